@@ -1,0 +1,69 @@
+# Small helpers shared by every CMakeLists.txt of the project.
+include(GoogleTest)
+
+# Adds every direct sub-folder of <parent> that holds a CMakeLists.txt,
+# in name order (plus <parent> itself when it has one).
+function(vrm2_add_subdirectories parent)
+  set(base ${CMAKE_CURRENT_SOURCE_DIR}/${parent})
+  if(EXISTS ${base}/CMakeLists.txt)
+    add_subdirectory(${parent})
+    return()
+  endif()
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${base} ${base}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${base}/${child} AND EXISTS ${base}/${child}/CMakeLists.txt)
+      add_subdirectory(${parent}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# vrm2_library(<target> SOURCES ... LIBS ...)
+# Creates the static library on first call, adds sources on later calls, so
+# several folders can feed one library (vrm2_base = core + controls).
+function(vrm2_library target)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  if(NOT TARGET ${target})
+    add_library(${target} STATIC)
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC Threads::Threads)
+  endif()
+  target_sources(${target} PRIVATE ${A_SOURCES})
+  if(A_LIBS)
+    target_link_libraries(${target} PRIVATE ${A_LIBS})
+  endif()
+  if(A_PUBLIC_LIBS)
+    target_link_libraries(${target} PUBLIC ${A_PUBLIC_LIBS})
+  endif()
+endfunction()
+
+# vrm2_test(<label> SOURCES ... LIBS ...)
+# One GoogleTest program per library, labelled with its folder so that
+# `ctest -L <label>` runs one library's tests. Every test has a time-out.
+function(vrm2_test label)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 60)
+  endif()
+  set(target test_${label})
+  string(REPLACE "-" "_" target ${target})
+  add_executable(${target} ${A_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${target} PRIVATE VRM2_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# vrm2_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program, built by
+# scripts/test and run only by scripts/bench.
+function(vrm2_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  set(target bench_${name})
+  add_executable(${target} ${A_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_property(GLOBAL APPEND PROPERTY VRM2_BENCHMARKS ${target})
+endfunction()

@@ -1,0 +1,81 @@
+#include "core/Log.h"
+
+#include <cstdio>
+
+#include "core/MyCriticalSection.h"
+#include "core/ScopedLock.h"
+#include "platform/win/Clock.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/LogSink.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Process.h"
+
+std::atomic<int> g_nLogLevel{0};
+
+namespace {
+
+struct LogState {
+  CMyCriticalSection lock;
+  CString path;
+};
+
+// Created on first use and never destroyed: worker threads may still log while
+// the process exits, and a destroyed lock would crash them.
+LogState& State() {
+  static LogState* state = new LogState;
+  return *state;
+}
+
+}  // namespace
+
+CMyCriticalSection& GetLogLock() { return State().lock; }
+
+bool SetLogFileName(const WCHAR* name) {
+  if (!name) return false;
+  CString n(name);
+  if (n.Find(u'.') < 0) return false;
+  LogState& st = State();
+  CScopedLock guard(st.lock);
+  st.path = GetProgramFolder() + u"log/" + n;
+  return true;
+}
+
+CString GetLogFilePath() {
+  LogState& st = State();
+  CScopedLock guard(st.lock);
+  return st.path;
+}
+
+int WriteLogText(int level, const CString& text) {
+  if (level > g_nLogLevel.load(std::memory_order_relaxed)) return 0;
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  CString line;
+  line.Format(u"[%d] [0x%x:0x%x] [%d-%02d-%02d %02d:%02d:%02d %03d] ", level, GetCurrentProcessId(),
+              GetCurrentThreadId(), t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+  line += text;
+  line += u'\n';
+  // Only the first upper-case "ZK" of the line is rewritten.
+  int zk = line.Find(u"ZK");
+  if (zk >= 0) {
+    line.SetAt(zk, u'Q');
+    line.SetAt(zk + 1, u'N');
+  }
+  std::string bytes = WideToUtf8(line.Str());
+
+  LogState& st = State();
+  CScopedLock guard(st.lock);
+  if (st.path.IsEmpty()) return 0;
+  FILE* f = std::fopen(ResolvePath(st.path).c_str(), "ab");
+  if (!f) return 0;  // no log folder, or not writable: the line is dropped
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return line.GetLength();
+}
+
+namespace {
+bool SinkEnabled(int level) { return level <= g_nLogLevel.load(std::memory_order_relaxed); }
+void SinkWrite(int level, const CString& text) { WriteLogText(level, text); }
+}  // namespace
+
+void InstallLogSink() { vlog::SetSink(vlog::Sink{&SinkEnabled, &SinkWrite}); }

@@ -1,0 +1,36 @@
+// File and folder helpers over design paths (resolved by ResolvePath): existence,
+// folders, delete/copy/move, whole-file reads and the atomic rewrite that every
+// file holding user data goes through.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/win/String.h"
+
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+bool FileExists(const CString& path);    // a regular file
+bool FolderExists(const CString& path);  // a folder
+// 0 when the path exists (mode 0) or is writable (mode 2), else -1.
+int _waccess(const WCHAR* path, int mode);
+DWORD GetFileAttributesW(const WCHAR* path);
+BOOL SetFileAttributesW(const WCHAR* path, DWORD attributes);
+
+// One level, as Windows: the parent must exist.
+BOOL CreateDirectoryW(const WCHAR* path, void* security = nullptr);
+// With every missing parent; true when the folder exists afterwards.
+bool MakeFolders(const CString& path);
+BOOL RemoveDirectoryW(const WCHAR* path);
+// A missing file is no error for callers, but is reported as FALSE as on Windows.
+BOOL DeleteFileW(const WCHAR* path);
+BOOL CopyFileW(const WCHAR* from, const WCHAR* to, BOOL failIfExists);
+BOOL MoveFileW(const WCHAR* from, const WCHAR* to);
+
+bool ReadWholeFile(const CString& path, std::string& bytes);
+// Writes to a temporary file in the same folder, then renames it into place, so a
+// crash never leaves a half-written file. The folder must exist.
+bool AtomicWriteFile(const CString& path, std::string_view bytes);

@@ -1,0 +1,46 @@
+// TempHome: a fresh temporary program folder for one test (VRM2_HOME points at
+// it while the object lives), removed with everything in it afterwards.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class TempHome {
+ public:
+  TempHome() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vrm2-test-XXXXXX").string();
+    char* made = ::mkdtemp(tmpl.data());
+    root_ = made ? std::string(made) : tmpl;
+    if (const char* old = std::getenv("VRM2_HOME")) old_ = old, hadOld_ = true;
+    ::setenv("VRM2_HOME", root_.c_str(), 1);
+  }
+  ~TempHome() {
+    if (hadOld_) ::setenv("VRM2_HOME", old_.c_str(), 1);
+    else ::unsetenv("VRM2_HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+
+  // Absolute path of `rel` below the folder.
+  std::string Path(const std::string& rel = "") const { return rel.empty() ? root_ + "/" : root_ + "/" + rel; }
+  void MakeDir(const std::string& rel) const { std::filesystem::create_directories(Path(rel)); }
+  void Write(const std::string& rel, const std::string& bytes) const {
+    auto p = std::filesystem::path(Path(rel));
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& rel) const {
+    std::ifstream in(Path(rel), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bool Exists(const std::string& rel) const { return std::filesystem::exists(Path(rel)); }
+
+ private:
+  std::string root_;
+  std::string old_;
+  bool hadOld_ = false;
+};
