@@ -18,6 +18,12 @@ function(vrm2_add_subdirectories parent)
   endforeach()
 endfunction()
 
+# The .cpp files of the calling folder (not of its sub-folders); a new file joins
+# the build at the next build without any edit.
+macro(vrm2_glob_sources var)
+  file(GLOB ${var} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+endmacro()
+
 # vrm2_library(<target> SOURCES ... LIBS ...)
 # Creates the static library on first call, adds sources on later calls, so
 # several folders can feed one library (vrm2_base = core + controls).
@@ -66,4 +72,12 @@ function(vrm2_bench name)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
   set_property(GLOBAL APPEND PROPERTY VRM2_BENCHMARKS ${target})
+endfunction()
+
+# Qt settings for a target that uses Qt: no keyword macros (signals/slots/emit
+# clash with program names), automoc, and one shared precompiled header.
+function(vrm2_qt_target target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
+  target_precompile_headers(${target} PRIVATE <QtCore> <QtGui> <QtWidgets>)
 endfunction()
