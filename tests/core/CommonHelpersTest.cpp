@@ -2,6 +2,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/CommonHelpers.h"
@@ -59,19 +61,35 @@ TEST(Prices, RoundingAndComparingAtTheProductsDigits) {
     EXPECT_EQ(IsPriceChanged(r.digits, r.price, r.upper, r.lower), r.want) << r.price << " in [" << r.lower << ", " << r.upper << "]";
 }
 
+// Switches the process to a decimal-comma locale: an installed one, else one compiled
+// into a temporary folder. False when neither is possible.
+bool UseDecimalCommaLocale(const TempHome& scratch) {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
+    if (std::setlocale(LC_ALL, name)) return true;
+  const std::string command = "localedef -i de_DE -f UTF-8 '" + scratch.Path("de_DE.UTF-8") + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  ::setenv("LOCPATH", scratch.Path().c_str(), 1);
+  return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
 TEST(Prices, DoNotDependOnTheProcessLocale) {
   const std::string old = std::setlocale(LC_ALL, nullptr);
-  const char* comma = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "de_DE"})
-    if (std::setlocale(LC_ALL, name)) {
-      comma = name;
-      break;
-    }
-  if (!comma) GTEST_SKIP() << "no decimal-comma locale on this machine";
+  const char* oldPath = std::getenv("LOCPATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  TempHome scratch;
+  if (!UseDecimalCommaLocale(scratch)) GTEST_SKIP() << "no decimal-comma locale on this machine";
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%.2f", 1.25);
+  EXPECT_STREQ(printed, "1,25");  // what a locale-bound formatter would hand the parser
+
   EXPECT_EQ(RoundFloat(2, 1.2345f), 1.23f);
+  EXPECT_EQ(RoundFloat(5, 1.234567f), 1.23457f);
   EXPECT_EQ(ComparePrices(2, 1.25, 1.23), 1);
   EXPECT_TRUE(IsPriceChanged(2, 1.50, 1.50, 1.40));
+  EXPECT_FALSE(IsPriceChanged(2, 1.51, 1.50, 1.40));
   std::setlocale(LC_ALL, old.c_str());
+  if (oldPath) ::setenv("LOCPATH", savedPath.c_str(), 1);
+  else ::unsetenv("LOCPATH");
 }
 
 }  // namespace
