@@ -1,6 +1,5 @@
-// ARRAY_BE: one value series of the formula engine (a double per bar, a valid range, drawing data),
-// with its series arithmetic. The compiler, the evaluator, the function bodies and the K-line store's
-// indicator result set (which hands the lines to the charts) all hold their values in it.
+// ARRAY_BE: one value series of the formula engine (a double per bar, a valid range, drawing data) and
+// its arithmetic; held by the compiler, the evaluator, the function bodies and the K-line result set.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
-// The words and token ids of the indicator formula language: the keyword map, the character classes
-// and the functions' argument counts, read by the compiler, the evaluator and the formula editor.
-// Token ids are fixed values: the compiler ranks tokens by id / 1000 and the evaluator dispatches on them.
+// FormulaKeywordTable: the words, character classes and token ids of the indicator formula language,
+// read by the compiler, the evaluator and the formula editor. Token ids are fixed values.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+// The compiler ranks tokens by id / 1000 (":" binds loosest, functions tightest) and the evaluator
+// dispatches on the id, so none of these may change.
 namespace FormulaToken {
 constexpr int kColon = 1001;   // ":" defines an output line
 constexpr int kAssign = 1002;  // ":=" assigns a variable

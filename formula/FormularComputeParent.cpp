@@ -53,6 +53,7 @@ void CFormularComputeParent::ResetForCompile(int first, int last, const KLineBar
   barCount = last >= 0 ? last + 1 : 0;
   bars = barData;
   ownNames_.clear();
+  ownArgumentCounts_.clear();
   compiled_ = false;
   keywords_ = &InitFormulaKeywordTable();
 }

@@ -1,6 +1,5 @@
-// CFormularComputeParent: compiles the text of one indicator formula into one postfix program of
-// token ids with its tables of lines, variables and constants. The formula editor makes one to check
-// a text (and to colour it); the run front (CFormularCompute) derives from it, compiles and evaluates.
+// CFormularComputeParent: compiles one indicator formula into a postfix program with its tables. The
+// formula editor makes one to check or colour a text; the run front (CFormularCompute) derives from it.
 #pragma once
 
 #include <array>
@@ -114,7 +113,9 @@ class CFormularComputeParent {
   std::array<std::int32_t, kMaxProgram> programArgumentCounts{};
   int programLength = 0;
 
-  // The evaluator's intermediate results (token 14000 + n), with `temporaryCount` in use.
+  // The evaluator's intermediate results (token 14000 + n), with `temporaryCount` in use. The
+  // evaluator gives each its buffer (slot.buffer.Allocate(slot.series, barCount)) and frees it when
+  // the result is consumed; lines and variables got theirs, of barCount doubles, when defined.
   std::array<FormulaSlot, kMaxTemporaries> temporaries;
   int temporaryCount = 0;
   TokenStack tokenStack;  // the evaluator's operand stack; the compiler leaves it empty
@@ -137,7 +138,8 @@ class CFormularComputeParent {
   const KLineBar* bars = nullptr;
 
  protected:
-  // For the run constructor, which calls ResetForCompile with the request's bars and text.
+  // For the run constructor, which must call ResetForCompile (with the request's bars and text)
+  // before anything else.
   CFormularComputeParent() = default;
 
   // Initialises every table for one compile of `formulaText` (lower-cased, comments blanked) over
@@ -185,7 +187,6 @@ class CFormularComputeParent {
   int FailAtToken(int textId, int tokenIndex);
   bool AddToken(int id, int position);
   int FindName(std::u16string_view name) const;
-  bool DefineName(std::u16string_view name, bool isVariable, int position);
   bool AddLine(const CString& name, int position, int* token);
   void ApplyAttribute(int id);
   bool BeginSpan(int position);

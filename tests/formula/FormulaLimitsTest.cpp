@@ -67,4 +67,17 @@ TEST(FormulaLimits, WhatCompiledBeforeAnErrorStays) {
   EXPECT_EQ(f.programLength, 6);
 }
 
+// Statements that only assign an existing line still count as line statements; their attributes
+// must not reach past the 64 lines.
+TEST(FormulaLimits, AttributesOfManyStatementsStayInTheLineTable) {
+  FormulaProbe f(u"A:C;" + Repeat(u"1+A:2,COLORRED,LINETHICK3", 70, u";"));
+  f.Compile();
+  EXPECT_EQ(f.errorPosition, -1) << f.errorTextId;
+  EXPECT_EQ(f.lineCount, 1);
+  EXPECT_EQ(f.lines[0].colour, -1);
+  EXPECT_EQ(f.lines[63].colour, 0x0000FF);
+  EXPECT_EQ(f.statementIndex, 70);
+  EXPECT_EQ(f.variableCount, 0);
+}
+
 }  // namespace
