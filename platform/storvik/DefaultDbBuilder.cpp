@@ -244,7 +244,6 @@ bool DefaultDbBuilder::Build(const std::string& manifestPath, const std::string&
       error = temp + ": cannot create the database";
       return false;
     }
-    db.Db().Exec("PRAGMA synchronous=OFF");  // a build product, renamed into place when whole
     for (const auto& e : entries) {
       const void* data = e.bytes.data();
       int size = int(e.bytes.size());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/win/Clock.h"
 #include "platform/win/LogSink.h"
@@ -15,6 +16,24 @@ constexpr int kBusyTimeoutMs = 5000;
 bool PathExists(const std::string& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0;
+}
+
+// An empty or missing file is a new database; anything else must start as SQLite's files do.
+bool HasDatabaseHeader(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return true;  // missing, or a folder: SQLite reports what it is
+  char head[16] = {};
+  std::size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return n == 0 || (n == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0);
+}
+
+// A check report for the log: one line, cut short (it can list every cell of a page).
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  if (text.size() > 300) text = text.substr(0, 300) + "...";
+  return text;
 }
 
 // Only these codes mean the file itself is bad; anything else (no permission, a
@@ -139,10 +158,19 @@ bool SqliteDb::OpenWritable(const std::string& path) {
   constexpr int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   if (!OpenRaw(path, flags)) return false;
   std::string report;
-  int code = Configure() ? RunCheck(false, report) : (sqlite3_errcode(db_) & 0xFF);
+  int code = SQLITE_OK;
+  if (!HasDatabaseHeader(path)) {
+    // SQLite would take a short foreign file beside a WAL for an empty database and
+    // overwrite it; it is damage like any other.
+    code = SQLITE_NOTADB;
+    report = "no database header";
+  } else {
+    code = Configure() ? RunCheck(false, report) : (sqlite3_errcode(db_) & 0xFF);
+    if (code != SQLITE_OK) report = LastError();
+  }
   if (code == SQLITE_OK && report == "ok") return true;
   if (code == SQLITE_OK || IsDamage(code)) {
-    if (code != SQLITE_OK) report = LastError();
+    report = OneLine(report);
     vlog::Write(2, u"[storvik] database %S is damaged (%S); it is kept aside and a fresh one is created", path, report);
     Close();
     if (!MoveAside()) return false;
@@ -177,7 +205,8 @@ bool SqliteDb::CreateFresh(const std::string& path) {
     return false;
   }
   if (!OpenRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return false;
-  return Exec("PRAGMA journal_mode=DELETE");
+  // A build product: written whole, then renamed into place by its maker.
+  return Exec("PRAGMA journal_mode=DELETE") && Exec("PRAGMA synchronous=OFF");
 }
 
 void SqliteDb::Close() {

@@ -61,7 +61,8 @@ class SqliteDb {
   bool OpenWritable(const std::string& path);
   // Opens an existing file read-only; never creates, changes or moves it.
   bool OpenReadOnly(const std::string& path);
-  // Creates a fresh single-file database (no WAL), replacing nothing: the file must not exist.
+  // Creates a fresh single-file database (no WAL, no syncing) for a build step that
+  // renames it into place when whole; the file must not exist.
   bool CreateFresh(const std::string& path);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
