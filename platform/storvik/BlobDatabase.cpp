@@ -17,7 +17,11 @@ constexpr const char* kSchema =
     "CREATE TABLE layout_list(type INTEGER NOT NULL, position INTEGER NOT NULL, name BLOB NOT NULL,"
     " value1 INTEGER NOT NULL, value2 INTEGER NOT NULL, PRIMARY KEY(type, position));";
 
-bool ValidInput(const void* data, int size) { return size >= 0 && (data || size == 0); }
+bool ValidInput(const void* data, int size, int type) {
+  if (size >= 0 && (data || size == 0)) return true;
+  vlog::Write(1, u"[storvik] save of type %d refused: %d bytes at %p", type, size, data);
+  return false;
+}
 
 }  // namespace
 
@@ -115,7 +119,7 @@ BOOL BlobDatabase::LoadConfig(int type, void* buf, int& size) {
 }
 
 BOOL BlobDatabase::SaveConfig(int type, const void* data, int size) {
-  if (!ValidInput(data, size)) return FALSE;
+  if (!ValidInput(data, size, type)) return FALSE;
   SqliteStatement q = db_.Prepare(
       "INSERT INTO config_blob(type, data) VALUES(?, ?) ON CONFLICT(type) DO UPDATE SET data=excluded.data");
   // A single statement is its own transaction.
@@ -133,7 +137,7 @@ BOOL BlobDatabase::LoadLayout(int type, const CString& name, void* buf, int& siz
 }
 
 BOOL BlobDatabase::SaveLayout(int type, const CString& name, int order, int selected, const void* data, int size) {
-  if (!ValidInput(data, size)) return FALSE;
+  if (!ValidInput(data, size, type)) return FALSE;
   std::string key = WideKey(name);
   SqliteDb::Transaction t(db_);
   if (!t.Begun()) return Fail(u"layout save", type);

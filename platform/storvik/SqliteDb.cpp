@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+// Another instance of the program may hold the write lock for one short transaction.
+constexpr int kBusyTimeoutMs = 2000;
 
 bool PathExists(const std::string& p) {
   struct stat st;

@@ -51,7 +51,10 @@ BOOL TradeInfoCache::Load(const std::string& environment, tagTradeInfoDB& info) 
 }
 
 BOOL TradeInfoCache::Save(const std::string& environment, const tagTradeInfoDB& info) {
-  if (info.nDataSize < 0 || (!info.pData && info.nDataSize > 0)) return FALSE;
+  if (info.nDataSize < 0 || (!info.pData && info.nDataSize > 0)) {
+    vlog::Write(1, u"[storvik] trade information save refused: %d bytes at %p", info.nDataSize, info.pData);
+    return FALSE;
+  }
   bool ok = db_.Prepare("INSERT OR REPLACE INTO trade_info(environment, type, group_id, crc, compressed, list_id,"
                         " version, data) VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
                 .BindText(1, environment)

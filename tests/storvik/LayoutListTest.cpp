@@ -93,4 +93,35 @@ TEST_F(LayoutList, NamesCompareExactly) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(std::string(1, char('0' + i)), Blob(DB_CONFIG_PAGE, names[i])) << i;
 }
 
+TEST_F(LayoutList, BadSaveInputIsRefusedAndLosesNothing) {
+  ASSERT_TRUE(Save(DB_CONFIG_PAGE, u"A", 0, 1, "kept"));
+  ASSERT_TRUE(Store().SavUserConfigParamBlobInfo(DB_CONFIG_SWITCH, "kept", 4));
+  ASSERT_TRUE(Store().InitTradeInfo(u"config\\zksvrdemo.ini"));
+  tagTradeInfoDB info;
+  info.pData = reinterpret_cast<BYTE*>(const_cast<char*>("kept"));
+  info.nDataSize = 4;
+  ASSERT_TRUE(Store().SaveTradeInfoBlobInfo1(&info));
+  const struct {
+    const char* data;
+    int size;
+  } bad[] = {{nullptr, 4}, {"x", -1}};
+  for (const auto& b : bad) {
+    LogCapture::Lines().clear();
+    EXPECT_FALSE(Store().SavUserLayoutBlobInfo(DB_CONFIG_PAGE, u"A", 5, 5, b.data, b.size));
+    EXPECT_FALSE(Store().SavUserConfigParamBlobInfo(DB_CONFIG_SWITCH, b.data, b.size));
+    info.pData = reinterpret_cast<BYTE*>(const_cast<char*>(b.data));
+    info.nDataSize = b.size;
+    EXPECT_FALSE(Store().SaveTradeInfoBlobInfo1(&info));
+    EXPECT_TRUE(LogCapture::Has(1, "refused"));
+  }
+  EXPECT_EQ("A:0:1", List(DB_CONFIG_PAGE));
+  EXPECT_EQ("kept", Blob(DB_CONFIG_PAGE, u"A"));
+  int size = 0;
+  EXPECT_TRUE(Store().LoadUserConfigParamBlobInfo(DB_CONFIG_SWITCH, nullptr, size));
+  EXPECT_EQ(4, size);
+  tagTradeInfoDB header;
+  EXPECT_TRUE(Store().LoadTradeInfoBlobInfo1(&header));
+  EXPECT_EQ(4, header.nDataSize);
+}
+
 }  // namespace
