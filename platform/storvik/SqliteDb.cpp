@@ -166,7 +166,13 @@ bool SqliteDb::OpenWritable(const std::string& path) {
     code = SQLITE_NOTADB;
     report = "no database header";
   } else {
-    code = Configure() ? RunCheck(false, report) : (sqlite3_errcode(db_) & 0xFF);
+    if (Configure()) {
+      code = RunCheck(false, report);
+    } else {
+      // A refused WAL mode answers without an error code; it is no damage either.
+      code = sqlite3_errcode(db_) & 0xFF;
+      if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) code = SQLITE_ERROR;
+    }
     if (code != SQLITE_OK) report = LastError();
   }
   if (code == SQLITE_OK && report == "ok") return true;

@@ -39,7 +39,11 @@ std::string EnvironmentKey(const CString& serverIniPath) {
   return path.MakeLower().ToUtf8();
 }
 
-void ResetSize(int& size) { size = 0; }
+// The answer of a load that finds no database: nothing, size 0.
+BOOL NoBlob(int& size) {
+  size = 0;
+  return FALSE;
+}
 
 }  // namespace
 
@@ -106,7 +110,7 @@ BOOL CStorvik::DelUserDb() {
 
 BOOL CStorvik::LoadUserConfigParamBlobInfo(int type, void* buf, int& size) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!user_.IsOpen()) return ResetSize(size), FALSE;
+  if (!user_.IsOpen()) return NoBlob(size);
   return user_.LoadConfig(type, buf, size);
 }
 
@@ -117,7 +121,7 @@ BOOL CStorvik::SavUserConfigParamBlobInfo(int type, const void* data, int size) 
 
 BOOL CStorvik::LoadUserLayoutBlobInfo(int type, const CString& name, void* buf, int& size) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!user_.IsOpen()) return ResetSize(size), FALSE;
+  if (!user_.IsOpen()) return NoBlob(size);
   return user_.LoadLayout(type, name, buf, size);
 }
 
@@ -154,7 +158,7 @@ bool CStorvik::OpenDefault() {
 
 BOOL CStorvik::LoadDefaultConfigParamBlobInfo(int type, void* buf, int& size) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!OpenDefault()) return ResetSize(size), FALSE;
+  if (!OpenDefault()) return NoBlob(size);
   return default_.LoadConfig(type, buf, size);
 }
 
@@ -166,7 +170,7 @@ BOOL CStorvik::LoadDefaultAllLayoutBlobInfo(int type, LayoutInfoList& list) {
 
 BOOL CStorvik::LoadDefaultLayoutBlobInfo(int type, const CString& name, void* buf, int& size) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!OpenDefault()) return ResetSize(size), FALSE;
+  if (!OpenDefault()) return NoBlob(size);
   return default_.LoadLayout(type, name, buf, size);
 }
 
@@ -199,7 +203,7 @@ BOOL CStorvik::InitTradeInfo(const CString& serverIniPath) {
 BOOL CStorvik::LoadTradeInfoBlobInfo1(tagTradeInfoDB* info) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!info) return FALSE;
-  if (environment_.empty() || !trade_.IsOpen()) return ResetSize(info->nDataSize), FALSE;
+  if (environment_.empty() || !trade_.IsOpen()) return NoBlob(info->nDataSize);
   return trade_.Load(environment_, *info);
 }
 

@@ -72,12 +72,12 @@ class CStorvik {
   // Keeps the user's two hand-information values.
   BOOL SaveUserHandInfo(const CString& user, int value1, int value2);
 
-  CStorvik() = default;
-  ~CStorvik() = default;
   CStorvik(const CStorvik&) = delete;
   CStorvik& operator=(const CStorvik&) = delete;
 
  private:
+  CStorvik() = default;
+  ~CStorvik() = default;
   bool OpenDefault();
   bool OpenTradeCache();
 
