@@ -1,0 +1,82 @@
+#include "platform/win/WinThread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/win/LogSink.h"
+#include "platform/win/MessageQueue.h"
+
+namespace {
+std::mutex g_mutex;
+std::condition_variable g_ended;
+int g_running = 0;
+
+void WorkerEnded() {
+  {
+    std::lock_guard lock(g_mutex);
+    --g_running;
+  }
+  g_ended.notify_all();
+  // A UI thread that serves messages while it waits for workers wakes up to look again.
+  CMessageQueue::Instance().Wake();
+}
+}  // namespace
+
+CWinThread* AfxBeginThread(AFX_THREADPROC fn, LPVOID param) {
+  if (!fn) return nullptr;
+  auto* thread = new CWinThread;
+  {
+    std::lock_guard lock(g_mutex);
+    ++g_running;
+  }
+  try {
+    std::thread([fn, param, thread] {
+      try {
+        fn(param);
+      } catch (const std::exception& e) {
+        vlog::Write(1, u"Worker thread ended by an exception: %S", e.what());
+      } catch (...) {
+        vlog::Write(1, u"Worker thread ended by an unknown exception");
+      }
+      delete thread;
+      WorkerEnded();
+    }).detach();
+  } catch (const std::system_error& e) {
+    vlog::Write(1, u"Worker thread not started: %S", e.what());
+    delete thread;
+    WorkerEnded();
+    return nullptr;
+  }
+  return thread;
+}
+
+void Sleep(DWORD ms) {
+  if (ms == 0) std::this_thread::yield();
+  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+BOOL SwitchToThread() {
+  std::this_thread::yield();
+  return TRUE;
+}
+
+namespace vthread {
+int RunningWorkers() {
+  std::lock_guard lock(g_mutex);
+  return g_running;
+}
+
+bool WaitForWorkers(DWORD ms) {
+  std::unique_lock lock(g_mutex);
+  auto none = [] { return g_running == 0; };
+  if (ms == INFINITE) {
+    g_ended.wait(lock, none);
+    return true;
+  }
+  return g_ended.wait_for(lock, std::chrono::milliseconds(ms), none);
+}
+}  // namespace vthread
