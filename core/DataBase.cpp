@@ -2,6 +2,11 @@
 
 #include "core/ScopedLock.h"
 
+namespace {
+// The data-change notification: kind in wParam, detail (as a rule a code id) in lParam.
+constexpr UINT kChangeMessage = WM_USER + 1;
+}  // namespace
+
 bool CDataBase::Load() { return true; }
 
 void CDataBase::Save() {}

@@ -10,9 +10,6 @@
 
 class CDataBase {
  public:
-  // The data-change notification: kind in wParam, detail (as a rule a code id) in lParam.
-  static constexpr UINT kChangeMessage = WM_USER + 1;
-
   CDataBase() = default;
   virtual ~CDataBase() = default;
   CDataBase(const CDataBase&) = delete;

@@ -11,17 +11,25 @@
 #include "platform/win/MessageQueue.h"
 
 namespace {
-std::mutex g_mutex;
-std::condition_variable g_ended;
-int g_running = 0;
+struct Workers {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int running = 0;
+};
+// Never destroyed: detached workers may still end while the process exits.
+Workers& State() {
+  static Workers* workers = new Workers;
+  return *workers;
+}
 
 void WorkerEnded() {
   {
-    std::lock_guard lock(g_mutex);
-    --g_running;
+    std::lock_guard lock(State().mutex);
+    --State().running;
+    State().ended.notify_all();
   }
-  g_ended.notify_all();
-  // A UI thread that serves messages while it waits for workers wakes up to look again.
+  // A UI thread that serves messages while it waits for workers wakes up to look again
+  // (the queue, like the count, lives until the process ends).
   CMessageQueue::Instance().Wake();
 }
 }  // namespace
@@ -30,8 +38,8 @@ CWinThread* AfxBeginThread(AFX_THREADPROC fn, LPVOID param) {
   if (!fn) return nullptr;
   auto* thread = new CWinThread;
   {
-    std::lock_guard lock(g_mutex);
-    ++g_running;
+    std::lock_guard lock(State().mutex);
+    ++State().running;
   }
   try {
     std::thread([fn, param, thread] {
@@ -66,17 +74,18 @@ BOOL SwitchToThread() {
 
 namespace vthread {
 int RunningWorkers() {
-  std::lock_guard lock(g_mutex);
-  return g_running;
+  std::lock_guard lock(State().mutex);
+  return State().running;
 }
 
 bool WaitForWorkers(DWORD ms) {
-  std::unique_lock lock(g_mutex);
-  auto none = [] { return g_running == 0; };
+  Workers& w = State();
+  std::unique_lock lock(w.mutex);
+  auto none = [&w] { return w.running == 0; };
   if (ms == INFINITE) {
-    g_ended.wait(lock, none);
+    w.ended.wait(lock, none);
     return true;
   }
-  return g_ended.wait_for(lock, std::chrono::milliseconds(ms), none);
+  return w.ended.wait_for(lock, std::chrono::milliseconds(ms), none);
 }
 }  // namespace vthread

@@ -24,8 +24,7 @@ QCoreApplication& App() {
 class QtDispatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
-    CQtDispatcher::Install();
+    App();  // installs the dispatcher
     vclock::UseRealClock();
   }
   void TearDown() override { vclock::UseRealClock(); }
@@ -36,6 +35,14 @@ class QtDispatcherTest : public ::testing::Test {
     loop.exec();
   }
 };
+
+TEST_F(QtDispatcherTest, TheApplicationHasOneDispatcher) {
+  CQtDispatcher* installed = CQtDispatcher::Instance();
+  ASSERT_NE(installed, nullptr);
+  CQtDispatcher::Install();
+  EXPECT_EQ(CQtDispatcher::Instance(), installed);
+  EXPECT_EQ(installed->parent(), &App());
+}
 
 TEST_F(QtDispatcherTest, AWorkersPostIsDeliveredByTheEventLoop) {
   RecordingWindow w;
@@ -107,28 +114,30 @@ TEST_F(QtDispatcherTest, AFloodOfPostsWakesTheLoopOnceAndEveryPostArrives) {
 }
 
 TEST_F(QtDispatcherTest, AWorkersSendIsAnsweredInsideANestedEventLoop) {
-  constexpr UINT kOpenDialog = WM_USER + 20, kProgress = 1516;
+  constexpr UINT kOpenDialog = WM_USER + 20, kProgress = 1516, kDone = 1518;
   RecordingWindow w;
   QEventLoop outer;
-  bool inDialog = false, answeredInDialog = false;
+  QEventLoop* dialog = nullptr;  // a modal dialog's loop while it runs
+  bool answeredInDialog = false;
   std::atomic<LRESULT> answer{-1};
   w.onMessage = [&](UINT m, WPARAM, LPARAM) -> LRESULT {
     if (m == kOpenDialog) {
-      QEventLoop dialog;  // a modal dialog's loop
-      inDialog = true;
+      QEventLoop loop;
+      dialog = &loop;
       std::thread worker([&] {
         answer = SendMessageW(w.hwnd, kProgress, 0, 0);
-        QMetaObject::invokeMethod(&dialog, &QEventLoop::quit, Qt::QueuedConnection);
+        PostMessageW(w.hwnd, kDone, 0, 0);
       });
-      Run(dialog);
+      Run(loop);
       worker.join();
-      inDialog = false;
+      dialog = nullptr;
       outer.quit();
     }
     if (m == kProgress) {
-      answeredInDialog = inDialog;
+      answeredInDialog = dialog != nullptr;
       return 9;
     }
+    if (m == kDone && dialog) dialog->quit();
     return 0;
   };
   PostMessageW(w.hwnd, kOpenDialog, 0, 0);

@@ -25,7 +25,12 @@ void RunPendingQtEvents() {
 }
 
 void QuitEventLoop(int exitCode) { QCoreApplication::exit(exitCode); }
+
+void InstallWithApplication() { CQtDispatcher::Install(); }
 }  // namespace
+
+// A program that links the Qt half gets the dispatcher as soon as its application is made.
+Q_COREAPP_STARTUP_FUNCTION(InstallWithApplication)
 
 QEvent::Type CQtDispatcher::WakeEventType() {
   static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
@@ -62,7 +67,14 @@ CQtDispatcher::~CQtDispatcher() {
 }
 
 bool CQtDispatcher::event(QEvent* e) {
-  if (e->type() != WakeEventType()) return QObject::event(e);
+  QEvent::Type type;
+  {
+    // Pairs with the lock held while a worker posts the event: Qt's own hand-over is
+    // invisible to ThreadSanitizer, which would otherwise report every wake-up.
+    std::lock_guard lock(g_mutex);
+    type = e->type();
+  }
+  if (type != WakeEventType()) return QObject::event(e);
   RunBatch();
   return true;
 }

@@ -7,8 +7,8 @@
 
 class CQtDispatcher : public QObject {
  public:
-  // Call on the UI thread once a QCoreApplication exists (again after a new one was made; a
-  // second call for the same application does nothing). The calling thread becomes the UI thread.
+  // Runs by itself when a QCoreApplication is constructed; callable again on the UI thread
+  // (does nothing while the application has one). The calling thread becomes the UI thread.
   static void Install();
   // The installed dispatcher, null without an application.
   static CQtDispatcher* Instance();
