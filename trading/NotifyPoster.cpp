@@ -3,12 +3,14 @@
 #include <atomic>
 
 namespace {
-bool PostNowhere(NotifyWindow, UINT, WPARAM, LPARAM) { return false; }
+bool PostToWindow(NotifyWindow wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return PostMessageW(wnd, msg, wParam, lParam) != FALSE;
+}
 
-std::atomic<NotifyPostFn> g_poster{&PostNowhere};
+std::atomic<NotifyPostFn> g_poster{&PostToWindow};
 }  // namespace
 
-void SetNotifyPoster(NotifyPostFn fn) { g_poster.store(fn ? fn : &PostNowhere); }
+void SetNotifyPoster(NotifyPostFn fn) { g_poster.store(fn ? fn : &PostToWindow); }
 
 bool PostNotify(NotifyWindow wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return g_poster.load()(wnd, msg, wParam, lParam);

@@ -2,15 +2,14 @@
 // store needs nothing of the window layer. Tests install a recording poster.
 #pragma once
 
-#include "platform/win/WinTypes.h"
+#include "platform/win/WinMessages.h"
 
-// An opaque, pointer-sized window handle as the store keeps it in its notify list.
-using NotifyWindow = void*;
+// The window handle as the store keeps it in its notify list.
+using NotifyWindow = HWND;
 
 // Posts `msg` to `wnd` without waiting for it; false when the window is gone.
 using NotifyPostFn = bool (*)(NotifyWindow wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// Installs the poster for every later post; null restores the default (which posts nothing and
-// reports failure until the program's message layer is plugged in here).
+// Installs the poster for every later post; null restores the default, PostMessageW.
 void SetNotifyPoster(NotifyPostFn fn);
 bool PostNotify(NotifyWindow wnd, UINT msg, WPARAM wParam, LPARAM lParam);

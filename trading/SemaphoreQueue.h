@@ -7,7 +7,7 @@
 
 #include "core/MyCriticalSection.h"
 #include "platform/netmoor/AckCmdBase.h"
-#include "trading/LocalSemaphore.h"
+#include "core/MySemaphore.h"
 
 class SemaphoreQueue {
  public:
@@ -31,6 +31,6 @@ class SemaphoreQueue {
   friend struct TradeDataTestAccess;
 
   mutable CMyCriticalSection lock_;  // guards the deque
-  CLocalSemaphore semaphore_;        // counts the queued answers
+  CMySemaphore semaphore_;           // counts the queued answers
   std::deque<vrm2::CAckCmdBase*> deque_;
 };

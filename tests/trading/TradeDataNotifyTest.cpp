@@ -5,6 +5,7 @@
 
 #include "TradeDataTestAccess.h"
 #include "core/DataChangeKind.h"
+#include "fakes/RecordingWindow.h"
 
 namespace {
 
@@ -58,6 +59,25 @@ TEST_F(TradeDataNotify, NoWindowsNoPosts) {
   CTradeData store;
   store.NotifyWindows(kKindHolidayAdded, 1);
   EXPECT_TRUE(RecordingPoster::posts.empty());
+}
+
+TEST(TradeDataNotifyDefault, PostsThroughTheMessageQueueToLivingWindows) {
+  CTradeData store;
+  RecordingWindow first, second;
+  HWND gone;
+  {
+    RecordingWindow closed;
+    gone = closed.hwnd;
+  }
+  store.AddNotifyWnd(first.hwnd);
+  store.AddNotifyWnd(gone);
+  store.AddNotifyWnd(second.hwnd);
+  store.NotifyWindows(kKindSymbolAdded, 7);
+  PumpMessages();
+  ASSERT_EQ(first.Of(0x401).size(), 1u);
+  EXPECT_EQ(first.Of(0x401)[0].wParam, WPARAM(kKindSymbolAdded));
+  EXPECT_EQ(first.Of(0x401)[0].lParam, 7);
+  EXPECT_EQ(second.Of(0x401).size(), 1u);
 }
 
 }  // namespace
