@@ -43,31 +43,31 @@ CString Numbered(const char16_t* stem, int n) { return FormatString(u"%s%d", ste
 bool LexoraIsChinese() { return CTextRes::GetInstance()->GetLangType() == 0; }
 
 const char16_t* const kUrlKeys[] = {
-    u"RegReal",       u"RegDemo",      u"ForgetPwd",    u"LoginLeftPic",  u"NewsInstant",    u"NewsSsjp",
-    u"NewsCjrl",      u"NewsComment",  u"NewsVideo",    u"CommonQuestion", u"LiveRoom",      u"OnlineService",
-    u"QQService",     u"FrontIndex",   u"FrontCunkuan", u"FrontQukuan",   u"FrontModifyPwd", u"FrontModifyInfo",
-    u"Report",        u"Friend",       u"DataCollect",
+    u"RegReal",   u"RegDemo",     u"ForgetPwd",    u"LoginLeftPic",   u"NewsInstant",    u"NewsSsjp",
+    u"NewsCjrl",  u"NewsComment", u"NewsVideo",    u"CommonQuestion", u"LiveRoom",       u"OnlineService",
+    u"QQService", u"FrontIndex",  u"FrontCunkuan", u"FrontQukuan",    u"FrontModifyPwd", u"FrontModifyInfo",
+    u"Report",    u"Friend",      u"DataCollect",
 };
 
 const char16_t* const kPictureKeys[] = {
-    u"login-bk",  u"mzsm-bk",   u"mzsm-bk-white", u"main-logo", u"main-logo-white",
-    u"mini-logo", u"mini-logo-white", u"f11-logo", u"main-ico",  u"login-min",
-    u"login-close", u"login-btn", u"html-logo",   u"html-news-logo", u"html-calendar-logo",
+    u"login-bk",    u"mzsm-bk",         u"mzsm-bk-white", u"main-logo",      u"main-logo-white",
+    u"mini-logo",   u"mini-logo-white", u"f11-logo",      u"main-ico",       u"login-min",
+    u"login-close", u"login-btn",       u"html-logo",     u"html-news-logo", u"html-calendar-logo",
 };
 
 const char16_t* const kTextKeys[] = {
-    u"about-tip",       u"statusbar-tip", u"main-title", u"wndclass-name",  u"realtime-title",
-    u"commission-name", u"face-stylename", u"face-name", u"minidlg-title", u"fenbilist-title",
+    u"about-tip",       u"statusbar-tip",  u"main-title", u"wndclass-name", u"realtime-title",
+    u"commission-name", u"face-stylename", u"face-name",  u"minidlg-title", u"fenbilist-title",
 };
 constexpr int kWndClassNameKind = 4;
 
 const ClientIniInt* const kFeatureKeys[] = {
-    &clientini::kCjVideoEnable,   &clientini::kRealtimeUrlBusy, &clientini::kMiniLogoShow,
-    &clientini::kSpreadFloatFeature, &clientini::kEndTimeShow,  &clientini::kOrderListSequence,
-    &clientini::kKLine8Hour,      &clientini::kUptrend1Day,     &clientini::kReportViewSort,
-    &clientini::kOnlyChSimple,    &clientini::kAudioMenuShow,   &clientini::kGridSort,
-    &clientini::kDeepReportSort,  &clientini::kHolidayGmt,      &clientini::kAddZiXuan,
-    &clientini::kEditColumnOilShow, &clientini::kMnLiving,      &clientini::kMnFinanceVideo,
+    &clientini::kCjVideoEnable,      &clientini::kRealtimeUrlBusy, &clientini::kMiniLogoShow,
+    &clientini::kSpreadFloatFeature, &clientini::kEndTimeShow,     &clientini::kOrderListSequence,
+    &clientini::kKLine8Hour,         &clientini::kUptrend1Day,     &clientini::kReportViewSort,
+    &clientini::kOnlyChSimple,       &clientini::kAudioMenuShow,   &clientini::kGridSort,
+    &clientini::kDeepReportSort,     &clientini::kHolidayGmt,      &clientini::kAddZiXuan,
+    &clientini::kEditColumnOilShow,  &clientini::kMnLiving,        &clientini::kMnFinanceVideo,
     &clientini::kMnRm0Item,
 };
 
@@ -77,12 +77,12 @@ struct ConfigValueKind {
   const ClientIniText* text;
 };
 const ConfigValueKind kConfigValueKinds[] = {
-    {&clientini::kCompanyMode, nullptr},       {nullptr, &clientini::kCodeXauUsd},
-    {nullptr, &clientini::kCodeXagUsd},        {&clientini::kSymbolParamNDigits, nullptr},
-    {&clientini::kLoginCompanyId, nullptr},    {&clientini::kTimespanForeign, nullptr},
-    {&clientini::kFirstQueryId, nullptr},      {&clientini::kCalendarShellOpen, nullptr},
+    {&clientini::kCompanyMode, nullptr},        {nullptr, &clientini::kCodeXauUsd},
+    {nullptr, &clientini::kCodeXagUsd},         {&clientini::kSymbolParamNDigits, nullptr},
+    {&clientini::kLoginCompanyId, nullptr},     {&clientini::kTimespanForeign, nullptr},
+    {&clientini::kFirstQueryId, nullptr},       {&clientini::kCalendarShellOpen, nullptr},
     {&clientini::kVideoLiveShellOpen, nullptr}, {nullptr, &clientini::kHelpPdf},
-    {&clientini::kGmtTimezone, nullptr},       {&clientini::kListVer, nullptr},
+    {&clientini::kGmtTimezone, nullptr},        {&clientini::kListVer, nullptr},
     {nullptr, &clientini::kWsPlatform},
 };
 constexpr int kCompanyModeKind = 1;

@@ -151,9 +151,9 @@ class CClientConfig {
   CClientConfig& operator=(const CClientConfig&) = delete;
 
   int m_nClientType = 2;
-  int m_nCompanyMode = 0;    // 0: not read yet
-  CString m_strGoldCode;     // "": not read yet
-  CString m_strSilverCode;   // "": not read yet
+  int m_nCompanyMode = 0;   // 0: not read yet
+  CString m_strGoldCode;    // "": not read yet
+  CString m_strSilverCode;  // "": not read yet
 };
 
 // The process-wide client type beside the object's (2 at start); the trading side writes

@@ -7,10 +7,14 @@ namespace {
 
 const char16_t* LibraryName(int language) {
   switch (language) {
-    case 0: return u"langGB";
-    case 1: return u"langBig5";
-    case 2: return u"langEn";
-    default: return nullptr;
+    case 0:
+      return u"langGB";
+    case 1:
+      return u"langBig5";
+    case 2:
+      return u"langEn";
+    default:
+      return nullptr;
   }
 }
 

@@ -19,10 +19,14 @@ void CTextRes::DestroyInstance() {
 
 const char16_t* CTextRes::LanguageFolder(int language) {
   switch (language) {
-    case 0: return u"langGB";
-    case 1: return u"langBig5";
-    case 2: return u"langEn";
-    default: return nullptr;
+    case 0:
+      return u"langGB";
+    case 1:
+      return u"langBig5";
+    case 2:
+      return u"langEn";
+    default:
+      return nullptr;
   }
 }
 

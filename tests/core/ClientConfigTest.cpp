@@ -68,8 +68,9 @@ TEST_F(ClientConfigTest, ServerFileFollowsTheEnvironment) {
 }
 
 TEST_F(ClientConfigTest, TextTwinFollowsLexoraLanguageType) {
-  Client("[TEXT]\nmain-title=zh\nmain-titlew=other\nwndclass-name=cls\nwndclass-namew=clsw\n"
-         "fenbilist-title=ticks\n");
+  Client(
+      "[TEXT]\nmain-title=zh\nmain-titlew=other\nwndclass-name=cls\nwndclass-namew=clsw\n"
+      "fenbilist-title=ticks\n");
   struct Case {
     int langType;
     const char16_t* mainTitle;  // kind 3
@@ -87,8 +88,9 @@ TEST_F(ClientConfigTest, TextTwinFollowsLexoraLanguageType) {
 
 TEST_F(ClientConfigTest, PicturePathsOnlyForNamedPictures) {
   Client("[PIC]\nlogin-bk=bk.png\nmzsm-bk=\nhtml-calendar-logo=cal.png\n");
-  Server("[COMMONTOOLBAR]\nbuttonimage_black4=b4.png\nbuttonimage_white4=\n"
-         "[INDENT]\ngofrontimage_black=gb.png\n");
+  Server(
+      "[COMMONTOOLBAR]\nbuttonimage_black4=b4.png\nbuttonimage_white4=\n"
+      "[INDENT]\ngofrontimage_black=gb.png\n");
   struct Case {
     CString got;
     CString want;
@@ -113,12 +115,12 @@ TEST_F(ClientConfigTest, FeatureSwitchDefaultsAndValues) {
     bool byDefault;
     const char* key;
   } cases[] = {
-      {1, true, "cjvideo-enable"},     {2, true, "realtimeurl-busy"}, {3, true, "minilogo-show"},
-      {4, true, "uspread-float"},      {5, true, "endtime-show"},     {6, true, "orderlist-sequence"},
-      {7, true, "kline-8hour"},        {8, true, "uptrend-1day"},     {9, true, "reportviewsort"},
-      {10, false, "onlychsimple"},     {11, true, "audiomenu-show"},  {12, false, "grid-sort"},
-      {13, false, "deepreport-sort"},  {14, true, "holiday-gmt"},     {15, false, "add-zixuan"},
-      {16, true, "editcolumnoil-show"}, {17, false, "mn_living"},     {18, true, "mn_financevideo"},
+      {1, true, "cjvideo-enable"},      {2, true, "realtimeurl-busy"}, {3, true, "minilogo-show"},
+      {4, true, "uspread-float"},       {5, true, "endtime-show"},     {6, true, "orderlist-sequence"},
+      {7, true, "kline-8hour"},         {8, true, "uptrend-1day"},     {9, true, "reportviewsort"},
+      {10, false, "onlychsimple"},      {11, true, "audiomenu-show"},  {12, false, "grid-sort"},
+      {13, false, "deepreport-sort"},   {14, true, "holiday-gmt"},     {15, false, "add-zixuan"},
+      {16, true, "editcolumnoil-show"}, {17, false, "mn_living"},      {18, true, "mn_financevideo"},
       {19, false, "mn_rm0item"},
   };
   for (const auto& c : cases) EXPECT_EQ(cfg()->IsFeatureOn(c.kind), c.byDefault) << c.key;
@@ -150,9 +152,22 @@ TEST_F(ClientConfigTest, ConfigValueDefaultsByKind) {
   struct IntCase {
     int kind;
     int want;
-  } ints[] = {{1, 1}, {4, 5}, {5, 1}, {6, 21600}, {7, 3223601}, {8, 0}, {9, 2}, {11, 0}, {12, 0},
+  } ints[] = {{1, 1},
+              {4, 5},
+              {5, 1},
+              {6, 21600},
+              {7, 3223601},
+              {8, 0},
+              {9, 2},
+              {11, 0},
+              {12, 0},
               // text kinds and unknown kinds
-              {2, 0}, {3, 0}, {10, 0}, {13, 0}, {14, 0}, {0, 0}};
+              {2, 0},
+              {3, 0},
+              {10, 0},
+              {13, 0},
+              {14, 0},
+              {0, 0}};
   for (const auto& c : ints) EXPECT_EQ(cfg()->GetConfigInt(c.kind), c.want) << c.kind;
   struct TextCase {
     int kind;
@@ -175,8 +190,8 @@ TEST_F(ClientConfigTest, CompanyModeIsKeptOnceNonZero) {
     const char* ini;  // the client file before the call
     int want;
   } steps[] = {
-      {"", 1},                                     // absent: the default, kept
-      {"[CONFIGVALUE]\ncompany-mode=7\n", 1},      // the edit is not seen
+      {"", 1},                                 // absent: the default, kept
+      {"[CONFIGVALUE]\ncompany-mode=7\n", 1},  // the edit is not seen
   };
   for (const auto& s : steps) {
     Client(s.ini);
@@ -222,15 +237,16 @@ TEST_F(ClientConfigTest, EveryOtherCallSeesTheEditedFile) {
 }
 
 TEST_F(ClientConfigTest, BlockNameByIdStopsAtTheFirstZeroAndAtNine) {
-  Client("[BLOCK]\nblockid1=5\nblockname1=five\nblocknamew1=FIVE\nblockid2=6\nblockname2=six\n"
-         "blockid4=8\nblockname4=eight\n");
+  Client(
+      "[BLOCK]\nblockid1=5\nblockname1=five\nblocknamew1=FIVE\nblockid2=6\nblockname2=six\n"
+      "blockid4=8\nblockname4=eight\n");
   struct Case {
     int langType;
     int id;
     const char16_t* want;
   } cases[] = {
-      {0, 5, u"five"}, {1, 5, u"FIVE"}, {0, 6, u"six"}, {2, 6, u""},
-      {0, 8, u""},  // entry 3 is missing: the search ends before entry 4
+      {0, 5, u"five"}, {1, 5, u"FIVE"}, {0, 6, u"six"},
+      {2, 6, u""},     {0, 8, u""},  // entry 3 is missing: the search ends before entry 4
       {0, 99, u""},
   };
   for (const auto& c : cases) {
@@ -239,8 +255,9 @@ TEST_F(ClientConfigTest, BlockNameByIdStopsAtTheFirstZeroAndAtNine) {
   }
   CTextRes::GetInstance()->SetLangType(0);
   std::string ten = "[BLOCK]\n";
-  for (int n = 1; n <= 10; ++n) ten += "blockid" + std::to_string(n) + "=" + std::to_string(100 + n) + "\nblockname" +
-                                      std::to_string(n) + "=b" + std::to_string(n) + "\n";
+  for (int n = 1; n <= 10; ++n)
+    ten += "blockid" + std::to_string(n) + "=" + std::to_string(100 + n) + "\nblockname" + std::to_string(n) + "=b" +
+           std::to_string(n) + "\n";
   Client(ten);
   EXPECT_EQ(cfg()->GetBlockNameById(109), CString(u"b9"));
   EXPECT_EQ(cfg()->GetBlockNameById(110), CString());  // only entries 1 to 9 are searched
@@ -328,8 +345,9 @@ TEST_F(ClientConfigTest, SkinsProductSettingsAndPhoneEnvironment) {
   EXPECT_EQ(act, 0);
   EXPECT_EQ(cfg()->GetPhoneEnvType(), 0);
 
-  Client("[skin]\ndir=skins\nskin-1-displayname=White\nskin-1-filename=w.zip\nskin-1-ini=w.ini\n"
-         "[PrdSettings]\nPrdTypeNonAct=3\nPrdTypeAct=4\n[PhoneAccount]\nEnvType=2\n");
+  Client(
+      "[skin]\ndir=skins\nskin-1-displayname=White\nskin-1-filename=w.zip\nskin-1-ini=w.ini\n"
+      "[PrdSettings]\nPrdTypeNonAct=3\nPrdTypeAct=4\n[PhoneAccount]\nEnvType=2\n");
   EXPECT_EQ(cfg()->GetSkinDir(), CString(u"skins"));
   EXPECT_EQ(cfg()->GetSkinEntry(1, name, file, ini), 1);
   EXPECT_EQ(name, CString(u"White"));

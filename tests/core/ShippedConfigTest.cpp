@@ -12,7 +12,9 @@
 
 namespace {
 
-CString Shipped(const char* name) { return CString::FromUtf8(std::string(VRM2_SOURCE_DIR "/resources/config/") + name); }
+CString Shipped(const char* name) {
+  return CString::FromUtf8(std::string(VRM2_SOURCE_DIR "/resources/config/") + name);
+}
 
 TEST(ShippedConfig, EverySectionIsPresent) {
   struct Case {
@@ -28,7 +30,8 @@ TEST(ShippedConfig, EverySectionIsPresent) {
   for (const auto& c : cases) {
     std::vector<CString> names = GetProfileSectionNames(Shipped(c.file));
     for (const char16_t* section : c.sections)
-      EXPECT_NE(std::find(names.begin(), names.end(), CString(section)), names.end()) << c.file << " " << CString(section);
+      EXPECT_NE(std::find(names.begin(), names.end(), CString(section)), names.end())
+          << c.file << " " << CString(section);
   }
 }
 

@@ -13,8 +13,7 @@ namespace {
 const char16_t* const kTables[] = {u"strings.txt", u"lexora.txt"};
 
 CString TablePath(int language, const char16_t* table) {
-  return CString::FromUtf8(VRM2_SOURCE_DIR "/resources/lang/") + CTextRes::LanguageFolder(language) + u"/" +
-         table;
+  return CString::FromUtf8(VRM2_SOURCE_DIR "/resources/lang/") + CTextRes::LanguageFolder(language) + u"/" + table;
 }
 
 // The printf conversions of a text in order ("%%" is a literal, not a conversion).

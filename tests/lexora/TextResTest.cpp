@@ -26,8 +26,7 @@ TEST_F(TextResTest, TextsFollowTheLanguageTypeLastSet) {
     int type;
     const char16_t* text60739;
   } cases[] = {
-      {2, 2, u"en-60739"}, {1, 1, u"big5-60739"}, {0, 0, u"gb-60739"},
-      {3, 0, u"gb-60739"},  // outside 0-2: ignored
+      {2, 2, u"en-60739"},  {1, 1, u"big5-60739"}, {0, 0, u"gb-60739"}, {3, 0, u"gb-60739"},  // outside 0-2: ignored
       {-1, 0, u"gb-60739"},
   };
   for (const auto& c : cases) {

@@ -7,21 +7,22 @@ namespace {
 TEST(TextTable, LinesEscapesAndComments) {
   CTextTable table;
   CString error;
-  ASSERT_TRUE(table.Parse("\xEF\xBB\xBF# comment\n"
-                          "100\tplain\n"
-                          "\n"
-                          "101\tline\\nbreak\\ttab\\\\slash\r\n"
-                          "102\t\xE6\xB8\xB8\xE5\xAE\xA2 %d %s\n"
-                          "103\t#not a comment\n"
-                          "104\t",
-                          u"t", &error))
+  ASSERT_TRUE(
+      table.Parse("\xEF\xBB\xBF# comment\n"
+                  "100\tplain\n"
+                  "\n"
+                  "101\tline\\nbreak\\ttab\\\\slash\r\n"
+                  "102\t\xE6\xB8\xB8\xE5\xAE\xA2 %d %s\n"
+                  "103\t#not a comment\n"
+                  "104\t",
+                  u"t", &error))
       << error;
   struct Case {
     UINT id;
     const char16_t* text;  // null: not in the table
   } cases[] = {
-      {100, u"plain"},       {101, u"line\nbreak\ttab\\slash"}, {102, u"游客 %d %s"},
-      {103, u"#not a comment"}, {104, u""},                     {99, nullptr},
+      {100, u"plain"}, {101, u"line\nbreak\ttab\\slash"}, {102, u"游客 %d %s"}, {103, u"#not a comment"}, {104, u""},
+      {99, nullptr},
   };
   for (const auto& c : cases) {
     const CString* text = table.Find(c.id);
