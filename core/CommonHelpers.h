@@ -1,0 +1,26 @@
+// Small helpers many parts share: the program folder every path is built from, prices
+// rounded and compared at a product's decimals, and the digest text of a string.
+// Stateless; any thread may call them.
+#pragma once
+
+#include <string>
+
+#include "platform/win/String.h"
+
+// The program folder (VRM2_HOME when set, else the executable's folder), ending with "/".
+CString GetAppDirectory();
+
+// The value rounded to `digits` decimals through fixed-point text, at float precision.
+// Locale-free; negative digits count as 0.
+float RoundFloat(int digits, float value);
+// 1 when a is above b, -1 when below, 0 when they are equal at `digits` decimals (both
+// rounded as floats, difference against a tolerance of 10^-(digits + 1)).
+int ComparePrices(int digits, double a, double b);
+// True when price lies within [lower, upper] at `digits` decimals (the bounds count as inside).
+bool IsPriceChanged(int digits, double price, double upper, double lower);
+
+// The digest text of `length` bytes: the 16 MD5 digest bytes as two decimal digits each
+// (00-99; a byte of 100-255 gives the first two digits of its decimal form), 32 digits.
+std::string Md5DigestText(const void* data, unsigned length);
+// The digest text of the string's ANSI (GBK) bytes up to the first NUL.
+CString GetMd5String(const CString& text);

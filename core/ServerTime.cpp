@@ -1,0 +1,31 @@
+#include "core/ServerTime.h"
+
+#include <ctime>
+
+#include "platform/win/Clock.h"
+
+std::atomic<int> s_nTimeDiff{0};
+
+namespace {
+// The UTC breakdown of t + offset; false for a time of 0 or one that cannot be broken down.
+bool ServerBreakdown(__time64_t t, std::tm& tm) {
+  if (t == 0) return false;
+  __time64_t server = t + s_nTimeDiff.load(std::memory_order_relaxed);
+  return _gmtime64_s(&tm, &server) == 0;
+}
+}  // namespace
+
+int GetServerMinute(__time64_t t) {
+  std::tm tm{};
+  return ServerBreakdown(t, tm) ? tm.tm_min : -1;
+}
+
+int GetServerHour(__time64_t t) {
+  std::tm tm{};
+  return ServerBreakdown(t, tm) ? tm.tm_hour : -1;
+}
+
+int GetServerWeekday(__time64_t t) {
+  std::tm tm{};
+  return ServerBreakdown(t, tm) ? tm.tm_wday : -1;
+}

@@ -1,0 +1,143 @@
+#include "formula/ARRAY_BE.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kNearZero = 1e-7;
+
+bool NearZero(double v) { return std::fabs(v) < kNearZero; }
+
+// The bars whose values an operation writes; empty (first > last) when it computes nothing.
+struct Span {
+  int first = 0;
+  int last = -1;
+};
+
+// Sets the range, name and kind of a two-series result and says which bars to compute.
+Span PrepareBinary(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
+  r.begin = std::max(a.begin, b.begin);
+  r.end = std::min(a.end, b.end);
+  if (!b.name.IsEmpty())
+    r.name = b.name;
+  else if (!a.name.IsEmpty())
+    r.name = a.name;
+  r.kind = std::max(a.kind, b.kind);
+  if (a.kind == kSeriesDistribution || b.kind == kSeriesDistribution) {
+    r.kind = kSeriesDistribution;
+    r.box.buckets.clear();
+    return {};
+  }
+  if (r.IsEmptyRange(barCount) || !a.values || !b.values || !r.values) return {};
+  // Never past a buffer, whatever the range claims.
+  return {r.begin, std::min({int(r.end), a.valueCount - 1, b.valueCount - 1, r.valueCount - 1})};
+}
+
+Span PrepareUnary(const ARRAY_BE& a, ARRAY_BE& r, int barCount) {
+  r.begin = a.begin;
+  r.end = a.end;
+  r.name = a.name;
+  r.kind = a.kind;
+  if (a.kind == kSeriesDistribution) {
+    r.box.buckets.clear();
+    return {};
+  }
+  if (r.IsEmptyRange(barCount) || !a.values || !r.values) return {};
+  return {r.begin, std::min({int(r.end), a.valueCount - 1, r.valueCount - 1})};
+}
+
+}  // namespace
+
+ARRAY_BE& ARRAY_BE::operator=(const ARRAY_BE& o) {
+  if (this == &o) return *this;
+  begin = o.begin;
+  end = o.end;
+  kind = o.kind;
+  attr1 = o.attr1;
+  attr2 = o.attr2;
+  name = o.name;
+  if (values && o.values && begin >= 0) {
+    int last = std::min({int(end), valueCount - 1, o.valueCount - 1});
+    if (last >= begin) std::copy(o.values + begin, o.values + last + 1, values + begin);
+  }
+  // The buckets travel with the series: a fresh buffer would lose the distribution on its way to the chart.
+  if (kind == kSeriesDistribution) box.buckets = o.box.buckets;
+  if (kind >= 1) points = o.points;
+  // The drawing code reads end + 1 entries; a shorter source is padded with zeros.
+  auto copyPerBar = [&](auto& to, const auto& from) {
+    to.clear();
+    if (o.end < 0) return;
+    std::size_t n = std::size_t(o.end) + 1;
+    to.assign(from.begin(), from.begin() + std::ptrdiff_t(std::min(n, from.size())));
+    to.resize(n);
+  };
+  if (kind == kSeriesStickLine) copyPerBar(stickWidths, o.stickWidths);
+  if (kind == kSeriesPartLine) copyPerBar(partColours, o.partColours);
+  hollow = o.hollow;
+  backset = o.backset;
+  return *this;
+}
+
+void SeriesBuffer::Allocate(ARRAY_BE& series, int count) {
+  Free(series);
+  if (count <= 0) return;
+  data_ = std::make_unique_for_overwrite<double[]>(std::size_t(count));
+  series.AttachValues(data_.get(), count);
+}
+
+void SeriesBuffer::Free(ARRAY_BE& series) {
+  if (series.values == data_.get()) series.AttachValues(nullptr, 0);
+  data_.reset();
+}
+
+void SeriesAdd(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
+  Span s = PrepareBinary(a, b, r, barCount);
+  for (int i = s.first; i <= s.last; ++i) r.values[i] = a.values[i] + b.values[i];
+}
+
+void SeriesSubtract(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
+  Span s = PrepareBinary(a, b, r, barCount);
+  for (int i = s.first; i <= s.last; ++i) r.values[i] = a.values[i] - b.values[i];
+}
+
+void SeriesMultiply(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
+  Span s = PrepareBinary(a, b, r, barCount);
+  for (int i = s.first; i <= s.last; ++i) r.values[i] = a.values[i] * b.values[i];
+}
+
+void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
+  Span s = PrepareBinary(a, b, r, barCount);
+  // "The previous result" is 0 at the first bar of the range: the slot before it is outside the
+  // range and holds nothing that was computed.
+  double previous = 0;
+  for (int i = s.first; i <= s.last; ++i) {
+    if (NearZero(a.values[i]))
+      r.values[i] = 0;
+    else if (NearZero(b.values[i]))
+      r.values[i] = previous;
+    else
+      r.values[i] = a.values[i] / b.values[i];
+    previous = r.values[i];
+  }
+}
+
+void SeriesSubtractFrom(double k, const ARRAY_BE& a, ARRAY_BE& r, int barCount) {
+  Span s = PrepareUnary(a, r, barCount);
+  for (int i = s.first; i <= s.last; ++i) r.values[i] = k - a.values[i];
+}
+
+void SeriesScale(double k, const ARRAY_BE& a, ARRAY_BE& r, int barCount) {
+  Span s = PrepareUnary(a, r, barCount);
+  for (int i = s.first; i <= s.last; ++i) r.values[i] = k * a.values[i];
+}
+
+void SeriesDivideBy(const ARRAY_BE& a, double k, ARRAY_BE& r, int barCount) {
+  Span s = PrepareUnary(a, r, barCount);
+  bool divide = std::fabs(k) > kNearZero;
+  double previous = 0;
+  for (int i = s.first; i <= s.last; ++i) {
+    r.values[i] = divide ? a.values[i] / k : previous;
+    previous = r.values[i];
+  }
+}

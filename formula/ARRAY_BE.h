@@ -1,0 +1,102 @@
+// ARRAY_BE: one value series of the formula engine (a double per bar, a valid range, drawing data) and
+// its arithmetic; held by the compiler, the evaluator, the function bodies and the K-line result set.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/win/String.h"
+
+// One drawing point of a series: the bar index and the price there.
+struct LooseValue {
+  std::int32_t index = 0;
+  double value = 0;
+};
+
+// The price-distribution buffer of a kind-6 series (DEPLOYREF, DEPLOYSUM, DEPLOYWIN). The function
+// bodies that fill it decide how many buckets it has and which price each stands for; the engine
+// only carries it: assignment copies the buckets, arithmetic on a kind-6 operand leaves it empty.
+class ARRAY_Right_Box {
+ public:
+  virtual ~ARRAY_Right_Box() = default;
+  std::vector<float> buckets;  // empty until a function fills it
+};
+
+// What a series draws (ARRAY_BE::kind).
+enum SeriesKind : std::int32_t {
+  kSeriesPlain = 0,
+  kSeriesDrawLine = 1,
+  kSeriesPolyLine = 2,
+  kSeriesStickLine = 3,
+  kSeriesDrawIcon = 4,
+  kSeriesText = 5,
+  kSeriesDistribution = 6,
+  kSeriesPartLine = 7,
+};
+
+class ARRAY_BE {
+ public:
+  ARRAY_BE() = default;
+  ARRAY_BE(const ARRAY_BE&) = delete;  // a copy would share the value buffer; assign instead
+  virtual ~ARRAY_BE() = default;
+
+  // Copies range, kind, attributes, name and the values of [begin, end] into this series' own buffer
+  // (as far as both buffers reach); drawing data by kind: points for kinds >= 1, stick widths for
+  // kind 3, part colours for kind 7, distribution buckets for kind 6. Kind 0 leaves `points` alone.
+  ARRAY_BE& operator=(const ARRAY_BE& other);
+
+  // Points the series at a buffer of `count` doubles that its owner keeps alive (see SeriesBuffer).
+  void AttachValues(double* buffer, int count) { values = buffer, valueCount = buffer ? count : 0; }
+
+  // True when the series has no valid range in a run of `barCount` bars: end < begin, begin < 0 or
+  // end > barCount - 1. Every operation on series tests exactly this before it computes.
+  bool IsEmptyRange(int barCount) const { return end < begin || begin < 0 || end > barCount - 1; }
+
+  double* values = nullptr;  // one slot per bar of the run; never owned by the series
+  int valueCount = 0;        // slots behind `values`
+  std::int32_t begin = 0;    // first valid bar index
+  std::int32_t end = 0;      // last valid bar index, inclusive
+  std::vector<float> stickWidths;         // kind 3: end + 1 widths (STICKLINE's fourth argument per bar)
+  std::vector<std::int32_t> partColours;  // kind 7: end + 1 colours (PARTLINE)
+  std::int32_t kind = kSeriesPlain;
+  std::int16_t attr1 = 1;  // carried by assignment; the engine reads neither attribute
+  std::int16_t attr2 = 0;
+  CString name;  // line name, or the text of a kind 4 or kind 5 series
+  ARRAY_Right_Box box;             // kind 6
+  std::vector<LooseValue> points;  // kinds 1 to 5 and 7
+  std::int32_t hollow = 0;         // kind 3: drawn hollow
+  std::int32_t backset = 0;        // 1 when a function wrote values before the bar it evaluated
+};
+
+// The owned value buffer behind one engine series: the compiler's line and variable slots, the
+// evaluator's temporaries, the indicator result set. The series only points at it.
+class SeriesBuffer {
+ public:
+  // Gives `series` a fresh buffer of `count` doubles (contents unset), freeing the previous one.
+  // Throws std::bad_alloc when it does not fit; the run front turns that into a failed run.
+  void Allocate(ARRAY_BE& series, int count);
+  // Frees the buffer and detaches `series` from it.
+  void Free(ARRAY_BE& series);
+  bool IsAllocated() const { return data_ != nullptr; }
+
+ private:
+  std::unique_ptr<double[]> data_;
+};
+
+// Series arithmetic of the operators. The two-series forms give `result` the range
+// [max of the begins, min of the ends], the greater kind, and B's name if it has one, else A's if it
+// has one. A kind-6 operand makes a kind-6 result with empty buckets and no values. Values are
+// written only when the result range is not empty in a run of `barCount` bars and all three series
+// have buffers. Divisions treat |x| < 1e-7 (strictly) as zero and repeat the previous result where
+// they cannot divide; the first bar of the computed range takes 0 there.
+void SeriesAdd(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
+void SeriesSubtract(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
+void SeriesMultiply(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
+// 0 where |A| < 1e-7; the previous result where |B| < 1e-7; else A / B.
+void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
+// The forms with a number take A's range, name and kind.
+void SeriesSubtractFrom(double k, const ARRAY_BE& a, ARRAY_BE& result, int barCount);  // k - A
+void SeriesScale(double k, const ARRAY_BE& a, ARRAY_BE& result, int barCount);         // k * A
+// A / k when |k| > 1e-7; otherwise the previous result, which makes every value 0.
+void SeriesDivideBy(const ARRAY_BE& a, double k, ARRAY_BE& result, int barCount);

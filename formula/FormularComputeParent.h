@@ -1,0 +1,206 @@
+// CFormularComputeParent: compiles one indicator formula into a postfix program with its tables. The
+// formula editor makes one to check or colour a text; the run front (CFormularCompute) derives from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "formula/ARRAY_BE.h"
+#include "formula/FormulaKeywords.h"
+#include "formula/TokenStack.h"
+#include "marketdata/KLineBar.h"
+#include "platform/win/String.h"
+
+// One colouring entry of the formula editor: what kind of token starts at `position` of the text.
+struct TokenSpan {
+  std::int32_t kind = -1;
+  std::int32_t position = 0;
+};
+
+enum TokenSpanKind : std::int32_t {
+  kSpanBlank = -1,        // a blank character: the editor leaves it as it is
+  kSpanNumber = 0,
+  kSpanOperator = 1,      // operator or punctuation
+  kSpanDefinedName = 2,   // a name being defined (before ":" or ":=")
+  kSpanKnownName = 3,     // keyword, function, data word, parameter, variable or line
+  kSpanLiteral = 4,       // colour literal or quoted string
+};
+
+// An output line: its series (token 11000 + n) and how the chart draws it.
+struct FormulaLine {
+  ARRAY_BE series;
+  SeriesBuffer buffer;  // the values behind `series`
+  CString name;
+  int style = 0;    // 0 line; 1 volstick, 2 stick, 3 circledot, 4 linestick, 5 crossdot, 6 colorstick, 107 buycase, 108 sellcase
+  int colour = -1;  // COLORREF, -1: the chart's own colour
+  int width = 1;    // 1-7, plus 100 for a dotted line
+};
+
+// A variable (token 10000 + n), or a temporary result of the evaluator (token 14000 + n, no name).
+struct FormulaSlot {
+  ARRAY_BE series;
+  SeriesBuffer buffer;
+  CString name;
+};
+
+class CFormularComputeParent {
+ public:
+  static constexpr int kMaxLines = 64;
+  static constexpr int kMaxVariables = 99;
+  static constexpr int kMaxFloats = 299;  // parameters first, then literals with a point
+  static constexpr int kMaxIntegers = 299;
+  static constexpr int kMaxParameters = 8;
+  static constexpr int kMaxReferences = 99;
+  static constexpr int kMaxTexts = 20;
+  static constexpr int kMaxColourLiterals = 81;
+  static constexpr int kMaxStatementTokens = 2000;
+  static constexpr int kMaxProgram = 2000;
+  static constexpr int kMaxTemporaries = 199;
+  static constexpr int kMaxTokenSpans = 8000;
+  static constexpr int kMaxNameLength = 36;
+  static constexpr int kMaxNumberLength = 19;
+
+  // The check constructor: bars [first, last] of `bars` and the formula text. The editor passes
+  // 0, 0, one zero-filled bar (integer volume -1) and the text.
+  CFormularComputeParent(int first, int last, const KLineBar* bars, const CString& formulaText);
+  virtual ~CFormularComputeParent();
+  CFormularComputeParent(const CFormularComputeParent&) = delete;
+  CFormularComputeParent& operator=(const CFormularComputeParent&) = delete;
+
+  // Registers a parameter before Compile: 0 done (token 12000 + its float slot), 1 when 8 exist
+  // already, 2 when the name is a keyword or already defined. The name is taken as given (lower case).
+  int AddParameter(const CString& name, float value);
+
+  // Compiles the prepared text once. Afterwards `errorPosition` is -1 on success, else the index in
+  // the text (comments blanked, so it matches what the user typed) of the first error, whose text is
+  // `errorText` (id `errorTextId`). What compiled before an error stays. Nothing happens for a run
+  // of 0 bars. A value buffer that does not fit throws std::bad_alloc (a failed run).
+  void Compile();
+
+  // Number of arguments of a function token: the keyword table's, then this object's own
+  // functions'; 1 for a function without an entry.
+  int ArgumentCountOf(int functionId) const;
+
+  // --- What compiling leaves, read by the editor, the run front and the evaluator.
+  CString text;  // the formula text, lower-cased, comments blanked
+  std::array<FormulaLine, kMaxLines> lines;
+  int lineCount = 0;
+  std::array<FormulaSlot, kMaxVariables> variables;
+  int variableCount = 0;
+  std::array<float, kMaxFloats> floatConstants{};
+  int floatCount = 0;
+  std::array<std::int32_t, kMaxIntegers> integerConstants{};
+  int integerCount = 0;
+  std::array<CString, kMaxParameters> parameterNames;
+  int parameterCount = 0;
+  std::array<CString, kMaxReferences> references;  // token 8800 + n (refused by the checks)
+  int referenceCount = 0;
+  std::array<CString, kMaxTexts> texts;  // token 13500 + n
+  int textCount = 0;
+  std::array<CString, kMaxColourLiterals> colourLiterals;  // the six hex digits, token 9200 + n
+  int colourLiteralCount = 0;
+
+  // The postfix program of all statements: operands before their operator, the right operand's code
+  // before the left's, a function's last argument first. The evaluator walks it in order on
+  // `tokenStack`; at a function it pops exactly `programArgumentCounts` of that entry (PARTLINE's
+  // varies), which is 0 for every entry that is not a function.
+  std::array<std::int32_t, kMaxProgram> program{};
+  std::array<std::int32_t, kMaxProgram> programArgumentCounts{};
+  int programLength = 0;
+
+  // The evaluator's intermediate results (token 14000 + n), with `temporaryCount` in use. The
+  // evaluator gives each its buffer (slot.buffer.Allocate(slot.series, barCount)) and frees it when
+  // the result is consumed; lines and variables got theirs, of barCount doubles, when defined.
+  std::array<FormulaSlot, kMaxTemporaries> temporaries;
+  int temporaryCount = 0;
+  TokenStack tokenStack;  // the evaluator's operand stack; the compiler leaves it empty
+
+  CString errorText = u" ";
+  int errorTextId = 0;
+  int errorPosition = -1;
+  int statementIndex = -1;  // counts the statements that make an output line
+  BYTE usesDeploy = 0;      // the formula calls DEPLOYREF, DEPLOYSUM or DEPLOYWIN
+
+  // Colouring mode: set `collectTokenKinds` to 1 before Compile and the lexer records one span per
+  // token and per blank character, at most kMaxTokenSpans (more fail with kFormulaTooLarge).
+  BYTE collectTokenKinds = 0;
+  std::unique_ptr<TokenSpan[]> tokenSpans;  // allocated on first use
+  int tokenSpanCount = 0;
+
+  // The run: bars [firstIndex, barCount - 1] of `bars`.
+  int firstIndex = 0;
+  int barCount = 0;
+  const KLineBar* bars = nullptr;
+
+ protected:
+  // For the run constructor, which must call ResetForCompile (with the request's bars and text)
+  // before anything else.
+  CFormularComputeParent() = default;
+
+  // Initialises every table for one compile of `formulaText` (lower-cased, comments blanked) over
+  // bars [first, last]: bar count last + 1. Both constructors call it.
+  void ResetForCompile(int first, int last, const KLineBar* barData, const CString& formulaText);
+
+  // Lets one object know a function the keyword table lacks (the run front's "sin2"): the name
+  // becomes a known name of this object, with its number of arguments.
+  void RegisterOwnFunction(const std::u16string& name, int id, int arguments);
+
+  // Set by the run constructor: unnamed statements make lines named after the formula, not "l<n>".
+  bool linesTakeFormulaName = false;
+  CString formulaName;
+
+  // Records the first error: its text by id and its position in the text.
+  void SetError(int textId, int position);
+
+  // One statement of `text`, [start, start + length), through the four steps of Compile. Each
+  // returns false (or, for the checks, the failing token's index) after recording the error.
+  bool LexStatement(int start, int length);
+  bool ShapeStatement();
+  int CheckStatement();
+  int CheckOperands(int first);
+  void ConvertToPostfix(int first, int last);
+
+  struct StatementToken {
+    std::int32_t id;
+    std::int32_t position;  // in the statement
+  };
+  std::vector<StatementToken> statement;  // at most kMaxStatementTokens
+  int statementStart = 0;
+
+ private:
+  struct Emitted {
+    std::int32_t id;
+    std::int32_t arguments;
+    std::int32_t tokenIndex;
+  };
+
+  bool CompileStatement(int start, int length);
+  bool FailInStatement(int textId, int position) {
+    SetError(textId, statementStart + position);
+    return false;
+  }
+  int FailAtToken(int textId, int tokenIndex);
+  bool AddToken(int id, int position);
+  int FindName(std::u16string_view name) const;
+  bool AddLine(const CString& name, int position, int* token);
+  void ApplyAttribute(int id);
+  bool BeginSpan(int position);
+  void SetSpanKind(TokenSpanKind kind);
+  bool LexNumber(const char16_t* s, int length, int& i);
+  bool LexName(const char16_t* s, int length, int& i);
+  bool LexOperator(const char16_t* s, int length, int& i);
+  bool LexQuoted(const char16_t* s, int length, int& i, bool reference);
+  bool AppendEmitted();
+
+  const FormulaKeywordTable* keywords_ = nullptr;
+  std::unordered_map<std::u16string, int, FormulaKeywordTable::Hash, std::equal_to<>> ownNames_;
+  std::unordered_map<int, int> ownArgumentCounts_;
+  std::vector<int> match_;  // index of the matching parenthesis, per statement token
+  std::vector<Emitted> emitted_;
+  bool compiled_ = false;
+};

@@ -1,0 +1,91 @@
+#include "platform/win/WinThread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/win/LogSink.h"
+#include "platform/win/MessageQueue.h"
+
+namespace {
+struct Workers {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int running = 0;
+};
+// Never destroyed: detached workers may still end while the process exits.
+Workers& State() {
+  static Workers* workers = new Workers;
+  return *workers;
+}
+
+void WorkerEnded() {
+  {
+    std::lock_guard lock(State().mutex);
+    --State().running;
+    State().ended.notify_all();
+  }
+  // A UI thread that serves messages while it waits for workers wakes up to look again
+  // (the queue, like the count, lives until the process ends).
+  CMessageQueue::Instance().Wake();
+}
+}  // namespace
+
+CWinThread* AfxBeginThread(AFX_THREADPROC fn, LPVOID param) {
+  if (!fn) return nullptr;
+  auto* thread = new CWinThread;
+  {
+    std::lock_guard lock(State().mutex);
+    ++State().running;
+  }
+  try {
+    std::thread([fn, param, thread] {
+      try {
+        fn(param);
+      } catch (const std::exception& e) {
+        vlog::Write(1, u"Worker thread ended by an exception: %S", e.what());
+      } catch (...) {
+        vlog::Write(1, u"Worker thread ended by an unknown exception");
+      }
+      delete thread;
+      WorkerEnded();
+    }).detach();
+  } catch (const std::system_error& e) {
+    vlog::Write(1, u"Worker thread not started: %S", e.what());
+    delete thread;
+    WorkerEnded();
+    return nullptr;
+  }
+  return thread;
+}
+
+void Sleep(DWORD ms) {
+  if (ms == 0) std::this_thread::yield();
+  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+BOOL SwitchToThread() {
+  std::this_thread::yield();
+  return TRUE;
+}
+
+namespace vthread {
+int RunningWorkers() {
+  std::lock_guard lock(State().mutex);
+  return State().running;
+}
+
+bool WaitForWorkers(DWORD ms) {
+  Workers& w = State();
+  std::unique_lock lock(w.mutex);
+  auto none = [&w] { return w.running == 0; };
+  if (ms == INFINITE) {
+    w.ended.wait(lock, none);
+    return true;
+  }
+  return w.ended.wait_for(lock, std::chrono::milliseconds(ms), none);
+}
+}  // namespace vthread

@@ -1,0 +1,35 @@
+// PumpUntil and StartWorker: for tests with real worker threads that post and send to the UI
+// thread, which serves its messages (as a modal loop would) until a condition holds.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "platform/win/MessageQueue.h"
+#include "platform/win/WinThread.h"
+
+// True when `done` came true within `timeoutMs` of real time.
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    PumpMessages();
+    // Sends, posts and ending workers wake this wait; the cap covers conditions nobody signals.
+    CMessageQueue::Instance().WaitForWork(5);
+  }
+  return true;
+}
+
+// Starts `body` on a worker through AfxBeginThread; false when no thread could be started.
+inline bool StartWorker(std::function<void()> body) {
+  auto* fn = new std::function<void()>(std::move(body));
+  auto run = [](LPVOID p) -> UINT {
+    std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(p));
+    (*f)();
+    return 0;
+  };
+  if (AfxBeginThread(run, fn)) return true;
+  delete fn;
+  return false;
+}

@@ -1,0 +1,40 @@
+// ITradeDataReader: the reads of the trading store that threads other than the user-interface
+// thread may make (the market-data libraries' callbacks). Every read hands out copies.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/wire/SessionRecords.h"
+#include "platform/win/String.h"
+
+// A product as another thread may keep it: the entry without its position list (those records
+// belong to the user-interface thread) and with a copy of its symbol record in place of the
+// pointer.
+struct ProductSnapshot {
+  ProductEntry entry;  // entry.symbol is null and entry.positions empty
+  bool hasSymbol = false;
+  VRM2_DATA_SYMBOL symbol;
+};
+
+// Market-data code reaches the trading store only through this interface. The store's own lock
+// is taken inside each call, so a caller must not hold the trading store's lock, and the store
+// never calls back into market-data code while it holds that lock.
+class ITradeDataReader {
+ public:
+  // The product stored under this source code; false (out untouched) when there is none.
+  virtual bool CopyProductBySource(const std::string& source, ProductSnapshot* out) const = 0;
+  // The product of this display name, or of the name without its '.' characters; false when
+  // neither is stored.
+  virtual bool CopyProductByDisplayName(const CString& displayName, ProductSnapshot* out) const = 0;
+  // The trade-time records of the symbol, in list order.
+  virtual std::vector<VRM2_TRADETIME_INFO> CopyTradeTimesOfSymbol(DWORD symbolId) const = 0;
+  // The holiday records whose name contains the symbol text, in list order.
+  virtual std::vector<VRM2_HOLIDAY_INFO> CopyHolidaysOfSymbol(const CString& symbol) const = 0;
+
+ protected:
+  ~ITradeDataReader() = default;
+};
+
+// The process-wide store's reader; any thread.
+ITradeDataReader& GetTradeDataReader();
