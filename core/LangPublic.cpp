@@ -1,0 +1,84 @@
+#include "core/LangPublic.h"
+
+#include <memory>
+
+#include "core/ClientConfig.h"
+#include "core/LanguageListener.h"
+#include "core/Log.h"
+#include "platform/lexora/TextRes.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/Paths.h"
+#include "platform/win/PrivateProfile.h"
+
+namespace {
+
+CLangPublic* g_pLangPublic = nullptr;
+std::unique_ptr<CLangLibrary> g_library;
+int g_nCurrentLanguage = 0;
+
+// A string-table text is at most this long, as the loader's buffer of 1024 characters holds.
+constexpr int kMaxLangString = 1023;
+constexpr UINT kNoStoredLanguage = 1000;
+
+}  // namespace
+
+CLangPublic* CLangPublic::GetInstance() {
+  if (!g_pLangPublic) {
+    g_pLangPublic = new CLangPublic;
+    // CString::LoadString reads the language string table, as a resource load would.
+    CString::SetStringLoader(&LoadLangString);
+  }
+  return g_pLangPublic;
+}
+
+bool CLangPublic::LoadLanguage() {
+  CString userIni = GetProgramFolder() + u"UserData/User.ini";
+  UINT stored = GetPrivateProfileIntW(u"INFO", u"nLang", kNoStoredLanguage, userIni);
+  int language = stored <= 2 ? int(stored) : GetACP() == 936 ? 0 : 1;
+  SetLanguage(language);
+  return true;
+}
+
+bool CLangPublic::SetLanguage(int language) {
+  if (language == m_nLanguage) return true;
+
+  CClientConfig::GetInstance();
+  if (ReadClientIniInt(clientini::kOnlyChSimple) != 0) language = 0;
+
+  // The whole library is read before anything changes, so a failure leaves all as it was.
+  CString error;
+  std::unique_ptr<CLangLibrary> library = CLangLibrary::Load(language, &error);
+  if (!library) {
+    WriteLog(1, u"[lang] language %d not set: %s", language, error);
+    return false;
+  }
+  g_library = std::move(library);
+  g_nCurrentLanguage = language;
+  m_nLanguage = language;
+  if (ILanguageListener* listener = GetLanguageListener()) listener->SetLanguage(language);
+  CTextRes::GetInstance()->SetLangType(language);
+  NotifyAll(kLanguageChanged, 0);
+  return true;
+}
+
+void CLangPublic::Release() {
+  g_library.reset();
+  if (g_pLangPublic == this) g_pLangPublic = nullptr;
+  delete this;
+}
+
+int GetCurrentLanguage() { return g_nCurrentLanguage; }
+
+const CLangLibrary* GetLangLibrary() { return g_library.get(); }
+
+CString LoadLangString(UINT id) {
+  const CString* text = g_library ? g_library->FindString(id) : nullptr;
+  if (!text) return CString();
+  if (text->GetLength() <= kMaxLangString) return *text;
+  int keep = kMaxLangString;
+  // Never leave half of a surrogate pair at the end.
+  if (text->GetAt(keep - 1) >= 0xD800 && text->GetAt(keep - 1) <= 0xDBFF) --keep;
+  return text->Left(keep);
+}
+
+CString LoadTextRes(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }
