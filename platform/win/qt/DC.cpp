@@ -864,12 +864,58 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
   return TRUE;
 }
 
+namespace {
+
+// Ellipses and rounded rectangles of thin pens on bitmaps: the pixels whose centres
+// lie inside the shape; the outline is every inside pixel with a side neighbour
+// outside, so each pixel is drawn once (XOR outlines drawn twice cancel).
+bool ThinShape(HDC__* dc, const QRect& box, const std::function<bool(double, double)>& inside) {
+  const PenData& pen = *dc->st.pen;
+  if (!ThinPen(pen) || box.isEmpty()) return false;
+  Pixels px(dc);
+  if (!px.ok()) return false;
+  auto in = [&](int x, int y) {
+    return x >= box.left() && x <= box.right() && y >= box.top() && y <= box.bottom() && inside(x + 0.5, y + 0.5);
+  };
+  const BrushData& brush = *dc->st.brush;
+  const Px penPx = PixelOf(pen.color);
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      if (!in(x, y)) continue;
+      bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
+      if (edge && !pen.Null()) px.Plot(x, y, penPx, dc->st.rop2);
+      else if (!brush.Null()) px.Plot(x, y, BrushPixel(dc, brush, x, y), dc->st.rop2);
+    }
+  return true;
+}
+
+// The box of a shape given as [l, r) x [t, b) in logical units, as device pixels
+// (a null pen makes it one pixel smaller on the right and bottom).
+QRect ShapeBox(HDC__* dc, int l, int t, int r, int b) {
+  QRect d = dc->DeviceRect(l, t, r, b);
+  if (dc->st.pen->Null()) d.adjust(0, 0, -1, -1);
+  return d;
+}
+
+}  // namespace
+
 BOOL RoundRect(HDC h, int l, int t, int r, int b, int w, int hh) {
   HDC__* dc = DcOf(h);
   if (!dc) return FALSE;
+  QRect box = ShapeBox(dc, l, t, r, b);
+  double rw = std::min(std::abs(w) / 2.0, box.width() / 2.0), rh = std::min(std::abs(hh) / 2.0, box.height() / 2.0);
+  double x0 = box.left(), y0 = box.top(), x1 = box.right() + 1.0, y1 = box.bottom() + 1.0;
+  auto inside = [&](double x, double y) {
+    if (rw <= 0 || rh <= 0) return true;
+    double cx = x < x0 + rw ? x0 + rw : (x > x1 - rw ? x1 - rw : x);
+    double cy = y < y0 + rh ? y0 + rh : (y > y1 - rh ? y1 - rh : y);
+    double dx = (x - cx) / rw, dy = (y - cy) / rh;
+    return dx * dx + dy * dy <= 1.0;
+  };
+  if (ThinShape(dc, box, inside)) return TRUE;
   ShapeWithPainter(dc, [&](QPainter& p) {
-    QRectF box(std::min(l, r), std::min(t, b), std::abs(r - l) - 1, std::abs(b - t) - 1);
-    p.drawRoundedRect(box, w / 2.0, hh / 2.0);
+    QRectF qbox(std::min(l, r), std::min(t, b), std::abs(r - l) - 1, std::abs(b - t) - 1);
+    p.drawRoundedRect(qbox, w / 2.0, hh / 2.0);
   }, true);
   return TRUE;
 }
@@ -877,6 +923,14 @@ BOOL RoundRect(HDC h, int l, int t, int r, int b, int w, int hh) {
 BOOL Ellipse(HDC h, int l, int t, int r, int b) {
   HDC__* dc = DcOf(h);
   if (!dc) return FALSE;
+  QRect box = ShapeBox(dc, l, t, r, b);
+  double cx = box.left() + box.width() / 2.0, cy = box.top() + box.height() / 2.0;
+  double rx = box.width() / 2.0, ry = box.height() / 2.0;
+  auto inside = [&](double x, double y) {
+    double dx = (x - cx) / rx, dy = (y - cy) / ry;
+    return dx * dx + dy * dy <= 1.0;
+  };
+  if (ThinShape(dc, box, inside)) return TRUE;
   ShapeWithPainter(dc, [&](QPainter& p) {
     p.drawEllipse(QRect(std::min(l, r), std::min(t, b), std::abs(r - l) - 1, std::abs(b - t) - 1));
   }, true);
