@@ -207,7 +207,9 @@ TEST(RasterOps, NotXorRubberBandDrawnTwiceRestores) {
     cv.dc.MoveTo(0, 0);
     cv.dc.LineTo(19, 15);
     cv.dc.SelectObject(old);
-    if (pass == 0) EXPECT_NE(cv.Image(), before);
+    if (pass == 0) {
+      EXPECT_NE(cv.Image(), before);
+    }
   }
   EXPECT_EQ(cv.Image(), before);
 }
@@ -226,7 +228,7 @@ TEST(RasterOps, SrcInvertTwiceRestoresAndInvertRectInverts) {
   CRect rc(2, 2, 5, 5);
   dst.dc.InvertRect(&rc);
   EXPECT_EQ(dst.At(3, 3), (~was) & 0xFFFFFFu);
-  EXPECT_EQ(dst.At(5, 5), before.pixel(5, 5) & 0xFFFFFFu ? vgdi::ColorOf(before.pixel(5, 5)) : 0u);
+  EXPECT_EQ(dst.At(5, 5), vgdi::ColorOf(before.pixel(5, 5)));
   dst.dc.PatBlt(2, 2, 3, 3, DSTINVERT);
   EXPECT_EQ(dst.Image(), before);
 }

@@ -100,6 +100,13 @@ CGdiObject* OwnerOf(HGDIOBJ h) {
   return e.wrapper.get();
 }
 
+CGdiObject* AttachedOwner(HGDIOBJ h) {
+  auto& t = table();
+  std::lock_guard<std::mutex> g(t.lock);
+  auto it = t.entries.find(h);
+  return it == t.entries.end() ? nullptr : it->second.owner;
+}
+
 void SetOwner(HGDIOBJ h, CGdiObject* owner) {
   auto& t = table();
   std::lock_guard<std::mutex> g(t.lock);
@@ -142,7 +149,7 @@ BOOL CGdiObject::Attach(HGDIOBJ h) {
 
 HGDIOBJ CGdiObject::Detach() {
   HGDIOBJ h = m_hObject;
-  if (h && OwnerOf(h) == this) SetOwner(h, nullptr);
+  if (h && AttachedOwner(h) == this) SetOwner(h, nullptr);
   m_hObject = nullptr;
   return h;
 }
@@ -161,14 +168,9 @@ UINT CGdiObject::GetObjectType() const { return ::GetObjectType(m_hObject); }
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ h) { return h ? OwnerOf(h) : nullptr; }
 
 BOOL DeleteObject(HGDIOBJ h) {
-  if (!h) return FALSE;
-  CGdiObject* owner = nullptr;
-  {
-    auto d = Lookup(h);
-    if (!d || IsStock(h)) return FALSE;
-  }
+  if (!h || !Lookup(h) || IsStock(h)) return FALSE;
   // An owning C++ object forgets the handle, so its destructor does not delete it again.
-  owner = OwnerOf(h);
+  CGdiObject* owner = AttachedOwner(h);
   bool removed = RemoveObject(h);
   if (owner && owner->m_hObject == h) owner->m_hObject = nullptr;
   return removed ? TRUE : FALSE;

@@ -95,6 +95,8 @@ bool IsStock(HGDIOBJ h);
 // The C++ object that owns a handle (set by Attach), or a wrapper that lives as
 // long as the handle, so FromHandle always has something to return.
 CGdiObject* OwnerOf(HGDIOBJ h);
+// The attached owner only (null when none).
+CGdiObject* AttachedOwner(HGDIOBJ h);
 void SetOwner(HGDIOBJ h, CGdiObject* owner);
 
 // The pixels of a bitmap handle, or null. For Qt-side code (windows, GDI+, tests).
