@@ -101,3 +101,38 @@ TEST(Blits, OverlappingCopyWithinOneBitmap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dibs, StretchDIBitsAndGetDIBitsKeepTheRowOrder) {
+  // Bottom-up rows: the first row in memory is the bottom of the picture.
+  const std::uint32_t rows[4] = {0x000000FFu, 0x000000FFu, 0x00FF0000u, 0x00FF0000u};
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = 2;
+  bi.bmiHeader.biHeight = 2;
+  bi.bmiHeader.biBitCount = 32;
+  Canvas cv(2, 2, 0);
+  EXPECT_EQ(StretchDIBits(cv.dc, 0, 0, 2, 2, 0, 0, 2, 2, rows, &bi, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(cv.At(0, 0), RGB(255, 0, 0));  // top: the second memory row
+  EXPECT_EQ(cv.At(1, 1), RGB(0, 0, 255));
+
+  std::uint32_t out[4] = {};
+  bi.bmiHeader.biHeight = -2;  // ask for top-down rows
+  EXPECT_EQ(GetDIBits(cv.dc, cv.bmp, 0, 2, out, &bi, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(out[0] & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(out[3] & 0xFFFFFFu, 0x0000FFu);
+}
+
+TEST(Dibs, PatternBrushTilesFromTheBrushOrigin) {
+  Canvas pattern(2, 1, RGB(255, 255, 255));
+  pattern.dc.SetPixel(0, 0, RGB(0, 0, 0));
+  pattern.dc.SelectObject(pattern.old);
+  CBrush brush;
+  ASSERT_TRUE(brush.CreatePatternBrush(&pattern.bmp));
+  Canvas cv(4, 2, RGB(9, 9, 9));
+  CRect rc(0, 0, 4, 2);
+  cv.dc.FillRect(&rc, &brush);
+  EXPECT_EQ(cv.Where(RGB(0, 0, 0)), PixelSet({{0, 0}, {2, 0}, {0, 1}, {2, 1}}));
+}
+
+}  // namespace

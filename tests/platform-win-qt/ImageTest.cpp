@@ -195,6 +195,23 @@ TEST(Resources, GeneratedFilesLieBelowTheBuildsProgramFolder) {
   EXPECT_TRUE(img.hasAlphaChannel());
 }
 
+TEST(Resources, LoadImageFromAFileBelowTheProgramFolder) {
+  TempHome home;
+  EnsureGuiApp();
+  QImage img(5, 3, QImage::Format_ARGB32);
+  img.fill(QColor(10, 20, 30));
+  home.MakeDir("img/white");
+  ASSERT_TRUE(img.save(QString::fromStdString(home.Path("img/white/pic.png"))));
+  HGDIOBJ h = LoadImageW(nullptr, u"img\\white\\pic.png", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+  ASSERT_NE(h, nullptr);
+  BITMAP bm;
+  GetObject(h, sizeof(bm), &bm);
+  EXPECT_EQ(bm.bmWidth, 5);
+  EXPECT_EQ(bm.bmHeight, 3);
+  DeleteObject(h);
+  EXPECT_EQ(LoadImageW(nullptr, u"img\\white\\missing.png", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+}
+
 std::vector<CString> g_lines;
 TEST(Resources, UnknownIdGivesNullOneLogLineAndDrawsNothing) {
   EnsureGuiApp();
