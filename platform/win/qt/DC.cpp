@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 
@@ -291,8 +292,18 @@ void FillDevice(HDC__* dc, QRect r, const BrushData& brush, int rop) {
   if (brush.Null() || r.isEmpty()) return;
   Pixels px(dc);
   if (px.ok()) {
+    const bool solidCopy = rop == R2_COPYPEN && brush.style != BS_PATTERN && px.img->depth() == 32;
     for (const QRect& a : px.area) {
       QRect c = a.intersected(r);
+      if (solidCopy) {
+        // The common case (backgrounds, FillSolidRect): whole rows at once.
+        const Px v = PixelOf(brush.color);
+        for (int y = c.top(); y <= c.bottom(); ++y) {
+          Px* row = reinterpret_cast<Px*>(px.img->scanLine(y));
+          std::fill(row + c.left(), row + c.right() + 1, v);
+        }
+        continue;
+      }
       for (int y = c.top(); y <= c.bottom(); ++y)
         for (int x = c.left(); x <= c.right(); ++x) {
           Px pen = BrushPixel(dc, brush, x, y);
@@ -1167,8 +1178,24 @@ BOOL Blit(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, in
   const bool perPixel = a.bf.AlphaFormat & AC_SRC_ALPHA;
   const bool premulTarget = dimg->format() == QImage::Format_ARGB32_Premultiplied;
 
+  // The copy of every paint buffer to its window: unscaled 32-bit rows at once.
+  const bool rowCopy = rawCopy && s.img && dw == srw && dh == srh && s.img->depth() == 32 && dimg->depth() == 32;
   for (const QRect& area : px.area) {
     QRect c = area.intersected(drect);
+    if (rowCopy) {
+      QRect from = c.translated(srect.left() - drect.left(), srect.top() - drect.top()).intersected(s.img->rect());
+      QRect to = from.translated(drect.left() - srect.left(), drect.top() - srect.top());
+      const bool opaque = dimg->format() == QImage::Format_RGB32 || s.img->format() == QImage::Format_RGB32;
+      for (int yy = 0; yy < to.height(); ++yy) {
+        const Px* in = reinterpret_cast<const Px*>(s.img->constScanLine(from.top() + yy)) + from.left();
+        Px* out = reinterpret_cast<Px*>(dimg->scanLine(to.top() + yy)) + to.left();
+        if (opaque)
+          for (int xx = 0; xx < to.width(); ++xx) out[xx] = in[xx] | 0xFF000000u;
+        else
+          std::memcpy(out, in, std::size_t(to.width()) * sizeof(Px));
+      }
+      continue;
+    }
     for (int yy = c.top(); yy <= c.bottom(); ++yy) {
       int srcY = srect.top() + int((long long)(yy - drect.top()) * srh / dh);
       if (s.img && (srcY < 0 || srcY >= s.img->height())) continue;
