@@ -3,6 +3,7 @@
 // widths). Qt font metrics by default; tests install fixed advances.
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/win/qt/GdiTypes.h"
