@@ -52,6 +52,7 @@ void CFormularComputeParent::ResetForCompile(int first, int last, const KLineBar
   firstIndex = first;
   barCount = last >= 0 ? last + 1 : 0;
   bars = barData;
+  barsHeld = barCount;
   ownNames_.clear();
   ownArgumentCounts_.clear();
   compiled_ = false;
