@@ -67,7 +67,7 @@ double* CFormularComputeParent::TakeBuffer() {
     freeBuffers_.pop_back();
     return b;
   }
-  pool_.push_back(std::make_unique_for_overwrite<double[]>(std::size_t(std::max(barCount, 1))));
+  pool_.push_back(SeriesBufferCache::Take(std::max(barCount, 1)));
   return pool_.back().get();
 }
 
@@ -92,8 +92,11 @@ const double* CFormularComputeParent::DataWord(int token) {
   dataWords_[token] = v;
   const int first = std::max(firstIndex, 0);
   std::fill(v, v + std::min(first, barCount), 0.0);
+  // The caller's bars, then zero bars past the ones its array holds.
+  const int held = bars ? std::clamp(barsHeld, first, std::max(first, barCount)) : first;
   auto fill = [&](auto value) {
-    for (int i = first; i < barCount; ++i) v[i] = value(BarAt(i));
+    for (int i = first; i < held; ++i) v[i] = value(bars[i]);
+    if (held < barCount) std::fill(v + held, v + barCount, double(value(kZeroBar)));
   };
   auto time = [&](auto part) { fill([&](const KLineBar& b) { return double(part(BreakDownBarTime(std::int64_t(b.time)))); }); };
   switch (token) {
@@ -388,7 +391,16 @@ int CFormularComputeParent::GetOutputLine(int index, ARRAY_BE& series, CString& 
   const FormulaLine& line = lines[std::size_t(index)];
   series.begin = line.series.begin;
   series.end = line.series.end;
-  series = line.series;
+  if (line.series.IsEmptyRange(barCount)) {
+    // A line without a valid range has no values to copy, only its range and drawing data.
+    double* values = series.values;
+    const int count = series.valueCount;
+    series.AttachValues(nullptr, 0);
+    series = line.series;
+    series.AttachValues(values, count);
+  } else {
+    series = line.series;
+  }
   name = line.name;
   return 0;
 }

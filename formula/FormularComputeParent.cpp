@@ -35,7 +35,10 @@ CFormularComputeParent::CFormularComputeParent(int first, int last, const KLineB
   ResetForCompile(first, last, barData, formulaText);
 }
 
-CFormularComputeParent::~CFormularComputeParent() = default;
+CFormularComputeParent::~CFormularComputeParent() {
+  // The next run over as many bars takes these again.
+  for (auto& buffer : pool_) SeriesBufferCache::Give(std::move(buffer), std::max(barCount, 1));
+}
 
 void CFormularComputeParent::ResetForCompile(int first, int last, const KLineBar* barData,
                                              const CString& formulaText) {

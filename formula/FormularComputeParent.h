@@ -257,7 +257,7 @@ class CFormularComputeParent {
   const double* DataWord(int token);
   void CollectLeftovers();
 
-  std::vector<std::unique_ptr<double[]>> pool_;  // every buffer of barCount doubles the run made
+  std::vector<std::unique_ptr<double[]>> pool_;  // every buffer of barCount doubles the run took
   std::vector<double*> freeBuffers_;
   std::unordered_map<int, double*> dataWords_;   // a data word is read from the bars once per run
   std::array<Operand, 22> operands_;             // the operands of the call being made

@@ -142,12 +142,17 @@ bool CFormulaRegistry::RunFormula(const CString& name, const KLineBar* bars, int
       line.begin = -1;
       return false;
     }
-    std::fill(line.values, line.values + line.capacity, 0.0);
     const CString ownName = line.name;
     if (run->GetOutputLine(i, line, lineName) != 0) {
       line.begin = -1;
       return false;
     }
+    // Slots outside the copied range hold 0, as a fresh buffer would.
+    const bool copied = !line.IsEmptyRange(run->barCount);
+    const int copiedFrom = copied ? int(line.begin) : 0;
+    const int copiedTo = copied ? int(line.end) + 1 : 0;
+    std::fill(line.values, line.values + copiedFrom, 0.0);
+    std::fill(line.values + copiedTo, line.values + line.capacity, 0.0);
     line.begin = std::max(line.begin, minBegin);
     line.end = std::max(line.end, minBegin);
     line.name = ownName.IsEmpty() ? lineName : ownName;
