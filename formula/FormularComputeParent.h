@@ -1,5 +1,5 @@
-// CFormularComputeParent: compiles one indicator formula into a postfix program with its tables. The
-// formula editor makes one to check or colour a text; the run front (CFormularCompute) derives from it.
+// CFormularComputeParent: compiles one indicator formula into a postfix program with its tables and
+// evaluates it over bars. The formula editor makes one to check a text; CFormularCompute runs one.
 #pragma once
 
 #include <array>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "FormulaTestSupport.h"
 #include "formula/FormularCompute.h"
 #include "marketdata/FormulaRegistry.h"
@@ -129,6 +131,20 @@ TEST_F(RunFormulaTest, ALineWithoutValuesAddsNothingToTheSet) {
   EXPECT_EQ(set_.lines[0].begin, 45);
   EXPECT_EQ(set_.lines[0].end, 45);
   EXPECT_EQ(set_.valid, 0);
+}
+
+TEST_F(RunFormulaTest, ValuesThatAreNoNumbersStayOutOfTheMinimumAndMaximum) {
+  CString huge = u"B:C";
+  for (int i = 0; i < 40; ++i) huge += u"*2000000000";  // overflows to infinity
+  registry_.AddFormula(MakeRecord(u"T", u"A:C;" + huge + u";D:B-B;").release());
+  ASSERT_TRUE(Run(u"T", -5));  // a lowest begin below 0 changes nothing
+  ASSERT_EQ(set_.lineCount, 3);
+  EXPECT_EQ(set_.lines[0].begin, 0);
+  EXPECT_TRUE(std::isinf(set_.lines[1].values[3]));
+  EXPECT_TRUE(std::isnan(set_.lines[2].values[3]));
+  EXPECT_EQ(set_.valid, 1);
+  EXPECT_EQ(set_.minimum, bars_[0].close);
+  EXPECT_EQ(set_.maximum, bars_[39].close);
 }
 
 TEST_F(RunFormulaTest, SixtyFourLinesFitASixtyFifthDoesNotCompile) {
