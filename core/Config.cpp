@@ -18,3 +18,9 @@ CConfig::~CConfig() {
 void CConfig::GetServerIniPath(CString& path) const {
   path.Format(u"%sconfig/zksvr%s.ini", GetProgramFolder(), m_bDemo ? u"demo" : u"real");
 }
+
+void CConfig::SetLoginAccount(const CString& account, const CString& encryptedPassword, int remember) {
+  m_strAccount = account;
+  m_strPassword = encryptedPassword;
+  m_nRemember = remember;
+}
