@@ -36,6 +36,8 @@ int ReadInt(const CString& file, const CString& section, const CString& key, int
 
 }  // namespace
 
+CConfig::CConfig() { SetBlobDefaults(); }
+
 CConfig* CConfig::GetInstance() {
   if (!g_pConfig) g_pConfig = new CConfig;
   return g_pConfig;
@@ -61,7 +63,7 @@ bool CConfig::Load() {
 void CConfig::Save() {
   if (IsAppLoggedIn()) {
     SaveUsageNeverShowFlag();
-    SaveUserColourSchemes();
+    SaveColourSchemes();
     SaveFonts();
     SaveSwitches();
     SaveIndicatorNames();
@@ -90,7 +92,7 @@ int CConfig::ReloadAll() {
   LoadHotKeys();
   LoadPeriodOrder();
   ApplyLanguageTexts();
-  LoadUserColourSchemes();
+  LoadColourSchemes();
   LoadFonts();
   LoadSwitches();
   LoadIndicatorNames();
