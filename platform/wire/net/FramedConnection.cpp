@@ -34,6 +34,10 @@ struct FramedConnection::Link {
   std::deque<std::vector<std::uint8_t>> writes;  // front is being written
 };
 
+struct FramedConnection::Endpoints {
+  std::vector<asio::ip::tcp::endpoint> list;
+};
+
 std::shared_ptr<FramedConnection> FramedConnection::Create(IoThread& io, Events events) {
   return std::shared_ptr<FramedConnection>(new FramedConnection(io, std::move(events)));
 }
@@ -113,41 +117,58 @@ void FramedConnection::StartConnect(CallbackGate::Generation gen, const std::str
     link->resolver.cancel();
     link->socket.close(ignored);  // the pending resolve or connect completes with an error
   });
+  // A numeric address needs no look-up; a name is looked up by Asio's resolver (which keeps one
+  // helper thread of its own for that until the I/O thread's owner is destroyed).
+  asio::error_code numeric;
+  const asio::ip::address address = asio::ip::make_address(host, numeric);
+  if (!numeric) {
+    ConnectTo(link, Endpoints{{asio::ip::tcp::endpoint(address, port)}});
+    return;
+  }
   link->resolver.async_resolve(
       host, std::to_string(port),
-      [self, link](const asio::error_code& ec, const asio::ip::tcp::resolver::results_type& endpoints) {
+      [self, link](const asio::error_code& ec, const asio::ip::tcp::resolver::results_type& results) {
         if (link->done) return;
         if (ec || link->timedOut) {
           self->Fail(link, link->timedOut ? "connect time-out" : "cannot resolve: " + ec.message());
           return;
         }
-        asio::async_connect(link->socket, endpoints, [self, link](const asio::error_code& ec, const auto&) {
-          if (link->done) return;
-          if (ec || link->timedOut) {
-            self->Fail(link, link->timedOut ? "connect time-out" : ec.message());
-            return;
-          }
-          link->timer.cancel();
-          asio::error_code ignored;
-          link->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-          if (link->gen == self->gate_.Current()) self->connectedGen_ = link->gen;
-          self->gate_.Run(link->gen, [&] {
-            if (self->events_.connected) self->events_.connected();
-          });
-          if (!link->done) self->StartRead(link);
-        });
+        self->ConnectTo(link, Endpoints{{results.begin(), results.end()}});
       });
 }
 
-void FramedConnection::Adopt(AcceptedSocket& accepted, Events events) {
-  events_ = std::move(events);
+void FramedConnection::ConnectTo(const std::shared_ptr<Link>& link, const Endpoints& endpoints) {
+  // After the time-out no further address is tried.
+  auto untilTimedOut = [link](const asio::error_code&, const asio::ip::tcp::endpoint&) { return !link->timedOut; };
+  auto connected = [self = shared_from_this(), link](const asio::error_code& ec, const asio::ip::tcp::endpoint&) {
+    if (link->done) return;
+    if (ec || link->timedOut) {
+      self->Fail(link, link->timedOut ? "connect time-out" : ec.message());
+      return;
+    }
+    link->timer.cancel();
+    asio::error_code ignored;
+    link->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+    if (link->gen == self->gate_.Current()) self->connectedGen_ = link->gen;
+    self->gate_.Run(link->gen, [&] {
+      if (self->events_.connected) self->events_.connected();
+    });
+    if (!link->done) self->StartRead(link);
+  };
+  asio::async_connect(link->socket, endpoints.list, untilTimedOut, connected);
+}
+
+void FramedConnection::Adopt(AcceptedSocket& accepted) {
   const CallbackGate::Generation gen = gate_.Current();
-  auto link = std::make_shared<Link>(std::move(accepted.socket), gen);
-  link_ = link;
+  link_ = std::make_shared<Link>(std::move(accepted.socket), gen);
   asio::error_code ignored;
-  link->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+  link_->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
   connectedGen_ = gen;
-  StartRead(link);
+}
+
+void FramedConnection::StartAdopted(Events events) {
+  events_ = std::move(events);
+  if (link_ && !link_->done) StartRead(link_);
 }
 
 void FramedConnection::StartRead(const std::shared_ptr<Link>& link) {

@@ -61,12 +61,17 @@ class FramedConnection : public std::enable_shared_from_this<FramedConnection> {
  private:
   friend class FramedListener;
   struct Link;
+  struct Endpoints;  // where to connect (Asio side)
 
   FramedConnection(IoThread& io, Events events);
   CallbackGate::Generation NewGeneration();
-  void Adopt(AcceptedSocket& accepted, Events events);
+  // An accepted socket becomes this connection's (Send works from here on); reading starts with
+  // StartAdopted once its events are known.
+  void Adopt(AcceptedSocket& accepted);
+  void StartAdopted(Events events);
   void StartConnect(CallbackGate::Generation gen, const std::string& host, WORD port,
                     std::chrono::milliseconds timeout);
+  void ConnectTo(const std::shared_ptr<Link>& link, const Endpoints& endpoints);
   void StartRead(const std::shared_ptr<Link>& link);
   void StartWrite(const std::shared_ptr<Link>& link);
   void Fail(const std::shared_ptr<Link>& link, const std::string& why);

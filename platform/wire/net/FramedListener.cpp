@@ -58,11 +58,14 @@ void FramedListener::StartAccept(CallbackGate::Generation gen) {
     if (!ec) {
       AcceptedSocket accepted{std::move(socket)};
       auto connection = std::shared_ptr<FramedConnection>(new FramedConnection(self->io_, {}));
+      connection->Adopt(accepted);
       FramedConnection::Events events;
       if (self->gate_.Run(gen, [&] {
             if (self->onAccept_) events = self->onAccept_(connection);
           })) {
-        connection->Adopt(accepted, std::move(events));
+        connection->StartAdopted(std::move(events));
+      } else {
+        connection->Close();
       }
     }
     self->StartAccept(gen);

@@ -13,7 +13,8 @@ namespace wire {
 class FramedListener : public std::enable_shared_from_this<FramedListener> {
  public:
   // Called on the I/O thread for each accepted connection; returns the events for it. The
-  // connection is already connected (no connected event follows) and reads once this returns.
+  // connection is already connected (no connected event follows; Send works at once) and starts
+  // reading once this returns.
   using AcceptHandler = std::function<FramedConnection::Events(const std::shared_ptr<FramedConnection>&)>;
 
   static std::shared_ptr<FramedListener> Create(IoThread& io, AcceptHandler onAccept);
