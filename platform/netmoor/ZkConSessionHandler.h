@@ -8,8 +8,8 @@
 
 // The slots keep this order. Each call runs on the session object's I/O thread, one at a time,
 // never under a lock of the library. An implementation copies what it keeps and posts; it must not
-// wait for the thread that calls Disconnect or Close (which wait for a call in progress), and must
-// not call Disconnect or Close itself (refused there).
+// wait for the thread that calls Disconnect or Close (which wait for a call in progress), must not
+// call Disconnect or Close itself (refused there) and must not delete the session object.
 class IZkConSessionHandler {
  public:
   // Slot 0: the session's connect succeeded.

@@ -77,6 +77,21 @@ TEST(ZkConSessionLifetime, NoCallbackOfADisconnectedSessionArrivesAlthoughTheSer
   EXPECT_EQ(recorder.flags[1], 0);
 }
 
+TEST(ZkConSessionLifetime, DisconnectWaitsForACallbackInProgress) {
+  Recorder recorder;
+  ScriptedServer server;
+  OpenSession session(recorder);
+  std::atomic<bool> finished{false};
+  recorder.onConnected = [&](int) {
+    std::this_thread::sleep_for(300ms);  // a slow handler
+    finished = true;
+  };
+  ConnectTo(session.session, 0, server.Port());
+  ASSERT_TRUE(recorder.WaitFor("slot0 s0"));  // recorded as the callback starts
+  session->Disconnect(0);
+  EXPECT_TRUE(finished);
+}
+
 TEST(ZkConSessionLifetime, CloseEndsTheThreadAndNothingArrivesAfterward) {
   Recorder recorder;
   ScriptedServer server;

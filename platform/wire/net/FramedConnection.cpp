@@ -4,7 +4,6 @@
 #include <deque>
 
 #include "platform/wire/net/IoThreadImpl.h"
-#include "platform/win/LogSink.h"
 
 namespace wire {
 

@@ -11,6 +11,17 @@
 //
 // To give up a connection from inside its own frame event (a payload that does not decode, say),
 // Close() it and report the loss yourself: no event follows a Close.
+//
+// Use, for a client (a server takes its connections from FramedListener instead):
+//   wire::IoThread io;                       // owned with the connection; outlives it
+//   auto conn = wire::FramedConnection::Create(io, {.connected = ..., .connectFailed = ...,
+//                                                   .frame = ..., .closed = ...});
+//   io.Start();
+//   conn->Connect("127.0.0.1", port, std::chrono::seconds(10));
+//   ... conn->Send(command, 0, sequence, payload) once connected ...
+//   conn->Close(); io.Stop();                // nothing arrives after either returns
+// A request made before the connection is up is refused by Send (false): queue it yourself if it
+// must wait for the connect.
 #pragma once
 
 #include <atomic>

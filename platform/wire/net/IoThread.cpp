@@ -21,6 +21,7 @@ IoThread::~IoThread() {
 }
 
 void IoThread::Start() {
+  if (IsCurrentThread()) return;  // running, evidently
   std::lock_guard<std::mutex> lock(impl_->startStop);
   if (impl_->thread.joinable()) return;
   impl_->io.restart();
