@@ -17,79 +17,21 @@
 #include "platform/wire/SessionCodec.h"
 #include "platform/wire/net/FramedListener.h"
 #include "platform/win/String.h"
+#include "fakes/RecordingSessionHandler.h"
 #include "support/Waiter.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline std::string Hex(unsigned v) {
-  char buf[16];
-  std::snprintf(buf, sizeof(buf), "0x%X", v);
-  return buf;
-}
-
-class Recorder : public IZkConSessionHandler, public CTradeDataBase {
+// The handler and the trading store in one, both recording into the handler's event list
+// ("push 0x1701 seq 41", "SetValue 0", "SetServerTime ...", "SetText1", ...).
+class Recorder : public RecordingSessionHandler, public CTradeDataBase {
  public:
-  Waiter waiter;
-  // Calls in order: "slot0 s0", "slot6", "push 0x1701 seq 41", "SetFlag1 1", ...
-  std::vector<std::string> events;
   std::vector<std::unique_ptr<vrm2::CAckCmdBase>> pushed;
-  std::vector<LoginInfoRecord> loginInfos;
-  std::vector<std::string> notices;  // the buffers of slot 8
   CString texts[7];                  // store texts by slot text number (1-6)
   int value = -1;
   __int64 serverTime = 0;
   int flags[3] = {-1, -1, -1};       // flags 1 and 2 as the store got them, -1 never set
-  std::function<void(int session)> onConnected;  // runs inside slot 0
 
-  int Count(const std::string& event) {
-    return waiter.Read([&] { return int(std::count(events.begin(), events.end(), event)); });
-  }
-  bool WaitFor(const std::string& event, int times = 1, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-    return waiter.WaitUntil([&] { return int(std::count(events.begin(), events.end(), event)) >= times; }, deadline);
-  }
-  std::size_t EventCount() { return waiter.Read([&] { return events.size(); }); }
-  // The events that start with one of the prefixes, in order.
-  std::vector<std::string> Only(std::initializer_list<std::string> prefixes) {
-    return waiter.Read([&] {
-      std::vector<std::string> out;
-      for (const std::string& e : events)
-        for (const std::string& p : prefixes)
-          if (e.rfind(p, 0) == 0) {
-            out.push_back(e);
-            break;
-          }
-      return out;
-    });
-  }
-
-  // --- IZkConSessionHandler
-  void OnConnected(int session) override {
-    Add("slot0 s" + std::to_string(session));
-    if (onConnected) onConnected(session);
-  }
-  void OnConnectFailed(int session) override { Add("slot1 s" + std::to_string(session)); }
-  void OnDisconnected(int session) override { Add("slot2 s" + std::to_string(session)); }
-  void OnStatusCode(int code) override { Add("slot3 " + Hex(unsigned(code))); }
-  void OnLoginResult(int session, BYTE result) override {
-    Add("slot4 s" + std::to_string(session) + " " + std::to_string(result));
-  }
-  void OnKeepAlive(int session) override { Add("slot5 s" + std::to_string(session)); }
-  void OnDataArrived() override { Add("slot6"); }
-  void OnLoginInfo(int session, DWORD, const LoginInfoRecord* info) override {
-    waiter.Update([&] {
-      loginInfos.push_back(*info);
-      events.push_back("slot7 s" + std::to_string(session));
-    });
-  }
-  void OnPushMessage(int kind, char* buffer) override {
-    waiter.Update([&] {
-      notices.push_back(buffer);
-      events.push_back("slot8 " + std::to_string(kind));
-    });
-    CZkConSession::FreeBuffer(buffer);
-  }
-
-  // --- CTradeDataBase
   int PushCommand(vrm2::CAckCmdBase* cmd) override {
     waiter.Update([&] {
       events.push_back("push " + Hex(cmd->GetCmd()) + " seq " + std::to_string(cmd->GetSeq()));
@@ -102,7 +44,7 @@ class Recorder : public IZkConSessionHandler, public CTradeDataBase {
   void SetText3(const CString& t) override { SetText(3, t); }
   void SetText4(const CString& t) override { SetText(4, t); }
   void SetText5(const CString& t) override { SetText(5, t); }
-  void Reserved(int) override { Add("Reserved"); }
+  void Reserved(int) override { Record("Reserved"); }
   void SetValue(int v) override {
     waiter.Update([&] {
       value = v;
@@ -122,9 +64,6 @@ class Recorder : public IZkConSessionHandler, public CTradeDataBase {
   void SetFlag2(BYTE f) override { SetFlag(2, f); }
 
  private:
-  void Add(const std::string& event) {
-    waiter.Update([&] { events.push_back(event); });
-  }
   void SetText(int n, const CString& t) {
     waiter.Update([&] {
       texts[n] = t;
