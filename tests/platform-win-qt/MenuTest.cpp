@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QWidgetAction>
 
@@ -208,6 +211,31 @@ TEST_F(MenuTest, OwnerDrawnEntriesAreMeasuredAndPaintedByTheOwner) {
   EXPECT_EQ(draws[0].rcItem.bottom, 22);
   EXPECT_EQ(picture.pixel(entry.center()) & 0xFFFFFF, 0xFF0000u);
   DestroyMenu(popup);
+}
+
+TEST_F(MenuTest, TheRealChooserShowsTheMenuWhileMessagesKeepFlowing) {
+  // The owner's posted message is delivered inside the menu's loop; it picks the second entry
+  // with the keyboard as a user would.
+  constexpr UINT kDrive = WM_USER + 100;
+  owner.onMessage = [](UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message != kDrive) return 0;
+    QWidget* popup = QApplication::activePopupWidget();
+    EXPECT_NE(qobject_cast<QMenu*>(popup), nullptr);
+    for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      if (popup) QCoreApplication::sendEvent(popup, &press);
+    }
+    return 0;
+  };
+  // Only a failure gets this far: the menu never stays open.
+  QObject failSafe;
+  QTimer::singleShot(10000, &failSafe, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->hide();
+  });
+  PostMessageW(owner.hwnd, kDrive, 0, 0);
+  EXPECT_EQ(TrackPopupMenu(file, TPM_RETURNCMD | TPM_NONOTIFY, 50, 50, 0, owner.hwnd, nullptr), 102);
+  EXPECT_EQ(owner.Of(kDrive).size(), 1u);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(MenuTest, PlacementAndRefusals) {
