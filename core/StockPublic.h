@@ -1,7 +1,5 @@
-// CStockPublic: the quote board's column model (localised column titles per market kind, the
-// default column sets with widths, the market groups) and the helpers that fit a set to a width
-// and list a watch list's products. The quote board, its column chooser, the configuration's
-// blob store, the login and the main frame use it, all on the UI thread.
+// CStockPublic: the quote board's column model (localised titles per market kind, default column sets,
+// market groups). The quote board, column chooser, configuration, login and main frame use it (UI thread).
 #pragma once
 
 #include <map>

@@ -1,6 +1,5 @@
-// CUserUsageHabit and the setting.ini accessors: how each user wants the terminal to look and
-// behave, kept in UserData/<account>/setting.ini. Windows of nearly every subsystem read the
-// store's fields on paint and call the free functions below; all on the UI thread.
+// CUserUsageHabit and the setting.ini accessors: how each user wants the terminal to look and behave
+// (UserData/<account>/setting.ini). Windows of nearly every subsystem use them, on the UI thread.
 #pragma once
 
 #include "core/DataBase.h"

@@ -1,6 +1,5 @@
-// FakeMarketData: an in-memory market-data hub for tests of core (dictionary, categories and
-// watch lists), registered with SetMarketData. It records the calls it receives and whether
-// the watch-list lock was held during each, until the real hub exists.
+// FakeMarketData: an in-memory market-data hub (dictionary, categories, watch lists) that tests of core
+// register while it lives; it records its watch-list calls and whether the lock was held during each.
 #pragma once
 
 #include <map>
