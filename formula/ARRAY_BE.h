@@ -69,10 +69,26 @@ class ARRAY_BE {
   std::int32_t backset = 0;        // 1 when a function wrote values before the bar it evaluated
 };
 
+// Value buffers that runs have finished with, kept by size for the next run over as many bars (a
+// chart runs its indicators again at every update, and fresh memory costs a page fault per 4 KB).
+// Holds at most kMaxBytes; safe from any thread.
+namespace SeriesBufferCache {
+constexpr std::size_t kMaxBytes = std::size_t(128) << 20;
+// A buffer of `count` doubles (contents unset): a kept one, or a new one. Throws std::bad_alloc.
+std::unique_ptr<double[]> Take(int count);
+// Keeps `buffer` of `count` doubles for a later Take, or frees it when the cache is full.
+void Give(std::unique_ptr<double[]> buffer, int count);
+}  // namespace SeriesBufferCache
+
 // The owned value buffer behind one engine series: the compiler's line and variable slots, the
 // evaluator's temporaries, the indicator result set. The series only points at it.
 class SeriesBuffer {
  public:
+  SeriesBuffer() = default;
+  SeriesBuffer(const SeriesBuffer&) = delete;
+  SeriesBuffer& operator=(const SeriesBuffer&) = delete;
+  ~SeriesBuffer();
+
   // Gives `series` a fresh buffer of `count` doubles (contents unset), freeing the previous one.
   // Throws std::bad_alloc when it does not fit; the run front turns that into a failed run.
   void Allocate(ARRAY_BE& series, int count);
@@ -82,6 +98,7 @@ class SeriesBuffer {
 
  private:
   std::unique_ptr<double[]> data_;
+  int count_ = 0;
 };
 
 // Series arithmetic of the operators. The two-series forms give `result` the range

@@ -2,6 +2,7 @@
 // of the UI thread, nested loops (modal dialogs, menus) included. Start-up installs it.
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QTimer>
 

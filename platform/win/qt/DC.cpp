@@ -1,0 +1,1510 @@
+#include "platform/win/qt/DC.h"
+
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainterPath>
+#include <QFontMetrics>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/win/qt/DcState.h"
+#include "platform/win/qt/WindowSurface.h"
+
+using namespace vgdi;
+
+// ===================================================================== registry
+
+namespace {
+
+struct DcRegistry {
+  std::mutex lock;
+  std::unordered_set<HDC__*> live;
+};
+DcRegistry& registry() {
+  static DcRegistry* r = new DcRegistry;
+  return *r;
+}
+
+HDC Register(std::unique_ptr<HDC__> dc) {
+  dc->st.hPen = GetStockObject(BLACK_PEN);
+  dc->st.pen = PenOf(dc->st.hPen);
+  dc->st.hBrush = GetStockObject(WHITE_BRUSH);
+  dc->st.brush = BrushOf(dc->st.hBrush);
+  dc->st.hFont = GetStockObject(SYSTEM_FONT);
+  dc->st.font = FontOf(dc->st.hFont);
+  if (dc->type == HDC__::Type::Memory) {
+    dc->hBitmap = StockBitmap();
+    dc->bitmap = BitmapOf(dc->hBitmap);
+  }
+  auto& r = registry();
+  std::lock_guard<std::mutex> g(r.lock);
+  HDC h = dc.release();
+  r.live.insert(h);
+  return h;
+}
+
+TextRunHook& runHook() {
+  static TextRunHook hook;
+  return hook;
+}
+
+int MulDivRound(int a, int b, int c) {
+  if (c == 0) return 0;
+  long long n = (long long)a * b;
+  long long q = n >= 0 ? (n + c / 2) / c : (n - c / 2) / c;
+  return int(q);
+}
+
+}  // namespace
+
+HDC__* vgdi::DcOf(HDC dc) {
+  if (!dc) return nullptr;
+  auto& r = registry();
+  std::lock_guard<std::mutex> g(r.lock);
+  return r.live.count(dc) ? dc : nullptr;
+}
+
+// ===================================================================== HDC__
+
+QImage* HDC__::Image() const {
+  switch (type) {
+    case Type::Memory: return bitmap && !bitmap->stock && !bitmap->image.isNull() ? &bitmap->image : nullptr;
+    case Type::Window: {
+      QImage* img = surface ? surface->BackBuffer() : nullptr;
+      return img && !img->isNull() ? img : nullptr;
+    }
+    default: return nullptr;
+  }
+}
+
+QTransform HDC__::Transform() const {
+  QTransform t;
+  t.translate(st.vpOrg.x, st.vpOrg.y);
+  if (st.mapMode != MM_TEXT && st.winExt.cx && st.winExt.cy)
+    t.scale(double(st.vpExt.cx) / st.winExt.cx, double(st.vpExt.cy) / st.winExt.cy);
+  t.translate(-st.winOrg.x, -st.winOrg.y);
+  return t;
+}
+
+QPoint HDC__::ToDevice(int x, int y) const {
+  if (st.mapMode == MM_TEXT) return QPoint(x - st.winOrg.x + st.vpOrg.x, y - st.winOrg.y + st.vpOrg.y);
+  return QPoint(MulDivRound(x - st.winOrg.x, st.vpExt.cx, st.winExt.cx) + st.vpOrg.x,
+                MulDivRound(y - st.winOrg.y, st.vpExt.cy, st.winExt.cy) + st.vpOrg.y);
+}
+
+QPoint HDC__::ToLogical(int x, int y) const {
+  if (st.mapMode == MM_TEXT) return QPoint(x - st.vpOrg.x + st.winOrg.x, y - st.vpOrg.y + st.winOrg.y);
+  return QPoint(MulDivRound(x - st.vpOrg.x, st.winExt.cx, st.vpExt.cx) + st.winOrg.x,
+                MulDivRound(y - st.vpOrg.y, st.winExt.cy, st.vpExt.cy) + st.winOrg.y);
+}
+
+QRect HDC__::DeviceRect(int l, int t, int r, int b) const {
+  QPoint a = ToDevice(l, t), c = ToDevice(r, b);
+  int x0 = std::min(a.x(), c.x()), x1 = std::max(a.x(), c.x());
+  int y0 = std::min(a.y(), c.y()), y1 = std::max(a.y(), c.y());
+  return QRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+QRect HDC__::Bounds() const {
+  if (QImage* img = Image()) return img->rect();
+  if (device) return QRect(0, 0, device->width(), device->height());
+  return QRect();
+}
+
+QRegion HDC__::Drawable() const {
+  QRegion r(Bounds());
+  return st.hasClip ? r.intersected(st.clip) : r;
+}
+
+// ===================================================================== painter
+
+QPainter::CompositionMode vgdi::CompositionOf(int rop2) {
+  switch (rop2) {
+    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
+    case R2_NOT: return QPainter::RasterOp_NotDestination;
+    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
+    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
+    case R2_NOTCOPYPEN: return QPainter::RasterOp_NotSource;
+    case R2_MASKPENNOT: return QPainter::RasterOp_SourceAndNotDestination;
+    case R2_NOTMASKPEN: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case R2_NOTMERGEPEN: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case R2_MASKNOTPEN: return QPainter::RasterOp_NotSourceAndDestination;
+    case R2_MERGENOTPEN: return QPainter::RasterOp_NotSourceOrDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+  }
+}
+
+vgdi::DcPainter::DcPainter(HDC__* dc) {
+  if (!dc) return;
+  if (dc->device) {
+    if (!dc->printerPainter) {
+      dc->printerPainter = std::make_unique<QPainter>();
+      if (!dc->printerPainter->begin(dc->device)) {
+        dc->printerPainter.reset();
+        return;
+      }
+    }
+    p_ = dc->printerPainter.get();
+    printer_ = true;
+    p_->save();
+  } else {
+    QImage* img = dc->Image();
+    // QPainter paints only on 32-bit images; masks and palettised DIBs take the pixel paths.
+    if (!img || img->depth() != 32) return;
+    if (!own_.begin(img)) return;
+    p_ = &own_;
+  }
+  p_->setRenderHint(QPainter::Antialiasing, false);
+  p_->setRenderHint(QPainter::TextAntialiasing, true);
+  p_->resetTransform();
+  if (dc->st.hasClip) p_->setClipRegion(dc->st.clip);
+  else p_->setClipping(false);
+  p_->setWorldTransform(dc->Transform());
+  dc->touched = true;
+}
+
+vgdi::DcPainter::~DcPainter() {
+  if (!p_) return;
+  if (printer_) p_->restore();
+  else own_.end();
+}
+
+// ===================================================================== pixels
+
+namespace {
+
+using Px = std::uint32_t;
+
+// Bitwise mix of pen and destination by an R2_ code (bits of rop2 - 1 form the
+// truth table over pen/destination bits).
+inline Px Rop2(int rop, Px pen, Px dst) {
+  unsigned f = unsigned(rop - 1) & 15u;
+  Px r = 0;
+  if (f & 1) r |= ~pen & ~dst;
+  if (f & 2) r |= ~pen & dst;
+  if (f & 4) r |= pen & ~dst;
+  if (f & 8) r |= pen & dst;
+  return r;
+}
+
+// Ternary raster operation: bits 16..23 of the code are the truth table over
+// pattern (0xF0), source (0xCC) and destination (0xAA).
+inline Px Rop3(DWORD rop, Px p, Px s, Px d) {
+  unsigned code = (rop >> 16) & 0xFF;
+  switch (code) {
+    case 0xCC: return s;
+    case 0xF0: return p;
+    case 0x66: return s ^ d;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x55: return ~d;
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFFFFFFu;
+    default: break;
+  }
+  Px r = 0;
+  for (int i = 0; i < 8; ++i)
+    if (code & (1u << i)) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  return r;
+}
+
+bool RopUsesSource(DWORD rop) {
+  unsigned c = (rop >> 16) & 0xFF;
+  return ((c >> 2) & 0x33) != (c & 0x33);
+}
+bool RopUsesPattern(DWORD rop) {
+  unsigned c = (rop >> 16) & 0xFF;
+  return ((c >> 4) & 0x0F) != (c & 0x0F);
+}
+
+// Pixel access on any image format; 32-bit formats directly.
+struct Pixels {
+  QImage* img = nullptr;
+  QRegion area;  // drawable, device units
+  QRect areaBox;
+  bool simple = true;  // area is one rectangle
+
+  Pixels(HDC__* dc) {
+    img = dc ? dc->Image() : nullptr;
+    if (!img) return;
+    area = dc->Drawable();
+    areaBox = area.boundingRect();
+    simple = area.rectCount() <= 1;
+    dc->touched = true;
+  }
+  bool ok() const { return img && !area.isEmpty(); }
+  bool Inside(int x, int y) const {
+    if (!areaBox.contains(x, y)) return false;
+    return simple || area.contains(QPoint(x, y));
+  }
+  Px Get(int x, int y) const {
+    if (img->depth() == 32) return reinterpret_cast<const Px*>(img->constScanLine(y))[x];
+    return img->pixel(x, y);
+  }
+  void Set(int x, int y, Px v) {
+    if (img->depth() == 32) {
+      reinterpret_cast<Px*>(img->scanLine(y))[x] = v | 0xFF000000u;
+    } else if (img->depth() == 1) {
+      img->setPixel(x, y, (v & 0xFFFFFF) == 0 ? 0u : ((v & 0xFFFFFF) == 0xFFFFFF ? 1u : (qGray(v) >= 128 ? 1u : 0u)));
+    } else if (img->format() == QImage::Format_Indexed8) {
+      // Nearest entry of the colour table.
+      const auto table = img->colorTable();
+      int best = 0, bestD = INT32_MAX;
+      for (int i = 0; i < table.size(); ++i) {
+        int dr = qRed(table[i]) - qRed(v), dg = qGreen(table[i]) - qGreen(v), db = qBlue(table[i]) - qBlue(v);
+        int dd = dr * dr + dg * dg + db * db;
+        if (dd < bestD) bestD = dd, best = i;
+      }
+      img->setPixel(x, y, uint(best));
+    } else {
+      img->setPixel(x, y, v | 0xFF000000u);
+    }
+  }
+  // Raw 32-bit write keeping the alpha byte (premultiplied targets).
+  void SetRaw(int x, int y, Px v) {
+    if (img->format() == QImage::Format_ARGB32_Premultiplied || img->format() == QImage::Format_ARGB32)
+      reinterpret_cast<Px*>(img->scanLine(y))[x] = v;
+    else
+      Set(x, y, v);
+  }
+  void Plot(int x, int y, Px pen, int rop) {
+    if (!Inside(x, y)) return;
+    if (rop == R2_COPYPEN) Set(x, y, pen);
+    else if (rop != R2_NOP) Set(x, y, Rop2(rop, pen, Get(x, y)) & 0xFFFFFFu);
+  }
+};
+
+Px BrushPixel(const HDC__* dc, const BrushData& b, int x, int y) {
+  if (b.style == BS_PATTERN && !b.pattern.isNull()) {
+    int w = b.pattern.width(), h = b.pattern.height();
+    int px = ((x - dc->st.brushOrg.x) % w + w) % w, py = ((y - dc->st.brushOrg.y) % h + h) % h;
+    return b.pattern.pixel(px, py);
+  }
+  return PixelOf(b.color);
+}
+
+// Fills a device rectangle with a brush, mixing with rop2 (FillRect passes R2_COPYPEN).
+void FillDevice(HDC__* dc, QRect r, const BrushData& brush, int rop) {
+  if (brush.Null() || r.isEmpty()) return;
+  Pixels px(dc);
+  if (px.ok()) {
+    const bool solidCopy = rop == R2_COPYPEN && brush.style != BS_PATTERN && px.img->depth() == 32;
+    for (const QRect& a : px.area) {
+      QRect c = a.intersected(r);
+      if (solidCopy) {
+        // The common case (backgrounds, FillSolidRect): whole rows at once.
+        const Px v = PixelOf(brush.color);
+        for (int y = c.top(); y <= c.bottom(); ++y) {
+          Px* row = reinterpret_cast<Px*>(px.img->scanLine(y));
+          std::fill(row + c.left(), row + c.right() + 1, v);
+        }
+        continue;
+      }
+      for (int y = c.top(); y <= c.bottom(); ++y)
+        for (int x = c.left(); x <= c.right(); ++x) {
+          Px pen = BrushPixel(dc, brush, x, y);
+          if (rop == R2_COPYPEN) px.Set(x, y, pen);
+          else if (rop != R2_NOP) px.Set(x, y, Rop2(rop, pen, px.Get(x, y)) & 0xFFFFFFu);
+        }
+    }
+    return;
+  }
+  DcPainter p(dc);
+  if (!p.ok()) return;
+  p->resetTransform();
+  p->setCompositionMode(CompositionOf(rop));
+  if (brush.style == BS_PATTERN) p->fillRect(r, QBrush(brush.pattern));
+  else p->fillRect(r, QColorOf(brush.color));
+}
+
+// Dash pattern of a one-pixel pen: on, off, on, ... lengths; empty = solid.
+std::vector<int> DashesOf(const PenData& pen) {
+  switch (pen.Style()) {
+    case PS_DASH: return {18, 6};
+    case PS_DOT: return {3, 3};
+    case PS_DASHDOT: return {9, 6, 3, 6};
+    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    case PS_ALTERNATE: return {1, 1};
+    case PS_USERSTYLE: {
+      std::vector<int> d;
+      for (DWORD v : pen.userStyle) d.push_back(int(v));
+      if (d.size() % 2) d.insert(d.end(), d.begin(), d.end());  // an odd list repeats with swapped roles
+      return d;
+    }
+    default: return {};
+  }
+}
+
+bool ThinPen(const PenData& pen) { return pen.width <= 1; }
+
+// Steps a one-pixel line from a to b, leaving out b; dash position carries on.
+void StepLine(HDC__* dc, Pixels& px, QPoint a, QPoint b, const PenData& pen, const std::vector<int>& dashes) {
+  int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+  int sx = b.x() >= a.x() ? 1 : -1, sy = b.y() >= a.y() ? 1 : -1;
+  int n = std::max(dx, dy);
+  int total = 0;
+  for (int d : dashes) total += d;
+  const Px color = PixelOf(pen.color);
+  const bool fillGaps = dc->st.bkMode == OPAQUE && !(pen.style & PS_GEOMETRIC);
+  const Px gap = PixelOf(dc->st.bk);
+  for (int i = 0; i < n; ++i) {
+    int x, y;
+    if (dx >= dy) {
+      x = a.x() + sx * i;
+      y = a.y() + sy * int((2LL * i * dy + dx) / (2LL * dx));
+    } else {
+      y = a.y() + sy * i;
+      x = a.x() + sx * int((2LL * i * dx + dy) / (2LL * dy));
+    }
+    bool on = true;
+    if (total > 0) {
+      int at = dc->stylePos % total;
+      for (std::size_t k = 0; k < dashes.size(); ++k) {
+        if (at < dashes[k]) {
+          on = (k % 2) == 0;
+          break;
+        }
+        at -= dashes[k];
+      }
+      ++dc->stylePos;
+    }
+    if (on) px.Plot(x, y, color, dc->st.rop2);
+    else if (fillGaps) px.Plot(x, y, gap, dc->st.rop2);
+  }
+}
+
+QPen QPenOf(const HDC__* dc, const PenData& pen) {
+  if (pen.Null()) return QPen(Qt::NoPen);
+  QPen p(QColorOf(pen.color));
+  p.setWidth(std::max(1, pen.width));
+  if (pen.width <= 1) p.setCosmetic(true);
+  switch (pen.style & PS_ENDCAP_MASK) {
+    case PS_ENDCAP_FLAT: p.setCapStyle(Qt::FlatCap); break;
+    case PS_ENDCAP_SQUARE: p.setCapStyle(Qt::SquareCap); break;
+    default: p.setCapStyle(Qt::RoundCap);
+  }
+  switch (pen.style & PS_JOIN_MASK) {
+    case PS_JOIN_BEVEL: p.setJoinStyle(Qt::BevelJoin); break;
+    case PS_JOIN_MITER: p.setJoinStyle(Qt::MiterJoin); break;
+    default: p.setJoinStyle(Qt::RoundJoin);
+  }
+  std::vector<int> d = DashesOf(pen);
+  if (!d.empty()) {
+    QVector<qreal> pattern;
+    for (int v : d) pattern << std::max(1.0, double(v) / std::max(1, pen.width));
+    p.setDashPattern(pattern);
+  }
+  return p;
+}
+
+// A polyline in logical units with the DC's pen; closed adds the segment back to the start.
+void StrokePoints(HDC__* dc, const std::vector<QPoint>& pts, bool closed) {
+  const PenData& pen = *dc->st.pen;
+  if (pen.Null() || pts.size() < 2) return;
+  if (ThinPen(pen)) {
+    Pixels px(dc);
+    if (px.ok()) {
+      auto dashes = DashesOf(pen);
+      for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+        StepLine(dc, px, dc->ToDevice(pts[i].x(), pts[i].y()), dc->ToDevice(pts[i + 1].x(), pts[i + 1].y()), pen, dashes);
+      if (closed)
+        StepLine(dc, px, dc->ToDevice(pts.back().x(), pts.back().y()), dc->ToDevice(pts[0].x(), pts[0].y()), pen, dashes);
+      return;
+    }
+  }
+  DcPainter p(dc);
+  if (!p.ok()) return;
+  p->setCompositionMode(CompositionOf(dc->st.rop2));
+  p->setPen(QPenOf(dc, pen));
+  p->setBrush(Qt::NoBrush);
+  QPolygon poly;
+  for (const QPoint& q : pts) poly << q;
+  if (closed) p->drawPolygon(poly);
+  else p->drawPolyline(poly);
+}
+
+void ShapeWithPainter(HDC__* dc, const std::function<void(QPainter&)>& draw, bool fill) {
+  DcPainter p(dc);
+  if (!p.ok()) return;
+  p->setCompositionMode(CompositionOf(dc->st.rop2));
+  p->setPen(QPenOf(dc, *dc->st.pen));
+  const BrushData& b = *dc->st.brush;
+  if (!fill || b.Null()) p->setBrush(Qt::NoBrush);
+  else if (b.style == BS_PATTERN) p->setBrush(QBrush(b.pattern));
+  else p->setBrush(QColorOf(b.color));
+  draw(*p);
+}
+
+}  // namespace
+
+// ===================================================================== DC life
+
+HDC CreateCompatibleDC(HDC) {
+  auto dc = std::make_unique<HDC__>();
+  dc->type = HDC__::Type::Memory;
+  return Register(std::move(dc));
+}
+
+HDC CreatePrinterDC(QPaintDevice* device, bool monochrome) {
+  if (!device) return nullptr;
+  auto dc = std::make_unique<HDC__>();
+  dc->type = HDC__::Type::Printer;
+  dc->device = device;
+  dc->monochrome = monochrome;
+  return Register(std::move(dc));
+}
+
+HDC CreateSurfaceDC(IWindowSurface* surface, bool painting) {
+  if (!surface) return GetScreenDC();
+  auto dc = std::make_unique<HDC__>();
+  dc->type = HDC__::Type::Window;
+  dc->surface = surface;
+  dc->painting = painting;
+  return Register(std::move(dc));
+}
+
+HDC GetScreenDC() {
+  auto dc = std::make_unique<HDC__>();
+  dc->type = HDC__::Type::Screen;
+  return Register(std::move(dc));
+}
+
+BOOL DeleteDC(HDC h) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return FALSE;
+  {
+    auto& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    r.live.erase(dc);
+  }
+  if (dc->printerPainter && dc->printerPainter->isActive()) dc->printerPainter->end();
+  if (dc->type == HDC__::Type::Window && !dc->painting && dc->touched && dc->surface && dc->Image()) {
+    QRect b = dc->Image()->rect();
+    dc->surface->RequestUpdate(RECT{b.left(), b.top(), b.right() + 1, b.bottom() + 1});
+  }
+  if (dc->wrapper) dc->wrapper->m_hDC = dc->wrapper->m_hAttribDC = nullptr;
+  if (dc->owner && dc->owner->m_hDC == h) dc->owner->m_hDC = dc->owner->m_hAttribDC = nullptr;
+  delete dc;
+  return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
+  HDC__* dc = DcOf(h);
+  auto d = Lookup(obj);
+  if (!dc || !d) return nullptr;
+  HGDIOBJ old = nullptr;
+  switch (d->kind) {
+    case Kind::Pen:
+      old = dc->st.hPen;
+      dc->st.hPen = obj;
+      dc->st.pen = std::static_pointer_cast<PenData>(d);
+      break;
+    case Kind::Brush:
+      old = dc->st.hBrush;
+      dc->st.hBrush = obj;
+      dc->st.brush = std::static_pointer_cast<BrushData>(d);
+      break;
+    case Kind::Font:
+      old = dc->st.hFont;
+      dc->st.hFont = obj;
+      dc->st.font = std::static_pointer_cast<FontData>(d);
+      break;
+    case Kind::Bitmap:
+      if (dc->type != HDC__::Type::Memory) return nullptr;
+      old = dc->hBitmap;
+      dc->hBitmap = obj;
+      dc->bitmap = std::static_pointer_cast<BitmapData>(d);
+      break;
+    case Kind::Region: return reinterpret_cast<HGDIOBJ>(std::intptr_t(SelectClipRgn(h, obj)));
+  }
+  return old;
+}
+
+HGDIOBJ GetCurrentObject(HDC h, UINT type) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return nullptr;
+  switch (type) {
+    case OBJ_PEN: return dc->st.hPen;
+    case OBJ_BRUSH: return dc->st.hBrush;
+    case OBJ_FONT: return dc->st.hFont;
+    case OBJ_BITMAP: return dc->hBitmap;
+    default: return nullptr;
+  }
+}
+
+int SaveDC(HDC h) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return 0;
+  dc->saved.push_back(dc->st);
+  return int(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC h, int saved) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return FALSE;
+  int level = saved < 0 ? int(dc->saved.size()) + saved + 1 : saved;
+  if (level < 1 || level > int(dc->saved.size())) return FALSE;
+  dc->st = dc->saved[std::size_t(level - 1)];
+  dc->saved.resize(std::size_t(level - 1));
+  return TRUE;
+}
+
+BOOL IsPrintingDC(HDC h) {
+  HDC__* dc = DcOf(h);
+  return dc && dc->type == HDC__::Type::Printer;
+}
+
+int GetDeviceCaps(HDC h, int index) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return 0;
+  QPaintDevice* dev = dc->device;
+  QImage* img = dc->Image();
+  switch (index) {
+    case HORZRES: return dev ? dev->width() : img ? img->width() : 1920;
+    case VERTRES: return dev ? dev->height() : img ? img->height() : 1080;
+    case LOGPIXELSX: return dev ? dev->logicalDpiX() : 96;
+    case LOGPIXELSY: return dev ? dev->logicalDpiY() : 96;
+    case HORZSIZE: return dev ? dev->widthMM() : 508;
+    case VERTSIZE: return dev ? dev->heightMM() : 286;
+    case BITSPIXEL: return dc->monochrome ? 1 : (img && img->depth() < 32 ? img->depth() : 32);
+    case PLANES: return 1;
+    case NUMCOLORS: return dc->monochrome ? 2 : -1;
+    case PHYSICALWIDTH: return dev ? dev->width() : 0;
+    case PHYSICALHEIGHT: return dev ? dev->height() : 0;
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY: return 0;
+    default: return 0;
+  }
+}
+
+// ===================================================================== attributes
+
+#define DC_ATTR(getter, setter, type, field)         \
+  type setter(HDC h, type v) {                       \
+    HDC__* dc = DcOf(h);                             \
+    if (!dc) return type{};                          \
+    type old = dc->st.field;                         \
+    dc->st.field = v;                                \
+    return old;                                      \
+  }                                                  \
+  type getter(HDC h) {                               \
+    HDC__* dc = DcOf(h);                             \
+    return dc ? dc->st.field : type{};               \
+  }
+
+DC_ATTR(GetTextColor, SetTextColor, COLORREF, text)
+DC_ATTR(GetBkColor, SetBkColor, COLORREF, bk)
+DC_ATTR(GetBkMode, SetBkMode, int, bkMode)
+DC_ATTR(GetROP2, SetROP2, int, rop2)
+DC_ATTR(GetTextCharacterExtra, SetTextCharacterExtra, int, charExtra)
+DC_ATTR(GetTextAlign, SetTextAlign, UINT, textAlign)
+DC_ATTR(GetMapMode, SetMapMode, int, mapMode)
+#undef DC_ATTR
+
+int SetStretchBltMode(HDC h, int mode) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return 0;
+  int old = dc->st.stretchMode;
+  dc->st.stretchMode = mode;
+  return old;
+}
+
+int SetPolyFillMode(HDC h, int mode) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return 0;
+  int old = dc->st.polyFill;
+  dc->st.polyFill = mode;
+  return old;
+}
+
+BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* old) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return FALSE;
+  if (old) *old = dc->st.brushOrg;
+  dc->st.brushOrg = POINT{x, y};
+  return TRUE;
+}
+
+// ===================================================================== mapping
+
+namespace {
+template <class T>
+BOOL SetPair(HDC h, T DcAttrs::*field, T value, T* old) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return FALSE;
+  if (old) *old = dc->st.*field;
+  dc->st.*field = value;
+  return TRUE;
+}
+}  // namespace
+
+BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old) { return SetPair(h, &DcAttrs::vpOrg, POINT{x, y}, old); }
+BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* old) { return SetPair(h, &DcAttrs::winOrg, POINT{x, y}, old); }
+
+BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old) {
+  HDC__* dc = DcOf(h);
+  return dc && SetViewportOrgEx(h, dc->st.vpOrg.x + dx, dc->st.vpOrg.y + dy, old);
+}
+BOOL OffsetWindowOrgEx(HDC h, int dx, int dy, POINT* old) {
+  HDC__* dc = DcOf(h);
+  return dc && SetWindowOrgEx(h, dc->st.winOrg.x + dx, dc->st.winOrg.y + dy, old);
+}
+BOOL GetViewportOrgEx(HDC h, POINT* p) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !p) return FALSE;
+  *p = dc->st.vpOrg;
+  return TRUE;
+}
+BOOL GetWindowOrgEx(HDC h, POINT* p) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !p) return FALSE;
+  *p = dc->st.winOrg;
+  return TRUE;
+}
+
+// Extents act only in MM_ANISOTROPIC/MM_ISOTROPIC; zero extents are refused.
+BOOL SetWindowExtEx(HDC h, int cx, int cy, SIZE* old) {
+  HDC__* dc = DcOf(h);
+  if (!dc || cx == 0 || cy == 0) return FALSE;
+  if (old) *old = dc->st.winExt;
+  if (dc->st.mapMode != MM_TEXT) dc->st.winExt = SIZE{cx, cy};
+  return TRUE;
+}
+BOOL SetViewportExtEx(HDC h, int cx, int cy, SIZE* old) {
+  HDC__* dc = DcOf(h);
+  if (!dc || cx == 0 || cy == 0) return FALSE;
+  if (old) *old = dc->st.vpExt;
+  if (dc->st.mapMode != MM_TEXT) dc->st.vpExt = SIZE{cx, cy};
+  return TRUE;
+}
+
+BOOL LPtoDP(HDC h, POINT* points, int count) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !points) return FALSE;
+  for (int i = 0; i < count; ++i) {
+    QPoint q = dc->ToDevice(points[i].x, points[i].y);
+    points[i] = POINT{q.x(), q.y()};
+  }
+  return TRUE;
+}
+
+BOOL DPtoLP(HDC h, POINT* points, int count) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !points) return FALSE;
+  for (int i = 0; i < count; ++i) {
+    QPoint q = dc->ToLogical(points[i].x, points[i].y);
+    points[i] = POINT{q.x(), q.y()};
+  }
+  return TRUE;
+}
+
+// ===================================================================== clipping
+
+namespace {
+int RegionType(const QRegion& r) {
+  if (r.isEmpty()) return NULLREGION;
+  return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+}  // namespace
+
+int SelectClipRgn(HDC h, HRGN rgn) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return ERROR;
+  if (!rgn) {
+    dc->st.hasClip = false;
+    dc->st.clip = QRegion();
+    return SIMPLEREGION;
+  }
+  auto r = RegionOf(rgn);
+  if (!r) return ERROR;
+  dc->st.hasClip = true;
+  dc->st.clip = r->region;
+  return RegionType(dc->Drawable());
+}
+
+int IntersectClipRect(HDC h, int l, int t, int r, int b) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return ERROR;
+  QRegion rect(dc->DeviceRect(l, t, r, b));
+  dc->st.clip = dc->st.hasClip ? dc->st.clip.intersected(rect) : rect;
+  dc->st.hasClip = true;
+  return RegionType(dc->Drawable());
+}
+
+int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return ERROR;
+  QRegion rect(dc->DeviceRect(l, t, r, b));
+  QRegion base = dc->st.hasClip ? dc->st.clip : QRegion(dc->Bounds());
+  dc->st.clip = base.subtracted(rect);
+  dc->st.hasClip = true;
+  return RegionType(dc->Drawable());
+}
+
+int GetClipBox(HDC h, RECT* rc) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !rc) return ERROR;
+  QRegion d = dc->Drawable();
+  QRect b = d.boundingRect();
+  if (b.isEmpty()) {
+    *rc = RECT{};
+    return NULLREGION;
+  }
+  QPoint a = dc->ToLogical(b.left(), b.top()), c = dc->ToLogical(b.right() + 1, b.bottom() + 1);
+  *rc = RECT{std::min(a.x(), c.x()), std::min(a.y(), c.y()), std::max(a.x(), c.x()), std::max(a.y(), c.y())};
+  return RegionType(d);
+}
+
+// ===================================================================== primitives
+
+BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return FALSE;
+  if (old) *old = dc->st.pos;
+  dc->st.pos = POINT{x, y};
+  dc->stylePos = 0;
+  return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC h, POINT* p) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !p) return FALSE;
+  *p = dc->st.pos;
+  return TRUE;
+}
+
+BOOL LineTo(HDC h, int x, int y) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return FALSE;
+  StrokePoints(dc, {QPoint(dc->st.pos.x, dc->st.pos.y), QPoint(x, y)}, false);
+  dc->st.pos = POINT{x, y};
+  return TRUE;
+}
+
+BOOL Polyline(HDC h, const POINT* points, int count) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !points || count < 2) return FALSE;
+  std::vector<QPoint> pts;
+  for (int i = 0; i < count; ++i) pts.emplace_back(points[i].x, points[i].y);
+  int saved = dc->stylePos;
+  dc->stylePos = 0;
+  StrokePoints(dc, pts, false);
+  dc->stylePos = saved;
+  return TRUE;
+}
+
+BOOL Polygon(HDC h, const POINT* points, int count) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !points || count < 2) return FALSE;
+  QPolygon poly;
+  std::vector<QPoint> pts;
+  for (int i = 0; i < count; ++i) {
+    poly << QPoint(points[i].x, points[i].y);
+    pts.emplace_back(points[i].x, points[i].y);
+  }
+  if (!dc->st.brush->Null()) {
+    DcPainter p(dc);
+    if (p.ok()) {
+      p->setCompositionMode(CompositionOf(dc->st.rop2));
+      p->setPen(Qt::NoPen);
+      const BrushData& b = *dc->st.brush;
+      p->setBrush(b.style == BS_PATTERN ? QBrush(b.pattern) : QBrush(QColorOf(b.color)));
+      p->drawPolygon(poly, dc->st.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    }
+  }
+  int saved = dc->stylePos;
+  dc->stylePos = 0;
+  StrokePoints(dc, pts, true);
+  dc->stylePos = saved;
+  return TRUE;
+}
+
+BOOL Rectangle(HDC h, int l, int t, int r, int b) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return FALSE;
+  QRect d = dc->DeviceRect(l, t, r, b);
+  if (d.width() < 1 || d.height() < 1) return TRUE;
+  const PenData& pen = *dc->st.pen;
+  // Right and bottom edges are left out: the shape covers [x0, x1-1) with a null pen,
+  // [x0, x1-1] with the outline otherwise.
+  if (pen.Null()) {
+    FillDevice(dc, QRect(d.left(), d.top(), d.width() - 1, d.height() - 1), *dc->st.brush, dc->st.rop2);
+    return TRUE;
+  }
+  FillDevice(dc, QRect(d.left() + 1, d.top() + 1, d.width() - 2, d.height() - 2), *dc->st.brush, dc->st.rop2);
+  if (ThinPen(pen)) {
+    Pixels px(dc);
+    if (px.ok()) {
+      // Each outline pixel once, clockwise from the top-left corner, so XOR outlines
+      // drawn twice cancel exactly.
+      int x0 = d.left(), y0 = d.top(), x1 = d.right(), y1 = d.bottom();
+      auto dashes = DashesOf(pen);
+      dc->stylePos = 0;
+      auto seg = [&](QPoint a, QPoint c) { StepLine(dc, px, a, c, pen, dashes); };
+      if (x0 == x1 || y0 == y1) {
+        // A one-pixel-wide rectangle: one pass along it, end pixel included.
+        seg(QPoint(x0, y0), QPoint(x1 + (y0 == y1 ? 1 : 0), y1 + (x0 == x1 && y0 != y1 ? 1 : 0)));
+        if (x0 == x1 && y0 == y1) px.Plot(x0, y0, PixelOf(pen.color), dc->st.rop2);
+      } else {
+        seg(QPoint(x0, y0), QPoint(x1, y0));
+        seg(QPoint(x1, y0), QPoint(x1, y1));
+        seg(QPoint(x1, y1), QPoint(x0, y1));
+        seg(QPoint(x0, y1), QPoint(x0, y0));
+      }
+      dc->stylePos = 0;
+      return TRUE;
+    }
+  }
+  ShapeWithPainter(dc, [&](QPainter& p) {
+    p.resetTransform();
+    QPen qp = p.pen();
+    qp.setJoinStyle(Qt::MiterJoin);
+    p.setPen(qp);
+    int w = pen.width;
+    if ((pen.style & PS_STYLE_MASK) == PS_INSIDEFRAME && w > 1) {
+      QRect in = QRect(d.left() + w / 2, d.top() + w / 2, d.width() - 1 - (w - 1), d.height() - 1 - (w - 1));
+      p.drawRect(in);
+    } else {
+      p.drawRect(QRect(d.left(), d.top(), d.width() - 1, d.height() - 1));
+    }
+  }, false);
+  return TRUE;
+}
+
+namespace {
+
+// Ellipses and rounded rectangles of thin pens on bitmaps: the pixels whose centres
+// lie inside the shape; the outline is every inside pixel with a side neighbour
+// outside, so each pixel is drawn once (XOR outlines drawn twice cancel).
+bool ThinShape(HDC__* dc, const QRect& box, const std::function<bool(double, double)>& inside) {
+  const PenData& pen = *dc->st.pen;
+  if (!ThinPen(pen) || box.isEmpty()) return false;
+  Pixels px(dc);
+  if (!px.ok()) return false;
+  auto in = [&](int x, int y) {
+    return x >= box.left() && x <= box.right() && y >= box.top() && y <= box.bottom() && inside(x + 0.5, y + 0.5);
+  };
+  const BrushData& brush = *dc->st.brush;
+  const Px penPx = PixelOf(pen.color);
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      if (!in(x, y)) continue;
+      bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
+      if (edge && !pen.Null()) px.Plot(x, y, penPx, dc->st.rop2);
+      else if (!brush.Null()) px.Plot(x, y, BrushPixel(dc, brush, x, y), dc->st.rop2);
+    }
+  return true;
+}
+
+// The box of a shape given as [l, r) x [t, b) in logical units, as device pixels
+// (a null pen makes it one pixel smaller on the right and bottom).
+QRect ShapeBox(HDC__* dc, int l, int t, int r, int b) {
+  QRect d = dc->DeviceRect(l, t, r, b);
+  if (dc->st.pen->Null()) d.adjust(0, 0, -1, -1);
+  return d;
+}
+
+}  // namespace
+
+BOOL RoundRect(HDC h, int l, int t, int r, int b, int w, int hh) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return FALSE;
+  QRect box = ShapeBox(dc, l, t, r, b);
+  double rw = std::min(std::abs(w) / 2.0, box.width() / 2.0), rh = std::min(std::abs(hh) / 2.0, box.height() / 2.0);
+  double x0 = box.left(), y0 = box.top(), x1 = box.right() + 1.0, y1 = box.bottom() + 1.0;
+  auto inside = [&](double x, double y) {
+    if (rw <= 0 || rh <= 0) return true;
+    double cx = x < x0 + rw ? x0 + rw : (x > x1 - rw ? x1 - rw : x);
+    double cy = y < y0 + rh ? y0 + rh : (y > y1 - rh ? y1 - rh : y);
+    double dx = (x - cx) / rw, dy = (y - cy) / rh;
+    return dx * dx + dy * dy <= 1.0;
+  };
+  if (ThinShape(dc, box, inside)) return TRUE;
+  ShapeWithPainter(dc, [&](QPainter& p) {
+    QRectF qbox(std::min(l, r), std::min(t, b), std::abs(r - l) - 1, std::abs(b - t) - 1);
+    p.drawRoundedRect(qbox, w / 2.0, hh / 2.0);
+  }, true);
+  return TRUE;
+}
+
+BOOL Ellipse(HDC h, int l, int t, int r, int b) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return FALSE;
+  QRect box = ShapeBox(dc, l, t, r, b);
+  double cx = box.left() + box.width() / 2.0, cy = box.top() + box.height() / 2.0;
+  double rx = box.width() / 2.0, ry = box.height() / 2.0;
+  auto inside = [&](double x, double y) {
+    double dx = (x - cx) / rx, dy = (y - cy) / ry;
+    return dx * dx + dy * dy <= 1.0;
+  };
+  if (ThinShape(dc, box, inside)) return TRUE;
+  ShapeWithPainter(dc, [&](QPainter& p) {
+    p.drawEllipse(QRect(std::min(l, r), std::min(t, b), std::abs(r - l) - 1, std::abs(b - t) - 1));
+  }, true);
+  return TRUE;
+}
+
+namespace {
+// Start angle and counter-clockwise span in Qt's sixteenths of a degree.
+void ArcAngles(int l, int t, int r, int b, int xs, int ys, int xe, int ye, int& start, int& span) {
+  double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+  double a0 = std::atan2(-(ys - cy), xs - cx) * 180.0 / M_PI;
+  double a1 = std::atan2(-(ye - cy), xe - cx) * 180.0 / M_PI;
+  double s = a1 - a0;
+  while (s <= 0) s += 360.0;
+  start = int(std::lround(a0 * 16));
+  span = int(std::lround(s * 16));
+}
+}  // namespace
+
+BOOL Arc(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return FALSE;
+  int start, span;
+  ArcAngles(l, t, r, b, xs, ys, xe, ye, start, span);
+  ShapeWithPainter(dc, [&](QPainter& p) {
+    p.drawArc(QRect(std::min(l, r), std::min(t, b), std::abs(r - l) - 1, std::abs(b - t) - 1), start, span);
+  }, false);
+  return TRUE;
+}
+
+BOOL Pie(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return FALSE;
+  int start, span;
+  ArcAngles(l, t, r, b, xs, ys, xe, ye, start, span);
+  ShapeWithPainter(dc, [&](QPainter& p) {
+    p.drawPie(QRect(std::min(l, r), std::min(t, b), std::abs(r - l) - 1, std::abs(b - t) - 1), start, span);
+  }, true);
+  return TRUE;
+}
+
+int FillRect(HDC h, const RECT* rc, HBRUSH brush) {
+  HDC__* dc = DcOf(h);
+  auto b = BrushOf(brush);
+  if (!dc || !rc || !b) return 0;
+  FillDevice(dc, dc->DeviceRect(rc->left, rc->top, rc->right, rc->bottom), *b, R2_COPYPEN);
+  return 1;
+}
+
+int FrameRect(HDC h, const RECT* rc, HBRUSH brush) {
+  HDC__* dc = DcOf(h);
+  auto b = BrushOf(brush);
+  if (!dc || !rc || !b) return 0;
+  QRect d = dc->DeviceRect(rc->left, rc->top, rc->right, rc->bottom);
+  if (d.isEmpty()) return 1;
+  FillDevice(dc, QRect(d.left(), d.top(), d.width(), 1), *b, R2_COPYPEN);
+  FillDevice(dc, QRect(d.left(), d.bottom(), d.width(), 1), *b, R2_COPYPEN);
+  FillDevice(dc, QRect(d.left(), d.top(), 1, d.height()), *b, R2_COPYPEN);
+  FillDevice(dc, QRect(d.right(), d.top(), 1, d.height()), *b, R2_COPYPEN);
+  return 1;
+}
+
+BOOL InvertRect(HDC h, const RECT* rc) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !rc) return FALSE;
+  return PatBlt(h, rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top, DSTINVERT);
+}
+
+BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return FALSE;
+  QRect d = dc->DeviceRect(x, y, x + w, y + hh);
+  Pixels px(dc);
+  if (!px.ok()) {
+    if (rop == PATCOPY) FillDevice(dc, d, *dc->st.brush, R2_COPYPEN);
+    return TRUE;
+  }
+  const BrushData& brush = *dc->st.brush;
+  for (const QRect& a : px.area) {
+    QRect c = a.intersected(d);
+    for (int yy = c.top(); yy <= c.bottom(); ++yy)
+      for (int xx = c.left(); xx <= c.right(); ++xx) {
+        Px p = brush.Null() ? 0 : BrushPixel(dc, brush, xx, yy);
+        px.Set(xx, yy, Rop3(rop, p, 0, px.Get(xx, yy)) & 0xFFFFFFu);
+      }
+  }
+  return TRUE;
+}
+
+BOOL FillRgn(HDC h, HRGN rgn, HBRUSH brush) {
+  HDC__* dc = DcOf(h);
+  auto r = RegionOf(rgn);
+  auto b = BrushOf(brush);
+  if (!dc || !r || !b) return FALSE;
+  for (const QRect& q : r->region) {
+    QRect d = dc->DeviceRect(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
+    FillDevice(dc, d, *b, R2_COPYPEN);
+  }
+  return TRUE;
+}
+
+BOOL FrameRgn(HDC h, HRGN rgn, HBRUSH brush, int w, int hh) {
+  HDC__* dc = DcOf(h);
+  auto r = RegionOf(rgn);
+  auto b = BrushOf(brush);
+  if (!dc || !r || !b) return FALSE;
+  // The frame is the region less the region shrunk by w and h.
+  QRegion inner = r->region;
+  inner = inner.intersected(r->region.translated(w, 0)).intersected(r->region.translated(-w, 0));
+  inner = inner.intersected(r->region.translated(0, hh)).intersected(r->region.translated(0, -hh));
+  for (const QRect& q : r->region.subtracted(inner)) {
+    QRect d = dc->DeviceRect(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
+    FillDevice(dc, d, *b, R2_COPYPEN);
+  }
+  return TRUE;
+}
+
+COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return CLR_INVALID;
+  Pixels px(dc);
+  QPoint d = dc->ToDevice(x, y);
+  if (!px.ok() || !px.Inside(d.x(), d.y())) return CLR_INVALID;
+  px.Set(d.x(), d.y(), PixelOf(c));
+  return c;
+}
+
+COLORREF GetPixel(HDC h, int x, int y) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return CLR_INVALID;
+  QImage* img = dc->Image();
+  QPoint d = dc->ToDevice(x, y);
+  if (!img || !img->rect().contains(d)) return CLR_INVALID;
+  Px v = img->depth() == 32 ? reinterpret_cast<const Px*>(img->constScanLine(d.y()))[d.x()] : img->pixel(d);
+  return ColorOf(v);
+}
+
+BOOL DrawIconEx(HDC h, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, UINT) {
+  HDC__* dc = DcOf(h);
+  QImage* img = ImageOf(icon);
+  if (!dc || !img) return FALSE;
+  DcPainter p(dc);
+  if (!p.ok()) return FALSE;
+  QRect target(x, y, cx > 0 ? cx : img->width(), cy > 0 ? cy : img->height());
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->drawImage(target, *img);
+  return TRUE;
+}
+
+// ===================================================================== blits
+
+namespace {
+
+enum class BlitMode { Rop, Transparent, Alpha };
+
+struct BlitArgs {
+  BlitMode mode = BlitMode::Rop;
+  DWORD rop = SRCCOPY;
+  Px key = 0;
+  BLENDFUNCTION bf;
+};
+
+// The source pixel as a 32-bit value (alpha on top); masks map to the target's
+// text colour (bit 0) and background colour (bit 1).
+struct Source {
+  const QImage* img = nullptr;
+  QImage copy;  // when source and target share pixels
+  Px zero = 0, one = 0;
+  bool mono = false;
+  Px Get(int x, int y) const {
+    if (img->depth() == 32) {
+      Px v = reinterpret_cast<const Px*>(img->constScanLine(y))[x];
+      return img->format() == QImage::Format_RGB32 ? (v | 0xFF000000u) : v;
+    }
+    if (mono) return img->pixelIndex(x, y) ? one : zero;
+    return img->pixel(x, y);
+  }
+};
+
+BOOL Blit(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, const BlitArgs& a) {
+  HDC__* dst = DcOf(hd);
+  if (!dst) return FALSE;
+  if (w == 0 || h == 0) return TRUE;
+  if (w < 0 || h < 0 || sw <= 0 || sh <= 0) return FALSE;
+  const bool needSource = a.mode != BlitMode::Rop || RopUsesSource(a.rop);
+  HDC__* src = needSource ? DcOf(hs) : nullptr;
+  if (needSource && !src) return FALSE;
+
+  QRect drect = dst->DeviceRect(x, y, x + w, y + h);
+  QRect srect = src ? src->DeviceRect(sx, sy, sx + sw, sy + sh) : QRect();
+  Source s;
+  if (src) {
+    s.img = src->Image();
+    if (!s.img) return src->type == HDC__::Type::Screen ? TRUE : FALSE;  // the screen gives nothing
+    s.mono = s.img->depth() == 1;
+    s.zero = PixelOf(dst->st.text);
+    s.one = PixelOf(dst->st.bk);
+  }
+
+  QImage* dimg = dst->Image();
+  if (!dimg) {
+    // Printer: draw through the painter.
+    if (!s.img) return TRUE;
+    DcPainter p(dst);
+    if (!p.ok()) return FALSE;
+    p->resetTransform();
+    QImage part = s.img->copy(srect).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (a.mode == BlitMode::Transparent) {
+      for (int yy = 0; yy < part.height(); ++yy) {
+        auto row = reinterpret_cast<Px*>(part.scanLine(yy));
+        for (int xx = 0; xx < part.width(); ++xx)
+          if ((row[xx] & 0xFFFFFFu) == (a.key & 0xFFFFFFu)) row[xx] = 0;
+      }
+    } else if (a.mode == BlitMode::Alpha) {
+      p->setOpacity(a.bf.SourceConstantAlpha / 255.0);
+    }
+    p->drawImage(drect, part);
+    return TRUE;
+  }
+
+  Pixels px(dst);
+  if (!px.ok()) return TRUE;
+  if (s.img && s.img == dimg && drect.intersects(srect)) {
+    s.copy = s.img->copy(srect);
+    s.img = &s.copy;
+    srect.moveTo(0, 0);
+  }
+  const int dw = drect.width(), dh = drect.height();
+  const int srw = srect.width(), srh = srect.height();
+  const BrushData& brush = *dst->st.brush;
+  const bool usesPattern = a.mode == BlitMode::Rop && RopUsesPattern(a.rop);
+  const bool rawCopy = a.mode == BlitMode::Rop && a.rop == SRCCOPY;
+  const int ca = a.bf.SourceConstantAlpha;
+  const bool perPixel = a.bf.AlphaFormat & AC_SRC_ALPHA;
+  const bool premulTarget = dimg->format() == QImage::Format_ARGB32_Premultiplied;
+
+  // The copy of every paint buffer to its window: unscaled 32-bit rows at once.
+  const bool rowCopy = rawCopy && s.img && dw == srw && dh == srh && s.img->depth() == 32 && dimg->depth() == 32;
+  for (const QRect& area : px.area) {
+    QRect c = area.intersected(drect);
+    if (rowCopy) {
+      QRect from = c.translated(srect.left() - drect.left(), srect.top() - drect.top()).intersected(s.img->rect());
+      QRect to = from.translated(drect.left() - srect.left(), drect.top() - srect.top());
+      const bool opaque = dimg->format() == QImage::Format_RGB32 || s.img->format() == QImage::Format_RGB32;
+      for (int yy = 0; yy < to.height(); ++yy) {
+        const Px* in = reinterpret_cast<const Px*>(s.img->constScanLine(from.top() + yy)) + from.left();
+        Px* out = reinterpret_cast<Px*>(dimg->scanLine(to.top() + yy)) + to.left();
+        if (opaque)
+          for (int xx = 0; xx < to.width(); ++xx) out[xx] = in[xx] | 0xFF000000u;
+        else
+          std::memcpy(out, in, std::size_t(to.width()) * sizeof(Px));
+      }
+      continue;
+    }
+    for (int yy = c.top(); yy <= c.bottom(); ++yy) {
+      int srcY = srect.top() + int((long long)(yy - drect.top()) * srh / dh);
+      if (s.img && (srcY < 0 || srcY >= s.img->height())) continue;
+      for (int xx = c.left(); xx <= c.right(); ++xx) {
+        Px S = 0;
+        if (s.img) {
+          int srcX = srect.left() + int((long long)(xx - drect.left()) * srw / dw);
+          if (srcX < 0 || srcX >= s.img->width()) continue;
+          S = s.Get(srcX, srcY);
+        }
+        switch (a.mode) {
+          case BlitMode::Rop:
+            if (rawCopy) px.SetRaw(xx, yy, S);
+            else {
+              Px P = usesPattern && !brush.Null() ? BrushPixel(dst, brush, xx, yy) : 0;
+              px.Set(xx, yy, Rop3(a.rop, P, S, px.Get(xx, yy)) & 0xFFFFFFu);
+            }
+            break;
+          case BlitMode::Transparent:
+            if ((S & 0xFFFFFFu) != (a.key & 0xFFFFFFu)) px.Set(xx, yy, S);
+            break;
+          case BlitMode::Alpha: {
+            Px D = px.Get(xx, yy);
+            int sa = perPixel ? int(S >> 24) : 255;
+            sa = (sa * ca + 127) / 255;
+            Px out = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+              int sc = int((S >> shift) & 0xFF);
+              sc = (sc * ca + 127) / 255;
+              int dc = int((D >> shift) & 0xFF);
+              int v = sc + (dc * (255 - sa) + 127) / 255;
+              out |= Px(std::min(v, 255)) << shift;
+            }
+            int da = premulTarget ? int(D >> 24) : 255;
+            int oa = std::min(255, sa + (da * (255 - sa) + 127) / 255);
+            if (premulTarget) px.SetRaw(xx, yy, out | (Px(oa) << 24));
+            else px.Set(xx, yy, out);
+            break;
+          }
+        }
+      }
+    }
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
+  BlitArgs a;
+  a.rop = rop;
+  return Blit(dst, x, y, w, h, src, sx, sy, w, h, a);
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
+  BlitArgs a;
+  a.rop = rop;
+  return Blit(dst, x, y, w, h, src, sx, sy, sw, sh, a);
+}
+
+BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, UINT key) {
+  BlitArgs a;
+  a.mode = BlitMode::Transparent;
+  a.key = PixelOf(key);
+  return Blit(dst, x, y, w, h, src, sx, sy, sw, sh, a);
+}
+
+BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, BLENDFUNCTION bf) {
+  BlitArgs a;
+  a.mode = BlitMode::Alpha;
+  a.bf = bf;
+  return Blit(dst, x, y, w, h, src, sx, sy, sw, sh, a);
+}
+
+int StretchDIBits(HDC h, int x, int y, int w, int hh, int sx, int sy, int sw, int sh, const void* bits,
+                  const BITMAPINFO* info, UINT, DWORD rop) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !bits || !info) return 0;
+  const BITMAPINFOHEADER& hd = info->bmiHeader;
+  if (hd.biBitCount != 32 && hd.biBitCount != 24) return 0;
+  int width = hd.biWidth, height = std::abs(hd.biHeight);
+  if (width <= 0 || height <= 0) return 0;
+  // Build a temporary bitmap from the rows and blit it through a memory DC.
+  QImage img(width, height, QImage::Format_RGB32);
+  int stride = ((width * hd.biBitCount + 31) / 32) * 4;
+  for (int row = 0; row < height; ++row) {
+    int y0 = hd.biHeight < 0 ? row : height - 1 - row;
+    auto in = static_cast<const uchar*>(bits) + std::size_t(row) * std::size_t(stride);
+    auto out = reinterpret_cast<Px*>(img.scanLine(y0));
+    for (int c = 0; c < width; ++c) {
+      const uchar* p = in + c * (hd.biBitCount / 8);
+      out[c] = 0xFF000000u | (Px(p[2]) << 16) | (Px(p[1]) << 8) | p[0];
+    }
+  }
+  HBITMAP bmp = BitmapFromImage(std::move(img));
+  HDC mem = CreateCompatibleDC(h);
+  SelectObject(mem, bmp);
+  // DIB source coordinates count rows from the bottom for bottom-up DIBs.
+  int srcY = hd.biHeight < 0 ? sy : height - sy - sh;
+  StretchBlt(h, x, y, w, hh, mem, sx, srcY, sw, sh, rop);
+  DeleteDC(mem);
+  DeleteObject(bmp);
+  return sh;
+}
+
+// ===================================================================== text
+
+void SetTextRunHook(TextRunHook hook) { runHook() = std::move(hook); }
+
+namespace {
+
+const LOGFONTW& FontOfDc(HDC__* dc) { return dc->st.font->lf; }
+
+// Draws one run at (x, y), the top-left corner of its cell, in logical units.
+void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
+  if (runHook()) runHook()(h, run);
+  DcPainter p(dc);
+  if (!p.ok()) return;
+  if (clip) p->setClipRect(*clip, Qt::IntersectClip);
+  QFont font = dc->st.font->Font();
+  QFontMetrics fm(font);
+  QString s = QString::fromStdU16String(run.text);
+  ITextMetrics& m = TextMetrics();
+  int w = TextWidth(m, FontOfDc(dc), run.text, dc->st.charExtra);
+  int hgt = m.Metrics(FontOfDc(dc)).tmHeight;
+  p->translate(run.x, run.y);
+  if (dc->st.font->lf.lfEscapement != 0) p->rotate(-dc->st.font->lf.lfEscapement / 10.0);
+  if (dc->st.bkMode == OPAQUE) p->fillRect(QRect(0, 0, w, hgt), QColorOf(dc->st.bk));
+  p->setFont(font);
+  p->setPen(QColorOf(dc->st.text));
+  if (dc->st.charExtra) font.setLetterSpacing(QFont::AbsoluteSpacing, dc->st.charExtra), p->setFont(font);
+  p->drawText(QPoint(0, fm.ascent()), s);
+  if (run.mnemonic >= 0 && run.mnemonic < int(run.text.size())) {
+    int x0 = TextWidth(m, FontOfDc(dc), std::u16string_view(run.text).substr(0, std::size_t(run.mnemonic)), dc->st.charExtra);
+    int x1 = TextWidth(m, FontOfDc(dc), std::u16string_view(run.text).substr(0, std::size_t(run.mnemonic) + 1), dc->st.charExtra);
+    p->fillRect(QRect(x0, fm.ascent() + 1, std::max(1, x1 - x0 - dc->st.charExtra), 1), QColorOf(dc->st.text));
+  }
+}
+
+std::u16string_view TextView(const WCHAR* text, int count) {
+  if (!text) return {};
+  return std::u16string_view(text, count < 0 ? WStrLen(text) : std::size_t(count));
+}
+
+}  // namespace
+
+BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rc, const WCHAR* text, UINT count, const INT*) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return FALSE;
+  if ((options & ETO_OPAQUE) && rc) {
+    BrushData bk;
+    bk.color = dc->st.bk;
+    FillDevice(dc, dc->DeviceRect(rc->left, rc->top, rc->right, rc->bottom), bk, R2_COPYPEN);
+  }
+  std::u16string_view s = TextView(text, int(count));
+  if (s.empty()) return TRUE;
+  ITextMetrics& m = TextMetrics();
+  const LOGFONTW& lf = FontOfDc(dc);
+  int w = TextWidth(m, lf, s, dc->st.charExtra);
+  TEXTMETRICW tm = m.Metrics(lf);
+  UINT al = dc->st.textAlign;
+  if ((al & TA_CENTER) == TA_CENTER) x -= w / 2;
+  else if (al & TA_RIGHT) x -= w;
+  if ((al & TA_BASELINE) == TA_BASELINE) y -= tm.tmAscent;
+  else if (al & TA_BOTTOM) y -= tm.tmHeight;
+  TextRun run;
+  run.x = x;
+  run.y = y;
+  run.text = std::u16string(s);
+  QRect clip;
+  if ((options & ETO_CLIPPED) && rc) clip = QRect(QPoint(rc->left, rc->top), QPoint(rc->right - 1, rc->bottom - 1));
+  DrawRun(dc, h, run, (options & ETO_CLIPPED) && rc ? &clip : nullptr);
+  return TRUE;
+}
+
+BOOL TextOutW(HDC h, int x, int y, const WCHAR* text, int count) {
+  return ExtTextOutW(h, x, y, 0, nullptr, text, UINT(count < 0 ? 0 : count), nullptr);
+}
+
+int DrawTextExW(HDC h, const WCHAR* text, int count, RECT* rc, UINT format, DRAWTEXTPARAMS* params) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !rc) return 0;
+  TextLayoutInput in;
+  in.text = TextView(text, count);
+  in.rect = *rc;
+  in.format = format;
+  in.font = FontOfDc(dc);
+  in.charExtra = dc->st.charExtra;
+  if (params) {
+    in.leftMargin = params->iLeftMargin;
+    in.rightMargin = params->iRightMargin;
+  }
+  TextLayoutResult r = LayoutText(in, TextMetrics());
+  if (params) params->uiLengthDrawn = UINT(r.consumed);
+  if (format & DT_CALCRECT) {
+    *rc = r.rect;
+    return r.height;
+  }
+  QRect clip(QPoint(rc->left, rc->top), QPoint(rc->right - 1, rc->bottom - 1));
+  for (const TextRun& run : r.runs) DrawRun(dc, h, run, (format & DT_NOCLIP) ? nullptr : &clip);
+  return r.height;
+}
+
+int DrawTextW(HDC h, const WCHAR* text, int count, RECT* rc, UINT format) {
+  return DrawTextExW(h, text, count, rc, format, nullptr);
+}
+
+BOOL GetTextExtentPoint32W(HDC h, const WCHAR* text, int count, SIZE* size) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !size) return FALSE;
+  std::u16string_view s = TextView(text, count);
+  ITextMetrics& m = TextMetrics();
+  size->cx = TextWidth(m, FontOfDc(dc), s, dc->st.charExtra);
+  size->cy = m.Metrics(FontOfDc(dc)).tmHeight;
+  return TRUE;
+}
+
+BOOL GetTextMetricsW(HDC h, TEXTMETRICW* tm) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !tm) return FALSE;
+  *tm = TextMetrics().Metrics(FontOfDc(dc));
+  return TRUE;
+}
+
+// ===================================================================== printing
+
+int StartDocW(HDC h, const DOCINFOW*) { return IsPrintingDC(h) ? 1 : -1; }
+int StartPage(HDC h) { return IsPrintingDC(h) ? 1 : -1; }
+
+int EndPage(HDC h) {
+  HDC__* dc = DcOf(h);
+  if (!dc || dc->type != HDC__::Type::Printer) return -1;
+  // The next page starts when something is drawn after this one.
+  if (auto* paged = dynamic_cast<QPagedPaintDevice*>(dc->device)) {
+    if (dc->printerPainter && dc->printerPainter->isActive()) paged->newPage();
+  }
+  return 1;
+}
+
+int EndDoc(HDC h) {
+  HDC__* dc = DcOf(h);
+  if (!dc || dc->type != HDC__::Type::Printer) return -1;
+  if (dc->printerPainter && dc->printerPainter->isActive()) dc->printerPainter->end();
+  dc->printerPainter.reset();
+  return 1;
+}
+
+int AbortDoc(HDC h) { return EndDoc(h); }
+
+// ===================================================================== CDC
+
+CDC::~CDC() {
+  if (m_hDC) {
+    HDC__* dc = DcOf(m_hDC);
+    if (dc && dc->owner == this) ::DeleteDC(m_hDC);
+  }
+}
+
+CDC* CDC::FromHandle(HDC h) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return nullptr;
+  if (dc->owner) return dc->owner;
+  if (!dc->wrapper) {
+    dc->wrapper = std::make_unique<CDC>();
+    dc->wrapper->m_hDC = dc->wrapper->m_hAttribDC = h;
+  }
+  return dc->wrapper.get();
+}
+
+BOOL CDC::Attach(HDC h) {
+  HDC__* dc = DcOf(h);
+  if (!dc || m_hDC) return FALSE;
+  m_hDC = m_hAttribDC = h;
+  dc->owner = this;
+  return TRUE;
+}
+
+HDC CDC::Detach() {
+  HDC h = m_hDC;
+  if (HDC__* dc = DcOf(h); dc && dc->owner == this) dc->owner = nullptr;
+  m_hDC = m_hAttribDC = nullptr;
+  return h;
+}
+
+BOOL CDC::DeleteDC() {
+  if (!m_hDC) return FALSE;
+  HDC h = m_hDC;
+  m_hDC = m_hAttribDC = nullptr;
+  return ::DeleteDC(h);
+}
+
+void CDC::FillSolidRect(const RECT* rc, COLORREF c) {
+  if (!rc) return;
+  ::SetBkColor(m_hDC, c);
+  ::ExtTextOutW(m_hDC, 0, 0, ETO_OPAQUE, rc, nullptr, 0, nullptr);
+}
+
+void CDC::FillSolidRect(int x, int y, int w, int h, COLORREF c) {
+  RECT rc{x, y, x + w, y + h};
+  FillSolidRect(&rc, c);
+}
+
+void CDC::Draw3dRect(const RECT* rc, COLORREF topLeft, COLORREF bottomRight) {
+  if (rc) Draw3dRect(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top, topLeft, bottomRight);
+}
+
+void CDC::Draw3dRect(int x, int y, int w, int h, COLORREF topLeft, COLORREF bottomRight) {
+  FillSolidRect(x, y, w - 1, 1, topLeft);
+  FillSolidRect(x, y, 1, h - 1, topLeft);
+  FillSolidRect(x + w, y, -1, h, bottomRight);
+  FillSolidRect(x, y + h, w, -1, bottomRight);
+}

@@ -1,0 +1,70 @@
+#include "platform/win/qt/Resources.h"
+
+#include <QImage>
+
+#include "platform/win/LogSink.h"
+#include "platform/win/Paths.h"
+#include "platform/win/qt/ArtRegistry.h"
+#include "platform/win/qt/GdiObject.h"
+#include "platform/win/qt/GdiObjectData.h"
+
+namespace {
+
+const vart::ArtEntry* Find(UINT id) {
+  for (std::size_t i = 0; i < vart::kEntryCount; ++i)
+    if (vart::kEntries[i].id == id && vart::kEntries[i].png) return &vart::kEntries[i];
+  return nullptr;
+}
+
+QImage Decode(const vart::ArtEntry& e) {
+  QImage img;
+  img.loadFromData(e.png, int(e.size), "PNG");
+  // Alpha is premultiplied once at load, as blits and AlphaBlend expect it.
+  if (std::string_view(e.kind) == "bitmap") return img.convertToFormat(QImage::Format_RGB32);
+  return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+HBITMAP Load(UINT id, const char16_t* what) {
+  const vart::ArtEntry* e = Find(id);
+  if (!e) {
+    vlog::Write(1, u"resource: no %s with id %u", what, id);
+    return nullptr;
+  }
+  return vgdi::BitmapFromImage(Decode(*e));
+}
+
+}  // namespace
+
+bool GetArtInfo(UINT id, ArtInfo* info) {
+  const vart::ArtEntry* e = Find(id);
+  if (!e) return false;
+  if (info) *info = ArtInfo{e->id, e->width, e->height, e->states, e->vertical};
+  return true;
+}
+
+HBITMAP LoadBitmapResource(UINT id) { return Load(id, u"bitmap"); }
+HICON LoadIconResource(UINT id) { return Load(id, u"icon"); }
+BOOL DestroyIcon(HICON icon) { return DeleteObject(icon); }
+
+std::string_view FindPngResource(UINT id) {
+  const vart::ArtEntry* e = Find(id);
+  return e ? std::string_view(reinterpret_cast<const char*>(e->png), e->size) : std::string_view();
+}
+
+HGDIOBJ LoadImageW(void*, const WCHAR* name, UINT type, int cx, int cy, UINT flags) {
+  if (!name) return nullptr;
+  if (!(flags & LR_LOADFROMFILE)) {
+    UINT id = UINT(reinterpret_cast<std::uintptr_t>(name));
+    return type == IMAGE_BITMAP ? LoadBitmapResource(id) : LoadIconResource(id);
+  }
+  std::string path = ResolvePath(CString(name));
+  QImage img(QString::fromStdString(path));
+  if (img.isNull()) {
+    vlog::Write(1, u"resource: cannot load image file %s", name);
+    return nullptr;
+  }
+  if (cx > 0 && cy > 0 && (cx != img.width() || cy != img.height()))
+    img = img.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  img = img.convertToFormat(type == IMAGE_BITMAP ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  return vgdi::BitmapFromImage(std::move(img));
+}

@@ -1,0 +1,245 @@
+// vrm2_artgen: renders the art manifests (resources/art/*.art) into a C++ table of
+// PNG images by id, and writes the named image files below the program folder.
+// Usage: vrm2_artgen --out <registry.cpp> --program-dir <dir> <manifest>...
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Entry {
+  QString where;  // manifest:line, for errors
+  long id = -1;
+  QString kind = "bitmap";
+  int width = 0, height = 0, states = 1;
+  bool vertical = false;
+  QColor bg;  // invalid: transparent
+  std::vector<QColor> fills;
+  int tint = 0;
+  QColor border;
+  int inset = 0;
+  int alpha = 255;
+  QString label;
+  QColor labelColor = Qt::white;
+  QString file;
+};
+
+[[noreturn]] void Fail(const QString& msg) {
+  std::fprintf(stderr, "vrm2_artgen: %s\n", msg.toUtf8().constData());
+  std::exit(1);
+}
+
+QColor ParseColor(const QString& v, const QString& where) {
+  if (v == "none") return QColor();
+  if (!v.startsWith('#') || v.size() != 7) Fail(where + ": bad colour " + v);
+  QColor c(v);
+  if (!c.isValid()) Fail(where + ": bad colour " + v);
+  return c;
+}
+
+// Splits a line into key=value tokens; values may be double-quoted.
+std::vector<std::pair<QString, QString>> Tokens(const QString& line, const QString& where) {
+  std::vector<std::pair<QString, QString>> out;
+  int i = 0, n = int(line.size());
+  while (i < n) {
+    while (i < n && line[i].isSpace()) ++i;
+    if (i >= n || line[i] == '#') break;
+    int eq = line.indexOf('=', i);
+    if (eq < 0) Fail(where + ": expected key=value");
+    QString key = line.mid(i, eq - i).trimmed();
+    i = eq + 1;
+    QString value;
+    if (i < n && line[i] == '"') {
+      int end = line.indexOf('"', i + 1);
+      if (end < 0) Fail(where + ": unterminated quote");
+      value = line.mid(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      int s = i;
+      while (i < n && !line[i].isSpace()) ++i;
+      value = line.mid(s, i - s);
+    }
+    out.emplace_back(key, value);
+  }
+  return out;
+}
+
+Entry ParseEntry(const QString& line, const QString& where) {
+  Entry e;
+  e.where = where;
+  for (auto& [k, v] : Tokens(line, where)) {
+    bool ok = true;
+    if (k == "id") e.id = v.toLong(&ok);
+    else if (k == "name") { /* the program's symbolic name, for readers */ }
+    else if (k == "kind") e.kind = v;
+    else if (k == "size") {
+      auto parts = v.split('x');
+      if (parts.size() != 2) Fail(where + ": size is WxH");
+      e.width = parts[0].toInt(&ok);
+      if (ok) e.height = parts[1].toInt(&ok);
+    } else if (k == "states") e.states = v.toInt(&ok);
+    else if (k == "layout") e.vertical = v == "v";
+    else if (k == "bg") e.bg = ParseColor(v, where);
+    else if (k == "fill") {
+      for (const QString& c : v.split(',')) e.fills.push_back(ParseColor(c, where));
+    } else if (k == "tint") e.tint = v.toInt(&ok);
+    else if (k == "border") e.border = ParseColor(v, where);
+    else if (k == "inset") e.inset = v.toInt(&ok);
+    else if (k == "alpha") e.alpha = v.toInt(&ok);
+    else if (k == "label") e.label = v;
+    else if (k == "labelColor") e.labelColor = ParseColor(v, where);
+    else if (k == "file") e.file = v;
+    else Fail(where + ": unknown key " + k);
+    if (!ok) Fail(where + ": bad number in " + k);
+  }
+  if (e.width <= 0 || e.height <= 0) Fail(where + ": size missing");
+  if (e.states < 1) Fail(where + ": states must be 1 or more");
+  if ((e.vertical ? e.height : e.width) % e.states) Fail(where + ": size does not divide into the states");
+  if (e.kind != "bitmap" && e.kind != "png" && e.kind != "icon") Fail(where + ": unknown kind " + e.kind);
+  if (e.id < 0 && e.file.isEmpty()) Fail(where + ": an entry needs an id or a file");
+  return e;
+}
+
+QImage Render(const Entry& e) {
+  QImage img(e.width, e.height, QImage::Format_ARGB32_Premultiplied);
+  img.fill(e.bg.isValid() ? e.bg : QColor(0, 0, 0, e.kind == "bitmap" ? 255 : 0));
+  QPainter p(&img);
+  const int tw = e.vertical ? e.width : e.width / e.states;
+  const int th = e.vertical ? e.height / e.states : e.height;
+  for (int k = 0; k < e.states; ++k) {
+    QRect tile(e.vertical ? 0 : k * tw, e.vertical ? k * th : 0, tw, th);
+    QRect inner = tile.adjusted(e.inset, e.inset, -e.inset, -e.inset);
+    if (inner.isEmpty()) continue;
+    QColor fill;
+    if (!e.fills.empty()) {
+      if (k < int(e.fills.size())) fill = e.fills[std::size_t(k)];
+      else {
+        // State tints: each further state is `tint` steps brighter (or darker) than the first.
+        QColor base = e.fills[0];
+        auto ch = [&](int v) { return std::clamp(v + k * e.tint, 0, 255); };
+        fill = QColor(ch(base.red()), ch(base.green()), ch(base.blue()));
+      }
+      fill.setAlpha(e.alpha);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(inner, fill);
+    }
+    if (e.border.isValid()) {
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(QRect(inner.left(), inner.top(), inner.width(), 1), e.border);
+      p.fillRect(QRect(inner.left(), inner.bottom(), inner.width(), 1), e.border);
+      p.fillRect(QRect(inner.left(), inner.top(), 1, inner.height()), e.border);
+      p.fillRect(QRect(inner.right(), inner.top(), 1, inner.height()), e.border);
+    }
+    if (!e.label.isEmpty()) {
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      QFont f("DejaVu Sans");
+      f.setPixelSize(std::max(6, std::min(12, inner.height() - 4)));
+      f.setStyleStrategy(QFont::NoAntialias);  // two colours only, the same on every machine's fonts
+      p.setFont(f);
+      p.setPen(e.labelColor);
+      p.drawText(inner, Qt::AlignCenter, e.label);
+    }
+  }
+  p.end();
+  if (e.kind == "bitmap") return img.convertToFormat(QImage::Format_RGB32);
+  return img;
+}
+
+QByteArray EncodePng(const QImage& img) {
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, "PNG");
+  return bytes;
+}
+
+void WriteIfChanged(const QString& path, const QByteArray& data) {
+  QFile in(path);
+  if (in.open(QIODevice::ReadOnly) && in.readAll() == data) return;
+  in.close();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size()) Fail("cannot write " + path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QString out, programDir;
+  QStringList manifests;
+  QStringList args = app.arguments();
+  for (int i = 1; i < args.size(); ++i) {
+    if (args[i] == "--out" && i + 1 < args.size()) out = args[++i];
+    else if (args[i] == "--program-dir" && i + 1 < args.size()) programDir = args[++i];
+    else manifests << args[i];
+  }
+  if (out.isEmpty() || programDir.isEmpty()) Fail("usage: vrm2_artgen --out <file.cpp> --program-dir <dir> <manifest>...");
+  manifests.sort();
+
+  std::vector<Entry> entries;
+  std::map<long, QString> seen;
+  for (const QString& m : manifests) {
+    QFile f(m);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) Fail("cannot read " + m);
+    int lineNo = 0;
+    while (!f.atEnd()) {
+      QString line = QString::fromUtf8(f.readLine()).trimmed();
+      ++lineNo;
+      if (line.isEmpty() || line.startsWith('#')) continue;
+      QString where = QFileInfo(m).fileName() + ":" + QString::number(lineNo);
+      Entry e = ParseEntry(line, where);
+      if (e.id >= 0) {
+        if (seen.count(e.id)) Fail(where + ": id " + QString::number(e.id) + " already used at " + seen[e.id]);
+        seen[e.id] = where;
+      }
+      entries.push_back(e);
+    }
+  }
+
+  QByteArray cpp =
+      "// Generated by vrm2_artgen from resources/art/*.art; do not edit.\n"
+      "#include \"platform/win/qt/ArtRegistry.h\"\n\nnamespace vart {\n";
+  QByteArray table;
+  int n = 0;
+  for (const Entry& e : entries) {
+    QImage img = Render(e);
+    if (!e.file.isEmpty()) {
+      QString path = QDir(programDir).filePath(e.file);
+      QByteArray bytes;
+      QBuffer buf(&bytes);
+      buf.open(QIODevice::WriteOnly);
+      QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+      if (!img.save(&buf, format.constData())) Fail(e.where + ": cannot encode " + e.file);
+      WriteIfChanged(path, bytes);
+    }
+    if (e.id < 0) continue;
+    QByteArray png = EncodePng(img);
+    cpp += "static const unsigned char k" + QByteArray::number(n) + "[] = {";
+    for (int i = 0; i < png.size(); ++i) {
+      if (i % 24 == 0) cpp += "\n ";
+      cpp += QByteArray::number(uchar(png[i])) + ",";
+    }
+    cpp += "\n};\n";
+    table += "    {" + QByteArray::number(qlonglong(e.id)) + "u, \"" + e.kind.toLatin1() + "\", " +
+             QByteArray::number(e.width) + ", " + QByteArray::number(e.height) + ", " +
+             QByteArray::number(e.states) + ", " + (e.vertical ? "true" : "false") + ", k" +
+             QByteArray::number(n) + ", sizeof(k" + QByteArray::number(n) + ")},\n";
+    ++n;
+  }
+  if (n == 0) table = "    {0u, \"\", 0, 0, 0, false, nullptr, 0},\n";
+  cpp += "\nconst ArtEntry kEntries[] = {\n" + table + "};\nconst std::size_t kEntryCount = " +
+         QByteArray::number(n) + ";\n\n}  // namespace vart\n";
+  WriteIfChanged(out, cpp);
+  return 0;
+}

@@ -1,0 +1,183 @@
+// Text layout through the metrics provider (fixed advances: 8 px per character,
+// 16 px high), fonts and their face table.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetrics>
+
+#include "platform/win/qt/GdiObjectData.h"
+#include "support/Canvas.h"
+
+namespace {
+
+struct Recorded {
+  std::vector<TextRun> runs;
+  Recorded() {
+    SetTextRunHook([this](HDC, const TextRun& r) { runs.push_back(r); });
+  }
+  ~Recorded() { SetTextRunHook(nullptr); }
+};
+
+struct DrawCase {
+  const char* name;
+  const char16_t* text;
+  RECT rect;
+  UINT format;
+  std::vector<std::pair<int, int>> positions;  // x, y of each run
+  std::vector<std::u16string> texts;
+};
+
+TEST(DrawText, LayoutOfTheFlagsTheProgramUses) {
+  FixedTextMetrics fixed(8, 16);
+  ScopedTextMetrics use(&fixed);
+  const DrawCase cases[] = {
+      {"0x25 centred single line", u"AB", {0, 0, 40, 20}, 0x25, {{12, 2}}, {u"AB"}},
+      {"0x24 left", u"AB", {0, 0, 40, 20}, 0x24, {{0, 2}}, {u"AB"}},
+      {"right, bottom", u"AB", {0, 0, 40, 20}, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, {{24, 4}}, {u"AB"}},
+      {"0x8024 end ellipsis", u"ABCDEFGHIJ", {0, 0, 40, 20}, 0x8024, {{0, 2}}, {u"AB..."}},
+      {"0xAA00 end ellipsis, several lines allowed", u"ABCDEFGHIJ", {0, 0, 40, 20}, 0xAA00, {{0, 0}}, {u"AB..."}},
+      {"0x2A10 edit control hides a partly visible line", u"AAAA BBBB CCCC", {0, 0, 40, 40}, 0x2A10,
+       {{0, 0}, {0, 16}}, {u"AAAA", u"BBBB"}},
+      {"0x824 draws & as it stands", u"A&B", {0, 0, 40, 20}, 0x824, {{0, 2}}, {u"A&B"}},
+      {"prefix: && draws &", u"A&&B", {0, 0, 40, 20}, 0x24, {{0, 2}}, {u"A&B"}},
+      {"vcenter ignored without singleline", u"AB", {0, 0, 40, 40}, DT_VCENTER, {{0, 0}}, {u"AB"}},
+      {"word break", u"AAAA BBBB", {0, 0, 40, 40}, DT_WORDBREAK, {{0, 0}, {0, 16}}, {u"AAAA", u"BBBB"}},
+      {"line breaks", u"A\r\nBB\nC", {0, 0, 40, 60}, DT_CENTER, {{16, 0}, {12, 16}, {16, 32}}, {u"A", u"BB", u"C"}},
+      {"CJK breaks between characters", u"一二三四五六", {0, 0, 32, 40}, DT_WORDBREAK, {{0, 0}, {0, 16}},
+       {u"一二三四", u"五六"}},
+  };
+  for (const auto& c : cases) {
+    Canvas cv(60, 60, RGB(255, 255, 255));
+    Recorded rec;
+    RECT rc = c.rect;
+    cv.dc.DrawText(CString(c.text), &rc, c.format);
+    ASSERT_EQ(rec.runs.size(), c.positions.size()) << c.name;
+    for (std::size_t i = 0; i < rec.runs.size(); ++i) {
+      EXPECT_EQ(std::make_pair(rec.runs[i].x, rec.runs[i].y), c.positions[i]) << c.name << " run " << i;
+      EXPECT_EQ(rec.runs[i].text, c.texts[i]) << c.name << " run " << i;
+    }
+  }
+}
+
+TEST(DrawText, MnemonicMarksTheCharacterAfterTheAmpersand) {
+  FixedTextMetrics fixed;
+  TextLayoutInput in;
+  in.text = u"&File";
+  in.rect = RECT{0, 0, 100, 20};
+  in.format = DT_SINGLELINE;
+  TextLayoutResult r = LayoutText(in, fixed);
+  ASSERT_EQ(r.runs.size(), 1u);
+  EXPECT_EQ(r.runs[0].text, u"File");
+  EXPECT_EQ(r.runs[0].mnemonic, 0);
+  in.format |= DT_NOPREFIX;
+  EXPECT_EQ(LayoutText(in, fixed).runs[0].mnemonic, -1);
+}
+
+struct CalcCase {
+  const char* name;
+  const char16_t* text;
+  UINT format;
+  RECT expected;
+  int height;
+};
+
+TEST(DrawText, CalcRectMeasuresWithoutDrawing) {
+  FixedTextMetrics fixed(8, 16);
+  ScopedTextMetrics use(&fixed);
+  const CalcCase cases[] = {
+      {"0x424 single line: the right edge", u"ABC", 0x424, {5, 5, 29, 21}, 16},
+      {"0x410 word break: the bottom of two lines", u"AAAA BBBB", 0x410, {5, 5, 37, 37}, 32},
+      {"0x8415 button caption", u"OK", 0x8415, {5, 5, 21, 21}, 16},
+  };
+  for (const auto& c : cases) {
+    Canvas cv(8, 8, RGB(255, 255, 255));
+    Recorded rec;
+    RECT rc{5, 5, 45, 45};
+    int h = cv.dc.DrawText(CString(c.text), &rc, c.format);
+    EXPECT_EQ(CRect(rc), CRect(c.expected)) << c.name;
+    EXPECT_EQ(h, c.height) << c.name;
+    EXPECT_TRUE(rec.runs.empty()) << c.name;
+  }
+}
+
+TEST(DrawText, DrawTextExReportsTheCharactersConsumed) {
+  FixedTextMetrics fixed(8, 16);
+  ScopedTextMetrics use(&fixed);
+  Canvas cv(60, 60, RGB(255, 255, 255));
+  DRAWTEXTPARAMS params;
+  // Three lines of which two fit: "AAAA " and "BBBB " are consumed.
+  RECT rc{0, 0, 40, 32};
+  cv.dc.DrawTextEx(CString(u"AAAA BBBB CCCC"), &rc, DT_WORDBREAK | DT_EDITCONTROL, &params);
+  EXPECT_EQ(params.uiLengthDrawn, 10u);
+  RECT all{0, 0, 40, 60};
+  cv.dc.DrawTextEx(CString(u"AAAA BBBB CCCC"), &all, DT_WORDBREAK | DT_EDITCONTROL, &params);
+  EXPECT_EQ(params.uiLengthDrawn, 14u);
+}
+
+TEST(TextExtent, CharacterExtraWidensEachCharacter) {
+  FixedTextMetrics fixed(8, 16);
+  ScopedTextMetrics use(&fixed);
+  Canvas cv(4, 4, 0);
+  EXPECT_EQ(cv.dc.GetTextExtent(CString(u"ABC")), CSize(24, 16));
+  cv.dc.SetTextCharacterExtra(2);
+  EXPECT_EQ(cv.dc.GetTextExtent(CString(u"ABC")), CSize(30, 16));
+  TEXTMETRICW tm;
+  ASSERT_TRUE(cv.dc.GetTextMetrics(&tm));
+  EXPECT_EQ(tm.tmHeight, 16);
+  EXPECT_EQ(tm.tmAveCharWidth, 8);
+}
+
+// ------------------------------------------------------------------ fonts
+
+TEST(Fonts, FaceTableMapsTheProgramsFaces) {
+  EnsureGuiApp();
+  const QString cjk = QStringLiteral("WenQuanYi Micro Hei");
+  const QString sans = vgdi::ResolveFontFace(QStringLiteral("Arial"));
+  EXPECT_NE(sans, cjk);
+  EXPECT_TRUE(QFontInfo(QFont(sans)).family() == sans) << sans.toStdString() << " is installed";
+  const struct {
+    const char16_t* face;
+    bool cjk;
+  } rows[] = {
+      {u"宋体", true}, {u"微软雅黑", true}, {u"Arial", false}, {u"Microsoft Sans Serif", false}, {u"MS Shell Dlg", false},
+  };
+  for (const auto& r : rows) {
+    QString face = QString::fromUtf16(r.face);
+    QString got = vgdi::ResolveFontFace(face);
+    EXPECT_EQ(got, r.cjk ? cjk : sans) << face.toStdString();
+    EXPECT_EQ(QFontInfo(QFont(got)).family(), got) << face.toStdString() << " resolves to an installed family";
+  }
+}
+
+TEST(Fonts, NegativeHeightIsTheCharacterHeightPositiveTheCell) {
+  EnsureGuiApp();
+  LOGFONTW lf;
+  SetFaceName(lf, u"宋体");
+  lf.lfHeight = -12;
+  EXPECT_EQ(vgdi::QFontOf(lf).pixelSize(), 12);
+  lf.lfHeight = 18;
+  QFontMetrics fm(vgdi::QFontOf(lf));
+  EXPECT_NEAR(fm.ascent() + fm.descent(), 18, 1);
+  EXPECT_LT(vgdi::QFontOf(lf).pixelSize(), 18);
+}
+
+TEST(Fonts, EscapementNineHundredDrawsUpwards) {
+  Canvas cv(80, 80, RGB(255, 255, 255));
+  CFont font;
+  ASSERT_TRUE(font.CreateFont(-14, 0, 900, 900, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0x20, u"Arial"));
+  cv.dc.SelectObject(&font);
+  cv.dc.SetBkMode(TRANSPARENT);
+  cv.dc.TextOut(30, 75, CString(u"WWWWWW"));
+  int minX = 80, maxX = -1, minY = 80, maxY = -1;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (cv.At(x, y) != RGB(255, 255, 255)) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+  ASSERT_GE(maxX, 0) << "nothing drawn";
+  EXPECT_GT(maxY - minY, 2 * (maxX - minX)) << "the text runs vertically";
+  EXPECT_LE(maxY, 75);  // upwards from the start point
+  cv.dc.SelectStockObject(SYSTEM_FONT);
+}
+
+}  // namespace
