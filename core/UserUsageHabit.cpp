@@ -5,6 +5,7 @@
 
 #include "core/ClientConfig.h"
 #include "core/CommonHelpers.h"
+#include "core/Config.h"
 #include "core/Log.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Files.h"
@@ -14,7 +15,6 @@
 namespace {
 
 CUserUsageHabit* g_pUsageHabit = nullptr;
-CString g_account;
 
 constexpr DWORD kTextBuffer = 260;
 constexpr int kMinFloatWidth = 1130;
@@ -22,8 +22,6 @@ constexpr int kMinFloatHeight = 320;
 // A stored indicator name that means "no choice made".
 constexpr char16_t kNoIndicator[] = u"Ostrel";
 constexpr int kDefaultViewCounts[3] = {2, 1, 2};
-
-CString CurrentAccountName() { return g_account; }
 
 // How an accessor wants the user's file.
 enum class Access {
@@ -45,7 +43,8 @@ void LogRefusedAccount(const CString& account, const CString& why) {
 // The user's setting.ini, or false when the access cannot go ahead: no valid account name,
 // no folder to read from, or a folder that cannot be created.
 bool UserFile(Access access, CString& file) {
-  CString account = CurrentAccountName();
+  // Taken anew on every call: after an account switch the other user's file is used.
+  CString account = CConfig::GetInstance()->GetAccountName();
   CString why;
   if (!IsValidAccountName(account, &why)) {
     LogRefusedAccount(account, why);
@@ -339,5 +338,3 @@ int GetChartInt(int chart, const CString& key, int def) {
 void SetChartInt(int chart, const CString& key, int value) {
   if (ValidIndex(chart)) SetUserSettingInt(ChartSection(chart), key, value);
 }
-
-void SetUserSettingAccount(const CString& account) { g_account = account; }

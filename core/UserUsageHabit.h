@@ -5,7 +5,7 @@
 #include "core/DataBase.h"
 #include "platform/win/String.h"
 
-// Every accessor builds the path from the current account anew, so after an account switch
+// Every accessor builds the path from CConfig's current account anew, so after an account switch
 // the same calls read and write the other user's file. With no valid account name (empty, or
 // one that could escape UserData/) the readers answer their defaults and the writers write nothing.
 
@@ -124,6 +124,3 @@ bool GetChartFlag(int chart, const CString& key, bool def);
 void SetChartFlag(int chart, const CString& key, bool value);
 int GetChartInt(int chart, const CString& key, int def);
 void SetChartInt(int chart, const CString& key, int value);
-
-// Stand-in for the current account until the settings object carries it.
-void SetUserSettingAccount(const CString& account);

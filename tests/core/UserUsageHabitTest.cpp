@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ClientConfig.h"
+#include "core/Config.h"
 #include "core/Log.h"
 #include "core/UserUsageHabit.h"
 #include "fakes/RecordingWindow.h"
@@ -27,13 +28,14 @@ class UserUsageHabitTest : public ::testing::Test {
     SwitchAccount(u"alice");
   }
   void TearDown() override {
-    SwitchAccount(u"");
     CUserUsageHabit::Release();
+    delete CConfig::GetInstance();
     delete CClientConfig::GetInstance();
     CMessageQueue::Instance().Shutdown();
     vclock::UseRealClock();
   }
-  static void SwitchAccount(const CString& account) { SetUserSettingAccount(account); }
+  // The login sets the current account in the settings object.
+  static void SwitchAccount(const CString& account) { CConfig::GetInstance()->SetLoginAccount(account, u"", 0); }
   static CUserUsageHabit* habit() { return CUserUsageHabit::GetInstance(); }
 
   // The stored text of a key in a user's file, "<missing>" when it is not there.
