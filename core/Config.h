@@ -186,7 +186,7 @@ class CConfig : public CDataBase {
 
   // The steps of Save and ReloadAll that the stored blobs fill in; until then each does
   // nothing and reports false.
-  bool SaveUsageNeverShowFlag() { return false; }
+  bool SaveUsageNeverShowFlag();
   bool SaveUserColourSchemes() { return false; }
   bool SaveFonts() { return false; }
   bool SaveSwitches() { return false; }
