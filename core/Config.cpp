@@ -1,5 +1,7 @@
 #include "core/Config.h"
 
+#include "core/UserUsageHabit.h"
+
 #include <algorithm>
 
 #include "core/AccountRecord.h"
@@ -57,6 +59,12 @@ bool CConfig::Load() {
   int index = 0;
   for (const AccountRecord& r : list) WriteAccountRecord(file, r, kAccountSection, ++index);
   WritePrivateProfileStringW(kAccountSection, u"count", FormatString(u"%d", index), file);
+  return true;
+}
+
+// The usage settings' "never show again" choice of the trading notice goes out with the settings.
+bool CConfig::SaveUsageNeverShowFlag() {
+  CUserUsageHabit::GetInstance()->SaveFxNoticeFlag();
   return true;
 }
 

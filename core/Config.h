@@ -259,12 +259,12 @@ class CConfig : public CDataBase {
   // Blob 105 with the current settings generation.
   bool SaveStoredMarker();
 
-  // The steps of Save and ReloadAll that the per-user usage settings and the market lists
-  // fill in; until then each does nothing and reports false.
-  bool SaveUsageNeverShowFlag() { return false; }
-  bool SaveColumnSets() { return false; }
-  bool LoadColumnSets() { return false; }
-  int LoadWatchLists() { return 0; }
+  // The per-user usage settings' never-show-again choice (written by Save).
+  bool SaveUsageNeverShowFlag();
+  // The quote-column sets (blobs 108-113) and the watch lists of the market-data hub.
+  void SaveColumnSets();
+  void LoadColumnSets();
+  int LoadWatchLists();
 
   int m_nOrderPanelExpanded = 0;
   CString m_strLastEnv;

@@ -269,3 +269,13 @@ CString CConfig::GetIndicatorName(int index) const {
 void CConfig::SetIndicatorName(int index, const CString& name) {
   if (index >= 0 && index < kIndicatorNameCount) m_indicatorNames[index] = name;
 }
+
+// --- Quote-column sets and watch lists ----------------------------------------------------
+
+void CConfig::SaveColumnSets() { SaveMarketLists(); }
+
+void CConfig::LoadColumnSets() {
+  for (int type = DB_CONFIG_COLUMNS_K8; type <= DB_CONFIG_COLUMNS_DEFAULT; ++type) LoadMarketList(type);
+}
+
+int CConfig::LoadWatchLists() { return ::LoadWatchLists() ? 1 : 0; }

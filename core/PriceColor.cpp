@@ -2,6 +2,7 @@
 
 #include "controls/ColorManager.h"
 #include "core/Config.h"
+#include "core/UserUsageHabit.h"
 
 namespace {
 constexpr COLORREF kNoReference = 0x7F7F7F;
@@ -23,4 +24,12 @@ COLORREF PriceColorOf(int digits, float value, float reference, bool redIsUp, bo
   if (difference > tolerance) return colours->GetRiseColor(redIsUp);
   if (difference < -tolerance) return colours->GetFallColor(redIsUp);
   return withFlat ? colours->GetColor(CColorManager::kUnchangedPrice) : 0;
+}
+
+COLORREF GetPriceColor(int digits, float value, float reference) {
+  return PriceColorOf(digits, value, reference, CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0, false);
+}
+
+COLORREF GetPriceColorWithFlat(int digits, float value, float reference) {
+  return PriceColorOf(digits, value, reference, CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0, true);
 }

@@ -8,7 +8,8 @@
 // the change beyond 0.000001.
 COLORREF GetSignColor(float change);
 // The rise or fall colour of `value` against `reference` beyond 10^-(digits + 1), else 0;
-// 0x7F7F7F whenever the reference is below that tolerance (no reference price).
+// 0x7F7F7F whenever the reference is below that tolerance (no reference price). Red means a
+// rise when the user's usage settings say so.
 COLORREF GetPriceColor(int digits, float value, float reference);
 // As GetPriceColor, with the unchanged-price colour instead of 0.
 COLORREF GetPriceColorWithFlat(int digits, float value, float reference);

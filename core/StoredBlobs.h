@@ -26,3 +26,14 @@ bool SaveUserConfigBlob(int type, const BlobBytes& bytes);
 std::optional<BlobBytes> LoadDefaultPageLayout();
 // The user's page layout of that name; nothing when it is missing or cannot be read.
 std::optional<BlobBytes> LoadUserPageLayout(const CString& name);
+
+// One stored quote-column set (types 108-113) into its CStockPublic set; a missing blob, one
+// shorter than a column, or another type changes nothing.
+void LoadMarketList(int type);
+// The column sets of the markets the market-data hub lists, each under its type.
+void SaveMarketLists();
+// Ensures the custom and held-products blocks, then loads the stored watch lists into the
+// hub: a stored block's codes replace the block's, except the held-products block, which is
+// only emptied (positions fill it). A damaged blob loads its complete blocks and is logged.
+// False when there is no hub or no stored blob.
+bool LoadWatchLists();

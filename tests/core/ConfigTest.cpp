@@ -8,6 +8,7 @@
 
 #include "ConfigFixture.h"
 #include "core/CurrentUser.h"
+#include "core/UserUsageHabit.h"
 #include "fakes/RecordingWindow.h"
 #include "platform/win/MessageQueue.h"
 
@@ -95,7 +96,7 @@ TEST_F(ConfigTest, SaveWritesOnlyWhatTheRunHasEarned) {
     const std::string userIni = home.Read("UserData/User.ini");
     HotKeyList now;
     config()->GetHotKeyList(now);
-    SaveOutcome got{home.Read("UserData/alice/setting.ini") == "[DefaultIndent]\nbtnExpand=1\n", now.empty(),
+    SaveOutcome got{home.Read("UserData/alice/setting.ini") == "[FXSM]\nNoShowAgain=0\n[DefaultIndent]\nbtnExpand=1\n", now.empty(),
                     home.Exists("UserData/alice/UserDataInfo.ini"), userIni.find("[account]") != std::string::npos,
                     userIni.find("LastEnv=demo") != std::string::npos};
     EXPECT_EQ(got, c.want) << c.name;
@@ -106,6 +107,7 @@ TEST_F(ConfigTest, SaveWritesOnlyWhatTheRunHasEarned) {
     EXPECT_EQ(held[0]->id, 37) << c.name;
     EXPECT_EQ(std::u16string(held[0]->keys), u"F4") << c.name;
     delete config();
+    CUserUsageHabit::Release();
   }
 }
 
