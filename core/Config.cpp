@@ -38,6 +38,8 @@ int ReadInt(const CString& file, const CString& section, const CString& key, int
 
 }  // namespace
 
+CConfig::CConfig() { SetBlobDefaults(); }
+
 CConfig* CConfig::GetInstance() {
   if (!g_pConfig) g_pConfig = new CConfig;
   return g_pConfig;
@@ -69,7 +71,7 @@ bool CConfig::SaveUsageNeverShowFlag() {
 void CConfig::Save() {
   if (IsAppLoggedIn()) {
     SaveUsageNeverShowFlag();
-    SaveUserColourSchemes();
+    SaveColourSchemes();
     SaveFonts();
     SaveSwitches();
     SaveIndicatorNames();
@@ -98,7 +100,7 @@ int CConfig::ReloadAll() {
   LoadHotKeys();
   LoadPeriodOrder();
   ApplyLanguageTexts();
-  LoadUserColourSchemes();
+  LoadColourSchemes();
   LoadFonts();
   LoadSwitches();
   LoadIndicatorNames();

@@ -7,10 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/ColourScheme.h"
 #include "core/DataBase.h"
 #include "core/HotKeyItem.h"
 #include "core/TradingCalendar.h"
 #include "platform/win/String.h"
+#include "platform/win/qt/GdiTypes.h"
 
 // The hot-key list: the items are shared, so a dialog or menu that copied the list keeps its
 // items valid after CConfig empties or rebuilds its own list.
@@ -166,44 +168,103 @@ class CConfig : public CDataBase {
   void SetReloadMark(bool mark) { m_bReloadMark = mark; }
   ParkedValues& Parked() { return m_parked; }
 
+  // --- Stored blobs: colour schemes, fonts, switches, indicator names, marker ---------------
+
+  static constexpr int kFontCount = 10;
+  static constexpr int kSwitchCount = 50;
+  static constexpr int kIndicatorNameCount = 20;
+
+  // Writes every user scheme as a named colour-scheme blob, in list order; false at the first
+  // one the store refuses (the rest are not tried).
+  bool SaveColourSchemes();
+  // Rebuilds the user scheme list from the store; a scheme of the current style becomes the
+  // current scheme (the last such one wins). False when there are none or a load fails; the
+  // schemes read before a failure stay.
+  bool LoadColourSchemes();
+  // Rebuilds the default scheme list from the default database, with the background and price
+  // colours taken from the colour manager's current skin; the first one becomes the current
+  // scheme's colours. False when a load fails.
+  bool LoadDefaultColourSchemes();
+  // Fonts from the user or the default database (as many as the blob holds, at most 10); the
+  // tenth font is then always -14 high, weight 400. False, nothing changed, when missing.
+  bool LoadFonts();
+  bool LoadDefaultFonts();
+  bool SaveFonts();
+  // Switches from the store (at most 50); 1, 6, 8 and 12 always load as 1. False when missing.
+  bool LoadSwitches();
+  bool SaveSwitches();
+  // The 20 indicator-name slots as GBK text; a name too long for its slot is cut at a
+  // character boundary. Load: false, slots unchanged, when the blob is missing.
+  bool SaveIndicatorNames();
+  bool LoadIndicatorNames();
+  // The login asks, right after opening the user's database, whether it was written by an
+  // old settings generation and must be discarded: true only when a stored marker of 8 or
+  // less is found. Otherwise the current generation is recorded at once and the answer is
+  // false, so a database that merely lacks the marker is never discarded.
+  bool CheckStoredMarker();
+
+  const std::vector<ColourScheme>& GetUserColourSchemes() const { return m_userSchemes; }
+  std::vector<ColourScheme>& GetUserColourSchemes() { return m_userSchemes; }
+  const std::vector<ColourScheme>& GetDefaultColourSchemes() const { return m_defaultSchemes; }
+  // The scheme the windows paint with (style and colours; no name).
+  const ColourScheme& GetCurrentColourScheme() const { return m_currentScheme; }
+  ColourScheme& GetCurrentColourScheme() { return m_currentScheme; }
+  // Out-of-range indexes read the first font, 0 or "" and write nothing.
+  const LOGFONTW& GetFont(int index) const;
+  void SetFont(int index, const LOGFONTW& font);
+  int GetSwitch(int index) const;
+  void SetSwitch(int index, int value);
+  CString GetIndicatorName(int index) const;
+  void SetIndicatorName(int index, const CString& name);
+  int GetStoredMarker() const { return m_nStoredMarker; }
+
   // --- Hot keys, periods, trading-hour tables -----------------------------------------------
 
+  // Rebuilds the hot-key list from the store; the default table on a first login, and the
+  // ids added later appended when missing. Items handed out earlier stay valid.
+  void LoadHotKeys();
+  // Writes the list in order (124 bytes an item).
+  bool SaveHotKeys();
   // Copies the item pointers in list order; the items are shared with the list.
   void GetHotKeyList(HotKeyList& out) const { out = m_hotKeys; }
   // Appends {id, "", keys} unless an item with that id exists.
   void AddHotKeyIfMissing(int id, const CString& keys);
+  // The id bound to a key text or named by it, without regard to case; 0 for none or "".
+  int FindHotKeyId(const CString& text) const;
+  // The "<prefix>+ENTER" bindings whose prefix contains `typed` ("" lists them all), in list
+  // order; CTRL, ALT and SHIFT prefixes are never listed.
+  void ListEnterHotKeys(HotKeyList& out, const CString& typed) const;
+  // The period order from the store, or the default order; names come with ApplyLanguageTexts.
+  void LoadPeriodOrder();
+  // Writes {code, shown} of every period; an empty order writes nothing (false).
+  bool SavePeriodOrder();
+  // Aligns the symbol-name mode with the interface language and names every hot key and
+  // period in it. ReloadAll calls it; so does the main view after a language change.
+  void ApplyLanguageTexts();
   int GetCustomPeriodLength(int index) const { return m_customPeriods[index]; }
   void SetCustomPeriodLength(int index, int length) { m_customPeriods[index] = length; }
   const int* GetPeriodTable() const { return m_periodTable; }
   const std::vector<PeriodItem>& GetPeriodOrder() const { return m_periodOrder; }
+  // The period-order dialog edits the order in place.
+  std::vector<PeriodItem>& GetPeriodOrder() { return m_periodOrder; }
 
   // Reads the trading-hour calendars of the text library's language.
   void LoadTimeZones();
   const CTradingCalendar& GetTradingCalendar() const { return m_calendar; }
 
  private:
-  CConfig() = default;
+  CConfig();
+  // The built-in fonts, switches, indicator names and current scheme.
+  void SetBlobDefaults();
+  // Blob 105 with the current settings generation.
+  bool SaveStoredMarker();
 
-  // The steps of Save and ReloadAll that the stored blobs fill in; until then each does
-  // nothing and reports false.
+  // The per-user usage settings' never-show-again choice (written by Save).
   bool SaveUsageNeverShowFlag();
-  bool SaveUserColourSchemes() { return false; }
-  bool SaveFonts() { return false; }
-  bool SaveSwitches() { return false; }
-  bool SaveIndicatorNames() { return false; }
-  bool SaveColumnSets() { return false; }
-  bool SaveHotKeys() { return false; }
-  bool SavePeriodOrder() { return false; }
-  bool SaveStoredMarker() { return false; }
-  bool LoadColumnSets() { return false; }
-  bool LoadHotKeys() { return false; }
-  bool LoadPeriodOrder() { return false; }
-  bool ApplyLanguageTexts() { return false; }
-  bool LoadUserColourSchemes() { return false; }
-  bool LoadFonts() { return false; }
-  bool LoadSwitches() { return false; }
-  bool LoadIndicatorNames() { return false; }
-  int LoadWatchLists() { return 0; }
+  // The quote-column sets (blobs 108-113) and the watch lists of the market-data hub.
+  void SaveColumnSets();
+  void LoadColumnSets();
+  int LoadWatchLists();
 
   int m_nOrderPanelExpanded = 0;
   CString m_strLastEnv;
@@ -221,6 +282,12 @@ class CConfig : public CDataBase {
   int m_nClientLogLevel = 0;
   CString m_strReportUrl;
   HotKeyList m_hotKeys;
+  std::vector<ColourScheme> m_userSchemes;
+  std::vector<ColourScheme> m_defaultSchemes;
+  ColourScheme m_currentScheme;
+  LOGFONTW m_fonts[kFontCount];
+  int m_switches[kSwitchCount] = {};
+  CString m_indicatorNames[kIndicatorNameCount];
   int m_nLoaded = 1;
   CString m_strRealName;
   CString m_strDemoName;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/MySyncObject.h"
 #include "platform/win/String.h"
@@ -54,7 +55,22 @@ class IMarketData {
   // The code id at that position of the named block; 0 when there is no such block or
   // position. Takes the watch-list lock.
   virtual int GetWatchBlockCodeAt(const CString& blockName, int index) = 0;
+
+  // Creates an empty block: 0 when added, -3 when a block of that name exists, -4 when six
+  // blocks exist already. Takes the watch-list lock.
+  virtual int AddWatchBlock(const CString& blockName) = 0;
+  // Removes every code of the block: 0, or -2 when there is no such block.
+  virtual int ClearWatchBlock(const CString& blockName) = 0;
+  // Replaces the block's codes in order: 0 when all were taken; -1 when a block other than
+  // the held-products one stopped at 50 codes; -2 when there is no such block.
+  virtual int SetWatchBlockCodes(const CString& blockName, const std::vector<int>& codes) = 0;
+
+  // The market codes of the hub's markets, in its order (each the low 24 bits of its entry).
+  virtual std::vector<int> GetMarketCodes() = 0;
 };
+
+// The stored name of the block whose codes come from the open positions.
+inline constexpr char16_t kHeldBlockName[] = u"持有品种";
 
 // Registers the hub, not owned (null removes it). With none registered, core sees an empty
 // dictionary, no categories and no watch lists.

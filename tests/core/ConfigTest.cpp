@@ -120,11 +120,14 @@ TEST_F(ConfigTest, ReloadAllClearsTheMarkEmptiesTheHotKeysAndSetsLoaded) {
   config()->GetHotKeyList(list);
   EXPECT_EQ(list.size(), 1u);
 
-  EXPECT_EQ(config()->ReloadAll(), 0);  // the watch lists are not loaded yet
+  EXPECT_EQ(config()->ReloadAll(), 0);  // no stored watch lists
   EXPECT_FALSE(config()->GetReloadMark());
   EXPECT_EQ(config()->GetLoadedFlag(), 1);
-  config()->GetHotKeyList(list);
-  EXPECT_TRUE(list.empty());
+  // Rebuilt without the item added before: no store is open, so the default table.
+  HotKeyList after;
+  config()->GetHotKeyList(after);
+  EXPECT_EQ(after.size(), 42u);
+  for (const auto& item : after) EXPECT_NE(item, list[0]);
 }
 
 TEST_F(ConfigTest, UserIniInfoGivesTheOldNamesAndTheStyle) {

@@ -77,14 +77,39 @@ class FakeMarketData : public IMarketData {
     return it->second[std::size_t(index)];
   }
 
+  int AddWatchBlock(const CString& blockName) override {
+    calls.push_back(Held("add " + blockName.ToUtf8()));
+    if (blocks.count(StoredName(blockName))) return -3;
+    if (blocks.size() >= 6) return -4;
+    blocks[StoredName(blockName)];
+    return 0;
+  }
+  int ClearWatchBlock(const CString& blockName) override {
+    calls.push_back(Held("clear " + blockName.ToUtf8()));
+    auto it = blocks.find(StoredName(blockName));
+    if (it == blocks.end()) return -2;
+    it->second.clear();
+    return 0;
+  }
+  int SetWatchBlockCodes(const CString& blockName, const std::vector<int>& codes) override {
+    calls.push_back(Held("set " + blockName.ToUtf8()));
+    auto it = blocks.find(StoredName(blockName));
+    if (it == blocks.end()) return -2;
+    const bool capped = StoredName(blockName) != kHeldBlockName && codes.size() > 50;
+    it->second.assign(codes.begin(), capped ? codes.begin() + 50 : codes.end());
+    return capped ? -1 : 0;
+  }
+  std::vector<int> GetMarketCodes() override { return marketCodes; }
+
   std::map<int, CodeDictItem> dictionary;
   std::map<int, std::vector<int>> categories;
   std::map<CString, std::vector<int>> blocks;
+  std::vector<int> marketCodes;
   // "lock", "unlock", and "find"/"codeat" with " held" or " free" as the lock was then.
   std::vector<std::string> calls;
   RecordingLock lock{calls};
 
  private:
-  std::string Held(const char* what) const { return std::string(what) + (lock.depth > 0 ? " held" : " free"); }
+  std::string Held(const std::string& what) const { return what + (lock.depth > 0 ? " held" : " free"); }
   static CString StoredName(const CString& name) { return IsCustomBlockAlias(name) ? CString(kCustomBlockName) : name; }
 };
