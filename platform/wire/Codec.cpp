@@ -21,6 +21,17 @@ void WireWriter::Narrow(const std::string& text, std::size_t width) {
   out_.Bytes(text.data(), text.size());
 }
 
+void WireWriter::FixedWide(const char16_t* units, std::size_t width) {
+  std::size_t count = 0;
+  while (count < width && units[count] != 0) ++count;
+  if (count > 0xFFFF) {
+    Fail();
+    return;
+  }
+  out_.U16(std::uint16_t(count));
+  for (std::size_t i = 0; i < count; ++i) out_.U16(std::uint16_t(units[i]));
+}
+
 void WireReader::operator()(CString& text) {
   text.Empty();
   const std::size_t units = in_.U16();
@@ -53,6 +64,20 @@ void WireReader::Long(std::string& text) {
   }
   text.resize(bytes);
   in_.Bytes(text.data(), bytes);
+}
+
+void WireReader::FixedWide(char16_t* units, std::size_t width) {
+  std::fill(units, units + width, char16_t(0));
+  const std::size_t count = in_.U16();
+  if (!Ok() || count > width || count > in_.Remaining() / 2) {
+    Fail();
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const char16_t unit = char16_t(in_.U16());
+    // The last unit of a full array gives way to the terminating zero.
+    if (i + 1 < width) units[i] = unit;
+  }
 }
 
 }  // namespace wire

@@ -8,7 +8,11 @@
 // - an 8-bit text of a fixed-width field (ANSI bytes, see Narrow) as a u16 byte count, then the
 //   bytes; never longer than its field;
 // - a long 8-bit text (Long) as a u32 byte count, then the bytes;
-// - std::vector as a u32 element count, then the elements.
+// - std::vector as a u32 element count, then the elements; a list capped at a smaller count
+//   (Capped) is refused beyond it both ways;
+// - a UTF-16 text in a fixed array of `width` units (FixedWide) as a u16 count of the units before
+//   the first zero, then the units; the reader refuses a count above the width and cuts a text that
+//   fills the array one unit short, so the array always ends with a zero.
 // A writer that meets a text or list it cannot encode fails (Ok() false) and its bytes must not be
 // sent. A reader never reads past its buffer: a short record, a count the remaining bytes cannot
 // hold, or a text longer than its field fails it, and a failed reader yields no record.
@@ -49,6 +53,28 @@ struct LongText {
 template <class S>
 LongText<S> Long(S& text) {
   return {text};
+}
+
+// A list that may hold at most `max` elements (a count field narrower than 32 bits on the other side).
+template <class V>
+struct CappedList {
+  V& list;
+  std::size_t max;
+};
+template <class V>
+CappedList<V> Capped(V& list, std::size_t max) {
+  return {list, max};
+}
+
+// A UTF-16 text in a fixed array of `width` units (char16_t or const char16_t).
+template <class C>
+struct FixedWideText {
+  C* units;
+  std::size_t width;
+};
+template <class C, std::size_t N>
+FixedWideText<C> FixedWide(C (&units)[N]) {
+  return {units, N};
 }
 
 // True when R is T, const or not (Fields overloads take both).
@@ -105,6 +131,18 @@ class WireWriter {
     out_.U32(std::uint32_t(list.size()));
     for (const T& item : list) (*this)(item);
   }
+  template <class V>
+  void operator()(const CappedList<V>& f) {
+    if (f.list.size() > f.max) {
+      Fail();
+      return;
+    }
+    (*this)(f.list);
+  }
+  template <class C>
+  void operator()(const FixedWideText<C>& f) {
+    FixedWide(f.units, f.width);
+  }
   template <class T>
     requires(!Number<T> && !std::is_same_v<T, bool>)
   void operator()(const T& record) {
@@ -113,6 +151,7 @@ class WireWriter {
 
  private:
   void Narrow(const std::string& text, std::size_t width);
+  void FixedWide(const char16_t* units, std::size_t width);
   ByteWriter out_;
   bool ok_ = true;
 };
@@ -150,7 +189,14 @@ class WireReader {
     Long(f.text);
   }
   template <class T>
-  void operator()(std::vector<T>& list);
+  void operator()(std::vector<T>& list) {
+    ReadList(list, 0xFFFFFFFFu);
+  }
+  template <class V>
+  void operator()(const CappedList<V>& f) {
+    ReadList(f.list, f.max);
+  }
+  void operator()(const FixedWideText<char16_t>& f) { FixedWide(f.units, f.width); }
   template <class T>
     requires(!Number<T> && !std::is_same_v<T, bool>)
   void operator()(T& record) {
@@ -158,8 +204,11 @@ class WireReader {
   }
 
  private:
+  template <class T>
+  void ReadList(std::vector<T>& list, std::size_t max);
   void Narrow(std::string& text, std::size_t width);
   void Long(std::string& text);
+  void FixedWide(char16_t* units, std::size_t width);
   ByteReader in_;
   bool ok_ = true;
 };
@@ -176,10 +225,14 @@ std::size_t MinEncodedSize() {
 }
 
 template <class T>
-void WireReader::operator()(std::vector<T>& list) {
+void WireReader::ReadList(std::vector<T>& list, std::size_t max) {
   list.clear();
   const std::uint32_t count = in_.U32();
   if (!Ok()) return;
+  if (count > max) {
+    Fail();
+    return;
+  }
   const std::size_t least = std::max<std::size_t>(1, MinEncodedSize<T>());
   if (count > in_.Remaining() / least) {
     Fail();
