@@ -1,4 +1,4 @@
-// IPriceSource: where the broker takes the bid and ask it fills at. This process and tests
+// IPriceSource: where the broker takes the bid and ask it fills at. Tests and, for now, the process
 // use FixedPriceSource; the market side replaces it with its seeded random walk, which also feeds
 // the quote servers, so the terminal sees exactly the prices the broker fills at.
 #pragma once
