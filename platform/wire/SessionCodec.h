@@ -45,7 +45,7 @@ template <class IO, Is<VRM2_DATA_DEAL> R>
 void Fields(IO& io, R& r) {
   io(r.id); io(r.posid); io(r.orderId); io(r.direction); io(r.Status); io(r.Reason); io(r.Symbol);
   io(r.volume); io(r.price); io(r.time); io(r.openPrice); io(r.openTime); io(r.ASrc); io(r.ADst);
-  io(r.Profit); io(r.Swap); io(r.Commission); io(r.Comment);
+  io(r.Profit); io(r.Swap); io(r.Commission); io(r.Comment); io(r.Balance);
 }
 
 template <class IO, Is<VRM2_HOLIDAY_INFO> R>

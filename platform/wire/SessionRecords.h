@@ -158,6 +158,7 @@ struct VRM2_DATA_DEAL {
   double Swap = 0;
   double Commission = 0;
   CString Comment;
+  double Balance = 0;     // the account's balance once the deal is booked
 
   friend bool operator==(const VRM2_DATA_DEAL&, const VRM2_DATA_DEAL&) = default;
 };

@@ -59,7 +59,7 @@ inline VRM2_DATA_DEAL Deal(DWORD id = 3001) {
   d.id = id; d.posid = 5001; d.orderId = 9001; d.direction = 1; d.Status = 1; d.Reason = 8;
   d.Symbol = u"XAGUSD"; d.volume = 0.2; d.price = 29.515; d.time = 1717100000; d.openPrice = 29.4;
   d.openTime = 1717000000; d.ASrc = 1.0; d.ADst = 7.25; d.Profit = 115.5; d.Swap = -0.8;
-  d.Commission = 1.2; d.Comment = u"平仓成功";
+  d.Commission = 1.2; d.Comment = u"平仓成功"; d.Balance = 100114.3;
   return d;
 }
 
