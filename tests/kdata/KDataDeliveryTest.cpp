@@ -182,7 +182,7 @@ TEST(KDataDelivery, AFrameThatDoesNotDecodeClosesTheConnectionAndReportsState4) 
     Connection c(Role::kQuote);
     ASSERT_TRUE(c.server.PushRaw(wire::CMD_MKT_NOTIFY_MARKET, quote));
     ASSERT_TRUE(c.server.PushRaw(bad.command, bad.payload));
-    ASSERT_TRUE(c.server.PushRaw(wire::CMD_MKT_NOTIFY_MARKET, quote));
+    c.server.PushRaw(wire::CMD_MKT_NOTIFY_MARKET, quote);  // fails once the library has closed
     ASSERT_TRUE(c.callback.WaitFor(Failed(Role::kQuote))) << bad.name;
     EXPECT_EQ(c.callback.Only(""), (std::vector<std::string>{Connected(Role::kQuote), "quote 3223601",
                                                              Failed(Role::kQuote)}))
