@@ -52,6 +52,14 @@ bool IsComparison(int id) { return id >= T::kGreater && id <= T::kNotEqual; }
 
 const KLineBar& ExtFunctionContext::Bar(int index) const { return engine ? engine->BarAt(index) : kZeroBar; }
 
+const ARRAY_BE& ExtFunctionContext::Arg(int k) const {
+  struct Missing : ARRAY_BE {
+    Missing() { end = -1; }
+  };
+  static const Missing kMissing;
+  return k >= 0 && k < argCount && args[std::size_t(k)] ? *args[std::size_t(k)] : kMissing;
+}
+
 const KLineBar& CFormularComputeParent::BarAt(int index) const {
   if (!bars || index < 0 || index >= barsHeld) return kZeroBar;
   return bars[index];
@@ -305,23 +313,21 @@ int CFormularComputeParent::CallFunction(int pc) {
       const ARRAY_BE& a = *context.args[std::size_t(k)];
       if (a.begin < 0 || a.end < a.begin) code = 800;
     }
+    if (code == R::kDone) code = ComputeExtFunctionBody(context, id - 8400);
     if (code == R::kDone) {
-      const int index = id - 8400;
-      if (index < 66) {
-        const FormulaFunction body = FindFormulaFunction(id);
-        code = body ? body(context) : id;
-      } else {
-        code = ComputeExtraFunction(context, index);
-      }
-    }
-    if (code == R::kDone) {
-      result.end = last;
+      result.end = context.resultEndsBeforeLastBar ? last - 1 : last;
       if (result.begin < 0 || result.begin > last) code = 800;
     }
   }
   tokenStack.Push(T::kTemporary + t);
   ReleaseOperands(got);
   return code;
+}
+
+int CFormularComputeParent::ComputeExtFunctionBody(ExtFunctionContext& context, int index) {
+  if (index >= 66) return ComputeExtraFunction(context, index);
+  const FormulaFunction body = FindFormulaFunction(8400 + index);
+  return body ? body(context) : 8400 + index;
 }
 
 int CFormularComputeParent::Execute(int pc) {
