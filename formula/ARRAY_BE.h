@@ -102,6 +102,10 @@ class SeriesBuffer {
   // Frees the buffer and detaches `series` from it.
   void Free(ARRAY_BE& series);
   bool IsAllocated() const { return data_ != nullptr; }
+  int Count() const { return count_; }
+  // Takes `other` (a buffer of Count() doubles) in place of the buffer it holds, points `series` at
+  // it and returns the previous one: an assignment hands over a result's values instead of copying.
+  std::unique_ptr<double[]> Exchange(std::unique_ptr<double[]> other, ARRAY_BE& series);
 
  private:
   std::unique_ptr<double[]> data_;

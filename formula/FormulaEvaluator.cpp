@@ -142,7 +142,9 @@ const double* CFormularComputeParent::DataWord(int token) {
 bool CFormularComputeParent::FetchOperand(int token, Operand& out) {
   ResetSeries(out.series, firstIndex, barCount - 1);
   out.owned = nullptr;
+  out.oneValue = false;
   auto constant = [&](double value) {
+    out.oneValue = true;
     out.owned = TakeBuffer();
     std::fill(out.owned, out.owned + barCount, value);
     out.series.AttachValues(out.owned, barCount);
@@ -206,22 +208,49 @@ int CFormularComputeParent::PopOperands(int count) {
 int CFormularComputeParent::CallAssign(int id) {
   const int target = tokenStack.Pop();
   ARRAY_BE* to = nullptr;
-  if (id == T::kColon && target >= T::kLine && target < T::kLine + lineCount)
-    to = &lines[std::size_t(target - T::kLine)].series;
-  if (id == T::kAssign && target >= T::kVariable && target < T::kVariable + variableCount)
-    to = &variables[std::size_t(target - T::kVariable)].series;
+  SeriesBuffer* toBuffer = nullptr;
+  if (id == T::kColon && target >= T::kLine && target < T::kLine + lineCount) {
+    FormulaLine& line = lines[std::size_t(target - T::kLine)];
+    to = &line.series, toBuffer = &line.buffer;
+  }
+  if (id == T::kAssign && target >= T::kVariable && target < T::kVariable + variableCount) {
+    FormulaSlot& slot = variables[std::size_t(target - T::kVariable)];
+    to = &slot.series, toBuffer = &slot.buffer;
+  }
   if (!to || PopOperands(1) != 1) return Fail(FormulaText::kRunStopped);
-  const ARRAY_BE& value = operands_[0].series;
+  Operand& operand = operands_[0];
+  const ARRAY_BE& value = operand.series;
   int r = R::kDone;
   if (value.IsEmptyRange(barCount)) {
     to->begin = value.begin;
     to->end = value.end;
     r = R::kEmptyResult;
+  } else if (HandOver(operand, *toBuffer, *to)) {
+    // The target now holds the operand's values; copy the rest of the series.
+    double* values = to->values;
+    const int count = to->valueCount;
+    to->AttachValues(nullptr, 0);
+    *to = value;
+    to->AttachValues(values, count);
   } else {
     *to = value;
   }
   ReleaseOperands(1);
   return r;
+}
+
+// Gives `to` the buffer of an operand the evaluator owns (a consumed temporary or a constant) and
+// the operand the buffer `to` had, which goes back to the pool; false when the operand's values
+// live elsewhere and must be copied.
+bool CFormularComputeParent::HandOver(Operand& operand, SeriesBuffer& buffer, ARRAY_BE& to) {
+  if (!operand.owned || !buffer.IsAllocated() || buffer.Count() != std::max(barCount, 1)) return false;
+  for (std::unique_ptr<double[]>& pooled : pool_) {
+    if (pooled.get() != operand.owned) continue;
+    pooled = buffer.Exchange(std::move(pooled), to);
+    operand.owned = pooled.get();
+    return true;
+  }
+  return false;
 }
 
 int CFormularComputeParent::CallOperator(int id) {
@@ -296,7 +325,10 @@ int CFormularComputeParent::CallFunction(int pc) {
   context.period = period;
   context.engine = this;
   context.argCount = got;
-  for (int k = 0; k < got; ++k) context.args[std::size_t(k)] = &operands_[std::size_t(k)].series;
+  for (int k = 0; k < got; ++k) {
+    context.args[std::size_t(k)] = &operands_[std::size_t(k)].series;
+    if (operands_[std::size_t(k)].oneValue) context.oneValueArgs |= 1u << k;
+  }
   context.result = &result;
 
   int code = R::kDone;

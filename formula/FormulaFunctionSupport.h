@@ -48,13 +48,14 @@ inline double ValueAt(const ARRAY_BE& a, int i) { return i >= a.begin && i <= a.
 // The length rule of HHV, LLV, REF, MA and SUM: -1 when N has no valid range; otherwise the largest
 // trunc(N[i]) over N's range, except that 1 replaces a largest value that is not above 0 and differs
 // from trunc of N's first value. The result range of those functions follows from this length L.
-int WindowLengthOf(const ARRAY_BE& n, int barCount);
+// `oneValue`: N is known to hold one value on every bar (a number of the text), which spares a scan.
+int WindowLengthOf(const ARRAY_BE& n, int barCount, bool oneValue = false);
 
 // The length those functions use at bar i: max(1, trunc(N[i])) inside N's range and the call's
 // length L outside it (N holds no value there).
 class WindowLengths {
  public:
-  WindowLengths(const ARRAY_BE& n, int length);
+  WindowLengths(const ARRAY_BE& n, int length, bool oneValue = false);
   // True when every bar uses L (a constant N): the windows can then slide.
   bool IsConstant() const { return constant_; }
   int At(int i) const {

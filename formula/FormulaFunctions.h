@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "formula/ARRAY_BE.h"
 #include "marketdata/KLineBar.h"
@@ -21,6 +22,9 @@ struct ExtFunctionContext {
   int argCount = 0;
   std::array<const ARRAY_BE*, 21> args{};  // args[0] is the first argument
   ARRAY_BE* result = nullptr;
+  // Bit k set: argument k is a number of the formula text, the same value on every bar (a body may
+  // then skip scanning it).
+  std::uint32_t oneValueArgs = 0;
   // ZIG sets this: its result ends at the bar before the last (the evaluator's common ending reads it).
   bool resultEndsBeforeLastBar = false;
 

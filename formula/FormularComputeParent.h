@@ -248,10 +248,12 @@ class CFormularComputeParent {
   struct Operand {
     ARRAY_BE series;
     double* owned = nullptr;
+    bool oneValue = false;  // a number of the text: the same value on every bar
   };
   int Execute(int pc);
   int CallOperator(int id);
   int CallAssign(int id);
+  bool HandOver(Operand& operand, SeriesBuffer& buffer, ARRAY_BE& to);
   int CallFunction(int pc);
   int PopOperands(int count);
   bool FetchOperand(int token, Operand& out);

@@ -22,6 +22,8 @@ constexpr int kResumSteps = 1024;
 // from the window's mean as prices move.
 constexpr int kRecentreSteps = 256;
 
+bool OneValue(const ExtFunctionContext& c, int k) { return (c.oneValueArgs >> k) & 1u; }
+
 bool SetRange(ExtFunctionContext& c, std::int64_t begin, std::int64_t end) {
   ARRAY_BE& r = *c.result;
   r.begin = ClampIndex(begin);
@@ -70,7 +72,7 @@ void WindowSums(const ARRAY_BE& x, const WindowLengths& lengths, int length, ARR
 template <class Better>
 int Extreme(ExtFunctionContext& c, int code, Better better) {
   const ARRAY_BE& x = c.Arg(0);
-  const int length = WindowLengthOf(c.Arg(1), c.barCount);
+  const int length = WindowLengthOf(c.Arg(1), c.barCount, OneValue(c, 1));
   if (length < 0) return code;
   if (!SetRange(c, x.begin, x.end) || x.IsEmptyRange(c.barCount)) return kEmpty;
   ARRAY_BE& r = *c.result;
@@ -84,7 +86,7 @@ int Extreme(ExtFunctionContext& c, int code, Better better) {
     }
     return 0;
   }
-  const WindowLengths lengths(c.Arg(1), length);
+  const WindowLengths lengths(c.Arg(1), length, OneValue(c, 1));
   if (lengths.IsConstant()) {
     // The queue holds the bars that may still become the extreme, their values in falling order
     // of merit; its front is the extreme of the window.
@@ -154,27 +156,41 @@ int Statistic(ExtFunctionContext& c, int code, int minimum, Finish finish) {
   return 0;
 }
 
+// True when N holds one value on every bar of its range (a number in the formula text): a plain
+// comparison that the compiler vectorises, where truncating every value is not.
+bool HoldsOneValue(const ARRAY_BE& n) {
+  const double first = n.values[n.begin];
+  bool same = true;
+  for (int i = n.begin + 1; i <= n.end; ++i) same &= n.values[i] == first;
+  return same;
+}
+
 }  // namespace
 
-int WindowLengthOf(const ARRAY_BE& n, int barCount) {
+int WindowLengthOf(const ARRAY_BE& n, int barCount, bool oneValue) {
   if (n.IsEmptyRange(barCount) || !n.values) return -1;
+  if (oneValue || HoldsOneValue(n)) return TruncToInt(n.values[n.begin]);
   std::int32_t largest = std::numeric_limits<std::int32_t>::min();
   for (int i = n.begin; i <= n.end; ++i) largest = std::max(largest, TruncToInt(n.values[i]));
   if (largest <= 0 && largest != TruncToInt(n.values[n.begin])) return 1;
   return largest;
 }
 
-WindowLengths::WindowLengths(const ARRAY_BE& n, int length) : n_(n), length_(length) {
+WindowLengths::WindowLengths(const ARRAY_BE& n, int length, bool oneValue) : n_(n), length_(length) {
+  if (n.begin <= n.end && n.values && (oneValue || HoldsOneValue(n))) {
+    constant_ = std::max(1, TruncToInt(n.values[n.begin])) == length;
+    return;
+  }
   for (int i = n.begin; i <= n.end && constant_; ++i) constant_ = std::max(1, TruncToInt(n.values[i])) == length;
 }
 
 // MA(X, N): the mean of the last n(i) bars, from the bar where the longest window fits.
 int FunctionMa(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
-  const int length = WindowLengthOf(c.Arg(1), c.barCount);
+  const int length = WindowLengthOf(c.Arg(1), c.barCount, OneValue(c, 1));
   if (length < 1) return 40;
   if (!SetRange(c, std::int64_t(x.begin) + length - 1, x.end) || x.IsEmptyRange(c.barCount)) return kEmpty;
-  WindowSums(x, WindowLengths(c.Arg(1), length), length, *c.result, true);
+  WindowSums(x, WindowLengths(c.Arg(1), length, OneValue(c, 1)), length, *c.result, true);
   return 0;
 }
 
@@ -182,7 +198,7 @@ int FunctionMa(ExtFunctionContext& c) {
 // An empty result is no failure here.
 int FunctionSum(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
-  const int length = WindowLengthOf(c.Arg(1), c.barCount);
+  const int length = WindowLengthOf(c.Arg(1), c.barCount, OneValue(c, 1));
   if (length < 0) return 43;
   ARRAY_BE& r = *c.result;
   if (length == 0) {
@@ -192,18 +208,18 @@ int FunctionSum(ExtFunctionContext& c) {
     return 0;
   }
   if (!SetRange(c, std::int64_t(x.begin) + length - 1, x.end) || x.IsEmptyRange(c.barCount)) return 0;
-  WindowSums(x, WindowLengths(c.Arg(1), length), length, r, false);
+  WindowSums(x, WindowLengths(c.Arg(1), length, OneValue(c, 1)), length, r, false);
   return 0;
 }
 
 // REF(X, N): X n(i) bars back.
 int FunctionRef(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
-  const int length = WindowLengthOf(c.Arg(1), c.barCount);
+  const int length = WindowLengthOf(c.Arg(1), c.barCount, OneValue(c, 1));
   if (length < 1) return 39;
   if (!SetRange(c, std::int64_t(x.begin) + length, x.end) || x.IsEmptyRange(c.barCount)) return kEmpty;
   ARRAY_BE& r = *c.result;
-  const WindowLengths lengths(c.Arg(1), length);
+  const WindowLengths lengths(c.Arg(1), length, OneValue(c, 1));
   if (lengths.IsConstant()) {
     std::copy(x.values + r.begin - length, x.values + r.end - length + 1, r.values + r.begin);
   } else {
@@ -255,10 +271,13 @@ int FunctionEma(ExtFunctionContext& c) {
   const int kOutside = std::max(1, n + 1);
   double y = x.values[r.begin];
   r.values[r.begin] = y;
+  // (X - Y) * 2 / k and (X - Y) / (k / 2) round the same quotient once, so they give the same
+  // bits; the second keeps one multiplication out of the chain from bar to bar, which bounds the
+  // speed of the loop.
   for (int i = r.begin + 1; i <= r.end; ++i) {
     int k = i >= nSeries.begin && i <= nSeries.end ? TruncToInt(nSeries.values[i] + 1) : kOutside;
     if (k < 1) k = 1;
-    y = y + (x.values[i] - y) * 2 / k;
+    y = y + (x.values[i] - y) / (k * 0.5);
     r.values[i] = y;
   }
   return 0;
