@@ -225,7 +225,10 @@ int FunctionQuoteDepth(ExtFunctionContext& c) {
   const ARRAY_BE& n = c.Arg(0);
   if (!SetRange(c, n.begin, n.end)) return kEmpty;
   const FormulaRunSource* source = c.engine ? c.engine->source : nullptr;
-  if (c.period == 25 && source && c.barCount != source->barCount) return kEmpty;
+  if (c.period == 25 && source && c.barCount != source->barCount) {
+    c.result->end = c.result->begin - 1;  // 999 stands for a result without a valid range
+    return kEmpty;
+  }
   std::fill(c.result->values + c.result->begin, c.result->values + c.result->end + 1, 0.0);
   return 0;
 }
