@@ -155,6 +155,19 @@ TEST(BuiltinFunctions, ModGivesTheRemainderAndSkipsZeroDivisors) {
   EXPECT_FALSE(run[1].Empty());
 }
 
+// A window longer than the data leaves an empty result: 999 (the run goes on), except for SUM.
+TEST(BuiltinFunctions, EmptyResultsAre999ExceptForSum) {
+  TestSeries x({1, 2, 3}), n({5, 5, 5});
+  const struct {
+    int id, code;
+  } kCases[] = {{8040, 999}, {8039, 999}, {8034, 999}, {8041, 999}, {8031, 999}, {8043, 0}};
+  for (const auto& c : kCases) {
+    TestSeries result(3);
+    EXPECT_EQ(CallBuiltIn(c.id, {&x.series, &n.series}, 3, result), c.code) << c.id;
+    EXPECT_TRUE(result.series.IsEmptyRange(3)) << c.id;
+  }
+}
+
 TEST(BuiltinFunctions, WindowLengthRule) {
   const struct {
     std::vector<double> n;
