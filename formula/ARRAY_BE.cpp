@@ -128,6 +128,12 @@ void SeriesBuffer::Free(ARRAY_BE& series) {
   count_ = 0;
 }
 
+std::unique_ptr<double[]> SeriesBuffer::Exchange(std::unique_ptr<double[]> other, ARRAY_BE& series) {
+  std::swap(data_, other);
+  series.AttachValues(data_.get(), count_);
+  return other;
+}
+
 void SeriesAdd(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
   Span s = PrepareBinary(a, b, r, barCount);
   for (int i = s.first; i <= s.last; ++i) r.values[i] = a.values[i] + b.values[i];

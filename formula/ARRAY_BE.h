@@ -14,11 +14,18 @@ struct LooseValue {
   double value = 0;
 };
 
-// The price-distribution buffer of a kind-6 series (DEPLOYREF, DEPLOYSUM, DEPLOYWIN). The function
-// bodies that fill it decide how many buckets it has and which price each stands for; the engine
+// The price-distribution buffer of a kind-6 series (DEPLOYREF, DEPLOYSUM, DEPLOYWIN). The engine
 // only carries it: assignment copies the buckets, arithmetic on a kind-6 operand leaves it empty.
+// The distribution functions fill it as: buckets[0] the lowest price, buckets[1] the price height
+// of one bucket, then kPriceBuckets volumes, the lowest prices first (a volume at price p lies in
+// bucket (p - lowest) / height).
 class ARRAY_Right_Box {
  public:
+  static constexpr int kPriceBuckets = 100;
+  static constexpr int kLowestPrice = 0;
+  static constexpr int kBucketHeight = 1;
+  static constexpr int kFirstVolume = 2;
+
   virtual ~ARRAY_Right_Box() = default;
   std::vector<float> buckets;  // empty until a function fills it
 };
@@ -95,6 +102,10 @@ class SeriesBuffer {
   // Frees the buffer and detaches `series` from it.
   void Free(ARRAY_BE& series);
   bool IsAllocated() const { return data_ != nullptr; }
+  int Count() const { return count_; }
+  // Takes `other` (a buffer of Count() doubles) in place of the buffer it holds, points `series` at
+  // it and returns the previous one: an assignment hands over a result's values instead of copying.
+  std::unique_ptr<double[]> Exchange(std::unique_ptr<double[]> other, ARRAY_BE& series);
 
  private:
   std::unique_ptr<double[]> data_;

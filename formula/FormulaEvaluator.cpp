@@ -52,6 +52,14 @@ bool IsComparison(int id) { return id >= T::kGreater && id <= T::kNotEqual; }
 
 const KLineBar& ExtFunctionContext::Bar(int index) const { return engine ? engine->BarAt(index) : kZeroBar; }
 
+const ARRAY_BE& ExtFunctionContext::Arg(int k) const {
+  struct Missing : ARRAY_BE {
+    Missing() { end = -1; }
+  };
+  static const Missing kMissing;
+  return k >= 0 && k < argCount && args[std::size_t(k)] ? *args[std::size_t(k)] : kMissing;
+}
+
 const KLineBar& CFormularComputeParent::BarAt(int index) const {
   if (!bars || index < 0 || index >= barsHeld) return kZeroBar;
   return bars[index];
@@ -134,7 +142,9 @@ const double* CFormularComputeParent::DataWord(int token) {
 bool CFormularComputeParent::FetchOperand(int token, Operand& out) {
   ResetSeries(out.series, firstIndex, barCount - 1);
   out.owned = nullptr;
+  out.oneValue = false;
   auto constant = [&](double value) {
+    out.oneValue = true;
     out.owned = TakeBuffer();
     std::fill(out.owned, out.owned + barCount, value);
     out.series.AttachValues(out.owned, barCount);
@@ -198,22 +208,49 @@ int CFormularComputeParent::PopOperands(int count) {
 int CFormularComputeParent::CallAssign(int id) {
   const int target = tokenStack.Pop();
   ARRAY_BE* to = nullptr;
-  if (id == T::kColon && target >= T::kLine && target < T::kLine + lineCount)
-    to = &lines[std::size_t(target - T::kLine)].series;
-  if (id == T::kAssign && target >= T::kVariable && target < T::kVariable + variableCount)
-    to = &variables[std::size_t(target - T::kVariable)].series;
+  SeriesBuffer* toBuffer = nullptr;
+  if (id == T::kColon && target >= T::kLine && target < T::kLine + lineCount) {
+    FormulaLine& line = lines[std::size_t(target - T::kLine)];
+    to = &line.series, toBuffer = &line.buffer;
+  }
+  if (id == T::kAssign && target >= T::kVariable && target < T::kVariable + variableCount) {
+    FormulaSlot& slot = variables[std::size_t(target - T::kVariable)];
+    to = &slot.series, toBuffer = &slot.buffer;
+  }
   if (!to || PopOperands(1) != 1) return Fail(FormulaText::kRunStopped);
-  const ARRAY_BE& value = operands_[0].series;
+  Operand& operand = operands_[0];
+  const ARRAY_BE& value = operand.series;
   int r = R::kDone;
   if (value.IsEmptyRange(barCount)) {
     to->begin = value.begin;
     to->end = value.end;
     r = R::kEmptyResult;
+  } else if (HandOver(operand, *toBuffer, *to)) {
+    // The target now holds the operand's values; copy the rest of the series.
+    double* values = to->values;
+    const int count = to->valueCount;
+    to->AttachValues(nullptr, 0);
+    *to = value;
+    to->AttachValues(values, count);
   } else {
     *to = value;
   }
   ReleaseOperands(1);
   return r;
+}
+
+// Gives `to` the buffer of an operand the evaluator owns (a consumed temporary or a constant) and
+// the operand the buffer `to` had, which goes back to the pool; false when the operand's values
+// live elsewhere and must be copied.
+bool CFormularComputeParent::HandOver(Operand& operand, SeriesBuffer& buffer, ARRAY_BE& to) {
+  if (!operand.owned || !buffer.IsAllocated() || buffer.Count() != std::max(barCount, 1)) return false;
+  for (std::unique_ptr<double[]>& pooled : pool_) {
+    if (pooled.get() != operand.owned) continue;
+    pooled = buffer.Exchange(std::move(pooled), to);
+    operand.owned = pooled.get();
+    return true;
+  }
+  return false;
 }
 
 int CFormularComputeParent::CallOperator(int id) {
@@ -288,7 +325,10 @@ int CFormularComputeParent::CallFunction(int pc) {
   context.period = period;
   context.engine = this;
   context.argCount = got;
-  for (int k = 0; k < got; ++k) context.args[std::size_t(k)] = &operands_[std::size_t(k)].series;
+  for (int k = 0; k < got; ++k) {
+    context.args[std::size_t(k)] = &operands_[std::size_t(k)].series;
+    if (operands_[std::size_t(k)].oneValue) context.oneValueArgs |= 1u << k;
+  }
   context.result = &result;
 
   int code = R::kDone;
@@ -305,23 +345,21 @@ int CFormularComputeParent::CallFunction(int pc) {
       const ARRAY_BE& a = *context.args[std::size_t(k)];
       if (a.begin < 0 || a.end < a.begin) code = 800;
     }
+    if (code == R::kDone) code = ComputeExtFunctionBody(context, id - 8400);
     if (code == R::kDone) {
-      const int index = id - 8400;
-      if (index < 66) {
-        const FormulaFunction body = FindFormulaFunction(id);
-        code = body ? body(context) : id;
-      } else {
-        code = ComputeExtraFunction(context, index);
-      }
-    }
-    if (code == R::kDone) {
-      result.end = last;
+      result.end = context.resultEndsBeforeLastBar ? last - 1 : last;
       if (result.begin < 0 || result.begin > last) code = 800;
     }
   }
   tokenStack.Push(T::kTemporary + t);
   ReleaseOperands(got);
   return code;
+}
+
+int CFormularComputeParent::ComputeExtFunctionBody(ExtFunctionContext& context, int index) {
+  if (index >= 66) return ComputeExtraFunction(context, index);
+  const FormulaFunction body = FindFormulaFunction(8400 + index);
+  return body ? body(context) : 8400 + index;
 }
 
 int CFormularComputeParent::Execute(int pc) {

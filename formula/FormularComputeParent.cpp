@@ -162,6 +162,9 @@ bool CFormularComputeParent::AddLine(const CString& name, int position, int* tok
   FormulaLine& line = lines[std::size_t(lineCount)];
   line.name = name;
   line.buffer.Allocate(line.series, barCount);
+  // No values until its statement assigns it: a run that stops earlier leaves the line empty.
+  line.series.begin = 0;
+  line.series.end = -1;
   *token = T::kLine + lineCount++;
   ownNames_[name.Str()] = *token;
   return true;

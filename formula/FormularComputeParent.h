@@ -193,6 +193,12 @@ class CFormularComputeParent {
   // Returns the function's code; the base computes nothing and returns 0.
   virtual int ComputeExtraFunction(ExtFunctionContext& context, int index);
 
+  // Runs extended function 8400 + `index` on `context`, whose arguments are fetched and whose
+  // result has a zero-filled buffer: a body of the dispatch table, or the extension hook for an
+  // index past the table. Returns the function's code; the caller ends the call as every extended
+  // function ends.
+  int ComputeExtFunctionBody(ExtFunctionContext& context, int index);
+
   // Ends a run with -100 and the text of `textId`.
   int Fail(int textId);
 
@@ -242,10 +248,12 @@ class CFormularComputeParent {
   struct Operand {
     ARRAY_BE series;
     double* owned = nullptr;
+    bool oneValue = false;  // a number of the text: the same value on every bar
   };
   int Execute(int pc);
   int CallOperator(int id);
   int CallAssign(int id);
+  bool HandOver(Operand& operand, SeriesBuffer& buffer, ARRAY_BE& to);
   int CallFunction(int pc);
   int PopOperands(int count);
   bool FetchOperand(int token, Operand& out);

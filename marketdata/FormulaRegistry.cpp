@@ -9,6 +9,29 @@
 #include "formula/FormularCompute.h"
 
 namespace {
+
+// The lowest and highest of values[from, to) that are numbers; false when none is. Four running
+// pairs without a branch per value: a chart's line may hold a million values.
+bool FiniteExtremes(const double* values, int from, int to, double& lo, double& hi) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  double low[4] = {kInf, kInf, kInf, kInf}, high[4] = {-kInf, -kInf, -kInf, -kInf};
+  int k = from;
+  for (; k + 4 <= to; k += 4)
+    for (int j = 0; j < 4; ++j) {
+      const double v = values[k + j];
+      const bool number = v - v == 0;  // false for infinities and NaN
+      low[j] = number && v < low[j] ? v : low[j];
+      high[j] = number && v > high[j] ? v : high[j];
+    }
+  for (; k < to; ++k) {
+    const double v = values[k];
+    if (v - v == 0) low[0] = std::min(low[0], v), high[0] = std::max(high[0], v);
+  }
+  lo = std::min({low[0], low[1], low[2], low[3]});
+  hi = std::max({high[0], high[1], high[2], high[3]});
+  return lo <= hi;
+}
+
 std::atomic<std::int64_t> g_runCount{0};
 }
 
@@ -160,14 +183,8 @@ bool CFormulaRegistry::RunFormula(const CString& name, const KLineBar* bars, int
     line.minimum = line.maximum = 0;
     bool found = false;
     if (line.begin < line.end) {
-      const int from = std::max(line.begin, 0), to = std::min(line.end, line.capacity);
-      double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-      for (int k = from; k < to; ++k) {
-        const double v = line.values[k];
-        if (!std::isfinite(v)) continue;
-        lo = std::min(lo, v), hi = std::max(hi, v);
-        found = true;
-      }
+      double lo = 0, hi = 0;
+      found = FiniteExtremes(line.values, std::max(line.begin, 0), std::min(line.end, line.capacity), lo, hi);
       if (found) line.minimum = lo, line.maximum = hi;
     }
     const FormulaLine& source = run->lines[std::size_t(i)];

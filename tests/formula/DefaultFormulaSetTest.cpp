@@ -88,15 +88,7 @@ TEST_F(DefaultFormulaSetTest, OpenInterestHasNoValues) {
   EXPECT_NE(oi->descriptionByLang[2].Find(u"not reported"), -1);
   const auto bars = FortyBars();
   IndicatorResultSet set;
-  SetFormulaFunction(8039, [](ExtFunctionContext& c) {  // REF, as its body will compute it
-    const ARRAY_BE& x = c.Arg(0);
-    ARRAY_BE& r = *c.result;
-    r.begin = x.begin + int(c.Arg(1).values[c.Arg(1).begin]);
-    r.end = x.end;
-    return r.IsEmptyRange(c.barCount) ? 999 : 0;
-  });
   ASSERT_TRUE(registry_.RunFormula(u"OI", bars.data(), 40, 5, 0, 40, 0, &set));
-  SetFormulaFunction(8039, nullptr);
   ASSERT_EQ(set.lineCount, 1);
   EXPECT_GE(set.lines[0].begin, set.lines[0].end);
   EXPECT_EQ(set.valid, 0);

@@ -171,7 +171,7 @@ TEST_F(RunFormulaTest, UnknownNamesAndMissingBarsFail) {
   registry_.AddFormula(MakeRecord(u"T").release());
   EXPECT_FALSE(Run(u"NONE"));
   EXPECT_FALSE(registry_.RunFormula(u"T", nullptr, 0, 5, 0, 40, 0, &set_));
-  registry_.AddFormula(MakeRecord(u"BAD", u"A:MA(C,5);").release());  // no body for MA yet
+  registry_.AddFormula(MakeRecord(u"BAD", u"A:MA(C,0);").release());  // MA fails with code 40
   EXPECT_FALSE(Run(u"BAD"));
   EXPECT_EQ(set_.lineCount, 0);
 }

@@ -179,10 +179,10 @@ TEST(FormulaRun, ParametersTakeTheRunsPeriodRow) {
   }
 }
 
-TEST(FormulaRun, MissingFunctionBodyEndsTheRun) {
+TEST(FormulaRun, FunctionCodeEndsTheRun) {
   const auto bars = FortyBars();
-  RunResult run = RunText(u"A:C;B:FLOOR(C);D:O;", bars);
-  EXPECT_EQ(run.code, 8461);
+  RunResult run = RunText(u"A:C;B:MA(C,0);D:O;", bars);
+  EXPECT_EQ(run.code, 40);
   EXPECT_EQ(run.f->errorText, CString(u"text 5108"));
   EXPECT_EQ(LineOf(*run.f, 0).values[5], bars[5].close);  // the line before stays
 }
