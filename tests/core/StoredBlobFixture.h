@@ -1,11 +1,12 @@
 // StoredBlobTest: CConfig with a real client store in a fresh program folder (user database
 // "tester" open), hand-built blob bytes, a default database made from text sources, and the
-// fixture texts of the hot keys and periods.
+// fixture or shipped texts of the hot keys and periods.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,6 +104,16 @@ class StoredBlobTest : public ConfigTest {
       home.Write(std::string("lang/") + lib + "/strings.txt", strings);
       home.Write(std::string("lang/") + lib + "/lexora.txt", lexora);
     }
+    if (!home.Exists("config/zkclt.ini")) home.Write("config/zkclt.ini", "");
+    CTextRes::DestroyInstance();
+    textsSet_ = true;
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(language));
+  }
+
+  // The language tables that ship with the program (resources/lang), in `language`.
+  void UseShippedTexts(int language) {
+    std::filesystem::copy(VRM2_SOURCE_DIR "/resources/lang", home.Path("lang"),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     if (!home.Exists("config/zkclt.ini")) home.Write("config/zkclt.ini", "");
     CTextRes::DestroyInstance();
     textsSet_ = true;
