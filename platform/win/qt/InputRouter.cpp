@@ -421,7 +421,7 @@ bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
     return true;
   }
   bool alt = keys.IsDown(VK_MENU) && vk != VK_MENU;
-  bool sys = alt || vk == VK_MENU || vk == VK_F1 + 9;
+  bool sys = alt || vk == VK_MENU || vk == VK_F10;
   bool pass = true, swallowed = false;
   if (vk) {
     MSG m;

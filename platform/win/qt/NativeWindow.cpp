@@ -571,7 +571,7 @@ void NativeWindow::PaintWidget(QWidget* target, const QRegion& exposed) {
 
 void NativeWindow::ApplyColorKeyMask() {
   if (!widget || buffer.isNull()) return;
-  QImage keyMask = buffer.createMaskFromColor(vgdi::PixelOf(colorKey), Qt::MaskOutColor);
+  QImage keyMask = buffer.createMaskFromColor(vgdi::PixelOf(colorKey), Qt::MaskInColor);
   QRegion visible(QBitmap::fromImage(keyMask));
   if (shaped) visible &= shape;
   widget->setMask(visible);

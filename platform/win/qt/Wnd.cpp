@@ -11,6 +11,7 @@
 #include "platform/win/qt/Button.h"
 #include "platform/win/qt/DataExchange.h"
 #include "platform/win/qt/GdiObjectData.h"
+#include "platform/win/qt/GdiPlus.h"
 #include "platform/win/qt/InputRouter.h"
 #include "platform/win/qt/NativeWindow.h"
 #include "platform/win/qt/Rgn.h"
@@ -682,6 +683,12 @@ HDC GetDC(HWND h) {
 HDC GetWindowDC(HWND h) { return GetDC(h); }
 
 int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc) ? 1 : 0; }
+
+Gdiplus::Graphics::Graphics(HWND hwnd, BOOL) : dc_(GetDC(hwnd)), ownedDc_(dc_) {}
+
+Gdiplus::Graphics::~Graphics() {
+  if (ownedDc_) ReleaseDC(nullptr, ownedDc_);
+}
 
 // ======================================================================= shape and alpha
 
