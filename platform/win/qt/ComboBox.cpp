@@ -73,13 +73,13 @@ class ComboBoxNative : public NativeWindow {
           at = 0;
           while (at < count && QString::compare(box_->itemText(at), str(), Qt::CaseInsensitive) <= 0) ++at;
         }
-        box_->insertItem(at, str());
+        Insert(at, str());
         return at;
       }
       case CB_INSERTSTRING:
         if (index == -1) index = count;
         if (index < 0 || index > count) return CB_ERR;
-        box_->insertItem(index, str());
+        Insert(index, str());
         return index;
       case CB_DELETESTRING:
         if (index < 0 || index >= count) return CB_ERR;
@@ -173,6 +173,17 @@ class ComboBoxNative : public NativeWindow {
   }
 
  private:
+  // Qt selects the first item added to an empty list; a combo box selects nothing by itself.
+  void Insert(int at, const QString& s) {
+    bool none = box_->currentIndex() < 0;
+    QString edit = box_->isEditable() ? box_->lineEdit()->text() : QString();
+    box_->insertItem(at, s);
+    if (none) {
+      box_->setCurrentIndex(-1);
+      if (box_->isEditable()) box_->lineEdit()->setText(edit);
+    }
+  }
+
   // Searches after `start` (-1: from the top), wrapping around; case-insensitive.
   int Find(int start, const QString& s, bool exact) const {
     int count = box_->count();

@@ -122,7 +122,10 @@ HWND CInputRouter::SetCaptureTo(HWND h) {
     if (NativeWindow* o = N(old); o && o->widget && QWidget::mouseGrabber() == o->widget) o->widget->releaseMouse();
     SendMessageW(old, WM_CAPTURECHANGED, 0, LPARAM(h));
   }
-  if (n->widget && n->widget->isVisible()) n->widget->grabMouse();
+  // The layer routes captured input itself; the platform grab adds what happens outside the
+  // program's windows where the platform has a pointer to grab.
+  if (n->widget && n->widget->isVisible() && QGuiApplication::platformName() != QStringLiteral("offscreen"))
+    n->widget->grabMouse();
   return old;
 }
 

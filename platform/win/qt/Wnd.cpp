@@ -1166,9 +1166,18 @@ UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const {
   return neg ? UINT(-v) : UINT(v);
 }
 
-void CWnd::CheckDlgButton(int id, UINT check) { ::SendMessageW(::GetDlgItem(m_hWnd, id), BM_SETCHECK, check, 0); }
+BOOL CheckDlgButton(HWND dlg, int id, UINT check) {
+  HWND button = GetDlgItem(dlg, id);
+  if (!button) return FALSE;
+  SendMessageW(button, BM_SETCHECK, check, 0);
+  return TRUE;
+}
 
-UINT CWnd::IsDlgButtonChecked(int id) const { return UINT(::SendMessageW(::GetDlgItem(m_hWnd, id), BM_GETCHECK, 0, 0)); }
+UINT IsDlgButtonChecked(HWND dlg, int id) { return UINT(SendMessageW(GetDlgItem(dlg, id), BM_GETCHECK, 0, 0)); }
+
+void CWnd::CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
+
+UINT CWnd::IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
 
 void CWnd::CheckRadioButton(int first, int last, int check) {
   for (int id = first; id <= last; ++id) CheckDlgButton(id, id == check ? BST_CHECKED : BST_UNCHECKED);

@@ -112,6 +112,9 @@ inline BOOL SetWindowText(HWND h, const WCHAR* text) { return SetWindowTextW(h, 
 inline int GetWindowText(HWND h, WCHAR* buffer, int size) { return GetWindowTextW(h, buffer, size); }
 inline int GetWindowTextLength(HWND h) { return GetWindowTextLengthW(h); }
 inline BOOL SetDlgItemText(HWND dlg, int id, const WCHAR* text) { return SetDlgItemTextW(dlg, id, text); }
+// Check boxes and radio buttons of a dialog (BM_SETCHECK / BM_GETCHECK).
+BOOL CheckDlgButton(HWND dlg, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dlg, int id);
 // The text of a window as a CString (empty for a dead handle).
 CString GetWindowCString(HWND h);
 
