@@ -212,6 +212,23 @@ TEST_F(DialogTest, SwallowingReturnInPreTranslateKeepsOnOkAway) {
   EXPECT_EQ(dlg.cancelCount, 1);
 }
 
+TEST_F(DialogTest, TabMovesTheFocusAlongTheTabStops) {
+  TestDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_TEST));
+  dlg.ShowWindow(SW_SHOW);
+  EXPECT_EQ(GetFocus(), dlg.Edit());  // OnInitDialog answered TRUE: the first tab stop
+  HWND ok = ::GetDlgItem(dlg.m_hWnd, IDOK), cancel = ::GetDlgItem(dlg.m_hWnd, IDCANCEL);
+  const struct {
+    Qt::KeyboardModifiers mods;
+    HWND focus;
+  } steps[] = {{{}, ok}, {{}, cancel}, {{}, dlg.Edit()}, {Qt::ShiftModifier, cancel}};
+  for (const auto& step : steps) {
+    input::Key(GetFocus(), Qt::Key_Tab, step.mods);
+    EXPECT_EQ(GetFocus(), step.focus);
+  }
+  EXPECT_EQ(dlg.okCount + dlg.cancelCount, 0);
+}
+
 TEST_F(DialogTest, DataExchangeRefusesValuesOutOfRange) {
   struct Row {
     const char16_t* text;

@@ -48,6 +48,11 @@ class DialogNative : public NativeWindow {
       case DM_SETDEFID:
         defId = UINT(wParam);
         return TRUE;
+      case WM_NEXTDLGCTL:
+        // lParam set: wParam is the control to focus; otherwise the next (0) or previous tab stop.
+        if (LOWORD(std::uintptr_t(lParam))) ::SetFocus(HWND(wParam));
+        else NextDialogTabStop(hwnd, ::GetFocus(), wParam != 0);
+        return 0;
       default:
         return NativeWindow::DefProc(msg, wParam, lParam);
     }

@@ -57,7 +57,11 @@ class RichEditNative : public NativeWindow {
 
   void GetFormat(WPARAM which, CHARFORMAT2W* cf) const {
     QTextCharFormat f = which == SCF_DEFAULT ? QTextCharFormat() : edit_->textCursor().charFormat();
-    QFont font = f.hasProperty(QTextFormat::FontFamilies) ? f.font() : edit_->font();
+    // The character's own properties over the control's font.
+    QTextCharFormat merged;
+    merged.setFont(edit_->font());
+    merged.merge(f);
+    QFont font = merged.font();
     cf->dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE;
     cf->dwEffects = (font.bold() ? CFE_BOLD : 0) | (font.italic() ? CFE_ITALIC : 0) |
                     (font.underline() ? CFE_UNDERLINE : 0) | (font.strikeOut() ? CFE_STRIKEOUT : 0);

@@ -294,6 +294,9 @@ BOOL ShowWindow(HWND h, int cmd) {
       w->hide();
     }
   } else {
+    bool restoring = w->isMinimized() && cmd != SW_MINIMIZE && cmd != SW_SHOWMINIMIZED && cmd != SW_SHOWMINNOACTIVE;
+    if (restoring && !n->Send(WM_QUERYOPEN)) return was;  // the window stays minimized
+    if (!IsWindow(h) || !n->widget) return was;
     if (!was) {
       n->Send(WM_SHOWWINDOW, TRUE, 0);
       if (!IsWindow(h) || !n->widget) return was;
