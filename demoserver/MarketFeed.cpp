@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <string_view>
 
 #include "demoserver/TradingDay.h"

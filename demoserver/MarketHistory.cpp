@@ -48,7 +48,9 @@ std::vector<Bar> DayBars(const RandomWalk& walk, const CatalogueProduct& p, int 
     return bars;
   }
   const std::int64_t period = IntradayPeriod(kind);
-  for (const MinuteBar& minute : walk.Minutes(p, day, until)) {
+  const std::vector<MinuteBar> minutes = walk.Minutes(p, day, until);
+  bars.reserve(minutes.size() * 60 / std::size_t(period) + 1);
+  for (const MinuteBar& minute : minutes) {
     const std::int64_t periodStart = FloorDiv(minute.start, period) * period;
     if (bars.empty() || bars.back().periodStart != periodStart) {
       bars.push_back({periodStart, periodStart + period, minute});

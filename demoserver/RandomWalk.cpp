@@ -1,6 +1,7 @@
 #include "demoserver/RandomWalk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "demoserver/TradingDay.h"
@@ -31,38 +32,90 @@ class Draws {
   std::uint64_t Next() { return Mix(key_ + (++count_) * 0x9E3779B97F4A7C15ull); }
   int Below(int n) { return int(Next() % std::uint64_t(n)); }
   double Uniform() { return double(Next() >> 11) * 0x1.0p-53; }  // [0, 1)
+  // Box-Muller: each pair of uniforms gives two normals, the second kept for the next call.
   double Normal() {
+    if (spare_) {
+      spare_ = false;
+      return second_;
+    }
     const double u1 = double((Next() >> 11) + 1) * 0x1.0p-53;  // (0, 1]
-    const double u2 = Uniform();
-    return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+    const double angle = 6.283185307179586 * Uniform();
+    const double radius = std::sqrt(-2.0 * std::log(u1));
+    second_ = radius * std::sin(angle);
+    spare_ = true;
+    return radius * std::cos(angle);
   }
 
  private:
   std::uint64_t key_;
   std::uint64_t count_ = 0;
+  double second_ = 0;
+  bool spare_ = false;
 };
 
 // The seconds, volumes and spreads of a minute's ticks: the first draws of its generator, so that
-// the day's bars (which need the volume and the close) and the ticks themselves agree.
+// the day's bars (which need the volume and the close) and the ticks themselves agree. Each
+// 5-second block of the minute holds one or two ticks. The draws, in order: which blocks hold two
+// (a bit each); the first tick's second in each block (5 bits each, mod 5); how far the second
+// tick lies after it (2 bits each); then per 8 ticks one draw of volumes and one of spreads (a
+// byte each).
 struct TickShape {
-  std::vector<int> seconds;
-  std::vector<std::int64_t> volumes;
-  std::vector<int> spreads;
+  static constexpr int kMax = 2 * kTickBlocks;
+  int count = 0;
+  std::uint8_t seconds[kMax] = {};
+  std::uint8_t volumes[kMax] = {};  // lots, 1-5
+  std::uint8_t spreads[kMax] = {};  // points above the narrowest spread
+
+  static int Volume(std::uint64_t draw, int k) { return 1 + int((draw >> (8 * k)) & 0xFF) % 5; }
+  static int Spread(std::uint64_t draw, int k, int band) {
+    return int(((draw >> (8 * k)) & 0xFF) * std::uint64_t(band) >> 8);
+  }
+  static int Band(const CatalogueProduct& p) { return std::max(p.maxSpreadPoints, p.spreadPoints) - p.spreadPoints + 1; }
 };
 
 TickShape ShapeOf(Draws& d, const CatalogueProduct& p) {
   TickShape s;
+  const std::uint64_t pairs = d.Next(), firsts = d.Next(), seconds = d.Next();
   for (int block = 0; block < kTickBlocks; ++block) {
-    const bool two = (d.Next() & 1) != 0;
-    const int first = d.Below(5);
-    int second = two ? (first + 1 + d.Below(4)) % 5 : first;
-    s.seconds.push_back(block * 5 + std::min(first, second));
-    if (two) s.seconds.push_back(block * 5 + std::max(first, second));
+    const int first = int((firsts >> (5 * block)) & 31) % 5;
+    if ((pairs >> block) & 1) {
+      const int second = (first + 1 + int((seconds >> (2 * block)) & 3)) % 5;
+      s.seconds[s.count++] = std::uint8_t(block * 5 + std::min(first, second));
+      s.seconds[s.count++] = std::uint8_t(block * 5 + std::max(first, second));
+    } else {
+      s.seconds[s.count++] = std::uint8_t(block * 5 + first);
+    }
   }
-  const int band = std::max(p.maxSpreadPoints, p.spreadPoints) - p.spreadPoints + 1;
-  for (std::size_t i = 0; i < s.seconds.size(); ++i) s.volumes.push_back(1 + d.Below(5));
-  for (std::size_t i = 0; i < s.seconds.size(); ++i) s.spreads.push_back(p.spreadPoints + d.Below(band));
+  const int band = TickShape::Band(p);
+  for (int i = 0; i < s.count; i += 8) {
+    const std::uint64_t volumes = d.Next(), spreads = d.Next();
+    for (int k = 0; k < 8 && i + k < s.count; ++k) {
+      s.volumes[i + k] = std::uint8_t(TickShape::Volume(volumes, k));
+      s.spreads[i + k] = std::uint8_t(TickShape::Spread(spreads, k, band));
+    }
+  }
   return s;
+}
+
+// What the day's bars need of a minute's ticks, from the same draws as ShapeOf, without the rest.
+void SummarizeTicks(Draws& d, const CatalogueProduct& p, MinuteBar* bar) {
+  const std::uint64_t pairs = d.Next(), firsts = d.Next(), seconds = d.Next();
+  const int last = kTickBlocks - 1;
+  const int first = int((firsts >> (5 * last)) & 31) % 5;
+  const bool two = (pairs >> last) & 1;
+  const int second = two ? (first + 1 + int((seconds >> (2 * last)) & 3)) % 5 : first;
+  bar->ticks = kTickBlocks + std::popcount(pairs & ((1u << kTickBlocks) - 1));
+  bar->closeSecond = last * 5 + std::max(first, second);
+  bar->volume = 0;
+  for (int i = 0; i < bar->ticks; i += 8) {
+    const std::uint64_t volumes = d.Next(), spreads = d.Next();
+    const int n = std::min(8, bar->ticks - i);
+    for (int k = 0; k < n; ++k) bar->volume += TickShape::Volume(volumes, k);
+    if (i + n == bar->ticks) {
+      bar->closeVolume = TickShape::Volume(volumes, n - 1);
+      bar->closeSpread = p.spreadPoints + TickShape::Spread(spreads, n - 1, TickShape::Band(p));
+    }
+  }
 }
 
 double Scale(const CatalogueProduct& p) { return std::pow(10.0, int(p.digits)); }
@@ -128,6 +181,7 @@ RandomWalk::Path RandomWalk::MakePath(const CatalogueProduct& p, std::int64_t da
   Path path;
   if (day < firstDay_) return path;
   const std::int64_t dayStart = TradingDayStart(day);
+  path.reserve(kSecondsPerDay / 60);
   for (std::int64_t t = dayStart; t < dayStart + kSecondsPerDay; t += 60) {
     if (IsOpenMinute(p, t)) path.push_back(MinuteBar{t});
   }
@@ -158,12 +212,7 @@ RandomWalk::Path RandomWalk::MakePath(const CatalogueProduct& p, std::int64_t da
     previous = bar.close;
 
     Draws tickDraws(key_, kMinuteTicks, p.Index(), bar.start);
-    const TickShape shape = ShapeOf(tickDraws, p);
-    for (std::int64_t v : shape.volumes) bar.volume += v;
-    bar.ticks = int(shape.seconds.size());
-    bar.closeSecond = shape.seconds.back();
-    bar.closeVolume = shape.volumes.back();
-    bar.closeSpread = shape.spreads.back();
+    SummarizeTicks(tickDraws, p, &bar);
     bar.amount = double(bar.volume) * double(bar.open + bar.high + bar.low + bar.close) / 4.0 / scale;
   }
   return path;
@@ -190,7 +239,7 @@ std::shared_ptr<const RandomWalk::Path> RandomWalk::DayPath(const CatalogueProdu
 std::vector<WalkTick> RandomWalk::MinuteTicks(const CatalogueProduct& p, const MinuteBar& bar) const {
   Draws draws(key_, kMinuteTicks, p.Index(), bar.start);
   const TickShape shape = ShapeOf(draws, p);
-  const int n = int(shape.seconds.size());
+  const int n = shape.count;
   // The open first, the close last, the high and the low somewhere between; the other ticks lie
   // near the line through those four, inside the bar.
   std::vector<std::int64_t> prices(std::size_t(n), 0);
@@ -214,8 +263,8 @@ std::vector<WalkTick> RandomWalk::MinuteTicks(const CatalogueProduct& p, const M
   prices[std::size_t(n - 1)] = bar.close;
   std::vector<WalkTick> ticks;
   for (int i = 0; i < n; ++i) {
-    ticks.push_back({bar.start + shape.seconds[std::size_t(i)], prices[std::size_t(i)], shape.volumes[std::size_t(i)],
-                     shape.spreads[std::size_t(i)]});
+    ticks.push_back({bar.start + shape.seconds[i], prices[std::size_t(i)], shape.volumes[i],
+                     p.spreadPoints + shape.spreads[i]});
   }
   return ticks;
 }
@@ -236,6 +285,7 @@ std::vector<MinuteBar> RandomWalk::Minutes(const CatalogueProduct& p, std::int64
   std::vector<MinuteBar> bars;
   if (day < firstDay_ || until < TradingDayStart(day)) return bars;
   const std::shared_ptr<const Path> path = DayPath(p, day);
+  bars.reserve(path->size());
   for (const MinuteBar& bar : *path) {
     if (bar.start + 60 <= until) {
       bars.push_back(bar);

@@ -388,6 +388,54 @@ TEST(MarketServer, TicksOfTheTradingDayAreNumberedFromItsStart) {
   EXPECT_EQ(capped.ticks.back().index, m.Ticks(id, "EURUSD", -1, -1).ticks.at(0).index);
 }
 
+TEST(MarketServer, AMinuteBarIsTheSumOfItsTicks) {
+  MarketBroker m;
+  const kit::SessionId id = m.LoggedIn(2);
+  m.Advance(150);
+  const std::vector<TickRecord> ticks = m.Ticks(id, "XAGUSD", -1, -200).ticks;
+  const std::vector<KLinePacketBar> bars = m.KLines(id, "XAGUSD", 35, m.Now(), -5).bars;
+  // Minutes before the broker started list their close, with the minute's volume; later minutes
+  // every tick, the running one so far.
+  for (const KLinePacketBar& bar : bars) {
+    std::vector<TickRecord> of;
+    for (const TickRecord& t : ticks)
+      if (t.time >= bar.time - 60 && t.time < bar.time) of.push_back(t);
+    ASSERT_FALSE(of.empty()) << bar.time;
+    EXPECT_EQ(of.back().price, bar.close) << bar.time;
+    if (bar.time <= DWORD(kit::Weekday())) {
+      ASSERT_EQ(of.size(), 1u);
+      EXPECT_EQ(of[0].volume, bar.volume);
+      continue;
+    }
+    EXPECT_GE(of.size(), bar.time <= DWORD(m.Now()) ? 12u : 1u);
+    float high = of[0].price, low = of[0].price, volume = 0;
+    for (const TickRecord& t : of) {
+      high = std::max(high, t.price);
+      low = std::min(low, t.price);
+      volume += t.volume;
+    }
+    EXPECT_EQ(of.front().price, bar.open) << bar.time;
+    EXPECT_EQ(high, bar.high) << bar.time;
+    EXPECT_EQ(low, bar.low) << bar.time;
+    EXPECT_EQ(volume, bar.volume) << bar.time;
+  }
+}
+
+TEST(MarketServer, TheServerTimeIsPushedEveryThirtySecondsToBothLibraries) {
+  MarketBroker m;
+  const kit::SessionId quotes = m.LoggedIn(1);
+  const kit::SessionId candles = m.LoggedIn(2);
+  const std::int64_t login = m.Now();
+  m.Advance(65);
+  const std::vector<Sent> sent = m.Take();
+  for (kit::SessionId id : {quotes, candles}) {
+    std::vector<int> times;
+    for (const Sent& s : sent)
+      if (s.session == id && s.cmd == CMD_MKT_SERVER_TIME) times.push_back(s.As<ValueRecord>().value);
+    EXPECT_EQ(times, (std::vector<int>{int(login + 30), int(login + 60)})) << id;
+  }
+}
+
 TEST(MarketServer, AnUptrendDayHasAPointPerBegunMinuteWithItsRunningAverage) {
   MarketBroker m;
   const kit::SessionId id = m.LoggedIn(2);
