@@ -56,7 +56,7 @@ struct CatalogueProduct {
   DWORD CodeId() const;
   // The dictionary type key: byte 0 and 1 of the category, the product kind in byte 2.
   DWORD TypeKey() const { return category; }
-  int Index() const;  // the row number
+  int Index() const;  // the row number; only for the rows of CatalogueProducts()
 };
 
 // Every product, in symbol-id order (the symbol id is the row number + 1).

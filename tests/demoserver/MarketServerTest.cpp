@@ -527,6 +527,11 @@ TEST(MarketServer, WithTheRealWeekForexIsQuietFromFridayToSundayNight) {
   MarketBroker m(kit::Utc(2024, 6, 7, 21, 59), kit::Seeded(7, true));
   const kit::SessionId quotes = m.LoggedIn(1);
   const kit::SessionId candles = m.LoggedIn(2);
+  const kit::SessionId trade = m.Connect(demo::ServerKind::kTrade);
+  VRM2_USERLOGIN login;
+  login.loginName = u"80001";
+  login.password = u"demo123";
+  m.Request(trade, CMD_USER_LOGIN, 0, login);
   m.Request(quotes, CMD_MKT_REQ_SUBSCRIBE, 0, Subscription({"EURUSD", "XAUUSD"}));
   m.Advance(180);  // to 22:02: the last minute of the week is 22:00
   std::vector<MarketQuoteRecord> pushes = Pushes(m.Take(), quotes);
@@ -534,7 +539,10 @@ TEST(MarketServer, WithTheRealWeekForexIsQuietFromFridayToSundayNight) {
   for (const MarketQuoteRecord& q : pushes) EXPECT_LT(q.time, DWORD(kit::Utc(2024, 6, 7, 22, 1)));
 
   m.Advance(2 * 86400 - 20 * 60, 600);  // to Sunday 21:42
-  EXPECT_TRUE(Pushes(m.Take(), quotes).empty());
+  const std::vector<Sent> weekend = m.Take();
+  EXPECT_TRUE(Pushes(weekend, quotes).empty());
+  // Saturday's and Sunday's trading days began (18:00) and were settled.
+  EXPECT_EQ(MarketBroker::Of<SettlementNotice>(weekend, CMD_SERVER_NOTIFY_SETTLEMENT).size(), 2u);
   // No day bar for the closed trading day (Saturday 18:00 to Sunday 18:00), no ticks in it.
   const KLineMessage days = m.KLines(candles, "EURUSD", 5, m.Now(), -2);
   ASSERT_EQ(days.bars.size(), 2u);
@@ -545,7 +553,16 @@ TEST(MarketServer, WithTheRealWeekForexIsQuietFromFridayToSundayNight) {
   pushes = Pushes(m.Take(), quotes);
   EXPECT_TRUE(PushedNames(pushes).count("EURUSD"));
   for (const MarketQuoteRecord& q : pushes) kit::ExpectSoundQuote(q);
-  EXPECT_FALSE(m.Ticks(candles, "EURUSD", -1, -10).ticks.empty());
+  EXPECT_EQ(pushes.back().prevClose, days.bars[1].close);  // Friday evening's close
+  const TickMessage ticks = m.Ticks(candles, "EURUSD", 0, 10);
+  ASSERT_FALSE(ticks.ticks.empty());
+  EXPECT_EQ(ticks.ticks[0].index, 1);
+  EXPECT_GE(ticks.ticks[0].time, DWORD(kit::Utc(2024, 6, 9, 22)));
+  // The uptrend days that traded: Thursday evening to Friday, Friday evening, Sunday night.
+  std::vector<DWORD> keys;
+  for (const UptrendMessage& day : m.Uptrend(candles, "EURUSD", 0, -3)) keys.push_back(day.dayKey);
+  EXPECT_EQ(keys, (std::vector<DWORD>{DWORD(kit::Utc(2024, 6, 7)), DWORD(kit::Utc(2024, 6, 8)),
+                                      DWORD(kit::Utc(2024, 6, 10))}));
 }
 
 // --- untrusted requests
