@@ -2,8 +2,20 @@
 
 namespace demo {
 
+Broker::Broker(const BrokerSetup& setup, IBrokerClock& clock, IBrokerOutput& out)
+    : Broker(setup, clock, nullptr, out) {}
+
 Broker::Broker(const BrokerSetup& setup, IBrokerClock& clock, IPriceSource& prices, IBrokerOutput& out)
-    : out_(out), random_(setup.seed), book_(setup, clock, prices, random_), trade_(book_, *this), messages_(book_, *this) {}
+    : Broker(setup, clock, &prices, out) {}
+
+Broker::Broker(const BrokerSetup& setup, IBrokerClock& clock, IPriceSource* prices, IBrokerOutput& out)
+    : out_(out),
+      random_(setup.seed),
+      walk_(random_.Stream("market walk")(), clock.Now(), setup.weekendClosed),
+      book_(setup, clock, prices ? *prices : walk_, random_),
+      trade_(book_, *this),
+      messages_(book_, *this),
+      market_(walk_, *this) {}
 
 void Broker::Send(SessionId session, WORD command, WORD flags, DWORD sequence, const std::vector<std::uint8_t>& payload) {
   out_.Send(session, command, flags, sequence, payload);
@@ -14,27 +26,41 @@ void Broker::Drop(SessionId session) {
   out_.Drop(session);
 }
 
+std::size_t Broker::Backlog(SessionId session) const { return out_.Backlog(session); }
+
 void Broker::OnConnect(ServerKind server, SessionId id) {
   sessions_[id] = server;
-  if (server == ServerKind::kTrade) trade_.OnConnect(id);
-  else messages_.OnConnect(id);
+  switch (server) {
+    case ServerKind::kTrade: trade_.OnConnect(id); break;
+    case ServerKind::kMessage: messages_.OnConnect(id); break;
+    case ServerKind::kMarket: market_.OnConnect(id); break;
+  }
 }
 
 void Broker::OnFrame(SessionId id, const wire::Frame& frame) {
   const auto it = sessions_.find(id);
   if (it == sessions_.end()) return;
-  if (it->second == ServerKind::kTrade) trade_.OnFrame(id, frame);
-  else messages_.OnFrame(id, frame);
+  switch (it->second) {
+    case ServerKind::kTrade: trade_.OnFrame(id, frame); break;
+    case ServerKind::kMessage: messages_.OnFrame(id, frame); break;
+    case ServerKind::kMarket: market_.OnFrame(id, frame); break;
+  }
 }
 
 void Broker::OnDisconnect(SessionId id) {
   const auto it = sessions_.find(id);
   if (it == sessions_.end()) return;
-  if (it->second == ServerKind::kTrade) trade_.OnDisconnect(id);
-  else messages_.OnDisconnect(id);
+  switch (it->second) {
+    case ServerKind::kTrade: trade_.OnDisconnect(id); break;
+    case ServerKind::kMessage: messages_.OnDisconnect(id); break;
+    case ServerKind::kMarket: market_.OnDisconnect(id); break;
+  }
   sessions_.erase(it);
 }
 
-void Broker::Tick() { trade_.Tick(); }
+void Broker::Tick() {
+  trade_.Tick();
+  market_.Tick(book_.Now());
+}
 
 }  // namespace demo

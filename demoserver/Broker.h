@@ -1,6 +1,7 @@
-// Broker: the demo broker without its sockets: the book, the trade server and the message server
-// behind one seeded generator and one clock. The network layer (DemoServer) feeds it connections
-// and frames under its lock; tests can drive it directly and record what it sends.
+// Broker: the demo broker without its sockets: the book, the trade, message and market servers
+// behind one seeded generator, one clock and one random walk of prices. The network layer
+// (DemoServer) feeds it connections and frames under its lock; tests can drive it directly and
+// record what it sends.
 #pragma once
 
 #include <map>
@@ -8,41 +9,54 @@
 #include "demoserver/BrokerBook.h"
 #include "demoserver/BrokerOutput.h"
 #include "demoserver/BrokerRandom.h"
+#include "demoserver/MarketServer.h"
 #include "demoserver/MessageServer.h"
+#include "demoserver/RandomWalk.h"
 #include "demoserver/TradeServer.h"
 #include "platform/wire/Frame.h"
 
 namespace demo {
 
-enum class ServerKind { kTrade, kMessage };
+enum class ServerKind { kTrade, kMessage, kMarket };
 
 class Broker : private IBrokerOutput {
  public:
-  // The clock, the prices and the output are kept, not owned; they outlive the broker.
+  // The clock and the output are kept, not owned; they outlive the broker. The trade server fills
+  // at the walk's prices, which start at the clock's time.
+  Broker(const BrokerSetup& setup, IBrokerClock& clock, IBrokerOutput& out);
+  // The same, but the trade server fills at `prices` (kept, not owned); the market server still
+  // publishes the walk. For tests that move prices by hand.
   Broker(const BrokerSetup& setup, IBrokerClock& clock, IPriceSource& prices, IBrokerOutput& out);
 
   void OnConnect(ServerKind server, SessionId id);
   void OnFrame(SessionId id, const wire::Frame& frame);
   void OnDisconnect(SessionId id);
-  // Moves prices to the clock and runs what is due: settlements, fills, stops.
+  // Moves prices to the clock and runs what is due: settlements, fills, stops, market pushes.
   void Tick();
 
   BrokerBook& Book() { return book_; }
   TradeServer& Trade() { return trade_; }
   MessageServer& Messages() { return messages_; }
+  MarketServer& Market() { return market_; }
+  RandomWalk& Walk() { return walk_; }
   const BrokerRandom& Random() const { return random_; }
 
  private:
+  Broker(const BrokerSetup& setup, IBrokerClock& clock, IPriceSource* prices, IBrokerOutput& out);
   // What the servers send passes through here, so a dropped session is forgotten here too.
   void Send(SessionId session, WORD command, WORD flags, DWORD sequence,
             const std::vector<std::uint8_t>& payload) override;
   void Drop(SessionId session) override;
 
+  std::size_t Backlog(SessionId session) const override;
+
   IBrokerOutput& out_;
   BrokerRandom random_;
+  RandomWalk walk_;
   BrokerBook book_;
   TradeServer trade_;
   MessageServer messages_;
+  MarketServer market_;
   std::map<SessionId, ServerKind> sessions_;
 };
 

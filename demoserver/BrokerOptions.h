@@ -1,6 +1,7 @@
 // BrokerOptions: the command line of vrm2-demo-server, and the accounts file it may name.
-//   --seed N          the seeded generator's seed (default 0)
-//   --port P          trade server on P, message server on P + 1; 0 picks two free ports
+//   --seed N          the seed of the generator and of the random walk of prices (default 0)
+//   --port P          trade server on P, message server on P + 1, market server on P + 2; 0 picks
+//                     three free ports
 //                     (default 18600, the port of the shipped server lists)
 //   --page-size N     records per page of the paged lists (default 50)
 //   --order-delay N   the company's order submit delay in seconds, 0-255 (default 0)

@@ -2,6 +2,7 @@
 // turns it into frames on TCP connections; tests record it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,8 @@ class IBrokerOutput {
   // Closes the session's connection once what was queued before has been handed over; the broker
   // hears nothing more of it. Never blocks.
   virtual void Drop(SessionId session) = 0;
+  // Bytes queued for the session's connection that it has not taken yet; 0 when not known.
+  virtual std::size_t Backlog(SessionId) const { return 0; }
 };
 
 }  // namespace demo

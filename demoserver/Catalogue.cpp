@@ -8,28 +8,48 @@ namespace {
 
 using S = Schedule;
 
-// Spreads in points; margins in USD per lot; interest in percent a year.
+// Spreads in points; margins in USD per lot; interest in percent a year; the daily volatility as a
+// fraction of the price.
 const std::vector<CatalogueProduct> kProducts = {
-    {"XAUUSD", "101", kMetals, 2, 100, 2350.00, 35, "XAU", "USD", 1000, -1.25, 0.50, 1, S::kAroundTheClock},
-    {"XAGUSD", "102", kMetals, 3, 5000, 29.500, 30, "XAG", "USD", 500, -1.50, 0.40, 1, S::kAroundTheClock},
-    {"LLG", "103", kMetals, 2, 100, 2349.50, 50, "XAU", "USD", 1000, -1.25, 0.50, 1, S::kAroundTheClock},
-    {"LLS", "104", kMetals, 3, 5000, 29.480, 40, "XAG", "USD", 500, -1.50, 0.40, 1, S::kAroundTheClock},
-    {"EURUSD", "111", kForex, 5, 100000, 1.08500, 15, "EUR", "USD", 1000, -1.80, 0.60, 1, S::kAroundTheClock},
-    {"GBPUSD", "112", kForex, 5, 100000, 1.27000, 20, "GBP", "USD", 1000, -1.20, 0.30, 1, S::kAroundTheClock},
-    {"USDJPY", "113", kForex, 3, 100000, 157.000, 15, "USD", "JPY", 1000, 2.50, -4.00, 1, S::kAroundTheClock},
-    {"AUDUSD", "114", kForex, 5, 100000, 0.66500, 15, "AUD", "USD", 1000, -0.90, 0.10, 1, S::kAroundTheClock},
-    {"USDCHF", "115", kForex, 5, 100000, 0.90000, 20, "USD", "CHF", 1000, 1.80, -3.20, 1, S::kAroundTheClock},
-    {"USDCAD", "116", kForex, 5, 100000, 1.37000, 20, "USD", "CAD", 1000, 0.40, -1.60, 1, S::kAroundTheClock},
-    {"EURJPY", "117", kForex, 3, 100000, 170.000, 25, "EUR", "JPY", 1000, 1.60, -3.10, 1, S::kAroundTheClock},
-    {"EURGBP", "118", kForex, 5, 100000, 0.85500, 20, "EUR", "GBP", 1000, -1.40, 0.20, 1, S::kAroundTheClock},
-    {"CLWTI", "141", kEnergy, 2, 1000, 78.50, 5, "WTI", "USD", 1000, -2.00, -1.00, 1, S::kWeekdays},
+    {"XAUUSD", "101", kMetals, 2, 100, 2350.00, 35, "XAU", "USD", 1000, -1.25, 0.50, 1, S::kAroundTheClock,
+     "现货黄金", "現貨黃金", "Spot Gold", 0.01, 50},
+    {"XAGUSD", "102", kMetals, 3, 5000, 29.500, 30, "XAG", "USD", 500, -1.50, 0.40, 1, S::kAroundTheClock,
+     "现货白银", "現貨白銀", "Spot Silver", 0.018, 45},
+    {"LLG", "103", kMetals, 2, 100, 2349.50, 50, "XAU", "USD", 1000, -1.25, 0.50, 1, S::kAroundTheClock,
+     "伦敦金", "倫敦金", "London Gold", 0.01, 70},
+    {"LLS", "104", kMetals, 3, 5000, 29.480, 40, "XAG", "USD", 500, -1.50, 0.40, 1, S::kAroundTheClock,
+     "伦敦银", "倫敦銀", "London Silver", 0.018, 60},
+    {"EURUSD", "111", kForex, 5, 100000, 1.08500, 15, "EUR", "USD", 1000, -1.80, 0.60, 1, S::kAroundTheClock,
+     "欧元美元", "歐元美元", "Euro vs US Dollar", 0.005, 25},
+    {"GBPUSD", "112", kForex, 5, 100000, 1.27000, 20, "GBP", "USD", 1000, -1.20, 0.30, 1, S::kAroundTheClock,
+     "英镑美元", "英鎊美元", "British Pound vs US Dollar", 0.006, 30},
+    {"USDJPY", "113", kForex, 3, 100000, 157.000, 15, "USD", "JPY", 1000, 2.50, -4.00, 1, S::kAroundTheClock,
+     "美元日元", "美元日圓", "US Dollar vs Japanese Yen", 0.006, 25},
+    {"AUDUSD", "114", kForex, 5, 100000, 0.66500, 15, "AUD", "USD", 1000, -0.90, 0.10, 1, S::kAroundTheClock,
+     "澳元美元", "澳元美元", "Australian Dollar vs US Dollar", 0.007, 25},
+    {"USDCHF", "115", kForex, 5, 100000, 0.90000, 20, "USD", "CHF", 1000, 1.80, -3.20, 1, S::kAroundTheClock,
+     "美元瑞郎", "美元瑞郎", "US Dollar vs Swiss Franc", 0.005, 30},
+    {"USDCAD", "116", kForex, 5, 100000, 1.37000, 20, "USD", "CAD", 1000, 0.40, -1.60, 1, S::kAroundTheClock,
+     "美元加元", "美元加元", "US Dollar vs Canadian Dollar", 0.005, 30},
+    {"EURJPY", "117", kForex, 3, 100000, 170.000, 25, "EUR", "JPY", 1000, 1.60, -3.10, 1, S::kAroundTheClock,
+     "欧元日元", "歐元日圓", "Euro vs Japanese Yen", 0.007, 35},
+    {"EURGBP", "118", kForex, 5, 100000, 0.85500, 20, "EUR", "GBP", 1000, -1.40, 0.20, 1, S::kAroundTheClock,
+     "欧元英镑", "歐元英鎊", "Euro vs British Pound", 0.004, 30},
+    {"CLWTI", "141", kEnergy, 2, 1000, 78.50, 5, "WTI", "USD", 1000, -2.00, -1.00, 1, S::kWeekdays,
+     "美国原油", "美國原油", "US Crude Oil WTI", 0.02, 8},
     // HK50 settles in US dollars here: the catalogue has no USD/HKD rate to convert with.
-    {"HK50", "151", kIndices, 1, 1, 18000.0, 10, "USD", "USD", 1000, -3.00, -1.00, 1, S::kWeekdays},
-    {"JPN225", "152", kIndices, 1, 100, 38500.0, 10, "JPY", "JPY", 1000, -3.00, -1.00, 1, S::kWeekdays},
-    {"DJ30", "153", kIndices, 1, 1, 39000.0, 20, "USD", "USD", 2000, -3.00, -1.00, 1, S::kWeekdays},
-    {"SP500", "154", kIndices, 1, 10, 5300.0, 5, "USD", "USD", 2500, -3.00, -1.00, 1, S::kWeekdays},
-    {"USDX", "131", kReference, 3, 1000, 104.500, 20, "USD", "USD", 0, 0, 0, 2, S::kAroundTheClock},
-    {"USDCNY", "121", kReference, 4, 100000, 7.2500, 20, "USD", "CNY", 0, 0, 0, 2, S::kAroundTheClock},
+    {"HK50", "151", kIndices, 1, 1, 18000.0, 10, "USD", "USD", 1000, -3.00, -1.00, 1, S::kWeekdays,
+     "香港50指数", "香港50指數", "HK50 Hang Seng Index", 0.013, 15},
+    {"JPN225", "152", kIndices, 1, 100, 38500.0, 10, "JPY", "JPY", 1000, -3.00, -1.00, 1, S::kWeekdays,
+     "日经225指数", "日經225指數", "JPN225 Nikkei Index", 0.012, 15},
+    {"DJ30", "153", kIndices, 1, 1, 39000.0, 20, "USD", "USD", 2000, -3.00, -1.00, 1, S::kWeekdays,
+     "道琼斯30指数", "道瓊斯30指數", "DJ30 Dow Jones Index", 0.009, 30},
+    {"SP500", "154", kIndices, 1, 10, 5300.0, 5, "USD", "USD", 2500, -3.00, -1.00, 1, S::kWeekdays,
+     "标普500指数", "標普500指數", "SP500 Index", 0.01, 8},
+    {"USDX", "131", kReference, 3, 1000, 104.500, 20, "USD", "USD", 0, 0, 0, 2, S::kAroundTheClock,
+     "美元指数", "美元指數", "US Dollar Index", 0.004, 30},
+    {"USDCNY", "121", kReference, 4, 100000, 7.2500, 20, "USD", "CNY", 0, 0, 0, 2, S::kAroundTheClock,
+     "美元人民币", "美元人民幣", "US Dollar vs Chinese Yuan", 0.0015, 30},
 };
 
 }  // namespace
@@ -37,6 +57,8 @@ const std::vector<CatalogueProduct> kProducts = {
 double CatalogueProduct::Point() const { return std::pow(10.0, -int(digits)); }
 
 DWORD CatalogueProduct::CodeId() const { return PackSource(source); }
+
+int CatalogueProduct::Index() const { return int(this - kProducts.data()); }
 
 DWORD PackSource(std::string_view source) {
   DWORD code = 0;

@@ -43,10 +43,20 @@ struct CatalogueProduct {
   double saleRate;        // yearly interest of short positions, percent
   BYTE tradable;          // 1 tradable, 2 reference quotes only
   Schedule schedule;
+  // The market side: the dictionary names, the random walk's daily volatility (standard deviation
+  // of a day's return) and the widest spread; a quote's spread lies in [spreadPoints, maxSpreadPoints].
+  const char* nameSc;     // simplified Chinese
+  const char* nameTc;     // traditional Chinese
+  const char* nameEn;     // English
+  double dailyVolatility;
+  int maxSpreadPoints;
 
   double Point() const;
   // PackCode3 of the source: its first three bytes, the first in the low byte.
   DWORD CodeId() const;
+  // The dictionary type key: byte 0 and 1 of the category, the product kind in byte 2.
+  DWORD TypeKey() const { return category; }
+  int Index() const;  // the row number; only for the rows of CatalogueProducts()
 };
 
 // Every product, in symbol-id order (the symbol id is the row number + 1).

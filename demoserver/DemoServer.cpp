@@ -6,32 +6,39 @@
 
 namespace demo {
 
+DemoServer::DemoServer(const BrokerSetup& setup, IBrokerClock& clock) : broker_(setup, clock, *this) {}
+
 DemoServer::DemoServer(const BrokerSetup& setup, IBrokerClock& clock, IPriceSource& prices)
     : broker_(setup, clock, prices, *this) {}
 
 DemoServer::~DemoServer() { Stop(); }
 
 bool DemoServer::Start(const std::string& address, WORD port) {
-  if (port == 0xFFFF) {
-    vlog::Write(1, u"Demo server: port %d leaves no port for the message server", int(port));
+  if (port > 0xFFFF - 2) {
+    vlog::Write(1, u"Demo server: port %d leaves no ports for the message and market servers", int(port));
     return false;
   }
   tradeIo_.Start();
   messageIo_.Start();
+  marketIo_.Start();
   tradeListener_ = wire::FramedListener::Create(tradeIo_, [this](const std::shared_ptr<wire::FramedConnection>& conn) {
     return Accept(ServerKind::kTrade, tradeIo_, conn);
   });
   messageListener_ = wire::FramedListener::Create(messageIo_, [this](const std::shared_ptr<wire::FramedConnection>& conn) {
     return Accept(ServerKind::kMessage, messageIo_, conn);
   });
+  marketListener_ = wire::FramedListener::Create(marketIo_, [this](const std::shared_ptr<wire::FramedConnection>& conn) {
+    return Accept(ServerKind::kMarket, marketIo_, conn);
+  });
   tradePort_ = tradeListener_->Listen(address, port);
   messagePort_ = tradePort_ ? messageListener_->Listen(address, port ? WORD(port + 1) : 0) : 0;
-  if (!tradePort_ || !messagePort_) {
+  marketPort_ = messagePort_ ? marketListener_->Listen(address, port ? WORD(port + 2) : 0) : 0;
+  if (!tradePort_ || !messagePort_ || !marketPort_) {
     Stop();
     return false;
   }
-  vlog::Write(1, u"Demo server: trade server on %S:%d, message server on port %d", address.c_str(), int(tradePort_),
-              int(messagePort_));
+  vlog::Write(1, u"Demo server: trade server on %S:%d, message server on port %d, market server on port %d",
+              address.c_str(), int(tradePort_), int(messagePort_), int(marketPort_));
   return true;
 }
 
@@ -69,6 +76,11 @@ void DemoServer::Drop(SessionId session) {
   connections_.erase(it);
 }
 
+std::size_t DemoServer::Backlog(SessionId session) const {
+  const auto it = connections_.find(session);
+  return it == connections_.end() ? 0 : it->second.conn->QueuedBytes();
+}
+
 void DemoServer::Tick() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!stopped_) broker_.Tick();
@@ -95,6 +107,7 @@ void DemoServer::Stop() {
   if (ticker_.joinable()) ticker_.join();
   if (tradeListener_) tradeListener_->Close();
   if (messageListener_) messageListener_->Close();
+  if (marketListener_) marketListener_->Close();
   std::vector<std::shared_ptr<wire::FramedConnection>> open;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -106,6 +119,7 @@ void DemoServer::Stop() {
   for (const auto& conn : open) conn->Close();
   tradeIo_.Stop();
   messageIo_.Stop();
+  marketIo_.Stop();
 }
 
 }  // namespace demo

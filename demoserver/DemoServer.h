@@ -1,7 +1,7 @@
 // DemoServer: the demo broker on the network. Listens on 127.0.0.1 with the trade server on one
-// port and the message server on the next (or on two free ports), feeds the Broker every
-// connection and frame under one lock, and ticks it. vrm2-demo-server runs one; tests run one in
-// process with a manual clock and a settable price source.
+// port, the message server on the next and the market server on the one after (or on three free
+// ports), feeds the Broker every connection and frame under one lock, and ticks it.
+// vrm2-demo-server runs one; tests run one in process with a manual clock.
 //
 // Threads: each server has its own I/O thread; the broker sees one event at a time under the
 // lock, and its own sends and drops never wait for an I/O thread, so the lock is never held while
@@ -24,17 +24,21 @@ namespace demo {
 
 class DemoServer : private IBrokerOutput {
  public:
-  // The clock and the prices are kept, not owned; they outlive the server.
+  // The clock is kept, not owned; it outlives the server. Trades fill at the market's prices.
+  DemoServer(const BrokerSetup& setup, IBrokerClock& clock);
+  // Trades fill at `prices` (kept, not owned), which a test moves by hand.
   DemoServer(const BrokerSetup& setup, IBrokerClock& clock, IPriceSource& prices);
   ~DemoServer() override;
   DemoServer(const DemoServer&) = delete;
   DemoServer& operator=(const DemoServer&) = delete;
 
-  // Listens on `address`: the trade server on `port` and the message server on port + 1, or both
-  // on free ports when `port` is 0. False (logged, nothing listening) when either cannot bind.
+  // Listens on `address`: the trade server on `port`, the message server on port + 1 and the
+  // market server on port + 2, or all three on free ports when `port` is 0. False (logged,
+  // nothing listening) when any of them cannot bind.
   bool Start(const std::string& address, WORD port);
   WORD TradePort() const { return tradePort_; }
   WORD MessagePort() const { return messagePort_; }
+  WORD MarketPort() const { return marketPort_; }
   // Ticks the broker every `period` on a thread of its own until Stop.
   void StartTicker(std::chrono::milliseconds period);
   // Stops listening, closes every connection and the ticker. Nothing reaches the broker after the
@@ -62,6 +66,7 @@ class DemoServer : private IBrokerOutput {
   void Send(SessionId session, WORD command, WORD flags, DWORD sequence,
             const std::vector<std::uint8_t>& payload) override;
   void Drop(SessionId session) override;
+  std::size_t Backlog(SessionId session) const override;
 
   std::mutex mutex_;  // the broker and the connection map
   Broker broker_;
@@ -71,10 +76,13 @@ class DemoServer : private IBrokerOutput {
 
   wire::IoThread tradeIo_;
   wire::IoThread messageIo_;
+  wire::IoThread marketIo_;
   std::shared_ptr<wire::FramedListener> tradeListener_;
   std::shared_ptr<wire::FramedListener> messageListener_;
+  std::shared_ptr<wire::FramedListener> marketListener_;
   WORD tradePort_ = 0;
   WORD messagePort_ = 0;
+  WORD marketPort_ = 0;
 
   std::thread ticker_;
   std::mutex tickerMutex_;

@@ -1,6 +1,6 @@
-// IPriceSource: where the broker takes the bid and ask it fills at. Tests and, for now, the process
-// use FixedPriceSource; the market side replaces it with its seeded random walk, which also feeds
-// the quote servers, so the terminal sees exactly the prices the broker fills at.
+// IPriceSource: where the broker takes the bid and ask it fills at. The process fills at the market
+// side's seeded RandomWalk, which also feeds the market server, so the terminal sees exactly the
+// prices the broker fills at; trade tests that move prices by hand use FixedPriceSource.
 #pragma once
 
 #include <cstdint>

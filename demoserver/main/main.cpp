@@ -12,7 +12,6 @@
 #include "demoserver/AdminCommands.h"
 #include "demoserver/BrokerOptions.h"
 #include "demoserver/DemoServer.h"
-#include "demoserver/FixedPriceSource.h"
 #include "platform/win/LogSink.h"
 
 namespace {
@@ -39,15 +38,15 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   demo::ProgramClock clock;
-  demo::FixedPriceSource prices;
-  demo::DemoServer server(options.setup, clock, prices);
+  demo::DemoServer server(options.setup, clock);
   if (!server.Start("127.0.0.1", options.port)) {
     std::fprintf(stderr, "vrm2-demo-server: cannot listen on 127.0.0.1 port %d\n", int(options.port));
     return 1;
   }
   server.StartTicker(std::chrono::milliseconds(250));
-  std::printf("{\"trade\": %d, \"message\": %d, \"seed\": %llu, \"pid\": %d}\n", int(server.TradePort()),
-              int(server.MessagePort()), static_cast<unsigned long long>(options.setup.seed), int(getpid()));
+  std::printf("{\"trade\": %d, \"message\": %d, \"market\": %d, \"seed\": %llu, \"pid\": %d}\n",
+              int(server.TradePort()), int(server.MessagePort()), int(server.MarketPort()),
+              static_cast<unsigned long long>(options.setup.seed), int(getpid()));
   std::fflush(stdout);
 
   // Admin commands; the end of the input ends only this thread.

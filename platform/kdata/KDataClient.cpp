@@ -204,7 +204,7 @@ int CKDataClient::SubscribeMarket(const SubscribeList* r) {
 
 int CKDataClient::Login(const WCHAR* userName) {
   if (!Present(userName, Name(), u"login")) return 0;
-  return Request(true, u"login", CMD_MKT_REQ_LOGIN, 0, MarketLoginRequest{CString(userName)});
+  return Request(true, u"login", CMD_MKT_REQ_LOGIN, 0, MarketLoginRequest{CString(userName), role_ == Role::kQuote ? 1 : 2});
 }
 
 // --- events, on the I/O thread

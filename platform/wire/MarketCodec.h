@@ -139,7 +139,7 @@ template <class IO, Is<ClearDataRequest> R>
 void Fields(IO& io, R& r) { io(r.dataKind); io(r.klineType); io(r.codeId); }
 
 template <class IO, Is<MarketLoginRequest> R>
-void Fields(IO& io, R& r) { io(r.userName); }
+void Fields(IO& io, R& r) { io(r.userName); io(r.serverKind); }
 
 template <class IO, Is<ZiXuanMessage> R>
 void Fields(IO& io, R& r) { io(r.requestId); io(Capped(r.entries, kMaxWordCount)); }

@@ -17,6 +17,7 @@ constexpr std::size_t kMaxWordCount = 0xFFFF;  // lists whose count field is 16 
 
 struct MarketLoginRequest {  // CMD_MKT_REQ_LOGIN
   CString userName;
+  int serverKind = 0;  // the library that logs in: 1 quotefetch, 2 candlefetch (one port serves both)
   friend bool operator==(const MarketLoginRequest&, const MarketLoginRequest&) = default;
 };
 

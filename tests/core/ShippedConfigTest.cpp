@@ -29,8 +29,8 @@ TEST(ShippedConfig, EverySectionIsPresent) {
       {"zksvr.ini", {u"Version", u"system"}},
       {"demo/zksvr.ini", {u"ZKTRADESVR", u"REPORT"}},
       {"real/zksvr.ini", {u"ZKTRADESVR", u"REPORT"}},
-      {"demo/candlefetch.ini", {u"log"}},
-      {"real/candlefetch.ini", {u"log"}},
+      {"demo/candlefetch.ini", {u"log", u"stocksvr"}},
+      {"real/candlefetch.ini", {u"log", u"stocksvr"}},
   };
   for (const auto& c : cases) {
     std::vector<CString> names = GetProfileSectionNames(Shipped(c.file));

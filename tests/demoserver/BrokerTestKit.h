@@ -40,11 +40,16 @@ class RecordingOutput : public demo::IBrokerOutput {
  public:
   std::vector<Sent> sent;
   std::vector<SessionId> dropped;
+  std::map<SessionId, std::size_t> backlog;  // what Backlog reports, 0 when not set
 
   void Send(SessionId session, WORD command, WORD flags, DWORD sequence, const Bytes& payload) override {
     sent.push_back({session, command, flags, sequence, payload});
   }
   void Drop(SessionId session) override { dropped.push_back(session); }
+  std::size_t Backlog(SessionId session) const override {
+    const auto it = backlog.find(session);
+    return it == backlog.end() ? 0 : it->second;
+  }
 };
 
 // Seconds since 1970 of a UTC date and time.

@@ -379,20 +379,20 @@ TEST(Loopback, TheMessageServerTakesTheTradeTokenAndPushesTheNotices) {
   EXPECT_EQ(langs, (std::vector<std::string>{"zh_CN", "zh_CN", "en", "en"}));
 }
 
-TEST(Loopback, ThePortOptionPutsTheMessageServerOnTheNextPort) {
+TEST(Loopback, ThePortOptionPutsTheMessageAndMarketServersOnTheNextPorts) {
   demo::ManualClock clock(kit::Weekday());
-  demo::FixedPriceSource prices;
-  // A free pair of ports; another program may take one meanwhile, so a few tries.
+  // Three free ports in a row; another program may take one meanwhile, so a few tries.
   for (int attempt = 0; attempt < 5; ++attempt) {
     const WORD port = rawtcp::FreePort();
-    if (port == 0xFFFF) continue;
-    demo::DemoServer server({}, clock, prices);
+    if (port > 0xFFFF - 2) continue;
+    demo::DemoServer server({}, clock);
     if (!server.Start("127.0.0.1", port)) continue;
     EXPECT_EQ(server.TradePort(), port);
     EXPECT_EQ(server.MessagePort(), port + 1);
+    EXPECT_EQ(server.MarketPort(), port + 2);
     return;
   }
-  FAIL() << "no free pair of ports";
+  FAIL() << "no three free ports in a row";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// vrm2-demo-server as a child process: its one JSON line of ports, a login it serves, an admin
-// command on its input, a clean stop on SIGINT and SIGTERM, and its refusal of a bad command line.
+// vrm2-demo-server as a child process: its one JSON line of ports, a login it serves, live quotes
+// on its market port, an admin command on its input, a clean stop on SIGINT and SIGTERM, and its
+// refusal of a bad command line.
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <poll.h>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "fakes/RecordingKDataCallBack.h"
 #include "fakes/RecordingSessionHandler.h"
+#include "platform/kdata/KDataClient.h"
 #include "platform/netmoor/ZkConSession.h"
 
 namespace {
@@ -102,9 +105,13 @@ TEST(DemoServerProcess, PrintsItsPortsServesAndStopsCleanlyOnEitherSignal) {
     ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), line, &ports, nullptr));
     const int trade = ports["trade"].asInt();
     const int message = ports["message"].asInt();
+    const int market = ports["market"].asInt();
     EXPECT_GT(trade, 0);
     EXPECT_GT(message, 0);
+    EXPECT_GT(market, 0);
     EXPECT_NE(trade, message);
+    EXPECT_NE(market, trade);
+    EXPECT_NE(market, message);
     EXPECT_EQ(ports["seed"].asInt(), 7);
 
     RecordingSessionHandler handler;
@@ -127,6 +134,29 @@ TEST(DemoServerProcess, PrintsItsPortsServesAndStopsCleanlyOnEitherSignal) {
 
     EXPECT_EQ(child.Stop(signal), 0) << "signal " << signal;
   }
+}
+
+TEST(DemoServerProcess, ServesLiveQuotesOnItsMarketPort) {
+  Child child({"--port", "0"});
+  Json::Value ports;
+  std::istringstream line(child.ReadLine());
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), line, &ports, nullptr));
+  RecordingKDataCallBack callback;
+  CKDataClient quotes(CKDataClient::Role::kQuote);
+  const std::vector<BYTE> record = BuildMarketServerRecord(1, {{1, CString(u"127.0.0.1"), ports["market"].asInt()}});
+  quotes.Register(&callback, record.data(), DWORD(record.size()));
+  ASSERT_TRUE(callback.WaitFor("state 1 1 0"));
+  quotes.Login(u"guest");
+  ASSERT_TRUE(callback.WaitFor("dict 19"));
+  int codes[SubscribeList::kMaxCodes] = {0x313031};
+  const SubscribeList gold{0, 1, codes};
+  quotes.SubscribeMarket(&gold);
+  // The broker ticks on its own clock; the newest quote comes with its first tick.
+  ASSERT_TRUE(callback.WaitFor("quote 3223601"));
+  const MarketQuoteRecord quote = callback.waiter.Read([&] { return callback.quotes.back(); });
+  EXPECT_LT(quote.sellPrice, quote.buyPrice);
+  quotes.InformExit();
+  EXPECT_EQ(child.Stop(SIGTERM), 0);
 }
 
 TEST(DemoServerProcess, ABadCommandLineIsRefused) {

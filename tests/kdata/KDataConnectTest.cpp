@@ -158,8 +158,8 @@ TEST(KDataConnect, EveryQuotefetchRequestSlotSendsItsRecordInOrder) {
        }, wire::CMD_MKT_REQ_SUBSCRIBE, 0, subscription({7, 8, 9, 10, 11})},
       {"login", [](IKDataInterface* l) { return l->Login(u"8613800000000"); }, wire::CMD_MKT_REQ_LOGIN, 0,
        [](const Bytes& payload) {
-         wire::MarketLoginRequest got;
-         return wire::Decode(payload, &got) && got.userName == CString(u"8613800000000");
+         wire::MarketLoginRequest got;  // the library names itself: the one market port serves both
+         return wire::Decode(payload, &got) && got.userName == CString(u"8613800000000") && got.serverKind == 1;
        }},
   });
 }
@@ -176,6 +176,11 @@ TEST(KDataConnect, EveryCandlefetchRequestSlotSendsItsRecordInOrder) {
        SameRecord(kline)},
       {"ticks", [&](IKDataInterface* l) { return l->RequestTick(&tick); }, wire::CMD_MKT_REQ_TICK, 45, SameRecord(tick)},
       {"clear", [&](IKDataInterface* l) { return l->ClearData(&clear); }, wire::CMD_MKT_REQ_CLEAR, 0, SameRecord(clear)},
+      {"login", [](IKDataInterface* l) { return l->Login(u"guest"); }, wire::CMD_MKT_REQ_LOGIN, 0,
+       [](const Bytes& payload) {
+         wire::MarketLoginRequest got;
+         return wire::Decode(payload, &got) && got.userName == CString(u"guest") && got.serverKind == 2;
+       }},
   });
 }
 

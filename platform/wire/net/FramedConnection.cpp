@@ -31,6 +31,7 @@ struct FramedConnection::Link {
   FrameAssembler assembler;
   std::array<std::uint8_t, 16 * 1024> readBuf;
   std::deque<std::vector<std::uint8_t>> writes;  // front is being written
+  std::size_t queuedBytes = 0;  // of `writes`, counted in the connection's queued bytes
 };
 
 struct FramedConnection::Endpoints {
@@ -87,9 +88,14 @@ bool FramedConnection::Send(WORD command, WORD flags, DWORD sequence, const std:
   if (gen == 0 || gen != gate_.Current()) return false;
   std::vector<std::uint8_t> bytes;
   if (!EncodeFrame(command, flags, sequence, payload.data(), payload.size(), &bytes)) return false;
+  queued_ += bytes.size();
   io_.Post([self = shared_from_this(), gen, bytes = std::move(bytes)]() mutable {
     const std::shared_ptr<Link>& link = self->link_;
-    if (!link || link->gen != gen || link->done) return;
+    if (!link || link->gen != gen || link->done) {
+      self->queued_ -= bytes.size();
+      return;
+    }
+    link->queuedBytes += bytes.size();
     link->writes.push_back(std::move(bytes));
     if (link->writes.size() == 1) self->StartWrite(link);
   });
@@ -97,8 +103,16 @@ bool FramedConnection::Send(WORD command, WORD flags, DWORD sequence, const std:
 }
 
 void FramedConnection::ShutLink() {
-  if (link_) link_->Shut();
+  if (link_) {
+    ForgetWrites(*link_);
+    link_->Shut();
+  }
   link_.reset();
+}
+
+void FramedConnection::ForgetWrites(Link& link) {
+  queued_ -= link.queuedBytes;
+  link.queuedBytes = 0;
 }
 
 void FramedConnection::StartConnect(CallbackGate::Generation gen, const std::string& host, WORD port,
@@ -204,12 +218,15 @@ void FramedConnection::StartWrite(const std::shared_ptr<Link>& link) {
                         self->Lost(link, ec.message());
                         return;
                       }
+                      link->queuedBytes -= link->writes.front().size();
+                      self->queued_ -= link->writes.front().size();
                       link->writes.pop_front();
                       if (!link->writes.empty()) self->StartWrite(link);
                     });
 }
 
 void FramedConnection::Fail(const std::shared_ptr<Link>& link, const std::string& why) {
+  ForgetWrites(*link);
   link->Shut();
   if (link_ == link) link_.reset();
   gate_.Run(link->gen, [&] {
@@ -218,6 +235,7 @@ void FramedConnection::Fail(const std::shared_ptr<Link>& link, const std::string
 }
 
 void FramedConnection::Lost(const std::shared_ptr<Link>& link, const std::string& why) {
+  ForgetWrites(*link);
   link->Shut();
   if (link_ == link) link_.reset();
   CallbackGate::Generation expected = link->gen;

@@ -68,6 +68,9 @@ class FramedConnection : public std::enable_shared_from_this<FramedConnection> {
   // Ends the connection; no event of it arrives after the return.
   void Close();
   bool IsConnected() const;
+  // Bytes of frames handed to Send that the socket has not taken yet (any thread): a server sees a
+  // peer that does not keep up by it.
+  std::size_t QueuedBytes() const { return queued_.load(); }
 
  private:
   friend class FramedListener;
@@ -88,11 +91,14 @@ class FramedConnection : public std::enable_shared_from_this<FramedConnection> {
   void Fail(const std::shared_ptr<Link>& link, const std::string& why);
   void Lost(const std::shared_ptr<Link>& link, const std::string& why);
   void ShutLink();
+  // The frames a link still holds will never be written: they leave the queued count.
+  void ForgetWrites(Link& link);
 
   IoThread& io_;
   Events events_;  // set before the first event, then read on the I/O thread only
   CallbackGate gate_;
   std::atomic<CallbackGate::Generation> connectedGen_{0};  // the generation that is connected, 0 none
+  std::atomic<std::size_t> queued_{0};
   std::shared_ptr<Link> link_;  // I/O thread only
 };
 
