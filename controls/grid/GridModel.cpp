@@ -28,8 +28,8 @@ CGridModel::CGridModel() {
   sysWindow = kSysWindow;
   sys3DFace = kSys3DFace;
   sysShadow = kSysShadow;
+  // The default cells learn their grid in CGridCtrl's constructor, once `this` is one.
   for (CGridDefaultCell* def : {&defaultCell, &fixedColumnDefault, &fixedRowDefault, &fixedCornerDefault}) {
-    def->SetGrid(Self());
     def->SetTextClr(sysWindowText);
     def->SetBackClr(def == &defaultCell ? sysWindow : sys3DFace);
   }
