@@ -34,5 +34,7 @@ std::unique_ptr<CLangLibrary> CLangLibrary::Load(int language, CString* error) {
     return nullptr;
   }
   if (!library->m_strings.Load(library->m_strFolder + u"strings.txt", error)) return nullptr;
+  CString menus = library->m_strFolder + u"menus.txt";
+  if (FileExists(menus) && !library->m_menus.Load(menus, error)) return nullptr;
   return library;
 }

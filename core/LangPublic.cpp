@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/ClientConfig.h"
+#include "core/LangMenu.h"
 #include "core/LanguageListener.h"
 #include "core/Log.h"
 #include "platform/lexora/TextRes.h"
@@ -27,6 +28,8 @@ CLangPublic* CLangPublic::GetInstance() {
     g_pLangPublic = new CLangPublic;
     // CString::LoadString reads the language string table, as a resource load would.
     CString::SetStringLoader(&LoadLangString);
+    // LoadMenu finds menus in the language library too, as a resource load would.
+    SetMenuLoader(&LoadLangMenuHandle);
   }
   return g_pLangPublic;
 }

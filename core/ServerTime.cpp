@@ -5,6 +5,7 @@
 #include "platform/win/Clock.h"
 
 std::atomic<int> s_nTimeDiff{0};
+std::atomic<int> s_nDataSeason{-1};
 
 namespace {
 // The UTC breakdown of t + offset; false for a time of 0 or one that cannot be broken down.

@@ -9,6 +9,9 @@
 // Server time minus local time, in seconds. Written by the market-data side when the server reports
 // its time, read from any thread.
 extern std::atomic<int> s_nTimeDiff;
+// The season value that the uptrend store writes into its points: -1 at start; the market
+// side sets it to -1 again at every server-time report.
+extern std::atomic<int> s_nDataSeason;
 
 // Minute 0-59, hour 0-23 and weekday 0 (Sunday) to 6 of `t` + s_nTimeDiff, read as UTC.
 // -1 for a time of 0 (and for a time that cannot be broken down).

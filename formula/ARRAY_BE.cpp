@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -79,16 +81,57 @@ ARRAY_BE& ARRAY_BE::operator=(const ARRAY_BE& o) {
   return *this;
 }
 
+namespace SeriesBufferCache {
+namespace {
+std::mutex g_mutex;
+std::multimap<int, std::unique_ptr<double[]>> g_kept;
+std::size_t g_keptBytes = 0;
+}  // namespace
+
+std::unique_ptr<double[]> Take(int count) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_kept.find(count);
+    if (it != g_kept.end()) {
+      std::unique_ptr<double[]> buffer = std::move(it->second);
+      g_kept.erase(it);
+      g_keptBytes -= std::size_t(count) * sizeof(double);
+      return buffer;
+    }
+  }
+  return std::make_unique_for_overwrite<double[]>(std::size_t(std::max(count, 1)));
+}
+
+void Give(std::unique_ptr<double[]> buffer, int count) {
+  if (!buffer || count <= 0) return;
+  const std::size_t bytes = std::size_t(count) * sizeof(double);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_keptBytes + bytes > kMaxBytes) return;  // freed on return
+  g_kept.emplace(count, std::move(buffer));
+  g_keptBytes += bytes;
+}
+}  // namespace SeriesBufferCache
+
+SeriesBuffer::~SeriesBuffer() { SeriesBufferCache::Give(std::move(data_), count_); }
+
 void SeriesBuffer::Allocate(ARRAY_BE& series, int count) {
   Free(series);
   if (count <= 0) return;
-  data_ = std::make_unique_for_overwrite<double[]>(std::size_t(count));
+  data_ = SeriesBufferCache::Take(count);
+  count_ = count;
   series.AttachValues(data_.get(), count);
 }
 
 void SeriesBuffer::Free(ARRAY_BE& series) {
   if (series.values == data_.get()) series.AttachValues(nullptr, 0);
-  data_.reset();
+  SeriesBufferCache::Give(std::move(data_), count_);
+  count_ = 0;
+}
+
+std::unique_ptr<double[]> SeriesBuffer::Exchange(std::unique_ptr<double[]> other, ARRAY_BE& series) {
+  std::swap(data_, other);
+  series.AttachValues(data_.get(), count_);
+  return other;
 }
 
 void SeriesAdd(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {

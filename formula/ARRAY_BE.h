@@ -14,11 +14,18 @@ struct LooseValue {
   double value = 0;
 };
 
-// The price-distribution buffer of a kind-6 series (DEPLOYREF, DEPLOYSUM, DEPLOYWIN). The function
-// bodies that fill it decide how many buckets it has and which price each stands for; the engine
+// The price-distribution buffer of a kind-6 series (DEPLOYREF, DEPLOYSUM, DEPLOYWIN). The engine
 // only carries it: assignment copies the buckets, arithmetic on a kind-6 operand leaves it empty.
+// The distribution functions fill it as: buckets[0] the lowest price, buckets[1] the price height
+// of one bucket, then kPriceBuckets volumes, the lowest prices first (a volume at price p lies in
+// bucket (p - lowest) / height).
 class ARRAY_Right_Box {
  public:
+  static constexpr int kPriceBuckets = 100;
+  static constexpr int kLowestPrice = 0;
+  static constexpr int kBucketHeight = 1;
+  static constexpr int kFirstVolume = 2;
+
   virtual ~ARRAY_Right_Box() = default;
   std::vector<float> buckets;  // empty until a function fills it
 };
@@ -69,19 +76,40 @@ class ARRAY_BE {
   std::int32_t backset = 0;        // 1 when a function wrote values before the bar it evaluated
 };
 
+// Value buffers that runs have finished with, kept by size for the next run over as many bars (a
+// chart runs its indicators again at every update, and fresh memory costs a page fault per 4 KB).
+// Holds at most kMaxBytes; safe from any thread.
+namespace SeriesBufferCache {
+constexpr std::size_t kMaxBytes = std::size_t(128) << 20;
+// A buffer of `count` doubles (contents unset): a kept one, or a new one. Throws std::bad_alloc.
+std::unique_ptr<double[]> Take(int count);
+// Keeps `buffer` of `count` doubles for a later Take, or frees it when the cache is full.
+void Give(std::unique_ptr<double[]> buffer, int count);
+}  // namespace SeriesBufferCache
+
 // The owned value buffer behind one engine series: the compiler's line and variable slots, the
 // evaluator's temporaries, the indicator result set. The series only points at it.
 class SeriesBuffer {
  public:
+  SeriesBuffer() = default;
+  SeriesBuffer(const SeriesBuffer&) = delete;
+  SeriesBuffer& operator=(const SeriesBuffer&) = delete;
+  ~SeriesBuffer();
+
   // Gives `series` a fresh buffer of `count` doubles (contents unset), freeing the previous one.
   // Throws std::bad_alloc when it does not fit; the run front turns that into a failed run.
   void Allocate(ARRAY_BE& series, int count);
   // Frees the buffer and detaches `series` from it.
   void Free(ARRAY_BE& series);
   bool IsAllocated() const { return data_ != nullptr; }
+  int Count() const { return count_; }
+  // Takes `other` (a buffer of Count() doubles) in place of the buffer it holds, points `series` at
+  // it and returns the previous one: an assignment hands over a result's values instead of copying.
+  std::unique_ptr<double[]> Exchange(std::unique_ptr<double[]> other, ARRAY_BE& series);
 
  private:
   std::unique_ptr<double[]> data_;
+  int count_ = 0;
 };
 
 // Series arithmetic of the operators. The two-series forms give `result` the range

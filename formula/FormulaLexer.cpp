@@ -123,6 +123,8 @@ bool CFormularComputeParent::LexName(const char16_t* s, int length, int& i) {
       FormulaSlot& v = variables[std::size_t(variableCount)];
       v.name = defined;
       v.buffer.Allocate(v.series, barCount);
+      v.series.begin = 0;  // no values until assigned
+      v.series.end = -1;
       token = T::kVariable + variableCount++;
       ownNames_[defined.Str()] = token;
     } else if (!AddLine(defined, i, &token)) {

@@ -33,6 +33,9 @@ constexpr int kFormulaTooLarge = 5103;
 constexpr int kFunctionWithoutParen = 5104;
 constexpr int kWrongArgumentCount = 5105;
 constexpr int kPeriodName = 5106;
+constexpr int kSecondRun = 5107;  // a formula object runs once (followed by "--SETNEW")
+constexpr int kRunStopped = 5108;  // a function failed or gave no values
+constexpr int kDefaultCategory = 4660;  // the first entry of the category list, the category of a new formula
 }  // namespace FormulaText
 
 // Where texts come from: the application registers the text library's lookup at start-up, tests a

@@ -35,7 +35,10 @@ CFormularComputeParent::CFormularComputeParent(int first, int last, const KLineB
   ResetForCompile(first, last, barData, formulaText);
 }
 
-CFormularComputeParent::~CFormularComputeParent() = default;
+CFormularComputeParent::~CFormularComputeParent() {
+  // The next run over as many bars takes these again.
+  for (auto& buffer : pool_) SeriesBufferCache::Give(std::move(buffer), std::max(barCount, 1));
+}
 
 void CFormularComputeParent::ResetForCompile(int first, int last, const KLineBar* barData,
                                              const CString& formulaText) {
@@ -52,6 +55,7 @@ void CFormularComputeParent::ResetForCompile(int first, int last, const KLineBar
   firstIndex = first;
   barCount = last >= 0 ? last + 1 : 0;
   bars = barData;
+  barsHeld = barCount;
   ownNames_.clear();
   ownArgumentCounts_.clear();
   compiled_ = false;
@@ -158,6 +162,9 @@ bool CFormularComputeParent::AddLine(const CString& name, int position, int* tok
   FormulaLine& line = lines[std::size_t(lineCount)];
   line.name = name;
   line.buffer.Allocate(line.series, barCount);
+  // No values until its statement assigns it: a run that stops earlier leaves the line empty.
+  line.series.begin = 0;
+  line.series.end = -1;
   *token = T::kLine + lineCount++;
   ownNames_[name.Str()] = *token;
   return true;

@@ -1,5 +1,5 @@
-// CFormularComputeParent: compiles one indicator formula into a postfix program with its tables. The
-// formula editor makes one to check or colour a text; the run front (CFormularCompute) derives from it.
+// CFormularComputeParent: compiles one indicator formula into a postfix program with its tables and
+// evaluates it over bars. The formula editor makes one to check a text; CFormularCompute runs one.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formula/ARRAY_BE.h"
+#include "formula/FormulaFunctions.h"
 #include "formula/FormulaKeywords.h"
 #include "formula/TokenStack.h"
 #include "marketdata/KLineBar.h"
@@ -30,6 +31,19 @@ enum TokenSpanKind : std::int32_t {
   kSpanKnownName = 3,     // keyword, function, data word, parameter, variable or line
   kSpanLiteral = 4,       // colour literal or quoted string
 };
+
+// A record that stands in for the bars of a run without bars (ticks): the run then has this many
+// bars, read as zero bars; the functions of bid and ask prices compare their run with it.
+struct FormulaRunSource {
+  std::int32_t barCount = 0;
+};
+
+// Run results other than a function's own code.
+namespace FormulaRunCode {
+constexpr int kDone = 0;
+constexpr int kEmptyResult = 999;  // a result without a valid range: marks the error text, the run goes on
+constexpr int kFailed = -100;      // no compile, a second run, a buffer that does not fit, too deep an expression
+}  // namespace FormulaRunCode
 
 // An output line: its series (token 11000 + n) and how the chart draws it.
 struct FormulaLine {
@@ -86,6 +100,20 @@ class CFormularComputeParent {
   // functions'; 1 for a function without an entry.
   int ArgumentCountOf(int functionId) const;
 
+  // Compiles the text (once) and runs the program over the bars. Returns 0 (the lines are ready);
+  // -100 when the object ran before (error text 5107 + "--SETNEW"), the text does not compile (its
+  // error stays), a value buffer does not fit, or an expression needs more than 199 temporaries;
+  // else the code of the function that failed, with error text 5108 (the lines computed before it
+  // stay readable). A result with an empty range (999) only sets error text 5108.
+  int Evaluate();
+
+  // Copies output line `index` into `series` (range, drawing data and the values of [begin, end],
+  // as far as the series' own buffer reaches) and its name into `name`; 1 when there is no such line.
+  int GetOutputLine(int index, ARRAY_BE& series, CString& name) const;
+
+  // Bar `index` of the run; a zero bar below 0 and at or past `barsHeld`.
+  const KLineBar& BarAt(int index) const;
+
   // --- What compiling leaves, read by the editor, the run front and the evaluator.
   CString text;  // the formula text, lower-cased, comments blanked
   std::array<FormulaLine, kMaxLines> lines;
@@ -132,10 +160,14 @@ class CFormularComputeParent {
   std::unique_ptr<TokenSpan[]> tokenSpans;  // allocated on first use
   int tokenSpanCount = 0;
 
-  // The run: bars [firstIndex, barCount - 1] of `bars`.
+  // The run: bars [firstIndex, barCount - 1] of `bars`, which holds `barsHeld` bars; the bars past
+  // them read as zero bars (a caller may ask for one bar more than it has).
   int firstIndex = 0;
   int barCount = 0;
   const KLineBar* bars = nullptr;
+  int barsHeld = 0;
+  int period = 0;                            // period code of the bars; -1 in an editor check
+  const FormulaRunSource* source = nullptr;  // the bar count of a run without bars
 
  protected:
   // For the run constructor, which must call ResetForCompile (with the request's bars and text)
@@ -156,6 +188,19 @@ class CFormularComputeParent {
 
   // Records the first error: its text by id and its position in the text.
   void SetError(int textId, int position);
+
+  // The extension hook for functions past the extended table (index = id - 8400, 66 and up).
+  // Returns the function's code; the base computes nothing and returns 0.
+  virtual int ComputeExtraFunction(ExtFunctionContext& context, int index);
+
+  // Runs extended function 8400 + `index` on `context`, whose arguments are fetched and whose
+  // result has a zero-filled buffer: a body of the dispatch table, or the extension hook for an
+  // index past the table. Returns the function's code; the caller ends the call as every extended
+  // function ends.
+  int ComputeExtFunctionBody(ExtFunctionContext& context, int index);
+
+  // Ends a run with -100 and the text of `textId`.
+  int Fail(int textId);
 
   // One statement of `text`, [start, start + length), through the four steps of Compile. Each
   // returns false (or, for the checks, the failing token's index) after recording the error.
@@ -196,6 +241,35 @@ class CFormularComputeParent {
   bool LexOperator(const char16_t* s, int length, int& i);
   bool LexQuoted(const char16_t* s, int length, int& i, bool reference);
   bool AppendEmitted();
+
+  // --- The evaluator (FormulaEvaluator.cpp).
+  // A fetched operand: a series viewing values the object keeps (a variable, a line, a data word)
+  // or holding a buffer of the pool (a constant, a consumed temporary) that goes back after use.
+  struct Operand {
+    ARRAY_BE series;
+    double* owned = nullptr;
+    bool oneValue = false;  // a number of the text: the same value on every bar
+  };
+  int Execute(int pc);
+  int CallOperator(int id);
+  int CallAssign(int id);
+  bool HandOver(Operand& operand, SeriesBuffer& buffer, ARRAY_BE& to);
+  int CallFunction(int pc);
+  int PopOperands(int count);
+  bool FetchOperand(int token, Operand& out);
+  void ReleaseOperand(Operand& operand);
+  void ReleaseOperands(int count);
+  int NewTemporary();
+  double* TakeBuffer();
+  void GiveBuffer(double* buffer);
+  const double* DataWord(int token);
+  void CollectLeftovers();
+
+  std::vector<std::unique_ptr<double[]>> pool_;  // every buffer of barCount doubles the run took
+  std::vector<double*> freeBuffers_;
+  std::unordered_map<int, double*> dataWords_;   // a data word is read from the bars once per run
+  std::array<Operand, 22> operands_;             // the operands of the call being made
+  bool evaluated_ = false;
 
   const FormulaKeywordTable* keywords_ = nullptr;
   std::unordered_map<std::u16string, int, FormulaKeywordTable::Hash, std::equal_to<>> ownNames_;

@@ -62,6 +62,8 @@ struct VRM2_DATA_SYMBOL {
   WORD uRangeKind2 = 0;   // the same for account kind 2
   BYTE type = 0;          // symbol type; 2 has a validity window and is listed last
   CString DipName;        // display name, the key most of the program uses
+
+  friend bool operator==(const VRM2_DATA_SYMBOL&, const VRM2_DATA_SYMBOL&) = default;
 };
 
 // An open position as the trade server reports it.
@@ -83,6 +85,8 @@ struct _st_Data2_Pos {
   CString comment;
   DWORD orderId = 0;      // the order that opened the position
   __int64 closeTime = 0;  // also the time of a stops-cancelled event
+
+  friend bool operator==(const _st_Data2_Pos&, const _st_Data2_Pos&) = default;
 };
 
 // The display record of one open position, kept by the trading store under its key text.
@@ -130,6 +134,8 @@ struct VRM2_DATA_ORDER {
   WORD range = 0;         // allowed price deviation of a market order, in points
   BYTE validity = 0;      // order-entry option ("Type" in the log): 1 or 2
   DWORD requestId = 0;    // the request counter's value for this request
+
+  friend bool operator==(const VRM2_DATA_ORDER&, const VRM2_DATA_ORDER&) = default;
 };
 
 // One deal of the trading day.
@@ -152,6 +158,9 @@ struct VRM2_DATA_DEAL {
   double Swap = 0;
   double Commission = 0;
   CString Comment;
+  double Balance = 0;     // the account's balance once the deal is booked
+
+  friend bool operator==(const VRM2_DATA_DEAL&, const VRM2_DATA_DEAL&) = default;
 };
 
 // A trading holiday; its name lists the symbols it covers.
@@ -164,6 +173,8 @@ struct VRM2_HOLIDAY_INFO {
   CString name;
   BYTE deleted = 0;       // 1: the record is skipped
   CString text2;
+
+  friend bool operator==(const VRM2_HOLIDAY_INFO&, const VRM2_HOLIDAY_INFO&) = default;
 };
 
 // One weekly trading span of a symbol, in server-time minutes of the day.
@@ -179,6 +190,8 @@ struct VRM2_TRADETIME_INFO {
   CString text1;
   BYTE deleted = 0;       // 1: the record is skipped
   CString text2;
+
+  friend bool operator==(const VRM2_TRADETIME_INFO&, const VRM2_TRADETIME_INFO&) = default;
 };
 
 // One volume tier of a symbol's margin.
@@ -193,6 +206,8 @@ struct VRM2_SYMBOL_MARGIN_LEVEL {
   __int64 ModiTime = 0;
   BYTE status = 0;
   CString text;
+
+  friend bool operator==(const VRM2_SYMBOL_MARGIN_LEVEL&, const VRM2_SYMBOL_MARGIN_LEVEL&) = default;
 };
 
 // A trading account of the user.
@@ -216,6 +231,8 @@ struct VRM2_ACCOUNT_INFO {
   CString text1;
   CString CustomerNo;     // compared with the demo customer number at an environment switch
   CString text3;
+
+  friend bool operator==(const VRM2_ACCOUNT_INFO&, const VRM2_ACCOUNT_INFO&) = default;
 };
 
 // The account's trading group.
@@ -226,6 +243,8 @@ struct VRM2_GROUP_INFO {
   CString Company;
   BYTE marginMode = 0;    // 1 a fixed margin per lot, anything else margin levels
   int CreateUserID = 0;
+
+  friend bool operator==(const VRM2_GROUP_INFO&, const VRM2_GROUP_INFO&) = default;
 };
 
 // The user part of the login information. loginName (text 1) is the account name the panels show,
@@ -260,6 +279,8 @@ struct LoginUserInfo {
   BYTE byte4 = 0;
   CString text15;
   CString text16;
+
+  friend bool operator==(const LoginUserInfo&, const LoginUserInfo&) = default;
 };
 
 // The trading store's entry for one symbol, reachable by source code and by display name.

@@ -24,8 +24,13 @@ TEST(ShippedConfig, EverySectionIsPresent) {
       {"zkclt.ini",
        {u"PIC", u"TEXT", u"FUNCCTL", u"CONFIGVALUE", u"BLOCK", u"SELECTBLOCK", u"skin", u"default", u"login-text",
         u"PrdSettings", u"PhoneAccount", u"risk", u"log", u"source"}},
-      {"zksvrdemo.ini", {u"URL", u"URL2", u"URL3", u"COMMONTOOLBAR", u"INDENT"}},
-      {"zksvrreal.ini", {u"URL", u"URL2", u"URL3", u"COMMONTOOLBAR", u"INDENT"}},
+      {"zksvrdemo.ini", {u"ZKGAMESVR", u"ZKMARKETSVR", u"URL", u"URL2", u"URL3", u"COMMONTOOLBAR", u"INDENT"}},
+      {"zksvrreal.ini", {u"ZKGAMESVR", u"ZKMARKETSVR", u"URL", u"URL2", u"URL3", u"COMMONTOOLBAR", u"INDENT"}},
+      {"zksvr.ini", {u"Version", u"system"}},
+      {"demo/zksvr.ini", {u"ZKTRADESVR", u"REPORT"}},
+      {"real/zksvr.ini", {u"ZKTRADESVR", u"REPORT"}},
+      {"demo/candlefetch.ini", {u"log"}},
+      {"real/candlefetch.ini", {u"log"}},
   };
   for (const auto& c : cases) {
     std::vector<CString> names = GetProfileSectionNames(Shipped(c.file));

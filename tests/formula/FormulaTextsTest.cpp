@@ -21,7 +21,7 @@ std::map<int, std::string> ReadTable(const std::string& language) {
   return table;
 }
 
-TEST(FormulaTexts, EveryCompileErrorHasATextInEachLanguage) {
+TEST(FormulaTexts, EveryEngineTextHasATextInEachLanguage) {
   namespace E = FormulaText;
   const int ids[] = {E::kIllegal, E::kTooManyFloats, E::kTooManyIntegers, E::kNameTooLong, E::kColonAtEnd,
                      E::kTooManyVariables, E::kTooManyLines, E::kUndefinedName, E::kNameDefined,
@@ -29,7 +29,8 @@ TEST(FormulaTexts, EveryCompileErrorHasATextInEachLanguage) {
                      E::kColonAfterNonName, E::kUnclosedReference, E::kUnclosedText, E::kOperandMissing,
                      E::kOperatorMissing, E::kEmptyGroup, E::kUnopenedParen, E::kUnclosedParen,
                      E::kReferenceUnsupported, E::kFormulaTooLarge, E::kFunctionWithoutParen,
-                     E::kWrongArgumentCount, E::kPeriodName};
+                     E::kWrongArgumentCount, E::kPeriodName, E::kSecondRun, E::kRunStopped,
+                     E::kDefaultCategory};
   for (const char* language : {"langGB", "langBig5", "langEn"}) {
     const auto table = ReadTable(language);
     for (int id : ids) EXPECT_FALSE(table.count(id) ? table.at(id).empty() : true) << language << " " << id;

@@ -10,15 +10,14 @@
 #include "platform/win/Clock.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/QtDispatcher.h"
+#include "support/GuiApp.h"
 
 namespace {
 
+// The program's one application (a GUI one: the window tests share this program).
 QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_platform_win_qt";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QCoreApplication(argc, argv);
-  return *app;
+  EnsureGuiApp();
+  return *QCoreApplication::instance();
 }
 
 class QtDispatcherTest : public ::testing::Test {

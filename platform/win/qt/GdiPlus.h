@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win/WinMessages.h"
 #include "platform/win/qt/GdiTypes.h"
 
 struct GUID {
@@ -181,7 +182,13 @@ class Bitmap : public Image {
 class Graphics {
  public:
   explicit Graphics(HDC dc) : dc_(dc) {}
+  // Draws on a window's back buffer (the window layer provides it; the DC goes with the object).
+  explicit Graphics(HWND hwnd, BOOL icm = FALSE);
+  ~Graphics();
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
   static Graphics* FromHDC(HDC dc) { return new Graphics(dc); }
+  static Graphics* FromHWND(HWND hwnd, BOOL icm = FALSE) { return new Graphics(hwnd, icm); }
   Status GetLastStatus() const { return last_; }
   Status SetSmoothingMode(SmoothingMode mode);
   SmoothingMode GetSmoothingMode() const { return smoothing_; }
@@ -201,6 +208,7 @@ class Graphics {
  private:
   Status DrawFrame(const Gdiplus::Image* image, const RectF& dest, const RectF& src);
   HDC dc_;
+  HDC ownedDc_ = nullptr;
   SmoothingMode smoothing_ = SmoothingModeDefault;
   Status last_ = Ok;
 };

@@ -1,0 +1,56 @@
+#include "demoserver/AdminCommands.h"
+
+#include <charconv>
+#include <sstream>
+#include <vector>
+
+namespace demo {
+
+namespace {
+
+bool Number(const std::string& text, long long min, long long max, long long* out) {
+  long long v = 0;
+  const char* end = text.data() + text.size();
+  const auto [p, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || p != end || v < min || v > max) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+std::string RunAdminCommand(Broker& broker, const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string word; in >> word;) w.push_back(word);
+  if (w.empty()) return "error: empty command";
+  const std::string& cmd = w[0];
+  long long a = 0, b = 0;
+  TradeServer& trade = broker.Trade();
+  auto account = [&](std::size_t i) { return w.size() > i && Number(w[i], 1, 0xFFFFFFFFLL, &a); };
+  if (cmd == "ignore-logins" && w.size() == 2 && Number(w[1], 0, 86400LL * 365, &a)) {
+    trade.IgnoreLogins(a);
+    return "ok";
+  }
+  if (cmd == "drop" && w.size() == 2 && account(1)) {
+    return trade.DropAccount(DWORD(a)) ? "ok" : "error: account " + w[1] + " is not logged in";
+  }
+  if ((cmd == "disable" || cmd == "enable") && w.size() == 2 && account(1)) {
+    return trade.SetAccountEnabled(DWORD(a), cmd == "enable") ? "ok" : "error: no account " + w[1];
+  }
+  if (cmd == "force-logout" && (w.size() == 2 || w.size() == 3) && account(1)) {
+    b = 0;
+    if (w.size() == 3 && !Number(w[2], 0, 0xFFFFFFFFLL, &b)) return "error: bad reason " + w[2];
+    return trade.ForceLogout(DWORD(a), DWORD(b)) ? "ok" : "error: account " + w[1] + " is not logged in";
+  }
+  if (cmd == "delete-symbol" && w.size() == 2) {
+    const VRM2_DATA_SYMBOL* symbol = broker.Book().FindSymbolByName(CString::FromUtf8(w[1]));
+    return symbol && trade.DeleteSymbol(symbol->id) ? "ok" : "error: no symbol " + w[1];
+  }
+  if (cmd == "status-code" && w.size() == 2 && Number(w[1], -0x80000000LL, 0x7FFFFFFFLL, &a)) {
+    return "ok " + std::to_string(broker.Messages().PushStatusCode(int(a)));
+  }
+  return "error: unknown or malformed command: " + line;
+}
+
+}  // namespace demo

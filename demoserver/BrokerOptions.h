@@ -1,0 +1,35 @@
+// BrokerOptions: the command line of vrm2-demo-server, and the accounts file it may name.
+//   --seed N          the seeded generator's seed (default 0)
+//   --port P          trade server on P, message server on P + 1; 0 picks two free ports
+//                     (default 18600, the port of the shipped server lists)
+//   --page-size N     records per page of the paged lists (default 50)
+//   --order-delay N   the company's order submit delay in seconds, 0-255 (default 0)
+//   --accounts FILE   further demo accounts
+//   --weekend-closed  metals and FX keep the real week instead of trading every day
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "demoserver/BrokerSetup.h"
+
+namespace demo {
+
+constexpr WORD kDefaultTradePort = 18600;
+
+struct BrokerOptions {
+  BrokerSetup setup;
+  WORD port = kDefaultTradePort;
+  std::string accountsFile;
+};
+
+// Parses the arguments after the program name. False with a one-line `error` for an unknown
+// option, a missing or malformed value, or an accounts file that cannot be read.
+bool ParseBrokerOptions(const std::vector<std::string>& args, BrokerOptions* options, std::string* error);
+
+// Reads an accounts file: UTF-8 lines "<account> <password> [<balance>] [disabled]"; blank lines
+// and lines starting with '#' are skipped. False with a one-line `error` naming the bad line, or
+// when an account is listed twice or is one of the built-in accounts.
+bool ParseAccounts(const std::string& text, std::vector<AccountSpec>* accounts, std::string* error);
+
+}  // namespace demo

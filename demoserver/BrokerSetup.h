@@ -1,0 +1,33 @@
+// BrokerSetup: what a demo broker is made of beyond its clock and prices: the seed, paging,
+// order delay, extra accounts and the weekly schedule. Filled from the command line (BrokerOptions)
+// or by a test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win/WinTypes.h"
+
+namespace demo {
+
+// A demo account: its number is also its login name, as decimal text.
+struct AccountSpec {
+  DWORD login = 0;
+  std::string password;
+  double balance = 100000.00;
+  bool enabled = true;
+};
+
+struct BrokerSetup {
+  std::uint64_t seed = 0;
+  int pageSize = 50;            // records per page of every paged list
+  BYTE orderDelay = 0;          // the company's order submit delay, seconds
+  bool weekendClosed = false;   // metals and FX keep the real week instead of trading every day
+  std::vector<AccountSpec> extraAccounts;  // added to the built-in demo accounts
+};
+
+// The built-in accounts: 80001-80005 with password "demo123" and the disabled 80009.
+std::vector<AccountSpec> DefaultAccounts();
+
+}  // namespace demo

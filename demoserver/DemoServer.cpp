@@ -1,0 +1,111 @@
+#include "demoserver/DemoServer.h"
+
+#include <vector>
+
+#include "platform/win/LogSink.h"
+
+namespace demo {
+
+DemoServer::DemoServer(const BrokerSetup& setup, IBrokerClock& clock, IPriceSource& prices)
+    : broker_(setup, clock, prices, *this) {}
+
+DemoServer::~DemoServer() { Stop(); }
+
+bool DemoServer::Start(const std::string& address, WORD port) {
+  if (port == 0xFFFF) {
+    vlog::Write(1, u"Demo server: port %d leaves no port for the message server", int(port));
+    return false;
+  }
+  tradeIo_.Start();
+  messageIo_.Start();
+  tradeListener_ = wire::FramedListener::Create(tradeIo_, [this](const std::shared_ptr<wire::FramedConnection>& conn) {
+    return Accept(ServerKind::kTrade, tradeIo_, conn);
+  });
+  messageListener_ = wire::FramedListener::Create(messageIo_, [this](const std::shared_ptr<wire::FramedConnection>& conn) {
+    return Accept(ServerKind::kMessage, messageIo_, conn);
+  });
+  tradePort_ = tradeListener_->Listen(address, port);
+  messagePort_ = tradePort_ ? messageListener_->Listen(address, port ? WORD(port + 1) : 0) : 0;
+  if (!tradePort_ || !messagePort_) {
+    Stop();
+    return false;
+  }
+  vlog::Write(1, u"Demo server: trade server on %S:%d, message server on port %d", address.c_str(), int(tradePort_),
+              int(messagePort_));
+  return true;
+}
+
+wire::FramedConnection::Events DemoServer::Accept(ServerKind server, wire::IoThread& io,
+                                                  const std::shared_ptr<wire::FramedConnection>& conn) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  wire::FramedConnection::Events events;
+  if (stopped_) return events;
+  const SessionId id = nextSession_++;
+  connections_[id] = {conn, &io};
+  broker_.OnConnect(server, id);
+  events.frame = [this, id](wire::Frame& frame) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (connections_.count(id)) broker_.OnFrame(id, frame);
+  };
+  events.closed = [this, id](const std::string&) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (connections_.erase(id)) broker_.OnDisconnect(id);
+  };
+  return events;
+}
+
+void DemoServer::Send(SessionId session, WORD command, WORD flags, DWORD sequence,
+                      const std::vector<std::uint8_t>& payload) {
+  const auto it = connections_.find(session);
+  if (it != connections_.end()) it->second.conn->Send(command, flags, sequence, payload);
+}
+
+void DemoServer::Drop(SessionId session) {
+  const auto it = connections_.find(session);
+  if (it == connections_.end()) return;
+  // Closed on its own I/O thread, after the frames already queued there have been handed to the
+  // socket; closing from here could wait for an event that waits for our lock.
+  it->second.io->Post([conn = it->second.conn] { conn->Close(); });
+  connections_.erase(it);
+}
+
+void DemoServer::Tick() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!stopped_) broker_.Tick();
+}
+
+void DemoServer::StartTicker(std::chrono::milliseconds period) {
+  if (ticker_.joinable()) return;
+  ticker_ = std::thread([this, period] {
+    std::unique_lock<std::mutex> lock(tickerMutex_);
+    while (!tickerWake_.wait_for(lock, period, [this] { return tickerStop_; })) {
+      lock.unlock();
+      Tick();
+      lock.lock();
+    }
+  });
+}
+
+void DemoServer::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(tickerMutex_);
+    tickerStop_ = true;
+  }
+  tickerWake_.notify_all();
+  if (ticker_.joinable()) ticker_.join();
+  if (tradeListener_) tradeListener_->Close();
+  if (messageListener_) messageListener_->Close();
+  std::vector<std::shared_ptr<wire::FramedConnection>> open;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    for (const auto& [id, c] : connections_) open.push_back(c.conn);
+    connections_.clear();
+  }
+  // Outside the lock: a close waits for an event in progress, which may be waiting for the lock.
+  for (const auto& conn : open) conn->Close();
+  tradeIo_.Stop();
+  messageIo_.Stop();
+}
+
+}  // namespace demo

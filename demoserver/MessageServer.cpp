@@ -1,0 +1,79 @@
+#include "demoserver/MessageServer.h"
+
+#include <algorithm>
+
+#include "demoserver/ResultCodes.h"
+#include "platform/wire/SessionCodec.h"
+#include "platform/wire/SessionCommands.h"
+#include "platform/win/LogSink.h"
+
+using namespace wire;
+
+namespace demo {
+
+MessageServer::MessageServer(BrokerBook& book, IBrokerOutput& out)
+    : book_(book), out_(out), notices_(DefaultNotices(book.Now())) {}
+
+void MessageServer::OnConnect(SessionId id) { sessions_[id] = Session(); }
+
+void MessageServer::OnDisconnect(SessionId id) { sessions_.erase(id); }
+
+void MessageServer::OnFrame(SessionId id, const Frame& frame) {
+  const auto it = sessions_.find(id);
+  if (it == sessions_.end()) return;
+  switch (frame.command) {
+    case CMD_MSG_LOGIN:
+      Login(id, it->second, frame);
+      return;
+    case CMD_MSG_KEEPALIVE:
+      out_.Send(id, CMD_MSG_KEEPALIVE, kFrameAnswer, frame.sequence, {});
+      return;
+    default:
+      vlog::Write(2, u"Message server: request 0x%X of session %u ignored", frame.command, id);
+      return;
+  }
+}
+
+void MessageServer::Login(SessionId id, Session& session, const Frame& frame) {
+  MsgLoginRequest request;
+  MsgLoginResult result{kOk};
+  DemoAccount* account = nullptr;
+  if (!Decode(frame.payload, &request)) {
+    result.result = kInvalidRequest;
+  } else if (account = book_.FindAccountByName(request.account);
+             !account || std::find(account->tokens.begin(), account->tokens.end(), request.token) == account->tokens.end()) {
+    result.result = kWrongLogin;
+  } else if (!account->spec.enabled) {
+    result.result = kAccountDisabled;
+  }
+  std::vector<std::uint8_t> bytes;
+  Encode(result, &bytes);
+  out_.Send(id, CMD_MSG_LOGIN, kFrameAnswer, frame.sequence, bytes);
+  if (result.result != kOk) return;
+  session.account = account->spec.login;
+  vlog::Write(1, u"Message server: account %u logged in on session %u", session.account, id);
+  for (const Notice& notice : notices_) {
+    if (Encode(NoticePush{notice.kind, NoticeJson(notice)}, &bytes)) out_.Send(id, CMD_MSG_NOTICE, kFramePush, 0, bytes);
+  }
+}
+
+int MessageServer::PushStatusCode(int code) {
+  std::vector<std::uint8_t> bytes;
+  Encode(StatusCode{code}, &bytes);
+  int sent = 0;
+  for (const auto& [id, session] : sessions_) {
+    if (!session.account) continue;
+    out_.Send(id, CMD_MSG_STATUS_CODE, kFramePush, 0, bytes);
+    ++sent;
+  }
+  return sent;
+}
+
+bool MessageServer::AddToken(DWORD login, const std::string& token) {
+  DemoAccount* account = book_.FindAccount(login);
+  if (!account || token.empty()) return false;
+  account->tokens.push_back(token);
+  return true;
+}
+
+}  // namespace demo

@@ -1,0 +1,130 @@
+// TradeServer: the trade server of the demo broker (session 0 of the terminal). Logs accounts in,
+// answers the login-time requests and the paged lists, executes market, pending and close orders
+// at the broker's own prices, keeps stops, day orders and the daily settlement, and pushes what
+// the admin interface changes. Every request is decoded within wire's bounds and checked against
+// the session's own account; everything a request causes carries its sequence, everything the
+// broker does on its own carries 0. Called by Broker under its lock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "demoserver/BrokerBook.h"
+#include "demoserver/BrokerOutput.h"
+#include "platform/wire/Frame.h"
+
+namespace demo {
+
+class TradeServer {
+ public:
+  TradeServer(BrokerBook& book, IBrokerOutput& out);
+
+  void OnConnect(SessionId id);
+  void OnFrame(SessionId id, const wire::Frame& frame);
+  void OnDisconnect(SessionId id);
+  // The clock or the prices moved: books the settlement of every trading-day boundary passed, then
+  // fills the pending orders and closes the positions whose prices were reached.
+  void Tick();
+
+  // --- admin interface: each change is pushed (sequence 0) to every logged-in session
+  // Logins are left unanswered for `seconds` from now (0 answers them again).
+  void IgnoreLogins(std::int64_t seconds);
+  // Closes the connection of the account's logged-in session without a word. False when offline.
+  bool DropAccount(DWORD login);
+  // Pushes CMD_ACCOUNT_GET with the new Enable to the account's session. False for an unknown account.
+  bool SetAccountEnabled(DWORD login, bool enabled);
+  // Pushes CMD_USER_FORCE_LOGOUT with `reason` and closes the session. False when offline.
+  bool ForceLogout(DWORD login, DWORD reason);
+  // A new symbol (its id given when 0); returns the id, 0 when the id or Name is taken.
+  DWORD AddSymbol(VRM2_DATA_SYMBOL symbol);
+  bool UpdateSymbol(const VRM2_DATA_SYMBOL& symbol);
+  // Removes the symbol and its trade times: CMD_SYMBOL_DELETE, then one CMD_TRADETIME_DELETE per
+  // trade time, so a client never has to remove the trade times itself.
+  bool DeleteSymbol(DWORD id);
+  // `added`: a group the accounts do not belong to (CMD_GROUP_ADD); else replaces the account
+  // group when the ids match (CMD_GROUP_UPDATE). False when an update names another group.
+  bool PushGroup(const VRM2_GROUP_INFO& group, bool added);
+  DWORD AddHoliday(VRM2_HOLIDAY_INFO holiday);
+  bool UpdateHoliday(const VRM2_HOLIDAY_INFO& holiday);
+  DWORD AddTradeTime(VRM2_TRADETIME_INFO tradeTime);
+  bool UpdateTradeTime(const VRM2_TRADETIME_INFO& tradeTime);
+  bool DeleteTradeTime(DWORD id);
+  DWORD AddMarginLevel(VRM2_SYMBOL_MARGIN_LEVEL level);
+  bool UpdateMarginLevel(const VRM2_SYMBOL_MARGIN_LEVEL& level);
+  bool DeleteMarginLevel(DWORD id);
+  // Replaces the symbol's margin levels and pushes the first page of CMD_SYMBOL_MARGIN_LEVEL_BATCH.
+  bool ReplaceMarginLevels(DWORD symbolId, std::vector<VRM2_SYMBOL_MARGIN_LEVEL> levels);
+
+  bool IsOnline(DWORD login) const { return online_.count(login) != 0; }
+  // The token of the account's current login; empty when offline.
+  std::string TokenOf(DWORD login) const;
+
+ private:
+  struct Session {
+    DWORD account = 0;  // 0 until a login succeeds
+    std::string token;
+  };
+  // Where a change goes and what it carries: the request's sequence, or 0 for the broker's own.
+  struct Cause {
+    DWORD seq = 0;
+    bool answer = false;
+  };
+  static Cause Answer(DWORD seq) { return {seq, true}; }
+  static Cause Own() { return {0, false}; }
+
+  template <class T>
+  void Send(SessionId id, WORD cmd, const Cause& cause, const T& payload);
+  void SendEmpty(SessionId id, WORD cmd, const Cause& cause);
+  template <class T>
+  void ToAccount(DWORD login, WORD cmd, const Cause& cause, const T& payload);
+  template <class T>
+  void Broadcast(WORD cmd, const T& payload);
+  template <class T>
+  bool Read(SessionId id, const wire::Frame& frame, T* out);
+  void Refuse(SessionId id, const wire::Frame& frame, int code, DWORD objectId = 0);
+  void SendAccount(DWORD login, const Cause& cause);
+
+  // requests
+  void Login(SessionId id, const wire::Frame& frame);
+  void LoginInfo(SessionId id, Session& session, const wire::Frame& frame);
+  void Logout(SessionId id, Session& session, const wire::Frame& frame);
+  void AnswerList(SessionId id, Session& session, const wire::Frame& frame);
+  void NewOrder(SessionId id, DemoAccount& account, const wire::Frame& frame);
+  void MarketOrder(SessionId id, DemoAccount& account, const VRM2_DATA_ORDER& request, const wire::Frame& frame);
+  void PendingOrder(SessionId id, DemoAccount& account, const VRM2_DATA_ORDER& request, const wire::Frame& frame);
+  void CloseOrder(SessionId id, DemoAccount& account, const wire::Frame& frame);
+  void ModifyOrder(SessionId id, DemoAccount& account, const wire::Frame& frame);
+  void CancelOrder(SessionId id, DemoAccount& account, const wire::Frame& frame);
+  void UpdatePosition(SessionId id, DemoAccount& account, const wire::Frame& frame);
+
+  // checks; each returns kOk or the code to refuse with
+  int CheckMarket(const VRM2_DATA_SYMBOL& symbol, bool closing, BrokerQuote* quote) const;
+  static int CheckVolume(const VRM2_DATA_SYMBOL& symbol, double volume);
+  static int CheckStops(const VRM2_DATA_SYMBOL& symbol, BYTE direction, double reference, double stopLoss,
+                        double takeProfit);
+  static int CheckPendingPrice(const VRM2_DATA_SYMBOL& symbol, BYTE type, BYTE direction, double price,
+                               const BrokerQuote& quote);
+
+  // execution
+  _st_Data2_Pos OpenPosition(DemoAccount& account, const VRM2_DATA_SYMBOL& symbol, const VRM2_DATA_ORDER& order,
+                             double price, BYTE reason, VRM2_DATA_DEAL* deal);
+  void ClosePosition(DemoAccount& account, DWORD positionId, double volume, double price, BYTE reason,
+                     const Cause& cause, const VRM2_DATA_ORDER* closeOrder);
+  VRM2_DATA_DEAL BookDealOf(DemoAccount& account, VRM2_DATA_DEAL deal);
+  void FillPendingOrders();
+  void CheckStopsHit();
+  void Settle(std::int64_t dayKey);
+  void Forget(SessionId id);
+
+  BrokerBook& book_;
+  IBrokerOutput& out_;
+  std::map<SessionId, Session> sessions_;
+  std::map<DWORD, SessionId> online_;   // logged-in session of each account
+  std::int64_t ignoreLoginsUntil_ = 0;
+  std::int64_t dayKey_ = 0;             // the trading day the book is in
+  DWORD settlementId_ = 0;
+};
+
+}  // namespace demo

@@ -1,0 +1,70 @@
+// vrm2-demo-server: the local demo broker. Prints one JSON line with its ports, serves until
+// SIGINT or SIGTERM, and reads admin commands (AdminCommands.h) from its standard input.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demoserver/AdminCommands.h"
+#include "demoserver/BrokerOptions.h"
+#include "demoserver/DemoServer.h"
+#include "demoserver/FixedPriceSource.h"
+#include "platform/win/LogSink.h"
+
+namespace {
+
+void WriteLogLine(int, const CString& text) { std::fprintf(stderr, "%s\n", text.ToUtf8().c_str()); }
+bool LogEnabled(int level) { return level <= 2; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  demo::BrokerOptions options;
+  std::string error;
+  if (!demo::ParseBrokerOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
+    std::fprintf(stderr, "vrm2-demo-server: %s\n", error.c_str());
+    return 2;
+  }
+  vlog::SetSink({&LogEnabled, &WriteLogLine});
+
+  // SIGINT and SIGTERM are taken by sigwait below, never by a handler, on whatever thread.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  demo::ProgramClock clock;
+  demo::FixedPriceSource prices;
+  demo::DemoServer server(options.setup, clock, prices);
+  if (!server.Start("127.0.0.1", options.port)) {
+    std::fprintf(stderr, "vrm2-demo-server: cannot listen on 127.0.0.1 port %d\n", int(options.port));
+    return 1;
+  }
+  server.StartTicker(std::chrono::milliseconds(250));
+  std::printf("{\"trade\": %d, \"message\": %d, \"seed\": %llu, \"pid\": %d}\n", int(server.TradePort()),
+              int(server.MessagePort()), static_cast<unsigned long long>(options.setup.seed), int(getpid()));
+  std::fflush(stdout);
+
+  // Admin commands; the end of the input ends only this thread.
+  std::thread admin([&server] {
+    for (std::string line; std::getline(std::cin, line);) {
+      if (line.empty()) continue;
+      const std::string reply = server.WithBroker([&](demo::Broker& broker) { return demo::RunAdminCommand(broker, line); });
+      std::printf("%s\n", reply.c_str());
+      std::fflush(stdout);
+    }
+  });
+  admin.detach();
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  server.Stop();
+  std::fprintf(stderr, "vrm2-demo-server: stopped by signal %d\n", signal);
+  std::fflush(stdout);
+  std::_Exit(0);  // the admin thread may still block on the input
+}

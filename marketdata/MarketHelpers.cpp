@@ -1,0 +1,43 @@
+#include "marketdata/MarketHelpers.h"
+
+#include <atomic>
+
+#include "platform/win/Clock.h"
+#include "platform/wire/SessionRecords.h"
+
+namespace {
+// Time in the high half, tick base in the low half.
+std::atomic<std::uint64_t> g_marketClock{0};
+}  // namespace
+
+void SetMarketServerTime(DWORD serverTime) {
+  const DWORD tick = GetTickCount();
+  g_marketClock.store(std::uint64_t(serverTime) << 32 | tick, std::memory_order_release);
+}
+
+MarketServerClock ReadMarketServerClock() {
+  const std::uint64_t v = g_marketClock.load(std::memory_order_acquire);
+  return {DWORD(v >> 32), DWORD(v)};
+}
+
+DWORD GetMarketServerTime() {
+  const MarketServerClock clock = ReadMarketServerClock();
+  return clock.time + (GetTickCount() - clock.tickBase) / 1000;
+}
+
+std::string UnpackCode3(DWORD code) {
+  std::string text;
+  for (int i = 0; i < 4; ++i) {
+    const char c = char((code >> (8 * i)) & 0xFF);
+    if (c == 0) break;
+    text += c;
+  }
+  return text;
+}
+
+int GetPairKind(const VRM2_DATA_SYMBOL* symbol) {
+  if (!symbol) return 0;
+  if (symbol->strProfitCurrency_ == u"USD") return 1;
+  if (symbol->strBaseCurrency_ == u"USD") return 2;
+  return 3;
+}

@@ -1,0 +1,155 @@
+#include "platform/win/qt/CommonDialog.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+
+#include "platform/win/Paths.h"
+#include "platform/win/qt/GdiObjectData.h"
+#include "platform/win/qt/NativeWindow.h"
+
+namespace {
+
+FileDialogService& FileService() {
+  static FileDialogService s;
+  return s;
+}
+ColorDialogService& ColorService() {
+  static ColorDialogService s;
+  return s;
+}
+FontDialogService& FontService() {
+  static FontDialogService s;
+  return s;
+}
+
+// Nobody can answer a dialog without a display.
+bool Headless() { return QGuiApplication::platformName() == QStringLiteral("offscreen") || !qobject_cast<QApplication*>(qApp); }
+
+// "Text (*.txt)|*.txt|All (*.*)|*.*||" -> "Text (*.txt);;All (*.*)" with the patterns Qt reads.
+QString QtFilter(const CString& filter) {
+  QStringList parts = ToQString(filter).split(u'|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;
+    QString patterns = parts[i + 1];
+    patterns.replace(u';', u' ');
+    out << QStringLiteral("%1 (%2)").arg(parts[i].section(u'(', 0, 0).trimmed(), patterns);
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
+bool RealFileDialog(const FileDialogRequest& r, CString* path) {
+  if (Headless()) return false;
+  QString folder = r.initialFolder.IsEmpty() ? QString() : QString::fromStdString(ResolvePath(r.initialFolder));
+  QString start = r.fileName.IsEmpty() ? folder : folder.isEmpty() ? ToQString(r.fileName) : folder + u'/' + ToQString(r.fileName);
+  QFileDialog::Options options;
+  if (!(r.flags & OFN_OVERWRITEPROMPT)) options |= QFileDialog::DontConfirmOverwrite;
+  QString chosen = r.open ? QFileDialog::getOpenFileName(nullptr, ToQString(r.title), start, QtFilter(r.filter), nullptr, options)
+                          : QFileDialog::getSaveFileName(nullptr, ToQString(r.title), start, QtFilter(r.filter), nullptr, options);
+  if (chosen.isEmpty()) return false;
+  if (!r.open && !r.defaultExt.IsEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += u'.' + ToQString(r.defaultExt);
+  *path = FromQString(chosen);
+  return true;
+}
+
+}  // namespace
+
+void SetFileDialogService(FileDialogService service) { FileService() = std::move(service); }
+void SetColorDialogService(ColorDialogService service) { ColorService() = std::move(service); }
+void SetFontDialogService(FontDialogService service) { FontService() = std::move(service); }
+
+CFileDialog::CFileDialog(BOOL openFileDialog, const WCHAR* defaultExt, const WCHAR* fileName, DWORD flags,
+                         const WCHAR* filter, CWnd* parent)
+    : parent_(parent) {
+  request_.open = openFileDialog != FALSE;
+  request_.defaultExt = defaultExt ? CString(defaultExt) : CString();
+  request_.fileName = fileName ? CString(fileName) : CString();
+  request_.filter = filter ? CString(filter) : CString();
+  m_ofn.Flags = flags;
+}
+
+INT_PTR CFileDialog::DoModal() {
+  request_.flags = m_ofn.Flags;
+  request_.initialFolder = m_ofn.lpstrInitialDir ? CString(m_ofn.lpstrInitialDir) : CString();
+  request_.title = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString();
+  CString chosen;
+  bool ok = FileService() ? FileService()(request_, &chosen) : RealFileDialog(request_, &chosen);
+  if (!ok) return IDCANCEL;
+  path_ = chosen;
+  return IDOK;
+}
+
+CString CFileDialog::GetFileName() const {
+  int slash = std::max(path_.ReverseFind(u'/'), path_.ReverseFind(u'\\'));
+  return path_.Mid(slash + 1);
+}
+
+CString CFileDialog::GetFileExt() const {
+  CString name = GetFileName();
+  int dot = name.ReverseFind(u'.');
+  return dot < 0 ? CString() : name.Mid(dot + 1);
+}
+
+CString CFileDialog::GetFileTitle() const {
+  CString name = GetFileName();
+  int dot = name.ReverseFind(u'.');
+  return dot < 0 ? name : name.Left(dot);
+}
+
+CString CFileDialog::GetFolderPath() const {
+  int slash = std::max(path_.ReverseFind(u'/'), path_.ReverseFind(u'\\'));
+  return slash < 0 ? CString() : path_.Left(slash);
+}
+
+CColorDialog::CColorDialog(COLORREF initial, DWORD, CWnd*) : color_(initial) {}
+
+INT_PTR CColorDialog::DoModal() {
+  COLORREF chosen = color_;
+  bool ok;
+  if (ColorService()) {
+    ok = ColorService()(color_, &chosen);
+  } else if (Headless()) {
+    ok = false;
+  } else {
+    QColor c = QColorDialog::getColor(vgdi::QColorOf(color_));
+    ok = c.isValid();
+    if (ok) chosen = RGB(c.red(), c.green(), c.blue());
+  }
+  if (!ok) return IDCANCEL;
+  color_ = chosen;
+  return IDOK;
+}
+
+CFontDialog::CFontDialog(const LOGFONTW* initial, DWORD, CDC*, CWnd*) {
+  if (initial) font_ = *initial;
+}
+
+INT_PTR CFontDialog::DoModal() {
+  LOGFONTW lf = font_;
+  COLORREF color = m_cf.rgbColors;
+  bool ok;
+  if (FontService()) {
+    ok = FontService()(&lf, &color);
+  } else if (Headless()) {
+    ok = false;
+  } else {
+    bool accepted = false;
+    QFont f = QFontDialog::getFont(&accepted, vgdi::QFontOf(font_));
+    ok = accepted;
+    if (ok) {
+      lf.lfHeight = -(f.pixelSize() > 0 ? f.pixelSize() : int(f.pointSizeF() * 96 / 72 + 0.5));
+      lf.lfWeight = f.bold() ? FW_BOLD : FW_NORMAL;
+      lf.lfItalic = f.italic();
+      lf.lfUnderline = f.underline();
+      lf.lfStrikeOut = f.strikeOut();
+      SetFaceName(lf, FromQString(f.family()));
+    }
+  }
+  if (!ok) return IDCANCEL;
+  font_ = lf;
+  color_ = color;
+  m_cf.rgbColors = color;
+  return IDOK;
+}

@@ -1,0 +1,305 @@
+#include "platform/win/qt/Dialog.h"
+
+#include <QEventLoop>
+
+#include <algorithm>
+
+#include "platform/win/LogSink.h"
+#include "platform/win/qt/Button.h"
+#include "platform/win/qt/Edit.h"
+#include "platform/win/qt/Font.h"
+#include "platform/win/qt/Keyboard.h"
+#include "platform/win/qt/NativeWindow.h"
+#include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/WinApp.h"
+
+namespace {
+
+CDialog::ModalAnswerer& Answerer() {
+  static CDialog::ModalAnswerer answerer;
+  return answerer;
+}
+
+// The "#32770" class: dialog background, WM_CLOSE as Cancel, the default button.
+class DialogNative : public NativeWindow {
+ public:
+  ~DialogNative() override {
+    if (ownFont) DeleteObject(ownFont);
+  }
+  LRESULT DefProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    switch (msg) {
+      case WM_ERASEBKGND: {
+        HBRUSH b = HBRUSH(SendMessageW(hwnd, WM_CTLCOLORDLG, wParam, LPARAM(hwnd)));
+        if (!b) b = GetSysColorBrush(COLOR_BTNFACE);
+        RECT rc = ToRect(Client());
+        FillRect(HDC(wParam), &rc, ClassBrush(b));
+        return 1;
+      }
+      case WM_CLOSE:
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(hwnd, IDCANCEL)));
+        return 0;
+      case DM_GETDEFID: {
+        if (defId) return MAKELRESULT(WORD(defId), DC_HASDEFID);
+        for (NativeWindow* n : All())
+          if (n->parent == hwnd && n->cls.name == u"Button" && (n->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return MAKELRESULT(WORD(n->id), DC_HASDEFID);
+        return 0;
+      }
+      case DM_SETDEFID:
+        defId = UINT(wParam);
+        return TRUE;
+      case WM_NEXTDLGCTL:
+        // lParam set: wParam is the control to focus; otherwise the next (0) or previous tab stop.
+        if (LOWORD(std::uintptr_t(lParam))) ::SetFocus(HWND(wParam));
+        else NextDialogTabStop(hwnd, ::GetFocus(), wParam != 0);
+        return 0;
+      default:
+        return NativeWindow::DefProc(msg, wParam, lParam);
+    }
+  }
+
+  void Destroyed() override {
+    if (loop) loop->exit();  // a dialog destroyed inside its own modal loop ends the loop
+  }
+
+  UINT defId = 0;
+  HFONT ownFont = nullptr;
+  QEventLoop* loop = nullptr;  // the modal loop running for this dialog
+};
+
+DialogNative* DialogOf(HWND h) { return NativeAs<DialogNative>(h); }
+
+bool IsTabStop(NativeWindow* n) {
+  return n->IsChild() && (n->style & WS_TABSTOP) && !(n->style & WS_DISABLED) && n->widget && !n->widget->isHidden();
+}
+
+}  // namespace
+
+NativeWindow* MakeDialogNative() { return new DialogNative; }
+
+struct CDialog::ModalState {
+  bool alive = true;
+  bool modal = false;
+  bool ended = false;
+  int result = -1;
+};
+
+void CDialog::SetModalAnswerer(ModalAnswerer answerer) { Answerer() = std::move(answerer); }
+
+CDialog::CDialog() : state_(std::make_shared<ModalState>()) {}
+
+CDialog::CDialog(UINT templateId, CWnd* parent)
+    : m_pParentWnd(parent), m_nTemplateId(templateId), state_(std::make_shared<ModalState>()) {
+  m_nIDHelp = templateId;
+}
+
+CDialog::~CDialog() {
+  state_->alive = false;
+  if (DialogNative* d = DialogOf(m_hWnd); d && d->loop) d->loop->exit();
+}
+
+BOOL CDialog::CreateFromTemplate(HWND owner) {
+  DialogTemplate t;
+  if (!FindDialogTemplate(m_nTemplateId, &t)) {
+    vlog::Write(1, u"Dialog %u not created: no template", m_nTemplateId);
+    return FALSE;
+  }
+  RECT px = DialogUnitsToPixels(t.rect);
+  DWORD style = t.style;
+  bool child = (style & WS_CHILD) != 0;
+  if (!child) style |= WS_POPUP;
+  HWND parent = child && m_pParentWnd ? m_pParentWnd->m_hWnd : owner;
+  if (!CreateNativeWindow(t.exStyle, u"#32770", t.caption, style & ~WS_VISIBLE, px.left, px.top,
+                          px.right - px.left, px.bottom - px.top, parent, 0, nullptr, this))
+    return FALSE;
+  DialogNative* d = DialogOf(m_hWnd);
+  LOGFONTW lf;
+  lf.lfHeight = -(t.fontPoints * 96 + 36) / 72;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  SetFaceName(lf, t.fontFace);
+  d->ownFont = CreateFontIndirectW(&lf);
+  d->font = d->ownFont;
+  for (const DialogItem& item : t.items) {
+    RECT r = DialogUnitsToPixels(item.rect);
+    HWND ctl = CreateNativeWindow(item.exStyle, item.className, item.text, item.style, r.left, r.top,
+                                  r.right - r.left, r.bottom - r.top, m_hWnd, item.id, nullptr, nullptr);
+    if (ctl) SendMessageW(ctl, WM_SETFONT, WPARAM(d->ownFont), FALSE);
+    else vlog::Write(1, u"Dialog %u: control %u not created", m_nTemplateId, item.id);
+  }
+  if (!child && !(t.rect.left || t.rect.top)) CenterWindow();
+  HWND first = NextDialogTabStop(m_hWnd, nullptr, false);
+  HWND self = m_hWnd;
+  if (SendMessage(WM_INITDIALOG, WPARAM(first), 0) && IsWindow(self)) {
+    HWND focus = NextDialogTabStop(self, nullptr, false);
+    if (focus) ::SetFocus(focus);
+  }
+  if (!IsWindow(self)) return FALSE;
+  if (t.style & WS_VISIBLE) ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent) {
+  m_nTemplateId = templateId;
+  m_nIDHelp = templateId;
+  if (parent) m_pParentWnd = parent;
+  HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+  state_->ended = false;
+  return CreateFromTemplate(owner);
+}
+
+INT_PTR CDialog::DoModal() {
+  HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+  if (!owner && AfxGetMainWnd()) owner = AfxGetMainWnd()->m_hWnd;
+  if (owner) owner = GetAncestorWindow(owner);
+  std::shared_ptr<ModalState> state = state_;
+  state->ended = false;
+  state->result = -1;
+  m_nModalResult = -1;
+  state->modal = true;
+  if (!CreateFromTemplate(owner)) {
+    state->modal = false;
+    return -1;
+  }
+  if (!state->alive) return state->result;
+  HWND self = m_hWnd;
+  INT_PTR answer = -1;
+  state->modal = true;
+  if (!state->ended) ShowWindow(SW_SHOWNORMAL);
+  if (Answerer()) {
+    answer = Answerer()(*this);
+  } else {
+    bool disableOwner = owner && ::IsWindowEnabled(owner);
+    if (disableOwner) ::EnableWindow(owner, FALSE);
+    QEventLoop loop;
+    if (DialogNative* d = DialogOf(self); d && !state->ended) {
+      d->loop = &loop;
+      loop.exec(QEventLoop::DialogExec);
+      if (DialogNative* still = DialogOf(self)) still->loop = nullptr;
+    }
+    if (disableOwner && IsWindow(owner)) ::EnableWindow(owner, TRUE);
+  }
+  INT_PTR result = state->ended ? state->result : answer;
+  if (!state->alive) return result;  // the dialog object went away inside its own loop
+  state->modal = false;
+  if (IsWindow(self)) ::DestroyWindow(self);
+  return result;
+}
+
+void CDialog::EndDialog(int result) {
+  state_->ended = true;
+  state_->result = result;
+  m_nModalResult = result;
+  DialogNative* d = DialogOf(m_hWnd);
+  if (state_->modal) {
+    if (d && d->loop) d->loop->exit();
+  } else if (d) {
+    ShowWindow(SW_HIDE);  // modeless: hidden, kept for reuse
+  }
+}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+  // Dialog keys: the dialog itself and its controls, not a dialog embedded in another.
+  if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST || !m_hWnd || (GetStyle() & WS_CHILD)) return FALSE;
+  if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return FALSE;
+  return ::IsDialogMessageW(m_hWnd, msg);
+}
+
+BOOL CDialog::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_INITDIALOG) {
+    *result = OnInitDialog();
+    return TRUE;
+  }
+  return CWnd::OnWndMsg(msg, wParam, lParam, result);
+}
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (CWnd::OnCommand(wParam, lParam)) return TRUE;
+  UINT code = HIWORD(wParam);
+  if (code != BN_CLICKED) return FALSE;
+  switch (LOWORD(wParam)) {
+    case IDOK: OnOK(); return TRUE;
+    case IDCANCEL: OnCancel(); return TRUE;
+    default: return FALSE;
+  }
+}
+
+void CDialog::GotoDlgCtrl(CWnd* ctl) {
+  if (!ctl) return;
+  ::SetFocus(ctl->m_hWnd);
+  if (SendMessageW(ctl->m_hWnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(ctl->m_hWnd, EM_SETSEL, 0, -1);
+}
+
+void CDialog::NextDlgCtrl() const { NextDialogTabStop(m_hWnd, ::GetFocus(), false); }
+
+void CDialog::PrevDlgCtrl() const { NextDialogTabStop(m_hWnd, ::GetFocus(), true); }
+
+HWND NextDialogTabStop(HWND dlg, HWND from, bool previous) {
+  std::vector<NativeWindow*> stops;
+  for (NativeWindow* n : NativeWindow::All())
+    if (n->parent == dlg && IsTabStop(n)) stops.push_back(n);
+  if (stops.empty()) return nullptr;
+  // The focus may sit in a control's own child (a combo box's edit).
+  HWND cur = from;
+  while (cur && GetParent(cur) != dlg && IsChild(dlg, cur)) cur = GetParent(cur);
+  auto it = std::find_if(stops.begin(), stops.end(), [&](NativeWindow* n) { return n->hwnd == cur; });
+  NativeWindow* next;
+  if (!from) next = stops.front();
+  else if (it == stops.end()) next = previous ? stops.back() : stops.front();
+  else if (previous) next = it == stops.begin() ? stops.back() : *(it - 1);
+  else next = it + 1 == stops.end() ? stops.front() : *(it + 1);
+  if (from) {
+    ::SetFocus(next->hwnd);
+    if (SendMessageW(next->hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next->hwnd, EM_SETSEL, 0, -1);
+  }
+  return next->hwnd;
+}
+
+BOOL IsDialogMessageW(HWND dlg, MSG* msg) {
+  if (!msg || !IsWindow(dlg) || msg->message != WM_KEYDOWN) return FALSE;
+  if (msg->hwnd != dlg && !IsChild(dlg, msg->hwnd)) return FALSE;
+  UINT code = UINT(SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, LPARAM(msg)));
+  switch (msg->wParam) {
+    case VK_TAB:
+      if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return FALSE;
+      NextDialogTabStop(dlg, msg->hwnd, GetKeyState(VK_SHIFT) < 0);
+      return TRUE;
+    case VK_RETURN: {
+      if (code & DLGC_WANTALLKEYS) return FALSE;
+      UINT id = IDOK;
+      HWND button = nullptr;
+      if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+        button = msg->hwnd;
+        id = UINT(GetDlgCtrlID(button));
+      } else {
+        LRESULT def = SendMessageW(dlg, DM_GETDEFID, 0, 0);
+        if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
+        button = GetDlgItem(dlg, int(id));
+      }
+      if (button && !IsWindowEnabled(button)) return TRUE;
+      SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), LPARAM(button));
+      return TRUE;
+    }
+    case VK_ESCAPE: {
+      if (code & DLGC_WANTALLKEYS) return FALSE;
+      HWND button = GetDlgItem(dlg, IDCANCEL);
+      if (button && !IsWindowEnabled(button)) return TRUE;
+      SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(button));
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}

@@ -1,0 +1,64 @@
+// CDialog: dialogs built from templates by id, modal (DoModal returns the EndDialog value;
+// sends, posts and timers keep running in its nested loop) or modeless (created hidden),
+// with the dialog keys (Return -> OnOK, Escape -> OnCancel, Tab) and data exchange.
+// Tests answer modal dialogs through the modal answerer instead of a loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/win/qt/DialogTemplate.h"
+#include "platform/win/qt/Wnd.h"
+
+class CDialog : public CWnd {
+ public:
+  CDialog();
+  explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+  ~CDialog() override;
+
+  // Modeless: creates the dialog (hidden unless its template has WS_VISIBLE).
+  BOOL Create(UINT templateId, CWnd* parent = nullptr);
+  // Runs the dialog modally and destroys its window; returns the EndDialog value, -1 when
+  // the dialog could not be created, -1 (or the last EndDialog value) when it was destroyed.
+  virtual INT_PTR DoModal();
+  // Ends a modal dialog with `result`; hides a modeless one.
+  void EndDialog(int result);
+
+  // FALSE when it set the focus itself; TRUE gives the first tab stop the focus.
+  virtual BOOL OnInitDialog();
+  // Default: UpdateData(TRUE), then EndDialog(IDOK).
+  virtual void OnOK();
+  // Default: EndDialog(IDCANCEL).
+  virtual void OnCancel();
+
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+  void SetDefID(UINT id) { SendMessage(DM_SETDEFID, id); }
+  DWORD GetDefID() const { return DWORD(SendMessage(DM_GETDEFID)); }
+  void GotoDlgCtrl(CWnd* ctl);
+  void NextDlgCtrl() const;
+  void PrevDlgCtrl() const;
+
+  // Tests: answers every DoModal without a loop. The answerer runs after OnInitDialog with
+  // the dialog shown; DoModal returns the EndDialog value when the answerer ended it, else
+  // the answerer's result. Null restores real modal loops.
+  using ModalAnswerer = std::function<INT_PTR(CDialog& dialog)>;
+  static void SetModalAnswerer(ModalAnswerer answerer);
+
+  UINT m_nIDHelp = 0;
+  CWnd* m_pParentWnd = nullptr;
+
+ protected:
+  UINT m_nTemplateId = 0;
+  int m_nModalResult = -1;
+
+ private:
+  struct ModalState;
+  BOOL CreateFromTemplate(HWND owner);
+  std::shared_ptr<ModalState> state_;
+};
+
+// Moves the focus to the next (or previous) tab stop of the dialog; returns the new focus.
+HWND NextDialogTabStop(HWND dlg, HWND from, bool previous);

@@ -1,0 +1,566 @@
+#include "platform/win/qt/InputRouter.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "platform/win/Clock.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/Keyboard.h"
+#include "platform/win/qt/NativeWindow.h"
+#include "platform/win/qt/QtDispatcher.h"
+#include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/WinApp.h"
+#include "platform/win/qt/Wnd.h"
+
+namespace {
+
+CInputRouter* g_router = nullptr;
+
+NativeWindow* N(HWND h) { return NativeWindow::Find(h); }
+
+LPARAM PointLParam(int x, int y) { return MAKELPARAM(WORD(x), WORD(y)); }
+
+WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+  WPARAM mk = 0;
+  if (buttons & Qt::LeftButton) mk |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) mk |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) mk |= MK_MBUTTON;
+  if (mods & Qt::ShiftModifier) mk |= MK_SHIFT;
+  if (mods & Qt::ControlModifier) mk |= MK_CONTROL;
+  return mk;
+}
+
+UINT NonClientOf(UINT msg) {
+  switch (msg) {
+    case WM_MOUSEMOVE: return WM_NCMOUSEMOVE;
+    case WM_LBUTTONDOWN: return WM_NCLBUTTONDOWN;
+    case WM_LBUTTONUP: return WM_NCLBUTTONUP;
+    case WM_LBUTTONDBLCLK: return WM_NCLBUTTONDBLCLK;
+    case WM_RBUTTONDOWN: return WM_NCRBUTTONDOWN;
+    case WM_RBUTTONUP: return WM_NCRBUTTONUP;
+    default: return 0;
+  }
+}
+
+// Key state follows the modifiers every input event reports (except for the key the event
+// is about, whose own press or release decides).
+void SyncModifiers(Qt::KeyboardModifiers mods, int eventVk = 0) {
+  auto& keys = CKeyboardState::Instance();
+  if (eventVk != VK_SHIFT) keys.SetDown(VK_SHIFT, mods & Qt::ShiftModifier);
+  if (eventVk != VK_CONTROL) keys.SetDown(VK_CONTROL, mods & Qt::ControlModifier);
+  if (eventVk != VK_MENU) keys.SetDown(VK_MENU, mods & Qt::AltModifier);
+}
+
+struct DeliveryScope {
+  InputDelivery d;
+  DeliveryScope(HWND h, UINT msg) {
+    d.hwnd = h, d.message = msg, d.outer = CurrentInputDelivery();
+    CurrentInputDelivery() = &d;
+  }
+  ~DeliveryScope() { CurrentInputDelivery() = d.outer; }
+};
+
+}  // namespace
+
+CInputRouter::CInputRouter() = default;
+
+CInputRouter* CInputRouter::Instance() { return g_router; }
+
+void CInputRouter::Install() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app || g_router) return;
+  CQtDispatcher::Install();
+  g_router = new CInputRouter;
+  g_router->setParent(app);
+  QObject::connect(g_router, &QObject::destroyed, [] {
+    g_router = nullptr;
+    CMessageQueue::Instance().SetPreTranslateHook(nullptr);
+  });
+  app->installEventFilter(g_router);
+  CMessageQueue::Instance().SetPreTranslateHook(&CInputRouter::PreTranslate);
+}
+
+BOOL CInputRouter::PreTranslate(MSG* msg) {
+  if (CWinApp* app = AfxGetApp()) return app->PreTranslateMessage(msg);
+  return CWnd::WalkPreTranslateTree(nullptr, msg);
+}
+
+// ---------------------------------------------------------------- focus, capture, leave
+
+HWND CInputRouter::Focus() const { return IsWindow(focus_) ? focus_ : nullptr; }
+
+HWND CInputRouter::SetFocusTo(HWND h, bool moveQtFocus) {
+  NativeWindow* n = N(h);
+  HWND old = Focus();
+  if (h && !n) return old;
+  if (h == old) {
+    if (n && moveQtFocus && n->widget) n->widget->setFocus(Qt::OtherFocusReason);
+    return old;
+  }
+  focus_ = h;
+  if (old) SendMessageW(old, WM_KILLFOCUS, WPARAM(h), 0);
+  if (focus_ != h || !IsWindow(h)) return old;  // a handler moved the focus on
+  if (moveQtFocus && n->widget) n->widget->setFocus(Qt::OtherFocusReason);
+  SendMessageW(h, WM_SETFOCUS, WPARAM(old), 0);
+  return old;
+}
+
+HWND CInputRouter::Capture() const { return IsWindow(capture_) ? capture_ : nullptr; }
+
+HWND CInputRouter::SetCaptureTo(HWND h) {
+  HWND old = Capture();
+  NativeWindow* n = N(h);
+  if (!n) return old;
+  capture_ = h;
+  if (old && old != h) {
+    if (NativeWindow* o = N(old); o && o->widget && QWidget::mouseGrabber() == o->widget) o->widget->releaseMouse();
+    SendMessageW(old, WM_CAPTURECHANGED, 0, LPARAM(h));
+  }
+  // The layer routes captured input itself; the platform grab adds what happens outside the
+  // program's windows where the platform has a pointer to grab.
+  if (n->widget && n->widget->isVisible() && QGuiApplication::platformName() != QStringLiteral("offscreen"))
+    n->widget->grabMouse();
+  return old;
+}
+
+BOOL CInputRouter::ReleaseCaptureNow() {
+  HWND old = Capture();
+  capture_ = nullptr;
+  if (!old) return TRUE;
+  if (NativeWindow* n = N(old); n && n->widget && QWidget::mouseGrabber() == n->widget) n->widget->releaseMouse();
+  SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+BOOL CInputRouter::TrackLeave(const TRACKMOUSEEVENT& tme) {
+  NativeWindow* n = N(tme.hwndTrack);
+  if (!n) return FALSE;
+  if (!(tme.dwFlags & TME_LEAVE)) return TRUE;
+  if (tme.dwFlags & TME_CANCEL) {
+    n->trackLeave = false;
+  } else if (mouseWnd_ == tme.hwndTrack) {
+    n->trackLeave = true;
+  } else {
+    // The pointer is elsewhere already: the leave comes at once.
+    n->trackLeave = false;
+    PostMessageW(tme.hwndTrack, WM_MOUSELEAVE, 0, 0);
+  }
+  return TRUE;
+}
+
+void CInputRouter::LeaveFrom(HWND h) {
+  NativeWindow* n = N(h);
+  if (!n || !n->trackLeave) return;
+  n->trackLeave = false;
+  PostMessageW(h, WM_MOUSELEAVE, 0, 0);
+}
+
+HWND CInputRouter::Active() const { return IsWindow(active_) ? active_ : nullptr; }
+
+void CInputRouter::Forget(HWND h) {
+  if (focus_ == h) focus_ = nullptr;
+  if (capture_ == h) {
+    capture_ = nullptr;
+    if (NativeWindow* n = N(h); n && n->widget && QWidget::mouseGrabber() == n->widget) n->widget->releaseMouse();
+  }
+  if (mouseWnd_ == h) mouseWnd_ = nullptr;
+  if (active_ == h) active_ = nullptr;
+  if (sizeMove_.hwnd == h) sizeMove_ = SizeMove{};
+}
+
+// ---------------------------------------------------------------- caption and edge drags
+
+void CInputRouter::StartSizeMove(HWND h, int hit) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget) return;
+  sizeMove_.active = true;
+  sizeMove_.hwnd = h;
+  sizeMove_.hit = hit;
+  sizeMove_.start = CCursorService::Instance().Position();
+  sizeMove_.rect = ToRect(n->widget->isWindow() ? n->widget->frameGeometry() : n->widget->geometry());
+}
+
+void CInputRouter::SizeMoveTo(POINT cursor) {
+  NativeWindow* n = N(sizeMove_.hwnd);
+  if (!n) return;
+  int dx = cursor.x - sizeMove_.start.x, dy = cursor.y - sizeMove_.start.y;
+  RECT r = sizeMove_.rect;
+  int hit = sizeMove_.hit;
+  if (hit == HTCAPTION) {
+    OffsetRect(&r, dx, dy);
+    n->Send(WM_MOVING, 0, LPARAM(&r));
+  } else {
+    bool left = hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
+    bool right = hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT;
+    bool top = hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
+    bool bottom = hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
+    if (left) r.left += dx;
+    if (right) r.right += dx;
+    if (top) r.top += dy;
+    if (bottom) r.bottom += dy;
+    MINMAXINFO mmi{};
+    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXVIRTUALSCREEN) + 16, GetSystemMetrics(SM_CYVIRTUALSCREEN) + 16};
+    mmi.ptMaxSize = POINT{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    n->Send(WM_GETMINMAXINFO, 0, LPARAM(&mmi));
+    int w = std::clamp<int>(r.right - r.left, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+    int h = std::clamp<int>(r.bottom - r.top, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+    if (left) r.left = r.right - w;
+    else r.right = r.left + w;
+    if (top) r.top = r.bottom - h;
+    else r.bottom = r.top + h;
+    n->Send(WM_SIZING, WPARAM(hit - HTLEFT + WMSZ_LEFT), LPARAM(&r));
+  }
+  if (IsWindow(sizeMove_.hwnd)) MoveWindow(sizeMove_.hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+// ---------------------------------------------------------------- delivery
+
+bool CInputRouter::Deliver(MSG& m, bool* swallowed) {
+  if (swallowed) *swallowed = false;
+  if (PreTranslate(&m)) {
+    if (swallowed) *swallowed = true;
+    return false;
+  }
+  if (!IsWindow(m.hwnd)) return false;
+  DeliveryScope scope(m.hwnd, m.message);
+  SendMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+  return scope.d.passed;
+}
+
+bool CInputRouter::IsPropagated(QWidget* receiver, QEvent* e) {
+  // Qt hands an event its target ignored on to the target's parent; Windows does not.
+  if (!last_.receiver || last_.receiver == receiver || !receiver->isAncestorOf(last_.receiver)) return false;
+  Signature s;
+  s.type = e->type();
+  s.timestamp = static_cast<QInputEvent*>(e)->timestamp();
+  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) s.key = static_cast<QKeyEvent*>(e)->key();
+  if (auto* p = dynamic_cast<QSinglePointEvent*>(e)) s.x = p->globalPosition().x(), s.y = p->globalPosition().y();
+  return s.type == last_.type && s.timestamp == last_.timestamp && s.key == last_.key && s.x == last_.x &&
+         s.y == last_.y;
+}
+
+void CInputRouter::Remember(QWidget* receiver, QEvent* e) {
+  last_ = Signature{};
+  last_.type = e->type();
+  last_.timestamp = static_cast<QInputEvent*>(e)->timestamp();
+  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) last_.key = static_cast<QKeyEvent*>(e)->key();
+  if (auto* p = dynamic_cast<QSinglePointEvent*>(e)) last_.x = p->globalPosition().x(), last_.y = p->globalPosition().y();
+  last_.receiver = receiver;
+}
+
+bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e) {
+  if (IsPropagated(receiver, e)) {
+    e->accept();
+    return true;
+  }
+  Remember(receiver, e);
+  CCursorService& cursor = CCursorService::Instance();
+  QPoint gq = e->globalPosition().toPoint();
+  POINT global = cursor.Clamp(POINT{gq.x(), gq.y()});
+  cursor.SetPosition(global);
+  auto& keys = CKeyboardState::Instance();
+  keys.SetDown(VK_LBUTTON, e->buttons() & Qt::LeftButton);
+  keys.SetDown(VK_RBUTTON, e->buttons() & Qt::RightButton);
+  keys.SetDown(VK_MBUTTON, e->buttons() & Qt::MiddleButton);
+  SyncModifiers(e->modifiers());
+
+  if (sizeMove_.active) {
+    if (e->type() == QEvent::MouseButtonRelease) sizeMove_ = SizeMove{};
+    else if (e->type() == QEvent::MouseMove) SizeMoveTo(global);
+    e->accept();
+    return true;
+  }
+
+  NativeWindow* own = NativeWindow::Owning(receiver);
+  NativeWindow* n = N(Capture());
+  bool captured = n != nullptr;
+  if (!captured) {
+    if (!own) return false;  // not a window of the program (a control's pop-up, a menu)
+    n = own;
+    if (!n->IsQtControl() && !n->Client().contains(n->widget->mapFromGlobal(QPoint(global.x, global.y)))) {
+      // Without capture a window gets only what happens over it.
+      n = N(WindowFromPoint(global));
+      if (!n) {
+        HWND old = mouseWnd_;
+        mouseWnd_ = nullptr;
+        LeaveFrom(old);
+        e->accept();
+        return true;
+      }
+    }
+  }
+  if (!n->widget || !n->widget->isEnabled()) {
+    e->accept();
+    return true;
+  }
+
+  static const UINT downs[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+  static const UINT ups[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+  static const UINT dbls[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+  int button = e->button() == Qt::LeftButton ? 0 : e->button() == Qt::RightButton ? 1 : e->button() == Qt::MiddleButton ? 2 : -1;
+  UINT msg = WM_MOUSEMOVE;
+  if (e->type() != QEvent::MouseMove) {
+    if (button < 0) return false;
+    if (e->type() == QEvent::MouseButtonPress) msg = downs[button];
+    else if (e->type() == QEvent::MouseButtonRelease) msg = ups[button];
+    else msg = (n->cls.style & CS_DBLCLKS) ? dbls[button] : downs[button];  // no CS_DBLCLKS: a second press
+  }
+
+  HWND h = n->hwnd;
+  int hit = HTCLIENT;
+  if (!captured) {
+    hit = int(SendMessageW(h, WM_NCHITTEST, 0, PointLParam(global.x, global.y)));
+    while (hit == HTTRANSPARENT && n->IsChild() && N(n->parent)) {
+      n = N(n->parent), h = n->hwnd;
+      hit = int(SendMessageW(h, WM_NCHITTEST, 0, PointLParam(global.x, global.y)));
+    }
+    if (!IsWindow(h)) {
+      e->accept();
+      return true;
+    }
+  }
+  if (mouseWnd_ != h) {
+    HWND old = mouseWnd_;
+    mouseWnd_ = h;
+    LeaveFrom(old);
+  }
+  if (!captured) {
+    SendMessageW(h, WM_SETCURSOR, WPARAM(h), MAKELPARAM(WORD(hit), WORD(msg)));
+    if (!IsWindow(h)) {
+      e->accept();
+      return true;
+    }
+  }
+  MSG m;
+  m.hwnd = h;
+  m.time = GetTickCount();
+  m.pt = global;
+  if (hit == HTCLIENT || captured) {
+    QPoint c = n->widget->mapFromGlobal(QPoint(global.x, global.y));
+    m.message = msg;
+    m.wParam = MouseKeyFlags(e->buttons(), e->modifiers());
+    m.lParam = PointLParam(c.x(), c.y());
+  } else {
+    m.message = NonClientOf(msg);
+    m.wParam = WPARAM(hit);
+    m.lParam = PointLParam(global.x, global.y);
+    if (!m.message) {
+      e->accept();
+      return true;
+    }
+  }
+  if (observer_) observer_(m);
+  bool pass = Deliver(m);
+  if (pass && own == n && IsWindow(h)) return false;
+  e->accept();
+  return true;
+}
+
+bool CInputRouter::OnWheel(QWidget* receiver, QWheelEvent* e) {
+  if (IsPropagated(receiver, e)) {
+    e->accept();
+    return true;
+  }
+  Remember(receiver, e);
+  int delta = e->angleDelta().y();
+  if (!delta) return false;
+  QPoint gq = e->globalPosition().toPoint();
+  POINT global = CCursorService::Instance().Clamp(POINT{gq.x(), gq.y()});
+  CCursorService::Instance().SetPosition(global);
+  NativeWindow* own = NativeWindow::Owning(receiver);
+  NativeWindow* n = N(Capture());
+  if (!n) n = own;
+  if (!n) return false;
+  if (!n->widget || !n->widget->isEnabled()) {
+    e->accept();
+    return true;
+  }
+  MSG m;
+  m.hwnd = n->hwnd;
+  m.message = WM_MOUSEWHEEL;
+  m.wParam = MAKEWPARAM(WORD(MouseKeyFlags(e->buttons(), e->modifiers())), WORD(short(delta)));
+  m.lParam = PointLParam(global.x, global.y);
+  m.time = GetTickCount();
+  m.pt = global;
+  bool pass = Deliver(m);
+  if (pass && own == n && IsWindow(n->hwnd)) return false;
+  e->accept();
+  return true;
+}
+
+bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
+  if (IsPropagated(receiver, e)) {
+    e->accept();
+    return true;
+  }
+  Remember(receiver, e);
+  NativeWindow* n = NativeWindow::Owning(receiver);
+  if (!n) return false;
+  bool press = e->type() == QEvent::KeyPress;
+  if (!press && e->isAutoRepeat()) {
+    // Held keys repeat presses only; the release of a repeat is no message.
+    if (n->IsQtControl()) return false;
+    e->accept();
+    return true;
+  }
+  int vk = VirtualKeyOfQtKey(e->key(), unsigned(e->modifiers()));
+  auto& keys = CKeyboardState::Instance();
+  bool wasDown = vk && keys.IsDown(vk);
+  if (vk) {
+    if (press) keys.Press(vk);
+    else keys.Release(vk);
+  }
+  SyncModifiers(e->modifiers(), vk);
+  HWND h = n->hwnd;
+  if (!n->widget || !n->widget->isEnabled()) {
+    e->accept();
+    return true;
+  }
+  bool alt = keys.IsDown(VK_MENU) && vk != VK_MENU;
+  bool sys = alt || vk == VK_MENU || vk == VK_F10;
+  bool pass = true, swallowed = false;
+  if (vk) {
+    MSG m;
+    m.hwnd = h;
+    m.message = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    m.wParam = WPARAM(vk);
+    m.lParam = MakeKeyLParam(vk, !press, press ? wasDown : true, alt);
+    m.time = GetTickCount();
+    m.pt = CCursorService::Instance().Position();
+    pass = Deliver(m, &swallowed);
+  }
+  if (press && !swallowed) {
+    QString text = e->text();
+    if (vk == VK_DELETE || text == QStringLiteral("\x7f")) text.clear();  // Delete types nothing
+    if (text.isEmpty() && (e->modifiers() & Qt::ControlModifier) && vk >= 'A' && vk <= 'Z') text = QChar(vk - 'A' + 1);
+    for (QChar ch : text) {
+      if (!IsWindow(h)) break;
+      MSG c;
+      c.hwnd = h;
+      c.message = sys ? WM_SYSCHAR : WM_CHAR;
+      c.wParam = WPARAM(ch.unicode());
+      c.lParam = MakeKeyLParam(vk, false, wasDown, alt);
+      c.time = GetTickCount();
+      bool charSwallowed = false;
+      bool charPassed = Deliver(c, &charSwallowed);
+      pass = pass && charPassed;
+    }
+  }
+  if (pass && !swallowed && IsWindow(h) && NativeWindow::Find(h) == n && n->IsQtControl()) return false;
+  e->accept();
+  return true;
+}
+
+bool CInputRouter::OnInputMethod(QWidget* receiver, QInputMethodEvent* e) {
+  QString commit = e->commitString();
+  if (commit.isEmpty()) return false;  // composing: the control shows it
+  NativeWindow* n = NativeWindow::Owning(receiver);
+  if (!n) return false;
+  HWND h = n->hwnd;
+  bool pass = true;
+  for (QChar ch : commit) {
+    if (!IsWindow(h)) break;
+    MSG c;
+    c.hwnd = h;
+    c.message = WM_CHAR;
+    c.wParam = WPARAM(ch.unicode());
+    c.lParam = 1;
+    c.time = GetTickCount();
+    bool passed = Deliver(c);
+    pass = pass && passed;
+  }
+  if (pass && IsWindow(h) && n->IsQtControl()) return false;
+  e->accept();
+  return true;
+}
+
+void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::FocusIn: {
+      NativeWindow* n = NativeWindow::Owning(w);
+      if (n && n->hwnd != Focus()) SetFocusTo(n->hwnd, false);
+      return;
+    }
+    case QEvent::FocusOut: {
+      auto reason = static_cast<QFocusEvent*>(e)->reason();
+      if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
+      if (!QApplication::focusWidget() && NativeWindow::Owning(w) && Focus() == NativeWindow::Owning(w)->hwnd)
+        SetFocusTo(nullptr, false);
+      return;
+    }
+    default:
+      break;
+  }
+  NativeWindow* n = NativeWindow::OfWidget(w);
+  if (!n) return;
+  switch (e->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::WindowStateChange:
+      n->SyncGeometry();
+      break;
+    case QEvent::WindowActivate:
+      if (w->isWindow()) {
+        active_ = n->hwnd;
+        n->Send(WM_ACTIVATE, WA_ACTIVE, 0);
+      }
+      break;
+    case QEvent::WindowDeactivate:
+      if (w->isWindow()) n->Send(WM_ACTIVATE, WA_INACTIVE, 0);
+      break;
+    case QEvent::Leave:
+      if (!Capture() && mouseWnd_ == n->hwnd) {
+        mouseWnd_ = nullptr;
+        LeaveFrom(n->hwnd);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+bool CInputRouter::eventFilter(QObject* obj, QEvent* e) {
+  if (!obj->isWidgetType()) return false;
+  auto* w = static_cast<QWidget*>(obj);
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return OnMouse(w, static_cast<QMouseEvent*>(e));
+    case QEvent::Wheel:
+      return OnWheel(w, static_cast<QWheelEvent*>(e));
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      return OnKey(w, static_cast<QKeyEvent*>(e));
+    case QEvent::InputMethod:
+      return OnInputMethod(w, static_cast<QInputMethodEvent*>(e));
+    case QEvent::Close:
+      if (NativeWindow* n = NativeWindow::OfWidget(w); n && w->isWindow()) {
+        // The window manager's close button: the window decides (WM_CLOSE).
+        e->ignore();
+        n->Send(WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+      }
+      return false;
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::WindowStateChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::Leave:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      OnWindowEvent(w, e);
+      return false;
+    default:
+      return false;
+  }
+}

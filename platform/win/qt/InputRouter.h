@@ -1,0 +1,88 @@
+// CInputRouter: the application-wide event filter that turns Qt input into the program's
+// messages (mouse, wheel, keys, characters) after the pre-translate chain, and keeps focus,
+// capture, mouse-leave tracking and caption/edge drags with Windows semantics.
+// Internal to the window layer; windows and controls call it through the window functions.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+#include "platform/win/qt/WndTypes.h"
+
+class NativeWindow;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+class QInputMethodEvent;
+
+class CInputRouter : public QObject {
+ public:
+  // UI thread, once an application exists: installs the filter, the dispatcher and the
+  // queue's pre-translate hook. Harmless when called again.
+  static void Install();
+  static CInputRouter* Instance();
+
+  // The application's chain (CWinApp::PreTranslateMessage), else the window chain.
+  static BOOL PreTranslate(MSG* msg);
+
+  HWND Focus() const;
+  // Moves the focus: WM_KILLFOCUS to the old window, WM_SETFOCUS to the new; returns the old.
+  HWND SetFocusTo(HWND h, bool moveQtFocus = true);
+  HWND Capture() const;
+  HWND SetCaptureTo(HWND h);
+  BOOL ReleaseCaptureNow();
+  BOOL TrackLeave(const TRACKMOUSEEVENT& tme);
+  HWND Active() const;
+  void SetActive(HWND h) { active_ = h; }
+  // A press on a caption or edge (or a sent WM_NCLBUTTONDOWN): the window follows the pointer.
+  void StartSizeMove(HWND h, int hit);
+  bool InSizeMove() const { return sizeMove_.active; }
+  // The window is being destroyed: it loses focus, capture and tracking.
+  void Forget(HWND h);
+  // The window the pointer was last over.
+  HWND MouseWindow() const { return mouseWnd_; }
+
+  // Sees every mouse message delivered to a window (tool tips that watch their tools).
+  using MouseObserver = std::function<void(const MSG&)>;
+  void SetMouseObserver(MouseObserver fn) { observer_ = std::move(fn); }
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override;
+
+ private:
+  CInputRouter();
+  bool OnMouse(QWidget* receiver, QMouseEvent* e);
+  bool OnWheel(QWidget* receiver, QWheelEvent* e);
+  bool OnKey(QWidget* receiver, QKeyEvent* e);
+  bool OnInputMethod(QWidget* receiver, QInputMethodEvent* e);
+  void OnWindowEvent(QWidget* w, QEvent* e);
+  // Pre-translates and sends one input message; `passed` tells whether Qt may handle the event.
+  bool Deliver(MSG& m, bool* swallowed = nullptr);
+  void LeaveFrom(HWND h);
+  void SizeMoveTo(POINT cursor);
+  bool IsPropagated(QWidget* receiver, QEvent* e);
+  void Remember(QWidget* receiver, QEvent* e);
+
+  HWND focus_ = nullptr;
+  HWND capture_ = nullptr;
+  HWND active_ = nullptr;
+  HWND mouseWnd_ = nullptr;
+  struct SizeMove {
+    bool active = false;
+    HWND hwnd = nullptr;
+    int hit = 0;
+    POINT start{};
+    RECT rect{};
+  } sizeMove_;
+  struct Signature {
+    int type = 0;
+    quint64 timestamp = 0;
+    int key = 0;
+    qreal x = 0, y = 0;
+    QPointer<QWidget> receiver;
+  } last_;
+  MouseObserver observer_;
+};

@@ -1,0 +1,214 @@
+// NativeWindow: the window behind a handle, as the system would keep it (class, styles, id,
+// text, widget, back buffer, scroll and shape state) plus the class's own window procedure.
+// Internal to the window layer: CWnd objects attach to it; controls derive their own kinds.
+#pragma once
+
+#include <QCursor>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "platform/win/MessageTarget.h"
+#include "platform/win/qt/WindowSurface.h"
+#include "platform/win/qt/WndTypes.h"
+
+class CWnd;
+class NativeWindow;
+
+// A registered window class: AfxRegisterWndClass/RegisterClass, or a built-in control class.
+struct WindowClass {
+  CString name;
+  UINT style = 0;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;  // a brush, or a system colour index + 1
+  WNDPROC proc = nullptr;       // a raw class procedure (null: the layer's default)
+  NativeWindow* (*make)() = nullptr;  // control classes: makes the control's kind
+};
+
+class NativeWindow : public QObject, public IMessageTarget, public IWindowSurface {
+ public:
+  NativeWindow();
+  ~NativeWindow() override;
+
+  // The native of a live handle, null for a dead or foreign one.
+  static NativeWindow* Find(HWND h);
+  // The native whose own widget is `w` (not a descendant).
+  static NativeWindow* OfWidget(const QObject* w);
+  // The native that owns `w`: `w` itself or the closest ancestor within the same window.
+  static NativeWindow* Owning(QWidget* w);
+  // Live natives in creation order.
+  static std::vector<NativeWindow*> All();
+
+  HWND hwnd = nullptr;
+  CWnd* wnd = nullptr;          // the permanent CWnd attached, if any
+  std::unique_ptr<CWnd> temp;   // the wrapper FromHandle hands out when none is attached
+  QPointer<QWidget> widget;
+  WindowClass cls;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  UINT id = 0;
+  HWND parent = nullptr;  // the parent of a child window, the owner of a pop-up
+  CString text;
+  HFONT font = nullptr;
+  LONG_PTR userData = 0;
+  std::uint64_t order = 0;
+
+  // Painting: the back buffer and what is left to repaint.
+  QImage buffer;
+  QRegion invalid;
+  bool eraseNeeded = false;
+  bool redraw = true;
+  bool painting = false;
+  // Scroll information of the window's own bars (no bar is shown).
+  SCROLLINFO ownScroll[2];
+  // Shape and alpha.
+  BYTE alpha = 255;
+  bool colorKeyed = false;
+  COLORREF colorKey = 0;
+  bool shaped = false;
+  QRegion shape;
+  // Input state.
+  bool trackLeave = false;
+  QCursor qtCursor;        // a Qt control's own cursor, restored by the default WM_SETCURSOR
+  bool hasQtCursor = false;
+  QSize lastSize{-1, -1};
+  QPoint lastPos{INT_MIN, INT_MIN};
+
+  // The class procedure: what DefWindowProc does for this window.
+  virtual LRESULT DefProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  // The widget of this kind (plain windows: a painted widget with a back buffer).
+  virtual QWidget* MakeWidget(QWidget* parent, Qt::WindowFlags flags);
+  // The wrapper type FromHandle hands out (CEdit for edits, ...).
+  virtual CWnd* MakeWrapper();
+  // Qt draws the control and handles its input once the window procedure lets it.
+  virtual bool IsQtControl() const { return false; }
+  // The colour message the control sends its parent before painting (0: none).
+  virtual UINT CtlColorMessage() const { return 0; }
+  virtual CString GetText() const { return text; }
+  virtual void SetText(const CString& s);
+  // After WM_CREATE: the control's own set-up that needs the handle.
+  virtual void Created() {}
+  // Style bits changed at run time (ModifyStyle, SetWindowLong).
+  virtual void StyleChanged(DWORD oldStyle, DWORD oldExStyle) {}
+  virtual void FontChanged() {}
+  // WM_NCDESTROY reached the window (before its links are cut).
+  virtual void Destroyed() {}
+  // The scroll information of a bar (SB_HORZ/SB_VERT: the window's own; SB_CTL: a scroll-bar
+  // control's); null when the window has no such bar.
+  virtual SCROLLINFO* ScrollInfo(int bar) { return bar == SB_HORZ || bar == SB_VERT ? &ownScroll[bar] : nullptr; }
+  virtual void ScrollInfoChanged(int bar) {}
+
+  // IMessageTarget: every message of the handle; the attached CWnd first.
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // IWindowSurface
+  QImage* BackBuffer() override;
+  void RequestUpdate(const RECT& rc) override;
+  RECT BeginPaint() override;
+  void EndPaint() override;
+
+  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return SendMessageW(hwnd, msg, wParam, lParam); }
+  // Sends a notification to the parent: WM_COMMAND(id, code) from this control.
+  void NotifyCommand(UINT code);
+  // Sends WM_NOTIFY to the parent with `hdr` filled in; returns the parent's answer.
+  LRESULT NotifyParent(NMHDR* hdr, UINT code);
+
+  bool IsChild() const { return (style & WS_CHILD) != 0; }
+  bool Visible() const { return widget && widget->isVisible(); }
+  QWidget* ParentWidget() const;
+  // Client rectangle of the widget (0, 0, w, h).
+  QRect Client() const { return widget ? widget->rect() : QRect(); }
+
+  // Painting.
+  void Invalidate(const QRegion& area, bool erase);
+  void Validate(const QRegion& area);
+  // Erases and paints what is invalid into the back buffer (when redraw is on).
+  void PaintNow();
+  // WndWidget's paint: paints what is invalid and shows the buffer.
+  void PaintWidget(QWidget* target, const QRegion& exposed);
+  // Qt controls: colours from the parent, then the window procedure's WM_PAINT.
+  // Returns TRUE when the control painted itself (the Qt paint must not run).
+  bool PaintControl(QWidget* target);
+  void ApplyColorKeyMask();
+
+  // Sends WM_SIZE/WM_MOVE when the widget's size or position changed since the last ones.
+  void SyncGeometry();
+  // An input message reached the class procedure: let Qt's own handling of the event run.
+  void PassToQt(UINT msg);
+  // Cuts the links and hides the widget (WM_NCDESTROY); the native is deleted afterwards.
+  void Finish();
+
+  QObject guard;  // context of the widget's signal connections: they end with the native
+
+ private:
+  void EnsureBuffer();
+};
+
+// The input event being turned into messages: which message may pass to Qt's handling.
+struct InputDelivery {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  bool passed = false;
+  InputDelivery* outer = nullptr;
+};
+InputDelivery*& CurrentInputDelivery();
+
+// Creates a window of the class; `attach` (may be null) becomes its CWnd before WM_CREATE.
+// Returns null (and nothing is left behind) when the class is unknown or WM_CREATE refuses.
+HWND CreateNativeWindow(DWORD exStyle, const WCHAR* className, const WCHAR* text, DWORD style, int x, int y,
+                        int w, int h, HWND parent, UINT id, void* param, CWnd* attach);
+// Wraps a widget a control made itself (a combo box's edit) as a child window of `parent`.
+HWND AdoptWidget(NativeWindow* native, QWidget* widget, HWND parent, UINT id, DWORD style);
+// The registered class of this name, null when there is none (case-insensitive).
+const WindowClass* FindWindowClass(const WCHAR* name);
+// Adds a class (the name must be new); returns its atom.
+ATOM AddWindowClass(const WindowClass& c);
+// A brush from a class background value (a system colour index + 1 is accepted).
+HBRUSH ClassBrush(HBRUSH value);
+
+QString ToQString(const CString& s);
+QString ToQString(const WCHAR* s, int n = -1);
+CString FromQString(const QString& s);
+QRect ToQRect(const RECT& r);
+RECT ToRect(const QRect& r);
+
+// The makers of the built-in control kinds (each lives in its control's file).
+NativeWindow* MakeEditNative();
+NativeWindow* MakeComboBoxNative();
+NativeWindow* MakeListBoxNative();
+NativeWindow* MakeListViewNative();
+NativeWindow* MakeTreeViewNative();
+NativeWindow* MakeTabNative();
+NativeWindow* MakeUpDownNative();
+NativeWindow* MakeButtonNative();
+NativeWindow* MakeStaticNative();
+NativeWindow* MakeRichEditNative();
+NativeWindow* MakeMonthCalNative();
+NativeWindow* MakeDateTimeNative();
+NativeWindow* MakeScrollBarNative();
+NativeWindow* MakeToolTipNative();
+NativeWindow* MakeDialogNative();
+
+class QLineEdit;
+// Owner drawing: sends WM_DRAWITEM for `item` (a rectangle of n's client area) to n's parent
+// with a DC on a fresh image of that size (`background` filled, client coordinates kept) and
+// returns what was drawn.
+QImage OwnerDrawItem(NativeWindow* n, const QRect& item, DRAWITEMSTRUCT dis, COLORREF background);
+// Image `index` of an image list (null pixmap when there is none).
+QPixmap ImageListPixmap(void* imageList, int index);
+
+// The edit child of a drop-down combo box (id 1001) around the line edit the combo made.
+HWND AdoptComboEdit(QLineEdit* line, HWND combo);
+// The arrow keys of `edit` step the up-down control `upDown` (its buddy).
+void SetEditUpDown(HWND edit, HWND upDown);
+
+// The native of `h` as the kind T (null when it is another kind).
+template <class T>
+T* NativeAs(HWND h) {
+  return dynamic_cast<T*>(NativeWindow::Find(h));
+}

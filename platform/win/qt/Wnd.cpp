@@ -1,0 +1,1215 @@
+#include "platform/win/qt/Wnd.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "platform/win/qt/Button.h"
+#include "platform/win/qt/DataExchange.h"
+#include "platform/win/qt/GdiObjectData.h"
+#include "platform/win/qt/GdiPlus.h"
+#include "platform/win/qt/InputRouter.h"
+#include "platform/win/qt/NativeWindow.h"
+#include "platform/win/qt/Rgn.h"
+#include "platform/win/qt/SystemInfo.h"
+
+namespace {
+
+// The message each CWnd is processing, innermost last (for Default()).
+struct CurrentMessage {
+  MSG msg;
+  CurrentMessage* outer;
+};
+CurrentMessage* g_current = nullptr;
+
+struct MessageScope {
+  CurrentMessage cur;
+  MessageScope(HWND h, UINT m, WPARAM w, LPARAM l) : cur{MSG{h, m, w, l, 0, {}}, g_current} { g_current = &cur; }
+  ~MessageScope() { g_current = cur.outer; }
+};
+
+NativeWindow* N(HWND h) { return NativeWindow::Find(h); }
+
+// Children of `parent` that are child windows, topmost first (Qt paints the last child on top).
+std::vector<NativeWindow*> ChildrenTopFirst(NativeWindow* parent) {
+  std::vector<NativeWindow*> out;
+  if (!parent || !parent->widget) return out;
+  const QObjectList& kids = parent->widget->children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    NativeWindow* c = NativeWindow::OfWidget(*it);
+    if (c && c->parent == parent->hwnd && c->IsChild()) out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<NativeWindow*> TopLevels() {
+  std::vector<NativeWindow*> out;
+  for (NativeWindow* n : NativeWindow::All())
+    if (!n->IsChild()) out.push_back(n);
+  return out;
+}
+
+// The window's rectangle in its parent's client coordinates (screen for top-level windows).
+QRect PlacedRect(NativeWindow* n) {
+  return n->widget->isWindow() ? n->widget->frameGeometry() : n->widget->geometry();
+}
+
+QRect ScreenRect() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry() : QRect(0, 0, 1920, 1080);
+}
+
+void SetTopMost(NativeWindow* n, bool on) {
+  if (!n->widget->isWindow()) return;
+  if (on) n->exStyle |= WS_EX_TOPMOST;
+  else n->exStyle &= ~WS_EX_TOPMOST;
+  if (bool(n->widget->windowFlags() & Qt::WindowStaysOnTopHint) == on) return;
+  bool visible = n->widget->isVisible();
+  n->widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);  // hides the window
+  if (visible) {
+    n->widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    n->widget->show();
+  }
+}
+
+void Rehost(NativeWindow* n) {
+  QWidget* w = n->widget;
+  bool wasShown = !w->isHidden();
+  QRect g = PlacedRect(n);
+  if (n->IsChild()) {
+    NativeWindow* p = N(n->parent);
+    if (!p || !p->widget) return;
+    w->setParent(p->widget, Qt::Widget);
+  } else {
+    Qt::WindowFlags f = Qt::Window;
+    if ((n->style & WS_POPUP) && (n->style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
+    if (n->exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
+    if (n->exStyle & WS_EX_TOOLWINDOW) f = (f & ~Qt::Window) | Qt::Tool;
+    w->setParent(nullptr, f);
+  }
+  w->move(g.topLeft());
+  if (wasShown) w->show();
+  n->SyncGeometry();
+}
+
+}  // namespace
+
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
+// ======================================================================= classes
+
+ATOM RegisterClassW(const WNDCLASSW* wc) {
+  if (!wc || !wc->lpszClassName || !*wc->lpszClassName || FindWindowClass(wc->lpszClassName)) return 0;
+  WindowClass c;
+  c.name = wc->lpszClassName;
+  c.style = wc->style;
+  c.cursor = wc->hCursor;
+  c.background = wc->hbrBackground;
+  if (wc->lpfnWndProc && wc->lpfnWndProc != &DefWindowProcW) c.proc = wc->lpfnWndProc;
+  return AddWindowClass(c);
+}
+
+const WCHAR* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON) {
+  CString name;
+  name.Format(u"Afx:%x:%p:%p", classStyle, static_cast<void*>(cursor), static_cast<void*>(background));
+  if (const WindowClass* c = FindWindowClass(name)) return c->name.GetString();
+  WindowClass c;
+  c.name = name;
+  c.style = classStyle;
+  c.cursor = cursor;
+  c.background = background;
+  AddWindowClass(c);
+  return FindWindowClass(name)->name.GetString();
+}
+
+BOOL GetClassInfoW(HINSTANCE, const WCHAR* className, WNDCLASSW* wc) {
+  const WindowClass* c = FindWindowClass(className);
+  if (!c || !wc) return FALSE;
+  *wc = WNDCLASSW{};
+  wc->style = c->style;
+  wc->lpfnWndProc = c->proc ? c->proc : &DefWindowProcW;
+  wc->hCursor = c->cursor;
+  wc->hbrBackground = c->background;
+  wc->lpszClassName = c->name.GetString();
+  return TRUE;
+}
+
+int GetClassNameW(HWND h, WCHAR* buffer, int size) {
+  NativeWindow* n = N(h);
+  if (!n || !buffer || size <= 0) return 0;
+  int len = std::min(size - 1, n->cls.name.GetLength());
+  std::copy(n->cls.name.GetString(), n->cls.name.GetString() + len, buffer);
+  buffer[len] = 0;
+  return len;
+}
+
+HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* text, DWORD style, int x, int y, int w,
+                     int h, HWND parent, UINT_PTR id, HINSTANCE, void* param) {
+  return CreateNativeWindow(exStyle, className, text, style, x, y, w, h, parent, UINT(id), param, nullptr);
+}
+
+LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  NativeWindow* n = N(h);
+  return n ? n->DefProc(msg, wParam, lParam) : 0;
+}
+
+QWidget* WidgetOfWindow(HWND h) {
+  NativeWindow* n = N(h);
+  return n ? n->widget.data() : nullptr;
+}
+
+// ======================================================================= geometry
+
+BOOL MoveWindow(HWND h, int x, int y, int w, int hgt, BOOL repaint) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget) return FALSE;
+  QWidget* wd = n->widget;
+  if (wd->isWindow()) {
+    QSize frame = wd->frameGeometry().size() - wd->size();
+    wd->move(x, y);
+    wd->resize(std::max(w - frame.width(), 0), std::max(hgt - frame.height(), 0));
+  } else {
+    wd->setGeometry(x, y, std::max(w, 0), std::max(hgt, 0));
+  }
+  n->SyncGeometry();
+  if (repaint && IsWindow(h)) wd->update();
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget) return FALSE;
+  if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
+    QRect r = PlacedRect(n);
+    if (!(flags & SWP_NOMOVE)) r.moveTo(x, y);
+    if (!(flags & SWP_NOSIZE)) r.setSize(QSize(cx, cy));
+    MoveWindow(h, r.x(), r.y(), r.width(), r.height(), !(flags & SWP_NOREDRAW));
+    if (!IsWindow(h)) return TRUE;
+  }
+  if (!(flags & SWP_NOZORDER)) {
+    if (after == HWND_TOPMOST) SetTopMost(n, true), n->widget->raise();
+    else if (after == HWND_NOTOPMOST) SetTopMost(n, false);
+    else if (after == HWND_TOP) n->widget->raise();
+    else if (after == HWND_BOTTOM) n->widget->lower();
+    else if (NativeWindow* a = N(after); a && a->widget && a->widget->parentWidget() == n->widget->parentWidget())
+      n->widget->stackUnder(a->widget);
+  }
+  if (flags & SWP_SHOWWINDOW) ShowWindow(h, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(h, SW_HIDE);
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND h, RECT* rc) {
+  NativeWindow* n = N(h);
+  if (!n || !rc) return FALSE;
+  *rc = ToRect(n->Client());
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND h, RECT* rc) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget || !rc) return FALSE;
+  if (n->widget->isWindow()) *rc = ToRect(n->widget->frameGeometry());
+  else *rc = ToRect(QRect(n->widget->mapToGlobal(QPoint(0, 0)), n->widget->size()));
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND h, POINT* p) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget || !p) return FALSE;
+  QPoint q = n->widget->mapFromGlobal(QPoint(p->x, p->y));
+  p->x = q.x(), p->y = q.y();
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND h, POINT* p) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget || !p) return FALSE;
+  QPoint q = n->widget->mapToGlobal(QPoint(p->x, p->y));
+  p->x = q.x(), p->y = q.y();
+  return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
+  QPoint origin(0, 0);
+  if (from) {
+    NativeWindow* n = N(from);
+    if (!n || !n->widget) return 0;
+    origin = n->widget->mapToGlobal(QPoint(0, 0));
+  }
+  if (to) {
+    NativeWindow* n = N(to);
+    if (!n || !n->widget) return 0;
+    origin -= n->widget->mapToGlobal(QPoint(0, 0));
+  }
+  for (UINT i = 0; i < count; ++i) points[i].x += origin.x(), points[i].y += origin.y();
+  return int(MAKELONG(WORD(origin.x()), WORD(origin.y())));
+}
+
+BOOL AdjustWindowRectEx(RECT* rc, DWORD, BOOL, DWORD) {
+  // Windows of the program are frameless or framed by the window manager, whose frame the
+  // client area does not include: the window rectangle is the client rectangle.
+  return rc != nullptr;
+}
+
+BOOL GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget || !wp) return FALSE;
+  QWidget* w = n->widget;
+  wp->flags = 0;
+  wp->showCmd = w->isHidden() ? SW_HIDE : w->isMinimized() ? SW_SHOWMINIMIZED
+              : w->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  QRect normal = w->isWindow() && (w->isMinimized() || w->isMaximized()) ? w->normalGeometry() : PlacedRect(n);
+  wp->rcNormalPosition = ToRect(normal);
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
+  NativeWindow* n = N(h);
+  if (!n || !wp) return FALSE;
+  const RECT& r = wp->rcNormalPosition;
+  MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  if (IsWindow(h)) ShowWindow(h, int(wp->showCmd));
+  return TRUE;
+}
+
+// ======================================================================= showing
+
+BOOL ShowWindow(HWND h, int cmd) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget) return FALSE;
+  QWidget* w = n->widget;
+  bool was = !w->isHidden();
+  if (cmd == SW_HIDE) {
+    if (was) {
+      n->Send(WM_SHOWWINDOW, FALSE, 0);
+      if (!IsWindow(h) || !n->widget) return was;
+      w->hide();
+    }
+  } else {
+    bool restoring = w->isMinimized() && cmd != SW_MINIMIZE && cmd != SW_SHOWMINIMIZED && cmd != SW_SHOWMINNOACTIVE;
+    if (restoring && !n->Send(WM_QUERYOPEN)) return was;  // the window stays minimized
+    if (!IsWindow(h) || !n->widget) return was;
+    if (!was) {
+      n->Send(WM_SHOWWINDOW, TRUE, 0);
+      if (!IsWindow(h) || !n->widget) return was;
+    }
+    bool activate = true;
+    if (w->isWindow()) {
+      activate = !(cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE) &&
+                 !(n->exStyle & WS_EX_NOACTIVATE) && !(w->windowFlags() & Qt::ToolTip);
+      w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+      if (NativeWindow* owner = N(n->parent); owner && owner->widget) {
+        w->winId();
+        QWidget* top = owner->widget->window();
+        top->winId();
+        if (w->windowHandle() && top->windowHandle()) w->windowHandle()->setTransientParent(top->windowHandle());
+      }
+    }
+    switch (cmd) {
+      case SW_MINIMIZE:
+      case SW_SHOWMINIMIZED:
+      case SW_SHOWMINNOACTIVE: w->showMinimized(); break;
+      case SW_SHOWMAXIMIZED: w->showMaximized(); break;
+      case SW_RESTORE:
+      case SW_SHOWNORMAL:
+        if (w->isMinimized() || w->isMaximized()) w->showNormal();
+        else w->show();
+        break;
+      default: w->show(); break;
+    }
+    if (w->isWindow() && activate) {
+      w->activateWindow();
+      if (CInputRouter* r = CInputRouter::Instance()) r->SetActive(h);
+    }
+  }
+  if (!IsWindow(h)) return was;
+  n->SyncGeometry();
+  return was;
+}
+
+BOOL IsWindowVisible(HWND h) {
+  NativeWindow* n = N(h);
+  return n && n->widget && n->widget->isVisible();
+}
+
+BOOL IsIconic(HWND h) {
+  NativeWindow* n = N(h);
+  return n && n->widget && n->widget->isMinimized();
+}
+
+BOOL IsZoomed(HWND h) {
+  NativeWindow* n = N(h);
+  return n && n->widget && n->widget->isMaximized();
+}
+
+BOOL EnableWindow(HWND h, BOOL enable) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget) return FALSE;
+  bool wasDisabled = (n->style & WS_DISABLED) != 0;
+  if (wasDisabled == !enable) return wasDisabled;
+  if (enable) n->style &= ~WS_DISABLED;
+  else n->style |= WS_DISABLED;
+  n->widget->setEnabled(enable != FALSE);
+  n->Send(WM_ENABLE, WPARAM(enable != FALSE), 0);
+  return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND h) {
+  NativeWindow* n = N(h);
+  return n && !(n->style & WS_DISABLED);
+}
+
+BOOL BringWindowToTop(HWND h) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget) return FALSE;
+  n->widget->raise();
+  return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND h) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget) return FALSE;
+  QWidget* top = n->widget->window();
+  top->raise();
+  top->activateWindow();
+  if (CInputRouter* r = CInputRouter::Instance()) r->SetActive(GetAncestorWindow(h));
+  return TRUE;
+}
+
+HWND GetForegroundWindow() {
+  CInputRouter* r = CInputRouter::Instance();
+  if (r && IsWindow(r->Active())) return r->Active();
+  if (QWidget* w = QApplication::activeWindow())
+    if (NativeWindow* n = NativeWindow::OfWidget(w)) return n->hwnd;
+  return nullptr;
+}
+
+HWND SetActiveWindow(HWND h) {
+  HWND old = GetForegroundWindow();
+  SetForegroundWindow(h);
+  return old;
+}
+
+HWND GetActiveWindow() { return GetForegroundWindow(); }
+
+LONG_PTR GetWindowLongPtrW(HWND h, int index) {
+  NativeWindow* n = N(h);
+  if (!n) return 0;
+  switch (index) {
+    case GWL_STYLE: {
+      DWORD s = n->style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+      if (n->widget && !n->widget->isHidden()) s |= WS_VISIBLE;
+      if (n->widget && n->widget->isMinimized()) s |= WS_MINIMIZE;
+      if (n->widget && n->widget->isMaximized()) s |= WS_MAXIMIZE;
+      return LONG_PTR(s);
+    }
+    case GWL_EXSTYLE: return LONG_PTR(n->exStyle);
+    case GWL_ID: return LONG_PTR(n->id);
+    case GWLP_USERDATA: return n->userData;
+    default: return 0;
+  }
+}
+
+LONG_PTR SetWindowLongPtrW(HWND h, int index, LONG_PTR value) {
+  NativeWindow* n = N(h);
+  if (!n) return 0;
+  LONG_PTR old = GetWindowLongPtrW(h, index);
+  switch (index) {
+    case GWL_STYLE: {
+      DWORD oldStyle = DWORD(old), oldEx = n->exStyle, s = DWORD(value);
+      n->style = s & ~WS_VISIBLE;
+      if ((s ^ oldStyle) & WS_DISABLED) {
+        n->style ^= WS_DISABLED;  // EnableWindow sets it again and tells the window
+        EnableWindow(h, !(s & WS_DISABLED));
+      }
+      if ((s ^ oldStyle) & WS_VISIBLE) ShowWindow(h, (s & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
+      if (IsWindow(h)) n->StyleChanged(oldStyle, oldEx);
+      break;
+    }
+    case GWL_EXSTYLE: {
+      DWORD oldEx = n->exStyle;
+      n->exStyle = DWORD(value);
+      if ((oldEx ^ n->exStyle) & WS_EX_TOPMOST) SetTopMost(n, (n->exStyle & WS_EX_TOPMOST) != 0);
+      n->StyleChanged(n->style, oldEx);
+      break;
+    }
+    case GWL_ID: n->id = UINT(value); break;
+    case GWLP_USERDATA: n->userData = value; break;
+    default: return 0;
+  }
+  return old;
+}
+
+// ======================================================================= tree
+
+HWND GetParent(HWND h) {
+  NativeWindow* n = N(h);
+  return n ? n->parent : nullptr;
+}
+
+HWND SetParent(HWND h, HWND parent) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget || (parent && !N(parent))) return nullptr;
+  HWND old = n->parent;
+  n->parent = parent;
+  if (n->IsChild() && !parent) n->style = (n->style & ~WS_CHILD) | WS_POPUP;
+  Rehost(n);
+  return old;
+}
+
+BOOL IsChild(HWND parent, HWND h) {
+  for (NativeWindow* c = N(h); c && c->IsChild(); c = N(c->parent))
+    if (c->parent == parent) return TRUE;
+  return FALSE;
+}
+
+HWND GetWindow(HWND h, UINT cmd) {
+  NativeWindow* n = N(h);
+  if (!n) return nullptr;
+  if (cmd == GW_CHILD) {
+    auto kids = ChildrenTopFirst(n);
+    return kids.empty() ? nullptr : kids.front()->hwnd;
+  }
+  if (cmd == GW_OWNER) return n->IsChild() ? nullptr : n->parent;
+  std::vector<NativeWindow*> siblings;
+  if (n->IsChild()) {
+    siblings = ChildrenTopFirst(N(n->parent));
+  } else {
+    siblings = TopLevels();
+    std::reverse(siblings.begin(), siblings.end());  // the newest on top
+  }
+  auto it = std::find(siblings.begin(), siblings.end(), n);
+  if (it == siblings.end()) return nullptr;
+  switch (cmd) {
+    case GW_HWNDFIRST: return siblings.front()->hwnd;
+    case GW_HWNDLAST: return siblings.back()->hwnd;
+    case GW_HWNDNEXT: return it + 1 == siblings.end() ? nullptr : (*(it + 1))->hwnd;
+    case GW_HWNDPREV: return it == siblings.begin() ? nullptr : (*(it - 1))->hwnd;
+    default: return nullptr;
+  }
+}
+
+HWND GetDlgItem(HWND dlg, int id) {
+  for (NativeWindow* n : NativeWindow::All())
+    if (n->parent == dlg && n->IsChild() && int(n->id) == id) return n->hwnd;
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND h) {
+  NativeWindow* n = N(h);
+  return n ? int(n->id) : 0;
+}
+
+HWND GetAncestorWindow(HWND h) {
+  NativeWindow* n = N(h);
+  while (n && n->IsChild() && N(n->parent)) n = N(n->parent);
+  return n ? n->hwnd : nullptr;
+}
+
+HWND ChildWindowFromPointEx(HWND h, POINT p, UINT flags) {
+  NativeWindow* n = N(h);
+  if (!n || !n->Client().contains(p.x, p.y)) return nullptr;
+  for (NativeWindow* c : ChildrenTopFirst(n)) {
+    if ((flags & CWP_SKIPINVISIBLE) && c->widget->isHidden()) continue;
+    if ((flags & CWP_SKIPDISABLED) && (c->style & WS_DISABLED)) continue;
+    if ((flags & CWP_SKIPTRANSPARENT) && (c->exStyle & WS_EX_TRANSPARENT)) continue;
+    if (c->widget->geometry().contains(p.x, p.y)) return c->hwnd;
+  }
+  return h;
+}
+
+HWND WindowFromPoint(POINT p) {
+  QPoint q(p.x, p.y);
+  NativeWindow* top = nullptr;
+  if (QWidget* w = QApplication::topLevelAt(q)) top = NativeWindow::OfWidget(w);
+  if (!top) {
+    auto tops = TopLevels();
+    for (auto it = tops.rbegin(); it != tops.rend() && !top; ++it)
+      if ((*it)->widget && (*it)->widget->isVisible() && (*it)->widget->frameGeometry().contains(q)) top = *it;
+  }
+  if (!top) return nullptr;
+  HWND cur = top->hwnd;
+  for (;;) {
+    POINT c = p;
+    ScreenToClient(cur, &c);
+    HWND next = ChildWindowFromPointEx(cur, c, CWP_SKIPINVISIBLE);
+    if (!next || next == cur) return cur;
+    cur = next;
+  }
+}
+
+HWND FindWindowW(const WCHAR* className, const WCHAR* title) {
+  for (NativeWindow* n : TopLevels()) {
+    if (className && n->cls.name.CompareNoCase(className) != 0) continue;
+    if (title && n->text != title) continue;
+    return n->hwnd;
+  }
+  return nullptr;
+}
+
+BOOL EnumWindows(WNDENUMPROC fn, LPARAM lParam) {
+  for (NativeWindow* n : TopLevels())
+    if (IsWindow(n->hwnd) && !fn(n->hwnd, lParam)) return FALSE;
+  return TRUE;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM lParam) {
+  std::vector<HWND> all;
+  for (NativeWindow* n : NativeWindow::All())
+    if (IsChild(parent, n->hwnd)) all.push_back(n->hwnd);
+  for (HWND h : all)
+    if (IsWindow(h) && !fn(h, lParam)) return FALSE;
+  return TRUE;
+}
+
+// ======================================================================= text
+
+BOOL SetWindowTextW(HWND h, const WCHAR* text) {
+  if (!IsWindow(h)) return FALSE;
+  SendMessageW(h, WM_SETTEXT, 0, LPARAM(text ? text : u""));
+  return TRUE;
+}
+
+int GetWindowTextW(HWND h, WCHAR* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = 0;
+  return int(SendMessageW(h, WM_GETTEXT, WPARAM(size), LPARAM(buffer)));
+}
+
+int GetWindowTextLengthW(HWND h) { return int(SendMessageW(h, WM_GETTEXTLENGTH, 0, 0)); }
+
+CString GetWindowCString(HWND h) {
+  int len = GetWindowTextLengthW(h);
+  if (len <= 0) return CString();
+  std::u16string buf(std::size_t(len) + 1, u'\0');
+  int got = GetWindowTextW(h, buf.data(), len + 1);
+  buf.resize(std::size_t(std::max(got, 0)));
+  return CString(std::move(buf));
+}
+
+BOOL SetDlgItemTextW(HWND dlg, int id, const WCHAR* text) { return SetWindowTextW(GetDlgItem(dlg, id), text); }
+
+UINT GetDlgItemTextW(HWND dlg, int id, WCHAR* buffer, int size) {
+  return UINT(GetWindowTextW(GetDlgItem(dlg, id), buffer, size));
+}
+
+// ======================================================================= painting
+
+BOOL InvalidateRect(HWND h, const RECT* rc, BOOL erase) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget) return FALSE;
+  QRegion area = rc ? QRegion(ToQRect(*rc)) : QRegion(n->Client());
+  if (n->IsQtControl()) n->widget->update(area);
+  else n->Invalidate(area, erase != FALSE);
+  return TRUE;
+}
+
+BOOL InvalidateRgn(HWND h, HRGN rgn, BOOL erase) {
+  NativeWindow* n = N(h);
+  if (!n) return FALSE;
+  if (!rgn) return InvalidateRect(h, nullptr, erase);
+  auto r = vgdi::RegionOf(rgn);
+  if (!r) return FALSE;
+  if (n->IsQtControl()) n->widget->update(r->region);
+  else n->Invalidate(r->region, erase != FALSE);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND h, const RECT* rc) {
+  NativeWindow* n = N(h);
+  if (!n) return FALSE;
+  n->Validate(rc ? QRegion(ToQRect(*rc)) : QRegion(n->Client()));
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND h) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget) return FALSE;
+  n->PaintNow();
+  if (IsWindow(h) && n->widget) n->widget->update();
+  return TRUE;
+}
+
+BOOL RedrawWindow(HWND h, const RECT* rc, HRGN rgn, UINT flags) {
+  NativeWindow* n = N(h);
+  if (!n) return FALSE;
+  if (flags & RDW_INVALIDATE) {
+    if (rgn) InvalidateRgn(h, rgn, (flags & RDW_ERASE) != 0);
+    else InvalidateRect(h, rc, (flags & RDW_ERASE) != 0);
+  }
+  if (flags & RDW_VALIDATE) ValidateRect(h, rc);
+  if (flags & RDW_ALLCHILDREN) {
+    for (NativeWindow* c : ChildrenTopFirst(n)) RedrawWindow(c->hwnd, nullptr, nullptr, flags);
+  }
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(h);
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND h, RECT* rc, BOOL) {
+  NativeWindow* n = N(h);
+  if (!n) return FALSE;
+  if (rc) *rc = n->invalid.isEmpty() ? RECT{} : ToRect(n->invalid.boundingRect());
+  return !n->invalid.isEmpty();
+}
+
+HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
+  NativeWindow* n = N(h);
+  if (!n || !ps) return nullptr;
+  ps->rcPaint = n->BeginPaint();
+  ps->fErase = FALSE;
+  ps->hdc = CreateSurfaceDC(n, true);
+  IntersectClipRect(ps->hdc, ps->rcPaint.left, ps->rcPaint.top, ps->rcPaint.right, ps->rcPaint.bottom);
+  return ps->hdc;
+}
+
+BOOL EndPaint(HWND h, const PAINTSTRUCT* ps) {
+  NativeWindow* n = N(h);
+  if (ps) DeleteDC(ps->hdc);
+  if (n) n->EndPaint();
+  return TRUE;
+}
+
+HDC GetDC(HWND h) {
+  if (!h) return GetScreenDC();
+  NativeWindow* n = N(h);
+  return n ? CreateSurfaceDC(n, false) : nullptr;
+}
+
+HDC GetWindowDC(HWND h) { return GetDC(h); }
+
+int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc) ? 1 : 0; }
+
+Gdiplus::Graphics::Graphics(HWND hwnd, BOOL) : dc_(GetDC(hwnd)), ownedDc_(dc_) {}
+
+Gdiplus::Graphics::~Graphics() {
+  if (ownedDc_) ReleaseDC(nullptr, ownedDc_);
+}
+
+// ======================================================================= shape and alpha
+
+BOOL SetLayeredWindowAttributes(HWND h, COLORREF key, BYTE alpha, DWORD flags) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget) return FALSE;
+  n->exStyle |= WS_EX_LAYERED;
+  if (flags & LWA_ALPHA) {
+    n->alpha = alpha;
+    if (n->widget->isWindow()) n->widget->setWindowOpacity(alpha / 255.0);
+  }
+  n->colorKeyed = (flags & LWA_COLORKEY) != 0;
+  n->colorKey = key;
+  if (n->colorKeyed) {
+    n->PaintNow();
+    if (IsWindow(h)) n->ApplyColorKeyMask();
+  } else if (n->shaped) {
+    n->widget->setMask(n->shape);
+  } else {
+    n->widget->clearMask();
+  }
+  return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND h, COLORREF* key, BYTE* alpha, DWORD* flags) {
+  NativeWindow* n = N(h);
+  if (!n || !(n->exStyle & WS_EX_LAYERED)) return FALSE;
+  if (key) *key = n->colorKey;
+  if (alpha) *alpha = n->alpha;
+  if (flags) *flags = (n->colorKeyed ? LWA_COLORKEY : 0) | (n->alpha != 255 ? LWA_ALPHA : 0);
+  return TRUE;
+}
+
+int SetWindowRgn(HWND h, HRGN rgn, BOOL) {
+  NativeWindow* n = N(h);
+  if (!n || !n->widget) return 0;
+  if (!rgn) {
+    n->shaped = false;
+    n->shape = QRegion();
+    if (n->colorKeyed) n->ApplyColorKeyMask();
+    else n->widget->clearMask();
+    return 1;
+  }
+  auto r = vgdi::RegionOf(rgn);
+  if (!r) return 0;
+  n->shaped = true;
+  n->shape = r->region;
+  if (n->colorKeyed) n->ApplyColorKeyMask();
+  else n->widget->setMask(n->shape);
+  // The window owns the region now; one a C++ object owns is left to it.
+  if (!vgdi::AttachedOwner(rgn)) DeleteObject(rgn);
+  return 1;
+}
+
+int GetWindowRgn(HWND h, HRGN rgn) {
+  NativeWindow* n = N(h);
+  auto r = vgdi::RegionOf(rgn);
+  if (!n || !r || !n->shaped) return ERROR;
+  r->region = n->shape;
+  return n->shape.rectCount() > 1 ? COMPLEXREGION : n->shape.isEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
+// ======================================================================= input
+
+HWND SetFocus(HWND h) {
+  CInputRouter::Install();
+  CInputRouter* r = CInputRouter::Instance();
+  return r ? r->SetFocusTo(h) : nullptr;
+}
+
+HWND GetFocus() {
+  CInputRouter* r = CInputRouter::Instance();
+  return r ? r->Focus() : nullptr;
+}
+
+HWND SetCapture(HWND h) {
+  CInputRouter::Install();
+  CInputRouter* r = CInputRouter::Instance();
+  return r ? r->SetCaptureTo(h) : nullptr;
+}
+
+BOOL ReleaseCapture() {
+  CInputRouter* r = CInputRouter::Instance();
+  return r ? r->ReleaseCaptureNow() : TRUE;
+}
+
+HWND GetCapture() {
+  CInputRouter* r = CInputRouter::Instance();
+  return r ? r->Capture() : nullptr;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
+  CInputRouter* r = CInputRouter::Instance();
+  if (!tme || !r) return FALSE;
+  return r->TrackLeave(*tme);
+}
+
+// ======================================================================= scroll information
+
+int SetScrollInfo(HWND h, int bar, const SCROLLINFO* si, BOOL) {
+  NativeWindow* n = N(h);
+  SCROLLINFO* cur = n ? n->ScrollInfo(bar) : nullptr;
+  if (!cur || !si) return 0;
+  if (si->fMask & SIF_RANGE) cur->nMin = si->nMin, cur->nMax = si->nMax;
+  if (si->fMask & SIF_PAGE) cur->nPage = si->nPage;
+  if (si->fMask & SIF_POS) cur->nPos = si->nPos;
+  int span = cur->nMax - cur->nMin + 1;
+  cur->nPage = UINT(std::clamp<long long>(cur->nPage, 0, std::max(span, 0)));
+  int maxPos = cur->nMax - std::max(int(cur->nPage) - 1, 0);
+  cur->nPos = std::clamp(cur->nPos, cur->nMin, std::max(cur->nMin, maxPos));
+  n->ScrollInfoChanged(bar);
+  return cur->nPos;
+}
+
+BOOL GetScrollInfo(HWND h, int bar, SCROLLINFO* si) {
+  NativeWindow* n = N(h);
+  SCROLLINFO* cur = n ? n->ScrollInfo(bar) : nullptr;
+  if (!cur || !si) return FALSE;
+  if (si->fMask & SIF_RANGE) si->nMin = cur->nMin, si->nMax = cur->nMax;
+  if (si->fMask & SIF_PAGE) si->nPage = cur->nPage;
+  if (si->fMask & SIF_POS) si->nPos = cur->nPos;
+  if (si->fMask & SIF_TRACKPOS) si->nTrackPos = cur->nTrackPos;
+  return TRUE;
+}
+
+int SetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
+  int old = GetScrollPos(h, bar);
+  SCROLLINFO si;
+  si.fMask = SIF_POS;
+  si.nPos = pos;
+  SetScrollInfo(h, bar, &si, redraw);
+  return old;
+}
+
+int GetScrollPos(HWND h, int bar) {
+  SCROLLINFO si;
+  si.fMask = SIF_POS;
+  return GetScrollInfo(h, bar, &si) ? si.nPos : 0;
+}
+
+BOOL SetScrollRange(HWND h, int bar, int minPos, int maxPos, BOOL redraw) {
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE;
+  si.nMin = minPos, si.nMax = maxPos;
+  NativeWindow* n = N(h);
+  if (!n || !n->ScrollInfo(bar)) return FALSE;
+  SetScrollInfo(h, bar, &si, redraw);
+  return TRUE;
+}
+
+BOOL GetScrollRange(HWND h, int bar, int* minPos, int* maxPos) {
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE;
+  if (!GetScrollInfo(h, bar, &si)) return FALSE;
+  if (minPos) *minPos = si.nMin;
+  if (maxPos) *maxPos = si.nMax;
+  return TRUE;
+}
+
+BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
+  if (bar == SB_CTL) return ShowWindow(h, show ? SW_SHOWNA : SW_HIDE), TRUE;
+  return IsWindow(h);  // a window's own bars are kept without being shown
+}
+
+// ======================================================================= CWnd
+
+CWnd::~CWnd() {
+  NativeWindow* n = N(m_hWnd);
+  if (!n || n->wnd != this) return;
+  ::DestroyWindow(m_hWnd);
+  // Being destroyed already (a handler deleted its own object): cut the link.
+  if (NativeWindow* still = N(m_hWnd); still && still->wnd == this) still->wnd = nullptr;
+}
+
+CWnd* CWnd::FromHandle(HWND h) {
+  if (!h) return nullptr;
+  if (NativeWindow* n = N(h)) {
+    if (n->wnd) return n->wnd;
+    if (!n->temp) {
+      n->temp.reset(n->MakeWrapper());
+      n->temp->m_hWnd = h;
+    }
+    return n->temp.get();
+  }
+  if (!IsWindow(h)) return nullptr;
+  // A window of the message layer that is no CWnd (a test recorder): a plain wrapper.
+  static std::map<HWND, std::unique_ptr<CWnd>> foreign;
+  std::erase_if(foreign, [](auto& kv) {
+    if (IsWindow(kv.first)) return false;
+    kv.second->m_hWnd = nullptr;
+    return true;
+  });
+  auto& w = foreign[h];
+  if (!w) w.reset(new CWnd), w->m_hWnd = h;
+  return w.get();
+}
+
+CWnd* CWnd::FromHandlePermanent(HWND h) {
+  NativeWindow* n = N(h);
+  return n ? n->wnd : nullptr;
+}
+
+BOOL CWnd::Attach(HWND h) { return SubclassWindow(h); }
+
+HWND CWnd::Detach() { return UnsubclassWindow(); }
+
+BOOL CWnd::SubclassWindow(HWND h) {
+  NativeWindow* n = N(h);
+  if (!n || n->wnd || (m_hWnd && IsWindow(m_hWnd))) return FALSE;
+  n->wnd = this;
+  m_hWnd = h;
+  return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+  return parent ? SubclassWindow(::GetDlgItem(parent->m_hWnd, int(id))) : FALSE;
+}
+
+HWND CWnd::UnsubclassWindow() {
+  HWND h = m_hWnd;
+  if (NativeWindow* n = N(h); n && n->wnd == this) n->wnd = nullptr;
+  m_hWnd = nullptr;
+  return h;
+}
+
+BOOL CWnd::Create(const WCHAR* className, const WCHAR* windowName, DWORD style, const RECT& rect, CWnd* parent,
+                  UINT id, void* context) {
+  return CreateEx(0, className, windowName, style, rect, parent, id, context);
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowName, DWORD style, const RECT& rect,
+                    CWnd* parent, UINT id, void* param) {
+  return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
+                  rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, id, param);
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowName, DWORD style, int x, int y, int w,
+                    int h, HWND parent, UINT id, void* param) {
+  if (m_hWnd && IsWindow(m_hWnd)) return FALSE;
+  m_hWnd = nullptr;
+  HWND made = CreateNativeWindow(exStyle, className, windowName, style, x, y, w, h, parent, id, param, this);
+  return made != nullptr;
+}
+
+BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
+
+void CWnd::AfterNcDestroy() {
+  m_hWnd = nullptr;
+  PostNcDestroy();
+}
+
+LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  MessageScope scope(m_hWnd, msg, wParam, lParam);
+  LRESULT result = 0;
+  if (!OnWndMsg(msg, wParam, lParam, &result)) result = DefWindowProc(msg, wParam, lParam);
+  return result;
+}
+
+BOOL CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  LRESULT r = 0;
+  switch (msg) {
+    case WM_COMMAND:
+      if (!OnCommand(wParam, lParam)) return FALSE;
+      *result = 0;
+      return TRUE;
+    case WM_NOTIFY:
+      if (!OnNotify(wParam, lParam, &r)) return FALSE;
+      *result = r;
+      return TRUE;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+      HWND ctl = HWND(lParam);
+      CWnd* child = ctl != m_hWnd ? FromHandlePermanent(ctl) : nullptr;
+      if (child && child->OnChildNotify(msg, wParam, lParam, &r)) {
+        *result = r;
+        return TRUE;
+      }
+      *result = LRESULT(OnCtlColor(CDC::FromHandle(HDC(wParam)), FromHandle(ctl), msg - WM_CTLCOLORMSGBOX));
+      return TRUE;
+    }
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM: {
+      HWND item = nullptr;
+      if (msg == WM_DRAWITEM) {
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (dis && dis->CtlType != ODT_MENU) item = dis->hwndItem;
+      } else if (auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam); mis && mis->CtlType != ODT_MENU) {
+        item = ::GetDlgItem(m_hWnd, int(mis->CtlID));
+      }
+      CWnd* child = FromHandlePermanent(item);
+      if (child && child->OnChildNotify(msg, wParam, lParam, &r)) {
+        *result = TRUE;
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+      CWnd* child = lParam ? FromHandlePermanent(HWND(lParam)) : nullptr;
+      if (child && child->OnChildNotify(msg, wParam, lParam, &r)) {
+        *result = r;
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  NativeWindow* n = N(m_hWnd);
+  if (!n) return 0;
+  return n->cls.proc ? n->cls.proc(m_hWnd, msg, wParam, lParam) : n->DefProc(msg, wParam, lParam);
+}
+
+LRESULT CWnd::Default() {
+  for (CurrentMessage* c = g_current; c; c = c->outer)
+    if (c->msg.hwnd == m_hWnd) return DefWindowProc(c->msg.message, c->msg.wParam, c->msg.lParam);
+  return 0;
+}
+
+const MSG* CWnd::GetCurrentMessage() const {
+  for (CurrentMessage* c = g_current; c; c = c->outer)
+    if (c->msg.hwnd == m_hWnd) return &c->msg;
+  return nullptr;
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg) {
+  for (HWND h = msg->hwnd; h; h = ::GetParent(h)) {
+    if (CWnd* w = FromHandlePermanent(h)) {
+      if (w->PreTranslateMessage(msg)) return TRUE;
+    }
+    if (h == stop) break;
+  }
+  return FALSE;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HWND ctl = HWND(lParam)) {
+    CWnd* child = FromHandlePermanent(ctl);
+    LRESULT r = 0;
+    if (child && child != this && child->OnChildNotify(WM_COMMAND, wParam, lParam, &r)) return TRUE;
+  }
+  return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr, nullptr);
+}
+
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+  if (!hdr) return FALSE;
+  CWnd* child = FromHandlePermanent(hdr->hwndFrom);
+  if (child && child != this && child->OnChildNotify(WM_NOTIFY, wParam, lParam, result)) return TRUE;
+  return FALSE;
+}
+
+BOOL CWnd::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  return ReflectChildNotify(msg, wParam, lParam, result);
+}
+
+BOOL CWnd::ReflectChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  LRESULT r = 0;
+  if (!OnWndMsg(WM_REFLECT_BASE + msg, wParam, lParam, &r)) return FALSE;
+  if (result) *result = r;
+  return TRUE;
+}
+
+HBRUSH CWnd::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
+  return HBRUSH(DefWindowProc(WM_CTLCOLORMSGBOX + ctlColor, WPARAM(dc ? dc->m_hDC : nullptr),
+                              LPARAM(wnd ? wnd->m_hWnd : nullptr)));
+}
+
+BOOL CWnd::UpdateData(BOOL saveAndValidate) {
+  CDataExchange dx(this, saveAndValidate);
+  try {
+    DoDataExchange(&dx);
+  } catch (const DataExchangeFailure&) {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+QImage* CWnd::BackBuffer() {
+  NativeWindow* n = N(m_hWnd);
+  return n ? n->BackBuffer() : nullptr;
+}
+
+void CWnd::RequestUpdate(const RECT& rc) {
+  if (NativeWindow* n = N(m_hWnd)) n->RequestUpdate(rc);
+}
+
+RECT CWnd::BeginPaint() {
+  NativeWindow* n = N(m_hWnd);
+  return n ? n->BeginPaint() : RECT{};
+}
+
+void CWnd::EndPaint() {
+  if (NativeWindow* n = N(m_hWnd)) n->EndPaint();
+}
+
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags) {
+  DWORD old = GetStyle(), style = (old & ~remove) | add;
+  if (style == old) return FALSE;
+  SetWindowLongPtrW(m_hWnd, GWL_STYLE, LONG_PTR(style));
+  if (swpFlags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, swpFlags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
+}
+
+BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags) {
+  DWORD old = GetExStyle(), style = (old & ~remove) | add;
+  if (style == old) return FALSE;
+  SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, LONG_PTR(style));
+  if (swpFlags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, swpFlags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
+}
+
+int CWnd::SetDlgCtrlID(int id) { return int(SetWindowLongPtrW(m_hWnd, GWL_ID, id)); }
+
+BOOL CWnd::SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags) {
+  return ::SetWindowPos(m_hWnd, after ? after->m_hWnd : nullptr, x, y, cx, cy, flags);
+}
+
+void CWnd::ScreenToClient(RECT* rc) const { ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(rc), 2); }
+
+void CWnd::ClientToScreen(RECT* rc) const { ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(rc), 2); }
+
+void CWnd::CenterWindow(CWnd* alternate) {
+  NativeWindow* n = N(m_hWnd);
+  if (!n || !n->widget) return;
+  RECT mine{};
+  ::GetWindowRect(m_hWnd, &mine);
+  RECT area = ToRect(ScreenRect());
+  HWND over = alternate ? alternate->m_hWnd : n->parent;
+  if (over && IsWindow(over)) ::GetWindowRect(over, &area);
+  int w = mine.right - mine.left, h = mine.bottom - mine.top;
+  POINT p{(area.left + area.right - w) / 2, (area.top + area.bottom - h) / 2};
+  if (n->IsChild()) ::ScreenToClient(n->parent, &p);
+  ::MoveWindow(m_hWnd, p.x, p.y, w, h, TRUE);
+}
+
+int CWnd::GetDlgItemText(int id, CString& text) const {
+  text = GetWindowCString(::GetDlgItem(m_hWnd, id));
+  return text.GetLength();
+}
+
+void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned) {
+  CString s;
+  if (isSigned) s.Format(u"%d", int(value));
+  else s.Format(u"%u", value);
+  SetDlgItemText(id, s);
+}
+
+UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const {
+  CString s;
+  GetDlgItemText(id, s);
+  s.Trim();
+  long long v = 0;
+  bool neg = false, ok = false;
+  int i = 0;
+  if (isSigned && i < s.GetLength() && s[i] == u'-') neg = true, ++i;
+  for (; i < s.GetLength() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+    v = v * 10 + (s[i] - u'0');
+    ok = true;
+    if (v > 0xFFFFFFFFLL) ok = false;
+  }
+  ok = ok && i == s.GetLength() && (isSigned ? v <= (neg ? 0x80000000LL : 0x7FFFFFFFLL) : true);
+  if (translated) *translated = ok;
+  if (!ok) return 0;
+  return neg ? UINT(-v) : UINT(v);
+}
+
+BOOL CheckDlgButton(HWND dlg, int id, UINT check) {
+  HWND button = GetDlgItem(dlg, id);
+  if (!button) return FALSE;
+  SendMessageW(button, BM_SETCHECK, check, 0);
+  return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dlg, int id) { return UINT(SendMessageW(GetDlgItem(dlg, id), BM_GETCHECK, 0, 0)); }
+
+void CWnd::CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
+
+UINT CWnd::IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
+
+void CWnd::CheckRadioButton(int first, int last, int check) {
+  for (int id = first; id <= last; ++id) CheckDlgButton(id, id == check ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CWnd::SetFont(CFont* font, BOOL redraw) { SendMessage(WM_SETFONT, WPARAM(font ? font->m_hObject : nullptr), redraw); }
+
+CFont* CWnd::GetFont() const {
+  HFONT f = HFONT(SendMessage(WM_GETFONT));
+  return f ? CFont::FromHandle(f) : nullptr;
+}
+
+void CWnd::InvalidateRgn(CRgn* rgn, BOOL erase) { ::InvalidateRgn(m_hWnd, rgn ? rgn->m_hObject : nullptr, erase); }
+
+BOOL CWnd::RedrawWindow(const RECT* rc, CRgn* rgn, UINT flags) {
+  return ::RedrawWindow(m_hWnd, rc, rgn ? rgn->m_hObject : nullptr, flags);
+}
+
+CDC* CWnd::GetDC() { return new CClientDC(this); }
+
+CDC* CWnd::GetWindowDC() { return new CWindowDC(this); }
+
+int CWnd::ReleaseDC(CDC* dc) {
+  delete dc;
+  return 1;
+}
+
+BOOL CWnd::GetScrollInfo(int bar, SCROLLINFO* si, UINT mask) const {
+  if (!si) return FALSE;
+  si->fMask = mask;
+  return ::GetScrollInfo(m_hWnd, bar, si);
+}

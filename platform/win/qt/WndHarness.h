@@ -1,0 +1,18 @@
+// The headless harness: renders any window with its children into an image or a PNG file,
+// for tests of the program's windows under QT_QPA_PLATFORM=offscreen.
+#pragma once
+
+#include <string>
+
+#include "platform/win/qt/Wnd.h"
+
+class QImage;
+
+// The window as it would show: its painting (WM_ERASEBKGND, WM_PAINT) and its children.
+// A null image for a dead handle.
+QImage RenderWindow(HWND h);
+// Writes RenderWindow to `path` (folders made as needed); FALSE when it could not.
+bool RenderWindowToPng(HWND h, const std::string& path);
+inline bool RenderWindowToPng(CWnd* wnd, const std::string& path) {
+  return wnd && RenderWindowToPng(wnd->m_hWnd, path);
+}

@@ -1,0 +1,86 @@
+#include "platform/wire/Frame.h"
+
+#include <cstring>
+
+namespace wire {
+
+namespace {
+
+void PutU16(std::uint8_t* p, WORD v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+}
+
+void PutU32(std::uint8_t* p, DWORD v) {
+  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
+}
+
+WORD GetU16(const std::uint8_t* p) { return WORD(p[0] | (p[1] << 8)); }
+
+DWORD GetU32(const std::uint8_t* p) {
+  return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
+}
+
+}  // namespace
+
+void WriteFrameHeader(const FrameHeader& header, std::uint8_t out[kFrameHeaderSize]) {
+  PutU32(out, header.length);
+  PutU16(out + 4, header.command);
+  PutU16(out + 6, header.flags);
+  PutU32(out + 8, header.sequence);
+}
+
+FrameHeader ReadFrameHeader(const std::uint8_t in[kFrameHeaderSize]) {
+  FrameHeader h;
+  h.length = GetU32(in);
+  h.command = GetU16(in + 4);
+  h.flags = GetU16(in + 6);
+  h.sequence = GetU32(in + 8);
+  return h;
+}
+
+bool EncodeFrame(WORD command, WORD flags, DWORD sequence, const std::uint8_t* payload, std::size_t size,
+                 std::vector<std::uint8_t>* out) {
+  if (size > kMaxFramePayload) return false;
+  out->resize(kFrameHeaderSize + size);
+  WriteFrameHeader({DWORD(size), command, flags, sequence}, out->data());
+  if (size) std::memcpy(out->data() + kFrameHeaderSize, payload, size);
+  return true;
+}
+
+void FrameAssembler::Feed(const std::uint8_t* data, std::size_t size) {
+  if (failed_ || !size) return;
+  // Drop what was handed out before the buffer grows again.
+  if (start_ && start_ * 2 >= buf_.size()) {
+    buf_.erase(buf_.begin(), buf_.begin() + std::ptrdiff_t(start_));
+    start_ = 0;
+  }
+  buf_.insert(buf_.end(), data, data + size);
+}
+
+FrameAssembler::Result FrameAssembler::Next(Frame* out) {
+  if (failed_) return Result::kTooLarge;
+  if (Pending() < kFrameHeaderSize) return Result::kNeedMore;
+  const FrameHeader h = ReadFrameHeader(buf_.data() + start_);
+  if (h.length > kMaxFramePayload) {
+    failed_ = true;
+    buf_.clear();
+    buf_.shrink_to_fit();
+    start_ = 0;
+    return Result::kTooLarge;
+  }
+  if (Pending() - kFrameHeaderSize < h.length) return Result::kNeedMore;
+  const std::uint8_t* p = buf_.data() + start_ + kFrameHeaderSize;
+  out->command = h.command;
+  out->flags = h.flags;
+  out->sequence = h.sequence;
+  out->payload.assign(p, p + h.length);
+  start_ += kFrameHeaderSize + h.length;
+  if (start_ == buf_.size()) {
+    buf_.clear();
+    start_ = 0;
+  }
+  return Result::kFrame;
+}
+
+}  // namespace wire

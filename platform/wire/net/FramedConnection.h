@@ -1,0 +1,99 @@
+// FramedConnection: one TCP connection that carries frames (Frame.h), run on an IoThread: resolve
+// and connect with a time-out, send frames in order, cut what arrives into frames, and report
+// events. The session library, the market-data libraries and the demo broker all use it.
+//
+// Events run on the I/O thread, one at a time, and only for the current generation: Connect and
+// Close each start a new one, so once they return nothing of an earlier connection is delivered.
+// Called on any other thread they first wait for an event in progress to return, so an event must
+// never wait for the thread that closes (events should only store and post; in particular the
+// closing thread must hold no lock an event takes). On the I/O thread itself (inside an event) they
+// do not wait: the event in progress is the caller.
+//
+// To give up a connection from inside its own frame event (a payload that does not decode, say),
+// Close() it and report the loss yourself: no event follows a Close.
+//
+// Use, for a client (a server takes its connections from FramedListener instead):
+//   wire::IoThread io;                       // owned with the connection; outlives it
+//   auto conn = wire::FramedConnection::Create(io, {.connected = ..., .connectFailed = ...,
+//                                                   .frame = ..., .closed = ...});
+//   io.Start();
+//   conn->Connect("127.0.0.1", port, std::chrono::seconds(10));
+//   ... conn->Send(command, 0, sequence, payload) once connected ...
+//   conn->Close(); io.Stop();                // nothing arrives after either returns
+// A request made before the connection is up is refused by Send (false): queue it yourself if it
+// must wait for the connect.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/wire/Frame.h"
+#include "platform/wire/net/CallbackGate.h"
+#include "platform/wire/net/IoThread.h"
+
+namespace wire {
+
+struct AcceptedSocket;  // a socket the listener accepted (Asio side)
+
+class FramedConnection : public std::enable_shared_from_this<FramedConnection> {
+ public:
+  struct Events {
+    std::function<void()> connected;
+    // The connect did not succeed: resolution failed, refused, time-out, or FailConnect.
+    std::function<void(const std::string& why)> connectFailed;
+    // One whole frame, in arrival order. `frame` may be moved from.
+    std::function<void(Frame& frame)> frame;
+    // An established connection ended: closed by the peer, a read or write error, or a frame above
+    // the size limit (which is never read).
+    std::function<void(const std::string& why)> closed;
+  };
+
+  static std::shared_ptr<FramedConnection> Create(IoThread& io, Events events);
+  ~FramedConnection();
+
+  // Ends any earlier connection and connects to host:port on the I/O thread (name resolution too);
+  // reports connected or connectFailed, the latter when nothing answers within `timeout`. Returns
+  // at once.
+  void Connect(const std::string& host, WORD port, std::chrono::milliseconds timeout);
+  // Ends any earlier connection and reports connectFailed(why) on the I/O thread, as a failed
+  // connect would, without touching the network.
+  void FailConnect(const std::string& why);
+  // Queues one frame for sending, after the frames queued before. False, nothing sent, when not
+  // connected or the payload is above the limit.
+  bool Send(WORD command, WORD flags, DWORD sequence, const std::vector<std::uint8_t>& payload);
+  // Ends the connection; no event of it arrives after the return.
+  void Close();
+  bool IsConnected() const;
+
+ private:
+  friend class FramedListener;
+  struct Link;
+  struct Endpoints;  // where to connect (Asio side)
+
+  FramedConnection(IoThread& io, Events events);
+  CallbackGate::Generation NewGeneration();
+  // An accepted socket becomes this connection's (Send works from here on); reading starts with
+  // StartAdopted once its events are known.
+  void Adopt(AcceptedSocket& accepted);
+  void StartAdopted(Events events);
+  void StartConnect(CallbackGate::Generation gen, const std::string& host, WORD port,
+                    std::chrono::milliseconds timeout);
+  void ConnectTo(const std::shared_ptr<Link>& link, const Endpoints& endpoints);
+  void StartRead(const std::shared_ptr<Link>& link);
+  void StartWrite(const std::shared_ptr<Link>& link);
+  void Fail(const std::shared_ptr<Link>& link, const std::string& why);
+  void Lost(const std::shared_ptr<Link>& link, const std::string& why);
+  void ShutLink();
+
+  IoThread& io_;
+  Events events_;  // set before the first event, then read on the I/O thread only
+  CallbackGate gate_;
+  std::atomic<CallbackGate::Generation> connectedGen_{0};  // the generation that is connected, 0 none
+  std::shared_ptr<Link> link_;  // I/O thread only
+};
+
+}  // namespace wire

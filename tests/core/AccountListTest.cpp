@@ -1,0 +1,182 @@
+// The remembered accounts of UserData/User.ini: the one-time move of the old per-environment
+// lists into [account], recording a login, removing an account, and the readers and writers.
+#include <string>
+#include <vector>
+
+#include "ConfigFixture.h"
+#include "core/AccountRecord.h"
+
+namespace {
+
+class AccountListTest : public ConfigTest {
+ protected:
+  void UserIni(const std::string& text) const { home.Write("UserData/User.ini", text); }
+  std::string UserIni() const { return home.Read("UserData/User.ini"); }
+  // The account of the current login as CConfig and the login's web client hold it.
+  void Login(const char16_t* account, int remember, const char16_t* password = u"abc123") {
+    identity.userName = account;
+    identity.password = password;
+    SetLoginIdentity(&identity);
+    config()->SetLoginAccount(account, u"", remember);
+  }
+
+  FakeLoginIdentity identity;
+};
+
+std::vector<std::u16string> Names(const AccountList& list) {
+  std::vector<std::u16string> names;
+  for (const auto& r : list) names.push_back(r.name.Str());
+  return names;
+}
+
+TEST_F(AccountListTest, LoadMovesTheOldListsIntoAccountOnce) {
+  // [REAL] is the header of the real list: the same section as [Real]. Its second record has
+  // an empty name; carol's time needs more than 32 bits; dave and bob share a time, and the
+  // demo list is read first.
+  UserIni(Fixture("user-legacy.ini"));
+  EXPECT_TRUE(config()->Load());
+  EXPECT_EQ(UserIni(), Fixture("user-legacy-migrated.ini"));
+  EXPECT_TRUE(config()->Load());
+  EXPECT_EQ(UserIni(), Fixture("user-legacy-migrated.ini"));
+
+  AccountList list;
+  LoadAccountList(list);
+  EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"carol", u"alice", u"dave", u"bob"}));
+  EXPECT_EQ(list[0], (AccountRecord{u"carol", 1, 0, 1, 5000000000LL, u"FEDCBA9876543210"}));
+}
+
+TEST_F(AccountListTest, AccountSectionWinsAndSortsNewestFirstKeepingTiesInFileOrder) {
+  UserIni(
+      "[Real]\ncount=1\nname1=old\nLastTime1=9999999999\n"
+      "[account]\ncount=5\nname1=a\nlasttime1=10\nname2=b\nlasttime2=30\nname3=\nlasttime3=99\n"
+      "name4=c\nlasttime4=10\ncheck4=7\nname5=d\nlasttime5=-1\n");
+  AccountList list(1);
+  list[0].name = u"stale";
+  LoadAccountList(list);
+  EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"b", u"a", u"c", u"d"}));
+  EXPECT_EQ(list[2].check, 1);
+}
+
+TEST_F(AccountListTest, AccountExistsComparesNamesExactlyAndSeesThemAll) {
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += "[a-long-section-name-" + std::to_string(i) + "]\n";
+  struct Case {
+    const char* file;  // null: no file
+    bool exists;
+  } cases[] = {
+      {nullptr, false},
+      {"[account]\ncount=0\n", true},
+      {"[Account]\ncount=0\n", false},
+      {"[accounts]\n", false},
+  };
+  for (const auto& c : cases) {
+    home.Write("x.ini", c.file ? c.file : "");
+    if (!c.file) std::filesystem::remove(home.Path("x.ini"));
+    EXPECT_EQ(AccountExists(Path("x.ini"), u"account"), c.exists) << (c.file ? c.file : "(none)");
+  }
+  // Beyond what a fixed buffer of section names would hold: Load must not move the old lists
+  // in again over [account].
+  const std::string file = many + "[Demo]\ncount=1\nname1=old\n[account]\ncount=1\nname1=kept\n";
+  UserIni(file);
+  EXPECT_TRUE(AccountExists(GetUserIniPath(), u"account"));
+  config()->Load();
+  EXPECT_EQ(UserIni(), file);
+}
+
+TEST_F(AccountListTest, SaveAccountsUpdatesOrAppendsTheLogin) {
+  vclock::SetTestClock(5000000000123LL);  // 5000000000 s: beyond 32 bits
+  SetLanguage(2);
+  const std::string two = "[INFO]\nnStyle=1\n[account]\ncount=2\nname1=alice\nlasttime1=1\nname2=bob\nlasttime2=2\n";
+  struct Case {
+    const char* name;
+    const char16_t* user;
+    int remember;
+    std::string want;
+  } cases[] = {
+      {"same name, remembered", u"bob", 1,
+       "[INFO]\nnStyle=1\n[account]\ncount=2\nname1=alice\nlasttime1=1\nname2=bob\nlasttime2=5000000000\n"
+       "lang2=2\nstyle2=1\ncheck2=1\nencrypt2=7E75EAF2E7B65B66\n"},
+      {"same name, not remembered: no password kept", u"bob", 0,
+       "[INFO]\nnStyle=1\n[account]\ncount=2\nname1=alice\nlasttime1=1\nname2=bob\nlasttime2=5000000000\n"
+       "lang2=2\nstyle2=1\ncheck2=0\nencrypt2=\n"},
+      {"differs in case: appended", u"Bob", 5,
+       "[INFO]\nnStyle=1\n[account]\ncount=3\nname1=alice\nlasttime1=1\nname2=bob\nlasttime2=2\nname3=Bob\n"
+       "lasttime3=5000000000\nlang3=2\nstyle3=1\ncheck3=1\nencrypt3=7E75EAF2E7B65B66\n"},
+  };
+  for (const auto& c : cases) {
+    UserIni(two);
+    config()->LoadUserIniInfo();
+    Login(c.user, c.remember);
+    EXPECT_TRUE(config()->SaveAccounts()) << c.name;
+    EXPECT_EQ(UserIni(), c.want) << c.name;
+  }
+}
+
+TEST_F(AccountListTest, SaveAccountsOnAFreshInstallMakesUserData) {
+  vclock::SetTestClock(1700000000000LL);
+  Login(u"alice", 1);
+  EXPECT_TRUE(config()->SaveAccounts());
+  EXPECT_EQ(UserIni(),
+            "[account]\ncount=1\nname1=alice\nlasttime1=1700000000\nlang1=0\nstyle1=0\ncheck1=1\n"
+            "encrypt1=7E75EAF2E7B65B66\n");
+}
+
+TEST_F(AccountListTest, SaveAccountsWithoutALoginWritesNothing) {
+  struct Case {
+    const char* name;
+    const char16_t* account;  // CConfig's account
+    const char16_t* user;     // the login client's user name; null: none registered
+  } cases[] = {
+      {"no account", u"", u"alice"},
+      {"no login client", u"alice", nullptr},
+      {"login client without a user", u"alice", u""},
+  };
+  for (const auto& c : cases) {
+    identity.userName = c.user ? c.user : u"";
+    SetLoginIdentity(c.user ? &identity : nullptr);
+    config()->SetLoginAccount(c.account, u"", 1);
+    EXPECT_FALSE(config()->SaveAccounts()) << c.name;
+    EXPECT_FALSE(home.Exists("UserData")) << c.name;
+  }
+}
+
+TEST_F(AccountListTest, RemoveComparesWithoutCaseAndRewritesTheSection) {
+  UserIni(
+      "[account]\ncount=3\nname1=Alice\ncheck1=1\nlasttime1=30\nencrypt1=AA\nname2=bob\nlasttime2=20\n"
+      "name3=carol\nlasttime3=10\nlang3=2\n[INFO]\nnStyle=1\n");
+  EXPECT_EQ(RemoveRememberedAccount(u"BOB"), 1);
+  EXPECT_EQ(UserIni(),
+            "[INFO]\nnStyle=1\n[account]\ncount=2\nname1=Alice\ncheck1=1\nlang1=0\nstyle1=0\nlasttime1=30\n"
+            "encrypt1=AA\nname2=carol\ncheck2=0\nlang2=2\nstyle2=0\nlasttime2=10\nencrypt2=\n");
+  const std::string before = UserIni();
+  EXPECT_EQ(RemoveRememberedAccount(u"nobody"), 1);
+  EXPECT_EQ(UserIni(), before);
+}
+
+TEST_F(AccountListTest, RemovingTheLastAccountNeverBringsTheOldListsBack) {
+  UserIni(Fixture("user-legacy.ini"));
+  config()->Load();
+  for (const char16_t* name : {u"CAROL", u"alice", u"Dave", u"bob"}) RemoveRememberedAccount(name);
+  EXPECT_NE(UserIni().find("[account]\ncount=0\n"), std::string::npos);
+  EXPECT_EQ(UserIni().find("name1=carol\nlasttime1"), std::string::npos);
+
+  config()->Load();
+  AccountList list;
+  LoadAccountList(list);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(AccountListTest, WrittenSectionSkipsEmptyNamesAndReadsBackUnchanged) {
+  const AccountList list{
+      {u"a", 1, 2, 1, 4294967296LL * 3 + 5, u"0011"}, {u"", 1, 0, 0, 9, u"FF"}, {u"b", 0, 0, 0, 7, u""}};
+  home.MakeDir("UserData");
+  WriteAccountSection(GetUserIniPath(), u"account", list);
+  EXPECT_EQ(UserIni(),
+            "[account]\ncount=2\nname1=a\ncheck1=1\nlang1=2\nstyle1=1\nlasttime1=12884901893\nencrypt1=0011\n"
+            "name2=b\ncheck2=0\nlang2=0\nstyle2=0\nlasttime2=7\nencrypt2=\n");
+  AccountList back;
+  LoadAccountList(back);
+  EXPECT_EQ(back, (AccountList{list[0], list[2]}));
+}
+
+}  // namespace

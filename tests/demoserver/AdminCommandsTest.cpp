@@ -1,0 +1,69 @@
+// The admin interface as text: each command line, its reply and what it did.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "BrokerTestKit.h"
+#include "demoserver/AdminCommands.h"
+
+namespace {
+
+using namespace kit;
+using namespace wire;
+
+TEST(AdminCommands, EachLineRepliesAndActs) {
+  const struct {
+    const char* line;
+    const char* reply;
+    WORD pushed;  // the first frame it sends to the logged-in 80001, 0 for none
+  } cases[] = {
+      {"ignore-logins 30", "ok", 0},
+      {"drop 80001", "ok", 0},
+      {"drop 80002", "error: account 80002 is not logged in", 0},
+      {"disable 80001", "ok", CMD_ACCOUNT_GET},
+      {"enable 80001", "ok", CMD_ACCOUNT_GET},
+      {"enable 79999", "error: no account 79999", 0},
+      {"force-logout 80001 3", "ok", CMD_USER_FORCE_LOGOUT},
+      {"force-logout 80001", "ok", CMD_USER_FORCE_LOGOUT},
+      {"delete-symbol XAUUSD", "ok", CMD_SYMBOL_DELETE},
+      {"delete-symbol NOPE", "error: no symbol NOPE", 0},
+      {"status-code 31", "ok 0", 0},
+      {"drop", "error: unknown or malformed command: drop", 0},
+      {"drop eighty", "error: unknown or malformed command: drop eighty", 0},
+      {"ignore-logins -1", "error: unknown or malformed command: ignore-logins -1", 0},
+      {"reboot now", "error: unknown or malformed command: reboot now", 0},
+      {"   ", "error: empty command", 0},
+  };
+  for (const auto& c : cases) {
+    CoreBroker b;
+    b.LoggedIn();
+    EXPECT_EQ(demo::RunAdminCommand(*b.broker, c.line), c.reply) << c.line;
+    const std::vector<Sent> sent = b.Take();
+    if (c.pushed) {
+      ASSERT_FALSE(sent.empty()) << c.line;
+      EXPECT_EQ(sent[0].cmd, c.pushed) << c.line;
+    } else {
+      EXPECT_TRUE(sent.empty()) << c.line;
+    }
+  }
+}
+
+TEST(AdminCommands, IgnoredLoginsAndDropsTakeEffect) {
+  CoreBroker b;
+  b.LoggedIn();
+  ASSERT_EQ(demo::RunAdminCommand(*b.broker, "drop 80001"), "ok");
+  EXPECT_EQ(b.out.dropped.size(), 1u);
+  EXPECT_FALSE(b.Trade().IsOnline(80001));
+  ASSERT_EQ(demo::RunAdminCommand(*b.broker, "ignore-logins 5"), "ok");
+  VRM2_USERLOGIN login;
+  login.loginName = u"80001";
+  login.password = u"demo123";
+  const SessionId s = b.Connect();
+  b.Request(s, CMD_USER_LOGIN, 0, login);
+  EXPECT_TRUE(b.Take().empty());
+  ASSERT_EQ(demo::RunAdminCommand(*b.broker, "ignore-logins 0"), "ok");
+  b.Request(s, CMD_USER_LOGIN, 0, login);
+  EXPECT_EQ(b.Take().size(), 1u);
+}
+
+}  // namespace

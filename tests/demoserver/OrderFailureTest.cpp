@@ -1,0 +1,185 @@
+// Requests the broker refuses: each is answered by one simple response that names the failed
+// request's command, a code of the documented table and the request id, and changes nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "BrokerTestKit.h"
+#include "demoserver/ResultCodes.h"
+
+namespace {
+
+using namespace kit;
+using namespace wire;
+
+struct Request {
+  WORD cmd = 0;
+  Bytes payload;
+};
+
+template <class T>
+Request Make(WORD cmd, const T& payload) {
+  Request r{cmd, {}};
+  EXPECT_TRUE(Encode(payload, &r.payload));
+  return r;
+}
+
+Request MarketOrder(VRM2_DATA_ORDER order) { return Make(CMD_ORDER_ADD, PendOrderRequest{0, order}); }
+
+TEST(OrderFailure, EachRefusalNamesTheRequestTheCodeAndTheRequestId) {
+  struct Case {
+    const char* name;
+    std::int64_t time;
+    // Prepares the broker (a position to act on, a symbol change) and builds the request.
+    std::function<Request(CoreBroker&, SessionId)> build;
+    WORD cmd;
+    int ret;
+  };
+  const auto gold = [](double volume) { return CoreBroker::Market(u"XAUUSD", 1, volume); };
+  const auto openGold = [](CoreBroker& b, SessionId s) { return b.Open(s, CoreBroker::Market(u"XAUUSD", 1, 0.10), 7); };
+  const Case cases[] = {
+      {"unknown symbol", Weekday(), [](CoreBroker&, SessionId) { return MarketOrder(CoreBroker::Market(u"NOPE", 1, 0.1)); },
+       CMD_ORDER_ADD, demo::kUnknownSymbol},
+      {"disabled symbol", Weekday(),
+       [&](CoreBroker& b, SessionId) {
+         VRM2_DATA_SYMBOL s = *b.Book().FindSymbolByName(u"XAUUSD");
+         s.Enable = 0;
+         b.Trade().UpdateSymbol(s);
+         b.Take();
+         return MarketOrder(gold(0.1));
+       },
+       CMD_ORDER_ADD, demo::kSymbolNotTradable},
+      {"reference quotes only", Weekday(),
+       [](CoreBroker&, SessionId) { return MarketOrder(CoreBroker::Market(u"USDCNY", 1, 0.1)); }, CMD_ORDER_ADD,
+       demo::kSymbolNotTradable},
+      {"volume below the minimum", Weekday(), [&](CoreBroker&, SessionId) { return MarketOrder(gold(0.001)); },
+       CMD_ORDER_ADD, demo::kVolumeTooSmall},
+      {"volume above the maximum", Weekday(), [&](CoreBroker&, SessionId) { return MarketOrder(gold(50.01)); },
+       CMD_ORDER_ADD, demo::kVolumeTooLarge},
+      {"volume off the step", Weekday(), [&](CoreBroker&, SessionId) { return MarketOrder(gold(0.015)); },
+       CMD_ORDER_ADD, demo::kVolumeOffStep},
+      {"not enough free margin", Weekday(),
+       [](CoreBroker&, SessionId) { return MarketOrder(CoreBroker::Market(u"XAUUSD", 1, 1.0, 90001)); }, CMD_ORDER_ADD,
+       demo::kNoMoney},
+      {"an index at the weekend", Utc(2024, 6, 8, 10),
+       [](CoreBroker&, SessionId) { return MarketOrder(CoreBroker::Market(u"HK50", 1, 0.1)); }, CMD_ORDER_ADD,
+       demo::kMarketClosed},
+      {"an index on its holiday", Utc(2024, 12, 25, 10),
+       [](CoreBroker&, SessionId) { return MarketOrder(CoreBroker::Market(u"DJ30", 2, 0.1)); }, CMD_ORDER_ADD,
+       demo::kHoliday},
+      {"market price outside the range", Weekday(),
+       [&](CoreBroker& b, SessionId) {
+         VRM2_DATA_ORDER o = gold(0.1);
+         o.price = b.Quote("101").ask - 0.11;
+         o.range = 10;  // 0.10 at two digits
+         return MarketOrder(o);
+       },
+       CMD_ORDER_ADD, demo::kPriceChanged},
+      {"pending price on the wrong side", Weekday(),
+       [&](CoreBroker& b, SessionId) {
+         return Make(CMD_ORDER_ADD, PendOrderRequest{0, CoreBroker::Pending(u"XAUUSD", 2, 1, 0.1, b.Quote("101").ask + 5)});
+       },
+       CMD_ORDER_ADD, demo::kInvalidPendingPrice},
+      {"modify of an unknown order", Weekday(),
+       [](CoreBroker&, SessionId) {
+         VRM2_DATA_ORDER o = CoreBroker::Pending(u"XAUUSD", 2, 1, 0.1, 2300);
+         o.id = o.refId = 999;
+         return Make(CMD_ORDER_MODIFY, o);
+       },
+       CMD_ORDER_MODIFY, demo::kUnknownOrder},
+      {"modify of another account's order", Weekday(),
+       [](CoreBroker& b, SessionId) {
+         VRM2_DATA_ORDER o = b.Book().OrdersOf(80002).at(0);  // 80002's resting buy limit
+         o.refId = o.id;
+         o.accountId = 80001;
+         return Make(CMD_ORDER_MODIFY, o);
+       },
+       CMD_ORDER_MODIFY, demo::kUnknownOrder},
+      {"cancel of an unknown order", Weekday(),
+       [](CoreBroker&, SessionId) { return Make(CMD_ORDER_CANCEL, CancelOrderRequest{999, 80001, 41, 1}); },
+       CMD_ORDER_CANCEL, demo::kUnknownOrder},
+      {"stop-loss on the wrong side", Weekday(),
+       [&](CoreBroker& b, SessionId s) {
+         _st_Data2_Pos p = openGold(b, s);
+         p.StopLoss = b.Quote("101").bid + 1.00;
+         return Make(CMD_POSITION_UPDATE, UpdatePositionRequest{41, p});
+       },
+       CMD_POSITION_UPDATE, demo::kStopsWrongSide},
+      {"stop-loss nearer than StopLevel", Weekday(),
+       [&](CoreBroker& b, SessionId s) {
+         _st_Data2_Pos p = openGold(b, s);
+         p.StopLoss = b.Quote("101").bid - 0.20;  // StopLevel 50 points is 0.50
+         return Make(CMD_POSITION_UPDATE, UpdatePositionRequest{41, p});
+       },
+       CMD_POSITION_UPDATE, demo::kStopsTooClose},
+      {"take-profit of an unknown position", Weekday(),
+       [&](CoreBroker&, SessionId) {
+         _st_Data2_Pos p;
+         p.PositionId = 424242;
+         p.TakeProfit = 3000;
+         return Make(CMD_POSITION_UPDATE, UpdatePositionRequest{41, p});
+       },
+       CMD_POSITION_UPDATE, demo::kUnknownPosition},
+      {"a close of more lots than held", Weekday(),
+       [&](CoreBroker& b, SessionId s) {
+         return Make(CMD_ORDER_UPDATE, PendOrderRequest{0, CoreBroker::Close(openGold(b, s), 0.20)});
+       },
+       CMD_ORDER_UPDATE, demo::kCloseTooLarge},
+      {"an order for another account", Weekday(),
+       [](CoreBroker&, SessionId) { return MarketOrder(CoreBroker::Market(u"XAUUSD", 1, 0.1, 80002)); }, CMD_ORDER_ADD,
+       demo::kNotYourAccount},
+      {"a request that does not decode", Weekday(), [](CoreBroker&, SessionId) { return Request{CMD_ORDER_ADD, {1, 2, 3}}; },
+       CMD_ORDER_ADD, demo::kInvalidRequest},
+  };
+  for (const Case& c : cases) {
+    demo::BrokerSetup setup;
+    setup.extraAccounts = {{90001, "demo123", 500.00, true}};
+    CoreBroker b(c.time, setup);
+    const SessionId s = b.LoggedIn(c.ret == demo::kNoMoney ? 90001 : 80001);
+    const Request request = c.build(b, s);
+    const auto positions = b.Book().positions;
+    const auto orders = b.Book().orders;
+    b.RequestRaw(s, request.cmd, 41, request.payload);
+    const std::vector<Sent> answers = b.Take();
+    ASSERT_EQ(answers.size(), 1u) << c.name;
+    EXPECT_EQ(answers[0].cmd, CMD_SIMPLE_RESPONSE) << c.name;
+    EXPECT_EQ(answers[0].seq, 41u) << c.name;
+    const auto r = answers[0].As<VRM2_SIMPLE_RESPONSE>();
+    EXPECT_EQ(r.cmd, c.cmd) << c.name;
+    EXPECT_EQ(r.ret, c.ret) << c.name;
+    EXPECT_EQ(r.Msgid, 41u) << c.name;
+    EXPECT_EQ(b.Book().positions.size(), positions.size()) << c.name;
+    EXPECT_EQ(b.Book().orders.size(), orders.size()) << c.name;
+  }
+}
+
+TEST(OrderFailure, RequestsBeforeLoginAreRefused) {
+  CoreBroker b;
+  const SessionId s = b.Connect();
+  b.Request(s, CMD_ORDER_ADD, 5, PendOrderRequest{0, CoreBroker::Market(u"XAUUSD", 1, 0.1)});
+  b.Request(s, CMD_POSITION_LIST, 0, ListRequest{80001, 0});
+  const std::vector<Sent> answers = b.Take();
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0].As<VRM2_SIMPLE_RESPONSE>().ret, demo::kNotLoggedIn);
+  EXPECT_EQ(answers[1].As<VRM2_SIMPLE_RESPONSE>().cmd, CMD_POSITION_LIST);
+  EXPECT_TRUE(b.Book().positions.empty());
+}
+
+TEST(OrderFailure, ListsOfAnotherAccountOrGroupAreRefused) {
+  CoreBroker b;
+  const SessionId s = b.LoggedIn();
+  const struct {
+    WORD cmd;
+    DWORD id;
+  } cases[] = {{CMD_POSITION_LIST, 80002}, {CMD_ORDER_LIST, 80002}, {CMD_DEAL_TODAY_LIST, 80002},
+               {CMD_GROUP_SYMBOL_LIST, 2}, {CMD_GROUP_TRADETIME_LIST, 2}};
+  for (const auto& c : cases) {
+    b.Request(s, c.cmd, 0, ListRequest{c.id, 0});
+    const std::vector<Sent> answers = b.Take();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].cmd, CMD_SIMPLE_RESPONSE);
+    EXPECT_EQ(answers[0].As<VRM2_SIMPLE_RESPONSE>().ret, demo::kNotYourAccount) << std::hex << c.cmd;
+  }
+}
+
+}  // namespace

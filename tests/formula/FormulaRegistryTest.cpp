@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "FormulaTestSupport.h"
+#include "formula/FormularCompute.h"
+#include "marketdata/FormulaRegistry.h"
+
+namespace {
+
+// A record that counts its destruction.
+struct Counted : CFormularContent {
+  static inline int destroyed = 0;
+  explicit Counted(const CString& n, const CString& body = u"A:C;") {
+    name = n;
+    this->body = body;
+  }
+  ~Counted() override { ++destroyed; }
+};
+
+std::vector<CString> Names(const CFormulaRegistry& r) {
+  std::vector<CString> names;
+  for (int i = 0; i < r.GetFormulaCount(); ++i) names.push_back(r.GetFormulaAt(i)->name);
+  return names;
+}
+
+TEST(FormulaRegistry, AddReplacesTheSameNameAndDestroysTheOld) {
+  CFormulaRegistry r;
+  Counted::destroyed = 0;
+  auto* first = new Counted(u"MA");
+  r.AddFormula(first);
+  r.AddFormula(new Counted(u"ma"));  // another name: case counts
+  r.AddFormula(new Counted(u"KDJ"));
+  r.AddFormula(nullptr);
+  auto* second = new Counted(u"MA");
+  r.AddFormula(second);
+  EXPECT_EQ(Counted::destroyed, 1);
+  EXPECT_EQ(Names(r), (std::vector<CString>{u"ma", u"KDJ", u"MA"}));
+  EXPECT_EQ(r.FindFormula(u"MA"), second);
+  r.AddFormula(second);  // the same record again: moved to the end, not destroyed
+  EXPECT_EQ(Counted::destroyed, 1);
+  EXPECT_EQ(r.FindFormula(u"MA"), second);
+}
+
+TEST(FormulaRegistry, FindRenameCheckRemoveAndCopies) {
+  CFormulaRegistry r;
+  auto* hidden = new Counted(u"OFF");
+  hidden->periodEnabled.fill(0);
+  r.AddFormula(hidden);
+  auto* on = new Counted(u"ON");
+  r.AddFormula(on);
+  EXPECT_EQ(r.GetFirstFormula(), on);
+  EXPECT_EQ(r.FindFormula(u"on"), nullptr);
+
+  EXPECT_TRUE(r.FormulaNameExists(u"ON", hidden));
+  EXPECT_FALSE(r.FormulaNameExists(u"ON", on));  // its own name
+  EXPECT_FALSE(r.FormulaNameExists(u"NEW", hidden));
+
+  Counted stranger(u"ON");  // not registered, but of a registered name
+  Counted::destroyed = 0;
+  EXPECT_TRUE(r.RemoveFormula(&stranger));
+  EXPECT_EQ(Counted::destroyed, 1);
+  EXPECT_FALSE(r.RemoveFormula(&stranger));
+  EXPECT_EQ(r.GetFirstFormula(), nullptr);
+
+  r.AddFormulaCopy(new Counted(u"ON"));
+  r.AddFormulaCopy(new Counted(u"ON"));
+  EXPECT_EQ(r.GetCopyCount(), 1);
+  EXPECT_EQ(r.GetFormulaCount(), 1);
+}
+
+TEST(FormulaRegistry, FindByNameTakesTheFirstFiftyKeyedByName) {
+  CFormulaRegistry r;
+  for (int i = 60; i > 0; --i) {
+    auto* f = new Counted(FormatString(u"F%02d", i));
+    f->description = FormatString(u"d%d", i);
+    r.AddFormula(f);
+  }
+  std::map<CString, FormulaNameEntry> found;
+  r.FindFormulasByName(u"", found);
+  ASSERT_EQ(found.size(), 50u);
+  EXPECT_EQ(found.begin()->first, CString(u"F11"));  // F60 .. F11 were registered first
+  EXPECT_EQ(found.rbegin()->second.secondText, CString(u"d60"));
+
+  found.clear();
+  r.FindFormulasByName(u"F0", found);
+  EXPECT_EQ(found.size(), 9u);
+  EXPECT_EQ(found.at(u"F07").name, CString(u"F07"));
+}
+
+class RunFormulaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseTestServices();
+    bars_ = FortyBars();
+  }
+  bool Run(const CString& name, int minBegin = 0, int end = 40, int first = 0) {
+    return registry_.RunFormula(name, bars_.data(), int(bars_.size()), 5, minBegin, end, first, &set_);
+  }
+  CFormulaRegistry registry_;
+  std::vector<KLineBar> bars_;
+  IndicatorResultSet set_;
+};
+
+TEST_F(RunFormulaTest, LinesRangesMinimaAndStyles) {
+  registry_.AddFormula(MakeRecord(u"T", u"A:C,COLORRED,LINETHICK2;B:C-O,STICK;D:O;").release());
+  ASSERT_TRUE(Run(u"T", 5, 40, 0));
+  ASSERT_EQ(set_.lineCount, 3);
+  const IndicatorLine& a = set_.lines[0];
+  EXPECT_EQ(a.name, CString(u"a"));
+  EXPECT_EQ(a.begin, 5);  // raised to the lowest begin
+  EXPECT_EQ(a.end, 40);   // the bar past the array reads as a zero bar
+  EXPECT_EQ(a.values[40], 0);
+  EXPECT_EQ(a.colour, 0x0000FF);
+  EXPECT_EQ(a.width, 2);
+  EXPECT_EQ(set_.lines[1].style, 2);
+  // Minimum and maximum over [begin, end): bars 5 to 39.
+  EXPECT_EQ(a.minimum, bars_[5].close);
+  EXPECT_EQ(a.maximum, bars_[39].close);
+  EXPECT_EQ(set_.lines[1].minimum, -0.5);
+  EXPECT_EQ(set_.valid, 1);
+  EXPECT_EQ(set_.minimum, -0.5);
+  EXPECT_EQ(set_.maximum, bars_[39].open);  // line D
+}
+
+TEST_F(RunFormulaTest, ALineWithoutValuesAddsNothingToTheSet) {
+  registry_.AddFormula(MakeRecord(u"T", u"A:C;").release());
+  // The first bar with data is the last one: the line is [39, 40), then the lowest begin raises
+  // both ends to 45: begin = end, no values.
+  ASSERT_TRUE(Run(u"T", 45, 40, 39));
+  EXPECT_EQ(set_.lines[0].begin, 45);
+  EXPECT_EQ(set_.lines[0].end, 45);
+  EXPECT_EQ(set_.valid, 0);
+}
+
+TEST_F(RunFormulaTest, ValuesThatAreNoNumbersStayOutOfTheMinimumAndMaximum) {
+  CString huge = u"B:C";
+  for (int i = 0; i < 40; ++i) huge += u"*2000000000";  // overflows to infinity
+  registry_.AddFormula(MakeRecord(u"T", u"A:C;" + huge + u";D:B-B;").release());
+  ASSERT_TRUE(Run(u"T", -5));  // a lowest begin below 0 changes nothing
+  ASSERT_EQ(set_.lineCount, 3);
+  EXPECT_EQ(set_.lines[0].begin, 0);
+  EXPECT_TRUE(std::isinf(set_.lines[1].values[3]));
+  EXPECT_TRUE(std::isnan(set_.lines[2].values[3]));
+  EXPECT_EQ(set_.valid, 1);
+  EXPECT_EQ(set_.minimum, bars_[0].close);
+  EXPECT_EQ(set_.maximum, bars_[39].close);
+}
+
+TEST_F(RunFormulaTest, SixtyFourLinesFitASixtyFifthDoesNotCompile) {
+  CString body;
+  for (int i = 0; i < 64; ++i) body += FormatString(u"L%d:C+%d;", i, i);
+  registry_.AddFormula(MakeRecord(u"MANY", body).release());
+  ASSERT_TRUE(Run(u"MANY"));
+  EXPECT_EQ(set_.lineCount, 64);
+  EXPECT_EQ(set_.lines[63].values[2], bars_[2].close + 63);
+
+  registry_.AddFormula(MakeRecord(u"TOO", body + u"L64:C;").release());
+  EXPECT_FALSE(Run(u"TOO"));
+  EXPECT_EQ(set_.lineCount, 0);
+  FormulaRunRequest request;
+  request.formula = registry_.FindFormula(u"TOO");
+  request.bars = bars_.data();
+  request.lastIndex = 39;
+  std::unique_ptr<CFormularCompute> f;
+  EXPECT_EQ(CFormularCompute::Run(f, request), -100);
+  EXPECT_EQ(f->errorTextId, 5088);
+}
+
+TEST_F(RunFormulaTest, UnknownNamesAndMissingBarsFail) {
+  registry_.AddFormula(MakeRecord(u"T").release());
+  EXPECT_FALSE(Run(u"NONE"));
+  EXPECT_FALSE(registry_.RunFormula(u"T", nullptr, 0, 5, 0, 40, 0, &set_));
+  registry_.AddFormula(MakeRecord(u"BAD", u"A:MA(C,0);").release());  // MA fails with code 40
+  EXPECT_FALSE(Run(u"BAD"));
+  EXPECT_EQ(set_.lineCount, 0);
+}
+
+TEST_F(RunFormulaTest, ValueBuffersAreReusedWhileTheBarsDoNotGrowAndRunsAreCounted) {
+  registry_.AddFormula(MakeRecord(u"T").release());
+  const std::int64_t before = CFormulaRegistry::GetRunCount();
+  ASSERT_TRUE(Run(u"T", 0, 40));
+  const double* buffer = set_.lines[0].values;
+  EXPECT_EQ(set_.lines[0].Capacity(), 41);
+  ASSERT_TRUE(Run(u"T", 0, 30));
+  EXPECT_EQ(set_.lines[0].values, buffer);
+  bars_.resize(60, bars_.back());
+  ASSERT_TRUE(Run(u"T", 0, 60));
+  EXPECT_EQ(set_.lines[0].Capacity(), 61);
+  EXPECT_FALSE(Run(u"NONE"));
+  EXPECT_EQ(CFormulaRegistry::GetRunCount(), before + 4);
+  set_.Clear();
+  EXPECT_EQ(set_.lines[0].values, nullptr);
+  EXPECT_EQ(set_.lineCount, 0);
+}
+
+}  // namespace

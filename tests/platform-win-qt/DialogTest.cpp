@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "platform/win/qt/Button.h"
+#include "platform/win/qt/DataExchange.h"
+#include "platform/win/qt/Dialog.h"
+#include "platform/win/qt/Edit.h"
+#include "platform/win/qt/MessageBox.h"
+#include "support/WndTestKit.h"
+
+namespace {
+
+constexpr UINT IDD_TEST = 9001;
+constexpr int IDC_VALUE = 1000;
+
+DialogTemplate TestTemplate() {
+  DialogTemplate t;
+  t.rect = {0, 0, 200, 100};
+  t.caption = u"测试";
+  t.Add(u"Edit", u"", IDC_VALUE, 10, 10, 100, 14, WS_TABSTOP | WS_BORDER)
+      .Add(u"Button", u"确定", IDOK, 120, 70, 35, 14, WS_TABSTOP | BS_DEFPUSHBUTTON)
+      .Add(u"Button", u"取消", IDCANCEL, 160, 70, 35, 14, WS_TABSTOP);
+  return t;
+}
+const bool registered = (RegisterDialogTemplate(IDD_TEST, &TestTemplate), true);
+
+class TestDialog : public CDialog {
+ public:
+  TestDialog() : CDialog(IDD_TEST) {}
+  std::function<void(TestDialog&)> onInit;
+  std::function<bool(UINT, WPARAM, LPARAM)> onMessage;
+  int initCount = 0, okCount = 0, cancelCount = 0;
+  bool hideOnOk = false, swallowReturn = false, exchange = false;
+  int value = 5;
+
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    ++initCount;
+    if (onInit) onInit(*this);
+    return TRUE;
+  }
+  void OnOK() override {
+    ++okCount;
+    if (hideOnOk) ShowWindow(SW_HIDE);
+    else CDialog::OnOK();
+  }
+  void OnCancel() override {
+    ++cancelCount;
+    CDialog::OnCancel();
+  }
+  BOOL PreTranslateMessage(MSG* m) override {
+    if (swallowReturn && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) return TRUE;
+    return CDialog::PreTranslateMessage(m);
+  }
+  BOOL OnWndMsg(UINT m, WPARAM w, LPARAM l, LRESULT* r) override {
+    if (onMessage && onMessage(m, w, l)) {
+      *r = 0;
+      return TRUE;
+    }
+    return CDialog::OnWndMsg(m, w, l, r);
+  }
+  void DoDataExchange(CDataExchange* dx) override {
+    if (!exchange) return;
+    DDX_Text(dx, IDC_VALUE, value);
+    DDV_MinMaxInt(dx, value, 1, 10);
+  }
+  HWND Edit() const { return ::GetDlgItem(m_hWnd, IDC_VALUE); }
+};
+
+// Runs DoModal; a dialog that never ends fails the test instead of hanging it.
+INT_PTR RunModal(CDialog& dlg) {
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] { dlg.EndDialog(-99); });
+  guard.start(10000);
+  return dlg.DoModal();
+}
+
+class DialogTest : public WndTest {
+ protected:
+  void TearDown() override {
+    CDialog::SetModalAnswerer(nullptr);
+    SetMessageBoxService(nullptr);
+    WndTest::TearDown();
+  }
+};
+
+TEST_F(DialogTest, DoModalReturnsTheEndDialogValue) {
+  for (int value : {1, 2, 8, 1013}) {
+    TestDialog dlg;
+    dlg.onInit = [](TestDialog& d) { d.PostMessage(WM_USER + 1); };
+    dlg.onMessage = [&](UINT m, WPARAM, LPARAM) {
+      if (m != WM_USER + 1) return false;
+      dlg.EndDialog(value);
+      return true;
+    };
+    EXPECT_EQ(RunModal(dlg), value);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);  // the window is gone, the object stays
+  }
+}
+
+TEST_F(DialogTest, ReturnEndsThroughOnOkAndEscapeThroughOnCancel) {
+  struct Row {
+    Qt::Key key;
+    INT_PTR result;
+    int ok, cancel;
+  };
+  const Row rows[] = {{Qt::Key_Return, IDOK, 1, 0}, {Qt::Key_Escape, IDCANCEL, 0, 1}};
+  for (const Row& row : rows) {
+    TestDialog dlg;
+    dlg.onInit = [](TestDialog& d) { d.PostMessage(WM_USER + 2); };
+    dlg.onMessage = [&](UINT m, WPARAM, LPARAM) {
+      if (m != WM_USER + 2) return false;
+      input::Key(dlg.Edit(), row.key);
+      return true;
+    };
+    EXPECT_EQ(RunModal(dlg), row.result);
+    EXPECT_EQ(dlg.okCount, row.ok);
+    EXPECT_EQ(dlg.cancelCount, row.cancel);
+  }
+}
+
+TEST_F(DialogTest, PostedMessagesAndTimersRunInsideTheModalLoop) {
+  TestDialog dlg;
+  int posted = 0;
+  dlg.onInit = [](TestDialog& d) {
+    d.SetTimer(7, 100);
+    d.PostMessage(WM_USER + 3);
+  };
+  dlg.onMessage = [&](UINT m, WPARAM w, LPARAM) {
+    if (m == WM_USER + 3) {
+      ++posted;
+      vclock::Advance(100);
+      return true;
+    }
+    if (m == WM_TIMER && w == 7) {
+      dlg.KillTimer(7);
+      dlg.EndDialog(8);
+      return true;
+    }
+    return false;
+  };
+  EXPECT_EQ(RunModal(dlg), 8);
+  EXPECT_EQ(posted, 1);
+}
+
+TEST_F(DialogTest, ADialogDestroyedInItsOwnHandlerEndsItsLoop) {
+  TestDialog dlg;
+  dlg.onInit = [](TestDialog& d) { d.PostMessage(WM_USER + 4); };
+  dlg.onMessage = [&](UINT m, WPARAM, LPARAM) {
+    if (m != WM_USER + 4) return false;
+    dlg.DestroyWindow();
+    return true;
+  };
+  EXPECT_EQ(RunModal(dlg), -1);
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+TEST_F(DialogTest, TheModalAnswererActsWithoutALoop) {
+  int initSeen = 0;
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    auto& t = static_cast<TestDialog&>(d);
+    initSeen = t.initCount;
+    if (t.value == 99) input::Key(t.Edit(), Qt::Key_Return);  // the test acts: OnOK ends it with IDOK
+    return 1013;
+  });
+  TestDialog answered;
+  EXPECT_EQ(answered.DoModal(), 1013);
+  EXPECT_EQ(initSeen, 1);
+  TestDialog ended;
+  ended.value = 99;
+  EXPECT_EQ(ended.DoModal(), IDOK);
+  EXPECT_EQ(ended.okCount, 1);
+}
+
+TEST_F(DialogTest, AModelessDialogStaysHiddenUntilShown) {
+  TestDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_TEST));
+  EXPECT_TRUE(IsWindow(dlg.m_hWnd));
+  EXPECT_FALSE(dlg.IsWindowVisible());
+  WCHAR cls[16];
+  GetClassName(dlg.m_hWnd, cls, 16);
+  EXPECT_EQ(CString(cls), CString(u"#32770"));
+  dlg.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(dlg.IsWindowVisible());
+  EXPECT_TRUE(IsWindowVisible(dlg.Edit()));
+}
+
+TEST_F(DialogTest, AnOkThatHidesKeepsTheDialogForReuse) {
+  TestDialog dlg;
+  dlg.hideOnOk = true;
+  ASSERT_TRUE(dlg.Create(IDD_TEST));
+  for (int round = 1; round <= 2; ++round) {
+    dlg.ShowWindow(SW_SHOW);
+    input::Key(dlg.Edit(), Qt::Key_Return);
+    EXPECT_EQ(dlg.okCount, round);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_TRUE(IsWindow(dlg.m_hWnd));
+  }
+}
+
+TEST_F(DialogTest, SwallowingReturnInPreTranslateKeepsOnOkAway) {
+  TestDialog dlg;
+  dlg.swallowReturn = true;
+  ASSERT_TRUE(dlg.Create(IDD_TEST));
+  dlg.ShowWindow(SW_SHOW);
+  input::Key(dlg.Edit(), Qt::Key_Return);
+  EXPECT_EQ(dlg.okCount, 0);
+  EXPECT_TRUE(dlg.IsWindowVisible());
+  input::Key(dlg.Edit(), Qt::Key_Escape);
+  EXPECT_EQ(dlg.cancelCount, 1);
+}
+
+TEST_F(DialogTest, TabMovesTheFocusAlongTheTabStops) {
+  TestDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_TEST));
+  dlg.ShowWindow(SW_SHOW);
+  EXPECT_EQ(GetFocus(), dlg.Edit());  // OnInitDialog answered TRUE: the first tab stop
+  HWND ok = ::GetDlgItem(dlg.m_hWnd, IDOK), cancel = ::GetDlgItem(dlg.m_hWnd, IDCANCEL);
+  const struct {
+    Qt::KeyboardModifiers mods;
+    HWND focus;
+  } steps[] = {{{}, ok}, {{}, cancel}, {{}, dlg.Edit()}, {Qt::ShiftModifier, cancel}};
+  for (const auto& step : steps) {
+    input::Key(GetFocus(), Qt::Key_Tab, step.mods);
+    EXPECT_EQ(GetFocus(), step.focus);
+  }
+  EXPECT_EQ(dlg.okCount + dlg.cancelCount, 0);
+}
+
+TEST_F(DialogTest, DataExchangeRefusesValuesOutOfRange) {
+  struct Row {
+    const char16_t* text;
+    BOOL result;
+    int value;
+    const char16_t* message;
+  };
+  const Row rows[] = {
+      {u"7", TRUE, 7, nullptr},
+      {u"42", FALSE, 42, u"请输入一个介于 1 和 10 之间的整数。"},  // taken, then refused, as DDX/DDV go
+      {u"abc", FALSE, 5, u"请输入一个整数。"},
+  };
+  for (const Row& row : rows) {
+    std::vector<CString> boxes;
+    SetMessageBoxService([&](HWND, const CString& text, const CString&, UINT) {
+      boxes.push_back(text);
+      return IDOK;
+    });
+    TestDialog dlg;
+    dlg.exchange = true;
+    ASSERT_TRUE(dlg.Create(IDD_TEST));
+    EXPECT_EQ(GetWindowCString(dlg.Edit()), CString(u"5"));  // loaded by OnInitDialog
+    SetFocus(::GetDlgItem(dlg.m_hWnd, IDOK));
+    SetWindowText(dlg.Edit(), row.text);
+    EXPECT_EQ(dlg.UpdateData(TRUE), row.result) << CString(row.text).ToUtf8();
+    EXPECT_EQ(dlg.value, row.value);
+    if (row.message) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], CString(row.message));
+      EXPECT_EQ(GetFocus(), dlg.Edit());
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
+}
+
+TEST_F(DialogTest, ControlsTakeTheirRectanglesInFixedDialogUnits) {
+  TestDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_TEST));
+  RECT rc;
+  ::GetWindowRect(dlg.Edit(), &rc);
+  dlg.ScreenToClient(&rc);
+  EXPECT_EQ(CRect(rc), CRect(15, 16, 165, 39));
+  RECT client;
+  dlg.GetClientRect(&client);
+  EXPECT_EQ(client.right, 300);
+  EXPECT_EQ(client.bottom, 163);
+}
+
+}  // namespace

@@ -1,0 +1,524 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QWheelEvent>
+
+#include "platform/win/qt/Edit.h"
+#include "platform/win/qt/WinApp.h"
+#include "support/WndTestKit.h"
+
+namespace {
+
+using Action = std::function<void(HWND)>;
+
+struct Expect {
+  UINT message;
+  WPARAM wParam;
+  int x, y;
+};
+
+std::vector<Expect> ClientMouse(const RecordingWnd& w) {
+  std::vector<Expect> out;
+  for (const LoggedMsg& m : w.log)
+    if (m.message > WM_MOUSEFIRST && m.message <= WM_MBUTTONDBLCLK)
+      out.push_back({m.message, m.wParam, GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)});
+  return out;
+}
+
+bool operator==(const Expect& a, const Expect& b) {
+  return a.message == b.message && a.wParam == b.wParam && a.x == b.x && a.y == b.y;
+}
+
+void PrintTo(const Expect& e, std::ostream* os) {
+  *os << "{0x" << std::hex << e.message << ", 0x" << e.wParam << std::dec << ", " << e.x << ", " << e.y << "}";
+}
+
+class WndInputTest : public WndTest {};
+
+TEST_F(WndInputTest, ButtonsGiveClientPointsAndKeyFlags) {
+  struct Row {
+    const char* name;
+    Action act;
+    std::vector<Expect> expected;
+  };
+  const std::vector<Row> rows = {
+      {"left click", [](HWND h) { input::Click(h, 30, 40); },
+       {{WM_LBUTTONDOWN, MK_LBUTTON, 30, 40}, {WM_LBUTTONUP, 0, 30, 40}}},
+      {"right click with Ctrl", [](HWND h) { input::Click(h, 5, 6, Qt::RightButton, Qt::ControlModifier); },
+       {{WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, 5, 6}, {WM_RBUTTONUP, MK_CONTROL, 5, 6}}},
+      {"double click", [](HWND h) { input::DoubleClick(h, 50, 60); },
+       {{WM_LBUTTONDOWN, MK_LBUTTON, 50, 60}, {WM_LBUTTONUP, 0, 50, 60}, {WM_LBUTTONDBLCLK, MK_LBUTTON, 50, 60},
+        {WM_LBUTTONUP, 0, 50, 60}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd w;
+    ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+    row.act(w.m_hWnd);
+    EXPECT_EQ(ClientMouse(w), row.expected);
+  }
+}
+
+TEST_F(WndInputTest, WithoutDoubleClickStyleTheSecondPressIsAnotherDown) {
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}, AfxRegisterWndClass(0)));
+  input::DoubleClick(w.m_hWnd, 50, 60);
+  EXPECT_EQ(w.Numbers({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}),
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
+TEST_F(WndInputTest, MovesCarryClientPointsAndTheHeldButton) {
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  input::Move(w.m_hWnd, 10, 20);
+  input::Press(w.m_hWnd, 10, 20);
+  input::Move(w.m_hWnd, 12, 25);
+  input::Release(w.m_hWnd, 12, 25);
+  auto moves = w.Of(WM_MOUSEMOVE);
+  ASSERT_GE(moves.size(), 2u);
+  EXPECT_EQ(GET_X_LPARAM(moves.front().lParam), 10);
+  EXPECT_EQ(GET_Y_LPARAM(moves.front().lParam), 20);
+  EXPECT_EQ(moves.front().wParam, 0u);
+  EXPECT_EQ(GET_X_LPARAM(moves.back().lParam), 12);
+  EXPECT_EQ(moves.back().wParam, MK_LBUTTON);
+}
+
+TEST_F(WndInputTest, WheelNotchesAreMultiplesOf120WithScreenPoints) {
+  struct Row {
+    int angle;
+    Qt::KeyboardModifiers mods;
+    short delta;
+    WPARAM keys;
+  };
+  const Row rows[] = {{120, {}, 120, 0}, {-240, {}, -240, 0}, {-120, Qt::ShiftModifier, -120, MK_SHIFT}};
+  for (const Row& row : rows) {
+    RecordingWnd w;
+    ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+    QWidget* widget = input::Widget(w.m_hWnd);
+    QPoint local(20, 30), global = widget->mapToGlobal(local);
+    QWheelEvent e(local, global, QPoint(), QPoint(0, row.angle), Qt::NoButton, row.mods, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &e);
+    auto wheels = w.Of(WM_MOUSEWHEEL);
+    ASSERT_EQ(wheels.size(), 1u) << row.angle;
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), row.delta);
+    EXPECT_EQ(GET_KEYSTATE_WPARAM(wheels[0].wParam), row.keys);
+    EXPECT_EQ(GET_X_LPARAM(wheels[0].lParam), global.x());
+    EXPECT_EQ(GET_Y_LPARAM(wheels[0].lParam), global.y());
+  }
+}
+
+TEST_F(WndInputTest, SetCursorComesBeforeEachMoveAndAHandlerKeepsItsCursor) {
+  RecordingWnd w;
+  w.handler = [](UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_SETCURSOR) return false;
+    SetCursor(LoadCursor(nullptr, IDC_HAND));
+    *r = TRUE;
+    return true;
+  };
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  input::Move(w.m_hWnd, 10, 10);
+  input::Move(w.m_hWnd, 20, 10);
+  EXPECT_EQ(w.Numbers({WM_SETCURSOR, WM_MOUSEMOVE}),
+            (std::vector<UINT>{WM_SETCURSOR, WM_MOUSEMOVE, WM_SETCURSOR, WM_MOUSEMOVE}));
+  auto set = w.Of(WM_SETCURSOR).front();
+  EXPECT_EQ(HWND(set.wParam), w.m_hWnd);
+  EXPECT_EQ(LOWORD(set.lParam), HTCLIENT);
+  EXPECT_EQ(HIWORD(set.lParam), WM_MOUSEMOVE);
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
+  EXPECT_EQ(input::Widget(w.m_hWnd)->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(WndInputTest, WithoutAHandlerTheClassCursorShows) {
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}, AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_CROSS))));
+  input::Move(w.m_hWnd, 10, 10);
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_CROSS));
+  EXPECT_EQ(input::Widget(w.m_hWnd)->cursor().shape(), Qt::CrossCursor);
+}
+
+TEST_F(WndInputTest, OneMouseLeavePerArming) {
+  struct Row {
+    const char* name;
+    POINT away;  // where the pointer goes after entering
+  };
+  const Row rows[] = {{"out of the window", {250, 20}}, {"onto a child control", {110, 60}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd w;
+    bool arm = true;
+    w.handler = [&](UINT m, WPARAM, LPARAM, LRESULT*) {
+      if (m == WM_MOUSEMOVE && arm) {
+        TRACKMOUSEEVENT tme;
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = w.m_hWnd;
+        TrackMouseEvent(&tme);
+        arm = false;
+      }
+      return false;
+    };
+    ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+    CEdit child;
+    ASSERT_TRUE(child.Create(WS_CHILD | WS_VISIBLE, {100, 50, 180, 80}, &w, 7));
+    input::Move(w.m_hWnd, 20, 20);
+    input::Move(w.m_hWnd, row.away.x, row.away.y);
+    PumpMessages();
+    EXPECT_EQ(w.Of(WM_MOUSELEAVE).size(), 1u);
+    // Back in and away again without arming: nothing more.
+    input::Move(w.m_hWnd, 20, 20);
+    input::Move(w.m_hWnd, row.away.x, row.away.y);
+    PumpMessages();
+    EXPECT_EQ(w.Of(WM_MOUSELEAVE).size(), 1u);
+  }
+}
+
+TEST_F(WndInputTest, CaptureKeepsTheReleaseOutsideTheWindow) {
+  RecordingWnd w;
+  w.handler = [&](UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m == WM_LBUTTONDOWN) SetCapture(w.m_hWnd);
+    return false;
+  };
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  input::Press(w.m_hWnd, 10, 10);
+  EXPECT_EQ(GetCapture(), w.m_hWnd);
+  input::Move(w.m_hWnd, -30, -20);
+  input::Release(w.m_hWnd, -30, -20);
+  auto ups = w.Of(WM_LBUTTONUP);
+  ASSERT_EQ(ups.size(), 1u);
+  EXPECT_EQ(GET_X_LPARAM(ups[0].lParam), -30);
+  EXPECT_EQ(GET_Y_LPARAM(ups[0].lParam), -20);
+  EXPECT_TRUE(w.Of(WM_CAPTURECHANGED).empty());
+  ReleaseCapture();
+  EXPECT_EQ(w.Of(WM_CAPTURECHANGED).size(), 1u);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(WndInputTest, ClipCursorClampsDeliveredPointsUntilItEnds) {
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  RECT screen{0, 0, 50, 50};
+  MapWindowPoints(w.m_hWnd, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+  ClipCursor(&screen);
+  RECT read{};
+  GetClipCursor(&read);
+  EXPECT_TRUE(EqualRect(&read, &screen));
+  input::Move(w.m_hWnd, 120, 130);
+  EXPECT_EQ(GET_X_LPARAM(w.Of(WM_MOUSEMOVE).back().lParam), 49);
+  EXPECT_EQ(GET_Y_LPARAM(w.Of(WM_MOUSEMOVE).back().lParam), 49);
+  ClipCursor(nullptr);
+  input::Move(w.m_hWnd, 121, 130);
+  EXPECT_EQ(GET_X_LPARAM(w.Of(WM_MOUSEMOVE).back().lParam), 121);
+}
+
+TEST_F(WndInputTest, TheCursorServiceAnswersAndRecordsPositions) {
+  CCursorService& cursor = CCursorService::Instance();
+  cursor.SetPosition(POINT{300, 400});
+  POINT p{};
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 300);
+  EXPECT_EQ(p.y, 400);
+  SetCursorPos(10, 20);
+  SetCursorPos(30, 40);
+  ASSERT_EQ(cursor.Moves().size(), 2u);
+  EXPECT_EQ(cursor.Moves()[0].x, 10);
+  EXPECT_EQ(cursor.Moves()[1].y, 40);
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 30);
+}
+
+TEST_F(WndInputTest, KeysBecomeVirtualKeys) {
+  struct Row {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int vk;
+  };
+  const Row rows[] = {
+      {Qt::Key_Return, {}, 13},  {Qt::Key_Escape, {}, 27}, {Qt::Key_Tab, {}, 9},    {Qt::Key_Left, {}, 37},
+      {Qt::Key_Up, {}, 38},      {Qt::Key_Right, {}, 39},  {Qt::Key_Down, {}, 40},  {Qt::Key_PageUp, {}, 33},
+      {Qt::Key_Delete, {}, 46},  {Qt::Key_F1, {}, 112},    {Qt::Key_F12, {}, 123},  {Qt::Key_0, Qt::KeypadModifier, 96},
+      {Qt::Key_A, {}, 'A'},      {Qt::Key_Z, {}, 'Z'},
+  };
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  for (const Row& row : rows) {
+    w.log.clear();
+    input::Key(w.m_hWnd, row.key, row.mods);
+    auto downs = w.Of(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 1u) << row.vk;
+    EXPECT_EQ(int(downs[0].wParam), row.vk);
+    EXPECT_EQ(w.Of(WM_KEYUP).size(), 1u) << row.vk;
+  }
+}
+
+TEST_F(WndInputTest, TextArrivesAsCharactersAndAltKeysAsSystemKeys) {
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  input::Key(w.m_hWnd, Qt::Key_A);
+  EXPECT_EQ(w.Numbers({WM_KEYDOWN, WM_CHAR, WM_KEYUP}), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+  EXPECT_EQ(w.Of(WM_CHAR)[0].wParam, WPARAM(u'a'));
+
+  w.log.clear();
+  QInputMethodEvent ime;
+  ime.setCommitString(QString::fromUtf8("买入"));
+  QApplication::sendEvent(input::Widget(w.m_hWnd), &ime);
+  auto chars = w.Of(WM_CHAR);
+  ASSERT_EQ(chars.size(), 2u);
+  EXPECT_EQ(chars[0].wParam, WPARAM(u'买'));
+  EXPECT_EQ(chars[1].wParam, WPARAM(u'入'));
+
+  w.log.clear();
+  input::Key(w.m_hWnd, Qt::Key_F, Qt::AltModifier);
+  auto sys = w.Of(WM_SYSKEYDOWN);
+  ASSERT_EQ(sys.size(), 2u);  // Alt itself, then F
+  EXPECT_EQ(sys[0].wParam, WPARAM(VK_MENU));
+  EXPECT_EQ(sys[1].wParam, WPARAM('F'));
+  EXPECT_TRUE(sys[1].lParam & (1 << 29));  // Alt is down
+  EXPECT_TRUE(w.Of(WM_KEYDOWN).empty());
+}
+
+TEST_F(WndInputTest, KeyStateFollowsHeldKeysAndToggles) {
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  QWidget* widget = input::Widget(w.m_hWnd);
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  QTest::keyPress(widget, Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+  QTest::keyRelease(widget, Qt::Key_Control);
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+
+  CKeyboardState::Instance().SetToggled(VK_NUMLOCK, true);
+  EXPECT_EQ(GetKeyState(VK_NUMLOCK) & 1, 1);
+  input::Key(w.m_hWnd, Qt::Key_NumLock);
+  EXPECT_EQ(GetKeyState(VK_NUMLOCK) & 1, 0);
+}
+
+TEST_F(WndInputTest, KeyNamesFromKeyMessages) {
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  struct Row {
+    Qt::Key key;
+    const char16_t* name;
+  };
+  const Row rows[] = {{Qt::Key_PageUp, u"PAGE UP"}, {Qt::Key_PageDown, u"PAGE DOWN"}, {Qt::Key_Return, u"ENTER"},
+                      {Qt::Key_F5, u"F5"},          {Qt::Key_B, u"B"}};
+  for (const Row& row : rows) {
+    w.log.clear();
+    input::Key(w.m_hWnd, row.key);
+    ASSERT_EQ(w.Of(WM_KEYDOWN).size(), 1u);
+    WCHAR name[32];
+    GetKeyNameTextW(LONG(w.Of(WM_KEYDOWN)[0].lParam), name, 32);
+    EXPECT_EQ(CString(name), CString(row.name));
+  }
+}
+
+// ------------------------------------------------------------------ pre-translation
+
+struct SwallowingApp : CWinApp {
+  std::vector<std::pair<HWND, UINT>> seen;
+  WPARAM swallowKey = 0;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    seen.push_back({msg->hwnd, msg->message});
+    if (msg->message == WM_KEYDOWN && msg->wParam == swallowKey) return TRUE;
+    return CWinApp::PreTranslateMessage(msg);
+  }
+};
+
+struct ParentWatching : RecordingWnd {
+  std::vector<HWND> preTranslated;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_KEYDOWN) preTranslated.push_back(msg->hwnd);
+    return FALSE;
+  }
+};
+
+class PreTranslateTest : public WndTest {};
+
+TEST_F(PreTranslateTest, TheApplicationSeesKeysFirstAndMaySwallowThem) {
+  SwallowingApp app;
+  app.swallowKey = VK_F5;
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  input::Key(w.m_hWnd, Qt::Key_F5);
+  EXPECT_TRUE(w.Of(WM_KEYDOWN).empty());
+  input::Key(w.m_hWnd, Qt::Key_F6);
+  ASSERT_EQ(w.Of(WM_KEYDOWN).size(), 1u);
+  EXPECT_EQ(w.Of(WM_KEYDOWN)[0].wParam, WPARAM(VK_F6));
+  auto firstF6 = std::find(app.seen.begin(), app.seen.end(), std::make_pair(w.m_hWnd, WM_KEYDOWN));
+  EXPECT_NE(firstF6, app.seen.end());
+}
+
+TEST_F(PreTranslateTest, TheWindowChainRunsFromTheTargetUpThroughItsParents) {
+  ParentWatching parent;
+  ASSERT_TRUE(parent.CreatePopup({100, 100, 300, 250}));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, {10, 10, 100, 30}, &parent, 5));
+  input::Key(edit.m_hWnd, Qt::Key_X);
+  ASSERT_EQ(parent.preTranslated.size(), 1u);
+  EXPECT_EQ(parent.preTranslated[0], edit.m_hWnd);
+  EXPECT_EQ(GetWindowCString(edit.m_hWnd), CString(u"x"));
+}
+
+TEST_F(PreTranslateTest, ASwallowedKeyNeverReachesTheControl) {
+  SwallowingApp app;
+  app.swallowKey = 'X';
+  RecordingWnd parent;
+  ASSERT_TRUE(parent.CreatePopup({100, 100, 300, 250}));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, {10, 10, 100, 30}, &parent, 5));
+  input::Key(edit.m_hWnd, Qt::Key_X);
+  input::Key(edit.m_hWnd, Qt::Key_Y);
+  EXPECT_EQ(GetWindowCString(edit.m_hWnd), CString(u"y"));
+}
+
+TEST_F(PreTranslateTest, PostedMessagesPassTheSameChain) {
+  SwallowingApp app;
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  PostMessage(w.m_hWnd, WM_USER + 5, 0, 0);
+  PumpMessages();
+  EXPECT_NE(std::find(app.seen.begin(), app.seen.end(), std::make_pair(w.m_hWnd, WM_USER + 5)), app.seen.end());
+  EXPECT_EQ(w.Of(WM_USER + 5).size(), 1u);
+}
+
+// ------------------------------------------------------------------ caption areas
+
+class CaptionTest : public WndTest {
+ protected:
+  // A frameless window whose top 19 rows are its caption and whose right 4 columns resize it.
+  void Make(RecordingWnd& w) {
+    w.handler = [&w, this](UINT m, WPARAM, LPARAM l, LRESULT* r) {
+      if (m == WM_NCHITTEST) {
+        POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        ScreenToClient(w.m_hWnd, &p);
+        RECT rc;
+        GetClientRect(w.m_hWnd, &rc);
+        *r = p.x >= rc.right - 4 ? HTRIGHT : p.y < 19 ? HTCAPTION : HTCLIENT;
+        return true;
+      }
+      if (m == WM_GETMINMAXINFO) {
+        reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize.x = minWidth;
+        return true;
+      }
+      if (m == WM_LBUTTONDOWN && dragByBackground) {
+        POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        ClientToScreen(w.m_hWnd, &p);
+        w.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(WORD(p.x), WORD(p.y)));
+        return true;
+      }
+      return false;
+    };
+    ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  }
+  // Drags from a client point by (dx, dy) in screen terms.
+  static void Drag(HWND h, int x, int y, int dx, int dy) {
+    QWindow* win = input::TopWindow(h);
+    QPoint start = input::InWindow(h, x, y);
+    QPoint startGlobal = win->mapToGlobal(start);
+    QTest::mousePress(win, Qt::LeftButton, {}, start);
+    QTest::mouseMove(win, win->mapFromGlobal(startGlobal + QPoint(dx, dy)));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, win->mapFromGlobal(startGlobal + QPoint(dx, dy)));
+  }
+  int minWidth = 150;
+  bool dragByBackground = false;
+};
+
+TEST_F(CaptionTest, ADragOnTheCaptionMovesTheWindowWithoutAButtonDown) {
+  RecordingWnd w;
+  Make(w);
+  Drag(w.m_hWnd, 50, 5, 30, 20);
+  RECT rc;
+  GetWindowRect(w.m_hWnd, &rc);
+  EXPECT_EQ(rc.left, 130);
+  EXPECT_EQ(rc.top, 120);
+  EXPECT_EQ(rc.right - rc.left, 200);
+  EXPECT_TRUE(w.Of(WM_LBUTTONDOWN).empty());
+  EXPECT_EQ(w.Of(WM_NCLBUTTONDOWN).size(), 1u);
+}
+
+TEST_F(CaptionTest, APressBelowTheCaptionIsAClientPress) {
+  RecordingWnd w;
+  Make(w);
+  Drag(w.m_hWnd, 50, 40, 30, 20);
+  RECT rc;
+  GetWindowRect(w.m_hWnd, &rc);
+  EXPECT_EQ(rc.left, 100);
+  EXPECT_EQ(w.Of(WM_LBUTTONDOWN).size(), 1u);
+}
+
+TEST_F(CaptionTest, ASentCaptionPressStartsTheMove) {
+  RecordingWnd w;
+  dragByBackground = true;
+  Make(w);
+  Drag(w.m_hWnd, 50, 40, -10, 15);
+  RECT rc;
+  GetWindowRect(w.m_hWnd, &rc);
+  EXPECT_EQ(rc.left, 90);
+  EXPECT_EQ(rc.top, 115);
+}
+
+TEST_F(CaptionTest, TheRightEdgeResizesWithinTheMinimumTrackSize) {
+  struct Row {
+    int dx;
+    int width;
+  };
+  const Row rows[] = {{50, 250}, {-30, 170}, {-100, 150}};
+  for (const Row& row : rows) {
+    RecordingWnd w;
+    Make(w);
+    Drag(w.m_hWnd, 198, 60, row.dx, 0);
+    RECT rc;
+    GetWindowRect(w.m_hWnd, &rc);
+    EXPECT_EQ(rc.right - rc.left, row.width) << row.dx;
+    EXPECT_EQ(rc.left, 100);
+    EXPECT_FALSE(w.Of(WM_SIZE).empty());
+  }
+}
+
+// ------------------------------------------------------------------ shape and alpha
+
+class ShapeTest : public WndTest {};
+
+TEST_F(ShapeTest, LayeredAlphaSetsTheOpacity) {
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}, nullptr, WS_EX_LAYERED));
+  EXPECT_TRUE(SetLayeredWindowAttributes(w.m_hWnd, 0, 178, LWA_ALPHA));
+  EXPECT_NEAR(input::Widget(w.m_hWnd)->windowOpacity(), 178 / 255.0, 0.01);
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  GetLayeredWindowAttributes(w.m_hWnd, nullptr, &alpha, &flags);
+  EXPECT_EQ(alpha, 178);
+  EXPECT_EQ(flags, LWA_ALPHA);
+}
+
+TEST_F(ShapeTest, AColourKeyMasksOutTheKeyColouredPixels) {
+  RecordingWnd w;
+  w.handler = [&w](UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m != WM_PAINT) return false;
+    CPaintDC dc(&w);
+    dc.FillSolidRect(0, 0, 100, 150, RGB(255, 0, 255));
+    dc.FillSolidRect(100, 0, 100, 150, RGB(0, 128, 0));
+    return true;
+  };
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}, nullptr, WS_EX_LAYERED));
+  SetLayeredWindowAttributes(w.m_hWnd, RGB(255, 0, 255), 0, LWA_COLORKEY);
+  QRegion mask = input::Widget(w.m_hWnd)->mask();
+  EXPECT_FALSE(mask.contains(QPoint(10, 10)));
+  EXPECT_FALSE(mask.contains(QPoint(99, 149)));
+  EXPECT_TRUE(mask.contains(QPoint(100, 0)));
+  EXPECT_TRUE(mask.contains(QPoint(199, 149)));
+}
+
+TEST_F(ShapeTest, AWindowRegionBecomesTheMask) {
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  SetWindowRgn(w.m_hWnd, CreateRoundRectRgn(0, 0, 200, 150, 40, 40), TRUE);
+  QRegion mask = input::Widget(w.m_hWnd)->mask();
+  EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+  EXPECT_FALSE(mask.contains(QPoint(199, 149)));
+  EXPECT_TRUE(mask.contains(QPoint(100, 75)));
+  EXPECT_TRUE(mask.contains(QPoint(100, 0)));
+  SetWindowRgn(w.m_hWnd, nullptr, TRUE);
+  EXPECT_TRUE(input::Widget(w.m_hWnd)->mask().isEmpty());
+}
+
+}  // namespace

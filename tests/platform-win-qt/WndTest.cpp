@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "platform/win/qt/CommonDialog.h"
+#include "platform/win/qt/Edit.h"
+#include "platform/win/qt/GdiObjectData.h"
+#include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/WndHarness.h"
+#include "support/WndTestKit.h"
+
+namespace {
+
+// ------------------------------------------------------------------ lifetime and the tree
+
+std::vector<std::pair<HWND, UINT>>* g_destroyLog = nullptr;
+
+class LoggedWnd : public RecordingWnd {
+ public:
+  bool selfDeleting = false;
+  bool* deleted = nullptr;
+  BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* r) override {
+    if ((msg == WM_DESTROY || msg == WM_NCDESTROY) && g_destroyLog) g_destroyLog->push_back({m_hWnd, msg});
+    return RecordingWnd::OnWndMsg(msg, w, l, r);
+  }
+  void PostNcDestroy() override {
+    if (!selfDeleting) return;
+    *deleted = true;
+    delete this;
+  }
+  bool CreateChild(CWnd* parent, const RECT& rc, UINT id, DWORD style = WS_VISIBLE) {
+    return Create(nullptr, u"", WS_CHILD | style, rc, parent, id) != FALSE;
+  }
+};
+
+class WindowTreeTest : public WndTest {};
+
+TEST_F(WindowTreeTest, DestroyingAParentTakesItsChildrenFirstAndEveryHandleDies) {
+  std::vector<std::pair<HWND, UINT>> log;
+  g_destroyLog = &log;
+  LoggedWnd parent, first;
+  bool deleted = false;
+  auto* second = new LoggedWnd;
+  second->selfDeleting = true;
+  second->deleted = &deleted;
+  ASSERT_TRUE(parent.CreatePopup({100, 100, 300, 250}));
+  ASSERT_TRUE(first.CreateChild(&parent, {0, 0, 50, 50}, 1));
+  ASSERT_TRUE(second->CreateChild(&parent, {50, 0, 100, 50}, 2));
+  HWND p = parent.m_hWnd, c1 = first.m_hWnd, c2 = second->m_hWnd;
+  EXPECT_TRUE(parent.DestroyWindow());
+  g_destroyLog = nullptr;
+  const std::vector<std::pair<HWND, UINT>> expected = {{p, WM_DESTROY},  {c2, WM_DESTROY}, {c2, WM_NCDESTROY},
+                                                       {c1, WM_DESTROY}, {c1, WM_NCDESTROY}, {p, WM_NCDESTROY}};
+  EXPECT_EQ(log, expected);
+  EXPECT_TRUE(deleted);  // PostNcDestroy deleted its own object
+  for (HWND h : {p, c1, c2}) {
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(CWnd::FromHandle(h), nullptr);
+  }
+  EXPECT_EQ(parent.m_hWnd, nullptr);
+  EXPECT_EQ(first.m_hWnd, nullptr);
+}
+
+TEST_F(WindowTreeTest, CreationFailsForUnknownClassesAndRefusedCreation) {
+  CWnd unknown;
+  EXPECT_FALSE(unknown.Create(u"NoSuchClass", u"", WS_POPUP, {0, 0, 10, 10}, nullptr, 0));
+  EXPECT_EQ(unknown.m_hWnd, nullptr);
+  RecordingWnd refusing;
+  refusing.handler = [](UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_CREATE) return false;
+    *r = -1;
+    return true;
+  };
+  EXPECT_FALSE(refusing.CreatePopup({0, 0, 10, 10}));
+  EXPECT_EQ(refusing.m_hWnd, nullptr);
+  EXPECT_EQ(refusing.Numbers({WM_CREATE, WM_DESTROY, WM_NCDESTROY}),
+            (std::vector<UINT>{WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
+}
+
+TEST_F(WindowTreeTest, HandlesFindWindowsAndWrappersHaveTheControlsKind) {
+  WNDCLASS wc;
+  wc.lpszClassName = u"VrmTreeTestClass";
+  wc.style = CS_DBLCLKS;
+  RegisterClass(&wc);
+  HWND top = CreateWindowExW(0, u"VrmTreeTestClass", u"顶层", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr, 0,
+                             nullptr, nullptr);
+  ASSERT_TRUE(top);
+  HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 20, 30, 80, 20, top, 5, nullptr, nullptr);
+  HWND hidden = CreateWindowExW(0, u"Static", u"", WS_CHILD, 120, 30, 50, 20, top, 6, nullptr, nullptr);
+  EXPECT_EQ(GetDlgItem(top, 5), edit);
+  EXPECT_EQ(GetParent(edit), top);
+  EXPECT_TRUE(IsChild(top, edit));
+  EXPECT_EQ(GetDlgCtrlID(edit), 5);
+  EXPECT_EQ(FindWindow(u"VrmTreeTestClass", nullptr), top);
+  EXPECT_EQ(FindWindow(nullptr, u"顶层"), top);
+  WCHAR cls[32];
+  GetClassName(edit, cls, 32);
+  EXPECT_EQ(CString(cls), CString(u"Edit"));
+
+  EXPECT_EQ(ChildWindowFromPointEx(top, POINT{30, 40}, CWP_ALL), edit);
+  EXPECT_EQ(ChildWindowFromPointEx(top, POINT{130, 40}, CWP_ALL), hidden);
+  EXPECT_EQ(ChildWindowFromPointEx(top, POINT{130, 40}, CWP_SKIPINVISIBLE), top);
+  EXPECT_EQ(ChildWindowFromPointEx(top, POINT{300, 40}, CWP_ALL), nullptr);
+  POINT inEdit{25, 35};
+  ClientToScreen(top, &inEdit);
+  EXPECT_EQ(WindowFromPoint(inEdit), edit);
+  EXPECT_FALSE(IsWindowVisible(hidden));
+
+  // A window without a CWnd of its own gets a wrapper of its kind; subclassing takes over.
+  EXPECT_NE(dynamic_cast<CEdit*>(CWnd::FromHandle(edit)), nullptr);
+  EXPECT_EQ(CWnd::FromHandlePermanent(edit), nullptr);
+  CEdit mine;
+  ASSERT_TRUE(mine.SubclassWindow(edit));
+  EXPECT_EQ(CWnd::FromHandlePermanent(edit), &mine);
+  EXPECT_EQ(CWnd::FromHandle(edit), &mine);
+  DestroyWindow(top);
+  EXPECT_EQ(mine.m_hWnd, nullptr);
+}
+
+TEST_F(WindowTreeTest, FocusMessagesFollowSetFocus) {
+  RecordingWnd top, a, b;
+  ASSERT_TRUE(top.CreatePopup({100, 100, 300, 250}));
+  ASSERT_TRUE(a.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, &top, 1));
+  ASSERT_TRUE(b.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, {50, 0, 100, 50}, &top, 2));
+  SetFocus(a.m_hWnd);
+  SetFocus(b.m_hWnd);
+  ASSERT_EQ(a.Of(WM_KILLFOCUS).size(), 1u);
+  EXPECT_EQ(HWND(a.Of(WM_KILLFOCUS)[0].wParam), b.m_hWnd);
+  ASSERT_EQ(b.Of(WM_SETFOCUS).size(), 1u);
+  EXPECT_EQ(HWND(b.Of(WM_SETFOCUS)[0].wParam), a.m_hWnd);
+  EXPECT_EQ(GetFocus(), b.m_hWnd);
+  b.DestroyWindow();
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(WindowTreeTest, GeometryChangesSendSizeAndMove) {
+  RecordingWnd top, child;
+  ASSERT_TRUE(top.CreatePopup({100, 100, 300, 250}));
+  ASSERT_TRUE(child.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, &top, 1));
+  child.log.clear();
+  child.MoveWindow(10, 20, 30, 40);
+  ASSERT_EQ(child.Of(WM_SIZE).size(), 1u);
+  EXPECT_EQ(child.Of(WM_SIZE)[0].lParam, MAKELPARAM(30, 40));
+  ASSERT_EQ(child.Of(WM_MOVE).size(), 1u);
+  EXPECT_EQ(child.Of(WM_MOVE)[0].lParam, MAKELPARAM(10, 20));
+  RECT rc;
+  child.GetWindowRect(&rc);
+  EXPECT_EQ(CRect(rc), CRect(110, 120, 140, 160));
+  child.log.clear();
+  child.ShowWindow(SW_HIDE);
+  child.ShowWindow(SW_HIDE);
+  EXPECT_EQ(child.Of(WM_SHOWWINDOW).size(), 1u);
+  EXPECT_FALSE(child.GetStyle() & WS_VISIBLE);
+}
+
+// ------------------------------------------------------------------ painting
+
+class PaintTest : public WndTest {
+ protected:
+  void SetUp() override {
+    WndTest::SetUp();
+    w.handler = [this](UINT m, WPARAM, LPARAM, LRESULT* r) {
+      if (m != WM_PAINT) return false;
+      CPaintDC dc(&w);
+      painted.push_back(CRect(dc.m_ps.rcPaint));
+      dc.FillSolidRect(&dc.m_ps.rcPaint, RGB(0, 0, 255));
+      *r = 0;
+      return true;
+    };
+    ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}, AfxRegisterWndClass(0, nullptr, GetSysColorBrush(COLOR_WINDOW))));
+    w.UpdateWindow();
+    w.log.clear();
+    painted.clear();
+  }
+  RecordingWnd w;
+  std::vector<CRect> painted;
+};
+
+TEST_F(PaintTest, InvalidAreasPaintThroughEraseThenPaint) {
+  struct Row {
+    BOOL erase;
+    std::vector<UINT> messages;
+  };
+  const Row rows[] = {{TRUE, {WM_ERASEBKGND, WM_PAINT}}, {FALSE, {WM_PAINT}}};
+  for (const Row& row : rows) {
+    w.log.clear();
+    painted.clear();
+    RECT area{10, 10, 30, 20};
+    w.InvalidateRect(&area, row.erase);
+    w.UpdateWindow();
+    EXPECT_EQ(w.Numbers({WM_ERASEBKGND, WM_PAINT}), row.messages);
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0], CRect(10, 10, 30, 20));
+    w.UpdateWindow();  // nothing left to paint
+    EXPECT_EQ(painted.size(), 1u);
+  }
+}
+
+TEST_F(PaintTest, RedrawOffHoldsPaintingUntilItIsOn) {
+  w.SetRedraw(FALSE);
+  w.Invalidate();
+  w.UpdateWindow();
+  EXPECT_TRUE(painted.empty());
+  w.SetRedraw(TRUE);
+  w.UpdateWindow();
+  EXPECT_EQ(painted.size(), 1u);
+}
+
+TEST_F(PaintTest, AWindowDcDrawsIntoTheBackBufferAndXorTwiceLeavesNoTrace) {
+  QImage before = RenderWindow(w.m_hWnd);
+  {
+    CClientDC dc(&w);
+    dc.SetROP2(R2_XORPEN);
+    CPen pen;
+    pen.CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    CPen* old = dc.SelectObject(&pen);
+    for (int i = 0; i < 2; ++i) dc.Rectangle(20, 20, 80, 60);
+    dc.SelectObject(old);
+  }
+  EXPECT_EQ(RenderWindow(w.m_hWnd), before);
+  {
+    CClientDC dc(&w);
+    dc.FillSolidRect(5, 5, 10, 10, RGB(0, 200, 0));
+  }
+  QImage after = RenderWindow(w.m_hWnd);
+  EXPECT_EQ(vgdi::ColorOf(after.pixel(7, 7)) & 0xFFFFFF, RGB(0, 200, 0));
+  EXPECT_TRUE(painted.empty());  // drawn outside painting: no WM_PAINT needed
+}
+
+TEST_F(PaintTest, AWindowProcedureTakesMessagesBeforeTheMap) {
+  struct Host : RecordingWnd {
+    std::vector<UINT> taken;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+      if (msg >= WM_USER && msg < WM_USER + 0x100) {
+        taken.push_back(msg);
+        return 1;
+      }
+      return RecordingWnd::WindowProc(msg, w, l);
+    }
+  } host;
+  ASSERT_TRUE(host.CreatePopup({0, 0, 20, 20}));
+  EXPECT_EQ(host.SendMessage(WM_USER + 7), 1);
+  EXPECT_EQ(host.taken, std::vector<UINT>{WM_USER + 7});
+  EXPECT_TRUE(host.Of(WM_USER + 7).empty());
+}
+
+// ------------------------------------------------------------------ standard dialogs
+
+TEST_F(WindowTreeTest, StandardDialogsAnswerThroughTheirServices) {
+  FileDialogRequest seen;
+  SetFileDialogService([&](const FileDialogRequest& r, CString* path) {
+    seen = r;
+    *path = u"/data/导出/成交.csv";
+    return true;
+  });
+  CFileDialog save(FALSE, u"csv", u"成交.csv", OFN_OVERWRITEPROMPT, u"CSV (*.csv)|*.csv||");
+  save.m_ofn.lpstrInitialDir = u"UserData";
+  ASSERT_EQ(save.DoModal(), IDOK);
+  EXPECT_FALSE(seen.open);
+  EXPECT_EQ(seen.filter, CString(u"CSV (*.csv)|*.csv||"));
+  EXPECT_EQ(seen.initialFolder, CString(u"UserData"));
+  EXPECT_EQ(save.GetFileName(), CString(u"成交.csv"));
+  EXPECT_EQ(save.GetFileExt(), CString(u"csv"));
+  EXPECT_EQ(save.GetFileTitle(), CString(u"成交"));
+  EXPECT_EQ(save.GetFolderPath(), CString(u"/data/导出"));
+  SetFileDialogService(nullptr);
+  CFileDialog open(TRUE);
+  EXPECT_EQ(open.DoModal(), IDCANCEL);  // no display: nobody answers
+
+  SetColorDialogService([](COLORREF initial, COLORREF* chosen) {
+    *chosen = initial ^ 0xFFFFFF;
+    return true;
+  });
+  CColorDialog colour(RGB(255, 0, 0));
+  ASSERT_EQ(colour.DoModal(), IDOK);
+  EXPECT_EQ(colour.GetColor(), RGB(0, 255, 255));
+  SetColorDialogService(nullptr);
+}
+
+}  // namespace
