@@ -102,7 +102,7 @@ BOOL CGridCell::Edit(int row, int col, const RECT& rect, POINT, UINT controlId, 
   InPlaceEditorParams params;
   params.grid = m_pGrid;
   params.rect = rect;
-  params.style = (format & DT_RIGHT) ? GRID_EDIT_RIGHT : (format & DT_CENTER) ? GRID_EDIT_CENTER : GRID_EDIT_LEFT;
+  params.style = (format & DT_RIGHT) ? ES_RIGHT : (format & DT_CENTER) ? ES_CENTER : ES_LEFT;
   params.controlId = controlId;
   params.row = row;
   params.column = col;

@@ -2,6 +2,7 @@
 
 #include "controls/grid/GridCtrl.h"
 #include "controls/grid/GridDefaultCell.h"
+#include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/WindowDC.h"
 
@@ -181,3 +182,8 @@ void CGridCellBase::OnClick(POINT, CGridCtrl* grid, const RECT* rect) {
 }
 
 void CGridCellBase::OnClickDown(POINT, CGridCtrl*, const RECT*) { m_nButtonPhase = GRID_PHASE_PRESSED; }
+
+BOOL CGridCellBase::OnSetCursor() {
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  return TRUE;
+}

@@ -171,6 +171,8 @@ class CGridCellBase {
   virtual void OnClickDown(POINT point, CGridCtrl* grid, const RECT* rect);
   virtual void OnRClick(POINT point) {}
   virtual void OnDblClick(POINT point) {}
+  // Sets the arrow; TRUE.
+  virtual BOOL OnSetCursor();
 
  protected:
   static QImage ImageOfBitmap(HBITMAP bitmap);

@@ -1,15 +1,15 @@
 #include "controls/grid/GridDefaultCell.h"
 
-#include "platform/win/qt/GdiObject.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "platform/win/qt/WindowDC.h"
 
 namespace {
 
 // The system's message font.
 LOGFONTW MessageFont() {
-  LOGFONTW lf;
-  ::GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
-  return lf;
+  NONCLIENTMETRICSW metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  return metrics.lfMessageFont;
 }
 
 }  // namespace

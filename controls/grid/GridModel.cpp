@@ -7,6 +7,7 @@
 #include "controls/ShowMessageBox.h"
 #include "controls/grid/GridCtrl.h"
 #include "platform/win/qt/ImageList.h"
+#include "platform/win/qt/SystemInfo.h"
 
 namespace {
 
@@ -15,19 +16,13 @@ void ResetOrder(std::vector<int>& order, int n) {
   std::iota(order.begin(), order.end(), 0);
 }
 
-// The system colours the grid caches: window text, window, button face and button shadow.
-constexpr COLORREF kSysWindowText = 0x000000;
-constexpr COLORREF kSysWindow = 0xFFFFFF;
-constexpr COLORREF kSys3DFace = 0xF0F0F0;
-constexpr COLORREF kSysShadow = 0xA0A0A0;
-
 }  // namespace
 
 CGridModel::CGridModel() {
-  sysWindowText = kSysWindowText;
-  sysWindow = kSysWindow;
-  sys3DFace = kSys3DFace;
-  sysShadow = kSysShadow;
+  sysWindowText = GetSysColor(COLOR_WINDOWTEXT);
+  sysWindow = GetSysColor(COLOR_WINDOW);
+  sys3DFace = GetSysColor(COLOR_BTNFACE);
+  sysShadow = GetSysColor(COLOR_BTNSHADOW);
   // The default cells learn their grid in CGridCtrl's constructor, once `this` is one.
   for (CGridDefaultCell* def : {&defaultCell, &fixedColumnDefault, &fixedRowDefault, &fixedCornerDefault}) {
     def->SetTextClr(sysWindowText);

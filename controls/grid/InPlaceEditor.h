@@ -6,20 +6,16 @@
 
 #include "platform/win/String.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/qt/Edit.h"
 
 class CGridCtrl;
-
-// Edit styles that carry a cell's alignment and the digits-only filter.
-constexpr DWORD GRID_EDIT_LEFT = 0x0000;  // ES_LEFT
-constexpr DWORD GRID_EDIT_CENTER = 0x0001;  // ES_CENTER
-constexpr DWORD GRID_EDIT_RIGHT = 0x0002;  // ES_RIGHT
 
 // The caller's edit options, copied whole into a cell and from there into its editor. The
 // meaning of the flags, limits and decimals is the editor's; the cell reads only digitsOnly.
 struct GridEditOptions {
   BYTE numericOnly = 0;
   BYTE alphaNumericOnly = 0;
-  BYTE digitsOnly = 0;  // the editor gets the digits-only (ES_NUMBER) style
+  BYTE digitsOnly = 0;  // the editor gets ES_NUMBER
   BYTE allowDecimal = 0;
   BYTE clampToRange = 0;
   BYTE notifyOnChange = 0;
@@ -55,7 +51,7 @@ class IInPlaceEditor {
   virtual void SendChar(UINT ch) = 0;
   // Every option but digitsOnly, which SetDigitsOnly carries.
   virtual void SetEditOptions(const GridEditOptions& options) = 0;
-  // Adds (true) or removes (false) the digits-only style.
+  // Adds (true) or removes (false) ES_NUMBER.
   virtual void SetDigitsOnly(bool on) = 0;
   // The spin button beside the editor; null when it has none.
   virtual INumericSpin* GetSpin() = 0;
@@ -66,7 +62,7 @@ class IInPlaceEditor {
 struct InPlaceEditorParams {
   CGridCtrl* grid = nullptr;  // the editor's parent
   RECT rect{};
-  DWORD style = GRID_EDIT_LEFT;
+  DWORD style = ES_LEFT;  // the alignment: ES_LEFT, ES_CENTER or ES_RIGHT
   UINT controlId = 0;
   int row = -1;
   int column = -1;

@@ -34,10 +34,9 @@ class ProbeCell : public CGridCell {
   BOOL Toggle() const { return m_bToggleState; }
 };
 
-class GridCellTest : public ::testing::Test {
+class GridCellTest : public GridTestBase {
  protected:
   void SetUp() override {
-    EnsureGuiApp();
     CMessageQueue::Instance().Open();
   }
   void TearDown() override { CMessageQueue::Instance().Shutdown(); }
@@ -424,8 +423,8 @@ TEST_F(GridCellEditTest, TheEditorIsAlignedLikeTheText) {
     DWORD format;
     DWORD style;
   };
-  for (const Case& c : {Case{DT_LEFT, GRID_EDIT_LEFT}, Case{DT_CENTER, GRID_EDIT_CENTER}, Case{DT_RIGHT, GRID_EDIT_RIGHT},
-                        Case{DT_RIGHT | DT_CENTER, GRID_EDIT_RIGHT}}) {
+  for (const Case& c : {Case{DT_LEFT, ES_LEFT}, Case{DT_CENTER, ES_CENTER}, Case{DT_RIGHT, ES_RIGHT},
+                        Case{DT_RIGHT | DT_CENTER, ES_RIGHT}}) {
     SCOPED_TRACE(testing::Message() << "format " << c.format);
     cell.SetFormat(c.format | DT_SINGLELINE);
     cell.OnEndEdit();

@@ -13,10 +13,9 @@ namespace {
 // Two fixed rows (row 0 a group-header row, row 1 the column headers), one fixed column, a
 // hidden column 2 and a hidden row 5, scrolled down by one row and right by column 1.
 //   columns: 40 | 50 | 0 | 60 | 70 | 80        rows: 18, 20 | 25 25 30 0 25 25 25 25 25 25
-class GridGeometryTest : public ::testing::Test {
+class GridGeometryTest : public GridTestBase {
  protected:
   void SetUp() override {
-    EnsureGuiApp();
     g.SetColumnCount(6);
     g.SetRowCount(12);
     g.SetFixedRowCount(2);

@@ -52,9 +52,8 @@ void ExpectArraysMatch(TestGrid& g, Mode mode, const std::string& where) {
   }
 }
 
-class GridModelTest : public ::testing::Test {
+class GridModelTest : public GridTestBase {
  protected:
-  void SetUp() override { EnsureGuiApp(); }
   FixedTextMetrics metrics{8, 16};
   ScopedTextMetrics scoped{&metrics};
 };

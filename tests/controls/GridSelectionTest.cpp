@@ -11,10 +11,9 @@
 
 namespace {
 
-class GridSelectionTest : public ::testing::Test {
+class GridSelectionTest : public GridTestBase {
  protected:
   void SetUp() override {
-    EnsureGuiApp();
     CMessageQueue::Instance().Open();
     g.SetColumnCount(5);
     g.SetRowCount(8);

@@ -4,7 +4,16 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "controls/grid/GridCtrl.h"
+#include "support/GuiApp.h"
+
+// Grid fixtures derive from this, so the application exists before their grid members.
+class GridTestBase : public ::testing::Test {
+ protected:
+  GridTestBase() { EnsureGuiApp(); }
+};
 
 class TestGrid : public CGridCtrl {
  public:
