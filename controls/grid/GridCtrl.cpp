@@ -1,0 +1,99 @@
+#include "controls/grid/GridCtrl.h"
+
+#include <new>
+
+#include "controls/ShowMessageBox.h"
+#include "platform/win/qt/Clipboard.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/SystemInfo.h"
+
+CGridCtrl::CGridCtrl(int, int, int, int) {
+  for (CGridDefaultCell* def : {&defaultCell, &fixedColumnDefault, &fixedRowDefault, &fixedCornerDefault})
+    def->SetGrid(this);
+  UINT lines = 0;
+  wheelScrollLines = SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0) && lines ? int(lines) : 3;
+}
+
+CGridCtrl::~CGridCtrl() {
+  destroying = 1;
+  FreeAllCells();
+  if (m_hWnd) DestroyWindow();
+  // A copy this grid put on the clipboard keeps its text once the grid is gone.
+  OleFlushClipboard();
+  vertScrollBar.reset();
+  rowRequest.reset();
+  if (dragShowWnd.m_hWnd) dragShowWnd.DestroyWindow();
+  rowOrder.clear();
+}
+
+BOOL CGridCtrl::RegisterWindowClass() {
+  WNDCLASSW wc;
+  if (GetClassInfoW(nullptr, GRIDCTRL_CLASSNAME, &wc)) return TRUE;
+  wc = WNDCLASSW{};
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = &DefWindowProcW;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(std::intptr_t(COLOR_BTNFACE + 1));
+  wc.lpszClassName = GRIDCTRL_CLASSNAME;
+  return RegisterClassW(&wc) != 0;
+}
+
+BOOL CGridCtrl::Create(const RECT& rect, CWnd* parent, UINT id) {
+  if (!RegisterWindowClass()) return FALSE;
+  if (!CWnd::Create(GRIDCTRL_CLASSNAME, nullptr, GRID_WINDOW_STYLE, rect, parent, id)) return FALSE;
+  try {
+    rowHeights.resize(std::size_t(rowCount));
+    rowData.resize(std::size_t(rowCount));
+    columnWidths.resize(std::size_t(columnCount));
+    columnResizable.resize(std::size_t(columnCount));
+    columnData.resize(std::size_t(columnCount));
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+    return FALSE;
+  }
+  for (int r = 0; r < rowCount; ++r) {
+    rowHeights[std::size_t(r)] = defaultCell.GetDefaultHeight();
+    rowData[std::size_t(r)] = 1;
+  }
+  for (int c = 0; c < columnCount; ++c) {
+    columnWidths[std::size_t(OrderedColumn(c))] = defaultCell.GetDefaultWidth();
+    columnResizable[std::size_t(c)] = 1;
+    columnData[std::size_t(c)] = GRID_SORT_TEXT;
+  }
+
+  vertScrollBar = std::make_unique<CScrollBar>();
+  vertScrollBar->Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 0, 0, 0), this, GRID_VSCROLLBAR_ID);
+
+  SetTimer(GRID_FLASH_TIMER, GRID_FLASH_PERIOD);
+
+  const WCHAR* dragClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW),
+                                               reinterpret_cast<HBRUSH>(std::intptr_t(COLOR_BTNFACE + 1)));
+  if (dragShowWnd.CreateEx(WS_EX_LAYERED, dragClass, nullptr, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                           CRect(0, 0, 500, 36), this, 0))
+    SetLayeredWindowAttributes(dragShowWnd.m_hWnd, 0, GRID_DRAG_ALPHA, LWA_ALPHA);
+  return TRUE;
+}
+
+CRect CGridCtrl::GetGridClientRect() const {
+  CRect rc(0, 0, 0, 0);
+  if (m_hWnd) GetClientRect(&rc);
+  return rc;
+}
+
+int CGridCtrl::GetVertScrollPos() const {
+  return vertScrollBar && vertScrollBar->m_hWnd ? vertScrollBar->GetScrollPos() : 0;
+}
+
+int CGridCtrl::GetOwnHorzScrollPos() const { return m_hWnd ? GetScrollPos(SB_HORZ) : 0; }
+
+HWND CGridCtrl::GetOwnerHwnd() const {
+  if (!m_hWnd) return nullptr;
+  HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+  return owner ? owner : ::GetParent(m_hWnd);
+}
+
+BOOL CGridCtrl::IsGridShown() const { return m_hWnd && IsWindowVisible(); }
+
+void CGridCtrl::InvalidateGridRect(const RECT* rect, BOOL erase) {
+  if (m_hWnd) InvalidateRect(rect, erase);
+}
