@@ -1,4 +1,5 @@
-#include <QImage>
+#include <algorithm>
+#include <cstdlib>
 
 #include "ScreenTestKit.h"
 #include "chartwnd/VirtualBorderWnd.h"
@@ -119,9 +120,7 @@ TEST_F(LayerWindowsPictureTest, RendersLayersBordersButtonsAndASplitterMidDrag) 
 
   std::string path = std::string(VRM2_TEST_OUTPUT_DIR) + "/chartwnd/layer-windows.png";
   ASSERT_TRUE(RenderWindowToPng(screen.m_hWnd, path));
-  QImage picture(QString::fromStdString(path));
-  ASSERT_EQ(picture.size(), QSize(kWidth, kHeight));
-  auto at = [&](int x, int y) { return vgdi::ColorOf(picture.pixel(x, y)) & 0xFFFFFF; };
+  auto at = [&](int x, int y) { return WindowPixel(x, y); };
   EXPECT_EQ(at(231, 30), kCross);
   EXPECT_EQ(at(5, 101), kCross);
   EXPECT_EQ(at(200, 0), RGB(0x50, 0x50, 0x50));

@@ -1,7 +1,8 @@
 // ScreenTestKit: what the window-layer tests share: a hosted window that records every call
 // (with its layer or coordinates) into one log and fills its layers with chosen colours, and a
 // fixture with a host window, a screen with layers 0-2 and helpers that drive the screen with
-// numbered messages and probe the pixels of the window and of the layers.
+// numbered messages and probe the pixels of the window and of the layers. Qt stays in
+// ScreenTestKit.cpp, so the test files compile without its headers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,8 +16,15 @@
 #include "platform/win/Clock.h"
 #include "platform/win/String.h"
 #include "platform/win/qt/CursorService.h"
-#include "platform/win/qt/GdiObjectData.h"
-#include "support/GuiApp.h"
+
+// The one application object of the test program (offscreen).
+void EnsureTestApp();
+// Moves the real pointer to a client point of h, as the user would (the window must show).
+void MovePointer(HWND h, int x, int y);
+// A 32-bit pixel of a layer (blue in the low byte) as a colour.
+constexpr COLORREF ColourOfPixel(DWORD pixel) {
+  return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+}
 
 using CallLog = std::vector<std::string>;
 
@@ -91,7 +99,7 @@ class ScreenTest : public ::testing::Test {
   static constexpr int kHeight = 300;
 
   void SetUp() override {
-    EnsureGuiApp();
+    EnsureTestApp();
     vclock::SetTestClock(1709600822045LL, 100000);
     CCursorService::Instance().Reset();
     DWORD style = WS_POPUP | (VisibleHost() ? WS_VISIBLE : 0);
@@ -129,16 +137,19 @@ class ScreenTest : public ::testing::Test {
     ClientToScreen(screen.m_hWnd, &p);
     CCursorService::Instance().SetPosition(p);
   }
+  // What the window shows at a client point.
   COLORREF WindowPixel(int x, int y) {
-    QImage* img = screen.BackBuffer();
-    return img ? vgdi::ColorOf(img->pixel(x, y)) : CLR_INVALID;
+    HDC dc = ::GetDC(screen.m_hWnd);
+    COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(screen.m_hWnd, dc);
+    return c;
   }
   // Reads the layer's own pixels (never a copy of its image, which would make it detach).
   COLORREF LayerPixel(int layer, int x, int y) {
     LayerBits bits;
     screen.GetLayerBits(layer, &bits);
     if (!bits.bits || x < 0 || y < 0 || x >= bits.width || y >= bits.height) return CLR_INVALID;
-    return vgdi::ColorOf(bits.bits[std::size_t(y) * std::size_t(bits.width) + std::size_t(x)]);
+    return ColourOfPixel(bits.bits[std::size_t(y) * std::size_t(bits.width) + std::size_t(x)]);
   }
   void Wait(int ms) {
     vclock::Advance(ms);

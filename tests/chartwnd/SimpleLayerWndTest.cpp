@@ -5,7 +5,6 @@
 #include "controls/ColorManager.h"
 #include "fakes/FakeChromePorts.h"
 #include "platform/win/qt/TextMetrics.h"
-#include "support/WndTestKit.h"
 
 namespace {
 
@@ -195,15 +194,15 @@ TEST_F(ButtonTipTest, AButtonShowsItsTipWhileTheMouseIsOverIt) {
   screen.AddChild(&button, back.get(), TRUE, RECT{300, 200, 340, 220});
   HWND tip = ToolTip();
   ASSERT_NE(tip, nullptr);
-  input::Move(screen.m_hWnd, 100, 100);  // a rest where nothing has a tip comes first
+  MovePointer(screen.m_hWnd, 100, 100);  // a rest where nothing has a tip comes first
   Wait(500);
   EXPECT_FALSE(IsWindowVisible(tip));
-  input::Move(screen.m_hWnd, 310, 210);
+  MovePointer(screen.m_hWnd, 310, 210);
   EXPECT_TRUE(button.m_bHover);
   Wait(500);
   ASSERT_TRUE(IsWindowVisible(tip));
   EXPECT_EQ(GetWindowCString(tip), CString(u"撤单"));
-  input::Move(screen.m_hWnd, 100, 100);
+  MovePointer(screen.m_hWnd, 100, 100);
   EXPECT_FALSE(button.m_bHover);
   EXPECT_FALSE(IsWindowVisible(tip));
   Wait(500);

@@ -1,6 +1,5 @@
 #include "ScreenTestKit.h"
 #include "platform/win/qt/Edit.h"
-#include "support/WndTestKit.h"
 
 namespace {
 
@@ -146,8 +145,8 @@ TEST_F(VirtualScreenRealInputTest, MovingOntoARealControlLeavesTheWindowUnderThe
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, &screen, 5001));
   screen.AddChildControl(a.get(), &edit, 5001, TRUE, RECT{150, 150, 190, 170});
   log.clear();
-  input::Move(screen.m_hWnd, 20, 20);
-  input::Move(screen.m_hWnd, 30, 20);
+  MovePointer(screen.m_hWnd, 20, 20);
+  MovePointer(screen.m_hWnd, 30, 20);
   // The edit's own notifications and messages reach A too (it owns the control): look at the mouse only.
   auto mouse = [&] {
     CallLog out;
@@ -157,10 +156,10 @@ TEST_F(VirtualScreenRealInputTest, MovingOntoARealControlLeavesTheWindowUnderThe
   };
   PumpMessages();
   EXPECT_EQ(mouse(), (CallLog{"Enter", "Move 20,20", "Move 30,20"}));
-  input::Move(screen.m_hWnd, 160, 160);
+  MovePointer(screen.m_hWnd, 160, 160);
   PumpMessages();
   EXPECT_EQ(mouse().back(), "Leave");
-  input::Move(screen.m_hWnd, 40, 20);  // back over the screen: entered again
+  MovePointer(screen.m_hWnd, 40, 20);  // back over the screen: entered again
   PumpMessages();
   EXPECT_EQ(mouse(), (CallLog{"Enter", "Move 20,20", "Move 30,20", "Leave", "Enter", "Move 40,20"}));
 }

@@ -1,5 +1,4 @@
 #include "ScreenTestKit.h"
-#include "support/WndTestKit.h"
 #include "platform/win/qt/ComboBox.h"
 #include "platform/win/qt/Edit.h"
 #include "platform/win/qt/ScrollBar.h"
@@ -170,19 +169,19 @@ TEST_F(VirtualScreenServicesTest, TheTipShowsTheTextSetWhileAWindowIsUnderTheMou
   HWND tip = ToolTip();
   ASSERT_NE(tip, nullptr);
   screen.SetTipText(u"ignored: nothing under the mouse");
-  input::Move(screen.m_hWnd, 20, 20);  // every message the screen pre-translates reaches the tip
+  MovePointer(screen.m_hWnd, 20, 20);  // every message the screen pre-translates reaches the tip
   Wait(500);
   EXPECT_FALSE(IsWindowVisible(tip));
 
   screen.SetTipText(u"买入 1.2345");
-  input::Move(screen.m_hWnd, 21, 20);
+  MovePointer(screen.m_hWnd, 21, 20);
   Wait(500);
   ASSERT_TRUE(IsWindowVisible(tip));
   EXPECT_EQ(GetWindowCString(tip), CString(u"买入 1.2345"));
 
   screen.SetTipText(CString());
   EXPECT_FALSE(IsWindowVisible(tip));
-  input::Move(screen.m_hWnd, 22, 20);
+  MovePointer(screen.m_hWnd, 22, 20);
   Wait(500);
   EXPECT_FALSE(IsWindowVisible(tip));
 }
