@@ -68,6 +68,18 @@ TEST_F(ToolTipTest, UpdateTipTextChangesTheShownTipAndPopHidesIt) {
   EXPECT_FALSE(Shown());
 }
 
+TEST_F(ToolTipTest, ATextSetAfterAnEmptyRestShowsAtTheNextRest) {
+  tip.UpdateTipText(u"", &owner, 1);
+  MoveTo(20, 20);
+  Wait(500);
+  EXPECT_FALSE(Shown());
+  tip.UpdateTipText(u"卖出价格", &owner, 1);
+  MoveTo(21, 20);
+  Wait(500);
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(Text(), CString(u"卖出价格"));
+}
+
 TEST_F(ToolTipTest, AClickHidesTheTip) {
   MoveTo(20, 20);
   Wait(500);

@@ -144,7 +144,10 @@ class ToolTipNative : public NativeWindow {
     if (current_ < 0 || current_ >= int(tools_.size())) return;
     CString s = TextOf(tools_[std::size_t(current_)]);
     if (s.IsEmpty()) {
+      // Nothing to show yet: the next move in the tool waits the initial delay again, so a
+      // text set meanwhile (one tool over a whole window) still shows.
       Hide();
+      pending_ = -1;
       return;
     }
     NativeWindow::SetText(s);
