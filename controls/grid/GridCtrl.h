@@ -8,6 +8,7 @@
 #include "controls/grid/GridModel.h"
 #include "platform/win/qt/Font.h"
 #include "platform/win/qt/ScrollBar.h"
+#include "platform/win/qt/ToolTipCtrl.h"
 #include "platform/win/qt/Wnd.h"
 
 // The window class and style of every grid.
@@ -36,6 +37,24 @@ class CGridCtrl : public CWnd, public CGridModel {
 
   void InvalidateGridRect(const RECT* rect, BOOL erase) override;
 
+  // ---- Rows in view (GridCtrlRows.cpp).
+  // Virtual-row mode: scrolls so that data row `row` shows (beyond the data: row 1), focuses and
+  // selects it; a new first data row is posted to the parent (WM_USER+1, 1) and requested later.
+  void ScrollRowIntoView(int row);
+  // Scrolls line by line until the cell shows; the keyboard focus stays where it was.
+  void EnsureVisible(int row, int col);
+  void EnsureVisible(const CCellID& cell) { EnsureVisible(cell.row, cell.col); }
+  // The client-area band of the first selected row; empty without a selection in view.
+  CRect GetSelectedRowRect() const;
+
+  // ---- Cell tips (GridCtrlTips.cpp).
+  // Shows `text` as the tip of `rect`, making the tip control on first use.
+  void ShowCellTip(const WCHAR* text, const RECT& rect, int delay);
+  // Relays input to the tip control while the cell under the cursor has a tip.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+  CToolTipCtrl toolTip;
   CDragShowWnd dragShowWnd;
   std::unique_ptr<CScrollBar> vertScrollBar;
   CFont printerFont;
@@ -48,6 +67,9 @@ class CGridCtrl : public CWnd, public CGridModel {
   HWND GetOwnerHwnd() const override;
   UINT GetGridCtrlId() const override { return m_hWnd ? UINT(GetDlgCtrlID()) : 0; }
   BOOL IsGridShown() const override;
+
+  // The mouse left the window: the last hovered button cell goes back to normal.
+  void OnGridMouseLeave();
 
  private:
   // Registers "MFCGridCtrl" once per run; FALSE when it cannot be registered.
