@@ -142,6 +142,9 @@ class CGridModel {
   BOOL SortItemsWith(GridCompareFunction compare, int col, BOOL ascending, LPARAM user = 0,
                      BOOL requestRows = FALSE);
   BOOL SortRows(GridCompareFunction compare, int col, BOOL ascending, LPARAM user, int low, int high);
+  // The column's sort kind (GRID_SORT_TEXT ..); it moves with the column. 0 outside the columns.
+  void SetColumnSortKind(int col, int kind);
+  int GetColumnSortKind(int col) const;
   void SetSortColumn(int col, BOOL requestRows = FALSE);
   int GetSortColumn() const { return sortColumn; }
   BOOL GetSortAscending() const { return sortAscending; }

@@ -75,7 +75,7 @@ BOOL CGridModel::SortItems(int col, BOOL ascending, LPARAM user, BOOL requestRow
   }
 
   GridCompareFunction compare = compareFunction;
-  if (!compare) compare = CompareOfKind(col < int(columnData.size()) ? columnData[std::size_t(OrderedColumn(col))] : 0);
+  if (!compare) compare = CompareOfKind(GetColumnSortKind(col));
   if (!compare) return FALSE;
   return SortItemsWith(compare, col, ascending, user, requestRows);
 }
@@ -137,6 +137,17 @@ BOOL CGridModel::SortRows(GridCompareFunction compare, int col, BOOL ascending, 
   if (low < i) SortRows(compare, col, ascending, user, low, i);
   if (j < high) SortRows(compare, col, ascending, user, j, high);
   return TRUE;
+}
+
+void CGridModel::SetColumnSortKind(int col, int kind) {
+  const int index = OrderedColumn(col);
+  if (col >= 0 && col < columnCount && index >= 0 && index < int(columnData.size())) columnData[std::size_t(index)] = kind;
+}
+
+int CGridModel::GetColumnSortKind(int col) const {
+  const int index = OrderedColumn(col);
+  if (col < 0 || col >= columnCount || index < 0 || index >= int(columnData.size())) return 0;
+  return columnData[std::size_t(index)];
 }
 
 // ---------------------------------------------------------------- sort marker and key

@@ -96,7 +96,7 @@ TEST_F(GridSortTest, LocalSortsByTheColumnKind) {
       SCOPED_TRACE(ascending ? "ascending" : "descending");
       AccessGrid grid;
       Fill(grid, c.values);
-      grid.columnData[1] = c.kind;
+      grid.SetColumnSortKind(1, c.kind);
       EXPECT_EQ(grid.SortItems(1, ascending), c.result);
       std::vector<CString> expected = c.ascending.empty() ? c.values : c.ascending;
       if (!ascending && !c.ascending.empty()) std::reverse(expected.begin(), expected.end());
@@ -114,7 +114,7 @@ TEST_F(GridSortTest, ManyRowsEndInOrderWithEveryRowOnce) {
   for (BOOL ascending : {TRUE, FALSE}) {
     AccessGrid grid;
     Fill(grid, texts);
-    grid.columnData[1] = GRID_SORT_INTEGER;
+    grid.SetColumnSortKind(1, GRID_SORT_INTEGER);
     ASSERT_TRUE(grid.SortItems(1, ascending));
     std::vector<int> expected = values;
     std::sort(expected.begin(), expected.end());
@@ -128,7 +128,7 @@ TEST_F(GridSortTest, ManyRowsEndInOrderWithEveryRowOnce) {
 TEST_F(GridSortTest, DataValuesCompareUnsigned) {
   const LONG values[] = {LONG(0xFFFFFFFF), 1, 0, 7};
   for (int r = 1; r <= 4; ++r) g.GetCell(r, 1)->SetData(values[r - 1]);
-  g.columnData[1] = GRID_SORT_DATA;
+  g.SetColumnSortKind(1, GRID_SORT_DATA);
   EXPECT_TRUE(g.SortItems(1, TRUE));
   std::vector<LONG> sorted;
   for (int r = 1; r <= 4; ++r) sorted.push_back(g.GetCell(r, 1)->GetData());
@@ -163,7 +163,7 @@ int ByLength(const CGridCellBase* a, const CGridCellBase* b, LPARAM user) {
 TEST_F(GridSortTest, TheGridsCompareFunctionWinsOverTheKind) {
   AccessGrid grid;
   Fill(grid, {u"ccc", u"a", u"bb", u"dddd"});
-  grid.columnData[1] = 7;  // not sortable by kind
+  grid.SetColumnSortKind(1, 7);  // not sortable by kind
   grid.compareFunction = &ByLength;
   EXPECT_TRUE(grid.SortItems(1, TRUE, -1));  // the user value reaches the function: longest first
   EXPECT_EQ(Column(grid, 1), (std::vector<CString>{u"dddd", u"ccc", u"bb", u"a"}));
