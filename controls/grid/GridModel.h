@@ -17,6 +17,7 @@
 #include "platform/win/WinMessages.h"
 
 class CBitmap;
+class CDC;
 class CGridCtrl;
 class CImageList;
 
@@ -190,6 +191,14 @@ class CGridModel {
   int GetFixedColumnWidth() const;
   int GetShownColumnsWidth() const;
   int GetFixedWidthColumnsWidth() const;
+
+  // ---- Auto-sizing (GridSizes.cpp): columns and rows take the size of their largest cell.
+  // Flags 0 take autoSizeStyle: GRID_AUTOSIZE_HEADER measures the fixed rows, _DATA the others.
+  BOOL AutoSizeColumn(int col, int flags = 0, BOOL resetScrollBars = TRUE);
+  BOOL AutoSizeRow(int row, BOOL resetScrollBars = TRUE);
+  // Sizes the resizable columns and shares the spare client width out among them.
+  void AutoSizeColumns();
+  void AutoSizeRows();
 
   // ---- Geometry, in client pixels. Outside the grid: FALSE, -1 or (-1, -1).
   BOOL GetCellOrigin(int row, int col, POINT* origin) const;
@@ -372,6 +381,10 @@ class CGridModel {
 
   // Invalidates the whole window when drawing is allowed.
   void Repaint();
+  // Virtual mode: tells the owner which cells are about to be read ((-1, -1, -1, -1): done).
+  void SendCacheHint(int minRow, int minCol, int maxRow, int maxCol);
+  // The size a cell needs, for auto-sizing.
+  CSize MeasureCell(const CGridCellBase* cell, CDC* dc) const;
   // Shown once per failed growth of the arrays.
   void ReportOutOfMemory();
   // Deletes every cell and forgets the selection, without notifying anyone.
