@@ -239,7 +239,9 @@ BOOL CGridCellBase::Draw(CDC* dc, int row, int col, CRect rect, BOOL erase) {
     PictureBitmap icon(m_icon);
     SourceDC source(dc, &icon);
     dc->TransparentBlt(left, top, w, h, &source, 0, 0, w, h, kMagentaKey);
-    dc->DrawText(text, &textRect, textFormat);
+    // The placement above already aligned icon and text as one group: the text starts at its
+    // rectangle's left, six pixels from the icon, whatever the cell's alignment.
+    dc->DrawText(text, &textRect, textFormat & ~UINT(DT_CENTER | DT_RIGHT));
   } else if (HasToggleFrames() && !m_toggleIcon.isNull()) {
     const int frames = m_nToggleFrames;
     const int w = m_bToggleVertical ? m_toggleIcon.width() : m_toggleIcon.width() / frames;

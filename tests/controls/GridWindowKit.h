@@ -33,6 +33,8 @@ class GridOwnerWnd : public CWnd {
     if (msg == WM_GRID_HSCROLLINFO) hscroll.push_back(*reinterpret_cast<const SCROLLINFO*>(wParam));
     if (msg == WM_GRID_ROWREQUEST) requests.push_back(*reinterpret_cast<const GridRowRequest*>(wParam));
     if (msg == WM_GRID_RESIZING || msg == WM_GRID_FIRSTROWCHANGED) log.push_back({msg, wParam, lParam});
+    if (msg == WM_NOTIFY && int(reinterpret_cast<const NMHDR*>(lParam)->code) == GVN_ODCACHEHINT)
+      cacheHints.push_back(reinterpret_cast<const GridCacheHint*>(lParam)->range);
     return CWnd::OnWndMsg(msg, wParam, lParam, result);
   }
   std::vector<WPARAM> WParams(UINT msg) const {
@@ -45,11 +47,13 @@ class GridOwnerWnd : public CWnd {
     hscroll.clear();
     requests.clear();
     log.clear();
+    cacheHints.clear();
   }
 
   std::vector<SCROLLINFO> hscroll;
   std::vector<GridRowRequest> requests;
   std::vector<LoggedMessage> log;
+  std::vector<CCellRange> cacheHints;
 };
 
 // A grid window that keeps what it invalidates and the keys it sends itself.
@@ -201,6 +205,7 @@ class GridWindowTest : public GridTestBase {
     for (int r = 0; r < fixedRows + bodyRows; ++r) g.SetRowHeight(r, height);
     g.ResetScrollBars();
     g.PlaceScrollBar();
+    PumpMessages();
     g.invalidated.clear();
     owner.Clear();
   }
