@@ -292,6 +292,15 @@ TEST_F(GridPaintTest, TheLastVirtualRowBeyondTheDataIsBackground) {
   EXPECT_EQ(p.At(29, lastTop + 10), kGridLine);
 }
 
+TEST_F(GridPaintTest, InVirtualModeTheOwnerHearsTheRangeAboutToBePainted) {
+  ProbeGrid g;
+  Colours(g);
+  g.virtualMode = TRUE;
+  Build(g, 3, 1, 3, 30, 20, CRect(0, 0, 200, 150));
+  Render(g);
+  EXPECT_EQ(owner.cacheHints, (std::vector<CCellRange>{CCellRange(1, 0, 3, 2), CCellRange(-1, -1, -1, -1)}));
+}
+
 TEST_F(GridPaintTest, EraseBackgroundFillsItsBandsWithinTheClipBox) {
   // One fixed column of 40 and a fixed row of 20 before two 50-px columns and four 20-px rows.
   ProbeGrid g;
