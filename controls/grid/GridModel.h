@@ -167,9 +167,10 @@ class CGridModel {
 
   // ---- Repaint hooks; without a window they do nothing.
   virtual void InvalidateGridRect(const RECT* rect, BOOL erase);
-  // Paints one cell at once; until the grid paints itself it invalidates the cell.
+  // Paints one cell at once; the model invalidates it, the grid window draws it straight in.
   virtual void PaintCell(int row, int col);
-  // Invalidates a visible cell (grown by one pixel right and bottom) of a shown window.
+  // Invalidates a visible cell (grown by one pixel right and bottom) of a shown window; the
+  // grid window draws it straight in instead.
   virtual BOOL RedrawCell(int row, int col);
   // Redraws every cell of the row; TRUE only when each was redrawn.
   virtual BOOL RedrawRow(int row);
