@@ -45,11 +45,12 @@ void CGridCtrl::SetVerticalScrollInfo(int page) {
 
 void CGridCtrl::ResetScrollBars() {
   topLeftCell = CCellID();
-  if (virtualRowMode) leftColumnOffset = 0;
   if (!allowDraw || !m_hWnd) return;
   CRect rect;
   GetClientRect(&rect);
   if (rect.IsRectEmpty()) return;
+  // Virtual-row mode starts again at the first column; the owner hears of it below.
+  if (virtualRowMode) leftColumnOffset = 0;
   if (virtualRowMode && (virtualRowTotal == 0 || fixedRowCount >= rowCount)) {
     ShowVertScrollBar(FALSE);
     if (firstDataRow > 0) firstDataRow = 1;
