@@ -12,7 +12,12 @@ void ThreeBands(CDC& to, CDC& from, bool horizontal, int dstLen, int srcLen, int
     else to.StretchBlt(0, d, otherLen, dl, &from, srcX, srcY + s, otherLen, sl, SRCCOPY);
   };
   blit(0, border, 0, border);
-  blit(border, dstLen - 2 * border, border, srcLen - 2 * border);
+  // Borders of half the source leave it no middle: the destination's middle then stretches the
+  // source's centre line instead of staying unpainted.
+  if (srcLen - 2 * border > 0)
+    blit(border, dstLen - 2 * border, border, srcLen - 2 * border);
+  else
+    blit(border, dstLen - 2 * border, std::min(srcLen / 2, srcLen - 1), 1);
   blit(dstLen - border, border, srcLen - border, border);
 }
 

@@ -1,27 +1,12 @@
 #include "core/LangLibrary.h"
 
+#include "platform/lexora/TextRes.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 
-namespace {
-
-const char16_t* LibraryName(int language) {
-  switch (language) {
-    case 0:
-      return u"langGB";
-    case 1:
-      return u"langBig5";
-    case 2:
-      return u"langEn";
-    default:
-      return nullptr;
-  }
-}
-
-}  // namespace
-
 std::unique_ptr<CLangLibrary> CLangLibrary::Load(int language, CString* error) {
-  const char16_t* name = LibraryName(language);
+  // The language libraries are the folders the text library reads its own tables from.
+  const char16_t* name = CTextRes::LanguageFolder(language);
   if (!name) {
     if (error) error->Format(u"no language library for language %d", language);
     return nullptr;

@@ -157,6 +157,18 @@ class CGridCellBase {
   // Size of `text` in the cell's font and format plus its margins; a null text gives the
   // default cell's size. Without a DC it measures on the screen.
   virtual CSize GetTextExtent(const WCHAR* text, CDC* dc = nullptr) const;
+  // The text extent plus the image and one pixel (two for a fixed cell): what auto-sizing fits.
+  virtual CSize GetCellExtent(CDC* dc = nullptr) const;
+
+  // Paints the cell into `rect` (right and bottom inclusive): background or button strip,
+  // fixed-cell lines, image, sort marker, check box, text and trend mark. FALSE, with nothing
+  // drawn, without a grid, a DC or a default cell, or for an empty rectangle.
+  virtual BOOL Draw(CDC* dc, int row, int col, CRect rect, BOOL erase = TRUE);
+  // The coloured "#" six pixels after the text; nothing for a negative mark.
+  virtual void DrawTrendMark(CDC* dc, CRect rect) const;
+  // Prints the cell into `rect` in the grid's print colours; FALSE without a grid or DC or for
+  // an empty rectangle.
+  virtual BOOL PrintCell(CDC* dc, int row, int col, CRect rect);
 
   // Opens the in-place editor over `rect`, or forwards `ch` to the open one. The base opens nothing.
   virtual BOOL Edit(int row, int col, const RECT& rect, POINT point, UINT controlId, UINT ch, UINT spinControlId);

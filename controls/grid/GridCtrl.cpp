@@ -80,9 +80,8 @@ CRect CGridCtrl::GetGridClientRect() const {
   return rc;
 }
 
-int CGridCtrl::GetVertScrollPos() const {
-  return vertScrollBar && vertScrollBar->m_hWnd ? vertScrollBar->GetScrollPos() : 0;
-}
+// The window's own vertical information and the scroll bar always carry the same position.
+int CGridCtrl::GetVertScrollPos() const { return m_hWnd ? GetScrollPos(SB_VERT) : 0; }
 
 int CGridCtrl::GetOwnHorzScrollPos() const { return m_hWnd ? GetScrollPos(SB_HORZ) : 0; }
 

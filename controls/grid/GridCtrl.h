@@ -21,6 +21,23 @@ constexpr UINT_PTR GRID_FLASH_TIMER = 123;
 constexpr UINT GRID_FLASH_PERIOD = 2000;
 constexpr UINT_PTR GRID_SCROLL_REQUEST_TIMER = 124;
 constexpr UINT_PTR GRID_RESIZE_REQUEST_TIMER = 125;
+constexpr UINT GRID_SCROLL_REQUEST_DELAY = 1000;
+constexpr UINT GRID_RESIZE_REQUEST_DELAY = 500;
+// Auto-scroll while the mouse selects outside the client area (started by the mouse handling).
+constexpr UINT_PTR GRID_AUTOSCROLL_TIMER = 513;
+// Posted to the parent when the first shown data row changes: wParam 1 during a scroll-range
+// reset, 3 by vertical scrolling; lParam 0.
+constexpr UINT WM_GRID_FIRSTROWCHANGED = WM_USER + 1;
+constexpr WPARAM GRID_FIRSTROW_RESET = 1;
+constexpr WPARAM GRID_FIRSTROW_SCROLLED = 3;
+// scrollBarState bits: the window's own bars that are shown.
+constexpr int GRID_SB_HORZ_SHOWN = 1;
+constexpr int GRID_SB_VERT_SHOWN = 2;
+// Width of the vertical scroll bar control along the right edge.
+constexpr int GRID_VSCROLLBAR_WIDTH = 16;
+// What the owner's horizontal range (message 2022) adds beyond the columns, and its page.
+constexpr int GRID_OWNER_HSCROLL_SLACK = 180;
+constexpr UINT GRID_OWNER_HSCROLL_PAGE = 100;
 // The drag preview's opacity (of 255).
 constexpr BYTE GRID_DRAG_ALPHA = 178;
 
@@ -37,6 +54,33 @@ class CGridCtrl : public CWnd, public CGridModel {
 
   void InvalidateGridRect(const RECT* rect, BOOL erase) override;
 
+  // ---- Painting.
+  // Paints what lies in the DC's clip box: the background bands, the fixed cells, the
+  // group-header spans, the column headers, the visible body and the grid lines.
+  virtual void DrawGrid(CDC* dc);
+  // Fills the fixed corner, fixed column, fixed row, cell area and the area outside the cells
+  // with their default backgrounds, within the clip box.
+  void EraseBackground(CDC* dc);
+  // Draws one visible cell (and its lines) onto `dc`, or straight into the window when `dc` is
+  // null, invalidating it instead when the window gives no DC. FALSE when nothing was drawn.
+  BOOL PaintCell(int row, int col, CDC* dc);
+  void PaintCell(int row, int col) override { PaintCell(row, col, nullptr); }
+  // Draws a visible cell of a shown window straight into it; FALSE otherwise.
+  BOOL RedrawCell(int row, int col) override;
+  // Draw every cell of the row or column with one window DC; TRUE only when each was drawn.
+  BOOL RedrawRow(int row) override;
+  BOOL RedrawColumn(int col);
+
+  // ---- Scrolling.
+  // Recomputes both scroll ranges (and in virtual-row mode the first shown data row) and tells
+  // the owner the horizontal range (message 2022) unless the grid keeps its own horizontal bar.
+  void ResetScrollBars() override;
+  // Moves the vertical scroll bar along the right edge, below the fixed rows unless
+  // scrollBarBelowHeader is set.
+  void PlaceScrollBar();
+
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
   // ---- Rows in view (GridCtrlRows.cpp).
   // Virtual-row mode: scrolls so that data row `row` shows (beyond the data: row 1), focuses and
   // selects it; a new first data row is posted to the parent (WM_USER+1, 1) and requested later.
@@ -46,13 +90,15 @@ class CGridCtrl : public CWnd, public CGridModel {
   void EnsureVisible(const CCellID& cell) { EnsureVisible(cell.row, cell.col); }
   // The client-area band of the first selected row; empty without a selection in view.
   CRect GetSelectedRowRect() const;
+  // Draws the grid off screen and copies the selected row's band to (0, 0) of `dc`: the
+  // picture of a row being dragged.
+  void PaintToDC(CDC* dc);
 
   // ---- Cell tips (GridCtrlTips.cpp).
   // Shows `text` as the tip of `rect`, making the tip control on first use.
   void ShowCellTip(const WCHAR* text, const RECT& rect, int delay);
   // Relays input to the tip control while the cell under the cursor has a tip.
   BOOL PreTranslateMessage(MSG* msg) override;
-  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   CToolTipCtrl toolTip;
   CDragShowWnd dragShowWnd;
@@ -68,10 +114,39 @@ class CGridCtrl : public CWnd, public CGridModel {
   UINT GetGridCtrlId() const override { return m_hWnd ? UINT(GetDlgCtrlID()) : 0; }
   BOOL IsGridShown() const override;
 
+  // Message handlers. A scroll message from `bar` (null: the window's own bar) carries the
+  // 16-bit `pos` of the message.
+  virtual void OnVScroll(UINT code, UINT pos, HWND bar);
+  virtual void OnHScroll(UINT code, UINT pos, HWND bar);
+  virtual void OnSize(UINT type, int cx, int cy);
+  virtual void OnTimer(UINT_PTR id);
+  void OnSysColorChange();
+  void OnSetFont(HFONT font, BOOL redraw);
+  HFONT OnGetFont() const;
+  BOOL OnSetCursor(UINT hitTest);
   // The mouse left the window: the last hovered button cell goes back to normal.
   void OnGridMouseLeave();
 
  private:
+  // Virtual-row mode: the last grid row would show a data row beyond the owner's last one.
+  BOOL IsLastRowBeyondData() const;
+  // Sets the vertical position on the window's own scroll information and on the scroll bar.
+  void SetVertScrollPos(int pos);
+  // The thumb's full position from the control that sent the message (the window's own bars
+  // are never dragged: then the message's position).
+  int ThumbPosition(HWND sender, UINT messagePos) const;
+  // Moves the vertical position by the scroll code and invalidates what it uncovers.
+  void ScrollVertically(UINT code, UINT pos, HWND bar);
+  void VirtualRowHScroll(UINT code, UINT pos, HWND bar);
+  void SetVerticalScrollInfo(int page);
+  void ResetVirtualRowScrollBars(CRect rect);
+  void ShowVertScrollBar(BOOL show);
+  void ClearFlashes();
+  void AutoScroll();
+  void DrawCell(CDC* dc, int row, int col, const CRect& rect);
+
+  BOOL inSize = FALSE;
+
   // Registers "MFCGridCtrl" once per run; FALSE when it cannot be registered.
   static BOOL RegisterWindowClass();
 };

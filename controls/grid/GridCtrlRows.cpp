@@ -1,6 +1,7 @@
 // CGridCtrl: bringing rows and cells into view, and the band of the selected row.
 #include <algorithm>
 
+#include "controls/MemDCLy.h"
 #include "controls/grid/GridCtrl.h"
 
 namespace {
@@ -84,4 +85,16 @@ CRect CGridCtrl::GetSelectedRowRect() const {
     }
   }
   return CRect(client.left, offset - 1, right, offset + height);
+}
+
+void CGridCtrl::PaintToDC(CDC* dc) {
+  if (!dc) return;
+  const CRect row = GetSelectedRowRect();
+  CRect area = GetGridClientRect();
+  // The last row may be cut off by the client area: the picture shows it whole.
+  if (row.bottom > area.bottom) area.bottom = row.bottom;
+  CMemDCLy buffer(dc, &area);
+  buffer.m_pDC = nullptr;  // only the row's band goes to `dc`, below
+  DrawGrid(&buffer);
+  if (!row.IsRectEmpty()) dc->BitBlt(0, 0, row.Width(), row.Height(), &buffer, row.left, row.top, SRCCOPY);
 }

@@ -35,15 +35,6 @@ BOOL CGridCtrl::PreTranslateMessage(MSG* msg) {
   return CWnd::PreTranslateMessage(msg);
 }
 
-BOOL CGridCtrl::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (msg == WM_MOUSELEAVE) {
-    OnGridMouseLeave();
-    if (result) *result = 0;
-    return TRUE;
-  }
-  return CWnd::OnWndMsg(msg, wParam, lParam, result);
-}
-
 void CGridCtrl::OnGridMouseLeave() {
   mouseTracking = FALSE;
   CGridCellBase* cell = GetCell(hoverCell.row, hoverCell.col);

@@ -730,8 +730,10 @@ void CGridModel::InvalidateGridRect(const RECT*, BOOL) {}
 
 void CGridModel::PaintCell(int row, int col) { RedrawCell(row, col); }
 
-void CGridModel::RedrawRow(int row) {
-  for (int c = 0; c < columnCount; ++c) RedrawCell(row, c);
+BOOL CGridModel::RedrawRow(int row) {
+  BOOL all = TRUE;
+  for (int c = 0; c < columnCount; ++c) all = RedrawCell(row, c) && all;
+  return all;
 }
 
 BOOL CGridModel::RedrawCell(int row, int col) {

@@ -17,7 +17,6 @@
 #include "platform/win/WinMessages.h"
 
 class CBitmap;
-class CDC;
 class CGridCtrl;
 class CImageList;
 
@@ -154,8 +153,6 @@ class CGridModel {
   // Sorts again by the header marker (column 0, or the key-26 column with specialSortKey).
   void ResortByHeader();
   void SetListMode(BOOL on);
-  // Virtual-row mode: asks the owner (message 2023) to fill the data rows first .. first + count - 1.
-  BOOL RequestVisibleRows(int first, int count);
   // The rows the grid shows, as the owner should fill them.
   GridRowRequest GetVisibleRowsRequest();
   void ResetRowRequest();
@@ -234,17 +231,29 @@ class CGridModel {
   void ResetSelectedRange();
   int GetSelectedCount() const { return int(selectedCells.size()); }
 
+  // ---- The owner's data rows (virtual-row mode).
+  // Asks the owner (message 2023) to fill the grid rows for data rows `first` .. `first` +
+  // `count` - 1 in the current sort order; the key is sent as RequestSortKey reports it. Nothing
+  // without a window or an owner, or while the sort key is -1.
+  void RequestVisibleRows(int first, int count);
+  // Clears the selection of the focus row, then focuses and selects the grid row that shows
+  // `dataRow`; when no grid row shows it, the focus row becomes -1 (the focus data row is kept)
+  // and the result is FALSE.
+  BOOL SelectDataRow(int dataRow);
+
   // ---- Owner notifications (WM_NOTIFY to the owner, else the parent); 0 without one.
   LRESULT NotifyOwner(int code, int row, int col, int value = 0);
   LRESULT SendToOwner(UINT message, WPARAM wParam, LPARAM lParam);
 
   // ---- Repaint hooks; without a window they do nothing.
   virtual void InvalidateGridRect(const RECT* rect, BOOL erase);
-  // Paints one cell at once; until the grid paints itself it invalidates the cell.
+  // Paints one cell at once; the model invalidates it, the grid window draws it straight in.
   virtual void PaintCell(int row, int col);
-  // Invalidates a visible cell (grown by one pixel right and bottom) of a shown window.
+  // Invalidates a visible cell (grown by one pixel right and bottom) of a shown window; the
+  // grid window draws it straight in instead.
   virtual BOOL RedrawCell(int row, int col);
-  virtual void RedrawRow(int row);
+  // Redraws every cell of the row; TRUE only when each was redrawn.
+  virtual BOOL RedrawRow(int row);
   virtual void ResetScrollBars() {}
   // Closes the focus cell's in-place editor.
   virtual void StopEditing() {}
@@ -383,8 +392,6 @@ class CGridModel {
   void Repaint();
   // Virtual mode: tells the owner which cells are about to be read ((-1, -1, -1, -1): done).
   void SendCacheHint(int minRow, int minCol, int maxRow, int maxCol);
-  // The size a cell needs, for auto-sizing.
-  CSize MeasureCell(const CGridCellBase* cell, CDC* dc) const;
   // Shown once per failed growth of the arrays.
   void ReportOutOfMemory();
   // Deletes every cell and forgets the selection, without notifying anyone.

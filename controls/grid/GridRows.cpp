@@ -78,7 +78,8 @@ void CGridModel::DeleteAllItems() {
   previousSelection.clear();
   focusCell = CCellID();
   rowCount = columnCount = fixedRowCount = fixedColumnCount = 0;
-  ResetScrollBars();
+  // A grid being destroyed tells its owner nothing more about its scroll range.
+  if (!destroying) ResetScrollBars();
   SetModified();
 }
 

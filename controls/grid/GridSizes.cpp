@@ -25,10 +25,6 @@ void CGridModel::SendCacheHint(int minRow, int minCol, int maxRow, int maxCol) {
   SendToOwner(WM_NOTIFY, GetGridCtrlId(), reinterpret_cast<LPARAM>(&hint));
 }
 
-CSize CGridModel::MeasureCell(const CGridCellBase* cell, CDC* dc) const {
-  return cell->GetTextExtent(cell->GetText(), dc);
-}
-
 BOOL CGridModel::AutoSizeColumn(int col, int flags, BOOL resetScrollBars) {
   if (col < 0 || col >= columnCount || GetColumnWidth(col) <= 0) return FALSE;
   const int index = OrderedColumn(col);
@@ -43,7 +39,7 @@ BOOL CGridModel::AutoSizeColumn(int col, int flags, BOOL resetScrollBars) {
   for (int r = first; r <= last; ++r) {
     const CGridCellBase* cell = GetCell(r, col);
     if (!cell) continue;
-    int extent = int(MeasureCell(cell, &dc).cx);
+    int extent = int(cell->GetCellExtent(&dc).cx);
     if (r == headerRow && col == sortColumn && sortOnClick) extent += kSortMarkerWidth;
     if (extent > width) width = extent + kAutoSizePadding;
   }
@@ -60,7 +56,7 @@ BOOL CGridModel::AutoSizeRow(int row, BOOL resetScrollBars) {
   CClientDC dc(nullptr);
   int largest = 0;
   for (int c = 0; c < columnCount; ++c)
-    if (const CGridCellBase* cell = GetCell(row, c)) largest = std::max(largest, int(MeasureCell(cell, &dc).cy));
+    if (const CGridCellBase* cell = GetCell(row, c)) largest = std::max(largest, int(cell->GetCellExtent(&dc).cy));
   if (virtualMode) SendCacheHint(-1, -1, -1, -1);
 
   // A button strip holds three states one above the other: one of them must fit. Cells of

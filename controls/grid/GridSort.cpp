@@ -214,16 +214,6 @@ int CGridModel::RequestSortKey() const {
   return sortKey;
 }
 
-BOOL CGridModel::RequestVisibleRows(int first, int count) {
-  HWND owner = GetOwnerHwnd();
-  if (!GetGridHwnd() || !owner) return FALSE;
-  if (!rowRequest) rowRequest = std::make_unique<GridRowRequest>();
-  *rowRequest = GridRowRequest{first, count, RequestSortKey(), sortAscending ? 1 : 2};
-  if (sortKey == -1) return FALSE;
-  SendMessageW(owner, WM_GRID_ROWREQUEST, reinterpret_cast<WPARAM>(rowRequest.get()), 0);
-  return TRUE;
-}
-
 GridRowRequest CGridModel::GetVisibleRowsRequest() {
   const GridRowRequest top{1, 500, 0, 1};
   const int order = sortAscending ? 1 : 2;

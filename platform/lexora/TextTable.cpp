@@ -4,81 +4,11 @@
 #include <charconv>
 #include <string>
 
-#include "platform/win/Files.h"
-
-namespace {
-
-// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-bool IsUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int more = 0;
-    unsigned cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if (c >= 0xC2 && c <= 0xDF)
-      more = 1, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF)
-      more = 2, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4)
-      more = 3, cp = c & 0x07;
-    else
-      return false;
-    if (i + std::size_t(more) >= s.size()) return false;
-    for (int k = 1; k <= more; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + std::size_t(k)]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += std::size_t(more) + 1;
-  }
-  return true;
-}
-
-// The text part of a line with its escapes resolved; false on an unknown escape.
-bool Unescape(std::string_view in, std::string& out, std::string& why) {
-  out.clear();
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] != '\\') {
-      out += in[i];
-      continue;
-    }
-    if (++i == in.size()) {
-      why = "a backslash ends the line";
-      return false;
-    }
-    switch (in[i]) {
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      default:
-        why = std::string("unknown escape \\") + in[i];
-        return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
+#include "platform/win/TableText.h"
 
 bool CTextTable::Load(const CString& path, CString* error) {
   std::string bytes;
-  if (!FileExists(path) || !ReadWholeFile(path, bytes)) {
-    if (error) *error = path + u": the file cannot be read";
-    return false;
-  }
-  return Parse(bytes, path, error);
+  return ReadTableFile(path, bytes, error) && Parse(bytes, path, error);
 }
 
 bool CTextTable::Parse(std::string_view utf8, const CString& source, CString* error) {
@@ -108,8 +38,8 @@ bool CTextTable::Parse(std::string_view utf8, const CString& source, CString* er
     if (idText.empty() || ec != std::errc() || ptr != idText.data() + idText.size())
       return fail(lineNo, "the id is not a decimal number");
     std::string_view body = line.substr(tab + 1);
-    if (!IsUtf8(body)) return fail(lineNo, "the text is not UTF-8");
-    if (!Unescape(body, text, why)) return fail(lineNo, why);
+    if (!IsWellFormedUtf8(body)) return fail(lineNo, "the text is not UTF-8");
+    if (!UnescapeTableText(body, text, why)) return fail(lineNo, why);
     if (!texts.emplace(id, CString::FromUtf8(text)).second) return fail(lineNo, "the id appears twice");
   }
   m_texts.swap(texts);

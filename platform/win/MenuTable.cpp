@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/Files.h"
+#include "platform/win/TableText.h"
 
 namespace {
 
@@ -35,22 +35,9 @@ bool ParseText(std::string_view in, CString* text, std::string& why) {
     return false;
   };
   std::string out;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] != '\\') {
-      out += in[i];
-      continue;
-    }
-    if (++i == in.size()) return refuse("a backslash ends the text");
-    switch (in[i]) {
-      case 't': out += '\t'; break;
-      case 'n': out += '\n'; break;
-      case '\\': out += '\\'; break;
-      default: return refuse(std::string("unknown escape \\") + in[i]);
-    }
-  }
-  // Well-formed UTF-8 survives the round trip unchanged; anything else gains U+FFFD.
+  if (!UnescapeTableText(in, out, why)) return false;
+  if (!IsWellFormedUtf8(out)) return refuse("the text is not UTF-8");
   std::u16string wide = Utf8ToWide(out);
-  if (WideToUtf8(wide) != out) return refuse("the text is not UTF-8");
   *text = CString(std::move(wide));
   return true;
 }
@@ -78,11 +65,7 @@ bool ParseFlags(std::string_view in, UINT* flags, std::string& why) {
 
 bool CMenuTable::Load(const CString& path, CString* error) {
   std::string bytes;
-  if (!FileExists(path) || !ReadWholeFile(path, bytes)) {
-    if (error) *error = path + u": the file cannot be read";
-    return false;
-  }
-  return Parse(bytes, path, error);
+  return ReadTableFile(path, bytes, error) && Parse(bytes, path, error);
 }
 
 bool CMenuTable::Parse(std::string_view utf8, const CString& source, CString* error) {

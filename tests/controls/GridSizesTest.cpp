@@ -12,7 +12,7 @@ namespace {
 
 class ExtentCell : public CGridCell {
  public:
-  CSize GetTextExtent(const WCHAR*, CDC*) const override { return extent; }
+  CSize GetCellExtent(CDC*) const override { return extent; }
   CSize extent{0, 0};
 };
 

@@ -242,7 +242,7 @@ TEST_F(GridSortTest, AKeyTheGridSortsItselfIsRequestedAsZero) {
   EXPECT_EQ(Column(g, 1), (std::vector<CString>{u"B", u"a", u"ab", u"b"})) << "sorted here";
   EXPECT_TRUE(requests.empty()) << "the local sort asks for no rows";
   EXPECT_EQ(g.sortKey, 12);
-  EXPECT_TRUE(g.RequestVisibleRows(3, 4));
+  g.RequestVisibleRows(3, 4);
   EXPECT_EQ(requests, (std::vector<Request>{{3, 4, 0, 1}}));
   EXPECT_EQ(Of(g.GetVisibleRowsRequest()), (Request{3, 4, 0, 1}));
 }
@@ -431,22 +431,22 @@ TEST_F(GridSortTest, VisibleRowsRequestReportsKeysTheOwnerDoesNotSortAsZero) {
 
 TEST_F(GridSortTest, RequestsGoOutOnlyWithAKeyAndAnOwner) {
   g.sortKey = -1;
-  EXPECT_FALSE(g.RequestVisibleRows(4, 9));
+  g.RequestVisibleRows(4, 9);
   EXPECT_TRUE(requests.empty());
   ASSERT_TRUE(g.rowRequest) << "the record is filled all the same";
   EXPECT_EQ(Of(*g.rowRequest), (Request{4, 9, 0, 1}));
 
   g.sortKey = 26;
   g.sortAscending = FALSE;
-  EXPECT_TRUE(g.RequestVisibleRows(4, 9));
+  g.RequestVisibleRows(4, 9);
   EXPECT_EQ(requests, (std::vector<Request>{{4, 9, 0, 2}})) << "26 without the special key";
 
   g.owner = nullptr;
-  EXPECT_FALSE(g.RequestVisibleRows(4, 9));
+  g.RequestVisibleRows(4, 9);
   g.owner = owner.hwnd;
   g.self = nullptr;
-  EXPECT_FALSE(g.RequestVisibleRows(4, 9)) << "no window";
-  EXPECT_EQ(requests.size(), 1u);
+  g.RequestVisibleRows(4, 9);
+  EXPECT_EQ(requests.size(), 1u) << "neither without an owner nor without a window";
 
   g.firstDataRow = 6;
   g.ResetRowRequest();

@@ -208,4 +208,15 @@ TEST(StretchTransparentBlt, OversizedBordersStayInsideTheDestination) {
   EXPECT_EQ(dst.At(19, 15), src.At(19, 9));
 }
 
+TEST(StretchTransparentBlt, ASourceWithoutAMiddleStretchesItsCentreLine) {
+  // Ten rows with borders of eight: five rows each way, none left to stretch.
+  Canvas src(20, 10, 0), dst(20, 19, kWhite);
+  for (int y = 0; y < 10; ++y) src.dc.FillSolidRect(0, y, 20, 1, RGB(y * 20, 0, 0));
+  src.dc.SelectObject(src.old);
+  StretchTransparentBlt(&dst.dc, &src.bmp, CRect(0, 0, 20, 19), CRect(0, 0, 20, 10), FALSE, 8, 8, FALSE, 0);
+  for (int y = 0; y < 5; ++y) EXPECT_EQ(dst.At(10, y), src.At(10, y)) << y;
+  for (int y = 5; y < 14; ++y) EXPECT_EQ(dst.At(10, y), src.At(10, 5)) << y;
+  for (int y = 14; y < 19; ++y) EXPECT_EQ(dst.At(10, y), src.At(10, y - 9)) << y;
+}
+
 }  // namespace

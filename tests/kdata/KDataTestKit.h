@@ -23,42 +23,18 @@
 #include "platform/wire/net/FramedListener.h"
 #include "platform/win/LogSink.h"
 #include "support/RawTcp.h"
+#include "support/ScriptedListener.h"
 #include "support/Waiter.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
 // A market server on 127.0.0.1 (any free port). `script` runs on the server's I/O thread for each
 // frame a client sends; Answer and Push send from there or from the test.
-class MarketServerScript {
+class MarketServerScript : public ScriptedListener {
  public:
-  using Conn = std::shared_ptr<wire::FramedConnection>;
   using Script = std::function<void(const Conn& conn, wire::Frame& frame)>;
 
-  explicit MarketServerScript(Script script = nullptr) : script_(std::move(script)) {
-    io_.Start();
-    listener_ = wire::FramedListener::Create(io_, [this](const Conn& conn) {
-      waiter.Update([&] { clients_.push_back(conn); });
-      wire::FramedConnection::Events events;
-      std::weak_ptr<wire::FramedConnection> weak = conn;
-      events.frame = [this, weak](wire::Frame& frame) {
-        waiter.Update([&] { received_.push_back(frame); });
-        if (auto c = weak.lock(); c && script_) script_(c, frame);
-      };
-      return events;
-    });
-    port_ = listener_->Listen("127.0.0.1", 0);
-  }
-  ~MarketServerScript() {
-    listener_->Close();
-    for (const Conn& c : Clients()) c->Close();
-    io_.Stop();
-  }
-
-  WORD Port() const { return port_; }
-  std::vector<Conn> Clients() { return waiter.Read([&] { return clients_; }); }
-  std::vector<wire::Frame> Received() { return waiter.Read([&] { return received_; }); }
-  bool WaitForFrames(std::size_t n) { return waiter.WaitUntil([&] { return received_.size() >= n; }); }
-  bool WaitForClients(std::size_t n) { return waiter.WaitUntil([&] { return clients_.size() >= n; }); }
+  explicit MarketServerScript(Script script = nullptr) : ScriptedListener(std::move(script)) {}
 
   template <class T>
   static bool Answer(const Conn& conn, WORD cmd, DWORD seq, const T& payload) {
@@ -75,16 +51,6 @@ class MarketServerScript {
     const auto clients = Clients();
     return !clients.empty() && clients.back()->Send(cmd, wire::kFramePush, 0, payload);
   }
-
-  Waiter waiter;
-
- private:
-  Script script_;
-  wire::IoThread io_;
-  std::shared_ptr<wire::FramedListener> listener_;
-  WORD port_ = 0;
-  std::vector<Conn> clients_;
-  std::vector<wire::Frame> received_;
 };
 
 // Answers every login: `state` (0 accepted, negative refused) with user type 0.

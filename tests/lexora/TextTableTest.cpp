@@ -47,7 +47,7 @@ TEST(TextTable, MalformedLinesAreRefusedWithTheirLineAndTheTableKept) {
       {"-1\ttext\n", u"t:1: the id is not a decimal number"},
       {"99999999999\ttext\n", u"t:1: the id is not a decimal number"},
       {"1\ta\\qb\n", u"t:1: unknown escape \\q"},
-      {"1\tends\\\n", u"t:1: a backslash ends the line"},
+      {"1\tends\\\n", u"t:1: a backslash ends the text"},
       {"1\ta\n# c\n1\tb\n", u"t:3: the id appears twice"},
       {"1\t\xC3\x28\n", u"t:1: the text is not UTF-8"},
       {"1\t\xE6\xB8\n", u"t:1: the text is not UTF-8"},

@@ -18,6 +18,7 @@
 #include "platform/wire/net/FramedListener.h"
 #include "platform/win/String.h"
 #include "fakes/RecordingSessionHandler.h"
+#include "support/ScriptedListener.h"
 #include "support/Waiter.h"
 
 using Bytes = std::vector<std::uint8_t>;
@@ -77,39 +78,16 @@ class Recorder : public RecordingSessionHandler, public CTradeDataBase {
 
 // A server on 127.0.0.1 (any free port). `script` runs on the server's I/O thread for each frame a
 // client sends; Answer and Push send from there or from the test.
-class ScriptedServer {
+class ScriptedServer : public ScriptedListener {
  public:
-  using Conn = std::shared_ptr<wire::FramedConnection>;
   using Script = std::function<void(ScriptedServer& server, const Conn& conn, wire::Frame& frame)>;
 
-  explicit ScriptedServer(Script script = nullptr) : script_(std::move(script)) {
-    io_.Start();
-    listener_ = wire::FramedListener::Create(io_, [this](const Conn& conn) {
-      waiter.Update([&] { clients_.push_back(conn); });
-      wire::FramedConnection::Events events;
-      std::weak_ptr<wire::FramedConnection> weak = conn;
-      events.frame = [this, weak](wire::Frame& frame) {
-        waiter.Update([&] { received_.push_back(frame); });
-        if (auto c = weak.lock(); c && script_) script_(*this, c, frame);
-      };
-      return events;
-    });
-    port_ = listener_->Listen("127.0.0.1", 0);
-  }
-  ~ScriptedServer() {
-    listener_->Close();
-    for (const Conn& c : Clients()) c->Close();
-    io_.Stop();
-  }
+  explicit ScriptedServer(Script script = nullptr)
+      : ScriptedListener([this, script = std::move(script)](const Conn& conn, wire::Frame& frame) {
+          if (script) script(*this, conn, frame);
+        }) {}
 
-  WORD Port() const { return port_; }
   int Accepted() { return int(Clients().size()); }
-  std::vector<Conn> Clients() { return waiter.Read([&] { return clients_; }); }
-  std::vector<wire::Frame> Received() { return waiter.Read([&] { return received_; }); }
-  bool WaitForFrames(std::size_t n) { return waiter.WaitUntil([&] { return received_.size() >= n; }); }
-  bool WaitForClients(std::size_t n, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-    return waiter.WaitUntil([&] { return clients_.size() >= n; }, deadline);
-  }
 
   template <class T>
   static bool Answer(const Conn& conn, WORD cmd, DWORD seq, const T& payload, WORD flags = wire::kFrameAnswer) {
@@ -126,19 +104,6 @@ class ScriptedServer {
     const auto clients = Clients();
     return !clients.empty() && clients.back()->Send(cmd, wire::kFramePush, seq, payload);
   }
-  void CloseClients() {
-    for (const Conn& c : Clients()) c->Close();
-  }
-
-  Waiter waiter;
-
- private:
-  Script script_;
-  wire::IoThread io_;
-  std::shared_ptr<wire::FramedListener> listener_;
-  WORD port_ = 0;
-  std::vector<Conn> clients_;
-  std::vector<wire::Frame> received_;
 };
 
 // A session object reporting to `recorder`, deleted at the end of the scope.

@@ -9,6 +9,7 @@
 #include "controls/grid/GridCtrl.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/TextMetrics.h"
 
@@ -51,7 +52,7 @@ class WindowGrid : public CGridCtrl {
   std::vector<DWORD> requestTimers;
 };
 
-class GridWindowTest : public GridTestBase {
+class GridRowViewTest : public GridTestBase {
  protected:
   void SetUp() override {
     CMessageQueue::Instance().Open();
@@ -77,7 +78,7 @@ class GridWindowTest : public GridTestBase {
   ParentWnd parent;
 };
 
-TEST_F(GridWindowTest, ScrollRowIntoViewMovesTheWindowOverTheDataRows) {
+TEST_F(GridRowViewTest, ScrollRowIntoViewMovesTheWindowOverTheDataRows) {
   struct Case {
     const char* name;
     int firstBefore, row;
@@ -99,8 +100,8 @@ TEST_F(GridWindowTest, ScrollRowIntoViewMovesTheWindowOverTheDataRows) {
     Make(grid, 10, 3, 80);
     grid.virtualRowMode = TRUE;
     grid.virtualRowTotal = 25;
-    grid.vertScrollBar->SetScrollRange(0, 1000);
-    grid.SetScrollRange(SB_VERT, 0, 1000);
+    grid.ResetScrollBars();
+    PumpMessages();  // what the reset itself posted
     grid.firstDataRow = c.firstBefore;
     parent.messages.clear();
 
@@ -126,12 +127,12 @@ TEST_F(GridWindowTest, ScrollRowIntoViewMovesTheWindowOverTheDataRows) {
   }
 }
 
-TEST_F(GridWindowTest, ScrollRowIntoViewRestartsTheRequestTimerAndNeedsSelection) {
+TEST_F(GridRowViewTest, ScrollRowIntoViewRestartsTheRequestTimerAndNeedsSelection) {
   WindowGrid grid;
   Make(grid, 10, 3, 80);
   grid.virtualRowMode = TRUE;
   grid.virtualRowTotal = 25;
-  grid.vertScrollBar->SetScrollRange(0, 1000);
+  grid.ResetScrollBars();
   grid.firstDataRow = 1;
   grid.ScrollRowIntoView(12);
   vclock::Advance(600);
@@ -150,7 +151,7 @@ TEST_F(GridWindowTest, ScrollRowIntoViewRestartsTheRequestTimerAndNeedsSelection
   EXPECT_EQ(grid.firstDataRow, 15) << "a row inside the fixed rows is no data row";
 }
 
-TEST_F(GridWindowTest, EnsureVisibleScrollsOneLinePerShownRowOrColumnAndGivesTheFocusBack) {
+TEST_F(GridRowViewTest, EnsureVisibleScrollsOneLinePerShownRowOrColumnAndGivesTheFocusBack) {
   WindowGrid grid;
   Make(grid, 10, 6, 100);  // columns 0-2 and rows 1-6 in view
   grid.SetColumnWidth(4, 0);
@@ -168,25 +169,32 @@ TEST_F(GridWindowTest, EnsureVisibleScrollsOneLinePerShownRowOrColumnAndGivesThe
       << "column 4 and row 8 are hidden";
   EXPECT_EQ(::GetFocus(), parent.m_hWnd);
 
-  // Scrolled down to row 6: rows 5 to 2 lie between the view and row 2.
+  // Scrolled down to row 4: rows 3 and 2 lie between the view and row 2.
   grid.scrolls.clear();
-  grid.vertScrollBar->SetScrollRange(0, 1000);
-  grid.vertScrollBar->SetScrollPos(100);
+  grid.SetScrollPos(SB_VERT, 60);
   grid.GetTopLeftNonFixedCell(TRUE);
   grid.EnsureVisible(2, 1);
-  EXPECT_EQ(grid.scrolls, (Scrolls(4, {WM_VSCROLL, SB_LINEUP})));
+  EXPECT_EQ(grid.scrolls, (Scrolls(2, {WM_VSCROLL, SB_LINEUP})));
 
   grid.scrolls.clear();
   grid.EnsureVisible(0, 1);
-  EXPECT_EQ(grid.scrolls, (Scrolls(5, {WM_VSCROLL, SB_LINEUP}))) << "up to the first data row, not into the header";
+  EXPECT_EQ(grid.scrolls, (Scrolls(3, {WM_VSCROLL, SB_LINEUP}))) << "up to the first data row, not into the header";
 
   grid.scrolls.clear();
   grid.allowDraw = FALSE;
   grid.EnsureVisible(9, 5);
   EXPECT_TRUE(grid.scrolls.empty());
+
+  // With the grid's own scrolling the cell ends wholly in view.
+  grid.allowDraw = TRUE;
+  grid.swallowScrolls = false;
+  grid.vertScrollBar->ShowWindow(SW_SHOW);
+  grid.EnsureVisible(10, 1);
+  EXPECT_TRUE(grid.IsCellFullyVisible(10, 1));
+  EXPECT_EQ(::GetFocus(), parent.m_hWnd);
 }
 
-TEST_F(GridWindowTest, SelectedRowRectIsTheBandOfTheFirstSelectedRow) {
+TEST_F(GridRowViewTest, SelectedRowRectIsTheBandOfTheFirstSelectedRow) {
   WindowGrid grid;
   Make(grid, 10, 3, 80);
   EXPECT_EQ(grid.GetSelectedRowRect(), CRect(0, 0, 0, 0)) << "nothing selected";
@@ -201,7 +209,62 @@ TEST_F(GridWindowTest, SelectedRowRectIsTheBandOfTheFirstSelectedRow) {
   EXPECT_EQ(grid.GetSelectedRowRect(), CRect(0, 59, 300, 80));
 }
 
-TEST_F(GridWindowTest, CellTipControlIsMadeOnceAndItsToolMoves) {
+TEST_F(GridRowViewTest, ADestroyedGridDeletesItsItemsWithoutTellingTheOwner) {
+  {
+    WindowGrid grid;
+    Make(grid, 10, 3, 80);
+    grid.SetFocusCell(3, 1);
+    PumpMessages();
+    parent.messages.clear();
+  }
+  EXPECT_TRUE(parent.Of(WM_GRID_HSCROLLINFO).empty());
+  EXPECT_TRUE(parent.Of(WM_NOTIFY).empty());
+}
+
+// A memory DC with its own bitmap of the given size.
+struct Canvas {
+  Canvas(int w, int h) {
+    dc.CreateCompatibleDC(nullptr);
+    bitmap.CreateCompatibleBitmap(&dc, w, h);
+    old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, w, h, RGB(1, 2, 3));
+  }
+  ~Canvas() { dc.SelectObject(old); }
+  CDC dc;
+  CBitmap bitmap;
+  CBitmap* old = nullptr;
+};
+
+TEST_F(GridRowViewTest, PaintToDCCopiesTheSelectedRowOfTheRenderedGrid) {
+  struct Case {
+    const char* name;
+    int row;
+  };
+  // Row 6 spans y 120-139 of a 125 px client area.
+  const Case cases[] = {{"a row in view", 3}, {"a row cut off by the client area", 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowGrid grid;
+    Make(grid, 10, 3, 80);
+    for (int r = 0; r <= 10; ++r)
+      for (int col = 0; col < 3; ++col) grid.SetItemBkColour(r, col, RGB(10 * r, 40 * col, 200));
+    grid.SelectRow(c.row);
+    grid.HideItemSelection(c.row, -1);  // the cells show their own colours
+    const CRect band = grid.GetSelectedRowRect();
+    ASSERT_EQ(band, CRect(0, 20 * c.row - 1, 240, 20 * c.row + 20));
+
+    Canvas reference(300, band.bottom);
+    grid.DrawGrid(&reference.dc);
+    Canvas image(band.Width(), band.Height());
+    grid.PaintToDC(&image.dc);
+    for (int y = 0; y < band.Height(); ++y)
+      for (int x = 0; x < band.Width(); ++x)
+        ASSERT_EQ(image.dc.GetPixel(x, y), reference.dc.GetPixel(band.left + x, band.top + y)) << x << "," << y;
+    EXPECT_EQ(image.dc.GetPixel(100, 10), RGB(10 * c.row, 40, 200)) << "the row's own cell, column 1";
+  }
+}
+
+TEST_F(GridRowViewTest, CellTipControlIsMadeOnceAndItsToolMoves) {
   WindowGrid grid;
   Make(grid, 10, 3, 80);
   grid.ShowCellTip(u"first", CRect(10, 20, 60, 40), 300);
@@ -232,7 +295,7 @@ TEST_F(GridWindowTest, CellTipControlIsMadeOnceAndItsToolMoves) {
   EXPECT_EQ(GetWindowCString(tip), u"second");
 }
 
-TEST_F(GridWindowTest, InputReachesTheTipOnlyOverACellWithATip) {
+TEST_F(GridRowViewTest, InputReachesTheTipOnlyOverACellWithATip) {
   struct Case {
     const char* name;
     BOOL enabled;
@@ -268,7 +331,7 @@ TEST_F(GridWindowTest, InputReachesTheTipOnlyOverACellWithATip) {
   }
 }
 
-TEST_F(GridWindowTest, LeavingTheWindowReleasesTheLastHoveredButtonCell) {
+TEST_F(GridRowViewTest, LeavingTheWindowReleasesTheLastHoveredButtonCell) {
   WindowGrid grid;
   Make(grid, 10, 3, 80);
   for (bool button : {true, false}) {
