@@ -16,7 +16,7 @@ CGridCtrl::CGridCtrl(int, int, int, int) {
 
 CGridCtrl::~CGridCtrl() {
   destroying = 1;
-  FreeAllCells();
+  DeleteAllItems();
   if (m_hWnd) DestroyWindow();
   // A copy this grid put on the clipboard keeps its text once the grid is gone.
   OleFlushClipboard();

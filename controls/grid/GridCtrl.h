@@ -8,6 +8,7 @@
 #include "controls/grid/GridModel.h"
 #include "platform/win/qt/Font.h"
 #include "platform/win/qt/ScrollBar.h"
+#include "platform/win/qt/ToolTipCtrl.h"
 #include "platform/win/qt/Wnd.h"
 
 // The window class and style of every grid.
@@ -80,6 +81,26 @@ class CGridCtrl : public CWnd, public CGridModel {
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
+  // ---- Rows in view (GridCtrlRows.cpp).
+  // Virtual-row mode: scrolls so that data row `row` shows (beyond the data: row 1), focuses and
+  // selects it; a new first data row is posted to the parent (WM_USER+1, 1) and requested later.
+  void ScrollRowIntoView(int row);
+  // Scrolls line by line until the cell shows; the keyboard focus stays where it was.
+  void EnsureVisible(int row, int col);
+  void EnsureVisible(const CCellID& cell) { EnsureVisible(cell.row, cell.col); }
+  // The client-area band of the first selected row; empty without a selection in view.
+  CRect GetSelectedRowRect() const;
+  // Draws the grid off screen and copies the selected row's band to (0, 0) of `dc`: the
+  // picture of a row being dragged.
+  void PaintToDC(CDC* dc);
+
+  // ---- Cell tips (GridCtrlTips.cpp).
+  // Shows `text` as the tip of `rect`, making the tip control on first use.
+  void ShowCellTip(const WCHAR* text, const RECT& rect, int delay);
+  // Relays input to the tip control while the cell under the cursor has a tip.
+  BOOL PreTranslateMessage(MSG* msg) override;
+
+  CToolTipCtrl toolTip;
   CDragShowWnd dragShowWnd;
   std::unique_ptr<CScrollBar> vertScrollBar;
   CFont printerFont;
@@ -103,6 +124,8 @@ class CGridCtrl : public CWnd, public CGridModel {
   void OnSetFont(HFONT font, BOOL redraw);
   HFONT OnGetFont() const;
   BOOL OnSetCursor(UINT hitTest);
+  // The mouse left the window: the last hovered button cell goes back to normal.
+  void OnGridMouseLeave();
 
  private:
   // Virtual-row mode: the last grid row would show a data row beyond the owner's last one.
@@ -120,7 +143,6 @@ class CGridCtrl : public CWnd, public CGridModel {
   void ShowVertScrollBar(BOOL show);
   void ClearFlashes();
   void AutoScroll();
-  void SendCacheHint(int minRow, int minCol, int maxRow, int maxCol);
   void DrawCell(CDC* dc, int row, int col, const CRect& rect);
 
   BOOL inSize = FALSE;

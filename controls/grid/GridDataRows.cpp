@@ -11,7 +11,7 @@ void CGridModel::RequestVisibleRows(int first, int count) {
   if (!rowRequest) rowRequest = std::make_unique<GridRowRequest>();
   rowRequest->firstRow = first;
   rowRequest->rowCount = count;
-  rowRequest->sortKey = sortKey;
+  rowRequest->sortKey = RequestSortKey();
   rowRequest->sortOrder = sortAscending ? 1 : 2;
   // Without a sort key the owner has no order to deliver the rows in.
   if (sortKey == -1) return;

@@ -32,6 +32,7 @@ BOOL CGridCtrl::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case WM_SETFONT: OnSetFont(reinterpret_cast<HFONT>(wParam), BOOL(LOWORD(lParam))); break;
     case WM_GETFONT: answer = reinterpret_cast<LRESULT>(OnGetFont()); break;
     case WM_SETCURSOR: answer = OnSetCursor(LOWORD(lParam)); break;
+    case WM_MOUSELEAVE: OnGridMouseLeave(); break;
     default: return CWnd::OnWndMsg(msg, wParam, lParam, result);
   }
   if (result) *result = answer;

@@ -432,8 +432,14 @@ BOOL CGridModel::IsCellSelected(int row, int col) const {
 }
 
 BOOL CGridModel::SetModified(BOOL, int row, int col) {
-  if (row >= 0 && col >= 0)
+  if (col < 0) {
+    // A layout change: the sort marker and key follow whatever column now carries them.
+    RedrawCell(0, sortColumn);
+    if (CGridCellBase* header = GetCell(headerRow, sortColumn))
+      if (header->GetData() != -1) sortKey = int(header->GetData());
+  } else if (row >= 0) {
     if (CGridCellBase* cell = GetCell(row, col)) cell->SetStateBits(GVIS_MODIFIED, TRUE);
+  }
   modified = TRUE;
   return TRUE;
 }

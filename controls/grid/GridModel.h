@@ -94,7 +94,8 @@ class CGridModel {
   BOOL SetItemState(int row, int col, DWORD state);
   DWORD GetItemState(int row, int col) const;
   BOOL IsCellSelected(int row, int col) const;
-  // Marks the cell (row and column 0 or more) and the grid modified.
+  // Marks the cell (row and column 0 or more) and the grid modified; a column below 0 re-marks
+  // the sort column and takes the sort key from its header cell (unless that is -1).
   BOOL SetModified(BOOL modifiedFlag = TRUE, int row = -1, int col = -1);
   // The cell's text extent in its font and format; (0, 0) without a cell.
   CSize GetTextExtent(int row, int col, const WCHAR* text) const;
@@ -103,6 +104,77 @@ class CGridModel {
   CGridDefaultCell* GetDefaultCell(BOOL fixedRow, BOOL fixedCol);
   CImageList* GetImageList() const { return imageList; }
   void SetImageList(CImageList* list) { imageList = list; }
+
+  // ---- Item attributes (GridAccess.cpp). Setters answer FALSE in virtual mode and for a missing
+  // cell; a column of -1 means every cell of the row, stopping with FALSE at the first missing one.
+  // Applies the masked fields (text unchanged, data, image, state, format, colours, font, margin).
+  BOOL SetItem(const GridItem* item);
+  BOOL SetItemData(int row, int col, LONG data);
+  BOOL SetItemBkColour(int row, int col, COLORREF colour);
+  BOOL SetItemFgColour(int row, int col, COLORREF colour);
+  BOOL SetItemSelectedBkColour(int row, int col, COLORREF colour);
+  // The cell's stored background; CLR_DEFAULT without a cell.
+  COLORREF GetItemBkColour(int row, int col) const;
+  BOOL SetItemFont(int row, int col, const LOGFONTW* font);
+  // Marks the cell changed (bitmap background) when changeMarking is on.
+  BOOL SetItemChanged(int row, int col);
+  // The flash mark lasts until the grid's flash timer clears it.
+  void SetItemFlash(int row, int col);
+  // The cell (or every cell of the row for -1) stops showing its selection.
+  BOOL HideItemSelection(int row, int col);
+  BOOL IsCellEditable(int row, int col) const;
+  BOOL IsCellEditable(const CCellID& cell) const { return IsCellEditable(cell.row, cell.col); }
+  // Check boxes: only cells that have one take the checked bit.
+  BOOL SetItemCheck(int row, int col, BOOL checked);
+  BOOL IsItemChecked(int row, int col) const;
+  // Every non-fixed row of `col` gets an unchecked box; checking one row then unchecks the others.
+  void SetCheckBoxColumn(int col);
+  // Every enabled box of the check-box column is checked, and there is at least one.
+  BOOL AreAllChecked() const;
+  // Makes the stored non-fixed cells of the column editable; FALSE outside the columns.
+  BOOL SetNumericColumn(int col);
+  // Tip on one cell or (row -1) on every non-fixed row's cell; the delay is kept unless a cell was missing.
+  BOOL SetItemToolTip(int row, int col, BOOL enable, const WCHAR* text, int delay);
+
+  // ---- Sorting (GridSort.cpp). Rows move whole: cells, heights and row data.
+  // Sorts by the column locally or asks the owner for the rows in the new order (ownerSort).
+  BOOL SortItems(int col, BOOL ascending, LPARAM user = 0, BOOL requestRows = FALSE);
+  BOOL SortItemsWith(GridCompareFunction compare, int col, BOOL ascending, LPARAM user = 0,
+                     BOOL requestRows = FALSE);
+  BOOL SortRows(GridCompareFunction compare, int col, BOOL ascending, LPARAM user, int low, int high);
+  // The column's sort kind (GRID_SORT_TEXT ..); it moves with the column. 0 outside the columns.
+  void SetColumnSortKind(int col, int kind);
+  int GetColumnSortKind(int col) const;
+  void SetSortColumn(int col, BOOL requestRows = FALSE);
+  int GetSortColumn() const { return sortColumn; }
+  BOOL GetSortAscending() const { return sortAscending; }
+  // Makes the column whose header carries `key` the sort column (-1 when none does).
+  void SetSortKey(int key);
+  // Sorts again by the header marker (column 0, or the key-26 column with specialSortKey).
+  void ResortByHeader();
+  void SetListMode(BOOL on);
+  // The rows the grid shows, as the owner should fill them.
+  GridRowRequest GetVisibleRowsRequest();
+  void ResetRowRequest();
+  // The sort key as a row request carries it: keys the owner does not sort become 0.
+  int RequestSortKey() const;
+
+  // ---- Row and column maintenance (GridRows.cpp).
+  BOOL DeleteRow(int row);
+  void DeleteNonFixedRows();
+  // Every count 0, every array empty.
+  void DeleteAllItems();
+  // Exchanges two columns' cells (from headerRow down), widths and column data; the order stays.
+  BOOL SwapColumns(int a, int b);
+  BOOL MoveColumn(int from, int to);
+  void ResetRowOrder();
+  // Selects the row (beyond the last: the first non-fixed one) and focuses its first cell.
+  BOOL SelectRow(int row);
+  // The last grid row whose whole height fits below the fixed rows.
+  int GetLastFittingRow() const;
+  // Virtual-row mode: the last grid row lies beyond the owner's data rows.
+  BOOL IsPastLastDataRow() const;
+  void SetGridLines(int mode);
 
   // ---- Sizes (widths go through the column order); -1 out of range.
   int GetRowHeight(int row) const;
@@ -116,6 +188,14 @@ class CGridModel {
   int GetFixedColumnWidth() const;
   int GetShownColumnsWidth() const;
   int GetFixedWidthColumnsWidth() const;
+
+  // ---- Auto-sizing (GridSizes.cpp): columns and rows take the size of their largest cell.
+  // Flags 0 take autoSizeStyle: GRID_AUTOSIZE_HEADER measures the fixed rows, _DATA the others.
+  BOOL AutoSizeColumn(int col, int flags = 0, BOOL resetScrollBars = TRUE);
+  BOOL AutoSizeRow(int row, BOOL resetScrollBars = TRUE);
+  // Sizes the resizable columns and shares the spare client width out among them.
+  void AutoSizeColumns();
+  void AutoSizeRows();
 
   // ---- Geometry, in client pixels. Outside the grid: FALSE, -1 or (-1, -1).
   BOOL GetCellOrigin(int row, int col, POINT* origin) const;
@@ -153,8 +233,8 @@ class CGridModel {
 
   // ---- The owner's data rows (virtual-row mode).
   // Asks the owner (message 2023) to fill the grid rows for data rows `first` .. `first` +
-  // `count` - 1 in the current sort key and order; nothing without a window or an owner, or
-  // while the sort key is -1.
+  // `count` - 1 in the current sort order; the key is sent as RequestSortKey reports it. Nothing
+  // without a window or an owner, or while the sort key is -1.
   void RequestVisibleRows(int first, int count);
   // Clears the selection of the focus row, then focuses and selects the grid row that shows
   // `dataRow`; when no grid row shows it, the focus row becomes -1 (the focus data row is kept)
@@ -310,9 +390,11 @@ class CGridModel {
 
   // Invalidates the whole window when drawing is allowed.
   void Repaint();
+  // Virtual mode: tells the owner which cells are about to be read ((-1, -1, -1, -1): done).
+  void SendCacheHint(int minRow, int minCol, int maxRow, int maxCol);
   // Shown once per failed growth of the arrays.
   void ReportOutOfMemory();
-  // Deletes every cell; the destructor's part until row deletion comes.
+  // Deletes every cell and forgets the selection, without notifying anyone.
   void FreeAllCells();
   CGridCtrl* Self();
   const CGridCtrl* Self() const;

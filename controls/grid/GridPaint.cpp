@@ -18,15 +18,6 @@ BOOL CGridCtrl::IsLastRowBeyondData() const {
   return virtualRowMode && (rowCount - fixedRowCount) + firstDataRow - 1 > virtualRowTotal;
 }
 
-void CGridCtrl::SendCacheHint(int minRow, int minCol, int maxRow, int maxCol) {
-  GridCacheHint hint;
-  hint.hdr.hwndFrom = GetGridHwnd();
-  hint.hdr.idFrom = GetGridCtrlId();
-  hint.hdr.code = UINT(GVN_ODCACHEHINT);
-  hint.range = CCellRange(minRow, minCol, maxRow, maxCol);
-  SendToOwner(WM_NOTIFY, GetGridCtrlId(), reinterpret_cast<LPARAM>(&hint));
-}
-
 void CGridCtrl::DrawCell(CDC* dc, int row, int col, const CRect& rect) {
   if (CGridCellBase* cell = GetCell(row, col)) {
     cell->SetCoords(row, col);
