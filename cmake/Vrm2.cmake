@@ -57,9 +57,8 @@ function(vrm2_test label)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE VRM2_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  # Every test file includes these; parsing them once per program saves most of a
-  # test file's compile time.
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
+  # Test code is compiled for build speed; the libraries under test keep -O2.
+  target_compile_options(${target} PRIVATE -O1)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT}
@@ -78,9 +77,10 @@ function(vrm2_bench name)
 endfunction()
 
 # Qt settings for a target that uses Qt: no keyword macros (signals/slots/emit
-# clash with program names), automoc, and one shared precompiled header.
+# clash with program names) and automoc. No precompiled header: with g++ a header
+# of the Qt modules is 140-300 MB that every compile loads, and a clean build
+# measured faster without it (16.5 against 27 CPU-minutes).
 function(vrm2_qt_target target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
-  target_precompile_headers(${target} PRIVATE <QtCore> <QtGui> <QtWidgets>)
 endfunction()
