@@ -497,35 +497,23 @@ BOOL CGridModel::SetColumnWidth(int col, int width) {
   return TRUE;
 }
 
-int CGridModel::GetVirtualWidth() const {
+int CGridModel::SumRowHeights(int count) const {
+  int height = 0;
+  for (int r = 0; r < count; ++r) height += GetRowHeight(r);
+  return height;
+}
+
+int CGridModel::SumColumnWidths(int count) const {
   int width = 0;
-  for (int c = 0; c < columnCount; ++c) width += GetColumnWidth(c);
+  for (int c = 0; c < count; ++c) width += GetColumnWidth(c);
   return width;
 }
 
-int CGridModel::GetVirtualHeight() const {
-  int height = 0;
-  for (int r = 0; r < rowCount; ++r) height += GetRowHeight(r);
-  return height;
-}
-
-int CGridModel::GetFixedRowHeight() const {
-  int height = 0;
-  for (int r = 0; r < fixedRowCount; ++r) height += GetRowHeight(r);
-  return height;
-}
-
-int CGridModel::GetHeaderRowsHeight() const {
-  int height = 0;
-  for (int r = 0; r < headerRow; ++r) height += GetRowHeight(r);
-  return height;
-}
-
-int CGridModel::GetFixedColumnWidth() const {
-  int width = 0;
-  for (int c = 0; c < fixedColumnCount; ++c) width += GetColumnWidth(c);
-  return width;
-}
+int CGridModel::GetVirtualWidth() const { return SumColumnWidths(columnCount); }
+int CGridModel::GetVirtualHeight() const { return SumRowHeights(rowCount); }
+int CGridModel::GetFixedRowHeight() const { return SumRowHeights(fixedRowCount); }
+int CGridModel::GetHeaderRowsHeight() const { return SumRowHeights(headerRow); }
+int CGridModel::GetFixedColumnWidth() const { return SumColumnWidths(fixedColumnCount); }
 
 int CGridModel::GetShownColumnsWidth() const {
   int width = 0;

@@ -419,6 +419,9 @@ class CGridModel {
   std::set<CCellID> previousSelection;
 
  private:
+  // Heights of rows 0..count-1 and widths of columns 0..count-1.
+  int SumRowHeights(int count) const;
+  int SumColumnWidths(int count) const;
   friend class CGridCtrl;
   CGridModel();
 
