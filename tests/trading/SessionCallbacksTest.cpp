@@ -1,9 +1,13 @@
 // The session callbacks (posts from the library's threads and what they carry), the status text,
 // pushed notices and the handling of a new deal.
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
 #include "core/DataChangeKind.h"
+#include "demoserver/BrokerTestKit.h"
+#include "demoserver/DemoServer.h"
+#include "demoserver/FixedPriceSource.h"
 #include "fakes/RecordingWindow.h"
 #include "platform/netmoor/ZkConSession.h"
 #include "support/MessageLoop.h"
@@ -32,6 +36,10 @@ class RecordingController : public CPellantDlg {
   void AppendSummaryLine(const CString& line, int flag) override { lines.push_back({line, flag}); }
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (!record && msg >= 0x58F && msg <= 0x5C8) {
+      seen.push_back(msg);
+      if (msg == trademsg::kLoginInfo0) copies.push_back(*reinterpret_cast<LoginInfoRecord*>(lParam));
+    }
     if (record && msg >= 0x58F && msg <= 0x5C8) {
       got.push_back({msg, wParam, lParam});
       *result = 0;
@@ -46,6 +54,7 @@ class RecordingController : public CPellantDlg {
   }
   bool record = true;
   std::vector<LoginInfoRecord> copies;
+  std::vector<UINT> seen;  // what passed on to the handlers while not recording
 };
 
 char* Buffer(const char* text) {
@@ -292,4 +301,41 @@ TEST_F(SessionCallbacksTest, SummaryLinesOfAClosingDeal) {
   controller.lines.clear();
   controller.OnDealAdded(deal, 0, FALSE);
   EXPECT_NE(controller.lines[0].first.Find(u"方向=\"T23413\""), -1);
+}
+
+TEST_F(SessionCallbacksTest, TheBrokersMessageServerNoticesReachThePopUp) {
+  demo::ManualClock clock(kit::Weekday());
+  demo::FixedPriceSource prices;
+  demo::BrokerSetup setup;
+  setup.seed = 7;
+  demo::DemoServer broker(setup, clock, prices);
+  ASSERT_TRUE(broker.Start("127.0.0.1", 0));
+  controller.record = false;
+  CLangPublic::GetInstance()->SetLanguage(0);
+  std::unique_ptr<CZkConSession> session(CZkConSession::Open(&controller));
+  session->SetTradeData(CTradeData::GetInstance());
+  auto seen = [&](UINT msg) { return std::count(controller.seen.begin(), controller.seen.end(), msg); };
+
+  session->Connect(0, u"127.0.0.1", broker.TradePort(), 0, CString(), 0, CString(), CString());
+  ASSERT_TRUE(PumpUntil([&] { return seen(trademsg::kConnect0) == 1; }));
+  VRM2_USERLOGIN login;
+  login.loginName = u"80001";
+  login.password = u"demo123";
+  login.option = 1;
+  login.companyId = 1;
+  login.loginTime = 1717581600;
+  session->Login2(login);
+  ASSERT_TRUE(PumpUntil([&] { return !controller.copies.empty(); }));
+  ASSERT_EQ(controller.copies[0].result, 0);
+  std::string token = controller.copies[0].token;
+
+  session->Connect(1, u"127.0.0.1", broker.MessagePort(), 0, CString(), 0, CString(), CString());
+  ASSERT_TRUE(PumpUntil([&] { return seen(trademsg::kConnect1) == 1; }));
+  session->LoginMsgSvr(1, 1, token.c_str(), "80001", "1", "demo");
+  ASSERT_TRUE(PumpUntil([&] { return seen(trademsg::kPushNotice) == 4; }));
+  ASSERT_EQ(web.notices.size(), 2u) << "the two zh_CN notices of kinds 1 and 2";
+  for (const NoticeRecord& n : web.notices) EXPECT_EQ(n.language, 0);
+  session->Close();
+  broker.Stop();
+  PumpMessages();
 }
