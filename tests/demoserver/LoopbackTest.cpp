@@ -110,6 +110,7 @@ TEST(Loopback, LoginResults) {
     EXPECT_EQ(info.result, c.result) << CString(c.account).ToUtf8();
     if (c.result != 0) continue;
     EXPECT_EQ(info.user.texts[0], "80001");
+    EXPECT_EQ(info.user.value1, 80001);  // the account number orders carry before 0x1309 arrives
     EXPECT_EQ(info.account.id, 80001u);
     EXPECT_EQ(info.account.groupId, 1u);
     EXPECT_DOUBLE_EQ(info.account.balance, 100000.00);
@@ -379,20 +380,21 @@ TEST(Loopback, TheMessageServerTakesTheTradeTokenAndPushesTheNotices) {
   EXPECT_EQ(langs, (std::vector<std::string>{"zh_CN", "zh_CN", "en", "en"}));
 }
 
-TEST(Loopback, ThePortOptionPutsTheMessageAndMarketServersOnTheNextPorts) {
+TEST(Loopback, ThePortOptionPutsTheMessageMarketAndHttpServersOnTheNextPorts) {
   demo::ManualClock clock(kit::Weekday());
-  // Three free ports in a row; another program may take one meanwhile, so a few tries.
+  // Four free ports in a row; another program may take one meanwhile, so a few tries.
   for (int attempt = 0; attempt < 5; ++attempt) {
     const WORD port = rawtcp::FreePort();
-    if (port > 0xFFFF - 2) continue;
+    if (port > 0xFFFF - 3) continue;
     demo::DemoServer server({}, clock);
     if (!server.Start("127.0.0.1", port)) continue;
     EXPECT_EQ(server.TradePort(), port);
     EXPECT_EQ(server.MessagePort(), port + 1);
     EXPECT_EQ(server.MarketPort(), port + 2);
+    EXPECT_EQ(server.HttpPort(), port + 3);
     return;
   }
-  FAIL() << "no three free ports in a row";
+  FAIL() << "no four free ports in a row";
 }
 
 }  // namespace
