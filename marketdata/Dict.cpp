@@ -304,9 +304,9 @@ void CDict::AddDictItem(const DictRecord& record) {
   // The display name is the trading side's name of the product, through its alias map; a code
   // the trading store cannot map keeps the name it had until a language is applied.
   const ITradeDataReader& trade = GetTradeDataReader();
-  QuoteInfo info;
+  SymbolSearchItem info;
   if (trade.GetCodeTradeInfo(int(record.codeId), &info)) {
-    entry.strName = CString(GbkToWide(trade.MapProductName(WideToGbk(info.name.Str()))));
+    entry.strName = CString(GbkToWide(trade.MapProductName(WideToGbk(info.strSymbol.Str()))));
   }
 }
 

@@ -40,6 +40,17 @@ int CHubMarketData::SetWatchBlockCodes(const CString& blockName, const std::vect
 
 std::vector<int> CHubMarketData::GetMarketCodes() { return {}; }
 
+bool CHubMarketData::CollectItems(const CString& text, std::map<CString, CodeDictItem>& out) {
+  out.clear();
+  Hub()->GetDict()->CollectItems(text, &out);
+  return !out.empty();
+}
+
+bool CHubMarketData::CollectFormulas(const CString&, std::map<CString, CString>& out) {
+  out.clear();
+  return false;
+}
+
 void CHubMarketData::SetLanguage(int language) { Hub()->GetDict()->ApplyLanguage(language); }
 
 namespace {

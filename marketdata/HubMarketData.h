@@ -19,6 +19,9 @@ class CHubMarketData : public IMarketData, public ILanguageListener {
   int SetWatchBlockCodes(const CString& blockName, const std::vector<int>& codes) override;
   // The hub's list of shown blocks, which the quote board writes; empty until it does.
   std::vector<int> GetMarketCodes() override;
+  bool CollectItems(const CString& text, std::map<CString, CodeDictItem>& out) override;
+  // None until the K-line store owns the formula registry.
+  bool CollectFormulas(const CString& text, std::map<CString, CString>& out) override;
 
   // ILanguageListener: the dictionary's ApplyLanguage.
   void SetLanguage(int language) override;

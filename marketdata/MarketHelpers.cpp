@@ -44,6 +44,6 @@ int GetPairKind(const VRM2_DATA_SYMBOL* symbol) {
 }
 
 bool IsCodeTradable(int codeId) {
-  QuoteInfo info;
-  return GetTradeDataReader().GetCodeTradeInfo(codeId, &info) && info.tradable != 0;
+  SymbolSearchItem info;
+  return GetTradeDataReader().GetCodeTradeInfo(codeId, &info) && info.bTradable != 0;
 }

@@ -396,13 +396,14 @@ std::vector<VRM2_TRADETIME_INFO> CTradeData::CopyTradeTimesOfSymbol(DWORD symbol
   return result;
 }
 
-bool CTradeData::GetCodeTradeInfo(int, QuoteInfo* out) const {
+bool CTradeData::GetCodeTradeInfo(int, SymbolSearchItem* out) const {
   if (out) {
-    *out = QuoteInfo{};
-    out->digits = 2;
-    out->tradable = 0;
-    out->pipRatio = 10;
-    out->valid = 0;
+    *out = SymbolSearchItem{};
+    out->nDigits = 2;
+    out->bTradable = 0;
+    out->nCategory = 404;
+    out->nValue = 10;
+    out->bInDict = 0;
   }
   return false;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SymbolSearchItem.h"
 #include "platform/wire/SessionRecords.h"
 #include "platform/win/String.h"
 
@@ -15,20 +16,6 @@ struct ProductSnapshot {
   ProductEntry entry;  // entry.symbol is null and entry.positions empty
   bool hasSymbol = false;
   VRM2_DATA_SYMBOL symbol;
-};
-
-// What the trading store knows of a market-data code (or of a trade symbol): filled by the
-// store's code and symbol mappings.
-struct QuoteInfo {
-  int digits = 3;      // price decimals
-  int tradable = 1;    // 1 tradable, 0 not
-  int state = 404;     // 404 unknown, else the symbol's Tradable byte
-  CString displayName;  // the symbol's DipName
-  CString name;         // the symbol's Name
-  CString code;         // the short symbol text
-  int pipRatio = 0;
-  int reserved = 0;
-  int valid = 1;       // 1 when the market dictionary knows the code
 };
 
 // Market-data code reaches the trading store only through this interface. The store's own lock
@@ -45,9 +32,10 @@ class ITradeDataReader {
   virtual std::vector<VRM2_TRADETIME_INFO> CopyTradeTimesOfSymbol(DWORD symbolId) const = 0;
   // The holiday records whose name contains the symbol text, in list order.
   virtual std::vector<VRM2_HOLIDAY_INFO> CopyHolidaysOfSymbol(const CString& symbol) const = 0;
-  // The trade information of a market-data code; false (with `out` filled as for an unknown
-  // product) when the store cannot map the code. The caller may hold the dictionary's lock.
-  virtual bool GetCodeTradeInfo(int codeId, QuoteInfo* out) const = 0;
+  // The trade information of a market-data code (digits, tradable flag, state, the symbol's
+  // names, pip ratio, whether the dictionary holds it); false when the store cannot map the
+  // code. The caller may hold the dictionary's lock.
+  virtual bool GetCodeTradeInfo(int codeId, SymbolSearchItem* out) const = 0;
   // The alias of a trade symbol name, or the name itself when it has none.
   virtual std::string MapProductName(const std::string& name) const = 0;
   // The currency text of the account's trading group ("" before the group is known).

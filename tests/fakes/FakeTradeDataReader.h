@@ -36,16 +36,16 @@ class FakeTradeDataReader : public ITradeDataReader {
   bool CopyProductByDisplayName(const CString&, ProductSnapshot*) const override { return false; }
   std::vector<VRM2_TRADETIME_INFO> CopyTradeTimesOfSymbol(DWORD) const override { return {}; }
   std::vector<VRM2_HOLIDAY_INFO> CopyHolidaysOfSymbol(const CString&) const override { return {}; }
-  bool GetCodeTradeInfo(int codeId, QuoteInfo* out) const override {
+  bool GetCodeTradeInfo(int codeId, SymbolSearchItem* out) const override {
     std::lock_guard<std::mutex> guard(lock_);
     auto it = codes_.find(codeId);
-    QuoteInfo info;
+    SymbolSearchItem info;
     if (it == codes_.end()) {
-      info.digits = 2, info.tradable = 0, info.pipRatio = 10, info.valid = 0;
+      info.nDigits = 2, info.bTradable = 0, info.nCategory = 404, info.nValue = 10, info.bInDict = 0;
     } else {
-      info.digits = it->second.digits;
-      info.tradable = it->second.tradable ? 1 : 0;
-      info.name = info.displayName = info.code = it->second.name;
+      info.nDigits = it->second.digits;
+      info.bTradable = it->second.tradable ? 1 : 0;
+      info.strText = info.strSymbol = info.strQuoteCode = it->second.name;
     }
     if (out) *out = info;
     return it != codes_.end();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DictTestSupport.h"
+#include "marketdata/HubMarketData.h"
 #include "marketdata/PinyinInitials.h"
 #include "platform/win/CodePage.h"
 
@@ -104,6 +105,14 @@ TEST_F(DictSearchTest, ResultsAreKeyedByCodeTextFirstCodeIdWinning) {
   EXPECT_EQ(items.size(), 2u);
   EXPECT_EQ(items.count(u"600000"), 1u);
   EXPECT_EQ(items.count(u"600000X"), 1u);
+
+  // Core's view: the map is emptied first and the answer says whether anything matched.
+  CHubMarketData seam;
+  items = {{u"old", CodeDictItem{}}};
+  EXPECT_TRUE(seam.CollectItems(u"usd", items));
+  EXPECT_EQ(items.size(), 3u);
+  EXPECT_FALSE(seam.CollectItems(u"nothing", items));
+  EXPECT_TRUE(items.empty());
 }
 
 TEST(PinyinInitials, InitialsOfATextTable) {
