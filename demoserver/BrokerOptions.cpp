@@ -62,6 +62,9 @@ bool ParseBrokerOptions(const std::vector<std::string>& args, BrokerOptions* opt
       if (!value(&v)) return false;
       if (!ParseNumber(v, 0, 255, &delay)) return *error = "bad --order-delay (0-255): " + v, false;
       options->setup.orderDelay = BYTE(delay);
+    } else if (arg == "--client-home") {
+      if (!value(&options->clientHome)) return false;
+      if (options->clientHome.empty()) return *error = "--client-home needs a folder", false;
     } else if (arg == "--accounts") {
       if (!value(&options->accountsFile)) return false;
       std::ifstream in(options->accountsFile, std::ios::binary);

@@ -7,6 +7,8 @@
 //   --order-delay N   the company's order submit delay in seconds, 0-255 (default 0)
 //   --accounts FILE   further demo accounts
 //   --weekend-closed  metals and FX keep the real week instead of trading every day
+//   --client-home DIR a terminal's program folder: once listening, the broker writes the server
+//                     entries of its config/ files for the ports it listens on (ClientHome.h)
 #pragma once
 
 #include <string>
@@ -22,6 +24,7 @@ struct BrokerOptions {
   BrokerSetup setup;
   WORD port = kDefaultTradePort;
   std::string accountsFile;
+  std::string clientHome;
 };
 
 // Parses the arguments after the program name. False with a one-line `error` for an unknown

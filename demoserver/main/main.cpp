@@ -11,6 +11,7 @@
 
 #include "demoserver/AdminCommands.h"
 #include "demoserver/BrokerOptions.h"
+#include "demoserver/ClientHome.h"
 #include "demoserver/DemoServer.h"
 #include "platform/win/LogSink.h"
 
@@ -44,6 +45,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   server.StartTicker(std::chrono::milliseconds(250));
+  if (!options.clientHome.empty() &&
+      !demo::WriteClientHome(options.clientHome, {server.TradePort(), server.MessagePort(), server.MarketPort()},
+                             &error)) {
+    std::fprintf(stderr, "vrm2-demo-server: --client-home: %s\n", error.c_str());
+    server.Stop();
+    return 1;
+  }
   std::printf("{\"trade\": %d, \"message\": %d, \"market\": %d, \"seed\": %llu, \"pid\": %d}\n",
               int(server.TradePort()), int(server.MessagePort()), int(server.MarketPort()),
               static_cast<unsigned long long>(options.setup.seed), int(getpid()));
