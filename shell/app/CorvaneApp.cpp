@@ -38,6 +38,10 @@
 #include "platform/win/qt/MessageBox.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "quoteboard/DLGKeyAngel.h"
+#include "trading/PellantDlg.h"
+#include "trading/ShellSeam.h"
+#include "trading/TradePanelSeam.h"
+#include "trading/TradeStart.h"
 #include "shell/app/AboutDlg.h"
 #include "shell/app/StockDoc.h"
 #include "shell/frame/MainFrame.h"
@@ -77,6 +81,27 @@ CString CurrentUserAccount() {
   return CCurrentUser::GetInstance()->GetAccount(account);
 }
 int TextLanguage() { return CTextRes::GetInstance()->GetLangType(); }
+
+// What the trading side asks of the shell.
+class CShellTradeServices : public TradeShellServices {
+ public:
+  void ReturnToLogin(const CString& message) override {
+    if (CCorvaneApp* app = GetCorvaneApp()) app->ReturnToLogin(message);
+  }
+  void TrackUsageEvent(const CString& category, const CString& action, const CString& value,
+                       const CString& label) override {
+    CBehaviorStats::GetInstance()->TrackEvent(category.ToUtf8(), action.ToUtf8(), value.ToUtf8(), label.ToUtf8());
+  }
+};
+
+// The trading side's answers to ShowMainWindow.
+AppTradeSide TradingControllerSide() {
+  AppTradeSide side;
+  side.controllerWindow = [] { return g_pPellantDlg ? g_pPellantDlg->GetSafeHwnd() : HWND(nullptr); };
+  side.miniModeActive = [] { return g_nMiniMode ? 1 : 0; };
+  side.miniModeWindow = [] { return g_pMiniMode ? g_pMiniMode->GetTradeHwnd() : HWND(nullptr); };
+  return side;
+}
 
 }  // namespace
 
@@ -254,8 +279,12 @@ void CCorvaneApp::InstallCrashReporter() {
 // The seams of the lower libraries whose answers live above them, registered once before the
 // login window shows.
 void CCorvaneApp::RegisterServices() {
+  static CShellTradeServices tradeServices;
   InstallLogSink();
   SetFormulaServices({&CurrentUserAccount, &TextLanguage});
+  RegisterTradeStarter();
+  SetTradeShellServices(&tradeServices);
+  SetAppTradeSide(TradingControllerSide());
   RegisterLoginWindows();
 }
 

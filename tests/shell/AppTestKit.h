@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TradeStarter.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
 #include "platform/faultcast/Faultcast.h"
@@ -25,6 +26,7 @@
 #include "shell/frame/MainFrame.h"
 #include "shell/view/MainView.h"
 #include "support/GuiApp.h"
+#include "trading/ShellSeam.h"
 #include "support/TempHome.h"
 
 // A window that records the numbers of the messages it receives.
@@ -129,6 +131,8 @@ class AppTest : public ::testing::Test {
     app.reset();
     delete rec.activeWnd;
     SetAppTradeSide({});
+    SetTradeShellServices(nullptr);
+    SetTradeStarter(nullptr);
     SetAppTrace(nullptr);
     SetMessageBoxService(nullptr);
     SetProcessExitService(nullptr);
