@@ -135,3 +135,23 @@ TEST_F(AppTest, FailedStartsEndWithTheirMessageAndSendNoQuit) {
     std::filesystem::remove_all(home.Path("log"));
   }
 }
+
+TEST_F(AppTest, TheDocumentFillsTheTreeImageList) {
+  ASSERT_TRUE(MakeApp().InitInstance());
+  EXPECT_EQ(GetDocImageList().GetImageCount(), 4);
+  IMAGEINFO info{};
+  ASSERT_TRUE(GetDocImageList().GetImageInfo(0, &info));
+  EXPECT_EQ(info.rcImage.right - info.rcImage.left, 16);
+}
+
+TEST_F(AppTest, TheFramesFinalCloseTakesTheLoginWindowsAlong) {
+  TestApp& a = MakeApp();
+  ASSERT_TRUE(a.InitInstance());
+  HWND login = LoginWindowHolder::GetInstance()->GetLoginDlg()->m_hWnd;
+  HWND frame = a.m_pMainWnd->m_hWnd;
+  SendMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(login));
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_EQ(LoginWindowHolder::GetInstance(), nullptr);  // none is made again during the shutdown
+  a.m_pMainWnd = nullptr;
+}
