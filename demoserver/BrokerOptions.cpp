@@ -52,7 +52,7 @@ bool ParseBrokerOptions(const std::vector<std::string>& args, BrokerOptions* opt
     } else if (arg == "--port") {
       int port = 0;
       if (!value(&v)) return false;
-      if (!ParseNumber(v, 0, 65533, &port)) return *error = "bad --port (0-65533): " + v, false;
+      if (!ParseNumber(v, 0, 65532, &port)) return *error = "bad --port (0-65532): " + v, false;
       options->port = WORD(port);
     } else if (arg == "--page-size") {
       if (!value(&v)) return false;

@@ -6,9 +6,8 @@
 //   --page-size N     records per page of the paged lists (default 50)
 //   --order-delay N   the company's order submit delay in seconds, 0-255 (default 0)
 //   --accounts FILE   further demo accounts
+//   --client-home DIR once listening, points the terminal's program folder DIR at this broker
 //   --weekend-closed  metals and FX keep the real week instead of trading every day
-//   --client-home DIR a terminal's program folder: once listening, the broker writes the server
-//                     entries of its config/ files for the ports it listens on (ClientHome.h)
 #pragma once
 
 #include <string>
@@ -24,7 +23,7 @@ struct BrokerOptions {
   BrokerSetup setup;
   WORD port = kDefaultTradePort;
   std::string accountsFile;
-  std::string clientHome;
+  std::string clientHome;  // empty: none
 };
 
 // Parses the arguments after the program name. False with a one-line `error` for an unknown

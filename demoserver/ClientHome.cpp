@@ -1,7 +1,7 @@
 #include "demoserver/ClientHome.h"
 
 #include <filesystem>
-#include <string>
+#include <system_error>
 
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/String.h"
@@ -10,26 +10,24 @@ namespace demo {
 
 namespace {
 
-constexpr const char16_t* kHost = u"127.0.0.1";
+bool Write(const std::string& file, const char16_t* section, const char16_t* key, const std::string& value,
+           std::string* error) {
+  const CString path = CString::FromUtf8(file);
+  if (WritePrivateProfileStringW(section, key, CString::FromUtf8(value), path)) return true;
+  if (error) *error = "cannot write " + file;
+  return false;
+}
 
-struct Entry {
+struct ServerEntry {
   const char* file;  // below the folder; %s is the environment
   const char16_t* section;
   const char16_t* key;
-  int port;  // 0: the host, 1 trade, 2 message, 3 market; -1 the count
+  int value;  // -1 the count, 0 the host, 1 trade, 2 message, 3 market port
 };
 
-std::string Expand(const char* pattern, const std::string& env) {
-  std::string s(pattern);
-  const auto at = s.find("%s");
-  if (at != std::string::npos) s.replace(at, 2, env);
-  return s;
-}
-
-}  // namespace
-
-bool WriteClientHome(const std::string& folder, const ClientHomePorts& ports, std::string* error) {
-  static const Entry entries[] = {
+// The server lists of both environments.
+bool WriteServerEntries(const std::filesystem::path& dir, const BrokerPorts& ports, std::string* error) {
+  static const ServerEntry entries[] = {
       {"config/%s/zksvr.ini", u"ZKTRADESVR", u"count", -1},     {"config/%s/zksvr.ini", u"ZKTRADESVR", u"host1", 0},
       {"config/%s/zksvr.ini", u"ZKTRADESVR", u"port", 1},       {"config/zksvr%s.ini", u"ZKGAMESVR", u"count", -1},
       {"config/zksvr%s.ini", u"ZKGAMESVR", u"host1", 0},        {"config/zksvr%s.ini", u"ZKGAMESVR", u"port1", 1},
@@ -39,19 +37,36 @@ bool WriteClientHome(const std::string& folder, const ClientHomePorts& ports, st
       {"config/%s/candlefetch.ini", u"stocksvr", u"port1", 3},
   };
   const int portOf[] = {0, ports.trade, ports.message, ports.market};
-  for (const char* env : {"demo", "real"}) {
-    for (const Entry& e : entries) {
-      const std::filesystem::path path = std::filesystem::path(folder) / Expand(e.file, env);
+  for (const std::string env : {"demo", "real"}) {
+    for (const ServerEntry& e : entries) {
+      std::string name = e.file;
+      name.replace(name.find("%s"), 2, env);
+      const std::filesystem::path file = dir / name;
       std::error_code ec;
-      std::filesystem::create_directories(path.parent_path(), ec);
-      CString value = e.port < 0 ? CString(u"1") : e.port == 0 ? CString(kHost) : FormatString(u"%d", portOf[e.port]);
-      if (!WritePrivateProfileStringW(e.section, e.key, value, CString::FromUtf8(path.string()))) {
-        if (error) *error = "cannot write " + path.string();
-        return false;
-      }
+      std::filesystem::create_directories(file.parent_path(), ec);
+      const std::string value = e.value < 0 ? "1" : e.value == 0 ? "127.0.0.1" : std::to_string(portOf[e.value]);
+      if (!Write(file.string(), e.section, e.key, value, error)) return false;
     }
   }
   return true;
+}
+
+}  // namespace
+
+std::string HttpBase(WORD httpPort) { return "http://127.0.0.1:" + std::to_string(httpPort); }
+
+bool WriteClientHome(const std::string& dir, const BrokerPorts& ports, std::string* error) {
+  const std::filesystem::path config = std::filesystem::path(dir) / "config";
+  std::error_code ec;
+  std::filesystem::create_directories(config, ec);
+  if (ec) {
+    if (error) *error = "cannot create " + config.string() + ": " + ec.message();
+    return false;
+  }
+  if (!WriteServerEntries(dir, ports, error)) return false;
+  const std::string client = (config / "zkclt.ini").string();
+  return Write(client, u"PhoneAccount", u"CenterUrl", HttpBase(ports.http), error) &&
+         Write(client, u"PhoneAccount", u"LoginName", "", error);
 }
 
 }  // namespace demo

@@ -1,5 +1,6 @@
-// WriteClientHome: points a terminal's program folder at this broker. The broker's main calls it
-// with --client-home once it listens; in-process tests call it with their ports.
+// WriteClientHome: points a terminal's program folder at this broker, for `--client-home DIR`: the
+// ini entries of the services the broker serves, written through the platform ini writer.
+// Called by vrm2-demo-server once it listens, and by in-process tests.
 #pragma once
 
 #include <string>
@@ -8,16 +9,23 @@
 
 namespace demo {
 
-struct ClientHomePorts {
+struct BrokerPorts {
   WORD trade = 0;
   WORD message = 0;
   WORD market = 0;
+  WORD http = 0;
 };
 
-// Writes, through the ini writer, the server entries of both environments below `folder`:
-// config/{demo,real}/zksvr.ini [ZKTRADESVR], config/zksvr{demo,real}.ini [ZKGAMESVR] and
-// [ZKMARKETSVR], config/{demo,real}/candlefetch.ini [stocksvr], all on 127.0.0.1. Other keys of
+// Writes below `dir` (created when missing), on 127.0.0.1: the server entries of both
+// environments, config/{demo,real}/zksvr.ini [ZKTRADESVR] (count, host1, port: the trade port),
+// config/zksvr{demo,real}.ini [ZKGAMESVR] (count, host1, port1: the trade port) and [ZKMARKETSVR]
+// (count, host1, port and port1: the message port), config/{demo,real}/candlefetch.ini [stocksvr]
+// (count, IP1, port1: the market port); and config/zkclt.ini [PhoneAccount] CenterUrl = the
+// account service's address and LoginName empty (the key file is then public.pem). Other keys of
 // those files stay. False with a one-line `error` when a folder or file cannot be written.
-bool WriteClientHome(const std::string& folder, const ClientHomePorts& ports, std::string* error);
+bool WriteClientHome(const std::string& dir, const BrokerPorts& ports, std::string* error);
+
+// "http://127.0.0.1:<port>": the base of the broker's HTTP services.
+std::string HttpBase(WORD httpPort);
 
 }  // namespace demo

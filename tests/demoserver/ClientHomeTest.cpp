@@ -10,7 +10,7 @@ TEST(ClientHome, WritesTheServerEntriesOfBothEnvironments) {
   TempHome home;
   home.Write("config/demo/zksvr.ini", "[REPORT]\nURL=http://keep\n[ZKTRADESVR]\ncount=3\nport=1\n");
   std::string error;
-  ASSERT_TRUE(demo::WriteClientHome(home.Path(), {41000, 41001, 41002}, &error)) << error;
+  ASSERT_TRUE(demo::WriteClientHome(home.Path(), {41000, 41001, 41002, 41003}, &error)) << error;
 
   struct Row {
     const char* file;
@@ -44,8 +44,8 @@ TEST(ClientHome, AnUnwritableFolderIsAnError) {
   TempHome home;
   home.Write("config", "a file where the folder should be");
   std::string error;
-  EXPECT_FALSE(demo::WriteClientHome(home.Path(), {1, 2, 3}, &error));
-  EXPECT_NE(error.find("cannot write"), std::string::npos);
+  EXPECT_FALSE(demo::WriteClientHome(home.Path(), {1, 2, 3, 4}, &error));
+  EXPECT_NE(error.find("config"), std::string::npos) << error;
 }
 
 TEST(ClientHome, TheOptionNamesTheFolder) {
