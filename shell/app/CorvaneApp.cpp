@@ -14,6 +14,7 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/StockPublic.h"
+#include "core/TradingAccount.h"
 #include "formula/FormulaServices.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
@@ -40,6 +41,7 @@
 #include "quoteboard/DLGKeyAngel.h"
 #include "trading/PellantDlg.h"
 #include "trading/ShellSeam.h"
+#include "trading/TradeData.h"
 #include "trading/TradePanelSeam.h"
 #include "trading/TradeStart.h"
 #include "shell/app/AboutDlg.h"
@@ -81,6 +83,7 @@ CString CurrentUserAccount() {
   return CCurrentUser::GetInstance()->GetAccount(account);
 }
 int TextLanguage() { return CTextRes::GetInstance()->GetLangType(); }
+CString TradingLoginAccount() { return CTradeData::GetInstance()->LoginAccount(); }
 
 // What the trading side asks of the shell.
 class CShellTradeServices : public TradeShellServices {
@@ -282,6 +285,7 @@ void CCorvaneApp::RegisterServices() {
   static CShellTradeServices tradeServices;
   InstallLogSink();
   SetFormulaServices({&CurrentUserAccount, &TextLanguage});
+  SetLoginAccountGetter(&TradingLoginAccount);
   RegisterTradeStarter();
   SetTradeShellServices(&tradeServices);
   SetAppTradeSide(TradingControllerSide());

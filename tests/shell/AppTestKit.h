@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/TradeStarter.h"
+#include "core/TradingAccount.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
 #include "platform/faultcast/Faultcast.h"
@@ -133,6 +134,7 @@ class AppTest : public ::testing::Test {
     SetAppTradeSide({});
     SetTradeShellServices(nullptr);
     SetTradeStarter(nullptr);
+    SetLoginAccountGetter(nullptr);
     SetAppTrace(nullptr);
     SetMessageBoxService(nullptr);
     SetProcessExitService(nullptr);
