@@ -25,7 +25,8 @@ class CGridPublic {
   void LoadResources();
   // Makes the grid a one-header-row list of the named columns: cleared, styled, headers centred.
   // Nothing without a grid, without its window or without names; an allocation failure is
-  // reported by the grid and ends the set-up.
+  // reported by the grid and ends the set-up. Defined in controls/ListGridSetup.cpp, since core
+  // may not reach the grid.
   void InitGrid(const CStringArray& names, CGridCtrl* grid);
 
   CBitmap m_bitmapCellBack;

@@ -1,6 +1,5 @@
 #include "core/PublicDraw.h"
 
-#include "controls/grid/GridCtrl.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/PriceColor.h"
@@ -181,36 +180,6 @@ COLORREF CPublicDraw::GetColor(int kind) const {
   if (kind == kRiseColorKind) return GetSignColor(1.0f);
   if (kind == kFallColorKind) return GetSignColor(-1.0f);
   return kColors[kind];
-}
-
-void CPublicDraw::ApplyGridStyle(CGridCtrl* grid) {
-  if (!grid) return;
-  constexpr int kListHeaderKind = 73;
-  constexpr int kListGridLines = GRID_LINES_FIXED_HORZ | GRID_LINES_FIXED_VERT | GRID_LINES_HORZ;  // 7
-  CBitmap* header = GetBrush(kListHeaderKind);
-  if (grid->GetRowCount() > 0 && grid->GetColumnCount() > 0)
-    for (int col = 0; col < grid->GetColumnCount(); ++col)
-      if (CGridCellBase* cell = grid->GetCell(0, col)) cell->SetPicture(header->m_hObject, FALSE);
-  if (grid->GetRowCount() > 0) {
-    BITMAP bm{};
-    if (header->m_hObject) header->GetBitmap(&bm);
-    grid->SetRowHeight(0, bm.bmHeight);
-    grid->ResetScrollBars();
-  }
-  grid->rowStriping = 1;
-  grid->oddRowColour = GetColor(20);
-  grid->evenRowColour = GetColor(21);
-  if (grid->m_hWnd) grid->SetFont(GetFont(10), TRUE);
-  grid->gridLines = kListGridLines;
-  grid->ResetScrollBars();
-  if (grid->m_hWnd && grid->allowDraw) grid->Invalidate();
-  grid->defaultCell.SetSelBackClr(0xDADADA);
-  grid->fixedLineColour = 0xDE9A69;
-  grid->gridLineColour = 0xF8E0CF;
-  grid->gridBkColour = 0xFFFFFF;
-  grid->SetItemFgColour(0, -1, 0x000000);
-  grid->SetItemFgColour(0, -1, GetColor(35));
-  grid->AutoSizeColumns();
 }
 
 void DrawCellText(const CString& text, const RECT& rect, int align, int fontNumber, BOOL multiLine, COLORREF color,
