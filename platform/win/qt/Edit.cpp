@@ -11,6 +11,21 @@
 
 namespace {
 
+// The line edit a combo box made is no control widget of the layer: before each paint it asks
+// the combo box for its colours (WM_CTLCOLOREDIT), as the edit child of a combo box does.
+class ColourAsker : public QObject {
+ public:
+  ColourAsker(NativeWindow* native, QObject* parent) : QObject(parent), native_(native) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint && native_)
+      if (auto* w = qobject_cast<QWidget*>(watched)) native_->ApplyControlColors(w);
+    return false;
+  }
+
+ private:
+  QPointer<NativeWindow> native_;
+};
+
 class EditNative : public NativeWindow {
  public:
   bool IsQtControl() const override { return true; }
@@ -272,6 +287,7 @@ HWND AdoptComboEdit(QLineEdit* line, HWND combo) {
   auto* n = new EditNative;
   HWND h = AdoptWidget(n, line, combo, kComboEditId, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL);
   n->Adopt(line);
+  line->installEventFilter(new ColourAsker(n, line));
   return h;
 }
 

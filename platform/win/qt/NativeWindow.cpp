@@ -577,26 +577,30 @@ void NativeWindow::ApplyColorKeyMask() {
   widget->setMask(visible);
 }
 
+void NativeWindow::ApplyControlColors(QWidget* target) {
+  UINT m = CtlColorMessage();
+  if (!m || !parent) return;
+  HDC dc = CreateCompatibleDC(nullptr);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  HBRUSH brush = HBRUSH(SendMessageW(parent, m, WPARAM(dc), LPARAM(hwnd)));
+  COLORREF textColor = GetTextColor(dc);
+  DeleteDC(dc);
+  QPalette pal = QApplication::palette(target);
+  if (brush) {
+    QColor text = vgdi::QColorOf(textColor);
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) pal.setColor(role, text);
+    if (auto b = vgdi::BrushOf(ClassBrush(brush)); b && !b->Null()) {
+      QColor back = vgdi::QColorOf(b->color);
+      for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, back);
+    }
+  }
+  if (pal != target->palette()) target->setPalette(pal);
+}
+
 bool NativeWindow::PaintControl(QWidget* target) {
   if (painting) return false;  // drawing the control's own look for the program's paint
-  if (UINT m = CtlColorMessage(); m && parent) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    HBRUSH brush = HBRUSH(SendMessageW(parent, m, WPARAM(dc), LPARAM(hwnd)));
-    COLORREF textColor = GetTextColor(dc);
-    DeleteDC(dc);
-    QPalette pal = QApplication::palette(target);
-    if (brush) {
-      QColor text = vgdi::QColorOf(textColor);
-      for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) pal.setColor(role, text);
-      if (auto b = vgdi::BrushOf(ClassBrush(brush)); b && !b->Null()) {
-        QColor back = vgdi::QColorOf(b->color);
-        for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, back);
-      }
-    }
-    if (pal != target->palette()) target->setPalette(pal);
-  }
+  ApplyControlColors(target);
   if (!wnd) return false;
   painting = true;
   g_controlTarget = target;

@@ -136,6 +136,8 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   // Qt controls: colours from the parent, then the window procedure's WM_PAINT.
   // Returns TRUE when the control painted itself (the Qt paint must not run).
   bool PaintControl(QWidget* target);
+  // Qt controls: the colours the parent gives with the control's WM_CTLCOLOR message.
+  void ApplyControlColors(QWidget* target);
   void ApplyColorKeyMask();
 
   // Sends WM_SIZE/WM_MOVE when the widget's size or position changed since the last ones.
