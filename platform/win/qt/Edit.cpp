@@ -222,8 +222,22 @@ class EditNative : public NativeWindow {
       return 0;
     }
     if (ch == u'\t' && !plain_) return 0;
-    PassToQt(WM_CHAR);
+    if (!PassToQt(WM_CHAR)) TypeSentChar(ch, printable);
     return 0;
+  }
+
+  // A character the program sent or posted (no key event behind it) is typed as the user's
+  // would be: inserted over the selection, or a backspace, and reported as an edit.
+  void TypeSentChar(char16_t ch, bool printable) {
+    if (line_ && !line_->isReadOnly()) {
+      if (ch == u'\b') line_->backspace();
+      else if (printable) line_->insert(QString(QChar(ch)));
+      else return;
+      Q_EMIT line_->textEdited(line_->text());
+    } else if (plain_ && !plain_->isReadOnly()) {
+      if (ch == u'\b') plain_->textCursor().deletePreviousChar();
+      else if (printable || ch == u'\r') plain_->insertPlainText(ch == u'\r' ? QString(u'\n') : QString(QChar(ch)));
+    }
   }
 
   std::pair<int, int> Selection() const {

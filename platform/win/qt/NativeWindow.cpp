@@ -342,13 +342,14 @@ void NativeWindow::Finish() {
   if (temp) temp->m_hWnd = nullptr;
 }
 
-void NativeWindow::PassToQt(UINT msg) {
+bool NativeWindow::PassToQt(UINT msg) {
   for (InputDelivery* d = CurrentInputDelivery(); d; d = d->outer) {
     if (d->hwnd == hwnd && d->message == msg) {
       d->passed = true;
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 void NativeWindow::NotifyCommand(UINT code) {

@@ -143,7 +143,8 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   // Sends WM_SIZE/WM_MOVE when the widget's size or position changed since the last ones.
   void SyncGeometry();
   // An input message reached the class procedure: let Qt's own handling of the event run.
-  void PassToQt(UINT msg);
+  // FALSE when no Qt event stands behind the message (the program sent or posted it).
+  bool PassToQt(UINT msg);
   // Cuts the links and hides the widget (WM_NCDESTROY); the native is deleted afterwards.
   void Finish();
 
