@@ -256,7 +256,7 @@ HWND CreateNativeWindow(DWORD exStyle, const WCHAR* className, const WCHAR* text
   widget->hide();  // shown only with WS_VISIBLE or ShowWindow, not with its parent
   widget->setEnabled(!(style & WS_DISABLED));
   if (widget->isWindow()) widget->setWindowTitle(ToQString(n->text));
-  widget->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
+  widget->setGeometry(x, y, std::max(w, 0), std::max(n->FitHeight(h), 0));
   if (widget->testAttribute(Qt::WA_SetCursor)) n->qtCursor = widget->cursor(), n->hasQtCursor = true;
   if (attach) {
     n->wnd = attach;

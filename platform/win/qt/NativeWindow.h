@@ -84,6 +84,9 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
 
   // The class procedure: what DefWindowProc does for this window.
   virtual LRESULT DefProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  // The height the window takes for a requested one (a drop-down combo box shows only its
+  // selection field and keeps the rest for its list).
+  virtual int FitHeight(int requested) { return requested; }
   // The widget of this kind (plain windows: a painted widget with a back buffer).
   virtual QWidget* MakeWidget(QWidget* parent, Qt::WindowFlags flags);
   // The wrapper type FromHandle hands out (CEdit for edits, ...).
