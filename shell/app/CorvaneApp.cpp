@@ -6,6 +6,7 @@
 #include "controls/ColorManager.h"
 #include "controls/DlgMessage.h"
 #include "controls/SkinResources.h"
+#include "controls/grid/InPlaceEdit.h"
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -289,6 +290,7 @@ void CCorvaneApp::RegisterServices() {
   RegisterTradeStarter();
   SetTradeShellServices(&tradeServices);
   SetAppTradeSide(TradingControllerSide());
+  InstallInPlaceEditors();
   RegisterLoginWindows();
 }
 
