@@ -51,6 +51,11 @@ TextRunHook& runHook() {
   return hook;
 }
 
+DrawTextHook& drawTextHook() {
+  static DrawTextHook hook;
+  return hook;
+}
+
 int MulDivRound(int a, int b, int c) {
   if (c == 0) return 0;
   long long n = (long long)a * b;
@@ -1304,6 +1309,7 @@ int StretchDIBits(HDC h, int x, int y, int w, int hh, int sx, int sy, int sw, in
 // ===================================================================== text
 
 void SetTextRunHook(TextRunHook hook) { runHook() = std::move(hook); }
+void SetDrawTextHook(DrawTextHook hook) { drawTextHook() = std::move(hook); }
 
 namespace {
 
@@ -1380,6 +1386,7 @@ int DrawTextExW(HDC h, const WCHAR* text, int count, RECT* rc, UINT format, DRAW
   if (!dc || !rc) return 0;
   TextLayoutInput in;
   in.text = TextView(text, count);
+  if (drawTextHook()) drawTextHook()(h, in.text, *rc, format);
   in.rect = *rc;
   in.format = format;
   in.font = FontOfDc(dc);

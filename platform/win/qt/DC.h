@@ -125,6 +125,10 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm);
 // Test seam: sees every text run a DC draws (null removes it).
 using TextRunHook = std::function<void(HDC, const TextRun&)>;
 void SetTextRunHook(TextRunHook hook);
+// Test seam: sees every DrawText/DrawTextEx call as it comes in (text, rectangle, flags),
+// measuring calls included (null removes it).
+using DrawTextHook = std::function<void(HDC, std::u16string_view text, const RECT& rect, UINT format)>;
+void SetDrawTextHook(DrawTextHook hook);
 
 // --- printing
 struct DOCINFOW {
