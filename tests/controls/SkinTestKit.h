@@ -44,11 +44,13 @@ class DrawTextLog {
     UINT format;
     LOGFONTW font;
     COLORREF colour;
+    HGDIOBJ fontHandle;
   };
   DrawTextLog() {
     SetDrawTextHook([this](HDC dc, std::u16string_view text, const RECT& rect, UINT format) {
-      Call c{std::u16string(text), CRect(rect), format, LOGFONTW(), ::GetTextColor(dc)};
-      ::GetObject(::GetCurrentObject(dc, OBJ_FONT), sizeof(LOGFONTW), &c.font);
+      Call c{std::u16string(text), CRect(rect), format, LOGFONTW(), ::GetTextColor(dc),
+             ::GetCurrentObject(dc, OBJ_FONT)};
+      ::GetObject(c.fontHandle, sizeof(LOGFONTW), &c.font);
       calls.push_back(c);
     });
   }
