@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "core/MySyncObject.h"
@@ -67,6 +68,15 @@ class IMarketData {
 
   // The market codes of the hub's markets, in its order (each the low 24 bits of its entry).
   virtual std::vector<int> GetMarketCodes() = 0;
+
+  // The dictionary entries that match `text` (the dictionary's search, on its GBK bytes), as
+  // copies keyed by their code text; `out` is emptied first. True when any matched. Takes the
+  // dictionary's lock; any thread.
+  virtual bool CollectItems(const CString& text, std::map<CString, CodeDictItem>& out) = 0;
+  // The registered indicator formulas whose name contains `text` (case-sensitive), at most 50,
+  // as name -> second text; `out` is emptied first. True when any matched; none while no formula
+  // set is registered. Takes the K-line store's lock.
+  virtual bool CollectFormulas(const CString& text, std::map<CString, CString>& out) = 0;
 };
 
 // The stored name of the block whose codes come from the open positions.

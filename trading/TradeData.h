@@ -102,6 +102,9 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void SetLoginAccount(const CString& account);
   CString LoginAccount() const;
 
+  // The specification sheet of a product as UTF-8 JSON; empty while the sheet builder is missing.
+  std::string BuildProductInfoText(int productId) const { return std::string(); }
+
   // --- block map (quote board)
   void SetBlockMap(const BlockMap& map);
   BlockMap GetBlockMap() const;

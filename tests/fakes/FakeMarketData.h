@@ -100,11 +100,26 @@ class FakeMarketData : public IMarketData {
     return capped ? -1 : 0;
   }
   std::vector<int> GetMarketCodes() override { return marketCodes; }
+  // Every dictionary entry whose code text contains `text`, and every formula whose name
+  // contains it (at most 50).
+  bool CollectItems(const CString& text, std::map<CString, CodeDictItem>& out) override {
+    out.clear();
+    for (const auto& [code, item] : dictionary)
+      if (item.strCode.Find(text.GetString()) >= 0) out[item.strCode] = item;
+    return !out.empty();
+  }
+  bool CollectFormulas(const CString& text, std::map<CString, CString>& out) override {
+    out.clear();
+    for (const auto& [name, second] : formulas)
+      if (name.Find(text.GetString()) >= 0 && out.size() < 50) out[name] = second;
+    return !out.empty();
+  }
 
   std::map<int, CodeDictItem> dictionary;
   std::map<int, std::vector<int>> categories;
   std::map<CString, std::vector<int>> blocks;
   std::vector<int> marketCodes;
+  std::map<CString, CString> formulas;  // name -> second text
   // "lock", "unlock", and "find"/"codeat" with " held" or " free" as the lock was then.
   std::vector<std::string> calls;
   RecordingLock lock{calls};

@@ -1,0 +1,45 @@
+// The web-page windows that the trading controller owns or drives (three report pages, the notice
+// pop-ups, the notice dialogs), as the web-page subsystem provides them. It registers its
+// implementation at start-up (SetWebPageWindows); until then the controller has none of them.
+#pragma once
+
+#include <memory>
+
+#include "trading/TradeWindow.h"
+
+// A report page (template 493).
+class IDlgReportHtml : public ITradeWindow {
+ public:
+  // Opens the page of `kind`.
+  virtual void OpenPage(int kind) {}
+  // Starts the page's web login of `kind`.
+  virtual void RequestWebLogin(int kind) {}
+  // Sets the page's flag that the next web login reads (report page 3, kind -1).
+  virtual void SetLoginFlag() {}
+  virtual int IsBusy() const { return 0; }
+};
+
+// The holder of the latest-notice and message-centre dialogs.
+class INoticeDialogs {
+ public:
+  virtual ~INoticeDialogs() = default;
+  virtual void ChangeLanguage() {}
+  // Whether the message-centre window is visible (pushed notices then do not pop up).
+  virtual bool IsMessageCentreVisible() const { return false; }
+};
+
+class WebPageWindows {
+ public:
+  virtual ~WebPageWindows() = default;
+  virtual std::unique_ptr<IDlgReportHtml> MakeReportPage() { return nullptr; }
+  // Creates the notice dialogs' holder; null when there are none.
+  virtual std::unique_ptr<INoticeDialogs> CreateNoticeDialogs(HWND parent) { return nullptr; }
+  // Closes the notice pop-up whose window is `popup`; an unknown or dead handle closes nothing.
+  virtual void ClosePopup(HWND popup) {}
+  // Destroys every open notice pop-up.
+  virtual void DestroyAllPopups() {}
+};
+
+// Null restores the defaults (no windows). The object must outlive its registration.
+void SetWebPageWindows(WebPageWindows* windows);
+WebPageWindows& GetWebPageWindows();
