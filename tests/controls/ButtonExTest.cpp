@@ -107,13 +107,11 @@ TEST_F(ButtonExTest, TextIsMeasuredThenDrawnCentredInTheMeasuredRectangle) {
     DrawTextLog log;
     Render(button);
     auto calls = log.Of(u"OK");
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].format, 0x8415u);
-    EXPECT_EQ(calls[0].rect.left, c.indent ? 10 : 0);
-    EXPECT_EQ(calls[1].format, 0x8015u);
-    EXPECT_EQ(calls[1].rect, c.drawn);
-    EXPECT_EQ(calls[1].colour, c.colour);
-    EXPECT_EQ(calls[1].font.lfHeight, 14);
+    ASSERT_EQ(calls.size(), 1u) << "the measuring call is not drawn";
+    EXPECT_EQ(calls[0].format, 0x8015u);
+    EXPECT_EQ(calls[0].rect, c.drawn);
+    EXPECT_EQ(calls[0].colour, c.colour);
+    EXPECT_EQ(calls[0].font.lfHeight, 14);
   }
 }
 

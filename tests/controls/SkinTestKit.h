@@ -35,7 +35,7 @@ class PostLogWnd : public CWnd {
   std::vector<Entry> posts;
 };
 
-// Every DrawText call with the DC's font and text colour at that moment.
+// Every DrawText call that draws (measuring calls are not seen), with the DC's font.
 class DrawTextLog {
  public:
   struct Call {
@@ -47,11 +47,9 @@ class DrawTextLog {
     HGDIOBJ fontHandle;
   };
   DrawTextLog() {
-    SetDrawTextHook([this](HDC dc, std::u16string_view text, const RECT& rect, UINT format) {
-      Call c{std::u16string(text), CRect(rect), format, LOGFONTW(), ::GetTextColor(dc),
-             ::GetCurrentObject(dc, OBJ_FONT)};
-      ::GetObject(c.fontHandle, sizeof(LOGFONTW), &c.font);
-      calls.push_back(c);
+    SetDrawTextHook([this](HDC dc, const DrawTextCall& call) {
+      calls.push_back({call.text, CRect(call.rect), call.format, call.font, call.textColor,
+                       ::GetCurrentObject(dc, OBJ_FONT)});
     });
   }
   ~DrawTextLog() { SetDrawTextHook(nullptr); }

@@ -1386,7 +1386,6 @@ int DrawTextExW(HDC h, const WCHAR* text, int count, RECT* rc, UINT format, DRAW
   if (!dc || !rc) return 0;
   TextLayoutInput in;
   in.text = TextView(text, count);
-  if (drawTextHook()) drawTextHook()(h, in.text, *rc, format);
   in.rect = *rc;
   in.format = format;
   in.font = FontOfDc(dc);
@@ -1401,6 +1400,8 @@ int DrawTextExW(HDC h, const WCHAR* text, int count, RECT* rc, UINT format, DRAW
     *rc = r.rect;
     return r.height;
   }
+  if (drawTextHook())
+    drawTextHook()(h, DrawTextCall{std::u16string(in.text), *rc, format, in.font, dc->st.text, dc->st.bkMode});
   QRect clip(QPoint(rc->left, rc->top), QPoint(rc->right - 1, rc->bottom - 1));
   for (const TextRun& run : r.runs) DrawRun(dc, h, run, (format & DT_NOCLIP) ? nullptr : &clip);
   return r.height;
