@@ -1,8 +1,13 @@
 #include "login/websvc/Logic.h"
 
 #include "core/ClientConfig.h"
+#include "core/HttpClient.h"
 #include "core/Log.h"
 #include "core/ScopedLock.h"
+#include "core/StringConvert.h"
+#include "login/websvc/AccountErrorText.h"
+#include "login/websvc/RsaEncryptParam.h"
+#include "platform/win/WinThread.h"
 
 namespace {
 
@@ -74,6 +79,66 @@ bool Logic::IsDemoAccountNumber(const CString& accountText) {
   const int length = accountText.GetLength();
   if (length == 8 || length == 9) return accountText.Left(2) == u"51";
   return true;
+}
+
+int Logic::postrecenterurlparam(const CString& param, std::string& reply, int& length) {
+  const CString centerUrl = GetCenterUrl();
+  const std::string loginName = CStringToStdString(GetLoginName());
+  const std::string encrypted = RsaEncryptParam(CStringToStdString(param), loginName);
+  if (encrypted.empty()) {
+    WriteLog(1, u"logic:postcenterurlparam encrypt NULL.");
+    return -10;
+  }
+  // The service reads the login name as it stands: it is not escaped.
+  const std::string body = "loginName=" + loginName + "&param=" + encrypted;
+  const CString url = FormatString(u"%s/invokeApi/invoke", centerUrl);
+  WriteLog(3, u"posturl:[%s]", url);
+  std::string received;
+  int receivedLength = 0;
+  const int result = CHttpClient::GetInstance()->Post(CStringToStdString(centerUrl).c_str(),
+                                                      CStringToStdString(url).c_str(), body.c_str(), received,
+                                                      receivedLength, true, true, false);
+  {
+    CScopedLock hold(lock_);
+    lastTransferCode = result + 3000;
+    if (result != 0) lastTransferText = FormatNetworkErrorText(result);
+  }
+  if (result != 0) {
+    WriteLog(1, u"posturl:error[%d]", result);
+    return result;
+  }
+  const CString text = CString::FromUtf8(received);
+  WriteLog(3, u"posturl:[%s]", text);
+  reply = std::move(received);
+  length = receivedLength;
+  WriteLog(3, u"[realdemo] logic::postrecenterurlparam len=%d, ret=[%s]", length, text);
+  return 0;
+}
+
+bool Logic::StartRequest(std::unique_ptr<Request> request) {
+  if (!request) return false;
+  Request* handed = request.release();
+  if (AfxBeginThread(&Logic::RequestThread, handed)) return true;
+  delete handed;
+  WriteLog(1, u"[realdemo] logic: no worker thread could be started");
+  return false;
+}
+
+UINT Logic::RequestThread(LPVOID param) {
+  std::unique_ptr<Request> request(static_cast<Request*>(param));
+  if (!request) return 1;
+  request->Run(*GetInstance());
+  return 0;
+}
+
+int Logic::GetLastTransferCode() const {
+  CScopedLock hold(lock_);
+  return lastTransferCode;
+}
+
+std::string Logic::GetLastTransferText() const {
+  CScopedLock hold(lock_);
+  return lastTransferText;
 }
 
 void Logic::SetPhoneLoginCallback(ResultSlot<PhoneLoginResult>::Callback callback) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "core/LoginIdentity.h"
@@ -47,6 +48,29 @@ class Logic : public ILoginIdentity {
   // The demo environment: an 8- or 9-character account is demo only when it begins with "51";
   // every other length is demo.
   static bool IsDemoAccountNumber(const CString& account);
+
+  // --- the account request shared by every operation
+  // Enciphers `param` (RsaEncryptParam with the LoginName key file) and posts
+  // "loginName=<LoginName>&param=<escaped>" to "<CenterUrl>/invokeApi/invoke". Returns 0 with the
+  // reply bytes and their count; -10 when the parameter cannot be enciphered (nothing is sent, the
+  // outputs and the last transfer are left alone); otherwise the transfer's libcurl code, with the
+  // last transfer code and text set. Blocks for the transfer: workers only, never the UI thread.
+  int postrecenterurlparam(const CString& param, std::string& reply, int& length);
+  // The last account request's transfer result + 3000 (3000 after success), and the text of the
+  // last failed transfer.
+  int GetLastTransferCode() const;
+  std::string GetLastTransferText() const;
+
+  // --- workers. Every request runs on a worker of its own, on its own copy of what it needs.
+  struct Request {
+    virtual ~Request() = default;
+    virtual void Run(Logic& logic) = 0;
+  };
+  // Starts `request` on a new worker, which runs it and frees it; returns at once. False (the
+  // request freed, logged) when no thread could be started.
+  bool StartRequest(std::unique_ptr<Request> request);
+  // The workers' thread function: runs and frees the Request it is given; 1 at once for none.
+  static UINT RequestThread(LPVOID request);
 
   // --- result slots. Install a kind's callback before starting its first request; a result of
   // a kind without callback is freed and logged. Any thread.

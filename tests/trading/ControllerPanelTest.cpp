@@ -89,7 +89,7 @@ TEST_F(ControllerTest, PanelPaintsAndFollowsTheFirstSession) {
   for (int y : {3, 12, 20}) EXPECT_EQ(image.pixelColor(120, y).rgb() & 0xFFFFFF, 0x3249A5u) << "caption row " << y;
   EXPECT_TRUE(RenderWindowToPng(h, VRM2_TEST_OUTPUT_DIR "/trading/controller-panel.png"));
 
-  g_pLoginDlg->SetStateText(u"connecting");
+  g_pLoginDlg->stateText = u"connecting";
   const struct {
     int busy, state, autoReconnect, countdown, kicked, kickKind;
     const char16_t* text;

@@ -1,8 +1,11 @@
 // The start of the trading side: windows made once and re-used, the boxes and the connect post,
 // the client type per language, and the controller's start-up steps in their order.
 #include <algorithm>
+#include <memory>
 
 #include "core/ClientConfig.h"
+#include "core/CurrentUser.h"
+#include "fakes/RecordingWindow.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
 #include "marketdata/MarketData.h"
@@ -69,22 +72,35 @@ TEST_F(ControllerTest, ClientTypeFollowsTheLanguage) {
 }
 
 TEST_F(ControllerTest, LaterStartsReuseTheWindowsAndResetFirst) {
+  RecordingWindow notify;
+  std::vector<CString> texts;
+  notify.onMessage = [&](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg == trademsg::kLoginNotify && wParam <= 1) {
+      std::unique_ptr<CString> text(reinterpret_cast<CString*>(lParam));
+      texts.push_back(*text);
+    }
+    return 0;
+  };
+  CCurrentUser::GetInstance()->hWnd = notify.hwnd;
+  CCurrentUser::GetInstance()->message = trademsg::kLoginNotify;
   HWND controller = Start(TRUE, 0, "80001", "pw", u"Demo");
   TakeQueued(controller, trademsg::kStartConnect);
   int mini = int(panels.made.size());
   for (int login = 2; login <= 3; ++login) {
     g_pPellantDlg->SetTimer(trademsg::kTimerReconnect, 1000);
-    g_pLoginDlg->stateCalls.clear();
+    notify.received.clear();
+    texts.clear();
     EXPECT_EQ(Start(TRUE, 0, "80002", "pw2", u"Real"), controller);
+    EXPECT_EQ(TakeQueued(controller, trademsg::kStartConnect), 1);
+    PumpMessages();
     EXPECT_EQ(CountClass(u"PellantDlg"), 1);
     EXPECT_EQ(int(panels.made.size()), mini) << "no second mini window or panel";
-    ASSERT_EQ(g_pLoginDlg->stateCalls.size(), 1u);
-    EXPECT_EQ(g_pLoginDlg->stateCalls[0].session, -1);
-    EXPECT_EQ(g_pLoginDlg->stateCalls[0].state, 1);
-    EXPECT_EQ(g_pLoginDlg->stateCalls[0].code, 0);
+    // Progress state 1: one empty progress text.
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].IsEmpty());
+    EXPECT_EQ(notify.Of(trademsg::kLoginNotify)[0].wParam, 0u);
     EXPECT_FALSE(g_pPellantDlg->KillTimer(trademsg::kTimerReconnect)) << "timer 203 was stopped";
     EXPECT_EQ(g_pPellantDlg->m_strEnvironment, CString(u"Demo")) << "the first environment stays";
-    EXPECT_EQ(TakeQueued(controller, trademsg::kStartConnect), 1);
     EXPECT_EQ(BoxText(CLoginDlg::kAccountBox), CString(u"80002"));
   }
   std::string log = Log();
