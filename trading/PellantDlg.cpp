@@ -64,8 +64,6 @@ void CreateSlot(std::unique_ptr<T>& slot, std::unique_ptr<T> made, UINT template
     WriteLog(1, u"ERR: trade window %u not created", templateId);
 }
 
-void FreeStatusText(WPARAM, LPARAM lParam) { delete reinterpret_cast<CString*>(lParam); }
-
 }  // namespace
 
 CPellantDlg::CPellantDlg() : CDialog(kTemplateId) {}
@@ -103,6 +101,7 @@ BOOL CPellantDlg::OnInitDialog() {
   m_bmpButton.LoadBitmap(33527);
   CreateReconnectButton();
   InitSessionState();
+  m_hPostTarget.store(m_hWnd);
   OpenSession();
   CreateTradeWindows();
   SetTimer(trademsg::kTimerSecond, 1000);
@@ -281,20 +280,20 @@ BOOL CPellantDlg::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
     case trademsg::kReconnectClicked: OnReconnectClicked(); return TRUE;
     case trademsg::kShowController: return TRUE;  // accepted; the controller stays hidden
     case trademsg::kStartConnect: OnStartConnect(wParam); return TRUE;
-    case trademsg::kConnected0: OnConnected(0); return TRUE;
-    case trademsg::kConnected1: OnConnected(1); return TRUE;
-    case trademsg::kConnectFailed0: OnConnectFailed(0); return TRUE;
-    case trademsg::kConnectFailed1: OnConnectFailed(1); return TRUE;
-    case trademsg::kLoginInfo0: OnLoginAnswer(0, lParam); return TRUE;
-    case trademsg::kLoginResult1: OnLoginAnswer(1, lParam); return TRUE;
+    case trademsg::kConnect0: OnConnect(0, lParam); return TRUE;
+    case trademsg::kConnect1: OnConnect(1, lParam); return TRUE;
+    case trademsg::kDisconnect0: OnDisconnect(0); return TRUE;
+    case trademsg::kDisconnect1: OnDisconnect(1); return TRUE;
+    case trademsg::kLoginInfo0: OnLogin(0, lParam); return TRUE;
+    case trademsg::kLoginResult1: OnLogin(1, lParam); return TRUE;
     case trademsg::kKickOut: OnKickOut(wParam, lParam); return TRUE;
-    case trademsg::kStatusText: OnStatusText(lParam); return TRUE;
-    case trademsg::kPushNotice: OnPushNotice(wParam, lParam); return TRUE;
+    case trademsg::kStatusText: OnStatusText(wParam); return TRUE;
+    case trademsg::kPushNotice: OnNoticePushed(wParam, lParam); return TRUE;
     case WM_TIMER: OnTimer(UINT_PTR(wParam)); return TRUE;
-    case trademsg::kKeepAlive: OnKeepAlive(wParam, lParam); return TRUE;
+    case trademsg::kKeepAlive: OnKeepAliveMessage(wParam, lParam); return TRUE;
     case trademsg::kDataChanged: OnDataUpdate(wParam, lParam); return TRUE;
     case trademsg::kOrderRequest: OnOrderRequest(wParam, lParam); return TRUE;
-    case trademsg::kDataArrived: OnDataArrived(wParam, lParam); return TRUE;
+    case trademsg::kDataArrived: OnDispatch(wParam, lParam); return TRUE;
     case trademsg::kSpeedTestResult: OnSpeedTestResult(wParam, lParam); return TRUE;
     case trademsg::kDownloadFinished: OnDownloadFinished(wParam, lParam); return TRUE;
     case kWmNcPaint:
@@ -352,7 +351,7 @@ LRESULT CPellantDlg::OnCopyData(const COPYDATASTRUCT* data) {
       break;
     case 3:
       if (m_nSessionState[0] != sessionstate::kLoggedIn)
-        ::PostMessageW(m_hWnd, trademsg::kStatusText, 0, LPARAM(new CString(Text(32024))), &FreeStatusText);
+        ::PostMessageW(m_hWnd, trademsg::kStatusText, WPARAM(new CString(Text(32024))), 0, &DeleteWParam<CString>);
       break;
     case 4:
     case 5: {

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/netmoor/ZkConSessionHandler.h"
 #include "platform/panelix/RivenalWnd.h"
 #include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/Dialog.h"
@@ -22,7 +25,7 @@
 class CZkConSession;
 struct TradeLogRecord;
 
-class CPellantDlg : public CDialog {
+class CPellantDlg : public CDialog, public IZkConSessionHandler {
  public:
   static constexpr UINT kTemplateId = 1402;
   static constexpr UINT kReconnectButtonId = 1521;
@@ -79,6 +82,27 @@ class CPellantDlg : public CDialog {
   void StopSession(int session);
   void CloseSessions();
 
+  // --- session library callbacks (its I/O thread): each only copies what it keeps and posts one
+  // message to the controller's window; none touches another field.
+  void OnConnected(int session) override;
+  void OnConnectFailed(int session) override;
+  void OnDisconnected(int session) override;
+  void OnStatusCode(int code) override;
+  void OnLoginResult(int session, BYTE result) override;
+  void OnKeepAlive(int session) override;
+  void OnDataArrived() override;
+  void OnLoginInfo(int session, DWORD reserved, const LoginInfoRecord* info) override;
+  void OnPushMessage(int kind, char* buffer) override;
+
+  // A deal the store took as new (dispatcher, update-balance set) or a replayed one (flag clear):
+  // message line, order-panel lists, close dialog, balance, summary lines.
+  void OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD requestId, BOOL updateBalance);
+
+  // The trade summary output (filled by the summary work; switched off until then).
+  virtual bool IsSummaryEnabled() const { return false; }
+  virtual void WriteTradeSummary() {}
+  virtual void AppendSummaryLine(const CString& line, int flag) {}
+
   // --- panel
   // The status line below the caption as the panel draws it now.
   CString StatusLineText() const;
@@ -112,6 +136,9 @@ class CPellantDlg : public CDialog {
   BOOL m_bOrdersReceived = FALSE;
   BOOL m_bDealsReceived = FALSE;
   int m_nListRequestState = 0;
+  // The window the session callbacks post to: set before the session opens, never changed while
+  // the session object lives (the callbacks run on the library's thread).
+  std::atomic<HWND> m_hPostTarget{nullptr};
 
   CRivenalWnd m_wndTrade;
   std::unique_ptr<INoticeDialogs> m_pNoticeDialogs;
@@ -160,22 +187,23 @@ class CPellantDlg : public CDialog {
   void OnPaneRequest();
   void OnPushClose(HWND popup);
 
-  // Session connect, login, failover and kick-out (0x591, 0x594/0x5B9, 0x595/0x5BA, 0x596/0x5BB, 0x597).
+  // Session connect, login, failover and kick-out (0x591; 0x594/0x5B9 with lParam 0 connected,
+  // 1 failed; 0x595/0x5BA lost; 0x596 login record / 0x5BB login result; 0x597).
   void OnStartConnect(WPARAM wParam);
-  void OnConnected(int session);
-  void OnConnectFailed(int session);
-  void OnLoginAnswer(int session, LPARAM lParam);
+  void OnConnect(int session, LPARAM failed);
+  void OnDisconnect(int session);
+  void OnLogin(int session, LPARAM lParam);
   void OnKickOut(WPARAM wParam, LPARAM lParam);
-  // Status text and pushed notices (0x58F, 0x5C8).
-  void OnStatusText(LPARAM lParam);
-  void OnPushNotice(WPARAM wParam, LPARAM lParam);
+  // Status text and pushed notices (0x58F with a heap CString in wParam, 0x5C8).
+  void OnStatusText(WPARAM wParam);
+  void OnNoticePushed(WPARAM kind, LPARAM buffer);
   // Timers, keep-alive, data updates, order requests (WM_TIMER, 0x592, 0x401, 0x46F).
   void OnTimer(UINT_PTR id);
-  void OnKeepAlive(WPARAM wParam, LPARAM lParam);
+  void OnKeepAliveMessage(WPARAM wParam, LPARAM lParam);
   void OnDataUpdate(WPARAM wParam, LPARAM lParam);
   void OnOrderRequest(WPARAM wParam, LPARAM lParam);
   // The dispatcher and the list requests (0x5C7, 0x4DE).
-  void OnDataArrived(WPARAM wParam, LPARAM lParam);
+  void OnDispatch(WPARAM wParam, LPARAM lParam);
   void OnSpeedTestResult(WPARAM wParam, LPARAM lParam);
   // A finished download (0x4C8).
   void OnDownloadFinished(WPARAM wParam, LPARAM lParam);
@@ -190,6 +218,10 @@ class CPellantDlg : public CDialog {
   void SetHoverItem(int item);
   int ItemAt(POINT p) const;
 };
+
+// The notice record of a pushed notice's UTF-8 JSON; malformed text, a missing "data" or members of
+// another type read as absent (empty, 0, language 0). Never throws.
+NoticeRecord ParseNotice(const char* json);
 
 // The trading controller (null before StartTradingDialogs and after ShutdownTrade).
 extern CPellantDlg* g_pPellantDlg;

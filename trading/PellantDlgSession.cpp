@@ -3,6 +3,8 @@
 // work on each of those areas; until then a message reaches an empty handler.
 #include "trading/PellantDlg.h"
 
+#include "platform/wire/SessionMessages.h"
+
 void CPellantDlg::OpenSession() { m_nAutoReconnect = 0; }
 void CPellantDlg::StopSessions() {
   StopSession(0);
@@ -16,17 +18,17 @@ void CPellantDlg::CloseSessions() { StopSessions(); }
 void CPellantDlg::LogoutAndClose() { OnClose(); }
 
 void CPellantDlg::OnStartConnect(WPARAM) {}
-void CPellantDlg::OnConnected(int) {}
-void CPellantDlg::OnConnectFailed(int) {}
-void CPellantDlg::OnLoginAnswer(int, LPARAM) {}
+void CPellantDlg::OnConnect(int, LPARAM) {}
+void CPellantDlg::OnDisconnect(int) {}
+void CPellantDlg::OnLogin(int session, LPARAM lParam) {
+  if (session == 0) delete reinterpret_cast<LoginInfoRecord*>(lParam);
+}
 void CPellantDlg::OnKickOut(WPARAM, LPARAM) {}
-void CPellantDlg::OnStatusText(LPARAM) {}
-void CPellantDlg::OnPushNotice(WPARAM, LPARAM) {}
 void CPellantDlg::OnTimer(UINT_PTR) {}
-void CPellantDlg::OnKeepAlive(WPARAM, LPARAM) {}
+void CPellantDlg::OnKeepAliveMessage(WPARAM, LPARAM) {}
 void CPellantDlg::OnDataUpdate(WPARAM, LPARAM) {}
 void CPellantDlg::OnOrderRequest(WPARAM, LPARAM) {}
-void CPellantDlg::OnDataArrived(WPARAM, LPARAM) {}
+void CPellantDlg::OnDispatch(WPARAM, LPARAM) {}
 void CPellantDlg::OnSpeedTestResult(WPARAM, LPARAM) {}
 void CPellantDlg::OnDownloadFinished(WPARAM, LPARAM) {}
 void CPellantDlg::OnRealDemoMessage(UINT, WPARAM, LPARAM) {}

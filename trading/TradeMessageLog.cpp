@@ -32,3 +32,13 @@ std::size_t TradeMessageLog::PendingCount() const {
   CScopedLock lock(&lock_);
   return pending_.size();
 }
+
+void TradeMessageLog::AddDealLine(const VRM2_DATA_DEAL&) {
+  CScopedLock lock(&lock_);
+  ++deals_;
+}
+
+std::size_t TradeMessageLog::DealCount() const {
+  CScopedLock lock(&lock_);
+  return deals_;
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/MyCriticalSection.h"
+#include "platform/wire/SessionRecords.h"
 #include "platform/win/String.h"
 #include "platform/win/WinMessages.h"
 
@@ -27,6 +28,11 @@ class TradeMessageLog {
   void AddWnd(HWND wnd);
   std::vector<HWND> Windows() const;
 
+  // Turns a deal into its message line (the lines themselves come with the message builder; until
+  // then the deal is only counted).
+  void AddDealLine(const VRM2_DATA_DEAL& deal);
+  std::size_t DealCount() const;
+
   // Empties both lists (the lines and the lines waiting for their windows); the windows stay.
   void ClearLists();
   std::size_t LineCount() const;
@@ -38,4 +44,5 @@ class TradeMessageLog {
   std::vector<HWND> wnds_;
   std::list<TradeLogRecord> lines_;
   std::list<TradeLogRecord> pending_;
+  std::size_t deals_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/wire/SessionRecords.h"
 #include "trading/TradeWindow.h"
 
 struct TradeLogRecord;
@@ -22,6 +23,12 @@ class IDlgIndent : public ITradeWindow {
   virtual void Clear() {}
   // Scrolls its grids to the top-left, then shows it with `cmd`.
   virtual void ShowWindowEx(int cmd) {}
+  // Adds a deal to the deal list, to the profit-and-loss list.
+  virtual void AddDeal(const VRM2_DATA_DEAL& deal) {}
+  virtual void AddProfitDeal(const VRM2_DATA_DEAL& deal) {}
+  // The panel's grids read by cell (row 0 is the header, row 1 the first row).
+  enum Grid { kPositions, kTodayProfit, kTodayDeals, kLiveEvents };
+  virtual CString GetItemText(Grid grid, int row, int column) const { return CString(); }
 };
 
 // Account (template 1684).

@@ -28,6 +28,19 @@ class INoticeDialogs {
   virtual bool IsMessageCentreVisible() const { return false; }
 };
 
+// A notice the message server pushed (JSON "data").
+struct NoticeRecord {
+  int dataId = 0;
+  int column = 0;
+  int subColumn = 0;
+  int language = 0;  // 0 "zh_CN", 1 "zh_TW", 2 "en"
+  CString title;
+  CString description;
+  CString updateTime;
+  CString link;
+  CString spare;
+};
+
 class WebPageWindows {
  public:
   virtual ~WebPageWindows() = default;
@@ -38,6 +51,11 @@ class WebPageWindows {
   virtual void ClosePopup(HWND popup) {}
   // Destroys every open notice pop-up.
   virtual void DestroyAllPopups() {}
+  // The open notice pop-up, null when none; a new one (template 585, `parent` as parent).
+  virtual HWND FindOpenPopup() { return nullptr; }
+  virtual HWND CreatePopup(HWND parent) { return nullptr; }
+  // Shows the notice in the pop-up with `title`, brings it to the top and activates it.
+  virtual void ShowNotice(HWND popup, const NoticeRecord& notice, const CString& title) {}
 };
 
 // Null restores the defaults (no windows). The object must outlive its registration.

@@ -57,6 +57,12 @@ class FakeOrderPanel : public FakeTradeWindow<IDlgIndent> {
   using FakeTradeWindow::FakeTradeWindow;
   void AddTradeLog(const TradeLogRecord& record) override { Note("log " + std::to_string(record.logType)); }
   void Clear() override { Note("clear"); }
+  void AddDeal(const VRM2_DATA_DEAL& deal) override { Note("deal " + std::to_string(deal.id)); }
+  void AddProfitDeal(const VRM2_DATA_DEAL& deal) override { Note("profit " + std::to_string(deal.id)); }
+  // Cell texts "g<grid>c<column>" of row 1.
+  CString GetItemText(Grid grid, int row, int column) const override {
+    return row == 1 ? FormatString(u"g%dc%d", int(grid), column) : CString();
+  }
 };
 
 class FakeAccountDialog : public FakeTradeWindow<IDlgAccount> {
@@ -70,6 +76,10 @@ class FakeCloseDialog : public FakeTradeWindow<IDlgPingCang> {
   using FakeTradeWindow::FakeTradeWindow;
   void Clear() override { Note("clear"); }
   void ScrollToTopLeft() override { Note("top"); }
+  void TakeDeal(const VRM2_DATA_DEAL& deal) override { Note("copy " + std::to_string(deal.id)); }
+  void OnCloseResult(const VRM2_DATA_ORDER*, int result) override { Note("result " + std::to_string(result)); }
+  ClosingPosition Closing() const override { return closing; }
+  ClosingPosition closing;
 };
 
 class FakeReportPage : public FakeTradeWindow<IDlgReportHtml> {
@@ -145,8 +155,25 @@ class FakeWebPages : public WebPageWindows {
   std::unique_ptr<INoticeDialogs> CreateNoticeDialogs(HWND) override { return std::make_unique<FakeNoticeDialogs>(j_); }
   void ClosePopup(HWND popup) override { closed.push_back(popup); }
   void DestroyAllPopups() override { j_->push_back("destroy popups"); }
+  HWND FindOpenPopup() override { return popup.m_hWnd; }
+  HWND CreatePopup(HWND parent) override {
+    ++popupsCreated;
+    popupParent = parent;
+    RegisterDialogTemplate(585, &BareTradeTemplate);
+    popup.Create(585, CWnd::FromHandle(parent));
+    return popup.m_hWnd;
+  }
+  void ShowNotice(HWND shownIn, const NoticeRecord& notice, const CString& title) override {
+    notices.push_back(notice);
+    titles.push_back(title);
+  }
   std::vector<FakeReportPage*> reports;
   std::vector<HWND> closed;
+  CDialog popup;
+  int popupsCreated = 0;
+  HWND popupParent = reinterpret_cast<HWND>(1);
+  std::vector<NoticeRecord> notices;
+  std::vector<CString> titles;
 
  private:
   Journal* j_;

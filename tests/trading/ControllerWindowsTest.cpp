@@ -170,7 +170,7 @@ TEST_F(ControllerTest, CopyDataRequests) {
   SendMessageW(h, WM_COPYDATA, 0, LPARAM(&cds));
   MSG m{};
   ASSERT_TRUE(PeekMessageW(&m, h, trademsg::kStatusText, trademsg::kStatusText, PM_NOREMOVE));
-  EXPECT_EQ(*reinterpret_cast<CString*>(m.lParam), CString(u"T32024"));
+  EXPECT_EQ(*reinterpret_cast<CString*>(m.wParam), CString(u"T32024"));
   EXPECT_EQ(TakeQueued(h, trademsg::kStatusText), 1);
   c.m_nSessionState[0] = 3;
   SendMessageW(h, WM_COPYDATA, 0, LPARAM(&cds));
