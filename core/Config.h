@@ -45,6 +45,8 @@ class CConfig : public CDataBase {
   // The one object, created on first use on the UI thread. The application deletes it
   // at exit; a later GetInstance would create a new one.
   static CConfig* GetInstance();
+  // The application's exit: deletes the store when it exists (nothing is created).
+  static void DeleteInstance();
   ~CConfig() override;
 
   // --- Life cycle -------------------------------------------------------------------------
