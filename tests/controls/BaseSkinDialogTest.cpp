@@ -82,7 +82,7 @@ TEST_F(BaseSkinDialogTest, PaintsFrameTitleStripPanelAndCloseBox) {
     SCOPED_TRACE(c.name);
     dlg.m_nCloseHover = c.hover;
     dlg.m_bClosePressed = c.pressed;
-    DrawTextLog log;
+    SkinDrawTextLog log;
     // The spin dialog without an edit paints as the base.
     Picture p = Render(dlg, (std::string("skindialog-close-") + c.name).c_str());
     ASSERT_EQ(p.Width(), 300);

@@ -104,7 +104,7 @@ TEST_F(ButtonExTest, TextIsMeasuredThenDrawnCentredInTheMeasuredRectangle) {
   for (const Case& c : cases) {
     button.m_bIndentText = c.indent;
     button.EnableWindow(c.enabled);
-    DrawTextLog log;
+    SkinDrawTextLog log;
     Render(button);
     auto calls = log.Of(u"OK");
     ASSERT_EQ(calls.size(), 1u) << "the measuring call is not drawn";
@@ -117,7 +117,7 @@ TEST_F(ButtonExTest, TextIsMeasuredThenDrawnCentredInTheMeasuredRectangle) {
 
 TEST_F(ButtonExTest, EmptyTextDrawsOnlyTheFace) {
   Make();
-  DrawTextLog log;
+  SkinDrawTextLog log;
   Render(button);
   EXPECT_TRUE(log.calls.empty());
 }

@@ -94,7 +94,7 @@ TEST_F(SkinButtonTest, TextFlagsPerMode) {
   for (const Case& c : cases) {
     button.m_bIndentText = c.indent;
     button.EnableWindow(c.enabled);
-    DrawTextLog log;
+    SkinDrawTextLog log;
     Render(button);
     ASSERT_EQ(log.Of(u"Buy").size(), 1u);
     const auto call = log.Of(u"Buy")[0];
@@ -105,7 +105,7 @@ TEST_F(SkinButtonTest, TextFlagsPerMode) {
   CFont custom;
   custom.CreateFont(20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
   button.m_pCustomFont = &custom;
-  DrawTextLog log;
+  SkinDrawTextLog log;
   Render(button);
   EXPECT_EQ(log.Of(u"Buy").at(0).font.lfHeight, 20);
 }
@@ -113,7 +113,7 @@ TEST_F(SkinButtonTest, TextFlagsPerMode) {
 TEST_F(SkinButtonTest, VerticalTextDrawsOneCentredColumnOfCells) {
   Make(u"ABCD");
   button.m_bVerticalText = TRUE;
-  DrawTextLog log;
+  SkinDrawTextLog log;
   Render(button, "skinbutton-vertical");
   // Extent 32 x 16: cells 32 / 4 + 5 = 13 wide, 16 + 8 = 24 high; first top (30 - 72) / 2.
   const std::u16string chars[] = {u"A", u"B", u"C", u"D"};

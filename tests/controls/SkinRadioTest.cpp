@@ -40,7 +40,7 @@ TEST_F(SkinRadioTest, CheckBoxImageAndLabelPlaces) {
     SCOPED_TRACE(c.name);
     box.m_bBoxLeft = c.boxLeft;
     box.m_bChecked = c.checked;
-    DrawTextLog log;
+    SkinDrawTextLog log;
     Picture p = Render(box, (std::string("mycheckbox-") + c.name).c_str());
     EXPECT_EQ(p.At(c.image.x, c.image.y), c.imageColour);
     EXPECT_EQ(p.At(c.image.x + 11, c.image.y + 11), c.imageColour);
@@ -129,7 +129,7 @@ TEST_F(RadioButtonTest, PaintsHighlightBoxAndStateImage) {
     SCOPED_TRACE(c.name);
     radio.m_nState = c.state;
     radio.m_bIndentText = c.boxLeft;
-    DrawTextLog log;
+    SkinDrawTextLog log;
     Picture p = Render(radio, (std::string("radio-") + c.name).c_str());
     EXPECT_EQ(p.At(5, 10), stateColours[c.state]) << "the state image at (0, (24 - 12) / 2)";
     if (!c.box.IsRectEmpty()) EXPECT_EQ(p.At(11, 17), COLORREF(0xFFFFFF)) << "the white box";
@@ -172,7 +172,7 @@ TEST_F(SkinRadioTest, RadioExDrawsStripHalvesOrTheDot) {
     radio.m_pBkStrip = c.strips ? &background : nullptr;
     radio.m_pMarkStrip = c.strips ? &mark : nullptr;
     radio.m_bChecked = c.checked;
-    DrawTextLog log;
+    SkinDrawTextLog log;
     Picture p = Render(radio, (std::string("radioex-") + c.name).c_str());
     EXPECT_EQ(p.At(60, 3), c.fill);
     EXPECT_EQ(p.At(0, 3), kBackground) << "the keyed column shows the background";

@@ -95,7 +95,7 @@ TEST_F(SkinResourcesTest, DrawSkinTextPicksFontAndAlignmentByItsRecord) {
   Canvas canvas(100, 40, 0x000000);
   for (Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    DrawTextLog log;
+    SkinDrawTextLog log;
     SkinTextItem item;
     item.text = u"Lots";
     item.rect = CRect(2, 3, 90, 30);
@@ -112,7 +112,7 @@ TEST_F(SkinResourcesTest, DrawSkinTextPicksFontAndAlignmentByItsRecord) {
     EXPECT_EQ(log.calls[0].colour, COLORREF(0x00FF00));
     EXPECT_EQ(::GetCurrentObject(canvas.dc, OBJ_FONT), before) << "the previous font comes back";
   }
-  DrawTextLog log;
+  SkinDrawTextLog log;
   SkinTextItem onWindow;
   onWindow.text = u"client";
   DrawSkinText(&parent, onWindow);

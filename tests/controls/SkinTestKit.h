@@ -36,7 +36,7 @@ class PostLogWnd : public CWnd {
 };
 
 // Every DrawText call that draws (measuring calls are not seen), with the DC's font.
-class DrawTextLog {
+class SkinDrawTextLog {
  public:
   struct Call {
     std::u16string text;
@@ -46,15 +46,15 @@ class DrawTextLog {
     COLORREF colour;
     HGDIOBJ fontHandle;
   };
-  DrawTextLog() {
+  SkinDrawTextLog() {
     SetDrawTextHook([this](HDC dc, const DrawTextCall& call) {
       calls.push_back({call.text, CRect(call.rect), call.format, call.font, call.textColor,
                        ::GetCurrentObject(dc, OBJ_FONT)});
     });
   }
-  ~DrawTextLog() { SetDrawTextHook(nullptr); }
-  DrawTextLog(const DrawTextLog&) = delete;
-  DrawTextLog& operator=(const DrawTextLog&) = delete;
+  ~SkinDrawTextLog() { SetDrawTextHook(nullptr); }
+  SkinDrawTextLog(const SkinDrawTextLog&) = delete;
+  SkinDrawTextLog& operator=(const SkinDrawTextLog&) = delete;
 
   std::vector<Call> Of(std::u16string_view text) const {
     std::vector<Call> out;
