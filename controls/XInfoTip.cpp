@@ -87,6 +87,8 @@ void CXInfoTip::OnPaint() {
   CPaintDC dc(this);
   CRgn region;
   const CSize body = MakeRegion(&dc, &region);
+  // The window's shape clips its painting (the icon may reach below the body).
+  dc.SelectClipRgn(&region);
   CBrush window, frame, outline;
   window.CreateSolidBrush(GetSysColor(COLOR_WINDOW));
   frame.CreateSolidBrush(GetSysColor(COLOR_SCROLLBAR));
