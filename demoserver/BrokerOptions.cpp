@@ -52,7 +52,7 @@ bool ParseBrokerOptions(const std::vector<std::string>& args, BrokerOptions* opt
     } else if (arg == "--port") {
       int port = 0;
       if (!value(&v)) return false;
-      if (!ParseNumber(v, 0, 65533, &port)) return *error = "bad --port (0-65533): " + v, false;
+      if (!ParseNumber(v, 0, 65532, &port)) return *error = "bad --port (0-65532): " + v, false;
       options->port = WORD(port);
     } else if (arg == "--page-size") {
       if (!value(&v)) return false;
@@ -62,6 +62,9 @@ bool ParseBrokerOptions(const std::vector<std::string>& args, BrokerOptions* opt
       if (!value(&v)) return false;
       if (!ParseNumber(v, 0, 255, &delay)) return *error = "bad --order-delay (0-255): " + v, false;
       options->setup.orderDelay = BYTE(delay);
+    } else if (arg == "--client-home") {
+      if (!value(&options->clientHome)) return false;
+      if (options->clientHome.empty()) return *error = "--client-home needs a folder", false;
     } else if (arg == "--accounts") {
       if (!value(&options->accountsFile)) return false;
       std::ifstream in(options->accountsFile, std::ios::binary);

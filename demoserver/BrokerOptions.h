@@ -6,6 +6,7 @@
 //   --page-size N     records per page of the paged lists (default 50)
 //   --order-delay N   the company's order submit delay in seconds, 0-255 (default 0)
 //   --accounts FILE   further demo accounts
+//   --client-home DIR once listening, points the terminal's program folder DIR at this broker
 //   --weekend-closed  metals and FX keep the real week instead of trading every day
 #pragma once
 
@@ -22,6 +23,7 @@ struct BrokerOptions {
   BrokerSetup setup;
   WORD port = kDefaultTradePort;
   std::string accountsFile;
+  std::string clientHome;  // empty: none
 };
 
 // Parses the arguments after the program name. False with a one-line `error` for an unknown

@@ -14,8 +14,8 @@ DemoServer::DemoServer(const BrokerSetup& setup, IBrokerClock& clock, IPriceSour
 DemoServer::~DemoServer() { Stop(); }
 
 bool DemoServer::Start(const std::string& address, WORD port) {
-  if (port > 0xFFFF - 2) {
-    vlog::Write(1, u"Demo server: port %d leaves no ports for the message and market servers", int(port));
+  if (port > 0xFFFF - 3) {
+    vlog::Write(1, u"Demo server: port %d leaves no ports for the message, market and HTTP servers", int(port));
     return false;
   }
   tradeIo_.Start();
@@ -33,12 +33,13 @@ bool DemoServer::Start(const std::string& address, WORD port) {
   tradePort_ = tradeListener_->Listen(address, port);
   messagePort_ = tradePort_ ? messageListener_->Listen(address, port ? WORD(port + 1) : 0) : 0;
   marketPort_ = messagePort_ ? marketListener_->Listen(address, port ? WORD(port + 2) : 0) : 0;
-  if (!tradePort_ || !messagePort_ || !marketPort_) {
+  const WORD httpPort = marketPort_ ? http_.Start(address, port ? WORD(port + 3) : 0) : 0;
+  if (!tradePort_ || !messagePort_ || !marketPort_ || !httpPort) {
     Stop();
     return false;
   }
-  vlog::Write(1, u"Demo server: trade server on %S:%d, message server on port %d, market server on port %d",
-              address.c_str(), int(tradePort_), int(messagePort_), int(marketPort_));
+  vlog::Write(1, u"Demo server: trade server on %S:%d, message server on port %d, market server on port %d, HTTP on port %d",
+              address.c_str(), int(tradePort_), int(messagePort_), int(marketPort_), int(httpPort));
   return true;
 }
 
@@ -105,6 +106,7 @@ void DemoServer::Stop() {
   }
   tickerWake_.notify_all();
   if (ticker_.joinable()) ticker_.join();
+  http_.Stop();
   if (tradeListener_) tradeListener_->Close();
   if (messageListener_) messageListener_->Close();
   if (marketListener_) marketListener_->Close();

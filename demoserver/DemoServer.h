@@ -1,6 +1,7 @@
 // DemoServer: the demo broker on the network. Listens on 127.0.0.1 with the trade server on one
-// port, the message server on the next and the market server on the one after (or on three free
-// ports), feeds the Broker every connection and frame under one lock, and ticks it.
+// port, the message server on the next, the market server on the one after and the HTTP services
+// on the fourth (or on four free ports), feeds the Broker every connection and frame under one
+// lock, and ticks it.
 // vrm2-demo-server runs one; tests run one in process with a manual clock.
 //
 // Threads: each server has its own I/O thread; the broker sees one event at a time under the
@@ -16,7 +17,9 @@
 #include <string>
 #include <thread>
 
+#include "demoserver/AccountService.h"
 #include "demoserver/Broker.h"
+#include "demoserver/HttpService.h"
 #include "platform/wire/net/FramedListener.h"
 #include "platform/wire/net/IoThread.h"
 
@@ -32,13 +35,17 @@ class DemoServer : private IBrokerOutput {
   DemoServer(const DemoServer&) = delete;
   DemoServer& operator=(const DemoServer&) = delete;
 
-  // Listens on `address`: the trade server on `port`, the message server on port + 1 and the
-  // market server on port + 2, or all three on free ports when `port` is 0. False (logged,
-  // nothing listening) when any of them cannot bind.
+  // Listens on `address`: the trade server on `port`, the message server on port + 1, the
+  // market server on port + 2 and the HTTP services on port + 3, or all four on free ports when
+  // `port` is 0. False (logged, nothing listening) when any of them cannot bind.
   bool Start(const std::string& address, WORD port);
   WORD TradePort() const { return tradePort_; }
   WORD MessagePort() const { return messagePort_; }
   WORD MarketPort() const { return marketPort_; }
+  WORD HttpPort() const { return http_.Port(); }
+  // The HTTP listener (handlers by path) and the account web service on it.
+  HttpService& Http() { return http_; }
+  AccountService& Accounts() { return accounts_; }
   // Ticks the broker every `period` on a thread of its own until Stop.
   void StartTicker(std::chrono::milliseconds period);
   // Stops listening, closes every connection and the ticker. Nothing reaches the broker after the
@@ -80,6 +87,8 @@ class DemoServer : private IBrokerOutput {
   std::shared_ptr<wire::FramedListener> tradeListener_;
   std::shared_ptr<wire::FramedListener> messageListener_;
   std::shared_ptr<wire::FramedListener> marketListener_;
+  HttpService http_;
+  AccountService accounts_{http_};
   WORD tradePort_ = 0;
   WORD messagePort_ = 0;
   WORD marketPort_ = 0;

@@ -102,6 +102,19 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void SetLoginAccount(const CString& account);
   CString LoginAccount() const;
 
+  // --- requests sent and not answered yet (user-interface thread)
+  // Inserts the pair; an id already present keeps its kind.
+  void RegisterRequest(DWORD requestId, int kind);
+  // The kind of a registered request, null when the id is not registered.
+  const int* FindRequest(DWORD requestId) const;
+
+  // The current account: a copy, and its balance set (as a deal's resulting balance).
+  VRM2_ACCOUNT_INFO GetCurrentAccount() const;
+  void SetAccountBalance(double balance);
+
+  // The specification sheet of a product as UTF-8 JSON; empty while the sheet builder is missing.
+  std::string BuildProductInfoText(int productId) const { return std::string(); }
+
   // --- block map (quote board)
   void SetBlockMap(const BlockMap& map);
   BlockMap GetBlockMap() const;

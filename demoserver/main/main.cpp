@@ -11,6 +11,7 @@
 
 #include "demoserver/AdminCommands.h"
 #include "demoserver/BrokerOptions.h"
+#include "demoserver/ClientHome.h"
 #include "demoserver/DemoServer.h"
 #include "platform/win/LogSink.h"
 
@@ -43,9 +44,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vrm2-demo-server: cannot listen on 127.0.0.1 port %d\n", int(options.port));
     return 1;
   }
+  if (!options.clientHome.empty()) {
+    const demo::BrokerPorts ports{server.TradePort(), server.MessagePort(), server.MarketPort(), server.HttpPort()};
+    if (!demo::WriteClientHome(options.clientHome, ports, &error)) {
+      std::fprintf(stderr, "vrm2-demo-server: --client-home: %s\n", error.c_str());
+      server.Stop();
+      return 1;
+    }
+  }
   server.StartTicker(std::chrono::milliseconds(250));
-  std::printf("{\"trade\": %d, \"message\": %d, \"market\": %d, \"seed\": %llu, \"pid\": %d}\n",
-              int(server.TradePort()), int(server.MessagePort()), int(server.MarketPort()),
+  std::printf("{\"trade\": %d, \"message\": %d, \"market\": %d, \"http\": %d, \"seed\": %llu, \"pid\": %d}\n",
+              int(server.TradePort()), int(server.MessagePort()), int(server.MarketPort()), int(server.HttpPort()),
               static_cast<unsigned long long>(options.setup.seed), int(getpid()));
   std::fflush(stdout);
 

@@ -30,7 +30,7 @@ TEST(BrokerOptions, ValuesAndDefaults) {
 
 TEST(BrokerOptions, BadValuesAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--port", "65534"}, {"--port", "65535"},   {"--port", "-1"},     {"--port", "12ab"},   {"--page-size", "0"},
+      {"--port", "65533"}, {"--port", "65535"},   {"--port", "-1"},     {"--port", "12ab"},   {"--page-size", "0"},
       {"--order-delay", "256"}, {"--seed", "x"},   {"--seed"},           {"--verbose"},
   };
   for (const auto& args : cases) {

@@ -379,20 +379,21 @@ TEST(Loopback, TheMessageServerTakesTheTradeTokenAndPushesTheNotices) {
   EXPECT_EQ(langs, (std::vector<std::string>{"zh_CN", "zh_CN", "en", "en"}));
 }
 
-TEST(Loopback, ThePortOptionPutsTheMessageAndMarketServersOnTheNextPorts) {
+TEST(Loopback, ThePortOptionPutsTheMessageMarketAndHttpServersOnTheNextPorts) {
   demo::ManualClock clock(kit::Weekday());
-  // Three free ports in a row; another program may take one meanwhile, so a few tries.
+  // Four free ports in a row; another program may take one meanwhile, so a few tries.
   for (int attempt = 0; attempt < 5; ++attempt) {
     const WORD port = rawtcp::FreePort();
-    if (port > 0xFFFF - 2) continue;
+    if (port > 0xFFFF - 3) continue;
     demo::DemoServer server({}, clock);
     if (!server.Start("127.0.0.1", port)) continue;
     EXPECT_EQ(server.TradePort(), port);
     EXPECT_EQ(server.MessagePort(), port + 1);
     EXPECT_EQ(server.MarketPort(), port + 2);
+    EXPECT_EQ(server.HttpPort(), port + 3);
     return;
   }
-  FAIL() << "no three free ports in a row";
+  FAIL() << "no four free ports in a row";
 }
 
 }  // namespace

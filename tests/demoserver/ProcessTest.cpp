@@ -1,6 +1,6 @@
 // vrm2-demo-server as a child process: its one JSON line of ports, a login it serves, live quotes
-// on its market port, an admin command on its input, a clean stop on SIGINT and SIGTERM, and its
-// refusal of a bad command line.
+// on its market port, its HTTP services and the client home it writes, an admin command on its
+// input, a clean stop on SIGINT and SIGTERM, and its refusal of a bad command line.
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <poll.h>
@@ -9,10 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/HttpClient.h"
 #include "fakes/RecordingKDataCallBack.h"
 #include "fakes/RecordingSessionHandler.h"
 #include "platform/kdata/KDataClient.h"
@@ -168,3 +171,29 @@ TEST(DemoServerProcess, ABadCommandLineIsRefused) {
 }
 
 }  // namespace
+
+TEST(DemoServerProcess, ServesHttpAndPointsAClientHomeAtItself) {
+  const std::string home = ::testing::TempDir() + "vrm2-client-home-" + std::to_string(::getpid());
+  Child child({"--port", "0", "--client-home", home});
+  Json::Value ports;
+  std::istringstream line(child.ReadLine());
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), line, &ports, nullptr));
+  const int http = ports["http"].asInt();
+  EXPECT_GT(http, 0);
+  for (const char* other : {"trade", "message", "market"}) EXPECT_NE(http, ports[other].asInt()) << other;
+
+  // The account service answers a request it cannot read with its error envelope.
+  std::string reply;
+  int length = 0;
+  const std::string url = "http://127.0.0.1:" + std::to_string(http) + "/invokeApi/invoke";
+  ASSERT_EQ(CHttpClient::GetInstance()->Post("", url.c_str(), "loginName=&param=AAAA", reply, length, true, false, false), 0);
+  EXPECT_NE(reply.find("\"code\":\"PARAM_ERROR\""), std::string::npos) << reply;
+
+  std::ifstream ini(home + "/config/zkclt.ini");
+  std::stringstream text;
+  text << ini.rdbuf();
+  EXPECT_NE(text.str().find("CenterUrl=http://127.0.0.1:" + std::to_string(http)), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("LoginName=\n"), std::string::npos) << text.str();
+  EXPECT_EQ(child.Stop(SIGTERM), 0);
+  std::filesystem::remove_all(home);
+}

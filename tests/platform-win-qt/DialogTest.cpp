@@ -279,3 +279,45 @@ TEST_F(DialogTest, ControlsTakeTheirRectanglesInFixedDialogUnits) {
 }
 
 }  // namespace
+
+namespace {
+DialogTemplate ClassedTemplate() {
+  DialogTemplate t;
+  t.style = WS_POPUP;
+  t.className = u"CopiedDialogClass";
+  t.rect = RECT{0, 0, 60, 30};
+  return t;
+}
+}  // namespace
+
+TEST_F(DialogTest, ADialogClassCopiedFromTheDialogClassMakesDialogsOfItsName) {
+  WNDCLASSW wc;
+  ASSERT_TRUE(GetClassInfoW(nullptr, u"#32770", &wc));
+  EXPECT_EQ(wc.cbWndExtra, DLGWINDOWEXTRA);
+  wc.lpszClassName = u"CopiedDialogClass";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  RegisterDialogTemplate(4712, &ClassedTemplate);
+
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, u"owner", WS_POPUP, 0, 0, 50, 50, nullptr, 0));
+  CDialog dlg(4712);
+  ASSERT_TRUE(dlg.Create(4712));
+  WCHAR name[32] = {};
+  GetClassNameW(dlg.m_hWnd, name, 32);
+  EXPECT_EQ(CString(name), CString(u"CopiedDialogClass"));
+  EXPECT_EQ(dlg.SendMessage(DM_SETDEFID, 7), TRUE) << "the dialog class's own handling";
+  EXPECT_EQ(LOWORD(dlg.SendMessage(DM_GETDEFID)), 7);
+
+  // The owner of a top-level window can be set after creation; a child keeps its parent.
+  SetWindowLongPtrW(dlg.m_hWnd, GWLP_HWNDPARENT, LONG_PTR(owner.m_hWnd));
+  EXPECT_EQ(GetWindow(dlg.m_hWnd, GW_OWNER), owner.m_hWnd);
+  EXPECT_EQ(GetWindowLongPtrW(dlg.m_hWnd, GWLP_HWNDPARENT), LONG_PTR(owner.m_hWnd));
+
+  // EndDialog by handle ends a CDialog and refuses any other window.
+  dlg.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(EndDialog(dlg.m_hWnd, 2));
+  EXPECT_FALSE(dlg.IsWindowVisible());
+  EXPECT_FALSE(EndDialog(owner.m_hWnd, 2));
+  dlg.DestroyWindow();
+  owner.DestroyWindow();
+}

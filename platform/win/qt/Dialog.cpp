@@ -109,7 +109,8 @@ BOOL CDialog::CreateFromTemplate(HWND owner) {
   bool child = (style & WS_CHILD) != 0;
   if (!child) style |= WS_POPUP;
   HWND parent = child && m_pParentWnd ? m_pParentWnd->m_hWnd : owner;
-  if (!CreateNativeWindow(t.exStyle, u"#32770", t.caption, style & ~WS_VISIBLE, px.left, px.top,
+  const WCHAR* cls = t.className.IsEmpty() ? u"#32770" : t.className.GetString();
+  if (!CreateNativeWindow(t.exStyle, cls, t.caption, style & ~WS_VISIBLE, px.left, px.top,
                           px.right - px.left, px.bottom - px.top, parent, 0, nullptr, this))
     return FALSE;
   DialogNative* d = DialogOf(m_hWnd);
@@ -184,6 +185,13 @@ INT_PTR CDialog::DoModal() {
   state->modal = false;
   if (IsWindow(self)) ::DestroyWindow(self);
   return result;
+}
+
+BOOL EndDialog(HWND dlg, int result) {
+  CDialog* d = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(dlg));
+  if (!d) return FALSE;
+  d->EndDialog(result);
+  return TRUE;
 }
 
 void CDialog::EndDialog(int result) {

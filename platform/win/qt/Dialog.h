@@ -60,5 +60,7 @@ class CDialog : public CWnd {
   std::shared_ptr<ModalState> state_;
 };
 
+// Ends the dialog of the handle as CDialog::EndDialog does; FALSE when it is no CDialog.
+BOOL EndDialog(HWND dlg, int result);
 // Moves the focus to the next (or previous) tab stop of the dialog; returns the new focus.
 HWND NextDialogTabStop(HWND dlg, HWND from, bool previous);

@@ -21,6 +21,7 @@ struct DialogTemplate {
   DWORD exStyle = 0;
   RECT rect{};  // dialog units; without DS_CENTER or a position the dialog centres on its owner
   CString caption;
+  CString className;  // the CLASS statement: a dialog class registered by the program (empty: "#32770")
   CString fontFace = u"MS Shell Dlg";
   int fontPoints = 9;
   std::vector<DialogItem> items;

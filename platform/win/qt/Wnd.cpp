@@ -113,6 +113,8 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
   c.cursor = wc->hCursor;
   c.background = wc->hbrBackground;
   if (wc->lpfnWndProc && wc->lpfnWndProc != &DefWindowProcW) c.proc = wc->lpfnWndProc;
+  // A class with the dialog's window extra bytes is a dialog class (a copy of "#32770").
+  if (wc->cbWndExtra >= DLGWINDOWEXTRA) c.make = &MakeDialogNative;
   return AddWindowClass(c);
 }
 
@@ -138,6 +140,7 @@ BOOL GetClassInfoW(HINSTANCE, const WCHAR* className, WNDCLASSW* wc) {
   wc->hCursor = c->cursor;
   wc->hbrBackground = c->background;
   wc->lpszClassName = c->name.GetString();
+  if (c->make == &MakeDialogNative) wc->cbWndExtra = DLGWINDOWEXTRA;
   return TRUE;
 }
 
@@ -414,6 +417,7 @@ LONG_PTR GetWindowLongPtrW(HWND h, int index) {
     case GWL_EXSTYLE: return LONG_PTR(n->exStyle);
     case GWL_ID: return LONG_PTR(n->id);
     case GWLP_USERDATA: return n->userData;
+    case GWLP_HWNDPARENT: return n->IsChild() ? 0 : LONG_PTR(n->parent);
     default: return 0;
   }
 }
@@ -443,6 +447,10 @@ LONG_PTR SetWindowLongPtrW(HWND h, int index, LONG_PTR value) {
     }
     case GWL_ID: n->id = UINT(value); break;
     case GWLP_USERDATA: n->userData = value; break;
+    case GWLP_HWNDPARENT:
+      // The owner of a top-level window; a child keeps its parent.
+      if (!n->IsChild()) SetParent(h, reinterpret_cast<HWND>(value));
+      break;
     default: return 0;
   }
   return old;

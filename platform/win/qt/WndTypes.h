@@ -277,6 +277,9 @@ constexpr int GWL_EXSTYLE = -20;
 constexpr int GWL_ID = -12;
 constexpr int GWLP_ID = -12;
 constexpr int GWLP_USERDATA = -21;
+constexpr int GWLP_HWNDPARENT = -8;  // the owner of a top-level window
+// The window extra bytes of a dialog class; a class registered with them makes dialogs.
+constexpr int DLGWINDOWEXTRA = 30;
 
 // RedrawWindow
 constexpr UINT RDW_INVALIDATE = 0x0001;

@@ -1,0 +1,126 @@
+#include "core/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+
+#include "core/CommonHelpers.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/DebugOutput.h"
+#include "platform/win/Paths.h"
+
+namespace {
+
+constexpr char kUserAgent[] = "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:13.0) Gecko/20100101 Firefox/13.0.1";
+constexpr std::size_t kQueryPieceMax = 259;
+
+struct EasyFree {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListFree {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+std::size_t Append(char* data, std::size_t size, std::size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+}  // namespace
+
+CHttpClient::CHttpClient() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+CHttpClient* CHttpClient::GetInstance() {
+  static CHttpClient* const instance = new CHttpClient;
+  return instance;
+}
+
+void CHttpClient::SetOptions(const HttpOptions& options) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  options_ = options;
+}
+
+HttpOptions CHttpClient::GetOptions() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return options_;
+}
+
+int CHttpClient::Post(const char* header, const char* url, const char* body, std::string& reply, int& length,
+                      bool post, bool keepCookies, bool json) {
+  const HttpOptions options = GetOptions();
+  std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
+  if (!curl) return CURLE_FAILED_INIT;
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.caFile.c_str());
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // workers: no SIGALRM for name look-ups
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+
+  curl_slist* list = nullptr;
+  if (json) list = curl_slist_append(list, "Content-Type: application/json");
+  // Callers pass a URL or host here too; it goes out as a header line as it is.
+  if (header && *header) {
+    curl_slist* grown = curl_slist_append(list, header);
+    if (grown) list = grown;
+  }
+  std::unique_ptr<curl_slist, ListFree> headers(list);
+
+  // The cookie file lies in the program folder: the current folder is not fixed here.
+  const std::string cookies = ResolvePath(GetAppDirectory() + u"cookie.txt");
+  curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(c, keepCookies ? CURLOPT_COOKIEJAR : CURLOPT_COOKIEFILE, cookies.c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_URL, url ? url : "");
+  if (post) {
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body ? body : "");
+  }
+  std::string received;
+  std::string receivedHeaders;
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Append);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &received);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Append);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &receivedHeaders);
+
+  const CURLcode result = curl_easy_perform(c);
+  if (result != CURLE_OK) return int(result);
+  OutputDebugStringW(CString(u"\r\n[post url]:") + CString(Utf8ToWide(received)) + CString(u"\r\n"));
+  length = int(received.size());
+  reply = std::move(received);
+  return 0;
+}
+
+bool CHttpClient::Utf8ToAnsi(const char* utf8, int length, std::string& out) {
+  if (!utf8 || length <= 0) return false;
+  const std::u16string wide = Utf8ToWide(std::string_view(utf8, std::size_t(length)));
+  if (wide.empty()) return false;
+  std::string ansi = WideToGbk(wide);
+  if (ansi.empty()) return false;
+  ansi.push_back('\0');
+  out = std::move(ansi);
+  return true;
+}
+
+std::map<std::string, std::string>& CHttpClient::ParseQueryString(std::map<std::string, std::string>& out,
+                                                                 const char* query) {
+  out.clear();
+  std::string_view text = query ? query : "";
+  while (true) {
+    const std::size_t amp = text.find('&');
+    std::string_view piece = text.substr(0, amp);
+    if (piece.size() > kQueryPieceMax) piece = piece.substr(0, kQueryPieceMax);
+    const std::size_t eq = piece.find('=');
+    std::string key(piece.substr(0, eq));
+    std::string value = eq == std::string_view::npos ? std::string() : std::string(piece.substr(eq + 1));
+    out.emplace(std::move(key), std::move(value));  // the first occurrence counts
+    if (amp == std::string_view::npos) break;
+    text.remove_prefix(amp + 1);
+  }
+  return out;
+}

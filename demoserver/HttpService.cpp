@@ -1,0 +1,197 @@
+#include "demoserver/HttpService.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/win/LogSink.h"
+
+namespace demo {
+
+namespace {
+
+// Serving threads with a bounded backlog: when every thread is busy and the backlog is full, the
+// accepting thread waits, so connections queue in the kernel instead of in memory.
+class BoundedPool : public httplib::TaskQueue {
+ public:
+  BoundedPool(int threads, std::size_t backlog) : backlog_(backlog) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Serve(); });
+  }
+  void enqueue(std::function<void()> fn) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [this] { return jobs_.size() < backlog_ || stopping_; });
+    jobs_.push_back(std::move(fn));
+    work_.notify_one();
+  }
+  void shutdown() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    work_.notify_all();
+    room_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  void Serve() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
+        if (jobs_.empty()) return;  // stopping with nothing left
+        fn = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      room_.notify_one();
+      fn();  // serves one connection and closes its socket
+    }
+  }
+
+  const std::size_t backlog_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable room_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+struct HttpService::Impl {
+  httplib::Server server;
+  std::thread thread;
+  std::mutex mutex;  // handlers
+  std::map<std::string, Handler> handlers;
+  std::atomic<bool> ended{false};  // the serving loop has returned
+
+  void Serve(const httplib::Request& in, httplib::Response& out) {
+    Handler handler;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      const auto it = handlers.find(in.path);
+      if (it != handlers.end()) handler = it->second;
+    }
+    if (!handler) {
+      out.status = 404;
+      out.set_content("{\"code\":\"NOT_FOUND\",\"error\":\"no such service\"}", "application/json;charset=UTF-8");
+      return;
+    }
+    HttpRequest request;
+    request.method = in.method;
+    request.path = in.path;
+    request.body = in.body;
+    const std::size_t mark = in.target.find('?');
+    if (mark != std::string::npos) request.query = in.target.substr(mark + 1);
+    for (const auto& [name, value] : in.headers) request.headers.emplace(name, value);
+    const HttpResponse answer = handler(request);
+    out.status = answer.status;
+    out.set_content(answer.body, answer.contentType.c_str());
+  }
+};
+
+HttpService::HttpService() : impl_(std::make_unique<Impl>()) {
+  httplib::Server& s = impl_->server;
+  // SO_REUSEADDR only: the library's default SO_REUSEPORT would let a second broker share the port.
+  s.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
+  s.new_task_queue = [] { return new BoundedPool(kServingThreads, 4 * kServingThreads); };
+  s.set_payload_max_length(kMaxBody);
+  s.set_read_timeout(kTimeoutSeconds, 0);
+  s.set_write_timeout(kTimeoutSeconds, 0);
+  s.set_keep_alive_timeout(kTimeoutSeconds);
+  s.set_keep_alive_max_count(100);
+  auto serve = [impl = impl_.get()](const httplib::Request& in, httplib::Response& out) { impl->Serve(in, out); };
+  s.Get(".*", serve);
+  s.Post(".*", serve);
+}
+
+HttpService::~HttpService() { Stop(); }
+
+void HttpService::Handle(const std::string& path, Handler handler) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->handlers[path] = std::move(handler);
+}
+
+WORD HttpService::Start(const std::string& address, WORD port) {
+  if (impl_->thread.joinable()) return port_;
+  httplib::Server& s = impl_->server;
+  int bound = 0;
+  if (port == 0) {
+    bound = s.bind_to_any_port(address);
+  } else if (s.bind_to_port(address, port)) {
+    bound = port;
+  }
+  if (bound <= 0) {
+    vlog::Write(1, u"Demo server: the HTTP service cannot listen on %S:%d", address.c_str(), int(port));
+    return 0;
+  }
+  port_ = WORD(bound);
+  Impl* impl = impl_.get();
+  impl->thread = std::thread([impl] {
+    impl->server.listen_after_bind();
+    impl->ended = true;
+  });
+  // A stop before the loop runs would be lost (the server only stops a running loop), so Start
+  // returns once it runs.
+  while (!s.is_running() && !impl->ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return port_;
+}
+
+void HttpService::Stop() {
+  if (!impl_ || !impl_->thread.joinable()) return;
+  impl_->server.stop();
+  impl_->thread.join();
+}
+
+std::string FormDecode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::map<std::string, std::string> SplitPairs(const std::string& text) {
+  std::map<std::string, std::string> pairs;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('&', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string piece = text.substr(start, end - start);
+    if (!piece.empty()) {
+      const std::size_t eq = piece.find('=');
+      pairs.emplace(piece.substr(0, eq), eq == std::string::npos ? std::string() : piece.substr(eq + 1));
+    }
+    start = end + 1;
+  }
+  return pairs;
+}
+
+}  // namespace demo

@@ -1,0 +1,68 @@
+// HttpService: the demo broker's one HTTP listener on 127.0.0.1, serving every HTTP service of the
+// broker (account web service, login configuration, notices, statistics, update files): handlers
+// register by path. The listener is held to limits a server anyone on loopback can reach must keep:
+// bounded bodies, read and write time-outs and a fixed number of serving threads.
+// DemoServer owns one; handlers run on its serving threads.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/win/WinTypes.h"
+
+namespace demo {
+
+struct HttpRequest {
+  std::string method;  // "GET" or "POST"
+  std::string path;
+  std::string body;
+  std::string query;                          // the raw text after "?" (empty without one)
+  std::multimap<std::string, std::string> headers;  // names as received
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string body;
+  std::string contentType = "application/json;charset=UTF-8";
+};
+
+class HttpService {
+ public:
+  using Handler = std::function<HttpResponse(const HttpRequest&)>;
+
+  // Limits of every connection.
+  static constexpr std::size_t kMaxBody = 256 * 1024;
+  static constexpr int kServingThreads = 8;
+  static constexpr int kTimeoutSeconds = 5;
+
+  HttpService();
+  ~HttpService();
+  HttpService(const HttpService&) = delete;
+  HttpService& operator=(const HttpService&) = delete;
+
+  // Serves `path` (GET and POST) with `handler` from then on; a later call for the path replaces
+  // it. Any thread, also while serving.
+  void Handle(const std::string& path, Handler handler);
+
+  // Listens on address:port (a free port for 0) and serves on threads of its own. The port, or 0
+  // (logged, nothing listening) when it cannot bind.
+  WORD Start(const std::string& address, WORD port);
+  WORD Port() const { return port_; }
+  // Stops listening and waits for the requests being served. Not from a handler.
+  void Stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  WORD port_ = 0;
+};
+
+// "%XX" sequences decoded and "+" read as a blank, as in a form body.
+std::string FormDecode(const std::string& text);
+// Splits "a=1&b=2" at "&" and each piece at its first "="; names and values are taken as they
+// are (no decoding); the first occurrence of a name counts.
+std::map<std::string, std::string> SplitPairs(const std::string& text);
+
+}  // namespace demo

@@ -1,0 +1,245 @@
+// Recording fakes of the trading side's seams (trade windows of the order-entry, trade-panel and
+// web-page subsystems, shell, login and skin services): each records what it was asked into one
+// shared journal, and the windows are bare hidden dialogs made from the template id they get.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/CodePage.h"
+#include "platform/win/qt/Dialog.h"
+#include "trading/LoginSeam.h"
+#include "trading/OrderEntrySeam.h"
+#include "trading/ShellSeam.h"
+#include "trading/SkinSeam.h"
+#include "trading/TradeMessageLog.h"
+#include "trading/TradePanelSeam.h"
+#include "trading/WebPageSeam.h"
+
+using Journal = std::vector<std::string>;
+
+inline DialogTemplate BareTradeTemplate() {
+  DialogTemplate t;
+  t.style = WS_POPUP;
+  t.rect = RECT{0, 0, 40, 20};
+  return t;
+}
+
+// A trade window of interface I: a bare dialog of the template it is created with.
+template <class I>
+class FakeTradeWindow : public I {
+ public:
+  FakeTradeWindow(Journal* journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+  BOOL CreateTradeWindow(UINT templateId, HWND parent) override {
+    templateId_ = templateId;
+    parent_ = parent;
+    RegisterDialogTemplate(templateId, &BareTradeTemplate);
+    Note("create");
+    return dialog_.Create(templateId, CWnd::FromHandle(parent));
+  }
+  HWND GetTradeHwnd() const override { return dialog_.m_hWnd; }
+  void ChangeLanguage() override { Note("lang"); }
+  void ApplySkin() override { Note("skin"); }
+
+  void Note(const std::string& what) { journal_->push_back(what + " " + name_); }
+  UINT templateId_ = 0;
+  HWND parent_ = nullptr;
+  CDialog dialog_;
+
+ protected:
+  Journal* journal_;
+  std::string name_;
+};
+
+class FakeOrderPanel : public FakeTradeWindow<IDlgIndent> {
+ public:
+  using FakeTradeWindow::FakeTradeWindow;
+  void AddTradeLog(const TradeLogRecord& record) override { Note("log " + std::to_string(record.logType)); }
+  void Clear() override { Note("clear"); }
+  void AddDeal(const VRM2_DATA_DEAL& deal) override { Note("deal " + std::to_string(deal.id)); }
+  void AddProfitDeal(const VRM2_DATA_DEAL& deal) override { Note("profit " + std::to_string(deal.id)); }
+  // Cell texts "g<grid>c<column>" of row 1.
+  CString GetItemText(Grid grid, int row, int column) const override {
+    return row == 1 ? FormatString(u"g%dc%d", int(grid), column) : CString();
+  }
+};
+
+class FakeAccountDialog : public FakeTradeWindow<IDlgAccount> {
+ public:
+  using FakeTradeWindow::FakeTradeWindow;
+  void RefreshAccount() override { Note("refresh"); }
+};
+
+class FakeCloseDialog : public FakeTradeWindow<IDlgPingCang> {
+ public:
+  using FakeTradeWindow::FakeTradeWindow;
+  void Clear() override { Note("clear"); }
+  void ScrollToTopLeft() override { Note("top"); }
+  void TakeDeal(const VRM2_DATA_DEAL& deal) override { Note("copy " + std::to_string(deal.id)); }
+  void OnCloseResult(const VRM2_DATA_ORDER*, int result) override { Note("result " + std::to_string(result)); }
+  ClosingPosition Closing() const override { return closing; }
+  ClosingPosition closing;
+};
+
+class FakeReportPage : public FakeTradeWindow<IDlgReportHtml> {
+ public:
+  using FakeTradeWindow::FakeTradeWindow;
+  void OpenPage(int kind) override { Note("open " + std::to_string(kind)); }
+  void RequestWebLogin(int kind) override { Note("weblogin " + std::to_string(kind)); }
+  void SetLoginFlag() override { Note("flag"); }
+};
+
+class FakeTradePanels : public TradePanelWindows {
+ public:
+  explicit FakeTradePanels(Journal* j) : j_(j) {}
+  std::unique_ptr<IDlgWaiting> MakeBusyDialog() override { return Keep(new FakeTradeWindow<IDlgWaiting>(j_, "busy")); }
+  std::unique_ptr<IDlgIndent> MakeOrderPanel() override { return Keep(new FakeOrderPanel(j_, "panel")); }
+  std::unique_ptr<IDlgAccount> MakeAccountDialog() override { return Keep(new FakeAccountDialog(j_, "account")); }
+  std::unique_ptr<IDlgIntrest> MakeSwapTable() override { return Keep(new FakeTradeWindow<IDlgIntrest>(j_, "swap")); }
+  std::unique_ptr<IDlgLiveRoom> MakeLiveRoom() override { return Keep(new FakeTradeWindow<IDlgLiveRoom>(j_, "live")); }
+  std::unique_ptr<IDlgMiniMode> MakeMiniWindow() override { return Keep(new FakeTradeWindow<IDlgMiniMode>(j_, "mini")); }
+  // Every window made so far (owned by the controller; valid while it keeps them).
+  std::vector<ITradeWindow*> made;
+
+ private:
+  template <class T>
+  std::unique_ptr<T> Keep(T* w) {
+    made.push_back(w);
+    return std::unique_ptr<T>(w);
+  }
+  Journal* j_;
+};
+
+class FakeOrderEntry : public OrderEntryWindows {
+ public:
+  explicit FakeOrderEntry(Journal* j) : j_(j) {}
+  std::unique_ptr<IDlgOdd> MakeOrderDialog() override { return Keep(new FakeTradeWindow<IDlgOdd>(j_, "order")); }
+  std::unique_ptr<IDlgPingCang> MakeCloseDialog() override { return Keep(new FakeCloseDialog(j_, "close")); }
+  std::unique_ptr<IDlgSettingStopLoseWin> MakeStopLossDialog() override {
+    return Keep(new FakeTradeWindow<IDlgSettingStopLoseWin>(j_, "stoploss"));
+  }
+  std::unique_ptr<IDlgFlashTradeShow> MakeOneClickPanel() override {
+    return Keep(new FakeTradeWindow<IDlgFlashTradeShow>(j_, "oneclick"));
+  }
+  std::vector<ITradeWindow*> made;
+
+ private:
+  template <class T>
+  std::unique_ptr<T> Keep(T* w) {
+    made.push_back(w);
+    return std::unique_ptr<T>(w);
+  }
+  Journal* j_;
+};
+
+class FakeNoticeDialogs : public INoticeDialogs {
+ public:
+  explicit FakeNoticeDialogs(Journal* j) : j_(j) {}
+  void ChangeLanguage() override { j_->push_back("lang notices"); }
+  bool IsMessageCentreVisible() const override { return centreVisible; }
+  bool centreVisible = false;
+
+ private:
+  Journal* j_;
+};
+
+class FakeWebPages : public WebPageWindows {
+ public:
+  explicit FakeWebPages(Journal* j) : j_(j) {}
+  std::unique_ptr<IDlgReportHtml> MakeReportPage() override {
+    auto* page = new FakeReportPage(j_, "report" + std::to_string(reports.size() + 1));
+    reports.push_back(page);
+    return std::unique_ptr<IDlgReportHtml>(page);
+  }
+  std::unique_ptr<INoticeDialogs> CreateNoticeDialogs(HWND) override { return std::make_unique<FakeNoticeDialogs>(j_); }
+  void ClosePopup(HWND popup) override { closed.push_back(popup); }
+  void DestroyAllPopups() override { j_->push_back("destroy popups"); }
+  HWND FindOpenPopup() override { return popup.m_hWnd; }
+  HWND CreatePopup(HWND parent) override {
+    ++popupsCreated;
+    popupParent = parent;
+    RegisterDialogTemplate(585, &BareTradeTemplate);
+    popup.Create(585, CWnd::FromHandle(parent));
+    return popup.m_hWnd;
+  }
+  void ShowNotice(HWND shownIn, const NoticeRecord& notice, const CString& title) override {
+    notices.push_back(notice);
+    titles.push_back(title);
+  }
+  std::vector<FakeReportPage*> reports;
+  std::vector<HWND> closed;
+  CDialog popup;
+  int popupsCreated = 0;
+  HWND popupParent = reinterpret_cast<HWND>(1);
+  std::vector<NoticeRecord> notices;
+  std::vector<CString> titles;
+
+ private:
+  Journal* j_;
+};
+
+class FakeTradeShell : public TradeShellServices {
+ public:
+  explicit FakeTradeShell(Journal* j) : j_(j) {}
+  void ReturnToLogin(const CString& message) override {
+    returns.push_back(message);
+    j_->push_back("return to login");
+  }
+  int ShowMessageBox(const CString& text, int style, HWND) override {
+    boxes.push_back({text, style});
+    return 1;
+  }
+  HWND GetMainWindow() override { return mainWindow; }
+  HWND GetPaneManager() override { return paneManager; }
+  int GetPaneLayoutMode() override { return layoutMode; }
+  void AddStatusBarLog(const TradeLogRecord& record) override { j_->push_back("status log"); }
+  void RepaintStatusBar() override { j_->push_back("status repaint"); }
+  void ResetToolBarTradeButtons() override { j_->push_back("toolbar reset"); }
+  void ClearOpenTradeDialog() override { j_->push_back("clear open dialog"); }
+  bool IsProgramMessageBox(HWND wnd) override { return wnd == messageBox; }
+  void TrackUsageEvent(const CString& category, const CString& action, const CString&, const CString&) override {
+    j_->push_back("track " + WideToUtf8(category.GetString()) + " " + WideToUtf8(action.GetString()));
+  }
+  struct Box {
+    CString text;
+    int style;
+  };
+  std::vector<Box> boxes;
+  std::vector<CString> returns;
+  HWND mainWindow = nullptr;
+  HWND paneManager = nullptr;
+  HWND messageBox = nullptr;
+  int layoutMode = 0;
+
+ private:
+  Journal* j_;
+};
+
+class FakeTradeLogin : public TradeLoginServices {
+ public:
+  explicit FakeTradeLogin(Journal* j) : j_(j) {}
+  void OnTypeStates(int state) override { j_->push_back("type states " + std::to_string(state)); }
+  int GetPhoneLoginFlag() override { return phoneLogin; }
+  CString GetMobilePhone() override { return mobile; }
+  void SetCompanyId(int id) override { companyId = id; }
+  void InstallRealDemoCallbacks(HWND) override { j_->push_back("realdemo callbacks"); }
+  void StartSpeedTest(HWND) override { j_->push_back("speed test"); }
+  void ReleaseSpeedTest() override { j_->push_back("speed test release"); }
+  int phoneLogin = 0;
+  CString mobile;
+  int companyId = 0;
+
+ private:
+  Journal* j_;
+};
+
+class FakeTradeSkin : public TradeSkinServices {
+ public:
+  explicit FakeTradeSkin(Journal* j) : j_(j) {}
+  void LoadSkinResources() override { j_->push_back("skin load"); }
+  void FreeSkinResources() override { j_->push_back("skin free"); }
+
+ private:
+  Journal* j_;
+};

@@ -1,0 +1,156 @@
+// The controller's panel (painting, status line, mouse), its language change, its report-page
+// helper and the shared helpers of result texts and prices.
+#include <QImage>
+
+#include "fakes/RecordingWindow.h"
+#include "platform/win/qt/WndHarness.h"
+#include "trading/ControllerKit.h"
+#include "trading/TradeHelpers.h"
+#include "trading/TradeMessages.h"
+
+TEST_F(ControllerTest, HelpersTable) {
+  Start(FALSE);
+  const struct {
+    int digits;
+    double a, b;
+    bool equal;
+  } prices[] = {{2, 1.2345, 1.2349, true}, {3, 1.2345, 1.2349, false}, {0, 10.05, 10.0, true},
+                {-1, 10.6, 10.0, true},    {-1, 11.2, 10.0, false},     {-2, 19.0, 10.0, true}};
+  for (const auto& row : prices)
+    EXPECT_EQ(PriceEquals(row.digits, row.a, row.b), row.equal) << row.digits << " " << row.a;
+
+  const struct {
+    int code;
+    const char16_t* text;
+  } errors[] = {{0, u"(0)"},           {13, u"T10003(13)"},     {1, u"T26003(1)"},  {36, u"T26108(36)"},
+                {102, u"T26186(102)"}, {150, u"(150)"},         {2, u"T26006(2)"},  {108, u"T26318(108)"},
+                {109, u"T26318(109)"}, {105, u"T26315(105)"},   {-5, u"(-5)"}};
+  for (const auto& row : errors) EXPECT_EQ(GetErrorText(row.code), CString(row.text)) << row.code;
+
+  const struct {
+    int code;
+    const char16_t* title;
+    const char16_t* text;
+  } pairs[] = {{13, u"T10003(13)", u"T10004(13)"}, {1, u"T26003(1)", u"T26004(1)"}, {102, u"T26186(102)", u"T26187(102)"},
+               {2, u"T26006(2)", u"T26007(2)"},    {150, u"(150)", u"(150)"},       {14, u"T10015(14)", u"T10016(14)"}};
+  for (const auto& row : pairs) {
+    CString title;
+    EXPECT_EQ(GetErrorTexts(row.code, &title), CString(row.text)) << row.code;
+    EXPECT_EQ(title, CString(row.title)) << row.code;
+  }
+
+  const struct {
+    int kind;
+    const char16_t* text;
+  } results[] = {{0, u"T30915"}, {2, u"T32030"}, {3, u"T30921"}, {405, u"T30918"}, {7, u"T10027"}};
+  for (const auto& row : results) EXPECT_EQ(GetOrderResultText(row.kind), CString(row.text)) << row.kind;
+}
+
+TEST_F(ControllerTest, ReportPagesByKind) {
+  Start(FALSE);
+  const struct {
+    int kind;
+    Journal expected;
+  } rows[] = {{-2, {"weblogin 0 report1"}},
+              {-1, {"flag report3", "weblogin 0 report3"}},
+              {4, {"open 4 report2"}},
+              {7, {"open 7 report3"}},
+              {100, {"track RiskControl ClickIncomeMoney", "weblogin 100 report1"}},
+              {101, {"weblogin 101 report1"}}};
+  for (const auto& row : rows) {
+    journal.clear();
+    g_pPellantDlg->OpenTradeWebPage(row.kind);
+    EXPECT_EQ(journal, row.expected) << row.kind;
+  }
+}
+
+TEST_F(ControllerTest, LanguageChangeRelabelsInOrder) {
+  Start(FALSE);
+  g_pPellantDlg->m_pNoticeDialogs = web.CreateNoticeDialogs(g_pPellantDlg->m_hWnd);
+  journal.clear();
+  CLangPublic::GetInstance()->SetLanguage(2);
+  g_pPellantDlg->ChangeTradeLanguage();
+  EXPECT_EQ(journal, (Journal{"lang report1", "lang report2", "lang report3", "lang close", "lang panel", "lang account",
+                              "lang stoploss", "lang order", "lang oneclick", "lang notices", "lang swap"}));
+  EXPECT_EQ(g_nClientType, 1);
+  EXPECT_EQ(CTextRes::GetInstance()->GetLangType(), 2);
+}
+
+TEST_F(ControllerTest, PanelPaintsAndFollowsTheFirstSession) {
+  HWND h = Start(FALSE);
+  CPellantDlg& c = *g_pPellantDlg;
+  COPYDATASTRUCT show{1, 0, nullptr};
+  SendMessageW(h, WM_COPYDATA, 0, LPARAM(&show));
+  PumpMessages();
+  QImage image = RenderWindow(h);
+  ASSERT_EQ(image.width(), CPellantDlg::kPanelWidth);
+  ASSERT_EQ(image.height(), CPellantDlg::kPanelHeight);
+  EXPECT_EQ(image.pixelColor(3, 60).rgb() & 0xFFFFFF, 0xD4D0C7u) << "frame 212, 208, 199";
+  for (int y : {3, 12, 20}) EXPECT_EQ(image.pixelColor(120, y).rgb() & 0xFFFFFF, 0x3249A5u) << "caption row " << y;
+  EXPECT_TRUE(RenderWindowToPng(h, VRM2_TEST_OUTPUT_DIR "/trading/controller-panel.png"));
+
+  g_pLoginDlg->stateText = u"connecting";
+  const struct {
+    int busy, state, autoReconnect, countdown, kicked, kickKind;
+    const char16_t* text;
+  } rows[] = {{1, 3, 0, 0, 0, 0, u"T8839"},      {0, 0, 1, 7, 0, 0, u"T23221 7"}, {0, 0, 0, 0, 0, 0, u"connecting"},
+              {0, 0, 0, 0, 1, 2, u"T12012"},     {0, 0, 0, 0, 1, 0, u""},         {0, 1, 0, 0, 0, 0, u"T12015"},
+              {0, 2, 0, 0, 0, 0, u"T12018"},     {0, 3, 0, 0, 0, 0, u"T8839"}};
+  for (const auto& row : rows) {
+    c.m_bBusy = row.busy;
+    c.m_nSessionState[0] = row.state;
+    c.m_nAutoReconnect = row.autoReconnect;
+    c.m_nReconnectCountdown = row.countdown;
+    c.m_nKicked = row.kicked;
+    c.m_nKickKind = row.kickKind;
+    EXPECT_EQ(c.StatusLineText(), CString(row.text)) << row.state << " " << row.kicked;
+  }
+}
+
+TEST_F(ControllerTest, PanelMouse) {
+  RecordingWindow main;
+  shell.mainWindow = main.hwnd;
+  HWND h = Start(FALSE);
+  CPellantDlg& c = *g_pPellantDlg;
+  COPYDATASTRUCT show{1, 0, nullptr};
+  SendMessageW(h, WM_COPYDATA, 0, LPARAM(&show));
+
+  auto centre = [&](int item) {
+    RECT rc = c.ItemRect(item);
+    return MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  };
+  for (int item = 11; item <= 16; ++item) {
+    SendMessageW(h, WM_MOUSEMOVE, 0, centre(item));
+    EXPECT_EQ(c.m_nHoverItem, item);
+    EXPECT_EQ(SendMessageW(h, WM_SETCURSOR, WPARAM(h), HTCLIENT) != 0, item <= 15) << item;
+  }
+  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(40, 10));
+  EXPECT_EQ(c.m_nHoverItem, 0);
+  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(40, 100));
+  EXPECT_EQ(c.m_nHoverItem, -1);
+  SendMessageW(h, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(c.m_nHoverItem, -1);
+
+  // The caption outside the buttons drags the window.
+  POINT caption{60, 10};
+  ClientToScreen(h, &caption);
+  EXPECT_EQ(SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
+  RECT button = c.ItemRect(11);
+  POINT inButton{button.left + 2, button.top + 2};
+  ClientToScreen(h, &inButton);
+  EXPECT_EQ(SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(inButton.x, inButton.y)), HTCLIENT);
+
+  // A click on item 0 hides the controller; in mini mode it closes the main window instead.
+  SendMessageW(h, WM_MOUSEMOVE, 0, centre(0));
+  SendMessageW(h, WM_LBUTTONDOWN, 0, centre(0));
+  EXPECT_EQ(c.m_nPressed, 1);
+  SendMessageW(h, WM_LBUTTONUP, 0, centre(0));
+  EXPECT_FALSE(IsWindowVisible(h));
+  g_nMiniMode = 1;
+  SendMessageW(h, WM_COPYDATA, 0, LPARAM(&show));
+  SendMessageW(h, WM_MOUSEMOVE, 0, centre(0));
+  SendMessageW(h, WM_LBUTTONUP, 0, centre(0));
+  EXPECT_TRUE(IsWindowVisible(h));
+  PumpMessages();
+  EXPECT_EQ(main.Of(WM_CLOSE).size(), 1u);
+}

@@ -1,0 +1,119 @@
+// The four order dialogs that the trading controller owns (order entry, close position,
+// stop-loss / take-profit, one-click panel), as the order-entry subsystem provides them. It
+// registers their makers at start-up (SetOrderEntryWindows); a maker that answers null leaves the
+// controller's slot empty, which behaves as "has no window".
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/wire/SessionRecords.h"
+#include "trading/TradeWindow.h"
+
+// The request with which the order entry opens for a product.
+struct OrderOpenRequest {
+  std::string symbol;
+  int flag = 0;
+  int direction = 0;
+  double lots = 0;
+  int productCode = 0;
+};
+
+// The latest quote of a symbol as the order dialogs take it. "bid" is the quote's sell price and
+// "ask" its buy price, so a buy position closes at the bid.
+struct QuoteNotice {
+  std::string symbol;
+  double last = 0;
+  double bid = 0;
+  double ask = 0;
+  double high = 0;
+  double low = 0;
+  __int64 time = 0;
+};
+
+// What every order dialog shares: its showing flag (1 while open) and its stored order, which the
+// controller compares with answers (order id, reference id, position id) and overwrites.
+class IOrderDialogBase : public ITradeWindow {
+ public:
+  virtual int ShowingFlag() const { return 0; }
+  virtual VRM2_DATA_ORDER* StoredOrder() { return nullptr; }
+  // Keeps the latest quote of the symbol and refreshes the prices.
+  virtual void OnQuote(const QuoteNotice& quote, const std::string& symbol) {}
+};
+
+// Order entry (template 1657).
+class IDlgOdd : public IOrderDialogBase {
+ public:
+  // Fills the entry for the requested product, direction and lots.
+  virtual void OpenOrder(const OrderOpenRequest& request) {}
+  // Moves the focus to the price edit once the entry has refreshed.
+  virtual void FocusPriceEdit() {}
+  // Opens the entry on a pending order; kind 4, 5 or 6 keeps the dragged price, stop-loss or take-profit.
+  virtual void OpenModifyOrder(const VRM2_DATA_ORDER& order, int kind) {}
+  virtual void UpdateMarginForLots() {}
+  // End the submit state and show success or the failure text (record null when there is none).
+  virtual void OnMarketOrderResult(const VRM2_DATA_ORDER* record, int result) {}
+  virtual void OnPendingOrderResult(const VRM2_DATA_ORDER* order, int result, int kind) {}
+  virtual void LoadTexts() {}
+};
+
+// The position a close dialog is closing, as the trade summary reads it.
+struct ClosingPosition {
+  DWORD account = 0;
+  DWORD orderId = 0;
+  DWORD positionId = 0;
+  int direction = 0;
+  double lots = 0;
+  CString symbol;
+  double closePrice = 0;
+};
+
+// Close position (template 1667).
+class IDlgPingCang : public IOrderDialogBase {
+ public:
+  // Empties the dialog's positions.
+  virtual void Clear() {}
+  // Scrolls the positions grid to its top-left cell.
+  virtual void ScrollToTopLeft() {}
+  virtual void OpenForPosition(const _st_Data2_Pos& position, int flag, double price) {}
+  virtual void Popup() {}
+  // Scrolls the positions grid to the top-left, then shows the dialog.
+  virtual void ShowWindowEx(int cmd) {}
+  virtual void OnCloseResult(const VRM2_DATA_ORDER* record, int result) {}
+  // Keeps a copy of a deal of the position it shows, and repaints.
+  virtual void TakeDeal(const VRM2_DATA_DEAL& deal) {}
+  // The position being closed (all zero when none).
+  virtual ClosingPosition Closing() const { return ClosingPosition(); }
+};
+
+// Stop-loss / take-profit (template 466).
+class IDlgSettingStopLoseWin : public IOrderDialogBase {
+ public:
+  virtual _st_Data2_Pos* StoredPosition() { return nullptr; }
+  virtual void OpenForPosition(const VRM2_CHICANG_INDENT& display, int kind) {}
+  virtual void ResetView(int kind) {}
+  virtual void OnUpdateResult(const _st_Data2_Pos* position, int result) {}
+  // The position it shows was closed while it is open.
+  virtual void OnPositionClosed(DWORD positionId) {}
+};
+
+// One-click panel (template 504).
+class IDlgFlashTradeShow : public IOrderDialogBase {
+ public:
+  // Takes a request id, registers request kind 2, logs and starts the delayed submit; non-zero when started.
+  virtual int StartSubmit(const VRM2_DATA_ORDER& order) { return 0; }
+  virtual void OnOrderResult(const VRM2_DATA_ORDER* record, int result) {}
+};
+
+class OrderEntryWindows {
+ public:
+  virtual ~OrderEntryWindows() = default;
+  virtual std::unique_ptr<IDlgOdd> MakeOrderDialog() { return nullptr; }
+  virtual std::unique_ptr<IDlgPingCang> MakeCloseDialog() { return nullptr; }
+  virtual std::unique_ptr<IDlgSettingStopLoseWin> MakeStopLossDialog() { return nullptr; }
+  virtual std::unique_ptr<IDlgFlashTradeShow> MakeOneClickPanel() { return nullptr; }
+};
+
+// Null restores the defaults (no dialogs). The object must outlive its registration.
+void SetOrderEntryWindows(OrderEntryWindows* windows);
+OrderEntryWindows& GetOrderEntryWindows();

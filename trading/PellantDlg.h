@@ -1,0 +1,227 @@
+// CPellantDlg: the trading controller. One hidden dialog per process that owns the session
+// object, the login progress window's partner state and every trade dialog, is the target of
+// every message of the trading side, and closes, resets and relabels them all. Its own window is
+// a small skinned status panel that only the copy-data request 1 shows.
+// Created by StartTradingDialogs (TradeStart.h); other subsystems reach it through g_pPellantDlg.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/netmoor/ZkConSessionHandler.h"
+#include "platform/panelix/RivenalWnd.h"
+#include "platform/win/qt/Bitmap.h"
+#include "platform/win/qt/Dialog.h"
+#include "platform/win/qt/Font.h"
+#include "platform/win/qt/ImageList.h"
+#include "trading/OrderEntrySeam.h"
+#include "trading/SkinSeam.h"
+#include "trading/TradePanelSeam.h"
+#include "trading/WebPageSeam.h"
+
+class CZkConSession;
+struct TradeLogRecord;
+
+class CPellantDlg : public CDialog, public IZkConSessionHandler {
+ public:
+  static constexpr UINT kTemplateId = 1402;
+  static constexpr UINT kReconnectButtonId = 1521;
+  static constexpr int kPanelWidth = 501;
+  static constexpr int kPanelHeight = 164;
+  static constexpr int kCaptionHeight = 20;
+
+  CPellantDlg();
+  ~CPellantDlg() override;
+  // Registers the window class "PellantDlg" (a copy of the dialog class) and template 1402; once.
+  static void RegisterClassAndTemplate();
+
+  // Creates the hidden controller window with the desktop as parent; FALSE when it could not.
+  BOOL CreateController();
+
+  BOOL OnInitDialog() override;
+  // Return and Escape never end the controller.
+  void OnOK() override {}
+  void OnCancel() override {}
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+  // --- close, reset, language (UI thread)
+  // Closes the trading side: progress and mini windows, trade windows, sessions, caches, speed
+  // test, the controller window and the session library's list buffers, in that order.
+  void OnClose();
+  // Logs the session out, then closes as OnClose does.
+  void LogoutAndClose();
+  // Ends the open dialogs, stops the sessions and drops the session's data, in that order.
+  void Reset();
+  // Ends every open dialog of the program with code 2 but the progress window, the controller and
+  // the program's message box; hides and clears every trade window.
+  void CloseTradeWindows();
+  // The first half of CloseTradeWindows alone.
+  void EndOpenDialogs();
+  void ResetSessionData();
+  void ClearSessionCaches();
+  void DestroyTradeWindows();
+  // Relabels the controller and every trade window in the interface language now set.
+  void ChangeTradeLanguage();
+
+  // --- helpers other subsystems call
+  void ShowIndentPanel();
+  // Opens a report page: -2, -1, 0..99 (page kinds), 100 (risk control), above 100 (web login kind).
+  void OpenTradeWebPage(int kind);
+  void ShowProductSpecifications(int productId);
+  // Adds a trade log record to the order panel's and the status bar's logs.
+  void AddTradeLog(const TradeLogRecord& record);
+
+  // --- sessions (connect, login, failover; filled by the session issue)
+  virtual void OpenSession();
+  void StopSessions();
+  void StopSession(int session);
+  void CloseSessions();
+
+  // --- session library callbacks (its I/O thread): each only copies what it keeps and posts one
+  // message to the controller's window; none touches another field.
+  void OnConnected(int session) override;
+  void OnConnectFailed(int session) override;
+  void OnDisconnected(int session) override;
+  void OnStatusCode(int code) override;
+  void OnLoginResult(int session, BYTE result) override;
+  void OnKeepAlive(int session) override;
+  void OnDataArrived() override;
+  void OnLoginInfo(int session, DWORD reserved, const LoginInfoRecord* info) override;
+  void OnPushMessage(int kind, char* buffer) override;
+
+  // A deal the store took as new (dispatcher, update-balance set) or a replayed one (flag clear):
+  // message line, order-panel lists, close dialog, balance, summary lines.
+  void OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD requestId, BOOL updateBalance);
+
+  // The trade summary output (filled by the summary work; switched off until then).
+  virtual bool IsSummaryEnabled() const { return false; }
+  virtual void WriteTradeSummary() {}
+  virtual void AppendSummaryLine(const CString& line, int flag) {}
+
+  // --- panel
+  // The status line below the caption as the panel draws it now.
+  CString StatusLineText() const;
+  // The rectangle of caption item 0 (close) or 11..16 (caption buttons).
+  RECT ItemRect(int item) const;
+  void LayoutPanel();
+
+  // --- fields (UI thread)
+  HICON m_hIcon = nullptr;
+  CZkConSession* m_pSession = nullptr;
+  CString m_strEnvironment;  // "Real" or "Demo"
+  int m_nLinkState = 0;      // 0 idle, 1 connecting, 2 main window shown
+  int m_nSessionState[2] = {0, 0};
+  int m_nServerIndex[2] = {0, 0};
+  int m_nServerCount[2] = {0, 0};
+  int m_nServersTried[2] = {0, 0};
+  int m_nAutoReconnect = 0;
+  int m_nKicked = 0;
+  int m_nKickKind = 0;
+  int m_nReconnectCountdown = 0;
+  int m_nMsgSvrCountdown = 30;
+  CString m_strLoginToken;
+  DWORD m_dwLastKeepAlive[2] = {0, 0};
+  int m_nHoverItem = -1;
+  int m_nPressed = 0;
+  int m_nHandInfo[2] = {0, 0};
+  BOOL m_bInMessageBox = FALSE;
+  BOOL m_bBusy = FALSE;
+  BOOL m_bExpanded = TRUE;
+  BOOL m_bPositionsReceived = FALSE;
+  BOOL m_bOrdersReceived = FALSE;
+  BOOL m_bDealsReceived = FALSE;
+  int m_nListRequestState = 0;
+  // The window the session callbacks post to: set before the session opens, never changed while
+  // the session object lives (the callbacks run on the library's thread).
+  std::atomic<HWND> m_hPostTarget{nullptr};
+
+  CRivenalWnd m_wndTrade;
+  std::unique_ptr<INoticeDialogs> m_pNoticeDialogs;
+  std::unique_ptr<ISkinButton> m_pReconnectButton;
+  std::unique_ptr<IInfoTip> m_pInfoTip;
+  CFont m_fontBold;
+  CFont m_fontUnderline;
+  CImageList m_imageList1;
+  CImageList m_imageList2;
+  CBitmap m_bmpButton;
+  HBITMAP m_hScrollBarBitmap = nullptr;
+
+  // Owned dialogs (an empty slot, or one whose window is gone, has no window).
+  std::unique_ptr<IDlgWaiting> m_pDlgWaiting;
+  std::unique_ptr<IDlgPingCang> m_pDlgPingCang;
+  std::unique_ptr<IDlgOdd> m_pDlgOdd;
+  std::unique_ptr<IDlgSettingStopLoseWin> m_pDlgStopLose;
+  std::array<std::unique_ptr<IDlgReportHtml>, 3> m_pDlgReport;
+  std::unique_ptr<IDlgIndent> m_pDlgIndent;
+  std::unique_ptr<IDlgTradeSetting> m_pDlgTradeSetting;
+  std::unique_ptr<IDlgAccount> m_pDlgAccount;
+  std::unique_ptr<IDlgIntrest> m_pDlgIntrest;
+  std::unique_ptr<IDlgFlashTradeShow> m_pDlgFlashTrade;
+  std::unique_ptr<IDlgLiveRoom> m_pDlgLiveRoom;
+
+ protected:
+  // The start-up steps of OnInitDialog, in order.
+  virtual void CreateReconnectButton();
+  virtual void InitSessionState();
+  virtual void CreateTradeWindows();
+  virtual void RegisterForNotices();
+  virtual void StartSpeedTest();
+  virtual void CheckSummarySwitch();
+  virtual void InstallRealDemoCallbacks();
+
+  // --- handlers of the message map
+  void OnPaint();
+  void OnSize();
+  LRESULT OnNcHitTest(POINT screen);
+  void OnMouseMove(POINT p);
+  BOOL OnSetCursor();
+  void OnLButtonDown(POINT p);
+  void OnLButtonUp(POINT p);
+  LRESULT OnCopyData(const COPYDATASTRUCT* data);
+  void OnReconnectClicked();
+  void OnPaneRequest();
+  void OnPushClose(HWND popup);
+
+  // Session connect, login, failover and kick-out (0x591; 0x594/0x5B9 with lParam 0 connected,
+  // 1 failed; 0x595/0x5BA lost; 0x596 login record / 0x5BB login result; 0x597).
+  void OnStartConnect(WPARAM wParam);
+  void OnConnect(int session, LPARAM failed);
+  void OnDisconnect(int session);
+  void OnLogin(int session, LPARAM lParam);
+  void OnKickOut(WPARAM wParam, LPARAM lParam);
+  // Status text and pushed notices (0x58F with a heap CString in wParam, 0x5C8).
+  void OnStatusText(WPARAM wParam);
+  void OnNoticePushed(WPARAM kind, LPARAM buffer);
+  // Timers, keep-alive, data updates, order requests (WM_TIMER, 0x592, 0x401, 0x46F).
+  void OnTimer(UINT_PTR id);
+  void OnKeepAliveMessage(WPARAM wParam, LPARAM lParam);
+  void OnDataUpdate(WPARAM wParam, LPARAM lParam);
+  void OnOrderRequest(WPARAM wParam, LPARAM lParam);
+  // The dispatcher and the list requests (0x5C7, 0x4DE).
+  void OnDispatch(WPARAM wParam, LPARAM lParam);
+  void OnSpeedTestResult(WPARAM wParam, LPARAM lParam);
+  // A finished download (0x4C8).
+  void OnDownloadFinished(WPARAM wParam, LPARAM lParam);
+  // Real/demo switching steps, requests and web results.
+  void OnRealDemoMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  // The caption's mini-mode switch (item 15) and the mini window's product action (item 16).
+  void SwitchMiniMode();
+  void MiniProductAction();
+
+ private:
+  void PaintPanel(CDC* dc, const RECT& client);
+  void SetHoverItem(int item);
+  int ItemAt(POINT p) const;
+};
+
+// The notice record of a pushed notice's UTF-8 JSON; malformed text, a missing "data" or members of
+// another type read as absent (empty, 0, language 0). Never throws.
+NoticeRecord ParseNotice(const char* json);
+
+// The trading controller (null before StartTradingDialogs and after ShutdownTrade).
+extern CPellantDlg* g_pPellantDlg;

@@ -1,0 +1,14 @@
+// What the trading side takes from the quote board: the modal product-specification dialog. The
+// quote board registers it at start-up (SetSpecificationsDialog); without it nothing is shown.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/win/WinMessages.h"
+
+// Shows the specification sheet (UTF-8 JSON text) modally over `owner`.
+using SpecificationsDialogRunner = std::function<void(const std::string& sheet, HWND owner)>;
+void SetSpecificationsDialog(SpecificationsDialogRunner runner);
+// Shows the sheet when a dialog is registered; false when none is.
+bool RunSpecificationsDialog(const std::string& sheet, HWND owner);

@@ -1,0 +1,23 @@
+#include "trading/ShellSeam.h"
+
+#include "controls/ShowMessageBox.h"
+#include "platform/win/qt/WinApp.h"
+
+namespace {
+TradeShellServices* g_services = nullptr;
+}
+
+int TradeShellServices::ShowMessageBox(const CString& text, int style, HWND owner) {
+  return ::ShowMessageBox(text.GetString(), UINT(style), owner);
+}
+
+HWND TradeShellServices::GetMainWindow() {
+  CWnd* main = AfxGetMainWnd();
+  return main ? main->m_hWnd : nullptr;
+}
+
+void SetTradeShellServices(TradeShellServices* services) { g_services = services; }
+TradeShellServices& GetTradeShellServices() {
+  static TradeShellServices defaults;
+  return g_services ? *g_services : defaults;
+}

@@ -1,0 +1,83 @@
+#include "trading/TradeHelpers.h"
+
+#include "platform/lexora/TextRes.h"
+
+namespace {
+
+double PowerOfTen(int n) {
+  double result = 1, base = 10;
+  while (n > 0) {
+    if (n & 1) result *= base;
+    base *= base;
+    n >>= 1;
+  }
+  return result;
+}
+
+CString Text(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }
+
+// The title id of a code (its text id is the next one), 0 for a code without texts; `fallback`
+// tells whether an empty title falls back to the general table.
+UINT TitleIdOf(int code, bool* fallback) {
+  *fallback = false;
+  switch (code) {
+    case 1: *fallback = true; return 10012;
+    case 13: *fallback = true; return 10003;
+    case 14: *fallback = true; return 10015;
+    case 102: return 26186;
+    case 105: return 26315;
+    case 108:
+    case 109: return 26318;
+    default: break;
+  }
+  if ((code >= 2 && code <= 12) || (code >= 15 && code <= 100)) return UINT(26000 + 3 * code);
+  return 0;
+}
+
+CString WithCode(const CString& text, int code) {
+  CString out = text;
+  out.AppendFormat(u"(%d)", code);
+  return out;
+}
+
+}  // namespace
+
+bool PriceEquals(int digits, double a, double b) {
+  double tolerance = digits >= 0 ? 1.0 / PowerOfTen(digits + 1) : PowerOfTen(-digits - 1);
+  return b - tolerance < a && a < b + tolerance;
+}
+
+CString GetErrorText(int code) {
+  bool fallback = false;
+  UINT id = TitleIdOf(code, &fallback);
+  if (!id) return WithCode(CString(), code);
+  CString text = Text(id);
+  if (text.IsEmpty() && fallback) text = Text(UINT(26000 + 3 * code));
+  return WithCode(text, code);
+}
+
+CString GetErrorTexts(int code, CString* title) {
+  bool fallback = false;
+  UINT id = TitleIdOf(code, &fallback);
+  CString head, text;
+  if (id) {
+    head = Text(id);
+    text = Text(id + 1);
+    if (head.IsEmpty() && fallback) {
+      head = Text(UINT(26000 + 3 * code));
+      text = Text(UINT(26001 + 3 * code));
+    }
+  }
+  if (title) *title = WithCode(head, code);
+  return WithCode(text, code);
+}
+
+CString GetOrderResultText(int kind) {
+  switch (kind) {
+    case 0: return Text(30915);
+    case 2: return Text(32030);
+    case 3: return Text(30921);
+    case 405: return Text(30918);
+    default: return Text(10027);
+  }
+}

@@ -1,0 +1,16 @@
+// Small helpers of the trading side that many windows call: price comparison by digits and the
+// texts of server result codes and order results (in the language now set).
+#pragma once
+
+#include "platform/win/String.h"
+
+// True when b - 10^-(digits+1) < a < b + 10^-(digits+1); negative digits give a tolerance of
+// 10^(-digits-1).
+bool PriceEquals(int digits, double a, double b);
+
+// The text of a server result code followed by "(code)"; only "(code)" for a code without a text.
+CString GetErrorText(int code);
+// The title (into `title`) and the text of a result code, each followed by "(code)".
+CString GetErrorTexts(int code, CString* title);
+// The text of an order result kind: 0, 2, 3 and 405 have their own, any other the general one.
+CString GetOrderResultText(int kind);

@@ -1,0 +1,70 @@
+// The trade-panel windows that the trading controller owns (busy dialog, order and position
+// panel, account, swap table, trade settings, live room, mini window), as the trade-panel
+// subsystem provides them. It registers their makers at start-up (SetTradePanelWindows); a maker
+// that answers null leaves the controller's slot empty, which behaves as "has no window".
+#pragma once
+
+#include <memory>
+
+#include "platform/wire/SessionRecords.h"
+#include "trading/TradeWindow.h"
+
+struct TradeLogRecord;
+
+// Busy dialog (template 1584).
+class IDlgWaiting : public ITradeWindow {};
+
+// Order and position panel (template 1663).
+class IDlgIndent : public ITradeWindow {
+ public:
+  // Adds a trade log record to the panel's log.
+  virtual void AddTradeLog(const TradeLogRecord& record) {}
+  // Empties the panel's lists.
+  virtual void Clear() {}
+  // Scrolls its grids to the top-left, then shows it with `cmd`.
+  virtual void ShowWindowEx(int cmd) {}
+  // Adds a deal to the deal list, to the profit-and-loss list.
+  virtual void AddDeal(const VRM2_DATA_DEAL& deal) {}
+  virtual void AddProfitDeal(const VRM2_DATA_DEAL& deal) {}
+  // The panel's grids read by cell (row 0 is the header, row 1 the first row).
+  enum Grid { kPositions, kTodayProfit, kTodayDeals, kLiveEvents };
+  virtual CString GetItemText(Grid grid, int row, int column) const { return CString(); }
+};
+
+// Account (template 1684).
+class IDlgAccount : public ITradeWindow {
+ public:
+  // Refreshes balance, equity, margin and margin level.
+  virtual void RefreshAccount() {}
+};
+
+// Swap table (template 1690).
+class IDlgIntrest : public ITradeWindow {};
+
+// Trade settings (not created by the controller).
+class IDlgTradeSetting : public ITradeWindow {
+ public:
+  virtual void Reset() {}
+};
+
+// Live room (template 770).
+class IDlgLiveRoom : public ITradeWindow {};
+
+// Mini window (template 630).
+class IDlgMiniMode : public ITradeWindow {};
+
+class TradePanelWindows {
+ public:
+  virtual ~TradePanelWindows() = default;
+  virtual std::unique_ptr<IDlgWaiting> MakeBusyDialog() { return nullptr; }
+  virtual std::unique_ptr<IDlgIndent> MakeOrderPanel() { return nullptr; }
+  virtual std::unique_ptr<IDlgAccount> MakeAccountDialog() { return nullptr; }
+  virtual std::unique_ptr<IDlgIntrest> MakeSwapTable() { return nullptr; }
+  virtual std::unique_ptr<IDlgTradeSetting> MakeTradeSettings() { return nullptr; }
+  virtual std::unique_ptr<IDlgLiveRoom> MakeLiveRoom() { return nullptr; }
+  virtual std::unique_ptr<IDlgMiniMode> MakeMiniWindow() { return nullptr; }
+};
+
+// Null restores the defaults (no windows). The object must outlive its registration.
+void SetTradePanelWindows(TradePanelWindows* windows);
+TradePanelWindows& GetTradePanelWindows();

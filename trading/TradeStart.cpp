@@ -1,0 +1,105 @@
+#include "trading/TradeStart.h"
+
+#include "core/ClientConfig.h"
+#include "core/Log.h"
+#include "core/StringConvert.h"
+#include "core/TradeStarter.h"
+#include "platform/lexora/TextRes.h"
+#include "platform/win/qt/Wnd.h"
+#include "trading/LoginDlg.h"
+#include "trading/PellantDlg.h"
+#include "trading/TradeMessages.h"
+#include "trading/TradePanelSeam.h"
+
+HWND g_hTradeOwner = nullptr;
+int g_nClientType = 2;
+int g_nMiniMode = 0;
+__int64 g_nCurrentTimeMs = 0;
+std::unique_ptr<IDlgMiniMode> g_pMiniMode;
+
+namespace {
+
+void SetBoxText(HWND dlg, UINT id, const std::string& gbk) {
+  ::SetDlgItemTextW(dlg, int(id), StdStringToCString(gbk).GetString());
+}
+
+}  // namespace
+
+HWND StartTradingDialogs(HWND owner, const std::string& account, const std::string& password, int language,
+                         BOOL connect, const CString& environment) {
+  g_hTradeOwner = owner;
+  CTextRes::GetInstance()->SetLangType(language);
+  g_nClientType = ClientTypeOfLanguage(language);
+  SetClientType(g_nClientType);
+  CClientConfig::GetInstance()->SetClientType(g_nClientType);
+  CPellantDlg::RegisterClassAndTemplate();
+  CLoginDlg::RegisterTemplate();
+
+  if (g_pPellantDlg) {
+    SetLoginState(-1, 1, 0);
+    g_pPellantDlg->Reset();
+    g_pPellantDlg->KillTimer(trademsg::kTimerReconnect);
+  } else {
+    auto* progress = new CLoginDlg;
+    progress->m_pParentWnd = CWnd::FromHandle(owner);
+    if (!progress->Create(CLoginDlg::kTemplateId, CWnd::FromHandle(owner))) {
+      WriteLog(1, u"ERR: the login progress window could not be created");
+      delete progress;
+      return nullptr;
+    }
+    ::SetWindowPos(progress->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    g_pLoginDlg = progress;
+
+    auto* controller = new CPellantDlg;
+    controller->m_strEnvironment = environment;
+    g_pPellantDlg = controller;  // reachable while it initialises
+    if (!controller->CreateController()) {
+      WriteLog(1, u"ERR: the trading controller could not be created");
+      g_pPellantDlg = nullptr;
+      delete controller;
+      return nullptr;
+    }
+    ::SetWindowLongPtrW(controller->m_hWnd, GWLP_HWNDPARENT, LONG_PTR(owner));
+
+    g_pMiniMode = GetTradePanelWindows().MakeMiniWindow();
+    if (g_pMiniMode && g_pMiniMode->CreateTradeWindow(630, owner)) ShowTradeWindow(g_pMiniMode.get(), SW_HIDE);
+
+    HWND focus = ::GetDlgItem(progress->m_hWnd, progress->HasAccountEntries() ? CLoginDlg::kPasswordBox
+                                                                             : CLoginDlg::kAccountBox);
+    if (focus) ::SetFocus(focus);
+    controller->ChangeTradeLanguage();
+  }
+
+  if (connect) {
+    SetBoxText(g_pLoginDlg->m_hWnd, CLoginDlg::kAccountBox, account);
+    SetBoxText(g_pLoginDlg->m_hWnd, CLoginDlg::kPasswordBox, password);
+    ::PostMessageW(g_pPellantDlg->m_hWnd, trademsg::kStartConnect, 0, 0);
+  }
+  return g_pPellantDlg->m_hWnd;
+}
+
+void RegisterTradeStarter() { SetTradeStarter(&StartTradingDialogs); }
+
+void ShutdownTrade() {
+  if (!g_pPellantDlg || !IsWindow(g_pPellantDlg->m_hWnd)) return;
+  g_pPellantDlg->LogoutAndClose();
+  delete g_pLoginDlg;
+  g_pLoginDlg = nullptr;
+  delete g_pPellantDlg;
+  g_pPellantDlg = nullptr;
+  CTextRes::DestroyInstance();
+}
+
+void StopTradeSession() {
+  if (!g_pPellantDlg || !IsWindow(g_pPellantDlg->m_hWnd)) return;
+  SetLoginState(-1, 1, 0);
+  g_pPellantDlg->Reset();
+  g_pPellantDlg->KillTimer(trademsg::kTimerReconnect);
+  int link = g_pPellantDlg->m_nLinkState;
+  if (g_pLoginDlg && link >= 0 && link <= 3) g_pLoginDlg->SetLinkState(link);
+}
+
+// The client configuration keeps both codes once read.
+CString GetXauusdCode() { return CClientConfig::GetInstance()->GetConfigString(2); }
+
+CString GetXagusdCode() { return CClientConfig::GetInstance()->GetConfigString(3); }
