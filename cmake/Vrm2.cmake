@@ -43,11 +43,13 @@ function(vrm2_library target)
   endif()
 endfunction()
 
-# vrm2_test(<label> SOURCES ... LIBS ...)
+# vrm2_test(<label> SOURCES ... LIBS ... [TIMEOUT s] [PREFIX p])
 # One GoogleTest program per library, labelled with its folder so that
-# `ctest -L <label>` runs one library's tests. Every test has a time-out.
+# `ctest -L <label>` runs one library's tests. Every test has a time-out. PREFIX
+# goes before each test's name, so a second program may run the same test sources
+# (a sanitizer build of them) without clashing names.
 function(vrm2_test label)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;PREFIX" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 60)
   endif()
@@ -60,6 +62,7 @@ function(vrm2_test label)
   # Test code is compiled for build speed; the libraries under test keep -O2.
   target_compile_options(${target} PRIVATE -O1)
   gtest_discover_tests(${target}
+    TEST_PREFIX "${A_PREFIX}"
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

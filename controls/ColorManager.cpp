@@ -212,6 +212,10 @@ void Reload(CBitmap& bitmap, UINT id) {
   if (id) bitmap.LoadBitmap(id);
 }
 
+// Core reads the palette through its port: the manager answers, created on first use.
+ISkinPalette* ManagerPalette() { return CColorManager::GetInstance(); }
+[[maybe_unused]] const bool g_paletteRegistered = (SetSkinPaletteSource(&ManagerPalette), true);
+
 }  // namespace
 
 CColorManager* CColorManager::GetInstance() {

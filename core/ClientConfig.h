@@ -4,6 +4,7 @@
 // asks it for a value by kind or reads a key through the generic readers below.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "platform/win/String.h"
@@ -151,7 +152,7 @@ class CClientConfig {
   CClientConfig& operator=(const CClientConfig&) = delete;
 
   int m_nClientType = 2;
-  int m_nCompanyMode = 0;   // 0: not read yet
+  std::atomic<int> m_nCompanyMode{0};  // 0: not read yet; read by the market-data threads too
   CString m_strGoldCode;    // "": not read yet
   CString m_strSilverCode;  // "": not read yet
 };

@@ -2,10 +2,10 @@
 // marker. Every layout is written and read field by field, little-endian.
 #include <algorithm>
 
-#include "controls/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
+#include "core/SkinPalette.h"
 #include "core/StoredBlobs.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/win/ByteReader.h"
@@ -127,7 +127,7 @@ bool CConfig::LoadDefaultColourSchemes() {
   CStorvik* store = CStorvik::GetInstance();
   LayoutInfoList list;
   store->LoadDefaultAllLayoutBlobInfo(DB_CONFIG_COLOUR_SCHEME, list);
-  CColorManager* colours = CColorManager::GetInstance();
+  const ISkinPalette* colours = SkinPalette();
   for (const _LayoutInfo& entry : list) {
     auto bytes = LoadStoredBlob([&](void* buf, int& size) {
       return store->LoadDefaultLayoutBlobInfo(DB_CONFIG_COLOUR_SCHEME, entry.name, buf, size);

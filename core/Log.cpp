@@ -48,29 +48,33 @@ CString GetLogFilePath() {
 
 int WriteLogText(int level, const CString& text) {
   if (level > g_nLogLevel.load(std::memory_order_relaxed)) return 0;
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  CString line;
-  line.Format(u"[%d] [0x%x:0x%x] [%d-%02d-%02d %02d:%02d:%02d %03d] ", level, GetCurrentProcessId(),
-              GetCurrentThreadId(), t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
-  line += text;
-  line += u'\n';
-  // Only the first upper-case "ZK" of the line is rewritten.
-  int zk = line.Find(u"ZK");
+  // The message is finished outside the lock. Only the first upper-case "ZK" of the line is
+  // rewritten; the prefix never holds one and ends in a blank, so the message's first is the line's.
+  CString message = text;
+  int zk = message.Find(u"ZK");
   if (zk >= 0) {
-    line.SetAt(zk, u'Q');
-    line.SetAt(zk + 1, u'N');
+    message.SetAt(zk, u'Q');
+    message.SetAt(zk + 1, u'N');
   }
-  std::string bytes = WideToUtf8(line.Str());
+  message += u'\n';
+  const std::string body = WideToUtf8(message.Str());
 
   LogState& st = State();
   CScopedLock guard(st.lock);
   if (st.path.IsEmpty()) return 0;
   FILE* f = std::fopen(ResolvePath(st.path).c_str(), "ab");
   if (!f) return 0;  // no log folder, or not writable: the line is dropped
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  // The time is read under the lock, so the times of the file's lines never go backwards.
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  CString prefix;
+  prefix.Format(u"[%d] [0x%x:0x%x] [%d-%02d-%02d %02d:%02d:%02d %03d] ", level, GetCurrentProcessId(),
+                GetCurrentThreadId(), t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+  const std::string head = WideToUtf8(prefix.Str());
+  std::fwrite(head.data(), 1, head.size(), f);
+  std::fwrite(body.data(), 1, body.size(), f);
   std::fclose(f);
-  return line.GetLength();
+  return prefix.GetLength() + message.GetLength();
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #include "core/PriceColor.h"
 
-#include "controls/ColorManager.h"
 #include "core/Config.h"
+#include "core/SkinPalette.h"
 #include "core/UserUsageHabit.h"
 
 namespace {
@@ -19,11 +19,12 @@ COLORREF PriceColorOf(int digits, float value, float reference, bool redIsUp, bo
   // Computed as a double, compared as a float: digits 2 give 0.001f.
   const float tolerance = float(PowInt(10.0, -(digits + 1)));
   if (tolerance > reference) return kNoReference;
-  CColorManager* colours = CColorManager::GetInstance();
+  const ISkinPalette* colours = SkinPalette();
+  if (!colours) return 0;  // no palette in this program: no colour
   const float difference = value - reference;
   if (difference > tolerance) return colours->GetRiseColor(redIsUp);
   if (difference < -tolerance) return colours->GetFallColor(redIsUp);
-  return withFlat ? colours->GetColor(CColorManager::kUnchangedPrice) : 0;
+  return withFlat ? colours->GetColor(ISkinPalette::kUnchangedPrice) : 0;
 }
 
 COLORREF GetPriceColor(int digits, float value, float reference) {

@@ -375,6 +375,9 @@ CItemUser BrokerBook::UserItem(const DemoAccount& account) const {
   u.uuTime = Now();
   u.texts[0] = std::to_string(account.spec.login);
   u.texts[1] = WideToGbk(u"模拟用户");
+  // The terminal takes the account id of its order requests from here until the full login
+  // information arrives, so it must already be the login.
+  u.value1 = int(account.spec.login);
   return u;
 }
 

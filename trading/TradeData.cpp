@@ -1,5 +1,6 @@
 #include "trading/TradeData.h"
 
+#include <atomic>
 #include <set>
 #include <utility>
 
@@ -37,7 +38,16 @@ CTradeDataBase* CTradeDataBase::GetInstance() { return &TheStore(); }
 
 CString CTradeDataBase::GetLoginAccount() { return TheStore().LoginAccount(); }
 
-ITradeDataReader& GetTradeDataReader() { return TheStore(); }
+namespace {
+std::atomic<ITradeDataReader*> g_testReader{nullptr};
+}  // namespace
+
+ITradeDataReader& GetTradeDataReader() {
+  ITradeDataReader* reader = g_testReader.load(std::memory_order_acquire);
+  return reader ? *reader : TheStore();
+}
+
+void SetTradeDataReaderForTest(ITradeDataReader* reader) { g_testReader.store(reader, std::memory_order_release); }
 
 CTradeData* CTradeData::GetInstance() { return &TheStore(); }
 
@@ -384,6 +394,29 @@ std::vector<VRM2_TRADETIME_INFO> CTradeData::CopyTradeTimesOfSymbol(DWORD symbol
     if (t->SymbolID == symbolId) result.push_back(*t);
   }
   return result;
+}
+
+bool CTradeData::GetCodeTradeInfo(int, SymbolSearchItem* out) const {
+  if (out) {
+    *out = SymbolSearchItem{};
+    out->nDigits = 2;
+    out->bTradable = 0;
+    out->nCategory = 404;
+    out->nValue = 10;
+    out->bInDict = 0;
+  }
+  return false;
+}
+
+std::string CTradeData::MapProductName(const std::string& name) const {
+  CScopedLock lock(modelLock_);
+  auto it = model_.nameToDisplay.find(name);
+  return it == model_.nameToDisplay.end() || it->second.empty() ? name : it->second;
+}
+
+CString CTradeData::GetAccountCurrency() const {
+  CScopedLock lock(modelLock_);
+  return model_.group.Currency;
 }
 
 std::vector<VRM2_HOLIDAY_INFO> CTradeData::CopyHolidaysOfSymbol(const CString& symbol) const {

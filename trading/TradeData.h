@@ -131,6 +131,11 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   bool CopyProductByDisplayName(const CString& displayName, ProductSnapshot* out) const override;
   std::vector<VRM2_TRADETIME_INFO> CopyTradeTimesOfSymbol(DWORD symbolId) const override;
   std::vector<VRM2_HOLIDAY_INFO> CopyHolidaysOfSymbol(const CString& symbol) const override;
+  // No products are held yet: every code answers as one without a product (false, not
+  // tradable, digits 2, pip ratio 10).
+  bool GetCodeTradeInfo(int codeId, SymbolSearchItem* out) const override;
+  std::string MapProductName(const std::string& name) const override;
+  CString GetAccountCurrency() const override;
 
  private:
   friend struct TradeDataTestAccess;

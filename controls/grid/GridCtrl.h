@@ -132,9 +132,9 @@ class CGridCtrl : public CWnd, public CGridModel {
   BOOL IsLastRowBeyondData() const;
   // Sets the vertical position on the window's own scroll information and on the scroll bar.
   void SetVertScrollPos(int pos);
-  // The thumb's full position from the control that sent the message (the window's own bars
-  // are never dragged: then the message's position).
-  int ThumbPosition(HWND sender, UINT messagePos) const;
+  // The thumb's full position: the sending control's track position, the grid's own horizontal
+  // bar's (ownBar SB_HORZ with ownHorzScrollBar set), else the message's 16 bits.
+  int ThumbPosition(HWND sender, UINT messagePos, int ownBar = SB_CTL) const;
   // Moves the vertical position by the scroll code and invalidates what it uncovers.
   void ScrollVertically(UINT code, UINT pos, HWND bar);
   void VirtualRowHScroll(UINT code, UINT pos, HWND bar);

@@ -17,12 +17,15 @@ void CGridCtrl::SetVertScrollPos(int pos) {
   if (vertScrollBar && vertScrollBar->m_hWnd) vertScrollBar->SetScrollPos(pos);
 }
 
-int CGridCtrl::ThumbPosition(HWND sender, UINT messagePos) const {
-  // The message carries 16 bits only; the control knows the full position.
+int CGridCtrl::ThumbPosition(HWND sender, UINT messagePos, int ownBar) const {
+  // The message carries 16 bits only; the bar that was dragged knows the full position: the
+  // sending control, or the grid's own horizontal bar, which sends no control handle.
+  SCROLLINFO si;
+  si.fMask = SIF_TRACKPOS;
   if (sender) {
-    SCROLLINFO si;
-    si.fMask = SIF_TRACKPOS;
     if (::GetScrollInfo(sender, SB_CTL, &si)) return si.nTrackPos;
+  } else if (ownBar == SB_HORZ && ownHorzScrollBar && m_hWnd) {
+    if (::GetScrollInfo(m_hWnd, SB_HORZ, &si)) return si.nTrackPos;
   }
   return int(messagePos);
 }
@@ -63,6 +66,7 @@ void CGridCtrl::ResetScrollBars() {
   const int fixedColWidth = GetFixedColumnWidth();
   const int fixedRowHeight = GetFixedRowHeight();
   if (rect.Width() <= fixedColWidth || rect.Height() <= fixedRowHeight) {
+    if (ownHorzScrollBar) EnableScrollBar(SB_HORZ, ESB_DISABLE_BOTH);
     if (vertScrollBar && vertScrollBar->m_hWnd) vertScrollBar->EnableWindow(FALSE);
     return;
   }
@@ -86,10 +90,14 @@ void CGridCtrl::ResetScrollBars() {
   }
   if (rect.Width() - fixedColWidth < horzExtent) {
     hScrollMax = horzExtent - 1;
-    if (ownHorzScrollBar) scrollBarState |= GRID_SB_HORZ_SHOWN;
+    if (ownHorzScrollBar) {
+      scrollBarState |= GRID_SB_HORZ_SHOWN;
+      EnableScrollBar(SB_HORZ, ESB_ENABLE_BOTH);
+    }
   } else {
     hScrollMax = 0;
     scrollBarState &= ~GRID_SB_HORZ_SHOWN;
+    if (ownHorzScrollBar) EnableScrollBar(SB_HORZ, ESB_DISABLE_BOTH);
   }
 
   SCROLLINFO si;
@@ -309,7 +317,7 @@ void CGridCtrl::OnHScroll(UINT code, UINT pos, HWND bar) {
       break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-      newPos = ThumbPosition(bar, pos);
+      newPos = ThumbPosition(bar, pos, SB_HORZ);
       repaint = Uncovered::IfTopLeftMoved;
       break;
     case SB_LEFT:
@@ -356,7 +364,7 @@ void CGridCtrl::VirtualRowHScroll(UINT code, UINT pos, HWND bar) {
       break;
     case SB_PAGERIGHT: newPos = std::min(newPos + 1, hScrollMax); break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: newPos = ThumbPosition(bar, pos); break;
+    case SB_THUMBTRACK: newPos = ThumbPosition(bar, pos, SB_HORZ); break;
     case SB_LEFT: newPos = 0; break;
     case SB_RIGHT: newPos = hScrollMax; break;
     default: return;

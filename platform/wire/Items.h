@@ -33,7 +33,7 @@ class CItemUser : public CItemBase {
   static constexpr std::size_t kText14Width = 16;
 
   std::string texts[kTextCount];  // texts 1-13; text 1 is the login name, text 3 the phone
-  int value1 = 0;                 // item byte 944
+  int value1 = 0;                 // item byte 944: the account number (the login)
   std::string text14;             // item byte 948
   int value2 = 0;                 // item byte 964
   int value3 = 0;                 // item byte 968

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "GridWindowKit.h"
+#include "platform/win/qt/NativeWindow.h"
 
 namespace {
 
@@ -111,11 +112,52 @@ TEST_F(GridScrollTest, HorizontalScrollingCountsPixelsWithTheGridsOwnBar) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << "code " << s.code);
-    g.SendScroll(WM_HSCROLL, s.code, s.pos);
+    if (s.code == SB_THUMBTRACK)
+      DragOwnScrollThumb(g.m_hWnd, SB_HORZ, s.pos);
+    else
+      g.SendScroll(WM_HSCROLL, s.code, s.pos);
     EXPECT_EQ(g.HorzPos(), s.expectPos);
     EXPECT_EQ(g.GetTopLeftNonFixedCell().col, s.leftCol);
   }
   EXPECT_TRUE(owner.hscroll.empty()) << "the owner is not told when the grid keeps its own bar";
+}
+
+TEST_F(GridScrollTest, TheOwnHorizontalThumbReachesTheColumnItPointsAtOnAWideGrid) {
+  // 1,000 columns of 100 px: 100,000 px, beyond what the message's 16-bit position holds. The
+  // grid's own bar sends no control handle; its track position holds the full value.
+  ProbeGrid g;
+  g.ownHorzScrollBar = TRUE;
+  Build(g, 1000, 1, 3, 100, 20, CRect(0, 0, 200, 150));
+  ASSERT_EQ(g.hScrollMax, 99999);
+  DragOwnScrollThumb(g.m_hWnd, SB_HORZ, 80000);
+  EXPECT_EQ(g.HorzPos(), 80000);
+  EXPECT_EQ(g.GetTopLeftNonFixedCell().col, 800);
+}
+
+TEST_F(GridScrollTest, TheOwnHorizontalBarIsEnabledOnlyWhileTheColumnsNeedIt) {
+  // Ten 50-px columns, one fixed; the grid's own bar is disabled once no room is left right of
+  // the fixed column or the columns fit, and keeps no enabled state from an earlier size.
+  ProbeGrid g;
+  g.ownHorzScrollBar = TRUE;
+  Build(g, 10, 1, 3, 50, 20, CRect(0, 0, 200, 150));
+  g.SetFixedColumnCount(1);
+  auto disabled = [&] { return NativeWindow::Find(g.m_hWnd)->ownScrollDisabled[SB_HORZ]; };
+  const struct {
+    const char* what;
+    int width, height;
+    UINT disabled;
+  } cases[] = {
+      {"columns beyond the window", 200, 150, 0},
+      {"no room right of the fixed column", 40, 150, ESB_DISABLE_BOTH},
+      {"columns beyond the window again", 200, 150, 0},
+      {"columns that fit", 600, 150, ESB_DISABLE_BOTH},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.MoveWindow(0, 0, c.width, c.height, FALSE);
+    g.ResetScrollBars();
+    EXPECT_EQ(disabled(), c.disabled);
+  }
 }
 
 TEST_F(GridScrollTest, VirtualRowModeScrollsWholeColumns) {
@@ -136,7 +178,10 @@ TEST_F(GridScrollTest, VirtualRowModeScrollsWholeColumns) {
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << "code " << s.code);
     g.invalidated.clear();
-    g.SendScroll(WM_HSCROLL, s.code, s.pos);
+    if (s.code == SB_THUMBTRACK)
+      DragOwnScrollThumb(g.m_hWnd, SB_HORZ, s.pos);
+    else
+      g.SendScroll(WM_HSCROLL, s.code, s.pos);
     EXPECT_EQ(g.HorzPos(), s.offset);
     EXPECT_EQ(g.leftColumnOffset, s.offset);
     EXPECT_EQ(g.GetTopLeftNonFixedCell().col, s.offset);

@@ -137,6 +137,33 @@ TEST_F(LogTest, TwoThreadsWriteWholeLines) {
   for (const auto& l : lines) ASSERT_TRUE(std::regex_match(l, whole)) << l;
 }
 
+TEST_F(LogTest, TimesNeverGoBackwardsWithSeveralWriters) {
+  // The clock moves on while four threads write; the file's times must stay in order.
+  vclock::SetTestClock(1709600822045LL);
+  std::atomic<bool> done{false};
+  std::thread ticker([&] {
+    for (int i = 0; i < 200000 && !done; ++i) vclock::Advance(1);
+  });
+  auto writer = [](int id) {
+    for (int i = 0; i < 300; ++i) WriteLog(1, u"writer %d line %d", id, i);
+  };
+  std::vector<std::thread> writers;
+  for (int id = 0; id < 4; ++id) writers.emplace_back(writer, id);
+  for (std::thread& w : writers) w.join();
+  done = true;
+  ticker.join();
+
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 1200u);
+  std::string previous;
+  for (const std::string& l : lines) {
+    const std::size_t open = l.find("] [", l.find("] [") + 3) + 3;
+    const std::string time = l.substr(open, l.find(']', open) - open);  // fixed width: compares as text
+    ASSERT_GE(time, previous) << l;
+    previous = time;
+  }
+}
+
 TEST_F(LogTest, PlatformLibrariesWriteThroughTheSink) {
   vlog::SetSink({});
   vlog::Write(1, u"before %d", 1);  // no sink: dropped

@@ -110,6 +110,7 @@ TEST(Loopback, LoginResults) {
     EXPECT_EQ(info.result, c.result) << CString(c.account).ToUtf8();
     if (c.result != 0) continue;
     EXPECT_EQ(info.user.texts[0], "80001");
+    EXPECT_EQ(info.user.value1, 80001);  // the account number orders carry before 0x1309 arrives
     EXPECT_EQ(info.account.id, 80001u);
     EXPECT_EQ(info.account.groupId, 1u);
     EXPECT_DOUBLE_EQ(info.account.balance, 100000.00);

@@ -69,6 +69,20 @@ TEST_F(DefaultFormulaSetTest, HoldsTheChartIndicatorsAndTheMainPaneGroup) {
   EXPECT_EQ(registry_.FindFormula(u"RSI")->categoryByLang[2], CString(u"Counter-Trend"));
 }
 
+TEST_F(DefaultFormulaSetTest, TheTerminalsOwnDefinitionsSaySoInEveryLanguage) {
+  // Indicators defined for this terminal, whose names a trader could take for standard ones.
+  const char16_t* const own[] = {u"QHLSR", u"QSS",  u"LONG", u"SHORT",  u"BDDTQ",
+                                 u"SOBV",  u"RAIL", u"ZVOL", u"ZAMOUNT"};
+  const char16_t* const marks[] = {u"本终端自定", u"本終端自定", u"This terminal's own definition"};
+  for (const char16_t* name : own) {
+    SCOPED_TRACE(CString(name).ToUtf8());
+    const CFormularContent* r = registry_.FindFormula(name);
+    ASSERT_NE(r, nullptr);
+    for (std::size_t l = 0; l < 3; ++l) EXPECT_EQ(r->explanationByLang[l].Find(marks[l]), 0) << "language " << l;
+    EXPECT_EQ(r->GetNotes(), r->explanationByLang[0]);
+  }
+}
+
 TEST_F(DefaultFormulaSetTest, EveryFormulaCompiles) {
   for (int i = 0; i < registry_.GetFormulaCount(); ++i) {
     const CFormularContent& r = *registry_.GetFormulaAt(i);

@@ -65,8 +65,10 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   bool eraseNeeded = false;
   bool redraw = true;
   bool painting = false;
-  // Scroll information of the window's own bars (no bar is shown).
+  // Scroll information of the window's own bars (no bar is shown), and the arrows disabled on
+  // each (ESB_ bits).
   SCROLLINFO ownScroll[2];
+  UINT ownScrollDisabled[2] = {0, 0};
   // Shape and alpha.
   BYTE alpha = 255;
   bool colorKeyed = false;

@@ -810,6 +810,8 @@ int SetScrollInfo(HWND h, int bar, const SCROLLINFO* si, BOOL) {
   cur->nPage = UINT(std::clamp<long long>(cur->nPage, 0, std::max(span, 0)));
   int maxPos = cur->nMax - std::max(int(cur->nPage) - 1, 0);
   cur->nPos = std::clamp(cur->nPos, cur->nMin, std::max(cur->nMin, maxPos));
+  // A window's own bar is never dragged between two settings: its thumb stands at the position.
+  if (bar != SB_CTL) cur->nTrackPos = cur->nPos;
   n->ScrollInfoChanged(bar);
   return cur->nPos;
 }
@@ -862,6 +864,15 @@ BOOL GetScrollRange(HWND h, int bar, int* minPos, int* maxPos) {
 BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
   if (bar == SB_CTL) return ShowWindow(h, show ? SW_SHOWNA : SW_HIDE), TRUE;
   return IsWindow(h);  // a window's own bars are kept without being shown
+}
+
+BOOL EnableScrollBar(HWND h, UINT bar, UINT arrows) {
+  NativeWindow* n = N(h);
+  if (!n) return FALSE;
+  if (bar == UINT(SB_CTL)) return EnableWindow(h, arrows != ESB_DISABLE_BOTH), TRUE;
+  if (bar == UINT(SB_HORZ) || bar == UINT(SB_BOTH)) n->ownScrollDisabled[SB_HORZ] = arrows & ESB_DISABLE_BOTH;
+  if (bar == UINT(SB_VERT) || bar == UINT(SB_BOTH)) n->ownScrollDisabled[SB_VERT] = arrows & ESB_DISABLE_BOTH;
+  return TRUE;
 }
 
 // ======================================================================= CWnd

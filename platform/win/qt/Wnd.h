@@ -163,6 +163,9 @@ int GetScrollPos(HWND h, int bar);
 BOOL SetScrollRange(HWND h, int bar, int min, int max, BOOL redraw);
 BOOL GetScrollRange(HWND h, int bar, int* min, int* max);
 BOOL ShowScrollBar(HWND h, int bar, BOOL show);
+// Enables or disables the arrows (ESB_*) of a window's own bar (SB_HORZ, SB_VERT, SB_BOTH) or
+// of a scroll-bar control (SB_CTL); FALSE for a dead handle.
+BOOL EnableScrollBar(HWND h, UINT bar, UINT arrows);
 
 // The widget behind a handle, for the layer's Qt-side helpers (harness, controls).
 QWidget* WidgetOfWindow(HWND h);
@@ -346,6 +349,7 @@ class CWnd : public IWindowSurface {
   int GetScrollPos(int bar) const { return ::GetScrollPos(m_hWnd, bar); }
   void SetScrollRange(int bar, int min, int max, BOOL redraw = TRUE) { ::SetScrollRange(m_hWnd, bar, min, max, redraw); }
   void ShowScrollBar(UINT bar, BOOL show = TRUE) { ::ShowScrollBar(m_hWnd, int(bar), show); }
+  BOOL EnableScrollBar(int bar, UINT arrows = ESB_ENABLE_BOTH) { return ::EnableScrollBar(m_hWnd, UINT(bar), arrows); }
 
  protected:
   // The message being processed (for Default()).

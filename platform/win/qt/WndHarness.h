@@ -16,3 +16,7 @@ bool RenderWindowToPng(HWND h, const std::string& path);
 inline bool RenderWindowToPng(CWnd* wnd, const std::string& path) {
   return wnd && RenderWindowToPng(wnd->m_hWnd, path);
 }
+// Drags the thumb of the window's own bar (SB_HORZ or SB_VERT) to `pos` as a user would: the bar's
+// track position becomes `pos` and the window receives SB_THUMBTRACK with its low 16 bits and no
+// control handle.
+void DragOwnScrollThumb(HWND h, int bar, int pos);
