@@ -113,6 +113,8 @@ CClientConfig* CClientConfig::GetInstance() {
   return g_pClientConfig;
 }
 
+void CClientConfig::DeleteInstance() { delete g_pClientConfig; }
+
 CClientConfig::~CClientConfig() {
   if (g_pClientConfig == this) g_pClientConfig = nullptr;
 }

@@ -81,6 +81,8 @@ class CClientConfig {
   // The one object, created on first use (client type 2, caches empty). The application
   // deletes it at exit, which clears the pointer: a later GetInstance creates a new one.
   static CClientConfig* GetInstance();
+  // The application's exit: deletes the object when it exists (nothing is created).
+  static void DeleteInstance();
   virtual ~CClientConfig();
 
   // Picks the web-address section: 2 "URL" (simplified Chinese), 3 "URL2" (traditional),
