@@ -17,8 +17,8 @@ struct BrokerPorts {
 };
 
 // Writes below `dir` (created when missing): config/zkclt.ini [PhoneAccount] CenterUrl = the
-// account service's address and LoginName empty (the key file is then public.pem). False with a
-// one-line `error` when a folder or file cannot be written.
+// account service's address, WebUrl = the new-demo address and LoginName empty (the key file is
+// then public.pem). False with a one-line `error` when a folder or file cannot be written.
 bool WriteClientHome(const std::string& dir, const BrokerPorts& ports, std::string* error);
 
 // "http://127.0.0.1:<port>": the base of the broker's HTTP services.
