@@ -4,6 +4,7 @@
 
 #include "platform/win/Clock.h"
 #include "platform/wire/SessionRecords.h"
+#include "trading/TradeDataReader.h"
 
 namespace {
 // Time in the high half, tick base in the low half.
@@ -40,4 +41,9 @@ int GetPairKind(const VRM2_DATA_SYMBOL* symbol) {
   if (symbol->strProfitCurrency_ == u"USD") return 1;
   if (symbol->strBaseCurrency_ == u"USD") return 2;
   return 3;
+}
+
+bool IsCodeTradable(int codeId) {
+  SymbolSearchItem info;
+  return GetTradeDataReader().GetCodeTradeInfo(codeId, &info) && info.bTradable != 0;
 }

@@ -34,6 +34,10 @@ DWORD GetMarketServerTime();
 // The code text of a market-data code id: its four bytes, low byte first, up to the first zero.
 std::string UnpackCode3(DWORD code);
 
+// True when the trading store reports the code tradable (its trade information found and its
+// tradable flag set). Any thread; the caller may hold the dictionary's or the categories' lock.
+bool IsCodeTradable(int codeId);
+
 // 0 for a null record; 1 when the profit currency is "USD"; else 2 when the base currency is
 // "USD"; else 3 (a cross pair).
 int GetPairKind(const VRM2_DATA_SYMBOL* symbol);
