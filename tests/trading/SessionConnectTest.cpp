@@ -323,3 +323,63 @@ TEST_F(SessionConnectTest, StoppingASessionDropsItsQueuedMessages) {
   EXPECT_EQ(TakeQueued(h, trademsg::kLoginResult1), 0);
   EXPECT_EQ(TakeQueued(h, trademsg::kPushNotice), 1) << "notices are no session message";
 }
+
+TEST_F(SessionConnectTest, ALoginWithoutAnswerTimesOutServerByServer) {
+  StartBroker();
+  WriteServers({broker->TradePort(), broker->TradePort()});
+  broker->WithBroker([](demo::Broker& b) {
+    b.Trade().IgnoreLogins(3600);
+    return true;
+  });
+  Start(TRUE, 0, "80001", "demo123", u"Demo");
+  ASSERT_TRUE(WaitState(0, sessionstate::kConnected));
+  int first = C().m_nServerIndex[0];
+  C().m_nAutoReconnect = 1;
+  vclock::Advance(15000);
+  PumpMessages();
+  EXPECT_EQ(C().m_nServerIndex[0], first % 2 + 1) << "the next server after 15 s";
+  ASSERT_TRUE(WaitState(0, sessionstate::kConnected));
+  texts.clear();
+  vclock::Advance(15000);
+  PumpMessages();
+  EXPECT_EQ(C().m_nSessionState[0], sessionstate::kIdle);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), CString(u"T23239")), texts.end()) << "state 9";
+  EXPECT_EQ(C().m_nReconnectCountdown, 10);
+  EXPECT_TRUE(C().KillTimer(trademsg::kTimerReconnect));
+  HWND button = ::GetDlgItem(C().m_hWnd, CPellantDlg::kReconnectButtonId);
+  EXPECT_EQ(GetWindowCString(button), CString(u"T12021"));
+}
+
+TEST_F(SessionConnectTest, TheMessageServerLogsInWithTheToken) {
+  StartBroker();
+  WriteServers({broker->TradePort()});
+  Start(TRUE, 0, "80001", "demo123", u"Demo");
+  ASSERT_TRUE(WaitState(0, sessionstate::kLoggedIn));
+  CConfig::ParkedValues& parked = CConfig::GetInstance()->Parked();
+  parked.messageLoginText.Empty();
+  C().ConnectMessageServer();
+  ASSERT_TRUE(WaitState(1, sessionstate::kConnected));
+  EXPECT_TRUE(C().KillTimer(trademsg::kTimerMsgSvrToken)) << "no token yet: timer 301 waits";
+  C().SetTimer(trademsg::kTimerMsgSvrToken, 1000);
+  vclock::Advance(1000);
+  PumpMessages();
+  EXPECT_EQ(C().m_nSessionState[1], sessionstate::kConnected);
+  parked.messageLoginText = C().m_strLoginToken;
+  vclock::Advance(1000);
+  ASSERT_TRUE(WaitState(1, sessionstate::kLoggedIn));
+  EXPECT_TRUE(C().KillTimer(trademsg::kTimerKeepAlive1)) << "timer 205 runs";
+  EXPECT_FALSE(C().KillTimer(trademsg::kTimerMsgSvrToken));
+
+  // A lost session 1 counts 30 ticks of timer 206, then connects again while session 0 is logged in.
+  C().StopSession(1);
+  SendMessageW(C().m_hWnd, trademsg::kDisconnect1, 1, 0);
+  for (int tick = 1; tick < 30; ++tick) {
+    vclock::Advance(1000);
+    PumpMessages();
+  }
+  EXPECT_EQ(C().m_nSessionState[1], sessionstate::kIdle);
+  vclock::Advance(1000);
+  PumpMessages();
+  EXPECT_NE(Log().find("### reconnect 0"), std::string::npos);
+  ASSERT_TRUE(WaitState(1, sessionstate::kLoggedIn));
+}
