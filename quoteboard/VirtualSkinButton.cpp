@@ -31,7 +31,7 @@ BOOL CVirtualSkinButton::Create(const RECT* rc, CWnd* host, CVirtualWndBase* par
 
 void CVirtualSkinButton::SetSkin(HBITMAP bitmap, int leftEdge, int rightEdge) {
   BITMAP bm{};
-  if (!bitmap || !GetObject(bitmap, sizeof bm, &bm)) return;
+  if (!bitmap || GetObjectType(bitmap) != OBJ_BITMAP || !GetObject(bitmap, sizeof bm, &bm)) return;
   m_pSkin = CBitmap::FromHandle(bitmap);
   m_nLeftEdge = leftEdge;
   m_nRightEdge = rightEdge;

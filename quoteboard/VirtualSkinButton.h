@@ -60,6 +60,10 @@ class CVirtualSkinButton : public CVirtualWndBase {
   BOOL m_bLeftAlign = FALSE;  // caption 10 px from the left instead of centred
   int m_nId = 0;
 
+ protected:
+  BOOL m_bPressed = FALSE;
+  BOOL m_bHover = FALSE;
+
  private:
   bool InRegion(int x, int y) const { return m_bHasRegion && m_rgn.PtInRegion(x, y); }
 
@@ -68,9 +72,7 @@ class CVirtualSkinButton : public CVirtualWndBase {
   int m_nStateHeight = 0;
   int m_nLeftEdge = 0;
   int m_nRightEdge = 0;
-  BOOL m_bPressed = FALSE;
   BOOL m_bSkinSet = FALSE;
-  BOOL m_bHover = FALSE;
   CFont m_font;
   BOOL m_bEnabled = TRUE;
   ISkinBtnEventHandler* m_pHandler = nullptr;
