@@ -62,11 +62,11 @@ void FrameAssembler::Feed(const std::uint8_t* data, std::size_t size) {
     buf_.erase(buf_.begin(), buf_.begin() + std::ptrdiff_t(start_));
     start_ = 0;
   }
-  // Memory grows with the bytes that arrive, never beyond the frame a header announced: doubling,
-  // cut at the end of the announced frame.
+  // Memory grows with the bytes that arrive, never beyond the frame a header announced: doubling
+  // while small, then a step at a time, cut at the end of the announced frame.
   const std::size_t needed = buf_.size() + size;
   if (needed > buf_.capacity()) {
-    std::size_t grow = std::max(needed, buf_.capacity() * 2);
+    std::size_t grow = std::max(needed, std::min(buf_.capacity() * 2, buf_.capacity() + kGrowStep));
     if (Pending() >= kFrameHeaderSize) {
       const std::size_t frameEnd = start_ + kFrameHeaderSize + ReadFrameHeader(buf_.data() + start_).length;
       grow = std::max(needed, std::min(grow, frameEnd));

@@ -57,6 +57,8 @@ class FrameAssembler {
  public:
   // A buffer above this is given back once it holds no partial frame.
   static constexpr std::size_t kKeptCapacity = 64 * 1024;
+  // A large buffer grows by at most this much at a time.
+  static constexpr std::size_t kGrowStep = 1024 * 1024;
 
   enum class Result { kNeedMore, kFrame, kTooLarge };
 

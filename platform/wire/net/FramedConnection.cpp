@@ -195,9 +195,12 @@ void FramedConnection::StartAdopted(Events events, std::shared_ptr<ReadBudget> b
 }
 
 void FramedConnection::LoseForBudget() {
-  io_.Post([self = shared_from_this()] {
-    if (self->link_ && !self->link_->done) self->Lost(self->link_, "partial frames above the read budget");
-  });
+  auto lose = [self = shared_from_this()] {
+    const std::shared_ptr<Link> link = self->link_;  // Lost resets link_
+    if (link && !link->done) self->Lost(link, "partial frames above the read budget");
+  };
+  // On its own I/O thread (another connection's read handler) at once: its memory goes now.
+  if (io_.IsCurrentThread()) lose(); else io_.Post(lose);
 }
 
 void FramedConnection::StartRead(const std::shared_ptr<Link>& link) {
