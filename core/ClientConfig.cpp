@@ -113,6 +113,8 @@ CClientConfig* CClientConfig::GetInstance() {
   return g_pClientConfig;
 }
 
+void CClientConfig::DeleteInstance() { delete g_pClientConfig; }
+
 CClientConfig::~CClientConfig() {
   if (g_pClientConfig == this) g_pClientConfig = nullptr;
 }
@@ -168,7 +170,9 @@ CString CClientConfig::GetConfigString(int kind) {
 int CClientConfig::GetConfigInt(int kind) {
   const ConfigValueKind* entry = KindEntry(kConfigValueKinds, kind);
   if (!entry || !entry->number) return 0;
-  if (kind == kCompanyModeKind && m_nCompanyMode != 0) return m_nCompanyMode;
+  if (kind == kCompanyModeKind) {
+    if (int cached = m_nCompanyMode.load()) return cached;
+  }
   int value = ReadClientIniInt(*entry->number);
   if (kind == kCompanyModeKind) m_nCompanyMode = value;  // a 0 leaves the cache unread
   return value;

@@ -4,6 +4,7 @@
 // asks it for a value by kind or reads a key through the generic readers below.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "platform/win/String.h"
@@ -80,6 +81,8 @@ class CClientConfig {
   // The one object, created on first use (client type 2, caches empty). The application
   // deletes it at exit, which clears the pointer: a later GetInstance creates a new one.
   static CClientConfig* GetInstance();
+  // The application's exit: deletes the object when it exists (nothing is created).
+  static void DeleteInstance();
   virtual ~CClientConfig();
 
   // Picks the web-address section: 2 "URL" (simplified Chinese), 3 "URL2" (traditional),
@@ -151,7 +154,7 @@ class CClientConfig {
   CClientConfig& operator=(const CClientConfig&) = delete;
 
   int m_nClientType = 2;
-  int m_nCompanyMode = 0;   // 0: not read yet
+  std::atomic<int> m_nCompanyMode{0};  // 0: not read yet; read by the market-data threads too
   CString m_strGoldCode;    // "": not read yet
   CString m_strSilverCode;  // "": not read yet
 };

@@ -45,6 +45,8 @@ CConfig* CConfig::GetInstance() {
   return g_pConfig;
 }
 
+void CConfig::DeleteInstance() { delete g_pConfig; }
+
 CConfig::~CConfig() {
   if (g_pConfig == this) g_pConfig = nullptr;
 }

@@ -18,6 +18,39 @@ bool Write(const std::string& file, const char16_t* section, const char16_t* key
   return false;
 }
 
+struct ServerEntry {
+  const char* file;  // below the folder; %s is the environment
+  const char16_t* section;
+  const char16_t* key;
+  int value;  // -1 the count, 0 the host, 1 trade, 2 message, 3 market port
+};
+
+// The server lists of both environments.
+bool WriteServerEntries(const std::filesystem::path& dir, const BrokerPorts& ports, std::string* error) {
+  static const ServerEntry entries[] = {
+      {"config/%s/zksvr.ini", u"ZKTRADESVR", u"count", -1},     {"config/%s/zksvr.ini", u"ZKTRADESVR", u"host1", 0},
+      {"config/%s/zksvr.ini", u"ZKTRADESVR", u"port", 1},       {"config/zksvr%s.ini", u"ZKGAMESVR", u"count", -1},
+      {"config/zksvr%s.ini", u"ZKGAMESVR", u"host1", 0},        {"config/zksvr%s.ini", u"ZKGAMESVR", u"port1", 1},
+      {"config/zksvr%s.ini", u"ZKMARKETSVR", u"count", -1},     {"config/zksvr%s.ini", u"ZKMARKETSVR", u"host1", 0},
+      {"config/zksvr%s.ini", u"ZKMARKETSVR", u"port", 2},       {"config/zksvr%s.ini", u"ZKMARKETSVR", u"port1", 2},
+      {"config/%s/candlefetch.ini", u"stocksvr", u"count", -1}, {"config/%s/candlefetch.ini", u"stocksvr", u"IP1", 0},
+      {"config/%s/candlefetch.ini", u"stocksvr", u"port1", 3},
+  };
+  const int portOf[] = {0, ports.trade, ports.message, ports.market};
+  for (const std::string env : {"demo", "real"}) {
+    for (const ServerEntry& e : entries) {
+      std::string name = e.file;
+      name.replace(name.find("%s"), 2, env);
+      const std::filesystem::path file = dir / name;
+      std::error_code ec;
+      std::filesystem::create_directories(file.parent_path(), ec);
+      const std::string value = e.value < 0 ? "1" : e.value == 0 ? "127.0.0.1" : std::to_string(portOf[e.value]);
+      if (!Write(file.string(), e.section, e.key, value, error)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string HttpBase(WORD httpPort) { return "http://127.0.0.1:" + std::to_string(httpPort); }
@@ -30,6 +63,7 @@ bool WriteClientHome(const std::string& dir, const BrokerPorts& ports, std::stri
     if (error) *error = "cannot create " + config.string() + ": " + ec.message();
     return false;
   }
+  if (!WriteServerEntries(dir, ports, error)) return false;
   const std::string client = (config / "zkclt.ini").string();
   return Write(client, u"PhoneAccount", u"CenterUrl", HttpBase(ports.http), error) &&
          Write(client, u"PhoneAccount", u"LoginName", "", error);

@@ -59,6 +59,16 @@ class CState : public CDataBase {
   bool IsDataSourceConnected() const { return dataSourceConnected_.load(); }
   int GetTradeServerState() const { return tradeServerState_.load(); }
 
+  // The frame's shown flag (WM_SHOWWINDOW), and whether the user works in mini mode or has just
+  // come back from it. Returning to the login window and the frame's close clear the mini-mode
+  // flag. UI thread.
+  void SetFrameShown(int shown) { frameShown_.store(shown); }
+  int GetFrameShown() const { return frameShown_.load(); }
+  void SetInMiniMode(int on) { inMiniMode_.store(on); }
+  int GetInMiniMode() const { return inMiniMode_.load(); }
+  void SetReturnedFromMiniMode(int on) { returnedFromMiniMode_.store(on); }
+  int GetReturnedFromMiniMode() const { return returnedFromMiniMode_.load(); }
+
  private:
   // The user name of a state-1 login: the account name, or a number from 1 to 499 for a guest.
   static CString LoginName();
@@ -72,6 +82,9 @@ class CState : public CDataBase {
   std::atomic<int> derivMarker_{0};
   std::atomic<bool> dataSourceConnected_{false};
   std::atomic<int> tradeServerState_{0};
+  std::atomic<int> frameShown_{0};
+  std::atomic<int> inMiniMode_{0};
+  std::atomic<int> returnedFromMiniMode_{0};
   // Keeps the read of the server-type-1 state and the store of a report together.
   std::mutex reportLock_;
 };

@@ -23,6 +23,7 @@
 
 #include "core/MyCriticalSection.h"
 #include "platform/netmoor/TradeDataBase.h"
+#include "platform/wire/Items.h"
 #include "trading/NotifyPoster.h"
 #include "trading/SemaphoreQueue.h"
 #include "trading/TradeDataReader.h"
@@ -108,6 +109,15 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   // The kind of a registered request, null when the id is not registered.
   const int* FindRequest(DWORD requestId) const;
 
+  // The login answer's items: the user information and the current account's figures.
+  void SetUserFromItem(const CItemUser& item);
+  void SetAccountFromItem(const CItemAccout& item);
+  LoginUserInfo GetUserInfo() const;
+  // The id when the account list holds that account, else 0.
+  DWORD HasAccount(DWORD accountId) const;
+  void SetCompanyId(int companyId);
+  int GetCompanyId() const;
+
   // The current account: a copy, and its balance set (as a deal's resulting balance).
   VRM2_ACCOUNT_INFO GetCurrentAccount() const;
   void SetAccountBalance(double balance);
@@ -131,6 +141,11 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   bool CopyProductByDisplayName(const CString& displayName, ProductSnapshot* out) const override;
   std::vector<VRM2_TRADETIME_INFO> CopyTradeTimesOfSymbol(DWORD symbolId) const override;
   std::vector<VRM2_HOLIDAY_INFO> CopyHolidaysOfSymbol(const CString& symbol) const override;
+  // No products are held yet: every code answers as one without a product (false, not
+  // tradable, digits 2, pip ratio 10).
+  bool GetCodeTradeInfo(int codeId, SymbolSearchItem* out) const override;
+  std::string MapProductName(const std::string& name) const override;
+  CString GetAccountCurrency() const override;
 
  private:
   friend struct TradeDataTestAccess;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SymbolSearchItem.h"
 #include "platform/wire/SessionRecords.h"
 #include "platform/win/String.h"
 
@@ -31,10 +32,21 @@ class ITradeDataReader {
   virtual std::vector<VRM2_TRADETIME_INFO> CopyTradeTimesOfSymbol(DWORD symbolId) const = 0;
   // The holiday records whose name contains the symbol text, in list order.
   virtual std::vector<VRM2_HOLIDAY_INFO> CopyHolidaysOfSymbol(const CString& symbol) const = 0;
+  // The trade information of a market-data code (digits, tradable flag, state, the symbol's
+  // names, pip ratio, whether the dictionary holds it); false when the store cannot map the
+  // code. The caller may hold the dictionary's lock.
+  virtual bool GetCodeTradeInfo(int codeId, SymbolSearchItem* out) const = 0;
+  // The alias of a trade symbol name, or the name itself when it has none.
+  virtual std::string MapProductName(const std::string& name) const = 0;
+  // The currency text of the account's trading group ("" before the group is known).
+  virtual CString GetAccountCurrency() const = 0;
 
  protected:
   ~ITradeDataReader() = default;
 };
 
-// The process-wide store's reader; any thread.
+// The process-wide store's reader, or the one a test installed; any thread.
 ITradeDataReader& GetTradeDataReader();
+// Installs a reader in place of the store (null restores the store). Tests only; set it while
+// no other thread reads.
+void SetTradeDataReaderForTest(ITradeDataReader* reader);

@@ -47,7 +47,10 @@ std::atomic<UINT> g_acpOverride{0};
 
 }  // namespace
 
-std::string WideToGbk(std::u16string_view text) {
+namespace {
+
+// `lost` is set when a character had to become '?'.
+std::string WideToGbkImpl(std::u16string_view text, bool* lost) {
   text = UpToNul(text);
   std::string out;
   if (text.empty()) return out;
@@ -82,6 +85,7 @@ std::string WideToGbk(std::u16string_view text) {
         if (errno == E2BIG) continue;
         // Unrepresentable or broken: one '?' for the character, then go on.
         out += '?';
+        if (lost) *lost = true;
         std::size_t skip = 2;
         if (inLeft >= 4) {
           char16_t c = char16_t(std::uint8_t(inp[0]) | (std::uint8_t(inp[1]) << 8));
@@ -97,6 +101,17 @@ std::string WideToGbk(std::u16string_view text) {
     i = end;
   }
   return out;
+}
+
+}  // namespace
+
+std::string WideToGbk(std::u16string_view text) { return WideToGbkImpl(text, nullptr); }
+
+bool WideToGbkStrict(std::u16string_view text, std::string* out) {
+  bool lost = false;
+  std::string bytes = WideToGbkImpl(text, &lost);
+  if (out) *out = std::move(bytes);
+  return !lost;
 }
 
 std::u16string GbkToWide(std::string_view bytes) {
@@ -284,7 +299,9 @@ int WideCharToMultiByte(UINT codePage, DWORD, const WCHAR* src, int srcChars, ch
   if (!src || srcChars == 0 || srcChars < -1 || dstBytes < 0) return 0;
   bool withNul = srcChars == -1;
   std::u16string_view in(src, withNul ? std::char_traits<char16_t>::length(src) : std::size_t(srcChars));
-  std::string b = codePage == CP_UTF8 ? WideToUtf8(in) : WideToGbk(in);
+  bool lost = false;
+  std::string b = codePage == CP_UTF8 ? WideToUtf8(in) : WideToGbkImpl(in, &lost);
+  if (usedDefault) *usedDefault = lost ? TRUE : FALSE;
   int need = int(b.size()) + (withNul ? 1 : 0);
   if (dstBytes == 0) return need;
   if (!dst || dstBytes < need) return 0;

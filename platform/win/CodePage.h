@@ -11,6 +11,9 @@
 // All conversions stop at the first NUL. A character the target cannot hold
 // becomes '?'; ill-formed UTF-8 gives U+FFFD; an invalid GBK sequence gives '?'.
 std::string WideToGbk(std::u16string_view text);
+// The same conversion, false when some character GBK cannot hold became '?' (`out` still
+// gets the text with the '?'). For parsers that must refuse such text, never guess.
+bool WideToGbkStrict(std::u16string_view text, std::string* out);
 std::u16string GbkToWide(std::string_view bytes);
 std::string WideToUtf8(std::u16string_view text);
 std::u16string Utf8ToWide(std::string_view bytes);
@@ -20,6 +23,7 @@ std::wstring WideToWchar(std::u16string_view text);
 
 // Windows-shaped entry points. A source length of -1 means NUL-terminated (the
 // count then includes the NUL); an output size of 0 asks for the needed size.
+// `usedDefault`, when given, tells whether some character became '?' (GBK only).
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcBytes, WCHAR* dst, int dstChars);
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* src, int srcChars, char* dst, int dstBytes,
                         const char* defaultChar, BOOL* usedDefault);

@@ -24,3 +24,60 @@ DWORD GetModuleFileNameW(void*, WCHAR* buf, DWORD size) {
   buf[n] = 0;
   return n;
 }
+
+#include <spawn.h>
+
+#include <mutex>
+
+extern char** environ;
+
+namespace {
+std::mutex g_serviceLock;
+ProcessExitService& ExitService() {
+  static auto* s = new ProcessExitService;
+  return *s;
+}
+ProcessStartService& StartService() {
+  static auto* s = new ProcessStartService;
+  return *s;
+}
+}  // namespace
+
+void TerminateCurrentProcess(int code) {
+  ProcessExitService service;
+  {
+    std::lock_guard lock(g_serviceLock);
+    service = ExitService();
+  }
+  if (service) return service(code);
+  _exit(code);
+}
+
+void SetProcessExitService(ProcessExitService service) {
+  std::lock_guard lock(g_serviceLock);
+  ExitService() = std::move(service);
+}
+
+int StartProgram(const std::string& program, const std::vector<std::string>& args) {
+  ProcessStartService service;
+  {
+    std::lock_guard lock(g_serviceLock);
+    service = StartService();
+  }
+  if (service) return service(program, args);
+  std::vector<std::string> owned;
+  owned.reserve(args.size() + 1);
+  owned.push_back(program);
+  owned.insert(owned.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : owned) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return int(pid);
+}
+
+void SetProcessStartService(ProcessStartService service) {
+  std::lock_guard lock(g_serviceLock);
+  StartService() = std::move(service);
+}

@@ -8,3 +8,22 @@ DWORD GetCurrentThreadId();
 // Full path of the running executable; returns its length (0 on failure), the text cut to size - 1.
 DWORD GetModuleFileNameW(void* module, WCHAR* buf, DWORD size);
 CString GetExecutablePath();
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Ends the running process at once with `code` (the design's TerminateProcess on itself): no
+// static destructors, no framework exit code. The real service is _exit; tests replace it with
+// a recorder, after which the call returns.
+void TerminateCurrentProcess(int code);
+using ProcessExitService = std::function<void(int code)>;
+// An empty function restores _exit.
+void SetProcessExitService(ProcessExitService service);
+
+// Starts `program` with the argument vector `args` (never through a shell; args[0] is not the
+// program name, it is added). Returns the new process id, or -1 when it could not be started.
+int StartProgram(const std::string& program, const std::vector<std::string>& args);
+using ProcessStartService = std::function<int(const std::string& program, const std::vector<std::string>& args)>;
+// Tests record the starts instead; an empty function restores posix_spawn.
+void SetProcessStartService(ProcessStartService service);

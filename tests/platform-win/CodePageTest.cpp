@@ -57,6 +57,29 @@ TEST(CodePage, WindowsShapedEntryPoints) {
   EXPECT_EQ(std::string(out, 3), "\xE4\xB8\xAD");
 }
 
+TEST(CodePage, StrictFormReportsCharactersGbkCannotHold) {
+  struct Case {
+    std::u16string text;
+    bool held;
+    std::string bytes;
+  } cases[] = {
+      {u"中国a1", true, "\xD6\xD0\xB9\xFA" "a1"},
+      {u"", true, ""},
+      {u"a\u0E01b", false, "a?b"},
+      {u"x\U0001F600", false, "x?"},
+      {std::u16string(u"a\xD800"), false, "a?"},  // a lone surrogate
+  };
+  for (const Case& c : cases) {
+    std::string out = "old";
+    EXPECT_EQ(WideToGbkStrict(c.text, &out), c.held) << c.bytes;
+    EXPECT_EQ(out, c.bytes);
+    BOOL usedDefault = -1;
+    char buf[16] = {};
+    WideCharToMultiByte(936, 0, c.text.c_str(), -1, buf, sizeof buf, nullptr, &usedDefault);
+    EXPECT_EQ(usedDefault, c.held ? FALSE : TRUE) << c.bytes;
+  }
+}
+
 TEST(CodePage, AcpFollowsLocaleUnlessPinned) {
   SetACPForTest(950);
   EXPECT_EQ(GetACP(), 950u);

@@ -1,0 +1,76 @@
+#include "app/vrm2/DemoRun.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "login/window/DlgLogin.h"
+#include "login/window/LoginWindowHolder.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Process.h"
+#include "platform/win/qt/WndHarness.h"
+#include "shell/app/CorvaneApp.h"
+
+namespace {
+
+constexpr UINT kMsgLoginClick = 0x466;
+
+std::string Env(const char* name, const char* def) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : std::string(def);
+}
+
+void Finish(CCorvaneApp& app, bool shown, const std::string& reason) {
+  const std::string png = Env("VRM2_DEMO_PNG", (GetProgramFolder().ToUtf8() + "log/demo-run.png").c_str());
+  CWnd* target = nullptr;
+  if (shown) {
+    target = app.m_pMainWnd;
+  } else if (LoginWindowHolder* holder = LoginWindowHolder::GetInstance()) {
+    target = holder->GetLoginDlg();
+  }
+  const bool written = target && RenderWindowToPng(target, png);
+  if (shown && written) {
+    std::printf("vrm2: main window: %s\n", png.c_str());
+  } else if (written) {
+    std::printf("vrm2: login window: %s (%s)\n", png.c_str(), reason.c_str());
+  } else {
+    std::printf("vrm2: no picture written (%s)\n", reason.c_str());
+  }
+  std::fflush(stdout);
+  // A run that did not reach the main frame ends with status 3, so the script can tell.
+  if (!(shown && written)) SetProcessExitService([](int) { std::_Exit(3); });
+  app.ExitInstance();
+}
+
+}  // namespace
+
+bool IsDemoRunRequested() { return !Env("VRM2_DEMO_RUN", "").empty() && Env("VRM2_DEMO_RUN", "0") != "0"; }
+
+void StartDemoRun(CCorvaneApp& app) {
+  const CString account = CString::FromUtf8(Env("VRM2_DEMO_ACCOUNT", "80001"));
+  const CString password = CString::FromUtf8(Env("VRM2_DEMO_PASSWORD", "demo123"));
+  const int timeoutS = std::max(1, std::atoi(Env("VRM2_DEMO_TIMEOUT", "60").c_str()));
+  LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
+  if (CDlgLogin* login = holder ? holder->GetLoginDlg() : nullptr) {
+    login->AutoLogin(0, 0, account, password);
+    login->PostMessage(kMsgLoginClick, 0, 0);
+  }
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutS);
+  auto* watch = new QTimer;
+  watch->setInterval(100);
+  QObject::connect(watch, &QTimer::timeout, [&app, watch, deadline, timeoutS] {
+    if (app.m_bMainWindowShown) {
+      watch->stop();
+      Finish(app, true, "");
+    } else if (std::chrono::steady_clock::now() >= deadline) {
+      watch->stop();
+      Finish(app, false, "the main window was not shown within " + std::to_string(timeoutS) + " s");
+    }
+  });
+  watch->start();
+}

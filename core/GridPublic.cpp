@@ -1,0 +1,6 @@
+#include "core/GridPublic.h"
+
+CGridPublic* CGridPublic::GetInstance() {
+  static auto* grid = new CGridPublic;
+  return grid;
+}

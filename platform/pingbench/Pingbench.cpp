@@ -1,0 +1,14 @@
+#include "platform/pingbench/Pingbench.h"
+
+namespace {
+// Measures nothing yet: the servers are tested once the speed test is built.
+class CPingbench : public IPingbench {
+ public:
+  int Init() override { return 1; }
+  void Uninit() override {}
+};
+}  // namespace
+
+IPingbench* GetPingbenchInterface() { return new CPingbench; }
+
+void ReleasePingbenchInterface(IPingbench* bench) { delete bench; }

@@ -1,0 +1,17 @@
+// IPingbench: the server speed test. The application holds one interface for the main frame's
+// automatic test; each speed-test dialog obtains and releases its own.
+#pragma once
+
+class IPingbench {
+ public:
+  virtual ~IPingbench() = default;
+  // Slot 0: called once right after the interface is obtained.
+  virtual int Init() = 0;
+  // Slot 1: called once right before ReleasePingbenchInterface.
+  virtual void Uninit() = 0;
+};
+
+// A new interface object; never null.
+IPingbench* GetPingbenchInterface();
+// Frees an object of GetPingbenchInterface; null is ignored.
+void ReleasePingbenchInterface(IPingbench* bench);

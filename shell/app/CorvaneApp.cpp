@@ -1,0 +1,450 @@
+#include "shell/app/CorvaneApp.h"
+
+#include <string_view>
+#include <utility>
+
+#include "controls/ColorManager.h"
+#include "controls/DlgMessage.h"
+#include "controls/SkinResources.h"
+#include "core/BehaviorStats.h"
+#include "core/ClientConfig.h"
+#include "core/Config.h"
+#include "core/CurrentUser.h"
+#include "core/GridPublic.h"
+#include "core/LangPublic.h"
+#include "core/Log.h"
+#include "core/StockPublic.h"
+#include "core/TradingAccount.h"
+#include "formula/FormulaServices.h"
+#include "login/window/DlgLogin.h"
+#include "login/window/LoginWindowHolder.h"
+#include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
+#include "marketdata/DeepReportData.h"
+#include "marketdata/KDataDecode.h"
+#include "marketdata/MarketData.h"
+#include "marketdata/State.h"
+#include "platform/faultcast/Faultcast.h"
+#include "platform/lexora/TextRes.h"
+#include "platform/pingbench/Pingbench.h"
+#include "platform/storvik/Storvik.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Files.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Paths.h"
+#include "platform/win/PrivateProfile.h"
+#include "platform/win/Process.h"
+#include "platform/win/qt/Edit.h"
+#include "platform/win/qt/GdiPlus.h"
+#include "platform/win/qt/MessageBox.h"
+#include "platform/win/qt/SystemInfo.h"
+#include "quoteboard/DLGKeyAngel.h"
+#include "trading/PellantDlg.h"
+#include "trading/ShellSeam.h"
+#include "trading/TradeData.h"
+#include "trading/TradePanelSeam.h"
+#include "trading/TradeStart.h"
+#include "shell/app/AboutDlg.h"
+#include "shell/app/StockDoc.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/view/MainView.h"
+
+namespace {
+
+constexpr const char16_t* kDefaultWndClassName = u"B11A6AC2-8CCD-49ad-A021-CD18669B7685";
+// Where a crash report would be mailed; the stand-in reporter only writes the record file.
+constexpr const char16_t* kCrashMailbox = u"crash-reports@vrm2.invalid";
+constexpr UINT kMsgControllerShowMain = 0x71F;
+constexpr UINT kMsgQuoteListShown = 0x4C8;
+constexpr int kKindQuoteList = 1;
+constexpr int kKindDepthRefresh = 36;
+constexpr int kKindQuotesRefresh = 29;
+constexpr DWORD kWarmUpMs = 500;
+constexpr int kWarmUpMessages = 5;
+
+CString g_strWndClassName;
+IPingbench* g_pPingbench = nullptr;
+ULONG_PTR g_gdiplusToken = 0;
+CDLGKeyAngel* g_pKeyWizard = nullptr;
+int g_nGuestMode = 0;
+std::vector<CString> g_indicatorNames[2];
+AppTradeSide g_tradeSide;
+
+AppTrace& Trace() {
+  static AppTrace trace;
+  return trace;
+}
+void Record(const std::string& call) {
+  if (Trace()) Trace()(call);
+}
+
+CString CurrentUserAccount() {
+  CString account;
+  return CCurrentUser::GetInstance()->GetAccount(account);
+}
+int TextLanguage() { return CTextRes::GetInstance()->GetLangType(); }
+CString TradingLoginAccount() { return CTradeData::GetInstance()->LoginAccount(); }
+
+// What the trading side asks of the shell.
+class CShellTradeServices : public TradeShellServices {
+ public:
+  void ReturnToLogin(const CString& message) override {
+    if (CCorvaneApp* app = GetCorvaneApp()) app->ReturnToLogin(message);
+  }
+  void TrackUsageEvent(const CString& category, const CString& action, const CString& value,
+                       const CString& label) override {
+    CBehaviorStats::GetInstance()->TrackEvent(category.ToUtf8(), action.ToUtf8(), value.ToUtf8(), label.ToUtf8());
+  }
+};
+
+// The trading side's answers to ShowMainWindow.
+AppTradeSide TradingControllerSide() {
+  AppTradeSide side;
+  side.controllerWindow = [] { return g_pPellantDlg ? g_pPellantDlg->GetSafeHwnd() : HWND(nullptr); };
+  side.miniModeActive = [] { return g_nMiniMode ? 1 : 0; };
+  side.miniModeWindow = [] { return g_pMiniMode ? g_pMiniMode->GetTradeHwnd() : HWND(nullptr); };
+  return side;
+}
+
+}  // namespace
+
+CCorvaneApp* GetCorvaneApp() { return dynamic_cast<CCorvaneApp*>(AfxGetApp()); }
+const CString& GetInstanceWndClassName() { return g_strWndClassName; }
+IPingbench* GetAppPingbench() { return g_pPingbench; }
+const std::vector<CString>& GetIndicatorNameList(int which) { return g_indicatorNames[which == 1 ? 1 : 0]; }
+CDLGKeyAngel* GetKeyWizard() { return g_pKeyWizard; }
+int GuestMode() { return g_nGuestMode; }
+void SetGuestMode(int guest) { g_nGuestMode = guest; }
+void SetAppTradeSide(const AppTradeSide& side) { g_tradeSide = side; }
+void SetAppTrace(AppTrace trace) { Trace() = std::move(trace); }
+
+bool ShouldInstallCrashReporter(int osMajor, int osMinor, int cfgMain, int cfgMinor, int useDump) {
+  if (cfgMain == 0) cfgMain = 6, cfgMinor = 1;
+  if (useDump == 0) return false;
+  return osMajor < cfgMain || (osMajor == cfgMain && osMinor <= cfgMinor);
+}
+
+CCorvaneApp::CCorvaneApp() : CWinApp(u"VRM2") {
+  g_strWndClassName = CClientConfig::GetInstance()->GetText(4);
+  if (g_strWndClassName.IsEmpty()) g_strWndClassName = kDefaultWndClassName;
+}
+
+CCorvaneApp::~CCorvaneApp() { DestroyWarmUp(); }
+
+HWND CCorvaneApp::GetWarmUpMessageBox() const { return m_pWarmBox ? m_pWarmBox->GetSafeHwnd() : nullptr; }
+HWND CCorvaneApp::GetWarmUpAboutDlg() const { return m_pWarmAbout ? m_pWarmAbout->GetSafeHwnd() : nullptr; }
+
+CSingleDocTemplate* CCorvaneApp::CreateDocTemplate() {
+  return new CSingleDocTemplate(
+      CStockDoc::kResourceId, [] { return new CStockDoc; }, [] { return new CMainFrame; },
+      [] { return new CMainView; });
+}
+
+BOOL CCorvaneApp::InitInstance() {
+  // Common controls, OLE, the rich-edit control and the framework's registry and profile settings
+  // need no set-up here: those calls succeed and do nothing.
+  Gdiplus::GdiplusStartupInput gdiplusInput;
+  Gdiplus::GdiplusStartup(&g_gdiplusToken, &gdiplusInput, nullptr);
+  CWinApp::InitInstance();
+  m_strAppPath = GetProgramFolder();
+
+  // The single-instance check, the URL protocol and the auto-start repair belong here, in this
+  // order, before any service starts.
+  CConfig::GetInstance();
+
+  g_pPingbench = GetPingbenchInterface();
+  g_pPingbench->Init();
+  Record("Pingbench.Init");
+
+  LoadConfiguration();
+
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  CString logName;
+  logName.Format(u"%d-%d-%d.txt", int(now.wYear), int(now.wMonth), int(now.wDay));
+  CreateDirectoryW(m_strAppPath + u"log");  // the log writer drops lines without its folder
+  SetLogFileName(logName);
+  g_nLogLevel = 1;
+  WriteLog(1, u"It is starting...");
+
+  RegisterServices();
+
+  InstallCrashReporter();
+
+  CGridPublic::GetInstance()->LoadResources();
+  CLangPublic::GetInstance()->LoadLanguage();
+  // The Chinese product-name forms follow the interface language; the English form stays.
+  CConfig::GetInstance()->AlignSymbolNameMode(CLangPublic::GetInstance()->GetLanguage());
+  CStockPublic::GetInstance()->Init();
+
+  KDataDecode(m_strAppPath + u"KData").ClearFiles();
+  CState::GetInstance()->SetCallbacksEnabled(true);
+  WriteLog(1, u"6...");
+  CColorManager::GetInstance();
+  WriteLog(1, u"7...");
+
+  for (auto& list : g_indicatorNames) {
+    list.clear();
+    for (const char16_t* name : {u"VOL", u"MACD", u"KD", u"KDJ", u"OBV", u"RSI", u"W&R", u"LW&R", u"PSY", u"ASI",
+                                 u"ROC", u"B3612", u"BIAS"})
+      list.emplace_back(name);
+  }
+
+  EnableControlContainer();
+  SetRegistryKey(u"Local AppWizard-Generated Applications");
+  LoadStdProfileSettings(4);
+
+  m_pDocTemplate.reset(CreateDocTemplate());
+  WriteLog(1, u"7.5...");
+  if (!m_pDocTemplate) {
+    AfxMessageBox(u"initinstance DocTemplate error.");
+    return FALSE;
+  }
+
+  WarmUp();
+
+  // The command line is parsed here; without a login request the default command runs, which
+  // creates the document, the main frame and the main view.
+  WriteLog(1, u"7.7...");
+  WriteLog(1, u"7.9...");
+  WriteLog(1, u"7.91...");
+  if (!m_pDocTemplate->OpenDocumentFile(nullptr)) {
+    DestroyWarmUp();
+    AfxMessageBox(u"Failed to create empty document.");
+    return FALSE;
+  }
+
+  if (m_pMainWnd) m_pMainWnd->ShowWindow(SW_HIDE);
+  WriteLog(1, u"8...");
+  LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
+  CDlgLogin* login = holder ? holder->GetLoginDlg() : nullptr;
+  if (login) {
+    WriteLog(1, u"initinstance 10...");
+    login->StartFadeIn();
+    login->ShowWindow(SW_SHOW);
+    WriteLog(1, u"initinstance 11...");
+  } else {
+    WriteLog(1, u"initinstance 10 fail...");
+  }
+
+  DestroyWarmUp();
+
+  WriteLog(1, u"initinstance 16...");
+  m_bStarted = 1;
+  Record("TrackEvent(Main, Start, 1, )");
+  CBehaviorStats::GetInstance()->TrackEvent("Main", "Start", "1", "");
+  WriteLog(1, u"initinstance 16.1..");
+  return TRUE;
+}
+
+void CCorvaneApp::LoadConfiguration() {
+  CConfig* config = CConfig::GetInstance();
+  Record("LoadTradeServers");
+  config->LoadTradeServers();
+  Record("LoadUserIniInfo");
+  config->LoadUserIniInfo();
+  Record("LoadTimeZones");
+  config->LoadTimeZones();
+  Record("LoadDefaultColourSchemes");
+  config->LoadDefaultColourSchemes();
+  Record("LoadDefaultFonts");
+  config->LoadDefaultFonts();
+  Record("SetLoadedFlag(1)");
+  config->SetLoadedFlag(1);
+}
+
+void CCorvaneApp::InstallCrashReporter() {
+  OSVERSIONINFOW version;
+  int major = 0, minor = 0;
+  if (GetVersionExW(&version)) major = int(version.dwMajorVersion), minor = int(version.dwMinorVersion);
+  WriteLog(1, u"os ver:%d.%d", major, minor);
+
+  const CString file = m_strAppPath + u"config/zksvr.ini";
+  const int cfgMain = int(GetPrivateProfileIntW(u"dumpMinOSVer", u"main", 0, file));
+  const int cfgMinor = int(GetPrivateProfileIntW(u"dumpMinOSVer", u"minor", 0, file));
+  const int useDump = int(GetPrivateProfileIntW(u"dumpMinOSVer", u"usedmp", 1, file));
+  if (!ShouldInstallCrashReporter(major, minor, cfgMain, cfgMinor, useDump)) {
+    WriteLog(1, u"NOT use dump");
+    return;
+  }
+  WriteLog(1, u"use dump");
+  // The reporter takes two fixed 128-character buffers.
+  WCHAR mailbox[128] = {};
+  WCHAR subject[128] = {};
+  std::u16string_view(kCrashMailbox).copy(mailbox, 127);
+  std::u16string_view(u"error report").copy(subject, 127);
+  Faultcast::Install(nullptr, mailbox, subject);
+  Faultcast::SetReportOptions(Faultcast::kOptionCaption, u"错误报告");
+  Faultcast::SetReportOptions(Faultcast::kOptionMiniDump, 1);
+  Faultcast::SetReportOptions(Faultcast::kOptionProduct, u"VRM2");
+}
+
+// The seams of the lower libraries whose answers live above them, registered once before the
+// login window shows.
+void CCorvaneApp::RegisterServices() {
+  static CShellTradeServices tradeServices;
+  InstallLogSink();
+  SetFormulaServices({&CurrentUserAccount, &TextLanguage});
+  SetLoginAccountGetter(&TradingLoginAccount);
+  RegisterTradeStarter();
+  SetTradeShellServices(&tradeServices);
+  SetAppTradeSide(TradingControllerSide());
+  RegisterLoginWindows();
+}
+
+void CCorvaneApp::RegisterLoginWindows() { LoginWindowHolder::SetLoginDlgCreator(&CDlgLogin::CreateForHolder); }
+
+void CCorvaneApp::WarmUp() {
+  m_pWarmEdit = new CEdit;
+  m_pWarmBox = new CDlgMessage(nullptr);
+  m_pWarmAbout = new CAboutDlg;
+  m_pWarmBox->Create(CDlgMessage::kTemplateId, nullptr);
+  m_pWarmEdit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_WANTRETURN,
+                      RECT{0, 0, 10, 10}, m_pWarmBox, 1000);
+  m_pWarmAbout->Create(CAboutDlg::kTemplateId, nullptr);
+
+  // Lets the windows' first messages run for a moment, on the layer's clock: at most 500 ms or
+  // five dispatched messages. It waits on the queue rather than spinning; under a test clock
+  // nothing arrives by itself, so an empty queue ends it.
+  const DWORD start = GetTickCount();
+  if (start <= 0xFFFFFFFFu - kWarmUpMs) {
+    int dispatched = 0;
+    for (;;) {
+      const DWORD elapsed = GetTickCount() - start;
+      if (elapsed >= kWarmUpMs) break;
+      MSG msg;
+      if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+          PostQuitMessage(int(msg.wParam));  // for the loop that owns it
+          break;
+        }
+        WriteLog(1, u"dealy dll:msg=0x%x...", msg.message);
+        DispatchMessageW(&msg);
+        if (++dispatched == kWarmUpMessages) {
+          WriteLog(1, u"initinstance 9 i=%d...", dispatched);
+          break;
+        }
+        continue;
+      }
+      if (vclock::IsTestClock()) break;
+      CMessageQueue::Instance().WaitForWork(kWarmUpMs - elapsed);
+    }
+  }
+  WriteLog(1, u"after delay load library...");
+}
+
+void CCorvaneApp::DestroyWarmUp() {
+  delete m_pWarmEdit;
+  m_pWarmEdit = nullptr;
+  for (CDialog* dlg : {static_cast<CDialog*>(m_pWarmBox), static_cast<CDialog*>(m_pWarmAbout)}) {
+    if (!dlg) continue;
+    dlg->DestroyWindow();
+    delete dlg;
+  }
+  m_pWarmBox = nullptr;
+  m_pWarmAbout = nullptr;
+}
+
+int CCorvaneApp::ShowMainWindow() {
+  if (!m_pMainWnd) return 0;
+  auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+  const int netState = CState::GetInstance()->GetNetState();
+  if (netState != 1 && netState != 3) {
+    Record("ShowReLoginDlg()");
+    if (frame) frame->ShowReLoginDlg(CString());
+    return 0;
+  }
+  CConfig::GetInstance()->SetMainWindowShown(true);
+  if (frame) frame->m_bMainWndActive = 1;
+  CCurrentUser::GetInstance();
+  Record("MainShown");
+
+  HWND controller = g_tradeSide.controllerWindow ? g_tradeSide.controllerWindow() : nullptr;
+  if (controller && IsWindow(controller)) {
+    Record("Send 0x71F");
+    SendMessageW(controller, kMsgControllerShowMain, 0, 0);
+  }
+
+  if (!(g_tradeSide.miniModeActive && g_tradeSide.miniModeActive())) {
+    Record("SW_SHOW, SW_MAXIMIZE");
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->ShowWindow(SW_MAXIMIZE);
+  } else {
+    HWND mini = g_tradeSide.miniModeWindow ? g_tradeSide.miniModeWindow() : nullptr;
+    if (mini && IsWindow(mini) && g_tradeSide.showMiniMode) {
+      Record("ShowMiniMode(1)");
+      g_tradeSide.showMiniMode(1);
+    }
+  }
+
+  m_bMainWindowShown = 1;
+  auto* view = frame ? dynamic_cast<CMainView*>(frame->GetActiveView()) : nullptr;
+  if (view) {
+    view->LoadStartPage();
+    int kind = 0;
+    CWnd* active = view->GetActiveBusinessWnd(&kind);
+    if (active && kind == kKindQuoteList) {
+      Record("Post 0x4C8");
+      active->PostMessage(kMsgQuoteListShown, 0, 0);
+    }
+  }
+  m_pMainWnd->UpdateWindow();
+  if (view) view->RecalcPaneLayout();
+
+  // One wizard for the run: a return to the login window and a new login keep it.
+  if (!g_pKeyWizard) {
+    Record("CreateKeyWizard");
+    g_pKeyWizard = new CDLGKeyAngel;
+    g_pKeyWizard->CreateModeless();
+  }
+  m_pMainWnd->SetActiveWindow();
+
+  Record("Notify 36, 29");
+  CDeepReportData::GetInstance()->NotifyAll(kKindDepthRefresh, 0);
+  CData::GetInstance()->GetMarketData()->NotifyAll(kKindQuotesRefresh, 0);
+  return 1;
+}
+
+void CCorvaneApp::ReturnToLogin(const CString& text) {
+  CState::GetInstance()->SetInMiniMode(0);
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->ShowReLoginDlg(text);
+}
+
+int CCorvaneApp::ExitInstance() {
+  if (m_bStarted == 1) {
+    Record("TrackEvent(Main, Quit, , )");
+    CBehaviorStats::GetInstance()->TrackEvent("Main", "Quit", "", "");
+  }
+
+  Record("DeleteData, DeleteConfig, DeleteClientConfig, DeleteState");
+  CData::DeleteInstance();
+  CConfig::DeleteInstance();
+  CClientConfig::DeleteInstance();
+  CState::DeleteInstance();
+
+  Record("ReleaseLanguage, ReleaseStorvik, DeleteDataInterface, DeleteKeyWizard");
+  CLangPublic::GetInstance()->Release();
+  CStorvik::ReleaseInstance();
+  CDataInterface::DeleteInstance();
+  if (g_pKeyWizard) {
+    g_pKeyWizard->DestroyWindow();
+    delete g_pKeyWizard;
+    g_pKeyWizard = nullptr;
+  }
+
+  Record("FreeSkinResources, GdiplusShutdown");
+  FreeSkinResources();
+  Gdiplus::GdiplusShutdown(g_gdiplusToken);
+  g_gdiplusToken = 0;
+
+  if (g_pPingbench) {
+    Record("Pingbench.Uninit, ReleasePingbenchInterface");
+    g_pPingbench->Uninit();
+    ReleasePingbenchInterface(g_pPingbench);
+    g_pPingbench = nullptr;
+  }
+
+  Record("TerminateProcess(0)");
+  TerminateCurrentProcess(0);
+  return 0;
+}

@@ -1,0 +1,100 @@
+// CCorvaneApp: the terminal's application object. InitInstance brings every process-wide service
+// into a known state, creates the frame hidden and shows the login window; the login side calls
+// ShowMainWindow, the trading side ReturnToLogin; ExitInstance tears down and ends the process.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/qt/WinApp.h"
+#include "shell/app/DocTemplate.h"
+
+class CAboutDlg;
+class CDlgMessage;
+class CDLGKeyAngel;
+class CEdit;
+class IPingbench;
+
+class CCorvaneApp : public CWinApp {
+ public:
+  // Sets the flags to 0 and fills the instance window-class name (VRM2_HOME must already count).
+  CCorvaneApp();
+  ~CCorvaneApp() override;
+
+  // The start-up sequence; FALSE ends the process (through ExitInstance).
+  BOOL InitInstance() override;
+  // The exit sequence; it ends the process through the process-exit service and never returns
+  // to its caller while that service is the real one.
+  int ExitInstance() override;
+  // After a login: shows the main frame with the start page. 1 when it was shown, 0 without a
+  // main window or while the market connection of server type 1 is neither up (1) nor back (3).
+  int ShowMainWindow();
+  // The server ended the login: clears the mini-mode flag of CState and shows the login window
+  // again with `text` (ShowReLoginDlg of the main frame).
+  void ReturnToLogin(const CString& text);
+
+  // The warm-up windows while InitInstance pumps (null before and after).
+  HWND GetWarmUpMessageBox() const;
+  HWND GetWarmUpAboutDlg() const;
+
+  int m_bMainWindowShown = 0;  // 1 from the first ShowMainWindow on, for the rest of the run
+  int m_bStarted = 0;          // 1 once InitInstance completed
+  CString m_strAppPath;        // the program folder, with its trailing separator
+
+ protected:
+  // The single-document template of the program: document CStockDoc, frame CMainFrame, view
+  // CMainView. Tests put their own classes in; null is a failed creation.
+  virtual CSingleDocTemplate* CreateDocTemplate();
+  // Registers the creators of the login-time windows with their holder.
+  virtual void RegisterLoginWindows();
+
+ private:
+  void LoadConfiguration();
+  void InstallCrashReporter();
+  void RegisterServices();
+  void WarmUp();
+  void DestroyWarmUp();
+
+  std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
+  CEdit* m_pWarmEdit = nullptr;
+  CDlgMessage* m_pWarmBox = nullptr;
+  CAboutDlg* m_pWarmAbout = nullptr;
+};
+
+// The application object as CCorvaneApp; null when none exists.
+CCorvaneApp* GetCorvaneApp();
+
+// The instance window-class name: the "wndclass-name" text of config/zkclt.ini, else
+// "B11A6AC2-8CCD-49ad-A021-CD18669B7685". The main frame registers its class under it.
+const CString& GetInstanceWndClassName();
+// The speed-test interface start-up obtained (null before InitInstance and after exit).
+IPingbench* GetAppPingbench();
+// The two indicator-name lists of the chart menus (0 and 1), filled at start-up with the same
+// 13 names.
+const std::vector<CString>& GetIndicatorNameList(int which);
+// The keyboard wizard created by the first ShowMainWindow; null before.
+CDLGKeyAngel* GetKeyWizard();
+
+// The guest-login flag: 1 after the login window's guest login, else 0.
+int GuestMode();
+void SetGuestMode(int guest);
+
+// What ShowMainWindow asks of the trading side; the trading controller and the mini window
+// register their answers at start-up, tests their fakes. A null member answers "none" (0).
+struct AppTradeSide {
+  HWND (*controllerWindow)() = nullptr;  // the trading controller's window
+  int (*miniModeActive)() = nullptr;     // 1 while the user works in mini mode
+  HWND (*miniModeWindow)() = nullptr;    // the mini-mode window
+  void (*showMiniMode)(int flag) = nullptr;
+};
+void SetAppTradeSide(const AppTradeSide& side);
+
+// Tests: each service call of start-up, ShowMainWindow and exit as one line, in order.
+using AppTrace = std::function<void(const std::string& call)>;
+void SetAppTrace(AppTrace trace);
+
+// The crash-reporter decision: installed when `useDump` is not 0 and the Windows version is at
+// most the configured one; a configured main version of 0 stands for 6.1.
+bool ShouldInstallCrashReporter(int osMajor, int osMinor, int cfgMain, int cfgMinor, int useDump);
