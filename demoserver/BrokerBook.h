@@ -22,7 +22,8 @@ namespace demo {
 struct DemoAccount {
   AccountSpec spec;                 // login, password, balance, enabled
   DWORD userId = 0;
-  std::vector<std::string> tokens;  // tokens issued at its logins; the message server accepts them
+  std::vector<std::string> tokens;         // the login tokens of its logged-in trade sessions
+  std::vector<std::string> messageTokens;  // further tokens handed out for the message server (the newest few)
   DWORD lastDealId = 0;
 };
 
@@ -81,6 +82,8 @@ class BrokerBook {
   // A new 32-character login token, from the seeded generator.
   std::string NewToken();
 
+  // Opens the account `spec` describes (replacing one of the same login), with no positions.
+  void AddAccount(const AccountSpec& spec);
   DemoAccount* FindAccount(DWORD login);
   // By login text ("80001"); null for anything else.
   DemoAccount* FindAccountByName(const std::string& loginText);
@@ -129,7 +132,6 @@ class BrokerBook {
 
  private:
   void AddDefaultData();
-  void AddAccount(const AccountSpec& spec);
 
   BrokerSetup setup_;
   IBrokerClock& clock_;

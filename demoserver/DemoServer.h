@@ -19,6 +19,7 @@
 
 #include "demoserver/AccountService.h"
 #include "demoserver/Broker.h"
+#include "demoserver/CustomerService.h"
 #include "demoserver/HttpService.h"
 #include "platform/wire/net/FramedListener.h"
 #include "platform/wire/net/IoThread.h"
@@ -27,6 +28,13 @@ namespace demo {
 
 class DemoServer : private IBrokerOutput {
  public:
+  // Everything queued for one connection (answers and pushes) may take this much; a connection
+  // past it does not keep up and is closed (its client logs in again).
+  static constexpr std::size_t kOutputBudget = 8 * 1024 * 1024;
+  // The frames that all connections have begun to send together may take this much; past it the
+  // connection holding the largest is closed.
+  static constexpr std::size_t kReadBudget = 64 * 1024 * 1024;
+
   // The clock is kept, not owned; it outlives the server. Trades fill at the market's prices.
   DemoServer(const BrokerSetup& setup, IBrokerClock& clock);
   // Trades fill at `prices` (kept, not owned), which a test moves by hand.
@@ -43,9 +51,10 @@ class DemoServer : private IBrokerOutput {
   WORD MessagePort() const { return messagePort_; }
   WORD MarketPort() const { return marketPort_; }
   WORD HttpPort() const { return http_.Port(); }
-  // The HTTP listener (handlers by path) and the account web service on it.
+  // The HTTP listener (handlers by path), the account web service on it and its customers.
   HttpService& Http() { return http_; }
   AccountService& Accounts() { return accounts_; }
+  CustomerService& Customers() { return customers_; }
   // Ticks the broker every `period` on a thread of its own until Stop.
   void StartTicker(std::chrono::milliseconds period);
   // Stops listening, closes every connection and the ticker. Nothing reaches the broker after the
@@ -56,8 +65,14 @@ class DemoServer : private IBrokerOutput {
   template <class F>
   auto WithBroker(F&& work) {
     std::lock_guard<std::mutex> lock(mutex_);
+    struct Settle {
+      DemoServer* server;
+      ~Settle() { server->TellClosed(); }
+    } settle{this};
     return work(broker_);
   }
+  // The partial-frame budget the connections share (its peak, for tests).
+  const wire::ReadBudget& ReadBudget() const { return *readBudget_; }
   // One tick of the broker under the lock.
   void Tick();
 
@@ -65,6 +80,7 @@ class DemoServer : private IBrokerOutput {
   struct Connection {
     std::shared_ptr<wire::FramedConnection> conn;
     wire::IoThread* io = nullptr;
+    ServerKind kind = ServerKind::kTrade;
   };
 
   wire::FramedConnection::Events Accept(ServerKind server, wire::IoThread& io,
@@ -72,12 +88,25 @@ class DemoServer : private IBrokerOutput {
   // IBrokerOutput, called by the broker under the lock.
   void Send(SessionId session, WORD command, WORD flags, DWORD sequence,
             const std::vector<std::uint8_t>& payload) override;
+  void SendFrame(SessionId session, const wire::SharedFrame& frame) override;
   void Drop(SessionId session) override;
   std::size_t Backlog(SessionId session) const override;
+  // A frame of `bytes` may join the session's queue; else the connection is closed (logged) and
+  // false.
+  bool WithinBudget(SessionId session, std::size_t bytes);
+  // Closes the connection from the server's side (the broker hears of it through TellClosed).
+  void CloseConnection(SessionId session, const char16_t* why);
+  // Tells the broker of the connections closed from the server's side during its last call.
+  void TellClosed();
 
   std::mutex mutex_;  // the broker and the connection map
   Broker broker_;
   std::map<SessionId, Connection> connections_;
+  std::vector<SessionId> closed_;  // closed by the server, the broker not yet told
+  int open_[3] = {0, 0, 0};        // connections per server kind
+  bool capLogged_[3] = {false, false, false};  // the cap was logged in the current burst
+  unsigned refusedAtCap_[3] = {0, 0, 0};
+  std::shared_ptr<wire::ReadBudget> readBudget_ = std::make_shared<wire::ReadBudget>(kReadBudget);
   SessionId nextSession_ = 1;
   bool stopped_ = false;
 
@@ -89,6 +118,7 @@ class DemoServer : private IBrokerOutput {
   std::shared_ptr<wire::FramedListener> marketListener_;
   HttpService http_;
   AccountService accounts_{http_};
+  CustomerService customers_{*this};  // last: it opens its accounts through the broker
   WORD tradePort_ = 0;
   WORD messagePort_ = 0;
   WORD marketPort_ = 0;
