@@ -271,9 +271,16 @@ int FunctionEma(ExtFunctionContext& c) {
   const int kOutside = std::max(1, n + 1);
   double y = x.values[r.begin];
   r.values[r.begin] = y;
-  // (X - Y) * 2 / k and (X - Y) / (k / 2) round the same quotient once, so they give the same
-  // bits; the second keeps one multiplication out of the chain from bar to bar, which bounds the
-  // speed of the loop.
+  // The chain from bar to bar bounds the loop's speed: with one N for every bar it multiplies by
+  // 2 / k (the result may differ from a division in the last bit), else it divides by k / 2.
+  if (OneValue(c, 1) || HoldsOneValue(nSeries)) {
+    const double alpha = 1.0 / (kOutside * 0.5);
+    for (int i = r.begin + 1; i <= r.end; ++i) {
+      y += (x.values[i] - y) * alpha;
+      r.values[i] = y;
+    }
+    return 0;
+  }
   for (int i = r.begin + 1; i <= r.end; ++i) {
     int k = i >= nSeries.begin && i <= nSeries.end ? TruncToInt(nSeries.values[i] + 1) : kOutside;
     if (k < 1) k = 1;
