@@ -128,6 +128,12 @@ void SeriesBuffer::Free(ARRAY_BE& series) {
   count_ = 0;
 }
 
+std::unique_ptr<double[]> SeriesBuffer::Release(ARRAY_BE& series) {
+  if (series.values == data_.get()) series.AttachValues(nullptr, 0);
+  count_ = 0;
+  return std::move(data_);
+}
+
 std::unique_ptr<double[]> SeriesBuffer::Exchange(std::unique_ptr<double[]> other, ARRAY_BE& series) {
   std::swap(data_, other);
   series.AttachValues(data_.get(), count_);

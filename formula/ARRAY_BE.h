@@ -106,6 +106,9 @@ class SeriesBuffer {
   // Takes `other` (a buffer of Count() doubles) in place of the buffer it holds, points `series` at
   // it and returns the previous one: an assignment hands over a result's values instead of copying.
   std::unique_ptr<double[]> Exchange(std::unique_ptr<double[]> other, ARRAY_BE& series);
+  // Hands the buffer (Count() doubles) to the caller and detaches `series` from it: a result line
+  // takes the values instead of copying them.
+  std::unique_ptr<double[]> Release(ARRAY_BE& series);
 
  private:
   std::unique_ptr<double[]> data_;

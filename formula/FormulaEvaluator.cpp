@@ -424,6 +424,13 @@ int CFormularComputeParent::Evaluate() {
   }
 }
 
+std::unique_ptr<double[]> CFormularComputeParent::TakeLineValues(int index) {
+  if (index < 0 || index >= lineCount) return nullptr;
+  FormulaLine& line = lines[std::size_t(index)];
+  if (!line.buffer.IsAllocated() || line.buffer.Count() != barCount || line.series.values == nullptr) return nullptr;
+  return line.buffer.Release(line.series);
+}
+
 int CFormularComputeParent::GetOutputLine(int index, ARRAY_BE& series, CString& name) const {
   if (index < 0 || index >= lineCount) return 1;
   const FormulaLine& line = lines[std::size_t(index)];

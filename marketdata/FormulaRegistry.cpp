@@ -159,11 +159,21 @@ bool CFormulaRegistry::RunFormula(const CString& name, const KLineBar* bars, int
   for (int i = 0; i < n; ++i) {
     IndicatorLine& line = out->lines[std::size_t(i)];
     CString lineName;
-    try {
-      line.Reserve(end + 1);
-    } catch (const std::bad_alloc&) {
-      line.begin = -1;
-      return false;
+    // The line takes the run's values instead of a copy when its own buffer is too small or of
+    // the same size (a chart's update over as many bars); its earlier buffer goes back to the
+    // engine's cache for the next run. A larger buffer of its own is kept and filled.
+    const bool takeOver = line.capacity < end + 1 || line.capacity == run->barCount;
+    if (std::unique_ptr<double[]> values = takeOver ? run->TakeLineValues(i) : nullptr;
+        values && run->barCount >= end + 1) {
+      const int oldCapacity = line.capacity;
+      SeriesBufferCache::Give(line.Adopt(std::move(values), run->barCount), oldCapacity);
+    } else {
+      try {
+        line.Reserve(end + 1);
+      } catch (const std::bad_alloc&) {
+        line.begin = -1;
+        return false;
+      }
     }
     const CString ownName = line.name;
     if (run->GetOutputLine(i, line, lineName) != 0) {
