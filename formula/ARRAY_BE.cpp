@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <list>
 #include <map>
 #include <mutex>
 
@@ -111,6 +113,47 @@ void Give(std::unique_ptr<double[]> buffer, int count) {
   g_keptBytes += bytes;
 }
 }  // namespace SeriesBufferCache
+
+namespace ConstantSeriesCache {
+namespace {
+struct Kept {
+  double value;
+  int count;
+  std::shared_ptr<const double[]> values;
+};
+std::mutex g_mutex;
+std::list<Kept> g_kept;  // most recently used first
+std::size_t g_keptBytes = 0;
+
+bool SameValue(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+std::shared_ptr<const double[]> Get(double value, int count) {
+  count = std::max(count, 1);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (auto it = g_kept.begin(); it != g_kept.end(); ++it) {
+    if (!SameValue(it->value, value) || it->count < count) continue;
+    g_kept.splice(g_kept.begin(), g_kept, it);
+    return g_kept.front().values;
+  }
+  // Room for a few more bars, so the next updates of a live chart find it filled.
+  const int made = count + std::max(64, count / 16);
+  std::shared_ptr<double[]> values(new double[std::size_t(made)]);
+  std::fill(values.get(), values.get() + made, value);
+  std::erase_if(g_kept, [&](const Kept& k) {
+    if (!SameValue(k.value, value)) return false;
+    g_keptBytes -= std::size_t(k.count) * sizeof(double);
+    return true;
+  });
+  g_kept.push_front({value, made, values});
+  g_keptBytes += std::size_t(made) * sizeof(double);
+  while (g_keptBytes > kMaxBytes && g_kept.size() > 1) {
+    g_keptBytes -= std::size_t(g_kept.back().count) * sizeof(double);
+    g_kept.pop_back();
+  }
+  return values;
+}
+}  // namespace ConstantSeriesCache
 
 SeriesBuffer::~SeriesBuffer() { SeriesBufferCache::Give(std::move(data_), count_); }
 

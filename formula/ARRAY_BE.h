@@ -87,6 +87,16 @@ std::unique_ptr<double[]> Take(int count);
 void Give(std::unique_ptr<double[]> buffer, int count);
 }  // namespace SeriesBufferCache
 
+// Read-only buffers that hold one number on every slot, kept from run to run: the numbers of a
+// formula text are operands over every bar, and filling a million slots for each at every update
+// costs more than the functions that read them. Holds at most kMaxBytes; safe from any thread.
+namespace ConstantSeriesCache {
+constexpr std::size_t kMaxBytes = std::size_t(64) << 20;
+// At least `count` slots of `value` (never written through); the caller keeps the pointer while it
+// reads them. Throws std::bad_alloc.
+std::shared_ptr<const double[]> Get(double value, int count);
+}  // namespace ConstantSeriesCache
+
 // The owned value buffer behind one engine series: the compiler's line and variable slots, the
 // evaluator's temporaries, the indicator result set. The series only points at it.
 class SeriesBuffer {

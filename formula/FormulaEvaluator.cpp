@@ -145,9 +145,8 @@ bool CFormularComputeParent::FetchOperand(int token, Operand& out) {
   out.oneValue = false;
   auto constant = [&](double value) {
     out.oneValue = true;
-    out.owned = TakeBuffer();
-    std::fill(out.owned, out.owned + barCount, value);
-    out.series.AttachValues(out.owned, barCount);
+    out.constant = ConstantSeriesCache::Get(value, barCount);
+    out.series.AttachValues(const_cast<double*>(out.constant.get()), barCount);
   };
   if (token >= T::kTemporary && token < T::kTemporary + kMaxTemporaries) {
     // Temporaries are consumed in the order opposite to their making: only the newest can come.
@@ -182,6 +181,7 @@ bool CFormularComputeParent::FetchOperand(int token, Operand& out) {
 void CFormularComputeParent::ReleaseOperand(Operand& operand) {
   GiveBuffer(operand.owned);
   operand.owned = nullptr;
+  operand.constant.reset();
   operand.series.AttachValues(nullptr, 0);
 }
 

@@ -252,6 +252,7 @@ class CFormularComputeParent {
     ARRAY_BE series;
     double* owned = nullptr;
     bool oneValue = false;  // a number of the text: the same value on every bar
+    std::shared_ptr<const double[]> constant;  // its values, shared and read-only
   };
   int Execute(int pc);
   int CallOperator(int id);

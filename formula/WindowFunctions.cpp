@@ -291,7 +291,8 @@ int FunctionEma(ExtFunctionContext& c) {
 }
 
 // SMA(X, N, M): seeded with the mean of the N bars ending at the first bar of its result range,
-// then Y(i) = (Y(i-1) * (N - M) + X[i] * M) / N; needs 0 < M < N.
+// then Y(i) = Y(i-1) * (N - M) / N + X[i] * M / N (the weights worked out once: no division in
+// the chain from bar to bar); needs 0 < M < N.
 int FunctionSma(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
   const int n = TruncToInt(FirstValue(c.Arg(1)));
@@ -301,8 +302,9 @@ int FunctionSma(ExtFunctionContext& c) {
   ARRAY_BE& r = *c.result;
   double y = WindowSum(x.values, r.begin - n + 1, r.begin) / n;
   r.values[r.begin] = y;
+  const double keep = double(n - m) / n, take = double(m) / n;
   for (int i = r.begin + 1; i <= r.end; ++i) {
-    y = (y * (n - m) + x.values[i] * m) / n;
+    y = y * keep + x.values[i] * take;
     r.values[i] = y;
   }
   return 0;
