@@ -24,6 +24,23 @@ constexpr int kRecentreSteps = 256;
 
 bool OneValue(const ExtFunctionContext& c, int k) { return (c.oneValueArgs >> k) & 1u; }
 
+// y(i) = y(i-1) * keep + x[i] * take for i in (from, to], y(from) = y, into out. The chain from
+// bar to bar bounds the speed, so it steps two bars at a time: y(i+1) = y(i-1) * keep^2 + (x[i] *
+// take * keep + x[i+1] * take), with y(i) worked out beside the chain. The results may differ from
+// the one-step form in the last bits.
+void Recurrence(const double* x, int from, int to, double y, double keep, double take, double* out) {
+  const double keep2 = keep * keep, takeKeep = take * keep;
+  int i = from + 1;
+  for (; i + 1 <= to; i += 2) {
+    const double first = x[i] * take;
+    const double both = x[i] * takeKeep + x[i + 1] * take;
+    out[i] = y * keep + first;
+    y = y * keep2 + both;
+    out[i + 1] = y;
+  }
+  if (i <= to) out[i] = y * keep + x[i] * take;
+}
+
 bool SetRange(ExtFunctionContext& c, std::int64_t begin, std::int64_t end) {
   ARRAY_BE& r = *c.result;
   r.begin = ClampIndex(begin);
@@ -275,10 +292,7 @@ int FunctionEma(ExtFunctionContext& c) {
   // 2 / k (the result may differ from a division in the last bit), else it divides by k / 2.
   if (OneValue(c, 1) || HoldsOneValue(nSeries)) {
     const double alpha = 1.0 / (kOutside * 0.5);
-    for (int i = r.begin + 1; i <= r.end; ++i) {
-      y += (x.values[i] - y) * alpha;
-      r.values[i] = y;
-    }
+    Recurrence(x.values, r.begin, r.end, y, 1 - alpha, alpha, r.values);
     return 0;
   }
   for (int i = r.begin + 1; i <= r.end; ++i) {
@@ -292,7 +306,7 @@ int FunctionEma(ExtFunctionContext& c) {
 
 // SMA(X, N, M): seeded with the mean of the N bars ending at the first bar of its result range,
 // then Y(i) = Y(i-1) * (N - M) / N + X[i] * M / N (the weights worked out once: no division in
-// the chain from bar to bar); needs 0 < M < N.
+// the chain from bar to bar, see Recurrence); needs 0 < M < N.
 int FunctionSma(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
   const int n = TruncToInt(FirstValue(c.Arg(1)));
@@ -302,11 +316,7 @@ int FunctionSma(ExtFunctionContext& c) {
   ARRAY_BE& r = *c.result;
   double y = WindowSum(x.values, r.begin - n + 1, r.begin) / n;
   r.values[r.begin] = y;
-  const double keep = double(n - m) / n, take = double(m) / n;
-  for (int i = r.begin + 1; i <= r.end; ++i) {
-    y = y * keep + x.values[i] * take;
-    r.values[i] = y;
-  }
+  Recurrence(x.values, r.begin, r.end, y, double(n - m) / n, double(m) / n, r.values);
   return 0;
 }
 

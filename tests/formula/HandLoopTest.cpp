@@ -15,11 +15,14 @@ namespace {
 
 constexpr int kBars = 50000;
 
-void ExpectSameLine(const IndicatorLine& engine, const handloop::Line& hand, int count, const char* what) {
+// Within 1e-12 of the larger of the line's size and the prices' size: a difference of two averages
+// (MACD's DIF) carries the rounding of the averages, whatever its own size.
+void ExpectSameLine(const IndicatorLine& engine, const handloop::Line& hand, int count, double prices,
+                    const char* what) {
   SCOPED_TRACE(what);
   ASSERT_EQ(engine.begin, hand.begin);
   ASSERT_EQ(engine.end, count);
-  double scale = 0;
+  double scale = prices;
   for (int i = hand.begin; i < count; ++i) scale = std::max(scale, std::fabs(hand.values[std::size_t(i)]));
   const double tolerance = 1e-12 * scale;
   int worst = -1;
@@ -37,6 +40,8 @@ void ExpectSameLine(const IndicatorLine& engine, const handloop::Line& hand, int
 TEST(HandLoop, EachLoopGivesTheEnginesValues) {
   const std::vector<KLineBar> bars = handloop::WalkBars(kBars);
   const KLineBar* b = bars.data();
+  double prices = 0;
+  for (const KLineBar& k : bars) prices = std::max(prices, double(k.close));
   struct Case {
     const char* text;
     int lines;
@@ -64,7 +69,7 @@ TEST(HandLoop, EachLoopGivesTheEnginesValues) {
     std::vector<handloop::Line> lines(std::size_t(c.lines));
     for (auto& line : lines) line.Size(kBars);
     c.hand(lines);
-    for (int i = 0; i < c.lines; ++i) ExpectSameLine(set.lines[std::size_t(i)], lines[std::size_t(i)], kBars, c.text);
+    for (int i = 0; i < c.lines; ++i) ExpectSameLine(set.lines[std::size_t(i)], lines[std::size_t(i)], kBars, prices, c.text);
   }
 }
 
