@@ -214,6 +214,37 @@ void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCoun
   }
 }
 
+void SeriesWithNumber(SeriesOp op, const ARRAY_BE& a, const ARRAY_BE& b, bool numberIsA, double number,
+                      ARRAY_BE& r, int barCount) {
+  const Span s = PrepareBinary(a, b, r, barCount);
+  const double* x = (numberIsA ? b : a).values;
+  double* z = r.values;
+  const double k = number;
+  switch (op) {
+    case SeriesOp::kAdd:
+      for (int i = s.first; i <= s.last; ++i) z[i] = numberIsA ? k + x[i] : x[i] + k;
+      return;
+    case SeriesOp::kSubtract:
+      if (numberIsA)
+        for (int i = s.first; i <= s.last; ++i) z[i] = k - x[i];
+      else
+        for (int i = s.first; i <= s.last; ++i) z[i] = x[i] - k;
+      return;
+    case SeriesOp::kMultiply:
+      for (int i = s.first; i <= s.last; ++i) z[i] = numberIsA ? k * x[i] : x[i] * k;
+      return;
+    case SeriesOp::kDivide: {
+      double previous = 0;
+      for (int i = s.first; i <= s.last; ++i) {
+        const double top = numberIsA ? k : x[i], bottom = numberIsA ? x[i] : k;
+        z[i] = NearZero(top) ? 0 : NearZero(bottom) ? previous : top / bottom;
+        previous = z[i];
+      }
+      return;
+    }
+  }
+}
+
 void SeriesSubtractFrom(double k, const ARRAY_BE& a, ARRAY_BE& r, int barCount) {
   Span s = PrepareUnary(a, r, barCount);
   for (int i = s.first; i <= s.last; ++i) r.values[i] = k - a.values[i];

@@ -136,6 +136,12 @@ void SeriesSubtract(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int 
 void SeriesMultiply(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
 // 0 where |A| < 1e-7; the previous result where |B| < 1e-7; else A / B.
 void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
+// The same four operators when one operand is a number of the formula text (the same value on
+// every bar, `number` being that value): range, name, kind and every value exactly as the
+// two-series forms give them, the number read once instead of from a series.
+enum class SeriesOp { kAdd, kSubtract, kMultiply, kDivide };
+void SeriesWithNumber(SeriesOp op, const ARRAY_BE& a, const ARRAY_BE& b, bool numberIsA, double number,
+                      ARRAY_BE& result, int barCount);
 // The forms with a number take A's range, name and kind.
 void SeriesSubtractFrom(double k, const ARRAY_BE& a, ARRAY_BE& result, int barCount);  // k - A
 void SeriesScale(double k, const ARRAY_BE& a, ARRAY_BE& result, int barCount);         // k * A

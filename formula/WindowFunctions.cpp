@@ -58,17 +58,31 @@ double WindowSum(const double* x, int from, int to) {
 // from - n + 1 must be a valid bar.
 void SlidingSums(const double* x, int n, int from, int to, bool mean, double* out) {
   const int resum = std::max(kResumSteps, n);
+  // A mean multiplies by 1 / n (it may differ from the quotient in the last bit): a division per
+  // bar costs more than the rest of the step.
+  const double scale = mean ? 1.0 / n : 1.0;
   double sum = WindowSum(x, from - n + 1, from);
-  out[from] = mean ? sum / n : sum;
-  int steps = 0;
-  for (int i = from + 1; i <= to; ++i) {
-    if (++steps >= resum) {
-      sum = WindowSum(x, i - n + 1, i);
-      steps = 0;
-    } else {
-      sum += x[i] - x[i - n];
+  out[from] = sum * scale;
+  // Stretches of `resum` bars between two fresh sums, each a plain loop.
+  for (int start = from + 1; start <= to; start += resum) {
+    const int stop = std::min(to, start + resum - 2);
+    // Two bars a step: the sum's chain from bar to bar bounds the speed.
+    int i = start;
+    for (; i + 1 <= stop; i += 2) {
+      const double first = x[i] - x[i - n];
+      const double both = first + (x[i + 1] - x[i + 1 - n]);
+      out[i] = (sum + first) * scale;
+      sum += both;
+      out[i + 1] = sum * scale;
     }
-    out[i] = mean ? sum / n : sum;
+    if (i <= stop) {
+      sum += x[i] - x[i - n];
+      out[i] = sum * scale;
+    }
+    if (stop + 1 <= to) {
+      sum = WindowSum(x, stop + 1 - n + 1, stop + 1);
+      out[stop + 1] = sum * scale;
+    }
   }
 }
 
