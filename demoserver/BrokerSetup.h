@@ -27,7 +27,8 @@ struct BrokerSetup {
   std::vector<AccountSpec> extraAccounts;  // added to the built-in demo accounts
 };
 
-// The built-in accounts: 80001-80005 with password "demo123" and the disabled 80009.
+// The built-in accounts: 80001-80005 with password "demo123", the disabled 80009 and the guest
+// account 384729061 with password "kq805297".
 std::vector<AccountSpec> DefaultAccounts();
 
 }  // namespace demo

@@ -181,6 +181,8 @@ void Logic::Deliver(ResultSlot<Record>& slot, HWND context, Record* record, cons
   callback(context, record);  // outside the lock: the callback posts, and may call back in
 }
 
+void Logic::LoginByPhone(const CString&, const CString&, HWND window) { DeliverPhoneLogin(window, new PhoneLoginResult); }
+
 void Logic::DeliverPhoneLogin(HWND context, PhoneLoginResult* record) {
   Deliver(phoneLoginSlot, context, record, u"phone login");
 }

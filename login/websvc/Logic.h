@@ -80,6 +80,10 @@ class Logic : public ILoginIdentity {
   void SetNewDemoCallback(ResultSlot<NewDemoResult>::Callback callback);        // slot 4, new demo account
   void SetRealListCallback(ResultSlot<AccountListResult>::Callback callback);   // slot 5, query modes 3 and 4
 
+  // Starts the phone lookup of a login by phone; its result reaches `window` through slot 1.
+  // Until the lookup is built the result comes at once and says nothing was found.
+  void LoginByPhone(const CString& phone, const CString& password, HWND window);
+
   // Hands `record` (new, never null) to slot 1's callback on the calling thread with `context`;
   // the record is the callback's from then on. Without a callback the record is freed and the
   // drop logged. Never called under the lock.
