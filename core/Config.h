@@ -26,6 +26,12 @@ class CConfig : public CDataBase {
   static constexpr int kFormulaChanged = 24;
 
   // Values that login and trading set and read; CConfig only keeps them for the run.
+  // Indexes of ParkedValues::loginFlags.
+  static constexpr int kLoginFlagServersFailed = 0;     // every trade server of the list failed
+  static constexpr int kLoginFlagUseEnvironmentList = 1;  // count servers in the environment list
+  static constexpr int kLoginFlagLoginCentre = 2;       // the login-configuration centre answered
+  static constexpr int kLoginFlagAccountList = 3;       // the account's own server list exists
+
   struct ParkedValues {
     // Product types for accounts not activated and activated, and the one in force, which
     // the activation reply copies from one of the two.
@@ -40,7 +46,8 @@ class CConfig : public CDataBase {
     // [2] is read when the login starts the updater.
     CString serverTexts[3];
     CString webToken;
-    CString messageLoginText;
+    CString messageLoginText;   // the message server's login token
+    std::int64_t messageLoginId = 0;
     CString furtherText;
     std::int64_t tokenExpiry = 0;
   };
@@ -178,6 +185,11 @@ class CConfig : public CDataBase {
   bool GetReloadMark() const { return m_bReloadMark; }
   void SetReloadMark(bool mark) { m_bReloadMark = mark; }
   ParkedValues& Parked() { return m_parked; }
+  // The message server's login values (token text and id) that the login configuration left.
+  void GetMessageLoginInfo(CString& token, std::int64_t& id) const {
+    token = m_parked.messageLoginText;
+    id = m_parked.messageLoginId;
+  }
 
   // --- Stored blobs: colour schemes, fonts, switches, indicator names, marker ---------------
 

@@ -22,6 +22,7 @@
 #include "platform/win/qt/Rgn.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "platform/netmoor/GroupListAckCmd.h"
+#include "platform/netmoor/ZkConSession.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/LoginDlg.h"
 #include "trading/LoginSeam.h"
@@ -69,6 +70,10 @@ void CreateSlot(std::unique_ptr<T>& slot, std::unique_ptr<T> made, UINT template
 CPellantDlg::CPellantDlg() : CDialog(kTemplateId) {}
 
 CPellantDlg::~CPellantDlg() {
+  if (m_pSession) {
+    m_pSession->Close();
+    delete m_pSession;
+  }
   if (m_hWnd) DestroyWindow();
   if (m_hIcon) DestroyIcon(m_hIcon);
 }

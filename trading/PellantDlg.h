@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/netmoor/ZkConSessionHandler.h"
+#include "platform/wire/SessionMessages.h"
 #include "platform/panelix/RivenalWnd.h"
 #include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/Dialog.h"
@@ -76,9 +77,20 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // Adds a trade log record to the order panel's and the status bar's logs.
   void AddTradeLog(const TradeLogRecord& record);
 
-  // --- sessions (connect, login, failover; filled by the session issue)
+  // --- sessions (connect, login, failover)
+  // Opens the session object (once) and chooses the first servers.
   virtual void OpenSession();
+  // Chooses the counting list and the first server of both sessions.
+  void LoadServerSelection();
+  // The 1-based index of the login window's chosen trade server in the list (random when absent).
+  int FindTradeServerIndex();
+  // Connects session 1 to its current message server.
+  void ConnectMessageServer();
+  // The trade login record of the account and password.
+  VRM2_USERLOGIN BuildLoginRecord(const CString& account, const CString& password) const;
   void StopSessions();
+  // Stops a session by its state (logging session 0 out when logged in) and drops its queued
+  // messages with their payloads.
   void StopSession(int session);
   void CloseSessions();
 
@@ -207,6 +219,21 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   void OnSpeedTestResult(WPARAM wParam, LPARAM lParam);
   // A finished download (0x4C8).
   void OnDownloadFinished(WPARAM wParam, LPARAM lParam);
+  // The end-of-list rules of session 0: connect failed (full), lost during login (short), login
+  // time-out.
+  enum class FailRule { kFull, kShort, kTimeout };
+  bool ConnectCurrent(int session);
+  void ConnectWithProxy(int session, const CString& host, WORD port);
+  void FailoverStep(int session, FailRule rule);
+  void AllServersFailed(int session, FailRule rule);
+  void StartReconnectCountdown();
+  void PassLinkState();
+  void ResetAfterLoss();
+  bool TryMessageServerLogin();
+  void LogOut();
+  void DeleteWebMessageFiles();
+  // The controller's other timers (keep-alive, quotes, ...).
+  void OnSessionTimer(UINT_PTR id);
   // Real/demo switching steps, requests and web results.
   void OnRealDemoMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   // The caption's mini-mode switch (item 15) and the mini window's product action (item 16).

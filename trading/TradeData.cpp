@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/DataChangeKind.h"
+#include "platform/win/CodePage.h"
 #include "core/Log.h"
 #include "core/ScopedLock.h"
 #include "platform/win/Clock.h"
@@ -447,4 +448,70 @@ VRM2_ACCOUNT_INFO CTradeData::GetCurrentAccount() const {
 void CTradeData::SetAccountBalance(double balance) {
   CScopedLock lock(modelLock_);
   model_.account.Balance = balance;
+}
+
+void CTradeData::SetUserFromItem(const CItemUser& item) {
+  // Each text is bounded by its own field in the item; GBK bytes become UTF-16.
+  auto text = [&](int n) { return CString(GbkToWide(item.GetText(n))); };
+  LoginUserInfo user;
+  user.id = item.GetID();
+  user.uuid = item.GetUUID();
+  user.uuTime = item.GetUUTime();
+  user.loginName = text(1);
+  user.text2 = text(2);
+  user.phone = text(3);
+  user.text4 = text(4);
+  user.text5 = text(5);
+  CString* later[] = {&user.text6, &user.text7, &user.text8, &user.text9,
+                      &user.text10, &user.text11, &user.text12, &user.text13};
+  for (int n = 6; n <= 13; ++n) *later[n - 6] = text(n);
+  user.accountNumber = item.value1;
+  user.text14 = CString(GbkToWide(item.text14));
+  user.number3 = item.value2;
+  user.number4 = item.value3;
+  user.byte1 = item.flags[0];
+  user.byte2 = item.flags[1];
+  user.byte3 = item.flags[2];
+  CScopedLock lock(modelLock_);
+  model_.user = user;
+}
+
+void CTradeData::SetAccountFromItem(const CItemAccout& item) {
+  CScopedLock lock(modelLock_);
+  VRM2_ACCOUNT_INFO& a = model_.account;
+  a.UserID = item.GetUserID();
+  a.GroupID = item.GetGroupID();
+  a.Enable = item.GetEnable();
+  a.closeOnly = item.closeOnly ? 1 : 0;
+  a.Balance = item.GetBalance();
+  a.Credit = item.GetCredit();
+  a.Bonus = item.GetBonus();
+  a.Equity = item.GetEquity();
+  a.Margin = item.GetMargin();
+  a.FreeMargin = item.GetFreeMargin();
+  a.MarginLevel = item.GetMarginLevel();
+  a.Status = item.GetStatus();
+  a.LastDealID = item.GetLastDealID();
+}
+
+LoginUserInfo CTradeData::GetUserInfo() const {
+  CScopedLock lock(modelLock_);
+  return model_.user;
+}
+
+DWORD CTradeData::HasAccount(DWORD accountId) const {
+  CScopedLock lock(modelLock_);
+  for (const VRM2_ACCOUNT_INFO& a : model_.accounts)
+    if (a.AccID == accountId) return accountId;
+  return 0;
+}
+
+void CTradeData::SetCompanyId(int companyId) {
+  CScopedLock lock(modelLock_);
+  model_.companyId = companyId;
+}
+
+int CTradeData::GetCompanyId() const {
+  CScopedLock lock(modelLock_);
+  return model_.companyId;
 }

@@ -23,6 +23,7 @@
 
 #include "core/MyCriticalSection.h"
 #include "platform/netmoor/TradeDataBase.h"
+#include "platform/wire/Items.h"
 #include "trading/NotifyPoster.h"
 #include "trading/SemaphoreQueue.h"
 #include "trading/TradeDataReader.h"
@@ -107,6 +108,15 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void RegisterRequest(DWORD requestId, int kind);
   // The kind of a registered request, null when the id is not registered.
   const int* FindRequest(DWORD requestId) const;
+
+  // The login answer's items: the user information and the current account's figures.
+  void SetUserFromItem(const CItemUser& item);
+  void SetAccountFromItem(const CItemAccout& item);
+  LoginUserInfo GetUserInfo() const;
+  // The id when the account list holds that account, else 0.
+  DWORD HasAccount(DWORD accountId) const;
+  void SetCompanyId(int companyId);
+  int GetCompanyId() const;
 
   // The current account: a copy, and its balance set (as a deal's resulting balance).
   VRM2_ACCOUNT_INFO GetCurrentAccount() const;

@@ -43,6 +43,7 @@ constexpr UINT kCommandNoOp = 43993;
 // Timer ids of the controller.
 constexpr UINT_PTR kTimerQuotes = 100;
 constexpr UINT_PTR kTimerLoginTimeout = 200;
+constexpr UINT_PTR kTimerMsgSvrLogin = 201;
 constexpr UINT_PTR kTimerReconnect = 203;
 constexpr UINT_PTR kTimerKeepAlive0 = 204;
 constexpr UINT_PTR kTimerKeepAlive1 = 205;

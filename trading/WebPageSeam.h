@@ -26,6 +26,8 @@ class INoticeDialogs {
   virtual void ChangeLanguage() {}
   // Whether the message-centre window is visible (pushed notices then do not pop up).
   virtual bool IsMessageCentreVisible() const { return false; }
+  // After a trade login: hides the message centre and reloads the latest-notice page.
+  virtual void HideMessageCentreAndReload() {}
 };
 
 // A notice the message server pushed (JSON "data").

@@ -13,6 +13,7 @@
 #include "platform/win/qt/Resources.h"
 #include "platform/win/qt/WindowDC.h"
 #include "support/Canvas.h"
+#include "support/GifBytes.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -49,60 +50,28 @@ TEST(GdiPlus, PngResourceWithAlphaAtNaturalSizeAndOneFrameOfAStrip) {
   ASSERT_FALSE(png.empty());
   std::unique_ptr<Gdiplus::Image> img(Gdiplus::Image::FromBytes(png.data(), png.size()));
   ASSERT_EQ(img->GetLastStatus(), Gdiplus::Ok);
-  EXPECT_EQ(img->GetWidth(), 64u);
-  EXPECT_EQ(img->GetHeight(), 72u);
+  EXPECT_EQ(img->GetWidth(), 73u);
+  EXPECT_EQ(img->GetHeight(), 66u);
 
   const COLORREF red = RGB(255, 0, 0);
-  Canvas whole(64, 72, red);
+  Canvas whole(73, 66, red);
   Gdiplus::Graphics g(whole.dc.m_hDC);
   ASSERT_EQ(g.DrawImage(img.get(), 0, 0), Gdiplus::Ok);
   EXPECT_EQ(whole.At(0, 0), red);                   // the transparent ring shows the background
   EXPECT_EQ(whole.At(32, 12), RGB(0x2D, 0x8C, 0xF0));  // state 0
 
   // The second state of the vertical strip through a source rectangle.
-  Canvas frame(64, 24, red);
+  Canvas frame(73, 22, red);
   Gdiplus::Graphics g2(frame.dc.m_hDC);
-  ASSERT_EQ(g2.DrawImage(img.get(), 0, 0, 0, 24, 64, 24, Gdiplus::UnitPixel), Gdiplus::Ok);
-  EXPECT_EQ(frame.At(32, 12), RGB(0x2D - 24, 0x8C - 24, 0xF0 - 24));
+  ASSERT_EQ(g2.DrawImage(img.get(), 0, 0, 0, 22, 73, 22, Gdiplus::UnitPixel), Gdiplus::Ok);
+  EXPECT_EQ(frame.At(32, 11), RGB(0x1C, 0x74, 0xD4));
   EXPECT_EQ(frame.At(0, 0), red);
-}
-
-// A GIF of two 2x2 frames (colour 0 red, colour 1 blue) with delays 10 and 20
-// hundredths; every pixel code follows a clear code so all codes are 3 bits wide.
-std::string TwoFrameGif() {
-  std::string g = "GIF89a";
-  auto u16 = [&](int v) { g += char(v & 0xFF), g += char(v >> 8); };
-  u16(2), u16(2);
-  g += char(0x80), g += char(0), g += char(0);  // global table of 2 colours
-  g += std::string("\xFF\x00\x00\x00\x00\xFF", 6);
-  g += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-  for (int frame = 0; frame < 2; ++frame) {
-    g += std::string("\x21\xF9\x04\x00", 4);
-    u16(frame == 0 ? 10 : 20);
-    g += std::string("\x00\x00", 2);
-    g += char(0x2C), u16(0), u16(0), u16(2), u16(2), g += char(0);
-    g += char(2);  // minimum code size
-    // codes: clear(4) p clear p clear p clear p end(5), 3 bits each, LSB first
-    int pixel = frame;  // frame 0 all colour 0, frame 1 all colour 1
-    std::vector<int> codes = {4, pixel, 4, pixel, 4, pixel, 4, pixel, 5};
-    std::string data;
-    unsigned acc = 0;
-    int bits = 0;
-    for (int c : codes) {
-      acc |= unsigned(c) << bits;
-      bits += 3;
-      while (bits >= 8) data += char(acc & 0xFF), acc >>= 8, bits -= 8;
-    }
-    if (bits) data += char(acc & 0xFF);
-    g += char(data.size()), g += data, g += char(0);
-  }
-  g += char(0x3B);
-  return g;
 }
 
 TEST(GdiPlus, AnimatedGifFramesAndDelays) {
   EnsureGuiApp();
-  std::string gif = TwoFrameGif();
+  // Two 2x2 frames, red then blue, with delays 10 and 20 hundredths.
+  std::string gif = GifBytes(2, 2, {RGB(255, 0, 0), RGB(0, 0, 255)}, {{0, 10}, {1, 20}});
   std::unique_ptr<Gdiplus::Image> img(Gdiplus::Image::FromBytes(gif.data(), gif.size()));
   ASSERT_EQ(img->GetLastStatus(), Gdiplus::Ok);
   ASSERT_EQ(img->GetFrameDimensionsCount(), 1u);

@@ -36,11 +36,12 @@ TEST_F(AppTest, WarmUpPumpsWhileHiddenBoxesExistAndStops) {
     int posted;
     int advanceMs;
     std::size_t dispatched;
+    long logged;  // every dispatched message: the message box's own posted WM_SIZE comes last
     bool fiveLine;
   } cases[] = {
-      {"five messages end it", 7, 0, 5, true},
-      {"the deadline ends it", 7, 600, 1, false},
-      {"an empty queue ends it under the test clock", 2, 0, 2, false},
+      {"five messages end it", 7, 0, 5, 5, true},
+      {"the deadline ends it", 7, 600, 1, 1, false},
+      {"an empty queue ends it under the test clock", 2, 0, 2, 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,7 +61,7 @@ TEST_F(AppTest, WarmUpPumpsWhileHiddenBoxesExistAndStops) {
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "initinstance 9 i=5..."), c.fiveLine ? 1 : 0);
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                             [](const std::string& t) { return t.rfind("dealy dll:msg=0x", 0) == 0; }),
-              long(c.dispatched));
+              c.logged);
     // Destroyed once the login window is shown.
     ASSERT_FALSE(probe.boxes.empty());
     EXPECT_FALSE(IsWindow(probe.boxes[0]));

@@ -51,6 +51,11 @@ TextRunHook& runHook() {
   return hook;
 }
 
+DrawTextHook& drawTextHook() {
+  static DrawTextHook hook;
+  return hook;
+}
+
 int MulDivRound(int a, int b, int c) {
   if (c == 0) return 0;
   long long n = (long long)a * b;
@@ -1304,6 +1309,7 @@ int StretchDIBits(HDC h, int x, int y, int w, int hh, int sx, int sy, int sw, in
 // ===================================================================== text
 
 void SetTextRunHook(TextRunHook hook) { runHook() = std::move(hook); }
+void SetDrawTextHook(DrawTextHook hook) { drawTextHook() = std::move(hook); }
 
 namespace {
 
@@ -1394,6 +1400,8 @@ int DrawTextExW(HDC h, const WCHAR* text, int count, RECT* rc, UINT format, DRAW
     *rc = r.rect;
     return r.height;
   }
+  if (drawTextHook())
+    drawTextHook()(h, DrawTextCall{std::u16string(in.text), *rc, format, in.font, dc->st.text, dc->st.bkMode});
   QRect clip(QPoint(rc->left, rc->top), QPoint(rc->right - 1, rc->bottom - 1));
   for (const TextRun& run : r.runs) DrawRun(dc, h, run, (format & DT_NOCLIP) ? nullptr : &clip);
   return r.height;

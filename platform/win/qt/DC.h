@@ -125,6 +125,18 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm);
 // Test seam: sees every text run a DC draws (null removes it).
 using TextRunHook = std::function<void(HDC, const TextRun&)>;
 void SetTextRunHook(TextRunHook hook);
+// Test seam: sees every DrawText/DrawTextEx call that draws (not DT_CALCRECT) as the DC
+// received it: the text, rectangle, format, selected font and text colour (null removes it).
+struct DrawTextCall {
+  std::u16string text;
+  RECT rect{};
+  UINT format = 0;
+  LOGFONTW font;
+  COLORREF textColor = 0;
+  int bkMode = 0;
+};
+using DrawTextHook = std::function<void(HDC, const DrawTextCall&)>;
+void SetDrawTextHook(DrawTextHook hook);
 
 // --- printing
 struct DOCINFOW {

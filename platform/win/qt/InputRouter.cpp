@@ -144,7 +144,8 @@ BOOL CInputRouter::TrackLeave(const TRACKMOUSEEVENT& tme) {
   if (!(tme.dwFlags & TME_LEAVE)) return TRUE;
   if (tme.dwFlags & TME_CANCEL) {
     n->trackLeave = false;
-  } else if (mouseWnd_ == tme.hwndTrack) {
+  } else if (mouseWnd_ == tme.hwndTrack || WindowFromPoint(CCursorService::Instance().Position()) == tme.hwndTrack) {
+    // Under the pointer as input last reported it, or where GetCursorPos says it is.
     n->trackLeave = true;
   } else {
     // The pointer is elsewhere already: the leave comes at once.

@@ -1,0 +1,234 @@
+#include "controls/PngButtonEx.h"
+
+#include <algorithm>
+
+#include "controls/MemDCLy.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/SystemInfo.h"
+
+CImageObj* CPngButtonEx::s_pHoverOverlay = nullptr;
+
+namespace {
+
+// A colour lightened by 50 in each of red, green and blue, capped at 255.
+COLORREF Lighten(COLORREF c) {
+  auto up = [](int v) { return std::min(255, v + 50); };
+  return RGB(up(GetRValue(c)), up(GetGValue(c)), up(GetBValue(c)));
+}
+
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+}  // namespace
+
+CPngButtonEx::CPngButtonEx() {
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof(version);
+  GetVersionExW(&version);
+  if (version.dwMajorVersion > 5)
+    m_font.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, 136, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      PROOF_QUALITY, FF_SWISS, u"微软雅黑");
+  else
+    m_font.CreateFont(15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, 136, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      PROOF_QUALITY, FF_SWISS, u"宋体");
+  m_pFont = &m_font;
+  m_brFrame.CreateSolidBrush(0x4C4C4C);
+}
+
+CPngButtonEx::~CPngButtonEx() {
+  if (m_toolTip.m_hWnd) m_toolTip.DestroyWindow();
+  m_image.Release();
+}
+
+BOOL CPngButtonEx::Create(const WCHAR* text, const RECT& rect, CWnd* parent, UINT id, UINT notifyMessage) {
+  m_nNotifyMessage = notifyMessage;
+  m_bPressed = FALSE;
+  m_bHover = FALSE;
+  if (!CWnd::Create(nullptr, text, kStyle, rect, parent, id)) return FALSE;
+  SetWindowText(text);
+  Invalidate(FALSE);
+  return TRUE;
+}
+
+BOOL CPngButtonEx::EnableButton(BOOL enable) {
+  BOOL wasEnabled = IsWindowEnabled();
+  EnableWindow(enable);
+  if (enable) {
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    if (::WindowFromPoint(cursor) == m_hWnd) {
+      ScreenToClient(&cursor);
+      PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
+    }
+  }
+  Invalidate(FALSE);
+  return wasEnabled;
+}
+
+BOOL CPngButtonEx::SetToolTipText(const WCHAR* text, int delayMs) {
+  if (!m_hWnd) return FALSE;
+  m_strToolTip = text ? text : u"";
+  if (m_toolTip.m_hWnd) {
+    m_toolTip.UpdateTipText(text, this);
+  } else {
+    m_toolTip.Create(this, TTS_ALWAYSTIP);
+    m_toolTip.AddTool(this, text);
+    m_toolTip.SetMaxTipWidth(200);
+    m_toolTip.Activate(TRUE);
+  }
+  m_toolTip.SetDelayTime(TTDT_AUTOMATIC, delayMs);
+  return TRUE;
+}
+
+int CPngButtonEx::CurrentState() const {
+  if (!IsWindowEnabled()) return kStateDisabled;
+  if (m_bCheckMode) return m_bChecked ? kStatePressed : kStateNormal;
+  if (m_bPressed) return kStatePressed;
+  return m_bHover ? kStateHover : kStateNormal;
+}
+
+BOOL CPngButtonEx::PreTranslateMessage(MSG* msg) {
+  if (m_toolTip.m_hWnd) m_toolTip.RelayEvent(msg);
+  return CWnd::PreTranslateMessage(msg);
+}
+
+BOOL CPngButtonEx::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (msg) {
+    case WM_PAINT:
+      OnPaint();
+      *result = 0;
+      return TRUE;
+    case WM_ERASEBKGND:
+      *result = TRUE;
+      return TRUE;
+    // The mouse handlers do their work, then default processing follows.
+    case WM_LBUTTONDOWN:
+      OnLButtonDown(PointOf(lParam));
+      return FALSE;
+    case WM_LBUTTONUP:
+      OnLButtonUp(PointOf(lParam));
+      return FALSE;
+    case WM_MOUSEMOVE:
+      OnMouseMove(PointOf(lParam));
+      return FALSE;
+    case WM_MOUSELEAVE:
+      OnMouseLeave();
+      return FALSE;
+    default:
+      return CWnd::OnWndMsg(msg, wParam, lParam, result);
+  }
+}
+
+void CPngButtonEx::OnPaint() {
+  CPaintDC dc(this);
+  CRect rc;
+  GetClientRect(&rc);
+  CMemDCLy mem(&dc, &rc);
+  DrawButton(&mem, rc);
+}
+
+void CPngButtonEx::DrawLabel(CDC* dc, RECT rc, UINT format) {
+  CString text;
+  GetWindowText(text);
+  if (text.IsEmpty()) return;
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(IsWindowEnabled() ? m_clrText : m_clrDisabledText);
+  CFont* old = m_pFont ? dc->SelectObject(m_pFont) : nullptr;
+  int oldExtra = dc->SetTextCharacterExtra(m_nCharSpacing);
+  dc->DrawText(text, &rc, format);
+  dc->SetTextCharacterExtra(oldExtra);
+  if (old) dc->SelectObject(old);
+}
+
+void CPngButtonEx::DrawButton(CDC* dc, const CRect& rc) {
+  dc->FillSolidRect(&rc, m_bFrame && m_bPressed ? m_clrPressedBackground : m_clrBackground);
+
+  if (m_bColorSwatch) {
+    CRect swatch(rc.left + 3, rc.top + 3, rc.right - 15, rc.bottom - 3);
+    dc->FillSolidRect(&swatch, m_clrSwatch);
+  } else {
+    m_image.DrawPng(dc, rc, CurrentState());
+  }
+
+  if (m_bFrame) dc->FrameRect(&rc, &m_brFrame);
+
+  if (m_bDropArrow) {
+    int m = rc.top + (rc.Height() - 4) / 2;
+    POINT corners[3] = {{rc.right - 12, m}, {rc.right - 4, m}, {rc.right - 8, m + 4}};
+    COLORREF fill = m_bHover ? Lighten(m_clrArrowFill) : m_clrArrowFill;
+    COLORREF outline = m_bHover ? Lighten(m_clrArrowOutline) : m_clrArrowOutline;
+    CBrush brush;
+    brush.CreateSolidBrush(fill);
+    CPen pen;
+    pen.CreatePen(PS_SOLID, 1, outline);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    CPen* oldPen = dc->SelectObject(&pen);
+    dc->Polygon(corners, 3);
+    dc->SelectObject(oldPen);
+    dc->SelectObject(oldBrush);
+  }
+
+  if (!m_bColorSwatch) {
+    CRect text = rc;
+    if (m_bIndentText) {
+      text.left += 10;
+      DrawLabel(dc, text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    } else {
+      if (m_bDropArrow) text.right -= 12;
+      DrawLabel(dc, text, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    }
+  }
+
+  if (m_bHoverOverlay && m_bHover && s_pHoverOverlay) {
+    CRect overlay(rc.left, rc.top, rc.right, rc.bottom - 1);
+    s_pHoverOverlay->DrawPng(dc, overlay, 0);
+  }
+}
+
+void CPngButtonEx::OnLButtonDown(POINT) {
+  if (!IsWindowEnabled()) return;
+  SetFocus();
+  m_bPressed = TRUE;
+  {
+    // The pressed look shows at once, before the capture.
+    CClientDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDCLy mem(&dc, &rc);
+    DrawButton(&mem, rc);
+  }
+  SetCapture();
+}
+
+void CPngButtonEx::OnLButtonUp(POINT pt) {
+  if (!m_bPressed || !IsWindowEnabled()) return;
+  ReleaseCapture();
+  m_bPressed = FALSE;
+  m_bChecked = !m_bChecked;
+  CRect rc;
+  GetClientRect(&rc);
+  if (rc.PtInRect(pt))
+    if (CWnd* parent = GetParent()) parent->PostMessage(m_nNotifyMessage, WPARAM(GetDlgCtrlID()), 0);
+  Invalidate(FALSE);
+}
+
+void CPngButtonEx::OnMouseMove(POINT pt) {
+  if (!IsWindowEnabled()) return;
+  if (!m_bHover) {
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = m_hWnd;
+    ::TrackMouseEvent(&tme);
+    m_bHover = TRUE;
+    Invalidate(TRUE);
+    // Setting the tool's text again keeps the tip with the button.
+    if (m_toolTip.m_hWnd) m_toolTip.UpdateTipText(m_strToolTip, this);
+  }
+  CRect rc;
+  GetClientRect(&rc);
+  if (!rc.PtInRect(pt)) m_bHover = FALSE;
+}
+
+void CPngButtonEx::OnMouseLeave() {
+  m_bHover = FALSE;
+  Invalidate(TRUE);
+}

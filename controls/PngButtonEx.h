@@ -1,0 +1,79 @@
+// CPngButtonEx: the push button of most dialogs, drawn from a PNG strip of four states (normal,
+// pressed, hover, disabled) with its text; a click posts the owner's notify message to the
+// parent with the control id. Owners write its public settings after Create.
+#pragma once
+
+#include "platform/panelix/ImageObj.h"
+#include "platform/win/qt/ToolTipCtrl.h"
+#include "platform/win/qt/Wnd.h"
+
+class CPngButtonEx : public CWnd {
+ public:
+  // The image states of the strip.
+  static constexpr int kStateNormal = 0;
+  static constexpr int kStatePressed = 1;  // also "checked" in check mode
+  static constexpr int kStateHover = 2;
+  static constexpr int kStateDisabled = 3;
+  static constexpr DWORD kStyle = 0x56002800;
+
+  // The shared overlay drawn over hovered buttons that ask for it; the chart tool strip sets it
+  // while it exists, null otherwise.
+  static CImageObj* s_pHoverOverlay;
+
+  CPngButtonEx();
+  ~CPngButtonEx() override;
+
+  // Creates the child window (style 0x56002800) with the text; clicks post `notifyMessage`
+  // (WPARAM the control id, LPARAM 0) to the parent. FALSE when the window cannot be created.
+  BOOL Create(const WCHAR* text, const RECT& rect, CWnd* parent, UINT id, UINT notifyMessage);
+  // Enables or disables the button and repaints it; enabled under the cursor it shows hover at
+  // once. Returns the previous enabled state.
+  BOOL EnableButton(BOOL enable);
+  // Creates the tool tip (width 200, active) or changes its text, and sets its automatic delay.
+  // FALSE for a button without a window.
+  BOOL SetToolTipText(const WCHAR* text, int delayMs);
+  // The image state the next paint draws.
+  int CurrentState() const;
+
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+  CImageObj m_image;
+  BOOL m_bDropArrow = FALSE;
+  BOOL m_bFrame = FALSE;
+  COLORREF m_clrArrowFill = 0xCDCDCD;
+  COLORREF m_clrArrowOutline = 0x9B9B9B;
+  CBrush m_brFrame;
+  BOOL m_bCheckMode = FALSE;
+  BOOL m_bChecked = FALSE;
+  int m_nCharSpacing = 0;
+  CBitmap m_bitmap;  // for the owner's use
+  BOOL m_bPressed = FALSE;
+  UINT m_nNotifyMessage = 0;
+  BOOL m_bHover = FALSE;
+  CFont* m_pFont = nullptr;  // the member font unless the owner sets another
+  COLORREF m_clrBackground = 0x171710;
+  COLORREF m_clrPressedBackground = 0x12120A;
+  COLORREF m_clrText = 0xD6D6D6;
+  COLORREF m_clrDisabledText = 0xCECBCE;
+  BOOL m_bIndentText = FALSE;
+  CToolTipCtrl m_toolTip;
+  BOOL m_bHoverOverlay = FALSE;
+  BOOL m_bColorSwatch = FALSE;
+  COLORREF m_clrSwatch = 0xFF00FF;
+  CFont m_font;
+
+ protected:
+  // Draws the whole button into `dc` over the client rectangle.
+  virtual void DrawButton(CDC* dc, const CRect& rc);
+  virtual void OnPaint();
+  virtual void OnLButtonDown(POINT pt);
+  virtual void OnLButtonUp(POINT pt);
+  void OnMouseMove(POINT pt);
+  void OnMouseLeave();
+  // Draws the text in the rectangle with the flags, in the enabled or disabled colour.
+  void DrawLabel(CDC* dc, RECT rc, UINT format);
+
+ private:
+  CString m_strToolTip;  // the tool's text, set again when the pointer comes back
+};

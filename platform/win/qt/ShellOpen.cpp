@@ -1,0 +1,71 @@
+#include "platform/win/qt/ShellOpen.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <filesystem>
+
+#include "platform/win/LogSink.h"
+#include "platform/win/Paths.h"
+#include "platform/win/qt/NativeWindow.h"
+
+namespace {
+
+OpenService& Service() {
+  static OpenService service;
+  return service;
+}
+
+bool IsWebAddress(const CString& target) {
+  CString lower(target);
+  lower.MakeLower();
+  return lower.Find(u"http://") == 0 || lower.Find(u"https://") == 0;
+}
+
+HINSTANCE Code(int code) { return reinterpret_cast<HINSTANCE>(std::intptr_t(code)); }
+
+}  // namespace
+
+void SetOpenService(OpenService service) { Service() = std::move(service); }
+
+bool IsOpenableTarget(const CString& target, CString* accepted) {
+  CString t(target);
+  t.Trim();
+  if (t.IsEmpty()) return false;
+  if (IsWebAddress(t)) {
+    if (accepted) *accepted = t;
+    return true;
+  }
+  // Anything with a scheme ("javascript:", "file:", "ms-settings:") is not a plain path.
+  int colon = t.Find(u':');
+  if (colon > 0) return false;
+  std::error_code ec;
+  std::string path = ResolvePath(t);
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  if (accepted) *accepted = CString::FromUtf8(path);
+  return true;
+}
+
+HINSTANCE ShellExecuteW(HWND, const WCHAR* verb, const WCHAR* file, const WCHAR*, const WCHAR*, int) {
+  CString v(verb ? verb : u"open");
+  if (v.CompareNoCase(u"open") != 0) {
+    vlog::Write(2, u"[open] verb \"%s\" is not supported", v);
+    return Code(SE_ERR_NOASSOC);
+  }
+  CString target(file ? file : u"");
+  CString accepted;
+  if (!IsOpenableTarget(target, &accepted)) {
+    bool hasScheme = target.Find(u':') > 0;
+    vlog::Write(2, u"[open] refused to open \"%s\": not a web address or an existing file", target);
+    return Code(hasScheme ? SE_ERR_ACCESSDENIED : SE_ERR_FNF);
+  }
+  bool opened = false;
+  if (Service()) {
+    opened = Service()(accepted);
+  } else {
+    QUrl url = IsWebAddress(accepted) ? QUrl(ToQString(accepted)) : QUrl::fromLocalFile(ToQString(accepted));
+    opened = QDesktopServices::openUrl(url);
+  }
+  if (!opened) vlog::Write(2, u"[open] the desktop could not open \"%s\"", accepted);
+  return opened ? Code(42) : Code(SE_ERR_NOASSOC);
+}
