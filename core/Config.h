@@ -38,8 +38,8 @@ class CConfig : public CDataBase {
     int productTypeNonActivated = 0;
     int productTypeActivated = 0;
     int productType = 0;
-    // [0] and [1] become 1 when the login falls back to the backup server list (the indices
-    // are named below).
+    // Indexed by the kLoginFlag constants above; the use-environment-list and login-centre
+    // flags are the two backup-list flags of the login.
     int loginFlags[4] = {0, 0, 0, 0};
     // The trade server the login click chose, 1-based (1 when the list has one server or none).
     int chosenTradeServer = 1;
@@ -51,12 +51,6 @@ class CConfig : public CDataBase {
     CString furtherText;
     std::int64_t tokenExpiry = 0;
   };
-
-  // The entries of Parked().loginFlags: the backup server list in use, its second flag (the
-  // login click clears it), and the account's own server list (config/<account>/zksvr.ini).
-  static constexpr int kLoginFlagBackupList = 0;
-  static constexpr int kLoginFlagSecondBackup = 1;
-  static constexpr int kLoginFlagAccountList = 2;
 
   // The one object, created on first use on the UI thread. The application deletes it
   // at exit; a later GetInstance would create a new one.

@@ -27,7 +27,7 @@
 #include "platform/win/qt/DataExchange.h"
 #include "platform/win/qt/DialogTemplate.h"
 #include "platform/win/qt/GdiPlus.h"
-#include "platform/win/qt/ShellExecute.h"
+#include "platform/win/qt/ShellOpen.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/frame/MainFrame.h"
@@ -422,7 +422,7 @@ void CDlgLogin::OnLoginClick(WPARAM wParam, LPARAM) {
   }
   config->Parked().chosenTradeServer = m_nChosenServer;
   m_nMarketRetry = 0;
-  config->Parked().loginFlags[CConfig::kLoginFlagSecondBackup] = 0;
+  config->Parked().loginFlags[CConfig::kLoginFlagLoginCentre] = 0;  // the second backup flag
 
   if (g_pPellantDlg && ::IsWindow(g_pPellantDlg->GetSafeHwnd())) {
     g_pPellantDlg->m_strEnvironment = CCurrentUser::GetInstance()->companyKey;

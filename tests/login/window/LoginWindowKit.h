@@ -26,7 +26,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/PrivateProfile.h"
-#include "platform/win/qt/ShellExecute.h"
+#include "platform/win/qt/ShellOpen.h"
 #include "shell/app/CorvaneApp.h"
 #include "support/GuiApp.h"
 #include "support/TempHome.h"
