@@ -181,7 +181,10 @@ void Logic::Deliver(ResultSlot<Record>& slot, HWND context, Record* record, cons
   callback(context, record);  // outside the lock: the callback posts, and may call back in
 }
 
-void Logic::LoginByPhone(const CString&, const CString&, HWND window) { DeliverPhoneLogin(window, new PhoneLoginResult); }
+template void Logic::Deliver(ResultSlot<PhoneLoginResult>&, HWND, PhoneLoginResult*, const char16_t*);
+template void Logic::Deliver(ResultSlot<DemoListResult>&, HWND, DemoListResult*, const char16_t*);
+template void Logic::Deliver(ResultSlot<AccountListResult>&, HWND, AccountListResult*, const char16_t*);
+template void Logic::Deliver(ResultSlot<NewDemoResult>&, HWND, NewDemoResult*, const char16_t*);
 
 void Logic::DeliverPhoneLogin(HWND context, PhoneLoginResult* record) {
   Deliver(phoneLoginSlot, context, record, u"phone login");

@@ -1,6 +1,8 @@
 // The login click: the guest, phone and account paths, the environment an account implies, the
 // chosen trade server, the user's store and the account names that may not become folders.
 #include "LoginWindowKit.h"
+#include "platform/win/WinThread.h"
+#include "support/MessageLoop.h"
 
 
 namespace {
@@ -72,9 +74,10 @@ TEST_F(LoginWindowTest, APhoneNumberAsksTheAccountServiceFirst) {
   EXPECT_EQ(logic->GetMobilePhone(), CString(u"13800001111"));
   EXPECT_EQ(logic->GetByPhone(), 1);
   EXPECT_NE(LogText().find("[realdemo] login::IsPhoneNumber 13800001111"), std::string::npos);
-  // The lookup's answer comes back as 0x78B and leaves the busy state.
-  PumpMessages();
-  EXPECT_EQ(d.m_nBusy, 0);
+  // The lookup's answer comes back as 0x78B (here: no service is configured) and leaves the
+  // busy state.
+  EXPECT_TRUE(PumpUntil([&] { return d.m_nBusy == 0; }));
+  vthread::WaitForWorkers(20000);
 }
 
 TEST_F(LoginWindowTest, ClicksWhileBusyAreIgnored) {
