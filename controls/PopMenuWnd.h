@@ -1,5 +1,6 @@
-// CPopMenuWnd: a small pop-up list of rows (the login window's language choice). A left click on a
-// row closes the list and posts (m_nNotifyMsg, row, 0) to the target window.
+// CPopMenuWnd: a small owner-drawn menu in a child window: rows with an optional picture and a
+// text, a hover highlight, the arrow keys and Enter, and closing on any press outside it. It
+// posts the chosen row to a target window. The login window uses it for its drop-down list.
 #pragma once
 
 #include <vector>
@@ -8,26 +9,32 @@
 
 struct PopMenuItem {
   CString text;
-  RECT rect{};  // client coordinates
+  RECT rect{};            // client coordinates
   BOOL hasImage = FALSE;
-  CBitmap* image = nullptr;  // owned by the owner
+  CBitmap* image = nullptr;  // the owner's
 };
 
 class CPopMenuWnd : public CWnd {
  public:
-  // Appends a row and resizes the window to m_nMenuWidth x (rows x m_nRowHeight + 4).
-  void AddItem(const CString& text, BOOL hasImage = FALSE, CBitmap* image = nullptr);
-  // TRUE places the window at (x, y) (parent client coordinates) on top of its siblings and shows
-  // it; FALSE hides it.
-  void ShowMenu(BOOL show, int x = 0, int y = 0);
+  CPopMenuWnd() = default;
+  // Frees the rows (not their pictures); closes the menu when it is the one shown.
+  ~CPopMenuWnd() override;
+
+  // Appends a row and resizes the window to hold every row.
+  void AddItem(const CString& text, BOOL hasImage, CBitmap* image);
+  // TRUE: places the window at (x, y) (parent client coordinates) on top of its siblings and
+  // shows it; while shown, presses outside it and the arrow and Enter keys reach it through the
+  // input hook. FALSE: hides it and removes the hook.
+  void ShowMenu(BOOL show, int x, int y);
   // Posts (m_nNotifyMsg, m_nHotItem, 0) to the target when it has a window.
   void PostChoice();
-  // The first row containing the client point, else -1.
+  // The first row whose rectangle holds the client point, else -1.
   int HitTest(int x, int y) const;
-  const std::vector<PopMenuItem>& Items() const { return m_items; }
+  const std::vector<PopMenuItem>& GetItems() const { return m_items; }
+  // Whether the input hook is installed (one menu shows at a time).
+  static bool IsHookInstalled();
 
-  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-
+  // Set by the owner after creating the window.
   COLORREF m_clrMenuBk = 0xF0F0F0;
   COLORREF m_clrHotBk = 0xF3EDDF;
   COLORREF m_clrMenuText = 0x000000;
@@ -35,12 +42,22 @@ class CPopMenuWnd : public CWnd {
   int m_nRowHeight = 26;
   int m_nMenuWidth = 75;
   int m_nItemCount = 0;
-  int m_nHotItem = 0;
+  CRect m_rcExclude;  // screen rectangle where a press keeps the menu open (the opening button)
+  int m_nHotItem = 0;  // -1 after the mouse left the rows
   CFont* m_pFont = nullptr;
   CWnd* m_pTarget = nullptr;
   UINT m_nNotifyMsg = 0;
+  BOOL m_bTracking = FALSE;
+
+ protected:
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  private:
+  static void OnInput(const MSG& m);
   void OnPaint();
+  void MoveHot(int step);
+  CRect RowRect(int k) const;
+
   std::vector<PopMenuItem> m_items;
 };

@@ -198,8 +198,8 @@ BOOL CDlgLogin::OnInitDialog() {
   m_popLanguage.m_clrFrame = 0xC7CC8C;
   m_popLanguage.m_nRowHeight = 26;
   m_popLanguage.m_nMenuWidth = 75;
-  m_popLanguage.AddItem(u"简体");
-  if (!IsOnlySimplified()) m_popLanguage.AddItem(u"繁體");
+  m_popLanguage.AddItem(u"简体", FALSE, nullptr);
+  if (!IsOnlySimplified()) m_popLanguage.AddItem(u"繁體", FALSE, nullptr);
 
   config->Load();
   LoadAccountCombo();
@@ -655,6 +655,10 @@ BOOL CDlgLogin::PreTranslateMessage(MSG* msg) {
           if (::IsWindowVisible(m_popLanguage.m_hWnd)) {
             m_popLanguage.ShowMenu(FALSE);
           } else {
+            // A press on the indicator itself toggles the list rather than closing it.
+            CRect indicator(m_rcHot[kSpotLanguage]);
+            ClientToScreen(&indicator);
+            m_popLanguage.m_rcExclude = indicator;
             m_popLanguage.ShowMenu(TRUE, m_rcHot[kSpotLanguage].left, m_rcHot[kSpotLanguage].bottom);
           }
           return TRUE;

@@ -55,8 +55,8 @@ TEST_F(LoginWindowTest, LanguageChoices) {
 TEST_F(LoginWindowTest, OnlySimplifiedChineseOffersOneLanguage) {
   SetClientIni(u"FUNCCTL", u"onlychsimple", u"1");
   TestLoginDlg& d = Open();
-  ASSERT_EQ(d.m_popLanguage.Items().size(), 1u);
-  EXPECT_EQ(d.m_popLanguage.Items()[0].text, CString(u"简体"));
+  ASSERT_EQ(d.m_popLanguage.GetItems().size(), 1u);
+  EXPECT_EQ(d.m_popLanguage.GetItems()[0].text, CString(u"简体"));
   d.OnLanguageChange(1);
   EXPECT_EQ(d.m_nLanguage, 0);
 }

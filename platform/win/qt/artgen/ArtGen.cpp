@@ -35,6 +35,7 @@ struct Entry {
   QColor labelColor = Qt::white;
   QString file;
   std::vector<int> delays;  // gif: per frame, milliseconds (the last repeats)
+  int hotX = -1, hotY = -1;  // icons only
 };
 
 [[noreturn]] void Fail(const QString& msg) {
@@ -105,6 +106,12 @@ Entry ParseEntry(const QString& line, const QString& where) {
     else if (k == "delay") {
       for (const QString& d : v.split(',')) e.delays.push_back(d.toInt(&ok));
     }
+    else if (k == "hotspot") {
+      auto parts = v.split(',');
+      if (parts.size() != 2) Fail(where + ": hotspot is X,Y");
+      e.hotX = parts[0].toInt(&ok);
+      if (ok) e.hotY = parts[1].toInt(&ok);
+    }
     else Fail(where + ": unknown key " + k);
     if (!ok) Fail(where + ": bad number in " + k);
   }
@@ -114,6 +121,8 @@ Entry ParseEntry(const QString& line, const QString& where) {
   if (e.kind != "bitmap" && e.kind != "png" && e.kind != "icon" && e.kind != "gif") Fail(where + ": unknown kind " + e.kind);
   if (e.kind == "gif" && (e.id >= 0 || !e.file.endsWith(".gif"))) Fail(where + ": a gif is a file named *.gif, without an id");
   if (e.id < 0 && e.file.isEmpty()) Fail(where + ": an entry needs an id or a file");
+  if (e.hotX >= 0 && e.kind != "icon") Fail(where + ": only icons have a hot spot");
+  if (e.hotX >= e.width || e.hotY >= e.height || (e.hotX >= 0) != (e.hotY >= 0)) Fail(where + ": hot spot outside the icon");
   return e;
 }
 
@@ -321,11 +330,12 @@ int main(int argc, char** argv) {
     cpp += "\n};\n";
     table += "    {" + QByteArray::number(qlonglong(e.id)) + "u, \"" + e.kind.toLatin1() + "\", " +
              QByteArray::number(e.width) + ", " + QByteArray::number(e.height) + ", " +
-             QByteArray::number(e.states) + ", " + (e.vertical ? "true" : "false") + ", k" +
+             QByteArray::number(e.states) + ", " + (e.vertical ? "true" : "false") + ", " +
+             QByteArray::number(e.hotX) + ", " + QByteArray::number(e.hotY) + ", k" +
              QByteArray::number(n) + ", sizeof(k" + QByteArray::number(n) + ")},\n";
     ++n;
   }
-  if (n == 0) table = "    {0u, \"\", 0, 0, 0, false, nullptr, 0},\n";
+  if (n == 0) table = "    {0u, \"\", 0, 0, 0, false, -1, -1, nullptr, 0},\n";
   cpp += "\nconst ArtEntry kEntries[] = {\n" + table + "};\nconst std::size_t kEntryCount = " +
          QByteArray::number(n) + ";\n\n}  // namespace vart\n";
   WriteIfChanged(out, cpp);
