@@ -653,7 +653,7 @@ BOOL CDlgLogin::PreTranslateMessage(MSG* msg) {
       case WM_LBUTTONDOWN:
         if (msg->hwnd == m_hWnd && HitTest(p) == kSpotLanguage) {
           if (::IsWindowVisible(m_popLanguage.m_hWnd)) {
-            m_popLanguage.ShowMenu(FALSE);
+            m_popLanguage.ShowMenu(FALSE, 0, 0);
           } else {
             // A press on the indicator itself toggles the list rather than closing it.
             CRect indicator(m_rcHot[kSpotLanguage]);
