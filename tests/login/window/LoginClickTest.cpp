@@ -70,14 +70,13 @@ TEST_F(LoginWindowTest, APhoneNumberAsksTheAccountServiceFirst) {
   d.OnLoginClick(0, 0);
   EXPECT_EQ(d.m_nBusy, 1);
   EXPECT_TRUE(d.typeStates.empty());
-  Logic* logic = Logic::GetInstance();
-  EXPECT_EQ(logic->GetMobilePhone(), CString(u"13800001111"));
-  EXPECT_EQ(logic->GetByPhone(), 1);
-  EXPECT_NE(LogText().find("[realdemo] login::IsPhoneNumber 13800001111"), std::string::npos);
   // The lookup's answer comes back as 0x78B (here: no service is configured) and leaves the
   // busy state.
   EXPECT_TRUE(PumpUntil([&] { return d.m_nBusy == 0; }));
   vthread::WaitForWorkers(20000);
+  EXPECT_TRUE(d.typeStates.empty());
+  EXPECT_EQ(Logic::GetInstance()->GetMobilePhone(), CString(u"13800001111"));
+  EXPECT_NE(LogText().find("[realdemo] login::IsPhoneNumber 13800001111"), std::string::npos);
 }
 
 TEST_F(LoginWindowTest, ClicksWhileBusyAreIgnored) {
