@@ -144,6 +144,7 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   // No products are held yet: every code answers as one without a product (false, not
   // tradable, digits 2, pip ratio 10).
   bool GetCodeTradeInfo(int codeId, SymbolSearchItem* out) const override;
+  int GetDigitsByCode(int codeId) const override;
   std::string MapProductName(const std::string& name) const override;
   CString GetAccountCurrency() const override;
 

@@ -36,6 +36,7 @@ TEST(TradeDataReader, ATestReaderStandsInForTheStoreWhileInstalled) {
     std::vector<VRM2_TRADETIME_INFO> CopyTradeTimesOfSymbol(DWORD) const override { return {}; }
     std::vector<VRM2_HOLIDAY_INFO> CopyHolidaysOfSymbol(const CString&) const override { return {}; }
     bool GetCodeTradeInfo(int, SymbolSearchItem*) const override { return true; }
+    int GetDigitsByCode(int) const override { return 2; }
     std::string MapProductName(const std::string& name) const override { return name; }
     CString GetAccountCurrency() const override { return u"TEST"; }
   } fake;
