@@ -22,7 +22,11 @@ void Broker::Send(SessionId session, WORD command, WORD flags, DWORD sequence, c
 }
 
 void Broker::Drop(SessionId session) {
-  sessions_.erase(session);
+  const auto it = sessions_.find(session);
+  if (it != sessions_.end()) {
+    journal_.Closed(it->second, session, true);
+    sessions_.erase(it);
+  }
   out_.Drop(session);
 }
 
@@ -30,6 +34,7 @@ std::size_t Broker::Backlog(SessionId session) const { return out_.Backlog(sessi
 
 void Broker::OnConnect(ServerKind server, SessionId id) {
   sessions_[id] = server;
+  journal_.Opened(server, id);
   switch (server) {
     case ServerKind::kTrade: trade_.OnConnect(id); break;
     case ServerKind::kMessage: messages_.OnConnect(id); break;
@@ -40,6 +45,7 @@ void Broker::OnConnect(ServerKind server, SessionId id) {
 void Broker::OnFrame(SessionId id, const wire::Frame& frame) {
   const auto it = sessions_.find(id);
   if (it == sessions_.end()) return;
+  journal_.Request(it->second, id, frame.command, frame.sequence, frame.payload);
   switch (it->second) {
     case ServerKind::kTrade: trade_.OnFrame(id, frame); break;
     case ServerKind::kMessage: messages_.OnFrame(id, frame); break;
@@ -50,6 +56,7 @@ void Broker::OnFrame(SessionId id, const wire::Frame& frame) {
 void Broker::OnDisconnect(SessionId id) {
   const auto it = sessions_.find(id);
   if (it == sessions_.end()) return;
+  journal_.Closed(it->second, id, false);
   switch (it->second) {
     case ServerKind::kTrade: trade_.OnDisconnect(id); break;
     case ServerKind::kMessage: messages_.OnDisconnect(id); break;
