@@ -3,7 +3,9 @@
 #include <ctime>
 #include <mutex>
 
+#include "core/Config.h"
 #include "core/DataChangeKind.h"
+#include "core/TradingCalendar.h"
 #include "core/Log.h"
 #include "core/ScopedLock.h"
 #include "core/ServerTime.h"
@@ -151,6 +153,47 @@ bool CData::GetCodeDayStart(std::uint32_t codeId, int& hour, int& minute) const 
   if (!CopyCodeRecord(codeId, &record)) return false;
   hour = record.dayStartMinutes / 60;
   minute = record.dayStartMinutes % 60;
+  return true;
+}
+
+bool CData::GetSessionSpan(DWORD t, int codeId, SessionSpec* spec) const {
+  if (!spec) return true;
+  spec->count = 1;
+  SessionSpan& span = spec->spans[0];
+  int hour = 0, minute = 0;
+  if (GetCodeDayStart(DWORD(codeId), hour, minute)) {
+    span = SessionSpan{std::uint8_t(minute), std::uint8_t(hour), std::uint8_t(minute), std::uint8_t(hour)};
+    return true;
+  }
+  CConfig* config = CConfig::GetInstance();
+  const CTradingCalendar& calendar = config->GetTradingCalendar();
+  const DWORD history = DWORD(calendar.GetHistoryTime());
+  if (t != 0 && history != 0 && t < history) {
+    span = SessionSpan{0, 21, 0, 21};
+    return true;
+  }
+  const int week = t != 0 ? GetServerWeekday(t) - 1 : 0;
+  int daylightStart = 0, daylightEnd = 0;
+  GetDstWindow(__time64_t(t), daylightStart, daylightEnd);
+  const bool summer = t == 0 || (std::int64_t(t) >= daylightStart && std::int64_t(t) < daylightEnd);
+  CodeDictItem entry;
+  const CString code = stores_.dict->GetOneDict(codeId, &entry) ? entry.strCode : CString();
+  int sh = 0, sm = 0, eh = 0, em = 0;
+  if (summer) calendar.GetSummerDayBoundary(code, week, sh, sm, eh, em);
+  else calendar.GetWinterDayBoundary(code, week, sh, sm, eh, em);
+  span = SessionSpan{std::uint8_t(sm), std::uint8_t(sh), std::uint8_t(em), std::uint8_t(eh)};
+  return true;
+}
+
+bool CData::GetSessionSpec(int codeId, SessionSpec* spec, DWORD t) const {
+  // Before this moment (2011-07-17 00:00:00 UTC less eight hours) a day began at its record's start.
+  constexpr DWORD kRecordDaysBefore = 1310860800u - 28800u;
+  if (t == 0 || t >= kRecordDaysBefore) return GetSessionSpan(t, codeId, spec);
+  if (!spec) return true;
+  int hour = 0, minute = 0;
+  GetCodeDayStart(DWORD(codeId), hour, minute);
+  spec->count = 1;
+  spec->spans[0] = SessionSpan{std::uint8_t(minute), std::uint8_t(hour), std::uint8_t(minute), std::uint8_t(hour)};
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "marketdata/FenLei.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/MarketData.h"
+#include "marketdata/TimeHelpers.h"
 #include "marketdata/UptrendData.h"
 #include "marketdata/ZiXuan.h"
 #include "platform/wire/MarketRecords.h"
@@ -100,6 +101,15 @@ class CData : public CDataBase {
   // Stores the count and posts kind 20 to the hub's windows.
   void SetPackageCount(int count);
   int GetPackageCount() const { return packageCount_.load(); }
+
+  // --- trading sessions (any thread)
+  // The code's trading-day span for time t (0: now unknown): its code record's day start, else
+  // 21:00 before the configuration's history time, else the summer or winter table by the US
+  // daylight period and the server weekday. Always one span; always true.
+  bool GetSessionSpan(DWORD t, int codeId, SessionSpec* spec) const;
+  // GetSessionSpan, except that times before 2011-07-16 16:00:00 UTC use the code record's day
+  // start (00:00 without a record) for both ends. Always true.
+  bool GetSessionSpec(int codeId, SessionSpec* spec, DWORD t) const;
 
   // Posts kind 29 to the quote store's windows, then drops the ticks of that product kind.
   void ClearMarketKind(std::uint8_t kind);

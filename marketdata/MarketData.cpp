@@ -14,7 +14,7 @@ constexpr DWORD TypeKeyOf(const BYTE (&bytes)[3]) { return DWORD(bytes[0]) | DWO
 // Every byte of the item's numbers (quote fields, derived fields, finance block) set to 0xFF,
 // the no-value pattern of each float.
 void FillNoValue(MarketItem* item) {
-  std::memset(static_cast<MarketItemNumbers*>(item), 0xFF, sizeof(MarketItemNumbers));
+  std::memset(static_cast<void*>(static_cast<MarketItemNumbers*>(item)), 0xFF, sizeof(MarketItemNumbers));
 }
 
 }  // namespace

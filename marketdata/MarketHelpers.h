@@ -6,7 +6,9 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "platform/win/String.h"
 #include "platform/win/WinTypes.h"
 
 struct VRM2_DATA_SYMBOL;
@@ -31,8 +33,22 @@ MarketServerClock ReadMarketServerClock();
 // 32-bit arithmetic (0 plus the seconds since tick 0 before any report). Any thread.
 DWORD GetMarketServerTime();
 
+// The market-data code id of a product's source text: its first four bytes (zero-padded), the
+// first byte lowest. "101" is 0x313031; "USOIL" keeps "USOI".
+DWORD PackCode3(std::string_view source);
 // The code text of a market-data code id: its four bytes, low byte first, up to the first zero.
 std::string UnpackCode3(DWORD code);
+
+// The part after the last '/', or the whole text when it has none.
+CString AfterLastSlash(const CString& text);
+// The same for GBK text.
+std::string AfterLastSlashA(const std::string& text);
+// Converts into the caller's buffer (of `size` bytes or characters, empty first) with the code
+// page; null when a pointer is null or the text does not fit.
+char* WideToCodePage(char* buffer, const char16_t* text, int size, UINT codePage);
+char16_t* CodePageToWide(char16_t* buffer, const char* text, int size, UINT codePage);
+// The price digits the trading store reports for the code; 3 when it cannot map the code.
+int GetSymbolDigits(int codeId);
 
 // True when the trading store reports the code tradable (its trade information found and its
 // tradable flag set). Any thread; the caller may hold the dictionary's or the categories' lock.
