@@ -287,6 +287,7 @@ void CCorvaneApp::RegisterServices() {
   SetFormulaServices({&CurrentUserAccount, &TextLanguage});
   SetLoginAccountGetter(&TradingLoginAccount);
   RegisterTradeStarter();
+  RegisterQuoteInfoLookup();
   SetTradeShellServices(&tradeServices);
   SetAppTradeSide(TradingControllerSide());
   RegisterLoginWindows();

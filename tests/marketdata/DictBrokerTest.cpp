@@ -11,17 +11,10 @@
 #include "demoserver/Catalogue.h"
 #include "demoserver/DemoServer.h"
 #include "demoserver/TradingDay.h"
-#include "platform/kdata/KDataClient.h"
-#include "platform/kdata/MarketServerRecord.h"
+#include "support/BrokerMarketLibraries.h"
 #include "support/MessageLoop.h"
 
 namespace {
-
-// The libraries the data interface binds, made per test.
-std::unique_ptr<CKDataClient> g_quote;
-std::unique_ptr<CKDataClient> g_kline;
-IKDataInterface* QuoteEntry() { return g_quote.get(); }
-IKDataInterface* KLineEntry() { return g_kline.get(); }
 
 class DictBrokerTest : public DictTest {
  protected:
@@ -31,26 +24,23 @@ class DictBrokerTest : public DictTest {
     setup.seed = 7;
     server = std::make_unique<demo::DemoServer>(setup, clock);
     ASSERT_TRUE(server->Start("127.0.0.1", 0));
-    g_quote = std::make_unique<CKDataClient>(CKDataClient::Role::kQuote);
-    g_kline = std::make_unique<CKDataClient>(CKDataClient::Role::kKLine);
+    libraries = std::make_unique<BrokerMarketLibraries>();
   }
   void TearDown() override {
-    CDataInterface::DeleteInstance();  // tells both libraries to stop calling back
-    g_quote.reset();
-    g_kline.reset();
+    libraries.reset();  // tells both libraries to stop calling back
     server->Stop();
     DictTest::TearDown();
   }
 
   demo::ManualClock clock{demo::DaysFromCivil(2024, 6, 5) * demo::kSecondsPerDay + 10 * 3600};
   std::unique_ptr<demo::DemoServer> server;
+  std::unique_ptr<BrokerMarketLibraries> libraries;
 };
 
 TEST_F(DictBrokerTest, TheBrokersDictionaryIsFiledAndAnnounced) {
   RecordingWindow window;
   Dict()->AddWnd(window.hwnd);
-  const std::vector<MarketServer> servers = {{1, CString(u"127.0.0.1"), int(server->MarketPort())}};
-  ASSERT_TRUE(CDataInterface::GetInstance()->BindLibraries(&KLineEntry, &QuoteEntry, servers));
+  ASSERT_TRUE(libraries->Bind(server->MarketPort()));
 
   std::vector<int> kinds;
   ASSERT_TRUE(PumpUntil([&] {
