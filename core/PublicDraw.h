@@ -34,7 +34,8 @@ class CPublicDraw {
   // 0, with one log line, for a kind outside 0-38.
   COLORREF GetColor(int kind) const;
   // Gives a plain list grid the shared look (header picture, stripes, lines and colours);
-  // nothing for a null grid.
+  // nothing for a null grid. Defined with the list-grid set-up in controls/ListGridSetup.cpp,
+  // since core may not reach the grid.
   void ApplyGridStyle(CGridCtrl* grid);
 
   // Read directly by callers too.

@@ -81,6 +81,8 @@ class BrokerBook {
   // A new 32-character login token, from the seeded generator.
   std::string NewToken();
 
+  // Opens the account `spec` describes (replacing one of the same login), with no positions.
+  void AddAccount(const AccountSpec& spec);
   DemoAccount* FindAccount(DWORD login);
   // By login text ("80001"); null for anything else.
   DemoAccount* FindAccountByName(const std::string& loginText);
@@ -129,7 +131,6 @@ class BrokerBook {
 
  private:
   void AddDefaultData();
-  void AddAccount(const AccountSpec& spec);
 
   BrokerSetup setup_;
   IBrokerClock& clock_;

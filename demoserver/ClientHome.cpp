@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "demoserver/CustomerService.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/String.h"
 
@@ -66,6 +67,7 @@ bool WriteClientHome(const std::string& dir, const BrokerPorts& ports, std::stri
   if (!WriteServerEntries(dir, ports, error)) return false;
   const std::string client = (config / "zkclt.ini").string();
   return Write(client, u"PhoneAccount", u"CenterUrl", HttpBase(ports.http), error) &&
+         Write(client, u"PhoneAccount", u"WebUrl", HttpBase(ports.http) + CustomerService::kNewDemoPath, error) &&
          Write(client, u"PhoneAccount", u"LoginName", "", error);
 }
 

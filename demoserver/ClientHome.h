@@ -21,8 +21,9 @@ struct BrokerPorts {
 // config/zksvr{demo,real}.ini [ZKGAMESVR] (count, host1, port1: the trade port) and [ZKMARKETSVR]
 // (count, host1, port and port1: the message port), config/{demo,real}/candlefetch.ini [stocksvr]
 // (count, IP1, port1: the market port); and config/zkclt.ini [PhoneAccount] CenterUrl = the
-// account service's address and LoginName empty (the key file is then public.pem). Other keys of
-// those files stay. False with a one-line `error` when a folder or file cannot be written.
+// account service's address, WebUrl = the new-demo address and LoginName empty (the key file is
+// then public.pem). Other keys of those files stay. False with a one-line `error` when a folder
+// or file cannot be written.
 bool WriteClientHome(const std::string& dir, const BrokerPorts& ports, std::string* error);
 
 // "http://127.0.0.1:<port>": the base of the broker's HTTP services.

@@ -19,6 +19,7 @@
 
 #include "demoserver/AccountService.h"
 #include "demoserver/Broker.h"
+#include "demoserver/CustomerService.h"
 #include "demoserver/HttpService.h"
 #include "platform/wire/net/FramedListener.h"
 #include "platform/wire/net/IoThread.h"
@@ -43,9 +44,10 @@ class DemoServer : private IBrokerOutput {
   WORD MessagePort() const { return messagePort_; }
   WORD MarketPort() const { return marketPort_; }
   WORD HttpPort() const { return http_.Port(); }
-  // The HTTP listener (handlers by path) and the account web service on it.
+  // The HTTP listener (handlers by path), the account web service on it and its customers.
   HttpService& Http() { return http_; }
   AccountService& Accounts() { return accounts_; }
+  CustomerService& Customers() { return customers_; }
   // Ticks the broker every `period` on a thread of its own until Stop.
   void StartTicker(std::chrono::milliseconds period);
   // Stops listening, closes every connection and the ticker. Nothing reaches the broker after the
@@ -89,6 +91,7 @@ class DemoServer : private IBrokerOutput {
   std::shared_ptr<wire::FramedListener> marketListener_;
   HttpService http_;
   AccountService accounts_{http_};
+  CustomerService customers_{*this};  // last: it opens its accounts through the broker
   WORD tradePort_ = 0;
   WORD messagePort_ = 0;
   WORD marketPort_ = 0;

@@ -2,7 +2,9 @@
 
 #include "core/LangPublic.h"
 #include "core/ScopedLock.h"
+#include "formula/FormulaSet.h"
 #include "marketdata/Data.h"
+#include "marketdata/FormulaRegistry.h"
 
 namespace {
 CData* Hub() { return CData::GetInstance(); }
@@ -46,9 +48,14 @@ bool CHubMarketData::CollectItems(const CString& text, std::map<CString, CodeDic
   return !out.empty();
 }
 
-bool CHubMarketData::CollectFormulas(const CString&, std::map<CString, CString>& out) {
+bool CHubMarketData::CollectFormulas(const CString& text, std::map<CString, CString>& out) {
   out.clear();
-  return false;
+  const CFormulaRegistry* registry = GetFormulaSetRegistry();
+  if (!registry) return false;
+  std::map<CString, FormulaNameEntry> found;
+  registry->FindFormulasByName(text, found);
+  for (const auto& [name, entry] : found) out[name] = entry.secondText;
+  return !out.empty();
 }
 
 void CHubMarketData::SetLanguage(int language) { Hub()->GetDict()->ApplyLanguage(language); }

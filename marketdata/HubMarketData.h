@@ -20,7 +20,8 @@ class CHubMarketData : public IMarketData, public ILanguageListener {
   // The hub's list of shown blocks, which the quote board writes; empty until it does.
   std::vector<int> GetMarketCodes() override;
   bool CollectItems(const CString& text, std::map<CString, CodeDictItem>& out) override;
-  // None until the K-line store owns the formula registry.
+  // The formula set registry's FindFormulasByName (name -> description); none while no registry
+  // is registered.
   bool CollectFormulas(const CString& text, std::map<CString, CString>& out) override;
 
   // ILanguageListener: the dictionary's ApplyLanguage.

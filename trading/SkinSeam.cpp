@@ -1,5 +1,7 @@
 #include "trading/SkinSeam.h"
 
+#include "controls/ScrollBarSkin.h"
+#include "controls/SkinResources.h"
 #include "platform/win/qt/Button.h"
 #include "platform/win/qt/Wnd.h"
 
@@ -39,6 +41,10 @@ TradeSkinServices* g_services = nullptr;
 }  // namespace
 
 std::unique_ptr<ISkinButton> TradeSkinServices::MakeButton() { return std::make_unique<PlainNotifyButton>(); }
+void TradeSkinServices::LoadSkinResources() { ::LoadSkinResources(); }
+void TradeSkinServices::FreeSkinResources() { ::FreeSkinResources(); }
+void TradeSkinServices::CreateScrollBarSkinDC(HBITMAP bitmap, BOOL dark) { ::CreateScrollBarSkinDC(0, bitmap, dark); }
+int TradeSkinServices::ReleaseScrollBarSkinDC() { return ::ReleaseScrollBarSkinDC(0); }
 
 void SetTradeSkinServices(TradeSkinServices* services) { g_services = services; }
 TradeSkinServices& GetTradeSkinServices() { return g_services ? *g_services : Defaults(); }

@@ -37,13 +37,13 @@ class TradeSkinServices {
   virtual std::unique_ptr<ISkinButton> MakeButton();
   // A new info tip; none by default (the controller then has no tip).
   virtual std::unique_ptr<IInfoTip> MakeInfoTip() { return nullptr; }
-  // Loads and frees the shared skin image lists, bitmaps and fonts.
-  virtual void LoadSkinResources() {}
-  virtual void FreeSkinResources() {}
+  // Loads and frees the shared skin image lists and fonts (by default the controls' own).
+  virtual void LoadSkinResources();
+  virtual void FreeSkinResources();
   // Makes the scroll-bar skin from the bitmap (dark or light colours).
-  virtual void CreateScrollBarSkinDC(HBITMAP bitmap, BOOL dark) {}
+  virtual void CreateScrollBarSkinDC(HBITMAP bitmap, BOOL dark);
   // 1 when a scroll-bar skin existed and was released, else 0.
-  virtual int ReleaseScrollBarSkinDC() { return 0; }
+  virtual int ReleaseScrollBarSkinDC();
 };
 
 // Null restores the defaults. The object must outlive its registration.

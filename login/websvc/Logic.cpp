@@ -181,6 +181,11 @@ void Logic::Deliver(ResultSlot<Record>& slot, HWND context, Record* record, cons
   callback(context, record);  // outside the lock: the callback posts, and may call back in
 }
 
+template void Logic::Deliver(ResultSlot<PhoneLoginResult>&, HWND, PhoneLoginResult*, const char16_t*);
+template void Logic::Deliver(ResultSlot<DemoListResult>&, HWND, DemoListResult*, const char16_t*);
+template void Logic::Deliver(ResultSlot<AccountListResult>&, HWND, AccountListResult*, const char16_t*);
+template void Logic::Deliver(ResultSlot<NewDemoResult>&, HWND, NewDemoResult*, const char16_t*);
+
 void Logic::DeliverPhoneLogin(HWND context, PhoneLoginResult* record) {
   Deliver(phoneLoginSlot, context, record, u"phone login");
 }

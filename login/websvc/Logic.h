@@ -72,6 +72,104 @@ class Logic : public ILoginIdentity {
   // The workers' thread function: runs and frees the Request it is given; 1 at once for none.
   static UINT RequestThread(LPVOID request);
 
+  // --- phone lookup
+  // One lookup as its worker sees it: its own copy of everything the request and its result need.
+  struct PhoneQuery {
+    CString phone;
+    CString password;
+    int mode = 0;           // 0 login (slot 1), 1 demo list (slot 3), 2 real query (slot 2), 3 and 4 (slot 5)
+    HWND context = nullptr;  // handed to the slot's callback
+    int companyId = 1;
+    std::string loginPassword;  // ANSI: the password of the last LoginByPhone
+    CString bindPassword;       // mode 2 reports it
+  };
+  // Keeps the lookup (phone, password, mode, context window), empties the customer lists and starts
+  // the lookup worker; its result reaches the mode's slot. Returns 0. UI thread.
+  int StartPhoneQuery(const CString& phoneText, const CString& passwordText, int mode, HWND context);
+  // Keeps phone and password (ANSI) for the login and, when the phone is a phone number, starts
+  // the mode-0 lookup for `window`. UI thread.
+  void LoginByPhone(const CString& phoneText, const CString& passwordText, HWND window);
+  // The lookup on the calling worker: posts the request, parses the reply into the lists and hands
+  // the mode's record to its slot. Returns the lookup's result (transfer code, -10 or the parser's).
+  int getcustomerbymobile(const PhoneQuery& query);
+  // The lookup reply into the lists (emptied first), ids, uuid and phone: -1 not readable JSON
+  // (wrong types included), 1 top-level code not "SUCCESS", 2 result code not "OK", 5 success
+  // with an error object, 0 success.
+  int parsephoneaccountjson(const std::string& reply);
+  // The classification code 0x1004-0x1012 of the lists; refreshes realFront and demoFront.
+  int ClassifyAccounts();
+  // realList entries whose phone is the lookup's phone (bytes compared as ANSI).
+  int CountRealByPhone();
+  // The result builders of modes 0-4: each builds the mode's record from the lists and hands it to
+  // its slot with the query's context; they return the status (mode 0: the record's).
+  int OnLoginByPhoneResult(const PhoneQuery& query, int result);
+  int querydemobyreal(const PhoneQuery& query, int result);
+  int OnRealQueryResult(const PhoneQuery& query, int result);
+  int OnRealListResult(const PhoneQuery& query, int result, int flag);
+
+  // What the last lookup left, copied under the lock.
+  struct LookupState {
+    CustomerList boundReal, boundDemo, demoList, realList;
+    std::string uuid;
+    CString phone;
+    int realCustomerId = 0;
+    int demoCustomerId = 0;
+    std::string lastErrorCode;
+    std::string lastErrorMessage;
+  };
+  LookupState GetLookupState() const;
+
+  // --- bind
+  // Fills the bind request, marks the environment's bind as pending, logs and starts the bind
+  // worker; the BindResult comes as WM_BIND_REAL_RESULT (real) or WM_BIND_DEMO_RESULT to `window`.
+  bool StartBindCustomer(int real, const CString& customerNumber, const CString& passwordText, HWND window);
+  // The bind on the calling worker; returns the status posted as wParam.
+  int BindCustomer(const CString& customerNumber, const CString& passwordText, int real, HWND window);
+  // The bind reply into lastBind (reset first): -1 not JSON, -3 code not "SUCCESS", -2 result not
+  // an object (or a field of the wrong type), -5 an error code or message, else 0 (ok) or -1.
+  int ParseBindCustomerReply(const std::string& reply);
+  BindResult GetLastBind() const;
+
+  // --- new demo account
+  struct NewDemoRequest {
+    std::string uuid, login, phone;  // ANSI
+    std::string queryPhone;          // ANSI: the phone of the last lookup
+    int companyId = 1;
+    HWND context = nullptr;          // the last lookup's context window
+  };
+  // Keeps uuid, login and phone (ANSI) and starts the new-demo worker; the result reaches slot 4
+  // with the last lookup's context. Returns 0. UI thread.
+  int StartNewDemoAccount(const CString& uuidText, const CString& login, const CString& phoneText);
+  // The request on the calling worker: the company's body posted to WebUrl, the reply parsed.
+  void newdemoaccount(const NewDemoRequest& request);
+  // The new-demo replies into slot 4's working record: companies 1 and 8 (-1 to -4, 0) and 2 (-1 to -3, 0).
+  int parsenewdemojson(const std::string& reply);
+  int parsenewdemojson2(const std::string& reply);
+
+  // --- activation time
+  // Asks for the activation time of the demo or real customer id (by the configuration's demo flag)
+  // and sets the activated flag and CConfig's product type. Blocks for the transfer on the calling
+  // thread: call it off the UI thread. The transfer result, -10, or the parser's -1, 1 or 2.
+  int CheckAccountActivateTime();
+  // -1 not JSON, 1 code not "SUCCESS", 2 read (activated or not).
+  int parseAccountActivateTimeInfoJsonResult(const std::string& reply);
+  int GetActivated() const;
+  // The report page dialog sets one of the ids from its reply.
+  void SetCustomerIds(int real, int demo);
+
+  // --- download
+  // Fills the download request and starts the download worker, which posts `message` with
+  // wParam = queryType and a new DownloadResult to `window`.
+  bool StartDownload(const CString& url, HWND window, UINT message, int queryType);
+  // The download on the calling worker.
+  void threaddownload(const CString& url, UINT message, int queryType, HWND window);
+
+  // --- web pages
+  // The query string of the account web pages for the company (values AES hex), empty for a
+  // company without pages. The prefix is not used.
+  static CString BuildWebPageQuery(int company, const CString& login, const CString& mobile, const CString& prefix,
+                                   const CString& uuidText);
+
   // --- result slots. Install a kind's callback before starting its first request; a result of
   // a kind without callback is freed and logged. Any thread.
   void SetPhoneLoginCallback(ResultSlot<PhoneLoginResult>::Callback callback);  // slot 1, query mode 0
@@ -96,6 +194,15 @@ class Logic : public ILoginIdentity {
   // its result; a real bind's worker sets the first again when it posts.
   std::atomic<int> realBindPending{0};
   std::atomic<int> demoBindPending{0};
+  // The last bind and download requests as their starters filled them (the workers use copies).
+  int bindIsReal = 0;
+  CString bindCustomerNumber;
+  CString bindPassword;
+  HWND bindWindow = nullptr;
+  CString downloadUrl;
+  HWND downloadWindow = nullptr;
+  UINT downloadMessage = 0;
+  int downloadQueryType = 0;
 
  private:
   Logic() = default;
@@ -104,6 +211,12 @@ class Logic : public ILoginIdentity {
 
   template <class Record>
   void Deliver(ResultSlot<Record>& slot, HWND context, Record* record, const char16_t* kind);
+  // The builders proper, under the lock; the callers deliver what they return.
+  PhoneLoginResult* BuildLoginResult(const PhoneQuery& query, int result);
+  DemoListResult* BuildDemoListResult(const PhoneQuery& query, int result);
+  AccountListResult* BuildRealQueryResult(const PhoneQuery& query, int result);
+  AccountListResult* BuildRealListResult(const PhoneQuery& query, int result, int flag);
+  void RefreshFronts();
 
   mutable CMyCriticalSection lock_;  // every member below
 
@@ -141,3 +254,7 @@ class Logic : public ILoginIdentity {
   ResultSlot<NewDemoResult> newDemoSlot;         // 4
   ResultSlot<AccountListResult> realListSlot;    // 5
 };
+
+// The AES key of a company's web-page values: the second web key for company 2, the first for
+// every other company.
+std::string SelectPageKey(int company);

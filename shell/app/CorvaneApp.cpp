@@ -11,13 +11,16 @@
 #include "core/Config.h"
 #include "core/CurrentUser.h"
 #include "core/GridPublic.h"
+#include "core/HttpClient.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
+#include "core/LoginIdentity.h"
 #include "core/StockPublic.h"
 #include "core/TradingAccount.h"
 #include "formula/FormulaServices.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
+#include "login/websvc/Logic.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/DeepReportData.h"
@@ -286,6 +289,8 @@ void CCorvaneApp::RegisterServices() {
   InstallLogSink();
   SetFormulaServices({&CurrentUserAccount, &TextLanguage});
   SetLoginAccountGetter(&TradingLoginAccount);
+  SetLoginIdentity(Logic::GetInstance());
+  CHttpClient::GetInstance();  // initialises libcurl before any worker sends
   RegisterTradeStarter();
   RegisterQuoteInfoLookup();
   SetTradeShellServices(&tradeServices);

@@ -1,9 +1,8 @@
 // DemoServiceTest: LogicTest with the demo broker running in process on free ports, the client file
-// pointing the account service at it, public.pem beside the program (the broker holds its private
-// half) and the shipped Lexora texts in simplified Chinese.
+// pointing the account service at it and public.pem beside the program (the broker holds its
+// private half).
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "LogicFixture.h"
@@ -11,16 +10,12 @@
 #include "demoserver/BrokerClock.h"
 #include "demoserver/ClientHome.h"
 #include "demoserver/DemoServer.h"
-#include "platform/lexora/TextRes.h"
 #include "platform/win/PrivateProfile.h"
 
 class DemoServiceTest : public LogicTest {
  protected:
   void SetUp() override {
     LogicTest::SetUp();
-    std::filesystem::copy(VRM2_SOURCE_DIR "/resources/lang", home.Path("lang"), std::filesystem::copy_options::recursive);
-    CTextRes::DestroyInstance();
-    CTextRes::GetInstance()->SetLangType(0);
     home.Write("public.pem", kBuiltInPublicKey);
     ASSERT_TRUE(server.Start("127.0.0.1", 0));
     std::string error;
@@ -29,7 +24,6 @@ class DemoServiceTest : public LogicTest {
   void TearDown() override {
     LogicTest::TearDown();  // waits for the workers first
     server.Stop();
-    CTextRes::DestroyInstance();
   }
   demo::BrokerPorts Ports() {
     return {server.TradePort(), server.MessagePort(), server.MarketPort(), server.HttpPort()};

@@ -1,14 +1,17 @@
 // LogicTest: the fixture of the account web-service client's tests: a fresh program folder with
-// an empty client file and a log, this thread as the UI thread, and the client's callbacks cleared
-// before and after each test (the client is one object for the whole test program).
+// an empty client file, a log and the shipped Lexora texts (simplified Chinese), this thread as the
+// UI thread, and the client's callbacks cleared before and after each test (the client is one
+// object for the whole test program).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/Log.h"
 #include "login/websvc/Logic.h"
+#include "platform/lexora/TextRes.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinThread.h"
 #include "support/TempHome.h"
@@ -21,12 +24,16 @@ class LogicTest : public ::testing::Test {
     home.MakeDir("log");
     ASSERT_TRUE(SetLogFileName(u"websvc.txt"));
     g_nLogLevel = 4;
+    std::filesystem::copy(VRM2_SOURCE_DIR "/resources/lang", home.Path("lang"), std::filesystem::copy_options::recursive);
+    CTextRes::DestroyInstance();
+    CTextRes::GetInstance()->SetLangType(0);
     ClearCallbacks();
   }
   void TearDown() override {
     vthread::WaitForWorkers(20000);
     ClearCallbacks();
     CMessageQueue::Instance().Shutdown();
+    CTextRes::DestroyInstance();
     g_nLogLevel = 0;
   }
   static void ClearCallbacks() {

@@ -276,7 +276,14 @@ TEST_F(ControlsTest, UserActionsAndProgramCallsNotifyAsTheProgramExpects) {
   }
   // What the actions left behind.
   EXPECT_EQ(SendMessage(dlg.Item(IDC_COMBO), CB_GETCURSEL, 0, 0), 2);
-  EXPECT_EQ(static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_LIST))->GetNextItem(-1, LVNI_SELECTED), 2);
+  auto* list = static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_LIST));
+  EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), 2);
+  // Sub-item rectangles exist for the list's columns only.
+  CRect cell;
+  EXPECT_TRUE(list->GetSubItemRect(1, 0, LVIR_LABEL, cell));
+  EXPECT_EQ(cell.Width(), 140);
+  EXPECT_FALSE(list->GetSubItemRect(1, 1, LVIR_LABEL, cell));
+  EXPECT_FALSE(list->GetSubItemRect(9, 0, LVIR_LABEL, cell));
   EXPECT_EQ(static_cast<CTabCtrl*>(dlg.GetDlgItem(IDC_TAB))->GetCurSel(), 1);
   EXPECT_EQ(dlg.spin.GetPos32(), 12);
   EXPECT_EQ(GetWindowCString(dlg.Item(IDC_BUDDY)), CString(u"12"));

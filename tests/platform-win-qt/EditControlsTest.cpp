@@ -66,6 +66,30 @@ TEST_F(EditControlsTest, StylesAndFiltersShapeWhatTypingLeaves) {
   EXPECT_EQ(text, CString(u"12"));
 }
 
+TEST_F(EditControlsTest, CaseStylesHoldForSetAndReplacedText) {
+  const struct {
+    DWORD style;
+    const char16_t* set;
+    const char16_t* replaced;
+    const char16_t* text;
+  } rows[] = {
+      {ES_UPPERCASE, u"xau", u"usd", u"XAUUSD"},
+      {ES_LOWERCASE, u"XAU", u"Usd", u"xauusd"},
+      {0, u"Xau", u"Usd", u"XauUsd"},
+  };
+  for (const auto& row : rows) {
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | row.style, {10, 10, 200, 30}, &parent, 1));
+    edit.SetWindowText(row.set);
+    edit.SetSel(-1, -1);
+    edit.SetSel(3, 3);
+    edit.ReplaceSel(row.replaced);
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, CString(row.text));
+  }
+}
+
 TEST_F(EditControlsTest, PasswordStyleComesAndGoesAtRunTimeAndSelectionsFollowWindows) {
   CEdit edit;
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, {10, 10, 200, 30}, &parent, 1));

@@ -4,7 +4,9 @@
 
 #include "AppTestKit.h"
 #include "core/CurrentUser.h"
+#include "core/LoginIdentity.h"
 #include "formula/FormulaServices.h"
+#include "login/websvc/Logic.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/PrivateProfile.h"
 
@@ -53,6 +55,8 @@ TEST_F(AppTest, StartUpRunsItsStepsInOrderAndShowsTheLoginWindow) {
   // The formula engine now asks the current user and the text library.
   EXPECT_EQ(GetFormulaAccount(), CString(u"80001"));
   EXPECT_EQ(GetFormulaLanguage(), CTextRes::GetInstance()->GetLangType());
+  // The remembered-account writer asks the account web-service client for the login user.
+  EXPECT_EQ(GetLoginIdentity(), static_cast<ILoginIdentity*>(Logic::GetInstance()));
   EXPECT_TRUE(RenderWindowToPng(login, VRM2_TEST_OUTPUT_DIR "/shell/startup-login.png"));
 
   rec.trace.clear();

@@ -13,6 +13,8 @@ struct ArtEntry {
   int height;
   int states;        // equal tiles side by side (horizontal) or stacked (vertical)
   bool vertical;
+  int hotX;          // icons: the hot spot; -1 when the manifest gives none (the centre)
+  int hotY;
   const unsigned char* png;
   std::size_t size;
 };

@@ -1,5 +1,6 @@
 #include "platform/win/qt/Bitmap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/win/qt/DC.h"
@@ -118,6 +119,18 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINF
     ++copied;
   }
   return copied;
+}
+
+UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours) {
+  QImage* img = ImageOf(HBITMAP(GetCurrentObject(dc, OBJ_BITMAP)));
+  if (!img || !colours || (img->format() != QImage::Format_Indexed8 && img->format() != QImage::Format_Mono))
+    return 0;
+  const UINT size = UINT(img->colorCount());
+  if (start >= size) return 0;
+  count = std::min(count, size - start);
+  // The image is never shared while a DIB's bits are handed out, so this edits it in place.
+  for (UINT i = 0; i < count; ++i) img->setColor(int(start + i), qRgb(colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue));
+  return count;
 }
 
 BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {

@@ -32,5 +32,8 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 // asks for. With null bits and biBitCount 0 it fills in the header only. Returns the
 // rows copied, 0 on error.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+// Sets entries [start, start + count) of the colour table of the palettised DIB selected into
+// `dc` (cut to its table); returns the entries set, 0 when the DC holds no palettised bitmap.
+UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours);
 // Does nothing: drawing reaches the pixels at once.
 inline BOOL GdiFlush() { return TRUE; }

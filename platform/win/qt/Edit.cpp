@@ -52,8 +52,8 @@ class EditNative : public NativeWindow {
 
   // Programmatic text notifies too (EN_CHANGE), even when it equals the old text.
   void SetText(const CString& s) override {
-    text = s;
-    QString q = ToQString(s);
+    QString q = Cased(ToQString(s));
+    text = FromQString(q);
     if (line_) {
       if (line_->text() == q) NotifyCommand(EN_CHANGE);
       else line_->setText(q);
@@ -101,8 +101,8 @@ class EditNative : public NativeWindow {
         SetSelection(int(INT_PTR(wParam)), int(lParam));
         return 0;
       case EM_REPLACESEL:
-        if (line_) line_->insert(ToQString(reinterpret_cast<const WCHAR*>(lParam)));
-        else if (plain_) plain_->insertPlainText(ToQString(reinterpret_cast<const WCHAR*>(lParam)));
+        if (line_) line_->insert(Cased(ToQString(reinterpret_cast<const WCHAR*>(lParam))));
+        else if (plain_) plain_->insertPlainText(Cased(ToQString(reinterpret_cast<const WCHAR*>(lParam))));
         return 0;
       case EM_LIMITTEXT: {
         int n = wParam ? int(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 0x7FFFFFFE;
@@ -195,6 +195,13 @@ class EditNative : public NativeWindow {
 
  private:
   HWND upDownBuddyOf() const { return IsWindow(upDown) ? upDown : nullptr; }
+
+  // ES_UPPERCASE and ES_LOWERCASE hold for set and replaced text as for typed characters.
+  QString Cased(const QString& s) const {
+    if (style & ES_UPPERCASE) return s.toUpper();
+    if (style & ES_LOWERCASE) return s.toLower();
+    return s;
+  }
 
   LRESULT OnChar(char16_t ch) {
     bool printable = ch >= 0x20 && ch != 0x7F;

@@ -7,6 +7,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "platform/win/Clock.h"
 #include "platform/win/MessageQueue.h"
@@ -21,6 +23,27 @@
 namespace {
 
 CInputRouter* g_router = nullptr;
+
+struct HookEntry {
+  int id;
+  std::shared_ptr<CInputRouter::InputHook> fn;
+};
+std::vector<HookEntry>& Hooks() {
+  static std::vector<HookEntry> hooks;
+  return hooks;
+}
+int g_nextHookId = 0;
+
+void RunInputHooks(const MSG& m) {
+  if (Hooks().empty()) return;
+  // A hook may remove itself or others: run over a copy, skipping hooks removed meanwhile.
+  const std::vector<HookEntry> snapshot = Hooks();
+  for (const HookEntry& h : snapshot) {
+    bool present = false;
+    for (const HookEntry& e : Hooks()) present = present || e.id == h.id;
+    if (present) (*h.fn)(m);
+  }
+}
 
 NativeWindow* N(HWND h) { return NativeWindow::Find(h); }
 
@@ -223,8 +246,22 @@ void CInputRouter::SizeMoveTo(POINT cursor) {
 
 // ---------------------------------------------------------------- delivery
 
+int CInputRouter::AddInputHook(InputHook hook) {
+  if (!hook) return 0;
+  Hooks().push_back({++g_nextHookId, std::make_shared<InputHook>(std::move(hook))});
+  return g_nextHookId;
+}
+
+void CInputRouter::RemoveInputHook(int id) {
+  auto& hooks = Hooks();
+  hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const HookEntry& e) { return e.id == id; }), hooks.end());
+}
+
+int CInputRouter::InputHookCount() { return int(Hooks().size()); }
+
 bool CInputRouter::Deliver(MSG& m, bool* swallowed) {
   if (swallowed) *swallowed = false;
+  RunInputHooks(m);
   if (PreTranslate(&m)) {
     if (swallowed) *swallowed = true;
     return false;

@@ -45,6 +45,15 @@ class CInputRouter : public QObject {
   // The window the pointer was last over.
   HWND MouseWindow() const { return mouseWnd_; }
 
+  // The stand-in of the desktop-wide low-level mouse and keyboard hooks (a pop-up menu watches
+  // the clicks and keys around it): every mouse and key message the router delivers goes to each
+  // hook first, before any pre-translation; a hook cannot swallow it. Hooks run on the UI thread
+  // in the order they were added and may add or remove hooks. Returns the id for RemoveInputHook.
+  using InputHook = std::function<void(const MSG&)>;
+  static int AddInputHook(InputHook hook);
+  static void RemoveInputHook(int id);
+  static int InputHookCount();
+
   // Sees every mouse message delivered to a window (tool tips that watch their tools).
   using MouseObserver = std::function<void(const MSG&)>;
   void SetMouseObserver(MouseObserver fn) { observer_ = std::move(fn); }

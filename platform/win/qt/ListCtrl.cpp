@@ -55,6 +55,7 @@ class ListViewNative : public NativeWindow {
   }
 
   QTreeWidget* Tree() const { return tree_; }
+  int Columns() const { return std::max(1, columns_); }
   QTreeWidgetItem* Row(int i) const { return i >= 0 && i < tree_->topLevelItemCount() ? tree_->topLevelItem(i) : nullptr; }
   bool OwnerDrawn() const { return (style & LVS_OWNERDRAWFIXED) != 0; }
   // Client coordinates of a viewport point, and back.
@@ -429,7 +430,7 @@ BOOL CListCtrl::GetItemRect(int item, RECT* rc, UINT code) const {
 BOOL CListCtrl::GetSubItemRect(int item, int subItem, int, CRect& rc) const {
   ListViewNative* n = L(m_hWnd);
   QTreeWidgetItem* it = n ? n->Row(item) : nullptr;
-  if (!it) return FALSE;
+  if (!it || subItem < 0 || subItem >= n->Columns()) return FALSE;  // no such column
   QRect r = n->Tree()->visualItemRect(it);
   int x = n->Tree()->header()->sectionViewportPosition(subItem);
   r = QRect(QPoint(x, r.top()), QSize(n->Tree()->columnWidth(subItem), r.height()));

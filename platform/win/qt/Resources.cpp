@@ -2,6 +2,9 @@
 
 #include <QImage>
 
+#include <map>
+#include <mutex>
+
 #include "platform/win/LogSink.h"
 #include "platform/win/Paths.h"
 #include "platform/win/qt/ArtRegistry.h"
@@ -33,6 +36,16 @@ HBITMAP Load(UINT id, const char16_t* what) {
   return vgdi::BitmapFromImage(Decode(*e));
 }
 
+// The hot spots of the icons loaded from the art (others have theirs at the centre).
+struct HotSpots {
+  std::mutex mutex;
+  std::map<HICON, POINT> byIcon;
+};
+HotSpots& IconHotSpots() {
+  static HotSpots* spots = new HotSpots;  // icons may be destroyed during exit
+  return *spots;
+}
+
 }  // namespace
 
 bool GetArtInfo(UINT id, ArtInfo* info) {
@@ -43,8 +56,47 @@ bool GetArtInfo(UINT id, ArtInfo* info) {
 }
 
 HBITMAP LoadBitmapResource(UINT id) { return Load(id, u"bitmap"); }
-HICON LoadIconResource(UINT id) { return Load(id, u"icon"); }
-BOOL DestroyIcon(HICON icon) { return DeleteObject(icon); }
+HICON LoadIconResource(UINT id) {
+  HICON icon = Load(id, u"icon");
+  const vart::ArtEntry* e = Find(id);
+  if (icon && e->hotX >= 0) {
+    HotSpots& spots = IconHotSpots();
+    std::lock_guard<std::mutex> lock(spots.mutex);
+    spots.byIcon[icon] = POINT{e->hotX, e->hotY};
+  }
+  return icon;
+}
+
+BOOL DestroyIcon(HICON icon) {
+  {
+    HotSpots& spots = IconHotSpots();
+    std::lock_guard<std::mutex> lock(spots.mutex);
+    spots.byIcon.erase(icon);
+  }
+  return DeleteObject(icon);
+}
+
+BOOL GetIconInfo(HICON icon, ICONINFO* info) {
+  QImage* image = vgdi::ImageOf(icon);
+  if (!image || image->isNull() || !info) return FALSE;
+  POINT hot{image->width() / 2, image->height() / 2};
+  {
+    HotSpots& spots = IconHotSpots();
+    std::lock_guard<std::mutex> lock(spots.mutex);
+    if (auto it = spots.byIcon.find(icon); it != spots.byIcon.end()) hot = it->second;
+  }
+  QImage colour = image->convertToFormat(QImage::Format_RGB32);
+  QImage mask(image->size(), QImage::Format_Mono);
+  mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  for (int y = 0; y < image->height(); ++y)
+    for (int x = 0; x < image->width(); ++x) mask.setPixel(x, y, qAlpha(image->pixel(x, y)) == 0 ? 1u : 0u);
+  info->fIcon = TRUE;
+  info->xHotspot = DWORD(hot.x);
+  info->yHotspot = DWORD(hot.y);
+  info->hbmColor = vgdi::BitmapFromImage(std::move(colour));
+  info->hbmMask = vgdi::BitmapFromImage(std::move(mask));
+  return TRUE;
+}
 
 std::string_view FindPngResource(UINT id) {
   const vart::ArtEntry* e = Find(id);

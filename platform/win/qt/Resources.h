@@ -23,6 +23,17 @@ bool GetArtInfo(UINT id, ArtInfo* info);
 HBITMAP LoadBitmapResource(UINT id);
 HICON LoadIconResource(UINT id);
 BOOL DestroyIcon(HICON icon);
+
+struct ICONINFO {
+  BOOL fIcon = TRUE;
+  DWORD xHotspot = 0;
+  DWORD yHotspot = 0;
+  HBITMAP hbmMask = nullptr;   // 1-bit AND mask: 1 where the icon is transparent
+  HBITMAP hbmColor = nullptr;  // the colour image
+};
+// The icon's hot spot (the art's own, else the centre) and two new bitmaps the caller deletes;
+// FALSE for a handle that is no image.
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
 // The encoded PNG of the id, as a resource stream gives it; empty when unknown.
 std::string_view FindPngResource(UINT id);
 

@@ -31,6 +31,7 @@ struct Entry {
   QString label;
   QColor labelColor = Qt::white;
   QString file;
+  int hotX = -1, hotY = -1;  // icons only
 };
 
 [[noreturn]] void Fail(const QString& msg) {
@@ -98,6 +99,12 @@ Entry ParseEntry(const QString& line, const QString& where) {
     else if (k == "label") e.label = v;
     else if (k == "labelColor") e.labelColor = ParseColor(v, where);
     else if (k == "file") e.file = v;
+    else if (k == "hotspot") {
+      auto parts = v.split(',');
+      if (parts.size() != 2) Fail(where + ": hotspot is X,Y");
+      e.hotX = parts[0].toInt(&ok);
+      if (ok) e.hotY = parts[1].toInt(&ok);
+    }
     else Fail(where + ": unknown key " + k);
     if (!ok) Fail(where + ": bad number in " + k);
   }
@@ -106,6 +113,8 @@ Entry ParseEntry(const QString& line, const QString& where) {
   if ((e.vertical ? e.height : e.width) % e.states) Fail(where + ": size does not divide into the states");
   if (e.kind != "bitmap" && e.kind != "png" && e.kind != "icon") Fail(where + ": unknown kind " + e.kind);
   if (e.id < 0 && e.file.isEmpty()) Fail(where + ": an entry needs an id or a file");
+  if (e.hotX >= 0 && e.kind != "icon") Fail(where + ": only icons have a hot spot");
+  if (e.hotX >= e.width || e.hotY >= e.height || (e.hotX >= 0) != (e.hotY >= 0)) Fail(where + ": hot spot outside the icon");
   return e;
 }
 
@@ -233,11 +242,12 @@ int main(int argc, char** argv) {
     cpp += "\n};\n";
     table += "    {" + QByteArray::number(qlonglong(e.id)) + "u, \"" + e.kind.toLatin1() + "\", " +
              QByteArray::number(e.width) + ", " + QByteArray::number(e.height) + ", " +
-             QByteArray::number(e.states) + ", " + (e.vertical ? "true" : "false") + ", k" +
+             QByteArray::number(e.states) + ", " + (e.vertical ? "true" : "false") + ", " +
+             QByteArray::number(e.hotX) + ", " + QByteArray::number(e.hotY) + ", k" +
              QByteArray::number(n) + ", sizeof(k" + QByteArray::number(n) + ")},\n";
     ++n;
   }
-  if (n == 0) table = "    {0u, \"\", 0, 0, 0, false, nullptr, 0},\n";
+  if (n == 0) table = "    {0u, \"\", 0, 0, 0, false, -1, -1, nullptr, 0},\n";
   cpp += "\nconst ArtEntry kEntries[] = {\n" + table + "};\nconst std::size_t kEntryCount = " +
          QByteArray::number(n) + ";\n\n}  // namespace vart\n";
   WriteIfChanged(out, cpp);

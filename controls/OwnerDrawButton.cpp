@@ -1,0 +1,163 @@
+#include "controls/OwnerDrawButton.h"
+
+int StripImageIndex(StripStyle style, ButtonState state, BOOL fourState) {
+  if (state != ButtonState::Disabled) return int(state);
+  switch (style) {
+    case StripStyle::ButtonEx: return 0;
+    case StripStyle::SkinButton: return fourState ? 3 : 0;
+    default: return 3;
+  }
+}
+
+void DrawFlatButtonFace(CDC* dc, const CRect& client, ButtonState state, CBitmap* icon, BOOL drawIcon) {
+  static const COLORREF fills[] = {0x3C3C3C, 0x5A5A5A, 0x282828, 0xF7F3F7};
+  CPen pen(PS_SOLID, 1, state == ButtonState::Disabled ? 0xCECBCE : 0x9F9F9F);
+  CBrush brush(fills[int(state)]);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  dc->Rectangle(&client);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+  if (!drawIcon || !icon || !icon->m_hObject) return;
+  BITMAP bm{};
+  icon->GetBitmap(&bm);
+  CDC mem;
+  mem.CreateCompatibleDC(dc);
+  CBitmap* old = mem.SelectObject(icon);
+  dc->TransparentBlt(client.right - bm.bmWidth - 5, client.top + (client.Height() - bm.bmHeight) / 2, bm.bmWidth,
+                     bm.bmHeight, &mem, 0, 0, bm.bmWidth, bm.bmHeight, 0x3C3C3C);
+  mem.SelectObject(old);
+}
+
+void DrawStripSlices(CDC* dc, const CRect& client, CBitmap* strip, int stripWidth, int imageTop, int imageHeight,
+                     int leftCap, int rightCap) {
+  CDC mem;
+  mem.CreateCompatibleDC(dc);
+  CBitmap* old = mem.SelectObject(strip);
+  const int w = client.Width(), h = client.Height();
+  dc->BitBlt(client.left, client.top, leftCap, h, &mem, 0, imageTop, SRCCOPY);
+  dc->StretchBlt(client.left + leftCap, client.top, w - leftCap - rightCap, h, &mem, leftCap, imageTop, 1, imageHeight,
+                 SRCCOPY);
+  dc->BitBlt(client.right - rightCap, client.top, rightCap, h, &mem, stripWidth - rightCap, imageTop, SRCCOPY);
+  mem.SelectObject(old);
+}
+
+COwnerDrawButton::COwnerDrawButton() {
+  m_font.CreateFont(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, 136, 0, 0, 2, 32, u"宋体");
+}
+
+COwnerDrawButton::~COwnerDrawButton() {
+  m_bitmapIcon.DeleteObject();
+  m_font.DeleteObject();
+  if (m_toolTip.m_hWnd) m_toolTip.DestroyWindow();
+  if (m_hWnd) DestroyWindow();
+}
+
+BOOL COwnerDrawButton::Create(const WCHAR* text, const RECT& rect, CWnd* parent, UINT id, UINT notify) {
+  m_nNotify = notify;
+  m_bPressed = FALSE;
+  m_nSecondFlag = 0;
+  m_bHover = FALSE;
+  if (!CWnd::Create(nullptr, nullptr, OWNER_BUTTON_STYLE, rect, parent, id)) return FALSE;
+  SetWindowText(text);
+  Invalidate(FALSE);
+  return TRUE;
+}
+
+void COwnerDrawButton::SetText(const WCHAR* text) {
+  SetWindowText(text);
+  Invalidate(FALSE);
+}
+
+BOOL COwnerDrawButton::EnableButton(BOOL enable) {
+  const BOOL wasEnabled = IsWindowEnabled();
+  EnableWindow(enable);
+  Invalidate(FALSE);
+  return wasEnabled;
+}
+
+BOOL COwnerDrawButton::SetToolTipText(const WCHAR* text) {
+  if (!m_hWnd) return FALSE;
+  m_strTip = text ? text : u"";
+  if (m_toolTip.m_hWnd) {
+    m_toolTip.UpdateTipText(m_strTip, this);
+    return TRUE;
+  }
+  m_toolTip.Create(this, TTS_ALWAYSTIP);
+  m_toolTip.AddTool(this, m_strTip);
+  m_toolTip.SetMaxTipWidth(200);
+  m_toolTip.Activate(TRUE);
+  return TRUE;
+}
+
+BOOL COwnerDrawButton::PreTranslateMessage(MSG* msg) {
+  if (m_toolTip.m_hWnd) m_toolTip.RelayEvent(msg);
+  return CWnd::PreTranslateMessage(msg);
+}
+
+BOOL COwnerDrawButton::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  LRESULT answer = 0;
+  switch (msg) {
+    case WM_PAINT: OnPaint(); break;
+    case WM_ERASEBKGND: answer = TRUE; break;
+    case WM_MOUSEMOVE: OnMouseMove(UINT(wParam), CPoint(lParam)); break;
+    case WM_LBUTTONDOWN: OnLButtonDown(UINT(wParam), CPoint(lParam)); break;
+    case WM_LBUTTONUP: OnLButtonUp(UINT(wParam), CPoint(lParam)); break;
+    case WM_MOUSELEAVE:
+      OnMouseLeave();
+      return CWnd::OnWndMsg(msg, wParam, lParam, result);
+    default: return CWnd::OnWndMsg(msg, wParam, lParam, result);
+  }
+  if (result) *result = answer;
+  return TRUE;
+}
+
+ButtonState COwnerDrawButton::CurrentState() const {
+  if (!IsWindowEnabled()) return ButtonState::Disabled;
+  if (m_bHover && m_bPressed) return ButtonState::Both;
+  if (m_bHover || m_bPressed) return ButtonState::One;
+  return ButtonState::Neither;
+}
+
+void COwnerDrawButton::OnMouseMove(UINT, CPoint point) {
+  if (!m_bHover) {
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = m_hWnd;
+    TrackMouseEvent(&tme);
+    m_bHover = TRUE;
+    Invalidate(FALSE);
+    // The tip follows the button: setting its text again places it anew.
+    if (m_toolTip.m_hWnd) m_toolTip.UpdateTipText(m_strTip, this);
+  }
+  CRect client;
+  GetClientRect(&client);
+  if (!client.PtInRect(point)) {
+    m_bHover = FALSE;
+    Invalidate(FALSE);
+  }
+  Default();
+}
+
+void COwnerDrawButton::OnMouseLeave() {
+  m_bHover = FALSE;
+  Invalidate(FALSE);
+}
+
+void COwnerDrawButton::BeginPress() {
+  if (!IsWindowEnabled()) return;
+  SetFocus();
+  m_bPressed = TRUE;
+  SetCapture();
+  Invalidate(FALSE);
+}
+
+BOOL COwnerDrawButton::EndPress() {
+  if (!m_bPressed) return FALSE;
+  ReleaseCapture();
+  m_bPressed = FALSE;
+  Invalidate(FALSE);
+  return TRUE;
+}
+
+void COwnerDrawButton::PostNotify() { ::PostMessageW(::GetParent(m_hWnd), m_nNotify, 0, 0); }

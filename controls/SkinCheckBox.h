@@ -1,0 +1,25 @@
+// CSkinCheckBox: a CSkinButton that inverts its checked flag on every press and posts like the
+// button; CMySkinCheckBox paints itself as a check image beside a label. Trade settings and
+// the order dialogs use them.
+#pragma once
+
+#include "controls/SkinButton.h"
+#include "platform/win/qt/ImageList.h"
+
+class CSkinCheckBox : public CSkinButton {
+ public:
+  BOOL m_bChecked = FALSE;
+  BOOL m_bBoxLeft = FALSE;    // the check image left of the label
+  CImageList m_imgCheck;      // 0 unchecked, 1 checked
+  COLORREF m_clrBk = 0x1A1A1A;
+  COLORREF m_clrLabel = 0xD6D6D6;
+
+ protected:
+  void OnLButtonDown(UINT flags, CPoint point) override;
+};
+
+class CMySkinCheckBox : public CSkinCheckBox {
+ protected:
+  // The background, the check image (18 px box) and the label on one line.
+  void OnPaint() override;
+};
