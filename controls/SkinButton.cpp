@@ -69,3 +69,18 @@ void CSkinButton::OnLButtonUp(UINT, CPoint) {
   if (EndPress() && m_bHover) PostNotify();
   Default();
 }
+
+void CSkinButton::SetPictureBitmap(HBITMAP bitmap, int leftCap, int rightCap, BOOL fourStates) {
+  if (!bitmap) {
+    m_pStrip = nullptr;
+    return;
+  }
+  m_pStrip = CBitmap::FromHandle(bitmap);
+  BITMAP bm{};
+  m_pStrip->GetBitmap(&bm);
+  m_nStripWidth = bm.bmWidth;
+  m_nStripHeight = bm.bmHeight;
+  m_nLeftCap = leftCap;
+  m_nRightCap = rightCap;
+  m_bFourState = fourStates;
+}

@@ -13,6 +13,10 @@ class CSkinButton : public COwnerDrawButton {
     return COwnerDrawButton::Create(text, rect, parent, id, notify);
   }
 
+  // Gives the button its state strip: null clears only the strip; a bitmap sets the strip,
+  // its size, both caps and the four-state flag.
+  void SetPictureBitmap(HBITMAP bitmap, int leftCap, int rightCap, BOOL fourStates);
+
   BOOL m_bVerticalText = FALSE;           // one character under another
   COLORREF m_clrBkPair[2] = {0x1A1A1A, 0x1A1A1A};  // kept for owners; not drawn
   BOOL m_bFourState = FALSE;              // the strip holds a disabled image too

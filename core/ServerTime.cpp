@@ -1,5 +1,6 @@
 #include "core/ServerTime.h"
 
+#include <cstdint>
 #include <ctime>
 
 #include "platform/win/Clock.h"
@@ -29,4 +30,24 @@ int GetServerHour(__time64_t t) {
 int GetServerWeekday(__time64_t t) {
   std::tm tm{};
   return ServerBreakdown(t, tm) ? tm.tm_wday : -1;
+}
+
+namespace {
+// Time in the high half, tick base in the low half.
+std::atomic<std::uint64_t> g_marketClock{0};
+}  // namespace
+
+void SetMarketServerTime(DWORD serverTime) {
+  const DWORD tick = GetTickCount();
+  g_marketClock.store(std::uint64_t(serverTime) << 32 | tick, std::memory_order_release);
+}
+
+MarketServerClock ReadMarketServerClock() {
+  const std::uint64_t v = g_marketClock.load(std::memory_order_acquire);
+  return {DWORD(v >> 32), DWORD(v)};
+}
+
+DWORD GetMarketServerTime() {
+  const MarketServerClock clock = ReadMarketServerClock();
+  return clock.time + (GetTickCount() - clock.tickBase) / 1000;
 }

@@ -1,5 +1,6 @@
 // The server clock as the program sees it: the offset between the server's time and the local
-// clock, and the breakdown of a time in server terms. The market-data side writes the offset.
+// clock, the breakdown of a time in server terms, and the market server's reported time with its
+// tick base. The market-data side writes both.
 #pragma once
 
 #include <atomic>
@@ -18,3 +19,17 @@ extern std::atomic<int> s_nDataSeason;
 int GetServerMinute(__time64_t t);
 int GetServerHour(__time64_t t);
 int GetServerWeekday(__time64_t t);
+
+// The market server clock: the time of the last non-zero report (seconds since 1970 UTC) and
+// the tick count when it came. One atomic pair: a reader never sees a time with another
+// report's tick base.
+struct MarketServerClock {
+  DWORD time = 0;
+  DWORD tickBase = 0;
+};
+// Sets the clock to `serverTime` at the current tick count. Any thread.
+void SetMarketServerTime(DWORD serverTime);
+MarketServerClock ReadMarketServerClock();
+// The market server's time now: the reported time plus the whole seconds since, unsigned
+// 32-bit arithmetic (0 plus the seconds since tick 0 before any report). Any thread.
+DWORD GetMarketServerTime();

@@ -30,7 +30,8 @@ class Broker : private IBrokerOutput {
   void OnConnect(ServerKind server, SessionId id);
   void OnFrame(SessionId id, const wire::Frame& frame);
   void OnDisconnect(SessionId id);
-  // Moves prices to the clock and runs what is due: settlements, fills, stops, market pushes.
+  // Moves prices to the clock and runs what is due: settlements, fills, stops, market pushes; a
+  // connection that has not logged in within the setup's time-out is dropped.
   void Tick();
 
   BrokerBook& Book() { return book_; }
@@ -48,6 +49,7 @@ class Broker : private IBrokerOutput {
   // What the servers send passes through here, so a dropped session is forgotten here too.
   void Send(SessionId session, WORD command, WORD flags, DWORD sequence,
             const std::vector<std::uint8_t>& payload) override;
+  void SendFrame(SessionId session, const wire::SharedFrame& frame) override { out_.SendFrame(session, frame); }
   void Drop(SessionId session) override;
 
   std::size_t Backlog(SessionId session) const override;
@@ -59,7 +61,12 @@ class Broker : private IBrokerOutput {
   TradeServer trade_;
   MessageServer messages_;
   MarketServer market_;
+  bool IsLoggedIn(SessionId id, ServerKind server) const;
+  // The servers forget the session; the journal notes who closed it.
+  void Forget(SessionId id, bool byBroker);
+
   std::map<SessionId, ServerKind> sessions_;
+  std::map<SessionId, std::int64_t> awaitingLogin_;  // connected at, until the first login
   BrokerJournal journal_;
 };
 

@@ -22,7 +22,8 @@ namespace demo {
 struct DemoAccount {
   AccountSpec spec;                 // login, password, balance, enabled
   DWORD userId = 0;
-  std::vector<std::string> tokens;  // tokens issued at its logins; the message server accepts them
+  std::vector<std::string> tokens;         // the login tokens of its logged-in trade sessions
+  std::vector<std::string> messageTokens;  // further tokens handed out for the message server (the newest few)
   DWORD lastDealId = 0;
 };
 

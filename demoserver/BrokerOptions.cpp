@@ -62,6 +62,15 @@ bool ParseBrokerOptions(const std::vector<std::string>& args, BrokerOptions* opt
       if (!value(&v)) return false;
       if (!ParseNumber(v, 0, 255, &delay)) return *error = "bad --order-delay (0-255): " + v, false;
       options->setup.orderDelay = BYTE(delay);
+    } else if (arg == "--max-orders") {
+      if (!value(&v)) return false;
+      if (!ParseNumber(v, 1, 100000, &options->setup.maxRestingOrders)) return *error = "bad --max-orders: " + v, false;
+    } else if (arg == "--max-connections") {
+      if (!value(&v)) return false;
+      if (!ParseNumber(v, 1, 100000, &options->setup.maxConnections)) return *error = "bad --max-connections: " + v, false;
+    } else if (arg == "--login-timeout") {
+      if (!value(&v)) return false;
+      if (!ParseNumber(v, 1, 3600, &options->setup.loginTimeout)) return *error = "bad --login-timeout: " + v, false;
     } else if (arg == "--client-home") {
       if (!value(&options->clientHome)) return false;
       if (options->clientHome.empty()) return *error = "--client-home needs a folder", false;

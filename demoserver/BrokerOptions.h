@@ -8,6 +8,9 @@
 //   --accounts FILE   further demo accounts
 //   --client-home DIR once listening, points the terminal's program folder DIR at this broker
 //   --weekend-closed  metals and FX keep the real week instead of trading every day
+//   --max-orders N    pending orders one account may hold (default 200)
+//   --max-connections N  connections per port; one above it is closed at once (default 256)
+//   --login-timeout S a connection that has not logged in within S seconds is closed (default 10)
 #pragma once
 
 #include <string>

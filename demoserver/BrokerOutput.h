@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/wire/Frame.h"
 #include "platform/win/WinTypes.h"
 
 namespace demo {
@@ -20,6 +21,14 @@ class IBrokerOutput {
   // when the connection is gone. Never blocks.
   virtual void Send(SessionId session, WORD command, WORD flags, DWORD sequence,
                     const std::vector<std::uint8_t>& payload) = 0;
+  // Queues a frame encoded once for many sessions (the live pushes), as Send would. By default it
+  // is taken apart and handed to Send.
+  virtual void SendFrame(SessionId session, const wire::SharedFrame& frame) {
+    if (!frame || frame->size() < wire::kFrameHeaderSize) return;
+    const wire::FrameHeader h = wire::ReadFrameHeader(frame->data());
+    Send(session, h.command, h.flags, h.sequence,
+         std::vector<std::uint8_t>(frame->begin() + wire::kFrameHeaderSize, frame->end()));
+  }
   // Closes the session's connection once what was queued before has been handed over; the broker
   // hears nothing more of it. Never blocks.
   virtual void Drop(SessionId session) = 0;

@@ -25,6 +25,9 @@ struct BrokerSetup {
   BYTE orderDelay = 0;          // the company's order submit delay, seconds
   bool weekendClosed = false;   // metals and FX keep the real week instead of trading every day
   std::vector<AccountSpec> extraAccounts;  // added to the built-in demo accounts
+  int maxRestingOrders = 200;   // pending orders one account may hold; the next is refused
+  int maxConnections = 256;     // per port; a connection above it is closed at once
+  int loginTimeout = 10;        // seconds a connection may stay without a login before it is closed
 };
 
 // The built-in accounts: 80001-80005 with password "demo123" and the disabled 80009.

@@ -30,6 +30,7 @@ bool DemoServer::Start(const std::string& address, WORD port) {
   marketListener_ = wire::FramedListener::Create(marketIo_, [this](const std::shared_ptr<wire::FramedConnection>& conn) {
     return Accept(ServerKind::kMarket, marketIo_, conn);
   });
+  for (const auto& listener : {tradeListener_, messageListener_, marketListener_}) listener->SetReadBudget(readBudget_);
   tradePort_ = tradeListener_->Listen(address, port);
   messagePort_ = tradePort_ ? messageListener_->Listen(address, port ? WORD(port + 1) : 0) : 0;
   marketPort_ = messagePort_ ? marketListener_->Listen(address, port ? WORD(port + 2) : 0) : 0;
@@ -48,24 +49,79 @@ wire::FramedConnection::Events DemoServer::Accept(ServerKind server, wire::IoThr
   std::lock_guard<std::mutex> lock(mutex_);
   wire::FramedConnection::Events events;
   if (stopped_) return events;
+  const int kind = int(server);
+  if (open_[kind] >= broker_.Book().Setup().maxConnections) {
+    // On the connection's own I/O thread: the close does not wait.
+    conn->Close();
+    if (!capLogged_[kind]) vlog::Write(1, u"Demo server: %d connections on one port; new ones are closed", open_[kind]);
+    capLogged_[kind] = true;
+    ++refusedAtCap_[kind];
+    return events;
+  }
+  if (capLogged_[kind]) {
+    vlog::Write(1, u"Demo server: accepting again after closing %u connections at the cap", refusedAtCap_[kind]);
+    capLogged_[kind] = false;
+    refusedAtCap_[kind] = 0;
+  }
   const SessionId id = nextSession_++;
-  connections_[id] = {conn, &io};
+  connections_[id] = {conn, &io, server};
+  ++open_[kind];
   broker_.OnConnect(server, id);
   events.frame = [this, id](wire::Frame& frame) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (connections_.count(id)) broker_.OnFrame(id, frame);
+    TellClosed();
   };
   events.closed = [this, id](const std::string&) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (connections_.erase(id)) broker_.OnDisconnect(id);
+    const auto it = connections_.find(id);
+    if (it == connections_.end()) return;
+    --open_[int(it->second.kind)];
+    connections_.erase(it);
+    broker_.OnDisconnect(id);
+    TellClosed();
   };
   return events;
 }
 
+bool DemoServer::WithinBudget(SessionId session, std::size_t bytes) {
+  const auto it = connections_.find(session);
+  if (it == connections_.end()) return false;
+  if (it->second.conn->QueuedBytes() + bytes <= kOutputBudget) return true;
+  CloseConnection(session, u"its output is past the budget (it does not read)");
+  return false;
+}
+
 void DemoServer::Send(SessionId session, WORD command, WORD flags, DWORD sequence,
                       const std::vector<std::uint8_t>& payload) {
+  if (!WithinBudget(session, wire::kFrameHeaderSize + payload.size())) return;
+  // A frame that cannot be queued is never left unsaid: the client would wait for it for ever.
+  if (!connections_.at(session).conn->Send(command, flags, sequence, payload))
+    CloseConnection(session, u"a frame could not be queued");
+}
+
+void DemoServer::SendFrame(SessionId session, const wire::SharedFrame& frame) {
+  if (!frame || !WithinBudget(session, frame->size())) return;
+  if (!connections_.at(session).conn->SendShared(frame)) CloseConnection(session, u"a frame could not be queued");
+}
+
+void DemoServer::CloseConnection(SessionId session, const char16_t* why) {
   const auto it = connections_.find(session);
-  if (it != connections_.end()) it->second.conn->Send(command, flags, sequence, payload);
+  if (it == connections_.end()) return;
+  vlog::Write(1, u"Demo server: session %u closed: %s", session, why);
+  --open_[int(it->second.kind)];
+  it->second.io->Post([conn = it->second.conn] { conn->Close(); });
+  connections_.erase(it);
+  closed_.push_back(session);
+}
+
+void DemoServer::TellClosed() {
+  // The broker may close further connections while it forgets these.
+  while (!closed_.empty()) {
+    const SessionId id = closed_.back();
+    closed_.pop_back();
+    broker_.OnDisconnect(id);
+  }
 }
 
 void DemoServer::Drop(SessionId session) {
@@ -73,6 +129,7 @@ void DemoServer::Drop(SessionId session) {
   if (it == connections_.end()) return;
   // Closed on its own I/O thread, after the frames already queued there have been handed to the
   // socket; closing from here could wait for an event that waits for our lock.
+  --open_[int(it->second.kind)];
   it->second.io->Post([conn = it->second.conn] { conn->Close(); });
   connections_.erase(it);
 }
@@ -85,6 +142,7 @@ std::size_t DemoServer::Backlog(SessionId session) const {
 void DemoServer::Tick() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!stopped_) broker_.Tick();
+  TellClosed();
 }
 
 void DemoServer::StartTicker(std::chrono::milliseconds period) {

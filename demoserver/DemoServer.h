@@ -28,6 +28,13 @@ namespace demo {
 
 class DemoServer : private IBrokerOutput {
  public:
+  // Everything queued for one connection (answers and pushes) may take this much; a connection
+  // past it does not keep up and is closed (its client logs in again).
+  static constexpr std::size_t kOutputBudget = 8 * 1024 * 1024;
+  // The frames that all connections have begun to send together may take this much; past it the
+  // connection holding the largest is closed.
+  static constexpr std::size_t kReadBudget = 64 * 1024 * 1024;
+
   // The clock is kept, not owned; it outlives the server. Trades fill at the market's prices.
   DemoServer(const BrokerSetup& setup, IBrokerClock& clock);
   // Trades fill at `prices` (kept, not owned), which a test moves by hand.
@@ -58,8 +65,14 @@ class DemoServer : private IBrokerOutput {
   template <class F>
   auto WithBroker(F&& work) {
     std::lock_guard<std::mutex> lock(mutex_);
+    struct Settle {
+      DemoServer* server;
+      ~Settle() { server->TellClosed(); }
+    } settle{this};
     return work(broker_);
   }
+  // The partial-frame budget the connections share (its peak, for tests).
+  const wire::ReadBudget& ReadBudget() const { return *readBudget_; }
   // One tick of the broker under the lock.
   void Tick();
 
@@ -67,6 +80,7 @@ class DemoServer : private IBrokerOutput {
   struct Connection {
     std::shared_ptr<wire::FramedConnection> conn;
     wire::IoThread* io = nullptr;
+    ServerKind kind = ServerKind::kTrade;
   };
 
   wire::FramedConnection::Events Accept(ServerKind server, wire::IoThread& io,
@@ -74,12 +88,25 @@ class DemoServer : private IBrokerOutput {
   // IBrokerOutput, called by the broker under the lock.
   void Send(SessionId session, WORD command, WORD flags, DWORD sequence,
             const std::vector<std::uint8_t>& payload) override;
+  void SendFrame(SessionId session, const wire::SharedFrame& frame) override;
   void Drop(SessionId session) override;
   std::size_t Backlog(SessionId session) const override;
+  // A frame of `bytes` may join the session's queue; else the connection is closed (logged) and
+  // false.
+  bool WithinBudget(SessionId session, std::size_t bytes);
+  // Closes the connection from the server's side (the broker hears of it through TellClosed).
+  void CloseConnection(SessionId session, const char16_t* why);
+  // Tells the broker of the connections closed from the server's side during its last call.
+  void TellClosed();
 
   std::mutex mutex_;  // the broker and the connection map
   Broker broker_;
   std::map<SessionId, Connection> connections_;
+  std::vector<SessionId> closed_;  // closed by the server, the broker not yet told
+  int open_[3] = {0, 0, 0};        // connections per server kind
+  bool capLogged_[3] = {false, false, false};  // the cap was logged in the current burst
+  unsigned refusedAtCap_[3] = {0, 0, 0};
+  std::shared_ptr<wire::ReadBudget> readBudget_ = std::make_shared<wire::ReadBudget>(kReadBudget);
   SessionId nextSession_ = 1;
   bool stopped_ = false;
 

@@ -1,5 +1,8 @@
 #include "demoserver/MarketServer.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "demoserver/MarketFeed.h"
 #include "demoserver/MarketHistory.h"
 #include "platform/wire/MarketCodec.h"
@@ -13,6 +16,17 @@ namespace demo {
 namespace {
 
 constexpr std::size_t kMaxWatchLists = 1024;  // per connection; the oldest go first
+
+// The known codes of `codes`, each once, in their first order: at most the catalogue's size.
+std::vector<int> KnownCodes(const std::vector<int>& codes) {
+  std::vector<int> known;
+  std::set<int> seen;
+  for (int code : codes) {
+    if (known.size() == CatalogueProducts().size()) break;
+    if (FindProductByCode(code) && seen.insert(code).second) known.push_back(code);
+  }
+  return known;
+}
 
 std::vector<const CatalogueProduct*> ProductsOf(const std::vector<MarketQuoteRecord>& rows) {
   std::vector<const CatalogueProduct*> products;
@@ -28,25 +42,49 @@ MarketServer::MarketServer(RandomWalk& walk, IBrokerOutput& out) : walk_(walk), 
 
 void MarketServer::OnConnect(SessionId id) { sessions_[id] = Session(); }
 
-void MarketServer::OnDisconnect(SessionId id) { sessions_.erase(id); }
+void MarketServer::OnDisconnect(SessionId id) {
+  sessions_.erase(id);
+  log_.Forget(id);
+}
 
 template <class T>
-void MarketServer::Send(SessionId id, WORD command, WORD flags, DWORD sequence, const T& payload) {
+bool MarketServer::Send(SessionId id, WORD command, WORD flags, DWORD sequence, const T& payload) {
   std::vector<std::uint8_t> bytes;
-  if (!Encode(payload, &bytes)) {
-    vlog::Write(1, u"Market server: frame 0x%X for session %u cannot be encoded", command, id);
-    return;
+  if (!Encode(payload, &bytes) || bytes.size() > kMaxFramePayload) {
+    // The client would wait for it for ever: it learns of the failure by the connection's end.
+    log_.Write(id, 1, u"Market server: frame 0x%X for session %u cannot be sent; connection closed", command, id);
+    Close(id);
+    return false;
   }
   out_.Send(id, command, flags, sequence, bytes);
+  return true;
+}
+
+void MarketServer::Close(SessionId id) {
+  const auto it = sessions_.find(id);
+  if (it == sessions_.end() || it->second.library < 0) return;
+  it->second.loggedIn = false;
+  it->second.library = -1;  // closing: nothing more is sent
+  closing_.push_back(id);
 }
 
 void MarketServer::OnFrame(SessionId id, const Frame& frame) {
   const auto it = sessions_.find(id);
-  if (it == sessions_.end()) return;
-  if (Answer(id, it->second, frame)) return;
-  vlog::Write(1, u"Market server: request 0x%X of session %u does not decode; connection closed", frame.command, id);
-  sessions_.erase(it);
-  out_.Drop(id);
+  if (it == sessions_.end() || it->second.library < 0) return;
+  if (!Answer(id, it->second, frame)) {
+    log_.Write(id, 1, u"Market server: request 0x%X of session %u does not decode; connection closed", frame.command,
+               id);
+    Close(id);
+  }
+  DropClosed();
+}
+
+void MarketServer::DropClosed() {
+  for (SessionId id : std::exchange(closing_, {})) {
+    sessions_.erase(id);
+    log_.Forget(id);
+    out_.Drop(id);
+  }
 }
 
 bool MarketServer::Answer(SessionId id, Session& session, const Frame& frame) {
@@ -72,15 +110,27 @@ bool MarketServer::Answer(SessionId id, Session& session, const Frame& frame) {
     case CMD_MKT_REQ_ZIXUAN: {
       ZiXuanMessage request;
       if (!Decode(frame.payload, &request)) return false;
-      const MarketPageMessage page = WatchListPage(walk_, request, now);
-      Reply(id, CMD_MKT_PAGE, seq, page);
+      // A code listed twice is answered and followed once: the answer stays within the catalogue.
+      std::vector<int> asked;
+      for (const ZiXuanEntry& entry : request.entries) asked.push_back(entry.codeId);
+      const std::vector<int> known = KnownCodes(asked);
+      ZiXuanMessage unique{request.requestId, {}};
+      for (const ZiXuanEntry& entry : request.entries) {
+        if (std::find(known.begin(), known.end(), entry.codeId) == known.end()) continue;
+        if (std::none_of(unique.entries.begin(), unique.entries.end(),
+                         [&](const ZiXuanEntry& e) { return e.codeId == entry.codeId; }))
+          unique.entries.push_back(entry);
+      }
+      const MarketPageMessage page = WatchListPage(walk_, unique, now);
+      if (!Reply(id, CMD_MKT_PAGE, seq, page)) return true;
       const FinanceMessageData finance = FinanceOf(walk_, ProductsOf(page.rows), now);
-      if (!finance.entries.empty()) Reply(id, CMD_MKT_FINANCE, seq, finance);
+      if (!finance.entries.empty() && !Reply(id, CMD_MKT_FINANCE, seq, finance)) return true;
       std::vector<int> codes;
       for (const MarketQuoteRecord& row : page.rows) codes.push_back(row.codeId);
       if (!codes.empty()) {
         session.watched[request.requestId] = std::move(codes);
         if (session.watched.size() > kMaxWatchLists) session.watched.erase(session.watched.begin());
+        session.followedStale = true;
       }
       return true;
     }
@@ -105,7 +155,7 @@ bool MarketServer::Answer(SessionId id, Session& session, const Frame& frame) {
     case CMD_MKT_REQ_CANCEL: {
       CancelRecord request;
       if (!Decode(frame.payload, &request)) return false;
-      session.watched.erase(request.requestId);
+      if (session.watched.erase(request.requestId)) session.followedStale = true;
       return true;
     }
     case CMD_MKT_REQ_CLEAR: {
@@ -116,18 +166,19 @@ bool MarketServer::Answer(SessionId id, Session& session, const Frame& frame) {
     case CMD_MKT_REQ_SUBSCRIBE: {
       SubscribeMessage request;
       if (!Decode(frame.payload, &request)) return false;
-      session.subscribed = std::move(request.codes);
+      session.subscribed = KnownCodes(request.codes);
+      session.followedStale = true;
       return true;
     }
     default:
-      vlog::Write(2, u"Market server: request 0x%X of session %u ignored", frame.command, id);
+      log_.Write(id, 2, u"Market server: request 0x%X of session %u ignored", frame.command, id);
       return true;
   }
 }
 
 void MarketServer::Login(SessionId id, Session& session, const Frame& frame) {
   session.loggedIn = true;
-  vlog::Write(1, u"Market server: %s logged in on session %u", session.library == 2 ? u"candlefetch" : u"quotefetch",
+  log_.Write(id, 1, u"Market server: %s logged in on session %u", session.library == 2 ? u"candlefetch" : u"quotefetch",
               id);
   Reply(id, CMD_MKT_LOGIN_STATE, frame.sequence, MarketLoginResult{0, 0});
   SendTime(id, session);
@@ -148,46 +199,71 @@ void MarketServer::SendTime(SessionId id, Session& session) {
   Push(id, CMD_MKT_SERVER_TIME, ValueRecord{int(session.timeSent)});
 }
 
-std::set<int> MarketServer::Followed(const Session& session) const {
+const std::vector<int>& MarketServer::Followed(Session& session) const {
+  if (!session.followedStale) return session.followed;
   std::set<int> codes(session.subscribed.begin(), session.subscribed.end());
   for (const auto& [request, list] : session.watched) codes.insert(list.begin(), list.end());
-  return codes;
-}
-
-void MarketServer::PushQuotes(SessionId id, Session& session) {
-  const std::set<int> codes = Followed(session);
+  session.followed.assign(codes.begin(), codes.end());
+  session.followedStale = false;
   // A code followed again later is pushed at once.
   std::erase_if(session.pushed, [&](const auto& entry) { return codes.count(entry.first) == 0; });
+  return session.followed;
+}
+
+namespace {
+
+template <class T>
+void AddFrame(std::vector<SharedFrame>& frames, WORD command, const T& payload) {
+  std::vector<std::uint8_t> bytes;
+  if (Encode(payload, &bytes)) {
+    if (SharedFrame frame = MakeSharedFrame(command, kFramePush, 0, bytes)) frames.push_back(std::move(frame));
+  }
+}
+
+}  // namespace
+
+void MarketServer::PushQuotes(SessionId id, Session& session, std::vector<CodePushes>& pushes) {
   const std::int64_t now = walk_.Now();
-  for (int code : codes) {
+  for (int code : Followed(session)) {
     const CatalogueProduct* p = FindProductByCode(code);
-    WalkTick tick;
-    if (!p || !walk_.LastTick(*p, now, &tick)) continue;
-    const auto pushed = session.pushed.find(code);
-    if (pushed != session.pushed.end() && tick.time <= pushed->second) continue;
-    MarketQuoteRecord quote;
-    if (!MakeQuote(walk_, *p, now, &quote)) continue;
-    Push(id, CMD_MKT_NOTIFY_MARKET, quote);
-    if (IsReferenceQuote(*p)) {
-      Push(id, CMD_MKT_NOMINAL_PRICE, NominalPrice(*p, quote));
-      Push(id, CMD_MKT_FAIR_PRICE, FairPrice(*p, quote));
-      Push(id, CMD_MKT_JIESUAN_PRICE, SettlementPrice(*p, quote));
+    if (!p) continue;
+    CodePushes& c = pushes[std::size_t(p->Index())];
+    if (!c.looked) {
+      c.looked = true;
+      c.has = walk_.LastTick(*p, now, &c.tick);
     }
-    if (HasBuySellLevels(*p)) Push(id, CMD_MKT_BUYSELL, BuySellLevels(*p, tick));
-    session.pushed[code] = tick.time;
+    if (!c.has) continue;
+    const auto pushed = session.pushed.find(code);
+    if (pushed != session.pushed.end() && c.tick.time <= pushed->second) continue;
+    if (c.frames.empty()) {
+      MarketQuoteRecord quote;
+      if (!MakeQuote(walk_, *p, now, &quote)) continue;
+      AddFrame(c.frames, CMD_MKT_NOTIFY_MARKET, quote);
+      if (IsReferenceQuote(*p)) {
+        AddFrame(c.frames, CMD_MKT_NOMINAL_PRICE, NominalPrice(*p, quote));
+        AddFrame(c.frames, CMD_MKT_FAIR_PRICE, FairPrice(*p, quote));
+        AddFrame(c.frames, CMD_MKT_JIESUAN_PRICE, SettlementPrice(*p, quote));
+      }
+      if (HasBuySellLevels(*p)) AddFrame(c.frames, CMD_MKT_BUYSELL, BuySellLevels(*p, c.tick));
+    }
+    for (const SharedFrame& frame : c.frames) out_.SendFrame(id, frame);
+    session.pushed[code] = c.tick.time;
   }
 }
 
 void MarketServer::Tick(std::int64_t now) {
   walk_.AdvanceTo(now);
+  // Each code's quote is built once for all the sessions that follow it.
+  std::vector<CodePushes> pushes(CatalogueProducts().size());
   for (auto& [id, session] : sessions_) {
     if (!session.loggedIn) continue;
     // A connection that does not keep up gets nothing more for now; what it follows is pushed
     // once, at its newest, when it has caught up.
     if (out_.Backlog(id) > kMaxBacklog) continue;
     if (walk_.Now() - session.timeSent >= kTimeEvery) SendTime(id, session);
-    PushQuotes(id, session);
+    PushQuotes(id, session, pushes);
   }
+  DropClosed();
 }
 
 }  // namespace demo

@@ -15,6 +15,7 @@
 
 #include "demoserver/BrokerOutput.h"
 #include "demoserver/RandomWalk.h"
+#include "demoserver/SessionLogLimit.h"
 #include "platform/wire/Frame.h"
 
 namespace demo {
@@ -31,6 +32,11 @@ class MarketServer {
   void OnConnect(SessionId id);
   void OnFrame(SessionId id, const wire::Frame& frame);
   void OnDisconnect(SessionId id);
+  // The session has logged in.
+  bool IsLoggedIn(SessionId id) const {
+    const auto it = sessions_.find(id);
+    return it != sessions_.end() && it->second.loggedIn;
+  }
   // Moves the walk to `now`, then pushes what is due: quotes with a new tick, the server time.
   void Tick(std::int64_t now);
 
@@ -38,31 +44,47 @@ class MarketServer {
   struct Session {
     bool loggedIn = false;
     int library = 0;                       // 1 quotefetch, 2 candlefetch (from the login)
-    std::vector<int> subscribed;           // the last subscription list
+    std::vector<int> subscribed;           // the last subscription list (known codes, each once)
     std::map<int, std::vector<int>> watched;  // watch-list requests not cancelled, by request id
+    std::vector<int> followed;             // every code of both, each once, in code order
+    bool followedStale = false;            // `followed` must be worked out again
     std::map<int, std::int64_t> pushed;    // code id -> time of the tick last pushed
     std::int64_t timeSent = 0;
+  };
+  // One code's live pushes of a tick, built once and shared by every session that follows it.
+  struct CodePushes {
+    bool looked = false;                   // the walk was asked
+    bool has = false;                      // it has a tick
+    WalkTick tick;
+    std::vector<wire::SharedFrame> frames;  // built when the first session needs them
   };
 
   void Login(SessionId id, Session& session, const wire::Frame& frame);
   bool Answer(SessionId id, Session& session, const wire::Frame& frame);  // false: it does not decode
-  std::set<int> Followed(const Session& session) const;
-  void PushQuotes(SessionId id, Session& session);
+  const std::vector<int>& Followed(Session& session) const;
+  void PushQuotes(SessionId id, Session& session, std::vector<CodePushes>& pushes);
   void SendTime(SessionId id, Session& session);
+  // False (logged, the connection closed) when the payload cannot be encoded.
   template <class T>
-  void Send(SessionId id, WORD command, WORD flags, DWORD sequence, const T& payload);
+  bool Send(SessionId id, WORD command, WORD flags, DWORD sequence, const T& payload);
   template <class T>
-  void Reply(SessionId id, WORD command, DWORD sequence, const T& payload) {
-    Send(id, command, wire::kFrameAnswer, sequence, payload);
+  bool Reply(SessionId id, WORD command, DWORD sequence, const T& payload) {
+    return Send(id, command, wire::kFrameAnswer, sequence, payload);
   }
   template <class T>
-  void Push(SessionId id, WORD command, const T& payload) {
-    Send(id, command, wire::kFramePush, 0, payload);
+  bool Push(SessionId id, WORD command, const T& payload) {
+    return Send(id, command, wire::kFramePush, 0, payload);
   }
+  // The session is closed by the server: it gets nothing more, and DropClosed (after the sessions
+  // were walked) forgets it and drops its connection.
+  void Close(SessionId id);
+  void DropClosed();
 
   RandomWalk& walk_;
   IBrokerOutput& out_;
+  std::vector<SessionId> closing_;  // closed while the sessions are walked (Tick), dropped after
   std::map<SessionId, Session> sessions_;
+  SessionLogLimit log_{u"Market server"};
 };
 
 }  // namespace demo

@@ -16,7 +16,10 @@ MessageServer::MessageServer(BrokerBook& book, IBrokerOutput& out)
 
 void MessageServer::OnConnect(SessionId id) { sessions_[id] = Session(); }
 
-void MessageServer::OnDisconnect(SessionId id) { sessions_.erase(id); }
+void MessageServer::OnDisconnect(SessionId id) {
+  sessions_.erase(id);
+  log_.Forget(id);
+}
 
 void MessageServer::OnFrame(SessionId id, const Frame& frame) {
   const auto it = sessions_.find(id);
@@ -29,7 +32,7 @@ void MessageServer::OnFrame(SessionId id, const Frame& frame) {
       out_.Send(id, CMD_MSG_KEEPALIVE, kFrameAnswer, frame.sequence, {});
       return;
     default:
-      vlog::Write(2, u"Message server: request 0x%X of session %u ignored", frame.command, id);
+      log_.Write(id, 2, u"Message server: request 0x%X of session %u ignored", frame.command, id);
       return;
   }
 }
@@ -40,8 +43,7 @@ void MessageServer::Login(SessionId id, Session& session, const Frame& frame) {
   DemoAccount* account = nullptr;
   if (!Decode(frame.payload, &request)) {
     result.result = kInvalidRequest;
-  } else if (account = book_.FindAccountByName(request.account);
-             !account || std::find(account->tokens.begin(), account->tokens.end(), request.token) == account->tokens.end()) {
+  } else if (account = book_.FindAccountByName(request.account); !account || !Accepts(*account, request.token)) {
     result.result = kWrongLogin;
   } else if (!account->spec.enabled) {
     result.result = kAccountDisabled;
@@ -51,10 +53,15 @@ void MessageServer::Login(SessionId id, Session& session, const Frame& frame) {
   out_.Send(id, CMD_MSG_LOGIN, kFrameAnswer, frame.sequence, bytes);
   if (result.result != kOk) return;
   session.account = account->spec.login;
-  vlog::Write(1, u"Message server: account %u logged in on session %u", session.account, id);
+  log_.Write(id, 1, u"Message server: account %u logged in on session %u", session.account, id);
   for (const Notice& notice : notices_) {
     if (Encode(NoticePush{notice.kind, NoticeJson(notice)}, &bytes)) out_.Send(id, CMD_MSG_NOTICE, kFramePush, 0, bytes);
   }
+}
+
+bool MessageServer::Accepts(const DemoAccount& account, const std::string& token) {
+  auto holds = [&](const std::vector<std::string>& list) { return std::find(list.begin(), list.end(), token) != list.end(); };
+  return !token.empty() && (holds(account.tokens) || holds(account.messageTokens));
 }
 
 int MessageServer::PushStatusCode(int code) {
@@ -72,7 +79,10 @@ int MessageServer::PushStatusCode(int code) {
 bool MessageServer::AddToken(DWORD login, const std::string& token) {
   DemoAccount* account = book_.FindAccount(login);
   if (!account || token.empty()) return false;
-  account->tokens.push_back(token);
+  account->messageTokens.push_back(token);
+  // Only the newest few are kept: a list that grows without end is memory that anyone who can ask
+  // for tokens could take.
+  if (account->messageTokens.size() > kMaxMessageTokens) account->messageTokens.erase(account->messageTokens.begin());
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "demoserver/BrokerBook.h"
 #include "demoserver/BrokerOutput.h"
 #include "demoserver/Notices.h"
+#include "demoserver/SessionLogLimit.h"
 #include "platform/wire/Frame.h"
 
 namespace demo {
@@ -25,11 +26,20 @@ class MessageServer {
   // --- admin interface
   // Pushes a status code to every logged-in session; returns how many got it.
   int PushStatusCode(int code);
+  static constexpr std::size_t kMaxMessageTokens = 8;  // per account, the newest kept
+
   // A further token the account may log in with (the login configuration's, once it exists).
   bool AddToken(DWORD login, const std::string& token);
   const std::vector<Notice>& Notices() const { return notices_; }
+  // The session has logged in.
+  bool IsLoggedIn(SessionId id) const {
+    const auto it = sessions_.find(id);
+    return it != sessions_.end() && it->second.account != 0;
+  }
 
  private:
+  // The token of one of the account's logged-in trade sessions, or one handed out for it.
+  static bool Accepts(const DemoAccount& account, const std::string& token);
   struct Session {
     DWORD account = 0;  // 0 until logged in
   };
@@ -39,6 +49,7 @@ class MessageServer {
   IBrokerOutput& out_;
   std::vector<Notice> notices_;
   std::map<SessionId, Session> sessions_;
+  SessionLogLimit log_{u"Message server"};
 };
 
 }  // namespace demo

@@ -25,6 +25,7 @@ const char* ResultText(int code) {
     case kUnknownPosition: return "unknown position";
     case kCloseTooLarge: return "close volume above the position";
     case kInvalidPendingPrice: return "invalid pending price";
+    case kTooManyOrders: return "too many pending orders";
     case kWrongLogin: return "wrong account or password";
     default: return "error";
   }

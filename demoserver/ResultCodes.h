@@ -27,6 +27,7 @@ enum ResultCode : int {
   kUnknownPosition = 21,     // no such open position of the account
   kCloseTooLarge = 22,       // a close of more lots than the position holds
   kInvalidPendingPrice = 23, // a pending price on the wrong side of the market or too near it
+  kTooManyOrders = 24,       // the account holds as many pending orders as it may
   kWrongLogin = 36,          // wrong account or password (final: the terminal does not retry)
 };
 

@@ -89,7 +89,7 @@ void TradeServer::Broadcast(WORD cmd, const T& payload) {
 template <class T>
 bool TradeServer::Read(SessionId id, const Frame& frame, T* out) {
   if (Decode(frame.payload, out)) return true;
-  vlog::Write(2, u"Trade server: request 0x%X of session %u does not decode", frame.command, id);
+  log_.Write(id, 2, u"Trade server: request 0x%X of session %u does not decode", frame.command, id);
   Refuse(id, frame, kInvalidRequest);
   return false;
 }
@@ -119,12 +119,20 @@ void TradeServer::OnConnect(SessionId id) { sessions_[id] = Session(); }
 
 void TradeServer::OnDisconnect(SessionId id) { Forget(id); }
 
+void TradeServer::RetireToken(Session& session) {
+  if (session.token.empty()) return;
+  if (DemoAccount* account = book_.FindAccount(session.account)) std::erase(account->tokens, session.token);
+  session.token.clear();
+}
+
 void TradeServer::Forget(SessionId id) {
   const auto it = sessions_.find(id);
   if (it == sessions_.end()) return;
+  RetireToken(it->second);
   const auto online = online_.find(it->second.account);
   if (online != online_.end() && online->second == id) online_.erase(online);
   sessions_.erase(it);
+  log_.Forget(id);
 }
 
 void TradeServer::OnFrame(SessionId id, const Frame& frame) {
@@ -196,7 +204,7 @@ void TradeServer::OnFrame(SessionId id, const Frame& frame) {
       UpdatePosition(id, *account, frame);
       return;
     default:
-      vlog::Write(2, u"Trade server: unknown request 0x%X of session %u", frame.command, id);
+      log_.Write(id, 2, u"Trade server: unknown request 0x%X of session %u", frame.command, id);
       Refuse(id, frame, kUnknownRequest);
       return;
   }
@@ -214,7 +222,7 @@ void TradeServer::Login(SessionId id, const Frame& frame) {
     return;
   }
   if (book_.Now() < ignoreLoginsUntil_) {
-    vlog::Write(1, u"Trade server: login of session %u ignored", id);
+    log_.Write(id, 1, u"Trade server: login of session %u ignored", id);
     return;
   }
   // Phone logins name no demo account, so they fail like a wrong account.
@@ -238,6 +246,7 @@ void TradeServer::Login(SessionId id, const Frame& frame) {
     Forget(earlier);
   }
   Session& session = sessions_[id];
+  RetireToken(session);  // a second login on this connection replaces its token
   if (session.account && session.account != login) online_.erase(session.account);
   session.account = login;
   session.token = book_.NewToken();
@@ -248,7 +257,7 @@ void TradeServer::Login(SessionId id, const Frame& frame) {
   answer.token = session.token;
   answer.user = book_.UserItem(*account);
   answer.account = book_.AccountItem(*account);
-  vlog::Write(1, u"Trade server: account %u logged in on session %u", login, id);
+  log_.Write(id, 1, u"Trade server: account %u logged in on session %u", login, id);
   Send(id, frame.command, Answer(frame.sequence), answer);
 }
 
@@ -278,8 +287,9 @@ void TradeServer::LoginInfo(SessionId id, Session& session, const Frame& frame) 
 void TradeServer::Logout(SessionId id, Session& session, const Frame& frame) {
   LogoutRequest request;
   if (!Read(id, frame, &request)) return;
-  vlog::Write(1, u"Trade server: account %u logged out on session %u", session.account, id);
+  log_.Write(id, 1, u"Trade server: account %u logged out on session %u", session.account, id);
   online_.erase(session.account);
+  RetireToken(session);
   session = Session();
   Send(id, CMD_USER_LOGOUT2, Answer(frame.sequence), LogoutResult{0, u"bye"});
 }
@@ -457,6 +467,10 @@ void TradeServer::PendingOrder(SessionId id, DemoAccount& account, const VRM2_DA
   const VRM2_DATA_SYMBOL* symbol = book_.FindSymbolByName(request.symbol);
   if (!symbol) return Refuse(id, frame, kUnknownSymbol);
   if (request.validity != 1 && request.validity != 2) return Refuse(id, frame, kInvalidRequest);
+  // Every tick checks every resting order: an account holds a bounded number of them.
+  const auto resting = std::count_if(book_.orders.begin(), book_.orders.end(),
+                                     [&](const auto& entry) { return entry.second.accountId == account.spec.login; });
+  if (resting >= book_.Setup().maxRestingOrders) return Refuse(id, frame, kTooManyOrders);
   BrokerQuote quote;
   int code = CheckMarket(*symbol, false, &quote);
   if (code == kOk) code = CheckVolume(*symbol, request.volume);

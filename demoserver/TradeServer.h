@@ -13,6 +13,7 @@
 
 #include "demoserver/BrokerBook.h"
 #include "demoserver/BrokerOutput.h"
+#include "demoserver/SessionLogLimit.h"
 #include "platform/wire/Frame.h"
 
 namespace demo {
@@ -58,7 +59,13 @@ class TradeServer {
   bool ReplaceMarginLevels(DWORD symbolId, std::vector<VRM2_SYMBOL_MARGIN_LEVEL> levels);
 
   bool IsOnline(DWORD login) const { return online_.count(login) != 0; }
-  // The token of the account's current login; empty when offline.
+  // The session has logged in (and not out).
+  bool IsLoggedIn(SessionId id) const {
+    const auto it = sessions_.find(id);
+    return it != sessions_.end() && it->second.account != 0;
+  }
+  // The token of the account's current login; empty when offline. A token is valid only while its
+  // session is logged in.
   std::string TokenOf(DWORD login) const;
 
  private:
@@ -117,11 +124,14 @@ class TradeServer {
   void CheckStopsHit();
   void Settle(std::int64_t dayKey);
   void Forget(SessionId id);
+  // The session's login token is no longer accepted anywhere (logout, disconnection, a new login).
+  void RetireToken(Session& session);
 
   BrokerBook& book_;
   IBrokerOutput& out_;
   std::map<SessionId, Session> sessions_;
   std::map<DWORD, SessionId> online_;   // logged-in session of each account
+  SessionLogLimit log_{u"Trade server"};
   std::int64_t ignoreLoginsUntil_ = 0;
   std::int64_t dayKey_ = 0;             // the trading day the book is in
   DWORD settlementId_ = 0;

@@ -7,26 +7,6 @@
 #include "platform/wire/SessionRecords.h"
 #include "trading/TradeDataReader.h"
 
-namespace {
-// Time in the high half, tick base in the low half.
-std::atomic<std::uint64_t> g_marketClock{0};
-}  // namespace
-
-void SetMarketServerTime(DWORD serverTime) {
-  const DWORD tick = GetTickCount();
-  g_marketClock.store(std::uint64_t(serverTime) << 32 | tick, std::memory_order_release);
-}
-
-MarketServerClock ReadMarketServerClock() {
-  const std::uint64_t v = g_marketClock.load(std::memory_order_acquire);
-  return {DWORD(v >> 32), DWORD(v)};
-}
-
-DWORD GetMarketServerTime() {
-  const MarketServerClock clock = ReadMarketServerClock();
-  return clock.time + (GetTickCount() - clock.tickBase) / 1000;
-}
-
 DWORD PackCode3(std::string_view source) {
   DWORD code = 0;
   for (std::size_t i = 0; i < 4 && i < source.size(); ++i) code |= DWORD(std::uint8_t(source[i])) << (8 * i);

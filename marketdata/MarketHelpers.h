@@ -1,5 +1,5 @@
-// The market side's shared values and small helpers: the no-value float, the market server
-// clock, code texts and the USD pair kind of a symbol. Stores, the data interface and the
+// The market side's shared values and small helpers: the no-value float (the market server
+// clock lives in core/ServerTime.h), code texts and the USD pair kind of a symbol. Stores, the data interface and the
 // windows that show market data call them from any thread.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ServerTime.h"
 #include "platform/win/String.h"
 #include "platform/win/WinTypes.h"
 
@@ -19,19 +20,6 @@ inline constexpr float NoValueFloat = std::bit_cast<float>(std::uint32_t(0xFFFFF
 // True when `v` carries exactly the no-value bit pattern.
 inline bool IsNoValue(float v) { return std::bit_cast<std::uint32_t>(v) == 0xFFFFFFFFu; }
 
-// The market server clock: the time of the last non-zero report (seconds since 1970 UTC) and
-// the tick count when it came. One atomic pair: a reader never sees a time with another
-// report's tick base.
-struct MarketServerClock {
-  DWORD time = 0;
-  DWORD tickBase = 0;
-};
-// Sets the clock to `serverTime` at the current tick count. Any thread.
-void SetMarketServerTime(DWORD serverTime);
-MarketServerClock ReadMarketServerClock();
-// The market server's time now: the reported time plus the whole seconds since, unsigned
-// 32-bit arithmetic (0 plus the seconds since tick 0 before any report). Any thread.
-DWORD GetMarketServerTime();
 
 // The market-data code id of a product's source text: its first four bytes (zero-padded), the
 // first byte lowest. "101" is 0x313031; "USOIL" keeps "USOI".

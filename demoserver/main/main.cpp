@@ -13,12 +13,20 @@
 #include "demoserver/BrokerOptions.h"
 #include "demoserver/ClientHome.h"
 #include "demoserver/DemoServer.h"
+#include "demoserver/LogQueue.h"
 #include "platform/win/LogSink.h"
 
 namespace {
 
-void WriteLogLine(int, const CString& text) { std::fprintf(stderr, "%s\n", text.ToUtf8().c_str()); }
+// The log goes to standard error through a bounded queue: a log nobody reads drops lines (and says
+// how many) instead of stalling the servers.
+constexpr std::size_t kLogQueueBytes = 1024 * 1024;
+demo::LogQueue* g_log = nullptr;
+
+void WriteLogLine(int, const CString& text) { g_log->Push(text.ToUtf8()); }
 bool LogEnabled(int level) { return level <= 2; }
+
+void Say(const std::string& line) { g_log->Push("vrm2-demo-server: " + line); }
 
 }  // namespace
 
@@ -29,6 +37,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vrm2-demo-server: %s\n", error.c_str());
     return 2;
   }
+  // A reader of the log or of the admin replies that goes away must not end the broker.
+  ::signal(SIGPIPE, SIG_IGN);
+  static demo::LogQueue log(STDERR_FILENO, kLogQueueBytes);  // written out when the process ends
+  g_log = &log;
   vlog::SetSink({&LogEnabled, &WriteLogLine});
 
   // SIGINT and SIGTERM are taken by sigwait below, never by a handler, on whatever thread.
@@ -41,13 +53,13 @@ int main(int argc, char** argv) {
   demo::ProgramClock clock;
   demo::DemoServer server(options.setup, clock);
   if (!server.Start("127.0.0.1", options.port)) {
-    std::fprintf(stderr, "vrm2-demo-server: cannot listen on 127.0.0.1 port %d\n", int(options.port));
+    Say("cannot listen on 127.0.0.1 port " + std::to_string(options.port));
     return 1;
   }
   if (!options.clientHome.empty()) {
     const demo::BrokerPorts ports{server.TradePort(), server.MessagePort(), server.MarketPort(), server.HttpPort()};
     if (!demo::WriteClientHome(options.clientHome, ports, &error)) {
-      std::fprintf(stderr, "vrm2-demo-server: --client-home: %s\n", error.c_str());
+      Say("--client-home: " + error);
       server.Stop();
       return 1;
     }
@@ -72,7 +84,7 @@ int main(int argc, char** argv) {
   int signal = 0;
   sigwait(&stopSignals, &signal);
   server.Stop();
-  std::fprintf(stderr, "vrm2-demo-server: stopped by signal %d\n", signal);
+  Say("stopped by signal " + std::to_string(signal));
   std::fflush(stdout);
-  std::_Exit(0);  // the admin thread may still block on the input
+  std::exit(0);  // writes what the log holds within a short time; the admin thread may still block on the input
 }

@@ -1,5 +1,6 @@
 #include "platform/wire/Frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wire {
@@ -48,12 +49,29 @@ bool EncodeFrame(WORD command, WORD flags, DWORD sequence, const std::uint8_t* p
   return true;
 }
 
+SharedFrame MakeSharedFrame(WORD command, WORD flags, DWORD sequence, const std::vector<std::uint8_t>& payload) {
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+  if (!EncodeFrame(command, flags, sequence, payload.data(), payload.size(), bytes.get())) return nullptr;
+  return bytes;
+}
+
 void FrameAssembler::Feed(const std::uint8_t* data, std::size_t size) {
   if (failed_ || !size) return;
   // Drop what was handed out before the buffer grows again.
   if (start_ && start_ * 2 >= buf_.size()) {
     buf_.erase(buf_.begin(), buf_.begin() + std::ptrdiff_t(start_));
     start_ = 0;
+  }
+  // Memory grows with the bytes that arrive, never beyond the frame a header announced: doubling
+  // while small, then a step at a time, cut at the end of the announced frame.
+  const std::size_t needed = buf_.size() + size;
+  if (needed > buf_.capacity()) {
+    std::size_t grow = std::max(needed, std::min(buf_.capacity() * 2, buf_.capacity() + kGrowStep));
+    if (Pending() >= kFrameHeaderSize) {
+      const std::size_t frameEnd = start_ + kFrameHeaderSize + ReadFrameHeader(buf_.data() + start_).length;
+      grow = std::max(needed, std::min(grow, frameEnd));
+    }
+    buf_.reserve(grow);
   }
   buf_.insert(buf_.end(), data, data + size);
 }
@@ -77,6 +95,8 @@ FrameAssembler::Result FrameAssembler::Next(Frame* out) {
   out->payload.assign(p, p + h.length);
   start_ += kFrameHeaderSize + h.length;
   if (start_ == buf_.size()) {
+    // A large frame's buffer is not kept once it is handed out.
+    if (buf_.capacity() > kKeptCapacity) std::vector<std::uint8_t>().swap(buf_);
     buf_.clear();
     start_ = 0;
   }

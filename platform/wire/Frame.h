@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/win/WinTypes.h"
@@ -44,11 +45,21 @@ FrameHeader ReadFrameHeader(const std::uint8_t in[kFrameHeaderSize]);
 bool EncodeFrame(WORD command, WORD flags, DWORD sequence, const std::uint8_t* payload, std::size_t size,
                  std::vector<std::uint8_t>* out);
 
+// One encoded frame (header and payload) that many connections may queue without a copy each.
+using SharedFrame = std::shared_ptr<const std::vector<std::uint8_t>>;
+// The frame encoded once; null for a payload above the limit.
+SharedFrame MakeSharedFrame(WORD command, WORD flags, DWORD sequence, const std::vector<std::uint8_t>& payload);
+
 // Collects the bytes of a stream as they arrive and hands out whole frames in order. A header that
 // announces more than the limit fails the assembler for good; the announced payload is never
 // allocated or waited for.
 class FrameAssembler {
  public:
+  // A buffer above this is given back once it holds no partial frame.
+  static constexpr std::size_t kKeptCapacity = 64 * 1024;
+  // A large buffer grows by at most this much at a time.
+  static constexpr std::size_t kGrowStep = 1024 * 1024;
+
   enum class Result { kNeedMore, kFrame, kTooLarge };
 
   void Feed(const std::uint8_t* data, std::size_t size);
@@ -58,6 +69,8 @@ class FrameAssembler {
   bool Failed() const { return failed_; }
   // Bytes held that do not yet form a frame.
   std::size_t Pending() const { return buf_.size() - start_; }
+  // Memory the assembler holds for them (its buffer's capacity).
+  std::size_t Held() const { return buf_.capacity(); }
 
  private:
   std::vector<std::uint8_t> buf_;

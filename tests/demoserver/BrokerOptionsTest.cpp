@@ -15,10 +15,14 @@ TEST(BrokerOptions, ValuesAndDefaults) {
   EXPECT_EQ(defaults.setup.pageSize, 50);
   EXPECT_EQ(defaults.setup.orderDelay, 0);
   EXPECT_FALSE(defaults.setup.weekendClosed);
+  EXPECT_EQ(defaults.setup.maxRestingOrders, 200);
+  EXPECT_EQ(defaults.setup.maxConnections, 256);
+  EXPECT_EQ(defaults.setup.loginTimeout, 10);
 
   demo::BrokerOptions o;
   ASSERT_TRUE(demo::ParseBrokerOptions({"--seed", "18446744073709551615", "--port", "0", "--page-size", "5",
-                                        "--order-delay", "3", "--weekend-closed"},
+                                        "--order-delay", "3", "--weekend-closed", "--max-orders", "7",
+                                        "--max-connections", "9", "--login-timeout", "30"},
                                        &o, &error))
       << error;
   EXPECT_EQ(o.setup.seed, 18446744073709551615ull);
@@ -26,12 +30,16 @@ TEST(BrokerOptions, ValuesAndDefaults) {
   EXPECT_EQ(o.setup.pageSize, 5);
   EXPECT_EQ(o.setup.orderDelay, 3);
   EXPECT_TRUE(o.setup.weekendClosed);
+  EXPECT_EQ(o.setup.maxRestingOrders, 7);
+  EXPECT_EQ(o.setup.maxConnections, 9);
+  EXPECT_EQ(o.setup.loginTimeout, 30);
 }
 
 TEST(BrokerOptions, BadValuesAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> cases = {
       {"--port", "65533"}, {"--port", "65535"},   {"--port", "-1"},     {"--port", "12ab"},   {"--page-size", "0"},
       {"--order-delay", "256"}, {"--seed", "x"},   {"--seed"},           {"--verbose"},
+      {"--max-orders", "0"},    {"--max-connections", "x"}, {"--login-timeout", "0"},
   };
   for (const auto& args : cases) {
     demo::BrokerOptions o;

@@ -5,6 +5,10 @@
 #include <json/json.h>
 #include <poll.h>
 #include <signal.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,13 +24,15 @@
 #include "fakes/RecordingSessionHandler.h"
 #include "platform/kdata/KDataClient.h"
 #include "platform/netmoor/ZkConSession.h"
+#include "platform/wire/Frame.h"
 
 namespace {
 
-// The broker started with `args`; its standard input and output are pipes.
+// The broker started with `args`; its standard input and output are pipes, its standard error
+// `errorFd` when given.
 class Child {
  public:
-  explicit Child(std::vector<std::string> args) {
+  explicit Child(std::vector<std::string> args, int errorFd = -1) {
     int in[2], out[2];
     EXPECT_EQ(::pipe(in), 0);
     EXPECT_EQ(::pipe(out), 0);
@@ -34,6 +40,7 @@ class Child {
     if (pid_ == 0) {
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
+      if (errorFd >= 0) ::dup2(errorFd, 2);
       ::close(in[1]);
       ::close(out[0]);
       std::vector<char*> argv{const_cast<char*>(DEMO_SERVER_PATH)};
@@ -137,6 +144,56 @@ TEST(DemoServerProcess, PrintsItsPortsServesAndStopsCleanlyOnEitherSignal) {
 
     EXPECT_EQ(child.Stop(signal), 0) << "signal " << signal;
   }
+}
+
+TEST(DemoServerProcess, ALogNobodyReadsNeverStallsTheServers) {
+  // Standard error is a pipe that is full from the start and never read: any write to it blocks.
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  ::fcntl(err[1], F_SETPIPE_SZ, 4096);
+  ::fcntl(err[1], F_SETFL, O_NONBLOCK);
+  const std::string filler(4096, 'x');
+  while (::write(err[1], filler.data(), filler.size()) > 0) {
+  }
+  ::fcntl(err[1], F_SETFL, 0);
+  Child child({"--seed", "7", "--port", "0"}, err[1]);
+  Json::Value ports;
+  std::istringstream line(child.ReadLine());
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), line, &ports, nullptr)) << "no ports line";
+  const int trade = ports["trade"].asInt();
+
+  // 5,000 refused requests on each of 20 connections: far more log lines than the pipe holds.
+  std::vector<std::uint8_t> frames;
+  for (DWORD i = 0; i < 5000; ++i) {
+    std::vector<std::uint8_t> one;
+    wire::EncodeFrame(0x7777, 0, i, nullptr, 0, &one);
+    frames.insert(frames.end(), one.begin(), one.end());
+  }
+  for (int c = 0; c < 20; ++c) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(WORD(trade));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::send(fd, frames.data(), frames.size(), MSG_NOSIGNAL), ssize_t(frames.size()));
+    ::close(fd);
+  }
+
+  RecordingSessionHandler handler;
+  CZkConSession* session = CZkConSession::Open(&handler);
+  session->Connect(0, u"127.0.0.1", WORD(trade), 0, CString(), 0, CString(), CString());
+  ASSERT_TRUE(handler.WaitFor("slot0 s0"));
+  VRM2_USERLOGIN login;
+  login.loginName = u"80005";
+  login.password = u"demo123";
+  session->Login2(login);
+  ASSERT_TRUE(handler.WaitFor("slot7 s0"));
+  EXPECT_EQ(handler.waiter.Read([&] { return handler.loginInfos.back().result; }), 0);
+  delete session;
+  EXPECT_EQ(child.Stop(SIGTERM), 0) << "it also stops with its log unread";
+  ::close(err[0]);
+  ::close(err[1]);
 }
 
 TEST(DemoServerProcess, ServesLiveQuotesOnItsMarketPort) {

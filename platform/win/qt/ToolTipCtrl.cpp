@@ -388,6 +388,18 @@ BOOL CToolTipCtrl::SetTitle(UINT icon, const WCHAR* title) {
   return TRUE;
 }
 
+BOOL CToolTipCtrl::IsActive() const {
+  ToolTipNative* n = TT(m_hWnd);
+  return n && n->active_;
+}
+
+UINT CToolTipCtrl::GetTitle(CString* title) const {
+  ToolTipNative* n = TT(m_hWnd);
+  if (!n) return TTI_NONE;
+  if (title) *title = n->title_;
+  return n->icon_;
+}
+
 void CToolTipCtrl::SetTipBkColor(COLORREF color) {
   if (ToolTipNative* n = TT(m_hWnd)) n->background_ = color, ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }

@@ -81,6 +81,10 @@ class CToolTipCtrl : public CWnd {
   void SetDelayTime(DWORD which, int ms);
   int GetDelayTime(DWORD which) const;
   BOOL SetTitle(UINT icon, const WCHAR* title);
+  // The title's icon (TTI_*), and its text when asked.
+  UINT GetTitle(CString* title = nullptr) const;
+  // FALSE after Activate(FALSE) (and for a tip without a window).
+  BOOL IsActive() const;
   void SetTipBkColor(COLORREF color);
   void SetTipTextColor(COLORREF color);
   int GetToolCount() const;

@@ -16,6 +16,7 @@ struct FramedConnection::Link {
 
   void Shut() {
     done = true;
+    assembler = FrameAssembler();  // a partial frame's memory goes at once
     asio::error_code ignored;
     timer.cancel();
     resolver.cancel();
@@ -30,7 +31,7 @@ struct FramedConnection::Link {
   bool timedOut = false;
   FrameAssembler assembler;
   std::array<std::uint8_t, 16 * 1024> readBuf;
-  std::deque<std::vector<std::uint8_t>> writes;  // front is being written
+  std::deque<SharedFrame> writes;  // front is being written
   std::size_t queuedBytes = 0;  // of `writes`, counted in the connection's queued bytes
 };
 
@@ -46,6 +47,7 @@ FramedConnection::FramedConnection(IoThread& io, Events events) : io_(io), event
 
 FramedConnection::~FramedConnection() {
   if (link_) link_->Shut();
+  if (readBudget_) readBudget_->Remove(this);
 }
 
 CallbackGate::Generation FramedConnection::NewGeneration() {
@@ -86,17 +88,23 @@ bool FramedConnection::IsConnected() const {
 bool FramedConnection::Send(WORD command, WORD flags, DWORD sequence, const std::vector<std::uint8_t>& payload) {
   const CallbackGate::Generation gen = connectedGen_;
   if (gen == 0 || gen != gate_.Current()) return false;
-  std::vector<std::uint8_t> bytes;
-  if (!EncodeFrame(command, flags, sequence, payload.data(), payload.size(), &bytes)) return false;
-  queued_ += bytes.size();
-  io_.Post([self = shared_from_this(), gen, bytes = std::move(bytes)]() mutable {
+  const SharedFrame frame = MakeSharedFrame(command, flags, sequence, payload);
+  return frame && SendShared(frame);
+}
+
+bool FramedConnection::SendShared(const SharedFrame& frame) {
+  const CallbackGate::Generation gen = connectedGen_;
+  if (gen == 0 || gen != gate_.Current() || !frame) return false;
+  const std::size_t size = frame->size();
+  queued_ += size;
+  io_.Post([self = shared_from_this(), gen, frame, size] {
     const std::shared_ptr<Link>& link = self->link_;
     if (!link || link->gen != gen || link->done) {
-      self->queued_ -= bytes.size();
+      self->queued_ -= size;
       return;
     }
-    link->queuedBytes += bytes.size();
-    link->writes.push_back(std::move(bytes));
+    link->queuedBytes += size;
+    link->writes.push_back(frame);
     if (link->writes.size() == 1) self->StartWrite(link);
   });
   return true;
@@ -108,6 +116,7 @@ void FramedConnection::ShutLink() {
     link_->Shut();
   }
   link_.reset();
+  if (readBudget_) readBudget_->Remove(this);
 }
 
 void FramedConnection::ForgetWrites(Link& link) {
@@ -179,9 +188,19 @@ void FramedConnection::Adopt(AcceptedSocket& accepted) {
   connectedGen_ = gen;
 }
 
-void FramedConnection::StartAdopted(Events events) {
+void FramedConnection::StartAdopted(Events events, std::shared_ptr<ReadBudget> budget) {
   events_ = std::move(events);
+  readBudget_ = std::move(budget);
   if (link_ && !link_->done) StartRead(link_);
+}
+
+void FramedConnection::LoseForBudget() {
+  auto lose = [self = shared_from_this()] {
+    const std::shared_ptr<Link> link = self->link_;  // Lost resets link_
+    if (link && !link->done) self->Lost(link, "partial frames above the read budget");
+  };
+  // On its own I/O thread (another connection's read handler) at once: its memory goes now.
+  if (io_.IsCurrentThread()) lose(); else io_.Post(lose);
 }
 
 void FramedConnection::StartRead(const std::shared_ptr<Link>& link) {
@@ -206,20 +225,30 @@ void FramedConnection::StartRead(const std::shared_ptr<Link>& link) {
           });
           if (!delivered || link->done) return;
         }
+        if (self->readBudget_) {
+          const std::size_t held = link->assembler.Pending() ? link->assembler.Held() : 0;
+          if (std::shared_ptr<FramedConnection> victim = self->readBudget_->Update(self, held)) {
+            if (victim == self) {
+              self->Lost(link, "partial frames above the read budget");
+              return;
+            }
+            victim->LoseForBudget();
+          }
+        }
         self->StartRead(link);
       });
 }
 
 void FramedConnection::StartWrite(const std::shared_ptr<Link>& link) {
-  asio::async_write(link->socket, asio::buffer(link->writes.front()),
+  asio::async_write(link->socket, asio::buffer(*link->writes.front()),
                     [self = shared_from_this(), link](const asio::error_code& ec, std::size_t) {
                       if (link->done) return;
                       if (ec) {
                         self->Lost(link, ec.message());
                         return;
                       }
-                      link->queuedBytes -= link->writes.front().size();
-                      self->queued_ -= link->writes.front().size();
+                      link->queuedBytes -= link->writes.front()->size();
+                      self->queued_ -= link->writes.front()->size();
                       link->writes.pop_front();
                       if (!link->writes.empty()) self->StartWrite(link);
                     });
@@ -237,6 +266,7 @@ void FramedConnection::Fail(const std::shared_ptr<Link>& link, const std::string
 void FramedConnection::Lost(const std::shared_ptr<Link>& link, const std::string& why) {
   ForgetWrites(*link);
   link->Shut();
+  if (readBudget_) readBudget_->Remove(this);
   if (link_ == link) link_.reset();
   CallbackGate::Generation expected = link->gen;
   connectedGen_.compare_exchange_strong(expected, 0);

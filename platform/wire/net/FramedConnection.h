@@ -34,6 +34,7 @@
 #include "platform/wire/Frame.h"
 #include "platform/wire/net/CallbackGate.h"
 #include "platform/wire/net/IoThread.h"
+#include "platform/wire/net/ReadBudget.h"
 
 namespace wire {
 
@@ -65,6 +66,8 @@ class FramedConnection : public std::enable_shared_from_this<FramedConnection> {
   // Queues one frame for sending, after the frames queued before. False, nothing sent, when not
   // connected or the payload is above the limit.
   bool Send(WORD command, WORD flags, DWORD sequence, const std::vector<std::uint8_t>& payload);
+  // Queues a frame encoded once for many connections (MakeSharedFrame); the same rules as Send.
+  bool SendShared(const SharedFrame& frame);
   // Ends the connection; no event of it arrives after the return.
   void Close();
   bool IsConnected() const;
@@ -82,7 +85,9 @@ class FramedConnection : public std::enable_shared_from_this<FramedConnection> {
   // An accepted socket becomes this connection's (Send works from here on); reading starts with
   // StartAdopted once its events are known.
   void Adopt(AcceptedSocket& accepted);
-  void StartAdopted(Events events);
+  void StartAdopted(Events events, std::shared_ptr<ReadBudget> budget);
+  // Closes the connection on its I/O thread as lost ("partial frames above the read budget").
+  void LoseForBudget();
   void StartConnect(CallbackGate::Generation gen, const std::string& host, WORD port,
                     std::chrono::milliseconds timeout);
   void ConnectTo(const std::shared_ptr<Link>& link, const Endpoints& endpoints);
@@ -100,6 +105,7 @@ class FramedConnection : public std::enable_shared_from_this<FramedConnection> {
   std::atomic<CallbackGate::Generation> connectedGen_{0};  // the generation that is connected, 0 none
   std::atomic<std::size_t> queued_{0};
   std::shared_ptr<Link> link_;  // I/O thread only
+  std::shared_ptr<ReadBudget> readBudget_;  // set before reading starts; null: no budget
 };
 
 }  // namespace wire

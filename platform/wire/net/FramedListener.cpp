@@ -6,8 +6,9 @@
 namespace wire {
 
 struct FramedListener::Impl {
-  explicit Impl(asio::io_context& io) : acceptor(io) {}
+  explicit Impl(asio::io_context& io) : acceptor(io), pause(io) {}
   asio::ip::tcp::acceptor acceptor;
+  asio::steady_timer pause;
 };
 
 std::shared_ptr<FramedListener> FramedListener::Create(IoThread& io, AcceptHandler onAccept) {
@@ -20,6 +21,7 @@ FramedListener::FramedListener(IoThread& io, AcceptHandler onAccept)
 FramedListener::~FramedListener() {
   asio::error_code ignored;
   impl_->acceptor.close(ignored);
+  impl_->pause.cancel();
 }
 
 WORD FramedListener::Listen(const std::string& address, WORD port) {
@@ -47,6 +49,7 @@ void FramedListener::Close() {
   auto close = [self = shared_from_this()] {
     asio::error_code ignored;
     self->impl_->acceptor.close(ignored);
+    self->impl_->pause.cancel();
   };
   if (io_.IsCurrentThread()) close(); else io_.Post(close);
 }
@@ -55,20 +58,38 @@ void FramedListener::StartAccept(CallbackGate::Generation gen) {
   if (gen != gate_.Current() || !impl_->acceptor.is_open()) return;
   impl_->acceptor.async_accept([self = shared_from_this(), gen](const asio::error_code& ec, asio::ip::tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !self->impl_->acceptor.is_open()) return;
-    if (!ec) {
-      AcceptedSocket accepted{std::move(socket)};
-      auto connection = std::shared_ptr<FramedConnection>(new FramedConnection(self->io_, {}));
-      connection->Adopt(accepted);
-      FramedConnection::Events events;
-      if (self->gate_.Run(gen, [&] {
-            if (self->onAccept_) events = self->onAccept_(connection);
-          })) {
-        connection->StartAdopted(std::move(events));
-      } else {
-        connection->Close();
-      }
+    if (ec) {
+      self->BackOff(gen, ec.message());
+      return;
+    }
+    if (self->burstErrors_) {
+      vlog::Write(1, u"Listener: accepting again after %u failed accepts", self->burstErrors_);
+      self->burstErrors_ = 0;
+    }
+    self->backoffMs_ = 0;
+    AcceptedSocket accepted{std::move(socket)};
+    auto connection = std::shared_ptr<FramedConnection>(new FramedConnection(self->io_, {}));
+    connection->Adopt(accepted);
+    FramedConnection::Events events;
+    if (self->gate_.Run(gen, [&] {
+          if (self->onAccept_) events = self->onAccept_(connection);
+        })) {
+      connection->StartAdopted(std::move(events), self->readBudget_);
+    } else {
+      connection->Close();
     }
     self->StartAccept(gen);
+  });
+}
+
+void FramedListener::BackOff(CallbackGate::Generation gen, const std::string& why) {
+  // The connection waiting in the backlog stays there; it is accepted once the cause has passed
+  // (a descriptor is free again).
+  if (burstErrors_++ == 0) vlog::Write(1, u"Listener: accept failed (%S); pausing", why.c_str());
+  backoffMs_ = backoffMs_ ? std::min(backoffMs_ * 2, kLongestBackoffMs) : kFirstBackoffMs;
+  impl_->pause.expires_after(std::chrono::milliseconds(backoffMs_));
+  impl_->pause.async_wait([self = shared_from_this(), gen](const asio::error_code& ec) {
+    if (!ec) self->StartAccept(gen);
   });
 }
 

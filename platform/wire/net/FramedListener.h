@@ -25,16 +25,29 @@ class FramedListener : public std::enable_shared_from_this<FramedListener> {
   WORD Listen(const std::string& address, WORD port);
   // Stops accepting; no accept handler runs after the return. Connections already accepted stay.
   void Close();
+  // The connections accepted from now on share `budget` for their partial frames (null: none).
+  // Before Listen.
+  void SetReadBudget(std::shared_ptr<ReadBudget> budget) { readBudget_ = std::move(budget); }
+
+  // After an accept error (descriptors exhausted, say) accepting pauses this long at first, twice
+  // as long after each further error up to the longest, so a listener never spins on an error.
+  static constexpr int kFirstBackoffMs = 10;
+  static constexpr int kLongestBackoffMs = 200;
 
  private:
   struct Impl;
   FramedListener(IoThread& io, AcceptHandler onAccept);
   void StartAccept(CallbackGate::Generation gen);
+  // An accept failed: logged once per burst of errors, accepting resumes after a pause.
+  void BackOff(CallbackGate::Generation gen, const std::string& why);
 
   IoThread& io_;
   AcceptHandler onAccept_;
   CallbackGate gate_;
   std::unique_ptr<Impl> impl_;
+  std::shared_ptr<ReadBudget> readBudget_;
+  int backoffMs_ = 0;          // I/O thread only: the pause of the next error, 0 outside a burst
+  unsigned burstErrors_ = 0;   // errors of the current burst
 };
 
 }  // namespace wire

@@ -1,0 +1,56 @@
+// CTabCtlBarEx: the flat tab bar of the program's dialogs (system settings, product lookup,
+// indicator management, trade settings): tabs along the bottom edge, the tab under the mouse
+// tracked, the owner's notify message posted with the index when the selection changes.
+#pragma once
+
+#include <vector>
+
+#include "platform/win/qt/Font.h"
+#include "platform/win/qt/Wnd.h"
+
+class CTabCtlBarEx : public CWnd {
+ public:
+  struct Tab {
+    CString text;
+    CRect rect;
+  };
+
+  CTabCtlBarEx();
+  ~CTabCtlBarEx() override;
+
+  // Appends a tab (laid out at once when `relayout`); returns the tab count.
+  int AddItem(const CString& text, BOOL relayout);
+  // Selects the tab and posts (m_nNotifyMsg, index, 0) to the parent; -1 and the selected
+  // index change nothing.
+  void SetCurSel(int index);
+  // The first tab whose rectangle holds the point (left and top inclusive), else -1.
+  int HitTest(POINT point) const;
+  // Places the tabs along the bottom edge, measured in the 14-px bold font.
+  void Relayout();
+
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+  std::vector<Tab> m_tabs;
+  UINT m_nNotifyMsg = 0;
+  int m_nCurSel = -1;
+  int m_nHotItem = -1;
+  BOOL m_bTracking = FALSE;
+  int m_nLeftMargin = 1;
+  int m_nItemGap = 0;
+  int m_nItemWidth = -1;   // -1: text width + 10
+  int m_nItemHeight = -1;  // -1: 24
+  COLORREF m_clrBk = 0;
+  COLORREF m_clrSelBk = 0;
+  COLORREF m_clrSelLine = 0;
+  COLORREF m_clrLine = 0;
+  BOOL m_bBottomLine = TRUE;
+  COLORREF m_clrText = 0xFFFFFF;
+  COLORREF m_clrTextSel = 0;
+  CFont m_fontMeasure;  // 14 px bold
+  CFont m_fontText;     // 12 px
+
+ private:
+  void OnPaint();
+  void OnMouseMove(CPoint point);
+  void OnLButtonDown();
+};
