@@ -52,7 +52,9 @@ bool IsTradableQuoteCode(int codeId) {
   return LookUpDictEntry(codeId, &entry) && entry.byType[0] == 3;
 }
 
-bool ConvertFuturesCode(CString& out, const CString& code) {
+bool ConvertFuturesCode(CString* result, const CString& code) {
+  if (!result) return false;
+  CString& out = *result;
   out = code;
   auto monthNumber = [](char16_t letter) -> CString {
     static const char16_t kLetters[] = u"FGHJKMNQUVXZ";
@@ -124,7 +126,7 @@ CString GetProductLanguageName(CString& out, const ProductEntry* product, int la
       }
       if (type == 2) {
         CString futures;
-        out = ConvertFuturesCode(futures, out) ? futures : AfterLastSlash(out);
+        out = ConvertFuturesCode(&futures, out) ? futures : AfterLastSlash(out);
       }
       break;
     }

@@ -9,6 +9,7 @@
 #include "core/MarketData.h"
 #include "platform/wire/SessionRecords.h"
 #include "platform/win/String.h"
+#include "trading/TradeDataReader.h"  // GetReducedDigits, ConvertFuturesCode
 
 // -1 (keep as it is), 1 (an enabled type-2 symbol) or 2 (drop the symbol): by type and Enable.
 int ClassifySymbolRecord(const VRM2_DATA_SYMBOL& symbol);
@@ -23,16 +24,8 @@ bool IsOfferedToCompany(const CodeDictItem& entry);
 // Takes the dictionary's lock; any thread.
 bool LookUpDictEntry(int codeId, CodeDictItem* entry);
 
-// GetDigitsByCode minus one (1 for a code of 0 digits); 2 for the codes "XAUUSD", "CLWTI", "USDX"
-// and "LLG".
-int GetReducedDigits(int codeId);
-
 // The dictionary holds the code and its type key's first byte is 3.
 bool IsTradableQuoteCode(int codeId);
-
-// Brent ("BZ5") and WTI ("CLF6") month codes become "UKOil1512" and "USOil1601" (true); other codes
-// stay as they are, true only when they hold one of the index names ("HK50", "SP500", ...).
-bool ConvertFuturesCode(CString& out, const CString& code);
 
 // The price at `digits` decimals with its last digit replaced by 0: cut, or with `upward` raised
 // to the next multiple of ten units of the last digit.

@@ -7,6 +7,8 @@
 #include "core/DataChangeKind.h"
 #include "platform/win/CodePage.h"
 #include "core/Log.h"
+#include "marketdata/Data.h"
+#include "marketdata/MarketHelpers.h"
 #include "core/ScopedLock.h"
 #include "platform/win/Clock.h"
 #include "trading/DeferredFree.h"

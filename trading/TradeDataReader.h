@@ -51,6 +51,15 @@ class ITradeDataReader {
   ~ITradeDataReader() = default;
 };
 
+// GetDigitsByCode less one (1 for a code of 0 digits); 2 for XAUUSD, CLWTI, USDX and LLG. The
+// scale of spreads in points. Any thread.
+int GetReducedDigits(int codeId);
+// The quote code of a futures or index code: "B" + month letter + year digit becomes "UKOil1" +
+// year digit + month number, "CL" + month letter + year digit "USOil1" + ...; true for those
+// and for the index names (HK50, JPN225, SP500, DJ30, Tech100, CIF, CHINA300, HSI, HS50, SSI,
+// ES, YM). `out` is the code itself when it is neither; false then.
+bool ConvertFuturesCode(CString* out, const CString& code);
+
 // The process-wide store's reader, or the one a test installed; any thread.
 ITradeDataReader& GetTradeDataReader();
 // Installs a reader in place of the store (null restores the store). Tests only; set it while

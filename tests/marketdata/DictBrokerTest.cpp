@@ -6,41 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "DictTestSupport.h"
+#include "BrokerTestSupport.h"
 #include "core/DataChangeKind.h"
 #include "demoserver/Catalogue.h"
-#include "demoserver/DemoServer.h"
-#include "demoserver/TradingDay.h"
-#include "support/BrokerMarketLibraries.h"
-#include "support/MessageLoop.h"
 
 namespace {
 
-class DictBrokerTest : public DictTest {
- protected:
-  void SetUp() override {
-    DictTest::SetUp();
-    demo::BrokerSetup setup;
-    setup.seed = 7;
-    server = std::make_unique<demo::DemoServer>(setup, clock);
-    ASSERT_TRUE(server->Start("127.0.0.1", 0));
-    libraries = std::make_unique<BrokerMarketLibraries>();
-  }
-  void TearDown() override {
-    libraries.reset();  // tells both libraries to stop calling back
-    server->Stop();
-    DictTest::TearDown();
-  }
-
-  demo::ManualClock clock{demo::DaysFromCivil(2024, 6, 5) * demo::kSecondsPerDay + 10 * 3600};
-  std::unique_ptr<demo::DemoServer> server;
-  std::unique_ptr<BrokerMarketLibraries> libraries;
-};
+using DictBrokerTest = WithBroker<DictTest>;
 
 TEST_F(DictBrokerTest, TheBrokersDictionaryIsFiledAndAnnounced) {
   RecordingWindow window;
   Dict()->AddWnd(window.hwnd);
-  ASSERT_TRUE(libraries->Bind(server->MarketPort()));
+  ASSERT_TRUE(BindToBroker());
 
   std::vector<int> kinds;
   ASSERT_TRUE(PumpUntil([&] {

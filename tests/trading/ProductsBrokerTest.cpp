@@ -3,33 +3,22 @@
 #include <memory>
 
 #include "ProductsKit.h"
-#include "demoserver/BrokerTestKit.h"
-#include "demoserver/DemoServer.h"
 #include "fakes/RecordingSessionHandler.h"
+#include "marketdata/BrokerTestSupport.h"
 #include "marketdata/State.h"
 #include "platform/netmoor/GroupListAckCmd.h"
-#include "support/BrokerMarketLibraries.h"
-#include "support/MessageLoop.h"
 
 namespace {
 
-class ProductsBrokerTest : public ProductsTest {
+class ProductsBrokerTest : public WithBroker<ProductsTest> {
  protected:
   void SetUp() override {
-    ProductsTest::SetUp();
-    demo::BrokerSetup setup;
-    setup.seed = 7;
-    setup.pageSize = 5;
-    server = std::make_unique<demo::DemoServer>(setup, clock, prices);
-    ASSERT_TRUE(server->Start("127.0.0.1", 0));
+    WithBroker<ProductsTest>::SetUp();
     CState::GetInstance()->SetCallbacksEnabled(true);
-    libraries = std::make_unique<BrokerMarketLibraries>();
   }
   void TearDown() override {
-    libraries.reset();  // tells both libraries to stop calling back
-    server->Stop();
+    WithBroker<ProductsTest>::TearDown();
     CState::DeleteInstance();
-    ProductsTest::TearDown();
   }
 
   // The group's symbol list as the session library delivers it, page by page.
@@ -66,11 +55,6 @@ class ProductsBrokerTest : public ProductsTest {
     session->Close();
     return symbols;
   }
-
-  demo::ManualClock clock{kit::Weekday()};
-  demo::FixedPriceSource prices;
-  std::unique_ptr<demo::DemoServer> server;
-  std::unique_ptr<BrokerMarketLibraries> libraries;
 };
 
 TEST_F(ProductsBrokerTest, TheBrokersSymbolsMeetItsDictionary) {
@@ -78,7 +62,7 @@ TEST_F(ProductsBrokerTest, TheBrokersSymbolsMeetItsDictionary) {
   ASSERT_FALSE(symbols.empty());
   for (const VRM2_DATA_SYMBOL& s : symbols) Load(s);
 
-  ASSERT_TRUE(libraries->Bind(server->MarketPort()));
+  ASSERT_TRUE(BindToBroker());
   ASSERT_TRUE(PumpUntil([] {
     CodeDictItem entry;
     return CData::GetInstance()->GetDict()->GetOneDict(0x313031, &entry);

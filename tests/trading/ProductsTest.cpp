@@ -306,7 +306,7 @@ TEST_F(ProductsTest, CodeTexts) {
                  {u"CL6", false, u"CL6"}};
   for (const auto& f : futures) {
     CString out = u"junk";
-    EXPECT_EQ(ConvertFuturesCode(out, f.code), f.ok) << CString(f.code).ToUtf8();
+    EXPECT_EQ(ConvertFuturesCode(&out, f.code), f.ok) << CString(f.code).ToUtf8();
     EXPECT_EQ(out, CString(f.out)) << CString(f.code).ToUtf8();
   }
   const struct {
