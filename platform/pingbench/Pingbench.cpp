@@ -6,6 +6,8 @@ class CPingbench : public IPingbench {
  public:
   int Init() override { return 1; }
   void Uninit() override {}
+  void SetNotifyWindow(HWND, UINT) override {}
+  void SetDemo(BOOL) override {}
 };
 }  // namespace
 

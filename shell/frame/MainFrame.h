@@ -14,6 +14,8 @@ class CMainFrame : public CFrameWnd {
 
   // 1 while the main window is in use (set when it is shown after a login).
   int m_bMainWndActive = 0;
+  // 1 when the user asked to leave the program: a close is then a real exit.
+  int m_nExitFlag = 0;
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 

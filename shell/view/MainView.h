@@ -6,7 +6,9 @@
 
 class CMainView : public CView {
  public:
+  // Becomes the main view instance until it is destroyed.
   CMainView();
+  ~CMainView() override;
 
   // Opens the start page after a login.
   virtual void LoadStartPage() {}
@@ -15,3 +17,8 @@ class CMainView : public CView {
   // The active business window and its kind (1 quote list, 2 chart, ...); null and 0 when none.
   virtual CWnd* GetActiveBusinessWnd(int* kind) const;
 };
+
+// The one main view while it exists (null before and after): the quote board's drag window looks
+// for its drop target among the view's direct children. Tests may set any window.
+CWnd* GetMainViewInstance();
+void SetMainViewInstance(CWnd* view);
