@@ -6,6 +6,13 @@ class CPingbench : public IPingbench {
  public:
   int Init() override { return 1; }
   void Uninit() override {}
+  void SetNotifyWindow(HWND, UINT) override {}
+  void SetDemo(BOOL) override {}
+  void SetTestMode(int) override {}
+  void SetAccountName(const CString&) override {}
+  void SetOption(int) override {}
+  void ServerTest(BOOL, int, std::vector<ServerTestResult>& results) override { results.clear(); }
+  void StopTest() override {}
 };
 }  // namespace
 
