@@ -16,6 +16,19 @@ class CPingbench : public IPingbench {
 };
 }  // namespace
 
-IPingbench* GetPingbenchInterface() { return new CPingbench; }
+namespace {
+std::function<IPingbench*()>& Factory() {
+  static std::function<IPingbench*()> factory;
+  return factory;
+}
+}  // namespace
+
+void SetPingbenchFactory(std::function<IPingbench*()> factory) { Factory() = std::move(factory); }
+
+IPingbench* GetPingbenchInterface() {
+  if (Factory())
+    if (IPingbench* bench = Factory()()) return bench;
+  return new CPingbench;
+}
 
 void ReleasePingbenchInterface(IPingbench* bench) { delete bench; }

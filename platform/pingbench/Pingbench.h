@@ -4,6 +4,7 @@
 // dialog and the trading controller obtain and release their own.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/win/String.h"
@@ -55,3 +56,6 @@ IPingbench* GetPingbenchInterface();
 // Stops and frees an object of GetPingbenchInterface; null is ignored. Never waits for a
 // connect to time out.
 void ReleasePingbenchInterface(IPingbench* bench);
+// Tests: while a factory is set, GetPingbenchInterface answers its objects (which
+// ReleasePingbenchInterface deletes); an empty factory restores the library's own objects.
+void SetPingbenchFactory(std::function<IPingbench*()> factory);
