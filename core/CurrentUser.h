@@ -21,6 +21,7 @@ class CCurrentUser {
   CString account;
   std::uint8_t submitDelay = 0;  // seconds; the order dialogs wait delay x 1000 ms
   CString loginName;             // the name typed at login
+  CString companyKey;            // the environment name the trading side connects with ("" at first)
   int orderFlag = 1;             // read by the order dialogs
   int orderValue = -1;           // read by the order dialogs
 };

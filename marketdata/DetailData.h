@@ -16,6 +16,8 @@ class CDetailData : public CDataBase {
   void ClearCode(int codeId) {}
   // Ticks of a code. False: nothing stored.
   bool SaveTicks(int codeId, const TickPacket* packet) { return false; }
+  // A live quote of the code: its tick (the quote store, after saving the push).
+  virtual void AddLiveTick(int codeId, MarketQuoteRecord* quote) {}
   // Frees the ticks of every code of that product kind; called by the hub.
   virtual void ClearCodesOfKind(std::uint8_t kind) {}
   // Drops every tick at the end of a session.

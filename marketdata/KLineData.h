@@ -12,6 +12,9 @@ class CKLineData : public CDataBase {
   bool Load() override { return true; }
   // Drops every bar at the end of a session.
   void Save() override {}
+  // A live quote of the code: its newest bars (the quote store, last of the three). False:
+  // nothing changed.
+  virtual bool UpdateLiveBars(int codeId, MarketQuoteRecord* quote) { return false; }
   // Bars of a code and K-line type. False: nothing stored.
   bool SaveKLine(int codeId, int klineType, const KLinePacket* packet) { return false; }
 };

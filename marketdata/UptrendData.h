@@ -10,6 +10,8 @@ class CUptrendData : public CDataBase {
  public:
   // Points of a code for the trading day `dayKey`. False: nothing stored.
   bool SaveUptrend(int codeId, DWORD dayKey, const UptrendPacket* packet) { return false; }
+  // A live quote of the code: its minute point (the quote store, after the live tick).
+  virtual void UpdateLiveUptrend(int codeId, MarketQuoteRecord* quote) {}
   // Drops every day at the end of a session.
   void Save() override {}
 };

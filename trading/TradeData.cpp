@@ -7,6 +7,8 @@
 #include "core/DataChangeKind.h"
 #include "platform/win/CodePage.h"
 #include "core/Log.h"
+#include "marketdata/Data.h"
+#include "marketdata/MarketHelpers.h"
 #include "core/ScopedLock.h"
 #include "platform/win/Clock.h"
 #include "trading/DeferredFree.h"
@@ -357,8 +359,8 @@ void CTradeData::Snapshot(const ProductEntry& entry, ProductSnapshot* out) {
   out->entry.source = entry.source;
   out->entry.displayName = entry.displayName;
   out->entry.symbol = nullptr;
-  out->entry.bid = entry.bid;
-  out->entry.ask = entry.ask;
+  out->entry.buyPrice = entry.buyPrice;
+  out->entry.sellPrice = entry.sellPrice;
   out->entry.last = entry.last;
   out->entry.codeId = entry.codeId;
   out->entry.positions.clear();
@@ -395,18 +397,6 @@ std::vector<VRM2_TRADETIME_INFO> CTradeData::CopyTradeTimesOfSymbol(DWORD symbol
     if (t->SymbolID == symbolId) result.push_back(*t);
   }
   return result;
-}
-
-bool CTradeData::GetCodeTradeInfo(int, SymbolSearchItem* out) const {
-  if (out) {
-    *out = SymbolSearchItem{};
-    out->nDigits = 2;
-    out->bTradable = 0;
-    out->nCategory = 404;
-    out->nValue = 10;
-    out->bInDict = 0;
-  }
-  return false;
 }
 
 std::string CTradeData::MapProductName(const std::string& name) const {

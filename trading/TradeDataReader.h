@@ -36,6 +36,12 @@ class ITradeDataReader {
   // names, pip ratio, whether the dictionary holds it); false when the store cannot map the
   // code. The caller may hold the dictionary's lock.
   virtual bool GetCodeTradeInfo(int codeId, SymbolSearchItem* out) const = 0;
+  // The price digits of the code's symbol, else of its dictionary entry, else 2. The caller may
+  // hold the dictionary's lock.
+  virtual int GetDigitsByCode(int codeId) const = 0;
+  // Whether the symbol of the code's product may be traded now; `state` (may be null) gets 404
+  // for an unknown product, 405/406 outside its validity or trading time, else its tradable byte.
+  virtual bool IsSymbolTradableByName(int codeId, int* state) const = 0;
   // The alias of a trade symbol name, or the name itself when it has none.
   virtual std::string MapProductName(const std::string& name) const = 0;
   // The currency text of the account's trading group ("" before the group is known).
@@ -44,6 +50,15 @@ class ITradeDataReader {
  protected:
   ~ITradeDataReader() = default;
 };
+
+// GetDigitsByCode less one (1 for a code of 0 digits); 2 for XAUUSD, CLWTI, USDX and LLG. The
+// scale of spreads in points. Any thread.
+int GetReducedDigits(int codeId);
+// The quote code of a futures or index code: "B" + month letter + year digit becomes "UKOil1" +
+// year digit + month number, "CL" + month letter + year digit "USOil1" + ...; true for those
+// and for the index names (HK50, JPN225, SP500, DJ30, Tech100, CIF, CHINA300, HSI, HS50, SSI,
+// ES, YM). `out` is the code itself when it is neither; false then.
+bool ConvertFuturesCode(CString* out, const CString& code);
 
 // The process-wide store's reader, or the one a test installed; any thread.
 ITradeDataReader& GetTradeDataReader();

@@ -1,10 +1,23 @@
 #include "controls/grid/DragShowWnd.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "controls/MemDCLy.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/SystemInfo.h"
 
 CDragShowWnd::CDragShowWnd() = default;
+
+BOOL CDragShowWnd::Create(CWnd* parent) {
+  const WCHAR* dragClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW),
+                                               reinterpret_cast<HBRUSH>(std::intptr_t(COLOR_BTNFACE + 1)));
+  if (!CreateEx(WS_EX_LAYERED, dragClass, nullptr, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                CRect(0, 0, 500, 36), parent, 0))
+    return FALSE;
+  SetLayeredWindowAttributes(m_hWnd, 0, kAlpha, LWA_ALPHA);
+  return TRUE;
+}
 
 CDragShowWnd::~CDragShowWnd() {
   ReleaseImage();

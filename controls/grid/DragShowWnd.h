@@ -10,9 +10,15 @@
 
 class CDragShowWnd : public CWnd {
  public:
+  // The translucence of the drag image while it follows the cursor.
+  static constexpr BYTE kAlpha = 178;
+
   CDragShowWnd();
   ~CDragShowWnd() override;
 
+  // The hidden layered pop-up (double-click class, arrow cursor, button-face background) of
+  // 500 x 36 owned by `parent`, at alpha 178. FALSE when it cannot be made.
+  BOOL Create(CWnd* parent);
   // Copies `source` of `dc` into the window's image (client-sized) and repaints without
   // erasing; FALSE without a DC, keeping the old image.
   BOOL SetImage(CDC* dc, const RECT& source);

@@ -66,11 +66,7 @@ BOOL CGridCtrl::Create(const RECT& rect, CWnd* parent, UINT id) {
 
   SetTimer(GRID_FLASH_TIMER, GRID_FLASH_PERIOD);
 
-  const WCHAR* dragClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW),
-                                               reinterpret_cast<HBRUSH>(std::intptr_t(COLOR_BTNFACE + 1)));
-  if (dragShowWnd.CreateEx(WS_EX_LAYERED, dragClass, nullptr, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                           CRect(0, 0, 500, 36), this, 0))
-    SetLayeredWindowAttributes(dragShowWnd.m_hWnd, 0, GRID_DRAG_ALPHA, LWA_ALPHA);
+  dragShowWnd.Create(this);
   return TRUE;
 }
 

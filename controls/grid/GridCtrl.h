@@ -39,7 +39,7 @@ constexpr int GRID_VSCROLLBAR_WIDTH = 16;
 constexpr int GRID_OWNER_HSCROLL_SLACK = 180;
 constexpr UINT GRID_OWNER_HSCROLL_PAGE = 100;
 // The drag preview's opacity (of 255).
-constexpr BYTE GRID_DRAG_ALPHA = 178;
+constexpr BYTE GRID_DRAG_ALPHA = CDragShowWnd::kAlpha;
 
 class CGridCtrl : public CWnd, public CGridModel {
  public:

@@ -38,17 +38,18 @@ class IPingbench {
   virtual void Reserved() {}
   // Slot 4: the environment whose servers are measured (non-zero demo, 0 real).
   virtual void SetDemo(BOOL demo) = 0;
+  // Slots 5-9 do nothing by default, so a fake need not write them all.
   // Slot 5: kept; it changes nothing in what is measured.
-  virtual void SetTestMode(int mode) = 0;
+  virtual void SetTestMode(int mode) {}
   // Slot 6: the account whose own trading-server list is measured when it has one (empty: none).
-  virtual void SetAccountName(const CString& account) = 0;
+  virtual void SetAccountName(const CString& account) {}
   // Slot 7: kept; it changes nothing in what is measured.
-  virtual void SetOption(int option) = 0;
+  virtual void SetOption(int option) {}
   // Slot 8: start non-zero begins measuring every server of `kind` (the list stays empty); start 0
   // fills `results` with the latest results of `kind`, one per server in file order.
-  virtual void ServerTest(BOOL start, int kind, std::vector<ServerTestResult>& results) = 0;
+  virtual void ServerTest(BOOL start, int kind, std::vector<ServerTestResult>& results) { results.clear(); }
   // Slot 9: stops any measurement in progress; nothing of it is posted afterwards.
-  virtual void StopTest() = 0;
+  virtual void StopTest() {}
 };
 
 // A new interface object of its own (never shared with another caller); never null.

@@ -136,6 +136,7 @@ AppTradeSide TradingControllerSide() {
 CCorvaneApp* GetCorvaneApp() { return dynamic_cast<CCorvaneApp*>(AfxGetApp()); }
 const CString& GetInstanceWndClassName() { return g_strWndClassName; }
 IPingbench* GetAppPingbench() { return g_pPingbench; }
+void SetAppPingbench(IPingbench* bench) { g_pPingbench = bench; }
 const std::vector<CString>& GetIndicatorNameList(int which) { return g_indicatorNames[which == 1 ? 1 : 0]; }
 CDLGKeyAngel* GetKeyWizard() { return g_pKeyWizard; }
 int GuestMode() { return g_nGuestMode; }
@@ -315,12 +316,17 @@ void CCorvaneApp::RegisterServices() {
   SetLoginIdentity(Logic::GetInstance());
   CHttpClient::GetInstance();  // initialises libcurl before any worker sends
   RegisterTradeStarter();
+  RegisterQuoteInfoLookup();
   SetTradeShellServices(&tradeServices);
   SetAppTradeSide(TradingControllerSide());
   RegisterLoginWindows();
 }
 
-void CCorvaneApp::RegisterLoginWindows() { LoginWindowHolder::SetLoginDlgCreator(&CDlgLogin::CreateForHolder); }
+void CCorvaneApp::RegisterLoginWindows() {
+  LoginWindowHolder::SetLoginDlgCreator(&CDlgLogin::CreateForHolder);
+  // The market login names a guest by a random number.
+  SetGuestLoginQuery([] { return GuestMode() != 0; });
+}
 
 void CCorvaneApp::WarmUp() {
   m_pWarmEdit = new CEdit;

@@ -71,6 +71,8 @@ CCorvaneApp* GetCorvaneApp();
 const CString& GetInstanceWndClassName();
 // The speed-test interface start-up obtained (null before InitInstance and after exit).
 IPingbench* GetAppPingbench();
+// Tests put a fake in (null: none); start-up and exit set it themselves.
+void SetAppPingbench(IPingbench* bench);
 // The two indicator-name lists of the chart menus (0 and 1), filled at start-up with the same
 // 13 names.
 const std::vector<CString>& GetIndicatorNameList(int which);

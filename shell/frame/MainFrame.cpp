@@ -414,7 +414,7 @@ LRESULT CMainFrame::OnTimerMessage(WPARAM id, LPARAM) {
 BOOL CMainFrame::OnFrameCommand(UINT id) {
   switch (id) {
     case ID_APP_EXIT:
-      m_bExitApp = 1;
+      m_nExitFlag = 1;
       OnClose();
       return TRUE;
     default:
@@ -476,7 +476,7 @@ void CMainFrame::OnClose() {
   HWND controller = ControllerWindow();
 
   // A close while a login is under way only cancels that login.
-  if (!mainShown && !m_bExitApp && controller) {
+  if (!mainShown && !m_nExitFlag && controller) {
     ::ShowWindow(controller, SW_HIDE);
     ShowWindow(SW_HIDE);
     if (Trade().stopTradeSession) Trade().stopTradeSession();
@@ -485,7 +485,7 @@ void CMainFrame::OnClose() {
     if (CDlgLogin* login = HolderLoginWindow()) {
       login->StopTimers();
       login->SetTipText(CString(), 0);
-      if (CWnd* input = login->GetInputBox()) input->SetFocus();
+      login->m_comboAccount.SetFocus();
       login->ShowBusy(false);
       login->UpdateData(FALSE);
       login->ShowWindow(SW_RESTORE);
@@ -496,7 +496,7 @@ void CMainFrame::OnClose() {
   const bool mini = MiniModeActive();
   if (IsWindowVisible() || mini) {
     CWnd* owner = mini ? (controller ? CWnd::FromHandle(controller) : nullptr) : this;
-    if (!m_bExitApp) {
+    if (!m_nExitFlag) {
       if (IsTrayMode()) {
         ShowWindow(SW_HIDE);
         if (HWND miniWnd = Trade().miniModeWindow ? Trade().miniModeWindow() : nullptr) ::ShowWindow(miniWnd, SW_HIDE);

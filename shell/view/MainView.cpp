@@ -6,15 +6,17 @@
 #include "shell/frame/MainFrame.h"
 
 namespace {
-CMainView* g_pMainView = nullptr;
+CWnd* g_mainView = nullptr;
 }  // namespace
 
-CMainView* GetMainView() { return g_pMainView; }
+CWnd* GetMainViewInstance() { return g_mainView; }
+void SetMainViewInstance(CWnd* view) { g_mainView = view; }
+CMainView* GetMainView() { return dynamic_cast<CMainView*>(g_mainView); }
 
-CMainView::CMainView() { g_pMainView = this; }
+CMainView::CMainView() { g_mainView = this; }
 
 CMainView::~CMainView() {
-  if (g_pMainView == this) g_pMainView = nullptr;
+  if (g_mainView == this) g_mainView = nullptr;
 }
 
 CWnd* CMainView::GetActiveBusinessWnd(int* kind) const {

@@ -9,6 +9,7 @@
 
 class CMainView : public CView {
  public:
+  // Becomes the main view instance until it is destroyed.
   CMainView();
   ~CMainView() override;
 
@@ -44,5 +45,9 @@ class CMainView : public CView {
   LayoutInfoList m_pageList;
 };
 
-// The one main view (set by its constructor), null while none exists.
+// The one main view while it exists (null before and after): the quote board's drag window looks
+// for its drop target among the view's direct children. Tests may set any window.
+CWnd* GetMainViewInstance();
+void SetMainViewInstance(CWnd* view);
+// The same view as a CMainView (null when none, or when a test set another window).
 CMainView* GetMainView();

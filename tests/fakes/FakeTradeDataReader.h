@@ -32,7 +32,25 @@ class FakeTradeDataReader : public ITradeDataReader {
     currency_ = currency;
   }
 
-  bool CopyProductBySource(const std::string&, ProductSnapshot*) const override { return false; }
+  // A product of that source text with a symbol record of these digits and spreads.
+  void AddProduct(const std::string& source, int digits, short spread = 0, short spread2 = 0) {
+    std::lock_guard<std::mutex> guard(lock_);
+    ProductSnapshot& p = products_[source];
+    p.entry.source = source;
+    p.hasSymbol = true;
+    p.symbol.Source = CString(source);
+    p.symbol.Digits = BYTE(digits);
+    p.symbol.spread = spread;
+    p.symbol.spread2 = spread2;
+  }
+
+  bool CopyProductBySource(const std::string& source, ProductSnapshot* out) const override {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = products_.find(source);
+    if (it == products_.end()) return false;
+    if (out) *out = it->second;
+    return true;
+  }
   bool CopyProductByDisplayName(const CString&, ProductSnapshot*) const override { return false; }
   std::vector<VRM2_TRADETIME_INFO> CopyTradeTimesOfSymbol(DWORD) const override { return {}; }
   std::vector<VRM2_HOLIDAY_INFO> CopyHolidaysOfSymbol(const CString&) const override { return {}; }
@@ -49,6 +67,17 @@ class FakeTradeDataReader : public ITradeDataReader {
     }
     if (out) *out = info;
     return it != codes_.end();
+  }
+  int GetDigitsByCode(int codeId) const override {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = codes_.find(codeId);
+    return it == codes_.end() ? 2 : it->second.digits;
+  }
+  bool IsSymbolTradableByName(int codeId, int* state) const override {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = codes_.find(codeId);
+    if (state) *state = it == codes_.end() ? 404 : it->second.tradable ? 1 : 0;
+    return it != codes_.end() && it->second.tradable;
   }
   std::string MapProductName(const std::string& name) const override {
     std::lock_guard<std::mutex> guard(lock_);
@@ -69,5 +98,6 @@ class FakeTradeDataReader : public ITradeDataReader {
   mutable std::mutex lock_;
   std::map<int, Code> codes_;
   std::map<std::string, std::string> aliases_;
+  std::map<std::string, ProductSnapshot> products_;
   CString currency_;
 };

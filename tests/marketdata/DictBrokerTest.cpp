@@ -6,51 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "DictTestSupport.h"
+#include "BrokerTestSupport.h"
 #include "core/DataChangeKind.h"
 #include "demoserver/Catalogue.h"
-#include "demoserver/DemoServer.h"
-#include "demoserver/TradingDay.h"
-#include "platform/kdata/KDataClient.h"
-#include "platform/kdata/MarketServerRecord.h"
-#include "support/MessageLoop.h"
 
 namespace {
 
-// The libraries the data interface binds, made per test.
-std::unique_ptr<CKDataClient> g_quote;
-std::unique_ptr<CKDataClient> g_kline;
-IKDataInterface* QuoteEntry() { return g_quote.get(); }
-IKDataInterface* KLineEntry() { return g_kline.get(); }
-
-class DictBrokerTest : public DictTest {
- protected:
-  void SetUp() override {
-    DictTest::SetUp();
-    demo::BrokerSetup setup;
-    setup.seed = 7;
-    server = std::make_unique<demo::DemoServer>(setup, clock);
-    ASSERT_TRUE(server->Start("127.0.0.1", 0));
-    g_quote = std::make_unique<CKDataClient>(CKDataClient::Role::kQuote);
-    g_kline = std::make_unique<CKDataClient>(CKDataClient::Role::kKLine);
-  }
-  void TearDown() override {
-    CDataInterface::DeleteInstance();  // tells both libraries to stop calling back
-    g_quote.reset();
-    g_kline.reset();
-    server->Stop();
-    DictTest::TearDown();
-  }
-
-  demo::ManualClock clock{demo::DaysFromCivil(2024, 6, 5) * demo::kSecondsPerDay + 10 * 3600};
-  std::unique_ptr<demo::DemoServer> server;
-};
+using DictBrokerTest = WithBroker<DictTest>;
 
 TEST_F(DictBrokerTest, TheBrokersDictionaryIsFiledAndAnnounced) {
   RecordingWindow window;
   Dict()->AddWnd(window.hwnd);
-  const std::vector<MarketServer> servers = {{1, CString(u"127.0.0.1"), int(server->MarketPort())}};
-  ASSERT_TRUE(CDataInterface::GetInstance()->BindLibraries(&KLineEntry, &QuoteEntry, servers));
+  ASSERT_TRUE(BindToBroker());
 
   std::vector<int> kinds;
   ASSERT_TRUE(PumpUntil([&] {

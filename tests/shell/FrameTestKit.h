@@ -11,7 +11,6 @@
 
 #include "AppTestKit.h"
 #include "platform/pingbench/Pingbench.h"
-#include "platform/win/qt/Edit.h"
 
 // One record for the whole run of a test: the fakes below write into it.
 struct FrameRecord {
@@ -87,31 +86,6 @@ class TestView : public CMainView {
   }
 };
 
-class RecordingLogin : public CDlgLogin {
- public:
-  CEdit input;
-  static RecordingLogin* Create(CWnd* parent) {
-    auto* dlg = new RecordingLogin;
-    dlg->m_pParentWnd = parent;
-    if (!dlg->CreateEx(0, nullptr, u"login", WS_POPUP, RECT{0, 0, 300, 200}, nullptr, 0)) {
-      delete dlg;
-      return nullptr;
-    }
-    dlg->input.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 30}, dlg, 1001);
-    return dlg;
-  }
-  void StopTimers() override { Note("login: StopTimers"); }
-  void SetTipText(const CString& text, int kind) override {
-    Note("login: SetTipText(" + text.ToUtf8() + ", " + std::to_string(kind) + ")");
-  }
-  void ShowBusy(bool busy) override { Note(std::string("login: ShowBusy(") + (busy ? "1" : "0") + ")"); }
-  void BeginFadeIn() override { Note("login: BeginFadeIn"); }
-  void ApplyLanguageTexts() override { Note("login: ApplyLanguageTexts"); }
-  void SetDemoSelection(bool demo) override { Note(std::string("login: SetDemoSelection(") + (demo ? "1" : "0") + ")"); }
-  void OnTypeStates(int code, int) override { Note("login: OnTypeStates(" + std::to_string(code) + ")"); }
-  CWnd* GetInputBox() override { return &input; }
-};
-
 class FrameApp : public TestApp {
  public:
   explicit FrameApp(AppRecord* r) : TestApp(r) {}
@@ -130,7 +104,6 @@ class FrameApp : public TestApp {
         },
         [] { return new TestView; });
   }
-  void RegisterLoginWindows() override { LoginWindowHolder::SetLoginDlgCreator(&RecordingLogin::Create); }
 };
 
 // A window that records its messages and stays when asked to close.
@@ -210,9 +183,9 @@ class FrameTest : public AppTest {
     return dynamic_cast<TestFrame*>(app->m_pMainWnd);
   }
   TestView* View(TestFrame* frame) const { return dynamic_cast<TestView*>(frame->GetActiveView()); }
-  RecordingLogin* Login() const {
+  CDlgLogin* Login() const {
     LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
-    return holder ? dynamic_cast<RecordingLogin*>(holder->GetLoginDlg()) : nullptr;
+    return holder ? holder->GetLoginDlg() : nullptr;
   }
   // The calls recorded since the last Take, emptied.
   std::vector<std::string> Take() {

@@ -411,15 +411,22 @@ TEST_F(FrameTest, ACloseDuringALoginOnlyCancelsIt) {
   CDataInterface::GetInstance()->BindLibraries(&FakeKDataLibrary::CandleEntry, &FakeKDataLibrary::QuoteEntry, {});
   trade->controller.ShowWindow(SW_SHOW);
   frame->m_nLoginInfo = 1;
-  RecordingLogin* login = Login();
+  CDlgLogin* login = Login();
   ASSERT_NE(login, nullptr);
+  login->ShowBusy(true);
+  login->SetTipText(u"正在连接", 1);
+  login->m_nDictLoaded = 1;
   login->ShowWindow(SW_MINIMIZE);
   Take();
 
   frame->SendMessage(WM_CLOSE);
 
-  EXPECT_EQ(Take(), (std::vector<std::string>{"trade: StopTradeSession", "login: StopTimers", "login: SetTipText(, 0)",
-                                              "login: ShowBusy(0)"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"trade: StopTradeSession"}));
+  EXPECT_EQ(login->m_nDictLoaded, 0);
+  EXPECT_EQ(login->m_strTip, CString());
+  EXPECT_EQ(login->m_nTipKind, 0);
+  EXPECT_EQ(login->m_nBusy, 0);
+  EXPECT_TRUE(login->m_comboAccount.IsWindowEnabled());
   EXPECT_TRUE(IsWindow(frame->m_hWnd));
   EXPECT_FALSE(frame->IsWindowVisible());
   EXPECT_FALSE(trade->controller.IsWindowVisible());
@@ -428,7 +435,8 @@ TEST_F(FrameTest, ACloseDuringALoginOnlyCancelsIt) {
   EXPECT_EQ(FakeKDataLibrary::Quote().CallsOf(11).size(), 1u);
   EXPECT_TRUE(login->IsWindowVisible());
   EXPECT_FALSE(login->IsIconic());
-  EXPECT_EQ(GetFocus(), login->input.m_hWnd);
+  const HWND focus = GetFocus();
+  EXPECT_TRUE(focus == login->m_comboAccount.m_hWnd || IsChild(login->m_comboAccount.m_hWnd, focus));
   EXPECT_NE(LoginWindowHolder::GetInstance(), nullptr);
   EXPECT_TRUE(PumpMessages());  // the program keeps running
 }
