@@ -7,13 +7,7 @@
 #include <vector>
 
 #include "platform/win/String.h"
-
-// One tested server of the frame's market-server list.
-struct DataSourceEntry {
-  int type = 0;  // 1 quote server, 2 K-line server
-  CString address;
-  int port = 0;
-};
+#include "shell/frame/MainFrame.h"  // DataSourceEntry, the frame's market-server list entry
 
 class ILoginFrame {
  public:
