@@ -38,8 +38,13 @@ class CConfig : public CDataBase {
     int productTypeNonActivated = 0;
     int productTypeActivated = 0;
     int productType = 0;
-    // [0] and [1] become 1 when the login falls back to the backup server list.
+    // Indexed by the kLoginFlag constants above; the use-environment-list and login-centre
+    // flags are the two backup-list flags of the login.
     int loginFlags[4] = {0, 0, 0, 0};
+    // The trade server the login click chose, 1-based (1 when the list has one server or none).
+    int chosenTradeServer = 1;
+    // 1 once the user picked the trade server by hand in the speed test.
+    int tradeServerChosenByHand = 0;
     // [2] is read when the login starts the updater.
     CString serverTexts[3];
     CString webToken;

@@ -30,7 +30,8 @@ struct BrokerSetup {
   int loginTimeout = 10;        // seconds a connection may stay without a login before it is closed
 };
 
-// The built-in accounts: 80001-80005 with password "demo123" and the disabled 80009.
+// The built-in accounts: 80001-80005 with password "demo123", the disabled 80009 and the guest
+// account 384729061 with password "kq805297".
 std::vector<AccountSpec> DefaultAccounts();
 
 }  // namespace demo

@@ -87,6 +87,16 @@ std::unique_ptr<double[]> Take(int count);
 void Give(std::unique_ptr<double[]> buffer, int count);
 }  // namespace SeriesBufferCache
 
+// Read-only buffers that hold one number on every slot, kept from run to run: the numbers of a
+// formula text are operands over every bar, and filling a million slots for each at every update
+// costs more than the functions that read them. Holds at most kMaxBytes; safe from any thread.
+namespace ConstantSeriesCache {
+constexpr std::size_t kMaxBytes = std::size_t(64) << 20;
+// At least `count` slots of `value` (never written through); the caller keeps the pointer while it
+// reads them. Throws std::bad_alloc.
+std::shared_ptr<const double[]> Get(double value, int count);
+}  // namespace ConstantSeriesCache
+
 // The owned value buffer behind one engine series: the compiler's line and variable slots, the
 // evaluator's temporaries, the indicator result set. The series only points at it.
 class SeriesBuffer {
@@ -106,11 +116,34 @@ class SeriesBuffer {
   // Takes `other` (a buffer of Count() doubles) in place of the buffer it holds, points `series` at
   // it and returns the previous one: an assignment hands over a result's values instead of copying.
   std::unique_ptr<double[]> Exchange(std::unique_ptr<double[]> other, ARRAY_BE& series);
+  // Hands the buffer (Count() doubles) to the caller and detaches `series` from it: a result line
+  // takes the values instead of copying them.
+  std::unique_ptr<double[]> Release(ARRAY_BE& series);
 
  private:
   std::unique_ptr<double[]> data_;
   int count_ = 0;
 };
+
+// The extremes of the values a kernel writes, kept while it writes them when its result goes
+// straight to an output line (the result set needs them, and a second pass over a million values
+// costs as much as the kernel). Among the numbers written at bars [from, to]; a kernel that keeps
+// them sets `kept`.
+struct SeriesExtremes {
+  int from = 0;
+  int to = -1;
+  double lo = 1e308 * 10;   // +inf
+  double hi = -1e308 * 10;  // -inf
+  bool kept = false;
+  // The values at the result's last bar `end` do not count (the line covers [begin, end)).
+  void Limit(int end) { to = to < end - 1 ? to : end - 1; }
+  bool Found() const { return lo <= hi; }
+};
+// A kernel writes its values a chunk at a time and takes the chunk's extremes while it is still in
+// the cache.
+constexpr int kExtremesChunk = 2048;
+// Takes the numbers of values[first, last] that lie in [extremes.from, extremes.to].
+void KeepExtremes(SeriesExtremes& extremes, const double* values, int first, int last);
 
 // Series arithmetic of the operators. The two-series forms give `result` the range
 // [max of the begins, min of the ends], the greater kind, and B's name if it has one, else A's if it
@@ -118,11 +151,21 @@ class SeriesBuffer {
 // written only when the result range is not empty in a run of `barCount` bars and all three series
 // have buffers. Divisions treat |x| < 1e-7 (strictly) as zero and repeat the previous result where
 // they cannot divide; the first bar of the computed range takes 0 there.
-void SeriesAdd(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
-void SeriesSubtract(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
-void SeriesMultiply(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
+void SeriesAdd(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount,
+               SeriesExtremes* extremes = nullptr);
+void SeriesSubtract(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount,
+                    SeriesExtremes* extremes = nullptr);
+void SeriesMultiply(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount,
+                    SeriesExtremes* extremes = nullptr);
 // 0 where |A| < 1e-7; the previous result where |B| < 1e-7; else A / B.
-void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
+void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount,
+                  SeriesExtremes* extremes = nullptr);
+// The same four operators when one operand is a number of the formula text (the same value on
+// every bar, `number` being that value): range, name, kind and every value exactly as the
+// two-series forms give them, the number read once instead of from a series.
+enum class SeriesOp { kAdd, kSubtract, kMultiply, kDivide };
+void SeriesWithNumber(SeriesOp op, const ARRAY_BE& a, const ARRAY_BE& b, bool numberIsA, double number,
+                      ARRAY_BE& result, int barCount, SeriesExtremes* extremes = nullptr);
 // The forms with a number take A's range, name and kind.
 void SeriesSubtractFrom(double k, const ARRAY_BE& a, ARRAY_BE& result, int barCount);  // k - A
 void SeriesScale(double k, const ARRAY_BE& a, ARRAY_BE& result, int barCount);         // k * A

@@ -16,8 +16,12 @@ namespace {
 
 const KLineBar kZeroBar{};
 
-// A bar's float field; the no-value pattern (all bits set) and other non-numbers read as 0.
-double Clean(float v) { return std::isfinite(v) ? double(v) : 0.0; }
+// A bar's float field; the no-value pattern (all bits set) and other non-numbers read as 0. Without
+// a branch: a data word is read from every bar of the run.
+double Clean(float v) {
+  const double d = v;
+  return d - d == 0 ? d : 0.0;
+}
 
 // The integer volume the store keeps; -1 (not set) reads as 0.
 double IntegerVolume(const KLineBar& b) { return b.intVolume == -1 ? 0.0 : double(b.intVolume); }
@@ -145,9 +149,8 @@ bool CFormularComputeParent::FetchOperand(int token, Operand& out) {
   out.oneValue = false;
   auto constant = [&](double value) {
     out.oneValue = true;
-    out.owned = TakeBuffer();
-    std::fill(out.owned, out.owned + barCount, value);
-    out.series.AttachValues(out.owned, barCount);
+    out.constant = ConstantSeriesCache::Get(value, barCount);
+    out.series.AttachValues(const_cast<double*>(out.constant.get()), barCount);
   };
   if (token >= T::kTemporary && token < T::kTemporary + kMaxTemporaries) {
     // Temporaries are consumed in the order opposite to their making: only the newest can come.
@@ -182,6 +185,7 @@ bool CFormularComputeParent::FetchOperand(int token, Operand& out) {
 void CFormularComputeParent::ReleaseOperand(Operand& operand) {
   GiveBuffer(operand.owned);
   operand.owned = nullptr;
+  operand.constant.reset();
   operand.series.AttachValues(nullptr, 0);
 }
 
@@ -212,6 +216,10 @@ int CFormularComputeParent::CallAssign(int id) {
   if (id == T::kColon && target >= T::kLine && target < T::kLine + lineCount) {
     FormulaLine& line = lines[std::size_t(target - T::kLine)];
     to = &line.series, toBuffer = &line.buffer;
+    // The kernel that computed the value kept its extremes when it was the step just before.
+    const bool kept = extremesTemporary_ >= 0 && !tokenStack.IsEmpty() &&
+                      tokenStack.Peek() == T::kTemporary + extremesTemporary_;
+    line.extremes = kept ? pendingExtremes_ : SeriesExtremes();
   }
   if (id == T::kAssign && target >= T::kVariable && target < T::kVariable + variableCount) {
     FormulaSlot& slot = variables[std::size_t(target - T::kVariable)];
@@ -253,7 +261,18 @@ bool CFormularComputeParent::HandOver(Operand& operand, SeriesBuffer& buffer, AR
   return false;
 }
 
-int CFormularComputeParent::CallOperator(int id) {
+SeriesExtremes* CFormularComputeParent::ExtremesFor(int pc) {
+  // "LINE:expression;" leaves the expression's last step, then the line's token, then the colon.
+  if (pc + 2 >= programLength || program[std::size_t(pc) + 2] != T::kColon) return nullptr;
+  const int target = program[std::size_t(pc) + 1];
+  if (target < T::kLine || target >= T::kLine + lineCount) return nullptr;
+  pendingExtremes_ = SeriesExtremes();
+  pendingExtremes_.from = std::max(extremesFrom, 0);
+  pendingExtremes_.to = barCount - 1;
+  return &pendingExtremes_;
+}
+
+int CFormularComputeParent::CallOperator(int id, SeriesExtremes* extremes) {
   if (PopOperands(2) != 2) return Fail(FormulaText::kRunStopped);
   const ARRAY_BE& a = operands_[0].series;  // the first pop: the left operand
   const ARRAY_BE& b = operands_[1].series;
@@ -263,11 +282,27 @@ int CFormularComputeParent::CallOperator(int id) {
     return Fail(FormulaText::kFormulaTooLarge);
   }
   ARRAY_BE& r = temporaries[std::size_t(t)].series;
+  // A number of the text on one side is read once, not from its series.
+  const Operand* number = operands_[1].oneValue ? &operands_[1] : operands_[0].oneValue ? &operands_[0] : nullptr;
+  const bool plainNumber = number && number->series.kind == kSeriesPlain && number->series.values &&
+                           number->series.begin >= 0 && number->series.begin < number->series.valueCount;
+  auto withNumber = [&](SeriesOp op) {
+    SeriesWithNumber(op, a, b, number == &operands_[0], number->series.values[number->series.begin], r, barCount,
+                     extremes);
+  };
+  if (plainNumber && (id == T::kPlus || id == T::kMinus || id == T::kTimes || id == T::kDivide)) {
+    withNumber(id == T::kPlus ? SeriesOp::kAdd : id == T::kMinus ? SeriesOp::kSubtract
+               : id == T::kTimes ? SeriesOp::kMultiply : SeriesOp::kDivide);
+    if (extremes && extremes->kept) extremesTemporary_ = t;
+    tokenStack.Push(T::kTemporary + t);
+    ReleaseOperands(2);
+    return r.IsEmptyRange(barCount) ? R::kEmptyResult : R::kDone;
+  }
   switch (id) {
-    case T::kPlus: SeriesAdd(a, b, r, barCount); break;
-    case T::kMinus: SeriesSubtract(a, b, r, barCount); break;
-    case T::kTimes: SeriesMultiply(a, b, r, barCount); break;
-    case T::kDivide: SeriesDivide(a, b, r, barCount); break;
+    case T::kPlus: SeriesAdd(a, b, r, barCount, extremes); break;
+    case T::kMinus: SeriesSubtract(a, b, r, barCount, extremes); break;
+    case T::kTimes: SeriesMultiply(a, b, r, barCount, extremes); break;
+    case T::kDivide: SeriesDivide(a, b, r, barCount, extremes); break;
     case T::kTimesMinus:
       SeriesMultiply(a, b, r, barCount);
       SeriesScale(-1, r, r, barCount);
@@ -301,12 +336,13 @@ int CFormularComputeParent::CallOperator(int id) {
       }
     }
   }
+  if (extremes && extremes->kept) extremesTemporary_ = t;
   tokenStack.Push(T::kTemporary + t);
   ReleaseOperands(2);
   return r.IsEmptyRange(barCount) ? R::kEmptyResult : R::kDone;
 }
 
-int CFormularComputeParent::CallFunction(int pc) {
+int CFormularComputeParent::CallFunction(int pc, SeriesExtremes* extremes) {
   const int id = program[std::size_t(pc)];
   const bool extended = id >= 8400;
   int wanted = programArgumentCounts[std::size_t(pc)];
@@ -333,8 +369,10 @@ int CFormularComputeParent::CallFunction(int pc) {
 
   int code = R::kDone;
   if (!extended) {
+    context.extremes = extremes;
     const FormulaFunction body = FindFormulaFunction(id);
     code = body ? body(context) : id;
+    if (extremes && extremes->kept && code == R::kDone) extremesTemporary_ = t;
   } else {
     std::fill(result.values, result.values + barCount, 0.0);
     result.begin = 0;
@@ -369,9 +407,11 @@ int CFormularComputeParent::Execute(int pc) {
     return R::kDone;
   }
   if (c == T::kColon || c == T::kAssign) return CallAssign(c);
-  if (c >= T::kFunctionFirst && c <= 8600) return CallFunction(pc);
+  extremesTemporary_ = -1;
+  if (c >= T::kFunctionFirst && c <= 8600) return CallFunction(pc, ExtremesFor(pc));
   if (c == T::kOr || c == T::kAnd || IsComparison(c) || (c >= T::kPlus && c <= T::kDivideMinus))
-    return CallOperator(c);
+    return CallOperator(c, c == T::kPlus || c == T::kMinus || c == T::kTimes || c == T::kDivide ? ExtremesFor(pc)
+                                                                                                : nullptr);
   return Fail(FormulaText::kRunStopped);  // nothing else reaches the program
 }
 
@@ -422,6 +462,13 @@ int CFormularComputeParent::Evaluate() {
   } catch (const std::bad_alloc&) {
     return R::kFailed;
   }
+}
+
+std::unique_ptr<double[]> CFormularComputeParent::TakeLineValues(int index) {
+  if (index < 0 || index >= lineCount) return nullptr;
+  FormulaLine& line = lines[std::size_t(index)];
+  if (!line.buffer.IsAllocated() || line.buffer.Count() != barCount || line.series.values == nullptr) return nullptr;
+  return line.buffer.Release(line.series);
 }
 
 int CFormularComputeParent::GetOutputLine(int index, ARRAY_BE& series, CString& name) const {

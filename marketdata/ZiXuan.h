@@ -30,6 +30,8 @@ class CZiXuan : public CDataBase {
   virtual int GetCodeAt(const CString& name, int index) { return 0; }
   // 0 added, -3 a block of that name exists, -4 six blocks exist (and no room here).
   virtual int AddBlock(const CString& name) { return -4; }
+  // Drops every block (the login starts from an empty set before the custom block is added).
+  virtual void RemoveAllBlocks() {}
   // 0, or -2 when there is no such block.
   virtual int ClearCodes(const CString& name) { return -2; }
   // 0 all taken, -1 stopped at 50 codes, -2 no such block.

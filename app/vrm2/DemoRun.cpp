@@ -56,7 +56,7 @@ void StartDemoRun(CCorvaneApp& app) {
   const int timeoutS = std::max(1, std::atoi(Env("VRM2_DEMO_TIMEOUT", "60").c_str()));
   LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
   if (CDlgLogin* login = holder ? holder->GetLoginDlg() : nullptr) {
-    login->AutoLogin(0, 0, account, password);
+    login->AutoLogin(u"zh_CN", 0, account, password);
     login->PostMessage(kMsgLoginClick, 0, 0);
   }
 

@@ -1,21 +1,191 @@
-// CDlgLogin: the login window, created by the login-window holder and shown by start-up.
-// A plain dialog of template 231 until the login window itself is built.
+// CDlgLogin: the login window (template 231): account or phone number, password, remember-me,
+// language, guest login and the register and forgot-password links. The login-window holder
+// creates it once; start-up and every return to the login show it. A login click checks the input
+// and starts the login (phone numbers through the account web service first).
 #pragma once
 
+#include <memory>
+
+#include "controls/PopMenuWnd.h"
+#include "core/AccountRecord.h"
+#include "marketdata/DataInterface.h"
+#include "platform/panelix/NewComboBox.h"
+#include "platform/win/qt/Button.h"
 #include "platform/win/qt/Dialog.h"
+#include "platform/win/qt/Edit.h"
+
+namespace Gdiplus {
+class Image;
+}
 
 class CDlgLogin : public CDialog {
  public:
   static constexpr UINT kTemplateId = 231;
+  // Controls.
+  static constexpr UINT kAccountBoxId = 890;
+  static constexpr UINT kPasswordId = 1076;
+  static constexpr UINT kRememberId = 896;
+  static constexpr UINT kLoginButtonId = 100001;
+  static constexpr UINT kCancelButtonId = 100002;
+  static constexpr UINT kLanguagePopupId = 100003;
+  // The window's own messages.
+  static constexpr UINT kMsgLoginClick = 0x466;
+  static constexpr UINT kMsgCancel = 0x467;
+  static constexpr UINT kMsgLanguage = 0x469;
+  static constexpr UINT kMsgPhoneLookup = 0x78B;
+  static constexpr UINT kMsgDeleteAccount = 0x34D4;
+  static constexpr WPARAM kGuestClick = 888;
+  // Timers: fade-in, the progress time-outs of the login, the start-up statistics, the animation.
+  static constexpr UINT_PTR kTimerFadeIn = 102;
+  static constexpr UINT_PTR kTimerStartStats = 1000;
+  static constexpr UINT_PTR kTimerAnimation = 110;
+  // The guest account, reachable only through the guest link.
+  static constexpr const char16_t* kGuestAccount = u"384729061";
+  static constexpr const char16_t* kGuestPassword = u"kq805297";
+  // The painted clickable areas.
+  static constexpr int kHotSpotCount = 22;
+  enum HotSpot {
+    kSpotMinimize = 0,
+    kSpotClose = 1,
+    kSpotLanguage = 4,
+    kSpotRemember = 13,
+    kSpotGuest = 18,
+    kSpotRegister = 19,
+    kSpotForgot = 20,
+    kSpotPicture = 21,
+  };
+  // The top band by which the window is dragged.
+  static constexpr int kCaptionBand = 40;
 
   explicit CDlgLogin(CWnd* parent = nullptr);
+  ~CDlgLogin() override;
 
   // The holder's creator: the object with `parent` as its parent, created modeless from
   // template 231 without a parent window; null when the window could not be created.
   static CDlgLogin* CreateForHolder(CWnd* parent);
+  // Registers template 231 (once).
+  static void RegisterTemplate();
 
-  // Fades the window in as it is shown.
-  virtual void StartFadeIn() {}
-  // Fills the window for a login that starts by itself (language, account type, name, password).
-  virtual void AutoLogin(int language, int accountType, const CString& loginName, const CString& password) {}
+  BOOL OnInitDialog() override;
+  // Enter: the login click.
+  void OnOK() override;
+  // Does not close the window: sets the main frame's exit flag and posts WM_CLOSE to the frame.
+  void OnCancel() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void DoDataExchange(CDataExchange* dx) override;
+
+  // --- the login
+  // Message 0x466; wParam 888 is the guest login. Ignored while busy.
+  void OnLoginClick(WPARAM wParam, LPARAM lParam);
+  // The input check of a login that is not a guest login; FALSE stops the login (with a tip).
+  BOOL CheckData();
+  // Fixes the environment, registers the account with the configuration and starts linking.
+  void _startlogin(int real, CString account, CString password);
+  // The login's progress: 0 start linking (trading side), 6 market connect failed, 7 market
+  // connected (dictionary time-out armed), 8 market connect time-out, 9 dictionary time-out,
+  // 13 no trade server of a backup list; other codes do nothing.
+  virtual void OnTypeStates(int code, int extra = 0);
+  // 0x46B from the trading side: texts (0, 1), the trade login's end (2), the trade server (3).
+  void OnLinkState(WPARAM wParam, LPARAM lParam);
+  // 0x465 (2): binds the market-data libraries to the tested market servers.
+  void OnMarketServerList();
+  // 0x401 from the stores: kinds 18, 22, 23, 27, 39.
+  void OnDataChange(WPARAM kind, LPARAM lParam);
+  // After the dictionary arrived: the user's settings and pages, then the main frame.
+  void OpenMainAfterLogin();
+  // The speed-test dialog's choices.
+  void SelectMarketServer(const CString& address, int port);
+  void SelectTradeServer(const CString& address, int port);
+
+  static constexpr UINT kMsgFrameReady = 0x465;
+  static constexpr UINT kMsgLinkState = 0x46B;
+  static constexpr UINT_PTR kTimerDictionary = 103;
+  static constexpr UINT_PTR kTimerMarketConnect = 105;
+  // The market-data libraries' entry points (tests put fakes in).
+  KDataEntryPoint m_candlefetch = nullptr;
+  KDataEntryPoint m_quotefetch = nullptr;
+  // The first market-server list of the run binds in place; later ones go to the rebinding worker.
+  static bool s_bFirstBinding;
+
+  // --- the form
+  // Reloads the remembered accounts, newest first, without the guest account; selects the first.
+  void LoadAccountCombo();
+  // Fills the password of the selected account when it was remembered with its password.
+  void OnAccountSelChange();
+  // The remember-me box: the selected environment's remember flag (and last account).
+  void OnRememberClick();
+  // Asks, then removes remembered account `index` of the box from User.ini and the box.
+  void DeleteRememberedAccount(int index);
+  // Index of the first hot spot containing the client point, or -1 (new skin: 4, 16, 17 give 21).
+  int HitTest(POINT client) const;
+  // Message 0x469: 0 or 1 switch the program's language; 2 is refused with a message.
+  void OnLanguageChange(int language);
+  // The captions in the language now set (0x401 kind 23).
+  void ApplyLanguageTexts();
+
+  // --- what other parts call
+  // Busy: the animation shows and the login button and both boxes are disabled.
+  void ShowBusy(bool busy);
+  void SetTipText(const CString& text, int kind);
+  // Kills timers 102-105 and clears the dictionary-loaded flag.
+  void StopTimers();
+  // Prepares the window to be shown again: colour key, account box focused, not busy, centred.
+  void BeginFadeIn();
+  void StartFadeIn() { BeginFadeIn(); }
+  void SetDemoSelection(bool demo) { m_nDemoSelected = demo ? 1 : 0; }
+  // Fills the form from a login request (language "zh_CN" without case gives 0, else 1); no click.
+  void AutoLogin(const CString& language, int environment, const CString& account, const CString& password);
+
+  // --- state, read by the login progress and tests
+  CString m_strAccount;
+  CString m_strPassword;
+  int m_nDemoSelected = 0;
+  int m_nBusy = 0;
+  int m_nRemember = 0;  // the painted remember box of the new skin
+  CString m_strTip;
+  int m_nTipKind = 0;
+  int m_nLanguage = 0;
+  int m_nHotItem = -1;
+  RECT m_rcHot[kHotSpotCount]{};
+  AccountList m_accounts;
+  int m_nTradeServerCount = 0;
+  int m_nChosenServer = 1;
+  int m_nMarketRetry = 0;
+  int m_nDictLoaded = 0;
+  bool m_bNewSkin = false;
+  bool m_bPictureEnabled = false;  // the login picture cache (hot spot 21)
+  CString m_strServicePhone;
+  CString m_strLinkTexts[3];  // guest, register, forgot password
+
+  CNewComboBox m_comboAccount;
+  CEdit m_editPassword;
+  CButton m_checkRemember;
+  CButton m_btnLogin;
+  CButton m_btnCancel;
+  CPopMenuWnd m_popLanguage;
+
+ protected:
+  // The images of the skin (null when a file is missing; the part is then not drawn).
+  struct Images;
+  std::unique_ptr<Images> m_images;
+
+ private:
+  void LoadSkinImages();
+  void LayoutHotSpots();
+  void LayoutControls();
+  void ChooseServicePhone();
+  void LoadLinkTexts();
+  void OnPaint();
+  void PaintClassic(CDC& dc);
+  void PaintNewSkin(CDC& dc);
+  void RedrawSpot(int spot);
+  void OnHotSpotClick(int spot);
+  void OnPhoneLookupResult(LPARAM lParam);
+  bool IsOnlySimplified() const;
+  void BindMarketServers(const std::vector<MarketServer>& servers);
+  int m_nAnimationFrame = 0;
+  int m_nFadeAlpha = 0;
+  int m_nFadeStep = 0;
 };

@@ -6,6 +6,7 @@
 #include "controls/ColorManager.h"
 #include "controls/DlgMessage.h"
 #include "controls/SkinResources.h"
+#include "controls/grid/InPlaceEdit.h"
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -19,6 +20,7 @@
 #include "core/TradingAccount.h"
 #include "formula/FormulaServices.h"
 #include "login/window/DlgLogin.h"
+#include "login/window/LoginSeams.h"
 #include "login/window/LoginWindowHolder.h"
 #include "login/websvc/Logic.h"
 #include "marketdata/Data.h"
@@ -42,10 +44,13 @@
 #include "platform/win/qt/MessageBox.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "quoteboard/DLGKeyAngel.h"
+#include "trading/LoginDlg.h"
 #include "trading/PellantDlg.h"
+#include "trading/TradeMessages.h"
 #include "trading/ShellSeam.h"
 #include "trading/TradeData.h"
 #include "trading/TradePanelSeam.h"
+#include "trading/WebPageSeam.h"
 #include "trading/TradeStart.h"
 #include "shell/app/AboutDlg.h"
 #include "shell/app/StockDoc.h"
@@ -100,12 +105,66 @@ class CShellTradeServices : public TradeShellServices {
   }
 };
 
-// The trading side's answers to ShowMainWindow.
+// What the login window's progress asks of the main frame.
+class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
+ public:
+  std::vector<DataSourceEntry> GetMarketServerList() override {
+    CMainFrame* f = Frame();
+    return f ? f->m_dataSources : std::vector<DataSourceEntry>{};
+  }
+  void SetCurrentServerAddress(int type, const CString& address) override {
+    if (CMainFrame* f = Frame()) (type == 1 ? f->m_strServerAddress1 : f->m_strServerAddress2) = address;
+  }
+  void ClearSpeedTestRetry() override {
+    if (CMainFrame* f = Frame()) f->m_bSpeedRetry = 0;
+  }
+  void StartSpeedTest(int mode) override {
+    if (CMainFrame* f = Frame()) f->StartSpeedTest(mode);
+  }
+  void ResetData() override {
+    if (CMainFrame* f = Frame()) f->ResetData();
+  }
+  void SetChoiceRunning(bool running) override {
+    if (CMainFrame* f = Frame()) f->m_bFirstRunDialog = running ? 1 : 0;
+  }
+  void ApplyDefaultSettings() override {
+    if (CMainFrame* f = Frame()) f->ApplyDefaultSettings();
+  }
+  // The trading side sets the frame's login-information flag.
+  int GetLoginInfoFlag() override {
+    CMainFrame* f = Frame();
+    return f ? f->m_nLoginInfo : 0;
+  }
+
+ private:
+  static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+};
+
+// The trading side's answers to the shell.
 AppTradeSide TradingControllerSide() {
   AppTradeSide side;
+  auto controller = [] { return g_pPellantDlg && ::IsWindow(g_pPellantDlg->GetSafeHwnd()) ? g_pPellantDlg : nullptr; };
   side.controllerWindow = [] { return g_pPellantDlg ? g_pPellantDlg->GetSafeHwnd() : HWND(nullptr); };
   side.miniModeActive = [] { return g_nMiniMode ? 1 : 0; };
   side.miniModeWindow = [] { return g_pMiniMode ? g_pMiniMode->GetTradeHwnd() : HWND(nullptr); };
+  side.popupWindow = [controller] { return controller() ? GetWebPageWindows().FindOpenPopup() : HWND(nullptr); };
+  side.orderPanelWindow = [controller] {
+    CPellantDlg* c = controller();
+    return c && c->m_pDlgIndent ? c->m_pDlgIndent->GetTradeHwnd() : HWND(nullptr);
+  };
+  side.stopTradeSession = [] { StopTradeSession(); };
+  side.shutdownTrade = [] { ShutdownTrade(); };
+  side.resetController = [controller] {
+    if (CPellantDlg* c = controller()) c->Reset();
+  };
+  side.setLoginState = [](int session, int state, int code) { SetLoginState(session, state, code); };
+  side.linkState = [controller] { return controller() ? controller()->m_nLinkState : 0; };
+  side.setLinkState = [](int state) {
+    if (g_pLoginDlg) g_pLoginDlg->SetLinkState(state);
+  };
+  side.killControllerTimer = [controller] {
+    if (CPellantDlg* c = controller()) c->KillTimer(trademsg::kTimerReconnect);
+  };
   return side;
 }
 
@@ -114,11 +173,13 @@ AppTradeSide TradingControllerSide() {
 CCorvaneApp* GetCorvaneApp() { return dynamic_cast<CCorvaneApp*>(AfxGetApp()); }
 const CString& GetInstanceWndClassName() { return g_strWndClassName; }
 IPingbench* GetAppPingbench() { return g_pPingbench; }
+void SetAppPingbench(IPingbench* bench) { g_pPingbench = bench; }
 const std::vector<CString>& GetIndicatorNameList(int which) { return g_indicatorNames[which == 1 ? 1 : 0]; }
 CDLGKeyAngel* GetKeyWizard() { return g_pKeyWizard; }
 int GuestMode() { return g_nGuestMode; }
 void SetGuestMode(int guest) { g_nGuestMode = guest; }
 void SetAppTradeSide(const AppTradeSide& side) { g_tradeSide = side; }
+const AppTradeSide& GetAppTradeSide() { return g_tradeSide; }
 void SetAppTrace(AppTrace trace) { Trace() = std::move(trace); }
 
 bool ShouldInstallCrashReporter(int osMajor, int osMinor, int cfgMain, int cfgMinor, int useDump) {
@@ -286,18 +347,27 @@ void CCorvaneApp::InstallCrashReporter() {
 // login window shows.
 void CCorvaneApp::RegisterServices() {
   static CShellTradeServices tradeServices;
+  static CFrameLoginSide loginSide;
   InstallLogSink();
   SetFormulaServices({&CurrentUserAccount, &TextLanguage});
   SetLoginAccountGetter(&TradingLoginAccount);
   SetLoginIdentity(Logic::GetInstance());
   CHttpClient::GetInstance();  // initialises libcurl before any worker sends
   RegisterTradeStarter();
+  RegisterQuoteInfoLookup();
   SetTradeShellServices(&tradeServices);
   SetAppTradeSide(TradingControllerSide());
+  InstallInPlaceEditors();
+  SetLoginFrame(&loginSide);
+  SetLoginTrading(&loginSide);
   RegisterLoginWindows();
 }
 
-void CCorvaneApp::RegisterLoginWindows() { LoginWindowHolder::SetLoginDlgCreator(&CDlgLogin::CreateForHolder); }
+void CCorvaneApp::RegisterLoginWindows() {
+  LoginWindowHolder::SetLoginDlgCreator(&CDlgLogin::CreateForHolder);
+  // The market login names a guest by a random number.
+  SetGuestLoginQuery([] { return GuestMode() != 0; });
+}
 
 void CCorvaneApp::WarmUp() {
   m_pWarmEdit = new CEdit;

@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -31,6 +34,7 @@ struct Entry {
   QString label;
   QColor labelColor = Qt::white;
   QString file;
+  std::vector<int> delays;  // gif: per frame, milliseconds (the last repeats)
   int hotX = -1, hotY = -1;  // icons only
 };
 
@@ -99,6 +103,9 @@ Entry ParseEntry(const QString& line, const QString& where) {
     else if (k == "label") e.label = v;
     else if (k == "labelColor") e.labelColor = ParseColor(v, where);
     else if (k == "file") e.file = v;
+    else if (k == "delay") {
+      for (const QString& d : v.split(',')) e.delays.push_back(d.toInt(&ok));
+    }
     else if (k == "hotspot") {
       auto parts = v.split(',');
       if (parts.size() != 2) Fail(where + ": hotspot is X,Y");
@@ -111,7 +118,8 @@ Entry ParseEntry(const QString& line, const QString& where) {
   if (e.width <= 0 || e.height <= 0) Fail(where + ": size missing");
   if (e.states < 1) Fail(where + ": states must be 1 or more");
   if ((e.vertical ? e.height : e.width) % e.states) Fail(where + ": size does not divide into the states");
-  if (e.kind != "bitmap" && e.kind != "png" && e.kind != "icon") Fail(where + ": unknown kind " + e.kind);
+  if (e.kind != "bitmap" && e.kind != "png" && e.kind != "icon" && e.kind != "gif") Fail(where + ": unknown kind " + e.kind);
+  if (e.kind == "gif" && (e.id >= 0 || !e.file.endsWith(".gif"))) Fail(where + ": a gif is a file named *.gif, without an id");
   if (e.id < 0 && e.file.isEmpty()) Fail(where + ": an entry needs an id or a file");
   if (e.hotX >= 0 && e.kind != "icon") Fail(where + ": only icons have a hot spot");
   if (e.hotX >= e.width || e.hotY >= e.height || (e.hotX >= 0) != (e.hotY >= 0)) Fail(where + ": hot spot outside the icon");
@@ -169,6 +177,85 @@ QByteArray EncodePng(const QImage& img) {
   buf.open(QIODevice::WriteOnly);
   img.save(&buf, "PNG");
   return bytes;
+}
+
+// An animated GIF of the entry's states, one frame each, looping for ever. Colours of the frames
+// go into one 256-entry palette (index 0 is transparent when a pixel is); the pixel codes are
+// written as LZW literals with a clear code often enough that the code size stays 9 bits.
+QByteArray EncodeGif(const Entry& e, const QImage& img) {
+  const int fw = e.vertical ? e.width : e.width / e.states;
+  const int fh = e.vertical ? e.height / e.states : e.height;
+  std::vector<QRgb> palette{qRgb(0, 0, 0)};  // 0: transparent
+  std::map<QRgb, int> index;
+  auto indexOf = [&](QRgb c) {
+    if (qAlpha(c) < 128) return 0;
+    const QRgb rgb = c | 0xFF000000u;
+    auto it = index.find(rgb);
+    if (it != index.end()) return it->second;
+    if (palette.size() < 256) {
+      index[rgb] = int(palette.size());
+      palette.push_back(rgb);
+      return int(palette.size()) - 1;
+    }
+    int best = 1, bestDist = INT_MAX;  // a full palette takes the nearest colour
+    for (int i = 1; i < int(palette.size()); ++i) {
+      const int dr = qRed(palette[i]) - qRed(rgb), dg = qGreen(palette[i]) - qGreen(rgb), db = qBlue(palette[i]) - qBlue(rgb);
+      const int d = dr * dr + dg * dg + db * db;
+      if (d < bestDist) best = i, bestDist = d;
+    }
+    return best;
+  };
+  const QImage argb = img.convertToFormat(QImage::Format_ARGB32);
+  std::vector<std::vector<uchar>> frames;
+  for (int k = 0; k < e.states; ++k) {
+    std::vector<uchar> px;
+    for (int y = 0; y < fh; ++y)
+      for (int x = 0; x < fw; ++x)
+        px.push_back(uchar(indexOf(argb.pixel(e.vertical ? x : k * fw + x, e.vertical ? k * fh + y : y))));
+    frames.push_back(std::move(px));
+  }
+  palette.resize(256, qRgb(0, 0, 0));
+
+  QByteArray out("GIF89a");
+  auto u16 = [&](int v) { out += char(v & 0xFF), out += char((v >> 8) & 0xFF); };
+  u16(fw);
+  u16(fh);
+  out += char(0xF7), out += char(0), out += char(0);  // 256-entry global table
+  for (QRgb c : palette) out += char(qRed(c)), out += char(qGreen(c)), out += char(qBlue(c));
+  out += QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loop for ever
+  for (int k = 0; k < e.states; ++k) {
+    const int ms = e.delays.empty() ? 100 : e.delays[std::min<std::size_t>(std::size_t(k), e.delays.size() - 1)];
+    out += char(0x21), out += char(0xF9), out += char(4), out += char((2 << 2) | 1);  // restore to background
+    u16(std::max(1, ms / 10));
+    out += char(0), out += char(0);
+    out += char(0x2C);
+    u16(0), u16(0), u16(fw), u16(fh);
+    out += char(0);
+    out += char(8);  // minimum code size
+    QByteArray data;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    auto code = [&](int c) {
+      acc |= std::uint32_t(c) << bits;
+      bits += 9;
+      while (bits >= 8) data += char(acc & 0xFF), acc >>= 8, bits -= 8;
+    };
+    const std::vector<uchar>& px = frames[std::size_t(k)];
+    for (std::size_t i = 0; i < px.size(); ++i) {
+      if (i % 250 == 0) code(256);  // clear before the table would reach 512 entries
+      code(px[i]);
+    }
+    code(257);
+    if (bits > 0) data += char(acc & 0xFF);
+    for (int pos = 0; pos < data.size(); pos += 255) {
+      const int n = std::min(255, int(data.size()) - pos);
+      out += char(n);
+      out += data.mid(pos, n);
+    }
+    out += char(0);
+  }
+  out += char(0x3B);
+  return out;
 }
 
 void WriteIfChanged(const QString& path, const QByteArray& data) {
@@ -229,7 +316,8 @@ int main(int argc, char** argv) {
       QBuffer buf(&bytes);
       buf.open(QIODevice::WriteOnly);
       QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-      if (!img.save(&buf, format.constData())) Fail(e.where + ": cannot encode " + e.file);
+      if (e.kind == "gif") bytes = EncodeGif(e, img);
+      else if (!img.save(&buf, format.constData())) Fail(e.where + ": cannot encode " + e.file);
       WriteIfChanged(path, bytes);
     }
     if (e.id < 0) continue;

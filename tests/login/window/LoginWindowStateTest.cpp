@@ -1,0 +1,223 @@
+// The login window's language, hot spots, busy state, fade-in, automatic fill and its pictures.
+#include <QImage>
+
+#include "LoginWindowKit.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/GdiPlus.h"
+#include "platform/win/qt/WinApp.h"
+#include "platform/win/qt/WndHarness.h"
+#include "shell/frame/MainFrame.h"
+
+namespace {
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+void Click(CDlgLogin& d, POINT p) {
+  const LPARAM at = MAKELPARAM(p.x, p.y);
+  MSG down{d.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at};
+  if (!d.PreTranslateMessage(&down)) d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  MSG up{d.m_hWnd, WM_LBUTTONUP, 0, at};
+  if (!d.PreTranslateMessage(&up)) d.SendMessage(WM_LBUTTONUP, 0, at);
+}
+
+class ClosingFrame : public CMainFrame {
+ public:
+  void OnClose() override { ++closes; }
+  int closes = 0;
+};
+
+}  // namespace
+
+TEST_F(LoginWindowTest, LanguageChoices) {
+  TestLoginDlg& d = Open();
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+  d.PostMessage(CDlgLogin::kMsgLanguage, 2, 0);
+  PumpMessages();
+  EXPECT_EQ(boxes, std::vector<CString>{CString(u"The English version shall be provided soon.")});
+  EXPECT_EQ(d.m_nLanguage, 0);
+  EXPECT_EQ(CLangPublic::GetInstance()->GetLanguage(), 0);
+
+  // Kind 23 (posted by the language service) clears the tip and relabels the window.
+  d.SetTipText(u"old tip", 1);
+  d.PostMessage(CDlgLogin::kMsgLanguage, 1, 0);
+  PumpMessages();
+  EXPECT_EQ(d.m_nLanguage, 1);
+  EXPECT_EQ(CLangPublic::GetInstance()->GetLanguage(), 1);
+  EXPECT_EQ(d.m_strLinkTexts[1], LoadTextRes(60739));
+  EXPECT_TRUE(d.m_strTip.IsEmpty());
+  EXPECT_EQ(GetWindowCString(d.m_checkRemember.m_hWnd), LoadTextRes(62000));
+  const CString login = LoadLangString(33645);
+  EXPECT_EQ(GetWindowCString(d.m_btnLogin.m_hWnd), login.Left(1) + u"  " + login.Mid(1));
+  EXPECT_EQ(GetWindowCString(d.m_btnCancel.m_hWnd), LoadLangString(33646));
+  EXPECT_EQ(GetWindowCString(d.m_hWnd), CClientConfig::GetInstance()->GetText(3));
+}
+
+TEST_F(LoginWindowTest, OnlySimplifiedChineseOffersOneLanguage) {
+  SetClientIni(u"FUNCCTL", u"onlychsimple", u"1");
+  TestLoginDlg& d = Open();
+  ASSERT_EQ(d.m_popLanguage.GetItems().size(), 1u);
+  EXPECT_EQ(d.m_popLanguage.GetItems()[0].text, CString(u"简体"));
+  d.OnLanguageChange(1);
+  EXPECT_EQ(d.m_nLanguage, 0);
+}
+
+TEST_F(LoginWindowTest, HotSpotsActAsTheirTableSays) {
+  struct Case {
+    int spot;
+    bool busy;
+    int loginStarts;       // the guest link's login
+    std::size_t opens;     // links handed to the open service
+  } cases[] = {
+      {CDlgLogin::kSpotGuest, false, 1, 0},    {CDlgLogin::kSpotGuest, true, 0, 0},
+      {CDlgLogin::kSpotRegister, false, 0, 1}, {CDlgLogin::kSpotRegister, true, 0, 0},
+      {CDlgLogin::kSpotForgot, false, 0, 1},   {CDlgLogin::kSpotForgot, true, 0, 1},
+  };
+  // The addresses come from the environment's server file.
+  for (const char* file : {"config/zksvrreal.ini", "config/zksvrdemo.ini"}) {
+    WritePrivateProfileStringW(u"URL", u"RegReal", u"https://example.invalid/reg", CString::FromUtf8(home.Path(file)));
+    WritePrivateProfileStringW(u"URL", u"ForgetPwd", u"https://example.invalid/pwd", CString::FromUtf8(home.Path(file)));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "spot " << c.spot << (c.busy ? " busy" : " idle"));
+    TestLoginDlg& d = Open();
+    opened.clear();
+    d.ShowBusy(c.busy);
+    Click(d, Centre(d.m_rcHot[c.spot]));
+    PumpMessages();
+    EXPECT_EQ(int(d.typeStates.size()), c.loginStarts);
+    EXPECT_EQ(opened.size(), c.opens);
+    dlg.reset();
+    SetGuestMode(0);
+  }
+}
+
+TEST_F(LoginWindowTest, HitTestCursorAndCaptionBand) {
+  TestLoginDlg& d = Open();
+  EXPECT_EQ(d.HitTest(POINT{-5, -5}), -1);
+  EXPECT_EQ(d.HitTest(Centre(d.m_rcHot[CDlgLogin::kSpotClose])), CDlgLogin::kSpotClose);
+  RECT window;
+  GetWindowRect(d.m_hWnd, &window);
+  auto nc = [&](POINT client) {
+    return d.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(window.left + client.x, window.top + client.y));
+  };
+  EXPECT_EQ(nc(POINT{150, 10}), HTCAPTION);
+  EXPECT_EQ(nc(Centre(d.m_rcHot[CDlgLogin::kSpotMinimize])), HTCLIENT);
+  EXPECT_EQ(nc(Centre(d.m_rcHot[CDlgLogin::kSpotClose])), HTCLIENT);
+  EXPECT_EQ(nc(POINT{150, 60}), HTCLIENT);
+
+  for (int spot : {CDlgLogin::kSpotGuest, CDlgLogin::kSpotRegister, CDlgLogin::kSpotForgot}) {
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    const POINT p = Centre(d.m_rcHot[spot]);
+    MSG move{d.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y)};
+    d.PreTranslateMessage(&move);
+    EXPECT_EQ(d.m_nHotItem, spot);
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_HAND)) << spot;
+  }
+}
+
+TEST_F(LoginWindowTest, CancelAsksTheFrameToCloseAndEnterLogsIn) {
+  CWinApp app;
+  auto* frame = new ClosingFrame;
+  CCreateContext context;
+  ASSERT_TRUE(frame->LoadFrame(129, WS_OVERLAPPEDWINDOW, nullptr, &context));
+  app.m_pMainWnd = frame;
+  TestLoginDlg& d = Open();
+  d.PostMessage(CDlgLogin::kMsgCancel, 0, 0);
+  PumpMessages();
+  EXPECT_EQ(frame->m_nExitFlag, 1);
+  EXPECT_EQ(frame->closes, 1);
+
+  Fill(u"61000011", u"secret");
+  MSG enter{d.m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+  if (!d.PreTranslateMessage(&enter)) d.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  PumpMessages();
+  EXPECT_EQ(d.typeStates, std::vector<int>{0});
+  dlg.reset();
+  frame->DestroyWindow();
+}
+
+TEST_F(LoginWindowTest, AutoLoginFillsTheFormWithoutClicking) {
+  struct Case {
+    const char16_t* language;
+    int expected;
+  } cases[] = {{u"zh_CN", 0}, {u"ZH_cn", 0}, {u"zh_TW", 1}, {u"en", 1}};
+  TestLoginDlg& d = Open();
+  for (const Case& c : cases) {
+    d.AutoLogin(c.language, 1, u"61000011", u"secret");
+    EXPECT_EQ(d.m_nLanguage, c.expected) << CString(c.language).ToUtf8();
+    EXPECT_EQ(GetWindowCString(d.m_comboAccount.m_hWnd), CString(u"61000011"));
+    EXPECT_EQ(GetWindowCString(d.m_editPassword.m_hWnd), CString(u"secret"));
+  }
+  EXPECT_TRUE(d.typeStates.empty());
+}
+
+TEST_F(LoginWindowTest, BusyTipTimersAndFadeIn) {
+  TestLoginDlg& d = Open();
+  d.ShowBusy(true);
+  EXPECT_EQ(d.m_nBusy, 1);
+  EXPECT_FALSE(IsWindowEnabled(d.m_btnLogin.m_hWnd));
+  EXPECT_FALSE(IsWindowEnabled(d.m_comboAccount.m_hWnd));
+  EXPECT_FALSE(IsWindowEnabled(d.m_editPassword.m_hWnd));
+  d.m_nDictLoaded = 1;
+  d.SetTimer(103, 60000, nullptr);
+  d.StopTimers();
+  EXPECT_EQ(d.m_nDictLoaded, 0);
+
+  d.SetTipText(u"tip", 1);
+  EXPECT_EQ(d.m_strTip, CString(u"tip"));
+  EXPECT_EQ(d.m_nTipKind, 1);
+
+  d.BeginFadeIn();
+  EXPECT_EQ(d.m_nBusy, 0);
+  EXPECT_TRUE(IsWindowEnabled(d.m_editPassword.m_hWnd));
+  COLORREF key = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(d.m_hWnd, &key, nullptr, &flags));
+  EXPECT_EQ(key, COLORREF(0xFF00FF));
+  EXPECT_EQ(flags, DWORD(LWA_COLORKEY));
+  EXPECT_TRUE(GetFocus() == d.m_comboAccount.m_hWnd || IsChild(d.m_comboAccount.m_hWnd, GetFocus()));
+
+  d.SetDemoSelection(true);
+  EXPECT_EQ(d.m_nDemoSelected, 1);
+  d.SetDemoSelection(false);
+  EXPECT_EQ(d.m_nDemoSelected, 0);
+}
+
+TEST_F(LoginWindowTest, TheConnectingAnimationIsAnAnimatedGif) {
+  Gdiplus::Image gif(CString::FromUtf8(home.Path("linking.gif")).GetString());
+  ASSERT_EQ(gif.GetLastStatus(), Gdiplus::Ok);
+  GUID dimension = FrameDimensionTime;
+  EXPECT_EQ(gif.GetFrameCount(&dimension), 8u);
+  EXPECT_EQ(gif.GetWidth(), 24u);
+}
+
+TEST_F(LoginWindowTest, ClassicSkinPictures) {
+  WriteAccounts({{"61000011", 1, "secret", 100}});
+  TestLoginDlg& d = Open();
+  d.ShowWindow(SW_SHOW);
+  d.SetTipText(LoadTextRes(60006), 1);
+  ASSERT_TRUE(RenderWindowToPng(&d, VRM2_TEST_OUTPUT_DIR "/login/classic-idle.png"));
+  d.ShowBusy(true);
+  ASSERT_TRUE(RenderWindowToPng(&d, VRM2_TEST_OUTPUT_DIR "/login/classic-busy.png"));
+  const QImage idle = RenderWindow(d.m_hWnd);
+  EXPECT_EQ(idle.width(), 430);
+  EXPECT_EQ(idle.height(), 330);
+}
+
+TEST_F(LoginWindowTest, NewSkinPictures) {
+  SetClientIni(u"FUNCCTL", u"newloginbk", u"1");
+  CClientConfig::DeleteInstance();
+  TestLoginDlg& d = Open();
+  if (!d.m_bNewSkin) GTEST_SKIP() << "the skin switch was read earlier in this process";
+  EXPECT_FALSE(IsWindowVisible(d.m_checkRemember.m_hWnd));  // painted instead
+  d.ShowWindow(SW_SHOW);
+  d.SetTipText(LoadTextRes(59995), 1);
+  ASSERT_TRUE(RenderWindowToPng(&d, VRM2_TEST_OUTPUT_DIR "/login/new-idle.png"));
+  d.ShowBusy(true);
+  ASSERT_TRUE(RenderWindowToPng(&d, VRM2_TEST_OUTPUT_DIR "/login/new-busy.png"));
+  // The painted remember box toggles and sets the environment's remember flag.
+  d.ShowBusy(false);
+  Click(d, Centre(d.m_rcHot[CDlgLogin::kSpotRemember]));
+  EXPECT_EQ(d.m_nRemember, 1);
+  EXPECT_EQ(CConfig::GetInstance()->GetLastAccountCheck(false), 1);
+}
