@@ -158,8 +158,8 @@ void CTitleWnd::ShowProductMenu(BOOL rebuildOnly) {
     order.push_back(category);
   }
   // The reference quotes and then the watch list go last.
-  std::stable_partition(order.begin(), order.end(),
-                        [](int c) { return c != kReferenceCategory && c != kWatchCategory; });
+  auto rank = [](int c) { return c == kReferenceCategory ? 1 : c == kWatchCategory ? 2 : 0; };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
 
   for (int category : order) {
     const auto& list = m_productsByOrder[category];

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "platform/lexora/TextRes.h"
@@ -39,6 +40,7 @@ void ChartScreenTest::TearDown() {
   CLangPublic::GetInstance()->Release();
   CTextRes::DestroyInstance();
   delete CConfig::GetInstance();
+  delete CClientConfig::GetInstance();
   home.reset();
   vclock::UseRealClock();
 }
