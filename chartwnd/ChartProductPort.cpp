@@ -7,6 +7,7 @@
 #include "marketdata/MarketHelpers.h"
 #include "marketdata/ZiXuan.h"
 #include "core/StringConvert.h"
+#include "trading/TradeData.h"
 #include "trading/TradeDataReader.h"
 
 namespace {
@@ -50,10 +51,7 @@ class StoreProductPort : public IChartProductPort {
     return true;
   }
   CString GetProductShortName(int selector, const std::string& symbol) const override {
-    // SHORTNAME-PENDING: the trading store's label per language lands with its products.
-    ProductSnapshot product;
-    if (!GetTradeDataReader().CopyProductBySource(symbol, &product)) return StdStringToCString(symbol);
-    return product.entry.displayName.IsEmpty() ? StdStringToCString(product.entry.name) : product.entry.displayName;
+    return CTradeData::GetInstance()->GetProductShortName(selector, symbol);
   }
   bool IsCodeTradable(int codeId) const override {
     SymbolSearchItem info;

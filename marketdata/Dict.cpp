@@ -124,6 +124,11 @@ std::vector<CodeDictItem> CDict::CopyEntries() const {
   return out;
 }
 
+std::size_t CDict::GetCodeCount() const {
+  CScopedLock guard(lock_);
+  return dict_.size();
+}
+
 bool CDict::GetOnePastDict(int codeId, CodeDictItem* item) const {
   CScopedLock guard(lock_);
   auto it = past_.find(std::uint32_t(codeId));

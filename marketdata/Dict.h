@@ -41,6 +41,8 @@ class CDict : public CDataBase {
   bool HasCode(int codeId) const;
   // Copies of every entry in code-id order (the past dictionary not included).
   std::vector<CodeDictItem> CopyEntries() const;
+  // The number of codes filed (past codes not counted).
+  std::size_t GetCodeCount() const;
   // The entry of a past (no longer listed) code; false when there is none.
   bool GetOnePastDict(int codeId, CodeDictItem* item) const;
   // The first entry in code-id order whose code text equals `codeText` once every "/" and "."

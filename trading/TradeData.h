@@ -21,12 +21,18 @@
 #include <string>
 #include <vector>
 
+#include "core/MarketData.h"
 #include "core/MyCriticalSection.h"
 #include "platform/netmoor/TradeDataBase.h"
 #include "platform/wire/Items.h"
 #include "trading/NotifyPoster.h"
 #include "trading/SemaphoreQueue.h"
 #include "trading/TradeDataReader.h"
+
+struct MarketItem;
+
+// True when the market dictionary holds at least one code. Any thread.
+bool IsDictionaryLoaded();
 
 // The per-user trade settings (TradeSetting.ini).
 struct TradeSettings {
@@ -35,6 +41,7 @@ struct TradeSettings {
   bool IsConstVol = false;
   double ConstVol = 0;
   double LastVol = 0;
+  double CurrentVol = 0;  // not stored; the order panels write it together with LastVol
 };
 
 // A record of the text-records list: nine texts.
@@ -103,11 +110,101 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void SetLoginAccount(const CString& account);
   CString LoginAccount() const;
 
-  // --- requests sent and not answered yet (user-interface thread)
+  // --- positions, deals, orders, requests, holidays, trade times (see TradeDataRecords.cpp).
+  // User-interface thread; the pointers returned are that thread's to keep until it removes the
+  // record. Other threads read holidays and trade times through ITradeDataReader's copies.
+
+  // Stores a copy; an id already present keeps its record (logged) and gives false.
+  bool AddPosition(const _st_Data2_Pos& position);
+  // Copies of every position by id; false when there are none.
+  bool CopyPositions(std::map<DWORD, _st_Data2_Pos>* out) const;
+  // The position whose id, as unsigned decimal text, is `text`; false when none.
+  bool FindPositionByText(const CString& text, _st_Data2_Pos* out) const;
+  // Overwrites the stored position of that id; false when the id is unknown.
+  bool ReplacePosition(DWORD positionId, const _st_Data2_Pos& position);
+  // Removes and frees the position; false when the id is unknown.
+  bool RemovePosition(DWORD positionId);
+
+  // Takes the display record over and files it under its key, in its product's position list
+  // when it knows its product; true. A key already present: the stored entry takes the record's
+  // figures (as UpdatePositionEntry), the record is freed, and the answer is false, so the caller
+  // does not count the position twice.
+  bool AddPositionEntry(VRM2_CHICANG_INDENT* entry);
+  // The stored entry of the same key takes the figures from volume to take-profit; its key,
+  // symbol, conversion values and product link stay. False when the key is unknown.
+  bool UpdatePositionEntry(const VRM2_CHICANG_INDENT& entry);
+  VRM2_CHICANG_INDENT* FindPositionEntry(const CString& key) const;
+  // Unlinks the entry from its product, frees it and forgets its key.
+  void RemovePositionEntry(const CString& key);
+  // Gives every entry without a product the product of its symbol (through the alias map).
+  void AttachPositionProducts();
+
+  // Stores a copy in the map and at the end of the list (true); a present id takes the record's
+  // contents (false).
+  bool AddDeal(const VRM2_DATA_DEAL& deal);
+  // 1 for a new order (copy stored), 0 when the id was present (contents replaced) or null.
+  int AddOrder(const VRM2_DATA_ORDER* order);
+  void RemoveOrder(DWORD orderId);
+  VRM2_DATA_ORDER* FindOrder(DWORD orderId) const;
+  // Copies of every order by id.
+  std::map<DWORD, VRM2_DATA_ORDER> CopyOrders() const;
+
   // Inserts the pair; an id already present keeps its kind.
   void RegisterRequest(DWORD requestId, int kind);
   // The kind of a registered request, null when the id is not registered.
   const int* FindRequest(DWORD requestId) const;
+  void RemoveRequest(DWORD requestId);
+
+  // A present id takes the record's contents and the depth store's windows hear kind 36; a new
+  // one goes to the map and the end of the list.
+  void AddHoliday(const VRM2_HOLIDAY_INFO& holiday);
+  // A present id takes the record's contents; a new one goes to the map and the end of the list.
+  void AddTradeTime(const VRM2_TRADETIME_INFO& tradeTime);
+  void RemoveTradeTime(DWORD tradeTimeId);
+
+  // --- margin levels, under their own lock (any thread)
+  // Inserts each record under its uID (a present uID keeps its record) and logs each at level 4.
+  void SetMarginLevelList(bool finished, const std::vector<VRM2_SYMBOL_MARGIN_LEVEL>& levels);
+  void AddMarginLevel(const VRM2_SYMBOL_MARGIN_LEVEL& level);
+  // False when the uID is unknown.
+  bool UpdateMarginLevel(const VRM2_SYMBOL_MARGIN_LEVEL& level);
+  void DeleteMarginLevel(DWORD uid);
+  void RemoveSymbolMarginLevels(DWORD symbolId);
+  // Offset 0 first removes the symbol's levels; then every record is inserted.
+  void BatchUpdateMarginLevels(DWORD symbolId, DWORD offset, const std::vector<VRM2_SYMBOL_MARGIN_LEVEL>& levels);
+  // Appends copies of the symbol's levels in uID order.
+  void GetMarginLevels(DWORD symbolId, std::vector<VRM2_SYMBOL_MARGIN_LEVEL>* out) const;
+
+  // --- account and token
+  DWORD GetAccountGroupId() const;
+  // When the record's id is the current account's: it becomes the current account, true.
+  bool UpdateCurrentAccount(const VRM2_ACCOUNT_INFO& account);
+  void SetCurrentAccount(const VRM2_ACCOUNT_INFO& account);
+  // The list element with the record's id takes the record.
+  void UpdateAccountInList(const VRM2_ACCOUNT_INFO& account);
+  void SetAccountList(const std::vector<VRM2_ACCOUNT_INFO>& accounts);
+  std::vector<VRM2_ACCOUNT_INFO> GetAccountList() const;
+  void SetLoginToken(const CString& token);
+  CString GetLoginToken() const;
+
+  // --- money
+  // The margin an order of `volume` lots of the code adds, in the account currency; 0 below
+  // 0.001 lots. By the symbol's fixed margin per lot, or its volume tiers, as the group says.
+  double CalcMargin(int codeId, bool buy, double volume) const;
+  // The margin of `volume` lots over the symbol's tiers (highest first, at most 100 summed).
+  double LevelMargin(DWORD symbolId, double volume) const;
+  // value := the value in the account currency, rounded to 2 decimals; 0 without a product.
+  void CalcProfit(double* value, bool buy, double price, const std::string& symbol, double secondPrice) const;
+  // The quote record of the trade symbol's code; false when the code or its quote is unknown.
+  bool GetMarketOfSymbol(const std::string& symbol, MarketItem* out) const;
+
+  // --- trade settings (TradeSetting.ini of the account)
+  // Zeroes the block and reads the file into it; false (block zero) without the file.
+  bool LoadTradeSetting();
+  // Writes TradeMode, CloseMode, IsConstVol, ConstVol, LastVol, in that order.
+  void SaveTradeSetting() const;
+  TradeSettings GetTradeSettings() const;
+  void SetTradeSettings(const TradeSettings& settings);
 
   // The login answer's items: the user information and the current account's figures.
   void SetUserFromItem(const CItemUser& item);
@@ -129,22 +226,92 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void SetBlockMap(const BlockMap& map);
   BlockMap GetBlockMap() const;
 
-  // --- products, user-interface thread only (the pointers stay valid until that thread
-  // removes the product)
+  // --- products (see TradeDataProducts.cpp). The Find... pointers may be kept only by the
+  // user-interface thread, which alone adds and removes products; other threads use the
+  // copying reads below. Names are GBK bytes where the argument is a std::string.
+
+  // Creates the product of a symbol record (name, source, display name, the registry's record of
+  // the id, default volume); for a source already stored only its name changes. Always 1.
+  int AddProductFromSymbol(const VRM2_DATA_SYMBOL& symbol);
+  // Takes the entry into both maps; a key already present keeps its old entry (an entry that
+  // enters neither map is freed).
+  void AddProduct(ProductEntry* entry);
+  // Removes the product of the symbol id from both maps and frees it later; false (logged) when
+  // the display-name map has no product of that id.
+  bool DeleteProduct(DWORD symbolId);
   // By display name, then by the name without '.'; null when neither is stored.
   ProductEntry* FindProductByCode(const CString& displayName) const;
+  ProductEntry* FindProduct(const std::string& displayName) const;
   // By source code; null when not stored.
   ProductEntry* FindProductByName(const std::string& source) const;
+  ProductEntry* FindProductByNameW(const CString& source) const;
+  // The first product in source order whose symbol is enabled (Enable 1); null when none.
+  ProductEntry* FindFirstEnabledProduct() const;
+  // Aliases both ways; keys already present keep their values.
+  void AddNameAlias(const std::string& name, const std::string& displayName);
+  // The name of a display name, or the input when it has none.
+  std::string MapDisplayName(const std::string& displayName) const;
+  // The symbol registry's clear: every product forgets its symbol record. Model lock held by
+  // the caller or taken here.
+  void DetachProductSymbols();
+
+  // Figures of a trade symbol (through its alias and product), with the defaults of an unknown one.
+  int GetDigits(const std::string& name) const;                  // else quote info digits, else 5
+  int GetDigitsByCode(int codeId) const override;
+  DWORD GetContractSize(const std::string& name) const;          // 1 when unknown
+  double GetPointSize(const std::string& name) const;            // 10^-digits, 1.0 when unknown
+  double GetPipSize(const std::string& name) const;              // point size x pip ratio, 1.0
+  double GetQuotePointSize(const std::string& name) const;       // 10^digits / pip ratio, 1.0
+  int GetSymbolState(const std::string& name) const;             // 1 enabled, 2 disabled or unknown
+  // Enable and Tradable of the symbol, each -1 when unknown.
+  void GetSymbolFlags(const std::string& name, int* enable, int* tradable) const;
+  // Volume limits of the code's product: min 0.0, max 1.0 and an empty list by default.
+  void GetVolumeLimits(int codeId, double* minVolume, double* maxVolume, std::vector<double>* values) const;
+
+  // Whether the symbol may be traded now; `state` (may be null): 404 unknown, 406 outside its
+  // trading time, 405 outside a type-2 symbol's validity, else its Tradable byte.
+  bool IsSymbolTradable(int* state, const std::string& name) const;
+  bool IsSymbolTradableByName(int codeId, int* state) const override;
+  // As IsSymbolTradable, accepting close-only symbols (Tradable 3).
+  bool IsSymbolClosable(const std::string& name) const;
+  // Products with a symbol, a dictionary entry offered to the company, Tradable 1, in trading time.
+  int CountTradableProducts() const;
+
+  // The market-data side of a trade symbol (the part after the first '/' counts): see
+  // GetQuoteInfo of core/QuoteInfo.h. The dictionary entry may be given; any thread.
+  BOOL GetQuoteInfo(SymbolSearchItem* info, const CodeDictItem* entry, const std::string& symbol) const;
+
+  // Product names in a language (0 simplified, 1 traditional Chinese, 2 English).
+  CString GetShowNameForLanguage(const std::string& name, int language, bool* found) const;
+  // In Lexora's language; the name after the last '/' when nothing is found.
+  CString GetProductShowName(const std::string& name) const;
+  CString GetProductShowNameW(const CString& name) const;
+  CString GetProductShortName(int language, const std::string& name) const;
+  // The three dictionary names of the product (empty ones become the input name); all three stay
+  // empty for an unknown product or code.
+  void GetProductNames(CString* nameGb, CString* nameBig5, CString* nameEn, const std::string& name) const;
+
+  // --- per-product totals of the position panel (user-interface thread)
+  void AddProductInfo(const ProductTotalsInput& input);
+  void DeleteProductInfo(const ProductTotalsInput& input);
+  void ClearOneProductInfo(const std::string& symbol);
+  ProductTotals* FindProductInfo(const std::string& symbol) const;
+  // Lots of both sides over all symbols.
+  double SumProductVolumes() const;
+
+  // --- account group
+  void SetGroupInfo(const VRM2_GROUP_INFO& group);
+  VRM2_GROUP_INFO GetGroupInfo() const;
+
+  // The lock of every model field; the symbol registry's changes are made under it too.
+  CMySyncObject& GetModelLock() const { return modelLock_; }
 
   // --- ITradeDataReader (any thread)
   bool CopyProductBySource(const std::string& source, ProductSnapshot* out) const override;
   bool CopyProductByDisplayName(const CString& displayName, ProductSnapshot* out) const override;
   std::vector<VRM2_TRADETIME_INFO> CopyTradeTimesOfSymbol(DWORD symbolId) const override;
   std::vector<VRM2_HOLIDAY_INFO> CopyHolidaysOfSymbol(const CString& symbol) const override;
-  // No products are held yet: every code answers as one without a product (false, not
-  // tradable, digits 2, pip ratio 10).
   bool GetCodeTradeInfo(int codeId, SymbolSearchItem* out) const override;
-  int GetDigitsByCode(int codeId) const override;
   std::string MapProductName(const std::string& name) const override;
   CString GetAccountCurrency() const override;
 
@@ -206,6 +373,14 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   static void FreeRecords(Model& model);
   const ProductEntry* FindProductByCodeLocked(const CString& displayName) const;
   static void Snapshot(const ProductEntry& entry, ProductSnapshot* out);
+  // Runs `read` on the symbol of the product of a trade name (through its alias) or of a code's
+  // source, under the model lock; false when product or symbol is unknown. `read` must not call
+  // out of the store.
+  template <class F>
+  bool ReadSymbolOfName(const std::string& name, F&& read) const;
+  template <class F>
+  bool ReadSymbolOfCode(int codeId, F&& read) const;
+  void RemoveProductSlots(ProductEntry* entry);
   void ClearRequests();
   void ClearNameAliases();
 
