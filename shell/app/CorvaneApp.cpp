@@ -6,6 +6,7 @@
 #include "controls/ColorManager.h"
 #include "controls/DlgMessage.h"
 #include "controls/SkinResources.h"
+#include "controls/grid/InPlaceEdit.h"
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -356,6 +357,7 @@ void CCorvaneApp::RegisterServices() {
   RegisterQuoteInfoLookup();
   SetTradeShellServices(&tradeServices);
   SetAppTradeSide(TradingControllerSide());
+  InstallInPlaceEditors();
   SetLoginFrame(&loginSide);
   SetLoginTrading(&loginSide);
   RegisterLoginWindows();

@@ -413,3 +413,21 @@ TEST_F(LoginRoadTest, ChoosingServersByHand) {
   EXPECT_EQ(config->GetTradePort(), WORD(70000 & 0xFFFF));
   main.DestroyWindow();
 }
+
+TEST_F(LoginRoadTest, TheUiThreadReadsTheInterfaceWhileTheWorkerRebinds) {
+  frame.list = {{1, u"127.0.0.1", 18602}};
+  login->OnMarketServerList();
+  CDataInterface* data = CDataInterface::GetInstance();
+  for (int round = 0; round < 20; ++round) {
+    frame.list = {{1, u"127.0.0.1", 18602 + round}};
+    login->OnMarketServerList();
+    // What the UI thread reads while the worker replaces the libraries.
+    for (int i = 0; i < 200; ++i) {
+      EXPECT_TRUE(data->IsKLineLibraryBound());
+      data->IsQuoteLibraryBound();
+      data->SubscribeMarket(true);
+    }
+    vthread::WaitForWorkers(20000);
+  }
+  EXPECT_EQ(FakeKDataLibrary::Quote().CallsOf(0).size(), 21u);
+}
