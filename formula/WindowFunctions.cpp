@@ -36,6 +36,19 @@ void Recurrence(const double* x, int from, int to, double y, double keep, double
   for (int start = from + 1; start <= to; start += kExtremesChunk) {
     const int stop = std::min(to, start + kExtremesChunk - 1);
     int i = start;
+    const double keep3 = keep2 * keep, keep4 = keep2 * keep2;
+    const double t3 = take * keep3, t2 = take * keep2;
+    for (; i + 3 <= stop; i += 4) {
+      const double a = x[i] * take, b = x[i + 1] * take, c = x[i + 2] * take;
+      const double all = x[i] * t3 + x[i + 1] * t2 + x[i + 2] * takeKeep + x[i + 3] * take;
+      const double y1 = y * keep + a;
+      const double y2 = y * keep2 + (a * keep + b);
+      out[i] = y1;
+      out[i + 1] = y2;
+      out[i + 2] = y2 * keep + c;
+      y = y * keep4 + all;
+      out[i + 3] = y;
+    }
     for (; i + 1 <= stop; i += 2) {
       const double first = x[i] * take;
       const double both = x[i] * takeKeep + x[i + 1] * take;
