@@ -201,6 +201,15 @@ void CKLineWnd::SetSize(int width, int height) {
   if (capacity > 1 && capacity <= m_nRightBlankBars) m_nRightBlankBars = capacity - 1;
 }
 
+void CKLineWnd::Draw(int layer, CDC* dc) {
+  if (layer != 0 || !dc) return;
+  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, CConfig::GetInstance()->GetCurrentColourScheme().colours[0]);
+  for (int i = 1; i < kPaneCount; ++i) {
+    const KLinePane& pane = *m_panes[std::size_t(i)];
+    if (pane.shown) dc->FillSolidRect(0, pane.splitterY, m_nWidth, 1, pane.splitter.m_crDragColor);
+  }
+}
+
 void CKLineWnd::OnTimer(UINT id) {
   if (id == kReloadTimer) {
     if (!m_bReloadOnTimer) return;

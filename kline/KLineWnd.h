@@ -203,6 +203,8 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler {
   // --- CVirtualWnd
   void Create(CVirtualScreen* screen, int width, int height) override;
   void SetSize(int width, int height) override;
+  // Layer 0: the chart background and the splitter rows between the panes.
+  void Draw(int layer, CDC* dc) override;
   void OnTimer(UINT id) override;
   // Leaves the list of live windows (the view, before it destroys the window).
   void Unregister();
