@@ -9,6 +9,7 @@
 #include "core/Config.h"
 #include "kline/KLineWnd.h"
 #include "kline/TGraphics.h"
+#include "platform/win/MessageQueue.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr COLORREF kGrid = RGB(0, 0, 255);
 class KLineLayerTest : public ScreenTest {
  protected:
   void SetUp() override {
+    CMessageQueue::Instance().Open();  // a test before may have shut the queue down
     ScreenTest::SetUp();
     ResetKLineWndShared();
     savedBack = CConfig::GetInstance()->GetCurrentColourScheme().colours[0];

@@ -13,6 +13,7 @@
 #include "drawlines/KlineDrawLineMgr.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/qt/WndHarness.h"
 #include "support/TempHome.h"
@@ -32,6 +33,7 @@ class TestKLineWnd : public CKLineWnd {
 class KLineWndTest : public ScreenTest {
  protected:
   void SetUp() override {
+    CMessageQueue::Instance().Open();  // a test before may have shut the queue down
     ScreenTest::SetUp();
     ResetKLineWndShared();
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);
