@@ -63,7 +63,9 @@ TEST_F(HttpClientTest, RequestsArriveInTheirShape) {
     if (*c.contentType) {
       ASSERT_EQ(contentTypes, 1);
       EXPECT_EQ(r.headers[std::size_t(contentAt)], c.contentType);
-      if (c.json) EXPECT_LT(contentAt, extraAt);
+      if (c.json) {
+        EXPECT_LT(contentAt, extraAt);
+      }
     } else {
       EXPECT_EQ(contentTypes, 0);
     }

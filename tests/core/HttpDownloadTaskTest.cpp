@@ -143,7 +143,9 @@ TEST_F(HttpDownloadTaskTest, PostWritesTheReplyUpToItsFirstZeroByteAndNothingAft
     EXPECT_EQ(got[0].wParam, c.ok);
     EXPECT_EQ(got[0].lParam, kTag);
     EXPECT_EQ(home.Read("out/file.bin"), c.file);
-    if (!c.refused) EXPECT_EQ(server.Requests().at(0).Method(), "POST");
+    if (!c.refused) {
+      EXPECT_EQ(server.Requests().at(0).Method(), "POST");
+    }
   }
 }
 

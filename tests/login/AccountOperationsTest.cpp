@@ -151,7 +151,9 @@ TEST_F(AccountOperationsTest, NewDemoRepliesOfCompaniesOneAndEight) {
     const auto r = Slot4::Last();
     EXPECT_EQ(r->status, c.status);
     EXPECT_EQ(r->account, c.account);
-    if (c.result == 0) EXPECT_EQ(r->password, c.password);
+    if (c.result == 0) {
+      EXPECT_EQ(r->password, c.password);
+    }
     EXPECT_EQ(r->errorMessage, c.message);
   }
   // A customer number of another type leaves the record as it was.
@@ -237,7 +239,9 @@ TEST_F(AccountOperationsTest, ActivationRepliesSetTheProductType) {
     SCOPED_TRACE(c.name);
     parked.productType = -1;
     EXPECT_EQ(L()->parseAccountActivateTimeInfoJsonResult(c.reply), c.result);
-    if (c.activated >= 0) EXPECT_EQ(L()->GetActivated(), c.activated);
+    if (c.activated >= 0) {
+      EXPECT_EQ(L()->GetActivated(), c.activated);
+    }
     EXPECT_EQ(parked.productType, c.productType);
     EXPECT_EQ(L()->GetLookupState().lastErrorMessage, c.message);
   }

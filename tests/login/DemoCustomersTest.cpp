@@ -76,8 +76,12 @@ TEST_F(DemoCustomersTest, LookupsReportWhatTheServiceKnows) {
     const auto found = LookUp(c.phone, c.password);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->status, c.status);
-    if (c.match >= 0) EXPECT_EQ(found->matchPassword, c.match);
-    if (!c.account.empty()) EXPECT_EQ(found->account, c.account);
+    if (c.match >= 0) {
+      EXPECT_EQ(found->matchPassword, c.match);
+    }
+    if (!c.account.empty()) {
+      EXPECT_EQ(found->account, c.account);
+    }
     EXPECT_EQ(found->errorCode, c.errorCode);
   }
 }

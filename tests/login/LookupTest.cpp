@@ -245,8 +245,12 @@ TEST_F(LookupTest, LoginLookupStatusesAndTheirRecords) {
     EXPECT_EQ(got[0].context, window.hwnd);
     const PhoneLoginResult& r = *got[0].record;
     EXPECT_EQ(r.status, c.status);
-    if (c.envReal >= 0) EXPECT_EQ(r.envReal, c.envReal);
-    if (!c.account.empty()) EXPECT_EQ(r.account, c.account);
+    if (c.envReal >= 0) {
+      EXPECT_EQ(r.envReal, c.envReal);
+    }
+    if (!c.account.empty()) {
+      EXPECT_EQ(r.account, c.account);
+    }
     EXPECT_EQ(r.classification, c.classification);
     EXPECT_EQ(r.realMatchPassword, c.realMatch);
     EXPECT_EQ(r.demoMatchPassword, c.demoMatch);
@@ -300,8 +304,12 @@ TEST_F(LookupTest, DemoListQueryStatuses) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, c.status);
     EXPECT_EQ(r->accounts.size(), c.accounts);
-    if (!c.account.empty()) EXPECT_EQ(r->account, c.account);
-    if (c.status != 1 && c.status != 2) EXPECT_EQ(r->matchPassword, c.match);
+    if (!c.account.empty()) {
+      EXPECT_EQ(r->account, c.account);
+    }
+    if (c.status != 1 && c.status != 2) {
+      EXPECT_EQ(r->matchPassword, c.match);
+    }
     EXPECT_EQ(r->uuid, "uuid-1");
     EXPECT_EQ(r->resultText, "0");
   }
@@ -333,7 +341,9 @@ TEST_F(LookupTest, RealQueryStatusesCarryTheBindPassword) {
     EXPECT_EQ(r->status, c.status);
     EXPECT_EQ(r->accounts.size(), c.accounts);
     EXPECT_EQ(r->account, c.account);
-    if (!c.password.empty()) EXPECT_EQ(r->password, c.password);
+    if (!c.password.empty()) {
+      EXPECT_EQ(r->password, c.password);
+    }
   }
   EXPECT_EQ(L()->CountRealByPhone(), 0);
   ASSERT_EQ(L()->parsephoneaccountjson(LookupReply({false, false, 3, 0})), 0);

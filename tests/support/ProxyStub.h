@@ -45,5 +45,5 @@ class ProxyEnvironment {
     std::string value;
     bool had = false;
   };
-  Saved saved_[3] = {{"http_proxy"}, {"no_proxy"}, {"NO_PROXY"}};
+  Saved saved_[3] = {{"http_proxy", "", false}, {"no_proxy", "", false}, {"NO_PROXY", "", false}};
 };
