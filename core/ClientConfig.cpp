@@ -161,9 +161,14 @@ CString CClientConfig::GetConfigString(int kind) {
   const ConfigValueKind* entry = KindEntry(kConfigValueKinds, kind);
   if (!entry || !entry->text) return CString();
   CString* cache = kind == kGoldCodeKind ? &m_strGoldCode : kind == kSilverCodeKind ? &m_strSilverCode : nullptr;
-  if (cache && !cache->IsEmpty()) return *cache;
-  CString value = ReadClientIniString(*entry->text);
-  if (cache) *cache = value;  // an empty value leaves the cache unread
+  if (!cache) return ReadClientIniString(*entry->text);
+  {
+    std::lock_guard<std::mutex> guard(m_codeCacheLock);
+    if (!cache->IsEmpty()) return *cache;
+  }
+  CString value = ReadClientIniString(*entry->text);  // outside the lock: a file read
+  std::lock_guard<std::mutex> guard(m_codeCacheLock);
+  if (cache->IsEmpty()) *cache = value;  // an empty value leaves the cache unread
   return value;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "platform/win/String.h"
@@ -155,6 +156,7 @@ class CClientConfig {
 
   int m_nClientType = 2;
   std::atomic<int> m_nCompanyMode{0};  // 0: not read yet; read by the market-data threads too
+  std::mutex m_codeCacheLock;  // the two codes below; the trading store reads them off the UI thread
   CString m_strGoldCode;    // "": not read yet
   CString m_strSilverCode;  // "": not read yet
 };

@@ -26,7 +26,11 @@ void Broker::Send(SessionId session, WORD command, WORD flags, DWORD sequence, c
 }
 
 void Broker::Drop(SessionId session) {
-  sessions_.erase(session);
+  const auto it = sessions_.find(session);
+  if (it != sessions_.end()) {
+    journal_.Closed(it->second, session, true);
+    sessions_.erase(it);
+  }
   awaitingLogin_.erase(session);
   out_.Drop(session);
 }
@@ -35,6 +39,7 @@ std::size_t Broker::Backlog(SessionId session) const { return out_.Backlog(sessi
 
 void Broker::OnConnect(ServerKind server, SessionId id) {
   sessions_[id] = server;
+  journal_.Opened(server, id);
   awaitingLogin_[id] = book_.Now();
   switch (server) {
     case ServerKind::kTrade: trade_.OnConnect(id); break;
@@ -46,6 +51,7 @@ void Broker::OnConnect(ServerKind server, SessionId id) {
 void Broker::OnFrame(SessionId id, const wire::Frame& frame) {
   const auto it = sessions_.find(id);
   if (it == sessions_.end()) return;
+  journal_.Request(it->second, id, frame.command, frame.sequence, frame.payload);
   switch (it->second) {
     case ServerKind::kTrade: trade_.OnFrame(id, frame); break;
     case ServerKind::kMessage: messages_.OnFrame(id, frame); break;
@@ -53,9 +59,12 @@ void Broker::OnFrame(SessionId id, const wire::Frame& frame) {
   }
 }
 
-void Broker::OnDisconnect(SessionId id) {
+void Broker::OnDisconnect(SessionId id) { Forget(id, false); }
+
+void Broker::Forget(SessionId id, bool byBroker) {
   const auto it = sessions_.find(id);
   if (it == sessions_.end()) return;
+  journal_.Closed(it->second, id, byBroker);
   switch (it->second) {
     case ServerKind::kTrade: trade_.OnDisconnect(id); break;
     case ServerKind::kMessage: messages_.OnDisconnect(id); break;
@@ -89,7 +98,7 @@ void Broker::Tick() {
   }
   for (SessionId id : silent) {
     vlog::Write(1, u"Demo server: session %u closed: no login within %d s", id, book_.Setup().loginTimeout);
-    OnDisconnect(id);
+    Forget(id, true);
     out_.Drop(id);
   }
   trade_.Tick();

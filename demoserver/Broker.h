@@ -7,6 +7,7 @@
 #include <map>
 
 #include "demoserver/BrokerBook.h"
+#include "demoserver/BrokerJournal.h"
 #include "demoserver/BrokerOutput.h"
 #include "demoserver/BrokerRandom.h"
 #include "demoserver/MarketServer.h"
@@ -16,8 +17,6 @@
 #include "platform/wire/Frame.h"
 
 namespace demo {
-
-enum class ServerKind { kTrade, kMessage, kMarket };
 
 class Broker : private IBrokerOutput {
  public:
@@ -41,6 +40,9 @@ class Broker : private IBrokerOutput {
   MarketServer& Market() { return market_; }
   RandomWalk& Walk() { return walk_; }
   const BrokerRandom& Random() const { return random_; }
+  // What the broker received: connections and requests of every server, in order.
+  const BrokerJournal& Journal() const { return journal_; }
+  BrokerJournal& Journal() { return journal_; }
 
  private:
   Broker(const BrokerSetup& setup, IBrokerClock& clock, IPriceSource* prices, IBrokerOutput& out);
@@ -60,9 +62,12 @@ class Broker : private IBrokerOutput {
   MessageServer messages_;
   MarketServer market_;
   bool IsLoggedIn(SessionId id, ServerKind server) const;
+  // The servers forget the session; the journal notes who closed it.
+  void Forget(SessionId id, bool byBroker);
 
   std::map<SessionId, ServerKind> sessions_;
   std::map<SessionId, std::int64_t> awaitingLogin_;  // connected at, until the first login
+  BrokerJournal journal_;
 };
 
 }  // namespace demo

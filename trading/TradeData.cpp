@@ -364,8 +364,8 @@ void CTradeData::Snapshot(const ProductEntry& entry, ProductSnapshot* out) {
   out->entry.source = entry.source;
   out->entry.displayName = entry.displayName;
   out->entry.symbol = nullptr;
-  out->entry.bid = entry.bid;
-  out->entry.ask = entry.ask;
+  out->entry.buyPrice = entry.buyPrice;
+  out->entry.sellPrice = entry.sellPrice;
   out->entry.last = entry.last;
   out->entry.codeId = entry.codeId;
   out->entry.positions.clear();
@@ -402,63 +402,6 @@ std::vector<VRM2_TRADETIME_INFO> CTradeData::CopyTradeTimesOfSymbol(DWORD symbol
     if (t->SymbolID == symbolId) result.push_back(*t);
   }
   return result;
-}
-
-bool CTradeData::GetCodeTradeInfo(int, SymbolSearchItem* out) const {
-  if (out) {
-    *out = SymbolSearchItem{};
-    out->nDigits = 2;
-    out->bTradable = 0;
-    out->nCategory = 404;
-    out->nValue = 10;
-    out->bInDict = 0;
-  }
-  return false;
-}
-
-int CTradeData::GetDigitsByCode(int codeId) const {
-  ProductSnapshot product;
-  if (CopyProductBySource(UnpackCode3(DWORD(codeId)), &product) && product.hasSymbol) return product.symbol.Digits;
-  // The model lock is released: the dictionary may call back into this store.
-  CodeDictItem entry;
-  if (CData::GetInstance()->GetDict()->GetOneDict(codeId, &entry)) return entry.nDigits;
-  return 2;
-}
-
-int GetReducedDigits(int codeId) {
-  CodeDictItem entry;
-  if (CData::GetInstance()->GetDict()->GetOneDict(codeId, &entry)) {
-    for (const char16_t* code : {u"XAUUSD", u"CLWTI", u"USDX", u"LLG"}) {
-      if (entry.strCode == code) return 2;
-    }
-  }
-  const int digits = GetTradeDataReader().GetDigitsByCode(codeId);
-  return digits == 0 ? 1 : digits - 1;
-}
-
-bool ConvertFuturesCode(CString* out, const CString& code) {
-  if (!out) return false;
-  *out = code;
-  // Month letters F G H J K M N Q U V X Z are the months 01 to 12.
-  auto month = [](char16_t letter) {
-    const std::u16string_view letters = u"FGHJKMNQUVXZ";
-    const std::size_t i = letters.find(letter);
-    return i == std::u16string_view::npos ? CString() : FormatString(u"%02d", int(i) + 1);
-  };
-  const int n = code.GetLength();
-  if (n == 3 && code[0] == u'B') {
-    *out = CString(u"UKOil1") + CString(code[2]) + month(code[1]);
-    return true;
-  }
-  if (n == 4 && code[0] == u'C' && code[1] == u'L') {
-    *out = CString(u"USOil1") + CString(code[3]) + month(code[2]);
-    return true;
-  }
-  for (const char16_t* index : {u"HK50", u"JPN225", u"SP500", u"DJ30", u"Tech100", u"CIF", u"CHINA300", u"HSI",
-                                u"HS50", u"SSI", u"ES", u"YM"}) {
-    if (code.Find(index) >= 0) return true;
-  }
-  return false;
 }
 
 std::string CTradeData::MapProductName(const std::string& name) const {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MarketData.h"
 #include "core/MyCriticalSection.h"
 #include "platform/netmoor/TradeDataBase.h"
 #include "platform/wire/Items.h"
@@ -132,22 +133,92 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void SetBlockMap(const BlockMap& map);
   BlockMap GetBlockMap() const;
 
-  // --- products, user-interface thread only (the pointers stay valid until that thread
-  // removes the product)
+  // --- products (see TradeDataProducts.cpp). The Find... pointers may be kept only by the
+  // user-interface thread, which alone adds and removes products; other threads use the
+  // copying reads below. Names are GBK bytes where the argument is a std::string.
+
+  // Creates the product of a symbol record (name, source, display name, the registry's record of
+  // the id, default volume); for a source already stored only its name changes. Always 1.
+  int AddProductFromSymbol(const VRM2_DATA_SYMBOL& symbol);
+  // Takes the entry into both maps; a key already present keeps its old entry (an entry that
+  // enters neither map is freed).
+  void AddProduct(ProductEntry* entry);
+  // Removes the product of the symbol id from both maps and frees it later; false (logged) when
+  // the display-name map has no product of that id.
+  bool DeleteProduct(DWORD symbolId);
   // By display name, then by the name without '.'; null when neither is stored.
   ProductEntry* FindProductByCode(const CString& displayName) const;
+  ProductEntry* FindProduct(const std::string& displayName) const;
   // By source code; null when not stored.
   ProductEntry* FindProductByName(const std::string& source) const;
+  ProductEntry* FindProductByNameW(const CString& source) const;
+  // The first product in source order whose symbol is enabled (Enable 1); null when none.
+  ProductEntry* FindFirstEnabledProduct() const;
+  // Aliases both ways; keys already present keep their values.
+  void AddNameAlias(const std::string& name, const std::string& displayName);
+  // The name of a display name, or the input when it has none.
+  std::string MapDisplayName(const std::string& displayName) const;
+  // The symbol registry's clear: every product forgets its symbol record. Model lock held by
+  // the caller or taken here.
+  void DetachProductSymbols();
+
+  // Figures of a trade symbol (through its alias and product), with the defaults of an unknown one.
+  int GetDigits(const std::string& name) const;                  // else quote info digits, else 5
+  int GetDigitsByCode(int codeId) const override;
+  DWORD GetContractSize(const std::string& name) const;          // 1 when unknown
+  double GetPointSize(const std::string& name) const;            // 10^-digits, 1.0 when unknown
+  double GetPipSize(const std::string& name) const;              // point size x pip ratio, 1.0
+  double GetQuotePointSize(const std::string& name) const;       // 10^digits / pip ratio, 1.0
+  int GetSymbolState(const std::string& name) const;             // 1 enabled, 2 disabled or unknown
+  // Enable and Tradable of the symbol, each -1 when unknown.
+  void GetSymbolFlags(const std::string& name, int* enable, int* tradable) const;
+  // Volume limits of the code's product: min 0.0, max 1.0 and an empty list by default.
+  void GetVolumeLimits(int codeId, double* minVolume, double* maxVolume, std::vector<double>* values) const;
+
+  // Whether the symbol may be traded now; `state` (may be null): 404 unknown, 406 outside its
+  // trading time, 405 outside a type-2 symbol's validity, else its Tradable byte.
+  bool IsSymbolTradable(int* state, const std::string& name) const;
+  bool IsSymbolTradableByName(int codeId, int* state) const override;
+  // As IsSymbolTradable, accepting close-only symbols (Tradable 3).
+  bool IsSymbolClosable(const std::string& name) const;
+  // Products with a symbol, a dictionary entry offered to the company, Tradable 1, in trading time.
+  int CountTradableProducts() const;
+
+  // The market-data side of a trade symbol (the part after the first '/' counts): see
+  // GetQuoteInfo of core/QuoteInfo.h. The dictionary entry may be given; any thread.
+  BOOL GetQuoteInfo(SymbolSearchItem* info, const CodeDictItem* entry, const std::string& symbol) const;
+
+  // Product names in a language (0 simplified, 1 traditional Chinese, 2 English).
+  CString GetShowNameForLanguage(const std::string& name, int language, bool* found) const;
+  // In Lexora's language; the name after the last '/' when nothing is found.
+  CString GetProductShowName(const std::string& name) const;
+  CString GetProductShowNameW(const CString& name) const;
+  CString GetProductShortName(int language, const std::string& name) const;
+  // The three dictionary names of the product (empty ones become the input name); all three stay
+  // empty for an unknown product or code.
+  void GetProductNames(CString* nameGb, CString* nameBig5, CString* nameEn, const std::string& name) const;
+
+  // --- per-product totals of the position panel (user-interface thread)
+  void AddProductInfo(const ProductTotalsInput& input);
+  void DeleteProductInfo(const ProductTotalsInput& input);
+  void ClearOneProductInfo(const std::string& symbol);
+  ProductTotals* FindProductInfo(const std::string& symbol) const;
+  // Lots of both sides over all symbols.
+  double SumProductVolumes() const;
+
+  // --- account group
+  void SetGroupInfo(const VRM2_GROUP_INFO& group);
+  VRM2_GROUP_INFO GetGroupInfo() const;
+
+  // The lock of every model field; the symbol registry's changes are made under it too.
+  CMySyncObject& GetModelLock() const { return modelLock_; }
 
   // --- ITradeDataReader (any thread)
   bool CopyProductBySource(const std::string& source, ProductSnapshot* out) const override;
   bool CopyProductByDisplayName(const CString& displayName, ProductSnapshot* out) const override;
   std::vector<VRM2_TRADETIME_INFO> CopyTradeTimesOfSymbol(DWORD symbolId) const override;
   std::vector<VRM2_HOLIDAY_INFO> CopyHolidaysOfSymbol(const CString& symbol) const override;
-  // No products are held yet: every code answers as one without a product (false, not
-  // tradable, digits 2, pip ratio 10).
   bool GetCodeTradeInfo(int codeId, SymbolSearchItem* out) const override;
-  int GetDigitsByCode(int codeId) const override;
   std::string MapProductName(const std::string& name) const override;
   CString GetAccountCurrency() const override;
 
@@ -209,6 +280,14 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   static void FreeRecords(Model& model);
   const ProductEntry* FindProductByCodeLocked(const CString& displayName) const;
   static void Snapshot(const ProductEntry& entry, ProductSnapshot* out);
+  // Runs `read` on the symbol of the product of a trade name (through its alias) or of a code's
+  // source, under the model lock; false when product or symbol is unknown. `read` must not call
+  // out of the store.
+  template <class F>
+  bool ReadSymbolOfName(const std::string& name, F&& read) const;
+  template <class F>
+  bool ReadSymbolOfCode(int codeId, F&& read) const;
+  void RemoveProductSlots(ProductEntry* entry);
   void ClearRequests();
   void ClearNameAliases();
 

@@ -36,9 +36,12 @@ class ITradeDataReader {
   // names, pip ratio, whether the dictionary holds it); false when the store cannot map the
   // code. The caller may hold the dictionary's lock.
   virtual bool GetCodeTradeInfo(int codeId, SymbolSearchItem* out) const = 0;
-  // The price digits of a market-data code: its product's symbol Digits, else the dictionary
-  // entry's digit field, else 2. The caller may hold the dictionary's lock.
+  // The price digits of the code's symbol, else of its dictionary entry, else 2. The caller may
+  // hold the dictionary's lock.
   virtual int GetDigitsByCode(int codeId) const = 0;
+  // Whether the symbol of the code's product may be traded now; `state` (may be null) gets 404
+  // for an unknown product, 405/406 outside its validity or trading time, else its tradable byte.
+  virtual bool IsSymbolTradableByName(int codeId, int* state) const = 0;
   // The alias of a trade symbol name, or the name itself when it has none.
   virtual std::string MapProductName(const std::string& name) const = 0;
   // The currency text of the account's trading group ("" before the group is known).

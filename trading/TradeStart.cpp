@@ -1,5 +1,7 @@
 #include "trading/TradeStart.h"
 
+#include "core/QuoteInfo.h"
+
 #include "core/ClientConfig.h"
 #include "core/Log.h"
 #include "core/StringConvert.h"
@@ -9,6 +11,7 @@
 #include "trading/LoginDlg.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradeMessages.h"
+#include "trading/TradeData.h"
 #include "trading/TradePanelSeam.h"
 
 HWND g_hTradeOwner = nullptr;
@@ -79,6 +82,12 @@ HWND StartTradingDialogs(HWND owner, const std::string& account, const std::stri
 }
 
 void RegisterTradeStarter() { SetTradeStarter(&StartTradingDialogs); }
+
+void RegisterQuoteInfoLookup() {
+  SetQuoteInfoLookup([](SymbolSearchItem* item, const CodeDictItem* entry, const std::string& symbol) {
+    return CTradeData::GetInstance()->GetQuoteInfo(item, entry, symbol);
+  });
+}
 
 void ShutdownTrade() {
   if (!g_pPellantDlg || !IsWindow(g_pPellantDlg->m_hWnd)) return;

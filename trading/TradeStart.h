@@ -27,6 +27,8 @@ HWND StartTradingDialogs(HWND owner, const std::string& account, const std::stri
                          BOOL connect, const CString& environment);
 // Registers StartTradingDialogs as core's trade starter; called once at start-up.
 void RegisterTradeStarter();
+// Registers the trading store's quote information as core's GetQuoteInfo; called once at start-up.
+void RegisterQuoteInfoLookup();
 
 // When the controller has a window: logs out and closes it, deletes the progress window and the
 // controller and frees the text library. Without a window it does nothing at all.

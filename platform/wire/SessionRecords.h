@@ -289,8 +289,10 @@ struct ProductEntry {
   std::string source;     // the symbol's Source (ANSI)
   CString displayName;    // the symbol's DipName
   VRM2_DATA_SYMBOL* symbol = nullptr;  // the symbol registry's record; may be null
-  double bid = 0;         // latest quote applied to the product; 0 at creation
-  double ask = 0;
+  // The latest quote applied to the product, 0 at creation: its buy price (the ask, what a
+  // buyer pays), its sell price (the bid) and its last price.
+  double buyPrice = 0;
+  double sellPrice = 0;
   double last = 0;
   DWORD codeId = 0;       // the source packed into the market-data code id
   std::list<VRM2_CHICANG_INDENT*> positions;  // this product's open-position entries (not owned)

@@ -293,6 +293,7 @@ void CCorvaneApp::RegisterServices() {
   SetLoginIdentity(Logic::GetInstance());
   CHttpClient::GetInstance();  // initialises libcurl before any worker sends
   RegisterTradeStarter();
+  RegisterQuoteInfoLookup();
   SetTradeShellServices(&tradeServices);
   SetAppTradeSide(TradingControllerSide());
   RegisterLoginWindows();

@@ -73,6 +73,12 @@ class FakeTradeDataReader : public ITradeDataReader {
     auto it = codes_.find(codeId);
     return it == codes_.end() ? 2 : it->second.digits;
   }
+  bool IsSymbolTradableByName(int codeId, int* state) const override {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = codes_.find(codeId);
+    if (state) *state = it == codes_.end() ? 404 : it->second.tradable ? 1 : 0;
+    return it != codes_.end() && it->second.tradable;
+  }
   std::string MapProductName(const std::string& name) const override {
     std::lock_guard<std::mutex> guard(lock_);
     auto it = aliases_.find(name);

@@ -2,6 +2,8 @@
 // demo broker and a refused one, failover through the list and its end-of-list rules, the lost
 // session, kick-out and the stop of a session.
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include "core/Config.h"
@@ -11,14 +13,19 @@
 #include "demoserver/FixedPriceSource.h"
 #include "fakes/RecordingWindow.h"
 #include "platform/netmoor/ZkConSession.h"
+#include "platform/wire/SessionCodec.h"
+#include "platform/wire/SessionCommands.h"
 #include "platform/win/NetworkInfo.h"
 #include "support/MessageLoop.h"
 #include "support/RawTcp.h"
 #include "trading/ControllerKit.h"
 #include "trading/TradeData.h"
+#include "trading/TradeDataTestAccess.h"
 #include "trading/TradeMessages.h"
 
 namespace {
+
+using Kind = demo::JournalEntry::Kind;
 
 class SessionConnectTest : public ControllerTest {
  protected:
@@ -70,6 +77,24 @@ class SessionConnectTest : public ControllerTest {
   // A port on 127.0.0.1 nothing listens on.
   static int ClosedPort() { return rawtcp::FreePort(); }
   CPellantDlg& C() { return *g_pPellantDlg; }
+  // A copy of what the broker received so far.
+  std::deque<demo::JournalEntry> Journal() {
+    return broker->WithBroker([](demo::Broker& b) { return b.Journal().Entries(); });
+  }
+  // Waits until the broker's journal satisfies `done`.
+  bool WaitJournal(const std::function<bool(const std::deque<demo::JournalEntry>&)>& done) {
+    return PumpUntil([&] { return done(Journal()); }, 10000);
+  }
+  static long Find(const std::deque<demo::JournalEntry>& journal, demo::JournalEntry::Kind kind, demo::SessionId session,
+                   WORD command = 0) {
+    for (std::size_t i = 0; i < journal.size(); ++i) {
+      const demo::JournalEntry& e = journal[i];
+      if (e.server == demo::ServerKind::kTrade && e.kind == kind && (!session || e.session == session) &&
+          (kind != demo::JournalEntry::Kind::kRequest || e.command == command))
+        return long(i);
+    }
+    return -1;
+  }
   bool WaitState(int session, int state) {
     return PumpUntil([&] { return g_pPellantDlg->m_nSessionState[session] == state; }, 10000);
   }
@@ -170,11 +195,42 @@ TEST_F(SessionConnectTest, LogsInAgainstTheBroker) {
   EXPECT_EQ(CTradeData::GetInstance()->LoginAccount(), CString(u"80001"));
   EXPECT_EQ(C().m_strEnvironment, CString(u"Demo")) << "filled from the demo flag";
   EXPECT_EQ(g_pLoginDlg->account, CString(u"80001"));
-  // The login-time answers were asked for and arrive in the store.
+  // The login-time information was asked for: the broker received it after the login, and its
+  // answers arrive in the store.
+  ASSERT_TRUE(WaitJournal([](const auto& j) { return Find(j, Kind::kRequest, 0, wire::CMD_USER_LOGIN_INFO) >= 0; }));
+  EXPECT_LT(Find(Journal(), Kind::kRequest, 0, wire::CMD_USER_LOGIN), Find(Journal(), Kind::kRequest, 0, wire::CMD_USER_LOGIN_INFO));
   ASSERT_TRUE(PumpUntil([] {
     std::unique_ptr<vrm2::CAckCmdBase> a(CTradeData::GetInstance()->PopCommand());
     return a != nullptr;
   }));
+}
+
+TEST_F(SessionConnectTest, LogoutReachesTheBrokerBeforeTheConnectionCloses) {
+  StartBroker();
+  WriteServers({broker->TradePort()});
+  home.Write("config/zkclt.ini", "[CONFIGVALUE]\nlogin-companyid=7\n");
+  CConfig::GetInstance()->SetLoginAccount(u"80001", u"", 0);
+  Start(TRUE, 0, "80001", "demo123", u"Demo");
+  ASSERT_TRUE(WaitState(0, sessionstate::kLoggedIn));
+  PumpMessages();
+  {
+    // The account list of the login-time answers holds the account.
+    CTradeData* store = CTradeData::GetInstance();
+    CScopedLock lock(TradeDataTestAccess::ModelLock(*store));
+    VRM2_ACCOUNT_INFO account;
+    account.AccID = 80001;
+    TradeDataTestAccess::Get(*store).accounts.push_back(account);
+  }
+  C().LogoutAndClose();
+  ASSERT_TRUE(WaitJournal([](const auto& j) { return Find(j, Kind::kClosed, 0) >= 0; }));
+  const std::deque<demo::JournalEntry> journal = Journal();
+  const long logout = Find(journal, Kind::kRequest, 0, wire::CMD_USER_LOGOUT2);
+  ASSERT_GE(logout, 0) << "the broker received the logout";
+  EXPECT_LT(logout, Find(journal, Kind::kClosed, journal[std::size_t(logout)].session));
+  wire::LogoutRequest request;
+  ASSERT_TRUE(wire::Decode(journal[std::size_t(logout)].payload, &request));
+  EXPECT_EQ(request.accountId, 80001u);
+  EXPECT_EQ(request.companyId, 7);
 }
 
 TEST_F(SessionConnectTest, AWrongPasswordIsRefused) {
@@ -335,10 +391,18 @@ TEST_F(SessionConnectTest, ALoginWithoutAnswerTimesOutServerByServer) {
   ASSERT_TRUE(WaitState(0, sessionstate::kConnected));
   int first = C().m_nServerIndex[0];
   C().m_nAutoReconnect = 1;
+  ASSERT_TRUE(WaitJournal([](const auto& j) { return Find(j, Kind::kRequest, 0, wire::CMD_USER_LOGIN) >= 0; }));
+  const demo::SessionId old = Journal()[std::size_t(Find(Journal(), Kind::kRequest, 0, wire::CMD_USER_LOGIN))].session;
   vclock::Advance(15000);
   PumpMessages();
   EXPECT_EQ(C().m_nServerIndex[0], first % 2 + 1) << "the next server after 15 s";
   ASSERT_TRUE(WaitState(0, sessionstate::kConnected));
+  // The broker saw the old connection close before the next one opened.
+  ASSERT_TRUE(WaitJournal([old](const auto& j) {
+    return Find(j, Kind::kClosed, old) >= 0 && Find(j, Kind::kOpened, old + 1) >= 0;
+  }));
+  EXPECT_LT(Find(Journal(), Kind::kClosed, old), Find(Journal(), Kind::kOpened, old + 1));
+  EXPECT_FALSE(Journal()[std::size_t(Find(Journal(), Kind::kClosed, old))].byBroker) << "the terminal closed it";
   texts.clear();
   vclock::Advance(15000);
   PumpMessages();
@@ -381,5 +445,33 @@ TEST_F(SessionConnectTest, TheMessageServerLogsInWithTheToken) {
   vclock::Advance(1000);
   PumpMessages();
   EXPECT_NE(Log().find("### reconnect 0"), std::string::npos);
+  ASSERT_TRUE(WaitState(1, sessionstate::kLoggedIn));
+}
+
+TEST_F(SessionConnectTest, ARefusedMessageServerLoginCountsDownAndTriesAgain) {
+  StartBroker();
+  WriteServers({broker->TradePort()});
+  Start(TRUE, 0, "80001", "demo123", u"Demo");
+  ASSERT_TRUE(WaitState(0, sessionstate::kLoggedIn));
+  CConfig::ParkedValues& parked = CConfig::GetInstance()->Parked();
+  parked.messageLoginText = u"not-a-token";
+  C().m_nMsgSvrCountdown = 0;
+  C().ConnectMessageServer();
+  ASSERT_TRUE(PumpUntil([&] { return C().m_nMsgSvrCountdown == 30; }, 10000)) << "the refusal starts the countdown";
+  EXPECT_EQ(C().m_nSessionState[1], sessionstate::kIdle);
+  const std::deque<demo::JournalEntry> journal = Journal();
+  EXPECT_TRUE(std::any_of(journal.begin(), journal.end(), [](const demo::JournalEntry& e) {
+    return e.server == demo::ServerKind::kMessage && e.command == wire::CMD_MSG_LOGIN;
+  })) << "the broker refused a login it received";
+
+  // With the right token the next attempt, 30 ticks later, logs in.
+  parked.messageLoginText = C().m_strLoginToken;
+  for (int tick = 1; tick < 30; ++tick) {
+    vclock::Advance(1000);
+    PumpMessages();
+  }
+  EXPECT_EQ(C().m_nSessionState[1], sessionstate::kIdle);
+  vclock::Advance(1000);
+  PumpMessages();
   ASSERT_TRUE(WaitState(1, sessionstate::kLoggedIn));
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "TradeDataTestAccess.h"
+#include "marketdata/MarketHelpers.h"
 
 namespace {
 
@@ -22,11 +23,12 @@ TEST(TradeDataReader, AliasesCurrencyAndCodesWithoutProducts) {
   for (const Case& c : cases) EXPECT_EQ(reader.MapProductName(c.name), c.mapped) << c.name;
   EXPECT_EQ(reader.GetAccountCurrency(), u"CNY");
 
-  // No products are held yet: every code answers as one without a product.
+  // No product and no dictionary entry: the code cannot be mapped.
   SymbolSearchItem info;
   EXPECT_FALSE(reader.GetCodeTradeInfo(0x313031, &info));
-  EXPECT_EQ(info.bTradable, 0);
+  EXPECT_FALSE(IsCodeTradable(0x313031));
   EXPECT_EQ(info.nDigits, 2);
+  EXPECT_EQ(info.nValue, 10);
 }
 
 TEST(TradeDataReader, ATestReaderStandsInForTheStoreWhileInstalled) {
@@ -37,6 +39,7 @@ TEST(TradeDataReader, ATestReaderStandsInForTheStoreWhileInstalled) {
     std::vector<VRM2_HOLIDAY_INFO> CopyHolidaysOfSymbol(const CString&) const override { return {}; }
     bool GetCodeTradeInfo(int, SymbolSearchItem*) const override { return true; }
     int GetDigitsByCode(int) const override { return 2; }
+    bool IsSymbolTradableByName(int, int*) const override { return false; }
     std::string MapProductName(const std::string& name) const override { return name; }
     CString GetAccountCurrency() const override { return u"TEST"; }
   } fake;
