@@ -1,9 +1,9 @@
 #include "quoteboard/QuoteBoardTrading.h"
 
 #include "core/ScopedLock.h"
-#include "marketdata/Data.h"
 #include "marketdata/MarketHelpers.h"
 #include "platform/win/CodePage.h"
+#include "trading/ProductHelpers.h"
 #include "trading/TradeStart.h"
 
 namespace {
@@ -16,18 +16,9 @@ class StoreTrading : public IQuoteBoardTrading {
     return CTradeData::GetInstance()->FindProductByName(UnpackCode3(DWORD(codeId)));
   }
   bool IsSymbolTradableByName(int codeId, int* state) override {
-    const ProductEntry* product = FindProduct(codeId);
-    if (!product || !product->symbol) {
-      if (state) *state = 404;
-      return false;
-    }
-    if (state) *state = product->symbol->Tradable;
-    return product->symbol->Enable == 1 && product->symbol->Tradable == 1;
+    return CTradeData::GetInstance()->IsSymbolTradableByName(codeId, state);
   }
-  bool IsTradableQuoteCode(int codeId) override {
-    CodeDictItem entry;
-    return CData::GetInstance()->GetDict()->GetOneDict(codeId, &entry) && entry.byType[0] == 3;
-  }
+  bool IsTradableQuoteCode(int codeId) override { return ::IsTradableQuoteCode(codeId); }
   CString MapTradeSymbol(const CString& codeText) override {
     CTradeData* store = CTradeData::GetInstance();
     const ProductEntry* product = store->FindProductByCode(codeText);
@@ -39,6 +30,9 @@ class StoreTrading : public IQuoteBoardTrading {
   }
   TradeSettings GetTradeSettings() override { return CTradeData::GetInstance()->GetTradeSettings(); }
   void SetDefaultVolume(int codeId, double volume) override {
+    CTradeData* store = CTradeData::GetInstance();
+    // Other threads copy products under the model lock.
+    CScopedLock lock(store->GetModelLock());
     if (ProductEntry* product = FindProduct(codeId)) product->defaultVolume = volume;
   }
   CString GetXauusdCode() override { return ::GetXauusdCode(); }
