@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <list>
 #include <map>
 #include <mutex>
 
@@ -112,6 +114,47 @@ void Give(std::unique_ptr<double[]> buffer, int count) {
 }
 }  // namespace SeriesBufferCache
 
+namespace ConstantSeriesCache {
+namespace {
+struct Kept {
+  double value;
+  int count;
+  std::shared_ptr<const double[]> values;
+};
+std::mutex g_mutex;
+std::list<Kept> g_kept;  // most recently used first
+std::size_t g_keptBytes = 0;
+
+bool SameValue(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+std::shared_ptr<const double[]> Get(double value, int count) {
+  count = std::max(count, 1);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (auto it = g_kept.begin(); it != g_kept.end(); ++it) {
+    if (!SameValue(it->value, value) || it->count < count) continue;
+    g_kept.splice(g_kept.begin(), g_kept, it);
+    return g_kept.front().values;
+  }
+  // Room for a few more bars, so the next updates of a live chart find it filled.
+  const int made = count + std::max(64, count / 16);
+  std::shared_ptr<double[]> values(new double[std::size_t(made)]);
+  std::fill(values.get(), values.get() + made, value);
+  std::erase_if(g_kept, [&](const Kept& k) {
+    if (!SameValue(k.value, value)) return false;
+    g_keptBytes -= std::size_t(k.count) * sizeof(double);
+    return true;
+  });
+  g_kept.push_front({value, made, values});
+  g_keptBytes += std::size_t(made) * sizeof(double);
+  while (g_keptBytes > kMaxBytes && g_kept.size() > 1) {
+    g_keptBytes -= std::size_t(g_kept.back().count) * sizeof(double);
+    g_kept.pop_back();
+  }
+  return values;
+}
+}  // namespace ConstantSeriesCache
+
 SeriesBuffer::~SeriesBuffer() { SeriesBufferCache::Give(std::move(data_), count_); }
 
 void SeriesBuffer::Allocate(ARRAY_BE& series, int count) {
@@ -126,6 +169,12 @@ void SeriesBuffer::Free(ARRAY_BE& series) {
   if (series.values == data_.get()) series.AttachValues(nullptr, 0);
   SeriesBufferCache::Give(std::move(data_), count_);
   count_ = 0;
+}
+
+std::unique_ptr<double[]> SeriesBuffer::Release(ARRAY_BE& series) {
+  if (series.values == data_.get()) series.AttachValues(nullptr, 0);
+  count_ = 0;
+  return std::move(data_);
 }
 
 std::unique_ptr<double[]> SeriesBuffer::Exchange(std::unique_ptr<double[]> other, ARRAY_BE& series) {
@@ -162,6 +211,37 @@ void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCoun
     else
       r.values[i] = a.values[i] / b.values[i];
     previous = r.values[i];
+  }
+}
+
+void SeriesWithNumber(SeriesOp op, const ARRAY_BE& a, const ARRAY_BE& b, bool numberIsA, double number,
+                      ARRAY_BE& r, int barCount) {
+  const Span s = PrepareBinary(a, b, r, barCount);
+  const double* x = (numberIsA ? b : a).values;
+  double* z = r.values;
+  const double k = number;
+  switch (op) {
+    case SeriesOp::kAdd:
+      for (int i = s.first; i <= s.last; ++i) z[i] = numberIsA ? k + x[i] : x[i] + k;
+      return;
+    case SeriesOp::kSubtract:
+      if (numberIsA)
+        for (int i = s.first; i <= s.last; ++i) z[i] = k - x[i];
+      else
+        for (int i = s.first; i <= s.last; ++i) z[i] = x[i] - k;
+      return;
+    case SeriesOp::kMultiply:
+      for (int i = s.first; i <= s.last; ++i) z[i] = numberIsA ? k * x[i] : x[i] * k;
+      return;
+    case SeriesOp::kDivide: {
+      double previous = 0;
+      for (int i = s.first; i <= s.last; ++i) {
+        const double top = numberIsA ? k : x[i], bottom = numberIsA ? x[i] : k;
+        z[i] = NearZero(top) ? 0 : NearZero(bottom) ? previous : top / bottom;
+        previous = z[i];
+      }
+      return;
+    }
   }
 }
 

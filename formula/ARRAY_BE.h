@@ -87,6 +87,16 @@ std::unique_ptr<double[]> Take(int count);
 void Give(std::unique_ptr<double[]> buffer, int count);
 }  // namespace SeriesBufferCache
 
+// Read-only buffers that hold one number on every slot, kept from run to run: the numbers of a
+// formula text are operands over every bar, and filling a million slots for each at every update
+// costs more than the functions that read them. Holds at most kMaxBytes; safe from any thread.
+namespace ConstantSeriesCache {
+constexpr std::size_t kMaxBytes = std::size_t(64) << 20;
+// At least `count` slots of `value` (never written through); the caller keeps the pointer while it
+// reads them. Throws std::bad_alloc.
+std::shared_ptr<const double[]> Get(double value, int count);
+}  // namespace ConstantSeriesCache
+
 // The owned value buffer behind one engine series: the compiler's line and variable slots, the
 // evaluator's temporaries, the indicator result set. The series only points at it.
 class SeriesBuffer {
@@ -106,6 +116,9 @@ class SeriesBuffer {
   // Takes `other` (a buffer of Count() doubles) in place of the buffer it holds, points `series` at
   // it and returns the previous one: an assignment hands over a result's values instead of copying.
   std::unique_ptr<double[]> Exchange(std::unique_ptr<double[]> other, ARRAY_BE& series);
+  // Hands the buffer (Count() doubles) to the caller and detaches `series` from it: a result line
+  // takes the values instead of copying them.
+  std::unique_ptr<double[]> Release(ARRAY_BE& series);
 
  private:
   std::unique_ptr<double[]> data_;
@@ -123,6 +136,12 @@ void SeriesSubtract(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int 
 void SeriesMultiply(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
 // 0 where |A| < 1e-7; the previous result where |B| < 1e-7; else A / B.
 void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
+// The same four operators when one operand is a number of the formula text (the same value on
+// every bar, `number` being that value): range, name, kind and every value exactly as the
+// two-series forms give them, the number read once instead of from a series.
+enum class SeriesOp { kAdd, kSubtract, kMultiply, kDivide };
+void SeriesWithNumber(SeriesOp op, const ARRAY_BE& a, const ARRAY_BE& b, bool numberIsA, double number,
+                      ARRAY_BE& result, int barCount);
 // The forms with a number take A's range, name and kind.
 void SeriesSubtractFrom(double k, const ARRAY_BE& a, ARRAY_BE& result, int barCount);  // k - A
 void SeriesScale(double k, const ARRAY_BE& a, ARRAY_BE& result, int barCount);         // k * A

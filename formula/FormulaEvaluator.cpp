@@ -16,8 +16,12 @@ namespace {
 
 const KLineBar kZeroBar{};
 
-// A bar's float field; the no-value pattern (all bits set) and other non-numbers read as 0.
-double Clean(float v) { return std::isfinite(v) ? double(v) : 0.0; }
+// A bar's float field; the no-value pattern (all bits set) and other non-numbers read as 0. Without
+// a branch: a data word is read from every bar of the run.
+double Clean(float v) {
+  const double d = v;
+  return d - d == 0 ? d : 0.0;
+}
 
 // The integer volume the store keeps; -1 (not set) reads as 0.
 double IntegerVolume(const KLineBar& b) { return b.intVolume == -1 ? 0.0 : double(b.intVolume); }
@@ -145,9 +149,8 @@ bool CFormularComputeParent::FetchOperand(int token, Operand& out) {
   out.oneValue = false;
   auto constant = [&](double value) {
     out.oneValue = true;
-    out.owned = TakeBuffer();
-    std::fill(out.owned, out.owned + barCount, value);
-    out.series.AttachValues(out.owned, barCount);
+    out.constant = ConstantSeriesCache::Get(value, barCount);
+    out.series.AttachValues(const_cast<double*>(out.constant.get()), barCount);
   };
   if (token >= T::kTemporary && token < T::kTemporary + kMaxTemporaries) {
     // Temporaries are consumed in the order opposite to their making: only the newest can come.
@@ -182,6 +185,7 @@ bool CFormularComputeParent::FetchOperand(int token, Operand& out) {
 void CFormularComputeParent::ReleaseOperand(Operand& operand) {
   GiveBuffer(operand.owned);
   operand.owned = nullptr;
+  operand.constant.reset();
   operand.series.AttachValues(nullptr, 0);
 }
 
@@ -263,6 +267,20 @@ int CFormularComputeParent::CallOperator(int id) {
     return Fail(FormulaText::kFormulaTooLarge);
   }
   ARRAY_BE& r = temporaries[std::size_t(t)].series;
+  // A number of the text on one side is read once, not from its series.
+  const Operand* number = operands_[1].oneValue ? &operands_[1] : operands_[0].oneValue ? &operands_[0] : nullptr;
+  const bool plainNumber = number && number->series.kind == kSeriesPlain && number->series.values &&
+                           number->series.begin >= 0 && number->series.begin < number->series.valueCount;
+  auto withNumber = [&](SeriesOp op) {
+    SeriesWithNumber(op, a, b, number == &operands_[0], number->series.values[number->series.begin], r, barCount);
+  };
+  if (plainNumber && (id == T::kPlus || id == T::kMinus || id == T::kTimes || id == T::kDivide)) {
+    withNumber(id == T::kPlus ? SeriesOp::kAdd : id == T::kMinus ? SeriesOp::kSubtract
+               : id == T::kTimes ? SeriesOp::kMultiply : SeriesOp::kDivide);
+    tokenStack.Push(T::kTemporary + t);
+    ReleaseOperands(2);
+    return r.IsEmptyRange(barCount) ? R::kEmptyResult : R::kDone;
+  }
   switch (id) {
     case T::kPlus: SeriesAdd(a, b, r, barCount); break;
     case T::kMinus: SeriesSubtract(a, b, r, barCount); break;
@@ -422,6 +440,13 @@ int CFormularComputeParent::Evaluate() {
   } catch (const std::bad_alloc&) {
     return R::kFailed;
   }
+}
+
+std::unique_ptr<double[]> CFormularComputeParent::TakeLineValues(int index) {
+  if (index < 0 || index >= lineCount) return nullptr;
+  FormulaLine& line = lines[std::size_t(index)];
+  if (!line.buffer.IsAllocated() || line.buffer.Count() != barCount || line.series.values == nullptr) return nullptr;
+  return line.buffer.Release(line.series);
 }
 
 int CFormularComputeParent::GetOutputLine(int index, ARRAY_BE& series, CString& name) const {

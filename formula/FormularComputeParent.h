@@ -110,6 +110,9 @@ class CFormularComputeParent {
   // Copies output line `index` into `series` (range, drawing data and the values of [begin, end],
   // as far as the series' own buffer reaches) and its name into `name`; 1 when there is no such line.
   int GetOutputLine(int index, ARRAY_BE& series, CString& name) const;
+  // Hands output line `index`'s value buffer (barCount doubles) to the caller, who then copies the
+  // rest of the line with GetOutputLine; null when the line has no buffer of its own.
+  std::unique_ptr<double[]> TakeLineValues(int index);
 
   // Bar `index` of the run; a zero bar below 0 and at or past `barsHeld`.
   const KLineBar& BarAt(int index) const;
@@ -249,6 +252,7 @@ class CFormularComputeParent {
     ARRAY_BE series;
     double* owned = nullptr;
     bool oneValue = false;  // a number of the text: the same value on every bar
+    std::shared_ptr<const double[]> constant;  // its values, shared and read-only
   };
   int Execute(int pc);
   int CallOperator(int id);

@@ -24,6 +24,23 @@ constexpr int kRecentreSteps = 256;
 
 bool OneValue(const ExtFunctionContext& c, int k) { return (c.oneValueArgs >> k) & 1u; }
 
+// y(i) = y(i-1) * keep + x[i] * take for i in (from, to], y(from) = y, into out. The chain from
+// bar to bar bounds the speed, so it steps two bars at a time: y(i+1) = y(i-1) * keep^2 + (x[i] *
+// take * keep + x[i+1] * take), with y(i) worked out beside the chain. The results may differ from
+// the one-step form in the last bits.
+void Recurrence(const double* x, int from, int to, double y, double keep, double take, double* out) {
+  const double keep2 = keep * keep, takeKeep = take * keep;
+  int i = from + 1;
+  for (; i + 1 <= to; i += 2) {
+    const double first = x[i] * take;
+    const double both = x[i] * takeKeep + x[i + 1] * take;
+    out[i] = y * keep + first;
+    y = y * keep2 + both;
+    out[i + 1] = y;
+  }
+  if (i <= to) out[i] = y * keep + x[i] * take;
+}
+
 bool SetRange(ExtFunctionContext& c, std::int64_t begin, std::int64_t end) {
   ARRAY_BE& r = *c.result;
   r.begin = ClampIndex(begin);
@@ -41,17 +58,31 @@ double WindowSum(const double* x, int from, int to) {
 // from - n + 1 must be a valid bar.
 void SlidingSums(const double* x, int n, int from, int to, bool mean, double* out) {
   const int resum = std::max(kResumSteps, n);
+  // A mean multiplies by 1 / n (it may differ from the quotient in the last bit): a division per
+  // bar costs more than the rest of the step.
+  const double scale = mean ? 1.0 / n : 1.0;
   double sum = WindowSum(x, from - n + 1, from);
-  out[from] = mean ? sum / n : sum;
-  int steps = 0;
-  for (int i = from + 1; i <= to; ++i) {
-    if (++steps >= resum) {
-      sum = WindowSum(x, i - n + 1, i);
-      steps = 0;
-    } else {
-      sum += x[i] - x[i - n];
+  out[from] = sum * scale;
+  // Stretches of `resum` bars between two fresh sums, each a plain loop.
+  for (int start = from + 1; start <= to; start += resum) {
+    const int stop = std::min(to, start + resum - 2);
+    // Two bars a step: the sum's chain from bar to bar bounds the speed.
+    int i = start;
+    for (; i + 1 <= stop; i += 2) {
+      const double first = x[i] - x[i - n];
+      const double both = first + (x[i + 1] - x[i + 1 - n]);
+      out[i] = (sum + first) * scale;
+      sum += both;
+      out[i + 1] = sum * scale;
     }
-    out[i] = mean ? sum / n : sum;
+    if (i <= stop) {
+      sum += x[i] - x[i - n];
+      out[i] = sum * scale;
+    }
+    if (stop + 1 <= to) {
+      sum = WindowSum(x, stop + 1 - n + 1, stop + 1);
+      out[stop + 1] = sum * scale;
+    }
   }
 }
 
@@ -271,9 +302,13 @@ int FunctionEma(ExtFunctionContext& c) {
   const int kOutside = std::max(1, n + 1);
   double y = x.values[r.begin];
   r.values[r.begin] = y;
-  // (X - Y) * 2 / k and (X - Y) / (k / 2) round the same quotient once, so they give the same
-  // bits; the second keeps one multiplication out of the chain from bar to bar, which bounds the
-  // speed of the loop.
+  // The chain from bar to bar bounds the loop's speed: with one N for every bar it multiplies by
+  // 2 / k (the result may differ from a division in the last bit), else it divides by k / 2.
+  if (OneValue(c, 1) || HoldsOneValue(nSeries)) {
+    const double alpha = 1.0 / (kOutside * 0.5);
+    Recurrence(x.values, r.begin, r.end, y, 1 - alpha, alpha, r.values);
+    return 0;
+  }
   for (int i = r.begin + 1; i <= r.end; ++i) {
     int k = i >= nSeries.begin && i <= nSeries.end ? TruncToInt(nSeries.values[i] + 1) : kOutside;
     if (k < 1) k = 1;
@@ -284,7 +319,8 @@ int FunctionEma(ExtFunctionContext& c) {
 }
 
 // SMA(X, N, M): seeded with the mean of the N bars ending at the first bar of its result range,
-// then Y(i) = (Y(i-1) * (N - M) + X[i] * M) / N; needs 0 < M < N.
+// then Y(i) = Y(i-1) * (N - M) / N + X[i] * M / N (the weights worked out once: no division in
+// the chain from bar to bar, see Recurrence); needs 0 < M < N.
 int FunctionSma(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
   const int n = TruncToInt(FirstValue(c.Arg(1)));
@@ -294,10 +330,7 @@ int FunctionSma(ExtFunctionContext& c) {
   ARRAY_BE& r = *c.result;
   double y = WindowSum(x.values, r.begin - n + 1, r.begin) / n;
   r.values[r.begin] = y;
-  for (int i = r.begin + 1; i <= r.end; ++i) {
-    y = (y * (n - m) + x.values[i] * m) / n;
-    r.values[i] = y;
-  }
+  Recurrence(x.values, r.begin, r.end, y, double(n - m) / n, double(m) / n, r.values);
   return 0;
 }
 

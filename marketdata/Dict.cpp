@@ -116,6 +116,11 @@ bool CDict::HasCode(int codeId) const {
   return dict_.count(std::uint32_t(codeId)) != 0;
 }
 
+std::size_t CDict::GetCodeCount() const {
+  CScopedLock guard(lock_);
+  return dict_.size();
+}
+
 bool CDict::GetOnePastDict(int codeId, CodeDictItem* item) const {
   CScopedLock guard(lock_);
   auto it = past_.find(std::uint32_t(codeId));

@@ -1,5 +1,9 @@
 #include "marketdata/FormulaRegistry.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -10,25 +14,36 @@
 
 namespace {
 
-// The lowest and highest of values[from, to) that are numbers; false when none is. Four running
-// pairs without a branch per value: a chart's line may hold a million values.
+// The lowest and highest of values[from, to) that are numbers; false when none is. A chart's line
+// may hold a million values: two lanes at a time in two pairs of running extremes, without a branch
+// (a value that is no number counts as +inf for the lowest and -inf for the highest).
 bool FiniteExtremes(const double* values, int from, int to, double& lo, double& hi) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
-  double low[4] = {kInf, kInf, kInf, kInf}, high[4] = {-kInf, -kInf, -kInf, -kInf};
   int k = from;
-  for (; k + 4 <= to; k += 4)
-    for (int j = 0; j < 4; ++j) {
-      const double v = values[k + j];
-      const bool number = v - v == 0;  // false for infinities and NaN
-      low[j] = number && v < low[j] ? v : low[j];
-      high[j] = number && v > high[j] ? v : high[j];
-    }
-  for (; k < to; ++k) {
-    const double v = values[k];
-    if (v - v == 0) low[0] = std::min(low[0], v), high[0] = std::max(high[0], v);
+#if defined(__SSE2__)
+  const __m128d inf = _mm_set1_pd(kInf), minusInf = _mm_set1_pd(-kInf), zero = _mm_setzero_pd();
+  __m128d lo0 = inf, lo1 = inf, hi0 = minusInf, hi1 = minusInf;
+  auto take = [&](__m128d v, __m128d& l, __m128d& h) {
+    const __m128d number = _mm_cmpeq_pd(_mm_sub_pd(v, v), zero);  // false for infinities and NaN
+    l = _mm_min_pd(l, _mm_or_pd(_mm_and_pd(number, v), _mm_andnot_pd(number, inf)));
+    h = _mm_max_pd(h, _mm_or_pd(_mm_and_pd(number, v), _mm_andnot_pd(number, minusInf)));
+  };
+  for (; k + 4 <= to; k += 4) {
+    take(_mm_loadu_pd(values + k), lo0, hi0);
+    take(_mm_loadu_pd(values + k + 2), lo1, hi1);
   }
+  double low[4], high[4];
+  _mm_storeu_pd(low, lo0), _mm_storeu_pd(low + 2, lo1);
+  _mm_storeu_pd(high, hi0), _mm_storeu_pd(high + 2, hi1);
   lo = std::min({low[0], low[1], low[2], low[3]});
   hi = std::max({high[0], high[1], high[2], high[3]});
+#else
+  lo = kInf, hi = -kInf;
+#endif
+  for (; k < to; ++k) {
+    const double v = values[k];
+    if (v - v == 0) lo = std::min(lo, v), hi = std::max(hi, v);
+  }
   return lo <= hi;
 }
 
@@ -159,11 +174,21 @@ bool CFormulaRegistry::RunFormula(const CString& name, const KLineBar* bars, int
   for (int i = 0; i < n; ++i) {
     IndicatorLine& line = out->lines[std::size_t(i)];
     CString lineName;
-    try {
-      line.Reserve(end + 1);
-    } catch (const std::bad_alloc&) {
-      line.begin = -1;
-      return false;
+    // The line takes the run's values instead of a copy when its own buffer is too small or of
+    // the same size (a chart's update over as many bars); its earlier buffer goes back to the
+    // engine's cache for the next run. A larger buffer of its own is kept and filled.
+    const bool takeOver = line.capacity < end + 1 || line.capacity == run->barCount;
+    if (std::unique_ptr<double[]> values = takeOver ? run->TakeLineValues(i) : nullptr;
+        values && run->barCount >= end + 1) {
+      const int oldCapacity = line.capacity;
+      SeriesBufferCache::Give(line.Adopt(std::move(values), run->barCount), oldCapacity);
+    } else {
+      try {
+        line.Reserve(end + 1);
+      } catch (const std::bad_alloc&) {
+        line.begin = -1;
+        return false;
+      }
     }
     const CString ownName = line.name;
     if (run->GetOutputLine(i, line, lineName) != 0) {

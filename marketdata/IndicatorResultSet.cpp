@@ -9,6 +9,14 @@ void IndicatorLine::Reserve(int count) {
   AttachValues(buffer_.get(), count);
 }
 
+std::unique_ptr<double[]> IndicatorLine::Adopt(std::unique_ptr<double[]> buffer, int count) {
+  std::unique_ptr<double[]> old = std::move(buffer_);
+  buffer_ = std::move(buffer);
+  capacity = buffer_ ? count : 0;
+  AttachValues(buffer_.get(), capacity);
+  return old;
+}
+
 void IndicatorLine::Release() {
   buffer_.reset();
   capacity = 0;

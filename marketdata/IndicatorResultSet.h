@@ -17,6 +17,9 @@ class IndicatorLine : public ARRAY_BE {
   void Reserve(int count);
   // Frees the values.
   void Release();
+  // Takes `buffer` of `count` doubles as the values; returns the buffer held before (of the
+  // capacity the line had), for the caller to keep or free.
+  std::unique_ptr<double[]> Adopt(std::unique_ptr<double[]> buffer, int count);
   int Capacity() const { return capacity; }
 
   int style = 0;    // 0 line, 1 volstick ... 6 colorstick, 107 buycase, 108 sellcase

@@ -424,17 +424,6 @@ std::vector<VRM2_HOLIDAY_INFO> CTradeData::CopyHolidaysOfSymbol(const CString& s
   return result;
 }
 
-void CTradeData::RegisterRequest(DWORD requestId, int kind) {
-  CScopedLock lock(modelLock_);
-  model_.requests.emplace(requestId, kind);
-}
-
-const int* CTradeData::FindRequest(DWORD requestId) const {
-  CScopedLock lock(modelLock_);
-  auto it = model_.requests.find(requestId);
-  return it == model_.requests.end() ? nullptr : &it->second;
-}
-
 VRM2_ACCOUNT_INFO CTradeData::GetCurrentAccount() const {
   CScopedLock lock(modelLock_);
   return model_.account;

@@ -29,6 +29,11 @@
 #include "trading/SemaphoreQueue.h"
 #include "trading/TradeDataReader.h"
 
+struct MarketItem;
+
+// True when the market dictionary holds at least one code. Any thread.
+bool IsDictionaryLoaded();
+
 // The per-user trade settings (TradeSetting.ini).
 struct TradeSettings {
   int TradeMode = 0;    // 0 price buttons open the order dialog, 1 one click orders, 2 double click
@@ -36,6 +41,7 @@ struct TradeSettings {
   bool IsConstVol = false;
   double ConstVol = 0;
   double LastVol = 0;
+  double CurrentVol = 0;  // not stored; the order panels write it together with LastVol
 };
 
 // A record of the text-records list: nine texts.
@@ -104,11 +110,101 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void SetLoginAccount(const CString& account);
   CString LoginAccount() const;
 
-  // --- requests sent and not answered yet (user-interface thread)
+  // --- positions, deals, orders, requests, holidays, trade times (see TradeDataRecords.cpp).
+  // User-interface thread; the pointers returned are that thread's to keep until it removes the
+  // record. Other threads read holidays and trade times through ITradeDataReader's copies.
+
+  // Stores a copy; an id already present keeps its record (logged) and gives false.
+  bool AddPosition(const _st_Data2_Pos& position);
+  // Copies of every position by id; false when there are none.
+  bool CopyPositions(std::map<DWORD, _st_Data2_Pos>* out) const;
+  // The position whose id, as unsigned decimal text, is `text`; false when none.
+  bool FindPositionByText(const CString& text, _st_Data2_Pos* out) const;
+  // Overwrites the stored position of that id; false when the id is unknown.
+  bool ReplacePosition(DWORD positionId, const _st_Data2_Pos& position);
+  // Removes and frees the position; false when the id is unknown.
+  bool RemovePosition(DWORD positionId);
+
+  // Takes the display record over and files it under its key, in its product's position list
+  // when it knows its product; true. A key already present: the stored entry takes the record's
+  // figures (as UpdatePositionEntry), the record is freed, and the answer is false, so the caller
+  // does not count the position twice.
+  bool AddPositionEntry(VRM2_CHICANG_INDENT* entry);
+  // The stored entry of the same key takes the figures from volume to take-profit; its key,
+  // symbol, conversion values and product link stay. False when the key is unknown.
+  bool UpdatePositionEntry(const VRM2_CHICANG_INDENT& entry);
+  VRM2_CHICANG_INDENT* FindPositionEntry(const CString& key) const;
+  // Unlinks the entry from its product, frees it and forgets its key.
+  void RemovePositionEntry(const CString& key);
+  // Gives every entry without a product the product of its symbol (through the alias map).
+  void AttachPositionProducts();
+
+  // Stores a copy in the map and at the end of the list (true); a present id takes the record's
+  // contents (false).
+  bool AddDeal(const VRM2_DATA_DEAL& deal);
+  // 1 for a new order (copy stored), 0 when the id was present (contents replaced) or null.
+  int AddOrder(const VRM2_DATA_ORDER* order);
+  void RemoveOrder(DWORD orderId);
+  VRM2_DATA_ORDER* FindOrder(DWORD orderId) const;
+  // Copies of every order by id.
+  std::map<DWORD, VRM2_DATA_ORDER> CopyOrders() const;
+
   // Inserts the pair; an id already present keeps its kind.
   void RegisterRequest(DWORD requestId, int kind);
   // The kind of a registered request, null when the id is not registered.
   const int* FindRequest(DWORD requestId) const;
+  void RemoveRequest(DWORD requestId);
+
+  // A present id takes the record's contents and the depth store's windows hear kind 36; a new
+  // one goes to the map and the end of the list.
+  void AddHoliday(const VRM2_HOLIDAY_INFO& holiday);
+  // A present id takes the record's contents; a new one goes to the map and the end of the list.
+  void AddTradeTime(const VRM2_TRADETIME_INFO& tradeTime);
+  void RemoveTradeTime(DWORD tradeTimeId);
+
+  // --- margin levels, under their own lock (any thread)
+  // Inserts each record under its uID (a present uID keeps its record) and logs each at level 4.
+  void SetMarginLevelList(bool finished, const std::vector<VRM2_SYMBOL_MARGIN_LEVEL>& levels);
+  void AddMarginLevel(const VRM2_SYMBOL_MARGIN_LEVEL& level);
+  // False when the uID is unknown.
+  bool UpdateMarginLevel(const VRM2_SYMBOL_MARGIN_LEVEL& level);
+  void DeleteMarginLevel(DWORD uid);
+  void RemoveSymbolMarginLevels(DWORD symbolId);
+  // Offset 0 first removes the symbol's levels; then every record is inserted.
+  void BatchUpdateMarginLevels(DWORD symbolId, DWORD offset, const std::vector<VRM2_SYMBOL_MARGIN_LEVEL>& levels);
+  // Appends copies of the symbol's levels in uID order.
+  void GetMarginLevels(DWORD symbolId, std::vector<VRM2_SYMBOL_MARGIN_LEVEL>* out) const;
+
+  // --- account and token
+  DWORD GetAccountGroupId() const;
+  // When the record's id is the current account's: it becomes the current account, true.
+  bool UpdateCurrentAccount(const VRM2_ACCOUNT_INFO& account);
+  void SetCurrentAccount(const VRM2_ACCOUNT_INFO& account);
+  // The list element with the record's id takes the record.
+  void UpdateAccountInList(const VRM2_ACCOUNT_INFO& account);
+  void SetAccountList(const std::vector<VRM2_ACCOUNT_INFO>& accounts);
+  std::vector<VRM2_ACCOUNT_INFO> GetAccountList() const;
+  void SetLoginToken(const CString& token);
+  CString GetLoginToken() const;
+
+  // --- money
+  // The margin an order of `volume` lots of the code adds, in the account currency; 0 below
+  // 0.001 lots. By the symbol's fixed margin per lot, or its volume tiers, as the group says.
+  double CalcMargin(int codeId, bool buy, double volume) const;
+  // The margin of `volume` lots over the symbol's tiers (highest first, at most 100 summed).
+  double LevelMargin(DWORD symbolId, double volume) const;
+  // value := the value in the account currency, rounded to 2 decimals; 0 without a product.
+  void CalcProfit(double* value, bool buy, double price, const std::string& symbol, double secondPrice) const;
+  // The quote record of the trade symbol's code; false when the code or its quote is unknown.
+  bool GetMarketOfSymbol(const std::string& symbol, MarketItem* out) const;
+
+  // --- trade settings (TradeSetting.ini of the account)
+  // Zeroes the block and reads the file into it; false (block zero) without the file.
+  bool LoadTradeSetting();
+  // Writes TradeMode, CloseMode, IsConstVol, ConstVol, LastVol, in that order.
+  void SaveTradeSetting() const;
+  TradeSettings GetTradeSettings() const;
+  void SetTradeSettings(const TradeSettings& settings);
 
   // The login answer's items: the user information and the current account's figures.
   void SetUserFromItem(const CItemUser& item);

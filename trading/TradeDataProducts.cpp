@@ -100,6 +100,7 @@ int CTradeData::AddProductFromSymbol(const VRM2_DATA_SYMBOL& symbol) {
   entry->name = name;
   entry->source = source;
   entry->displayName = symbol.DipName;
+  entry->codeId = PackCode3(source);
   {
     CScopedLock lock(modelLock_);
     entry->symbol = CInterfaceSymbol::GetInstance()->Find(symbol.id);

@@ -1,8 +1,29 @@
-// IPingbench: the server speed test. The application holds one interface for the main frame's
-// automatic test; each speed-test dialog obtains and releases its own.
+// IPingbench: the server speed test. It measures the servers of the program's server ini files
+// on threads of its own and announces a finished measurement by posting the registered message.
+// The application holds one interface for the main frame's automatic test; each speed-test
+// dialog and the trading controller obtain and release their own.
 #pragma once
 
+#include <functional>
+#include <vector>
+
+#include "platform/win/String.h"
 #include "platform/win/WinMessages.h"
+
+// One measured server.
+struct ServerTestResult {
+  CString address;      // as the ini file writes it
+  WORD port = 0;
+  int delay = 0;        // milliseconds
+  int lost = 0;         // probes that got no answer
+  int sent = 0;         // probes sent
+  int recommended = 0;  // non-zero on the server the library recommends
+  int sourceState = 0;  // 1 when the server's data source is connected
+};
+
+// The server lists of a test: 1 the market-data servers, 0 the trading servers.
+constexpr int kPingbenchMarketKind = 1;
+constexpr int kPingbenchTradeKind = 0;
 
 class IPingbench {
  public:
@@ -11,15 +32,31 @@ class IPingbench {
   virtual int Init() = 0;
   // Slot 1: called once right before ReleasePingbenchInterface.
   virtual void Uninit() = 0;
-  // Slot 2: completed measurements are posted to the window with this message (lParam the kind).
-  virtual void SetNotifyWindow(HWND window, UINT message) = 0;
-  // Slot 3: not called.
-  virtual void Reserved3() {}
-  // Slot 4: TRUE for the demo environment; called before each test.
+  // Slot 2: a finished measurement posts `msg` to `wnd` with lParam the kind (1 market, 0 trading).
+  virtual void SetNotifyWindow(HWND wnd, UINT msg) = 0;
+  // Slot 3: not used by the program.
+  virtual void Reserved() {}
+  // Slot 4: the environment whose servers are measured (non-zero demo, 0 real).
   virtual void SetDemo(BOOL demo) = 0;
+  // Slots 5-9 do nothing by default, so a fake need not write them all.
+  // Slot 5: kept; it changes nothing in what is measured.
+  virtual void SetTestMode(int mode) {}
+  // Slot 6: the account whose own trading-server list is measured when it has one (empty: none).
+  virtual void SetAccountName(const CString& account) {}
+  // Slot 7: kept; it changes nothing in what is measured.
+  virtual void SetOption(int option) {}
+  // Slot 8: start non-zero begins measuring every server of `kind` (the list stays empty); start 0
+  // fills `results` with the latest results of `kind`, one per server in file order.
+  virtual void ServerTest(BOOL start, int kind, std::vector<ServerTestResult>& results) { results.clear(); }
+  // Slot 9: stops any measurement in progress; nothing of it is posted afterwards.
+  virtual void StopTest() {}
 };
 
-// A new interface object; never null.
+// A new interface object of its own (never shared with another caller); never null.
 IPingbench* GetPingbenchInterface();
-// Frees an object of GetPingbenchInterface; null is ignored.
+// Stops and frees an object of GetPingbenchInterface; null is ignored. Never waits for a
+// connect to time out.
 void ReleasePingbenchInterface(IPingbench* bench);
+// Tests: while a factory is set, GetPingbenchInterface answers its objects (which
+// ReleasePingbenchInterface deletes); an empty factory restores the library's own objects.
+void SetPingbenchFactory(std::function<IPingbench*()> factory);

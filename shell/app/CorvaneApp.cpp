@@ -42,10 +42,13 @@
 #include "platform/win/qt/MessageBox.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "quoteboard/DLGKeyAngel.h"
+#include "trading/LoginDlg.h"
 #include "trading/PellantDlg.h"
+#include "trading/TradeMessages.h"
 #include "trading/ShellSeam.h"
 #include "trading/TradeData.h"
 #include "trading/TradePanelSeam.h"
+#include "trading/WebPageSeam.h"
 #include "trading/TradeStart.h"
 #include "shell/app/AboutDlg.h"
 #include "shell/app/StockDoc.h"
@@ -100,12 +103,31 @@ class CShellTradeServices : public TradeShellServices {
   }
 };
 
-// The trading side's answers to ShowMainWindow.
+// The trading side's answers to the shell.
 AppTradeSide TradingControllerSide() {
   AppTradeSide side;
+  auto controller = [] { return g_pPellantDlg && ::IsWindow(g_pPellantDlg->GetSafeHwnd()) ? g_pPellantDlg : nullptr; };
   side.controllerWindow = [] { return g_pPellantDlg ? g_pPellantDlg->GetSafeHwnd() : HWND(nullptr); };
   side.miniModeActive = [] { return g_nMiniMode ? 1 : 0; };
   side.miniModeWindow = [] { return g_pMiniMode ? g_pMiniMode->GetTradeHwnd() : HWND(nullptr); };
+  side.popupWindow = [controller] { return controller() ? GetWebPageWindows().FindOpenPopup() : HWND(nullptr); };
+  side.orderPanelWindow = [controller] {
+    CPellantDlg* c = controller();
+    return c && c->m_pDlgIndent ? c->m_pDlgIndent->GetTradeHwnd() : HWND(nullptr);
+  };
+  side.stopTradeSession = [] { StopTradeSession(); };
+  side.shutdownTrade = [] { ShutdownTrade(); };
+  side.resetController = [controller] {
+    if (CPellantDlg* c = controller()) c->Reset();
+  };
+  side.setLoginState = [](int session, int state, int code) { SetLoginState(session, state, code); };
+  side.linkState = [controller] { return controller() ? controller()->m_nLinkState : 0; };
+  side.setLinkState = [](int state) {
+    if (g_pLoginDlg) g_pLoginDlg->SetLinkState(state);
+  };
+  side.killControllerTimer = [controller] {
+    if (CPellantDlg* c = controller()) c->KillTimer(trademsg::kTimerReconnect);
+  };
   return side;
 }
 
@@ -120,6 +142,7 @@ CDLGKeyAngel* GetKeyWizard() { return g_pKeyWizard; }
 int GuestMode() { return g_nGuestMode; }
 void SetGuestMode(int guest) { g_nGuestMode = guest; }
 void SetAppTradeSide(const AppTradeSide& side) { g_tradeSide = side; }
+const AppTradeSide& GetAppTradeSide() { return g_tradeSide; }
 void SetAppTrace(AppTrace trace) { Trace() = std::move(trace); }
 
 bool ShouldInstallCrashReporter(int osMajor, int osMinor, int cfgMain, int cfgMinor, int useDump) {

@@ -83,15 +83,28 @@ CDLGKeyAngel* GetKeyWizard();
 int GuestMode();
 void SetGuestMode(int guest);
 
-// What ShowMainWindow asks of the trading side; the trading controller and the mini window
-// register their answers at start-up, tests their fakes. A null member answers "none" (0).
+// What the shell (ShowMainWindow, the main frame's close, timers and return to the login window)
+// asks of the trading side; the trading controller and the mini window register their answers at
+// start-up, tests their fakes. An empty member answers "none" (0, null) or does nothing.
 struct AppTradeSide {
-  HWND (*controllerWindow)() = nullptr;  // the trading controller's window
-  int (*miniModeActive)() = nullptr;     // 1 while the user works in mini mode
-  HWND (*miniModeWindow)() = nullptr;    // the mini-mode window
-  void (*showMiniMode)(int flag) = nullptr;
+  std::function<HWND()> controllerWindow;  // the trading controller's window
+  std::function<int()> miniModeActive;     // 1 while the user works in mini mode
+  std::function<HWND()> miniModeWindow;    // the mini-mode window
+  std::function<void(int flag)> showMiniMode;
+  std::function<HWND()> popupWindow;       // the pop-up the controller keeps (closed on a restore)
+  std::function<HWND()> orderPanelWindow;  // the order and position panel
+  std::function<void()> stopTradeSession;  // the session stopped, timer 203 killed
+  std::function<void()> shutdownTrade;     // logged out, the controller deleted
+  std::function<void()> resetController;   // the controller's Reset
+  std::function<void(int session, int state, int code)> setLoginState;  // login-progress state
+  std::function<int()> linkState;          // the controller's login (link) state
+  std::function<void(int state)> setLinkState;  // the login-progress window's link state
+  std::function<void()> killControllerTimer;    // the controller's timer 203
+  std::function<bool(HWND)> isMiniKeepOpenWindow;  // a trade window that stays open in mini mode
+  std::function<void()> pickTradeServers;  // the controller re-reads and picks its trade servers
 };
 void SetAppTradeSide(const AppTradeSide& side);
+const AppTradeSide& GetAppTradeSide();
 
 // Tests: each service call of start-up, ShowMainWindow and exit as one line, in order.
 using AppTrace = std::function<void(const std::string& call)>;

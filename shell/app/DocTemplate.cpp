@@ -1,14 +1,31 @@
 #include "shell/app/DocTemplate.h"
 
+#include <algorithm>
+
 #include "platform/win/qt/WinApp.h"
+#include "shell/frame/ControlBar.h"
+
+CFrameWnd::~CFrameWnd() {
+  for (CControlBar* bar : m_listControlBars) bar->m_pDockSite = nullptr;
+}
 
 BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context) {
   m_nIDHelp = resourceId;
+  CREATESTRUCT cs;
+  cs.style = LONG((style & ~WS_VISIBLE) | WS_POPUP);
+  cs.hwndParent = parent ? parent->m_hWnd : nullptr;
+  cs.cx = 1024;
+  cs.cy = 768;
+  cs.lpszName = u"";
+  if (!PreCreateWindow(cs)) {
+    delete this;
+    return FALSE;
+  }
   m_pContext = context;
   bool createSeen = false;
   m_pCreateSeen = &createSeen;
-  RECT rc{0, 0, 1024, 768};
-  if (!CreateEx(0, nullptr, u"", (style & ~WS_VISIBLE) | WS_POPUP, rc, parent, 0)) {
+  RECT rc{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
+  if (!CreateEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, DWORD(cs.style) & ~WS_VISIBLE, rc, parent, 0)) {
     // After WM_CREATE the failed window was destroyed and took this object with it.
     if (!createSeen) delete this;
     return FALSE;
@@ -24,7 +41,79 @@ BOOL CFrameWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     *result = OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
     return TRUE;
   }
+  if (msg == WM_SIZE) {
+    BOOL handled = CWnd::OnWndMsg(msg, wParam, lParam, result);
+    if (wParam != SIZE_MINIMIZED) RecalcLayout();
+    return handled;
+  }
   return CWnd::OnWndMsg(msg, wParam, lParam, result);
+}
+
+void CFrameWnd::PostNcDestroy() {
+  if (CWinApp* app = AfxGetApp())
+    if (app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+  delete this;
+}
+
+void CFrameWnd::AddControlBar(CControlBar* bar) {
+  if (bar && std::find(m_listControlBars.begin(), m_listControlBars.end(), bar) == m_listControlBars.end())
+    m_listControlBars.push_back(bar);
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* bar) {
+  std::erase(m_listControlBars, bar);
+}
+
+void CFrameWnd::RecalcLayout(BOOL) { RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST); }
+
+void CFrameWnd::RepositionBars(UINT first, UINT last, UINT leftOver) {
+  if (!m_hWnd) return;
+  CRect rest;
+  GetClientRect(&rest);
+  for (CControlBar* bar : m_listControlBars) {
+    if (!bar->m_hWnd || bar->IsFloating() || ::GetParent(bar->m_hWnd) != m_hWnd || !bar->IsVisibleBar()) continue;
+    const UINT id = UINT(bar->GetDlgCtrlID());
+    if (id < first || id > last) continue;
+    const int height = std::max(0, int(bar->CalcFixedLayout(TRUE, TRUE).cy));
+    if (bar->GetBarStyle() & CBRS_ALIGN_BOTTOM) {
+      bar->MoveWindow(rest.left, rest.bottom - height, rest.Width(), height);
+      rest.bottom -= height;
+    } else {
+      bar->MoveWindow(rest.left, rest.top, rest.Width(), height);
+      rest.top += height;
+    }
+  }
+  if (leftOver == 0) return;
+  if (HWND view = ::GetDlgItem(m_hWnd, int(leftOver))) {
+    if (rest.bottom < rest.top) rest.bottom = rest.top;
+    ::MoveWindow(view, rest.left, rest.top, rest.Width(), rest.Height(), TRUE);
+  }
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay) {
+  if (!bar || !bar->m_hWnd) return;
+  bar->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+  if (CMiniDockFrameWnd* floating = bar->GetFloatingFrame()) {
+    floating->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+    return;
+  }
+  if (!delay) RecalcLayout();
+}
+
+void CFrameWnd::FloatControlBar(CControlBar* bar, POINT at) {
+  if (!bar || !bar->m_hWnd) return;
+  CMiniDockFrameWnd* floating = bar->GetFloatingFrame();
+  if (!floating) {
+    floating = new CMiniDockFrameWnd;
+    if (!floating->Create(this, bar, at)) {
+      delete floating;
+      return;
+    }
+  } else {
+    floating->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (bar->IsVisibleBar()) floating->ShowWindow(SW_SHOWNOACTIVATE);
+  RecalcLayout();
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT cs) { return OnCreateClient(cs, m_pContext) ? 0 : -1; }

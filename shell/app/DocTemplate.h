@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/win/qt/Wnd.h"
 
+class CControlBar;
 class CDocument;
 class CFrameWnd;
 class CView;
@@ -39,13 +41,38 @@ class CView : public CWnd {
 
 constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 
-// A top-level window that owns one view. Creation sends WM_CREATE, whose OnCreate creates the
-// view from the context; an OnCreate that answers -1 fails the creation.
+// A top-level window that owns one view and the bars around it. Creation sends WM_CREATE, whose
+// OnCreate creates the view from the context; an OnCreate that answers -1 fails the creation.
+// The visible docked bars are stacked along the top and bottom edges in the order they were
+// created, and the view takes the rest of the client area (RecalcLayout, on every WM_SIZE).
 class CFrameWnd : public CWnd {
  public:
-  // Creates the frame hidden (WS_VISIBLE is taken out of `style`). FALSE when the window could
-  // not be created or OnCreate answered -1: the frame object is deleted then.
+  ~CFrameWnd() override;
+  // Creates the frame hidden (WS_VISIBLE is taken out of `style`) with the class and styles that
+  // PreCreateWindow chose. FALSE when the window could not be created or OnCreate answered -1:
+  // the frame object is deleted then.
   virtual BOOL LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context);
+  // Chooses the window class and styles of the frame before it is created; FALSE stops the
+  // creation. The default keeps them.
+  virtual BOOL PreCreateWindow(CREATESTRUCT& cs) { return TRUE; }
+
+  // Lays the bars and the view out again.
+  virtual void RecalcLayout(BOOL notify = TRUE);
+  // Places the visible docked bars whose ids lie in [first, last] and gives the child `leftOver`
+  // (0: none) what they leave of the client area.
+  void RepositionBars(UINT first, UINT last, UINT leftOver);
+  // Shows or hides a bar (docked or floating); the layout follows at once unless `delay`.
+  void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+  // The edges bars of this frame may dock to.
+  void EnableDocking(DWORD alignments) { m_dwDockStyle = alignments; }
+  DWORD GetDockStyle() const { return m_dwDockStyle; }
+  // Moves a bar into a floating frame of its own with its top-left corner at the screen point
+  // (once; a floating bar's frame is moved). The floating frame shows when the bar is visible.
+  void FloatControlBar(CControlBar* bar, POINT at);
+  // The frame's bars in creation order; bars join and leave through these two.
+  const std::vector<CControlBar*>& GetControlBars() const { return m_listControlBars; }
+  void AddControlBar(CControlBar* bar);
+  void RemoveControlBar(CControlBar* bar);
   CView* GetActiveView() const { return m_pActiveView; }
   void SetActiveView(CView* view) { m_pActiveView = view; }
   CDocument* GetActiveDocument() const { return m_pActiveView ? m_pActiveView->GetDocument() : nullptr; }
@@ -57,12 +84,14 @@ class CFrameWnd : public CWnd {
   // Default: creates the view (OnCreateClient); 0 when it could be created, -1 otherwise.
   virtual int OnCreate(LPCREATESTRUCT cs);
   virtual BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context);
-  // Frames are deleted with their window.
-  void PostNcDestroy() override { delete this; }
+  // Frames are deleted with their window; the application forgets a main window that goes.
+  void PostNcDestroy() override;
 
   UINT m_nIDHelp = 0;
 
  private:
+  std::vector<CControlBar*> m_listControlBars;
+  DWORD m_dwDockStyle = 0;
   CCreateContext* m_pContext = nullptr;  // only while LoadFrame runs
   bool* m_pCreateSeen = nullptr;         // only while LoadFrame runs
   CView* m_pActiveView = nullptr;

@@ -1,28 +1,550 @@
 #include "shell/frame/MainFrame.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "controls/ColorManager.h"
+#include "core/ClientConfig.h"
+#include "core/Config.h"
+#include "core/EnvironmentFiles.h"
+#include "core/GridPublic.h"
+#include "core/LangPublic.h"
 #include "core/Log.h"
+#include "core/StockPublic.h"
+#include "login/dialogs/DlgNetTip.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
+#include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
+#include "marketdata/State.h"
+#include "platform/pingbench/Pingbench.h"
+#include "platform/win/Paths.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/Resources.h"
+#include "platform/win/qt/SystemInfo.h"
+#include "shell/app/CorvaneApp.h"
+#include "shell/bars/ExitMarket.h"
+#include "shell/frame/FrameSkin.h"
+#include "shell/view/MainView.h"
+#include "trading/TradeData.h"
 
-CMainFrame::CMainFrame() = default;
+namespace {
 
-void CMainFrame::ShowReLoginDlg(const CString& text) {
-  WriteLog(1, u"MainFrame: ShowReLoginDlg <%s>", text);
-  ShowWindow(SW_HIDE);
-  if (LoginWindowHolder* holder = LoginWindowHolder::GetInstance())
-    if (CWnd* login = holder->GetLoginDlg()) login->ShowWindow(SW_SHOW);
+constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
+constexpr UINT kAcceleratorTable = 128;
+constexpr UINT kMenuResource = 129;
+constexpr UINT kTrayIconId = 128;
+constexpr UINT kTextLatestPageName = 4135;
+constexpr UINT kTextPaletteFrame = 2046;
+constexpr UINT kTextPaletteCaption = 4158;
+constexpr const char16_t* kLatestPage = u"最新页面";
+// The net tip's box, placed from the frame's lower right corner.
+constexpr int kTipRight = 315;
+constexpr int kTipLeft = 495;
+constexpr int kTipBottom = 35;
+constexpr int kTipTop = 143;
+
+// The drawing palette is made once per process.
+bool g_drawToolBarMade = false;
+
+const AppTradeSide& Trade() { return GetAppTradeSide(); }
+
+HWND ControllerWindow() {
+  const AppTradeSide& t = Trade();
+  HWND h = t.controllerWindow ? t.controllerWindow() : nullptr;
+  return h && ::IsWindow(h) ? h : nullptr;
 }
 
-BOOL CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+bool MiniModeActive() {
+  const AppTradeSide& t = Trade();
+  return t.miniModeActive && t.miniModeActive() != 0;
+}
+
+CDlgLogin* HolderLoginWindow() {
+  LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
+  return holder ? holder->GetLoginDlg() : nullptr;
+}
+
+// The palette's tool-bar resource: the 29 drawing commands in order, one image each.
+void RegisterDrawToolResource() {
+  if (FindToolBarResource(kDrawToolBarResource, nullptr)) return;
+  ToolBarResource resource;
+  resource.bitmapId = kDrawToolBarResource;
+  for (int i = 0; i < kDrawToolCount; ++i) resource.commands.push_back(kFirstDrawToolCommand + UINT(i));
+  RegisterToolBarResource(kDrawToolBarResource, resource);
+}
+
+}  // namespace
+
+CString MainIconPath() {
+  CString icon = CClientConfig::GetInstance()->GetPicturePath(9);
+  return icon.IsEmpty() ? GetProgramFolder() + u"img/main.ico" : icon;
+}
+
+void ReviveDrawToolBarForTests() { g_drawToolBarMade = false; }
+
+CMainFrame* GetMainFrame() {
+  CWinApp* app = AfxGetApp();
+  return app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+}
+
+void FilterDrawPaletteFrame(CMiniDockFrameWnd&, UINT msg, WPARAM&, LPARAM& lParam) {
   if (msg == WM_CLOSE) {
-    OnClose();
-    *result = 0;
+    if (CMainView* view = GetMainView()) view->m_bDrawPaletteShown = FALSE;
+  } else if (msg == WM_SETTEXT) {
+    // Whatever the framework names the palette's frame, it shows the palette's own caption.
+    static CString caption;
+    caption = LoadLangString(kTextPaletteFrame);
+    lParam = LPARAM(caption.GetString());
+  }
+}
+
+// ---------------------------------------------------------------- construction
+
+CMainFrame::CMainFrame() {
+  CClientConfig* client = CClientConfig::GetInstance();
+  CString display, file, ini;
+  client->GetSkinEntry(0, display, file, ini);
+  CString path;
+  path.Format(u"%s/%s", client->GetSkinDir(), file);
+  WriteLog(1, u"cmainframe loadskin<%s>...", path);
+  LoadFrameSkin(path, ini);
+
+  WriteLog(1, u"cmainframe construct...");
+  m_wpPrev.length = sizeof(WINDOWPLACEMENT);
+  m_nLanguage = GetCurrentLanguage();
+  WriteLog(1, u"cmainframe construct end...");
+}
+
+CMainFrame::~CMainFrame() = default;
+
+CMainView* CMainFrame::GetMainView() const { return dynamic_cast<CMainView*>(GetActiveView()); }
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+  cs.style = LONG((DWORD(cs.style) & ~FWS_ADDTOTITLE) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+
+  const CString& className = GetInstanceWndClassName();
+  WNDCLASSW existing;
+  if (!GetClassInfoW(nullptr, className, &existing)) {
+    const CString icon = MainIconPath();
+    WNDCLASSW wc;
+    wc.style = CS_DBLCLKS;
+    wc.hIcon = static_cast<HICON>(LoadImageW(nullptr, icon, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = className;
+    RegisterClassW(&wc);
+  }
+  cs.lpszClass = className;
+  return TRUE;
+}
+
+BOOL CMainFrame::CreateStatusBar() {
+  return m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, AFX_IDW_STATUS_BAR);
+}
+BOOL CMainFrame::InitStatusBar() { return m_wndStatusBar.Init(); }
+BOOL CMainFrame::CreateTitleBar() { return m_wndTitleBar.Create(this); }
+BOOL CMainFrame::CreateToolBar() { return m_wndToolBar.Create(this); }
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
+  if (CFrameWnd::OnCreate(cs) == -1) return -1;
+  WriteLog(1, u"cmainframe oncreate 1...");
+
+  // The title bar replaces the system caption.
+  ModifyStyle(WS_CAPTION, 0);
+  WriteLog(1, u"cmainframe oncreate 2...");
+  WriteLog(1, u"zkstatusbar::init ");
+  if (!CreateStatusBar()) {
+    WriteLog(1, u"zkstatusbar::init create fail");
+    WriteLog(1, u"cmainframe oncreate create statusbar fail...");
+    return -1;
+  }
+  if (!InitStatusBar()) {
+    WriteLog(1, u"cmainframe oncreate create statusbar fail...");
+    return -1;
+  }
+  WriteLog(1, u"cmainframe oncreate 1...");
+
+  if (!CreateTitleBar()) {
+    WriteLog(1, u"cmainframe oncreate create toolbar fail...");
+    return -1;
+  }
+  WriteLog(1, u"cmainframe oncreate 4...");
+
+  // The command-bar site is this frame itself: it always exists.
+  WriteLog(1, u"cmainframe oncreate 6...");
+
+  CreateMenuBar();
+  WriteLog(1, u"cmainframe oncreate 7...");
+  if (m_pMenuBar && m_pMenuBar->m_hWnd) m_wndTitleBar.SetMenuBar(m_pMenuBar.get());
+  WriteLog(1, u"cmainframe oncreate 8...");
+  if (!m_pMenuBar) WriteLog(1, u"cmainframe oncreate create commandbars fail...");
+  WriteLog(1, u"cmainframe oncreate 9...");
+
+  if (!CreateToolBar()) {
+    WriteLog(1, u"cmainframe oncreate toolbar fail...");
+    return -1;
+  }
+  WriteLog(1, u"cmainframe oncreate 10...");
+
+  // The painting theme and the command bars' display options are those of our own bars.
+  WriteLog(1, u"cmainframe oncreate 11...");
+  WriteLog(1, u"cmainframe oncreate 12...");
+  // The keys of accelerator table 128 are the hot keys', which the hot-key routing handles.
+  (void)kAcceleratorTable;
+  WriteLog(1, u"cmainframe oncreate 13...");
+
+  EnableDocking(CBRS_ALIGN_ANY);
+  CreateDrawToolBar();
+  WriteLog(1, u"cmainframe oncreate 14...");
+
+  RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
+  WriteLog(1, u"cmainframe oncreate 15...");
+
+  SetTimer(kTimerDailyWork, 60000);
+  WriteLog(1, u"cmainframe oncreate 16...");
+
+  // The order panel's drag windows are made with the pane dragging.
+  WriteLog(1, u"cmainframe oncreate 17...");
+
+  CState::GetInstance()->AddWnd(m_hWnd);
+  CLangPublic::GetInstance()->AddWnd(m_hWnd);
+  CConfig::GetInstance()->AddWnd(m_hWnd);
+  CTradeData::GetInstance()->AddNotifyWnd(m_hWnd);
+  WriteLog(1, u"cmainframe oncreate 18...");
+
+  if (IPingbench* bench = GetAppPingbench()) bench->SetNotifyWindow(m_hWnd, WM_FRAME_SPEED_TEST);
+  WriteLog(1, u"cmainframe oncreate 19...");
+
+  SetWindowText(CClientConfig::GetInstance()->GetText(3));
+  WriteLog(1, u"cmainframe oncreate 20...");
+
+  // The tray icon is made with the tray menu; the offscreen platform has no tray.
+  WriteLog(1, u"cmainframe oncreate 21...");
+
+  PlaceNetTip();
+  WriteLog(1, u"cmainframe oncreate 22...");
+
+  KillTimer(kTimerQuoteFlush);
+  SetTimer(kTimerQuoteFlush, 500);
+  WriteLog(1, u"cmainframe oncreate 23...");
+  WriteLog(1, u"cmainframe oncreate end...");
+  return 0;
+}
+
+int CMainFrame::CreateMenuBar() {
+  auto bar = std::make_unique<CMenuBar>();
+  if (!bar->Create(&m_wndTitleBar, this, u"Menu Bar", kMenuResource)) return -1;
+  // The bar can neither dock to an edge nor float, and shows no gripper.
+  bar->ClearFlags(xtpFlagAlignAny);
+  bar->ShowGripper(FALSE);
+  if (CMainView* view = GetMainView())
+    if (HMENU menu = view->GetMainMenu()) bar->SetMenu(menu);
+  m_pMenuBar = std::move(bar);
+  return 0;
+}
+
+void CMainFrame::CreateDrawToolBar() {
+  if (g_drawToolBarMade) return;
+  g_drawToolBarMade = true;
+  RegisterDrawToolResource();
+  if (!m_wndDrawTool.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | CBRS_TOOLTIPS | CBRS_SIZE_FIXED, AFX_IDW_TOOLBAR) ||
+      !m_wndDrawTool.LoadToolBar(kDrawToolBarResource)) {
+    WriteLog(1, u"cmainframe createtooldrawline fail...");
+    return;
+  }
+  for (int i = 0; i < m_wndDrawTool.GetCount(); ++i) {
+    UINT style = m_wndDrawTool.GetButtonStyle(i);
+    if ((i + 1) % 3 == 0) style |= TBBS_WRAPPED;
+    else style &= ~TBBS_WRAPPED;
+    m_wndDrawTool.SetButtonStyle(i, style);
+  }
+  m_wndDrawTool.EnableDocking(0);
+  m_wndDrawTool.SetWindowText(LoadLangString(kTextPaletteCaption));
+  ShowControlBar(&m_wndDrawTool, FALSE, FALSE);
+  const POINT at{GetSystemMetrics(SM_CXSCREEN) - 400, GetSystemMetrics(SM_CYSCREEN) / 4};
+  FloatControlBar(&m_wndDrawTool, at);
+  if (CMiniDockFrameWnd* floating = m_wndDrawTool.GetFloatingFrame()) {
+    floating->SetMessageFilter(&FilterDrawPaletteFrame);
+    // Once the filter is in place the frame's caption follows it.
+    floating->SetWindowText(LoadLangString(kTextPaletteCaption));
+  }
+  WriteLog(1, u"cmainframe createtooldrawline end...");
+}
+
+// ---------------------------------------------------------------- window rules
+
+void CMainFrame::PlaceNetTip() {
+  LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
+  if (!holder) return;  // destroyed by the final close: never made again
+  CDlgNetTip* tip = holder->GetNetTipWnd();
+  if (!tip || !::IsWindow(tip->m_hWnd) || !m_hWnd) return;
+  CRect rc;
+  GetWindowRect(&rc);
+  if (rc.Width() <= 180 || rc.Height() < 109) return;
+  tip->MoveWindow(rc.right - kTipLeft, rc.bottom - kTipTop, kTipLeft - kTipRight, kTipTop - kTipBottom);
+}
+
+void CMainFrame::FitToScreen(BOOL fullScreen) {
+  CRect target;
+  if (!fullScreen) {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &target, 0);
+  } else {
+    // Our frame has no borders of its own: the whole screen is the client area.
+    target.SetRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  }
+  CRect now;
+  GetWindowRect(&now);
+  if (now != target) MoveWindow(&target, TRUE);
+}
+
+void CMainFrame::RecalcLayout(BOOL notify) {
+  CFrameWnd::RecalcLayout(notify);
+  if (m_wndTitleBar.m_hWnd) m_wndTitleBar.RecalcLayout();
+}
+
+void CMainFrame::OnSetPreviewMode(BOOL preview) { m_bPrintPreview = preview ? 1 : 0; }
+
+LRESULT CMainFrame::OnSize(WPARAM type, LPARAM size) {
+  // The base lays the bars and the view out.
+  LRESULT r = 0;
+  CFrameWnd::OnWndMsg(WM_SIZE, type, size, &r);
+  if (type == SIZE_MAXIMIZED && !m_bFitting) {
+    m_bFitting = 1;
+    FitToScreen(m_bFullScreen);
+    m_bFitting = 0;
+  }
+  PlaceNetTip();
+  return 0;
+}
+
+LRESULT CMainFrame::OnMove(WPARAM, LPARAM) {
+  Default();
+  PlaceNetTip();
+  return 0;
+}
+
+LRESULT CMainFrame::OnGetMinMaxInfo(WPARAM, LPARAM lParam) {
+  if (auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam)) {
+    mmi->ptMinTrackSize.x = kMinTrackWidth;
+    mmi->ptMinTrackSize.y = kMinTrackHeight;
+  }
+  return Default();
+}
+
+LRESULT CMainFrame::OnQueryOpen(WPARAM, LPARAM) { return m_bMainWndActive ? Default() : 0; }
+
+LRESULT CMainFrame::OnShowWindow(WPARAM show, LPARAM) {
+  const LRESULT r = Default();
+  CState::GetInstance()->SetFrameShown(show ? 1 : 0);
+  if (!show)
+    if (CMainView* view = GetMainView()) view->HideChartPalettes();
+  return r;
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_SYSCOMMAND && msg->hwnd == m_hWnd) {
+    const UINT command = UINT(msg->wParam) & 0xFFF0;
+    if (command == SC_MAXIMIZE || command == SC_MINIMIZE || command == SC_RESTORE) {
+      if (command == SC_RESTORE && ControllerWindow())
+        if (HWND popup = Trade().popupWindow ? Trade().popupWindow() : nullptr) ::PostMessageW(popup, WM_CLOSE, 0, 0);
+      if (!m_bMainWndActive) return TRUE;
+    }
+  }
+  if (msg->message == WM_MOUSEMOVE)
+    if (CMainView* view = GetMainView()) view->TrackToolsStrip(msg->pt);
+  // The order panel's drag controller sees the rest when the pane dragging exists.
+  return CFrameWnd::PreTranslateMessage(msg);
+}
+
+// ---------------------------------------------------------------- message map
+
+// The frame's messages; WM_COMMAND and WM_SETTINGCHANGE are routed in OnWndMsg.
+const CMainFrame::MessageEntry CMainFrame::kMessageMap[] = {
+    {WM_CLOSE, &CMainFrame::OnCloseMessage},
+    {WM_SIZE, &CMainFrame::OnSize},
+    {WM_MOVE, &CMainFrame::OnMove},
+    {WM_GETMINMAXINFO, &CMainFrame::OnGetMinMaxInfo},
+    {WM_QUERYOPEN, &CMainFrame::OnQueryOpen},
+    {WM_SHOWWINDOW, &CMainFrame::OnShowWindow},
+    {WM_TIMER, &CMainFrame::OnTimerMessage},
+    {WM_USER + 1, &CMainFrame::OnDataSourceState},
+    {WM_ACTIVE_SHOW, &CMainFrame::OnActiveShow},
+    {WM_NET_BREAK, &CMainFrame::OnNetBreakProcess},
+    {WM_HIDE_POPUPS, &CMainFrame::OnHidePopups},
+    {WM_FRAME_SPEED_TEST, &CMainFrame::OnSpeedTestResult},
+    {WM_TRAY_NOTIFY, &CMainFrame::OnNothing},
+    {WM_FRAME_IGNORED, &CMainFrame::OnNothing},
+};
+
+BOOL CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_COMMAND && lParam == 0 && OnFrameCommand(LOWORD(wParam))) {
+    if (result) *result = 0;
     return TRUE;
   }
-  return CFrameWnd::OnWndMsg(msg, wParam, lParam, result);
+  if (msg == WM_SETTINGCHANGE && IsIconic()) {
+    if (result) *result = 1;
+    return TRUE;
+  }
+  for (const MessageEntry& entry : kMessageMap) {
+    if (entry.msg != msg) continue;
+    const LRESULT answer = (this->*entry.handler)(wParam, lParam);
+    if (result) *result = answer;
+    return TRUE;
+  }
+  BOOL handled = CFrameWnd::OnWndMsg(msg, wParam, lParam, result);
+  if (msg == WM_COMMAND && LOWORD(wParam) == ID_UPLOAD_LOGS) UploadLogs();
+  return handled;
+}
+
+LRESULT CMainFrame::OnCloseMessage(WPARAM, LPARAM) {
+  OnClose();
+  return 0;
+}
+
+LRESULT CMainFrame::OnNothing(WPARAM, LPARAM) { return 0; }
+
+LRESULT CMainFrame::OnTimerMessage(WPARAM id, LPARAM) {
+  OnTimer(UINT_PTR(id));
+  // Every tick ends with the default handling.
+  return Default();
+}
+
+BOOL CMainFrame::OnFrameCommand(UINT id) {
+  switch (id) {
+    case ID_APP_EXIT:
+      m_nExitFlag = 1;
+      OnClose();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// ---------------------------------------------------------------- timers and notifications
+
+void CMainFrame::OnTimer(UINT_PTR) {}
+
+LRESULT CMainFrame::OnDataSourceState(WPARAM, LPARAM) { return LRESULT(-1); }
+
+LRESULT CMainFrame::OnActiveShow(WPARAM, LPARAM) { return 0; }
+
+LRESULT CMainFrame::OnNetBreakProcess(WPARAM, LPARAM) { return 0; }
+
+LRESULT CMainFrame::OnHidePopups(WPARAM, LPARAM) { return 1; }
+
+void CMainFrame::ClosePopups() {}
+
+void CMainFrame::CloseAllPopups() {}
+
+// ---------------------------------------------------------------- speed test
+
+void CMainFrame::StartSpeedTest(int mode) { m_nSpeedMode = mode; }
+
+void CMainFrame::StartLoginSpeedTest(int) {}
+
+void CMainFrame::ClearSpeedTest() {
+  m_nSpeedReplies = 0;
+  m_dataSources.clear();
+  if (IPingbench* bench = GetAppPingbench()) bench->StopTest();
+}
+
+LRESULT CMainFrame::OnSpeedTestResult(WPARAM, LPARAM) { return 0; }
+
+// ---------------------------------------------------------------- the road back to the login window
+
+void CMainFrame::ResetData() {}
+
+void CMainFrame::ShowReLoginDlg(const CString& text) {
+  WriteLog(4, u"ShowReLoginDlg %s", text);
+  ShowWindow(SW_HIDE);
+  if (CDlgLogin* login = HolderLoginWindow()) login->ShowWindow(SW_SHOW);
+}
+
+// ---------------------------------------------------------------- close and exit
+
+void CMainFrame::InformMarketDataExit() {
+  // The data interface's state word is cleared as it is told to exit.
+  CDataInterface::GetInstance()->InformExit();
 }
 
 void CMainFrame::OnClose() {
+  if (m_bClosing) return;  // the teardown runs once, whichever road reached it
+  CCorvaneApp* app = GetCorvaneApp();
+  const bool mainShown = app && app->m_bMainWindowShown;
+  HWND controller = ControllerWindow();
+
+  // A close while a login is under way only cancels that login.
+  if (!mainShown && !m_nExitFlag && controller) {
+    ::ShowWindow(controller, SW_HIDE);
+    ShowWindow(SW_HIDE);
+    if (Trade().stopTradeSession) Trade().stopTradeSession();
+    m_nLoginInfo = 0;
+    InformMarketDataExit();
+    if (CDlgLogin* login = HolderLoginWindow()) {
+      login->StopTimers();
+      login->SetTipText(CString(), 0);
+      login->m_comboAccount.SetFocus();
+      login->ShowBusy(false);
+      login->UpdateData(FALSE);
+      login->ShowWindow(SW_RESTORE);
+    }
+    return;
+  }
+
+  const bool mini = MiniModeActive();
+  if (IsWindowVisible() || mini) {
+    CWnd* owner = mini ? (controller ? CWnd::FromHandle(controller) : nullptr) : this;
+    if (!m_nExitFlag) {
+      if (IsTrayMode()) {
+        ShowWindow(SW_HIDE);
+        if (HWND miniWnd = Trade().miniModeWindow ? Trade().miniModeWindow() : nullptr) ::ShowWindow(miniWnd, SW_HIDE);
+        CState::GetInstance()->SetFrameShown(0);
+        CState::GetInstance()->SetInMiniMode(0);
+        return;
+      }
+      CExitMarket dialog(owner);
+      if (dialog.DoModal() != IDOK) return;
+    }
+  }
+  Teardown();
+}
+
+void CMainFrame::Teardown() {
+  CCorvaneApp* app = GetCorvaneApp();
+  const bool mainShown = app && app->m_bMainWindowShown;
+  // The tray icon goes with the tray menu's work; none exists here.
+  (void)kTrayIconId;
+  InformMarketDataExit();
+  CState::GetInstance()->SetCallbacksEnabled(false);
+
+  if (CMainView* view = GetMainView()) {
+    const int order = view->GetPageOrder(LoadLangString(kTextLatestPageName));
+    if (mainShown) {
+      if (view->HasPageWriter()) {
+        view->DeletePage(kLatestPage);
+        int size = 0;
+        view->SavePage(kLatestPage, order, 0, &size);
+        WriteLog(1, u"MainFrm: OnClose. BlobInfo");
+      } else {
+        WriteLog(1, u"MainFrm: OnClose. no page writer: the latest page is kept as it was");
+      }
+    }
+  }
+  // The command bars' state is not saved: nothing reads it back.
+
+  CData::GetInstance()->Save();
+  if (ControllerWindow() && Trade().shutdownTrade) Trade().shutdownTrade();
+  CConfig::GetInstance()->Save();
+  CStockPublic::Release();
+  CGridPublic* grid = CGridPublic::GetInstance();
+  grid->m_bitmapCellBack.DeleteObject();
+  grid->m_bitmapCheckBox.DeleteObject();
+  grid->m_font.DeleteObject();
+  grid->m_secondFont.DeleteObject();
+
+  m_bClosing = 1;
   LoginWindowHolder::DestroyInstance();
   DestroyWindow();
   PostQuitMessage(0);

@@ -1,25 +1,185 @@
-// CMainFrame: the terminal's top-level window, created hidden at start-up by the document
-// template and shown after a login (CCorvaneApp::ShowMainWindow). For now an empty frame around
-// the main view: its bars, timers and close path come with the frame's own work.
+// CMainFrame: the terminal's top-level window. The document template creates it hidden at
+// start-up; CCorvaneApp::ShowMainWindow shows it after a login and ShowReLoginDlg hides it again
+// when the login ends. Around the main view it carries the title bar (with the menu bar), the
+// tool bar, the status bar and the floating drawing palette; it owns the timers, the speed test
+// of the market servers, the road back to the login window and the one road out of the program.
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include "platform/win/qt/Menu.h"
 #include "shell/app/DocTemplate.h"
+#include "shell/bars/TitlBar.h"
+#include "shell/bars/ZKStatusBar.h"
+#include "shell/bars/ZKToolBar.h"
+#include "shell/frame/MenuBar.h"
+#include "shell/frame/ToolBar.h"
+
+class CMainView;
+
+// One market-data server found by the speed test.
+struct DataSourceEntry {
+  int type = 1;  // the frame adds type 1; the login window also knows type 2
+  CString address;
+  int port = 0;
+};
+
+// The frame's own messages.
+constexpr UINT WM_FRAME_SPEED_TEST = 0x464;   // Pingbench: results ready, lParam the kind
+constexpr UINT WM_LOGIN_SERVERS_READY = 0x465;  // to the login window: wParam 2, the market list
+constexpr UINT WM_STATUSBAR_TRADE_KIND = 0x4C6;  // to the status bar: trade kinds 172, 173
+constexpr UINT WM_ACTIVE_SHOW = 0x5BC;         // a second start (wParam 100) or an activation
+constexpr UINT WM_NET_BREAK = 0x5BD;           // wParam the text id of the message to show
+constexpr UINT WM_HIDE_POPUPS = 0x5BE;         // mini mode entered (0) or left (1)
+constexpr UINT WM_TRAY_NOTIFY = 0x214C;
+constexpr UINT WM_FRAME_IGNORED = 0x2AAD;      // answered 0, nothing else
+// Commands the frame handles itself.
+constexpr UINT ID_APP_EXIT = 57665;
+constexpr UINT ID_UPLOAD_LOGS = 40026;
+constexpr UINT ID_FILE_PRINT_PREVIEW_CLOSE = 0xE300;
+// The frame's timers.
+constexpr UINT_PTR kTimerKeepAlive = 204;
+constexpr UINT_PTR kTimerDailyWork = 206;
+constexpr UINT_PTR kTimerSpeedRetry = 207;
+constexpr UINT_PTR kTimerQuoteFlush = 208;
+// The drawing palette: tool-bar resource 216 with the 29 drawing commands 697-725.
+constexpr UINT kDrawToolBarResource = 216;
+constexpr UINT kFirstDrawToolCommand = 697;
+constexpr int kDrawToolCount = 29;
 
 class CMainFrame : public CFrameWnd {
  public:
-  CMainFrame();
+  static constexpr int kMinTrackWidth = 1024;
+  static constexpr int kMinTrackHeight = 580;
 
+  CMainFrame();
+  ~CMainFrame() override;
+
+  // --- operations other parts call
+  // Returns every service bound to the login to its start state.
+  virtual void ResetData();
   // Goes back to the login window with `text` as its message (empty: none).
   virtual void ShowReLoginDlg(const CString& text);
+  // The speed test of the market-data servers (the login window, timer 207, kind 33).
+  void StartSpeedTest(int mode);
+  // The speed test of the trading servers of a backup or per-account login.
+  void StartLoginSpeedTest(int mode);
+  // Empties the market-server list, zeroes the reply count and stops the test.
+  void ClearSpeedTest();
+  // Appearance entry points, filled by the appearance work.
+  virtual void ApplyDefaultSettings() {}
+  virtual void ApplyChartLayout() {}
+  virtual void SwitchTheme(int theme) {}
+  virtual void ShowChartMenu(BOOL show) {}
+  // Log upload entry point, filled by the log-upload work.
+  virtual void UploadLogs() {}
+  // The close path (WM_CLOSE, the Exit command, the mini window's close button). Runs the
+  // program's teardown once; a close during a login only cancels that login.
+  virtual void OnClose();
+  // FALSE: moves the frame onto the work area; TRUE: onto the whole screen.
+  void FitToScreen(BOOL fullScreen);
+  // Moves the network tip near the frame's lower right corner.
+  void PlaceNetTip();
 
-  // 1 while the main window is in use (set when it is shown after a login).
-  int m_bMainWndActive = 0;
-  // 1 when the user asked to leave the program: a close is then a real exit.
-  int m_nExitFlag = 0;
+  CZKStatusBar* GetStatusBar() { return &m_wndStatusBar; }
+  CZKToolBar* GetToolBar() { return &m_wndToolBar; }
+  CTitlBar* GetTitleBar() { return &m_wndTitleBar; }
+  CMenuBar* GetMenuBar() const { return m_pMenuBar.get(); }
+  CToolBar* GetDrawToolBar() { return &m_wndDrawTool; }
+  CMainView* GetMainView() const;
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void RecalcLayout(BOOL notify = TRUE) override;
+  // The print preview opens (TRUE) or closes.
+  virtual void OnSetPreviewMode(BOOL preview);
+
+  // --- members, in the order of their roles
+  int m_nSkinCommand = 0;       // the skin command last chosen
+  int m_nTheme = 0;             // 0 dark, 1 light
+  int m_nLanguage = 0;          // the language carrying the check mark in the language menu
+  int m_nLoginInfo = 0;         // 1 once the trading side handled the server's login information
+  int m_bFirstRunDialog = 0;    // 1 while the login window shows the first-run dialog
+  int m_nExitFlag = 0;           // 1 when the user asked to leave the program
+  int m_bFullScreen = 0;
+  WINDOWPLACEMENT m_wpPrev;     // the placement before full screen
+  HMENU m_hChartMenu = nullptr;  // the analysis pop-up inserted while a chart is active
+  int m_nEdgeSides[4] = {-1, -1, -1, -1};  // frame edges taken (the main view reads them)
+  int m_nKeepAliveMisses = 0;
+  int m_bClosing = 0;           // 1 once the teardown ran
+  std::vector<DataSourceEntry> m_dataSources;  // the market servers the speed test found
+  int m_nSpeedReplies = 0;
+  BYTE m_bSpeedRetry = 0;
+  CString m_strServerAddress1;  // the current type-1 and type-2 market server addresses
+  CString m_strServerAddress2;
+  int m_bMainWndActive = 1;
+  int m_bPrintPreview = 0;
+  int m_nSpeedMode = 0;
 
  protected:
-  // The final close: the login-time windows go, then the application's loop ends.
-  virtual void OnClose();
+  int OnCreate(LPCREATESTRUCT cs) override;
+  // The bars' creation, one virtual each so a failure can be shown; FALSE fails OnCreate.
+  virtual BOOL CreateStatusBar();
+  virtual BOOL InitStatusBar();
+  virtual BOOL CreateTitleBar();
+  virtual BOOL CreateToolBar();
+  // The menu bar in the title bar, showing the main view's menu; -1 without one.
+  int CreateMenuBar();
+  // The floating palette of the drawing tools (once per process).
+  void CreateDrawToolBar();
+
+  // --- message handlers (the message map's entries)
+  LRESULT OnCloseMessage(WPARAM, LPARAM);
+  LRESULT OnSize(WPARAM type, LPARAM size);
+  LRESULT OnMove(WPARAM, LPARAM);
+  LRESULT OnGetMinMaxInfo(WPARAM, LPARAM mmi);
+  LRESULT OnQueryOpen(WPARAM, LPARAM);
+  LRESULT OnShowWindow(WPARAM show, LPARAM);
+  LRESULT OnTimerMessage(WPARAM id, LPARAM);
+  LRESULT OnNothing(WPARAM, LPARAM);
+  // The frame's own commands (WM_COMMAND without a control); FALSE for the others.
+  BOOL OnFrameCommand(UINT id);
+  void OnTimer(UINT_PTR id);
+  LRESULT OnDataSourceState(WPARAM kind, LPARAM value);
+  LRESULT OnActiveShow(WPARAM wParam, LPARAM lParam);
+  LRESULT OnNetBreakProcess(WPARAM textId, LPARAM lParam);
+  LRESULT OnHidePopups(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSpeedTestResult(WPARAM wParam, LPARAM kind);
+  // Pop-ups above the frame: the modal ones end with 1013, the others hide. ClosePopups spares
+  // the trade windows that stay open in mini mode; CloseAllPopups closes the order panel too.
+  void ClosePopups();
+  void CloseAllPopups();
+
+  CZKStatusBar m_wndStatusBar;
+  CZKToolBar m_wndToolBar;
+  CTitlBar m_wndTitleBar;
+  std::unique_ptr<CMenuBar> m_pMenuBar;
+  CToolBar m_wndDrawTool;
+
+ private:
+  struct MessageEntry {
+    UINT msg;
+    LRESULT (CMainFrame::*handler)(WPARAM, LPARAM);
+  };
+  static const MessageEntry kMessageMap[];
+  int m_bFitting = 0;  // FitToScreen's move is under way
+
+  // Tells both market-data libraries to exit (state word cleared first).
+  void InformMarketDataExit();
+  // The teardown of the close path, steps 3-10.
+  void Teardown();
+  void ClosePopupsAbove(bool all);
 };
+
+// The main frame of the application, null when there is none.
+CMainFrame* GetMainFrame();
+// The file of the frame's icon: the client settings' main icon picture, else img/main.ico of the
+// program folder.
+CString MainIconPath();
+// Tests: the next frame makes its drawing palette again.
+void ReviveDrawToolBarForTests();
+// The message filter of the drawing palette's floating frame: a close clears the main view's
+// palette flag, any text set becomes language-table text 2046.
+void FilterDrawPaletteFrame(CMiniDockFrameWnd& frame, UINT msg, WPARAM& wParam, LPARAM& lParam);

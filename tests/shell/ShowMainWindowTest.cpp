@@ -72,6 +72,8 @@ TEST_F(AppTest, ShowMainWindowAfterALogin) {
     SetNetState(c.netState);
     PumpMessages();
     rec.trace.clear();
+    // The frame is constructed active; a return to the login window leaves it inactive.
+    static_cast<CMainFrame*>(a.m_pMainWnd)->m_bMainWndActive = 0;
 
     EXPECT_EQ(a.ShowMainWindow(), c.result);
     PumpMessages();

@@ -27,7 +27,7 @@ std::string DumpModel(CTradeData& store) {
         << ";holidays=" << m.holidays.size() << "," << m.holidayList.size()
         << ";tradeTimes=" << m.tradeTimes.size() << "," << m.tradeTimeList.size()
         << ";settings=" << m.settings.TradeMode << "," << m.settings.CloseMode << ","
-        << m.settings.IsConstVol << "," << m.settings.ConstVol << "," << m.settings.LastVol
+        << m.settings.IsConstVol << "," << m.settings.ConstVol << "," << m.settings.LastVol << "," << m.settings.CurrentVol
         << ";loginAccount=" << m.loginAccount.ToUtf8() << ";second=" << m.secondLoginText.ToUtf8()
         << ";dict=" << int(m.dictionaryFlag) << ";company=" << m.companyId
         << ";listCounter=" << m.listCounter << ";textRecords=" << m.textRecords.size()
@@ -106,7 +106,7 @@ void FillModel(CTradeData& store) {
     m.figure3 = 30;
     m.lastServerTime = 1700000001;
     m.firstServerTime = 1700000002;
-    m.settings = TradeSettings{1, 1, true, 0.5, 0.2};
+    m.settings = TradeSettings{1, 1, true, 0.5, 0.2, 0.3};
     m.loginAccount = u"8001";
     m.secondLoginText = u"second";
     m.dictionaryFlag = 1;

@@ -1,0 +1,172 @@
+#include "shell/frame/MenuBar.h"
+
+#include "controls/MemDCLy.h"
+#include "platform/win/qt/Menu.h"
+
+namespace {
+constexpr int kPadding = 16;
+}  // namespace
+
+CString MenuDisplayText(const CString& text) {
+  CString out;
+  const int n = text.GetLength();
+  for (int i = 0; i < n; ++i) {
+    const WCHAR c = text[i];
+    if (c == u'\t') break;
+    if (c == u'&') {
+      if (i + 1 < n && text[i + 1] == u'&') {
+        out += u'&';
+        ++i;
+      }
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+CMenuBar::CMenuBar() {
+  m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 134, 0, 0, PROOF_QUALITY, FF_SWISS, u"宋体");
+}
+
+CMenuBar::~CMenuBar() {
+  if (m_hWnd) DestroyWindow();
+}
+
+BOOL CMenuBar::Create(CWnd* parent, CWnd* site, const WCHAR* title, UINT id) {
+  m_pSite = site;
+  m_strTitle = title ? title : u"";
+  return CreateEx(0, nullptr, m_strTitle, WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 10, 10), parent, id);
+}
+
+void CMenuBar::SetMenu(HMENU menu) {
+  m_hMenu = menu;
+  Refresh();
+}
+
+void CMenuBar::Refresh() {
+  m_controls.clear();
+  const std::vector<MenuItem>* items = m_hMenu ? GetMenuItems(m_hMenu) : nullptr;
+  if (items) {
+    CClientDC dc(nullptr);  // measuring only
+    CFont* old = dc.SelectObject(&m_font);
+    for (const MenuItem& item : *items) {
+      if (item.flags & MF_SEPARATOR) continue;
+      Control c;
+      c.text = MenuDisplayText(item.text);
+      c.width = int(dc.GetTextExtent(c.text).cx) + kPadding;
+      m_controls.push_back(c);
+    }
+    dc.SelectObject(old);
+  }
+  m_nHot = -1;
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+CString CMenuBar::GetControlText(int index) const {
+  return index >= 0 && index < GetControlCount() ? m_controls[std::size_t(index)].text : CString();
+}
+
+int CMenuBar::GetControlWidth(int index) const {
+  return index >= 0 && index < GetControlCount() ? m_controls[std::size_t(index)].width : 0;
+}
+
+CRect CMenuBar::GetControlRect(int index) const {
+  CRect client;
+  if (m_hWnd) GetClientRect(&client);
+  int x = client.left;
+  for (int i = 0; i < GetControlCount(); ++i) {
+    const int w = m_controls[std::size_t(i)].width;
+    if (i == index) return CRect(x, client.top, x + w, client.bottom);
+    x += w;
+  }
+  return CRect();
+}
+
+int CMenuBar::GetTotalWidth() const {
+  int total = 0;
+  for (const Control& c : m_controls) total += c.width;
+  return total;
+}
+
+int CMenuBar::HitTest(POINT p) const {
+  for (int i = 0; i < GetControlCount(); ++i)
+    if (GetControlRect(i).PtInRect(p)) return i;
+  return -1;
+}
+
+BOOL CMenuBar::TrackControl(int index) {
+  if (!m_hMenu || index < 0 || index >= GetControlCount()) return FALSE;
+  // The controls skip separators; find the entry of the control's position.
+  const std::vector<MenuItem>* items = GetMenuItems(m_hMenu);
+  if (!items) return FALSE;
+  int control = -1;
+  HMENU popup = nullptr;
+  for (const MenuItem& item : *items) {
+    if (item.flags & MF_SEPARATOR) continue;
+    if (++control == index) {
+      popup = (item.flags & MF_POPUP) ? item.subMenu : nullptr;
+      break;
+    }
+  }
+  if (!popup) return FALSE;
+  CRect rc = GetControlRect(index);
+  ClientToScreen(&rc);
+  HWND owner = m_pSite && m_pSite->m_hWnd ? m_pSite->m_hWnd : m_hWnd;
+  ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_LEFTBUTTON, rc.left, rc.bottom, 0, owner, nullptr);
+  return TRUE;
+}
+
+BOOL CMenuBar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      if (result) *result = TRUE;
+      return TRUE;
+    case WM_PAINT:
+      OnPaint();
+      if (result) *result = 0;
+      return TRUE;
+    case WM_MOUSEMOVE: {
+      const int hot = HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      if (hot != m_nHot) {
+        if (m_nHot < 0) {
+          TRACKMOUSEEVENT tme;
+          tme.dwFlags = TME_LEAVE;
+          tme.hwndTrack = m_hWnd;
+          TrackMouseEvent(&tme);
+        }
+        m_nHot = hot;
+        Invalidate(FALSE);
+      }
+      break;
+    }
+    case WM_MOUSELEAVE:
+      m_nHot = -1;
+      Invalidate(FALSE);
+      break;
+    case WM_LBUTTONDOWN:
+      TrackControl(HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));
+      if (result) *result = 0;
+      return TRUE;
+    default:
+      break;
+  }
+  return CWnd::OnWndMsg(msg, wParam, lParam, result);
+}
+
+void CMenuBar::OnPaint() {
+  CPaintDC paint(this);
+  CRect client;
+  GetClientRect(&client);
+  CMemDCLy dc(&paint, &client);
+  dc.FillSolidRect(&client, m_clrBackground);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(m_clrText);
+  CFont* old = dc.SelectObject(&m_font);
+  for (int i = 0; i < GetControlCount(); ++i) {
+    CRect rc = GetControlRect(i);
+    if (i == m_nHot) dc.FillSolidRect(&rc, m_clrHot);
+    dc.DrawText(m_controls[std::size_t(i)].text, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  dc.SelectObject(old);
+}
