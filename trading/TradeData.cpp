@@ -332,11 +332,6 @@ BlockMap CTradeData::GetBlockMap() const {
   return model_.blockMap;
 }
 
-TradeSettings CTradeData::GetTradeSettings() const {
-  CScopedLock lock(modelLock_);
-  return model_.settings;
-}
-
 // --- products
 
 const ProductEntry* CTradeData::FindProductByCodeLocked(const CString& displayName) const {

@@ -222,9 +222,6 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   // The specification sheet of a product as UTF-8 JSON; empty while the sheet builder is missing.
   std::string BuildProductInfoText(int productId) const { return std::string(); }
 
-  // The quick-trade settings (TradeSetting.ini), copied; any thread.
-  TradeSettings GetTradeSettings() const;
-
   // --- block map (quote board)
   void SetBlockMap(const BlockMap& map);
   BlockMap GetBlockMap() const;
