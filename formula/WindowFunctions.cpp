@@ -28,17 +28,27 @@ bool OneValue(const ExtFunctionContext& c, int k) { return (c.oneValueArgs >> k)
 // bar to bar bounds the speed, so it steps two bars at a time: y(i+1) = y(i-1) * keep^2 + (x[i] *
 // take * keep + x[i+1] * take), with y(i) worked out beside the chain. The results may differ from
 // the one-step form in the last bits.
-void Recurrence(const double* x, int from, int to, double y, double keep, double take, double* out) {
+void Recurrence(const double* x, int from, int to, double y, double keep, double take, double* out,
+                SeriesExtremes* ex) {
   const double keep2 = keep * keep, takeKeep = take * keep;
-  int i = from + 1;
-  for (; i + 1 <= to; i += 2) {
-    const double first = x[i] * take;
-    const double both = x[i] * takeKeep + x[i + 1] * take;
-    out[i] = y * keep + first;
-    y = y * keep2 + both;
-    out[i + 1] = y;
+  if (ex) ex->Limit(to), ex->kept = true, KeepExtremes(*ex, out, from, from);
+  // Chunks whose extremes are taken while they are in the cache; each an even number of bars.
+  for (int start = from + 1; start <= to; start += kExtremesChunk) {
+    const int stop = std::min(to, start + kExtremesChunk - 1);
+    int i = start;
+    for (; i + 1 <= stop; i += 2) {
+      const double first = x[i] * take;
+      const double both = x[i] * takeKeep + x[i + 1] * take;
+      out[i] = y * keep + first;
+      y = y * keep2 + both;
+      out[i + 1] = y;
+    }
+    if (i <= stop) {
+      y = y * keep + x[i] * take;
+      out[i] = y;
+    }
+    if (ex) KeepExtremes(*ex, out, start, stop);
   }
-  if (i <= to) out[i] = y * keep + x[i] * take;
 }
 
 bool SetRange(ExtFunctionContext& c, std::int64_t begin, std::int64_t end) {
@@ -56,13 +66,14 @@ double WindowSum(const double* x, int from, int to) {
 
 // out[i] = the sum of x over the n bars ending at i (divided by n for a mean), for i in [from, to];
 // from - n + 1 must be a valid bar.
-void SlidingSums(const double* x, int n, int from, int to, bool mean, double* out) {
+void SlidingSums(const double* x, int n, int from, int to, bool mean, double* out, SeriesExtremes* ex) {
   const int resum = std::max(kResumSteps, n);
   // A mean multiplies by 1 / n (it may differ from the quotient in the last bit): a division per
   // bar costs more than the rest of the step.
   const double scale = mean ? 1.0 / n : 1.0;
   double sum = WindowSum(x, from - n + 1, from);
   out[from] = sum * scale;
+  if (ex) KeepExtremes(*ex, out, from, from);
   // Stretches of `resum` bars between two fresh sums, each a plain loop.
   for (int start = from + 1; start <= to; start += resum) {
     const int stop = std::min(to, start + resum - 2);
@@ -83,13 +94,17 @@ void SlidingSums(const double* x, int n, int from, int to, bool mean, double* ou
       sum = WindowSum(x, stop + 1 - n + 1, stop + 1);
       out[stop + 1] = sum * scale;
     }
+    // The stretch is still in the cache.
+    if (ex) KeepExtremes(*ex, out, start, std::min(to, stop + 1));
   }
 }
 
 // MA and SUM over windows of L bars at most (L >= 1), n(i) bars at bar i.
-void WindowSums(const ARRAY_BE& x, const WindowLengths& lengths, int length, ARRAY_BE& r, bool mean) {
+void WindowSums(const ARRAY_BE& x, const WindowLengths& lengths, int length, ARRAY_BE& r, bool mean,
+                SeriesExtremes* ex = nullptr) {
   if (lengths.IsConstant()) {
-    SlidingSums(x.values, length, r.begin, r.end, mean, r.values);
+    if (ex) ex->Limit(r.end), ex->kept = true;
+    SlidingSums(x.values, length, r.begin, r.end, mean, r.values, ex);
     return;
   }
   for (int i = r.begin; i <= r.end; ++i) {
@@ -183,7 +198,13 @@ int Statistic(ExtFunctionContext& c, int code, int minimum, Finish finish) {
   if (!SetRange(c, std::int64_t(x.begin) + n - 1, x.end) || x.IsEmptyRange(c.barCount)) return kEmpty;
   ARRAY_BE& r = *c.result;
   SquaredDeviations(x.values, n, r.begin, r.end, r.values);
-  for (int i = r.begin; i <= r.end; ++i) r.values[i] = finish(r.values[i], n);
+  SeriesExtremes* ex = c.extremes;
+  if (ex) ex->Limit(r.end), ex->kept = true;
+  for (int start = r.begin; start <= r.end; start += kExtremesChunk) {
+    const int stop = std::min(int(r.end), start + kExtremesChunk - 1);
+    for (int i = start; i <= stop; ++i) r.values[i] = finish(r.values[i], n);
+    if (ex) KeepExtremes(*ex, r.values, start, stop);
+  }
   return 0;
 }
 
@@ -221,7 +242,7 @@ int FunctionMa(ExtFunctionContext& c) {
   const int length = WindowLengthOf(c.Arg(1), c.barCount, OneValue(c, 1));
   if (length < 1) return 40;
   if (!SetRange(c, std::int64_t(x.begin) + length - 1, x.end) || x.IsEmptyRange(c.barCount)) return kEmpty;
-  WindowSums(x, WindowLengths(c.Arg(1), length, OneValue(c, 1)), length, *c.result, true);
+  WindowSums(x, WindowLengths(c.Arg(1), length, OneValue(c, 1)), length, *c.result, true, c.extremes);
   return 0;
 }
 
@@ -306,7 +327,7 @@ int FunctionEma(ExtFunctionContext& c) {
   // 2 / k (the result may differ from a division in the last bit), else it divides by k / 2.
   if (OneValue(c, 1) || HoldsOneValue(nSeries)) {
     const double alpha = 1.0 / (kOutside * 0.5);
-    Recurrence(x.values, r.begin, r.end, y, 1 - alpha, alpha, r.values);
+    Recurrence(x.values, r.begin, r.end, y, 1 - alpha, alpha, r.values, c.extremes);
     return 0;
   }
   for (int i = r.begin + 1; i <= r.end; ++i) {
@@ -330,7 +351,7 @@ int FunctionSma(ExtFunctionContext& c) {
   ARRAY_BE& r = *c.result;
   double y = WindowSum(x.values, r.begin - n + 1, r.begin) / n;
   r.values[r.begin] = y;
-  Recurrence(x.values, r.begin, r.end, y, double(n - m) / n, double(m) / n, r.values);
+  Recurrence(x.values, r.begin, r.end, y, double(n - m) / n, double(m) / n, r.values, c.extremes);
   return 0;
 }
 

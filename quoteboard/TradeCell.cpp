@@ -263,13 +263,12 @@ BOOL CTradeCell::Create(CWnd* host, int, int cx, int cy) {
       m_pCombo->Create(WS_CHILD | WS_VSCROLL | CBS_AUTOHSCROLL | CBS_DROPDOWN, empty, host, kComboId)) {
     AddHostedWnd(m_pCombo, empty);
     m_pCombo->SetFont(Font(2));
-    m_pCombo->m_bNumberOnly = TRUE;
-    m_pCombo->m_bAllowDecimal = TRUE;
-    m_pCombo->m_nDecimals = 2;
-    m_pCombo->m_dMinValue = 0.0;
-    m_pCombo->m_dMaxValue = 9999.0;
-    m_pCombo->m_bCustomColors = TRUE;
     m_pCombo->m_bValidate = TRUE;
+    m_pCombo->m_bAllowDecimal = TRUE;
+    m_pCombo->m_nMaxDecimals = 2;
+    m_pCombo->m_dMin = 0.0;
+    m_pCombo->m_dMax = 9999.0;
+    m_pCombo->m_bSkin = TRUE;
     m_pCombo->m_pHandler = this;
   } else {
     delete m_pCombo;
@@ -382,7 +381,7 @@ void CTradeCell::FillVolumeList(const CString& codeText) {
     int index = 0;
     for (double choice : symbol->volumeList) m_pCombo->InsertString(index++, TwoDecimals(choice).GetString());
   }
-  m_pCombo->m_dMaxValue = symbol ? symbol->maxVolume : 1.0;
+  m_pCombo->m_dMax = symbol ? symbol->maxVolume : 1.0;
   ShowDefaultVolume();
   CString text;
   m_pCombo->GetWindowText(text);
@@ -395,16 +394,20 @@ void CTradeCell::ShowDefaultVolume() {
   const ProductEntry* product = trading.FindProduct(m_quote.code);
   const CString text =
       product && trading.IsSymbolTradableByName(m_quote.code, nullptr) ? TwoDecimals(product->defaultVolume) : u"---";
-  m_pCombo->m_dMaxValue = SymbolOf(product) ? product->symbol->maxVolume : 1.0;
+  m_pCombo->m_dMax = SymbolOf(product) ? product->symbol->maxVolume : 1.0;
   if (!text.IsEmpty()) {
-    m_pCombo->SetTextQuietly(text);
+    // The box's guard keeps the program's own text from reaching OnTradeComboTextChanged.
+    m_pCombo->m_bSettingText = TRUE;
+    m_pCombo->SetWindowText(text.GetString());
+    m_pCombo->m_bSettingText = FALSE;
+    m_pCombo->m_strLastValid = text;
     m_dVolume = ParseVolume(text);
   }
   m_pCombo->SetEditSel(0, -1);
   m_pCombo->Invalidate(TRUE);
 }
 
-void CTradeCell::OnComboValueChanged(int controlId) {
+void CTradeCell::OnTradeComboTextChanged(UINT controlId) {
   if (controlId != kComboId || !m_pCombo) return;
   CString text;
   m_pCombo->GetWindowText(text);

@@ -123,8 +123,8 @@ class CTradeCell : public CVirtualWndBase, public ISkinBtnEventHandler, public I
   void OnButtonDblClick(int id);
 
   // --- ITradeComboboxMessageHandler
-  void OnComboValueChanged(int controlId) override;
-  void OnComboKillFocus(int controlId) override {}
+  void OnTradeComboTextChanged(UINT controlId) override;
+  void OnTradeComboKillFocus(UINT controlId) override {}
 
   // --- pure helpers
   // The item rectangles of a tile of that size.

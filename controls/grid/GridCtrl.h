@@ -6,6 +6,7 @@
 
 #include "controls/grid/DragShowWnd.h"
 #include "controls/grid/GridModel.h"
+#include "controls/grid/TitleTip.h"
 #include "platform/win/qt/Font.h"
 #include "platform/win/qt/ScrollBar.h"
 #include "platform/win/qt/ToolTipCtrl.h"
@@ -101,6 +102,9 @@ class CGridCtrl : public CWnd, public CGridModel {
   BOOL PreTranslateMessage(MSG* msg) override;
 
   CToolTipCtrl toolTip;
+  // The pop-up with the whole text of a cut-off cell; hidden whenever the grid scrolls.
+  CTitleTip titleTip;
+  void HideTitleTip() override { titleTip.Hide(); }
   CDragShowWnd dragShowWnd;
   std::unique_ptr<CScrollBar> vertScrollBar;
   CFont printerFont;

@@ -45,6 +45,12 @@ class TradeCellTest : public WndTest {
     host.ClientToScreen(&p);
     CCursorService::Instance().SetPosition(p);
   }
+  // The program's own text, with the box's guard up as the tile sets it.
+  static void SetBoxText(TestCell& tile, const char16_t* text) {
+    tile.m_pCombo->m_bSettingText = TRUE;
+    tile.m_pCombo->SetWindowText(text);
+    tile.m_pCombo->m_bSettingText = FALSE;
+  }
   CString ComboText(const TestCell& tile) {
     CString text;
     tile.m_pCombo->GetWindowText(text);
@@ -371,7 +377,7 @@ TEST_F(TradeCellTest, VolumeBoxChoicesDefaultVolumeAndStoredLots) {
   }
   EXPECT_EQ(Str(ComboText(tile)), u"0.50");
   EXPECT_DOUBLE_EQ(tile.m_dVolume, 0.5);
-  EXPECT_DOUBLE_EQ(tile.m_pCombo->m_dMaxValue, 30.0);
+  EXPECT_DOUBLE_EQ(tile.m_pCombo->m_dMax, 30.0);
 
   // Not tradable: "---"; an unknown product: maximum 1.0.
   trading.tradable[code] = false;
@@ -381,7 +387,7 @@ TEST_F(TradeCellTest, VolumeBoxChoicesDefaultVolumeAndStoredLots) {
   Make(other, 220, 10);
   MarketItem unknown = MakeQuote("EURUSD", 1.1, 1.1002, 1.1);
   other.SetQuote(&unknown);
-  EXPECT_DOUBLE_EQ(other.m_pCombo->m_dMaxValue, 1.0);
+  EXPECT_DOUBLE_EQ(other.m_pCombo->m_dMax, 1.0);
   EXPECT_EQ(other.m_pCombo->GetCount(), 0);
   trading.tradable[code] = true;
 
@@ -401,15 +407,15 @@ TEST_F(TradeCellTest, VolumeBoxChoicesDefaultVolumeAndStoredLots) {
   for (const auto& c : cases) {
     trading.storedVolumes.clear();
     if (c.reset) tile.Reset();
-    tile.m_pCombo->SetTextQuietly(c.text);
-    tile.OnComboValueChanged(c.id);
+    SetBoxText(tile, c.text);
+    tile.OnTradeComboTextChanged(UINT(c.id));
     EXPECT_EQ(trading.storedVolumes, c.stored) << U8(c.text) << " " << c.id;
   }
 
   // Typed text reaches the tile; the program's own changes never do.
   tile.SetQuote(&q);
   trading.storedVolumes.clear();
-  tile.m_pCombo->SetTextQuietly(u"");
+  SetBoxText(tile, u"");
   QWidget* box = WidgetOfWindow(tile.m_pCombo->m_hWnd);
   ASSERT_NE(box, nullptr);
   tile.m_pCombo->ShowWindow(SW_SHOW);
@@ -418,9 +424,9 @@ TEST_F(TradeCellTest, VolumeBoxChoicesDefaultVolumeAndStoredLots) {
   ASSERT_FALSE(trading.storedVolumes.empty());
   EXPECT_DOUBLE_EQ(trading.storedVolumes.back().second, 3.0);
   trading.storedVolumes.clear();
-  tile.m_pCombo->m_bChanging = TRUE;
+  tile.m_pCombo->m_bSettingText = TRUE;
   QTest::keyClicks(edit ? edit : box, "5");
-  tile.m_pCombo->m_bChanging = FALSE;
+  tile.m_pCombo->m_bSettingText = FALSE;
   EXPECT_TRUE(trading.storedVolumes.empty());
   host.roots.clear();
 }
