@@ -107,6 +107,7 @@ class GridInputTest : public GridTestBase {
   }
   // The fixture grid in a 400 x 300 window: texts "r<row>c<col>" in the data cells.
   void Build(InputGrid& g, CRect rect = CRect(0, 0, 400, 300)) {
+    if (cellFactory) g.cellClass = cellFactory;
     for (CGridDefaultCell* def : {&g.defaultCell, &g.fixedColumnDefault, &g.fixedRowDefault, &g.fixedCornerDefault})
       def->SetMargin(2);
     g.SetColumnCount(kColumns);
@@ -146,4 +147,6 @@ class GridInputTest : public GridTestBase {
   ScopedTextMetrics scoped{&metrics};
   InputOwner owner;
   InputGrid grid;
+  // The cells' class, when a test wants its own (set before Build).
+  GridCellFactory cellFactory;
 };
