@@ -141,7 +141,13 @@ class GridInputTest : public GridTestBase {
     grid.GetCellRect(row, col, &rc);
     return rc.CenterPoint();
   }
-  void Mouse(UINT msg, CPoint p, UINT flags = 0) { grid.SendMessage(msg, flags, MAKELPARAM(p.x, p.y)); }
+  // A mouse message at a client point; the cursor is there too, as for real input.
+  void Mouse(UINT msg, CPoint p, UINT flags = 0) {
+    CPoint screen = p;
+    grid.ClientToScreen(&screen);
+    CCursorService::Instance().SetPosition(screen);
+    grid.SendMessage(msg, flags, MAKELPARAM(p.x, p.y));
+  }
 
   FixedTextMetrics metrics{8, 16};
   ScopedTextMetrics scoped{&metrics};

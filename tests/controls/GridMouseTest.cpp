@@ -236,6 +236,21 @@ TEST_F(GridMouseTest, EditingOnReleaseSizingSortingAndRowDrags) {
     EXPECT_EQ(grid.GetColumnWidth(1), s.width) << s.releaseX;
   }
   grid.SetColumnWidth(1, kWidth);
+  // In virtual-row mode the owner hears of the sized column (2020), also from a divider's double click.
+  grid.virtualRowMode = TRUE;
+  owner.Clear();
+  Mouse(WM_MOUSEMOVE, CPoint(119, 10));
+  Mouse(WM_LBUTTONDOWN, CPoint(119, 10), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, CPoint(130, 10), MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, CPoint(130, 10));
+  Mouse(WM_MOUSEMOVE, CPoint(129, 10));
+  Mouse(WM_LBUTTONDBLCLK, CPoint(129, 10));
+  auto sized = owner.Of(WM_GRID_COLUMNSIZED);
+  ASSERT_EQ(sized.size(), 2u);
+  EXPECT_EQ(sized[0].wParam, WPARAM(1));
+  EXPECT_EQ(sized[1].wParam, WPARAM(1));
+  grid.virtualRowMode = FALSE;
+  grid.SetColumnWidth(1, kWidth);
 
   // With sort on click, a header key of 26 or below is only a click.
   grid.sortOnClick = TRUE;
