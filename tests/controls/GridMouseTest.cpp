@@ -43,7 +43,9 @@ class GridMouseTest : public GridInputTest {
     grid.SetFocus();
   }
   RecordingCell* Cell(int row, int col) { return static_cast<RecordingCell*>(grid.GetCell(row, col)); }
+  // A click as the user makes it: the pointer comes to the point first.
   void Click(CPoint p, UINT flags = 0) {
+    Mouse(WM_MOUSEMOVE, p, flags);
     Mouse(WM_LBUTTONDOWN, p, flags | MK_LBUTTON);
     Mouse(WM_LBUTTONUP, p, flags);
   }
