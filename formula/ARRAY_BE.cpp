@@ -298,6 +298,27 @@ void SeriesWithNumber(SeriesOp op, const ARRAY_BE& a, const ARRAY_BE& b, bool nu
   }
 }
 
+void SeriesThenNumber(SeriesOp op1, SeriesOp op2, const ARRAY_BE& a, const ARRAY_BE& b, const ARRAY_BE& number,
+                      ARRAY_BE& r, int barCount, SeriesExtremes* extremes) {
+  const Span first = PrepareBinary(a, b, r, barCount);
+  Span s = PrepareBinary(r, number, r, barCount);
+  s.first = std::max(s.first, first.first);
+  s.last = std::min(s.last, first.last);
+  const double *x = a.values, *y = b.values;
+  const double k = number.values ? number.values[std::max(number.begin, 0)] : 0;
+  auto step = [](SeriesOp op, double p, double q) {
+    return op == SeriesOp::kAdd ? p + q : op == SeriesOp::kSubtract ? p - q : p * q;
+  };
+  // One loop per pair of operators, so that each vectorises.
+  auto run = [&](auto f) { Each(s, r, extremes, f); };
+  if (op1 == SeriesOp::kSubtract && op2 == SeriesOp::kMultiply)
+    run([&](int i) { return (x[i] - y[i]) * k; });
+  else if (op1 == SeriesOp::kAdd && op2 == SeriesOp::kMultiply)
+    run([&](int i) { return (x[i] + y[i]) * k; });
+  else
+    run([&](int i) { return step(op2, step(op1, x[i], y[i]), k); });
+}
+
 void SeriesSubtractFrom(double k, const ARRAY_BE& a, ARRAY_BE& r, int barCount) {
   Span s = PrepareUnary(a, r, barCount);
   for (int i = s.first; i <= s.last; ++i) r.values[i] = k - a.values[i];

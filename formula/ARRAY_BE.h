@@ -166,6 +166,10 @@ void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int ba
 enum class SeriesOp { kAdd, kSubtract, kMultiply, kDivide };
 void SeriesWithNumber(SeriesOp op, const ARRAY_BE& a, const ARRAY_BE& b, bool numberIsA, double number,
                       ARRAY_BE& result, int barCount, SeriesExtremes* extremes = nullptr);
+// (A op1 B) op2 K in one pass, K a number of the text whose series is `number`: range, name, kind
+// and values exactly as the two steps give them (the first step's values are never kept).
+void SeriesThenNumber(SeriesOp op1, SeriesOp op2, const ARRAY_BE& a, const ARRAY_BE& b, const ARRAY_BE& number,
+                      ARRAY_BE& result, int barCount, SeriesExtremes* extremes = nullptr);
 // The forms with a number take A's range, name and kind.
 void SeriesSubtractFrom(double k, const ARRAY_BE& a, ARRAY_BE& result, int barCount);  // k - A
 void SeriesScale(double k, const ARRAY_BE& a, ARRAY_BE& result, int barCount);         // k * A

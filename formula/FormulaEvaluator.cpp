@@ -272,6 +272,43 @@ SeriesExtremes* CFormularComputeParent::ExtremesFor(int pc) {
   return &pendingExtremes_;
 }
 
+namespace {
+bool IsArithmetic(int id) { return id == T::kPlus || id == T::kMinus || id == T::kTimes; }
+SeriesOp OpOf(int id) { return id == T::kPlus ? SeriesOp::kAdd : id == T::kMinus ? SeriesOp::kSubtract : SeriesOp::kMultiply; }
+}  // namespace
+
+int CFormularComputeParent::CallOperatorThenNumber(int pc) {
+  const int id = program[std::size_t(pc)];
+  if (!IsArithmetic(id) || pc + 1 >= programLength || !IsArithmetic(program[std::size_t(pc) + 1])) return -1;
+  // The stack holds B, A and under them the number (the right operand's code comes first).
+  if (tokenStack.Count() < 3) return -1;
+  const int third = [&] {
+    const int top = tokenStack.Pop(), second = tokenStack.Pop(), under = tokenStack.Peek();
+    tokenStack.Push(second), tokenStack.Push(top);
+    return under;
+  }();
+  const bool number = (third >= T::kFloat && third < T::kFloat + floatCount) ||
+                      (third >= T::kInteger && third < T::kInteger + integerCount);
+  if (!number) return -1;
+  if (PopOperands(3) != 3) return Fail(FormulaText::kRunStopped);
+  const ARRAY_BE& a = operands_[0].series;
+  const ARRAY_BE& b = operands_[1].series;
+  const ARRAY_BE& k = operands_[2].series;
+  const int t = NewTemporary();
+  if (t < 0) {
+    ReleaseOperands(3);
+    return Fail(FormulaText::kFormulaTooLarge);
+  }
+  ARRAY_BE& r = temporaries[std::size_t(t)].series;
+  SeriesExtremes* extremes = ExtremesFor(pc + 1);
+  SeriesThenNumber(OpOf(id), OpOf(program[std::size_t(pc) + 1]), a, b, k, r, barCount, extremes);
+  if (extremes && extremes->kept) extremesTemporary_ = t;
+  tokenStack.Push(T::kTemporary + t);
+  ReleaseOperands(3);
+  skipNext_ = true;
+  return r.IsEmptyRange(barCount) ? R::kEmptyResult : R::kDone;
+}
+
 int CFormularComputeParent::CallOperator(int id, SeriesExtremes* extremes) {
   if (PopOperands(2) != 2) return Fail(FormulaText::kRunStopped);
   const ARRAY_BE& a = operands_[0].series;  // the first pop: the left operand
@@ -409,6 +446,7 @@ int CFormularComputeParent::Execute(int pc) {
   if (c == T::kColon || c == T::kAssign) return CallAssign(c);
   extremesTemporary_ = -1;
   if (c >= T::kFunctionFirst && c <= 8600) return CallFunction(pc, ExtremesFor(pc));
+  if (const int fused = CallOperatorThenNumber(pc); fused != -1) return fused;
   if (c == T::kOr || c == T::kAnd || IsComparison(c) || (c >= T::kPlus && c <= T::kDivideMinus))
     return CallOperator(c, c == T::kPlus || c == T::kMinus || c == T::kTimes || c == T::kDivide ? ExtremesFor(pc)
                                                                                                 : nullptr);
@@ -448,6 +486,7 @@ int CFormularComputeParent::Evaluate() {
     if (errorPosition != -1) return R::kFailed;
     for (int pc = 0; pc < programLength; ++pc) {
       const int r = Execute(pc);
+      if (skipNext_) ++pc, skipNext_ = false;
       if (r == R::kDone) continue;
       // A failure of the run itself carries its own text; a function's code or an empty result
       // carries the general one.

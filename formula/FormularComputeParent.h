@@ -262,6 +262,9 @@ class CFormularComputeParent {
   // The extremes request for the value computed at `pc` when it goes straight to an output line.
   SeriesExtremes* ExtremesFor(int pc);
   int CallOperator(int id, SeriesExtremes* extremes);
+  // "(A op B) op2 K" with the number K already on the stack under A and B: both steps in one pass.
+  // -1 when the pattern does not apply (nothing popped).
+  int CallOperatorThenNumber(int pc);
   int CallAssign(int id);
   bool HandOver(Operand& operand, SeriesBuffer& buffer, ARRAY_BE& to);
   int CallFunction(int pc, SeriesExtremes* extremes);
@@ -280,6 +283,7 @@ class CFormularComputeParent {
   std::unordered_map<int, double*> dataWords_;   // a data word is read from the bars once per run
   std::array<Operand, 22> operands_;             // the operands of the call being made
   bool evaluated_ = false;
+  bool skipNext_ = false;  // the step after the one just run was done with it
   // Extremes a kernel kept for the temporary `extremesTemporary_` (-1: none), for the line it is
   // assigned to next.
   SeriesExtremes pendingExtremes_;

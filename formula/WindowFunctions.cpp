@@ -36,6 +36,19 @@ void Recurrence(const double* x, int from, int to, double y, double keep, double
   for (int start = from + 1; start <= to; start += kExtremesChunk) {
     const int stop = std::min(to, start + kExtremesChunk - 1);
     int i = start;
+    const double keep3 = keep2 * keep, keep4 = keep2 * keep2;
+    const double t3 = take * keep3, t2 = take * keep2;
+    for (; i + 3 <= stop; i += 4) {
+      const double a = x[i] * take, b = x[i + 1] * take, c = x[i + 2] * take;
+      const double all = x[i] * t3 + x[i + 1] * t2 + x[i + 2] * takeKeep + x[i + 3] * take;
+      const double y1 = y * keep + a;
+      const double y2 = y * keep2 + (a * keep + b);
+      out[i] = y1;
+      out[i + 1] = y2;
+      out[i + 2] = y2 * keep + c;
+      y = y * keep4 + all;
+      out[i + 3] = y;
+    }
     for (; i + 1 <= stop; i += 2) {
       const double first = x[i] * take;
       const double both = x[i] * takeKeep + x[i + 1] * take;
@@ -162,30 +175,30 @@ int StatisticLength(ExtFunctionContext& c, int minimum) {
   return n >= minimum ? n : 0;
 }
 
-// out[i] = the sum of squared deviations from the mean over the n bars ending at i, for i in
-// [from, to]. The sums run over x - s for a shift s near the window's mean, which keeps the
-// subtraction at the end small; the shift is taken afresh every kRecentreSteps bars.
-void SquaredDeviations(const double* x, int n, int from, int to, double* out) {
+// out[i] = finish(the sum of squared deviations from the mean over the n bars ending at i, n), for
+// i in [from, to]. The sums run over x - s for a shift s near the window's mean, which keeps the
+// subtraction at the end small; the shift is taken afresh every kRecentreSteps bars, and each such
+// stretch is finished (and its extremes kept, when asked) while it is in the cache.
+template <class Finish>
+void SquaredDeviations(const double* x, int n, int from, int to, double* out, Finish finish, SeriesExtremes* ex) {
   const int recentre = std::max(kRecentreSteps, n);
-  double shift = 0, sd = 0, sq = 0;
-  int steps = recentre;
-  for (int i = from; i <= to; ++i) {
-    if (steps >= recentre) {
-      shift = WindowSum(x, i - n + 1, i) / n;
-      sd = sq = 0;
-      for (int j = i - n + 1; j <= i; ++j) {
-        const double d = x[j] - shift;
-        sd += d;
-        sq += d * d;
-      }
-      steps = 0;
-    } else {
-      const double in = x[i] - shift, out = x[i - n] - shift;
-      sd += in - out;
-      sq += in * in - out * out;
+  for (int start = from; start <= to; start += recentre) {
+    const int stop = std::min(to, start + recentre - 1);
+    const double shift = WindowSum(x, start - n + 1, start) / n;
+    double sd = 0, sq = 0;
+    for (int j = start - n + 1; j <= start; ++j) {
+      const double d = x[j] - shift;
+      sd += d;
+      sq += d * d;
     }
-    ++steps;
-    out[i] = std::max(0.0, sq - sd * sd / n);
+    out[start] = finish(std::max(0.0, sq - sd * sd / n), n);
+    for (int i = start + 1; i <= stop; ++i) {
+      const double in = x[i] - shift, gone = x[i - n] - shift;
+      sd += in - gone;
+      sq += in * in - gone * gone;
+      out[i] = finish(std::max(0.0, sq - sd * sd / n), n);
+    }
+    if (ex) KeepExtremes(*ex, out, start, stop);
   }
 }
 
@@ -197,14 +210,9 @@ int Statistic(ExtFunctionContext& c, int code, int minimum, Finish finish) {
   const ARRAY_BE& x = c.Arg(0);
   if (!SetRange(c, std::int64_t(x.begin) + n - 1, x.end) || x.IsEmptyRange(c.barCount)) return kEmpty;
   ARRAY_BE& r = *c.result;
-  SquaredDeviations(x.values, n, r.begin, r.end, r.values);
   SeriesExtremes* ex = c.extremes;
   if (ex) ex->Limit(r.end), ex->kept = true;
-  for (int start = r.begin; start <= r.end; start += kExtremesChunk) {
-    const int stop = std::min(int(r.end), start + kExtremesChunk - 1);
-    for (int i = start; i <= stop; ++i) r.values[i] = finish(r.values[i], n);
-    if (ex) KeepExtremes(*ex, r.values, start, stop);
-  }
+  SquaredDeviations(x.values, n, r.begin, r.end, r.values, finish, ex);
   return 0;
 }
 
