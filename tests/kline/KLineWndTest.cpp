@@ -56,8 +56,8 @@ class KLineWndTest : public ScreenTest {
     }
   }
   void TearDown() override {
+    ScreenTest::TearDown();  // the screen goes first: it keeps pointers to the windows
     windows.clear();
-    ScreenTest::TearDown();
     ResetKLineWndShared();
     delete CConfig::GetInstance();
   }
