@@ -56,7 +56,8 @@ struct ZipFixtureEntry {
 
 struct ZipFixture {
   std::vector<ZipFixtureEntry> entries;
-  std::string prefix;    // bytes before the archive (offsets are not adjusted)
+  std::string prefix;    // bytes before the archive
+  bool offsetsCountPrefix = false;  // offsets count from the file's start, as `zip -A` adjusts them
   std::string comment;   // the archive comment
   std::string trailing;  // bytes after the end record (not counted in the comment length)
   std::uint16_t diskNumber = 0;
@@ -65,7 +66,7 @@ struct ZipFixture {
   std::optional<std::uint16_t> totalEntries;   // default: the entry count
 
   std::string Build() const {
-    std::string out;
+    std::string out = offsetsCountPrefix ? prefix : std::string();
     std::string central;
     for (const ZipFixtureEntry& e : entries) {
       std::string payload = e.compressed ? *e.compressed : e.method == 8 ? RawDeflate(e.data) : e.data;
@@ -127,7 +128,7 @@ struct ZipFixture {
     Put32(out, centralOffset);
     Put16(out, std::uint16_t(comment.size()));
     out += comment;
-    return prefix + out + trailing;
+    return (offsetsCountPrefix ? std::string() : prefix) + out + trailing;
   }
 
  private:

@@ -49,6 +49,14 @@ TEST(UnzipToFolder, ArchivesAreExtractedOrRefusedWithTheirCause) {
          return z.Build();
        },
        11, {}},
+      {"a prefix whose length the offsets count (zip -A)",
+       [] {
+         ZipFixture z = Archive({Entry("a.txt", kText)});
+         z.prefix = std::string(32, 'P');
+         z.offsetsCountPrefix = true;
+         return z.Build();
+       },
+       0, {{"a.txt", kText}}},
       {"a comment of 65535 bytes",
        [] {
          ZipFixture z = Archive({Entry("a.txt", kText)});
