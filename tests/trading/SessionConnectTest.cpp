@@ -99,10 +99,8 @@ TEST_F(SessionConnectTest, LogsInAgainstTheBroker) {
   // answers arrive in the store.
   ASSERT_TRUE(WaitJournal([](const auto& j) { return Find(j, Kind::kRequest, 0, wire::CMD_USER_LOGIN_INFO) >= 0; }));
   EXPECT_LT(Find(Journal(), Kind::kRequest, 0, wire::CMD_USER_LOGIN), Find(Journal(), Kind::kRequest, 0, wire::CMD_USER_LOGIN_INFO));
-  ASSERT_TRUE(PumpUntil([] {
-    std::unique_ptr<vrm2::CAckCmdBase> a(CTradeData::GetInstance()->PopCommand());
-    return a != nullptr;
-  }));
+  ASSERT_TRUE(PumpUntil([] { return CTradeData::GetInstance()->HasAccount(80001) != 0; }))
+      << "the account list answered arrives in the store";
 }
 
 TEST_F(SessionConnectTest, LogoutReachesTheBrokerBeforeTheConnectionCloses) {
