@@ -73,30 +73,32 @@ class CTradeCell : public CVirtualWndBase, public ISkinBtnEventHandler, public I
   // Destroys the volume box with the tile.
   ~CTradeCell() override;
 
+  // The operations the board drives are virtual so that tests of the board can record them.
+
   // Builds the tile in the host: buttons, regions, volume box, layout. Always TRUE.
   BOOL Create(CWnd* host, int unused, int cx, int cy);
 
   // Back to dashes (code 0, digits 3, nothing tradable, the volume box moved away); nothing
   // when the tile already is in that state.
-  void Reset();
+  virtual void Reset();
   // Repaints the title bar.
-  void Refresh();
+  virtual void Refresh();
   // Takes the quote of one product (see the board's distribution).
   void SetQuote(const MarketItem* item);
   // Enables both buttons with `enable` when the tile's product is tradable, else disables them.
-  void SetButtonsEnabled(BOOL enable);
+  virtual void SetButtonsEnabled(BOOL enable);
   // Re-reads whether the store's product is enabled and tradable; the volume box follows.
-  void UpdateTradableState();
+  virtual void UpdateTradableState();
   // Re-reads the quick-trade mode and lays the tile out for it.
-  void ApplyTradeSettings();
+  virtual void ApplyTradeSettings();
   // Fills the volume box with the product's volume choices and shows its default volume.
   void FillVolumeList(const CString& codeText);
   // Puts the product's quick-trade lot into the volume box ("---" when not tradable).
   void ShowDefaultVolume();
   // Chooses both buttons' skins from the sides' last directions and repaints.
-  void ApplyButtonSkins();
+  virtual void ApplyButtonSkins();
   // The board's 2-second timer: re-skins the sides whose direction changed since.
-  void RefreshPendingSkins();
+  virtual void RefreshPendingSkins();
   // Whether the tile's product may be traded now (IsSymbolTradableByName).
   BOOL IsTradableSymbol() const;
   // Opens the order entry, or sends a one-click order, by the quick-trade mode.

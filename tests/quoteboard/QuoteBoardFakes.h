@@ -111,3 +111,42 @@ class RecordingOrders : public IQuoteBoardOrders {
   }
   std::vector<OrderCall> calls;
 };
+
+#include "quoteboard/QuoteBoardMarket.h"
+
+// Canned pages behind the market seam, recording every read.
+class FakeMarket : public IQuoteBoardMarket {
+ public:
+  struct Read {
+    bool block;  // GetBlockMarkets, else RequestCategoryMarkets
+    std::u16string name;
+    DWORD typeKey;
+    WORD sortKey, order, firstOrCount;
+    RequestSlot slot;
+    bool subscribe;
+  };
+  FakeMarket() { SetQuoteBoardMarket(this); }
+  ~FakeMarket() override { SetQuoteBoardMarket(nullptr); }
+
+  void GetBlockMarkets(const CString& block, DWORD typeKey, WORD sortKey, WORD order, WORD firstRow,
+                       MarketItemPage* out, RequestSlot* slot, bool subscribe) override {
+    reads.push_back({true, block.Str(), typeKey, sortKey, order, firstRow, *slot, subscribe});
+    Fill(out);
+  }
+  void RequestCategoryMarkets(DWORD typeKey, WORD sortKey, WORD order, WORD count, MarketItemPage* out,
+                              RequestSlot* slot, bool subscribe) override {
+    reads.push_back({false, u"", typeKey, sortKey, order, count, *slot, subscribe});
+    Fill(out);
+  }
+  void Fill(MarketItemPage* out) {
+    out->Clear();
+    out->count = 0;
+    for (const MarketItem& item : page) {
+      if (out->count >= MarketItemPage::kCapacity) break;
+      out->items[out->count++] = item;
+    }
+  }
+
+  std::vector<MarketItem> page;
+  std::vector<Read> reads;
+};
