@@ -13,6 +13,7 @@ class NoOrderOpener : public IChartOrderOpener {
     WriteLog(2, u"chart: no one-click order for code %d, direction %d", codeId, direction);
     return false;
   }
+  int ShowOneClickDisclaimer() override { return 2; }
 };
 
 NoOrderOpener g_none;

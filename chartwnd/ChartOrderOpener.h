@@ -1,6 +1,7 @@
-// IChartOrderOpener: the two order openers of the trade panels that the chart side calls (the
-// price ladder, the one-click panel): the order dialog, and the one-click order that opens no
-// dialog. The trade panels register theirs at start-up; without one, nothing opens.
+// IChartOrderOpener: what the chart side (the price ladder, the one-click panel) calls of the
+// trade panels: the order dialog, the one-click order that opens no dialog, and the one-click
+// disclaimer. The trade panels register theirs at start-up; without one, nothing opens and the
+// disclaimer counts as declined.
 #pragma once
 
 class IChartOrderOpener {
@@ -11,6 +12,8 @@ class IChartOrderOpener {
   // Sends a one-click order (direction 0 buy, 1 sell) with the range in points and the volume;
   // false when it was refused.
   virtual bool OpenOrderDialogAtPrice(int codeId, int direction, int range, double volume) = 0;
+  // Shows the one-click trading disclaimer modally; 1 when the user accepts it.
+  virtual int ShowOneClickDisclaimer() = 0;
 };
 
 // The registered opener, or one that opens nothing (and logs the request).

@@ -380,6 +380,11 @@ class RecordingOrderOpener : public IChartOrderOpener {
                     std::to_string(range) + " " + FormatString(u"%.2f", volume).ToUtf8());
     return answer;
   }
+  int ShowOneClickDisclaimer() override {
+    calls.push_back("disclaimer");
+    return disclaimerAnswer;
+  }
   CallLog calls;
   bool answer = true;
+  int disclaimerAnswer = 2;
 };
