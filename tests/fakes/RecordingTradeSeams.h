@@ -200,6 +200,9 @@ class FakeTradeShell : public TradeShellServices {
   void ResetToolBarTradeButtons() override { j_->push_back("toolbar reset"); }
   void ClearOpenTradeDialog() override { j_->push_back("clear open dialog"); }
   bool IsProgramMessageBox(HWND wnd) override { return wnd == messageBox; }
+  void ReloadToolBar() override { j_->push_back("reload tool bar"); }
+  void ReloadMainViewAfterSwitch() override { j_->push_back("reload main view"); }
+  void SyncStatusBarTimeZone() override { j_->push_back("sync time zone"); }
   void TrackUsageEvent(const CString& category, const CString& action, const CString&, const CString&) override {
     j_->push_back("track " + WideToUtf8(category.GetString()) + " " + WideToUtf8(action.GetString()));
   }

@@ -314,6 +314,7 @@ TEST_F(SessionConnectTest, TheMessageServerLogsInWithTheToken) {
   WriteServers({broker->TradePort()});
   Start(TRUE, 0, "80001", "demo123", u"Demo");
   ASSERT_TRUE(WaitState(0, sessionstate::kLoggedIn));
+  ASSERT_TRUE(WaitStartedAndTakeSessionOne());
   CConfig::ParkedValues& parked = CConfig::GetInstance()->Parked();
   parked.messageLoginText.Empty();
   C().ConnectMessageServer();
@@ -348,6 +349,7 @@ TEST_F(SessionConnectTest, ARefusedMessageServerLoginCountsDownAndTriesAgain) {
   WriteServers({broker->TradePort()});
   Start(TRUE, 0, "80001", "demo123", u"Demo");
   ASSERT_TRUE(WaitState(0, sessionstate::kLoggedIn));
+  ASSERT_TRUE(WaitStartedAndTakeSessionOne());
   CConfig::ParkedValues& parked = CConfig::GetInstance()->Parked();
   parked.messageLoginText = u"not-a-token";
   C().m_nMsgSvrCountdown = 0;
