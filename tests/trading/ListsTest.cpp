@@ -185,8 +185,9 @@ TEST_F(ListsTest, TheLoginInformation) {
     }
     EXPECT_TRUE(C().KillTimer(trademsg::kTimerDeviceRegistration)) << r.name;
     // The session was stopped: connect it again for the next row.
+    const std::size_t clients = listener.Clients().size();
     C().m_pSession->Connect(0, u"127.0.0.1", listener.Port(), 0, CString(), 0, CString(), CString());
-    ASSERT_TRUE(listener.WaitForClients(listener.Clients().size() + 1));
+    ASSERT_TRUE(listener.WaitForClients(clients + 1));
   }
 
   // Without a record, during an account switch: the error in the message box, the busy dialog hidden.
