@@ -651,6 +651,29 @@ BOOL CKLineWnd::LoadKLines(int mode, BOOL newRequest, BOOL renewOverlays, BOOL s
     return FALSE;
   }
   m_quote.valid = port.GetOneMarket(m_nId, &m_quote) ? 1 : 0;
+  if (mode == 0 && m_kline.count < n && m_nAnchorTime != 0) {
+    // A short screen at either end of the history: load once more from its other side.
+    m_bSavedAlign = m_bAlign;
+    m_nSavedAnchorTime = m_nAnchorTime;
+    m_bSavedExclusive = m_bExclusive;
+    m_bAlign = FALSE;
+    const int edge = m_bForward ? m_kline.windowStart + m_kline.count - 1 : m_kline.windowStart;
+    m_nAnchorTime = std::int32_t(Bar(edge).time);
+    m_bExclusive = FALSE;
+    m_bForward = !m_bForward;
+    return LoadKLines(1, FALSE, TRUE, storeOnly);
+  }
+  if (mode == 1) {
+    m_bAlign = m_bSavedAlign;
+    m_nAnchorTime = m_nSavedAnchorTime;
+    m_bExclusive = m_bSavedExclusive;
+    m_bForward = !m_bForward;
+  } else if (m_bExclusive && m_kline.count > 1) {
+    // The anchor bar itself is not shown.
+    if (m_bForward) ++m_kline.windowStart;
+    --m_kline.count;
+    --m_kline.total;
+  }
   if (m_kline.atNewest) {
     m_bAlign = FALSE;
     m_nAnchorTime = 0;
@@ -672,7 +695,27 @@ BOOL CKLineWnd::LoadKLines(int mode, BOOL newRequest, BOOL renewOverlays, BOOL s
     RescalePane(0);
   }
   m_loading.Stop();
+  FollowLinkage();
   return TRUE;
+}
+
+void CKLineWnd::FollowLinkage() {
+  if (!m_bLinkage || !m_bLinkagePending || !HasBars()) return;
+  const std::uint32_t first = Bar(m_kline.windowStart).time;
+  // Copy: a follower's load may not change the list, but it must not be walked while it could.
+  const std::vector<CKLineWnd*> live = Shared().liveWindows;
+  for (CKLineWnd* other : live) {
+    if (other == this || !other->m_bLinkage || !other->m_bData || other->m_nId != m_nId) continue;
+    if (std::uint32_t(other->m_nAnchorTime) == first || IsDayOrLonger(other->m_nPeriod)) continue;
+    const bool samePeriod = other->m_nPeriod == m_nPeriod && other->CustomN(m_nPeriod) == CustomN(m_nPeriod);
+    other->m_bAlign = samePeriod ? FALSE : TRUE;
+    other->m_nAnchorTime = std::int32_t(first);
+    other->m_bExclusive = FALSE;
+    other->m_bForward = TRUE;
+    if (other->LoadKLines(0, TRUE, TRUE, FALSE)) other->BuildCursorInfo();
+    other->ResetPaneTitles();
+  }
+  m_bLinkagePending = FALSE;
 }
 
 void CKLineWnd::ZoomIn() {

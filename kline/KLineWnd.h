@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chartwnd/ChartWindows.h"
 #include "chartwnd/VirtualScreen.h"
 #include "chartwnd/VirtualSplitterWnd.h"
 #include "chartwnd/VirtualWnd.h"
@@ -16,6 +17,7 @@
 #include "marketdata/IndicatorResultSet.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/MarketData.h"
+#include "marketdata/TimeHelpers.h"
 #include "platform/win/qt/Font.h"
 
 class CKLineOrderLines;
@@ -106,7 +108,7 @@ KLineWndShared& GetKLineWndShared();
 // Forgets the live list and the snapshot (tests, between cases).
 void ResetKLineWndShared();
 
-class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler {
+class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, public IKLineChart {
  public:
   static constexpr int kPaneCount = 5;
   static constexpr int kAxisWidth = 60;      // the value axis at the right edge
@@ -135,15 +137,15 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler {
 
   // --- settings (each change snapshots the settings and repaints)
   // Same non-custom kind: nothing. Custom kinds apply again; takeCustomN reads N from CConfig.
-  void SetPeriod(int kind, BOOL takeCustomN);
+  void SetPeriod(int kind, BOOL takeCustomN) override;
   void SetKlineType(int type);        // 0..6
   void SetCoordinateType(int type);   // 0..2; only 0 and 1 are kept in setting.ini
   void SetCoordinateReverse(BOOL reverse);
   void SetSubCoordinateReverse(BOOL reverse);
-  int GetPeriodKind() const { return m_nPeriod; }
+  int GetPeriodKind() const override { return m_nPeriod; }
 
   // --- panes
-  int GetVisiblePaneCount() const;
+  int GetVisiblePaneCount() const override;
   // 1..5 panes shown; new sub-panes get unused enabled formulas in registry order.
   void SetPaneCount(int n);
   void ShowPane(int pane, BOOL show);
@@ -156,10 +158,51 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler {
   BOOL LoadKLines(int mode, BOOL newRequest, BOOL renewOverlays, BOOL storeOnly);
   void ResetAnchor();
   // Bars 2 pixels wider (up to 65, while more than 10 fit) or narrower (down to 1).
-  void ZoomIn();
-  void ZoomOut();
+  void ZoomIn() override;
+  void ZoomOut() override;
+  // Moves the anchor and loads; FALSE when the anchor is unchanged or no bars came.
+  BOOL ScrollTo(std::uint32_t anchor, BOOL exclusive, BOOL forward);
+  // Half and whole pages toward older (left) or newer bars; the right pages stop at the newest bar.
+  void ScrollHalfPageLeft() override;
+  void ScrollHalfPageRight() override;
+  void ScrollPageLeft();
+  void ScrollPageRight();
+  // 0 or 20 empty slots right of the newest bar (the caller lays the panes out and repaints).
+  void SetRightBlankBars(int n);
+  // This window leads the time linkage of its product's windows until its next load.
+  void MarkLinkagePending();
+  // Superimposes another product in percent mode ("OverlayID" remembers it).
+  void SetOverlay(int productId);
+  void ClearOverlays();
+  void RemoveSelectedOverlay();
+  // Bars of the overlay over the main bars' time span, stepping back until the store has some.
+  void LoadOverlayBars(int productId, BOOL newRequest);
+  // Whether two dates (split in the user's zone) lie in one week.
+  static BOOL IsSameWeek(const DateParts& a, const DateParts& b);
+
+  // --- indicators
+  // A main-pane formula goes to the main list, any other to the current sub-pane.
+  void SelectIndicator(const CString& name) override;
+  void RemoveMainIndicator(const CString& name) override;
+  void DeleteSelectedIndicator();
+  void SetIndicatorOverlay(BOOL overlay);
+  void RecalcCurrentIndicator();
   // Runs every shown sub-pane's indicator and every main-pane indicator over the shown bars.
   void RecalcAllIndicators();
+  // Formulas were edited (kind 24): vanished ones leave their panes and the main list.
+  void OnFormulasChanged();
+  std::vector<CString> CopyMainIndicators() const override;
+  // The current sub-pane's indicator ("" without one) and the selected set's name ("" without one).
+  CString GetSelectedIndicatorName() const override;
+  CString GetCurrentFormulaName() const;
+  void NotifyStripChanged(int tab) override {}
+  // The main-pane names of [klineChart] ZhuTuZhiBiao<slot> when customised; the names are written back.
+  void LoadMainIndicators();
+  void SaveMainIndicatorNames();
+  // The sub-pane names of [klineChart] FuTuZhiBiao<slot>_<pane> that name a registered formula.
+  void LoadSubIndicators();
+  // The formula parameter set of the window's period: 0..13, 14 for other kinds.
+  int GetParamSetIndex() const;
   // Colour manager entries 72 + i for lines 0..5 and 80 for later lines that have none.
   static void AssignLineColours(IndicatorResultSet* set);
   // Seconds per bar of a period kind (N for the custom kinds); 0 for an unknown kind.
@@ -300,8 +343,6 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler {
   virtual void RelayoutMainTitle() {}
   virtual void RelayoutSubTitle(int pane) {}
   virtual void LoadReferenceLines() {}
-  virtual void LoadMainIndicators() {}
-  virtual void LoadOverlayBars(int productId, BOOL newRequest) {}
   void SaveState();
 
   // Settings: the snapshot or the defaults, then the splitters and the layout.
@@ -315,6 +356,15 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler {
   DWORD CancelKey() const;
   void CancelRequest();
   void StartLoadingAnimation();
+  // After a load of the window that leads: the linked windows of its product follow its first bar.
+  void FollowLinkage();
+  // Day, N-day, week, month and year periods take no part in time linkage.
+  static bool IsDayOrLonger(int kind);
+  // Forgets a selection that points at `set` before the set is freed.
+  void DropSelectionOf(const IndicatorResultSet* set);
+  void RemoveMainSet(std::size_t index);
+  // Shows pane 1 with its splitter when no sub-pane is current.
+  void EnsureCurrentSubPane();
   RECT AnimationRect() const;
 
  private:

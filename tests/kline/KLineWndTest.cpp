@@ -431,7 +431,7 @@ TEST_F(KLineWndTest, LoadAsksForTheBarsThatFitWithAFreshRequestId) {
     w.m_nRightBlankBars = row.rightBlank;
     w.m_bExclusive = row.exclusive;
     w.m_bForward = row.forward;
-    w.m_nAnchorTime = row.forward ? std::int32_t(store.bars[kGold][100].time) : 0;
+    w.m_nAnchorTime = row.forward ? std::int32_t(store.bars[kGold][50].time) : 0;
     const int before = w.m_nRequestId;
     w.LoadKLines(0, row.newRequest, TRUE, FALSE);
     const FakeKLineRead& read = store.reads.back();
