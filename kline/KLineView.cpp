@@ -50,3 +50,12 @@ void CKLineView::SwitchChartMode(int mode) {
 
 void CKLineView::SetShowBidLine(BOOL show) { m_bShowBidLine = show; }
 void CKLineView::SetShowAskLine(BOOL show) { m_bShowAskLine = show; }
+
+BOOL CKLineView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_USER + 1) {
+    m_calls.push_back("0x401(" + std::to_string(int(wParam)) + ")");
+    if (result) *result = 0;
+    return TRUE;
+  }
+  return IBusinessWnd::OnWndMsg(msg, wParam, lParam, result);
+}

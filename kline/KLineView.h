@@ -35,6 +35,8 @@ class CKLineView : public IBusinessWnd {
   virtual void SetShowBidLine(BOOL show);
   virtual void SetShowAskLine(BOOL show);
   CKLineWnd* GetKLineWnd() { return &m_kline; }
+  // Records the data-change kinds it is told (0x401).
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   // The number of chart views alive (tests count the windows a page made and cleared).
   static int LiveCount();

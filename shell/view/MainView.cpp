@@ -74,6 +74,16 @@ void WriteWide(BusinessWndLayoutRecord& record, int offset, const CString& text,
 
 }  // namespace
 
+void PatchTickViewRecord(BusinessWndLayoutRecord& record, int code, const std::uint8_t type[3], const CString& tabName,
+                         int tabId) {
+  record.Set(BusinessWndLayoutRecord::kTotalSize, record.Get(24));
+  record.Set(28, code);
+  record.Set(32, int(type[0]) | int(type[1]) << 8 | int(type[2]) << 16);
+  record.Set(48, 0);
+  WriteWide(record, 52, tabName, 30);
+  if (tabId == 255 || type[0] == 0xFF) record.Set(48, 1);
+}
+
 CWnd* GetMainViewInstance() { return g_mainView; }
 void SetMainViewInstance(CWnd* view) { g_mainView = view; }
 CMainView* GetMainView() { return dynamic_cast<CMainView*>(g_mainView); }
@@ -258,12 +268,7 @@ void CMainView::InitDefaultPage() {
     if (!dict || !dict->GetOneDict(code, &item)) item = CodeDictItem{};
     ReportTab tab;
     board->GetCurrentTab(&tab);
-    record->Set(BusinessWndLayoutRecord::kTotalSize, record->Get(24));
-    record->Set(28, code);
-    record->Set(32, int(item.byType[0]) | int(item.byType[1]) << 8 | int(item.byType[2]) << 16);
-    record->Set(48, 0);
-    WriteWide(*record, 52, tab.name, 30);
-    if (tab.id == 255 || item.byType[0] == 0xFF) record->Set(48, 1);
+    PatchTickViewRecord(*record, code, item.byType, tab.name, tab.id);
     tick->SetLayoutRecord(record);
     FreeLayoutRecord(record);
   }

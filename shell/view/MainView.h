@@ -157,6 +157,12 @@ class CMainView : public CView {
   void ActivateAndLayout();
 };
 
+// The default page's changes to the tick view's record: total size = the fixed size at offset 24,
+// the product at 28, its type bytes at 32-34 (35 zero), the tab name at 52 (at most 30 units with
+// its terminator), and at 48 1 for tab id 255 or a first type byte 0xFF, else 0.
+void PatchTickViewRecord(BusinessWndLayoutRecord& record, int code, const std::uint8_t type[3], const CString& tabName,
+                         int tabId);
+
 // The one main view while it exists (null before and after): the quote board's drag window looks
 // for its drop target among the view's direct children. Tests may set any window.
 CWnd* GetMainViewInstance();
