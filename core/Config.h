@@ -43,6 +43,8 @@ class CConfig : public CDataBase {
     int loginFlags[4] = {0, 0, 0, 0};
     // The trade server the login click chose, 1-based (1 when the list has one server or none).
     int chosenTradeServer = 1;
+    // 1 once the user picked the trade server by hand in the speed test.
+    int tradeServerChosenByHand = 0;
     // [2] is read when the login starts the updater.
     CString serverTexts[3];
     CString webToken;

@@ -14,6 +14,14 @@ class CCurrentUser {
 
   CString& GetAccount(CString& out) const { return out = account; }
 
+  // The message the trading side reports the login's progress with (to `hWnd`).
+  static constexpr UINT kLinkStateMessage = 0x46B;
+  // Starts the trading side for a login: records the login window, 0x46B and the account, and
+  // calls the registered trade starter with the account and password as ANSI text, `mainWindow`
+  // (the application's main window when null), the interface language, `start` and the company
+  // key. Returns the trading controller's window; null without a starter.
+  HWND StartLinkSrv(HWND loginWindow, const CString& account, const CString& password, HWND mainWindow, int start);
+
   // Where the trading side posts short notices: PostMessageW(hWnd, message, 0 or 1, a new
   // copy of the text that the receiver frees). Filled at login.
   HWND hWnd = nullptr;

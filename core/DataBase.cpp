@@ -28,6 +28,16 @@ void CDataBase::NotifyAll(int kind, LPARAM lParam) {
   wnds_.resize(kept);
 }
 
+void CDataBase::NotifyAllWithPayload(int kind, const std::function<LPARAM()>& make, PayloadDisposer dispose) {
+  CScopedLock guard(lock_);
+  std::size_t kept = 0;
+  for (HWND h : wnds_) {
+    // A failed post has already run the disposer.
+    if (PostMessageW(h, kChangeMessage, WPARAM(kind), make(), dispose)) wnds_[kept++] = h;
+  }
+  wnds_.resize(kept);
+}
+
 std::size_t CDataBase::GetWndCount() const {
   CScopedLock guard(lock_);
   return wnds_.size();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "core/MyCriticalSection.h"
@@ -25,6 +26,9 @@ class CDataBase {
   // Posts 0x401 (wParam kind, lParam) to every registered window in registration order; any
   // thread, never blocks on a window. Windows that no longer exist leave the list.
   void NotifyAll(int kind, LPARAM lParam);
+  // The same with a payload of its own for each window: `make` builds one per registered window
+  // and `dispose` frees one that is not delivered (a delivered one belongs to its window).
+  void NotifyAllWithPayload(int kind, const std::function<LPARAM()>& make, PayloadDisposer dispose);
 
  protected:
   std::size_t GetWndCount() const;

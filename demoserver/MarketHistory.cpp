@@ -156,11 +156,23 @@ std::vector<wire::UptrendMessage> UptrendAnswer(const RandomWalk& walk, const Up
       }
     }
   }
+  // The keys of the traded days next to a past day (0 where there is none), which the intraday chart
+  // moves between; the current trading day carries none.
+  auto neighbour = [&](std::int64_t day, int step) -> DWORD {
+    for (std::int64_t d = day + step; d >= walk.FirstDay() && d <= today; d += step) {
+      if (walk.Day(*p, d, until).traded) return DWORD(d * kSecondsPerDay);
+    }
+    return 0;
+  };
   std::vector<wire::UptrendMessage> answer;
   for (std::int64_t day : days) {
     wire::UptrendMessage m;
     m.codeId = request.codeId;
     m.dayKey = DWORD(day * kSecondsPerDay);
+    if (day < today) {
+      m.kept[1] = neighbour(day, +1);
+      m.kept[2] = neighbour(day, -1);
+    }
     m.prevClose = PriceOf(*p, walk.PreviousClose(*p, day));
     std::int64_t volume = 0;
     double amount = 0;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <list>
 #include <map>
 #include <mutex>
@@ -183,66 +186,137 @@ std::unique_ptr<double[]> SeriesBuffer::Exchange(std::unique_ptr<double[]> other
   return other;
 }
 
-void SeriesAdd(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
-  Span s = PrepareBinary(a, b, r, barCount);
-  for (int i = s.first; i <= s.last; ++i) r.values[i] = a.values[i] + b.values[i];
+void KeepExtremes(SeriesExtremes& ex, const double* values, int first, int last) {
+  first = std::max(first, ex.from);
+  last = std::min(last, ex.to);
+  int k = first;
+#if defined(__SSE2__)
+  // Two lanes at a time without a branch: a value that is no number counts as +inf for the
+  // lowest and -inf for the highest.
+  const __m128d inf = _mm_set1_pd(1e308 * 10), minusInf = _mm_set1_pd(-1e308 * 10), zero = _mm_setzero_pd();
+  __m128d lo = _mm_set1_pd(ex.lo), hi = _mm_set1_pd(ex.hi);
+  for (; k + 1 <= last; k += 2) {
+    const __m128d v = _mm_loadu_pd(values + k);
+    const __m128d number = _mm_cmpeq_pd(_mm_sub_pd(v, v), zero);
+    lo = _mm_min_pd(lo, _mm_or_pd(_mm_and_pd(number, v), _mm_andnot_pd(number, inf)));
+    hi = _mm_max_pd(hi, _mm_or_pd(_mm_and_pd(number, v), _mm_andnot_pd(number, minusInf)));
+  }
+  double l[2], h[2];
+  _mm_storeu_pd(l, lo), _mm_storeu_pd(h, hi);
+  ex.lo = std::min(l[0], l[1]);
+  ex.hi = std::max(h[0], h[1]);
+#endif
+  for (; k <= last; ++k) {
+    const double v = values[k];
+    if (v - v == 0) ex.lo = std::min(ex.lo, v), ex.hi = std::max(ex.hi, v);
+  }
 }
 
-void SeriesSubtract(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
-  Span s = PrepareBinary(a, b, r, barCount);
-  for (int i = s.first; i <= s.last; ++i) r.values[i] = a.values[i] - b.values[i];
+namespace {
+
+// One pass of `f(i)` over the span, keeping the extremes when asked (a chunk at a time).
+template <class F>
+void Each(const Span& s, ARRAY_BE& r, SeriesExtremes* extremes, F f) {
+  if (!extremes) {
+    for (int i = s.first; i <= s.last; ++i) r.values[i] = f(i);
+    return;
+  }
+  extremes->Limit(r.end);
+  extremes->kept = true;
+  for (int start = s.first; start <= s.last; start += kExtremesChunk) {
+    const int stop = std::min(s.last, start + kExtremesChunk - 1);
+    for (int i = start; i <= stop; ++i) r.values[i] = f(i);
+    KeepExtremes(*extremes, r.values, start, stop);
+  }
 }
 
-void SeriesMultiply(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
-  Span s = PrepareBinary(a, b, r, barCount);
-  for (int i = s.first; i <= s.last; ++i) r.values[i] = a.values[i] * b.values[i];
+}  // namespace
+
+void SeriesAdd(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount, SeriesExtremes* extremes) {
+  const Span s = PrepareBinary(a, b, r, barCount);
+  const double *x = a.values, *y = b.values;
+  Each(s, r, extremes, [&](int i) { return x[i] + y[i]; });
 }
 
-void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
-  Span s = PrepareBinary(a, b, r, barCount);
+void SeriesSubtract(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount, SeriesExtremes* extremes) {
+  const Span s = PrepareBinary(a, b, r, barCount);
+  const double *x = a.values, *y = b.values;
+  Each(s, r, extremes, [&](int i) { return x[i] - y[i]; });
+}
+
+void SeriesMultiply(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount, SeriesExtremes* extremes) {
+  const Span s = PrepareBinary(a, b, r, barCount);
+  const double *x = a.values, *y = b.values;
+  Each(s, r, extremes, [&](int i) { return x[i] * y[i]; });
+}
+
+void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount, SeriesExtremes* extremes) {
+  const Span s = PrepareBinary(a, b, r, barCount);
   // "The previous result" is 0 at the first bar of the range: the slot before it is outside the
   // range and holds nothing that was computed.
   double previous = 0;
-  for (int i = s.first; i <= s.last; ++i) {
-    if (NearZero(a.values[i]))
-      r.values[i] = 0;
-    else if (NearZero(b.values[i]))
-      r.values[i] = previous;
-    else
-      r.values[i] = a.values[i] / b.values[i];
-    previous = r.values[i];
-  }
+  const double *x = a.values, *y = b.values;
+  Each(s, r, extremes, [&](int i) {
+    previous = NearZero(x[i]) ? 0 : NearZero(y[i]) ? previous : x[i] / y[i];
+    return previous;
+  });
 }
 
 void SeriesWithNumber(SeriesOp op, const ARRAY_BE& a, const ARRAY_BE& b, bool numberIsA, double number,
-                      ARRAY_BE& r, int barCount) {
+                      ARRAY_BE& r, int barCount, SeriesExtremes* extremes) {
   const Span s = PrepareBinary(a, b, r, barCount);
   const double* x = (numberIsA ? b : a).values;
-  double* z = r.values;
   const double k = number;
   switch (op) {
     case SeriesOp::kAdd:
-      for (int i = s.first; i <= s.last; ++i) z[i] = numberIsA ? k + x[i] : x[i] + k;
+      if (numberIsA)
+        Each(s, r, extremes, [&](int i) { return k + x[i]; });
+      else
+        Each(s, r, extremes, [&](int i) { return x[i] + k; });
       return;
     case SeriesOp::kSubtract:
       if (numberIsA)
-        for (int i = s.first; i <= s.last; ++i) z[i] = k - x[i];
+        Each(s, r, extremes, [&](int i) { return k - x[i]; });
       else
-        for (int i = s.first; i <= s.last; ++i) z[i] = x[i] - k;
+        Each(s, r, extremes, [&](int i) { return x[i] - k; });
       return;
     case SeriesOp::kMultiply:
-      for (int i = s.first; i <= s.last; ++i) z[i] = numberIsA ? k * x[i] : x[i] * k;
+      if (numberIsA)
+        Each(s, r, extremes, [&](int i) { return k * x[i]; });
+      else
+        Each(s, r, extremes, [&](int i) { return x[i] * k; });
       return;
     case SeriesOp::kDivide: {
       double previous = 0;
-      for (int i = s.first; i <= s.last; ++i) {
+      Each(s, r, extremes, [&](int i) {
         const double top = numberIsA ? k : x[i], bottom = numberIsA ? x[i] : k;
-        z[i] = NearZero(top) ? 0 : NearZero(bottom) ? previous : top / bottom;
-        previous = z[i];
-      }
+        previous = NearZero(top) ? 0 : NearZero(bottom) ? previous : top / bottom;
+        return previous;
+      });
       return;
     }
   }
+}
+
+void SeriesThenNumber(SeriesOp op1, SeriesOp op2, const ARRAY_BE& a, const ARRAY_BE& b, const ARRAY_BE& number,
+                      ARRAY_BE& r, int barCount, SeriesExtremes* extremes) {
+  const Span first = PrepareBinary(a, b, r, barCount);
+  Span s = PrepareBinary(r, number, r, barCount);
+  s.first = std::max(s.first, first.first);
+  s.last = std::min(s.last, first.last);
+  const double *x = a.values, *y = b.values;
+  const double k = number.values ? number.values[std::max(number.begin, 0)] : 0;
+  auto step = [](SeriesOp op, double p, double q) {
+    return op == SeriesOp::kAdd ? p + q : op == SeriesOp::kSubtract ? p - q : p * q;
+  };
+  // One loop per pair of operators, so that each vectorises.
+  auto run = [&](auto f) { Each(s, r, extremes, f); };
+  if (op1 == SeriesOp::kSubtract && op2 == SeriesOp::kMultiply)
+    run([&](int i) { return (x[i] - y[i]) * k; });
+  else if (op1 == SeriesOp::kAdd && op2 == SeriesOp::kMultiply)
+    run([&](int i) { return (x[i] + y[i]) * k; });
+  else
+    run([&](int i) { return step(op2, step(op1, x[i], y[i]), k); });
 }
 
 void SeriesSubtractFrom(double k, const ARRAY_BE& a, ARRAY_BE& r, int barCount) {

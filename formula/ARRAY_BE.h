@@ -125,23 +125,51 @@ class SeriesBuffer {
   int count_ = 0;
 };
 
+// The extremes of the values a kernel writes, kept while it writes them when its result goes
+// straight to an output line (the result set needs them, and a second pass over a million values
+// costs as much as the kernel). Among the numbers written at bars [from, to]; a kernel that keeps
+// them sets `kept`.
+struct SeriesExtremes {
+  int from = 0;
+  int to = -1;
+  double lo = 1e308 * 10;   // +inf
+  double hi = -1e308 * 10;  // -inf
+  bool kept = false;
+  // The values at the result's last bar `end` do not count (the line covers [begin, end)).
+  void Limit(int end) { to = to < end - 1 ? to : end - 1; }
+  bool Found() const { return lo <= hi; }
+};
+// A kernel writes its values a chunk at a time and takes the chunk's extremes while it is still in
+// the cache.
+constexpr int kExtremesChunk = 2048;
+// Takes the numbers of values[first, last] that lie in [extremes.from, extremes.to].
+void KeepExtremes(SeriesExtremes& extremes, const double* values, int first, int last);
+
 // Series arithmetic of the operators. The two-series forms give `result` the range
 // [max of the begins, min of the ends], the greater kind, and B's name if it has one, else A's if it
 // has one. A kind-6 operand makes a kind-6 result with empty buckets and no values. Values are
 // written only when the result range is not empty in a run of `barCount` bars and all three series
 // have buffers. Divisions treat |x| < 1e-7 (strictly) as zero and repeat the previous result where
 // they cannot divide; the first bar of the computed range takes 0 there.
-void SeriesAdd(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
-void SeriesSubtract(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
-void SeriesMultiply(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
+void SeriesAdd(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount,
+               SeriesExtremes* extremes = nullptr);
+void SeriesSubtract(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount,
+                    SeriesExtremes* extremes = nullptr);
+void SeriesMultiply(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount,
+                    SeriesExtremes* extremes = nullptr);
 // 0 where |A| < 1e-7; the previous result where |B| < 1e-7; else A / B.
-void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount);
+void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& result, int barCount,
+                  SeriesExtremes* extremes = nullptr);
 // The same four operators when one operand is a number of the formula text (the same value on
 // every bar, `number` being that value): range, name, kind and every value exactly as the
 // two-series forms give them, the number read once instead of from a series.
 enum class SeriesOp { kAdd, kSubtract, kMultiply, kDivide };
 void SeriesWithNumber(SeriesOp op, const ARRAY_BE& a, const ARRAY_BE& b, bool numberIsA, double number,
-                      ARRAY_BE& result, int barCount);
+                      ARRAY_BE& result, int barCount, SeriesExtremes* extremes = nullptr);
+// (A op1 B) op2 K in one pass, K a number of the text whose series is `number`: range, name, kind
+// and values exactly as the two steps give them (the first step's values are never kept).
+void SeriesThenNumber(SeriesOp op1, SeriesOp op2, const ARRAY_BE& a, const ARRAY_BE& b, const ARRAY_BE& number,
+                      ARRAY_BE& result, int barCount, SeriesExtremes* extremes = nullptr);
 // The forms with a number take A's range, name and kind.
 void SeriesSubtractFrom(double k, const ARRAY_BE& a, ARRAY_BE& result, int barCount);  // k - A
 void SeriesScale(double k, const ARRAY_BE& a, ARRAY_BE& result, int barCount);         // k * A

@@ -216,6 +216,10 @@ int CFormularComputeParent::CallAssign(int id) {
   if (id == T::kColon && target >= T::kLine && target < T::kLine + lineCount) {
     FormulaLine& line = lines[std::size_t(target - T::kLine)];
     to = &line.series, toBuffer = &line.buffer;
+    // The kernel that computed the value kept its extremes when it was the step just before.
+    const bool kept = extremesTemporary_ >= 0 && !tokenStack.IsEmpty() &&
+                      tokenStack.Peek() == T::kTemporary + extremesTemporary_;
+    line.extremes = kept ? pendingExtremes_ : SeriesExtremes();
   }
   if (id == T::kAssign && target >= T::kVariable && target < T::kVariable + variableCount) {
     FormulaSlot& slot = variables[std::size_t(target - T::kVariable)];
@@ -257,7 +261,55 @@ bool CFormularComputeParent::HandOver(Operand& operand, SeriesBuffer& buffer, AR
   return false;
 }
 
-int CFormularComputeParent::CallOperator(int id) {
+SeriesExtremes* CFormularComputeParent::ExtremesFor(int pc) {
+  // "LINE:expression;" leaves the expression's last step, then the line's token, then the colon.
+  if (pc + 2 >= programLength || program[std::size_t(pc) + 2] != T::kColon) return nullptr;
+  const int target = program[std::size_t(pc) + 1];
+  if (target < T::kLine || target >= T::kLine + lineCount) return nullptr;
+  pendingExtremes_ = SeriesExtremes();
+  pendingExtremes_.from = std::max(extremesFrom, 0);
+  pendingExtremes_.to = barCount - 1;
+  return &pendingExtremes_;
+}
+
+namespace {
+bool IsArithmetic(int id) { return id == T::kPlus || id == T::kMinus || id == T::kTimes; }
+SeriesOp OpOf(int id) { return id == T::kPlus ? SeriesOp::kAdd : id == T::kMinus ? SeriesOp::kSubtract : SeriesOp::kMultiply; }
+}  // namespace
+
+int CFormularComputeParent::CallOperatorThenNumber(int pc) {
+  const int id = program[std::size_t(pc)];
+  if (!IsArithmetic(id) || pc + 1 >= programLength || !IsArithmetic(program[std::size_t(pc) + 1])) return -1;
+  // The stack holds B, A and under them the number (the right operand's code comes first).
+  if (tokenStack.Count() < 3) return -1;
+  const int third = [&] {
+    const int top = tokenStack.Pop(), second = tokenStack.Pop(), under = tokenStack.Peek();
+    tokenStack.Push(second), tokenStack.Push(top);
+    return under;
+  }();
+  const bool number = (third >= T::kFloat && third < T::kFloat + floatCount) ||
+                      (third >= T::kInteger && third < T::kInteger + integerCount);
+  if (!number) return -1;
+  if (PopOperands(3) != 3) return Fail(FormulaText::kRunStopped);
+  const ARRAY_BE& a = operands_[0].series;
+  const ARRAY_BE& b = operands_[1].series;
+  const ARRAY_BE& k = operands_[2].series;
+  const int t = NewTemporary();
+  if (t < 0) {
+    ReleaseOperands(3);
+    return Fail(FormulaText::kFormulaTooLarge);
+  }
+  ARRAY_BE& r = temporaries[std::size_t(t)].series;
+  SeriesExtremes* extremes = ExtremesFor(pc + 1);
+  SeriesThenNumber(OpOf(id), OpOf(program[std::size_t(pc) + 1]), a, b, k, r, barCount, extremes);
+  if (extremes && extremes->kept) extremesTemporary_ = t;
+  tokenStack.Push(T::kTemporary + t);
+  ReleaseOperands(3);
+  skipNext_ = true;
+  return r.IsEmptyRange(barCount) ? R::kEmptyResult : R::kDone;
+}
+
+int CFormularComputeParent::CallOperator(int id, SeriesExtremes* extremes) {
   if (PopOperands(2) != 2) return Fail(FormulaText::kRunStopped);
   const ARRAY_BE& a = operands_[0].series;  // the first pop: the left operand
   const ARRAY_BE& b = operands_[1].series;
@@ -272,20 +324,22 @@ int CFormularComputeParent::CallOperator(int id) {
   const bool plainNumber = number && number->series.kind == kSeriesPlain && number->series.values &&
                            number->series.begin >= 0 && number->series.begin < number->series.valueCount;
   auto withNumber = [&](SeriesOp op) {
-    SeriesWithNumber(op, a, b, number == &operands_[0], number->series.values[number->series.begin], r, barCount);
+    SeriesWithNumber(op, a, b, number == &operands_[0], number->series.values[number->series.begin], r, barCount,
+                     extremes);
   };
   if (plainNumber && (id == T::kPlus || id == T::kMinus || id == T::kTimes || id == T::kDivide)) {
     withNumber(id == T::kPlus ? SeriesOp::kAdd : id == T::kMinus ? SeriesOp::kSubtract
                : id == T::kTimes ? SeriesOp::kMultiply : SeriesOp::kDivide);
+    if (extremes && extremes->kept) extremesTemporary_ = t;
     tokenStack.Push(T::kTemporary + t);
     ReleaseOperands(2);
     return r.IsEmptyRange(barCount) ? R::kEmptyResult : R::kDone;
   }
   switch (id) {
-    case T::kPlus: SeriesAdd(a, b, r, barCount); break;
-    case T::kMinus: SeriesSubtract(a, b, r, barCount); break;
-    case T::kTimes: SeriesMultiply(a, b, r, barCount); break;
-    case T::kDivide: SeriesDivide(a, b, r, barCount); break;
+    case T::kPlus: SeriesAdd(a, b, r, barCount, extremes); break;
+    case T::kMinus: SeriesSubtract(a, b, r, barCount, extremes); break;
+    case T::kTimes: SeriesMultiply(a, b, r, barCount, extremes); break;
+    case T::kDivide: SeriesDivide(a, b, r, barCount, extremes); break;
     case T::kTimesMinus:
       SeriesMultiply(a, b, r, barCount);
       SeriesScale(-1, r, r, barCount);
@@ -319,12 +373,13 @@ int CFormularComputeParent::CallOperator(int id) {
       }
     }
   }
+  if (extremes && extremes->kept) extremesTemporary_ = t;
   tokenStack.Push(T::kTemporary + t);
   ReleaseOperands(2);
   return r.IsEmptyRange(barCount) ? R::kEmptyResult : R::kDone;
 }
 
-int CFormularComputeParent::CallFunction(int pc) {
+int CFormularComputeParent::CallFunction(int pc, SeriesExtremes* extremes) {
   const int id = program[std::size_t(pc)];
   const bool extended = id >= 8400;
   int wanted = programArgumentCounts[std::size_t(pc)];
@@ -351,8 +406,10 @@ int CFormularComputeParent::CallFunction(int pc) {
 
   int code = R::kDone;
   if (!extended) {
+    context.extremes = extremes;
     const FormulaFunction body = FindFormulaFunction(id);
     code = body ? body(context) : id;
+    if (extremes && extremes->kept && code == R::kDone) extremesTemporary_ = t;
   } else {
     std::fill(result.values, result.values + barCount, 0.0);
     result.begin = 0;
@@ -387,9 +444,12 @@ int CFormularComputeParent::Execute(int pc) {
     return R::kDone;
   }
   if (c == T::kColon || c == T::kAssign) return CallAssign(c);
-  if (c >= T::kFunctionFirst && c <= 8600) return CallFunction(pc);
+  extremesTemporary_ = -1;
+  if (c >= T::kFunctionFirst && c <= 8600) return CallFunction(pc, ExtremesFor(pc));
+  if (const int fused = CallOperatorThenNumber(pc); fused != -1) return fused;
   if (c == T::kOr || c == T::kAnd || IsComparison(c) || (c >= T::kPlus && c <= T::kDivideMinus))
-    return CallOperator(c);
+    return CallOperator(c, c == T::kPlus || c == T::kMinus || c == T::kTimes || c == T::kDivide ? ExtremesFor(pc)
+                                                                                                : nullptr);
   return Fail(FormulaText::kRunStopped);  // nothing else reaches the program
 }
 
@@ -426,6 +486,7 @@ int CFormularComputeParent::Evaluate() {
     if (errorPosition != -1) return R::kFailed;
     for (int pc = 0; pc < programLength; ++pc) {
       const int r = Execute(pc);
+      if (skipNext_) ++pc, skipNext_ = false;
       if (r == R::kDone) continue;
       // A failure of the run itself carries its own text; a function's code or an empty result
       // carries the general one.

@@ -27,6 +27,9 @@ struct ExtFunctionContext {
   std::uint32_t oneValueArgs = 0;
   // ZIG sets this: its result ends at the bar before the last (the evaluator's common ending reads it).
   bool resultEndsBeforeLastBar = false;
+  // Not null when the result goes straight to an output line: a body may keep the extremes of the
+  // values it writes there (and set `kept`); the result set then needs no pass of its own.
+  SeriesExtremes* extremes = nullptr;
 
   // Argument k (0 the first); a series without a valid range when the call has fewer arguments.
   const ARRAY_BE& Arg(int k) const;

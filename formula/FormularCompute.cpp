@@ -20,6 +20,7 @@ CFormularCompute::CFormularCompute(const FormulaRunRequest& request) {
   ResetForCompile(first, last, request.bars, request.formula ? request.formula->body : CString());
   barsHeld = !request.bars ? 0 : request.barsHeld >= 0 ? std::min(request.barsHeld, barCount) : barCount;
   period = request.period;
+  extremesFrom = request.extremesFrom;
   source = request.source;
   formula = request.formula;
   name = request.name;

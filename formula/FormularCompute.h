@@ -24,6 +24,7 @@ struct FormulaRunRequest {
   // Without bars the run has the source's bar count, all zero bars; null when there is none.
   const FormulaRunSource* source = nullptr;
   std::int32_t period = 0;  // period code of the bars; -1 for an editor check
+  std::int32_t extremesFrom = 0;  // the first bar whose value counts in a line's extremes
   BYTE reserved = 0;
 };
 

@@ -53,6 +53,9 @@ struct FormulaLine {
   int style = 0;    // 0 line; 1 volstick, 2 stick, 3 circledot, 4 linestick, 5 crossdot, 6 colorstick, 107 buycase, 108 sellcase
   int colour = -1;  // COLORREF, -1: the chart's own colour
   int width = 1;    // 1-7, plus 100 for a dotted line
+  // The extremes of the values at bars [extremesFrom, end) when the kernel that wrote them kept
+  // them (`extremes.kept`); else the caller works them out.
+  SeriesExtremes extremes;
 };
 
 // A variable (token 10000 + n), or a temporary result of the evaluator (token 14000 + n, no name).
@@ -170,6 +173,7 @@ class CFormularComputeParent {
   const KLineBar* bars = nullptr;
   int barsHeld = 0;
   int period = 0;                            // period code of the bars; -1 in an editor check
+  int extremesFrom = 0;                      // the first bar whose value counts in a line's extremes
   const FormulaRunSource* source = nullptr;  // the bar count of a run without bars
 
  protected:
@@ -255,10 +259,15 @@ class CFormularComputeParent {
     std::shared_ptr<const double[]> constant;  // its values, shared and read-only
   };
   int Execute(int pc);
-  int CallOperator(int id);
+  // The extremes request for the value computed at `pc` when it goes straight to an output line.
+  SeriesExtremes* ExtremesFor(int pc);
+  int CallOperator(int id, SeriesExtremes* extremes);
+  // "(A op B) op2 K" with the number K already on the stack under A and B: both steps in one pass.
+  // -1 when the pattern does not apply (nothing popped).
+  int CallOperatorThenNumber(int pc);
   int CallAssign(int id);
   bool HandOver(Operand& operand, SeriesBuffer& buffer, ARRAY_BE& to);
-  int CallFunction(int pc);
+  int CallFunction(int pc, SeriesExtremes* extremes);
   int PopOperands(int count);
   bool FetchOperand(int token, Operand& out);
   void ReleaseOperand(Operand& operand);
@@ -274,6 +283,11 @@ class CFormularComputeParent {
   std::unordered_map<int, double*> dataWords_;   // a data word is read from the bars once per run
   std::array<Operand, 22> operands_;             // the operands of the call being made
   bool evaluated_ = false;
+  bool skipNext_ = false;  // the step after the one just run was done with it
+  // Extremes a kernel kept for the temporary `extremesTemporary_` (-1: none), for the line it is
+  // assigned to next.
+  SeriesExtremes pendingExtremes_;
+  int extremesTemporary_ = -1;
 
   const FormulaKeywordTable* keywords_ = nullptr;
   std::unordered_map<std::u16string, int, FormulaKeywordTable::Hash, std::equal_to<>> ownNames_;

@@ -26,6 +26,8 @@ class TokenStack {
     items_.pop_back();
     return v;
   }
+  // The head without taking it; 0 when the stack is empty.
+  std::int32_t Peek() const { return items_.empty() ? 0 : items_.front(); }
   bool IsEmpty() const { return items_.empty(); }
   int Count() const { return int(items_.size()); }
   void Clear() { items_.clear(); }

@@ -28,17 +28,40 @@ bool OneValue(const ExtFunctionContext& c, int k) { return (c.oneValueArgs >> k)
 // bar to bar bounds the speed, so it steps two bars at a time: y(i+1) = y(i-1) * keep^2 + (x[i] *
 // take * keep + x[i+1] * take), with y(i) worked out beside the chain. The results may differ from
 // the one-step form in the last bits.
-void Recurrence(const double* x, int from, int to, double y, double keep, double take, double* out) {
+void Recurrence(const double* x, int from, int to, double y, double keep, double take, double* out,
+                SeriesExtremes* ex) {
   const double keep2 = keep * keep, takeKeep = take * keep;
-  int i = from + 1;
-  for (; i + 1 <= to; i += 2) {
-    const double first = x[i] * take;
-    const double both = x[i] * takeKeep + x[i + 1] * take;
-    out[i] = y * keep + first;
-    y = y * keep2 + both;
-    out[i + 1] = y;
+  if (ex) ex->Limit(to), ex->kept = true, KeepExtremes(*ex, out, from, from);
+  // Chunks whose extremes are taken while they are in the cache; each an even number of bars.
+  for (int start = from + 1; start <= to; start += kExtremesChunk) {
+    const int stop = std::min(to, start + kExtremesChunk - 1);
+    int i = start;
+    const double keep3 = keep2 * keep, keep4 = keep2 * keep2;
+    const double t3 = take * keep3, t2 = take * keep2;
+    for (; i + 3 <= stop; i += 4) {
+      const double a = x[i] * take, b = x[i + 1] * take, c = x[i + 2] * take;
+      const double all = x[i] * t3 + x[i + 1] * t2 + x[i + 2] * takeKeep + x[i + 3] * take;
+      const double y1 = y * keep + a;
+      const double y2 = y * keep2 + (a * keep + b);
+      out[i] = y1;
+      out[i + 1] = y2;
+      out[i + 2] = y2 * keep + c;
+      y = y * keep4 + all;
+      out[i + 3] = y;
+    }
+    for (; i + 1 <= stop; i += 2) {
+      const double first = x[i] * take;
+      const double both = x[i] * takeKeep + x[i + 1] * take;
+      out[i] = y * keep + first;
+      y = y * keep2 + both;
+      out[i + 1] = y;
+    }
+    if (i <= stop) {
+      y = y * keep + x[i] * take;
+      out[i] = y;
+    }
+    if (ex) KeepExtremes(*ex, out, start, stop);
   }
-  if (i <= to) out[i] = y * keep + x[i] * take;
 }
 
 bool SetRange(ExtFunctionContext& c, std::int64_t begin, std::int64_t end) {
@@ -56,13 +79,14 @@ double WindowSum(const double* x, int from, int to) {
 
 // out[i] = the sum of x over the n bars ending at i (divided by n for a mean), for i in [from, to];
 // from - n + 1 must be a valid bar.
-void SlidingSums(const double* x, int n, int from, int to, bool mean, double* out) {
+void SlidingSums(const double* x, int n, int from, int to, bool mean, double* out, SeriesExtremes* ex) {
   const int resum = std::max(kResumSteps, n);
   // A mean multiplies by 1 / n (it may differ from the quotient in the last bit): a division per
   // bar costs more than the rest of the step.
   const double scale = mean ? 1.0 / n : 1.0;
   double sum = WindowSum(x, from - n + 1, from);
   out[from] = sum * scale;
+  if (ex) KeepExtremes(*ex, out, from, from);
   // Stretches of `resum` bars between two fresh sums, each a plain loop.
   for (int start = from + 1; start <= to; start += resum) {
     const int stop = std::min(to, start + resum - 2);
@@ -83,13 +107,17 @@ void SlidingSums(const double* x, int n, int from, int to, bool mean, double* ou
       sum = WindowSum(x, stop + 1 - n + 1, stop + 1);
       out[stop + 1] = sum * scale;
     }
+    // The stretch is still in the cache.
+    if (ex) KeepExtremes(*ex, out, start, std::min(to, stop + 1));
   }
 }
 
 // MA and SUM over windows of L bars at most (L >= 1), n(i) bars at bar i.
-void WindowSums(const ARRAY_BE& x, const WindowLengths& lengths, int length, ARRAY_BE& r, bool mean) {
+void WindowSums(const ARRAY_BE& x, const WindowLengths& lengths, int length, ARRAY_BE& r, bool mean,
+                SeriesExtremes* ex = nullptr) {
   if (lengths.IsConstant()) {
-    SlidingSums(x.values, length, r.begin, r.end, mean, r.values);
+    if (ex) ex->Limit(r.end), ex->kept = true;
+    SlidingSums(x.values, length, r.begin, r.end, mean, r.values, ex);
     return;
   }
   for (int i = r.begin; i <= r.end; ++i) {
@@ -147,30 +175,30 @@ int StatisticLength(ExtFunctionContext& c, int minimum) {
   return n >= minimum ? n : 0;
 }
 
-// out[i] = the sum of squared deviations from the mean over the n bars ending at i, for i in
-// [from, to]. The sums run over x - s for a shift s near the window's mean, which keeps the
-// subtraction at the end small; the shift is taken afresh every kRecentreSteps bars.
-void SquaredDeviations(const double* x, int n, int from, int to, double* out) {
+// out[i] = finish(the sum of squared deviations from the mean over the n bars ending at i, n), for
+// i in [from, to]. The sums run over x - s for a shift s near the window's mean, which keeps the
+// subtraction at the end small; the shift is taken afresh every kRecentreSteps bars, and each such
+// stretch is finished (and its extremes kept, when asked) while it is in the cache.
+template <class Finish>
+void SquaredDeviations(const double* x, int n, int from, int to, double* out, Finish finish, SeriesExtremes* ex) {
   const int recentre = std::max(kRecentreSteps, n);
-  double shift = 0, sd = 0, sq = 0;
-  int steps = recentre;
-  for (int i = from; i <= to; ++i) {
-    if (steps >= recentre) {
-      shift = WindowSum(x, i - n + 1, i) / n;
-      sd = sq = 0;
-      for (int j = i - n + 1; j <= i; ++j) {
-        const double d = x[j] - shift;
-        sd += d;
-        sq += d * d;
-      }
-      steps = 0;
-    } else {
-      const double in = x[i] - shift, out = x[i - n] - shift;
-      sd += in - out;
-      sq += in * in - out * out;
+  for (int start = from; start <= to; start += recentre) {
+    const int stop = std::min(to, start + recentre - 1);
+    const double shift = WindowSum(x, start - n + 1, start) / n;
+    double sd = 0, sq = 0;
+    for (int j = start - n + 1; j <= start; ++j) {
+      const double d = x[j] - shift;
+      sd += d;
+      sq += d * d;
     }
-    ++steps;
-    out[i] = std::max(0.0, sq - sd * sd / n);
+    out[start] = finish(std::max(0.0, sq - sd * sd / n), n);
+    for (int i = start + 1; i <= stop; ++i) {
+      const double in = x[i] - shift, gone = x[i - n] - shift;
+      sd += in - gone;
+      sq += in * in - gone * gone;
+      out[i] = finish(std::max(0.0, sq - sd * sd / n), n);
+    }
+    if (ex) KeepExtremes(*ex, out, start, stop);
   }
 }
 
@@ -182,8 +210,9 @@ int Statistic(ExtFunctionContext& c, int code, int minimum, Finish finish) {
   const ARRAY_BE& x = c.Arg(0);
   if (!SetRange(c, std::int64_t(x.begin) + n - 1, x.end) || x.IsEmptyRange(c.barCount)) return kEmpty;
   ARRAY_BE& r = *c.result;
-  SquaredDeviations(x.values, n, r.begin, r.end, r.values);
-  for (int i = r.begin; i <= r.end; ++i) r.values[i] = finish(r.values[i], n);
+  SeriesExtremes* ex = c.extremes;
+  if (ex) ex->Limit(r.end), ex->kept = true;
+  SquaredDeviations(x.values, n, r.begin, r.end, r.values, finish, ex);
   return 0;
 }
 
@@ -221,7 +250,7 @@ int FunctionMa(ExtFunctionContext& c) {
   const int length = WindowLengthOf(c.Arg(1), c.barCount, OneValue(c, 1));
   if (length < 1) return 40;
   if (!SetRange(c, std::int64_t(x.begin) + length - 1, x.end) || x.IsEmptyRange(c.barCount)) return kEmpty;
-  WindowSums(x, WindowLengths(c.Arg(1), length, OneValue(c, 1)), length, *c.result, true);
+  WindowSums(x, WindowLengths(c.Arg(1), length, OneValue(c, 1)), length, *c.result, true, c.extremes);
   return 0;
 }
 
@@ -306,7 +335,7 @@ int FunctionEma(ExtFunctionContext& c) {
   // 2 / k (the result may differ from a division in the last bit), else it divides by k / 2.
   if (OneValue(c, 1) || HoldsOneValue(nSeries)) {
     const double alpha = 1.0 / (kOutside * 0.5);
-    Recurrence(x.values, r.begin, r.end, y, 1 - alpha, alpha, r.values);
+    Recurrence(x.values, r.begin, r.end, y, 1 - alpha, alpha, r.values, c.extremes);
     return 0;
   }
   for (int i = r.begin + 1; i <= r.end; ++i) {
@@ -330,7 +359,7 @@ int FunctionSma(ExtFunctionContext& c) {
   ARRAY_BE& r = *c.result;
   double y = WindowSum(x.values, r.begin - n + 1, r.begin) / n;
   r.values[r.begin] = y;
-  Recurrence(x.values, r.begin, r.end, y, double(n - m) / n, double(m) / n, r.values);
+  Recurrence(x.values, r.begin, r.end, y, double(n - m) / n, double(m) / n, r.values, c.extremes);
   return 0;
 }
 

@@ -116,6 +116,14 @@ bool CDict::HasCode(int codeId) const {
   return dict_.count(std::uint32_t(codeId)) != 0;
 }
 
+std::vector<CodeDictItem> CDict::CopyEntries() const {
+  CScopedLock guard(lock_);
+  std::vector<CodeDictItem> out;
+  out.reserve(dict_.size());
+  for (const auto& [code, entry] : dict_) out.push_back(entry);
+  return out;
+}
+
 std::size_t CDict::GetCodeCount() const {
   CScopedLock guard(lock_);
   return dict_.size();

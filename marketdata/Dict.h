@@ -39,6 +39,8 @@ class CDict : public CDataBase {
   // not in the dictionary. The past dictionary is not searched.
   bool GetOneDict(int codeId, CodeDictItem* item) const;
   bool HasCode(int codeId) const;
+  // Copies of every entry in code-id order (the past dictionary not included).
+  std::vector<CodeDictItem> CopyEntries() const;
   // The number of codes filed (past codes not counted).
   std::size_t GetCodeCount() const;
   // The entry of a past (no longer listed) code; false when there is none.

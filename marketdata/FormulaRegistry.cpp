@@ -164,6 +164,7 @@ bool CFormulaRegistry::RunFormula(const CString& name, const KLineBar* bars, int
   request.formula = record;
   request.name = name;
   request.period = periodKind;
+  request.extremesFrom = minBegin;
   std::unique_ptr<CFormularCompute> run;
   if (CFormularCompute::Run(run, request) != 0) return false;
 
@@ -207,12 +208,16 @@ bool CFormulaRegistry::RunFormula(const CString& name, const KLineBar* bars, int
     // The values of [begin, end) that exist and are numbers.
     line.minimum = line.maximum = 0;
     bool found = false;
-    if (line.begin < line.end) {
+    const FormulaLine& source = run->lines[std::size_t(i)];
+    if (line.begin < line.end && source.extremes.kept) {
+      // Kept by the kernel that wrote the values, over the same bars.
+      found = source.extremes.Found();
+      if (found) line.minimum = source.extremes.lo, line.maximum = source.extremes.hi;
+    } else if (line.begin < line.end) {
       double lo = 0, hi = 0;
       found = FiniteExtremes(line.values, std::max(line.begin, 0), std::min(line.end, line.capacity), lo, hi);
       if (found) line.minimum = lo, line.maximum = hi;
     }
-    const FormulaLine& source = run->lines[std::size_t(i)];
     line.style = source.style;
     line.width = source.width;
     line.colour = source.colour;

@@ -3,6 +3,7 @@
 #include "core/LangPublic.h"
 #include "core/ScopedLock.h"
 #include "formula/FormulaSet.h"
+#include "formula/FormulaSet.h"
 #include "marketdata/Data.h"
 #include "marketdata/FormulaRegistry.h"
 
@@ -67,10 +68,13 @@ CHubMarketData g_hubMarketData;
 void RegisterMarketDataSeams() {
   SetMarketData(&g_hubMarketData);
   SetLanguageListener(&g_hubMarketData);
+  SetFormulaSetRegistry(&Hub()->GetKLineData()->GetFormulaRegistry());
   g_hubMarketData.SetLanguage(CLangPublic::GetInstance()->GetLanguage());
 }
 
 void UnregisterMarketDataSeams() {
   if (GetMarketData() == &g_hubMarketData) SetMarketData(nullptr);
   if (GetLanguageListener() == &g_hubMarketData) SetLanguageListener(nullptr);
+  CData* hub = CData::GetInstance();
+  if (GetFormulaSetRegistry() == &hub->GetKLineData()->GetFormulaRegistry()) SetFormulaSetRegistry(nullptr);
 }

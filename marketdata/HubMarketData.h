@@ -28,8 +28,8 @@ class CHubMarketData : public IMarketData, public ILanguageListener {
   void SetLanguage(int language) override;
 };
 
-// Registers the hub with core (SetMarketData) and the dictionary as the language listener, and
-// applies the language already in force. Start-up, UI thread; calling it again is harmless.
+// Registers the hub with core (SetMarketData), the dictionary as the language listener and the
+// K-line store's registry as the formula set's, and applies the language already in force. Start-up, UI thread; calling it again is harmless.
 void RegisterMarketDataSeams();
 // Removes both registrations (exit, tests).
 void UnregisterMarketDataSeams();

@@ -213,12 +213,11 @@ bool IsTimeInSpan(DWORD t, const SessionSpan& span) {
   return start <= point && point <= end;
 }
 
-bool IsOutsideTradeWindows(int codeId, DWORD t, DWORD specTime) {
-  return SpanHolding(SpecOf(codeId, specTime), t) == nullptr;
-}
+bool IsOutsideSpec(const SessionSpec& spec, DWORD t) { return SpanHolding(spec, t) == nullptr; }
 
-int GetMinuteIndex(int codeId, DWORD t, DWORD specTime) {
-  const SessionSpec spec = SpecOf(codeId, specTime);
+bool IsOutsideTradeWindows(int codeId, DWORD t, DWORD specTime) { return IsOutsideSpec(SpecOf(codeId, specTime), t); }
+
+int GetMinuteIndexInSpec(const SessionSpec& spec, DWORD t) {
   const SessionSpan* span = SpanHolding(spec, t);
   std::tm tm{};
   if (!span || !ToUtc(t, &tm)) return -1;
@@ -230,13 +229,18 @@ int GetMinuteIndex(int codeId, DWORD t, DWORD specTime) {
   return int((point - start) / 60);
 }
 
+int GetMinuteIndex(int codeId, DWORD t, DWORD specTime) { return GetMinuteIndexInSpec(SpecOf(codeId, specTime), t); }
+
+DWORD GetTimeOfMinuteIndexInSpan(DWORD dayKey, const SessionSpan& span, int index, bool previousDayBase) {
+  if (index < 0 || index >= SpanMinutes(span)) return 0;
+  const DWORD base = previousDayBase ? dayKey - 86400 : dayKey;
+  return base + DWORD(span.startHour * 60 + span.startMinute + index) * 60u;
+}
+
 DWORD GetTimeOfMinuteIndex(DWORD dayKey, int codeId, int index, DWORD specTime) {
   if (!CData::GetInstance()->GetDict()->HasCode(codeId)) return 0;
   const SessionSpec spec = SpecOf(codeId, specTime);
-  const SessionSpan& s = spec.spans[0];
-  if (index < 0 || index >= SpanMinutes(s)) return 0;
-  const DWORD base = ReadClientIniInt(clientini::kUptrend1Day) != 0 ? dayKey - 86400 : dayKey;
-  return base + DWORD(s.startHour * 60 + s.startMinute + index) * 60u;
+  return GetTimeOfMinuteIndexInSpan(dayKey, spec.spans[0], index, ReadClientIniInt(clientini::kUptrend1Day) != 0);
 }
 
 DWORD GetPassedSpanEnd(int codeId, DWORD t, DWORD specTime) {

@@ -96,6 +96,12 @@ DWORD GetTimeOfMinuteIndex(DWORD dayKey, int codeId, int index, DWORD specTime);
 // The end of t's span on t's local date once t is past it; 0 before it (and for t = 0).
 DWORD GetPassedSpanEnd(int codeId, DWORD t, DWORD specTime);
 
+// The same with the session spec (and the "uptrend-1day" setting) already in hand, for callers that
+// place many times of one day: no look-up and no file read per call.
+bool IsOutsideSpec(const SessionSpec& spec, DWORD t);
+int GetMinuteIndexInSpec(const SessionSpec& spec, DWORD t);
+DWORD GetTimeOfMinuteIndexInSpan(DWORD dayKey, const SessionSpan& span, int index, bool previousDayBase);
+
 // --- trading state, from copies of the trading store's lists
 
 // True when an enabled holiday whose name contains the symbol covers the trade server's time now.

@@ -298,7 +298,7 @@ BOOL CPellantDlg::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
     case trademsg::kKeepAlive: OnKeepAliveMessage(wParam, lParam); return TRUE;
     case trademsg::kDataChanged: OnDataUpdate(wParam, lParam); return TRUE;
     case trademsg::kOrderRequest: OnOrderRequest(wParam, lParam); return TRUE;
-    case trademsg::kDataArrived: OnDispatch(wParam, lParam); return TRUE;
+    case trademsg::kDataArrived: DispatchServerCommands(); return TRUE;
     case trademsg::kSpeedTestResult: OnSpeedTestResult(wParam, lParam); return TRUE;
     case trademsg::kDownloadFinished: OnDownloadFinished(wParam, lParam); return TRUE;
     case kWmNcPaint:

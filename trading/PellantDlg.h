@@ -27,6 +27,8 @@ class CZkConSession;
 struct TradeLogRecord;
 
 class CPellantDlg : public CDialog, public IZkConSessionHandler {
+  friend class PellantDispatchTarget;
+
  public:
   static constexpr UINT kTemplateId = 1402;
   static constexpr UINT kReconnectButtonId = 1521;
@@ -106,6 +108,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   void OnLoginInfo(int session, DWORD reserved, const LoginInfoRecord* info) override;
   void OnPushMessage(int kind, char* buffer) override;
 
+  // 0x5C7: drains the trading store's answer queue through the dispatcher; 0.
+  LRESULT DispatchServerCommands();
+
   // A deal the store took as new (dispatcher, update-balance set) or a replayed one (flag clear):
   // message line, order-panel lists, close dialog, balance, summary lines.
   void OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD requestId, BOOL updateBalance);
@@ -148,6 +153,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   BOOL m_bOrdersReceived = FALSE;
   BOOL m_bDealsReceived = FALSE;
   int m_nListRequestState = 0;
+  DWORD m_dwAccountId = 0;   // the logged-in account and its group (login information)
+  DWORD m_dwGroupId = 0;
+  CString m_strStatusText;   // the last trade status text (the summary output searches it)
   // The window the session callbacks post to: set before the session opens, never changed while
   // the session object lives (the callbacks run on the library's thread).
   std::atomic<HWND> m_hPostTarget{nullptr};
@@ -214,8 +222,7 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   void OnKeepAliveMessage(WPARAM wParam, LPARAM lParam);
   void OnDataUpdate(WPARAM wParam, LPARAM lParam);
   void OnOrderRequest(WPARAM wParam, LPARAM lParam);
-  // The dispatcher and the list requests (0x5C7, 0x4DE).
-  void OnDispatch(WPARAM wParam, LPARAM lParam);
+  // The speed-test results (0x4DE).
   void OnSpeedTestResult(WPARAM wParam, LPARAM lParam);
   // A finished download (0x4C8).
   void OnDownloadFinished(WPARAM wParam, LPARAM lParam);

@@ -5,10 +5,8 @@
 
 
 
-void CPellantDlg::OnKeepAliveMessage(WPARAM, LPARAM) {}
 void CPellantDlg::OnDataUpdate(WPARAM, LPARAM) {}
 void CPellantDlg::OnOrderRequest(WPARAM, LPARAM) {}
-void CPellantDlg::OnDispatch(WPARAM, LPARAM) {}
 void CPellantDlg::OnSpeedTestResult(WPARAM, LPARAM) {}
 void CPellantDlg::OnDownloadFinished(WPARAM, LPARAM) {}
 void CPellantDlg::OnRealDemoMessage(UINT, WPARAM, LPARAM) {}

@@ -162,12 +162,24 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void AddTradeTime(const VRM2_TRADETIME_INFO& tradeTime);
   void RemoveTradeTime(DWORD tradeTimeId);
 
+  // The store's view of the trade server's clock: the time of the last time answer (0 allowed)
+  // and of the first one, as the dispatcher sets them.
+  void SetLastServerTime(__int64 time);
+  __int64 GetLastServerTime() const;
+  void SetFirstServerTime(__int64 time);
+  __int64 GetFirstServerTime() const;
+  // The time value that came with today's deal list.
+  void SetDealListTime(__int64 time);
+  __int64 GetDealListTime() const;
+
   // --- margin levels, under their own lock (any thread)
   // Inserts each record under its uID (a present uID keeps its record) and logs each at level 4.
   void SetMarginLevelList(bool finished, const std::vector<VRM2_SYMBOL_MARGIN_LEVEL>& levels);
   void AddMarginLevel(const VRM2_SYMBOL_MARGIN_LEVEL& level);
   // False when the uID is unknown.
   bool UpdateMarginLevel(const VRM2_SYMBOL_MARGIN_LEVEL& level);
+  // The level stored under `uid` becomes `level`; false when the uID is unknown.
+  bool UpdateMarginLevel(DWORD uid, const VRM2_SYMBOL_MARGIN_LEVEL& level);
   void DeleteMarginLevel(DWORD uid);
   void RemoveSymbolMarginLevels(DWORD symbolId);
   // Offset 0 first removes the symbol's levels; then every record is inserted.

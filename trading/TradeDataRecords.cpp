@@ -251,6 +251,38 @@ void CTradeData::RemoveTradeTime(DWORD tradeTimeId) {
   delete record;
 }
 
+// --- server times
+
+void CTradeData::SetLastServerTime(__int64 time) {
+  CScopedLock lock(modelLock_);
+  model_.lastServerTime = time;
+}
+
+__int64 CTradeData::GetLastServerTime() const {
+  CScopedLock lock(modelLock_);
+  return model_.lastServerTime;
+}
+
+void CTradeData::SetFirstServerTime(__int64 time) {
+  CScopedLock lock(modelLock_);
+  model_.firstServerTime = time;
+}
+
+__int64 CTradeData::GetFirstServerTime() const {
+  CScopedLock lock(modelLock_);
+  return model_.firstServerTime;
+}
+
+void CTradeData::SetDealListTime(__int64 time) {
+  CScopedLock lock(modelLock_);
+  model_.dealListTime = time;
+}
+
+__int64 CTradeData::GetDealListTime() const {
+  CScopedLock lock(modelLock_);
+  return model_.dealListTime;
+}
+
 // --- margin levels
 
 void CTradeData::SetMarginLevelList(bool finished, const std::vector<VRM2_SYMBOL_MARGIN_LEVEL>& levels) {
@@ -279,6 +311,14 @@ void CTradeData::AddMarginLevel(const VRM2_SYMBOL_MARGIN_LEVEL& level) {
 bool CTradeData::UpdateMarginLevel(const VRM2_SYMBOL_MARGIN_LEVEL& level) {
   CScopedLock lock(marginLock_);
   auto it = marginLevels_.find(level.uID);
+  if (it == marginLevels_.end()) return false;
+  it->second = level;
+  return true;
+}
+
+bool CTradeData::UpdateMarginLevel(DWORD uid, const VRM2_SYMBOL_MARGIN_LEVEL& level) {
+  CScopedLock lock(marginLock_);
+  auto it = marginLevels_.find(uid);
   if (it == marginLevels_.end()) return false;
   it->second = level;
   return true;

@@ -23,6 +23,9 @@ class IDlgIndent : public ITradeWindow {
   virtual void Clear() {}
   // Scrolls its grids to the top-left, then shows it with `cmd`.
   virtual void ShowWindowEx(int cmd) {}
+  // At a settlement: empties the today's-deals, today's-profit and summary grids and refreshes
+  // the row counts in the page titles.
+  virtual void ClearSettlementGrids() {}
   // Adds a deal to the deal list, to the profit-and-loss list.
   virtual void AddDeal(const VRM2_DATA_DEAL& deal) {}
   virtual void AddProfitDeal(const VRM2_DATA_DEAL& deal) {}

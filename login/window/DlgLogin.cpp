@@ -19,6 +19,7 @@
 #include "marketdata/State.h"
 #include "marketdata/ZiXuan.h"
 #include "platform/lexora/TextRes.h"
+#include "platform/kdata/KDataInterface.h"
 #include "platform/pingbench/Pingbench.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/win/Clock.h"
@@ -106,7 +107,9 @@ CDlgLogin::CDlgLogin(CWnd* parent) : m_images(std::make_unique<Images>()) {
   m_nTemplateId = kTemplateId;
   RegisterTemplate();
   m_bNewSkin = CClientConfig::GetInstance()->IsNewLoginBackground();
-  m_nLanguage = IsOnlySimplified() ? 0 : std::clamp(CLangPublic::GetInstance()->GetLanguage(), 0, 2);
+  m_candlefetch = &GetKDataInterface;
+  m_quotefetch = &GetKDataInterface_Market;
+  m_nLanguage = IsOnlySimplified() ? 0 : std::clamp(GetCurrentLanguage(), 0, 2);
   m_nHotItem = -1;
   LoadSkinImages();
 }
@@ -487,7 +490,6 @@ void CDlgLogin::_startlogin(int real, CString account, CString password) {
   OnTypeStates(0);
 }
 
-void CDlgLogin::OnTypeStates(int code, int) { WriteLog(1, u"[login]: OnTypeStates %d", code); }
 
 void CDlgLogin::OnPhoneLookupResult(LPARAM lParam) {
   // The phone path's result handling comes with the binding results; until then the lookup
@@ -518,7 +520,7 @@ void CDlgLogin::ApplyLanguageTexts() {
   m_checkRemember.SetWindowText(LoadTextRes(62000));
   m_btnLogin.SetWindowText(LoginButtonText());
   m_btnCancel.SetWindowText(LoadLangString(33646));
-  m_nLanguage = IsOnlySimplified() ? 0 : std::clamp(CLangPublic::GetInstance()->GetLanguage(), 0, 2);
+  m_nLanguage = IsOnlySimplified() ? 0 : std::clamp(GetCurrentLanguage(), 0, 2);
   LoadLinkTexts();
   Invalidate(FALSE);
   if (g_pPellantDlg && ::IsWindow(g_pPellantDlg->GetSafeHwnd())) g_pPellantDlg->ChangeTradeLanguage();
@@ -730,16 +732,25 @@ BOOL CDlgLogin::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
       *result = 0;
       return TRUE;
     case WM_USER + 1:
-      if (wParam == CLangPublic::kLanguageChanged) {
-        SetTipText(CString(), 0);
-        ApplyLanguageTexts();
-      }
+      OnDataChange(wParam, lParam);
+      *result = 0;
+      return TRUE;
+    case kMsgLinkState:
+      OnLinkState(wParam, lParam);
+      *result = 0;
+      return TRUE;
+    case kMsgFrameReady:
+      if (wParam == 2) OnMarketServerList();
       *result = 0;
       return TRUE;
     case WM_TIMER:
       if (wParam == kTimerStartStats) {
         // The start-up statistics are sent from here once they are built.
         KillTimer(kTimerStartStats);
+      } else if (wParam == kTimerMarketConnect) {
+        OnTypeStates(8);
+      } else if (wParam == kTimerDictionary) {
+        OnTypeStates(9);
       } else if (wParam == kTimerAnimation) {
         m_nAnimationFrame = (m_nAnimationFrame + 1) % kAnimationFrames;
         Invalidate(FALSE);

@@ -8,6 +8,7 @@
 
 #include "controls/PopMenuWnd.h"
 #include "core/AccountRecord.h"
+#include "marketdata/DataInterface.h"
 #include "platform/panelix/NewComboBox.h"
 #include "platform/win/qt/Button.h"
 #include "platform/win/qt/Dialog.h"
@@ -82,8 +83,31 @@ class CDlgLogin : public CDialog {
   BOOL CheckData();
   // Fixes the environment, registers the account with the configuration and starts linking.
   void _startlogin(int real, CString account, CString password);
-  // The login progress machine (code 0 starts linking); the login progress builds it.
+  // The login's progress: 0 start linking (trading side), 6 market connect failed, 7 market
+  // connected (dictionary time-out armed), 8 market connect time-out, 9 dictionary time-out,
+  // 13 no trade server of a backup list; other codes do nothing.
   virtual void OnTypeStates(int code, int extra = 0);
+  // 0x46B from the trading side: texts (0, 1), the trade login's end (2), the trade server (3).
+  void OnLinkState(WPARAM wParam, LPARAM lParam);
+  // 0x465 (2): binds the market-data libraries to the tested market servers.
+  void OnMarketServerList();
+  // 0x401 from the stores: kinds 18, 22, 23, 27, 39.
+  void OnDataChange(WPARAM kind, LPARAM lParam);
+  // After the dictionary arrived: the user's settings and pages, then the main frame.
+  void OpenMainAfterLogin();
+  // The speed-test dialog's choices.
+  void SelectMarketServer(const CString& address, int port);
+  void SelectTradeServer(const CString& address, int port);
+
+  static constexpr UINT kMsgFrameReady = 0x465;
+  static constexpr UINT kMsgLinkState = 0x46B;
+  static constexpr UINT_PTR kTimerDictionary = 103;
+  static constexpr UINT_PTR kTimerMarketConnect = 105;
+  // The market-data libraries' entry points (tests put fakes in).
+  KDataEntryPoint m_candlefetch = nullptr;
+  KDataEntryPoint m_quotefetch = nullptr;
+  // The first market-server list of the run binds in place; later ones go to the rebinding worker.
+  static bool s_bFirstBinding;
 
   // --- the form
   // Reloads the remembered accounts, newest first, without the guest account; selects the first.
@@ -160,6 +184,7 @@ class CDlgLogin : public CDialog {
   void OnHotSpotClick(int spot);
   void OnPhoneLookupResult(LPARAM lParam);
   bool IsOnlySimplified() const;
+  void BindMarketServers(const std::vector<MarketServer>& servers);
   int m_nAnimationFrame = 0;
   int m_nFadeAlpha = 0;
   int m_nFadeStep = 0;

@@ -40,8 +40,9 @@ class CPagedAckCmd : public CPayloadAckCmd<Cmd, wire::ListPage<T>> {
   BYTE IsFinish() const { return this->payload_.finished; }
   DWORD GetOffset() const { return this->payload_.offset; }
   DWORD GetTotal() const { return this->payload_.total; }
-  // The page's records. Always true: a page that does not decode never reaches the store.
-  bool GetList(std::vector<T>& out) const {
+  // The page's records. Always true: a page that does not decode never reaches the store (virtual
+  // so a test answer can fail, as a reader of another library could).
+  virtual bool GetList(std::vector<T>& out) const {
     out = this->payload_.list;
     return true;
   }

@@ -1,5 +1,8 @@
 #include "platform/win/Clock.h"
 
+#include <chrono>
+#include <thread>
+
 #include <atomic>
 #include <chrono>
 
@@ -108,3 +111,10 @@ __time64_t _mkgmtime64(std::tm* utc) {
   if (!utc) return -1;
   return __time64_t(timegm(utc));
 }
+
+namespace vclock {
+void Pause(DWORD ms) {
+  if (IsTestClock()) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+}  // namespace vclock

@@ -15,6 +15,9 @@ void UseRealClock();
 bool IsTestClock();
 std::int64_t NowUtcMs();
 std::uint64_t NowTicks();
+// A pause of `ms` on the program's clock: a real sleep, or none at all under the test clock
+// (whose time moves only when a test advances it). Worker threads pause through it.
+void Pause(DWORD ms);
 // Called after the test clock moves, so a message queue can wake and fire timers.
 using AdvanceListener = void (*)();
 void SetAdvanceListener(AdvanceListener fn);

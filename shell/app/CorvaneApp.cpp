@@ -6,6 +6,7 @@
 #include "controls/ColorManager.h"
 #include "controls/DlgMessage.h"
 #include "controls/SkinResources.h"
+#include "controls/grid/InPlaceEdit.h"
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -19,6 +20,7 @@
 #include "core/TradingAccount.h"
 #include "formula/FormulaServices.h"
 #include "login/window/DlgLogin.h"
+#include "login/window/LoginSeams.h"
 #include "login/window/LoginWindowHolder.h"
 #include "login/websvc/Logic.h"
 #include "marketdata/Data.h"
@@ -101,6 +103,41 @@ class CShellTradeServices : public TradeShellServices {
                        const CString& label) override {
     CBehaviorStats::GetInstance()->TrackEvent(category.ToUtf8(), action.ToUtf8(), value.ToUtf8(), label.ToUtf8());
   }
+};
+
+// What the login window's progress asks of the main frame.
+class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
+ public:
+  std::vector<DataSourceEntry> GetMarketServerList() override {
+    CMainFrame* f = Frame();
+    return f ? f->m_dataSources : std::vector<DataSourceEntry>{};
+  }
+  void SetCurrentServerAddress(int type, const CString& address) override {
+    if (CMainFrame* f = Frame()) (type == 1 ? f->m_strServerAddress1 : f->m_strServerAddress2) = address;
+  }
+  void ClearSpeedTestRetry() override {
+    if (CMainFrame* f = Frame()) f->m_bSpeedRetry = 0;
+  }
+  void StartSpeedTest(int mode) override {
+    if (CMainFrame* f = Frame()) f->StartSpeedTest(mode);
+  }
+  void ResetData() override {
+    if (CMainFrame* f = Frame()) f->ResetData();
+  }
+  void SetChoiceRunning(bool running) override {
+    if (CMainFrame* f = Frame()) f->m_bFirstRunDialog = running ? 1 : 0;
+  }
+  void ApplyDefaultSettings() override {
+    if (CMainFrame* f = Frame()) f->ApplyDefaultSettings();
+  }
+  // The trading side sets the frame's login-information flag.
+  int GetLoginInfoFlag() override {
+    CMainFrame* f = Frame();
+    return f ? f->m_nLoginInfo : 0;
+  }
+
+ private:
+  static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 };
 
 // The trading side's answers to the shell.
@@ -310,6 +347,7 @@ void CCorvaneApp::InstallCrashReporter() {
 // login window shows.
 void CCorvaneApp::RegisterServices() {
   static CShellTradeServices tradeServices;
+  static CFrameLoginSide loginSide;
   InstallLogSink();
   SetFormulaServices({&CurrentUserAccount, &TextLanguage});
   SetLoginAccountGetter(&TradingLoginAccount);
@@ -319,6 +357,9 @@ void CCorvaneApp::RegisterServices() {
   RegisterQuoteInfoLookup();
   SetTradeShellServices(&tradeServices);
   SetAppTradeSide(TradingControllerSide());
+  InstallInPlaceEditors();
+  SetLoginFrame(&loginSide);
+  SetLoginTrading(&loginSide);
   RegisterLoginWindows();
 }
 

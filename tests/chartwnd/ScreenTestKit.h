@@ -28,6 +28,38 @@ constexpr COLORREF ColourOfPixel(DWORD pixel) {
 
 using CallLog = std::vector<std::string>;
 
+// A tracked pop-up menu as the user would see it: entries with their command ids (0 for sub-menu
+// entries and separators), texts, check marks, pictures and sub-menus, and the screen point it
+// was shown at.
+struct MenuEntry {
+  UINT id = 0;
+  CString text;
+  bool checked = false;
+  bool picture = false;
+  bool enabled = true;
+  bool separator = false;
+  std::vector<MenuEntry> children;  // a sub-menu's entries
+};
+struct TrackedMenu {
+  std::vector<MenuEntry> entries;
+  POINT at{};
+  // The ids of the entries at this level, in order (0 for sub-menus and separators).
+  std::vector<UINT> Ids() const;
+  // The entry of a command id at any depth; null when none.
+  const MenuEntry* Find(UINT id) const;
+};
+// While it lives, every tracked pop-up is recorded into `menus` and answered with the command
+// `pick` returns for it (0: nothing chosen).
+class ScriptedMenus {
+ public:
+  explicit ScriptedMenus(std::function<UINT(const TrackedMenu&)> pick = nullptr);
+  ~ScriptedMenus();
+  std::vector<TrackedMenu> menus;
+
+ private:
+  std::function<UINT(const TrackedMenu&)> pick_;
+};
+
 class RecordingVirtualWnd : public CVirtualWnd {
  public:
   RecordingVirtualWnd(std::string name, CallLog* log) : name(std::move(name)), log(log) {}

@@ -468,6 +468,26 @@ TEST(MarketServer, AnUptrendDayHasAPointPerBegunMinuteWithItsRunningAverage) {
   ASSERT_EQ(three.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(three[std::size_t(i)].dayKey, DWORD((today - 2 + i) * demo::kSecondsPerDay));
   EXPECT_EQ(three[0].points.size(), 1440u);  // a whole day of the metals' round-the-clock week
+  // A past day names its newer and older traded neighbours; the current day names none.
+  struct Keys {
+    DWORD newer, older;
+  } keys[] = {{DWORD((today - 1) * demo::kSecondsPerDay), DWORD((today - 3) * demo::kSecondsPerDay)},
+              {DWORD(today * demo::kSecondsPerDay), DWORD((today - 2) * demo::kSecondsPerDay)},
+              {0, 0}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(three[std::size_t(i)].kept[1], keys[i].newer) << i;
+    EXPECT_EQ(three[std::size_t(i)].kept[2], keys[i].older) << i;
+    EXPECT_EQ(three[std::size_t(i)].kept[0], 0u) << i;
+  }
+  // Index products skip the weekend: each day's neighbours are the traded days next to it.
+  const std::vector<UptrendMessage> week = m.Uptrend(id, "HK50", 0, -6);
+  ASSERT_EQ(week.size(), 6u);
+  for (std::size_t i = 1; i < week.size(); ++i) {
+    EXPECT_EQ(week[i - 1].kept[1], week[i].dayKey) << i;
+    if (i + 1 < week.size()) EXPECT_EQ(week[i].kept[2], week[i - 1].dayKey) << i;  // the last is today: none
+  }
+  EXPECT_EQ(week.back().kept[2], 0u);
+  EXPECT_GT(week[5].dayKey - week[0].dayKey, 5u * 86400u);  // a weekend lies between them
 
   const std::vector<UptrendMessage> unknown = [&] {
     m.Take();

@@ -66,6 +66,29 @@ TEST_F(EditControlsTest, StylesAndFiltersShapeWhatTypingLeaves) {
   EXPECT_EQ(text, CString(u"12"));
 }
 
+TEST_F(EditControlsTest, CharactersTheProgramSendsOrPostsAreTyped) {
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, {10, 10, 200, 30}, &parent, 1));
+  int changes = 0;
+  parent.handler = [&](UINT msg, WPARAM wParam, LPARAM, LRESULT*) {
+    if (msg == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) ++changes;
+    return false;
+  };
+  edit.SetWindowText(u"1234");
+  changes = 0;
+  edit.SetSel(0, -1);
+  edit.SendMessage(WM_CHAR, u'7');  // replaces the selection
+  ::PostMessageW(edit.m_hWnd, WM_CHAR, u'8', 0);
+  PumpMessages();
+  edit.SendMessage(WM_CHAR, VK_BACK);
+  edit.SendMessage(WM_CHAR, u'9');
+  CString text;
+  edit.GetWindowText(text);
+  EXPECT_EQ(text, CString(u"79"));
+  EXPECT_EQ(changes, 4);
+  parent.handler = nullptr;
+}
+
 TEST_F(EditControlsTest, CaseStylesHoldForSetAndReplacedText) {
   const struct {
     DWORD style;

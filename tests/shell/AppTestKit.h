@@ -16,6 +16,7 @@
 #include "core/TradeStarter.h"
 #include "core/TradingAccount.h"
 #include "login/window/DlgLogin.h"
+#include "login/window/LoginSeams.h"
 #include "login/window/LoginWindowHolder.h"
 #include "platform/faultcast/Faultcast.h"
 #include "platform/win/Clock.h"
@@ -135,6 +136,8 @@ class AppTest : public ::testing::Test {
     SetTradeShellServices(nullptr);
     SetTradeStarter(nullptr);
     SetLoginAccountGetter(nullptr);
+    SetLoginFrame(nullptr);
+    SetLoginTrading(nullptr);
     SetAppTrace(nullptr);
     SetMessageBoxService(nullptr);
     SetProcessExitService(nullptr);

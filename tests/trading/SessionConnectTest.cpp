@@ -1,112 +1,12 @@
 // The trading session's connect road: the first server, the login record, a login against the
 // demo broker and a refused one, failover through the list and its end-of-list rules, the lost
 // session, kick-out and the stop of a session.
-#include <algorithm>
-#include <deque>
-#include <functional>
-#include <memory>
-
-#include "core/Config.h"
-#include "core/CurrentUser.h"
-#include "demoserver/BrokerTestKit.h"
-#include "demoserver/DemoServer.h"
-#include "demoserver/FixedPriceSource.h"
-#include "fakes/RecordingWindow.h"
-#include "platform/netmoor/ZkConSession.h"
-#include "platform/wire/SessionCodec.h"
-#include "platform/wire/SessionCommands.h"
-#include "platform/win/NetworkInfo.h"
-#include "support/MessageLoop.h"
-#include "support/RawTcp.h"
-#include "trading/ControllerKit.h"
-#include "trading/TradeData.h"
-#include "trading/TradeDataTestAccess.h"
-#include "trading/TradeMessages.h"
+#include "SessionKit.h"
 
 namespace {
 
 using Kind = demo::JournalEntry::Kind;
-
-class SessionConnectTest : public ControllerTest {
- protected:
-  void SetUp() override {
-    ControllerTest::SetUp();
-    CConfig* config = CConfig::GetInstance();
-    config->SetDemo(1);
-    saved = config->Parked();
-    for (int& f : config->Parked().loginFlags) f = 0;
-    config->SetTradeServerHost(u"");
-    config->SetTradePort(0);
-    notify.onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-      if (msg == trademsg::kLoginNotify && wParam <= 1) {
-        std::unique_ptr<CString> text(reinterpret_cast<CString*>(lParam));
-        texts.push_back(*text);
-        errors.push_back(wParam == 1);
-      }
-      return 0;
-    };
-    CCurrentUser::GetInstance()->hWnd = notify.hwnd;
-    CCurrentUser::GetInstance()->message = trademsg::kLoginNotify;
-  }
-  void TearDown() override {
-    ControllerTest::TearDown();
-    CCurrentUser::GetInstance()->hWnd = nullptr;
-    CConfig::GetInstance()->Parked() = saved;
-    CConfig::GetInstance()->SetDemo(0);
-    if (broker) broker->Stop();
-  }
-
-  void StartBroker() {
-    demo::BrokerSetup setup;
-    setup.seed = 7;
-    broker = std::make_unique<demo::DemoServer>(setup, clock, prices);
-    ASSERT_TRUE(broker->Start("127.0.0.1", 0));
-  }
-  // The environment list with trade servers on `ports` (0: an empty entry).
-  void WriteServers(const std::vector<int>& ports, const std::string& extra = "") {
-    std::string ini = "[ZKGAMESVR]\ncount=" + std::to_string(ports.size()) + "\n";
-    for (std::size_t i = 0; i < ports.size(); ++i) {
-      std::string n = std::to_string(i + 1);
-      if (ports[i]) ini += "host" + n + "=127.0.0.1\nport" + n + "=" + std::to_string(ports[i]) + "\n";
-    }
-    WORD message = broker ? broker->MessagePort() : 1;
-    ini += "[ZKMARKETSVR]\ncount=1\nhost1=127.0.0.1\nport1=" + std::to_string(message) +
-           "\nport=" + std::to_string(message) + "\n" + extra;
-    home.Write("config/zksvrdemo.ini", ini);
-  }
-  // A port on 127.0.0.1 nothing listens on.
-  static int ClosedPort() { return rawtcp::FreePort(); }
-  CPellantDlg& C() { return *g_pPellantDlg; }
-  // A copy of what the broker received so far.
-  std::deque<demo::JournalEntry> Journal() {
-    return broker->WithBroker([](demo::Broker& b) { return b.Journal().Entries(); });
-  }
-  // Waits until the broker's journal satisfies `done`.
-  bool WaitJournal(const std::function<bool(const std::deque<demo::JournalEntry>&)>& done) {
-    return PumpUntil([&] { return done(Journal()); }, 10000);
-  }
-  static long Find(const std::deque<demo::JournalEntry>& journal, demo::JournalEntry::Kind kind, demo::SessionId session,
-                   WORD command = 0) {
-    for (std::size_t i = 0; i < journal.size(); ++i) {
-      const demo::JournalEntry& e = journal[i];
-      if (e.server == demo::ServerKind::kTrade && e.kind == kind && (!session || e.session == session) &&
-          (kind != demo::JournalEntry::Kind::kRequest || e.command == command))
-        return long(i);
-    }
-    return -1;
-  }
-  bool WaitState(int session, int state) {
-    return PumpUntil([&] { return g_pPellantDlg->m_nSessionState[session] == state; }, 10000);
-  }
-
-  CConfig::ParkedValues saved;
-  demo::ManualClock clock{kit::Weekday()};
-  demo::FixedPriceSource prices;
-  std::unique_ptr<demo::DemoServer> broker;
-  RecordingWindow notify;
-  std::vector<CString> texts;
-  std::vector<bool> errors;
-};
+using SessionConnectTest = SessionTest;
 
 }  // namespace
 
@@ -199,10 +99,8 @@ TEST_F(SessionConnectTest, LogsInAgainstTheBroker) {
   // answers arrive in the store.
   ASSERT_TRUE(WaitJournal([](const auto& j) { return Find(j, Kind::kRequest, 0, wire::CMD_USER_LOGIN_INFO) >= 0; }));
   EXPECT_LT(Find(Journal(), Kind::kRequest, 0, wire::CMD_USER_LOGIN), Find(Journal(), Kind::kRequest, 0, wire::CMD_USER_LOGIN_INFO));
-  ASSERT_TRUE(PumpUntil([] {
-    std::unique_ptr<vrm2::CAckCmdBase> a(CTradeData::GetInstance()->PopCommand());
-    return a != nullptr;
-  }));
+  ASSERT_TRUE(PumpUntil([] { return CTradeData::GetInstance()->HasAccount(80001) != 0; }))
+      << "the account list answered arrives in the store";
 }
 
 TEST_F(SessionConnectTest, LogoutReachesTheBrokerBeforeTheConnectionCloses) {
@@ -213,14 +111,8 @@ TEST_F(SessionConnectTest, LogoutReachesTheBrokerBeforeTheConnectionCloses) {
   Start(TRUE, 0, "80001", "demo123", u"Demo");
   ASSERT_TRUE(WaitState(0, sessionstate::kLoggedIn));
   PumpMessages();
-  {
-    // The account list of the login-time answers holds the account.
-    CTradeData* store = CTradeData::GetInstance();
-    CScopedLock lock(TradeDataTestAccess::ModelLock(*store));
-    VRM2_ACCOUNT_INFO account;
-    account.AccID = 80001;
-    TradeDataTestAccess::Get(*store).accounts.push_back(account);
-  }
+  // The account list of the login-time answers holds the account.
+  ASSERT_TRUE(PumpUntil([] { return CTradeData::GetInstance()->HasAccount(80001) != 0; }));
   C().LogoutAndClose();
   ASSERT_TRUE(WaitJournal([](const auto& j) { return Find(j, Kind::kClosed, 0) >= 0; }));
   const std::deque<demo::JournalEntry> journal = Journal();

@@ -59,6 +59,15 @@ class ComboBoxNative : public NativeWindow {
     if (auto f = vgdi::FontOf(font); f && box_) box_->setFont(f->Font());
   }
 
+  // A drop-down box is as high as its selection field; the rest of the height is its list's.
+  int FitHeight(int requested) override {
+    if (!box_ || (style & 3) == CBS_SIMPLE) return requested;
+    // A move that keeps the field's height (SetWindowPos without a size) keeps the list's.
+    if (requested != FieldHeight()) droppedHeight_ = requested;
+    return FieldHeight();
+  }
+  int FieldHeight() const { return fieldHeight_ ? fieldHeight_ + 6 : box_->sizeHint().height(); }
+
   void NotifyDropDown() { NotifyCommand(CBN_DROPDOWN); }
   void NotifyCloseUp() { NotifyCommand(CBN_CLOSEUP); }
 
@@ -156,7 +165,16 @@ class ComboBoxNative : public NativeWindow {
         return droppedWidth_ > 0 ? droppedWidth_ : box_->width();
       case CB_SETITEMHEIGHT:
         (index == -1 ? fieldHeight_ : itemHeight_) = int(lParam);
+        if (index == -1 && (style & 3) != CBS_SIMPLE) box_->resize(box_->width(), FieldHeight());
         return CB_OKAY;
+      case CB_GETDROPPEDCONTROLRECT: {
+        if (!lParam) return CB_ERR;
+        RECT rc{};
+        GetWindowRect(hwnd, &rc);
+        rc.bottom = rc.top + std::max(droppedHeight_, int(rc.bottom - rc.top));
+        *reinterpret_cast<RECT*>(lParam) = rc;
+        return CB_OKAY;
+      }
       case CB_GETITEMHEIGHT:
         return index == -1 ? (fieldHeight_ ? fieldHeight_ : box_->height() - 6) : (itemHeight_ ? itemHeight_ : 16);
       case WM_GETDLGCODE:
@@ -201,6 +219,7 @@ class ComboBoxNative : public NativeWindow {
   int droppedWidth_ = 0;
   int fieldHeight_ = 0;
   int itemHeight_ = 0;
+  int droppedHeight_ = 0;
 };
 
 void ComboWidget::showPopup() {

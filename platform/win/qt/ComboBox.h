@@ -1,6 +1,8 @@
 // CComboBox: drop-down lists and drop-down combos (with their edit child, id 1001).
 // CBN_SELCHANGE goes to the parent for user choices only, never for SetCurSel; GetCurSel of
-// a box without a selection is CB_ERR. CBN_DROPDOWN comes before the list opens.
+// a box without a selection is CB_ERR. CBN_DROPDOWN comes before the list opens. As on Windows,
+// a drop-down box shows only its selection field; the height it was given is its dropped height
+// (CB_GETDROPPEDCONTROLRECT).
 #pragma once
 
 #include "platform/win/qt/Wnd.h"
@@ -35,6 +37,7 @@ constexpr UINT CB_SETCURSEL = 0x014E;
 constexpr UINT CB_SHOWDROPDOWN = 0x014F;
 constexpr UINT CB_GETITEMDATA = 0x0150;
 constexpr UINT CB_SETITEMDATA = 0x0151;
+constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x0152;
 constexpr UINT CB_SETITEMHEIGHT = 0x0153;
 constexpr UINT CB_GETITEMHEIGHT = 0x0154;
 constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
@@ -86,6 +89,8 @@ class CComboBox : public CWnd {
   BOOL GetDroppedState() const { return BOOL(SendMessage(CB_GETDROPPEDSTATE)); }
   int SetDroppedWidth(UINT width) { return int(SendMessage(CB_SETDROPPEDWIDTH, width)); }
   int GetDroppedWidth() const { return int(SendMessage(CB_GETDROPPEDWIDTH)); }
+  // The box with its list dropped, in screen coordinates.
+  void GetDroppedControlRect(RECT* rc) const { SendMessage(CB_GETDROPPEDCONTROLRECT, 0, LPARAM(rc)); }
   // index -1: the selection field; otherwise the list items.
   int SetItemHeight(int index, UINT height) { return int(SendMessage(CB_SETITEMHEIGHT, WPARAM(index), LPARAM(height))); }
   int GetItemHeight(int index) const { return int(SendMessage(CB_GETITEMHEIGHT, WPARAM(index))); }

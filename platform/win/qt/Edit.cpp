@@ -11,6 +11,21 @@
 
 namespace {
 
+// The line edit a combo box made is no control widget of the layer: before each paint it asks
+// the combo box for its colours (WM_CTLCOLOREDIT), as the edit child of a combo box does.
+class ColourAsker : public QObject {
+ public:
+  ColourAsker(NativeWindow* native, QObject* parent) : QObject(parent), native_(native) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint && native_)
+      if (auto* w = qobject_cast<QWidget*>(watched)) native_->ApplyControlColors(w);
+    return false;
+  }
+
+ private:
+  QPointer<NativeWindow> native_;
+};
+
 class EditNative : public NativeWindow {
  public:
   bool IsQtControl() const override { return true; }
@@ -214,8 +229,22 @@ class EditNative : public NativeWindow {
       return 0;
     }
     if (ch == u'\t' && !plain_) return 0;
-    PassToQt(WM_CHAR);
+    if (!PassToQt(WM_CHAR)) TypeSentChar(ch, printable);
     return 0;
+  }
+
+  // A character the program sent or posted (no key event behind it) is typed as the user's
+  // would be: inserted over the selection, or a backspace, and reported as an edit.
+  void TypeSentChar(char16_t ch, bool printable) {
+    if (line_ && !line_->isReadOnly()) {
+      if (ch == u'\b') line_->backspace();
+      else if (printable) line_->insert(QString(QChar(ch)));
+      else return;
+      Q_EMIT line_->textEdited(line_->text());
+    } else if (plain_ && !plain_->isReadOnly()) {
+      if (ch == u'\b') plain_->textCursor().deletePreviousChar();
+      else if (printable || ch == u'\r') plain_->insertPlainText(ch == u'\r' ? QString(u'\n') : QString(QChar(ch)));
+    }
   }
 
   std::pair<int, int> Selection() const {
@@ -279,6 +308,7 @@ HWND AdoptComboEdit(QLineEdit* line, HWND combo) {
   auto* n = new EditNative;
   HWND h = AdoptWidget(n, line, combo, kComboEditId, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL);
   n->Adopt(line);
+  line->installEventFilter(new ColourAsker(n, line));
   return h;
 }
 

@@ -256,7 +256,7 @@ HWND CreateNativeWindow(DWORD exStyle, const WCHAR* className, const WCHAR* text
   widget->hide();  // shown only with WS_VISIBLE or ShowWindow, not with its parent
   widget->setEnabled(!(style & WS_DISABLED));
   if (widget->isWindow()) widget->setWindowTitle(ToQString(n->text));
-  widget->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
+  widget->setGeometry(x, y, std::max(w, 0), std::max(n->FitHeight(h), 0));
   if (widget->testAttribute(Qt::WA_SetCursor)) n->qtCursor = widget->cursor(), n->hasQtCursor = true;
   if (attach) {
     n->wnd = attach;
@@ -342,13 +342,14 @@ void NativeWindow::Finish() {
   if (temp) temp->m_hWnd = nullptr;
 }
 
-void NativeWindow::PassToQt(UINT msg) {
+bool NativeWindow::PassToQt(UINT msg) {
   for (InputDelivery* d = CurrentInputDelivery(); d; d = d->outer) {
     if (d->hwnd == hwnd && d->message == msg) {
       d->passed = true;
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 void NativeWindow::NotifyCommand(UINT code) {
@@ -577,26 +578,30 @@ void NativeWindow::ApplyColorKeyMask() {
   widget->setMask(visible);
 }
 
+void NativeWindow::ApplyControlColors(QWidget* target) {
+  UINT m = CtlColorMessage();
+  if (!m || !parent) return;
+  HDC dc = CreateCompatibleDC(nullptr);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  HBRUSH brush = HBRUSH(SendMessageW(parent, m, WPARAM(dc), LPARAM(hwnd)));
+  COLORREF textColor = GetTextColor(dc);
+  DeleteDC(dc);
+  QPalette pal = QApplication::palette(target);
+  if (brush) {
+    QColor text = vgdi::QColorOf(textColor);
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) pal.setColor(role, text);
+    if (auto b = vgdi::BrushOf(ClassBrush(brush)); b && !b->Null()) {
+      QColor back = vgdi::QColorOf(b->color);
+      for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, back);
+    }
+  }
+  if (pal != target->palette()) target->setPalette(pal);
+}
+
 bool NativeWindow::PaintControl(QWidget* target) {
   if (painting) return false;  // drawing the control's own look for the program's paint
-  if (UINT m = CtlColorMessage(); m && parent) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    HBRUSH brush = HBRUSH(SendMessageW(parent, m, WPARAM(dc), LPARAM(hwnd)));
-    COLORREF textColor = GetTextColor(dc);
-    DeleteDC(dc);
-    QPalette pal = QApplication::palette(target);
-    if (brush) {
-      QColor text = vgdi::QColorOf(textColor);
-      for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) pal.setColor(role, text);
-      if (auto b = vgdi::BrushOf(ClassBrush(brush)); b && !b->Null()) {
-        QColor back = vgdi::QColorOf(b->color);
-        for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, back);
-      }
-    }
-    if (pal != target->palette()) target->setPalette(pal);
-  }
+  ApplyControlColors(target);
   if (!wnd) return false;
   painting = true;
   g_controlTarget = target;

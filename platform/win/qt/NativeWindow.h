@@ -84,6 +84,9 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
 
   // The class procedure: what DefWindowProc does for this window.
   virtual LRESULT DefProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  // The height the window takes for a requested one (a drop-down combo box shows only its
+  // selection field and keeps the rest for its list).
+  virtual int FitHeight(int requested) { return requested; }
   // The widget of this kind (plain windows: a painted widget with a back buffer).
   virtual QWidget* MakeWidget(QWidget* parent, Qt::WindowFlags flags);
   // The wrapper type FromHandle hands out (CEdit for edits, ...).
@@ -136,12 +139,15 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   // Qt controls: colours from the parent, then the window procedure's WM_PAINT.
   // Returns TRUE when the control painted itself (the Qt paint must not run).
   bool PaintControl(QWidget* target);
+  // Qt controls: the colours the parent gives with the control's WM_CTLCOLOR message.
+  void ApplyControlColors(QWidget* target);
   void ApplyColorKeyMask();
 
   // Sends WM_SIZE/WM_MOVE when the widget's size or position changed since the last ones.
   void SyncGeometry();
   // An input message reached the class procedure: let Qt's own handling of the event run.
-  void PassToQt(UINT msg);
+  // FALSE when no Qt event stands behind the message (the program sent or posted it).
+  bool PassToQt(UINT msg);
   // Cuts the links and hides the widget (WM_NCDESTROY); the native is deleted afterwards.
   void Finish();
 

@@ -179,7 +179,7 @@ BOOL MoveWindow(HWND h, int x, int y, int w, int hgt, BOOL repaint) {
     wd->move(x, y);
     wd->resize(std::max(w - frame.width(), 0), std::max(hgt - frame.height(), 0));
   } else {
-    wd->setGeometry(x, y, std::max(w, 0), std::max(hgt, 0));
+    wd->setGeometry(x, y, std::max(w, 0), std::max(n->FitHeight(hgt), 0));
   }
   n->SyncGeometry();
   if (repaint && IsWindow(h)) wd->update();

@@ -1,0 +1,53 @@
+// What the login window's progress asks of the main frame and of the trading side: the frame's
+// market speed test and server list, its reset, its appearance and the pages of the main view;
+// the trading controller's reconnect and login-information flag. The frame and the trading side
+// register their implementations at start-up; until then (and in tests) the defaults answer.
+#pragma once
+
+#include <vector>
+
+#include "platform/win/String.h"
+#include "shell/frame/MainFrame.h"  // DataSourceEntry, the frame's market-server list entry
+
+class ILoginFrame {
+ public:
+  virtual ~ILoginFrame() = default;
+  // The market servers found by the last market speed test, in result order.
+  virtual std::vector<DataSourceEntry> GetMarketServerList() { return {}; }
+  // The frame's current quote (type 1) and K-line (type 2) server addresses.
+  virtual void SetCurrentServerAddress(int type, const CString& address) {}
+  // The frame's speed-test retry flag goes back to 0.
+  virtual void ClearSpeedTestRetry() {}
+  // Starts the market speed test (mode 0 first test, 1 the retry); it answers with 0x465 (2).
+  virtual void StartSpeedTest(int mode) {}
+  // Back to the login window: timers, trading and market connections stopped, stores cleared.
+  virtual void ResetData() {}
+  // Whether the frame is visible.
+  virtual bool IsFrameVisible();
+  // The frame's appearance choice is running (the first-run dialog).
+  virtual void SetChoiceRunning(bool running) {}
+  // Applies the user's default appearance (theme, chart layout, colours).
+  virtual void ApplyDefaultSettings() {}
+  // The main view empties its page list and loads the user's saved pages (layout blobs of kind 1).
+  virtual void LoadUserPages() {}
+  // The status bar's time-zone box follows the user's time zone.
+  virtual void RefreshTimeZoneBox() {}
+  // The first-run appearance dialog, modal (first-run mode on); false when none is built.
+  virtual bool RunFirstRunDialog() { return false; }
+};
+
+class ILoginTrading {
+ public:
+  virtual ~ILoginTrading() = default;
+  // The trading controller's login-information flag (set once the server's login information
+  // was handled).
+  virtual int GetLoginInfoFlag() { return 0; }
+  // After a trade server was chosen by hand: the controller picks its servers again and reconnects.
+  virtual void ReconnectAfterServerChoice() {}
+};
+
+// Null restores the defaults; the object must outlive its registration.
+void SetLoginFrame(ILoginFrame* frame);
+ILoginFrame& GetLoginFrame();
+void SetLoginTrading(ILoginTrading* trading);
+ILoginTrading& GetLoginTrading();

@@ -1,0 +1,483 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "ChartTestKit.h"
+#include "chartwnd/TitleWnd.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "core/Log.h"
+#include "fakes/FakeChromePorts.h"
+#include "platform/win/qt/WndHarness.h"
+#include "support/TempHome.h"
+
+namespace {
+
+constexpr int kBarHeight = 26;
+
+class TitleWndTest : public ChartScreenTest {
+ protected:
+  void SetUp() override {
+    ChartScreenTest::SetUp();
+    palette.colours[50] = RGB(30, 34, 44);
+    view.mode = 0;
+  }
+  // A bar of `width` in the view's display mode `mode`.
+  CTitleWnd& MakeBar(int mode, int width) {
+    view.mode = mode;
+    if (title) {
+      // The screen keeps every node: an earlier bar stays alive, hidden.
+      screen.ShowChild(title.get(), FALSE);
+      kept.push_back(std::move(title));
+    }
+    title = std::make_unique<CTitleWnd>();
+    title->m_pKLineWnd = &kline;
+    title->m_pFenShiWnd = &intraday;
+    title->m_pTickWnd = &tick;
+    screen.AddChild(title.get(), nullptr, TRUE, RECT{0, 0, width, kBarHeight});
+    screen.MoveChild(title.get(), RECT{0, 0, width, kBarHeight});
+    return *title;
+  }
+  void Resize(int width) { screen.MoveChild(title.get(), RECT{0, 0, width, kBarHeight}); }
+  static std::vector<int> Ids(const std::vector<std::unique_ptr<CVirtualButton>>& tools) {
+    std::vector<int> out;
+    for (const auto& t : tools) out.push_back(t->m_nId);
+    return out;
+  }
+  const ChildControlRecord* Record(CPngButtonEx& button) {
+    const VirtualWndNode* node = screen.FindNode(title.get());
+    auto it = node->controlMap.find(&button);
+    return it == node->controlMap.end() ? nullptr : it->second;
+  }
+  // The ids of the mode's tools that show, in list order.
+  std::vector<int> ShownTools(int mode) {
+    std::vector<int> out;
+    for (const auto& t : title->m_tools[mode])
+      if (screen.FindNode(t.get())->visible) out.push_back(t->m_nId);
+    return out;
+  }
+  RECT ToolRect(int mode, int id) {
+    for (const auto& t : title->m_tools[mode])
+      if (t->m_nId == id) return screen.FindNode(t.get())->rect;
+    return RECT{};
+  }
+  std::vector<ReceivedMsg> Received(UINT message) {
+    PumpMessages();
+    std::vector<ReceivedMsg> out;
+    for (const ReceivedMsg& m : view.received)
+      if (m.message == message) out.push_back(m);
+    return out;
+  }
+
+  FakePalette palette;
+  FakeCaptionStyle style;
+  FakeProducts products;
+  RecordingKLineWnd kline{"kline", &log};
+  RecordingIntradayWnd intraday{"intraday", &log};
+  RecordingTickWnd tick{"tick", &log};
+  std::unique_ptr<CTitleWnd> title;
+  std::vector<std::unique_ptr<CTitleWnd>> kept;
+};
+
+CString Text(const CWnd& w) {
+  CString t;
+  w.GetWindowText(t);
+  return t;
+}
+
+TEST_F(TitleWndTest, CreationPlacesTheLeftGroupAndBuildsTheToolListsBackwards) {
+  CTitleWnd& bar = MakeBar(0, 657);
+  EXPECT_EQ(bar.m_leftPositions, (std::vector<int>{3, 135, 198, 274, 337}));
+  EXPECT_EQ(Ids(bar.m_tools[0]), (std::vector<int>{26, 36, 17, 18, 15, 16, 21}));
+  EXPECT_EQ(Ids(bar.m_tools[1]), (std::vector<int>{26, 27}));
+  EXPECT_EQ(Ids(bar.m_tools[2]), (std::vector<int>{36, 26, 30, 31, 28, 29, 34}));
+
+  // The nine real buttons are children of the screen, attached to the bar, and post their
+  // notify message to the screen window with their id.
+  const struct {
+    CPngButtonEx* button;
+    UINT id, message;
+    int width, height;
+  } buttons[] = {
+      {&bar.m_btnProduct, 5103, 1937, 129, 20}, {&bar.m_btnPeriod, 5105, 1939, 60, 20},
+      {&bar.m_btnStyle, 5104, 1938, 73, 20},    {&bar.m_btnIndicator, 5101, 1936, 60, 20},
+      {&bar.m_btnSettings, 5106, 1940, 60, 20}, {&bar.m_btnMore, 5100, 1934, 24, 20},
+      {&bar.m_btnLink, 5102, 1935, 24, 24},     {&bar.m_btnLeftPanel, 5200, 1944, 22, 22},
+      {&bar.m_btnRightPanel, 5201, 1945, 22, 22},
+  };
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.id);
+    ASSERT_NE(b.button->m_hWnd, nullptr);
+    EXPECT_EQ(::GetParent(b.button->m_hWnd), screen.m_hWnd);
+    EXPECT_EQ(UINT(b.button->GetDlgCtrlID()), b.id);
+    const ChildControlRecord* record = Record(*b.button);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->id, b.id);
+    EXPECT_EQ(record->rect.right - record->rect.left, b.width);
+    EXPECT_EQ(record->rect.bottom - record->rect.top, b.height);
+    b.button->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(2, 2));
+    b.button->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    MSG msg{};
+    ASSERT_TRUE(::PeekMessageW(&msg, screen.m_hWnd, b.message, b.message, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, WPARAM(b.id));
+  }
+  EXPECT_EQ(Record(bar.m_btnStyle)->rect.left, 198);
+  EXPECT_EQ(Text(bar.m_btnStyle), LoadTextRes(7657));
+  EXPECT_EQ(Text(bar.m_btnPeriod), LoadLangString(2028));
+
+  // Each tool has its picture, frame count, tooltip and fallback bitmap.
+  for (int mode : {0, 1, 2})
+    for (const auto& tool : bar.m_tools[mode]) {
+      SCOPED_TRACE(tool->m_nId);
+      EXPECT_NE(tool->m_pImage, nullptr);
+      EXPECT_NE(tool->m_bitmap.m_hObject, nullptr);
+      EXPECT_EQ(tool->m_pHandler, &bar);
+      EXPECT_EQ(tool->m_nFrameCount, tool->m_nId == 36 && mode == 0 ? 3 : 2);
+      EXPECT_FALSE(screen.FindNode(tool.get())->visible && mode != 0);
+    }
+  EXPECT_EQ(bar.m_tools[0][2]->m_strTipText, LoadTextRes(33472));  // tool 17 before a language change
+}
+
+class TitleWndWithoutPicturesTest : public TitleWndTest {
+ protected:
+  bool WithPictures() const override { return false; }
+};
+
+TEST_F(TitleWndWithoutPicturesTest, AMissingPictureLeavesTheTableBitmap) {
+  CTitleWnd& bar = MakeBar(0, 657);
+  for (int mode : {0, 1, 2})
+    for (const auto& tool : bar.m_tools[mode]) {
+      EXPECT_EQ(tool->m_pImage, nullptr) << tool->m_nId;
+      EXPECT_NE(tool->m_bitmap.m_hObject, nullptr) << tool->m_nId;
+    }
+  // The fallback bitmap is what the layer shows: its first frame keyed on magenta.
+  UpdateWindow(screen.m_hWnd);
+  const RECT rc = ToolRect(0, 26);
+  LayerBits bits;
+  screen.GetLayerBits(0, &bits);
+  const DWORD middle = bits.bits[std::size_t(rc.top + 10) * std::size_t(bits.width) + std::size_t(rc.left + 3)];
+  EXPECT_NE(ColourOfPixel(middle), RGB(255, 0, 255));
+  EXPECT_NE(ColourOfPixel(middle), RGB(30, 34, 44));
+}
+
+TEST_F(TitleWndTest, OverflowCountAndLayoutFollowTheWidthAndMode) {
+  const struct {
+    const char* name;
+    int mode, width, count;
+    std::vector<int> tools;
+    bool link, panels, more;
+  } cases[] = {
+      {"K-line, all fit", 0, 657, 0, {26, 36, 17, 18, 15, 16, 21}, true, true, false},
+      {"K-line, one slot less", 0, 633, 2, {26, 36, 17, 18, 15, 16, 21}, true, false, true},
+      {"K-line, count 3", 0, 609, 3, {26, 36, 17, 18, 15, 16, 21}, false, false, true},
+      {"K-line, count 4", 0, 600, 4, {26, 36, 17, 18, 15, 16}, false, false, true},
+      {"K-line, narrow", 0, 420, 11, {}, false, false, true},
+      {"intraday, wide", 1, 1400, 0, {26, 27}, true, true, false},
+      {"intraday, narrow", 1, 450, 3, {26, 27}, false, false, true},
+      {"intraday, narrowest", 1, 380, 6, {}, false, false, true},
+      {"tick, all fit", 2, 597, 0, {36, 26, 30, 31, 28, 29, 34}, true, true, false},
+      {"tick, count 6", 2, 500, 6, {36, 26, 30, 31}, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTitleWnd& bar = MakeBar(c.mode, c.width);
+    EXPECT_EQ(bar.GetOverflowCount(), c.count);
+    EXPECT_EQ(ShownTools(c.mode), c.tools);
+    for (int other : {0, 1, 2})
+      if (other != c.mode) EXPECT_TRUE(ShownTools(other).empty());
+    EXPECT_EQ(bool(Record(bar.m_btnLink)->show), c.link);
+    EXPECT_EQ(bool(Record(bar.m_btnLeftPanel)->show), c.panels);
+    EXPECT_EQ(bool(Record(bar.m_btnRightPanel)->show), c.panels);
+    EXPECT_EQ(bool(Record(bar.m_btnMore)->show), c.more);
+    EXPECT_EQ(bool(Record(bar.m_btnStyle)->show), c.mode == 0);
+    EXPECT_TRUE(Record(bar.m_btnProduct)->show && Record(bar.m_btnPeriod)->show);
+    EXPECT_TRUE(Record(bar.m_btnIndicator)->show && Record(bar.m_btnSettings)->show);
+
+    // Places: the two text buttons one slot further left outside K-line mode; tools 25 pixels
+    // apart after them; then link, the panel pair at the right edge, the overflow button.
+    const int indicatorX = c.mode == 0 ? 274 : 198, settingsX = c.mode == 0 ? 337 : 274;
+    EXPECT_EQ(Record(bar.m_btnIndicator)->rect.left, indicatorX);
+    EXPECT_EQ(Record(bar.m_btnSettings)->rect.left, settingsX);
+    int x = settingsX + 63;
+    for (int id : c.tools) {
+      const RECT rc = ToolRect(c.mode, id);
+      EXPECT_EQ(rc.left, x) << id;
+      EXPECT_EQ(rc.right - rc.left, 24);
+      EXPECT_EQ(rc.bottom, 20);
+      x += 25;
+    }
+    if (c.link) {
+      EXPECT_EQ(Record(bar.m_btnLink)->rect.left, x);
+      EXPECT_EQ(Record(bar.m_btnLink)->rect.bottom, 24);
+      x += 25;
+    }
+    if (c.panels) {
+      EXPECT_EQ(Record(bar.m_btnLeftPanel)->rect.left, c.width - 70);
+      EXPECT_EQ(Record(bar.m_btnLeftPanel)->rect.right, c.width - 48);
+      EXPECT_EQ(Record(bar.m_btnRightPanel)->rect.left, c.width - 47);
+      EXPECT_EQ(Record(bar.m_btnRightPanel)->rect.right, c.width - 25);
+    }
+    if (c.more) EXPECT_EQ(Record(bar.m_btnMore)->rect.left, x);
+  }
+}
+
+TEST_F(TitleWndTest, TheOverflowMenuOffersWhatDidNotFit) {
+  const struct {
+    const char* name;
+    int mode, width;
+    std::vector<UINT> ids;
+    std::vector<bool> pictures;
+  } cases[] = {
+      {"count 2: the panels only", 0, 633, {38, 39}, {false, false}},
+      {"count 4: the line tool, link and panels", 0, 600, {22, 26, 38, 39}, {true, false, false, false}},
+      {"tick, count 8", 2, 450, {31, 32, 29, 30, 35, 26, 38, 39}, {true, true, true, true, true, false, false, false}},
+      {"everything fits: no menu", 0, 657, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTitleWnd& bar = MakeBar(c.mode, c.width);
+    ScriptedMenus menus;
+    bar.OnClick(5100);
+    if (c.ids.empty()) {
+      EXPECT_TRUE(menus.menus.empty());
+      continue;
+    }
+    ASSERT_EQ(menus.menus.size(), 1u);
+    const TrackedMenu& menu = menus.menus[0];
+    EXPECT_EQ(menu.Ids(), c.ids);
+    for (std::size_t i = 0; i < c.ids.size(); ++i) EXPECT_EQ(menu.entries[i].picture, c.pictures[i]) << c.ids[i];
+    POINT at{c.width - 30, kBarHeight};
+    ::ClientToScreen(screen.m_hWnd, &at);
+    EXPECT_EQ(menu.at.x, at.x);
+    EXPECT_EQ(menu.at.y, at.y);
+  }
+
+  // Texts: Lexora for the scrolling and line tools, the language table's for the others.
+  MakeBar(2, 450);
+  ScriptedMenus menus;
+  title->OnClick(5100);
+  ASSERT_EQ(menus.menus.size(), 1u);
+  const TrackedMenu& menu = menus.menus[0];
+  EXPECT_EQ(menu.Find(31)->text, LoadLangString(6127));  // tool 30
+  EXPECT_EQ(menu.Find(29)->text, LoadTextRes(33412));    // tool 28
+  EXPECT_EQ(menu.Find(35)->text, LoadTextRes(33406));    // tool 34
+  EXPECT_EQ(menu.Find(26)->text, LoadTextRes(33463));
+  EXPECT_EQ(menu.Find(38)->text, LoadTextRes(33442));
+  EXPECT_EQ(menu.Find(39)->text, LoadTextRes(33439));
+  EXPECT_EQ(CTitleWnd::MenuBitmapResource(15), 608);
+  EXPECT_EQ(CTitleWnd::MenuBitmapResource(29), 607);
+  EXPECT_EQ(CTitleWnd::MenuBitmapResource(30), 609);
+  EXPECT_EQ(CTitleWnd::MenuBitmapResource(18), 610);
+  EXPECT_EQ(CTitleWnd::MenuBitmapResource(34), 670);
+  EXPECT_EQ(CTitleWnd::MenuBitmapResource(26), 606);
+  EXPECT_EQ(title->GetMenuBitmap(36), nullptr);
+}
+
+TEST_F(TitleWndTest, AChosenOverflowItemActsAsItsTool) {
+  const struct {
+    UINT pick;
+    std::string call;           // on the chart windows or the main view, or ""
+    ReceivedMsg posted;         // to the view, or {0}
+  } cases[] = {
+      {22, "kline DblClk 0,0", {0, 0, 0}},
+      {38, "", {1944, 0, 0}},
+      {39, "", {1945, 0, 0}},
+      // The link item does what the link button does.
+      {26, "", {WM_COMMAND, 33349, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pick);
+    MakeBar(0, 600);
+    log.clear();
+    view.received.clear();
+    ScriptedMenus menus([&](const TrackedMenu&) { return c.pick; });
+    title->OnClick(5100);
+    PumpMessages();
+    EXPECT_EQ(log, c.call.empty() ? CallLog{} : CallLog{c.call});
+    if (c.posted.message) EXPECT_EQ(view.received, std::vector<ReceivedMsg>{c.posted});
+    else EXPECT_TRUE(view.received.empty());
+  }
+}
+
+TEST_F(TitleWndTest, ToolActionsReachTheChartsTheViewAndTheToolStrip) {
+  CWnd strip;
+  ASSERT_TRUE(strip.CreateEx(0, nullptr, u"strip", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+  const struct {
+    int id;
+    std::string call;
+    ReceivedMsg posted;
+  } cases[] = {
+      {15, "kline ScrollHalfPageRight", {}}, {16, "kline ScrollHalfPageLeft", {}},
+      {17, "kline ZoomOut", {}},             {18, "kline ZoomIn", {}},
+      {28, "tick ScrollPageRight", {}},      {29, "tick ScrollPageLeft", {}},
+      {30, "tick ZoomOut", {}},              {31, "tick ZoomIn", {}},
+      {21, "kline DblClk 0,0", {}},          {27, "intraday DblClk 0,0", {}},
+      {34, "tick DblClk 0,0", {}},           {26, "", {WM_COMMAND, 33442, 0}},
+      {37, "", {1944, 0, 0}},                {38, "", {1945, 0, 0}},
+      {14, "", {WM_COMMAND, 32899, 0}},      {99, "", {}},
+  };
+  MakeBar(0, 657);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    log.clear();
+    view.received.clear();
+    title->OnClick(c.id);
+    PumpMessages();
+    EXPECT_EQ(log, c.call.empty() ? CallLog{} : CallLog{c.call});
+    if (c.posted.message) EXPECT_EQ(view.received, std::vector<ReceivedMsg>{c.posted});
+    else EXPECT_TRUE(view.received.empty());
+  }
+
+  // The position tool posts 0x468 to the tool strip, only when the main view has one.
+  title->OnClick(36);
+  MSG msg{};
+  EXPECT_FALSE(::PeekMessageW(&msg, nullptr, 0x468, 0x468, PM_REMOVE));
+  mainView.toolStrip = strip.m_hWnd;
+  title->OnClick(36);
+  ASSERT_TRUE(::PeekMessageW(&msg, strip.m_hWnd, 0x468, 0x468, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 0u);
+  EXPECT_EQ(msg.lParam, 0);
+  strip.DestroyWindow();
+}
+
+TEST_F(TitleWndTest, TheLineToolIsSelectedWhileThePaletteShows) {
+  CTitleWnd& bar = MakeBar(0, 657);
+  auto selected = [&] {
+    std::vector<int> out;
+    for (auto& list : bar.m_tools)
+      for (auto& t : list)
+        if (t->m_bSelected) out.push_back(t->m_nId);
+    return out;
+  };
+  bar.UpdateToolStates();
+  EXPECT_TRUE(selected().empty());
+  mainView.paletteShown = TRUE;
+  bar.UpdateToolStates();
+  EXPECT_EQ(selected(), (std::vector<int>{26, 26, 26}));
+  mainView.paletteShown = FALSE;
+  bar.RelayoutForMode();
+  EXPECT_TRUE(selected().empty());
+}
+
+TEST_F(TitleWndTest, RelayoutForModeShowsTheModesToolsAndTheLinkState) {
+  CTitleWnd& bar = MakeBar(0, 657);
+  view.mode = 2;
+  view.linkage = TRUE;
+  bar.RelayoutForMode();
+  EXPECT_EQ(ShownTools(2), (std::vector<int>{36, 26, 30, 31, 28, 29, 34}));
+  EXPECT_TRUE(ShownTools(0).empty());
+  EXPECT_FALSE(Record(bar.m_btnStyle)->show);
+  EXPECT_TRUE(bar.m_btnLink.m_bChecked);
+  view.linkage = FALSE;
+  bar.RelayoutForMode();
+  EXPECT_FALSE(bar.m_btnLink.m_bChecked);
+}
+
+TEST_F(TitleWndTest, ALanguageChangeReloadsTipsCaptionsAndLogsTheNameAsData) {
+  const int xau = FakeProducts::Code("XAU");
+  products.AddProduct(xau, 0x080306, u"%s%n黄金");
+  const int unknown = FakeProducts::Code("ZZZ");
+  products.AddEntry(unknown, 0x080306, u"Unknown");
+  ASSERT_TRUE(SetLogFileName(u"title.txt"));
+  const int level = g_nLogLevel;
+  g_nLogLevel = 1;
+  CTitleWnd& bar = MakeBar(0, 657);
+  bar.SetProduct(xau);
+  bar.m_btnIndicator.SetWindowText(u"x");
+  bar.m_tools[0][1]->m_strTipText = u"kept";  // the position tool keeps its text
+
+  bar.UpdateLang();
+  EXPECT_EQ(bar.m_tools[0][2]->m_strTipText, LoadTextRes(33403));  // tool 17
+  EXPECT_EQ(bar.m_tools[2][2]->m_strTipText, LoadTextRes(33403));  // tool 30
+  EXPECT_EQ(bar.m_tools[0][1]->m_strTipText, CString(u"kept"));
+  EXPECT_EQ(bar.m_tools[0][0]->m_strTipText, LoadTextRes(33469));  // tool 26
+  EXPECT_EQ(Text(bar.m_btnIndicator), LoadTextRes(33478));
+  EXPECT_EQ(Text(bar.m_btnSettings), LoadTextRes(64618));
+  EXPECT_EQ(Text(bar.m_btnProduct), CString(u"%s%n黄金"));
+
+  // A product the trading store does not know gets an empty caption.
+  bar.SetProduct(unknown);
+  bar.m_nSelectedProduct = unknown;
+  bar.UpdateLang();
+  g_nLogLevel = level;
+  const std::string text = home->Read("log/title.txt");
+  EXPECT_NE(text.find("CTitelWnd:UpdateLang nid=" + std::to_string(xau) + ", name=%s%n黄金"), std::string::npos) << text;
+  EXPECT_NE(text.find("CTitelWnd:UpdateLang nid=" + std::to_string(unknown) + ", name="), std::string::npos);
+}
+
+TEST_F(TitleWndTest, SkinsColourTheRealButtonsAndTheBackground) {
+  const struct {
+    int style;
+    COLORREF text, background, hover, pale, arrow, arrowOutline, frame;
+  } cases[] = {
+      {1, 0x000000, 0xFFFFFF, 0xF5F5F5, 0xF9F6F1, 0x000000, 0x646464, 0xCBC4B9},
+      {0, 0xFFFFFF, 0x1A1A1A, 0x141414, 0x1A1A1A, 0xFFFFFF, 0xC8C8C8, 0x4C4C4C},
+  };
+  CTitleWnd& bar = MakeBar(0, 657);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    UseStyle(c.style);
+    bar.ApplySkin();
+    for (CPngButtonEx* b : {&bar.m_btnProduct, &bar.m_btnPeriod, &bar.m_btnStyle, &bar.m_btnIndicator,
+                            &bar.m_btnSettings, &bar.m_btnMore, &bar.m_btnLink, &bar.m_btnLeftPanel,
+                            &bar.m_btnRightPanel}) {
+      const bool pale = b == &bar.m_btnMore || b == &bar.m_btnLink;
+      EXPECT_EQ(b->m_clrText, c.text);
+      EXPECT_EQ(b->m_clrDisabledText, c.text);
+      EXPECT_EQ(b->m_clrBackground, pale ? c.pale : c.background);
+      EXPECT_EQ(b->m_clrPressedBackground, c.hover);
+      EXPECT_EQ(b->m_clrArrowFill, c.arrow);
+      EXPECT_EQ(b->m_clrArrowOutline, c.arrowOutline);
+      LOGBRUSH lb{};
+      b->m_brFrame.GetObject(sizeof(lb), &lb);
+      EXPECT_EQ(lb.lbColor, c.frame);
+    }
+  }
+  // Layer 0 is palette entry 50 where no tool covers it.
+  UpdateWindow(screen.m_hWnd);
+  LayerBits bits;
+  screen.GetLayerBits(0, &bits);
+  EXPECT_EQ(ColourOfPixel(bits.bits[std::size_t(23) * std::size_t(bits.width) + 250]), RGB(30, 34, 44));
+}
+
+TEST_F(TitleWndTest, ProductBoxScreenRect) {
+  RECT rc{1, 2, 3, 4};
+  CTitleWnd unmade;
+  unmade.GetProductBoxScreenRect(&rc);
+  EXPECT_EQ(rc.left | rc.top | rc.right | rc.bottom, 0);
+  CTitleWnd& bar = MakeBar(0, 657);
+  bar.GetProductBoxScreenRect(&rc);
+  POINT corner{3, 2};
+  ::ClientToScreen(screen.m_hWnd, &corner);
+  EXPECT_EQ(rc.left, corner.x);
+  EXPECT_EQ(rc.top, corner.y);
+  EXPECT_EQ(rc.right - rc.left, 129);
+}
+
+TEST_F(TitleWndTest, Pictures) {
+  const int xau = FakeProducts::Code("XAU");
+  products.AddProduct(xau, 0x080306, u"XAUUSD.s");
+  const struct {
+    const char* name;
+    int style, mode, width;
+  } cases[] = {
+      {"kline-657", 0, 0, 657}, {"kline-633", 0, 0, 633}, {"intraday", 0, 1, 657}, {"tick", 0, 2, 657},
+      {"kline-657-white", 1, 0, 657}, {"kline-633-white", 1, 0, 633}, {"intraday-white", 1, 1, 657},
+      {"tick-white", 1, 2, 657},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseStyle(c.style);
+    palette.colours[50] = c.style == 1 ? RGB(246, 246, 246) : RGB(26, 26, 26);
+    view.product = xau;
+    view.SetWindowPos(nullptr, 0, 0, c.width, kBarHeight, SWP_NOMOVE | SWP_NOZORDER);
+    screen.MoveWindow(0, 0, c.width, kBarHeight);
+    CTitleWnd& bar = MakeBar(c.mode, c.width);
+    bar.SetPeriodCaption(5, 0);
+    bar.SetKlineType(0);
+    screen.InvalidateLayerRect(0, RECT{0, 0, kViewWidth, kViewHeight});
+    EXPECT_TRUE(RenderWindowToPng(&view, OutputPath(std::string("title-") + c.name + ".png")));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// The trading controller as the dispatcher's target: what each answer of the session asks of the
+// controller, its windows and the application shell.
+#include "core/Log.h"
+#include "platform/win/Clock.h"
+#include "trading/PellantDlg.h"
+#include "trading/ShellSeam.h"
+#include "trading/TradeData.h"
+#include "trading/TradeDispatcher.h"
+#include "trading/TradeMessages.h"
+#include "trading/TradeWindow.h"
+
+class PellantDispatchTarget : public ITradeDispatchTarget {
+ public:
+  explicit PellantDispatchTarget(CPellantDlg& c) : c_(c) {}
+
+  CZkConSession* Session() override { return c_.m_pSession; }
+  DWORD GroupId() const override { return c_.m_dwGroupId; }
+  void OnKeepAliveAnswer() override { ::PostMessageW(c_.m_hWnd, trademsg::kKeepAlive, 0, 0); }
+  void OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD seq, BOOL updateBalance) override {
+    c_.OnDealAdded(deal, seq, updateBalance);
+  }
+  void OnKickOut(int session, int code) override { c_.OnKickOut(WPARAM(session), LPARAM(code)); }
+  void WriteTradeSummary() override { c_.WriteTradeSummary(); }
+  void SetStatusText(const CString& text) override { c_.m_strStatusText = text; }
+  void SetOrdersLoaded() override { c_.m_bOrdersReceived = TRUE; }
+  void SetPositionsLoaded() override { c_.m_bPositionsReceived = TRUE; }
+  void SetDealsLoaded() override { c_.m_bDealsReceived = TRUE; }
+  void ClearSettlementGrids() override {
+    if (HasWindow(c_.m_pDlgIndent.get())) c_.m_pDlgIndent->ClearSettlementGrids();
+  }
+  void ClosePanelPane() override {
+    HWND paneManager = GetTradeShellServices().GetPaneManager();
+    if (paneManager && c_.m_pDlgIndent)
+      ::SendMessageW(paneManager, trademsg::kPaneCommand, 3, LPARAM(c_.m_pDlgIndent->GetTradeHwnd()));
+  }
+  void RecomputeOrderMargin() override {
+    if (IsTradeWindowVisible(c_.m_pDlgOdd.get())) c_.m_pDlgOdd->UpdateMarginForLots();
+  }
+  void TrackUsageEvent(const CString& category, const CString& action, const CString& value,
+                       const CString& label) override {
+    GetTradeShellServices().TrackUsageEvent(category, action, value, label);
+  }
+
+ private:
+  CPellantDlg& c_;
+};
+
+LRESULT CPellantDlg::DispatchServerCommands() {
+  PellantDispatchTarget target(*this);
+  CTradeDispatcher(target, *CTradeData::GetInstance()).Drain();
+  return 0;
+}
+
+void CPellantDlg::OnKeepAliveMessage(WPARAM session, LPARAM) {
+  if (session == 0) {
+    m_dwLastKeepAlive[0] = GetTickCount();
+  } else if (session == 1) {
+    m_dwLastKeepAlive[1] = GetTickCount();
+    m_nMsgSvrCountdown = 30;
+  }
+}
