@@ -1,6 +1,6 @@
 // CKLineView: the chart business window (kind 2) of a page. For now the fields and calls the main
 // view's layout uses (slot, linkage, display mode, product, bid and ask lines, its K-line window),
-// recorded; the chart comes with its own work.
+// recorded; the view itself comes with its own work (its K-line window is not yet on a screen).
 #pragma once
 
 #include <string>

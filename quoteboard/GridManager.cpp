@@ -405,22 +405,6 @@ void CGridManager::UpdateMarketDataEx(const PageInfo& tab, const GridRowRequest*
   }
 }
 
-void CGridManager::WriteRow(int row, int itemIndex, int family) {
-  if (!m_pGrid || itemIndex < 0 || itemIndex >= MarketItemPage::kCapacity) return;
-  const MarketItem& item = m_pRows->items[itemIndex];
-  // Column 0 carries the code: the selection and the row look-ups read it there.
-  m_pGrid->SetItemData(row, 0, item.codeId);
-  for (int c = 0; c < m_pGrid->GetColumnCount(); ++c) {
-    const int key = ColumnKey(c);
-    CString text = u"---";
-    if (key == 0 || key == 8) text = AfterLastSlash(item.code);
-    else if (key == 2) text.Format(u"%.2f", double(item.buyPrice));
-    else if (key == 3) text.Format(u"%.2f", double(item.sellPrice));
-    m_pGrid->SetItemText(row, c, text.GetString());
-  }
-  m_pGrid->RedrawRow(row);
-}
-
 void CGridManager::ApplySortRequest(const GridRowRequest& request) {
   if (!m_pGrid) return;
   for (int c = 0; c < m_pGrid->GetColumnCount(); ++c) {

@@ -57,8 +57,23 @@ class CGridManager {
   void ApplyColours();
   // Asks the store for the tab's page (a new request when forced) and writes the rows.
   void UpdateMarketDataEx(const PageInfo& tab, const GridRowRequest* request, BOOL force);
-  // Turns item `itemIndex` of the current rows into grid row `row` by the item's family.
+  // Turns item `itemIndex` of the current rows into grid row `row` by the item's family (1, 2, 3,
+  // or the common writer for 4 and 8; any other family writes nothing), then redraws the row.
   virtual void WriteRow(int row, int itemIndex, int family);
+  // --- the cell writers (GridManagerWriters.cpp)
+  void WriteRowFamily1(int row, int itemIndex);
+  void WriteRowFamily2(int row, int itemIndex);
+  void WriteRowFamily3(int row, int itemIndex);
+  void WriteRowGeneric(int row, int itemIndex);
+  // Records the direction of a bid/ask move of the code (a full table records nothing new).
+  void UpdateMark(int code, int digits, float value, float reference);
+  // The code's mark, 0 when none.
+  int GetMark(int code) const;
+  // 1 the rise colour, 2 the fall colour, anything else grey.
+  COLORREF GetMarkColour(int mark) const;
+  // Tests: forget the process-wide last-written volumes and the common cell font, which every
+  // quote board of the process shares.
+  static void ResetSharedWriterState();
   // Shows the request's sort in the header; nothing when no column has its key.
   void ApplySortRequest(const GridRowRequest& request);
   // Cancels the open request at the data interface and forgets it.
@@ -101,6 +116,7 @@ class CGridManager {
   CWnd* m_pOwner = nullptr;
 
  protected:
+  void WriteRowFamily23(int row, int itemIndex, int family);
   int ColumnKey(int col) const;
   bool IsOffered(int codeId) const;
 };

@@ -138,7 +138,6 @@ int CMainView::OnCreate() {
   CKlineDrawLineMgr::LoadCursors();
   CFenShiDrawLineMgr::LoadCursors();
   CTickDrawLineMgr::LoadCursors();
-  CKLineWnd::LoadResources();
   m_layout.m_pHost = this;
   SetActiveWindowHook([](IBusinessWnd* wnd) {
     if (CMainView* view = GetMainView()) view->OnActiveWindowChanged(wnd);

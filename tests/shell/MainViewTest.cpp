@@ -167,7 +167,7 @@ TEST_F(MainViewTest, TheDefaultPageLaysOutBoardChartsStripAndTickView) {
       EXPECT_EQ(Place(view, charts[1]), (Rect{691, 6, 977, 402}));
       EXPECT_EQ(Place(view, charts[2]), (Rect{405, 402, 691, 797}));
       EXPECT_EQ(Place(view, charts[3]), (Rect{691, 402, 977, 797}));
-      EXPECT_EQ(charts[1]->GetKLineWnd()->m_calls, (std::vector<std::string>{"RecalcAllIndicators", "SetPeriod(6, 1)"}));
+      EXPECT_EQ(charts[1]->GetKLineWnd()->GetPeriodKind(), 6);  // weekly
       EXPECT_EQ(GetZKToolBar()->m_nCurrentCommand, 32897u);
     }
     if (c.chartMode == 2) {
