@@ -63,8 +63,8 @@ void CFormularContent::WriteNumericBlock(CArchive& ar) const {
   ar.Write(reserved200.data(), reserved200.size());
   ar << useOverride << usesDeploy;
   ar.Write(reserved210.data(), reserved210.size());
-  ar << saveMarker;
-  ar.Write(reserved216.data(), reserved216.size());
+  ar << saveMarker << userTabFlag;
+  ar.Write(reserved220.data(), reserved220.size());
 }
 
 void CFormularContent::ReadNumericBlock(CArchive& ar) {
@@ -78,8 +78,8 @@ void CFormularContent::ReadNumericBlock(CArchive& ar) {
   ar.Read(reserved200.data(), reserved200.size());
   ar >> useOverride >> usesDeploy;
   ar.Read(reserved210.data(), reserved210.size());
-  ar >> saveMarker;
-  ar.Read(reserved216.data(), reserved216.size());
+  ar >> saveMarker >> userTabFlag;
+  ar.Read(reserved220.data(), reserved220.size());
   // Eight slots of names, bounds and defaults: a larger count would index past them.
   if (paramCount > kMaxParams) Malformed("formula: parameter count above 8");
 }
@@ -199,7 +199,7 @@ void CFormularContent::CopyFrom(const CFormularContent* source) {
   hasStyleBlock = s.hasStyleBlock;
   reserved200 = s.reserved200;
   useOverride = s.useOverride, usesDeploy = s.usesDeploy, reserved210 = s.reserved210;
-  saveMarker = s.saveMarker, reserved216 = s.reserved216;
+  saveMarker = s.saveMarker, userTabFlag = s.userTabFlag, reserved220 = s.reserved220;
   if (s.hasStyleBlock) {
     if (!styleBlock) styleBlock = std::make_unique<FormulaStyleBlock>();
     if (s.styleBlock) *styleBlock = *s.styleBlock;
@@ -247,7 +247,7 @@ bool CFormularContent::operator==(const CFormularContent& o) const {
          onMainChart == o.onMainChart && paramCount == o.paramCount && reserved198 == o.reserved198 &&
          hasStyleBlock == o.hasStyleBlock && reserved200 == o.reserved200 && useOverride == o.useOverride &&
          usesDeploy == o.usesDeploy && reserved210 == o.reserved210 && saveMarker == o.saveMarker &&
-         reserved216 == o.reserved216 && sameStyle && sameRows && name == o.name && password == o.password &&
+         userTabFlag == o.userTabFlag && reserved220 == o.reserved220 && sameStyle && sameRows && name == o.name && password == o.password &&
          description == o.description && descriptionByLang == o.descriptionByLang &&
          paramGuide == o.paramGuide && paramGuideByLang == o.paramGuideByLang && paramName == o.paramName &&
          body == o.body && explanation == o.explanation && explanationByLang == o.explanationByLang &&

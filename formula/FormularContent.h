@@ -62,9 +62,12 @@ class CFormularContent : public CObject {
   int GetType() const;     // 0 when usable on the tick or intraday chart (slot 0 or 1), else 1
   const CString& GetNotes() const { return explanation; }
   const CString& GetSecondText() const { return description; }
+  // Whether the indicator strip lists the formula on its second tab (the user's own indicators).
+  bool IsOnUserTab() const { return userTabFlag != 0; }
+  void SetOnUserTab(bool on) { userTabFlag = on ? 1 : 0; }
 
   // --- The numeric block (written raw, 240 bytes, by the current layout).
-  std::array<float, kMaxParams> paramMax{};  // the first word doubles as the indicator strip's user-tab flag
+  std::array<float, kMaxParams> paramMax{};
   std::array<float, kMaxParams> paramMin{};
   std::array<float, kMaxParams> paramDefault{};
   std::array<float, kMaxParams> spareValues{};
@@ -83,7 +86,9 @@ class CFormularContent : public CObject {
   BYTE usesDeploy = 0;
   std::array<std::uint8_t, 2> reserved210{};
   std::int32_t saveMarker = 0;
-  std::array<std::uint8_t, 24> reserved216{};
+  // The indicator strip's user-tab flag, in bytes that were reserved: records written before read 0.
+  std::int32_t userTabFlag = 0;
+  std::array<std::uint8_t, 20> reserved220{};
 
   std::unique_ptr<FormulaStyleBlock> styleBlock;
   std::vector<FormulaPeriodRow> periodParams;  // one row per parameter

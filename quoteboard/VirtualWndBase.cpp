@@ -178,8 +178,12 @@ void CVirtualWndBase::PlaceHostedWnd(CWnd* wnd, const RECT& rect) {
     wnd->GetWindowRect(&now);
     if (m_pHost && m_pHost->m_hWnd) m_pHost->ScreenToClient(&now);
     // Only a change of the top-left moves the window: moving it on every paint makes it flicker
-    // and steal the focus; a change of size alone waits for the next move.
-    if (now.left == target.left && now.top == target.top) return;
+    // and steal the focus; a change of size alone waits for the next move. A window hidden in
+    // place shows again without a move.
+    if (now.left == target.left && now.top == target.top) {
+      if (!wnd->IsWindowVisible()) wnd->ShowWindow(SW_SHOW);
+      return;
+    }
     wnd->MoveWindow(target.left, target.top, target.right - target.left, target.bottom - target.top, FALSE);
     wnd->ShowWindow(SW_SHOW);
     wnd->UpdateWindow();

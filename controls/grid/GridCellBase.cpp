@@ -107,8 +107,8 @@ BOOL CGridCellBase::AdjustRectForImage(RECT& rect) const {
   CGridCtrl* grid = GetGrid();
   CImageList* images = grid ? grid->GetImageList() : nullptr;
   IMAGEINFO info;
-  if (!images || GetImage() < 0 || !images->GetImageInfo(GetImage(), &info)) return FALSE;
-  rect.left += GetMargin() + (info.rcImage.right - info.rcImage.left) + 1;
+  if (images && GetImage() >= 0 && images->GetImageInfo(GetImage(), &info))
+    rect.left += GetMargin() + (info.rcImage.right - info.rcImage.left) + 1;
   return TRUE;
 }
 

@@ -151,7 +151,8 @@ class CGridCellBase {
   virtual void CopyFrom(const CGridCellBase& cell);
   virtual void Reset();
 
-  // Moves the left edge past the cell's image when the grid's image list holds it.
+  // Moves the left edge past the cell's image when the grid's image list holds it; TRUE (the
+  // text rectangle of a cell without an image is the rectangle itself).
   virtual BOOL AdjustRectForImage(RECT& rect) const;
   virtual BOOL GetTextRect(RECT& rect) const { return AdjustRectForImage(rect); }
   // Size of `text` in the cell's font and format plus its margins; a null text gives the

@@ -42,6 +42,15 @@ constexpr UINT GRID_OWNER_HSCROLL_PAGE = 100;
 // The drag preview's opacity (of 255).
 constexpr BYTE GRID_DRAG_ALPHA = CDragShowWnd::kAlpha;
 
+// The edit commands the grid answers (WM_COMMAND ids), and the id of its editors' notices.
+constexpr UINT GRID_CMD_COPY = 57634;
+constexpr UINT GRID_CMD_CUT = 57635;
+constexpr UINT GRID_CMD_PASTE = 57637;
+constexpr UINT GRID_CMD_SELECTALL = 57642;
+
+class COleDataSource;
+class COleDataObject;
+
 class CGridCtrl : public CWnd, public CGridModel {
  public:
   // Always starts empty; the four counts are accepted and ignored.
@@ -95,6 +104,49 @@ class CGridCtrl : public CWnd, public CGridModel {
   // picture of a row being dragged.
   void PaintToDC(CDC* dc);
 
+  // ---- In-place editing (GridEdit.cpp). Owners of subsystems 7, 13 and 14 override these.
+  // Opens the cell's editor with the first character (1: F2 or a click) when the cell is
+  // editable, in view and the owner does not veto (-175).
+  virtual void StartCellEdit(int row, int col, POINT point, UINT ch);
+  // Ends the focus cell's edit.
+  void StopEditing() override;
+  // Stores an edited text after the numeric limits, the cell's check and the owner's veto (-176);
+  // the old text stays when any refuses.
+  virtual void FinishCellEdit(int row, int col, const WCHAR* text);
+  virtual BOOL ValidateCellEdit(int row, int col, const WCHAR* text);
+  // Stores a text the way an edit would, when the cell may be edited and the owner agrees.
+  virtual void ValidateAndModifyCellContents(int row, int col, const WCHAR* text);
+  // The editors' end (-176) and change (-199) notices, then the rest as any window.
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+  // ---- Clipboard and edit commands (GridClipboard.cpp); cut, paste and clearing act only in
+  // the numeric column of an editable grid.
+  virtual void ClearSelectedText();
+  // The selection as tab-separated GBK text in a new data source; null without a selection.
+  virtual COleDataSource* CopyTextFromGrid();
+  // Spreads the text over the shown cells from `cell` on; FALSE without text or an editable cell.
+  virtual BOOL PasteTextToGrid(CCellID cell, COleDataObject* data, BOOL selectPasted);
+  virtual void CutToClipboard();
+  virtual void CopyToClipboard();
+  virtual void PasteFromClipboard();
+  virtual void SelectAllCells();
+  // The enable state of GRID_CMD_COPY, _CUT, _PASTE and _SELECTALL (FALSE for other ids).
+  BOOL IsCommandEnabled(UINT id) const;
+  // Runs one of those commands; FALSE for other ids.
+  BOOL RunCommand(UINT id);
+
+  // ---- Mouse (GridMouse.cpp).
+  virtual void OnFixedColumnClick(CCellID& cell);
+  virtual void OnFixedRowClick(CCellID& cell);
+  // Arms the header cell's drag at a client point; the drag starts 5 px further.
+  virtual void BeginDragCell(int x, int y);
+  // Moves the dragged header image; TRUE while the drag window follows the cursor.
+  virtual BOOL DragCellMove(int x, int y);
+  // Ends the header drag; over another header cell of its row the column moves there.
+  virtual void EndDragCell(int x, int y);
+  // The point relative to the cell's top-left corner; (0, 0) for a cell not in view.
+  CPoint GetPointInCell(int row, int col, POINT point) const;
+
   // ---- Cell tips (GridCtrlTips.cpp).
   // Shows `text` as the tip of `rect`, making the tip control on first use.
   void ShowCellTip(const WCHAR* text, const RECT& rect, int delay);
@@ -128,8 +180,24 @@ class CGridCtrl : public CWnd, public CGridModel {
   void OnSetFont(HFONT font, BOOL redraw);
   HFONT OnGetFont() const;
   BOOL OnSetCursor(UINT hitTest);
-  // The mouse left the window: the last hovered button cell goes back to normal.
+  // The mouse left the window: a row drag the owner runs ends there, and the last hovered button
+  // cell goes back to normal.
   void OnGridMouseLeave();
+  // Keyboard and characters (GridKeys.cpp).
+  UINT OnGetDlgCode() const;
+  virtual void OnKeyDown(UINT key);
+  void OnVirtualRowKeyDown(UINT key);
+  void OnChar(UINT ch);
+  void OnImeChar(UINT ch);
+  // Mouse (GridMouse.cpp).
+  void OnMouseWheel(short delta);
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnLButtonDblClk(UINT flags, CPoint point);
+  void OnRButtonDown(UINT flags, CPoint point);
+  void OnRButtonUp(UINT flags, CPoint point);
+  void OnCaptureChanged(HWND gaining);
 
  private:
   // Virtual-row mode: the last grid row would show a data row beyond the owner's last one.
@@ -148,6 +216,22 @@ class CGridCtrl : public CWnd, public CGridModel {
   void ClearFlashes();
   void AutoScroll();
   void DrawCell(CDC* dc, int row, int col, const CRect& rect);
+  // Keyboard helpers.
+  bool RunKeyCommands(UINT key);
+  // The next row (column) from `from` by `step` up to `limit` with a height (width); -1 for none.
+  int NextShownRow(int from, int step, int limit) const;
+  int NextShownColumn(int from, int step, int limit) const;
+  CCellID TabTarget(bool back, bool* wrapped) const;
+  void SelectByKey(const CCellID& target, UINT key, bool focusFirst);
+  // The end of a numeric edit (-199): 1 stored, -1 refused, 0 unchanged.
+  LRESULT FinishNumericEdit(int row, int col, const WCHAR* text);
+  // Mouse helpers.
+  void HitTestDividers(CPoint point);
+  // The 2-px sizing line inverted through a window DC: drawing it twice leaves no trace.
+  void InvertTrackingLine(int pos, bool vertical);
+  void ToggleCheckBox(int row, int col);
+  // Releases the capture, the cursor clip and the auto-scroll timer.
+  void EndMouseAction();
 
   BOOL inSize = FALSE;
 

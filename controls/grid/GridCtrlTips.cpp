@@ -36,6 +36,21 @@ BOOL CGridCtrl::PreTranslateMessage(MSG* msg) {
 }
 
 void CGridCtrl::OnGridMouseLeave() {
+  // A row drag the owner runs ends where the pointer left, as a release there would end it.
+  if (dragHandler && dragHandler->IsDragging()) {
+    if (GetCapture() == this) ReleaseCapture();
+    if (autoScrollTimer) KillTimer(GRID_AUTOSCROLL_TIMER);
+    autoScrollTimer = 0;
+    CPoint cursor;
+    GetCursorPos(&cursor);
+    CPoint client = cursor;
+    ScreenToClient(&client);
+    EndDragCell(client.x, client.y);
+    const CCellID over = GetCellFromPt(client);
+    const bool overDataRow = mouseMode == GRID_MOUSE_SELECT_ROW && rowDragEnabled && IsValid(over) &&
+                             over.row >= fixedRowCount && over.row < rowCount;
+    dragHandler->EndDrag(cursor.x, cursor.y, overDataRow);
+  }
   mouseTracking = FALSE;
   CGridCellBase* cell = GetCell(hoverCell.row, hoverCell.col);
   if (!cell || !cell->HasBitmapBackground()) return;

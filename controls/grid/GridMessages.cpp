@@ -33,6 +33,21 @@ BOOL CGridCtrl::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case WM_GETFONT: answer = reinterpret_cast<LRESULT>(OnGetFont()); break;
     case WM_SETCURSOR: answer = OnSetCursor(LOWORD(lParam)); break;
     case WM_MOUSELEAVE: OnGridMouseLeave(); break;
+    case WM_GETDLGCODE: answer = OnGetDlgCode(); break;
+    case WM_KEYDOWN: OnKeyDown(UINT(wParam)); break;
+    case WM_CHAR: OnChar(UINT(wParam)); break;
+    case WM_IME_CHAR: OnImeChar(UINT(wParam)); break;
+    case WM_MOUSEWHEEL: OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam)); break;
+    case WM_MOUSEMOVE: OnMouseMove(UINT(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); break;
+    case WM_LBUTTONDOWN: OnLButtonDown(UINT(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); break;
+    case WM_LBUTTONUP: OnLButtonUp(UINT(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); break;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(UINT(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); break;
+    case WM_RBUTTONDOWN: OnRButtonDown(UINT(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); break;
+    case WM_RBUTTONUP: OnRButtonUp(UINT(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); break;
+    case WM_CAPTURECHANGED: OnCaptureChanged(reinterpret_cast<HWND>(lParam)); break;
+    case WM_COMMAND:
+      if (lParam == 0 && RunCommand(LOWORD(wParam))) break;
+      return CWnd::OnWndMsg(msg, wParam, lParam, result);
     default: return CWnd::OnWndMsg(msg, wParam, lParam, result);
   }
   if (result) *result = answer;

@@ -39,16 +39,17 @@ int main(int argc, char** argv) {
   }
   // A reader of the log or of the admin replies that goes away must not end the broker.
   ::signal(SIGPIPE, SIG_IGN);
-  static demo::LogQueue log(STDERR_FILENO, kLogQueueBytes);  // written out when the process ends
-  g_log = &log;
-  vlog::SetSink({&LogEnabled, &WriteLogLine});
-
-  // SIGINT and SIGTERM are taken by sigwait below, never by a handler, on whatever thread.
+  // SIGINT and SIGTERM are taken by sigwait below, never by a handler, on whatever thread. They are
+  // blocked before the first thread starts (the log's writer): threads inherit the mask, and a stop
+  // signal delivered to a thread that does not block it would kill the broker outright.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  static demo::LogQueue log(STDERR_FILENO, kLogQueueBytes);  // written out when the process ends
+  g_log = &log;
+  vlog::SetSink({&LogEnabled, &WriteLogLine});
 
   demo::ProgramClock clock;
   demo::DemoServer server(options.setup, clock);

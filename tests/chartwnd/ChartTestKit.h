@@ -3,6 +3,7 @@
 // intraday and tick windows, and a product source over plain tables.
 #pragma once
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -294,4 +295,96 @@ class ChartScreenTest : public ::testing::Test {
   TestChartView view{&log};
   TestMainView mainView{&log};
   CVirtualScreen screen;
+};
+
+#include "chartwnd/ChartOrderOpener.h"
+#include "chartwnd/ChartQuotePort.h"
+#include "marketdata/MarketHelpers.h"
+
+// Quotes and dictionary entries over plain tables; records every read and cancel. Bound for as
+// long as it lives.
+class FakeQuotes : public IChartQuotePort {
+ public:
+  struct Read {
+    int code;
+    RequestSlot slot;
+    bool subscribe;
+  };
+  struct Cancel {
+    int requestId;
+    DWORD word;
+    int code;
+    bool operator==(const Cancel&) const = default;
+  };
+  FakeQuotes() { BindChartQuotePort(this); }
+  ~FakeQuotes() override { BindChartQuotePort(nullptr); }
+
+  // A dictionary entry of kind `kind` with `digits` decimals, and its quote: every field the
+  // no-value pattern but the given previous close, buy and sell prices.
+  MarketItemNumbers& AddProduct(int code, int kind, int digits, const CString& name) {
+    CodeDictItem e;
+    e.nCodeId = code;
+    e.byType[0] = 3, e.byType[1] = 6, e.byType[2] = std::uint8_t(kind);
+    e.nDigits = digits;
+    e.strName = name;
+    dict[code] = e;
+    this->digits[code] = digits;
+    MarketItemNumbers q;
+    std::memset(&q, 0xFF, sizeof(q));
+    return quotes[code] = q;
+  }
+
+  bool GetOneMarket(int code, MarketItem* out, RequestSlot* slot, bool subscribe) override {
+    reads.push_back({code, slot ? *slot : RequestSlot{}, subscribe});
+    auto d = dict.find(code);
+    auto q = quotes.find(code);
+    if (d == dict.end() || q == quotes.end()) return false;
+    static_cast<MarketItemNumbers&>(*out) = q->second;
+    out->codeId = code;
+    out->valid = 1;
+    for (int i = 0; i < 3; ++i) out->typeKey[i] = d->second.byType[i];
+    return true;
+  }
+  bool GetOneDict(int code, CodeDictItem* out) const override {
+    auto it = dict.find(code);
+    if (it == dict.end()) return false;
+    *out = it->second;
+    return true;
+  }
+  int GetSymbolDigits(int code) const override {
+    auto it = digits.find(code);
+    return it == digits.end() ? 3 : it->second;
+  }
+  int NextRequestId() override { return counter++; }
+  void CancelMarketRequest(int requestId, DWORD word, int code) override { cancels.push_back({requestId, word, code}); }
+
+  std::map<int, CodeDictItem> dict;
+  std::map<int, MarketItemNumbers> quotes;
+  std::map<int, int> digits;
+  int counter = 100;
+  std::vector<Read> reads;
+  std::vector<Cancel> cancels;
+};
+
+// Records the order openers' calls as "dialog <code> <direction> <flag>" and
+// "one-click <code> <direction> <range> <volume>"; registered for as long as it lives.
+class RecordingOrderOpener : public IChartOrderOpener {
+ public:
+  RecordingOrderOpener() { SetChartOrderOpener(this); }
+  ~RecordingOrderOpener() override { SetChartOrderOpener(nullptr); }
+  void OpenOrderDialog(int code, int direction, int flag) override {
+    calls.push_back("dialog " + std::to_string(code) + " " + std::to_string(direction) + " " + std::to_string(flag));
+  }
+  bool OpenOrderDialogAtPrice(int code, int direction, int range, double volume) override {
+    calls.push_back("one-click " + std::to_string(code) + " " + std::to_string(direction) + " " +
+                    std::to_string(range) + " " + FormatString(u"%.2f", volume).ToUtf8());
+    return answer;
+  }
+  int ShowOneClickDisclaimer() override {
+    calls.push_back("disclaimer");
+    return disclaimerAnswer;
+  }
+  CallLog calls;
+  bool answer = true;
+  int disclaimerAnswer = 2;
 };

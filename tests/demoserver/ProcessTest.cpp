@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,7 @@ class Child {
     const std::string text = line + "\n";
     EXPECT_EQ(::write(input_, text.data(), text.size()), ssize_t(text.size()));
   }
+  pid_t Pid() const { return pid_; }
   // Its exit status after `signal` (or by itself when 0); -1 when it does not end within 10 s.
   int Stop(int signal) {
     if (signal) ::kill(pid_, signal);
@@ -253,4 +255,28 @@ TEST(DemoServerProcess, ServesHttpAndPointsAClientHomeAtItself) {
   EXPECT_NE(text.str().find("LoginName=\n"), std::string::npos) << text.str();
   EXPECT_EQ(child.Stop(SIGTERM), 0);
   std::filesystem::remove_all(home);
+}
+
+// A stop signal may be delivered to any thread that does not block it, and would then kill the broker
+// outright instead of reaching its orderly stop: every thread it runs must block SIGINT and SIGTERM.
+TEST(DemoServerProcess, EveryThreadBlocksTheStopSignals) {
+  Child child({"--port", "0"});
+  ASSERT_FALSE(child.ReadLine().empty());
+  const std::string tasks = "/proc/" + std::to_string(child.Pid()) + "/task";
+  std::set<std::string> seen;
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    // The main thread waits for them in sigwait, which unblocks them while it waits.
+    if (task.path().filename() == std::to_string(child.Pid())) continue;
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigBlk:", 0) != 0) continue;
+      const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+      for (int sig : {SIGINT, SIGTERM})
+        EXPECT_TRUE(blocked & (1ULL << (sig - 1))) << "thread " << task.path().filename() << " signal " << sig;
+      seen.insert(task.path().filename());
+    }
+  }
+  EXPECT_GT(seen.size(), 1u);  // the log's writer and the servers' threads at least
+  EXPECT_EQ(child.Stop(SIGTERM), 0);
 }

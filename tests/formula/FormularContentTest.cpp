@@ -29,7 +29,8 @@ std::unique_ptr<CFormularContent> GoldenRecord() {
   r->usesDeploy = 0xD1;
   r->reserved210 = {0xD2, 0xD3};
   r->saveMarker = 0x7A6B5C4D;
-  for (int k = 0; k < 24; ++k) r->reserved216[std::size_t(k)] = std::uint8_t(0xD8 + k);
+  r->userTabFlag = std::int32_t(0xDBDAD9D8u);
+  for (int k = 0; k < 20; ++k) r->reserved220[std::size_t(k)] = std::uint8_t(0xDC + k);
   r->styleBlock = std::make_unique<FormulaStyleBlock>();
   for (int k = 0; k < 72; ++k) r->styleBlock->bytes[std::size_t(k)] = std::uint8_t(0x80 + k);
   for (int row = 0; row < 3; ++row) {
@@ -86,8 +87,32 @@ TEST(FormularContent, CurrentLayoutMatchesTheGoldenBytes) {
 
   auto back = ReadCurrent(golden);
   EXPECT_TRUE(*back == *record);
-  EXPECT_EQ(back->reserved216, record->reserved216);
+  EXPECT_EQ(back->userTabFlag, record->userTabFlag);
+  EXPECT_EQ(back->reserved220, record->reserved220);
   EXPECT_EQ(back->styleBlock->bytes, record->styleBlock->bytes);
+}
+
+// The strip's user-tab flag has a field of its own: it round-trips without touching the first
+// parameter's upper bound, and a record written before it existed reads as not flagged.
+TEST(FormularContent, UserTabFlagIsAFieldOfItsOwn) {
+  const struct {
+    bool flagged;
+    float firstBound;
+  } cases[] = {{true, 100.0f}, {false, 100.0f}, {true, 0.0f}};
+  for (const auto& c : cases) {
+    auto record = GoldenRecord();
+    record->userTabFlag = 0;
+    record->paramMax[0] = c.firstBound;
+    record->SetOnUserTab(c.flagged);
+    auto back = ReadCurrent(WriteCurrent(*record));
+    EXPECT_EQ(back->IsOnUserTab(), c.flagged) << c.flagged << " " << c.firstBound;
+    EXPECT_EQ(back->paramMax[0], c.firstBound);
+  }
+  // Bytes 216-219 of the numeric block are zero in records written before the flag.
+  auto old = GoldenRecord();
+  old->userTabFlag = 0;
+  old->paramMax[0] = 7.0f;  // a bound the old rule would have taken for the flag
+  EXPECT_FALSE(ReadCurrent(WriteCurrent(*old))->IsOnUserTab());
 }
 
 TEST(FormularContent, PeriodRowsThatDoNotMatchTheCountAreRebuiltFromTheDefaults) {
@@ -173,7 +198,8 @@ TEST(FormularContent, CopyLeavesThePerLanguageTextsBehind) {
   EXPECT_EQ(copy.name, source->name);
   EXPECT_EQ(copy.periodParams.size(), 3u);
   EXPECT_EQ(copy.styleBlock->bytes, source->styleBlock->bytes);
-  EXPECT_EQ(copy.reserved216, source->reserved216);
+  EXPECT_EQ(copy.userTabFlag, source->userTabFlag);
+  EXPECT_EQ(copy.reserved220, source->reserved220);
   EXPECT_EQ(copy.category, source->category);
   EXPECT_TRUE(copy.categoryByLang[0].IsEmpty());
   EXPECT_FALSE(copy == *source);

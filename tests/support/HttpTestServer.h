@@ -1,7 +1,8 @@
 // HttpTestServer: a raw HTTP/1.1 server on 127.0.0.1 (a free port) for the HTTP client tests. It
 // records every request as it arrived (head lines in order, body by Content-Length) and answers
-// each with the bytes the test's script returns, then closes the connection. Each connection is
-// served on a thread of its own, so a script may hold a request (a latch) while others go on.
+// each with the bytes the test's script returns (or that a streaming script sends piece by piece),
+// then closes the connection. Each connection is served on a thread of its own, so a script may hold
+// a request (a latch) while others go on.
 #pragma once
 
 #include <arpa/inet.h>
@@ -49,6 +50,11 @@ class HttpTestServer {
   };
   // The raw bytes answering the request (`index` counts requests from 0).
   using Script = std::function<std::string(const Request& request, int index)>;
+  // Sends bytes to the client; false once the client has gone.
+  using Sender = std::function<bool(const std::string& bytes)>;
+  // Answers by sending the reply itself: for replies that trickle, stop early or are too large to
+  // build in memory.
+  using StreamScript = std::function<void(const Request& request, int index, const Sender& send)>;
 
   // A whole reply with Content-Length; `extra` are further header lines, each ending "\r\n".
   static std::string Reply(int status, const std::string& body, const std::string& extra = "") {
@@ -56,20 +62,8 @@ class HttpTestServer {
            "\r\nConnection: close\r\n" + extra + "\r\n" + body;
   }
 
-  explicit HttpTestServer(Script script) : script_(std::move(script)) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int yes = 1;
-    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    ::listen(listen_, 16);
-    socklen_t len = sizeof(addr);
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    accept_ = std::thread([this] { AcceptLoop(); });
-  }
+  explicit HttpTestServer(Script script) : script_(std::move(script)) { Listen(); }
+  explicit HttpTestServer(StreamScript stream) : stream_(std::move(stream)) { Listen(); }
   ~HttpTestServer() {
     ::shutdown(listen_, SHUT_RDWR);
     ::close(listen_);
@@ -92,6 +86,21 @@ class HttpTestServer {
   Waiter waiter;
 
  private:
+  void Listen() {
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    ::listen(listen_, 16);
+    socklen_t len = sizeof(addr);
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    accept_ = std::thread([this] { AcceptLoop(); });
+  }
+
   void AcceptLoop() {
     for (;;) {
       const int fd = ::accept(listen_, nullptr, nullptr);
@@ -133,13 +142,17 @@ class HttpTestServer {
       index = int(requests_.size());
       requests_.push_back(request);
     });
-    const std::string answer = script_(request, index);
-    std::size_t sent = 0;
-    while (sent < answer.size()) {
-      const ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      sent += std::size_t(n);
-    }
+    const Sender send = [fd](const std::string& bytes) {
+      std::size_t sent = 0;
+      while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += std::size_t(n);
+      }
+      return true;
+    };
+    if (stream_) stream_(request, index, send);
+    else send(script_(request, index));
     ::shutdown(fd, SHUT_WR);
     while (::recv(fd, chunk, sizeof chunk, 0) > 0) {
     }
@@ -147,6 +160,7 @@ class HttpTestServer {
   }
 
   Script script_;
+  StreamScript stream_;
   int listen_ = -1;
   int port_ = 0;
   std::thread accept_;

@@ -1,0 +1,117 @@
+#include "chartwnd/PriceButtonEx.h"
+
+#include <algorithm>
+
+#include "chartwnd/VirtualScreen.h"
+
+namespace {
+
+void MakeFont(CFont& font, int height) {
+  font.CreateFont(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 136, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                  PROOF_QUALITY, FF_SWISS, u"Microsoft Sans Serif");
+}
+
+// The rectangle moved to the vertical middle of a button of height h, its height kept.
+void CentreVertically(CRect& rc, int h) {
+  const int height = rc.Height();
+  rc.top = (rc.top + h - rc.bottom) / 2;
+  rc.bottom = rc.top + height;
+}
+
+}  // namespace
+
+CPriceButtonEx::CPriceButtonEx() {
+  MakeFont(m_smallFont, 18);
+  MakeFont(m_mediumFont, 24);
+}
+
+void CPriceButtonEx::Draw(int layer, CDC* dc) {
+  if (layer != 0) return;
+  if (m_pImage) {
+    int frame = 0;
+    if (!m_bEnabled) frame = m_nFrameCount - 1;
+    else if (m_bPressed || m_bHover) frame = m_nFrameCount - 2;
+    frame = std::max(frame, 0);
+    Gdiplus::Graphics g(dc->m_hDC);
+    g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, m_nWidth, m_nHeight), 0, frame * m_nHeight,
+                int(m_pImage->GetWidth()), m_nHeight, Gdiplus::UnitPixel);
+  } else if (m_bitmap.m_hObject) {
+    BITMAP info{};
+    m_bitmap.GetObject(sizeof(info), &info);
+    const int h = info.bmHeight / 3;
+    CDC mem;
+    mem.CreateCompatibleDC(dc);
+    CBitmap* old = mem.SelectObject(&m_bitmap);
+    dc->TransparentBlt(0, 0, m_nWidth, m_nHeight, &mem, 0, PriceButtonStateRow(m_bPressed, m_bHover, h),
+                       info.bmWidth, h, kTransparentKey);
+    mem.SelectObject(old);
+  }
+  if (m_strText.IsEmpty()) return;
+  if (m_bPriceText && m_strText.Find(u"---") < 0) {
+    DrawPriceText(dc, m_strText);
+    return;
+  }
+  dc->SetBkMode(TRANSPARENT);
+  CFont* oldFont = m_pFont ? dc->SelectObject(m_pFont) : nullptr;
+  dc->SetTextColor(m_bEnabled ? m_clrText : kDisabledText);
+  CRect rc(0, 0, m_nWidth, m_nHeight);
+  dc->DrawText(m_strText, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (oldFont) dc->SelectObject(oldFont);
+}
+
+void CPriceButtonEx::DrawPriceText(CDC* dc, const CString& text) {
+  const CString label = text.Left(1);
+  CString price = text.GetLength() > 2 ? text.Mid(2) : CString();
+  price.TrimLeft();
+  const int w = m_nWidth, h = m_nHeight;
+  CFont* priceFont = m_bMediumPriceFont ? &m_mediumFont : &m_smallFont;
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(0xFFFFFF);
+  CFont* oldFont = dc->SelectObject(priceFont);
+  if (m_nPriceLayout != 0) {
+    CRect rc(5, 0, 45, h - 5);
+    dc->DrawText(price, &rc, DT_CALCRECT | DT_SINGLELINE | DT_BOTTOM);
+    CentreVertically(rc, h);
+    dc->DrawText(price, &rc, DT_SINGLELINE | DT_BOTTOM);
+    dc->SelectObject(&m_smallFont);
+    CRect lr(0, 0, w - 5, h);
+    dc->DrawText(label, &lr, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    lr.OffsetRect(w - 5 - lr.right, 0);
+    CentreVertically(lr, h);
+    dc->DrawText(label, &lr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+  } else {
+    dc->SelectObject(&m_smallFont);
+    CRect lr(5, 0, 45, h - 5);
+    dc->DrawText(label, &lr, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
+    lr.OffsetRect(5 - lr.left, 0);
+    CentreVertically(lr, h);
+    dc->DrawText(label, &lr, DT_SINGLELINE | DT_VCENTER);
+    dc->SelectObject(priceFont);
+    CRect rc(0, 0, w - 5, h - 5);
+    dc->DrawText(price, &rc, DT_CALCRECT | DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
+    rc.OffsetRect(w - 10 - rc.right, 0);
+    CentreVertically(rc, h);
+    dc->DrawText(price, &rc, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
+  }
+  dc->SelectObject(oldFont);
+}
+
+void CPriceButtonEx::OnMouseEnter() {
+  CPriceButtonBase::OnMouseEnter();
+  if (m_pScreen) m_pScreen->SetTipText(m_strTipText);
+}
+
+void CPriceButtonEx::OnMouseLeave() {
+  CPriceButtonBase::OnMouseLeave();
+  if (m_pScreen) m_pScreen->SetTipText(CString());
+}
+
+void CPriceButtonEx::OnLButtonDblClk(int, int) {
+  m_bPressed = FALSE;
+  Redraw();
+  if (m_bHover && m_pHandler) m_pHandler->OnDblClick(m_nId);
+}
+
+void CPriceButtonEx::ReportClick() {
+  if (m_pHandler) m_pHandler->OnClick(m_nId);
+}

@@ -1,0 +1,3 @@
+#include "core/LoginBusy.h"
+
+int g_nLoginBusy = 0;

@@ -1,0 +1,737 @@
+#include "kline/KLineWnd.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "chartwnd/TitleWnd.h"
+#include "controls/ColorManager.h"
+#include "core/CommonHelpers.h"
+#include "core/Config.h"
+#include "core/Log.h"
+#include "core/UserUsageHabit.h"
+#include "drawlines/KlineDrawLineMgr.h"
+#include "formula/FormularContent.h"
+#include "kline/KLineDataPort.h"
+#include "kline/KLineOrderLines.h"
+#include "marketdata/DataInterface.h"
+#include "shell/AppPath.h"
+
+namespace {
+
+KLineWndShared& Shared() {
+  static KLineWndShared shared;
+  return shared;
+}
+
+bool IsCustomKind(int kind) {
+  return kind == klineperiod::kCustomDays || kind == klineperiod::kCustomMinutes || kind == klineperiod::kCustomHours;
+}
+
+// CConfig's custom counts: index 0 minutes (kind 16), 1 days (kind 15), 2 hours (kind 17).
+int ConfigCustomN(int kind) {
+  const CConfig* config = CConfig::GetInstance();
+  switch (kind) {
+    case klineperiod::kCustomMinutes: return config->GetCustomPeriodLength(0);
+    case klineperiod::kCustomDays: return config->GetCustomPeriodLength(1);
+    case klineperiod::kCustomHours: return config->GetCustomPeriodLength(2);
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+KLineWndShared& GetKLineWndShared() { return Shared(); }
+
+void ResetKLineWndShared() { Shared() = KLineWndShared{}; }
+
+int CKLineWnd::GetPeriodSeconds(int kind, int n) {
+  switch (kind) {
+    case 35: return 60;
+    case 36: return 180;
+    case 1: return 300;
+    case 2: return 900;
+    case 3: return 1800;
+    case 4: return 3600;
+    case 37: return 7200;
+    case 38: return 14400;
+    case 5: return 86400;
+    case 6: return 604800;
+    case 7: return 2419200;
+    case 8: return 31536000;
+    case 16: return n * 60;
+    case 17: return n * 3600;
+    case 15: return n * 86400;
+    default: return 0;
+  }
+}
+
+CKLineWnd::CKLineWnd() {
+  m_kline.count = -1;
+  for (int i = 0; i < kPaneCount; ++i) {
+    auto pane = std::make_unique<KLinePane>();
+    pane->hasSplitter = i > 0;
+    pane->gridCount = i == 0 ? 4 : 3;
+    pane->weight = i == 0 ? 3.0 : 0.8;
+    pane->shown = i == 0;
+    pane->splitter.m_nId = i;
+    pane->splitter.m_pHandler = this;
+    pane->splitter.m_crDragColor = RGB(255, 255, 255);
+    m_panes.push_back(std::move(pane));
+  }
+  for (int i = 0; i < kPaneCount - 1; ++i) m_subSets.push_back(std::make_unique<IndicatorResultSet>());
+  LOGFONTW lf{};
+  lf.lfHeight = 18;
+  lf.lfWeight = 400;
+  lf.lfCharSet = 136;
+  lf.lfQuality = 2;
+  lf.lfPitchAndFamily = 32;
+  const char16_t face[] = u"微软雅黑";
+  std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+  m_titleFont.CreateFontIndirect(&lf);
+}
+
+CKLineWnd::~CKLineWnd() {
+  m_loading.Stop();
+  // The request of a shown product is cancelled with the window (the data interface logs it).
+  if (m_bData && m_nRequestId != 0) {
+    CodeDictItem dict;
+    if (KLineDataPort().GetOneDict(m_nId, &dict)) CancelRequest();
+  }
+  Unregister();
+}
+
+void CKLineWnd::Unregister() {
+  auto& live = Shared().liveWindows;
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+DWORD CKLineWnd::CancelKey() const {
+  CodeDictItem dict;
+  if (!KLineDataPort().GetOneDict(m_nId, &dict)) return 0;
+  return (DWORD(dict.byType[2]) << 16) | (DWORD(dict.byType[1]) << 8) | DWORD(dict.byType[0]);
+}
+
+void CKLineWnd::CancelRequest() { KLineDataPort().CancelMarketRequest(m_nRequestId, CancelKey(), m_nId); }
+
+int CKLineWnd::CustomN(int kind) const {
+  switch (kind) {
+    case klineperiod::kCustomMinutes: return m_nCustomMinutes;
+    case klineperiod::kCustomHours: return m_nCustomHours;
+    case klineperiod::kCustomDays: return m_nCustomDays;
+    default: return 0;
+  }
+}
+
+void CKLineWnd::TellDrawLineManagers(void (CKlineDrawLineMgr::*call)(), int fromPane) {
+  if (!m_ppDrawLineMgrs) return;
+  for (int i = fromPane; i < kPaneCount; ++i)
+    if (m_ppDrawLineMgrs[i]) (m_ppDrawLineMgrs[i]->*call)();
+}
+
+void CKLineWnd::SaveState() {
+  KLineWndShared& shared = Shared();
+  KLineSettingsSnapshot& s = shared.snapshot;
+  s.present = true;
+  s.period = m_nPeriod;
+  s.customN[0] = m_nCustomMinutes;
+  s.customN[1] = m_nCustomHours;
+  s.customN[2] = m_nCustomDays;
+  s.linkage = m_bLinkage;
+  s.barWidth = m_nBarWidth;
+  s.klineType = m_nKlineType;
+  s.coordinateType = m_nCoordinateType;
+  s.reverse = m_bReverse;
+  s.subReverse = m_bSubReverse;
+  s.indicatorOverlay = m_bIndicatorOverlay;
+  s.crossCursor = m_bCrossCursor;
+  for (int i = 0; i < kPaneCount; ++i) {
+    s.shown[i] = m_panes[std::size_t(i)]->shown;
+    s.weight[i] = m_panes[std::size_t(i)]->weight;
+  }
+  for (int i = 0; i < kPaneCount - 1; ++i) s.subIndicators[i] = m_subSets[std::size_t(i)]->name;
+  s.mainIndicators.clear();
+  for (const auto& set : m_mainSets) s.mainIndicators.push_back(set->name);
+  s.requestedPanes = m_nRequestedPanes;
+  ++shared.snapshotCount;
+}
+
+// --- creation and size
+
+void CKLineWnd::Create(CVirtualScreen* screen, int width, int height) {
+  m_pScreen = screen;
+  m_nWidth = width;
+  m_nHeight = height;
+  m_bActive = FALSE;
+  m_bData = FALSE;
+  m_pSelectedOverlay = nullptr;
+  m_nRequestId = 0;
+  m_nRequestedPanes = 0;
+  m_bCrossCursor = FALSE;
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_pScreen && !m_pScreen->FindNode(&m_panes[std::size_t(i)]->splitter))
+      m_pScreen->AddChild(&m_panes[std::size_t(i)]->splitter, this, FALSE, RECT{0, 0, 0, 0});
+  m_nMouseX = m_nMouseY = -1;
+  m_dMouseY = -1.0;
+  m_bBandSelecting = m_bTimeDrag = m_bLButtonDown = FALSE;
+  m_nSelectedPane = -1;
+  m_pSelectedSet = nullptr;
+  m_nCurrentSubPane = -1;
+  LoadSettings();
+  m_bReloadOnTimer = FALSE;
+  if (m_pScreen) m_pScreen->SetChildTimer(this, kReloadTimer, 500);
+  CString path = GetAppPath();
+  path += u"load.gif";
+  m_loading.LoadFile(path);
+  if (m_pScreen && m_pScreen->m_hWnd) m_loading.AddTarget(m_pScreen->m_hWnd, RECT{0, 0, 0, 0});
+  if (m_pScreen) m_pScreen->SetChildTimer(this, kAnimationTimer, 100);
+  auto& live = Shared().liveWindows;
+  if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
+  for (int i = 1; i < kPaneCount; ++i) m_panes[std::size_t(i)]->splitter.m_crDragColor = RGB(255, 255, 255);
+}
+
+void CKLineWnd::SetSize(int width, int height) {
+  const bool widthChanged = width != m_nWidth;
+  m_nWidth = width;
+  m_nHeight = height;
+  LayoutPanes();
+  if (m_bData && widthChanged) m_bReloadOnTimer = TRUE;
+  for (auto& pane : m_panes)
+    if (pane->shown) pane->repaintMark = -1;
+  const int capacity = GetBarCapacity();
+  if (capacity > 1 && capacity <= m_nRightBlankBars) m_nRightBlankBars = capacity - 1;
+}
+
+void CKLineWnd::Draw(int layer, CDC* dc) {
+  if (layer != 0 || !dc) return;
+  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, CConfig::GetInstance()->GetCurrentColourScheme().colours[0]);
+  for (int i = 1; i < kPaneCount; ++i) {
+    const KLinePane& pane = *m_panes[std::size_t(i)];
+    if (pane.shown) dc->FillSolidRect(0, pane.splitterY, m_nWidth, 1, pane.splitter.m_crDragColor);
+  }
+}
+
+void CKLineWnd::OnTimer(UINT id) {
+  if (id == kReloadTimer) {
+    if (!m_bReloadOnTimer) return;
+    m_bReloadOnTimer = FALSE;
+    if (LoadKLines(0, TRUE, TRUE, FALSE)) BuildCursorInfo();
+    ResetPaneTitles();
+  } else if (id == kAnimationTimer) {
+    if (m_bData && !HasBars() && m_pScreen) {
+      RECT r = AnimationRect();
+      m_pScreen->InvalidateChild(2, this, &r);
+    }
+  }
+}
+
+void CKLineWnd::OnSplitterMoved(int id) {
+  if (id < 1 || id >= kPaneCount || !m_pScreen) return;
+  KLinePane& pane = *m_panes[std::size_t(id)];
+  int above = 0;
+  for (int j = id - 1; j >= 0; --j)
+    if (m_panes[std::size_t(j)]->shown) {
+      above = j;
+      break;
+    }
+  KLinePane& prev = *m_panes[std::size_t(above)];
+  RECT r{};
+  m_pScreen->GetChildRect(&r, &pane.splitter);
+  const int d = r.top - pane.splitterY;
+  const int prevOld = prev.height, ownOld = pane.height;
+  prev.height += d;
+  pane.height -= d;
+  if (prevOld > 0) prev.weight *= double(prev.height) / prevOld;
+  if (ownOld > 0) pane.weight *= double(pane.height) / ownOld;
+  pane.splitterY = r.top;
+  m_nTimeStripTop = GetPaneTop(0) + m_panes[0]->height + 1;
+  SaveState();
+  SetSplitterLimits();
+  if (m_ppDrawLineMgrs)
+    for (int i = above; i < kPaneCount; ++i)
+      if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->UpdateLinePoints();
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown && HasBars()) RelayoutSubTitle(i);
+  ResetPaneTitles();
+}
+
+// --- settings
+
+void CKLineWnd::LoadSettings() {
+  const KLineSettingsSnapshot& s = Shared().snapshot;
+  if (s.present) {
+    m_nPeriod = s.period;
+    m_nCustomMinutes = s.customN[0];
+    m_nCustomHours = s.customN[1];
+    m_nCustomDays = s.customN[2];
+    m_bLinkage = s.linkage;
+    m_nBarWidth = std::clamp(s.barWidth % 2 == 0 ? s.barWidth + 1 : s.barWidth, 1, kMaxBarWidth);
+    m_nBarGap = m_nBarWidth / 2;
+    m_nKlineType = s.klineType;
+    m_nCoordinateType = s.coordinateType;
+    m_bReverse = s.reverse;
+    m_bSubReverse = s.subReverse;
+    m_bIndicatorOverlay = s.indicatorOverlay;
+    m_bCrossCursor = s.crossCursor;
+    for (int i = 0; i < kPaneCount; ++i) {
+      m_panes[std::size_t(i)]->shown = s.shown[i];
+      m_panes[std::size_t(i)]->weight = s.weight[i];
+    }
+    for (int i = 0; i < kPaneCount - 1; ++i) {
+      m_subSets[std::size_t(i)]->Clear();
+      m_subSets[std::size_t(i)]->name = s.subIndicators[i];
+    }
+    m_mainSets.clear();
+    for (const CString& name : s.mainIndicators)
+      if (KLineDataPort().FindFormula(name)) {
+        auto set = std::make_unique<IndicatorResultSet>();
+        set->name = name;
+        m_mainSets.push_back(std::move(set));
+      }
+    m_nRequestedPanes = s.requestedPanes;
+    if (m_pTitleWnd) m_pTitleWnd->SetKlineType(m_nKlineType);
+    LoadMainIndicators();
+  } else {
+    m_nPeriod = klineperiod::kDay;
+    m_nCustomMinutes = ConfigCustomN(klineperiod::kCustomMinutes);
+    m_nCustomHours = ConfigCustomN(klineperiod::kCustomHours);
+    m_nCustomDays = ConfigCustomN(klineperiod::kCustomDays);
+    m_bLinkage = FALSE;
+    m_nBarWidth = 5;
+    m_nBarGap = 2;
+    // Stored values outside their range (negative ones too) fall back to the default.
+    const int type = GetChartInt(m_nChartSlot, u"KlineType", 0);
+    m_nKlineType = type >= 0 && type <= 6 ? type : 0;
+    if (m_pTitleWnd) m_pTitleWnd->SetKlineType(m_nKlineType);
+    const int coordinate = GetChartInt(m_nChartSlot, u"CoordinateType", 0);
+    m_nCoordinateType = coordinate == 0 || coordinate == 1 ? coordinate : 0;
+    m_bReverse = GetChartFlag(m_nChartSlot, u"CoordinateReverse", false);
+    m_bSubReverse = GetChartFlag(m_nChartSlot, u"FuTuCoordinateReverse", false);
+    m_bIndicatorOverlay = GetChartFlag(m_nChartSlot, u"ZhiBiaoOverlay", false);
+    LoadMainIndicators();
+    m_bCrossCursor = FALSE;
+    for (int i = 0; i < kPaneCount; ++i) {
+      m_panes[std::size_t(i)]->shown = i == 0;
+      m_panes[std::size_t(i)]->weight = i == 0 ? 3.0 : 0.8;
+    }
+    IKLineDataPort& port = KLineDataPort();
+    const CFormularContent* macd = port.FindFormula(u"MACD");
+    const CFormularContent* first = macd && macd->IsEnabled() ? macd : port.GetFirstFormula();
+    if (first) {
+      m_subSets[0]->Clear();
+      m_subSets[0]->name = first->name;
+      m_panes[1]->shown = TRUE;
+    }
+    m_nRequestedPanes = GetVisiblePaneCount();
+    SaveState();
+  }
+  ShowSplitters();
+  m_nCurrentSubPane = FirstShownSubPane();
+  LayoutPanes();
+}
+
+void CKLineWnd::SetPeriod(int kind, BOOL takeCustomN) {
+  // An unknown kind or a custom count below 1 would make a bar zero seconds long.
+  if (GetPeriodSeconds(kind, 1) == 0) {
+    WriteLog(3, u"CKLineWnd::SetPeriod unknown kind %d, day period taken.", kind);
+    kind = klineperiod::kDay;
+  }
+  if (kind == m_nPeriod && !IsCustomKind(kind)) return;
+  m_nPeriod = kind;
+  int taken = 0;
+  if (takeCustomN && IsCustomKind(kind)) {
+    taken = ConfigCustomN(kind);
+    if (kind == klineperiod::kCustomMinutes) m_nCustomMinutes = taken;
+    else if (kind == klineperiod::kCustomHours) m_nCustomHours = taken;
+    else m_nCustomDays = taken;
+  }
+  if (IsCustomKind(kind) && CustomN(kind) < 1) {
+    const int n = std::max(ConfigCustomN(kind), 1);
+    WriteLog(3, u"CKLineWnd::SetPeriod count %d of kind %d below 1, %d taken.", CustomN(kind), kind, n);
+    if (kind == klineperiod::kCustomMinutes) m_nCustomMinutes = n;
+    else if (kind == klineperiod::kCustomHours) m_nCustomHours = n;
+    else m_nCustomDays = n;
+    if (taken) taken = n;
+  }
+  SaveState();
+  TellDrawLineManagers(&CKlineDrawLineMgr::LoadLines);
+  if (m_pTitleWnd) {
+    m_pTitleWnd->RelayoutForMode();
+    m_pTitleWnd->SetPeriodCaption(kind, taken);
+  }
+  ResetAnchor();
+  if (LoadKLines(0, TRUE, TRUE, FALSE)) BuildCursorInfo();
+  ResetPaneTitles();
+}
+
+void CKLineWnd::SetKlineType(int type) {
+  if (type < 0 || type > 6) return;
+  m_nKlineType = type;
+  SaveState();
+  ResetPaneTitles();
+  SetChartInt(m_nChartSlot, u"KlineType", type);
+}
+
+void CKLineWnd::SetCoordinateType(int type) {
+  if (type < 0 || type > 2) return;
+  m_nCoordinateType = type;
+  SaveState();
+  if (HasBars()) RescalePane(0);
+  ResetPaneTitles();
+  // The log axis lasts until the program ends: only the view's saved state keeps it.
+  if (type == 0 || type == 1) SetChartInt(m_nChartSlot, u"CoordinateType", type);
+}
+
+void CKLineWnd::SetCoordinateReverse(BOOL reverse) {
+  m_bReverse = reverse;
+  SaveState();
+  if (m_ppDrawLineMgrs && m_ppDrawLineMgrs[0]) m_ppDrawLineMgrs[0]->UpdateLinePoints();
+  ResetPaneTitles();
+  SetChartFlag(m_nChartSlot, u"CoordinateReverse", reverse != FALSE);
+}
+
+void CKLineWnd::SetSubCoordinateReverse(BOOL reverse) {
+  m_bSubReverse = reverse;
+  SaveState();
+  ResetPaneTitles();
+  SetChartFlag(m_nChartSlot, u"FuTuCoordinateReverse", reverse != FALSE);
+}
+
+// --- the chart contract
+
+void CKLineWnd::SetActive(BOOL active) {
+  m_bActive = active;
+  if (!active) m_loading.Stop();
+  if (active && m_bData) {
+    if (LoadKLines(0, TRUE, TRUE, FALSE)) BuildCursorInfo();
+    ResetPaneTitles();
+    return;
+  }
+  if (!active && m_bData) {
+    CodeDictItem dict;
+    if (KLineDataPort().GetOneDict(m_nId, &dict)) CancelRequest();
+  }
+}
+
+void CKLineWnd::SetProduct(int productId, BOOL keepState) {
+  m_bData = TRUE;
+  m_nId = productId;
+  m_nDigits = KLineDataPort().GetSymbolDigits(productId);
+  for (auto it = m_overlays.begin(); it != m_overlays.end(); ++it) {
+    if ((*it)->productId != productId) continue;
+    if (m_pSelectedOverlay == it->get()) m_pSelectedOverlay = nullptr;
+    m_overlays.erase(it);
+    if (m_overlays.empty()) m_nCoordinateType = klinetype::kCoordPrice;
+    break;
+  }
+  if (!keepState) TellDrawLineManagers(&CKlineDrawLineMgr::LoadLines);
+  LoadReferenceLines();
+  ResetAnchor();
+  if (LoadKLines(0, TRUE, TRUE, FALSE)) BuildCursorInfo();
+  if (m_pOrderLines) m_pOrderLines->Reload(productId);
+  ResetPaneTitles();
+}
+
+void CKLineWnd::UpdateData(int nID, BOOL bActive) {
+  WriteLog(5, u"CKLineWnd::UpdateData  nID=%d, bActive=%d, m_bData=%d, m_nId=%d", nID, int(bActive), int(m_bData),
+           m_nId);
+  if (nID == -1) {
+    if (LoadKLines(0, bActive, FALSE, FALSE)) BuildCursorInfo();
+    ResetPaneTitles();
+    return;
+  }
+  if (m_bData && nID == m_nId) {
+    if (LoadKLines(0, bActive, TRUE, FALSE)) BuildCursorInfo();
+    if (!m_bFirstDataSeen && HasBars()) {
+      m_bFirstDataSeen = 1;
+      RecalcAllIndicators();
+    }
+    // Until the painters offer the rectangles they cover, the whole window is repainted.
+    ResetPaneTitles();
+    return;
+  }
+  for (const auto& overlay : m_overlays)
+    if (overlay->productId == nID) {
+      LoadOverlayBars(nID, bActive);
+      if (HasBars()) RescalePane(0);
+      ResetPaneTitles();
+      return;
+    }
+}
+
+void CKLineWnd::ResetPaneTitles() {
+  for (auto& pane : m_panes)
+    if (pane->shown) pane->repaintMark = -1;
+  if (m_pScreen && m_pScreen->FindNode(this)) m_pScreen->InvalidateChild(0, this, nullptr);
+}
+
+void CKLineWnd::OnColoursChanged() {
+  if (!m_bData) return;
+  if (LoadKLines(0, TRUE, TRUE, FALSE)) BuildCursorInfo();
+  ResetPaneTitles();
+}
+
+// --- panes
+
+int CKLineWnd::GetVisiblePaneCount() const {
+  int n = 0;
+  for (const auto& pane : m_panes)
+    if (pane->shown) ++n;
+  return n;
+}
+
+int CKLineWnd::FirstShownSubPane() const {
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown) return i;
+  return -1;
+}
+
+void CKLineWnd::ShowSplitters() {
+  if (!m_pScreen) return;
+  for (int i = 1; i < kPaneCount; ++i) {
+    KLinePane& pane = *m_panes[std::size_t(i)];
+    if (m_pScreen->FindNode(&pane.splitter)) m_pScreen->ShowChild(&pane.splitter, pane.shown);
+  }
+}
+
+void CKLineWnd::SetPaneCount(int n) {
+  n = std::clamp(n, 1, kPaneCount);
+  int shown = GetVisiblePaneCount();
+  if (n == shown) return;
+  if (n < shown) {
+    for (int i = kPaneCount - 1; i >= 0 && shown > n; --i)
+      if (m_panes[std::size_t(i)]->shown) {
+        m_panes[std::size_t(i)]->shown = FALSE;
+        --shown;
+      }
+  } else {
+    std::vector<CString> used;
+    for (int i = 1; i < kPaneCount; ++i)
+      if (m_panes[std::size_t(i)]->shown) used.push_back(m_subSets[std::size_t(i - 1)]->name);
+    const std::vector<KLineFormulaEntry> formulas = KLineDataPort().CopyFormulaList();
+    std::size_t next = 0;
+    for (int i = 0; i < kPaneCount && shown < n; ++i) {
+      KLinePane& pane = *m_panes[std::size_t(i)];
+      if (pane.shown) continue;
+      pane.shown = TRUE;
+      ++shown;
+      if (i == 0) continue;
+      for (; next < formulas.size(); ++next) {
+        const KLineFormulaEntry& f = formulas[next];
+        if (f.mainPane || !f.enabled || std::find(used.begin(), used.end(), f.name) != used.end()) continue;
+        IndicatorResultSet& set = *m_subSets[std::size_t(i - 1)];
+        set.Clear();
+        set.name = f.name;
+        used.push_back(f.name);
+        ++next;
+        break;
+      }
+    }
+  }
+  if (m_nSelectedPane >= 0 && !m_panes[std::size_t(m_nSelectedPane)]->shown) {
+    m_nSelectedPane = -1;
+    m_pSelectedSet = nullptr;
+  }
+  if (m_nCurrentSubPane < 1 || !m_panes[std::size_t(m_nCurrentSubPane)]->shown) m_nCurrentSubPane = FirstShownSubPane();
+  m_nRequestedPanes = n;
+  SaveState();
+  ShowSplitters();
+  LayoutPanes();
+  for (int i = 1; i < kPaneCount; ++i) {
+    if (!m_panes[std::size_t(i)]->shown || !HasBars()) continue;
+    RunSubPane(i);
+    RelayoutSubTitle(i);
+    RescalePane(i);
+  }
+  ResetPaneTitles();
+}
+
+void CKLineWnd::ShowPane(int pane, BOOL show) {
+  if (pane < 0 || pane >= kPaneCount) return;
+  KLinePane& p = *m_panes[std::size_t(pane)];
+  if (bool(p.shown) == bool(show)) return;
+  p.shown = show ? TRUE : FALSE;
+  SaveState();
+  if (pane > 0 && m_pScreen && m_pScreen->FindNode(&p.splitter)) m_pScreen->ShowChild(&p.splitter, p.shown);
+  if (!show) {
+    if (pane == 0) m_pSelectedOverlay = nullptr;
+    if (m_nSelectedPane == pane) {
+      m_nSelectedPane = -1;
+      m_pSelectedSet = nullptr;
+    }
+    if (m_nCurrentSubPane == pane) m_nCurrentSubPane = FirstShownSubPane();
+  }
+  LayoutPanes();
+}
+
+// --- bars and indicators
+
+BOOL CKLineWnd::RunSet(IndicatorResultSet* set) {
+  if (!HasBars() || set->name.IsEmpty()) {
+    set->Clear();
+    return FALSE;
+  }
+  const KLineBar* bars = m_kline.bars.empty() ? nullptr : m_kline.bars.data();
+  const int first = m_kline.windowStart;
+  if (!KLineDataPort().RunFormula(set->name, bars, m_kline.capacity, m_nPeriod, first, first + m_kline.count,
+                                  m_kline.firstValid, set)) {
+    set->Clear();
+    return FALSE;
+  }
+  AssignLineColours(set);
+  return TRUE;
+}
+
+void CKLineWnd::RunSubPane(int pane) { RunSet(m_subSets[std::size_t(pane - 1)].get()); }
+
+void CKLineWnd::RecalcAllIndicators() {
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown) {
+      RunSubPane(i);
+      RelayoutSubTitle(i);
+    }
+  for (auto& set : m_mainSets) RunSet(set.get());
+  RelayoutMainTitle();
+}
+
+void CKLineWnd::AssignLineColours(IndicatorResultSet* set) {
+  if (!set) return;
+  const CColorManager* colours = CColorManager::GetInstance();
+  for (int i = 0; i < set->lineCount && i < IndicatorResultSet::kMaxLines; ++i) {
+    IndicatorLine& line = set->lines[std::size_t(i)];
+    if (line.colour == -1) line.colour = int(colours->GetColor(i < 6 ? 72 + i : 80));
+  }
+}
+
+void CKLineWnd::ResetAnchor() {
+  if (m_bLinkage && m_bLinkagePending) m_bLinkagePending = FALSE;
+  m_bAlign = FALSE;
+  m_nAnchorTime = 0;
+  m_bExclusive = FALSE;
+  m_bForward = FALSE;
+}
+
+RECT CKLineWnd::AnimationRect() const {
+  const SIZE size = m_loading.GetImageSize();
+  const int x = (m_nWidth - size.cx) / 2, y = (m_nHeight - size.cy) / 2;
+  return RECT{x, y, x + size.cx, y + size.cy};
+}
+
+void CKLineWnd::StartLoadingAnimation() {
+  if (m_pScreen && m_pScreen->m_hWnd && m_pScreen->FindNode(this)) {
+    const RECT r = AnimationRect();
+    POINT at{};
+    m_pScreen->ChildToHost(&at, this, r.left, r.top);
+    const RECT host{at.x, at.y, at.x + (r.right - r.left), at.y + (r.bottom - r.top)};
+    m_loading.SetTargetRect(m_pScreen->m_hWnd, &host);
+  }
+  m_loading.Play();
+}
+
+BOOL CKLineWnd::LoadKLines(int mode, BOOL newRequest, BOOL renewOverlays, BOOL storeOnly) {
+  if (!m_bActive) {
+    m_kline.count = -1;
+    return FALSE;
+  }
+  int n = std::max(GetBarCapacity() - m_nRightBlankBars, 1);
+  if (m_bExclusive) ++n;
+  RequestSlot slot;
+  if (newRequest) {
+    // The old id travels so that the store cancels it; the window keeps the new one.
+    slot.activeId = m_nRequestId;
+    slot.cancelWord = CancelKey();
+    slot.nextId = NextMarketRequestId();
+    m_nRequestId = slot.nextId;
+  }
+  IKLineDataPort& port = KLineDataPort();
+  const bool ok = port.GetOneKLine(m_nId, m_nPeriod, std::uint32_t(m_nAnchorTime), m_bForward ? n : -n, &m_kline,
+                                   &slot, newRequest != FALSE, CustomN(m_nPeriod), storeOnly ? 1 : 0, m_bAlign != FALSE);
+  if (!ok || m_kline.count <= 0) {
+    m_kline.count = -1;
+    StartLoadingAnimation();
+    return FALSE;
+  }
+  m_quote.valid = port.GetOneMarket(m_nId, &m_quote) ? 1 : 0;
+  if (mode == 0 && m_kline.count < n && m_nAnchorTime != 0) {
+    // A short screen at either end of the history: load once more from its other side.
+    m_bSavedAlign = m_bAlign;
+    m_nSavedAnchorTime = m_nAnchorTime;
+    m_bSavedExclusive = m_bExclusive;
+    m_bAlign = FALSE;
+    const int edge = m_bForward ? m_kline.windowStart + m_kline.count - 1 : m_kline.windowStart;
+    m_nAnchorTime = std::int32_t(Bar(edge).time);
+    m_bExclusive = FALSE;
+    m_bForward = !m_bForward;
+    return LoadKLines(1, FALSE, TRUE, storeOnly);
+  }
+  if (mode == 1) {
+    m_bAlign = m_bSavedAlign;
+    m_nAnchorTime = m_nSavedAnchorTime;
+    m_bExclusive = m_bSavedExclusive;
+    m_bForward = !m_bForward;
+  } else if (m_bExclusive && m_kline.count > 1) {
+    // The anchor bar itself is not shown.
+    if (m_bForward) ++m_kline.windowStart;
+    --m_kline.count;
+    --m_kline.total;
+  }
+  if (m_kline.atNewest) {
+    m_bAlign = FALSE;
+    m_nAnchorTime = 0;
+    m_bExclusive = FALSE;
+    m_bForward = FALSE;
+    const float last = m_quote.last;
+    if (m_quote.valid && std::isfinite(last) && std::fabs(RoundFloat(4, last)) > 0.00001f) {
+      m_kline.maxHigh = std::max(m_kline.maxHigh, last);
+      m_kline.minLow = std::min(m_kline.minLow, last);
+    }
+  }
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown) RunSubPane(i);
+  for (auto& set : m_mainSets) RunSet(set.get());
+  for (int i = 0; i < kPaneCount; ++i) RescalePane(i);
+  if (!m_overlays.empty()) {
+    for (const auto& overlay : m_overlays)
+      LoadOverlayBars(overlay->productId, renewOverlays && overlay->productId != m_nId);
+    RescalePane(0);
+  }
+  m_loading.Stop();
+  FollowLinkage();
+  return TRUE;
+}
+
+void CKLineWnd::FollowLinkage() {
+  if (!m_bLinkage || !m_bLinkagePending || !HasBars()) return;
+  const std::uint32_t first = Bar(m_kline.windowStart).time;
+  // Copy: a follower's load may not change the list, but it must not be walked while it could.
+  const std::vector<CKLineWnd*> live = Shared().liveWindows;
+  for (CKLineWnd* other : live) {
+    if (other == this || !other->m_bLinkage || !other->m_bData || other->m_nId != m_nId) continue;
+    if (std::uint32_t(other->m_nAnchorTime) == first || IsDayOrLonger(other->m_nPeriod)) continue;
+    const bool samePeriod = other->m_nPeriod == m_nPeriod && other->CustomN(m_nPeriod) == CustomN(m_nPeriod);
+    other->m_bAlign = samePeriod ? FALSE : TRUE;
+    other->m_nAnchorTime = std::int32_t(first);
+    other->m_bExclusive = FALSE;
+    other->m_bForward = TRUE;
+    if (other->LoadKLines(0, TRUE, TRUE, FALSE)) other->BuildCursorInfo();
+    other->ResetPaneTitles();
+  }
+  m_bLinkagePending = FALSE;
+}
+
+void CKLineWnd::ZoomIn() {
+  if (!m_bData || m_nBarWidth >= kMaxBarWidth || GetBarCapacity() <= 10) return;
+  m_nBarWidth += 2;
+  m_nBarGap = m_nBarWidth / 2;
+  SaveState();
+  if (LoadKLines(0, TRUE, TRUE, TRUE)) BuildCursorInfo();
+  ResetPaneTitles();
+}
+
+void CKLineWnd::ZoomOut() {
+  if (!m_bData || m_nBarWidth <= 1) return;
+  m_nBarWidth -= 2;
+  m_nBarGap = m_nBarWidth / 2;
+  SaveState();
+  if (LoadKLines(0, TRUE, TRUE, TRUE)) BuildCursorInfo();
+  ResetPaneTitles();
+}

@@ -1,0 +1,372 @@
+// CKLineWnd: the candlestick chart of a K-line view: one product in one period as bars in a main
+// pane with up to four indicator sub-panes, superimposed products, main-pane indicators, drawn
+// lines and order lines. The view creates it on its screen and drives it through SetActive,
+// SetProduct and UpdateData; the chart chrome calls its period, zoom and indicator setters.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chartwnd/ChartWindows.h"
+#include "chartwnd/VirtualScreen.h"
+#include "chartwnd/VirtualSplitterWnd.h"
+#include "chartwnd/VirtualWnd.h"
+#include "controls/GifPlayer.h"
+#include "marketdata/IndicatorResultSet.h"
+#include "marketdata/KLineData.h"
+#include "marketdata/MarketData.h"
+#include "marketdata/TimeHelpers.h"
+#include "platform/win/qt/Font.h"
+
+class CKLineOrderLines;
+class CKlineDrawLineMgr;
+class CTitleWnd;
+class CZhiBiaoSwitchWnd;
+
+// Period kinds as stored per window and passed to the K-line store.
+namespace klineperiod {
+inline constexpr int kMinute1 = 35, kMinute3 = 36, kMinute5 = 1, kMinute15 = 2, kMinute30 = 3, kMinute60 = 4,
+                     kHour2 = 37, kHour4 = 38, kDay = 5, kWeek = 6, kMonth = 7, kYear = 8, kCustomDays = 15,
+                     kCustomMinutes = 16, kCustomHours = 17;
+}  // namespace klineperiod
+
+// K-line types (drawing styles) and coordinate types.
+namespace klinetype {
+inline constexpr int kCandle = 0, kBar = 1, kTower = 2, kOpen = 3, kClose = 4, kHigh = 5, kLow = 6;
+inline constexpr int kCoordPrice = 0, kCoordPercent = 1, kCoordLog = 2;
+}  // namespace klinetype
+
+// One clickable element of a pane's title line.
+struct TitleButton {
+  RECT rect{};
+  int id = 0;
+  CString text;
+};
+
+// A superimposed product and its bars.
+struct OverlayEntry {
+  int productId = 0;
+  KLineResult series;
+  int requestId = 0;
+};
+
+// One pane: the main pane (index 0) or a sub-pane (1..4) with the splitter bar above it.
+struct KLinePane {
+  BOOL shown = FALSE;
+  int height = 0;
+  double weight = 0;       // share of the height when the panes are laid out
+  BOOL hasSplitter = FALSE;
+  int splitterY = 0;
+  CVirtualSplitterWnd splitter;
+  int limitUp = 0;         // how far the splitter may move up and down
+  int limitDown = 0;
+  double minimum = 0;      // value range of the pane (axis values)
+  double maximum = 0;
+  int gridCount = 0;
+  double firstGrid = 0;
+  double gridStep = 0;
+  int repaintMark = -1;    // -1 repaint all, -2 painted, n >= 0 repaint from visible bar n on
+  std::vector<TitleButton> titleButtons;
+};
+
+// Rounds a coordinate computed from a value: truncation, snapped to the next integer when within
+// 0.01 of it. A NaN or infinite value gives 0 (callers test IsDrawable first).
+int RoundNearIntK(float f);
+// False for a NaN or infinite axis value or y: that point is not drawn.
+bool IsDrawable(double v);
+
+// What lives once for all K-line windows: the windows alive now (in creation order) and the
+// settings snapshot later windows start from.
+struct KLineSettingsSnapshot {
+  bool present = false;
+  int period = 5;
+  int customN[3] = {8, 2, 5};  // kinds 16, 17, 15
+  BOOL linkage = FALSE;
+  int barWidth = 5;
+  int klineType = 0;
+  int coordinateType = 0;
+  BOOL reverse = FALSE;
+  BOOL subReverse = FALSE;
+  BOOL indicatorOverlay = FALSE;
+  BOOL crossCursor = FALSE;
+  BOOL shown[5] = {TRUE, FALSE, FALSE, FALSE, FALSE};
+  double weight[5] = {3.0, 0.8, 0.8, 0.8, 0.8};
+  CString subIndicators[4];
+  std::vector<CString> mainIndicators;
+  int requestedPanes = 1;
+};
+
+class CKLineWnd;
+struct KLineWndShared {
+  std::vector<CKLineWnd*> liveWindows;
+  KLineSettingsSnapshot snapshot;
+  int snapshotCount = 0;  // snapshots taken since the program (or the last reset) began
+};
+KLineWndShared& GetKLineWndShared();
+// Forgets the live list and the snapshot (tests, between cases).
+void ResetKLineWndShared();
+
+class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, public IKLineChart {
+ public:
+  static constexpr int kPaneCount = 5;
+  static constexpr int kAxisWidth = 60;      // the value axis at the right edge
+  static constexpr int kAxisSpace = 61;      // axis and its 1-pixel gap to the bar area
+  static constexpr int kTimeStripHeight = 15;
+  static constexpr int kBottomRows = 16;     // rows under the panes that no pane gets
+  static constexpr int kTitleRow = 13;
+  static constexpr int kMinPaneHeight = 34;
+  static constexpr int kMaxBarWidth = 65;
+  static constexpr int kDefaultRightBlank = 20;
+  static constexpr UINT kReloadTimer = 0;    // 500 ms: reload after a width change
+  static constexpr UINT kAnimationTimer = 1; // 100 ms: the loading animation's frame
+
+  CKLineWnd();
+  ~CKLineWnd() override;
+  CKLineWnd(const CKLineWnd&) = delete;
+  CKLineWnd& operator=(const CKLineWnd&) = delete;
+
+  // --- the chart contract the view drives
+  void SetActive(BOOL active);
+  // Shows a product; keepState keeps the drawn lines loaded (the view restores its state).
+  void SetProduct(int productId, BOOL keepState);
+  // Data arrived (0x401): -1 reloads, the window's product reloads and repaints, an overlay
+  // product reloads that overlay; other ids are ignored.
+  void UpdateData(int nID, BOOL bActive);
+
+  // --- settings (each change snapshots the settings and repaints)
+  // Same non-custom kind: nothing. Custom kinds apply again; takeCustomN reads N from CConfig.
+  void SetPeriod(int kind, BOOL takeCustomN) override;
+  void SetKlineType(int type);        // 0..6
+  void SetCoordinateType(int type);   // 0..2; only 0 and 1 are kept in setting.ini
+  void SetCoordinateReverse(BOOL reverse);
+  void SetSubCoordinateReverse(BOOL reverse);
+  int GetPeriodKind() const override { return m_nPeriod; }
+
+  // --- panes
+  int GetVisiblePaneCount() const override;
+  // 1..5 panes shown; new sub-panes get unused enabled formulas in registry order.
+  void SetPaneCount(int n);
+  void ShowPane(int pane, BOOL show);
+  // Marks every shown pane for a full repaint and invalidates layer 0.
+  void ResetPaneTitles();
+  void OnColoursChanged();
+
+  // --- bars
+  // Fills the main series from the store: TRUE when bars are present.
+  BOOL LoadKLines(int mode, BOOL newRequest, BOOL renewOverlays, BOOL storeOnly);
+  void ResetAnchor();
+  // Bars 2 pixels wider (up to 65, while more than 10 fit) or narrower (down to 1).
+  void ZoomIn() override;
+  void ZoomOut() override;
+  // Moves the anchor and loads; FALSE when the anchor is unchanged or no bars came.
+  BOOL ScrollTo(std::uint32_t anchor, BOOL exclusive, BOOL forward);
+  // Half and whole pages toward older (left) or newer bars; the right pages stop at the newest bar.
+  void ScrollHalfPageLeft() override;
+  void ScrollHalfPageRight() override;
+  void ScrollPageLeft();
+  void ScrollPageRight();
+  // 0 or 20 empty slots right of the newest bar (the caller lays the panes out and repaints).
+  void SetRightBlankBars(int n);
+  // This window leads the time linkage of its product's windows until its next load.
+  void MarkLinkagePending();
+  // Superimposes another product in percent mode ("OverlayID" remembers it).
+  void SetOverlay(int productId);
+  void ClearOverlays();
+  void RemoveSelectedOverlay();
+  // Bars of the overlay over the main bars' time span, stepping back until the store has some.
+  void LoadOverlayBars(int productId, BOOL newRequest);
+  // Whether two dates (split in the user's zone) lie in one week.
+  static BOOL IsSameWeek(const DateParts& a, const DateParts& b);
+
+  // --- indicators
+  // A main-pane formula goes to the main list, any other to the current sub-pane.
+  void SelectIndicator(const CString& name) override;
+  void RemoveMainIndicator(const CString& name) override;
+  void DeleteSelectedIndicator();
+  void SetIndicatorOverlay(BOOL overlay);
+  void RecalcCurrentIndicator();
+  // Runs every shown sub-pane's indicator and every main-pane indicator over the shown bars.
+  void RecalcAllIndicators();
+  // Formulas were edited (kind 24): vanished ones leave their panes and the main list.
+  void OnFormulasChanged();
+  std::vector<CString> CopyMainIndicators() const override;
+  // The current sub-pane's indicator ("" without one) and the selected set's name ("" without one).
+  CString GetSelectedIndicatorName() const override;
+  CString GetCurrentFormulaName() const;
+  void NotifyStripChanged(int tab) override {}
+  // The main-pane names of [klineChart] ZhuTuZhiBiao<slot> when customised; the names are written back.
+  void LoadMainIndicators();
+  void SaveMainIndicatorNames();
+  // The sub-pane names of [klineChart] FuTuZhiBiao<slot>_<pane> that name a registered formula.
+  void LoadSubIndicators();
+  // The formula parameter set of the window's period: 0..13, 14 for other kinds.
+  int GetParamSetIndex() const;
+  // Colour manager entries 72 + i for lines 0..5 and 80 for later lines that have none.
+  static void AssignLineColours(IndicatorResultSet* set);
+  // Seconds per bar of a period kind (N for the custom kinds); 0 for an unknown kind.
+  static int GetPeriodSeconds(int kind, int n);
+
+  // --- geometry: every pixel of the chart is placed through these
+  int GetKLineLeftAxisWidth() const;
+  int GetKLinePlotRight() const { return m_nWidth - kAxisSpace; }
+  int GetKLineValueAxisLeft() const { return m_nWidth - kAxisWidth; }
+  int GetKLineValueAxisRight() const { return m_nWidth; }
+  // Left x of the bar slot of buffer index `index`; the bar's centre is bar width / 2 further.
+  int IndexToX(int index) const;
+  // The buffer index under x (may lie outside the shown bars: callers check).
+  int XToIndex(int x) const;
+  int GetBarCapacity() const;
+  int GetPaneTop(int pane) const;
+  int GetPaneBottom(int pane) const;
+  int GetPlotTop(int pane) const;
+  int GetPlotBottom(int pane) const;
+  int GetPlotHeight(int pane) const;
+  // A value as drawn on the axis of its series (-1 main, 0.. overlay index): price, percent of
+  // the first shown open, or log10. NaN when the value cannot be drawn in that mode.
+  double ValueToAxis(float value, BOOL raw, int series) const;
+  double AxisToY(float axisValue, int pane) const;
+  float YToAxis(double y, int pane) const;
+  float YToValue(double y, int pane) const;
+  // Part 0 value axis, 1 title row, 2 margin, 3 plot; FALSE outside every shown pane.
+  BOOL HitTest(int x, int y, int* pane, int* part) const;
+  void LayoutPanes();
+  void SetSplitterLimits();
+  void RescalePane(int pane);
+  int GetPaneDigits(int pane, BOOL alt) const;
+  // -1, 0 or 1: a main bar's time against an overlay bar's by the period (month and year by
+  // calendar in the user's zone, others by the raw time).
+  int CompareBarTimes(std::uint32_t a, std::uint32_t b) const;
+  // Writes a row of pixels into the layer where the chart background shows (style 2 dashed).
+  void DrawDashedRowInLayer(int layer, int x1, int x2, int y, COLORREF colour, int style);
+  // Whether the pane is drawn upside down.
+  BOOL IsPaneReversed(int pane) const;
+
+  // --- CVirtualWnd
+  void Create(CVirtualScreen* screen, int width, int height) override;
+  void SetSize(int width, int height) override;
+  // Layer 0: the chart background and the splitter rows between the panes.
+  void Draw(int layer, CDC* dc) override;
+  void OnTimer(UINT id) override;
+  // Leaves the list of live windows (the view, before it destroys the window).
+  void Unregister();
+  void OnSplitterMoved(int id) override;
+
+  // --- links set by the view (null: that call is skipped)
+  CKLineOrderLines* m_pOrderLines = nullptr;
+  CZhiBiaoSwitchWnd* m_pSwitchWnd = nullptr;
+  CKlineDrawLineMgr** m_ppDrawLineMgrs = nullptr;  // five, index = pane
+  CTitleWnd* m_pTitleWnd = nullptr;
+  CVirtualScreen* m_pScreen = nullptr;
+  int m_nChartSlot = 1;  // the hosting view's chart number 1..4: [Chart<slot>]
+
+  // --- the data model
+  int m_nRightBlankBars = kDefaultRightBlank;
+  int m_nInfoBoxKind = 0;
+  BOOL m_bInfoBoxLeft = TRUE;
+  BOOL m_bShowBidLine = TRUE;
+  BOOL m_bShowAskLine = TRUE;
+  BOOL m_bDisplayFlagA = TRUE;
+  BOOL m_bDisplayFlagB = TRUE;
+  int m_nWidth = 0;
+  int m_nHeight = 0;
+  BOOL m_bActive = FALSE;
+  BOOL m_bData = FALSE;
+  int m_nId = 0;
+  int m_nDigits = 3;
+  int m_nPeriod = klineperiod::kDay;
+  int m_nCustomMinutes = 8;  // N of kind 16
+  int m_nCustomHours = 2;    // N of kind 17
+  int m_nCustomDays = 5;     // N of kind 15
+  BOOL m_bLinkage = FALSE;
+  BOOL m_bLinkagePending = FALSE;
+  // The scroll anchor and the copy kept while a load retries from the other side.
+  BOOL m_bAlign = FALSE;
+  std::int32_t m_nAnchorTime = 0;
+  BOOL m_bExclusive = FALSE;
+  BOOL m_bForward = FALSE;
+  BOOL m_bSavedAlign = FALSE;
+  std::int32_t m_nSavedAnchorTime = 0;
+  BOOL m_bSavedExclusive = FALSE;
+  KLineResult m_kline;  // count -1: no data
+  MarketItem m_quote;   // its `filled` is the quote-present flag
+  int m_nRequestId = 0;
+  std::vector<std::unique_ptr<OverlayEntry>> m_overlays;
+  OverlayEntry* m_pSelectedOverlay = nullptr;
+  int m_nBarWidth = 5;
+  int m_nBarGap = 2;
+  int m_nKlineType = klinetype::kCandle;
+  int m_nCoordinateType = klinetype::kCoordPrice;
+  BOOL m_bReverse = FALSE;
+  BOOL m_bSubReverse = FALSE;
+  std::vector<std::unique_ptr<KLinePane>> m_panes;               // five
+  std::vector<std::unique_ptr<IndicatorResultSet>> m_subSets;    // four: pane k + 1
+  BOOL m_bIndicatorOverlay = FALSE;
+  std::vector<std::unique_ptr<IndicatorResultSet>> m_mainSets;   // in insertion order
+  int m_nTimeStripTop = 0;
+  BOOL m_bCrossCursor = FALSE;
+  int m_nMouseX = -1;
+  int m_nMouseY = -1;
+  double m_dMouseY = -1.0;
+  BOOL m_bMouseInside = FALSE;
+  BOOL m_bLButtonDown = FALSE;
+  BOOL m_bBandSelecting = FALSE;
+  POINT m_ptBandStart{};
+  POINT m_ptBandCurrent{};
+  BOOL m_bTimeDrag = FALSE;
+  int m_nDragLastX = 0;
+  int m_nDragDirection = 0;
+  std::uint32_t m_nDragFirstTime = 0;
+  std::vector<std::pair<CString, COLORREF>> m_cursorRows;
+  int m_nSelectedPane = -1;
+  IndicatorResultSet* m_pSelectedSet = nullptr;
+  int m_nCurrentSubPane = -1;
+  BOOL m_bReloadOnTimer = FALSE;
+  CGifPlayer m_loading;
+  std::vector<RECT> m_paintList;
+  CFont m_titleFont;
+  int m_nRequestedPanes = 0;
+  std::vector<std::vector<TitleButton>> m_mainTitleButtons;
+  std::uint8_t m_bFirstDataSeen = 0;
+
+  // Bars in the window (0 without data).
+  int BarCount() const { return m_kline.count > 0 ? m_kline.count : 0; }
+  BOOL HasBars() const { return m_kline.count > 0; }
+  const KLineBar& Bar(int index) const { return m_kline.bars[std::size_t(index)]; }
+
+ protected:
+  // --- steps of later work, inert until it comes: the cursor box, the pane title layouts,
+  // the settings snapshot, the reference lines, the overlays and the collectors of the
+  // incremental repaint.
+  virtual void BuildCursorInfo() {}
+  virtual void RelayoutMainTitle() {}
+  virtual void RelayoutSubTitle(int pane) {}
+  virtual void LoadReferenceLines() {}
+  void SaveState();
+
+  // Settings: the snapshot or the defaults, then the splitters and the layout.
+  void LoadSettings();
+  int CustomN(int kind) const;
+  void TellDrawLineManagers(void (CKlineDrawLineMgr::*call)(), int fromPane = 0);
+  BOOL RunSet(IndicatorResultSet* set);
+  void RunSubPane(int pane);
+  void ShowSplitters();
+  int FirstShownSubPane() const;
+  DWORD CancelKey() const;
+  void CancelRequest();
+  void StartLoadingAnimation();
+  // After a load of the window that leads: the linked windows of its product follow its first bar.
+  void FollowLinkage();
+  // Day, N-day, week, month and year periods take no part in time linkage.
+  static bool IsDayOrLonger(int kind);
+  // Forgets a selection that points at `set` before the set is freed.
+  void DropSelectionOf(const IndicatorResultSet* set);
+  void RemoveMainSet(std::size_t index);
+  // Shows pane 1 with its splitter when no sub-pane is current.
+  void EnsureCurrentSubPane();
+  RECT AnimationRect() const;
+
+ private:
+  float SeriesReference(int series) const;
+};
