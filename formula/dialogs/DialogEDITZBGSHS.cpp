@@ -21,14 +21,14 @@ constexpr int kFunctionImage = 3;
 DialogTemplate InsertFunctionTemplate() {
   DialogTemplate t;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  t.rect = {0, 0, 330, 214};
+  t.rect = {0, 0, 370, 214};
   t.caption = u"插入函数";
-  t.Add(u"SysTreeView32", u"", CDialogEDITZBGSHS::kTreeId, 7, 7, 150, 176,
+  t.Add(u"SysTreeView32", u"", CDialogEDITZBGSHS::kTreeId, 7, 7, 190, 176,
         WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
-  t.Add(u"Edit", u"", CDialogEDITZBGSHS::kHelpEditId, 163, 7, 160, 176,
+  t.Add(u"Edit", u"", CDialogEDITZBGSHS::kHelpEditId, 203, 7, 160, 176,
         WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL);
-  t.Add(u"Button", u"OK", IDOK, 213, 191, 50, 15, BS_DEFPUSHBUTTON | WS_TABSTOP);
-  t.Add(u"Button", u"Cancel", IDCANCEL, 273, 191, 50, 15, BS_PUSHBUTTON | WS_TABSTOP);
+  t.Add(u"Button", u"OK", IDOK, 253, 191, 50, 15, BS_DEFPUSHBUTTON | WS_TABSTOP);
+  t.Add(u"Button", u"Cancel", IDCANCEL, 313, 191, 50, 15, BS_PUSHBUTTON | WS_TABSTOP);
   return t;
 }
 
