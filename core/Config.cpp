@@ -183,6 +183,13 @@ int CConfig::LoadUserIniInfo() {
 
 // --- Servers, version, log level ----------------------------------------------------------
 
+void CConfig::SetTradeServers(const std::vector<TradeServerEntry>& entries) {
+  m_tradeServerEntries = entries;
+  m_tradeServers.clear();
+  for (const TradeServerEntry& e : entries) m_tradeServers.push_back(e.host);
+  m_nTradeServerCount = int(entries.size());
+}
+
 void CConfig::LoadTradeServers() {
   CString dir;
   GetEnvConfigDir(dir);

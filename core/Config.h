@@ -126,6 +126,18 @@ class CConfig : public CDataBase {
   void LoadTradeServers();
   int GetTradeServerCount() const { return m_nTradeServerCount; }
   const std::vector<CString>& GetTradeServers() const { return m_tradeServers; }
+  // One measured trading server as the speed test hands it over, best first.
+  struct TradeServerEntry {
+    CString host;
+    WORD port = 0;
+    int delay = 0;  // milliseconds
+    int lost = 0;   // probes without an answer
+    int sent = 0;   // probes sent
+  };
+  // Replaces the trade-server list with the speed test's entries in their order (the hosts stay
+  // readable through GetTradeServers); the entries themselves through GetTradeServerEntries.
+  void SetTradeServers(const std::vector<TradeServerEntry>& entries);
+  const std::vector<TradeServerEntry>& GetTradeServerEntries() const { return m_tradeServerEntries; }
   WORD GetTradePort() const { return m_wTradePort; }
   void SetTradePort(WORD port) { m_wTradePort = port; }
   // ((Major & 0xFFFF) << 16 | (Minor & 0xFFFF)) * 100 + ThirdVer, wrapping in 32 bits.
@@ -296,6 +308,7 @@ class CConfig : public CDataBase {
   int m_customPeriods[3] = {8, 5, 2};  // the N of periods 16, 15 and 17
   int m_nTradeServerCount = 0;
   std::vector<CString> m_tradeServers;
+  std::vector<TradeServerEntry> m_tradeServerEntries;  // empty until a speed test ordered them
   WORD m_wTradePort = 0;
   int m_nVersion = 0;
   int m_nClientLogLevel = 0;

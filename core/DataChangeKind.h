@@ -35,10 +35,11 @@ enum DataChangeKind : int {
   kKindDataSourceLost = 33,      // 0
   kKindKLineHistoryWanted = 34,  // a new KLineRequestMark the receiver owns
   kKindDepthRebuild = 36,        // 0; the depth window and the quote board rebuild their rows
+  kKindSymbolRemoved = 37,       // the removed symbol's code; to the K-line store's windows
   kKindNetStateReported = 39,    // 0; a data connection reported a state, changed or not
   kKindTimeZoneOrTicksDropped = 40,  // 0; the user time zone was set, or a code's ticks were dropped
   // Taken elsewhere, never to be reused for market data: 16, 17 and 24 (configuration), 23
-  // (language), 37 (symbol removed, to the K-line store's windows), 181 (user habits).
+  // (language), 181 (user habits).
 
   // Posted by the trading data store.
   kKindSymbolUpdated = 152,     // lParam: symbol id

@@ -1,6 +1,6 @@
 // What the trading side takes from the login and account services: restarting the login as the
 // login button does, the phone-login fields of the account web-service client, the real/demo
-// reply callbacks and the server speed test. Subsystem 4 registers its implementation at start-up
+// reply callbacks. Subsystem 4 registers its implementation at start-up
 // (SetTradeLoginServices); until then the defaults below answer.
 #pragma once
 
@@ -18,9 +18,6 @@ class TradeLoginServices {
   virtual void SetCompanyId(int companyId) {}
   // Installs the four real/demo reply callbacks that post to the controller.
   virtual void InstallRealDemoCallbacks(HWND controller) {}
-  // Starts the server speed test whose results reach `controller` as 0x4DE; releases it.
-  virtual void StartSpeedTest(HWND controller) {}
-  virtual void ReleaseSpeedTest() {}
 };
 
 // Null restores the defaults. The object must outlive its registration.

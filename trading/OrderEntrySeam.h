@@ -51,6 +51,8 @@ class IDlgOdd : public IOrderDialogBase {
   // Opens the entry on a pending order; kind 4, 5 or 6 keeps the dragged price, stop-loss or take-profit.
   virtual void OpenModifyOrder(const VRM2_DATA_ORDER& order, int kind) {}
   virtual void UpdateMarginForLots() {}
+  // Empties the product box (after an account switch the products are loaded anew).
+  virtual void ClearProductBox() {}
   // End the submit state and show success or the failure text (record null when there is none).
   virtual void OnMarketOrderResult(const VRM2_DATA_ORDER* record, int result) {}
   virtual void OnPendingOrderResult(const VRM2_DATA_ORDER* order, int result, int kind) {}

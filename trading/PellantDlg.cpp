@@ -8,6 +8,7 @@
 #include "core/CurrentUser.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
+#include "platform/pingbench/Pingbench.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
@@ -148,7 +149,7 @@ void CPellantDlg::RegisterForNotices() {
   hub->AddWnd(m_hWnd);
 }
 
-void CPellantDlg::StartSpeedTest() { GetTradeLoginServices().StartSpeedTest(m_hWnd); }
+void CPellantDlg::StartSpeedTest() { InitSpeedTest(); }
 
 void CPellantDlg::InstallRealDemoCallbacks() { GetTradeLoginServices().InstallRealDemoCallbacks(m_hWnd); }
 
@@ -388,7 +389,11 @@ void CPellantDlg::OnClose() {
   DestroyTradeWindows();
   CloseSessions();
   ClearSessionCaches();
-  GetTradeLoginServices().ReleaseSpeedTest();
+  if (m_pBench) {
+    m_pBench->Uninit();
+    ReleasePingbenchInterface(m_pBench);
+    m_pBench = nullptr;
+  }
   DestroyWindow();
   // The session library's gathered list buffers go last.
   vrm2::CGroupSymbolListAckCmd::ResetList();

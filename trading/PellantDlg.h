@@ -24,7 +24,12 @@
 #include "trading/WebPageSeam.h"
 
 class CZkConSession;
+class IPingbench;
 struct TradeLogRecord;
+namespace vrm2 {
+class CGroupSymbolListAckCmd;
+class CGroupTradeTimeListAckCmd;
+}  // namespace vrm2
 
 class CPellantDlg : public CDialog, public IZkConSessionHandler {
   friend class PellantDispatchTarget;
@@ -111,6 +116,36 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // 0x5C7: drains the trading store's answer queue through the dispatcher; 0.
   LRESULT DispatchServerCommands();
 
+  // --- login information, symbol and trade-time lists, the main window (PellantDlgLists.cpp)
+  // The login information answer: list state reset, the client store opened for the environment,
+  // then OnLoginInfo, its log line, timer 310.
+  void OnLoginInfoAnswer(const VRM2_USERLOGININFO& info);
+  // The login information (null: a failed login reported by a simple response): account, user and
+  // token stored and the session reset for the lists (ret 0), or the attempt ended.
+  void OnLoginInfo(BYTE ret, const VRM2_USERLOGININFO* info);
+  // The list versions: cached lists used when current, the others requested.
+  void OnListVersion(const VRM2_GROUP_LIST_VERSION_ITEM& version);
+  void OnSymbolListPage(vrm2::CGroupSymbolListAckCmd& page);
+  void OnTradeTimeListPage(vrm2::CGroupTradeTimeListAckCmd& page);
+  // Stores the gathered list in the client store.
+  void SaveSymbolList();
+  void SaveTradeTimeList();
+  // Applies the symbols; with `finished` asks for positions, orders and deals and starts the rest.
+  void LoadAllSymbol(const std::vector<VRM2_DATA_SYMBOL>& symbols, BOOL finished);
+  // One symbol into the registry, the store and the specification map (single: a pushed change).
+  void ApplySymbol(const VRM2_DATA_SYMBOL& symbol, BOOL single);
+  void RemoveSymbol(DWORD symbolId);
+  // Shows the trading layout once symbols, positions and orders are in; once per login.
+  void ShowMainWindow();
+  void CompleteAccountSwitch();
+  void InitSpeedTest();
+
+  // Filled by the work that owns them; empty until then.
+  virtual void ApplyQuoteToProducts(int flag) {}
+  virtual void FirstReqTick() {}
+  virtual void LinkPositionsToProducts() {}
+  virtual void ApplyTradeDialogSkins() {}
+
   // A deal the store took as new (dispatcher, update-balance set) or a replayed one (flag clear):
   // message line, order-panel lists, close dialog, balance, summary lines.
   void OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD requestId, BOOL updateBalance);
@@ -156,6 +191,17 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   DWORD m_dwAccountId = 0;   // the logged-in account and its group (login information)
   DWORD m_dwGroupId = 0;
   CString m_strStatusText;   // the last trade status text (the summary output searches it)
+  VRM2_GROUP_LIST_VERSION_ITEM m_versionItem;
+  BOOL m_bListVersionMode = FALSE;
+  BOOL m_bSymbolListComplete = FALSE;
+  BOOL m_bTradeTimeListComplete = FALSE;
+  BOOL m_bSymbolsLoaded = FALSE;
+  BOOL m_bMainWindowShown = FALSE;
+  BOOL m_bPositionRowsFilled = FALSE;
+  BOOL m_bOrderRowsFilled = FALSE;
+  BOOL m_bDealRowsFilled = FALSE;
+  BOOL m_bAccountSwitch = FALSE;  // set by the real/demo switch
+  IPingbench* m_pBench = nullptr;
   // The window the session callbacks post to: set before the session opens, never changed while
   // the session object lives (the callbacks run on the library's thread).
   std::atomic<HWND> m_hPostTarget{nullptr};
@@ -235,6 +281,7 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   void AllServersFailed(int session, FailRule rule);
   void StartReconnectCountdown();
   void PassLinkState();
+  void ShowReconnectButton(UINT textId);
   void ResetAfterLoss();
   bool TryMessageServerLogin();
   void LogOut();

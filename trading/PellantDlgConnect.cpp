@@ -328,6 +328,8 @@ void CPellantDlg::StartReconnectCountdown() {
   Invalidate();
 }
 
+void CPellantDlg::ShowReconnectButton(UINT textId) { ShowButton(m_pReconnectButton.get(), textId); }
+
 void CPellantDlg::PassLinkState() {
   if (g_pLoginDlg && m_nLinkState >= 0 && m_nLinkState <= 3) g_pLoginDlg->SetLinkState(m_nLinkState);
 }

@@ -16,6 +16,15 @@ class PellantDispatchTarget : public ITradeDispatchTarget {
   CZkConSession* Session() override { return c_.m_pSession; }
   DWORD GroupId() const override { return c_.m_dwGroupId; }
   void OnKeepAliveAnswer() override { ::PostMessageW(c_.m_hWnd, trademsg::kKeepAlive, 0, 0); }
+  void OnLoginInfo(const VRM2_USERLOGININFO& info) override { c_.OnLoginInfoAnswer(info); }
+  void OnListVersion(const VRM2_GROUP_LIST_VERSION_ITEM& version) override { c_.OnListVersion(version); }
+  void OnSymbolListPage(vrm2::CGroupSymbolListAckCmd& page) override { c_.OnSymbolListPage(page); }
+  void OnTradeTimeListPage(vrm2::CGroupTradeTimeListAckCmd& page) override { c_.OnTradeTimeListPage(page); }
+  void ApplySymbol(const VRM2_DATA_SYMBOL& symbol) override { c_.ApplySymbol(symbol, TRUE); }
+  void RemoveSymbol(DWORD symbolId) override { c_.RemoveSymbol(symbolId); }
+  void ShowMainWindow() override { c_.ShowMainWindow(); }
+  void FirstReqTick() override { c_.FirstReqTick(); }
+  void LinkPositionsToProducts() override { c_.LinkPositionsToProducts(); }
   void OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD seq, BOOL updateBalance) override {
     c_.OnDealAdded(deal, seq, updateBalance);
   }

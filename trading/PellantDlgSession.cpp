@@ -7,7 +7,6 @@
 
 void CPellantDlg::OnDataUpdate(WPARAM, LPARAM) {}
 void CPellantDlg::OnOrderRequest(WPARAM, LPARAM) {}
-void CPellantDlg::OnSpeedTestResult(WPARAM, LPARAM) {}
 void CPellantDlg::OnDownloadFinished(WPARAM, LPARAM) {}
 void CPellantDlg::OnRealDemoMessage(UINT, WPARAM, LPARAM) {}
 void CPellantDlg::SwitchMiniMode() {}

@@ -30,6 +30,27 @@ class TradeShellServices {
   virtual void ClearOpenTradeDialog() {}
   // Whether the window is the program's own message box, which closing the trade windows spares.
   virtual bool IsProgramMessageBox(HWND wnd) { return false; }
+  // --- the login information and the main window's first showing
+  // Whether the main frame exists.
+  virtual bool HasMainFrame() { return false; }
+  // The status bar clears the two texts a new login makes stale (when it exists).
+  virtual void ClearStatusBarLoginTexts() {}
+  // After an account switch: the user's appearance (chart mode, theme, up/down colours) applied,
+  // the dark-theme flags set, the frame's chart layout rebuilt when it is visible and its trade
+  // flag set, the notice flag, the configuration and the hot keys reloaded.
+  virtual void ApplySwitchedUserSettings() {}
+  // The main frame's appearance refreshed; its default settings applied.
+  virtual void RefreshFrameAppearance() {}
+  virtual void ApplyDefaultSettings() {}
+  // The tool bar rebuilds its buttons (load, lay out, overflow), when it exists.
+  virtual void ReloadToolBar() {}
+  // The main view's quote-list pages refresh (kind 17), when the main view exists.
+  virtual void RefreshQuoteListPages() {}
+  // After an account switch: the main view reloads its pages, gives its K-line views their
+  // products again and runs command 33235 (when it exists); the status bar's time-zone box is
+  // synchronised and its selection applied and saved (when it exists).
+  virtual void ReloadMainViewAfterSwitch() {}
+  virtual void SyncStatusBarTimeZone() {}
   // Records a usage-statistics event (category, action, value, label).
   virtual void TrackUsageEvent(const CString& category, const CString& action, const CString& value,
                                const CString& label) {}

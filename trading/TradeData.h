@@ -222,6 +222,7 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void SetUserFromItem(const CItemUser& item);
   void SetAccountFromItem(const CItemAccout& item);
   LoginUserInfo GetUserInfo() const;
+  void SetUserInfo(const LoginUserInfo& user);
   // The id when the account list holds that account, else 0.
   DWORD HasAccount(DWORD accountId) const;
   void SetCompanyId(int companyId);

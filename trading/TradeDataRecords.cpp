@@ -382,6 +382,11 @@ std::vector<VRM2_ACCOUNT_INFO> CTradeData::GetAccountList() const {
   return {model_.accounts.begin(), model_.accounts.end()};
 }
 
+void CTradeData::SetUserInfo(const LoginUserInfo& user) {
+  CScopedLock lock(modelLock_);
+  model_.user = user;
+}
+
 void CTradeData::SetLoginToken(const CString& token) {
   CScopedLock lock(modelLock_);
   model_.loginToken = token;

@@ -42,6 +42,8 @@ constexpr UINT kCommandNoOp = 43993;
 
 // Timer ids of the controller.
 constexpr UINT_PTR kTimerQuotes = 100;
+constexpr UINT_PTR kTimerServerTimeRequest = 101;
+constexpr UINT_PTR kTimerClock = 103;
 constexpr UINT_PTR kTimerLoginTimeout = 200;
 constexpr UINT_PTR kTimerMsgSvrLogin = 201;
 constexpr UINT_PTR kTimerReconnect = 203;
@@ -49,7 +51,9 @@ constexpr UINT_PTR kTimerKeepAlive0 = 204;
 constexpr UINT_PTR kTimerKeepAlive1 = 205;
 constexpr UINT_PTR kTimerMsgSvrReconnect = 206;
 constexpr UINT_PTR kTimerMsgSvrToken = 301;
+constexpr UINT_PTR kTimerDeviceRegistration = 310;
 constexpr UINT_PTR kTimerSecond = 401;
+constexpr UINT_PTR kTimerLoginSettle = 501;
 }  // namespace trademsg
 
 // Session states of the controller (per session).

@@ -12,7 +12,11 @@
 struct TradeLogRecord;
 
 // Busy dialog (template 1584).
-class IDlgWaiting : public ITradeWindow {};
+class IDlgWaiting : public ITradeWindow {
+ public:
+  // Hides its animation child window.
+  virtual void HideAnimation() {}
+};
 
 // Order and position panel (template 1663).
 class IDlgIndent : public ITradeWindow {
@@ -23,6 +27,11 @@ class IDlgIndent : public ITradeWindow {
   virtual void Clear() {}
   // Scrolls its grids to the top-left, then shows it with `cmd`.
   virtual void ShowWindowEx(int cmd) {}
+  // Clears the account summary (a new login's figures follow).
+  virtual void ResetAccountSummary() {}
+  // Re-reads the product display names of its six grids (positions, pending orders, deals,
+  // today's profit, second positions, summary).
+  virtual void RefreshAllProductNames() {}
   // At a settlement: empties the today's-deals, today's-profit and summary grids and refreshes
   // the row counts in the page titles.
   virtual void ClearSettlementGrids() {}
@@ -54,7 +63,13 @@ class IDlgTradeSetting : public ITradeWindow {
 class IDlgLiveRoom : public ITradeWindow {};
 
 // Mini window (template 630).
-class IDlgMiniMode : public ITradeWindow {};
+class IDlgMiniMode : public ITradeWindow {
+ public:
+  // Rebuilds its quote list of the user's custom products and repaints.
+  virtual void RefreshCustomProductList() {}
+  // Its own step after an account switch.
+  virtual void OnAccountSwitched() {}
+};
 
 class TradePanelWindows {
  public:

@@ -3,6 +3,8 @@
 // shared journal, and the windows are bare hidden dialogs made from the template id they get.
 #pragma once
 
+#include "platform/pingbench/Pingbench.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +200,9 @@ class FakeTradeShell : public TradeShellServices {
   void ResetToolBarTradeButtons() override { j_->push_back("toolbar reset"); }
   void ClearOpenTradeDialog() override { j_->push_back("clear open dialog"); }
   bool IsProgramMessageBox(HWND wnd) override { return wnd == messageBox; }
+  void ReloadToolBar() override { j_->push_back("reload tool bar"); }
+  void ReloadMainViewAfterSwitch() override { j_->push_back("reload main view"); }
+  void SyncStatusBarTimeZone() override { j_->push_back("sync time zone"); }
   void TrackUsageEvent(const CString& category, const CString& action, const CString&, const CString&) override {
     j_->push_back("track " + WideToUtf8(category.GetString()) + " " + WideToUtf8(action.GetString()));
   }
@@ -216,6 +221,28 @@ class FakeTradeShell : public TradeShellServices {
   Journal* j_;
 };
 
+// The controller's speed-test object: its calls in the journal, canned results for slot 8.
+class FakeTradeBench : public IPingbench {
+ public:
+  explicit FakeTradeBench(Journal* j) : j_(j) {}
+  ~FakeTradeBench() override { j_->push_back("speed test release"); }
+  int Init() override {
+    j_->push_back("speed test init");
+    return 1;
+  }
+  void Uninit() override { j_->push_back("speed test uninit"); }
+  void SetNotifyWindow(HWND, UINT msg) override { j_->push_back("speed test notify " + std::to_string(msg)); }
+  void SetDemo(BOOL demo) override { j_->push_back("speed test demo " + std::to_string(demo)); }
+  void ServerTest(BOOL start, int kind, std::vector<ServerTestResult>& out) override {
+    out.clear();
+    if (!start && kind == 0) out = results;
+  }
+  std::vector<ServerTestResult> results;
+
+ private:
+  Journal* j_;
+};
+
 class FakeTradeLogin : public TradeLoginServices {
  public:
   explicit FakeTradeLogin(Journal* j) : j_(j) {}
@@ -224,8 +251,6 @@ class FakeTradeLogin : public TradeLoginServices {
   CString GetMobilePhone() override { return mobile; }
   void SetCompanyId(int id) override { companyId = id; }
   void InstallRealDemoCallbacks(HWND) override { j_->push_back("realdemo callbacks"); }
-  void StartSpeedTest(HWND) override { j_->push_back("speed test"); }
-  void ReleaseSpeedTest() override { j_->push_back("speed test release"); }
   int phoneLogin = 0;
   CString mobile;
   int companyId = 0;

@@ -52,6 +52,11 @@ class ControllerTest : public ::testing::Test {
     SetTradeShellServices(&shell);
     SetTradeLoginServices(&login);
     SetTradeSkinServices(&skin);
+    SetPingbenchFactory([this] {
+      auto* b = new FakeTradeBench(&journal);
+      bench = b;
+      return b;
+    });
   }
 
   void TearDown() override {
@@ -69,6 +74,7 @@ class ControllerTest : public ::testing::Test {
     SetTradeShellServices(nullptr);
     SetTradeLoginServices(nullptr);
     SetTradeSkinServices(nullptr);
+    SetPingbenchFactory({});
     CTextRes::DestroyInstance();
     g_nLogLevel = 0;
   }
@@ -100,4 +106,5 @@ class ControllerTest : public ::testing::Test {
   FakeTradeLogin login{&journal};
   FakeTradeSkin skin{&journal};
   CWnd owner;
+  FakeTradeBench* bench = nullptr;  // the controller's speed-test object (owned by it)
 };

@@ -48,6 +48,9 @@ TEST_F(DispatcherBrokerTest, TheLoginTimeAnswersLandInTheStore) {
   ASSERT_TRUE(PumpUntil([&] { return C().m_dwLastKeepAlive[0] == GetTickCount(); }));
 
   // The account logs in elsewhere: the broker ends this session, the user is sent back to login.
+  // (Once the start-up requests are answered: a connection closed with requests unread may lose
+  // what was sent before the close.)
+  ASSERT_TRUE(PumpUntil([&] { return C().m_bMainWindowShown && C().m_bTradeTimeListComplete; }));
   RecordingSessionHandler handler;
   std::unique_ptr<CZkConSession> other(CZkConSession::Open(&handler));
   other->Connect(0, u"127.0.0.1", broker->TradePort(), 0, CString(), 0, CString(), CString());

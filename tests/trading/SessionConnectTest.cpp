@@ -122,7 +122,10 @@ TEST_F(SessionConnectTest, LogoutReachesTheBrokerBeforeTheConnectionCloses) {
   wire::LogoutRequest request;
   ASSERT_TRUE(wire::Decode(journal[std::size_t(logout)].payload, &request));
   EXPECT_EQ(request.accountId, 80001u);
-  EXPECT_EQ(request.companyId, 7);
+  // The store's company id: the login information's reset of the account figures sets it to 1,
+  // whatever the connect step stored (7 here).
+  EXPECT_EQ(request.companyId, CTradeData::GetInstance()->GetCompanyId());
+  EXPECT_EQ(request.companyId, 1);
 }
 
 TEST_F(SessionConnectTest, AWrongPasswordIsRefused) {
@@ -311,6 +314,7 @@ TEST_F(SessionConnectTest, TheMessageServerLogsInWithTheToken) {
   WriteServers({broker->TradePort()});
   Start(TRUE, 0, "80001", "demo123", u"Demo");
   ASSERT_TRUE(WaitState(0, sessionstate::kLoggedIn));
+  ASSERT_TRUE(WaitStartedAndTakeSessionOne());
   CConfig::ParkedValues& parked = CConfig::GetInstance()->Parked();
   parked.messageLoginText.Empty();
   C().ConnectMessageServer();
@@ -345,6 +349,7 @@ TEST_F(SessionConnectTest, ARefusedMessageServerLoginCountsDownAndTriesAgain) {
   WriteServers({broker->TradePort()});
   Start(TRUE, 0, "80001", "demo123", u"Demo");
   ASSERT_TRUE(WaitState(0, sessionstate::kLoggedIn));
+  ASSERT_TRUE(WaitStartedAndTakeSessionOne());
   CConfig::ParkedValues& parked = CConfig::GetInstance()->Parked();
   parked.messageLoginText = u"not-a-token";
   C().m_nMsgSvrCountdown = 0;

@@ -36,6 +36,7 @@ class SessionTest : public ControllerTest {
     config->SetTradeServerHost(u"");
     config->SetTradePort(0);
     notify.onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (msg == trademsg::kLoginNotify && (wParam == 2 || wParam == 3)) links.push_back({int(wParam), int(lParam)});
       if (msg == trademsg::kLoginNotify && wParam <= 1) {
         std::unique_ptr<CString> text(reinterpret_cast<CString*>(lParam));
         texts.push_back(*text);
@@ -95,6 +96,17 @@ class SessionTest : public ControllerTest {
     }
     return -1;
   }
+  // Waits for the start-up road to end (the main window shown, which connects the message server
+  // on its own), then stops session 1 so a test drives it alone.
+  bool WaitStartedAndTakeSessionOne() {
+    if (!PumpUntil([] { return g_pPellantDlg->m_bMainWindowShown != 0; }, 10000)) return false;
+    g_pPellantDlg->StopSession(1);
+    g_pPellantDlg->KillTimer(trademsg::kTimerMsgSvrToken);
+    g_pPellantDlg->KillTimer(trademsg::kTimerMsgSvrLogin);
+    g_pPellantDlg->KillTimer(trademsg::kTimerMsgSvrReconnect);
+    PumpMessages();
+    return true;
+  }
   bool WaitState(int session, int state) {
     return PumpUntil([&] { return g_pPellantDlg->m_nSessionState[session] == state; }, 10000);
   }
@@ -106,5 +118,6 @@ class SessionTest : public ControllerTest {
   RecordingWindow notify;
   std::vector<CString> texts;
   std::vector<bool> errors;
+  std::vector<std::pair<int, int>> links;  // the link-state posts (2 and 3) to the notify window
 };
 
