@@ -20,6 +20,16 @@ int CKLineWnd::GetParamSetIndex() const {
   return 14;
 }
 
+IndicatorResultSet& CKLineWnd::SetSubIndicator(int pane, const CString& name) {
+  auto& slot = m_subSets[std::size_t(pane - 1)];
+  if (slot->name == name) return *slot;
+  // A fresh set: the lines of the previous formula keep names, colours and styles of their own.
+  DropSelectionOf(slot.get());
+  slot = std::make_unique<IndicatorResultSet>();
+  slot->name = name;
+  return *slot;
+}
+
 void CKLineWnd::DropSelectionOf(const IndicatorResultSet* set) {
   if (set && m_pSelectedSet == set) {
     m_pSelectedSet = nullptr;
@@ -66,9 +76,7 @@ void CKLineWnd::SelectIndicator(const CString& name) {
   } else {
     EnsureCurrentSubPane();
     const int pane = m_nCurrentSubPane;
-    IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
-    set.Clear();
-    set.name = name;
+    IndicatorResultSet& set = SetSubIndicator(pane, name);
     SaveState();
     SetSubIndicatorName(0, m_nChartSlot, pane, name);
     if (HasBars()) {
@@ -219,8 +227,6 @@ void CKLineWnd::LoadSubIndicators() {
     if (!IsSubIndicatorCustom(0, m_nChartSlot, pane)) continue;
     const CString name = GetSubIndicatorName(0, m_nChartSlot, pane);
     if (!port.FindFormula(name)) continue;
-    IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
-    set.Clear();
-    set.name = name;
+    SetSubIndicator(pane, name);
   }
 }

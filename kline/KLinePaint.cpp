@@ -67,6 +67,7 @@ void CKLineWnd::Draw(int layer, CDC* dc) {
   if (layer == 0) {
     DrawBackground(dc);
     DrawMainPane(dc);
+    for (int pane = 1; pane < kPaneCount; ++pane) DrawIndicatorLines(dc, m_subSets[std::size_t(pane - 1)].get(), pane, 0);
     DrawOverlaySelectionMarks(dc);
     DrawLineSelectionMarks(dc);
     for (auto& pane : m_panes)
@@ -77,6 +78,8 @@ void CKLineWnd::Draw(int layer, CDC* dc) {
     if (m_bData) DrawPriceLines(dc);
     DrawLastPriceTag(dc);
     DrawBidAskTags(dc);
+    DrawMainTitle(dc);
+    for (int pane = 1; pane < kPaneCount; ++pane) DrawSubPaneTitle(dc, m_subSets[std::size_t(pane - 1)].get(), pane);
     DrawLoadingAnimation(dc);
   }
 }
@@ -93,7 +96,9 @@ void CKLineWnd::DrawBackground(CDC* dc) {
 void CKLineWnd::DrawMainPane(CDC* dc) {
   DrawReferenceLines(dc);
   DrawBars(dc, &m_kline, -1);
-  if (!m_overlays.empty())
+  if (m_overlays.empty())
+    for (std::size_t i = 0; i < m_mainSets.size(); ++i) DrawIndicatorLines(dc, m_mainSets[i].get(), 0, int(i));
+  else
     for (std::size_t i = 0; i < m_overlays.size(); ++i) DrawBars(dc, &m_overlays[i]->series, int(i));
   DrawBarMarks(dc);
 }

@@ -268,10 +268,7 @@ void CKLineWnd::LoadSettings() {
       m_panes[std::size_t(i)]->shown = s.shown[i];
       m_panes[std::size_t(i)]->weight = s.weight[i];
     }
-    for (int i = 0; i < kPaneCount - 1; ++i) {
-      m_subSets[std::size_t(i)]->Clear();
-      m_subSets[std::size_t(i)]->name = s.subIndicators[i];
-    }
+    for (int i = 0; i < kPaneCount - 1; ++i) SetSubIndicator(i + 1, s.subIndicators[i]);
     m_mainSets.clear();
     for (const CString& name : s.mainIndicators)
       if (KLineDataPort().FindFormula(name)) {
@@ -309,8 +306,7 @@ void CKLineWnd::LoadSettings() {
     const CFormularContent* macd = port.FindFormula(u"MACD");
     const CFormularContent* first = macd && macd->IsEnabled() ? macd : port.GetFirstFormula();
     if (first) {
-      m_subSets[0]->Clear();
-      m_subSets[0]->name = first->name;
+      SetSubIndicator(1, first->name);
       m_panes[1]->shown = TRUE;
     }
     m_nRequestedPanes = GetVisiblePaneCount();
@@ -572,9 +568,7 @@ void CKLineWnd::SetPaneCount(int n) {
       for (; next < formulas.size(); ++next) {
         const KLineFormulaEntry& f = formulas[next];
         if (f.mainPane || !f.enabled || std::find(used.begin(), used.end(), f.name) != used.end()) continue;
-        IndicatorResultSet& set = *m_subSets[std::size_t(i - 1)];
-        set.Clear();
-        set.name = f.name;
+        SetSubIndicator(i, f.name);
         used.push_back(f.name);
         ++next;
         break;

@@ -38,12 +38,18 @@ inline constexpr int kCandle = 0, kBar = 1, kTower = 2, kOpen = 3, kClose = 4, k
 inline constexpr int kCoordPrice = 0, kCoordPercent = 1, kCoordLog = 2;
 }  // namespace klinetype
 
-// One clickable element of a pane's title line.
+// One clickable element of a pane's title line: the header (name and parameters) or the entry of
+// one listed line with its check box.
 struct TitleButton {
-  RECT rect{};
-  int id = 0;
-  CString text;
+  RECT rect{};  // window coordinates
+  BYTE highlighted = 0;
+  BYTE unused1 = 0;
+  BYTE header = 0;
+  BYTE laidOut = 0;    // made by the layout; the painter ignores a button without it
+  BYTE lineShown = 1;  // the check box of a listed line
+  BYTE unused2[3] = {0, 0, 0};
 };
+static_assert(sizeof(TitleButton) == 24);
 
 // A superimposed product and its bars.
 struct OverlayEntry {
@@ -195,7 +201,8 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // The current sub-pane's indicator ("" without one) and the selected set's name ("" without one).
   CString GetSelectedIndicatorName() const override;
   CString GetCurrentFormulaName() const;
-  void NotifyStripChanged(int tab) override {}
+  // The indicator strip's state: a change repaints the titles.
+  void NotifyStripChanged(int state) override;
   // The main-pane names of [klineChart] ZhuTuZhiBiao<slot> when customised; the names are written back.
   void LoadMainIndicators();
   void SaveMainIndicatorNames();
@@ -278,6 +285,25 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   TowerState m_tower;
   // Reference prices of the product (the reference-line loader fills them).
   std::vector<float> m_referencePrices;
+
+  // --- indicators and titles
+  // One result set's lines in a pane (the main pane once per main indicator, with its index).
+  void DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane, int mainIndicatorIndex);
+  void DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane);
+  void DrawMainTitle(CDC* dc);
+  // Rebuild the title buttons (on change, never while painting); keepFlags keeps highlight and
+  // check states when the button count is unchanged.
+  void LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepFlags);
+  void LayoutMainTitle(BOOL keepFlags);
+  void CopyTitleButtons(std::vector<RECT>& out, IndicatorResultSet* set, int pane);
+  void CollectMainTitleRects(std::vector<RECT>& out);
+  // A line is listed (named in the title, can be hidden) when its style is not 0 or its kind is 0.
+  static bool IsListedLine(const IndicatorLine& line) { return line.style != 0 || line.kind == 0; }
+  // The bar whose values the titles show: the cursor's, else the last shown bar.
+  int TitleValueIndex() const;
+  // The check-box, close and frame images and the resize cursor, once for all windows.
+  static void LoadResources();
+  int m_nStripState = 0;
 
   // --- CVirtualWnd
   void Create(CVirtualScreen* screen, int width, int height) override;
@@ -377,8 +403,8 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // the settings snapshot, the reference lines, the overlays and the collectors of the
   // incremental repaint.
   virtual void BuildCursorInfo() {}
-  virtual void RelayoutMainTitle() {}
-  virtual void RelayoutSubTitle(int pane) {}
+  void RelayoutMainTitle() { LayoutMainTitle(TRUE); }
+  void RelayoutSubTitle(int pane) { LayoutSubPaneTitle(m_subSets[std::size_t(pane - 1)].get(), pane, TRUE); }
   virtual void LoadReferenceLines() {}
   void SaveState();
 
@@ -400,6 +426,8 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   void FollowLinkage();
   // Day, N-day, week, month and year periods take no part in time linkage.
   static bool IsDayOrLonger(int kind);
+  // Gives the sub-pane a fresh set for another formula (the same name keeps the set).
+  IndicatorResultSet& SetSubIndicator(int pane, const CString& name);
   // Forgets a selection that points at `set` before the set is freed.
   void DropSelectionOf(const IndicatorResultSet* set);
   void RemoveMainSet(std::size_t index);

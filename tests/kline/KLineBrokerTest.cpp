@@ -183,4 +183,62 @@ TEST_F(KLineWndBrokerTest, AnOverlayHoldsABarForEveryShownMainBar) {
   ResetKLineWndShared();
 }
 
+TEST_F(KLineWndBrokerTest, IndicatorsOverTheBarsAndInSubPanes) {
+  EnsureGuiApp();
+  ResetKLineWndShared();
+  UseTestServices();
+  std::error_code ec;
+  std::filesystem::create_directories(home.Path("DATA"), ec);
+  std::filesystem::copy_file(std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "DATA" / "Formular",
+                             home.Path("DATA/Formular"), ec);
+  std::filesystem::copy(std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "img", home.Path("img"),
+                        std::filesystem::copy_options::recursive, ec);
+  ASSERT_TRUE(store->Load());
+  ASSERT_NE(store->FindFormula(u"BOLL"), nullptr);
+  CKLineWnd::LoadResources();
+  ASSERT_TRUE(BindToBroker());
+  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kGold); }));
+  RecordingWindow view;
+  FreeMarks(view);
+  store->AddWnd(view.hwnd);
+  BrokerChart chart;
+  ASSERT_TRUE(chart.Create());
+  CKLineWnd& w = chart.Open(kGold, 5);
+  ASSERT_TRUE(StoreAnswered(view, kGold));
+  w.UpdateData(kGold, FALSE);
+  ASSERT_GT(w.m_kline.count, 0);
+  w.SetIndicatorOverlay(TRUE);
+  w.SelectIndicator(u"MA");
+  w.SelectIndicator(u"BOLL");
+  w.SetPaneCount(4);
+  const char16_t* subs[] = {u"VOL", u"MACD", u"KDJ"};
+  for (int pane = 1; pane <= 3; ++pane) {
+    w.m_nCurrentSubPane = pane;
+    w.SelectIndicator(subs[pane - 1]);
+  }
+  ASSERT_EQ(w.m_mainSets.size(), 2u);
+  EXPECT_GT(w.m_subSets[1]->lineCount, 1);
+  // The newest bar's MA values are drawn and named in the title.
+  const IndicatorLine& ma = w.m_mainSets[0]->lines[0];
+  EXPECT_GE(ma.end, w.m_kline.windowStart + w.m_kline.count);
+  const std::string out = std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/";
+  auto render = [&](const std::string& name) {
+    w.LayoutMainTitle(TRUE);
+    for (int pane = 1; pane < 5; ++pane) w.LayoutSubPaneTitle(w.m_subSets[std::size_t(pane - 1)].get(), pane, TRUE);
+    chart.screen.InvalidateChild(0, &w, nullptr);
+    UpdateWindow(chart.screen.m_hWnd);
+    EXPECT_TRUE(RenderWindowToPng(&chart.screen, out + name)) << name;
+  };
+  render("broker-gold-indicators.png");
+  CConfig::GetInstance()->SetSwitch(CConfig::kSwitchSmoothLine, 1);
+  render("broker-gold-indicators-smooth.png");
+  CConfig::GetInstance()->SetSwitch(CConfig::kSwitchSmoothLine, 0);
+  // MACD's DEA hidden by its check box.
+  ASSERT_GE(w.m_panes[2]->titleButtons.size(), 3u);
+  w.m_panes[2]->titleButtons[2].lineShown = 0;
+  render("broker-gold-indicators-hidden-line.png");
+  ResetKLineWndShared();
+  SetFormulaServices({});
+}
+
 }  // namespace

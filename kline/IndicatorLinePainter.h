@@ -1,0 +1,35 @@
+// PaintIndicatorLine: draws one output line of an indicator by its style and kind (plain and
+// smooth series, two-point lines, polylines, sticks, icons, texts, coloured segments, volume
+// sticks, dots, line sticks, colour sticks). The K-line, intraday and tick charts hand it their
+// geometry, so it knows nothing of any one chart.
+#pragma once
+
+#include <functional>
+
+#include "chartwnd/VirtualScreen.h"
+#include "marketdata/IndicatorResultSet.h"
+#include "marketdata/KLineBar.h"
+#include "platform/win/qt/DC.h"
+
+struct IndicatorPaintContext {
+  std::function<int(int index)> barLeft;                 // left x of a bar slot
+  std::function<bool(double value, int* y)> valueY;      // false: the value cannot be drawn
+  int barWidth = 1;
+  int firstVisible = 0;  // buffer indexes of the first and last shown bar
+  int lastVisible = -1;
+  int firstDrawn = 0;    // first bar painted (later than firstVisible in a partial repaint)
+  int plotBottom = 0;
+  const KLineBar* bars = nullptr;  // the main series, for the direction of volume sticks
+  int barCount = 0;                // bars the array holds; points outside are skipped
+  COLORREF rise = 0, fall = 0, flat = 0;
+  COLORREF fallingVolumeStick = 0;
+  bool volumeSet = false;  // a VOL or AMOUNT set: its volume-stick lines are not drawn
+  bool smooth = false;     // one-pixel plain series through the anti-aliased plotter
+  LayerBits* layer = nullptr;  // layer 0's pixels for the smooth path
+  const LOGFONTW* textFont = nullptr;
+};
+
+// Draws the line over [max(firstDrawn, begin), min(lastVisible + 1, end)); nothing for an empty range.
+void PaintIndicatorLine(CDC* dc, const IndicatorLine& line, const IndicatorPaintContext& ctx);
+// The pen of a line: width 1-7 solid; a dotted line (width + 100) one pixel with the dotted pattern.
+void MakeIndicatorPen(CPen& pen, const IndicatorLine& line);

@@ -1,0 +1,442 @@
+// The K-line window's indicator painting: the lines of each result set, the VOL and AMOUNT bars,
+// the current-pane frame, and the title rows (laid out as buttons on change, painted from them).
+#include <algorithm>
+#include <cmath>
+
+#include "chartwnd/ChartValues.h"
+#include "controls/ColorManager.h"
+#include "core/Config.h"
+#include "core/IndicatorInfo.h"
+#include "core/LangPublic.h"
+#include "core/UserUsageHabit.h"
+#include "formula/FormularContent.h"
+#include "kline/IndicatorLinePainter.h"
+#include "kline/KLineDataPort.h"
+#include "kline/KLineWnd.h"
+#include "marketdata/PriceHelpers.h"
+#include "platform/panelix/ImageObj.h"
+#include "platform/win/qt/Bitmap.h"
+#include "platform/win/qt/Brush.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/Pen.h"
+#include "shell/AppPath.h"
+
+namespace {
+
+constexpr const char16_t* kTypeLabels[] = {u"K", u"BAR", u"TWR", u"OPEN", u"CLOSE", u"HIGH", u"LOW"};
+constexpr int kTitleHeight = 13;
+constexpr int kValueButtonWidth = 100;
+
+COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF Scheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
+BOOL RedUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0 ? TRUE : FALSE; }
+
+// The images every K-line window draws its titles with: [0] white skin, [1] black skin.
+struct TitleImages {
+  CImageObj checkBox[2];
+  CImageObj close[2];
+  CImageObj frame[2];
+  HCURSOR resizeCursor = nullptr;
+};
+TitleImages& Images() {
+  static TitleImages images;
+  return images;
+}
+int SkinSlot() { return CConfig::GetInstance()->IsWhiteStyle() ? 0 : 1; }
+
+struct TitleFont {
+  TitleFont() {
+    const LOGFONTW lf = CConfig::GetInstance()->GetFont(0);
+    font.CreateFontIndirect(&lf);
+  }
+  CFont font;
+};
+
+struct MeasureDC {
+  explicit MeasureDC(CFont* font) {
+    dc.CreateCompatibleDC(nullptr);
+    old = dc.SelectObject(font);
+  }
+  ~MeasureDC() { dc.SelectObject(old); }
+  CDC dc;
+  CFont* old = nullptr;
+};
+
+bool IsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
+
+// "MACD(12,26,9)": the name and the parameter values of the window's period.
+CString HeaderText(const CString& name, const CFormularContent* formula, int period) {
+  CString text = name;
+  if (!formula || formula->paramCount == 0) return text;
+  text += u"(";
+  for (int i = 0; i < formula->paramCount && i < CFormularContent::kMaxParams; ++i) {
+    if (i) text += u",";
+    CString v;
+    v.Format(u"%.0f", double(GetFormulaParamValue(i, period, formula)));
+    text += v;
+  }
+  text += u")";
+  return text;
+}
+
+}  // namespace
+
+void CKLineWnd::LoadResources() {
+  TitleImages& images = Images();
+  CString cursor = GetAppPath();
+  cursor += u"cursor/hLeftright.cur";
+  images.resizeCursor = LoadCursorFromFileW(cursor.GetString());
+  for (int slot = 0; slot < 2; ++slot) {
+    const CString folder = GetImageFolder(slot == 0 ? 1 : 2);
+    images.checkBox[slot].SetImage((folder + u"ZhiBiaoCheckBok.png").GetString(), 2, 0, u"png");
+    images.close[slot].SetImage((folder + u"ZhiBiaoClose.png").GetString(), 2, 0, u"png");
+    images.frame[slot].SetImage((folder + u"ZhiBiaoFrame.png").GetString(), 1, 0, u"png");
+  }
+}
+
+void CKLineWnd::NotifyStripChanged(int state) {
+  if (state == m_nStripState) return;
+  m_nStripState = state;
+  ResetPaneTitles();
+}
+
+int CKLineWnd::TitleValueIndex() const {
+  const int first = m_kline.windowStart, last = first + BarCount() - 1;
+  if (m_bCrossCursor && m_nMouseX >= 0) {
+    const int i = XToIndex(m_nMouseX);
+    if (i >= first && i <= last) return i;
+  }
+  return last;
+}
+
+// The title text of a listed line: "name:value" at the title's bar, the name alone outside the line.
+static CString LineTitle(const CKLineWnd& w, const IndicatorResultSet& set, const IndicatorLine& line, int at) {
+  if (at < line.begin || at >= line.end || !line.values || at >= line.valueCount) return line.name;
+  const float v = float(line.values[at]);
+  CString value;
+  if (!std::isfinite(v)) value = u"---";
+  else if (const IndicatorInfo* info = FindIndicatorInfo(set.name)) FormatChartValue(value, info->digitsB, v, w.m_nDigits);
+  else FormatFloatOrDash(value, w.m_nDigits, v, true);
+  CString text;
+  text.Format(u"%s:%s", line.name, value);
+  return text;
+}
+
+void CKLineWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepFlags) {
+  if (!set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return;
+  std::vector<TitleButton>& buttons = m_panes[std::size_t(pane)]->titleButtons;
+  const std::vector<TitleButton> kept = buttons;
+  buttons.clear();
+  const CFormularContent* formula = KLineDataPort().FindFormula(set->name);
+  if (!formula) return;
+  TitleFont font;
+  MeasureDC measure(&font.font);
+  const int top = GetPaneTop(pane), left = GetKLineLeftAxisWidth();
+  TitleButton header;
+  header.rect = RECT{left, top, left + measure.dc.GetTextExtent(HeaderText(set->name, formula, m_nPeriod)).cx + 10,
+                     top + kTitleHeight};
+  header.header = 1;
+  header.laidOut = 1;
+  buttons.push_back(header);
+  int x = header.rect.right;
+  for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
+    if (!IsListedLine(set->lines[std::size_t(j)])) continue;
+    TitleButton b;
+    b.rect = RECT{x, top, x + kValueButtonWidth, top + kTitleHeight};
+    b.laidOut = 1;
+    buttons.push_back(b);
+    x = b.rect.right;
+  }
+  if (keepFlags && kept.size() == buttons.size())
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      const RECT r = buttons[i].rect;
+      buttons[i] = kept[i];
+      buttons[i].rect = r;
+    }
+}
+
+void CKLineWnd::LayoutMainTitle(BOOL keepFlags) {
+  if (!m_bData || !m_panes[0]->shown) return;
+  const std::vector<std::vector<TitleButton>> kept = m_mainTitleButtons;
+  m_mainTitleButtons.clear();
+  TitleFont font;
+  MeasureDC measure(&font.font);
+  const int top = GetPaneTop(0);
+  int x = GetKLineLeftAxisWidth() + measure.dc.GetTextExtent(kTypeLabels[std::clamp(m_nKlineType, 0, 6)]).cx + 10;
+  int valueWidth = kValueButtonWidth;  // grows for wide values, never shrinks within a layout
+  const int at = TitleValueIndex();
+  for (const auto& set : m_mainSets) {
+    std::vector<TitleButton> buttons;
+    const CFormularContent* formula = KLineDataPort().FindFormula(set->name);
+    TitleButton header;
+    header.rect = RECT{x, top, x + measure.dc.GetTextExtent(HeaderText(set->name, formula, m_nPeriod)).cx + 10,
+                       top + kTitleHeight};
+    header.header = 1;
+    header.laidOut = 1;
+    buttons.push_back(header);
+    x = header.rect.right;
+    for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
+      const IndicatorLine& line = set->lines[std::size_t(j)];
+      if (!IsListedLine(line)) continue;
+      valueWidth = std::max(valueWidth, int(measure.dc.GetTextExtent(LineTitle(*this, *set, line, at)).cx) + 20);
+      TitleButton b;
+      b.rect = RECT{x, top, x + valueWidth, top + kTitleHeight};
+      b.laidOut = 1;
+      buttons.push_back(b);
+      x = b.rect.right;
+    }
+    m_mainTitleButtons.push_back(std::move(buttons));
+  }
+  bool same = keepFlags && kept.size() == m_mainTitleButtons.size();
+  for (std::size_t i = 0; same && i < kept.size(); ++i) same = kept[i].size() == m_mainTitleButtons[i].size();
+  if (same)
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      for (std::size_t k = 0; k < kept[i].size(); ++k) {
+        const RECT r = m_mainTitleButtons[i][k].rect;
+        m_mainTitleButtons[i][k] = kept[i][k];
+        m_mainTitleButtons[i][k].rect = r;
+      }
+}
+
+void CKLineWnd::CopyTitleButtons(std::vector<RECT>& out, IndicatorResultSet* set, int pane) {
+  if (!m_bData || !set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return;
+  for (const TitleButton& b : m_panes[std::size_t(pane)]->titleButtons) out.push_back(b.rect);
+}
+
+void CKLineWnd::CollectMainTitleRects(std::vector<RECT>& out) {
+  if (!m_bData || !m_panes[0]->shown) return;
+  TitleFont font;
+  MeasureDC measure(&font.font);
+  const int left = GetKLineLeftAxisWidth(), top = GetPaneTop(0);
+  int x = left + measure.dc.GetTextExtent(kTypeLabels[std::clamp(m_nKlineType, 0, 6)]).cx + 10;
+  if (m_overlays.empty()) {
+    for (const auto& list : m_mainTitleButtons)
+      for (const TitleButton& b : list) out.push_back(b.rect);
+  } else {
+    // The legend is measured in the default label field, whatever the language.
+    x += measure.dc.GetTextExtent(LoadLangString(6077)).cx + 10;
+    for (const auto& overlay : m_overlays) {
+      CodeDictItem dict;
+      if (KLineDataPort().GetOneDict(overlay->productId, &dict)) x += measure.dc.GetTextExtent(dict.strName).cx + 10;
+    }
+  }
+  out.push_back(RECT{left, top, x, top + kTitleHeight});
+}
+
+void CKLineWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane, int mainIndicatorIndex) {
+  if (!m_bData || !set || pane < 0 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown || !HasBars()) return;
+  const KLinePane& p = *m_panes[std::size_t(pane)];
+  const int first = m_kline.windowStart, last = first + m_kline.count - 1;
+  const int firstDrawn = p.repaintMark > 0 ? std::min(first + p.repaintMark, last + 1) : first;
+  dc->SetBkMode(TRANSPARENT);
+  CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+  auto valueY = [this, pane](double v, int* y) {
+    if (!std::isfinite(v)) return false;
+    const double axis = ValueToAxis(float(v), pane != 0, -1);
+    if (!IsDrawable(axis)) return false;
+    const double row = AxisToY(float(axis), pane);
+    if (!IsDrawable(row)) return false;
+    *y = RoundNearIntK(float(row));
+    return true;
+  };
+
+  // The frame of the current sub-pane, when more than one sub-pane shows.
+  if (pane == m_nCurrentSubPane && m_panes[2]->shown) {
+    CPen framePen(PS_SOLID, 1, Scheme(4));
+    CPen* old = dc->SelectObject(&framePen);
+    dc->Rectangle(0, GetPaneTop(pane), m_nWidth, GetPaneTop(pane) + p.height);
+    dc->SelectObject(old);
+  }
+
+  const BOOL redUp = RedUp();
+  const COLORREF rise = CColorManager::GetInstance()->GetRiseColor(redUp);
+  const COLORREF fall = CColorManager::GetInstance()->GetFallColor(redUp);
+  const COLORREF flat = Palette(174);
+  const bool volumeSet = IsVolumeSetName(set->name);
+  int zeroY = 0;
+  if (volumeSet && valueY(0, &zeroY)) {
+    const bool vol = set->name == CString(u"VOL");
+    CPen risePen(PS_SOLID, 1, rise), flatPen(PS_SOLID, 1, flat);
+    for (int i = firstDrawn; i <= last; ++i) {
+      const KLineBar& b = Bar(i);
+      int y;
+      if (!valueY(vol ? b.volume : b.amount, &y)) continue;
+      const int x = IndexToX(i);
+      const RECT r{x, std::min(y, zeroY), x + m_nBarWidth, std::max(y, zeroY) + 1};
+      if (b.close < b.open) {
+        dc->FillSolidRect(&r, fall);
+        continue;
+      }
+      CPen* old = dc->SelectObject(b.close > b.open ? &risePen : &flatPen);
+      dc->Rectangle(&r);
+      dc->SelectObject(old);
+    }
+  }
+
+  LayerBits bits;
+  const bool smooth = CConfig::GetInstance()->GetSwitch(CConfig::kSwitchSmoothLine) != 0 && !m_bLButtonDown;
+  if (smooth && m_pScreen && m_pScreen->FindNode(this)) {
+    m_pScreen->GetLayerBits(0, &bits);
+    POINT origin{};
+    m_pScreen->GetNodeOrigin(&origin, m_pScreen->FindNode(this));
+    bits.originX = origin.x;
+    bits.originY = origin.y;
+  }
+  const LOGFONTW textFont = CConfig::GetInstance()->GetFont(0);
+  IndicatorPaintContext ctx;
+  ctx.barLeft = [this](int i) { return IndexToX(i); };
+  ctx.valueY = valueY;
+  ctx.barWidth = m_nBarWidth;
+  ctx.firstVisible = first;
+  ctx.lastVisible = last;
+  ctx.firstDrawn = firstDrawn;
+  ctx.plotBottom = GetPlotBottom(pane);
+  ctx.bars = m_kline.bars.data();
+  ctx.barCount = m_kline.capacity;
+  ctx.rise = rise;
+  ctx.fall = fall;
+  ctx.flat = flat;
+  ctx.fallingVolumeStick = Scheme(37);
+  ctx.volumeSet = volumeSet;
+  ctx.smooth = smooth && bits.bits;
+  ctx.layer = &bits;
+  ctx.textFont = &textFont;
+
+  const std::vector<TitleButton>* buttons = nullptr;
+  if (pane == 0) {
+    if (mainIndicatorIndex >= 0 && std::size_t(mainIndicatorIndex) < m_mainTitleButtons.size())
+      buttons = &m_mainTitleButtons[std::size_t(mainIndicatorIndex)];
+  } else {
+    buttons = &p.titleButtons;
+  }
+  int listed = 0;
+  for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
+    const IndicatorLine& line = set->lines[std::size_t(j)];
+    if (IsListedLine(line)) {
+      const std::size_t button = std::size_t(listed + 1);
+      ++listed;
+      if (buttons && button < buttons->size() && !(*buttons)[button].lineShown) continue;
+    }
+    CPen pen;
+    MakeIndicatorPen(pen, line);
+    CPen* old = dc->SelectObject(&pen);
+    PaintIndicatorLine(dc, line, ctx);
+    dc->SelectObject(old);
+  }
+  dc->SelectObject(oldBrush);
+}
+
+namespace {
+
+// Draws a title's listed lines from x on; returns the x after them.
+int DrawLineEntries(const CKLineWnd& w, CDC* dc, const IndicatorResultSet& set, const std::vector<TitleButton>* buttons,
+                    int x, int top, int at) {
+  TitleImages& images = Images();
+  const int slot = SkinSlot();
+  int listed = 0;
+  for (int j = 0; j < set.lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
+    const IndicatorLine& line = set.lines[std::size_t(j)];
+    if (!CKLineWnd::IsListedLine(line)) continue;
+    const std::size_t index = std::size_t(++listed);
+    CString text = LineTitle(w, set, line, at);
+    dc->SetTextColor(COLORREF(line.colour));
+    if (buttons && index < buttons->size() && (*buttons)[index].laidOut) {
+      const TitleButton& b = (*buttons)[index];
+      if (b.highlighted) images.frame[slot].DrawPng(dc, b.rect, 0);
+      const int boxTop = b.rect.top + (b.rect.bottom - b.rect.top - 10) / 2 + 1;
+      const RECT box{b.rect.left + 3, boxTop, b.rect.left + 13, boxTop + 10};
+      images.checkBox[slot].DrawPng(dc, box, b.lineShown ? 1 : 0);
+      if (!b.lineShown) text.Format(u"%s:%s", line.name, CString(u"---"));
+      RECT r{box.right + 1, b.rect.top, b.rect.right, b.rect.bottom};
+      dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
+    } else {
+      RECT r{x, top, w.GetKLinePlotRight(), top + kTitleHeight};
+      dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
+    }
+    x += dc->GetTextExtent(text).cx + 10;
+  }
+  return x;
+}
+
+// Draws a header from its button (or at x); returns the x after it.
+int DrawHeader(const CKLineWnd& w, CDC* dc, const CString& text, const std::vector<TitleButton>* buttons, int x,
+               int top) {
+  RECT r{x, top, w.GetKLinePlotRight(), top + kTitleHeight};
+  if (buttons && !buttons->empty() && (*buttons)[0].laidOut) {
+    r = (*buttons)[0].rect;
+    if ((*buttons)[0].highlighted) Images().frame[SkinSlot()].DrawPng(dc, r, 0);
+  }
+  dc->SetTextColor(Palette(53));
+  dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
+  return x + dc->GetTextExtent(text).cx + 10;
+}
+
+}  // namespace
+
+void CKLineWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
+  if (!m_bData || !set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return;
+  const CFormularContent* formula = KLineDataPort().FindFormula(set->name);
+  if (!formula) return;
+  TitleFont font;
+  CFont* old = dc->SelectObject(&font.font);
+  dc->SetBkMode(TRANSPARENT);
+  const int top = GetPaneTop(pane);
+  const std::vector<TitleButton>* buttons = &m_panes[std::size_t(pane)]->titleButtons;
+  int x = DrawHeader(*this, dc, HeaderText(set->name, formula, m_nPeriod), buttons, GetKLineLeftAxisWidth(), top);
+  const int at = TitleValueIndex();
+  x = DrawLineEntries(*this, dc, *set, buttons, x, top, at);
+  if (set->lineCount == 0 && IsVolumeSetName(set->name) && HasBars()) {
+    CString value, text;
+    if (set->name == CString(u"VOL")) {
+      FormatVolume(value, Bar(at).volume);
+      text.Format(u"VOL:%s", value);
+    } else {
+      FormatVolumeOrDash(value, Bar(at).amount);
+      text.Format(u"AMOUNT:%s", value);
+    }
+    dc->SetTextColor(Scheme(12));
+    RECT r{x, top, GetKLinePlotRight(), top + kTitleHeight};
+    dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
+  }
+  dc->SelectObject(old);
+}
+
+void CKLineWnd::DrawMainTitle(CDC* dc) {
+  if (!m_bData || !m_panes[0]->shown) return;
+  TitleFont font;
+  CFont* old = dc->SelectObject(&font.font);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(Palette(53));
+  const int left = GetKLineLeftAxisWidth(), top = GetPaneTop(0);
+  const CString label = kTypeLabels[std::clamp(m_nKlineType, 0, 6)];
+  RECT labelRect{left, top, GetKLinePlotRight(), top + kTitleHeight};
+  dc->DrawText(label, &labelRect, DT_SINGLELINE | DT_VCENTER);
+  int x = left + dc->GetTextExtent(label).cx + 10;
+  if (!m_overlays.empty()) {
+    const CString caption = LoadLangString(6077);
+    RECT r{x, top, GetKLinePlotRight(), top + kTitleHeight};
+    dc->DrawText(caption, &r, DT_SINGLELINE | DT_VCENTER);
+    x += dc->GetTextExtent(caption).cx + 10;
+    const int mode = CConfig::GetInstance()->GetSymbolNameMode();
+    for (std::size_t n = 0; n < m_overlays.size(); ++n) {
+      CodeDictItem dict;
+      if (!KLineDataPort().GetOneDict(m_overlays[n]->productId, &dict)) continue;
+      const CString& name = mode == 1 ? dict.strNameBig5 : (mode == 2 ? dict.strNameEn : dict.strName);
+      dc->SetTextColor(Scheme(12 + int(std::min<std::size_t>(n, 20))));
+      RECT nr{x, top, GetKLinePlotRight(), top + kTitleHeight};
+      dc->DrawText(name, &nr, DT_SINGLELINE | DT_VCENTER);
+      x += dc->GetTextExtent(name).cx + 10;
+    }
+    dc->SelectObject(old);
+    return;
+  }
+  const int at = TitleValueIndex();
+  for (std::size_t i = 0; i < m_mainSets.size(); ++i) {
+    const IndicatorResultSet& set = *m_mainSets[i];
+    const std::vector<TitleButton>* buttons = i < m_mainTitleButtons.size() ? &m_mainTitleButtons[i] : nullptr;
+    const CFormularContent* formula = KLineDataPort().FindFormula(set.name);
+    x = DrawHeader(*this, dc, HeaderText(set.name, formula, m_nPeriod), buttons, x, top);
+    x = DrawLineEntries(*this, dc, set, buttons, x, top, at);
+  }
+  dc->SelectObject(old);
+}
