@@ -25,7 +25,8 @@
 
 class CZkConSession;
 class IPingbench;
-struct TradeLogRecord;
+struct TradeMessage;
+using TradeLogRecord = TradeMessage;
 namespace vrm2 {
 class CGroupSymbolListAckCmd;
 class CGroupTradeTimeListAckCmd;

@@ -7,7 +7,8 @@
 #include "platform/win/String.h"
 #include "platform/win/WinMessages.h"
 
-struct TradeLogRecord;
+struct TradeMessage;
+using TradeLogRecord = TradeMessage;
 
 class TradeShellServices {
  public:

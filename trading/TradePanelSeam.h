@@ -9,7 +9,8 @@
 #include "platform/wire/SessionRecords.h"
 #include "trading/TradeWindow.h"
 
-struct TradeLogRecord;
+struct TradeMessage;
+using TradeLogRecord = TradeMessage;
 
 // Busy dialog (template 1584).
 class IDlgWaiting : public ITradeWindow {

@@ -57,7 +57,7 @@ class FakeTradeWindow : public I {
 class FakeOrderPanel : public FakeTradeWindow<IDlgIndent> {
  public:
   using FakeTradeWindow::FakeTradeWindow;
-  void AddTradeLog(const TradeLogRecord& record) override { Note("log " + std::to_string(record.logType)); }
+  void AddTradeLog(const TradeLogRecord& record) override { Note("log " + std::to_string(record.kind)); }
   void Clear() override { Note("clear"); }
   void AddDeal(const VRM2_DATA_DEAL& deal) override { Note("deal " + std::to_string(deal.id)); }
   void AddProfitDeal(const VRM2_DATA_DEAL& deal) override { Note("profit " + std::to_string(deal.id)); }
