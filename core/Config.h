@@ -142,6 +142,9 @@ class CConfig : public CDataBase {
   void SetTradePort(WORD port) { m_wTradePort = port; }
   // ((Major & 0xFFFF) << 16 | (Minor & 0xFFFF)) * 100 + ThirdVer, wrapping in 32 bits.
   int GetVersionNumber() const { return m_nVersion; }
+  // The version text the version service last announced (empty before any answer). UI thread.
+  CString GetAppVerCode() const { return m_strAppVerCode; }
+  void SetAppVerCode(const CString& version) { m_strAppVerCode = version; }
   CString GetReportUrl() const { return m_strReportUrl; }
 
   CString GetTradeServerHost() const { return m_strTradeHost; }
@@ -311,6 +314,7 @@ class CConfig : public CDataBase {
   std::vector<TradeServerEntry> m_tradeServerEntries;  // empty until a speed test ordered them
   WORD m_wTradePort = 0;
   int m_nVersion = 0;
+  CString m_strAppVerCode;
   int m_nClientLogLevel = 0;
   CString m_strReportUrl;
   HotKeyList m_hotKeys;

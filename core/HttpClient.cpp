@@ -96,6 +96,59 @@ int CHttpClient::Post(const char* header, const char* url, const char* body, std
   return 0;
 }
 
+int CHttpClient::PostForm(const char* url, const std::vector<std::string>& headerLines,
+                          const std::vector<HttpFormPart>& parts, HttpReplyFn onReply, void* user) {
+  const HttpOptions options = GetOptions();
+  std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
+  if (!curl) return -1;
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.caFile.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+  curl_easy_setopt(c, CURLOPT_URL, url ? url : "");
+  // An error status is a failed post: its body never reaches `onReply`.
+  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+
+  curl_slist* list = nullptr;
+  for (const std::string& line : headerLines) {
+    curl_slist* grown = curl_slist_append(list, line.c_str());
+    if (grown) list = grown;
+  }
+  // The body goes at once: no wait for a "100 Continue" that a plain service never sends.
+  if (curl_slist* grown = curl_slist_append(list, "Expect:")) list = grown;
+  std::unique_ptr<curl_slist, ListFree> headers(list);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+  std::unique_ptr<curl_mime, void (*)(curl_mime*)> form(curl_mime_init(c), &curl_mime_free);
+  if (!form) return -1;
+  for (const HttpFormPart& part : parts) {
+    curl_mimepart* field = curl_mime_addpart(form.get());
+    if (!field) return -1;
+    curl_mime_name(field, part.name.c_str());
+    if (part.filePath.empty()) {
+      curl_mime_data(field, part.value.data(), part.value.size());
+    } else {
+      // A missing file is found when the transfer reads it.
+      curl_mime_filedata(field, part.filePath.c_str());
+      curl_mime_filename(field, part.fileName.c_str());
+    }
+  }
+  curl_easy_setopt(c, CURLOPT_MIMEPOST, form.get());
+  if (onReply) {
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onReply);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, user);
+  } else {
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char*, std::size_t size, std::size_t count, void*) {
+      return size * count;
+    });
+  }
+  return int(curl_easy_perform(c));
+}
+
 bool CHttpClient::Utf8ToAnsi(const char* utf8, int length, std::string& out) {
   if (!utf8 || length <= 0) return false;
   const std::u16string wide = Utf8ToWide(std::string_view(utf8, std::size_t(length)));

@@ -4,9 +4,11 @@
 // Never call Post on the UI thread: it blocks until the transfer ends.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // What every request is held to. Certificates are always verified; `caFile` (when set) names the
 // certificates to trust instead of the system's.
@@ -15,6 +17,19 @@ struct HttpOptions {
   long totalTimeoutMs = 60000;
   std::string caFile;
 };
+
+// One part of a multipart form: a text field, or (with `filePath`) a file's content sent under
+// `fileName`.
+struct HttpFormPart {
+  std::string name;
+  std::string value;
+  std::string filePath;
+  std::string fileName;
+};
+
+// Takes reply bytes as they arrive (libcurl's write function); returns the bytes taken, and any
+// other count ends the transfer.
+using HttpReplyFn = std::size_t (*)(char* data, std::size_t size, std::size_t count, void* user);
 
 class CHttpClient {
  public:
@@ -33,6 +48,14 @@ class CHttpClient {
   // no transfer could be made) with `reply` and `length` untouched.
   int Post(const char* header, const char* url, const char* body, std::string& reply, int& length, bool post,
            bool keepCookies, bool json);
+
+  // A POST of `parts` as multipart/form-data, in their order, with the extra header lines `headers`,
+  // under the same options and checks as Post. The reply goes to `onReply` with `user` as it arrives.
+  // Returns 0 or libcurl's result code; -1 when no transfer could be made. A missing file fails the
+  // transfer (CURLE_READ_ERROR); a status of 400 or above fails it (CURLE_HTTP_RETURNED_ERROR)
+  // without handing its body over.
+  int PostForm(const char* url, const std::vector<std::string>& headers, const std::vector<HttpFormPart>& parts,
+               HttpReplyFn onReply, void* user);
 
   // `length` bytes of UTF-8 as ANSI (GBK) text followed by one zero byte. False, `out` untouched,
   // for an empty input or one with nothing convertible.

@@ -74,6 +74,9 @@ bool ParseBrokerOptions(const std::vector<std::string>& args, BrokerOptions* opt
     } else if (arg == "--client-home") {
       if (!value(&options->clientHome)) return false;
       if (options->clientHome.empty()) return *error = "--client-home needs a folder", false;
+    } else if (arg == "--upload-dir") {
+      if (!value(&options->setup.uploadDir)) return false;
+      if (options->setup.uploadDir.empty()) return *error = "--upload-dir needs a folder", false;
     } else if (arg == "--accounts") {
       if (!value(&options->accountsFile)) return false;
       std::ifstream in(options->accountsFile, std::ios::binary);

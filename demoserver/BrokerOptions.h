@@ -11,6 +11,7 @@
 //   --max-orders N    pending orders one account may hold (default 200)
 //   --max-connections N  connections per port; one above it is closed at once (default 256)
 //   --login-timeout S a connection that has not logged in within S seconds is closed (default 10)
+//   --upload-dir DIR  keeps the log archives the terminal uploads (default: read and dropped)
 #pragma once
 
 #include <string>

@@ -28,6 +28,7 @@ struct BrokerSetup {
   int maxRestingOrders = 200;   // pending orders one account may hold; the next is refused
   int maxConnections = 256;     // per port; a connection above it is closed at once
   int loginTimeout = 10;        // seconds a connection may stay without a login before it is closed
+  std::string uploadDir;        // where uploaded log archives are kept; empty: read and dropped
 };
 
 // The built-in accounts: 80001-80005 with password "demo123", the disabled 80009 and the guest

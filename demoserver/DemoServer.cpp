@@ -6,10 +6,14 @@
 
 namespace demo {
 
-DemoServer::DemoServer(const BrokerSetup& setup, IBrokerClock& clock) : broker_(setup, clock, *this) {}
+DemoServer::DemoServer(const BrokerSetup& setup, IBrokerClock& clock) : broker_(setup, clock, *this) {
+  uploads_.SetFolder(setup.uploadDir);
+}
 
 DemoServer::DemoServer(const BrokerSetup& setup, IBrokerClock& clock, IPriceSource& prices)
-    : broker_(setup, clock, prices, *this) {}
+    : broker_(setup, clock, prices, *this) {
+  uploads_.SetFolder(setup.uploadDir);
+}
 
 DemoServer::~DemoServer() { Stop(); }
 

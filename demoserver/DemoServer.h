@@ -20,6 +20,7 @@
 #include "demoserver/AccountService.h"
 #include "demoserver/Broker.h"
 #include "demoserver/CustomerService.h"
+#include "demoserver/LogUploadService.h"
 #include "demoserver/HttpService.h"
 #include "platform/wire/net/FramedListener.h"
 #include "platform/wire/net/IoThread.h"
@@ -55,6 +56,7 @@ class DemoServer : private IBrokerOutput {
   HttpService& Http() { return http_; }
   AccountService& Accounts() { return accounts_; }
   CustomerService& Customers() { return customers_; }
+  LogUploadService& Uploads() { return uploads_; }
   // Ticks the broker every `period` on a thread of its own until Stop.
   void StartTicker(std::chrono::milliseconds period);
   // Stops listening, closes every connection and the ticker. Nothing reaches the broker after the
@@ -118,7 +120,8 @@ class DemoServer : private IBrokerOutput {
   std::shared_ptr<wire::FramedListener> marketListener_;
   HttpService http_;
   AccountService accounts_{http_};
-  CustomerService customers_{*this};  // last: it opens its accounts through the broker
+  CustomerService customers_{*this};  // it opens its accounts through the broker
+  LogUploadService uploads_{http_};
   WORD tradePort_ = 0;
   WORD messagePort_ = 0;
   WORD marketPort_ = 0;

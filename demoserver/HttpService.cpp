@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -71,16 +72,98 @@ int HexValue(char c) {
   return -1;
 }
 
+// The form of one request, read through the library's multipart reader.
+class LibraryFormStream : public FormStream {
+ public:
+  LibraryFormStream(const httplib::Request& in, const httplib::ContentReader& reader) : in_(in), reader_(reader) {}
+  bool Read(const PartFn& part, const DataFn& data) override {
+    if (!in_.is_multipart_form_data()) return false;
+    return reader_(
+        [&](const httplib::MultipartFormData& head) { return part(PartHead{head.name, head.filename}); },
+        [&](const char* bytes, std::size_t size) { return data(bytes, size); });
+  }
+
+ private:
+  const httplib::Request& in_;
+  const httplib::ContentReader& reader_;
+};
+
+HttpRequest HeadOf(const httplib::Request& in) {
+  HttpRequest request;
+  request.method = in.method;
+  request.path = in.path;
+  const std::size_t mark = in.target.find('?');
+  if (mark != std::string::npos) request.query = in.target.substr(mark + 1);
+  for (const auto& [name, value] : in.headers) request.headers.emplace(name, value);
+  return request;
+}
+
+void Answer(httplib::Response& out, const HttpResponse& answer) {
+  out.status = answer.status;
+  out.set_content(answer.body, answer.contentType.c_str());
+}
+
 }  // namespace
 
 struct HttpService::Impl {
+  struct FormRoute {
+    std::size_t maxBody = 0;
+    FormHandler handler;
+  };
   httplib::Server server;
   std::thread thread;
-  std::mutex mutex;  // handlers
+  std::mutex mutex;  // handlers, forms
   std::map<std::string, Handler> handlers;
+  std::map<std::string, FormRoute> forms;
   std::atomic<bool> ended{false};  // the serving loop has returned
 
-  void Serve(const httplib::Request& in, httplib::Response& out) {
+  std::size_t LimitOf(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto it = forms.find(path);
+    return it == forms.end() ? kMaxBody : it->second.maxBody;
+  }
+
+  // Refuses a body beyond the path's limit before it is read.
+  httplib::Server::HandlerResponse CheckLength(const httplib::Request& in, httplib::Response& out) {
+    const std::string length = in.get_header_value("Content-Length");
+    if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos) {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    if (length.size() <= 12 && std::stoull(length) <= LimitOf(in.path)) return httplib::Server::HandlerResponse::Unhandled;
+    out.status = 413;
+    out.set_content("{\"code\":\"TOO_LARGE\",\"error\":\"body too large\"}", "application/json;charset=UTF-8");
+    return httplib::Server::HandlerResponse::Handled;
+  }
+
+  // A POST with a body: a form path streams it to its handler; any other path reads it whole, up to
+  // the common limit (a body without a length is cut off there).
+  void ServePost(const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& reader) {
+    FormRoute form;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      const auto it = forms.find(in.path);
+      if (it != forms.end()) form = it->second;
+    }
+    if (form.handler) {
+      LibraryFormStream stream(in, reader);
+      Answer(out, form.handler(HeadOf(in), stream));
+      return;
+    }
+    std::string body;
+    const bool whole = reader([&](const char* data, std::size_t size) {
+      if (body.size() + size > kMaxBody) return false;
+      body.append(data, size);
+      return true;
+    });
+    if (!whole) {
+      out.status = 413;
+      out.set_content("{\"code\":\"TOO_LARGE\",\"error\":\"body too large\"}", "application/json;charset=UTF-8");
+      return;
+    }
+    Serve(in, body, out);
+  }
+
+  void Serve(const httplib::Request& in, const std::string& body, httplib::Response& out) {
     Handler handler;
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -92,16 +175,9 @@ struct HttpService::Impl {
       out.set_content("{\"code\":\"NOT_FOUND\",\"error\":\"no such service\"}", "application/json;charset=UTF-8");
       return;
     }
-    HttpRequest request;
-    request.method = in.method;
-    request.path = in.path;
-    request.body = in.body;
-    const std::size_t mark = in.target.find('?');
-    if (mark != std::string::npos) request.query = in.target.substr(mark + 1);
-    for (const auto& [name, value] : in.headers) request.headers.emplace(name, value);
-    const HttpResponse answer = handler(request);
-    out.status = answer.status;
-    out.set_content(answer.body, answer.contentType.c_str());
+    HttpRequest request = HeadOf(in);
+    request.body = body;
+    Answer(out, handler(request));
   }
 };
 
@@ -113,14 +189,20 @@ HttpService::HttpService() : impl_(std::make_unique<Impl>()) {
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
   });
   s.new_task_queue = [] { return new BoundedPool(kServingThreads, 4 * kServingThreads); };
-  s.set_payload_max_length(kMaxBody);
+  // The library's own limit is the largest of any path; CheckLength holds each path to its own.
+  s.set_payload_max_length(kMaxFormBody);
   s.set_read_timeout(kTimeoutSeconds, 0);
   s.set_write_timeout(kTimeoutSeconds, 0);
   s.set_keep_alive_timeout(kTimeoutSeconds);
   s.set_keep_alive_max_count(100);
-  auto serve = [impl = impl_.get()](const httplib::Request& in, httplib::Response& out) { impl->Serve(in, out); };
+  Impl* impl = impl_.get();
+  s.set_pre_routing_handler([impl](const httplib::Request& in, httplib::Response& out) { return impl->CheckLength(in, out); });
+  auto serve = [impl](const httplib::Request& in, httplib::Response& out) { impl->Serve(in, in.body, out); };
   s.Get(".*", serve);
-  s.Post(".*", serve);
+  s.Post(".*", serve);  // a POST without a body
+  s.Post(".*", [impl](const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& reader) {
+    impl->ServePost(in, out, reader);
+  });
 }
 
 HttpService::~HttpService() { Stop(); }
@@ -128,6 +210,11 @@ HttpService::~HttpService() { Stop(); }
 void HttpService::Handle(const std::string& path, Handler handler) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->handlers[path] = std::move(handler);
+}
+
+void HttpService::HandleForm(const std::string& path, std::size_t maxBody, FormHandler handler) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->forms[path] = Impl::FormRoute{std::min(maxBody, kMaxFormBody), std::move(handler)};
 }
 
 WORD HttpService::Start(const std::string& address, WORD port) {

@@ -28,12 +28,30 @@ struct HttpResponse {
   std::string contentType = "application/json;charset=UTF-8";
 };
 
+// A multipart form read part by part, so a large file part never sits in memory.
+class FormStream {
+ public:
+  struct PartHead {
+    std::string name;
+    std::string filename;
+  };
+  using PartFn = std::function<bool(const PartHead& head)>;
+  using DataFn = std::function<bool(const char* data, std::size_t size)>;
+  virtual ~FormStream() = default;
+  // Calls `part` at the start of each part and `data` with its bytes, in pieces; false from either
+  // stops reading. True when the whole form was read; false for a body that is no multipart form.
+  virtual bool Read(const PartFn& part, const DataFn& data) = 0;
+};
+
 class HttpService {
  public:
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
+  // `head` has no body: the handler reads the form from `form`.
+  using FormHandler = std::function<HttpResponse(const HttpRequest& head, FormStream& form)>;
 
-  // Limits of every connection.
+  // Limits of every connection: a body beyond a path's limit is refused (413) before it is read.
   static constexpr std::size_t kMaxBody = 256 * 1024;
+  static constexpr std::size_t kMaxFormBody = 17 * 1024 * 1024;  // the most any form path allows
   static constexpr int kServingThreads = 8;
   static constexpr int kTimeoutSeconds = 5;
 
@@ -45,6 +63,8 @@ class HttpService {
   // Serves `path` (GET and POST) with `handler` from then on; a later call for the path replaces
   // it. Any thread, also while serving.
   void Handle(const std::string& path, Handler handler);
+  // Serves POSTs of multipart forms at `path`, with bodies up to `maxBody` (at most kMaxFormBody).
+  void HandleForm(const std::string& path, std::size_t maxBody, FormHandler handler);
 
   // Listens on address:port (a free port for 0) and serves on threads of its own. The port, or 0
   // (logged, nothing listening) when it cannot bind.

@@ -7,6 +7,11 @@ class CKLineWnd;
 
 class CKlineDrawLineMgr {
  public:
+  // Loads the five drawing cursors of the K-line family (the main view's creation).
+  static void LoadCursors();
+  // How often LoadCursors ran.
+  static int CursorLoads();
+
   virtual ~CKlineDrawLineMgr() = default;
   // Reads the pane's lines for the window's product and period.
   virtual void LoadLines() { ++m_nLoads; }

@@ -125,10 +125,17 @@ BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
   view->m_pDocument = context->m_pCurrentDoc;
   RECT rc{};
   GetClientRect(&rc);
-  if (!view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, rc, this, AFX_IDW_PANE_FIRST)) {
-    delete view;
+  CREATESTRUCT viewCs;
+  viewCs.style = LONG(WS_CHILD | WS_VISIBLE);
+  bool deleted = false;
+  view->m_pDeletedFlag = &deleted;
+  if (!view->PreCreateWindow(viewCs) ||
+      !view->Create(nullptr, u"", DWORD(viewCs.style), rc, this, AFX_IDW_PANE_FIRST)) {
+    // A view whose creation failed after WM_CREATE went with its window.
+    if (!deleted) delete view;
     return FALSE;
   }
+  view->m_pDeletedFlag = nullptr;
   SetActiveView(view);
   return TRUE;
 }

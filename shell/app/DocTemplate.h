@@ -30,13 +30,20 @@ struct CCreateContext {
 // The frame's client view (child id AFX_IDW_PANE_FIRST).
 class CView : public CWnd {
  public:
+  // Chooses the view's styles before its frame creates it; FALSE stops the creation.
+  virtual BOOL PreCreateWindow(CREATESTRUCT& cs) { return TRUE; }
   CDocument* GetDocument() const { return m_pDocument; }
   virtual void OnInitialUpdate() {}
   CDocument* m_pDocument = nullptr;
+  // Set to true when the view deletes itself with its window (the frame watches its creation).
+  bool* m_pDeletedFlag = nullptr;
 
  protected:
   // Views are deleted with their window.
-  void PostNcDestroy() override { delete this; }
+  void PostNcDestroy() override {
+    if (m_pDeletedFlag) *m_pDeletedFlag = true;
+    delete this;
+  }
 };
 
 constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;

@@ -14,6 +14,10 @@ class CZKToolBar : public CToolBar {
   virtual BOOL Create(CWnd* parent);
   // Sets the button captions of the current language (none yet).
   virtual void ApplyLanguage() {}
+  // Marks the button of a command as the current one (the chart period last chosen).
+  virtual void SetCurrentCommand(UINT command) { m_nCurrentCommand = command; }
+
+  UINT m_nCurrentCommand = 0;
 };
 
 // The tool bar, null while none exists.

@@ -72,8 +72,9 @@ class CMainFrame : public CFrameWnd {
   virtual void ApplyChartLayout() {}
   virtual void SwitchTheme(int theme) {}
   virtual void ShowChartMenu(BOOL show) {}
-  // Log upload entry point, filled by the log-upload work.
-  virtual void UploadLogs() {}
+  // Sends the recent daily logs to the broker's support service on a worker (command 40026);
+  // never blocks the UI thread. Defined in LogUpload.cpp.
+  virtual void UploadLogs();
   // The close path (WM_CLOSE, the Exit command, the mini window's close button). Runs the
   // program's teardown once; a close during a login only cancels that login.
   virtual void OnClose();

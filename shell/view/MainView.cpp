@@ -1,52 +1,373 @@
 #include "shell/view/MainView.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
+#include "controls/SeparateBar.h"
+#include "controls/ShowMessageBox.h"
+#include "core/Config.h"
+#include "core/LangMenu.h"
+#include "core/LangPublic.h"
+#include "core/Log.h"
+#include "core/UserUsageHabit.h"
+#include "drawlines/FenShiDrawLineMgr.h"
+#include "drawlines/KlineDrawLineMgr.h"
+#include "drawlines/TickDrawLineMgr.h"
+#include "intraday/FenbiView.h"
+#include "kline/KLineView.h"
+#include "marketdata/Data.h"
+#include "marketdata/Dict.h"
+#include "marketdata/ZiXuan.h"
+#include "platform/lexora/TextRes.h"
 #include "platform/storvik/Storvik.h"
+#include "platform/win/qt/CursorService.h"
+#include "quoteboard/ReportView.h"
+#include "shell/app/CorvaneApp.h"
+#include "shell/bars/ZKStatusBar.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/panes/ToolsView.h"
 
 namespace {
+
 CWnd* g_mainView = nullptr;
+
+constexpr DWORD kPageWindowStyle = 0x56010000;
+constexpr UINT kPageWindowId = 100;
+constexpr UINT kTickViewId = 102;
+constexpr int kRootBarThickness = 2;
+constexpr double kTickViewRatio = 0.8;
+constexpr int kDefaultPage2BoardHeight = 310;
+constexpr int kPageNameChars = 260;
+constexpr const char16_t* kLatestPage = u"最新页面";
+constexpr const char16_t* kLatestPageBig5 = u"最新頁面";
+constexpr UINT kTextNewPage = 4628;
+constexpr UINT kTextLatestPage = 4630;
+constexpr UINT kTextDefaultPage = 7156;
+constexpr UINT kTextMenuMissing = 5008;
+constexpr UINT kCommandRefreshWindows = 33235;
+constexpr UINT kLanguageCommandBase = 32860;
+constexpr int kDragMargin = 20;
+constexpr int kNarrowBar = 50;
+constexpr int kDragLineWidth = 3;
+// Type word and slot of the alternative default page's first chart.
+constexpr int kDefaultPage2TypeWord = 0x00040301;
+
+// The side code of each edge strip (left, bottom, right, top) in the frame's list of taken sides.
+constexpr int kEdgeSide[4] = {0, 3, 1, 2};
+
+int FirstQueryCode() {
+  CDict* dict = CData::GetInstance()->GetDict();
+  return dict ? dict->GetFirstQueryCode() : 0;
+}
+
+void WriteWide(BusinessWndLayoutRecord& record, int offset, const CString& text, int units) {
+  if (record.bytes.size() < std::size_t(offset + 2 * units)) record.bytes.resize(std::size_t(offset + 2 * units), 0);
+  const int n = std::min(text.GetLength(), units - 1);
+  for (int i = 0; i < units; ++i) {
+    const char16_t c = i < n ? text[i] : u'\0';
+    record.bytes[std::size_t(offset + 2 * i)] = std::uint8_t(c & 0xFF);
+    record.bytes[std::size_t(offset + 2 * i + 1)] = std::uint8_t(c >> 8);
+  }
+}
+
 }  // namespace
+
+void PatchTickViewRecord(BusinessWndLayoutRecord& record, int code, const std::uint8_t type[3], const CString& tabName,
+                         int tabId) {
+  record.Set(BusinessWndLayoutRecord::kTotalSize, record.Get(24));
+  record.Set(28, code);
+  record.Set(32, int(type[0]) | int(type[1]) << 8 | int(type[2]) << 16);
+  record.Set(48, 0);
+  WriteWide(record, 52, tabName, 30);
+  if (tabId == 255 || type[0] == 0xFF) record.Set(48, 1);
+}
 
 CWnd* GetMainViewInstance() { return g_mainView; }
 void SetMainViewInstance(CWnd* view) { g_mainView = view; }
 CMainView* GetMainView() { return dynamic_cast<CMainView*>(g_mainView); }
 
-CMainView::CMainView() { g_mainView = this; }
+BOOL CDragLineWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_ERASEBKGND) {
+    if (result) *result = TRUE;
+    return TRUE;
+  }
+  if (msg == WM_PAINT) {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, RGB(255, 255, 255));
+    if (result) *result = 0;
+    return TRUE;
+  }
+  return CWnd::OnWndMsg(msg, wParam, lParam, result);
+}
+
+// ---------------------------------------------------------------- construction
+
+CMainView::CMainView() {
+  WriteLog(1, u"cmainview construct...");
+  g_mainView = this;
+  m_layout.onTreeChanged = [this] { SyncFromLayout(); };
+  WriteLog(1, u"cmainframe end...");
+}
 
 CMainView::~CMainView() {
   if (g_mainView == this) g_mainView = nullptr;
 }
 
-CWnd* CMainView::GetActiveBusinessWnd(int* kind) const {
-  if (kind) *kind = 0;
-  return nullptr;
+BOOL CMainView::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.style |= LONG(WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+  return TRUE;
 }
 
-void CMainView::UpdateMenus() {
-  if (CMainFrame* frame = GetMainFrame())
-    if (CMenuBar* bar = frame->GetMenuBar()) bar->SetMenu(GetMainMenu());
-}
-
-BOOL CMainView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  switch (msg) {
-    case WM_ERASEBKGND:
-      if (result) *result = TRUE;
-      return TRUE;
-    case WM_PAINT: {
-      // The page's background: palette entry 0 of the current skin.
-      CPaintDC paint(this);
-      CRect client;
-      GetClientRect(&client);
-      CMemDCLy dc(&paint, &client);
-      dc.FillSolidRect(&client, CColorManager::GetInstance()->GetColor(0));
-      if (result) *result = 0;
-      return TRUE;
-    }
-    default:
-      return CView::OnWndMsg(msg, wParam, lParam, result);
+int CMainView::OnCreate() {
+  if (!LoadMainMenu()) {
+    WriteLog(1, u"cmainframe oncreate loadlangmainmenu fail...");
+    return -1;
   }
+  CLangPublic::GetInstance()->AddWnd(m_hWnd);
+  CConfig::GetInstance()->AddWnd(m_hWnd);
+  if (CZiXuan* watch = CData::GetInstance()->GetZiXuan()) watch->AddWnd(m_hWnd);
+
+  ResetMenuPositions();
+  m_wndPaneManager.Create(this);
+  m_wndFloatingToolbar.Create(this);
+  LoadBusinessWndResources();
+  CKlineDrawLineMgr::LoadCursors();
+  CFenShiDrawLineMgr::LoadCursors();
+  CTickDrawLineMgr::LoadCursors();
+  m_layout.m_pHost = this;
+  SetActiveWindowHook([](IBusinessWnd* wnd) {
+    if (CMainView* view = GetMainView()) view->OnActiveWindowChanged(wnd);
+  });
+  m_wndDragLine.CreateEx(0, nullptr, u"", WS_CHILD, CRect(0, 0, kDragLineWidth, kDragLineWidth), this, 0);
+  WriteLog(1, u"cmainview oncreate end...");
+  return 0;
+}
+
+void CMainView::OnDestroy() {
+  ClearPage();
+  SetActiveWindowHook(nullptr);
+  FreeBusinessWndResources();
+  m_menuMain.DestroyMenu();
+  m_layout.RemoveAll();
+  m_layout.m_linkedCharts.clear();
+  const CString latest = LoadLangString(kTextLatestPage);
+  for (_LayoutInfo& page : m_pageList)
+    if (!latest.IsEmpty() && page.name == latest) page.name = kLatestPage;
+  if (CStorvik* store = CStorvik::GetInstance()) store->SaveUserAllLayoutBlobInfo(1, m_pageList);
+}
+
+void CMainView::SyncFromLayout() {
+  m_pRoot = m_layout.m_pRoot;
+  m_pMaximized = m_layout.m_pMaximized;
+}
+
+// ---------------------------------------------------------------- pages
+
+void CMainView::ClearPage() {
+  m_pMaximized = nullptr;
+  m_layout.m_pMaximized = nullptr;
+  m_pHitBar = nullptr;
+  SetActiveBusinessWnd(nullptr);
+  m_layout.RemoveAll();
+  m_layout.m_linkedCharts.clear();
+  ITreeNode* root = m_layout.m_pRoot ? m_layout.m_pRoot : m_pRoot;
+  if (root) {
+    if (root->IsWindow())
+      if (auto* window = dynamic_cast<IBusinessWnd*>(root); window && window->m_hWnd) window->DestroyWindow();
+    delete root;
+  }
+  m_pRoot = nullptr;
+  m_layout.m_pRoot = nullptr;
+  m_pToolsView = nullptr;
+  m_layout.m_pReportView = nullptr;
+  m_layout.m_pFenbiView = nullptr;
+  m_layout.m_pFirstWnd = nullptr;
+}
+
+void CMainView::ActivateAndLayout() {
+  if (m_pMaximized && m_pMaximized->m_hWnd) m_pMaximized->Activate();
+  else if (m_pRoot) m_pRoot->Activate();
+  m_layout.RecalcLayout(nullptr);
+}
+
+void CMainView::InitDefaultPage() {
+  WriteLog(1, u"MainView::InitDefaultPage start.");
+  ClearPage();
+
+  auto* board = new CReportView;
+  if (!board->Create(nullptr, u"", kPageWindowStyle, CRect(), this, kPageWindowId)) {
+    delete board;
+    return;
+  }
+  board->ShowTileBoard(1);
+
+  CRect rc;
+  GetClientRect(&rc);
+  rc.DeflateRect(kPageInset, kPageInset);
+
+  auto* strip = new CToolsView;
+  if (!strip->Create(nullptr, u"", kPageWindowStyle, rc, this, CToolsView::kControlId)) {
+    delete strip;
+    delete board;
+    return;
+  }
+  strip->fixedHeight = CToolsView::kHeight;
+  m_pToolsView = strip;
+  strip->InitButtons();
+
+  m_layout.m_pHost = this;
+  m_layout.RemoveAll();
+  CKLineView* first = m_layout.CreateKLinePage(0, FALSE, 0, 1);
+  m_layout.m_pFirstWnd = first;
+
+  const double width = std::max(1, rc.Width());
+  auto* root = new CSeparateBar(300.0 / width, rc.left, rc.top, rc.right, rc.bottom, CSeparateBar::kFirstLeft, board,
+                                first, nullptr, kRootBarThickness);
+  m_layout.m_pRoot = root;
+  m_pRoot = root;
+
+  auto* tick = new CFenbiView(nullptr);
+  if (!tick->Create(nullptr, u"", kPageWindowStyle, rc, this, kTickViewId)) {
+    delete tick;
+    tick = nullptr;
+  }
+  if (tick) m_layout.SplitWindow(first, tick, CSeparateBar::kFirstLeft, kTickViewRatio);
+  const double height = std::max(1, rc.Height());
+  m_layout.SplitWindow(first, strip, CSeparateBar::kFirstBottom, (height - CToolsView::kHeight) / height);
+
+  int left = GetUserSettingInt(u"MainGrid", u"LeftFrameWidth", kMinLeftFrameWidth);
+  left = std::max(left, kMinLeftFrameWidth);
+  CUserUsageHabit::GetInstance()->m_nLeftFrameWidth = left;
+  SetUserSettingInt(u"MainGrid", u"LeftFrameWidth", left);
+  board->fixedWidth = left;
+  if (tick) tick->fixedWidth = kTickViewWidth;
+  m_layout.m_pReportView = board;
+  m_layout.m_pFenbiView = tick;
+
+  switch (CUserUsageHabit::GetInstance()->m_nChartMode) {
+    case 1: m_layout.BuildTwoChartPage(); break;
+    case 2: m_layout.BuildFourChartPage(); break;
+    default: m_layout.KeepFirstWindowOnly(); break;
+  }
+  ActivateAndLayout();
+
+  board->InitZiXuanTab();
+  m_layout.InitDefaultKLinePage();
+
+  if (tick) {
+    // The tick view starts on the first query product and the board's current tab.
+    BusinessWndLayoutRecord* record = tick->GetLayoutRecord();
+    const int code = FirstQueryCode();
+    CodeDictItem item;
+    CDict* dict = CData::GetInstance()->GetDict();
+    if (!dict || !dict->GetOneDict(code, &item)) item = CodeDictItem{};
+    ReportTab tab;
+    board->GetCurrentTab(&tab);
+    PatchTickViewRecord(*record, code, item.byType, tab.name, tab.id);
+    tick->SetLayoutRecord(record);
+    FreeLayoutRecord(record);
+  }
+
+  SetPaneShown(board, GetUserSettingInt(u"MainGrid", u"ReportViewShow", 1) != 0);
+  if (tick) SetPaneShown(tick, GetUserSettingInt(u"MainGrid", u"FenbiViewShow", 1) != 0);
+  WriteLog(1, u"MainView::InitDefaultPage end.");
+}
+
+void CMainView::InitDefaultPage2() {
+  ClearPage();
+  auto* board = new CReportView;
+  if (!board->Create(nullptr, u"", kPageWindowStyle, CRect(), this, kPageWindowId)) {
+    delete board;
+    return;
+  }
+  CRect rc;
+  GetClientRect(&rc);
+  rc.DeflateRect(kPageInset, kPageInset);
+  m_layout.m_pHost = this;
+  // The cleared page has no chart: the first one is made before the root bar needs it.
+  CKLineView* first = m_layout.CreateKLinePage(0, FALSE, 0, 1);
+  m_layout.m_pFirstWnd = first;
+  const double height = std::max(1, rc.Height());
+  auto* root = new CSeparateBar(kDefaultPage2BoardHeight / height, rc.left, rc.top, rc.right, rc.bottom,
+                                CSeparateBar::kFirstTop, board, first, nullptr, kRootBarThickness);
+  m_layout.m_pRoot = root;
+  m_pRoot = root;
+  m_layout.m_pReportView = board;
+  m_layout.BuildFourChartPage();
+  ActivateAndLayout();
+  board->InitZiXuanTab();
+  if (auto* chart = dynamic_cast<CKLineView*>(m_layout.m_pFirstWnd)) {
+    chart->m_bLinkage = TRUE;
+    if (chart->m_hWnd) m_layout.m_linkedCharts[chart->m_hWnd] = chart;
+    chart->SetProduct(FirstQueryCode(), kDefaultPage2TypeWord, -1, 0);
+  }
+}
+
+void CMainView::BuildBlankPage() {
+  ClearPage();
+  auto* window = new IBusinessWnd;
+  if (!window->Create(nullptr, u"", kPageWindowStyle, CRect(0, 0, 10, 10), this, kPageWindowId)) {
+    delete window;
+    return;
+  }
+  window->m_bClosable = FALSE;
+  m_layout.m_pRoot = window;
+  m_pRoot = window;
+  ActivateAndLayout();
+}
+
+void CMainView::LoadStartPage() {
+  m_nLastChartMode = -1;
+  CString name;
+  for (const _LayoutInfo& page : m_pageList) {
+    if (page.selected == 1) {
+      name = page.name;
+      break;
+    }
+  }
+  if (!name.IsEmpty() && name == LoadLangString(kTextLatestPage)) name = kLatestPage;
+
+  bool shown = false;
+  if (!name.IsEmpty() && HasPageReader()) {
+    if (std::optional<BlobBytes> blob = LoadUserPageLayout(name)) shown = LoadPage(*blob) != FALSE;
+  }
+  // A page that cannot be opened (no blob of that name, or no page reader yet) falls back to the
+  // default page, as the unnamed case does, so the view is never left without a page.
+  if (!shown) {
+    name = LoadLangString(kTextDefaultPage);
+    std::optional<BlobBytes> blob = HasPageReader() ? LoadDefaultPageLayout() : std::nullopt;
+    if (!blob || !LoadPage(*blob)) InitDefaultPage();
+  }
+
+  m_strPageName = name;
+  if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->m_hWnd) {
+    auto buffer = std::make_unique<WCHAR[]>(kPageNameChars);
+    const int n = std::min(name.GetLength(), kPageNameChars - 1);
+    for (int i = 0; i < n; ++i) buffer[std::size_t(i)] = name[i];
+    buffer[std::size_t(n)] = 0;
+    bar->SendMessage(kPageNameMessage, WPARAM(buffer.get()), 0);
+  }
+  UpdateMenus();
+}
+
+BOOL CMainView::DeletePage(const CString& name) {
+  CStorvik* store = CStorvik::GetInstance();
+  return store && store->DelUserLayoutBlobInfo(1, name);
+}
+
+// ---------------------------------------------------------------- the page list
+
+BOOL CMainView::SelectPageByName(const CString& name) {
+  BOOL matched = FALSE;
+  for (_LayoutInfo& page : m_pageList) {
+    page.selected = page.name == name ? 1 : 0;
+    matched = matched || page.selected;
+  }
+  return matched;
 }
 
 int CMainView::GetPageOrder(const CString& name) const {
@@ -55,7 +376,411 @@ int CMainView::GetPageOrder(const CString& name) const {
   return int(m_pageList.size());
 }
 
-BOOL CMainView::DeletePage(const CString& name) {
-  CStorvik* store = CStorvik::GetInstance();
-  return store && store->DelUserLayoutBlobInfo(1, name);
+void CMainView::CopyPageList(const LayoutInfoList& list) { m_pageList = list; }
+
+void CMainView::LocalisePageNames() {
+  for (_LayoutInfo& page : m_pageList) {
+    if (page.name == kLatestPage || page.name == kLatestPageBig5) {
+      page.name = LoadLangString(kTextLatestPage);
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- layout
+
+void CMainView::RecalcPaneLayout() { m_layout.RecalcLayout(nullptr); }
+
+void CMainView::SetBottomPaneHeight(int height) {
+  m_nBottomHeight = height;
+  m_layout.m_nBottomReserve = height;
+  LayoutBottomPane();
+}
+
+void CMainView::LayoutBottomPane() {
+  CRect client;
+  GetClientRect(&client);
+  const int h = m_nBottomHeight;
+  const int b = client.bottom - 1 - h;
+  m_rcEdge[0].SetRect(client.left + 1, client.top + 3, client.left + 3, b - 2);
+  m_rcEdge[1].SetRect(client.left + 3, b - 2, client.right - 3, b);
+  m_rcEdge[2].SetRect(client.right - 3, client.top + 3, client.right - 1, b - 2);
+  m_rcEdge[3].SetRect(client.left + 3, client.top + 1, client.right - 3, client.top + 3);
+  m_rcBottomPane = client;
+  m_rcBottomPane.top = client.bottom - h;
+  m_rcBottomPane.left -= 1;
+  m_rcBottomPane.right += 1;
+  m_rcBottomPane.bottom += 1;
+  if (m_wndPaneManager.m_hWnd && !m_bBottomDetached) {
+    m_wndPaneManager.MoveWindow(&m_rcBottomPane, TRUE);
+    m_wndPaneManager.ShowWindow(h > 0 ? SW_SHOW : SW_HIDE);
+    m_wndPaneManager.Invalidate(FALSE);
+  }
+  if (m_pRoot) m_layout.RecalcLayout(nullptr);
+}
+
+void CMainView::SetPaneShown(ITreeNode* node, BOOL show) {
+  if (!node) return;
+  bool changed = false;
+  if (!show && !node->collapsed) {
+    node->collapsed = 1;
+    node->savedWidth = node->fixedWidth;
+    node->fixedWidth = 1;
+    changed = true;
+  } else if (show && node->collapsed) {
+    node->collapsed = 0;
+    node->fixedWidth = node->savedWidth;
+    changed = true;
+  }
+  if (!changed) return;
+  node->Layout();
+  if (m_pRoot)
+    if (ITreeNode* bar = m_pRoot->FindNode(node); bar && bar != node) bar->Layout();
+}
+
+HWND CMainView::GetToolsStripWnd() const { return m_pToolsView ? m_pToolsView->GetToolsWnd() : nullptr; }
+
+void CMainView::TrackToolsStrip(POINT screen) {
+  HWND strip = GetToolsStripWnd();
+  if (!strip || !::IsWindow(strip)) return;
+  POINT p = screen;
+  ScreenToClient(&p);
+  CRect hot;
+  if (m_pMaximized) {
+    if (m_pMaximized->GetKind() != kBusinessKindKLine || !m_pMaximized->m_hWnd) return;
+    CRect chart;
+    m_pMaximized->GetWindowRect(&chart);
+    ScreenToClient(&chart);
+    ::MoveWindow(strip, chart.left, chart.top, chart.Width(), CToolsView::kHeight, TRUE);
+    hot = chart;
+    hot.top -= 5;
+  } else {
+    ::GetWindowRect(strip, &hot);
+    ScreenToClient(&hot);
+    hot.top -= 5;
+    hot.bottom += 1;
+  }
+  if (hot.PtInRect(p)) ::PostMessageW(strip, kToolsStripTrack, 0, 0);
+  else if (::IsWindowVisible(strip)) ::PostMessageW(strip, kToolsStripTrack, 1, 0);
+}
+
+CWnd* CMainView::GetActiveBusinessWnd(int* kind) const {
+  IBusinessWnd* active = ::GetActiveBusinessWnd();
+  if (kind) *kind = active ? active->GetKind() : 0;
+  return active;
+}
+
+void CMainView::CollectBusinessWnds(ITreeNode* node, int kind, std::vector<IBusinessWnd*>& out) const {
+  if (!node) return;
+  if (node->IsWindow()) {
+    auto* window = dynamic_cast<IBusinessWnd*>(node);
+    if (window && window->m_hWnd && window->GetKind() == kind) out.push_back(window);
+    return;
+  }
+  if (auto* bar = dynamic_cast<CSeparateBar*>(node)) {
+    CollectBusinessWnds(bar->m_pFirst, kind, out);
+    CollectBusinessWnds(bar->m_pSecond, kind, out);
+  }
+}
+
+// ---------------------------------------------------------------- menus
+
+void CMainView::ResetMenuPositions() {
+  static constexpr int kInitial[8] = {0, 1, -1, 2, 3, 4, 5, 6};
+  std::copy(std::begin(kInitial), std::end(kInitial), m_nMenuSlots);
+}
+
+BOOL CMainView::LoadMainMenu() {
+  ResetMenuPositions();
+  UINT id = 0;
+  switch (CLangPublic::GetInstance()->GetLanguage()) {
+    case 0: id = 129; break;
+    case 1: id = 1426; break;
+    case 2: id = 1427; break;
+    default: break;
+  }
+  HMENU menu = id ? LoadLangMenuHandle(id) : nullptr;
+  if (!menu) {
+    ShowMessageBox(LoadLangString(kTextMenuMissing), 0, nullptr);
+    return FALSE;
+  }
+  m_menuMain.DestroyMenu();
+  m_menuMain.Attach(menu);
+  return TRUE;
+}
+
+void CMainView::ReloadMenus() {
+  if (!LoadMainMenu()) return;
+  const int language = CLangPublic::GetInstance()->GetLanguage();
+  if (CMenu* system = m_menuMain.GetSubMenu(0))
+    if (CMenu* languages = system->GetSubMenu(0))
+      languages->CheckMenuItem(kLanguageCommandBase + UINT(language), MF_BYCOMMAND | MF_CHECKED);
+}
+
+void CMainView::UpdateMenus() {
+  if (CMainFrame* frame = GetMainFrame())
+    if (CMenuBar* bar = frame->GetMenuBar()) {
+      bar->SetMenu(GetMainMenu());
+      frame->RecalcLayout();
+    }
+}
+
+// ---------------------------------------------------------------- messages
+
+BOOL CMainView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  LRESULT answer = 0;
+  switch (msg) {
+    case WM_CREATE:
+      answer = OnCreate();
+      break;
+    case WM_DESTROY:
+      Default();
+      OnDestroy();
+      break;
+    case WM_SIZE:
+      Default();
+      OnSize();
+      break;
+    case WM_ERASEBKGND:
+      answer = TRUE;
+      break;
+    case WM_PAINT:
+      OnPaint();
+      break;
+    case WM_MOUSEMOVE:
+      if (!m_bTrackingLeave) {
+        TRACKMOUSEEVENT tme;
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = m_hWnd;
+        TrackMouseEvent(&tme);
+        m_bTrackingLeave = TRUE;
+      }
+      answer = Default();
+      break;
+    case WM_NCHITTEST:
+      OnNcHitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      answer = Default();
+      break;
+    case WM_SETCURSOR:
+      if (!OnSetCursor()) return CView::OnWndMsg(msg, wParam, lParam, result);
+      answer = TRUE;
+      break;
+    case WM_USER + 1:
+      answer = OnDataChange(wParam, lParam);
+      break;
+    default:
+      return CView::OnWndMsg(msg, wParam, lParam, result);
+  }
+  if (result) *result = answer;
+  return TRUE;
+}
+
+void CMainView::OnSize() {
+  // The strips are first made for no bottom pane, then for the pane's height.
+  const int height = m_nBottomHeight;
+  m_nBottomHeight = 0;
+  LayoutBottomPane();
+  m_nBottomHeight = height;
+  LayoutBottomPane();
+}
+
+void CMainView::OnPaint() {
+  CPaintDC paint(this);
+  CRect client;
+  GetClientRect(&client);
+  CMemDCLy dc(&paint, &client);
+  // Palette entry 0 of the current skin (the colour manager picks the skin's palette).
+  dc.FillSolidRect(&client, CColorManager::GetInstance()->GetColor(0));
+}
+
+void CMainView::OnNcHitTest(POINT screen) {
+  if (m_bDragging) return;
+  m_nHitEdge = -1;
+  m_pHitBar = nullptr;
+  if (m_pMaximized) return;
+  POINT p = screen;
+  ScreenToClient(&p);
+  int edge = -1;
+  for (int i = 0; i < 4 && edge < 0; ++i)
+    if (m_rcEdge[i].PtInRect(p)) edge = i;
+  if (edge < 0 && m_pRoot) {
+    ITreeNode* node = m_pRoot->HitTest(p.x, p.y);
+    if (node && !node->IsWindow()) m_pHitBar = dynamic_cast<CSeparateBar*>(node);
+  }
+  // Only the bottom edge can be dragged, and only while the bottom pane is docked.
+  m_nHitEdge = (m_wndPaneManager.GetState() == CPaneManager::kStateDocked && m_rcEdge[1].PtInRect(p)) ? 1 : -1;
+  if (m_nHitEdge >= 0)
+    if (CMainFrame* frame = GetMainFrame())
+      for (int side : frame->m_nEdgeSides)
+        if (side == kEdgeSide[m_nHitEdge]) m_nHitEdge = -1;
+}
+
+bool CMainView::DragIsVertical() const {
+  if (m_nHitEdge >= 0) return m_nHitEdge == 0 || m_nHitEdge == 2;
+  return m_pHitBar && (m_pHitBar->m_nOrientation == CSeparateBar::kFirstRight ||
+                       m_pHitBar->m_nOrientation == CSeparateBar::kFirstLeft);
+}
+
+BOOL CMainView::OnSetCursor() {
+  if (m_nHitEdge < 0 && !m_pHitBar) return FALSE;
+  SetCursor(LoadCursor(nullptr, DragIsVertical() ? IDC_SIZEWE : IDC_SIZENS));
+  return TRUE;
+}
+
+CRect CMainView::DragStrip() const {
+  if (m_nHitEdge >= 0) return m_rcEdge[m_nHitEdge];
+  return m_pHitBar ? CRect(m_pHitBar->m_rcBar) : CRect();
+}
+
+void CMainView::ShowDragLine(bool show) {
+  if (!m_wndDragLine.m_hWnd) return;
+  if (!show) {
+    m_wndDragLine.ShowWindow(SW_HIDE);
+    return;
+  }
+  const CRect strip = DragStrip();
+  CRect line = DragIsVertical() ? CRect(m_nDragPos, strip.top, m_nDragPos + kDragLineWidth, strip.bottom)
+                                 : CRect(strip.left, m_nDragPos, strip.right, m_nDragPos + kDragLineWidth);
+  // Over the page's windows: the top of the view's children.
+  m_wndDragLine.SetWindowPos(&CWnd::wndTop, line.left, line.top, line.Width(), line.Height(),
+                             SWP_SHOWWINDOW | SWP_NOACTIVATE);
+}
+
+BOOL CMainView::PreTranslateMessage(MSG* msg) {
+  switch (msg->message) {
+    case WM_LBUTTONDOWN:
+      // Only a press on the view itself (a strip between its windows) starts a drag.
+      if (msg->hwnd == m_hWnd && !m_bDragging && (m_nHitEdge >= 0 || m_pHitBar)) {
+        m_bDragging = TRUE;
+        const CRect strip = DragStrip();
+        m_nDragPos = DragIsVertical() ? strip.left : strip.top;
+        ShowDragLine(true);
+        SetCapture();
+        return TRUE;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (m_bDragging && msg->hwnd == m_hWnd) {
+        CRect client;
+        GetClientRect(&client);
+        const CPoint p(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam));
+        m_nDragPos = DragIsVertical() ? std::clamp(int(p.x), 0, std::max(0, int(client.right) - 2))
+                                      : std::clamp(int(p.y), 0, std::max(0, int(client.bottom) - 2));
+        ShowDragLine(true);
+        return TRUE;
+      }
+      break;
+    case WM_MOUSELEAVE:
+      if (msg->hwnd == m_hWnd && !m_bDragging) {
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        m_bTrackingLeave = FALSE;
+        m_nHitEdge = -1;
+        m_pHitBar = nullptr;
+      }
+      break;
+    case WM_LBUTTONUP:
+      if (m_bDragging) {
+        m_bDragging = FALSE;
+        ShowDragLine(false);
+        FinishDrag();
+        ReleaseCapture();
+        return TRUE;
+      }
+      break;
+    default:
+      break;
+  }
+  return CView::PreTranslateMessage(msg);
+}
+
+void CMainView::FinishDrag() {
+  if (m_nHitEdge >= 0) FinishEdgeDrag(m_nHitEdge);
+  else if (m_pHitBar) FinishBarDrag(m_pHitBar);
+}
+
+void CMainView::FinishBarDrag(CSeparateBar* bar) {
+  const CRect a(bar->area);
+  if (DragIsVertical()) {
+    if (a.Width() > kNarrowBar) {
+      const int x = std::clamp(m_nDragPos, int(a.left) + kDragMargin, int(a.right) - kDragMargin);
+      const int share = bar->m_nOrientation == CSeparateBar::kFirstLeft ? x - a.left : a.right - x;
+      bar->SetRatio(double(share) / a.Width(), TRUE);
+      if (IBusinessWnd* board = m_layout.m_pReportView) {
+        const int width = std::max(board->fixedWidth, kMinLeftFrameWidth);
+        CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+        if (width != habit->m_nLeftFrameWidth) {
+          habit->m_nLeftFrameWidth = width;
+          SetUserSettingInt(u"MainGrid", u"LeftFrameWidth", width);
+        }
+      }
+    }
+  } else if (a.Height() > kNarrowBar) {
+    const int y = std::clamp(m_nDragPos, int(a.top) + kDragMargin, int(a.bottom) - kDragMargin);
+    const int share = bar->m_nOrientation == CSeparateBar::kFirstBottom ? a.bottom - y : y - a.top;
+    bar->SetRatio(double(share) / a.Height(), TRUE);
+  }
+  m_layout.RecalcLayout(bar);
+}
+
+void CMainView::FinishEdgeDrag(int edge) {
+  CRect client;
+  GetClientRect(&client);
+  CRect page = client;
+  page.DeflateRect(kPageInset, kPageInset);
+  const bool vertical = edge == 0 || edge == 2;
+  const CRect strip = m_rcEdge[edge];
+  if (std::abs(m_nDragPos - int(vertical ? strip.left : strip.top)) <= 2) return;
+  if (edge == 1 && m_nBottomHeight != 0) {
+    if (m_nBottomHeight > 0) {
+      const int y = std::clamp(m_nDragPos, 100, int(page.bottom) - 10);
+      const int height = client.bottom - y - 2;
+      m_wndPaneManager.SetHeight(height);
+      SetBottomPaneHeight(height);
+      m_layout.RecalcLayout(nullptr);
+    }
+    return;
+  }
+  const int side = kEdgeSide[edge];
+  if (vertical) {
+    const int x = std::clamp(m_nDragPos, 50, int(page.right) - 50);
+    AddWindowAtEdge(double(x - page.left) / std::max(1, page.Width()), side);
+  } else {
+    const int y = std::clamp(m_nDragPos, 50, int(page.bottom) - 50);
+    AddWindowAtEdge(double(y - page.top) / std::max(1, page.Height()), side);
+  }
+}
+
+LRESULT CMainView::OnDataChange(WPARAM kind, LPARAM) {
+  switch (int(kind)) {
+    case 13: {
+      const AppTradeSide& trade = GetAppTradeSide();
+      HWND controller = trade.controllerWindow ? trade.controllerWindow() : nullptr;
+      HWND mini = trade.miniModeWindow ? trade.miniModeWindow() : nullptr;
+      if (controller && ::IsWindow(controller) && mini && ::IsWindow(mini)) ::SendMessageW(mini, WM_USER + 1, 13, 0);
+      break;
+    }
+    case 15: {
+      int activeKind = 0;
+      if (GetActiveBusinessWnd(&activeKind) && activeKind == kBusinessKindQuoteBoard) UpdateMenus();
+      SendMessage(WM_COMMAND, MAKEWPARAM(kCommandRefreshWindows, 0), 0);
+      break;
+    }
+    case 16:
+      Invalidate(TRUE);
+      break;
+    case 23:
+      CConfig::GetInstance()->ApplyLanguageTexts();
+      LocalisePageNames();
+      ReloadMenus();
+      OnActiveWindowChanged(::GetActiveBusinessWnd());
+      CTextRes::GetInstance()->SetLangType(CLangPublic::GetInstance()->GetLanguage());
+      break;
+    case 25:
+    case 29:
+      if (IBusinessWnd* first = m_layout.m_pFirstWnd; first && first->m_hWnd) first->PostMessage(WM_USER + 1, 30, 0);
+      break;
+    default:
+      break;
+  }
+  return 1;
 }

@@ -1,34 +1,61 @@
-// CMainView: the frame's client view that hosts the pages of business windows. For now the
-// operations start-up, ShowMainWindow and the main frame call; its pages come with the view's own
-// work.
+// CMainView: the one view inside the main frame. It shows one page at a time, a split tree of
+// business windows laid out by its CBusinessLayout, with the bottom pane below; builds the default
+// page, opens the start page after a login, keeps the user's page list, lets the user drag the
+// splitters and the bottom pane's edge, loads the menu bar's menu and hears the notifications that
+// concern the whole page. Start-up, ShowMainWindow, the frame and the business windows call it.
 #pragma once
 
+#include <vector>
+
+#include "core/StoredBlobs.h"
 #include "platform/storvik/StorvikTypes.h"
 #include "platform/win/qt/Menu.h"
 #include "shell/app/DocTemplate.h"
+#include "shell/bars/FloatingToolbar.h"
+#include "shell/panes/PaneManager.h"
+#include "shell/view/BusinessLayout.h"
+
+class CSeparateBar;
+class CToolsView;
+
+// The drag feedback: a 3-pixel white line over the page's windows, a top-most child of the view.
+class CDragLineWnd : public CWnd {
+ public:
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+};
 
 class CMainView : public CView {
  public:
-  // Becomes the main view instance until it is destroyed.
+  static constexpr int kPageInset = 3;
+  static constexpr int kMinLeftFrameWidth = 400;
+  static constexpr int kTickViewWidth = 300;
+  // The view's notification to the status bar and the tool strip's tracking message.
+  static constexpr UINT kPageNameMessage = 0x40A;
+  static constexpr UINT kToolsStripTrack = 0x7E9;
+
   CMainView();
   ~CMainView() override;
 
-  // Opens the start page after a login.
-  virtual void LoadStartPage() {}
-  // Lays the panes of the page out again in the view's client area.
-  virtual void RecalcPaneLayout() {}
-  // The active business window and its kind (1 quote list, 2 chart, ...); null and 0 when none.
-  virtual CWnd* GetActiveBusinessWnd(int* kind) const;
-  // Shows or hides the chart tool strip as the pointer (a screen point) approaches it.
-  virtual void TrackToolsStrip(POINT screen) {}
-  // Hides the drawing palette of every chart window of the page (the frame is being hidden).
-  virtual void HideChartPalettes() {}
-  // The menu the frame's menu bar shows; null before it is loaded.
-  HMENU GetMainMenu() const { return m_menuMain.GetSafeHmenu(); }
-  // Shows the main menu in the frame's menu bar again.
-  virtual void UpdateMenus();
-  // The order of the first page named `name`, else the number of pages.
-  int GetPageOrder(const CString& name) const;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+  // --- pages
+  // Opens the page to show first after a login (the selected page, the default store's page or
+  // the built-in default page) and shows its name in the status bar.
+  virtual void LoadStartPage();
+  // The built-in default page: quote board, charts by the user's choice with the tool strip, tick
+  // view; the alternative page with the quote board on top of four charts.
+  void InitDefaultPage();
+  void InitDefaultPage2();
+  // Destroys every window and node of the page and forgets them.
+  void ClearPage();
+  // A page of one plain business window that cannot be closed.
+  void BuildBlankPage();
+  // The saved-page reader: replaces the page by the blob's; FALSE while no reader is built.
+  virtual BOOL LoadPage(const BlobBytes& blob) { return FALSE; }
+  // Whether LoadPage builds pages.
+  virtual BOOL HasPageReader() const { return FALSE; }
   // The saved-page writer: stores the current page under `name`; FALSE, storing nothing, while
   // no writer is built.
   virtual BOOL SavePage(const CString& name, int order, int selected, int* size) { return FALSE; }
@@ -36,14 +63,105 @@ class CMainView : public CView {
   virtual BOOL HasPageWriter() const { return FALSE; }
   // Deletes the user's stored page of that name; a missing page is no error.
   virtual BOOL DeletePage(const CString& name);
+  // A window added at a page edge (side 0 left, 1 right, 2 top, 3 bottom); FALSE while the page
+  // commands are not built.
+  virtual BOOL AddWindowAtEdge(double ratio, int side) { return FALSE; }
 
-  // Set when a drawing command showed the frame's drawing palette; the palette's close clears it.
-  BOOL m_bDrawPaletteShown = FALSE;
+  // --- the page list
+  // Selects every entry named `name` and unselects the others; TRUE when one matched.
+  BOOL SelectPageByName(const CString& name);
+  // The order of the first page named `name`, else the number of pages.
+  int GetPageOrder(const CString& name) const;
+  void CopyPageList(const LayoutInfoList& list);
+  // The first entry named "最新页面" (or its traditional form) takes text 4630 as its name.
+  void LocalisePageNames();
 
-  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // --- layout and input
+  // Lays the page out in the view's client area (less the bottom pane).
+  virtual void RecalcPaneLayout();
+  void SetBottomPaneHeight(int height);
+  // Recomputes the edge strips and places the bottom pane, then the page.
+  void LayoutBottomPane();
+  // Collapses a node to 1 pixel (remembering its width) or expands it back; the node and the bar
+  // holding it are laid out again when the state changed.
+  void SetPaneShown(ITreeNode* node, BOOL show);
+  // Shows or hides the chart tool strip as the pointer (a screen point) approaches it.
+  virtual void TrackToolsStrip(POINT screen);
+  // The tool strip's inner window, null without one.
+  HWND GetToolsStripWnd() const;
+  // Hides the drawing palette of every chart window of the page (the frame is being hidden).
+  virtual void HideChartPalettes() {}
+  // The active business window and its kind; null and 0 when none.
+  virtual CWnd* GetActiveBusinessWnd(int* kind) const;
+  // Every window below `node` (pre-order) with a window and of `kind`; windows are leaves.
+  void CollectBusinessWnds(ITreeNode* node, int kind, std::vector<IBusinessWnd*>& out) const;
+
+  // --- menus
+  // Loads the main menu of the interface language (129, 1426, 1427). FALSE, with box 5008 and the
+  // old menu kept, for a language without one.
+  BOOL LoadMainMenu();
+  // LoadMainMenu, then the language's check mark.
+  void ReloadMenus();
+  void ResetMenuPositions();
+  // The frame's menu bar takes the main menu again.
+  virtual void UpdateMenus();
+  // The menus follow the newly active business window (filled by the menus' work).
+  virtual void OnActiveWindowChanged(IBusinessWnd* wnd) {}
+  HMENU GetMainMenu() const { return m_menuMain.GetSafeHmenu(); }
+
+  // --- fields
+  CBusinessLayout m_layout;
+  CRect m_rcEdge[4];  // left, bottom, right, top strips of the page
+  ITreeNode* m_pRoot = nullptr;
+  int m_nHitEdge = -1;
+  CSeparateBar* m_pHitBar = nullptr;
+  IBusinessWnd* m_pMaximized = nullptr;
+  BOOL m_bDragging = FALSE;
+  int m_nDragPos = 0;
+  BOOL m_bTrackingLeave = FALSE;
+  CRect m_rcBottomPane;
+  BOOL m_bBottomDetached = FALSE;
+  int m_nBottomHeight = 0;
+  CToolsView* m_pToolsView = nullptr;
+  CPaneManager m_wndPaneManager;
+  CFloatingToolbar m_wndFloatingToolbar;
   CMenu m_menuMain;
   LayoutInfoList m_pageList;
+  CString m_strPageName;
+  int m_nMenuSlots[8] = {0, 1, -1, 2, 3, 4, 5, 6};
+  int m_nLastChartMode = -1;
+  // Set when a drawing command showed the frame's drawing palette; the palette's close clears it.
+  BOOL m_bDrawPaletteShown = FALSE;
+  BOOL m_bPageModified = FALSE;
+  CDragLineWnd m_wndDragLine;
+
+ protected:
+  virtual int OnCreate();
+  virtual void OnDestroy();
+  virtual LRESULT OnDataChange(WPARAM kind, LPARAM value);
+  void OnSize();
+  void OnPaint();
+  void OnNcHitTest(POINT screen);
+  BOOL OnSetCursor();
+
+ private:
+  // The page's copies of the layout's root and maximized window follow the layout.
+  void SyncFromLayout();
+  // The target strip of a drag: the edge strip, or the hit bar's splitter rectangle.
+  CRect DragStrip() const;
+  bool DragIsVertical() const;
+  void ShowDragLine(bool show);
+  void FinishDrag();
+  void FinishBarDrag(CSeparateBar* bar);
+  void FinishEdgeDrag(int edge);
+  void ActivateAndLayout();
 };
+
+// The default page's changes to the tick view's record: total size = the fixed size at offset 24,
+// the product at 28, its type bytes at 32-34 (35 zero), the tab name at 52 (at most 30 units with
+// its terminator), and at 48 1 for tab id 255 or a first type byte 0xFF, else 0.
+void PatchTickViewRecord(BusinessWndLayoutRecord& record, int code, const std::uint8_t type[3], const CString& tabName,
+                         int tabId);
 
 // The one main view while it exists (null before and after): the quote board's drag window looks
 // for its drop target among the view's direct children. Tests may set any window.

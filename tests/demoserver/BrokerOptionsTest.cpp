@@ -18,11 +18,12 @@ TEST(BrokerOptions, ValuesAndDefaults) {
   EXPECT_EQ(defaults.setup.maxRestingOrders, 200);
   EXPECT_EQ(defaults.setup.maxConnections, 256);
   EXPECT_EQ(defaults.setup.loginTimeout, 10);
+  EXPECT_EQ(defaults.setup.uploadDir, "");
 
   demo::BrokerOptions o;
   ASSERT_TRUE(demo::ParseBrokerOptions({"--seed", "18446744073709551615", "--port", "0", "--page-size", "5",
                                         "--order-delay", "3", "--weekend-closed", "--max-orders", "7",
-                                        "--max-connections", "9", "--login-timeout", "30"},
+                                        "--max-connections", "9", "--login-timeout", "30", "--upload-dir", "/tmp/up"},
                                        &o, &error))
       << error;
   EXPECT_EQ(o.setup.seed, 18446744073709551615ull);
@@ -33,6 +34,7 @@ TEST(BrokerOptions, ValuesAndDefaults) {
   EXPECT_EQ(o.setup.maxRestingOrders, 7);
   EXPECT_EQ(o.setup.maxConnections, 9);
   EXPECT_EQ(o.setup.loginTimeout, 30);
+  EXPECT_EQ(o.setup.uploadDir, "/tmp/up");
 }
 
 TEST(BrokerOptions, BadValuesAreRefusedWithAReason) {
@@ -40,6 +42,7 @@ TEST(BrokerOptions, BadValuesAreRefusedWithAReason) {
       {"--port", "65533"}, {"--port", "65535"},   {"--port", "-1"},     {"--port", "12ab"},   {"--page-size", "0"},
       {"--order-delay", "256"}, {"--seed", "x"},   {"--seed"},           {"--verbose"},
       {"--max-orders", "0"},    {"--max-connections", "x"}, {"--login-timeout", "0"},
+      {"--upload-dir"},         {"--upload-dir", ""},
   };
   for (const auto& args : cases) {
     demo::BrokerOptions o;

@@ -112,6 +112,7 @@ TEST(ClientHome, PointsTheAccountServiceAtTheBrokerAndKeepsTheRest) {
       {u"PhoneAccount", u"CenterUrl", u"http://127.0.0.1:18603"},
       {u"PhoneAccount", u"LoginName", u""},
       {u"PhoneAccount", u"WebUrl", u"http://127.0.0.1:18603/account/openDemo"},
+      {u"log", u"Url", u"http://127.0.0.1:18603"},
       {u"PhoneAccount", u"EnvType", u"0"},
       {u"risk", u"host", u"h"},
   };

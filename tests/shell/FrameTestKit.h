@@ -72,8 +72,20 @@ class TestFrame : public CMainFrame {
 class TestView : public CMainView {
  public:
   bool pageWriter = false;
+  bool pageReader = false;
+  std::vector<UINT> commands;  // WM_COMMAND ids the view got
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (msg == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    return CMainView::OnWndMsg(msg, wParam, lParam, result);
+  }
+  BOOL HasPageReader() const override { return pageReader; }
+  BOOL LoadPage(const BlobBytes& blob) override {
+    Note("view: LoadPage(" + std::to_string(blob.size()) + " bytes)");
+    return TRUE;
+  }
   void TrackToolsStrip(POINT screen) override {
     if (CurrentFrameRecord()) CurrentFrameRecord()->stripPoints.push_back(screen);
+    CMainView::TrackToolsStrip(screen);
   }
   BOOL HasPageWriter() const override { return pageWriter; }
   BOOL DeletePage(const CString& name) override {

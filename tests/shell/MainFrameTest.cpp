@@ -42,6 +42,7 @@ TEST_F(FrameTest, CreationRunsItsStepsInOrder) {
   ASSERT_NE(frame, nullptr);
   const std::vector<std::string> expected = {
       "cmainframe loadskin<skin/black.zip>...", "cmainframe construct...", "cmainframe construct end...",
+      "cmainframe end...",  // the view's construction, in the frame's base creation
       "cmainframe oncreate 1...", "cmainframe oncreate 2...", "zkstatusbar::init ", "cmainframe oncreate 1...",
       "cmainframe oncreate 4...", "cmainframe oncreate 6...", "cmainframe oncreate 7...", "cmainframe oncreate 8...",
       "cmainframe oncreate 9...", "cmainframe oncreate 10...", "cmainframe oncreate 11...",
@@ -320,6 +321,7 @@ TEST_F(FrameTest, TheMenuBarShowsTheViewsMenuInTheTitleBar) {
 
   // The view's menu model: two pop-ups; a refresh keeps the bar's window.
   CMainView* view = frame->GetMainView();
+  view->m_menuMain.DestroyMenu();
   view->m_menuMain.CreateMenu();
   HMENU file = CreatePopupMenu();
   AppendMenuW(file, MF_STRING, 57665, u"退出(&X)");
@@ -364,6 +366,7 @@ TEST_F(FrameTest, ShownMaximisedTheFrameStacksItsBarsAroundTheView) {
   TestFrame* frame = Start();
   ASSERT_NE(frame, nullptr);
   CMainView* view = frame->GetMainView();
+  view->m_menuMain.DestroyMenu();
   view->m_menuMain.CreateMenu();
   for (const char16_t* text : {u"系统(&S)", u"画面(&V)", u"分析(&A)", u"交易(&T)", u"工具(&O)", u"帮助(&H)"}) {
     HMENU popup = CreatePopupMenu();

@@ -1,0 +1,8 @@
+#include "drawlines/FenShiDrawLineMgr.h"
+
+namespace {
+int g_loads = 0;
+}  // namespace
+
+void CFenShiDrawLineMgr::LoadCursors() { ++g_loads; }
+int CFenShiDrawLineMgr::CursorLoads() { return g_loads; }

@@ -1,0 +1,23 @@
+// CPaneManager: the bottom pane of the main view that docks the order and position panel. For now
+// an empty child window with its state (2: docked) and height; the dock comes with its own work.
+#pragma once
+
+#include "platform/win/qt/Wnd.h"
+
+// The pane commands sent to the dock host (float 1, dock 2, close 3, skin changed 180).
+constexpr UINT WM_PANE_COMMAND = 0x66C;
+
+class CPaneManager : public CWnd {
+ public:
+  static constexpr int kStateFloating = 1;
+  static constexpr int kStateDocked = 2;
+
+  // Creates the hidden child window of the view. FALSE when it could not be created.
+  BOOL Create(CWnd* parent);
+  int GetState() const { return m_nState; }
+  int GetHeight() const { return m_nHeight; }
+  void SetHeight(int height) { m_nHeight = height; }
+
+  int m_nState = kStateDocked;
+  int m_nHeight = 0;
+};

@@ -1,0 +1,232 @@
+#include "shell/view/BusinessLayout.h"
+
+#include <iterator>
+#include <vector>
+
+#include "controls/SeparateBar.h"
+#include "core/UserUsageHabit.h"
+#include "kline/KLineView.h"
+#include "marketdata/Data.h"
+#include "marketdata/Dict.h"
+#include "shell/bars/ZKToolBar.h"
+
+namespace {
+
+constexpr DWORD kChartStyle = 0x56010000;
+constexpr UINT kPageWindowId = 100;
+constexpr int kPageInset = 3;
+constexpr UINT kWeeklyPeriodCommand = 32897;
+constexpr int kWeeklyPeriod = 6;
+
+CDict* Dictionary() { return CData::GetInstance()->GetDict(); }
+
+}  // namespace
+
+void MoveWindowToRect(CWnd* wnd, const RECT& rc) {
+  if (wnd && wnd->m_hWnd) wnd->MoveWindow(&rc, TRUE);
+}
+
+CBusinessLayout::CBusinessLayout() = default;
+
+CBusinessLayout::~CBusinessLayout() { RemoveAll(); }
+
+void CBusinessLayout::Changed() {
+  if (onTreeChanged) onTreeChanged();
+}
+
+int CBusinessLayout::TakeWindowId() {
+  if (m_nNextId > kLastWindowId) m_nNextId = kFirstWindowId;
+  return m_nNextId++;
+}
+
+void CBusinessLayout::RegisterWindow(int id, IBusinessWnd* wnd) {
+  if (!wnd) return;
+  for (auto& [key, registered] : m_registry) {
+    if (registered && registered->m_hWnd && registered->m_hWnd == wnd->m_hWnd) {
+      registered = wnd;
+      return;
+    }
+  }
+  m_registry.emplace(id, wnd);
+}
+
+int CBusinessLayout::TypeWordOf(int code) {
+  CodeDictItem item;
+  if (!Dictionary() || !Dictionary()->GetOneDict(code, &item)) return 0;
+  return int(item.byType[0]) | int(item.byType[1]) << 8 | int(item.byType[2]) << 16;
+}
+
+void CBusinessLayout::LinkChart(CKLineView* chart) {
+  if (!chart) return;
+  chart->m_bLinkage = GetChartFlag(chart->m_nSlot, u"Linkage", true) ? TRUE : FALSE;
+  if (chart->m_hWnd) m_linkedCharts[chart->m_hWnd] = chart;
+}
+
+CKLineView* CBusinessLayout::CreateKLinePage(int mode, BOOL assign, int code, int slot) {
+  auto* chart = new CKLineView(0);
+  chart->m_nSlot = slot;
+  chart->area = RECT{};
+  chart->Create(nullptr, u"", kChartStyle, CRect(), m_pHost, kPageWindowId);  // not tested, as designed
+  RegisterWindow(TakeWindowId(), chart);
+  chart->m_bHighlightWhenActive = TRUE;
+  if (assign) {
+    const int type = TypeWordOf(code);
+    LinkChart(chart);
+    chart->SetProduct(code, type, mode, 0);
+    if (chart->m_nDisplayMode == 0) chart->GetKLineWnd()->RecalcAllIndicators();
+  }
+  chart->SetShowBidLine(g_bKLineShowBidLine);
+  chart->SetShowAskLine(g_bKLineShowAskLine);
+  return chart;
+}
+
+void CBusinessLayout::InitDefaultKLinePage() {
+  auto* chart = dynamic_cast<CKLineView*>(m_pFirstWnd);
+  if (!chart) return;
+  const int code = Dictionary() ? Dictionary()->GetFirstQueryCode() : 0;
+  const int type = TypeWordOf(code);
+  LinkChart(chart);
+  chart->SetProduct(code, type, 0, 0);
+  if (chart->m_nDisplayMode == 0) chart->GetKLineWnd()->RecalcAllIndicators();
+}
+
+void CBusinessLayout::RemoveAll() {
+  m_nNextId = kFirstWindowId;
+  std::vector<IBusinessWnd*> windows;
+  for (auto& [id, wnd] : m_registry) windows.push_back(wnd);
+  for (IBusinessWnd* wnd : windows) RemoveWindow(wnd);
+  m_registry.clear();
+  m_pFirstWnd = nullptr;
+}
+
+void CBusinessLayout::KeepFirstWindowOnly() {
+  std::vector<IBusinessWnd*> others;
+  for (auto& [id, wnd] : m_registry)
+    if (wnd != m_pFirstWnd) others.push_back(wnd);
+  for (IBusinessWnd* wnd : others) RemoveWindow(wnd);
+  m_registry.clear();
+  if (m_pFirstWnd) RegisterWindow(TakeWindowId(), m_pFirstWnd);
+}
+
+void CBusinessLayout::BuildTwoChartPage() {
+  KeepFirstWindowOnly();
+  auto* first = dynamic_cast<CKLineView*>(m_pFirstWnd);
+  int code = first ? first->m_nCode : 0;
+  if (!first && Dictionary()) {
+    int index = 0;
+    code = Dictionary()->GetNthTradableCode(&index, Dictionary()->GetFirstQueryCode());
+  }
+  CKLineView* second = CreateKLinePage(0, TRUE, code, 2);
+  if (m_pFirstWnd) {
+    SplitWindow(m_pFirstWnd, second, CSeparateBar::kFirstLeft, 0.5);
+  } else if (!m_pRoot) {
+    m_pRoot = second;  // nothing to split: the chart is the page
+    Changed();
+  }
+}
+
+void CBusinessLayout::BuildFourChartPage() {
+  KeepFirstWindowOnly();
+  auto* first = dynamic_cast<CKLineView*>(m_pFirstWnd);
+  if (!m_pFirstWnd) return;
+  const int code = first ? first->m_nCode : 0;
+  CKLineView* tick = CreateKLinePage(2, TRUE, code, 2);
+  SplitWindow(m_pFirstWnd, tick, CSeparateBar::kFirstTop, 0.5);
+  CKLineView* weekly = CreateKLinePage(0, TRUE, code, 3);
+  weekly->GetKLineWnd()->SetPeriod(kWeeklyPeriod, 1);
+  weekly->SwitchChartMode(0);
+  if (CZKToolBar* bar = GetZKToolBar()) bar->SetCurrentCommand(kWeeklyPeriodCommand);
+  SplitWindow(m_pFirstWnd, weekly, CSeparateBar::kFirstLeft, 0.5);
+  CKLineView* intraday = CreateKLinePage(1, TRUE, code, 4);
+  SplitWindow(tick, intraday, CSeparateBar::kFirstLeft, 0.5);
+}
+
+void CBusinessLayout::FreeNodeList(IBusinessWnd* wnd) {
+  if (!wnd || !wnd->m_pHistory) return;
+  for (BusinessWndLayoutRecord* record : *wnd->m_pHistory) FreeLayoutRecord(record);
+  delete wnd->m_pHistory;
+  wnd->m_pHistory = nullptr;
+}
+
+void CBusinessLayout::ReplaceChild(ITreeNode* parentNode, ITreeNode* old, ITreeNode* replacement) {
+  if (auto* bar = dynamic_cast<CSeparateBar*>(parentNode)) {
+    if (bar->m_pFirst == old) bar->m_pFirst = replacement;
+    else if (bar->m_pSecond == old) bar->m_pSecond = replacement;
+    if (replacement) replacement->parent = bar;
+    return;
+  }
+  m_pRoot = replacement;
+  if (replacement) replacement->parent = nullptr;
+  Changed();
+}
+
+void CBusinessLayout::SplitWindow(IBusinessWnd* wnd, IBusinessWnd* newWnd, int orientation, double ratio) {
+  if (!wnd || !newWnd) return;
+  ITreeNode* parentNode = wnd->parent;
+  if (!parentNode) wnd->m_bClosable = TRUE;
+  const RECT a = wnd->area;
+  auto* bar = new CSeparateBar(ratio, a.left, a.top, a.right, a.bottom, orientation, wnd, newWnd, parentNode, 0);
+  ReplaceChild(parentNode, wnd, bar);
+}
+
+void CBusinessLayout::RemoveWindow(IBusinessWnd* wnd) {
+  if (!wnd || !wnd->parent) return;  // a window alone on its page stays
+  auto* bar = dynamic_cast<CSeparateBar*>(wnd->parent);
+  if (!bar) return;
+  FreeNodeList(wnd);
+  // The window leaves the registry and the linked charts with its tree node, so no later walk
+  // reaches it through them.
+  for (auto it = m_registry.begin(); it != m_registry.end();) it = it->second == wnd ? m_registry.erase(it) : std::next(it);
+  for (auto it = m_linkedCharts.begin(); it != m_linkedCharts.end();)
+    it = static_cast<IBusinessWnd*>(it->second) == wnd ? m_linkedCharts.erase(it) : std::next(it);
+  if (m_pFirstWnd == wnd) m_pFirstWnd = nullptr;
+  if (m_pReportView == wnd) m_pReportView = nullptr;
+  if (m_pFenbiView == wnd) m_pFenbiView = nullptr;
+
+  ITreeNode* sibling;
+  if (bar->m_pFirst == wnd) {
+    sibling = bar->m_pSecond;
+    bar->m_pSecond = nullptr;
+  } else {
+    sibling = bar->m_pFirst;
+    bar->m_pFirst = nullptr;
+  }
+  ITreeNode* grandparent = bar->parent;
+  if (!grandparent) {
+    m_pRoot = sibling;
+    if (sibling) {
+      sibling->parent = nullptr;
+      if (auto* window = dynamic_cast<IBusinessWnd*>(sibling)) window->m_bClosable = FALSE;
+    }
+  } else {
+    ReplaceChild(grandparent, bar, sibling);
+  }
+  bool wholePage = !grandparent;
+  if (m_pMaximized == wnd) {
+    m_pMaximized = nullptr;
+    if (m_pRoot) m_pRoot->Show(SW_SHOW);
+    wholePage = true;
+  }
+  Changed();
+  delete bar;  // destroys wnd and its window
+  RecalcLayout(wholePage ? nullptr : grandparent);
+}
+
+void CBusinessLayout::RecalcLayout(ITreeNode* bar) {
+  if (bar) {
+    bar->Layout();
+    return;
+  }
+  if (!m_pHost || !m_pHost->m_hWnd) return;
+  CRect rc;
+  m_pHost->GetClientRect(&rc);
+  rc.bottom -= m_nBottomReserve;
+  if (m_pMaximized && m_pMaximized->m_hWnd) {
+    MoveWindowToRect(m_pMaximized, rc);
+    return;
+  }
+  if (!m_pRoot) return;
+  rc.DeflateRect(kPageInset, kPageInset);
+  m_pRoot->area = rc;
+  m_pRoot->Layout();
+}

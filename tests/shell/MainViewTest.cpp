@@ -1,0 +1,671 @@
+// The main view: default pages, the start page, the page list, splitter and edge drags, the tool
+// strip, the data changes and the main menu's load, inside the real frame on a temporary folder.
+#include <algorithm>
+#include <array>
+
+#include "FrameTestKit.h"
+#include "controls/ColorManager.h"
+#include "controls/SeparateBar.h"
+#include "controls/ShowMessageBox.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "core/UserUsageHabit.h"
+#include "fakes/FakeTradeDataReader.h"
+#include "intraday/FenbiView.h"
+#include "kline/KLineView.h"
+#include "marketdata/Data.h"
+#include "marketdata/Dict.h"
+#include "platform/storvik/Storvik.h"
+#include "platform/win/PrivateProfile.h"
+#include "platform/win/qt/CursorService.h"
+#include "quoteboard/ReportView.h"
+#include "shell/panes/ToolsView.h"
+#include "support/MarketFixtures.h"
+#include "support/WndTestKit.h"
+
+namespace {
+
+using Rect = std::array<LONG, 4>;
+Rect R(const RECT& rc) { return {rc.left, rc.top, rc.right, rc.bottom}; }
+
+// The window's rectangle in the view's client coordinates.
+Rect Place(CWnd* view, CWnd* wnd) {
+  CRect rc;
+  wnd->GetWindowRect(&rc);
+  view->ScreenToClient(&rc);
+  return R(rc);
+}
+
+DictRecord Entry(DWORD id, const std::u16string& code, BYTE b0, BYTE b1, BYTE kind) {
+  DictRecord r = fixtures::Dict(id, code, u"", u"", u"");
+  r.typeKey[0] = b0;
+  r.typeKey[1] = b1;
+  r.typeKey[2] = kind;
+  return r;
+}
+
+int LivePlaceholders() {
+  return CReportView::LiveCount() + CKLineView::LiveCount() + CFenbiView::LiveCount() + CToolsView::LiveCount();
+}
+
+}  // namespace
+
+class MainViewTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    // The products: 20 is the first tradable one, 30 the second.
+    records = {Entry(20, u"XAUUSD", 1, 3, 8), Entry(30, u"XAGUSD", 2, 4, 9)};
+    tradable.Know(20, true);
+    tradable.Know(30, true);
+  }
+  void TearDown() override {
+    CData::GetInstance()->GetDict()->Save();
+    CUserUsageHabit::GetInstance()->m_nChartMode = 0;
+    FrameTest::TearDown();
+  }
+
+  // The frame shown with a view of 1280 x 800 (sized inside the frame: the test screen is smaller).
+  TestView* ShownView() {
+    TestFrame* frame = Start();
+    if (!frame) return nullptr;
+    CConfig::GetInstance()->SetLoginAccount(u"80001", u"", 0);
+    // Each start makes a new market-data hub: it gets the products again.
+    const DictMessage message{DWORD(records.size()), records.data()};
+    CData::GetInstance()->GetDict()->ProcessDict(&message);
+    frame->ShowWindow(SW_SHOW);
+    PumpMessages();
+    TestView* view = View(frame);
+    view->MoveWindow(0, 0, 1280, 800);
+    PumpMessages();
+    return view;
+  }
+  void Setting(const char* section, const char* key, const char* value) {
+    home.MakeDir("UserData/80001");
+    WritePrivateProfileStringW(CString::FromUtf8(section), CString::FromUtf8(key), CString::FromUtf8(value),
+                               CString::FromUtf8(home.Path("UserData/80001/setting.ini")));
+  }
+  std::vector<CKLineView*> Charts(CMainView* view) {
+    std::vector<IBusinessWnd*> found;
+    view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
+    std::vector<CKLineView*> out;
+    for (IBusinessWnd* w : found) out.push_back(dynamic_cast<CKLineView*>(w));
+    return out;
+  }
+  template <class T>
+  T* First(CMainView* view, int kind) {
+    std::vector<IBusinessWnd*> found;
+    view->CollectBusinessWnds(view->m_pRoot, kind, found);
+    return found.empty() ? nullptr : dynamic_cast<T*>(found.front());
+  }
+
+  std::vector<DictRecord> records;
+  FakeTradeDataReader tradable;
+};
+
+TEST_F(MainViewTest, TheDefaultPageLaysOutBoardChartsStripAndTickView) {
+  Setting("MainGrid", "LeftFrameWidth", "250");
+  struct Case {
+    int chartMode;
+    std::vector<int> slots;   // of the page's charts, in page order
+    std::vector<int> modes;   // their display modes
+  } cases[] = {
+      {0, {1}, {0}},
+      {1, {1, 2}, {0, 0}},
+      {2, {1, 3, 2, 4}, {0, 0, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chartMode);
+    CUserUsageHabit::GetInstance()->m_nChartMode = c.chartMode;
+    rec = AppRecord{};
+    exited = false;
+    LoginWindowHolder::ReviveForTests();
+    TestView* view = ShownView();
+    ASSERT_NE(view, nullptr);
+    CRect client;
+    view->GetClientRect(&client);
+    ASSERT_EQ(R(client), (Rect{0, 0, 1280, 800}));
+
+    view->InitDefaultPage();
+
+    auto* root = dynamic_cast<CSeparateBar*>(view->m_pRoot);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->m_nOrientation, CSeparateBar::kFirstLeft);
+    EXPECT_DOUBLE_EQ(root->m_dRatio, 300.0 / 1274);
+    EXPECT_EQ(R(root->area), (Rect{3, 3, 1277, 797}));
+    auto* board = First<CReportView>(view, kBusinessKindQuoteBoard);
+    auto* tick = First<CFenbiView>(view, kBusinessKindTickView);
+    auto* strip = First<CToolsView>(view, kBusinessKindToolStrip);
+    ASSERT_TRUE(board && tick && strip);
+    EXPECT_EQ(Place(view, board), (Rect{3, 3, 403, 797}));
+    EXPECT_EQ(GetUserSettingInt(u"MainGrid", u"LeftFrameWidth", 0), 400);
+    EXPECT_EQ(Place(view, tick), (Rect{977, 3, 1277, 797}));
+    EXPECT_EQ(Place(view, strip), (Rect{405, 3, 977, 6}));
+    EXPECT_EQ(board->m_calls, (std::vector<std::string>{"ShowTileBoard(1)", "InitZiXuanTab"}));
+
+    const std::vector<CKLineView*> charts = Charts(view);
+    std::vector<int> slots, modes;
+    for (CKLineView* chart : charts) slots.push_back(chart->m_nSlot), modes.push_back(chart->m_nDisplayMode);
+    EXPECT_EQ(slots, c.slots);
+    EXPECT_EQ(modes, c.modes);
+    // The first chart gets the first query product with its type word, candles, after the chart
+    // part was built from its product (none yet): the other charts start without one.
+    EXPECT_EQ(charts[0]->m_nCode, 20);
+    for (std::size_t i = 1; i < charts.size(); ++i) EXPECT_EQ(charts[i]->m_nCode, 0);
+    const std::string given = "SetProduct(20, " + std::to_string(0x080301) + ", 0, 0)";
+    EXPECT_EQ(std::count(charts[0]->m_calls.begin(), charts[0]->m_calls.end(), given), 1);
+    // The chart part fills what the strip and the tick view leave.
+    CRect chartPart(Place(view, charts[0])[0], 6, 977, 797);
+    if (c.chartMode == 0) EXPECT_EQ(Place(view, charts[0]), R(chartPart));
+    if (c.chartMode == 1) {
+      EXPECT_EQ(Place(view, charts[0]), (Rect{405, 6, 691, 797}));
+      EXPECT_EQ(Place(view, charts[1]), (Rect{691, 6, 977, 797}));
+    }
+    if (c.chartMode == 2) {
+      // Top left the first chart, top right weekly candles, bottom left ticks, bottom right intraday.
+      EXPECT_EQ(Place(view, charts[0]), (Rect{405, 6, 691, 402}));
+      EXPECT_EQ(Place(view, charts[1]), (Rect{691, 6, 977, 402}));
+      EXPECT_EQ(Place(view, charts[2]), (Rect{405, 402, 691, 797}));
+      EXPECT_EQ(Place(view, charts[3]), (Rect{691, 402, 977, 797}));
+      EXPECT_EQ(charts[1]->GetKLineWnd()->GetPeriodKind(), 6);  // weekly
+      EXPECT_EQ(GetZKToolBar()->m_nCurrentCommand, 32897u);
+    }
+    if (c.chartMode == 2) {
+      EXPECT_TRUE(RenderWindowToPng(view, VRM2_TEST_OUTPUT_DIR "/shell/view-default-page-four.png"));
+      QImage shot = RenderWindow(view->m_hWnd);
+      const COLORREF bg = CColorManager::GetInstance()->GetColor(0);
+      EXPECT_EQ(shot.pixel(1, 400) & 0xFFFFFF, QRgb((GetRValue(bg) << 16) | (GetGValue(bg) << 8) | GetBValue(bg)));
+    }
+    Exit();
+  }
+}
+
+TEST_F(MainViewTest, TheTickViewRecordIsPatchedByteForByte) {
+  const std::uint8_t plain[3] = {1, 3, 8};
+  const std::uint8_t marked[3] = {0xFF, 3, 8};
+  struct Case {
+    const char* name;
+    const std::uint8_t* type;
+    CString tab;
+    int tabId;
+    int flag;
+    CString stored;  // the name as the record holds it
+  } cases[] = {
+      {"plain", plain, u"自选", 3, 0, u"自选"},
+      {"tab 255", plain, u"全部", 255, 1, u"全部"},
+      {"type 0xFF", marked, u"外汇", 1, 1, u"外汇"},
+      {"long name", plain, CString(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), 2, 0, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFenbiView tick;
+    BusinessWndLayoutRecord record = *std::unique_ptr<BusinessWndLayoutRecord>(tick.GetLayoutRecord());
+    std::vector<std::uint8_t> expected = record.bytes;
+    auto put32 = [&](int at, int v) {
+      for (int i = 0; i < 4; ++i) expected[std::size_t(at + i)] = std::uint8_t(std::uint32_t(v) >> (8 * i));
+    };
+    put32(12, CFenbiView::kRecordFixedSize);
+    put32(28, 20);
+    expected[32] = c.type[0], expected[33] = c.type[1], expected[34] = c.type[2], expected[35] = 0;
+    put32(48, c.flag);
+    for (int i = 0; i < 30; ++i) {
+      const char16_t ch = i < c.stored.GetLength() ? c.stored[i] : u'\0';
+      expected[std::size_t(52 + 2 * i)] = std::uint8_t(ch & 0xFF);
+      expected[std::size_t(53 + 2 * i)] = std::uint8_t(ch >> 8);
+    }
+    PatchTickViewRecord(record, 20, c.type, c.tab, c.tabId);
+    EXPECT_EQ(record.bytes, expected);
+  }
+}
+
+TEST_F(MainViewTest, HiddenBoardAndTickViewCollapseToOnePixel) {
+  Setting("MainGrid", "ReportViewShow", "0");
+  Setting("MainGrid", "FenbiViewShow", "0");
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  view->InitDefaultPage();
+  auto* board = First<CReportView>(view, kBusinessKindQuoteBoard);
+  auto* tick = First<CFenbiView>(view, kBusinessKindTickView);
+  ASSERT_TRUE(board && tick);
+  EXPECT_EQ(Place(view, board), (Rect{3, 3, 4, 797}));
+  EXPECT_EQ(board->savedWidth, 400);
+  EXPECT_EQ(Place(view, tick), (Rect{1276, 3, 1277, 797}));
+  EXPECT_EQ(tick->savedWidth, 300);
+  view->SetPaneShown(board, TRUE);
+  view->SetPaneShown(tick, TRUE);
+  EXPECT_EQ(Place(view, board), (Rect{3, 3, 403, 797}));
+  EXPECT_EQ(Place(view, tick), (Rect{977, 3, 1277, 797}));
+  EXPECT_EQ(board->collapsed + tick->collapsed, 0);
+}
+
+TEST_F(MainViewTest, TheStartPage) {
+  struct Case {
+    const char* name;
+    LayoutInfoList pages;
+    bool reader;
+    const char* storedPage;  // a user page blob of this name exists
+    std::vector<std::string> calls;
+    bool builtIn;
+    bool defaultName;
+  } cases[] = {
+      {"latest page by its shown name", {{u"a", 0, 0}, {u"@4630", 1, 1}}, true, "最新页面",
+       {"view: LoadPage(3 bytes)"}, false, false},
+      {"selected page without a blob", {{u"mine", 0, 1}}, true, "other", {}, true, true},
+      {"no page reader yet", {{u"mine", 0, 1}}, false, "mine", {}, true, true},
+      {"nothing selected", {{u"mine", 0, 0}}, true, "mine", {}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec = AppRecord{};
+    exited = false;
+    LoginWindowHolder::ReviveForTests();
+    TestView* view = ShownView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(CStorvik::GetInstance()->OpenDb(u"80001"));
+    const BYTE blob[3] = {1, 2, 3};
+    CStorvik::GetInstance()->SavUserLayoutBlobInfo(1, CString::FromUtf8(c.storedPage), 0, 0, blob, 3);
+    view->pageReader = c.reader;
+    view->m_pageList = c.pages;
+    for (_LayoutInfo& page : view->m_pageList)
+      if (page.name == u"@4630") page.name = LoadLangString(4630);
+    view->m_nLastChartMode = 2;
+    Take();
+
+    view->LoadStartPage();
+
+    EXPECT_EQ(Take(), c.calls);
+    EXPECT_EQ(view->m_nLastChartMode, -1);
+    EXPECT_EQ(First<CReportView>(view, kBusinessKindQuoteBoard) != nullptr, c.builtIn);
+    const CString shown = c.defaultName ? LoadLangString(7156) : CString(u"最新页面");
+    EXPECT_FALSE(shown.IsEmpty());
+    EXPECT_EQ(GetZKStatusBar()->GetPageName(), shown);
+    CStorvik::GetInstance()->CloseDb();
+    Exit();
+  }
+}
+
+TEST_F(MainViewTest, TheAlternativeDefaultPageHasTheBoardOnTopOfFourCharts) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  view->InitDefaultPage2();
+  auto* root = dynamic_cast<CSeparateBar*>(view->m_pRoot);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->m_nOrientation, CSeparateBar::kFirstTop);
+  EXPECT_DOUBLE_EQ(root->m_dRatio, 310.0 / 794);
+  const std::vector<CKLineView*> charts = Charts(view);
+  ASSERT_EQ(charts.size(), 4u);
+  EXPECT_EQ(charts[0], view->m_layout.m_pFirstWnd);
+  const std::string given = "SetProduct(20, " + std::to_string(0x00040301) + ", -1, 0)";
+  EXPECT_EQ(std::count(charts[0]->m_calls.begin(), charts[0]->m_calls.end(), given), 1);
+  EXPECT_TRUE(charts[0]->m_bLinkage);
+  EXPECT_EQ(view->m_layout.m_linkedCharts.count(charts[0]->m_hWnd), 1u);
+  auto* board = dynamic_cast<CReportView*>(root->m_pFirst);
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(Place(view, board), (Rect{3, 3, 1277, 3 + 310}));
+}
+
+TEST_F(MainViewTest, ClearingAPageLeavesNothingBehind) {
+  CUserUsageHabit::GetInstance()->m_nChartMode = 2;
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  const int before = LivePlaceholders();
+  view->InitDefaultPage();
+  EXPECT_EQ(LivePlaceholders() - before, 7);  // board, strip, tick view and four charts
+  view->m_pMaximized = view->m_layout.m_pFirstWnd;
+  view->m_layout.m_pMaximized = view->m_layout.m_pFirstWnd;
+  ASSERT_NE(GetActiveBusinessWnd(), nullptr);
+
+  view->ClearPage();
+
+  EXPECT_EQ(LivePlaceholders(), before);
+  EXPECT_EQ(view->m_pRoot, nullptr);
+  EXPECT_EQ(view->m_layout.m_pRoot, nullptr);
+  EXPECT_EQ(view->m_pMaximized, nullptr);
+  EXPECT_EQ(view->m_layout.m_pMaximized, nullptr);
+  EXPECT_EQ(GetActiveBusinessWnd(), nullptr);
+  EXPECT_TRUE(view->m_layout.m_registry.empty());
+  EXPECT_TRUE(view->m_layout.m_linkedCharts.empty());
+  EXPECT_EQ(view->GetToolsStripWnd(), nullptr);
+
+  view->BuildBlankPage();
+  auto* blank = dynamic_cast<IBusinessWnd*>(view->m_pRoot);
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->GetKind(), kBusinessKindPlain);
+  EXPECT_FALSE(blank->m_bClosable);
+  EXPECT_EQ(Place(view, blank), (Rect{3, 3, 1277, 797}));
+}
+
+TEST_F(MainViewTest, RemovingAWindowDropsItsRegistryEntries) {
+  CUserUsageHabit::GetInstance()->m_nChartMode = 1;
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  view->InitDefaultPage();
+  std::vector<CKLineView*> charts = Charts(view);
+  ASSERT_EQ(charts.size(), 2u);
+  const HWND second = charts[1]->m_hWnd;
+  ASSERT_EQ(view->m_layout.m_registry.size(), 2u);
+  ASSERT_EQ(view->m_layout.m_linkedCharts.count(second), 1u);
+  view->m_layout.RemoveWindow(charts[1]);
+  EXPECT_FALSE(IsWindow(second));
+  EXPECT_EQ(view->m_layout.m_registry.size(), 1u);
+  EXPECT_EQ(view->m_layout.m_linkedCharts.count(second), 0u);
+  for (auto& [id, wnd] : view->m_layout.m_registry) EXPECT_TRUE(IsWindow(wnd->m_hWnd));
+  // The remaining chart takes the place of the bar.
+  EXPECT_EQ(Place(view, charts[0]), (Rect{405, 6, 977, 797}));
+  // Removing the last window of a page does nothing.
+  CBusinessLayout alone;
+  auto* only = new IBusinessWnd;
+  alone.m_pRoot = only;
+  alone.RemoveWindow(only);
+  EXPECT_EQ(alone.m_pRoot, only);
+  delete only;
+}
+
+TEST_F(MainViewTest, WindowIdsWrapAfter65535) {
+  CBusinessLayout layout;
+  layout.m_nNextId = 65535;
+  EXPECT_EQ(layout.TakeWindowId(), 65535);
+  EXPECT_EQ(layout.TakeWindowId(), 103);
+  IBusinessWnd a, b;
+  layout.RegisterWindow(103, &a);
+  layout.RegisterWindow(103, &b);  // the id is taken: not overwritten
+  EXPECT_EQ(layout.m_registry.at(103), &a);
+  layout.m_registry.clear();
+}
+
+// ---------------------------------------------------------------- drags
+
+class ViewDragTest : public MainViewTest {
+ protected:
+  TestView* Page() {
+    TestView* view = ShownView();
+    if (!view) return nullptr;
+    view->InitDefaultPage();
+    PumpMessages();
+    return view;
+  }
+  // A drag of the left button on the view from one client point to another.
+  void Drag(CWnd* view, CPoint from, CPoint to, const std::function<void()>& whileDragging = nullptr) {
+    input::Move(view->m_hWnd, from.x, from.y);
+    input::Press(view->m_hWnd, from.x, from.y);
+    PumpMessages();
+    input::Move(view->m_hWnd, to.x, to.y);
+    PumpMessages();
+    if (whileDragging) whileDragging();
+    input::Release(view->m_hWnd, to.x, to.y);
+    PumpMessages();
+  }
+};
+
+TEST_F(ViewDragTest, TheRootBarFollowsTheDragAndRemembersTheBoardWidth) {
+  // The release point kept 20 pixels inside the bar (3..1277) gives the board's share; the bar
+  // turns it into the board's fixed width as the split bar rounds a ratio.
+  auto widthOf = [](int share) { return int(1274 * (double(share) / 1274) - 0.5); };
+  struct Case {
+    int releaseX;
+    int share;
+  } cases[] = {
+      {383, 380},   // 380 pixels wide: 400 is stored
+      {603, 600},
+      {5, 20},
+      {1275, 1254},
+  };
+  TestView* view = Page();
+  ASSERT_NE(view, nullptr);
+  auto* board = First<CReportView>(view, kBusinessKindQuoteBoard);
+  auto* root = dynamic_cast<CSeparateBar*>(view->m_pRoot);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.releaseX);
+    const int stripX = int(root->m_rcBar.left);
+    Drag(view, CPoint(stripX, 400), CPoint(c.releaseX, 400), [&] {
+      // While dragging only the line moves: it shows over the page at the pointer.
+      EXPECT_TRUE(view->m_wndDragLine.IsWindowVisible());
+      EXPECT_EQ(Place(view, &view->m_wndDragLine)[0], std::min(c.releaseX, 1278));
+      EXPECT_EQ(Place(view, &view->m_wndDragLine)[2] - Place(view, &view->m_wndDragLine)[0], 3);
+      EXPECT_EQ(::GetWindow(view->m_hWnd, GW_CHILD), view->m_wndDragLine.m_hWnd);  // above the windows
+      EXPECT_NE(Place(view, board)[2], 3 + widthOf(c.share));
+    });
+    EXPECT_FALSE(view->m_wndDragLine.IsWindowVisible());
+    EXPECT_DOUBLE_EQ(root->m_dRatio, double(c.share) / 1274);
+    EXPECT_EQ(Place(view, board)[2], 3 + widthOf(c.share));
+    const int stored = std::max(widthOf(c.share), 400);
+    EXPECT_EQ(GetUserSettingInt(u"MainGrid", u"LeftFrameWidth", 0), stored);
+    EXPECT_EQ(CUserUsageHabit::GetInstance()->m_nLeftFrameWidth, stored);
+  }
+}
+
+TEST_F(ViewDragTest, ABarOfFiftyPixelsOrLessOnlyLaysOutAgain) {
+  TestView* view = Page();
+  ASSERT_NE(view, nullptr);
+  auto* root = dynamic_cast<CSeparateBar*>(view->m_pRoot);
+  root->area = RECT{3, 3, 53, 797};
+  root->m_rcBar = RECT{30, 3, 32, 797};
+  const double ratio = root->m_dRatio;
+  Drag(view, CPoint(30, 400), CPoint(45, 400));
+  EXPECT_DOUBLE_EQ(root->m_dRatio, ratio);
+}
+
+TEST_F(ViewDragTest, TheBottomEdgeSizesTheBottomPane) {
+  struct Case {
+    const char* name;
+    int state;
+    int takenSide;  // put in the frame's side list (-1 none)
+    int releaseY;
+    int height;     // the bottom pane's height afterwards
+  } cases[] = {
+      {"up", 2, -1, 500, 800 - 500 - 2},
+      {"within 2 pixels", 2, -1, 598, 200},
+      {"to the top", 2, -1, 5, 800 - 100 - 2},
+      {"to the bottom", 2, -1, 799, 800 - 787 - 2},
+      {"pane floating", 1, -1, 500, 200},
+      {"bottom side taken", 2, 3, 500, 200},
+  };
+  TestView* view = Page();
+  ASSERT_NE(view, nullptr);
+  CMainFrame* frame = GetMainFrame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->m_wndPaneManager.m_nState = c.state;
+    frame->m_nEdgeSides[2] = c.takenSide;
+    view->SetBottomPaneHeight(200);
+    ASSERT_EQ(R(view->m_rcEdge[1]), (Rect{3, 597, 1277, 599}));
+    Drag(view, CPoint(600, 598), CPoint(600, c.releaseY));
+    EXPECT_EQ(view->m_nBottomHeight, c.height);
+    EXPECT_EQ(view->m_layout.m_nBottomReserve, c.height);
+    // The page sits above the bottom pane.
+    EXPECT_EQ(R(view->m_pRoot->area)[3], 800 - c.height - 3);
+  }
+  frame->m_nEdgeSides[2] = -1;
+}
+
+TEST_F(ViewDragTest, HitTestingAndCursors) {
+  TestView* view = Page();
+  ASSERT_NE(view, nullptr);
+  auto* root = dynamic_cast<CSeparateBar*>(view->m_pRoot);
+  view->SetBottomPaneHeight(200);
+  const int stripX = int(root->m_rcBar.left);
+  input::Move(view->m_hWnd, stripX, 300);
+  PumpMessages();
+  EXPECT_EQ(view->m_pHitBar, root);
+  EXPECT_EQ(view->m_nHitEdge, -1);
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_SIZEWE));
+  input::Move(view->m_hWnd, 600, 598);
+  PumpMessages();
+  EXPECT_EQ(view->m_nHitEdge, 1);
+  EXPECT_EQ(view->m_pHitBar, nullptr);
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_SIZENS));
+  // The left, right and top strips are never edges to drag.
+  for (CPoint p : {CPoint(1, 300), CPoint(1278, 300), CPoint(600, 1)}) {
+    input::Move(view->m_hWnd, p.x, p.y);
+    PumpMessages();
+    EXPECT_EQ(view->m_nHitEdge, -1);
+  }
+  // With a maximized window nothing is searched.
+  view->m_pMaximized = view->m_layout.m_pFirstWnd;
+  input::Move(view->m_hWnd, stripX, 300);
+  PumpMessages();
+  EXPECT_EQ(view->m_pHitBar, nullptr);
+  view->m_pMaximized = nullptr;
+}
+
+TEST_F(ViewDragTest, TheToolStripShowsAsThePointerNears) {
+  TestView* view = Page();
+  ASSERT_NE(view, nullptr);
+  auto* strip = First<CToolsView>(view, kBusinessKindToolStrip);
+  ASSERT_NE(strip, nullptr);
+  auto track = [&](int x, int y) {
+    strip->m_tracks.clear();
+    POINT p{x, y};
+    view->ClientToScreen(&p);
+    view->TrackToolsStrip(p);
+    PumpMessages();
+    return strip->m_tracks;
+  };
+  // The strip is (405, 3)-(977, 6): its hot area reaches 5 pixels higher and 1 lower.
+  struct Case {
+    int x, y;
+    bool visible;
+    std::vector<WPARAM> posted;
+  } cases[] = {
+      {500, 0, true, {0}}, {500, 6, true, {0}}, {500, 7, true, {1}}, {404, 4, true, {1}},
+      {500, 7, false, {}}, {976, 5, false, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << (c.visible ? " shown" : " hidden"));
+    strip->ShowWindow(c.visible ? SW_SHOW : SW_HIDE);
+    EXPECT_EQ(track(c.x, c.y), c.posted);
+  }
+  // With a maximized chart the strip lies on the chart's top 3 pixels.
+  strip->ShowWindow(SW_SHOW);
+  CKLineView* chart = Charts(view)[0];
+  chart->MoveWindow(3, 3, 1274, 794);
+  view->m_pMaximized = chart;
+  EXPECT_EQ(track(600, 0), std::vector<WPARAM>{0});
+  EXPECT_EQ(Place(view, strip), (Rect{3, 3, 1277, 6}));
+  view->m_pMaximized = nullptr;
+}
+
+// ---------------------------------------------------------------- notifications, list, menus
+
+TEST_F(MainViewTest, DataChangesAnswerOneAndReachWhatTheyConcern) {
+  CUserUsageHabit::GetInstance()->m_nChartMode = 1;
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  view->InitDefaultPage();
+  PumpMessages();
+  auto* first = dynamic_cast<CKLineView*>(view->m_layout.m_pFirstWnd);
+  ASSERT_NE(first, nullptr);
+  for (int kind : {13, 15, 16, 23, 25, 29, 99}) {
+    SCOPED_TRACE(kind);
+    trade->mini.received.clear();
+    view->commands.clear();
+    first->m_calls.clear();
+    view->m_pageList = {{u"最新页面", 0, 0}};
+    const HMENU menuBefore = view->GetMainMenu();
+    EXPECT_EQ(view->SendMessage(WM_USER + 1, WPARAM(kind), 0), 1);
+    PumpMessages();
+    EXPECT_EQ(std::count(trade->mini.received.begin(), trade->mini.received.end(), UINT(WM_USER + 1)),
+              kind == 13 ? 1 : 0);
+    EXPECT_EQ(view->commands, kind == 15 ? std::vector<UINT>{33235} : std::vector<UINT>{});
+    EXPECT_EQ(first->m_calls, kind == 25 || kind == 29 ? std::vector<std::string>{"0x401(30)"}
+                                                        : std::vector<std::string>{});
+    EXPECT_EQ(view->m_pageList[0].name, kind == 23 ? LoadLangString(4630) : CString(u"最新页面"));
+    EXPECT_EQ(view->GetMainMenu() != menuBefore, kind == 23);
+  }
+}
+
+TEST_F(MainViewTest, ThePageListIsStoredWhenTheViewGoesAndReadBack) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(CStorvik::GetInstance()->OpenDb(u"80001"));
+  view->m_pageList = {{u"b", 0, 0}, {LoadLangString(4630), 1, 1}, {u"a", 2, 0}};
+  EXPECT_EQ(view->GetPageOrder(u"a"), 2);
+  EXPECT_EQ(view->GetPageOrder(u"zz"), 3);
+  EXPECT_TRUE(view->SelectPageByName(u"b"));
+  GetMainFrame()->DestroyWindow();
+  app->m_pMainWnd = nullptr;
+  LayoutInfoList stored;
+  ASSERT_TRUE(CStorvik::GetInstance()->LoadUserAllLayoutBlobInfo(1, stored));
+  std::vector<std::pair<CString, int>> names;
+  for (const _LayoutInfo& page : stored) names.push_back({page.name, page.selected});
+  EXPECT_EQ(names, (std::vector<std::pair<CString, int>>{{u"b", 1}, {u"最新页面", 0}, {u"a", 0}}));
+  CStorvik::GetInstance()->CloseDb();
+}
+
+TEST_F(MainViewTest, TheMainMenuFollowsTheLanguage) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    int language;
+    std::vector<CString> popups;
+    std::vector<CString> system;
+  } cases[] = {
+      {0, {u"系统(&S)", u"图表(&C)", u"交易(&T)", u"工具(&O)", u"帮助(&H)"},
+       {u"常用工具条", u"状态栏", u"全屏显示", u"系统测速", u"退出"}},
+      {1, {u"系統(&S)", u"圖表(&C)", u"交易(&T)", u"工具(&O)", u"幫助(&H)"},
+       {u"常用工具條", u"狀態欄", u"全屏顯示", u"系統測速", u"退出"}},
+      {2, {u"System(&S)", u"Layouts(&L)", u"Charts(&C)", u"Transaction(&T)", u"Columns(&U)", u"Tools(&O)", u"Help(&H)"},
+       {u"Tool Bar", u"Status Bar", u"Full Screen", u"TestSpeed", u"Exit"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
+    ASSERT_TRUE(view->LoadMainMenu());
+    const std::vector<MenuItem>* top = GetMenuItems(view->GetMainMenu());
+    ASSERT_NE(top, nullptr);
+    std::vector<CString> popups;
+    for (const MenuItem& item : *top) popups.push_back(item.text);
+    EXPECT_EQ(popups, c.popups);
+    HMENU system = GetSubMenu(view->GetMainMenu(), 0);
+    HMENU languages = GetSubMenu(system, 0);
+    EXPECT_EQ(GetMenuItemID(languages, 0), 32860u);
+    EXPECT_EQ(GetMenuItemID(languages, 1), 32861u);
+    std::vector<CString> texts;
+    for (UINT id : {33221u, 33222u, 33226u, 33738u, 57665u}) {
+      WCHAR text[64] = {};
+      GetMenuStringW(system, id, text, 64, MF_BYCOMMAND);
+      texts.push_back(text);
+    }
+    EXPECT_EQ(texts, c.system);
+  }
+  // A language library without the menu keeps the old one and says so.
+  const HMENU kept = view->GetMainMenu();
+  std::string table = home.Read("lang/langBig5/menus.txt");
+  table = table.substr(0, table.find("menu\t1426"));
+  home.Write("lang/langBig5/menus.txt", table);
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(1));
+  std::vector<CString> boxes;
+  SetMessageBoxHook([&](const CString& text, UINT, HWND) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  EXPECT_FALSE(view->LoadMainMenu());
+  SetMessageBoxHook(nullptr);
+  EXPECT_EQ(view->GetMainMenu(), kept);
+  EXPECT_EQ(boxes, std::vector<CString>{LoadLangString(5008)});
+  CLangPublic::GetInstance()->SetLanguage(0);
+}
+
+TEST_F(MainViewTest, TheDefaultPageShowsInsideTheMaximisedFrame) {
+  TestFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  CConfig::GetInstance()->SetLoginAccount(u"80001", u"", 0);
+  frame->ShowWindow(SW_SHOW);
+  frame->ShowWindow(SW_MAXIMIZE);
+  PumpMessages();
+  TestView* view = View(frame);
+  view->InitDefaultPage();
+  PumpMessages();
+  CRect client;
+  view->GetClientRect(&client);
+  auto* board = First<CReportView>(view, kBusinessKindQuoteBoard);
+  auto* tick = First<CFenbiView>(view, kBusinessKindTickView);
+  ASSERT_TRUE(board && tick);
+  EXPECT_EQ(Place(view, board), (Rect{3, 3, 403, client.bottom - 3}));
+  EXPECT_EQ(Place(view, tick), (Rect{client.right - 303, 3, client.right - 3, client.bottom - 3}));
+  EXPECT_TRUE(RenderWindowToPng(frame, VRM2_TEST_OUTPUT_DIR "/shell/frame-default-page.png"));
+  QImage shot = RenderWindow(view->m_hWnd);
+  const COLORREF bg = CColorManager::GetInstance()->GetColor(0);
+  EXPECT_EQ(shot.pixel(1, client.Height() / 2) & 0xFFFFFF,
+            QRgb((GetRValue(bg) << 16) | (GetGValue(bg) << 8) | GetBValue(bg)));
+}
