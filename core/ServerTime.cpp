@@ -32,6 +32,16 @@ int GetServerWeekday(__time64_t t) {
   return ServerBreakdown(t, tm) ? tm.tm_wday : -1;
 }
 
+int GetServerMonth(__time64_t t) {
+  std::tm tm{};
+  return ServerBreakdown(t, tm) ? tm.tm_mon + 1 : -1;
+}
+
+int GetServerYear(__time64_t t) {
+  std::tm tm{};
+  return ServerBreakdown(t, tm) ? tm.tm_year + 1900 : -1;
+}
+
 namespace {
 // Time in the high half, tick base in the low half.
 std::atomic<std::uint64_t> g_marketClock{0};

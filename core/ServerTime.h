@@ -19,6 +19,9 @@ extern std::atomic<int> s_nDataSeason;
 int GetServerMinute(__time64_t t);
 int GetServerHour(__time64_t t);
 int GetServerWeekday(__time64_t t);
+// Month 1-12 and the four-digit year of the same reading; -1 for a time of 0.
+int GetServerMonth(__time64_t t);
+int GetServerYear(__time64_t t);
 
 // The market server clock: the time of the last non-zero report (seconds since 1970 UTC) and
 // the tick count when it came. One atomic pair: a reader never sees a time with another

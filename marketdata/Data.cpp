@@ -1,7 +1,9 @@
 #include "marketdata/Data.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 #include "core/Config.h"
 #include "core/DataChangeKind.h"
@@ -29,6 +31,40 @@ std::int64_t GmtTwoOClock(int year, int month, int day) {
   tm.tm_mday = day;
   tm.tm_hour = 2;
   return _mkgmtime64(&tm);
+}
+
+// GetDstWindow forms its dates with mktime, which looks at the zone file on every call; quotes
+// ask for every push. The window holds for a whole local year, so each thread keeps the one of
+// the year it asked last, with the zone it was formed in.
+void CachedDstWindow(__time64_t t, int& start, int& end) {
+  struct Cache {
+    std::string zone;
+    bool zoneSet = false;
+    __time64_t from = 1, to = 0;  // the local year the window is for: [from, to)
+    int start = 0, end = 0;
+  };
+  thread_local Cache cache;
+  const char* tz = std::getenv("TZ");
+  const bool sameZone = (tz != nullptr) == cache.zoneSet && (!tz || cache.zone == tz);
+  if (sameZone && t >= cache.from && t < cache.to) {
+    start = cache.start, end = cache.end;
+    return;
+  }
+  GetDstWindow(t, start, end);
+  std::tm local{};
+  if (_localtime64_s(&local, &t) != 0) return;
+  std::tm first{};
+  first.tm_year = local.tm_year;
+  first.tm_mday = 1;
+  first.tm_isdst = -1;
+  std::tm next = first;
+  next.tm_year += 1;
+  const __time64_t from = _mktime64(&first), to = _mktime64(&next);
+  if (from == -1 || to == -1 || t < from || t >= to) return;
+  cache.zoneSet = tz != nullptr;
+  cache.zone = tz ? tz : "";
+  cache.from = from, cache.to = to;
+  cache.start = start, cache.end = end;
 }
 
 }  // namespace
@@ -174,7 +210,7 @@ bool CData::GetSessionSpan(DWORD t, int codeId, SessionSpec* spec) const {
   }
   const int week = t != 0 ? GetServerWeekday(t) - 1 : 0;
   int daylightStart = 0, daylightEnd = 0;
-  GetDstWindow(__time64_t(t), daylightStart, daylightEnd);
+  CachedDstWindow(__time64_t(t), daylightStart, daylightEnd);
   const bool summer = t == 0 || (std::int64_t(t) >= daylightStart && std::int64_t(t) < daylightEnd);
   CodeDictItem entry;
   const CString code = stores_.dict->GetOneDict(codeId, &entry) ? entry.strCode : CString();

@@ -101,8 +101,12 @@ class CKLineData : public CDataBase {
 
   // The bars of a packet into the code's series (the library's thread); posts kind 6 and kind 30.
   bool SaveKLine(int codeId, int seriesKey, const KLinePacket* packet);
-  // A live quote of the code: its newest bars. False: nothing changed.
-  virtual bool UpdateLiveBars(int codeId, MarketQuoteRecord* quote) { return false; }
+  // A live quote of the code (the library's thread, after the tick and uptrend stores): keeps the
+  // newest 1-minute, 5-minute, day and 60-minute bars current, opening a bar when the quote starts
+  // a period; posts kind 7. False only for a null record.
+  virtual bool UpdateLiveBars(int codeId, MarketQuoteRecord* quote);
+  // Base bars grouped into derived bars so far, by every store (tests count the incremental work).
+  static std::int64_t GetMergeCount();
   // Drops the code's bars of the kind (and of its base kind for a derived kind) and tells the library.
   void ClearData(int codeId, int kind, int n = 0);
 
@@ -137,9 +141,14 @@ class CKLineData : public CDataBase {
     std::uint32_t lastUsed = 0;
   };
 
-  // Builds the bars of a derived series from its base series before a read; false when it built
-  // nothing. The live-bar issue fills it in.
-  virtual bool BuildDerivedBars(KLineCodeEntry& entry, int codeId, int kind, int n) { return false; }
+  // Groups the base series into the derived kind's series before a read, regrouping only what may
+  // have changed since the last build; false when there is no base series.
+  virtual bool BuildDerivedBars(KLineCodeEntry& entry, int codeId, int kind, int n);
+  // A new live bar at `stamp` (replacing one of that stamp), and a live quote added to a bar.
+  static void OpenLiveBar(KLineSeries& series, const MarketQuoteRecord* quote, std::uint32_t stamp);
+  static void ExtendLiveBar(KLineBar* bar, const MarketQuoteRecord* quote);
+  // One base bar into the open derived bar: the first of a group is copied whole, the others add to it.
+  static void MergeIntoDerivedBar(bool first, const KLineBar& base, KLineBar* derived);
   // Marks every series of the code for regrouping on the next read.
   void ResetDerivedRanges(KLineCodeEntry& entry);
   // Frees the least recently used code once more than kMaxCodes are held.

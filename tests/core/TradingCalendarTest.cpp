@@ -293,19 +293,22 @@ TEST(TradingCalendar, ServerTimeAddsTheOffset) {
   struct Case {
     int diff;
     __time64_t t;
-    int minute, hour, weekday;
+    int minute, hour, weekday, month, year;
   } cases[] = {
-      {0, 0, -1, -1, -1},
-      {3600, 0, -1, -1, -1},
-      {0, 1718494200, 30, 23, 6},     // 2024-06-15 23:30 UTC, a Saturday
-      {3600, 1718494200, 30, 0, 0},   // one hour on: Sunday
-      {-5400, 1718494200, 0, 22, 6},
+      {0, 0, -1, -1, -1, -1, -1},
+      {3600, 0, -1, -1, -1, -1, -1},
+      {0, 1718494200, 30, 23, 6, 6, 2024},     // 2024-06-15 23:30 UTC, a Saturday
+      {3600, 1718494200, 30, 0, 0, 6, 2024},   // one hour on: Sunday
+      {-5400, 1718494200, 0, 22, 6, 6, 2024},
+      {1800, 1704065400, 0, 0, 1, 1, 2024},    // 2023-12-31 23:30 UTC, half an hour on: a new year
   };
   for (const auto& c : cases) {
     s_nTimeDiff = c.diff;
     EXPECT_EQ(GetServerMinute(c.t), c.minute) << c.diff << " " << c.t;
     EXPECT_EQ(GetServerHour(c.t), c.hour) << c.diff << " " << c.t;
     EXPECT_EQ(GetServerWeekday(c.t), c.weekday) << c.diff << " " << c.t;
+    EXPECT_EQ(GetServerMonth(c.t), c.month) << c.diff << " " << c.t;
+    EXPECT_EQ(GetServerYear(c.t), c.year) << c.diff << " " << c.t;
   }
   s_nTimeDiff = 0;
 }

@@ -15,6 +15,8 @@
 // The store with its maps and request step reachable from the test.
 struct OpenKLine : CKLineData {
   using CKLineData::codes_;
+  using CKLineData::KLineSeries;
+  using CKLineData::OpenLiveBar;
   using CKLineData::RequestKLineData;
   KLineSeries& Series(int code, std::uint32_t key) { return codes_[std::uint32_t(code)].series[key]; }
 };

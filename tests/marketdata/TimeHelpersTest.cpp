@@ -167,7 +167,9 @@ TEST_F(TimeHelpersTest, LocalTimesFollowTheMachinesZone) {
   for (const Case& c : cases) {
     PinnedZone zone(c.tz);
     EXPECT_EQ(GetLocalMinute(c.t), c.minute) << c.tz;
-    if (c.t) EXPECT_EQ(LocalMidnight(c.t), c.midnight) << c.tz;
+    if (c.t) {
+      EXPECT_EQ(LocalMidnight(c.t), c.midnight) << c.tz;
+    }
   }
 }
 
@@ -246,6 +248,32 @@ TEST_P(SessionTest, TheSpanOfACodeAndATime) {
       {"from 2011-07-16 16:00 UTC: the history rule", kDay, 1310832000u, S(21, 0, 21, 0)},
   };
   for (const Case& c : cases) EXPECT_EQ(Span(c.code, c.t), c.span) << c.what;
+}
+
+// Summer runs from the local midnight of March's second Sunday to that of November's first, by
+// the zone and the year of the time asked about. The zones take turns: a window kept from the
+// other zone would be eight hours off at the edges.
+TEST_P(SessionTest, SummerFollowsTheZoneAndTheYear) {
+  for (const char* tz : {"CST-8", "UTC0", "CST-8"}) {
+    PinnedZone pinned(tz);
+    const std::int64_t east = std::string(tz) == "CST-8" ? 8 * 3600 : 0;
+    auto midnight = [&](int y, int m, int d) { return DWORD(Utc(y, m, d, 0) - east); };
+    struct Case {
+      const char* what;
+      DWORD t;
+      bool summer;
+    } cases[] = {
+        {"before 2024-03-10", midnight(2024, 3, 10) - 1, false},
+        {"from 2024-03-10", midnight(2024, 3, 10), true},
+        {"before 2024-11-03", midnight(2024, 11, 3) - 1, true},
+        {"from 2024-11-03", midnight(2024, 11, 3), false},
+        {"2025-03-09: that year's second Sunday", midnight(2025, 3, 9) + 3600, true},
+        {"2024-03-09", midnight(2024, 3, 9) + 3600, false},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(Span(kNone, c.t), c.summer ? S(3, 0, 3, 0) : S(4, 0, 4, 0)) << tz << " " << c.what;
+    }
+  }
 }
 
 TEST_P(SessionTest, MinutesOfASpan) {
