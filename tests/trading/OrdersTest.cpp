@@ -18,9 +18,7 @@ class OrdersTest : public SessionTest {
     SessionTest::SetUp();
     CConfig::GetInstance()->SetLoginAccount(u"80001", u"", 0);
     Start(FALSE);
-    C().m_pSession->Connect(0, u"127.0.0.1", listener.Port(), 0, CString(), 0, CString(), CString());
-    ASSERT_TRUE(listener.WaitForClients(1));
-    PumpMessages();
+    ASSERT_TRUE(ConnectSessionZero(listener.Port()));
     C().m_nSessionState[0] = sessionstate::kLoggedIn;
     SetNetState(3);
     SetTradeServerTime(kit::Weekday());
