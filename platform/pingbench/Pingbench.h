@@ -10,7 +10,9 @@
 #include "platform/win/String.h"
 #include "platform/win/WinMessages.h"
 
-// One measured server.
+// One measured server. The stand-in measures three timed TCP connects per server (3 s each, on
+// threads of its own): delay = their mean in ms (10000 when none connected), source state 1 when
+// one connected, lost and sent the probes; the fastest reachable server is the recommended one.
 struct ServerTestResult {
   CString address;      // as the ini file writes it
   WORD port = 0;
@@ -60,3 +62,7 @@ void ReleasePingbenchInterface(IPingbench* bench);
 // Tests: while a factory is set, GetPingbenchInterface answers its objects (which
 // ReleasePingbenchInterface deletes); an empty factory restores the library's own objects.
 void SetPingbenchFactory(std::function<IPingbench*()> factory);
+// Where the library learns the account of the login, whose own trading-server list
+// (config/<account>/zksvr.ini) it measures when SetAccountName gave none. The application sets it
+// at start-up; without one only SetAccountName counts.
+void SetPingbenchLoginAccountSource(std::function<CString()> source);

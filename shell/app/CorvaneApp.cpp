@@ -165,6 +165,9 @@ AppTradeSide TradingControllerSide() {
   side.killControllerTimer = [controller] {
     if (CPellantDlg* c = controller()) c->KillTimer(trademsg::kTimerReconnect);
   };
+  side.pickTradeServers = [controller] {
+    if (CPellantDlg* c = controller()) c->LoadServerSelection();
+  };
   return side;
 }
 
@@ -359,6 +362,7 @@ void CCorvaneApp::RegisterServices() {
   SetAppTradeSide(TradingControllerSide());
   InstallInPlaceEditors();
   SetLoginFrame(&loginSide);
+  SetPingbenchLoginAccountSource([] { return CConfig::GetInstance()->GetAccountName(); });
   SetLoginTrading(&loginSide);
   RegisterLoginWindows();
 }

@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/StockPublic.h"
 #include "login/dialogs/DlgNetTip.h"
+#include "login/dialogs/DlgTestServerSpeed.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
 #include "marketdata/Data.h"
@@ -417,6 +418,11 @@ BOOL CMainFrame::OnFrameCommand(UINT id) {
       m_nExitFlag = 1;
       OnClose();
       return TRUE;
+    case ID_SPEED_TEST: {
+      CDlgTestServerSpeed dialog(this);
+      dialog.DoModal();
+      return TRUE;
+    }
     default:
       return FALSE;
   }
@@ -424,7 +430,16 @@ BOOL CMainFrame::OnFrameCommand(UINT id) {
 
 // ---------------------------------------------------------------- timers and notifications
 
-void CMainFrame::OnTimer(UINT_PTR) {}
+void CMainFrame::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case kTimerSpeedRetry:
+      m_bSpeedRetry = 1;
+      StartSpeedTest(m_nSpeedMode);
+      break;
+    default:
+      break;
+  }
+}
 
 LRESULT CMainFrame::OnDataSourceState(WPARAM, LPARAM) { return LRESULT(-1); }
 
@@ -440,9 +455,40 @@ void CMainFrame::CloseAllPopups() {}
 
 // ---------------------------------------------------------------- speed test
 
-void CMainFrame::StartSpeedTest(int mode) { m_nSpeedMode = mode; }
+void CMainFrame::StartSpeedTest(int mode) {
+  ClearSpeedTest();
+  IPingbench* bench = GetAppPingbench();
+  if (!bench) return;
+  bench->SetTestMode(mode);
+  m_nSpeedMode = mode;
+  CConfig* config = CConfig::GetInstance();
+  bench->SetDemo(config->GetDemoFlag() != 0);
+  // A demo flag of 3 (demo, chosen by the account's number) is the plain demo flag from here on.
+  if (config->GetDemoFlag()) {
+    config->SetDemo(1);
+    bench->SetDemo(TRUE);
+  } else {
+    bench->SetDemo(FALSE);
+  }
+  bench->SetAccountName(PerAccountList() ? config->GetAccountName() : CString());
+  std::vector<ServerTestResult> scratch;
+  bench->ServerTest(TRUE, kPingbenchMarketKind, scratch);
+}
 
-void CMainFrame::StartLoginSpeedTest(int) {}
+void CMainFrame::StartLoginSpeedTest(int mode) {
+  ClearSpeedTest();
+  IPingbench* bench = GetAppPingbench();
+  if (!bench) return;
+  bench->SetTestMode(mode);
+  bench->SetOption(1);
+  bench->SetAccountName(PerAccountList() ? CConfig::GetInstance()->GetAccountName() : CString());
+  std::vector<ServerTestResult> scratch;
+  bench->ServerTest(TRUE, kPingbenchTradeKind, scratch);
+}
+
+bool CMainFrame::PerAccountList() {
+  return CConfig::GetInstance()->Parked().loginFlags[CConfig::kLoginFlagAccountList] != 0;
+}
 
 void CMainFrame::ClearSpeedTest() {
   m_nSpeedReplies = 0;
@@ -450,7 +496,69 @@ void CMainFrame::ClearSpeedTest() {
   if (IPingbench* bench = GetAppPingbench()) bench->StopTest();
 }
 
-LRESULT CMainFrame::OnSpeedTestResult(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnSpeedTestResult(WPARAM, LPARAM lParam) {
+  ++m_nSpeedReplies;
+  const int kind = int(lParam);
+  std::vector<ServerTestResult> results;
+  IPingbench* bench = GetAppPingbench();
+  if (bench) bench->ServerTest(FALSE, kind, results);
+  if (kind == kPingbenchMarketKind) OnMarketServersTested(results);
+  else if (kind == kPingbenchTradeKind) OnTradeServersTested(results);
+  return 0;
+}
+
+void CMainFrame::OnMarketServersTested(const std::vector<ServerTestResult>& results) {
+  if (!results.empty()) {
+    std::vector<DataSourceEntry> unreachable;
+    for (const ServerTestResult& r : results) {
+      if (r.sourceState == 1) {
+        m_dataSources.push_back({1, r.address, int(r.port)});
+      } else {
+        WriteLog(3, u"ERR: DataSource ip(%s) port(%d).", r.address, int(r.port));
+        unreachable.push_back({1, r.address, int(r.port)});
+      }
+    }
+    // With no reachable server the login window still has every server to try.
+    if (m_dataSources.empty()) m_dataSources = unreachable;
+  } else if (m_bSpeedRetry) {
+    SetTimer(kTimerSpeedRetry, 20000);
+    return;
+  }
+  if (m_bSpeedRetry) {
+    KillTimer(kTimerSpeedRetry);
+    if (CState::GetInstance()->IsDataSourceConnected() || m_strServerAddress1.IsEmpty()) return;
+    CState::GetInstance()->ChangeNetState({5, 1, 0});
+    WriteLog(1, u"Test speed over, begin connect server!");
+    InformMarketDataExit();
+  }
+  CDlgLogin* login = HolderLoginWindow();
+  if (!results.empty()) {
+    if (login && login->m_hWnd) login->PostMessage(WM_LOGIN_SERVERS_READY, 2, 0);
+  } else {
+    if (login) login->OnTypeStates(6);
+    KillTimer(kTimerQuoteFlush);
+  }
+}
+
+void CMainFrame::OnTradeServersTested(const std::vector<ServerTestResult>& results) {
+  CConfig* config = CConfig::GetInstance();
+  CDlgLogin* login = HolderLoginWindow();
+  if (!results.empty()) {
+    config->SetTradeServerHost(results.front().address);
+    config->SetTradePort(results.front().port);
+    if (ControllerWindow() && Trade().pickTradeServers) Trade().pickTradeServers();
+    if (login) login->OnTypeStates(0);
+    WriteLog(1, u"Test speed over, begin connect server!");
+    return;
+  }
+  int* flags = config->Parked().loginFlags;
+  if (flags[CConfig::kLoginFlagUseEnvironmentList]) {
+    flags[CConfig::kLoginFlagUseEnvironmentList] = 0;
+    if (login) login->OnTypeStates(13);
+  } else {
+    flags[CConfig::kLoginFlagAccountList] = 0;
+  }
+}
 
 // ---------------------------------------------------------------- the road back to the login window
 

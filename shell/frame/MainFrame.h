@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/pingbench/Pingbench.h"
 #include "platform/win/qt/Menu.h"
 #include "shell/app/DocTemplate.h"
 #include "shell/bars/TitlBar.h"
@@ -37,6 +38,7 @@ constexpr UINT WM_FRAME_IGNORED = 0x2AAD;      // answered 0, nothing else
 // Commands the frame handles itself.
 constexpr UINT ID_APP_EXIT = 57665;
 constexpr UINT ID_UPLOAD_LOGS = 40026;
+constexpr UINT ID_SPEED_TEST = 33738;
 constexpr UINT ID_FILE_PRINT_PREVIEW_CLOSE = 0xE300;
 // The frame's timers.
 constexpr UINT_PTR kTimerKeepAlive = 204;
@@ -167,6 +169,11 @@ class CMainFrame : public CFrameWnd {
   static const MessageEntry kMessageMap[];
   int m_bFitting = 0;  // FitToScreen's move is under way
 
+  // The speed test's two result lists.
+  void OnMarketServersTested(const std::vector<ServerTestResult>& results);
+  void OnTradeServersTested(const std::vector<ServerTestResult>& results);
+  // The login works from the account's own trade-server list.
+  static bool PerAccountList();
   // Tells both market-data libraries to exit (state word cleared first).
   void InformMarketDataExit();
   // The teardown of the close path, steps 3-10.

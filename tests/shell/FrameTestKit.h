@@ -98,11 +98,37 @@ class TestView : public CMainView {
   }
 };
 
+// The login window with its login progress recorded (the rest is the real window).
+class ProgressLogin : public CDlgLogin {
+ public:
+  using CDlgLogin::CDlgLogin;
+  void OnTypeStates(int code, int extra) override { Note("login: OnTypeStates(" + std::to_string(code) + ")"); }
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (msg == 0x465) Note("login: 0x465(" + std::to_string(wParam) + ", " + std::to_string(lParam) + ")");
+    // Neither the stores' notices nor the frame's server list drive this window: a test sees only
+    // what the frame asks, and no market connection starts.
+    if (msg == WM_USER + 1 || msg == 0x465) {
+      if (result) *result = 0;
+      return TRUE;
+    }
+    return CDlgLogin::OnWndMsg(msg, wParam, lParam, result);
+  }
+  static CDlgLogin* Create(CWnd* parent) {
+    auto* dlg = new ProgressLogin(parent);
+    if (!dlg->CDialog::Create(kTemplateId, nullptr)) {
+      delete dlg;
+      return nullptr;
+    }
+    return dlg;
+  }
+};
+
 class FrameApp : public TestApp {
  public:
   explicit FrameApp(AppRecord* r) : TestApp(r) {}
   // Applied to the frame before it is created.
   std::function<void(TestFrame&)> configure;
+  bool recordLoginProgress = false;
 
  protected:
   CSingleDocTemplate* CreateDocTemplate() override {
@@ -115,6 +141,10 @@ class FrameApp : public TestApp {
           return frame;
         },
         [] { return new TestView; });
+  }
+  void RegisterLoginWindows() override {
+    if (recordLoginProgress) LoginWindowHolder::SetLoginDlgCreator(&ProgressLogin::Create);
+    else TestApp::RegisterLoginWindows();
   }
 };
 
@@ -186,9 +216,10 @@ class FrameTest : public AppTest {
   }
 
   // Starts the application with the test frame; the frame, or null when the start failed.
-  TestFrame* Start(std::function<void(TestFrame&)> configure = nullptr) {
+  TestFrame* Start(std::function<void(TestFrame&)> configure = nullptr, bool recordLoginProgress = false) {
     auto* a = new FrameApp(&rec);
     a->configure = std::move(configure);
+    a->recordLoginProgress = recordLoginProgress;
     app.reset(a);
     if (!app->InitInstance()) return nullptr;
     SetAppTradeSide(RecordingTradeSide());
