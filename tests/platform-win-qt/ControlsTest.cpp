@@ -234,6 +234,14 @@ TEST_F(ControlsTest, UserActionsAndProgramCallsNotifyAsTheProgramExpects) {
          input::ClickWidget(tree->viewport(), tree->visualItemRect(child).center());
        },
        {{WM_NOTIFY, IDC_TREE, TVN_SELCHANGED, int(TVC_BYMOUSE)}, {WM_NOTIFY, IDC_TREE, NM_CLICK, kAny}}},
+      {"a double click on the selected tree item", [&] {
+         auto* tree = static_cast<QTreeWidget*>(dlg.Widget(IDC_TREE));
+         QTreeWidgetItem* child = tree->topLevelItem(0)->child(1);
+         QPoint at = tree->viewport()->mapTo(tree->window(), tree->visualItemRect(child).center());
+         QTest::mouseDClick(tree->window()->windowHandle(), Qt::LeftButton, {}, at);
+       },
+       {{WM_NOTIFY, IDC_TREE, NM_CLICK, kAny}, {WM_NOTIFY, IDC_TREE, NM_DBLCLK, kAny},
+        {WM_NOTIFY, IDC_TREE, NM_CLICK, kAny}}},
       {"the up arrow", spinUp,
        {{WM_REFLECT_BASE + WM_NOTIFY, IDC_SPIN, UDN_DELTAPOS, 1}, {WM_NOTIFY, IDC_SPIN, UDN_DELTAPOS, 1},
         {WM_COMMAND, IDC_BUDDY, EN_CHANGE, kAny}, {WM_VSCROLL, IDC_SPIN, SB_THUMBPOSITION, 11},

@@ -1,6 +1,7 @@
 #include "platform/win/qt/TreeCtrl.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
@@ -17,6 +18,8 @@ class TreeWidget : public QTreeWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   TreeViewNative* N() const;
@@ -71,9 +74,10 @@ class TreeViewNative : public NativeWindow {
     item.state = it && it->isSelected() ? TVIS_SELECTED : 0;
   }
 
-  void NotifyClick() {
+  // NM_CLICK, NM_DBLCLK or NM_RETURN to the parent.
+  void NotifyPlain(UINT code) {
     NMHDR hdr;
-    NotifyParent(&hdr, NM_CLICK);
+    NotifyParent(&hdr, code);
   }
 
   // The item of a handle, when it belongs to this tree.
@@ -104,7 +108,21 @@ TreeViewNative* TreeWidget::N() const { return static_cast<TreeViewNative*>(nati
 
 void TreeWidget::mouseReleaseEvent(QMouseEvent* e) {
   QTreeWidget::mouseReleaseEvent(e);
-  if (N() && e->button() == Qt::LeftButton) N()->NotifyClick();
+  if (N() && e->button() == Qt::LeftButton) N()->NotifyPlain(NM_CLICK);
+}
+
+void TreeWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  QTreeWidget::mouseDoubleClickEvent(e);
+  if (N() && e->button() == Qt::LeftButton) N()->NotifyPlain(NM_DBLCLK);
+}
+
+// Enter reaches the parent as NM_RETURN, as the tree view reports it.
+void TreeWidget::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (N()) N()->NotifyPlain(NM_RETURN);
+    return;
+  }
+  QTreeWidget::keyPressEvent(e);
 }
 
 TreeViewNative* T(HWND h) { return NativeAs<TreeViewNative>(h); }
