@@ -200,6 +200,7 @@ BOOL CVirtualScreen::IsChildRectDirty(int layer, CVirtualWnd* wnd, const RECT* p
 void CVirtualScreen::InvalidateLayerRect(int layer, const RECT& rect) {
   auto first = std::find_if(m_layers.begin(), m_layers.end(), [&](const auto& l) { return l->index == layer; });
   if (first == m_layers.end()) return;
+  if (m_invalidationObserver) m_invalidationObserver(layer, rect);
   if (m_lowestDirty == -1 || m_lowestDirty > layer) m_lowestDirty = layer;
   for (auto it = first; it != m_layers.end(); ++it) {
     ScreenLayer& l = **it;

@@ -4,6 +4,7 @@
 // The K-line and tick-list views each embed one.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -107,6 +108,11 @@ class CVirtualScreen : public CWnd {
   BOOL IsChildRectDirty(int layer, CVirtualWnd* wnd, const RECT* part) const;
   // Marks a host rectangle dirty on the layer and the layers above and invalidates the window.
   void InvalidateLayerRect(int layer, const RECT& rect);
+  // Tests watch what windows invalidate: every InvalidateLayerRect (layer, host rectangle) of a
+  // known layer is reported, before the layers above are marked. Empty: nothing is reported.
+  void SetInvalidationObserver(std::function<void(int layer, const RECT& rect)> observer) {
+    m_invalidationObserver = std::move(observer);
+  }
   // The layer's own pixels (never a copy); all zero for an unknown layer or an empty client area.
   void GetLayerBits(int layer, LayerBits* out);
   // A DC for drawing into the child outside painting: layer -1 is the window's DC, 0-2 a
@@ -194,4 +200,5 @@ class CVirtualScreen : public CWnd {
 
   CToolTipCtrl m_toolTip;
   CString m_tipText;
+  std::function<void(int, const RECT&)> m_invalidationObserver;
 };

@@ -206,6 +206,10 @@ class CConfig : public CDataBase {
 
   static constexpr int kFontCount = 10;
   static constexpr int kSwitchCount = 50;
+  // Chart switches of the K-line painters (and of the commands that flip them).
+  static constexpr int kSwitchSolidRisingCandle = 11;   // 1: rising candle bodies filled
+  static constexpr int kSwitchHollowFallingCandle = 2;  // 1: falling candle bodies outlined
+  static constexpr int kSwitchBarMarkMode = 3;          // 0 none, 1 left arrows, 2 right arrows
   static constexpr int kIndicatorNameCount = 20;
 
   // Writes every user scheme as a named colour-scheme blob, in list order; false at the first

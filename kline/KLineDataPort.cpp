@@ -48,6 +48,10 @@ class HubKLineData : public IKLineDataPort {
     CDict* dict = CData::GetInstance()->GetDict();
     return dict && dict->GetOneDict(codeId, out);
   }
+  bool GetPeriodMarkers(int kind, std::vector<int>* out) override {
+    CKLineData* store = CData::GetInstance()->GetKLineData();
+    return store && store->GetPeriodMarkers(kind, out);
+  }
   int GetSymbolDigits(int codeId) override { return ::GetSymbolDigits(codeId); }
   void CancelMarketRequest(int requestId, DWORD key, int codeId) override {
     CDataInterface::GetInstance()->CancelMarketRequest(requestId, key, codeId);

@@ -38,6 +38,8 @@ class IKLineDataPort {
   virtual bool GetOneDict(int codeId, CodeDictItem* out) = 0;
   // Decimals of the code (3 when it is not listed).
   virtual int GetSymbolDigits(int codeId) = 0;
+  // The K-line store's marked bar times of a period kind; false when it keeps none.
+  virtual bool GetPeriodMarkers(int kind, std::vector<int>* out) = 0;
   // Cancels a K-line request (nothing for id 0); the data interface logs the cancel line.
   virtual void CancelMarketRequest(int requestId, DWORD key, int codeId) = 0;
 };

@@ -182,11 +182,12 @@ void CKLineWnd::Create(CVirtualScreen* screen, int width, int height) {
   CString path = GetAppPath();
   path += u"load.gif";
   m_loading.LoadFile(path);
+  m_loading.m_bTransparent = TRUE;  // the frames' own background stays out
   if (m_pScreen && m_pScreen->m_hWnd) m_loading.AddTarget(m_pScreen->m_hWnd, RECT{0, 0, 0, 0});
   if (m_pScreen) m_pScreen->SetChildTimer(this, kAnimationTimer, 100);
   auto& live = Shared().liveWindows;
   if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
-  for (int i = 1; i < kPaneCount; ++i) m_panes[std::size_t(i)]->splitter.m_crDragColor = RGB(255, 255, 255);
+  ApplySkinToSplitters();
 }
 
 void CKLineWnd::SetSize(int width, int height) {
@@ -199,15 +200,6 @@ void CKLineWnd::SetSize(int width, int height) {
     if (pane->shown) pane->repaintMark = -1;
   const int capacity = GetBarCapacity();
   if (capacity > 1 && capacity <= m_nRightBlankBars) m_nRightBlankBars = capacity - 1;
-}
-
-void CKLineWnd::Draw(int layer, CDC* dc) {
-  if (layer != 0 || !dc) return;
-  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, CConfig::GetInstance()->GetCurrentColourScheme().colours[0]);
-  for (int i = 1; i < kPaneCount; ++i) {
-    const KLinePane& pane = *m_panes[std::size_t(i)];
-    if (pane.shown) dc->FillSolidRect(0, pane.splitterY, m_nWidth, 1, pane.splitter.m_crDragColor);
-  }
 }
 
 void CKLineWnd::OnTimer(UINT id) {
@@ -440,13 +432,7 @@ void CKLineWnd::UpdateData(int nID, BOOL bActive) {
     return;
   }
   if (m_bData && nID == m_nId) {
-    if (LoadKLines(0, bActive, TRUE, FALSE)) BuildCursorInfo();
-    if (!m_bFirstDataSeen && HasBars()) {
-      m_bFirstDataSeen = 1;
-      RecalcAllIndicators();
-    }
-    // Until the painters offer the rectangles they cover, the whole window is repainted.
-    ResetPaneTitles();
+    UpdateOwnBars(bActive);
     return;
   }
   for (const auto& overlay : m_overlays)
@@ -456,6 +442,74 @@ void CKLineWnd::UpdateData(int nID, BOOL bActive) {
       ResetPaneTitles();
       return;
     }
+}
+
+bool CKLineWnd::PaneRepaintsWhole(int pane) const {
+  auto flagged = [](const IndicatorResultSet& set) {
+    for (int i = 0; i < set.lineCount && i < IndicatorResultSet::kMaxLines; ++i)
+      if (set.lines[std::size_t(i)].noIncremental) return true;
+    return false;
+  };
+  if (pane == 0) {
+    for (const auto& set : m_mainSets)
+      if (flagged(*set)) return true;
+    return false;
+  }
+  return flagged(*m_subSets[std::size_t(pane - 1)]);
+}
+
+// New data for the product: when only the newest bars changed and no pane's range moved, only
+// the last two bar slots of each pane are repainted, with the rectangles of the markers, price
+// lines and tags before and after the load.
+void CKLineWnd::UpdateOwnBars(BOOL bActive) {
+  const bool noOverlay = m_overlays.empty();
+  const int oldCount = m_kline.count;
+  const std::uint32_t oldFirst = oldCount > 1 ? Bar(m_kline.windowStart).time : 0;
+  double oldMin[kPaneCount] = {}, oldMax[kPaneCount] = {};
+  std::vector<RECT> layer1, layer2;
+  if (noOverlay) {
+    for (int i = 0; i < kPaneCount; ++i) {
+      oldMin[i] = m_panes[std::size_t(i)]->minimum;
+      oldMax[i] = m_panes[std::size_t(i)]->maximum;
+    }
+    CollectExtremeMarkerRects(layer1);
+    CollectPriceLineRects(layer2);
+  }
+  if (LoadKLines(0, bActive, TRUE, FALSE)) BuildCursorInfo();
+  if (!m_bFirstDataSeen && HasBars()) {
+    m_bFirstDataSeen = 1;
+    RecalcAllIndicators();
+    ResetPaneTitles();
+  }
+  if (!noOverlay || !m_overlays.empty() || oldCount <= 1 || !HasBars() || Bar(m_kline.windowStart).time != oldFirst ||
+      !m_pScreen) {
+    ResetPaneTitles();
+    return;
+  }
+  const int digits = m_nCoordinateType == klinetype::kCoordPercent ? 2 : m_nDigits;
+  const double tolerance = std::pow(10.0, -(digits + 2));
+  std::vector<RECT> layer0;
+  for (int i = 0; i < kPaneCount; ++i) {
+    KLinePane& pane = *m_panes[std::size_t(i)];
+    if (!pane.shown) continue;
+    const bool steady = std::fabs(pane.minimum - oldMin[i]) <= tolerance &&
+                        std::fabs(pane.maximum - oldMax[i]) <= tolerance && !PaneRepaintsWhole(i);
+    if (steady) {
+      const int from = IndexToX(m_kline.windowStart + oldCount - 2) + m_nBarWidth / 2;
+      const int to = IndexToX(m_kline.windowStart + m_kline.count);
+      layer0.push_back(RECT{from, GetPlotTop(i), to, GetPlotTop(i) + GetPlotHeight(i)});
+      if (pane.repaintMark == -2) pane.repaintMark = oldCount - 2;
+    } else {
+      layer0.push_back(RECT{0, GetPaneTop(i), m_nWidth, GetPaneTop(i) + pane.height});
+      pane.repaintMark = -1;
+    }
+  }
+  CollectExtremeMarkerRects(layer1);
+  CollectPriceLineRects(layer2);
+  if (!m_pScreen->FindNode(this)) return;
+  for (const RECT& r : layer0) m_pScreen->InvalidateChild(0, this, &r);
+  for (const RECT& r : layer1) m_pScreen->InvalidateChild(1, this, &r);
+  for (const RECT& r : layer2) m_pScreen->InvalidateChild(2, this, &r);
 }
 
 void CKLineWnd::ResetPaneTitles() {

@@ -243,10 +243,47 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // Whether the pane is drawn upside down.
   BOOL IsPaneReversed(int pane) const;
 
+  // --- main pane painting
+  void DrawBackground(CDC* dc);
+  void DrawMainPane(CDC* dc);
+  // The bars of the main series (overlayIndex -1) or of a superimposed product, in the K-line type.
+  void DrawBars(CDC* dc, const KLineResult* series, int overlayIndex);
+  void DrawBarMarks(CDC* dc);
+  void DrawReferenceLines(CDC* dc);
+  void DrawExtremeMarkers(CDC* dc);
+  // The dashed last, ask and bid rows, written into layer 2's pixels over the background only.
+  void DrawPriceLines(CDC* dc);
+  void DrawLastPriceTag(CDC* dc);
+  void DrawBidAskTags(CDC* dc);
+  void DrawOverlaySelectionMarks(CDC* dc);
+  void DrawLineSelectionMarks(CDC* dc);
+  void DrawLoadingAnimation(CDC* dc);
+  // The rectangles the painters above would cover with the current data.
+  void CollectExtremeMarkerRects(std::vector<RECT>& out);
+  void CollectPriceLineRects(std::vector<RECT>& out);
+  // Bar centres and y of close (field 1), high (2) or low (3) from x1's bar up to x2's (excluded).
+  void CollectBarValues(int x1, int x2, int field, std::vector<POINT>& out);
+  // The splitter rows in the skin's colour (0x1A1A1A on the white skin, else white).
+  void ApplySkinToSplitters();
+  // Usage settings changed (kind 181): the order lines and the titles again.
+  void OnUsageSettingsChanged();
+  // The y of a price of a series on the main pane; false when it cannot be drawn.
+  bool PriceY(float value, int series, int* y) const;
+
+  // The tower chart's running state: start level, split level, previous close, state, flag.
+  struct TowerState {
+    double a = 0, b = 0, c = 0;
+    int s = 0, d = 0;
+  };
+  TowerState m_tower;
+  // Reference prices of the product (the reference-line loader fills them).
+  std::vector<float> m_referencePrices;
+
   // --- CVirtualWnd
   void Create(CVirtualScreen* screen, int width, int height) override;
   void SetSize(int width, int height) override;
-  // Layer 0: the chart background and the splitter rows between the panes.
+  // Paints one layer: 0 the chart body, 1 the extreme markers, 2 price lines, tags and the
+  // loading animation (the painters of titles, axes, cursor and order lines join as they come).
   void Draw(int layer, CDC* dc) override;
   void OnTimer(UINT id) override;
   // Leaves the list of live windows (the view, before it destroys the window).
@@ -356,6 +393,9 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   DWORD CancelKey() const;
   void CancelRequest();
   void StartLoadingAnimation();
+  void UpdateOwnBars(BOOL bActive);
+  // A line of the pane's sets asks for whole-pane repaints.
+  bool PaneRepaintsWhole(int pane) const;
   // After a load of the window that leads: the linked windows of its product follow its first bar.
   void FollowLinkage();
   // Day, N-day, week, month and year periods take no part in time linkage.

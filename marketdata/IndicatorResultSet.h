@@ -28,6 +28,7 @@ class IndicatorLine : public ARRAY_BE {
   int capacity = 0;
   double minimum = 0;
   double maximum = 0;
+  int noIncremental = 0;  // 1: a chart repaints this line's pane whole when a bar changes
 
  private:
   std::unique_ptr<double[]> buffer_;

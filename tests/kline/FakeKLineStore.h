@@ -181,6 +181,13 @@ class FakeKLineStore : public IKLineDataPort {
     *out = it->second;
     return true;
   }
+  std::map<int, std::vector<int>> markers;  // per period kind
+  bool GetPeriodMarkers(int kind, std::vector<int>* out) override {
+    auto it = markers.find(kind);
+    if (it == markers.end()) return false;
+    *out = it->second;
+    return true;
+  }
   int GetSymbolDigits(int codeId) override {
     auto it = digits.find(codeId);
     return it == digits.end() ? 3 : it->second;

@@ -2,7 +2,11 @@
 // store filled by candlefetch, and the store's kind 6 forwarded to UpdateData as the view does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "chartwnd/VirtualScreen.h"
+#include "controls/ColorManager.h"
+#include "core/Config.h"
 #include "core/DataChangeKind.h"
 #include "formula/FormulaTestSupport.h"
 #include "kline/KLineWnd.h"
@@ -33,12 +37,22 @@ TEST_F(KLineWndBrokerTest, ADayChartOfGoldFillsAfterTheStoresNotice) {
   CVirtualScreen screen;
   ASSERT_TRUE(screen.CreateScreen(&host, RECT{0, 0, 800, 500}, 1));
   for (int layer : {0, 1, 2}) screen.AddLayer(layer);
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "load.gif",
+                             home.Path("load.gif"), ec);
+  const std::string out = std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/";
   {
     CKLineWnd wnd;
+    auto render = [&](const std::string& name) {
+      screen.InvalidateChild(0, &wnd, nullptr);
+      UpdateWindow(screen.m_hWnd);
+      EXPECT_TRUE(RenderWindowToPng(&screen, out + name)) << name;
+    };
     screen.AddChild(&wnd, nullptr, TRUE, RECT{0, 0, 800, 500});
     wnd.SetProduct(kGold, FALSE);
     wnd.SetActive(TRUE);
     EXPECT_EQ(wnd.m_kline.count, -1);  // nothing stored yet: the request is out
+    render("broker-gold-loading.png");
     ASSERT_TRUE(PumpUntil([&] {
       for (const auto& r : view.Of(0x401))
         if (r.wParam == kKindKLineStored && r.lParam == kGold) return true;
@@ -57,9 +71,20 @@ TEST_F(KLineWndBrokerTest, ADayChartOfGoldFillsAfterTheStoresNotice) {
     EXPECT_GE(macd.lines[0].end, wnd.m_kline.windowStart + wnd.m_kline.count - 1);
     EXPECT_LT(wnd.m_panes[1]->minimum, wnd.m_panes[1]->maximum);
     EXPECT_LT(wnd.m_panes[0]->minimum, wnd.m_panes[0]->maximum);
-    screen.InvalidateChild(0, &wnd, nullptr);
-    UpdateWindow(screen.m_hWnd);
-    EXPECT_TRUE(RenderWindowToPng(&screen, std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/broker-gold-day.png"));
+    render("broker-gold-day.png");
+    wnd.SetKlineType(1);
+    render("broker-gold-day-ohlc.png");
+    wnd.SetKlineType(2);
+    render("broker-gold-day-tower.png");
+    wnd.SetKlineType(0);
+    // The white skin, with the scheme's background following it as a skin change makes it.
+    CColorManager::GetInstance()->m_nSkin = CColorManager::kWhiteSkin;
+    COLORREF& schemeBack = CConfig::GetInstance()->GetCurrentColourScheme().colours[0];
+    const COLORREF darkBack = schemeBack;
+    schemeBack = CColorManager::GetInstance()->GetColor(48);
+    render("broker-gold-day-white.png");
+    schemeBack = darkBack;
+    CColorManager::GetInstance()->m_nSkin = 0;
   }
   screen.DestroyWindow();
   host.DestroyWindow();

@@ -1,0 +1,386 @@
+// The K-line main pane painted on offscreen layers over a fixed twelve-bar series: candles and the
+// other K-line types, the tower, extreme markers, price lines and tags, collectors and the
+// partial repaint of a quote that changes only the newest bar.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FakeKLineStore.h"
+#include "chartwnd/ScreenTestKit.h"
+#include "controls/ColorManager.h"
+#include "core/Config.h"
+#include "core/UserUsageHabit.h"
+#include "kline/KLineWnd.h"
+#include "platform/win/MessageQueue.h"
+#include "support/TempHome.h"
+
+namespace {
+
+constexpr int kGold = 0x313031;
+
+struct Ohlc {
+  float open, high, low, close;
+};
+
+class KLinePaintTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    CMessageQueue::Instance().Open();
+    ScreenTest::SetUp();
+    ResetKLineWndShared();
+    CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);
+    home.MakeDir("UserData/alice");
+    store.AddProduct(kGold, 2);
+    back = CColorManager::GetInstance()->GetColor(48);
+  }
+  void TearDown() override {
+    CConfig::GetInstance()->SetSwitch(CConfig::kSwitchSolidRisingCandle, 1);
+    CConfig::GetInstance()->SetSwitch(CConfig::kSwitchHollowFallingCandle, 0);
+    CUserUsageHabit::GetInstance()->m_nUpDownColorMode = 0;
+    ScreenTest::TearDown();
+    windows.clear();
+    ResetKLineWndShared();
+    delete CConfig::GetInstance();
+  }
+  // Twelve bars around 100 with the given ones at the end, on a one-pane window of 400 x 300.
+  CKLineWnd& Chart(std::vector<Ohlc> last, int type = 0, int width = 400) {
+    std::vector<KLineBar>& list = store.bars[kGold];
+    list.clear();
+    last.insert(last.begin(), 12 - last.size(), Ohlc{100, 104, 96, 101});
+    for (std::size_t i = 0; i < last.size(); ++i) {
+      KLineBar b;
+      b.time = 1704067200u + std::uint32_t(i) * 86400u;
+      b.open = last[i].open, b.high = last[i].high, b.low = last[i].low, b.close = last[i].close;
+      b.volume = 10;
+      list.push_back(b);
+    }
+    for (auto& earlier : windows) screen.ShowChild(earlier.get(), FALSE);  // one chart shows at a time
+    windows.push_back(std::make_unique<CKLineWnd>());
+    CKLineWnd& w = *windows.back();
+    screen.AddChild(&w, nullptr, TRUE, RECT{0, 0, width, 300});
+    w.SetPaneCount(1);
+    w.m_nKlineType = type;
+    w.m_nBarWidth = 9;
+    w.m_nBarGap = 4;
+    w.m_nRightBlankBars = 0;  // 26 slots: all twelve bars show
+    w.SetActive(TRUE);
+    w.SetProduct(kGold, FALSE);
+    Repaint(w);
+    return w;
+  }
+  bool VisibleHost() const override { return true; }
+  void Repaint(CKLineWnd& w) {
+    screen.InvalidateChild(0, &w, nullptr);
+    Paint();
+  }
+  static int Y(const CKLineWnd& w, float v) {
+    int y = -1;
+    EXPECT_TRUE(w.PriceY(v, -1, &y));
+    return y;
+  }
+  // Bar k of the twelve (0 the oldest).
+  static int X(const CKLineWnd& w, int k) { return w.IndexToX(w.m_kline.windowStart + k); }
+  COLORREF Rise(BOOL redUp = FALSE) const { return CColorManager::GetInstance()->GetRiseColor(redUp); }
+  COLORREF Fall(BOOL redUp = FALSE) const { return CColorManager::GetInstance()->GetFallColor(redUp); }
+
+  TempHome home;
+  FakeKLineStore store;
+  std::vector<std::unique_ptr<CKLineWnd>> windows;
+  COLORREF back = 0;
+};
+
+TEST_F(KLinePaintTest, CandleBodiesAndWicksByDirectionAndSwitches) {
+  struct Row {
+    const char* what;
+    Ohlc bar;
+    int redUp, solid, hollow;
+    bool filled;
+    bool rising;
+  };
+  const Row rows[] = {
+      {"rising, solid", {100, 112, 95, 110}, 0, 1, 0, true, true},
+      {"rising with red up", {100, 112, 95, 110}, 1, 1, 0, true, true},
+      {"rising outlined when not solid", {100, 112, 95, 110}, 0, 0, 0, false, true},
+      {"falling, filled", {110, 112, 95, 100}, 0, 1, 0, true, false},
+      {"falling outlined when hollow", {110, 112, 95, 100}, 0, 1, 1, false, false},
+  };
+  for (const Row& row : rows) {
+    CUserUsageHabit::GetInstance()->m_nUpDownColorMode = row.redUp;
+    CConfig::GetInstance()->SetSwitch(CConfig::kSwitchSolidRisingCandle, row.solid);
+    CConfig::GetInstance()->SetSwitch(CConfig::kSwitchHollowFallingCandle, row.hollow);
+    CKLineWnd& w = Chart({row.bar});
+    const COLORREF colour = row.rising ? Rise(row.redUp) : Fall(row.redUp);
+    const int x = X(w, 11), cx = x + 4;
+    const int yTop = Y(w, std::max(row.bar.open, row.bar.close)), yBottom = Y(w, std::min(row.bar.open, row.bar.close));
+    const int mid = (yTop + yBottom) / 2;
+    EXPECT_EQ(LayerPixel(0, x, mid), colour) << row.what;                 // the body's left edge
+    EXPECT_EQ(LayerPixel(0, x + 8, mid), colour) << row.what;             // and its right edge
+    EXPECT_EQ(LayerPixel(0, x + 2, mid), row.filled ? colour : back) << row.what;
+    EXPECT_EQ(LayerPixel(0, x + 2, yBottom), colour) << row.what;         // one row more at the bottom
+    EXPECT_EQ(LayerPixel(0, x + 2, yBottom + 1), back) << row.what;
+    EXPECT_EQ(LayerPixel(0, cx, Y(w, 112)), colour) << row.what;          // upper wick from the high
+    EXPECT_EQ(LayerPixel(0, cx, Y(w, 96)), colour) << row.what;           // lower wick
+    EXPECT_EQ(LayerPixel(0, cx + 1, Y(w, 112)), back) << row.what;        // in the centre column only
+  }
+}
+
+TEST_F(KLinePaintTest, ADojiIsAFlatLineAndACloseAboveTheHighReachesTheWick) {
+  CKLineWnd& doji = Chart({{105, 112, 95, 105}});
+  const int x = X(doji, 11);
+  const COLORREF flat = CConfig::GetInstance()->GetCurrentColourScheme().colours[36];
+  for (int dx = 0; dx < 9; ++dx) EXPECT_EQ(LayerPixel(0, x + dx, Y(doji, 105)), flat) << dx;
+  EXPECT_EQ(LayerPixel(0, x + 4, Y(doji, 112)), flat);
+  EXPECT_EQ(LayerPixel(0, x + 4, Y(doji, 95) - 1), flat);  // a line leaves out its end point
+  EXPECT_EQ(LayerPixel(0, x + 9, Y(doji, 105)), back);
+
+  // The close lies above the high: the upper wick starts at the close, which is the body's top.
+  CKLineWnd& above = Chart({{100, 108, 95, 115}});
+  EXPECT_EQ(LayerPixel(0, X(above, 11) + 4, Y(above, 115)), Rise());
+  EXPECT_EQ(LayerPixel(0, X(above, 11) + 4, Y(above, 115) - 1), back);
+}
+
+TEST_F(KLinePaintTest, OhlcTicksAndPriceLines) {
+  CKLineWnd& ohlc = Chart({{100, 112, 95, 110}}, 1);
+  const int x = X(ohlc, 11);
+  EXPECT_EQ(LayerPixel(0, x, Y(ohlc, 100)), Rise());          // open tick, left
+  EXPECT_EQ(LayerPixel(0, x + 7, Y(ohlc, 110)), Rise());      // close tick, right, to x + width - 1
+  EXPECT_EQ(LayerPixel(0, x + 8, Y(ohlc, 110)), back);
+  EXPECT_EQ(LayerPixel(0, x + 7, Y(ohlc, 100)), back);
+  EXPECT_EQ(LayerPixel(0, x + 4, Y(ohlc, 105)), Rise());      // the high-low stroke
+  struct Row {
+    int type;
+    float value;  // of the last bar the line passes through at its centre
+  };
+  for (const Row& row : {Row{3, 100}, Row{4, 110}, Row{5, 112}, Row{6, 95}}) {
+    CKLineWnd& w = Chart({{100, 112, 95, 110}, {100, 112, 95, 110}}, row.type);
+    EXPECT_EQ(LayerPixel(0, X(w, 10) + 4, Y(w, row.value)), CColorManager::GetInstance()->GetColor(70)) << row.type;
+  }
+}
+
+TEST_F(KLinePaintTest, TowerBlocksFollowTheirTransitions) {
+  // Up 100-110, up 110-115, a fall below the previous lower level 110 (split there), a bounce that
+  // stays under the split level (still a falling block), then a rise above it (a rising reversal).
+  CKLineWnd& w = Chart({{100, 111, 99, 110}, {110, 116, 109, 115}, {115, 116, 104, 105}, {105, 109, 104, 108},
+                        {108, 114, 107, 113}},
+                       2);
+  const int x7 = X(w, 7), x8 = X(w, 8), x9 = X(w, 9), x10 = X(w, 10), x11 = X(w, 11);
+  struct Row {
+    const char* what;
+    int x;
+    float value;
+    COLORREF colour;
+  };
+  const Row rows[] = {
+      {"first block up", x7, 105, Rise()},
+      {"second block up from the higher level", x8, 112.5f, Rise()},
+      {"reversal: above the split level rising", x9, 112.5f, Rise()},
+      {"reversal: below the split level falling", x9, 107, Fall()},
+      {"a bounce under the split level stays falling", x10, 106.5f, Fall()},
+      // The down block's upper level 108 is the split of the rising reversal that follows.
+      {"a rise above the down block: falling part", x11, 106.5f, Fall()},
+      {"a rise above the down block: rising part", x11, 110.5f, Rise()},
+  };
+  for (const Row& row : rows) EXPECT_EQ(LayerPixel(0, row.x + 3, Y(w, row.value)), row.colour) << row.what;
+  // Up 100-110, up 110-115, a fall below the previous lower level 110 splits the block there. The row at the split level goes to one part only: the rising part in this falling reversal.
+  EXPECT_EQ(LayerPixel(0, x9 + 3, Y(w, 110)), Rise());
+  EXPECT_EQ(LayerPixel(0, x9 + 3, Y(w, 110) + 1), Fall());
+
+  // A paint that starts at a positive repaint mark continues from the saved state: same pixels.
+  std::vector<COLORREF> full;
+  for (int y = 0; y < 300; ++y)
+    for (int x = X(w, 10); x < X(w, 12); ++x) full.push_back(LayerPixel(0, x, y));
+  w.m_panes[0]->repaintMark = w.m_kline.count - 2;
+  const RECT tail{X(w, 10), 0, X(w, 12), 300};
+  screen.InvalidateChild(0, &w, &tail);
+  Paint();
+  std::vector<COLORREF> partial;
+  for (int y = 0; y < 300; ++y)
+    for (int x = X(w, 10); x < X(w, 12); ++x) partial.push_back(LayerPixel(0, x, y));
+  EXPECT_EQ(partial, full);
+}
+
+TEST_F(KLinePaintTest, ExtremeMarkersGoToTheFirstExtremeAndStayInThePlot) {
+  CKLineWnd& w = Chart({{100, 120, 90, 101}, {100, 104, 96, 101}, {100, 120, 96, 101}, {100, 104, 96, 101}});
+  std::vector<RECT> rects;
+  w.CollectExtremeMarkerRects(rects);
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(rects[0].left, X(w, 8));  // the earlier of the two highs of 120
+  EXPECT_EQ(rects[0].bottom, Y(w, 120));
+  EXPECT_EQ(rects[1].top, Y(w, 90));
+  w.m_bReverse = TRUE;
+  w.RescalePane(0);
+  rects.clear();
+  w.CollectExtremeMarkerRects(rects);
+  EXPECT_EQ(rects[0].top, Y(w, 120));     // reversed: the high's marker below it
+  EXPECT_EQ(rects[1].bottom, Y(w, 90));
+  // The newest bar holds the high: its marker is shifted left to end at the plot's right edge.
+  CKLineWnd& last = Chart({{100, 130, 96, 101}}, 0, 216);  // the newest bar at 143, the plot ends at 155
+  std::vector<RECT> shifted;
+  last.CollectExtremeMarkerRects(shifted);
+  ASSERT_FALSE(shifted.empty());
+  EXPECT_EQ(shifted[0].right, last.GetKLinePlotRight());
+  EXPECT_LT(shifted[0].left, X(last, 11));
+}
+
+TEST_F(KLinePaintTest, PriceRowsOnlyOverTheBackgroundAndTagsInsideThePane) {
+  MarketItem quote;
+  quote.last = 103;
+  quote.buyPrice = 103.5f;
+  quote.sellPrice = 102.5f;
+  store.quotes[kGold] = quote;
+  CKLineWnd& w = Chart({{100, 112, 95, 110}});
+  const int y = Y(w, 103);
+  const COLORREF line = CColorManager::GetInstance()->GetColor(67);
+  int dashes = 0;
+  for (int x = 0; x < w.GetKLinePlotRight(); ++x) {
+    const COLORREF under = LayerPixel(0, x, y);
+    const COLORREF shown = LayerPixel(2, x, y);
+    if (under != back) {
+      EXPECT_EQ(shown, under) << x;  // bars keep their pixels
+    } else if (x % 6 < 3) {
+      EXPECT_EQ(shown, line) << x;
+      ++dashes;
+    } else {
+      EXPECT_EQ(shown, back) << x;
+    }
+  }
+  EXPECT_GT(dashes, 20);
+  // The last-price tag sits on the value axis; the collector names the same places as the painters.
+  std::vector<RECT> rects;
+  w.CollectPriceLineRects(rects);
+  ASSERT_EQ(rects.size(), 6u);  // three rows, the last tag, the ask and bid tags
+  EXPECT_EQ(rects[3].left, w.GetKLineValueAxisLeft() + 7);
+  EXPECT_LT(rects[4].bottom, Y(w, 103.5f));  // ask tag above its row
+  EXPECT_GT(rects[5].top, Y(w, 102.5f));     // bid tag below
+  w.m_bReverse = TRUE;
+  w.RescalePane(0);
+  rects.clear();
+  w.CollectPriceLineRects(rects);
+  EXPECT_GT(rects[4].top, Y(w, 103.5f));     // reversed: the ask tag below, as painted
+  EXPECT_LT(rects[5].bottom, Y(w, 102.5f));
+
+  struct Row {
+    const char* what;
+    float last;
+    bool quote;
+    std::uint32_t anchor;
+  };
+  const Row rows[] = {{"last price 0", 0, true, 0}, {"no quote", 103, false, 0}, {"not at the newest bar", 103, true, 1}};
+  // (All twelve bars fit, so "not at the newest bar" is set by hand.)
+  for (const Row& row : rows) {
+    store.quotes.clear();
+    if (row.quote) {
+      quote.last = row.last;
+      store.quotes[kGold] = quote;
+    }
+    CKLineWnd& c = Chart({{100, 112, 95, 110}});
+    if (row.anchor) {
+      c.m_kline.atNewest = 0;
+      Repaint(c);
+    }
+    std::vector<RECT> none;
+    c.CollectPriceLineRects(none);
+    EXPECT_TRUE(none.empty()) << row.what;
+    int drawn = 0;
+    for (int x = 0; x < c.GetKLinePlotRight(); ++x)
+      if (LayerPixel(2, x, Y(c, 103)) == line) ++drawn;
+    EXPECT_EQ(drawn, 0) << row.what;
+  }
+}
+
+TEST_F(KLinePaintTest, BarValuesForTheDrawingToolsAndSplitterColours) {
+  CKLineWnd& w = Chart({{100, 112, 95, 110}, {110, 114, 108, 111}, {111, 113, 100, 101}});
+  std::vector<POINT> points;
+  w.CollectBarValues(X(w, 9) + 1, X(w, 11) + 1, 2, points);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].x, X(w, 9) + 4);
+  EXPECT_EQ(points[0].y, Y(w, 112));
+  EXPECT_EQ(points[1].y, Y(w, 114));
+  points.clear();
+  w.CollectBarValues(X(w, 10), X(w, 10) + 3, 1, points);  // x2 on x1's bar
+  EXPECT_TRUE(points.empty());
+  w.CollectBarValues(X(w, 10), 2000, 1, points);  // x2 past the shown bars
+  EXPECT_TRUE(points.empty());
+
+  w.SetPaneCount(2);
+  struct Row {
+    int style;
+    COLORREF colour;
+  };
+  for (const Row& row : {Row{1, RGB(0x1A, 0x1A, 0x1A)}, Row{0, RGB(0xFF, 0xFF, 0xFF)}}) {
+    home.Write("UserData/User.ini", "[INFO]\nnStyle=" + std::to_string(row.style) + "\n");
+    CConfig::GetInstance()->LoadUserIniInfo();
+    w.ApplySkinToSplitters();
+    EXPECT_EQ(w.m_panes[1]->splitter.m_crDragColor, row.colour) << row.style;
+  }
+}
+
+TEST_F(KLinePaintTest, AQuoteThatMovesOnlyTheNewestBarRepaintsTwoSlotsPerPane) {
+  CKLineWnd& w = Chart({{100, 112, 95, 110}});
+  w.SetPaneCount(2);
+  w.UpdateData(kGold, FALSE);  // the first data repaints everything once
+  Repaint(w);
+  struct Row {
+    const char* what;
+    float newClose;  // of the newest bar
+    bool partial;
+  };
+  const Row rows[] = {
+      {"inside every range", 108, true},
+      {"a new high moves the main range", 140, false},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::pair<int, RECT>> seen;
+    screen.SetInvalidationObserver([&](int layer, const RECT& r) { seen.push_back({layer, r}); });
+    store.bars[kGold].back().close = row.newClose;
+    store.bars[kGold].back().high = std::max(112.0f, row.newClose);
+    const int oldCount = w.m_kline.count;
+    w.UpdateData(kGold, FALSE);
+    screen.SetInvalidationObserver(nullptr);
+    std::vector<RECT> layer0;
+    for (const auto& [layer, r] : seen)
+      if (layer == 0) layer0.push_back(r);
+    ASSERT_FALSE(layer0.empty()) << row.what;
+    const RECT& main = layer0[0];
+    if (row.partial) {
+      EXPECT_EQ(main.left, X(w, oldCount - 2) + 4) << row.what;
+      EXPECT_EQ(main.right, w.IndexToX(w.m_kline.windowStart + w.m_kline.count)) << row.what;
+      EXPECT_EQ(main.top, w.GetPlotTop(0)) << row.what;
+      EXPECT_EQ(main.bottom, w.GetPlotTop(0) + w.GetPlotHeight(0)) << row.what;
+      EXPECT_EQ(w.m_panes[0]->repaintMark, oldCount - 2) << row.what;
+    } else {
+      EXPECT_EQ(main.left, 0) << row.what;
+      EXPECT_EQ(main.right, 400) << row.what;
+      EXPECT_EQ(w.m_panes[0]->repaintMark, -1) << row.what;
+    }
+    // What the partial paint leaves equals a full repaint.
+    Paint();
+    std::vector<COLORREF> after;
+    for (int y = 0; y < 300; y += 2)
+      for (int x = 0; x < 400; x += 2) after.push_back(LayerPixel(0, x, y));
+    Repaint(w);
+    std::vector<COLORREF> full;
+    for (int y = 0; y < 300; y += 2)
+      for (int x = 0; x < 400; x += 2) full.push_back(LayerPixel(0, x, y));
+    EXPECT_EQ(after, full) << row.what;
+  }
+}
+
+TEST_F(KLinePaintTest, TheLoadingAnimationShowsOnlyWhileBarsAreMissing) {
+  const std::filesystem::path gif = std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "load.gif";
+  std::error_code ec;
+  std::filesystem::copy_file(gif, home.Path("load.gif"), ec);
+  windows.push_back(std::make_unique<CKLineWnd>());
+  CKLineWnd& w = *windows.back();
+  screen.AddChild(&w, nullptr, TRUE, RECT{0, 0, 400, 300});
+  w.SetActive(TRUE);
+  w.SetProduct(kGold, FALSE);  // nothing stored
+  Repaint(w);
+  EXPECT_NE(LayerPixel(2, 200, 150), back);
+  store.AddBars(kGold, 20);
+  w.UpdateData(kGold, FALSE);
+  Repaint(w);
+  EXPECT_EQ(LayerPixel(2, 200, 150), LayerPixel(0, 200, 150));
+}
+
+}  // namespace
