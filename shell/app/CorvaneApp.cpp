@@ -19,6 +19,7 @@
 #include "core/StockPublic.h"
 #include "core/TradingAccount.h"
 #include "formula/FormulaServices.h"
+#include "formula/dialogs/DlgZhibiaoSetting.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginSeams.h"
 #include "login/window/LoginWindowHolder.h"
@@ -361,6 +362,7 @@ void CCorvaneApp::RegisterServices() {
   SetTradeShellServices(&tradeServices);
   SetAppTradeSide(TradingControllerSide());
   InstallInPlaceEditors();
+  RegisterIndicatorBarSettingDialog();
   SetLoginFrame(&loginSide);
   SetPingbenchLoginAccountSource([] { return CConfig::GetInstance()->GetAccountName(); });
   SetLoginTrading(&loginSide);

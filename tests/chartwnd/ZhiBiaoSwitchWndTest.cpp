@@ -7,6 +7,7 @@
 #include "core/UserUsageHabit.h"
 #include "fakes/FakeChromePorts.h"
 #include "formula/FormulaSet.h"
+#include "formula/dialogs/DlgZhibiaoSetting.h"
 #include "marketdata/FormulaRegistry.h"
 #include "platform/win/qt/WndHarness.h"
 #include "support/Canvas.h"
@@ -289,6 +290,36 @@ TEST_F(ZhiBiaoSwitchWndTest, TheSettingsCellOpensTheDialogAndTellsTheOtherCharts
     EXPECT_TRUE(view.received.empty()) << "not its own view";
   }
   for (TestChartView* v : {&other, &third}) v->DestroyWindow();
+}
+
+// The settings cell runs the real dialog: "DMI" moved to "shown" and OK puts it on the strip.
+TEST_F(ZhiBiaoSwitchWndTest, TheSettingsCellRunsTheSettingDialog) {
+  RegisterIndicatorBarSettingDialog();
+  int mode = -1;
+  CDialog::SetModalAnswerer([&](CDialog& dialog) {
+    auto& d = dynamic_cast<CDlgZhibiaoSetting&>(dialog);
+    mode = d.m_nMode;
+    for (int i = 0; i < d.m_listAll.GetItemCount(); ++i)
+      d.m_listAll.SetItemState(i, d.m_listAll.GetItemText(i, 0).Left(4) == u"DMI(" ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    d.OnAddSelected();
+    d.OnOK();
+    return INT_PTR(-5);
+  });
+  CZhiBiaoSwitchWnd& w = MakeStrip(0);
+  w.Rebuild();
+  Paint();
+  auto has = [&](const char* name) {
+    for (const std::string& n : Names())
+      if (n == name || n == std::string(name) + "*") return true;
+    return false;
+  };
+  EXPECT_FALSE(has("DMI"));
+  w.OnLButtonDown(w.m_rcSettings.left + 5, 5);
+  PumpMessages();
+  CDialog::SetModalAnswerer(nullptr);
+  EXPECT_EQ(mode, 0);
+  EXPECT_TRUE(registry.FindFormula(u"DMI")->isCommon);
+  EXPECT_TRUE(has("DMI")) << "the strip lists it after the dialog's OK";
 }
 
 TEST_F(ZhiBiaoSwitchWndTest, Pictures) {
