@@ -239,7 +239,7 @@ LRESULT CPellantDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnPaneRequest();
       break;
     case trademsg::kTradeLog:
-      if (lParam) AddTradeLog(*reinterpret_cast<const TradeLogRecord*>(lParam));
+      if (wParam) AddTradeLog(*reinterpret_cast<const TradeMessage*>(wParam));
       break;
     case trademsg::kPushClose:
       // wParam is the pop-up's window handle as a value; WM_CLOSE is never read as a key.
@@ -322,8 +322,8 @@ BOOL CPellantDlg::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
 void CPellantDlg::AddTradeLog(const TradeLogRecord& record) {
   if (HasWindow(m_pDlgIndent.get())) m_pDlgIndent->AddTradeLog(record);
   GetTradeShellServices().AddStatusBarLog(record);
-  WriteLog(3, u"add log:time=%lld,logtype=%d,type=%s,content=%s", record.time, record.logType, record.type,
-           record.content);
+  WriteLog(3, u"add log:time=%lld,logtype=%d,type=%s,content=%s", record.time, int(record.kind), record.title,
+           record.text);
 }
 
 void CPellantDlg::OnPaneRequest() {

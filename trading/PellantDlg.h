@@ -25,7 +25,8 @@
 
 class CZkConSession;
 class IPingbench;
-struct TradeLogRecord;
+struct TradeMessage;
+using TradeLogRecord = TradeMessage;
 namespace vrm2 {
 class CGroupSymbolListAckCmd;
 class CGroupTradeTimeListAckCmd;
@@ -145,6 +146,22 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   virtual void FirstReqTick() {}
   virtual void LinkPositionsToProducts() {}
   virtual void ApplyTradeDialogSkins() {}
+
+  // --- order traffic (PellantDlgOrders.cpp, TradeOrders.h)
+  // True unless the order entry, the stop-loss dialog or the close dialog is showing.
+  bool NoTradeDialogOpen() const;
+  // Shows and raises the first showing one of those three.
+  void BringTradeDialogToTop();
+  // Posts 0x58F with the text (the controller shows it in the message box and frees it).
+  void PostStatusText(const CString& text);
+  // The server's answers to orders, matched to the requests by their request ids.
+  void OnOrderAdded(const VRM2_DATA_ORDER& order);
+  void OnOrderUpdated(const VRM2_DATA_ORDER& order);
+  // A cancel answer (requestId: the cancel's, 0 when the system cancelled).
+  void OnOrderCancelled(DWORD orderId, const VRM2_DATA_ORDER& order, BYTE bySystem, DWORD requestId);
+  void OnSimpleResponse(const VRM2_SIMPLE_RESPONSE& response);
+  // A market close refused without a registered request.
+  void OnOrderSystem(DWORD id, int result, const CString& comment);
 
   // A deal the store took as new (dispatcher, update-balance set) or a replayed one (flag clear):
   // message line, order-panel lists, close dialog, balance, summary lines.

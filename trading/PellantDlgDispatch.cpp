@@ -23,6 +23,12 @@ class PellantDispatchTarget : public ITradeDispatchTarget {
   void ApplySymbol(const VRM2_DATA_SYMBOL& symbol) override { c_.ApplySymbol(symbol, TRUE); }
   void RemoveSymbol(DWORD symbolId) override { c_.RemoveSymbol(symbolId); }
   void ShowMainWindow() override { c_.ShowMainWindow(); }
+  void OnOrderAdded(const VRM2_DATA_ORDER& order, DWORD) override { c_.OnOrderAdded(order); }
+  void OnOrderUpdated(const VRM2_DATA_ORDER& order, DWORD) override { c_.OnOrderUpdated(order); }
+  void OnOrderCancelled(const wire::OrderCancel& cancel, bool bySystem) override {
+    c_.OnOrderCancelled(cancel.orderId, cancel.order, bySystem ? 1 : 0, cancel.seq);
+  }
+  void OnSimpleResponse(const VRM2_SIMPLE_RESPONSE& response) override { c_.OnSimpleResponse(response); }
   void FirstReqTick() override { c_.FirstReqTick(); }
   void LinkPositionsToProducts() override { c_.LinkPositionsToProducts(); }
   void OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD seq, BOOL updateBalance) override {

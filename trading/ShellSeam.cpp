@@ -11,6 +11,10 @@ int TradeShellServices::ShowMessageBox(const CString& text, int style, HWND owne
   return ::ShowMessageBox(text.GetString(), UINT(style), owner);
 }
 
+int TradeShellServices::ShowMessageBoxEx(const CString& text, const CString& caption, int style) {
+  return ::ShowMessageBoxEx(text.GetString(), caption.GetString(), UINT(style));
+}
+
 HWND TradeShellServices::GetMainWindow() {
   CWnd* main = AfxGetMainWnd();
   return main ? main->m_hWnd : nullptr;

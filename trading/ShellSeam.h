@@ -7,7 +7,8 @@
 #include "platform/win/String.h"
 #include "platform/win/WinMessages.h"
 
-struct TradeLogRecord;
+struct TradeMessage;
+using TradeLogRecord = TradeMessage;
 
 class TradeShellServices {
  public:
@@ -16,6 +17,13 @@ class TradeShellServices {
   virtual void ReturnToLogin(const CString& message) {}
   // The program-wide modal message box; by default the controls' ShowMessageBox.
   virtual int ShowMessageBox(const CString& text, int style, HWND owner);
+  // The same with a caption (styles 0x21 OK/Cancel with the question icon, 0x30 warning; 1 is OK).
+  virtual int ShowMessageBoxEx(const CString& text, const CString& caption, int style);
+  // Tells every K-line view that shows the market-data code of a position (kind 3) or an order
+  // (kind 7) that it was removed (action 0), added (1) or changed (2); every K-line view reloads
+  // the order lines of its code. Only while the main view exists.
+  virtual void NotifyKLineViewsOfCode(int codeId, DWORD id, int kind, int action) {}
+  virtual void RefreshKLineOrderLines() {}
   // The application's main window (by default the framework's main window, null without one).
   virtual HWND GetMainWindow();
   // The pane manager that takes 0x66C, null while it does not exist; its layout mode.

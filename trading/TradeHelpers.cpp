@@ -81,3 +81,5 @@ CString GetOrderResultText(int kind) {
     default: return Text(10027);
   }
 }
+
+CString TradeText(UINT id) { return Text(id); }

@@ -4,6 +4,9 @@
 
 #include "platform/win/String.h"
 
+// The Lexora text of the id in the language now set.
+CString TradeText(UINT id);
+
 // True when b - 10^-(digits+1) < a < b + 10^-(digits+1); negative digits give a tolerance of
 // 10^(-digits-1).
 bool PriceEquals(int digits, double a, double b);

@@ -9,7 +9,8 @@
 #include "platform/wire/SessionRecords.h"
 #include "trading/TradeWindow.h"
 
-struct TradeLogRecord;
+struct TradeMessage;
+using TradeLogRecord = TradeMessage;
 
 // Busy dialog (template 1584).
 class IDlgWaiting : public ITradeWindow {
@@ -27,6 +28,10 @@ class IDlgIndent : public ITradeWindow {
   virtual void Clear() {}
   // Scrolls its grids to the top-left, then shows it with `cmd`.
   virtual void ShowWindowEx(int cmd) {}
+  // The pending-orders page's rows: a new active order, a changed one, one that is gone.
+  virtual void AddPendingOrderRow(const VRM2_DATA_ORDER& order) {}
+  virtual void UpdatePendingOrderRow(const VRM2_DATA_ORDER& order) {}
+  virtual void RemovePendingOrderRow(const VRM2_DATA_ORDER& order) {}
   // Clears the account summary (a new login's figures follow).
   virtual void ResetAccountSummary() {}
   // Re-reads the product display names of its six grids (positions, pending orders, deals,

@@ -57,10 +57,13 @@ class FakeTradeWindow : public I {
 class FakeOrderPanel : public FakeTradeWindow<IDlgIndent> {
  public:
   using FakeTradeWindow::FakeTradeWindow;
-  void AddTradeLog(const TradeLogRecord& record) override { Note("log " + std::to_string(record.logType)); }
+  void AddTradeLog(const TradeLogRecord& record) override { Note("log " + std::to_string(record.kind)); }
   void Clear() override { Note("clear"); }
   void AddDeal(const VRM2_DATA_DEAL& deal) override { Note("deal " + std::to_string(deal.id)); }
   void AddProfitDeal(const VRM2_DATA_DEAL& deal) override { Note("profit " + std::to_string(deal.id)); }
+  void AddPendingOrderRow(const VRM2_DATA_ORDER& o) override { Note("row add " + std::to_string(o.id)); }
+  void UpdatePendingOrderRow(const VRM2_DATA_ORDER& o) override { Note("row update " + std::to_string(o.id)); }
+  void RemovePendingOrderRow(const VRM2_DATA_ORDER& o) override { Note("row remove " + std::to_string(o.id)); }
   // Cell texts "g<grid>c<column>" of row 1.
   CString GetItemText(Grid grid, int row, int column) const override {
     return row == 1 ? FormatString(u"g%dc%d", int(grid), column) : CString();
@@ -73,15 +76,76 @@ class FakeAccountDialog : public FakeTradeWindow<IDlgAccount> {
   void RefreshAccount() override { Note("refresh"); }
 };
 
-class FakeCloseDialog : public FakeTradeWindow<IDlgPingCang> {
+// An order dialog: its showing flag and stored order as the test sets them, its calls noted.
+template <class I>
+class FakeOrderDialog : public FakeTradeWindow<I> {
  public:
-  using FakeTradeWindow::FakeTradeWindow;
+  using FakeTradeWindow<I>::FakeTradeWindow;
+  int ShowingFlag() const override { return showing; }
+  VRM2_DATA_ORDER* StoredOrder() override { return &stored; }
+  int showing = 0;
+  VRM2_DATA_ORDER stored;
+};
+
+inline std::string OrderId(const VRM2_DATA_ORDER* o) { return o ? std::to_string(o->id) : "none"; }
+
+class FakeOrderDialogOdd : public FakeOrderDialog<IDlgOdd> {
+ public:
+  using FakeOrderDialog::FakeOrderDialog;
+  void OpenOrder(const OrderOpenRequest& r) override {
+    Note("open " + r.symbol + " " + std::to_string(r.direction) + " " + FormatString(u"%.1f", r.lots).ToUtf8() + " " +
+         std::to_string(r.productCode));
+  }
+  void FocusPriceEdit() override { Note("focus"); }
+  void OpenModifyOrder(const VRM2_DATA_ORDER& o, int kind) override {
+    Note("modify " + std::to_string(o.id) + " " + std::to_string(kind) +
+         FormatString(u" %.2f %.2f %.2f", o.price, o.stopLoss, o.takeProfit).ToUtf8());
+  }
+  void OnMarketOrderResult(const VRM2_DATA_ORDER* o, int result) override {
+    Note("market result " + OrderId(o) + " " + std::to_string(result));
+  }
+  void OnPendingOrderResult(const VRM2_DATA_ORDER* o, int result, int kind) override {
+    Note("pending result " + OrderId(o) + " " + std::to_string(result) + " " + std::to_string(kind));
+  }
+};
+
+class FakeCloseDialog : public FakeOrderDialog<IDlgPingCang> {
+ public:
+  using FakeOrderDialog::FakeOrderDialog;
   void Clear() override { Note("clear"); }
   void ScrollToTopLeft() override { Note("top"); }
   void TakeDeal(const VRM2_DATA_DEAL& deal) override { Note("copy " + std::to_string(deal.id)); }
   void OnCloseResult(const VRM2_DATA_ORDER*, int result) override { Note("result " + std::to_string(result)); }
+  void OpenForPosition(const _st_Data2_Pos& p, int flag, double) override {
+    Note("open position " + std::to_string(p.PositionId) + " " + std::to_string(flag));
+  }
+  void Popup() override { Note("popup"); }
+  void ShowWindowEx(int) override { Note("show"); }
   ClosingPosition Closing() const override { return closing; }
   ClosingPosition closing;
+};
+
+class FakeStopLossDialog : public FakeOrderDialog<IDlgSettingStopLoseWin> {
+ public:
+  using FakeOrderDialog::FakeOrderDialog;
+  void OpenForPosition(const VRM2_CHICANG_INDENT& d, int kind) override {
+    Note("open " + d.key.ToUtf8() + " " + std::to_string(kind) + FormatString(u" %.2f %.2f", d.stopLoss, d.takeProfit).ToUtf8());
+  }
+  void ResetView(int kind) override { Note("reset " + std::to_string(kind)); }
+  void OnUpdateResult(const _st_Data2_Pos*, int result) override { Note("update result " + std::to_string(result)); }
+};
+
+class FakeOneClickPanel : public FakeOrderDialog<IDlgFlashTradeShow> {
+ public:
+  using FakeOrderDialog::FakeOrderDialog;
+  int StartSubmit(const VRM2_DATA_ORDER& order) override {
+    submitted.push_back(order);
+    Note("submit");
+    return startResult;
+  }
+  void OnOrderResult(const VRM2_DATA_ORDER* o, int result) override { Note("result " + OrderId(o) + " " + std::to_string(result)); }
+  std::vector<VRM2_DATA_ORDER> submitted;
+  int startResult = 1;
 };
 
 class FakeReportPage : public FakeTradeWindow<IDlgReportHtml> {
@@ -116,13 +180,13 @@ class FakeTradePanels : public TradePanelWindows {
 class FakeOrderEntry : public OrderEntryWindows {
  public:
   explicit FakeOrderEntry(Journal* j) : j_(j) {}
-  std::unique_ptr<IDlgOdd> MakeOrderDialog() override { return Keep(new FakeTradeWindow<IDlgOdd>(j_, "order")); }
+  std::unique_ptr<IDlgOdd> MakeOrderDialog() override { return Keep(new FakeOrderDialogOdd(j_, "order")); }
   std::unique_ptr<IDlgPingCang> MakeCloseDialog() override { return Keep(new FakeCloseDialog(j_, "close")); }
   std::unique_ptr<IDlgSettingStopLoseWin> MakeStopLossDialog() override {
-    return Keep(new FakeTradeWindow<IDlgSettingStopLoseWin>(j_, "stoploss"));
+    return Keep(new FakeStopLossDialog(j_, "stoploss"));
   }
   std::unique_ptr<IDlgFlashTradeShow> MakeOneClickPanel() override {
-    return Keep(new FakeTradeWindow<IDlgFlashTradeShow>(j_, "oneclick"));
+    return Keep(new FakeOneClickPanel(j_, "oneclick"));
   }
   std::vector<ITradeWindow*> made;
 
@@ -192,6 +256,14 @@ class FakeTradeShell : public TradeShellServices {
     boxes.push_back({text, style});
     return 1;
   }
+  int ShowMessageBoxEx(const CString& text, const CString& caption, int style) override {
+    boxes.push_back({text, style, caption});
+    return boxAnswer;
+  }
+  void NotifyKLineViewsOfCode(int code, DWORD id, int kind, int action) override {
+    j_->push_back("klines " + std::to_string(code) + " " + std::to_string(id) + " " + std::to_string(kind) + " " +
+                  std::to_string(action));
+  }
   HWND GetMainWindow() override { return mainWindow; }
   HWND GetPaneManager() override { return paneManager; }
   int GetPaneLayoutMode() override { return layoutMode; }
@@ -209,7 +281,9 @@ class FakeTradeShell : public TradeShellServices {
   struct Box {
     CString text;
     int style;
+    CString caption;
   };
+  int boxAnswer = 1;  // what the captioned box answers
   std::vector<Box> boxes;
   std::vector<CString> returns;
   HWND mainWindow = nullptr;

@@ -96,13 +96,13 @@ TEST_F(ControllerTest, WindowProcRoutesItsMessages) {
   EXPECT_EQ(SendMessageW(h, 0xAE, 0, 0), 1);
   EXPECT_EQ(SendMessageW(h, 0xAF, 0, 0), 1);
 
-  TradeLogRecord record;
+  TradeMessage record;
   record.time = 1709600822;
-  record.logType = 7;
-  record.type = u"deal";
-  record.content = u"100% filled";
+  record.kind = 7;
+  record.title = u"deal";
+  record.text = u"100% filled";
   journal.clear();
-  SendMessageW(h, trademsg::kTradeLog, 0, LPARAM(&record));
+  SendMessageW(h, trademsg::kTradeLog, WPARAM(&record), 0);
   EXPECT_EQ(journal, (Journal{"log 7 panel", "status log"}));
   EXPECT_NE(Log().find("add log:time=1709600822,logtype=7,type=deal,content=100% filled"), std::string::npos);
 

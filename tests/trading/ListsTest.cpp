@@ -43,9 +43,7 @@ class ListsTest : public SessionTest {
     SessionTest::SetUp();
     WriteServers({1});
     Start(FALSE);
-    C().m_pSession->Connect(0, u"127.0.0.1", listener.Port(), 0, CString(), 0, CString(), CString());
-    ASSERT_TRUE(listener.WaitForClients(1));
-    PumpMessages();
+    ASSERT_TRUE(ConnectSessionZero(listener.Port()));
     C().m_dwAccountId = 80001;
     C().m_dwGroupId = 3;
     VRM2_ACCOUNT_INFO account;
@@ -185,9 +183,7 @@ TEST_F(ListsTest, TheLoginInformation) {
     }
     EXPECT_TRUE(C().KillTimer(trademsg::kTimerDeviceRegistration)) << r.name;
     // The session was stopped: connect it again for the next row.
-    const std::size_t clients = listener.Clients().size();
-    C().m_pSession->Connect(0, u"127.0.0.1", listener.Port(), 0, CString(), 0, CString(), CString());
-    ASSERT_TRUE(listener.WaitForClients(clients + 1));
+    ASSERT_TRUE(ConnectSessionZero(listener.Port())) << r.name;
   }
 
   // Without a record, during an account switch: the error in the message box, the busy dialog hidden.

@@ -241,7 +241,7 @@ TEST_F(SessionCallbacksTest, NewDeals) {
       {128, 51, 1, {"deal 1 panel", "profit 1 panel"}},
       {8, 51, 900, {"deal 1 panel", "profit 1 panel", "result 0 close"}},
   };
-  std::size_t deals = TradeMessageLog::GetInstance()->DealCount();
+  const std::size_t lines = TradeMessageLog::GetInstance()->LineCount();
   for (const auto& row : rows) {
     journal.clear();
     VRM2_DATA_DEAL deal;
@@ -251,7 +251,16 @@ TEST_F(SessionCallbacksTest, NewDeals) {
     controller.OnDealAdded(deal, row.request, FALSE);
     EXPECT_EQ(journal, row.expected) << row.reason << " " << row.request;
   }
-  EXPECT_EQ(TradeMessageLog::GetInstance()->DealCount(), deals + std::size(rows)) << "every deal reaches the log";
+  EXPECT_EQ(TradeMessageLog::GetInstance()->LineCount(), lines) << "deals repeated at login make no message line";
+  // A deal after the session's first server time reaches the message log, and through it the panel.
+  VRM2_DATA_DEAL fresh;
+  fresh.id = 2;
+  fresh.Reason = 1;
+  fresh.time = 100;
+  journal.clear();
+  controller.OnDealAdded(fresh, 0, FALSE);
+  EXPECT_EQ(TradeMessageLog::GetInstance()->LineCount(), lines + 1);
+  EXPECT_EQ(journal, (Journal{"status log", "deal 2 panel"})) << "the message reaches the status bar";
 
   // The balance: only with the update flag.
   listener.received.clear();

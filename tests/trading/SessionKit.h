@@ -10,6 +10,7 @@
 
 #include "core/Config.h"
 #include "core/CurrentUser.h"
+#include "core/ScopedLock.h"
 #include "demoserver/BrokerTestKit.h"
 #include "demoserver/DemoServer.h"
 #include "demoserver/FixedPriceSource.h"
@@ -106,6 +107,23 @@ class SessionTest : public ControllerTest {
     g_pPellantDlg->KillTimer(trademsg::kTimerMsgSvrReconnect);
     PumpMessages();
     return true;
+  }
+  // Connects session 0 straight to a test server on `port` and waits until the session itself
+  // counts as connected (the store hears its server address): requests sent before that are dropped.
+  bool ConnectSessionZero(WORD port) {
+    CTradeData* store = CTradeData::GetInstance();
+    auto address = [store] {
+      CScopedLock lock(TradeDataTestAccess::ModelLock(*store));
+      return TradeDataTestAccess::Get(*store).texts[0];
+    };
+    {
+      CScopedLock lock(TradeDataTestAccess::ModelLock(*store));
+      TradeDataTestAccess::Get(*store).texts[0] = CString();
+    }
+    g_pPellantDlg->m_pSession->Connect(0, u"127.0.0.1", port, 0, CString(), 0, CString(), CString());
+    const bool connected = PumpUntil([&] { return !address().IsEmpty(); }, 10000);
+    PumpMessages();
+    return connected;
   }
   bool WaitState(int session, int state) {
     return PumpUntil([&] { return g_pPellantDlg->m_nSessionState[session] == state; }, 10000);

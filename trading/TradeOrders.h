@@ -1,0 +1,31 @@
+// The openings of order traffic that charts, the quote board and the trade panels call: the order
+// entry for a product, a chart line dragged to a price, a pending order cancelled or a position
+// closed from its line, a one-click order. Each refuses clearly (a message box) when the session
+// is not logged in, market data is down, the product is quote-only or closed, or another order
+// dialog is open. They act on the trading controller and do nothing while it does not exist.
+// User-interface thread.
+#pragma once
+
+#include <string>
+
+#include "platform/win/String.h"
+#include "platform/win/WinTypes.h"
+
+// The request counter: raised before every trade request; its value is the request's id.
+extern DWORD TradeRequestSequence;
+
+// Opens the order entry for the product of `code` (direction 1 buy, 2 sell, 0 none).
+void OpenOrderEntry(DWORD code, int direction, int flag, const std::string& symbol);
+// A chart line was dragged to `price`: kinds 4-6 (a pending order's price, stop-loss,
+// take-profit) open the order entry on that order, kinds 0-3 (a position, its stop-loss,
+// take-profit) the stop-loss dialog on that position. Unknown ids do nothing.
+void EditTradeLineAtPrice(DWORD code, DWORD id, int lineKind, double price);
+void EditTradeLine(DWORD code, DWORD id, int lineKind);
+// Kind 4: cancels the pending order after the user agrees; kind 0: opens the close dialog.
+void CloseOrCancelTradeLine(DWORD code, DWORD id, int lineKind);
+// Sends a one-click market order through the one-click panel; true when its submit started.
+bool SubmitOneClickOrder(DWORD code, int direction, int range, double lots);
+// Why a product cannot be closed now.
+CString GetSymbolStateText(int enable, int tradable);
+// 1 when the quote connection is up; otherwise tells the user (text 60754) and answers 0.
+int CheckTradeConnected();
