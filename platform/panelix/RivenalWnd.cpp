@@ -1,5 +1,7 @@
 #include "platform/panelix/RivenalWnd.h"
 
+#include "platform/panelix/GameNameLookup.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -46,4 +48,17 @@ CString CRivenalWnd::FormatPrice(double value, int digits) {
   auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, std::clamp(digits, 0, 30));
   if (r.ec != std::errc()) return CString();
   return CString(std::u16string(buffer, r.ptr));
+}
+
+namespace {
+GameNameLookup g_gameNameLookup = nullptr;
+}  // namespace
+
+void SetGameNameLookup(GameNameLookup lookup) { g_gameNameLookup = lookup; }
+GameNameLookup GetGameNameLookup() { return g_gameNameLookup; }
+
+CString CRivenalWnd::GetGameName(const CString& symbol) {
+  if (!g_gameNameLookup) return symbol;
+  CString name = g_gameNameLookup(symbol);
+  return name.IsEmpty() ? symbol : name;
 }

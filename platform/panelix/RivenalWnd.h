@@ -36,6 +36,9 @@ class CRivenalWnd : public CWnd {
 
   // `value` with `digits` decimals (no grouping, '.' whatever the locale); digits below 0 count as 0.
   static CString FormatPrice(double value, int digits);
+  // The product's display name for a trade symbol through the registered lookup; the symbol
+  // itself without one or when the lookup knows no name.
+  static CString GetGameName(const CString& symbol);
 
  private:
   std::vector<HWND> wnds_;

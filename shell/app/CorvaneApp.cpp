@@ -31,6 +31,7 @@
 #include "marketdata/MarketData.h"
 #include "marketdata/State.h"
 #include "platform/faultcast/Faultcast.h"
+#include "platform/panelix/GameNameLookup.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/pingbench/Pingbench.h"
 #include "platform/storvik/Storvik.h"
@@ -363,6 +364,7 @@ void CCorvaneApp::RegisterServices() {
   SetAppTradeSide(TradingControllerSide());
   InstallInPlaceEditors();
   RegisterIndicatorBarSettingDialog();
+  SetGameNameLookup([](const CString& symbol) { return CTradeData::GetInstance()->GetProductShowNameW(symbol); });
   SetLoginFrame(&loginSide);
   SetPingbenchLoginAccountSource([] { return CConfig::GetInstance()->GetAccountName(); });
   SetLoginTrading(&loginSide);

@@ -1,0 +1,203 @@
+// The order dialogs' numeric edit and drop-down list, and the display-name lookup: what the parent
+// hears (EN_CHANGE once per set and per step, CBN_SELCHANGE only for user picks), the limits and
+// typing rules, item order and data, and the two skins.
+#include <QAbstractItemView>
+#include <QComboBox>
+
+#include "platform/panelix/GameNameLookup.h"
+#include "platform/panelix/RivenalWnd.h"
+#include "platform/panelix/TradeComboboxEx.h"
+#include "platform/panelix/TradeEdit2.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/qt/WndHarness.h"
+#include "support/WndTestKit.h"
+
+namespace {
+
+constexpr UINT kEditId = 4050;
+constexpr UINT kComboId = 2102;
+
+class TradeControlsTest : public WndTest {
+ protected:
+  void SetUp() override {
+    WndTest::SetUp();
+    CMessageQueue::Instance().Open();
+    ASSERT_TRUE(parent.CreatePopup({100, 100, 500, 400}));
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 130, 32), &parent, kEditId));
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 50, 170, 250), &parent, kComboId));
+  }
+  void TearDown() override {
+    parent.DestroyWindow();
+    WndTest::TearDown();
+  }
+  // The notifications of code `code` from control `id` the parent received since the last clear.
+  int Count(UINT id, UINT code) const {
+    int n = 0;
+    for (const LoggedMsg& m : parent.Of(WM_COMMAND))
+      if (LOWORD(m.wParam) == id && HIWORD(m.wParam) == code) ++n;
+    return n;
+  }
+  CString Text() {
+    CString s;
+    edit.GetWindowText(s);
+    return s;
+  }
+
+  RecordingWnd parent;
+  CTradeEdit2 edit;
+  CTradeComboboxEx combo;
+};
+
+TEST_F(TradeControlsTest, EditStepsWithinItsLimitsAndNotifiesOncePerChange) {
+  struct Case {
+    const char* what;
+    double min, max;
+    int decimals;
+    const char16_t* start;
+    std::function<void(CTradeEdit2&)> act;
+    const char16_t* shown;
+    int changes;  // EN_CHANGE after the start text was set
+  } cases[] = {
+      {"set", 0, 2, 2, u"1.99", [](CTradeEdit2&) {}, u"1.99", 0},
+      {"up to the maximum", 0.01, 2, 2, u"1.99", [](CTradeEdit2& e) { e.AddValue(0.01); }, u"2.00", 1},
+      {"past the maximum", 0.01, 2, 2, u"1.99", [](CTradeEdit2& e) { e.AddValue(0.01); e.AddValue(0.01); }, u"2.00", 2},
+      {"down to the minimum", 0.01, 2, 2, u"0.02", [](CTradeEdit2& e) { e.MinusValue(0.01); e.MinusValue(0.01); }, u"0.01", 2},
+      {"whole numbers", 1, 50, 0, u"50", [](CTradeEdit2& e) { e.AddValue(1); }, u"50", 1},
+      {"whole numbers down", 1, 50, 0, u"50", [](CTradeEdit2& e) { e.MinusValue(5); }, u"45", 1},
+  };
+  for (const Case& c : cases) {
+    edit.m_dMinimum = c.min, edit.m_dMaximum = c.max, edit.m_nDecimals = c.decimals;
+    parent.log.clear();
+    edit.SetWindowTextW(c.start);
+    EXPECT_EQ(Count(kEditId, EN_CHANGE), 1) << c.what << ": setting the text";
+    EXPECT_EQ(Text(), CString(c.start)) << c.what;
+    parent.log.clear();
+    c.act(edit);
+    EXPECT_EQ(Text(), CString(c.shown)) << c.what;
+    EXPECT_EQ(Count(kEditId, EN_CHANGE), c.changes) << c.what;
+  }
+}
+
+TEST_F(TradeControlsTest, EditTypingRules) {
+  struct Case {
+    double min;
+    int decimals;
+    BOOL point;
+    const char16_t* before;
+    WCHAR ch;
+    const char16_t* after;
+  } cases[] = {
+      {0, 2, TRUE, u"1", u'2', u"12"},       {0, 2, TRUE, u"1", u'.', u"1."},
+      {0, 2, TRUE, u"1.5", u'.', u"1.5"},    {0, 2, FALSE, u"1", u'.', u"1"},
+      {0, 0, TRUE, u"1", u'.', u"1"},        {0, 2, TRUE, u"1.25", u'7', u"1.25"},
+      {0, 2, TRUE, u"1.2", u'7', u"1.27"},   {0, 2, TRUE, u"1", u'a', u"1"},
+      {0, 2, TRUE, u"", u'-', u""},          {-5, 2, TRUE, u"", u'-', u"-"},
+      {-5, 2, TRUE, u"-", u'-', u"-"},       {0, 2, TRUE, u"12", WCHAR(VK_BACK), u"1"},
+  };
+  for (const Case& c : cases) {
+    edit.m_dMinimum = c.min, edit.m_nDecimals = c.decimals, edit.m_bAllowPoint = c.point;
+    edit.SetWindowTextW(c.before);
+    const int end = CString(c.before).GetLength();
+    edit.SetSel(end, end);
+    edit.SetFocus();
+    parent.log.clear();
+    edit.SendMessage(WM_CHAR, WPARAM(c.ch), 1);
+    EXPECT_EQ(Text(), CString(c.after)) << CString(c.before) << " + " << int(c.ch);
+    const bool changed = CString(c.after) != CString(c.before);
+    EXPECT_EQ(Count(kEditId, EN_CHANGE), changed ? 1 : 0) << CString(c.before) << " + " << int(c.ch);
+  }
+}
+
+TEST_F(TradeControlsTest, EditFocusAndColourReachTheParent) {
+  COLORREF asked = 0;
+  parent.handler = [&](UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* r) {
+    if (msg != WM_CTLCOLOREDIT) return false;
+    ::SetTextColor(HDC(wParam), 0x0000FF);
+    asked = 1;
+    *r = 0;
+    return false;
+  };
+  parent.log.clear();
+  edit.SetFocus();
+  combo.SetFocus();
+  EXPECT_EQ(Count(kEditId, EN_SETFOCUS), 1);
+  EXPECT_EQ(Count(kEditId, EN_KILLFOCUS), 1);
+  edit.SetWindowTextW(u"0.10");
+  RenderWindow(edit.m_hWnd);
+  EXPECT_EQ(asked, 1u) << "the parent chooses the edit's text colour";
+  parent.handler = nullptr;
+}
+
+TEST_F(TradeControlsTest, ComboKeepsOrderAndDataAndTellsOnlyUserPicks) {
+  EXPECT_EQ(combo.SendMessage(CB_GETCURSEL), LRESULT(CB_ERR));
+  combo.SetAutoSort(FALSE);
+  combo.SetDropDown(TRUE);
+  for (const char16_t* t : {u"XAUUSD", u"CLWTI", u"XAGUSD"}) combo.SendMessage(CB_ADDSTRING, 0, LPARAM(t));
+  EXPECT_EQ(combo.InsertString(1, u"USDX"), 1);
+  const char16_t* order[] = {u"XAUUSD", u"USDX", u"CLWTI", u"XAGUSD"};
+  ASSERT_EQ(combo.SendMessage(CB_GETCOUNT), 4);
+  for (int i = 0; i < 4; ++i) {
+    CString t;
+    combo.GetLBText(i, t);
+    EXPECT_EQ(t, CString(order[i])) << i;
+  }
+  combo.SendMessage(CB_SETITEMDATA, 2, 7001);
+  EXPECT_EQ(combo.SendMessage(CB_GETITEMDATA, 2), 7001);
+  // Sorting on: CB_ADDSTRING finds its place.
+  combo.SetAutoSort(TRUE);
+  EXPECT_EQ(combo.SendMessage(CB_ADDSTRING, 0, LPARAM(u"AUDUSD")), 0);
+
+  parent.log.clear();
+  combo.SetCurSel(2);
+  EXPECT_EQ(Count(kComboId, CBN_SELCHANGE), 0) << "SetCurSel tells nobody";
+  // A user's pick in the dropped list.
+  combo.ShowDropDown(TRUE);
+  auto* box = static_cast<QComboBox*>(input::Widget(combo.m_hWnd));
+  QAbstractItemView* view = box->view();
+  const QRect item = view->visualRect(view->model()->index(3, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+  PumpMessages();
+  EXPECT_EQ(Count(kComboId, CBN_SELCHANGE), 1);
+  EXPECT_EQ(combo.GetCurSel(), 3);
+
+  // Read-only: typing is refused.
+  combo.SetReadOnly(TRUE);
+  const int before = combo.GetCurSel();
+  combo.SendMessage(WM_CHAR, u'A', 1);
+  EXPECT_EQ(combo.GetCurSel(), before);
+}
+
+TEST_F(TradeControlsTest, ComboSkins) {
+  combo.AddString(u"XAUUSD");
+  combo.SetCurSel(0);
+  struct Case {
+    int skin;
+    const char* picture;
+  } cases[] = {{1, "tradecomboex-light"}, {0, "tradecomboex-dark"}};
+  for (const Case& c : cases) {
+    combo.SetSkin(c.skin);
+    const std::string path = std::string(VRM2_TEST_OUTPUT_DIR) + "/panelix/" + c.picture + ".png";
+    RenderWindowToPng(combo.m_hWnd, path);
+    const QImage shot = RenderWindow(combo.m_hWnd);
+    const QColor probe = shot.pixelColor(shot.width() / 2, 2);
+    EXPECT_EQ(RGB(probe.red(), probe.green(), probe.blue()), combo.m_clrBack) << c.skin;
+  }
+  EXPECT_EQ(combo.m_clrBack, 0x2B2B2Bu);
+}
+
+CString TestNames(const CString& symbol) { return symbol == u"XAUUSD" ? CString(u"伦敦金") : CString(); }
+
+TEST(GameName, TheRegisteredLookupNamesTheSymbol) {
+  struct Case {
+    bool registered;
+    const char16_t* symbol;
+    const char16_t* name;
+  } cases[] = {{false, u"XAUUSD", u"XAUUSD"}, {true, u"XAUUSD", u"伦敦金"}, {true, u"XAGUSD", u"XAGUSD"}};
+  for (const Case& c : cases) {
+    SetGameNameLookup(c.registered ? &TestNames : nullptr);
+    EXPECT_EQ(CRivenalWnd::GetGameName(c.symbol), CString(c.name));
+  }
+  SetGameNameLookup(nullptr);
+}
+
+}  // namespace
