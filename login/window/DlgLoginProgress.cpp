@@ -223,9 +223,12 @@ void CDlgLogin::OpenMainAfterLogin() {
   const int link = state->GetNetState();
   if (link != kStateConnected && link != kStateReconnected) return;
   KillTimer(kTimerDictionary);
+  ILoginFrame& frame = GetLoginFrame();
   if (state->GetReconnectFlag() == 1 || link == kStateReconnected) {
-    state->SetReconnectFlag(0);  // the main frame is up already
-    return;
+    state->SetReconnectFlag(0);
+    // A reconnection while the main frame is up needs nothing more. After a return to the login
+    // window the frame is hidden: then this dictionary ends a new login, and the frame must open.
+    if (frame.IsFrameVisible()) return;
   }
 
   // The user's settings, in this order; the configuration's reload loads the watch lists too.
@@ -234,7 +237,6 @@ void CDlgLogin::OpenMainAfterLogin() {
   ReadDefaultModeSettings(theme, chartMode, upDown);
   CConfig* config = CConfig::GetInstance();
   config->ReloadAll();
-  ILoginFrame& frame = GetLoginFrame();
   frame.LoadUserPages();
   config->NotifyFormulaChanged();
   config->NotifyColumnsChanged();

@@ -324,7 +324,7 @@ bool CKDataClient::DispatchFrame(Epoch epoch, const Frame& frame) {
       vlog::Write(1, u"%s: login state %d", Name(), result.state);
       const LoginStateRecord state{role_ == Role::kQuote ? 1 : 2, result.state, result.userType};
       Deliver(epoch, [&](CB* cb) { cb->OnRecvLoginState(&state); });
-      if (result.state >= 0) ReportState(epoch, kNetStateLoggedIn);
+      if (result.state >= 0 && loggedInBefore_.exchange(true)) ReportState(epoch, kNetStateReconnected);
       return true;
     }
     case CMD_MKT_SPREAD:

@@ -83,6 +83,9 @@ class CKDataClient final : public IKDataInterface {
   Epoch epoch_ = 0;  // one per binding; events of an earlier one deliver nothing
   IKDataCallBack* callback_ = nullptr;
   std::vector<Pending> queue_;  // requests made while connecting, in order
+  // Set by the first accepted login of this library object. A later accepted login is a
+  // reconnection, which the program hears as state 3; the first one leaves the state at 1.
+  std::atomic<bool> loggedInBefore_{false};
 
   wire::IoThread io_;  // declared before the connection: destroyed after it
   std::shared_ptr<wire::FramedConnection> connection_;

@@ -26,8 +26,8 @@
 
 // Connection states of callback slot 9.
 enum KDataNetState {
-  kNetStateConnected = 1,  // the program logs in now
-  kNetStateLoggedIn = 3,   // logged in, data is coming
+  kNetStateConnected = 1,    // the program logs in now
+  kNetStateReconnected = 3,  // logged in again after an earlier login of the same library: data is coming
   kNetStateFailed = 4,     // the connect failed or the connection was lost
 };
 
@@ -89,8 +89,9 @@ class IKDataInterface {
   virtual int Reserved7() { return 0; }
   virtual int Reserved8() { return 0; }
   virtual int Reserved9() { return 0; }
-  // Slot 10: logs `userName` in on the connection; slot 13 reports the outcome, and state 3 (slot 9)
-  // follows a login the server accepted.
+  // Slot 10: logs `userName` in on the connection; slot 13 reports the outcome. A login the server
+  // accepted is followed by state 3 (slot 9) when the library was logged in before (a reconnection);
+  // the first accepted login keeps state 1, which the login window reads as a first connection.
   virtual int Login(const WCHAR* userName) = 0;
   // Slot 11: ends the connection and unbinds the callback; see the header comment for the wait.
   // Slot 0 may follow at any time.

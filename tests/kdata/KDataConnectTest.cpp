@@ -11,7 +11,7 @@ using Role = CKDataClient::Role;
 
 const char* Connected(Role role) { return role == Role::kQuote ? "state 1 1 0" : "state 1 2 1"; }
 const char* Failed(Role role) { return role == Role::kQuote ? "state 4 1 0" : "state 4 2 1"; }
-const char* LoggedIn(Role role) { return role == Role::kQuote ? "state 3 1 0" : "state 3 2 1"; }
+const char* Reconnected(Role role) { return role == Role::kQuote ? "state 3 1 0" : "state 3 2 1"; }
 
 TEST(KDataConnect, EachLibraryReportsItsServerTypeAndKindOnConnectAndOnARefusedConnect) {
   struct Case {
@@ -49,7 +49,7 @@ TEST(KDataConnect, ARecordWithoutAUsableServerReportsState4) {
   EXPECT_EQ(library.Register(nullptr, record.data(), DWORD(record.size())), 0);
 }
 
-TEST(KDataConnect, ALoginLeadsToItsLoginStateThenState3UnlessRefused) {
+TEST(KDataConnect, AnAcceptedLoginAfterAnEarlierOneIsAReconnectionWithState3) {
   struct Case {
     Role role;
     int answer;
@@ -71,10 +71,18 @@ TEST(KDataConnect, ALoginLeadsToItsLoginStateThenState3UnlessRefused) {
     CKDataClient library(c.role);
     Bind(&library, &callback, server.Port());
     ASSERT_TRUE(callback.WaitFor(Connected(c.role)));
+    // The first login leaves the state at 1: the program reads it as a first connection.
     EXPECT_EQ(library.Login(u"张三"), 1);
     ASSERT_TRUE(callback.WaitFor("time 1"));
-    std::vector<std::string> expected = {Connected(c.role), c.login};
-    if (c.answer >= 0) expected.push_back(LoggedIn(c.role));
+    EXPECT_EQ(callback.Only(""), (std::vector<std::string>{Connected(c.role), c.login, "time 1"})) << c.login;
+
+    // A second login on a fresh binding: state 3 follows it when the first one was accepted.
+    Bind(&library, &callback, server.Port());
+    ASSERT_TRUE(callback.WaitFor(Connected(c.role), 2));
+    EXPECT_EQ(library.Login(u"张三"), 1);
+    ASSERT_TRUE(callback.WaitFor("time 1", 2));
+    std::vector<std::string> expected = {Connected(c.role), c.login, "time 1", Connected(c.role), c.login};
+    if (c.answer >= 0) expected.push_back(Reconnected(c.role));
     expected.push_back("time 1");
     EXPECT_EQ(callback.Only(""), expected) << c.login;
 

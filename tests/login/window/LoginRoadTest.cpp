@@ -348,12 +348,14 @@ TEST_F(LoginRoadTest, TheMainFrameOpensOnceTheDictionaryArrives) {
   EXPECT_TRUE(frame.calls.empty());
   EXPECT_TRUE(login->IsWindowVisible());
 
-  // A reconnect only clears the flag.
+  // A reconnect while the main frame is up only clears the flag.
   state->ChangeNetState({3, 1, 0});
   state->SetReconnectFlag(1);
+  frame.visible = true;
   login->OpenMainAfterLogin();
   EXPECT_EQ(state->GetReconnectFlag(), 0);
   EXPECT_TRUE(frame.calls.empty());
+  frame.visible = false;
 
   // The first login: the loads in order, the login window hidden, the main frame shown.
   state->ChangeNetState({1, 1, 0});
@@ -369,6 +371,22 @@ TEST_F(LoginRoadTest, TheMainFrameOpensOnceTheDictionaryArrives) {
   SetAppLoggedIn(false);
   main->DestroyWindow();
   app.m_pMainWnd = nullptr;
+}
+
+TEST_F(LoginRoadTest, AReconnectedLinkWithTheFrameHiddenEndsANewLogin) {
+  // After a return to the login window the libraries log in again and report state 3; the
+  // dictionary that follows must still open the frame.
+  CConfig::GetInstance()->SetLoginAccount(u"61000013", u"", 1);
+  home.Write("UserData/61000013/setting.ini", "[MZSM]\nNotShowAgain=1\n[DefaultMode]\nLastTime=1\n");
+  CState* state = CState::GetInstance();
+  state->ChangeNetState({3, 1, 0});
+  state->SetReconnectFlag(1);
+  login->OpenMainAfterLogin();
+  EXPECT_EQ(state->GetReconnectFlag(), 0);
+  ASSERT_FALSE(frame.calls.empty());
+  EXPECT_EQ(frame.calls.front(), "LoadUserPages");
+  EXPECT_FALSE(login->IsWindowVisible());
+  SetAppLoggedIn(false);
 }
 
 TEST_F(LoginRoadTest, TheStatementComesFirstUnlessTheUserDeclinedIt) {
