@@ -36,6 +36,19 @@ class CZiXuan : public CDataBase {
   virtual int ClearCodes(const CString& name) { return -2; }
   // 0 all taken, -1 stopped at 50 codes, -2 no such block.
   virtual int SetCodes(const CString& name, const std::vector<int>& codes) { return -2; }
+  // Appends the code (notifies 13): 0 added or already there, -1 the block is full (50 codes,
+  // the held-products block has no limit), -2 no such block.
+  virtual int AddCode(const CString& name, int codeId) { return -2; }
+  // Removes every occurrence (notifies 13): 0, -2 no such block, -6 the held-products block.
+  virtual int RemoveCode(const CString& name, int codeId) { return -2; }
+  // Moves the code to the 0-based position among the others (past the end: last); notifies 14.
+  virtual int MoveCode(const CString& name, int codeId, int index) { return 0; }
+  // Appends the block's codes in order to `out` (not emptied first): 0, or -2 no such block.
+  virtual int GetCodes(const CString& name, std::vector<int>* out) { return -2; }
+  // How many of the block's codes the trading store reports tradable; 0 without the block.
+  virtual int CountTradableCodes(const CString& name) { return 0; }
+  // Writes the user's watch-list blob; false when nothing was written.
+  virtual bool WriteBlob() { return false; }
 
  private:
   mutable CMyCriticalSection lock_;
