@@ -79,7 +79,7 @@ int CReportView::OnCreate() {
   }
 
   m_btnSide.Create(u"", CRect(), this, kSideButtonId, kSideButtonMessage);
-  m_btnSide.m_image.SetImage(GetImageFolder(CConfig::GetInstance()->GetStyle()) + u"Size_left.png", 4,
+  m_btnSide.m_image.SetImage(CConfig::GetInstance()->GetImageDir() + u"Size_left.png", 4,
                              CImageObj::kSideBySide, u"png");
 
   m_dragWnd.Create(this);
