@@ -75,6 +75,7 @@ class FakeOrderPanel : public FakeTradeWindow<IDlgIndent> {
   void OnQuote(const QuoteNotice& q, int codeId, const std::string& product) override {
     Note("quote " + q.symbol + " " + std::to_string(codeId) + " " + product);
   }
+  void RefreshAllProductNames() override { Note("names"); }
   void RepaintStatusArea() override { Note("status area"); }
   void RebuildTimeRows() override { Note("time rows"); }
   // Cell texts "g<grid>c<column>" of row 1.
@@ -181,6 +182,8 @@ class FakeReportPage : public FakeTradeWindow<IDlgReportHtml> {
   void OpenPage(int kind) override { Note("open " + std::to_string(kind)); }
   void RequestWebLogin(int kind) override { Note("weblogin " + std::to_string(kind)); }
   void SetLoginFlag() override { Note("flag"); }
+  int IsBusy() const override { return busy; }
+  int busy = 0;
 };
 
 class FakeTradePanels : public TradePanelWindows {
