@@ -101,10 +101,10 @@ class FakeOrderDialogOdd : public FakeOrderDialog<IDlgOdd> {
     Note("modify " + std::to_string(o.id) + " " + std::to_string(kind) +
          FormatString(u" %.2f %.2f %.2f", o.price, o.stopLoss, o.takeProfit).ToUtf8());
   }
-  void OnMarketOrderResult(const VRM2_DATA_ORDER* o, int result) override {
-    Note("market result " + OrderId(o) + " " + std::to_string(result));
+  void OnMarketOrderResult(const VRM2_CHICANG_INDENT* p, int result, DWORD) override {
+    Note("market result " + (p ? p->key.ToUtf8() : std::string("none")) + " " + std::to_string(result));
   }
-  void OnPendingOrderResult(const VRM2_DATA_ORDER* o, int result, int kind) override {
+  void OnPendingOrderResult(const VRM2_DATA_ORDER* o, int result, int kind, DWORD) override {
     Note("pending result " + OrderId(o) + " " + std::to_string(result) + " " + std::to_string(kind));
   }
 };
@@ -115,7 +115,7 @@ class FakeCloseDialog : public FakeOrderDialog<IDlgPingCang> {
   void Clear() override { Note("clear"); }
   void ScrollToTopLeft() override { Note("top"); }
   void TakeDeal(const VRM2_DATA_DEAL& deal) override { Note("copy " + std::to_string(deal.id)); }
-  void OnCloseResult(const VRM2_DATA_ORDER*, int result) override { Note("result " + std::to_string(result)); }
+  void OnCloseResult(const VRM2_DATA_ORDER*, int result, DWORD) override { Note("result " + std::to_string(result)); }
   void OpenForPosition(const _st_Data2_Pos& p, int flag, double) override {
     Note("open position " + std::to_string(p.PositionId) + " " + std::to_string(flag));
   }
@@ -132,7 +132,7 @@ class FakeStopLossDialog : public FakeOrderDialog<IDlgSettingStopLoseWin> {
     Note("open " + d.key.ToUtf8() + " " + std::to_string(kind) + FormatString(u" %.2f %.2f", d.stopLoss, d.takeProfit).ToUtf8());
   }
   void ResetView(int kind) override { Note("reset " + std::to_string(kind)); }
-  void OnUpdateResult(const _st_Data2_Pos*, int result) override { Note("update result " + std::to_string(result)); }
+  void OnUpdateResult(const _st_Data2_Pos*, int result, DWORD) override { Note("update result " + std::to_string(result)); }
 };
 
 class FakeOneClickPanel : public FakeOrderDialog<IDlgFlashTradeShow> {
@@ -143,7 +143,9 @@ class FakeOneClickPanel : public FakeOrderDialog<IDlgFlashTradeShow> {
     Note("submit");
     return startResult;
   }
-  void OnOrderResult(const VRM2_DATA_ORDER* o, int result) override { Note("result " + OrderId(o) + " " + std::to_string(result)); }
+  void OnOrderResult(const VRM2_CHICANG_INDENT* p, int result, DWORD) override {
+    Note("result " + (p ? p->key.ToUtf8() : std::string("none")) + " " + std::to_string(result));
+  }
   std::vector<VRM2_DATA_ORDER> submitted;
   int startResult = 1;
 };
