@@ -76,8 +76,9 @@ CDlgOdd::CDlgOdd() : IBaseSkinDialog(kTemplateId, nullptr) {
 CDlgOdd::~CDlgOdd() {
   delete m_pResultIcon;
   delete m_pFailureIcon;
-  for (Gdiplus::Image* image : m_pArrows) delete image;
   if (m_hWnd) DestroyWindow();
+  for (Gdiplus::Image* image : m_pArrows) delete image;
+  for (Gdiplus::Image* image : m_pRadioImages) delete image;
 }
 
 void CDlgOdd::RegisterTemplate() { RegisterDialogTemplate(kTemplateId, OrderDialogTemplate); }
@@ -96,6 +97,8 @@ BOOL CDlgOdd::OnInitDialog() {
   LoadPngResource(501, &m_pFailureIcon);
   const UINT arrows[4] = {459, 460, 681, 680};
   for (int i = 0; i < 4; ++i) LoadPngResource(arrows[i], &m_pArrows[i]);
+  const UINT radios[4] = {463, 464, 461, 462};
+  for (int i = 0; i < 4; ++i) LoadPngResource(radios[i], &m_pRadioImages[i]);
   CreateControls();
   m_bCreated = TRUE;
   SetWindowPos(nullptr, 0, 0, kWidth, kHeightHidden, SWP_NOMOVE | SWP_NOZORDER);
@@ -159,6 +162,7 @@ void CDlgOdd::CreateControls() {
     r->m_clrText = r->m_clrDisabledText = 0xDDDDDD;
     r->m_pCustomFont = &m_fonts[4];
     r->m_bIndentText = TRUE;
+    for (int i = 0; i < 4; ++i) r->m_pStateImages[i] = m_pRadioImages[i];
   }
 }
 
@@ -620,9 +624,13 @@ void CDlgOdd::ApplySkin() {
                                 &m_radioPending[3]}) {
     r->m_clrBase = Palette(107);
     r->m_clrText = Palette(112);
-    r->m_clrHighlight = 0xFFFFFF;
+    r->m_clrDisabledText = 0xFFFFFF;  // the checked label
     r->Invalidate(FALSE);
   }
+  // The mark behind a checked label: the sell colour or the buy colour of the palette.
+  m_radioSell.m_clrHighlight = Palette(121);
+  m_radioBuy.m_clrHighlight = Palette(120);
+  for (int k = 0; k < 4; ++k) m_radioPending[k].m_clrHighlight = Palette(k % 2 == 0 ? 120 : 121);
   for (CMySkinCheckBox* c : {&m_chkStopLoss, &m_chkTakeProfit, &m_chkPoints}) {
     c->m_clrBk = Palette(107);
     c->ApplySkin(white);

@@ -299,6 +299,7 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   Gdiplus::Image* m_pResultIcon = nullptr;
   Gdiplus::Image* m_pFailureIcon = nullptr;
   Gdiplus::Image* m_pArrows[4] = {};  // 459 up, 460 down, 681 up (red up), 680 down (red up)
+  Gdiplus::Image* m_pRadioImages[4] = {};  // 463 unchecked, 464 checked, 461 and 462 locked
 
  private:
   void CreateControls();
