@@ -18,6 +18,7 @@
 #include "orders/OrderDialogServices.h"
 #include "orders/OrderTransport.h"
 #include "platform/lexora/TextRes.h"
+#include "platform/win/CrtNumbers.h"
 #include "platform/win/Clock.h"
 #include "platform/win/qt/MessageBox.h"
 #include "platform/win/qt/WndHarness.h"
@@ -25,6 +26,7 @@
 #include "support/SoundRecorder.h"
 #include "trading/ProductSettings.h"
 #include "trading/ProductsKit.h"
+#include "trading/TradeHelpers.h"
 #include "trading/TradeOrders.h"
 
 // Every request that leaves, in order.
@@ -84,6 +86,11 @@ inline std::string OrderFixtureTexts() {
 }
 
 inline CString T(int id) { return FormatString(u"T%d", id); }
+inline CString TextOf(const CWnd& w) {
+  CString text;
+  w.GetWindowText(text);
+  return text;
+}
 
 class OrderDialogTest : public ::testing::Test {
  protected:
@@ -123,6 +130,7 @@ class OrderDialogTest : public ::testing::Test {
     gold.minVolume = 0.01, gold.volumeStep = 0.01, gold.maxVolume = 50;
     gold.volumeList = {0.1, 0.5, 1, 2, 10};
     gold.StopLevel = 50;
+    gold.MaxStopL = 100000;
     AddProduct(gold);
     FileDict({Code("101", u"XAUUSD")});
     VRM2_ACCOUNT_INFO account;
@@ -170,8 +178,9 @@ class OrderDialogTest : public ::testing::Test {
 
   // Opens the dialog for XAUUSD (or `symbol`), buy or sell, market or pending, at the fixture's
   // quote; true when it opened.
-  bool Open(int direction = 1, int pending = 0, const std::string& symbol = "XAUUSD") {
-    Quote(symbol, 2350.00, 2350.35);
+  bool Open(int direction = 1, int pending = 0, const std::string& symbol = "XAUUSD", double bid = 2350.00,
+            double ask = 2350.35) {
+    Quote(symbol, bid, ask);
     OrderOpenRequest r;
     r.symbol = symbol, r.direction = direction, r.flag = pending, r.lots = 0.1;
     r.productCode = int(Store().FindProduct(symbol)->codeId);
