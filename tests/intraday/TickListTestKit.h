@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "chartwnd/ChartView.h"
 #include "chartwnd/VirtualScreen.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -30,13 +31,31 @@ inline constexpr int kGold = 0x313031;   // type 8: no volume column
 inline constexpr int kCorn = 0x303143;   // type 1: volume with the trade side
 inline constexpr DWORD kTickTime = 1717581600;  // 2024-06-05 10:00 UTC
 
-// A page window of any kind that counts the display-state toggles.
-class CountingPage : public IBusinessWnd, public IDisplayStateToggle {
+// A page window of any kind that counts the display-state toggles and, as a chart view, records
+// the display modes it is switched to.
+class CountingPage : public IBusinessWnd, public IDisplayStateToggle, public IChartView {
  public:
   explicit CountingPage(int kind) : kind_(kind) {}
   int GetKind() override { return kind_; }
   void ToggleDisplayState() override { ++toggles; }
+  int GetDisplayMode() const override { return mode; }
+  int GetPreviousDisplayMode() const override { return previousMode; }
+  void SwitchChartMode(int m) override { switches.push_back(m); }
+  int GetProductId() const override { return 0; }
+  int GetChartNumber() const override { return 1; }
+  BOOL GetLinkage() const override { return FALSE; }
+  void ChangeProduct(int, COLORREF) override {}
+  void SetKlineTypeByCommand(UINT) override {}
+  BOOL IsAskLineShown() const override { return FALSE; }
+  BOOL IsBidLineShown() const override { return FALSE; }
+  BOOL IsAveragePriceLineShown() const override { return FALSE; }
+  BOOL IsTradeLineShown() const override { return FALSE; }
+  std::vector<CString> GetIntradayIndicatorNames() const override { return {}; }
+  std::vector<CString> GetTickIndicatorNames() const override { return {}; }
+
   int toggles = 0;
+  int mode = 4, previousMode = -1;
+  std::vector<int> switches;
 
  private:
   int kind_;
