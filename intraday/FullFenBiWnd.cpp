@@ -243,6 +243,11 @@ BOOL CFullFenBiWnd::LoadTicks(int mode, BOOL newRequest) {
     return FALSE;
   }
 
+  // A forward read that came back short found every later tick the filter keeps: the page ends at
+  // the newest one, even when the store's own newest tick is filtered out.
+  const bool readToTheEnd = num > 0 && m_buffer.count < num;
+  m_bReachedNewest = FALSE;
+
   if (m_bForward && m_bExtraTick) {
     m_nPrevPageKey = Tick(m_buffer.windowStart).index;
     m_bHasEarlier = TRUE;
@@ -281,7 +286,10 @@ BOOL CFullFenBiWnd::LoadTicks(int mode, BOOL newRequest) {
     m_bExtraTick = m_bSavedExtraTick;
     m_bForward = forward;
     // A page that ends at the newest tick follows it again, refilled or not.
-    if (loaded && Tick(m_buffer.windowStart + m_buffer.count - 1).index == m_buffer.lastIndex) ClearPaging();
+    if (loaded && (readToTheEnd || m_bReachedNewest)) {
+      ClearPaging();
+      m_bReachedNewest = TRUE;
+    }
     return loaded;
   }
   if (m_bExtraTick) {
@@ -292,10 +300,11 @@ BOOL CFullFenBiWnd::LoadTicks(int mode, BOOL newRequest) {
       return FALSE;
     }
   }
-  if (Tick(m_buffer.windowStart + m_buffer.count - 1).index == m_buffer.lastIndex) {
+  if (readToTheEnd || Tick(m_buffer.windowStart + m_buffer.count - 1).index == m_buffer.lastIndex) {
     m_nAnchorKey = -1;
     m_bExtraTick = FALSE;
     m_bForward = FALSE;
+    m_bReachedNewest = TRUE;
   }
   m_fReference = quote.prevClose;
   return TRUE;

@@ -118,6 +118,7 @@ class CFullFenBiWnd : public CVirtualWnd, public CVirtualButtonEventHandler {
   BOOL m_bForward = FALSE;
   int m_nSavedAnchorKey = -1;
   BOOL m_bSavedExtraTick = FALSE;
+  BOOL m_bReachedNewest = FALSE;  // the last load's page ends at the newest tick the filter keeps
   TickResult m_buffer;  // count -1: nothing to show
   BOOL m_bHasEarlier = FALSE;
   int m_nRequestId = 0;
