@@ -12,6 +12,8 @@
 #include "kline/KLineWnd.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/Bitmap.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/Resources.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -305,6 +307,25 @@ TEST_F(KLineIndicatorPaintTest, MainValueButtonsWidenAndNeverShrinkWithinALayout
   std::vector<RECT> rects;
   wnd.CollectMainTitleRects(rects);
   EXPECT_EQ(rects.size(), 7u);
+}
+
+// The pane border's cursor file the art generator writes keeps its hot spot for LoadCursorFromFileW.
+TEST(KLineCursorTest, TheResizeCursorFileKeepsItsHotSpot) {
+  EnsureTestApp();
+  const std::string path = std::string(VRM2_TEST_OUTPUT_DIR) + "/../bin/cursor/hLeftright.cur";
+  HCURSOR cursor = LoadCursorFromFileW(CString::FromUtf8(path).GetString());
+  ASSERT_NE(cursor, nullptr) << path;
+  ICONINFO info;
+  ASSERT_TRUE(GetIconInfo(cursor, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 16u);
+  EXPECT_EQ(info.yHotspot, 15u);
+  BITMAP colour{};
+  ASSERT_TRUE(GetObject(info.hbmColor, sizeof colour, &colour));
+  EXPECT_EQ(colour.bmWidth, 32);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyCursor(cursor);
 }
 
 TEST(IndicatorPenTest, DottedLinesAreOnePixelWide) {
