@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "marketdata/MarketData.h"
 #include "platform/netmoor/ZkConSessionHandler.h"
 #include "platform/wire/SessionMessages.h"
 #include "platform/panelix/RivenalWnd.h"
@@ -142,7 +143,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   void InitSpeedTest();
 
   // Filled by the work that owns them; empty until then.
-  virtual void ApplyQuoteToProducts(int flag) {}
+  // The latest quote of the code's product (0: of every product with a symbol record and a
+  // quote) applied: prices, profits, the order dialogs and panel; then the account figures shown.
+  virtual void ApplyQuoteToProducts(int code);
   virtual void FirstReqTick() {}
   virtual void LinkPositionsToProducts() {}
   virtual void ApplyTradeDialogSkins() {}
@@ -166,6 +169,22 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // A deal the store took as new (dispatcher, update-balance set) or a replayed one (flag clear):
   // message line, order-panel lists, close dialog, balance, summary lines.
   void OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD requestId, BOOL updateBalance);
+
+  // --- position upkeep (PellantDlgPositions.cpp)
+  // A new position: its display record into the store and the panel, the account figures and
+  // product totals grown, the order dialog waiting for it completed. A position whose record the
+  // store already holds only has its figures updated (the totals move by the change).
+  void OnPositionAdded(const _st_Data2_Pos& position);
+  // A position answer by its status: 2 closed, 1 changed (stops line when they changed), 5 partly
+  // closed, 6 and 8 stop events (cancelled-stops line); then a stops request it answers completes.
+  void OnPositionUpdated(const _st_Data2_Pos& position, DWORD seq);
+  void OnPositionChanged(const _st_Data2_Pos& position);
+  // The record leaves the store, the panel and the totals; no record left: both figures 0.
+  void OnPositionClosed(const _st_Data2_Pos& position);
+  // The order panel's pending orders, today's deals and positions, each once per login.
+  void FillPendingOrderRowsOnce();
+  void FillDealRowsOnce();
+  void FillPositionRowsOnce();
 
   // The trade summary output (filled by the summary work; switched off until then).
   virtual bool IsSummaryEnabled() const { return false; }
@@ -193,6 +212,7 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   int m_nKickKind = 0;
   int m_nReconnectCountdown = 0;
   int m_nMsgSvrCountdown = 30;
+  RequestSlot m_quoteSlot;  // the controller's quote reads
   CString m_strLoginToken;
   DWORD m_dwLastKeepAlive[2] = {0, 0};
   int m_nHoverItem = -1;
@@ -280,7 +300,8 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // Status text and pushed notices (0x58F with a heap CString in wParam, 0x5C8).
   void OnStatusText(WPARAM wParam);
   void OnNoticePushed(WPARAM kind, LPARAM buffer);
-  // Timers, keep-alive, data updates, order requests (WM_TIMER, 0x592, 0x401, 0x46F).
+  // Timers, keep-alive, data updates, order requests (WM_TIMER, 0x592, 0x401, 0x46F). 0x46F's
+  // lParam is a heap OrderOpenRequest that the handler frees.
   void OnTimer(UINT_PTR id);
   void OnKeepAliveMessage(WPARAM wParam, LPARAM lParam);
   void OnDataUpdate(WPARAM wParam, LPARAM lParam);
@@ -303,13 +324,32 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   bool TryMessageServerLogin();
   void LogOut();
   void DeleteWebMessageFiles();
-  // The controller's other timers (keep-alive, quotes, ...).
-  void OnSessionTimer(UINT_PTR id);
+  // The controller's other timers: clocks, keep-alives, live room, device registration, 401, 501.
+  void OnTimerTick(UINT_PTR id);
+  // Timers 204 and 205: the session's keep-alive request, then the silence rule.
+  void OnKeepAliveTick(int session);
+  // Timer 310: the device registration, posted by a worker of its own.
+  void RegisterDevice();
+  // Timer 300: the live-room schedule.
+  void OnLiveScheduleTimer();
+  // 0x401 kind 2: every product with a symbol record and no quote yet gets one or is subscribed.
+  void RunQuotePass();
+  // The quote into the product, its profits recalculated, the order dialogs and panel told.
+  void ApplyQuote(ProductEntry* product, const MarketItem& quote, bool pendingRowsThroughHelper);
+  // The order panel's account line rewritten and the panel repainted.
+  void RefreshPanelAccountLine();
+  // The order panel's pending-order rows of the symbol from its latest quote.
+  void RefreshPendingRows(const std::string& symbol);
   // Real/demo switching steps, requests and web results.
   void OnRealDemoMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   // The caption's mini-mode switch (item 15) and the mini window's product action (item 16).
   void SwitchMiniMode();
   void MiniProductAction();
+  // The stored display record of the position takes the record's figures (the totals move by the
+  // change when it was stored); panel row and chart lines told.
+  void UpdatePositionFigures(VRM2_CHICANG_INDENT& record, DWORD positionId);
+  // The order entry's margin for its lots and the chart's order lines after a position change.
+  void AfterPositionChange();
 
  private:
   void PaintPanel(CDC* dc, const RECT& client);
@@ -320,6 +360,10 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
 // The notice record of a pushed notice's UTF-8 JSON; malformed text, a missing "data" or members of
 // another type read as absent (empty, 0, language 0). Never throws.
 NoticeRecord ParseNotice(const char* json);
+
+// The device registration's JSON object: "phone", "loginname", "appName", "appVersion",
+// "deviceType" in that order, every value escaped as JSON text (UTF-8).
+std::string BuildDeviceRegistrationBody(const CString& phone, const CString& loginName, const std::string& version);
 
 // The trading controller (null before StartTradingDialogs and after ShutdownTrade).
 extern CPellantDlg* g_pPellantDlg;

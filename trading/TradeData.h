@@ -138,10 +138,25 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void RemovePositionEntry(const CString& key);
   // Gives every entry without a product the product of its symbol (through the alias map).
   void AttachPositionProducts();
+  // Value copies of the display entries by key, in key order (the product links stay pointers,
+  // to be used on the user-interface thread only).
+  std::map<CString, VRM2_CHICANG_INDENT> CopyPositionEntries() const;
+  bool HasPositionEntries() const;
+
+  // --- account figures the position upkeep keeps (user-interface thread)
+  // The sum of the display entries' totals and the sum of their margins.
+  double GetPositionTotal() const;
+  double GetTotalMargin() const;
+  // Adds to both figures; each stays rounded to 2 decimals, so the figures are exact sums of the
+  // entries' rounded money.
+  void AddAccountFigures(double total, double margin);
+  void SetAccountFigures(double total, double margin);
 
   // Stores a copy in the map and at the end of the list (true); a present id takes the record's
   // contents (false).
   bool AddDeal(const VRM2_DATA_DEAL& deal);
+  // Copies of today's deals in arrival order.
+  std::vector<VRM2_DATA_DEAL> CopyDealList() const;
   // 1 for a new order (copy stored), 0 when the id was present (contents replaced) or null.
   int AddOrder(const VRM2_DATA_ORDER* order);
   void RemoveOrder(DWORD orderId);
@@ -235,6 +250,10 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   // The specification sheet of a product as UTF-8 JSON; empty while the sheet builder is missing.
   std::string BuildProductInfoText(int productId) const { return std::string(); }
 
+  // 1 once the market dictionary has arrived this session (0 again at ResetAccountFigures).
+  void SetDictionaryFlag(BYTE flag);
+  BYTE GetDictionaryFlag() const;
+
   // --- block map (quote board)
   void SetBlockMap(const BlockMap& map);
   BlockMap GetBlockMap() const;
@@ -258,6 +277,11 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   // By source code; null when not stored.
   ProductEntry* FindProductByName(const std::string& source) const;
   ProductEntry* FindProductByNameW(const CString& source) const;
+  // Every product in source order (user-interface thread, which alone adds and removes them).
+  std::vector<ProductEntry*> GetProducts() const;
+  // The product's latest quote: buy price (the ask), sell price (the bid), last; marks it quoted.
+  // Under the model lock, since other threads copy products.
+  void SetProductQuote(ProductEntry* product, double buyPrice, double sellPrice, double last);
   // The first product in source order whose symbol is enabled (Enable 1); null when none.
   ProductEntry* FindFirstEnabledProduct() const;
   // Aliases both ways; keys already present keep their values.

@@ -111,6 +111,22 @@ int CTradeData::AddProductFromSymbol(const VRM2_DATA_SYMBOL& symbol) {
   return 1;
 }
 
+std::vector<ProductEntry*> CTradeData::GetProducts() const {
+  CScopedLock lock(modelLock_);
+  std::vector<ProductEntry*> out;
+  for (const auto& [source, entry] : model_.productsBySource) out.push_back(entry);
+  return out;
+}
+
+void CTradeData::SetProductQuote(ProductEntry* product, double buyPrice, double sellPrice, double last) {
+  if (!product) return;
+  CScopedLock lock(modelLock_);
+  product->buyPrice = buyPrice;
+  product->sellPrice = sellPrice;
+  product->last = last;
+  product->quoted = 1;
+}
+
 void CTradeData::AddProduct(ProductEntry* entry) {
   if (!entry) return;
   WriteLog(1, u"AddProduct source=%S", entry->source.c_str());
@@ -461,8 +477,11 @@ void CTradeData::DeleteProductInfo(const ProductTotalsInput& input) {
       side[0] -= input.lots;
       side[1] -= input.amount;
       side[2] -= input.total;
-      if (side[0] <= 0) side[0] = side[1] = side[2] = 0;
-      if (totals->buy[0] <= 0 && totals->sell[0] <= 0) {
+      // Lots summed and subtracted in binary leave residues such as 5e-17: a side whose lots are
+      // below a billionth is empty, so closing the last position removes the record.
+      constexpr double kNoLots = 1e-9;
+      if (side[0] < kNoLots) side[0] = side[1] = side[2] = 0;
+      if (totals->buy[0] < kNoLots && totals->sell[0] < kNoLots) {
         delete totals;
         model_.productTotals.erase(it);
       }
