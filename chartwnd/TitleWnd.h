@@ -54,8 +54,8 @@ class CTitleWnd : public CVirtualWnd, public CVirtualButtonEventHandler {
 
   // LayoutControls, then the show step of the view's display mode.
   void Relayout();
-  // The view's display mode, product or period changed: show step, tool states, repaint, and
-  // the link button's toggle from the view's linkage flag.
+  // The view's display mode, product or period changed: the controls placed for the mode, show
+  // step, tool states, repaint, and the link button's toggle from the view's linkage flag.
   virtual void RelayoutForMode();
   // Tooltips, captions and product lists in the current language.
   virtual void UpdateLang();

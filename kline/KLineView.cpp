@@ -565,8 +565,7 @@ void CKLineView::ToggleSidePage(int which) {
   if (!node) return;
   const BOOL shown = node->collapsed ? TRUE : FALSE;
   port.SetSidePageShown(node, shown);
-  if (which == 0) SetMainGridShown(0, shown != FALSE);
-  else SetUserSettingInt(u"MainGrid", u"FenbiViewShow", shown);
+  SetMainGridShown(which, shown != FALSE);
 }
 
 BOOL CKLineView::PreTranslateMessage(MSG* msg) {

@@ -11,7 +11,7 @@
 #include "marketdata/TimeHelpers.h"
 #include "shell/view/MainView.h"
 #include "trading/PellantDlg.h"
-#include "trading/TradeData.h"
+#include "trading/TradeDataReader.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ class ProgramKLineViewPort : public IKLineViewPort {
     return forward ? lists->NextCode(block, code) : lists->PrevCode(block, code);
   }
   bool IsTradingProduct(int code) override {
-    return CTradeData::GetInstance()->FindProductByName(UnpackCode3(DWORD(code))) != nullptr;
+    ProductSnapshot product;
+    return GetTradeDataReader().CopyProductBySource(UnpackCode3(DWORD(code)), &product);
   }
   int GetFirstQueryCode() override {
     CDict* dict = CData::GetInstance()->GetDict();
