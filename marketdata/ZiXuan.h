@@ -34,6 +34,10 @@ class CZiXuan : public CDataBase {
   virtual int GetCodeCount(const CString& name);
   // The code at the 0-based index; 0 past the end or when there is no such block.
   virtual int GetCodeAt(const CString& name, int index);
+  // The code after (before) `code` in the named block, wrapping around; the block's first code
+  // when `code` is not in it; `code` itself for an unknown or empty block. Takes the store lock.
+  int NextCode(const CString& name, int code);
+  int PrevCode(const CString& name, int code);
   // 0 added (notifies 15), -3 a block of that name exists, -4 six blocks exist.
   virtual int AddBlock(const CString& name);
   // Drops every block (the login starts from an empty set before the custom block is added).
