@@ -204,7 +204,7 @@ TEST_F(MainViewTest, TheTickViewRecordIsPatchedByteForByte) {
     auto put32 = [&](int at, int v) {
       for (int i = 0; i < 4; ++i) expected[std::size_t(at + i)] = std::uint8_t(std::uint32_t(v) >> (8 * i));
     };
-    put32(12, CFenbiView::kRecordFixedSize);
+    put32(12, record.Get(24));  // the total becomes the fixed size the record names at 24
     put32(28, 20);
     expected[32] = c.type[0], expected[33] = c.type[1], expected[34] = c.type[2], expected[35] = 0;
     put32(48, c.flag);
