@@ -159,10 +159,17 @@ void CFenbiView::RecalcLayout() {
   m_screen.MoveChild(m_pTradeWnd.get(), RECT{0, 0, w, p});
   m_screen.MoveChild(m_pFenBiWnd.get(), RECT{0, p, w, h});
   m_screen.MoveChild(m_pFullFenBiWnd.get(), RECT{0, p, w, h});
-  const BOOL full = m_nDisplayState == kFullListState;
-  m_screen.ShowChild(m_pTradeWnd.get(), !full);
-  m_screen.ShowChild(m_pFenBiWnd.get(), !full);
-  m_screen.ShowChild(m_pFullFenBiWnd.get(), full);
+  // The panes to show come first: hiding a pane drops the screen's focus when it sits on a
+  // hidden one, and the full list may have just been given it.
+  if (m_nDisplayState == kFullListState) {
+    m_screen.ShowChild(m_pFullFenBiWnd.get(), TRUE);
+    m_screen.ShowChild(m_pTradeWnd.get(), FALSE);
+    m_screen.ShowChild(m_pFenBiWnd.get(), FALSE);
+  } else {
+    m_screen.ShowChild(m_pTradeWnd.get(), TRUE);
+    m_screen.ShowChild(m_pFenBiWnd.get(), TRUE);
+    m_screen.ShowChild(m_pFullFenBiWnd.get(), FALSE);
+  }
 }
 
 void CFenbiView::ToggleMaximize() { PostRequest(m_bMaximized ? kRequestRestore : kRequestMaximize); }
@@ -186,6 +193,8 @@ void CFenbiView::SetDisplayState(int state) {
   if (state == kFullListState) {
     m_pFenBiWnd->SetActive(FALSE);
     m_pFullFenBiWnd->SetActive(TRUE);
+    // Shown before it may take the focus: the screen drops a focus that sits on a hidden pane.
+    RecalcLayout();
     m_screen.SetDefaultFocus(m_pFullFenBiWnd.get());
     m_pFullFenBiWnd->ResetFilter();
     if (CState::GetInstance()->IsCallbacksEnabled()) m_pFullFenBiWnd->SetActive(TRUE);
