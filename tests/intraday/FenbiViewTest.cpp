@@ -319,6 +319,13 @@ TEST_F(FenbiViewTest, ThePeriodicRefreshComesAtMostEveryFiveSeconds) {
   EXPECT_EQ(log, (Log{"full SetActive 1", "panel SetActive 1", "tick SetActive 1"}));
 }
 
+TEST_F(FenbiViewTest, WithoutAMainViewTheCollapseButtonDoesNothing) {
+  CFenbiView& v = Make();
+  v.SendMessage(CFenbiView::kCollapseMessage, CFenbiView::kCollapseButtonId, 0);
+  EXPECT_EQ(v.m_bCollapsed, 0);
+  EXPECT_TRUE(v.m_bShowCaptionButtons);
+}
+
 TEST_F(FenbiViewTest, TheCollapseButtonTakesTheSkinsColours) {
   CFenbiView& v = Make();
   const struct {

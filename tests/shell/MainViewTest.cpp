@@ -238,6 +238,28 @@ TEST_F(MainViewTest, HiddenBoardAndTickViewCollapseToOnePixel) {
   EXPECT_EQ(board->collapsed + tick->collapsed, 0);
 }
 
+TEST_F(MainViewTest, TheTickViewsCollapseButtonShrinksItsPageToOnePixelAndBack) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  view->InitDefaultPage();
+  auto* tick = First<CFenbiView>(view, kBusinessKindTickView);
+  ASSERT_NE(tick, nullptr);
+  const struct {
+    Rect place;
+    int collapsed;
+    BOOL captionButtons;
+  } steps[] = {{{1276, 3, 1277, 797}, 1, FALSE}, {{977, 3, 1277, 797}, 0, TRUE}};
+  for (const auto& step : steps) {
+    tick->SendMessage(CFenbiView::kCollapseMessage, CFenbiView::kCollapseButtonId, 0);
+    EXPECT_EQ(Place(view, tick), step.place);
+    EXPECT_EQ(tick->collapsed, step.collapsed);
+    EXPECT_EQ(tick->m_bCollapsed, step.collapsed);
+    EXPECT_EQ(tick->m_bShowCaptionButtons, step.captionButtons);
+    EXPECT_EQ(tick->m_screen.IsWindowVisible(), step.captionButtons);
+  }
+  EXPECT_EQ(tick->savedWidth, 300);
+}
+
 TEST_F(MainViewTest, TheStartPage) {
   struct Case {
     const char* name;
