@@ -1,5 +1,6 @@
 #include "intraday/FenbiView.h"
 
+#include "chartwnd/PalettePort.h"
 #include "core/Config.h"
 #include "core/DataChangeKind.h"
 #include "core/LangPublic.h"
@@ -37,6 +38,10 @@ CFenbiView::~CFenbiView() {
   --g_live;
 }
 
+void CFenbiView::CBlankBand::Draw(int layer, CDC* dc) {
+  if (layer == 0) dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, PalettePort().GetColor(82));
+}
+
 // ---------------------------------------------------------------- creation
 
 int CFenbiView::OnCreate() {
@@ -49,6 +54,7 @@ int CFenbiView::OnCreate() {
   m_screen.CreateScreen(this, RECT{}, 0);
   for (int layer = 0; layer <= 2; ++layer) m_screen.AddLayer(layer);
   const RECT none{};
+  m_screen.AddChild(&m_blankBand, nullptr, FALSE, none);
   m_screen.AddChild(m_pFullFenBiWnd.get(), nullptr, FALSE, none);
   m_screen.AddChild(m_pFenBiWnd.get(), nullptr, FALSE, none);
   m_screen.AddChild(m_pTradeWnd.get(), nullptr, FALSE, none);
@@ -159,16 +165,19 @@ void CFenbiView::RecalcLayout() {
   m_screen.MoveChild(m_pTradeWnd.get(), RECT{0, 0, w, p});
   m_screen.MoveChild(m_pFenBiWnd.get(), RECT{0, p, w, h});
   m_screen.MoveChild(m_pFullFenBiWnd.get(), RECT{0, p, w, h});
+  m_screen.MoveChild(&m_blankBand, RECT{0, 0, w, p});
   // The panes to show come first: hiding a pane drops the screen's focus when it sits on a
   // hidden one, and the full list may have just been given it.
   if (m_nDisplayState == kFullListState) {
     m_screen.ShowChild(m_pFullFenBiWnd.get(), TRUE);
+    m_screen.ShowChild(&m_blankBand, TRUE);
     m_screen.ShowChild(m_pTradeWnd.get(), FALSE);
     m_screen.ShowChild(m_pFenBiWnd.get(), FALSE);
   } else {
     m_screen.ShowChild(m_pTradeWnd.get(), TRUE);
     m_screen.ShowChild(m_pFenBiWnd.get(), TRUE);
     m_screen.ShowChild(m_pFullFenBiWnd.get(), FALSE);
+    m_screen.ShowChild(&m_blankBand, FALSE);
   }
 }
 

@@ -76,10 +76,23 @@ class CFenbiView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   // The number of tick views alive (tests count the windows a page made and cleared).
   static int LiveCount();
 
+  // The empty band above the full list in display state 3: the screen repaints only what its
+  // panes cover, so the band is a pane of the background colour.
+  class CBlankBand : public CVirtualWnd {
+   public:
+    void Create(CVirtualScreen*, int width, int height) override { m_nWidth = width, m_nHeight = height; }
+    void SetSize(int width, int height) override { m_nWidth = width, m_nHeight = height; }
+    void Draw(int layer, CDC* dc) override;
+    BOOL WantsFocus() override { return FALSE; }
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+  };
+
   int m_nProductId = 0;
   int m_nExpiryFlag = 0;
   BYTE m_productType[4] = {};
   CVirtualScreen m_screen;
+  CBlankBand m_blankBand;
   // The panes; tests may put others in before the window is created.
   std::unique_ptr<CFullFenBiWnd> m_pFullFenBiWnd;
   std::unique_ptr<CTradeWndEx> m_pTradeWnd;
