@@ -187,7 +187,12 @@ TEST_F(TimersTest, DataUpdatesByKind) {
        true},
       {"18: the account line", kKindNetStateChanged, 0, {"account line panel"}, false},
       {"21: the status area", kKindTradeServerState, 0, {"status area panel"}, false},
-      {"25: the dictionary", kKindDictSecondNotice, 0, {"names panel"}, false},
+      {"25: the dictionary: the first quotes, then the product names", kKindDictSecondNotice, 0,
+       {"pending rows XAUUSD 0 panel", "quote XAUUSD XAUUSD 2355.25 2355.75 order",
+        "quote XAUUSD XAUUSD 2355.25 2355.75 close", "quote XAUUSD " + gold + " XAUUSD panel", "account line panel",
+        "refresh account", "quote XAUUSD XAUUSD 2355.25 2355.75 stoploss", "pending rows XAGUSD 0 panel",
+        "pending rows OIL 0 panel", "names panel"},
+       true},
       {"40: the time rows", kKindTimeZoneOrTicksDropped, 0, {"time rows panel"}, false},
       {"an unhandled kind", 99, kGold, {}, false},
   };
