@@ -130,6 +130,7 @@ class FakeOrderDialogOdd : public FakeOrderDialog<IDlgOdd> {
   }
   void FocusPriceEdit() override { Note("focus"); }
   void UpdateMarginForLots() override { Note("margin"); }
+  void LoadTexts() override { Note("texts"); }
   void OpenModifyOrder(const VRM2_DATA_ORDER& o, int kind) override {
     Note("modify " + std::to_string(o.id) + " " + std::to_string(kind) +
          FormatString(u" %.2f %.2f %.2f", o.price, o.stopLoss, o.takeProfit).ToUtf8());
