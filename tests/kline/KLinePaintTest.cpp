@@ -199,6 +199,56 @@ TEST_F(KLinePaintTest, TowerBlocksFollowTheirTransitions) {
   EXPECT_EQ(partial, full);
 }
 
+// The tower's transitions as a table: the state (A, B, C, S, D) before a bar with open o and close c,
+// the block it gives (kind 0 up, 1 down, 2 falling reversal, 3 rising reversal; start level X,
+// split level M, flag F) and the state after it.
+TEST(KLineTowerTest, EveryStateAndFlagGivesItsBlock) {
+  using State = CKLineWnd::TowerState;
+  struct Row {
+    const char* what;
+    State before;
+    bool fresh;
+    double o, c;
+    int kind;
+    double level, split;
+    int f;
+    State after;
+  };
+  const Row rows[] = {
+      {"fresh, rising", {}, true, 100, 110, 0, 100, 100, 0, {100, 100, 110, 0, 0}},
+      {"fresh, falling", {}, true, 110, 100, 1, 110, 110, 1, {110, 110, 100, 1, 1}},
+      {"S 0: above the lower level, up from the higher", {100, 100, 110, 0, 0}, false, 110, 105, 0, 110, 110, 1,
+       {110, 110, 105, 0, 1}},
+      {"S 0: below the lower level, a falling reversal there", {100, 100, 110, 0, 0}, false, 110, 95, 2, 110, 100, 0,
+       {110, 100, 95, 2, 0}},
+      {"S 1: below the higher level, down from the lower", {110, 110, 100, 1, 1}, false, 100, 104, 1, 100, 100, 0,
+       {100, 100, 104, 1, 0}},
+      {"S 1: above the higher level, a rising reversal there", {110, 110, 100, 1, 1}, false, 100, 115, 3, 100, 110, 1,
+       {100, 110, 115, 3, 1}},
+      {"S 3, D 0: at the split level is up", {100, 110, 115, 3, 0}, false, 115, 110, 0, 115, 115, 1, {115, 115, 110, 0, 1}},
+      {"S 3, D 0: below it falls, F 0", {100, 110, 115, 3, 0}, false, 115, 105, 2, 115, 110, 0, {115, 110, 105, 2, 0}},
+      {"S 3, D 1: at the split level falls, F 1", {100, 110, 115, 3, 1}, false, 115, 110, 2, 115, 110, 1,
+       {115, 110, 110, 2, 1}},
+      {"S 3, D 1: above it is up", {100, 110, 115, 3, 1}, false, 115, 111, 0, 115, 115, 1, {115, 115, 111, 0, 1}},
+      {"S 2, D 1: at the split level is down", {110, 100, 95, 2, 1}, false, 95, 100, 1, 95, 95, 0, {95, 95, 100, 1, 0}},
+      {"S 2, D 1: above it rises, F 1", {110, 100, 95, 2, 1}, false, 95, 105, 3, 95, 100, 1, {95, 100, 105, 3, 1}},
+      {"S 2, D 0: at the split level rises, F 0", {110, 100, 95, 2, 0}, false, 95, 100, 3, 95, 100, 0,
+       {95, 100, 100, 3, 0}},
+      {"S 2, D 0: below it is down", {110, 100, 95, 2, 0}, false, 95, 99, 1, 95, 95, 0, {95, 95, 99, 1, 0}},
+  };
+  for (const Row& r : rows) {
+    State s = r.before;
+    const CKLineWnd::TowerBlock b = CKLineWnd::NextTowerBlock(s, r.fresh, r.o, r.c);
+    EXPECT_EQ(b.kind, r.kind) << r.what;
+    EXPECT_EQ(b.level, r.level) << r.what;
+    if (b.kind >= 2) EXPECT_EQ(b.split, r.split) << r.what;
+    EXPECT_EQ(b.f, r.f) << r.what;
+    EXPECT_EQ((std::vector<double>{s.a, s.b, s.c, double(s.s), double(s.d)}),
+              (std::vector<double>{r.after.a, r.after.b, r.after.c, double(r.after.s), double(r.after.d)}))
+        << r.what;
+  }
+}
+
 TEST_F(KLinePaintTest, ExtremeMarkersGoToTheFirstExtremeAndStayInThePlot) {
   CKLineWnd& w = Chart({{100, 120, 90, 101}, {100, 104, 96, 101}, {100, 120, 96, 101}, {100, 104, 96, 101}});
   std::vector<RECT> rects;
