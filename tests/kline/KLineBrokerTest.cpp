@@ -354,6 +354,18 @@ TEST_F(KLineWndBrokerTest, IndicatorsOverTheBarsAndInSubPanes) {
   ASSERT_GE(w.m_panes[2]->titleButtons.size(), 3u);
   w.m_panes[2]->titleButtons[2].lineShown = 0;
   render("broker-gold-indicators-hidden-line.png");
+  w.m_panes[2]->titleButtons[2].lineShown = 1;
+  // The white skin, the scheme's background following it as a skin change makes it.
+  CColorManager::GetInstance()->m_nSkin = CColorManager::kWhiteSkin;
+  COLORREF& schemeBack = CConfig::GetInstance()->GetCurrentColourScheme().colours[0];
+  const COLORREF darkBack = schemeBack;
+  schemeBack = CColorManager::GetInstance()->GetColor(48);
+  render("broker-gold-indicators-white.png");
+  CConfig::GetInstance()->SetSwitch(CConfig::kSwitchSmoothLine, 1);
+  render("broker-gold-indicators-white-smooth.png");
+  CConfig::GetInstance()->SetSwitch(CConfig::kSwitchSmoothLine, 0);
+  schemeBack = darkBack;
+  CColorManager::GetInstance()->m_nSkin = 0;
   ResetKLineWndShared();
   SetFormulaServices({});
 }
