@@ -37,6 +37,11 @@ class KLineIndicatorPaintTest : public ScreenTest {
     home.MakeDir("UserData/alice");
     store.AddProduct(kGold, 2);
     store.AddBars(kGold, 12, 100, 1);
+    // The value axes' grid rows and time ticks (tested with the axes) in the background colour, so
+    // the probes here see only the indicators.
+    ColourScheme& scheme = CConfig::GetInstance()->GetCurrentColourScheme();
+    savedGrid = scheme.colours[2];
+    scheme.colours[2] = scheme.colours[0];
     CFormularContent& ind = store.AddFormula(u"IND");
     ind.paramCount = 3;
     ind.paramDefault = {12, 26, 9, 0, 0, 0, 0, 0};
@@ -45,12 +50,14 @@ class KLineIndicatorPaintTest : public ScreenTest {
     back = CColorManager::GetInstance()->GetColor(48);
   }
   void TearDown() override {
+    CConfig::GetInstance()->GetCurrentColourScheme().colours[2] = savedGrid;
     CConfig::GetInstance()->SetSwitch(CConfig::kSwitchSmoothLine, 0);
     ScreenTest::TearDown();
     windows.clear();
     ResetKLineWndShared();
     delete CConfig::GetInstance();
   }
+  COLORREF savedGrid = 0;
   // A 400 x 300 window with the main pane and one sub-pane; bars 9 wide, all twelve shown.
   CKLineWnd& Chart(int panes = 2) {
     for (auto& earlier : windows) screen.ShowChild(earlier.get(), FALSE);
