@@ -129,7 +129,8 @@ TEST_F(KLineIndicatorPaintTest, PlainSeriesThroughGdiOrTheSmoothPlotter) {
     PaintSub(wnd);
     // Blended pixels are neither the line colour nor the background.
     int blended = 0, full = 0;
-    for (int y = wnd.GetPaneTop(1); y < wnd.GetPaneBottom(1); ++y)
+    // From below the pane's top row, which the time strip's lower border shares.
+    for (int y = wnd.GetPaneTop(1) + 1; y < wnd.GetPaneBottom(1); ++y)
       for (int x = Cx(wnd, 2); x < Cx(wnd, 9); ++x) {
         const COLORREF c = LayerPixel(0, x, y);
         if (c == kLine) ++full;
@@ -243,7 +244,8 @@ TEST_F(KLineIndicatorPaintTest, TheCurrentPaneFrameNeedsASecondSubPane) {
     wnd.m_nCurrentSubPane = 1;
     screen.InvalidateChild(0, &wnd, nullptr);
     Paint();
-    EXPECT_EQ(LayerPixel(0, 200, wnd.GetPaneTop(1)) == frame, row.framed) << row.panes;
+    // Over the value axis: the time strip's border (the same colour) stops short of it.
+    EXPECT_EQ(LayerPixel(0, wnd.m_nWidth - 30, wnd.GetPaneTop(1)) == frame, row.framed) << row.panes;
   }
 }
 
