@@ -1,13 +1,19 @@
 #include "orders/OrderEntry.h"
 
 #include "orders/DlgOdd.h"
+#include "orders/DlgSettingStopLoseWin.h"
 #include "trading/TradeHelperFunctions.h"
 
 std::unique_ptr<IDlgOdd> OrderEntry::MakeOrderDialog() { return std::make_unique<CDlgOdd>(); }
 
+std::unique_ptr<IDlgSettingStopLoseWin> OrderEntry::MakeStopLossDialog() {
+  return std::make_unique<CDlgSettingStopLoseWin>();
+}
+
 void RegisterOrderEntryWindows() {
   static OrderEntry entry;
   CDlgOdd::RegisterTemplate();
+  CDlgSettingStopLoseWin::RegisterTemplate();
   SetOrderEntryWindows(&entry);
   SetTradeWindowKindTest(TradeWindowSlot::kOrderEntry,
                          [](const CWnd* w) { return dynamic_cast<const CDlgOdd*>(w) != nullptr; });
