@@ -17,6 +17,7 @@
 #include "intraday/FenShiWnd.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/UptrendData.h"
+#include "platform/win/ByteReader.h"
 
 // 2024-06-05 00:00 UTC: the key of the trading day that runs from 06-04 18:00 to 06-05 18:00 UTC.
 inline constexpr DWORD kDay = 1717545600;
@@ -33,6 +34,40 @@ class RecordingFenShiMgr : public CFenShiDrawLineMgr {
   bool hasFile = false;
   std::vector<DrawLineItem> fileLines;
 };
+
+// One record of a state stream: its field id and fixed data.
+struct StreamRecord {
+  int id = -1;
+  std::vector<std::uint8_t> data;
+};
+// The records of a stream, up to the first damaged one.
+inline std::vector<StreamRecord> Records(const StateStream& s) {
+  std::vector<StreamRecord> out;
+  std::size_t pos = 0;
+  while (pos + 12 <= s.size()) {
+    ByteReader r(s.data() + pos, 12);
+    const int size = r.I32(), dataSize = r.I32(), id = r.I32();
+    if (size < 12 || pos + std::size_t(size) > s.size()) break;
+    out.push_back({id, std::vector<std::uint8_t>(s.begin() + std::ptrdiff_t(pos + 12),
+                                                 s.begin() + std::ptrdiff_t(pos + 12 + std::size_t(dataSize)))});
+    pos += std::size_t(size);
+  }
+  return out;
+}
+
+// The indicator names of the shown sub-panes, and of the main-pane list.
+inline std::vector<CString> SubNames(const CFenShiWnd& w) {
+  std::vector<CString> out;
+  for (int i = 1; i < 5; ++i)
+    if (w.m_panes[std::size_t(i)]->shown) out.push_back(w.m_subSets[std::size_t(i - 1)]->name);
+  return out;
+}
+
+inline std::vector<CString> MainNames(const CFenShiWnd& w) {
+  std::vector<CString> out;
+  for (const auto& s : w.m_mainSets) out.push_back(s->name);
+  return out;
+}
 
 class FenShiTest : public TickListTest {
  protected:
@@ -68,12 +103,27 @@ class FenShiTest : public TickListTest {
     const UptrendPacket packet{code, day, prevClose, {7, newer, older}, DWORD(points.size()), points.data()};
     ASSERT_TRUE(CData::GetInstance()->GetUptrendData()->SaveUptrend(code, day, &packet));
   }
-  // Registers a formula with the K-line store; enabled ones are usable on every chart.
-  static void AddFormula(const CString& name, const CString& body, bool enabled = true, bool mainPane = false) {
+  // Registers a formula with the K-line store; enabled ones are usable on every chart. `levels` are
+  // its reference lines (none by default).
+  static CFormularContent* AddFormula(const CString& name, const CString& body, bool enabled = true,
+                                      bool mainPane = false, std::vector<float> levels = {}) {
     auto record = MakeRecord(name, body);
+    record->hLines.fill(-1e30f);
+    for (std::size_t i = 0; i < levels.size() && i < record->hLines.size(); ++i) record->hLines[i] = levels[i];
     record->periodEnabled.fill(enabled ? 1 : 0);
     record->onMainChart = mainPane ? 1 : 0;
+    CFormularContent* added = record.get();
     CData::GetInstance()->GetKLineData()->AddFormula(record.release());
+    return added;
+  }
+  // The stored quote of a code with its last and quote prices.
+  static void SaveQuote(int code, float prevClose, float last, float buy, float sell) {
+    MarketQuoteRecord q{};
+    q.prevClose = prevClose, q.last = last, q.buyPrice = buy, q.sellPrice = sell, q.time = kDayStart + 600;
+    q.precedence = 1;
+    q.typeKey = DWORD(Entry(code).byType[2]) << 16;
+    q.codeId = code;
+    ASSERT_TRUE(CData::GetInstance()->GetMarketData()->SaveOneMarket(code, &q, 0));
   }
   // Hosts the window on the screen, sized, with the recording managers.
   void Host(CFenShiWnd& w, int width = 800, int height = 500) {
