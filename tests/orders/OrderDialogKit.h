@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "controls/ColorManager.h"
 #include "controls/ShowMessageBox.h"
+#include "core/AccountRecord.h"
+#include "controls/SkinResources.h"
 #include "core/CurrentUser.h"
 #include "core/LangPublic.h"
 #include "fakes/RecordingTradeSeams.h"
@@ -85,6 +89,14 @@ inline std::string OrderFixtureTexts() {
   return out;
 }
 
+// Switches the skin of the colours and of the configuration (1 white, 0 black) through the
+// user file the configuration reads its style from.
+inline void SetSkin(int white) {
+  CColorManager::GetInstance()->m_nSkin = white;
+  std::ofstream(std::string(GetUserIniPath().ToUtf8())) << "[INFO]\nnStyle=" << white << "\n";
+  CConfig::GetInstance()->LoadUserIniInfo();
+}
+
 inline CString T(int id) { return FormatString(u"T%d", id); }
 inline CString TextOf(const CWnd& w) {
   CString text;
@@ -98,6 +110,7 @@ class OrderDialogTest : public ::testing::Test {
 
   void SetUp() override {
     EnsureGuiApp();
+    LoadSkinResources();
     vclock::SetTestClock(1717581600000LL, 100000);
     for (const char* lang : {"langGB", "langBig5", "langEn"}) {
       home.Write(std::string("lang/") + lang + "/lexora.txt", OrderFixtureTexts());
@@ -105,6 +118,7 @@ class OrderDialogTest : public ::testing::Test {
     }
     home.MakeDir("log");
     home.MakeDir("config");
+    home.MakeDir("UserData");
     CTextRes::DestroyInstance();
     CLangPublic::GetInstance()->SetLanguage(0);
     SetLogFileName(u"orders.txt");
@@ -159,6 +173,7 @@ class OrderDialogTest : public ::testing::Test {
     CData::DeleteInstance();
     CTextRes::DestroyInstance();
     CConfig::GetInstance()->SetLoginAccount(u"", u"", 0);
+    SetSkin(0);
     g_nLogLevel = 0;
   }
 
