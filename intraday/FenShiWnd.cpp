@@ -13,6 +13,7 @@
 #include "drawlines/DrawLineRecord.h"
 #include "drawlines/FenShiDrawLineMgr.h"
 #include "formula/FormularContent.h"
+#include "kline/ChartPanes.h"
 #include "kline/KLineDataPort.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
@@ -37,17 +38,7 @@ StateFieldBytes Zeros8() { return StateFieldBytes(8, 0); }
 
 CFenShiWnd::CFenShiWnd() : m_days(std::make_unique<UptrendResult>()) {
   m_days->daysCopied = -1;
-  for (int i = 0; i < kPaneCount; ++i) {
-    auto pane = std::make_unique<KLinePane>();
-    pane->hasSplitter = i > 0;
-    pane->gridCount = i == 0 ? 5 : 3;
-    pane->weight = i == 0 ? 3.0 : 0.8;
-    pane->shown = i == 0;
-    pane->splitter.m_nId = i;
-    pane->splitter.m_pHandler = this;
-    pane->splitter.m_crDragColor = RGB(255, 255, 255);
-    m_panes.push_back(std::move(pane));
-  }
+  m_panes = MakeChartPanes(this, 5);
   for (int i = 0; i < kPaneCount - 1; ++i) m_subSets.push_back(std::make_unique<IndicatorResultSet>());
 }
 
@@ -204,26 +195,11 @@ void CFenShiWnd::StepUp() {
 
 // --- panes
 
-int CFenShiWnd::GetVisiblePaneCount() const {
-  int n = 0;
-  for (const auto& pane : m_panes)
-    if (pane->shown) ++n;
-  return n;
-}
+int CFenShiWnd::GetVisiblePaneCount() const { return CountShownPanes(m_panes); }
 
-int CFenShiWnd::FirstShownSubPane() const {
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown) return i;
-  return -1;
-}
+int CFenShiWnd::FirstShownSubPane() const { return FirstShownPane(m_panes); }
 
-void CFenShiWnd::ShowSplitters() {
-  if (!m_pScreen) return;
-  for (int i = 1; i < kPaneCount; ++i) {
-    KLinePane& pane = *m_panes[std::size_t(i)];
-    if (m_pScreen->FindNode(&pane.splitter)) m_pScreen->ShowChild(&pane.splitter, pane.shown);
-  }
-}
+void CFenShiWnd::ShowSplitters() { ShowPaneSplitters(m_panes, m_pScreen); }
 
 void CFenShiWnd::ResetPanes() {
   for (int i = 0; i < kPaneCount; ++i) {
@@ -234,39 +210,16 @@ void CFenShiWnd::ResetPanes() {
 
 void CFenShiWnd::SetPaneCount(int n) {
   n = std::clamp(n, 1, kPaneCount);
-  int shown = GetVisiblePaneCount();
-  if (n == shown) return;
-  if (n < shown) {
-    for (int i = kPaneCount - 1; i >= 0 && shown > n; --i)
-      if (m_panes[std::size_t(i)]->shown) {
-        m_panes[std::size_t(i)]->shown = FALSE;
-        --shown;
-      }
-  } else {
-    std::vector<CString> used;
-    for (int i = 1; i < kPaneCount; ++i)
-      if (m_panes[std::size_t(i)]->shown) used.push_back(m_subSets[std::size_t(i - 1)]->name);
-    const std::vector<KLineFormulaEntry> formulas = KLineDataPort().CopyFormulaList();
-    std::size_t next = 0;
-    for (int i = 0; i < kPaneCount && shown < n; ++i) {
-      KLinePane& pane = *m_panes[std::size_t(i)];
-      if (pane.shown) continue;
-      pane.shown = TRUE;
-      ++shown;
-      if (i == 0) continue;
-      for (; next < formulas.size(); ++next) {
-        const KLineFormulaEntry& f = formulas[next];
-        if (f.mainPane || !f.enabled || std::find(used.begin(), used.end(), f.name) != used.end()) continue;
-        IndicatorResultSet& set = *m_subSets[std::size_t(i - 1)];
-        if (set.name != f.name) {
-          set.Clear();
-          set.name = f.name;
-        }
-        ++next;
-        break;
-      }
-    }
-  }
+  if (n == GetVisiblePaneCount()) return;
+  std::vector<CString> used;
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown) used.push_back(m_subSets[std::size_t(i - 1)]->name);
+  ShowPaneCount(m_panes, n, used, KLineDataPort().CopyFormulaList(), [this](int pane, const CString& formula) {
+    IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
+    if (set.name == formula) return;
+    set.Clear();
+    set.name = formula;
+  });
   if (m_nSelectedPane >= 0 && !m_panes[std::size_t(m_nSelectedPane)]->shown) {
     m_nSelectedPane = -1;
     m_pSelectedSet = nullptr;
@@ -305,23 +258,9 @@ void CFenShiWnd::ShowPane(int pane, BOOL show) {
 
 void CFenShiWnd::OnSplitterMoved(int id) {
   if (id < 1 || id >= kPaneCount || !m_pScreen) return;
-  KLinePane& pane = *m_panes[std::size_t(id)];
-  int above = 0;
-  for (int j = id - 1; j >= 0; --j)
-    if (m_panes[std::size_t(j)]->shown) {
-      above = j;
-      break;
-    }
-  KLinePane& prev = *m_panes[std::size_t(above)];
   RECT r{};
-  m_pScreen->GetChildRect(&r, &pane.splitter);
-  const int d = r.top - pane.splitterY;
-  const int prevOld = prev.height, ownOld = pane.height;
-  prev.height += d;
-  pane.height -= d;
-  if (prevOld > 0) prev.weight *= double(prev.height) / prevOld;
-  if (ownOld > 0) pane.weight *= double(pane.height) / ownOld;
-  pane.splitterY = r.top;
+  m_pScreen->GetChildRect(&r, &m_panes[std::size_t(id)]->splitter);
+  const int above = MovePaneSplitter(m_panes, id, r.top);
   SaveState(nullptr);
   SetSplitterLimits();
   ForEachShownManager(above, &CFenShiDrawLineMgr::UpdateLinePoints);
@@ -687,39 +626,7 @@ BOOL CFenShiWnd::HitTest(int x, int y, int* pane, int* part) const {
 
 void CFenShiWnd::LayoutPanes() {
   if (m_panes.size() != std::size_t(kPaneCount)) return;
-  int avail = m_nHeight - kTimeStripHeight;
-  double weights = 0;
-  int last = -1;
-  for (int i = 0; i < kPaneCount; ++i) {
-    const KLinePane& p = *m_panes[std::size_t(i)];
-    if (!p.shown) continue;
-    if (p.hasSplitter) avail -= 1;
-    weights += p.weight;
-    last = i;
-  }
-  for (int i = 0; i < kPaneCount; ++i) {
-    KLinePane& p = *m_panes[std::size_t(i)];
-    if (!p.shown) continue;
-    const int h = weights > 0 ? int(avail * p.weight / weights) : kMinPaneHeight;
-    p.height = std::max(h, kMinPaneHeight);
-    avail -= p.height;
-    weights -= p.weight;
-  }
-  if (last >= 0) {
-    KLinePane& p = *m_panes[std::size_t(last)];
-    p.height = std::max(p.height + avail, kMinPaneHeight);
-  }
-  int y = 0;
-  for (int i = 0; i < kPaneCount; ++i) {
-    KLinePane& p = *m_panes[std::size_t(i)];
-    if (!p.shown) continue;
-    if (p.hasSplitter) {
-      p.splitterY = y;
-      if (m_pScreen && m_pScreen->FindNode(&p.splitter)) m_pScreen->MoveChild(&p.splitter, RECT{0, y, m_nWidth, y + 1});
-      y += 1;
-    }
-    y += p.height;
-  }
+  const int last = LayoutPaneRows(m_panes, m_nHeight - kTimeStripHeight, kMinPaneHeight, 0, m_nWidth, m_pScreen);
   m_nTimeStripTop = last >= 0 ? GetPaneTop(last) + m_panes[std::size_t(last)]->height + 1 : 0;
   SetSplitterLimits();
   for (int i = 1; i < kPaneCount; ++i)
@@ -727,19 +634,7 @@ void CFenShiWnd::LayoutPanes() {
   ForEachShownManager(0, &CFenShiDrawLineMgr::UpdateLinePoints);
 }
 
-void CFenShiWnd::SetSplitterLimits() {
-  int previous = 0;
-  for (int i = 1; i < kPaneCount; ++i) {
-    KLinePane& p = *m_panes[std::size_t(i)];
-    if (!p.shown || !p.hasSplitter) continue;
-    const KLinePane& above = *m_panes[std::size_t(previous)];
-    p.limitUp = above.height - kMinPaneHeight;
-    p.limitDown = p.height - kMinPaneHeight;
-    p.splitter.m_nMin = -p.limitUp;
-    p.splitter.m_nMax = p.limitDown;
-    previous = i;
-  }
-}
+void CFenShiWnd::SetSplitterLimits() { SetPaneSplitterLimits(m_panes, kMinPaneHeight); }
 
 // --- painting
 
