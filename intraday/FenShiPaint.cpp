@@ -17,6 +17,7 @@
 #include "formula/FormularContent.h"
 #include "intraday/FenShiWnd.h"
 #include "kline/ChartPanes.h"
+#include "kline/IndicatorLinePainter.h"
 #include "kline/KLineDataPort.h"
 #include "kline/TGraphics.h"
 #include "marketdata/PriceHelpers.h"
@@ -316,13 +317,7 @@ void CFenShiWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane) 
   }
   LayerBits bits;
   const bool smooth = CConfig::GetInstance()->GetSwitch(CConfig::kSwitchSmoothLine) != 0;
-  if (smooth && m_pScreen && m_pScreen->FindNode(this)) {
-    m_pScreen->GetLayerBits(0, &bits);
-    POINT origin{};
-    m_pScreen->GetNodeOrigin(&origin, m_pScreen->FindNode(this));
-    bits.originX = origin.x;
-    bits.originY = origin.y;
-  }
+  if (smooth) GetWindowLayerBits(m_pScreen, this, &bits);
   const std::vector<TitleButton>& buttons = m_panes[std::size_t(pane)]->titleButtons;
   int listed = 0;
   for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
@@ -362,19 +357,7 @@ void CFenShiWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane) 
             if (r.right == r.left) r.right = r.left + 1;
             if (r.bottom == r.top) r.bottom = r.top + 1;
             if (r.top > r.bottom) std::swap(r.top, r.bottom);
-            if (!line.hollow) {
-              dc->FillRect(&r, &fill);
-            } else if (r.right - r.left == 1) {
-              dc->MoveTo(r.left, r.top);
-              dc->LineTo(r.left, r.bottom);
-            } else if (r.bottom - r.top == 1) {
-              dc->MoveTo(r.left, r.top);
-              dc->LineTo(r.right, r.top);
-            } else {
-              CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
-              dc->Rectangle(&r);
-              dc->SelectObject(oldBrush);
-            }
+            DrawIndicatorStick(dc, r, line.hollow != 0, fill);
           }
         }
         break;

@@ -73,7 +73,8 @@ TEST_F(FenShiBrokerTest, GoldsCurrentDayLoadsAndReloadsOnTheStoresNotices) {
   const int before = stored;
   w.SetDayCount(2);
   // The older day comes first; the chart shows both days once the day before has come as well.
-  ASSERT_TRUE(PumpUntil([&] { return stored >= before + 2 && w.LoadedDays() == 2; }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return stored >= before + 2 && w.LoadedDays() == 2 && w.m_days->days[1].dayKey == todayKey - 86400; }));
   EXPECT_EQ((std::vector<DWORD>{w.m_days->days[0].dayKey, w.m_days->days[1].dayKey}),
             (std::vector<DWORD>{todayKey, todayKey - 86400}));
   DestroyHost();
