@@ -1,6 +1,7 @@
 #include "orders/OrderEntry.h"
 
 #include "orders/DlgOdd.h"
+#include "orders/DlgPingCang.h"
 #include "orders/DlgSettingStopLoseWin.h"
 
 std::unique_ptr<IDlgOdd> OrderEntry::MakeOrderDialog() { return std::make_unique<CDlgOdd>(); }
@@ -9,9 +10,12 @@ std::unique_ptr<IDlgSettingStopLoseWin> OrderEntry::MakeStopLossDialog() {
   return std::make_unique<CDlgSettingStopLoseWin>();
 }
 
+std::unique_ptr<IDlgPingCang> OrderEntry::MakeCloseDialog() { return std::make_unique<CDlgPingCang>(); }
+
 void RegisterOrderEntryWindows() {
   static OrderEntry entry;
   CDlgOdd::RegisterTemplate();
   CDlgSettingStopLoseWin::RegisterTemplate();
+  CDlgPingCang::RegisterTemplate();
   SetOrderEntryWindows(&entry);
 }
