@@ -3,6 +3,7 @@
 #include "orders/DlgOdd.h"
 #include "orders/DlgPingCang.h"
 #include "orders/DlgSettingStopLoseWin.h"
+#include "trading/TradeHelperFunctions.h"
 
 std::unique_ptr<IDlgOdd> OrderEntry::MakeOrderDialog() { return std::make_unique<CDlgOdd>(); }
 
@@ -18,4 +19,6 @@ void RegisterOrderEntryWindows() {
   CDlgSettingStopLoseWin::RegisterTemplate();
   CDlgPingCang::RegisterTemplate();
   SetOrderEntryWindows(&entry);
+  SetTradeWindowKindTest(TradeWindowSlot::kOrderEntry,
+                         [](const CWnd* w) { return dynamic_cast<const CDlgOdd*>(w) != nullptr; });
 }
