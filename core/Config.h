@@ -47,11 +47,11 @@ class CConfig : public CDataBase {
     int tradeServerChosenByHand = 0;
     // [2] is read when the login starts the updater.
     CString serverTexts[3];
-    CString webToken;
+    CString webToken;  // the web sign-on's sid (SetWebToken)
     CString messageLoginText;   // the message server's login token
     std::int64_t messageLoginId = 0;
     CString furtherText;
-    std::int64_t tokenExpiry = 0;
+    std::int64_t tokenExpiry = 0;  // the web sign-on's time, seconds since 1970 (SetWebToken)
   };
 
   // The one object, created on first use on the UI thread. The application deletes it
@@ -103,6 +103,30 @@ class CConfig : public CDataBase {
   CString GetNewsRedirectUrl() const { return m_strNewsRedirect; }
   CString GetReportRedirectUrl() const { return m_strReportRedirect; }
   CString GetLoginCompanyId() const { return m_strCompanyId; }
+
+  // --- Web sign-on state: the web sign-on clears it before each first request and fills it from
+  // its two replies; the report, account and message pages read it. UI thread.
+  // The sid with the time (seconds since 1970) at which its reply was accepted.
+  void SetWebToken(const CString& sid, std::int64_t signOnTime) {
+    m_parked.webToken = sid;
+    m_parked.tokenExpiry = signOnTime;
+  }
+  void GetWebToken(CString& sid, std::int64_t& signOnTime) const {
+    sid = m_parked.webToken;
+    signOnTime = m_parked.tokenExpiry;
+  }
+  // The token of the first reply, and the ticket of the second that the report pages put in their
+  // addresses (empty until a sign-on succeeded).
+  void SetWebTokenValue(const CString& token) { m_strWebToken = token; }
+  CString GetWebTokenValue() const { return m_strWebToken; }
+  void SetReportTicket(const CString& ticket) { m_strReportTicket = ticket; }
+  CString GetReportTicket() const { return m_strReportTicket; }
+  // Empties token and ticket, and with `all` also the sid and the sign-on time.
+  void ClearWebSignOn(bool all) {
+    m_strWebToken.Empty();
+    m_strReportTicket.Empty();
+    if (all) SetWebToken(CString(), 0);
+  }
 
   // Records the current login in [account] of UserData/User.ini: updates the record of the
   // same name (exact match) or appends one. False, writing nothing, when there is no account
@@ -350,6 +374,8 @@ class CConfig : public CDataBase {
   CString m_strReportRedirect;
   ParkedValues m_parked;
   CString m_strCompanyId = u"1";
+  CString m_strWebToken;
+  CString m_strReportTicket;
 };
 
 // The application's "a user logged in during this run" flag, set by the shell; CConfig::Save
