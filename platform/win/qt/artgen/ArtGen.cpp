@@ -33,6 +33,7 @@ struct Entry {
   int alpha = 255;
   QString label;
   QColor labelColor = Qt::white;
+  QString shape;  // "" a filled rectangle; "arrow-up" / "arrow-down" an arrow in the fill colour
   QString file;
   std::vector<int> delays;  // gif: per frame, milliseconds (the last repeats)
   int hotX = -1, hotY = -1;  // icons only
@@ -102,6 +103,7 @@ Entry ParseEntry(const QString& line, const QString& where) {
     else if (k == "alpha") e.alpha = v.toInt(&ok);
     else if (k == "label") e.label = v;
     else if (k == "labelColor") e.labelColor = ParseColor(v, where);
+    else if (k == "shape") e.shape = v;
     else if (k == "file") e.file = v;
     else if (k == "delay") {
       for (const QString& d : v.split(',')) e.delays.push_back(d.toInt(&ok));
@@ -122,8 +124,25 @@ Entry ParseEntry(const QString& line, const QString& where) {
   if (e.kind == "gif" && (e.id >= 0 || !e.file.endsWith(".gif"))) Fail(where + ": a gif is a file named *.gif, without an id");
   if (e.id < 0 && e.file.isEmpty()) Fail(where + ": an entry needs an id or a file");
   if (e.hotX >= 0 && e.kind != "icon") Fail(where + ": only icons have a hot spot");
+  if (e.file.endsWith(".cur") && (e.kind != "icon" || e.states != 1)) Fail(where + ": a .cur file is a one-state icon");
+  if (!e.shape.isEmpty() && e.shape != "arrow-up" && e.shape != "arrow-down") Fail(where + ": unknown shape " + e.shape);
   if (e.hotX >= e.width || e.hotY >= e.height || (e.hotX >= 0) != (e.hotY >= 0)) Fail(where + ": hot spot outside the icon");
   return e;
+}
+
+// A vertical arrow filling the rectangle: a head as wide as the rectangle over a centred stem,
+// pixel-exact (no smoothing), so it reads the same at 7 pixels wide as at 70.
+void DrawArrow(QPainter& p, const QRect& r, const QColor& colour, bool up) {
+  const int w = r.width(), h = r.height();
+  const int head = (w + 1) / 2;                  // rows of the head: the widest row is the whole width
+  int stem = std::max(1, w / 3);
+  if ((w - stem) % 2) ++stem;                    // centred: as odd or even as the width
+  for (int row = 0; row < h; ++row) {
+    const int y = up ? r.top() + row : r.bottom() - row;
+    const int half = row < head ? row : -1;      // the head widens by one pixel each side per row
+    const int width = half >= 0 ? std::min(w, 2 * half + (w % 2 ? 1 : 2)) : stem;
+    p.fillRect(QRect(r.left() + (w - width) / 2, y, width, 1), colour);
+  }
 }
 
 QImage Render(const Entry& e) {
@@ -147,7 +166,8 @@ QImage Render(const Entry& e) {
       }
       fill.setAlpha(e.alpha);
       p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.fillRect(inner, fill);
+      if (e.shape.isEmpty()) p.fillRect(inner, fill);
+      else DrawArrow(p, inner, fill, e.shape == "arrow-up");
     }
     if (e.border.isValid()) {
       p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -258,6 +278,20 @@ QByteArray EncodeGif(const Entry& e, const QImage& img) {
   return out;
 }
 
+// A cursor file: the icon layout with type 2 in its header, and the hot spot where an icon's
+// directory entry keeps its planes and bit count (the centre when the entry names none).
+QByteArray EncodeCursor(const Entry& e, const QImage& img) {
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  if (!img.save(&buf, "ico") || bytes.size() < 22) Fail(e.where + ": cannot encode " + e.file);
+  const int hotX = e.hotX >= 0 ? e.hotX : e.width / 2, hotY = e.hotY >= 0 ? e.hotY : e.height / 2;
+  bytes[2] = 2;
+  bytes[10] = char(hotX & 0xFF), bytes[11] = char(hotX >> 8);
+  bytes[12] = char(hotY & 0xFF), bytes[13] = char(hotY >> 8);
+  return bytes;
+}
+
 void WriteIfChanged(const QString& path, const QByteArray& data) {
   QFile in(path);
   if (in.open(QIODevice::ReadOnly) && in.readAll() == data) return;
@@ -317,6 +351,7 @@ int main(int argc, char** argv) {
       buf.open(QIODevice::WriteOnly);
       QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
       if (e.kind == "gif") bytes = EncodeGif(e, img);
+      else if (format == "cur") bytes = EncodeCursor(e, img);
       else if (!img.save(&buf, format.constData())) Fail(e.where + ": cannot encode " + e.file);
       WriteIfChanged(path, bytes);
     }
