@@ -103,16 +103,6 @@ class CConfig : public CDataBase {
   CString GetNewsRedirectUrl() const { return m_strNewsRedirect; }
   CString GetReportRedirectUrl() const { return m_strReportRedirect; }
   CString GetLoginCompanyId() const { return m_strCompanyId; }
-  // The report ticket that the web sign-on stores, with its sign-on time (seconds since 1970);
-  // "" and 0 before a sign-on.
-  void SetReportTicket(const CString& ticket, __int64 signOnTime) {
-    m_strReportTicket = ticket;
-    m_nSignOnTime = signOnTime;
-  }
-  CString GetReportTicket(__int64* signOnTime) const {
-    if (signOnTime) *signOnTime = m_nSignOnTime;
-    return m_strReportTicket;
-  }
 
   // --- Web sign-on state: the web sign-on clears it before each first request and fills it from
   // its two replies; the report, account and message pages read it. UI thread.
@@ -125,12 +115,19 @@ class CConfig : public CDataBase {
     sid = m_parked.webToken;
     signOnTime = m_parked.tokenExpiry;
   }
-  // The token of the first reply, and the ticket of the second that the report pages put in their
-  // addresses (empty until a sign-on succeeded).
+  // The token of the first reply (empty until a sign-on succeeded).
   void SetWebTokenValue(const CString& token) { m_strWebToken = token; }
   CString GetWebTokenValue() const { return m_strWebToken; }
-  void SetReportTicket(const CString& ticket) { m_strReportTicket = ticket; }
-  CString GetReportTicket() const { return m_strReportTicket; }
+  // The report ticket of the second reply with the sign-on time (the one SetWebToken keeps);
+  // "" and 0 before a sign-on.
+  void SetReportTicket(const CString& ticket, __int64 signOnTime) {
+    m_strReportTicket = ticket;
+    m_parked.tokenExpiry = signOnTime;
+  }
+  CString GetReportTicket(__int64* signOnTime) const {
+    if (signOnTime) *signOnTime = m_parked.tokenExpiry;
+    return m_strReportTicket;
+  }
   // Empties token and ticket, and with `all` also the sid and the sign-on time.
   void ClearWebSignOn(bool all) {
     m_strWebToken.Empty();
@@ -397,12 +394,10 @@ class CConfig : public CDataBase {
   CString m_strNewsRedirect;
   CString m_strReportRedirect;
   CString m_strReportTicket;
-  __int64 m_nSignOnTime = 0;
   ParkedValues m_parked;
   int m_nQuoteRefresh = 1;
   CString m_strCompanyId = u"1";
   CString m_strWebToken;
-  CString m_strReportTicket;
 };
 
 // The application's "a user logged in during this run" flag, set by the shell; CConfig::Save

@@ -9,7 +9,6 @@
 #include "core/Log.h"
 #include "core/Rsa.h"
 #include "core/StringConvert.h"
-#include "core/UrlEncode.h"
 #include "login/websvc/Logic.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/Clock.h"
@@ -200,6 +199,10 @@ WebSignOn::Outcome WebSignOn::OnSecondReply(int requestId) {
   const std::string ticket = ParseTicketReply(ReadReplyLine(SecondReplyPath(requestId), kTicketReplyLimit));
   if (ticket.empty()) return {Result::kRefused, requestId, {}};
   const CString text = CString::FromUtf8(ticket);
-  CConfig::GetInstance()->SetReportTicket(text);
+  CConfig* config = CConfig::GetInstance();
+  CString sid;
+  std::int64_t signOnTime = 0;
+  config->GetWebToken(sid, signOnTime);
+  config->SetReportTicket(text, signOnTime);
   return {Result::kTicket, requestId, text};
 }

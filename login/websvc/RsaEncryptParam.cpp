@@ -5,7 +5,6 @@
 #include "core/CommonHelpers.h"
 #include "core/Rsa.h"
 #include "core/StringConvert.h"
-#include "core/UrlEncode.h"
 #include "platform/win/Paths.h"
 
 namespace {

@@ -1,8 +1,8 @@
-// UrlEncodeUtf8: letters and digits pass, the six white-space bytes become "+", every other byte of
-// the UTF-8 text (ASCII punctuation such as "-", "_", "." and "~" included) becomes "%XX".
+// UrlEncodeUtf8 (core/CommonHelpers.h): letters and digits pass, the six white-space bytes become
+// "+", every other byte of the UTF-8 text ("-", "_", "." and "~" included) becomes "%XX".
 #include <gtest/gtest.h>
 
-#include "core/UrlEncode.h"
+#include "core/CommonHelpers.h"
 
 TEST(UrlEncode, EveryByteButLettersAndDigitsIsEscaped) {
   struct Case {

@@ -9,7 +9,7 @@
 #include "core/HttpClient.h"
 #include "core/Rsa.h"
 #include "core/StringConvert.h"
-#include "core/UrlEncode.h"
+#include "core/CommonHelpers.h"
 #include "demoserver/BrokerClock.h"
 #include "demoserver/ClientHome.h"
 #include "demoserver/DemoServer.h"

@@ -11,7 +11,7 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/Rsa.h"
-#include "core/UrlEncode.h"
+#include "core/CommonHelpers.h"
 #include "demoserver/AccountService.h"
 #include "demoserver/BrokerClock.h"
 #include "demoserver/ClientHome.h"
@@ -42,7 +42,7 @@ std::string State() {
   CConfig::GetInstance()->GetWebToken(sid, time);
   return "sid=" + sid.ToUtf8() + " time=" + std::to_string(time) +
          " token=" + CConfig::GetInstance()->GetWebTokenValue().ToUtf8() +
-         " ticket=" + CConfig::GetInstance()->GetReportTicket().ToUtf8();
+         " ticket=" + CConfig::GetInstance()->GetReportTicket(nullptr).ToUtf8();
 }
 
 // The parameter of a loginApi address as the broker deciphers it.
@@ -107,7 +107,7 @@ class WebSignOnTest : public ::testing::Test {
   void SetState() {
     CConfig::GetInstance()->SetWebToken(u"old-sid", 5);
     CConfig::GetInstance()->SetWebTokenValue(u"old-token");
-    CConfig::GetInstance()->SetReportTicket(u"old-ticket");
+    CConfig::GetInstance()->SetReportTicket(u"old-ticket", 5);
   }
   std::string LogText() const { return home.Read("log/web.txt"); }
 
@@ -298,7 +298,7 @@ TEST_F(WebSignOnTest, SecondRepliesGiveTheTicketOrNothing) {
     EXPECT_EQ(outcomes[1].result, c.result) << c.name;
     EXPECT_EQ(outcomes[1].requestId, 101) << c.name;
     EXPECT_EQ(outcomes[1].ticket.ToUtf8(), c.ticket) << c.name;
-    EXPECT_EQ(CConfig::GetInstance()->GetReportTicket().ToUtf8(), c.ticket) << c.name;
+    EXPECT_EQ(CConfig::GetInstance()->GetReportTicket(nullptr).ToUtf8(), c.ticket) << c.name;
     EXPECT_FALSE(std::filesystem::exists(ResolvePath(signOn.SecondReplyPath(101)))) << c.name;
   }
 }
@@ -403,7 +403,7 @@ TEST_F(WebSignOnTest, SignsOnAgainstTheDemoBroker) {
     if (c.last == WebSignOn::Result::kTicket) {
       ASSERT_EQ(outcomes.size(), 2u) << c.name;
       EXPECT_EQ(outcomes[1].requestId, 1) << c.name;
-      EXPECT_EQ(CConfig::GetInstance()->GetReportTicket(), outcomes[1].ticket) << c.name;
+      EXPECT_EQ(CConfig::GetInstance()->GetReportTicket(nullptr), outcomes[1].ticket) << c.name;
       EXPECT_FALSE(outcomes[1].ticket.IsEmpty()) << c.name;
       const std::string query = server.WebSignOn().Last().registerQuery;
       EXPECT_NE(query.find(std::string("&loginname=") + c.loginName + "&"), std::string::npos) << query;
