@@ -1,6 +1,7 @@
 #include "orders/OrderDialogServices.h"
 
 #include "trading/PellantDlg.h"
+#include "trading/TradeHelperFunctions.h"
 #include "trading/TradePanelHelpers.h"
 #include "trading/TradeData.h"
 
@@ -15,6 +16,7 @@ void OrderDialogServices::ShowIndentAfterOrder() { ::ShowIndentAfterOrder(); }
 void OrderDialogServices::ShowIndentAfterClose() { ::ShowIndentAfterClose(); }
 void OrderDialogServices::BringIndentForward() { ::BringIndentForward(); }
 void OrderDialogServices::RequestAllIndentList() { ::RequestAllIndentList(); }
+void OrderDialogServices::OpenAccountMenuPage(const CString& menuText) { ::OpenAccountMenuPage(menuText); }
 
 CString OrderDialogServices::GetPanelItemText(int grid, int row, int column) {
   IDlgIndent* panel = g_pPellantDlg ? g_pPellantDlg->m_pDlgIndent.get() : nullptr;

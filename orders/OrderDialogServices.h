@@ -17,7 +17,7 @@ class OrderDialogServices {
   // Every order and position list requested again (after a time-out).
   virtual void RequestAllIndentList();
   // The account web page named by the menu text ("存款": deposit).
-  virtual void OpenAccountMenuPage(const CString& menuText) {}
+  virtual void OpenAccountMenuPage(const CString& menuText);
   // The trade summary: whether it is on, a line added (flag 1), the market result's line as the
   // controller's status text.
   virtual bool IsSummaryEnabled();

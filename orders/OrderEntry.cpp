@@ -21,4 +21,6 @@ void RegisterOrderEntryWindows() {
   SetOrderEntryWindows(&entry);
   SetTradeWindowKindTest(TradeWindowSlot::kOrderEntry,
                          [](const CWnd* w) { return dynamic_cast<const CDlgOdd*>(w) != nullptr; });
+  SetTradeWindowKindTest(TradeWindowSlot::kClose,
+                         [](const CWnd* w) { return dynamic_cast<const CDlgPingCang*>(w) != nullptr; });
 }
