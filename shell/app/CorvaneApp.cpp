@@ -47,6 +47,7 @@
 #include "platform/win/qt/MessageBox.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "quoteboard/DLGKeyAngel.h"
+#include "quoteboard/DlgSpecifications.h"
 #include "trading/LoginDlg.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradeMessages.h"
@@ -376,6 +377,7 @@ void CCorvaneApp::RegisterServices() {
   SetAppTradeSide(TradingControllerSide());
   InstallInPlaceEditors();
   RegisterIndicatorBarSettingDialog();
+  RegisterSpecificationsDialog();
   RegisterOrderEntryWindows();
   RegisterTradeOrderOpeners();
   SetTradeWindowKindTest(TradeWindowSlot::kPaneManager,
