@@ -31,7 +31,12 @@ class RecordingFenShiMgr : public CFenShiDrawLineMgr {
     if (!fileLines.empty() || hasFile) m_lines = fileLines;
     return hasFile;
   }
+  BOOL DeleteOnKey() override {
+    ++deleteKeys;
+    return FALSE;
+  }
   bool hasFile = false;
+  int deleteKeys = 0;
   std::vector<DrawLineItem> fileLines;
 };
 
