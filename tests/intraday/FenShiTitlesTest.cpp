@@ -67,7 +67,7 @@ TEST_F(FenShiTitlesTest, TheCursorBoxHasItsRowsByProductCategory) {
   Point(w, w.PointX(2), 200);  // minute 2: 2353, average (2350 + 2351 + 2353) / 3
   const CString name = w.m_days->days[0].name;
   const std::vector<std::string> head = {"Intraday", name.ToUtf8(), "Time", "02:02", "Price", "2353.00",
-                                         "Chg", "3.00", "Chg%", "0.13%"};
+                                         "Chg", "3.00", "Chg Rate", "0.13%"};
   const struct {
     int category;
     std::vector<std::string> tail;
