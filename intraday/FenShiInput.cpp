@@ -10,7 +10,6 @@
 #include "intraday/FenShiWnd.h"
 #include "kline/KLineView.h"
 #include "platform/win/qt/CursorService.h"
-#include "shell/view/BusinessWnd.h"
 
 namespace {
 
@@ -202,11 +201,8 @@ void CFenShiWnd::OnKeyDown(UINT key) {
         SaveState(nullptr);
         BuildCursorInfo();
         Invalidate(0);
-      } else if (view && view->m_nPrevMode != CKLineView::kModeNone) {
-        view->SwitchChartMode(view->m_nPrevMode);
-        view->m_nPrevMode = CKLineView::kModeNone;
-      } else if (view && view->m_hWnd) {
-        ::PostMessageW(::GetParent(view->m_hWnd), WM_BUSINESS_REQUEST, kRequestEscape, reinterpret_cast<LPARAM>(view));
+      } else if (view) {
+        view->LeaveChartByEscape();
       }
       break;
     case VK_LEFT:

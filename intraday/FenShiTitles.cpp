@@ -13,7 +13,9 @@
 #include "core/IndicatorInfo.h"
 #include "core/LangPublic.h"
 #include "formula/FormularContent.h"
+#include "intraday/ChartDrawing.h"
 #include "intraday/FenShiWnd.h"
+#include "kline/ChartPanes.h"
 #include "kline/HitGeometry.h"
 #include "kline/KLineDataPort.h"
 #include "marketdata/PriceHelpers.h"
@@ -37,40 +39,11 @@ bool PtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y 
 
 bool IsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
 
-// Chart font `index` selected into a DC for the life of the object.
-class ChartFont {
- public:
-  ChartFont(CDC* dc, int index) : dc_(dc) {
-    const LOGFONTW lf = CConfig::GetInstance()->GetFont(index);
-    font_.CreateFontIndirect(&lf);
-    old_ = dc_->SelectObject(&font_);
-  }
-  ~ChartFont() { dc_->SelectObject(old_); }
-
- private:
-  CDC* dc_;
-  CFont font_;
-  CFont* old_ = nullptr;
-};
-
 // A DC to measure texts on outside painting.
 struct MeasureDC {
   MeasureDC() { dc.CreateCompatibleDC(nullptr); }
   CDC dc;
 };
-
-void DrawTag(CDC* dc, const RECT& r, const CString& text) {
-  CPen pen(PS_SOLID, 1, Palette(69));
-  CBrush brush(Scheme(20));
-  CPen* oldPen = dc->SelectObject(&pen);
-  CBrush* oldBrush = dc->SelectObject(&brush);
-  dc->RoundRect(r.left, r.top, r.right, r.bottom, 2, 2);
-  dc->SelectObject(oldBrush);
-  dc->SelectObject(oldPen);
-  dc->SetTextColor(Palette(52));
-  RECT textRect = r;
-  dc->DrawText(text, &textRect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-}
 
 }  // namespace
 
@@ -184,12 +157,7 @@ void CFenShiWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keep
     x = b.rect.right;
   }
   // The same lines keep their check boxes; a formula with other lines shows them all again.
-  if (keepFlags && kept.size() == buttons.size())
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-      const RECT r = buttons[i].rect;
-      buttons[i] = kept[i];
-      buttons[i].rect = r;
-    }
+  if (keepFlags) KeepTitleButtonFlags(buttons, kept);
 }
 
 void CFenShiWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
@@ -293,8 +261,8 @@ void CFenShiWnd::DrawCursorTags(CDC* dc) {
   CString valueText, timeText;
   if (!CursorTagRects(dc, &value, &valueText, &time, &timeText)) return;
   value.right += 5;
-  DrawTag(dc, value, valueText);
-  DrawTag(dc, time, timeText);
+  DrawChartTag(dc, value, valueText, DT_CENTER);
+  DrawChartTag(dc, time, timeText, DT_CENTER);
 }
 
 void CFenShiWnd::DrawCrossHair(CDC* dc) {

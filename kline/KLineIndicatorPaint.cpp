@@ -10,6 +10,7 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
+#include "kline/ChartPanes.h"
 #include "kline/IndicatorLinePainter.h"
 #include "kline/KLineDataPort.h"
 #include "kline/KLineWnd.h"
@@ -152,12 +153,7 @@ void CKLineWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepF
     buttons.push_back(b);
     x = b.rect.right;
   }
-  if (keepFlags && kept.size() == buttons.size())
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-      const RECT r = buttons[i].rect;
-      buttons[i] = kept[i];
-      buttons[i].rect = r;
-    }
+  if (keepFlags) KeepTitleButtonFlags(buttons, kept);
 }
 
 void CKLineWnd::LayoutMainTitle(BOOL keepFlags) {

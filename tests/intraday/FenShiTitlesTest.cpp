@@ -45,19 +45,6 @@ class FenShiTitlesTest : public FenShiTest {
     for (const InfoRow& r : w.m_infoRows) out.push_back(r.text.ToUtf8());
     return out;
   }
-  std::vector<DrawTextCall> PaintTexts(CFenShiWnd& w, int layer) {
-    std::vector<DrawTextCall> texts;
-    SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
-    screen->InvalidateChild(layer, &w, nullptr);
-    UpdateWindow(screen->m_hWnd);
-    SetDrawTextHook(nullptr);
-    return texts;
-  }
-  static const DrawTextCall* Find(const std::vector<DrawTextCall>& texts, const std::u16string& text) {
-    for (const DrawTextCall& c : texts)
-      if (c.text == text) return &c;
-    return nullptr;
-  }
 };
 
 TEST_F(FenShiTitlesTest, TheCursorBoxHasItsRowsByProductCategory) {
