@@ -54,6 +54,7 @@
 #include "trading/ShellSeam.h"
 #include "trading/TradeData.h"
 #include "trading/TradeHelperFunctions.h"
+#include "tradepanels/TradePanels.h"
 #include "trading/TradePanelSeam.h"
 #include "trading/WebPageSeam.h"
 #include "trading/TradeStart.h"
@@ -379,6 +380,7 @@ void CCorvaneApp::RegisterServices() {
   RegisterIndicatorBarSettingDialog();
   RegisterSpecificationsDialog();
   RegisterOrderEntryWindows();
+  RegisterTradePanelWindows();
   RegisterTradeOrderOpeners();
   SetTradeWindowKindTest(TradeWindowSlot::kPaneManager,
                          [](const CWnd* w) { return dynamic_cast<const CPaneManager*>(w) != nullptr; });
