@@ -17,9 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "support/TempHome.h"
+#include <QCoreApplication>
 
-extern char** environ;
+#include <atomic>
+
+#include "AppTestKit.h"
+#include "platform/win/qt/InstanceChannel.h"
+#include "support/TempHome.h"
 
 namespace fs = std::filesystem;
 
@@ -151,6 +155,9 @@ TEST(SingleInstance, ASecondStartActivatesTheFirstAndLeavesNothing) {
   EXPECT_EQ(t.WaitExit(second, 10), 0) << t.home.Read("stderr-2.txt");
   EXPECT_EQ(t.Files(), before);
   EXPECT_EQ(t.Starts(), 1);
+  // Nobody has logged in on the first: it takes the activation without a word.
+  const std::string log = t.home.Read("log/" + fs::directory_iterator(t.home.Path("log"))->path().filename().string());
+  EXPECT_EQ(log.find("recv active"), std::string::npos);
   EXPECT_NE(t.home.Read("stderr-1.txt").find("instance channel: 0x5BC (100, 0) posted to "
                                              "[B11A6AC2-8CCD-49ad-A021-CD18669B7685]"),
             std::string::npos)
@@ -168,4 +175,27 @@ TEST(SingleInstance, ASecondStartActivatesTheFirstAndLeavesNothing) {
   const pid_t fourth = t.Start();
   EXPECT_EQ(t.WaitExit(fourth, 10), 0) << t.home.Read("stderr-4.txt");
   EXPECT_NE(t.home.Read("stderr-3.txt").find("instance channel: 0x5BC (100, 0) posted to"), std::string::npos);
+}
+
+// In one process: the frame that start-up made is what the channel reaches, and the exit closes
+// the channel again.
+TEST_F(AppTest, TheChannelReachesTheFrameStartUpMade) {
+  const std::string run = home.Path("run");
+  const std::string oldRun = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+  ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  ASSERT_TRUE(MakeApp().InitInstance());
+  std::atomic<int> answer{-1};
+  std::thread second([&] { answer = PostToRunningInstance(GetInstanceWndClassName(), 0x5BC, 100); });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((answer < 0 || rec.activations.empty()) && std::chrono::steady_clock::now() < end) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    PumpMessages();
+  }
+  second.join();
+  EXPECT_EQ(answer, TRUE);
+  EXPECT_EQ(rec.activations, (std::vector<std::pair<WPARAM, LPARAM>>{{100, 0}}));
+  EXPECT_TRUE(home.Exists("run/B11A6AC2-8CCD-49ad-A021-CD18669B7685"));
+  Exit();
+  EXPECT_FALSE(home.Exists("run/B11A6AC2-8CCD-49ad-A021-CD18669B7685"));
+  ::setenv("XDG_RUNTIME_DIR", oldRun.c_str(), 1);
 }
