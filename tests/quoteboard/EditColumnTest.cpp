@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "TileTestKit.h"
+#include "controls/ColorManager.h"
 #include "controls/ShowMessageBox.h"
 #include "core/Log.h"
 #include "core/StockPublic.h"
@@ -251,11 +252,11 @@ TEST_F(EditColumnTest, CodeNameAndLotsRowsLockTheMoveButtons) {
   // Enter never closes the editor; Esc cancels it.
   const INT_PTR result = Run(&tabs, 0, [&](CEditColumn& e) -> INT_PTR {
     HWND edit = e.GetDlgItem(CEditColumn::kNameEditId)->m_hWnd;
-    MSG enter{edit, WM_KEYDOWN, VK_RETURN, 0};
+    MSG enter{edit, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
     EXPECT_TRUE(e.PreTranslateMessage(&enter));
     PumpMessages();
     EXPECT_TRUE(e.IsWindowVisible());
-    MSG escape{edit, WM_KEYDOWN, VK_ESCAPE, 0};
+    MSG escape{edit, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
     e.PreTranslateMessage(&escape);
     PumpMessages();
     return -2;
@@ -312,7 +313,7 @@ TEST_F(EditColumnTest, SaveColumnsWritesEveryTabFromItsChosenColumns) {
   EXPECT_EQ(Columns()->m_setK1.back(), (ColumnEntry{17, 80}));
 }
 
-TEST_F(EditColumnTest, Picture) {
+TEST_F(EditColumnTest, PicturesInBothSkins) {
   std::filesystem::copy(VRM2_PROGRAM_DIR "/lang", home.Path("lang"),
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   CLangPublic::GetInstance()->Release();
@@ -321,13 +322,17 @@ TEST_F(EditColumnTest, Picture) {
   Columns()->LoadTexts();
   Columns()->m_setK8 = {{0, 80}, {8, 110}, {2, 65}, {3, 65}, {21, 45}};
   const auto tabs = Tabs({{u"自选板块", kWatch}, {u"贵金属", kMetals}, {u"外汇", kForex}});
-  Run(&tabs, 2, [&](CEditColumn& e) -> INT_PTR {
-    Select(e.m_listChosen, {Items(e.m_listChosen)[3]});
-    const std::string dir = std::string(VRM2_TEST_OUTPUT_DIR) + "/quoteboard/";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(RenderWindowToPng(&e, dir + "column-editor.png"));
-    return IDCANCEL;
-  });
+  const std::string dir = std::string(VRM2_TEST_OUTPUT_DIR) + "/quoteboard/";
+  std::filesystem::create_directories(dir);
+  for (int skin : {0, 1}) {
+    CColorManager::GetInstance()->m_nSkin = skin;
+    Run(&tabs, 2, [&](CEditColumn& e) -> INT_PTR {
+      Select(e.m_listChosen, {Items(e.m_listChosen)[3]});
+      EXPECT_TRUE(RenderWindowToPng(&e, dir + "column-editor-" + (skin ? "white" : "black") + ".png"));
+      return IDCANCEL;
+    });
+  }
+  CColorManager::GetInstance()->m_nSkin = 0;
 }
 
 }  // namespace

@@ -184,8 +184,12 @@ TEST_F(SpecificationsTest, RowsFollowTheSheetAndTheAccount) {
       if (inDays) days.push_back(r.value.ToUtf8());
     }
     EXPECT_EQ(days.size(), 7u);
-    if (c.json.find("\"i\"") != std::string::npos) EXPECT_EQ(days.back(), "周六:g");
-    if (c.json.find("all week") != std::string::npos) EXPECT_EQ(days, std::vector<std::string>(7));
+    if (c.json.find("\"i\"") != std::string::npos) {
+      EXPECT_EQ(days.back(), "周六:g");
+    }
+    if (c.json.find("all week") != std::string::npos) {
+      EXPECT_EQ(days, std::vector<std::string>(7));
+    }
   }
 
   // The level table itself: header and level rows after the margin row.
@@ -268,7 +272,7 @@ TEST_F(SpecificationsTest, TheMarginButtonFoldsTheLevelRows) {
   }
 }
 
-TEST_F(SpecificationsTest, PicturesOfGoldWithThreeLevels) {
+TEST_F(SpecificationsTest, PicturesOfGoldWithThreeLevelsInBothSkins) {
   std::filesystem::copy(VRM2_PROGRAM_DIR "/lang", home.Path("lang"),
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   home.MakeDir("img");
@@ -278,21 +282,25 @@ TEST_F(SpecificationsTest, PicturesOfGoldWithThreeLevels) {
   CLangPublic::GetInstance()->SetLanguage(0);
   context.levelMode = true;
   context.levels = {Level(1, 0, 5, 1000, 20), Level(2, 5, 20, 2000, 20), Level(3, 20, 100, 4000, 20)};
-  Run(Sheet(), [&](CDlgSpecifications& d) {
-    const std::string dir = std::string(VRM2_TEST_OUTPUT_DIR) + "/quoteboard/";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(RenderWindowToPng(&d, dir + "specifications-expanded.png"));
-    CGridCtrl& grid = d.m_grid;
-    for (int r = 1; r < grid.GetRowCount(); ++r)
-      if (grid.GetCell(r, 1)->GetToggleTag() == 3) {
-        CRect cell;
-        grid.GetCellRect(r, 1, &cell);
-        grid.SetFocusCell(r, 1);
-        grid.GetCell(r, 1)->OnClick(cell.CenterPoint(), &grid, &cell);
-      }
-    PumpMessages();
-    EXPECT_TRUE(RenderWindowToPng(&d, dir + "specifications-collapsed.png"));
-  });
+  const std::string dir = std::string(VRM2_TEST_OUTPUT_DIR) + "/quoteboard/";
+  std::filesystem::create_directories(dir);
+  for (int skin : {0, 1}) {
+    CColorManager::GetInstance()->m_nSkin = skin;
+    const std::string name = dir + "specifications-" + (skin ? "white" : "black");
+    Run(Sheet(), [&](CDlgSpecifications& d) {
+      EXPECT_TRUE(RenderWindowToPng(&d, name + "-expanded.png"));
+      CGridCtrl& grid = d.m_grid;
+      for (int r = 1; r < grid.GetRowCount(); ++r)
+        if (grid.GetCell(r, 1)->GetToggleTag() == 3) {
+          CRect cell;
+          grid.GetCellRect(r, 1, &cell);
+          grid.SetFocusCell(r, 1);
+          grid.GetCell(r, 1)->OnClick(cell.CenterPoint(), &grid, &cell);
+        }
+      PumpMessages();
+      EXPECT_TRUE(RenderWindowToPng(&d, name + "-collapsed.png"));
+    });
+  }
 }
 
 TEST_F(SpecificationsTest, TheControllerOpensTheRegisteredDialogOnlyForASheet) {
