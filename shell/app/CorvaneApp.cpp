@@ -186,6 +186,7 @@ void SetGuestMode(int guest) { g_nGuestMode = guest; }
 void SetAppTradeSide(const AppTradeSide& side) { g_tradeSide = side; }
 const AppTradeSide& GetAppTradeSide() { return g_tradeSide; }
 void SetAppTrace(AppTrace trace) { Trace() = std::move(trace); }
+void TraceAppCall(const std::string& call) { Record(call); }
 
 bool ShouldInstallCrashReporter(int osMajor, int osMinor, int cfgMain, int cfgMinor, int useDump) {
   if (cfgMain == 0) cfgMain = 6, cfgMinor = 1;
