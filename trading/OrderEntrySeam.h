@@ -53,8 +53,9 @@ class IDlgOdd : public IOrderDialogBase {
   virtual void UpdateMarginForLots() {}
   // Empties the product box (after an account switch the products are loaded anew).
   virtual void ClearProductBox() {}
-  // End the submit state and show success or the failure text (record null when there is none).
-  virtual void OnMarketOrderResult(const VRM2_DATA_ORDER* record, int result) {}
+  // End the submit state and show success or the failure text. A market order's success comes
+  // with the display record of the position it opened; a failure has none.
+  virtual void OnMarketOrderResult(const VRM2_CHICANG_INDENT* position, int result) {}
   virtual void OnPendingOrderResult(const VRM2_DATA_ORDER* order, int result, int kind) {}
   virtual void LoadTexts() {}
 };
@@ -81,7 +82,10 @@ class IDlgPingCang : public IOrderDialogBase {
   virtual void Popup() {}
   // Scrolls the positions grid to the top-left, then shows the dialog.
   virtual void ShowWindowEx(int cmd) {}
-  virtual void OnCloseResult(const VRM2_DATA_ORDER* record, int result) {}
+  // The close's result: the position as the server reported it closed (null on a failure).
+  virtual void OnCloseResult(const _st_Data2_Pos* position, int result) {}
+  // The position the dialog keeps beside its stored order (null when it keeps none).
+  virtual _st_Data2_Pos* StoredPosition() { return nullptr; }
   // Keeps a copy of a deal of the position it shows, and repaints.
   virtual void TakeDeal(const VRM2_DATA_DEAL& deal) {}
   // The position being closed (all zero when none).
@@ -104,7 +108,8 @@ class IDlgFlashTradeShow : public IOrderDialogBase {
  public:
   // Takes a request id, registers request kind 2, logs and starts the delayed submit; non-zero when started.
   virtual int StartSubmit(const VRM2_DATA_ORDER& order) { return 0; }
-  virtual void OnOrderResult(const VRM2_DATA_ORDER* record, int result) {}
+  // The order's result: the display record of the position it opened (null on a failure).
+  virtual void OnOrderResult(const VRM2_CHICANG_INDENT* position, int result) {}
 };
 
 class OrderEntryWindows {

@@ -167,6 +167,22 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // message line, order-panel lists, close dialog, balance, summary lines.
   void OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD requestId, BOOL updateBalance);
 
+  // --- position upkeep (PellantDlgPositions.cpp)
+  // A new position: its display record into the store and the panel, the account figures and
+  // product totals grown, the order dialog waiting for it completed. A position whose record the
+  // store already holds only has its figures updated (the totals move by the change).
+  void OnPositionAdded(const _st_Data2_Pos& position);
+  // A position answer by its status: 2 closed, 1 changed (stops line when they changed), 5 partly
+  // closed, 6 and 8 stop events (cancelled-stops line); then a stops request it answers completes.
+  void OnPositionUpdated(const _st_Data2_Pos& position, DWORD seq);
+  void OnPositionChanged(const _st_Data2_Pos& position);
+  // The record leaves the store, the panel and the totals; no record left: both figures 0.
+  void OnPositionClosed(const _st_Data2_Pos& position);
+  // The order panel's pending orders, today's deals and positions, each once per login.
+  void FillPendingOrderRowsOnce();
+  void FillDealRowsOnce();
+  void FillPositionRowsOnce();
+
   // The trade summary output (filled by the summary work; switched off until then).
   virtual bool IsSummaryEnabled() const { return false; }
   virtual void WriteTradeSummary() {}
@@ -310,6 +326,11 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // The caption's mini-mode switch (item 15) and the mini window's product action (item 16).
   void SwitchMiniMode();
   void MiniProductAction();
+  // The stored display record of the position takes the record's figures (the totals move by the
+  // change when it was stored); panel row and chart lines told.
+  void UpdatePositionFigures(VRM2_CHICANG_INDENT& record, DWORD positionId);
+  // The order entry's margin for its lots and the chart's order lines after a position change.
+  void AfterPositionChange();
 
  private:
   void PaintPanel(CDC* dc, const RECT& client);

@@ -32,14 +32,13 @@ namespace {
 
 CTradeData& Store() { return *CTradeData::GetInstance(); }
 
-// The request kinds of the registry.
-constexpr int kMarketRequest = 1;
-constexpr int kOneClickRequest = 2;
-constexpr int kNewPendingRequest = 3;
-constexpr int kModifyPendingRequest = 4;
-constexpr int kCloseRequest = 5;
-constexpr int kStopsRequest = 7;
-constexpr int kCancelRequest = 8;
+constexpr int kMarketRequest = requestkind::kMarket;
+constexpr int kOneClickRequest = requestkind::kOneClick;
+constexpr int kNewPendingRequest = requestkind::kNewPending;
+constexpr int kModifyPendingRequest = requestkind::kModifyPending;
+constexpr int kCloseRequest = requestkind::kClose;
+constexpr int kStopsRequest = requestkind::kStops;
+constexpr int kCancelRequest = requestkind::kCancel;
 
 int KindOf(DWORD requestId) {
   const int* kind = Store().FindRequest(requestId);

@@ -138,10 +138,25 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void RemovePositionEntry(const CString& key);
   // Gives every entry without a product the product of its symbol (through the alias map).
   void AttachPositionProducts();
+  // Value copies of the display entries by key, in key order (the product links stay pointers,
+  // to be used on the user-interface thread only).
+  std::map<CString, VRM2_CHICANG_INDENT> CopyPositionEntries() const;
+  bool HasPositionEntries() const;
+
+  // --- account figures the position upkeep keeps (user-interface thread)
+  // The sum of the display entries' totals and the sum of their margins.
+  double GetPositionTotal() const;
+  double GetTotalMargin() const;
+  // Adds to both figures; each stays rounded to 2 decimals, so the figures are exact sums of the
+  // entries' rounded money.
+  void AddAccountFigures(double total, double margin);
+  void SetAccountFigures(double total, double margin);
 
   // Stores a copy in the map and at the end of the list (true); a present id takes the record's
   // contents (false).
   bool AddDeal(const VRM2_DATA_DEAL& deal);
+  // Copies of today's deals in arrival order.
+  std::vector<VRM2_DATA_DEAL> CopyDealList() const;
   // 1 for a new order (copy stored), 0 when the id was present (contents replaced) or null.
   int AddOrder(const VRM2_DATA_ORDER* order);
   void RemoveOrder(DWORD orderId);

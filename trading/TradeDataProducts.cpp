@@ -461,8 +461,11 @@ void CTradeData::DeleteProductInfo(const ProductTotalsInput& input) {
       side[0] -= input.lots;
       side[1] -= input.amount;
       side[2] -= input.total;
-      if (side[0] <= 0) side[0] = side[1] = side[2] = 0;
-      if (totals->buy[0] <= 0 && totals->sell[0] <= 0) {
+      // Lots summed and subtracted in binary leave residues such as 5e-17: a side whose lots are
+      // below a billionth is empty, so closing the last position removes the record.
+      constexpr double kNoLots = 1e-9;
+      if (side[0] < kNoLots) side[0] = side[1] = side[2] = 0;
+      if (totals->buy[0] < kNoLots && totals->sell[0] < kNoLots) {
         delete totals;
         model_.productTotals.erase(it);
       }

@@ -146,7 +146,49 @@ void CTradeData::AttachPositionProducts() {
   }
 }
 
+std::map<CString, VRM2_CHICANG_INDENT> CTradeData::CopyPositionEntries() const {
+  CScopedLock lock(modelLock_);
+  std::map<CString, VRM2_CHICANG_INDENT> out;
+  for (const auto& [key, entry] : model_.positionEntries) out.emplace(key, *entry);
+  return out;
+}
+
+bool CTradeData::HasPositionEntries() const {
+  CScopedLock lock(modelLock_);
+  return !model_.positionEntries.empty();
+}
+
+double CTradeData::GetPositionTotal() const {
+  CScopedLock lock(modelLock_);
+  return model_.positionTotal;
+}
+
+double CTradeData::GetTotalMargin() const {
+  CScopedLock lock(modelLock_);
+  return model_.totalMargin;
+}
+
+void CTradeData::AddAccountFigures(double total, double margin) {
+  CScopedLock lock(modelLock_);
+  model_.positionTotal = RoundToDigits(model_.positionTotal + total, 2);
+  model_.totalMargin = RoundToDigits(model_.totalMargin + margin, 2);
+}
+
+void CTradeData::SetAccountFigures(double total, double margin) {
+  CScopedLock lock(modelLock_);
+  model_.positionTotal = total;
+  model_.totalMargin = margin;
+}
+
 // --- deals, orders, requests
+
+std::vector<VRM2_DATA_DEAL> CTradeData::CopyDealList() const {
+  CScopedLock lock(modelLock_);
+  std::vector<VRM2_DATA_DEAL> out;
+  for (const VRM2_DATA_DEAL* deal : model_.dealList)
+    if (deal) out.push_back(*deal);
+  return out;
+}
 
 bool CTradeData::AddDeal(const VRM2_DATA_DEAL& deal) {
   CScopedLock lock(modelLock_);

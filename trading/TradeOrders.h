@@ -14,6 +14,17 @@
 // The request counter: raised before every trade request; its value is the request's id.
 extern DWORD TradeRequestSequence;
 
+// The kinds under which the senders register their requests in the trading store.
+namespace requestkind {
+constexpr int kMarket = 1;
+constexpr int kOneClick = 2;
+constexpr int kNewPending = 3;
+constexpr int kModifyPending = 4;
+constexpr int kClose = 5;
+constexpr int kStops = 7;
+constexpr int kCancel = 8;
+}  // namespace requestkind
+
 // Opens the order entry for the product of `code` (direction 1 buy, 2 sell, 0 none).
 void OpenOrderEntry(DWORD code, int direction, int flag, const std::string& symbol);
 // A chart line was dragged to `price`: kinds 4-6 (a pending order's price, stop-loss,

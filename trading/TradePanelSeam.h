@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/wire/SessionRecords.h"
 #include "trading/TradeWindow.h"
@@ -34,6 +35,15 @@ class IDlgIndent : public ITradeWindow {
   virtual void RemovePendingOrderRow(const VRM2_DATA_ORDER& order) {}
   // Clears the account summary (a new login's figures follow).
   virtual void ResetAccountSummary() {}
+  // The positions grid: a row for a new display record, its row rewritten, its row removed.
+  virtual void InsertChiCangList(const VRM2_CHICANG_INDENT& record) {}
+  virtual void UpdateChiCangList(const VRM2_CHICANG_INDENT& record, int a, int b, int c) {}
+  virtual void RemoveChiCangList(const VRM2_CHICANG_INDENT& record) {}
+  // Recomputes the pending-order rows of the trade symbol from its latest quote.
+  virtual void RefreshPendingOrderRows(int flag, const std::string& symbol) {}
+  // Rewrites the account line (masked while the account is hidden); refreshes the summary page.
+  virtual void RefreshAccountLine() {}
+  virtual void RefreshSummary() {}
   // Re-reads the product display names of its six grids (positions, pending orders, deals,
   // today's profit, second positions, summary).
   virtual void RefreshAllProductNames() {}

@@ -79,7 +79,8 @@ TEST(MarketLoopback, BothLibrariesConnectToTheOneMarketPortAndLogIn) {
   ASSERT_TRUE(quotes.callback.WaitFor("state 1 1 0"));
   quotes.client.Login(u"somebody");  // no account of that name: market data needs none
   ASSERT_TRUE(quotes.callback.WaitFor("datasrc 1"));
-  std::vector<std::string> expected = {"state 1 1 0", "login 1 0 0", "state 3 1 0", time, "dict 19", "pastdict 0",
+  // A first login keeps state 1 (state 3 reports a login after an earlier one).
+  std::vector<std::string> expected = {"state 1 1 0", "login 1 0 0", time, "dict 19", "pastdict 0",
                                        "spread", "bourse 5"};
   for (const demo::CatalogueProduct& p : demo::CatalogueProducts())
     expected.push_back("coderecord " + std::to_string(p.CodeId()));
@@ -106,7 +107,7 @@ TEST(MarketLoopback, BothLibrariesConnectToTheOneMarketPortAndLogIn) {
   ASSERT_TRUE(candles.callback.WaitFor("state 1 2 1"));
   candles.client.Login(u"somebody");
   ASSERT_TRUE(candles.callback.WaitFor(time));
-  EXPECT_EQ(candles.callback.Only(""), (std::vector<std::string>{"state 1 2 1", "login 2 0 0", "state 3 2 1", time}));
+  EXPECT_EQ(candles.callback.Only(""), (std::vector<std::string>{"state 1 2 1", "login 2 0 0", time}));
 }
 
 TEST(MarketLoopback, SubscribedQuotesArePushedAndChartsGetTheirBars) {

@@ -64,6 +64,14 @@ class FakeOrderPanel : public FakeTradeWindow<IDlgIndent> {
   void AddPendingOrderRow(const VRM2_DATA_ORDER& o) override { Note("row add " + std::to_string(o.id)); }
   void UpdatePendingOrderRow(const VRM2_DATA_ORDER& o) override { Note("row update " + std::to_string(o.id)); }
   void RemovePendingOrderRow(const VRM2_DATA_ORDER& o) override { Note("row remove " + std::to_string(o.id)); }
+  void InsertChiCangList(const VRM2_CHICANG_INDENT& r) override { Note("position add " + r.key.ToUtf8()); }
+  void UpdateChiCangList(const VRM2_CHICANG_INDENT& r, int, int, int) override { Note("position update " + r.key.ToUtf8()); }
+  void RemoveChiCangList(const VRM2_CHICANG_INDENT& r) override { Note("position remove " + r.key.ToUtf8()); }
+  void RefreshPendingOrderRows(int flag, const std::string& symbol) override {
+    Note("pending rows " + symbol + " " + std::to_string(flag));
+  }
+  void RefreshAccountLine() override { Note("account line"); }
+  void RefreshSummary() override { Note("summary"); }
   // Cell texts "g<grid>c<column>" of row 1.
   CString GetItemText(Grid grid, int row, int column) const override {
     return row == 1 ? FormatString(u"g%dc%d", int(grid), column) : CString();
@@ -88,6 +96,7 @@ class FakeOrderDialog : public FakeTradeWindow<I> {
 };
 
 inline std::string OrderId(const VRM2_DATA_ORDER* o) { return o ? std::to_string(o->id) : "none"; }
+inline std::string PositionKey(const VRM2_CHICANG_INDENT* p) { return p ? p->key.ToUtf8() : "none"; }
 
 class FakeOrderDialogOdd : public FakeOrderDialog<IDlgOdd> {
  public:
@@ -97,12 +106,13 @@ class FakeOrderDialogOdd : public FakeOrderDialog<IDlgOdd> {
          std::to_string(r.productCode));
   }
   void FocusPriceEdit() override { Note("focus"); }
+  void UpdateMarginForLots() override { Note("margin"); }
   void OpenModifyOrder(const VRM2_DATA_ORDER& o, int kind) override {
     Note("modify " + std::to_string(o.id) + " " + std::to_string(kind) +
          FormatString(u" %.2f %.2f %.2f", o.price, o.stopLoss, o.takeProfit).ToUtf8());
   }
-  void OnMarketOrderResult(const VRM2_DATA_ORDER* o, int result) override {
-    Note("market result " + OrderId(o) + " " + std::to_string(result));
+  void OnMarketOrderResult(const VRM2_CHICANG_INDENT* p, int result) override {
+    Note("market result " + PositionKey(p) + " " + std::to_string(result));
   }
   void OnPendingOrderResult(const VRM2_DATA_ORDER* o, int result, int kind) override {
     Note("pending result " + OrderId(o) + " " + std::to_string(result) + " " + std::to_string(kind));
@@ -115,7 +125,11 @@ class FakeCloseDialog : public FakeOrderDialog<IDlgPingCang> {
   void Clear() override { Note("clear"); }
   void ScrollToTopLeft() override { Note("top"); }
   void TakeDeal(const VRM2_DATA_DEAL& deal) override { Note("copy " + std::to_string(deal.id)); }
-  void OnCloseResult(const VRM2_DATA_ORDER*, int result) override { Note("result " + std::to_string(result)); }
+  void OnCloseResult(const _st_Data2_Pos* p, int result) override {
+    Note("result " + (p ? std::to_string(p->PositionId) + " " : std::string()) + std::to_string(result));
+  }
+  _st_Data2_Pos* StoredPosition() override { return &storedPosition; }
+  _st_Data2_Pos storedPosition;
   void OpenForPosition(const _st_Data2_Pos& p, int flag, double) override {
     Note("open position " + std::to_string(p.PositionId) + " " + std::to_string(flag));
   }
@@ -132,7 +146,10 @@ class FakeStopLossDialog : public FakeOrderDialog<IDlgSettingStopLoseWin> {
     Note("open " + d.key.ToUtf8() + " " + std::to_string(kind) + FormatString(u" %.2f %.2f", d.stopLoss, d.takeProfit).ToUtf8());
   }
   void ResetView(int kind) override { Note("reset " + std::to_string(kind)); }
-  void OnUpdateResult(const _st_Data2_Pos*, int result) override { Note("update result " + std::to_string(result)); }
+  void OnUpdateResult(const _st_Data2_Pos* p, int result) override {
+    Note("update result " + (p ? std::to_string(p->PositionId) + " " : std::string()) + std::to_string(result));
+  }
+  void OnPositionClosed(DWORD positionId) override { Note("closed " + std::to_string(positionId)); }
 };
 
 class FakeOneClickPanel : public FakeOrderDialog<IDlgFlashTradeShow> {
@@ -143,7 +160,9 @@ class FakeOneClickPanel : public FakeOrderDialog<IDlgFlashTradeShow> {
     Note("submit");
     return startResult;
   }
-  void OnOrderResult(const VRM2_DATA_ORDER* o, int result) override { Note("result " + OrderId(o) + " " + std::to_string(result)); }
+  void OnOrderResult(const VRM2_CHICANG_INDENT* p, int result) override {
+    Note("result " + PositionKey(p) + " " + std::to_string(result));
+  }
   std::vector<VRM2_DATA_ORDER> submitted;
   int startResult = 1;
 };
@@ -264,6 +283,7 @@ class FakeTradeShell : public TradeShellServices {
     j_->push_back("klines " + std::to_string(code) + " " + std::to_string(id) + " " + std::to_string(kind) + " " +
                   std::to_string(action));
   }
+  void RefreshKLineOrderLines() override { j_->push_back("klines reload"); }
   HWND GetMainWindow() override { return mainWindow; }
   HWND GetPaneManager() override { return paneManager; }
   int GetPaneLayoutMode() override { return layoutMode; }
