@@ -105,6 +105,11 @@ class CShellTradeServices : public TradeShellServices {
                        const CString& label) override {
     CBehaviorStats::GetInstance()->TrackEvent(category.ToUtf8(), action.ToUtf8(), value.ToUtf8(), label.ToUtf8());
   }
+  bool IsLoginWindow(HWND wnd) override {
+    LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
+    CDlgLogin* login = holder ? holder->GetLoginDlg() : nullptr;
+    return login && login->m_hWnd == wnd;
+  }
 };
 
 // What the login window's progress asks of the main frame.
