@@ -62,6 +62,12 @@ class DemoServer : private IBrokerOutput {
   // Stops listening, closes every connection and the ticker. Nothing reaches the broker after the
   // return. Must not be called on an I/O thread of the server.
   void Stop();
+  // The market server alone goes down: its listener and its connections close (the broker hears
+  // of each), the trade and message servers go on. Not on an I/O thread of the server.
+  void StopMarket();
+  // The market server listens again on its port; false (logged) when that port cannot be bound,
+  // or after Stop.
+  bool RestartMarket();
 
   // Runs `work` on the broker under the lock (admin calls, test steps) and returns its result.
   template <class F>
@@ -87,6 +93,7 @@ class DemoServer : private IBrokerOutput {
 
   wire::FramedConnection::Events Accept(ServerKind server, wire::IoThread& io,
                                         const std::shared_ptr<wire::FramedConnection>& conn);
+  std::shared_ptr<wire::FramedListener> MakeMarketListener();
   // IBrokerOutput, called by the broker under the lock.
   void Send(SessionId session, WORD command, WORD flags, DWORD sequence,
             const std::vector<std::uint8_t>& payload) override;
@@ -122,6 +129,7 @@ class DemoServer : private IBrokerOutput {
   AccountService accounts_{http_};
   CustomerService customers_{*this};  // it opens its accounts through the broker
   LogUploadService uploads_{http_};
+  std::string address_;
   WORD tradePort_ = 0;
   WORD messagePort_ = 0;
   WORD marketPort_ = 0;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "login/window/DlgLogin.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr UINT kMsgLoginClick = 0x466;
+constexpr std::chrono::milliseconds kSettle{2000};
 
 std::string Env(const char* name, const char* def) {
   const char* v = std::getenv(name);
@@ -63,11 +65,16 @@ void StartDemoRun(CCorvaneApp& app) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutS);
   auto* watch = new QTimer;
   watch->setInterval(100);
-  QObject::connect(watch, &QTimer::timeout, [&app, watch, deadline, timeoutS] {
+  auto shownAt = std::make_shared<std::chrono::steady_clock::time_point>();
+  QObject::connect(watch, &QTimer::timeout, [&app, watch, deadline, timeoutS, shownAt] {
+    const auto now = std::chrono::steady_clock::now();
     if (app.m_bMainWindowShown) {
+      // The picture waits a moment after the frame shows, so the first live quotes are in it.
+      if (*shownAt == std::chrono::steady_clock::time_point{}) *shownAt = now;
+      if (now - *shownAt < kSettle) return;
       watch->stop();
       Finish(app, true, "");
-    } else if (std::chrono::steady_clock::now() >= deadline) {
+    } else if (now >= deadline) {
       watch->stop();
       Finish(app, false, "the main window was not shown within " + std::to_string(timeoutS) + " s");
     }
