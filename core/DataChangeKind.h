@@ -11,6 +11,7 @@ enum DataChangeKind : int {
   // Posted by the market-data stores (lParam as noted; "code" is the code id).
   kKindQuoteChanged = 1,         // code; a changed quote found by the periodic pass, kind 11 follows
   kKindQuoteStored = 2,          // code, or the page's type key after a page of other than one row
+  kKindQuoteRefresh = 4,         // code; its quote is to be applied again (the trading side takes it as 1)
   kKindSnapshotStored = 5,       // code
   kKindKLineStored = 6,          // code
   kKindLiveBarUpdated = 7,       // code

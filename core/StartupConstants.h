@@ -8,6 +8,8 @@
 // The window-class name of the main frame (a second start finds the running one by it) until
 // the client configuration names another.
 inline constexpr char16_t kDefaultInstanceId[] = u"B11A6AC2-8CCD-49ad-A021-CD18669B7685";
+// The program's package identifier, which the start-up statistics and the device registration send.
+inline constexpr char kPackageName[] = "com.vrm2.terminal";
 // The account currency the order entry shows.
 inline constexpr char16_t kCurrencyText[] = u"USD";
 

@@ -295,7 +295,9 @@ BOOL CPellantDlg::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
     case trademsg::kKickOut: OnKickOut(wParam, lParam); return TRUE;
     case trademsg::kStatusText: OnStatusText(wParam); return TRUE;
     case trademsg::kPushNotice: OnNoticePushed(wParam, lParam); return TRUE;
-    case WM_TIMER: OnTimer(UINT_PTR(wParam)); return TRUE;
+    case WM_TIMER:
+      OnTimer(UINT_PTR(wParam));
+      break;  // every tick ends in the default processing
     case trademsg::kKeepAlive: OnKeepAliveMessage(wParam, lParam); return TRUE;
     case trademsg::kDataChanged: OnDataUpdate(wParam, lParam); return TRUE;
     case trademsg::kOrderRequest: OnOrderRequest(wParam, lParam); return TRUE;
@@ -480,6 +482,7 @@ void CPellantDlg::ResetSessionData() {
   store->ClearSessionData();
   m_bPositionsReceived = m_bOrdersReceived = m_bDealsReceived = FALSE;
   m_nListRequestState = 0;
+  m_dwLastKeepAlive[0] = m_dwLastKeepAlive[1] = 0;
 }
 
 void CPellantDlg::ChangeTradeLanguage() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "marketdata/MarketData.h"
 #include "platform/netmoor/ZkConSessionHandler.h"
 #include "platform/wire/SessionMessages.h"
 #include "platform/panelix/RivenalWnd.h"
@@ -142,7 +143,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   void InitSpeedTest();
 
   // Filled by the work that owns them; empty until then.
-  virtual void ApplyQuoteToProducts(int flag) {}
+  // The latest quote of the code's product (0: of every product with a symbol record and a
+  // quote) applied: prices, profits, the order dialogs and panel; then the account figures shown.
+  virtual void ApplyQuoteToProducts(int code);
   virtual void FirstReqTick() {}
   virtual void LinkPositionsToProducts() {}
   virtual void ApplyTradeDialogSkins() {}
@@ -209,6 +212,7 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   int m_nKickKind = 0;
   int m_nReconnectCountdown = 0;
   int m_nMsgSvrCountdown = 30;
+  RequestSlot m_quoteSlot;  // the controller's quote reads
   CString m_strLoginToken;
   DWORD m_dwLastKeepAlive[2] = {0, 0};
   int m_nHoverItem = -1;
@@ -296,7 +300,8 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // Status text and pushed notices (0x58F with a heap CString in wParam, 0x5C8).
   void OnStatusText(WPARAM wParam);
   void OnNoticePushed(WPARAM kind, LPARAM buffer);
-  // Timers, keep-alive, data updates, order requests (WM_TIMER, 0x592, 0x401, 0x46F).
+  // Timers, keep-alive, data updates, order requests (WM_TIMER, 0x592, 0x401, 0x46F). 0x46F's
+  // lParam is a heap OrderOpenRequest that the handler frees.
   void OnTimer(UINT_PTR id);
   void OnKeepAliveMessage(WPARAM wParam, LPARAM lParam);
   void OnDataUpdate(WPARAM wParam, LPARAM lParam);
@@ -319,8 +324,22 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   bool TryMessageServerLogin();
   void LogOut();
   void DeleteWebMessageFiles();
-  // The controller's other timers (keep-alive, quotes, ...).
-  void OnSessionTimer(UINT_PTR id);
+  // The controller's other timers: clocks, keep-alives, live room, device registration, 401, 501.
+  void OnTimerTick(UINT_PTR id);
+  // Timers 204 and 205: the session's keep-alive request, then the silence rule.
+  void OnKeepAliveTick(int session);
+  // Timer 310: the device registration, posted by a worker of its own.
+  void RegisterDevice();
+  // Timer 300: the live-room schedule.
+  void OnLiveScheduleTimer();
+  // 0x401 kind 2: every product with a symbol record and no quote yet gets one or is subscribed.
+  void RunQuotePass();
+  // The quote into the product, its profits recalculated, the order dialogs and panel told.
+  void ApplyQuote(ProductEntry* product, const MarketItem& quote, bool pendingRowsThroughHelper);
+  // The order panel's account line rewritten and the panel repainted.
+  void RefreshPanelAccountLine();
+  // The order panel's pending-order rows of the symbol from its latest quote.
+  void RefreshPendingRows(const std::string& symbol);
   // Real/demo switching steps, requests and web results.
   void OnRealDemoMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   // The caption's mini-mode switch (item 15) and the mini window's product action (item 16).
@@ -341,6 +360,10 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
 // The notice record of a pushed notice's UTF-8 JSON; malformed text, a missing "data" or members of
 // another type read as absent (empty, 0, language 0). Never throws.
 NoticeRecord ParseNotice(const char* json);
+
+// The device registration's JSON object: "phone", "loginname", "appName", "appVersion",
+// "deviceType" in that order, every value escaped as JSON text (UTF-8).
+std::string BuildDeviceRegistrationBody(const CString& phone, const CString& loginName, const std::string& version);
 
 // The trading controller (null before StartTradingDialogs and after ShutdownTrade).
 extern CPellantDlg* g_pPellantDlg;

@@ -389,6 +389,9 @@ void CPellantDlg::OnLogin(int c, LPARAM lParam) {
   KillTimer(trademsg::kTimerLoginTimeout + UINT_PTR(c));
   if (result == 0) {
     m_nSessionState[c] = sessionstate::kLoggedIn;
+    // A login answer is an answer: a session that has answered before is timed from here, so a
+    // reconnected session is not found silent before its first keep-alive answer.
+    if (m_dwLastKeepAlive[c]) m_dwLastKeepAlive[c] = GetTickCount();
     SetTimer(trademsg::kTimerKeepAlive0 + UINT_PTR(c), 10000);
     if (c == 0) {
       SetLoginState(0, 6, 0);
@@ -542,7 +545,7 @@ void CPellantDlg::OnTimer(UINT_PTR id) {
       if (TryMessageServerLogin()) KillTimer(trademsg::kTimerMsgSvrToken);
       return;
     default:
-      OnSessionTimer(id);
+      OnTimerTick(id);
       return;
   }
 }

@@ -250,6 +250,10 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   // The specification sheet of a product as UTF-8 JSON; empty while the sheet builder is missing.
   std::string BuildProductInfoText(int productId) const { return std::string(); }
 
+  // 1 once the market dictionary has arrived this session (0 again at ResetAccountFigures).
+  void SetDictionaryFlag(BYTE flag);
+  BYTE GetDictionaryFlag() const;
+
   // --- block map (quote board)
   void SetBlockMap(const BlockMap& map);
   BlockMap GetBlockMap() const;
@@ -273,6 +277,11 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   // By source code; null when not stored.
   ProductEntry* FindProductByName(const std::string& source) const;
   ProductEntry* FindProductByNameW(const CString& source) const;
+  // Every product in source order (user-interface thread, which alone adds and removes them).
+  std::vector<ProductEntry*> GetProducts() const;
+  // The product's latest quote: buy price (the ask), sell price (the bid), last; marks it quoted.
+  // Under the model lock, since other threads copy products.
+  void SetProductQuote(ProductEntry* product, double buyPrice, double sellPrice, double last);
   // The first product in source order whose symbol is enabled (Enable 1); null when none.
   ProductEntry* FindFirstEnabledProduct() const;
   // Aliases both ways; keys already present keep their values.

@@ -111,6 +111,22 @@ int CTradeData::AddProductFromSymbol(const VRM2_DATA_SYMBOL& symbol) {
   return 1;
 }
 
+std::vector<ProductEntry*> CTradeData::GetProducts() const {
+  CScopedLock lock(modelLock_);
+  std::vector<ProductEntry*> out;
+  for (const auto& [source, entry] : model_.productsBySource) out.push_back(entry);
+  return out;
+}
+
+void CTradeData::SetProductQuote(ProductEntry* product, double buyPrice, double sellPrice, double last) {
+  if (!product) return;
+  CScopedLock lock(modelLock_);
+  product->buyPrice = buyPrice;
+  product->sellPrice = sellPrice;
+  product->last = last;
+  product->quoted = 1;
+}
+
 void CTradeData::AddProduct(ProductEntry* entry) {
   if (!entry) return;
   WriteLog(1, u"AddProduct source=%S", entry->source.c_str());

@@ -180,6 +180,16 @@ void CTradeData::SetAccountFigures(double total, double margin) {
   model_.totalMargin = margin;
 }
 
+void CTradeData::SetDictionaryFlag(BYTE flag) {
+  CScopedLock lock(modelLock_);
+  model_.dictionaryFlag = flag;
+}
+
+BYTE CTradeData::GetDictionaryFlag() const {
+  CScopedLock lock(modelLock_);
+  return model_.dictionaryFlag;
+}
+
 // --- deals, orders, requests
 
 std::vector<VRM2_DATA_DEAL> CTradeData::CopyDealList() const {

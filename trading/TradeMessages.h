@@ -50,6 +50,7 @@ constexpr UINT_PTR kTimerReconnect = 203;
 constexpr UINT_PTR kTimerKeepAlive0 = 204;
 constexpr UINT_PTR kTimerKeepAlive1 = 205;
 constexpr UINT_PTR kTimerMsgSvrReconnect = 206;
+constexpr UINT_PTR kTimerLiveRoom = 300;
 constexpr UINT_PTR kTimerMsgSvrToken = 301;
 constexpr UINT_PTR kTimerDeviceRegistration = 310;
 constexpr UINT_PTR kTimerSecond = 401;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/wire/SessionRecords.h"
+#include "trading/OrderEntrySeam.h"
 #include "trading/TradeWindow.h"
 
 struct TradeMessage;
@@ -44,6 +45,11 @@ class IDlgIndent : public ITradeWindow {
   // Rewrites the account line (masked while the account is hidden); refreshes the summary page.
   virtual void RefreshAccountLine() {}
   virtual void RefreshSummary() {}
+  // A quote of the product (code, trade symbol): the price and profit cells of its position rows.
+  virtual void OnQuote(const QuoteNotice& quote, int codeId, const std::string& productName) {}
+  // Repaints the status area; rebuilds the rows that depend on the time (the user's time zone).
+  virtual void RepaintStatusArea() {}
+  virtual void RebuildTimeRows() {}
   // Re-reads the product display names of its six grids (positions, pending orders, deals,
   // today's profit, second positions, summary).
   virtual void RefreshAllProductNames() {}

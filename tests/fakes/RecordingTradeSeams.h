@@ -72,6 +72,12 @@ class FakeOrderPanel : public FakeTradeWindow<IDlgIndent> {
   }
   void RefreshAccountLine() override { Note("account line"); }
   void RefreshSummary() override { Note("summary"); }
+  void OnQuote(const QuoteNotice& q, int codeId, const std::string& product) override {
+    Note("quote " + q.symbol + " " + std::to_string(codeId) + " " + product);
+  }
+  void RefreshAllProductNames() override { Note("names"); }
+  void RepaintStatusArea() override { Note("status area"); }
+  void RebuildTimeRows() override { Note("time rows"); }
   // Cell texts "g<grid>c<column>" of row 1.
   CString GetItemText(Grid grid, int row, int column) const override {
     return row == 1 ? FormatString(u"g%dc%d", int(grid), column) : CString();
@@ -91,6 +97,9 @@ class FakeOrderDialog : public FakeTradeWindow<I> {
   using FakeTradeWindow<I>::FakeTradeWindow;
   int ShowingFlag() const override { return showing; }
   VRM2_DATA_ORDER* StoredOrder() override { return &stored; }
+  void OnQuote(const QuoteNotice& q, const std::string& symbol) override {
+    this->Note(FormatString(u"quote %S %S %.2f %.2f", q.symbol.c_str(), symbol.c_str(), q.bid, q.ask).ToUtf8());
+  }
   int showing = 0;
   VRM2_DATA_ORDER stored;
 };
@@ -173,6 +182,8 @@ class FakeReportPage : public FakeTradeWindow<IDlgReportHtml> {
   void OpenPage(int kind) override { Note("open " + std::to_string(kind)); }
   void RequestWebLogin(int kind) override { Note("weblogin " + std::to_string(kind)); }
   void SetLoginFlag() override { Note("flag"); }
+  int IsBusy() const override { return busy; }
+  int busy = 0;
 };
 
 class FakeTradePanels : public TradePanelWindows {

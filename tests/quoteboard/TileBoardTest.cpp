@@ -466,6 +466,24 @@ TEST_F(TileBoardTest, CancelAndCollectedCodes) {
   board->CancelTileRequest();
   EXPECT_EQ(FakeKDataLibrary::Quote().CallsOf(6).size(), 1u);
 
+  // Two boards keep their own requests: closing one leaves the other's live page alone.
+  TestBoard other(log);
+  ASSERT_TRUE(other.Create(CRect(0, 0, 700, 300), &view, 0));
+  other.SetTileCount(3);
+  board->UpdateRptMarketData(&forex, 0, TRUE);
+  other.UpdateRptMarketData(&forex, 0, TRUE);
+  const int otherId = other.m_nRequestId;
+  ASSERT_NE(otherId, board->m_nRequestId);
+  board->CancelTileRequest();
+  EXPECT_TRUE(other.HasOpenRequest());
+  EXPECT_EQ(other.m_nRequestId, otherId);
+  ASSERT_EQ(FakeKDataLibrary::Quote().CallsOf(6).size(), 2u);
+  std::memcpy(&sent, FakeKDataLibrary::Quote().CallsOf(6)[1].bytes.data(), sizeof sent);
+  EXPECT_NE(sent.requestId, otherId);
+  other.CancelTileRequest();
+  other.DestroyWindow();
+  journal.Take();
+
   std::vector<int> codes;
   EXPECT_EQ(board->CollectTradableCodes(&codes), 0);
   EXPECT_EQ(codes, (std::vector<int>{market.page[0].codeId, market.page[1].codeId, market.page[2].codeId}));

@@ -349,9 +349,12 @@ TEST_F(ListsTest, SymbolsInAndOut) {
   // Removal: the product goes, the record stays withdrawn, depth and K-line windows hear of it.
   RecordingWindow fresh;
   CDeepReportData::GetInstance()->AddWnd(fresh.hwnd);
+  // Trade time 1 belongs to symbol 2: removing symbol 1 leaves it (trade times go by their own id).
+  store->AddTradeTime(TimeOf(1, 2));
   C().RemoveSymbol(77);  // unknown: nothing
   C().RemoveSymbol(1);
   PumpMessages();
+  EXPECT_EQ(store->CopyTradeTimesOfSymbol(2).size(), 1u);
   EXPECT_EQ(store->FindProduct("XAUUSD"), nullptr);
   ASSERT_TRUE(CInterfaceSymbol::GetInstance()->Find(1));
   EXPECT_EQ(CInterfaceSymbol::GetInstance()->Find(1)->Enable, 2);

@@ -65,12 +65,14 @@ class OrdersTest : public SessionTest {
     shell.boxes.clear();
     return out;
   }
-  // The journal entries of the dialogs, the panel and the K-line views, since the last call.
+  // The journal entries of the dialogs, the panel and the K-line views, since the last call (the
+  // panel's refreshes that the market notices bring, account line and product names, left out).
   ::Journal Calls() {
     ::Journal out;
     for (const std::string& e : journal)
       if (e.rfind("create", 0) != 0 && e.rfind("lang", 0) != 0 && e.rfind("skin", 0) != 0 && e.rfind("log ", 0) != 0 &&
-          e != "status log")
+          e != "status log" && e != "account line panel" &&
+          e != "names panel")
         out.push_back(e);
     journal.clear();
     return out;

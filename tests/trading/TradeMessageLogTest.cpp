@@ -95,7 +95,16 @@ TEST_F(TradeMessageLogTest, DealLines) {
        {10, u"止盈平仓", u"XAUUSD #31 止盈平仓 (#21 买入 0.10手 @2350.35)", u"止盈平倉",
         u"XAUUSD #31 止盈平倉 (#21 買入 0.10手 @2350.35)"}},
       {3, 31, 1, false, {}},
+      // Ids from 2^31 on read unsigned and still find their position's record.
+      {1, 2147483649u, 1, true,
+       {1, u"市价开仓", u"XAUUSD #2147483649 市价开仓 买入 0.10手 @2350.35  止损：2300.50  止盈：没有设置", u"市價開倉",
+        u"XAUUSD #2147483649 市价開倉 買入 0.10手 @2350.35  止損：2300.50  止盈：沒有設置"}},
   };
+  auto* high = new VRM2_CHICANG_INDENT;
+  high->key = u"2147483649";
+  high->symbol = "XAUUSD";
+  high->stopLoss = 2300.5;
+  Store().AddPositionEntry(high);
   RecordingWindow window;
   Log()->AddWnd(window.hwnd);
   for (const auto& row : rows) {
@@ -307,6 +316,37 @@ TEST_F(TradeMessageLogTest, NewMessagesAreSentToTheLivingWindowsInOrder) {
   Log()->ClearLists();
   EXPECT_EQ(Log()->LineCount(), 0u);
   EXPECT_EQ(Log()->PendingCount(), 0u);
+}
+
+// A receiver that adds to the log while it handles a message finds the whole list, and the
+// message it was handed stays intact until the sends return.
+TEST_F(TradeMessageLogTest, AReceiverMayAddToTheLogWhileItHandlesAMessage) {
+  RecordingWindow first, second;
+  std::vector<std::string> seen;
+  bool added = false;
+  first.onMessage = [&](UINT msg, WPARAM wParam, LPARAM) -> LRESULT {
+    if (msg != trademsg::kTradeLog) return 0;
+    const auto* m = reinterpret_cast<const TradeMessage*>(wParam);
+    seen.push_back("first " + m->title.ToUtf8() + " of " + std::to_string(Log()->LineCount()));
+    if (!added) {
+      added = true;
+      Log()->AddFailureLine(36, 3);
+      seen.push_back("first still " + m->title.ToUtf8());
+    }
+    return 0;
+  };
+  second.onMessage = [&](UINT msg, WPARAM wParam, LPARAM) -> LRESULT {
+    if (msg == trademsg::kTradeLog)
+      seen.push_back("second " + reinterpret_cast<const TradeMessage*>(wParam)->title.ToUtf8());
+    return 0;
+  };
+  Log()->AddWnd(first.hwnd);
+  Log()->AddWnd(second.hwnd);
+  Log()->AddFailureLine(36, 8);
+  EXPECT_EQ(seen, (std::vector<std::string>{"first 撤单 of 1", "first 挂单 of 2", "second 挂单", "first still 撤单",
+                                            "second 撤单"}));
+  ASSERT_EQ(Log()->LineCount(), 2u);
+  EXPECT_EQ(Log()->Messages().front().title, CString(u"撤单"));
 }
 
 }  // namespace
