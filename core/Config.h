@@ -192,6 +192,9 @@ class CConfig : public CDataBase {
   void SetOrderPanelExpanded(int expanded) { m_nOrderPanelExpanded = expanded; }
   bool IsMainWindowShown() const { return m_bMainWindowShown; }
   void SetMainWindowShown(bool shown) { m_bMainWindowShown = shown; }
+  // The tick lists' row order: clear (the default) lists the newest tick at the top, set the oldest.
+  bool IsTickListOldestFirst() const { return m_bTickListOldestFirst; }
+  void SetTickListOldestFirst(bool oldestFirst) { m_bTickListOldestFirst = oldestFirst; }
   int GetLoadedFlag() const { return m_nLoaded; }
   void SetLoadedFlag(int loaded) { m_nLoaded = loaded; }
   bool GetReloadMark() const { return m_bReloadMark; }
@@ -342,6 +345,7 @@ class CConfig : public CDataBase {
   int m_nStoredMarkerCopy = 0;
   bool m_bReloadMark = false;
   bool m_bMainWindowShown = false;
+  bool m_bTickListOldestFirst = false;
   int m_periodTable[15] = {35, 36, 1, 2, 3, 4, 37, 38, 5, 6, 7, 16, 17, 15, 8};
   std::vector<PeriodItem> m_periodOrder;
   CString m_strDefaultMarketIp;

@@ -33,6 +33,7 @@ struct Entry {
   int alpha = 255;
   QString label;
   QColor labelColor = Qt::white;
+  QString shape;  // "" a filled rectangle; "arrow-up" / "arrow-down" an arrow in the fill colour
   QString file;
   std::vector<int> delays;  // gif: per frame, milliseconds (the last repeats)
   int hotX = -1, hotY = -1;  // icons only
@@ -102,6 +103,7 @@ Entry ParseEntry(const QString& line, const QString& where) {
     else if (k == "alpha") e.alpha = v.toInt(&ok);
     else if (k == "label") e.label = v;
     else if (k == "labelColor") e.labelColor = ParseColor(v, where);
+    else if (k == "shape") e.shape = v;
     else if (k == "file") e.file = v;
     else if (k == "delay") {
       for (const QString& d : v.split(',')) e.delays.push_back(d.toInt(&ok));
@@ -122,8 +124,24 @@ Entry ParseEntry(const QString& line, const QString& where) {
   if (e.kind == "gif" && (e.id >= 0 || !e.file.endsWith(".gif"))) Fail(where + ": a gif is a file named *.gif, without an id");
   if (e.id < 0 && e.file.isEmpty()) Fail(where + ": an entry needs an id or a file");
   if (e.hotX >= 0 && e.kind != "icon") Fail(where + ": only icons have a hot spot");
+  if (!e.shape.isEmpty() && e.shape != "arrow-up" && e.shape != "arrow-down") Fail(where + ": unknown shape " + e.shape);
   if (e.hotX >= e.width || e.hotY >= e.height || (e.hotX >= 0) != (e.hotY >= 0)) Fail(where + ": hot spot outside the icon");
   return e;
+}
+
+// A vertical arrow filling the rectangle: a head as wide as the rectangle over a centred stem,
+// pixel-exact (no smoothing), so it reads the same at 7 pixels wide as at 70.
+void DrawArrow(QPainter& p, const QRect& r, const QColor& colour, bool up) {
+  const int w = r.width(), h = r.height();
+  const int head = (w + 1) / 2;                  // rows of the head: the widest row is the whole width
+  int stem = std::max(1, w / 3);
+  if ((w - stem) % 2) ++stem;                    // centred: as odd or even as the width
+  for (int row = 0; row < h; ++row) {
+    const int y = up ? r.top() + row : r.bottom() - row;
+    const int half = row < head ? row : -1;      // the head widens by one pixel each side per row
+    const int width = half >= 0 ? std::min(w, 2 * half + (w % 2 ? 1 : 2)) : stem;
+    p.fillRect(QRect(r.left() + (w - width) / 2, y, width, 1), colour);
+  }
 }
 
 QImage Render(const Entry& e) {
@@ -147,7 +165,8 @@ QImage Render(const Entry& e) {
       }
       fill.setAlpha(e.alpha);
       p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.fillRect(inner, fill);
+      if (e.shape.isEmpty()) p.fillRect(inner, fill);
+      else DrawArrow(p, inner, fill, e.shape == "arrow-up");
     }
     if (e.border.isValid()) {
       p.setCompositionMode(QPainter::CompositionMode_Source);

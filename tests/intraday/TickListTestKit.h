@@ -1,0 +1,183 @@
+// TickListTestKit: what the tick list tests share: the market-data fixture with the hub's real
+// stores (dictionary, quotes, ticks filled through SaveTicks), the language tables, a client file
+// with the tick lists' title, and a host window with a three-layer screen. The host is a plain
+// window, or a page window of a chosen kind that counts the display-state toggles it is asked for.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chartwnd/VirtualScreen.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "core/UserUsageHabit.h"
+#include "intraday/DisplayStateToggle.h"
+#include "marketdata/DetailData.h"
+#include "marketdata/DictTestSupport.h"
+#include "marketdata/TimeHelpers.h"
+#include "platform/lexora/TextRes.h"
+#include "platform/win/qt/WndHarness.h"
+#include "shell/view/BusinessWnd.h"
+#include "support/GuiApp.h"
+#include "support/MessageLoop.h"
+
+inline constexpr int kGold = 0x313031;   // type 8: no volume column
+inline constexpr int kCorn = 0x303143;   // type 1: volume with the trade side
+inline constexpr DWORD kTickTime = 1717581600;  // 2024-06-05 10:00 UTC
+
+// A page window of any kind that counts the display-state toggles.
+class CountingPage : public IBusinessWnd, public IDisplayStateToggle {
+ public:
+  explicit CountingPage(int kind) : kind_(kind) {}
+  int GetKind() override { return kind_; }
+  void ToggleDisplayState() override { ++toggles; }
+  int toggles = 0;
+
+ private:
+  int kind_;
+};
+
+class TickListTest : public DictTest {
+ protected:
+  static constexpr int kHostWidth = 1200;
+  static constexpr int kHostHeight = 700;
+
+  void SetUp() override {
+    DictTest::SetUp();
+    EnsureGuiApp();
+    namespace fs = std::filesystem;
+    fs::copy(VRM2_SOURCE_DIR "/resources/lang", home.Path("lang"), fs::copy_options::recursive);
+    home.Write("config/zkclt.ini", "[TEXT]\nfenbilist-title=Time(GMT+d)\nfenbilist-titlew=Time(GMT+d)\n");
+    CTextRes::DestroyInstance();
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
+    File({Record(kGold, u"XAUUSD", 1, 3, 8, u"黄金", u"黃金", u"Gold"),
+          Record(kCorn, u"C01", 1, 2, 1, u"玉米", u"玉米", u"Corn")});
+    trade.Know(kGold, true, u"XAUUSD", 2);
+    trade.Know(kCorn, true, u"C01", 2);
+    for (int code : {kGold, kCorn}) Quote(code, 2350.0f);
+    SetTimeZone(8);
+  }
+  void TearDown() override {
+    DestroyHost();
+    SetTimeZone(0);
+    CLangPublic::GetInstance()->Release();
+    CTextRes::DestroyInstance();
+    delete CConfig::GetInstance();
+    CUserUsageHabit::Release();
+    DictTest::TearDown();
+  }
+
+  // The host: a plain window, or a page window of `kind` (0: plain).
+  void MakeHost(int kind = 0, int width = kHostWidth, int height = kHostHeight) {
+    DestroyHost();
+    if (kind) page = std::make_unique<CountingPage>(kind);
+    CWnd* host = page ? static_cast<CWnd*>(page.get()) : &plain;
+    ASSERT_TRUE(host->CreateEx(0, nullptr, u"host", WS_POPUP, 0, 0, width, height, nullptr, 0));
+    screen = std::make_unique<CVirtualScreen>();
+    ASSERT_TRUE(screen->CreateScreen(host, RECT{0, 0, width, height}, 1));
+    for (int layer : {0, 1, 2}) screen->AddLayer(layer);
+  }
+  // Tears the screen down first: it keeps pointers to the windows it hosts.
+  void DestroyHost() {
+    if (screen && screen->m_hWnd) screen->DestroyWindow();
+    screen.reset();
+    if (plain.m_hWnd) plain.DestroyWindow();
+    if (page && page->m_hWnd) page->DestroyWindow();
+    page.reset();
+    PumpMessages();
+  }
+
+  void Quote(int code, float prevClose) {
+    MarketQuoteRecord q{};
+    q.prevClose = prevClose, q.last = prevClose, q.time = kTickTime, q.precedence = 1;
+    q.typeKey = DWORD(Entry(code).byType[2]) << 16;
+    q.codeId = code;
+    ASSERT_TRUE(CData::GetInstance()->GetMarketData()->SaveOneMarket(code, &q, 0));
+  }
+  // Ticks with keys first..last, one a second, prices from `prices` in turn.
+  static std::vector<TickRecord> Ticks(int first, int last, const std::vector<float>& prices = {2350.0f, 2350.5f},
+                                       float volume = 2, char side = 'B') {
+    std::vector<TickRecord> out;
+    for (int key = first; key <= last; ++key) {
+      TickRecord t;
+      t.time = kTickTime + DWORD(key);
+      t.price = prices[std::size_t(key - first) % prices.size()];
+      t.volume = volume;
+      t.kept[0] = BYTE(side);
+      t.index = key;
+      out.push_back(t);
+    }
+    return out;
+  }
+  static void SaveTicks(int code, const std::vector<TickRecord>& ticks) {
+    const TickPacket packet{code, DWORD(ticks.size()), 0, ticks.data()};
+    ASSERT_TRUE(CData::GetInstance()->GetDetailData()->SaveTicks(code, &packet));
+  }
+  // The keys of a buffer's visible ticks, oldest first; empty when nothing shows.
+  static std::vector<int> Keys(const TickResult& buffer) {
+    std::vector<int> out;
+    for (int i = buffer.windowStart; i < buffer.windowStart + buffer.count; ++i)
+      out.push_back(buffer.ticks[std::size_t(i)].index);
+    return out;
+  }
+  // The tick requests and cancels the fake libraries received: "tick <id> <code> <pos> <num>",
+  // "cancel <word> <code> <id>", and quote subscriptions "subscribe <codes...>".
+  static std::vector<std::string> Requests() {
+    std::vector<std::string> out;
+    std::vector<FakeKDataLibrary::Call> calls = FakeKDataLibrary::Candle().Calls();
+    for (const auto& c : FakeKDataLibrary::Quote().Calls()) calls.push_back(c);
+    std::sort(calls.begin(), calls.end(), [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
+    for (const auto& c : calls) {
+      std::ostringstream line;
+      if (c.slot == 5) {
+        TickRequest r;
+        std::memcpy(&r, c.bytes.data(), sizeof r);
+        line << "tick " << r.requestId << ' ' << r.codeId << ' ' << r.position << ' ' << r.count;
+      } else if (c.slot == 6) {
+        CancelRecord r;
+        std::memcpy(&r, c.bytes.data(), sizeof r);
+        line << "cancel " << r.cancelWord << ' ' << r.codeId << ' ' << r.requestId;
+      } else if (c.slot == 13) {
+        line << "subscribe";
+        for (int code : c.codes) line << ' ' << code;
+      } else {
+        continue;
+      }
+      out.push_back(line.str());
+    }
+    FakeKDataLibrary::ResetBoth();
+    return out;
+  }
+  // Paints the window's part of layer 0 now.
+  void Paint(CVirtualWnd* wnd) {
+    screen->InvalidateChild(0, wnd, nullptr);
+    UpdateWindow(screen->m_hWnd);
+  }
+  COLORREF LayerPixel(int x, int y) {
+    LayerBits bits;
+    screen->GetLayerBits(0, &bits);
+    if (!bits.bits || x < 0 || y < 0 || x >= bits.width || y >= bits.height) return CLR_INVALID;
+    const DWORD p = bits.bits[std::size_t(y) * std::size_t(bits.width) + std::size_t(x)];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+  // Whether any pixel of the rectangle (in layer coordinates) has the colour.
+  bool AnyPixel(const RECT& r, COLORREF colour) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (LayerPixel(x, y) == colour) return true;
+    return false;
+  }
+  static std::string OutputPath(const std::string& name) {
+    std::filesystem::create_directories(VRM2_TEST_OUTPUT_DIR "/intraday");
+    return std::string(VRM2_TEST_OUTPUT_DIR "/intraday/") + name;
+  }
+
+  CWnd plain;
+  std::unique_ptr<CountingPage> page;
+  std::unique_ptr<CVirtualScreen> screen;
+};
