@@ -1,5 +1,6 @@
 #include "controls/SkinCheckBox.h"
 
+#include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
 
 void CSkinCheckBox::OnLButtonDown(UINT flags, CPoint point) {
@@ -40,4 +41,16 @@ void CMySkinCheckBox::OnPaint() {
   dc.DrawText(text, &label, DT_VCENTER | DT_SINGLELINE);
   dc.SelectObject(oldFont);
   if (m_imgCheck.GetSafeHandle()) m_imgCheck.Draw(&dc, m_bChecked ? 1 : 0, image, ILD_TRANSPARENT);
+}
+
+void CMySkinCheckBox::ApplySkin(BOOL white) {
+  if (!m_hWnd) return;
+  CColorManager* colors = CColorManager::GetInstance();
+  m_clrLabel = m_clrText = m_clrDisabledText = colors->GetColor(112);
+  m_imgCheck.DeleteImageList();
+  m_imgCheck.Create(14, 14, ILC_COLOR24 | ILC_MASK, 2, 1);
+  CBitmap black;
+  CBitmap* strip = white ? colors->GetBitmap(19) : (black.LoadBitmap(635) ? &black : nullptr);
+  if (strip && strip->GetSafeHandle()) m_imgCheck.Add(strip, COLORREF(0xFF00FF));
+  Invalidate(FALSE);
 }

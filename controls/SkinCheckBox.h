@@ -19,6 +19,12 @@ class CSkinCheckBox : public CSkinButton {
 };
 
 class CMySkinCheckBox : public CSkinCheckBox {
+ public:
+  // The skin's look: both label colours from palette entry 112 and the check images (14 x 14,
+  // keyed 0xFF00FF) from the skin's check-box strip (white) or bitmap 635 (black); repaints.
+  // Nothing without a window.
+  void ApplySkin(BOOL white);
+
  protected:
   // The background, the check image (18 px box) and the label on one line.
   void OnPaint() override;

@@ -18,6 +18,11 @@ float RoundFloat(int digits, float value);
 int ComparePrices(int digits, double a, double b);
 // True when price lies within [lower, upper] at `digits` decimals (the bounds count as inside).
 bool IsPriceChanged(int digits, double price, double upper, double lower);
+// The order dialogs' band test: true unless the value, rounded to `digits`, lies more than
+// 10^-(digits+1) above the rounded upper bound or below the rounded lower one (0.1 for 0 digits).
+inline bool IsPriceInBand(int digits, double value, double upper, double lower) {
+  return IsPriceChanged(digits, value, upper, lower);
+}
 
 // The digest text of `length` bytes: the 16 MD5 digest bytes as two decimal digits each
 // (00-99; a byte of 100-255 gives the first two digits of its decimal form), 32 digits.

@@ -191,7 +191,6 @@ bool CFormulaRegistry::RunFormula(const CString& name, const KLineBar* bars, int
         return false;
       }
     }
-    const CString ownName = line.name;
     if (run->GetOutputLine(i, line, lineName) != 0) {
       line.begin = -1;
       return false;
@@ -204,7 +203,9 @@ bool CFormulaRegistry::RunFormula(const CString& name, const KLineBar* bars, int
     std::fill(line.values + copiedTo, line.values + line.capacity, 0.0);
     line.begin = std::max(line.begin, minBegin);
     line.end = std::max(line.end, minBegin);
-    line.name = ownName.IsEmpty() ? lineName : ownName;
+    // A drawing line brings its text, icon number or extension code as its name: only an empty
+    // name takes the output's name.
+    if (line.name.IsEmpty()) line.name = lineName;
     // The values of [begin, end) that exist and are numbers.
     line.minimum = line.maximum = 0;
     bool found = false;

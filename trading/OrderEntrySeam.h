@@ -37,6 +37,11 @@ class IOrderDialogBase : public ITradeWindow {
  public:
   virtual int ShowingFlag() const { return 0; }
   virtual VRM2_DATA_ORDER* StoredOrder() { return nullptr; }
+  // The server's record of the submitted order, with the request id it answers: a dialog keeps it
+  // only for the request it waits for (by default the stored order takes it).
+  virtual void SetServerOrder(const VRM2_DATA_ORDER& order, DWORD requestId) {
+    if (VRM2_DATA_ORDER* kept = StoredOrder()) *kept = order;
+  }
   // Keeps the latest quote of the symbol and refreshes the prices.
   virtual void OnQuote(const QuoteNotice& quote, const std::string& symbol) {}
 };
@@ -54,9 +59,11 @@ class IDlgOdd : public IOrderDialogBase {
   // Empties the product box (after an account switch the products are loaded anew).
   virtual void ClearProductBox() {}
   // End the submit state and show success or the failure text. A market order's success comes
-  // with the display record of the position it opened; a failure has none.
-  virtual void OnMarketOrderResult(const VRM2_CHICANG_INDENT* position, int result) {}
-  virtual void OnPendingOrderResult(const VRM2_DATA_ORDER* order, int result, int kind) {}
+  // with the display record of the position it opened; a failure has none. Every result entry
+  // point takes the request id of the answer (0 when the answer carries none): a dialog takes only
+  // the answers of the request it submitted.
+  virtual void OnMarketOrderResult(const VRM2_CHICANG_INDENT* position, int result, DWORD requestId) {}
+  virtual void OnPendingOrderResult(const VRM2_DATA_ORDER* order, int result, int modify, DWORD requestId) {}
   virtual void LoadTexts() {}
 };
 
@@ -83,7 +90,7 @@ class IDlgPingCang : public IOrderDialogBase {
   // Scrolls the positions grid to the top-left, then shows the dialog.
   virtual void ShowWindowEx(int cmd) {}
   // The close's result: the position as the server reported it closed (null on a failure).
-  virtual void OnCloseResult(const _st_Data2_Pos* position, int result) {}
+  virtual void OnCloseResult(const _st_Data2_Pos* position, int result, DWORD requestId) {}
   // The position the dialog keeps beside its stored order (null when it keeps none).
   virtual _st_Data2_Pos* StoredPosition() { return nullptr; }
   // Keeps a copy of a deal of the position it shows, and repaints.
@@ -98,7 +105,7 @@ class IDlgSettingStopLoseWin : public IOrderDialogBase {
   virtual _st_Data2_Pos* StoredPosition() { return nullptr; }
   virtual void OpenForPosition(const VRM2_CHICANG_INDENT& display, int kind) {}
   virtual void ResetView(int kind) {}
-  virtual void OnUpdateResult(const _st_Data2_Pos* position, int result) {}
+  virtual void OnUpdateResult(const _st_Data2_Pos* position, int result, DWORD requestId) {}
   // The position it shows was closed while it is open.
   virtual void OnPositionClosed(DWORD positionId) {}
 };
@@ -109,7 +116,7 @@ class IDlgFlashTradeShow : public IOrderDialogBase {
   // Takes a request id, registers request kind 2, logs and starts the delayed submit; non-zero when started.
   virtual int StartSubmit(const VRM2_DATA_ORDER& order) { return 0; }
   // The order's result: the display record of the position it opened (null on a failure).
-  virtual void OnOrderResult(const VRM2_CHICANG_INDENT* position, int result) {}
+  virtual void OnOrderResult(const VRM2_CHICANG_INDENT* position, int result, DWORD requestId) {}
 };
 
 class OrderEntryWindows {

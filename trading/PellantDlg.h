@@ -174,13 +174,13 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // A new position: its display record into the store and the panel, the account figures and
   // product totals grown, the order dialog waiting for it completed. A position whose record the
   // store already holds only has its figures updated (the totals move by the change).
-  void OnPositionAdded(const _st_Data2_Pos& position);
+  void OnPositionAdded(const _st_Data2_Pos& position, DWORD seq = 0);
   // A position answer by its status: 2 closed, 1 changed (stops line when they changed), 5 partly
   // closed, 6 and 8 stop events (cancelled-stops line); then a stops request it answers completes.
   void OnPositionUpdated(const _st_Data2_Pos& position, DWORD seq);
-  void OnPositionChanged(const _st_Data2_Pos& position);
+  void OnPositionChanged(const _st_Data2_Pos& position, DWORD seq = 0);
   // The record leaves the store, the panel and the totals; no record left: both figures 0.
-  void OnPositionClosed(const _st_Data2_Pos& position);
+  void OnPositionClosed(const _st_Data2_Pos& position, DWORD seq = 0);
   // The order panel's pending orders, today's deals and positions, each once per login.
   void FillPendingOrderRowsOnce();
   void FillDealRowsOnce();

@@ -171,7 +171,7 @@ void CPellantDlg::OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD requestId, BOOL 
     bool visible = IsTradeWindowVisible(m_pDlgPingCang.get());
     if (request && *request == 5 && visible) m_pDlgPingCang->TakeDeal(deal);
     if (visible && m_pDlgPingCang->Closing().positionId == deal.posid)
-      m_pDlgPingCang->OnCloseResult(nullptr, 0);
+      m_pDlgPingCang->OnCloseResult(nullptr, 0, requestId);
   }
   if (updateBalance) {
     store->SetAccountBalance(deal.Balance);

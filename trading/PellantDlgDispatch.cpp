@@ -29,7 +29,7 @@ class PellantDispatchTarget : public ITradeDispatchTarget {
     c_.OnOrderCancelled(cancel.orderId, cancel.order, bySystem ? 1 : 0, cancel.seq);
   }
   void OnSimpleResponse(const VRM2_SIMPLE_RESPONSE& response) override { c_.OnSimpleResponse(response); }
-  void OnPositionAdded(const _st_Data2_Pos& position, DWORD) override { c_.OnPositionAdded(position); }
+  void OnPositionAdded(const _st_Data2_Pos& position, DWORD seq) override { c_.OnPositionAdded(position, seq); }
   void OnPositionUpdated(const _st_Data2_Pos& position, DWORD seq) override { c_.OnPositionUpdated(position, seq); }
   void FillPendingOrderRowsOnce() override { c_.FillPendingOrderRowsOnce(); }
   void FillDealRowsOnce() override { c_.FillDealRowsOnce(); }

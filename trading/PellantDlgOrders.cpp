@@ -245,17 +245,17 @@ void CPellantDlg::OnOrderAdded(const VRM2_DATA_ORDER& order) {
     if (ProductEntry* product = store.FindProduct(store.MapProductName(WideToGbk(order.symbol.Str()))))
       product->lastVolume = order.volume;
     if (kind == kMarketRequest) {
-      if (IsTradeWindowVisible(m_pDlgOdd.get()) && m_pDlgOdd->StoredOrder()) *m_pDlgOdd->StoredOrder() = order;
+      if (IsTradeWindowVisible(m_pDlgOdd.get())) m_pDlgOdd->SetServerOrder(order, order.requestId);
       store.RemoveRequest(order.requestId);
     } else if (kind == kOneClickRequest) {
-      if (m_pDlgFlashTrade && m_pDlgFlashTrade->StoredOrder()) *m_pDlgFlashTrade->StoredOrder() = order;
+      if (m_pDlgFlashTrade) m_pDlgFlashTrade->SetServerOrder(order, order.requestId);
       store.RemoveRequest(order.requestId);
     }
     return;
   }
   if (order.type == 8) {
     if (kind == kCloseRequest) {
-      if (IsTradeWindowVisible(m_pDlgPingCang.get()) && m_pDlgPingCang->StoredOrder()) *m_pDlgPingCang->StoredOrder() = order;
+      if (IsTradeWindowVisible(m_pDlgPingCang.get())) m_pDlgPingCang->SetServerOrder(order, order.requestId);
       store.RemoveRequest(order.requestId);
     }
     return;
@@ -264,8 +264,8 @@ void CPellantDlg::OnOrderAdded(const VRM2_DATA_ORDER& order) {
   TradeMessageLog::GetInstance()->AddPendingOrderLine(order);
   if (kind == kNewPendingRequest) {
     if (IsTradeWindowVisible(m_pDlgOdd.get())) {
-      if (m_pDlgOdd->StoredOrder()) *m_pDlgOdd->StoredOrder() = order;
-      m_pDlgOdd->OnPendingOrderResult(&order, IsActive(order.status) ? 0 : -1, 0);
+      m_pDlgOdd->SetServerOrder(order, order.requestId);
+      m_pDlgOdd->OnPendingOrderResult(&order, IsActive(order.status) ? 0 : -1, 0, order.requestId);
     }
     store.RemoveRequest(order.requestId);
   }
@@ -274,7 +274,7 @@ void CPellantDlg::OnOrderAdded(const VRM2_DATA_ORDER& order) {
     if (m_pDlgIndent) m_pDlgIndent->AddPendingOrderRow(order);
     TellKLineViews(order, 1);
   }
-  if (m_pDlgOdd) m_pDlgOdd->OnPendingOrderResult(&order, 0, 0);
+  if (m_pDlgOdd) m_pDlgOdd->OnPendingOrderResult(&order, 0, 0, order.requestId);
 }
 
 void CPellantDlg::OnOrderUpdated(const VRM2_DATA_ORDER& order) {
@@ -310,7 +310,7 @@ void CPellantDlg::OnOrderUpdated(const VRM2_DATA_ORDER& order) {
     TellKLineViews(order, 2);
     if (m_pDlgIndent) m_pDlgIndent->UpdatePendingOrderRow(order);
     if (KindOf(order.requestId) == kModifyPendingRequest) {
-      if (IsTradeWindowVisible(m_pDlgOdd.get())) m_pDlgOdd->OnPendingOrderResult(&order, 0, 1);
+      if (IsTradeWindowVisible(m_pDlgOdd.get())) m_pDlgOdd->OnPendingOrderResult(&order, 0, 1, order.requestId);
       store.RemoveRequest(order.requestId);
     } else if (IsTradeWindowVisible(m_pDlgOdd.get()) && stored(m_pDlgOdd.get()) && stored(m_pDlgOdd.get())->id == order.id) {
       *stored(m_pDlgOdd.get()) = order;
@@ -357,18 +357,18 @@ void CPellantDlg::OnSimpleResponse(const VRM2_SIMPLE_RESPONSE& r) {
         log->AddFailureLine(r.ret, kind);
         switch (kind) {
           case kMarketRequest:
-            if (IsTradeWindowVisible(m_pDlgOdd.get())) m_pDlgOdd->OnMarketOrderResult(nullptr, r.ret);
+            if (IsTradeWindowVisible(m_pDlgOdd.get())) m_pDlgOdd->OnMarketOrderResult(nullptr, r.ret, r.Msgid);
             break;
           case kOneClickRequest:
-            if (m_pDlgFlashTrade) m_pDlgFlashTrade->OnOrderResult(nullptr, r.ret);
+            if (m_pDlgFlashTrade) m_pDlgFlashTrade->OnOrderResult(nullptr, r.ret, r.Msgid);
             break;
           case kNewPendingRequest:
           case kModifyPendingRequest:
             if (IsTradeWindowVisible(m_pDlgOdd.get()))
-              m_pDlgOdd->OnPendingOrderResult(nullptr, r.ret, kind == kModifyPendingRequest ? 1 : 0);
+              m_pDlgOdd->OnPendingOrderResult(nullptr, r.ret, kind == kModifyPendingRequest ? 1 : 0, r.Msgid);
             break;
           case kCloseRequest:
-            if (IsTradeWindowVisible(m_pDlgPingCang.get()) && r.ret != 0) m_pDlgPingCang->OnCloseResult(nullptr, r.ret);
+            if (IsTradeWindowVisible(m_pDlgPingCang.get()) && r.ret != 0) m_pDlgPingCang->OnCloseResult(nullptr, r.ret, r.Msgid);
             break;
           default:
             break;
@@ -382,15 +382,15 @@ void CPellantDlg::OnSimpleResponse(const VRM2_SIMPLE_RESPONSE& r) {
       }
       if (storedId(m_pDlgFlashTrade.get()) == r.id) {
         log->AddFailureLine(r.ret, kOneClickRequest);
-        m_pDlgFlashTrade->OnOrderResult(nullptr, r.ret);
+        m_pDlgFlashTrade->OnOrderResult(nullptr, r.ret, 0);
       }
       if (IsTradeWindowVisible(m_pDlgOdd.get()) && storedId(m_pDlgOdd.get()) == r.id) {
         log->AddFailureLine(r.ret, kMarketRequest);
-        m_pDlgOdd->OnMarketOrderResult(nullptr, r.ret);
+        m_pDlgOdd->OnMarketOrderResult(nullptr, r.ret, 0);
       }
       if (IsTradeWindowVisible(m_pDlgPingCang.get()) && storedId(m_pDlgPingCang.get()) == r.id) {
         log->AddFailureLine(r.ret, kCloseRequest);
-        m_pDlgPingCang->OnCloseResult(nullptr, r.ret);
+        m_pDlgPingCang->OnCloseResult(nullptr, r.ret, 0);
       }
       return;
     }
@@ -399,7 +399,7 @@ void CPellantDlg::OnSimpleResponse(const VRM2_SIMPLE_RESPONSE& r) {
       if (!kind) return;
       log->AddFailureLine(r.ret, kind);
       if (kind == kStopsRequest) {
-        if (m_pDlgStopLose) m_pDlgStopLose->OnUpdateResult(nullptr, r.ret);
+        if (m_pDlgStopLose) m_pDlgStopLose->OnUpdateResult(nullptr, r.ret, r.Msgid);
         store.RemoveRequest(r.Msgid);
       }
       return;
@@ -414,11 +414,11 @@ void CPellantDlg::OnOrderSystem(DWORD id, int result, const CString& comment) {
   auto storedId = [](IOrderDialogBase* d) { return d && d->StoredOrder() ? d->StoredOrder()->id : DWORD(-1); };
   if (storedId(m_pDlgFlashTrade.get()) == id) {
     log->AddFailureLine(result, kOneClickRequest);
-    m_pDlgFlashTrade->OnOrderResult(nullptr, result);
+    m_pDlgFlashTrade->OnOrderResult(nullptr, result, 0);
   }
   if (IsTradeWindowVisible(m_pDlgOdd.get()) && storedId(m_pDlgOdd.get()) == id) {
     log->AddFailureLine(result, kMarketRequest);
-    m_pDlgOdd->OnMarketOrderResult(nullptr, result);
+    m_pDlgOdd->OnMarketOrderResult(nullptr, result, 0);
   }
   if (IsTradeWindowVisible(m_pDlgPingCang.get()) && storedId(m_pDlgPingCang.get()) == id) {
     if (result != 0) {
@@ -434,7 +434,7 @@ void CPellantDlg::OnOrderSystem(DWORD id, int result, const CString& comment) {
       log->Append(m);
       log->Broadcast();
     }
-    m_pDlgPingCang->OnCloseResult(nullptr, result);
+    m_pDlgPingCang->OnCloseResult(nullptr, result, 0);
   }
   if (result == 0) return;
   WriteLog(2, u"CPellantDlg::OnOrderSystem ,id=%u,ret=%d,comment=\"%s\"", id, result, comment);

@@ -61,7 +61,7 @@ void CPellantDlg::AfterPositionChange() {
   GetTradeShellServices().RefreshKLineOrderLines();
 }
 
-void CPellantDlg::OnPositionAdded(const _st_Data2_Pos& position) {
+void CPellantDlg::OnPositionAdded(const _st_Data2_Pos& position, DWORD seq) {
   CTradeData& store = Store();
   auto record = std::make_unique<VRM2_CHICANG_INDENT>(DisplayRecordOf(position));
   const CString key = record->key;
@@ -84,9 +84,9 @@ void CPellantDlg::OnPositionAdded(const _st_Data2_Pos& position) {
   const VRM2_DATA_ORDER* entryOrder = m_pDlgOdd ? m_pDlgOdd->StoredOrder() : nullptr;
   const VRM2_DATA_ORDER* oneClickOrder = m_pDlgFlashTrade ? m_pDlgFlashTrade->StoredOrder() : nullptr;
   if (IsTradeWindowVisible(m_pDlgOdd.get()) && entryOrder && entryOrder->posid == position.PositionId) {
-    m_pDlgOdd->OnMarketOrderResult(entry, 0);
+    m_pDlgOdd->OnMarketOrderResult(entry, 0, seq);
   } else if (oneClickOrder && oneClickOrder->posid == position.PositionId) {
-    m_pDlgFlashTrade->OnOrderResult(entry, 0);
+    m_pDlgFlashTrade->OnOrderResult(entry, 0, seq);
   }
   if (m_pDlgIndent) {
     m_pDlgIndent->RefreshAccountLine();
@@ -101,7 +101,7 @@ void CPellantDlg::OnPositionUpdated(const _st_Data2_Pos& position, DWORD seq) {
   switch (position.UpdateAction) {
     case 2:
       store.RemovePosition(position.PositionId);
-      OnPositionClosed(position);
+      OnPositionClosed(position, seq);
       if (IsTradeWindowVisible(m_pDlgStopLose.get())) m_pDlgStopLose->OnPositionClosed(position.PositionId);
       if (position.direction == 1) GetTradeShellServices().TrackUsageEvent(u"Trade", u"Sell", u"0", u"");
       if (position.direction == 2) GetTradeShellServices().TrackUsageEvent(u"Trade", u"Sell", u"1", u"");
@@ -117,7 +117,7 @@ void CPellantDlg::OnPositionUpdated(const _st_Data2_Pos& position, DWORD seq) {
           TradeMessageLog::GetInstance()->AddStopsChangedLine(*stored, position, seq != 0);
       }
       store.ReplacePosition(position.PositionId, position);
-      OnPositionChanged(position);
+      OnPositionChanged(position, seq);
       break;
     }
     case 6:
@@ -129,7 +129,7 @@ void CPellantDlg::OnPositionUpdated(const _st_Data2_Pos& position, DWORD seq) {
         const bool hadOne = !IsZeroPrice(digits, stored->stopLoss) || !IsZeroPrice(digits, stored->takeProfit);
         if (clearedNow && hadOne) TradeMessageLog::GetInstance()->AddStopsCancelledLine(*stored, position);
       }
-      OnPositionChanged(position);
+      OnPositionChanged(position, seq);
       break;
     }
     default:
@@ -137,25 +137,25 @@ void CPellantDlg::OnPositionUpdated(const _st_Data2_Pos& position, DWORD seq) {
   }
   const int* kind = seq ? store.FindRequest(seq) : nullptr;
   if (kind && *kind == requestkind::kStops) {
-    if (IsTradeWindowVisible(m_pDlgStopLose.get())) m_pDlgStopLose->OnUpdateResult(&position, 0);
+    if (IsTradeWindowVisible(m_pDlgStopLose.get())) m_pDlgStopLose->OnUpdateResult(&position, 0, seq);
     // The stops request is answered: it leaves the registry.
     store.RemoveRequest(seq);
   }
   AfterPositionChange();
 }
 
-void CPellantDlg::OnPositionChanged(const _st_Data2_Pos& position) {
+void CPellantDlg::OnPositionChanged(const _st_Data2_Pos& position, DWORD seq) {
   VRM2_CHICANG_INDENT record = DisplayRecordOf(position);
   UpdatePositionFigures(record, position.PositionId);
   const VRM2_DATA_ORDER* closing = m_pDlgPingCang ? m_pDlgPingCang->StoredOrder() : nullptr;
   if (IsTradeWindowVisible(m_pDlgPingCang.get()) && closing && closing->posid == position.PositionId) {
     if (_st_Data2_Pos* kept = m_pDlgPingCang->StoredPosition()) *kept = position;
-    if (position.UpdateAction == 2 || position.UpdateAction == 5) m_pDlgPingCang->OnCloseResult(&position, 0);
+    if (position.UpdateAction == 2 || position.UpdateAction == 5) m_pDlgPingCang->OnCloseResult(&position, 0, seq);
   }
   AfterPositionChange();
 }
 
-void CPellantDlg::OnPositionClosed(const _st_Data2_Pos& position) {
+void CPellantDlg::OnPositionClosed(const _st_Data2_Pos& position, DWORD seq) {
   CTradeData& store = Store();
   VRM2_CHICANG_INDENT record = DisplayRecordOf(position);
   const VRM2_CHICANG_INDENT* stored = store.FindPositionEntry(record.key);
@@ -173,7 +173,7 @@ void CPellantDlg::OnPositionClosed(const _st_Data2_Pos& position) {
   if (m_pDlgIndent) m_pDlgIndent->RemoveChiCangList(record);
   const VRM2_DATA_ORDER* closing = m_pDlgPingCang ? m_pDlgPingCang->StoredOrder() : nullptr;
   if (IsTradeWindowVisible(m_pDlgPingCang.get()) && closing && closing->posid == position.PositionId)
-    m_pDlgPingCang->OnCloseResult(&position, 0);
+    m_pDlgPingCang->OnCloseResult(&position, 0, seq);
   AfterPositionChange();
 }
 

@@ -284,6 +284,9 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void SetProductQuote(ProductEntry* product, double buyPrice, double sellPrice, double last);
   // The first product in source order whose symbol is enabled (Enable 1); null when none.
   ProductEntry* FindFirstEnabledProduct() const;
+  // Every product in source order (the product list the order entry offers); the pointers are
+  // the user-interface thread's, as Find... returns them.
+  std::vector<ProductEntry*> CopyProductList() const;
   // Aliases both ways; keys already present keep their values.
   void AddNameAlias(const std::string& name, const std::string& displayName);
   // The name of a display name, or the input when it has none.

@@ -181,6 +181,14 @@ ProductEntry* CTradeData::FindFirstEnabledProduct() const {
   return nullptr;
 }
 
+std::vector<ProductEntry*> CTradeData::CopyProductList() const {
+  CScopedLock lock(modelLock_);
+  std::vector<ProductEntry*> out;
+  out.reserve(model_.productsBySource.size());
+  for (const auto& [source, entry] : model_.productsBySource) out.push_back(entry);
+  return out;
+}
+
 void CTradeData::AddNameAlias(const std::string& name, const std::string& displayName) {
   CScopedLock lock(modelLock_);
   model_.nameToDisplay.emplace(name, displayName);

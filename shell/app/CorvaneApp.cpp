@@ -20,6 +20,7 @@
 #include "core/TradingAccount.h"
 #include "formula/FormulaServices.h"
 #include "formula/dialogs/DlgZhibiaoSetting.h"
+#include "orders/OrderEntry.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginSeams.h"
 #include "login/window/LoginWindowHolder.h"
@@ -370,6 +371,7 @@ void CCorvaneApp::RegisterServices() {
   SetAppTradeSide(TradingControllerSide());
   InstallInPlaceEditors();
   RegisterIndicatorBarSettingDialog();
+  RegisterOrderEntryWindows();
   SetGameNameLookup([](const CString& symbol) { return CTradeData::GetInstance()->GetProductShowNameW(symbol); });
   SetLoginFrame(&loginSide);
   SetPingbenchLoginAccountSource([] { return CConfig::GetInstance()->GetAccountName(); });

@@ -237,6 +237,22 @@ TEST_F(TradeWndExTest, LayoutAtWidth300) {
   EXPECT_FALSE(w.m_editRange.IsWindowVisible());
   screen.ShowChild(&w, TRUE);
   EXPECT_TRUE(w.m_editRange.IsWindowVisible());
+
+  // The tick list handed to the panel stays where the view put it: one node, never moved.
+  RecordingVirtualWnd ticks("ticks", &log);
+  screen.AddChild(&ticks, nullptr, TRUE, RECT{0, 250, 300, 400});
+  auto content = std::make_unique<CTradeWndEx>();
+  content->m_pContent = &ticks;
+  screen.AddChild(content.get(), nullptr, TRUE, RECT{0, 0, 300, 250});
+  content->SetProduct(kGold);
+  screen.MoveChild(content.get(), RECT{0, 0, 300, 230});
+  const VirtualWndNode* node = screen.FindNode(&ticks);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->parent, nullptr);
+  EXPECT_EQ(node->rect.top, 250);
+  EXPECT_EQ(node->rect.bottom, 400);
+  kept.push_back(std::move(content));
+  DestroyScreen();
 }
 
 TEST_F(TradeWndExTest, PriceButtonsActByTradeMode) {
@@ -283,6 +299,42 @@ TEST_F(TradeWndExTest, PriceButtonsActByTradeMode) {
   w.OnClick(CTradeWndEx::kBuyId);
   EXPECT_TRUE(opener.calls.empty());
   EXPECT_EQ(boxes, std::vector<CString>{LoadTextRes(32030)});
+
+  // A product the trading store does not know has no range either, whatever the account.
+  SetAccountKind(0);
+  CInterfaceSymbol::GetInstance()->Clear();
+  CTradeData::TeardownInstance();
+  SetMode(1);
+  CTradeWndEx& unknown = MakePanel();
+  boxes.clear();
+  opener.calls.clear();
+  unknown.OnClick(CTradeWndEx::kSellId);
+  EXPECT_TRUE(opener.calls.empty());
+  EXPECT_EQ(boxes, std::vector<CString>{LoadTextRes(32030)});
+}
+
+// The volume edit's frame and spin halves: white and the enabled arrows in modes 1 and 2, grey and
+// the disabled arrows in mode 0.
+TEST_F(TradeWndExTest, TheVolumeEditFrameFollowsTheEditsState) {
+  LoadSymbol();
+  const COLORREF pen = 0x994101;
+  std::vector<COLORREF> spins[2];
+  for (int mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    SetMode(mode);
+    CTradeWndEx& w = MakePanel();
+    Canvas canvas(300, 250, RGB(0, 0, 0));
+    w.Draw(0, &canvas.dc);
+    const CRect& edit = w.m_rcVolumeEdit;
+    EXPECT_EQ(canvas.At(edit.left - 1, edit.top + 5), pen);
+    EXPECT_EQ(canvas.At(edit.right + 13, edit.top + 5), pen) << "13 pixels wider for the arrows";
+    EXPECT_EQ(canvas.At(edit.left - 1, edit.bottom), pen);
+    EXPECT_EQ(canvas.At(edit.left + 5, edit.top + 5), mode ? COLORREF(0xFFFFFF) : COLORREF(0xC8D0D4));
+    for (const CRect* r : {&w.m_rcSpinUp, &w.m_rcSpinDown})
+      for (int y = r->top; y < r->bottom; ++y)
+        for (int x = r->left; x < r->right; ++x) spins[mode].push_back(canvas.At(x, y));
+  }
+  EXPECT_NE(spins[0], spins[1]) << "the disabled half of each arrow bitmap";
 }
 
 TEST_F(TradeWndExTest, TheModeButtonCyclesThroughTheDisclaimer) {

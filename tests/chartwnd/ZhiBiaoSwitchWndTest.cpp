@@ -192,6 +192,10 @@ TEST_F(ZhiBiaoSwitchWndTest, ClicksOnTabsItemsAndTheMoreCell) {
     int x;
     CallLog calls;
   } cases[] = {
+      // The click slots start one pixel right of the drawn ones: (x - 138) / 51.
+      {"x 138 still hits the tabs", 0, 138, {"kline NotifyStripChanged 1"}},
+      {"x 188 is the first item", 0, 188, {"kline NotifyStripChanged 0", "kline SelectIndicator BOLL"}},
+      {"x 189 is the second item", 0, 189, {}},
       {"overlay selected, K-line", 0, 138 + 51 * 2 + 5, {"kline NotifyStripChanged 0", "kline RemoveMainIndicator MA"}},
       {"sub-chart selected", 0, 138 + 51 * 1 + 5, {}},
       {"not selected, K-line", 0, 138 + 5, {"kline NotifyStripChanged 0", "kline SelectIndicator BOLL"}},

@@ -120,10 +120,10 @@ class FakeOrderDialogOdd : public FakeOrderDialog<IDlgOdd> {
     Note("modify " + std::to_string(o.id) + " " + std::to_string(kind) +
          FormatString(u" %.2f %.2f %.2f", o.price, o.stopLoss, o.takeProfit).ToUtf8());
   }
-  void OnMarketOrderResult(const VRM2_CHICANG_INDENT* p, int result) override {
+  void OnMarketOrderResult(const VRM2_CHICANG_INDENT* p, int result, DWORD) override {
     Note("market result " + PositionKey(p) + " " + std::to_string(result));
   }
-  void OnPendingOrderResult(const VRM2_DATA_ORDER* o, int result, int kind) override {
+  void OnPendingOrderResult(const VRM2_DATA_ORDER* o, int result, int kind, DWORD) override {
     Note("pending result " + OrderId(o) + " " + std::to_string(result) + " " + std::to_string(kind));
   }
 };
@@ -134,7 +134,7 @@ class FakeCloseDialog : public FakeOrderDialog<IDlgPingCang> {
   void Clear() override { Note("clear"); }
   void ScrollToTopLeft() override { Note("top"); }
   void TakeDeal(const VRM2_DATA_DEAL& deal) override { Note("copy " + std::to_string(deal.id)); }
-  void OnCloseResult(const _st_Data2_Pos* p, int result) override {
+  void OnCloseResult(const _st_Data2_Pos* p, int result, DWORD) override {
     Note("result " + (p ? std::to_string(p->PositionId) + " " : std::string()) + std::to_string(result));
   }
   _st_Data2_Pos* StoredPosition() override { return &storedPosition; }
@@ -155,7 +155,7 @@ class FakeStopLossDialog : public FakeOrderDialog<IDlgSettingStopLoseWin> {
     Note("open " + d.key.ToUtf8() + " " + std::to_string(kind) + FormatString(u" %.2f %.2f", d.stopLoss, d.takeProfit).ToUtf8());
   }
   void ResetView(int kind) override { Note("reset " + std::to_string(kind)); }
-  void OnUpdateResult(const _st_Data2_Pos* p, int result) override {
+  void OnUpdateResult(const _st_Data2_Pos* p, int result, DWORD) override {
     Note("update result " + (p ? std::to_string(p->PositionId) + " " : std::string()) + std::to_string(result));
   }
   void OnPositionClosed(DWORD positionId) override { Note("closed " + std::to_string(positionId)); }
@@ -169,7 +169,7 @@ class FakeOneClickPanel : public FakeOrderDialog<IDlgFlashTradeShow> {
     Note("submit");
     return startResult;
   }
-  void OnOrderResult(const VRM2_CHICANG_INDENT* p, int result) override {
+  void OnOrderResult(const VRM2_CHICANG_INDENT* p, int result, DWORD) override {
     Note("result " + PositionKey(p) + " " + std::to_string(result));
   }
   std::vector<VRM2_DATA_ORDER> submitted;

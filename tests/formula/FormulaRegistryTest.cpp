@@ -123,6 +123,20 @@ TEST_F(RunFormulaTest, LinesRangesMinimaAndStyles) {
   EXPECT_EQ(set_.maximum, bars_[39].open);  // line D
 }
 
+// A drawing line's name is its text, icon number or extension code, also when the result set held
+// other names from an earlier run; a plain line without a name of its own takes the output's name.
+TEST_F(RunFormulaTest, DrawingLinesKeepTheNamesTheyWereGiven) {
+  registry_.AddFormula(
+      MakeRecord(u"T", u"DRAWTEXT(C>O,H,'up');DRAWICON(C>O,L,3);DRAWLINE(H>=HHV(H,5),H,L<=LLV(L,5),L,11);A:C;").release());
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(Run(u"T"));
+    ASSERT_EQ(set_.lineCount, 4);
+    const char16_t* names[] = {u"up", u"3", u"11", u"a"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(set_.lines[std::size_t(i)].name, CString(names[i])) << run << " " << i;
+    for (int i = 0; i < 4; ++i) set_.lines[std::size_t(i)].name = u"stale";
+  }
+}
+
 TEST_F(RunFormulaTest, ALineWithoutValuesAddsNothingToTheSet) {
   registry_.AddFormula(MakeRecord(u"T", u"A:C;").release());
   // The first bar with data is the last one: the line is [39, 40), then the lowest begin raises

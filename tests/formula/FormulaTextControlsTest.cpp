@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPainter>
 
 #include <map>
 
@@ -257,8 +258,18 @@ TEST_F(FormulaTextControlsTest, SelectionColourColoursOnlyTheSelection) {
   const CPoint p = PointOf(1);
   editor.OnHover(p.x, p.y);
   Wait(200);
-  Snapshot(parent.m_hWnd, "formula-edit-with-tip");
-  Snapshot(editor.m_tip.m_hWnd, "formula-tip");
+  // The tip is a window of its own: it is laid over the editor's window where the screen shows it.
+  ASSERT_TRUE(editor.m_tip.IsWindowVisible());
+  QImage picture = RenderWindow(parent.m_hWnd);
+  const QImage tip = Snapshot(editor.m_tip.m_hWnd, "formula-tip");
+  CRect host, shown;
+  parent.GetWindowRect(&host);
+  editor.m_tip.GetWindowRect(&shown);
+  {
+    QPainter painter(&picture);
+    painter.drawImage(QPoint(shown.left - host.left, shown.top - host.top), tip);
+  }
+  picture.save(QString::fromStdString(std::string(VRM2_TEST_OUTPUT_DIR) + "/formula/formula-edit-with-tip.png"));
 }
 
 TEST_F(FormulaTextControlsTest, FloatEditTakesOnlyANumber) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "chartwnd/ScreenTestKit.h"
 #include "chartwnd/VirtualScreen.h"
 #include "controls/ColorManager.h"
 #include "core/Config.h"
@@ -180,6 +181,122 @@ TEST_F(KLineWndBrokerTest, AnOverlayHoldsABarForEveryShownMainBar) {
     EXPECT_EQ(w.CompareBarTimes(ov.bars[std::size_t(j)].time, w.Bar(i).time), 0) << i;
   }
   EXPECT_EQ(w.m_nCoordinateType, 1);
+  ResetKLineWndShared();
+}
+
+// Formulas of the drawing functions over the broker's gold day bars, each alone in sub-pane 1: each
+// element lands on the bars its condition picks (positions, not pixels of text).
+TEST_F(KLineWndBrokerTest, DrawingFunctionsDrawAtTheirBars) {
+  EnsureGuiApp();
+  ResetKLineWndShared();
+  const struct {
+    const char16_t* name;
+    const char16_t* body;
+  } formulas[] = {
+      {u"E2ESTICK", u"STICKLINE(CLOSE>OPEN,HIGH,LOW,0,0);"},
+      {u"E2EICON", u"DRAWICON(CLOSE>OPEN,LOW,1);"},
+      {u"E2ETEXT", u"DRAWTEXT(CLOSE<OPEN,HIGH,'d');"},  // the language lower-cases all its text
+      {u"E2ELINE", u"DRAWLINE(HIGH>=HHV(HIGH,20),HIGH,LOW<=LLV(LOW,20),LOW,0);"},
+      {u"E2EPART", u"PARTLINE(CLOSE,CLOSE>OPEN,RGB(255,0,0),1,RGB(0,160,0));"},
+  };
+  for (const auto& f : formulas) {
+    store->AddFormula(MakeRecord(f.name, f.body).release());
+    for (int i = 0; i < 14; ++i) store->FindFormula(f.name)->periodEnabled[std::size_t(i)] = 1;
+  }
+  ASSERT_TRUE(BindToBroker());
+  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kGold); }));
+  RecordingWindow view;
+  FreeMarks(view);
+  store->AddWnd(view.hwnd);
+  BrokerChart chart;
+  ASSERT_TRUE(chart.Create());
+  CKLineWnd& w = chart.Open(kGold, 5);
+  ASSERT_TRUE(StoreAnswered(view, kGold));
+  w.UpdateData(kGold, FALSE);
+  ASSERT_GT(w.m_kline.count, 20);
+  w.SetPaneCount(2);
+  w.m_nCurrentSubPane = 1;
+  const int first = w.m_kline.windowStart, last = first + w.m_kline.count - 1;
+  auto centre = [&](int i) { return w.IndexToX(i) + w.m_nBarWidth / 2; };
+  auto y = [&](double v) { return int(std::lround(w.AxisToY(float(v), 1))); };
+  auto pixel = [&](int x, int yy) {
+    LayerBits bits;
+    chart.screen.GetLayerBits(0, &bits);
+    return ColourOfPixel(bits.bits[std::size_t(yy) * std::size_t(bits.width) + std::size_t(x)]);
+  };
+  auto near = [&](int x, int yy, COLORREF c) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (pixel(x + dx, yy + dy) == c) return true;
+    return false;
+  };
+  std::vector<DrawTextCall> texts;
+  auto show = [&](const char16_t* name) -> const IndicatorLine& {
+    w.SelectIndicator(name);
+    w.LayoutSubPaneTitle(w.m_subSets[0].get(), 1, TRUE);
+    texts.clear();
+    SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+    chart.screen.InvalidateChild(0, &w, nullptr);
+    UpdateWindow(chart.screen.m_hWnd);
+    SetDrawTextHook(nullptr);
+    EXPECT_EQ(w.m_subSets[0]->name, CString(name));
+    return w.m_subSets[0]->lines[0];
+  };
+  const COLORREF back = CConfig::GetInstance()->GetCurrentColourScheme().colours[0];
+  int rising = 0, falling = 0;
+  {
+    const IndicatorLine& stick = show(u"E2ESTICK");
+    for (int i = first; i <= last; ++i) {
+      const KLineBar& b = w.Bar(i);
+      const int mid = (y(b.high) + y(b.low)) / 2;
+      if (b.close > b.open) {
+        EXPECT_EQ(pixel(centre(i), mid), COLORREF(stick.colour)) << i;
+        ++rising;
+      } else {
+        EXPECT_EQ(pixel(centre(i), mid), back) << i;
+      }
+    }
+  }
+  {
+    show(u"E2EICON");
+    for (int i = first; i <= last; ++i)
+      if (w.Bar(i).close > w.Bar(i).open && y(w.Bar(i).low) + 8 < w.GetPaneBottom(1))
+        EXPECT_EQ(pixel(centre(i) + 7, y(w.Bar(i).low) + 7), RGB(0xE0, 0x3C, 0x3C)) << i;
+  }
+  {
+    show(u"E2ETEXT");
+    std::vector<int> at;
+    for (const DrawTextCall& c : texts)
+      if (c.text == u"d") at.push_back(c.rect.left);
+    std::vector<int> expected;
+    for (int i = first; i <= last; ++i)
+      if (w.Bar(i).close < w.Bar(i).open) expected.push_back(centre(i)), ++falling;
+    EXPECT_EQ(at, expected);
+  }
+  {
+    const IndicatorLine& line = show(u"E2ELINE");
+    int checked = 0;
+    for (std::size_t k = 0; k + 1 < line.points.size(); k += 2) {
+      const LooseValue& p1 = line.points[k];
+      const LooseValue& p2 = line.points[k + 1];
+      if (p1.index < first || p2.index > last) continue;
+      EXPECT_FLOAT_EQ(float(p1.value), w.Bar(p1.index).high);
+      EXPECT_FLOAT_EQ(float(p2.value), w.Bar(p2.index).low);
+      EXPECT_TRUE(near(centre(p1.index), y(p1.value), COLORREF(line.colour))) << p1.index;
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+  }
+  {
+    const IndicatorLine& part = show(u"E2EPART");
+    for (int i = first + 1; i <= last; ++i) {
+      const COLORREF expected = w.Bar(i).close > w.Bar(i).open ? RGB(255, 0, 0) : RGB(0, 160, 0);
+      const int x = (centre(i - 1) + centre(i)) / 2, yy = (y(w.Bar(i - 1).close) + y(w.Bar(i).close)) / 2;
+      EXPECT_TRUE(near(x, yy, expected)) << i;
+    }
+  }
+  EXPECT_GT(rising, 0);
+  EXPECT_GT(falling, 0);
   ResetKLineWndShared();
 }
 

@@ -8,10 +8,17 @@
 #include "chartwnd/ScreenTestKit.h"
 #include "controls/ColorManager.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
+#include "marketdata/MarketHelpers.h"
+#include "marketdata/PriceHelpers.h"
 #include "kline/IndicatorLinePainter.h"
 #include "kline/KLineWnd.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/Bitmap.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/Resources.h"
+#include "platform/win/qt/TextMetrics.h"
+#include "support/Canvas.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -264,6 +271,100 @@ TEST_F(KLineIndicatorPaintTest, TitleLayoutsAndValues) {
   EXPECT_EQ(wnd.TitleValueIndex(), wnd.m_kline.windowStart + 11);
 }
 
+// What the title rows write (text widths from fixed advances): the header with the period's
+// parameters, "name:value" at the title's bar, "---" for no value and for a hidden line, a VOL set
+// without lines, and with an overlay the legend in place of the main title.
+TEST_F(KLineIndicatorPaintTest, TitleTextsAndTheOverlayLegend) {
+  FixedTextMetrics metrics(8, 16);
+  ScopedTextMetrics useMetrics(&metrics);
+  std::vector<DrawTextCall> texts;
+  SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+  auto drawn = [&](const std::u16string& text) -> const DrawTextCall* {
+    for (const DrawTextCall& c : texts)
+      if (c.text == text) return &c;
+    return nullptr;
+  };
+  CKLineWnd& wnd = Chart();
+  IndicatorResultSet& set = Sub(wnd);
+  AddLine(set, 0, 0, [](int k) { return 10.0 + k; }).name = u"a";
+  AddLine(set, 0, 0, [](int k) { return k == 11 ? double(NoValueFloat) : 1.0; }).name = u"b";
+  AddLine(set, 0, 0).name = u"c";
+  PaintSub(wnd);
+  wnd.m_panes[1]->titleButtons[3].lineShown = 0;  // c hidden by its check box
+  texts.clear();
+  screen.InvalidateChild(0, &wnd, nullptr);
+  Paint();
+  const struct {
+    std::u16string text;
+    COLORREF colour;
+  } rows[] = {
+      {u"IND(12,26,9)", CColorManager::GetInstance()->GetColor(53)},
+      {u"a:21.00", kLine},
+      {u"b:---", kLine},
+      {u"c:---", kLine},
+  };
+  for (const auto& r : rows) {
+    const DrawTextCall* c = drawn(r.text);
+    ASSERT_NE(c, nullptr) << CString(r.text).ToUtf8();
+    EXPECT_EQ(c->textColor, r.colour) << CString(r.text).ToUtf8();
+  }
+  // The buttons the input side reads are where the texts went.
+  std::vector<RECT> buttons;
+  wnd.CopyTitleButtons(buttons, &set, 1);
+  ASSERT_EQ(buttons.size(), 4u);
+  EXPECT_EQ(buttons[0].left, drawn(u"IND(12,26,9)")->rect.left);
+  EXPECT_GE(drawn(u"b:---")->rect.left, buttons[2].left);
+  EXPECT_LT(drawn(u"b:---")->rect.left, buttons[2].right);
+
+  // VOL without lines: its bars (a flat bar outlined in palette 174) and "VOL:" with the bar's volume.
+  store.bars[kGold][5].close = store.bars[kGold][5].open;
+  CKLineWnd& vol = Chart();
+  IndicatorResultSet& v = Sub(vol, u"VOL");
+  v.valid = 1;
+  vol.RescalePane(1);
+  texts.clear();
+  screen.InvalidateChild(0, &vol, nullptr);
+  Paint();
+  CString volume;
+  FormatVolume(volume, vol.Bar(vol.m_kline.windowStart + 11).volume);
+  EXPECT_NE(drawn((u"VOL:" + volume).Str()), nullptr);
+  const int mid = RoundNearIntK(float(vol.AxisToY(500, 1)));
+  EXPECT_EQ(LayerPixel(0, vol.IndexToX(vol.m_kline.windowStart + 5), mid), CColorManager::GetInstance()->GetColor(174));
+  EXPECT_EQ(LayerPixel(0, vol.IndexToX(vol.m_kline.windowStart + 5) + 4, mid), back);
+
+  // An overlay: the legend (text 6077, then the product's label by the name mode, in scheme 12).
+  constexpr int kSilver = 0x414741;
+  store.AddProduct(kSilver, 3);
+  store.dict[kSilver].strName = u"Silver";
+  store.dict[kSilver].strNameBig5 = u"SilverTW";
+  store.dict[kSilver].strNameEn = u"SilverEN";
+  CKLineWnd& over = Chart();
+  over.m_overlays.push_back(std::make_unique<OverlayEntry>());
+  over.m_overlays.back()->productId = kSilver;
+  const COLORREF first = CConfig::GetInstance()->GetCurrentColourScheme().colours[12];
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    CConfig::GetInstance()->SetSymbolNameMode(mode);
+    texts.clear();
+    screen.InvalidateChild(0, &over, nullptr);
+    Paint();
+    const std::u16string label = mode == 1 ? u"SilverTW" : mode == 2 ? u"SilverEN" : u"Silver";
+    const DrawTextCall* caption = drawn(LoadLangString(6077).Str());
+    const DrawTextCall* name = drawn(label);
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->textColor, first);
+    EXPECT_GT(name->rect.left, caption->rect.left);
+    if (mode != 0) continue;
+    std::vector<RECT> rects;
+    over.CollectMainTitleRects(rects);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].right, name->rect.left + 8 * 6 + 10) << "the collector covers the legend";
+  }
+  CConfig::GetInstance()->SetSymbolNameMode(0);
+  SetDrawTextHook(nullptr);
+}
+
 TEST_F(KLineIndicatorPaintTest, HiddenLinesAreNotDrawn) {
   CKLineWnd& wnd = Chart();
   IndicatorResultSet& set = Sub(wnd);
@@ -305,6 +406,136 @@ TEST_F(KLineIndicatorPaintTest, MainValueButtonsWidenAndNeverShrinkWithinALayout
   std::vector<RECT> rects;
   wnd.CollectMainTitleRects(rects);
   EXPECT_EQ(rects.size(), 7u);
+}
+
+// The per-style painter over a plain geometry: bar i at x = 10 + 20 i, 9 wide (centre + 4), value v
+// at y = 200 - 2 v, ten bars held. One row per style and kind; probes of what must and must not show.
+TEST(IndicatorLinePainterTest, EachStyleAndKind) {
+  EnsureTestApp();
+  constexpr COLORREF kBack = RGB(0, 0, 0), kRise = RGB(255, 0, 0), kFall = RGB(0, 255, 0), kFlat = RGB(0, 0, 255);
+  std::vector<KLineBar> bars(10);
+  for (std::size_t i = 0; i < bars.size(); ++i) bars[i].open = 10, bars[i].close = i % 2 ? 12.0f : 8.0f;
+  IndicatorPaintContext ctx;
+  ctx.barLeft = [](int i) { return 10 + 20 * i; };
+  ctx.valueY = [](double v, int* y) {
+    if (!std::isfinite(v)) return false;
+    *y = int(std::lround(200 - 2 * v));
+    return true;
+  };
+  ctx.barWidth = 9;
+  ctx.firstVisible = 0, ctx.lastVisible = 9, ctx.firstDrawn = 0;
+  ctx.plotBottom = 200;
+  ctx.bars = bars.data();
+  ctx.barCount = 10;
+  ctx.rise = kRise, ctx.fall = kFall, ctx.flat = kFlat, ctx.fallingVolumeStick = kFall;
+  auto cx = [](int i) { return 14 + 20 * i; };
+  auto y = [](double v) { return int(std::lround(200 - 2 * v)); };
+  struct Probe {
+    int x, y;
+    COLORREF colour;
+  };
+  struct Row {
+    const char* what;
+    int style, kind;
+    std::function<void(IndicatorLine&)> fill;
+    std::vector<Probe> probes;
+    bool nothing = false;  // no pixel but the background at all
+    bool volumeSet = false;
+    int firstDrawn = 0;  // a partial repaint starts at the pane's mark
+  };
+  const Row rows[] = {
+      {"kind 2: one polyline through the points; a point past the bars is skipped", 0, kSeriesPolyLine,
+       [](IndicatorLine& l) { l.points = {{1, 50}, {3, 50}, {12, 20}}; },
+       {{cx(2), y(50), kLine}, {cx(3) - 1, y(50), kLine}, {cx(3) + 5, y(50), kBack}}},
+      {"kind 3 without widths: one pixel wide, centred", 0, kSeriesStickLine,
+       [](IndicatorLine& l) { l.values[2] = 80, l.points = {{2, 20}}; },
+       {{cx(2), y(50), kLine}, {cx(2) - 1, y(50), kBack}, {cx(2) + 1, y(50), kBack}}},
+      {"kind 3 hollow and one pixel high: a horizontal line", 0, kSeriesStickLine,
+       [](IndicatorLine& l) { l.values[2] = 50, l.points = {{2, 50}}, l.hollow = 1, l.stickWidths.assign(10, 6.0f); },
+       {{cx(2) - 2, y(50), kLine}, {cx(2) + 2, y(50), kLine}, {cx(2), y(50) + 1, kBack}, {cx(2), y(50) - 1, kBack}}},
+      {"kind 3 at an index outside the bars: skipped", 0, kSeriesStickLine,
+       [](IndicatorLine& l) { l.points = {{-1, 20}, {10, 20}}; }, {}, true},
+      {"kind 4 number below 1: the first icon (468)", 0, kSeriesDrawIcon,
+       [](IndicatorLine& l) { l.points = {{2, 50}}, l.name = u"0"; },
+       {{cx(2) + 7, y(50) + 7, RGB(0xE0, 0x3C, 0x3C)}, {cx(2), y(50), kBack}}},
+      {"kind 4 number above 14: the last icon (481)", 0, kSeriesDrawIcon,
+       [](IndicatorLine& l) { l.points = {{2, 50}}, l.name = u"20"; },
+       {{cx(2) + 7, y(50) + 7, RGB(0x3C, 0xB4, 0x3C)}}},
+      {"kind 6 draws nothing", 0, kSeriesDistribution, [](IndicatorLine& l) { l.points = {{2, 50}}; }, {}, true},
+      {"kind 7 without colours: the line colour", 0, kSeriesPartLine,
+       [](IndicatorLine& l) { l.points = {{2, 30}, {4, 30}}; }, {{cx(3), y(30), kLine}}},
+      {"style 1 of a VOL set: not drawn", 1, 0, nullptr, {}, true, true},
+      {"style 1 elsewhere: rising outlined, falling filled", 1, 0, nullptr,
+       {{10 + 20 * 1, y(40), kRise}, {10 + 20 * 1 + 4, y(40), kBack}, {10 + 20 * 2 + 4, y(40), kFall}}},
+      {"style 2 draws nothing", 2, 0, nullptr, {}, true},
+      {"style 4: a stick from 0", 4, 0, nullptr, {{cx(3), y(25), kLine}, {cx(3) + 1, y(25), kBack}}},
+      {"style 5 draws nothing", 5, 0, nullptr, {}, true},
+      {"style 107 draws nothing", 107, 0, nullptr, {}, true},
+      {"style 108 draws nothing", 108, 0, nullptr, {}, true},
+      {"a range starting after the last bar draws nothing", 0, 0, [](IndicatorLine& l) { l.begin = 10; }, {}, true},
+      {"a partial repaint draws from its mark on", 0, 0, nullptr,
+       {{cx(2), y(50), kBack}, {cx(4), y(50), kBack}, {cx(6), y(50), kLine}, {cx(9) - 1, y(50), kLine}}, false, false, 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    IndicatorLine line;
+    line.style = row.style;
+    line.kind = row.kind;
+    line.colour = int(kLine);
+    line.Reserve(10);
+    line.begin = 0;
+    line.end = 10;
+    for (int i = 0; i < 10; ++i) line.values[i] = 50;
+    if (row.fill) row.fill(line);
+    ctx.volumeSet = row.volumeSet;
+    ctx.firstDrawn = row.firstDrawn;
+    Canvas canvas(220, 220, kBack);
+    CPen pen;
+    MakeIndicatorPen(pen, line);
+    CPen* old = canvas.dc.SelectObject(&pen);
+    PaintIndicatorLine(&canvas.dc, line, ctx);
+    canvas.dc.SelectObject(old);
+    for (const Probe& p : row.probes) EXPECT_EQ(canvas.At(p.x, p.y), p.colour) << p.x << "," << p.y;
+    if (row.nothing) EXPECT_EQ(canvas.Where(kBack).size(), std::size_t(220 * 220));
+  }
+
+  ctx.firstDrawn = 0;
+  // Kind 5: the text in the line's colour at each point.
+  std::vector<DrawTextCall> texts;
+  SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+  IndicatorLine text;
+  text.kind = kSeriesText;
+  text.colour = int(kLine);
+  text.Reserve(10);
+  text.end = 10;
+  text.name = u"B";
+  text.points = {{2, 50}, {11, 50}};
+  Canvas canvas(220, 220, kBack);
+  PaintIndicatorLine(&canvas.dc, text, ctx);
+  SetDrawTextHook(nullptr);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, u"B");
+  EXPECT_EQ(texts[0].textColor, kLine);
+  EXPECT_EQ(texts[0].rect.left, cx(2));
+}
+
+// The pane border's cursor file the art generator writes keeps its hot spot for LoadCursorFromFileW.
+TEST(KLineCursorTest, TheResizeCursorFileKeepsItsHotSpot) {
+  EnsureTestApp();
+  const std::string path = std::string(VRM2_TEST_OUTPUT_DIR) + "/../bin/cursor/hLeftright.cur";
+  HCURSOR cursor = LoadCursorFromFileW(CString::FromUtf8(path).GetString());
+  ASSERT_NE(cursor, nullptr) << path;
+  ICONINFO info;
+  ASSERT_TRUE(GetIconInfo(cursor, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 16u);
+  EXPECT_EQ(info.yHotspot, 15u);
+  BITMAP colour{};
+  ASSERT_TRUE(GetObject(info.hbmColor, sizeof colour, &colour));
+  EXPECT_EQ(colour.bmWidth, 32);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyCursor(cursor);
 }
 
 TEST(IndicatorPenTest, DottedLinesAreOnePixelWide) {

@@ -118,6 +118,10 @@ TEST_P(LiveBarsTest, EachQuoteExtendsOrOpensTheNewestBarOfItsPeriod) {
   // 20:00 belongs to the current day's bar.
   Push(kCode, D + 86400 + 20 * H, 100);
   EXPECT_EQ(Stamps(kCode, 5), (std::vector<std::uint32_t>{D, D + 86400}));
+  // A gap of exactly one day opens a new 60-minute bar at the same hour of the day.
+  Push(kCode, D + 2 * 86400 + 20 * H, 100);
+  EXPECT_EQ(Stamps(kCode, 4).back(), D + 2 * 86400 + 21 * H);
+  EXPECT_EQ(Stamps(kCode, 4)[Stamps(kCode, 4).size() - 2], D + 86400 + 21 * H);
 }
 
 TEST_P(LiveBarsTest, TheLastMinuteOfATradeWindowClosesItsBar) {

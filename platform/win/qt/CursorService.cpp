@@ -171,6 +171,13 @@ HCURSOR LoadCursorFromFileW(const WCHAR* path) {
   return h;
 }
 
+bool GetCursorHotSpot(HCURSOR cursor, POINT* hotSpot) {
+  auto it = Shapes().find(cursor);
+  if (it == Shapes().end() || it->second.stock) return false;
+  if (hotSpot) *hotSpot = POINT{it->second.hotSpot.x(), it->second.hotSpot.y()};
+  return true;
+}
+
 BOOL DestroyCursor(HCURSOR cursor) {
   auto it = Shapes().find(cursor);
   if (it == Shapes().end() || it->second.stock) return it != Shapes().end();

@@ -51,6 +51,8 @@ HCURSOR LoadCursorW(HINSTANCE instance, const WCHAR* name);
 inline HCURSOR LoadCursor(HINSTANCE instance, const WCHAR* name) { return LoadCursorW(instance, name); }
 // A cursor from a ".cur" file (a design path below the program folder); null when unreadable.
 HCURSOR LoadCursorFromFileW(const WCHAR* path);
+// The hot spot of a cursor loaded from a file; false for any other handle.
+bool GetCursorHotSpot(HCURSOR cursor, POINT* hotSpot);
 inline HCURSOR LoadCursorFromFile(const WCHAR* path) { return LoadCursorFromFileW(path); }
 BOOL DestroyCursor(HCURSOR cursor);
 // Mouse buttons: the down bit of VK_LBUTTON/RBUTTON/MBUTTON as input reported them.

@@ -1,5 +1,7 @@
 #include "platform/win/qt/Resources.h"
 
+#include "platform/win/qt/CursorService.h"
+
 #include <QImage>
 
 #include <map>
@@ -8,6 +10,7 @@
 #include "platform/win/LogSink.h"
 #include "platform/win/Paths.h"
 #include "platform/win/qt/ArtRegistry.h"
+#include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/GdiObject.h"
 #include "platform/win/qt/GdiObjectData.h"
 
@@ -85,12 +88,13 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info) {
     std::lock_guard<std::mutex> lock(spots.mutex);
     if (auto it = spots.byIcon.find(icon); it != spots.byIcon.end()) hot = it->second;
   }
+  const bool cursor = GetCursorHotSpot(icon, &hot);
   QImage colour = image->convertToFormat(QImage::Format_RGB32);
   QImage mask(image->size(), QImage::Format_Mono);
   mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
   for (int y = 0; y < image->height(); ++y)
     for (int x = 0; x < image->width(); ++x) mask.setPixel(x, y, qAlpha(image->pixel(x, y)) == 0 ? 1u : 0u);
-  info->fIcon = TRUE;
+  info->fIcon = cursor ? FALSE : TRUE;
   info->xHotspot = DWORD(hot.x);
   info->yHotspot = DWORD(hot.y);
   info->hbmColor = vgdi::BitmapFromImage(std::move(colour));

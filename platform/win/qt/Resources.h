@@ -31,7 +31,8 @@ struct ICONINFO {
   HBITMAP hbmMask = nullptr;   // 1-bit AND mask: 1 where the icon is transparent
   HBITMAP hbmColor = nullptr;  // the colour image
 };
-// The icon's hot spot (the art's own, else the centre) and two new bitmaps the caller deletes;
+// The icon's hot spot (the art's own or a cursor file's, else the centre; fIcon FALSE for a
+// cursor) and two new bitmaps the caller deletes;
 // FALSE for a handle that is no image.
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
 // The encoded PNG of the id, as a resource stream gives it; empty when unknown.

@@ -124,6 +124,7 @@ Entry ParseEntry(const QString& line, const QString& where) {
   if (e.kind == "gif" && (e.id >= 0 || !e.file.endsWith(".gif"))) Fail(where + ": a gif is a file named *.gif, without an id");
   if (e.id < 0 && e.file.isEmpty()) Fail(where + ": an entry needs an id or a file");
   if (e.hotX >= 0 && e.kind != "icon") Fail(where + ": only icons have a hot spot");
+  if (e.file.endsWith(".cur") && (e.kind != "icon" || e.states != 1)) Fail(where + ": a .cur file is a one-state icon");
   if (!e.shape.isEmpty() && e.shape != "arrow-up" && e.shape != "arrow-down") Fail(where + ": unknown shape " + e.shape);
   if (e.hotX >= e.width || e.hotY >= e.height || (e.hotX >= 0) != (e.hotY >= 0)) Fail(where + ": hot spot outside the icon");
   return e;
@@ -277,6 +278,20 @@ QByteArray EncodeGif(const Entry& e, const QImage& img) {
   return out;
 }
 
+// A cursor file: the icon layout with type 2 in its header, and the hot spot where an icon's
+// directory entry keeps its planes and bit count (the centre when the entry names none).
+QByteArray EncodeCursor(const Entry& e, const QImage& img) {
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  if (!img.save(&buf, "ico") || bytes.size() < 22) Fail(e.where + ": cannot encode " + e.file);
+  const int hotX = e.hotX >= 0 ? e.hotX : e.width / 2, hotY = e.hotY >= 0 ? e.hotY : e.height / 2;
+  bytes[2] = 2;
+  bytes[10] = char(hotX & 0xFF), bytes[11] = char(hotX >> 8);
+  bytes[12] = char(hotY & 0xFF), bytes[13] = char(hotY >> 8);
+  return bytes;
+}
+
 void WriteIfChanged(const QString& path, const QByteArray& data) {
   QFile in(path);
   if (in.open(QIODevice::ReadOnly) && in.readAll() == data) return;
@@ -336,6 +351,7 @@ int main(int argc, char** argv) {
       buf.open(QIODevice::WriteOnly);
       QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
       if (e.kind == "gif") bytes = EncodeGif(e, img);
+      else if (format == "cur") bytes = EncodeCursor(e, img);
       else if (!img.save(&buf, format.constData())) Fail(e.where + ": cannot encode " + e.file);
       WriteIfChanged(path, bytes);
     }

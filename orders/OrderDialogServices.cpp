@@ -1,0 +1,36 @@
+#include "orders/OrderDialogServices.h"
+
+#include "trading/PellantDlg.h"
+#include "trading/TradeData.h"
+
+namespace {
+
+OrderDialogServices g_defaults;
+OrderDialogServices* g_services = nullptr;
+
+}  // namespace
+
+bool OrderDialogServices::IsSummaryEnabled() { return g_pPellantDlg && g_pPellantDlg->IsSummaryEnabled(); }
+
+void OrderDialogServices::AppendSummaryLine(const CString& line, int flag) {
+  if (g_pPellantDlg) g_pPellantDlg->AppendSummaryLine(line, flag);
+}
+
+void OrderDialogServices::SetStatusText(const CString& text) {
+  if (g_pPellantDlg) g_pPellantDlg->m_strStatusText = text;
+}
+
+CString OrderDialogServices::GetLoginAccount() { return CTradeData::GetInstance()->LoginAccount(); }
+
+bool OrderDialogServices::IsBusyPromptOpen() {
+  return g_pPellantDlg && IsTradeWindowVisible(g_pPellantDlg->m_pDlgWaiting.get());
+}
+
+void OrderDialogServices::BringBusyPromptToTop() {
+  if (g_pPellantDlg && HasWindow(g_pPellantDlg->m_pDlgWaiting.get()))
+    ::BringWindowToTop(g_pPellantDlg->m_pDlgWaiting->GetTradeHwnd());
+}
+
+void SetOrderDialogServices(OrderDialogServices* services) { g_services = services; }
+
+OrderDialogServices& GetOrderDialogServices() { return g_services ? *g_services : g_defaults; }

@@ -1,0 +1,13 @@
+// The order entry's makers of the trading controller's four order dialogs, registered at
+// start-up in place of the empty defaults. The application calls RegisterOrderEntryWindows once.
+#pragma once
+
+#include "trading/OrderEntrySeam.h"
+
+class OrderEntry : public OrderEntryWindows {
+ public:
+  std::unique_ptr<IDlgOdd> MakeOrderDialog() override;
+};
+
+// Registers the program's order dialogs with the trading controller (and their templates).
+void RegisterOrderEntryWindows();
