@@ -16,6 +16,8 @@ class IChartView {
 
   // 0 K-line, 1 intraday, 2 tick, 3 the view's fourth mode.
   virtual int GetDisplayMode() const = 0;
+  // The mode the view left at its last switch; -1 before any (Escape returns to it).
+  virtual int GetPreviousDisplayMode() const = 0;
   virtual int GetProductId() const = 0;
   // The view's chart page (1..4): selects "Chart1".."Chart4" of the user's settings.
   virtual int GetChartNumber() const = 0;

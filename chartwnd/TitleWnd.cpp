@@ -307,6 +307,9 @@ void CTitleWnd::Relayout() {
 void CTitleWnd::RelayoutForMode() {
   IChartView* view = View();
   if (!view) return;
+  // The left group starts a slot further left outside the K-line mode: placed for the old mode,
+  // the indicator button would cover the K-line style button.
+  LayoutControls();
   ShowTools(view->GetDisplayMode());
   UpdateToolStates();
   m_pScreen->InvalidateChild(0, this, nullptr);

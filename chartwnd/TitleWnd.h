@@ -54,11 +54,11 @@ class CTitleWnd : public CVirtualWnd, public CVirtualButtonEventHandler {
 
   // LayoutControls, then the show step of the view's display mode.
   void Relayout();
-  // The view's display mode, product or period changed: show step, tool states, repaint, and
-  // the link button's toggle from the view's linkage flag.
-  void RelayoutForMode();
+  // The view's display mode, product or period changed: the controls placed for the mode, show
+  // step, tool states, repaint, and the link button's toggle from the view's linkage flag.
+  virtual void RelayoutForMode();
   // Tooltips, captions and product lists in the current language.
-  void UpdateLang();
+  virtual void UpdateLang();
   // The real buttons' colours by the configuration's style (1 = white skin).
   void ApplySkin();
   // How many of the bar's right-hand items do not fit (0 = everything shows).
@@ -78,25 +78,28 @@ class CTitleWnd : public CVirtualWnd, public CVirtualButtonEventHandler {
   // --- menus and captions
   // Adds the configured product categories ([BLOCK] of zkclt.ini) that are shown and hold a
   // tradable product (255, the watch list, always); categories already there stay.
-  void LoadBlockConfig();
+  virtual void LoadBlockConfig();
   // Refills every category's products from the dictionary, the trading products and the watch
   // list, then sets the product caption from the view's product.
-  void BuildProductLists();
-  void ShowProductMenu(BOOL rebuildOnly);
-  void ShowPeriodMenu(BOOL captionOnly);
-  void ShowStyleMenu(BOOL captionOnly);
-  void ShowIndicatorMenu();
-  void ShowSettingsMenu();
+  virtual void BuildProductLists();
+  virtual void ShowProductMenu(BOOL rebuildOnly);
+  virtual void ShowPeriodMenu(BOOL captionOnly);
+  virtual void ShowStyleMenu(BOOL captionOnly);
+  virtual void ShowIndicatorMenu();
+  virtual void ShowSettingsMenu();
   // The product caption for product p; p becomes the selected product.
-  void SetProduct(int productId);
+  virtual void SetProduct(int productId);
   // Drawing style 0-6 as selected by the K-line window's saved state; others do nothing.
   void SetKlineType(int type);
   // The period caption for the view's display mode.
-  void UpdateModeCaption();
+  virtual void UpdateModeCaption();
   // As choosing entry 1..13 in the period menu.
-  void SelectPeriod(int entry);
+  virtual void SelectPeriod(int entry);
   // The period caption for a K-line period kind and custom count.
   void SetPeriodCaption(int periodKind, int count);
+  // A selection in one of the bar's combo boxes (control id). The bar's selectors are menu
+  // buttons, so no combo box reports one: nothing happens.
+  virtual void OnComboSelection(UINT controlId) {}
   // After a cancelled custom period: the previous entry again, or the custom caption.
   void RestorePeriodCaption();
 

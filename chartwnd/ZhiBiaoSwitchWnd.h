@@ -40,7 +40,7 @@ class CZhiBiaoSwitchWnd : public CVirtualWnd {
   void OnLButtonDown(int x, int y) override;
 
   // The names of the active tab for the view's display mode, with the ones in the chart marked.
-  void Rebuild();
+  virtual void Rebuild();
 
   CVirtualScreen* m_pScreen = nullptr;
   int m_nWidth = 0;

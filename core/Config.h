@@ -206,6 +206,13 @@ class CConfig : public CDataBase {
     id = m_parked.messageLoginId;
   }
 
+  // --- Chart display settings: the chart views read them when they lay out -----------------
+
+  int m_nInfoBar = 1;         // the information bar (command 33350)
+  int m_nLeftPanel = 0;       // the left panel (nothing sets it)
+  int m_nTitleBar = 1;        // the chart title bar
+  int m_nIndicatorStrip = 1;  // the indicator switch strip (commands 50232 and 33415)
+
   // --- Stored blobs: colour schemes, fonts, switches, indicator names, marker ---------------
 
   static constexpr int kFontCount = 10;

@@ -6,7 +6,6 @@
 #include "chartwnd/VirtualScreen.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
-#include "core/ImageHelpers.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "intraday/DisplayStateToggle.h"
@@ -21,7 +20,6 @@ constexpr int kBackgroundEntry = 82;
 constexpr int kHeaderEntry = 86;
 constexpr int kOddRowEntry = 157;   // the first, third, ... record drawn
 constexpr int kEvenRowEntry = 97;
-constexpr UINT kArrowIds[4] = {kTickArrowUpRed, kTickArrowDownRed, kTickArrowUpGreen, kTickArrowDownGreen};
 
 }  // namespace
 
@@ -29,11 +27,6 @@ CFenBiWnd::CFenBiWnd() {
   m_buffer.ticks.assign(2048, TickRecord{});
   m_buffer.capacity = 2048;
   m_buffer.count = -1;
-  for (int k = 0; k < 4; ++k) {
-    Gdiplus::Image* image = nullptr;
-    LoadPngResource(kArrowIds[k], &image);
-    m_arrows[k].reset(image);
-  }
 }
 
 CFenBiWnd::~CFenBiWnd() {
@@ -149,14 +142,6 @@ void CFenBiWnd::CancelTickRequest() {
   if (port.GetOneDict(m_nId, &entry)) port.CancelMarketRequest(m_nRequestId, ProductTypeWord(entry), m_nId);
 }
 
-Gdiplus::Image* CFenBiWnd::Arrow(UINT id) const {
-  for (const auto& image : m_arrows)
-    if (!image) return nullptr;
-  for (int k = 0; k < 4; ++k)
-    if (kArrowIds[k] == id) return m_arrows[k].get();
-  return nullptr;
-}
-
 void CFenBiWnd::Draw(int layer, CDC* dc) {
   if (layer != 0) return;
   IPalettePort& palette = PalettePort();
@@ -210,7 +195,7 @@ void CFenBiWnd::Draw(int layer, CDC* dc) {
       dc->SetTextColor(palette.GetColor(row.priceEntry));
       cell = CRect(c, top, 2 * c - 21, top + kRowHeight);
       dc->DrawText(row.price, &cell, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
-      if (Gdiplus::Image* arrow = row.arrow ? Arrow(row.arrow) : nullptr) DrawImage(dc, arrow, 2 * c - 11, top + 5);
+      m_arrows.Draw(dc, row.arrow, 2 * c - 11, top + 5);
       if (volume) {
         dc->SetTextColor(style.GetColour(6));
         cell = CRect(2 * c - 6, top, 3 * c - 12, top + kRowHeight);

@@ -4,11 +4,9 @@
 // window contract.
 #pragma once
 
-#include <memory>
-
 #include "chartwnd/VirtualWnd.h"
+#include "intraday/TickArrows.h"
 #include "marketdata/DetailData.h"
-#include "platform/win/qt/GdiPlus.h"
 
 class CVirtualScreen;
 
@@ -19,7 +17,7 @@ class CFenBiWnd : public CVirtualWnd {
   static constexpr UINT kReloadTimer = 0;
   static constexpr UINT kReloadPeriodMs = 500;
 
-  // Loads the four arrow images; the buffer starts with room for 2048 ticks.
+  // The buffer starts with room for 2048 ticks.
   CFenBiWnd();
   // Drops the product's live-quote watch (resending the subscription when it changed) and cancels
   // the tick request of a set product.
@@ -63,11 +61,9 @@ class CFenBiWnd : public CVirtualWnd {
   int m_nRequestId = 0;
   float m_fReference = 0;  // the quote's first value (previous close)
   BOOL m_bPendingReload = FALSE;
-  std::unique_ptr<Gdiplus::Image> m_arrows[4];  // red up, red down, green up, green down
+  CTickArrows m_arrows;
 
  private:
   void Invalidate();
   void CancelTickRequest();
-  // The loaded image of an arrow id; null when it is not one of the four or not every image loaded.
-  Gdiplus::Image* Arrow(UINT id) const;
 };

@@ -1,56 +1,181 @@
-// CKLineView: the chart business window (kind 2) of a page. For now the fields and calls the main
-// view's layout uses (slot, linkage, display mode, product, bid and ask lines, its K-line window),
-// recorded; the view itself comes with its own work (its K-line window is not yet on a screen).
+// CKLineView: the chart page window (page kind 2) of the main view. One real child window hosting
+// a window-layer screen with the title bar, the K-line, intraday and tick charts, the full-window
+// tick list and the indicator strip; it shows one product in one display mode, moves through the
+// products of a category or watch list, routes the stores' change notices to its charts and
+// refreshes its data at most every 5 s. The main view's page code creates and drives it.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <functional>
+#include <memory>
 
+#include "chartwnd/ChartView.h"
+#include "chartwnd/TitleWnd.h"
+#include "chartwnd/VirtualBorderWnd.h"
+#include "chartwnd/VirtualScreen.h"
+#include "chartwnd/VirtualSplitterWnd.h"
+#include "chartwnd/ZhiBiaoSwitchWnd.h"
+#include "drawlines/DlgDrawTool.h"
+#include "drawlines/FenShiDrawLineMgr.h"
+#include "drawlines/KlineDrawLineMgr.h"
+#include "drawlines/TickDrawLineMgr.h"
+#include "intraday/FenShiWnd.h"
+#include "intraday/FullFenBiWnd.h"
+#include "intraday/TickWnd.h"
+#include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
+#include "platform/win/qt/ToolTipCtrl.h"
 #include "shell/view/BusinessWnd.h"
 
 // The program-wide bid-line and ask-line switches that every new chart takes.
 extern BOOL g_bKLineShowBidLine;
 extern BOOL g_bKLineShowAskLine;
 
-class CKLineView : public IBusinessWnd {
- public:
-  // The size of a chart record's fixed part (the 32-bit field at offset 24 of its record).
-  static constexpr int kRecordFixedSize = 124;
+// Shows a product in the main view's quote, tick and linked chart views (code id, flag: 1 skips
+// the quote views). The main view's page requests set it; unset, a linked step announces nothing.
+using LinkedChartsShowCode = std::function<void(int codeId, int flag)>;
+void SetLinkedChartsShowCode(LinkedChartsShowCode hook);
 
-  explicit CKLineView(int unused = 0);
+class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, public IChartView {
+ public:
+  // Display modes: -1 before the first switch.
+  static constexpr int kModeNone = -1, kModeKLine = 0, kModeIntraday = 1, kModeTick = 2, kModeFullTicks = 4;
+  // The view's own messages.
+  static constexpr UINT kShowMessageBox = 0x5F4;  // wParam: a heap CString, shown and freed
+  static constexpr UINT kLineTextEntry = 0x5F5;   // wParam: pane index
+  static constexpr UINT kLineColour = 0x5F7;      // lParam: COLORREF
+  static constexpr UINT kPaletteReset = 0x659;
+  static constexpr UINT kRestoreChartSettings = 0x1103;
+  // The title bar's notifications the view acts on (with the real buttons' 1934-1940).
+  static constexpr UINT kTitleDrawTools = 0x778, kTitleRefresh = 0x779, kTitleCombo = 0x4CD;
+  static constexpr UINT kToggleQuoteList = 0x798, kToggleTickView = 0x799;
+  static constexpr UINT kLinkageCommand = 33349;
+  static constexpr DWORD kRefreshPeriodMs = 5000;
+  static constexpr int kTitleHeight = 25, kStripHeight = 17;
+
+  // Nothing is created as a window yet; chart number 1, no product.
+  explicit CKLineView(ITreeNode* parentNode = nullptr);
+  // Drops the product's live-quote watch and records the product and period as the last closed.
   ~CKLineView() override;
 
+  // --- page-window operations
   int GetKind() override { return kBusinessKindKLine; }
-  // The chart record: the header, then at 24 the fixed size, 28 the product, 32-35 its type
-  // bytes, 48 the flag, 52 a 30-character name.
   BusinessWndLayoutRecord* GetLayoutRecord() override;
   void SetLayoutRecord(const BusinessWndLayoutRecord* record) override;
+  // At most once in 5000 ms: reloads the current chart's data (0 when too early, else 1).
+  BOOL OnPeriodicQuery() override;
+  // The skin update (through the view's command layer).
+  void UpdateCaptionButtons() override { OnSkinChanged(); }
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
-  // Shows a product: code, its three type bytes packed in `typeWord`, display mode (-1: keep,
-  // a view without one gets 0), keep-state flag.
-  virtual void SetProduct(int code, int typeWord, int mode, int keepState);
-  // Shows the chart window of the mode (0 K-line, 1 intraday, 2 tick).
-  virtual void SwitchChartMode(int mode);
+  // --- products
+  // Shows a product (type word: its three type bytes); mode -1 keeps the mode (a view without
+  // one takes the K-line chart); keepState keeps the charts' drawn lines.
+  virtual void SetProduct(int productId, int typeWord, int mode, BOOL keepState);
+  // The first product of a new view: the last closed product and period win when recorded.
+  virtual void InitProduct(int productId, int typeWord, int mode, int unused = 0);
+  // Stores the product (and its type bytes when given), shows it, updates the title bar.
+  void ChangeProduct(int productId, int typeWord);
+  // The next or previous tradable product of the view's category or watch-list block; linked
+  // views follow.
+  virtual void StepProduct(BOOL forward);
+
+  // --- display modes
+  // Shows the chart of mode 0, 1 or 2, or the full tick list (4); the current mode does nothing.
+  void SwitchChartMode(int mode) override;
+  // Enter: K-line -> intraday (on the cursor's day) -> tick -> K-line.
+  virtual void ToggleChartMode();
+  // Places every pane for the view's size, flags and mode.
+  void RecalcLayout();
+  void OnSplitterMoved(int) override { RecalcLayout(); }
+  // The current chart's shown panes, main pane included (0 in the other modes).
+  int GetVisiblePaneCount() const;
+  // The keyboard wizard's indicator: the K-line chart takes any; the intraday and tick charts
+  // their listed built-ins and sub-pane formulas.
+  void SelectIndicatorByName(const CString& name);
+
+  // --- price lines and skin (the tool strip and the page code)
   virtual void SetShowBidLine(BOOL show);
   virtual void SetShowAskLine(BOOL show);
-  CKLineWnd* GetKLineWnd() { return &m_kline; }
-  // Records the data-change kinds it is told (0x401).
-  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  void OnSkinChanged();
 
-  // The number of chart views alive (tests count the windows a page made and cleared).
+  // --- IChartView
+  int GetDisplayMode() const override { return m_nDisplayMode; }
+  int GetProductId() const override { return m_nProductId; }
+  int GetChartNumber() const override { return m_nChartNumber; }
+  BOOL GetLinkage() const override { return m_bLinkage; }
+  void ChangeProduct(int productId, COLORREF typeWord) override { ChangeProduct(productId, int(typeWord)); }
+  void SetKlineTypeByCommand(UINT command) override;
+  BOOL IsAskLineShown() const override { return m_pKLineWnd->m_bShowAskLine; }
+  BOOL IsBidLineShown() const override { return m_pKLineWnd->m_bShowBidLine; }
+  BOOL IsAveragePriceLineShown() const override { return m_pKLineWnd->m_bDisplayFlagA; }
+  BOOL IsTradeLineShown() const override { return m_pOrderLines->m_bShowDealLine; }
+  std::vector<CString> GetIntradayIndicatorNames() const override;
+  std::vector<CString> GetTickIndicatorNames() const override;
+
+  // --- the parts, owned (tests put recording ones in before the window is created)
+  CKLineWnd* GetKLineWnd() { return m_pKLineWnd.get(); }
+  CFenShiWnd* GetFenShiWnd() { return m_pFenShiWnd.get(); }
+  CTickWnd* GetTickWnd() { return m_pTickWnd.get(); }
+  CFullFenBiWnd* GetFullFenBiWnd() { return m_pFullFenBiWnd.get(); }
+  CTitleWnd* GetTitleWnd() { return m_pTitleWnd.get(); }
+  CZhiBiaoSwitchWnd* GetSwitchWnd() { return m_pSwitchWnd.get(); }
+  CKLineOrderLines* GetOrderLines() { return m_pOrderLines.get(); }
+  CVirtualScreen* GetScreen() { return &m_screen; }
+
+  // --- the data model
+  int m_bPalettePlaced = 0;
+  int m_nDisplayMode = kModeNone;
+  int m_nPrevMode = kModeNone;
+  BOOL m_bInfoBar = TRUE;
+  BOOL m_bStrip = TRUE;
+  BOOL m_bTitle = TRUE;
+  BOOL m_bWatchBlock = FALSE;  // the product list is a watch-list block, else the category
+  CString m_strWatchBlock;
+  int m_nProductId = 0;
+  int m_nProductType = 0;      // the three type bytes, low byte first
+  int m_nWatchedProduct = 0;   // registered for live quotes
+  int m_nChartNumber = 1;      // 1..4: [Chart<n>] and the ViewCount keys
+  CToolTipCtrl m_toolTip;
+  CDlgDrawTool m_palette;
+  CKlineDrawLineMgr* m_klineManagers[5] = {};
+  CFenShiDrawLineMgr* m_fenShiManagers[5] = {};
+  CTickDrawLineMgr* m_tickManagers[5] = {};
+
+  // The views alive (tests count the windows a page made and cleared).
   static int LiveCount();
 
-  int m_nSlot = 1;         // the chart-settings slot, 1-4
-  int m_nDisplayMode = -1;  // 0 K-line, 1 intraday, 2 tick; -1 none yet
-  int m_nChartMode = 0;
-  int m_nCode = 0;
-  int m_nTypeWord = 0;
-  BOOL m_bShowBidLine = FALSE;
-  BOOL m_bShowAskLine = FALSE;
-  std::vector<std::string> m_calls;  // what the pages asked, in order
+ protected:
+  int OnCreate() override;
+  // The page window's own creation; non-zero when it failed.
+  virtual int CreateBase();
+  virtual void OnDestroy();
+  // The data-change notice (0x401); always answers 0.
+  virtual void OnDataUpdate(int kind, LPARAM lParam);
+  void OnRestoreChartSettings();
+  void OnKeyDown(UINT key);
+  // The title bar's notices 0x778, 0x779, 0x4CD, 1934-1940; 0x798 and 0x799 show or hide a side
+  // page window and answer FALSE when the request went to the main view instead.
+  BOOL OnTitleNotice(const MSG& msg);
+  void ToggleSidePage(int which);
+  // The chart window of a mode (null for 4 and -1) and its line managers' tool tip.
+  CVirtualWnd* ChartOf(int mode) const;
+  void SetChartActive(int mode, BOOL active);
+  void InvalidateCurrentChart(int layer);
 
- private:
-  CKLineWnd m_kline;
+  CVirtualScreen m_screen;
+  std::unique_ptr<CTitleWnd> m_pTitleWnd;
+  CVirtualBorderWnd m_titleRule;
+  std::unique_ptr<CKLineWnd> m_pKLineWnd;
+  CVirtualBorderWnd m_stripRule;
+  std::unique_ptr<CZhiBiaoSwitchWnd> m_pSwitchWnd;
+  std::unique_ptr<CKlineDrawLineMgr> m_klineManagerStore[5];
+  std::unique_ptr<CFenShiDrawLineMgr> m_fenShiManagerStore[5];
+  std::unique_ptr<CTickDrawLineMgr> m_tickManagerStore[5];
+  std::unique_ptr<CKLineOrderLines> m_pOrderLines;
+  std::unique_ptr<CFenShiWnd> m_pFenShiWnd;
+  std::unique_ptr<CTickWnd> m_pTickWnd;
+  std::unique_ptr<CFullFenBiWnd> m_pFullFenBiWnd;
   BusinessWndLayoutRecord m_record;  // the last record taken
 };

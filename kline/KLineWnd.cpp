@@ -440,6 +440,16 @@ void CKLineWnd::UpdateData(int nID, BOOL bActive) {
     }
 }
 
+std::uint32_t CKLineWnd::GetCursorDayTime() const {
+  if (m_nPeriod != klineperiod::kDay && m_nPeriod != klineperiod::kWeek && m_nPeriod != klineperiod::kMonth) return 0;
+  if (!m_bCrossCursor || !HasBars() || m_nMouseX < 0) return 0;
+  int pane = 0, part = 0;
+  if (!HitTest(m_nMouseX, m_nMouseY, &pane, &part) || part != 3) return 0;
+  const int index = XToIndex(m_nMouseX);
+  if (index < m_kline.windowStart || index >= m_kline.windowStart + BarCount()) return 0;
+  return Bar(index).time;
+}
+
 bool CKLineWnd::PaneRepaintsWhole(int pane) const {
   auto flagged = [](const IndicatorResultSet& set) {
     for (int i = 0; i < set.lineCount && i < IndicatorResultSet::kMaxLines; ++i)

@@ -83,8 +83,8 @@ int RoundNearIntK(float f);
 // False for a NaN or infinite axis value or y: that point is not drawn.
 bool IsDrawable(double v);
 
-// What lives once for all K-line windows: the windows alive now (in creation order) and the
-// settings snapshot later windows start from.
+// What lives once for all K-line charts: the windows alive now (in creation order), the settings
+// snapshot later windows start from, and the values the chart views share.
 struct KLineSettingsSnapshot {
   bool present = false;
   int period = 5;
@@ -109,6 +109,14 @@ struct KLineWndShared {
   std::vector<CKLineWnd*> liveWindows;
   KLineSettingsSnapshot snapshot;
   int snapshotCount = 0;  // snapshots taken since the program (or the last reset) began
+  // The product and K-line period of the last chart view that closed (0: none yet); a new view
+  // starts with them.
+  int lastClosedProduct = 0;
+  int lastClosedPeriod = 0;
+  // Per chart family (0 K-line, 1 intraday, 2 tick): the current drawing tool (34: none) and
+  // the pane whose drawn-line manager is current.
+  int currentTool[3] = {34, 34, 34};
+  int selectedLinePane[3] = {0, 0, 0};
 };
 KLineWndShared& GetKLineWndShared();
 // Forgets the live list and the snapshot (tests, between cases).
@@ -134,12 +142,12 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   CKLineWnd& operator=(const CKLineWnd&) = delete;
 
   // --- the chart contract the view drives
-  void SetActive(BOOL active);
+  virtual void SetActive(BOOL active);
   // Shows a product; keepState keeps the drawn lines loaded (the view restores its state).
-  void SetProduct(int productId, BOOL keepState);
+  virtual void SetProduct(int productId, BOOL keepState);
   // Data arrived (0x401): -1 reloads, the window's product reloads and repaints, an overlay
   // product reloads that overlay; other ids are ignored.
-  void UpdateData(int nID, BOOL bActive);
+  virtual void UpdateData(int nID, BOOL bActive);
 
   // --- settings (each change snapshots the settings and repaints)
   // Same non-custom kind: nothing. Custom kinds apply again; takeCustomN reads N from CConfig.
@@ -153,16 +161,16 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // --- panes
   int GetVisiblePaneCount() const override;
   // 1..5 panes shown; new sub-panes get unused enabled formulas in registry order.
-  void SetPaneCount(int n);
+  virtual void SetPaneCount(int n);
   void ShowPane(int pane, BOOL show);
   // Marks every shown pane for a full repaint and invalidates layer 0.
-  void ResetPaneTitles();
-  void OnColoursChanged();
+  virtual void ResetPaneTitles();
+  virtual void OnColoursChanged();
 
   // --- bars
   // Fills the main series from the store: TRUE when bars are present.
   BOOL LoadKLines(int mode, BOOL newRequest, BOOL renewOverlays, BOOL storeOnly);
-  void ResetAnchor();
+  virtual void ResetAnchor();
   // Bars 2 pixels wider (up to 65, while more than 10 fit) or narrower (down to 1).
   void ZoomIn() override;
   void ZoomOut() override;
@@ -178,7 +186,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // This window leads the time linkage of its product's windows until its next load.
   void MarkLinkagePending();
   // Superimposes another product in percent mode ("OverlayID" remembers it).
-  void SetOverlay(int productId);
+  virtual void SetOverlay(int productId);
   void ClearOverlays();
   void RemoveSelectedOverlay();
   // Bars of the overlay over the main bars' time span, stepping back until the store has some.
@@ -196,7 +204,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // Runs every shown sub-pane's indicator and every main-pane indicator over the shown bars.
   void RecalcAllIndicators();
   // Formulas were edited (kind 24): vanished ones leave their panes and the main list.
-  void OnFormulasChanged();
+  virtual void OnFormulasChanged();
   std::vector<CString> CopyMainIndicators() const override;
   // The current sub-pane's indicator ("" without one) and the selected set's name ("" without one).
   CString GetSelectedIndicatorName() const override;
@@ -207,7 +215,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   void LoadMainIndicators();
   void SaveMainIndicatorNames();
   // The sub-pane names of [klineChart] FuTuZhiBiao<slot>_<pane> that name a registered formula.
-  void LoadSubIndicators();
+  virtual void LoadSubIndicators();
   // The formula parameter set of the window's period: 0..13, 14 for other kinds.
   int GetParamSetIndex() const;
   // Colour manager entries 72 + i for lines 0..5 and 80 for later lines that have none.
@@ -273,7 +281,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // The splitter rows in the skin's colour (0x1A1A1A on the white skin, else white).
   void ApplySkinToSplitters();
   // Usage settings changed (kind 181): the order lines and the titles again.
-  void OnUsageSettingsChanged();
+  virtual void OnUsageSettingsChanged();
   // The y of a price of a series on the main pane; false when it cannot be drawn.
   bool PriceY(float value, int series, int* y) const;
 
@@ -312,6 +320,11 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // loading animation (the painters of titles, axes, cursor and order lines join as they come).
   void Draw(int layer, CDC* dc) override;
   void OnTimer(UINT id) override;
+  // The cross-cursor box's rows for the bar under the cursor (also after a language change).
+  virtual void BuildCursorInfo() {}
+  // For day, week and month bars: the time of the bar under the shown cross cursor when it lies
+  // in a pane's plot area on a shown bar; 0 otherwise (Enter opens that day's intraday chart).
+  virtual std::uint32_t GetCursorDayTime() const;
   // Leaves the list of live windows (the view, before it destroys the window).
   void Unregister();
   void OnSplitterMoved(int id) override;
@@ -399,10 +412,8 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   const KLineBar& Bar(int index) const { return m_kline.bars[std::size_t(index)]; }
 
  protected:
-  // --- steps of later work, inert until it comes: the cursor box, the pane title layouts,
-  // the settings snapshot, the reference lines, the overlays and the collectors of the
-  // incremental repaint.
-  virtual void BuildCursorInfo() {}
+  // --- steps of later work, inert until it comes: the pane title layouts, the settings
+  // snapshot, the reference lines, the overlays and the collectors of the incremental repaint.
   void RelayoutMainTitle() { LayoutMainTitle(TRUE); }
   void RelayoutSubTitle(int pane) { LayoutSubPaneTitle(m_subSets[std::size_t(pane - 1)].get(), pane, TRUE); }
   virtual void LoadReferenceLines() {}

@@ -133,20 +133,22 @@ bool CDetailData::GetOneDetail(int codeId, int index, int num, TickResult* out, 
   } else {
     const std::int64_t limit = wanted + 50;
     int copied = 0, receivedCount = 0, entryOfLast = -1;
-    int lastReceivedCopied = -1, oldestReceivedCopied = -1;
+    int lastReceivedSeen = -1, oldestReceivedCopied = -1;
     int windowEntry = -1;
     for (auto it = std::make_reverse_iterator(std::next(at)); it != ticks.rend() && copied < limit; ++it) {
       const int slotIndex = out->capacity - 1 - copied;
       if (slotIndex < 0) break;
+      // With requests a gap of more than five indexes ends the copy: the library fills it first. A
+      // gap is missing ticks: received ticks the bounds skip are held, so they close it too.
+      if (request && lastReceivedSeen >= 0 && lastReceivedSeen - int(it->first) > 5) break;
+      if (!it->second.liveBuilt) lastReceivedSeen = int(it->first);
       if (!Passes(it->second, low, high)) continue;
-      // With requests a gap of more than five indexes ends the copy: the library fills it first.
-      if (request && lastReceivedCopied >= 0 && lastReceivedCopied - int(it->first) > 5) break;
       entries[slotIndex] = Entry(it->first, it->second);
       entryOfLast = slotIndex;
       ++copied;
       if (!it->second.liveBuilt) {
         ++receivedCount;
-        lastReceivedCopied = oldestReceivedCopied = int(it->first);
+        oldestReceivedCopied = int(it->first);
       }
       if (copied == wanted) windowEntry = slotIndex;
     }

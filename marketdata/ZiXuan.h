@@ -28,6 +28,10 @@ class CZiXuan : public CDataBase {
   virtual int GetCodeCount(const CString& name) { return 0; }
   // The code at the 0-based index; 0 past the end or when there is no such block.
   virtual int GetCodeAt(const CString& name, int index) { return 0; }
+  // The code after (before) `code` in the named block, wrapping around; the block's first code
+  // when `code` is not in it; `code` itself for an unknown or empty block. Takes the store lock.
+  int NextCode(const CString& name, int code);
+  int PrevCode(const CString& name, int code);
   // 0 added, -3 a block of that name exists, -4 six blocks exist (and no room here).
   virtual int AddBlock(const CString& name) { return -4; }
   // Drops every block (the login starts from an empty set before the custom block is added).

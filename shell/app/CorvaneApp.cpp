@@ -186,6 +186,15 @@ const CString& GetInstanceWndClassName() { return g_strWndClassName; }
 IPingbench* GetAppPingbench() { return g_pPingbench; }
 void SetAppPingbench(IPingbench* bench) { g_pPingbench = bench; }
 const std::vector<CString>& GetIndicatorNameList(int which) { return g_indicatorNames[which == 1 ? 1 : 0]; }
+
+void FillIndicatorNameLists() {
+  for (auto& list : g_indicatorNames) {
+    list.clear();
+    for (const char16_t* name : {u"VOL", u"MACD", u"KD", u"KDJ", u"OBV", u"RSI", u"W&R", u"LW&R", u"PSY", u"ASI",
+                                 u"ROC", u"B3612", u"BIAS"})
+      list.emplace_back(name);
+  }
+}
 CDLGKeyAngel* GetKeyWizard() { return g_pKeyWizard; }
 int GuestMode() { return g_nGuestMode; }
 void SetGuestMode(int guest) { g_nGuestMode = guest; }
@@ -259,12 +268,7 @@ BOOL CCorvaneApp::InitInstance() {
   CColorManager::GetInstance();
   WriteLog(1, u"7...");
 
-  for (auto& list : g_indicatorNames) {
-    list.clear();
-    for (const char16_t* name : {u"VOL", u"MACD", u"KD", u"KDJ", u"OBV", u"RSI", u"W&R", u"LW&R", u"PSY", u"ASI",
-                                 u"ROC", u"B3612", u"BIAS"})
-      list.emplace_back(name);
-  }
+  FillIndicatorNameLists();
 
   EnableControlContainer();
   SetRegistryKey(u"Local AppWizard-Generated Applications");

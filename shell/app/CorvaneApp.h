@@ -76,6 +76,8 @@ void SetAppPingbench(IPingbench* bench);
 // The two indicator-name lists of the chart menus (0 and 1), filled at start-up with the same
 // 13 names.
 const std::vector<CString>& GetIndicatorNameList(int which);
+// Fills both lists (start-up).
+void FillIndicatorNameLists();
 // The keyboard wizard created by the first ShowMainWindow; null before.
 CDLGKeyAngel* GetKeyWizard();
 

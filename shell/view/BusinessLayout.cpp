@@ -58,13 +58,13 @@ int CBusinessLayout::TypeWordOf(int code) {
 
 void CBusinessLayout::LinkChart(CKLineView* chart) {
   if (!chart) return;
-  chart->m_bLinkage = GetChartFlag(chart->m_nSlot, u"Linkage", true) ? TRUE : FALSE;
+  chart->m_bLinkage = GetChartFlag(chart->m_nChartNumber, u"Linkage", true) ? TRUE : FALSE;
   if (chart->m_hWnd) m_linkedCharts[chart->m_hWnd] = chart;
 }
 
 CKLineView* CBusinessLayout::CreateKLinePage(int mode, BOOL assign, int code, int slot) {
   auto* chart = new CKLineView(0);
-  chart->m_nSlot = slot;
+  chart->m_nChartNumber = slot;
   chart->area = RECT{};
   chart->Create(nullptr, u"", kChartStyle, CRect(), m_pHost, kPageWindowId);  // not tested, as designed
   RegisterWindow(TakeWindowId(), chart);
@@ -111,7 +111,7 @@ void CBusinessLayout::KeepFirstWindowOnly() {
 void CBusinessLayout::BuildTwoChartPage() {
   KeepFirstWindowOnly();
   auto* first = dynamic_cast<CKLineView*>(m_pFirstWnd);
-  int code = first ? first->m_nCode : 0;
+  int code = first ? first->m_nProductId : 0;
   if (!first && Dictionary()) {
     int index = 0;
     code = Dictionary()->GetNthTradableCode(&index, Dictionary()->GetFirstQueryCode());
@@ -129,7 +129,7 @@ void CBusinessLayout::BuildFourChartPage() {
   KeepFirstWindowOnly();
   auto* first = dynamic_cast<CKLineView*>(m_pFirstWnd);
   if (!m_pFirstWnd) return;
-  const int code = first ? first->m_nCode : 0;
+  const int code = first ? first->m_nProductId : 0;
   CKLineView* tick = CreateKLinePage(2, TRUE, code, 2);
   SplitWindow(m_pFirstWnd, tick, CSeparateBar::kFirstTop, 0.5);
   CKLineView* weekly = CreateKLinePage(0, TRUE, code, 3);

@@ -33,6 +33,7 @@ class TestChartView : public CWnd, public IChartView {
   }
 
   int GetDisplayMode() const override { return mode; }
+  int GetPreviousDisplayMode() const override { return previousMode; }
   int GetProductId() const override { return product; }
   int GetChartNumber() const override { return chart; }
   BOOL GetLinkage() const override { return linkage; }
@@ -55,7 +56,7 @@ class TestChartView : public CWnd, public IChartView {
   CallLog* log;
   std::string name = "view";
   std::vector<ReceivedMsg> received;
-  int mode = 0, product = 0, chart = 1;
+  int mode = 0, previousMode = -1, product = 0, chart = 1;
   BOOL linkage = FALSE, askLine = FALSE, bidLine = FALSE, averageLine = FALSE, tradeLine = FALSE;
   std::vector<CString> intradayNames, tickNames;
 

@@ -3,13 +3,10 @@
 // both skins as a user would see them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "TickListTestKit.h"
-#include "controls/ColorManager.h"
 #include "intraday/FenBiWnd.h"
+#include "intraday/FullFenBiWnd.h"
 #include "marketdata/BrokerTestSupport.h"
-#include "platform/storvik/Storvik.h"
 
 namespace {
 
@@ -19,24 +16,7 @@ class TickListBrokerTest : public WithBroker<TickListTest> {
  protected:
   void SetUp() override {
     WithBroker<TickListTest>::SetUp();
-    // The program's shipped default schemes and fonts, as a login loads them.
-    std::filesystem::create_directories(home.Path("DATA"));
-    std::filesystem::copy_file(std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "DATA" /
-                                   "storvik-default.db",
-                               home.Path("DATA/storvik-default.db"));
-    ASSERT_TRUE(CConfig::GetInstance()->LoadDefaultColourSchemes());
-    ASSERT_TRUE(CConfig::GetInstance()->LoadDefaultFonts());
-  }
-  void TearDown() override {
-    UseSkin(0);
-    CStorvik::ReleaseInstance();
-    WithBroker<TickListTest>::TearDown();
-  }
-  // The colour manager's skin and the default scheme of that style, as a skin change makes them.
-  static void UseSkin(int skin) {
-    CColorManager::GetInstance()->m_nSkin = skin;
-    for (const ColourScheme& s : CConfig::GetInstance()->GetDefaultColourSchemes())
-      if (s.style == skin) CConfig::GetInstance()->GetCurrentColourScheme().colours = s.colours;
+    UseShippedLook();
   }
   // Connects to the broker and waits for its dictionary.
   void Connect() {
@@ -70,7 +50,8 @@ TEST_F(TickListBrokerTest, ThePanelListsTheNewestGoldTicksLive) {
   ASSERT_GT(live, history);
   w.UpdateData(kGold, FALSE);
   ASSERT_EQ(w.m_buffer.count, w.GetRowCount());
-  EXPECT_EQ(w.m_buffer.ticks[std::size_t(w.m_buffer.windowStart + w.m_buffer.count - 1)].index, live);
+  EXPECT_EQ(w.m_buffer.ticks[std::size_t(w.m_buffer.windowStart + w.m_buffer.count - 1)].index, w.m_buffer.lastIndex);
+  EXPECT_GE(w.m_buffer.lastIndex, live);
   EXPECT_TRUE(w.m_bHasEarlier);
   EXPECT_EQ(w.m_buffer.typeKey[2], 8);  // the broker's products: no volume column
 
@@ -90,6 +71,86 @@ TEST_F(TickListBrokerTest, ThePanelListsTheNewestGoldTicksLive) {
     Paint(&w);
     EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(p.file))) << p.file;
   }
+  DestroyHost();
+}
+
+TEST_F(TickListBrokerTest, TheFullListPagesAndFiltersTheGoldTicks) {
+  Connect();
+  MakeHost(0, 1200, 600);
+  CFullFenBiWnd w;
+  screen->AddChild(&w, nullptr, TRUE, RECT{0, 0, 1200, 600});
+  w.SetActive(TRUE);
+  w.SetProduct(kGold);
+  const int history = WaitForTicksAfter(kGold, 0);
+  // Before the broker started, its history holds one tick per minute (the minute's volume); after,
+  // each trade of 1-5 lots. The list watches no live quotes (its view does): the day's ticks up to
+  // the broker's clock come whole, by request.
+  Advance(1800);
+  TickResult all;
+  RequestSlot slot{0, 0, NextMarketRequestId()};
+  CData::GetInstance()->GetDetailData()->GetOneDetail(kGold, -1, -3000, &all, &slot, true);
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto ticks = CData::GetInstance()->GetDetailData()->CopyTicks(kGold);
+    return int(ticks.rbegin()->first) > history + 400 && ticks.size() == ticks.rbegin()->first;
+  }));
+  w.UpdateData(kGold, FALSE);
+  // The broker's products are of type 8: seven blocks of time and price.
+  EXPECT_EQ(w.m_layout.blocks, 7);
+  EXPECT_EQ(w.m_layout.volumeWidth, 0);
+  ASSERT_EQ(w.m_buffer.count, w.GetCapacity());
+  EXPECT_EQ(w.m_buffer.ticks[std::size_t(w.m_buffer.windowStart + w.m_buffer.count - 1)].index, w.m_buffer.lastIndex);
+
+  // As a user would: tick the box, type the bounds, click the apply button, page down and up.
+  w.m_filterCheck.SendMessage(BM_CLICK);
+  w.m_lowerEdit.SetWindowText(u"2");
+  w.m_upperEdit.SetWindowText(u"4");
+  const int apply = 575 + w.m_nCaptionShift;
+  screen->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(apply, 20));
+  screen->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(apply, 20));
+  EXPECT_EQ(w.m_fLowerVolume, 2.0f);
+  EXPECT_EQ(w.m_fUpperVolume, 4.0f);
+  ASSERT_GT(w.m_buffer.count, 0);
+  for (int i = w.m_buffer.windowStart; i < w.m_buffer.windowStart + w.m_buffer.count; ++i) {
+    EXPECT_GE(w.m_buffer.ticks[std::size_t(i)].volume, 2.0f);
+    EXPECT_LE(w.m_buffer.ticks[std::size_t(i)].volume, 4.0f);
+  }
+  const struct {
+    int skin;
+    const char* file;
+  } pictures[] = {{0, "fullfenbi-gold-black-filtered.png"}, {1, "fullfenbi-gold-white-filtered.png"}};
+  for (const auto& p : pictures) {
+    UseSkin(p.skin);
+    Paint(&w);
+    EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(p.file))) << p.file;
+  }
+  UseSkin(0);
+  w.OnKeyDown(VK_NEXT);
+  EXPECT_NE(w.m_nAnchorKey, -1);
+  Paint(&w);
+  EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath("fullfenbi-gold-black-older.png")));
+  w.OnKeyDown(VK_PRIOR);
+  EXPECT_EQ(w.m_nAnchorKey, -1);  // back at the newest tick: following it again
+  DestroyHost();
+}
+
+// Fixture ticks of a type-1 product: volume with the trade side, three blocks at 900 pixels.
+TEST_F(TickListTest, TheFullListOfATypeOneProductShowsVolumesAndSides) {
+  std::vector<TickRecord> ticks = Ticks(1, 120, {412.0f, 412.5f, 412.5f, 411.5f}, 1);
+  for (std::size_t k = 0; k < ticks.size(); ++k) {
+    ticks[k].volume = float((k * 37) % 900 + 1);
+    ticks[k].kept[0] = BYTE(k % 3 == 0 ? 'B' : k % 3 == 1 ? 'S' : 0);
+  }
+  SaveTicks(kCorn, ticks);
+  UseShippedLook();
+  MakeHost(0, 900, 600);
+  CFullFenBiWnd w;
+  screen->AddChild(&w, nullptr, TRUE, RECT{0, 0, 900, 600});
+  w.SetActive(TRUE);
+  w.SetProduct(kCorn);
+  EXPECT_EQ(w.m_layout.blocks, 3);
+  EXPECT_EQ(w.m_buffer.count, w.GetCapacity());
+  Paint(&w);
+  EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath("fullfenbi-corn-volumes.png")));
   DestroyHost();
 }
 

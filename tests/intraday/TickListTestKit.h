@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "chartwnd/ChartView.h"
 #include "chartwnd/VirtualScreen.h"
+#include "controls/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
@@ -21,6 +23,7 @@
 #include "marketdata/DictTestSupport.h"
 #include "marketdata/TimeHelpers.h"
 #include "platform/lexora/TextRes.h"
+#include "platform/storvik/Storvik.h"
 #include "platform/win/qt/WndHarness.h"
 #include "shell/view/BusinessWnd.h"
 #include "support/GuiApp.h"
@@ -30,13 +33,31 @@ inline constexpr int kGold = 0x313031;   // type 8: no volume column
 inline constexpr int kCorn = 0x303143;   // type 1: volume with the trade side
 inline constexpr DWORD kTickTime = 1717581600;  // 2024-06-05 10:00 UTC
 
-// A page window of any kind that counts the display-state toggles.
-class CountingPage : public IBusinessWnd, public IDisplayStateToggle {
+// A page window of any kind that counts the display-state toggles and, as a chart view, records
+// the display modes it is switched to.
+class CountingPage : public IBusinessWnd, public IDisplayStateToggle, public IChartView {
  public:
   explicit CountingPage(int kind) : kind_(kind) {}
   int GetKind() override { return kind_; }
   void ToggleDisplayState() override { ++toggles; }
+  int GetDisplayMode() const override { return mode; }
+  int GetPreviousDisplayMode() const override { return previousMode; }
+  void SwitchChartMode(int m) override { switches.push_back(m); }
+  int GetProductId() const override { return 0; }
+  int GetChartNumber() const override { return 1; }
+  BOOL GetLinkage() const override { return FALSE; }
+  void ChangeProduct(int, COLORREF) override {}
+  void SetKlineTypeByCommand(UINT) override {}
+  BOOL IsAskLineShown() const override { return FALSE; }
+  BOOL IsBidLineShown() const override { return FALSE; }
+  BOOL IsAveragePriceLineShown() const override { return FALSE; }
+  BOOL IsTradeLineShown() const override { return FALSE; }
+  std::vector<CString> GetIntradayIndicatorNames() const override { return {}; }
+  std::vector<CString> GetTickIndicatorNames() const override { return {}; }
+
   int toggles = 0;
+  int mode = 4, previousMode = -1;
+  std::vector<int> switches;
 
  private:
   int kind_;
@@ -52,24 +73,43 @@ class TickListTest : public DictTest {
     EnsureGuiApp();
     namespace fs = std::filesystem;
     fs::copy(VRM2_SOURCE_DIR "/resources/lang", home.Path("lang"), fs::copy_options::recursive);
+    fs::copy(VRM2_PROGRAM_DIR "/img", home.Path("img"), fs::copy_options::recursive);
     home.Write("config/zkclt.ini", "[TEXT]\nfenbilist-title=Time(GMT+d)\nfenbilist-titlew=Time(GMT+d)\n");
     CTextRes::DestroyInstance();
     ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
-    File({Record(kGold, u"XAUUSD", 1, 3, 8, u"黄金", u"黃金", u"Gold"),
-          Record(kCorn, u"C01", 1, 2, 1, u"玉米", u"玉米", u"Corn")});
+    // The display names are the trading names: the trading store knows the products first.
     trade.Know(kGold, true, u"XAUUSD", 2);
     trade.Know(kCorn, true, u"C01", 2);
+    File({Record(kGold, u"XAUUSD", 1, 3, 8, u"黄金", u"黃金", u"Gold"),
+          Record(kCorn, u"C01", 1, 2, 1, u"玉米", u"玉米", u"Corn")});
     for (int code : {kGold, kCorn}) Quote(code, 2350.0f);
     SetTimeZone(8);
   }
   void TearDown() override {
     DestroyHost();
+    UseSkin(0);
+    CStorvik::ReleaseInstance();
     SetTimeZone(0);
     CLangPublic::GetInstance()->Release();
     CTextRes::DestroyInstance();
     delete CConfig::GetInstance();
     CUserUsageHabit::Release();
     DictTest::TearDown();
+  }
+
+  // The program's shipped default colour schemes and fonts, as a login loads them.
+  void UseShippedLook() {
+    namespace fs = std::filesystem;
+    fs::create_directories(home.Path("DATA"));
+    fs::copy_file(VRM2_PROGRAM_DIR "/DATA/storvik-default.db", home.Path("DATA/storvik-default.db"));
+    ASSERT_TRUE(CConfig::GetInstance()->LoadDefaultColourSchemes());
+    ASSERT_TRUE(CConfig::GetInstance()->LoadDefaultFonts());
+  }
+  // The colour manager's skin and the default scheme of that style, as a skin change makes them.
+  static void UseSkin(int skin) {
+    CColorManager::GetInstance()->m_nSkin = skin;
+    for (const ColourScheme& s : CConfig::GetInstance()->GetDefaultColourSchemes())
+      if (s.style == skin) CConfig::GetInstance()->GetCurrentColourScheme().colours = s.colours;
   }
 
   // The host: a plain window, or a page window of `kind` (0: plain).

@@ -301,6 +301,17 @@ TEST_F(TickReadTest, AGapOfMoreThanFiveIndexesStopsARequestingRead) {
   EXPECT_EQ(out.total, 51);
 }
 
+TEST_F(TickReadTest, TicksTheBoundsSkipAreNoGap) {
+  // Volumes 1..10 repeating: a bound of 10 skips nine ticks in ten, which are held, not missing.
+  std::vector<TickRecord> ticks;
+  for (int i = 1; i <= 60; ++i) ticks.push_back(Tick(i, T + DWORD(i), 2350, float((i - 1) % 10 + 1)));
+  Save(2, ticks);
+  TickResult out;
+  RequestSlot slot{0, 0, 21};
+  ASSERT_TRUE(store->GetOneDetail(2, 60, -50, &out, &slot, true, 0, 10, 0));
+  EXPECT_EQ(Indexes(out, out.firstValid, out.firstValid + out.total), (std::vector<int>{10, 20, 30, 40, 50, 60}));
+}
+
 TEST_F(TickReadTest, VolumeBoundsAndTheFilteredListsOwnRequest) {
   std::vector<TickRecord> ticks;
   for (int i = 1; i <= 10; ++i) ticks.push_back(Tick(i, T + DWORD(i), 2350, float(i)));

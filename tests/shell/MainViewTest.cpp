@@ -16,6 +16,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
 #include "platform/storvik/Storvik.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/qt/CursorService.h"
 #include "quoteboard/ReportView.h"
@@ -145,15 +146,15 @@ TEST_F(MainViewTest, TheDefaultPageLaysOutBoardChartsStripAndTickView) {
 
     const std::vector<CKLineView*> charts = Charts(view);
     std::vector<int> slots, modes;
-    for (CKLineView* chart : charts) slots.push_back(chart->m_nSlot), modes.push_back(chart->m_nDisplayMode);
+    for (CKLineView* chart : charts) slots.push_back(chart->m_nChartNumber), modes.push_back(chart->m_nDisplayMode);
     EXPECT_EQ(slots, c.slots);
     EXPECT_EQ(modes, c.modes);
     // The first chart gets the first query product with its type word, candles, after the chart
     // part was built from its product (none yet): the other charts start without one.
-    EXPECT_EQ(charts[0]->m_nCode, 20);
-    for (std::size_t i = 1; i < charts.size(); ++i) EXPECT_EQ(charts[i]->m_nCode, 0);
-    const std::string given = "SetProduct(20, " + std::to_string(0x080301) + ", 0, 0)";
-    EXPECT_EQ(std::count(charts[0]->m_calls.begin(), charts[0]->m_calls.end(), given), 1);
+    EXPECT_EQ(charts[0]->m_nProductId, 20);
+    EXPECT_EQ(charts[0]->m_nProductType, 0x080301);
+    EXPECT_EQ(charts[0]->GetKLineWnd()->m_nId, 20);
+    for (std::size_t i = 1; i < charts.size(); ++i) EXPECT_EQ(charts[i]->m_nProductId, 0);
     // The chart part fills what the strip and the tick view leave.
     CRect chartPart(Place(view, charts[0])[0], 6, 977, 797);
     if (c.chartMode == 0) EXPECT_EQ(Place(view, charts[0]), R(chartPart));
@@ -295,8 +296,9 @@ TEST_F(MainViewTest, TheAlternativeDefaultPageHasTheBoardOnTopOfFourCharts) {
   const std::vector<CKLineView*> charts = Charts(view);
   ASSERT_EQ(charts.size(), 4u);
   EXPECT_EQ(charts[0], view->m_layout.m_pFirstWnd);
-  const std::string given = "SetProduct(20, " + std::to_string(0x00040301) + ", -1, 0)";
-  EXPECT_EQ(std::count(charts[0]->m_calls.begin(), charts[0]->m_calls.end(), given), 1);
+  EXPECT_EQ(charts[0]->m_nProductId, 20);
+  EXPECT_EQ(charts[0]->m_nProductType, 0x00040301);
+  EXPECT_EQ(charts[0]->m_nDisplayMode, 0);
   EXPECT_TRUE(charts[0]->m_bLinkage);
   EXPECT_EQ(view->m_layout.m_linkedCharts.count(charts[0]->m_hWnd), 1u);
   auto* board = dynamic_cast<CReportView*>(root->m_pFirst);
@@ -559,16 +561,18 @@ TEST_F(MainViewTest, DataChangesAnswerOneAndReachWhatTheyConcern) {
     SCOPED_TRACE(kind);
     trade->mini.received.clear();
     view->commands.clear();
-    first->m_calls.clear();
     view->m_pageList = {{u"最新页面", 0, 0}};
     const HMENU menuBefore = view->GetMainMenu();
     EXPECT_EQ(view->SendMessage(WM_USER + 1, WPARAM(kind), 0), 1);
+    // The change notices the first chart has waiting (taken from the queue before it runs them).
+    std::vector<WPARAM> toChart;
+    for (MSG m; CMessageQueue::Instance().Peek(&m, first->m_hWnd, WM_USER + 1, WM_USER + 1, PM_REMOVE);)
+      toChart.push_back(m.wParam);
     PumpMessages();
     EXPECT_EQ(std::count(trade->mini.received.begin(), trade->mini.received.end(), UINT(WM_USER + 1)),
               kind == 13 ? 1 : 0);
     EXPECT_EQ(view->commands, kind == 15 ? std::vector<UINT>{33235} : std::vector<UINT>{});
-    EXPECT_EQ(first->m_calls, kind == 25 || kind == 29 ? std::vector<std::string>{"0x401(30)"}
-                                                        : std::vector<std::string>{});
+    EXPECT_EQ(toChart, kind == 25 || kind == 29 ? std::vector<WPARAM>{30} : std::vector<WPARAM>{});
     EXPECT_EQ(view->m_pageList[0].name, kind == 23 ? LoadLangString(4630) : CString(u"最新页面"));
     EXPECT_EQ(view->GetMainMenu() != menuBefore, kind == 23);
   }

@@ -1,0 +1,104 @@
+#include "kline/KLineViewPort.h"
+
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "core/UserUsageHabit.h"
+#include "kline/KLineView.h"
+#include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
+#include "marketdata/MarketHelpers.h"
+#include "marketdata/State.h"
+#include "marketdata/TimeHelpers.h"
+#include "shell/view/MainView.h"
+#include "trading/PellantDlg.h"
+#include "trading/TradeDataReader.h"
+
+namespace {
+
+class ProgramKLineViewPort : public IKLineViewPort {
+ public:
+  std::vector<CDataBase*> GetNoticeStores() override {
+    CData* hub = CData::GetInstance();
+    return {hub->GetMarketData(),         hub->GetKLineData(),        hub->GetUptrendData(),
+            hub->GetDetailData(),         hub->GetBuySellData(),      CState::GetInstance(),
+            CLangPublic::GetInstance(),   CConfig::GetInstance(),     CUserUsageHabit::GetInstance(),
+            hub};
+  }
+  void ReplaceWatchCode(int oldCode, int newCode) override {
+    CDataInterface::GetInstance()->ReplaceWatchCode(oldCode, newCode, false);
+  }
+  void RemoveWatchCode(int code) override { CDataInterface::GetInstance()->RemoveWatchCode(code, false); }
+  void SubscribeMarket(bool onlyIfChanged) override { CDataInterface::GetInstance()->SubscribeMarket(onlyIfChanged); }
+  int StepCategory(int code, int typeWord, bool forward) override {
+    CFenLei* categories = CData::GetInstance()->GetFenLei();
+    if (!categories) return code;
+    const auto key = std::uint32_t(typeWord) & 0xFFFFFFu;
+    return forward ? categories->NextTradableCode(code, key) : categories->PrevTradableCode(code, key);
+  }
+  int StepWatchBlock(const CString& block, int code, bool forward) override {
+    CZiXuan* lists = CData::GetInstance()->GetZiXuan();
+    if (!lists) return code;
+    return forward ? lists->NextCode(block, code) : lists->PrevCode(block, code);
+  }
+  bool IsTradingProduct(int code) override {
+    ProductSnapshot product;
+    return GetTradeDataReader().CopyProductBySource(UnpackCode3(DWORD(code)), &product);
+  }
+  int GetFirstQueryCode() override {
+    CDict* dict = CData::GetInstance()->GetDict();
+    return dict ? dict->GetFirstQueryCode() : 0;
+  }
+  bool GetOneDict(int code, CodeDictItem* out) override {
+    CDict* dict = CData::GetInstance()->GetDict();
+    return dict && dict->GetOneDict(code, out);
+  }
+  void ClearKLineData(int code, int periodKind, int n) override {
+    if (CKLineData* store = CData::GetInstance()->GetKLineData()) store->ClearData(code, periodKind, n);
+  }
+  void ClearUptrendData(int code) override {
+    if (CUptrendData* store = CData::GetInstance()->GetUptrendData()) store->ClearData(code);
+  }
+  bool IsCallbacksEnabled() override { return CState::GetInstance()->IsCallbacksEnabled(); }
+  int GetTimeZoneHours() override { return ::GetTimeZoneHours(); }
+  bool HasTradeController() override { return g_pPellantDlg && ::IsWindow(g_pPellantDlg->m_hWnd); }
+  bool HasMainView() override { return GetMainView() != nullptr; }
+  std::vector<CKLineView*> GetLinkedViews() override {
+    std::vector<CKLineView*> out;
+    if (CMainView* view = GetMainView())
+      for (const auto& [hwnd, chart] : view->m_layout.m_linkedCharts) out.push_back(chart);
+    return out;
+  }
+  void LeaveLinkage(CKLineView* chart) override {
+    CMainView* view = GetMainView();
+    if (!view) return;
+    auto& map = view->m_layout.m_linkedCharts;
+    for (auto it = map.begin(); it != map.end();) it = it->second == chart ? map.erase(it) : std::next(it);
+  }
+  HWND GetMainViewWindow() override {
+    CMainView* view = GetMainView();
+    return view ? view->m_hWnd : nullptr;
+  }
+  IBusinessWnd* GetMaximizedPageWindow() override {
+    CMainView* view = GetMainView();
+    return view ? view->m_pMaximized : nullptr;
+  }
+  ITreeNode* GetSidePageNode(int which) override {
+    CMainView* view = GetMainView();
+    if (!view) return nullptr;
+    return which == 0 ? view->m_layout.m_pReportView : view->m_layout.m_pFenbiView;
+  }
+  void SetSidePageShown(ITreeNode* node, BOOL shown) override {
+    if (CMainView* view = GetMainView()) view->SetPaneShown(node, shown);
+  }
+};
+
+IKLineViewPort* g_port = nullptr;
+
+}  // namespace
+
+IKLineViewPort& KLineViewPort() {
+  static ProgramKLineViewPort program;
+  return g_port ? *g_port : program;
+}
+
+void BindKLineViewPort(IKLineViewPort* port) { g_port = port; }

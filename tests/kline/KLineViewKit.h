@@ -1,0 +1,284 @@
+// KLineViewKit: a K-line view whose parts (charts, title bar, strip, line managers, order lines)
+// record every call the view makes into one log, a recording view port with product lists and
+// main-view state set by the test, a command-layer recorder, and a fixture that hosts the view
+// in a top-level window on a test clock over a fake K-line store.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FakeKLineStore.h"
+#include "chartwnd/ScreenTestKit.h"
+#include "controls/ShowMessageBox.h"
+#include "core/Config.h"
+#include "core/DataBase.h"
+#include "kline/KLineView.h"
+#include "kline/KLineViewCommands.h"
+#include "kline/KLineViewPort.h"
+#include "platform/win/MessageQueue.h"
+#include "support/TempHome.h"
+
+namespace viewkit {
+
+inline std::string S(int v) { return std::to_string(v); }
+
+class SpyKLineWnd : public CKLineWnd {
+ public:
+  explicit SpyKLineWnd(CallLog* log) : log(log) {}
+  void SetActive(BOOL a) override { Add("kline.SetActive(" + S(a) + ")"), CKLineWnd::SetActive(a); }
+  void SetProduct(int p, BOOL k) override { Add("kline.SetProduct(" + S(p) + "," + S(k) + ")"), CKLineWnd::SetProduct(p, k); }
+  void UpdateData(int id, BOOL a) override { Add("kline.UpdateData(" + S(id) + "," + S(a) + ")"); }
+  void SetPaneCount(int n) override { Add("kline.SetPaneCount(" + S(n) + ")"), CKLineWnd::SetPaneCount(n); }
+  void LoadSubIndicators() override { Add("kline.LoadSubIndicators"); }
+  void ResetPaneTitles() override { Add("kline.ResetPaneTitles"); }
+  void OnColoursChanged() override { Add("kline.OnColoursChanged"); }
+  void OnFormulasChanged() override { Add("kline.OnFormulasChanged"); }
+  void ResetAnchor() override { Add("kline.ResetAnchor"), CKLineWnd::ResetAnchor(); }
+  void SetOverlay(int p) override { Add("kline.SetOverlay(" + S(p) + ")"); }
+  void OnUsageSettingsChanged() override { Add("kline.OnUsageSettingsChanged"); }
+  void BuildCursorInfo() override { Add("kline.BuildCursorInfo"); }
+  void SetPeriod(int kind, BOOL custom) override { Add("kline.SetPeriod(" + S(kind) + "," + S(custom) + ")"), m_nPeriod = kind; }
+  void SelectIndicator(const CString& name) override { Add("kline.SelectIndicator(" + name.ToUtf8() + ")"); }
+  std::uint32_t GetCursorDayTime() const override { return cursorDay; }
+  std::uint32_t cursorDay = 0;
+  CallLog* log;
+
+ private:
+  void Add(const std::string& s) { log->push_back(s); }
+};
+
+class SpyFenShiWnd : public CFenShiWnd {
+ public:
+  explicit SpyFenShiWnd(CallLog* log) : log(log) {}
+  void SetActive(BOOL a) override { Add("intraday.SetActive(" + S(a) + ")"), CFenShiWnd::SetActive(a); }
+  void SetProduct(int p, BOOL k) override { Add("intraday.SetProduct(" + S(p) + "," + S(k) + ")"), CFenShiWnd::SetProduct(p, k); }
+  void UpdateData(int id, BOOL a) override { Add("intraday.UpdateData(" + S(id) + ")"); }
+  BOOL LoadData(BOOL n, BOOL e) override {
+    Add("intraday.LoadData(" + S(n) + "," + S(e) + ") day " + S(m_nShownDay) + " count " + S(m_nDayCount));
+    return hasData;
+  }
+  void BuildCursorInfo() override { Add("intraday.BuildCursorInfo"); }
+  void SetPaneCount(int n) override { Add("intraday.SetPaneCount(" + S(n) + ")"), CFenShiWnd::SetPaneCount(n); }
+  void LoadSubIndicators() override { Add("intraday.LoadSubIndicators"); }
+  void SetSubChartIndicator(const CString& name) override { Add("intraday.SetSubChartIndicator(" + name.ToUtf8() + ")"); }
+  void OnColoursChanged() override { Add("intraday.OnColoursChanged"); }
+  void OnFormulasChanged() override { Add("intraday.OnFormulasChanged"); }
+  void OnKeyDown(UINT key) override { Add("intraday.OnKeyDown(" + S(int(key)) + ")"); }
+  BOOL hasData = FALSE;
+  CallLog* log;
+
+ private:
+  void Add(const std::string& s) { log->push_back(s); }
+};
+
+class SpyTickWnd : public CTickWnd {
+ public:
+  explicit SpyTickWnd(CallLog* log) : log(log) {}
+  void SetActive(BOOL a) override { Add("tick.SetActive(" + S(a) + ")"), CTickWnd::SetActive(a); }
+  void SetProduct(int p, BOOL k) override { Add("tick.SetProduct(" + S(p) + "," + S(k) + ")"), CTickWnd::SetProduct(p, k); }
+  void UpdateData(int id, BOOL a) override { Add("tick.UpdateData(" + S(id) + "," + S(a) + ")"); }
+  void BuildCursorInfo() override { Add("tick.BuildCursorInfo"); }
+  void SetPaneCount(int n) override { Add("tick.SetPaneCount(" + S(n) + ")"), CTickWnd::SetPaneCount(n); }
+  void LoadSubIndicators() override { Add("tick.LoadSubIndicators"); }
+  void SetSubChartIndicator(const CString& name) override { Add("tick.SetSubChartIndicator(" + name.ToUtf8() + ")"); }
+  void OnColoursChanged() override { Add("tick.OnColoursChanged"); }
+  void OnFormulasChanged() override { Add("tick.OnFormulasChanged"); }
+  CallLog* log;
+
+ private:
+  void Add(const std::string& s) { log->push_back(s); }
+};
+
+class SpyFullFenBiWnd : public CFullFenBiWnd {
+ public:
+  explicit SpyFullFenBiWnd(CallLog* log) : log(log) {}
+  void SetActive(BOOL a) override { Add("full.SetActive(" + S(a) + ")"), CFullFenBiWnd::SetActive(a); }
+  void ResetFilter() override { Add("full.ResetFilter"); }
+  void OnLanguageChanged() override { Add("full.OnLanguageChanged"); }
+  CallLog* log;
+
+ private:
+  void Add(const std::string& s) { log->push_back(s); }
+};
+
+class SpyTitleWnd : public CTitleWnd {
+ public:
+  explicit SpyTitleWnd(CallLog* log) : log(log) {}
+  void RelayoutForMode() override { Add("title.RelayoutForMode"); }
+  void UpdateModeCaption() override { Add("title.UpdateModeCaption"); }
+  void SetProduct(int p) override { Add("title.SetProduct(" + S(p) + ")"); }
+  void UpdateLang() override { Add("title.UpdateLang"); }
+  void LoadBlockConfig() override { Add("title.LoadBlockConfig"); }
+  void BuildProductLists() override { Add("title.BuildProductLists"); }
+  void OnClick(int id) override { Add("title.OnClick(" + S(id) + ")"); }
+  void ShowIndicatorMenu() override { Add("title.ShowIndicatorMenu"); }
+  void ShowProductMenu(BOOL b) override { Add("title.ShowProductMenu(" + S(b) + ")"); }
+  void ShowStyleMenu(BOOL b) override { Add("title.ShowStyleMenu(" + S(b) + ")"); }
+  void ShowPeriodMenu(BOOL b) override { Add("title.ShowPeriodMenu(" + S(b) + ")"); }
+  void ShowSettingsMenu() override { Add("title.ShowSettingsMenu"); }
+  void OnComboSelection(UINT id) override { Add("title.OnComboSelection(" + S(int(id)) + ")"); }
+  void SelectPeriod(int entry) override { Add("title.SelectPeriod(" + S(entry) + ")"); }
+  CallLog* log;
+
+ private:
+  void Add(const std::string& s) { log->push_back(s); }
+};
+
+class SpyStrip : public CZhiBiaoSwitchWnd {
+ public:
+  explicit SpyStrip(CallLog* log) : log(log) {}
+  void Rebuild() override { log->push_back("strip.Rebuild"); }
+  CallLog* log;
+};
+
+template <class Base>
+class SpyManager : public Base {
+ public:
+  SpyManager(CallLog* log, std::string family) : log(log), family(std::move(family)) {}
+  void BeginTextEntry() override { log->push_back(family + S(this->m_nPane) + ".BeginTextEntry"); }
+  CallLog* log;
+  std::string family;
+};
+
+class SpyOrderLines : public CKLineOrderLines {
+ public:
+  explicit SpyOrderLines(CallLog* log) : log(log) {}
+  void LoadDealLineSetting(int slot) override {
+    log->push_back("orders.LoadDealLineSetting(" + S(slot) + ")");
+    CKLineOrderLines::LoadDealLineSetting(slot);
+  }
+  CallLog* log;
+};
+
+// The view with recording parts; failBase makes the page window's own creation fail.
+class SpyKLineView : public CKLineView {
+ public:
+  explicit SpyKLineView(CallLog* log) : log(log) {
+    m_pTitleWnd = std::make_unique<SpyTitleWnd>(log);
+    m_pKLineWnd = std::make_unique<SpyKLineWnd>(log);
+    m_pSwitchWnd = std::make_unique<SpyStrip>(log);
+    m_pOrderLines = std::make_unique<SpyOrderLines>(log);
+    m_pFenShiWnd = std::make_unique<SpyFenShiWnd>(log);
+    m_pTickWnd = std::make_unique<SpyTickWnd>(log);
+    m_pFullFenBiWnd = std::make_unique<SpyFullFenBiWnd>(log);
+    for (int i = 0; i < 5; ++i) {
+      m_klineManagerStore[i] = std::make_unique<SpyManager<CKlineDrawLineMgr>>(log, "klineMgr");
+      m_fenShiManagerStore[i] = std::make_unique<SpyManager<CFenShiDrawLineMgr>>(log, "intradayMgr");
+      m_tickManagerStore[i] = std::make_unique<SpyManager<CTickDrawLineMgr>>(log, "tickMgr");
+    }
+  }
+  int CreateBase() override { return failBase ? -1 : CKLineView::CreateBase(); }
+  SpyKLineWnd& KLine() { return static_cast<SpyKLineWnd&>(*m_pKLineWnd); }
+  SpyFenShiWnd& Intraday() { return static_cast<SpyFenShiWnd&>(*m_pFenShiWnd); }
+  CVirtualBorderWnd& TitleRule() { return m_titleRule; }
+  CVirtualBorderWnd& StripRule() { return m_stripRule; }
+  using CKLineView::OnDataUpdate;
+  bool failBase = false;
+  CallLog* log;
+};
+
+// The view port with state the test sets; what the view asks is logged.
+class FakeViewPort : public IKLineViewPort {
+ public:
+  FakeViewPort() { BindKLineViewPort(this); }
+  ~FakeViewPort() override { BindKLineViewPort(nullptr); }
+
+  std::vector<CDataBase*> GetNoticeStores() override { return stores; }
+  void ReplaceWatchCode(int o, int n) override { calls.push_back("Replace(" + S(o) + "," + S(n) + ")"); }
+  void RemoveWatchCode(int c) override { calls.push_back("Remove(" + S(c) + ")"); }
+  void SubscribeMarket(bool only) override { calls.push_back("Subscribe(" + S(only) + ")"); }
+  int StepCategory(int code, int typeWord, bool forward) override {
+    calls.push_back("StepCategory(" + S(code) + "," + S(typeWord) + ")");
+    return Step(categories[typeWord], code, forward, false);
+  }
+  int StepWatchBlock(const CString& block, int code, bool forward) override {
+    calls.push_back("StepBlock(" + block.ToUtf8() + "," + S(code) + ")");
+    auto it = blocks.find(block.ToUtf8());
+    return it == blocks.end() ? code : Step(it->second, code, forward, true);
+  }
+  bool IsTradingProduct(int code) override { return trading.count(code) != 0; }
+  int GetFirstQueryCode() override { return firstQuery; }
+  bool GetOneDict(int code, CodeDictItem* out) override {
+    auto it = dict.find(code);
+    if (it == dict.end()) return false;
+    *out = CodeDictItem{};
+    out->byType[0] = BYTE(it->second), out->byType[1] = BYTE(it->second >> 8), out->byType[2] = BYTE(it->second >> 16);
+    return true;
+  }
+  void ClearKLineData(int code, int kind, int n) override {
+    calls.push_back("ClearKLine(" + S(code) + "," + S(kind) + "," + S(n) + ")");
+  }
+  void ClearUptrendData(int code) override { calls.push_back("ClearUptrend(" + S(code) + ")"); }
+  bool IsCallbacksEnabled() override { return callbacks; }
+  int GetTimeZoneHours() override { return timeZone; }
+  bool HasTradeController() override { return tradeController; }
+  bool HasMainView() override { return mainView; }
+  std::vector<CKLineView*> GetLinkedViews() override { return linked; }
+  void LeaveLinkage(CKLineView* view) override {
+    calls.push_back("LeaveLinkage");
+    linked.erase(std::remove(linked.begin(), linked.end(), view), linked.end());
+  }
+  HWND GetMainViewWindow() override { return mainViewWindow; }
+  IBusinessWnd* GetMaximizedPageWindow() override { return maximized; }
+  ITreeNode* GetSidePageNode(int which) override { return sideNodes[which]; }
+  void SetSidePageShown(ITreeNode* node, BOOL shown) override {
+    calls.push_back(std::string("SidePage(") + (node == sideNodes[0] ? "quotes" : "ticks") + "," + S(shown) + ")");
+    node->collapsed = shown ? 0 : 1;
+  }
+
+  // A list of codes stepped with wrapping; an unknown code gives itself (a category) or the
+  // first code (a watch block).
+  static int Step(const std::vector<int>& list, int code, bool forward, bool block) {
+    if (list.empty()) return code;
+    auto it = std::find(list.begin(), list.end(), code);
+    if (it == list.end()) return block ? list.front() : code;
+    const int n = int(list.size()), i = int(it - list.begin());
+    return list[std::size_t((i + (forward ? 1 : n - 1)) % n)];
+  }
+
+  std::vector<std::string> calls;
+  std::vector<CDataBase*> stores;
+  std::map<int, std::vector<int>> categories;  // by type word
+  std::map<std::string, std::vector<int>> blocks;
+  std::set<int> trading;
+  std::map<int, int> dict;  // code -> type word
+  int firstQuery = 0;
+  bool callbacks = true;
+  int timeZone = 8;
+  bool tradeController = true;
+  bool mainView = true;
+  std::vector<CKLineView*> linked;
+  HWND mainViewWindow = nullptr;
+  IBusinessWnd* maximized = nullptr;
+  ITreeNode* sideNodes[2] = {nullptr, nullptr};
+};
+
+class RecordingCommands : public IKLineViewCommands {
+ public:
+  RecordingCommands() { SetKLineViewCommands(this); }
+  ~RecordingCommands() override { SetKLineViewCommands(nullptr); }
+  BOOL OnCommand(CKLineView&, UINT id) override {
+    commands.push_back(id);
+    return TRUE;
+  }
+  void OnSkinChanged(CKLineView&) override { ++skins; }
+  std::vector<UINT> commands;
+  int skins = 0;
+};
+
+// A top-level window that keeps the page requests (0x464) its chart views post.
+class PageHost : public CWnd {
+ public:
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (msg == 0x464) requests.push_back(int(wParam));
+    return CWnd::OnWndMsg(msg, wParam, lParam, result);
+  }
+  std::vector<int> requests;
+};
+
+}  // namespace viewkit
