@@ -102,6 +102,7 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
 
   // --- IChartView
   int GetDisplayMode() const override { return m_nDisplayMode; }
+  int GetPreviousDisplayMode() const override { return m_nPrevMode; }
   int GetProductId() const override { return m_nProductId; }
   int GetChartNumber() const override { return m_nChartNumber; }
   BOOL GetLinkage() const override { return m_bLinkage; }
