@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <list>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -142,13 +143,19 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   void CompleteAccountSwitch();
   void InitSpeedTest();
 
-  // Filled by the work that owns them; empty until then.
   // The latest quote of the code's product (0: of every product with a symbol record and a
   // quote) applied: prices, profits, the order dialogs and panel; then the account figures shown.
   virtual void ApplyQuoteToProducts(int code);
-  virtual void FirstReqTick() {}
-  virtual void LinkPositionsToProducts() {}
-  virtual void ApplyTradeDialogSkins() {}
+  // First quotes once the dictionary is there: products without prices quoted, the panel's fills,
+  // every product recalculated and its quote handed to the order dialogs and panel, the account
+  // totals computed anew, positions linked to their products.
+  virtual void FirstReqTick();
+  // Each position display record joins its product's position list (once).
+  virtual void LinkPositionsToProducts();
+  // Every trade dialog with a window, then the mini window, re-reads its skin.
+  virtual void ApplyTradeDialogSkins();
+  // Session 0 counts as lost and connects again, so every list is requested anew.
+  void RequestAllIndentList();
 
   // --- order traffic (PellantDlgOrders.cpp, TradeOrders.h)
   // True unless the order entry, the stop-loss dialog or the close dialog is showing.
@@ -186,10 +193,14 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   void FillDealRowsOnce();
   void FillPositionRowsOnce();
 
-  // The trade summary output (filled by the summary work; switched off until then).
-  virtual bool IsSummaryEnabled() const { return false; }
-  virtual void WriteTradeSummary() {}
-  virtual void AppendSummaryLine(const CString& line, int flag) {}
+  // The trade summary file "output.txt" of the program folder, written only while "openoutput.txt"
+  // exists there (looked up once per controller). WriteTradeSummary rewrites it for the status text
+  // of an open, a close or a cancel and empties that text; AppendSummaryLine adds one GBK line
+  // (with the local time when `withTime`).
+  virtual bool IsSummaryEnabled() const;
+  virtual void WriteTradeSummary();
+  virtual void AppendSummaryLine(const CString& line, int withTime);
+  void ClearSummaryFile();
 
   // --- panel
   // The status line below the caption as the panel draws it now.
@@ -228,6 +239,10 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   DWORD m_dwAccountId = 0;   // the logged-in account and its group (login information)
   DWORD m_dwGroupId = 0;
   CString m_strStatusText;   // the last trade status text (the summary output searches it)
+  mutable int m_nSummarySwitch = 0;  // 0 not looked up, 1 on, -1 off
+  int m_nSummaryState = 0;           // 1000 writing, -1000 off, else not decided
+  std::list<LiveScheduleItem> m_liveSchedule;
+  LiveScheduleItem m_liveEntry;      // the next live show, handed to the live room when it starts
   VRM2_GROUP_LIST_VERSION_ITEM m_versionItem;
   BOOL m_bListVersionMode = FALSE;
   BOOL m_bSymbolListComplete = FALSE;
@@ -340,6 +355,14 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   void RefreshPanelAccountLine();
   // The order panel's pending-order rows of the symbol from its latest quote.
   void RefreshPendingRows(const std::string& symbol);
+  // The summary state decided on first use: true while writing is on.
+  bool SummaryOn();
+  // The live-room schedule: the file read, timer 300 set for the next entry, the room popped up
+  // or handed the entry.
+  bool LoadLiveList();
+  void StartLiveTimer(const LiveScheduleItem& next, int now);
+  void ShowLiveRoomPopup();
+  void LiveRoomCheck();
   // Real/demo switching steps, requests and web results.
   void OnRealDemoMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   // The caption's mini-mode switch (item 15) and the mini window's product action (item 16).

@@ -2,13 +2,7 @@
 // timers, data updates, the dispatcher; real/demo switching; downloads). They are filled by the
 // work on each of those areas; until then a message reaches an empty handler.
 #include "trading/PellantDlg.h"
-#include "trading/TradeMessages.h"
 
-
-
-void CPellantDlg::OnDownloadFinished(WPARAM, LPARAM) {}
 void CPellantDlg::OnRealDemoMessage(UINT, WPARAM, LPARAM) {}
 void CPellantDlg::SwitchMiniMode() {}
 void CPellantDlg::MiniProductAction() {}
-void CPellantDlg::CheckSummarySwitch() {}
-void CPellantDlg::OnLiveScheduleTimer() { KillTimer(trademsg::kTimerLiveRoom); }

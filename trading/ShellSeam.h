@@ -24,6 +24,10 @@ class TradeShellServices {
   // the order lines of its code. Only while the main view exists.
   virtual void NotifyKLineViewsOfCode(int codeId, DWORD id, int kind, int action) {}
   virtual void RefreshKLineOrderLines() {}
+  // After product names changed: the main view's tick views and charts refresh, the status bar
+  // re-reads its product's name (each only while it exists).
+  virtual void RefreshTickViewsAndCharts() {}
+  virtual void RefreshNoticeName() {}
   // The application's main window (by default the framework's main window, null without one).
   virtual HWND GetMainWindow();
   // The pane manager that takes 0x66C, null while it does not exist; its layout mode.

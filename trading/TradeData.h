@@ -138,6 +138,10 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void RemovePositionEntry(const CString& key);
   // Gives every entry without a product the product of its symbol (through the alias map).
   void AttachPositionProducts();
+  // Lists the entry in the product's positions unless an entry of that key is there already; the
+  // entry takes the product as its own (leaving another product's list), so its removal unlinks
+  // it. False when the key or the product is unknown.
+  bool LinkPositionEntry(const CString& key, ProductEntry* product);
   // Value copies of the display entries by key, in key order (the product links stay pointers,
   // to be used on the user-interface thread only).
   std::map<CString, VRM2_CHICANG_INDENT> CopyPositionEntries() const;

@@ -146,6 +146,20 @@ void CTradeData::AttachPositionProducts() {
   }
 }
 
+bool CTradeData::LinkPositionEntry(const CString& key, ProductEntry* product) {
+  if (!product) return false;
+  CScopedLock lock(modelLock_);
+  auto it = model_.positionEntries.find(key);
+  if (it == model_.positionEntries.end()) return false;
+  VRM2_CHICANG_INDENT* entry = it->second;
+  if (entry->product && entry->product != product) entry->product->positions.remove(entry);
+  entry->product = product;
+  std::list<VRM2_CHICANG_INDENT*>& list = product->positions;
+  if (std::none_of(list.begin(), list.end(), [&](const VRM2_CHICANG_INDENT* e) { return e->key == key; }))
+    list.push_back(entry);
+  return true;
+}
+
 std::map<CString, VRM2_CHICANG_INDENT> CTradeData::CopyPositionEntries() const {
   CScopedLock lock(modelLock_);
   std::map<CString, VRM2_CHICANG_INDENT> out;

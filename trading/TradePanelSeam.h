@@ -59,6 +59,21 @@ class IDlgIndent : public ITradeWindow {
   // Adds a deal to the deal list, to the profit-and-loss list.
   virtual void AddDeal(const VRM2_DATA_DEAL& deal) {}
   virtual void AddProfitDeal(const VRM2_DATA_DEAL& deal) {}
+  // Page selection: hide the open child pop-up, select page 0 (positions), 1 (pending orders,
+  // whose rows are refreshed) or 3 (today's profit), lay the page out and repaint.
+  virtual void ShowPositionsPage() {}
+  virtual void ShowPendingOrdersPage() {}
+  virtual void ShowProfitPage() {}
+  // Sizes the floating panel from the user's [IndentInfo] FloatWidth and FloatHeight.
+  virtual void RestoreFloatSize() {}
+  // Re-read the product display names of one grid's rows: positions, pending orders, deals,
+  // today's profit, second positions, summary.
+  virtual void RefreshPositionNames() {}
+  virtual void RefreshPendingOrderNames() {}
+  virtual void RefreshDealNames() {}
+  virtual void RefreshTodayProfitNames() {}
+  virtual void RefreshSecondPositionNames() {}
+  virtual void RefreshSummaryNames() {}
   // The panel's grids read by cell (row 0 is the header, row 1 the first row).
   enum Grid { kPositions, kTodayProfit, kTodayDeals, kLiveEvents };
   virtual CString GetItemText(Grid grid, int row, int column) const { return CString(); }
@@ -80,8 +95,31 @@ class IDlgTradeSetting : public ITradeWindow {
   virtual void Reset() {}
 };
 
+// One entry of the live-room schedule: texts in GBK, minutes of the day (UTC+8).
+struct LiveScheduleItem {
+  std::string startTime;
+  std::string endTime;
+  std::string lecturer;
+  std::string title;
+  DWORD startMinute = 0;
+  DWORD endMinute = 0;
+
+  friend bool operator==(const LiveScheduleItem&, const LiveScheduleItem&) = default;
+};
+
 // Live room (template 770).
-class IDlgLiveRoom : public ITradeWindow {};
+class IDlgLiveRoom : public ITradeWindow {
+ public:
+  // Non-zero while the room is collapsed.
+  virtual int GetStateFlag() const { return 0; }
+  virtual void SetStateFlag(int flag) {}
+  // Swaps the caption button images by the state flag and repaints.
+  virtual void UpdateButtonImages() {}
+  // Where the room pops up: above the task bar, full size or collapsed.
+  virtual RECT GetPopupRect() const { return RECT{0, 0, 0, 0}; }
+  // Keeps a copy of the entry and shows its start time, lecturer and title.
+  virtual void ShowScheduleItem(const LiveScheduleItem& entry, int a, int b) {}
+};
 
 // Mini window (template 630).
 class IDlgMiniMode : public ITradeWindow {
@@ -90,6 +128,8 @@ class IDlgMiniMode : public ITradeWindow {
   virtual void RefreshCustomProductList() {}
   // Its own step after an account switch.
   virtual void OnAccountSwitched() {}
+  // A data-change kind passed on by the main view (13: the custom products changed); 0.
+  virtual LRESULT OnDataUpdate(int kind, LPARAM lParam) { return 0; }
 };
 
 class TradePanelWindows {

@@ -28,6 +28,15 @@ class INoticeDialogs {
   virtual bool IsMessageCentreVisible() const { return false; }
   // After a trade login: hides the message centre and reloads the latest-notice page.
   virtual void HideMessageCentreAndReload() {}
+  // Whether both the latest-notice dialog and the message centre exist.
+  virtual bool HasNoticeWindows() const { return false; }
+  virtual void HideLatestNotice() {}
+  virtual void ShowMessageCentre() {}
+  // The message centre reads its last-read message id when it holds none yet.
+  virtual void LoadLastReadId() {}
+  virtual void SetMessageCentreOpened(int flag) {}
+  // The message centre loads `page` for the logged-in user.
+  virtual void RequestMessageCentreLogin(const CString& page, int kind) {}
 };
 
 // A notice the message server pushed (JSON "data").

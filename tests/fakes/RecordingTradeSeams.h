@@ -77,6 +77,20 @@ class FakeOrderPanel : public FakeTradeWindow<IDlgIndent> {
   }
   void RefreshAllProductNames() override { Note("names"); }
   void RepaintStatusArea() override { Note("status area"); }
+  void ShowPositionsPage() override { Note("page 0"); }
+  void ShowPendingOrdersPage() override { Note("page 1"); }
+  void ShowProfitPage() override { Note("page 3"); }
+  void RestoreFloatSize() override { Note("float size"); }
+  void ShowWindowEx(int cmd) override {
+    Note("show " + std::to_string(cmd));
+    ::ShowWindow(GetTradeHwnd(), cmd);
+  }
+  void RefreshPositionNames() override { Note("names 0"); }
+  void RefreshPendingOrderNames() override { Note("names 1"); }
+  void RefreshDealNames() override { Note("names 2"); }
+  void RefreshTodayProfitNames() override { Note("names 3"); }
+  void RefreshSecondPositionNames() override { Note("names 4"); }
+  void RefreshSummaryNames() override { Note("names 5"); }
   void RebuildTimeRows() override { Note("time rows"); }
   // Cell texts "g<grid>c<column>" of row 1.
   CString GetItemText(Grid grid, int row, int column) const override {
@@ -116,6 +130,7 @@ class FakeOrderDialogOdd : public FakeOrderDialog<IDlgOdd> {
   }
   void FocusPriceEdit() override { Note("focus"); }
   void UpdateMarginForLots() override { Note("margin"); }
+  void LoadTexts() override { Note("texts"); }
   void OpenModifyOrder(const VRM2_DATA_ORDER& o, int kind) override {
     Note("modify " + std::to_string(o.id) + " " + std::to_string(kind) +
          FormatString(u" %.2f %.2f %.2f", o.price, o.stopLoss, o.takeProfit).ToUtf8());
@@ -186,6 +201,34 @@ class FakeReportPage : public FakeTradeWindow<IDlgReportHtml> {
   int busy = 0;
 };
 
+class FakeLiveRoom : public FakeTradeWindow<IDlgLiveRoom> {
+ public:
+  using FakeTradeWindow::FakeTradeWindow;
+  int GetStateFlag() const override { return state; }
+  void SetStateFlag(int flag) override {
+    state = flag;
+    Note("state " + std::to_string(flag));
+  }
+  void UpdateButtonImages() override { Note("buttons"); }
+  RECT GetPopupRect() const override { return RECT{5, 100, 825, 520}; }
+  void ShowScheduleItem(const LiveScheduleItem& e, int a, int b) override {
+    shown.push_back(e);
+    Note("schedule " + e.lecturer + " " + std::to_string(a) + " " + std::to_string(b));
+  }
+  int state = 1;
+  std::vector<LiveScheduleItem> shown;
+};
+
+class FakeMiniWindow : public FakeTradeWindow<IDlgMiniMode> {
+ public:
+  using FakeTradeWindow::FakeTradeWindow;
+  void RefreshCustomProductList() override { Note("custom list"); }
+  LRESULT OnDataUpdate(int kind, LPARAM) override {
+    Note("data " + std::to_string(kind));
+    return 0;
+  }
+};
+
 class FakeTradePanels : public TradePanelWindows {
  public:
   explicit FakeTradePanels(Journal* j) : j_(j) {}
@@ -193,8 +236,8 @@ class FakeTradePanels : public TradePanelWindows {
   std::unique_ptr<IDlgIndent> MakeOrderPanel() override { return Keep(new FakeOrderPanel(j_, "panel")); }
   std::unique_ptr<IDlgAccount> MakeAccountDialog() override { return Keep(new FakeAccountDialog(j_, "account")); }
   std::unique_ptr<IDlgIntrest> MakeSwapTable() override { return Keep(new FakeTradeWindow<IDlgIntrest>(j_, "swap")); }
-  std::unique_ptr<IDlgLiveRoom> MakeLiveRoom() override { return Keep(new FakeTradeWindow<IDlgLiveRoom>(j_, "live")); }
-  std::unique_ptr<IDlgMiniMode> MakeMiniWindow() override { return Keep(new FakeTradeWindow<IDlgMiniMode>(j_, "mini")); }
+  std::unique_ptr<IDlgLiveRoom> MakeLiveRoom() override { return Keep(new FakeLiveRoom(j_, "live")); }
+  std::unique_ptr<IDlgMiniMode> MakeMiniWindow() override { return Keep(new FakeMiniWindow(j_, "mini")); }
   // Every window made so far (owned by the controller; valid while it keeps them).
   std::vector<ITradeWindow*> made;
 
@@ -233,6 +276,15 @@ class FakeNoticeDialogs : public INoticeDialogs {
  public:
   explicit FakeNoticeDialogs(Journal* j) : j_(j) {}
   void ChangeLanguage() override { j_->push_back("lang notices"); }
+  bool HasNoticeWindows() const override { return hasWindows; }
+  void HideLatestNotice() override { j_->push_back("hide latest"); }
+  void ShowMessageCentre() override { j_->push_back("show centre"); }
+  void LoadLastReadId() override { j_->push_back("last read id"); }
+  void SetMessageCentreOpened(int flag) override { j_->push_back("opened " + std::to_string(flag)); }
+  void RequestMessageCentreLogin(const CString& page, int kind) override {
+    j_->push_back("centre login " + page.ToUtf8() + " " + std::to_string(kind));
+  }
+  bool hasWindows = true;
   bool IsMessageCentreVisible() const override { return centreVisible; }
   bool centreVisible = false;
 
@@ -295,6 +347,8 @@ class FakeTradeShell : public TradeShellServices {
                   std::to_string(action));
   }
   void RefreshKLineOrderLines() override { j_->push_back("klines reload"); }
+  void RefreshTickViewsAndCharts() override { j_->push_back("main view names"); }
+  void RefreshNoticeName() override { j_->push_back("status bar name"); }
   HWND GetMainWindow() override { return mainWindow; }
   HWND GetPaneManager() override { return paneManager; }
   int GetPaneLayoutMode() override { return layoutMode; }

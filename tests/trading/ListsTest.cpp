@@ -451,15 +451,22 @@ TEST_F(ListsTest, TheMainWindowComesOnceAfterSymbolsPositionsAndOrders) {
 TEST_F(ListsTest, TheAccountSwitchEndsInOrder) {
   journal.clear();
   C().CompleteAccountSwitch();
-  EXPECT_EQ(journal, (std::vector<std::string>{"reload tool bar", "reload main view", "lang panel", "sync time zone"}));
+  const std::vector<std::string> skins = {"skin panel",    "skin order", "skin account", "skin stoploss",
+                                          "skin close", "skin oneclick", "skin mini"};
+  std::vector<std::string> switched = {"reload tool bar", "reload main view", "custom list mini", "lang panel",
+                                       "sync time zone"};
+  switched.insert(switched.end(), skins.begin(), skins.end());
+  EXPECT_EQ(journal, switched);
   C().m_bAccountSwitch = TRUE;
   C().m_bSymbolsLoaded = C().m_bPositionsReceived = C().m_bOrdersReceived = TRUE;
   C().m_bMainWindowShown = FALSE;
   journal.clear();
   C().ShowMainWindow();
   EXPECT_FALSE(C().m_bAccountSwitch);
-  EXPECT_EQ(journal,
-            (std::vector<std::string>{"reload tool bar", "reload main view", "lang panel", "sync time zone", "reload tool bar"}));
+  // The first quotes fill the position rows, now that positions are in.
+  switched.push_back("summary panel");
+  switched.push_back("reload tool bar");
+  EXPECT_EQ(journal, switched);
   C().StopSession(1);
 }
 

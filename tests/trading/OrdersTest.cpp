@@ -65,14 +65,14 @@ class OrdersTest : public SessionTest {
     shell.boxes.clear();
     return out;
   }
-  // The journal entries of the dialogs, the panel and the K-line views, since the last call (the
-  // panel's refreshes that the market notices bring, account line and product names, left out).
+  // The journal entries of the dialogs, the panel and the K-line views, since the last call (what
+  // the market notices bring, quotes and the panel's refreshes, left out).
   ::Journal Calls() {
     ::Journal out;
+    const char* skipped[] = {"create", "lang", "skin", "log ", "status log", "account line", "names", "pending rows",
+                             "quote "};
     for (const std::string& e : journal)
-      if (e.rfind("create", 0) != 0 && e.rfind("lang", 0) != 0 && e.rfind("skin", 0) != 0 && e.rfind("log ", 0) != 0 &&
-          e != "status log" && e != "account line panel" &&
-          e != "names panel")
+      if (std::none_of(std::begin(skipped), std::end(skipped), [&](const char* p) { return e.rfind(p, 0) == 0; }))
         out.push_back(e);
     journal.clear();
     return out;
