@@ -193,4 +193,37 @@ inline void Std(const KLineBar* bars, int count, int n, Line& x) {
   e.Into(x);
 }
 
+// The default set's DKX with M = m:
+// MID:=(3*CLOSE+LOW+OPEN+HIGH)/6;DKX:(20*MID+19*REF(MID,1)+...+REF(MID,19))/210;MADKX:MA(DKX,m);
+// The twenty weights over a ring of the last twenty MID values, then a running sum for MADKX.
+inline void Dkx(const KLineBar* bars, int count, int m, Line& dkx, Line& madkx) {
+  dkx.begin = 19;
+  madkx.begin = 19 + m - 1;
+  // Each MID is written twice, 20 apart, so the last twenty always lie in one run of the ring.
+  double ring[40] = {};
+  const double scale = 1.0 / 210, average = 1.0 / m;
+  double sum = 0;
+  Extremes ed(1e300), em(1e300);
+  ed.hi = em.hi = -1e300;
+  for (int i = 0, slot = 0; i < count; ++i, slot = slot == 19 ? 0 : slot + 1) {
+    const KLineBar& b = bars[i];
+    ring[slot] = ring[slot + 20] = (3 * double(b.close) + double(b.low) + double(b.open) + double(b.high)) / 6;
+    if (i < 19) continue;
+    const double* last = ring + slot + 1;  // MID(i - 19) .. MID(i)
+    double w = 0;
+    for (int k = 19; k >= 0; --k) w += (k + 1) * last[k];
+    const double d = w * scale;
+    dkx.values[std::size_t(i)] = d;
+    ed.Take(d);
+    sum += d;
+    if (i >= madkx.begin) {
+      const double a = sum * average;
+      madkx.values[std::size_t(i)] = a;
+      em.Take(a);
+      sum -= dkx.values[std::size_t(i - m + 1)];
+    }
+  }
+  ed.Into(dkx), em.Into(madkx);
+}
+
 }  // namespace handloop

@@ -42,20 +42,20 @@ class CTradeWndEx : public CVirtualWnd, public CPriceButtonExEventHandler {
   void OnClick(int id) override;
   void OnDblClick(int id) override;
 
-  void SetProduct(int productId);
+  virtual void SetProduct(int productId);
   // Makes the panel active whatever the argument and refreshes a set product.
-  void SetActive(BOOL active);
+  virtual void SetActive(BOOL active);
   // A quote change of the product (id -1: of any product).
-  void UpdateData(int id);
+  virtual void UpdateData(int id);
   // The symbol list changed: a range above the product's limit comes down to it when the
   // product belongs to `groupId`.
-  void OnSymbolsChanged(int groupId);
+  virtual void OnSymbolsChanged(int groupId);
   // Mode 1 for a product with a validity window (its symbol type 2), else 0; the text is the
   // expiry time when the product has both times, else empty.
-  void RefreshExpiryText(int mode);
-  void OnLanguageChanged();
+  virtual void RefreshExpiryText(int mode);
+  virtual void OnLanguageChanged();
   // The presets' picture by the theme: PNG 586 in the light theme, 637 otherwise.
-  void ApplySkin();
+  virtual void ApplySkin();
   void Layout();
 
   BOOL RefreshQuote(BOOL newRequest);

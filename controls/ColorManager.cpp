@@ -66,8 +66,8 @@ constexpr SkinPair kDefaultPalette[CColorManager::kEntryCount] = {
     {0x2F2D2B, 0xE8E8E8},  // 49
     {0x1A1A1A, 0xF9F6F1},  // 50
     {0xFFFFFF, 0x000000},  // 51
-    {0xFFFFFF, 0xFFFFFF},  // 52
-    {0xFFFFFF, 0xFFFFFF},  // 53, unread
+    {0x000000, 0x000000},  // 52: price tag text, on the scheme's yellow fill
+    {0xFFFFFF, 0x333333},  // 53: chart pane titles
     {0x2F2F2F, 0xCCC6BB},  // 54
     {0x141414, 0xFDFCFB},  // 55
     {0xCCCCCC, 0x666666},  // 56

@@ -26,12 +26,12 @@ class CFenBiWnd : public CVirtualWnd {
   // --- the chart window contract
   // An active window with a product loads the newest ticks and redraws; an inactive one cancels
   // its tick request.
-  void SetActive(BOOL active);
+  virtual void SetActive(BOOL active);
   // Shows the product's ticks; a new product moves the live-quote watch to it.
-  void SetProduct(int productId);
+  virtual void SetProduct(int productId);
   // Reloads when the window has a product and nID is -1 or that product; bActive asks the store
   // for a new request.
-  void UpdateData(int nID, BOOL bActive);
+  virtual void UpdateData(int nID, BOOL bActive);
 
   // Reads the newest rows + 1 ticks (the oldest only to compare with); FALSE, nothing shown, when
   // inactive or when the ticks or the quote cannot be read.

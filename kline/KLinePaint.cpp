@@ -196,36 +196,11 @@ void CKLineWnd::DrawBars(CDC* dc, const KLineResult* series, int overlayIndex) {
       }
       case klinetype::kTower: {
         if (i == end - 2 && overlayIndex < 0) m_tower = tower;
-        const double o = bar->open, c = bar->close;
-        int f = c < o ? 1 : 0;
-        double level = 0, split = o;
-        int kind = 0;  // 0 up block, 1 down block, 2 falling reversal, 3 rising reversal
-        if (freshTower) {
-          level = o;
-          kind = c >= o ? 0 : 1;
-          f = kind;
-          freshTower = false;
-        } else if (tower.s == 0) {
-          level = std::max(tower.a, tower.c);
-          const double low = std::min(tower.a, tower.c);
-          if (c >= low) kind = 0;
-          else kind = 2, split = low, f = 0;
-        } else if (tower.s == 1) {
-          level = std::min(tower.a, tower.c);
-          const double high = std::max(tower.a, tower.c);
-          if (c <= high) kind = 1;
-          else kind = 3, split = high, f = 1;
-        } else if (tower.s == 3) {
-          level = tower.c;
-          const bool up = tower.d == 0 ? c >= tower.b : c > tower.b;
-          if (up) kind = 0;
-          else kind = 2, split = tower.b, f = tower.d == 0 ? 0 : 1;
-        } else {
-          level = tower.c;
-          const bool down = tower.d == 1 ? c <= tower.b : c < tower.b;
-          if (down) kind = 1;
-          else kind = 3, split = tower.b, f = tower.d == 1 ? 1 : 0;
-        }
+        const double c = bar->close;
+        const TowerBlock step = NextTowerBlock(tower, freshTower, bar->open, c);
+        freshTower = false;
+        const int kind = step.kind, f = step.f;
+        const double level = step.level, split = step.split;
         int yX, yM = 0, yc;
         if (!PriceY(float(level), overlayIndex, &yX) || !PriceY(float(c), overlayIndex, &yc) ||
             ((kind == 2 || kind == 3) && !PriceY(float(split), overlayIndex, &yM)))
@@ -244,11 +219,6 @@ void CKLineWnd::DrawBars(CDC* dc, const KLineResult* series, int overlayIndex) {
           dc->FillSolidRect(&part1, falling ? rise : fall);
           dc->FillSolidRect(&part2, falling ? fall : rise);
         }
-        tower.a = level;
-        tower.b = (kind == 2 || kind == 3) ? split : o;
-        tower.c = c;
-        tower.d = f;
-        tower.s = kind;
         break;
       }
       default: {
@@ -266,6 +236,43 @@ void CKLineWnd::DrawBars(CDC* dc, const KLineResult* series, int overlayIndex) {
   }
   dc->SelectObject(oldPen);
   dc->SelectObject(oldBrush);
+}
+
+CKLineWnd::TowerBlock CKLineWnd::NextTowerBlock(TowerState& tower, bool fresh, double o, double c) {
+  TowerBlock b;
+  b.f = c < o ? 1 : 0;
+  b.split = o;
+  if (fresh) {
+    b.level = o;
+    b.kind = c >= o ? 0 : 1;
+    b.f = b.kind;
+  } else if (tower.s == 0) {
+    b.level = std::max(tower.a, tower.c);
+    const double low = std::min(tower.a, tower.c);
+    if (c >= low) b.kind = 0;
+    else b.kind = 2, b.split = low, b.f = 0;
+  } else if (tower.s == 1) {
+    b.level = std::min(tower.a, tower.c);
+    const double high = std::max(tower.a, tower.c);
+    if (c <= high) b.kind = 1;
+    else b.kind = 3, b.split = high, b.f = 1;
+  } else if (tower.s == 3) {
+    b.level = tower.c;
+    const bool up = tower.d == 0 ? c >= tower.b : c > tower.b;
+    if (up) b.kind = 0;
+    else b.kind = 2, b.split = tower.b, b.f = tower.d == 0 ? 0 : 1;
+  } else {
+    b.level = tower.c;
+    const bool down = tower.d == 1 ? c <= tower.b : c < tower.b;
+    if (down) b.kind = 1;
+    else b.kind = 3, b.split = tower.b, b.f = tower.d == 1 ? 1 : 0;
+  }
+  tower.a = b.level;
+  tower.b = (b.kind == 2 || b.kind == 3) ? b.split : o;
+  tower.c = c;
+  tower.d = b.f;
+  tower.s = b.kind;
+  return b;
 }
 
 void CKLineWnd::DrawBarMarks(CDC* dc) {

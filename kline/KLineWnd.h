@@ -290,6 +290,15 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
     double a = 0, b = 0, c = 0;
     int s = 0, d = 0;
   };
+  // One tower block: its kind (0 up, 1 down, 2 falling reversal, 3 rising reversal), start level,
+  // split level (reversals) and flag. Advances `state` past the bar with open `o` and close `c`;
+  // `fresh` for the first bar of a paint that does not continue a saved state.
+  struct TowerBlock {
+    int kind = 0;
+    double level = 0, split = 0;
+    int f = 0;
+  };
+  static TowerBlock NextTowerBlock(TowerState& state, bool fresh, double o, double c);
   TowerState m_tower;
   // Reference prices of the product (the reference-line loader fills them).
   std::vector<float> m_referencePrices;

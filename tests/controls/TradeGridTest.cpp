@@ -219,13 +219,19 @@ TEST_F(TradeGridTest, PictureOfTheOrderDialogsControls) {
   combo.SetCurSel(0);
   combo.ShowDropDown(TRUE);
 
+  // The check images stand alone in their column, as in the batch-close list; the names move right.
   grid.SetImageList(&CGridCtrl2::CheckImages());
-  for (int r = 1; r <= 3; ++r) grid.SetItemImage(r, 0, r == 2 ? CGridCtrl2::kNotTicked : CGridCtrl2::kTicked);
+  for (int r = 1; r <= 3; ++r) {
+    grid.SetItemText(r, 3, grid.GetItemText(r, 0));
+    grid.SetItemText(r, 0, u"");
+    grid.SetItemImage(r, 0, r == 2 ? CGridCtrl2::kNotTicked : CGridCtrl2::kTicked);
+  }
   Gdiplus::Image* left = nullptr;
   Gdiplus::Image* right = nullptr;
   LoadPngResource(5644, &left);
   LoadPngResource(5646, &right);
   grid.SetItemText(1, 1, u"1.00");
+  grid.SetItemFormat(1, 1, DT_CENTER | DT_VCENTER | DT_SINGLELINE);  // a price between its arrows
   grid.SetCellTextLeftRightImage(1, 1, left, right);
   grid.SetItemText(2, 2, u"2034.56");
   grid.SetItemMouseOnAndClickFrame(2, 2, 0x0000FF);

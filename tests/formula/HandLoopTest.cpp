@@ -15,6 +15,13 @@ namespace {
 
 constexpr int kBars = 50000;
 
+// The default set's DKX as it ships, with M = 10.
+constexpr const char* kDkxText =
+    "MID:=(3*CLOSE+LOW+OPEN+HIGH)/6;DKX:(20*MID+19*REF(MID,1)+18*REF(MID,2)+17*REF(MID,3)+16*REF(MID,4)+"
+    "15*REF(MID,5)+14*REF(MID,6)+13*REF(MID,7)+12*REF(MID,8)+11*REF(MID,9)+10*REF(MID,10)+9*REF(MID,11)+"
+    "8*REF(MID,12)+7*REF(MID,13)+6*REF(MID,14)+5*REF(MID,15)+4*REF(MID,16)+3*REF(MID,17)+2*REF(MID,18)+"
+    "REF(MID,19))/210;MADKX:MA(DKX,10);";
+
 // Within 1e-12 of the larger of the line's size and the prices' size: a difference of two averages
 // (MACD's DIF) carries the rounding of the averages, whatever its own size.
 void ExpectSameLine(const IndicatorLine& engine, const handloop::Line& hand, int count, double prices,
@@ -55,6 +62,7 @@ TEST(HandLoop, EachLoopGivesTheEnginesValues) {
       {"LC:=REF(CLOSE,1);RSI:SMA(MAX(CLOSE-LC,0),14,1)/SMA(ABS(CLOSE-LC),14,1)*100;", 1,
        [&](auto& l) { handloop::Rsi(b, kBars, 14, l[0]); }},
       {"X:STD(CLOSE,20);", 1, [&](auto& l) { handloop::Std(b, kBars, 20, l[0]); }},
+      {kDkxText, 2, [&](auto& l) { handloop::Dkx(b, kBars, 10, l[0], l[1]); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -5,6 +5,7 @@
 
 #include "TickListTestKit.h"
 #include "intraday/FenBiWnd.h"
+#include "intraday/FenbiView.h"
 #include "intraday/FullFenBiWnd.h"
 #include "marketdata/BrokerTestSupport.h"
 
@@ -131,6 +132,54 @@ TEST_F(TickListBrokerTest, TheFullListPagesAndFiltersTheGoldTicks) {
   w.OnKeyDown(VK_PRIOR);
   EXPECT_EQ(w.m_nAnchorKey, -1);  // back at the newest tick: following it again
   DestroyHost();
+}
+
+TEST_F(TickListBrokerTest, TheTickDetailViewShowsTheFirstQueryProductLive) {
+  Connect();
+  CWnd main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, u"main", WS_POPUP | WS_VISIBLE, 0, 0, 300, 700, nullptr, 0));
+  {
+    CFenbiView view;
+    ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 300, 700), &main, 102));
+    view.area = CRect(0, 0, 300, 700);  // its place in the page, as the page's tree gives it
+    // As the main view's default page does: a record, after which the view shows the first query
+    // product (XAUUSD of the client file's default).
+    std::unique_ptr<BusinessWndLayoutRecord> record(view.GetLayoutRecord());
+    view.SetLayoutRecord(record.get());
+    ASSERT_EQ(view.m_nProductId, kGold);
+    WaitForTicksAfter(kGold, 0);
+    // Live ticks: the tick list watches the product. With this seed gold trades 1, 4 and 7 s on.
+    const DWORD start = DWORD(clock.Now());
+    Advance(8);
+    ASSERT_TRUE(PumpUntil([&] {
+      const auto ticks = CData::GetInstance()->GetDetailData()->CopyTicks(kGold);
+      return !ticks.empty() && ticks.rbegin()->second.time >= start + 7;
+    }));
+    view.SendMessage(WM_USER + 1, 10, kGold);  // the store's notice, as it posts it
+    ASSERT_EQ(view.GetTickList()->m_buffer.count, view.GetTickList()->GetRowCount());
+    const struct {
+      int state;
+      int skin;
+      const char* file;
+    } pictures[] = {
+        {-1, 0, "fenbiview-gold-black.png"},
+        {-1, 1, "fenbiview-gold-white.png"},
+        {CFenbiView::kFullListState, 0, "fenbiview-gold-black-full.png"},
+        {CFenbiView::kFullListState, 1, "fenbiview-gold-white-full.png"},
+    };
+    for (const auto& p : pictures) {
+      UseSkin(p.skin);
+      view.SetDisplayState(p.state);
+      view.UpdateCaptionButtons();
+      view.RecalcLayout();
+      view.GetScreen()->InvalidateLayerRect(0, RECT{0, 0, 300, 700});
+      view.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      PumpMessages();
+      EXPECT_TRUE(RenderWindowToPng(&main, OutputPath(p.file))) << p.file;
+    }
+  }
+  main.DestroyWindow();
+  PumpMessages();
 }
 
 // Fixture ticks of a type-1 product: volume with the trade side, three blocks at 900 pixels.

@@ -78,6 +78,7 @@ class FakeKLineStore : public IKLineDataPort {
   // --- what the window did
   std::vector<FakeKLineRead> reads;
   std::vector<std::string> runs;  // formula names in run order
+  std::vector<std::string> wholeRepaintFormulas;  // their line asks for whole-pane repaints
   struct Cancel {
     int requestId;
     DWORD key;
@@ -150,6 +151,8 @@ class FakeKLineStore : public IKLineDataPort {
       out->minimum = std::min(out->minimum, line.values[i]);
       out->maximum = std::max(out->maximum, line.values[i]);
     }
+    line.noIncremental = std::find(wholeRepaintFormulas.begin(), wholeRepaintFormulas.end(), name.ToUtf8()) !=
+                         wholeRepaintFormulas.end();
     out->lineCount = 1;
     out->valid = 1;
     return true;

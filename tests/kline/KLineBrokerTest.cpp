@@ -9,6 +9,7 @@
 #include "controls/ColorManager.h"
 #include "core/Config.h"
 #include "core/DataChangeKind.h"
+#include "demoserver/MarketFeed.h"
 #include "formula/FormulaTestSupport.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/BrokerTestSupport.h"
@@ -151,6 +152,87 @@ TEST_F(KLineWndBrokerTest, LinkedFiveMinuteChartsScrollTogether) {
   ASSERT_EQ(lead.m_kline.count, 85);
   EXPECT_EQ(follower.Bar(follower.m_kline.windowStart).time, lead.Bar(lead.m_kline.windowStart).time);
   EXPECT_EQ(lead.m_kline.atNewest, 0);
+  ResetKLineWndShared();
+}
+
+// Live bars: a 1-minute window at the newest bars follows the live bar of each new minute, one
+// scrolled back a page keeps its first shown bar, both updated on the quote store's kind 1 as the
+// view forwards it.
+TEST_F(KLineWndBrokerTest, LiveBarsMoveTheNewestWindowButNotOneScrolledBack) {
+  EnsureGuiApp();
+  ResetKLineWndShared();
+  ASSERT_TRUE(BindToBroker());
+  CMarketData* market = CData::GetInstance()->GetMarketData();
+  ASSERT_TRUE(PumpUntil([&] { return market->CopyStoredQuote(kGold, nullptr); }));
+  RecordingWindow view;
+  FreeMarks(view);
+  store->AddWnd(view.hwnd);
+  market->AddWnd(view.hwnd);
+  BrokerChart chart;
+  ASSERT_TRUE(chart.Create());
+  CKLineWnd& newest = chart.Open(kGold, 35);
+  CKLineWnd& past = chart.Open(kGold, 35);
+  ASSERT_TRUE(StoreAnswered(view, kGold));
+  for (CKLineWnd* w : {&newest, &past}) {
+    w->UpdateData(kGold, FALSE);
+    ASSERT_GT(w->m_kline.count, 0);
+  }
+  past.ScrollPageLeft();
+  ASSERT_EQ(past.m_kline.atNewest, 0);
+  const std::uint32_t pastFirst = past.Bar(past.m_kline.windowStart).time;
+
+  CDataInterface* di = CDataInterface::GetInstance();
+  di->AddWatchCode(kGold);
+  di->SubscribeMarket(false);
+  int updates = 0;
+  auto forward = [&] {
+    market->FlushChanged();
+    PumpMessages();
+    bool changed = false;
+    for (const auto& r : view.Of(kDataChangeMessage))
+      changed = changed || (r.wParam == kKindQuoteChanged && r.lParam == kGold);
+    view.received.clear();
+    if (!changed) return;
+    ++updates;
+    newest.UpdateData(kGold, FALSE);
+    past.UpdateData(kGold, FALSE);
+  };
+  // The subscription travels on its own: the clock moves on once the first push has come.
+  StoredQuote paged{};
+  market->CopyStoredQuote(kGold, &paged);
+  ASSERT_TRUE(PumpUntil([&] {
+    Advance(1);
+    forward();
+    StoredQuote q{};
+    market->CopyStoredQuote(kGold, &q);
+    return q.time != paged.time;
+  }));
+  const std::uint32_t before = newest.Bar(newest.m_kline.windowStart + newest.m_kline.count - 1).time;
+  // A minute on, and on until the broker has ticked in a later minute than the newest bar's.
+  auto newestTick = [&] {
+    return server->WithBroker([&](demo::Broker& broker) {
+      demo::WalkTick tick;
+      return broker.Walk().LastTick(*demo::FindProductByCode(kGold), clock.Now(), &tick) ? tick.time : 0;
+    });
+  };
+  for (int s = 0; s < 60 || (s < 180 && std::uint32_t(newestTick() / 60 * 60 + 60) <= before); ++s) {
+    Advance(1);
+    forward();
+  }
+  // The last pushes may still travel: the newest window ends at the live minute of the broker's
+  // newest tick once that tick has come.
+  const std::int64_t tickTime = newestTick();
+  const std::uint32_t liveEnd = std::uint32_t(tickTime / 60 * 60 + 60);
+  ASSERT_TRUE(PumpUntil([&] {
+    forward();
+    return newest.Bar(newest.m_kline.windowStart + newest.m_kline.count - 1).time == liveEnd;
+  }, 5000));
+  EXPECT_GT(updates, 0);
+  EXPECT_GT(liveEnd, before);
+  const KLineBar& last = newest.Bar(newest.m_kline.windowStart + newest.m_kline.count - 1);
+  EXPECT_EQ(last.liveBuilt, 1);
+  EXPECT_EQ(newest.m_kline.atNewest, 1);
+  EXPECT_EQ(past.Bar(past.m_kline.windowStart).time, pastFirst) << "the window scrolled back stays";
   ResetKLineWndShared();
 }
 
@@ -354,6 +436,18 @@ TEST_F(KLineWndBrokerTest, IndicatorsOverTheBarsAndInSubPanes) {
   ASSERT_GE(w.m_panes[2]->titleButtons.size(), 3u);
   w.m_panes[2]->titleButtons[2].lineShown = 0;
   render("broker-gold-indicators-hidden-line.png");
+  w.m_panes[2]->titleButtons[2].lineShown = 1;
+  // The white skin, the scheme's background following it as a skin change makes it.
+  CColorManager::GetInstance()->m_nSkin = CColorManager::kWhiteSkin;
+  COLORREF& schemeBack = CConfig::GetInstance()->GetCurrentColourScheme().colours[0];
+  const COLORREF darkBack = schemeBack;
+  schemeBack = CColorManager::GetInstance()->GetColor(48);
+  render("broker-gold-indicators-white.png");
+  CConfig::GetInstance()->SetSwitch(CConfig::kSwitchSmoothLine, 1);
+  render("broker-gold-indicators-white-smooth.png");
+  CConfig::GetInstance()->SetSwitch(CConfig::kSwitchSmoothLine, 0);
+  schemeBack = darkBack;
+  CColorManager::GetInstance()->m_nSkin = 0;
   ResetKLineWndShared();
   SetFormulaServices({});
 }

@@ -9,6 +9,7 @@
 #include "kline/KLineWnd.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/PrivateProfile.h"
+#include "support/Canvas.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -50,6 +51,12 @@ class KLineIndicatorTest : public ScreenTest {
     std::vector<std::string> out;
     for (const CString& n : w.CopyMainIndicators()) out.push_back(n.ToUtf8());
     return out;
+  }
+  // Draws every layer, as a paint after the change would: a selection left pointing at a freed set
+  // is read here (the AddressSanitizer build of these tests reports it).
+  static void PaintAll(CKLineWnd& w) {
+    Canvas canvas(800, 400, RGB(0, 0, 0));
+    for (int layer : {0, 1, 2}) w.Draw(layer, &canvas.dc);
   }
   std::string Stored(const char16_t* section, const CString& key) const {
     return GetProfileStringValue(section, key, u"<missing>", CString::FromUtf8(home.Path(kIni))).ToUtf8();
@@ -123,7 +130,9 @@ TEST_F(KLineIndicatorTest, RemovalsDropTheSelectionFirst) {
   for (const Row& row : rows) {
     w.m_nSelectedPane = row.selectedPane;
     w.m_pSelectedSet = row.selectedIndex < 0 ? w.m_subSets[0].get() : w.m_mainSets[std::size_t(row.selectedIndex)].get();
+    PaintAll(w);
     row.act();
+    PaintAll(w);
     EXPECT_EQ(MainNames(w), row.main) << row.what;
     EXPECT_EQ(w.m_pSelectedSet, nullptr) << row.what;
     EXPECT_EQ(w.m_nSelectedPane, -1) << row.what;
@@ -140,6 +149,7 @@ TEST_F(KLineIndicatorTest, TurningTheOverlayFlagOffKeepsTheFirstSet) {
   w.m_nSelectedPane = 0;
   w.m_pSelectedSet = w.m_mainSets[2].get();
   w.SetIndicatorOverlay(FALSE);
+  PaintAll(w);
   EXPECT_EQ(MainNames(w), std::vector<std::string>{"MA"});
   EXPECT_EQ(w.m_pSelectedSet, nullptr);
   EXPECT_EQ(Stored(u"Chart2", u"ZhiBiaoOverlay"), "0");
@@ -158,6 +168,7 @@ TEST_F(KLineIndicatorTest, FormulaEditsHideVanishedSubPanesAndDropVanishedMainSe
     store.formulas.erase(std::find_if(store.formulas.begin(), store.formulas.end(),
                                       [gone](const auto& f) { return f->name == CString(gone); }));
   w.OnFormulasChanged();
+  PaintAll(w);
   EXPECT_EQ(MainNames(w), std::vector<std::string>{"MA"});
   EXPECT_EQ(w.m_pSelectedSet, nullptr);
   EXPECT_TRUE(w.m_panes[1]->shown);

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "FakeKLineStore.h"
 #include "chartwnd/ScreenTestKit.h"
 #include "controls/ColorManager.h"
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
+#include "marketdata/PriceHelpers.h"
 #include "kline/KLineWnd.h"
+#include "platform/win/qt/DC.h"
 #include "platform/win/MessageQueue.h"
 #include "support/TempHome.h"
 
@@ -199,6 +202,56 @@ TEST_F(KLinePaintTest, TowerBlocksFollowTheirTransitions) {
   EXPECT_EQ(partial, full);
 }
 
+// The tower's transitions as a table: the state (A, B, C, S, D) before a bar with open o and close c,
+// the block it gives (kind 0 up, 1 down, 2 falling reversal, 3 rising reversal; start level X,
+// split level M, flag F) and the state after it.
+TEST(KLineTowerTest, EveryStateAndFlagGivesItsBlock) {
+  using State = CKLineWnd::TowerState;
+  struct Row {
+    const char* what;
+    State before;
+    bool fresh;
+    double o, c;
+    int kind;
+    double level, split;
+    int f;
+    State after;
+  };
+  const Row rows[] = {
+      {"fresh, rising", {}, true, 100, 110, 0, 100, 100, 0, {100, 100, 110, 0, 0}},
+      {"fresh, falling", {}, true, 110, 100, 1, 110, 110, 1, {110, 110, 100, 1, 1}},
+      {"S 0: above the lower level, up from the higher", {100, 100, 110, 0, 0}, false, 110, 105, 0, 110, 110, 1,
+       {110, 110, 105, 0, 1}},
+      {"S 0: below the lower level, a falling reversal there", {100, 100, 110, 0, 0}, false, 110, 95, 2, 110, 100, 0,
+       {110, 100, 95, 2, 0}},
+      {"S 1: below the higher level, down from the lower", {110, 110, 100, 1, 1}, false, 100, 104, 1, 100, 100, 0,
+       {100, 100, 104, 1, 0}},
+      {"S 1: above the higher level, a rising reversal there", {110, 110, 100, 1, 1}, false, 100, 115, 3, 100, 110, 1,
+       {100, 110, 115, 3, 1}},
+      {"S 3, D 0: at the split level is up", {100, 110, 115, 3, 0}, false, 115, 110, 0, 115, 115, 1, {115, 115, 110, 0, 1}},
+      {"S 3, D 0: below it falls, F 0", {100, 110, 115, 3, 0}, false, 115, 105, 2, 115, 110, 0, {115, 110, 105, 2, 0}},
+      {"S 3, D 1: at the split level falls, F 1", {100, 110, 115, 3, 1}, false, 115, 110, 2, 115, 110, 1,
+       {115, 110, 110, 2, 1}},
+      {"S 3, D 1: above it is up", {100, 110, 115, 3, 1}, false, 115, 111, 0, 115, 115, 1, {115, 115, 111, 0, 1}},
+      {"S 2, D 1: at the split level is down", {110, 100, 95, 2, 1}, false, 95, 100, 1, 95, 95, 0, {95, 95, 100, 1, 0}},
+      {"S 2, D 1: above it rises, F 1", {110, 100, 95, 2, 1}, false, 95, 105, 3, 95, 100, 1, {95, 100, 105, 3, 1}},
+      {"S 2, D 0: at the split level rises, F 0", {110, 100, 95, 2, 0}, false, 95, 100, 3, 95, 100, 0,
+       {95, 100, 100, 3, 0}},
+      {"S 2, D 0: below it is down", {110, 100, 95, 2, 0}, false, 95, 99, 1, 95, 95, 0, {95, 95, 99, 1, 0}},
+  };
+  for (const Row& r : rows) {
+    State s = r.before;
+    const CKLineWnd::TowerBlock b = CKLineWnd::NextTowerBlock(s, r.fresh, r.o, r.c);
+    EXPECT_EQ(b.kind, r.kind) << r.what;
+    EXPECT_EQ(b.level, r.level) << r.what;
+    if (b.kind >= 2) EXPECT_EQ(b.split, r.split) << r.what;
+    EXPECT_EQ(b.f, r.f) << r.what;
+    EXPECT_EQ((std::vector<double>{s.a, s.b, s.c, double(s.s), double(s.d)}),
+              (std::vector<double>{r.after.a, r.after.b, r.after.c, double(r.after.s), double(r.after.d)}))
+        << r.what;
+  }
+}
+
 TEST_F(KLinePaintTest, ExtremeMarkersGoToTheFirstExtremeAndStayInThePlot) {
   CKLineWnd& w = Chart({{100, 120, 90, 101}, {100, 104, 96, 101}, {100, 120, 96, 101}, {100, 104, 96, 101}});
   std::vector<RECT> rects;
@@ -364,6 +417,222 @@ TEST_F(KLinePaintTest, AQuoteThatMovesOnlyTheNewestBarRepaintsTwoSlotsPerPane) {
       for (int x = 0; x < 400; x += 2) full.push_back(LayerPixel(0, x, y));
     EXPECT_EQ(after, full) << row.what;
   }
+}
+
+// Reference prices: a line and a box only inside [lowest low, highest high]; the box of a price at
+// the top moves down into the plot; a price of 0 prints "---".
+TEST_F(KLinePaintTest, ReferenceLinesInsideTheRangeWithTheirBoxesInThePlot) {
+  std::vector<DrawTextCall> texts;
+  SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+  auto box = [&](const std::u16string& text) -> const DrawTextCall* {
+    for (const DrawTextCall& c : texts)
+      if (c.text == text) return &c;
+    return nullptr;
+  };
+  CKLineWnd& w = Chart({{100, 112, 95, 110}});  // lows down to 95, highs up to 112
+  w.m_referencePrices = {100, 120, 90, 112};
+  texts.clear();
+  Repaint(w);
+  const COLORREF line = RGB(0x47, 0x47, 0x47);
+  const struct {
+    float price;
+    const char16_t* text;
+    bool drawn;
+  } rows[] = {{100, u"100.00", true}, {120, u"120.00", false}, {90, u"90.00", false}, {112, u"112.00", true}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(box(r.text) != nullptr, r.drawn) << r.price;
+    if (!r.drawn) continue;
+    int across = 0;
+    for (int x = w.GetKLineLeftAxisWidth(); x < w.GetKLinePlotRight(); ++x) across += LayerPixel(0, x, Y(w, r.price)) == line;
+    EXPECT_GT(across, 100) << r.price;
+  }
+  EXPECT_EQ(box(u"100.00")->rect.bottom, Y(w, 100)) << "the box rests on its line";
+  EXPECT_EQ(box(u"112.00")->rect.top, w.GetPlotTop(0)) << "moved down into the plot";
+  // A chart whose lows reach 0: the reference price 0 is in range and prints "---".
+  CKLineWnd& zero = Chart({{5, 112, 0, 110}});
+  zero.m_referencePrices = {0};
+  texts.clear();
+  Repaint(zero);
+  ASSERT_NE(box(u"---"), nullptr);
+  EXPECT_EQ(box(u"---")->rect.bottom, Y(zero, 0));
+  SetDrawTextHook(nullptr);
+}
+
+// A second product: its bars in scheme entry 12 where its times match the main bars, nothing where
+// it has none, and no main indicator while it shows.
+TEST_F(KLinePaintTest, OverlayBarsAlignByTimeAndHideTheMainIndicators) {
+  constexpr int kSilver = 0x414741;
+  store.AddProduct(kSilver, 3);
+  CKLineWnd& w = Chart({{100, 112, 95, 110}});
+  std::vector<KLineBar> silver = store.bars[kGold];
+  for (KLineBar& b : silver) b.open *= 0.2f, b.high *= 0.2f, b.low *= 0.2f, b.close *= 0.2f;
+  silver.erase(silver.begin() + 5);  // no bar at the sixth time
+  store.bars[kSilver] = silver;
+  auto set = std::make_unique<IndicatorResultSet>();
+  set->name = u"MAIN";
+  set->lineCount = 1;
+  set->valid = 1;
+  IndicatorLine& l = set->lines[0];
+  l.colour = int(RGB(1, 2, 3));
+  l.Reserve(w.m_kline.capacity + 1);
+  l.begin = w.m_kline.windowStart;
+  l.end = w.m_kline.windowStart + w.m_kline.count;
+  for (int i = l.begin; i < l.end; ++i) l.values[i] = 103;
+  w.m_mainSets.push_back(std::move(set));
+  w.SetOverlay(kSilver);
+  ASSERT_EQ(w.m_overlays.size(), 1u);
+  ASSERT_GT(w.m_overlays[0]->series.count, 0);
+  Repaint(w);
+  const COLORREF overlay = CConfig::GetInstance()->GetCurrentColourScheme().colours[12];
+  auto column = [&](int k, COLORREF c) {
+    int n = 0;
+    for (int y = w.GetPlotTop(0); y < w.GetPlotBottom(0); ++y) n += LayerPixel(0, X(w, k) + 4, y) == c;
+    return n;
+  };
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(column(k, overlay) > 0, k != 5) << k;
+  int mainLine = 0;
+  for (int k = 0; k < 12; ++k) mainLine += column(k, RGB(1, 2, 3));
+  EXPECT_EQ(mainLine, 0) << "no main indicator over the overlays";
+}
+
+// Selection marks on every (count + 9) / 10-th bar of a selected line; bar marks from the period's
+// marker list, 16 x 13 at the plot bottom, left arrows (269) or right arrows (268) by the mode.
+TEST_F(KLinePaintTest, SelectionMarksAndBarMarks) {
+  CKLineWnd& w = Chart({{100, 112, 95, 110}});
+  auto set = std::make_unique<IndicatorResultSet>();
+  set->name = u"MAIN";
+  set->lineCount = 1;
+  set->valid = 1;
+  IndicatorLine& l = set->lines[0];
+  l.colour = int(RGB(1, 2, 3));
+  l.Reserve(w.m_kline.capacity + 1);
+  l.begin = w.m_kline.windowStart;
+  l.end = w.m_kline.windowStart + w.m_kline.count;
+  for (int i = l.begin; i < l.end; ++i) l.values[i] = 90;  // under the bars
+  w.m_mainSets.push_back(std::move(set));
+  w.m_nSelectedPane = 0;
+  w.m_pSelectedSet = w.m_mainSets.back().get();
+  w.RescalePane(0);
+  Repaint(w);
+  const COLORREF mark = CColorManager::GetInstance()->GetColor(70);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(LayerPixel(0, X(w, k) + 4 - 2, Y(w, 90) - 2) == mark, k % 2 == 0) << k;
+  w.m_pSelectedSet = nullptr;
+  w.m_nSelectedPane = -1;
+
+  store.markers[w.m_nPeriod] = {int(w.Bar(w.m_kline.windowStart + 3).time), int(w.Bar(w.m_kline.windowStart + 7).time)};
+  const struct {
+    int mode;
+    COLORREF fill;  // of the arrow bitmap's middle
+  } modes[] = {{1, RGB(0xD2, 0x3C, 0x3C)}, {2, RGB(0x3C, 0xA0, 0x3C)}, {0, 0}};
+  for (const auto& m : modes) {
+    CConfig::GetInstance()->SetSwitch(CConfig::kSwitchBarMarkMode, m.mode);
+    Repaint(w);
+    for (int k : {3, 4, 7}) {
+      const COLORREF at = LayerPixel(0, X(w, k) + 8, w.GetPlotBottom(0) + 6);
+      EXPECT_EQ(at == m.fill, m.mode != 0 && k != 4) << m.mode << " bar " << k;
+    }
+  }
+  CConfig::GetInstance()->SetSwitch(CConfig::kSwitchBarMarkMode, 0);
+}
+
+// A new first bar, an overlay or a line that asks for whole repaints turn the two-slot repaint into
+// whole panes; the partial case also repaints the markers and tags before and after the load.
+TEST_F(KLinePaintTest, WholePanesWhenTheFirstBarAnOverlayOrAFlaggedLineChange) {
+  const struct {
+    const char* what;
+    std::function<void(FakeKLineStore&, CKLineWnd&)> setup;
+    bool wholeMain, wholeSub;
+  } rows[] = {
+      {"nothing special", nullptr, false, false},
+      {"a new first bar", [](FakeKLineStore& s, CKLineWnd&) { s.bars[kGold].erase(s.bars[kGold].begin()); },
+       true, true},
+      {"an overlay", [](FakeKLineStore&, CKLineWnd& w) {
+         w.m_overlays.push_back(std::make_unique<OverlayEntry>());
+         w.m_overlays.back()->productId = 0x414741;
+       }, true, true},
+      {"a main line that repaints whole", [](FakeKLineStore& s, CKLineWnd& w) {
+         s.AddFormula(u"BACKWARD", true);
+         s.wholeRepaintFormulas = {"BACKWARD"};
+         w.SelectIndicator(u"BACKWARD");
+       }, true, false},
+  };
+  for (const auto& row : rows) {
+    CKLineWnd& w = Chart({{100, 112, 95, 110}});
+    w.SetPaneCount(2);
+    w.UpdateData(kGold, FALSE);
+    Repaint(w);
+    if (row.setup) row.setup(store, w);
+    std::vector<RECT> markersBefore, tagsBefore;
+    w.CollectExtremeMarkerRects(markersBefore);
+    w.CollectPriceLineRects(tagsBefore);
+    std::vector<std::pair<int, RECT>> seen;
+    screen.SetInvalidationObserver([&](int layer, const RECT& r) { seen.push_back({layer, r}); });
+    store.bars[kGold].back().close = 108;
+    w.UpdateData(kGold, FALSE);
+    screen.SetInvalidationObserver(nullptr);
+    std::vector<RECT> layers[3];
+    for (const auto& [layer, r] : seen)
+      if (layer >= 0 && layer < 3) layers[layer].push_back(r);
+    ASSERT_FALSE(layers[0].empty()) << row.what;
+    const bool wholeMain = layers[0][0].left == 0 && layers[0][0].right == 400;
+    EXPECT_EQ(wholeMain, row.wholeMain) << row.what;
+    if (row.wholeMain && row.wholeSub) continue;
+    ASSERT_GE(layers[0].size(), 2u) << row.what;
+    EXPECT_EQ(layers[0][1].left == 0, row.wholeSub) << row.what;
+    // The markers' rectangles before and after the load (the same here: the extremes stay).
+    std::vector<RECT> markersAfter;
+    w.CollectExtremeMarkerRects(markersAfter);
+    EXPECT_EQ(layers[1].size(), markersBefore.size() + markersAfter.size()) << row.what;
+  }
+}
+
+// A bid too near the pane top: no row, while its tag (below the row) is still drawn when the tag
+// itself ends below paneTop + 22.
+TEST_F(KLinePaintTest, RowsNearThePaneTopAreLeftOutButTheirTagsMayShow) {
+  MarketItem quote;
+  quote.last = 103;
+  quote.buyPrice = 104;
+  store.quotes[kGold] = quote;
+  CKLineWnd& w = Chart({{100, 112, 95, 110}});
+  const int paneTop = w.GetPaneTop(0);
+  // The bid price whose row lies 15 pixels under the pane top.
+  float bid = 112;
+  while (Y(w, bid) > paneTop + 15) bid += 0.05f;
+  store.quotes[kGold].sellPrice = bid;
+  w.UpdateData(kGold, FALSE);
+  Repaint(w);
+  const int y = Y(w, bid);
+  ASSERT_LE(y, paneTop + 22);
+  const COLORREF line = CColorManager::GetInstance()->GetColor(67);
+  int dashes = 0;
+  for (int x = w.GetKLineLeftAxisWidth(); x < w.GetKLinePlotRight(); ++x) dashes += LayerPixel(2, x, y) == line;
+  EXPECT_EQ(dashes, 0) << "no bid row";
+  std::vector<DrawTextCall> texts;
+  SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+  Repaint(w);
+  SetDrawTextHook(nullptr);
+  CString bidText;
+  FormatFloatOrDash(bidText, 2, bid, false);
+  const DrawTextCall* tag = nullptr;
+  for (const DrawTextCall& c : texts)
+    if (c.text == bidText.Str()) tag = &c;
+  ASSERT_NE(tag, nullptr) << "the bid tag ends below paneTop + 22";
+  EXPECT_EQ(tag->rect.top, y + 2);
+}
+
+// A bar whose prices cannot be placed is skipped; its neighbours are drawn as usual.
+TEST_F(KLinePaintTest, ABarWithoutAPlaceIsSkipped) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  CKLineWnd& w = Chart({{100, 112, 95, 110}, {nan, nan, nan, nan}, {100, 112, 95, 110}});
+  auto drawn = [&](int k) {
+    int n = 0;
+    for (int y = w.GetPlotTop(0); y < w.GetPlotBottom(0); ++y)
+      for (int dx = 0; dx < 9; ++dx) n += LayerPixel(0, X(w, k) + dx, y) != back;
+    return n;
+  };
+  EXPECT_GT(drawn(9), 0);
+  EXPECT_EQ(drawn(10), 0);
+  EXPECT_GT(drawn(11), 0);
 }
 
 TEST_F(KLinePaintTest, TheLoadingAnimationShowsOnlyWhileBarsAreMissing) {

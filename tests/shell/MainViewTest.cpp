@@ -205,7 +205,7 @@ TEST_F(MainViewTest, TheTickViewRecordIsPatchedByteForByte) {
     auto put32 = [&](int at, int v) {
       for (int i = 0; i < 4; ++i) expected[std::size_t(at + i)] = std::uint8_t(std::uint32_t(v) >> (8 * i));
     };
-    put32(12, CFenbiView::kRecordFixedSize);
+    put32(12, record.Get(24));  // the total becomes the fixed size the record names at 24
     put32(28, 20);
     expected[32] = c.type[0], expected[33] = c.type[1], expected[34] = c.type[2], expected[35] = 0;
     put32(48, c.flag);
@@ -237,6 +237,28 @@ TEST_F(MainViewTest, HiddenBoardAndTickViewCollapseToOnePixel) {
   EXPECT_EQ(Place(view, board), (Rect{3, 3, 403, 797}));
   EXPECT_EQ(Place(view, tick), (Rect{977, 3, 1277, 797}));
   EXPECT_EQ(board->collapsed + tick->collapsed, 0);
+}
+
+TEST_F(MainViewTest, TheTickViewsCollapseButtonShrinksItsPageToOnePixelAndBack) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  view->InitDefaultPage();
+  auto* tick = First<CFenbiView>(view, kBusinessKindTickView);
+  ASSERT_NE(tick, nullptr);
+  const struct {
+    Rect place;
+    int collapsed;
+    BOOL captionButtons;
+  } steps[] = {{{1276, 3, 1277, 797}, 1, FALSE}, {{977, 3, 1277, 797}, 0, TRUE}};
+  for (const auto& step : steps) {
+    tick->SendMessage(CFenbiView::kCollapseMessage, CFenbiView::kCollapseButtonId, 0);
+    EXPECT_EQ(Place(view, tick), step.place);
+    EXPECT_EQ(tick->collapsed, step.collapsed);
+    EXPECT_EQ(tick->m_bCollapsed, step.collapsed);
+    EXPECT_EQ(tick->m_bShowCaptionButtons, step.captionButtons);
+    EXPECT_EQ(tick->m_screen.IsWindowVisible(), step.captionButtons);
+  }
+  EXPECT_EQ(tick->savedWidth, 300);
 }
 
 TEST_F(MainViewTest, TheStartPage) {
