@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "platform/win/Paths.h"
 
@@ -130,4 +135,99 @@ bool AtomicWriteFile(const CString& path, std::string_view bytes) {
     return false;
   }
   return true;
+}
+
+// ---------------------------------------------------------------- folder searches
+
+namespace {
+
+char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+
+bool Match(const char16_t* p, const char16_t* pe, const char16_t* n, const char16_t* ne) {
+  while (p != pe) {
+    if (*p == u'*') {
+      ++p;
+      for (const char16_t* at = n;; ++at) {
+        if (Match(p, pe, at, ne)) return true;
+        if (at == ne) return false;
+      }
+    }
+    if (n == ne) return false;
+    if (*p != u'?' && Fold(*p) != Fold(*n)) return false;
+    ++p, ++n;
+  }
+  return n == ne;
+}
+
+struct FindState {
+  std::vector<std::pair<CString, DWORD>> entries;  // name, attributes
+  std::size_t next = 0;
+};
+
+void Fill(const std::pair<CString, DWORD>& entry, WIN32_FIND_DATAW* data) {
+  data->dwFileAttributes = entry.second;
+  const int n = std::min(entry.first.GetLength(), MAX_PATH - 1);
+  for (int i = 0; i < n; ++i) data->cFileName[i] = entry.first[i];
+  data->cFileName[n] = 0;
+}
+
+}  // namespace
+
+bool MatchesWildcard(const CString& pattern, const CString& name) {
+  const std::u16string_view p(pattern.GetString(), std::size_t(pattern.GetLength()));
+  const std::u16string_view n(name.GetString(), std::size_t(name.GetLength()));
+  // "*.*" stands for every name, with a dot or without.
+  if (p.size() >= 3 && p.substr(p.size() - 3) == u"*.*" && name.Find(u'.') < 0) {
+    const std::u16string_view head = p.substr(0, p.size() - 2);  // "...*" without the ".*"
+    return Match(head.data(), head.data() + head.size(), n.data(), n.data() + n.size()) ||
+           Match(p.data(), p.data() + p.size(), n.data(), n.data() + n.size());
+  }
+  return Match(p.data(), p.data() + p.size(), n.data(), n.data() + n.size());
+}
+
+HANDLE FindFirstFileW(const WCHAR* pattern, WIN32_FIND_DATAW* data) {
+  if (!pattern || !data) return INVALID_HANDLE_VALUE;
+  const CString full(pattern);
+  const int slash = std::max(full.ReverseFind(u'\\'), full.ReverseFind(u'/'));
+  const CString folder = slash >= 0 ? full.Left(slash) : CString(u".");
+  const CString mask = full.Mid(slash + 1);
+  const std::string dir = ResolvePath(folder);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return INVALID_HANDLE_VALUE;
+  auto state = std::make_unique<FindState>();
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const CString wide = CString::FromUtf8(name);
+    if (!MatchesWildcard(mask, wide)) continue;
+    // The entry itself, never what a link points to.
+    struct stat st;
+    if (::lstat((dir + "/" + name).c_str(), &st) != 0) continue;
+    DWORD a = 0;
+    if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
+    if (S_ISLNK(st.st_mode)) a |= FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
+    state->entries.emplace_back(wide, a ? a : FILE_ATTRIBUTE_NORMAL);
+  }
+  ::closedir(d);
+  if (state->entries.empty()) return INVALID_HANDLE_VALUE;
+  std::sort(state->entries.begin(), state->entries.end(),
+            [](const auto& a, const auto& b) { return a.first.Str() < b.first.Str(); });
+  Fill(state->entries[0], data);
+  state->next = 1;
+  return state.release();
+}
+
+BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data) {
+  if (!search || search == INVALID_HANDLE_VALUE || !data) return FALSE;
+  auto* state = static_cast<FindState*>(search);
+  if (state->next >= state->entries.size()) return FALSE;
+  Fill(state->entries[state->next++], data);
+  return TRUE;
+}
+
+BOOL FindClose(HANDLE search) {
+  if (!search || search == INVALID_HANDLE_VALUE) return FALSE;
+  delete static_cast<FindState*>(search);
+  return TRUE;
 }

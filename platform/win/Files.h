@@ -3,6 +3,7 @@
 // file holding user data goes through.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@ constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;  // a symbolic link (folder searches only)
 
 bool FileExists(const CString& path);    // a regular file
 bool FolderExists(const CString& path);  // a folder
@@ -29,6 +31,23 @@ BOOL RemoveDirectoryW(const WCHAR* path);
 BOOL DeleteFileW(const WCHAR* path);
 BOOL CopyFileW(const WCHAR* from, const WCHAR* to, BOOL failIfExists);
 BOOL MoveFileW(const WCHAR* from, const WCHAR* to);
+
+// --- folder searches, as Windows lists a folder: "*" any run, "?" one character, "*.*" also
+// names without a dot, letters compared without case; "." and ".." are not listed
+struct WIN32_FIND_DATAW {
+  DWORD dwFileAttributes = 0;  // GetFileAttributesW's word of the entry
+  WCHAR cFileName[MAX_PATH] = {};
+};
+using HANDLE = void*;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t(0));
+// The first entry of the pattern's folder matching its last component; INVALID_HANDLE_VALUE when
+// the folder is missing or nothing matches. Entries are listed in name order.
+HANDLE FindFirstFileW(const WCHAR* pattern, WIN32_FIND_DATAW* data);
+// The next match; FALSE when there is none left.
+BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
+BOOL FindClose(HANDLE search);
+// Whether a name matches a pattern by the rules above.
+bool MatchesWildcard(const CString& pattern, const CString& name);
 
 bool ReadWholeFile(const CString& path, std::string& bytes);
 // Writes to a temporary file in the same folder, then renames it into place, so a

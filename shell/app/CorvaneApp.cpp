@@ -262,7 +262,11 @@ BOOL CCorvaneApp::InitInstance() {
   CConfig::GetInstance()->AlignSymbolNameMode(CLangPublic::GetInstance()->GetLanguage());
   CStockPublic::GetInstance()->Init();
 
-  KDataDecode(m_strAppPath + u"KData").ClearFiles();
+  {
+    KDataDecode cache;
+    cache.SetBaseDir(m_strAppPath + u"KData");
+    cache.ClearFiles();
+  }
   CState::GetInstance()->SetCallbacksEnabled(true);
   WriteLog(1, u"6...");
   CColorManager::GetInstance();
