@@ -8,6 +8,12 @@
 
 class CSkinCheckBox : public CSkinButton {
  public:
+  // Stores the check state and repaints the box without erasing.
+  void SetCheck(int state) {
+    m_bChecked = state != 0;
+    if (m_hWnd) Invalidate(FALSE);
+  }
+
   BOOL m_bChecked = FALSE;
   BOOL m_bBoxLeft = FALSE;    // the check image left of the label
   CImageList m_imgCheck;      // 0 unchecked, 1 checked

@@ -555,15 +555,17 @@ void CDlgOdd::FocusPriceEdit() {
 
 void CDlgOdd::OnQuote(const QuoteNotice& quote, const std::string& symbol) {
   const std::string key = symbol.empty() ? quote.symbol : symbol;
+  // The product's previous quote is what a move is measured against.
+  auto previous = m_quotes.find(key);
+  const bool hadPrevious = previous != m_quotes.end();
+  const double before = hadPrevious ? previous->second.last : 0;
   m_quotes[key] = quote;
   if (key == "USDCNY") UpdateMarginForLots();
   if (key != m_strSymbol || m_nSubmitState != 0) return;
   m_quote = quote;
   m_quote.symbol = key;
-  const double price = MarketPrice();
-  m_bTick = std::fabs(price - m_dLastPrice) > 0.00001 && m_dLastPrice != 0;
-  m_bTickUp = m_bTick && price > m_dLastPrice;
-  m_dLastPrice = price;
+  m_bTick = hadPrevious && std::fabs(quote.last - before) > 0.00001;
+  m_bTickUp = m_bTick && quote.last > before;
   if (m_bPending) {
     UpdatePendingBands();
     UpdatePendingProfitTexts();
@@ -721,8 +723,9 @@ BOOL CDlgOdd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) 
     case WM_MOUSEMOVE: OnMouseMoveZone(UINT(wParam), CPoint(lParam)); break;
     case WM_LBUTTONDOWN: OnLButtonDownZone(UINT(wParam), CPoint(lParam)); break;
     case WM_LBUTTONUP: OnLButtonUpZone(UINT(wParam), CPoint(lParam)); break;
+    case WM_DESTROY:
     case WM_SHOWWINDOW:
-      if (!wParam) {
+      if (msg == WM_DESTROY || !wParam) {
         WithdrawUnsent(u"hidden");
         if (m_nWatchCodeId) {
           CDataInterface::GetInstance()->RemoveWatchCode(m_nWatchCodeId, true);

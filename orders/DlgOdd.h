@@ -250,7 +250,6 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   int m_bStopsShown = 0;
   QuoteNotice m_quote;
   std::map<std::string, QuoteNotice> m_quotes;
-  double m_dLastPrice = 0;
   int m_bTick = 0;
   int m_bTickUp = 0;
   OrderInfoValues m_orderInfo;

@@ -134,3 +134,15 @@ CString GetProductLanguageName(CString& out, const ProductEntry* product, int la
   }
   return out;
 }
+
+double GetSymbolPointSize(const VRM2_DATA_SYMBOL& symbol) {
+  const unsigned d = symbol.Digits;
+  if (d == 0) return 1.0;
+  // 10^d by repeated squaring, every product in single precision.
+  float p = 1.0f, factor = 10.0f;
+  for (unsigned bits = d; bits; bits >>= 1) {
+    if (bits & 1) p *= factor;
+    factor *= factor;
+  }
+  return double(1.0f / p);
+}

@@ -38,3 +38,7 @@ void SplitLettersDigits(const CString& code, CString* letters, CString* digits);
 // futures name or the text after its last '/'), into `out` and returned; `found` (may be null)
 // tells whether the dictionary holds the product's code. User-interface thread.
 CString GetProductLanguageName(CString& out, const ProductEntry* product, int language, bool* found);
+
+// The price step of a symbol record: 1 / 10^digits computed in single precision and widened to
+// double, 1.0 for 0 digits.
+double GetSymbolPointSize(const VRM2_DATA_SYMBOL& symbol);

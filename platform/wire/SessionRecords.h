@@ -283,6 +283,11 @@ struct LoginUserInfo {
   friend bool operator==(const LoginUserInfo&, const LoginUserInfo&) = default;
 };
 
+// Copies every member of the login information in order (a self-copy changes nothing).
+inline void CopyLoginUserInfo(LoginUserInfo& target, const LoginUserInfo& source) {
+  if (&target != &source) target = source;
+}
+
 // The trading store's entry for one symbol, reachable by source code and by display name.
 struct ProductEntry {
   std::string name;       // the symbol's Name (ANSI)

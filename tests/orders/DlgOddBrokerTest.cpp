@@ -83,3 +83,80 @@ TEST_F(DlgOddBrokerTest, LateAnswersOfATimedOutRequestLeaveTheDialogToItsOwnRequ
 }
 
 }  // namespace
+
+namespace {
+
+// Place, modify, a refused modification and the cancel, in order, each answer matched to its own
+// request id and the registry empty after each step.
+TEST_F(DlgOddBrokerTest, APendingOrderIsPlacedModifiedRefusedAndCancelled) {
+  ASSERT_NO_FATAL_FAILURE(Login());
+  // The broker's pending orders of the account 80001.
+  auto brokerOrders = [&] {
+    return broker->WithBroker([](demo::Broker& b) {
+      std::map<DWORD, VRM2_DATA_ORDER> mine;
+      for (const VRM2_DATA_ORDER& o : b.Book().OrdersOf(80001)) mine[o.id] = o;
+      return mine;
+    });
+  };
+
+  // Place: a buy limit at 2349.85.
+  ASSERT_TRUE(OpenGold(1, 1));
+  Type(Odd().m_editPrice, u"2349.85");
+  Type(Odd().m_editLots, u"0.10");
+  Confirm();
+  ASSERT_TRUE(WaitResult());
+  ASSERT_EQ(Odd().m_nResultCode, 0);
+  auto orders = brokerOrders();
+  ASSERT_EQ(orders.size(), 1u);
+  const DWORD id = orders.begin()->first;
+  EXPECT_DOUBLE_EQ(orders.begin()->second.price, 2349.85);
+  EXPECT_EQ(orders.begin()->second.type, 2);
+  EXPECT_EQ(Odd().m_result.id, FormatString(u"%u", id));
+  ASSERT_NE(Store().FindOrder(id), nullptr);
+  EXPECT_DOUBLE_EQ(Store().FindOrder(id)->price, 2349.85);
+  ExpectRegistryEmptyAndEachRequestOnce();
+  Picture("broker-pending-placed");
+  Odd().OnOrderConfirm();
+  Odd().CloseAfterResult();
+
+  // Modify: the store's copy opened as the order panel opens it, 2349.50 typed.
+  const VRM2_DATA_ORDER stored = *Store().FindOrder(id);
+  HandQuote("XAUUSD", 2350.00, 2350.35);
+  ASSERT_EQ(Odd().OpenModifyOrder(&stored, -1), 1);
+  Type(Odd().m_editPrice, u"2349.50");
+  Confirm();
+  ASSERT_TRUE(WaitResult());
+  EXPECT_EQ(Odd().m_nResultCode, 0);
+  orders = brokerOrders();
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders.begin()->first, id);
+  EXPECT_DOUBLE_EQ(orders.begin()->second.price, 2349.50);
+  EXPECT_DOUBLE_EQ(Store().FindOrder(id)->price, 2349.50);
+  ExpectRegistryEmptyAndEachRequestOnce();
+  Odd().OnOrderConfirm();  // a modification's success closes
+
+  // Refused: the broker's ask moved to 2350.00 after the dialog took its quote.
+  ASSERT_EQ(Odd().OpenModifyOrder(Store().FindOrder(id), -1), 1);
+  prices.SetBid("101", 2349.65);
+  Type(Odd().m_editPrice, u"2349.80");
+  Confirm();
+  ASSERT_TRUE(WaitResult());
+  EXPECT_EQ(Odd().m_nResultCode, 23);
+  EXPECT_EQ(Odd().m_result.errorText, GetErrorText(23));
+  EXPECT_DOUBLE_EQ(brokerOrders().begin()->second.price, 2349.50);
+  EXPECT_DOUBLE_EQ(Store().FindOrder(id)->price, 2349.50);
+  ExpectRegistryEmptyAndEachRequestOnce();
+  Picture("broker-modify-refused");
+
+  // Cancel from the chart line, OK answered: the dialog's result stays as it was.
+  shell.boxAnswer = 1;
+  const int state = Odd().m_nSubmitState, code = Odd().m_nResultCode;
+  CloseOrCancelTradeLine(0, id, 4);
+  ASSERT_TRUE(PumpUntil([&] { return brokerOrders().empty() && Store().FindOrder(id) == nullptr; }, 10000));
+  PumpMessages();
+  EXPECT_EQ(Odd().m_nSubmitState, state);
+  EXPECT_EQ(Odd().m_nResultCode, code);
+  ExpectRegistryEmptyAndEachRequestOnce();
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/ShowMessageBox.h"
+#include "controls/SkinResources.h"
 #include "core/CurrentUser.h"
 #include "core/LangPublic.h"
 #include "fakes/RecordingTradeSeams.h"
@@ -98,6 +99,7 @@ class OrderDialogTest : public ::testing::Test {
 
   void SetUp() override {
     EnsureGuiApp();
+    LoadSkinResources();
     vclock::SetTestClock(1717581600000LL, 100000);
     for (const char* lang : {"langGB", "langBig5", "langEn"}) {
       home.Write(std::string("lang/") + lang + "/lexora.txt", OrderFixtureTexts());

@@ -1,0 +1,572 @@
+// The new-order dialog as the user meets it: opening for a product or on a pending order, the
+// saved values, the confirm checks in their order, the result actions, the pending price band,
+// the product list and its order, a product's figures, the lots check, keys, captions and quotes.
+#include <QTest>
+
+#include "OrderDialogKit.h"
+#include "login/window/DlgLogin.h"
+#include "login/window/LoginWindowHolder.h"
+#include "marketdata/DataInterface.h"
+#include "shell/app/CorvaneApp.h"
+#include "support/WndTestKit.h"
+#include "trading/ProductHelpers.h"
+#include "trading/TradeStart.h"
+
+namespace {
+
+class InputTest : public OrderDialogTest {
+ protected:
+  void TearDown() override {
+    SetGuestMode(0);
+    OrderDialogTest::TearDown();
+  }
+  // The product list's texts in order.
+  std::vector<CString> ListedProducts() {
+    std::vector<CString> out;
+    for (int i = 0; i < dlg.m_comboProduct.GetCount(); ++i) {
+      CString text;
+      dlg.m_comboProduct.GetLBText(i, text);
+      out.push_back(text);
+    }
+    return out;
+  }
+  static VRM2_DATA_SYMBOL Product(DWORD id, const char16_t* name, const char* source, BYTE type = 0) {
+    VRM2_DATA_SYMBOL s = Symbol(id, name, CString(source).GetString(), 2);
+    s.type = type, s.minVolume = 0.01, s.volumeStep = 0.01, s.maxVolume = 50;
+    return s;
+  }
+  int CountAdded() const {
+    const std::string log = Log();
+    int n = 0;
+    for (std::size_t at = log.find("_AddProductComboBox"); at != std::string::npos; at = log.find("_AddProductComboBox", at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(InputTest, OpeningForABuyPreparesEveryInputAndRefusalsChangeNothing) {
+  Quote("XAUUSD", 2350.00, 2350.35);
+  OrderOpenRequest r;
+  r.symbol = "XAUUSD", r.direction = 1, r.lots = 0.1, r.productCode = int(Store().FindProduct("XAUUSD")->codeId);
+  ASSERT_EQ(dlg.OpenOrder(&r), 1);
+  MSG m;
+  EXPECT_TRUE(PeekMessageW(&m, dlg.m_hWnd, WM_SIZE, WM_SIZE, PM_NOREMOVE)) << "a WM_SIZE is posted";
+  PumpMessages();
+  EXPECT_EQ(dlg.ShowingFlag(), 1);
+  EXPECT_EQ(dlg.m_nPendingKind, 0);
+  EXPECT_EQ(dlg.m_radioPending[0].m_nState, CMySkinRadioButton::kChecked) << "radio 2206";
+  EXPECT_EQ(dlg.m_radioPending[1].m_nState, CMySkinRadioButton::kUnchecked);
+  EXPECT_EQ(dlg.m_comboValidity.GetCount(), 2);
+  EXPECT_EQ(dlg.m_comboValidity.GetCurSel(), 1);
+  for (CTradeEdit2* e : {&dlg.m_editStopLoss, &dlg.m_editTakeProfit}) {
+    EXPECT_EQ(TextOf(*e), T(43141));
+    EXPECT_FALSE(e->IsWindowEnabled());
+  }
+  EXPECT_EQ(CountAdded(), 1) << "the product list filled once";
+  EXPECT_EQ(TextOf(dlg), T(46207));
+  EXPECT_EQ(TextOf(dlg.m_editPrice), CString(u"50")) << "the saved band, or the maximum";
+  EXPECT_EQ(TextOf(dlg.m_editLots), CString(u"0.10")) << "the smallest preset";
+
+  // Refusals: nothing changes.
+  dlg.m_bBuy = 0;
+  EXPECT_EQ(dlg.OpenOrder(nullptr), 0);
+  OrderOpenRequest unknown;
+  unknown.symbol = "NOPE", unknown.productCode = 999999;
+  EXPECT_EQ(dlg.OpenOrder(&unknown), 0);
+  dlg.m_nSubmitState = 1;
+  EXPECT_EQ(dlg.OpenOrder(&r), 0);
+  dlg.m_nSubmitState = 0;
+  EXPECT_EQ(dlg.m_bBuy, 0) << "the dialog stays as it was";
+
+  g_nClientType = 1;
+  dlg.OpenOrder(&r);
+  EXPECT_EQ(TextOf(dlg), u"Open Position For " + T(46207));
+  g_nClientType = 2;
+}
+
+TEST_F(InputTest, SavedValuesAreCappedRaisedAndTakenFromThePresets) {
+  const struct {
+    const char* ini;
+    std::vector<double> presets;
+    const char16_t* band;
+    const char16_t* lots;
+    bool points;
+  } rows[] = {
+      {"Band=80\nHands=0\n", {0.5, 1, 2, 5, 10}, u"50", u"0.50", false},
+      {"Band=20\nHands=0.005\nnPips=1\n", {0.5, 1, 2, 5, 10}, u"20", u"0.01", true},
+      {"Band=0\nHands=0\n", {0.5, 1, 2}, u"50", u"0.01", false},
+      {"Hands=99\n", {}, u"50", u"50.00", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.ini);
+    home.Write("UserData/80001/OrderInfo.ini", std::string("[XAUUSD]\n") + row.ini);
+    CInterfaceSymbol::GetInstance()->Find(1)->volumeList = row.presets;
+    ASSERT_TRUE(Open(1));
+    EXPECT_EQ(TextOf(dlg.m_editPrice), CString(row.band));
+    EXPECT_EQ(TextOf(dlg.m_editLots), CString(row.lots));
+    EXPECT_EQ(dlg.m_bPointsMode != 0, row.points);
+  }
+  CInterfaceSymbol::GetInstance()->Find(1)->volumeList = {0.1, 1, 2.5};
+  ASSERT_TRUE(Open(1));
+  EXPECT_EQ(TextOf(dlg.m_btnPresets[0]), CString(u"0.1"));
+  EXPECT_EQ(TextOf(dlg.m_btnPresets[1]), CString(u"1"));
+  EXPECT_EQ(TextOf(dlg.m_btnPresets[2]), CString(u"2.5"));
+  EXPECT_FALSE(dlg.m_btnPresets[3].IsWindowVisible());
+}
+
+TEST_F(InputTest, OpeningOnAPendingOrderShowsItAndKeepsTheDraggedField) {
+  const struct {
+    BYTE type, direction;
+    int kind;
+    BYTE usedip;
+    const char16_t* stopLoss;
+  } rows[] = {{2, 1, 0, 0, u"2340.00"}, {4, 2, 3, 1, u"15"}, {1, 1, 1, 0, u"2340.00"}};
+  for (const auto& row : rows) {
+    VRM2_DATA_ORDER o;
+    o.id = 7007, o.type = row.type, o.direction = row.direction, o.symbol = u"XAUUSD", o.volume = 0.3, o.price = 2345.5;
+    o.stopLoss = 2340, o.losspoint = 15, o.usedip = row.usedip, o.validity = 1;
+    ASSERT_EQ(dlg.OpenModifyOrder(&o, -1), 1);
+    SCOPED_TRACE(testing::Message() << "type " << int(row.type));
+    EXPECT_EQ(TextOf(dlg), FormatString(u"%s #%s", T(46201).Left(4), CString(u"7007")));
+    EXPECT_EQ(dlg.m_nPendingKind, row.kind);
+    for (const auto& radio : dlg.m_radioPending) EXPECT_GE(radio.m_nState, CMySkinRadioButton::kUncheckedLocked);
+    EXPECT_EQ(TextOf(dlg.m_editPrice), CString(u"2345.50"));
+    EXPECT_EQ(TextOf(dlg.m_editLots), CString(u"0.30"));
+    EXPECT_EQ(TextOf(dlg.m_editStopLoss), CString(row.stopLoss));
+    EXPECT_EQ(TextOf(dlg.m_editTakeProfit), T(43141));
+    EXPECT_EQ(dlg.m_comboValidity.GetCurSel(), 0);
+  }
+  // A dragged stop-loss: the edit shows the new value, the unchanged test compares with the store.
+  VRM2_DATA_ORDER stored;
+  stored.id = 7008, stored.type = 2, stored.direction = 1, stored.symbol = u"XAUUSD", stored.volume = 0.3;
+  stored.price = 2345.50, stored.stopLoss = 2340.00, stored.validity = 2;
+  Store().AddOrder(&stored);
+  VRM2_DATA_ORDER dragged = stored;
+  dragged.stopLoss = 2338.00;
+  ASSERT_EQ(dlg.OpenModifyOrder(&dragged, 5), 1);
+  EXPECT_EQ(TextOf(dlg.m_editStopLoss), CString(u"2338.00"));
+  EXPECT_DOUBLE_EQ(dlg.m_keptOrder.stopLoss, 2340.00);
+  Quote("XAUUSD", 2350.00, 2350.35);
+  Confirm();
+  Wait(300);
+  EXPECT_EQ(Boxes(), std::vector<CString>{});
+  ASSERT_EQ(transport.sent.size(), 1u);
+  EXPECT_DOUBLE_EQ(transport.sent[0].order.stopLoss, 2338.00);
+}
+
+TEST_F(InputTest, TheConfirmChecksRunInOrderAndTheFirstFailureEndsTheHandler) {
+  std::map<DWORD, _st_Data2_Pos> none;
+  const struct {
+    const char* name;
+    std::function<void()> setup;
+    CString text;  // the box (empty: none)
+    bool handedOver;
+    bool hidden;
+  } rows[] = {
+      {"pending price 0",
+       [&] {
+         Open(1, 1);
+         Type(dlg.m_editPrice, u"0");
+       },
+       u"挂单价格不能小于0！", false, false},
+      {"lots off the step",
+       [&] {
+         ProductSettings s = MakeProductSettings(gold);
+         s.volumeStep = 0.1;
+         ProductSettingsMap::Instance().Set("XAUUSD", s);
+         Open(1);
+         Type(dlg.m_editLots, u"0.15");
+       },
+       u"T31006 0.01 50.00 0.10", false, false},
+      {"a disabled symbol",
+       [&] {
+         Open(1);
+         CInterfaceSymbol::GetInstance()->Find(1)->Enable = 0;
+       },
+       T(16057), false, true},
+      {"100 positions and orders",
+       [&] {
+         Open(1);
+         for (DWORD i = 1; i <= 60; ++i) {
+           _st_Data2_Pos p;
+           p.PositionId = i, p.symbol = u"XAUUSD", p.volume = 0.1, p.direction = 1;
+           Store().AddPosition(p);
+         }
+         for (DWORD i = 1; i <= 40; ++i) {
+           VRM2_DATA_ORDER o;
+           o.id = 9000 + i, o.type = 2, o.symbol = u"XAUUSD";
+           Store().AddOrder(&o);
+         }
+       },
+       u"T46174 100", false, false},
+      {"a buy limit above the ask",
+       [&] {
+         Open(1, 1);
+         Type(dlg.m_editPrice, u"2351.00");
+       },
+       T(63438) + u"\r\n(1350.35 - 2349.85)", false, false},
+      {"take-profit out of band",
+       [&] {
+         Open(1);
+         dlg.m_bTakeProfit = 1;
+         Type(dlg.m_editTakeProfit, u"2350.50");
+       },
+       T(63447) + u"\r\n(2350.85 - 3350.35)", false, false},
+      {"stop-loss out of band",
+       [&] {
+         Open(1);
+         dlg.m_bStopLoss = 1;
+         Type(dlg.m_editStopLoss, u"2350.00");
+       },
+       T(63441) + u"\r\n(1350.35 - 2349.85)", false, false},
+      {"all valid", [&] { Open(1); }, CString(), true, false},
+  };
+  gold.MaxStopL = 100000;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.setup();
+    Confirm();
+    Wait(300);
+    const std::vector<CString> boxes = Boxes();
+    if (row.text.IsEmpty()) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], row.text);
+    }
+    EXPECT_EQ(transport.sent.size(), row.handedOver ? 1u : 0u);
+    EXPECT_EQ(TradeRequestSequence, row.handedOver ? 101u : 100u) << "no later step ran";
+    EXPECT_EQ(dlg.IsWindowVisible() == FALSE, row.hidden);
+    // Back to a clean store and symbol for the next row.
+    CInterfaceSymbol::GetInstance()->Find(1)->Enable = 1;
+    ProductSettingsMap::Instance().Set("XAUUSD", MakeProductSettings(gold));
+    std::map<DWORD, _st_Data2_Pos> positions;
+    Store().CopyPositions(&positions);
+    for (const auto& [id, p] : positions) Store().RemovePosition(id);
+    for (const auto& [id, o] : Store().CopyOrders()) Store().RemoveOrder(id);
+  }
+}
+
+TEST_F(InputTest, ResultActionsFollowTheOutcome) {
+  CWnd main;
+  main.CreateEx(0, nullptr, u"main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0);
+  shell.mainWindow = main.m_hWnd;
+  // Modify success closes and refreshes the panel after an order.
+  VRM2_DATA_ORDER stored;
+  stored.id = 7010, stored.type = 2, stored.direction = 1, stored.symbol = u"XAUUSD", stored.volume = 0.3;
+  stored.price = 2345.50, stored.validity = 2;
+  Store().AddOrder(&stored);
+  Quote("XAUUSD", 2350.00, 2350.35);
+  dlg.OpenModifyOrder(&stored, -1);
+  Type(dlg.m_editPrice, u"2345.00");
+  Confirm();
+  Wait(300);
+  EXPECT_EQ(Boxes(), std::vector<CString>{});
+  dlg.OnPendingOrderResult(&stored, 0, 1, dlg.m_dwRequestId);
+  EXPECT_EQ(TextOf(dlg.m_btnConfirm), T(61533).Left(2));
+  EXPECT_EQ(TextOf(dlg.m_btnSecond), T(61539));
+  Confirm();
+  EXPECT_EQ(services.calls, std::vector<std::string>{"after order"});
+  EXPECT_FALSE(dlg.IsWindowVisible());
+
+  // A new order's time-out re-requests the lists and closes.
+  services.calls.clear();
+  Open(1);
+  Confirm();
+  Wait(60300);
+  EXPECT_FALSE(dlg.m_btnConfirm.IsWindowVisible());
+  EXPECT_TRUE(dlg.m_btnProgress.IsWindowVisible());
+  EXPECT_EQ(TextOf(dlg.m_btnProgress), T(23711));
+  Confirm();
+  EXPECT_EQ(services.calls, std::vector<std::string>{"request lists"});
+  EXPECT_FALSE(dlg.IsWindowVisible());
+
+  // Code 39 in the real environment: the deposit button opens the page and the dialog stays.
+  services.calls.clear();
+  CConfig::GetInstance()->SetDemo(0);
+  Open(1);
+  Confirm();
+  Wait(300);
+  dlg.OnMarketOrderResult(nullptr, 39, dlg.m_dwRequestId);
+  EXPECT_EQ(TextOf(dlg.m_btnConfirm), CString(u"返回"));
+  EXPECT_EQ(TextOf(dlg.m_btnSecond), T(7072));
+  dlg.SendMessage(CDlgOdd::kMsgSecond);
+  EXPECT_EQ(services.calls, std::vector<std::string>{"page 存款"});
+  EXPECT_TRUE(dlg.IsWindowVisible());
+
+  // Guest mode: only the log-in button, which leads back to the login window.
+  RegisterDialogTemplate(231, [] {
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.rect = {0, 0, 50, 40};
+    return t;
+  });
+  LoginWindowHolder::ReviveForTests();
+  LoginWindowHolder::SetLoginDlgCreator([](CWnd*) {
+    auto* login = new CDlgLogin;
+    login->Create(231, nullptr);
+    return login;
+  });
+  SetGuestMode(1);
+  Open(1);
+  EXPECT_FALSE(dlg.m_btnConfirm.IsWindowVisible());
+  EXPECT_FALSE(dlg.m_btnSecond.IsWindowVisible());
+  EXPECT_FALSE(dlg.m_btnProgress.IsWindowVisible());
+  EXPECT_TRUE(dlg.m_btnLogin.IsWindowVisible());
+  EXPECT_EQ(TextOf(dlg.m_btnLogin), CString(u"请登录"));
+  dlg.SendMessage(CDlgOdd::kMsgLogin);
+  EXPECT_FALSE(main.IsWindowVisible());
+  EXPECT_FALSE(dlg.IsWindowVisible());
+  CDlgLogin* login = LoginWindowHolder::GetInstance()->GetLoginDlg();
+  ASSERT_NE(login, nullptr);
+  EXPECT_TRUE(login->IsWindowVisible());
+  EXPECT_TRUE(login->m_strAccount.IsEmpty());
+  LoginWindowHolder::GetInstance()->DestroyAll();
+  LoginWindowHolder::SetLoginDlgCreator(nullptr);
+  shell.mainWindow = nullptr;
+  main.DestroyWindow();
+}
+
+TEST_F(InputTest, ThePendingPriceBandAcceptsBothSidesOfTheMarketWithinTheirDistances) {
+  ASSERT_TRUE(Open(1, 1, "XAUUSD", 1799.65, 1800.00));
+  const struct {
+    const char16_t* price;
+    BOOL ok;
+  } rows[] = {{u"1699.999", TRUE}, {u"1799.501", TRUE}, {u"1799.502", FALSE}, {u"1800.499", TRUE},
+              {u"1900.001", TRUE}, {u"1900.002", FALSE}, {u"0.000005", FALSE}};
+  for (const auto& row : rows) {
+    Type(dlg.m_editPrice, row.price);
+    CString hint;
+    EXPECT_EQ(dlg.CheckPendingPriceRange(&hint), row.ok) << CString(row.price).ToUtf8();
+  }
+  CString hint;
+  dlg.CheckPendingPriceRange(&hint);
+  EXPECT_EQ(hint, CString(u"挂单价格可输入范围\n(1800.50 - 1900.00)\n(1700.00 - 1799.50)"));
+  dlg.SendMessage(0x4E6);  // a sell limit: the bid's bands, below first
+  dlg.CheckPendingPriceRange(&hint);
+  EXPECT_EQ(hint, CString(u"挂单价格可输入范围\n(1699.65 - 1799.15)\n(1800.15 - 1899.65)"));
+}
+
+TEST_F(InputTest, TheProductListFollowsTheCompanyModeAndTheListOrder) {
+  const VRM2_DATA_SYMBOL products[] = {
+      Product(2, u"XAGUSD", "102"), Product(3, u"Copper", "103"), Product(4, u"EURUSD", "104"),
+      Product(5, u"XAUUSD.Weekly", "105", 2), Product(6, u"NODICT", "106"), Product(7, u"CLOSED", "107"),
+  };
+  for (const VRM2_DATA_SYMBOL& s : products) AddProduct(s);
+  CInterfaceSymbol::GetInstance()->Find(7)->Tradable = 0;
+  DictRecord euro = Code("104", u"EURUSD");
+  euro.typeKey[0] = 6, euro.typeKey[1] = 3, euro.typeKey[2] = 8;  // type bytes 8, 3, 6 (bytes 6, 5, 4)
+  DictRecord copper = Code("103", u"Copper");
+  copper.typeKey[0] = 2, copper.typeKey[1] = 3, copper.typeKey[2] = 8;  // 8, 3, 2
+  std::vector<DictRecord> dict = {Code("101", u"XAUUSD"), Code("102", u"XAGUSD"), copper, euro,
+                                  Code("105", u"XAUUSD.Weekly"), Code("107", u"CLOSED")};
+  for (DictRecord& d : dict) d.visibilityMask = ~0ull;  // offered to every company
+  FileDict(dict);
+  const struct {
+    int mode;
+    std::vector<CString> listed;
+  } rows[] = {
+      {3, {u"XAUUSD", u"XAGUSD", u"XAUUSD.Weekly"}},
+      {5, {u"XAUUSD", u"XAGUSD", u"Copper", u"XAUUSD.Weekly"}},
+      {2, {u"XAUUSD", u"XAGUSD", u"XAUUSD.Weekly"}},
+      {4, {u"XAUUSD", u"XAGUSD", u"Copper", u"XAUUSD.Weekly"}},
+      {1, {u"XAUUSD", u"XAGUSD", u"Copper", u"EURUSD", u"XAUUSD.Weekly"}},
+  };
+  for (const auto& row : rows) {
+    home.Write("config/zkclt.ini", "[CONFIGVALUE]\ncompany-mode=" + std::to_string(row.mode) + "\n");
+    delete CClientConfig::GetInstance();
+    dlg.RefillProductList();
+    EXPECT_EQ(ListedProducts(), row.listed) << "company mode " << row.mode;
+  }
+}
+
+TEST_F(InputTest, TypeTwoProductsFollowTheOthersWhenTheListIsOrdered) {
+  AddProduct(Product(2, u"B", "102", 2));
+  AddProduct(Product(3, u"C", "103"));
+  FileDict({Code("101", u"XAUUSD"), Code("102", u"B"), Code("103", u"C"), Code("104", u"D")});
+  const struct {
+    const char* ini;
+    std::vector<CString> listed;
+  } rows[] = {{"", {u"XAUUSD", u"C", u"B"}}, {"[FUNCCTL]\norderlist-sequence=0\n", {u"XAUUSD", u"B", u"C"}}};
+  for (const auto& row : rows) {
+    home.Write("config/zkclt.ini", row.ini);
+    dlg.RefillProductList();
+    EXPECT_EQ(ListedProducts(), row.listed) << row.ini;
+  }
+  // A type-2 product announced later joins at the end; a refill keeps the selection by name.
+  home.Write("config/zkclt.ini", "");
+  dlg.RefillProductList();
+  AddProduct(Product(4, u"D", "104", 2));
+  dlg.SendMessage(CDlgOdd::kMsgDataNotify, 152, 4);
+  EXPECT_EQ(ListedProducts(), (std::vector<CString>{u"XAUUSD", u"C", u"B", u"D"}));
+  ASSERT_TRUE(Open(1, 0, "C"));
+  dlg.RefillProductList();
+  CString selected;
+  dlg.m_comboProduct.GetLBText(dlg.m_comboProduct.GetCurSel(), selected);
+  EXPECT_EQ(selected, CString(u"C"));
+}
+
+TEST_F(InputTest, AProductsFiguresComeFromItsRecord) {
+  VRM2_DATA_SYMBOL fx = Product(2, u"EURUSD", "102");
+  fx.Digits = 4, fx.PipsRatio = 10, fx.uRange_ = 0, fx.StopLevel = 30, fx.maxVolume = 20;
+  AddProduct(fx);
+  FileDict({Code("101", u"XAUUSD"), Code("102", u"EURUSD", u"", u"", u"", 4)});
+  CSubscribeRegistry& watches = CDataInterface::GetInstance()->GetRegistry();
+  const int goldCode = int(Store().FindProduct("XAUUSD")->codeId);
+  const int euroCode = int(Store().FindProduct("EURUSD")->codeId);
+  const int goldBefore = watches.GetCount(goldCode), euroBefore = watches.GetCount(euroCode);
+  ASSERT_TRUE(Open(1));
+  EXPECT_EQ(watches.GetCount(goldCode), goldBefore + 1);
+  ASSERT_TRUE(Open(1, 0, "EURUSD", 1.1000, 1.1002));
+  EXPECT_EQ(dlg.m_strSymbol, "EURUSD");
+  EXPECT_EQ(dlg.m_nMaxBand, 1) << "a zero range";
+  EXPECT_DOUBLE_EQ(dlg.m_dPointSize, 0.001);
+  EXPECT_DOUBLE_EQ(dlg.m_dPointSizeByDigits, 0.0001);
+  EXPECT_DOUBLE_EQ(dlg.m_dStopLevel, 3);
+  EXPECT_EQ(watches.GetCount(goldCode), goldBefore) << "the watch moved once";
+  EXPECT_EQ(watches.GetCount(euroCode), euroBefore + 1);
+  EXPECT_EQ(dlg.m_editLots.m_nDecimals, 2);
+  EXPECT_DOUBLE_EQ(dlg.m_editLots.m_dMinimum, 0);
+  EXPECT_DOUBLE_EQ(dlg.m_editLots.m_dMaximum, 20);
+
+  // Buy and sell radios clear their partner; 0x4C9/0x4CA only set the side.
+  dlg.m_radioBuy.m_nState = CMySkinRadioButton::kCheckedLocked;
+  dlg.SendMessage(CDlgOdd::kMsgSell);
+  EXPECT_EQ(dlg.m_bBuy, 0);
+  EXPECT_EQ(dlg.m_radioBuy.m_nState, CMySkinRadioButton::kUncheckedLocked);
+  dlg.SendMessage(CDlgOdd::kMsgSetBuy);
+  EXPECT_EQ(dlg.m_bBuy, 1);
+  EXPECT_EQ(dlg.m_radioSell.m_nState, CMySkinRadioButton::kChecked);
+  // A pick in the pending-kind list keeps the kind; no validity selection reads as 0.
+  dlg.m_nPendingKind = 2;
+  dlg.m_comboKind.SetCurSel(0);
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgOdd::kPendingKindList, CBN_SELCHANGE), 0);
+  EXPECT_EQ(dlg.m_nPendingKind, 2);
+  dlg.m_comboValidity.SetCurSel(-1);
+  dlg.OnValidityChanged();
+  EXPECT_EQ(dlg.m_nValidityIndex, 0);
+}
+
+TEST_F(InputTest, TheLotsCheckTestsStepAndRangeOfEveryVolume) {
+  ASSERT_TRUE(Open(1));
+  const struct {
+    double min, max, step;
+    const char16_t* lots;
+    BOOL ok;
+    const char16_t* range;
+  } rows[] = {
+      {0.01, 50, 0.1, u"0.3", TRUE, u""},        {0.01, 50, 0.1, u"0.15", FALSE, u""},
+      {0.01, 50, 0.3, u"50", TRUE, u""},         {0.01, 50, 0.3, u"49.9", FALSE, u""},
+      {0.01, 50, 0.01, u"0", FALSE, u"T40409(0.01-50.00)"}, {0.01, 50, 0.0005, u"0.0005", FALSE, u"T40409(0.01-50.00)"},
+      {0.1, 5, 0.1, u"5.2", FALSE, u"T40409(0.10-5.00)"},
+  };
+  for (const auto& row : rows) {
+    ProductSettings s = MakeProductSettings(gold);
+    s.minVolume = row.min, s.maxVolume = row.max, s.volumeStep = row.step;
+    ProductSettingsMap::Instance().Set("XAUUSD", s);
+    Type(dlg.m_editLots, row.lots);
+    CString range;
+    EXPECT_EQ(dlg.CheckLots(&range, FALSE, "XAUUSD"), row.ok) << CString(row.lots).ToUtf8();
+    EXPECT_EQ(range, CString(row.range)) << CString(row.lots).ToUtf8();
+  }
+  ProductSettingsMap::Instance().Clear();
+  Type(dlg.m_editLots, u"0.15");
+  EXPECT_EQ(dlg.CheckLots(nullptr, TRUE, "XAUUSD"), TRUE) << "a product without settings passes";
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(InputTest, KeysClosingAndCaptions) {
+  ASSERT_TRUE(Open(1));
+  dlg.m_nSubmitState = 2;
+  dlg.OnOK();
+  EXPECT_TRUE(transport.sent.empty()) << "Return confirms only in the input view";
+  dlg.m_nSubmitState = 1;
+  dlg.OnCancel();
+  EXPECT_TRUE(dlg.IsWindowVisible()) << "not while submitting";
+  dlg.m_nSubmitState = 2, dlg.m_nResultCode = -2;
+  dlg.OnCancel();
+  EXPECT_EQ(services.calls, std::vector<std::string>{"request lists"});
+  EXPECT_FALSE(dlg.IsWindowVisible());
+
+  ASSERT_TRUE(Open(1));
+  dlg.m_keptOrder.id = 55;
+  dlg.m_nSubmitState = 2;
+  dlg.CloseAfterResult();
+  EXPECT_EQ(dlg.m_keptOrder.id, 0u);
+  EXPECT_EQ(dlg.m_nSubmitState, 0);
+
+  ASSERT_TRUE(Open(1));
+  dlg.m_comboValidity.SetCurSel(0);
+  for (const char* lang : {"langGB", "langBig5", "langEn"}) home.Write(std::string("lang/") + lang + "/lexora.txt", "12033\tB\n12036\tS\n23711\tOK\n");
+  CTextRes::DestroyInstance();
+  dlg.LoadTexts();
+  EXPECT_EQ(TextOf(dlg.m_radioBuy), CString(u"B"));
+  EXPECT_EQ(TextOf(dlg.m_radioPending[3]), CString(u"S"));
+  EXPECT_EQ(TextOf(dlg.m_btnConfirm), CString(u"OK"));
+  EXPECT_EQ(dlg.m_comboValidity.GetCurSel(), 0) << "the validity choice stays";
+}
+
+TEST_F(InputTest, QuotesAreKeptPerProductAndTheDialogsProductTicks) {
+  ASSERT_TRUE(Open(1));
+  Quote("EURUSD", 1.1, 1.2);
+  EXPECT_DOUBLE_EQ(dlg.m_quotes["EURUSD"].ask, 1.2);
+  EXPECT_DOUBLE_EQ(dlg.m_quote.ask, 2350.35) << "another product's quote";
+  const struct {
+    double ask;
+    int tick, up;
+  } rows[] = {{2350.36, 1, 1}, {2350.360001, 0, 0}, {2350.30, 1, 0}};
+  for (const auto& row : rows) {
+    Quote("XAUUSD", row.ask - 0.35, row.ask);
+    EXPECT_EQ(dlg.m_bTick, row.tick) << row.ask;
+    EXPECT_EQ(dlg.m_bTickUp, row.up) << row.ask;
+  }
+  // The tabs switch the mode (not while modifying); the band edit is integer-limited.
+  dlg.SwitchMode(TRUE);
+  EXPECT_EQ(dlg.m_bPending, 1);
+  dlg.SwitchMode(FALSE);
+  EXPECT_EQ(dlg.m_bPending, 0);
+  EXPECT_EQ(dlg.m_editPrice.m_nDecimals, 0);
+  EXPECT_DOUBLE_EQ(dlg.m_editPrice.m_dMaximum, 50);
+  dlg.m_bModify = 1;
+  dlg.SwitchMode(TRUE);
+  EXPECT_EQ(dlg.m_bPending, 0);
+}
+
+TEST_F(InputTest, TheSymbolPointSizeIsTheDigitsPowerInSinglePrecision) {
+  const struct {
+    BYTE digits;
+    double size;
+  } rows[] = {{0, 1.0}, {2, double(1.0f / 100.0f)}, {5, double(1.0f / 100000.0f)}};
+  for (const auto& row : rows) {
+    VRM2_DATA_SYMBOL s;
+    s.Digits = row.digits;
+    EXPECT_EQ(GetSymbolPointSize(s), row.size) << int(row.digits);
+  }
+  LoginUserInfo user;
+  user.loginName = u"a", user.phone = u"p", user.text16 = u"z", user.accountNumber = 5;
+  CopyLoginUserInfo(user, user);
+  EXPECT_EQ(user.loginName, CString(u"a"));
+  EXPECT_EQ(user.phone, CString(u"p"));
+  EXPECT_EQ(user.text16, CString(u"z"));
+}
+
+TEST_F(InputTest, ScriptedInputSellsTheTypedLots) {
+  ASSERT_TRUE(Open(1));
+  dlg.ShowWindow(SW_SHOW);
+  dlg.m_editLots.SetFocus();
+  dlg.m_editLots.SetWindowText(u"");
+  QTest::keyClicks(input::Widget(dlg.m_editLots.m_hWnd), "0.3");
+  PumpMessages();
+  EXPECT_EQ(TextOf(dlg.m_editLots), CString(u"0.3"));
+  input::Click(dlg.m_radioSell.m_hWnd, 5, 8);
+  PumpMessages();
+  EXPECT_EQ(dlg.m_bBuy, 0);
+  Picture("input-market-sell");
+  input::Click(dlg.m_btnConfirm.m_hWnd, 10, 10);
+  PumpMessages();
+  Wait(300);
+  ASSERT_EQ(transport.sent.size(), 1u);
+  EXPECT_EQ(transport.sent[0].order.direction, 2);
+  EXPECT_DOUBLE_EQ(transport.sent[0].order.volume, 0.30);
+}
+
+}  // namespace
