@@ -430,8 +430,9 @@ void TradeServer::MarketOrder(SessionId id, DemoAccount& account, const VRM2_DAT
   if (request.range != 0 && (!Finite(request.price) || std::fabs(price - request.price) > request.range * point + point / 2)) {
     return Refuse(id, frame, kPriceChanged);
   }
-  const double closePrice = request.direction == 1 ? quote.bid : quote.ask;
-  code = CheckStops(*symbol, request.direction, closePrice, request.stopLoss, request.takeProfit);
+  // A new position's stops are measured from its fill price, as a pending order's are from its
+  // order price; later changes of them from the closing price.
+  code = CheckStops(*symbol, request.direction, price, request.stopLoss, request.takeProfit);
   if (code != kOk) return Refuse(id, frame, code);
   const double volume = BrokerBook::Normalize(request.volume, 8);
   if (book_.Margin(*symbol, volume) > book_.Figures(account).freeMargin + 1e-9) return Refuse(id, frame, kNoMoney);

@@ -34,6 +34,7 @@ class CKLineOrderLines {
   CKLineWnd* m_pOwner = nullptr;
   CToolTipCtrl* m_pToolTip = nullptr;  // the view's
   BOOL m_bShowDealLine = FALSE;
+  BOOL m_bDragging = FALSE;  // a line is being dragged (the value tag follows it past the bars)
   int m_nProductId = 0;
   int m_nReloads = 0;
 };

@@ -66,8 +66,12 @@ void CKLineWnd::Draw(int layer, CDC* dc) {
   if (!dc) return;
   if (layer == 0) {
     DrawBackground(dc);
+    DrawTimeAxis(dc);
     DrawMainPane(dc);
-    for (int pane = 1; pane < kPaneCount; ++pane) DrawIndicatorLines(dc, m_subSets[std::size_t(pane - 1)].get(), pane, 0);
+    for (int pane = 1; pane < kPaneCount; ++pane) {
+      DrawValueAxis(dc, pane);
+      DrawIndicatorLines(dc, m_subSets[std::size_t(pane - 1)].get(), pane, 0);
+    }
     DrawOverlaySelectionMarks(dc);
     DrawLineSelectionMarks(dc);
     for (auto& pane : m_panes)
@@ -76,10 +80,14 @@ void CKLineWnd::Draw(int layer, CDC* dc) {
     DrawExtremeMarkers(dc);
   } else if (layer == 2) {
     if (m_bData) DrawPriceLines(dc);
+    DrawValueAxis(dc, 0);
     DrawLastPriceTag(dc);
     DrawBidAskTags(dc);
     DrawMainTitle(dc);
     for (int pane = 1; pane < kPaneCount; ++pane) DrawSubPaneTitle(dc, m_subSets[std::size_t(pane - 1)].get(), pane);
+    DrawCursorLabels(dc);
+    DrawCursorLines(dc);
+    DrawCursorInfo(dc);
     DrawLoadingAnimation(dc);
   }
 }

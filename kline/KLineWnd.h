@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,10 +118,47 @@ struct KLineWndShared {
   // the pane whose drawn-line manager is current.
   int currentTool[3] = {34, 34, 34};
   int selectedLinePane[3] = {0, 0, 0};
+  // The time-cycle drawing tool: on while it is active (the drawn-line tools set it), and the
+  // time of the bar it counts from (seconds; 0 = now), which the cursor box and the cursor switch
+  // write.
+  int snailCalendarOn = 0;
+  std::int64_t snailCalendarBase = 0;
 };
 KLineWndShared& GetKLineWndShared();
 // Forgets the live list and the snapshot (tests, between cases).
 void ResetKLineWndShared();
+
+// One mark of the time strip under the main pane: the first label at the left, a short week tick
+// of daily bars, a period boundary with its label and grid line, or a boundary whose label would
+// pass the plot's right edge (the tick alone).
+struct TimeStripMark {
+  enum Kind { kFirstLabel, kWeekTick, kLabelled, kTickOnly };
+  int x = 0;
+  Kind kind = kFirstLabel;
+  CString text;
+};
+// The time strip's marks for bars of `periodKind` with these dates (the user's zone) and bar
+// centres: minute and hour bars label new days, daily bars months (with week ticks), weekly bars
+// quarters, monthly bars years; a mark starting left of the previous label's end is left out.
+std::vector<TimeStripMark> PlanTimeStrip(int periodKind, const std::vector<DateParts>& dates,
+                                         const std::vector<int>& centres, int left, int plotRight,
+                                         const std::function<int(const CString&)>& textWidth);
+
+// A grid row of a pane's value axis: its y and label.
+struct ValueAxisRow {
+  int y = 0;
+  CString text;
+};
+
+// The cursor's read-outs on the axes: the value tag of the pane under the cursor and the time tag
+// of the bar under it, each with its box (the painted rectangle) or not shown.
+struct CursorTags {
+  int pane = -1;
+  bool valueShown = false;
+  bool timeShown = false;
+  CString valueText, timeText;
+  RECT valueRect{}, timeRect{};
+};
 
 class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, public IKLineChart {
  public:
@@ -303,6 +341,47 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // Reference prices of the product (the reference-line loader fills them).
   std::vector<float> m_referencePrices;
 
+  // --- axes and cursor read-outs
+  // The value axis of a pane: its grid rows and labels (nothing without a product, the pane or bars).
+  void PlanValueAxis(int pane, std::vector<ValueAxisRow>& out) const;
+  // Pane 0 on layer 2, sub-panes on layer 0: grid rows over the background, ticks and labels.
+  void DrawValueAxis(CDC* dc, int pane);
+  // Layer 0: the time strip's border, labels, ticks and vertical grid lines.
+  void DrawTimeAxis(CDC* dc);
+  // Layer 2: the cross-cursor lines, the value and time tags, the information box.
+  void DrawCursorLines(CDC* dc);
+  void DrawCursorLabels(CDC* dc);
+  void DrawCursorInfo(CDC* dc);
+  // The box's corner: kind 0 alternates between the plot's left and right edge, moving away when
+  // the cursor comes within the box's width of the edge it sits on; kinds 1 and 2 give (axis
+  // left, pane top).
+  void GetCursorBoxOrigin(POINT* out, int kind);
+  // The box's width: 60 pixels, or the widest row and a margin when that is wider.
+  int GetCursorBoxWidth();
+  void DrawCursorInfoBox(CDC* dc);
+  // The tags the cursor shows now (right of the newest bar only the value tag, and only while the
+  // order lines report a drag).
+  CursorTags GetCursorTags() const;
+  // What the painters above cover now (window coordinates), for invalidating old and new places.
+  void CollectCursorLabelRects(std::vector<RECT>& out);
+  void CollectCursorRects(std::vector<RECT>& out);
+  void CollectCursorBoxRect(std::vector<RECT>& out);
+  void CollectBandRects(std::vector<RECT>& out);
+
+  // --- cross cursor and selection
+  // The rise colour above the reference, the fall colour below, entry 174 within 10^-(d+1).
+  COLORREF GetChangeColour(float value, float reference);
+  // Invalidates on layer 2 what the cursor marks, the titles and the box cover.
+  void InvalidateCursorMarks();
+  // Selects the indicator line, title, overlay bar or legend under (x, y) in the pane under the
+  // last mouse position; clears the selection first.
+  void SelectAt(int x, int y);
+  BOOL HitMainTitle(IndicatorResultSet** out, int x, int y);
+  BOOL HitOverlayLegend(OverlayEntry** out, int x, int y);
+  BOOL HitOverlayBars(const KLineResult& series, int overlayIndex, int x, int y);
+  BOOL HitIndicatorLines(IndicatorResultSet* set, int pane, int x, int y);
+  BOOL HitSubPaneTitle(const CString& name, int pane, int x, int y);
+
   // --- indicators and titles
   // One result set's lines in a pane (the main pane once per main indicator, with its index).
   void DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane, int mainIndicatorIndex);
@@ -325,12 +404,13 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // --- CVirtualWnd
   void Create(CVirtualScreen* screen, int width, int height) override;
   void SetSize(int width, int height) override;
-  // Paints one layer: 0 the chart body, 1 the extreme markers, 2 price lines, tags and the
-  // loading animation (the painters of titles, axes, cursor and order lines join as they come).
+  // Paints one layer: 0 the chart body with the time strip and the sub-panes' axes, 1 the extreme
+  // markers, 2 price lines, the main pane's axis, tags, titles, the cursor read-outs and the
+  // loading animation (the order lines join as they come).
   void Draw(int layer, CDC* dc) override;
   void OnTimer(UINT id) override;
   // The cross-cursor box's rows for the bar under the cursor (also after a language change).
-  virtual void BuildCursorInfo() {}
+  virtual void BuildCursorInfo();
   // For day, week and month bars: the time of the bar under the shown cross cursor when it lies
   // in a pane's plot area on a shown bar; 0 otherwise (Enter opens that day's intraday chart).
   virtual std::uint32_t GetCursorDayTime() const;
@@ -404,6 +484,8 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   int m_nDragDirection = 0;
   std::uint32_t m_nDragFirstTime = 0;
   std::vector<std::pair<CString, COLORREF>> m_cursorRows;
+  int m_nDictDigits = 3;       // the dictionary's decimals of m_nDictDigitsOf (change colours)
+  int m_nDictDigitsOf = 0;
   int m_nSelectedPane = -1;
   IndicatorResultSet* m_pSelectedSet = nullptr;
   int m_nCurrentSubPane = -1;

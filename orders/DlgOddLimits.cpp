@@ -9,6 +9,7 @@
 #include "orders/DlgOdd.h"
 #include "platform/win/CrtNumbers.h"
 #include "platform/panelix/RivenalWnd.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "trading/ProductHelpers.h"
 #include "trading/TradeData.h"
 #include "trading/TradeHelpers.h"
@@ -265,6 +266,8 @@ HBRUSH CDlgOdd::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
   if (!wnd || !dc) return brush;
   const int id = wnd->GetDlgCtrlID();
   if (id != int(kPriceEdit) && id != int(kStopLossEdit) && id != int(kTakeProfitEdit)) return brush;
+  // The edit's own background, so the colour below takes effect.
+  if (!brush) brush = GetSysColorBrush(ctlColor == CTLCOLOR_STATIC ? COLOR_BTNFACE : COLOR_WINDOW);
   const double r = m_bPending ? EditValue(m_editPrice) : MarketPrice();
   int invalid = 0;
   if (id == int(kPriceEdit)) {

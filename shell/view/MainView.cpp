@@ -17,6 +17,7 @@
 #include "drawlines/TickDrawLineMgr.h"
 #include "intraday/FenbiView.h"
 #include "kline/KLineView.h"
+#include "kline/KLineWnd.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
 #include "marketdata/ZiXuan.h"
@@ -138,6 +139,7 @@ int CMainView::OnCreate() {
   CKlineDrawLineMgr::LoadCursors();
   CFenShiDrawLineMgr::LoadCursors();
   CTickDrawLineMgr::LoadCursors();
+  CKLineWnd::LoadResources();  // the pane titles' images and the pane border's cursor
   m_layout.m_pHost = this;
   SetActiveWindowHook([](IBusinessWnd* wnd) {
     if (CMainView* view = GetMainView()) view->OnActiveWindowChanged(wnd);

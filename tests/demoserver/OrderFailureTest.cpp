@@ -112,6 +112,13 @@ TEST(OrderFailure, EachRefusalNamesTheRequestTheCodeAndTheRequestId) {
          return Make(CMD_POSITION_UPDATE, UpdatePositionRequest{41, p});
        },
        CMD_POSITION_UPDATE, demo::kStopsTooClose},
+      {"a market stop-loss a point nearer than StopLevel below the fill", Weekday(),
+       [&](CoreBroker& b, SessionId) {
+         VRM2_DATA_ORDER o = gold(0.1);
+         o.stopLoss = b.Quote("101").ask - 0.49;  // StopLevel 50 points is 0.50 from the fill at the ask
+         return MarketOrder(o);
+       },
+       CMD_ORDER_ADD, demo::kStopsTooClose},
       {"take-profit of an unknown position", Weekday(),
        [&](CoreBroker&, SessionId) {
          _st_Data2_Pos p;

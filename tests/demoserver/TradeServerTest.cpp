@@ -72,6 +72,22 @@ TEST(TradeServer, AMarketOrderIsFilledAtTheBrokersPriceNotTheRequests) {
   EXPECT_DOUBLE_EQ(answers[3].As<VRM2_ACCOUNT_INFO>().Margin, 1000.00);
 }
 
+TEST(TradeServer, ANewPositionsStopsAreMeasuredFromItsFillPrice) {
+  CoreBroker b;
+  const SessionId s = b.LoggedIn();
+  const demo::BrokerQuote q = b.Quote("101");
+  // StopLevel 50 points (0.50) from the fill: a buy fills at the ask, a sell at the bid.
+  VRM2_DATA_ORDER buy = CoreBroker::Market(u"XAUUSD", 1, 0.1);
+  buy.stopLoss = q.ask - 0.50, buy.takeProfit = q.ask + 0.50;
+  const _st_Data2_Pos bought = b.Open(s, buy, 11);
+  EXPECT_DOUBLE_EQ(bought.StopLoss, q.ask - 0.50);
+  EXPECT_DOUBLE_EQ(bought.TakeProfit, q.ask + 0.50);
+  VRM2_DATA_ORDER sell = CoreBroker::Market(u"XAUUSD", 2, 0.1);
+  sell.stopLoss = q.bid + 0.50, sell.takeProfit = q.bid - 0.50;
+  const _st_Data2_Pos sold = b.Open(s, sell, 12);
+  EXPECT_DOUBLE_EQ(sold.StopLoss, q.bid + 0.50);
+}
+
 TEST(TradeServer, ClosingConvertsTheProfitToUsdThroughTheRightRate) {
   struct Case {
     const char16_t* symbol;

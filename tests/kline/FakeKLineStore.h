@@ -46,6 +46,7 @@ class FakeKLineStore : public IKLineDataPort {
     f->name = name;
     f->onMainChart = mainPane ? 1 : 0;
     for (int i = 0; i < 14; ++i) f->periodEnabled[std::size_t(i)] = enabled ? 1 : 0;
+    f->hLines.fill(-1e30f);  // no reference lines, as the formula set writes them
     formulas.push_back(std::move(f));
     return *formulas.back();
   }

@@ -325,6 +325,14 @@ TEST_F(KLineWndBrokerTest, DrawingFunctionsDrawAtTheirBars) {
     return w.m_subSets[0]->lines[0];
   };
   const COLORREF back = CConfig::GetInstance()->GetCurrentColourScheme().colours[0];
+  // The axes' grid rows in the background colour: the probes below look at the sticks alone.
+  struct Restore {
+    COLORREF& colour;
+    COLORREF saved;
+    ~Restore() { colour = saved; }
+  } restoreGrid{CConfig::GetInstance()->GetCurrentColourScheme().colours[2],
+                CConfig::GetInstance()->GetCurrentColourScheme().colours[2]};
+  restoreGrid.colour = back;
   int rising = 0, falling = 0;
   {
     const IndicatorLine& stick = show(u"E2ESTICK");

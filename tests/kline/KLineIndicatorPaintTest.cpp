@@ -37,6 +37,11 @@ class KLineIndicatorPaintTest : public ScreenTest {
     home.MakeDir("UserData/alice");
     store.AddProduct(kGold, 2);
     store.AddBars(kGold, 12, 100, 1);
+    // The value axes' grid rows and time ticks (tested with the axes) in the background colour, so
+    // the probes here see only the indicators.
+    ColourScheme& scheme = CConfig::GetInstance()->GetCurrentColourScheme();
+    savedGrid = scheme.colours[2];
+    scheme.colours[2] = scheme.colours[0];
     CFormularContent& ind = store.AddFormula(u"IND");
     ind.paramCount = 3;
     ind.paramDefault = {12, 26, 9, 0, 0, 0, 0, 0};
@@ -45,12 +50,14 @@ class KLineIndicatorPaintTest : public ScreenTest {
     back = CColorManager::GetInstance()->GetColor(48);
   }
   void TearDown() override {
+    CConfig::GetInstance()->GetCurrentColourScheme().colours[2] = savedGrid;
     CConfig::GetInstance()->SetSwitch(CConfig::kSwitchSmoothLine, 0);
     ScreenTest::TearDown();
     windows.clear();
     ResetKLineWndShared();
     delete CConfig::GetInstance();
   }
+  COLORREF savedGrid = 0;
   // A 400 x 300 window with the main pane and one sub-pane; bars 9 wide, all twelve shown.
   CKLineWnd& Chart(int panes = 2) {
     for (auto& earlier : windows) screen.ShowChild(earlier.get(), FALSE);
@@ -122,7 +129,8 @@ TEST_F(KLineIndicatorPaintTest, PlainSeriesThroughGdiOrTheSmoothPlotter) {
     PaintSub(wnd);
     // Blended pixels are neither the line colour nor the background.
     int blended = 0, full = 0;
-    for (int y = wnd.GetPaneTop(1); y < wnd.GetPaneBottom(1); ++y)
+    // From below the pane's top row, which the time strip's lower border shares.
+    for (int y = wnd.GetPaneTop(1) + 1; y < wnd.GetPaneBottom(1); ++y)
       for (int x = Cx(wnd, 2); x < Cx(wnd, 9); ++x) {
         const COLORREF c = LayerPixel(0, x, y);
         if (c == kLine) ++full;
@@ -236,7 +244,8 @@ TEST_F(KLineIndicatorPaintTest, TheCurrentPaneFrameNeedsASecondSubPane) {
     wnd.m_nCurrentSubPane = 1;
     screen.InvalidateChild(0, &wnd, nullptr);
     Paint();
-    EXPECT_EQ(LayerPixel(0, 200, wnd.GetPaneTop(1)) == frame, row.framed) << row.panes;
+    // Over the value axis: the time strip's border (the same colour) stops short of it.
+    EXPECT_EQ(LayerPixel(0, wnd.m_nWidth - 30, wnd.GetPaneTop(1)) == frame, row.framed) << row.panes;
   }
 }
 
