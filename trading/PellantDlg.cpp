@@ -543,8 +543,8 @@ void CPellantDlg::OpenTradeWebPage(int kind) {
 }
 
 void CPellantDlg::ShowProductSpecifications(int productId) {
-  std::string sheet = CTradeData::GetInstance()->BuildProductInfoText(productId);
-  if (!sheet.empty()) RunSpecificationsDialog(sheet, m_hWnd);
+  std::string sheet;
+  if (CTradeData::GetInstance()->BuildProductInfoText(productId, &sheet)) RunSpecificationsDialog(sheet, m_hWnd);
 }
 
 // ---------------------------------------------------------------- panel

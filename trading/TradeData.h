@@ -251,8 +251,10 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   VRM2_ACCOUNT_INFO GetCurrentAccount() const;
   void SetAccountBalance(double balance);
 
-  // The specification sheet of a product as UTF-8 JSON; empty while the sheet builder is missing.
-  std::string BuildProductInfoText(int productId) const { return std::string(); }
+  // The specification sheet of the product of a market-data code: UTF-8 JSON as the styled writer
+  // lays it out, into `sheet` (the caller's). False, `sheet` untouched, when the dictionary does
+  // not know the code, no product has its source or the product has no symbol record.
+  bool BuildProductInfoText(int codeId, std::string* sheet) const;
 
   // 1 once the market dictionary has arrived this session (0 again at ResetAccountFigures).
   void SetDictionaryFlag(BYTE flag);

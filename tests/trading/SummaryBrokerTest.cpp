@@ -3,46 +3,14 @@
 // once among the order panel's position rows.
 #include <algorithm>
 
-#include "SessionKit.h"
-#include "marketdata/Data.h"
-#include "marketdata/DataInterface.h"
-#include "marketdata/State.h"
-#include "platform/kdata/KDataClient.h"
-#include "platform/kdata/MarketServerRecord.h"
+#include "MarketBrokerKit.h"
 #include "platform/netmoor/CommTools.h"
 #include "trading/TradeOrders.h"
 
 namespace {
 
-std::unique_ptr<CKDataClient> g_quotes;
-std::unique_ptr<CKDataClient> g_candles;
-IKDataInterface* QuoteEntry() { return g_quotes.get(); }
-IKDataInterface* CandleEntry() { return g_candles.get(); }
-
-class SummaryBrokerTest : public SessionTest {
+class SummaryBrokerTest : public MarketBrokerTest {
  protected:
-  void TearDown() override {
-    CDataInterface::DeleteInstance();
-    g_quotes.reset();
-    g_candles.reset();
-    SessionTest::TearDown();
-    CData::DeleteInstance();
-    CState::DeleteInstance();
-  }
-  void Login() {
-    Start(TRUE, 0, "80001", "demo123", u"Demo");
-    ASSERT_TRUE(PumpUntil([] { return g_pPellantDlg && g_pPellantDlg->m_bMainWindowShown; }, 20000));
-    ASSERT_TRUE(PumpUntil([] { return g_pPellantDlg->m_bDealsReceived != 0; }));
-    PumpMessages();
-  }
-  bool BindMarketData() {
-    CState::GetInstance()->SetCallbacksEnabled(true);
-    g_quotes = std::make_unique<CKDataClient>(CKDataClient::Role::kQuote);
-    g_candles = std::make_unique<CKDataClient>(CKDataClient::Role::kKLine);
-    const std::vector<MarketServer> servers = {{1, CString(u"127.0.0.1"), int(broker->MarketPort())}};
-    return CDataInterface::GetInstance()->BindLibraries(&CandleEntry, &QuoteEntry, servers);
-  }
-  static CTradeData& Store() { return *CTradeData::GetInstance(); }
   void Buy(const char16_t* symbol, double lots) {
     VRM2_DATA_ORDER o;
     CCommTools::ZeroStruct(&o);

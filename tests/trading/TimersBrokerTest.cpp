@@ -1,41 +1,14 @@
 // Against the demo broker, trade and market servers both: the broker's quote pushes reach the
 // trading products and the order entry through the quote store's change batch, and both sessions'
 // keep-alives are answered for ten minutes of test clock without a reset.
-#include "SessionKit.h"
+#include "MarketBrokerKit.h"
 #include "core/DataChangeKind.h"
-#include "marketdata/Data.h"
-#include "marketdata/DataInterface.h"
 #include "marketdata/MarketHelpers.h"
-#include "marketdata/State.h"
-#include "platform/kdata/KDataClient.h"
-#include "platform/kdata/MarketServerRecord.h"
 
 namespace {
 
-std::unique_ptr<CKDataClient> g_quotes;
-std::unique_ptr<CKDataClient> g_candles;
-IKDataInterface* QuoteEntry() { return g_quotes.get(); }
-IKDataInterface* CandleEntry() { return g_candles.get(); }
-
-class TimersBrokerTest : public SessionTest {
+class TimersBrokerTest : public MarketBrokerTest {
  protected:
-  void TearDown() override {
-    CDataInterface::DeleteInstance();  // the libraries stop calling back
-    g_quotes.reset();
-    g_candles.reset();
-    SessionTest::TearDown();
-    CData::DeleteInstance();
-    CState::DeleteInstance();
-  }
-  // The data interface bound to both market libraries on the broker's market port, as the login does.
-  bool BindMarketData() {
-    CState::GetInstance()->SetCallbacksEnabled(true);  // as the application's start-up leaves it
-    g_quotes = std::make_unique<CKDataClient>(CKDataClient::Role::kQuote);
-    g_candles = std::make_unique<CKDataClient>(CKDataClient::Role::kKLine);
-    const std::vector<MarketServer> servers = {{1, CString(u"127.0.0.1"), int(broker->MarketPort())}};
-    return CDataInterface::GetInstance()->BindLibraries(&CandleEntry, &QuoteEntry, servers);
-  }
-  static CMarketData* Market() { return CData::GetInstance()->GetMarketData(); }
   FakeOrderDialogOdd& Odd() { return *static_cast<FakeOrderDialogOdd*>(C().m_pDlgOdd.get()); }
 };
 
