@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "controls/ColorManager.h"
 #include "controls/ShowMessageBox.h"
+#include "core/AccountRecord.h"
 #include "controls/SkinResources.h"
 #include "core/CurrentUser.h"
 #include "core/LangPublic.h"
@@ -86,6 +89,14 @@ inline std::string OrderFixtureTexts() {
   return out;
 }
 
+// Switches the skin of the colours and of the configuration (1 white, 0 black) through the
+// user file the configuration reads its style from.
+inline void SetSkin(int white) {
+  CColorManager::GetInstance()->m_nSkin = white;
+  std::ofstream(std::string(GetUserIniPath().ToUtf8())) << "[INFO]\nnStyle=" << white << "\n";
+  CConfig::GetInstance()->LoadUserIniInfo();
+}
+
 inline CString T(int id) { return FormatString(u"T%d", id); }
 inline CString TextOf(const CWnd& w) {
   CString text;
@@ -107,6 +118,7 @@ class OrderDialogTest : public ::testing::Test {
     }
     home.MakeDir("log");
     home.MakeDir("config");
+    home.MakeDir("UserData");
     CTextRes::DestroyInstance();
     CLangPublic::GetInstance()->SetLanguage(0);
     SetLogFileName(u"orders.txt");
@@ -161,6 +173,7 @@ class OrderDialogTest : public ::testing::Test {
     CData::DeleteInstance();
     CTextRes::DestroyInstance();
     CConfig::GetInstance()->SetLoginAccount(u"", u"", 0);
+    SetSkin(0);
     g_nLogLevel = 0;
   }
 
