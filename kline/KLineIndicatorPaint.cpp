@@ -94,6 +94,8 @@ void CKLineWnd::LoadResources() {
   }
 }
 
+HCURSOR CKLineWnd::GetLeftRightCursor() { return Images().resizeCursor; }
+
 void CKLineWnd::NotifyStripChanged(int state) {
   if (state == m_nStripState) return;
   m_nStripState = state;

@@ -8,6 +8,7 @@
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "core/CommonHelpers.h"
+#include "drawlines/KlineDrawLineMgr.h"
 #include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
@@ -78,9 +79,14 @@ void CKLineWnd::Draw(int layer, CDC* dc) {
       if (pane->shown) pane->repaintMark = -2;
   } else if (layer == 1) {
     DrawExtremeMarkers(dc);
+    if (m_ppDrawLineMgrs)
+      for (int i = 0; i < kPaneCount; ++i)
+        if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->Draw(dc);
+    if (m_panes[0]->shown && m_pOrderLines) m_pOrderLines->DrawLines(dc);
   } else if (layer == 2) {
     if (m_bData) DrawPriceLines(dc);
     DrawValueAxis(dc, 0);
+    if (m_panes[0]->shown && m_pOrderLines) m_pOrderLines->DrawAxisTags(dc);
     DrawLastPriceTag(dc);
     DrawBidAskTags(dc);
     DrawMainTitle(dc);
@@ -89,6 +95,11 @@ void CKLineWnd::Draw(int layer, CDC* dc) {
     DrawCursorLines(dc);
     DrawCursorInfo(dc);
     DrawLoadingAnimation(dc);
+  } else if (layer == -1) {
+    if (m_ppDrawLineMgrs)
+      for (int i = 0; i < kPaneCount; ++i)
+        if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->DrawOverlay(dc);
+    if (m_panes[0]->shown && m_pOrderLines) m_pOrderLines->DrawOverlay(dc);
   }
 }
 
