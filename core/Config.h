@@ -200,6 +200,9 @@ class CConfig : public CDataBase {
   bool GetReloadMark() const { return m_bReloadMark; }
   void SetReloadMark(bool mark) { m_bReloadMark = mark; }
   ParkedValues& Parked() { return m_parked; }
+  // The quote-refresh switch: the quote boards run their refresh timer only while it is positive.
+  int GetQuoteRefresh() const { return m_nQuoteRefresh; }
+  void SetQuoteRefresh(int value) { m_nQuoteRefresh = value; }
   // The message server's login values (token text and id) that the login configuration left.
   void GetMessageLoginInfo(CString& token, std::int64_t& id) const {
     token = m_parked.messageLoginText;
@@ -362,6 +365,7 @@ class CConfig : public CDataBase {
   CString m_strNewsRedirect;
   CString m_strReportRedirect;
   ParkedValues m_parked;
+  int m_nQuoteRefresh = 1;
   CString m_strCompanyId = u"1";
 };
 

@@ -481,6 +481,7 @@ void CMainFrame::OnTimer(UINT_PTR id) {
       StartSpeedTest(m_nSpeedMode);
       break;
     case kTimerQuoteFlush:
+      // The quotes that changed since the last tick reach their windows (kinds 1 and 11).
       if (CMarketData* market = CData::GetInstance()->GetMarketData()) market->FlushChanged();
       break;
     default:
