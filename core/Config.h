@@ -103,6 +103,16 @@ class CConfig : public CDataBase {
   CString GetNewsRedirectUrl() const { return m_strNewsRedirect; }
   CString GetReportRedirectUrl() const { return m_strReportRedirect; }
   CString GetLoginCompanyId() const { return m_strCompanyId; }
+  // The report ticket that the web sign-on stores, with its sign-on time (seconds since 1970);
+  // "" and 0 before a sign-on.
+  void SetReportTicket(const CString& ticket, __int64 signOnTime) {
+    m_strReportTicket = ticket;
+    m_nSignOnTime = signOnTime;
+  }
+  CString GetReportTicket(__int64* signOnTime) const {
+    if (signOnTime) *signOnTime = m_nSignOnTime;
+    return m_strReportTicket;
+  }
 
   // Records the current login in [account] of UserData/User.ini: updates the record of the
   // same name (exact match) or appends one. False, writing nothing, when there is no account
@@ -364,6 +374,8 @@ class CConfig : public CDataBase {
   WORD m_wDefaultTradePort = 0;
   CString m_strNewsRedirect;
   CString m_strReportRedirect;
+  CString m_strReportTicket;
+  __int64 m_nSignOnTime = 0;
   ParkedValues m_parked;
   int m_nQuoteRefresh = 1;
   CString m_strCompanyId = u"1";

@@ -2,6 +2,7 @@
 
 #include "orders/DlgOdd.h"
 #include "orders/DlgSettingStopLoseWin.h"
+#include "trading/TradeHelperFunctions.h"
 
 std::unique_ptr<IDlgOdd> OrderEntry::MakeOrderDialog() { return std::make_unique<CDlgOdd>(); }
 
@@ -14,4 +15,6 @@ void RegisterOrderEntryWindows() {
   CDlgOdd::RegisterTemplate();
   CDlgSettingStopLoseWin::RegisterTemplate();
   SetOrderEntryWindows(&entry);
+  SetTradeWindowKindTest(TradeWindowSlot::kOrderEntry,
+                         [](const CWnd* w) { return dynamic_cast<const CDlgOdd*>(w) != nullptr; });
 }

@@ -349,6 +349,11 @@ class FakeTradeShell : public TradeShellServices {
   void RefreshKLineOrderLines() override { j_->push_back("klines reload"); }
   void RefreshTickViewsAndCharts() override { j_->push_back("main view names"); }
   void RefreshNoticeName() override { j_->push_back("status bar name"); }
+  bool HasMainView() override { return mainView; }
+  void ShowCode(int codeId, int flag) override {
+    j_->push_back("show code " + std::to_string(codeId) + " " + std::to_string(flag));
+  }
+  bool mainView = false;
   HWND GetMainWindow() override { return mainWindow; }
   HWND GetPaneManager() override { return paneManager; }
   int GetPaneLayoutMode() override { return layoutMode; }
