@@ -256,6 +256,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   BOOL m_bOrderRowsFilled = FALSE;
   BOOL m_bDealRowsFilled = FALSE;
   BOOL m_bAccountSwitch = FALSE;  // set by the real/demo switch
+  // The band flag: with quick close on and this clear, the close dialog closes with range 0.
+  // The trade settings set it and message 0x604 toggles it.
+  BYTE m_byBandFlag = 0;
   IPingbench* m_pBench = nullptr;
   // The window the session callbacks post to: set before the session opens, never changed while
   // the session object lives (the callbacks run on the library's thread).

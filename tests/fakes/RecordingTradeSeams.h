@@ -154,8 +154,8 @@ class FakeCloseDialog : public FakeOrderDialog<IDlgPingCang> {
   }
   _st_Data2_Pos* StoredPosition() override { return &storedPosition; }
   _st_Data2_Pos storedPosition;
-  void OpenForPosition(const _st_Data2_Pos& p, int flag, double) override {
-    Note("open position " + std::to_string(p.PositionId) + " " + std::to_string(flag));
+  void OpenForPosition(const VRM2_CHICANG_INDENT& p, int flag, BOOL, double) override {
+    Note("open position " + p.key.ToUtf8() + " " + std::to_string(flag));
   }
   void Popup() override { Note("popup"); }
   void ShowWindowEx(int) override { Note("show"); }
