@@ -132,6 +132,15 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
   void ResetData() override {
     if (CMainFrame* f = Frame()) f->ResetData();
   }
+  void StartLoginSpeedTest(int mode) override {
+    if (CMainFrame* f = Frame()) f->StartLoginSpeedTest(mode);
+  }
+  void ResetAfterListRefusal() override {
+    if (!g_pPellantDlg || !::IsWindow(g_pPellantDlg->GetSafeHwnd())) return;
+    g_pPellantDlg->Reset();
+    if (g_pLoginDlg) g_pLoginDlg->SetLinkState(0);
+    g_pPellantDlg->m_nLinkState = 4;
+  }
   void SetChoiceRunning(bool running) override {
     if (CMainFrame* f = Frame()) f->m_bFirstRunDialog = running ? 1 : 0;
   }

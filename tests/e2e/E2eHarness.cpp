@@ -89,6 +89,7 @@ TerminalRun::~TerminalRun() {
   CDialog::SetModalAnswerer(nullptr);
   SetMessageBoxService(nullptr);
   SetProcessExitService(nullptr);
+  SetProcessStartService(nullptr);
   ::unsetenv("VRM2_HOME");
   std::error_code ignored;
   if (!home_.empty() && !::testing::Test::HasFailure()) fs::remove_all(home_, ignored);
@@ -99,6 +100,12 @@ bool TerminalRun::Start() {
   // The program's exit is recorded rather than ending the test; boxes and modal dialogs are
   // answered (none is on the login road; a scenario that meets one sees it in its log).
   SetProcessExitService([this](int code) { exits_.push_back(code); });
+  SetProcessStartService([this](const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> start{program};
+    start.insert(start.end(), args.begin(), args.end());
+    starts_.push_back(start);
+    return 4242;
+  });
   SetMessageBoxService([](HWND, const CString& text, const CString&, UINT) {
     WriteLog(1, u"e2e: message box answered: %s", text);
     return IDOK;
