@@ -81,6 +81,13 @@ TerminalRun::TerminalRun(DemoBrokerRun& broker, int logLevel) : home_(MakeTempFo
     WritePrivateProfileStringW(u"log", u"client_loglevel", CString::FromUtf8(std::to_string(logLevel)), file);
   }
   ::setenv("VRM2_HOME", home_.c_str(), 1);
+  // The desktop entries and the single-instance socket stay inside the run's folder.
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"}) {
+    const std::string folder = home_ + "/xdg/" + name;
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    ::setenv(name, folder.c_str(), 1);
+  }
 }
 
 TerminalRun::~TerminalRun() {
@@ -111,7 +118,9 @@ bool TerminalRun::Start() {
     return IDOK;
   });
   CDialog::SetModalAnswerer([](CDialog& dialog) -> INT_PTR {
-    WriteLog(1, u"e2e: modal dialog answered");
+    CString caption;
+    dialog.GetWindowText(caption);
+    WriteLog(1, u"e2e: modal dialog answered: %s", caption);
     return IDOK;
   });
   // A scenario after another in the same process (a direct run of the program) starts afresh.

@@ -183,7 +183,7 @@ TEST_F(LoginE2e, AnAccountLogsInAndTheSessionIsLive) {
   EXPECT_TRUE(t.RunUntil([&] { return Broker().Server().Versions().StartReports().size() == 1; }, 10s));
   EXPECT_TRUE(CConfig::GetInstance()->GetAppVerCode().IsEmpty());
   EXPECT_TRUE(t.Starts().empty());
-  for (const std::string& line : lines) EXPECT_EQ(line.find("e2e: message box"), std::string::npos) << line;
+  for (const std::string& line : lines) EXPECT_EQ(line.find("e2e: m"), std::string::npos) << line;  // no box, no dialog
 
   // The picture of the logged-in frame at its maximised size.
   const std::string png = t.RenderPng(frame, "e2e-main-frame.png");
@@ -284,8 +284,8 @@ TEST_F(LoginE2e, ANewerVersionIsOfferedAndTakenAtStart) {
     EXPECT_EQ(t.Exits(), std::vector<int>{0});
     EXPECT_TRUE(std::filesystem::exists(t.Home() + "/updateInfo.html"));
     const std::vector<std::string> lines = t.LogTexts();
-    const CString offer = LoadTextRes(c.force ? 61686 : 61683);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "e2e: message box answered: " + offer.ToUtf8()), lines.end());
+    // The offer's box (caption 61680) was answered OK.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "e2e: modal dialog answered: " + LoadTextRes(61680).ToUtf8()), 1);
     ResetTerminal();
   }
 }
