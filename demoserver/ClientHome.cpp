@@ -69,7 +69,8 @@ bool WriteClientHome(const std::string& dir, const BrokerPorts& ports, std::stri
   return Write(client, u"PhoneAccount", u"CenterUrl", HttpBase(ports.http), error) &&
          Write(client, u"PhoneAccount", u"WebUrl", HttpBase(ports.http) + CustomerService::kNewDemoPath, error) &&
          Write(client, u"PhoneAccount", u"LoginName", "", error) &&
-         Write(client, u"log", u"Url", HttpBase(ports.http), error);
+         Write(client, u"log", u"Url", HttpBase(ports.http), error) &&
+         Write((config / "zksvrreal.ini").string(), u"NEWS", u"redirect", HttpBase(ports.http), error);
 }
 
 }  // namespace demo

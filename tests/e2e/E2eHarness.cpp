@@ -81,6 +81,13 @@ TerminalRun::TerminalRun(DemoBrokerRun& broker, int logLevel) : home_(MakeTempFo
     WritePrivateProfileStringW(u"log", u"client_loglevel", CString::FromUtf8(std::to_string(logLevel)), file);
   }
   ::setenv("VRM2_HOME", home_.c_str(), 1);
+  // The desktop entries and the single-instance socket stay inside the run's folder.
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"}) {
+    const std::string folder = home_ + "/xdg/" + name;
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    ::setenv(name, folder.c_str(), 1);
+  }
 }
 
 TerminalRun::~TerminalRun() {
@@ -89,6 +96,7 @@ TerminalRun::~TerminalRun() {
   CDialog::SetModalAnswerer(nullptr);
   SetMessageBoxService(nullptr);
   SetProcessExitService(nullptr);
+  SetProcessStartService(nullptr);
   ::unsetenv("VRM2_HOME");
   std::error_code ignored;
   if (!home_.empty() && !::testing::Test::HasFailure()) fs::remove_all(home_, ignored);
@@ -99,12 +107,20 @@ bool TerminalRun::Start() {
   // The program's exit is recorded rather than ending the test; boxes and modal dialogs are
   // answered (none is on the login road; a scenario that meets one sees it in its log).
   SetProcessExitService([this](int code) { exits_.push_back(code); });
+  SetProcessStartService([this](const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> start{program};
+    start.insert(start.end(), args.begin(), args.end());
+    starts_.push_back(start);
+    return 4242;
+  });
   SetMessageBoxService([](HWND, const CString& text, const CString&, UINT) {
     WriteLog(1, u"e2e: message box answered: %s", text);
     return IDOK;
   });
   CDialog::SetModalAnswerer([](CDialog& dialog) -> INT_PTR {
-    WriteLog(1, u"e2e: modal dialog answered");
+    CString caption;
+    dialog.GetWindowText(caption);
+    WriteLog(1, u"e2e: modal dialog answered: %s", caption);
     return IDOK;
   });
   // A scenario after another in the same process (a direct run of the program) starts afresh.

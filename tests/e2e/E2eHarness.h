@@ -84,11 +84,14 @@ class TerminalRun {
   const std::string& Home() const { return home_; }
   // The process exits the program asked for (ExitInstance ends with one).
   const std::vector<int>& Exits() const { return exits_; }
+  // The programs the terminal started (the updater), with their arguments; none is really started.
+  const std::vector<std::vector<std::string>>& Starts() const { return starts_; }
 
  private:
   std::string home_;
   std::unique_ptr<CCorvaneApp> app_;
   std::vector<int> exits_;
+  std::vector<std::vector<std::string>> starts_;
   bool started_ = false;
 };
 
@@ -104,6 +107,8 @@ class E2eTest : public ::testing::Test {
   void StartTerminal();
   // Logs in through the login window and waits for the main frame; true when it showed.
   bool LogIn(const CString& account, const CString& password);
+  // Ends the terminal's run (the next StartTerminal makes a new one).
+  void ResetTerminal() { terminal_.reset(); }
   // The frame shows and the login window is hidden and idle.
   bool FrameUp() const;
 

@@ -3,6 +3,7 @@
 // password; a lost market server; the guest link.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <QImage>
@@ -178,6 +179,12 @@ TEST_F(LoginE2e, AnAccountLogsInAndTheSessionIsLive) {
       << "missing or out of order: " << missing;
   for (const std::string& line : lines) EXPECT_EQ(line.find("ERR:"), std::string::npos) << line;
 
+  // The start-up report reached the broker once; the version answer offered nothing.
+  EXPECT_TRUE(t.RunUntil([&] { return Broker().Server().Versions().StartReports().size() == 1; }, 10s));
+  EXPECT_TRUE(CConfig::GetInstance()->GetAppVerCode().IsEmpty());
+  EXPECT_TRUE(t.Starts().empty());
+  for (const std::string& line : lines) EXPECT_EQ(line.find("e2e: m"), std::string::npos) << line;  // no box, no dialog
+
   // The picture of the logged-in frame at its maximised size.
   const std::string png = t.RenderPng(frame, "e2e-main-frame.png");
   EXPECT_FALSE(png.empty());
@@ -252,6 +259,35 @@ TEST_F(LoginE2e, ALostMarketServerBringsTheLoginWindowBack) {
   const std::vector<std::string> lines = t.LogTexts();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "CDataInterface::Initialize start."), 2);
   EXPECT_FALSE(CDlgLogin::s_bFirstBinding);  // the second binding went to the rebinding worker
+}
+
+TEST_F(LoginE2e, ANewerVersionIsOfferedAndTakenAtStart) {
+  struct Case {
+    bool force;
+  } cases[] = {{false}, {true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.force);
+    Broker().Server().Versions().SetOffer("9.0.0", c.force);
+    StartTerminal();
+    TerminalRun& t = Terminal();
+    std::ofstream(t.Home() + "/update") << "";  // the updater of the program folder (never run here)
+    // The version answer comes while the login window waits; the box is answered OK, the updater
+    // starts with its command line and the terminal ends.
+    ASSERT_TRUE(t.RunUntil([&] { return !t.Starts().empty(); }, 20s)) << "no update was offered";
+    EXPECT_EQ(CConfig::GetInstance()->GetAppVerCode(), CString(u"9.0.0"));
+    const std::vector<std::string>& start = t.Starts().front();
+    ASSERT_EQ(start.size(), 7u);
+    EXPECT_EQ(start[1], "-first");
+    EXPECT_EQ(start[3], "-version:9.0.0");
+    EXPECT_EQ(start[4], "-url:http://127.0.0.1:" + std::to_string(Broker().Ports().http) + "/update/vrm2-9.0.0.zip");
+    EXPECT_EQ(start[6], "-comment:updateInfo.html");
+    EXPECT_EQ(t.Exits(), std::vector<int>{0});
+    EXPECT_TRUE(std::filesystem::exists(t.Home() + "/updateInfo.html"));
+    const std::vector<std::string> lines = t.LogTexts();
+    // The offer's box (caption 61680) was answered OK.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "e2e: modal dialog answered: " + LoadTextRes(61680).ToUtf8()), 1);
+    ResetTerminal();
+  }
 }
 
 TEST_F(LoginE2e, TheGuestLinkLogsInTheGuestAccount) {
