@@ -121,6 +121,8 @@ void CWebPageDlg::RequestVersionInfo(HWND receiver) {
   CConfig::GetInstance();
   CString base, company;
   GetRealNewsRedirect(base, company);
+  // Without a configured service there is nobody to ask: no request, no answer, no offer.
+  if (base.IsEmpty()) return;
   CString url;
   url.Format(u"%s/queryVersion?plat_type_key=ploq2&company_id=%s", base, company);
   const CString file = GetAppDirectory() + kReplyFile;

@@ -19,7 +19,8 @@ class CWebPageDlg {
 
   // Starts the query "<real news redirect>/queryVersion?plat_type_key=ploq2&company_id=<id>" into
   // config/MsgVersion.txt: a plain GET for an http:// address, the libcurl path otherwise. The
-  // receiver gets DownloadFinished (1 ok, 0 failed; lParam 102). Never blocks; any thread.
+  // receiver gets DownloadFinished (1 ok, 0 failed; lParam 102). Nothing without a configured
+  // redirect. Never blocks; any thread.
   void RequestVersionInfo(HWND receiver);
 
  private:

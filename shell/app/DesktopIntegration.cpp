@@ -199,6 +199,8 @@ int Connect(const std::string& path) {
 }  // namespace
 
 bool ActivateRunningInstance(const CString& className) {
+  // This process holds the listener: it is the running instance (tests start several apps).
+  if (g_listener) return false;
   const int fd = Connect(InstanceSocketPath(className));
   if (fd < 0) return false;
   timeval wait{2, 0};
