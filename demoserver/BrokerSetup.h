@@ -31,6 +31,7 @@ struct BrokerSetup {
   std::string uploadDir;        // where uploaded log archives are kept; empty: read and dropped
   std::string offerVersion;     // the newer terminal version the version service announces; empty: none
   bool forceUpdate = false;     // the announced version is mandatory
+  int webSidTtl = 3600;         // seconds a web sign-on's sid stays valid
 };
 
 // The built-in accounts: 80001-80005 with password "demo123", the disabled 80009 and the guest

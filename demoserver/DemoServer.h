@@ -23,6 +23,7 @@
 #include "demoserver/LogUploadService.h"
 #include "demoserver/VersionService.h"
 #include "demoserver/HttpService.h"
+#include "demoserver/WebSignOnService.h"
 #include "platform/wire/net/FramedListener.h"
 #include "platform/wire/net/IoThread.h"
 
@@ -59,6 +60,7 @@ class DemoServer : private IBrokerOutput {
   CustomerService& Customers() { return customers_; }
   LogUploadService& Uploads() { return uploads_; }
   VersionService& Versions() { return versions_; }
+  WebSignOnService& WebSignOn() { return webSignOn_; }
   // Ticks the broker every `period` on a thread of its own until Stop.
   void StartTicker(std::chrono::milliseconds period);
   // Stops listening, closes every connection and the ticker. Nothing reaches the broker after the
@@ -133,6 +135,7 @@ class DemoServer : private IBrokerOutput {
   LogUploadService uploads_{http_};
   VersionService versions_{http_};
   std::string address_;
+  WebSignOnService webSignOn_{*this};  // after the customers, whose ids it hands out
   WORD tradePort_ = 0;
   WORD messagePort_ = 0;
   WORD marketPort_ = 0;

@@ -21,12 +21,13 @@ TEST(BrokerOptions, ValuesAndDefaults) {
   EXPECT_EQ(defaults.setup.uploadDir, "");
   EXPECT_EQ(defaults.setup.offerVersion, "");
   EXPECT_FALSE(defaults.setup.forceUpdate);
+  EXPECT_EQ(defaults.setup.webSidTtl, 3600);
 
   demo::BrokerOptions o;
   ASSERT_TRUE(demo::ParseBrokerOptions({"--seed", "18446744073709551615", "--port", "0", "--page-size", "5",
                                         "--order-delay", "3", "--weekend-closed", "--max-orders", "7",
                                         "--max-connections", "9", "--login-timeout", "30", "--upload-dir", "/tmp/up",
-                                        "--offer-version", "9.0.0", "--force-update"},
+                                        "--offer-version", "9.0.0", "--force-update", "--web-sid-ttl", "60"},
                                        &o, &error))
       << error;
   EXPECT_EQ(o.setup.seed, 18446744073709551615ull);
@@ -40,6 +41,7 @@ TEST(BrokerOptions, ValuesAndDefaults) {
   EXPECT_EQ(o.setup.uploadDir, "/tmp/up");
   EXPECT_EQ(o.setup.offerVersion, "9.0.0");
   EXPECT_TRUE(o.setup.forceUpdate);
+  EXPECT_EQ(o.setup.webSidTtl, 60);
 }
 
 TEST(BrokerOptions, BadValuesAreRefusedWithAReason) {
@@ -48,7 +50,7 @@ TEST(BrokerOptions, BadValuesAreRefusedWithAReason) {
       {"--order-delay", "256"}, {"--seed", "x"},   {"--seed"},           {"--verbose"},
       {"--max-orders", "0"},    {"--max-connections", "x"}, {"--login-timeout", "0"},
       {"--upload-dir"},         {"--upload-dir", ""},     {"--offer-version", "9.0 beta"},
-      {"--offer-version", ""},
+      {"--offer-version", ""},  {"--web-sid-ttl", "0"}, {"--web-sid-ttl"},
   };
   for (const auto& args : cases) {
     demo::BrokerOptions o;
