@@ -56,10 +56,7 @@
 #include "trading/TradePanelSeam.h"
 #include "trading/WebPageSeam.h"
 #include "trading/TradeStart.h"
-#include "platform/win/DebugOutput.h"
 #include "shell/app/AboutDlg.h"
-#include "shell/app/DesktopIntegration.h"
-#include "shell/app/WebProtocolCommandLineInfo.h"
 #include "shell/app/StockDoc.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/panes/PaneManager.h"
@@ -248,17 +245,8 @@ BOOL CCorvaneApp::InitInstance() {
   CWinApp::InitInstance();
   m_strAppPath = GetProgramFolder();
 
-  // A second start hands over to the running instance and ends before any window, log file or
-  // desktop entry exists; without a live instance it runs as the first.
-  const CString exe = GetExecutablePath();
-  const CString exeName = exe.Mid(exe.ReverseFind(u'/') + 1);
-  if (CountRunningInstances(FALSE, nullptr, exeName) >= 2 && ActivateRunningInstance(g_strWndClassName)) {
-    Record("second instance");
-    TerminateCurrentProcess(0);
-    return FALSE;
-  }
-  if (RegisterUrlProtocol(exe) == 0) OutputDebugStringW(u"注册webProtocol失败!\r\n");
-  InitAutoRunAndShortcuts();
+  // The single-instance check, the URL protocol and the auto-start repair belong here, in this
+  // order, before any service starts.
   CConfig::GetInstance();
 
   g_pPingbench = GetPingbenchInterface();
@@ -313,8 +301,6 @@ BOOL CCorvaneApp::InitInstance() {
 
   // The command line is parsed here; without a login request the default command runs, which
   // creates the document, the main frame and the main view.
-  CWebProtocolCommandLineInfo cmdInfo;
-  ParseCommandLine(cmdInfo);
   WriteLog(1, u"7.7...");
   WriteLog(1, u"7.9...");
   WriteLog(1, u"7.91...");
@@ -331,10 +317,6 @@ BOOL CCorvaneApp::InitInstance() {
   if (login) {
     WriteLog(1, u"initinstance 10...");
     login->StartFadeIn();
-    // A login request of the command line fills the form (the token is not passed on).
-    if (cmdInfo.m_nLoginRequest)
-      login->AutoLogin(cmdInfo.m_strLanguage, cmdInfo.m_strAccountType == u"demo" ? 1 : 0, cmdInfo.m_strLoginName,
-                       cmdInfo.m_strPassword);
     login->ShowWindow(SW_SHOW);
     WriteLog(1, u"initinstance 11...");
   } else {

@@ -26,7 +26,6 @@
 #include "platform/win/qt/Resources.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "shell/app/CorvaneApp.h"
-#include "shell/app/DesktopIntegration.h"
 #include "quoteboard/DLGKeyAngel.h"
 #include "shell/bars/ExitMarket.h"
 #include "shell/frame/FrameSkin.h"
@@ -142,7 +141,7 @@ CMainFrame::CMainFrame() {
   WriteLog(1, u"cmainframe construct end...");
 }
 
-CMainFrame::~CMainFrame() { StopInstanceListener(); }
+CMainFrame::~CMainFrame() = default;
 
 CMainView* CMainFrame::GetMainView() const { return dynamic_cast<CMainView*>(GetActiveView()); }
 
@@ -243,8 +242,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   WriteLog(1, u"cmainframe oncreate 19...");
 
   SetWindowText(CClientConfig::GetInstance()->GetText(3));
-  // The window of the instance's class: a second start reaches it through this listener.
-  if (!StartInstanceListener(GetInstanceWndClassName(), m_hWnd)) WriteLog(1, u"cmainframe: no single-instance listener");
   WriteLog(1, u"cmainframe oncreate 20...");
 
   // The tray icon is made with the tray menu; the offscreen platform has no tray.

@@ -111,12 +111,6 @@ class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureGuiApp();
-    // The desktop entries and the single-instance socket stay inside the test's folder.
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"}) {
-      home.MakeDir(std::string("xdg/") + name);
-      std::filesystem::permissions(home.Path(std::string("xdg/") + name), std::filesystem::perms::owner_all);
-      ::setenv(name, home.Path(std::string("xdg/") + name).c_str(), 1);
-    }
     ::setenv("TZ", "CST-8", 1);  // Beijing time
     ::tzset();
     vclock::SetTestClock(1709600822045LL);  // 2024-03-05 09:07:02.045 in Beijing
@@ -150,7 +144,6 @@ class AppTest : public ::testing::Test {
     Faultcast::SetCallRecorder(nullptr);
     LoginWindowHolder::SetLoginDlgCreator(nullptr);
     vclock::UseRealClock();
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"}) ::unsetenv(name);
     ::unsetenv("TZ");
     ::tzset();
   }
