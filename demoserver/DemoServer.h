@@ -23,6 +23,7 @@
 #include "demoserver/LogUploadService.h"
 #include "demoserver/VersionService.h"
 #include "demoserver/HttpService.h"
+#include "demoserver/SwapReportService.h"
 #include "demoserver/WebSignOnService.h"
 #include "platform/wire/net/FramedListener.h"
 #include "platform/wire/net/IoThread.h"
@@ -136,6 +137,7 @@ class DemoServer : private IBrokerOutput {
   VersionService versions_{http_};
   std::string address_;
   WebSignOnService webSignOn_{*this};  // after the customers, whose ids it hands out
+  SwapReportService swapReport_{*this};
   WORD tradePort_ = 0;
   WORD messagePort_ = 0;
   WORD marketPort_ = 0;
