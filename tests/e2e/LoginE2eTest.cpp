@@ -223,9 +223,15 @@ TEST_F(LoginE2e, AWrongPasswordKeepsTheLoginWindow) {
   StartTerminal();
   TerminalRun& t = Terminal();
   t.TypeAndClickLogin(u"80001", u"bad");
-  // The login window leaves its busy state once the broker refused the login.
-  ASSERT_TRUE(t.RunUntil([&] { return t.Login()->m_nBusy == 1; }, 10s));
-  EXPECT_TRUE(t.RunUntil([&] { return t.Login()->m_nBusy == 0; }));
+  // The login window leaves its busy state once the broker refused the login. The refusal can
+  // arrive within one turn of the loop, so the busy state itself may never be seen: wait for the
+  // broker to have the request and the window to be idle again.
+  const auto loginsSent = [&] {
+    return Broker().Server().WithBroker([](demo::Broker& b) {
+      return b.Journal().Requests(demo::ServerKind::kTrade, wire::CMD_USER_LOGIN).size();
+    });
+  };
+  ASSERT_TRUE(t.RunUntil([&] { return loginsSent() == 1 && t.Login()->m_nBusy == 0; }, 10s));
   t.RunFor(300ms);
   EXPECT_TRUE(t.Login()->IsWindowVisible());
   EXPECT_FALSE(t.Frame()->IsWindowVisible());
