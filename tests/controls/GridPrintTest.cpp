@@ -213,7 +213,9 @@ TEST_F(GridPrintTest, PagesAreLaidOutFromThePrinterFontAndTheGrid) {
       info.m_nCurPage = UINT(p);
       grid.OnPrint(&dc, &info);
       const int down = (p + c.across - 1) / c.across, across = (p % c.across ? p % c.across : c.across) - 1;
-      if (down <= int(c.firstRows.size())) EXPECT_EQ(grid.printState.firstRow, c.firstRows[down - 1]) << c.name << " " << p;
+      if (down <= int(c.firstRows.size())) {
+        EXPECT_EQ(grid.printState.firstRow, c.firstRows[down - 1]) << c.name << " " << p;
+      }
       EXPECT_EQ(grid.printState.firstColumn, c.firstColumns[across]) << c.name << " " << p;
     }
     dc.EndDoc();
@@ -390,9 +392,19 @@ TEST_F(GridPrintTest, ThePrintLoopWritesAThreePagePdf) {
   QImage sheet = Paper(688, 1132);
   info = CPrintInfo();
   PrintPage(sheet, 1);
-  SetTextMetrics(&metrics);
   std::filesystem::create_directories(VRM2_TEST_OUTPUT_DIR "/controls");
   EXPECT_TRUE(sheet.save(VRM2_TEST_OUTPUT_DIR "/controls/grid-print-page1.png"));
+  // And the whole document as a printer gets it.
+  {
+    QPdfWriter pdf(VRM2_TEST_OUTPUT_DIR "/controls/grid-print.pdf");
+    pdf.setResolution(300);
+    CDC dc;
+    ASSERT_TRUE(dc.CreatePrinterDC(&pdf));
+    info = CPrintInfo();
+    const int pages = PrintDocument(&dc, &info, grid, u"grid");
+    EXPECT_EQ(pages, int(info.GetMaxPage()));
+  }
+  SetTextMetrics(&metrics);
 }
 
 }  // namespace
