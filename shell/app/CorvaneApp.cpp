@@ -28,6 +28,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/DeepReportData.h"
+#include "marketdata/HubMarketData.h"
 #include "marketdata/KDataDecode.h"
 #include "marketdata/MarketData.h"
 #include "marketdata/State.h"
@@ -412,6 +413,9 @@ void CCorvaneApp::RegisterServices() {
   static CShellTradeServices tradeServices;
   static CFrameLoginSide loginSide;
   InstallLogSink();
+  // Core reads the market stores (column sets, watch lists, the dictionary's language) through
+  // the hub; without it nothing of those is loaded or saved.
+  RegisterMarketDataSeams();
   SetFormulaServices({&CurrentUserAccount, &TextLanguage});
   SetLoginAccountGetter(&TradingLoginAccount);
   SetLoginIdentity(Logic::GetInstance());
@@ -564,6 +568,7 @@ int CCorvaneApp::ExitInstance() {
   }
 
   Record("DeleteData, DeleteConfig, DeleteClientConfig, DeleteState");
+  UnregisterMarketDataSeams();
   CData::DeleteInstance();
   CConfig::DeleteInstance();
   CClientConfig::DeleteInstance();
