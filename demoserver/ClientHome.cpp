@@ -52,12 +52,13 @@ bool WriteServerEntries(const std::filesystem::path& dir, const BrokerPorts& por
   return true;
 }
 
-// The web services' and the report site's bases of both environments.
+// The web services', the report site's and the report server's bases of both environments.
 bool WriteWebBases(const std::string& dir, const BrokerPorts& ports, std::string* error) {
   for (const char* env : {"demo", "real"}) {
     const std::string file = (std::filesystem::path(dir) / "config" / (std::string("zksvr") + env + ".ini")).string();
     if (!Write(file, u"NEWS", u"redirect", HttpBase(ports.http), error) ||
-        !Write(file, u"NEWS", u"redirectReport", HttpBase(ports.http), error))
+        !Write(file, u"NEWS", u"redirectReport", HttpBase(ports.http), error) ||
+        !Write(file, u"REPORT", u"URL", HttpBase(ports.http), error))
       return false;
   }
   return true;

@@ -23,7 +23,8 @@ struct BrokerPorts {
 // (count, IP1, port1: the market port); and config/zkclt.ini [PhoneAccount] CenterUrl = the
 // account service's address, WebUrl = the new-demo address and LoginName empty (the key file is
 // then public.pem), [log] Url = the base of the log upload service, and config/zksvr{demo,real}.ini
-// [NEWS] redirect and redirectReport = the base of the web sign-on and of the report pages. Other keys of those files stay. False with a one-line `error` when a folder
+// [NEWS] redirect and redirectReport = the base of the web sign-on and of the report pages and
+// [REPORT] URL = the base of the swap report. Other keys of those files stay. False with a one-line `error` when a folder
 // or file cannot be written.
 bool WriteClientHome(const std::string& dir, const BrokerPorts& ports, std::string* error);
 

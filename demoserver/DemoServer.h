@@ -22,6 +22,7 @@
 #include "demoserver/CustomerService.h"
 #include "demoserver/LogUploadService.h"
 #include "demoserver/HttpService.h"
+#include "demoserver/SwapReportService.h"
 #include "demoserver/WebSignOnService.h"
 #include "platform/wire/net/FramedListener.h"
 #include "platform/wire/net/IoThread.h"
@@ -125,6 +126,7 @@ class DemoServer : private IBrokerOutput {
   CustomerService customers_{*this};  // it opens its accounts through the broker
   LogUploadService uploads_{http_};
   WebSignOnService webSignOn_{*this};  // after the customers, whose ids it hands out
+  SwapReportService swapReport_{*this};
   WORD tradePort_ = 0;
   WORD messagePort_ = 0;
   WORD marketPort_ = 0;
