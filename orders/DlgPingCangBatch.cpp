@@ -183,7 +183,11 @@ void CDlgPingCang::SetUpBatchGrid() {
   InitGridTable(&m_grid, 0, 5, 30297);
   m_grid.SetImageList(&CtrlDll::CGridCtrl2::CheckImages());
   const int widths[5] = {40, 80, 80, 100, 100};
-  for (int i = 0; i < 5; ++i) m_grid.SetColumnWidth(i, widths[i]);
+  for (int i = 0; i < 5; ++i) {
+    m_grid.SetColumnWidth(i, widths[i]);
+    // Titles centred over their centred cells.
+    m_grid.SetItemFormat(0, i, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  }
   m_grid.SetItemText(0, 0, u"");
   m_grid.SetItemFgColour(0, 0, RGB(0, 0, 0));
   m_grid.SetItemImage(0, 0, kTicked);

@@ -537,6 +537,8 @@ class BatchBrokerTest : public OrderBrokerTest {
   void CloseQuote() {
     QuoteNotice q;
     q.symbol = "XAUUSD", q.bid = 2350.00, q.ask = 2350.35, q.last = 2350.00;
+    // The store's prices first, as the controller hands a quote on: the rows' profit reads them.
+    Store().SetProductQuote(Store().FindProduct("XAUUSD"), q.ask, q.bid, q.last);
     Close().OnQuote(q, "XAUUSD");
   }
   std::size_t Deals() { return broker->WithBroker([](demo::Broker& b) { return b.Book().deals.size(); }); }
