@@ -989,7 +989,7 @@ void CDlgPingCang::DrawFailure(CDC* dc) {
 
 void CDlgPingCang::DrawBatchInput(CDC* dc) {
   DrawLabel(dc, Text(61635) + u"：", CRect(180, 28, 240, 48), Palette(112), 1);
-  DrawPrices(dc, 455, 56, 58, 70, 4);
+  DrawPrices(dc, 455, 56, 46, 74, 8);  // the ask's arrow clear of the right border
   DrawLabel(dc, Text(61524), CRect(460, 86, 540, 106), Palette(112), 1);
   DrawComboButtonFrame(this, &m_editLots, dc, 105);
   DrawLabel(dc, Text(61521) + u"：", CRect(460, 116, 540, 136), Palette(112), 1);
