@@ -678,7 +678,16 @@ void CDlgPingCang::ReloadTexts() {
   SetSubmitState(m_nSubmitState);
   m_radioBuy.SetText(Text(23410));
   m_radioSell.SetText(Text(23413));
-  SetWindowText(FormatString(u"%s #%s", Text(14000), m_position.key));
+  if (m_bBatch) {
+    // The batch keeps its own caption; the grid's titles follow the language.
+    SetWindowText(u"批量市价平仓");
+    if (m_grid.m_hWnd && m_grid.GetColumnCount() == 5) {
+      for (int c = 1; c < 5; ++c) m_grid.SetItemText(0, c, Text(30297 + 3 * c));
+      m_grid.Invalidate(FALSE);
+    }
+  } else {
+    SetWindowText(FormatString(u"%s #%s", Text(14000), m_position.key));
+  }
   Invalidate(FALSE);
 }
 

@@ -482,6 +482,20 @@ TEST_F(BatchTest, TheBandSpinsStepByOneAndTheLotsSpinsDoNothing) {
   EXPECT_NEAR(close.m_dRangeLow, 2350.00 - 0.9, 1e-9);
 }
 
+TEST_F(BatchTest, ALanguageSwitchKeepsTheBatchCaptionAndRenamesTheColumns) {
+  home.Write("lang/langEn/lexora.txt",
+             OrderFixtureTexts({{14000, "Close"}, {30300, "Id"}, {30303, "Lots"}, {30306, "Open"}, {30309, "Profit"}}));
+  CTextRes::DestroyInstance();
+  OpenBatch();
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
+  close.ChangeLanguage();
+  EXPECT_EQ(TextOf(close), CString(u"批量市价平仓"));
+  const std::vector<CString> titles{u"", u"Id", u"Lots", u"Open", u"Profit"};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(grid.Cell(0, c), titles[c]) << c;
+  EXPECT_EQ(grid.Rows(), 3);
+  CLangPublic::GetInstance()->SetLanguage(0);
+}
+
 TEST_F(BatchTest, ScriptedTickOffTypeLotsAndConfirm) {
   GoldStep(0.1);
   OpenBatch();

@@ -195,4 +195,59 @@ TEST_F(UserRunBrokerTest, MarketPendingLevelsCloseAndBatch) {
   EXPECT_NEAR(left, 0.20 + 0.30, 1e-9);
 }
 
+TEST_F(UserRunBrokerTest, PendingMovedOnTheChartCancelledAndARefusedSellRetried) {
+  ASSERT_NO_FATAL_FAILURE(LoginAndQuote());
+  auto brokerOrders = [&] { return broker->WithBroker([](demo::Broker& b) { return b.Book().OrdersOf(80001); }); };
+  // A sell limit at 2352.00.
+  OpenOrderEntry(DWORD(gold), 2, 1, "XAUUSD");
+  Keys(Odd().m_editPrice, "2352.00");
+  Press(Odd().m_btnConfirm);
+  ASSERT_TRUE(WaitResult());
+  ASSERT_EQ(Odd().m_nResultCode, 0) << Odd().m_result.errorText.ToUtf8();
+  input::Key(Odd().m_hWnd, Qt::Key_Escape);
+  PumpMessages();
+  ASSERT_EQ(brokerOrders().size(), 1u);
+  const DWORD order = brokerOrders()[0].id;
+  ASSERT_TRUE(PumpUntil([&] { return Store().FindOrder(order) != nullptr; }, 10000));
+
+  // Its line dragged to 2353.00 on the chart opens the modification there.
+  EditTradeLineAtPrice(DWORD(gold), order, 4, 2353.00);
+  PumpMessages();
+  ASSERT_TRUE(Odd().IsWindowVisible());
+  EXPECT_EQ(TextOf(Odd().m_editPrice), CString(u"2353.00"));
+  Shot(Odd(), "modify-open");
+  Press(Odd().m_btnConfirm);
+  ASSERT_TRUE(WaitResult());
+  EXPECT_EQ(Odd().m_nResultCode, 0) << Odd().m_result.errorText.ToUtf8();
+  Shot(Odd(), "modify-result");
+  EXPECT_DOUBLE_EQ(brokerOrders()[0].price, 2353.00);
+  ASSERT_TRUE(PumpUntil([&] { return Store().FindOrder(order)->price == 2353.00; }, 10000));
+  input::Key(Odd().m_hWnd, Qt::Key_Escape);
+  PumpMessages();
+
+  // Cancelled from its line, the question answered yes.
+  CloseOrCancelTradeLine(DWORD(gold), order, 4);
+  ASSERT_TRUE(PumpUntil([&] { return brokerOrders().empty() && Store().FindOrder(order) == nullptr; }, 10000));
+
+  // A market sell refused: the broker's bid fell beyond the product's range of 1.00.
+  OpenOrderEntry(DWORD(gold), 2, 0, "XAUUSD");
+  prices.SetBid("101", 2348.50);
+  Press(Odd().m_btnConfirm);
+  ASSERT_TRUE(WaitResult());
+  EXPECT_EQ(Odd().m_nResultCode, 17) << "range " << Odd().m_submitOrder.range << " price " << Odd().m_submitOrder.price;
+  Shot(Odd(), "market-refused");
+  EXPECT_TRUE(BrokerPositions().empty());
+  // The user goes on, the new price arrives, and the same order goes through at it.
+  Press(Odd().m_btnConfirm);
+  EXPECT_EQ(Odd().m_nSubmitState, 0);
+  MarketQuote(2348.50, 2348.85);
+  Shot(Odd(), "market-retry");
+  Press(Odd().m_btnConfirm);
+  ASSERT_TRUE(WaitResult());
+  EXPECT_EQ(Odd().m_nResultCode, 0) << Odd().m_result.errorText.ToUtf8();
+  ASSERT_EQ(BrokerPositions().size(), 1u);
+  EXPECT_DOUBLE_EQ(BrokerPositions().begin()->second.openPrice, 2348.50);
+  ExpectRegistryEmptyAndEachRequestOnce();
+}
+
 }  // namespace
