@@ -193,6 +193,20 @@ TEST_F(UserRunBrokerTest, MarketPendingLevelsCloseAndBatch) {
   double left = 0;
   for (const auto& [id, p] : BrokerPositions()) left += p.volume;
   EXPECT_NEAR(left, 0.20 + 0.30, 1e-9);
+  Press(Close().m_btnClose);
+  EXPECT_FALSE(Close().IsWindowVisible());
+
+  // The single close after the batch is the single close again.
+  CloseOrCancelTradeLine(DWORD(gold), position, 0);
+  PumpMessages();
+  ASSERT_TRUE(Close().IsWindowVisible());
+  CRect window;
+  Close().GetWindowRect(&window);
+  EXPECT_EQ(window.Size(), CSize(412, 268));
+  EXPECT_FALSE(Close().m_grid.IsWindowVisible());
+  EXPECT_TRUE(Close().m_editLots.IsWindowEnabled());
+  EXPECT_EQ(TextOf(Close().m_editLots), CString(u"0.20"));
+  Shot(Close(), "close-after-batch");
 }
 
 TEST_F(UserRunBrokerTest, PendingMovedOnTheChartCancelledAndARefusedSellRetried) {
