@@ -43,6 +43,13 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   void SetSubChartIndicator(const CString& name) override;
   void RemoveMainIndicator(const CString& name) override;
   CString GetSelectedIndicatorName() const override;
+  // The selected result set's formula name ("" without a selection); the selection deleted, or
+  // computed again.
+  virtual CString GetCurrentFormulaName() const { return m_strSelectedFormula; }
+  virtual void DeleteSelectedIndicator() { m_strSelectedFormula.Empty(); }
+  virtual void RecalcCurrentIndicator() {}
+  // Several main-pane indicators at once.
+  virtual void SetIndicatorOverlay(BOOL overlay) { m_bIndicatorOverlay = overlay; }
   // Display settings (kind 16) and formula edits (kind 24).
   virtual void OnColoursChanged();
   virtual void OnFormulasChanged();
@@ -68,5 +75,8 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   BOOL m_bData = FALSE;
   int m_nId = 0;
   int m_nShownPanes = 1;
+  BOOL m_bCrossCursor = FALSE;
+  CString m_strSelectedFormula;
+  BOOL m_bIndicatorOverlay = FALSE;
   CString m_subIndicators[kPaneCount - 1];
 };

@@ -35,6 +35,11 @@ class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pub
   virtual void LoadSubIndicators();
   void SetSubChartIndicator(const CString& name) override;
   CString GetSelectedIndicatorName() const override;
+  // The selected result set's formula name ("" without a selection); the selection deleted, or
+  // computed again.
+  virtual CString GetCurrentFormulaName() const { return m_strSelectedFormula; }
+  virtual void DeleteSelectedIndicator() { m_strSelectedFormula.Empty(); }
+  virtual void RecalcCurrentIndicator() {}
   // Display settings (kind 16) and formula edits (kind 24).
   virtual void OnColoursChanged();
   virtual void OnFormulasChanged();
@@ -67,5 +72,7 @@ class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pub
   BOOL m_bData = FALSE;
   int m_nId = 0;
   int m_nShownPanes = 1;
+  BOOL m_bCrossCursor = FALSE;
+  CString m_strSelectedFormula;
   CString m_subIndicators[kPaneCount - 1];
 };

@@ -21,6 +21,7 @@
 #include "intraday/FenShiWnd.h"
 #include "intraday/FullFenBiWnd.h"
 #include "intraday/TickWnd.h"
+#include "kline/ChartMenuLayout.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
 #include "platform/win/qt/ToolTipCtrl.h"
@@ -86,8 +87,18 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   void SwitchChartMode(int mode) override;
   // Enter: K-line -> intraday (on the cursor's day) -> tick -> K-line.
   virtual void ToggleChartMode();
-  // The chart context menu at the pointer (the chart windows' right button).
-  virtual void ShowContextMenu() {}
+  // The chart context menu of the display mode at the pointer (the chart windows' right button);
+  // the indicator menu while the chart shown has a selected indicator; nothing in mode 4.
+  virtual void ShowContextMenu();
+  // The pane-count popup at a client point (the title bar's 0x5F6); one at a time.
+  void ShowPaneCountMenu(POINT clientPoint);
+  // Appends the chart-combination popup (8006-8008, the current combination checked).
+  void AddChartComboMenu(CMenu* menu);
+  // What the menus' check marks read, taken once.
+  ChartMenuState GetMenuState() const;
+  // The indicator commands (the 74 fixed ones, 41000-50000, 32975/32976, 33267, 33414-33417);
+  // FALSE for any other id.
+  BOOL OnIndicatorCommand(UINT id);
   // Places every pane for the view's size, flags and mode.
   void RecalcLayout();
   void OnSplitterMoved(int) override { RecalcLayout(); }
@@ -162,6 +173,18 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   // page window and answer FALSE when the request went to the main view instead.
   BOOL OnTitleNotice(const MSG& msg);
   void ToggleSidePage(int which);
+  // The indicator commands' steps.
+  void OnIndicatorMenuCommand(UINT id);
+  void OnStepIndicator(bool next);
+  void OnDeleteIndicator();
+  void OnIndicatorParams();
+  void OnEditFormula();
+  void OnFormulaNotes();
+  // The current chart's selected sub-pane indicator and selected formula ("" in other modes).
+  CString CurrentIndicatorName() const;
+  CString CurrentFormulaName() const;
+  // The menu's indicator popup filled by the main view's builders for the mode.
+  void BuildIndicatorPopups(CMenu* popup, int mode) const;
   // The chart window of a mode (null for 4 and -1) and its line managers' tool tip.
   CVirtualWnd* ChartOf(int mode) const;
   void SetChartActive(int mode, BOOL active);

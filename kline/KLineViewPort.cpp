@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "chartwnd/MainViewServices.h"
 #include "core/UserUsageHabit.h"
 #include "kline/KLineView.h"
 #include "marketdata/Data.h"
@@ -89,6 +90,10 @@ class ProgramKLineViewPort : public IKLineViewPort {
   }
   void SetSidePageShown(ITreeNode* node, BOOL shown) override {
     if (CMainView* view = GetMainView()) view->SetPaneShown(node, shown);
+  }
+  void DropIndicatorMenu() override {
+    if (IMainViewServices* services = GetMainViewServices()) services->RemoveAnalysisPopup();
+    if (CMainView* view = GetMainView()) view->m_nLastChartMode = -1;
   }
 };
 

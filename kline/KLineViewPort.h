@@ -67,6 +67,8 @@ class IKLineViewPort {
   virtual ITreeNode* GetSidePageNode(int which) = 0;
   // Collapses or expands that node and lays its bar out again.
   virtual void SetSidePageShown(ITreeNode* node, BOOL shown) = 0;
+  // The main menu's cached indicator popup goes and is built again for the next chart mode.
+  virtual void DropIndicatorMenu() = 0;
 };
 
 // The bound port: the program until another port is bound.

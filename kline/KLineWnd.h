@@ -236,9 +236,9 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // A main-pane formula goes to the main list, any other to the current sub-pane.
   void SelectIndicator(const CString& name) override;
   void RemoveMainIndicator(const CString& name) override;
-  void DeleteSelectedIndicator();
-  void SetIndicatorOverlay(BOOL overlay);
-  void RecalcCurrentIndicator();
+  virtual void DeleteSelectedIndicator();
+  virtual void SetIndicatorOverlay(BOOL overlay);
+  virtual void RecalcCurrentIndicator();
   // Runs every shown sub-pane's indicator and every main-pane indicator over the shown bars.
   void RecalcAllIndicators();
   // Formulas were edited (kind 24): vanished ones leave their panes and the main list.
@@ -246,7 +246,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   std::vector<CString> CopyMainIndicators() const override;
   // The current sub-pane's indicator ("" without one) and the selected set's name ("" without one).
   CString GetSelectedIndicatorName() const override;
-  CString GetCurrentFormulaName() const;
+  virtual CString GetCurrentFormulaName() const;
   // The indicator strip's state: a change repaints the titles.
   void NotifyStripChanged(int state) override;
   // The main-pane names of [klineChart] ZhuTuZhiBiao<slot> when customised; the names are written back.

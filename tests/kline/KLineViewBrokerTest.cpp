@@ -9,6 +9,8 @@
 #include "core/LangPublic.h"
 #include "platform/lexora/TextRes.h"
 #include "formula/FormulaTestSupport.h"
+#include "KLineViewKit.h"
+#include "kline/FormulaDialogOpener.h"
 #include "kline/KLineView.h"
 #include "marketdata/BrokerTestSupport.h"
 #include "marketdata/KLineTestSupport.h"
@@ -153,6 +155,75 @@ TEST_F(KLineViewBrokerTest, WheelDragDoubleClickAndMoveShowWiderBarsAndTheCursor
     EXPECT_FALSE(w.m_cursorRows.empty());
     UpdateWindow(screen.m_hWnd);
     EXPECT_TRUE(RenderWindowToPng(&view, std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/input-gold-cursor.png"));
+  }
+  host.DestroyWindow();
+  PumpMessages();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KLineViewBrokerTest, KdjFromTheContextMenuThenItsParametersShowTheNewValueInItsTitle) {
+  PrepareGoldPage();
+  std::error_code ec;
+  std::filesystem::create_directories(home.Path("DATA"), ec);
+  std::filesystem::copy_file(std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "DATA" / "Formular",
+                             home.Path("DATA/Formular"), ec);
+  ASSERT_TRUE(store->Load());
+  ASSERT_NE(store->FindFormula(u"KDJ"), nullptr);
+  viewkit::RegistryMenuBuilder builder;
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, u"page", WS_POPUP, 0, 0, 900, 560, nullptr, 0));
+  {
+    CKLineView view;
+    ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
+    view.SendMessage(0x401, 25, 0);
+    view.SetProduct(kGold, TypeWordOf(kGold), 0, FALSE);
+    CKLineWnd& w = *view.GetKLineWnd();
+    ASSERT_TRUE(PumpUntil([&] { return w.HasBars(); }));
+    CVirtualScreen& screen = *view.GetScreen();
+    RECT r{};
+    screen.GetChildRect(&r, &w);
+    auto mouse = [&](UINT msg, int x, int y) { screen.SendMessage(msg, 0, MAKELPARAM(WORD(x + r.left), WORD(y + r.top))); };
+
+    // Right button in the main pane; "KDJ" chosen from the sub-chart indicators.
+    const UINT kdj = viewkit::RegistryMenuBuilder::IdOf(u"KDJ", 42000);
+    {
+      ScriptedMenus menus([&](const TrackedMenu& m) { return m.Find(kdj) ? kdj : 0u; });
+      mouse(WM_MOUSEMOVE, 200, 120);
+      mouse(WM_RBUTTONDOWN, 200, 120);
+      mouse(WM_RBUTTONUP, 200, 120);
+    }
+    PumpMessages();
+    ASSERT_EQ(w.GetSelectedIndicatorName(), CString(u"KDJ"));
+    // Its title selects it; the indicator menu's 33416 opens the parameters, which change N.
+    w.LayoutSubPaneTitle(w.m_subSets[std::size_t(w.m_nCurrentSubPane - 1)].get(), w.m_nCurrentSubPane, FALSE);
+    const RECT header = w.m_panes[std::size_t(w.m_nCurrentSubPane)]->titleButtons.at(0).rect;
+    SetFormulaDialogOpener([&](int dialog, const CString& name, CWnd*) -> INT_PTR {
+      CFormularContent* f = store->FindFormula(name);
+      if (dialog != kIndicatorParamsDialog || !f) return 0;
+      f->periodParams[0][std::size_t(w.GetParamSetIndex())] = 21;
+      return 1;
+    });
+    {
+      ScriptedMenus menus([](const TrackedMenu& m) { return m.Find(33416) ? 33416u : 0u; });
+      mouse(WM_MOUSEMOVE, header.left + 3, header.top + 3);
+      mouse(WM_RBUTTONDOWN, header.left + 3, header.top + 3);
+      mouse(WM_RBUTTONUP, header.left + 3, header.top + 3);
+      ASSERT_EQ(menus.menus.size(), 1u);
+      EXPECT_EQ(menus.menus[0].Ids(), (std::vector<UINT>{33415, 33416, 33417, 33414}));
+    }
+    PumpMessages();
+    SetFormulaDialogOpener(nullptr);
+    std::vector<std::u16string> texts;
+    SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c.text); });
+    screen.InvalidateLayerRect(0, RECT{0, 0, 900, 560});
+    UpdateWindow(screen.m_hWnd);
+    SetDrawTextHook(nullptr);
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const std::u16string& t) { return t.rfind(u"KDJ(21,", 0) == 0; }),
+              texts.end());
+    EXPECT_TRUE(RenderWindowToPng(&view, std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/menus-gold-kdj-parameter.png"));
   }
   host.DestroyWindow();
   PumpMessages();
