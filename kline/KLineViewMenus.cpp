@@ -88,7 +88,7 @@ ChartMenuState CKLineView::GetMenuState() const {
   s.smooth = config->GetSwitch(CConfig::kSwitchSmoothLine) != 0;
   s.dealLines = m_pOrderLines->m_bShowDealLine != FALSE;
   const CFenShiWnd& f = *m_pFenShiWnd;
-  s.intradayCurrentDays = f.m_bData && f.m_nLoadedDays > 0 && f.m_nShownDay == 0;
+  s.intradayCurrentDays = f.m_bData && f.LoadedDays() > 0 && f.m_nShownDay == 0;
   s.dayCount = f.m_nDayCount;
   s.infoBar = m_bInfoBar != FALSE;
   s.strip = m_bStrip != FALSE;
