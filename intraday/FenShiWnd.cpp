@@ -87,6 +87,7 @@ void CFenShiWnd::Create(CVirtualScreen* screen, int width, int height) {
   m_pSelectedSet = nullptr;
   m_nCurrentSubPane = -1;
   LoadSettings(nullptr, 0);
+  ApplySkinToSplitters();
   if (m_pScreen) m_pScreen->SetChildTimer(this, kReloadTimer, kReloadPeriod);
 }
 
@@ -640,7 +641,20 @@ void CFenShiWnd::SetSplitterLimits() { SetPaneSplitterLimits(m_panes, kMinPaneHe
 
 void CFenShiWnd::Draw(int layer, CDC* dc) {
   switch (layer) {
-    case 0: dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, CConfig::GetInstance()->GetCurrentColourScheme().colours[0]); break;
+    case 0:
+      DrawBackground(dc);
+      DrawTimeAxis(dc);
+      DrawPriceGrid(dc);
+      DrawLastPriceLine(dc);
+      DrawPriceLines(dc);
+      DrawQuoteTags(dc);
+      for (auto& set : m_mainSets) DrawIndicatorLines(dc, set.get(), 0);
+      for (int p = 1; p < kPaneCount; ++p) {
+        DrawSubPaneGrid(dc, p);
+        DrawIndicatorLines(dc, m_subSets[std::size_t(p - 1)].get(), p);
+      }
+      DrawSelectionMarks(dc);
+      break;
     case 1:
       if (m_ppDrawLineMgrs)
         for (int i = 0; i < kPaneCount; ++i)

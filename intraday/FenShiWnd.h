@@ -42,6 +42,35 @@ std::vector<TradingSpan> BuildTradingSpans(const SessionSpec* spec);
 // the points of each earlier day.
 int CountMinuteSlots(const std::vector<TradingSpan>& spans, std::span<const int> earlierDayPoints);
 
+// The time axis as labels and vertical lines, computed without drawing.
+struct AxisLabel {
+  int x = 0;
+  CString text;
+  bool widened = false;  // a span's end label, whose rectangle may run past the right edge
+  bool operator==(const AxisLabel&) const = default;
+};
+struct TimeAxisPlan {
+  std::vector<AxisLabel> labels;
+  std::vector<int> lines;  // x of the vertical grid lines
+};
+// One day: the span starts, half-hour marks, hour labels 40 pixels apart at least and span ends,
+// the hours moved by the user's zone; the spans are laid end to end at `step` pixels a minute.
+TimeAxisPlan PlanIntradayTimeAxis(const std::vector<TradingSpan>& spans, int zoneHours, double step);
+// Several days: a month/day label and a line at each day's first point.
+struct DayStart {
+  int pointsBefore = 0;  // points of the older days
+  int month = 0;
+  int day = 0;
+};
+TimeAxisPlan PlanIntradayDayAxis(const std::vector<DayStart>& days, double step);
+// The eleven rows of the price grid: five levels below the previous close (side -1), the close
+// itself (0) and five above (+1), each snapped to the pane's decimals.
+struct PriceGridRow {
+  float value = 0;
+  int side = 0;
+};
+std::vector<PriceGridRow> PlanPriceGrid(float close, double low, double high, int digits);
+
 class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, public IIntradayChart {
  public:
   static constexpr int kPaneCount = 5;
@@ -141,6 +170,22 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   BOOL HitTest(int x, int y, int* pane, int* part) const;
   void LayoutPanes();
   void SetSplitterLimits();
+
+  // --- layer 0, in its painting order
+  void DrawBackground(CDC* dc);
+  void DrawTimeAxis(CDC* dc);
+  void DrawPriceGrid(CDC* dc);
+  void DrawLastPriceLine(CDC* dc);
+  void DrawPriceLines(CDC* dc);
+  void DrawQuoteTags(CDC* dc);
+  void DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane);
+  void DrawSubPaneGrid(CDC* dc, int pane);
+  void DrawSelectionMarks(CDC* dc);
+  // The splitter bars of the shown panes in the skin's colour (0x1A1A1A on the white skin).
+  void ApplySkinToSplitters();
+  // The pixel of point i and of a value in a pane.
+  int PointX(int index) const { return RoundNearInt(float(index * m_dMinuteStep + kAxisWidth)); }
+  int ValueY(float value, int pane) const { return RoundNearInt(float(ValueToY(value, pane))); }
 
   // --- titles and cursor (layer 2)
   void LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepFlags);

@@ -104,6 +104,12 @@ int LayoutPaneRows(ChartPaneList& panes, int rows, int minHeight, int gapAfterFi
   return last;
 }
 
+void ColourPaneSplitters(ChartPaneList& panes, bool whiteSkin) {
+  const COLORREF colour = whiteSkin ? RGB(0x1A, 0x1A, 0x1A) : RGB(0xFF, 0xFF, 0xFF);
+  for (auto& pane : panes)
+    if (pane->shown) pane->splitter.m_crDragColor = colour;
+}
+
 void SetPaneSplitterLimits(ChartPaneList& panes, int minHeight) {
   std::size_t previous = 0;
   for (std::size_t i = 1; i < panes.size(); ++i) {

@@ -32,6 +32,8 @@ void ShowPaneSplitters(ChartPaneList& panes, CVirtualScreen* screen);
 // time strip) follow the price pane. Moves the bars on `screen` (may be null) to full `width`.
 // Returns the last shown pane, -1 when none shows.
 int LayoutPaneRows(ChartPaneList& panes, int rows, int minHeight, int gapAfterFirst, int width, CVirtualScreen* screen);
+// The bars of the shown panes in the skin's colour: 0x1A1A1A on the white skin, else white.
+void ColourPaneSplitters(ChartPaneList& panes, bool whiteSkin);
 // Each shown sub-pane's bar may move up until the shown pane above keeps `minHeight` rows and
 // down until its own pane does.
 void SetPaneSplitterLimits(ChartPaneList& panes, int minHeight);

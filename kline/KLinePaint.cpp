@@ -11,6 +11,7 @@
 #include "drawlines/KlineDrawLineMgr.h"
 #include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
+#include "kline/ChartPanes.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/PriceHelpers.h"
 #include "platform/win/qt/Bitmap.h"
@@ -574,11 +575,7 @@ void CKLineWnd::DrawLoadingAnimation(CDC* dc) {
   m_loading.SetTargetRect(m_pScreen->m_hWnd, &host);
 }
 
-void CKLineWnd::ApplySkinToSplitters() {
-  const COLORREF colour = CConfig::GetInstance()->IsWhiteStyle() ? RGB(0x1A, 0x1A, 0x1A) : RGB(0xFF, 0xFF, 0xFF);
-  for (auto& pane : m_panes)
-    if (pane->shown) pane->splitter.m_crDragColor = colour;
-}
+void CKLineWnd::ApplySkinToSplitters() { ColourPaneSplitters(m_panes, CConfig::GetInstance()->IsWhiteStyle()); }
 
 void CKLineWnd::OnUsageSettingsChanged() {
   if (m_pOrderLines && m_bData) m_pOrderLines->Reload(m_nId);

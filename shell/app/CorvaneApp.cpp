@@ -53,6 +53,7 @@
 #include "trading/ShellSeam.h"
 #include "trading/TradeData.h"
 #include "trading/TradeHelperFunctions.h"
+#include "tradepanels/TradePanels.h"
 #include "trading/TradePanelSeam.h"
 #include "trading/WebPageSeam.h"
 #include "trading/TradeStart.h"
@@ -377,6 +378,7 @@ void CCorvaneApp::RegisterServices() {
   InstallInPlaceEditors();
   RegisterIndicatorBarSettingDialog();
   RegisterOrderEntryWindows();
+  RegisterTradePanelWindows();
   RegisterTradeOrderOpeners();
   SetTradeWindowKindTest(TradeWindowSlot::kPaneManager,
                          [](const CWnd* w) { return dynamic_cast<const CPaneManager*>(w) != nullptr; });

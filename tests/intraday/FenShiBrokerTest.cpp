@@ -7,6 +7,8 @@
 #include "core/DataChangeKind.h"
 #include "marketdata/BrokerTestSupport.h"
 
+#include <filesystem>
+
 namespace {
 
 class FenShiBrokerTest : public WithBroker<FenShiTest> {
@@ -70,8 +72,58 @@ TEST_F(FenShiBrokerTest, GoldsCurrentDayLoadsAndReloadsOnTheStoresNotices) {
   const DWORD todayKey = day.dayKey;
   const int before = stored;
   w.SetDayCount(2);
-  ASSERT_TRUE(PumpUntil([&] { return stored > before && w.LoadedDays() == 2; }));
-  EXPECT_EQ(w.m_days->days[0].dayKey, todayKey);
+  // The older day comes first; the chart shows both days once the day before has come as well.
+  ASSERT_TRUE(PumpUntil(
+      [&] { return stored >= before + 2 && w.LoadedDays() == 2 && w.m_days->days[1].dayKey == todayKey - 86400; }));
+  EXPECT_EQ((std::vector<DWORD>{w.m_days->days[0].dayKey, w.m_days->days[1].dayKey}),
+            (std::vector<DWORD>{todayKey, todayKey - 86400}));
+  DestroyHost();
+}
+
+TEST_F(FenShiBrokerTest, PicturesOfGoldWithVolumeAndMacdInBothSkins) {
+  UseTestServices();
+  std::filesystem::create_directories(home.Path("DATA"));
+  std::filesystem::copy_file(VRM2_PROGRAM_DIR "/DATA/Formular", home.Path("DATA/Formular"));
+  ASSERT_TRUE(CData::GetInstance()->GetKLineData()->Load());
+  Advance(30);
+  Connect();
+  CFenShiWnd w;
+  Host(w, 1000, 620);
+  Forward(w);
+  w.SetPaneCount(3);
+  for (int pane : {1, 2}) {
+    w.m_nCurrentSubPane = pane;
+    w.SetSubChartIndicator(pane == 1 ? u"VOL" : u"MACD");
+  }
+  ASSERT_EQ(SubNames(w), (std::vector<CString>{u"VOL", u"MACD"}));
+  w.SetActive(TRUE);
+  w.SetProduct(kGold, FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return w.LoadedDays() == 1; }));
+  const DWORD today = w.m_days->days[0].dayKey;
+  for (int days : {1, 3}) {
+    if (days == 3) {
+      w.SetDayCount(3);
+      ASSERT_TRUE(PumpUntil([&] { return w.LoadedDays() == 3 && w.m_days->days[2].dayKey == today - 2 * 86400; }));
+    }
+    for (int skin : {0, 1}) {
+      UseChartSkin(skin);
+      w.OnColoursChanged();
+      w.ApplySkinToSplitters();
+      Paint(&w);
+      const COLORREF back = CConfig::GetInstance()->GetCurrentColourScheme().colours[0];
+      EXPECT_EQ(LayerPixel(2, 2), back) << days << " " << skin;
+      // Somewhere on the previous close's row its own grey shows; the price path in palette 81.
+      const int y0 = w.ValueY(w.PrevClose(), 0);
+      bool closeRow = false, pricePath = false;
+      for (int x = 66; x < 1000 - 68; ++x) closeRow = closeRow || LayerPixel(x, y0) == RGB(0x47, 0x47, 0x47);
+      for (int i = 1; i < w.PointCount(); i += 7)
+        pricePath = pricePath || LayerPixel(w.PointX(i), w.ValueY(w.Point(i).price, 0)) == CColorManager::GetInstance()->GetColor(81);
+      EXPECT_TRUE(closeRow) << days << " " << skin;
+      EXPECT_TRUE(pricePath) << days << " " << skin;
+      const std::string name = "fenshi-gold-" + std::to_string(days) + "day" + (skin ? "-white" : "-black") + ".png";
+      EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(name))) << name;
+    }
+  }
   DestroyHost();
 }
 

@@ -125,6 +125,14 @@ class FenShiTest : public TickListTest {
     q.codeId = code;
     ASSERT_TRUE(CData::GetInstance()->GetMarketData()->SaveOneMarket(code, &q, 0));
   }
+  // A skin as a skin change makes it: the colour manager's palette, the default scheme of that
+  // style with its background following the palette, and the configuration's style.
+  void UseChartSkin(int skin) {
+    UseSkin(skin);
+    CConfig::GetInstance()->GetCurrentColourScheme().colours[0] = CColorManager::GetInstance()->GetColor(48);
+    home.Write("UserData/User.ini", "[INFO]\nnStyle=" + std::to_string(skin) + "\n");
+    CConfig::GetInstance()->LoadUserIniInfo();
+  }
   // Hosts the window on the screen, sized, with the recording managers.
   void Host(CFenShiWnd& w, int width = 800, int height = 500) {
     if (!screen) MakeHost(0, width, height);
