@@ -99,6 +99,9 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   // The indicator commands (the 74 fixed ones, 41000-50000, 32975/32976, 33267, 33414-33417);
   // FALSE for any other id.
   BOOL OnIndicatorCommand(UINT id);
+  // Escape on a chart with nothing of its own to undo: back to the mode the view left, or, when
+  // there is none, the page asks its parent to leave it (0x464, 11).
+  void LeaveChartByEscape();
   // Places every pane for the view's size, flags and mode.
   void RecalcLayout();
   void OnSplitterMoved(int) override { RecalcLayout(); }
