@@ -3,6 +3,9 @@
 // state and a blank chart; the chart itself comes with its own work.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "chartwnd/ChartWindows.h"
 #include "chartwnd/VirtualSplitterWnd.h"
 #include "chartwnd/VirtualWnd.h"
@@ -26,6 +29,16 @@ class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pub
   virtual void UpdateData(int nID, BOOL bActive);
   // Rebuilds the cross-cursor box (also after a language change).
   virtual void BuildCursorInfo();
+
+  // --- the saved state: no fields of its own yet; the calls are kept so the view's restore can be
+  // followed (the size of each stream applied, the snapshots taken).
+  void ApplyState(const std::uint8_t*, int size) { m_appliedStateSizes.push_back(size); }
+  int GetStateSize(BOOL) const { return 0; }
+  void SaveState(std::uint8_t* buffer) {
+    if (!buffer) ++m_nStateSnapshots;
+  }
+  std::vector<int> m_appliedStateSizes;
+  int m_nStateSnapshots = 0;
 
   // --- panes and indicators
   int GetVisiblePaneCount() const override;

@@ -696,21 +696,3 @@ void CKLineView::OnSkinChanged() {
   if (IKLineViewCommands* commands = GetKLineViewCommands()) commands->OnSkinChanged(*this);
 }
 
-BusinessWndLayoutRecord* CKLineView::GetLayoutRecord() {
-  BusinessWndLayoutRecord* record = IBusinessWnd::GetLayoutRecord();
-  if (!m_record.bytes.empty()) *record = m_record;
-  record->Set(BusinessWndLayoutRecord::kKind, kBusinessKindKLine);
-  if (record->Get(24) == 0) {
-    record->Set(24, 124);
-    record->Set(BusinessWndLayoutRecord::kTotalSize, 124);
-    record->Set(28, m_nProductId);
-    record->bytes.resize(124, 0);
-  }
-  return record;
-}
-
-void CKLineView::SetLayoutRecord(const BusinessWndLayoutRecord* record) {
-  if (!record) return;
-  m_record = *record;
-  IBusinessWnd::SetLayoutRecord(record);
-}

@@ -60,8 +60,14 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
 
   // --- page-window operations
   int GetKind() override { return kBusinessKindKLine; }
+  // The page's record of the view: the 24-byte header, the view block (product, mode, flags,
+  // watch-list block) and the three chart windows' state streams; the caller frees it.
   BusinessWndLayoutRecord* GetLayoutRecord() override;
+  // Restores a record from disk or from another window; every length in it is checked first, and
+  // what is damaged is skipped with one log line. Null is ignored.
   void SetLayoutRecord(const BusinessWndLayoutRecord* record) override;
+  // The record's length plus the page writer's leading byte.
+  int GetSaveSize() override;
   // At most once in 5000 ms: reloads the current chart's data (0 when too early, else 1).
   BOOL OnPeriodicQuery() override;
   // The skin update (through the view's command layer).
@@ -206,5 +212,4 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   std::unique_ptr<CFenShiWnd> m_pFenShiWnd;
   std::unique_ptr<CTickWnd> m_pTickWnd;
   std::unique_ptr<CFullFenBiWnd> m_pFullFenBiWnd;
-  BusinessWndLayoutRecord m_record;  // the last record taken
 };

@@ -75,6 +75,10 @@ class ProgramKLineViewPort : public IKLineViewPort {
     auto& map = view->m_layout.m_linkedCharts;
     for (auto it = map.begin(); it != map.end();) it = it->second == chart ? map.erase(it) : std::next(it);
   }
+  void JoinLinkage(CKLineView* chart) override {
+    CMainView* view = GetMainView();
+    if (view && chart && chart->m_hWnd) view->m_layout.m_linkedCharts[chart->m_hWnd] = chart;
+  }
   HWND GetMainViewWindow() override {
     CMainView* view = GetMainView();
     return view ? view->m_hWnd : nullptr;

@@ -60,6 +60,8 @@ class IKLineViewPort {
   // The views in the linkage map in key order; empty without a main view.
   virtual std::vector<CKLineView*> GetLinkedViews() = 0;
   virtual void LeaveLinkage(CKLineView* view) = 0;
+  // Enters the view in the linkage map under its window handle (nothing without a main view).
+  virtual void JoinLinkage(CKLineView* view) = 0;
   // The main view's window and its maximized page window (null when none).
   virtual HWND GetMainViewWindow() = 0;
   virtual IBusinessWnd* GetMaximizedPageWindow() = 0;

@@ -241,6 +241,10 @@ class FakeViewPort : public IKLineViewPort {
     calls.push_back("LeaveLinkage");
     linked.erase(std::remove(linked.begin(), linked.end(), view), linked.end());
   }
+  void JoinLinkage(CKLineView* view) override {
+    calls.push_back("JoinLinkage");
+    if (std::find(linked.begin(), linked.end(), view) == linked.end()) linked.push_back(view);
+  }
   HWND GetMainViewWindow() override { return mainViewWindow; }
   IBusinessWnd* GetMaximizedPageWindow() override { return maximized; }
   ITreeNode* GetSidePageNode(int which) override { return sideNodes[which]; }
