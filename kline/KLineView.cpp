@@ -142,9 +142,7 @@ int CKLineView::OnCreate() {
   m_screen.AddChild(m_pTitleWnd.get(), nullptr, m_bTitle, none);
   m_screen.AddChild(&m_titleRule, nullptr, m_bTitle, none);
   m_screen.AddChild(m_pKLineWnd.get(), nullptr, FALSE, none);
-  if (HasChartViewCount(0, m_nChartNumber))
-    m_pKLineWnd->SetPaneCount(CUserUsageHabit::GetInstance()->LoadKLineViewCount(m_nChartNumber));
-  m_pKLineWnd->LoadSubIndicators();
+  RestoreKLinePanes();
   m_screen.AddChild(m_pFenShiWnd.get(), nullptr, FALSE, none);
   if (HasChartViewCount(1, m_nChartNumber))
     m_pFenShiWnd->SetPaneCount(CUserUsageHabit::GetInstance()->LoadFenshiViewCount(m_nChartNumber));
@@ -177,6 +175,12 @@ int CKLineView::OnCreate() {
 }
 
 int CKLineView::CreateBase() { return IBusinessWnd::OnCreate(); }
+
+void CKLineView::RestoreKLinePanes() {
+  if (HasChartViewCount(0, m_nChartNumber))
+    m_pKLineWnd->SetPaneCount(CUserUsageHabit::GetInstance()->LoadKLineViewCount(m_nChartNumber));
+  m_pKLineWnd->LoadSubIndicators();
+}
 
 void CKLineView::OnRestoreChartSettings() {
   const int minuteType = GetChartInt(m_nChartNumber, u"MinuteType", -1);

@@ -177,6 +177,9 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   // The data-change notice (0x401); always answers 0.
   virtual void OnDataUpdate(int kind, LPARAM lParam);
   void OnRestoreChartSettings();
+  // The K-line window's pane count (where the chart slot stores one) and sub-pane indicators from
+  // setting.ini: at creation and after a saved state reset the panes.
+  void RestoreKLinePanes();
   void OnKeyDown(UINT key);
   // The title bar's notices 0x778, 0x779, 0x4CD, 1934-1940; 0x798 and 0x799 show or hide a side
   // page window and answer FALSE when the request went to the main view instead.

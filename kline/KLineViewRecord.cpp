@@ -192,7 +192,10 @@ void CKLineView::SetLayoutRecord(const BusinessWndLayoutRecord* record) {
   }
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::uint8_t* stream = data + parts[i].at;
-    if (i == 0) m_pKLineWnd->ApplyState(stream, parts[i].size);
+    if (i == 0) {
+      m_pKLineWnd->ApplyState(stream, parts[i].size);
+      RestoreKLinePanes();
+    }
     else if (i == 1) m_pFenShiWnd->ApplyState(stream, parts[i].size);
     else m_pTickWnd->ApplyState(stream, parts[i].size);
   }

@@ -565,6 +565,9 @@ TEST_F(KLineViewRecordTest, RestoreTakesWhatTheRecordHolds) {
     EXPECT_EQ(v.GetKLineWnd()->m_nPeriod, row.period);
     EXPECT_EQ(tick->m_appliedStateSizes.size(), row.tickStreams);
     EXPECT_EQ(tick->m_nStateSnapshots - snapshots, int(row.tickStreams));
+    // The K-line stream resets the panes; the slot's sub-pane indicators are loaded again after it.
+    const bool reloaded = std::find(log.begin(), log.end(), "kline.LoadSubIndicators") != log.end();
+    EXPECT_EQ(reloaded, row.tickStreams != 0);
   }
 }
 
