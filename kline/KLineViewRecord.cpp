@@ -197,8 +197,9 @@ void CKLineView::SetLayoutRecord(const BusinessWndLayoutRecord* record) {
       RestoreKLinePanes();
     }
     else if (i == 1) m_pFenShiWnd->ApplyState(stream, parts[i].size);
-    else m_pTickWnd->ApplyState(stream, parts[i].size);
+    else m_pTickWnd->LoadSettings(stream, parts[i].size);
   }
+  // The tick window's restored state becomes the default of tick charts opened later.
   if (parts.size() == 3) m_pTickWnd->SaveState(nullptr);
   const int typeWord = get(kTypeAt) & 0xFFFFFF;
   SetProduct(get(kProductAt), typeWord, mode, parts.empty() ? FALSE : TRUE);

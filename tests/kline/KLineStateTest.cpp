@@ -468,6 +468,7 @@ TEST_F(KLineViewRecordTest, TheRecordHoldsHeaderViewBlockAndTheThreeStreams) {
   const int t = v.GetTickWnd()->GetStateSize(TRUE);
   ASSERT_GT(k, 244);
   ASSERT_GT(f, 0);
+  ASSERT_GT(t, 0);
   const int total = 136 + k + f + t;
   ASSERT_EQ(int(b.size()), total);
   struct Field {
@@ -482,11 +483,13 @@ TEST_F(KLineViewRecordTest, TheRecordHoldsHeaderViewBlockAndTheThreeStreams) {
   Bytes expectedName = Name(u"贵金属");
   expectedName.resize(60, 0);
   EXPECT_EQ(name, expectedName);
-  Bytes kline(std::size_t(k), 0), intraday(std::size_t(f), 0);
+  Bytes kline(std::size_t(k), 0), intraday(std::size_t(f), 0), ticks(std::size_t(t), 0);
   v.GetKLineWnd()->SaveState(kline.data());
   v.GetFenShiWnd()->SaveState(intraday.data());
+  v.GetTickWnd()->SaveState(ticks.data());
   EXPECT_EQ(Bytes(b.begin() + 128, b.begin() + 128 + k), kline);
   EXPECT_EQ(Bytes(b.begin() + 132 + k, b.begin() + 132 + k + f), intraday);
+  EXPECT_EQ(Bytes(b.begin() + 136 + k + f, b.end()), ticks);
   EXPECT_EQ(v.GetSaveSize(), total + 1);
 
   // A block name of 30 units fills the field without a terminator; a longer one saves no block.
@@ -546,8 +549,7 @@ TEST_F(KLineViewRecordTest, RestoreTakesWhatTheRecordHolds) {
     SCOPED_TRACE(row.what);
     ResetKLineWndShared();
     SpyKLineView& v = OpenOnGold();
-    auto* tick = v.GetTickWnd();
-    const int snapshots = tick->m_nStateSnapshots;
+    CTickWnd::ResetSnapshot();
     if (row.record) {
       BusinessWndLayoutRecord r{*row.record};
       v.SetLayoutRecord(&r);
@@ -563,8 +565,8 @@ TEST_F(KLineViewRecordTest, RestoreTakesWhatTheRecordHolds) {
     }
     EXPECT_EQ(v.m_strWatchBlock, CString(row.block));
     EXPECT_EQ(v.GetKLineWnd()->m_nPeriod, row.period);
-    EXPECT_EQ(tick->m_appliedStateSizes.size(), row.tickStreams);
-    EXPECT_EQ(tick->m_nStateSnapshots - snapshots, int(row.tickStreams));
+    // After the tick stream the tick window's state is the default of later tick charts.
+    EXPECT_EQ(CTickWnd::GetSnapshot().empty(), row.tickStreams == 0);
     // The K-line stream resets the panes; the slot's sub-pane indicators are loaded again after it.
     const bool reloaded = std::find(log.begin(), log.end(), "kline.LoadSubIndicators") != log.end();
     EXPECT_EQ(reloaded, row.tickStreams != 0);
@@ -612,6 +614,7 @@ TEST_F(KLineViewRecordTest, DamagedRecordsApplyWhatPrecedesTheDamage) {
     SCOPED_TRACE(row.what);
     ResetKLineWndShared();
     SpyKLineView& v = OpenOnGold();
+    CTickWnd::ResetSnapshot();
     BusinessWndLayoutRecord r{row.record};
     v.SetLayoutRecord(&r);
     EXPECT_EQ(bool(v.m_bMaximized), row.applied >= kHeader);
@@ -621,7 +624,7 @@ TEST_F(KLineViewRecordTest, DamagedRecordsApplyWhatPrecedesTheDamage) {
                                     : std::vector<std::string>{});
     EXPECT_EQ(v.m_nDisplayMode, viewBlock ? 1 : 0);
     EXPECT_EQ(v.GetKLineWnd()->m_nPeriod, row.applied == kStreams ? 2 : 5);
-    EXPECT_EQ(v.GetTickWnd()->m_appliedStateSizes.size(), row.applied == kStreams ? 1u : 0u);
+    EXPECT_EQ(CTickWnd::GetSnapshot().empty(), row.applied != kStreams);
     if (row.applied == kStreams) {
       EXPECT_EQ(v.m_strWatchBlock, CString(std::u16string(30, u'n')));
     }
