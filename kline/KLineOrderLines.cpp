@@ -78,10 +78,7 @@ void DrawCentred(CDC* dc, const CString& text, RECT r, COLORREF colour) {
 // the set icon's right edge on; `fillTag` paints the side colour under the tag.
 void DrawTagAndFigure(CDC* dc, const RECT& box, WORD direction, WORD kind, const CString& figure, bool fillTag,
                       COLORREF figureColour) {
-  UINT textId = direction == 1 ? 23413 : 23410;
-  if (kind == kOrderLinePositionStopLoss || kind == kOrderLinePendingStopLoss) textId = 30015;
-  if (kind == kOrderLinePositionTakeProfit || kind == kOrderLinePendingTakeProfit) textId = 30018;
-  const CString tag = LoadTextRes(textId);
+  const CString tag = CKLineOrderLines::TagText(direction, kind);
   RECT tagRect{box.left + 19, box.top, box.left + 19 + dc->GetTextExtent(tag).cx + 6, box.bottom};
   if (fillTag)
     dc->FillSolidRect(&tagRect, direction == 1 ? CKLineOrderLines::kBuyTagColour : CKLineOrderLines::kSellTagColour);
@@ -91,6 +88,13 @@ void DrawTagAndFigure(CDC* dc, const RECT& box, WORD direction, WORD kind, const
 }
 
 }  // namespace
+
+CString CKLineOrderLines::TagText(WORD direction, WORD kind) {
+  if (kind == kOrderLinePositionStopLoss || kind == kOrderLinePendingStopLoss) return LoadTextRes(30015);
+  if (kind == kOrderLinePositionTakeProfit || kind == kOrderLinePendingTakeProfit) return LoadTextRes(30018);
+  // The tag names the line's own side: a buy is "buy", whatever closing it would be.
+  return LoadTextRes(direction == 1 ? 23410 : 23413);
+}
 
 // ---------------------------------------------------------------- shared state
 

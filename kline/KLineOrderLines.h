@@ -118,6 +118,9 @@ class CKLineOrderLines {
   // Text in `colour` combined onto the DC by XOR at (x, y), clipped to the plot.
   void DrawXorText(CDC* dc, const CString& text, int x, int y, COLORREF colour);
 
+  // The label's tag: stop-loss or take-profit by kind, else the side (1 buy, else sell).
+  static CString TagText(WORD direction, WORD kind);
+
   // Mouse events offered before the window acts: TRUE when the order lines took the event.
   virtual BOOL OnLButtonDown(int x, int y) { return FALSE; }
   virtual BOOL OnLButtonUp(int x, int y) { return FALSE; }
