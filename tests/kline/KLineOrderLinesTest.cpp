@@ -3,12 +3,19 @@
 // three switches.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "kline/KLineOrderLines.h"
 #include "marketdata/MarketHelpers.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/GdiObject.h"
+#include "platform/win/qt/Resources.h"
+#include "support/GuiApp.h"
 #include "support/TempHome.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/ProductsKit.h"
@@ -301,6 +308,57 @@ TEST(OrderLineTags, TheTagNamesTheLinesSideOrItsStop) {
   } cases[] = {{1, 0, 23410}, {2, 0, 23413}, {0, 4, 23413}, {1, 1, 30015}, {2, 5, 30015}, {1, 2, 30018}, {2, 6, 30018}};
   for (const auto& c : cases)
     EXPECT_EQ(CKLineOrderLines::TagText(c.direction, c.kind), LoadTextRes(c.text)) << c.direction << " " << c.kind;
+}
+
+// The cursor files the art generator writes are cursors (type 2) with their hot spot, as
+// LoadCursorFromFileW reads them; LoadResources takes them and the images from the program
+// folder and FreeResources lets them go.
+TEST_F(OrderLinesTest, TheCursorsAndImagesComeFromTheProgramFolder) {
+  EnsureGuiApp();
+  const std::filesystem::path bin = std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin";
+  for (const char* name : {"hover.cur", "hmove.cur", "hselect.cur"}) {
+    const std::filesystem::path file = bin / "cursor" / "DealLine" / name;
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 22u) << name;
+    auto u16 = [&](std::size_t at) { return int(std::uint8_t(bytes[at])) | int(std::uint8_t(bytes[at + 1])) << 8; };
+    EXPECT_EQ(u16(2), 2) << name;
+    EXPECT_EQ(u16(6 + 4), 16) << name;
+    EXPECT_EQ(u16(6 + 6), 16) << name;
+    HCURSOR cursor = LoadCursorFromFileW(CString::FromUtf8(file.string()).GetString());
+    ASSERT_NE(cursor, nullptr) << name;
+    ICONINFO info;
+    ASSERT_TRUE(GetIconInfo(cursor, &info));
+    EXPECT_FALSE(info.fIcon) << name;
+    EXPECT_EQ(info.xHotspot, 16u) << name;
+    EXPECT_EQ(info.yHotspot, 16u) << name;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyCursor(cursor);
+  }
+
+  // Nothing there: null cursors and empty images, nothing reported.
+  CKLineOrderLines::LoadResources();
+  OrderLineShared& s = CKLineOrderLines::Shared();
+  EXPECT_EQ(s.hover, nullptr);
+  EXPECT_FALSE(s.setIcon.IsLoaded());
+  std::filesystem::copy(bin / "cursor", home.Path("cursor"), std::filesystem::copy_options::recursive);
+  std::filesystem::copy(bin / "img", home.Path("img"), std::filesystem::copy_options::recursive);
+  CKLineOrderLines::LoadResources();
+  EXPECT_NE(s.hover, nullptr);
+  EXPECT_NE(s.move, nullptr);
+  EXPECT_NE(s.select, nullptr);
+  for (CImageObj* image : {&s.frame[0], &s.frame[1], &s.frameMove[0], &s.frameMove[1]}) {
+    ASSERT_TRUE(image->IsLoaded());
+    EXPECT_EQ(image->GetStateSize().cx, 100);
+    EXPECT_EQ(image->GetStateSize().cy, 20);
+  }
+  ASSERT_TRUE(s.setIcon.IsLoaded());
+  EXPECT_EQ(s.setIcon.GetStateCount(), 2);
+  EXPECT_EQ(s.setIcon.GetStateSize().cy, 18);
+  CKLineOrderLines::FreeResources();
+  EXPECT_EQ(s.hover, nullptr);
+  EXPECT_FALSE(s.frame[0].IsLoaded());
 }
 
 }  // namespace
