@@ -129,7 +129,7 @@ bool LoadWatchLists() {
     for (int& code : codes) code = r.I32();
 
     if (hub->AddWatchBlock(name) == -3) hub->ClearWatchBlock(name);
-    // The held-products block keeps only its name: the positions fill it.
+    // The held-products block keeps only its name: its codes last for one session.
     if (!codes.empty() && name != kHeldBlockName) hub->SetWatchBlockCodes(name, codes);
   }
   if (r.Failed() || count < 0 || loaded < count)
