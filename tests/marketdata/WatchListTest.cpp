@@ -360,6 +360,16 @@ TEST_F(WatchListTest, RoundTripThroughTheUserDatabase) {
     LoadWatchLists();
     EXPECT_EQ(Dump(*store), c.loaded) << c.what;
   }
+
+  // More stored blocks than the store takes: the entries past the sixth block find none.
+  Le six;
+  six.i32(6).name(u"自选板块").i32(1).i32(1);
+  for (const char16_t* name : {u"A", u"B", u"C", u"D", u"E"}) six.name(name).i32(1).i32(name[0]);
+  ASSERT_TRUE(SaveUserConfigBlob(DB_CONFIG_WATCH_LIST, six.b));
+  store->ClearAll();
+  Hub()->Init();
+  LoadWatchLists();
+  EXPECT_EQ(Dump(*store), "自选板块:1|持有品种:|A:65|B:66|C:67|D:68");
   UnregisterMarketDataSeams();
 }
 
