@@ -107,7 +107,12 @@ const double* CFormularComputeParent::DataWord(int token) {
   // The caller's bars, then zero bars past the ones its array holds.
   const int held = bars ? std::clamp(barsHeld, first, std::max(first, barCount)) : first;
   auto fill = [&](auto value) {
-    for (int i = first; i < held; ++i) v[i] = value(bars[i]);
+    for (int i = first; i < held; ++i) {
+      // The bars stream in from memory faster when asked for a little ahead (the hardware's own
+      // look-ahead stops at each page).
+      __builtin_prefetch(bars + std::min(i + 64, held - 1));
+      v[i] = value(bars[i]);
+    }
     if (held < barCount) std::fill(v + held, v + barCount, double(value(kZeroBar)));
   };
   auto time = [&](auto part) { fill([&](const KLineBar& b) { return double(part(BreakDownBarTime(std::int64_t(b.time)))); }); };
