@@ -127,8 +127,8 @@ constexpr SkinPair kDefaultPalette[CColorManager::kEntryCount] = {
     {0x808080, 0x808080},  // 110
     {0xFFFFFF, 0x666666},  // 111
     {0xEEEEEE, 0x333333},  // 112
-    {0xFFFFFF, 0xFFFFFF},  // 113, unused: stays white
-    {0xFFFFFF, 0xFFFFFF},  // 114, unused: stays white
+    {0x2D8CF0, 0x1C74D4},  // 113, the order dialog's current tab
+    {0xC8C8C8, 0x555555},  // 114, the order dialog's product label and pending hints
     {0xEEEEEE, 0x333333},  // 115, unread
     {0xEEEEEE, 0x333333},  // 116, unread
     {0xDDDDDD, 0x000000},  // 117

@@ -1,6 +1,7 @@
 #include "core/CommonHelpers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -66,4 +67,21 @@ std::string Md5DigestText(const void* data, unsigned length) {
 CString GetMd5String(const CString& text) {
   const std::string ansi = CStringToStdString(text);
   return StdStringToCString(Md5DigestText(ansi.c_str(), unsigned(std::strlen(ansi.c_str()))));
+}
+
+std::string UrlEncodeUtf8(const CString& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text.ToUtf8()) {
+    if (c < 0x80 && std::isalnum(c)) {
+      out += char(c);
+    } else if (c == ' ' || (c >= '\t' && c <= '\r')) {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
 }

@@ -29,3 +29,7 @@ inline bool IsPriceInBand(int digits, double value, double upper, double lower) 
 std::string Md5DigestText(const void* data, unsigned length);
 // The digest text of the string's ANSI (GBK) bytes up to the first NUL.
 CString GetMd5String(const CString& text);
+
+// The text as UTF-8, percent-encoded for a query: ASCII letters and digits as they are, white
+// space as "+", every other byte (these too: - _ . ~) as "%" and two upper-case hex digits.
+std::string UrlEncodeUtf8(const CString& text);

@@ -103,6 +103,16 @@ class CConfig : public CDataBase {
   CString GetNewsRedirectUrl() const { return m_strNewsRedirect; }
   CString GetReportRedirectUrl() const { return m_strReportRedirect; }
   CString GetLoginCompanyId() const { return m_strCompanyId; }
+  // The report ticket that the web sign-on stores, with its sign-on time (seconds since 1970);
+  // "" and 0 before a sign-on.
+  void SetReportTicket(const CString& ticket, __int64 signOnTime) {
+    m_strReportTicket = ticket;
+    m_nSignOnTime = signOnTime;
+  }
+  CString GetReportTicket(__int64* signOnTime) const {
+    if (signOnTime) *signOnTime = m_nSignOnTime;
+    return m_strReportTicket;
+  }
 
   // Records the current login in [account] of UserData/User.ini: updates the record of the
   // same name (exact match) or appends one. False, writing nothing, when there is no account
@@ -199,6 +209,9 @@ class CConfig : public CDataBase {
   bool GetReloadMark() const { return m_bReloadMark; }
   void SetReloadMark(bool mark) { m_bReloadMark = mark; }
   ParkedValues& Parked() { return m_parked; }
+  // The quote-refresh switch: the quote boards run their refresh timer only while it is positive.
+  int GetQuoteRefresh() const { return m_nQuoteRefresh; }
+  void SetQuoteRefresh(int value) { m_nQuoteRefresh = value; }
   // The message server's login values (token text and id) that the login configuration left.
   void GetMessageLoginInfo(CString& token, std::int64_t& id) const {
     token = m_parked.messageLoginText;
@@ -359,7 +372,10 @@ class CConfig : public CDataBase {
   WORD m_wDefaultTradePort = 0;
   CString m_strNewsRedirect;
   CString m_strReportRedirect;
+  CString m_strReportTicket;
+  __int64 m_nSignOnTime = 0;
   ParkedValues m_parked;
+  int m_nQuoteRefresh = 1;
   CString m_strCompanyId = u"1";
 };
 

@@ -11,31 +11,14 @@
 #include "platform/win/ByteReader.h"
 #include "platform/win/ByteWriter.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/qt/LogFontBytes.h"
 
 namespace {
 
-constexpr int kFontBytes = 92;  // five int32, eight bytes, 32 UTF-16 units
+constexpr int kFontBytes = kLogFontBytes;
 constexpr int kNameSlotBytes = 512;
 // The settings generation this program writes; a database marked 8 or less is discarded.
 constexpr int kCurrentMarker = 9;
-
-void WriteFont(ByteWriter& w, const LOGFONTW& f) {
-  for (LONG v : {f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight}) w.I32(v);
-  for (BYTE v : {f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
-                 f.lfQuality, f.lfPitchAndFamily})
-    w.U8(v);
-  for (WCHAR c : f.lfFaceName) w.U16(c);
-}
-
-LOGFONTW ReadFont(ByteReader& r) {
-  LOGFONTW f;
-  for (LONG* v : {&f.lfHeight, &f.lfWidth, &f.lfEscapement, &f.lfOrientation, &f.lfWeight}) *v = r.I32();
-  for (BYTE* v : {&f.lfItalic, &f.lfUnderline, &f.lfStrikeOut, &f.lfCharSet, &f.lfOutPrecision,
-                  &f.lfClipPrecision, &f.lfQuality, &f.lfPitchAndFamily})
-    *v = r.U8();
-  for (WCHAR& c : f.lfFaceName) c = r.U16();
-  return f;
-}
 
 // The first colours of a scheme blob (at most 60); the rest stay 0.
 void ReadColours(const BlobBytes& bytes, ColourScheme& scheme) {
@@ -161,7 +144,7 @@ bool ApplyFonts(const std::optional<BlobBytes>& bytes, LOGFONTW (&fonts)[CConfig
   if (!bytes) return false;
   ByteReader r(*bytes);
   const std::size_t n = std::min<std::size_t>(bytes->size() / kFontBytes, CConfig::kFontCount);
-  for (std::size_t i = 0; i < n; ++i) fonts[i] = ReadFont(r);
+  for (std::size_t i = 0; i < n; ++i) fonts[i] = ReadLogFont(r);
   fonts[9].lfHeight = -14;
   fonts[9].lfWeight = 400;
   return true;
@@ -175,7 +158,7 @@ bool CConfig::LoadDefaultFonts() { return ApplyFonts(LoadDefaultConfigBlob(DB_CO
 
 bool CConfig::SaveFonts() {
   ByteWriter w;
-  for (const LOGFONTW& f : m_fonts) WriteFont(w, f);
+  for (const LOGFONTW& f : m_fonts) WriteLogFont(w, f);
   return SaveUserConfigBlob(DB_CONFIG_FONT, w.Data());
 }
 

@@ -219,6 +219,11 @@ void CStockPublic::GetColumnSet(int bourseKey, ColumnSet& columns) const {
   if (&set != &columns) columns = set;
 }
 
+void CStockPublic::SetColumnSet(int bourseKey, const ColumnSet& columns) {
+  ColumnSet& set = SelectColumns(*this, bourseKey);
+  if (&set != &columns) set = columns;
+}
+
 void CStockPublic::SetColumnWidth(int columnId, int width, int bourseKey) {
   for (ColumnEntry& e : SelectColumns(*this, bourseKey)) {
     if (e.nColumnId == columnId) {

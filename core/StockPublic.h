@@ -72,6 +72,8 @@ class CStockPublic {
   int FindCodeByName(const CString& title) const;
   // Replaces `columns` with a copy of the key's column set.
   void GetColumnSet(int bourseKey, ColumnSet& columns) const;
+  // Replaces the key's column set (chosen as GetColumnSet chooses it) with `columns`.
+  void SetColumnSet(int bourseKey, const ColumnSet& columns);
   // Gives the first entry of the column in the key's set the new width; nothing when absent.
   void SetColumnWidth(int columnId, int width, int bourseKey);
 

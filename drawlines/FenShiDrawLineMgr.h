@@ -19,8 +19,11 @@ class CFenShiDrawLineMgr {
   static int CursorLoads();
 
   virtual ~CFenShiDrawLineMgr() = default;
-  // Reads the pane's lines for the window's product.
-  virtual void LoadLines() { ++m_nLoads; }
+  // Reads the pane's lines for the window's product; true when the pane's file was found.
+  virtual bool LoadLines() {
+    ++m_nLoads;
+    return false;
+  }
   // Recomputes the pixel points of the pane's lines after a layout change.
   virtual void UpdateLinePoints() { ++m_nPointUpdates; }
   // The pane's lines on layer 1, and the rubber band of a line being drawn on the window DC.

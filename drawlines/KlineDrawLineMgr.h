@@ -33,6 +33,8 @@ class CKlineDrawLineMgr {
   virtual BOOL OnRButtonUp(int x, int y) { return FALSE; }
   virtual BOOL OnMouseEnter() { return FALSE; }
   virtual BOOL OnSetCursor(int x, int y) { return FALSE; }
+  // The mouse left the chart: the pointer is no longer held inside the pane.
+  virtual void ReleaseCursorClip() {}
   // Opens the text dialog of the text tool for the pane (the view's 0x5F5).
   virtual void BeginTextEntry() {}
   virtual void DeleteSelectedLine() {}

@@ -1,64 +1,674 @@
+// The intraday chart window: construction, the chart contract, days, panes, indicators, saved
+// state and geometry. Loading and scales are in FenShiData.cpp, painting in FenShiPaint.cpp.
 #include "intraday/FenShiWnd.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "chartwnd/VirtualScreen.h"
+#include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "core/Config.h"
+#include "core/Log.h"
+#include "core/UserUsageHabit.h"
+#include "drawlines/DrawLineRecord.h"
+#include "drawlines/FenShiDrawLineMgr.h"
+#include "formula/FormularContent.h"
+#include "kline/ChartPanes.h"
+#include "kline/KLineDataPort.h"
+#include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
+#include "platform/win/ByteReader.h"
+#include "platform/win/ByteWriter.h"
 
-void CFenShiWnd::SetActive(BOOL active) {
-  m_bActive = active;
-  if (active && m_bData && m_pScreen) m_pScreen->InvalidateChild(0, this, nullptr);
+namespace {
+
+constexpr int kIntradayChartKind = 1;  // [fenshiChart]
+
+// The state fields by id: panes, flags, a main-pane indicator, a sub-pane indicator, a drawn line.
+enum StateField { kPaneField = 0, kFlagsField = 1, kMainIndicatorField = 2, kSubIndicatorField = 3, kLineField = 4 };
+
+StateStream& Snapshot() {
+  static StateStream snapshot;
+  return snapshot;
 }
 
-void CFenShiWnd::SetProduct(int productId, BOOL) {
-  m_bData = TRUE;
-  m_nId = productId;
-  if (m_pScreen) m_pScreen->InvalidateChild(0, this, nullptr);
+StateFieldBytes Zeros8() { return StateFieldBytes(8, 0); }
+
+}  // namespace
+
+CFenShiWnd::CFenShiWnd() : m_days(std::make_unique<UptrendResult>()) {
+  m_days->daysCopied = -1;
+  m_panes = MakeChartPanes(this, 5);
+  for (int i = 0; i < kPaneCount - 1; ++i) m_subSets.push_back(std::make_unique<IndicatorResultSet>());
 }
 
-void CFenShiWnd::UpdateData(int nID, BOOL) {
-  if (!m_bData || (nID != -1 && nID != m_nId)) return;
-  if (m_pScreen) m_pScreen->InvalidateChild(0, this, nullptr);
+CFenShiWnd::~CFenShiWnd() {
+  // The request of a shown product goes with the window (the data interface logs the cancel).
+  if (m_bData && m_nRequestId != 0) {
+    CodeDictItem dict;
+    if (KLineDataPort().GetOneDict(m_nId, &dict)) KLineDataPort().CancelMarketRequest(m_nRequestId, CancelKey(), m_nId);
+  }
 }
 
-BOOL CFenShiWnd::LoadData(BOOL, BOOL) { return FALSE; }
-
-void CFenShiWnd::BuildCursorInfo() {}
-
-void CFenShiWnd::SetDayCount(int n) { m_nDayCount = std::clamp(n, 1, 6); }
-
-int CFenShiWnd::GetVisiblePaneCount() const { return m_nShownPanes; }
-
-void CFenShiWnd::SetPaneCount(int n) { m_nShownPanes = std::clamp(n, 1, kPaneCount); }
-
-void CFenShiWnd::LoadSubIndicators() {}
-
-void CFenShiWnd::SetSubChartIndicator(const CString& name) { m_subIndicators[0] = name; }
-
-void CFenShiWnd::RemoveMainIndicator(const CString&) {}
-
-CString CFenShiWnd::GetSelectedIndicatorName() const { return m_subIndicators[0]; }
-
-void CFenShiWnd::OnColoursChanged() {
-  if (m_pScreen) m_pScreen->InvalidateChild(0, this, nullptr);
+DWORD CFenShiWnd::CancelKey() const {
+  CodeDictItem dict;
+  if (!KLineDataPort().GetOneDict(m_nId, &dict)) return 0;
+  return (DWORD(dict.byType[2]) << 16) | (DWORD(dict.byType[1]) << 8) | DWORD(dict.byType[0]);
 }
 
-void CFenShiWnd::OnFormulasChanged() {}
+void CFenShiWnd::Invalidate(int layer) {
+  if (m_pScreen && m_pScreen->FindNode(this)) m_pScreen->InvalidateChild(layer, this, nullptr);
+}
+
+void CFenShiWnd::ForEachShownManager(int fromPane, void (CFenShiDrawLineMgr::*call)()) {
+  if (!m_ppDrawLineMgrs) return;
+  for (int i = std::max(fromPane, 0); i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) (m_ppDrawLineMgrs[i]->*call)();
+}
+
+// --- creation, size, timer
 
 void CFenShiWnd::Create(CVirtualScreen* screen, int width, int height) {
   m_pScreen = screen;
   m_nWidth = width;
   m_nHeight = height;
+  m_bActive = FALSE;
+  m_bData = FALSE;
+  m_nRequestId = 0;
   m_nShownDay = 0;
   m_nDayCount = 1;
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_pScreen && !m_pScreen->FindNode(&m_panes[std::size_t(i)]->splitter))
+      m_pScreen->AddChild(&m_panes[std::size_t(i)]->splitter, this, FALSE, RECT{0, 0, 0, 0});
+  m_nMouseX = m_nMouseY = -1;
+  m_dMouseX = m_dMouseY = -1.0;
+  m_bMouseInside = FALSE;
+  m_nSelectedPane = -1;
+  m_pSelectedSet = nullptr;
+  m_nCurrentSubPane = -1;
+  LoadSettings(nullptr, 0);
+  ApplySkinToSplitters();
+  if (m_pScreen) m_pScreen->SetChildTimer(this, kReloadTimer, kReloadPeriod);
 }
 
 void CFenShiWnd::SetSize(int width, int height) {
   m_nWidth = width;
   m_nHeight = height;
+  LayoutPanes();
+  if (m_bData && LoadedDays() != -1) {
+    CalcMinuteStep();
+    BuildPointList();
+  }
 }
 
-void CFenShiWnd::Draw(int layer, CDC* dc) {
-  if (layer != 0) return;
-  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, CConfig::GetInstance()->GetCurrentColourScheme().colours[0]);
+void CFenShiWnd::OnTimer(UINT id) {
+  if (id == kReloadTimer) UpdateData(m_nId, FALSE);
 }
+
+// --- the chart contract
+
+void CFenShiWnd::SetActive(BOOL active) {
+  m_bActive = active;
+  if (!m_bData) return;
+  if (active) {
+    if (LoadData(TRUE, TRUE)) BuildCursorInfo();
+    Invalidate(0);
+    return;
+  }
+  CodeDictItem dict;
+  if (KLineDataPort().GetOneDict(m_nId, &dict)) {
+    KLineDataPort().CancelMarketRequest(m_nRequestId, CancelKey(), m_nId);
+    // Cancelled once: neither the next request nor the teardown cancels it again.
+    m_nRequestId = 0;
+  }
+}
+
+void CFenShiWnd::ReloadDrawnLines(BOOL keepState) {
+  if (!m_ppDrawLineMgrs) return;
+  for (int i = 0; i < kPaneCount; ++i) {
+    CFenShiDrawLineMgr* manager = m_ppDrawLineMgrs[i];
+    if (!manager) continue;
+    if (!keepState) {
+      manager->LoadLines();
+      continue;
+    }
+    // A restored layout's lines are older than the pane's file: they stand only without one.
+    std::vector<DrawLineItem> restored = manager->m_lines;
+    if (!manager->LoadLines()) manager->m_lines = std::move(restored);
+  }
+}
+
+void CFenShiWnd::SetProduct(int productId, BOOL keepState) {
+  m_bData = TRUE;
+  m_nId = productId;
+  m_nDigits = KLineDataPort().GetSymbolDigits(productId);
+  ReloadDrawnLines(keepState);
+  if (LoadData(TRUE, TRUE)) BuildCursorInfo();
+  Invalidate(0);
+}
+
+void CFenShiWnd::UpdateData(int nID, BOOL) {
+  WriteLog(5, u"CFenShiWnd::UpdateData  nID=%d, bActive=%d, m_bData=%d, m_nId=%d", nID, 0, int(m_bData), m_nId);
+  if (!m_bData || (nID != -1 && nID != m_nId)) return;
+  if (LoadData(FALSE, FALSE)) BuildCursorInfo();
+  if (!m_bFirstDataSeen && LoadedDays() > 0) {
+    m_bFirstDataSeen = 1;
+    RecalcSubPanesOnFirstData();
+  }
+  Invalidate(0);
+}
+
+// --- days
+
+void CFenShiWnd::ReloadDays() {
+  if (LoadData(TRUE, FALSE)) BuildCursorInfo();
+  Invalidate(0);
+}
+
+void CFenShiWnd::SetDayCount(int n) {
+  m_nDayCount = std::clamp(n, 1, kMaxDays);
+  ReloadDays();
+}
+
+void CFenShiWnd::StepDown() {
+  if (!m_bData || LoadedDays() == -1) return;
+  const UptrendDayResult& shown = m_days->days[0];
+  if (shown.kept[2] == 0) {
+    if (LoadedDays() < kMaxDays) SetDayCount(LoadedDays() + 1);
+    return;
+  }
+  m_nShownDay = int(shown.kept[2]);
+  m_nDayCount = 1;
+  ReloadDays();
+}
+
+void CFenShiWnd::StepUp() {
+  if (!m_bData || LoadedDays() == -1) return;
+  const UptrendDayResult& shown = m_days->days[0];
+  if (shown.kept[2] == 0) {
+    if (LoadedDays() > 1) SetDayCount(LoadedDays() - 1);
+    return;
+  }
+  m_nShownDay = int(shown.kept[1]);
+  m_nDayCount = 1;
+  ReloadDays();
+}
+
+// --- panes
+
+int CFenShiWnd::GetVisiblePaneCount() const { return CountShownPanes(m_panes); }
+
+int CFenShiWnd::FirstShownSubPane() const { return FirstShownPane(m_panes); }
+
+void CFenShiWnd::ShowSplitters() { ShowPaneSplitters(m_panes, m_pScreen); }
+
+void CFenShiWnd::ResetPanes() {
+  for (int i = 0; i < kPaneCount; ++i) {
+    m_panes[std::size_t(i)]->shown = i == 0;
+    m_panes[std::size_t(i)]->weight = i == 0 ? 3.0 : 0.8;
+  }
+}
+
+void CFenShiWnd::SetPaneCount(int n) {
+  n = std::clamp(n, 1, kPaneCount);
+  if (n == GetVisiblePaneCount()) return;
+  std::vector<CString> used;
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown) used.push_back(m_subSets[std::size_t(i - 1)]->name);
+  ShowPaneCount(m_panes, n, used, KLineDataPort().CopyFormulaList(), [this](int pane, const CString& formula) {
+    IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
+    if (set.name == formula) return;
+    set.Clear();
+    set.name = formula;
+  });
+  if (m_nSelectedPane >= 0 && !m_panes[std::size_t(m_nSelectedPane)]->shown) {
+    m_nSelectedPane = -1;
+    m_pSelectedSet = nullptr;
+  }
+  if (m_nCurrentSubPane >= 1 && !m_panes[std::size_t(m_nCurrentSubPane)]->shown) m_nCurrentSubPane = -1;
+  if (m_nCurrentSubPane == -1) m_nCurrentSubPane = FirstShownSubPane();
+  SaveState(nullptr);
+  ShowSplitters();
+  LayoutPanes();
+  for (int i = 1; i < kPaneCount; ++i) {
+    if (!m_panes[std::size_t(i)]->shown || !m_bData || !HasDays()) continue;
+    IndicatorResultSet* set = m_subSets[std::size_t(i - 1)].get();
+    RunSet(set);
+    LayoutSubPaneTitle(set, i, TRUE);
+    CalcPaneScale(i);
+  }
+  Invalidate(0);
+}
+
+void CFenShiWnd::ShowPane(int pane, BOOL show) {
+  if (pane < 0 || pane >= kPaneCount) return;
+  KLinePane& p = *m_panes[std::size_t(pane)];
+  if (bool(p.shown) == bool(show)) return;
+  p.shown = show ? TRUE : FALSE;
+  SaveState(nullptr);
+  if (pane > 0 && m_pScreen && m_pScreen->FindNode(&p.splitter)) m_pScreen->ShowChild(&p.splitter, p.shown);
+  if (!show) {
+    if (m_nSelectedPane == pane) {
+      m_nSelectedPane = -1;
+      m_pSelectedSet = nullptr;
+    }
+    if (m_nCurrentSubPane == pane) m_nCurrentSubPane = FirstShownSubPane();
+  }
+  LayoutPanes();
+}
+
+void CFenShiWnd::OnSplitterMoved(int id) {
+  if (id < 1 || id >= kPaneCount || !m_pScreen) return;
+  RECT r{};
+  m_pScreen->GetChildRect(&r, &m_panes[std::size_t(id)]->splitter);
+  const int above = MovePaneSplitter(m_panes, id, r.top);
+  SaveState(nullptr);
+  SetSplitterLimits();
+  ForEachShownManager(above, &CFenShiDrawLineMgr::UpdateLinePoints);
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown && HasDays()) LayoutSubPaneTitle(m_subSets[std::size_t(i - 1)].get(), i, TRUE);
+  Invalidate(0);
+}
+
+// --- indicators
+
+BOOL CFenShiWnd::RunSet(IndicatorResultSet* set) {
+  CUptrendData* store = CData::GetInstance() ? CData::GetInstance()->GetUptrendData() : nullptr;
+  if (!HasDays() || set->name.IsEmpty() || !store || !store->RunFormula(set->name, m_days.get(), set)) {
+    set->Clear();
+    return FALSE;
+  }
+  FillDefaultLineColours(set);
+  return TRUE;
+}
+
+void CFenShiWnd::DropSelectionOf(const IndicatorResultSet* set) {
+  if (m_pSelectedSet != set) return;
+  m_pSelectedSet = nullptr;
+  m_nSelectedPane = -1;
+}
+
+void CFenShiWnd::RemoveMainSet(std::size_t index) {
+  if (index >= m_mainSets.size()) return;
+  DropSelectionOf(m_mainSets[index].get());
+  m_mainSets.erase(m_mainSets.begin() + std::ptrdiff_t(index));
+}
+
+void CFenShiWnd::FreeMainSets() {
+  while (!m_mainSets.empty()) RemoveMainSet(m_mainSets.size() - 1);
+}
+
+void CFenShiWnd::SetSubChartIndicator(const CString& name) {
+  const CFormularContent* formula = KLineDataPort().FindFormula(name);
+  if (!formula) return;
+  int pane = 0;
+  IndicatorResultSet* set = nullptr;
+  if (formula->onMainChart) {
+    for (const auto& main : m_mainSets)
+      if (main->name == name) return;
+    if (!m_bIndicatorOverlay) FreeMainSets();
+    m_mainSets.push_back(std::make_unique<IndicatorResultSet>());
+    set = m_mainSets.back().get();
+    set->name = name;
+    SaveState(nullptr);
+  } else {
+    if (m_nCurrentSubPane < 1) {
+      m_nCurrentSubPane = 1;
+      ShowPane(1, TRUE);
+    }
+    pane = m_nCurrentSubPane;
+    set = m_subSets[std::size_t(pane - 1)].get();
+    if (set->name != name) {
+      set->Clear();
+      set->name = name;
+    }
+    SaveState(nullptr);
+    SetSubIndicatorName(kIntradayChartKind, m_nChartSlot, pane, name);
+  }
+  if (m_bData && HasDays()) {
+    RunSet(set);
+    if (pane == 0) {
+      CalcPaneScale(0);
+    } else {
+      CalcPaneScale(pane);
+      LayoutSubPaneTitle(set, pane, FALSE);
+    }
+    m_nMouseX = m_nMouseY = -1;
+    m_dMouseX = m_dMouseY = -1.0;
+    BuildCursorInfo();
+  }
+  Invalidate(0);
+}
+
+void CFenShiWnd::RemoveMainIndicator(const CString& name) {
+  for (std::size_t i = 0; i < m_mainSets.size(); ++i) {
+    if (m_mainSets[i]->name != name) continue;
+    RemoveMainSet(i);
+    SaveState(nullptr);
+    if (m_bData && HasDays()) CalcPaneScale(0);
+    Invalidate(0);
+    return;
+  }
+}
+
+void CFenShiWnd::SetIndicatorOverlay(BOOL overlay) {
+  if (bool(overlay) == bool(m_bIndicatorOverlay)) return;
+  m_bIndicatorOverlay = overlay ? TRUE : FALSE;
+  if (!overlay)
+    while (m_mainSets.size() > 1) RemoveMainSet(m_mainSets.size() - 1);
+  SaveState(nullptr);
+  if (m_bData && HasDays()) CalcPaneScale(0);
+  Invalidate(0);
+}
+
+void CFenShiWnd::DeleteSelectedIndicator() {
+  if (m_nSelectedPane < 0 || !m_pSelectedSet) return;
+  if (m_nSelectedPane == 0) {
+    for (std::size_t i = 0; i < m_mainSets.size(); ++i)
+      if (m_mainSets[i].get() == m_pSelectedSet) {
+        RemoveMainSet(i);
+        break;
+      }
+    m_nSelectedPane = -1;
+    m_pSelectedSet = nullptr;
+    SaveState(nullptr);
+    if (m_bData && HasDays()) CalcPaneScale(0);
+  } else {
+    ShowPane(m_nSelectedPane, FALSE);
+  }
+  Invalidate(0);
+}
+
+void CFenShiWnd::RecalcCurrentIndicator() {
+  if (m_pSelectedSet && m_bData && HasDays()) {
+    RunSet(m_pSelectedSet);
+    if (m_nSelectedPane >= 0 && m_nSelectedPane < kPaneCount) {
+      if (m_nSelectedPane > 0) LayoutSubPaneTitle(m_pSelectedSet, m_nSelectedPane, TRUE);
+      CalcPaneScale(m_nSelectedPane);
+    }
+  }
+  Invalidate(0);
+}
+
+CString CFenShiWnd::GetSelectedIndicatorName() const {
+  if (m_nCurrentSubPane < 1 || m_nCurrentSubPane >= kPaneCount) return CString();
+  return m_subSets[std::size_t(m_nCurrentSubPane - 1)]->name;
+}
+
+CString CFenShiWnd::GetCurrentFormulaName() const { return m_pSelectedSet ? m_pSelectedSet->name : CString(); }
+
+void CFenShiWnd::OnColoursChanged() {
+  BuildCursorInfo();
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown) FillDefaultLineColours(m_subSets[std::size_t(i - 1)].get());
+  for (auto& set : m_mainSets) FillDefaultLineColours(set.get());
+  Invalidate(0);
+}
+
+void CFenShiWnd::OnFormulasChanged() {
+  if (m_bData && HasDays()) {
+    IKLineDataPort& port = KLineDataPort();
+    for (int i = 1; i < kPaneCount; ++i) {
+      if (!m_panes[std::size_t(i)]->shown) continue;
+      IndicatorResultSet* set = m_subSets[std::size_t(i - 1)].get();
+      if (port.FindFormula(set->name)) {
+        RunSet(set);
+        LayoutSubPaneTitle(set, i, TRUE);
+      } else {
+        ShowPane(i, FALSE);
+      }
+    }
+    for (std::size_t i = 0; i < m_mainSets.size();) {
+      if (port.FindFormula(m_mainSets[i]->name)) {
+        RunSet(m_mainSets[i].get());
+        ++i;
+      } else {
+        RemoveMainSet(i);
+        SaveState(nullptr);
+      }
+    }
+    for (int p = 0; p < kPaneCount; ++p) CalcPaneScale(p);
+  }
+  Invalidate(0);
+}
+
+void CFenShiWnd::LoadSubIndicators() {
+  IKLineDataPort& port = KLineDataPort();
+  for (int pane = 1; pane < kPaneCount; ++pane) {
+    if (!IsSubIndicatorCustom(kIntradayChartKind, m_nChartSlot, pane)) continue;
+    const CString name = GetSubIndicatorName(kIntradayChartKind, m_nChartSlot, pane);
+    if (name.IsEmpty() || !port.FindFormula(name)) continue;
+    IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
+    if (set.name != name) {
+      set.Clear();
+      set.name = name;
+    }
+  }
+}
+
+// --- saved state
+
+const StateStream& CFenShiWnd::GetSnapshot() { return Snapshot(); }
+
+void CFenShiWnd::ResetSnapshot() { Snapshot().clear(); }
+
+void CFenShiWnd::ApplyState(const std::uint8_t* stream, int size) {
+  FreeMainSets();
+  LoadSettings(stream, size);
+  SaveState(nullptr);
+}
+
+void CFenShiWnd::LoadSettings(const std::uint8_t* stream, int size) {
+  if (stream) {
+    ReplayState(stream, size);
+  } else if (!Snapshot().empty()) {
+    // Replayed from a copy: the replay's own snapshots must not pull the bytes away.
+    const StateStream snapshot = Snapshot();
+    ReplayState(snapshot.data(), int(snapshot.size()));
+  } else {
+    m_bIndicatorOverlay = FALSE;
+    m_bCrossCursor = FALSE;
+    ResetPanes();
+    for (auto& set : m_subSets) {
+      set->Clear();
+      set->name = CString();
+    }
+    FreeMainSets();
+    SaveState(nullptr);
+  }
+  ShowSplitters();
+  m_nCurrentSubPane = FirstShownSubPane();
+  LayoutPanes();
+}
+
+void CFenShiWnd::ReplayState(const std::uint8_t* stream, int size) {
+  if (!stream || size <= 0) return;
+  std::span<const std::uint8_t> trailing;
+  std::vector<ChartStateField> table(5);
+  table[kPaneField] = {16, 0, MakeStateDefault16, [this](const StateFieldBytes&) { ResetPanes(); }};
+  table[kFlagsField] = {8, 0, Zeros8, [this](const StateFieldBytes& b) {
+                          ByteReader r(b);
+                          m_bCrossCursor = r.I32() ? TRUE : FALSE;
+                          m_bIndicatorOverlay = r.I32() ? TRUE : FALSE;
+                        }};
+  table[kMainIndicatorField] = {4, 0, nullptr, [this, &trailing](const StateFieldBytes& b) {
+                                  ByteReader r(b);
+                                  const int bytes = r.I32();
+                                  CString name;
+                                  // A damaged name drops the record; nothing is read past it.
+                                  if (bytes != 0 && !ReadStateName(trailing, bytes, &name)) return;
+                                  m_mainSets.push_back(std::make_unique<IndicatorResultSet>());
+                                  m_mainSets.back()->name = name;
+                                }};
+  table[kSubIndicatorField] = {8, 0, MakeStateDefault8, nullptr};
+  table[kLineField] = {kDrawLineRecordBytes, 0, MakeStateDefault144, [this, &trailing](const StateFieldBytes& b) {
+                         DrawLineItem line;
+                         int pane = -1;
+                         if (!DecodeDrawLineRecord(b, trailing, &line, &pane)) return;
+                         // Five managers: a record naming another pane is skipped.
+                         if (pane < 0 || pane >= kPaneCount || !m_ppDrawLineMgrs || !m_ppDrawLineMgrs[pane]) return;
+                         m_ppDrawLineMgrs[pane]->m_lines.push_back(line);
+                       }};
+  ReplayChartState(table, stream, std::size_t(size), &trailing);
+}
+
+int CFenShiWnd::GetStateSize(BOOL withDrawnLines) const {
+  int size = 160;
+  for (const auto& set : m_mainSets) size += 2 * set->name.GetLength() + 18;
+  for (const auto& set : m_subSets) size += 2 * set->name.GetLength() + 22;
+  if (withDrawnLines && m_ppDrawLineMgrs)
+    for (int i = 0; i < kPaneCount; ++i)
+      if (m_ppDrawLineMgrs[i])
+        for (const DrawLineItem& line : m_ppDrawLineMgrs[i]->m_lines) size += 2 * line.text.GetLength() + 158;
+  return size;
+}
+
+void CFenShiWnd::SaveState(std::uint8_t* buffer) {
+  ChartStateWriter out;
+  for (int i = 0; i < kPaneCount; ++i) {
+    ByteWriter w;
+    w.I32(i);
+    w.I32(m_panes[std::size_t(i)]->shown ? 1 : 0);
+    w.F64(m_panes[std::size_t(i)]->weight);
+    out.Record(kPaneField, w.Take());
+  }
+  {
+    ByteWriter w;
+    w.I32(m_bCrossCursor ? 1 : 0);
+    w.I32(m_bIndicatorOverlay ? 1 : 0);
+    out.Record(kFlagsField, w.Take());
+  }
+  for (const auto& set : m_mainSets) {
+    const StateFieldBytes name = StateNameBytes(set->name);
+    ByteWriter w;
+    w.I32(int(name.size()));
+    out.Record(kMainIndicatorField, w.Take(), name);
+  }
+  for (int i = 0; i < kPaneCount - 1; ++i) {
+    const StateFieldBytes name = StateNameBytes(m_subSets[std::size_t(i)]->name);
+    ByteWriter w;
+    w.I32(i);
+    w.I32(int(name.size()));
+    out.Record(kSubIndicatorField, w.Take(), name);
+  }
+  if (!buffer) {
+    Snapshot() = out.Take();
+    return;
+  }
+  if (m_ppDrawLineMgrs)
+    for (int i = 0; i < kPaneCount; ++i)
+      if (m_ppDrawLineMgrs[i])
+        for (const DrawLineItem& line : m_ppDrawLineMgrs[i]->m_lines)
+          out.Record(kLineField, EncodeDrawLineRecord(line, i), StateNameBytes(line.text));
+  const StateStream& bytes = out.Bytes();
+  std::copy(bytes.begin(), bytes.end(), buffer);
+}
+
+// --- geometry
+
+int CFenShiWnd::GetPaneTop(int pane) const {
+  const KLinePane& p = *m_panes[std::size_t(pane)];
+  return p.hasSplitter ? p.splitterY + 1 : 0;
+}
+
+int CFenShiWnd::GetPaneTitleHeight(int pane) const { return GetPaneTop(pane) + kTitleRow; }
+
+int CFenShiWnd::GetPlotBottom(int pane) const {
+  return GetPaneTop(pane) + m_panes[std::size_t(pane)]->height - kPlotBottomMargin;
+}
+
+double CFenShiWnd::ValueToY(float value, int pane) const {
+  const KLinePane& p = *m_panes[std::size_t(pane)];
+  const double bottom = GetPaneTop(pane) + p.height - kPlotBottomMargin;
+  if (std::fabs(p.maximum - p.minimum) < 1e-8) return bottom;
+  return bottom - (value - p.minimum) * (p.height - 19) / (p.maximum - p.minimum);
+}
+
+float CFenShiWnd::YToValue(double y, int pane) const {
+  const KLinePane& p = *m_panes[std::size_t(pane)];
+  const double bottom = GetPaneTop(pane) + p.height - kPlotBottomMargin;
+  return float((bottom - y) / (p.height - 19) * (p.maximum - p.minimum) + p.minimum);
+}
+
+int CFenShiWnd::XToIndex(double x) const {
+  if (m_dMinuteStep == 0) return 0;
+  return RoundNearInt(float((x - kAxisWidth) / m_dMinuteStep));
+}
+
+int CFenShiWnd::GetValueAxisLeft(BOOL leftAxis) const { return leftAxis ? 0 : m_nWidth - kAxisTextWidth; }
+
+BOOL CFenShiWnd::HitTest(int x, int y, int* pane, int* part) const {
+  if (x < 0 || x >= m_nWidth) return FALSE;
+  int found = -1;
+  for (int i = 0; i < kPaneCount; ++i) {
+    const KLinePane& p = *m_panes[std::size_t(i)];
+    if (p.shown && y >= GetPaneTop(i) && y < GetPaneTop(i) + p.height) {
+      found = i;
+      break;
+    }
+  }
+  if (found < 0) return FALSE;
+  int where;
+  if (x < kAxisTextWidth || x >= m_nWidth - kAxisTextWidth) {
+    where = 0;
+  } else if (x == kAxisTextWidth || x == m_nWidth - kAxisWidth) {
+    return FALSE;  // the columns' inner edge
+  } else if (y < GetPaneTop(found) + kTitleRow) {
+    where = 1;
+  } else if (y > GetPlotBottom(found)) {
+    return FALSE;
+  } else {
+    where = 2;
+  }
+  if (pane) *pane = found;
+  if (part) *part = where;
+  return TRUE;
+}
+
+void CFenShiWnd::LayoutPanes() {
+  if (m_panes.size() != std::size_t(kPaneCount)) return;
+  const int last = LayoutPaneRows(m_panes, m_nHeight - kTimeStripHeight, kMinPaneHeight, 0, m_nWidth, m_pScreen);
+  m_nTimeStripTop = last >= 0 ? GetPaneTop(last) + m_panes[std::size_t(last)]->height + 1 : 0;
+  SetSplitterLimits();
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown && HasDays()) LayoutSubPaneTitle(m_subSets[std::size_t(i - 1)].get(), i, TRUE);
+  ForEachShownManager(0, &CFenShiDrawLineMgr::UpdateLinePoints);
+}
+
+void CFenShiWnd::SetSplitterLimits() { SetPaneSplitterLimits(m_panes, kMinPaneHeight); }
+
+// --- painting
+
+void CFenShiWnd::Draw(int layer, CDC* dc) {
+  switch (layer) {
+    case 0:
+      DrawBackground(dc);
+      DrawTimeAxis(dc);
+      DrawPriceGrid(dc);
+      DrawLastPriceLine(dc);
+      DrawPriceLines(dc);
+      DrawQuoteTags(dc);
+      for (auto& set : m_mainSets) DrawIndicatorLines(dc, set.get(), 0);
+      for (int p = 1; p < kPaneCount; ++p) {
+        DrawSubPaneGrid(dc, p);
+        DrawIndicatorLines(dc, m_subSets[std::size_t(p - 1)].get(), p);
+      }
+      DrawSelectionMarks(dc);
+      break;
+    case 1:
+      if (m_ppDrawLineMgrs)
+        for (int i = 0; i < kPaneCount; ++i)
+          if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->Draw(dc);
+      break;
+    case -1:
+      if (m_ppDrawLineMgrs)
+        for (int i = 0; i < kPaneCount; ++i)
+          if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->DrawOverlay(dc);
+      break;
+    default: break;
+  }
+}
+
+void CFenShiWnd::LayoutSubPaneTitle(IndicatorResultSet*, int, BOOL) {}
+
+void CFenShiWnd::BuildCursorInfo() { m_infoRows.clear(); }

@@ -19,6 +19,33 @@ RECT Normalised(int left, int y1, int right, int y2) {
 
 }  // namespace
 
+void DrawIndicatorStick(CDC* dc, const RECT& r, bool hollow, CBrush& fill) {
+  if (!hollow) {
+    dc->FillRect(&r, &fill);
+  } else if (r.right - r.left == 1) {
+    dc->MoveTo(r.left, r.top);
+    dc->LineTo(r.left, r.bottom);
+  } else if (r.bottom - r.top == 1) {
+    dc->MoveTo(r.left, r.top);
+    dc->LineTo(r.right, r.top);
+  } else {
+    CGdiObject* old = dc->SelectStockObject(NULL_BRUSH);
+    dc->Rectangle(&r);
+    dc->SelectObject(old);
+  }
+}
+
+bool GetWindowLayerBits(CVirtualScreen* screen, CVirtualWnd* wnd, LayerBits* out) {
+  const VirtualWndNode* node = screen ? screen->FindNode(wnd) : nullptr;
+  if (!node) return false;
+  screen->GetLayerBits(0, out);
+  POINT origin{};
+  screen->GetNodeOrigin(&origin, node);
+  out->originX = origin.x;
+  out->originY = origin.y;
+  return out->bits != nullptr;
+}
+
 void MakeIndicatorPen(CPen& pen, const IndicatorLine& line) {
   const COLORREF colour = COLORREF(line.colour);
   if (line.width > 100) pen.CreatePen(PS_DOT, 1, colour);  // linedot: a dotted one-pixel pen
@@ -109,21 +136,7 @@ void PaintIndicatorLine(CDC* dc, const IndicatorLine& line, const IndicatorPaint
           const int shift = (ctx.barWidth + r.left - r.right) / 2;
           r.left += shift;
           r.right += shift;
-          if (line.hollow) {
-            if (r.right - r.left == 1) {
-              dc->MoveTo(r.left, r.top);
-              dc->LineTo(r.left, r.bottom);
-            } else if (r.bottom - r.top == 1) {
-              dc->MoveTo(r.left, r.top);
-              dc->LineTo(r.right, r.top);
-            } else {
-              CGdiObject* old = dc->SelectStockObject(NULL_BRUSH);
-              dc->Rectangle(&r);
-              dc->SelectObject(old);
-            }
-          } else {
-            dc->FillRect(&r, &fill);
-          }
+          DrawIndicatorStick(dc, r, line.hollow != 0, fill);
         }
         return;
       }

@@ -31,5 +31,11 @@ struct IndicatorPaintContext {
 
 // Draws the line over [max(firstDrawn, begin), min(lastVisible + 1, end)); nothing for an empty range.
 void PaintIndicatorLine(CDC* dc, const IndicatorLine& line, const IndicatorPaintContext& ctx);
+// One stick of a STICKLINE line in its normalised rectangle: filled with `fill`, or hollow as a
+// line when one pixel wide or high and as an outline otherwise.
+void DrawIndicatorStick(CDC* dc, const RECT& r, bool hollow, CBrush& fill);
+// Layer 0's pixels with the window's origin in them, for the anti-aliased path; false when the
+// window is not on the screen.
+bool GetWindowLayerBits(CVirtualScreen* screen, CVirtualWnd* wnd, LayerBits* out);
 // The pen of a line: width 1-7 solid; a dotted line (width + 100) one pixel with the dotted pattern.
 void MakeIndicatorPen(CPen& pen, const IndicatorLine& line);

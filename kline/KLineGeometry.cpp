@@ -8,6 +8,7 @@
 #include "core/IndicatorInfo.h"
 #include "drawlines/KlineDrawLineMgr.h"
 #include "formula/FormularContent.h"
+#include "kline/ChartPanes.h"
 #include "kline/KLineDataPort.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/TimeHelpers.h"
@@ -230,41 +231,7 @@ BOOL CKLineWnd::HitTest(int x, int y, int* pane, int* part) const {
 
 void CKLineWnd::LayoutPanes() {
   if (m_panes.size() != std::size_t(kPaneCount)) return;
-  int avail = m_nHeight - kBottomRows;
-  double weights = 0;
-  int last = -1;
-  for (int i = 0; i < kPaneCount; ++i) {
-    const KLinePane& p = *m_panes[std::size_t(i)];
-    if (!p.shown) continue;
-    if (p.hasSplitter) avail -= 1;
-    weights += p.weight;
-    last = i;
-  }
-  for (int i = 0; i < kPaneCount; ++i) {
-    KLinePane& p = *m_panes[std::size_t(i)];
-    if (!p.shown) continue;
-    int h = weights > 0 ? int(avail * p.weight / weights) : kMinPaneHeight;
-    p.height = std::max(h, kMinPaneHeight);
-    avail -= p.height;
-    if (i == 0) avail -= kTimeStripHeight;
-    weights -= p.weight;
-  }
-  if (last >= 0) {
-    KLinePane& p = *m_panes[std::size_t(last)];
-    p.height = std::max(p.height + avail, kMinPaneHeight);
-  }
-  int y = 0;
-  for (int i = 0; i < kPaneCount; ++i) {
-    KLinePane& p = *m_panes[std::size_t(i)];
-    if (!p.shown) continue;
-    if (p.hasSplitter) {
-      p.splitterY = y;
-      if (m_pScreen && m_pScreen->FindNode(&p.splitter)) m_pScreen->MoveChild(&p.splitter, RECT{0, y, m_nWidth, y + 1});
-      y += 1;
-    }
-    y += p.height;
-    if (i == 0) y += kTimeStripHeight;
-  }
+  LayoutPaneRows(m_panes, m_nHeight - kBottomRows, kMinPaneHeight, kTimeStripHeight, m_nWidth, m_pScreen);
   m_nTimeStripTop = GetPaneTop(0) + m_panes[0]->height + 1;
   SetSplitterLimits();
   for (int i = 1; i < kPaneCount; ++i)
@@ -272,19 +239,7 @@ void CKLineWnd::LayoutPanes() {
   RelayoutMainTitle();
 }
 
-void CKLineWnd::SetSplitterLimits() {
-  int previous = 0;
-  for (int i = 1; i < kPaneCount; ++i) {
-    KLinePane& p = *m_panes[std::size_t(i)];
-    if (!p.shown || !p.hasSplitter) continue;
-    const KLinePane& above = *m_panes[std::size_t(previous)];
-    p.limitUp = above.height - kMinPaneHeight;
-    p.limitDown = p.height - kMinPaneHeight;
-    p.splitter.m_nMin = -p.limitUp;
-    p.splitter.m_nMax = p.limitDown;
-    previous = i;
-  }
-}
+void CKLineWnd::SetSplitterLimits() { SetPaneSplitterLimits(m_panes, kMinPaneHeight); }
 
 int CKLineWnd::GetPaneDigits(int pane, BOOL alt) const {
   if (pane == 0) return m_nCoordinateType == klinetype::kCoordPercent ? 2 : m_nDigits;

@@ -94,6 +94,8 @@ void CKLineWnd::LoadResources() {
   }
 }
 
+HCURSOR CKLineWnd::GetLeftRightCursor() { return Images().resizeCursor; }
+
 void CKLineWnd::NotifyStripChanged(int state) {
   if (state == m_nStripState) return;
   m_nStripState = state;
@@ -275,13 +277,7 @@ void CKLineWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane, i
 
   LayerBits bits;
   const bool smooth = CConfig::GetInstance()->GetSwitch(CConfig::kSwitchSmoothLine) != 0 && !m_bLButtonDown;
-  if (smooth && m_pScreen && m_pScreen->FindNode(this)) {
-    m_pScreen->GetLayerBits(0, &bits);
-    POINT origin{};
-    m_pScreen->GetNodeOrigin(&origin, m_pScreen->FindNode(this));
-    bits.originX = origin.x;
-    bits.originY = origin.y;
-  }
+  if (smooth) GetWindowLayerBits(m_pScreen, this, &bits);
   const LOGFONTW textFont = CConfig::GetInstance()->GetFont(0);
   IndicatorPaintContext ctx;
   ctx.barLeft = [this](int i) { return IndexToX(i); };

@@ -29,6 +29,8 @@ class CKLineOrderLines {
   virtual BOOL OnMouseMove(int x, int y) { return FALSE; }
   virtual BOOL OnRButtonUp(int x, int y) { return FALSE; }
   virtual BOOL OnSetCursor(int x, int y) { return FALSE; }
+  virtual void OnMouseEnter() {}
+  virtual void OnMouseLeave() {}
   virtual void OnSkinChanged() {}
 
   CKLineWnd* m_pOwner = nullptr;

@@ -8,8 +8,10 @@
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "core/CommonHelpers.h"
+#include "drawlines/KlineDrawLineMgr.h"
 #include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
+#include "kline/ChartPanes.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/PriceHelpers.h"
 #include "platform/win/qt/Bitmap.h"
@@ -78,9 +80,14 @@ void CKLineWnd::Draw(int layer, CDC* dc) {
       if (pane->shown) pane->repaintMark = -2;
   } else if (layer == 1) {
     DrawExtremeMarkers(dc);
+    if (m_ppDrawLineMgrs)
+      for (int i = 0; i < kPaneCount; ++i)
+        if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->Draw(dc);
+    if (m_panes[0]->shown && m_pOrderLines) m_pOrderLines->DrawLines(dc);
   } else if (layer == 2) {
     if (m_bData) DrawPriceLines(dc);
     DrawValueAxis(dc, 0);
+    if (m_panes[0]->shown && m_pOrderLines) m_pOrderLines->DrawAxisTags(dc);
     DrawLastPriceTag(dc);
     DrawBidAskTags(dc);
     DrawMainTitle(dc);
@@ -89,6 +96,11 @@ void CKLineWnd::Draw(int layer, CDC* dc) {
     DrawCursorLines(dc);
     DrawCursorInfo(dc);
     DrawLoadingAnimation(dc);
+  } else if (layer == -1) {
+    if (m_ppDrawLineMgrs)
+      for (int i = 0; i < kPaneCount; ++i)
+        if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->DrawOverlay(dc);
+    if (m_panes[0]->shown && m_pOrderLines) m_pOrderLines->DrawOverlay(dc);
   }
 }
 
@@ -563,11 +575,7 @@ void CKLineWnd::DrawLoadingAnimation(CDC* dc) {
   m_loading.SetTargetRect(m_pScreen->m_hWnd, &host);
 }
 
-void CKLineWnd::ApplySkinToSplitters() {
-  const COLORREF colour = CConfig::GetInstance()->IsWhiteStyle() ? RGB(0x1A, 0x1A, 0x1A) : RGB(0xFF, 0xFF, 0xFF);
-  for (auto& pane : m_panes)
-    if (pane->shown) pane->splitter.m_crDragColor = colour;
-}
+void CKLineWnd::ApplySkinToSplitters() { ColourPaneSplitters(m_panes, CConfig::GetInstance()->IsWhiteStyle()); }
 
 void CKLineWnd::OnUsageSettingsChanged() {
   if (m_pOrderLines && m_bData) m_pOrderLines->Reload(m_nId);

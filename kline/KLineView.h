@@ -86,6 +86,8 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   void SwitchChartMode(int mode) override;
   // Enter: K-line -> intraday (on the cursor's day) -> tick -> K-line.
   virtual void ToggleChartMode();
+  // The chart context menu at the pointer (the chart windows' right button).
+  virtual void ShowContextMenu() {}
   // Places every pane for the view's size, flags and mode.
   void RecalcLayout();
   void OnSplitterMoved(int) override { RecalcLayout(); }

@@ -11,6 +11,7 @@
 #include "core/UserUsageHabit.h"
 #include "drawlines/KlineDrawLineMgr.h"
 #include "formula/FormularContent.h"
+#include "kline/ChartPanes.h"
 #include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
 #include "marketdata/DataInterface.h"
@@ -67,17 +68,7 @@ int CKLineWnd::GetPeriodSeconds(int kind, int n) {
 
 CKLineWnd::CKLineWnd() {
   m_kline.count = -1;
-  for (int i = 0; i < kPaneCount; ++i) {
-    auto pane = std::make_unique<KLinePane>();
-    pane->hasSplitter = i > 0;
-    pane->gridCount = i == 0 ? 4 : 3;
-    pane->weight = i == 0 ? 3.0 : 0.8;
-    pane->shown = i == 0;
-    pane->splitter.m_nId = i;
-    pane->splitter.m_pHandler = this;
-    pane->splitter.m_crDragColor = RGB(255, 255, 255);
-    m_panes.push_back(std::move(pane));
-  }
+  m_panes = MakeChartPanes(this, 4);
   for (int i = 0; i < kPaneCount - 1; ++i) m_subSets.push_back(std::make_unique<IndicatorResultSet>());
   LOGFONTW lf{};
   lf.lfHeight = 18;
@@ -218,23 +209,9 @@ void CKLineWnd::OnTimer(UINT id) {
 
 void CKLineWnd::OnSplitterMoved(int id) {
   if (id < 1 || id >= kPaneCount || !m_pScreen) return;
-  KLinePane& pane = *m_panes[std::size_t(id)];
-  int above = 0;
-  for (int j = id - 1; j >= 0; --j)
-    if (m_panes[std::size_t(j)]->shown) {
-      above = j;
-      break;
-    }
-  KLinePane& prev = *m_panes[std::size_t(above)];
   RECT r{};
-  m_pScreen->GetChildRect(&r, &pane.splitter);
-  const int d = r.top - pane.splitterY;
-  const int prevOld = prev.height, ownOld = pane.height;
-  prev.height += d;
-  pane.height -= d;
-  if (prevOld > 0) prev.weight *= double(prev.height) / prevOld;
-  if (ownOld > 0) pane.weight *= double(pane.height) / ownOld;
-  pane.splitterY = r.top;
+  m_pScreen->GetChildRect(&r, &m_panes[std::size_t(id)]->splitter);
+  const int above = MovePaneSplitter(m_panes, id, r.top);
   m_nTimeStripTop = GetPaneTop(0) + m_panes[0]->height + 1;
   SaveState();
   SetSplitterLimits();
@@ -532,59 +509,20 @@ void CKLineWnd::OnColoursChanged() {
 
 // --- panes
 
-int CKLineWnd::GetVisiblePaneCount() const {
-  int n = 0;
-  for (const auto& pane : m_panes)
-    if (pane->shown) ++n;
-  return n;
-}
+int CKLineWnd::GetVisiblePaneCount() const { return CountShownPanes(m_panes); }
 
-int CKLineWnd::FirstShownSubPane() const {
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown) return i;
-  return -1;
-}
+int CKLineWnd::FirstShownSubPane() const { return FirstShownPane(m_panes); }
 
-void CKLineWnd::ShowSplitters() {
-  if (!m_pScreen) return;
-  for (int i = 1; i < kPaneCount; ++i) {
-    KLinePane& pane = *m_panes[std::size_t(i)];
-    if (m_pScreen->FindNode(&pane.splitter)) m_pScreen->ShowChild(&pane.splitter, pane.shown);
-  }
-}
+void CKLineWnd::ShowSplitters() { ShowPaneSplitters(m_panes, m_pScreen); }
 
 void CKLineWnd::SetPaneCount(int n) {
   n = std::clamp(n, 1, kPaneCount);
-  int shown = GetVisiblePaneCount();
-  if (n == shown) return;
-  if (n < shown) {
-    for (int i = kPaneCount - 1; i >= 0 && shown > n; --i)
-      if (m_panes[std::size_t(i)]->shown) {
-        m_panes[std::size_t(i)]->shown = FALSE;
-        --shown;
-      }
-  } else {
-    std::vector<CString> used;
-    for (int i = 1; i < kPaneCount; ++i)
-      if (m_panes[std::size_t(i)]->shown) used.push_back(m_subSets[std::size_t(i - 1)]->name);
-    const std::vector<KLineFormulaEntry> formulas = KLineDataPort().CopyFormulaList();
-    std::size_t next = 0;
-    for (int i = 0; i < kPaneCount && shown < n; ++i) {
-      KLinePane& pane = *m_panes[std::size_t(i)];
-      if (pane.shown) continue;
-      pane.shown = TRUE;
-      ++shown;
-      if (i == 0) continue;
-      for (; next < formulas.size(); ++next) {
-        const KLineFormulaEntry& f = formulas[next];
-        if (f.mainPane || !f.enabled || std::find(used.begin(), used.end(), f.name) != used.end()) continue;
-        SetSubIndicator(i, f.name);
-        used.push_back(f.name);
-        ++next;
-        break;
-      }
-    }
-  }
+  if (n == GetVisiblePaneCount()) return;
+  std::vector<CString> used;
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown) used.push_back(m_subSets[std::size_t(i - 1)]->name);
+  ShowPaneCount(m_panes, n, used, KLineDataPort().CopyFormulaList(),
+                [this](int pane, const CString& formula) { SetSubIndicator(pane, formula); });
   if (m_nSelectedPane >= 0 && !m_panes[std::size_t(m_nSelectedPane)]->shown) {
     m_nSelectedPane = -1;
     m_pSelectedSet = nullptr;

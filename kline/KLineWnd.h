@@ -406,9 +406,25 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   void SetSize(int width, int height) override;
   // Paints one layer: 0 the chart body with the time strip and the sub-panes' axes, 1 the extreme
   // markers, 2 price lines, the main pane's axis, tags, titles, the cursor read-outs and the
-  // loading animation (the order lines join as they come).
+  // loading animation; the drawn lines and the order lines on layers 1, 2 and the overlay pass -1.
   void Draw(int layer, CDC* dc) override;
+  // The mouse and keys (Part of the input): each event goes to the shown panes' drawn-line
+  // managers and the order lines first, then the title buttons, the time strip and the band.
+  BOOL OnSetCursor(int x, int y) override;
+  void OnMouseEnter() override;
+  void OnMouseLeave() override;
+  void OnMouseMove(int x, int y) override;
+  void OnMouseWheel(int delta) override;
+  void OnLButtonDblClk(int x, int y) override;
+  void OnLButtonDown(int x, int y) override;
+  void OnLButtonUp(int x, int y) override;
+  void OnRButtonDown(int x, int y) override;
+  void OnRButtonUp(int x, int y) override;
+  // Keys from the view: zoom, paging, the cursor step, Enter, PageUp/PageDown, Esc and Delete.
+  void OnKeyDown(UINT key) override;
   void OnTimer(UINT id) override;
+  // The left-right cursor of the time strip (loaded with the window's resources).
+  static HCURSOR GetLeftRightCursor();
   // The cross-cursor box's rows for the bar under the cursor (also after a language change).
   virtual void BuildCursorInfo();
   // For day, week and month bars: the time of the bar under the shown cross cursor when it lies
@@ -533,6 +549,11 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // Forgets a selection that points at `set` before the set is freed.
   void DropSelectionOf(const IndicatorResultSet* set);
   void RemoveMainSet(std::size_t index);
+  // The input's steps: a time-strip drag to x, the cross cursor on or off (snapshot, box, the
+  // remembered time), and the cursor one bar back or on.
+  void DragTimeStrip(int x);
+  void SwitchCrossCursor(BOOL on);
+  void StepCursor(bool back);
   // Shows pane 1 with its splitter when no sub-pane is current.
   void EnsureCurrentSubPane();
   RECT AnimationRect() const;

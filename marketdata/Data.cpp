@@ -122,6 +122,22 @@ void CData::Save() {
   daylightEnd_ = 0;
 }
 
+void CData::SetShownBlocks(const std::vector<int>& keys) {
+  CScopedLock guard(lock_);
+  shownBlocks_.clear();
+  for (int key : keys) shownBlocks_.push_back(key & 0xFFFFFF);
+}
+
+std::vector<int> CData::GetShownBlocks() const {
+  CScopedLock guard(lock_);
+  return shownBlocks_;
+}
+
+int CData::GetShownBlockCount() const {
+  CScopedLock guard(lock_);
+  return int(shownBlocks_.size());
+}
+
 CodeSet CData::GetCodeSet(std::uint32_t key) const {
   CScopedLock guard(lock_);
   auto it = codeSets_.find(key);

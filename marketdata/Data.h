@@ -71,6 +71,13 @@ class CData : public CDataBase {
   CZiXuan* GetZiXuan() const { return stores_.ziXuan.get(); }
   CFenLei* GetFenLei() const { return stores_.fenLei.get(); }
 
+  // --- the blocks the quote boards show (any thread; the hub lock guards them)
+  // Replaces the keys (each the low 24 bits of a tab's block key), in tab order; the count is
+  // their number.
+  void SetShownBlocks(const std::vector<int>& keys);
+  std::vector<int> GetShownBlocks() const;
+  int GetShownBlockCount() const;
+
   // --- code sets (any thread; the hub lock guards them)
   // A copy of the set of that bourse key; empty for a key the hub does not keep.
   CodeSet GetCodeSet(std::uint32_t key) const;
@@ -134,5 +141,6 @@ class CData : public CDataBase {
   std::int64_t daylightEnd_ = 0;
   std::map<std::uint32_t, BourseInfoRecord> bourses_;
   std::map<std::uint32_t, CodeSet> codeSets_;
+  std::vector<int> shownBlocks_;
   std::map<std::uint32_t, CodeRecord> codeRecords_;
 };

@@ -41,7 +41,7 @@ int CHubMarketData::SetWatchBlockCodes(const CString& blockName, const std::vect
   return Hub()->GetZiXuan()->SetCodes(blockName, codes);
 }
 
-std::vector<int> CHubMarketData::GetMarketCodes() { return {}; }
+std::vector<int> CHubMarketData::GetMarketCodes() { return Hub()->GetShownBlocks(); }
 
 bool CHubMarketData::CollectItems(const CString& text, std::map<CString, CodeDictItem>& out) {
   out.clear();

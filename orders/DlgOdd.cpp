@@ -664,6 +664,7 @@ void CDlgOdd::UpdateConfirmButtonImages() {
     const bool buy = m_bPending ? (m_nPendingKind == 0 || m_nPendingKind == 2) : (m_radioBuy.m_nState & 1) != 0;
     image = buy ? (white ? 119 : 121) : (white ? 120 : 122);
   }
+  m_nConfirmImage = image;
   for (CPngButtonEx* b : {&m_btnConfirm, &m_btnLogin}) {
     b->m_image.SetImage(image, 3, 1, u"png");
     if (b->m_hWnd) b->Invalidate(FALSE);

@@ -279,6 +279,7 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   int m_nPresetCount = 0;
   OrderResultFields m_result;
   BOOL m_bDepositButton = FALSE;
+  UINT m_nConfirmImage = 0;  // the image the confirm (and log-in) button shows now
   int m_nZone = -1;
   int m_bButtonHeld = 0;
   int m_nPressedZone = -1;

@@ -513,10 +513,19 @@ void CDlgOdd::DrawResultRows(CDC* dc, const RECT rects[5], BOOL market) {
   DrawTextInRect(u"#" + m_result.id, rects[1], Palette(112), dc, 0, TRUE);
   DrawTextInRect(FormatZoneTime(m_result.time), rects[2], Palette(112), dc, 0, TRUE);
   const CString format = FormatString(u" @%%.%df", m_result.digits);
-  const CString deal = Text(m_result.direction == 1 ? 12033 : 12036) +
-                       FormatString(u" %s 手  ", CRivenalWnd::FormatPrice(m_result.volume, 2)) + m_result.displayName +
-                       FormatString(format.GetString(), m_result.price);
-  DrawTextInRect(deal, rects[3], Palette(112), dc, 0, TRUE);
+  // The deal row in its pieces, one after another: side, lots, product, price.
+  const CString pieces[4] = {Text(m_result.direction == 1 ? 12033 : 12036),
+                             FormatString(u" %s 手  ", CRivenalWnd::FormatPrice(m_result.volume, 2)),
+                             m_result.displayName, FormatString(format.GetString(), m_result.price)};
+  int x = rects[3].left;
+  for (const CString& piece : pieces) {
+    CFont* old = dc->SelectObject(&m_fonts[2]);
+    CRect measure(0, 0, 0, 0);
+    dc->DrawText(piece, &measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    dc->SelectObject(old);
+    DrawTextInRect(piece, CRect(x, rects[3].top, x + measure.Width() + 2, rects[3].bottom), Palette(112), dc, 0, TRUE);
+    x += measure.Width();
+  }
   const bool anyStop = std::fabs(m_result.stopLoss) >= 0.001 || std::fabs(m_result.takeProfit) >= 0.001;
   if (market && !anyStop) return;
   auto value = [&](double price, WORD points) {
@@ -524,9 +533,12 @@ void CDlgOdd::DrawResultRows(CDC* dc, const RECT rects[5], BOOL market) {
     if (m_result.usedip) return FormatString(u"%d%s", int(points), Text(9872));
     return FormatString(format.GetString(), price);
   };
-  DrawTextInRect(Text(30162) + u": " + value(m_result.stopLoss, m_result.lossPoints) + u"  止盈: " +
-                     value(m_result.takeProfit, m_result.winPoints),
-                 rects[4], Palette(112), dc, 0, TRUE);
+  const RECT& stops = rects[4];
+  const int half = stops.left + 150;
+  DrawTextInRect(Text(30162) + u": " + value(m_result.stopLoss, m_result.lossPoints),
+                 CRect(stops.left, stops.top, half, stops.bottom), Palette(112), dc, 0, TRUE);
+  DrawTextInRect(u"止盈: " + value(m_result.takeProfit, m_result.winPoints), CRect(half, stops.top, stops.right, stops.bottom),
+                 Palette(112), dc, 0, TRUE);
 }
 
 // The time-out view: why no answer came and what to do.
@@ -604,6 +616,10 @@ void CDlgOdd::OnLButtonUpZone(UINT flags, CPoint point) {
       if (m_nResultCode == -2) GetOrderDialogServices().RequestAllIndentList();
       ShowWindow(SW_HIDE);
     }
+  } else if (zone == 801 && m_nPressedZone == zone && m_nSubmitState == 2 && m_nResultCode == -2) {
+    // The close box after a time-out: the lists again, then the second button's action.
+    GetOrderDialogServices().RequestAllIndentList();
+    OnOrderCancel();
   } else if ((zone == 14 || zone == 801) && m_nPressedZone == zone) {
     if (m_nSubmitState == 2 && m_nResultCode == -2) GetOrderDialogServices().RequestAllIndentList();
     if (m_nSubmitState == 2) HideAfterResult();

@@ -468,6 +468,7 @@ void CDlgSettingStopLoseWin::UpdateButtons() {
   auto set = [](CPngButtonEx& b, const CString* text, BOOL enabled, BOOL shown) {
     if (text) b.SetWindowText(*text);
     b.EnableButton(enabled);
+    b.Invalidate(FALSE);
     b.ShowWindow(shown ? SW_SHOW : SW_HIDE);
   };
   if (m_nState == 0) {

@@ -1,6 +1,8 @@
 #include "orders/OrderDialogServices.h"
 
 #include "trading/PellantDlg.h"
+#include "trading/TradeHelperFunctions.h"
+#include "trading/TradePanelHelpers.h"
 #include "trading/TradeData.h"
 
 namespace {
@@ -9,6 +11,18 @@ OrderDialogServices g_defaults;
 OrderDialogServices* g_services = nullptr;
 
 }  // namespace
+
+void OrderDialogServices::ShowIndentAfterOrder() { ::ShowIndentAfterOrder(); }
+void OrderDialogServices::ShowIndentAfterClose() { ::ShowIndentAfterClose(); }
+void OrderDialogServices::BringIndentForward() { ::BringIndentForward(); }
+void OrderDialogServices::RequestAllIndentList() { ::RequestAllIndentList(); }
+void OrderDialogServices::OpenAccountMenuPage(const CString& menuText) { ::OpenAccountMenuPage(menuText); }
+
+CString OrderDialogServices::GetPanelItemText(int grid, int row, int column) {
+  IDlgIndent* panel = g_pPellantDlg ? g_pPellantDlg->m_pDlgIndent.get() : nullptr;
+  if (!panel) return CString();
+  return panel->GetItemText(grid == 0 ? IDlgIndent::kPendingOrders : IDlgIndent::kLiveEvents, row, column);
+}
 
 bool OrderDialogServices::IsSummaryEnabled() { return g_pPellantDlg && g_pPellantDlg->IsSummaryEnabled(); }
 
@@ -21,6 +35,8 @@ void OrderDialogServices::SetStatusText(const CString& text) {
 }
 
 CString OrderDialogServices::GetLoginAccount() { return CTradeData::GetInstance()->LoginAccount(); }
+
+bool OrderDialogServices::BandFlag() { return g_pPellantDlg && g_pPellantDlg->m_byBandFlag != 0; }
 
 bool OrderDialogServices::IsBusyPromptOpen() {
   return g_pPellantDlg && IsTradeWindowVisible(g_pPellantDlg->m_pDlgWaiting.get());

@@ -10,14 +10,14 @@ class OrderDialogServices {
  public:
   virtual ~OrderDialogServices() = default;
   // The order panel refreshed after an order (its orders page) or a position change (positions).
-  virtual void ShowIndentAfterOrder() {}
-  virtual void ShowIndentAfterClose() {}
-  // The order panel restored, shown, told to show its positions page and raised.
-  virtual void BringIndentForward() {}
+  virtual void ShowIndentAfterOrder();
+  virtual void ShowIndentAfterClose();
+  // The order panel restored, shown, docked and raised.
+  virtual void BringIndentForward();
   // Every order and position list requested again (after a time-out).
-  virtual void RequestAllIndentList() {}
+  virtual void RequestAllIndentList();
   // The account web page named by the menu text ("存款": deposit).
-  virtual void OpenAccountMenuPage(const CString& menuText) {}
+  virtual void OpenAccountMenuPage(const CString& menuText);
   // The trade summary: whether it is on, a line added (flag 1), the market result's line as the
   // controller's status text.
   virtual bool IsSummaryEnabled();
@@ -26,8 +26,10 @@ class OrderDialogServices {
   // The account text of the message lines.
   virtual CString GetLoginAccount();
   // The text of a cell of the order panel's pending-orders grid (grid 0) or its real-time
-  // messages grid (grid 1); empty while the panel has none.
-  virtual CString GetPanelItemText(int grid, int row, int column) { return CString(); }
+  // messages grid (grid 1); empty while there is no panel.
+  virtual CString GetPanelItemText(int grid, int row, int column);
+  // The controller's band flag: with quick close on and the flag clear, a close goes without band.
+  virtual bool BandFlag();
   // The controller's busy prompt is open; raising it.
   virtual bool IsBusyPromptOpen();
   virtual void BringBusyPromptToTop();

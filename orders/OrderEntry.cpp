@@ -1,7 +1,9 @@
 #include "orders/OrderEntry.h"
 
 #include "orders/DlgOdd.h"
+#include "orders/DlgPingCang.h"
 #include "orders/DlgSettingStopLoseWin.h"
+#include "trading/TradeHelperFunctions.h"
 
 std::unique_ptr<IDlgOdd> OrderEntry::MakeOrderDialog() { return std::make_unique<CDlgOdd>(); }
 
@@ -9,9 +11,16 @@ std::unique_ptr<IDlgSettingStopLoseWin> OrderEntry::MakeStopLossDialog() {
   return std::make_unique<CDlgSettingStopLoseWin>();
 }
 
+std::unique_ptr<IDlgPingCang> OrderEntry::MakeCloseDialog() { return std::make_unique<CDlgPingCang>(); }
+
 void RegisterOrderEntryWindows() {
   static OrderEntry entry;
   CDlgOdd::RegisterTemplate();
   CDlgSettingStopLoseWin::RegisterTemplate();
+  CDlgPingCang::RegisterTemplate();
   SetOrderEntryWindows(&entry);
+  SetTradeWindowKindTest(TradeWindowSlot::kOrderEntry,
+                         [](const CWnd* w) { return dynamic_cast<const CDlgOdd*>(w) != nullptr; });
+  SetTradeWindowKindTest(TradeWindowSlot::kClose,
+                         [](const CWnd* w) { return dynamic_cast<const CDlgPingCang*>(w) != nullptr; });
 }

@@ -8,6 +8,7 @@ class OrderEntry : public OrderEntryWindows {
  public:
   std::unique_ptr<IDlgOdd> MakeOrderDialog() override;
   std::unique_ptr<IDlgSettingStopLoseWin> MakeStopLossDialog() override;
+  std::unique_ptr<IDlgPingCang> MakeCloseDialog() override;
 };
 
 // Registers the program's order dialogs with the trading controller (and their templates).

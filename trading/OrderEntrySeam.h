@@ -85,7 +85,13 @@ class IDlgPingCang : public IOrderDialogBase {
   virtual void Clear() {}
   // Scrolls the positions grid to its top-left cell.
   virtual void ScrollToTopLeft() {}
-  virtual void OpenForPosition(const _st_Data2_Pos& position, int flag, double price) {}
+  // Fills the dialog for the position (`flag` is not read); with `noQuickClose` 0 and quick close
+  // on it closes at once; `price` is the close price the caller knows (0 when none).
+  virtual void OpenForPosition(const VRM2_CHICANG_INDENT& position, int flag, BOOL noQuickClose, double price) {}
+  // The band field takes the focus (again once the dialog has appeared).
+  virtual void FocusBandEdit() {}
+  // Opens the batch close of the product's buy (1) or sell (0) positions.
+  virtual void OnBatchClose(const std::string& product, BOOL buySide) {}
   virtual void Popup() {}
   // Scrolls the positions grid to the top-left, then shows the dialog.
   virtual void ShowWindowEx(int cmd) {}

@@ -238,6 +238,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   int m_nListRequestState = 0;
   DWORD m_dwAccountId = 0;   // the logged-in account and its group (login information)
   DWORD m_dwGroupId = 0;
+  // Notices may open the message centre; set from the start, so the broker's trade notices are
+  // seen unless something turns them off.
+  BOOL m_bNoticeFlag = TRUE;
   CString m_strStatusText;   // the last trade status text (the summary output searches it)
   mutable int m_nSummarySwitch = 0;  // 0 not looked up, 1 on, -1 off
   int m_nSummaryState = 0;           // 1000 writing, -1000 off, else not decided
@@ -253,6 +256,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   BOOL m_bOrderRowsFilled = FALSE;
   BOOL m_bDealRowsFilled = FALSE;
   BOOL m_bAccountSwitch = FALSE;  // set by the real/demo switch
+  // The band flag: with quick close on and this clear, the close dialog closes with range 0.
+  // The trade settings set it and message 0x604 toggles it.
+  BYTE m_byBandFlag = 0;
   IPingbench* m_pBench = nullptr;
   // The window the session callbacks post to: set before the session opens, never changed while
   // the session object lives (the callbacks run on the library's thread).

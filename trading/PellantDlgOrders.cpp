@@ -167,7 +167,21 @@ void CloseOrCancelTradeLine(DWORD code, DWORD id, int lineKind) {
     return;
   }
   if (!CheckTradeConnected() || !c->m_pDlgPingCang) return;
-  c->m_pDlgPingCang->OpenForPosition(position, 1, 0.0);
+  // The display record of the position (its figures when the panel has none yet).
+  VRM2_CHICANG_INDENT record;
+  if (const VRM2_CHICANG_INDENT* entry = Store().FindPositionEntry(FormatString(u"%u", id))) {
+    record = *entry;
+  } else {
+    record.key = FormatString(u"%u", id);
+    record.symbol = symbol;
+    record.volume = position.volume;
+    record.direction = position.direction;
+    record.openPrice = position.openPrice;
+    record.openTime = position.openTime;
+    record.stopLoss = position.StopLoss;
+    record.takeProfit = position.TakeProfit;
+  }
+  c->m_pDlgPingCang->OpenForPosition(record, 1, TRUE, 0.0);
   c->m_pDlgPingCang->Popup();
 }
 

@@ -28,6 +28,10 @@ class TradeShellServices {
   // re-reads its product's name (each only while it exists).
   virtual void RefreshTickViewsAndCharts() {}
   virtual void RefreshNoticeName() {}
+  // Whether the main view exists; it shows a quote code in its views (the flag as the caller
+  // gives it).
+  virtual bool HasMainView() { return false; }
+  virtual void ShowCode(int codeId, int flag) {}
   // The application's main window (by default the framework's main window, null without one).
   virtual HWND GetMainWindow();
   // The pane manager that takes 0x66C, null while it does not exist; its layout mode.

@@ -325,6 +325,23 @@ CString CTradeData::LoginAccount() const {
 void CTradeData::SetBlockMap(const BlockMap& map) {
   CScopedLock lock(modelLock_);
   if (&map != &model_.blockMap) model_.blockMap = map;
+  model_.blockOrder.clear();
+  for (const auto& [key, name] : model_.blockMap) model_.blockOrder.push_back(key);
+}
+
+void CTradeData::SetBlockMap(const std::vector<std::pair<DWORD, CString>>& tabs) {
+  CScopedLock lock(modelLock_);
+  model_.blockMap.clear();
+  model_.blockOrder.clear();
+  for (const auto& [key, name] : tabs) {
+    if (!model_.blockMap.emplace(key, name).second) continue;
+    model_.blockOrder.push_back(key);
+  }
+}
+
+std::vector<DWORD> CTradeData::GetBlockOrder() const {
+  CScopedLock lock(modelLock_);
+  return model_.blockOrder;
 }
 
 BlockMap CTradeData::GetBlockMap() const {

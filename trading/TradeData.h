@@ -262,7 +262,11 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
 
   // --- block map (quote board)
   void SetBlockMap(const BlockMap& map);
+  // The tabs in the order the quote board shows them (block key, name): the map and the order.
+  void SetBlockMap(const std::vector<std::pair<DWORD, CString>>& tabs);
   BlockMap GetBlockMap() const;
+  // The block keys in tab order (key order after the map-only setter).
+  std::vector<DWORD> GetBlockOrder() const;
 
   // --- products (see TradeDataProducts.cpp). The Find... pointers may be kept only by the
   // user-interface thread, which alone adds and removes products; other threads use the
@@ -413,6 +417,7 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
     std::list<TextRecord*> textRecords;
     BYTE textRecordsFlag = 0;
     BlockMap blockMap;
+    std::vector<DWORD> blockOrder;
     __int64 dealListTime = 0;             // time value of today's deal list
   };
 

@@ -61,6 +61,15 @@ void ShowIndentAfterClose() {
   else PostToPaneManager(2, panel);
 }
 
+void BringIndentForward() {
+  IDlgIndent* panel = PanelWindow();
+  if (!panel) return;
+  panel->ShowWindowEx(SW_RESTORE);
+  panel->ShowWindowEx(SW_SHOW);
+  PostToPaneManager(2, panel);
+  ::BringWindowToTop(panel->GetTradeHwnd());
+}
+
 void ShowIndentProfitPage() {
   IDlgIndent* panel = PanelWindow();
   if (!panel) return;

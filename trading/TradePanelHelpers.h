@@ -13,6 +13,8 @@
 void ShowIndentAfterOrder();
 // After a close: the positions page; a hidden panel floats forward in mini mode, else is docked.
 void ShowIndentAfterClose();
+// The positions page restored, shown, docked by the pane manager and raised (after a close).
+void BringIndentForward();
 // The profit-and-loss page; a hidden panel comes forward by the pane manager's layout mode.
 void ShowIndentProfitPage();
 // Session 0 counts as lost and connects again, so every list is requested anew.

@@ -75,7 +75,7 @@ class IDlgIndent : public ITradeWindow {
   virtual void RefreshSecondPositionNames() {}
   virtual void RefreshSummaryNames() {}
   // The panel's grids read by cell (row 0 is the header, row 1 the first row).
-  enum Grid { kPositions, kTodayProfit, kTodayDeals, kLiveEvents };
+  enum Grid { kPositions, kTodayProfit, kTodayDeals, kLiveEvents, kPendingOrders };
   virtual CString GetItemText(Grid grid, int row, int column) const { return CString(); }
 };
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "login/window/DlgLogin.h"
@@ -13,11 +14,24 @@
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "platform/win/qt/WndHarness.h"
+#include "quoteboard/ReportView.h"
 #include "shell/app/CorvaneApp.h"
+#include "shell/view/MainView.h"
 
 namespace {
 
 constexpr UINT kMsgLoginClick = 0x466;
+
+// Whether the page's quote board shows at least one row with a quote.
+bool QuoteBoardFilled() {
+  CMainView* view = GetMainView();
+  auto* board = view ? dynamic_cast<CReportView*>(view->m_layout.m_pReportView) : nullptr;
+  if (!board) return false;
+  const MarketItemPage& rows = *board->m_gridManager.m_pRows;
+  for (int i = 0; i < rows.count && i < MarketItemPage::kCapacity; ++i)
+    if (rows.items[i].valid && rows.items[i].precedence != 0) return true;
+  return false;
+}
 
 std::string Env(const char* name, const char* def) {
   const char* v = std::getenv(name);
@@ -63,8 +77,14 @@ void StartDemoRun(CCorvaneApp& app) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutS);
   auto* watch = new QTimer;
   watch->setInterval(100);
-  QObject::connect(watch, &QTimer::timeout, [&app, watch, deadline, timeoutS] {
+  // Once the main window shows, the picture waits (a few seconds at most) for the quote board's
+  // first live quotes.
+  auto shownAt = std::make_shared<std::chrono::steady_clock::time_point>();
+  QObject::connect(watch, &QTimer::timeout, [&app, watch, deadline, timeoutS, shownAt] {
     if (app.m_bMainWindowShown) {
+      const auto now = std::chrono::steady_clock::now();
+      if (*shownAt == std::chrono::steady_clock::time_point{}) *shownAt = now;
+      if (!QuoteBoardFilled() && now - *shownAt < std::chrono::seconds(5)) return;
       watch->stop();
       Finish(app, true, "");
     } else if (std::chrono::steady_clock::now() >= deadline) {

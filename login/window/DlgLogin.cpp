@@ -220,6 +220,8 @@ BOOL CDlgLogin::OnInitDialog() {
   CClientConfig::GetInstance()->GetPrdSettings(notActivated, activated);
   config->Parked().productTypeNonActivated = notActivated;
   config->Parked().productTypeActivated = activated;
+  // Until an activation answer says otherwise, the account counts as not activated.
+  config->Parked().productType = notActivated;
   UpdateData(FALSE);
 
   SetTimer(kTimerStartStats, 10, nullptr);

@@ -52,12 +52,14 @@
 #include "trading/TradeMessages.h"
 #include "trading/ShellSeam.h"
 #include "trading/TradeData.h"
+#include "trading/TradeHelperFunctions.h"
 #include "trading/TradePanelSeam.h"
 #include "trading/WebPageSeam.h"
 #include "trading/TradeStart.h"
 #include "shell/app/AboutDlg.h"
 #include "shell/app/StockDoc.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/panes/PaneManager.h"
 #include "shell/view/MainView.h"
 
 namespace {
@@ -106,6 +108,7 @@ class CShellTradeServices : public TradeShellServices {
                        const CString& label) override {
     CBehaviorStats::GetInstance()->TrackEvent(category.ToUtf8(), action.ToUtf8(), value.ToUtf8(), label.ToUtf8());
   }
+  bool HasMainView() override { return GetMainView() != nullptr; }
 };
 
 // What the login window's progress asks of the main frame.
@@ -374,6 +377,9 @@ void CCorvaneApp::RegisterServices() {
   InstallInPlaceEditors();
   RegisterIndicatorBarSettingDialog();
   RegisterOrderEntryWindows();
+  RegisterTradeOrderOpeners();
+  SetTradeWindowKindTest(TradeWindowSlot::kPaneManager,
+                         [](const CWnd* w) { return dynamic_cast<const CPaneManager*>(w) != nullptr; });
   SetGameNameLookup([](const CString& symbol) { return CTradeData::GetInstance()->GetProductShowNameW(symbol); });
   SetLoginFrame(&loginSide);
   SetPingbenchLoginAccountSource([] { return CConfig::GetInstance()->GetAccountName(); });

@@ -436,6 +436,10 @@ void CMainFrame::OnTimer(UINT_PTR id) {
       m_bSpeedRetry = 1;
       StartSpeedTest(m_nSpeedMode);
       break;
+    case kTimerQuoteFlush:
+      // The quotes that changed since the last tick reach their windows (kinds 1 and 11).
+      if (CMarketData* market = CData::GetInstance()->GetMarketData()) market->FlushChanged();
+      break;
     default:
       break;
   }

@@ -267,7 +267,7 @@ void CMainView::InitDefaultPage() {
     CodeDictItem item;
     CDict* dict = CData::GetInstance()->GetDict();
     if (!dict || !dict->GetOneDict(code, &item)) item = CodeDictItem{};
-    ReportTab tab;
+    PageInfo tab;
     board->GetCurrentTab(&tab);
     PatchTickViewRecord(*record, code, item.byType, tab.name, tab.id);
     tick->SetLayoutRecord(record);
@@ -546,6 +546,9 @@ BOOL CMainView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case WM_ERASEBKGND:
       answer = TRUE;
       break;
+    case WM_PAGE_SELECTED:
+      OnQuoteBoardChartRecord(wParam, reinterpret_cast<BusinessWndLayoutRecord*>(lParam));
+      break;
     case WM_PAINT:
       OnPaint();
       break;
@@ -693,6 +696,21 @@ BOOL CMainView::PreTranslateMessage(MSG* msg) {
       break;
   }
   return CView::PreTranslateMessage(msg);
+}
+
+void CMainView::OnQuoteBoardChartRecord(WPARAM board, BusinessWndLayoutRecord* record) {
+  // The record is this view's once delivered, whoever posted it.
+  std::unique_ptr<BusinessWndLayoutRecord> owned(record);
+  if (!owned) return;
+  std::vector<IBusinessWnd*> boards;
+  CollectBusinessWnds(m_pRoot, kBusinessKindQuoteBoard, boards);
+  const bool fromBoard = std::any_of(boards.begin(), boards.end(), [&](IBusinessWnd* w) {
+    return reinterpret_cast<WPARAM>(dynamic_cast<CReportView*>(w)) == board;
+  });
+  if (!fromBoard) return;
+  // The page's first chart takes the product until the page requests open charts of their own.
+  if (auto* chart = dynamic_cast<CKLineView*>(m_layout.m_pFirstWnd); chart && chart->m_hWnd)
+    chart->SetLayoutRecord(owned.get());
 }
 
 void CMainView::FinishDrag() {

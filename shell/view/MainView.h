@@ -142,6 +142,8 @@ class CMainView : public CView {
   void OnSize();
   void OnPaint();
   void OnNcHitTest(POINT screen);
+  // 0x4C8 from a quote board: a chart record (owned from here on) that a chart of the page takes.
+  void OnQuoteBoardChartRecord(WPARAM board, BusinessWndLayoutRecord* record);
   BOOL OnSetCursor();
 
  private:

@@ -33,6 +33,7 @@ const EntryCase kEntries[] = {
     {175, 0xDDDDDD, 0x000000}, {176, 0x1A1A1A, 0xF4F4F4}, {177, 0x4E4D4F, 0xE2E2E2}, {2, 0x2F2D2B, 0xCBC4B9},
     {29, 0xFFFFFF, 0xFFFFFF},  {49, 0x2F2D2B, 0xE8E8E8},  {84, 0xCCCCCC, 0x333333},  {145, 0x0001FE, 0x38BC6A},
     {146, 0x00FE00, 0x4E3DF3}, {120, 0x6291FF, 0x608BEE}, {121, 0xFCB253, 0xEDA74C}, {8, 0xFFFFFF, 0xC80000},
+    {113, 0x2D8CF0, 0x1C74D4}, {114, 0xC8C8C8, 0x555555},
 };
 
 TEST_F(ColorManagerTest, EntriesOfBothSkins) {
@@ -48,7 +49,7 @@ TEST_F(ColorManagerTest, EntriesOfBothSkins) {
 }
 
 TEST_F(ColorManagerTest, UnusedAndOutOfRangeEntriesAreWhite) {
-  const int kUnused[] = {4, 5, 27, 28, 30, 33, 38, 45, 113, 114, 143, 144};
+  const int kUnused[] = {4, 5, 27, 28, 30, 33, 38, 45, 143, 144};
   for (int skin : {0, 1}) {
     cm().m_nSkin = skin;
     for (int e : kUnused) EXPECT_EQ(cm().GetColor(e), 0xFFFFFFu) << "entry " << e << " skin " << skin;

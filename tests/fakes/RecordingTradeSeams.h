@@ -154,8 +154,8 @@ class FakeCloseDialog : public FakeOrderDialog<IDlgPingCang> {
   }
   _st_Data2_Pos* StoredPosition() override { return &storedPosition; }
   _st_Data2_Pos storedPosition;
-  void OpenForPosition(const _st_Data2_Pos& p, int flag, double) override {
-    Note("open position " + std::to_string(p.PositionId) + " " + std::to_string(flag));
+  void OpenForPosition(const VRM2_CHICANG_INDENT& p, int flag, BOOL, double) override {
+    Note("open position " + p.key.ToUtf8() + " " + std::to_string(flag));
   }
   void Popup() override { Note("popup"); }
   void ShowWindowEx(int) override { Note("show"); }
@@ -349,6 +349,11 @@ class FakeTradeShell : public TradeShellServices {
   void RefreshKLineOrderLines() override { j_->push_back("klines reload"); }
   void RefreshTickViewsAndCharts() override { j_->push_back("main view names"); }
   void RefreshNoticeName() override { j_->push_back("status bar name"); }
+  bool HasMainView() override { return mainView; }
+  void ShowCode(int codeId, int flag) override {
+    j_->push_back("show code " + std::to_string(codeId) + " " + std::to_string(flag));
+  }
+  bool mainView = false;
   HWND GetMainWindow() override { return mainWindow; }
   HWND GetPaneManager() override { return paneManager; }
   int GetPaneLayoutMode() override { return layoutMode; }

@@ -316,6 +316,9 @@ TEST_F(KLineViewTest, EnterCyclesTheChartsAndOpensTheIntradayChartOnTheCursorsDa
     std::vector<std::string> expected{"intraday.LoadData(1,0) day " + S(int(row.cursorDay)) + " count 1"};
     if (row.data) expected.push_back("intraday.BuildCursorInfo");
     expected.push_back("kline.SetActive(0)");
+    // The intraday chart's activation loads again, for the exact day.
+    expected.push_back("intraday.LoadData(1,1) day " + S(int(row.cursorDay)) + " count 1");
+    if (row.data) expected.push_back("intraday.BuildCursorInfo");
     EXPECT_EQ(Only({"intraday.LoadData", "intraday.BuildCursorInfo", "kline.SetActive"}), expected);
     EXPECT_EQ(v.m_nDisplayMode, 1);
     v.ToggleChartMode();
@@ -485,7 +488,8 @@ TEST_F(KLineViewTest, ChangeNoticesReachTheChartsInTheirOrderAndAnswerZero) {
       {23, 0, {"title.UpdateLang", "kline.BuildCursorInfo", "kline.ResetPaneTitles", "intraday.BuildCursorInfo",
                "tick.BuildCursorInfo", "full.OnLanguageChanged"}},
       {24, 0, {"kline.OnFormulasChanged", "intraday.OnFormulasChanged", "tick.OnFormulasChanged", "strip.Rebuild"}},
-      {29, 0, {"kline.UpdateData(" + g + ",1)", "intraday.SetActive(1)", "tick.UpdateData(" + g + ",1)"}},
+      {29, 0, {"kline.UpdateData(" + g + ",1)", "intraday.SetActive(1)", "intraday.LoadData(1,1) day 0 count 1",
+               "tick.UpdateData(" + g + ",1)"}},
       {30, -1, {"tick.UpdateData(-1,0)", "intraday.UpdateData(-1)", "kline.UpdateData(-1,0)"}},
       {37, kSilver, {}},
       {38, 0, {"title.BuildProductLists"}},

@@ -60,7 +60,7 @@ TEST_F(DlgOddBrokerTest, LateAnswersOfATimedOutRequestLeaveTheDialogToItsOwnRequ
     first = Odd().m_submitOrder.requestId;
     Wait(60000);
     ASSERT_EQ(Odd().m_nResultCode, -2) << "timed out 60 s after the send";
-    Odd().OnOrderConfirm();  // the time-out's continue re-requests the lists and closes
+    Odd().CloseAfterResult();  // back to the input view (the time-out's continue would re-request the lists)
     ASSERT_TRUE(OpenGold(1));
     Type(Odd().m_editLots, u"0.20");
     Confirm();

@@ -64,21 +64,25 @@ class RecordingServices : public OrderDialogServices {
     return FormatString(u"g%dr%dc%d", grid, row, column);
   }
   bool IsBusyPromptOpen() override { return busy; }
+  bool BandFlag() override { return bandFlag; }
   void BringBusyPromptToTop() override { calls.push_back("busy to top"); }
   std::vector<std::string> calls;
   std::vector<CString> lines;
   CString status;
   bool summary = false;
   bool busy = false;
+  bool bandFlag = false;
 };
 
 // The ids whose fixture texts take numbers.
 inline std::string OrderFixtureTexts() {
-  std::string out =
-      "31006\tT31006 %.2f %.2f %.2f\n46174\tT46174 %d\n";
+  const std::map<int, std::string> formatted = {
+      {31000, "T31000 %.2f"}, {31006, "T31006 %.2f %.2f %.2f"}, {46174, "T46174 %d"}};
+  std::string out;
+  for (const auto& [id, text] : formatted) out += std::to_string(id) + "\t" + text + "\n";
   for (int id = 1; id < 70000; ++id) {
-    if (id == 31006 || id == 46174) continue;
-    // Only the ids the order dialogs use need a text; a broad range keeps the table simple.
+    if (formatted.count(id)) continue;
+    // Only the ids the order dialogs use need a text; a few broad ranges keep the table simple.
     if ((id >= 7000 && id < 7800) || (id >= 9800 && id < 9900) || (id >= 12000 && id < 12100) ||
         (id >= 13000 && id < 13100) || (id >= 14000 && id < 14010) || (id >= 16000 && id < 16100) ||
         (id >= 23400 && id < 23800) || (id >= 26000 && id < 26400) || (id >= 30000 && id < 31400) ||
@@ -106,6 +110,11 @@ inline CString TextOf(const CWnd& w) {
 
 class OrderDialogTest : public ::testing::Test {
  protected:
+  // The application first: the dialogs' members need it when they are constructed.
+  struct GuiFirst {
+    GuiFirst() { EnsureGuiApp(); }
+  } guiFirst;
+
   static constexpr __int64 kServerTime = 1717581600;  // a Wednesday, 10:00 UTC
 
   void SetUp() override {

@@ -142,7 +142,9 @@ TEST_F(MainViewTest, TheDefaultPageLaysOutBoardChartsStripAndTickView) {
     EXPECT_EQ(GetUserSettingInt(u"MainGrid", u"LeftFrameWidth", 0), 400);
     EXPECT_EQ(Place(view, tick), (Rect{977, 3, 1277, 797}));
     EXPECT_EQ(Place(view, strip), (Rect{405, 3, 977, 6}));
-    EXPECT_EQ(board->m_calls, (std::vector<std::string>{"ShowTileBoard(1)", "InitZiXuanTab"}));
+    // The board shows its grid on its default tab.
+    EXPECT_EQ(board->m_nGridMode, 1);
+    ASSERT_TRUE(board->m_pTabBar);
 
     const std::vector<CKLineView*> charts = Charts(view);
     std::vector<int> slots, modes;

@@ -1,0 +1,449 @@
+// The intraday chart's layer 0: background, time axis, the price grid around the previous close
+// with prices and percentages, the price and average lines, the last, ask and bid lines with
+// their tags, the indicator lines of the price pane and the sub-panes, the sub-pane grids and the
+// marks on a selected indicator. The time axis and the price grid are planned first, then drawn.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "chartwnd/ChartValues.h"
+#include "chartwnd/VirtualScreen.h"
+#include "controls/ColorManager.h"
+#include "core/CommonHelpers.h"
+#include "core/Config.h"
+#include "core/IndicatorInfo.h"
+#include "core/UserUsageHabit.h"
+#include "formula/FormularContent.h"
+#include "intraday/FenShiWnd.h"
+#include "kline/ChartPanes.h"
+#include "kline/IndicatorLinePainter.h"
+#include "kline/KLineDataPort.h"
+#include "kline/TGraphics.h"
+#include "marketdata/PriceHelpers.h"
+#include "marketdata/TimeHelpers.h"
+#include "platform/win/qt/Brush.h"
+#include "platform/win/qt/Font.h"
+#include "platform/win/qt/Pen.h"
+
+namespace {
+
+constexpr COLORREF kPrevCloseLine = RGB(0x47, 0x47, 0x47);
+constexpr COLORREF kVolumeStick = 0x00C0C0;
+constexpr int kLabelGap = 40;
+
+COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF Scheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
+BOOL RedUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0 ? TRUE : FALSE; }
+
+int HourOfDay(int h) { return ((h % 24) + 24) % 24; }
+
+CString HourMinute(int hour, int minute) {
+  CString text;
+  text.Format(u"%02d:%02d", HourOfDay(hour), minute);
+  return text;
+}
+
+bool IsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
+
+// A price the quote carries: a number that is not zero at four decimals.
+bool IsLivePrice(float price) {
+  return std::isfinite(price) && std::fabs(RoundFloat(4, price) - RoundFloat(4, 0)) > 1e-5f;
+}
+
+// The second chart font, selected for the life of the object.
+class AxisFont {
+ public:
+  explicit AxisFont(CDC* dc) : dc_(dc) {
+    const LOGFONTW lf = CConfig::GetInstance()->GetFont(1);
+    font_.CreateFontIndirect(&lf);
+    old_ = dc_->SelectObject(&font_);
+  }
+  ~AxisFont() { dc_->SelectObject(old_); }
+
+ private:
+  CDC* dc_;
+  CFont font_;
+  CFont* old_ = nullptr;
+};
+
+// A value with `digits` decimals; "---" for the no-value pattern; values within 1e-8 of 0 print 0.
+CString PriceText(float value, int digits) {
+  if (!std::isfinite(value)) return CString(u"---");
+  CString text;
+  text.Format(u"%0.*f", std::max(digits, 0), std::fabs(value) < 1e-8f ? 0.0 : double(value));
+  return text;
+}
+
+// A rounded tag with the text inside: pen palette 69, fill scheme 20, text palette 52.
+void DrawTag(CDC* dc, const RECT& r, const CString& text, UINT align) {
+  CPen pen(PS_SOLID, 1, Palette(69));
+  CBrush brush(Scheme(20));
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  dc->RoundRect(r.left, r.top, r.right, r.bottom, 2, 2);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+  dc->SetTextColor(Palette(52));
+  RECT textRect = r;
+  dc->DrawText(text, &textRect, DT_SINGLELINE | DT_VCENTER | align);
+}
+
+}  // namespace
+
+TimeAxisPlan PlanIntradayTimeAxis(const std::vector<TradingSpan>& spans, int zoneHours, double step) {
+  TimeAxisPlan plan;
+  if (spans.empty()) return plan;
+  auto xOf = [step](int index) { return RoundNearInt(float(index * step + CFenShiWnd::kAxisWidth)); };
+  plan.labels.push_back({CFenShiWnd::kAxisWidth, HourMinute(spans[0].startHour + zoneHours, spans[0].startMinute)});
+  plan.lines.push_back(CFenShiWnd::kAxisWidth);
+  int lastLabelX = CFenShiWnd::kAxisWidth;
+  int acc = 0;
+  for (const TradingSpan& span : spans) {
+    const int s = span.startHour + zoneHours, e = span.endHour + zoneHours;
+    const int start = s * 60 + span.startMinute, end = e * 60 + span.endMinute;
+    // Half-hour marks strictly before the span's end, the first after its start.
+    int mark = span.startMinute < 30 ? s * 60 + 30 : (s + 1) * 60;
+    for (; mark < end; mark += 30) {
+      const int x = xOf(mark - start + acc);
+      if (mark % 60 == 0 && x - lastLabelX >= kLabelGap) {
+        plan.labels.push_back({x, HourMinute(mark / 60, 0)});
+        lastLabelX = x;
+      }
+      plan.lines.push_back(x);
+    }
+    const int x = xOf(acc + end - start);
+    if (x - lastLabelX >= kLabelGap) {
+      plan.labels.push_back({x, HourMinute(e, span.endMinute), true});
+      lastLabelX = x;
+    }
+    plan.lines.push_back(x);
+    acc += end - start;
+  }
+  return plan;
+}
+
+TimeAxisPlan PlanIntradayDayAxis(const std::vector<DayStart>& days, double step) {
+  TimeAxisPlan plan;
+  for (const DayStart& d : days) {
+    const int x = RoundNearInt(float(d.pointsBefore * step + CFenShiWnd::kAxisWidth));
+    CString text;
+    text.Format(u"%02d/%02d", d.month, d.day);
+    plan.labels.push_back({x, text});
+    plan.lines.push_back(x);
+  }
+  return plan;
+}
+
+std::vector<PriceGridRow> PlanPriceGrid(float close, double low, double high, int digits) {
+  std::vector<PriceGridRow> rows;
+  for (int k = 5; k >= 1; --k) rows.push_back({SnapToDigits(float(close - (close - low) * k / 5), digits, 0), -1});
+  rows.push_back({close, 0});
+  for (int k = 1; k <= 5; ++k) rows.push_back({SnapToDigits(float(close + (high - close) * k / 5), digits, 0), +1});
+  return rows;
+}
+
+void CFenShiWnd::DrawBackground(CDC* dc) { dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, Scheme(0)); }
+
+void CFenShiWnd::DrawTimeAxis(CDC* dc) {
+  if (!m_bData || !HasDays()) return;
+  TimeAxisPlan plan;
+  if (LoadedDays() == 1) {
+    plan = PlanIntradayTimeAxis(m_spans, GetTimeZoneHours(), m_dMinuteStep);
+  } else {
+    std::vector<DayStart> days;
+    int before = 0;
+    for (int d = LoadedDays() - 1; d >= 0; --d) {
+      const UptrendDayResult& day = m_days->days[std::size_t(d)];
+      DateParts parts;
+      SplitZoneTime(__int64(day.dayKey), &parts);
+      days.push_back({before, parts.month, parts.day});
+      before += std::max(day.count, 0);
+    }
+    plan = PlanIntradayDayAxis(days, m_dMinuteStep);
+  }
+  CPen pen(PS_SOLID, 1, Scheme(2));
+  CPen* oldPen = dc->SelectObject(&pen);
+  for (int x : plan.lines)
+    for (int p = 0; p < kPaneCount; ++p) {
+      if (!m_panes[std::size_t(p)]->shown) continue;
+      dc->MoveTo(x, GetPaneTitleHeight(p));
+      dc->LineTo(x, GetPlotBottom(p));
+    }
+  dc->SelectObject(oldPen);
+  AxisFont font(dc);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(Scheme(3));
+  for (const AxisLabel& label : plan.labels) {
+    const int right = label.widened ? m_nWidth + dc->GetTextExtent(label.text).cx : m_nWidth;
+    RECT r{label.x, m_nTimeStripTop, right, m_nTimeStripTop + 15};
+    dc->DrawText(label.text, &r, DT_SINGLELINE | DT_VCENTER);
+  }
+}
+
+void CFenShiWnd::DrawPriceGrid(CDC* dc) {
+  if (!m_bData || !m_panes[0]->shown || !HasDays()) return;
+  const int digits = GetPaneDigits(0);
+  const float close = PrevClose();
+  // A product without a previous day has no grid to centre: no rows and no percentages.
+  if (std::fabs(close) < std::pow(10.0, -(digits + 2))) return;
+  const KLinePane& pane = *m_panes[0];
+  AxisFont font(dc);
+  dc->SetBkMode(TRANSPARENT);
+  const int h = dc->GetTextExtent(CString(u"0")).cy;
+  const BOOL redUp = RedUp();
+  const COLORREF rise = CColorManager::GetInstance()->GetRiseColor(redUp);
+  const COLORREF fall = CColorManager::GetInstance()->GetFallColor(redUp);
+  CPen grid(PS_SOLID, 1, Scheme(2)), closeLine(PS_SOLID, 1, kPrevCloseLine);
+  CPen* oldPen = dc->SelectObject(&grid);
+  for (const PriceGridRow& row : PlanPriceGrid(close, pane.minimum, pane.maximum, digits)) {
+    const int y = ValueY(row.value, 0);
+    dc->SelectObject(row.side == 0 ? &closeLine : &grid);
+    dc->MoveTo(kAxisWidth, y);
+    dc->LineTo(m_nWidth - 67, y);
+    CString price, percent;
+    COLORREF colour;
+    if (row.side == 0) {
+      FormatFloatOrDash(price, digits, close, false);
+      percent = u"0.00%";
+      colour = Palette(174);
+    } else {
+      if (row.side < 0) price = PriceText(row.value, digits);
+      else FormatFloatOrDash(price, digits, row.value, false);
+      percent.Format(u"%0.2f%%", std::fabs(row.value - close) * 100.0 / close);
+      colour = row.side < 0 ? fall : rise;
+    }
+    dc->SetTextColor(colour);
+    RECT left{0, y - h / 2, 62, y - h / 2 + h};
+    dc->DrawText(price, &left, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOCLIP);
+    RECT right{m_nWidth - 62, y - h / 2, m_nWidth, y - h / 2 + h};
+    dc->DrawText(percent, &right, DT_SINGLELINE | DT_VCENTER);
+  }
+  dc->SelectObject(oldPen);
+}
+
+void CFenShiWnd::DrawPriceLines(CDC* dc) {
+  if (!m_bData || !m_panes[0]->shown || !HasDays() || m_points.empty()) return;
+  for (bool average : {false, true}) {
+    CPen pen(PS_SOLID, 1, Palette(average ? 76 : 81));
+    CPen* old = dc->SelectObject(&pen);
+    for (int i = 0; i < PointCount(); ++i) {
+      const int y = ValueY(average ? Point(i).average : Point(i).price, 0);
+      if (i == 0) dc->MoveTo(PointX(i), y);
+      else dc->LineTo(PointX(i), y);
+    }
+    dc->SelectObject(old);
+  }
+}
+
+void CFenShiWnd::DrawLastPriceLine(CDC* dc) {
+  if (!m_bData || !m_panes[0]->shown || !HasDays() || m_points.empty()) return;
+  float value;
+  if (IsHistoryMode()) {
+    value = Point(PointCount() - 1).price;
+  } else {
+    if (!m_quote.valid || !IsLivePrice(m_quote.last)) return;
+    value = m_quote.last;
+  }
+  const int plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
+  CPen pen(PS_DOT, 1, Palette(67));
+  CPen* oldPen = dc->SelectObject(&pen);
+  AxisFont font(dc);
+  dc->SetBkMode(TRANSPARENT);
+  const int y = ValueY(value, 0);
+  dc->MoveTo(kAxisWidth, y);
+  dc->LineTo(m_nWidth - 67, y);
+  const std::pair<BOOL, float> quoteLines[] = {{m_bShowAskLine, m_quote.buyPrice}, {m_bShowBidLine, m_quote.sellPrice}};
+  for (const auto& [shown, price] : quoteLines) {
+    if (!shown || !std::isfinite(price)) continue;
+    const int yq = ValueY(price, 0);
+    if (yq <= plotTop || yq >= plotBottom) continue;
+    dc->MoveTo(kAxisWidth, yq);
+    dc->LineTo(m_nWidth - 67, yq);
+  }
+  dc->SelectObject(oldPen);
+  CString text;
+  FormatFloatOrDash(text, m_nDigits, value, false);
+  const CSize size = dc->GetTextExtent(text);
+  RECT r{m_nWidth - 62, y - size.cy, m_nWidth - 62 + size.cx, y};
+  if (r.top < plotTop) OffsetRect(&r, 0, plotTop - r.top);
+  else if (r.bottom > plotBottom) OffsetRect(&r, 0, plotBottom - r.bottom);
+  r.right += 5;
+  DrawTag(dc, r, text, DT_LEFT);
+}
+
+void CFenShiWnd::DrawQuoteTags(CDC* dc) {
+  if (!m_bData || !m_panes[0]->shown || !HasDays() || m_points.empty()) return;
+  const float ask = m_quote.buyPrice, bid = m_quote.sellPrice;
+  if (!IsHistoryMode() && (!m_quote.valid || !IsLivePrice(ask) || !IsLivePrice(bid))) return;
+  const int plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
+  AxisFont font(dc);
+  dc->SetBkMode(TRANSPARENT);
+  const struct {
+    BOOL shown;
+    float price;
+    bool above;
+  } tags[] = {{m_bShowAskLine, ask, true}, {m_bShowBidLine, bid, false}};
+  for (const auto& tag : tags) {
+    // A price that has no place on the pane has no tag either.
+    if (!tag.shown || !std::isfinite(tag.price)) continue;
+    CString text;
+    FormatFloatOrDash(text, m_nDigits, tag.price, false);
+    const CSize size = dc->GetTextExtent(text);
+    const int y = ValueY(tag.price, 0);
+    RECT r = tag.above ? RECT{m_nWidth - 69 - size.cx, y - size.cy - 1, m_nWidth - 69, y - 1}
+                       : RECT{m_nWidth - 69 - size.cx, y + 2, m_nWidth - 69, y + 2 + size.cy};
+    r.right += 5;
+    if (!(plotTop < r.bottom && r.top < plotBottom)) continue;
+    DrawTag(dc, r, text, DT_CENTER);
+  }
+}
+
+void CFenShiWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane) {
+  if (!set || pane < 0 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown || !HasDays()) return;
+  const int n = PointCount();
+  const int zeroY = ValueY(0, pane);
+  dc->SetBkMode(TRANSPARENT);
+  if (IsVolumeSetName(set->name)) {
+    const bool vol = set->name == CString(u"VOL");
+    CPen pen(PS_SOLID, 1, kVolumeStick);
+    CPen* old = dc->SelectObject(&pen);
+    for (int i = 0; i < n; ++i) {
+      const UptrendPoint& p = Point(i);
+      dc->MoveTo(PointX(i), ValueY(vol ? p.volume : p.volume * p.average, pane));
+      dc->LineTo(PointX(i), zeroY);
+    }
+    dc->SelectObject(old);
+  }
+  LayerBits bits;
+  const bool smooth = CConfig::GetInstance()->GetSwitch(CConfig::kSwitchSmoothLine) != 0;
+  if (smooth) GetWindowLayerBits(m_pScreen, this, &bits);
+  const std::vector<TitleButton>& buttons = m_panes[std::size_t(pane)]->titleButtons;
+  int listed = 0;
+  for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
+    const IndicatorLine& line = set->lines[std::size_t(j)];
+    // The title's check box k + 1 belongs to the k-th listed line, in painter and title alike.
+    if (IsListedChartLine(line)) {
+      const std::size_t button = std::size_t(++listed);
+      if (pane > 0 && button < buttons.size() && !buttons[button].lineShown) continue;
+    }
+    const int from = std::max(line.begin, 0);
+    const int to = std::min({line.end, n, line.values ? line.valueCount : 0});
+    if (from >= to) continue;
+    auto y = [&](int i) { return ValueY(float(line.values[i]), pane); };
+    const COLORREF colour = COLORREF(line.colour);
+    CPen pen(PS_SOLID, 1, colour);
+    CPen* old = dc->SelectObject(&pen);
+    switch (line.style) {
+      case 0:
+        if (line.kind == kSeriesPlain) {
+          if (smooth && bits.bits) {
+            GdiFlush();
+            for (int i = from; i + 1 < to; ++i) CTGraphics::DrawSmoothLine(&bits, PointX(i), y(i), PointX(i + 1), y(i + 1), colour);
+          } else {
+            for (int i = from; i < to; ++i) {
+              if (i == from) dc->MoveTo(PointX(i), y(i));
+              else dc->LineTo(PointX(i), y(i));
+            }
+          }
+        } else if (line.kind == kSeriesStickLine) {
+          CBrush fill(colour);
+          for (const LooseValue& point : line.points) {
+            const int i = point.index;
+            if (i < from || i >= to) continue;
+            const int width = std::size_t(i) < line.stickWidths.size() ? int(line.stickWidths[std::size_t(i)]) : 0;
+            RECT r{PointX(i), y(i), PointX(i) + width, ValueY(float(point.value), pane)};
+            OffsetRect(&r, -(width / 2), 0);
+            if (r.right == r.left) r.right = r.left + 1;
+            if (r.bottom == r.top) r.bottom = r.top + 1;
+            if (r.top > r.bottom) std::swap(r.top, r.bottom);
+            DrawIndicatorStick(dc, r, line.hollow != 0, fill);
+          }
+        }
+        break;
+      case 1:
+        if (IsVolumeSetName(set->name)) break;
+        [[fallthrough]];
+      case 4:
+        for (int i = from; i < to; ++i) {
+          dc->MoveTo(PointX(i), y(i));
+          dc->LineTo(PointX(i), zeroY);
+        }
+        break;
+      case 3:
+        for (int i = from; i < to; ++i) {
+          const int x = PointX(i), yi = y(i);
+          dc->Arc(x - 2, yi - 2, x + 2, yi + 2, x + 2, yi, x + 2, yi);
+        }
+        break;
+      case 6: {
+        CPen up(PS_SOLID, 1, Scheme(8)), down(PS_SOLID, 1, Scheme(9));
+        for (int i = from; i < to; ++i) {
+          dc->SelectObject(line.values[i] > 0 ? &up : &down);
+          dc->MoveTo(PointX(i), y(i));
+          dc->LineTo(PointX(i), zeroY);
+        }
+        dc->SelectObject(&pen);
+        break;
+      }
+      default: break;
+    }
+    dc->SelectObject(old);
+  }
+}
+
+void CFenShiWnd::DrawSubPaneGrid(CDC* dc, int pane) {
+  if (!m_bData || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown || !HasDays()) return;
+  if (std::fabs(PrevClose()) < std::pow(10.0, -(GetPaneDigits(0) + 2))) return;
+  const KLinePane& p = *m_panes[std::size_t(pane)];
+  const IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
+  const int digits = GetPaneDigits(pane);
+  std::vector<float> levels;
+  const IndicatorInfo* info = FindIndicatorInfo(set.name);
+  if (info && info->levelCount > 0 && info->levels) {
+    levels.assign(info->levels, info->levels + info->levelCount);
+  } else if (const CFormularContent* formula = KLineDataPort().FindFormula(set.name);
+             formula && formula->hLines[0] >= -1e20f) {
+    for (std::size_t i = 0; i < 7 && i < formula->hLines.size() && formula->hLines[i] >= -1e20f; ++i)
+      levels.push_back(formula->hLines[i]);
+  } else {
+    const int count = std::max(p.gridCount, 2);
+    for (int i = 0; i < count; ++i) levels.push_back(float(p.minimum + (p.maximum - p.minimum) * i / (count - 1)));
+  }
+  CPen pen(PS_SOLID, 1, Scheme(2));
+  CPen* oldPen = dc->SelectObject(&pen);
+  AxisFont font(dc);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(Scheme(3));
+  const int h = dc->GetTextExtent(CString(u"0")).cy;
+  for (float level : levels) {
+    const float value = std::clamp(SnapToDigits(level, digits, 0), float(p.minimum), float(p.maximum));
+    const int y = ValueY(value, pane);
+    dc->MoveTo(kAxisWidth, y);
+    dc->LineTo(m_nWidth - 67, y);
+    CString text;
+    if (info) FormatChartValue(text, info->digitsA, value, digits);
+    else FormatFloatOrDash(text, digits, value, true);
+    RECT r{0, y - h / 2, 62, y - h / 2 + h};
+    dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+  }
+  dc->SelectObject(oldPen);
+}
+
+void CFenShiWnd::DrawSelectionMarks(CDC* dc) {
+  if (!m_bData || m_nSelectedPane < 0 || m_nSelectedPane >= kPaneCount || !m_pSelectedSet) return;
+  if (!m_panes[std::size_t(m_nSelectedPane)]->shown || !HasDays()) return;
+  const int every = 20 * ((LoadedDays() + 9) / 10);
+  const COLORREF colour = Palette(70);
+  for (int j = 0; j < m_pSelectedSet->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
+    const IndicatorLine& line = m_pSelectedSet->lines[std::size_t(j)];
+    const int to = std::min({line.end, PointCount(), line.values ? line.valueCount : 0});
+    for (int i = std::max(line.begin, 0); i < to; ++i) {
+      if (i % every != 0) continue;
+      const int x = PointX(i), y = ValueY(float(line.values[i]), m_nSelectedPane);
+      dc->FillSolidRect(x - 2, y - 2, 4, 4, colour);
+    }
+  }
+}
+
+void CFenShiWnd::ApplySkinToSplitters() { ColourPaneSplitters(m_panes, CConfig::GetInstance()->IsWhiteStyle()); }

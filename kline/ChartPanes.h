@@ -1,0 +1,42 @@
+// The pane bookkeeping the K-line, intraday and tick chart windows share over their five
+// KLinePane records (0 the price pane, 1..4 sub-panes): counting, showing or hiding panes to a
+// count with fresh indicators for new sub-panes, splitter visibility and limits, and the rows a
+// dragged splitter moves between two panes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "kline/KLineDataPort.h"
+#include "kline/KLineWnd.h"
+
+using ChartPaneList = std::vector<std::unique_ptr<KLinePane>>;
+
+// Five panes: the price pane shown with weight 3.0 and `mainGridCount` grid rows, four hidden
+// sub-panes with weight 0.8 and 3 grid rows, each bar reporting to `handler`.
+ChartPaneList MakeChartPanes(CVirtualSplitterWndEventHandler* handler, int mainGridCount);
+int CountShownPanes(const ChartPaneList& panes);
+// The first shown sub-pane (1..4), -1 when none shows.
+int FirstShownPane(const ChartPaneList& panes);
+// Hides shown panes from the last one up, or shows hidden ones from the first on, until `n`
+// show. Each newly shown sub-pane is handed to `name` with the next formula of `formulas` (in
+// order, continuing after the last one taken) that is enabled, not a main-pane formula and not
+// in `used`; it is not called when the list has run out.
+void ShowPaneCount(ChartPaneList& panes, int n, std::vector<CString> used, const std::vector<KLineFormulaEntry>& formulas,
+                   const std::function<void(int pane, const CString& formula)>& name);
+// Shows each sub-pane's splitter bar as its pane shows (screen may be null).
+void ShowPaneSplitters(ChartPaneList& panes, CVirtualScreen* screen);
+// Lays the shown panes out from the top in `rows` (less one row per bar): heights by weight, at
+// least `minHeight`, the last shown pane taking what the rounding left; `gapAfterFirst` rows (a
+// time strip) follow the price pane. Moves the bars on `screen` (may be null) to full `width`.
+// Returns the last shown pane, -1 when none shows.
+int LayoutPaneRows(ChartPaneList& panes, int rows, int minHeight, int gapAfterFirst, int width, CVirtualScreen* screen);
+// The bars of the shown panes in the skin's colour: 0x1A1A1A on the white skin, else white.
+void ColourPaneSplitters(ChartPaneList& panes, bool whiteSkin);
+// Each shown sub-pane's bar may move up until the shown pane above keeps `minHeight` rows and
+// down until its own pane does.
+void SetPaneSplitterLimits(ChartPaneList& panes, int minHeight);
+// After pane `id`'s bar was dragged to `newTop`: the rows move between the nearest shown pane
+// above and pane `id`, whose weights follow their heights. Returns the pane above.
+int MovePaneSplitter(ChartPaneList& panes, int id, int newTop);

@@ -1,0 +1,972 @@
+// The close dialog's single close: opening for a position (and quick close), the band remembered
+// per product, the checks, the close request sent after the order delay, the time-out and the
+// results, and the painted views of Part of the display.
+#include "orders/DlgPingCang.h"
+
+#include <cmath>
+
+#include "controls/ColorManager.h"
+#include "controls/MemDCLy.h"
+#include "controls/SkinResources.h"
+#include "core/CommonHelpers.h"
+#include "core/Config.h"
+#include "core/CurrentUser.h"
+#include "core/EnvironmentFiles.h"
+#include "core/ImageHelpers.h"
+#include "core/Log.h"
+#include "core/PublicDraw.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/DataInterface.h"
+#include "marketdata/PriceHelpers.h"
+#include "marketdata/ProfitHelpers.h"
+#include "marketdata/TimeHelpers.h"
+#include "orders/OrderDialogServices.h"
+#include "orders/OrderInfo.h"
+#include "orders/OrderTransport.h"
+#include "orders/SubmitProgress.h"
+#include "platform/netmoor/CommTools.h"
+#include "platform/panelix/RivenalWnd.h"
+#include "platform/win/Clock.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/CrtNumbers.h"
+#include "platform/win/PrivateProfile.h"
+#include "platform/win/qt/DialogTemplate.h"
+#include "platform/win/qt/Edit.h"
+#include "trading/PellantDlg.h"
+#include "trading/ProductSettings.h"
+#include "trading/ShellSeam.h"
+#include "trading/TradeData.h"
+#include "trading/TradeHelpers.h"
+#include "trading/TradeOrders.h"
+
+namespace {
+
+CTradeData& Store() { return *CTradeData::GetInstance(); }
+CString Text(UINT id) { return TradeText(id); }
+constexpr int kCloseRequest = 5;
+// The close dialog's own animation counter.
+int CloseAnimationStep = 0;
+
+DialogTemplate CloseTemplate() {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_CLIPCHILDREN;
+  t.rect = {0, 0, CDlgPingCang::kSingleWidth * 4 / kDialogBaseUnitX, CDlgPingCang::kSingleHeight * 8 / kDialogBaseUnitY};
+  return t;
+}
+
+// The single layout's edits and spin areas.
+const CRect kLotsRect(115, 83, 177, 103), kBandRect(115, 113, 177, 133);
+
+}  // namespace
+
+CDlgPingCang::CDlgPingCang() : IBaseSkinDialog(kTemplateId, nullptr) {
+  m_fonts[0].CreateFont(14, 0, 0, 0, FW_BOLD, 0, 0, 0, 136, 0, 0, 2, 0x20, u"宋体");
+  m_fonts[1].CreateFont(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, 136, 0, 0, 2, 0x20, u"宋体");
+  m_fonts[2].CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 136, 0, 0, 2, 0x20, u"宋体");
+  CCommTools::ZeroStruct(&m_keptOrder);
+  CCommTools::ZeroStruct(&m_closeOrder);
+}
+
+CDlgPingCang::~CDlgPingCang() {
+  if (m_hWnd) DestroyWindow();
+  for (Gdiplus::Image* image : m_pImages) delete image;
+  for (Gdiplus::Image* image : m_pArrows) delete image;
+  for (Gdiplus::Image* image : m_pRadioImages) delete image;
+}
+
+void CDlgPingCang::RegisterTemplate() { RegisterDialogTemplate(kTemplateId, CloseTemplate); }
+
+BOOL CDlgPingCang::CreateTradeWindow(UINT templateId, HWND parent) {
+  RegisterTemplate();
+  return Create(templateId, CWnd::FromHandle(parent));
+}
+
+int CDlgPingCang::ShowingFlag() const { return m_hWnd && ::IsWindowVisible(m_hWnd) ? 1 : 0; }
+
+COLORREF CDlgPingCang::Palette(int entry) const { return CColorManager::GetInstance()->GetColor(entry); }
+
+CString CDlgPingCang::EditText(const CWnd& edit) const {
+  CString text;
+  if (edit.m_hWnd) edit.GetWindowText(text);
+  return text;
+}
+
+std::string CDlgPingCang::MappedName() const { return Store().MapProductName(m_position.symbol); }
+
+// The range value of the symbol record for the current account type; `other` for other types.
+WORD CDlgPingCang::AccountRange(const VRM2_DATA_SYMBOL& symbol, WORD other) const {
+  switch (Store().GetCurrentAccount().Status) {
+    case 0: return symbol.uRange_;
+    case 2: return symbol.uRangeKind2;
+    case 4: return symbol.uRangeKind4;
+    default: return other;
+  }
+}
+
+BOOL CDlgPingCang::OnInitDialog() {
+  IBaseSkinDialog::OnInitDialog();
+  const UINT images[3] = {503, 501, 499}, arrows[4] = {459, 460, 681, 680}, radios[4] = {463, 464, 461, 462};
+  for (int i = 0; i < 3; ++i) LoadPngResource(images[i], &m_pImages[i]);
+  for (int i = 0; i < 4; ++i) LoadPngResource(arrows[i], &m_pArrows[i]);
+  for (int i = 0; i < 4; ++i) LoadPngResource(radios[i], &m_pRadioImages[i]);
+  Store().AddNotifyWnd(m_hWnd);
+  CreateControls();
+  SetSubmitState(0);
+  ApplySkin();
+  CenterWindow();
+  return TRUE;
+}
+
+void CDlgPingCang::CreateControls() {
+  const CRect none(0, 0, 10, 10);
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
+  m_editLots.Create(style, kLotsRect, this, kLotsEdit);
+  m_editBand.Create(style, kBandRect, this, kBandEdit);
+  m_editHidden[0].Create(WS_CHILD, none, this, 1560);
+  m_editHidden[1].Create(WS_CHILD, none, this, 1559);
+  for (CTradeEdit2* e : {&m_editLots, &m_editBand}) e->SetFont(&m_fonts[1]);
+  m_editBand.m_nDecimals = 0;
+  m_editBand.m_bAllowPoint = FALSE;
+  m_btnConfirm.Create(Text(23711), none, this, kConfirmButton, kMsgConfirm);
+  m_btnClose.Create(Text(23714), none, this, kCloseButton, kMsgClose);
+  m_btnStatus.Create(u"提交中...", none, this, kStatusButton, kMsgStatus);
+  for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose, &m_btnStatus}) b->m_pFont = &m_fonts[0];
+  const DWORD comboStyle = WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
+  m_comboProducts[0].Create(comboStyle, CRect(0, 0, 10, 300), this, kProductList1);
+  m_comboProducts[1].Create(comboStyle, CRect(0, 0, 10, 300), this, kProductList2);
+  for (CTradeComboboxEx& c : m_comboProducts) {
+    c.SetDropDown(1);
+    c.SetAutoSort(0);
+    c.SetReadOnly(1);
+    c.SetFont(&m_fonts[1]);
+  }
+  m_grid.Create(none, this, kGrid, u"", WS_CHILD | WS_TABSTOP);
+  m_chkHidden[0].Create(Text(13072), none, this, 1384, 0x4E0);
+  m_chkHidden[1].Create(Text(13090), none, this, 1385, 0x4E1);
+  m_radioBuy.Create(Text(23410), none, this, kBuyRadio, kMsgBuyRadio);
+  m_radioSell.Create(Text(23413), none, this, kSellRadio, kMsgSellRadio);
+  m_tabBuy.Create(u"买仓", none, this, kBuyTab, kMsgBuyTab);
+  m_tabSell.Create(u"卖仓", none, this, kSellTab, kMsgSellTab);
+  for (CMySkinRadioButton* r : {&m_radioBuy, &m_radioSell, &m_tabBuy, &m_tabSell}) {
+    r->m_pCustomFont = &m_fonts[1];
+    r->m_bIndentText = TRUE;
+    for (int i = 0; i < 4; ++i) r->m_pStateImages[i] = m_pRadioImages[i];
+  }
+}
+
+// Sizes and places the controls of the single or the batch layout.
+void CDlgPingCang::Layout() {
+  if (!m_btnConfirm.m_hWnd) return;
+  CRect client;
+  GetClientRect(&client);
+  m_rcClose.SetRect(client.right - 20, 3, client.right - 5, 18);
+  const int bottom = client.bottom - 14;
+  m_btnConfirm.MoveWindow(client.CenterPoint().x - 110, bottom - 30, 100, 30, FALSE);
+  m_btnClose.MoveWindow(client.CenterPoint().x + 10, bottom - 30, 100, 30, FALSE);
+  m_btnStatus.MoveWindow(client.CenterPoint().x - 60, bottom - 30, 120, 30, FALSE);
+  if (!m_bBatch) {
+    m_editLots.MoveWindow(&kLotsRect, FALSE);
+    m_editBand.MoveWindow(&kBandRect, FALSE);
+    m_radioBuy.MoveWindow(250, 28, 70, 20, FALSE);
+    m_radioSell.MoveWindow(325, 28, 70, 20, FALSE);
+  } else {
+    m_tabBuy.MoveWindow(20, 26, 70, 22, FALSE);
+    m_tabSell.MoveWindow(95, 26, 70, 22, FALSE);
+    m_comboProducts[0].MoveWindow(250, 26, 120, 22, FALSE);
+    m_comboProducts[1].MoveWindow(380, 26, 120, 22, FALSE);
+    m_grid.MoveWindow(20, 54, 420, 230, FALSE);
+    m_editLots.MoveWindow(540, 84, 62, 20, FALSE);
+    m_editBand.MoveWindow(540, 114, 62, 20, FALSE);
+  }
+  Invalidate(FALSE);
+}
+
+// ---------------------------------------------------------------- opening
+
+void CDlgPingCang::OpenForPosition(const VRM2_CHICANG_INDENT& position, int, BOOL noQuickClose, double price) {
+  if (!m_hWnd || m_nSubmitState == 1) return;
+  CTradeData& store = Store();
+  m_nSymbolId = 0;
+  ProductEntry* product = position.product;
+  if (!product) product = store.FindProduct(store.MapProductName(position.symbol));
+  if (!product) {
+    GetTradeShellServices().ShowMessageBox(u"产品数据装载中...", 0, m_hWnd);
+    return;
+  }
+  WithdrawUnsent(u"reopened");
+  StopTimers();
+  m_position = position;
+  m_position.product = product;
+  const std::string name = MappedName();
+  m_nContractSize = int(store.GetContractSize(name));
+  if (ProductEntry* found = store.FindProduct(name)) m_pProduct = found;
+  else m_pProduct = product;
+  m_nDigits = 2;
+  int bandMaximum = 500;
+  if (const VRM2_DATA_SYMBOL* symbol = m_pProduct->symbol) {
+    m_nSymbolId = int(symbol->id);
+    m_nDigits = symbol->Digits;
+    m_dMinLots = symbol->minVolume;
+    m_dProductMaxLots = symbol->maxVolume;
+    m_dLotStep = symbol->volumeStep;
+    bandMaximum = AccountRange(*symbol, 1000);
+    if (bandMaximum == 0) bandMaximum = 1;
+  }
+  if (int(m_pProduct->codeId) != m_nWatchCode) {
+    CDataInterface::GetInstance()->ReplaceWatchCode(m_nWatchCode, int(m_pProduct->codeId), true);
+    m_nWatchCode = int(m_pProduct->codeId);
+  }
+  m_strShowName = store.GetProductShowName(position.symbol);
+  auto quote = m_quotes.find(name);
+  if (quote != m_quotes.end()) {
+    m_quote = quote->second;
+  } else {
+    m_quote = QuoteNotice();
+    m_quote.symbol = position.symbol;
+    if (position.direction == 1) m_quote.bid = price;
+    else m_quote.ask = price;
+  }
+  m_nBidMove = m_nAskMove = 0;
+  m_dMaxLots = position.volume;
+  m_editLots.m_dMinimum = 0;
+  m_editLots.m_dMaximum = position.volume;
+  m_editLots.m_nDecimals = 2;
+  m_editBand.m_dMinimum = 0;
+  m_editBand.m_dMaximum = bandMaximum;
+  m_editBand.m_nDecimals = 0;
+  m_dPipSize = store.GetPipSize(name);
+  m_dPriceUnit = std::pow(10.0, -m_nDigits);
+  m_bBatch = FALSE;
+  m_bSucceeded = TRUE;
+  m_nResultCode = 0;
+  m_radioBuy.m_nState = position.direction == 1 ? CMySkinRadioButton::kCheckedLocked : CMySkinRadioButton::kUncheckedLocked;
+  m_radioSell.m_nState = position.direction == 1 ? CMySkinRadioButton::kUncheckedLocked : CMySkinRadioButton::kCheckedLocked;
+  m_editBand.EnableWindow(TRUE);
+  ClearPositions();
+  m_editLots.SetWindowTextW(FormatString(u"%.2f", position.volume));
+  SetSubmitState(0);
+  SetCaptionAndBand();
+  UpdateEstimate();
+  UpdateControls();
+  Invalidate(FALSE);
+  // Quick close: at once, without waiting for the user.
+  if (!noQuickClose && store.GetTradeSettings().CloseMode != 0) {
+    if (QuickCloseWithoutBand()) m_editBand.SetWindowTextW(u"0");
+    OnMarketClose();
+  }
+}
+
+bool CDlgPingCang::QuickCloseWithoutBand() const {
+  return Store().GetTradeSettings().CloseMode != 0 && !GetOrderDialogServices().BandFlag();
+}
+
+void CDlgPingCang::SetCaptionAndBand() {
+  SetWindowText(FormatString(u"%s #%s", Text(14000), m_position.key));
+  if (m_nSubmitState != 0) return;
+  const CString symbol = CString(GbkToWide(m_position.symbol));
+  if (symbol != m_strLastSymbol || m_position.key != m_strLastPositionId) {
+    m_dBand = 100;
+    m_strLastSymbol = symbol;
+    m_strLastPositionId = m_position.key;
+  }
+  if (m_pProduct && m_pProduct->symbol) m_dBand = m_pProduct->symbol->uRange_;
+  const int band = LoadBand(CString(GbkToWide(MappedName())));
+  if (band > 0) m_dBand = band;
+  m_editBand.SetWindowTextW(FormatString(u"%d", int(m_dBand)));
+}
+
+int CDlgPingCang::LoadBand(const CString& section) const {
+  CString file;
+  if (section.IsEmpty() || !GetUserFilePath(u"OrderInfo.ini", file)) return -1;
+  return int(GetPrivateProfileIntW(section, u"Band", -1, file));
+}
+
+void CDlgPingCang::SaveBand(const CString& section, const CString& text) const {
+  if (section.IsEmpty() || QuickCloseWithoutBand()) return;
+  WriteOrderInfoKey(section, u"Band", text);
+}
+
+void CDlgPingCang::RefreshProductInfo() {
+  CTradeData& store = Store();
+  const std::string name = MappedName();
+  m_nContractSize = int(store.GetContractSize(name));
+  if (ProductEntry* found = store.FindProduct(name)) m_pProduct = found;
+  if (m_pProduct && m_pProduct->symbol) {
+    const VRM2_DATA_SYMBOL& s = *m_pProduct->symbol;
+    m_nSymbolId = int(s.id);
+    m_nDigits = s.Digits;
+    m_dMinLots = s.minVolume;
+    m_dProductMaxLots = s.maxVolume;
+    m_dLotStep = s.volumeStep;
+    m_editBand.m_dMaximum = s.uRange_ ? s.uRange_ : 1;
+  }
+  m_dPipSize = store.GetPipSize(name);
+  m_dPriceUnit = std::pow(10.0, -m_nDigits);
+  UpdateEstimate();
+  Invalidate(FALSE);
+}
+
+void CDlgPingCang::UpdateEstimate() {
+  m_dEstimate = CalcFloatingProfit(m_position.direction, m_pProduct, m_position.openPrice, _wtof(EditText(m_editLots)));
+}
+
+void CDlgPingCang::Popup() {
+  if (!m_hWnd) return;
+  if (!IsWindowVisible()) CenterWindow();
+  if (m_bBatch) ScrollToTopLeft();
+  ShowWindow(SW_SHOW);
+  BringWindowToTop();
+}
+
+void CDlgPingCang::ShowWindowEx(int cmd) {
+  if (m_bBatch) ScrollToTopLeft();
+  ShowWindow(cmd);
+}
+
+void CDlgPingCang::FocusBandEdit() {
+  if (m_editBand.m_hWnd) m_editBand.SetFocus();
+  SetTimer(kTimerFocus, 1);
+}
+
+void CDlgPingCang::ScrollToTopLeft() {
+  if (m_grid.m_hWnd && m_grid.GetRowCount() > 1) m_grid.EnsureVisible(1, 0);
+}
+
+// ---------------------------------------------------------------- checks
+
+BOOL CDlgPingCang::IsLotMultiple(const std::string& name, double lots) const {
+  const ProductSettings* settings = ProductSettingsMap::Instance().Find(name);
+  if (!settings) return TRUE;
+  if (std::fabs(lots) < 0.001) lots = _wtof(EditText(m_editLots));
+  const double step = settings->volumeStep;
+  const double ratio = std::fabs(step) < 1e-6 ? 0 : lots / step;
+  const int n = int(ratio + 0.501);
+  return n > ratio - 0.001 && n < ratio + 0.001 && lots >= 0.0001;
+}
+
+BOOL CDlgPingCang::ValidateClose(BOOL show) {
+  TradeShellServices& shell = GetTradeShellServices();
+  UpdateData(TRUE);
+  // Never a close for an unknown product.
+  if (!m_pProduct || !m_pProduct->symbol) {
+    if (show) shell.ShowMessageBox(u"产品数据装载中...", 0, m_hWnd);
+    return FALSE;
+  }
+  const std::string name = m_bBatch ? m_strBatchProduct : MappedName();
+  if (!m_bBatch) {
+    const double lots = _wtof(EditText(m_editLots));
+    // Lots of 0, or beyond the position, are refused like lots off the step.
+    if (!IsLotMultiple(name, lots) || lots <= 0 || lots > m_dMaxLots + 0.00001) {
+      const ProductSettings* settings = ProductSettingsMap::Instance().Find(name);
+      const double step = settings ? settings->volumeStep : 0.05;
+      if (show) shell.ShowMessageBoxEx(FormatString(Text(31000).GetString(), step), Text(31018), 0);
+      return FALSE;
+    }
+  }
+  double maximum = 100;
+  if (m_pProduct->symbol) maximum = m_pProduct->symbol->uRange_ ? m_pProduct->symbol->uRange_ : 1;
+  CString band = EditText(m_editBand);
+  band.Trim();
+  if (band.IsEmpty()) {
+    if (show) shell.ShowMessageBox(Text(30684), 0, m_hWnd);
+    return FALSE;
+  }
+  const double value = _wtof(band);
+  if (value < 0 || value > maximum + 0.0001) {
+    if (show)
+      shell.ShowMessageBoxEx(FormatString(u"%s(%d %d)", Text(30693), 0, int(maximum + 0.501)), Text(31018), 0);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CDlgPingCang::StepLots(BOOL up) {
+  const double current = _wtof(EditText(m_editLots));
+  if (up) {
+    if (m_dLotStep + current > m_dMaxLots) m_editLots.SetWindowTextW(FormatString(u"%.2f", m_dMaxLots));
+    else m_editLots.AddValue(m_dLotStep);
+    return;
+  }
+  if (std::fabs(current - m_dMinLots) <= 0.001) return;
+  if (m_dMinLots > current - m_dLotStep + 0.0001) {
+    m_editLots.SetWindowTextW(FormatString(u"%.2f", std::min(m_dMinLots, m_dMaxLots)));
+    return;
+  }
+  m_editLots.MinusValue(m_dLotStep);
+}
+
+// ---------------------------------------------------------------- confirm and submit
+
+LRESULT CDlgPingCang::OnMarketClose() {
+  OrderDialogServices& services = GetOrderDialogServices();
+  if (m_nSubmitState == 2) {
+    if (m_bSucceeded) {
+      services.ShowIndentAfterClose();
+      ShowWindow(SW_HIDE);
+    } else if (m_nResultCode != -2) {
+      if (services.IsBusyPromptOpen()) {
+        services.BringBusyPromptToTop();
+        return 0;
+      }
+      SetSubmitState(0);
+      UpdateControls();
+      Invalidate(FALSE);
+    }
+    return 0;
+  }
+  if (m_nSubmitState == 1) {
+    UpdateControls();
+    return 0;
+  }
+  UpdateData(TRUE);
+  if (!ValidateClose(TRUE)) return 0;
+  if (m_bBatch) {
+    SubmitBatch();
+    return 0;
+  }
+  const int band = _wtoi(EditText(m_editBand));
+  const CString section = CString(GbkToWide(MappedName()));
+  SaveBand(section, FormatString(u"%d", band));
+  const VRM2_DATA_SYMBOL* symbol = m_pProduct ? m_pProduct->symbol : nullptr;
+  // The close carries the band the user set (and sees), in points of the price digits.
+  WORD range = 0;
+  if (symbol && !QuickCloseWithoutBand()) {
+    const DWORD ratio = symbol->LargePipsRatio ? symbol->LargePipsRatio : symbol->PipsRatio;
+    range = WORD(std::min<long>(65535, long(band) * long(ratio ? ratio : 1)));
+  }
+  const double lots = _wtof(EditText(m_editLots));
+  double price = ClosePrice();
+  if (symbol) price = RoundByFormat(symbol->Digits, price);
+  // No close without a price (no quote yet and none given by the caller).
+  if (!(price > 0)) {
+    GetTradeShellServices().ShowMessageBox(u"产品数据装载中...", 0, m_hWnd);
+    return 0;
+  }
+  CTradeData& store = Store();
+  const LoginUserInfo user = store.GetUserInfo();
+  VRM2_DATA_ORDER order;
+  CCommTools::ZeroStruct(&order);
+  const DWORD id = DWORD(_wtoi64(m_position.key));
+  order.id = order.refId = order.posid = id;
+  order.accountId = DWORD(user.accountNumber);
+  order.userId = user.id;
+  order.direction = m_position.direction == 1 ? 2 : 1;
+  order.type = 8;
+  order.status = 1;
+  order.symbol = symbol ? symbol->Name : CString(GbkToWide(m_position.symbol));
+  order.volume = lots;
+  order.price = price;
+  order.range = range;
+  order.validity = 1;
+  order.requestId = ++TradeRequestSequence;
+  store.RegisterRequest(order.requestId, kCloseRequest);
+  m_dSentLots = lots;
+  WriteLog(4, u"【市价平仓】id=%d,posid=%d,accountid=%d,dir=%d,type=%d,status=%d,symbol=%s,volume=%.2f,range=%d,price=%.6f\n",
+           int(order.refId), int(order.posid), int(order.accountId), int(order.direction), int(order.type),
+           int(order.status), order.symbol, order.volume, int(order.range), order.price);
+  m_closeOrder = order;
+  m_dwRequestId = order.requestId;
+  CCommTools::ZeroStruct(&m_keptOrder);
+  m_keptOrder.posid = id;
+  m_keptPosition = _st_Data2_Pos();
+  BeginSubmit();
+  return 0;
+}
+
+void CDlgPingCang::BeginSubmit() {
+  m_submitStart = GetTickCount64();
+  m_bSendPending = TRUE;
+  m_strErrorText.Empty();
+  m_resultPosition = _st_Data2_Pos();
+  m_deal = VRM2_DATA_DEAL();
+  SetSubmitState(1);
+  UpdateControls();
+  Invalidate(FALSE);
+  SetTimer(kTimerSubmit, 300);
+}
+
+void CDlgPingCang::WithdrawUnsent(const char16_t* why) {
+  if (m_nSubmitState != 1 || !m_bSendPending) return;
+  StopTimers();
+  Store().RemoveRequest(m_dwRequestId);
+  WriteLog(3, u"【撤回请求】requestid=%u,kind=%d,reason=%s", unsigned(m_dwRequestId), kCloseRequest, why);
+  m_bSendPending = FALSE;
+  m_dwRequestId = 0;
+  SetSubmitState(0);
+}
+
+void CDlgPingCang::StopTimers() {
+  KillTimer(kTimerSubmit);
+  KillTimer(kTimerTimeout);
+  KillTimer(kTimerRepeat);
+}
+
+void CDlgPingCang::SetSubmitState(int state) {
+  m_nSubmitState = state;
+  if (!m_hWnd) return;
+  if (state == 2 && m_bSucceeded) {
+    m_btnConfirm.SetWindowText(Text(61533));
+    m_btnClose.SetWindowText(Text(61536));
+  } else if (state == 2 && m_nResultCode == -2) {
+    m_btnStatus.SetWindowText(Text(23711));
+  } else if (state == 2) {
+    m_btnConfirm.SetWindowText(u"返回");
+    m_btnClose.SetWindowText(Text(61539));
+  } else {
+    m_btnConfirm.SetWindowText(Text(23711));
+    m_btnClose.SetWindowText(Text(23714));
+  }
+  for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose, &m_btnStatus}) b->Invalidate(FALSE);
+  const int width = m_bBatch ? kBatchWidth : kSingleWidth, height = m_bBatch ? kBatchHeight : kSingleHeight;
+  CRect rc;
+  GetWindowRect(&rc);
+  if (rc.Width() != width || rc.Height() != height) SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+  UpdateControls();
+}
+
+void CDlgPingCang::UpdateControls() {
+  if (!m_hWnd) return;
+  const bool input = m_nSubmitState == 0, submitting = m_nSubmitState == 1, result = m_nSubmitState == 2;
+  const bool timeout = result && m_nResultCode == -2;
+  auto show = [](CWnd& w, bool shown, bool enabled) {
+    w.ShowWindow(shown ? SW_SHOW : SW_HIDE);
+    w.EnableWindow(enabled);
+  };
+  show(m_editLots, !result, input && !m_bBatch);
+  // The band is shown while it can be set: the user sees what the close will carry.
+  show(m_editBand, !result && !(m_bBatch && !input), input);
+  for (CTradeEdit2& e : m_editHidden) show(e, false, false);
+  show(m_btnConfirm, !submitting && !timeout, true);
+  show(m_btnClose, !submitting && !timeout, true);
+  show(m_btnStatus, submitting || timeout, timeout);
+  show(m_radioBuy, !result && !m_bBatch, false);
+  show(m_radioSell, !result && !m_bBatch, false);
+  for (CMySkinCheckBox& c : m_chkHidden) show(c, false, false);
+  show(m_tabBuy, input && m_bBatch, true);
+  show(m_tabSell, input && m_bBatch, true);
+  show(m_comboProducts[0], input && m_bBatch, false);
+  show(m_comboProducts[1], input && m_bBatch, true);
+  show(m_grid, input && m_bBatch, true);
+  Layout();
+}
+
+void CDlgPingCang::SetServerOrder(const VRM2_DATA_ORDER& order, DWORD requestId) {
+  if (m_nSubmitState == 1 && requestId == m_dwRequestId) m_keptOrder = order;
+}
+
+void CDlgPingCang::TakeDeal(const VRM2_DATA_DEAL& deal) {
+  if (deal.posid == m_closeOrder.posid) m_deal = deal;
+  Invalidate(FALSE);
+}
+
+ClosingPosition CDlgPingCang::Closing() const {
+  ClosingPosition c;
+  if (m_closeOrder.posid == 0) return c;
+  c.account = m_closeOrder.accountId;
+  c.orderId = m_closeOrder.posid;
+  c.positionId = m_closeOrder.posid;
+  c.direction = m_position.direction;
+  c.lots = m_dSentLots;
+  c.symbol = m_closeOrder.symbol;
+  c.closePrice = m_deal.price != 0 ? m_deal.price : m_closeOrder.price;
+  return c;
+}
+
+void CDlgPingCang::OnCloseResult(const _st_Data2_Pos* position, int code, DWORD requestId) {
+  // Only the answers of the close this dialog sent.
+  if (m_nSubmitState != 1 || m_dwRequestId == 0 || (requestId != 0 && requestId != m_dwRequestId)) return;
+  if (m_bSendPending) return;
+  KillTimer(kTimerTimeout);
+  if (position) m_resultPosition = *position;
+  m_nResultCode = code;
+  m_bSucceeded = code == 0;
+  if (code == 0) GetOrderDialogServices().ShowIndentAfterClose();
+  if (code != 0 && code != -2) m_strErrorText = GetErrorText(code);
+  SaveBand(CString(GbkToWide(MappedName())), EditText(m_editBand));
+  PlayTradeSound(1);
+  SetSubmitState(2);
+  Invalidate(FALSE);
+  OrderDialogServices& services = GetOrderDialogServices();
+  if (code == 0 && position && services.IsSummaryEnabled()) {
+    const std::string symbol = WideToGbk(position->symbol.Str());
+    services.SetStatusText(FormatString(u"平仓成功,交易账号=\"%s\",订单号=\"%d\",方向=\"%s\",手数=\"%.2f\",产品=\"%s\"，价格=\"%f\"",
+                                        services.GetLoginAccount(), int(position->orderId),
+                                        Text(position->direction == 2 ? 23413 : 23410), m_dSentLots,
+                                        Store().GetProductShowNameW(position->symbol), position->closePrice));
+  }
+  m_keptOrder.id = 0;
+  m_keptOrder.posid = 0;
+  m_keptPosition.PositionId = 0;
+  m_dwRequestId = 0;
+}
+
+void CDlgPingCang::OnCloseButton() {
+  if (m_nSubmitState == 2 && m_bSucceeded) GetOrderDialogServices().BringIndentForward();
+  m_keptOrder.id = 0;
+  m_keptOrder.posid = 0;
+  m_keptPosition.PositionId = 0;
+  ShowWindow(SW_HIDE);
+}
+
+void CDlgPingCang::OnOK() {
+  if (m_nSubmitState == 0) OnMarketClose();
+}
+
+void CDlgPingCang::OnCancel() {
+  if (m_nSubmitState == 1) return;
+  if (m_nSubmitState == 2 && m_nResultCode == -2) GetOrderDialogServices().RequestAllIndentList();
+  ShowWindow(SW_HIDE);
+}
+
+BOOL CDlgPingCang::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+    OnMarketClose();
+    if (m_nSubmitState != 1) return TRUE;
+  }
+  if (msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) {
+    const BOOL up = msg->wParam == VK_UP;
+    CWnd* focus = CWnd::GetFocus();
+    if (focus == &m_editLots && !m_bBatch) StepLots(up);
+    else if (focus == &m_editBand) {
+      if (up) m_editBand.AddValue(1);
+      else m_editBand.MinusValue(1.0);
+    }
+  }
+  return IBaseSkinDialog::PreTranslateMessage(msg);
+}
+
+// ---------------------------------------------------------------- quotes, texts, skin
+
+void CDlgPingCang::OnQuote(const QuoteNotice& quote, const std::string& symbol) {
+  const std::string key = symbol.empty() ? quote.symbol : symbol;
+  m_quotes[key] = quote;
+  if (m_bBatch) {
+    if (key == m_strBatchProduct && m_nSubmitState == 0) {
+      m_quote = quote;
+      UpdateBatchRange();
+      if (m_hWnd) Invalidate(FALSE);
+    }
+    return;
+  }
+  if (key != MappedName() || m_nSubmitState != 0) return;
+  auto move = [](double now, double before) { return std::fabs(now - before) <= 1e-5 ? 0 : (now > before ? 1 : -1); };
+  if (m_quote.bid != 0 && move(quote.bid, m_quote.bid)) m_nBidMove = move(quote.bid, m_quote.bid);
+  if (m_quote.ask != 0 && move(quote.ask, m_quote.ask)) m_nAskMove = move(quote.ask, m_quote.ask);
+  m_quote = quote;
+  UpdateEstimate();
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+void CDlgPingCang::ReloadTexts() {
+  if (!m_hWnd) return;
+  SetSubmitState(m_nSubmitState);
+  m_radioBuy.SetText(Text(23410));
+  m_radioSell.SetText(Text(23413));
+  SetWindowText(FormatString(u"%s #%s", Text(14000), m_position.key));
+  Invalidate(FALSE);
+}
+
+void CDlgPingCang::ApplySkin() {
+  if (!m_hWnd) return;
+  const bool white = CConfig::GetInstance()->IsWhiteStyle();
+  m_btnConfirm.m_image.SetImage(white ? 640 : 645, 3, 1, u"png");
+  m_btnClose.m_image.SetImage(white ? 641 : 644, 3, 1, u"png");
+  m_btnStatus.m_image.SetImage(white ? 640 : 645, 3, 1, u"png");
+  for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose, &m_btnStatus}) {
+    b->m_clrText = b->m_clrDisabledText = white ? 0x000000 : 0xFFFFFF;
+    b->m_clrBackground = Palette(107);
+  }
+  for (CMySkinRadioButton* r : {&m_radioBuy, &m_radioSell, &m_tabBuy, &m_tabSell}) {
+    r->m_clrBase = Palette(107);
+    r->m_clrText = Palette(112);
+    r->m_clrDisabledText = 0xFFFFFF;
+  }
+  m_radioBuy.m_clrHighlight = m_tabBuy.m_clrHighlight = Palette(120);
+  m_radioSell.m_clrHighlight = m_tabSell.m_clrHighlight = Palette(121);
+  for (CTradeComboboxEx& c : m_comboProducts) c.SetSkin(white ? 1 : 0);
+  Invalidate(FALSE);
+}
+
+// ---------------------------------------------------------------- messages
+
+int CDlgPingCang::HitTest(CPoint p) const {
+  if (m_rcClose.PtInRect(p)) return 0;
+  if (m_nSubmitState == 0 && !m_bBatch) {
+    const struct {
+      CRect rect;
+      int code;
+    } spins[4] = {{CRect(177, 83, 189, 93), 101}, {CRect(177, 93, 189, 103), 102},
+                  {CRect(177, 113, 189, 123), 103}, {CRect(177, 123, 189, 133), 104}};
+    for (const auto& s : spins)
+      if (s.rect.PtInRect(p)) return s.code;
+  }
+  if (m_nSubmitState == 0 && m_bBatch) {
+    CRect lots, band;
+    m_editLots.GetWindowRect(&lots);
+    ScreenToClient(&lots);
+    m_editBand.GetWindowRect(&band);
+    ScreenToClient(&band);
+    const struct {
+      CRect rect;
+      int code;
+    } spins[4] = {{CRect(lots.right, lots.top, lots.right + 12, lots.top + 10), 105},
+                  {CRect(lots.right, lots.top + 10, lots.right + 12, lots.bottom), 106},
+                  {CRect(band.right, band.top, band.right + 12, band.top + 10), 107},
+                  {CRect(band.right, band.top + 10, band.right + 12, band.bottom), 108}};
+    for (const auto& s : spins)
+      if (s.rect.PtInRect(p)) return s.code;
+  }
+  return -1;
+}
+
+void CDlgPingCang::Step(int area) {
+  switch (area) {
+    case 101:
+      if (!m_bBatch && m_nSubmitState == 0) StepLots(TRUE);
+      break;
+    case 102:
+      if (!m_bBatch && m_nSubmitState == 0) StepLots(FALSE);
+      break;
+    case 103:
+    case 107: m_editBand.AddValue(1); break;
+    case 104:
+    case 108: m_editBand.MinusValue(1.0); break;
+    default: break;
+  }
+}
+
+BOOL CDlgPingCang::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+  if (id == kLotsEdit && code == EN_CHANGE) {
+    if (!m_bBatch) UpdateEstimate();
+    Invalidate(FALSE);
+    return TRUE;
+  }
+  if (id == kBandEdit && code == EN_CHANGE) {
+    if (m_bBatch) UpdateBatchRange();
+    Invalidate(FALSE);
+    return TRUE;
+  }
+  if (id == kProductList2 && code == CBN_SELCHANGE) {
+    SelectBatchProduct(m_comboProducts[1].GetCurSel());
+    return TRUE;
+  }
+  return IBaseSkinDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CDlgPingCang::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  LRESULT answer = 0;
+  switch (msg) {
+    case kMsgConfirm: answer = OnMarketClose(); break;
+    case kMsgClose: OnCloseButton(); break;
+    case kMsgStatus:
+      if (m_nSubmitState == 2) OnCancel();
+      break;
+    case kMsgBuyTab: SwitchBatchSide(TRUE); break;
+    case kMsgSellTab: SwitchBatchSide(FALSE); break;
+    case kMsgCellEdited: {
+      std::unique_ptr<GridEditedCell> cell = TakeGridEditedCell(wParam);
+      if (cell && cell->column == 2) OnLotsCellEdited(cell->row, m_grid.GetItemText(cell->row, cell->column));
+      break;
+    }
+    case kMsgDataNotify:
+      if (IsWindowVisible() && int(lParam) == m_nSymbolId) {
+        if (wParam == 152) RefreshProductInfo();
+        else if (wParam == 181) Invalidate(FALSE);
+      }
+      break;
+    case WM_TIMER:
+      switch (wParam) {
+        case kTimerSubmit: {
+          if (m_nSubmitState == 2) {
+            KillTimer(kTimerSubmit);
+            CloseAnimationStep = 0;
+          }
+          const ULONGLONG elapsed = GetTickCount64() - m_submitStart;
+          if (elapsed >= ULONGLONG(CCurrentUser::GetInstance()->submitDelay) * 1000 && m_bSendPending) {
+            SetTimer(kTimerTimeout, 60000);
+            GetOrderTransport().PendOrder(m_closeOrder);
+            m_bSendPending = FALSE;
+          }
+          if (m_nSubmitState == 1) {
+            m_btnStatus.SetWindowText(SubmitProgressText(CloseAnimationStep));
+            m_btnStatus.Invalidate(FALSE);
+            ++CloseAnimationStep;
+          }
+          break;
+        }
+        case kTimerTimeout:
+          KillTimer(kTimerTimeout);
+          KillTimer(kTimerSubmit);
+          if (m_nSubmitState == 1) {
+            m_bSucceeded = FALSE;
+            m_nResultCode = -2;
+            SetSubmitState(2);
+            Invalidate(FALSE);
+          }
+          break;
+        case kTimerFocus:
+          KillTimer(kTimerFocus);
+          if (m_editBand.m_hWnd) m_editBand.SetFocus();
+          break;
+        case kTimerRepeat:
+          if (m_bAutoRepeat) Step(m_nHot);
+          else KillTimer(kTimerRepeat);
+          break;
+        default: break;
+      }
+      break;
+    case WM_PAINT: OnPaint(); break;
+    case WM_ERASEBKGND: answer = TRUE; break;
+    case WM_SIZE:
+      IBaseSkinDialog::OnSize(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
+      Layout();
+      break;
+    case WM_MOUSEMOVE: {
+      const int hot = HitTest(CPoint(lParam));
+      if (hot != m_nHot) {
+        m_nHot = hot;
+        m_nCloseHover = hot == 0 ? 0 : hot;
+        Invalidate(FALSE);
+      }
+      break;
+    }
+    case WM_LBUTTONDOWN:
+      m_nHot = HitTest(CPoint(lParam));
+      m_bAutoRepeat = TRUE;
+      m_bClosePressed = m_nHot == 0;
+      SetTimer(kTimerRepeat, 300);
+      Step(m_nHot);
+      break;
+    case WM_LBUTTONUP: {
+      KillTimer(kTimerRepeat);
+      m_bAutoRepeat = FALSE;
+      const int hot = HitTest(CPoint(lParam));
+      if (hot == 0 && m_bClosePressed) {
+        if (m_nSubmitState == 2 && m_nResultCode == -2) GetOrderDialogServices().RequestAllIndentList();
+        OnCloseButton();
+      }
+      m_bClosePressed = FALSE;
+      break;
+    }
+    case WM_SHOWWINDOW:
+      if (!wParam) {
+        WithdrawUnsent(u"hidden");
+        if (m_nWatchCode) {
+          CDataInterface::GetInstance()->RemoveWatchCode(m_nWatchCode, true);
+          CDataInterface::GetInstance()->SubscribeMarket(true);
+          m_nWatchCode = 0;
+        }
+      }
+      return IBaseSkinDialog::OnWndMsg(msg, wParam, lParam, result);
+    default: return IBaseSkinDialog::OnWndMsg(msg, wParam, lParam, result);
+  }
+  if (result) *result = answer;
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- painting
+
+void CDlgPingCang::DrawLabel(CDC* dc, const CString& text, const RECT& rc, COLORREF colour, int font, UINT format) {
+  CFont* old = dc->SelectObject(&m_fonts[font]);
+  dc->SetTextColor(colour);
+  dc->SetBkMode(TRANSPARENT);
+  RECT r = rc;
+  dc->DrawText(text, &r, format);
+  dc->SelectObject(old);
+}
+
+void CDlgPingCang::OnPaint() {
+  CPaintDC paint(this);
+  CRect client;
+  GetClientRect(&client);
+  CMemDCLy dc(&paint, &client);
+  dc.FillSolidRect(&client, Palette(107));
+  CBrush frame(Palette(166));
+  dc.FrameRect(&client, &frame);
+  CString caption;
+  GetWindowText(caption);
+  DrawLabel(&dc, caption, CRect(10, 2, client.right - 30, 22), Palette(112), 0);
+  CPen cross(PS_SOLID, 1, m_nHot == 0 ? Palette(113) : Palette(112));
+  CPen* old = dc.SelectObject(&cross);
+  dc.MoveTo(m_rcClose.left + 3, m_rcClose.top + 3);
+  dc.LineTo(m_rcClose.right - 3, m_rcClose.bottom - 3);
+  dc.MoveTo(m_rcClose.right - 4, m_rcClose.top + 3);
+  dc.LineTo(m_rcClose.left + 2, m_rcClose.bottom - 3);
+  dc.SelectObject(old);
+  if (m_nSubmitState == 2 && !m_bSucceeded) DrawFailure(&dc);
+  else if (m_nSubmitState == 2) DrawSuccess(&dc);
+  else if (m_bBatch) DrawBatchInput(&dc);
+  else DrawSingleInput(&dc);
+}
+
+void CDlgPingCang::DrawPrices(CDC* dc, int y) {
+  const BOOL redUp = CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0;
+  CColorManager* colours = CColorManager::GetInstance();
+  auto draw = [&](const CString& label, double price, int move, int x) {
+    DrawLabel(dc, label, CRect(x, y, x + 70, y + 22), Palette(112), 1);
+    const COLORREF colour = move > 0 ? colours->GetRiseColor(redUp) : move < 0 ? colours->GetFallColor(redUp) : Palette(174);
+    DrawLabel(dc, CRivenalWnd::FormatPrice(price, m_nDigits), CRect(x + 70, y, x + 160, y + 22), colour, 0);
+    if (move) DrawImage(dc, m_pArrows[(redUp ? 2 : 0) + (move > 0 ? 0 : 1)], x + 150, y + 5);
+  };
+  draw(Text(61518) + u"：", m_quote.bid, m_nBidMove, 20);
+  draw(Text(23413), m_quote.ask, m_nAskMove, 215);
+}
+
+void CDlgPingCang::DrawSingleInput(CDC* dc) {
+  const CString shortName = Store().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), m_position.symbol);
+  DrawLabel(dc, Text(61635) + u"：   ", CRect(20, 26, 110, 48), Palette(112), 1);
+  DrawLabel(dc, shortName, CRect(110, 26, 245, 48), Palette(113), 0);
+  DrawPrices(dc, 54);
+  DrawLabel(dc, Text(61524), CRect(20, 83, 110, 103), Palette(112), 1);
+  DrawComboButtonFrame(this, &m_editLots, dc, 101);
+  DrawLabel(dc, Text(13033), CRect(20, 113, 110, 133), Palette(112), 1);
+  DrawComboButtonFrame(this, &m_editBand, dc, 103);
+  const double p = ClosePrice(), d = _wtof(EditText(m_editBand)) * m_dPipSize;
+  const CString range = FormatString(u"(%s - %s)", CRivenalWnd::FormatPrice(p - d, m_nDigits), CRivenalWnd::FormatPrice(p + d, m_nDigits));
+  DrawLabel(dc, range, CRect(195, 113, 400, 133), Palette(112), 1);
+  DrawLabel(dc, Text(61527), CRect(20, 143, 110, 163), Palette(112), 1);
+  const BOOL redUp = CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0;
+  const double rounded = RoundByFormat(2, m_dEstimate);
+  const COLORREF colour = rounded > 0   ? CColorManager::GetInstance()->GetRiseColor(redUp)
+                          : rounded < 0 ? CColorManager::GetInstance()->GetFallColor(redUp)
+                                        : Palette(112);
+  DrawLabel(dc, FormatString(u"%.2f", m_dEstimate), CRect(115, 143, 300, 163), colour, 0);
+}
+
+void CDlgPingCang::DrawSuccess(CDC* dc) {
+  DrawImage(dc, m_pImages[0], 30, 36);
+  DrawLabel(dc, Text(23681), CRect(75, 36, 380, 60), Palette(117), 0);
+  const __int64 time = m_resultPosition.PositionId ? m_resultPosition.PositionTime : m_deal.time;
+  DrawLabel(dc, FormatZoneTime(time), CRect(75, 64, 380, 84), Palette(112), 1);
+  const DWORD order = m_resultPosition.PositionId ? m_resultPosition.orderId : m_deal.orderId;
+  DrawLabel(dc, FormatString(u"%s #%s", m_strShowName, FormatString(u"%d", int(order))), CRect(75, 88, 380, 108), Palette(112), 1);
+  const double price = m_deal.price != 0 ? m_deal.price : m_resultPosition.closePrice;
+  const CString first = FormatString(u"%s  %s %%.2f手  @%%.%df", Text(14000),
+                                     Text(m_position.direction == 2 ? 23413 : 23410), m_nDigits);
+  DrawLabel(dc, FormatString(first.GetString(), m_dSentLots, price), CRect(75, 112, 400, 132), Palette(112), 1);
+}
+
+void CDlgPingCang::DrawFailure(CDC* dc) {
+  const bool timeout = m_nResultCode == -2;
+  DrawImage(dc, m_pImages[timeout ? 2 : 1], 30, 36);
+  DrawLabel(dc, Text(timeout ? 7748 : 46249), CRect(75, 36, 380, 60), Palette(117), 0);
+  CFont* old = dc->SelectObject(&m_fonts[1]);
+  dc->SetTextColor(Palette(112));
+  dc->SetBkMode(TRANSPARENT);
+  if (!timeout) {
+    const int left = m_strErrorText.GetLength() < 15 ? 115 : 75;
+    DrawWrappedText(dc, m_strErrorText, CRect(left, 66, 390, 186));
+  } else {
+    int y = 66;
+    const UINT lines[] = {62141, 62144, 62147, 62150, 62153};
+    for (UINT id : lines) {
+      dc->SetTextColor(id == 62141 ? RGB(230, 60, 60) : Palette(112));
+      DrawWrappedText(dc, Text(id), CRect(75, y, 400, y + 20));
+      y += 22;
+    }
+  }
+  dc->SelectObject(old);
+}
+
+void CDlgPingCang::DrawBatchInput(CDC* dc) {}

@@ -1,0 +1,35 @@
+#include "quoteboard/QuoteBoardShell.h"
+
+#include "chartwnd/MainViewServices.h"
+#include "core/Log.h"
+#include "shell/view/MainView.h"
+#include "trading/PellantDlg.h"
+
+namespace {
+
+// The shell as far as it is built: linking through the main view's services, the
+// specification through the trading controller; the rest logs and does nothing.
+class DefaultShell : public IQuoteBoardShell {
+ public:
+  bool HasTradeController() override { return g_pPellantDlg != nullptr; }
+  void ShowCodeInLinkedWindows(int codeId) override {
+    if (!HasTradeController() || !GetMainViewInstance()) return;
+    if (IMainViewServices* view = GetMainViewServices()) view->ShowCode(codeId, 1);
+  }
+  BOOL ApplyRecordToAll(BusinessWndLayoutRecord*) override { return FALSE; }
+  void ApplyHotKeyTexts(CMenu*) override {}
+  void OpenWatchListDialog() override { WriteLog(3, u"quote board: no watch-list dialog registered"); }
+  void ShowProductSpecifications(int codeId) override {
+    if (g_pPellantDlg) g_pPellantDlg->ShowProductSpecifications(codeId);
+  }
+  void UpdateTradeViews() override {}
+};
+
+DefaultShell g_default;
+IQuoteBoardShell* g_shell = nullptr;
+
+}  // namespace
+
+IQuoteBoardShell& QuoteBoardShell() { return g_shell ? *g_shell : g_default; }
+
+void SetQuoteBoardShell(IQuoteBoardShell* shell) { g_shell = shell; }

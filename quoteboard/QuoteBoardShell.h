@@ -1,0 +1,33 @@
+// IQuoteBoardShell: what the quote board asks of the application shell and the trade panels:
+// the linked windows, the chart records of the page, the hot-key texts of its menu, the
+// watch-list and specification dialogs and the trade views. The defaults below use what the
+// shell offers so far; tests install a recorder.
+#pragma once
+
+#include "platform/win/MenuModel.h"
+#include "shell/view/BusinessWnd.h"
+
+class IQuoteBoardShell {
+ public:
+  virtual ~IQuoteBoardShell() = default;
+  // Whether the trading controller's window exists (linking and trade views need it).
+  virtual bool HasTradeController() = 0;
+  // Shows the product in the linked quote, tick and chart windows; nothing without a main view.
+  virtual void ShowCodeInLinkedWindows(int codeId) = 0;
+  // Applies a chart record to the linked charts. TRUE: the record was taken (and freed); FALSE:
+  // the caller keeps it.
+  virtual BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record) = 0;
+  // Appends the hot-key texts to every entry of the menu.
+  virtual void ApplyHotKeyTexts(CMenu* menu) = 0;
+  // The modal watch-list management dialog.
+  virtual void OpenWatchListDialog() = 0;
+  // The modal contract specification of the product (0: none selected).
+  virtual void ShowProductSpecifications(int codeId) = 0;
+  // The trade panels refresh after a change of the product names.
+  virtual void UpdateTradeViews() = 0;
+};
+
+// The installed shell: the application's, or the one a test installed.
+IQuoteBoardShell& QuoteBoardShell();
+// Installs `shell` (null restores the default). Start-up and tests; UI thread.
+void SetQuoteBoardShell(IQuoteBoardShell* shell);

@@ -1,0 +1,130 @@
+// The intraday chart against the demo broker in process: gold's current day from the broker's
+// uptrend answers through the real uptrend store, reloaded on the store's notices as the K-line
+// view forwards them.
+#include <gtest/gtest.h>
+
+#include "FenShiTestKit.h"
+#include "core/DataChangeKind.h"
+#include "marketdata/BrokerTestSupport.h"
+
+#include <filesystem>
+
+namespace {
+
+class FenShiBrokerTest : public WithBroker<FenShiTest> {
+ protected:
+  void SetUp() override {
+    WithBroker<FenShiTest>::SetUp();
+    // The broker's clock and its server-time reports run the market side here.
+    vclock::UseRealClock();
+    SetMarketServerTime(0);
+    UseShippedLook();
+  }
+  void Connect() {
+    ASSERT_TRUE(BindToBroker());
+    ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(0x313131); }));
+  }
+  // Forwards the uptrend store's kind-8 notices to the window, as the K-line view does.
+  void Forward(CFenShiWnd& w) {
+    CData::GetInstance()->GetUptrendData()->AddWnd(notices.hwnd);
+    notices.onMessage = [&w, this](UINT message, WPARAM kind, LPARAM id) -> LRESULT {
+      if (message == 0x401 && kind == kKindUptrendStored) {
+        ++stored;
+        w.UpdateData(int(id), FALSE);
+      }
+      return 0;
+    };
+  }
+  // The first minute of the broker's trading day (18:00 UTC) up to now, and the minute that runs.
+  std::int64_t BegunMinutes() const {
+    const std::int64_t now = clock.Now();
+    const std::int64_t today = (now + 21600) / 86400 * 86400;
+    return (now - (today - 21600)) / 60 + 1;
+  }
+
+  RecordingWindow notices;
+  int stored = 0;
+};
+
+TEST_F(FenShiBrokerTest, GoldsCurrentDayLoadsAndReloadsOnTheStoresNotices) {
+  Advance(30);  // 10:00:30: inside a minute
+  Connect();
+  CFenShiWnd w;
+  Host(w, 900, 500);
+  Forward(w);
+  w.SetActive(TRUE);
+  w.SetProduct(kGold, FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return w.LoadedDays() == 1; }));
+  const UptrendDayResult& day = w.m_days->days[0];
+  EXPECT_EQ(day.count, BegunMinutes() + 1);
+  EXPECT_EQ(w.PointCount(), day.count);
+  for (int i = 0; i < w.PointCount(); ++i) {
+    ASSERT_GE(w.Point(i).price, day.low) << i;
+    ASSERT_LE(w.Point(i).price, day.high) << i;
+  }
+  // The price pane holds the day, centred on the previous close.
+  EXPECT_LE(w.m_panes[0]->minimum, w.m_days->minLow);
+  EXPECT_GE(w.m_panes[0]->maximum, w.m_days->maxHigh);
+  EXPECT_NEAR((w.m_panes[0]->minimum + w.m_panes[0]->maximum) / 2, w.PrevClose(), 1e-3);
+  EXPECT_GT(w.m_dMinuteStep, 0);
+
+  // Every notice reloads: a second day asked for comes in through the same path.
+  const DWORD todayKey = day.dayKey;
+  const int before = stored;
+  w.SetDayCount(2);
+  // The older day comes first; the chart shows both days once the day before has come as well.
+  ASSERT_TRUE(PumpUntil(
+      [&] { return stored >= before + 2 && w.LoadedDays() == 2 && w.m_days->days[1].dayKey == todayKey - 86400; }));
+  EXPECT_EQ((std::vector<DWORD>{w.m_days->days[0].dayKey, w.m_days->days[1].dayKey}),
+            (std::vector<DWORD>{todayKey, todayKey - 86400}));
+  DestroyHost();
+}
+
+TEST_F(FenShiBrokerTest, PicturesOfGoldWithVolumeAndMacdInBothSkins) {
+  UseTestServices();
+  std::filesystem::create_directories(home.Path("DATA"));
+  std::filesystem::copy_file(VRM2_PROGRAM_DIR "/DATA/Formular", home.Path("DATA/Formular"));
+  ASSERT_TRUE(CData::GetInstance()->GetKLineData()->Load());
+  Advance(30);
+  Connect();
+  CFenShiWnd w;
+  Host(w, 1000, 620);
+  Forward(w);
+  w.SetPaneCount(3);
+  for (int pane : {1, 2}) {
+    w.m_nCurrentSubPane = pane;
+    w.SetSubChartIndicator(pane == 1 ? u"VOL" : u"MACD");
+  }
+  ASSERT_EQ(SubNames(w), (std::vector<CString>{u"VOL", u"MACD"}));
+  w.SetActive(TRUE);
+  w.SetProduct(kGold, FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return w.LoadedDays() == 1; }));
+  const DWORD today = w.m_days->days[0].dayKey;
+  for (int days : {1, 3}) {
+    if (days == 3) {
+      w.SetDayCount(3);
+      ASSERT_TRUE(PumpUntil([&] { return w.LoadedDays() == 3 && w.m_days->days[2].dayKey == today - 2 * 86400; }));
+    }
+    for (int skin : {0, 1}) {
+      UseChartSkin(skin);
+      w.OnColoursChanged();
+      w.ApplySkinToSplitters();
+      Paint(&w);
+      const COLORREF back = CConfig::GetInstance()->GetCurrentColourScheme().colours[0];
+      EXPECT_EQ(LayerPixel(2, 2), back) << days << " " << skin;
+      // Somewhere on the previous close's row its own grey shows; the price path in palette 81.
+      const int y0 = w.ValueY(w.PrevClose(), 0);
+      bool closeRow = false, pricePath = false;
+      for (int x = 66; x < 1000 - 68; ++x) closeRow = closeRow || LayerPixel(x, y0) == RGB(0x47, 0x47, 0x47);
+      for (int i = 1; i < w.PointCount(); i += 7)
+        pricePath = pricePath || LayerPixel(w.PointX(i), w.ValueY(w.Point(i).price, 0)) == CColorManager::GetInstance()->GetColor(81);
+      EXPECT_TRUE(closeRow) << days << " " << skin;
+      EXPECT_TRUE(pricePath) << days << " " << skin;
+      const std::string name = "fenshi-gold-" + std::to_string(days) + "day" + (skin ? "-white" : "-black") + ".png";
+      EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(name))) << name;
+    }
+  }
+  DestroyHost();
+}
+
+}  // namespace

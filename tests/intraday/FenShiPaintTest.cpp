@@ -1,0 +1,315 @@
+// The intraday chart's layer 0: the time-axis and price-grid plans as tables, and the painters on
+// an offscreen layer over a day of gold filed into the real uptrend store, probed by pixel and by
+// the texts they draw.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "FenShiTestKit.h"
+#include "platform/win/qt/DC.h"
+#include "marketdata/PriceHelpers.h"
+#include "platform/win/qt/TextMetrics.h"
+
+namespace {
+
+std::string Labels(const TimeAxisPlan& plan) {
+  std::string out;
+  for (const AxisLabel& l : plan.labels) {
+    if (!out.empty()) out += ' ';
+    out += l.text.ToUtf8() + "@" + std::to_string(l.x) + (l.widened ? "+" : "");
+  }
+  return out;
+}
+
+class FenShiPaintTest : public FenShiTest {
+ protected:
+  void SetUp() override {
+    FenShiTest::SetUp();
+    UseShippedLook();
+    UseSkin(0);
+  }
+  void TearDown() override {
+    SetDrawTextHook(nullptr);
+    CConfig::GetInstance()->SetSwitch(CConfig::kSwitchSmoothLine, 0);
+    FenShiTest::TearDown();
+  }
+  // Gold's running day (minutes 0..10) with the prices given from minute 1 on, on an active
+  // window of 800 x 500 with `panes` panes.
+  void Load(CFenShiWnd& w, float prevClose, const std::vector<float>& prices, int panes = 1, int width = 800) {
+    std::vector<UptrendPacketPoint> points;
+    for (std::size_t i = 0; i < prices.size(); ++i) points.push_back(Minute(kDay, int(i) + 1, prices[i], float(i + 1)));
+    SaveDay(kDay, prevClose, points);
+    Host(w, width, 500);
+    w.SetPaneCount(panes);
+    w.SetActive(TRUE);
+    w.SetProduct(kGold, FALSE);
+    ASSERT_EQ(w.LoadedDays(), 1);
+  }
+  COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+  COLORREF Scheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
+  // A window wide enough for 4 pixels a minute.
+  static constexpr int kWide = 1441 * 4 + 132;
+  // The texts painted into the window's layer 0.
+  std::vector<DrawTextCall> PaintTexts(CFenShiWnd& w) {
+    std::vector<DrawTextCall> texts;
+    SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+    Paint(&w);
+    SetDrawTextHook(nullptr);
+    return texts;
+  }
+  static const DrawTextCall* Find(const std::vector<DrawTextCall>& texts, const std::u16string& text) {
+    for (const DrawTextCall& c : texts)
+      if (c.text == text) return &c;
+    return nullptr;
+  }
+};
+
+TEST_F(FenShiPaintTest, TheTimeAxisIsAPlanOfLabelsAndLines) {
+  const struct {
+    const char* what;
+    std::vector<TradingSpan> spans;
+    int zone;
+    double step;
+    std::string labels;
+    std::vector<int> lines;
+  } rows[] = {
+      {"21:00 in zone +8 reads 05:00; the end label may run past the edge", {{21, 0, 22, 0}}, 8, 2.0,
+       "05:00@66 06:00@186+", {66, 126, 186}},
+      {"03:00 in zone -12 reads 15:00", {{3, 0, 4, 0}}, -12, 2.0, "15:00@66 16:00@186+", {66, 126, 186}},
+      {"hour labels 40 px apart at least", {{9, 0, 12, 0}}, 0, 1.0, "09:00@66 10:00@126 11:00@186 12:00@246+",
+       {66, 96, 126, 156, 186, 216, 246}},
+      {"a start at :45: the first mark at the next hour", {{9, 45, 11, 0}}, 0, 2.0, "09:45@66 11:00@216+",
+       {66, 96, 156, 216}},
+      {"hour labels closer than 40 px: only the first, every line", {{9, 0, 11, 0}}, 0, 0.5, "09:00@66 11:00@126+",
+       {66, 81, 96, 111, 126}},
+      {"two spans end to end, the gap takes no room", {{9, 0, 10, 0}, {13, 0, 14, 0}}, 0, 1.0,
+       "09:00@66 10:00@126+ 14:00@186+", {66, 96, 126, 156, 186}},
+  };
+  for (const auto& row : rows) {
+    const TimeAxisPlan plan = PlanIntradayTimeAxis(row.spans, row.zone, row.step);
+    EXPECT_EQ(Labels(plan), row.labels) << row.what;
+    EXPECT_EQ(plan.lines, row.lines) << row.what;
+  }
+  const TimeAxisPlan days = PlanIntradayDayAxis({{0, 6, 3}, {1441, 6, 4}, {2882, 6, 5}}, 0.25);
+  EXPECT_EQ(Labels(days), "06/03@66 06/04@426 06/05@786");
+  EXPECT_EQ(days.lines, (std::vector<int>{66, 426, 786}));
+}
+
+TEST_F(FenShiPaintTest, ThePriceGridHasElevenRowsAroundThePreviousClose) {
+  const std::vector<PriceGridRow> rows = PlanPriceGrid(1234.5f, 1228.85, 1240.15, 2);
+  std::vector<float> values;
+  std::vector<int> sides;
+  for (const PriceGridRow& r : rows) values.push_back(r.value), sides.push_back(r.side);
+  const std::vector<float> expected = {1228.85f, 1229.98f, 1231.11f, 1232.24f, 1233.37f, 1234.5f,
+                                       1235.63f, 1236.76f, 1237.89f, 1239.02f, 1240.15f};
+  ASSERT_EQ(values.size(), expected.size());
+  for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], expected[i], 1e-3) << i;
+  EXPECT_EQ(sides, (std::vector<int>{-1, -1, -1, -1, -1, 0, 1, 1, 1, 1, 1}));
+
+  SaveQuote(kGold, 2350, 2351.5f, 2352, 2351);
+  CFenShiWnd w;
+  Load(w, 2350, {2351, 2353, 2349});
+  w.m_bShowAskLine = w.m_bShowBidLine = FALSE;
+  const auto texts = PaintTexts(w);
+  const KLinePane& pane = *w.m_panes[0];
+  const int digits = w.GetPaneDigits(0);
+  const COLORREF rise = CColorManager::GetInstance()->GetRiseColor(FALSE);
+  const COLORREF fall = CColorManager::GetInstance()->GetFallColor(FALSE);
+  for (const PriceGridRow& row : PlanPriceGrid(w.PrevClose(), pane.minimum, pane.maximum, digits)) {
+    const int y = RoundNearInt(float(w.ValueToY(SnapToDigits(row.value, digits, 0), 0)));
+    const COLORREF line = row.side == 0 ? RGB(0x47, 0x47, 0x47) : Scheme(2);
+    // Rows run from the left axis to width - 68 (x 405 is clear of the time lines); the right
+    // axis stays clear.
+    EXPECT_EQ(LayerPixel(405, y), line) << row.value;
+    EXPECT_EQ(LayerPixel(732, y), line) << row.value;
+    EXPECT_EQ(LayerPixel(734, y), Scheme(0)) << row.value;
+    CString price;
+    price.Format(u"%0.*f", digits, double(row.value));
+    const DrawTextCall* label = Find(texts, price.Str());
+    ASSERT_NE(label, nullptr) << row.value;
+    EXPECT_EQ(label->textColor, row.side < 0 ? fall : row.side > 0 ? rise : Palette(174)) << row.value;
+    EXPECT_EQ(label->rect.right, 62);
+    EXPECT_TRUE(label->format & DT_NOCLIP);
+  }
+  const DrawTextCall* zero = Find(texts, u"0.00%");
+  ASSERT_NE(zero, nullptr);
+  EXPECT_EQ(zero->textColor, Palette(174));
+  EXPECT_EQ(zero->rect.left, 800 - 62);
+
+  // Without a previous close: no rows, no percentages and no sub-pane grid; the price and
+  // average lines and the time axis stay.
+  AddFormula(u"F1", u"A:C;");
+  w.SetPaneCount(2);
+  Paint(&w);
+  const KLinePane& sub = *w.m_panes[1];
+  const int subY = w.ValueY(float(sub.minimum + sub.maximum) / 2, 1);
+  ASSERT_EQ(LayerPixel(405, subY), Scheme(2));
+  const float close = w.PrevClose();
+  w.m_days->referenceClose = 0;
+  const auto bare = PaintTexts(w);
+  for (const DrawTextCall& c : bare) EXPECT_EQ(c.text.find(u'%'), std::u16string::npos) << CString(c.text).ToUtf8();
+  EXPECT_NE(Find(bare, u"02:00"), nullptr);  // the axis: the session's 18:00 in zone +8
+  EXPECT_EQ(LayerPixel(405, w.ValueY(close, 0)), Scheme(0));
+  EXPECT_EQ(LayerPixel(405, subY), Scheme(0));
+  EXPECT_EQ(LayerPixel(w.PointX(5), w.ValueY(2349, 0)), Palette(81));  // minutes 3..10 at 2349
+}
+
+TEST_F(FenShiPaintTest, PriceLinesAndTagsKeepInsideThePlot) {
+  CFenShiWnd w;
+  Load(w, 2350, {2351, 2353, 2349});
+  const KLinePane& pane = *w.m_panes[0];
+  const int plotTop = w.GetPaneTitleHeight(0);
+  const struct {
+    const char* what;
+    float last, ask, bid;
+    BOOL askLine, bidLine;
+    bool lastTagAtTop;
+    bool bidRow, bidTag;
+  } rows[] = {
+      {"in range: the last tag above its row", 2351.5f, 2352.0f, 2351.0f, TRUE, TRUE, false, true, true},
+      {"last at the top: its tag moves down to the plot", float(pane.maximum), 2352.0f, 2351.0f, TRUE, TRUE, true, true,
+       true},
+      {"bid far below the range: no row, no tag", 2351.5f, 2352.0f, float(pane.minimum) - 100, TRUE, TRUE, false, false,
+       false},
+      {"bid just above the plot: no row, its tag below it still overlaps", 2351.5f, 2352.0f,
+       w.YToValue(plotTop - 3, 0), TRUE, TRUE, false, false, true},
+      {"bid flag cleared", 2351.5f, 2352.0f, 2351.0f, TRUE, FALSE, false, false, false},
+  };
+  for (const auto& row : rows) {
+    w.m_quote.valid = 1;
+    w.m_quote.last = row.last;
+    w.m_quote.buyPrice = row.ask;
+    w.m_quote.sellPrice = row.bid;
+    w.m_bShowAskLine = row.askLine;
+    w.m_bShowBidLine = row.bidLine;
+    const auto texts = PaintTexts(w);
+    CString last, bid;
+    FormatFloatOrDash(last, w.m_nDigits, row.last, false);
+    FormatFloatOrDash(bid, w.m_nDigits, row.bid, false);
+    const DrawTextCall* lastTag = nullptr;
+    for (const DrawTextCall& c : texts)
+      if (c.text == last.Str() && c.rect.left == 800 - 62) lastTag = &c;
+    ASSERT_NE(lastTag, nullptr) << row.what;
+    if (row.lastTagAtTop) EXPECT_EQ(lastTag->rect.top, plotTop) << row.what;
+    else EXPECT_EQ(lastTag->rect.bottom, w.ValueY(row.last, 0)) << row.what;
+    EXPECT_EQ(lastTag->rect.right - lastTag->rect.left, 5 + TextMetrics().Extent(lastTag->font, last.Str()).cx)
+        << row.what;
+    const DrawTextCall* bidTag = nullptr;
+    for (const DrawTextCall& c : texts)
+      if (c.text == bid.Str() && c.rect.right == 800 - 64) bidTag = &c;
+    EXPECT_EQ(bidTag != nullptr, row.bidTag) << row.what;
+    // The dotted bid row: some pixel of it in the last-price colour.
+    const int yb = w.ValueY(row.bid, 0);
+    bool dotted = false;
+    for (int x = 300; x < 320; ++x) dotted = dotted || LayerPixel(x, yb) == Palette(67);
+    EXPECT_EQ(dotted, row.bidRow) << row.what;
+  }
+}
+
+TEST_F(FenShiPaintTest, IndicatorLinesFollowTheirStylesAndCheckBoxes) {
+  CFenShiWnd w;
+  Load(w, 2350, {2351, 2353, 2349, 2352, 2355, 2350}, 2, kWide);
+  w.m_panes[1]->shown = TRUE;
+  IndicatorResultSet& set = *w.m_subSets[0];
+  set.Clear();
+  set.name = u"HAND";
+  auto line = [&](int index, int style, int kind, COLORREF colour, std::vector<double> values) {
+    IndicatorLine& l = set.lines[std::size_t(index)];
+    l.Reserve(int(values.size()));
+    std::copy(values.begin(), values.end(), l.values);
+    l.begin = 0;
+    l.end = int(values.size());
+    l.style = style;
+    l.kind = kind;
+    l.colour = int(colour);
+    set.lineCount = std::max(set.lineCount, index + 1);
+    return &l;
+  };
+  // A STICKLINE line (never listed), a style-0 kind-2 line, then a plain line: the plain line's
+  // check box is the second one, whatever the STICKLINE line before it.
+  IndicatorLine* sticks = line(0, 0, kSeriesStickLine, RGB(0, 200, 0), {5, 5, 5, 5, 5, 5, 5});
+  sticks->points = {{3, 1.0}};
+  sticks->stickWidths.assign(7, 3.0f);
+  line(1, 0, kSeriesPolyLine, RGB(1, 2, 3), {4, 4, 4, 4, 4, 4, 4});
+  line(2, 0, kSeriesPlain, RGB(200, 0, 200), {2, 2, 2, 2, 2, 2, 2});
+  line(3, 6, kSeriesPlain, RGB(9, 9, 9), {-3, -3, 3, 3, -3, 3, 3});
+  w.m_panes[1]->minimum = -10;
+  w.m_panes[1]->maximum = 10;
+  TitleButton header, shown, hidden;
+  header.header = 1;
+  hidden.lineShown = 0;
+  w.m_panes[1]->titleButtons = {header, shown, hidden};
+  Paint(&w);
+  const int plainY = w.ValueY(2, 1);
+  EXPECT_NE(LayerPixel(w.PointX(4), plainY), RGB(200, 0, 200));  // box 2 hides the plain line
+  EXPECT_EQ(LayerPixel(w.PointX(3), w.ValueY(4.5f, 1)), RGB(0, 200, 0));  // the stick is drawn
+  // Colour sticks: scheme 8 above 0, scheme 9 otherwise.
+  EXPECT_EQ(LayerPixel(w.PointX(2), w.ValueY(1, 1)), Scheme(8));
+  EXPECT_EQ(LayerPixel(w.PointX(4), w.ValueY(-1, 1)), Scheme(9));
+  w.m_panes[1]->titleButtons[2].lineShown = 1;
+  Paint(&w);
+  EXPECT_EQ(LayerPixel(w.PointX(4), plainY), RGB(200, 0, 200));
+
+  // VOL and AMOUNT without indicator data: sticks of the points' volumes (AMOUNT's scale is 0..0,
+  // so its sticks sit on the plot bottom).
+  for (const char16_t* name : {u"VOL", u"AMOUNT"}) {
+    set.Clear();
+    set.name = name;
+    w.m_panes[1]->titleButtons.clear();
+    w.CalcPaneScale(1);
+    Paint(&w);
+    const int i = 5;  // minute 5 traded 5 lots
+    int stick = 0;
+    for (int y = w.GetPaneTitleHeight(1); y < w.GetPlotBottom(1); ++y) stick += LayerPixel(w.PointX(i), y) == RGB(0xC0, 0xC0, 0x00);
+    if (name == std::u16string(u"VOL")) EXPECT_EQ(stick, w.GetPlotBottom(1) - w.ValueY(w.Point(i).volume, 1));
+    else EXPECT_EQ(stick, 0);  // 0 .. 0: every stick lies on the plot bottom
+  }
+}
+
+TEST_F(FenShiPaintTest, SelectionMarksFallOnEveryTwentiethPointPerTenDays) {
+  At(kDayStart + 45 * 60 + 30);  // minutes 0..45 of the day
+  CFenShiWnd w;
+  Load(w, 2350, {2351}, 1, kWide);
+  ASSERT_EQ(w.PointCount(), 46);
+  IndicatorResultSet set;
+  set.name = u"HAND";
+  set.lineCount = 1;
+  IndicatorLine& l = set.lines[0];
+  l.Reserve(46);
+  std::fill(l.values, l.values + 46, 2350.5);
+  l.begin = 0;
+  l.end = 46;
+  l.colour = 0x123456;
+  w.m_nSelectedPane = 0;
+  w.m_pSelectedSet = &set;
+  const int y = w.ValueY(2350.5f, 0);
+  auto marked = [&] {
+    Paint(&w);
+    std::vector<int> out;
+    for (int i = 0; i < w.PointCount(); ++i)
+      if (LayerPixel(w.PointX(i) + 1, y + 1) == Palette(70)) out.push_back(i);
+    return out;
+  };
+  EXPECT_EQ(marked(), (std::vector<int>{0, 20, 40}));
+  w.m_days->daysCopied = 11;  // eleven days: every 40th point
+  EXPECT_EQ(marked(), (std::vector<int>{0, 40}));
+  w.m_days->daysCopied = 1;
+  w.m_pSelectedSet = nullptr;
+  EXPECT_EQ(marked(), std::vector<int>{});
+}
+
+TEST_F(FenShiPaintTest, SplittersTakeTheSkinsColourOnShownPanes) {
+  CFenShiWnd w;
+  w.m_panes[1]->shown = TRUE;
+  w.m_panes[3]->splitter.m_crDragColor = 0x123456;
+  for (int style : {1, 0}) {
+    home.Write("UserData/User.ini", "[INFO]\nnStyle=" + std::to_string(style) + "\n");
+    CConfig::GetInstance()->LoadUserIniInfo();
+    w.ApplySkinToSplitters();
+    EXPECT_EQ(w.m_panes[1]->splitter.m_crDragColor, style == 1 ? 0x1A1A1Au : 0xFFFFFFu);
+    EXPECT_EQ(w.m_panes[3]->splitter.m_crDragColor, 0x123456u);  // hidden: kept
+  }
+}
+
+}  // namespace

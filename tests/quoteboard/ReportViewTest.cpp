@@ -1,0 +1,672 @@
+// The quote board view on a test host: tabs, default state, data messages, the layout record,
+// the watch list, keys and clicks, menus, the lot combo, drops and destruction, with fake
+// trading, market and shell seams and a recording message box and menu chooser.
+#include <QAction>
+#include <QMenu>
+
+#include <filesystem>
+#include <memory>
+
+#include "GridTestKit.h"
+#include "controls/ShowMessageBox.h"
+#include "core/ClientConfig.h"
+#include "core/Config.h"
+#include "core/UserUsageHabit.h"
+#include "fakes/FakeTradeDataReader.h"
+#include "kline/KLineView.h"
+#include "marketdata/DeepReportData.h"
+#include "platform/win/qt/Menu.h"
+#include "platform/win/qt/WndHarness.h"
+#include "quoteboard/QuoteBoardShell.h"
+#include "quoteboard/ReportView.h"
+#include "shell/view/MainView.h"
+#include "trading/TradeData.h"
+
+namespace {
+
+constexpr int kMetals = 0x080301;
+constexpr int kForex = 0x080302;
+constexpr int kEnergy = 0x080303;
+constexpr int kReference = 0x080306;
+
+class RecordingShell : public IQuoteBoardShell {
+ public:
+  RecordingShell() { SetQuoteBoardShell(this); }
+  ~RecordingShell() override {
+    SetQuoteBoardShell(nullptr);
+    for (BusinessWndLayoutRecord* r : applied) delete r;
+  }
+  bool HasTradeController() override { return controller; }
+  void ShowCodeInLinkedWindows(int code) override { shown.push_back(code); }
+  BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record) override {
+    if (!takeRecords) return FALSE;
+    applied.push_back(record);
+    return TRUE;
+  }
+  void ApplyHotKeyTexts(CMenu*) override { ++hotKeyTexts; }
+  void OpenWatchListDialog() override { ++watchDialogs; }
+  void ShowProductSpecifications(int code) override { specifications.push_back(code); }
+  void UpdateTradeViews() override { ++tradeViews; }
+
+  bool controller = true;
+  bool takeRecords = true;
+  std::vector<int> shown;
+  std::vector<BusinessWndLayoutRecord*> applied;
+  int hotKeyTexts = 0, watchDialogs = 0, tradeViews = 0;
+  std::vector<int> specifications;
+};
+
+struct BoardMenuItem {
+  UINT id;
+  bool enabled;
+  bool checked;
+  bool operator==(const BoardMenuItem&) const = default;
+};
+
+// Records every tracked menu's entries (separators left out) and chooses nothing.
+class MenuRecorder {
+ public:
+  MenuRecorder() {
+    SetMenuChooser([this](QMenu& menu, const QPoint&) -> QAction* {
+      std::vector<BoardMenuItem> items;
+      for (QAction* a : menu.actions())
+        if (!a->isSeparator()) items.push_back({MenuActionId(a), a->isEnabled(), a->isChecked()});
+      menus.push_back(items);
+      return nullptr;
+    });
+  }
+  ~MenuRecorder() { SetMenuChooser(nullptr); }
+  std::vector<std::vector<BoardMenuItem>> menus;
+};
+
+// The parent of the board: it takes (and frees) the chart records the board posts.
+class HostWnd : public RecordingWnd {
+ public:
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (msg == 0x4C8 && lParam) {
+      records.emplace_back(reinterpret_cast<BusinessWndLayoutRecord*>(lParam));
+      if (result) *result = 0;
+      return TRUE;
+    }
+    return RecordingWnd::OnWndMsg(msg, wParam, lParam, result);
+  }
+  std::vector<std::unique_ptr<BusinessWndLayoutRecord>> records;
+};
+
+std::string Ini(const std::string& blocks, const std::string& extra = "") {
+  return "[BLOCK]\n" + blocks + "[default]\nzixuan=12||0|7|\n[FUNCCTL]\nreportviewsort=1\n" + extra;
+}
+
+std::string Blocks(const std::vector<int>& keys) {
+  std::string out;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    out += "blockid" + n + "=" + std::to_string(keys[i]) + "\nblockname" + n + "=" +
+           (keys[i] == 255 ? std::string("自选板块") : "t" + std::to_string(keys[i])) + "\n";
+  }
+  return out;
+}
+
+class ReportViewTest : public GridFixture {
+ protected:
+  void SetUp() override {
+    GridFixture::SetUp();
+    LoadFixtureLanguage(home, kStrings, {64500, 62509, 62506, 63306, 40621, 60748, 46129, 46132, 60066, 7510});
+    CStockPublic::GetInstance()->LoadTexts();
+    CStockPublic::GetInstance()->m_setK8 = {{8, 110}, {2, 65}, {3, 65}, {21, 45}};
+    WriteIni(Ini(Blocks({255, kMetals, kForex, kReference, kEnergy})));
+    CConfig::GetInstance()->Parked().productType = 1;
+    CConfig::GetInstance()->SetQuoteRefresh(1);
+    // Metals: XAUUSD, XAGUSD; forex: EURUSD, GBPUSD; reference: USDJPY; energy has no product.
+    File(kMetals, "XAUUSD");
+    File(kMetals, "XAGUSD");
+    File(kForex, "EURUSD");
+    File(kForex, "GBPUSD");
+    File(kReference, "USDJPY");
+    CData::GetInstance()->GetZiXuan()->AddBlock(kCustomBlockName);
+    market.page = {Quote("XAUUSD", kMetals, 2350.10, 2350.45), Quote("XAGUSD", kMetals, 29.10, 29.14)};
+    SetMessageBoxHook([this](const CString& text, UINT, HWND) {
+      boxes.push_back(text.Str());
+      return 1;
+    });
+    ASSERT_TRUE(host.CreatePopup({0, 0, 700, 700}));
+  }
+  void TearDown() override {
+    view.reset();
+    SetMessageBoxHook(nullptr);
+    CReportView::SetLastTabKey(0);
+    CConfig::GetInstance()->Parked().productType = 0;
+    CTradeData::GetInstance()->SetBlockMap(BlockMap{});
+    GridFixture::TearDown();
+  }
+  void WriteIni(const std::string& text) { home.Write("config/zkclt.ini", text); }
+  void File(int key, const std::string& text) {
+    const int code = FakeTrading::Code(text);
+    CData::GetInstance()->GetFenLei()->SaveOneStock(std::uint32_t(key), CString(text).GetString(), code);
+    reader.Know(code, true, CString(text));
+  }
+  CReportView& Make(int mode = 1) {
+    view.reset();
+    view = std::make_unique<CReportView>();
+    EXPECT_TRUE(view->Create(nullptr, u"", CReportView::kStyle, CRect(0, 0, 420, 600), &host, 100));
+    if (mode >= 0) view->ShowTileBoard(mode);
+    PumpMessages();
+    return *view;
+  }
+  std::vector<int> TabIds() {
+    std::vector<int> out;
+    for (const auto& [position, page] : view->m_pTabBar->m_mapPages) out.push_back(page.id);
+    return out;
+  }
+  void SelectTab(int position) {
+    view->m_pTabBar->SetCurPage(position);
+    view->SendMessage(0x4C8, WPARAM(position), 0);
+    PumpMessages();
+  }
+  // Menu 181 in the fixture language.
+  void LoadQuoteMenu() {
+    home.Write("lang/langGB/menus.txt",
+               "menu\t181\npopup\tq\n\titem\t50001\tk\n\titem\t50003\tt\n\tseparator\n\titem\t33229\tl\n"
+               "\titem\t33230\tc\n\tseparator\n\titem\t50006\ta\n\titem\t50007\td\n\titem\t50008\tm\n"
+               "\titem\t52224\ts\n\titem\t50009\te\n\titem\t50010\to\n\titem\t50012\tx\nend\nend\n");
+    CLangPublic::GetInstance()->Release();
+    CTextRes::DestroyInstance();
+    CLangPublic::GetInstance()->SetLanguage(0);
+  }
+  CGridCtrl& BoardGrid() { return *view->m_gridManager.m_pGrid; }
+  int Reads() const { return int(market.reads.size()); }
+
+  FakeTradeDataReader reader;
+  RecordingShell shell;
+  HostWnd host;
+  std::unique_ptr<CReportView> view;
+  std::vector<std::u16string> boxes;
+};
+
+}  // namespace
+
+TEST_F(ReportViewTest, TabsFollowTheProductTypeModeAndSkipCategoriesWithoutProducts) {
+  struct Case {
+    int mode;
+    std::vector<int> tabs;
+  } cases[] = {
+      {1, {255, kMetals, kForex, kReference}},
+      {2, {255, kMetals}},
+      {4, {255, kMetals, kForex}},
+      {3, {255}},
+      {5, {255}},
+      {0, {255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    CConfig::GetInstance()->Parked().productType = c.mode;
+    Make();
+    EXPECT_EQ(TabIds(), c.tabs);
+    EXPECT_EQ(CData::GetInstance()->GetShownBlocks(), c.tabs);
+    std::vector<DWORD> order(c.tabs.begin(), c.tabs.end());
+    EXPECT_EQ(CTradeData::GetInstance()->GetBlockOrder(), order);
+    EXPECT_EQ(CTradeData::GetInstance()->GetBlockMap().at(255), CString(u"自选板块"));
+  }
+  // The empty watch list took the default codes, zero entries left out.
+  std::vector<int> codes;
+  CData::GetInstance()->GetZiXuan()->GetCodes(kCustomBlockName, &codes);
+  EXPECT_EQ(codes, (std::vector<int>{12, 7}));
+}
+
+TEST_F(ReportViewTest, DefaultTabFollowsTheLastBoardsTabKey) {
+  struct Case {
+    DWORD lastKey;
+    int position;
+  } cases[] = {{0x080301, 1}, {0x080303, 2}, {0x080302, 0}, {0x000001, 0}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastKey);
+    CReportView::SetLastTabKey(c.lastKey);
+    Make(-1).InitZiXuanTab();
+    EXPECT_EQ(view->m_pTabBar->m_nCurPage, c.position);
+    view.reset();
+    CReportView::SetLastTabKey(c.lastKey);
+  }
+}
+
+TEST_F(ReportViewTest, AddZiXuanFillsTheWatchListByCompanyMaskOnFirstUse) {
+  WriteIni(Ini(Blocks({255, kMetals, kForex}), "add-zixuan=1\n"));
+  // The watch list already holds a tradable code: the last tab is chosen.
+  CData::GetInstance()->GetZiXuan()->AddCode(kCustomBlockName, FakeTrading::Code("EURUSD"));
+  Make(-1).InitZiXuanTab();
+  EXPECT_EQ(view->m_pTabBar->m_nCurPage, 2);
+}
+
+TEST_F(ReportViewTest, DestroyedBoardLeavesItsTabKeyAndItsCodes) {
+  Make();
+  SelectTab(1);
+  CDataInterface* data = CDataInterface::GetInstance();
+  EXPECT_EQ(data->GetRegistry().GetCount(FakeTrading::Code("XAUUSD")), 1);
+  view.reset();
+  EXPECT_EQ(CReportView::GetLastTabKey(), DWORD(kMetals));
+  EXPECT_EQ(data->GetRegistry().GetCount(FakeTrading::Code("XAUUSD")), 0);
+}
+
+TEST_F(ReportViewTest, DataKindsRefreshAsTabled) {
+  Make();
+  SelectTab(1);
+  struct Case {
+    int kind;
+    int reads;  // market reads the message makes at once
+  } cases[] = {{1, 1}, {3, 1}, {30, 1}, {40, 1}, {2, 0}, {4, 0}, {12, 0}, {29, 1}, {21, 1}, {152, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const int before = Reads();
+    view->SendMessage(WM_USER + 1, WPARAM(c.kind), 0);
+    EXPECT_EQ(Reads() - before, c.reads);
+  }
+  EXPECT_EQ(view->SendMessage(WM_USER + 1, 16, 0), 0);
+  EXPECT_EQ(view->SendMessage(WM_USER + 1, 2, 0), 1);
+}
+
+TEST_F(ReportViewTest, BurstsOfKinds4And12GiveOneRefreshPer250Ms) {
+  Make();
+  SelectTab(1);
+  PumpMessages();
+  const int before = Reads();
+  for (int i = 0; i < 100; ++i) {
+    view->PostMessage(WM_USER + 1, 4, 0);
+    view->PostMessage(WM_USER + 1, 12, 0);
+  }
+  PumpMessages();
+  EXPECT_EQ(Reads(), before);
+  vclock::Advance(250);
+  PumpMessages();
+  EXPECT_EQ(Reads() - before, 1);
+  vclock::Advance(250);
+  PumpMessages();
+  EXPECT_EQ(Reads() - before, 1);  // nothing pending: nothing asked
+}
+
+TEST_F(ReportViewTest, QuoteRefreshSwitchOffStartsNoTimer) {
+  CConfig::GetInstance()->SetQuoteRefresh(0);
+  Make();
+  SelectTab(1);
+  view->SendMessage(WM_USER + 1, 4, 0);
+  vclock::Advance(1000);
+  PumpMessages();
+  EXPECT_EQ(view->m_bRefreshPending, 1);  // no timer took it
+}
+
+TEST_F(ReportViewTest, SubscriptionIsReplacedWholeWhenThePageChanges) {
+  Make();
+  SelectTab(1);
+  CSubscribeRegistry& registry = CDataInterface::GetInstance()->GetRegistry();
+  EXPECT_EQ(view->m_subscribed, (std::vector<int>{FakeTrading::Code("XAUUSD"), FakeTrading::Code("XAGUSD")}));
+  // A page of equal length with other codes: the subscription follows it.
+  market.page = {Quote("EURUSD", kForex, 1.08, 1.081), Quote("GBPUSD", kForex, 1.27, 1.271)};
+  SelectTab(2);
+  EXPECT_EQ(view->m_subscribed, (std::vector<int>{FakeTrading::Code("EURUSD"), FakeTrading::Code("GBPUSD")}));
+  EXPECT_EQ(registry.GetCount(FakeTrading::Code("XAUUSD")), 0);
+  EXPECT_EQ(registry.GetCount(FakeTrading::Code("EURUSD")), 1);
+  // Grid and tiles keep one subscription.
+  view->ShowTileBoard(0);
+  PumpMessages();
+  EXPECT_EQ(registry.GetCount(FakeTrading::Code("EURUSD")), 1);
+  view->ShowTileBoard(1);
+  EXPECT_EQ(registry.GetCount(FakeTrading::Code("EURUSD")), 1);
+}
+
+TEST_F(ReportViewTest, Kind26RestoresTheScrollThreeSecondsLaterAndTellsTheMainView) {
+  Make();
+  SelectTab(1);
+  RecordingWnd mainView;
+  ASSERT_TRUE(mainView.CreatePopup({0, 0, 10, 10}));
+  SetMainViewInstance(&mainView);
+  view->SendMessage(WM_USER + 1, 26, 0);
+  PumpMessages();
+  ASSERT_FALSE(shell.shown.empty());
+  EXPECT_EQ(shell.shown.front(), FakeTrading::Code("XAUUSD"));
+  EXPECT_EQ(mainView.Of(WM_USER + 1).size(), 1u);
+  vclock::Advance(2999);
+  PumpMessages();
+  EXPECT_EQ(mainView.Of(WM_USER + 1).size(), 1u);
+  vclock::Advance(1);
+  PumpMessages();
+  EXPECT_EQ(mainView.Of(WM_USER + 1).size(), 2u);
+  EXPECT_EQ(mainView.Of(WM_USER + 1).back().wParam, 30u);
+  SetMainViewInstance(nullptr);
+}
+
+TEST_F(ReportViewTest, PeriodicQueryRefreshesAtMostOncePer5000Ms) {
+  Make();
+  SelectTab(1);
+  vclock::Advance(5000);
+  EXPECT_TRUE(view->OnPeriodicQuery());
+  EXPECT_FALSE(view->OnPeriodicQuery());
+  vclock::Advance(4999);
+  EXPECT_FALSE(view->OnPeriodicQuery());
+  vclock::Advance(1);
+  EXPECT_TRUE(view->OnPeriodicQuery());
+}
+
+// --- layout record
+
+TEST_F(ReportViewTest, LayoutRecordIsThe104ByteFixture) {
+  Make();
+  SelectTab(2);
+  market.page = {Quote("EURUSD", kForex, 1.08, 1.081), Quote("GBPUSD", kForex, 1.27, 1.271)};
+  SelectTab(2);
+  BoardGrid().SelectRow(2);
+  std::unique_ptr<BusinessWndLayoutRecord> record(view->GetLayoutRecord());
+  const GridRowRequest asked = BoardGrid().rowRequest ? *BoardGrid().rowRequest : GridRowRequest{};
+  const int fields[26] = {1, 0, 24, 104, 0, 0, 2, 0, 0, FakeTrading::Code("GBPUSD"), asked.firstRow, asked.rowCount,
+                          asked.sortKey, asked.sortOrder, 2, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+  std::vector<std::uint8_t> expected;
+  for (int v : fields)
+    for (int b = 0; b < 4; ++b) expected.push_back(std::uint8_t((unsigned(v) >> (8 * b)) & 0xFF));
+  const int tile = view->m_tileBoard.m_host.m_nSelected;
+  for (int b = 0; b < 4; ++b) expected[100 + b] = std::uint8_t((unsigned(tile) >> (8 * b)) & 0xFF);
+  EXPECT_EQ(record->bytes, expected);
+  EXPECT_EQ(view->GetSaveSize(), 105);
+}
+
+TEST_F(ReportViewTest, RecordsOfAnotherShapeGiveTheDefaultState) {
+  struct Case {
+    const char* what;
+    int kind, header, total;
+    std::size_t bytes;
+  } cases[] = {
+      {"kind 0", 0, 24, 104, 104},
+      {"kind 2", 2, 24, 104, 104},
+      {"header 20", 1, 20, 104, 104},
+      {"payload 81", 1, 24, 105, 105},
+      {"negative payload", 1, 24, 10, 104},
+      {"total beyond the bytes", 1, 24, 104, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CReportView::SetLastTabKey(0x080301);  // the default state is then tab 1
+    Make();
+    SelectTab(2);
+    BusinessWndLayoutRecord record;
+    record.bytes.assign(c.bytes, 0);
+    record.Set(0, c.kind);
+    record.Set(8, c.header);
+    record.Set(12, c.total);
+    if (c.bytes >= 28) record.Set(24, 2);
+    view->SetLayoutRecord(&record);
+    EXPECT_EQ(view->m_pTabBar->m_nCurPage, 1);
+  }
+  int refused = 0;
+  for (const std::string& line : journal.TakeLog()) refused += line.find("layout record refused") != std::string::npos;
+  EXPECT_EQ(refused, 5);  // one line for each refused record; kind 0 is no fault
+}
+
+TEST_F(ReportViewTest, SavedTopItemChoosesTheRowRequest) {
+  Make();
+  struct Case {
+    int topItem;
+    int firstDataRow;
+  } cases[] = {{0, 1}, {2, 2}, {9, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.topItem);
+    market.reads.clear();
+    std::unique_ptr<BusinessWndLayoutRecord> record(view->GetLayoutRecord());
+    record->Set(24, 1);
+    record->Set(60, c.topItem);
+    record->Set(92, 1);
+    view->SetLayoutRecord(record.get());
+    EXPECT_EQ(view->m_pTabBar->m_nCurPage, 1);
+    EXPECT_EQ(BoardGrid().firstDataRow, c.firstDataRow);
+    ASSERT_FALSE(market.reads.empty());
+  }
+}
+
+// --- watch list
+
+TEST_F(ReportViewTest, WatchListTakesTwentyCodesFromTheBoard) {
+  Make();
+  SelectTab(1);
+  CZiXuan* watch = CData::GetInstance()->GetZiXuan();
+  watch->ClearCodes(kCustomBlockName);
+  for (int code = 1; code <= 19; ++code) watch->AddCode(kCustomBlockName, 1000 + code);
+  BoardGrid().SelectRow(1);
+  view->SendMessage(WM_COMMAND, 50006, 0);  // the 20th
+  EXPECT_EQ(watch->GetCodeCount(kCustomBlockName), 20);
+  EXPECT_TRUE(boxes.empty());
+  BoardGrid().SelectRow(2);
+  view->SendMessage(WM_COMMAND, 50006, 0);  // the 21st
+  EXPECT_EQ(watch->GetCodeCount(kCustomBlockName), 20);
+  EXPECT_EQ(boxes, (std::vector<std::u16string>{u"自选股最多只能添加20个，数量超出"}));
+}
+
+TEST_F(ReportViewTest, AddWithoutSelectionAndRemoveOffTheWatchTabDoNothing) {
+  Make();
+  SelectTab(1);
+  CZiXuan* watch = CData::GetInstance()->GetZiXuan();
+  watch->SetCodes(kCustomBlockName, {FakeTrading::Code("XAUUSD")});
+  BoardGrid().ResetSelectedRange();
+  BoardGrid().SetFocusCell(-1, -1);
+  BoardGrid().DeleteNonFixedRows();
+  view->SendMessage(WM_COMMAND, 50006, 0);
+  EXPECT_EQ(watch->GetCodeCount(kCustomBlockName), 1);
+  SelectTab(1);
+  BoardGrid().SelectRow(1);
+  view->SendMessage(WM_COMMAND, 50007, 0);  // a category tab
+  EXPECT_EQ(watch->GetCodeCount(kCustomBlockName), 1);
+  market.page = {Quote("XAUUSD", kMetals, 2350.10, 2350.45)};
+  SelectTab(0);
+  BoardGrid().SelectRow(1);
+  view->SendMessage(WM_COMMAND, 50007, 0);
+  EXPECT_EQ(watch->GetCodeCount(kCustomBlockName), 0);
+}
+
+// --- input
+
+TEST_F(ReportViewTest, WheelWrapsOneRowPerMessage) {
+  Make();
+  SelectTab(1);
+  BoardGrid().SelectRow(1);
+  auto wheel = [&](short delta) {
+    MSG msg{view->m_hWnd, WM_MOUSEWHEEL, WPARAM(MAKEWPARAM(0, WORD(delta))), 0};
+    view->PreTranslateMessage(&msg);
+    return BoardGrid().GetFocusCell().row;
+  };
+  EXPECT_EQ(wheel(-120), 2);  // towards the user: down
+  EXPECT_EQ(wheel(-120), 1);  // past the last data row: the first
+  EXPECT_EQ(wheel(120), 2);   // up from the first: the last
+  EXPECT_EQ(wheel(120), 1);
+  EXPECT_EQ(shell.shown.back(), FakeTrading::Code("XAUUSD"));
+}
+
+TEST_F(ReportViewTest, TabKeySwitchesOncePer300MsAndWraps) {
+  Make();
+  const int count = view->m_pTabBar->m_nPageCount;
+  vclock::Advance(300);
+  view->SendMessage(WM_KEYDOWN, VK_TAB, 0);
+  view->SendMessage(WM_KEYDOWN, VK_TAB, 0);
+  PumpMessages();
+  EXPECT_EQ(view->m_pTabBar->m_nCurPage, 1);
+  view->m_pTabBar->SetCurPage(count - 1);
+  vclock::Advance(300);
+  view->SendMessage(WM_KEYDOWN, VK_TAB, 0);
+  PumpMessages();
+  EXPECT_EQ(view->m_pTabBar->m_nCurPage, 0);
+}
+
+TEST_F(ReportViewTest, EnterOpensTheChartOfTheSelectedRow) {
+  Make();
+  SelectTab(1);
+  BoardGrid().SelectRow(1);
+  view->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_EQ(shell.applied.size(), 1u);
+  const BusinessWndLayoutRecord& r = *shell.applied[0];
+  EXPECT_EQ(r.bytes.size(), 124u);
+  struct Field {
+    int offset, value;
+  } fields[] = {{0, 2},   {8, 24},  {12, 124}, {24, 124}, {28, FakeTrading::Code("XAUUSD")},
+                {32, kMetals}, {36, 0}, {40, -1},  {44, -1},  {48, 0}, {116, -1}, {120, -1}};
+  for (const Field& f : fields) EXPECT_EQ(r.Get(f.offset), f.value) << f.offset;
+  EXPECT_EQ(r.Get(52), int(u't') | int(u'5') << 16);  // the tab name's first two characters
+
+  // Nobody takes it: the parent gets it with 0x4C8 and owns it.
+  shell.takeRecords = false;
+  view->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  PumpMessages();
+  ASSERT_EQ(host.records.size(), 1u);
+  EXPECT_EQ(host.records[0]->Get(28), FakeTrading::Code("XAUUSD"));
+}
+
+TEST_F(ReportViewTest, ChartRecordPostedToADeadParentIsFreed) {
+  // A post that never arrives runs the disposer: nothing leaks (checked by the sanitizer build).
+  Make();
+  SelectTab(1);
+  BoardGrid().SelectRow(1);
+  shell.takeRecords = false;
+  view->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  view.reset();
+  host.DestroyWindow();
+  PumpMessages();
+  EXPECT_TRUE(host.records.empty());
+}
+
+TEST_F(ReportViewTest, HeaderFirstCellCyclesTheNameMode) {
+  Make();
+  SelectTab(1);
+  BoardGrid().SetFocus();
+  struct Case {
+    int language;
+    std::vector<int> modes;
+  } cases[] = {{1, {2, 1, 2}}, {0, {2, 0, 2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    CLangPublic::GetInstance()->SetLanguage(c.language);
+    CConfig::GetInstance()->SetSymbolNameMode(0);
+    std::vector<int> seen;
+    for (std::size_t i = 0; i < c.modes.size(); ++i) {
+      GridNotify click{{BoardGrid().m_hWnd, CGridManager::kGridId, UINT(NM_CLICK)}, 0, 0, 0};
+      view->SendMessage(WM_NOTIFY, CGridManager::kGridId, LPARAM(&click));
+      seen.push_back(CConfig::GetInstance()->GetSymbolNameMode());
+    }
+    EXPECT_EQ(seen, c.modes);
+  }
+  CLangPublic::GetInstance()->SetLanguage(0);
+  EXPECT_EQ(shell.tradeViews, 6);
+}
+
+TEST_F(ReportViewTest, PriceClicksOpenTheOrderEntryOnFilledRowsOnly) {
+  Make();
+  SelectTab(1);
+  BoardGrid().SetFocus();
+  RecordingOrders orders;
+  auto click = [&](int row, int col) {
+    BoardGrid().SelectRow(row);
+    GridNotify n{{BoardGrid().m_hWnd, CGridManager::kGridId, UINT(NM_CLICK)}, row, col, 0};
+    view->SendMessage(WM_NOTIFY, CGridManager::kGridId, LPARAM(&n));
+  };
+  click(1, 1);  // key 2
+  click(1, 2);  // key 3
+  click(1, 0);  // the name
+  EXPECT_EQ(orders.calls, (std::vector<OrderCall>{{false, FakeTrading::Code("XAUUSD"), 0, 0, 0},
+                                                   {false, FakeTrading::Code("XAUUSD"), 1, 0, 0}}));
+  market.page.clear();
+  view->SendMessage(WM_USER + 1, 29, 0);
+  click(1, 1);  // the row holds no quote now
+  EXPECT_EQ(orders.calls.size(), 2u);
+}
+
+// --- menus
+
+TEST_F(ReportViewTest, GridMenuPerTabKind) {
+  Make();
+  MenuRecorder menus;
+  SelectTab(1);
+  BoardGrid().SelectRow(1);
+  NMHDR none{BoardGrid().m_hWnd, CGridManager::kGridId, UINT(NM_RCLICK)};
+  view->SendMessage(WM_NOTIFY, CGridManager::kGridId, LPARAM(&none));
+  EXPECT_TRUE(menus.menus.empty());  // the language has no menu 181: no menu
+  LoadQuoteMenu();
+  NMHDR first{BoardGrid().m_hWnd, CGridManager::kGridId, UINT(NM_RCLICK)};
+  view->SendMessage(WM_NOTIFY, CGridManager::kGridId, LPARAM(&first));
+  ASSERT_EQ(menus.menus.size(), 1u);
+  EXPECT_EQ(menus.menus[0], (std::vector<BoardMenuItem>{{50006, true, false},
+                                                   {52221, true, false},
+                                                   {52222, true, false},
+                                                   {52223, true, false},
+                                                   {52224, true, false},
+                                                   {52225, true, false},
+                                                   {52226, true, false},
+                                                   {52227, true, false}}));
+  // The watch list without a selection; product-type mode 3 offers no watch-list dialog.
+  CConfig::GetInstance()->Parked().productType = 3;
+  CData::GetInstance()->GetZiXuan()->ClearCodes(kCustomBlockName);
+  market.page.clear();
+  SelectTab(0);
+  NMHDR rclick{BoardGrid().m_hWnd, CGridManager::kGridId, UINT(NM_RCLICK)};
+  view->SendMessage(WM_NOTIFY, CGridManager::kGridId, LPARAM(&rclick));
+  ASSERT_EQ(menus.menus.size(), 2u);
+  EXPECT_EQ(menus.menus[1][0], (BoardMenuItem{52221, false, false}));
+  EXPECT_EQ(menus.menus[1][3], (BoardMenuItem{52224, false, false}));
+}
+
+TEST_F(ReportViewTest, OptionalColumnsEditTheCommonSetAndEveryBoardRebuilds) {
+  Make();
+  SelectTab(1);
+  view->SendMessage(WM_COMMAND, 52222, 0);  // column 10, width 65
+  EXPECT_EQ(CStockPublic::GetInstance()->m_setK8.back(), (ColumnEntry{10, 65}));
+  PumpMessages();  // kind 17, then 0x4C8: the grid is rebuilt with the column
+  bool shown = false;
+  for (int c = 0; c < BoardGrid().GetColumnCount(); ++c) shown |= BoardGrid().GetCell(0, c)->GetData() == 10;
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(view->m_optionalColumns[0], 1);
+  view->SendMessage(WM_COMMAND, 52222, 0);
+  EXPECT_EQ(CStockPublic::GetInstance()->m_setK8.size(), 4u);
+}
+
+TEST_F(ReportViewTest, LotComboEndSetsTheQuickLotAndTellsTheDepthStore) {
+  Make();
+  SelectTab(1);
+  BoardGrid().SelectRow(1);
+  RecordingWnd depthListener;
+  ASSERT_TRUE(depthListener.CreatePopup({0, 0, 5, 5}));
+  CDeepReportData::GetInstance()->AddWnd(depthListener.m_hWnd);
+  BoardGrid().SetItemText(1, 1, u"0.50");
+  GridNotify end{{BoardGrid().m_hWnd, CGridManager::kGridId, UINT(GVN_ENDLABELEDIT)}, 1, 1, 0};
+  view->SendMessage(WM_NOTIFY, CGridManager::kGridId, LPARAM(&end));
+  PumpMessages();
+  EXPECT_EQ(trading.storedVolumes, (std::vector<std::pair<int, double>>{{FakeTrading::Code("XAUUSD"), 0.5}}));
+  ASSERT_FALSE(depthListener.Of(WM_USER + 1).empty());
+  EXPECT_EQ(depthListener.Of(WM_USER + 1).back().wParam, 36u);
+  BoardGrid().SetItemText(1, 1, u"0.000001");
+  view->SendMessage(WM_NOTIFY, CGridManager::kGridId, LPARAM(&end));
+  EXPECT_EQ(trading.storedVolumes.size(), 1u);
+}
+
+// --- drops
+
+TEST_F(ReportViewTest, DropOnAChartRewritesItsRecord) {
+  Make();
+  SelectTab(1);
+  BoardGrid().SelectRow(2);
+  CKLineView chart;
+  ASSERT_TRUE(chart.Create(nullptr, u"", CReportView::kStyle, CRect(430, 0, 600, 200), &host, 101));
+  EXPECT_EQ(view->DropOnWindow(chart.m_hWnd), 1);
+  std::unique_ptr<BusinessWndLayoutRecord> record(chart.GetLayoutRecord());
+  EXPECT_EQ(record->Get(28), FakeTrading::Code("XAGUSD"));
+  EXPECT_EQ(record->Get(32), kMetals);
+  EXPECT_EQ(record->Get(48), 0);
+  EXPECT_EQ(view->DropOnWindow(host.m_hWnd), 1);  // not a chart: nothing changes
+  HWND dead = chart.m_hWnd;
+  chart.DestroyWindow();
+  EXPECT_EQ(view->DropOnWindow(dead), 0);
+}
+
+// --- pictures
+
+TEST_F(ReportViewTest, BoardPictures) {
+  market.page = {Quote("XAUUSD", kMetals, 2350.10, 2350.45), Quote("XAGUSD", kMetals, 29.10, 29.14)};
+  Make();
+  SelectTab(1);
+  BoardGrid().SelectRow(1);
+  const std::string dir = std::string(VRM2_TEST_OUTPUT_DIR) + "/quoteboard/";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(RenderWindowToPng(view.get(), dir + "report-view-grid.png"));
+  view->ShowTileBoard(0);
+  PumpMessages();
+  EXPECT_TRUE(RenderWindowToPng(view.get(), dir + "report-view-tiles.png"));
+}
