@@ -41,6 +41,9 @@ bool CZiXuan::WriteBlob() {
   ByteWriter w;
   {
     CScopedLock guard(lock_);
+    // Blocks put in before the user's own lists arrive (the login's empty custom block, the quote
+    // board's defaults for it) must not replace those lists in the store.
+    if (!storedListsRead_) return false;
     const int n = int(blocks_.size()) - (HasBlock(kHeldBlockName) ? 1 : 0);
     if (n < 1) return false;
     w.I32(n);
@@ -116,9 +119,15 @@ void CZiXuan::GetBlockNames(std::vector<CString>* out) {
   for (const WatchBlock& block : blocks_) out->push_back(block.name);
 }
 
+void CZiXuan::MarkStoredListsRead() {
+  CScopedLock guard(lock_);
+  storedListsRead_ = true;
+}
+
 void CZiXuan::ClearAll() {
   CScopedLock guard(lock_);
   blocks_.clear();
+  storedListsRead_ = false;
 }
 
 int CZiXuan::AddCode(const CString& name, int codeId) {

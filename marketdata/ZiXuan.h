@@ -43,8 +43,12 @@ class CZiXuan : public CDataBase {
   // The end of a session: writes the blob and frees every block, once until the next Load.
   void Save() override;
   // Writes the blocks (all but the held-products one) as the user's watch-list blob. False, and
-  // the stored blob stays as it was, when there is no block to write or the store refused it.
+  // the stored blob stays as it was, when there is no block to write, the user's stored lists
+  // have not been read into the store since the last ClearAll, or the store refused it.
   bool WriteBlob();
+  // The user's stored lists are in the store (the loader read them, or there were none): from
+  // now on WriteBlob may replace them. ClearAll forgets it.
+  void MarkStoredListsRead();
 
   // The store lock (re-entrant); hold it while a found block is read.
   CMyCriticalSection& GetLock() const { return lock_; }
@@ -62,7 +66,7 @@ class CZiXuan : public CDataBase {
   WatchBlock* FindBlock(const CString& name);
   // Appends every block name in block order; `out` is not emptied first.
   void GetBlockNames(std::vector<CString>* out);
-  // Frees every block; posts nothing.
+  // Frees every block and forgets that the stored lists were read; posts nothing.
   void ClearAll();
 
   // Appends the code (notifies 13): 0 added, also for code 0 or a code already there (both
@@ -104,5 +108,6 @@ class CZiXuan : public CDataBase {
   mutable CMyCriticalSection lock_;
   std::list<WatchBlock> blocks_;  // in creation order; a found block stays where it is
   bool saved_ = false;            // Save has written since the last Load
+  bool storedListsRead_ = false;  // the user's stored lists are in the store
   std::mutex writeLock_;          // one blob write at a time, so the newest blocks land last
 };

@@ -269,6 +269,7 @@ struct Le {
 TEST_F(WatchListTest, TheBlobByteByByte) {
   OpenUserDb();
   CZiXuan store;
+  store.MarkStoredListsRead();
   EXPECT_FALSE(store.WriteBlob()) << "no block at all";
   EXPECT_FALSE(StoredBlob());
   store.AddBlock(kHeld);
@@ -278,6 +279,7 @@ TEST_F(WatchListTest, TheBlobByteByByte) {
 
   store.ClearAll();
   store.Load();
+  store.MarkStoredListsRead();
   store.AddBlock(u"B1");
   store.SetCodes(kCustom, {101, 102});
   store.AddCode(kHeld, 7);
@@ -297,6 +299,7 @@ TEST_F(WatchListTest, TheBlobByteByByte) {
 
   // With fewer than one block to write the stored blob stays as it was.
   store.ClearAll();
+  store.MarkStoredListsRead();
   EXPECT_FALSE(store.WriteBlob());
   EXPECT_EQ(StoredBlob()->size(), 4u + 2 * 54 + 3 * 4);
 }
@@ -305,6 +308,7 @@ TEST_F(WatchListTest, SaveWritesOnceAndEmptiesTheStoreUntilTheNextLoad) {
   OpenUserDb();
   CZiXuan store;
   store.Load();
+  store.MarkStoredListsRead();
   store.AddCode(kCustom, 5);
   store.Save();
   EXPECT_EQ(StoredBlob(), Le().i32(1).name(u"自选板块").i32(1).i32(5).b);
@@ -319,7 +323,49 @@ TEST_F(WatchListTest, SaveWritesOnceAndEmptiesTheStoreUntilTheNextLoad) {
 
   store.Load();
   store.Save();
-  EXPECT_EQ(StoredBlob(), Le().i32(2).name(u"B1").i32(0).name(u"自选板块").i32(0).b);
+  EXPECT_EQ(StoredBlob(), other) << "the stored lists were not read since the last ClearAll";
+  store.Load();
+  store.MarkStoredListsRead();
+  store.AddBlock(u"B2");
+  store.Save();
+  EXPECT_EQ(StoredBlob(), Le().i32(2).name(u"自选板块").i32(0).name(u"B2").i32(0).b);
+}
+
+// At a login the store starts again with the custom block before the user's lists are read, and
+// the quote board puts its default codes into that empty block: nothing written before the loader
+// ran may replace the stored lists.
+TEST_F(WatchListTest, WritesWaitForTheStoredListsOfTheSession) {
+  OpenUserDb();
+  RegisterMarketDataSeams();
+  const BlobBytes stored = Le().i32(2).name(u"自选板块").i32(1).i32(101).name(u"Metals").i32(1).i32(6).b;
+  ASSERT_TRUE(SaveUserConfigBlob(DB_CONFIG_WATCH_LIST, stored));
+  CZiXuan* store = Hub()->GetZiXuan();
+  store->ClearAll();
+  store->AddBlock(kCustom);
+  store->AddCode(kCustom, 5);
+  EXPECT_FALSE(store->WriteBlob());
+  Hub()->Save();
+  EXPECT_EQ(StoredBlob(), stored);
+
+  Hub()->Init();
+  store->AddCode(kCustom, 5);
+  EXPECT_FALSE(store->WriteBlob());
+  EXPECT_TRUE(LoadWatchLists());
+  EXPECT_EQ(Dump(*store), "自选板块:101|持有品种:|Metals:6");
+  store->AddCode(kCustom, 7);
+  EXPECT_TRUE(store->WriteBlob());
+  EXPECT_EQ(StoredBlob(), Le().i32(2).name(u"自选板块").i32(2).i32(101).i32(7).name(u"Metals").i32(1).i32(6).b);
+
+  // A user without stored lists may write as soon as the loader found none.
+  Hub()->Save();
+  CStorvik::ReleaseInstance();
+  ASSERT_TRUE(CStorvik::GetInstance()->OpenDb(u"newcomer"));
+  Hub()->Init();
+  EXPECT_FALSE(LoadWatchLists());
+  store->AddCode(kCustom, 5);
+  EXPECT_TRUE(store->WriteBlob());
+  EXPECT_EQ(StoredBlob(), Le().i32(1).name(u"自选板块").i32(1).i32(5).b);
+  UnregisterMarketDataSeams();
 }
 
 // The session's end and the next login: the hub saves, the loader reads back through the
@@ -329,6 +375,7 @@ TEST_F(WatchListTest, RoundTripThroughTheUserDatabase) {
   RegisterMarketDataSeams();
   CZiXuan* store = Hub()->GetZiXuan();
   Hub()->Init();
+  EXPECT_FALSE(LoadWatchLists());  // nothing stored yet
   store->AddBlock(u"Metals");
   store->AddBlock(u"Empty");
   store->SetCodes(kCustom, {101, 102});
