@@ -69,11 +69,12 @@ CString GetMd5String(const CString& text) {
   return StdStringToCString(Md5DigestText(ansi.c_str(), unsigned(std::strlen(ansi.c_str()))));
 }
 
-std::string UrlEncodeUtf8(const CString& text) {
+std::string UrlEncodeBytes(std::string_view bytes) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : text.ToUtf8()) {
-    if (c < 0x80 && std::isalnum(c)) {
+  out.reserve(bytes.size() * 3);
+  for (unsigned char c : bytes) {
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
       out += char(c);
     } else if (c == ' ' || (c >= '\t' && c <= '\r')) {
       out += '+';
@@ -85,3 +86,5 @@ std::string UrlEncodeUtf8(const CString& text) {
   }
   return out;
 }
+
+std::string UrlEncodeUtf8(const CString& text) { return UrlEncodeBytes(text.ToUtf8()); }

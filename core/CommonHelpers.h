@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/win/String.h"
 
@@ -32,4 +33,7 @@ CString GetMd5String(const CString& text);
 
 // The text as UTF-8, percent-encoded for a query: ASCII letters and digits as they are, white
 // space as "+", every other byte (these too: - _ . ~) as "%" and two upper-case hex digits.
+// Not RFC 3986: the web pages, report pages and login-configuration address read it so.
 std::string UrlEncodeUtf8(const CString& text);
+// The same rule over bytes as they are (no conversion).
+std::string UrlEncodeBytes(std::string_view bytes);

@@ -47,11 +47,11 @@ class CConfig : public CDataBase {
     int tradeServerChosenByHand = 0;
     // [2] is read when the login starts the updater.
     CString serverTexts[3];
-    CString webToken;
+    CString webToken;  // the web sign-on's sid (SetWebToken)
     CString messageLoginText;   // the message server's login token
     std::int64_t messageLoginId = 0;
     CString furtherText;
-    std::int64_t tokenExpiry = 0;
+    std::int64_t tokenExpiry = 0;  // the web sign-on's time, seconds since 1970 (SetWebToken)
   };
 
   // The one object, created on first use on the UI thread. The application deletes it
@@ -103,15 +103,36 @@ class CConfig : public CDataBase {
   CString GetNewsRedirectUrl() const { return m_strNewsRedirect; }
   CString GetReportRedirectUrl() const { return m_strReportRedirect; }
   CString GetLoginCompanyId() const { return m_strCompanyId; }
-  // The report ticket that the web sign-on stores, with its sign-on time (seconds since 1970);
+
+  // --- Web sign-on state: the web sign-on clears it before each first request and fills it from
+  // its two replies; the report, account and message pages read it. UI thread.
+  // The sid with the time (seconds since 1970) at which its reply was accepted.
+  void SetWebToken(const CString& sid, std::int64_t signOnTime) {
+    m_parked.webToken = sid;
+    m_parked.tokenExpiry = signOnTime;
+  }
+  void GetWebToken(CString& sid, std::int64_t& signOnTime) const {
+    sid = m_parked.webToken;
+    signOnTime = m_parked.tokenExpiry;
+  }
+  // The token of the first reply (empty until a sign-on succeeded).
+  void SetWebTokenValue(const CString& token) { m_strWebToken = token; }
+  CString GetWebTokenValue() const { return m_strWebToken; }
+  // The report ticket of the second reply with the sign-on time (the one SetWebToken keeps);
   // "" and 0 before a sign-on.
   void SetReportTicket(const CString& ticket, __int64 signOnTime) {
     m_strReportTicket = ticket;
-    m_nSignOnTime = signOnTime;
+    m_parked.tokenExpiry = signOnTime;
   }
   CString GetReportTicket(__int64* signOnTime) const {
-    if (signOnTime) *signOnTime = m_nSignOnTime;
+    if (signOnTime) *signOnTime = m_parked.tokenExpiry;
     return m_strReportTicket;
+  }
+  // Empties token and ticket, and with `all` also the sid and the sign-on time.
+  void ClearWebSignOn(bool all) {
+    m_strWebToken.Empty();
+    m_strReportTicket.Empty();
+    if (all) SetWebToken(CString(), 0);
   }
 
   // Records the current login in [account] of UserData/User.ini: updates the record of the
@@ -373,10 +394,10 @@ class CConfig : public CDataBase {
   CString m_strNewsRedirect;
   CString m_strReportRedirect;
   CString m_strReportTicket;
-  __int64 m_nSignOnTime = 0;
   ParkedValues m_parked;
   int m_nQuoteRefresh = 1;
   CString m_strCompanyId = u"1";
+  CString m_strWebToken;
 };
 
 // The application's "a user logged in during this run" flag, set by the shell; CConfig::Save

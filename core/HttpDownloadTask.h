@@ -1,6 +1,6 @@
 // CHttpDownloadTask: fetches a page or data file on a worker thread into a file and tells the
 // waiting window with DownloadFinished. Used by the report, notice, message-centre and swap-rate
-// dialogs, which own one task per kind of download.
+// dialogs, which own one task per kind of download. Tests stand in a recording task.
 #pragma once
 
 #include "platform/win/String.h"
@@ -18,16 +18,16 @@ class CHttpDownloadTask {
 
   CHttpDownloadTask() = default;
   // Never waits for a running worker: the worker works on its own copies.
-  ~CHttpDownloadTask() = default;
+  virtual ~CHttpDownloadTask() = default;
 
   // GET of `url` on a new worker (the environment's proxy variables apply; a proxy's 407 gets
   // one resend with empty credentials). The reply must be 200 with a Content-Length; then it is
   // written to `filePath` and `window` gets DownloadFinished (1, tag), else (0, tag).
-  void StartGet(const CString& url, const CString& filePath, HWND window, LPARAM tag);
+  virtual void StartGet(const CString& url, const CString& filePath, HWND window, LPARAM tag);
   // POST (`post` non-zero) or GET of `url` with an empty body through CHttpClient on a new worker;
   // on success the reply up to its first zero byte is written to `filePath` and `window` gets
   // DownloadFinished (1, tag); a failed request sends (0, tag) and leaves the file as it was.
-  void StartPost(const CString& url, const CString& filePath, HWND window, int post, LPARAM tag);
+  virtual void StartPost(const CString& url, const CString& filePath, HWND window, int post, LPARAM tag);
 
   CString url;
   CString body;  // never filled: the workers send an empty body

@@ -381,4 +381,9 @@ CItemUser BrokerBook::UserItem(const DemoAccount& account) const {
   return u;
 }
 
+void BrokerBook::RecordSwap(const SwapBooking& booking) {
+  swapBookings.push_back(booking);
+  while (swapBookings.size() > kMaxSwapBookings) swapBookings.pop_front();
+}
+
 }  // namespace demo

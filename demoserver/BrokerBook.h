@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <random>
 #include <string>
@@ -31,6 +32,17 @@ struct DemoAccount {
 struct BookDeal {
   DWORD account = 0;
   VRM2_DATA_DEAL deal;
+};
+
+// One day's swap booked to one position at a trading-day boundary (the swap report reads them).
+struct SwapBooking {
+  std::int64_t time = 0;  // the boundary, seconds since 1970 (UTC)
+  DWORD account = 0;
+  DWORD positionId = 0;
+  CString symbol;
+  BYTE direction = 0;     // 1 buy, 2 sell
+  double amount = 0;      // USD, rounded to 2 decimals
+  BYTE interestType = 0;  // the symbol's
 };
 
 struct AccountFigures {
@@ -71,6 +83,10 @@ class BrokerBook {
   std::map<DWORD, _st_Data2_Pos> positions;         // open positions by id; Login is the account
   std::map<DWORD, VRM2_DATA_ORDER> orders;          // active pending orders by id; accountId is the account
   std::vector<BookDeal> deals;                      // today's deals in booking order
+  // The swaps booked so far, oldest first; past kMaxSwapBookings the oldest are dropped.
+  static constexpr std::size_t kMaxSwapBookings = 200000;
+  std::deque<SwapBooking> swapBookings;
+  void RecordSwap(const SwapBooking& booking);
 
   DWORD NextPositionId() { return nextPosition_++; }
   DWORD NextOrderId() { return nextOrder_++; }

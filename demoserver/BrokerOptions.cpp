@@ -71,6 +71,9 @@ bool ParseBrokerOptions(const std::vector<std::string>& args, BrokerOptions* opt
     } else if (arg == "--login-timeout") {
       if (!value(&v)) return false;
       if (!ParseNumber(v, 1, 3600, &options->setup.loginTimeout)) return *error = "bad --login-timeout: " + v, false;
+    } else if (arg == "--web-sid-ttl") {
+      if (!value(&v)) return false;
+      if (!ParseNumber(v, 1, 30 * 86400, &options->setup.webSidTtl)) return *error = "bad --web-sid-ttl: " + v, false;
     } else if (arg == "--client-home") {
       if (!value(&options->clientHome)) return false;
       if (options->clientHome.empty()) return *error = "--client-home needs a folder", false;

@@ -12,6 +12,7 @@
 //   --max-connections N  connections per port; one above it is closed at once (default 256)
 //   --login-timeout S a connection that has not logged in within S seconds is closed (default 10)
 //   --upload-dir DIR  keeps the log archives the terminal uploads (default: read and dropped)
+//   --web-sid-ttl S   seconds a web sign-on's sid stays valid (default 3600)
 #pragma once
 
 #include <string>

@@ -29,6 +29,7 @@ struct BrokerSetup {
   int maxConnections = 256;     // per port; a connection above it is closed at once
   int loginTimeout = 10;        // seconds a connection may stay without a login before it is closed
   std::string uploadDir;        // where uploaded log archives are kept; empty: read and dropped
+  int webSidTtl = 3600;         // seconds a web sign-on's sid stays valid
 };
 
 // The built-in accounts: 80001-80005 with password "demo123", the disabled 80009 and the guest

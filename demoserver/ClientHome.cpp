@@ -52,6 +52,18 @@ bool WriteServerEntries(const std::filesystem::path& dir, const BrokerPorts& por
   return true;
 }
 
+// The web services', the report site's and the report server's bases of both environments.
+bool WriteWebBases(const std::string& dir, const BrokerPorts& ports, std::string* error) {
+  for (const char* env : {"demo", "real"}) {
+    const std::string file = (std::filesystem::path(dir) / "config" / (std::string("zksvr") + env + ".ini")).string();
+    if (!Write(file, u"NEWS", u"redirect", HttpBase(ports.http), error) ||
+        !Write(file, u"NEWS", u"redirectReport", HttpBase(ports.http), error) ||
+        !Write(file, u"REPORT", u"URL", HttpBase(ports.http), error))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string HttpBase(WORD httpPort) { return "http://127.0.0.1:" + std::to_string(httpPort); }
@@ -69,7 +81,7 @@ bool WriteClientHome(const std::string& dir, const BrokerPorts& ports, std::stri
   return Write(client, u"PhoneAccount", u"CenterUrl", HttpBase(ports.http), error) &&
          Write(client, u"PhoneAccount", u"WebUrl", HttpBase(ports.http) + CustomerService::kNewDemoPath, error) &&
          Write(client, u"PhoneAccount", u"LoginName", "", error) &&
-         Write(client, u"log", u"Url", HttpBase(ports.http), error);
+         Write(client, u"log", u"Url", HttpBase(ports.http), error) && WriteWebBases(dir, ports, error);
 }
 
 }  // namespace demo

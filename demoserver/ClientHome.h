@@ -22,7 +22,9 @@ struct BrokerPorts {
 // (count, host1, port and port1: the message port), config/{demo,real}/candlefetch.ini [stocksvr]
 // (count, IP1, port1: the market port); and config/zkclt.ini [PhoneAccount] CenterUrl = the
 // account service's address, WebUrl = the new-demo address and LoginName empty (the key file is
-// then public.pem), and [log] Url = the base of the log upload service. Other keys of those files stay. False with a one-line `error` when a folder
+// then public.pem), [log] Url = the base of the log upload service, and config/zksvr{demo,real}.ini
+// [NEWS] redirect and redirectReport = the base of the web sign-on and of the report pages and
+// [REPORT] URL = the base of the swap report. Other keys of those files stay. False with a one-line `error` when a folder
 // or file cannot be written.
 bool WriteClientHome(const std::string& dir, const BrokerPorts& ports, std::string* error);
 

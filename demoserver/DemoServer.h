@@ -22,6 +22,8 @@
 #include "demoserver/CustomerService.h"
 #include "demoserver/LogUploadService.h"
 #include "demoserver/HttpService.h"
+#include "demoserver/SwapReportService.h"
+#include "demoserver/WebSignOnService.h"
 #include "platform/wire/net/FramedListener.h"
 #include "platform/wire/net/IoThread.h"
 
@@ -57,6 +59,7 @@ class DemoServer : private IBrokerOutput {
   AccountService& Accounts() { return accounts_; }
   CustomerService& Customers() { return customers_; }
   LogUploadService& Uploads() { return uploads_; }
+  WebSignOnService& WebSignOn() { return webSignOn_; }
   // Ticks the broker every `period` on a thread of its own until Stop.
   void StartTicker(std::chrono::milliseconds period);
   // Stops listening, closes every connection and the ticker. Nothing reaches the broker after the
@@ -122,6 +125,8 @@ class DemoServer : private IBrokerOutput {
   AccountService accounts_{http_};
   CustomerService customers_{*this};  // it opens its accounts through the broker
   LogUploadService uploads_{http_};
+  WebSignOnService webSignOn_{*this};  // after the customers, whose ids it hands out
+  SwapReportService swapReport_{*this};
   WORD tradePort_ = 0;
   WORD messagePort_ = 0;
   WORD marketPort_ = 0;

@@ -99,6 +99,7 @@ std::vector<DictRecord> DictionaryRecords() {
     SetText(d.nameSc, p.nameSc);
     SetText(d.nameTc, p.nameTc);
     SetText(d.nameEn, p.nameEn);
+    d.attributeA = 0xFF;       // the company byte: offered to every company
     d.visibilityMask = ~0ull;  // every company mode sees every code
     records.push_back(d);
   }

@@ -837,6 +837,7 @@ void TradeServer::Settle(std::int64_t dayKey) {
     const double swap = BrokerBook::RoundMoney(value * rate / 100.0 / 360.0 * days * book_.UsdRate(*symbol, position.direction));
     if (swap == 0) continue;
     position.swap = BrokerBook::RoundMoney(position.swap + swap);
+    book_.RecordSwap({boundary, position.Login, id, position.symbol, position.direction, swap, symbol->interestType});
     position.closePrice = price;
     position.UpdateAction = kPositionChanged;
     ToAccount(position.Login, CMD_POSITION_UPDATE, Own(), position);

@@ -6,3 +6,5 @@ int g_loads = 0;
 
 void CFenShiDrawLineMgr::LoadCursors() { ++g_loads; }
 int CFenShiDrawLineMgr::CursorLoads() { return g_loads; }
+
+HCURSOR CFenShiDrawLineMgr::GetCursor(Cursor) { return nullptr; }

@@ -7,6 +7,7 @@
 
 #include "drawlines/DrawLineItem.h"
 #include "platform/win/qt/DC.h"
+#include "platform/win/qt/GdiTypes.h"
 
 class CFenShiWnd;
 class CToolTipCtrl;
@@ -17,6 +18,9 @@ class CFenShiDrawLineMgr {
   static void LoadCursors();
   // How often LoadCursors ran.
   static int CursorLoads();
+  // The family's cursors once loaded (null until the tools exist).
+  enum Cursor { kHoverCursor, kMoveCursor, kSelectCursor, kEraseCursor, kDrawCursor, kCursorCount };
+  static HCURSOR GetCursor(Cursor which);
 
   virtual ~CFenShiDrawLineMgr() = default;
   // Reads the pane's lines for the window's product; true when the pane's file was found.
@@ -43,6 +47,13 @@ class CFenShiDrawLineMgr {
   virtual void DeleteAllLines() { m_lines.clear(); }
   virtual void EditLineProperties() {}
   virtual void OnSkinChanged() {}
+
+  // The gesture state the window's cursor and confinement rules read: over a line's end point,
+  // moving a line, over a line, placing a new line.
+  BOOL onHandle = FALSE;
+  BOOL isMoving = FALSE;
+  BOOL isHovering = FALSE;
+  BOOL isPlacing = FALSE;
 
   CFenShiWnd* m_pWnd = nullptr;
   int m_nPane = 0;

@@ -15,6 +15,7 @@
 #include "core/IndicatorInfo.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
+#include "intraday/ChartDrawing.h"
 #include "intraday/FenShiWnd.h"
 #include "kline/ChartPanes.h"
 #include "kline/IndicatorLinePainter.h"
@@ -51,42 +52,12 @@ bool IsLivePrice(float price) {
   return std::isfinite(price) && std::fabs(RoundFloat(4, price) - RoundFloat(4, 0)) > 1e-5f;
 }
 
-// The second chart font, selected for the life of the object.
-class AxisFont {
- public:
-  explicit AxisFont(CDC* dc) : dc_(dc) {
-    const LOGFONTW lf = CConfig::GetInstance()->GetFont(1);
-    font_.CreateFontIndirect(&lf);
-    old_ = dc_->SelectObject(&font_);
-  }
-  ~AxisFont() { dc_->SelectObject(old_); }
-
- private:
-  CDC* dc_;
-  CFont font_;
-  CFont* old_ = nullptr;
-};
-
 // A value with `digits` decimals; "---" for the no-value pattern; values within 1e-8 of 0 print 0.
 CString PriceText(float value, int digits) {
   if (!std::isfinite(value)) return CString(u"---");
   CString text;
   text.Format(u"%0.*f", std::max(digits, 0), std::fabs(value) < 1e-8f ? 0.0 : double(value));
   return text;
-}
-
-// A rounded tag with the text inside: pen palette 69, fill scheme 20, text palette 52.
-void DrawTag(CDC* dc, const RECT& r, const CString& text, UINT align) {
-  CPen pen(PS_SOLID, 1, Palette(69));
-  CBrush brush(Scheme(20));
-  CPen* oldPen = dc->SelectObject(&pen);
-  CBrush* oldBrush = dc->SelectObject(&brush);
-  dc->RoundRect(r.left, r.top, r.right, r.bottom, 2, 2);
-  dc->SelectObject(oldBrush);
-  dc->SelectObject(oldPen);
-  dc->SetTextColor(Palette(52));
-  RECT textRect = r;
-  dc->DrawText(text, &textRect, DT_SINGLELINE | DT_VCENTER | align);
 }
 
 }  // namespace
@@ -171,7 +142,7 @@ void CFenShiWnd::DrawTimeAxis(CDC* dc) {
       dc->LineTo(x, GetPlotBottom(p));
     }
   dc->SelectObject(oldPen);
-  AxisFont font(dc);
+  ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(Scheme(3));
   for (const AxisLabel& label : plan.labels) {
@@ -188,7 +159,7 @@ void CFenShiWnd::DrawPriceGrid(CDC* dc) {
   // A product without a previous day has no grid to centre: no rows and no percentages.
   if (std::fabs(close) < std::pow(10.0, -(digits + 2))) return;
   const KLinePane& pane = *m_panes[0];
-  AxisFont font(dc);
+  ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
   const int h = dc->GetTextExtent(CString(u"0")).cy;
   const BOOL redUp = RedUp();
@@ -248,7 +219,7 @@ void CFenShiWnd::DrawLastPriceLine(CDC* dc) {
   const int plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
   CPen pen(PS_DOT, 1, Palette(67));
   CPen* oldPen = dc->SelectObject(&pen);
-  AxisFont font(dc);
+  ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
   const int y = ValueY(value, 0);
   dc->MoveTo(kAxisWidth, y);
@@ -269,7 +240,7 @@ void CFenShiWnd::DrawLastPriceLine(CDC* dc) {
   if (r.top < plotTop) OffsetRect(&r, 0, plotTop - r.top);
   else if (r.bottom > plotBottom) OffsetRect(&r, 0, plotBottom - r.bottom);
   r.right += 5;
-  DrawTag(dc, r, text, DT_LEFT);
+  DrawChartTag(dc, r, text, DT_LEFT);
 }
 
 void CFenShiWnd::DrawQuoteTags(CDC* dc) {
@@ -277,7 +248,7 @@ void CFenShiWnd::DrawQuoteTags(CDC* dc) {
   const float ask = m_quote.buyPrice, bid = m_quote.sellPrice;
   if (!IsHistoryMode() && (!m_quote.valid || !IsLivePrice(ask) || !IsLivePrice(bid))) return;
   const int plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
-  AxisFont font(dc);
+  ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
   const struct {
     BOOL shown;
@@ -295,7 +266,7 @@ void CFenShiWnd::DrawQuoteTags(CDC* dc) {
                        : RECT{m_nWidth - 69 - size.cx, y + 2, m_nWidth - 69, y + 2 + size.cy};
     r.right += 5;
     if (!(plotTop < r.bottom && r.top < plotBottom)) continue;
-    DrawTag(dc, r, text, DT_CENTER);
+    DrawChartTag(dc, r, text, DT_CENTER);
   }
 }
 
@@ -412,7 +383,7 @@ void CFenShiWnd::DrawSubPaneGrid(CDC* dc, int pane) {
   }
   CPen pen(PS_SOLID, 1, Scheme(2));
   CPen* oldPen = dc->SelectObject(&pen);
-  AxisFont font(dc);
+  ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(Scheme(3));
   const int h = dc->GetTextExtent(CString(u"0")).cy;

@@ -660,6 +660,13 @@ void CFenShiWnd::Draw(int layer, CDC* dc) {
         for (int i = 0; i < kPaneCount; ++i)
           if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->Draw(dc);
       break;
+    case 2:
+      DrawMainTitle(dc);
+      for (int p = 1; p < kPaneCount; ++p) DrawSubPaneTitle(dc, m_subSets[std::size_t(p - 1)].get(), p);
+      DrawCursorTags(dc);
+      DrawCrossHair(dc);
+      DrawCursorInfo(dc);
+      break;
     case -1:
       if (m_ppDrawLineMgrs)
         for (int i = 0; i < kPaneCount; ++i)
@@ -668,7 +675,3 @@ void CFenShiWnd::Draw(int layer, CDC* dc) {
     default: break;
   }
 }
-
-void CFenShiWnd::LayoutSubPaneTitle(IndicatorResultSet*, int, BOOL) {}
-
-void CFenShiWnd::BuildCursorInfo() { m_infoRows.clear(); }

@@ -71,6 +71,13 @@ struct PriceGridRow {
 };
 std::vector<PriceGridRow> PlanPriceGrid(float close, double low, double high, int digits);
 
+// The day-count title: the language's text with its first "%d" replaced by the count and every
+// other character kept as it stands (the text is never used as a format).
+CString FormatDayCountTitle(const CString& format, int count);
+// The drawn-line cursor a pane's manager state and the family's tool ask for (a
+// CFenShiDrawLineMgr::Cursor), -1 for none.
+int IntradayCursorFor(BOOL onHandle, BOOL isMoving, BOOL isHovering, int tool);
+
 class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, public IIntradayChart {
  public:
   static constexpr int kPaneCount = 5;
@@ -187,10 +194,49 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   int PointX(int index) const { return RoundNearInt(float(index * m_dMinuteStep + kAxisWidth)); }
   int ValueY(float value, int pane) const { return RoundNearInt(float(ValueToY(value, pane))); }
 
-  // --- titles and cursor (layer 2)
+  // --- titles and cursor (layer 2), in their painting order
+  void DrawMainTitle(CDC* dc);
+  void DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane);
+  void DrawCursorTags(CDC* dc);
+  void DrawCrossHair(CDC* dc);
+  void DrawCursorInfo(CDC* dc);
+  // Type 0 keeps the box out of the cursor's way (left at 66 or right at width - 131).
+  void GetInfoBoxPos(POINT* out, int boxType);
+  void DrawInfoBox(CDC* dc);
+  // The header and one value button (100 px) per listed line; keepFlags keeps the buttons'
+  // flags while their count is unchanged.
   void LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepFlags);
   // Rebuilds the cross-cursor box's rows (also after a language change).
   virtual void BuildCursorInfo();
+  // The selection under (x, y) in the pane of the stored pointer; the current sub-pane follows.
+  void SelectIndicatorAt(int x, int y);
+  BOOL HitTestMainTitle(IndicatorResultSet** out, int x, int y);
+  // Within 5 px of a shown line of the set (or of a VOL/AMOUNT stick).
+  BOOL HitTestIndicator(IndicatorResultSet* set, int pane, int x, int y);
+  // What the layer-2 painters cover now, for the repaint of a cursor move.
+  void CollectMainTitleRects(std::vector<RECT>& out);
+  void CopyTitleButtons(std::vector<RECT>& out, IndicatorResultSet* set, int pane);
+  void CollectCursorTagRects(std::vector<RECT>& out);
+  void CollectCrossHairRects(std::vector<RECT>& out);
+  void CollectInfoBoxRect(std::vector<RECT>& out);
+  void CollectCursorMarks(std::vector<RECT>& out);
+  // The point whose values the titles show: the cursor's, else the last one.
+  int TitleIndex() const;
+
+  // --- input
+  BOOL OnSetCursor(int x, int y) override;
+  void OnMouseEnter() override;
+  void OnMouseLeave() override;
+  void OnMouseMove(int x, int y) override;
+  void OnMouseWheel(int delta) override;
+  void OnLButtonDblClk(int x, int y) override;
+  void OnLButtonDown(int x, int y) override;
+  void OnLButtonUp(int x, int y) override;
+  void OnRButtonDown(int x, int y) override;
+  void OnRButtonUp(int x, int y) override;
+  void OnKeyDown(UINT key) override;
+  // Left and Right: the cross cursor one minute back or on, the pointer following it.
+  void StepCrossCursor(bool left);
 
   // --- CVirtualWnd
   void Create(CVirtualScreen* screen, int width, int height) override;
@@ -242,6 +288,17 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   int m_nCurrentSubPane = -1;
 
   bool HasDays() const { return LoadedDays() > 0; }
+
+  // One element of the price pane's title: where it is, its text and colour, the main set it
+  // belongs to (-1 none) and whether it is that set's header.
+  struct TitleElement {
+    RECT rect{};
+    CString text;
+    COLORREF colour = 0;
+    int set = -1;
+    bool header = false;
+  };
+  std::vector<TitleElement> MainTitleElements(CDC* measure) const;
   const UptrendPoint& Point(int index) const { return *m_points[std::size_t(index)]; }
   double IndexToX(int index) const { return kAxisWidth + index * m_dMinuteStep; }
 
@@ -261,4 +318,11 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   // The managers reload their files; the stream's lines stand where a pane has no file.
   void ReloadDrawnLines(BOOL keepState);
   void ResetPanes();
+  CString LineEntryText(const IndicatorResultSet& set, const IndicatorLine& line, int at, bool subPane) const;
+  // The pane and point under the stored pointer when it lies in a plot on a point.
+  bool CursorInPlot(int* pane, int* index) const;
+  bool CursorTagRects(CDC* dc, RECT* value, CString* valueText, RECT* time, CString* timeText) const;
+  CFenShiDrawLineMgr* ShownManager(int pane) const;
+  // Posts a command to the view that hosts the screen.
+  void PostToView(UINT command);
 };

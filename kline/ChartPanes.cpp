@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+void KeepTitleButtonFlags(std::vector<TitleButton>& buttons, const std::vector<TitleButton>& kept) {
+  if (kept.size() != buttons.size()) return;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const RECT r = buttons[i].rect;
+    buttons[i] = kept[i];
+    buttons[i].rect = r;
+  }
+}
+
 ChartPaneList MakeChartPanes(CVirtualSplitterWndEventHandler* handler, int mainGridCount) {
   ChartPaneList panes;
   for (int i = 0; i < 5; ++i) {

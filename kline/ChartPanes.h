@@ -13,6 +13,9 @@
 
 using ChartPaneList = std::vector<std::unique_ptr<KLinePane>>;
 
+// After a title's buttons were laid out again: when there are as many as before, each takes the
+// flags (highlight, check box) of the one it replaces.
+void KeepTitleButtonFlags(std::vector<TitleButton>& buttons, const std::vector<TitleButton>& kept);
 // Five panes: the price pane shown with weight 3.0 and `mainGridCount` grid rows, four hidden
 // sub-panes with weight 0.8 and 3 grid rows, each bar reporting to `handler`.
 ChartPaneList MakeChartPanes(CVirtualSplitterWndEventHandler* handler, int mainGridCount);

@@ -10,6 +10,7 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
+#include "kline/ChartPanes.h"
 #include "kline/IndicatorLinePainter.h"
 #include "kline/KLineDataPort.h"
 #include "kline/KLineWnd.h"
@@ -64,21 +65,6 @@ struct MeasureDC {
 
 bool IsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
 
-// "MACD(12,26,9)": the name and the parameter values of the window's period.
-CString HeaderText(const CString& name, const CFormularContent* formula, int period) {
-  CString text = name;
-  if (!formula || formula->paramCount == 0) return text;
-  text += u"(";
-  for (int i = 0; i < formula->paramCount && i < CFormularContent::kMaxParams; ++i) {
-    if (i) text += u",";
-    CString v;
-    v.Format(u"%.0f", double(GetFormulaParamValue(i, period, formula)));
-    text += v;
-  }
-  text += u")";
-  return text;
-}
-
 }  // namespace
 
 void CKLineWnd::LoadResources() {
@@ -95,6 +81,24 @@ void CKLineWnd::LoadResources() {
 }
 
 HCURSOR CKLineWnd::GetLeftRightCursor() { return Images().resizeCursor; }
+
+CImageObj& CKLineWnd::TitleCheckBoxImage() { return Images().checkBox[SkinSlot()]; }
+
+CImageObj& CKLineWnd::TitleFrameImage() { return Images().frame[SkinSlot()]; }
+
+CString CKLineWnd::IndicatorHeaderText(const CString& name, const CFormularContent* formula, int periodKind) {
+  CString text = name;
+  if (!formula || formula->paramCount == 0) return text;
+  text += u"(";
+  for (int i = 0; i < formula->paramCount && i < CFormularContent::kMaxParams; ++i) {
+    if (i) text += u",";
+    CString v;
+    v.Format(u"%.0f", double(GetFormulaParamValue(i, periodKind, formula)));
+    text += v;
+  }
+  text += u")";
+  return text;
+}
 
 void CKLineWnd::NotifyStripChanged(int state) {
   if (state == m_nStripState) return;
@@ -135,7 +139,7 @@ void CKLineWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepF
   MeasureDC measure(&font.font);
   const int top = GetPaneTop(pane), left = GetKLineLeftAxisWidth();
   TitleButton header;
-  header.rect = RECT{left, top, left + measure.dc.GetTextExtent(HeaderText(set->name, formula, m_nPeriod)).cx + 10,
+  header.rect = RECT{left, top, left + measure.dc.GetTextExtent(IndicatorHeaderText(set->name, formula, m_nPeriod)).cx + 10,
                      top + kTitleHeight};
   header.header = 1;
   header.laidOut = 1;
@@ -149,12 +153,7 @@ void CKLineWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepF
     buttons.push_back(b);
     x = b.rect.right;
   }
-  if (keepFlags && kept.size() == buttons.size())
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-      const RECT r = buttons[i].rect;
-      buttons[i] = kept[i];
-      buttons[i].rect = r;
-    }
+  if (keepFlags) KeepTitleButtonFlags(buttons, kept);
 }
 
 void CKLineWnd::LayoutMainTitle(BOOL keepFlags) {
@@ -171,7 +170,7 @@ void CKLineWnd::LayoutMainTitle(BOOL keepFlags) {
     std::vector<TitleButton> buttons;
     const CFormularContent* formula = KLineDataPort().FindFormula(set->name);
     TitleButton header;
-    header.rect = RECT{x, top, x + measure.dc.GetTextExtent(HeaderText(set->name, formula, m_nPeriod)).cx + 10,
+    header.rect = RECT{x, top, x + measure.dc.GetTextExtent(IndicatorHeaderText(set->name, formula, m_nPeriod)).cx + 10,
                        top + kTitleHeight};
     header.header = 1;
     header.laidOut = 1;
@@ -378,7 +377,7 @@ void CKLineWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
   dc->SetBkMode(TRANSPARENT);
   const int top = GetPaneTop(pane);
   const std::vector<TitleButton>* buttons = &m_panes[std::size_t(pane)]->titleButtons;
-  int x = DrawHeader(*this, dc, HeaderText(set->name, formula, m_nPeriod), buttons, GetKLineLeftAxisWidth(), top);
+  int x = DrawHeader(*this, dc, IndicatorHeaderText(set->name, formula, m_nPeriod), buttons, GetKLineLeftAxisWidth(), top);
   const int at = TitleValueIndex();
   x = DrawLineEntries(*this, dc, *set, buttons, x, top, at);
   if (set->lineCount == 0 && IsVolumeSetName(set->name) && HasBars()) {
@@ -431,7 +430,7 @@ void CKLineWnd::DrawMainTitle(CDC* dc) {
     const IndicatorResultSet& set = *m_mainSets[i];
     const std::vector<TitleButton>* buttons = i < m_mainTitleButtons.size() ? &m_mainTitleButtons[i] : nullptr;
     const CFormularContent* formula = KLineDataPort().FindFormula(set.name);
-    x = DrawHeader(*this, dc, HeaderText(set.name, formula, m_nPeriod), buttons, x, top);
+    x = DrawHeader(*this, dc, IndicatorHeaderText(set.name, formula, m_nPeriod), buttons, x, top);
     x = DrawLineEntries(*this, dc, set, buttons, x, top, at);
   }
   dc->SelectObject(old);

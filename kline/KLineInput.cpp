@@ -323,11 +323,8 @@ void CKLineWnd::OnKeyDown(UINT key) {
       if (m_bData && m_bCrossCursor) {
         SwitchCrossCursor(FALSE);
         ResetPaneTitles();
-      } else if (view && view->m_nPrevMode != CKLineView::kModeNone) {
-        view->SwitchChartMode(view->m_nPrevMode);
-        view->m_nPrevMode = CKLineView::kModeNone;
-      } else if (view && view->m_hWnd) {
-        ::PostMessageW(::GetParent(view->m_hWnd), WM_BUSINESS_REQUEST, kRequestEscape, reinterpret_cast<LPARAM>(view));
+      } else if (view) {
+        view->LeaveChartByEscape();
       }
       break;
     case VK_LEFT:

@@ -279,6 +279,15 @@ void CKLineView::SwitchChartMode(int mode) {
   SetActiveBusinessWnd(this);
 }
 
+void CKLineView::LeaveChartByEscape() {
+  if (m_nPrevMode != kModeNone) {
+    SwitchChartMode(m_nPrevMode);
+    m_nPrevMode = kModeNone;
+  } else if (m_hWnd) {
+    ::PostMessageW(::GetParent(m_hWnd), WM_BUSINESS_REQUEST, kRequestEscape, reinterpret_cast<LPARAM>(this));
+  }
+}
+
 void CKLineView::ToggleChartMode() {
   switch (m_nDisplayMode) {
     case kModeKLine:

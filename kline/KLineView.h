@@ -88,6 +88,9 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   virtual void ToggleChartMode();
   // The chart context menu at the pointer (the chart windows' right button).
   virtual void ShowContextMenu() {}
+  // Escape on a chart with nothing of its own to undo: back to the mode the view left, or, when
+  // there is none, the page asks its parent to leave it (0x464, 11).
+  void LeaveChartByEscape();
   // Places every pane for the view's size, flags and mode.
   void RecalcLayout();
   void OnSplitterMoved(int) override { RecalcLayout(); }

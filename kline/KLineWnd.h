@@ -21,6 +21,8 @@
 #include "marketdata/TimeHelpers.h"
 #include "platform/win/qt/Font.h"
 
+class CFormularContent;
+class CImageObj;
 class CKLineOrderLines;
 class CKlineDrawLineMgr;
 class CTitleWnd;
@@ -399,6 +401,12 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   int TitleValueIndex() const;
   // The check-box, close and frame images and the resize cursor, once for all windows.
   static void LoadResources();
+  // The title images of the current skin, shared with the intraday and tick charts' titles.
+  static CImageObj& TitleCheckBoxImage();
+  static CImageObj& TitleFrameImage();
+  // "MACD(12,26,9)": the name and the formula's parameter values of a period kind (0: the first
+  // set); the bare name without a formula or parameters.
+  static CString IndicatorHeaderText(const CString& name, const CFormularContent* formula, int periodKind);
   int m_nStripState = 0;
 
   // --- CVirtualWnd

@@ -1,5 +1,6 @@
 #include "orders/OrderEntry.h"
 
+#include "orders/DlgFlashTradeShow.h"
 #include "orders/DlgOdd.h"
 #include "orders/DlgPingCang.h"
 #include "orders/DlgSettingStopLoseWin.h"
@@ -13,11 +14,14 @@ std::unique_ptr<IDlgSettingStopLoseWin> OrderEntry::MakeStopLossDialog() {
 
 std::unique_ptr<IDlgPingCang> OrderEntry::MakeCloseDialog() { return std::make_unique<CDlgPingCang>(); }
 
+std::unique_ptr<IDlgFlashTradeShow> OrderEntry::MakeOneClickPanel() { return std::make_unique<CDlgFlashTradeShow>(); }
+
 void RegisterOrderEntryWindows() {
   static OrderEntry entry;
   CDlgOdd::RegisterTemplate();
   CDlgSettingStopLoseWin::RegisterTemplate();
   CDlgPingCang::RegisterTemplate();
+  CDlgFlashTradeShow::RegisterTemplate();
   SetOrderEntryWindows(&entry);
   SetTradeWindowKindTest(TradeWindowSlot::kOrderEntry,
                          [](const CWnd* w) { return dynamic_cast<const CDlgOdd*>(w) != nullptr; });

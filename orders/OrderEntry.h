@@ -9,6 +9,7 @@ class OrderEntry : public OrderEntryWindows {
   std::unique_ptr<IDlgOdd> MakeOrderDialog() override;
   std::unique_ptr<IDlgSettingStopLoseWin> MakeStopLossDialog() override;
   std::unique_ptr<IDlgPingCang> MakeCloseDialog() override;
+  std::unique_ptr<IDlgFlashTradeShow> MakeOneClickPanel() override;
 };
 
 // Registers the program's order dialogs with the trading controller (and their templates).

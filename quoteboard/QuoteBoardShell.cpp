@@ -17,6 +17,14 @@ class DefaultShell : public IQuoteBoardShell {
     if (IMainViewServices* view = GetMainViewServices()) view->ShowCode(codeId, 1);
   }
   BOOL ApplyRecordToAll(BusinessWndLayoutRecord*) override { return FALSE; }
+  bool IsLayoutWindow(IBusinessWnd* wnd) override {
+    CMainView* view = GetMainView();
+    if (!view || !wnd) return false;
+    for (const auto& [id, registered] : view->m_layout.m_registry)
+      if (registered == wnd) return true;
+    return false;
+  }
+  void DispatchHotKey(int id) override { WriteLog(3, u"quote board: no hot-key dispatcher for %d", id); }
   void ApplyHotKeyTexts(CMenu*) override {}
   void OpenWatchListDialog() override { WriteLog(3, u"quote board: no watch-list dialog registered"); }
   void ShowProductSpecifications(int codeId) override {

@@ -1,6 +1,6 @@
-// IQuoteBoardShell: what the quote board asks of the application shell and the trade panels:
-// the linked windows, the chart records of the page, the hot-key texts of its menu, the
-// watch-list and specification dialogs and the trade views. The defaults below use what the
+// IQuoteBoardShell: what the quote board and its keyboard wizard ask of the application shell
+// and the trade panels: the linked windows, the chart records of the page and its layout, the
+// hot keys, the watch-list and specification dialogs and the trade views. The defaults below use what the
 // shell offers so far; tests install a recorder.
 #pragma once
 
@@ -17,6 +17,10 @@ class IQuoteBoardShell {
   // Applies a chart record to the linked charts. TRUE: the record was taken (and freed); FALSE:
   // the caller keeps it.
   virtual BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record) = 0;
+  // Whether the main view's layout registers the window.
+  virtual bool IsLayoutWindow(IBusinessWnd* wnd) = 0;
+  // Runs the command bound to a hot key (a non-zero id of CConfig::FindHotKeyId).
+  virtual void DispatchHotKey(int id) = 0;
   // Appends the hot-key texts to every entry of the menu.
   virtual void ApplyHotKeyTexts(CMenu* menu) = 0;
   // The modal watch-list management dialog.

@@ -91,6 +91,11 @@ void CTradeData::SetText3(const CString& text) {
   model_.texts[2] = text;
 }
 
+CString CTradeData::GetAccountId() const {
+  CScopedLock lock(modelLock_);
+  return model_.texts[2];
+}
+
 void CTradeData::SetText4(const CString& text) {
   CScopedLock lock(modelLock_);
   model_.texts[3] = text;

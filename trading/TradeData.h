@@ -109,6 +109,8 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   // The connect step's trade account.
   void SetLoginAccount(const CString& account);
   CString LoginAccount() const;
+  // Account text 3 (slot 3; the connect step's trade password), a copy taken under the model lock.
+  CString GetAccountId() const;
 
   // --- positions, deals, orders, requests, holidays, trade times (see TradeDataRecords.cpp).
   // User-interface thread; the pointers returned are that thread's to keep until it removes the

@@ -2,12 +2,19 @@
 // settings); then Qt, the start-up, the message loop and the exit, which ends the process.
 #include <QApplication>
 
+#include <utility>
+#include <vector>
+
 #include "app/vrm2/DemoRun.h"
 #include "shell/app/CorvaneApp.h"
 
 int main(int argc, char** argv) {
   CCorvaneApp app;
   QApplication qt(argc, argv);
+  // What Qt left of the arguments (it takes its own options out) is the program's command line.
+  std::vector<CString> args;
+  for (int i = 1; i < argc; ++i) args.push_back(CString::FromUtf8(argv[i]));
+  AfxSetCommandLine(std::move(args));
   if (!app.InitInstance()) {
     app.ExitInstance();
     return 1;

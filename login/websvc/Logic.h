@@ -156,6 +156,8 @@ class Logic : public ILoginIdentity {
   int GetActivated() const;
   // The report page dialog sets one of the ids from its reply.
   void SetCustomerIds(int real, int demo);
+  // Sets the demo (`demo` true) or the real id only; the web sign-on sets the environment's one.
+  void SetCustomerId(bool demo, int id);
 
   // --- download
   // Fills the download request and starts the download worker, which posts `message` with

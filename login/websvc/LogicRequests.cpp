@@ -358,6 +358,11 @@ void Logic::SetCustomerIds(int real, int demo) {
   demoCustomerId = demo;
 }
 
+void Logic::SetCustomerId(bool demo, int id) {
+  CScopedLock hold(lock_);
+  (demo ? demoCustomerId : realCustomerId) = id;
+}
+
 // --- download
 
 bool Logic::StartDownload(const CString& url, HWND window, UINT message, int queryType) {

@@ -11,9 +11,6 @@ namespace {
 
 constexpr double kPieceMax = 117;  // the largest PKCS#1 v1.5 message of a 1,024-bit key
 
-bool IsAsciiAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 }  // namespace
 
 int RsaParamPieceSize(std::size_t length) {
@@ -22,23 +19,7 @@ int RsaParamPieceSize(std::size_t length) {
   return int(std::ceil(double(length) / count));
 }
 
-std::string EscapeFormValue(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    if (IsAsciiAlnum(c)) {
-      out += char(c);
-    } else if (IsSpace(c)) {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string EscapeFormValue(const std::string& text) { return UrlEncodeBytes(text); }
 
 std::string RsaEncryptParam(const std::string& text, const std::string& keyName) {
   if (text.empty()) return {};

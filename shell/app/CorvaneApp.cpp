@@ -54,10 +54,15 @@
 #include "trading/ShellSeam.h"
 #include "trading/TradeData.h"
 #include "trading/TradeHelperFunctions.h"
+#include "tradepanels/TradePanels.h"
 #include "trading/TradePanelSeam.h"
 #include "trading/WebPageSeam.h"
 #include "trading/TradeStart.h"
+#include "platform/win/DebugOutput.h"
+#include "platform/win/qt/InstanceChannel.h"
 #include "shell/app/AboutDlg.h"
+#include "shell/app/AutoRun.h"
+#include "shell/app/WebProtocolCommandLineInfo.h"
 #include "shell/app/StockDoc.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/panes/PaneManager.h"
@@ -75,6 +80,7 @@ constexpr int kKindDepthRefresh = 36;
 constexpr int kKindQuotesRefresh = 29;
 constexpr DWORD kWarmUpMs = 500;
 constexpr int kWarmUpMessages = 5;
+constexpr WPARAM kSecondStartActivation = 100;  // wParam of 0x5BC from a second start
 
 CString g_strWndClassName;
 IPingbench* g_pPingbench = nullptr;
@@ -231,9 +237,19 @@ BOOL CCorvaneApp::InitInstance() {
   CWinApp::InitInstance();
   m_strAppPath = GetProgramFolder();
 
-  // The single-instance check, the URL protocol and the auto-start repair belong here, in this
-  // order, before any service starts.
-  CConfig::GetInstance();
+  // A second start hands the running instance its activation and ends before it makes any
+  // window, log file or desktop entry. Without a window of the instance class to take it, the
+  // start goes on as a first instance.
+  const CString exePath = GetExecutablePath();
+  CString exeName = exePath.Mid(exePath.ReverseFind(u'/') + 1);
+  if (exeName.IsEmpty()) exeName = u"vrm2";
+  if (CountRunningInstances(FALSE, nullptr, exeName) >= 2 &&
+      PostToRunningInstance(g_strWndClassName, WM_ACTIVE_SHOW, kSecondStartActivation))
+    return FALSE;
+
+  const int registered = RegisterUrlProtocol(exePath);
+  if (registered != 1 && registered != 2) OutputDebugStringW(u"注册webProtocol失败!\r\n");
+  InitAutoRunAndShortcuts();
 
   g_pPingbench = GetPingbenchInterface();
   g_pPingbench->Init();
@@ -285,11 +301,19 @@ BOOL CCorvaneApp::InitInstance() {
 
   WarmUp();
 
-  // The command line is parsed here; without a login request the default command runs, which
-  // creates the document, the main frame and the main view.
+  // Either way the shell command is the default one, which creates the document, the main frame
+  // and the main view: a login request only fills the login window afterwards.
+  CWebProtocolCommandLineInfo cmdInfo;
+  ParseCommandLine(cmdInfo);
   WriteLog(1, u"7.7...");
-  WriteLog(1, u"7.9...");
-  WriteLog(1, u"7.91...");
+  if (cmdInfo.m_nLoginRequest) {
+    WriteLog(1, u"7.8...");
+  } else {
+    WriteLog(1, u"7.9...");
+    CCommandLineInfo plain;
+    ParseCommandLine(plain);
+    WriteLog(1, u"7.91...");
+  }
   if (!m_pDocTemplate->OpenDocumentFile(nullptr)) {
     DestroyWarmUp();
     AfxMessageBox(u"Failed to create empty document.");
@@ -310,6 +334,12 @@ BOOL CCorvaneApp::InitInstance() {
   }
 
   DestroyWarmUp();
+
+  // The login window takes the account type as its environment number (1 real, 0 demo) and
+  // does not use it; the token stays here.
+  if (cmdInfo.m_nLoginRequest && login)
+    login->AutoLogin(cmdInfo.m_strLanguage, cmdInfo.m_strAccountType.CompareNoCase(u"demo") == 0 ? 0 : 1,
+                     cmdInfo.m_strLoginName, cmdInfo.m_strPassword);
 
   WriteLog(1, u"initinstance 16...");
   m_bStarted = 1;
@@ -380,6 +410,7 @@ void CCorvaneApp::RegisterServices() {
   InstallInPlaceEditors();
   RegisterIndicatorBarSettingDialog();
   RegisterOrderEntryWindows();
+  RegisterTradePanelWindows();
   RegisterTradeOrderOpeners();
   SetTradeWindowKindTest(TradeWindowSlot::kPaneManager,
                          [](const CWnd* w) { return dynamic_cast<const CPaneManager*>(w) != nullptr; });
@@ -547,6 +578,7 @@ int CCorvaneApp::ExitInstance() {
     g_pPingbench = nullptr;
   }
 
+  StopInstanceListener();
   Record("TerminateProcess(0)");
   TerminateCurrentProcess(0);
   return 0;

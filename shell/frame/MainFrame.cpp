@@ -21,6 +21,7 @@
 #include "platform/pingbench/Pingbench.h"
 #include "platform/win/Paths.h"
 #include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/InstanceChannel.h"
 #include "platform/win/qt/Resources.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "shell/app/CorvaneApp.h"
@@ -135,7 +136,8 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     wc.hIcon = static_cast<HICON>(LoadImageW(nullptr, icon, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = className;
-    RegisterClassW(&wc);
+    // A second start finds the instance through the class: it starts listening with it.
+    if (RegisterClassW(&wc)) StartInstanceListener(className);
   }
   cs.lpszClass = className;
   return TRUE;

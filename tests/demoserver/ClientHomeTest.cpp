@@ -32,6 +32,12 @@ TEST(ClientHome, WritesTheServerEntriesOfBothEnvironments) {
       {"config/demo/candlefetch.ini", u"stocksvr", u"count", u"1"},
       {"config/real/candlefetch.ini", u"stocksvr", u"IP1", u"127.0.0.1"},
       {"config/real/candlefetch.ini", u"stocksvr", u"port1", u"41002"},
+      {"config/zksvrdemo.ini", u"NEWS", u"redirect", u"http://127.0.0.1:41003"},
+      {"config/zksvrdemo.ini", u"NEWS", u"redirectReport", u"http://127.0.0.1:41003"},
+      {"config/zksvrreal.ini", u"NEWS", u"redirect", u"http://127.0.0.1:41003"},
+      {"config/zksvrreal.ini", u"NEWS", u"redirectReport", u"http://127.0.0.1:41003"},
+      {"config/zksvrdemo.ini", u"REPORT", u"URL", u"http://127.0.0.1:41003"},
+      {"config/zksvrreal.ini", u"REPORT", u"URL", u"http://127.0.0.1:41003"},
   };
   for (const Row& r : rows) {
     const CString file = CString::FromUtf8(home.Path(r.file));

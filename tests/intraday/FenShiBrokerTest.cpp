@@ -124,6 +124,27 @@ TEST_F(FenShiBrokerTest, PicturesOfGoldWithVolumeAndMacdInBothSkins) {
       EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(name))) << name;
     }
   }
+
+  // The cross cursor over the price pane with its box and tags; MACD's second line hidden.
+  w.SetDayCount(1);
+  w.UpdateData(kGold, FALSE);
+  ASSERT_EQ(w.LoadedDays(), 1);
+  CKLineWnd::LoadResources();
+  std::vector<TitleButton>& macd = w.m_panes[2]->titleButtons;
+  ASSERT_GE(macd.size(), 3u);
+  macd[2].lineShown = 0;
+  const int i = w.PointCount() * 2 / 3;
+  w.m_bMouseInside = TRUE;
+  w.m_bCrossCursor = TRUE;
+  w.OnMouseMove(w.PointX(i), w.ValueY(w.Point(i).price, 0) - 20);
+  ASSERT_FALSE(w.m_infoRows.empty());
+  for (int skin : {0, 1}) {
+    UseChartSkin(skin);
+    w.OnColoursChanged();
+    Paint(&w);
+    const std::string name = std::string("fenshi-gold-cursor") + (skin ? "-white" : "-black") + ".png";
+    EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(name))) << name;
+  }
   DestroyHost();
 }
 

@@ -50,19 +50,6 @@ class FenShiPaintTest : public FenShiTest {
   COLORREF Scheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
   // A window wide enough for 4 pixels a minute.
   static constexpr int kWide = 1441 * 4 + 132;
-  // The texts painted into the window's layer 0.
-  std::vector<DrawTextCall> PaintTexts(CFenShiWnd& w) {
-    std::vector<DrawTextCall> texts;
-    SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
-    Paint(&w);
-    SetDrawTextHook(nullptr);
-    return texts;
-  }
-  static const DrawTextCall* Find(const std::vector<DrawTextCall>& texts, const std::u16string& text) {
-    for (const DrawTextCall& c : texts)
-      if (c.text == text) return &c;
-    return nullptr;
-  }
 };
 
 TEST_F(FenShiPaintTest, TheTimeAxisIsAPlanOfLabelsAndLines) {

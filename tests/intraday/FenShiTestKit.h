@@ -17,6 +17,7 @@
 #include "intraday/FenShiWnd.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/UptrendData.h"
+#include "platform/win/qt/DC.h"
 #include "platform/win/ByteReader.h"
 
 // 2024-06-05 00:00 UTC: the key of the trading day that runs from 06-04 18:00 to 06-05 18:00 UTC.
@@ -31,7 +32,12 @@ class RecordingFenShiMgr : public CFenShiDrawLineMgr {
     if (!fileLines.empty() || hasFile) m_lines = fileLines;
     return hasFile;
   }
+  BOOL DeleteOnKey() override {
+    ++deleteKeys;
+    return FALSE;
+  }
   bool hasFile = false;
+  int deleteKeys = 0;
   std::vector<DrawLineItem> fileLines;
 };
 
@@ -132,6 +138,20 @@ class FenShiTest : public TickListTest {
     CConfig::GetInstance()->GetCurrentColourScheme().colours[0] = CColorManager::GetInstance()->GetColor(48);
     home.Write("UserData/User.ini", "[INFO]\nnStyle=" + std::to_string(skin) + "\n");
     CConfig::GetInstance()->LoadUserIniInfo();
+  }
+  // The texts painted into one layer of the window, as the DC received them.
+  std::vector<DrawTextCall> PaintTexts(CFenShiWnd& w, int layer = 0) {
+    std::vector<DrawTextCall> texts;
+    SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+    screen->InvalidateChild(layer, &w, nullptr);
+    UpdateWindow(screen->m_hWnd);
+    SetDrawTextHook(nullptr);
+    return texts;
+  }
+  static const DrawTextCall* Find(const std::vector<DrawTextCall>& texts, const std::u16string& text) {
+    for (const DrawTextCall& c : texts)
+      if (c.text == text) return &c;
+    return nullptr;
   }
   // Hosts the window on the screen, sized, with the recording managers.
   void Host(CFenShiWnd& w, int width = 800, int height = 500) {

@@ -75,9 +75,11 @@ class RecordingServices : public OrderDialogServices {
 };
 
 // The ids whose fixture texts take numbers.
-inline std::string OrderFixtureTexts() {
-  const std::map<int, std::string> formatted = {
+// `overrides` replace the texts of their ids.
+inline std::string OrderFixtureTexts(const std::map<int, std::string>& overrides = {}) {
+  std::map<int, std::string> formatted = {
       {31000, "T31000 %.2f"}, {31006, "T31006 %.2f %.2f %.2f"}, {46174, "T46174 %d"}};
+  for (const auto& [id, text] : overrides) formatted[id] = text;
   std::string out;
   for (const auto& [id, text] : formatted) out += std::to_string(id) + "\t" + text + "\n";
   for (int id = 1; id < 70000; ++id) {

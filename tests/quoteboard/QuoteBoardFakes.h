@@ -1,5 +1,6 @@
-// Fakes behind the quote board's trading and order-opener seams: products with symbol records
-// by code, a tradability table, the quick-trade settings, and openers that record their calls.
+// Fakes behind the quote board's trading, order-opener and shell seams: products with symbol
+// records by code, a tradability table, the quick-trade settings, and openers and a shell that
+// record their calls.
 // Each installs itself for its lifetime.
 #pragma once
 
@@ -10,6 +11,7 @@
 
 #include "marketdata/MarketHelpers.h"
 #include "quoteboard/QuoteBoardOrders.h"
+#include "quoteboard/QuoteBoardShell.h"
 #include "quoteboard/QuoteBoardTrading.h"
 
 class FakeTrading : public IQuoteBoardTrading {
@@ -87,6 +89,40 @@ class FakeTrading : public IQuoteBoardTrading {
   CString gold = u"XAUUSD";
   CString silver = u"XAGUSD";
   int tradeInfoCalls = 0;
+};
+
+// The shell as the board and the keyboard wizard see it: it records what they ask and frees the
+// chart records it takes.
+class RecordingShell : public IQuoteBoardShell {
+ public:
+  RecordingShell() { SetQuoteBoardShell(this); }
+  ~RecordingShell() override {
+    SetQuoteBoardShell(nullptr);
+    for (BusinessWndLayoutRecord* r : applied) delete r;
+  }
+  bool HasTradeController() override { return controller; }
+  void ShowCodeInLinkedWindows(int code) override { shown.push_back(code); }
+  BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record) override {
+    ++offers;
+    if (!takeRecords) return FALSE;
+    applied.push_back(record);
+    return TRUE;
+  }
+  bool IsLayoutWindow(IBusinessWnd*) override { return inLayout; }
+  void DispatchHotKey(int id) override { hotKeys.push_back(id); }
+  void ApplyHotKeyTexts(CMenu*) override { ++hotKeyTexts; }
+  void OpenWatchListDialog() override { ++watchDialogs; }
+  void ShowProductSpecifications(int code) override { specifications.push_back(code); }
+  void UpdateTradeViews() override { ++tradeViews; }
+
+  bool controller = true;
+  bool takeRecords = true;
+  bool inLayout = true;
+  std::vector<int> hotKeys;
+  std::vector<int> shown;
+  std::vector<BusinessWndLayoutRecord*> applied;
+  int hotKeyTexts = 0, watchDialogs = 0, tradeViews = 0, offers = 0;
+  std::vector<int> specifications;
 };
 
 struct OrderCall {

@@ -29,33 +29,6 @@ constexpr int kForex = 0x080302;
 constexpr int kEnergy = 0x080303;
 constexpr int kReference = 0x080306;
 
-class RecordingShell : public IQuoteBoardShell {
- public:
-  RecordingShell() { SetQuoteBoardShell(this); }
-  ~RecordingShell() override {
-    SetQuoteBoardShell(nullptr);
-    for (BusinessWndLayoutRecord* r : applied) delete r;
-  }
-  bool HasTradeController() override { return controller; }
-  void ShowCodeInLinkedWindows(int code) override { shown.push_back(code); }
-  BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record) override {
-    if (!takeRecords) return FALSE;
-    applied.push_back(record);
-    return TRUE;
-  }
-  void ApplyHotKeyTexts(CMenu*) override { ++hotKeyTexts; }
-  void OpenWatchListDialog() override { ++watchDialogs; }
-  void ShowProductSpecifications(int code) override { specifications.push_back(code); }
-  void UpdateTradeViews() override { ++tradeViews; }
-
-  bool controller = true;
-  bool takeRecords = true;
-  std::vector<int> shown;
-  std::vector<BusinessWndLayoutRecord*> applied;
-  int hotKeyTexts = 0, watchDialogs = 0, tradeViews = 0;
-  std::vector<int> specifications;
-};
-
 struct BoardMenuItem {
   UINT id;
   bool enabled;

@@ -48,6 +48,7 @@ struct AppRecord {
   std::vector<CString> boxes;
   std::vector<int> exits;
   std::vector<std::string> faultcast;
+  std::vector<std::pair<WPARAM, LPARAM>> activations;  // 0x5BC on the frame
   RecordingCWnd* activeWnd = nullptr;
   int activeKind = 0;
 };
@@ -56,6 +57,10 @@ class RecordingFrame : public CMainFrame {
  public:
   explicit RecordingFrame(AppRecord* r, bool fail) : r_(r), fail_(fail) {}
   void ShowReLoginDlg(const CString& text) override { r_->reLogins.push_back(text); }
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (msg == WM_ACTIVE_SHOW) r_->activations.emplace_back(wParam, lParam);
+    return CMainFrame::OnWndMsg(msg, wParam, lParam, result);
+  }
 
  protected:
   int OnCreate(LPCREATESTRUCT cs) override { return fail_ ? -1 : CMainFrame::OnCreate(cs); }

@@ -3,7 +3,19 @@
 // window. Exactly one exists at a time; tests make their own.
 #pragma once
 
+#include <vector>
+
 #include "platform/win/qt/Wnd.h"
+
+// What the framework makes of the command line. The program's document opens no files, so the
+// framework's own parse keeps nothing; a program's own parser derives from it.
+class CCommandLineInfo {
+ public:
+  virtual ~CCommandLineInfo() = default;
+  // One argument: `param` without its leading "-" or "/", `flag` set when it had one, `last`
+  // set for the final argument.
+  virtual void ParseParam(const WCHAR* param, BOOL flag, BOOL last) {}
+};
 
 class CWinApp {
  public:
@@ -21,6 +33,8 @@ class CWinApp {
   void LoadStdProfileSettings(UINT = 4) {}
   void SetRegistryKey(const WCHAR*) {}
   HCURSOR LoadStandardCursor(const WCHAR* id) const;
+  // Hands every argument of the process's command line (AfxSetCommandLine) to `info`, in order.
+  void ParseCommandLine(CCommandLineInfo& info);
 
   CWnd* m_pMainWnd = nullptr;
   CString m_strAppName;
@@ -29,3 +43,6 @@ class CWinApp {
 // The application object, null when none exists.
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
+// The process's arguments after the program name, as main() received them (tests set their own).
+void AfxSetCommandLine(std::vector<CString> args);
+const std::vector<CString>& AfxGetCommandLine();

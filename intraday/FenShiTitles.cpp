@@ -1,0 +1,530 @@
+// The intraday chart's layer 2: the price pane's title, the sub-pane titles with their check
+// boxes, the value and time tags at the cursor, the cross hair and the cursor box with its rows;
+// the sub-pane title layout, selection by pointing at lines and titles, and the rectangles a
+// cursor move repaints.
+#include <algorithm>
+#include <cmath>
+
+#include "chartwnd/ChartValues.h"
+#include "chartwnd/VirtualScreen.h"
+#include "chartwnd/ZhiBiaoSwitchWnd.h"
+#include "controls/ColorManager.h"
+#include "core/Config.h"
+#include "core/IndicatorInfo.h"
+#include "core/LangPublic.h"
+#include "formula/FormularContent.h"
+#include "intraday/ChartDrawing.h"
+#include "intraday/FenShiWnd.h"
+#include "kline/ChartPanes.h"
+#include "kline/HitGeometry.h"
+#include "kline/KLineDataPort.h"
+#include "marketdata/PriceHelpers.h"
+#include "marketdata/TimeHelpers.h"
+#include "platform/panelix/ImageObj.h"
+#include "platform/win/qt/Brush.h"
+#include "platform/win/qt/Font.h"
+#include "platform/win/qt/Pen.h"
+
+namespace {
+
+constexpr int kValueButtonWidth = 100;
+constexpr int kHitDistance = 5;
+constexpr int kBoxWidth = 65;
+constexpr COLORREF kPercentCaption = 0x1F8EC7;
+
+COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF Scheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
+
+bool PtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+bool IsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
+
+// A DC to measure texts on outside painting.
+struct MeasureDC {
+  MeasureDC() { dc.CreateCompatibleDC(nullptr); }
+  CDC dc;
+};
+
+}  // namespace
+
+CString FormatDayCountTitle(const CString& format, int count) {
+  // The text is the language's, not the program's: only its first "%d" takes the count.
+  const std::u16string& text = format.Str();
+  const std::size_t at = text.find(u"%d");
+  if (at == std::u16string::npos) return format;
+  CString number;
+  number.Format(u"%d", count);
+  return CString(text.substr(0, at) + number.Str() + text.substr(at + 2));
+}
+
+int CFenShiWnd::TitleIndex() const {
+  const int last = PointCount() - 1;
+  if (!m_bCrossCursor) return last;
+  const int i = XToIndex(m_dMouseX);
+  return i < 0 || i > last ? last : i;
+}
+
+CString CFenShiWnd::LineEntryText(const IndicatorResultSet& set, const IndicatorLine& line, int at, bool subPane) const {
+  if (at < line.begin || at >= line.end || !line.values || at >= line.valueCount) return line.name;
+  const float v = float(line.values[at]);
+  CString value;
+  if (const IndicatorInfo* info = FindIndicatorInfo(set.name)) {
+    FormatChartValue(value, info->digitsB, v, m_nDigits);
+  } else if (subPane) {
+    FormatFloatOrDash(value, m_nDigits, v, true);
+  } else if (!std::isfinite(v)) {
+    value = u"---";
+  } else {
+    value.Format(u"%0.*f", m_nDigits, std::fabs(v) < 1e-8f ? 0.0 : double(v));
+  }
+  CString text;
+  text.Format(u"%s:%s", line.name, value);
+  return text;
+}
+
+std::vector<CFenShiWnd::TitleElement> CFenShiWnd::MainTitleElements(CDC* dc) const {
+  std::vector<TitleElement> out;
+  if (!m_bData || !m_panes[0]->shown) return out;
+  const int top = GetPaneTop(0);
+  int x = kAxisWidth;
+  auto add = [&](CString text, COLORREF colour, int set, bool header) {
+    const int w = dc->GetTextExtent(text).cx;
+    out.push_back({RECT{x, top, x + w, top + kTitleRow}, std::move(text), colour, set, header});
+    x += w + 10;
+  };
+  const COLORREF title = Palette(51);
+  add(LoadLangString(6024), title, -1, false);
+  if (HasDays()) {
+    if (LoadedDays() == 1) {
+      DateParts parts;
+      SplitZoneTime(__int64(m_days->days[0].dayKey), &parts);
+      CString date;
+      date.Format(u"%d-%02d-%02d", parts.year, parts.month, parts.day);
+      if (std::fabs(PrevClose()) < std::pow(10.0, -(m_nDigits + 2))) date += CString(u" ") + LoadLangString(50230);
+      add(date, title, -1, false);
+    } else {
+      add(FormatDayCountTitle(LoadLangString(6078), LoadedDays()), title, -1, false);
+    }
+  }
+  const int at = TitleIndex();
+  for (std::size_t s = 0; s < m_mainSets.size(); ++s) {
+    const IndicatorResultSet& set = *m_mainSets[s];
+    add(CKLineWnd::IndicatorHeaderText(set.name, KLineDataPort().FindFormula(set.name), 0), title, int(s), true);
+    if (m_points.empty()) continue;
+    for (int j = 0; j < set.lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
+      const IndicatorLine& line = set.lines[std::size_t(j)];
+      if (IsListedChartLine(line)) add(LineEntryText(set, line, at, false), COLORREF(line.colour), int(s), false);
+    }
+  }
+  return out;
+}
+
+void CFenShiWnd::DrawMainTitle(CDC* dc) {
+  if (!m_bData || !m_panes[0]->shown) return;
+  ChartFont font(dc, 0);
+  dc->SetBkMode(TRANSPARENT);
+  for (const TitleElement& e : MainTitleElements(dc)) {
+    dc->SetTextColor(e.colour);
+    RECT r{e.rect.left, e.rect.top, m_nWidth - kAxisWidth, e.rect.bottom};
+    dc->DrawText(e.text, &r, DT_SINGLELINE | DT_VCENTER);
+  }
+}
+
+void CFenShiWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepFlags) {
+  if (!set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return;
+  std::vector<TitleButton>& buttons = m_panes[std::size_t(pane)]->titleButtons;
+  const std::vector<TitleButton> kept = buttons;
+  buttons.clear();
+  const CFormularContent* formula = KLineDataPort().FindFormula(set->name);
+  // The layout measures where the titles are painted: on the window's layer 2.
+  if (!formula || !m_pScreen || !m_pScreen->FindNode(this)) return;
+  MeasureDC measure;
+  ChartFont font(&measure.dc, 0);
+  const int top = GetPaneTop(pane);
+  const int headerWidth = measure.dc.GetTextExtent(CKLineWnd::IndicatorHeaderText(set->name, formula, 0)).cx;
+  TitleButton header;
+  header.rect = RECT{kAxisWidth, top, kAxisWidth + headerWidth + 10, top + kTitleRow};
+  header.header = 1;
+  header.laidOut = 1;
+  buttons.push_back(header);
+  int x = header.rect.right;
+  for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
+    if (!IsListedChartLine(set->lines[std::size_t(j)])) continue;
+    TitleButton b;
+    b.rect = RECT{x, top, x + kValueButtonWidth, top + kTitleRow};
+    b.laidOut = 1;
+    buttons.push_back(b);
+    x = b.rect.right;
+  }
+  // The same lines keep their check boxes; a formula with other lines shows them all again.
+  if (keepFlags) KeepTitleButtonFlags(buttons, kept);
+}
+
+void CFenShiWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
+  if (!m_bData || !set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return;
+  ChartFont font(dc, 0);
+  dc->SetBkMode(TRANSPARENT);
+  const int top = GetPaneTop(pane);
+  const std::vector<TitleButton>& buttons = m_panes[std::size_t(pane)]->titleButtons;
+  CImageObj& frame = CKLineWnd::TitleFrameImage();
+  CImageObj& checkBox = CKLineWnd::TitleCheckBoxImage();
+  const CString header = CKLineWnd::IndicatorHeaderText(set->name, KLineDataPort().FindFormula(set->name), 0);
+  RECT headerRect{kAxisWidth, top, m_nWidth - kAxisWidth, top + kTitleRow};
+  if (!buttons.empty() && buttons[0].laidOut) {
+    headerRect = buttons[0].rect;
+    if (buttons[0].highlighted) frame.DrawPng(dc, headerRect, 0);
+  }
+  dc->SetTextColor(Palette(51));
+  dc->DrawText(header, &headerRect, DT_SINGLELINE | DT_VCENTER);
+  int x = kAxisWidth + dc->GetTextExtent(header).cx + 10;
+  if (m_points.empty()) return;
+  const int at = TitleIndex();
+  int listed = 0;
+  for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
+    const IndicatorLine& line = set->lines[std::size_t(j)];
+    if (!IsListedChartLine(line)) continue;
+    const std::size_t index = std::size_t(++listed);
+    CString text = LineEntryText(*set, line, at, true);
+    dc->SetTextColor(COLORREF(line.colour));
+    if (index < buttons.size() && buttons[index].laidOut) {
+      const TitleButton& b = buttons[index];
+      if (b.highlighted) frame.DrawPng(dc, b.rect, 0);
+      const int boxTop = b.rect.top + (b.rect.bottom - b.rect.top - 10) / 2 + 1;
+      const RECT box{b.rect.left + 3, boxTop, b.rect.left + 13, boxTop + 10};
+      checkBox.DrawPng(dc, box, b.lineShown ? 1 : 0);
+      if (!b.lineShown) text.Format(u"%s:%s", line.name, CString(u"---"));
+      RECT r{box.right + 1, b.rect.top, b.rect.right, b.rect.bottom};
+      dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
+    } else {
+      RECT r{x, top, m_nWidth - kAxisWidth, top + kTitleRow};
+      dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
+    }
+    x += dc->GetTextExtent(text).cx + 10;
+  }
+  if (set->lineCount == 0 && IsVolumeSetName(set->name)) {
+    const UptrendPoint& p = Point(at);
+    CString value, text;
+    if (set->name == CString(u"VOL")) {
+      FormatVolume(value, p.volume);
+      text.Format(u"VOL:%s", value);
+    } else {
+      FormatVolumeOrDash(value, p.volume * p.average);
+      text.Format(u"AMOUNT:%s", value);
+    }
+    dc->SetTextColor(Scheme(12));
+    RECT r{x, top, m_nWidth - kAxisWidth, top + kTitleRow};
+    dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
+  }
+}
+
+// --- the cursor
+
+bool CFenShiWnd::CursorInPlot(int* pane, int* index) const {
+  if (!m_bData || !HasDays() || m_nMouseX < 0) return false;
+  int p = 0, part = 0;
+  if (!HitTest(m_nMouseX, m_nMouseY, &p, &part) || part != 2) return false;
+  const int i = XToIndex(m_dMouseX);
+  if (i < 0 || i >= PointCount()) return false;
+  if (pane) *pane = p;
+  if (index) *index = i;
+  return true;
+}
+
+bool CFenShiWnd::CursorTagRects(CDC* dc, RECT* value, CString* valueText, RECT* time, CString* timeText) const {
+  int pane = 0, i = 0;
+  // The tags follow the pointer while it is inside, and the cross cursor wherever it stands.
+  if ((!m_bMouseInside && !m_bCrossCursor) || !CursorInPlot(&pane, &i)) return false;
+  const float v = YToValue(m_dMouseY, pane);
+  const IndicatorInfo* info = pane > 0 ? FindIndicatorInfo(m_subSets[std::size_t(pane - 1)]->name) : nullptr;
+  if (info) FormatChartValue(*valueText, info->digitsB, v, m_nDigits);
+  else FormatFloatOrDash(*valueText, m_nDigits, v, true);
+  CSize size = dc->GetTextExtent(*valueText);
+  *value = RECT{m_nWidth - 62, m_nMouseY - size.cy, m_nWidth - 62 + size.cx, m_nMouseY};
+  const int plotTop = GetPaneTitleHeight(pane), plotBottom = GetPlotBottom(pane);
+  if (value->top < plotTop) OffsetRect(value, 0, plotTop - value->top);
+  else if (value->bottom > plotBottom) OffsetRect(value, 0, plotBottom - value->bottom);
+  DateParts t;
+  SplitZoneTime(__int64(Point(i).time), &t);
+  if (LoadedDays() == 1) timeText->Format(u"%02d:%02d", t.hour, t.minute);
+  else timeText->Format(u"%02d/%02d %02d:%02d", t.month, t.day, t.hour, t.minute);
+  size = dc->GetTextExtent(*timeText);
+  *time = RECT{m_nMouseX, m_nTimeStripTop, m_nMouseX + size.cx, m_nTimeStripTop + 15};
+  if (time->right > m_nWidth) OffsetRect(time, m_nWidth - time->right, 0);
+  time->right += 5;
+  return true;
+}
+
+void CFenShiWnd::DrawCursorTags(CDC* dc) {
+  ChartFont font(dc, 1);
+  dc->SetBkMode(TRANSPARENT);
+  RECT value{}, time{};
+  CString valueText, timeText;
+  if (!CursorTagRects(dc, &value, &valueText, &time, &timeText)) return;
+  value.right += 5;
+  DrawChartTag(dc, value, valueText, DT_CENTER);
+  DrawChartTag(dc, time, timeText, DT_CENTER);
+}
+
+void CFenShiWnd::DrawCrossHair(CDC* dc) {
+  if (!m_bCrossCursor || !CursorInPlot(nullptr, nullptr)) return;
+  CPen pen(PS_SOLID, 1, Palette(58));
+  CPen* old = dc->SelectObject(&pen);
+  dc->MoveTo(kAxisWidth, m_nMouseY);
+  dc->LineTo(m_nWidth - 67, m_nMouseY);
+  dc->MoveTo(m_nMouseX, 0);
+  dc->LineTo(m_nMouseX, m_nTimeStripTop - 1);
+  dc->SelectObject(old);
+}
+
+void CFenShiWnd::DrawCursorInfo(CDC* dc) {
+  if (!m_bCrossCursor || !CursorInPlot(nullptr, nullptr)) return;
+  m_nBoxType = 0;
+  DrawInfoBox(dc);
+}
+
+void CFenShiWnd::GetInfoBoxPos(POINT* out, int boxType) {
+  out->y = GetPaneTop(0);
+  if (boxType != 0) {
+    out->x = 0;
+    return;
+  }
+  // The box keeps out of the cursor's way, moving only when the cursor reaches it.
+  if (m_bBoxOnLeft) {
+    out->x = kAxisWidth;
+    if (m_nMouseX <= 2 * kAxisWidth - 1) {
+      out->x = m_nWidth - 131;
+      m_bBoxOnLeft = FALSE;
+    }
+  } else {
+    out->x = m_nWidth - 131;
+    if (m_nMouseX >= m_nWidth - 131) {
+      out->x = kAxisWidth;
+      m_bBoxOnLeft = TRUE;
+    }
+  }
+}
+
+void CFenShiWnd::DrawInfoBox(CDC* dc) {
+  if (m_infoRows.empty()) return;
+  ChartFont font(dc, 0);
+  dc->SetBkMode(TRANSPARENT);
+  const int h = dc->GetTextExtent(CString(u"0")).cy;
+  POINT at{};
+  GetInfoBoxPos(&at, m_nBoxType);
+  CPen pen(PS_SOLID, 1, Palette(54));
+  CBrush brush(Palette(55));
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  dc->Rectangle(at.x, at.y, at.x + kBoxWidth, at.y + h * int(m_infoRows.size()));
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+  for (std::size_t r = 0; r < m_infoRows.size(); ++r) {
+    dc->SetTextColor(m_infoRows[r].colour);
+    RECT row{at.x, at.y + h * int(r), at.x + kBoxWidth, at.y + h * int(r + 1)};
+    dc->DrawText(m_infoRows[r].text, &row, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  }
+}
+
+void CFenShiWnd::BuildCursorInfo() {
+  m_infoRows.clear();
+  int i = 0;
+  if (!m_bCrossCursor || !CursorInPlot(nullptr, &i)) return;
+  const UptrendDayResult& day = m_days->days[0];
+  const UptrendPoint& p = Point(i);
+  const float close = PrevClose();
+  const COLORREF label = Palette(57);
+  const COLORREF change = GetValueColor(p.price, close);
+  auto add = [this](CString text, COLORREF colour) { m_infoRows.push_back({std::move(text), colour}); };
+  auto price = [this](float v, bool noZeroTest = false) {
+    CString text;
+    FormatFloatOrDash(text, m_nDigits, v, noZeroTest);
+    return text;
+  };
+  DateParts t;
+  SplitZoneTime(__int64(p.time), &t);
+  add(LoadLangString(6103), Palette(56));
+  add(day.name, label);
+  add(LoadLangString(6020), label);
+  add(FormatString(u"%02d:%02d", t.hour, t.minute), label);
+  add(LoadLangString(6021), label);
+  add(price(p.price), change);
+  add(LoadLangString(6104), label);
+  add(price(p.price - close, true), change);
+  add(LoadLangString(6105), kPercentCaption);
+  // A product without a previous day has no change in percent.
+  if (std::fabs(close) < std::pow(10.0, -(m_nDigits + 2))) add(CString(u"---"), Scheme(36));
+  else add(FormatString(u"%.2f%%", double(p.price - close) * 100.0 / close), change);
+  const int category = day.typeKey[2];
+  if (category == 4 || category == 8) return;
+  CString volume, amount;
+  FormatVolume(volume, p.volume);
+  FormatVolumeOrDash(amount, p.volume * p.average);
+  add(LoadLangString(6023), label);
+  add(volume, label);
+  add(LoadLangString(6022), label);
+  add(price(p.average), GetValueColor(p.average, close));
+  // Categories other than 1 caption the amount as 2 and 3 do.
+  add(LoadLangString(category == 1 ? 6106 : 6107), label);
+  add(amount, label);
+}
+
+// --- selection
+
+void CFenShiWnd::SelectIndicatorAt(int x, int y) {
+  m_nSelectedPane = -1;
+  m_pSelectedSet = nullptr;
+  if (!m_bData || !HasDays() || m_points.empty()) return;
+  int pane = 0, part = 0;
+  // The pane is the stored pointer's; the lines are tested at the point given.
+  if (!HitTest(m_nMouseX, m_nMouseY, &pane, &part)) return;
+  if (pane > 0) {
+    IndicatorResultSet* set = m_subSets[std::size_t(pane - 1)].get();
+    if (HitTestIndicator(set, pane, x, y)) {
+      m_nSelectedPane = pane;
+      m_pSelectedSet = set;
+    }
+    m_nCurrentSubPane = pane;
+    if (m_pSwitchWnd) m_pSwitchWnd->Rebuild();
+    return;
+  }
+  if (part == 1) {
+    IndicatorResultSet* set = nullptr;
+    if (HitTestMainTitle(&set, x, y)) {
+      m_nSelectedPane = 0;
+      m_pSelectedSet = set;
+    }
+  } else if (part == 2) {
+    for (const auto& set : m_mainSets)
+      if (HitTestIndicator(set.get(), 0, x, y)) {
+        m_nSelectedPane = 0;
+        m_pSelectedSet = set.get();
+        return;
+      }
+  }
+}
+
+BOOL CFenShiWnd::HitTestMainTitle(IndicatorResultSet** out, int x, int y) {
+  MeasureDC measure;
+  ChartFont font(&measure.dc, 0);
+  for (const TitleElement& e : MainTitleElements(&measure.dc))
+    if (e.header && PtIn(e.rect, x, y) && e.set >= 0 && std::size_t(e.set) < m_mainSets.size()) {
+      if (out) *out = m_mainSets[std::size_t(e.set)].get();
+      return TRUE;
+    }
+  return FALSE;
+}
+
+BOOL CFenShiWnd::HitTestIndicator(IndicatorResultSet* set, int pane, int x, int y) {
+  if (!set || pane < 0 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown || !HasDays()) return FALSE;
+  const int n = PointCount();
+  const int zeroY = ValueY(0, pane);
+  auto near = [x, y](int x1, int y1, int x2, int y2) { return PointToSegmentDistance(x, y, x1, y1, x2, y2) <= kHitDistance; };
+  const bool volumeSet = IsVolumeSetName(set->name);
+  const std::vector<TitleButton>& buttons = m_panes[std::size_t(pane)]->titleButtons;
+  int listed = 0;
+  for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
+    const IndicatorLine& line = set->lines[std::size_t(j)];
+    // A line its check box hides is not painted, so it cannot be pointed at.
+    if (IsListedChartLine(line)) {
+      const std::size_t button = std::size_t(++listed);
+      if (pane > 0 && button < buttons.size() && !buttons[button].lineShown) continue;
+    }
+    const int from = std::max(line.begin, 0);
+    const int to = std::min({line.end, n, line.values ? line.valueCount : 0});
+    auto yOf = [&](int i) { return ValueY(float(line.values[i]), pane); };
+    switch (line.style) {
+      case 0:
+        if (line.kind == kSeriesPlain) {
+          for (int i = from; i + 1 < to; ++i)
+            if (near(PointX(i), yOf(i), PointX(i + 1), yOf(i + 1))) return TRUE;
+        } else if (line.kind == kSeriesStickLine) {
+          for (const LooseValue& point : line.points) {
+            const int i = point.index;
+            if (i < from || i >= to) continue;
+            const int width = std::size_t(i) < line.stickWidths.size() ? int(line.stickWidths[std::size_t(i)]) : 0;
+            RECT r{PointX(i), std::min(yOf(i), ValueY(float(point.value), pane)), PointX(i) + width,
+                   std::max(yOf(i), ValueY(float(point.value), pane))};
+            OffsetRect(&r, -(width / 2), 0);
+            if (PtIn(r, x, y)) return TRUE;
+          }
+        }
+        break;
+      case 1:
+        if (volumeSet) break;
+        [[fallthrough]];
+      case 4:
+      case 6:
+        for (int i = from; i < to; ++i)
+          if (near(PointX(i), yOf(i), PointX(i), zeroY)) return TRUE;
+        break;
+      case 3:
+        for (int i = from; i < to; ++i)
+          if (PointDistance(x, y, PointX(i), yOf(i)) <= kHitDistance) return TRUE;
+        break;
+      default: break;
+    }
+  }
+  if (volumeSet) {
+    const bool vol = set->name == CString(u"VOL");
+    for (int i = 0; i < n; ++i) {
+      const UptrendPoint& p = Point(i);
+      if (near(PointX(i), ValueY(vol ? p.volume : p.volume * p.average, pane), PointX(i), zeroY)) return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// --- what a cursor move repaints
+
+void CFenShiWnd::CollectMainTitleRects(std::vector<RECT>& out) {
+  if (!m_bData || !m_panes[0]->shown) return;
+  MeasureDC measure;
+  ChartFont font(&measure.dc, 0);
+  const std::vector<TitleElement> elements = MainTitleElements(&measure.dc);
+  const int top = GetPaneTop(0);
+  const int right = elements.empty() ? kAxisWidth : int(elements.back().rect.right) + 10;
+  out.push_back(RECT{kAxisWidth, top, right, top + kTitleRow});
+}
+
+void CFenShiWnd::CopyTitleButtons(std::vector<RECT>& out, IndicatorResultSet* set, int pane) {
+  if (!m_bData || !set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return;
+  for (const TitleButton& b : m_panes[std::size_t(pane)]->titleButtons) out.push_back(b.rect);
+}
+
+void CFenShiWnd::CollectCursorTagRects(std::vector<RECT>& out) {
+  MeasureDC measure;
+  ChartFont font(&measure.dc, 1);
+  RECT value{}, time{};
+  CString valueText, timeText;
+  if (!CursorTagRects(&measure.dc, &value, &valueText, &time, &timeText)) return;
+  out.push_back(value);
+  out.push_back(time);
+}
+
+void CFenShiWnd::CollectCrossHairRects(std::vector<RECT>& out) {
+  if ((!m_bMouseInside && !m_bCrossCursor) || m_nMouseX < 0) return;
+  const int x = m_nMouseX, y = m_nMouseY, w = m_nWidth;
+  out.push_back(RECT{73, y - 65, 138, y + 35});
+  out.push_back(RECT{kAxisWidth, m_nTimeStripTop - 3, w - kAxisWidth, m_nTimeStripTop + 97});
+  out.push_back(RECT{w - 62, y - 100, w + 3, y});
+  out.push_back(RECT{kAxisWidth, y, w - kAxisWidth, y + 1});
+  out.push_back(RECT{x, 0, x + 1, m_nHeight - 1});
+}
+
+void CFenShiWnd::CollectInfoBoxRect(std::vector<RECT>& out) {
+  if (!m_bCrossCursor || m_infoRows.empty()) return;
+  MeasureDC measure;
+  ChartFont font(&measure.dc, 0);
+  const int h = measure.dc.GetTextExtent(CString(u"0")).cy;
+  POINT at{};
+  GetInfoBoxPos(&at, m_nBoxType);
+  out.push_back(RECT{at.x, at.y, at.x + kBoxWidth, at.y + h * int(m_infoRows.size())});
+}
+
+void CFenShiWnd::CollectCursorMarks(std::vector<RECT>& out) {
+  CollectMainTitleRects(out);
+  for (int pane = 1; pane < kPaneCount; ++pane) CopyTitleButtons(out, m_subSets[std::size_t(pane - 1)].get(), pane);
+  CollectCursorTagRects(out);
+  CollectCrossHairRects(out);
+  CollectInfoBoxRect(out);
+}

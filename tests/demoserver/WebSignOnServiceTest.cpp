@@ -1,0 +1,146 @@
+// The broker's web sign-on: "/loginApi" deciphers the parameter, checks account, password and the
+// time stamp's form and answers on one line with token, sid and the listing customer's ids;
+// "/sso/register" gives a ticket for a sid that is known and not yet expired.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <string>
+
+#include "core/HttpClient.h"
+#include "core/Rsa.h"
+#include "core/StringConvert.h"
+#include "core/CommonHelpers.h"
+#include "demoserver/BrokerClock.h"
+#include "demoserver/ClientHome.h"
+#include "demoserver/DemoServer.h"
+
+namespace {
+
+// The parameter as the terminal sends it: enciphered with the built-in key (the public half of
+// the broker's pair), base64 and percent-encoded.
+std::string Param(const std::string& text) {
+  const std::string cipher = RsaEncryptPieces(text, nullptr);
+  const int count = Base64Encode(cipher.data(), int(cipher.size()), nullptr);
+  std::u16string base64(std::size_t(count) + 1, u'\0');
+  Base64Encode(cipher.data(), int(cipher.size()), base64.data(), count + 1);
+  base64.resize(std::size_t(count));
+  return UrlEncodeBytes(std::string(base64.begin(), base64.end()));
+}
+
+Json::Value ParseJson(const std::string& text) {
+  Json::Value v;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  reader->parse(text.data(), text.data() + text.size(), &v, &errors);
+  return v;
+}
+
+class WebSignOnServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server.Start("127.0.0.1", 0)); }
+  void TearDown() override { server.Stop(); }
+
+  // A GET of `path`; the reply's body.
+  std::string Get(const std::string& pathAndQuery) {
+    const std::string url = demo::HttpBase(server.HttpPort()) + pathAndQuery;
+    std::string reply;
+    int length = 0;
+    EXPECT_EQ(CHttpClient::GetInstance()->Post("", url.c_str(), "", reply, length, false, false, false), 0) << url;
+    return reply;
+  }
+  std::string SignOn(const std::string& text) { return Get("/loginApi?apiUser=&param=" + Param(text)); }
+
+  demo::ManualClock clock{1717581600};
+  demo::BrokerSetup setup = [] {
+    demo::BrokerSetup s;
+    s.webSidTtl = 600;
+    return s;
+  }();
+  demo::DemoServer server{setup, clock};
+};
+
+TEST_F(WebSignOnServiceTest, TheSignOnAnswersOnOneLineWithTheCustomersIds) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string code;          // "success" or the error's code
+    Json::Int64 customerId;    // -1: no member
+    const char* phone;
+    unsigned relatedDemo;
+  } cases[] = {
+      {"an account no customer lists",
+       "userId=80001&password=demo123&lang=zh_CN&userType=demo&companyId=1&platTypeKey=ploq&timeStamp=1717581600000",
+       "success", -1, "", 0},
+      {"a customer's own real account",
+       "userId=61000001&password=demo123&lang=zh_TW&userType=real&companyId=1&platTypeKey=ploq&timeStamp=1717581600000",
+       "success", 1001, "13800000001", 51000001},
+      {"the login configuration's form",
+       "userId=51000004&password=demo456&lang=zh_CN&userType=DEMO&companyId=1&platTypeKey=ploq&timeStamp=1000",
+       "success", 1003, "13800000003", 0},
+      {"a wrong password",
+       "userId=80001&password=nope&lang=zh_CN&userType=demo&companyId=1&platTypeKey=ploq&timeStamp=1717581600000",
+       "10002", -1, "", 0},
+      {"an unknown account",
+       "userId=12345&password=demo123&lang=zh_CN&userType=demo&companyId=1&platTypeKey=ploq&timeStamp=1717581600000",
+       "10002", -1, "", 0},
+      {"milliseconds instead of seconds and 000",
+       "userId=80001&password=demo123&lang=zh_CN&userType=demo&companyId=1&platTypeKey=ploq&timeStamp=1717581600123",
+       "10003", -1, "", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = SignOn(c.text);
+    EXPECT_EQ(reply.find('\n'), std::string::npos) << c.name;
+    const Json::Value v = ParseJson(reply);
+    EXPECT_EQ(server.WebSignOn().Last().text, c.text) << c.name;
+    if (c.code == "success") {
+      EXPECT_EQ(v["code"].asString(), "success") << c.name << ": " << reply;
+      EXPECT_EQ(v["data"]["sid"].asString().size(), 32u) << c.name;
+      EXPECT_EQ(v["data"]["token"].asString().size(), 32u) << c.name;
+      EXPECT_EQ(v["data"]["expireTime"].asInt64(), (1717581600LL + 600) * 1000) << c.name;
+      EXPECT_EQ(v["data"].isMember("vrm2CustomerId"), c.customerId >= 0) << c.name;
+      if (c.customerId >= 0) EXPECT_EQ(v["data"]["vrm2CustomerId"].asInt64(), c.customerId) << c.name;
+      EXPECT_EQ(v["mobilePhone"].asString(), c.phone) << c.name;
+      EXPECT_EQ(v["relatedCustomer"]["demoCustomerNumber"].asUInt(), c.relatedDemo) << c.name;
+      EXPECT_NE(reply.find("\"code\":\"success\""), std::string::npos) << c.name;
+    } else {
+      EXPECT_EQ(v["code"].asString(), "fail") << c.name << ": " << reply;
+      EXPECT_EQ(v["mobilePhone"].asString(), "") << c.name;
+      ASSERT_TRUE(v["errors"].isArray() && v["errors"].size() == 1) << c.name;
+      EXPECT_EQ(v["errors"][0]["code"].asString(), c.code) << c.name;
+      EXPECT_FALSE(v["errors"][0]["message"].asString().empty()) << c.name;
+    }
+  }
+  // A parameter that cannot be deciphered.
+  EXPECT_EQ(ParseJson(Get("/loginApi?apiUser=x&param=AAAA"))["errors"][0]["code"].asString(), "10001");
+  EXPECT_EQ(server.WebSignOn().Last().apiUser, "x");
+}
+
+TEST_F(WebSignOnServiceTest, ATicketNeedsALiveSid) {
+  const Json::Value v = ParseJson(SignOn(
+      "userId=80002&password=demo123&lang=zh_CN&userType=demo&companyId=1&platTypeKey=ploq&timeStamp=1717581600000"));
+  const std::string sid = v["data"]["sid"].asString();
+  ASSERT_FALSE(sid.empty());
+  const std::string rest = "&loginname=0&weblinkId=PLOQ%5FREPORT&fromURL=PLOQ&toURL=x";
+  struct Step {
+    const char* name;
+    std::int64_t advance;
+    std::string sid;
+    bool ticket;
+  } steps[] = {
+      {"a live sid", 0, sid, true},
+      {"an unknown sid", 0, "0123", false},
+      {"just before it expires", 599, sid, true},
+      {"once it has expired", 1, sid, false},
+  };
+  for (const Step& s : steps) {
+    clock.Advance(s.advance);
+    const std::string reply = Get("/sso/register?_sid=" + s.sid + rest);
+    const Json::Value r = ParseJson(reply);
+    EXPECT_EQ(r["code"].asString(), s.ticket ? "success" : "fail") << s.name << ": " << reply;
+    EXPECT_EQ(!r["data"].asString().empty(), s.ticket) << s.name;
+    EXPECT_EQ(server.WebSignOn().Last().registerQuery, "_sid=" + s.sid + rest) << s.name;
+  }
+}
+
+}  // namespace
