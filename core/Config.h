@@ -200,6 +200,7 @@ class CConfig : public CDataBase {
   // --- Style, images, symbol names ----------------------------------------------------------
 
   int GetStyle() const { return m_nStyle; }
+  void SetStyle(int style) { m_nStyle = style; }
   bool IsWhiteStyle() const { return m_nStyle == 1; }
   // The white image folder for style 1, the black one for every other style.
   CString GetImageDir() const;
@@ -285,6 +286,9 @@ class CConfig : public CDataBase {
   // less is found. Otherwise the current generation is recorded at once and the answer is
   // false, so a database that merely lacks the marker is never discarded.
   bool CheckStoredMarker();
+  // Blob 105 with the current settings generation (at least 9, never lowered). False when the
+  // user store could not take it.
+  bool SaveStoredMarker();
 
   const std::vector<ColourScheme>& GetUserColourSchemes() const { return m_userSchemes; }
   std::vector<ColourScheme>& GetUserColourSchemes() { return m_userSchemes; }
@@ -339,8 +343,6 @@ class CConfig : public CDataBase {
   CConfig();
   // The built-in fonts, switches, indicator names and current scheme.
   void SetBlobDefaults();
-  // Blob 105 with the current settings generation.
-  bool SaveStoredMarker();
 
   // The per-user usage settings' never-show-again choice (written by Save).
   bool SaveUsageNeverShowFlag();

@@ -80,6 +80,13 @@ bool ParseBrokerOptions(const std::vector<std::string>& args, BrokerOptions* opt
     } else if (arg == "--upload-dir") {
       if (!value(&options->setup.uploadDir)) return false;
       if (options->setup.uploadDir.empty()) return *error = "--upload-dir needs a folder", false;
+    } else if (arg == "--offer-version") {
+      if (!value(&options->setup.offerVersion)) return false;
+      const std::string& v = options->setup.offerVersion;
+      if (v.empty() || v.find_first_not_of("0123456789.") != std::string::npos)
+        return *error = "bad --offer-version (digits and dots): " + v, false;
+    } else if (arg == "--force-update") {
+      options->setup.forceUpdate = true;
     } else if (arg == "--accounts") {
       if (!value(&options->accountsFile)) return false;
       std::ifstream in(options->accountsFile, std::ios::binary);

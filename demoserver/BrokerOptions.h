@@ -12,6 +12,8 @@
 //   --max-connections N  connections per port; one above it is closed at once (default 256)
 //   --login-timeout S a connection that has not logged in within S seconds is closed (default 10)
 //   --upload-dir DIR  keeps the log archives the terminal uploads (default: read and dropped)
+//   --offer-version V the version service announces terminal version V (digits and dots)
+//   --force-update    the announced version is mandatory
 //   --web-sid-ttl S   seconds a web sign-on's sid stays valid (default 3600)
 #pragma once
 

@@ -29,6 +29,8 @@ struct BrokerSetup {
   int maxConnections = 256;     // per port; a connection above it is closed at once
   int loginTimeout = 10;        // seconds a connection may stay without a login before it is closed
   std::string uploadDir;        // where uploaded log archives are kept; empty: read and dropped
+  std::string offerVersion;     // the newer terminal version the version service announces; empty: none
+  bool forceUpdate = false;     // the announced version is mandatory
   int webSidTtl = 3600;         // seconds a web sign-on's sid stays valid
 };
 

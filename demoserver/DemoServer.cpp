@@ -1,5 +1,6 @@
 #include "demoserver/DemoServer.h"
 
+#include <future>
 #include <vector>
 
 #include "platform/win/LogSink.h"
@@ -8,11 +9,13 @@ namespace demo {
 
 DemoServer::DemoServer(const BrokerSetup& setup, IBrokerClock& clock) : broker_(setup, clock, *this) {
   uploads_.SetFolder(setup.uploadDir);
+  versions_.SetOffer(setup.offerVersion, setup.forceUpdate);
 }
 
 DemoServer::DemoServer(const BrokerSetup& setup, IBrokerClock& clock, IPriceSource& prices)
     : broker_(setup, clock, prices, *this) {
   uploads_.SetFolder(setup.uploadDir);
+  versions_.SetOffer(setup.offerVersion, setup.forceUpdate);
 }
 
 DemoServer::~DemoServer() { Stop(); }
@@ -31,9 +34,8 @@ bool DemoServer::Start(const std::string& address, WORD port) {
   messageListener_ = wire::FramedListener::Create(messageIo_, [this](const std::shared_ptr<wire::FramedConnection>& conn) {
     return Accept(ServerKind::kMessage, messageIo_, conn);
   });
-  marketListener_ = wire::FramedListener::Create(marketIo_, [this](const std::shared_ptr<wire::FramedConnection>& conn) {
-    return Accept(ServerKind::kMarket, marketIo_, conn);
-  });
+  marketListener_ = MakeMarketListener();
+  address_ = address;
   for (const auto& listener : {tradeListener_, messageListener_, marketListener_}) listener->SetReadBudget(readBudget_);
   tradePort_ = tradeListener_->Listen(address, port);
   messagePort_ = tradePort_ ? messageListener_->Listen(address, port ? WORD(port + 1) : 0) : 0;
@@ -45,6 +47,54 @@ bool DemoServer::Start(const std::string& address, WORD port) {
   }
   vlog::Write(1, u"Demo server: trade server on %S:%d, message server on port %d, market server on port %d, HTTP on port %d",
               address.c_str(), int(tradePort_), int(messagePort_), int(marketPort_), int(httpPort));
+  return true;
+}
+
+std::shared_ptr<wire::FramedListener> DemoServer::MakeMarketListener() {
+  return wire::FramedListener::Create(marketIo_, [this](const std::shared_ptr<wire::FramedConnection>& conn) {
+    return Accept(ServerKind::kMarket, marketIo_, conn);
+  });
+}
+
+void DemoServer::StopMarket() {
+  if (marketListener_) marketListener_->Close();
+  std::vector<std::shared_ptr<wire::FramedConnection>> open;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = connections_.begin(); it != connections_.end();) {
+      if (it->second.kind != ServerKind::kMarket) {
+        ++it;
+        continue;
+      }
+      open.push_back(it->second.conn);
+      --open_[int(ServerKind::kMarket)];
+      closed_.push_back(it->first);
+      it = connections_.erase(it);
+    }
+    TellClosed();
+  }
+  // Outside the lock, as in Stop: a close waits for an event in progress.
+  for (const auto& conn : open) conn->Close();
+  // The listener's socket closes on the I/O thread: wait for it, so the port is free again.
+  std::promise<void> done;
+  marketIo_.Post([&done] { done.set_value(); });
+  done.get_future().wait();
+  vlog::Write(1, u"Demo server: market server stopped (%d connections closed)", int(open.size()));
+}
+
+bool DemoServer::RestartMarket() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_ || !marketPort_) return false;
+  }
+  if (marketListener_) marketListener_->Close();
+  marketListener_ = MakeMarketListener();
+  marketListener_->SetReadBudget(readBudget_);
+  if (marketListener_->Listen(address_, marketPort_) != marketPort_) {
+    vlog::Write(1, u"Demo server: the market server cannot listen on port %d again", int(marketPort_));
+    return false;
+  }
+  vlog::Write(1, u"Demo server: market server listens again on port %d", int(marketPort_));
   return true;
 }
 

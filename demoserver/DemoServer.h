@@ -21,6 +21,7 @@
 #include "demoserver/Broker.h"
 #include "demoserver/CustomerService.h"
 #include "demoserver/LogUploadService.h"
+#include "demoserver/VersionService.h"
 #include "demoserver/HttpService.h"
 #include "demoserver/SwapReportService.h"
 #include "demoserver/WebSignOnService.h"
@@ -59,12 +60,19 @@ class DemoServer : private IBrokerOutput {
   AccountService& Accounts() { return accounts_; }
   CustomerService& Customers() { return customers_; }
   LogUploadService& Uploads() { return uploads_; }
+  VersionService& Versions() { return versions_; }
   WebSignOnService& WebSignOn() { return webSignOn_; }
   // Ticks the broker every `period` on a thread of its own until Stop.
   void StartTicker(std::chrono::milliseconds period);
   // Stops listening, closes every connection and the ticker. Nothing reaches the broker after the
   // return. Must not be called on an I/O thread of the server.
   void Stop();
+  // The market server alone goes down: its listener and its connections close (the broker hears
+  // of each), the trade and message servers go on. Not on an I/O thread of the server.
+  void StopMarket();
+  // The market server listens again on its port; false (logged) when that port cannot be bound,
+  // or after Stop.
+  bool RestartMarket();
 
   // Runs `work` on the broker under the lock (admin calls, test steps) and returns its result.
   template <class F>
@@ -90,6 +98,7 @@ class DemoServer : private IBrokerOutput {
 
   wire::FramedConnection::Events Accept(ServerKind server, wire::IoThread& io,
                                         const std::shared_ptr<wire::FramedConnection>& conn);
+  std::shared_ptr<wire::FramedListener> MakeMarketListener();
   // IBrokerOutput, called by the broker under the lock.
   void Send(SessionId session, WORD command, WORD flags, DWORD sequence,
             const std::vector<std::uint8_t>& payload) override;
@@ -125,6 +134,8 @@ class DemoServer : private IBrokerOutput {
   AccountService accounts_{http_};
   CustomerService customers_{*this};  // it opens its accounts through the broker
   LogUploadService uploads_{http_};
+  VersionService versions_{http_};
+  std::string address_;
   WebSignOnService webSignOn_{*this};  // after the customers, whose ids it hands out
   SwapReportService swapReport_{*this};
   WORD tradePort_ = 0;

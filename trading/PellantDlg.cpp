@@ -440,7 +440,8 @@ void CPellantDlg::EndOpenDialogs() {
   EnumWindows(&CollectDialogWindow, LPARAM(&list));
   HWND progress = g_pLoginDlg ? g_pLoginDlg->m_hWnd : nullptr;
   for (HWND h : list.found) {
-    if (h == progress || h == m_hWnd || !IsWindow(h) || GetTradeShellServices().IsProgramMessageBox(h)) continue;
+    TradeShellServices& shell = GetTradeShellServices();
+    if (h == progress || h == m_hWnd || !IsWindow(h) || shell.IsProgramMessageBox(h) || shell.IsLoginWindow(h)) continue;
     if (!::EndDialog(h, 2)) ::ShowWindow(h, SW_HIDE);
   }
 }

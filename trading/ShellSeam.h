@@ -46,6 +46,9 @@ class TradeShellServices {
   virtual void ClearOpenTradeDialog() {}
   // Whether the window is the program's own message box, which closing the trade windows spares.
   virtual bool IsProgramMessageBox(HWND wnd) { return false; }
+  // Whether the window is the login window, which closing the trade windows spares too: a
+  // refused or lost login goes back to it.
+  virtual bool IsLoginWindow(HWND wnd) { return false; }
   // --- the login information and the main window's first showing
   // Whether the main frame exists.
   virtual bool HasMainFrame() { return false; }

@@ -1,5 +1,6 @@
 #include "login/window/DlgLogin.h"
 
+#include <thread>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include "shell/app/CorvaneApp.h"
 #include "shell/frame/MainFrame.h"
 #include "trading/PellantDlg.h"
+#include "web/WebPageDlg.h"
 
 namespace {
 
@@ -103,6 +105,7 @@ void CDlgLogin::RegisterTemplate() {
 }
 
 CDlgLogin::CDlgLogin(CWnd* parent) : m_images(std::make_unique<Images>()) {
+  m_pWebPage = std::make_shared<CWebPageDlg>();
   m_pParentWnd = parent;
   m_nTemplateId = kTemplateId;
   RegisterTemplate();
@@ -225,6 +228,8 @@ BOOL CDlgLogin::OnInitDialog() {
   UpdateData(FALSE);
 
   SetTimer(kTimerStartStats, 10, nullptr);
+  // The version query starts on a worker; the answer comes back as DownloadFinished (102).
+  std::thread([page = m_pWebPage, window = m_hWnd] { page->RequestVersionInfo(window); }).detach();
   return TRUE;
 }
 
@@ -745,10 +750,25 @@ BOOL CDlgLogin::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
       if (wParam == 2) OnMarketServerList();
       *result = 0;
       return TRUE;
+    case kMsgUpdateOffer:
+      OnUpdateOffer(wParam, lParam);
+      *result = 0;
+      return TRUE;
+    case kMsgBackupServers:
+      *result = OnBackupServerList(wParam, lParam);
+      return TRUE;
+    case kMsgBackupMarketServers:
+      OnBackupMarketList(wParam, lParam);
+      *result = 0;
+      return TRUE;
+    case kMsgAccountServers:
+      OnAccountServerList(wParam, lParam);
+      *result = 0;
+      return TRUE;
     case WM_TIMER:
       if (wParam == kTimerStartStats) {
-        // The start-up statistics are sent from here once they are built.
         KillTimer(kTimerStartStats);
+        SendStartupStats();
       } else if (wParam == kTimerMarketConnect) {
         OnTypeStates(8);
       } else if (wParam == kTimerDictionary) {

@@ -18,6 +18,8 @@ namespace Gdiplus {
 class Image;
 }
 
+class CWebPageDlg;
+
 class CDlgLogin : public CDialog {
  public:
   static constexpr UINT kTemplateId = 231;
@@ -34,6 +36,12 @@ class CDlgLogin : public CDialog {
   static constexpr UINT kMsgLanguage = 0x469;
   static constexpr UINT kMsgPhoneLookup = 0x78B;
   static constexpr UINT kMsgDeleteAccount = 0x34D4;
+  // The version answer (DownloadFinished, lParam 102) and the account service's server lists:
+  // wParam a UTF-8 buffer made with new[] that the window frees, lParam its length in bytes.
+  static constexpr UINT kMsgUpdateOffer = 0x4C8;
+  static constexpr UINT kMsgBackupServers = 0xBD0;
+  static constexpr UINT kMsgBackupMarketServers = 0xBD1;
+  static constexpr UINT kMsgAccountServers = 0xBD2;
   static constexpr WPARAM kGuestClick = 888;
   // Timers: fade-in, the progress time-outs of the login, the start-up statistics, the animation.
   static constexpr UINT_PTR kTimerFadeIn = 102;
@@ -109,6 +117,20 @@ class CDlgLogin : public CDialog {
   // The first market-server list of the run binds in place; later ones go to the rebinding worker.
   static bool s_bFirstBinding;
 
+  // --- the checks besides the form
+  // 0x4C8: the version answer of download `lParam`; a newer version is offered (or forced) and,
+  // when taken, the updater starts and the terminal ends. lParam 0 does nothing.
+  void OnUpdateOffer(WPARAM wParam, LPARAM lParam);
+  // Timer 1000: the start-up report, built here and posted on a worker (once per start).
+  void SendStartupStats();
+  // 0xBD0: 1 when the backup trade list is good (backup flags set, login speed test of mode 1).
+  LRESULT OnBackupServerList(WPARAM wParam, LPARAM lParam);
+  // 0xBD1: the backup market list; a good one posts 0x465 (2), else the login state 6.
+  void OnBackupMarketList(WPARAM wParam, LPARAM lParam);
+  // 0xBD2: the account's own trade list (written to config/<account>/zksvr.ini), then the login
+  // speed test of mode 0.
+  void OnAccountServerList(WPARAM wParam, LPARAM lParam);
+
   // --- the form
   // Reloads the remembered accounts, newest first, without the guest account; selects the first.
   void LoadAccountCombo();
@@ -165,6 +187,8 @@ class CDlgLogin : public CDialog {
   CButton m_btnLogin;
   CButton m_btnCancel;
   CPopMenuWnd m_popLanguage;
+  // The version query (shared with the worker that starts it).
+  std::shared_ptr<CWebPageDlg> m_pWebPage;
 
  protected:
   // The images of the skin (null when a file is missing; the part is then not drawn).

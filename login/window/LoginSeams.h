@@ -20,6 +20,8 @@ class ILoginFrame {
   virtual void ClearSpeedTestRetry() {}
   // Starts the market speed test (mode 0 first test, 1 the retry); it answers with 0x465 (2).
   virtual void StartSpeedTest(int mode) {}
+  // Starts the speed test of the trade servers of a backup (mode 1) or per-account (0) login.
+  virtual void StartLoginSpeedTest(int mode) {}
   // Back to the login window: timers, trading and market connections stopped, stores cleared.
   virtual void ResetData() {}
   // Whether the frame is visible.
@@ -44,6 +46,9 @@ class ILoginTrading {
   virtual int GetLoginInfoFlag() { return 0; }
   // After a trade server was chosen by hand: the controller picks its servers again and reconnects.
   virtual void ReconnectAfterServerChoice() {}
+  // A refused backup list: the controller (when it has a window) logs "Reset.", resets its
+  // session, hides its login-progress window and takes login state 4.
+  virtual void ResetAfterListRefusal() {}
 };
 
 // Null restores the defaults; the object must outlive its registration.

@@ -36,6 +36,8 @@ class LoginWindowHolder {
   CDlgLogin* GetLoginDlg();
   // The login statement window, created the same way.
   CDlgLoginSM* GetLoginSMDlg();
+  // The statement window when it was created; never creates it.
+  CDlgLoginSM* ExistingLoginSMDlg() const { return m_pLoginSM; }
   // The network tip, created only once the application has a main window (its owner); null
   // before, and nothing is created then.
   CDlgNetTip* GetNetTipWnd();

@@ -115,6 +115,11 @@ class CShellTradeServices : public TradeShellServices {
                        const CString& label) override {
     CBehaviorStats::GetInstance()->TrackEvent(category.ToUtf8(), action.ToUtf8(), value.ToUtf8(), label.ToUtf8());
   }
+  bool IsLoginWindow(HWND wnd) override {
+    LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
+    CDlgLogin* login = holder ? holder->GetLoginDlg() : nullptr;
+    return login && login->m_hWnd == wnd;
+  }
   bool HasMainView() override { return GetMainView() != nullptr; }
 };
 
@@ -136,6 +141,15 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
   }
   void ResetData() override {
     if (CMainFrame* f = Frame()) f->ResetData();
+  }
+  void StartLoginSpeedTest(int mode) override {
+    if (CMainFrame* f = Frame()) f->StartLoginSpeedTest(mode);
+  }
+  void ResetAfterListRefusal() override {
+    if (!g_pPellantDlg || !::IsWindow(g_pPellantDlg->GetSafeHwnd())) return;
+    g_pPellantDlg->Reset();
+    if (g_pLoginDlg) g_pLoginDlg->SetLinkState(0);
+    g_pPellantDlg->m_nLinkState = 4;
   }
   void SetChoiceRunning(bool running) override {
     if (CMainFrame* f = Frame()) f->m_bFirstRunDialog = running ? 1 : 0;
@@ -206,6 +220,7 @@ void SetGuestMode(int guest) { g_nGuestMode = guest; }
 void SetAppTradeSide(const AppTradeSide& side) { g_tradeSide = side; }
 const AppTradeSide& GetAppTradeSide() { return g_tradeSide; }
 void SetAppTrace(AppTrace trace) { Trace() = std::move(trace); }
+void TraceAppCall(const std::string& call) { Record(call); }
 
 bool ShouldInstallCrashReporter(int osMajor, int osMinor, int cfgMain, int cfgMinor, int useDump) {
   if (cfgMain == 0) cfgMain = 6, cfgMinor = 1;

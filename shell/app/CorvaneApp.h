@@ -108,9 +108,12 @@ struct AppTradeSide {
 void SetAppTradeSide(const AppTradeSide& side);
 const AppTradeSide& GetAppTradeSide();
 
-// Tests: each service call of start-up, ShowMainWindow and exit as one line, in order.
+// Tests: each service call of start-up, ShowMainWindow, exit and the return to the login window
+// as one line, in order.
 using AppTrace = std::function<void(const std::string& call)>;
 void SetAppTrace(AppTrace trace);
+// Writes one line to the trace when a test set one (the frame's road back to the login uses it).
+void TraceAppCall(const std::string& call);
 
 // The crash-reporter decision: installed when `useDump` is not 0 and the Windows version is at
 // most the configured one; a configured main version of 0 stands for 6.1.

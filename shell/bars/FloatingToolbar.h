@@ -15,4 +15,7 @@ class CFloatingToolbar : public CWnd {
   BOOL Create(CWnd* parent);
   // When visible: centres it between `left` and `right`, keeping its top and height.
   void CenterIn(int left, int right);
+
+  static constexpr UINT_PTR kTimerSlide = 100;  // 20 ms steps of the slide
+  int m_nSlide = 0;                              // the slide's current step value
 };

@@ -18,6 +18,8 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/State.h"
+#include "marketdata/TimeHelpers.h"
+#include "core/ServerTime.h"
 #include "platform/pingbench/Pingbench.h"
 #include "platform/win/Paths.h"
 #include "platform/win/qt/CursorService.h"
@@ -25,6 +27,7 @@
 #include "platform/win/qt/Resources.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "shell/app/CorvaneApp.h"
+#include "quoteboard/DLGKeyAngel.h"
 #include "shell/bars/ExitMarket.h"
 #include "shell/frame/FrameSkin.h"
 #include "shell/view/MainView.h"
@@ -41,6 +44,26 @@ constexpr UINT kTextLatestPageName = 4135;
 constexpr UINT kTextPaletteFrame = 2046;
 constexpr UINT kTextPaletteCaption = 4158;
 constexpr const char16_t* kLatestPage = u"最新页面";
+// The road back to the login window.
+constexpr UINT kTextNetBreak = 33725;
+constexpr UINT kTextKeepAliveTimeout = 33729;
+constexpr UINT kTextKeyWizard = 4935;
+constexpr WPARAM kActiveShowSecondStart = 100;
+constexpr int kPopupClosedResult = 1013;
+constexpr std::uint8_t kDailyWorkKind = 4;
+// The notification kinds the frame hears.
+constexpr int kKindLoginSettings = 16;
+constexpr int kKindNetState = 18;
+constexpr int kKindLanguage = 23;
+constexpr int kKindSourceDisconnected = 33;
+constexpr int kKindTradeMessages = 172;
+constexpr int kKindTradeMessagesRead = 173;
+// The system popup's items and the language sub-menu's first command.
+constexpr UINT kLanguageCommandBase = 32860;
+constexpr UINT kCommandToolBar = 33221;
+constexpr UINT kCommandStatusBar = 33222;
+constexpr UINT kCommandFullScreen = 33226;
+constexpr int kFeatureLanguageMenu = 11;  // "audiomenu-show"
 // The net tip's box, placed from the frame's lower right corner.
 constexpr int kTipRight = 315;
 constexpr int kTipLeft = 495;
@@ -434,6 +457,27 @@ BOOL CMainFrame::OnFrameCommand(UINT id) {
 
 void CMainFrame::OnTimer(UINT_PTR id) {
   switch (id) {
+    case kTimerKeepAlive:
+      if (m_nKeepAliveMisses <= 9) {
+        ++m_nKeepAliveMisses;
+        break;
+      }
+      {
+        const int missed = m_nKeepAliveMisses;
+        m_nKeepAliveMisses = 0;
+        KillTimer(kTimerKeepAlive);
+        WriteLog(1, u"OnTimer keepalive timeout.count=%d", missed);
+        ShowReLoginDlg(LoadLangString(kTextKeepAliveTimeout));
+      }
+      break;
+    case kTimerDailyWork: {
+      // The market server's clock, split as it is (no zone): the daily work belongs to 04:05
+      // of server time whatever the local zone is.
+      DateParts parts;
+      SplitGmtTime(__int64(GetMarketServerTime()), &parts);
+      if (parts.hour == 4 && parts.minute == 5) CData::GetInstance()->ClearMarketKind(kDailyWorkKind);
+      break;
+    }
     case kTimerSpeedRetry:
       m_bSpeedRetry = 1;
       StartSpeedTest(m_nSpeedMode);
@@ -447,17 +491,183 @@ void CMainFrame::OnTimer(UINT_PTR id) {
   }
 }
 
-LRESULT CMainFrame::OnDataSourceState(WPARAM, LPARAM) { return LRESULT(-1); }
+LRESULT CMainFrame::OnDataSourceState(WPARAM wParam, LPARAM lParam) {
+  switch (int(wParam)) {
+    case kKindLoginSettings:
+      KillTimer(kTimerQuoteFlush);
+      SetTimer(kTimerQuoteFlush, 500);
+      break;
+    case kKindNetState: {
+      const int state = CState::GetInstance()->GetNetState();
+      if (state == 4 || (state == 2 && !CConfig::GetInstance()->IsMainWindowShown())) {
+        KillTimer(kTimerKeepAlive);
+        CDlgLogin* login = HolderLoginWindow();
+        if (!login || !login->m_hWnd || !login->IsWindowVisible()) PostMessage(WM_NET_BREAK, kTextNetBreak, 0);
+      }
+      break;
+    }
+    case kKindLanguage:
+      OnLanguageChanged();
+      break;
+    case kKindSourceDisconnected:
+      WriteLog(3, u"data src state disconnected from(%d).", int(lParam));
+      if (CState::GetInstance()->GetNetState() != 1) {
+        m_bSpeedRetry = 1;
+        StartSpeedTest(m_nSpeedMode);
+      }
+      break;
+    case kKindTradeMessages:
+    case kKindTradeMessagesRead:
+      if (m_wndStatusBar.m_hWnd) m_wndStatusBar.PostMessage(WM_STATUSBAR_TRADE_KIND, 0, 0);
+      break;
+    default:
+      break;
+  }
+  return LRESULT(-1);
+}
 
-LRESULT CMainFrame::OnActiveShow(WPARAM, LPARAM) { return 0; }
+void CMainFrame::OnLanguageChanged() {
+  SetWindowText(CClientConfig::GetInstance()->GetText(3));
+  if (CMiniDockFrameWnd* floating = m_wndDrawTool.GetFloatingFrame())
+    floating->SetWindowText(LoadLangString(kTextPaletteFrame));
+  CMainView* view = GetMainView();
+  HMENU mainMenu = view ? view->GetMainMenu() : nullptr;
+  if (mainMenu) {
+    HMENU system = ::GetSubMenu(mainMenu, 0);
+    if (CClientConfig::GetInstance()->IsFeatureOn(kFeatureLanguageMenu)) {
+      if (HMENU languages = system ? ::GetSubMenu(system, 0) : nullptr) {
+        ::CheckMenuItem(languages, kLanguageCommandBase + UINT(m_nLanguage), MF_BYCOMMAND | MF_UNCHECKED);
+        m_nLanguage = CLangPublic::GetInstance()->GetLanguage();
+        ::CheckMenuItem(languages, kLanguageCommandBase + UINT(m_nLanguage), MF_BYCOMMAND | MF_CHECKED);
+      }
+    }
+    if (system) {
+      // The bars' own visibility, whether or not the frame shows right now.
+      const bool toolBar = m_wndToolBar.m_hWnd && (m_wndToolBar.GetStyle() & WS_VISIBLE);
+      ::CheckMenuItem(system, kCommandToolBar, MF_BYCOMMAND | (toolBar ? MF_CHECKED : MF_UNCHECKED));
+      if (!toolBar && m_bFullScreen) ::EnableMenuItem(system, kCommandToolBar, MF_BYCOMMAND | MF_GRAYED);
+      const bool statusBar = m_wndStatusBar.m_hWnd && (m_wndStatusBar.GetStyle() & WS_VISIBLE);
+      ::CheckMenuItem(system, kCommandStatusBar, MF_BYCOMMAND | (statusBar ? MF_CHECKED : MF_UNCHECKED));
+      if (m_bFullScreen) ::CheckMenuItem(system, kCommandFullScreen, MF_BYCOMMAND | MF_CHECKED);
+    }
+  }
+  if (view) {
+    view->UpdateMenus();
+    int kind = 0;
+    if (view->GetActiveBusinessWnd(&kind)) view->UpdateMenus();
+  }
+  m_wndToolBar.ApplyLanguage();
+  CStockPublic::GetInstance()->LoadTexts();
+  if (CDLGKeyAngel* wizard = GetKeyWizard(); wizard && wizard->m_hWnd)
+    wizard->SetWindowText(LoadLangString(kTextKeyWizard));
+}
 
-LRESULT CMainFrame::OnNetBreakProcess(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnActiveShow(WPARAM wParam, LPARAM) {
+  const bool mini = MiniModeActive();
+  if (wParam == kActiveShowSecondStart) {
+    if (!IsAppLoggedIn()) return 0;
+    WriteLog(1, u"recv active [%s]...m_bExitApp=%d", GetInstanceWndClassName(), m_nExitFlag ? 1 : 0);
+    if (Trade().miniModeWindow && Trade().miniModeWindow() && Trade().showMiniMode) Trade().showMiniMode(mini ? 1 : 0);
+    if (!mini) {
+      // A frame hidden in the tray stays hidden; a minimised one comes back without activation.
+      if (IsWindowVisible()) {
+        if (IsIconic()) ShowWindow(SW_SHOWNOACTIVATE);
+        SetForegroundWindow();
+      }
+    }
+    WriteLog(1, u"recv active end...");
+    return 0;
+  }
+  if (mini) return 0;
+  // One UI thread here: the foreground window's input is already ours, nothing to attach.
+  CDlgLogin* login = HolderLoginWindow();
+  LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
+  CWnd* statement = holder ? reinterpret_cast<CWnd*>(holder->ExistingLoginSMDlg()) : nullptr;
+  for (CWnd* wnd : {static_cast<CWnd*>(this), statement, static_cast<CWnd*>(login)}) {
+    if (!wnd || !wnd->m_hWnd || !wnd->IsWindowVisible()) continue;
+    if (wnd->IsIconic()) wnd->ShowWindow(SW_SHOWNOACTIVATE);
+    wnd->SetForegroundWindow();
+    wnd->BringWindowToTop();
+    return 0;
+  }
+  WriteLog(1, u"MainFrm OnActiveShow.");
+  ShowReLoginDlg(CString());
+  return 0;
+}
 
-LRESULT CMainFrame::OnHidePopups(WPARAM, LPARAM) { return 1; }
+LRESULT CMainFrame::OnNetBreakProcess(WPARAM textId, LPARAM) {
+  WriteLog(4, u"OnNetBreakProcess");
+  ::ReleaseCapture();
+  CState::GetInstance()->SetReconnectFlag(0);
+  const CString text = LoadLangString(UINT(textId));
+  CloseAllPopups();
+  if (ControllerWindow()) {
+    const AppTradeSide& t = Trade();
+    if (t.setLoginState) t.setLoginState(-1, 1, 0);
+    if (t.resetController) t.resetController();
+    if (t.killControllerTimer) t.killControllerTimer();
+    const int link = t.linkState ? t.linkState() : 0;
+    if (link <= 3 && t.setLinkState) t.setLinkState(link);
+  }
+  WriteLog(1, u"MainFrm NetBreakProcess ");
+  ShowReLoginDlg(text);
+  return 0;
+}
 
-void CMainFrame::ClosePopups() {}
+LRESULT CMainFrame::OnHidePopups(WPARAM wParam, LPARAM) {
+  if (wParam == 0) {
+    ClosePopups();
+  } else if (wParam == 1 && m_bFullScreen) {
+    CMainView* view = GetMainView();
+    CFloatingToolbar* bar = view ? &view->m_wndFloatingToolbar : nullptr;
+    if (bar && bar->m_hWnd) {
+      bar->ShowWindow(SW_SHOW);
+      bar->SetTimer(CFloatingToolbar::kTimerSlide, 20, nullptr);
+      CRect rc;
+      bar->GetWindowRect(&rc);
+      bar->m_nSlide = FullScreenBarSlide(rc.bottom);
+    }
+  }
+  return 1;
+}
 
-void CMainFrame::CloseAllPopups() {}
+int FullScreenBarSlide(int bottom) {
+  const float distance = float(std::max(bottom - 5, 0));
+  return -int(std::sqrt(2.0f * distance));
+}
+
+void CMainFrame::ClosePopups() { ClosePopupsAbove(false); }
+
+void CMainFrame::CloseAllPopups() { ClosePopupsAbove(true); }
+
+void CMainFrame::ClosePopupsAbove(bool all) {
+  TraceAppCall(all ? "frame: CloseAllPopups" : "frame: ClosePopups");
+  if (m_bPrintPreview) SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW_CLOSE, 0);
+  if (all)
+    if (CMainView* view = GetMainView(); view && view->m_wndPaneManager.m_hWnd)
+      view->m_wndPaneManager.SendMessage(WM_PANE_COMMAND, 3, 0);
+  const bool minimised = IsIconic();
+  const bool mini = MiniModeActive();
+  HWND next = ::GetWindow(m_hWnd, GW_HWNDPREV);
+  while (next) {
+    HWND wnd = next;
+    // Taken before the window is touched: an ended dialog goes away once its loop unwinds.
+    next = ::GetWindow(wnd, GW_HWNDPREV);
+    CWnd* permanent = CWnd::FromHandlePermanent(wnd);
+    if (!permanent) continue;
+    if (!(::GetWindowLongW(wnd, GWL_STYLE) & WS_POPUP)) continue;
+    if (!::IsWindowVisible(wnd) && !minimised) continue;
+    if (!all && mini && Trade().isMiniKeepOpenWindow && Trade().isMiniKeepOpenWindow(wnd)) continue;
+    auto* dialog = dynamic_cast<CDialog*>(permanent);
+    WCHAR className[16] = {};
+    ::GetClassNameW(wnd, className, 16);
+    if ((dialog && dialog->IsModalLoopRunning()) || CString(className) == u"#32770") {
+      if (dialog) dialog->EndDialog(kPopupClosedResult);
+    } else {
+      ::ShowWindow(wnd, SW_HIDE);
+    }
+  }
+}
 
 // ---------------------------------------------------------------- speed test
 
@@ -568,12 +778,70 @@ void CMainFrame::OnTradeServersTested(const std::vector<ServerTestResult>& resul
 
 // ---------------------------------------------------------------- the road back to the login window
 
-void CMainFrame::ResetData() {}
+void CMainFrame::ResetData() {
+  WriteLog(4, u"CMainFrame::ResetData()");
+  CDlgLogin* login = HolderLoginWindow();
+  if (login && login->m_hWnd) {
+    login->StopTimers();
+    TraceAppCall("login: StopTimers");
+  }
+  KillTimer(kTimerKeepAlive);
+  m_nKeepAliveMisses = 0;
+  KillTimer(kTimerDailyWork);
+  TraceAppCall("frame: KillTimer(204, 206)");
+  if (ControllerWindow() && Trade().resetController) Trade().resetController();
+  CState::GetInstance()->Save();
+  CData::GetInstance()->Save();
+  CConfig::GetInstance()->SetMainWindowShown(false);
+  TraceAppCall("stores: Reset, main-shown 0");
+  InformMarketDataExit();
+  TraceAppCall("data: InformExit");
+  KillTimer(kTimerSpeedRetry);
+  ClearSpeedTest();
+  TraceAppCall("frame: KillTimer(207), ClearSpeedTest");
+  if (login && login->m_hWnd && login->IsWindowVisible()) {
+    login->SetFocus();
+    TraceAppCall("login: SetFocus");
+  }
+  // The daily work keeps its minute after a return to the login window and the next login.
+  SetTimer(kTimerDailyWork, 60000);
+  TraceAppCall("frame: SetTimer(206)");
+}
 
 void CMainFrame::ShowReLoginDlg(const CString& text) {
   WriteLog(4, u"ShowReLoginDlg %s", text);
+  CDlgLogin* login = HolderLoginWindow();
+  CConfig* config = CConfig::GetInstance();
+  config->SaveStoredMarker();
+  TraceAppCall("config: SaveStoredMarker");
+  ResetData();
+  m_bMainWndActive = 0;
+  if (m_bFullScreen) LeaveFullScreen();
   ShowWindow(SW_HIDE);
-  if (CDlgLogin* login = HolderLoginWindow()) login->ShowWindow(SW_SHOW);
+  TraceAppCall("frame: Hide");
+  CloseAllPopups();
+  if (login && login->m_hWnd && !login->IsWindowVisible()) {
+    login->BeginFadeIn();
+    login->ApplyLanguageTexts();
+    login->SetDemoSelection(config->GetDemoFlag() != 0);
+    login->UpdateData(FALSE);
+    TraceAppCall("login: Prepare");
+  }
+  const int style = config->GetStyle();
+  SendMessage(WM_COMMAND, 0, 0);
+  config->SetStyle(style);
+  if (login && login->m_hWnd) {
+    login->ShowWindow(SW_SHOW);
+    if (login->m_comboAccount.m_hWnd) login->m_comboAccount.SetFocus();
+    login->ShowBusy(false);
+    login->SetTipText(text, 1);
+    TraceAppCall("login: Show");
+  }
+}
+
+void CMainFrame::LeaveFullScreen() {
+  m_bFullScreen = 0;
+  SetWindowPlacement(&m_wpPrev);
 }
 
 // ---------------------------------------------------------------- close and exit

@@ -63,6 +63,10 @@ class CMainFrame : public CFrameWnd {
   virtual void ResetData();
   // Goes back to the login window with `text` as its message (empty: none).
   virtual void ShowReLoginDlg(const CString& text);
+  // Pop-ups above the frame: the modal ones end with 1013, the others hide. ClosePopups spares
+  // the trade windows that stay open in mini mode; CloseAllPopups closes the order panel too.
+  void ClosePopups();
+  void CloseAllPopups();
   // The speed test of the market-data servers (the login window, timer 207, kind 33).
   void StartSpeedTest(int mode);
   // The speed test of the trading servers of a backup or per-account login.
@@ -150,10 +154,10 @@ class CMainFrame : public CFrameWnd {
   LRESULT OnNetBreakProcess(WPARAM textId, LPARAM lParam);
   LRESULT OnHidePopups(WPARAM wParam, LPARAM lParam);
   LRESULT OnSpeedTestResult(WPARAM wParam, LPARAM kind);
-  // Pop-ups above the frame: the modal ones end with 1013, the others hide. ClosePopups spares
-  // the trade windows that stay open in mini mode; CloseAllPopups closes the order panel too.
-  void ClosePopups();
-  void CloseAllPopups();
+  // Kind 23: title, palette caption, the system popup's check marks, menus and texts.
+  void OnLanguageChanged();
+  // Back from full screen to the placement before it.
+  virtual void LeaveFullScreen();
 
   CZKStatusBar m_wndStatusBar;
   CZKToolBar m_wndToolBar;
@@ -186,6 +190,9 @@ CMainFrame* GetMainFrame();
 // The file of the frame's icon: the client settings' main icon picture, else img/main.ico of the
 // program folder.
 CString MainIconPath();
+// The full-screen bar's first slide step for a bar whose bottom edge is at `bottom` (screen):
+// -sqrt(2 * max(bottom - 5, 0)) in single precision, truncated toward zero.
+int FullScreenBarSlide(int bottom);
 // Tests: the next frame makes its drawing palette again.
 void ReviveDrawToolBarForTests();
 // The message filter of the drawing palette's floating frame: a close clears the main view's

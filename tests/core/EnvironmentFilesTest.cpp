@@ -255,7 +255,7 @@ TEST_F(EnvironmentFilesTest, FirstStartOnTheShippedFiles) {
   EXPECT_EQ(Hosts(), std::vector<std::u16string>{u"127.0.0.1"});
   EXPECT_EQ(cfg->GetTradePort(), 18600);
   EXPECT_EQ(cfg->GetVersionNumber(), 6553600);  // 1.0.0
-  EXPECT_EQ(cfg->GetClientLogLevel(), 0);
+  EXPECT_EQ(cfg->GetClientLogLevel(), 1);  // the level start-up writes at
   EXPECT_EQ(cfg->GetStyle(), 0);
   EXPECT_FALSE(IsAutoRun());
   EXPECT_FALSE(IsTrayMode());

@@ -19,13 +19,15 @@ TEST(BrokerOptions, ValuesAndDefaults) {
   EXPECT_EQ(defaults.setup.maxConnections, 256);
   EXPECT_EQ(defaults.setup.loginTimeout, 10);
   EXPECT_EQ(defaults.setup.uploadDir, "");
+  EXPECT_EQ(defaults.setup.offerVersion, "");
+  EXPECT_FALSE(defaults.setup.forceUpdate);
   EXPECT_EQ(defaults.setup.webSidTtl, 3600);
 
   demo::BrokerOptions o;
   ASSERT_TRUE(demo::ParseBrokerOptions({"--seed", "18446744073709551615", "--port", "0", "--page-size", "5",
                                         "--order-delay", "3", "--weekend-closed", "--max-orders", "7",
                                         "--max-connections", "9", "--login-timeout", "30", "--upload-dir", "/tmp/up",
-                                        "--web-sid-ttl", "60"},
+                                        "--offer-version", "9.0.0", "--force-update", "--web-sid-ttl", "60"},
                                        &o, &error))
       << error;
   EXPECT_EQ(o.setup.seed, 18446744073709551615ull);
@@ -37,6 +39,8 @@ TEST(BrokerOptions, ValuesAndDefaults) {
   EXPECT_EQ(o.setup.maxConnections, 9);
   EXPECT_EQ(o.setup.loginTimeout, 30);
   EXPECT_EQ(o.setup.uploadDir, "/tmp/up");
+  EXPECT_EQ(o.setup.offerVersion, "9.0.0");
+  EXPECT_TRUE(o.setup.forceUpdate);
   EXPECT_EQ(o.setup.webSidTtl, 60);
 }
 
@@ -45,7 +49,8 @@ TEST(BrokerOptions, BadValuesAreRefusedWithAReason) {
       {"--port", "65533"}, {"--port", "65535"},   {"--port", "-1"},     {"--port", "12ab"},   {"--page-size", "0"},
       {"--order-delay", "256"}, {"--seed", "x"},   {"--seed"},           {"--verbose"},
       {"--max-orders", "0"},    {"--max-connections", "x"}, {"--login-timeout", "0"},
-      {"--upload-dir"},         {"--upload-dir", ""},      {"--web-sid-ttl", "0"}, {"--web-sid-ttl"},
+      {"--upload-dir"},         {"--upload-dir", ""},     {"--offer-version", "9.0 beta"},
+      {"--offer-version", ""},  {"--web-sid-ttl", "0"}, {"--web-sid-ttl"},
   };
   for (const auto& args : cases) {
     demo::BrokerOptions o;

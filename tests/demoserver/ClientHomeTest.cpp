@@ -38,6 +38,7 @@ TEST(ClientHome, WritesTheServerEntriesOfBothEnvironments) {
       {"config/zksvrreal.ini", u"NEWS", u"redirectReport", u"http://127.0.0.1:41003"},
       {"config/zksvrdemo.ini", u"REPORT", u"URL", u"http://127.0.0.1:41003"},
       {"config/zksvrreal.ini", u"REPORT", u"URL", u"http://127.0.0.1:41003"},
+      {"config/zkclt.ini", u"log", u"Url", u"http://127.0.0.1:41003"},
   };
   for (const Row& r : rows) {
     const CString file = CString::FromUtf8(home.Path(r.file));

@@ -178,6 +178,13 @@ class RawClient {
     }
     return false;
   }
+  // True when the server has not closed the connection within `ms`.
+  bool OpenFor(int ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return true;
+    char buf[16];
+    return ::recv(fd_, buf, sizeof(buf), MSG_PEEK) > 0;
+  }
 
  private:
   int fd_ = -1;
@@ -218,3 +225,33 @@ TEST(MarketLoopback, AConnectionThatDoesNotReadStallsNeitherTheWalkNorTheOthers)
 }
 
 }  // namespace
+
+TEST(MarketLoopback, TheMarketServerStopsAndComesBackAloneOnItsPort) {
+  Broker broker;
+  const WORD port = broker.server->MarketPort();
+  std::unique_ptr<Library> quotes = Quotes(broker);
+  RawClient trade(broker.server->TradePort());  // a connection of another server
+
+  broker.server->StopMarket();
+  EXPECT_TRUE(quotes->callback.WaitFor("state 4 1 0"));
+  {
+    // Nothing listens on the market port now.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    EXPECT_NE(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ::close(fd);
+  }
+  EXPECT_TRUE(trade.OpenFor(200));  // the trade server keeps its connection
+
+  ASSERT_TRUE(broker.server->RestartMarket());
+  EXPECT_EQ(broker.server->MarketPort(), port);
+  std::unique_ptr<Library> again = Quotes(broker);
+  broker.Advance(1);
+  Sync(*again, 0);
+
+  broker.server->Stop();
+  EXPECT_FALSE(broker.server->RestartMarket());  // not after the whole broker stopped
+}

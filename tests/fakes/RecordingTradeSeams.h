@@ -362,6 +362,7 @@ class FakeTradeShell : public TradeShellServices {
   void ResetToolBarTradeButtons() override { j_->push_back("toolbar reset"); }
   void ClearOpenTradeDialog() override { j_->push_back("clear open dialog"); }
   bool IsProgramMessageBox(HWND wnd) override { return wnd == messageBox; }
+  bool IsLoginWindow(HWND wnd) override { return wnd == loginWindow; }
   void ReloadToolBar() override { j_->push_back("reload tool bar"); }
   void ReloadMainViewAfterSwitch() override { j_->push_back("reload main view"); }
   void SyncStatusBarTimeZone() override { j_->push_back("sync time zone"); }
@@ -379,6 +380,7 @@ class FakeTradeShell : public TradeShellServices {
   HWND mainWindow = nullptr;
   HWND paneManager = nullptr;
   HWND messageBox = nullptr;
+  HWND loginWindow = nullptr;
   int layoutMode = 0;
 
  private:

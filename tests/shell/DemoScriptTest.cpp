@@ -1,5 +1,6 @@
-// scripts/demo without a display, on the built tree: it prints the path of a picture that exists,
-// and the broker and the terminal have both ended when it returns.
+// scripts/demo without a display, on the built tree: it logs in as the demo account, prints the
+// path of a picture of the main frame that exists, and the broker and the terminal have both
+// ended when it returns with status 0.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -14,7 +15,7 @@ TEST(DemoScript, HeadlessRunEndsWithAPictureAndNoProcessLeft) {
   TempHome home;  // the demo program folder
   const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM VRM2_BUILD_DIR='") +
                           VRM2_BUILD_DIR + "' VRM2_DEMO_HOME='" + home.Path("demo") +
-                          "' VRM2_DEMO_TIMEOUT=8 '" VRM2_SOURCE_DIR "/scripts/demo' --no-build 2>&1";
+                          "' VRM2_DEMO_TIMEOUT=30 '" VRM2_SOURCE_DIR "/scripts/demo' --no-build 2>&1";
   FILE* pipe = ::popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;
@@ -23,15 +24,9 @@ TEST(DemoScript, HeadlessRunEndsWithAPictureAndNoProcessLeft) {
   const int status = ::pclose(pipe);
 
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(vrm2: (main|login) window: (\S+\.png))"))) << out;
-  EXPECT_TRUE(std::filesystem::exists(m[2].str())) << out;
-  // Until the login road is built the run ends on the login window, and says why.
-  if (m[1] == "login") {
-    EXPECT_NE(status, 0) << out;
-    EXPECT_NE(out.find("not shown within"), std::string::npos) << out;
-  } else {
-    EXPECT_EQ(status, 0) << out;
-  }
+  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(vrm2: main window: (\S+\.png))"))) << out;
+  EXPECT_TRUE(std::filesystem::exists(m[1].str())) << out;
+  EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("no display"), std::string::npos) << out;
   std::smatch pid;
   ASSERT_TRUE(std::regex_search(out, pid, std::regex(R"("pid": (\d+))"))) << out;

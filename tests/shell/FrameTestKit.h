@@ -57,7 +57,7 @@ class TestFrame : public CMainFrame {
   bool failStatusCreate = false, failStatusInit = false, failTitle = false, failTool = false;
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
-    if ((msg == WM_USER + 1 || msg == WM_TIMER || msg == WM_COMMAND) && CurrentFrameRecord())
+    if ((msg == WM_USER + 1 || msg == WM_TIMER || msg == WM_COMMAND || msg == WM_NET_BREAK) && CurrentFrameRecord())
       CurrentFrameRecord()->frameMessages.push_back({msg, wParam});
     return CMainFrame::OnWndMsg(msg, wParam, lParam, result);
   }

@@ -230,6 +230,10 @@ TEST_F(ControllerTest, ResetEndsOpenDialogsButSparesItsOwn) {
   ASSERT_TRUE(box.Create(4711));
   shell.messageBox = box.m_hWnd;
   box.ShowWindow(SW_SHOW);
+  CDialog login(4711);  // stands for the login window, to which a refused login goes back
+  ASSERT_TRUE(login.Create(4711));
+  shell.loginWindow = login.m_hWnd;
+  login.ShowWindow(SW_SHOW);
   CTradeData::GetInstance()->SetLoginAccount(u"80001");
 
   CDialog modal(4711);
@@ -244,12 +248,14 @@ TEST_F(ControllerTest, ResetEndsOpenDialogsButSparesItsOwn) {
   EXPECT_TRUE(IsWindow(h));
   EXPECT_TRUE(IsWindow(g_pLoginDlg->m_hWnd));
   EXPECT_TRUE(box.IsWindowVisible()) << "the program's message box stays";
+  EXPECT_TRUE(login.IsWindowVisible()) << "the login window stays";
   EXPECT_TRUE(Contains(journal, "clear panel"));
   EXPECT_TRUE(Contains(journal, "refresh account"));
   EXPECT_TRUE(Contains(journal, "clear open dialog"));
   EXPECT_LT(IndexOf(journal, "clear open dialog"), IndexOf(journal, "status repaint"));
   EXPECT_NE(Log().find("Reset."), std::string::npos);
   box.DestroyWindow();
+  login.DestroyWindow();
 }
 
 namespace {

@@ -206,6 +206,8 @@ void CDialog::EndDialog(int result) {
   }
 }
 
+BOOL CDialog::IsModalLoopRunning() const { return state_->modal && !state_->ended; }
+
 BOOL CDialog::OnInitDialog() {
   UpdateData(FALSE);
   return TRUE;

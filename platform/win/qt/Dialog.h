@@ -23,6 +23,8 @@ class CDialog : public CWnd {
   virtual INT_PTR DoModal();
   // Ends a modal dialog with `result`; hides a modeless one.
   void EndDialog(int result);
+  // TRUE while DoModal runs for this dialog and it has not been ended yet.
+  BOOL IsModalLoopRunning() const;
 
   // FALSE when it set the focus itself; TRUE gives the first tab stop the focus.
   virtual BOOL OnInitDialog();

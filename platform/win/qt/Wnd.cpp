@@ -326,6 +326,11 @@ BOOL ShowWindow(HWND h, int cmd) {
         if (w->isMinimized() || w->isMaximized()) w->showNormal();
         else w->show();
         break;
+      case SW_SHOWNOACTIVATE:
+        // The most recent size and position: a minimised window comes back as it was.
+        if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->show();
+        break;
       default: w->show(); break;
     }
     if (w->isWindow() && activate) {

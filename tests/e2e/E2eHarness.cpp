@@ -1,0 +1,235 @@
+#include "E2eHarness.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "core/Log.h"
+#include "login/window/LoginWindowHolder.h"
+#include "platform/win/Clock.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/PrivateProfile.h"
+#include "platform/win/Process.h"
+#include "platform/win/qt/Dialog.h"
+#include "platform/win/qt/MessageBox.h"
+#include "platform/win/qt/WndHarness.h"
+#include "support/GuiApp.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The offscreen screen of the run: 1280 x 800, as the demo's headless run has it. Set before the
+// one QApplication of the process is made.
+void UseDemoScreen() {
+  if (QCoreApplication::instance()) return;
+  const fs::path file = fs::temp_directory_path() / ("vrm2-e2e-screen-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(file) << R"({ "screens": [ { "name": "e2e", "x": 0, "y": 0, "width": 1280, "height": 800,)"
+                         R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })";
+  ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file.string()).c_str(), 1);
+  EnsureGuiApp();
+}
+
+std::string MakeTempFolder() {
+  std::string pattern = (fs::temp_directory_path() / "vrm2-e2e-XXXXXX").string();
+  const char* made = ::mkdtemp(pattern.data());
+  return made ? std::string(made) : std::string();
+}
+
+}  // namespace
+
+std::string BuiltProgramFolder() { return std::string(VRM2_BUILD_DIR) + "/bin"; }
+
+std::string TestOutputFolder() { return std::string(VRM2_BUILD_DIR) + "/test-output"; }
+
+// ---------------------------------------------------------------- the broker
+
+DemoBrokerRun::DemoBrokerRun() : clock_(vclock::NowUtcMs() / 1000) {
+  demo::BrokerSetup setup;
+  setup.seed = 7;
+  server_ = std::make_unique<demo::DemoServer>(setup, clock_);
+  started_ = server_->Start("127.0.0.1", 0);
+}
+
+DemoBrokerRun::~DemoBrokerRun() { server_->Stop(); }
+
+demo::BrokerPorts DemoBrokerRun::Ports() const {
+  return {server_->TradePort(), server_->MessagePort(), server_->MarketPort(), server_->HttpPort()};
+}
+
+void DemoBrokerRun::Advance(int seconds) {
+  clock_.Advance(seconds);
+  server_->Tick();
+}
+
+// ---------------------------------------------------------------- the terminal
+
+TerminalRun::TerminalRun(DemoBrokerRun& broker, int logLevel) : home_(MakeTempFolder()) {
+  const std::string layout = "'" VRM2_SOURCE_DIR "/scripts/demo-home' '" + BuiltProgramFolder() + "' '" + home_ + "'";
+  EXPECT_EQ(std::system(layout.c_str()), 0) << layout;
+  std::string error;
+  EXPECT_TRUE(demo::WriteClientHome(home_, broker.Ports(), &error)) << error;
+  for (const char* env : {"demo", "real"}) {
+    const CString file = CString::FromUtf8(home_ + "/config/" + env + "/candlefetch.ini");
+    WritePrivateProfileStringW(u"log", u"client_loglevel", CString::FromUtf8(std::to_string(logLevel)), file);
+  }
+  ::setenv("VRM2_HOME", home_.c_str(), 1);
+  // The desktop entries and the single-instance socket stay inside the run's folder.
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"}) {
+    const std::string folder = home_ + "/xdg/" + name;
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    ::setenv(name, folder.c_str(), 1);
+  }
+}
+
+TerminalRun::~TerminalRun() {
+  if (started_ && app_) app_->ExitInstance();
+  app_.reset();
+  CDialog::SetModalAnswerer(nullptr);
+  SetMessageBoxService(nullptr);
+  SetProcessExitService(nullptr);
+  SetProcessStartService(nullptr);
+  ::unsetenv("VRM2_HOME");
+  std::error_code ignored;
+  if (!home_.empty() && !::testing::Test::HasFailure()) fs::remove_all(home_, ignored);
+}
+
+bool TerminalRun::Start() {
+  UseDemoScreen();
+  // The program's exit is recorded rather than ending the test; boxes and modal dialogs are
+  // answered (none is on the login road; a scenario that meets one sees it in its log).
+  SetProcessExitService([this](int code) { exits_.push_back(code); });
+  SetProcessStartService([this](const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> start{program};
+    start.insert(start.end(), args.begin(), args.end());
+    starts_.push_back(start);
+    return 4242;
+  });
+  SetMessageBoxService([](HWND, const CString& text, const CString&, UINT) {
+    WriteLog(1, u"e2e: message box answered: %s", text);
+    return IDOK;
+  });
+  CDialog::SetModalAnswerer([](CDialog& dialog) -> INT_PTR {
+    CString caption;
+    dialog.GetWindowText(caption);
+    WriteLog(1, u"e2e: modal dialog answered: %s", caption);
+    return IDOK;
+  });
+  // A scenario after another in the same process (a direct run of the program) starts afresh.
+  LoginWindowHolder::ReviveForTests();
+  app_ = std::make_unique<CCorvaneApp>();
+  started_ = app_->InitInstance() != FALSE;
+  return started_;
+}
+
+CMainFrame* TerminalRun::Frame() const { return app_ ? dynamic_cast<CMainFrame*>(app_->m_pMainWnd) : nullptr; }
+
+CDlgLogin* TerminalRun::Login() const {
+  LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
+  return holder ? holder->GetLoginDlg() : nullptr;
+}
+
+void TerminalRun::TypeAndClickLogin(const CString& account, const CString& password) {
+  CDlgLogin* login = Login();
+  ASSERT_NE(login, nullptr);
+  login->m_comboAccount.SetWindowText(account);
+  login->m_editPassword.SetWindowText(password);
+  login->PostMessage(CDlgLogin::kMsgLoginClick, 0, 0);
+}
+
+void TerminalRun::ClickGuestLink() {
+  CDlgLogin* login = Login();
+  ASSERT_NE(login, nullptr);
+  const RECT& spot = login->m_rcHot[CDlgLogin::kSpotGuest];
+  const LPARAM at = MAKELPARAM((spot.left + spot.right) / 2, (spot.top + spot.bottom) / 2);
+  login->PostMessage(WM_MOUSEMOVE, 0, at);
+  login->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  login->PostMessage(WM_LBUTTONUP, 0, at);
+}
+
+bool TerminalRun::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return done();
+    // The program's queue and timers, then Qt's own events; waits for work up to 20 ms.
+    CMessageQueue& queue = CMessageQueue::Instance();
+    queue.DispatchPending();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!queue.HasPendingWork()) {
+      const std::int64_t timer = queue.MsUntilNextTimer();
+      queue.WaitForWork(DWORD(timer < 0 || timer > 20 ? 20 : timer));
+    }
+  }
+}
+
+void TerminalRun::RunFor(std::chrono::milliseconds span) {
+  const auto end = std::chrono::steady_clock::now() + span;
+  RunUntil([end] { return std::chrono::steady_clock::now() >= end; }, span + 1s);
+}
+
+std::vector<std::string> TerminalRun::LogTexts() const {
+  std::vector<std::string> out;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(home_ + "/log"))
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  static const std::regex prefix(R"(^\[\d+\] \[[^\]]*\] \[[^\]]*\] (.*)$)");
+  for (const fs::path& file : files) {
+    std::ifstream in(file);
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (std::regex_match(line, m, prefix)) out.push_back(m[1]);
+    }
+  }
+  return out;
+}
+
+std::string TerminalRun::RenderPng(CWnd* wnd, const std::string& name) const {
+  const std::string path = TestOutputFolder() + "/" + name;
+  return RenderWindowToPng(wnd, path) ? path : std::string();
+}
+
+// ---------------------------------------------------------------- scenarios
+
+void E2eTest::SetUp() {
+  vclock::UseRealClock();  // a real network run: the terminal keeps the wall clock
+  broker_ = std::make_unique<DemoBrokerRun>();
+  ASSERT_TRUE(broker_->Started());
+}
+
+void E2eTest::TearDown() {
+  terminal_.reset();  // the terminal goes before the broker it is connected to
+  broker_.reset();
+}
+
+void E2eTest::StartTerminal() {
+  terminal_ = std::make_unique<TerminalRun>(*broker_, logLevel);
+  ASSERT_TRUE(terminal_->Start());
+  ASSERT_NE(terminal_->Frame(), nullptr);
+  ASSERT_NE(terminal_->Login(), nullptr);
+  EXPECT_TRUE(terminal_->Login()->IsWindowVisible());
+  EXPECT_FALSE(terminal_->Frame()->IsWindowVisible());
+}
+
+bool E2eTest::FrameUp() const {
+  CMainFrame* frame = terminal_->Frame();
+  CDlgLogin* login = terminal_->Login();
+  return frame && frame->IsWindowVisible() && login && !login->IsWindowVisible() && login->m_nBusy == 0;
+}
+
+bool E2eTest::LogIn(const CString& account, const CString& password) {
+  terminal_->TypeAndClickLogin(account, password);
+  return terminal_->RunUntil([this] { return FrameUp(); });
+}
+
+}  // namespace e2e

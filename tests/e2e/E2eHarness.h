@@ -1,0 +1,123 @@
+// The end-to-end harness: the demo broker and the real terminal in one test process, offscreen.
+// A scenario makes a DemoBrokerRun, then a TerminalRun on a program folder of its own (laid out
+// by scripts/demo-home, as scripts/demo does, and pointed at the broker), starts it, drives it as
+// a user would and runs the event loop until what it waits for happens.
+//
+// Adding a scenario: a TEST_F of E2eTest (below) in a file of its own in tests/e2e; Broker() and
+// Terminal() give the two runs, LogIn() the common road to the main frame. ctest runs every test
+// in a process of its own: the terminal's singletons start fresh for each scenario. Every wait is
+// bounded by wall time (a real network run); a scenario never sleeps.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demoserver/BrokerClock.h"
+#include "demoserver/ClientHome.h"
+#include "demoserver/DemoServer.h"
+#include "login/window/DlgLogin.h"
+#include "shell/app/CorvaneApp.h"
+#include "shell/frame/MainFrame.h"
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// The bound of a wait for the network and the other threads.
+constexpr std::chrono::milliseconds kBound = 60s;
+
+// The built program folder (bin/ of the build) and the folder for the pictures tests leave.
+std::string BuiltProgramFolder();
+std::string TestOutputFolder();
+
+// The demo broker in process: seed 7, a manual clock set to the current time, every server on a
+// free port of 127.0.0.1.
+class DemoBrokerRun {
+ public:
+  DemoBrokerRun();
+  ~DemoBrokerRun();
+  demo::DemoServer& Server() { return *server_; }
+  demo::ManualClock& Clock() { return clock_; }
+  demo::BrokerPorts Ports() const;
+  // Moves the broker's clock on by `seconds` and ticks it once.
+  void Advance(int seconds);
+  bool Started() const { return started_; }
+
+ private:
+  demo::ManualClock clock_;
+  std::unique_ptr<demo::DemoServer> server_;
+  bool started_ = false;
+};
+
+// The terminal as the program runs it (the real application object, frame, view and login
+// window), on its own program folder.
+class TerminalRun {
+ public:
+  // Lays out the folder and writes the broker's server entries into it; the market side's log
+  // level becomes `logLevel` (config/<env>/candlefetch.ini), so the log keeps the lines a test reads.
+  TerminalRun(DemoBrokerRun& broker, int logLevel);
+  // Ends the program's run (ExitInstance, its process exit recorded) and removes the folder.
+  ~TerminalRun();
+
+  // InitInstance; false when the start failed.
+  bool Start();
+  CCorvaneApp& App() { return *app_; }
+  CMainFrame* Frame() const;
+  CDlgLogin* Login() const;
+  // Types the account and password into the login window's boxes and clicks the login button.
+  void TypeAndClickLogin(const CString& account, const CString& password);
+  // The guest link (hot spot 18).
+  void ClickGuestLink();
+  // Runs the event loop until `done` is true or `bound` has passed; `done`'s last answer.
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = kBound);
+  // Runs the event loop for `span` (for things that must not happen).
+  void RunFor(std::chrono::milliseconds span);
+  // The texts of the program log's lines (without their prefix), in order.
+  std::vector<std::string> LogTexts() const;
+  // Renders the window into <test output>/<name>; the path, empty when it failed.
+  std::string RenderPng(CWnd* wnd, const std::string& name) const;
+  const std::string& Home() const { return home_; }
+  // The process exits the program asked for (ExitInstance ends with one).
+  const std::vector<int>& Exits() const { return exits_; }
+  // The programs the terminal started (the updater), with their arguments; none is really started.
+  const std::vector<std::vector<std::string>>& Starts() const { return starts_; }
+
+ private:
+  std::string home_;
+  std::unique_ptr<CCorvaneApp> app_;
+  std::vector<int> exits_;
+  std::vector<std::vector<std::string>> starts_;
+  bool started_ = false;
+};
+
+// The base of every scenario: a broker and a terminal, and the login road to the main frame.
+class E2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  DemoBrokerRun& Broker() { return *broker_; }
+  TerminalRun& Terminal() { return *terminal_; }
+  // Starts the terminal (login window shown, frame hidden).
+  void StartTerminal();
+  // Logs in through the login window and waits for the main frame; true when it showed.
+  bool LogIn(const CString& account, const CString& password);
+  // Ends the terminal's run (the next StartTerminal makes a new one).
+  void ResetTerminal() { terminal_.reset(); }
+  // The frame shows and the login window is hidden and idle.
+  bool FrameUp() const;
+
+  // The market side's log level of the scenario (4 keeps every line the scenarios read).
+  int logLevel = 4;
+
+ private:
+  std::unique_ptr<DemoBrokerRun> broker_;
+  std::unique_ptr<TerminalRun> terminal_;
+};
+
+}  // namespace e2e

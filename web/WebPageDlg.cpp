@@ -1,0 +1,179 @@
+#include "web/WebPageDlg.h"
+
+#include <json/json.h>
+
+#include <cstdlib>
+
+#include "core/CommonHelpers.h"
+#include "core/Config.h"
+#include "core/EnvironmentFiles.h"
+#include "core/Log.h"
+#include "platform/win/Files.h"
+
+namespace {
+
+constexpr const char16_t* kReplyFile = u"config/MsgVersion.txt";
+constexpr const char16_t* kNotesPage = u"updateInfo.html";
+constexpr char kSuccessMarker[] = "{\"code\":\"success\"";
+
+// The page around the version (line 72) and the comment (line 74).
+constexpr const char16_t* kPageHead[] = {
+    u"<html xmlns:v=\"urn:schemas-microsoft-com:vml\"",
+    u"xmlns:o=\"urn:schemas-microsoft-com:office:office\"",
+    u"xmlns:w=\"urn:schemas-microsoft-com:office:word\"",
+    u"xmlns=\"http://www.w3.org/TR/REC-html40\">",
+    u"<head>",
+    u"<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">",
+    u"<meta name=ProgId content=Word.Document>",
+    u"<meta name=Generator content=\"Microsoft Word 11\">",
+    u"<meta name=Originator content=\"Microsoft Word 11\">",
+    u"<link rel=File-List href=\"readme_cn.files/filelist.xml\">",
+    u"<title>无标题文档</title>",
+    u"<style>",
+    u"<!--body",
+};
+// Lines 14-66, each after four tabs and a blank.
+constexpr const char16_t* kPageStyle[] = {
+    u"{SCROLLBAR-FACE-COLOR:#cfb35d;",
+    u"SCROLLBAR-HIGHLIGHT-COLOR:#cfb35d;",
+    u"SCROLLBAR-SHADOW-COLOR:#cfb35d;",
+    u"SCROLLBAR-3DLIGHT-COLOR:#e7cd7c;",
+    u"SCROLLBAR-ARROW-COLOR:black;",
+    u"SCROLLBAR-TRACK-COLOR:#e7cd7c;",
+    u"SCROLLBAR-DARKSHADOW-COLOR:#e7cd7c;",
+    u"SCROLLBAR-BASE-COLOR:#cfb35d;",
+    u"oncontextmenu:return false;",
+    u"onselectstart:return false;",
+    u"overflow:auto;}",
+    u"/* Font Definitions */",
+    u"@font-face",
+    u"{font-family:宋体;",
+    u"panose-1:2 1 6 0 3 1 1 1 1 1;",
+    u"mso-font-alt:SimSun;",
+    u"mso-font-charset:134;",
+    u"mso-generic-font-family:auto;",
+    u"mso-font-pitch:variable;",
+    u"mso-font-signature:3 135135232 16 0 262145 0;}",
+    u"@font-face",
+    u"{font-family:\"@宋体\";",
+    u"panose-1:2 1 6 0 3 1 1 1 1 1;",
+    u"mso-font-charset:134;",
+    u"mso-generic-font-family:auto;",
+    u"mso-font-pitch:variable;",
+    u"mso-font-signature:3 135135232 16 0 262145 0;}",
+    u"/* Style Definitions */",
+    u"p.MsoNormal, li.MsoNormal, div.MsoNormal",
+    u"{mso-style-parent:\"\";",
+    u"margin:0cm;",
+    u"margin-bottom:.0001pt;",
+    u"mso-pagination:widow-orphan;",
+    u"font-size:12.0pt;",
+    u"font-family:宋体;",
+    u"mso-bidi-font-family:宋体;",
+    u"color:windowtext;}",
+    u"p",
+    u"{margin:3.75pt;",
+    u"mso-pagination:widow-orphan;",
+    u"font-size:9.0pt;",
+    u"font-family:宋体;",
+    u"mso-bidi-font-family:宋体;",
+    u"color:#74581C;}",
+    u"@page Section1",
+    u"{size:595.3pt 841.10pt;",
+    u"margin:72.0pt 90.0pt 72.0pt 90.0pt;",
+    u"mso-header-margin:42.55pt;",
+    u"mso-footer-margin:49.6pt;",
+    u"mso-paper-source:0;}",
+    u"div.Section1",
+    u"{page:Section1;}",
+    u"-->",
+};
+constexpr const char16_t* kPageBodyStart[] = {
+    u"</style>",
+    u"</head>",
+    u"<body bgcolor=\"#FFF5D9\" lang=ZH-CN style='tab-interval:21.0pt'>",
+    u"<div class=Section1>",
+    u"<p>版本号：<span lang=EN-US>",
+};
+constexpr const char16_t* kPageTail[] = {u"</div>", u"</body>", u"</html>"};
+
+// Server text shown as text, never as markup.
+CString HtmlEscape(const CString& text) {
+  CString out;
+  for (char16_t c : std::u16string_view(text.GetString(), std::size_t(text.GetLength()))) {
+    switch (c) {
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      case u'&': out += u"&amp;"; break;
+      case u'"': out += u"&quot;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+CWebPageDlg::CWebPageDlg() = default;
+CWebPageDlg::~CWebPageDlg() = default;
+
+void CWebPageDlg::RequestVersionInfo(HWND receiver) {
+  CConfig::GetInstance();
+  CString base, company;
+  GetRealNewsRedirect(base, company);
+  // Without a configured service there is nobody to ask: no request, no answer, no offer.
+  if (base.IsEmpty()) return;
+  CString url;
+  url.Format(u"%s/queryVersion?plat_type_key=ploq2&company_id=%s", base, company);
+  const CString file = GetAppDirectory() + kReplyFile;
+  if (!m_pTask) m_pTask = std::make_unique<CHttpDownloadTask>();
+  if (url.Left(7) != u"http://") m_pTask->StartPost(url, file, receiver, 0, kVersionRequestId);
+  else m_pTask->StartGet(url, file, receiver, kVersionRequestId);
+}
+
+std::string WideToUtf8Buffer(const CString& text) { return text.ToUtf8(); }
+
+void WriteVersionNotesPage(const CString& path, const CString& version, const CString& comment) {
+  CString page;
+  const auto line = [&page](const CString& text) { page += text + u"\r\n"; };
+  for (const char16_t* l : kPageHead) line(l);
+  for (const char16_t* l : kPageStyle) line(CString(u"\t\t\t\t ") + l);
+  for (const char16_t* l : kPageBodyStart) line(l);
+  line(HtmlEscape(version) + u"</span></p>");
+  line(u"<p><span lang=EN-US>-------------------------------------------------</span></p>");
+  line(u"<p>" + comment + u"<o:p></o:p></span></p>");
+  for (const char16_t* l : kPageTail) line(l);
+  if (!AtomicWriteFile(path, WideToUtf8Buffer(page))) WriteLog(1, u"version notes page not written: %s", path);
+}
+
+BOOL ReadVersionReply(int id, CString& version, CString& comment, CString& url, int& force) {
+  force = 0;
+  if (id != CWebPageDlg::kVersionRequestId) return FALSE;
+  const CString file = GetAppDirectory() + kReplyFile;
+  if (!FileExists(file)) return FALSE;
+  std::string text;
+  const bool read = ReadWholeFile(file, text);
+  DeleteFileW(file.GetString());
+  if (!read || text.compare(0, sizeof(kSuccessMarker) - 1, kSuccessMarker) != 0) return FALSE;
+
+  Json::Value reply;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!reader->parse(text.data(), text.data() + text.size(), &reply, &errors) || !reply.isObject()) return FALSE;
+  const Json::Value& data = reply["data"];
+  if (!data.isObject()) return FALSE;
+  const auto member = [&data](const char* name) {
+    const Json::Value& v = data[name];
+    return v.isString() ? v.asString() : std::string();
+  };
+  const std::string isForce = member("isForce");
+  if (!isForce.empty()) force = std::atoi(isForce.c_str());
+  version = CString::FromUtf8(member("version"));
+  url = CString::FromUtf8(member("url"));
+  CString notes = CString::FromUtf8(member("comment"));
+  notes.Replace(u"\r\n", u"<p/>");
+  WriteVersionNotesPage(GetAppDirectory() + kNotesPage, version, notes);
+  comment = kNotesPage;
+  return TRUE;
+}
