@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/ClientConfig.h"
 #include "core/DataChangeKind.h"
 #include "core/MarketData.h"
 #include "core/ScopedLock.h"
@@ -21,8 +22,12 @@ bool IsDefaultBlock(const CString& name) { return name == kCustomBlockName || na
 bool CZiXuan::Load() {
   AddBlock(kCustomBlockName);
   AddBlock(kHeldBlockName);
+  // The quote board names the watch-list tab from the client configuration; outside simplified
+  // Chinese that name need not be the localised one, and the tab must still reach the custom block.
+  const CString tabName = CClientConfig::GetInstance()->GetBlockNameById(kWatchTabId);
   CScopedLock guard(lock_);
   saved_ = false;
+  watchTabName_ = tabName;
   return true;
 }
 
@@ -66,7 +71,8 @@ WatchBlock* CZiXuan::FindExact(const CString& name) {
 
 WatchBlock* CZiXuan::FindBlock(const CString& name) {
   CScopedLock guard(lock_);
-  return FindExact(IsCustomBlockAlias(name) ? CString(kCustomBlockName) : name);
+  const bool custom = IsCustomBlockAlias(name) || (!watchTabName_.IsEmpty() && name == watchTabName_);
+  return FindExact(custom ? CString(kCustomBlockName) : name);
 }
 
 bool CZiXuan::HasBlock(const CString& name) {

@@ -62,7 +62,8 @@ class CZiXuan : public CDataBase {
   int RenameBlock(const CString& oldName, const CString& newName);
   // Whether a block has exactly this name (the custom block's localised name does not count).
   bool HasBlock(const CString& name);
-  // The block of that name (the custom block also under its localised name); null when none.
+  // The block of that name (the custom block also under its localised name and under the name of
+  // the quote board's watch-list tab as configured at the last Load); null when none.
   WatchBlock* FindBlock(const CString& name);
   // Appends every block name in block order; `out` is not emptied first.
   void GetBlockNames(std::vector<CString>* out);
@@ -109,5 +110,7 @@ class CZiXuan : public CDataBase {
   std::list<WatchBlock> blocks_;  // in creation order; a found block stays where it is
   bool saved_ = false;            // Save has written since the last Load
   bool storedListsRead_ = false;  // the user's stored lists are in the store
+  CString watchTabName_;          // the configured name of the watch-list tab
+  static constexpr int kWatchTabId = 255;  // the block id of the watch-list tab
   std::mutex writeLock_;          // one blob write at a time, so the newest blocks land last
 };

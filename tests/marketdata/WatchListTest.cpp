@@ -85,14 +85,16 @@ class WatchListTest : public DictTest {
   }
 
   // The interface language English, whose text 60066 (the custom block's name) is "Watch List".
-  void UseEnglish() {
+  void UseEnglish() { UseLanguage(2, "Watch List"); }
+  // Interface language `language` with `customName` as its text 60066.
+  void UseLanguage(int language, const std::string& customName) {
     for (const char* lib : {"langGB", "langBig5", "langEn"}) {
       home.Write(std::string("lang/") + lib + "/strings.txt", "1\tx\n");
-      home.Write(std::string("lang/") + lib + "/lexora.txt", "60066\tWatch List\n");
+      home.Write(std::string("lang/") + lib + "/lexora.txt", "60066\t" + customName + "\n");
     }
     CTextRes::DestroyInstance();  // it reads the tables when made
     textsSet_ = true;
-    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(language));
   }
 
   static void OpenUserDb() { ASSERT_TRUE(CStorvik::GetInstance()->OpenDb(u"tester")); }
@@ -199,6 +201,25 @@ TEST_F(WatchListTest, TheLocalisedNameFindsOnlyTheCustomBlock) {
   std::vector<CString> names;
   store.GetBlockNames(&names);
   EXPECT_EQ(names, (std::vector<CString>{kCustom, kHeld, u"Watch List"}));
+}
+
+// Outside simplified Chinese the quote board names its watch-list tab from the client
+// configuration ("Watch List"), which need not be the language's text 60066 (here traditional
+// Chinese): the tab still reaches the custom block.
+TEST_F(WatchListTest, TheConfiguredWatchTabNameFindsTheCustomBlock) {
+  UseLanguage(1, "自選板塊");
+  home.Write("config/zkclt.ini", "[BLOCK]\nblockid1=255\nblockname1=自选板块\nblocknamew1=Watch List\n"
+                                 "blockid2=525057\nblocknamew2=Metals\n");
+  ASSERT_FALSE(IsCustomBlockAlias(u"Watch List"));
+  CZiXuan store;
+  store.Load();
+  EXPECT_EQ(store.AddCode(u"Watch List", 42), 0);
+  EXPECT_EQ(store.GetCodeAt(kCustom, 0), 42);
+  EXPECT_EQ(store.FindBlock(u"Watch List"), store.FindBlock(kCustom));
+  EXPECT_EQ(store.FindBlock(u"自選板塊"), store.FindBlock(kCustom));
+  EXPECT_EQ(store.FindBlock(u"Metals"), nullptr);
+  EXPECT_FALSE(store.HasBlock(u"Watch List"));
+  EXPECT_EQ(store.AddBlock(u"Watch List"), -3);
 }
 
 TEST_F(WatchListTest, WalksAndMoves) {
