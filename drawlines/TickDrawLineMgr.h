@@ -44,6 +44,13 @@ class CTickDrawLineMgr {
   virtual void EditLineProperties() {}
   virtual void OnSkinChanged() {}
 
+  // The gesture state the window's pointer confinement reads: over a line's end point, moving a
+  // line, over a line, placing a new line.
+  BOOL onHandle = FALSE;
+  BOOL isMoving = FALSE;
+  BOOL isHovering = FALSE;
+  BOOL isPlacing = FALSE;
+
   CTickWnd* m_pWnd = nullptr;
   int m_nPane = 0;
   CToolTipCtrl* m_pToolTip = nullptr;  // the view's

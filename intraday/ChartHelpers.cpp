@@ -1,8 +1,13 @@
 #include "intraday/ChartHelpers.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 
+#include "core/IndicatorInfo.h"
+#include "core/LangPublic.h"
+#include "formula/FormularContent.h"
+#include "kline/KLineDataPort.h"
 #include "kline/KLineWnd.h"
 
 float SnapToDigitsWindow(float v, int d, int mode, float window) {
@@ -50,4 +55,44 @@ int ListedLineOfButton(const IndicatorResultSet& set, int button) {
     if (++k == button) return i;
   }
   return -1;
+}
+
+bool CountsWholeNumbers(const CFormularContent* formula) {
+  if (!formula) return false;
+  for (UINT id : {6132u, 6133u}) {
+    const CString category = LoadLangString(id);
+    if (!category.IsEmpty() && formula->category == category) return true;
+  }
+  return false;
+}
+
+void SubPaneRange(const IndicatorResultSet& set, double volumeMax, double* low, double* high) {
+  double lo = 0, hi = 0;
+  if (set.valid && set.lineCount > 0) {
+    lo = set.minimum;
+    hi = set.maximum;
+    const IndicatorInfo* info = FindIndicatorInfo(set.name);
+    if (info && info->levelCount > 0 && info->levels) {
+      lo = std::min(lo, double(info->levels[0]));
+      hi = std::max(hi, double(info->levels[info->levelCount - 1]));
+    } else if (const CFormularContent* formula = KLineDataPort().FindFormula(set.name);
+               formula && formula->hLines[0] >= -1e20f) {
+      std::size_t last = 0;
+      while (last + 1 < 7 && last + 1 < formula->hLines.size() && formula->hLines[last + 1] >= -1e20f) ++last;
+      lo = std::min(lo, double(formula->hLines[0]));
+      hi = std::max(hi, double(formula->hLines[last]));
+    }
+    for (int i = 0; i < set.lineCount && i < IndicatorResultSet::kMaxLines; ++i) {
+      const int style = set.lines[std::size_t(i)].style;
+      if (style == 1 || style == 4 || style == 6) {
+        lo = std::min(lo, 0.0);
+        hi = std::max(hi, 0.0);
+        break;
+      }
+    }
+  } else if (set.name == CString(u"VOL")) {
+    hi = volumeMax;
+  }
+  *low = lo;
+  *high = hi;
 }

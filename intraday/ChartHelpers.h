@@ -26,6 +26,16 @@ bool IsListedChartLine(const IndicatorLine& line);
 // -1 when there is none.
 int ListedLineOfButton(const IndicatorResultSet& set, int button);
 
+class CFormularContent;
+
+// Whether a formula's sub-pane shows whole numbers: its category is one of the language's two
+// volume categories (texts 6132 and 6133; a text the language lacks matches nothing).
+bool CountsWholeNumbers(const CFormularContent* formula);
+// The value range of a sub-pane's set before the chart's snapping: the set's own range widened to
+// its fixed levels (the indicator table's, else the formula's reference lines) and to 0 for stick
+// styles; without data "VOL" spans 0 .. volumeMax and anything else 0 .. 0.
+void SubPaneRange(const IndicatorResultSet& set, double volumeMax, double* low, double* high);
+
 // One row of the cross-cursor box: its text and colour.
 struct InfoRow {
   CString text;

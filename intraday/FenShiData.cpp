@@ -159,29 +159,7 @@ void CFenShiWnd::CalcPaneScale(int pane) {
     lo = close - half;
     hi = close + half;
   } else {
-    const IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
-    if (set.valid && set.lineCount > 0) {
-      lo = set.minimum;
-      hi = set.maximum;
-      const IndicatorInfo* info = FindIndicatorInfo(set.name);
-      if (info && info->levelCount > 0 && info->levels) {
-        lo = std::min(lo, double(info->levels[0]));
-        hi = std::max(hi, double(info->levels[info->levelCount - 1]));
-      } else if (const CFormularContent* formula = KLineDataPort().FindFormula(set.name);
-                 formula && formula->hLines[0] >= -1e20f) {
-        int last = 0;
-        while (last + 1 < 7 && last + 1 < int(formula->hLines.size()) && formula->hLines[std::size_t(last + 1)] >= -1e20f)
-          ++last;
-        lo = std::min(lo, double(formula->hLines[0]));
-        hi = std::max(hi, double(formula->hLines[std::size_t(last)]));
-      }
-      if (HasStickLine(set)) {
-        lo = std::min(lo, 0.0);
-        hi = std::max(hi, 0.0);
-      }
-    } else if (set.name == CString(u"VOL")) {
-      hi = m_days->maxVolume;
-    }
+    SubPaneRange(*m_subSets[std::size_t(pane - 1)], m_days->maxVolume, &lo, &hi);
   }
   const int d = GetPaneDigits(pane);
   p.minimum = SnapToDigits(float(lo), d, -1);
@@ -194,13 +172,7 @@ int CFenShiWnd::GetPaneDigits(int pane) const {
   if (pane < 1 || pane >= kPaneCount) return 0;
   const IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
   if (set.name == CString(u"AD")) return 0;
-  if (const CFormularContent* formula = KLineDataPort().FindFormula(set.name)) {
-    // A text the language library does not have matches nothing, not an empty category.
-    for (UINT id : {6132u, 6133u}) {
-      const CString category = LoadLangString(id);
-      if (!category.IsEmpty() && formula->category == category) return 0;
-    }
-  }
+  if (CountsWholeNumbers(KLineDataPort().FindFormula(set.name))) return 0;
   return m_nDigits;
 }
 

@@ -1,56 +1,581 @@
+// The tick chart window: construction, the chart contract, panes, indicators, saved state,
+// geometry, paging and zoom. Loading and scales are in TickData.cpp, input in TickInput.cpp.
 #include "intraday/TickWnd.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "chartwnd/VirtualScreen.h"
+#include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "core/Config.h"
+#include "core/Log.h"
+#include "core/UserUsageHabit.h"
+#include "drawlines/DrawLineRecord.h"
+#include "drawlines/TickDrawLineMgr.h"
+#include "formula/FormularContent.h"
+#include "kline/ChartPanes.h"
+#include "kline/KLineDataPort.h"
+#include "marketdata/Data.h"
+#include "platform/win/ByteReader.h"
+#include "platform/win/ByteWriter.h"
 
-void CTickWnd::SetActive(BOOL active) {
-  m_bActive = active;
-  if (active && m_bData && m_pScreen) m_pScreen->InvalidateChild(0, this, nullptr);
+namespace {
+
+constexpr int kTickChartKind = 2;  // [tickChart]
+const char16_t kDefaultIndicator[] = u"MACD";
+
+// The state fields by id: cross cursor and tick step, panes, a sub-pane indicator, a drawn line.
+enum StateField { kSettingsField = 0, kPaneField = 1, kSubIndicatorField = 2, kLineField = 3 };
+
+StateStream& Snapshot() {
+  static StateStream snapshot;
+  return snapshot;
 }
 
-void CTickWnd::SetProduct(int productId, BOOL) {
-  m_bData = TRUE;
-  m_nId = productId;
-  if (m_pScreen) m_pScreen->InvalidateChild(0, this, nullptr);
+StateFieldBytes DefaultSettings() {
+  ByteWriter w;
+  w.I32(0);
+  w.I32(0);
+  w.F64(1.0);
+  return w.Take();
 }
 
-void CTickWnd::UpdateData(int nID, BOOL) {
-  if (!m_bData || (nID != -1 && nID != m_nId)) return;
-  if (m_pScreen) m_pScreen->InvalidateChild(0, this, nullptr);
+}  // namespace
+
+CTickWnd::CTickWnd() : m_panes(MakeChartPanes(this, 4)) {
+  m_ticks.count = -1;
+  for (int i = 0; i < kPaneCount - 1; ++i) m_subSets.push_back(std::make_unique<IndicatorResultSet>());
 }
 
-void CTickWnd::BuildCursorInfo() {}
-
-int CTickWnd::GetVisiblePaneCount() const { return m_nShownPanes; }
-
-void CTickWnd::SetPaneCount(int n) { m_nShownPanes = std::clamp(n, 1, kPaneCount); }
-
-void CTickWnd::LoadSubIndicators() {}
-
-void CTickWnd::SetSubChartIndicator(const CString& name) { m_subIndicators[0] = name; }
-
-CString CTickWnd::GetSelectedIndicatorName() const { return m_subIndicators[0]; }
-
-void CTickWnd::OnColoursChanged() {
-  if (m_pScreen) m_pScreen->InvalidateChild(0, this, nullptr);
+CTickWnd::~CTickWnd() {
+  if (m_bData && m_nRequestId != 0) {
+    CodeDictItem dict;
+    if (KLineDataPort().GetOneDict(m_nId, &dict)) KLineDataPort().CancelMarketRequest(m_nRequestId, CancelKey(), m_nId);
+  }
 }
 
-void CTickWnd::OnFormulasChanged() {}
+DWORD CTickWnd::CancelKey() const {
+  CodeDictItem dict;
+  if (!KLineDataPort().GetOneDict(m_nId, &dict)) return 0;
+  return (DWORD(dict.byType[2]) << 16) | (DWORD(dict.byType[1]) << 8) | DWORD(dict.byType[0]);
+}
+
+void CTickWnd::Invalidate(int layer) {
+  if (m_pScreen && m_pScreen->FindNode(this)) m_pScreen->InvalidateChild(layer, this, nullptr);
+}
+
+CTickDrawLineMgr* CTickWnd::ShownManager(int pane) const {
+  if (!m_ppDrawLineMgrs || pane < 0 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return nullptr;
+  return m_ppDrawLineMgrs[pane];
+}
+
+void CTickWnd::ForEachShownManager(int fromPane, void (CTickDrawLineMgr::*call)()) {
+  for (int i = std::max(fromPane, 0); i < kPaneCount; ++i)
+    if (CTickDrawLineMgr* m = ShownManager(i)) (m->*call)();
+}
+
+double CTickWnd::UsableStep(double step) { return std::isfinite(step) && step > 0 ? step : 1.0; }
+
+BOOL CTickWnd::Reload(BOOL loaded) {
+  if (loaded) BuildCursorInfo();
+  return loaded;
+}
+
+// --- creation, size, timer
 
 void CTickWnd::Create(CVirtualScreen* screen, int width, int height) {
   m_pScreen = screen;
   m_nWidth = width;
   m_nHeight = height;
+  m_bActive = FALSE;
+  m_bData = FALSE;
+  m_nRequestId = 0;
+  m_bLButtonDown = FALSE;
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_pScreen && !m_pScreen->FindNode(&m_panes[std::size_t(i)]->splitter))
+      m_pScreen->AddChild(&m_panes[std::size_t(i)]->splitter, this, FALSE, RECT{0, 0, 0, 0});
+  m_nMouseX = m_nMouseY = -1;
+  m_dMouseX = m_dMouseY = -1.0;
+  m_bTimeDrag = m_bBand = m_bMouseInside = FALSE;
+  m_nSelectedPane = -1;
+  m_pSelectedSet = nullptr;
+  m_nCurrentSubPane = -1;
+  LoadSettings(nullptr, 0);
+  m_bReloadPending = FALSE;
+  ApplySkinToSplitters();
+  if (m_pScreen) m_pScreen->SetChildTimer(this, kReloadTimer, kReloadPeriod);
 }
 
 void CTickWnd::SetSize(int width, int height) {
+  const bool widthChanged = width != m_nWidth;
   m_nWidth = width;
   m_nHeight = height;
+  LayoutPanes();
+  if (m_bData && widthChanged) m_bReloadPending = TRUE;
+  const int n = GetTickCapacity();
+  if (n > 1 && m_nRightBlankTicks >= n) m_nRightBlankTicks = n - 2;
 }
 
-void CTickWnd::Draw(int layer, CDC* dc) {
-  if (layer != 0) return;
-  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, CConfig::GetInstance()->GetCurrentColourScheme().colours[0]);
+void CTickWnd::OnTimer(UINT) {
+  if (!m_bReloadPending) return;
+  m_bReloadPending = FALSE;
+  Reload(LoadData(0, TRUE));
+  Invalidate(0);
+}
+
+// --- the chart contract
+
+void CTickWnd::SetActive(BOOL active) {
+  m_bActive = active;
+  if (!m_bData) return;
+  if (active) {
+    Reload(LoadData(0, TRUE));
+    Invalidate(0);
+    return;
+  }
+  CodeDictItem dict;
+  if (KLineDataPort().GetOneDict(m_nId, &dict)) {
+    KLineDataPort().CancelMarketRequest(m_nRequestId, CancelKey(), m_nId);
+    m_nRequestId = 0;  // cancelled once: the teardown does not cancel it again
+  }
+}
+
+void CTickWnd::ReloadDrawnLines(BOOL keepState) {
+  if (!m_ppDrawLineMgrs) return;
+  for (int i = 0; i < kPaneCount; ++i) {
+    CTickDrawLineMgr* manager = m_ppDrawLineMgrs[i];
+    if (!manager) continue;
+    if (!keepState) {
+      manager->LoadLines();
+      continue;
+    }
+    // A restored layout's lines are older than the pane's file: they stand only without one.
+    std::vector<DrawLineItem> restored = manager->m_lines;
+    if (!manager->LoadLines()) manager->m_lines = std::move(restored);
+  }
+}
+
+void CTickWnd::SetProduct(int productId, BOOL keepState) {
+  m_bData = TRUE;
+  m_nId = productId;
+  m_nDigits = KLineDataPort().GetSymbolDigits(productId);
+  ReloadDrawnLines(keepState);
+  m_nAnchorKey = -1;
+  m_bExtraTick = FALSE;
+  m_bForward = FALSE;
+  Reload(LoadData(0, TRUE));
+  Invalidate(0);
+}
+
+void CTickWnd::UpdateData(int nID, BOOL bActive) {
+  WriteLog(5, u"CTickWnd::UpdateData  nID=%d, bActive=%d, m_bData=%d, m_nId=%d", nID, bActive ? 1 : 0, int(m_bData),
+           m_nId);
+  if (!m_bData || (nID != -1 && nID != m_nId)) return;
+  Reload(LoadData(0, bActive));
+  if (!m_bFirstDataSeen && HasTicks()) {
+    m_bFirstDataSeen = 1;
+    RecalcSubPanesOnFirstData();
+  }
+  Invalidate(0);
+}
+
+// --- paging and zoom
+
+void CTickWnd::ScrollPageLeft() {
+  if (!m_bData || !HasTicks()) return;
+  if (m_nAnchorKey != 0) Reload(SetTickAnchor(KeyOf(First()), TRUE, FALSE));
+  Invalidate(0);
+}
+
+void CTickWnd::ScrollPageRight() {
+  if (!m_bData || !HasTicks()) return;
+  if (m_nAnchorKey != -1) Reload(SetTickAnchor(KeyOf(Last()), TRUE, TRUE));
+  Invalidate(0);
+}
+
+void CTickWnd::ZoomIn() {
+  if (!m_bData || !HasTicks() || GetTickCapacity() - m_nRightBlankTicks <= kMinZoomTicks) return;
+  m_dTickStep = UsableStep(m_dTickStep * 2);
+  SaveState(nullptr);
+  const bool following = m_nAnchorKey == -1;
+  // The right end stays put: the last visible tick ends the new window.
+  m_nAnchorKey = KeyOf(Last());
+  m_bExtraTick = FALSE;
+  m_bForward = FALSE;
+  Reload(LoadData(0, TRUE));
+  if (following && m_nAnchorKey != -1) Reload(SetTickAnchor(-1, FALSE, FALSE));
+  Invalidate(0);
+}
+
+void CTickWnd::ZoomOut() {
+  if (!m_bData || !HasTicks() || GetTickCapacity() - m_nRightBlankTicks >= kMaxZoomTicks) return;
+  m_dTickStep = UsableStep(m_dTickStep / 2);
+  SaveState(nullptr);
+  const bool following = m_nAnchorKey == -1;
+  m_nAnchorKey = KeyOf(Last());
+  m_bExtraTick = FALSE;
+  m_bForward = FALSE;
+  Reload(LoadData(0, TRUE));
+  if (following && m_nAnchorKey != -1) Reload(SetTickAnchor(-1, FALSE, FALSE));
+  Invalidate(0);
+}
+
+// --- panes
+
+int CTickWnd::GetVisiblePaneCount() const { return CountShownPanes(m_panes); }
+
+void CTickWnd::ResetPanes() {
+  for (int i = 0; i < kPaneCount; ++i) {
+    m_panes[std::size_t(i)]->shown = i == 0;
+    m_panes[std::size_t(i)]->weight = i == 0 ? 3.0 : 0.8;
+  }
+}
+
+void CTickWnd::ShowMacdPane() {
+  m_panes[1]->shown = TRUE;
+  IndicatorResultSet& set = *m_subSets[0];
+  if (set.name == CString(kDefaultIndicator)) return;
+  set.Clear();
+  set.name = kDefaultIndicator;
+}
+
+void CTickWnd::SetPaneCount(int n) {
+  n = std::clamp(n, 1, kPaneCount);
+  if (n == GetVisiblePaneCount()) return;
+  std::vector<CString> used;
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown) used.push_back(m_subSets[std::size_t(i - 1)]->name);
+  ShowPaneCount(m_panes, n, used, KLineDataPort().CopyFormulaList(), [this](int pane, const CString& formula) {
+    IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
+    if (set.name == formula) return;
+    set.Clear();
+    set.name = formula;
+  });
+  if (m_nSelectedPane >= 0 && !m_panes[std::size_t(m_nSelectedPane)]->shown) {
+    m_nSelectedPane = -1;
+    m_pSelectedSet = nullptr;
+  }
+  if (m_nCurrentSubPane >= 1 && !m_panes[std::size_t(m_nCurrentSubPane)]->shown) m_nCurrentSubPane = -1;
+  if (m_nCurrentSubPane == -1) m_nCurrentSubPane = FirstShownPane(m_panes);
+  SaveState(nullptr);
+  ShowPaneSplitters(m_panes, m_pScreen);
+  LayoutPanes();
+  for (int i = 1; i < kPaneCount; ++i) {
+    if (!m_panes[std::size_t(i)]->shown || !m_bData || !HasTicks()) continue;
+    IndicatorResultSet* set = m_subSets[std::size_t(i - 1)].get();
+    RunSet(set);
+    LayoutSubPaneTitle(set, i, TRUE);
+    CalcPaneScale(i);
+  }
+  Invalidate(0);
+}
+
+void CTickWnd::ShowPane(int pane, BOOL show) {
+  if (pane < 0 || pane >= kPaneCount) return;
+  KLinePane& p = *m_panes[std::size_t(pane)];
+  if (bool(p.shown) == bool(show)) return;
+  p.shown = show ? TRUE : FALSE;
+  SaveState(nullptr);
+  if (pane > 0 && m_pScreen && m_pScreen->FindNode(&p.splitter)) m_pScreen->ShowChild(&p.splitter, p.shown);
+  if (!show) {
+    if (m_nSelectedPane == pane) {
+      m_nSelectedPane = -1;
+      m_pSelectedSet = nullptr;
+    }
+    if (m_nCurrentSubPane == pane) m_nCurrentSubPane = FirstShownPane(m_panes);
+  }
+  LayoutPanes();
+}
+
+void CTickWnd::OnSplitterMoved(int id) {
+  if (id < 1 || id >= kPaneCount || !m_pScreen) return;
+  RECT r{};
+  m_pScreen->GetChildRect(&r, &m_panes[std::size_t(id)]->splitter);
+  const int above = MovePaneSplitter(m_panes, id, r.top);
+  m_nTimeStripTop = m_panes[0]->height + 1;
+  SaveState(nullptr);
+  SetSplitterLimits();
+  ForEachShownManager(above, &CTickDrawLineMgr::UpdateLinePoints);
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown && HasTicks()) LayoutSubPaneTitle(m_subSets[std::size_t(i - 1)].get(), i, TRUE);
+  Invalidate(0);
+}
+
+// --- indicators
+
+BOOL CTickWnd::RunSet(IndicatorResultSet* set) {
+  CDetailData* store = CData::GetInstance() ? CData::GetInstance()->GetDetailData() : nullptr;
+  if (!HasTicks() || set->name.IsEmpty() || !store ||
+      !store->RunFormula(set->name, &m_ticks, First(), First() + VisibleCount(), set)) {
+    set->Clear();
+    FillDefaultLineColours(set);
+    return FALSE;
+  }
+  FillDefaultLineColours(set);
+  return TRUE;
+}
+
+void CTickWnd::SetSubChartIndicator(const CString& name) {
+  const CFormularContent* formula = KLineDataPort().FindFormula(name);
+  if (!formula || formula->onMainChart) return;
+  if (m_nCurrentSubPane < 1) {
+    m_nCurrentSubPane = 1;
+    ShowPane(1, TRUE);
+  }
+  const int pane = m_nCurrentSubPane;
+  IndicatorResultSet* set = m_subSets[std::size_t(pane - 1)].get();
+  if (set->name != name) {
+    set->Clear();
+    set->name = name;
+  }
+  SaveState(nullptr);
+  SetSubIndicatorName(kTickChartKind, m_nChartSlot, pane, name);
+  if (m_bData && HasTicks()) {
+    RunSet(set);
+    CalcPaneScale(pane);
+    LayoutSubPaneTitle(set, pane, FALSE);
+    m_nMouseX = m_nMouseY = -1;
+    m_dMouseX = m_dMouseY = -1.0;
+    BuildCursorInfo();
+  }
+  Invalidate(0);
+}
+
+void CTickWnd::DeleteSelectedIndicator() {
+  if (m_pSelectedSet && m_nSelectedPane >= 1 && m_nSelectedPane < kPaneCount) ShowPane(m_nSelectedPane, FALSE);
+  Invalidate(0);
+}
+
+void CTickWnd::RecalcCurrentIndicator() {
+  if (m_pSelectedSet && m_bData && HasTicks() && m_nSelectedPane >= 1 && m_nSelectedPane < kPaneCount) {
+    RunSet(m_pSelectedSet);
+    LayoutSubPaneTitle(m_pSelectedSet, m_nSelectedPane, TRUE);
+    CalcPaneScale(m_nSelectedPane);
+  }
+  Invalidate(0);
+}
+
+CString CTickWnd::GetSelectedIndicatorName() const {
+  if (m_nCurrentSubPane < 1 || m_nCurrentSubPane >= kPaneCount) return CString();
+  return m_subSets[std::size_t(m_nCurrentSubPane - 1)]->name;
+}
+
+CString CTickWnd::GetCurrentFormulaName() const { return m_pSelectedSet ? m_pSelectedSet->name : CString(); }
+
+void CTickWnd::OnColoursChanged() {
+  BuildCursorInfo();
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown) FillDefaultLineColours(m_subSets[std::size_t(i - 1)].get());
+  Invalidate(0);
+}
+
+void CTickWnd::OnFormulasChanged() {
+  if (m_bData && HasTicks()) {
+    for (int i = 1; i < kPaneCount; ++i) {
+      if (!m_panes[std::size_t(i)]->shown) continue;
+      IndicatorResultSet* set = m_subSets[std::size_t(i - 1)].get();
+      if (KLineDataPort().FindFormula(set->name)) {
+        RunSet(set);
+        LayoutSubPaneTitle(set, i, TRUE);
+      } else {
+        ShowPane(i, FALSE);
+      }
+    }
+    for (int p = 0; p < kPaneCount; ++p) CalcPaneScale(p);
+  }
+  Invalidate(0);
+}
+
+void CTickWnd::LoadSubIndicators() {
+  for (int pane = 1; pane < kPaneCount; ++pane) {
+    if (!IsSubIndicatorCustom(kTickChartKind, m_nChartSlot, pane)) continue;
+    const CString name = GetSubIndicatorName(kTickChartKind, m_nChartSlot, pane);
+    if (name.IsEmpty() || !KLineDataPort().FindFormula(name)) continue;
+    IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
+    if (set.name != name) {
+      set.Clear();
+      set.name = name;
+    }
+  }
+}
+
+// --- saved state
+
+const StateStream& CTickWnd::GetSnapshot() { return Snapshot(); }
+
+void CTickWnd::ResetSnapshot() { Snapshot().clear(); }
+
+void CTickWnd::LoadSettings(const std::uint8_t* stream, int size) {
+  if (stream) {
+    ReplayState(stream, size);
+  } else if (!Snapshot().empty()) {
+    const StateStream snapshot = Snapshot();
+    ReplayState(snapshot.data(), int(snapshot.size()));
+  } else {
+    m_dTickStep = 1.0;
+    m_bCrossCursor = FALSE;
+    ResetPanes();
+    for (auto& set : m_subSets) {
+      set->Clear();
+      set->name = CString();
+    }
+    ShowMacdPane();
+    SaveState(nullptr);
+  }
+  ShowPaneSplitters(m_panes, m_pScreen);
+  m_nCurrentSubPane = FirstShownPane(m_panes);
+  LayoutPanes();
+}
+
+void CTickWnd::ReplayState(const std::uint8_t* stream, int size) {
+  if (!stream || size <= 0) return;
+  std::span<const std::uint8_t> trailing;
+  std::vector<ChartStateField> table(4);
+  table[kSettingsField] = {16, 0, DefaultSettings, [this](const StateFieldBytes& b) {
+                             ByteReader r(b);
+                             r.I32();
+                             m_bCrossCursor = r.I32() ? TRUE : FALSE;
+                             // A step of 0, below 0 or not a number would divide by zero.
+                             m_dTickStep = UsableStep(r.F64());
+                           }};
+  table[kPaneField] = {16, 0, MakeStateDefault16, [this](const StateFieldBytes&) { ResetPanes(); }};
+  table[kSubIndicatorField] = {8, 0, MakeStateDefault8, [this](const StateFieldBytes&) { ShowMacdPane(); }};
+  table[kLineField] = {kDrawLineRecordBytes, 0, MakeStateDefault144, [this, &trailing](const StateFieldBytes& b) {
+                         DrawLineItem line;
+                         int pane = -1;
+                         if (!DecodeDrawLineRecord(b, trailing, &line, &pane)) return;
+                         if (pane < 0 || pane >= kPaneCount || !m_ppDrawLineMgrs || !m_ppDrawLineMgrs[pane]) return;
+                         m_ppDrawLineMgrs[pane]->m_lines.push_back(line);
+                       }};
+  ReplayChartState(table, stream, std::size_t(size), &trailing);
+}
+
+int CTickWnd::GetStateSize(BOOL withDrawnLines) const {
+  int size = 256;
+  for (const auto& set : m_subSets) size += 2 * set->name.GetLength();
+  if (withDrawnLines && m_ppDrawLineMgrs)
+    for (int i = 0; i < kPaneCount; ++i)
+      if (m_ppDrawLineMgrs[i])
+        for (const DrawLineItem& line : m_ppDrawLineMgrs[i]->m_lines) size += 2 * line.text.GetLength() + 158;
+  return size;
+}
+
+void CTickWnd::SaveState(std::uint8_t* buffer) {
+  ChartStateWriter out;
+  {
+    ByteWriter w;
+    w.I32(0);
+    w.I32(m_bCrossCursor ? 1 : 0);
+    w.F64(m_dTickStep);
+    out.Record(kSettingsField, w.Take());
+  }
+  for (int i = 0; i < kPaneCount; ++i) {
+    ByteWriter w;
+    w.I32(i);
+    w.I32(m_panes[std::size_t(i)]->shown ? 1 : 0);
+    w.F64(m_panes[std::size_t(i)]->weight);
+    out.Record(kPaneField, w.Take());
+  }
+  for (int i = 0; i < kPaneCount - 1; ++i) {
+    const StateFieldBytes name = StateNameBytes(m_subSets[std::size_t(i)]->name);
+    ByteWriter w;
+    w.I32(i);
+    w.I32(int(name.size()));
+    out.Record(kSubIndicatorField, w.Take(), name);
+  }
+  if (!buffer) {
+    Snapshot() = out.Take();
+    return;
+  }
+  if (m_ppDrawLineMgrs)
+    for (int i = 0; i < kPaneCount; ++i)
+      if (m_ppDrawLineMgrs[i])
+        for (const DrawLineItem& line : m_ppDrawLineMgrs[i]->m_lines)
+          out.Record(kLineField, EncodeDrawLineRecord(line, i), StateNameBytes(line.text));
+  const StateStream& bytes = out.Bytes();
+  std::copy(bytes.begin(), bytes.end(), buffer);
+}
+
+// --- geometry
+
+double CTickWnd::IndexToX(int index) const { return (index - First()) * m_dTickStep + GetTickLeftAxisWidth(); }
+
+int CTickWnd::XToIndex(double x) const {
+  return RoundNearInt(float((x - GetTickLeftAxisWidth()) / UsableStep(m_dTickStep))) + First();
+}
+
+int CTickWnd::GetTickCapacity() const {
+  if (m_nWidth < kAxisWidth) return 1;
+  const double n = std::trunc((m_nWidth - kAxisWidth) / UsableStep(m_dTickStep));
+  return n < 1 ? 1 : int(std::min(n, 1e9));
+}
+
+int CTickWnd::GetPaneTop(int pane) const {
+  const KLinePane& p = *m_panes[std::size_t(pane)];
+  return p.hasSplitter ? p.splitterY + 1 : 0;
+}
+
+int CTickWnd::GetPaneTitleHeight(int pane) const { return GetPaneTop(pane) + kTitleRow; }
+
+int CTickWnd::GetPlotBottom(int pane) const {
+  return GetPaneTop(pane) + m_panes[std::size_t(pane)]->height - kPlotBottomMargin;
+}
+
+double CTickWnd::ValueToY(float value, int pane) const {
+  const KLinePane& p = *m_panes[std::size_t(pane)];
+  const double bottom = GetPaneTop(pane) + p.height - kPlotBottomMargin;
+  if (std::fabs(p.maximum - p.minimum) < 1e-8) return bottom;
+  return bottom - (value - p.minimum) * (p.height - 19) / (p.maximum - p.minimum);
+}
+
+float CTickWnd::YToValue(double y, int pane) const {
+  const KLinePane& p = *m_panes[std::size_t(pane)];
+  const double bottom = GetPaneTop(pane) + p.height - kPlotBottomMargin;
+  return float((bottom - y) / (p.height - 19) * (p.maximum - p.minimum) + p.minimum);
+}
+
+BOOL CTickWnd::HitTest(int x, int y, int* pane, int* part) const {
+  if (x < 0 || x >= m_nWidth) return FALSE;
+  int found = -1;
+  for (int i = 0; i < kPaneCount; ++i) {
+    const KLinePane& p = *m_panes[std::size_t(i)];
+    if (p.shown && y >= GetPaneTop(i) && y < GetPaneTop(i) + p.height) {
+      found = i;
+      break;
+    }
+  }
+  if (found < 0) return FALSE;
+  int where;
+  if (x >= GetValueAxisLeft() && x < GetValueAxisRight()) where = 0;
+  else if (x < GetTickLeftAxisWidth() || x >= GetPlotRight()) return FALSE;
+  else if (y < GetPaneTop(found) + kTitleRow) where = 1;
+  else if (y > GetPlotBottom(found)) return FALSE;
+  else where = 2;
+  if (pane) *pane = found;
+  if (part) *part = where;
+  return TRUE;
+}
+
+bool CTickWnd::OnTimeStrip(int x, int y) const {
+  return y >= m_nTimeStripTop && y < m_nTimeStripTop + kTimeStripHeight && x >= GetTickLeftAxisWidth() &&
+         x < GetPlotRight();
+}
+
+void CTickWnd::LayoutPanes() {
+  if (m_panes.size() != std::size_t(kPaneCount)) return;
+  LayoutPaneRows(m_panes, m_nHeight - kBottomRows, kMinPaneHeight, kTimeStripHeight, m_nWidth, m_pScreen);
+  m_nTimeStripTop = m_panes[0]->height + 1;
+  SetSplitterLimits();
+  for (int i = 1; i < kPaneCount; ++i)
+    if (m_panes[std::size_t(i)]->shown && HasTicks()) LayoutSubPaneTitle(m_subSets[std::size_t(i - 1)].get(), i, TRUE);
+  for (auto& pane : m_panes)
+    if (pane->shown) pane->gridCount = (pane->height - 19) / 30;
+  ForEachShownManager(0, &CTickDrawLineMgr::UpdateLinePoints);
+}
+
+void CTickWnd::SetSplitterLimits() { SetPaneSplitterLimits(m_panes, kMinPaneHeight); }
+
+void CTickWnd::ApplySkinToSplitters() {
+  if (m_panes.size() != std::size_t(kPaneCount)) return;
+  ColourPaneSplitters(m_panes, CConfig::GetInstance()->IsWhiteStyle());
 }

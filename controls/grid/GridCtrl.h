@@ -8,6 +8,7 @@
 #include "controls/grid/GridModel.h"
 #include "controls/grid/TitleTip.h"
 #include "platform/win/qt/Font.h"
+#include "platform/win/qt/PrintLoop.h"
 #include "platform/win/qt/ScrollBar.h"
 #include "platform/win/qt/ToolTipCtrl.h"
 #include "platform/win/qt/Wnd.h"
@@ -51,7 +52,7 @@ constexpr UINT GRID_CMD_SELECTALL = 57642;
 class COleDataSource;
 class COleDataObject;
 
-class CGridCtrl : public CWnd, public CGridModel {
+class CGridCtrl : public CWnd, public CGridModel, public IPrintable {
  public:
   // Always starts empty; the four counts are accepted and ignored.
   CGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0);
@@ -134,6 +135,40 @@ class CGridCtrl : public CWnd, public CGridModel {
   BOOL IsCommandEnabled(UINT id) const;
   // Runs one of those commands; FALSE for other ids.
   BOOL RunCommand(UINT id);
+
+  // ---- Printing (GridPrint.cpp), driven by the print loop (PrintDocument). Each does nothing
+  // without a DC or print information.
+  // Makes the printer font, measures it, lays the rows out on pages down (and with WYSIWYG
+  // printing the columns on pages across) and sets the page range from 1.
+  void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+  // One page: header, row and column headings, the page's cells with their lines, footer.
+  void OnPrint(CDC* dc, CPrintInfo* info) override;
+  // Deletes the printer font.
+  void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+  // Prints the cells of `row` from column `fromCol` to `toCol` in the band's rows: the first cell
+  // starts one unit after band.left, which moves to the far edge of each cell printed; a cell
+  // whose far edge reaches band.right is not printed, nor any after it. `firstLine` draws the
+  // row's top line too.
+  virtual void PrintFixedRowRange(int fromCol, int toCol, int row, CRect& band, CDC* dc, BOOL firstLine);
+  virtual void PrintColumnHeadings(CDC* dc, CPrintInfo* info);
+  virtual void PrintHeader(CDC* dc, CPrintInfo* info);
+  virtual void PrintFooter(CDC* dc, CPrintInfo* info);
+  virtual void PrintRowHeadings(CDC* dc, CPrintInfo* info);
+
+  // The layout OnBeginPrinting makes and OnPrint uses.
+  struct PrintState {
+    int charWidth = 0;   // logical units
+    int lineHeight = 0;
+    CSize page;          // logical units
+    CSize paper;         // device units
+    int bodyHeight = 0;  // of the rows below the column headings
+    int bodyWidth = 0;   // of the columns right of the row headings
+    int pagesDown = 0;
+    int pagesAcross = 0;
+    int firstRow = 0;    // of the page OnPrint prints
+    int firstColumn = 0;
+  };
+  PrintState printState;
 
   // ---- Mouse (GridMouse.cpp).
   virtual void OnFixedColumnClick(CCellID& cell);

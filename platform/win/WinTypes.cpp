@@ -1,6 +1,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 void CRect::NormalizeRect() {
@@ -10,6 +11,17 @@ void CRect::NormalizeRect() {
 
 BOOL CRect::IntersectRect(const RECT& a, const RECT& b) { return ::IntersectRect(this, &a, &b); }
 BOOL CRect::UnionRect(const RECT& a, const RECT& b) { return ::UnionRect(this, &a, &b); }
+
+int MulDiv(int number, int numerator, int denominator) {
+  if (denominator == 0) return -1;
+  const long long n = (long long)number * numerator;
+  const long long d = denominator;
+  const bool negative = (n < 0) != (d < 0);
+  const long long an = n < 0 ? -n : n, ad = d < 0 ? -d : d;
+  const long long q = (an + ad / 2) / ad;
+  const long long r = negative ? -q : q;
+  return r > INT_MAX || r < INT_MIN ? -1 : int(r);
+}
 
 BOOL PtInRect(const RECT* r, POINT p) { return r && CRect(*r).PtInRect(p); }
 BOOL IsRectEmpty(const RECT* r) { return !r || CRect(*r).IsRectEmpty(); }

@@ -173,6 +173,10 @@ class CRect : public RECT {
   operator LPCRECT() const { return this; }
 };
 
+// number × numerator / denominator through 64 bits, rounded half away from zero; -1 when the
+// denominator is 0 or the result does not fit 32 bits.
+int MulDiv(int number, int numerator, int denominator);
+
 BOOL PtInRect(const RECT* r, POINT p);
 BOOL IsRectEmpty(const RECT* r);
 BOOL OffsetRect(RECT* r, int dx, int dy);

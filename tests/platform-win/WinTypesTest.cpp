@@ -50,3 +50,15 @@ TEST(WinTypes, RectangleRules) {
 }
 
 }  // namespace
+
+TEST(WinTypes, MulDivRoundsThroughSixtyFourBits) {
+  struct Case {
+    int number, numerator, denominator, result;
+  } cases[] = {
+      {364, 566, 364, 566},           {5, 3, 2, 8},       {-5, 3, 2, -8},  {5, -3, 2, -8},
+      {7, 1, 3, 2},                   {100000, 100000, 100000, 100000},  {1, 1, 0, -1},
+      {2147483647, 2, 1, -1},          {-2147483647, 2, 1, -1},          {2147483647, 2, 2, 2147483647},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.result) << c.number << " " << c.numerator << " " << c.denominator;
+}

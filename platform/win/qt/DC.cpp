@@ -1431,15 +1431,23 @@ BOOL GetTextMetricsW(HDC h, TEXTMETRICW* tm) {
 // ===================================================================== printing
 
 int StartDocW(HDC h, const DOCINFOW*) { return IsPrintingDC(h) ? 1 : -1; }
-int StartPage(HDC h) { return IsPrintingDC(h) ? 1 : -1; }
+int StartPage(HDC h) {
+  HDC__* dc = DcOf(h);
+  if (!dc || dc->type != HDC__::Type::Printer) return -1;
+  // A new sheet only for a page after an ended one, so the document never ends on a blank sheet.
+  if (dc->pageEnded) {
+    dc->pageEnded = false;
+    if (auto* paged = dynamic_cast<QPagedPaintDevice*>(dc->device)) {
+      if (dc->printerPainter && dc->printerPainter->isActive()) paged->newPage();
+    }
+  }
+  return 1;
+}
 
 int EndPage(HDC h) {
   HDC__* dc = DcOf(h);
   if (!dc || dc->type != HDC__::Type::Printer) return -1;
-  // The next page starts when something is drawn after this one.
-  if (auto* paged = dynamic_cast<QPagedPaintDevice*>(dc->device)) {
-    if (dc->printerPainter && dc->printerPainter->isActive()) paged->newPage();
-  }
+  dc->pageEnded = true;
   return 1;
 }
 
@@ -1448,6 +1456,7 @@ int EndDoc(HDC h) {
   if (!dc || dc->type != HDC__::Type::Printer) return -1;
   if (dc->printerPainter && dc->printerPainter->isActive()) dc->printerPainter->end();
   dc->printerPainter.reset();
+  dc->pageEnded = false;
   return 1;
 }
 

@@ -50,6 +50,7 @@ struct HDC__ {
   QPaintDevice* device = nullptr;  // printer
   bool monochrome = false;
   std::unique_ptr<QPainter> printerPainter;  // a printer takes one painter for the whole document
+  bool pageEnded = false;  // EndPage ran: the next StartPage begins a new sheet
   IWindowSurface* surface = nullptr;
   bool painting = false;  // a CPaintDC: EndPaint shows the result
   bool touched = false;   // something was drawn (window DCs request an update)

@@ -1,0 +1,60 @@
+// The framework's print protocol: CPrintInfo and the loop that runs a printable object over a
+// printing CDC (begin once, one call per page, end), the default-printer query, the print dialog
+// and the print preview. The grid prints through it; the main view's print commands will too.
+#pragma once
+
+#include <functional>
+
+#include "platform/win/qt/DC.h"
+#include "platform/win/qt/Wnd.h"
+
+class QPrinter;
+class QPrintPreviewDialog;
+
+class CPrintInfo {
+ public:
+  void SetMinPage(UINT page) { m_nMinPage = page; }
+  void SetMaxPage(UINT page) { m_nMaxPage = page; }
+  UINT GetMinPage() const { return m_nMinPage; }
+  UINT GetMaxPage() const { return m_nMaxPage; }
+
+  UINT m_nCurPage = 1;            // the page being printed, from 1
+  BOOL m_bPreview = FALSE;        // drawn for the preview, not the printer
+  BOOL m_bContinuePrinting = TRUE;  // a page handler may clear it to stop after its page
+  CRect m_rectDraw;               // the page's printable area in device units
+
+ private:
+  UINT m_nMinPage = 1;
+  UINT m_nMaxPage = 0xFFFF;
+};
+
+// What the loop prints. OnBeginPrinting lays the document out and sets the page range.
+class IPrintable {
+ public:
+  virtual ~IPrintable() = default;
+  virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info) = 0;
+  virtual void OnPrint(CDC* dc, CPrintInfo* info) = 0;
+  virtual void OnEndPrinting(CDC* dc, CPrintInfo* info) = 0;
+};
+
+// Prints `what` on the printing DC: StartDoc, OnBeginPrinting, then for each page from the minimum
+// to the maximum page OnBeginPrinting set StartPage, OnPrint, EndPage, then EndDoc and
+// OnEndPrinting. The pages printed; 0 when the DC is no printing DC (nothing is called then).
+int PrintDocument(CDC* dc, CPrintInfo* info, IPrintable& what, const WCHAR* documentName);
+
+// The default printer's name; FALSE (and "") when the system has none.
+BOOL GetDefaultPrinterName(CString* name);
+
+// The print dialog's answer: TRUE to print on the printer as the dialog left it set up. Tests
+// replace the dialog; an empty function restores it.
+using PrintDialogHook = std::function<BOOL(QPrinter& printer)>;
+void SetPrintDialogHook(PrintDialogHook hook);
+// Asks the user (the print dialog over `parent`) and prints `what` on the chosen printer. The
+// pages printed; 0 when the user declined or there is no printer to print on.
+int PrintWithDialog(IPrintable& what, CWnd* parent, const WCHAR* documentName);
+
+// Shows the print preview of `what` (m_bPreview set while it draws); modal. Tests replace the
+// dialog's run with a function that gets the dialog; an empty function restores exec().
+using PrintPreviewHook = std::function<void(QPrintPreviewDialog& dialog)>;
+void SetPrintPreviewHook(PrintPreviewHook hook);
+void PreviewDocument(IPrintable& what, CWnd* parent, const WCHAR* documentName);
