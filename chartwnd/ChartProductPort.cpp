@@ -51,7 +51,11 @@ class StoreProductPort : public IChartProductPort {
     return true;
   }
   CString GetProductShortName(int selector, const std::string& symbol) const override {
-    return CTradeData::GetInstance()->GetProductShortName(selector, symbol);
+    // The charts know a product by its quote source ("101"); the trading store names it by the
+    // product's own name ("XAUUSD").
+    ProductSnapshot product;
+    const std::string name = GetTradeDataReader().CopyProductBySource(symbol, &product) ? product.entry.name : symbol;
+    return CTradeData::GetInstance()->GetProductShortName(selector, name);
   }
   bool IsCodeTradable(int codeId) const override {
     SymbolSearchItem info;

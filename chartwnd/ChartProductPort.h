@@ -33,7 +33,8 @@ class IChartProductPort {
   virtual std::vector<int> GetWatchBlockCodes(const CString& blockName) const = 0;
   // The trading product under a trade symbol; false when the trading store has none.
   virtual bool FindProduct(const std::string& symbol, ChartProductFacts* out) const = 0;
-  // The product's label for the product-name selector (0, 1, 2).
+  // The label of the product under a trade symbol (as FindProduct takes it) for the product-name
+  // selector (0, 1, 2).
   virtual CString GetProductShortName(int selector, const std::string& symbol) const = 0;
   // Whether the trading side marks the market code tradable.
   virtual bool IsCodeTradable(int codeId) const = 0;

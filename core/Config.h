@@ -246,6 +246,7 @@ class CConfig : public CDataBase {
   int m_nLeftPanel = 0;       // the left panel (nothing sets it)
   int m_nTitleBar = 1;        // the chart title bar
   int m_nIndicatorStrip = 1;  // the indicator switch strip (commands 50232 and 33415)
+  int m_nExRights = 0;        // 0 none, 1 forward, 2 backward adjustment (commands 33245-33247)
 
   // --- Stored blobs: colour schemes, fonts, switches, indicator names, marker ---------------
 

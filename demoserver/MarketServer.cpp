@@ -210,6 +210,17 @@ const std::vector<int>& MarketServer::Followed(Session& session) const {
   return session.followed;
 }
 
+bool MarketServer::IsFollowed(int code) const {
+  for (const auto& [id, session] : sessions_) {
+    if (!session.loggedIn) continue;
+    if (std::find(session.subscribed.begin(), session.subscribed.end(), code) != session.subscribed.end()) return true;
+    for (const auto& [request, list] : session.watched) {
+      if (std::find(list.begin(), list.end(), code) != list.end()) return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 
 template <class T>

@@ -39,6 +39,8 @@ class MarketServer {
   }
   // Moves the walk to `now`, then pushes what is due: quotes with a new tick, the server time.
   void Tick(std::int64_t now);
+  // Some logged-in session follows the code (subscribed or watched): its next tick pushes it.
+  bool IsFollowed(int code) const;
 
  private:
   struct Session {

@@ -142,12 +142,12 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   // A main-pane formula joins the main list; any other goes to the current sub-pane.
   void SetSubChartIndicator(const CString& name) override;
   void RemoveMainIndicator(const CString& name) override;
-  void DeleteSelectedIndicator();
-  void SetIndicatorOverlay(BOOL overlay);
-  void RecalcCurrentIndicator();
+  virtual void DeleteSelectedIndicator();
+  virtual void SetIndicatorOverlay(BOOL overlay);
+  virtual void RecalcCurrentIndicator();
   // The current sub-pane's indicator ("" without one) and the selected set's name ("" without one).
   CString GetSelectedIndicatorName() const override;
-  CString GetCurrentFormulaName() const;
+  virtual CString GetCurrentFormulaName() const;
   // Display settings (kind 16) and formula edits (kind 24).
   virtual void OnColoursChanged();
   virtual void OnFormulasChanged();

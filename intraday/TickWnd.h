@@ -94,10 +94,10 @@ class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pub
   virtual void LoadSubIndicators();
   // A sub-pane formula into the current sub-pane; a main-pane formula or an unknown name: nothing.
   void SetSubChartIndicator(const CString& name) override;
-  void DeleteSelectedIndicator();
-  void RecalcCurrentIndicator();
+  virtual void DeleteSelectedIndicator();
+  virtual void RecalcCurrentIndicator();
   CString GetSelectedIndicatorName() const override;
-  CString GetCurrentFormulaName() const;
+  virtual CString GetCurrentFormulaName() const;
   // Display settings (kind 16) and formula edits (kind 24).
   virtual void OnColoursChanged();
   virtual void OnFormulasChanged();

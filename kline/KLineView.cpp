@@ -142,9 +142,7 @@ int CKLineView::OnCreate() {
   m_screen.AddChild(m_pTitleWnd.get(), nullptr, m_bTitle, none);
   m_screen.AddChild(&m_titleRule, nullptr, m_bTitle, none);
   m_screen.AddChild(m_pKLineWnd.get(), nullptr, FALSE, none);
-  if (HasChartViewCount(0, m_nChartNumber))
-    m_pKLineWnd->SetPaneCount(CUserUsageHabit::GetInstance()->LoadKLineViewCount(m_nChartNumber));
-  m_pKLineWnd->LoadSubIndicators();
+  RestoreKLinePanes();
   m_screen.AddChild(m_pFenShiWnd.get(), nullptr, FALSE, none);
   if (HasChartViewCount(1, m_nChartNumber))
     m_pFenShiWnd->SetPaneCount(CUserUsageHabit::GetInstance()->LoadFenshiViewCount(m_nChartNumber));
@@ -177,6 +175,12 @@ int CKLineView::OnCreate() {
 }
 
 int CKLineView::CreateBase() { return IBusinessWnd::OnCreate(); }
+
+void CKLineView::RestoreKLinePanes() {
+  if (HasChartViewCount(0, m_nChartNumber))
+    m_pKLineWnd->SetPaneCount(CUserUsageHabit::GetInstance()->LoadKLineViewCount(m_nChartNumber));
+  m_pKLineWnd->LoadSubIndicators();
+}
 
 void CKLineView::OnRestoreChartSettings() {
   const int minuteType = GetChartInt(m_nChartNumber, u"MinuteType", -1);
@@ -666,6 +670,7 @@ BOOL CKLineView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
 }
 
 BOOL CKLineView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (OnIndicatorCommand(LOWORD(wParam))) return TRUE;
   if (IKLineViewCommands* commands = GetKLineViewCommands())
     if (commands->OnCommand(*this, LOWORD(wParam))) return TRUE;
   return IBusinessWnd::OnCommand(wParam, lParam);
@@ -695,21 +700,3 @@ void CKLineView::OnSkinChanged() {
   if (IKLineViewCommands* commands = GetKLineViewCommands()) commands->OnSkinChanged(*this);
 }
 
-BusinessWndLayoutRecord* CKLineView::GetLayoutRecord() {
-  BusinessWndLayoutRecord* record = IBusinessWnd::GetLayoutRecord();
-  if (!m_record.bytes.empty()) *record = m_record;
-  record->Set(BusinessWndLayoutRecord::kKind, kBusinessKindKLine);
-  if (record->Get(24) == 0) {
-    record->Set(24, 124);
-    record->Set(BusinessWndLayoutRecord::kTotalSize, 124);
-    record->Set(28, m_nProductId);
-    record->bytes.resize(124, 0);
-  }
-  return record;
-}
-
-void CKLineView::SetLayoutRecord(const BusinessWndLayoutRecord* record) {
-  if (!record) return;
-  m_record = *record;
-  IBusinessWnd::SetLayoutRecord(record);
-}

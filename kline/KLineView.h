@@ -21,6 +21,7 @@
 #include "intraday/FenShiWnd.h"
 #include "intraday/FullFenBiWnd.h"
 #include "intraday/TickWnd.h"
+#include "kline/ChartMenuLayout.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
 #include "platform/win/qt/ToolTipCtrl.h"
@@ -59,8 +60,14 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
 
   // --- page-window operations
   int GetKind() override { return kBusinessKindKLine; }
+  // The page's record of the view: the 24-byte header, the view block (product, mode, flags,
+  // watch-list block) and the three chart windows' state streams; the caller frees it.
   BusinessWndLayoutRecord* GetLayoutRecord() override;
+  // Restores a record from disk or from another window; every length in it is checked first, and
+  // what is damaged is skipped with one log line. Null is ignored.
   void SetLayoutRecord(const BusinessWndLayoutRecord* record) override;
+  // The record's length plus the page writer's leading byte.
+  int GetSaveSize() override;
   // At most once in 5000 ms: reloads the current chart's data (0 when too early, else 1).
   BOOL OnPeriodicQuery() override;
   // The skin update (through the view's command layer).
@@ -86,8 +93,18 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   void SwitchChartMode(int mode) override;
   // Enter: K-line -> intraday (on the cursor's day) -> tick -> K-line.
   virtual void ToggleChartMode();
-  // The chart context menu at the pointer (the chart windows' right button).
-  virtual void ShowContextMenu() {}
+  // The chart context menu of the display mode at the pointer (the chart windows' right button);
+  // the indicator menu while the chart shown has a selected indicator; nothing in mode 4.
+  virtual void ShowContextMenu();
+  // The pane-count popup at a client point (the title bar's 0x5F6); one at a time.
+  void ShowPaneCountMenu(POINT clientPoint);
+  // Appends the chart-combination popup (8006-8008, the current combination checked).
+  void AddChartComboMenu(CMenu* menu);
+  // What the menus' check marks read, taken once.
+  ChartMenuState GetMenuState() const;
+  // The indicator commands (the 74 fixed ones, 41000-50000, 32975/32976, 33267, 33414-33417);
+  // FALSE for any other id.
+  BOOL OnIndicatorCommand(UINT id);
   // Escape on a chart with nothing of its own to undo: back to the mode the view left, or, when
   // there is none, the page asks its parent to leave it (0x464, 11).
   void LeaveChartByEscape();
@@ -160,11 +177,26 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   // The data-change notice (0x401); always answers 0.
   virtual void OnDataUpdate(int kind, LPARAM lParam);
   void OnRestoreChartSettings();
+  // The K-line window's pane count (where the chart slot stores one) and sub-pane indicators from
+  // setting.ini: at creation and after a saved state reset the panes.
+  void RestoreKLinePanes();
   void OnKeyDown(UINT key);
   // The title bar's notices 0x778, 0x779, 0x4CD, 1934-1940; 0x798 and 0x799 show or hide a side
   // page window and answer FALSE when the request went to the main view instead.
   BOOL OnTitleNotice(const MSG& msg);
   void ToggleSidePage(int which);
+  // The indicator commands' steps.
+  void OnIndicatorMenuCommand(UINT id);
+  void OnStepIndicator(bool next);
+  void OnDeleteIndicator();
+  void OnIndicatorParams();
+  void OnEditFormula();
+  void OnFormulaNotes();
+  // The current chart's selected sub-pane indicator and selected formula ("" in other modes).
+  CString CurrentIndicatorName() const;
+  CString CurrentFormulaName() const;
+  // The menu's indicator popup filled by the main view's builders for the mode.
+  void BuildIndicatorPopups(CMenu* popup, int mode) const;
   // The chart window of a mode (null for 4 and -1) and its line managers' tool tip.
   CVirtualWnd* ChartOf(int mode) const;
   void SetChartActive(int mode, BOOL active);
@@ -183,5 +215,4 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   std::unique_ptr<CFenShiWnd> m_pFenShiWnd;
   std::unique_ptr<CTickWnd> m_pTickWnd;
   std::unique_ptr<CFullFenBiWnd> m_pFullFenBiWnd;
-  BusinessWndLayoutRecord m_record;  // the last record taken
 };

@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "chartwnd/MainViewServices.h"
 #include "core/UserUsageHabit.h"
 #include "kline/KLineView.h"
 #include "marketdata/Data.h"
@@ -74,6 +75,10 @@ class ProgramKLineViewPort : public IKLineViewPort {
     auto& map = view->m_layout.m_linkedCharts;
     for (auto it = map.begin(); it != map.end();) it = it->second == chart ? map.erase(it) : std::next(it);
   }
+  void JoinLinkage(CKLineView* chart) override {
+    CMainView* view = GetMainView();
+    if (view && chart && chart->m_hWnd) view->m_layout.m_linkedCharts[chart->m_hWnd] = chart;
+  }
   HWND GetMainViewWindow() override {
     CMainView* view = GetMainView();
     return view ? view->m_hWnd : nullptr;
@@ -89,6 +94,10 @@ class ProgramKLineViewPort : public IKLineViewPort {
   }
   void SetSidePageShown(ITreeNode* node, BOOL shown) override {
     if (CMainView* view = GetMainView()) view->SetPaneShown(node, shown);
+  }
+  void DropIndicatorMenu() override {
+    if (IMainViewServices* services = GetMainViewServices()) services->RemoveAnalysisPopup();
+    if (CMainView* view = GetMainView()) view->m_nLastChartMode = -1;
   }
 };
 

@@ -60,6 +60,8 @@ class IKLineViewPort {
   // The views in the linkage map in key order; empty without a main view.
   virtual std::vector<CKLineView*> GetLinkedViews() = 0;
   virtual void LeaveLinkage(CKLineView* view) = 0;
+  // Enters the view in the linkage map under its window handle (nothing without a main view).
+  virtual void JoinLinkage(CKLineView* view) = 0;
   // The main view's window and its maximized page window (null when none).
   virtual HWND GetMainViewWindow() = 0;
   virtual IBusinessWnd* GetMaximizedPageWindow() = 0;
@@ -67,6 +69,8 @@ class IKLineViewPort {
   virtual ITreeNode* GetSidePageNode(int which) = 0;
   // Collapses or expands that node and lays its bar out again.
   virtual void SetSidePageShown(ITreeNode* node, BOOL shown) = 0;
+  // The main menu's cached indicator popup goes and is built again for the next chart mode.
+  virtual void DropIndicatorMenu() = 0;
 };
 
 // The bound port: the program until another port is bound.

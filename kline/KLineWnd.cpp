@@ -9,12 +9,15 @@
 #include "core/Config.h"
 #include "core/Log.h"
 #include "core/UserUsageHabit.h"
+#include "drawlines/DrawLineRecord.h"
 #include "drawlines/KlineDrawLineMgr.h"
 #include "formula/FormularContent.h"
 #include "kline/ChartPanes.h"
 #include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
 #include "marketdata/DataInterface.h"
+#include "platform/win/ByteReader.h"
+#include "platform/win/ByteWriter.h"
 #include "shell/AppPath.h"
 
 namespace {
@@ -37,6 +40,39 @@ int ConfigCustomN(int kind) {
     case klineperiod::kCustomHours: return config->GetCustomPeriodLength(2);
     default: return 0;
   }
+}
+
+// The state fields by id.
+enum StateField {
+  kSettingsField = 0,
+  kPaneField = 1,
+  kMainIndicatorField = 2,
+  kSubIndicatorField = 3,
+  kOverlayField = 4,
+  kLineField = 5
+};
+
+// Thirteen ints: day period, bar width 5, zeros, the configured custom counts, no linkage.
+StateFieldBytes DefaultSettingsField() {
+  ByteWriter w;
+  w.I32(klineperiod::kDay);
+  w.I32(5);
+  for (int i = 2; i <= 8; ++i) w.I32(0);
+  w.I32(ConfigCustomN(klineperiod::kCustomMinutes));
+  w.I32(ConfigCustomN(klineperiod::kCustomHours));
+  w.I32(ConfigCustomN(klineperiod::kCustomDays));
+  w.I32(0);
+  return w.Take();
+}
+
+// Pane 0 shown with weight 3.0.
+StateFieldBytes DefaultPaneField() {
+  ByteWriter w;
+  w.I32(0);
+  w.I32(1);
+  w.F64(3.0);
+  w.Zeros(8);
+  return w.Take();
 }
 
 }  // namespace
@@ -119,33 +155,6 @@ void CKLineWnd::TellDrawLineManagers(void (CKlineDrawLineMgr::*call)(), int from
     if (m_ppDrawLineMgrs[i]) (m_ppDrawLineMgrs[i]->*call)();
 }
 
-void CKLineWnd::SaveState() {
-  KLineWndShared& shared = Shared();
-  KLineSettingsSnapshot& s = shared.snapshot;
-  s.present = true;
-  s.period = m_nPeriod;
-  s.customN[0] = m_nCustomMinutes;
-  s.customN[1] = m_nCustomHours;
-  s.customN[2] = m_nCustomDays;
-  s.linkage = m_bLinkage;
-  s.barWidth = m_nBarWidth;
-  s.klineType = m_nKlineType;
-  s.coordinateType = m_nCoordinateType;
-  s.reverse = m_bReverse;
-  s.subReverse = m_bSubReverse;
-  s.indicatorOverlay = m_bIndicatorOverlay;
-  s.crossCursor = m_bCrossCursor;
-  for (int i = 0; i < kPaneCount; ++i) {
-    s.shown[i] = m_panes[std::size_t(i)]->shown;
-    s.weight[i] = m_panes[std::size_t(i)]->weight;
-  }
-  for (int i = 0; i < kPaneCount - 1; ++i) s.subIndicators[i] = m_subSets[std::size_t(i)]->name;
-  s.mainIndicators.clear();
-  for (const auto& set : m_mainSets) s.mainIndicators.push_back(set->name);
-  s.requestedPanes = m_nRequestedPanes;
-  ++shared.snapshotCount;
-}
-
 // --- creation and size
 
 void CKLineWnd::Create(CVirtualScreen* screen, int width, int height) {
@@ -225,36 +234,15 @@ void CKLineWnd::OnSplitterMoved(int id) {
 
 // --- settings
 
-void CKLineWnd::LoadSettings() {
-  const KLineSettingsSnapshot& s = Shared().snapshot;
-  if (s.present) {
-    m_nPeriod = s.period;
-    m_nCustomMinutes = s.customN[0];
-    m_nCustomHours = s.customN[1];
-    m_nCustomDays = s.customN[2];
-    m_bLinkage = s.linkage;
-    m_nBarWidth = std::clamp(s.barWidth % 2 == 0 ? s.barWidth + 1 : s.barWidth, 1, kMaxBarWidth);
-    m_nBarGap = m_nBarWidth / 2;
-    m_nKlineType = s.klineType;
-    m_nCoordinateType = s.coordinateType;
-    m_bReverse = s.reverse;
-    m_bSubReverse = s.subReverse;
-    m_bIndicatorOverlay = s.indicatorOverlay;
-    m_bCrossCursor = s.crossCursor;
-    for (int i = 0; i < kPaneCount; ++i) {
-      m_panes[std::size_t(i)]->shown = s.shown[i];
-      m_panes[std::size_t(i)]->weight = s.weight[i];
-    }
-    for (int i = 0; i < kPaneCount - 1; ++i) SetSubIndicator(i + 1, s.subIndicators[i]);
-    m_mainSets.clear();
-    for (const CString& name : s.mainIndicators)
-      if (KLineDataPort().FindFormula(name)) {
-        auto set = std::make_unique<IndicatorResultSet>();
-        set->name = name;
-        m_mainSets.push_back(std::move(set));
-      }
-    m_nRequestedPanes = s.requestedPanes;
-    if (m_pTitleWnd) m_pTitleWnd->SetKlineType(m_nKlineType);
+void CKLineWnd::LoadSettings(const std::uint8_t* stream, int size) {
+  const StateStream& snapshot = Shared().snapshot;
+  if (stream) {
+    ReplayState(stream, size);
+    LoadMainIndicators();
+  } else if (!snapshot.empty()) {
+    // Replayed from a copy: a snapshot taken during the replay must not pull the bytes away.
+    const StateStream copy = snapshot;
+    ReplayState(copy.data(), int(copy.size()));
     LoadMainIndicators();
   } else {
     m_nPeriod = klineperiod::kDay;
@@ -275,23 +263,158 @@ void CKLineWnd::LoadSettings() {
     m_bIndicatorOverlay = GetChartFlag(m_nChartSlot, u"ZhiBiaoOverlay", false);
     LoadMainIndicators();
     m_bCrossCursor = FALSE;
-    for (int i = 0; i < kPaneCount; ++i) {
-      m_panes[std::size_t(i)]->shown = i == 0;
-      m_panes[std::size_t(i)]->weight = i == 0 ? 3.0 : 0.8;
-    }
-    IKLineDataPort& port = KLineDataPort();
-    const CFormularContent* macd = port.FindFormula(u"MACD");
-    const CFormularContent* first = macd && macd->IsEnabled() ? macd : port.GetFirstFormula();
-    if (first) {
-      SetSubIndicator(1, first->name);
-      m_panes[1]->shown = TRUE;
-    }
-    m_nRequestedPanes = GetVisiblePaneCount();
+    ResetPanes();
+    ShowDefaultSubIndicator();
     SaveState();
   }
   ShowSplitters();
   m_nCurrentSubPane = FirstShownSubPane();
   LayoutPanes();
+}
+
+void CKLineWnd::ResetPanes() {
+  for (int i = 0; i < kPaneCount; ++i) {
+    m_panes[std::size_t(i)]->shown = i == 0;
+    m_panes[std::size_t(i)]->weight = i == 0 ? 3.0 : 0.8;
+  }
+}
+
+void CKLineWnd::ShowDefaultSubIndicator() {
+  IKLineDataPort& port = KLineDataPort();
+  const CFormularContent* macd = port.FindFormula(u"MACD");
+  const CFormularContent* first = macd && macd->IsEnabled() ? macd : port.GetFirstFormula();
+  if (first) {
+    SetSubIndicator(1, first->name);
+    m_panes[1]->shown = TRUE;
+  }
+  m_nRequestedPanes = GetVisiblePaneCount();
+}
+
+// --- the saved state
+
+void CKLineWnd::ApplyState(const std::uint8_t* stream, int size) {
+  while (!m_mainSets.empty()) RemoveMainSet(m_mainSets.size() - 1);
+  LoadSettings(stream, size);
+  SaveState();
+}
+
+void CKLineWnd::ApplySettingsField(const StateFieldBytes& bytes) {
+  ByteReader r(bytes);
+  int v[13];
+  for (int& x : v) x = r.I32();
+  // A stored period of no known kind would make its bars zero seconds long.
+  m_nPeriod = GetPeriodSeconds(v[0], 1) != 0 ? v[0] : klineperiod::kDay;
+  m_nBarWidth = std::clamp(v[1] % 2 == 0 ? v[1] + 1 : v[1], 1, kMaxBarWidth);
+  m_nBarGap = m_nBarWidth / 2;
+  // The user's setting.ini wins over the stream for these keys; a stored log axis (2) lives only
+  // in the stream. Values out of range from either side fall back to 0.
+  const int storedType = v[3] >= 0 && v[3] <= 6 ? v[3] : 0;
+  const int type = GetChartInt(m_nChartSlot, u"KlineType", storedType);
+  m_nKlineType = type >= 0 && type <= 6 ? type : storedType;
+  if (m_pTitleWnd) m_pTitleWnd->SetKlineType(m_nKlineType);
+  m_bReverse = GetChartFlag(m_nChartSlot, u"CoordinateReverse", v[4] != 0) ? TRUE : FALSE;
+  m_bSubReverse = GetChartFlag(m_nChartSlot, u"FuTuCoordinateReverse", v[5] != 0) ? TRUE : FALSE;
+  const int storedCoordinate = v[6] >= 0 && v[6] <= 2 ? v[6] : 0;
+  const int coordinate = GetChartInt(m_nChartSlot, u"CoordinateType", storedCoordinate);
+  m_nCoordinateType = coordinate == 0 || coordinate == 1 ? coordinate : storedCoordinate;
+  m_bIndicatorOverlay = GetChartFlag(m_nChartSlot, u"ZhiBiaoOverlay", v[7] != 0) ? TRUE : FALSE;
+  m_bCrossCursor = v[8] ? TRUE : FALSE;
+  // A custom count below 1 would divide by zero: the configured count stands in.
+  m_nCustomMinutes = v[9] >= 1 ? v[9] : ConfigCustomN(klineperiod::kCustomMinutes);
+  m_nCustomHours = v[10] >= 1 ? v[10] : ConfigCustomN(klineperiod::kCustomHours);
+  m_nCustomDays = v[11] >= 1 ? v[11] : ConfigCustomN(klineperiod::kCustomDays);
+  m_bLinkage = v[12] ? TRUE : FALSE;
+}
+
+void CKLineWnd::ReplayState(const std::uint8_t* stream, int size) {
+  if (!stream || size <= 0) return;
+  std::span<const std::uint8_t> trailing;
+  std::vector<ChartStateField> table(6);
+  table[kSettingsField] = {52, 0, [] { return DefaultSettingsField(); },
+                           [this](const StateFieldBytes& b) { ApplySettingsField(b); }};
+  // The pane and sub-pane records are written but not taken back: the view restores the pane
+  // count and the sub-pane indicators from setting.ini afterwards.
+  table[kPaneField] = {24, 0, [] { return DefaultPaneField(); }, [this](const StateFieldBytes&) { ResetPanes(); }};
+  table[kMainIndicatorField] = {4, 0, nullptr, nullptr};
+  table[kSubIndicatorField] = {8, 0, MakeStateDefault8, [this](const StateFieldBytes&) { ShowDefaultSubIndicator(); }};
+  table[kOverlayField] = {4, 0, nullptr, [this](const StateFieldBytes& b) {
+                            ByteReader r(b);
+                            auto entry = std::make_unique<OverlayEntry>();
+                            entry->productId = r.I32();
+                            m_overlays.push_back(std::move(entry));
+                          }};
+  table[kLineField] = {kDrawLineRecordBytes, 0, MakeStateDefault144, [this, &trailing](const StateFieldBytes& b) {
+                         DrawLineItem line;
+                         int pane = -1;
+                         if (!DecodeDrawLineRecord(b, trailing, &line, &pane)) return;
+                         // Five managers: a record naming another pane is skipped.
+                         if (pane < 0 || pane >= kPaneCount || !m_ppDrawLineMgrs || !m_ppDrawLineMgrs[pane]) return;
+                         m_ppDrawLineMgrs[pane]->m_lines.push_back(line);
+                       }};
+  ReplayChartState(table, stream, std::size_t(size), &trailing);
+}
+
+int CKLineWnd::GetStateSize(BOOL full) const {
+  int size = 244;
+  if (full) size += 16 * int(m_overlays.size());
+  for (const auto& set : m_mainSets) size += 2 * set->name.GetLength() + 18;
+  for (const auto& set : m_subSets) size += 2 * set->name.GetLength() + 22;
+  if (full && m_ppDrawLineMgrs)
+    for (int i = 0; i < kPaneCount; ++i)
+      if (m_ppDrawLineMgrs[i])
+        for (const DrawLineItem& line : m_ppDrawLineMgrs[i]->m_lines) size += 2 * line.text.GetLength() + 158;
+  return size;
+}
+
+void CKLineWnd::SaveState(std::uint8_t* buffer) {
+  ChartStateWriter out;
+  {
+    ByteWriter w;
+    for (int v : {m_nPeriod, m_nBarWidth, 0, m_nKlineType, int(m_bReverse), int(m_bSubReverse), m_nCoordinateType,
+                  int(m_bIndicatorOverlay), int(m_bCrossCursor), m_nCustomMinutes, m_nCustomHours, m_nCustomDays,
+                  int(m_bLinkage)})
+      w.I32(v);
+    out.Record(kSettingsField, w.Take());
+  }
+  for (int i = 0; i < kPaneCount; ++i) {
+    ByteWriter w;
+    w.I32(i);
+    w.I32(m_panes[std::size_t(i)]->shown ? 1 : 0);
+    w.F64(m_panes[std::size_t(i)]->weight);
+    w.Zeros(8);
+    out.Record(kPaneField, w.Take());
+  }
+  for (const auto& set : m_mainSets) {
+    const StateFieldBytes name = StateNameBytes(set->name);
+    ByteWriter w;
+    w.I32(int(name.size()));
+    out.Record(kMainIndicatorField, w.Take(), name);
+  }
+  for (int i = 0; i < kPaneCount - 1; ++i) {
+    const StateFieldBytes name = StateNameBytes(m_subSets[std::size_t(i)]->name);
+    ByteWriter w;
+    w.I32(i);
+    w.I32(int(name.size()));
+    out.Record(kSubIndicatorField, w.Take(), name);
+  }
+  if (!buffer) {
+    KLineWndShared& shared = Shared();
+    shared.snapshot = out.Take();
+    ++shared.snapshotCount;
+    return;
+  }
+  for (const auto& overlay : m_overlays) {
+    ByteWriter w;
+    w.I32(overlay->productId);
+    out.Record(kOverlayField, w.Take());
+  }
+  if (m_ppDrawLineMgrs)
+    for (int i = 0; i < kPaneCount; ++i)
+      if (m_ppDrawLineMgrs[i])
+        for (const DrawLineItem& line : m_ppDrawLineMgrs[i]->m_lines)
+          out.Record(kLineField, EncodeDrawLineRecord(line, i), StateNameBytes(line.text));
+  const StateStream& bytes = out.Bytes();
+  std::copy(bytes.begin(), bytes.end(), buffer);
 }
 
 void CKLineWnd::SetPeriod(int kind, BOOL takeCustomN) {

@@ -15,6 +15,7 @@
 #include "chartwnd/VirtualSplitterWnd.h"
 #include "chartwnd/VirtualWnd.h"
 #include "controls/GifPlayer.h"
+#include "kline/ChartStateStream.h"
 #include "marketdata/IndicatorResultSet.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/MarketData.h"
@@ -88,29 +89,10 @@ bool IsDrawable(double v);
 
 // What lives once for all K-line charts: the windows alive now (in creation order), the settings
 // snapshot later windows start from, and the values the chart views share.
-struct KLineSettingsSnapshot {
-  bool present = false;
-  int period = 5;
-  int customN[3] = {8, 2, 5};  // kinds 16, 17, 15
-  BOOL linkage = FALSE;
-  int barWidth = 5;
-  int klineType = 0;
-  int coordinateType = 0;
-  BOOL reverse = FALSE;
-  BOOL subReverse = FALSE;
-  BOOL indicatorOverlay = FALSE;
-  BOOL crossCursor = FALSE;
-  BOOL shown[5] = {TRUE, FALSE, FALSE, FALSE, FALSE};
-  double weight[5] = {3.0, 0.8, 0.8, 0.8, 0.8};
-  CString subIndicators[4];
-  std::vector<CString> mainIndicators;
-  int requestedPanes = 1;
-};
-
 class CKLineWnd;
 struct KLineWndShared {
   std::vector<CKLineWnd*> liveWindows;
-  KLineSettingsSnapshot snapshot;
+  StateStream snapshot;   // the short state stream of the last setting change (empty: none yet)
   int snapshotCount = 0;  // snapshots taken since the program (or the last reset) began
   // The product and K-line period of the last chart view that closed (0: none yet); a new view
   // starts with them.
@@ -238,9 +220,9 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // A main-pane formula goes to the main list, any other to the current sub-pane.
   void SelectIndicator(const CString& name) override;
   void RemoveMainIndicator(const CString& name) override;
-  void DeleteSelectedIndicator();
-  void SetIndicatorOverlay(BOOL overlay);
-  void RecalcCurrentIndicator();
+  virtual void DeleteSelectedIndicator();
+  virtual void SetIndicatorOverlay(BOOL overlay);
+  virtual void RecalcCurrentIndicator();
   // Runs every shown sub-pane's indicator and every main-pane indicator over the shown bars.
   void RecalcAllIndicators();
   // Formulas were edited (kind 24): vanished ones leave their panes and the main list.
@@ -248,11 +230,22 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   std::vector<CString> CopyMainIndicators() const override;
   // The current sub-pane's indicator ("" without one) and the selected set's name ("" without one).
   CString GetSelectedIndicatorName() const override;
-  CString GetCurrentFormulaName() const;
+  virtual CString GetCurrentFormulaName() const;
   // The indicator strip's state: a change repaints the titles.
   void NotifyStripChanged(int state) override;
   // The main-pane names of [klineChart] ZhuTuZhiBiao<slot> when customised; the names are written back.
   void LoadMainIndicators();
+
+  // --- the saved state (a stream of self-describing records, see ChartStateStream.h)
+  // A layout's stream: main sets freed, the settings replayed, a snapshot.
+  void ApplyState(const std::uint8_t* stream, int size);
+  // Applies the records of a stream; a damaged record ends it, unknown ones are skipped.
+  void ReplayState(const std::uint8_t* stream, int size);
+  // The stream's bytes; with drawn lines and overlays when `full`.
+  int GetStateSize(BOOL full) const;
+  // Into `buffer` (the full stream, GetStateSize(TRUE) bytes) or, with null, as the class snapshot
+  // that later windows start from.
+  void SaveState(std::uint8_t* buffer = nullptr);
   void SaveMainIndicatorNames();
   // The sub-pane names of [klineChart] FuTuZhiBiao<slot>_<pane> that name a registered formula.
   virtual void LoadSubIndicators();
@@ -532,10 +525,16 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   void RelayoutMainTitle() { LayoutMainTitle(TRUE); }
   void RelayoutSubTitle(int pane) { LayoutSubPaneTitle(m_subSets[std::size_t(pane - 1)].get(), pane, TRUE); }
   virtual void LoadReferenceLines() {}
-  void SaveState();
 
-  // Settings: the snapshot or the defaults, then the splitters and the layout.
-  void LoadSettings();
+  // Settings: the stream given, else the class snapshot, else the defaults; then the splitters and
+  // the layout.
+  void LoadSettings(const std::uint8_t* stream = nullptr, int size = 0);
+  // The settings record of a stream, checked: setting.ini wins for type, axis and reverse flags.
+  void ApplySettingsField(const StateFieldBytes& bytes);
+  // Pane 0 shown with weight 3.0, panes 1..4 hidden with weight 0.8.
+  void ResetPanes();
+  // Pane 1 shown with "MACD" (or the first enabled formula); the requested count follows.
+  void ShowDefaultSubIndicator();
   int CustomN(int kind) const;
   void TellDrawLineManagers(void (CKlineDrawLineMgr::*call)(), int fromPane = 0);
   BOOL RunSet(IndicatorResultSet* set);

@@ -170,13 +170,13 @@ void CDlgPingCang::Layout() {
     m_radioBuy.MoveWindow(250, 28, 70, 20, FALSE);
     m_radioSell.MoveWindow(325, 28, 70, 20, FALSE);
   } else {
-    m_tabBuy.MoveWindow(20, 26, 70, 22, FALSE);
-    m_tabSell.MoveWindow(95, 26, 70, 22, FALSE);
-    m_comboProducts[0].MoveWindow(250, 26, 120, 22, FALSE);
-    m_comboProducts[1].MoveWindow(380, 26, 120, 22, FALSE);
-    m_grid.MoveWindow(20, 54, 420, 230, FALSE);
-    m_editLots.MoveWindow(540, 84, 62, 20, FALSE);
-    m_editBand.MoveWindow(540, 114, 62, 20, FALSE);
+    m_tabBuy.MoveWindow(20, 28, 70, 20, FALSE);
+    m_tabSell.MoveWindow(95, 28, 70, 20, FALSE);
+    m_comboProducts[0].MoveWindow(240, 27, 95, 22, FALSE);
+    m_comboProducts[1].MoveWindow(345, 27, 95, 22, FALSE);
+    m_grid.MoveWindow(20, 56, 420, 228, FALSE);
+    m_editLots.MoveWindow(540, 86, 62, 20, FALSE);
+    m_editBand.MoveWindow(540, 116, 62, 20, FALSE);
   }
   Invalidate(FALSE);
 }
@@ -288,6 +288,15 @@ void CDlgPingCang::SaveBand(const CString& section, const CString& text) const {
 
 void CDlgPingCang::RefreshProductInfo() {
   CTradeData& store = Store();
+  if (m_bBatch) {
+    m_pProduct = BatchProduct();
+    m_nDigits = store.GetDigits(m_strBatchProduct);
+    m_dPriceUnit = std::pow(10.0, -m_nDigits);
+    UpdateBatchRange();
+    UpdateProfitCells();
+    UpdateBatchSelection();
+    return;
+  }
   const std::string name = MappedName();
   m_nContractSize = int(store.GetContractSize(name));
   if (ProductEntry* found = store.FindProduct(name)) m_pProduct = found;
@@ -363,8 +372,9 @@ BOOL CDlgPingCang::ValidateClose(BOOL show) {
       return FALSE;
     }
   }
-  double maximum = 100;
-  if (m_pProduct->symbol) maximum = m_pProduct->symbol->uRange_ ? m_pProduct->symbol->uRange_ : 1;
+  // The batch band runs 0..100 whatever the symbol's range.
+  double maximum = m_bBatch ? m_editBand.m_dMaximum : 100;
+  if (!m_bBatch && m_pProduct->symbol) maximum = m_pProduct->symbol->uRange_ ? m_pProduct->symbol->uRange_ : 1;
   CString band = EditText(m_editBand);
   band.Trim();
   if (band.IsEmpty()) {
@@ -619,7 +629,9 @@ void CDlgPingCang::OnCancel() {
 }
 
 BOOL CDlgPingCang::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+  // Return inside a lots cell's editor ends the edit; it does not confirm.
+  const bool cellEditing = m_bBatch && m_grid.m_hWnd && m_grid.editing;
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && !cellEditing) {
     OnMarketClose();
     if (m_nSubmitState != 1) return TRUE;
   }
@@ -641,10 +653,14 @@ void CDlgPingCang::OnQuote(const QuoteNotice& quote, const std::string& symbol) 
   const std::string key = symbol.empty() ? quote.symbol : symbol;
   m_quotes[key] = quote;
   if (m_bBatch) {
-    if (key == m_strBatchProduct && m_nSubmitState == 0) {
+    if ((key == BatchQuoteKey() || key == m_strBatchProduct) && m_nSubmitState == 0 && m_hWnd) {
+      auto move = [](double now, double before) { return std::fabs(now - before) <= 1e-5 ? 0 : (now > before ? 1 : -1); };
+      if (m_quote.bid != 0 && move(quote.bid, m_quote.bid)) m_nBidMove = move(quote.bid, m_quote.bid);
+      if (m_quote.ask != 0 && move(quote.ask, m_quote.ask)) m_nAskMove = move(quote.ask, m_quote.ask);
       m_quote = quote;
       UpdateBatchRange();
-      if (m_hWnd) Invalidate(FALSE);
+      UpdateProfitCells();
+      UpdateBatchSelection();
     }
     return;
   }
@@ -662,7 +678,16 @@ void CDlgPingCang::ReloadTexts() {
   SetSubmitState(m_nSubmitState);
   m_radioBuy.SetText(Text(23410));
   m_radioSell.SetText(Text(23413));
-  SetWindowText(FormatString(u"%s #%s", Text(14000), m_position.key));
+  if (m_bBatch) {
+    // The batch keeps its own caption; the grid's titles follow the language.
+    SetWindowText(u"批量市价平仓");
+    if (m_grid.m_hWnd && m_grid.GetColumnCount() == 5) {
+      for (int c = 1; c < 5; ++c) m_grid.SetItemText(0, c, Text(30297 + 3 * c));
+      m_grid.Invalidate(FALSE);
+    }
+  } else {
+    SetWindowText(FormatString(u"%s #%s", Text(14000), m_position.key));
+  }
   Invalidate(FALSE);
 }
 
@@ -684,7 +709,8 @@ void CDlgPingCang::ApplySkin() {
   m_radioBuy.m_clrHighlight = m_tabBuy.m_clrHighlight = Palette(120);
   m_radioSell.m_clrHighlight = m_tabSell.m_clrHighlight = Palette(121);
   for (CTradeComboboxEx& c : m_comboProducts) c.SetSkin(white ? 1 : 0);
-  Invalidate(FALSE);
+  ApplyGridSkin();
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 // ---------------------------------------------------------------- messages
@@ -900,24 +926,25 @@ void CDlgPingCang::OnPaint() {
   else DrawSingleInput(&dc);
 }
 
-void CDlgPingCang::DrawPrices(CDC* dc, int y) {
+void CDlgPingCang::DrawPrices(CDC* dc, int x, int y, int labelWidth, int priceWidth, int gap) {
   const BOOL redUp = CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0;
   CColorManager* colours = CColorManager::GetInstance();
-  auto draw = [&](const CString& label, double price, int move, int x) {
-    DrawLabel(dc, label, CRect(x, y, x + 70, y + 22), Palette(112), 1);
+  auto draw = [&](const CString& label, double price, int move, int left) {
+    DrawLabel(dc, label, CRect(left, y, left + labelWidth, y + 22), Palette(112), 1);
     const COLORREF colour = move > 0 ? colours->GetRiseColor(redUp) : move < 0 ? colours->GetFallColor(redUp) : Palette(174);
-    DrawLabel(dc, CRivenalWnd::FormatPrice(price, m_nDigits), CRect(x + 70, y, x + 160, y + 22), colour, 0);
-    if (move) DrawImage(dc, m_pArrows[(redUp ? 2 : 0) + (move > 0 ? 0 : 1)], x + 150, y + 5);
+    const int right = left + labelWidth + priceWidth;
+    DrawLabel(dc, CRivenalWnd::FormatPrice(price, m_nDigits), CRect(left + labelWidth, y, right, y + 22), colour, 0);
+    if (move) DrawImage(dc, m_pArrows[(redUp ? 2 : 0) + (move > 0 ? 0 : 1)], right - 10, y + 5);
   };
-  draw(Text(61518) + u"：", m_quote.bid, m_nBidMove, 20);
-  draw(Text(23413), m_quote.ask, m_nAskMove, 215);
+  draw(Text(61518) + u"：", m_quote.bid, m_nBidMove, x);
+  draw(Text(23413), m_quote.ask, m_nAskMove, x + labelWidth + priceWidth + gap);
 }
 
 void CDlgPingCang::DrawSingleInput(CDC* dc) {
   const CString shortName = Store().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), m_position.symbol);
   DrawLabel(dc, Text(61635) + u"：   ", CRect(20, 26, 110, 48), Palette(112), 1);
   DrawLabel(dc, shortName, CRect(110, 26, 245, 48), Palette(113), 0);
-  DrawPrices(dc, 54);
+  DrawPrices(dc, 20, 54, 70, 90, 35);
   DrawLabel(dc, Text(61524), CRect(20, 83, 110, 103), Palette(112), 1);
   DrawComboButtonFrame(this, &m_editLots, dc, 101);
   DrawLabel(dc, Text(13033), CRect(20, 113, 110, 133), Palette(112), 1);
@@ -969,4 +996,23 @@ void CDlgPingCang::DrawFailure(CDC* dc) {
   dc->SelectObject(old);
 }
 
-void CDlgPingCang::DrawBatchInput(CDC* dc) {}
+void CDlgPingCang::DrawBatchInput(CDC* dc) {
+  DrawLabel(dc, Text(61635) + u"：", CRect(180, 28, 240, 48), Palette(112), 1);
+  DrawPrices(dc, 455, 56, 46, 74, 8);  // the ask's arrow clear of the right border
+  DrawLabel(dc, Text(61524), CRect(460, 86, 540, 106), Palette(112), 1);
+  DrawComboButtonFrame(this, &m_editLots, dc, 105);
+  DrawLabel(dc, Text(61521) + u"：", CRect(460, 116, 540, 136), Palette(112), 1);
+  DrawComboButtonFrame(this, &m_editBand, dc, 107);
+  const CString range = FormatString(FormatString(u"(%%.%df,%%.%df)", m_nDigits, m_nDigits).GetString(), m_dRangeLow, m_dRangeHigh);
+  DrawLabel(dc, Text(7678) + u"：" + range, CRect(460, 146, 712, 166), Palette(112), 1);
+  DrawLabel(dc, Text(61527), CRect(460, 176, 540, 196), Palette(112), 1);
+  if (m_nSelectedCount == 0) {
+    DrawLabel(dc, u"---", CRect(540, 176, 700, 196), RGB(140, 140, 140), 0);
+  } else {
+    const COLORREF colour = m_dSelectedProfit > 0.0001    ? RGB(0, 250, 0)
+                            : m_dSelectedProfit < -0.0001 ? RGB(250, 0, 0)
+                                                          : Palette(112);
+    DrawLabel(dc, FormatString(u"%.2f", m_dSelectedProfit), CRect(540, 176, 700, 196), colour, 0);
+  }
+  DrawLabel(dc, FormatString(u"已选择%d笔", m_nSelectedCount), CRect(460, 206, 700, 226), Palette(112), 1);
+}

@@ -73,6 +73,7 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   void TakeDeal(const VRM2_DATA_DEAL& deal) override;
   ClosingPosition Closing() const override;
   void OnBatchClose(const std::string& product, BOOL buySide) override;
+  void OnPositionsChanged() override;
 
   // --- the single close
   LRESULT OnMarketClose();
@@ -102,7 +103,9 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   BOOL OnInitDialog() override;
 
   // --- the batch close (the positions of one product and side)
-  void FillBatchRows();
+  // The rows from the store; `keep`: ticks stay for rows present before, new rows come unticked.
+  void FillBatchRows(BOOL keep);
+  void UpdateProfitCells();
   void SelectBatchProduct(int index);
   void SwitchBatchSide(BOOL buy);
   void UpdateBatchRange();
@@ -110,6 +113,11 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   void OnGridClick(int row, int column);
   void OnLotsCellEdited(int row, const CString& text);
   void SubmitBatch();
+  // 0 when `lots` may close from the position, else the id of the text that says why not.
+  UINT BatchLotsProblem(const _st_Data2_Pos& position, double lots) const;
+  // The lots typed for the position's row, else its whole volume.
+  double BatchLotsOf(const _st_Data2_Pos& position) const;
+  ProductEntry* BatchProduct() const;
   // Closes the whole or part of a position at once: one request of its own, registered as kind 5.
   DWORD ClosePositionNow(const _st_Data2_Pos& position, double lots, double price, WORD range);
 
@@ -153,6 +161,7 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   double m_dSelectedProfit = 0, m_dSelectedLots = 0;
   int m_nSelectedCount = 0;
   std::map<DWORD, double> m_rowLots;  // lots typed into a row, by position id
+  std::map<DWORD, double> m_rowVolumes;  // the volume each row showed when it was filled or typed into
 
   CTradeEdit2 m_editLots, m_editBand, m_editHidden[2];
   CPngButtonEx m_btnConfirm, m_btnClose, m_btnStatus;
@@ -175,7 +184,12 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   void DrawSuccess(CDC* dc);
   void DrawFailure(CDC* dc);
   void DrawLabel(CDC* dc, const CString& text, const RECT& rc, COLORREF colour, int font, UINT format = 0x8024);
-  void DrawPrices(CDC* dc, int y);
+  void DrawPrices(CDC* dc, int x, int y, int labelWidth, int priceWidth, int gap);
+  void SetUpBatchGrid();
+  // The grid's background, lines and header in the colours of the theme; the rows are refilled.
+  void ApplyGridSkin();
+  std::string BatchQuoteKey() const;
+  bool IsBatchPosition(const _st_Data2_Pos& position) const;
   int HitTest(CPoint p) const;
   void Step(int area);
   CString EditText(const CWnd& edit) const;

@@ -1,18 +1,415 @@
 // The close dialog's batch close: the positions of one product and side with tick boxes, their
 // floating profit, the acceptable price range, and one close request per ticked row, all at once.
-#include "orders/DlgPingCang.h"
+// Rows keep the position id; the position itself is read from the store whenever it is needed,
+// so a position closed meanwhile is skipped.
+#include <cmath>
 
-void CDlgPingCang::OnBatchClose(const std::string& product, BOOL buySide) {}
-void CDlgPingCang::ClearPositions() { m_rowLots.clear(); }
-void CDlgPingCang::FillBatchRows() {}
-void CDlgPingCang::SelectBatchProduct(int index) {}
-void CDlgPingCang::SwitchBatchSide(BOOL buy) {}
-void CDlgPingCang::UpdateBatchRange() {}
-void CDlgPingCang::UpdateBatchSelection() {}
-void CDlgPingCang::OnGridClick(int row, int column) {}
-void CDlgPingCang::OnLotsCellEdited(int row, const CString& text) {}
-void CDlgPingCang::SubmitBatch() {}
-DWORD CDlgPingCang::ClosePositionNow(const _st_Data2_Pos& position, double lots, double price, WORD range) { return 0; }
+#include "controls/ColorManager.h"
+#include "controls/SkinGridHelpers.h"
+#include "controls/SkinResources.h"
+#include "controls/grid/GridNotify.h"
+#include "core/CommonHelpers.h"
+#include "core/Config.h"
+#include "marketdata/DataInterface.h"
+#include "marketdata/PriceHelpers.h"
+#include "marketdata/ProfitHelpers.h"
+#include "orders/DlgPingCang.h"
+#include "orders/OrderTransport.h"
+#include "platform/netmoor/CommTools.h"
+#include "platform/panelix/RivenalWnd.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/CrtNumbers.h"
+#include "trading/PellantDlg.h"
+#include "trading/ShellSeam.h"
+#include "trading/TradeData.h"
+#include "trading/TradeHelpers.h"
+#include "trading/TradeOrders.h"
+
+namespace {
+
+CTradeData& Store() { return *CTradeData::GetInstance(); }
+CString Text(UINT id) { return TradeText(id); }
+constexpr int kCloseRequest = 5;
+constexpr int kTicked = CtrlDll::CGridCtrl2::kTicked;
+constexpr int kNotTicked = CtrlDll::CGridCtrl2::kNotTicked;
+constexpr int kLotsColumn = 2;
+constexpr int kProfitColumn = 4;
+
+bool CopyPosition(DWORD id, _st_Data2_Pos* out) { return id && Store().FindPositionByText(FormatString(u"%u", id), out); }
+
+COLORREF ProfitColour(double profit, COLORREF zero) {
+  if (profit > 0.0001) return RGB(0, 250, 0);
+  if (profit < -0.0001) return RGB(250, 0, 0);
+  return zero;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the product and its positions
+
+ProductEntry* CDlgPingCang::BatchProduct() const {
+  if (m_strBatchProduct.empty()) return nullptr;
+  for (ProductEntry* p : Store().GetProducts())
+    if (p && p->symbol && p->name == m_strBatchProduct) return p;
+  return nullptr;
+}
+
+std::string CDlgPingCang::BatchQuoteKey() const {
+  const ProductEntry* p = BatchProduct();
+  if (p && p->symbol && !p->symbol->Name2.IsEmpty()) return WideToGbk(p->symbol->Name2.Str());
+  return m_strBatchProduct;
+}
+
+bool CDlgPingCang::IsBatchPosition(const _st_Data2_Pos& position) const {
+  if (position.direction != (m_bBatchBuy ? 1 : 2)) return false;
+  const std::string symbol = WideToGbk(position.symbol.Str());
+  if (symbol == m_strBatchProduct) return true;
+  const ProductEntry* mine = BatchProduct();
+  return mine && Store().FindProduct(Store().MapProductName(symbol)) == mine;
+}
+
+void CDlgPingCang::OnBatchClose(const std::string& product, BOOL buySide) {
+  if (!m_hWnd || m_nSubmitState == 1) return;
+  StopTimers();
+  m_bBatch = TRUE;
+  PostMessage(WM_SIZE, 0, 0);
+  m_bBatchBuy = buySide ? TRUE : FALSE;
+  m_radioBuy.m_nState = buySide ? CMySkinRadioButton::kCheckedLocked : CMySkinRadioButton::kUncheckedLocked;
+  m_radioSell.m_nState = buySide ? CMySkinRadioButton::kUncheckedLocked : CMySkinRadioButton::kCheckedLocked;
+  m_tabBuy.m_nState = buySide ? CMySkinRadioButton::kChecked : CMySkinRadioButton::kUnchecked;
+  m_tabSell.m_nState = buySide ? CMySkinRadioButton::kUnchecked : CMySkinRadioButton::kChecked;
+  ClearPositions();
+  SetWindowText(u"批量市价平仓");
+  m_editBand.m_dMaximum = 100;
+  m_editBand.m_dMinimum = 0;
+  m_editBand.m_nDecimals = 0;
+  m_editBand.EnableWindow(TRUE);
+  m_editBand.SetWindowTextW(u"100");
+
+  for (CTradeComboboxEx& c : m_comboProducts) c.ResetContent();
+  int selected = 0, index = 0;
+  std::string first;
+  m_strBatchProduct.clear();
+  for (ProductEntry* p : Store().GetProducts()) {
+    if (!p || !p->symbol) continue;
+    const CString name = p->symbol->Name;
+    const int item = m_comboProducts[1].AddString(name);
+    m_comboProducts[1].SetItemData(item, DWORD_PTR(p->codeId));
+    m_comboProducts[0].AddString(name);
+    const std::string gbk = WideToGbk(name.Str());
+    if (first.empty()) first = gbk;
+    if (gbk == product) {
+      selected = index;
+      m_strBatchProduct = gbk;
+    }
+    ++index;
+  }
+  m_comboProducts[0].SetCurSel(selected);
+  m_comboProducts[1].SetCurSel(selected);
+  if (selected < 1 && m_strBatchProduct.empty()) m_strBatchProduct = first;
+  SetSubmitState(0);
+  SelectBatchProduct(selected);
+  UpdateControls();
+  Invalidate(FALSE);
+}
+
+void CDlgPingCang::SelectBatchProduct(int index) {
+  if (index < 0 || index >= m_comboProducts[1].GetCount()) return;
+  m_comboProducts[1].SetCurSel(index);
+  m_comboProducts[0].SetCurSel(index);
+  CString name;
+  m_comboProducts[1].GetLBText(index, name);
+  m_strBatchProduct = WideToGbk(name.Str());
+  m_nDigits = Store().GetDigits(m_strBatchProduct);
+  m_dPriceUnit = std::pow(10.0, -m_nDigits);
+  m_pProduct = BatchProduct();
+  m_nSymbolId = m_pProduct && m_pProduct->symbol ? int(m_pProduct->symbol->id) : 0;
+  if (m_pProduct && int(m_pProduct->codeId) != m_nWatchCode) {
+    CDataInterface::GetInstance()->ReplaceWatchCode(m_nWatchCode, int(m_pProduct->codeId), true);
+    m_nWatchCode = int(m_pProduct->codeId);
+  }
+  // The product's own quote: the last one handed over, else the store's last prices.
+  auto quote = m_quotes.find(BatchQuoteKey());
+  if (quote == m_quotes.end()) quote = m_quotes.find(m_strBatchProduct);
+  if (quote != m_quotes.end()) {
+    m_quote = quote->second;
+  } else {
+    m_quote = QuoteNotice();
+    m_quote.symbol = m_strBatchProduct;
+    if (m_pProduct) m_quote.bid = m_pProduct->sellPrice, m_quote.ask = m_pProduct->buyPrice;
+  }
+  m_nBidMove = m_nAskMove = 0;
+  m_editBand.SetWindowTextW(u"100");
+  FillBatchRows(FALSE);
+  ScrollToTopLeft();
+  UpdateBatchRange();
+  UpdateBatchSelection();
+}
+
+void CDlgPingCang::SwitchBatchSide(BOOL buy) {
+  if (!m_bBatch || m_nSubmitState != 0) return;
+  m_bBatchBuy = buy ? TRUE : FALSE;
+  m_tabBuy.m_nState = buy ? CMySkinRadioButton::kChecked : CMySkinRadioButton::kUnchecked;
+  m_tabSell.m_nState = buy ? CMySkinRadioButton::kUnchecked : CMySkinRadioButton::kChecked;
+  m_radioBuy.m_nState = buy ? CMySkinRadioButton::kCheckedLocked : CMySkinRadioButton::kUncheckedLocked;
+  m_radioSell.m_nState = buy ? CMySkinRadioButton::kUncheckedLocked : CMySkinRadioButton::kCheckedLocked;
+  for (CWnd* w : {static_cast<CWnd*>(&m_tabBuy), static_cast<CWnd*>(&m_tabSell), static_cast<CWnd*>(&m_radioBuy),
+                  static_cast<CWnd*>(&m_radioSell)})
+    w->Invalidate(FALSE);
+  FillBatchRows(FALSE);
+  ScrollToTopLeft();
+  UpdateBatchRange();
+  UpdateBatchSelection();
+}
+
+void CDlgPingCang::ClearPositions() {
+  if (m_grid.m_hWnd) {
+    m_grid.DeleteNonFixedRows();
+    m_grid.Invalidate(FALSE);
+  }
+  m_rowLots.clear();
+  m_rowVolumes.clear();
+}
+
+void CDlgPingCang::OnPositionsChanged() {
+  if (!m_hWnd || !m_bBatch) return;
+  FillBatchRows(TRUE);
+  UpdateBatchSelection();
+}
+
+// The header row and its check image, once per grid.
+void CDlgPingCang::SetUpBatchGrid() {
+  if (m_grid.GetColumnCount() == 5) return;
+  InitGridTable(&m_grid, 0, 5, 30297);
+  m_grid.SetImageList(&CtrlDll::CGridCtrl2::CheckImages());
+  const int widths[5] = {40, 80, 80, 100, 100};
+  for (int i = 0; i < 5; ++i) {
+    m_grid.SetColumnWidth(i, widths[i]);
+    // Titles centred over their centred cells.
+    m_grid.SetItemFormat(0, i, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  }
+  m_grid.SetItemText(0, 0, u"");
+  m_grid.SetItemFgColour(0, 0, RGB(0, 0, 0));
+  m_grid.SetItemImage(0, 0, kTicked);
+  m_grid.editable = TRUE;
+  m_grid.numericMin = 0;
+  m_grid.numericMax = 100000;
+}
+
+void CDlgPingCang::ApplyGridSkin() {
+  if (!m_grid.m_hWnd || m_grid.GetColumnCount() != 5) return;
+  m_grid.gridBkColour = Palette(94);
+  m_grid.gridLineColour = Palette(99);
+  for (int c = 0; c < 5; ++c) {
+    m_grid.SetItemBkColour(0, c, Palette(95));
+    m_grid.SetItemFgColour(0, c, c == 0 ? RGB(0, 0, 0) : Palette(96));
+  }
+  if (m_bBatch) FillBatchRows(TRUE);
+  m_grid.Invalidate(FALSE);
+}
+
+// The rows: the store's positions of the product on the active side. `keep`: rows present before
+// keep their tick, new ones come unticked, and typed lots stay only for an unchanged position.
+void CDlgPingCang::FillBatchRows(BOOL keep) {
+  if (!m_grid.m_hWnd) return;
+  SetUpBatchGrid();
+  std::map<DWORD, int> ticks;
+  if (keep)
+    for (int r = 1; r < m_grid.GetRowCount(); ++r) ticks[DWORD(m_grid.GetItemData(r, 0))] = m_grid.GetItemImage(r, 0);
+  std::map<DWORD, _st_Data2_Pos> all;
+  Store().CopyPositions(&all);
+  std::vector<_st_Data2_Pos> rows;
+  for (const auto& [id, position] : all)
+    if (IsBatchPosition(position)) rows.push_back(position);
+
+  std::map<DWORD, double> lots, volumes;
+  for (const _st_Data2_Pos& p : rows) {
+    volumes[p.PositionId] = p.volume;
+    auto typed = m_rowLots.find(p.PositionId);
+    auto shown = m_rowVolumes.find(p.PositionId);
+    if (keep && typed != m_rowLots.end() && shown != m_rowVolumes.end() && std::fabs(shown->second - p.volume) < 1e-9)
+      lots[p.PositionId] = typed->second;
+  }
+  m_rowLots = lots;
+  m_rowVolumes = volumes;
+
+  m_grid.DeleteNonFixedRows();
+  m_grid.SetRowCount(int(rows.size()) + 1);
+  const COLORREF text = Palette(98), back = Palette(97);
+  for (int r = 1; r <= int(rows.size()); ++r) {
+    const _st_Data2_Pos& p = rows[r - 1];
+    m_grid.SetRowHeight(r, 26);
+    for (int c = 0; c < 5; ++c) {
+      m_grid.SetItemBkColour(r, c, back);
+      m_grid.SetItemFgColour(r, c, text);
+      m_grid.SetItemFont(r, c, &SkinTextLogFont);
+      m_grid.SetItemFormat(r, c, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    m_grid.SetItemData(r, 0, LONG(p.PositionId));
+    auto before = ticks.find(p.PositionId);
+    m_grid.SetItemImage(r, 0, !keep ? kTicked : before != ticks.end() ? before->second : kNotTicked);
+    m_grid.SetItemText(r, 1, FormatString(u"%u", p.PositionId));
+    auto typed = m_rowLots.find(p.PositionId);
+    m_grid.SetItemText(r, kLotsColumn, FormatString(u"%.2f", typed != m_rowLots.end() ? typed->second : p.volume));
+    m_grid.SetItemText(r, 3, CRivenalWnd::FormatPrice(p.openPrice, m_nDigits));
+  }
+  m_grid.SetNumericColumn(kLotsColumn);
+  UpdateProfitCells();
+  m_grid.Invalidate(FALSE);
+}
+
+void CDlgPingCang::UpdateProfitCells() {
+  const ProductEntry* product = BatchProduct();
+  const COLORREF zero = CConfig::GetInstance()->IsWhiteStyle() ? RGB(0, 0, 0) : Palette(98);
+  for (int r = 1; r < m_grid.GetRowCount(); ++r) {
+    _st_Data2_Pos p;
+    if (!CopyPosition(DWORD(m_grid.GetItemData(r, 0)), &p)) continue;
+    const double profit = CalcFloatingProfit(p.direction, product, p.openPrice, p.volume);
+    m_grid.SetItemText(r, kProfitColumn, FormatString(u"%.2f", profit));
+    m_grid.SetItemFgColour(r, kProfitColumn, ProfitColour(profit, zero));
+    m_grid.RedrawCell(r, kProfitColumn);
+  }
+}
+
+// ---------------------------------------------------------------- range and selection
+
+void CDlgPingCang::UpdateBatchRange() {
+  const double price = m_bBatchBuy ? m_quote.bid : m_quote.ask;
+  const double band = _wtof(EditText(m_editBand));
+  const double unit = std::pow(10.0, 1 - m_nDigits);
+  m_dRangeLow = price - band * unit;
+  m_dRangeHigh = price + band * unit;
+  Invalidate(FALSE);
+}
+
+double CDlgPingCang::BatchLotsOf(const _st_Data2_Pos& position) const {
+  auto typed = m_rowLots.find(position.PositionId);
+  return typed != m_rowLots.end() ? typed->second : position.volume;
+}
+
+// The count, lots and profit of the ticked rows; the lots field shows the lots, the header tick
+// whether every row is ticked.
+void CDlgPingCang::UpdateBatchSelection() {
+  const ProductEntry* product = BatchProduct();
+  int count = 0, unticked = 0;
+  double lots = 0, profit = 0;
+  for (int r = 1; r < m_grid.GetRowCount(); ++r) {
+    if (m_grid.GetItemImage(r, 0) != kTicked) {
+      ++unticked;
+      continue;
+    }
+    _st_Data2_Pos p;
+    if (!CopyPosition(DWORD(m_grid.GetItemData(r, 0)), &p)) continue;
+    ++count;
+    lots += BatchLotsOf(p);
+    profit += CalcFloatingProfit(p.direction, product, p.openPrice, BatchLotsOf(p));
+  }
+  m_nSelectedCount = count;
+  m_dSelectedLots = lots;
+  m_dSelectedProfit = product ? profit : 0;
+  m_grid.SetItemImage(0, 0, unticked ? kNotTicked : kTicked);
+  m_grid.RedrawCell(0, 0);
+  m_editLots.SetWindowTextW(FormatString(u"%.2f", lots));
+  Invalidate(FALSE);
+}
+
+void CDlgPingCang::OnGridClick(int row, int column) {
+  if (!m_bBatch || m_nSubmitState != 0 || column != 0 || row < 0 || row >= m_grid.GetRowCount()) return;
+  if (row > 0) {
+    m_grid.SetItemImage(row, 0, m_grid.GetItemImage(row, 0) == kTicked ? kNotTicked : kTicked);
+  } else {
+    const int image = m_grid.GetItemImage(0, 0) != kTicked ? kTicked : kNotTicked;
+    for (int r = 0; r < m_grid.GetRowCount(); ++r) m_grid.SetItemImage(r, 0, image);
+  }
+  m_grid.Invalidate(FALSE);
+  UpdateBatchSelection();
+}
+
+// Lots typed into a row's cell: kept for the row whatever they are; the checks say what is wrong now
+// and again on confirming.
+void CDlgPingCang::OnLotsCellEdited(int row, const CString& text) {
+  if (row < 1 || row >= m_grid.GetRowCount()) return;
+  _st_Data2_Pos p;
+  if (!CopyPosition(DWORD(m_grid.GetItemData(row, 0)), &p)) return;
+  const double lots = _wtof(text);
+  m_rowLots[p.PositionId] = lots;
+  m_rowVolumes[p.PositionId] = p.volume;
+  if (const UINT problem = BatchLotsProblem(p, lots))
+    GetTradeShellServices().ShowMessageBoxEx(Text(problem), Text(31018), 0x30);
+  UpdateBatchSelection();
+}
+
+// 0 when the lots may close from the position, else the text of what is wrong.
+UINT CDlgPingCang::BatchLotsProblem(const _st_Data2_Pos& position, double lots) const {
+  if (lots > position.volume + 0.0001) return 31348;
+  const ProductEntry* product = BatchProduct();
+  const std::string name = product ? WideToGbk(product->displayName.Str()) : m_strBatchProduct;
+  if (lots < 0.0001 || !IsLotMultiple(name, lots)) return 31351;
+  return 0;
+}
+
+// ---------------------------------------------------------------- sending
+
+void CDlgPingCang::SubmitBatch() {
+  TradeShellServices& shell = GetTradeShellServices();
+  std::vector<_st_Data2_Pos> chosen;
+  for (int r = 1; r < m_grid.GetRowCount(); ++r) {
+    _st_Data2_Pos p;
+    if (m_grid.GetItemImage(r, 0) == kNotTicked || !CopyPosition(DWORD(m_grid.GetItemData(r, 0)), &p)) continue;
+    chosen.push_back(p);
+  }
+  if (chosen.empty()) {
+    shell.ShowMessageBox(u"尚未选择持仓单!", 0, m_hWnd);
+    return;
+  }
+  // Every row is checked before anything leaves.
+  for (const _st_Data2_Pos& p : chosen) {
+    if (const UINT problem = BatchLotsProblem(p, BatchLotsOf(p))) {
+      shell.ShowMessageBoxEx(Text(problem), Text(31018), 0x30);
+      return;
+    }
+  }
+  const int digits = m_pProduct && m_pProduct->symbol ? m_pProduct->symbol->Digits : m_nDigits;
+  const double bid = RoundByFormat(digits, m_quote.bid), ask = RoundByFormat(digits, m_quote.ask);
+  for (const _st_Data2_Pos& p : chosen) {
+    if (!((p.direction == 1 ? bid : ask) > 0)) {
+      shell.ShowMessageBox(u"产品数据装载中...", 0, m_hWnd);
+      return;
+    }
+  }
+  // The band as shown: band x 10^(1 - digits) in price, so band x 10 points of the digits.
+  const WORD range = WORD(std::min<long>(65535, long(_wtoi(EditText(m_editBand))) * 10));
+  for (const _st_Data2_Pos& p : chosen) ClosePositionNow(p, BatchLotsOf(p), p.direction == 1 ? bid : ask, range);
+}
+
+DWORD CDlgPingCang::ClosePositionNow(const _st_Data2_Pos& position, double lots, double price, WORD range) {
+  CTradeData& store = Store();
+  const LoginUserInfo user = store.GetUserInfo();
+  VRM2_DATA_ORDER order;
+  CCommTools::ZeroStruct(&order);
+  order.id = order.refId = order.posid = position.PositionId;
+  order.accountId = DWORD(user.accountNumber);
+  order.userId = user.id;
+  order.direction = position.direction == 1 ? 2 : 1;
+  order.type = 8;
+  order.status = 1;
+  const ProductEntry* product = BatchProduct();
+  order.symbol = product && product->symbol ? product->symbol->Name : position.symbol;
+  order.volume = lots;
+  order.price = price;
+  order.range = range;
+  order.validity = 1;
+  order.requestId = ++TradeRequestSequence;
+  store.RegisterRequest(order.requestId, kCloseRequest);
+  GetOrderTransport().PendOrder(order);
+  return order.requestId;
+}
+
 BOOL CDlgPingCang::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* notify = reinterpret_cast<const GridNotify*>(lParam);
+  if (notify && notify->hdr.idFrom == kGrid) {
+    if (int(notify->hdr.code) == GVN_CLICK) OnGridClick(notify->row, notify->column);
+    else if (int(notify->hdr.code) == GVN_DBLCLICK && notify->row == 0 && notify->column == 0) UpdateBatchSelection();
+  }
   return IBaseSkinDialog::OnNotify(wParam, lParam, result);
 }

@@ -17,6 +17,7 @@
 #include "marketdata/MarketHelpers.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/WinApp.h"
+#include "quoteboard/EditColumn.h"
 #include "quoteboard/QuoteBoardOrders.h"
 #include "quoteboard/QuoteBoardShell.h"
 #include "quoteboard/QuoteBoardTrading.h"
@@ -215,7 +216,15 @@ void CReportView::OnWatchListCommand(UINT id) {
       break;
     }
     case 50008: QuoteBoardShell().OpenWatchListDialog(); break;
-    case 50009: WriteLog(3, u"quote board: the column editor is not built yet"); break;
+    case 50009: {
+      if (!m_pTabBar) return;
+      CEditColumn editor(this, m_pTabBar->m_nCurPage);
+      editor.SetTabs(m_pTabBar->m_mapPages);
+      if (editor.DoModal() != IDOK) return;
+      editor.SaveColumns();
+      CConfig::GetInstance()->NotifyColumnsChanged();
+      break;
+    }
     case 50012:
       if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_COMMAND, 33487, 0);
       break;

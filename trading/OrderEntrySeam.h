@@ -92,6 +92,8 @@ class IDlgPingCang : public IOrderDialogBase {
   virtual void FocusBandEdit() {}
   // Opens the batch close of the product's buy (1) or sell (0) positions.
   virtual void OnBatchClose(const std::string& product, BOOL buySide) {}
+  // The store's positions changed (added, changed or closed).
+  virtual void OnPositionsChanged() {}
   virtual void Popup() {}
   // Scrolls the positions grid to the top-left, then shows the dialog.
   virtual void ShowWindowEx(int cmd) {}

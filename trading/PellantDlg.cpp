@@ -544,7 +544,7 @@ void CPellantDlg::OpenTradeWebPage(int kind) {
 
 void CPellantDlg::ShowProductSpecifications(int productId) {
   std::string sheet;
-  if (CTradeData::GetInstance()->BuildProductInfoText(productId, &sheet)) RunSpecificationsDialog(sheet, m_hWnd);
+  if (CTradeData::GetInstance()->BuildProductInfoText(productId, &sheet)) RunSpecificationsDialog(productId, sheet, m_hWnd);
 }
 
 // ---------------------------------------------------------------- panel

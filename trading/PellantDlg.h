@@ -343,6 +343,8 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   void ShowReconnectButton(UINT textId);
   void ResetAfterLoss();
   bool TryMessageServerLogin();
+  // The configuration holds a message-server login token.
+  bool HasMessageLoginToken() const;
   void LogOut();
   void DeleteWebMessageFiles();
   // The controller's other timers: clocks, keep-alives, live room, device registration, 401, 501.

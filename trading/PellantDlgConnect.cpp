@@ -362,7 +362,23 @@ void CPellantDlg::OnDisconnect(int c) {
   m_nMsgSvrCountdown = 30;
   m_nServersTried[1] = 0;
   KillTimer(trademsg::kTimerMsgSvrReconnect);
-  if (m_nSessionState[0] == sessionstate::kLoggedIn) SetTimer(trademsg::kTimerMsgSvrReconnect, 1000);
+  if (m_nSessionState[0] != sessionstate::kLoggedIn) return;
+  // A session still waiting for its login token was closed by the server for not logging in:
+  // counting down to connect again would only be closed again. The token wait (timer 301) goes
+  // on and connects once the token is there.
+  if (!HasMessageLoginToken()) {
+    WriteLog(2, u"Message server closed the session before its login; waiting for the login token");
+    SetTimer(trademsg::kTimerMsgSvrToken, 1000);
+    return;
+  }
+  SetTimer(trademsg::kTimerMsgSvrReconnect, 1000);
+}
+
+bool CPellantDlg::HasMessageLoginToken() const {
+  CString token;
+  std::int64_t id = 0;
+  CConfig::GetInstance()->GetMessageLoginInfo(token, id);
+  return !token.IsEmpty();
 }
 
 // ---------------------------------------------------------------- login answer and kick-out
@@ -542,7 +558,15 @@ void CPellantDlg::OnTimer(UINT_PTR id) {
       }
       return;
     case trademsg::kTimerMsgSvrToken:
-      if (TryMessageServerLogin()) KillTimer(trademsg::kTimerMsgSvrToken);
+      if (m_nSessionState[1] == sessionstate::kConnected) {
+        if (TryMessageServerLogin()) KillTimer(trademsg::kTimerMsgSvrToken);
+      } else if (m_nSessionState[1] == sessionstate::kIdle && HasMessageLoginToken()) {
+        // The session was closed while it waited: the token connects it again.
+        KillTimer(trademsg::kTimerMsgSvrToken);
+        if (m_nSessionState[0] == sessionstate::kLoggedIn) ConnectMessageServer();
+      } else if (m_nSessionState[1] == sessionstate::kLoggedIn) {
+        KillTimer(trademsg::kTimerMsgSvrToken);
+      }
       return;
     default:
       OnTimerTick(id);

@@ -58,6 +58,7 @@ void CPellantDlg::UpdatePositionFigures(VRM2_CHICANG_INDENT& record, DWORD posit
 
 void CPellantDlg::AfterPositionChange() {
   if (HasWindow(m_pDlgOdd.get())) m_pDlgOdd->UpdateMarginForLots();
+  if (HasWindow(m_pDlgPingCang.get())) m_pDlgPingCang->OnPositionsChanged();
   GetTradeShellServices().RefreshKLineOrderLines();
 }
 

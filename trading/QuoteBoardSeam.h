@@ -7,8 +7,9 @@
 
 #include "platform/win/WinMessages.h"
 
-// Shows the specification sheet (UTF-8 JSON text) modally over `owner`.
-using SpecificationsDialogRunner = std::function<void(const std::string& sheet, HWND owner)>;
+// Shows the specification sheet (UTF-8 JSON text) of the product (its market-data code) modally
+// over `owner`.
+using SpecificationsDialogRunner = std::function<void(int productId, const std::string& sheet, HWND owner)>;
 void SetSpecificationsDialog(SpecificationsDialogRunner runner);
 // Shows the sheet when a dialog is registered; false when none is.
-bool RunSpecificationsDialog(const std::string& sheet, HWND owner);
+bool RunSpecificationsDialog(int productId, const std::string& sheet, HWND owner);

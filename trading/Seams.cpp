@@ -33,8 +33,8 @@ WebPageWindows& GetWebPageWindows() {
 }
 
 void SetSpecificationsDialog(SpecificationsDialogRunner runner) { Specifications() = std::move(runner); }
-bool RunSpecificationsDialog(const std::string& sheet, HWND owner) {
+bool RunSpecificationsDialog(int productId, const std::string& sheet, HWND owner) {
   if (!Specifications()) return false;
-  Specifications()(sheet, owner);
+  Specifications()(productId, sheet, owner);
   return true;
 }

@@ -14,6 +14,10 @@
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "platform/win/qt/WndHarness.h"
+#include "intraday/FenBiWnd.h"
+#include "intraday/FenbiView.h"
+#include "kline/KLineView.h"
+#include "kline/KLineWnd.h"
 #include "quoteboard/ReportView.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/view/MainView.h"
@@ -22,15 +26,25 @@ namespace {
 
 constexpr UINT kMsgLoginClick = 0x466;
 
-// Whether the page's quote board shows at least one row with a quote.
-bool QuoteBoardFilled() {
+// Whether the default page shows what a trader looks at first: a row of the quote board with a
+// quote, the chart's history (more bars than the live one) and ticks in the tick list.
+bool PageFilled() {
   CMainView* view = GetMainView();
   auto* board = view ? dynamic_cast<CReportView*>(view->m_layout.m_pReportView) : nullptr;
   if (!board) return false;
   const MarketItemPage& rows = *board->m_gridManager.m_pRows;
-  for (int i = 0; i < rows.count && i < MarketItemPage::kCapacity; ++i)
-    if (rows.items[i].valid && rows.items[i].precedence != 0) return true;
-  return false;
+  bool quoted = false;
+  for (int i = 0; i < rows.count && i < MarketItemPage::kCapacity && !quoted; ++i)
+    quoted = rows.items[i].valid && rows.items[i].precedence != 0;
+  if (!quoted) return false;
+  for (const auto& [id, wnd] : view->m_layout.m_registry) {
+    if (auto* chart = dynamic_cast<CKLineView*>(wnd)) {
+      if (chart->GetKLineWnd() && chart->GetKLineWnd()->BarCount() < 2) return false;
+    } else if (auto* ticks = dynamic_cast<CFenbiView*>(wnd)) {
+      if (ticks->GetTickList() && ticks->GetTickList()->m_buffer.count < 1) return false;
+    }
+  }
+  return true;
 }
 
 std::string Env(const char* name, const char* def) {
@@ -77,14 +91,14 @@ void StartDemoRun(CCorvaneApp& app) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutS);
   auto* watch = new QTimer;
   watch->setInterval(100);
-  // Once the main window shows, the picture waits (a few seconds at most) for the quote board's
-  // first live quotes.
+  // Once the main window shows, the picture waits (ten seconds at most) until the page's quote
+  // board, chart and tick list have their data.
   auto shownAt = std::make_shared<std::chrono::steady_clock::time_point>();
   QObject::connect(watch, &QTimer::timeout, [&app, watch, deadline, timeoutS, shownAt] {
     if (app.m_bMainWindowShown) {
       const auto now = std::chrono::steady_clock::now();
       if (*shownAt == std::chrono::steady_clock::time_point{}) *shownAt = now;
-      if (!QuoteBoardFilled() && now - *shownAt < std::chrono::seconds(5)) return;
+      if (!PageFilled() && now - *shownAt < std::chrono::seconds(10)) return;
       watch->stop();
       Finish(app, true, "");
     } else if (std::chrono::steady_clock::now() >= deadline) {

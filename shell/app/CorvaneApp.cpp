@@ -48,6 +48,7 @@
 #include "platform/win/qt/MessageBox.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "quoteboard/DLGKeyAngel.h"
+#include "quoteboard/DlgSpecifications.h"
 #include "trading/LoginDlg.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradeMessages.h"
@@ -424,6 +425,7 @@ void CCorvaneApp::RegisterServices() {
   SetAppTradeSide(TradingControllerSide());
   InstallInPlaceEditors();
   RegisterIndicatorBarSettingDialog();
+  RegisterSpecificationsDialog();
   RegisterOrderEntryWindows();
   RegisterTradePanelWindows();
   RegisterTradeOrderOpeners();

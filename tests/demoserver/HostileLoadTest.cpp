@@ -269,6 +269,10 @@ TEST(HostileLoad, HalfSentHugeFramesStayWithinThePartialFrameBudget) {
     peers.push_back(fd);
     if (WriteAll(fd, head.data(), head.size(), deadline)) WriteAll(fd, half.data(), half.size(), deadline);
   }
+  // What was written may still wait in the socket buffers: the server's I/O thread reads it when it
+  // gets its turn.
+  while (broker.server->ReadBudget().Peak() <= demo::DemoServer::kReadBudget / 2 && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const std::size_t peak = broker.server->ReadBudget().Peak();
   // Past the budget by one step of a buffer's growth at most, for the moment it takes to close one.
   EXPECT_LE(peak, demo::DemoServer::kReadBudget + wire::FrameAssembler::kGrowStep + 64u * 1024);

@@ -97,9 +97,11 @@ TEST(MarketServer, AWatchListAnswersItsCodesInOrderAndIsPushedUntilCancelled) {
   EXPECT_EQ(page.typeKey, demo::kWatchListTypeKey);
   EXPECT_EQ(CodeTexts(page), (std::vector<std::string>{"EURUSD", "XAUUSD"}));  // the unknown code has no row
 
+  EXPECT_TRUE(m.broker->Market().IsFollowed(Code("XAUUSD")));
   m.Advance(10);
   EXPECT_EQ(PushedNames(Pushes(m.Take(), id)), (std::set<std::string>{"EURUSD", "XAUUSD"}));
   m.Request(id, CMD_MKT_REQ_CANCEL, 77, CancelRecord{0, 0, 77});
+  EXPECT_FALSE(m.broker->Market().IsFollowed(Code("XAUUSD")));
   m.Advance(10);
   EXPECT_TRUE(Pushes(m.Take(), id).empty());
 }
@@ -131,6 +133,8 @@ TEST(MarketServer, SubscribedCodesArePushedAtMostOncePerTickAndOnlyThey) {
   }
   // A new list replaces the old one.
   m.Request(id, CMD_MKT_REQ_SUBSCRIBE, 0, Subscription({"GBPUSD"}));
+  EXPECT_TRUE(m.broker->Market().IsFollowed(Code("GBPUSD")));
+  EXPECT_FALSE(m.broker->Market().IsFollowed(Code("XAUUSD")));
   m.Advance(10);
   EXPECT_EQ(PushedNames(Pushes(m.Take(), id)), (std::set<std::string>{"GBPUSD"}));
 }

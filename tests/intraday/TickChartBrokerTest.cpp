@@ -41,7 +41,8 @@ TEST_F(TickChartBrokerTest, GoldsTicksAreFollowedLiveAndPagedBackAndForth) {
   EXPECT_EQ(w.m_nAnchorKey, -1);
   EXPECT_EQ(w.KeyOf(w.Last()), w.m_ticks.lastIndex);
   const int newest = w.KeyOf(w.Last());
-  // New ticks: the window moves on with them.
+  // New ticks, once the broker has the subscription: the window moves on with them.
+  ASSERT_TRUE(WaitUntilFollowed(kGold));
   Advance(5);
   ASSERT_TRUE(PumpUntil([&] { return w.HasTicks() && w.KeyOf(w.Last()) > newest; }));
   EXPECT_EQ(w.m_nAnchorKey, -1);

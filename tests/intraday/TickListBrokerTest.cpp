@@ -45,7 +45,9 @@ TEST_F(TickListBrokerTest, ThePanelListsTheNewestGoldTicksLive) {
   w.SetProduct(kGold);
   const int history = WaitForTicksAfter(kGold, 0);
   ASSERT_GT(history, 0);
-  // Live ticks: the broker's clock moves on and its quotes reach the store.
+  // Live ticks: once the broker has the panel's subscription, its clock moves on and its quotes
+  // reach the store.
+  ASSERT_TRUE(WaitUntilFollowed(kGold));
   Advance(6);
   const int live = WaitForTicksAfter(kGold, history);
   ASSERT_GT(live, history);
@@ -149,6 +151,7 @@ TEST_F(TickListBrokerTest, TheTickDetailViewShowsTheFirstQueryProductLive) {
     ASSERT_EQ(view.m_nProductId, kGold);
     WaitForTicksAfter(kGold, 0);
     // Live ticks: the tick list watches the product. With this seed gold trades 1, 4 and 7 s on.
+    ASSERT_TRUE(WaitUntilFollowed(kGold));
     const DWORD start = DWORD(clock.Now());
     Advance(8);
     ASSERT_TRUE(PumpUntil([&] {

@@ -197,7 +197,9 @@ TEST_F(KLineWndBrokerTest, LiveBarsMoveTheNewestWindowButNotOneScrolledBack) {
     newest.UpdateData(kGold, FALSE);
     past.UpdateData(kGold, FALSE);
   };
-  // The subscription travels on its own: the clock moves on once the first push has come.
+  // The subscription travels on its own: the clock moves on once the broker has it, until the
+  // first push of a newer tick has come.
+  ASSERT_TRUE(WaitUntilFollowed(kGold));
   StoredQuote paged{};
   market->CopyStoredQuote(kGold, &paged);
   ASSERT_TRUE(PumpUntil([&] {

@@ -3,12 +3,21 @@
 // the category.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <QImage>
 
 #include "controls/ColorManager.h"
+#include "core/UserUsageHabit.h"
+#include "drawlines/KlineDrawLineMgr.h"
 #include "core/LangPublic.h"
 #include "platform/lexora/TextRes.h"
 #include "formula/FormulaTestSupport.h"
+#include "KLineViewKit.h"
+#include "kline/FormulaDialogOpener.h"
 #include "kline/KLineView.h"
 #include "marketdata/BrokerTestSupport.h"
 #include "marketdata/KLineTestSupport.h"
@@ -156,6 +165,233 @@ TEST_F(KLineViewBrokerTest, WheelDragDoubleClickAndMoveShowWiderBarsAndTheCursor
   }
   host.DestroyWindow();
   PumpMessages();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KLineViewBrokerTest, KdjFromTheContextMenuThenItsParametersShowTheNewValueInItsTitle) {
+  PrepareGoldPage();
+  std::error_code ec;
+  std::filesystem::create_directories(home.Path("DATA"), ec);
+  std::filesystem::copy_file(std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "DATA" / "Formular",
+                             home.Path("DATA/Formular"), ec);
+  ASSERT_TRUE(store->Load());
+  ASSERT_NE(store->FindFormula(u"KDJ"), nullptr);
+  viewkit::RegistryMenuBuilder builder;
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, u"page", WS_POPUP, 0, 0, 900, 560, nullptr, 0));
+  {
+    CKLineView view;
+    ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
+    view.SendMessage(0x401, 25, 0);
+    view.SetProduct(kGold, TypeWordOf(kGold), 0, FALSE);
+    CKLineWnd& w = *view.GetKLineWnd();
+    ASSERT_TRUE(PumpUntil([&] { return w.HasBars(); }));
+    CVirtualScreen& screen = *view.GetScreen();
+    RECT r{};
+    screen.GetChildRect(&r, &w);
+    auto mouse = [&](UINT msg, int x, int y) { screen.SendMessage(msg, 0, MAKELPARAM(WORD(x + r.left), WORD(y + r.top))); };
+
+    // Right button in the main pane; "KDJ" chosen from the sub-chart indicators.
+    const UINT kdj = viewkit::RegistryMenuBuilder::IdOf(u"KDJ", 42000);
+    {
+      ScriptedMenus menus([&](const TrackedMenu& m) { return m.Find(kdj) ? kdj : 0u; });
+      mouse(WM_MOUSEMOVE, 200, 120);
+      mouse(WM_RBUTTONDOWN, 200, 120);
+      mouse(WM_RBUTTONUP, 200, 120);
+    }
+    PumpMessages();
+    ASSERT_EQ(w.GetSelectedIndicatorName(), CString(u"KDJ"));
+    // Its title selects it; the indicator menu's 33416 opens the parameters, which change N.
+    w.LayoutSubPaneTitle(w.m_subSets[std::size_t(w.m_nCurrentSubPane - 1)].get(), w.m_nCurrentSubPane, FALSE);
+    const RECT header = w.m_panes[std::size_t(w.m_nCurrentSubPane)]->titleButtons.at(0).rect;
+    SetFormulaDialogOpener([&](int dialog, const CString& name, CWnd*) -> INT_PTR {
+      CFormularContent* f = store->FindFormula(name);
+      if (dialog != kIndicatorParamsDialog || !f) return 0;
+      f->periodParams[0][std::size_t(w.GetParamSetIndex())] = 21;
+      return 1;
+    });
+    {
+      ScriptedMenus menus([](const TrackedMenu& m) { return m.Find(33416) ? 33416u : 0u; });
+      mouse(WM_MOUSEMOVE, header.left + 3, header.top + 3);
+      mouse(WM_RBUTTONDOWN, header.left + 3, header.top + 3);
+      mouse(WM_RBUTTONUP, header.left + 3, header.top + 3);
+      ASSERT_EQ(menus.menus.size(), 1u);
+      EXPECT_EQ(menus.menus[0].Ids(), (std::vector<UINT>{33415, 33416, 33417, 33414}));
+    }
+    PumpMessages();
+    SetFormulaDialogOpener(nullptr);
+    std::vector<std::u16string> texts;
+    SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c.text); });
+    screen.InvalidateLayerRect(0, RECT{0, 0, 900, 560});
+    UpdateWindow(screen.m_hWnd);
+    SetDrawTextHook(nullptr);
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const std::u16string& t) { return t.rfind(u"KDJ(21,", 0) == 0; }),
+              texts.end());
+    EXPECT_TRUE(RenderWindowToPng(&view, std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/menus-gold-kdj-parameter.png"));
+  }
+  host.DestroyWindow();
+  PumpMessages();
+}
+
+// --- a page remembered across runs of the program
+
+// The chart window's state as text, field by field, for two runs to compare.
+std::string StateText(CKLineView& view) {
+  CKLineWnd& w = *view.GetKLineWnd();
+  std::ostringstream out;
+  out << "product " << view.m_nProductId << " mode " << view.m_nDisplayMode << "\n";
+  out << "period " << w.m_nPeriod << " width " << w.m_nBarWidth << " gap " << w.m_nBarGap << " type " << w.m_nKlineType
+      << " axis " << w.m_nCoordinateType << " reverse " << w.m_bReverse << "/" << w.m_bSubReverse << " overlay flag "
+      << w.m_bIndicatorOverlay << " cursor " << w.m_bCrossCursor << " n " << w.m_nCustomMinutes << "/"
+      << w.m_nCustomHours << "/" << w.m_nCustomDays << " linkage " << w.m_bLinkage << "\n";
+  out << "panes " << w.GetVisiblePaneCount() << " subs";
+  for (const auto& set : w.m_subSets) out << " [" << set->name.ToUtf8() << "]";
+  out << " main";
+  for (const auto& set : w.m_mainSets) out << " [" << set->name.ToUtf8() << "]";
+  out << "\noverlays";
+  for (const auto& o : w.m_overlays) out << " " << o->productId << "(" << (o->series.count > 0) << ")";
+  out << "\n";
+  for (int pane = 0; pane < 5; ++pane)
+    for (const DrawLineItem& l : view.m_klineManagers[pane]->m_lines)
+      out << "line " << pane << " " << l.type << " " << l.beginTime << " " << l.beginPrice << " " << l.endTime << " "
+          << l.endPrice << " [" << l.text.ToUtf8() << "] " << l.colours[0] << "\n";
+  return out.str();
+}
+
+class KLineLayoutRoundTripTest : public KLineViewBrokerTest {
+ protected:
+  void PrepareChart() {
+    PrepareGoldPage();
+    CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);  // setting.ini is the user's
+    home.MakeDir("UserData/alice");
+    store->AddFormula(MakeRecord(u"VOL", u"V:VOL;").release());
+    for (int i = 0; i < 14; ++i) store->FindFormula(u"VOL")->periodEnabled[std::size_t(i)] = 1;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, u"page", WS_POPUP, 0, 0, 900, 560, nullptr, 0));
+    view = std::make_unique<CKLineView>();
+    view->area = RECT{0, 0, 900, 560};  // its place in the page, which a restore lays it out on
+    ASSERT_TRUE(view->Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
+    view->SendMessage(0x401, 25, 0);
+  }
+  // Waits for the bars of the chart and of every superimposed product.
+  void WaitForBars() {
+    CKLineWnd& w = *view->GetKLineWnd();
+    ASSERT_TRUE(PumpUntil([&] {
+      if (!w.HasBars()) return false;
+      for (const auto& o : w.m_overlays)
+        if (o->series.count <= 0) return false;
+      return true;
+    }));
+    PumpMessages();
+  }
+  void TearDown() override {
+    view.reset();
+    host.DestroyWindow();
+    PumpMessages();
+    KLineViewBrokerTest::TearDown();
+  }
+  // Everything painted afresh on every layer, then the picture.
+  bool Render(const std::string& path) {
+    CVirtualScreen& screen = *view->GetScreen();
+    for (int layer : {0, 1, 2}) screen.InvalidateLayerRect(layer, RECT{0, 0, 900, 560});
+    UpdateWindow(screen.m_hWnd);
+    return RenderWindowToPng(view.get(), path);
+  }
+  static std::string ReadText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  CWnd host;
+  std::unique_ptr<CKLineView> view;
+};
+
+// The first run: a chart of gold in 15-minute bars, three panes, a log axis, silver superimposed
+// and two drawn lines gives its record; a second run of this program restores it on a new screen
+// and must show the same chart.
+TEST_F(KLineLayoutRoundTripTest, ARecordRestoredByASecondRunShowsTheSameChart) {
+  PrepareChart();
+  view->SetProduct(kGold, TypeWordOf(kGold), 0, FALSE);
+  CKLineWnd& w = *view->GetKLineWnd();
+  WaitForBars();
+  w.SetPeriod(2, FALSE);
+  WaitForBars();
+  w.SetPaneCount(3);
+  CUserUsageHabit::GetInstance()->SetKLineViewCount(view->m_nChartNumber, 3);
+  w.SetOverlay(kSilver);
+  w.SetCoordinateType(2);
+  WaitForBars();
+  const int start = w.m_kline.windowStart;
+  const KLineBar& first = w.Bar(start + w.BarCount() / 3);
+  const KLineBar& last = w.Bar(start + w.BarCount() - 2);
+  DrawLineItem trend;
+  trend.type = 3;
+  trend.beginTime = std::int32_t(first.time), trend.beginPrice = first.low;
+  trend.endTime = std::int32_t(last.time), trend.endPrice = last.high;
+  trend.colours[0] = 0x00FFFF;
+  DrawLineItem note = trend;
+  note.type = 7;
+  note.text = u"破位";
+  view->m_klineManagers[0]->m_lines = {trend, note};
+
+  const std::filesystem::path dir = home.Path("round-trip");
+  std::filesystem::create_directories(dir);
+  {
+    std::unique_ptr<BusinessWndLayoutRecord, void (*)(BusinessWndLayoutRecord*)> record(view->GetLayoutRecord(),
+                                                                                        FreeLayoutRecord);
+    std::ofstream(dir / "record.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(record->bytes.data()), std::streamsize(record->bytes.size()));
+  }
+  // The user's files go with the page, as they would on the same machine.
+  std::error_code ec;
+  std::filesystem::copy(home.Path("UserData"), dir / "UserData", std::filesystem::copy_options::recursive, ec);
+  const std::string out = std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/";
+  std::filesystem::create_directories(out);
+  ASSERT_TRUE(Render(out + "layout-first-run.png"));
+  const std::string before = StateText(*view);
+
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  ::setenv("VRM2_LAYOUT_ROUND_TRIP", dir.c_str(), 1);
+  const std::string command = "'" + self + "' --gtest_also_run_disabled_tests" +
+                              " --gtest_filter=KLineLayoutRoundTripTest.DISABLED_SecondRun > '" +
+                              (dir / "second-run.log").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  ::unsetenv("VRM2_LAYOUT_ROUND_TRIP");
+  ASSERT_EQ(status, 0) << ReadText(dir / "second-run.log");
+  EXPECT_EQ(ReadText(dir / "restored.txt"), before);
+  EXPECT_NE(before.find("panes 3"), std::string::npos) << before;
+
+  // The chart area of both runs, pixel for pixel (the title bar above it is the chrome's).
+  QImage a(QString::fromStdString(out + "layout-first-run.png"));
+  QImage b(QString::fromStdString(out + "layout-second-run.png"));
+  ASSERT_FALSE(a.isNull());
+  ASSERT_FALSE(b.isNull());
+  RECT chart{};
+  view->GetScreen()->GetChildRect(&chart, &w);
+  const QRect area(chart.left + 1, chart.top + 1, chart.right - chart.left, chart.bottom - chart.top);
+  EXPECT_TRUE(a.copy(area) == b.copy(area));
+}
+
+// The second run (started by the test above, never on its own).
+TEST_F(KLineLayoutRoundTripTest, DISABLED_SecondRun) {
+  const char* dirText = std::getenv("VRM2_LAYOUT_ROUND_TRIP");
+  if (!dirText) GTEST_SKIP() << "started by ARecordRestoredByASecondRunShowsTheSameChart";
+  const std::filesystem::path dir(dirText);
+  std::error_code ec;
+  std::filesystem::copy(dir / "UserData", home.Path("UserData"),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                        ec);
+  PrepareChart();
+  const std::string bytes = ReadText(dir / "record.bin");
+  ASSERT_GT(bytes.size(), 124u);
+  BusinessWndLayoutRecord record;
+  record.bytes.assign(bytes.begin(), bytes.end());
+  view->SetLayoutRecord(&record);
+  WaitForBars();
+  std::ofstream(dir / "restored.txt", std::ios::binary) << StateText(*view);
+  EXPECT_TRUE(Render(std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/layout-second-run.png"));
 }
 
 }  // namespace

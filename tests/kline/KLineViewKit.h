@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "FakeKLineStore.h"
+#include "chartwnd/MainViewServices.h"
+#include "kline/KLineDataPort.h"
+#include "shell/view/MainView.h"
 #include "chartwnd/ScreenTestKit.h"
 #include "controls/ShowMessageBox.h"
 #include "core/Config.h"
@@ -45,7 +48,13 @@ class SpyKLineWnd : public CKLineWnd {
   void SetPeriod(int kind, BOOL custom) override { Add("kline.SetPeriod(" + S(kind) + "," + S(custom) + ")"), m_nPeriod = kind; }
   void SelectIndicator(const CString& name) override { Add("kline.SelectIndicator(" + name.ToUtf8() + ")"); }
   std::uint32_t GetCursorDayTime() const override { return cursorDay; }
+  CString GetSelectedIndicatorName() const override { return selectedIndicator; }
+  CString GetCurrentFormulaName() const override { return currentFormula; }
+  void DeleteSelectedIndicator() override { Add("kline.DeleteSelectedIndicator"); }
+  void RecalcCurrentIndicator() override { Add("kline.RecalcCurrentIndicator"); }
+  void SetIndicatorOverlay(BOOL on) override { Add("kline.SetIndicatorOverlay(" + S(on) + ")"), m_bIndicatorOverlay = on; }
   std::uint32_t cursorDay = 0;
+  CString selectedIndicator, currentFormula;
   CallLog* log;
 
  private:
@@ -69,6 +78,11 @@ class SpyFenShiWnd : public CFenShiWnd {
   void OnColoursChanged() override { Add("intraday.OnColoursChanged"); }
   void OnFormulasChanged() override { Add("intraday.OnFormulasChanged"); }
   void OnKeyDown(UINT key) override { Add("intraday.OnKeyDown(" + S(int(key)) + ")"); }
+  CString GetSelectedIndicatorName() const override { return selectedIndicator; }
+  void DeleteSelectedIndicator() override { Add("intraday.DeleteSelectedIndicator"); }
+  void RecalcCurrentIndicator() override { Add("intraday.RecalcCurrentIndicator"); }
+  void SetIndicatorOverlay(BOOL on) override { Add("intraday.SetIndicatorOverlay(" + S(on) + ")"), m_bIndicatorOverlay = on; }
+  CString selectedIndicator;
   BOOL hasData = FALSE;
   CallLog* log;
 
@@ -88,6 +102,9 @@ class SpyTickWnd : public CTickWnd {
   void SetSubChartIndicator(const CString& name) override { Add("tick.SetSubChartIndicator(" + name.ToUtf8() + ")"); }
   void OnColoursChanged() override { Add("tick.OnColoursChanged"); }
   void OnFormulasChanged() override { Add("tick.OnFormulasChanged"); }
+  CString GetSelectedIndicatorName() const override { return selectedIndicator; }
+  void DeleteSelectedIndicator() override { Add("tick.DeleteSelectedIndicator"); }
+  CString selectedIndicator;
   CallLog* log;
 
  private:
@@ -175,6 +192,7 @@ class SpyKLineView : public CKLineView {
   int CreateBase() override { return failBase ? -1 : CKLineView::CreateBase(); }
   SpyKLineWnd& KLine() { return static_cast<SpyKLineWnd&>(*m_pKLineWnd); }
   SpyFenShiWnd& Intraday() { return static_cast<SpyFenShiWnd&>(*m_pFenShiWnd); }
+  SpyTickWnd& Tick() { return static_cast<SpyTickWnd&>(*m_pTickWnd); }
   CVirtualBorderWnd& TitleRule() { return m_titleRule; }
   CVirtualBorderWnd& StripRule() { return m_stripRule; }
   using CKLineView::OnDataUpdate;
@@ -223,9 +241,14 @@ class FakeViewPort : public IKLineViewPort {
     calls.push_back("LeaveLinkage");
     linked.erase(std::remove(linked.begin(), linked.end(), view), linked.end());
   }
+  void JoinLinkage(CKLineView* view) override {
+    calls.push_back("JoinLinkage");
+    if (std::find(linked.begin(), linked.end(), view) == linked.end()) linked.push_back(view);
+  }
   HWND GetMainViewWindow() override { return mainViewWindow; }
   IBusinessWnd* GetMaximizedPageWindow() override { return maximized; }
   ITreeNode* GetSidePageNode(int which) override { return sideNodes[which]; }
+  void DropIndicatorMenu() override { calls.push_back("DropIndicatorMenu"); }
   void SetSidePageShown(ITreeNode* node, BOOL shown) override {
     calls.push_back(std::string("SidePage(") + (node == sideNodes[0] ? "quotes" : "ticks") + "," + S(shown) + ")");
     node->collapsed = shown ? 0 : 1;
@@ -269,6 +292,59 @@ class RecordingCommands : public IKLineViewCommands {
   void OnSkinChanged(CKLineView&) override { ++skins; }
   std::vector<UINT> commands;
   int skins = 0;
+};
+
+// The main view's indicator-menu builders over the K-line store's formulas: each build records
+// itself and puts a popup of the formulas ("name    description") in place of the entry (ids
+// 41000 + k main, 42000 + k sub-chart, 42500 + k common, 45000 + k the user's, k the formula's
+// place in the registry).
+class RegistryMenuBuilder : public CWnd, public IMainViewServices {
+ public:
+  RegistryMenuBuilder() { SetMainViewInstance(this); }
+  ~RegistryMenuBuilder() override { SetMainViewInstance(nullptr); }
+  HWND GetToolStripWindow() const override { return nullptr; }
+  BOOL IsDrawToolPaletteShown() const override { return FALSE; }
+  std::vector<CWnd*> CollectBusinessWnds(int) const override { return {}; }
+  BOOL HasQuoteWindow() const override { return FALSE; }
+  void ShowCode(int, int) override {}
+  void BuildIndicatorMenu(CMenu* parent, int position, BYTE mainChart, BYTE common, const CString& title,
+                          const std::vector<CString>* names) override {
+    builds.push_back("Build " + S(position) + " " + S(mainChart) + S(common) + " " + title.ToUtf8() + " " +
+                     (names ? S(int(names->size())) : "null"));
+    const UINT base = mainChart ? 41000 : common ? 42500 : 42000;
+    Replace(parent, position, title, [&](const CFormularContent& f) {
+      if (bool(f.onMainChart) != bool(mainChart)) return false;
+      return !(names && f.isSystem && std::find(names->begin(), names->end(), f.name) == names->end());
+    }, base);
+  }
+  void BuildCustomIndicatorMenu(CMenu* parent, int position, const std::vector<CString>* names) override {
+    builds.push_back("Custom " + S(position) + " " + (names ? S(int(names->size())) : "null"));
+    Replace(parent, position, u"自编", [](const CFormularContent& f) { return f.isSystem == 0; }, 45000);
+  }
+  void BuildPageMenu(CMenu*, int) override {}
+  void RemoveAnalysisPopup() override { builds.push_back("RemoveAnalysisPopup"); }
+  // The id an item of that formula gets in a build of `base`; 0 for an unknown name.
+  static UINT IdOf(const CString& name, UINT base) {
+    const std::vector<KLineFormulaEntry> list = KLineDataPort().CopyFormulaList();
+    for (std::size_t k = 0; k < list.size(); ++k)
+      if (list[k].name == name) return base + UINT(k);
+    return 0;
+  }
+  std::vector<std::string> builds;
+
+ private:
+  template <class Keep>
+  void Replace(CMenu* parent, int position, const CString& title, Keep keep, UINT base) {
+    HMENU popup = ::CreatePopupMenu();
+    const std::vector<KLineFormulaEntry> list = KLineDataPort().CopyFormulaList();
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      const CFormularContent* f = KLineDataPort().FindFormula(list[k].name);
+      if (f && keep(*f))
+        ::AppendMenuW(popup, MF_STRING, UINT_PTR(base + k), (f->name + u"    " + f->description).GetString());
+    }
+    parent->DeleteMenu(UINT(position), MF_BYPOSITION);
+    parent->InsertMenu(UINT(position), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), title);
+  }
 };
 
 // A top-level window that keeps the page requests (0x464) its chart views post.

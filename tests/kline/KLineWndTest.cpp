@@ -62,11 +62,11 @@ class KLineWndTest : public ScreenTest {
     delete CConfig::GetInstance();
   }
   // A window of 300 x 200 at (0, 0) with the links a view sets, created on the screen.
-  TestKLineWnd& Open(int slot = 1, RECT rect = RECT{0, 0, 300, 200}) {
+  TestKLineWnd& Open(int slot = 1, RECT rect = RECT{0, 0, 300, 200}, CKlineDrawLineMgr** lineManagers = nullptr) {
     auto w = std::make_unique<TestKLineWnd>();
     w->m_nChartSlot = slot;
     w->m_pTitleWnd = &title;
-    w->m_ppDrawLineMgrs = managerPointers;
+    w->m_ppDrawLineMgrs = lineManagers ? lineManagers : managerPointers;
     w->m_pOrderLines = &orderLines;
     screen.AddChild(w.get(), nullptr, TRUE, rect);
     windows.push_back(std::move(w));
@@ -82,6 +82,8 @@ class KLineWndTest : public ScreenTest {
   CTitleWnd title;
   CKlineDrawLineMgr managers[5];
   CKlineDrawLineMgr* managerPointers[5] = {};
+  CKlineDrawLineMgr others[5];  // a second window's
+  CKlineDrawLineMgr* otherPointers[5] = {&others[0], &others[1], &others[2], &others[3], &others[4]};
   CKLineOrderLines orderLines;
   std::vector<std::unique_ptr<TestKLineWnd>> windows;
 };
@@ -236,11 +238,24 @@ TEST_F(KLineWndTest, ALaterWindowStartsFromTheSnapshotOfTheSettings) {
   first.SetPeriod(1, FALSE);
   first.SetKlineType(2);
   first.SetPaneCount(3);
-  TestKLineWnd& second = Open(2, RECT{0, 0, 300, 200});
-  EXPECT_EQ(second.m_nPeriod, 1);
-  EXPECT_EQ(second.m_nKlineType, 2);
-  EXPECT_EQ(second.GetVisiblePaneCount(), 3);
-  EXPECT_EQ(second.m_subSets[1]->name, first.m_subSets[1]->name);
+  first.m_overlays.push_back(std::make_unique<OverlayEntry>());
+  first.m_overlays.back()->productId = kSilver;
+  managers[0].m_lines.push_back(DrawLineItem{});
+  first.m_bCrossCursor = TRUE;
+  first.SaveState();
+  // The second window has line managers of its own.
+  TestKLineWnd* second = &Open(2, RECT{0, 0, 300, 200}, otherPointers);
+  EXPECT_EQ(second->m_nPeriod, 1);
+  EXPECT_EQ(second->m_nKlineType, 2);
+  EXPECT_TRUE(second->m_bCrossCursor);
+  // Neither the superimposed products nor the drawn lines travel with the settings.
+  EXPECT_TRUE(second->m_overlays.empty());
+  for (const CKlineDrawLineMgr& m : others) EXPECT_TRUE(m.m_lines.empty());
+  // The panes are not taken over either: the view restores them from setting.ini afterwards, so
+  // the window starts with the main pane and MACD.
+  EXPECT_EQ(second->GetVisiblePaneCount(), 2);
+  EXPECT_EQ(second->m_subSets[0]->name, CString(u"MACD"));
+  EXPECT_EQ(second->m_nRequestedPanes, 2);
 }
 
 TEST_F(KLineWndTest, PaneCountShowsUnusedFormulasAndHidesFromTheBottom) {

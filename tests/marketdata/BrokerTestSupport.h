@@ -45,6 +45,12 @@ class WithBroker : public Base {
     const std::vector<MarketServer> servers = {{1, CString(u"127.0.0.1"), int(server->MarketPort())}};
     return CDataInterface::GetInstance()->BindLibraries(&broker::KLineEntry, &broker::QuoteEntry, servers);
   }
+  // Serves the UI thread until the broker follows `code`: a subscription travels on the quote
+  // connection, apart from the requests on the K-line one, so a clock moved on before it arrives
+  // pushes nothing of the code.
+  bool WaitUntilFollowed(int code) {
+    return PumpUntil([&] { return server->WithBroker([&](demo::Broker& b) { return b.Market().IsFollowed(code); }); });
+  }
   // Moves the broker's clock on second by second, ticking it after each.
   void Advance(int seconds) {
     for (int i = 0; i < seconds; ++i) {

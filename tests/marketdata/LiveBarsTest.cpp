@@ -353,7 +353,9 @@ TEST_F(LiveBarsBrokerTest, LiveBarsMatchTheBrokersBars) {
   CData::GetInstance()->GetMarketData()->CopyStoredQuote(kGold, &paged);
   di->AddWatchCode(kGold);
   di->SubscribeMarket(false);
-  // The subscription travels on its own: the clock moves on once the first push has come.
+  // The subscription travels on its own: the clock moves on once the broker has it, until the
+  // first push of a newer tick has come.
+  ASSERT_TRUE(WaitUntilFollowed(kGold));
   std::int64_t start = 0;
   ASSERT_TRUE(PumpUntil([&] {
     Advance(1);

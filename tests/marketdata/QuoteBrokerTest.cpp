@@ -2,6 +2,7 @@
 // subscribed product reaching the windows through the change batch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -39,19 +40,24 @@ TEST_F(QuoteBrokerTest, PagesAndALivePushOfASubscribedProduct) {
   CDataInterface* di = CDataInterface::GetInstance();
   di->AddWatchCode(0x313031);
   di->SubscribeMarket(false);
+  ASSERT_TRUE(WaitUntilFollowed(0x313031));
   Market()->FlushChanged();
   Posted();
   hooks.Take();
+  // One broker tick: it pushes the product's newest quote once, and nothing moves after it. The
+  // hook runs before the store marks the change, so the wait is on the notices themselves.
+  Advance(1);
   bool pushed = false;
+  std::vector<std::pair<int, long long>> posted;
+  const auto noticed = [&](int kind) {
+    return std::find(posted.begin(), posted.end(), std::pair<int, long long>{kind, 0x313031}) != posted.end();
+  };
   ASSERT_TRUE(PumpUntil([&] {
-    Advance(10);
     for (const std::string& h : hooks.Take()) pushed = pushed || h.starts_with("tick 3223601 ");
-    return pushed;
+    Market()->FlushChanged();
+    for (const auto& p : Posted()) posted.push_back(p);
+    return pushed && noticed(kKindQuoteChanged) && noticed(kKindTickAppended);
   }));
-  Market()->FlushChanged();
-  const auto posted = Posted();
-  EXPECT_NE(std::find(posted.begin(), posted.end(), std::pair<int, long long>{kKindQuoteChanged, 0x313031}), posted.end());
-  EXPECT_NE(std::find(posted.begin(), posted.end(), std::pair<int, long long>{kKindTickAppended, 0x313031}), posted.end());
 
   StoredQuote stored;
   ASSERT_TRUE(Market()->CopyStoredQuote(0x313031, &stored));

@@ -17,6 +17,7 @@
 #include "marketdata/DeepReportData.h"
 #include "platform/win/qt/Menu.h"
 #include "platform/win/qt/WndHarness.h"
+#include "quoteboard/EditColumn.h"
 #include "quoteboard/QuoteBoardShell.h"
 #include "quoteboard/ReportView.h"
 #include "shell/view/MainView.h"
@@ -589,6 +590,34 @@ TEST_F(ReportViewTest, OptionalColumnsEditTheCommonSetAndEveryBoardRebuilds) {
   EXPECT_EQ(view->m_optionalColumns[0], 1);
   view->SendMessage(WM_COMMAND, 52222, 0);
   EXPECT_EQ(CStockPublic::GetInstance()->m_setK8.size(), 4u);
+}
+
+TEST_F(ReportViewTest, ColumnEditorCommandSavesOnOkAndEveryBoardRebuilds) {
+  Make();
+  // The reference tab: the last tab of the common set's type, saved last.
+  SelectTab(3);
+  const ColumnSet before = CStockPublic::GetInstance()->m_setK8;
+  for (INT_PTR answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer);
+    CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+      auto& editor = static_cast<CEditColumn&>(d);
+      EXPECT_EQ(editor.m_tabCtrl.GetItemCount(), view->m_pTabBar->m_nPageCount);
+      EXPECT_EQ(editor.m_tabCtrl.GetCurSel(), 3);
+      for (int i = 0; i < editor.m_listAvailable.GetItemCount(); ++i)
+        editor.m_listAvailable.SetItemState(i, editor.m_listAvailable.GetItemText(i, 0) == u"t310" ? LVIS_SELECTED : 0,
+                                            LVIS_SELECTED);
+      editor.OnAdd();
+      return answer;
+    });
+    view->SendMessage(WM_COMMAND, 50009, 0);
+    if (answer == IDCANCEL) EXPECT_EQ(CStockPublic::GetInstance()->m_setK8, before);
+    else EXPECT_EQ(CStockPublic::GetInstance()->m_setK8.back(), (ColumnEntry{10, 80}));
+    PumpMessages();  // kind 17: the board rebuilds its columns
+    bool shown = false;
+    for (int c = 0; c < BoardGrid().GetColumnCount(); ++c) shown |= BoardGrid().GetCell(0, c)->GetData() == 10;
+    EXPECT_EQ(shown, answer == IDOK);
+  }
+  CDialog::SetModalAnswerer(nullptr);
 }
 
 TEST_F(ReportViewTest, LotComboEndSetsTheQuickLotAndTellsTheDepthStore) {

@@ -1,5 +1,5 @@
 // HttpTestServer: a raw HTTP/1.1 server on 127.0.0.1 (a free port) for the HTTP client tests. It
-// records every request as it arrived (head lines in order, body by Content-Length) and answers
+// records every request as it arrived (head lines in order, body by Content-Length or in chunks) and answers
 // each with the bytes the test's script returns (or that a streaming script sends piece by piece),
 // then closes the connection. Each connection is served on a thread of its own, so a script may hold
 // a request (a latch) while others go on.
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <functional>
 #include <mutex>
@@ -130,12 +131,39 @@ class HttpTestServer {
       first = false;
       at = eol + 2;
     }
-    const std::size_t length = std::size_t(std::atoll(request.Header("Content-Length").c_str()));
-    request.body = data.substr(headEnd + 4);
-    while (request.body.size() < length) {
+    std::string rest = data.substr(headEnd + 4);
+    // More of the request; false once the client has stopped sending (or gone).
+    const auto receive = [&] {
       const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-      if (n <= 0) break;
-      request.body.append(chunk, std::size_t(n));
+      if (n <= 0) return false;
+      rest.append(chunk, std::size_t(n));
+      return true;
+    };
+    if (Request::SameName(request.Header("Transfer-Encoding"), "chunked")) {
+      // A body of unknown size comes in chunks: the answer waits for the last one, as a server
+      // that reads the whole request does (a client that gives up half-way gets no answer).
+      bool whole = false;
+      while (!whole) {
+        const std::size_t eol = rest.find("\r\n");
+        if (eol == std::string::npos) {
+          if (!receive()) break;
+          continue;
+        }
+        const std::size_t size = std::size_t(std::strtoull(rest.substr(0, eol).c_str(), nullptr, 16));
+        if (rest.size() < eol + 2 + size + 2) {
+          if (!receive()) break;
+          continue;
+        }
+        request.body += rest.substr(eol + 2, size);
+        rest.erase(0, eol + 2 + size + 2);
+        whole = size == 0;
+      }
+      if (!whole) return (void)::close(fd);
+    } else {
+      const std::size_t length = std::size_t(std::atoll(request.Header("Content-Length").c_str()));
+      while (rest.size() < length && receive()) {
+      }
+      request.body = rest;
     }
     int index = 0;
     waiter.Update([&] {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ProductsKit.h"
+#include "chartwnd/ChartProductPort.h"
 #include "demoserver/BrokerTestKit.h"
 #include "trading/DeferredFree.h"
 #include "trading/ProductHelpers.h"
@@ -379,6 +380,14 @@ TEST_F(ProductsTest, NamesInTheLanguages) {
   EXPECT_EQ(Store().GetProductShowNameW(u"FX/NODICT"), CString(u"NODICT")) << "no entry: after the last '/'";
   EXPECT_EQ(Store().GetProductShowName("A/B"), CString(u"A/B")) << "unknown product: the input";
   EXPECT_EQ(Store().GetProductShortName(2, "XAUUSD"), CString(u"Gold"));
+  // The charts ask by the quote source.
+  const struct {
+    int selector;
+    const char* source;
+    const char16_t* label;
+  } chartLabels[] = {{0, "101", u"黄金"}, {1, "101", u"黃金"}, {2, "101", u"Gold"}, {0, "999", u"999"}};
+  for (const auto& c : chartLabels)
+    EXPECT_EQ(ChartProductPort().GetProductShortName(c.selector, c.source), CString(c.label)) << c.selector << c.source;
 
   CString gb = u"x", big5 = u"x", en = u"x";
   Store().GetProductNames(&gb, &big5, &en, "OIL");

@@ -344,6 +344,35 @@ TEST_F(SessionConnectTest, TheMessageServerLogsInWithTheToken) {
   ASSERT_TRUE(WaitState(1, sessionstate::kLoggedIn));
 }
 
+TEST_F(SessionConnectTest, AMessageSessionClosedWhileItWaitsForItsTokenWaitsQuietlyAndConnectsWithIt) {
+  StartBroker();
+  WriteServers({broker->TradePort()});
+  Start(TRUE, 0, "80001", "demo123", u"Demo");
+  ASSERT_TRUE(WaitState(0, sessionstate::kLoggedIn));
+  ASSERT_TRUE(WaitStartedAndTakeSessionOne());
+  CConfig::ParkedValues& parked = CConfig::GetInstance()->Parked();
+  parked.messageLoginText.Empty();
+  C().ConnectMessageServer();
+  ASSERT_TRUE(WaitState(1, sessionstate::kConnected));
+  // The broker closes a connection that has not logged in within its time-out.
+  clock.Advance(60);
+  broker->Tick();
+  ASSERT_TRUE(WaitState(1, sessionstate::kIdle));
+  PumpMessages();
+  for (int tick = 0; tick < 40; ++tick) {
+    vclock::Advance(1000);
+    PumpMessages();
+  }
+  EXPECT_EQ(C().m_nSessionState[1], sessionstate::kIdle) << "no connect without a token";
+  EXPECT_EQ(Log().find("### reconnect"), std::string::npos) << "no countdown";
+  EXPECT_FALSE(C().KillTimer(trademsg::kTimerMsgSvrReconnect));
+
+  parked.messageLoginText = C().m_strLoginToken;
+  vclock::Advance(1000);
+  ASSERT_TRUE(WaitState(1, sessionstate::kLoggedIn));
+  EXPECT_FALSE(C().KillTimer(trademsg::kTimerMsgSvrToken));
+}
+
 TEST_F(SessionConnectTest, ARefusedMessageServerLoginCountsDownAndTriesAgain) {
   StartBroker();
   WriteServers({broker->TradePort()});

@@ -1,11 +1,14 @@
 // The specification sheet of the demo broker's XAUUSD after a login with market data: the
-// broker's contract size, digits, volumes and a trading-hours text for each weekday.
+// broker's contract size, digits, volumes and a trading-hours text for each weekday; the
+// controller shows it in the registered specification dialog.
 #include <json/json.h>
 
 #include <sstream>
 
 #include "MarketBrokerKit.h"
 #include "marketdata/MarketHelpers.h"
+#include "quoteboard/DlgSpecifications.h"
+#include "trading/QuoteBoardSeam.h"
 
 namespace {
 
@@ -35,6 +38,24 @@ TEST_F(SheetBrokerTest, TheBrokersGold) {
   int tradingDays = 0;
   for (const Json::Value& day : sheet["tradeTime"]) tradingDays += !day.asString().empty();
   EXPECT_GE(tradingDays, 5) << text;
+
+  // The controller opens the dialog once over that sheet: gold's rows, its name as the title.
+  RegisterSpecificationsDialog();
+  int opened = 0;
+  CDialog::SetModalAnswerer([&](CDialog& d) {
+    auto& dialog = static_cast<CDlgSpecifications&>(d);
+    ++opened;
+    EXPECT_EQ(dialog.m_nProductId, int(PackCode3("101")));
+    EXPECT_EQ(dialog.m_strReply, text);
+    EXPECT_EQ(dialog.m_strTitle, CString::FromUtf8(sheet["showName"].asString()));
+    EXPECT_GT(dialog.m_grid.GetRowCount(), 20);
+    EXPECT_EQ(dialog.m_grid.GetItemText(1, 1), FormatString(u"%.2f", double(gold.Contract)));
+    return IDOK;
+  });
+  g_pPellantDlg->ShowProductSpecifications(int(PackCode3("101")));
+  CDialog::SetModalAnswerer(nullptr);
+  SetSpecificationsDialog(nullptr);
+  EXPECT_EQ(opened, 1);
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+#include "kline/ChartMenuLayout.h"
+
+namespace {
+
+using E = ChartMenuEntry;
+
+E Command(UINT id, UINT textId = 0) { return E{E::kCommand, id, {}, textId}; }
+E Separator() { return E{E::kSeparator, 0, {}, 0}; }
+E Popup(UINT member, std::vector<UINT> children) { return E{E::kPopup, member, std::move(children), 0}; }
+
+const std::vector<UINT> kChartKinds = {33233, 33232, 33231};
+const std::vector<UINT> kPaneCounts = {33324, 33325, 33326, 33327, 33328};
+
+}  // namespace
+
+UINT ChartMenuResource(int mode) {
+  switch (mode) {
+    case 0: return 105;
+    case 1: return 184;
+    case 2: return 183;
+    default: return 0;
+  }
+}
+
+std::vector<ChartMenuEntry> ChartMenuLayout(int mode) {
+  switch (mode) {
+    case 0:
+      return {Command(8000, 63540),
+              Popup(33233, kChartKinds),
+              Command(33244),
+              Command(33688, 33481),
+              Separator(),
+              Popup(33471, {33471, 33472, 33473, 33480, 33474, 33478, 33477}),
+              Popup(32891, {32891, 50243, 32890, 32889, 32888, 32892, 50244, 50245, 32896, 32897, 32898, 0, 32899}),
+              Popup(33365, {33365, 33370, 33369}),
+              Popup(33371, {33371, 33373}),
+              Popup(33362, {33362, 33363}),
+              Popup(33245, {33245, 33246, 33247}),
+              E{E::kIndicators, 0, {}, 0},
+              Popup(33324, kPaneCounts),
+              Command(33351),
+              Command(33349),
+              Command(33267),
+              E{E::kChartCombo, 0, {}, 0},
+              Command(50232),
+              Command(8001, 5113),
+              Command(8002, 5114),
+              Command(8003, 4142),
+              Command(8004, 63532)};
+    case 1:
+      return {Command(8000, 63540),
+              Popup(33233, kChartKinds),
+              Command(33244),
+              Separator(),
+              E{E::kIndicators, 0, {}, 0},
+              Popup(33324, kPaneCounts),
+              Popup(33346, {33346, 33340, 33341, 33342, 33343, 33344, 33345}),
+              Command(33688, 33481),
+              Command(33443),
+              Command(33267),
+              Command(33349),
+              E{E::kChartCombo, 0, {}, 0},
+              Command(50232)};
+    case 2:
+      return {Command(8000, 63540),
+              Popup(33233, kChartKinds),
+              Command(33244),
+              Separator(),
+              E{E::kIndicators, 0, {}, 0},
+              Popup(33324, kPaneCounts),
+              Command(33688, 33481),
+              Command(33443),
+              Command(33349),
+              E{E::kChartCombo, 0, {}, 0},
+              Command(50232)};
+    default: return {};
+  }
+}
+
+std::vector<UINT> ChartMenuChecks(const ChartMenuState& s, bool indicatorMenu) {
+  std::vector<UINT> on;
+  auto check = [&on](bool condition, UINT id) {
+    if (condition) on.push_back(id);
+  };
+  if (!indicatorMenu) {
+    const int panes = s.paneCount;
+    switch (s.mode) {
+      case 0: {
+        check(s.crossCursor, 33443);
+        check(s.reverse, 33371);
+        check(s.subReverse, 33373);
+        static const UINT coordinates[] = {33365, 33370, 33369};
+        if (s.coordinateType >= 0 && s.coordinateType <= 2) on.push_back(coordinates[s.coordinateType]);
+        static const UINT styles[] = {33471, 33472, 33473, 33480, 33474, 33478, 33477};
+        if (s.klineType >= 0 && s.klineType <= 6) on.push_back(styles[s.klineType]);
+        on.push_back(33233);
+        switch (s.period) {
+          case 1: on.push_back(32890); break;
+          case 2: on.push_back(32889); break;
+          case 3: on.push_back(32888); break;
+          case 4: on.push_back(32892); break;
+          case 5: on.push_back(32896); break;
+          case 6: on.push_back(32897); break;
+          case 7: on.push_back(32898); break;
+          case 15: case 16: case 17: on.push_back(32899); break;
+          case 35: on.push_back(32891); break;
+          case 36: on.push_back(50243); break;
+          case 37: on.push_back(50244); break;
+          case 38: on.push_back(50245); break;
+          default: break;
+        }
+        if (panes >= 1 && panes <= 5) on.push_back(UINT(33323 + panes));
+        check(s.indicatorOverlay, 33267);
+        on.push_back(s.overlayProduct ? 33362 : 33363);
+        if (s.exRights >= 0 && s.exRights <= 2) on.push_back(UINT(33245 + s.exRights));
+        check(s.hollowFalling, 8001);
+        check(s.solidRising, 8002);
+        check(s.smooth, 8003);
+        check(s.dealLines, 8004);
+        break;
+      }
+      case 1:
+        check(s.crossCursor, 33443);
+        on.push_back(33232);
+        if (s.intradayCurrentDays) {
+          static const UINT days[] = {33346, 33340, 33341, 33342, 33343, 33344};
+          on.push_back(s.dayCount >= 1 && s.dayCount <= 6 ? days[s.dayCount - 1] : 33345);
+        }
+        if (panes >= 1 && panes <= 5) on.push_back(UINT(33323 + panes));
+        break;
+      case 2:
+        check(s.crossCursor, 33443);
+        on.push_back(33231);
+        if (panes >= 1 && panes <= 5) on.push_back(UINT(33323 + panes));
+        break;
+      default: break;
+    }
+    if (s.mode >= 0 && s.mode <= 2 && s.chartCombo >= 0 && s.chartCombo <= 2) on.push_back(UINT(8006 + s.chartCombo));
+  }
+  check(s.infoBar, 33350);
+  check(s.strip, 50232);
+  check(s.title, 33351);
+  check(s.linkage, 33349);
+  return on;
+}

@@ -1,0 +1,14 @@
+#include "kline/FormulaDialogOpener.h"
+
+namespace {
+FormulaDialogOpener& Opener() {
+  static FormulaDialogOpener opener;
+  return opener;
+}
+}  // namespace
+
+void SetFormulaDialogOpener(FormulaDialogOpener opener) { Opener() = std::move(opener); }
+
+INT_PTR OpenFormulaDialog(int dialog, const CString& name, CWnd* parent) {
+  return Opener() ? Opener()(dialog, name, parent) : 0;
+}

@@ -1,0 +1,630 @@
+// The close dialog's batch close: opening, the product and side choices, the price range, the
+// selection and its totals, the lots cells, the sending of one close per ticked row, the display,
+// and a run against the demo broker.
+#include <QTest>
+
+#include "OrderBrokerKit.h"
+#include "controls/grid/GridNotify.h"
+#include "controls/grid/InPlaceEdit.h"
+#include "marketdata/ProfitHelpers.h"
+#include "orders/DlgPingCang.h"
+#include "support/WndTestKit.h"
+#include "trading/PellantDlg.h"
+#include "trading/TradeMessageLog.h"
+
+namespace {
+
+constexpr int kTicked = CtrlDll::CGridCtrl2::kTicked;
+constexpr int kNotTicked = CtrlDll::CGridCtrl2::kNotTicked;
+
+// Reading and clicking the positions grid of a batch close.
+struct BatchGrid {
+  CDlgPingCang& close;
+  CString Cell(int row, int column) const { return close.m_grid.GetItemText(row, column); }
+  int Rows() const { return close.m_grid.GetRowCount() - 1; }
+  std::vector<int> Images() const {
+    std::vector<int> out;
+    for (int r = 0; r < close.m_grid.GetRowCount(); ++r) out.push_back(close.m_grid.GetItemImage(r, 0));
+    return out;
+  }
+  std::vector<CString> Ids() const {
+    std::vector<CString> out;
+    for (int r = 1; r < close.m_grid.GetRowCount(); ++r) out.push_back(Cell(r, 1));
+    return out;
+  }
+  // The grid's notice as the grid sends it to the dialog.
+  void Notify(int code, int row, int column) {
+    GridNotify n;
+    n.hdr.hwndFrom = close.m_grid.m_hWnd;
+    n.hdr.idFrom = CDlgPingCang::kGrid;
+    n.hdr.code = UINT(code);
+    n.row = row, n.column = column;
+    close.SendMessage(WM_NOTIFY, CDlgPingCang::kGrid, LPARAM(&n));
+  }
+  // Lots typed into a row's cell, ended as the cell editor ends it.
+  void TypeLots(int row, const char16_t* lots) {
+    close.m_grid.FinishCellEdit(row, 2, lots);
+    PumpMessages();
+  }
+  // A real click on a cell.
+  void Click(int row, int column) {
+    CRect rc;
+    close.m_grid.GetCellRect(row, column, &rc);
+    input::Click(close.m_grid.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+    PumpMessages();
+  }
+};
+
+class BatchTest : public OrderDialogTest {
+ protected:
+  void SetUp() override {
+    OrderDialogTest::SetUp();
+    InstallInPlaceEditors();
+    euro = Symbol(2, u"EURUSD", u"102", 5);
+    AddProduct(euro);
+    Store().SetProductQuote(Store().FindProduct("XAUUSD"), 2350.35, 2350.00, 2350.00);
+    Store().SetProductQuote(Store().FindProduct("EURUSD"), 1.08012, 1.08000, 1.08000);
+    // XAUUSD buys in profit, at a loss and even; a sell; a EURUSD buy.
+    AddPosition(6001, 1, 1.00, 2340.00);
+    AddPosition(6002, 1, 0.50, 2360.00);
+    AddPosition(6003, 1, 2.00, 2350.00);
+    AddPosition(6004, 2, 0.30, 2355.00);
+    AddPosition(6005, 1, 0.40, 1.07500, u"EURUSD");
+    ASSERT_TRUE(close.CreateTradeWindow(CDlgPingCang::kTemplateId, owner.m_hWnd));
+    BatchQuote("XAUUSD", 2350.00, 2350.35);
+    BatchQuote("EURUSD", 1.08000, 1.08012);
+  }
+  void TearDown() override {
+    close.DestroyWindow();
+    OrderDialogTest::TearDown();
+  }
+  static void AddPosition(DWORD id, BYTE direction, double lots, double open, const char16_t* symbol = u"XAUUSD") {
+    _st_Data2_Pos p;
+    p.PositionId = id, p.direction = direction, p.volume = lots, p.symbol = symbol, p.openPrice = open;
+    Store().AddPosition(p);
+  }
+  void BatchQuote(const std::string& symbol, double bid, double ask) {
+    QuoteNotice q;
+    q.symbol = symbol, q.bid = bid, q.ask = ask, q.last = bid;
+    close.OnQuote(q, symbol);
+  }
+  void OpenBatch(const std::string& product = "XAUUSD", BOOL buy = TRUE) {
+    close.OnBatchClose(product, buy);
+    close.Popup();
+    close.FocusBandEdit();
+    PumpMessages();
+  }
+  void ChooseProduct(int index) {
+    close.m_comboProducts[1].SetCurSel(index);
+    close.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgPingCang::kProductList2, CBN_SELCHANGE),
+                      LPARAM(close.m_comboProducts[1].m_hWnd));
+    PumpMessages();
+  }
+  void ConfirmBatch() { close.SendMessage(CDlgPingCang::kMsgConfirm); }
+  // The lot step of XAUUSD in the product settings.
+  static void GoldStep(double step) {
+    ProductSettings s = *ProductSettingsMap::Instance().Find("XAUUSD");
+    s.volumeStep = step;
+    ProductSettingsMap::Instance().Set("XAUUSD", s);
+  }
+  double Profit(DWORD id, double lots) {
+    _st_Data2_Pos p;
+    Store().FindPositionByText(FormatString(u"%u", id), &p);
+    return CalcFloatingProfit(p.direction, Store().FindProduct("XAUUSD"), p.openPrice, lots);
+  }
+  void BatchPicture(const std::string& name) {
+    close.UpdateWindow();
+    RenderWindowToPng(&close, std::string(VRM2_TEST_OUTPUT_DIR) + "/orders/" + name + ".png");
+  }
+
+  VRM2_DATA_SYMBOL euro;
+  CDlgPingCang close;
+  BatchGrid grid{close};
+};
+
+TEST_F(BatchTest, OpeningListsTheProductsAndTheBuyPositionsAllTicked) {
+  SetSkin(1);
+  OpenBatch();
+  EXPECT_TRUE(close.m_bBatch);
+  EXPECT_EQ(TextOf(close), CString(u"批量市价平仓"));
+  EXPECT_EQ(TextOf(close.m_editBand), CString(u"100"));
+  EXPECT_DOUBLE_EQ(close.m_editBand.m_dMaximum, 100);
+  EXPECT_DOUBLE_EQ(close.m_editBand.m_dMinimum, 0);
+  EXPECT_EQ(close.m_editBand.m_nDecimals, 0);
+  // Both lists in store order, the market code as item data of 2102, XAUUSD chosen in both.
+  for (CTradeComboboxEx& list : close.m_comboProducts) {
+    ASSERT_EQ(list.GetCount(), 2);
+    CString first, second;
+    list.GetLBText(0, first);
+    list.GetLBText(1, second);
+    EXPECT_EQ(first, CString(u"XAUUSD"));
+    EXPECT_EQ(second, CString(u"EURUSD"));
+    EXPECT_EQ(list.GetCurSel(), 0);
+  }
+  EXPECT_EQ(close.m_comboProducts[1].GetItemData(0), Store().FindProduct("XAUUSD")->codeId);
+  EXPECT_EQ(close.m_comboProducts[1].GetItemData(1), Store().FindProduct("EURUSD")->codeId);
+  EXPECT_FALSE(close.m_comboProducts[0].IsWindowEnabled());
+  EXPECT_TRUE(close.m_comboProducts[1].IsWindowEnabled());
+  EXPECT_EQ(close.m_tabBuy.m_nState, CMySkinRadioButton::kChecked);
+  EXPECT_EQ(close.m_tabSell.m_nState, CMySkinRadioButton::kUnchecked);
+  EXPECT_EQ(close.m_radioBuy.m_nState, CMySkinRadioButton::kCheckedLocked);
+  EXPECT_EQ(close.m_radioSell.m_nState, CMySkinRadioButton::kUncheckedLocked);
+  // The three XAUUSD buys: id, lots, open price, profit coloured by sign; the position id as data.
+  ASSERT_EQ(grid.Rows(), 3);
+  const struct {
+    const char16_t* id;
+    const char16_t* lots;
+    const char16_t* open;
+    COLORREF colour;
+  } rows[] = {{u"6001", u"1.00", u"2340.00", RGB(0, 250, 0)},
+              {u"6002", u"0.50", u"2360.00", RGB(250, 0, 0)},
+              {u"6003", u"2.00", u"2350.00", RGB(0, 0, 0)}};
+  for (int r = 1; r <= 3; ++r) {
+    const auto& row = rows[r - 1];
+    EXPECT_EQ(grid.Cell(r, 1), CString(row.id));
+    EXPECT_EQ(grid.Cell(r, 2), CString(row.lots));
+    EXPECT_EQ(grid.Cell(r, 3), CString(row.open));
+    EXPECT_EQ(close.m_grid.GetItemData(r, 0), _wtoi(row.id));
+    EXPECT_EQ(grid.Cell(r, 4), FormatString(u"%.2f", Profit(DWORD(_wtoi(row.id)), _wtof(row.lots))));
+    EXPECT_EQ(close.m_grid.GetItemFgColour(r, 4), row.colour) << CString(row.id).ToUtf8();
+  }
+  EXPECT_NE(grid.Cell(1, 4), CString(u"0.00"));
+  EXPECT_EQ(grid.Images(), (std::vector<int>{kTicked, kTicked, kTicked, kTicked}));
+  for (int c = 1; c < 5; ++c) EXPECT_EQ(grid.Cell(0, c), T(30297 + 3 * c));
+  EXPECT_EQ(grid.Cell(0, 0), CString());
+  EXPECT_EQ(close.m_nSelectedCount, 3);
+  EXPECT_EQ(TextOf(close.m_editLots), CString(u"3.50"));
+  EXPECT_FALSE(close.m_editLots.IsWindowEnabled());
+  EXPECT_NEAR(close.m_dSelectedProfit, Profit(6001, 1.00) + Profit(6002, 0.50), 1e-9);
+  CRect rc;
+  close.GetWindowRect(&rc);
+  EXPECT_EQ(rc.Size(), CSize(718, 342));
+  EXPECT_TRUE(close.m_grid.IsWindowVisible());
+  EXPECT_TRUE(close.m_tabBuy.IsWindowVisible());
+  EXPECT_FALSE(close.m_radioBuy.IsWindowVisible());
+  EXPECT_TRUE(close.m_editBand.IsWindowVisible()) << "the band is set here";
+  // An even position's profit is black in the white skin and the text colour in the dark one.
+  for (int white : {1, 0}) {
+    SetSkin(white);
+    OpenBatch();
+    EXPECT_EQ(close.m_grid.GetItemFgColour(3, 4), white ? RGB(0, 0, 0) : CColorManager::GetInstance()->GetColor(98));
+  }
+
+  // An unknown product takes the first; a product without positions shows the header ticked.
+  Store().RemovePosition(6005);
+  OpenBatch("GBPUSD");
+  EXPECT_EQ(close.m_strBatchProduct, "XAUUSD");
+  EXPECT_EQ(close.m_comboProducts[1].GetCurSel(), 0);
+  OpenBatch("EURUSD");
+  EXPECT_EQ(close.m_comboProducts[0].GetCurSel(), 1);
+  EXPECT_EQ(grid.Rows(), 0);
+  EXPECT_EQ(grid.Images(), std::vector<int>{kTicked});
+  EXPECT_EQ(close.m_nSelectedCount, 0);
+
+  // Ignored while a single close is being submitted.
+  CCurrentUser::GetInstance()->submitDelay = 3;
+  VRM2_CHICANG_INDENT d;
+  d.key = u"6001", d.symbol = "XAUUSD", d.volume = 1.00, d.direction = 1, d.openPrice = 2340.00;
+  close.OpenForPosition(d, 0, TRUE, 0);
+  ConfirmBatch();
+  ASSERT_EQ(close.m_nSubmitState, 1);
+  close.OnBatchClose("XAUUSD", TRUE);
+  EXPECT_FALSE(close.m_bBatch);
+}
+
+TEST_F(BatchTest, ProductAndSideChangesRefillTheRows) {
+  for (DWORD id = 6100; id < 6115; ++id) AddPosition(id, 1, 0.10, 2345.00);
+  OpenBatch();
+  ASSERT_EQ(grid.Rows(), 18);
+  close.m_grid.EnsureVisible(18, 0);
+  ASSERT_GT(close.m_grid.GetTopLeftNonFixedCell().row, 1);
+  Type(close.m_editBand, u"7");
+  // Choosing the same product again refills from the top with the band back at 100.
+  ChooseProduct(0);
+  EXPECT_EQ(close.m_grid.GetTopLeftNonFixedCell().row, 1);
+  EXPECT_EQ(TextOf(close.m_editBand), CString(u"100"));
+
+  const struct {
+    int product;     // index in the lists, -1 for the sell tab, -2 for the buy tab
+    const char* name;
+    std::vector<CString> ids;
+    int digits;
+    int radio;       // the checked direction radio
+  } steps[] = {
+      {1, "EURUSD", {u"6005"}, 5, CDlgPingCang::kBuyRadio},
+      {0, "XAUUSD", {u"6001", u"6002", u"6003"}, 2, CDlgPingCang::kBuyRadio},
+      {-1, "XAUUSD", {u"6004"}, 2, CDlgPingCang::kSellRadio},
+      {1, "EURUSD", {}, 5, CDlgPingCang::kSellRadio},
+      {-2, "EURUSD", {u"6005"}, 5, CDlgPingCang::kBuyRadio},
+  };
+  for (DWORD id = 6100; id < 6115; ++id) Store().RemovePosition(id);
+  for (const auto& s : steps) {
+    Type(close.m_editBand, u"7");
+    if (s.product >= 0) ChooseProduct(s.product);
+    else close.SendMessage(s.product == -1 ? CDlgPingCang::kMsgSellTab : CDlgPingCang::kMsgBuyTab);
+    EXPECT_EQ(close.m_strBatchProduct, s.name);
+    EXPECT_EQ(close.m_comboProducts[0].GetCurSel(), close.m_comboProducts[1].GetCurSel());
+    EXPECT_EQ(grid.Ids(), s.ids) << s.name << " " << s.product;
+    EXPECT_EQ(close.m_nDigits, s.digits);
+    const bool buy = s.radio == CDlgPingCang::kBuyRadio;
+    EXPECT_EQ(close.m_radioBuy.m_nState, buy ? CMySkinRadioButton::kCheckedLocked : CMySkinRadioButton::kUncheckedLocked);
+    EXPECT_EQ(close.m_radioSell.m_nState, buy ? CMySkinRadioButton::kUncheckedLocked : CMySkinRadioButton::kCheckedLocked);
+    EXPECT_EQ(close.m_tabBuy.m_nState, buy ? CMySkinRadioButton::kChecked : CMySkinRadioButton::kUnchecked);
+    EXPECT_EQ(close.m_tabSell.m_nState, buy ? CMySkinRadioButton::kUnchecked : CMySkinRadioButton::kChecked);
+    if (s.product >= 0) EXPECT_EQ(TextOf(close.m_editBand), CString(u"100"));
+  }
+}
+
+TEST_F(BatchTest, ThePriceRangeIsTheBandInTensOfPointsAroundTheSidesPrice) {
+  OpenBatch();
+  const struct {
+    int product;
+    bool buy;
+    const char16_t* band;
+    double low, high;
+  } rows[] = {
+      {0, true, u"100", 2340.00, 2360.00},  {0, false, u"100", 2340.35, 2360.35}, {0, true, u"5", 2349.50, 2350.50},
+      {0, false, u"0", 2350.35, 2350.35},   {1, true, u"100", 1.07000, 1.09000},  {1, false, u"3", 1.07982, 1.08042},
+  };
+  for (const auto& row : rows) {
+    ChooseProduct(row.product);
+    close.SendMessage(row.buy ? CDlgPingCang::kMsgBuyTab : CDlgPingCang::kMsgSellTab);
+    Type(close.m_editBand, row.band);
+    EXPECT_NEAR(close.m_dRangeLow, row.low, 1e-9) << row.product << CString(row.band).ToUtf8();
+    EXPECT_NEAR(close.m_dRangeHigh, row.high, 1e-9);
+  }
+  // A quote of the product moves the range; another product's does not.
+  ChooseProduct(0);
+  close.SendMessage(CDlgPingCang::kMsgBuyTab);
+  BatchQuote("EURUSD", 1.2, 1.3);
+  EXPECT_NEAR(close.m_dRangeLow, 2340.00, 1e-9);
+  BatchQuote("XAUUSD", 2351.00, 2351.35);
+  EXPECT_NEAR(close.m_dRangeLow, 2341.00, 1e-9);
+  EXPECT_NEAR(close.m_dRangeHigh, 2361.00, 1e-9);
+}
+
+TEST_F(BatchTest, ClicksTickRowsAndTheHeaderAndTheTotalsFollow) {
+  OpenBatch();
+  const struct {
+    int code, row, column;
+    std::vector<int> images;  // header, rows 1-3
+    int count;
+    const char16_t* lots;
+  } steps[] = {
+      {GVN_CLICK, 1, 0, {1, 1, 0, 0}, 2, u"2.50"},
+      {GVN_CLICK, 1, 2, {1, 1, 0, 0}, 2, u"2.50"},  // other columns do nothing
+      {GVN_CLICK, 0, 3, {1, 1, 0, 0}, 2, u"2.50"},  // nor other header cells
+      {GVN_CLICK, 0, 0, {0, 0, 0, 0}, 3, u"3.50"},  // header not 0: all ticked
+      {GVN_CLICK, 0, 0, {1, 1, 1, 1}, 0, u"0.00"},  // header 0: none ticked
+      {GVN_CLICK, 2, 0, {1, 1, 0, 1}, 1, u"0.50"},
+      {GVN_CLICK, 1, 0, {1, 0, 0, 1}, 2, u"1.50"},
+      {GVN_CLICK, 3, 0, {0, 0, 0, 0}, 3, u"3.50"},
+  };
+  for (const auto& s : steps) {
+    grid.Notify(s.code, s.row, s.column);
+    EXPECT_EQ(grid.Images(), s.images) << s.row << "," << s.column;
+    EXPECT_EQ(close.m_nSelectedCount, s.count);
+    EXPECT_EQ(TextOf(close.m_editLots), CString(s.lots));
+  }
+  // A double click on the header cell recounts what changed underneath.
+  close.m_grid.SetItemImage(3, 0, kNotTicked);
+  grid.Notify(GVN_DBLCLICK, 1, 0);
+  EXPECT_EQ(close.m_nSelectedCount, 3);
+  grid.Notify(GVN_DBLCLICK, 0, 0);
+  EXPECT_EQ(close.m_nSelectedCount, 2);
+  EXPECT_EQ(TextOf(close.m_editLots), CString(u"1.50"));
+  EXPECT_EQ(close.m_grid.GetItemImage(0, 0), kNotTicked);
+  EXPECT_NEAR(close.m_dSelectedProfit, Profit(6001, 1.00) + Profit(6002, 0.50), 1e-9);
+  // A ticked row whose position has gone counts for nothing.
+  Store().RemovePosition(6001);
+  grid.Notify(GVN_DBLCLICK, 0, 0);
+  EXPECT_EQ(close.m_nSelectedCount, 1);
+  EXPECT_EQ(TextOf(close.m_editLots), CString(u"0.50"));
+}
+
+TEST_F(BatchTest, LotsCellsAreCheckedAndKeptForTheirRow) {
+  GoldStep(0.1);
+  OpenBatch();
+  const struct {
+    int row;
+    const char16_t* typed;
+    int box;  // the text id of the message, 0 for none
+    const char16_t* total;
+  } steps[] = {
+      {1, u"1.50", 31348, u"4.00"}, {1, u"0.15", 31351, u"2.65"}, {1, u"0.00", 31351, u"2.50"},
+      {1, u"0.30", 0, u"2.80"},     {3, u"0.50", 0, u"1.30"},     {2, u"0.50", 0, u"1.30"},
+  };
+  for (const auto& s : steps) {
+    grid.TypeLots(s.row, s.typed);
+    if (s.box) {
+      ASSERT_EQ(shell.boxes.size(), 1u) << CString(s.typed).ToUtf8();
+      EXPECT_EQ(shell.boxes[0].text, T(s.box));
+      EXPECT_EQ(shell.boxes[0].caption, T(31018));
+      EXPECT_EQ(shell.boxes[0].style, 0x30);
+    } else {
+      EXPECT_TRUE(Boxes().empty()) << CString(s.typed).ToUtf8();
+    }
+    shell.boxes.clear();
+    EXPECT_DOUBLE_EQ(close.m_rowLots.at(DWORD(_wtoi(grid.Cell(s.row, 1)))), _wtof(s.typed));
+    EXPECT_EQ(TextOf(close.m_editLots), CString(s.total)) << CString(s.typed).ToUtf8();
+  }
+  // The profit of the ticked rows is that of the lots they would close.
+  EXPECT_NEAR(close.m_dSelectedProfit, Profit(6001, 0.30) + Profit(6002, 0.50) + Profit(6003, 0.50), 1e-9);
+  // A position that changes drops what was typed for it; the others keep theirs and their ticks.
+  grid.Notify(GVN_CLICK, 2, 0);
+  _st_Data2_Pos p;
+  Store().FindPositionByText(u"6003", &p);
+  p.volume = 1.50;
+  Store().ReplacePosition(6003, p);
+  AddPosition(6006, 1, 0.20, 2350.00);
+  close.OnPositionsChanged();
+  EXPECT_EQ(grid.Ids(), (std::vector<CString>{u"6001", u"6002", u"6003", u"6006"}));
+  EXPECT_EQ(grid.Images(), (std::vector<int>{kNotTicked, kTicked, kNotTicked, kTicked, kNotTicked})) << "new rows unticked";
+  EXPECT_EQ(grid.Cell(1, 2), CString(u"0.30"));
+  EXPECT_EQ(grid.Cell(3, 2), CString(u"1.50"));
+  EXPECT_EQ(close.m_rowLots.count(6003), 0u);
+  EXPECT_EQ(TextOf(close.m_editLots), CString(u"1.80"));
+  // A row no longer in the store goes.
+  Store().RemovePosition(6001);
+  close.OnPositionsChanged();
+  EXPECT_EQ(grid.Ids(), (std::vector<CString>{u"6002", u"6003", u"6006"}));
+  EXPECT_EQ(close.m_rowLots.count(6001), 0u);
+}
+
+TEST_F(BatchTest, ConfirmingSendsOneCloseForEachTickedRowAtOnce) {
+  GoldStep(0.1);
+  g_nLogLevel = 4;
+  OpenBatch();
+  // Nothing ticked.
+  grid.Notify(GVN_CLICK, 0, 0);
+  ConfirmBatch();
+  EXPECT_EQ(Boxes(), std::vector<CString>{u"尚未选择持仓单!"});
+  EXPECT_TRUE(transport.sent.empty());
+  // Bad bands stop it too.
+  grid.Notify(GVN_CLICK, 0, 0);
+  const struct {
+    const char16_t* band;
+    CString box;
+  } bands[] = {{u"", T(30684)}, {u"101", FormatString(u"%s(%d %d)", T(30693), 0, 100)}};
+  for (const auto& b : bands) {
+    Type(close.m_editBand, b.band);
+    ConfirmBatch();
+    EXPECT_EQ(Boxes(), std::vector<CString>{b.box});
+    EXPECT_TRUE(transport.sent.empty());
+  }
+  // A ticked row with lots that fail stops everything.
+  Type(close.m_editBand, u"100");
+  grid.TypeLots(1, u"0.15");
+  shell.boxes.clear();
+  ConfirmBatch();
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, T(31351));
+  shell.boxes.clear();
+  EXPECT_TRUE(transport.sent.empty());
+
+  // Buy rows close at the bid, sell rows at the ask; typed lots, else the whole position.
+  const struct {
+    BOOL buy;
+    std::vector<DWORD> ids;
+    std::vector<double> lots;
+    BYTE direction;
+    double price;
+  } sides[] = {{TRUE, {6001, 6003}, {0.50, 2.00}, 2, 2350.00}, {FALSE, {6004}, {0.30}, 1, 2350.35}};
+  for (const auto& side : sides) {
+    transport.sent.clear();
+    close.SendMessage(side.buy ? CDlgPingCang::kMsgBuyTab : CDlgPingCang::kMsgSellTab);
+    if (side.buy) {
+      grid.Notify(GVN_CLICK, 2, 0);
+      grid.TypeLots(1, u"0.50");
+    }
+    Type(close.m_editBand, u"12");
+    const DWORD before = TradeRequestSequence;
+    ConfirmBatch();
+    ASSERT_EQ(transport.sent.size(), side.ids.size());
+    for (std::size_t i = 0; i < side.ids.size(); ++i) {
+      const VRM2_DATA_ORDER& o = transport.sent[i].order;
+      EXPECT_EQ(o.requestId, before + 1 + i);
+      EXPECT_EQ(*Store().FindRequest(o.requestId), 5);
+      EXPECT_EQ(o.id, side.ids[i]);
+      EXPECT_EQ(o.refId, o.id);
+      EXPECT_EQ(o.posid, o.id);
+      EXPECT_EQ(o.accountId, 80001u);
+      EXPECT_EQ(o.userId, 7u);
+      EXPECT_EQ(o.direction, side.direction);
+      EXPECT_EQ(o.type, 8);
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.validity, 1);
+      EXPECT_EQ(o.symbol, CString(u"XAUUSD"));
+      EXPECT_DOUBLE_EQ(o.volume, side.lots[i]);
+      EXPECT_DOUBLE_EQ(o.price, side.price);
+      EXPECT_EQ(o.range, 120) << "band 12 shown as 1.20, in points of the digits";
+    }
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(close.m_nSubmitState, 0);
+    Wait(1000);
+    EXPECT_EQ(transport.sent.size(), side.ids.size()) << "no timer sends more";
+  }
+  EXPECT_EQ(Log().find("【市价平仓】"), std::string::npos);
+  // The answers do not touch the dialog: it is not submitting.
+  close.OnCloseResult(nullptr, 17, TradeRequestSequence);
+  EXPECT_EQ(close.m_nSubmitState, 0);
+  // No price: nothing leaves.
+  transport.sent.clear();
+  close.m_quote.ask = 0;
+  ConfirmBatch();
+  EXPECT_EQ(Boxes(), std::vector<CString>{u"产品数据装载中..."});
+  EXPECT_TRUE(transport.sent.empty());
+}
+
+TEST_F(BatchTest, TheBandSpinsStepByOneAndTheLotsSpinsDoNothing) {
+  OpenBatch();
+  Type(close.m_editBand, u"10");
+  CRect band, lots;
+  close.m_editBand.GetWindowRect(&band);
+  close.ScreenToClient(&band);
+  close.m_editLots.GetWindowRect(&lots);
+  close.ScreenToClient(&lots);
+  const struct {
+    CPoint at;
+    const char16_t* band;
+    const char16_t* lots;
+  } clicks[] = {{{band.right + 6, band.top + 4}, u"11", u"3.50"},
+                {{band.right + 6, band.bottom - 4}, u"10", u"3.50"},
+                {{band.right + 6, band.bottom - 4}, u"9", u"3.50"},
+                {{lots.right + 6, lots.top + 4}, u"9", u"3.50"},
+                {{lots.right + 6, lots.bottom - 4}, u"9", u"3.50"}};
+  for (const auto& c : clicks) {
+    close.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.at.x, c.at.y));
+    close.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(c.at.x, c.at.y));
+    EXPECT_EQ(TextOf(close.m_editBand), CString(c.band));
+    EXPECT_EQ(TextOf(close.m_editLots), CString(c.lots));
+  }
+  EXPECT_NEAR(close.m_dRangeLow, 2350.00 - 0.9, 1e-9);
+}
+
+TEST_F(BatchTest, ALanguageSwitchKeepsTheBatchCaptionAndRenamesTheColumns) {
+  home.Write("lang/langEn/lexora.txt",
+             OrderFixtureTexts({{14000, "Close"}, {30300, "Id"}, {30303, "Lots"}, {30306, "Open"}, {30309, "Profit"}}));
+  CTextRes::DestroyInstance();
+  OpenBatch();
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
+  close.ChangeLanguage();
+  EXPECT_EQ(TextOf(close), CString(u"批量市价平仓"));
+  const std::vector<CString> titles{u"", u"Id", u"Lots", u"Open", u"Profit"};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(grid.Cell(0, c), titles[c]) << c;
+  EXPECT_EQ(grid.Rows(), 3);
+  CLangPublic::GetInstance()->SetLanguage(0);
+}
+
+TEST_F(BatchTest, ScriptedTickOffTypeLotsAndConfirm) {
+  GoldStep(0.1);
+  OpenBatch();
+  grid.Click(2, 0);  // 6002 ticked off
+  EXPECT_EQ(grid.Images(), (std::vector<int>{kNotTicked, kTicked, kNotTicked, kTicked}));
+  // The lots cell of 6003 edited in place.
+  grid.Click(3, 2);
+  CRect rc;
+  close.m_grid.GetCellRect(3, 2, &rc);
+  input::DoubleClick(close.m_grid.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+  PumpMessages();
+  auto* editor = dynamic_cast<CInPlaceEdit*>(close.m_grid.GetCell(3, 2)->GetEditWnd());
+  ASSERT_NE(editor, nullptr);
+  editor->SetWindowText(u"");
+  QTest::keyClicks(input::Widget(editor->m_hWnd), "0.50");
+  input::Key(editor->m_hWnd, Qt::Key_Return);
+  PumpMessages();
+  EXPECT_EQ(grid.Cell(3, 2), CString(u"0.50"));
+  EXPECT_EQ(TextOf(close.m_editLots), CString(u"1.50"));
+  EXPECT_TRUE(Boxes().empty());
+  BatchPicture("batch-input");
+  SetSkin(1);
+  close.ApplySkin();
+  close.OnPositionsChanged();
+  BatchPicture("batch-input-white");
+  SetSkin(0);
+  close.ApplySkin();
+  input::Click(close.m_btnConfirm.m_hWnd, 10, 10);
+  PumpMessages();
+  ASSERT_EQ(transport.sent.size(), 2u);
+  EXPECT_EQ(transport.sent[0].order.posid, 6001u);
+  EXPECT_DOUBLE_EQ(transport.sent[0].order.volume, 1.00);
+  EXPECT_EQ(transport.sent[1].order.posid, 6003u);
+  EXPECT_DOUBLE_EQ(transport.sent[1].order.volume, 0.50);
+  EXPECT_EQ(transport.sent[1].order.requestId, transport.sent[0].order.requestId + 1);
+}
+
+// Against the demo broker: three XAUUSD buys opened through the session, two closed at once (one in
+// part), then two refused.
+class BatchBrokerTest : public OrderBrokerTest {
+ protected:
+  CDlgPingCang& Close() { return *static_cast<CDlgPingCang*>(C().m_pDlgPingCang.get()); }
+  void Buy(const char16_t* lots) {
+    ASSERT_TRUE(OpenGold(1));
+    Type(Odd().m_editLots, lots);
+    Confirm();
+    ASSERT_TRUE(WaitResult());
+    ASSERT_EQ(Odd().m_nResultCode, 0);
+    Odd().OnOrderConfirm();
+    Odd().CloseAfterResult();
+    PumpMessages();
+  }
+  void CloseQuote() {
+    QuoteNotice q;
+    q.symbol = "XAUUSD", q.bid = 2350.00, q.ask = 2350.35, q.last = 2350.00;
+    // The store's prices first, as the controller hands a quote on: the rows' profit reads them.
+    Store().SetProductQuote(Store().FindProduct("XAUUSD"), q.ask, q.bid, q.last);
+    Close().OnQuote(q, "XAUUSD");
+  }
+  std::size_t Deals() { return broker->WithBroker([](demo::Broker& b) { return b.Book().deals.size(); }); }
+};
+
+TEST_F(BatchBrokerTest, TwoClosesAtOnceThenTwoRefused) {
+  ASSERT_NO_FATAL_FAILURE(Login());
+  for (const char16_t* lots : {u"0.10", u"0.20", u"0.30"}) ASSERT_NO_FATAL_FAILURE(Buy(lots));
+  ASSERT_EQ(BrokerPositions().size(), 3u);
+  std::vector<DWORD> ids;
+  for (const auto& [id, p] : BrokerPositions()) ids.push_back(id);
+  firstRequest = TradeRequestSequence + 1;
+
+  CloseQuote();
+  Close().OnBatchClose("XAUUSD", TRUE);
+  Close().Popup();
+  PumpMessages();
+  BatchGrid grid{Close()};
+  ASSERT_EQ(grid.Rows(), 3);
+  grid.Notify(GVN_CLICK, 3, 0);
+  grid.TypeLots(2, u"0.10");
+  const DWORD before = TradeRequestSequence;
+  Close().SendMessage(CDlgPingCang::kMsgConfirm);
+  // Both left in that one handler run, each registered.
+  EXPECT_EQ(TradeRequestSequence, before + 2);
+  EXPECT_EQ(*Store().FindRequest(before + 1), 5);
+  EXPECT_EQ(*Store().FindRequest(before + 2), 5);
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto positions = BrokerPositions();
+    return positions.size() == 2 && Store().FindPositionEntry(FormatString(u"%u", ids[0])) == nullptr &&
+           Store().FindPositionEntry(FormatString(u"%u", ids[1]))->volume < 0.15;
+  }, 10000));
+  PumpMessages();
+  EXPECT_EQ(BrokerPositions().count(ids[0]), 0u);
+  EXPECT_DOUBLE_EQ(BrokerPositions().at(ids[1]).volume, 0.10);
+  EXPECT_DOUBLE_EQ(BrokerPositions().at(ids[2]).volume, 0.30);
+  EXPECT_DOUBLE_EQ(Store().FindPositionEntry(FormatString(u"%u", ids[1]))->volume, 0.10);
+  EXPECT_DOUBLE_EQ(Store().FindPositionEntry(FormatString(u"%u", ids[2]))->volume, 0.30);
+  ExpectRegistryEmptyAndEachRequestOnce();
+  EXPECT_EQ(grid.Ids(), (std::vector<CString>{FormatString(u"%u", ids[1]), FormatString(u"%u", ids[2])}));
+  EXPECT_EQ(grid.Cell(1, 2), CString(u"0.10"));
+  EXPECT_EQ(grid.Cell(2, 2), CString(u"0.30"));
+  EXPECT_EQ(Close().m_nSubmitState, 0);
+  Close().UpdateWindow();
+  RenderWindowToPng(&Close(), std::string(VRM2_TEST_OUTPUT_DIR) + "/orders/broker-batch-after.png");
+
+  // Refused: band 1 (0.10, sent as 10 points), the bid moved to 2349.80 after the dialog took its quote.
+  const std::size_t deals = Deals();
+  const std::size_t lines = TradeMessageLog::GetInstance()->LineCount();
+  firstRequest = TradeRequestSequence + 1;
+  CloseQuote();
+  if (Close().m_grid.GetItemImage(2, 0) != kTicked) grid.Notify(GVN_CLICK, 2, 0);
+  EXPECT_EQ(Close().m_nSelectedCount, 2);
+  prices.SetBid("101", 2349.80);
+  Type(Close().m_editBand, u"1");
+  Close().SendMessage(CDlgPingCang::kMsgConfirm);
+  ASSERT_TRUE(PumpUntil([&] { return TradeMessageLog::GetInstance()->LineCount() >= lines + 2; }, 10000));
+  PumpMessages();
+  CString first;
+  GetErrorTexts(17, &first);
+  int failures = 0;
+  for (const TradeMessage& m : TradeMessageLog::GetInstance()->Messages())
+    if (m.kind == tradekind::kMarketClose && m.title == CString(u"市价平仓") && m.text == FormatString(u"平仓失败！%s", first))
+      ++failures;
+  EXPECT_EQ(failures, 2);
+  EXPECT_EQ(Close().m_nSubmitState, 0) << "no result view";
+  EXPECT_EQ(Deals(), deals);
+  EXPECT_DOUBLE_EQ(BrokerPositions().at(ids[1]).volume, 0.10);
+  EXPECT_DOUBLE_EQ(BrokerPositions().at(ids[2]).volume, 0.30);
+  EXPECT_EQ(grid.Rows(), 2);
+  EXPECT_EQ(TradeRequestSequence, firstRequest + 1);
+  ExpectRegistryEmptyAndEachRequestOnce();
+}
+
+}  // namespace
