@@ -417,6 +417,8 @@ void CCorvaneApp::RegisterServices() {
   // the hub; without it nothing of those is loaded or saved.
   RegisterMarketDataSeams();
   SetFormulaServices({&CurrentUserAccount, &TextLanguage});
+  // The hub as core reads it: the dictionary, the categories, the watch lists the login loads.
+  RegisterMarketDataSeams();
   SetLoginAccountGetter(&TradingLoginAccount);
   SetLoginIdentity(Logic::GetInstance());
   CHttpClient::GetInstance();  // initialises libcurl before any worker sends
