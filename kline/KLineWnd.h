@@ -335,6 +335,8 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   TowerState m_tower;
   // Reference prices of the product (the reference-line loader fills them).
   std::vector<float> m_referencePrices;
+  // Replaces the reference prices by those of the product's file (none when it cannot be read).
+  virtual void LoadReferenceLines();
 
   // --- axes and cursor read-outs
   // The value axis of a pane: its grid rows and labels (nothing without a product, the pane or bars).
@@ -521,7 +523,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
 
  protected:
   // --- steps of later work, inert until it comes: the pane title layouts, the settings
-  // snapshot, the reference lines, the overlays and the collectors of the incremental repaint.
+  // snapshot, the overlays and the collectors of the incremental repaint.
   void RelayoutMainTitle() { LayoutMainTitle(TRUE); }
   void RelayoutSubTitle(int pane) { LayoutSubPaneTitle(m_subSets[std::size_t(pane - 1)].get(), pane, TRUE); }
   // Every shown sub-pane's title at its pane's current top, with or without bars: a title laid
@@ -530,7 +532,6 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
     for (int i = 1; i < kPaneCount; ++i)
       if (m_panes[std::size_t(i)]->shown) RelayoutSubTitle(i);
   }
-  virtual void LoadReferenceLines() {}
 
   // Settings: the stream given, else the class snapshot, else the defaults; then the splitters and
   // the layout.

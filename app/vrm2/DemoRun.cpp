@@ -61,7 +61,9 @@ void Finish(CCorvaneApp& app, bool shown, const std::string& reason) {
     target = holder->GetLoginDlg();
   }
   const bool written = target && RenderWindowToPng(target, png);
-  if (shown && written) {
+  if (shown && written && !reason.empty()) {
+    std::printf("vrm2: main window: %s (%s)\n", png.c_str(), reason.c_str());
+  } else if (shown && written) {
     std::printf("vrm2: main window: %s\n", png.c_str());
   } else if (written) {
     std::printf("vrm2: login window: %s (%s)\n", png.c_str(), reason.c_str());
@@ -98,9 +100,10 @@ void StartDemoRun(CCorvaneApp& app) {
     if (app.m_bMainWindowShown) {
       const auto now = std::chrono::steady_clock::now();
       if (*shownAt == std::chrono::steady_clock::time_point{}) *shownAt = now;
-      if (!PageFilled() && now - *shownAt < std::chrono::seconds(10)) return;
+      const bool filled = PageFilled();
+      if (!filled && now - *shownAt < std::chrono::seconds(10)) return;
       watch->stop();
-      Finish(app, true, "");
+      Finish(app, true, filled ? "" : "the page's quotes, chart or ticks did not come within 10 s");
     } else if (std::chrono::steady_clock::now() >= deadline) {
       watch->stop();
       Finish(app, false, "the main window was not shown within " + std::to_string(timeoutS) + " s");

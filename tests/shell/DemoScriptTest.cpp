@@ -27,6 +27,8 @@ TEST(DemoScript, HeadlessRunEndsWithAPictureAndNoProcessLeft) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(vrm2: main window: (\S+\.png))"))) << out;
   EXPECT_TRUE(std::filesystem::exists(m[1].str())) << out;
+  // The picture was taken once the quote board, the chart's history and the tick list had come.
+  EXPECT_EQ(out.find("did not come"), std::string::npos) << out;
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("no display"), std::string::npos) << out;
   std::smatch pid;
