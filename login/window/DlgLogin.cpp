@@ -420,7 +420,7 @@ void CDlgLogin::OnLoginClick(WPARAM wParam, LPARAM) {
 
   CStockPublic::GetInstance()->LoadTexts();
   if (CZiXuan* watch = CData::GetInstance()->GetZiXuan()) {
-    watch->RemoveAllBlocks();
+    watch->ClearAll();
     watch->AddBlock(kCustomBlock);
   }
 

@@ -28,6 +28,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/DeepReportData.h"
+#include "marketdata/HubMarketData.h"
 #include "marketdata/KDataDecode.h"
 #include "marketdata/MarketData.h"
 #include "marketdata/State.h"
@@ -412,7 +413,12 @@ void CCorvaneApp::RegisterServices() {
   static CShellTradeServices tradeServices;
   static CFrameLoginSide loginSide;
   InstallLogSink();
+  // Core reads the market stores (column sets, watch lists, the dictionary's language) through
+  // the hub; without it nothing of those is loaded or saved.
+  RegisterMarketDataSeams();
   SetFormulaServices({&CurrentUserAccount, &TextLanguage});
+  // The hub as core reads it: the dictionary, the categories, the watch lists the login loads.
+  RegisterMarketDataSeams();
   SetLoginAccountGetter(&TradingLoginAccount);
   SetLoginIdentity(Logic::GetInstance());
   CHttpClient::GetInstance();  // initialises libcurl before any worker sends
@@ -564,6 +570,7 @@ int CCorvaneApp::ExitInstance() {
   }
 
   Record("DeleteData, DeleteConfig, DeleteClientConfig, DeleteState");
+  UnregisterMarketDataSeams();
   CData::DeleteInstance();
   CConfig::DeleteInstance();
   CClientConfig::DeleteInstance();
