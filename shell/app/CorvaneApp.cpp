@@ -413,6 +413,9 @@ void CCorvaneApp::RegisterServices() {
   static CShellTradeServices tradeServices;
   static CFrameLoginSide loginSide;
   InstallLogSink();
+  // Core reads the market stores (column sets, watch lists, the dictionary's language) through
+  // the hub; without it nothing of those is loaded or saved.
+  RegisterMarketDataSeams();
   SetFormulaServices({&CurrentUserAccount, &TextLanguage});
   // The hub as core reads it: the dictionary, the categories, the watch lists the login loads.
   RegisterMarketDataSeams();
