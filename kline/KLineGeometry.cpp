@@ -235,8 +235,7 @@ void CKLineWnd::LayoutPanes() {
   LayoutPaneRows(m_panes, m_nHeight - kBottomRows, kMinPaneHeight, kTimeStripHeight, m_nWidth, m_pScreen);
   m_nTimeStripTop = GetPaneTop(0) + m_panes[0]->height + 1;
   SetSplitterLimits();
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown && HasBars()) RelayoutSubTitle(i);
+  RelayoutSubTitles();
   RelayoutMainTitle();
 }
 

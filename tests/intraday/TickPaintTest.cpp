@@ -293,6 +293,34 @@ TEST_F(TickPaintTest, VolumeLinesColourSticksAndSelectionMarks) {
   EXPECT_EQ(marked, expected);
 }
 
+TEST_F(TickPaintTest, CheckBoxesBelongToTheLinesTheTitleLists) {
+  SaveTicks(kGold, Ticks(1, 300));
+  CTickWnd w;
+  Host(w);
+  IndicatorResultSet& set = *w.m_subSets[0];
+  set.Clear();
+  set.name = u"HAND";
+  const int n = w.VisibleCount();
+  // A STICKLINE line (never listed), a style-0 kind-2 line (listed: box 1), a plain line (box 2).
+  IndicatorLine& sticks = Line(set, 0, 0, kSeriesStickLine, RGB(0, 200, 0), w.First(), std::vector<double>(std::size_t(n), 8.0));
+  sticks.points = {{w.First() + 3, 6.0}};
+  sticks.stickWidths.assign(std::size_t(w.Last() + 1), 3.0f);
+  Line(set, 1, 0, kSeriesPolyLine, RGB(1, 2, 3), w.First(), std::vector<double>(std::size_t(n), 4.0));
+  Line(set, 2, 0, kSeriesPlain, RGB(200, 0, 200), w.First(), std::vector<double>(std::size_t(n), 2.0));
+  w.m_panes[1]->minimum = 0;
+  w.m_panes[1]->maximum = 10;
+  TitleButton header, first, second;
+  header.header = 1;
+  w.m_panes[1]->titleButtons = {header, first, second};
+  const int x = w.PointX(w.First() + 100), y = w.ValueY(2, 1);
+  for (BYTE shown : {BYTE(0), BYTE(1)}) {
+    w.m_panes[1]->titleButtons[2].lineShown = shown;
+    Paint(&w);
+    EXPECT_EQ(LayerPixel(x, y) == RGB(200, 0, 200), shown != 0) << int(shown);
+    EXPECT_EQ(LayerPixel(w.PointX(w.First() + 3), w.ValueY(7, 1)), RGB(0, 200, 0)) << int(shown);  // the stick stays
+  }
+}
+
 TEST_F(TickPaintTest, TheCursorBoxKeepsOutOfTheWayAndListsTheTick) {
   SaveTicks(kCorn, Ticks(1, 1000, {10.0f, 10.5f}, 7));
   CTickWnd w;
