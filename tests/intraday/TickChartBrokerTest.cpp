@@ -7,12 +7,16 @@
 #include "core/DataChangeKind.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/BrokerTestSupport.h"
+#include "marketdata/PriceHelpers.h"
 
 namespace {
 
 class TickChartBrokerTest : public WithBroker<TickChartTest> {
  protected:
   void Connect() {
+    // Gold's symbol record as the trading login brings it (source "101", floating spread): the
+    // quote store takes the pushed ask and bid only for a product the trading store knows.
+    trade.AddProduct("101", 2);
     ASSERT_TRUE(BindToBroker());
     ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(0x313131); }));
   }
@@ -57,6 +61,41 @@ TEST_F(TickChartBrokerTest, GoldsTicksAreFollowedLiveAndPagedBackAndForth) {
   w.ScrollPageRight();
   EXPECT_EQ(w.m_nAnchorKey, -1);
   EXPECT_EQ(w.KeyOf(w.Last()), w.m_ticks.lastIndex);
+  DestroyHost();
+}
+
+// Following the newest tick, the ask and bid lines and their tags show at the broker's prices.
+TEST_F(TickChartBrokerTest, TheAskAndBidLinesShowAtTheBrokersPrices) {
+  Connect();
+  UseShippedLook();
+  CTickWnd w;
+  Host(w, 600, 400, false);
+  Forward(w);
+  CDataInterface::GetInstance()->ReplaceWatchCode(0, kGold, false);
+  w.SetActive(TRUE);
+  w.SetProduct(kGold, FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return w.HasTicks(); }));
+  ASSERT_TRUE(WaitUntilFollowed(kGold));
+  Advance(5);
+  ASSERT_TRUE(PumpUntil([&] { return w.m_quote.valid && w.m_quote.buyPrice > w.m_quote.sellPrice; }));
+  const float ask = w.m_quote.buyPrice, bid = w.m_quote.sellPrice;
+  EXPECT_GT(bid, 2000.0f);
+  EXPECT_LT(ask - bid, 1.0f);  // the broker's spread, a few tenths of a dollar
+  ASSERT_EQ(w.m_nAnchorKey, -1);
+  // Both prices inside the plot, so both lines are drawn.
+  w.m_fLow = std::min(w.m_fLow, bid) - 2, w.m_fHigh = std::max(w.m_fHigh, ask) + 2;
+  w.m_bShowAskLine = w.m_bShowBidLine = TRUE;
+  const std::vector<DrawTextCall> texts = PaintTexts(w);
+  const COLORREF dots = CColorManager::GetInstance()->GetColor(67);
+  const int left = w.GetTickLeftAxisWidth(), right = w.GetPlotRight();
+  for (float price : {ask, bid}) {
+    const int y = w.ValueY(price, 0);
+    EXPECT_TRUE(AnyPixel(RECT{left, y, right, y + 1}, dots)) << price;
+    CString text;
+    FormatFloatOrDash(text, 2, price, false);
+    EXPECT_NE(Find(texts, text.Str()), nullptr) << price;
+  }
+  EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath("tick-gold-ask-bid.png")));
   DestroyHost();
 }
 
