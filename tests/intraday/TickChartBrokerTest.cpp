@@ -16,15 +16,9 @@ class TickChartBrokerTest : public WithBroker<TickChartTest> {
     ASSERT_TRUE(BindToBroker());
     ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(0x313131); }));
   }
-  // Ends the forwarding when it goes: declared after the window, it goes first, so a notice the
-  // broker's feed posts later (the tear-down still pumps) never reaches a destroyed window.
-  struct Forwarding {
-    RecordingWindow& notices;
-    ~Forwarding() { notices.onMessage = nullptr; }
-  };
   // Forwards the tick store's notices (kinds 10 and 11) and live quotes (kind 1) to the window,
   // as the K-line view does, for as long as the returned object lives.
-  [[nodiscard]] Forwarding Forward(CTickWnd& w) {
+  [[nodiscard]] RecordingWindow::Handling Forward(CTickWnd& w) {
     for (CDataBase* store : {static_cast<CDataBase*>(CData::GetInstance()->GetDetailData()),
                              static_cast<CDataBase*>(CData::GetInstance()->GetMarketData())})
       store->AddWnd(notices.hwnd);
@@ -32,7 +26,7 @@ class TickChartBrokerTest : public WithBroker<TickChartTest> {
       if (message == 0x401 && (kind == 1 || kind == 10 || kind == 11)) w.UpdateData(int(id), FALSE);
       return 0;
     };
-    return Forwarding{notices};
+    return {notices};
   }
   RecordingWindow notices;
 };
@@ -41,7 +35,7 @@ TEST_F(TickChartBrokerTest, GoldsTicksAreFollowedLiveAndPagedBackAndForth) {
   Connect();
   CTickWnd w;
   Host(w, 800, 500, false);
-  const Forwarding forwarding = Forward(w);
+  const auto forwarding = Forward(w);
   CDataInterface::GetInstance()->ReplaceWatchCode(0, kGold, false);  // the view watches its product
   w.SetActive(TRUE);
   w.SetProduct(kGold, FALSE);
@@ -77,7 +71,7 @@ TEST_F(TickChartBrokerTest, GoldsTickChartWithVolumeMacdAndTheCursorInBothSkins)
   CTickWnd w;
   // 400 ticks at 2 pixels with 20 blank ticks: 66 + 2 * 420 pixels wide.
   Host(w, 66 + 2 * 420, 600, false);
-  const Forwarding forwarding = Forward(w);
+  const auto forwarding = Forward(w);
   w.m_dTickStep = 2.0;
   w.SetPaneCount(3);
   w.m_nCurrentSubPane = 1;
