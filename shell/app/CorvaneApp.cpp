@@ -64,6 +64,7 @@
 #include "shell/app/AutoRun.h"
 #include "shell/app/WebProtocolCommandLineInfo.h"
 #include "shell/app/StockDoc.h"
+#include "shell/bars/ZKToolBar.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/panes/PaneManager.h"
 #include "shell/view/MainView.h"
@@ -121,6 +122,9 @@ class CShellTradeServices : public TradeShellServices {
     return login && login->m_hWnd == wnd;
   }
   bool HasMainView() override { return GetMainView() != nullptr; }
+  void ReloadToolBar() override {
+    if (CZKToolBar* bar = GetZKToolBar()) bar->ReloadAll();
+  }
 };
 
 // What the login window's progress asks of the main frame.
