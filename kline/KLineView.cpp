@@ -670,6 +670,10 @@ BOOL CKLineView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
 }
 
 BOOL CKLineView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == kReferenceLineCommand) {
+    OnReferenceLine();
+    return TRUE;
+  }
   if (OnIndicatorCommand(LOWORD(wParam))) return TRUE;
   if (IKLineViewCommands* commands = GetKLineViewCommands())
     if (commands->OnCommand(*this, LOWORD(wParam))) return TRUE;

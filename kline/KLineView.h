@@ -117,6 +117,12 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   // their listed built-ins and sub-pane formulas.
   void SelectIndicatorByName(const CString& name);
 
+  // --- reference lines
+  static constexpr UINT kReferenceLineCommand = 32919;
+  // The reference-line dialog over the product's saved prices; OK stores what the user kept and
+  // the K-line chart shows it at once (a failed write is told and the lines still show).
+  void OnReferenceLine();
+
   // --- price lines and skin (the tool strip and the page code)
   virtual void SetShowBidLine(BOOL show);
   virtual void SetShowAskLine(BOOL show);

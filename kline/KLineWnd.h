@@ -335,6 +335,8 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   TowerState m_tower;
   // Reference prices of the product (the reference-line loader fills them).
   std::vector<float> m_referencePrices;
+  // Replaces the reference prices by those of the product's file (none when it cannot be read).
+  virtual void LoadReferenceLines();
 
   // --- axes and cursor read-outs
   // The value axis of a pane: its grid rows and labels (nothing without a product, the pane or bars).
@@ -521,10 +523,9 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
 
  protected:
   // --- steps of later work, inert until it comes: the pane title layouts, the settings
-  // snapshot, the reference lines, the overlays and the collectors of the incremental repaint.
+  // snapshot, the overlays and the collectors of the incremental repaint.
   void RelayoutMainTitle() { LayoutMainTitle(TRUE); }
   void RelayoutSubTitle(int pane) { LayoutSubPaneTitle(m_subSets[std::size_t(pane - 1)].get(), pane, TRUE); }
-  virtual void LoadReferenceLines() {}
 
   // Settings: the stream given, else the class snapshot, else the defaults; then the splitters and
   // the layout.

@@ -792,7 +792,22 @@ BOOL CDlgPingCang::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
     case kMsgSellTab: SwitchBatchSide(FALSE); break;
     case kMsgCellEdited: {
       std::unique_ptr<GridEditedCell> cell = TakeGridEditedCell(wParam);
-      if (cell && cell->column == 2) OnLotsCellEdited(cell->row, m_grid.GetItemText(cell->row, cell->column));
+      if (cell && cell->column == 2) {
+        // The rows may have moved since the edit ended: the position it was typed for counts.
+        auto ended = m_endedEdits.find(cell->row);
+        if (ended != m_endedEdits.end()) {
+          const auto [position, text] = ended->second;
+          m_endedEdits.erase(ended);
+          OnLotsCellEdited(position, text);
+        } else if (cell->row > 0 && cell->row < m_grid.GetRowCount()) {
+          OnLotsCellEdited(DWORD(m_grid.GetItemData(cell->row, 0)), m_grid.GetItemText(cell->row, cell->column));
+        }
+      }
+      if (m_bRefillAfterEdit && !m_grid.editing) {
+        m_bRefillAfterEdit = FALSE;
+        FillBatchRows(TRUE);
+        UpdateBatchSelection();
+      }
       break;
     }
     case kMsgDataNotify:

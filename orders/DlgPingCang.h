@@ -111,7 +111,8 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   void UpdateBatchRange();
   void UpdateBatchSelection();
   void OnGridClick(int row, int column);
-  void OnLotsCellEdited(int row, const CString& text);
+  // Lots typed for a position's row; the position is the one the row held when the edit ended.
+  void OnLotsCellEdited(DWORD positionId, const CString& text);
   void SubmitBatch();
   // 0 when `lots` may close from the position, else the id of the text that says why not.
   UINT BatchLotsProblem(const _st_Data2_Pos& position, double lots) const;
@@ -162,6 +163,9 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   int m_nSelectedCount = 0;
   std::map<DWORD, double> m_rowLots;  // lots typed into a row, by position id
   std::map<DWORD, double> m_rowVolumes;  // the volume each row showed when it was filled or typed into
+  // Edits the grid ended but whose notice is still queued: by row, the position and text of then.
+  std::map<int, std::pair<DWORD, CString>> m_endedEdits;
+  BOOL m_bRefillAfterEdit = FALSE;  // the positions changed while a lots cell was being edited
 
   CTradeEdit2 m_editLots, m_editBand, m_editHidden[2];
   CPngButtonEx m_btnConfirm, m_btnClose, m_btnStatus;

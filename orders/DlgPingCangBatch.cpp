@@ -169,10 +169,17 @@ void CDlgPingCang::ClearPositions() {
   }
   m_rowLots.clear();
   m_rowVolumes.clear();
+  m_endedEdits.clear();
+  m_bRefillAfterEdit = FALSE;
 }
 
 void CDlgPingCang::OnPositionsChanged() {
   if (!m_hWnd || !m_bBatch) return;
+  // Rows moving under an open lots editor would end it half typed: refill once it ends.
+  if (m_grid.m_hWnd && m_grid.editing) {
+    m_bRefillAfterEdit = TRUE;
+    return;
+  }
   FillBatchRows(TRUE);
   UpdateBatchSelection();
 }
@@ -327,13 +334,17 @@ void CDlgPingCang::OnGridClick(int row, int column) {
 
 // Lots typed into a row's cell: kept for the row whatever they are; the checks say what is wrong now
 // and again on confirming.
-void CDlgPingCang::OnLotsCellEdited(int row, const CString& text) {
-  if (row < 1 || row >= m_grid.GetRowCount()) return;
+void CDlgPingCang::OnLotsCellEdited(DWORD positionId, const CString& text) {
   _st_Data2_Pos p;
-  if (!CopyPosition(DWORD(m_grid.GetItemData(row, 0)), &p)) return;
+  if (!CopyPosition(positionId, &p)) return;
   const double lots = _wtof(text);
   m_rowLots[p.PositionId] = lots;
   m_rowVolumes[p.PositionId] = p.volume;
+  for (int r = 1; r < m_grid.GetRowCount(); ++r)
+    if (DWORD(m_grid.GetItemData(r, 0)) == p.PositionId && m_grid.GetItemText(r, kLotsColumn) != text) {
+      m_grid.SetItemText(r, kLotsColumn, text);
+      m_grid.RedrawCell(r, kLotsColumn);
+    }
   if (const UINT problem = BatchLotsProblem(p, lots))
     GetTradeShellServices().ShowMessageBoxEx(Text(problem), Text(31018), 0x30);
   UpdateBatchSelection();
@@ -408,6 +419,10 @@ DWORD CDlgPingCang::ClosePositionNow(const _st_Data2_Pos& position, double lots,
 BOOL CDlgPingCang::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* notify = reinterpret_cast<const GridNotify*>(lParam);
   if (notify && notify->hdr.idFrom == kGrid) {
+    // The grid has just stored an edit and queued its notice: remember whose row it was.
+    if (int(notify->hdr.code) == GVN_ENDLABELEDIT && notify->column == kLotsColumn && notify->row > 0 &&
+        notify->row < m_grid.GetRowCount())
+      m_endedEdits[notify->row] = {DWORD(m_grid.GetItemData(notify->row, 0)), m_grid.GetItemText(notify->row, kLotsColumn)};
     if (int(notify->hdr.code) == GVN_CLICK) OnGridClick(notify->row, notify->column);
     else if (int(notify->hdr.code) == GVN_DBLCLICK && notify->row == 0 && notify->column == 0) UpdateBatchSelection();
   }

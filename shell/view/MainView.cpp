@@ -16,6 +16,7 @@
 #include "drawlines/KlineDrawLineMgr.h"
 #include "drawlines/TickDrawLineMgr.h"
 #include "intraday/FenbiView.h"
+#include "kline/KLineOrderLines.h"
 #include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/Data.h"
@@ -140,6 +141,7 @@ int CMainView::OnCreate() {
   CFenShiDrawLineMgr::LoadCursors();
   CTickDrawLineMgr::LoadCursors();
   CKLineWnd::LoadResources();  // the pane titles' images and the pane border's cursor
+  CKLineOrderLines::LoadResources();
   m_layout.m_pHost = this;
   SetActiveWindowHook([](IBusinessWnd* wnd) {
     if (CMainView* view = GetMainView()) view->OnActiveWindowChanged(wnd);
@@ -153,6 +155,7 @@ void CMainView::OnDestroy() {
   ClearPage();
   SetActiveWindowHook(nullptr);
   FreeBusinessWndResources();
+  CKLineOrderLines::FreeResources();
   m_menuMain.DestroyMenu();
   m_layout.RemoveAll();
   m_layout.m_linkedCharts.clear();

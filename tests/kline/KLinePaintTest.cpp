@@ -12,7 +12,10 @@
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/PriceHelpers.h"
+#include "core/LangPublic.h"
+#include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
+#include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/DC.h"
 #include "platform/win/MessageQueue.h"
 #include "support/TempHome.h"
@@ -650,6 +653,228 @@ TEST_F(KLinePaintTest, TheLoadingAnimationShowsOnlyWhileBarsAreMissing) {
   w.UpdateData(kGold, FALSE);
   Repaint(w);
   EXPECT_EQ(LayerPixel(2, 200, 150), LayerPixel(0, 200, 150));
+}
+
+
+// ---------------------------------------------------------------- order lines
+
+// Order lines placed by hand over a chart (the store-driven building has its own tests).
+class PaintedOrderLines : public CKLineOrderLines {
+ public:
+  OrderLineItem& Add(WORD kind, WORD direction, double price, int labelPos = 0) {
+    auto line = std::make_unique<OrderLineItem>();
+    line->kind = kind, line->direction = direction, line->price = price, line->labelPos = labelPos;
+    line->id = DWORD(m_lines.size() + 1);
+    line->volume = 1;
+    m_lines.push_back(std::move(line));
+    return *m_lines.back();
+  }
+};
+
+class KLineOrderLinesPaintTest : public KLinePaintTest {
+ protected:
+  void TearDown() override {
+    SetDrawTextHook(nullptr);
+    for (auto& w : windows) w->m_pOrderLines = nullptr;
+    KLinePaintTest::TearDown();
+  }
+  // The default chart (lows 96, highs 104) with the lines on it, painted on every layer.
+  CKLineWnd& ChartWith(PaintedOrderLines& lines) {
+    CKLineWnd& w = Chart({});
+    w.m_pOrderLines = &lines;
+    lines.m_pOwner = &w;
+    for (int layer : {0, 1, 2}) screen.InvalidateChild(layer, &w, nullptr);
+    Paint();
+    return w;
+  }
+  void RepaintAll(CKLineWnd& w) {
+    for (int layer : {0, 1, 2}) screen.InvalidateChild(layer, &w, nullptr);
+    Paint();
+  }
+  // The first price whose row is exactly y.
+  static float PriceAtRow(const CKLineWnd& w, int y) {
+    for (float p = 90; p < 110; p += 0.001f) {
+      int row = -1;
+      if (w.PriceY(p, -1, &row) && row == y) return p;
+    }
+    ADD_FAILURE() << "no price on row " << y;
+    return 0;
+  }
+  // The on/off runs of the line colour along row y from x, up to `count` runs.
+  std::vector<int> Runs(int layer, int x, int y, int count) {
+    std::vector<int> runs;
+    bool on = LayerPixel(layer, x, y) == CKLineOrderLines::kLineColour;
+    int n = 0;
+    for (; x < 400 && int(runs.size()) < count; ++x) {
+      const bool here = LayerPixel(layer, x, y) == CKLineOrderLines::kLineColour;
+      if (here == on) {
+        ++n;
+        continue;
+      }
+      runs.push_back(on ? n : -n);
+      on = here, n = 1;
+    }
+    if (int(runs.size()) < count) runs.push_back(on ? n : -n);
+    return runs;
+  }
+};
+
+TEST_F(KLineOrderLinesPaintTest, PositionLinesAreSolidTheOthersDashedFromTheirAnchors) {
+  PaintedOrderLines lines;
+  lines.Add(0, 1, 100.5);
+  lines.Add(1, 1, 99, 1);
+  lines.Add(6, 2, 102, 2);
+  OrderLineItem& custom = lines.Add(5, 2, 97.5);
+  custom.custom = 1, custom.labelRatio = 0.5f;
+  CKLineWnd& w = ChartWith(lines);
+  const int left = w.GetKLineLeftAxisWidth(), right = w.GetKLinePlotRight();
+  EXPECT_EQ(lines.m_plot.left, left);
+  EXPECT_EQ(lines.m_plot.top, w.GetPlotTop(0));
+  EXPECT_EQ(lines.m_plot.right, right);
+  EXPECT_EQ(lines.m_plot.bottom, w.GetPlotTop(0) + w.GetPlotHeight(0));
+  const struct {
+    std::size_t index;
+    int x1;
+    bool solid;
+  } rows[] = {{0, left + 101, true}, {1, left + (right - left) / 2, false}, {2, right - 110, false},
+              {3, int(float(right - left) * 0.5f), false}};
+  auto it = lines.Lines().begin();
+  for (const auto& r : rows) {
+    const OrderLineItem& l = **std::next(it, std::ptrdiff_t(r.index));
+    const int y = Y(w, float(l.price));
+    EXPECT_EQ(l.x1, r.x1) << r.index;
+    EXPECT_EQ(l.y1, y) << r.index;
+    EXPECT_EQ(l.x2, right) << r.index;
+    EXPECT_EQ(l.label.left, r.x1 - 100) << r.index;
+    EXPECT_EQ(l.label.top, y - 10) << r.index;
+    EXPECT_EQ(l.label.right, r.x1) << r.index;
+    EXPECT_EQ(l.label.bottom, y + 10) << r.index;
+    if (r.solid) {
+      EXPECT_EQ(Runs(1, r.x1, y, 2), (std::vector<int>{right - r.x1, -(400 - right)})) << r.index;
+    } else {
+      EXPECT_EQ(Runs(1, r.x1, y, 5), (std::vector<int>{7, -4, 7, -4, 7})) << r.index;
+    }
+    EXPECT_NE(LayerPixel(1, r.x1 - 1, y), CKLineOrderLines::kLineColour) << r.index;
+  }
+}
+
+TEST_F(KLineOrderLinesPaintTest, LabelsCarryTheSideTagVolumeAndIdAndStayInThePlot) {
+  std::vector<DrawTextCall> texts;
+  SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+  PaintedOrderLines lines;
+  lines.Add(0, 1, 100.5);
+  lines.Add(4, 2, 98);
+  lines.Add(2, 1, 102, 1);
+  CKLineWnd& w = ChartWith(lines);
+  auto find = [&](const CString& text, int y) -> const DrawTextCall* {
+    for (const DrawTextCall& c : texts)
+      if (c.text == text.Str() && c.rect.top <= y && c.rect.bottom >= y) return &c;
+    return nullptr;
+  };
+  const struct {
+    std::size_t index;
+    CString tag;
+    COLORREF fill;
+  } rows[] = {{0, LoadTextRes(23410), CKLineOrderLines::kBuyTagColour},
+              {1, LoadTextRes(23413), CKLineOrderLines::kSellTagColour},
+              {2, LoadTextRes(30018), CKLineOrderLines::kBuyTagColour}};
+  auto it = lines.Lines().begin();
+  for (const auto& r : rows) {
+    const OrderLineItem& l = **std::next(it, std::ptrdiff_t(r.index));
+    const DrawTextCall* tag = find(r.tag, l.y1);
+    ASSERT_NE(tag, nullptr) << r.index;
+    EXPECT_EQ(tag->rect.left, l.label.left + 19) << r.index;
+    EXPECT_EQ(tag->rect.top, l.label.top) << r.index;
+    EXPECT_EQ(tag->rect.bottom, l.label.bottom) << r.index;
+    EXPECT_EQ(tag->textColor, RGB(255, 255, 255)) << r.index;
+    EXPECT_EQ(LayerPixel(1, l.label.left + 20, l.label.top + 1), r.fill) << r.index;
+    const DrawTextCall* volume = find(u"1.00", l.y1);
+    ASSERT_NE(volume, nullptr) << r.index;
+    EXPECT_EQ(volume->rect.left, tag->rect.right) << r.index;
+    EXPECT_EQ(volume->textColor, RGB(205, 205, 205)) << r.index;
+    const DrawTextCall* id = find(FormatString(u"#%u", l.id), l.y1 - 1);
+    ASSERT_NE(id, nullptr) << r.index;
+    EXPECT_EQ(id->rect.left, l.x1) << r.index;
+    EXPECT_EQ(id->rect.bottom, l.y1) << r.index;
+  }
+  // A label near the plot top is cut at the plot's edge.
+  const int top = w.GetPlotTop(0);
+  OrderLineItem& high = lines.Add(0, 1, PriceAtRow(w, top + 3));
+  RepaintAll(w);
+  ASSERT_EQ(high.label.top, top - 7);
+  EXPECT_NE(LayerPixel(1, high.label.left + 20, top - 1), CKLineOrderLines::kBuyTagColour);
+  EXPECT_EQ(LayerPixel(1, high.label.left + 20, top + 1), CKLineOrderLines::kBuyTagColour);
+}
+
+TEST_F(KLineOrderLinesPaintTest, TheBandIsStrictForLinesAndInclusiveAtTheBottomForTags) {
+  std::vector<DrawTextCall> texts;
+  PaintedOrderLines lines;
+  CKLineWnd& w = ChartWith(lines);
+  const int top = w.GetPlotTop(0), bottom = w.GetPlotBottom(0);
+  const float atTop = PriceAtRow(w, top), atBottom = PriceAtRow(w, bottom), nearTop = PriceAtRow(w, top + 1);
+  lines.Add(0, 1, atTop);
+  lines.Add(0, 1, atBottom);
+  lines.Add(0, 1, nearTop);
+  SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+  RepaintAll(w);
+  const int x = w.GetKLinePlotRight() - 5;
+  EXPECT_NE(LayerPixel(1, x, top), CKLineOrderLines::kLineColour);
+  EXPECT_NE(LayerPixel(1, x, bottom), CKLineOrderLines::kLineColour);
+  EXPECT_EQ(LayerPixel(1, x, top + 1), CKLineOrderLines::kLineColour);
+  auto tag = [&](float price) -> const DrawTextCall* {
+    CString text;
+    FormatFloatOrDash(text, w.m_nDigits, price, false);
+    for (const DrawTextCall& c : texts)
+      if (c.text == text.Str() && c.rect.left >= w.GetKLineValueAxisLeft()) return &c;
+    return nullptr;
+  };
+  EXPECT_EQ(tag(atTop), nullptr);
+  const DrawTextCall* low = tag(atBottom);
+  ASSERT_NE(low, nullptr);
+  EXPECT_EQ(low->rect.bottom, bottom) << "moved up to end at the band's bottom";
+  EXPECT_EQ(low->rect.left, w.GetKLineValueAxisLeft() + 7);
+  const DrawTextCall* high = tag(nearTop);
+  ASSERT_NE(high, nullptr);
+  EXPECT_EQ(high->rect.top, top) << "pushed down to start at the plot top";
+  EXPECT_EQ(LayerPixel(2, high->rect.left, high->rect.top + 3), CKLineOrderLines::kLineColour);
+}
+
+TEST_F(KLineOrderLinesPaintTest, AverageLinesOnlyWithTheirSwitchAndEnoughVolume) {
+  PaintedOrderLines lines;
+  CKLineWnd& w = ChartWith(lines);
+  const struct {
+    BOOL on;
+    double buyVolume;
+    bool drawn;
+  } rows[] = {{TRUE, 1.5, true}, {FALSE, 1.5, false}, {TRUE, 0.0009, false}};
+  for (const auto& r : rows) {
+    lines.m_bShowAverageLine = r.on;
+    lines.m_buyAverage = OrderLineAverage{1, r.buyVolume, 0, 100.5};
+    RepaintAll(w);
+    const int y = Y(w, 100.5f);
+    EXPECT_EQ(LayerPixel(1, w.GetKLinePlotRight() - 5, y) == CKLineOrderLines::kAverageColour, r.drawn) << r.on;
+    if (r.drawn) {
+      EXPECT_EQ(lines.m_buyAverage.label.right, lines.m_buyAverage.x1 + 10);
+      EXPECT_EQ(lines.m_buyAverage.label.left, lines.m_buyAverage.x1 - 100);
+    }
+  }
+}
+
+// The lines' clip ends with them: what the window paints afterwards on layer 1 is not cut.
+TEST_F(KLineOrderLinesPaintTest, TheClipIsRestoredAfterTheLines) {
+  PaintedOrderLines lines;
+  CKLineWnd& w = ChartWith(lines);
+  lines.Add(0, 1, 100.5);
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&dc, 400, 300);
+  CBitmap* old = dc.SelectObject(&bitmap);
+  lines.DrawLines(&dc);
+  dc.SetPixel(395, 5, RGB(1, 2, 3));
+  EXPECT_EQ(dc.GetPixel(395, 5), RGB(1, 2, 3));
+  EXPECT_EQ(dc.GetPixel(w.GetKLinePlotRight() - 5, Y(w, 100.5f)), CKLineOrderLines::kLineColour);
+  dc.SelectObject(old);
 }
 
 }  // namespace

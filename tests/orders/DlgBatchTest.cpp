@@ -496,6 +496,48 @@ TEST_F(BatchTest, ALanguageSwitchKeepsTheBatchCaptionAndRenamesTheColumns) {
   CLangPublic::GetInstance()->SetLanguage(0);
 }
 
+// A position that opens while lots are being typed moves the rows: the lots stay with the
+// position they were typed for.
+TEST_F(BatchTest, LotsTypedWhileTheRowsMoveStayWithTheirPosition) {
+  GoldStep(0.1);
+  OpenBatch();
+  // The editor open on 6003's row when 6000 opens and sorts first: the rows wait for the edit.
+  CRect rc;
+  close.m_grid.GetCellRect(3, 2, &rc);
+  grid.Click(3, 2);
+  input::DoubleClick(close.m_grid.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+  PumpMessages();
+  auto* editor = dynamic_cast<CInPlaceEdit*>(close.m_grid.GetCell(3, 2)->GetEditWnd());
+  ASSERT_NE(editor, nullptr);
+  editor->SetWindowText(u"");
+  QTest::keyClicks(input::Widget(editor->m_hWnd), "0.3");
+  AddPosition(6000, 1, 0.10, 2350.00);
+  close.OnPositionsChanged();
+  PumpMessages();
+  ASSERT_TRUE(close.m_grid.editing) << "the edit goes on";
+  QTest::keyClicks(input::Widget(editor->m_hWnd), "0");
+  input::Key(editor->m_hWnd, Qt::Key_Return);
+  PumpMessages();
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(grid.Ids(), (std::vector<CString>{u"6000", u"6001", u"6002", u"6003"}));
+  EXPECT_EQ(close.m_rowLots, (std::map<DWORD, double>{{6003, 0.30}}));
+  EXPECT_EQ(grid.Cell(4, 2), CString(u"0.30"));
+  EXPECT_EQ(grid.Cell(3, 2), CString(u"0.50"));
+
+  // An edit that ended with its notice still queued when the rows move.
+  Store().RemovePosition(6000);
+  close.OnPositionsChanged();
+  close.m_grid.FinishCellEdit(2, 2, u"0.20");  // 6002's row
+  AddPosition(5999, 1, 0.10, 2350.00);
+  close.OnPositionsChanged();
+  PumpMessages();
+  EXPECT_EQ(grid.Ids(), (std::vector<CString>{u"5999", u"6001", u"6002", u"6003"}));
+  EXPECT_EQ(close.m_rowLots, (std::map<DWORD, double>{{6002, 0.20}, {6003, 0.30}}));
+  EXPECT_EQ(grid.Cell(2, 2), CString(u"1.00"));
+  EXPECT_EQ(grid.Cell(3, 2), CString(u"0.20"));
+  EXPECT_EQ(TextOf(close.m_editLots), CString(u"1.50")) << "6001 whole, 6002 and 6003 as typed";
+}
+
 TEST_F(BatchTest, ScriptedTickOffTypeLotsAndConfirm) {
   GoldStep(0.1);
   OpenBatch();

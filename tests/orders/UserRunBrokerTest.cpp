@@ -264,4 +264,47 @@ TEST_F(UserRunBrokerTest, PendingMovedOnTheChartCancelledAndARefusedSellRetried)
   ExpectRegistryEmptyAndEachRequestOnce();
 }
 
+TEST_F(UserRunBrokerTest, AStopLossDraggedOnTheChartTriggersWhileTheBatchIsOpen) {
+  ASSERT_NO_FATAL_FAILURE(LoginAndQuote());
+  OpenOrderEntry(DWORD(gold), 1, 0, "XAUUSD");
+  Press(Odd().m_btnConfirm);
+  ASSERT_TRUE(WaitResult());
+  ASSERT_EQ(Odd().m_nResultCode, 0);
+  input::Key(Odd().m_hWnd, Qt::Key_Escape);
+  PumpMessages();
+  const DWORD position = BrokerPositions().begin()->first;
+  ASSERT_TRUE(PumpUntil([&] { return Store().FindPositionEntry(FormatString(u"%u", position)) != nullptr; }, 10000));
+
+  // The stop-loss line dragged to 2349.50 opens the levels with it; confirmed as it stands.
+  EditTradeLineAtPrice(DWORD(gold), position, 1, 2349.50);
+  PumpMessages();
+  ASSERT_TRUE(Sl().IsWindowVisible());
+  EXPECT_EQ(TextOf(Sl().m_editStopLoss), CString(u"2349.50"));
+  Shot(Sl(), "dragged-stoploss");
+  Press(Sl().m_btnSubmit);
+  ASSERT_TRUE(PumpUntil([&] { return Sl().m_nState == 2; }, 10000));
+  ASSERT_EQ(Sl().m_nResult, 0);
+  EXPECT_DOUBLE_EQ(BrokerPositions().at(position).StopLoss, 2349.50);
+  Press(Sl().m_btnCancel);
+  EXPECT_FALSE(Sl().IsWindowVisible());
+
+  // The batch close open on the buys when the market falls through the stop.
+  Close().OnBatchClose("XAUUSD", TRUE);
+  Close().Popup();
+  PumpMessages();
+  ASSERT_EQ(Close().m_grid.GetRowCount(), 2);
+  prices.SetBid("101", 2349.00);
+  broker->Tick();
+  MarketQuote(2349.00, 2349.35);
+  ASSERT_TRUE(PumpUntil([&] { return BrokerPositions().empty() && Store().CopyPositionEntries().empty(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return Close().m_grid.GetRowCount() == 1; }, 10000));
+  EXPECT_EQ(Close().m_nSelectedCount, 0);
+  EXPECT_EQ(TextOf(Close().m_editLots), CString(u"0.00"));
+  Shot(Close(), "batch-emptied");
+  shell.boxes.clear();
+  Press(Close().m_btnConfirm);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, CString(u"尚未选择持仓单!"));
+}
+
 }  // namespace
