@@ -16,6 +16,7 @@
 #include "platform/win/qt/TextMetrics.h"
 #include "platform/win/qt/WndHarness.h"
 #include "shell/bars/ZKToolBar.h"
+#include "support/GuiApp.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -34,6 +35,7 @@ COLORREF Rgb(QRgb p) { return RGB(qRed(p), qGreen(p), qBlue(p)); }
 
 class ZKToolBarTest : public ::testing::Test {
  protected:
+  void SetUp() override { EnsureGuiApp(); }
   void TearDown() override {
     bar.DestroyWindow();
     owner.DestroyWindow();
