@@ -122,6 +122,9 @@ class CShellTradeServices : public TradeShellServices {
     return login && login->m_hWnd == wnd;
   }
   bool HasMainView() override { return GetMainView() != nullptr; }
+  void ShowCode(int codeId, int flag) override {
+    if (CMainView* view = GetMainView()) view->ShowCode(codeId, flag);
+  }
   void ReloadToolBar() override {
     if (CZKToolBar* bar = GetZKToolBar()) bar->ReloadAll();
   }
