@@ -1,5 +1,6 @@
 // A trader on the default page: another product chosen on the quote board reaches the tick view,
-// and a click on its ask price opens the order dialog that buys it.
+// a click on its ask price opens the order dialog that buys it, and the position's close button
+// on the chart closes it again.
 #include <functional>
 #include <map>
 #include <vector>
@@ -10,12 +11,14 @@
 #include "intraday/FenbiView.h"
 #include "kline/KLineView.h"
 #include "orders/DlgOdd.h"
+#include "orders/DlgPingCang.h"
 #include "kline/KLineWnd.h"
 #include "quoteboard/ReportView.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradeData.h"
+#include "trading/TradeOrders.h"
 #include "support/WndTestKit.h"
 
 namespace e2e {
@@ -35,7 +38,7 @@ Wnd* FirstOfKind(CMainView* view, int kind) {
 
 class TraderE2e : public E2eTest {};
 
-TEST_F(TraderE2e, TheBoardsChoiceReachesTheTickViewAndItsAskPriceBuys) {
+TEST_F(TraderE2e, AProductPickedOnTheBoardIsShownBoughtAndClosed) {
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
@@ -118,6 +121,28 @@ TEST_F(TraderE2e, TheBoardsChoiceReachesTheTickViewAndItsAskPriceBuys) {
   EXPECT_TRUE(t.RunUntil(advancing([&] { return euroPositions() == 1; }))) << "no EURUSD position";
   t.RenderPng(dialog, "e2e-trader-order-result.png");
   t.RenderPng(t.Frame(), "e2e-trader-after-order.png");
+
+  // Escape puts the result away; the close button of the position's line on the chart opens the
+  // close dialog, whose confirm closes the position at the market.
+  input::Key(dialog->m_hWnd, Qt::Key_Escape);
+  EXPECT_TRUE(t.RunUntil([&] { return !dialog->IsWindowVisible(); }, 10s)) << "the order dialog stayed";
+  std::map<DWORD, _st_Data2_Pos> positions;
+  store->CopyPositions(&positions);
+  DWORD euroId = 0;
+  for (const auto& [id, p] : positions)
+    if (p.symbol == CString(u"EURUSD")) euroId = p.PositionId;
+  ASSERT_NE(euroId, 0u);
+  CloseOrCancelTradeLine(DWORD(kEuro), euroId, 0);
+  auto* closing = dynamic_cast<CDlgPingCang*>(g_pPellantDlg->m_pDlgPingCang.get());
+  ASSERT_NE(closing, nullptr);
+  ASSERT_TRUE(t.RunUntil([&] { return closing->m_hWnd && closing->IsWindowVisible(); }, 10s)) << "no close dialog";
+  t.RenderPng(closing, "e2e-trader-close-dialog.png");
+  HWND closeConfirm = ::GetDlgItem(closing->m_hWnd, CDlgPingCang::kConfirmButton);
+  ASSERT_NE(closeConfirm, nullptr);
+  ::GetClientRect(closeConfirm, &button);
+  input::Click(closeConfirm, button.CenterPoint().x, button.CenterPoint().y);
+  EXPECT_TRUE(t.RunUntil(advancing([&] { return euroPositions() == 0; }))) << "the EURUSD position stayed open";
+  t.RenderPng(closing, "e2e-trader-close-result.png");
 }
 
 }  // namespace e2e
