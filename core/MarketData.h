@@ -65,6 +65,9 @@ class IMarketData {
   // Replaces the block's codes in order: 0 when all were taken; -1 when a block other than
   // the held-products one stopped at 50 codes; -2 when there is no such block.
   virtual int SetWatchBlockCodes(const CString& blockName, const std::vector<int>& codes) = 0;
+  // The user's stored watch lists are in the hub now (or there were none): from here on the hub
+  // may write its blocks back over them.
+  virtual void MarkWatchListsRead() = 0;
 
   // The market codes of the hub's markets, in its order (each the low 24 bits of its entry).
   virtual std::vector<int> GetMarketCodes() = 0;

@@ -114,7 +114,10 @@ bool LoadWatchLists() {
   hub->AddWatchBlock(kCustomBlockName);
   hub->AddWatchBlock(kHeldBlockName);
   auto bytes = LoadUserConfigBlob(DB_CONFIG_WATCH_LIST);
-  if (!bytes) return false;
+  if (!bytes) {
+    hub->MarkWatchListsRead();
+    return false;
+  }
 
   // The counts are checked against the bytes left: a damaged blob gives its complete blocks.
   ByteReader r(*bytes);
@@ -129,11 +132,12 @@ bool LoadWatchLists() {
     for (int& code : codes) code = r.I32();
 
     if (hub->AddWatchBlock(name) == -3) hub->ClearWatchBlock(name);
-    // The held-products block keeps only its name: the positions fill it.
+    // The held-products block keeps only its name: its codes last for one session.
     if (!codes.empty() && name != kHeldBlockName) hub->SetWatchBlockCodes(name, codes);
   }
   if (r.Failed() || count < 0 || loaded < count)
     WriteLog(2, u"[config] watch-list blob of %d bytes damaged: %d of %d blocks loaded", int(bytes->size()), loaded,
              count);
+  hub->MarkWatchListsRead();
   return true;
 }

@@ -34,6 +34,6 @@ void LoadMarketList(int type);
 void SaveMarketLists();
 // Ensures the custom and held-products blocks, then loads the stored watch lists into the
 // hub: a stored block's codes replace the block's, except the held-products block, which is
-// only emptied (positions fill it). A damaged blob loads its complete blocks and is logged.
-// False when there is no hub or no stored blob.
+// only emptied (it lasts for one session). A damaged blob loads its complete blocks and is logged.
+// Then tells the hub that the stored lists are read. False when there is no hub or no stored blob.
 bool LoadWatchLists();

@@ -191,20 +191,26 @@ void KeepExtremes(SeriesExtremes& ex, const double* values, int first, int last)
   last = std::min(last, ex.to);
   int k = first;
 #if defined(__SSE2__)
-  // Two lanes at a time without a branch: a value that is no number counts as +inf for the
+  // Eight values a step in four independent pairs of lanes (one pair would wait on its own min and
+  // max from step to step), without a branch: a value that is no number counts as +inf for the
   // lowest and -inf for the highest.
   const __m128d inf = _mm_set1_pd(1e308 * 10), minusInf = _mm_set1_pd(-1e308 * 10), zero = _mm_setzero_pd();
-  __m128d lo = _mm_set1_pd(ex.lo), hi = _mm_set1_pd(ex.hi);
-  for (; k + 1 <= last; k += 2) {
-    const __m128d v = _mm_loadu_pd(values + k);
-    const __m128d number = _mm_cmpeq_pd(_mm_sub_pd(v, v), zero);
-    lo = _mm_min_pd(lo, _mm_or_pd(_mm_and_pd(number, v), _mm_andnot_pd(number, inf)));
-    hi = _mm_max_pd(hi, _mm_or_pd(_mm_and_pd(number, v), _mm_andnot_pd(number, minusInf)));
+  __m128d lo[4], hi[4];
+  for (int j = 0; j < 4; ++j) lo[j] = _mm_set1_pd(ex.lo), hi[j] = _mm_set1_pd(ex.hi);
+  for (; k + 7 <= last; k += 8) {
+    for (int j = 0; j < 4; ++j) {
+      const __m128d v = _mm_loadu_pd(values + k + 2 * j);
+      const __m128d number = _mm_cmpeq_pd(_mm_sub_pd(v, v), zero);
+      lo[j] = _mm_min_pd(lo[j], _mm_or_pd(_mm_and_pd(number, v), _mm_andnot_pd(number, inf)));
+      hi[j] = _mm_max_pd(hi[j], _mm_or_pd(_mm_and_pd(number, v), _mm_andnot_pd(number, minusInf)));
+    }
   }
-  double l[2], h[2];
-  _mm_storeu_pd(l, lo), _mm_storeu_pd(h, hi);
-  ex.lo = std::min(l[0], l[1]);
-  ex.hi = std::max(h[0], h[1]);
+  for (int j = 0; j < 4; ++j) {
+    double l[2], h[2];
+    _mm_storeu_pd(l, lo[j]), _mm_storeu_pd(h, hi[j]);
+    ex.lo = std::min({ex.lo, l[0], l[1]});
+    ex.hi = std::max({ex.hi, h[0], h[1]});
+  }
 #endif
   for (; k <= last; ++k) {
     const double v = values[k];

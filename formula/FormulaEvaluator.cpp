@@ -102,13 +102,25 @@ const double* CFormularComputeParent::DataWord(int token) {
   if (auto it = dataWords_.find(token); it != dataWords_.end()) return it->second;
   double* v = TakeBuffer();
   dataWords_[token] = v;
-  const int first = std::max(firstIndex, 0);
-  std::fill(v, v + std::min(first, barCount), 0.0);
-  // The caller's bars, then zero bars past the ones its array holds.
-  const int held = bars ? std::clamp(barsHeld, first, std::max(first, barCount)) : first;
+  ReadDataWord(token, 0, barCount, v);
+  return v;
+}
+
+// Bars [from, to) of a data word into out[0 .. to - from): 0 before the run's first bar, the
+// caller's bars, then zero bars past the ones its array holds.
+void CFormularComputeParent::ReadDataWord(int token, int from, int to, double* out) const {
+  const int first = std::clamp(std::max(firstIndex, 0), from, to);
+  std::fill(out, out + (first - from), 0.0);
+  const int held = bars ? std::clamp(barsHeld, first, to) : first;
+  double* v = out - from;
   auto fill = [&](auto value) {
-    for (int i = first; i < held; ++i) v[i] = value(bars[i]);
-    if (held < barCount) std::fill(v + held, v + barCount, double(value(kZeroBar)));
+    for (int i = first; i < held; ++i) {
+      // The bars stream in from memory faster when asked for a little ahead (the hardware's own
+      // look-ahead stops at each page).
+      __builtin_prefetch(bars + std::min(i + 64, barsHeld - 1));
+      v[i] = value(bars[i]);
+    }
+    if (held < to) std::fill(v + held, v + to, double(value(kZeroBar)));
   };
   auto time = [&](auto part) { fill([&](const KLineBar& b) { return double(part(BreakDownBarTime(std::int64_t(b.time)))); }); };
   switch (token) {
@@ -140,7 +152,6 @@ const double* CFormularComputeParent::DataWord(int token) {
     // Advance and decline, the index bars, capital and the order-side words have no source here.
     default: fill([](const KLineBar&) { return 0.0; }); break;
   }
-  return v;
 }
 
 bool CFormularComputeParent::FetchOperand(int token, Operand& out) {
@@ -484,7 +495,15 @@ int CFormularComputeParent::Evaluate() {
   try {
     Compile();
     if (errorPosition != -1) return R::kFailed;
+    PlanBlockRuns();
     for (int pc = 0; pc < programLength; ++pc) {
+      if (const int root = blockRunRoot_[std::size_t(pc)]; root >= 0) {
+        extremesTemporary_ = -1;
+        if (RunBlocks(pc, root)) {
+          pc = root;
+          continue;
+        }
+      }
       const int r = Execute(pc);
       if (skipNext_) ++pc, skipNext_ = false;
       if (r == R::kDone) continue;

@@ -276,11 +276,23 @@ class CFormularComputeParent {
   double* TakeBuffer();
   void GiveBuffer(double* buffer);
   const double* DataWord(int token);
+  // Bars [from, to) of a data word into out[0 .. to - from).
+  void ReadDataWord(int token, int from, int to, double* out) const;
+  // --- Element-wise expressions run a block of bars at a time (FormulaBlockRun.cpp).
+  bool IsNumberToken(int token) const;
+  double NumberOf(int token) const;
+  bool IsSeriesToken(int token) const;
+  // Finds the subtrees of the program made of + - * / and REF(series, number) alone.
+  void PlanBlockRuns();
+  // Runs steps [first, root] (a planned subtree) into one temporary; false, with nothing done,
+  // when the operands at run time call for the operator-by-operator road.
+  bool RunBlocks(int first, int root);
   void CollectLeftovers();
 
   std::vector<std::unique_ptr<double[]>> pool_;  // every buffer of barCount doubles the run took
   std::vector<double*> freeBuffers_;
   std::unordered_map<int, double*> dataWords_;   // a data word is read from the bars once per run
+  std::vector<int> blockRunRoot_;  // per step: the last step of a subtree run in blocks from it, or -1
   std::array<Operand, 22> operands_;             // the operands of the call being made
   bool evaluated_ = false;
   bool skipNext_ = false;  // the step after the one just run was done with it

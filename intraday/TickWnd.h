@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -133,18 +134,47 @@ class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pub
   int ValueY(float value, int pane) const { return RoundNearInt(float(ValueToY(value, pane))); }
   bool OnTimeStrip(int x, int y) const;
 
-  // --- painting
+  // --- painting, layer 0
+  void DrawBackground(CDC* dc);
+  void DrawTimeAxis(CDC* dc);
+  void DrawMainTitle(CDC* dc);
+  // Grid rows (written into the layer's pixels) and value labels of pane p.
+  void DrawPaneGrid(CDC* dc, int pane);
+  // Pixels of row y from x1 to x2 (excluded) that still show the background take `colour`;
+  // nothing without the layer's pixels.
+  void DrawGridRow(int x1, int x2, int y, COLORREF colour);
+  void DrawLastPriceLine(CDC* dc);
   // The price line of the visible ticks (also straight into layer 0 during a time-strip drag).
   void DrawTickLine(CDC* dc);
+  void DrawQuoteTags(CDC* dc);
+  void DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane);
+  void DrawSelectionMarks(CDC* dc);
   void ApplySkinToSplitters();
+  // --- painting, layer 2
+  void DrawBandRect(CDC* dc);
+  void DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane);
+  void DrawCursorTags(CDC* dc);
+  void DrawCrossHair(CDC* dc);
+  void DrawCursorInfo(CDC* dc);
+  // The cursor box's top left: the plot's left edge, or its right edge while the cursor is near.
+  void GetInfoBoxPos(POINT* out);
+  void DrawInfoBox(CDC* dc);
   void LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepFlags);
   // Rebuilds the cross-cursor box's rows (also after a language change).
   virtual void BuildCursorInfo();
   // The selection under (x, y) in the sub-pane of the stored pointer; the current sub-pane follows.
   void SelectAt(int x, int y);
   BOOL HitTestIndicator(IndicatorResultSet* set, int pane, int x, int y);
+  // --- what a mouse move repaints on layer 2
+  void CopyTitleButtons(std::vector<RECT>& out, IndicatorResultSet* set, int pane);
+  void CollectCursorTagRects(std::vector<RECT>& out);
+  void CollectCrossHairRects(std::vector<RECT>& out);
+  void CollectInfoBoxRect(std::vector<RECT>& out);
   void CollectBandRects(std::vector<RECT>& out);
+  // All of the above but the band: the title buttons, tags, cross hair and box.
   void CollectCursorMarks(std::vector<RECT>& out);
+  // The cross cursor over a plot: its pane and tick (buffer index).
+  bool CursorInPlot(int* pane, int* index) const;
 
   // --- CVirtualWnd
   void Create(CVirtualScreen* screen, int width, int height) override;
@@ -238,4 +268,27 @@ class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pub
   void DragTimeStrip(int x);
   // Loads and rebuilds the box on data; TRUE when it loaded.
   BOOL Reload(BOOL loaded);
+  // The tick the titles show values of: the cursor's while the cross cursor is on the ticks,
+  // else the last visible one.
+  int TitleIndex() const;
+  CString LineValueText(const IndicatorResultSet& set, const IndicatorLine& line, int at) const;
+  // The value tag (text and rectangle before its 5 extra pixels) and the time tag at the cursor.
+  bool CursorTagRects(CDC* dc, bool painted, RECT* value, CString* valueText, RECT* time, CString* timeText) const;
 };
+
+// One minute label of the tick chart's time strip: drawn only when it fits left of the plot's
+// right edge; one that does not still keeps the following labels off its width.
+struct TickAxisLabel {
+  int x = 0;
+  CString text;
+  bool drawn = true;
+  bool operator==(const TickAxisLabel&) const = default;
+};
+struct TickAxisPoint {
+  int x = 0;
+  DWORD time = 0;  // 0: no time, never starts a label
+};
+// The labels over the visible ticks: one where the minute (or date) changes, "%d/%d-%02d:%02d"
+// for the first, "%02d:%02d" after it, each only at or right of the previous label's end.
+std::vector<TickAxisLabel> PlanTickTimeAxis(const std::vector<TickAxisPoint>& points, int plotRight,
+                                            const std::function<int(const CString&)>& textWidth);

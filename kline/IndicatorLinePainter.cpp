@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Config.h"
 #include "kline/TGraphics.h"
 #include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/Brush.h"
@@ -44,6 +45,31 @@ bool GetWindowLayerBits(CVirtualScreen* screen, CVirtualWnd* wnd, LayerBits* out
   out->originX = origin.x;
   out->originY = origin.y;
   return out->bits != nullptr;
+}
+
+void DrawRowOverBackground(CVirtualScreen* screen, CVirtualWnd* wnd, int layer, int x1, int x2, int y, COLORREF colour,
+                           bool dashed) {
+  const VirtualWndNode* node = screen ? screen->FindNode(wnd) : nullptr;
+  if (!node) return;
+  LayerBits bits;
+  screen->GetLayerBits(layer, &bits);
+  if (!bits.bits) return;
+  POINT origin{};
+  screen->GetNodeOrigin(&origin, node);
+  GdiFlush();
+  const int row = origin.y + y;
+  if (row < 0 || row >= bits.height) return;
+  // The layer keeps 0xFF in the top byte: compare blue-green-red only.
+  const COLORREF back = CConfig::GetInstance()->GetCurrentColourScheme().colours[0];
+  const DWORD backPixel = (DWORD(GetRValue(back)) << 16) | (DWORD(GetGValue(back)) << 8) | GetBValue(back);
+  const DWORD pixel = 0xFF000000u | (DWORD(GetRValue(colour)) << 16) | (DWORD(GetGValue(colour)) << 8) | GetBValue(colour);
+  DWORD* line = bits.bits + std::size_t(row) * std::size_t(bits.width);
+  for (int x = x1; x < x2; ++x) {
+    if (dashed && (x - x1) % 6 >= 3) continue;
+    const int col = origin.x + x;
+    if (col < 0 || col >= bits.width) continue;
+    if ((line[col] & 0xFFFFFFu) == backPixel) line[col] = pixel;
+  }
 }
 
 void MakeIndicatorPen(CPen& pen, const IndicatorLine& line) {

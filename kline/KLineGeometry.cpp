@@ -10,6 +10,7 @@
 #include "formula/FormularContent.h"
 #include "kline/ChartPanes.h"
 #include "kline/KLineDataPort.h"
+#include "kline/IndicatorLinePainter.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/TimeHelpers.h"
 #include "platform/win/qt/Bitmap.h"
@@ -234,8 +235,7 @@ void CKLineWnd::LayoutPanes() {
   LayoutPaneRows(m_panes, m_nHeight - kBottomRows, kMinPaneHeight, kTimeStripHeight, m_nWidth, m_pScreen);
   m_nTimeStripTop = GetPaneTop(0) + m_panes[0]->height + 1;
   SetSplitterLimits();
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown && HasBars()) RelayoutSubTitle(i);
+  RelayoutSubTitles();
   RelayoutMainTitle();
 }
 
@@ -331,25 +331,5 @@ void CKLineWnd::RescalePane(int pane) {
 }
 
 void CKLineWnd::DrawDashedRowInLayer(int layer, int x1, int x2, int y, COLORREF colour, int style) {
-  if (!m_pScreen) return;
-  const VirtualWndNode* node = m_pScreen->FindNode(this);
-  if (!node) return;
-  LayerBits bits;
-  m_pScreen->GetLayerBits(layer, &bits);
-  if (!bits.bits) return;
-  POINT origin{};
-  m_pScreen->GetNodeOrigin(&origin, node);
-  GdiFlush();
-  const int row = origin.y + y;
-  if (row < 0 || row >= bits.height) return;
-  const COLORREF back = CConfig::GetInstance()->GetCurrentColourScheme().colours[0];
-  const DWORD backPixel = (DWORD(GetRValue(back)) << 16) | (DWORD(GetGValue(back)) << 8) | GetBValue(back);
-  const DWORD pixel = 0xFF000000u | (DWORD(GetRValue(colour)) << 16) | (DWORD(GetGValue(colour)) << 8) | GetBValue(colour);
-  DWORD* line = bits.bits + std::size_t(row) * std::size_t(bits.width);
-  for (int x = x1; x < x2; ++x) {
-    if (style == 2 && (x - x1) % 6 >= 3) continue;
-    const int col = origin.x + x;
-    if (col < 0 || col >= bits.width) continue;
-    if ((line[col] & 0xFFFFFFu) == backPixel) line[col] = pixel;
-  }
+  DrawRowOverBackground(m_pScreen, this, layer, x1, x2, y, colour, style == 2);
 }

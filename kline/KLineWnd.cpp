@@ -227,8 +227,7 @@ void CKLineWnd::OnSplitterMoved(int id) {
   if (m_ppDrawLineMgrs)
     for (int i = above; i < kPaneCount; ++i)
       if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->UpdateLinePoints();
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown && HasBars()) RelayoutSubTitle(i);
+  RelayoutSubTitles();
   ResetPaneTitles();
 }
 
@@ -806,6 +805,8 @@ BOOL CKLineWnd::LoadKLines(int mode, BOOL newRequest, BOOL renewOverlays, BOOL s
   }
   for (int i = 1; i < kPaneCount; ++i)
     if (m_panes[std::size_t(i)]->shown) RunSubPane(i);
+  // The runs may list other lines than the titles hold (none before the first bars came).
+  RelayoutSubTitles();
   for (auto& set : m_mainSets) RunSet(set.get());
   for (int i = 0; i < kPaneCount; ++i) RescalePane(i);
   if (!m_overlays.empty()) {

@@ -526,6 +526,12 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // snapshot, the overlays and the collectors of the incremental repaint.
   void RelayoutMainTitle() { LayoutMainTitle(TRUE); }
   void RelayoutSubTitle(int pane) { LayoutSubPaneTitle(m_subSets[std::size_t(pane - 1)].get(), pane, TRUE); }
+  // Every shown sub-pane's title at its pane's current top, with or without bars: a title laid
+  // out under an earlier pane layout would otherwise stay where that layout put it.
+  void RelayoutSubTitles() {
+    for (int i = 1; i < kPaneCount; ++i)
+      if (m_panes[std::size_t(i)]->shown) RelayoutSubTitle(i);
+  }
 
   // Settings: the stream given, else the class snapshot, else the defaults; then the splitters and
   // the layout.

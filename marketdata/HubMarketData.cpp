@@ -41,6 +41,8 @@ int CHubMarketData::SetWatchBlockCodes(const CString& blockName, const std::vect
   return Hub()->GetZiXuan()->SetCodes(blockName, codes);
 }
 
+void CHubMarketData::MarkWatchListsRead() { Hub()->GetZiXuan()->MarkStoredListsRead(); }
+
 std::vector<int> CHubMarketData::GetMarketCodes() { return Hub()->GetShownBlocks(); }
 
 bool CHubMarketData::CollectItems(const CString& text, std::map<CString, CodeDictItem>& out) {

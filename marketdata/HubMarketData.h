@@ -17,6 +17,7 @@ class CHubMarketData : public IMarketData, public ILanguageListener {
   int AddWatchBlock(const CString& blockName) override;
   int ClearWatchBlock(const CString& blockName) override;
   int SetWatchBlockCodes(const CString& blockName, const std::vector<int>& codes) override;
+  void MarkWatchListsRead() override;
   // The hub's list of shown blocks, which the quote board writes; empty until it does.
   std::vector<int> GetMarketCodes() override;
   bool CollectItems(const CString& text, std::map<CString, CodeDictItem>& out) override;

@@ -138,6 +138,12 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   // Builds the request from the inputs, numbers, registers, logs and starts the submit; FALSE
   // (with its message) when the request is refused before it takes a number.
   BOOL BuildAndSubmit();
+  // The largest market band (points) the current account may send for the symbol: its range
+  // for the account's kind (other kinds take the kind-0 range), at least 1.
+  int MarketBandLimit(const VRM2_DATA_SYMBOL& symbol) const;
+  // The band typed in the market band edit when it is whole points from 1 to `limit`; else 0,
+  // with the reason in `error` when one is asked for.
+  int TypedMarketBand(int limit, CString* error) const;
   void BeginSubmit();
   void OnSubmitTimer(UINT_PTR id);
   void OnMarketTimeout();

@@ -203,7 +203,7 @@ void CDlgOdd::LoadProduct(const VRM2_DATA_SYMBOL* symbol) {
   m_dMaxLots = symbol->maxVolume;
   const DWORD ratio = PointsRatioOf(*symbol);
   m_dStopLevel = ratio ? double(symbol->StopLevel) / double(ratio) : double(symbol->StopLevel);
-  m_nMaxBand = symbol->uRange_ ? symbol->uRange_ : 1;
+  m_nMaxBand = MarketBandLimit(*symbol);
   m_nContract = symbol->Contract;
   m_dPointSize = store.GetPipSize(m_strSymbol);
   m_dPointSizeByDigits = store.GetPointSize(m_strSymbol);

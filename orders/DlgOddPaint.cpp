@@ -55,11 +55,9 @@ void CDlgOdd::UpdateMarketRangeText() {
   const ProductEntry* product = Store().FindProduct(m_strSymbol);
   if (!product || !product->symbol) return;
   const VRM2_DATA_SYMBOL& s = *product->symbol;
-  const BYTE kind = Store().GetCurrentAccount().Status;
-  // Account kinds other than 0, 2 and 4 take the kind-0 range.
-  WORD points = s.uRange_;
-  if (kind == 2) points = s.uRangeKind2;
-  if (kind == 4) points = s.uRangeKind4;
+  // The range of the band the order would carry; none while the typed band would be refused.
+  const int points = TypedMarketBand(MarketBandLimit(s), nullptr);
+  if (points == 0) return;
   const double d = points * std::pow(10.0, -s.Digits);
   const double p = MarketPrice();
   m_strRangeText = FormatString(u"(%s - %s)", CRivenalWnd::FormatPrice(p - d, s.Digits), CRivenalWnd::FormatPrice(p + d, s.Digits));

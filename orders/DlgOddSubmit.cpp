@@ -38,6 +38,33 @@ CString Quoted(const char16_t* label, const CString& value) { return FormatStrin
 
 }  // namespace
 
+int CDlgOdd::MarketBandLimit(const VRM2_DATA_SYMBOL& symbol) const {
+  const WORD range = SymbolRangeOfAccountKind(symbol, Store().GetCurrentAccount().Status, symbol.uRange_);
+  return range ? range : 1;
+}
+
+// A band of 0 is refused: the server takes a range of 0 as "any price".
+int CDlgOdd::TypedMarketBand(int limit, CString* error) const {
+  CString text;
+  if (m_editPrice.m_hWnd) m_editPrice.GetWindowText(text);
+  text.Trim();
+  if (text.IsEmpty()) {
+    if (error) *error = Text(30684);
+    return 0;
+  }
+  bool whole = text.GetLength() <= 6;
+  int value = 0;
+  for (int i = 0; whole && i < text.GetLength(); ++i) {
+    whole = text[i] >= u'0' && text[i] <= u'9';
+    value = value * 10 + (text[i] - u'0');
+  }
+  if (!whole || value < 1 || value > limit) {
+    if (error) *error = FormatString(u"%s(%d %d)", Text(30693), 1, limit);
+    return 0;
+  }
+  return value;
+}
+
 BOOL CDlgOdd::BuildAndSubmit() {
   CTradeData& store = Store();
   TradeShellServices& shell = GetTradeShellServices();
@@ -89,12 +116,15 @@ BOOL CDlgOdd::BuildAndSubmit() {
     order.symbol = symbol->Name;
     order.validity = m_nValidityIndex == 0 ? 1 : 2;
   } else {
-    // The range by the account kind; kinds other than 0, 2 and 4 take the kind-0 range.
-    WORD range = symbol->uRange_;
-    if (account.Status == 2) range = symbol->uRangeKind2;
-    if (account.Status == 4) range = symbol->uRangeKind4;
-    order.range = range;
-    m_orderInfo.band = FormatString(u"%u", unsigned(range));
+    // The band the user typed, within what the account may send.
+    CString error;
+    const int band = TypedMarketBand(MarketBandLimit(*symbol), &error);
+    if (band == 0) {
+      shell.ShowMessageBoxEx(error, Text(31018), 0);
+      return FALSE;
+    }
+    order.range = WORD(band);
+    m_orderInfo.band = FormatString(u"%u", unsigned(band));
     order.volume = volume;
     order.price = RoundByFormat(digits, MarketPrice());
     if (!(order.price > 0)) {

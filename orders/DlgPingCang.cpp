@@ -95,12 +95,7 @@ std::string CDlgPingCang::MappedName() const { return Store().MapProductName(m_p
 
 // The range value of the symbol record for the current account type; `other` for other types.
 WORD CDlgPingCang::AccountRange(const VRM2_DATA_SYMBOL& symbol, WORD other) const {
-  switch (Store().GetCurrentAccount().Status) {
-    case 0: return symbol.uRange_;
-    case 2: return symbol.uRangeKind2;
-    case 4: return symbol.uRangeKind4;
-    default: return other;
-  }
+  return SymbolRangeOfAccountKind(symbol, Store().GetCurrentAccount().Status, other);
 }
 
 BOOL CDlgPingCang::OnInitDialog() {

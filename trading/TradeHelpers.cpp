@@ -1,6 +1,7 @@
 #include "trading/TradeHelpers.h"
 
 #include "platform/lexora/TextRes.h"
+#include "platform/wire/SessionRecords.h"
 
 namespace {
 
@@ -83,3 +84,12 @@ CString GetOrderResultText(int kind) {
 }
 
 CString TradeText(UINT id) { return Text(id); }
+
+WORD SymbolRangeOfAccountKind(const VRM2_DATA_SYMBOL& symbol, int accountKind, WORD other) {
+  switch (accountKind) {
+    case 0: return symbol.uRange_;
+    case 2: return symbol.uRangeKind2;
+    case 4: return symbol.uRangeKind4;
+    default: return other;
+  }
+}

@@ -4,8 +4,14 @@
 
 #include "platform/win/String.h"
 
+struct VRM2_DATA_SYMBOL;
+
 // The Lexora text of the id in the language now set.
 CString TradeText(UINT id);
+
+// The symbol's allowed price deviation in points for an account kind: kinds 0, 2 and 4 have
+// their own, any other kind gets `other`.
+WORD SymbolRangeOfAccountKind(const VRM2_DATA_SYMBOL& symbol, int accountKind, WORD other);
 
 // True when b - 10^-(digits+1) < a < b + 10^-(digits+1); negative digits give a tolerance of
 // 10^(-digits-1).

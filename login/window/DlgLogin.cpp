@@ -1,6 +1,5 @@
 #include "login/window/DlgLogin.h"
 
-#include <thread>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "platform/storvik/Storvik.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Paths.h"
+#include "platform/win/WinThread.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/DataExchange.h"
 #include "platform/win/qt/DialogTemplate.h"
@@ -229,7 +229,8 @@ BOOL CDlgLogin::OnInitDialog() {
 
   SetTimer(kTimerStartStats, 10, nullptr);
   // The version query starts on a worker; the answer comes back as DownloadFinished (102).
-  std::thread([page = m_pWebPage, window = m_hWnd] { page->RequestVersionInfo(window); }).detach();
+  if (!vthread::StartWorker([page = m_pWebPage, window = m_hWnd] { page->RequestVersionInfo(window); }))
+    WriteLog(1, u"[login] no worker for the version query");
   return TRUE;
 }
 
@@ -419,7 +420,7 @@ void CDlgLogin::OnLoginClick(WPARAM wParam, LPARAM) {
 
   CStockPublic::GetInstance()->LoadTexts();
   if (CZiXuan* watch = CData::GetInstance()->GetZiXuan()) {
-    watch->RemoveAllBlocks();
+    watch->ClearAll();
     watch->AddBlock(kCustomBlock);
   }
 

@@ -1,7 +1,6 @@
 // The login window's checks besides the form: the update offer, the start-up report and the server
 // lists of the account service.
 #include <memory>
-#include <thread>
 
 #include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
@@ -18,6 +17,7 @@
 #include "platform/win/Files.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/Process.h"
+#include "platform/win/WinThread.h"
 #include "web/WebPageDlg.h"
 
 namespace {
@@ -97,12 +97,14 @@ void CDlgLogin::SendStartupStats() {
   const std::string body = BuildStartupStatsBody(kStatsPackageName, major, minor, third, regReal.ToUtf8());
   const std::string url = (base + u"/public/app/startLog").ToUtf8();
   // The transfer runs on a worker with the client's time-outs: the window never waits for it.
-  std::thread([url, body] {
+  // A counted worker, so whoever ends the program or a test can wait for it.
+  const bool started = vthread::StartWorker([url, body] {
     std::string reply;
     int length = 0;
     const int code = CHttpClient::GetInstance()->Post("", url.c_str(), body.c_str(), reply, length, true, true, true);
     if (code != 0) WriteLog(1, u"CBehaviorStats curl error(%d)", code);
-  }).detach();
+  });
+  if (!started) WriteLog(1, u"[login] no worker for the start-up report");
 }
 
 LRESULT CDlgLogin::OnBackupServerList(WPARAM wParam, LPARAM lParam) {

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/win/LogSink.h"
 #include "platform/win/MessageQueue.h"
@@ -73,6 +75,18 @@ BOOL SwitchToThread() {
 }
 
 namespace vthread {
+bool StartWorker(std::function<void()> body) {
+  auto* owned = new std::function<void()>(std::move(body));
+  auto run = [](LPVOID p) -> UINT {
+    std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(p));
+    (*f)();
+    return 0;
+  };
+  if (AfxBeginThread(run, owned)) return true;
+  delete owned;
+  return false;
+}
+
 int RunningWorkers() {
   std::lock_guard lock(State().mutex);
   return State().running;

@@ -2,6 +2,8 @@
 // SwitchToThread, and a count of running workers that tests wait on instead of sleeping.
 #pragma once
 
+#include <functional>
+
 #include "platform/win/WinTypes.h"
 
 using AFX_THREADPROC = UINT (*)(LPVOID param);
@@ -27,6 +29,10 @@ void Sleep(DWORD ms);
 BOOL SwitchToThread();
 
 namespace vthread {
+// Runs `body` on a worker as AfxBeginThread does (counted until it returns); false when no thread
+// could be started. Every worker of the program goes through here or AfxBeginThread, so the
+// count covers them all and nothing outlives a wait for it.
+bool StartWorker(std::function<void()> body);
 // Workers started by AfxBeginThread that have not yet returned.
 int RunningWorkers();
 // Blocks up to `ms` (INFINITE: no limit) until no worker runs; true when none runs.

@@ -28,6 +28,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/DeepReportData.h"
+#include "marketdata/HubMarketData.h"
 #include "marketdata/KDataDecode.h"
 #include "marketdata/MarketData.h"
 #include "marketdata/State.h"
@@ -420,6 +421,8 @@ void CCorvaneApp::RegisterServices() {
   static CFrameLoginSide loginSide;
   InstallLogSink();
   SetFormulaServices({&CurrentUserAccount, &TextLanguage});
+  // The hub as core reads it: the dictionary, the categories, the watch lists the login loads.
+  RegisterMarketDataSeams();
   SetLoginAccountGetter(&TradingLoginAccount);
   SetLoginIdentity(Logic::GetInstance());
   CHttpClient::GetInstance();  // initialises libcurl before any worker sends
@@ -571,6 +574,7 @@ int CCorvaneApp::ExitInstance() {
   }
 
   Record("DeleteData, DeleteConfig, DeleteClientConfig, DeleteState");
+  UnregisterMarketDataSeams();
   CData::DeleteInstance();
   CConfig::DeleteInstance();
   CClientConfig::DeleteInstance();

@@ -106,6 +106,7 @@ TEST_F(MarketListTest, OnlyTheMarketsTheHubListsAreSaved) {
 
 TEST_F(MarketListTest, TheBuiltInBlocksComeFirstAndAreKeptWithoutABlob) {
   EXPECT_FALSE(LoadWatchLists());
+  EXPECT_TRUE(hub.watchListsRead);  // nothing stored: the hub may write from now on
   EXPECT_EQ(hub.blocks.size(), 2u);
   EXPECT_TRUE(hub.blocks.count(u"自选板块"));
   EXPECT_TRUE(hub.blocks.count(u"持有品种"));
@@ -124,7 +125,9 @@ TEST_F(MarketListTest, StoredBlocksReplaceCodesButTheHeldBlockStaysEmpty) {
   blob.repeat(Block(u"外汇", {31}), 1);
   blob.repeat(Block(u"空", {}), 1);
   Put(100, blob.b);
+  EXPECT_FALSE(hub.watchListsRead);
   EXPECT_TRUE(LoadWatchLists());
+  EXPECT_TRUE(hub.watchListsRead);
   EXPECT_EQ(hub.blocks[u"持有品种"], std::vector<int>{});
   EXPECT_EQ(hub.blocks[u"自选板块"], (std::vector<int>{21, 22}));
   EXPECT_EQ(hub.blocks[u"外汇"], std::vector<int>{31});

@@ -71,7 +71,8 @@ void DemoBrokerRun::Advance(int seconds) {
 
 // ---------------------------------------------------------------- the terminal
 
-TerminalRun::TerminalRun(DemoBrokerRun& broker, int logLevel) : home_(MakeTempFolder()) {
+TerminalRun::TerminalRun(DemoBrokerRun& broker, int logLevel, const std::string& home)
+    : home_(home.empty() ? MakeTempFolder() : home) {
   const std::string layout = "'" VRM2_SOURCE_DIR "/scripts/demo-home' '" + BuiltProgramFolder() + "' '" + home_ + "'";
   EXPECT_EQ(std::system(layout.c_str()), 0) << layout;
   std::string error;
@@ -99,7 +100,7 @@ TerminalRun::~TerminalRun() {
   SetProcessStartService(nullptr);
   ::unsetenv("VRM2_HOME");
   std::error_code ignored;
-  if (!home_.empty() && !::testing::Test::HasFailure()) fs::remove_all(home_, ignored);
+  if (!home_.empty() && !keepHome_ && !::testing::Test::HasFailure()) fs::remove_all(home_, ignored);
 }
 
 bool TerminalRun::Start() {
@@ -212,13 +213,21 @@ void E2eTest::TearDown() {
   broker_.reset();
 }
 
-void E2eTest::StartTerminal() {
-  terminal_ = std::make_unique<TerminalRun>(*broker_, logLevel);
+void E2eTest::StartTerminal(const std::string& home) {
+  terminal_ = std::make_unique<TerminalRun>(*broker_, logLevel, home);
   ASSERT_TRUE(terminal_->Start());
   ASSERT_NE(terminal_->Frame(), nullptr);
   ASSERT_NE(terminal_->Login(), nullptr);
   EXPECT_TRUE(terminal_->Login()->IsWindowVisible());
   EXPECT_FALSE(terminal_->Frame()->IsWindowVisible());
+}
+
+void E2eTest::RestartTerminal() {
+  ASSERT_NE(terminal_, nullptr);
+  const std::string home = terminal_->Home();
+  terminal_->KeepHome();
+  terminal_.reset();
+  StartTerminal(home);
 }
 
 bool E2eTest::FrameUp() const {

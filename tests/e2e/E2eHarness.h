@@ -58,11 +58,15 @@ class DemoBrokerRun {
 // window), on its own program folder.
 class TerminalRun {
  public:
-  // Lays out the folder and writes the broker's server entries into it; the market side's log
-  // level becomes `logLevel` (config/<env>/candlefetch.ini), so the log keeps the lines a test reads.
-  TerminalRun(DemoBrokerRun& broker, int logLevel);
-  // Ends the program's run (ExitInstance, its process exit recorded) and removes the folder.
+  // Lays out the folder (a new one, or `home` when given: what the user stored there is kept) and
+  // writes the broker's server entries into it; the market side's log level becomes `logLevel`
+  // (config/<env>/candlefetch.ini), so the log keeps the lines a test reads.
+  TerminalRun(DemoBrokerRun& broker, int logLevel, const std::string& home = {});
+  // Ends the program's run (ExitInstance, its process exit recorded) and removes the folder unless
+  // KeepHome was called.
   ~TerminalRun();
+  // The folder outlives this run (the next run starts on it).
+  void KeepHome() { keepHome_ = true; }
 
   // InitInstance; false when the start failed.
   bool Start();
@@ -93,6 +97,7 @@ class TerminalRun {
   std::vector<int> exits_;
   std::vector<std::vector<std::string>> starts_;
   bool started_ = false;
+  bool keepHome_ = false;
 };
 
 // The base of every scenario: a broker and a terminal, and the login road to the main frame.
@@ -103,12 +108,15 @@ class E2eTest : public ::testing::Test {
 
   DemoBrokerRun& Broker() { return *broker_; }
   TerminalRun& Terminal() { return *terminal_; }
-  // Starts the terminal (login window shown, frame hidden).
-  void StartTerminal();
+  // Starts the terminal (login window shown, frame hidden); on `home` when given.
+  void StartTerminal(const std::string& home = {});
   // Logs in through the login window and waits for the main frame; true when it showed.
   bool LogIn(const CString& account, const CString& password);
   // Ends the terminal's run (the next StartTerminal makes a new one).
   void ResetTerminal() { terminal_.reset(); }
+  // Ends the terminal's run and starts the program again on the same program folder (login window
+  // shown, frame hidden), as a user starts it the next day.
+  void RestartTerminal();
   // The frame shows and the login window is hidden and idle.
   bool FrameUp() const;
 

@@ -99,6 +99,7 @@ class FakeMarketData : public IMarketData {
     it->second.assign(codes.begin(), capped ? codes.begin() + 50 : codes.end());
     return capped ? -1 : 0;
   }
+  void MarkWatchListsRead() override { watchListsRead = true; }
   std::vector<int> GetMarketCodes() override { return marketCodes; }
   // Every dictionary entry whose code text contains `text`, and every formula whose name
   // contains it (at most 50).
@@ -118,6 +119,7 @@ class FakeMarketData : public IMarketData {
   std::map<int, CodeDictItem> dictionary;
   std::map<int, std::vector<int>> categories;
   std::map<CString, std::vector<int>> blocks;
+  bool watchListsRead = false;
   std::vector<int> marketCodes;
   std::map<CString, CString> formulas;  // name -> second text
   // "lock", "unlock", and "find"/"codeat" with " held" or " free" as the lock was then.

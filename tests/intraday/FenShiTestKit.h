@@ -131,28 +131,6 @@ class FenShiTest : public TickListTest {
     q.codeId = code;
     ASSERT_TRUE(CData::GetInstance()->GetMarketData()->SaveOneMarket(code, &q, 0));
   }
-  // A skin as a skin change makes it: the colour manager's palette, the default scheme of that
-  // style with its background following the palette, and the configuration's style.
-  void UseChartSkin(int skin) {
-    UseSkin(skin);
-    CConfig::GetInstance()->GetCurrentColourScheme().colours[0] = CColorManager::GetInstance()->GetColor(48);
-    home.Write("UserData/User.ini", "[INFO]\nnStyle=" + std::to_string(skin) + "\n");
-    CConfig::GetInstance()->LoadUserIniInfo();
-  }
-  // The texts painted into one layer of the window, as the DC received them.
-  std::vector<DrawTextCall> PaintTexts(CFenShiWnd& w, int layer = 0) {
-    std::vector<DrawTextCall> texts;
-    SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
-    screen->InvalidateChild(layer, &w, nullptr);
-    UpdateWindow(screen->m_hWnd);
-    SetDrawTextHook(nullptr);
-    return texts;
-  }
-  static const DrawTextCall* Find(const std::vector<DrawTextCall>& texts, const std::u16string& text) {
-    for (const DrawTextCall& c : texts)
-      if (c.text == text) return &c;
-    return nullptr;
-  }
   // Hosts the window on the screen, sized, with the recording managers.
   void Host(CFenShiWnd& w, int width = 800, int height = 500) {
     if (!screen) MakeHost(0, width, height);

@@ -5,6 +5,7 @@
 
 #include "TickChartTestKit.h"
 #include "core/DataChangeKind.h"
+#include "kline/KLineWnd.h"
 #include "marketdata/BrokerTestSupport.h"
 
 namespace {
@@ -56,6 +57,56 @@ TEST_F(TickChartBrokerTest, GoldsTicksAreFollowedLiveAndPagedBackAndForth) {
   w.ScrollPageRight();
   EXPECT_EQ(w.m_nAnchorKey, -1);
   EXPECT_EQ(w.KeyOf(w.Last()), w.m_ticks.lastIndex);
+  DestroyHost();
+}
+
+TEST_F(TickChartBrokerTest, GoldsTickChartWithVolumeMacdAndTheCursorInBothSkins) {
+  std::filesystem::create_directories(home.Path("DATA"));
+  std::filesystem::copy_file(VRM2_PROGRAM_DIR "/DATA/Formular", home.Path("DATA/Formular"));
+  ASSERT_TRUE(CData::GetInstance()->GetKLineData()->Load());
+  Connect();
+  UseShippedLook();
+  CKLineWnd::LoadResources();
+  CTickWnd w;
+  // 400 ticks at 2 pixels with 20 blank ticks: 66 + 2 * 420 pixels wide.
+  Host(w, 66 + 2 * 420, 600, false);
+  Forward(w);
+  w.m_dTickStep = 2.0;
+  w.SetPaneCount(3);
+  w.m_nCurrentSubPane = 1;
+  w.SetSubChartIndicator(u"VOL");
+  w.m_nCurrentSubPane = 2;
+  w.SetSubChartIndicator(u"MACD");
+  CDataInterface::GetInstance()->ReplaceWatchCode(0, kGold, false);
+  w.SetActive(TRUE);
+  w.SetProduct(kGold, FALSE);
+  for (int i = 0; i < 120 && w.VisibleCount() < 400; ++i) {
+    Advance(10);
+    PumpUntil([&] { return w.VisibleCount() >= 400; }, 200);
+  }
+  ASSERT_EQ(w.VisibleCount(), 400);
+  ASSERT_EQ(w.m_subSets[0]->name, CString(u"VOL"));
+  ASSERT_EQ(w.m_subSets[1]->name, CString(u"MACD"));
+  const int i = w.First() + 260;
+  w.m_bMouseInside = TRUE;
+  w.m_bCrossCursor = TRUE;
+  w.OnMouseMove(w.PointX(i), w.ValueY(w.Tick(i).price, 0) - 15);
+  ASSERT_FALSE(w.m_infoRows.empty());
+  for (int skin : {0, 1}) {
+    UseChartSkin(skin);
+    w.OnColoursChanged();
+    w.ApplySkinToSplitters();
+    Paint(&w);
+    screen->InvalidateChild(2, &w, nullptr);
+    UpdateWindow(screen->m_hWnd);
+    EXPECT_EQ(LayerPixel(2, 20), CConfig::GetInstance()->GetCurrentColourScheme().colours[0]) << skin;
+    bool path = false;
+    for (int k = w.First(); k <= w.Last(); k += 5)
+      path = path || LayerPixel(w.PointX(k), w.ValueY(w.Tick(k).price, 0)) == CColorManager::GetInstance()->GetColor(81);
+    EXPECT_TRUE(path) << skin;
+    const std::string name = std::string("tick-gold-vol-macd-cursor") + (skin ? "-white" : "-black") + ".png";
+    EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(name))) << name;
+  }
   DestroyHost();
 }
 

@@ -42,12 +42,14 @@ class TickChartTest : public TickListTest {
     TickListTest::TearDown();
   }
   // Registers a formula with the K-line store, usable on every chart.
-  static void AddFormula(const CString& name, const CString& body, bool mainPane = false) {
+  static CFormularContent* AddFormula(const CString& name, const CString& body, bool mainPane = false) {
     auto record = MakeRecord(name, body);
     record->periodEnabled.fill(1);
     record->hLines.fill(-1e30f);
     record->onMainChart = mainPane ? 1 : 0;
+    CFormularContent* added = record.get();
     CData::GetInstance()->GetKLineData()->AddFormula(record.release());
+    return added;
   }
   // Hosts the window with the recording managers; active with gold when `product`.
   void Host(CTickWnd& w, int width = 800, int height = 500, bool product = true) {

@@ -24,6 +24,7 @@
 #include "marketdata/TimeHelpers.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/storvik/Storvik.h"
+#include "platform/win/qt/DC.h"
 #include "platform/win/qt/WndHarness.h"
 #include "shell/view/BusinessWnd.h"
 #include "support/GuiApp.h"
@@ -198,12 +199,34 @@ class TickListTest : public DictTest {
     screen->InvalidateChild(0, wnd, nullptr);
     UpdateWindow(screen->m_hWnd);
   }
-  COLORREF LayerPixel(int x, int y) {
+  COLORREF LayerPixel(int x, int y, int layer = 0) {
     LayerBits bits;
-    screen->GetLayerBits(0, &bits);
+    screen->GetLayerBits(layer, &bits);
     if (!bits.bits || x < 0 || y < 0 || x >= bits.width || y >= bits.height) return CLR_INVALID;
     const DWORD p = bits.bits[std::size_t(y) * std::size_t(bits.width) + std::size_t(x)];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+  // A skin as a skin change makes it: the colour manager's palette, the default scheme of that
+  // style with its background following the palette, and the configuration's style.
+  void UseChartSkin(int skin) {
+    UseSkin(skin);
+    CConfig::GetInstance()->GetCurrentColourScheme().colours[0] = CColorManager::GetInstance()->GetColor(48);
+    home.Write("UserData/User.ini", "[INFO]\nnStyle=" + std::to_string(skin) + "\n");
+    CConfig::GetInstance()->LoadUserIniInfo();
+  }
+  // The texts painted into one layer of the window, as the DC received them.
+  std::vector<DrawTextCall> PaintTexts(CVirtualWnd& w, int layer = 0) {
+    std::vector<DrawTextCall> texts;
+    SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+    screen->InvalidateChild(layer, &w, nullptr);
+    UpdateWindow(screen->m_hWnd);
+    SetDrawTextHook(nullptr);
+    return texts;
+  }
+  static const DrawTextCall* Find(const std::vector<DrawTextCall>& texts, const std::u16string& text) {
+    for (const DrawTextCall& c : texts)
+      if (c.text == text) return &c;
+    return nullptr;
   }
   // Whether any pixel of the rectangle (in layer coordinates) has the colour.
   bool AnyPixel(const RECT& r, COLORREF colour) {

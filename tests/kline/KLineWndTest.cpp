@@ -292,6 +292,65 @@ TEST_F(KLineWndTest, PaneCountShowsUnusedFormulasAndHidesFromTheBottom) {
   EXPECT_EQ(w.m_nCurrentSubPane, 1);
 }
 
+// Pane titles sit on their panes whatever comes first: the pane count, a resize, another product
+// or the bars. Each script runs in a fresh window; the titles are checked after every step.
+TEST_F(KLineWndTest, PaneTitlesFollowThePanesWhateverTheOrderOfLoadingAndResizing) {
+  enum Kind { kProduct, kBars, kPanes, kHeight };
+  struct Step {
+    Kind kind;
+    int value;
+  };
+  struct Script {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Script scripts[] = {
+      {"another product, then the pane count while it loads",
+       {{kProduct, kGold}, {kBars, kGold}, {kProduct, kSilver}, {kPanes, 3}, {kBars, kSilver}}},
+      {"the pane count while the first product loads", {{kProduct, kGold}, {kPanes, 3}, {kBars, kGold}}},
+      {"a resize and fewer panes while loading, then the size back",
+       {{kProduct, kGold}, {kBars, kGold}, {kPanes, 4}, {kProduct, kSilver}, {kHeight, 240}, {kPanes, 2}, {kBars, kSilver},
+        {kHeight, 300}}},
+      {"the pane count and a resize with the bars there",
+       {{kProduct, kGold}, {kBars, kGold}, {kPanes, 3}, {kHeight, 260}, {kPanes, 2}, {kHeight, 300}}},
+  };
+  for (const Script& script : scripts) {
+    store.bars.clear();
+    TestKLineWnd& w = Open(1, RECT{0, 0, 400, 300});
+    w.SetActive(TRUE);
+    for (std::size_t n = 0; n < script.steps.size(); ++n) {
+      const Step& step = script.steps[n];
+      switch (step.kind) {
+        case kProduct: w.SetProduct(step.value, FALSE); break;
+        case kBars:
+          store.AddBars(step.value, 80);
+          w.UpdateData(step.value, FALSE);
+          ASSERT_TRUE(w.HasBars()) << script.what;
+          break;
+        case kPanes: w.SetPaneCount(step.value); break;
+        case kHeight: screen.MoveChild(&w, RECT{0, 0, 400, step.value}); break;
+      }
+      for (int pane = 1; pane < 5; ++pane) {
+        if (!w.m_panes[std::size_t(pane)]->shown) continue;
+        SCOPED_TRACE(testing::Message() << script.what << ", step " << n << ", pane " << pane);
+        const std::vector<TitleButton>& buttons = w.m_panes[std::size_t(pane)]->titleButtons;
+        ASSERT_FALSE(buttons.empty());
+        EXPECT_EQ(buttons[0].rect.top, w.GetPaneTop(pane));
+        const IndicatorResultSet& set = *w.m_subSets[std::size_t(pane - 1)];
+        std::size_t listed = 0;
+        for (int j = 0; j < set.lineCount; ++j) listed += CKLineWnd::IsListedLine(set.lines[std::size_t(j)]) ? 1 : 0;
+        EXPECT_EQ(buttons.size(), listed + 1) << "a button for each listed line";
+        for (const TitleButton& b : buttons) EXPECT_EQ(b.rect.top, buttons[0].rect.top);
+      }
+    }
+    for (int layer : {0, 1, 2}) screen.InvalidateLayerRect(layer, RECT{0, 0, 400, 300});
+    UpdateWindow(screen.m_hWnd);
+    EXPECT_TRUE(RenderWindowToPng(&screen, std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/pane-titles-" +
+                                               std::to_string(&script - scripts) + ".png"));
+    screen.ShowChild(&w, FALSE);  // the next script's window takes the place
+  }
+}
+
 TEST_F(KLineWndTest, ShowPaneKeepsSelectionAndCurrentPaneConsistent) {
   TestKLineWnd& w = Open();
   w.SetPaneCount(3);

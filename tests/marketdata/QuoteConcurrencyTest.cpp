@@ -21,7 +21,9 @@ TEST_F(QuoteConcurrencyTest, LibraryThreadsFeedWhileTheUiThreadReads) {
   CDataInterface* di = BindFakes();
   File(Codes(1000, kCodes, 2, 3, 8));
   File(Codes(2000, kCodes, 1, 3, 1));
-  for (int i = 0; i < kCodes; i += 2) blocks->blocks[u"自选板块"].push_back(1000 + i);
+  std::vector<int> block;
+  for (int i = 0; i < kCodes; i += 2) block.push_back(1000 + i);
+  Blocks()->SetCodes(kHeldBlockName, block);
   trade.AddProduct(UnpackCode3(1000), 5, 2, 1);
 
   auto library = [&](int first, BYTE kind, DWORD typeKey) {
@@ -48,7 +50,7 @@ TEST_F(QuoteConcurrencyTest, LibraryThreadsFeedWhileTheUiThreadReads) {
   RequestSlot slot{0, 0, 1};
   for (int round = 0; round < 300; ++round) {
     Market()->RequestCategoryMarkets(0x80302, round % 2 ? 21 : 1, WORD(1 + round % 2), 100, page.get(), &slot, true);
-    Market()->GetBlockMarkets(u"自选板块", 0xFF, 1, 2, 0, page.get(), &slot, round % 10 == 0);
+    Market()->GetBlockMarkets(kHeldBlockName, 0xFF, 1, 2, 0, page.get(), &slot, round % 10 == 0);
     MarketItem item;
     Market()->GetOneMarket(2000 + round % kCodes, &item, &slot, round % 7 == 0);
     Market()->FlushChanged();

@@ -124,13 +124,15 @@ TEST_F(QuotePagesTest, WatchListBlocksServeOneHundredSortedRows) {
   Requests();
   std::vector<MarketQuoteRecord> rows = Quotes(2000, 150, 1);
   StorePage(0x80301, rows);
-  std::vector<int>& block = blocks->blocks[u"自选板块"];
+  // The held-products block, which takes more than 50 codes.
+  std::vector<int> block;
   for (int i = 149; i >= 0; --i) block.push_back(2000 + i);  // the block lists them backwards
   block.push_back(9999);                                      // a code the dictionary does not know
+  ASSERT_EQ(Blocks()->SetCodes(kHeldBlockName, block), 0);
 
   auto page = std::make_unique<MarketItemPage>();
   RequestSlot slot{0, 0, 77};
-  Market()->GetBlockMarkets(u"自选板块", 0xFF, 1, 1, 20, page.get(), &slot, true);  // by last, ascending
+  Market()->GetBlockMarkets(kHeldBlockName, 0xFF, 1, 1, 20, page.get(), &slot, true);  // by last, ascending
   ASSERT_EQ(page->count, 100);
   for (int i = 0; i < 100; ++i) {
     EXPECT_EQ(page->items[i].codeId, 2020 + i);
@@ -142,7 +144,7 @@ TEST_F(QuotePagesTest, WatchListBlocksServeOneHundredSortedRows) {
   EXPECT_EQ(std::count(requests[0].begin(), requests[0].end(), ' '), 1 + 151);  // every code of the block
   EXPECT_EQ(Hub()->GetCodeSet(CData::kAllCodesKey).at(2149), 1u);           // the row number it got
 
-  Market()->GetBlockMarkets(u"自选板块", 0x080301, 1, 1, 0, page.get(), &slot, true);
+  Market()->GetBlockMarkets(kHeldBlockName, 0x080301, 1, 1, 0, page.get(), &slot, true);
   EXPECT_EQ(page->count, 0);
   EXPECT_TRUE(Requests().empty());
   Market()->GetBlockMarkets(u"none", 0xFF0000, 1, 1, 0, page.get(), &slot, true);

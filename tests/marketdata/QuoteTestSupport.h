@@ -57,18 +57,6 @@ struct HookKLine : CKLineData {
   }
   HookLog& log;
 };
-// Watch-list blocks as the test sets them.
-struct BlockStore : CZiXuan {
-  std::map<CString, std::vector<int>> blocks;
-  WatchBlock* FindBlock(const CString& name) override {
-    return blocks.count(name) ? reinterpret_cast<WatchBlock*>(&blocks[name]) : nullptr;
-  }
-  int GetCodeCount(const CString& name) override { return blocks.count(name) ? int(blocks[name].size()) : 0; }
-  int GetCodeAt(const CString& name, int index) override {
-    auto it = blocks.find(name);
-    return it == blocks.end() || index < 0 || index >= int(it->second.size()) ? 0 : it->second[std::size_t(index)];
-  }
-};
 
 // A quote of `kind` (type key 0x0301 in bytes 0 and 1) with every price given.
 inline MarketQuoteRecord KindQuote(int code, BYTE kind, float prevClose, float open, float high, float low, float last,
@@ -95,14 +83,12 @@ class QuoteStoreTest : public DictTest {
     stores.detail = std::make_unique<HookDetail>(hooks);
     stores.uptrend = std::make_unique<HookUptrend>(hooks);
     stores.kline = std::make_unique<HookKLine>(hooks);
-    auto watch = std::make_unique<BlockStore>();
-    blocks = watch.get();
-    stores.ziXuan = std::move(watch);
     CData::CreateInstance(std::move(stores));
-    Hub()->Init();  // the code sets
+    Hub()->Init();  // the code sets and the two default watch-list blocks
     Market()->AddWnd(window.hwnd);
   }
   static CMarketData* Market() { return Hub()->GetMarketData(); }
+  static CZiXuan* Blocks() { return Hub()->GetZiXuan(); }
   // The codes `first` .. `first + n - 1` with texts "C000", "C001", ... in one category.
   static std::vector<DictRecord> Codes(int first, int n, BYTE b0, BYTE b1, BYTE kind) {
     std::vector<DictRecord> records;
@@ -148,6 +134,5 @@ class QuoteStoreTest : public DictTest {
   }
 
   HookLog hooks;
-  BlockStore* blocks = nullptr;
   RecordingWindow window;
 };

@@ -49,6 +49,43 @@ TEST_F(DlgOddBrokerTest, APriceMovedBeyondTheRangeIsRefusedAndChangesNothing) {
   Picture("broker-market-refused");
 }
 
+// The band typed in the dialog is the range the broker receives: with the broker's ask 0.50 (50
+// points) above the dialog's quote, a band of 40 is refused and one of 60 fills at the broker's ask.
+TEST_F(DlgOddBrokerTest, TheTypedBandIsTheRangeTheBrokerReceives) {
+  ASSERT_NO_FATAL_FAILURE(Login());
+  const struct {
+    const char16_t* band;
+    WORD range;
+    int code;
+  } rows[] = {{u"40", 40, 17}, {u"60", 60, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(CString(row.band).ToUtf8());
+    ASSERT_TRUE(OpenGold(1));
+    prices.SetBid("101", 2350.50);
+    Type(Odd().m_editLots, u"0.10");
+    Type(Odd().m_editPrice, row.band);
+    Picture("broker-market-band-" + CString(row.band).ToUtf8());
+    Confirm();
+    ASSERT_TRUE(WaitResult());
+    EXPECT_EQ(Odd().m_nResultCode, row.code);
+    const DWORD id = Odd().m_submitOrder.requestId;
+    wire::PendOrderRequest received;
+    bool found = false;
+    for (const demo::JournalEntry& e : Journal())
+      if (e.kind == demo::JournalEntry::Kind::kRequest && e.server == demo::ServerKind::kTrade &&
+          e.command == wire::CMD_ORDER_ADD && e.sequence == id)
+        found = wire::Decode(e.payload, &received);
+    ASSERT_TRUE(found) << "request " << id;
+    EXPECT_EQ(received.order.range, row.range);
+    EXPECT_DOUBLE_EQ(received.order.price, 2350.35) << "the dialog's ask";
+    Odd().CloseAfterResult();
+  }
+  const auto positions = BrokerPositions();
+  ASSERT_EQ(positions.size(), 1u);
+  EXPECT_DOUBLE_EQ(positions.begin()->second.openPrice, 2350.85);
+  ExpectRegistryEmptyAndEachRequestOnce();
+}
+
 TEST_F(DlgOddBrokerTest, LateAnswersOfATimedOutRequestLeaveTheDialogToItsOwnRequest) {
   ASSERT_NO_FATAL_FAILURE(Login());
   DWORD first = 0, second = 0;

@@ -185,18 +185,24 @@ TEST_F(DisplayTest, TheTabsMarkTheModeAndTheProductLabelShowsTheModifiedProduct)
 }
 
 TEST_F(DisplayTest, LiveValuesAreComputedByEventsAndColouredBySign) {
-  // The range text: empty for an unknown product, else the price -/+ the range of the account kind.
+  // The range text: the price -/+ the typed band; empty for an unknown product and for a band the
+  // account kind's range (50 / 20 / 30) refuses.
   ASSERT_TRUE(Open(1));
   const struct {
     BYTE kind;
+    const char16_t* band;
     const char16_t* text;
-  } ranges[] = {{0, u"(2349.85 - 2350.85)"}, {2, u"(2350.15 - 2350.55)"}, {4, u"(2350.05 - 2350.65)"}};
+  } ranges[] = {{0, u"50", u"(2349.85 - 2350.85)"}, {0, u"12", u"(2350.23 - 2350.47)"},
+                {2, u"20", u"(2350.15 - 2350.55)"}, {2, u"21", u""},
+                {4, u"30", u"(2350.05 - 2350.65)"}, {4, u"0", u""},
+                {0, u"", u""}};
   for (const auto& row : ranges) {
     VRM2_ACCOUNT_INFO a = Store().GetCurrentAccount();
     a.Status = row.kind;
     Store().SetCurrentAccount(a);
+    dlg.m_editPrice.SetWindowText(row.band);
     dlg.UpdateMarketRangeText();
-    EXPECT_EQ(dlg.m_strRangeText, CString(row.text)) << int(row.kind);
+    EXPECT_EQ(dlg.m_strRangeText, CString(row.text)) << int(row.kind) << " band " << CString(row.band).ToUtf8();
   }
   dlg.m_strSymbol = "NOPE";
   dlg.UpdateMarketRangeText();

@@ -1,6 +1,8 @@
 // The new-order dialog's hand-over: the request record by kind, its number and registration,
 // the delayed send and time-out on the test clock, the results with their sounds, saved values
 // and summary lines, and the answers matched to the request they belong to.
+#include <filesystem>
+
 #include "OrderDialogKit.h"
 #include "orders/SubmitProgress.h"
 
@@ -31,6 +33,7 @@ class SubmitTest : public OrderDialogTest {
   std::string OrderInfo() const { return home.Read("UserData/80001/OrderInfo.ini"); }
 };
 
+// A product without a saved band shows, and sends, the range of the account kind.
 TEST_F(SubmitTest, AMarketOrderCarriesTheAccountTheQuoteAndTheRangeOfItsAccountKind) {
   const struct {
     int direction;
@@ -43,6 +46,7 @@ TEST_F(SubmitTest, AMarketOrderCarriesTheAccountTheQuoteAndTheRangeOfItsAccountK
     account.Status = row.accountKind;
     Store().SetCurrentAccount(account);
     transport.sent.clear();
+    std::filesystem::remove(home.Path("UserData/80001/OrderInfo.ini"));
     ASSERT_TRUE(Open(row.direction));
     Type(dlg.m_editLots, u"0.10");
     const VRM2_DATA_ORDER o = ConfirmAndSend();
@@ -66,6 +70,57 @@ TEST_F(SubmitTest, AMarketOrderCarriesTheAccountTheQuoteAndTheRangeOfItsAccountK
     EXPECT_DOUBLE_EQ(Store().FindProduct("XAUUSD")->lastVolume, 0.10);
     dlg.OnMarketOrderResult(nullptr, 0, o.requestId);
     dlg.CloseAfterResult();
+  }
+}
+
+// The band typed in the market band edit is the range sent and the one remembered for the
+// product; a band outside 1..the account kind's range (50, kind 2: 20) is refused before it
+// takes a number.
+TEST_F(SubmitTest, TheTypedMarketBandIsSentWithinTheAccountKindsRange) {
+  const struct {
+    BYTE accountKind;
+    const char16_t* band;
+    WORD range;  // 0: refused
+    CString box;
+  } rows[] = {
+      {0, u"12", 12, {}},
+      {0, u" 50 ", 50, {}},
+      {2, u"20", 20, {}},
+      {0, u"51", 0, T(30693) + u"(1 50)"},
+      {2, u"21", 0, T(30693) + u"(1 20)"},
+      {0, u"0", 0, T(30693) + u"(1 50)"},
+      {0, u"1.5", 0, T(30693) + u"(1 50)"},
+      {0, u"", 0, T(30684)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(row.accountKind) << " band '" << CString(row.band).ToUtf8() << "'");
+    VRM2_ACCOUNT_INFO account = Store().GetCurrentAccount();
+    account.Status = row.accountKind;
+    Store().SetCurrentAccount(account);
+    transport.sent.clear();
+    shell.boxes.clear();
+    ASSERT_TRUE(Open(1));
+    Type(dlg.m_editLots, u"0.10");
+    Type(dlg.m_editPrice, row.band);
+    const DWORD before = TradeRequestSequence;
+    const VRM2_DATA_ORDER o = ConfirmAndSend();
+    if (row.range == 0) {
+      EXPECT_EQ(Boxes(), std::vector<CString>{row.box});
+      EXPECT_TRUE(transport.sent.empty());
+      EXPECT_EQ(TradeRequestSequence, before) << "a refused band takes no id";
+      EXPECT_EQ(dlg.m_nSubmitState, 0);
+      continue;
+    }
+    EXPECT_EQ(Boxes(), std::vector<CString>{});
+    ASSERT_EQ(transport.sent.size(), 1u);
+    EXPECT_EQ(o.range, row.range);
+    dlg.OnMarketOrderResult(nullptr, 0, o.requestId);
+    dlg.CloseAfterResult();
+    // The next order of the product starts from the band just sent.
+    ASSERT_TRUE(Open(1));
+    CString shown;
+    dlg.m_editPrice.GetWindowText(shown);
+    EXPECT_EQ(shown, FormatString(u"%u", unsigned(row.range)));
   }
 }
 

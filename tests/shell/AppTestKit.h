@@ -28,6 +28,7 @@
 #include "shell/frame/MainFrame.h"
 #include "shell/view/MainView.h"
 #include "support/GuiApp.h"
+#include "support/MessageLoop.h"
 #include "trading/ShellSeam.h"
 #include "support/TempHome.h"
 
@@ -132,9 +133,18 @@ class AppTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The workers the test started (the login window's start-up report and version query among
+    // them) end first: one still inside libcurl when the test program exits dies in the crypto
+    // library's exit handlers, and one reading the stores would race their deletion below.
+    // The exit's own report (a quit event) may start one more.
+    const auto waitForWorkers = [] {
+      EXPECT_TRUE(PumpUntil([] { return vthread::RunningWorkers() == 0; })) << "a worker is still running";
+    };
+    waitForWorkers();
     if (app && app->m_pMainWnd && IsWindow(app->m_pMainWnd->m_hWnd)) app->m_pMainWnd->DestroyWindow();
     LoginWindowHolder::ReviveForTests();
     Exit();
+    waitForWorkers();
     app.reset();
     delete rec.activeWnd;
     SetAppTradeSide({});

@@ -4,7 +4,7 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
+#include <utility>
 
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinThread.h"
@@ -21,15 +21,5 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) 
   return true;
 }
 
-// Starts `body` on a worker through AfxBeginThread; false when no thread could be started.
-inline bool StartWorker(std::function<void()> body) {
-  auto* fn = new std::function<void()>(std::move(body));
-  auto run = [](LPVOID p) -> UINT {
-    std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(p));
-    (*f)();
-    return 0;
-  };
-  if (AfxBeginThread(run, fn)) return true;
-  delete fn;
-  return false;
-}
+// Starts `body` on a counted worker; false when no thread could be started.
+inline bool StartWorker(std::function<void()> body) { return vthread::StartWorker(std::move(body)); }

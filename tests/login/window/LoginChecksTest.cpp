@@ -10,6 +10,7 @@
 #include "platform/win/Process.h"
 #include "support/HttpTestServer.h"
 #include "support/MessageLoop.h"
+#include "support/Waiter.h"
 
 namespace {
 
@@ -110,6 +111,8 @@ class LoginChecksTest : public LoginWindowTest {
 };
 
 TEST_F(LoginChecksTest, ServerListReplies) {
+  // The test clock: the time written must not cross a second before it is compared.
+  vclock::SetTestClock(1709600822045LL);
   const std::string file = "config/80001/zksvr.ini";
   struct Case {
     std::string reply;
@@ -147,6 +150,7 @@ TEST_F(LoginChecksTest, ServerListReplies) {
   CConfig::GetInstance()->SetLoginAccount(u"../x", u"", 0);
   EXPECT_EQ(ParseServerListReply(cases[0].reply, 1), 3);
   EXPECT_FALSE(home.Exists("config/x"));
+  vclock::UseRealClock();
 }
 
 TEST_F(LoginChecksTest, TheServerListMessagesStartTheNextStep) {
@@ -264,7 +268,15 @@ TEST_F(LoginChecksTest, TheUpdateOffer) {
 }
 
 TEST_F(LoginChecksTest, TheStartupReportGoesOutOnceOnAWorker) {
-  HttpTestServer server([](const HttpTestServer::Request&, int) { return HttpTestServer::Reply(200, "{}"); });
+  // The reply waits until the test has seen the report's worker counted: a worker the count
+  // misses outlives every wait for the workers, and one still inside libcurl when the program
+  // exits crashes in the crypto library's exit handlers.
+  Waiter gate;
+  bool released = false;
+  HttpTestServer server([&](const HttpTestServer::Request&, int) {
+    gate.WaitUntil([&] { return released; });
+    return HttpTestServer::Reply(200, "{}");
+  });
   const std::string base = server.Url("");
   struct Case {
     std::string url;  // [log] Url
@@ -290,6 +302,9 @@ TEST_F(LoginChecksTest, TheStartupReportGoesOutOnceOnAWorker) {
       EXPECT_EQ(r.Target(), "/public/app/startLog");
       EXPECT_EQ(r.Header("Content-Type"), "application/json");
       EXPECT_EQ(r.body, BuildStartupStatsBody(kStatsPackageName, 2, 10, 5, "http://x/reg?utm_source=a&utm_medium=b"));
+      EXPECT_GE(vthread::RunningWorkers(), 1);
+      gate.Update([&] { released = true; });
+      EXPECT_TRUE(PumpUntil([] { return vthread::RunningWorkers() == 0; }));
     } else {
       // A refused connection is only logged (libcurl's code 7).
       EXPECT_TRUE(PumpUntil([&] { return LogText().find("CBehaviorStats curl error(7)") != std::string::npos; }));

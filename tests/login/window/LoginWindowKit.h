@@ -29,6 +29,7 @@
 #include "platform/win/qt/ShellOpen.h"
 #include "shell/app/CorvaneApp.h"
 #include "support/GuiApp.h"
+#include "support/MessageLoop.h"
 #include "support/TempHome.h"
 
 class RecordingPingbench : public IPingbench {
@@ -78,6 +79,10 @@ class LoginWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The workers the test started (the login window's start-up report and version query among
+    // them) end first: one still inside libcurl when the test program exits dies in the crypto
+    // library's exit handlers, and one reading the stores would race their deletion below.
+    EXPECT_TRUE(PumpUntil([] { return vthread::RunningWorkers() == 0; })) << "a worker is still running";
     dlg.reset();
     PumpMessages();
     SetMessageBoxHook(nullptr);

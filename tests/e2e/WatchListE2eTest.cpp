@@ -1,0 +1,101 @@
+// The watch list across sessions: a product added from the quote board is in the board's
+// watch-list tab after the terminal was closed, started again on the same program folder and
+// logged in again.
+#include <algorithm>
+#include <vector>
+
+#include "E2eHarness.h"
+#include "controls/PageWnd.h"
+#include "core/MarketData.h"
+#include "marketdata/Data.h"
+#include "marketdata/ZiXuan.h"
+#include "quoteboard/ReportView.h"
+#include "shell/view/BusinessWnd.h"
+#include "shell/view/MainView.h"
+
+namespace e2e {
+namespace {
+
+CReportView* Board(CMainFrame* frame) {
+  CMainView* view = frame ? frame->GetMainView() : nullptr;
+  if (!view) return nullptr;
+  std::vector<IBusinessWnd*> found;
+  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindQuoteBoard, found);
+  return found.empty() ? nullptr : dynamic_cast<CReportView*>(found.front());
+}
+
+// The position of the first tab with that id, or -1.
+int TabOf(const CReportView& board, int id) {
+  for (const auto& [position, page] : board.m_pTabBar->m_mapPages)
+    if (page.id == id && position < board.m_pTabBar->m_nPageCount) return position;
+  return -1;
+}
+
+void ShowTab(CReportView& board, int position) {
+  board.m_pTabBar->SetCurPage(position);
+  board.SendMessage(0x4C8, WPARAM(position), 0);  // the tab strip's page change
+}
+
+std::vector<int> CustomBlock() {
+  std::vector<int> codes;
+  CData::GetInstance()->GetZiXuan()->GetCodes(kCustomBlockName, &codes);
+  return codes;
+}
+
+bool Holds(const std::vector<int>& codes, int code) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// A code of the board's current rows that the watch list does not hold, 0 when none.
+int RowOutsideTheWatchList(const CReportView& board) {
+  const MarketItemPage* rows = board.m_gridManager.m_pRows.get();
+  if (!rows) return 0;
+  const std::vector<int> held = CustomBlock();
+  for (int i = 0; i < rows->count; ++i)
+    if (const int code = rows->items[i].codeId; code > 0 && !Holds(held, code)) return code;
+  return 0;
+}
+
+}  // namespace
+
+class WatchListE2e : public E2eTest {};
+
+TEST_F(WatchListE2e, AProductAddedFromTheBoardIsThereAfterTheNextLogin) {
+  StartTerminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123"));
+  CReportView* board = Board(Terminal().Frame());
+  ASSERT_NE(board, nullptr);
+  ASSERT_GE(TabOf(*board, WATCHLIST_PAGE_ID), 0);
+
+  // A category tab, its rows from the market server, one of them selected and added.
+  int category = -1;
+  for (int position = 0; position < board->m_pTabBar->m_nPageCount && category < 0; ++position)
+    if (board->m_pTabBar->m_mapPages[position].id != WATCHLIST_PAGE_ID) category = position;
+  ASSERT_GE(category, 0);
+  ShowTab(*board, category);
+  int code = 0;
+  ASSERT_TRUE(Terminal().RunUntil([&] { return (code = RowOutsideTheWatchList(*board)) != 0; }))
+      << "the category tab showed no product outside the watch list";
+  ASSERT_GE(board->m_gridManager.FindRowByCode(code, TRUE), 0);
+  ASSERT_EQ(board->GetSelectedProduct(), code);
+  board->SendMessage(WM_COMMAND, 50006, 0);
+  const std::vector<int> before = CustomBlock();
+  ASSERT_TRUE(Holds(before, code));
+
+  // The user closes the terminal (the exit question answered yes) and starts it again.
+  Terminal().Frame()->SendMessage(WM_CLOSE, 0, 0);
+  RestartTerminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the second login did not reach the main frame";
+  EXPECT_EQ(CustomBlock(), before);
+
+  board = Board(Terminal().Frame());
+  ASSERT_NE(board, nullptr);
+  const int watchTab = TabOf(*board, WATCHLIST_PAGE_ID);
+  ASSERT_GE(watchTab, 0);
+  ShowTab(*board, watchTab);
+  EXPECT_TRUE(Terminal().RunUntil([&] { return board->m_gridManager.FindRowByCode(code, FALSE) >= 0; }))
+      << "the watch-list tab does not show the added product";
+  EXPECT_FALSE(Terminal().RenderPng(board, "e2e-watch-list-after-login.png").empty());
+}
+
+}  // namespace e2e
