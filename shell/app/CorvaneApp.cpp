@@ -573,6 +573,12 @@ int CCorvaneApp::ExitInstance() {
     CBehaviorStats::GetInstance()->TrackEvent("Main", "Quit", "", "");
   }
 
+  // The data libraries deliver quotes on their own threads: they stop, finishing what they are
+  // delivering, before the stores they write into are deleted.
+  Record("InformMarketDataExit");
+  CDataInterface* dataInterface = CDataInterface::GetInstance();
+  if (dataInterface->IsKLineLibraryBound() || dataInterface->IsQuoteLibraryBound()) dataInterface->InformExit();
+
   Record("DeleteData, DeleteConfig, DeleteClientConfig, DeleteState");
   UnregisterMarketDataSeams();
   CData::DeleteInstance();
