@@ -65,6 +65,7 @@
 #include "shell/app/AutoRun.h"
 #include "shell/app/WebProtocolCommandLineInfo.h"
 #include "shell/app/StockDoc.h"
+#include "shell/bars/ZKToolBar.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/panes/PaneManager.h"
 #include "shell/view/MainView.h"
@@ -122,6 +123,12 @@ class CShellTradeServices : public TradeShellServices {
     return login && login->m_hWnd == wnd;
   }
   bool HasMainView() override { return GetMainView() != nullptr; }
+  void ShowCode(int codeId, int flag) override {
+    if (CMainView* view = GetMainView()) view->ShowCode(codeId, flag);
+  }
+  void ReloadToolBar() override {
+    if (CZKToolBar* bar = GetZKToolBar()) bar->ReloadAll();
+  }
 };
 
 // What the login window's progress asks of the main frame.
@@ -565,6 +572,12 @@ int CCorvaneApp::ExitInstance() {
     Record("TrackEvent(Main, Quit, , )");
     CBehaviorStats::GetInstance()->TrackEvent("Main", "Quit", "", "");
   }
+
+  // The data libraries deliver quotes on their own threads: they stop, finishing what they are
+  // delivering, before the stores they write into are deleted.
+  Record("InformMarketDataExit");
+  CDataInterface* dataInterface = CDataInterface::GetInstance();
+  if (dataInterface->IsKLineLibraryBound() || dataInterface->IsQuoteLibraryBound()) dataInterface->InformExit();
 
   Record("DeleteData, DeleteConfig, DeleteClientConfig, DeleteState");
   UnregisterMarketDataSeams();

@@ -1,16 +1,53 @@
 #include "shell/bars/ZKToolBar.h"
 
+#include <algorithm>
+
 #include "controls/ColorManager.h"
+#include "core/ClientConfig.h"
+#include "core/Config.h"
+#include "core/ImageHelpers.h"
+#include "shell/app/DocTemplate.h"
+#include "platform/lexora/TextRes.h"
+#include "platform/win/qt/TextMetrics.h"
 
 namespace {
 CZKToolBar* g_pToolBar = nullptr;
 constexpr int kBackgroundEntry = 9;  // the colour manager's tool-bar background
+constexpr int kTextEntry = 10;       // and its text
 constexpr int kHeight = 27;
+constexpr int kButtonHeight = 23;
+constexpr int kBorder = 2;
+constexpr int kImageSize = 16;
+constexpr int kCaptionOffset = 26;  // the caption starts this far right of the button's left edge
+constexpr int kCaptionPadding = 8;
+constexpr int kMaxButtons = 30;
+constexpr UINT kPressedFaceBitmap = 3;
+constexpr COLORREF kPressedFaceKey = 0xC0C0C0;
+
+CString Numbered(const char16_t* key, int n) {
+  CString s;
+  s.Format(u"%s%d", key, n);
+  return s;
+}
+
+std::shared_ptr<Gdiplus::Image> LoadPicture(const CString& path) {
+  if (path.IsEmpty()) return nullptr;
+  Gdiplus::Image* image = nullptr;
+  if (!LoadImageFromFile(path.GetString(), &image) || !image) return nullptr;
+  if (image->GetLastStatus() != Gdiplus::Ok) {
+    delete image;
+    return nullptr;
+  }
+  return std::shared_ptr<Gdiplus::Image>(image);
+}
 }  // namespace
 
 CZKToolBar* GetZKToolBar() { return g_pToolBar; }
 
-CZKToolBar::CZKToolBar() { g_pToolBar = this; }
+CZKToolBar::CZKToolBar() {
+  g_pToolBar = this;
+  m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 120, 0, 0, PROOF_QUALITY, FF_SWISS, u"宋体");
+}
 
 CZKToolBar::~CZKToolBar() {
   if (g_pToolBar == this) g_pToolBar = nullptr;
@@ -21,5 +58,297 @@ BOOL CZKToolBar::Create(CWnd* parent) {
   if (!CreateEx(parent, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, AFX_IDW_TOOLBAR))
     return FALSE;
   m_nDefaultHeight = kHeight;
+  LoadButtons();
   return TRUE;
+}
+
+void CZKToolBar::LoadButtons() {
+  m_items.clear();
+  for (int n = 1; n <= kMaxButtons; ++n) {
+    const int id = ReadServerIniInt(u"COMMONTOOLBAR", Numbered(u"buttonid", n));
+    if (id < 1) break;  // the first missing or zero id ends the list; a hidden button does not
+    if (ReadServerIniInt(u"COMMONTOOLBAR", Numbered(u"buttonshow", n)) == 0) continue;
+    CClientConfig* config = CClientConfig::GetInstance();
+    Button b;
+    b.id = UINT(id);
+    b.caption = config->GetToolbarButtonName(n);
+    b.captionOther = config->GetToolbarButtonNameW(n);
+    b.darkImage = config->GetToolbarButtonImageBlack(n);
+    b.lightImage = config->GetToolbarButtonImageWhite(n);
+    m_items.push_back(b);
+  }
+  if (!m_items.empty()) {
+    Button overflow;
+    overflow.id = kToolBarOverflowCommand;
+    overflow.hidden = true;  // shown only while some button is hidden
+    m_items.push_back(overflow);
+  }
+  Arrange();
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+CString CZKToolBar::CaptionOf(const Button& b) const {
+  if (b.id == kToolBarOverflowCommand) return CString();
+  return CTextRes::GetInstance()->GetLangType() == 0 ? b.caption : b.captionOther;
+}
+
+int CZKToolBar::TextWidth(const CString& text) const {
+  if (text.IsEmpty()) return 0;
+  LOGFONTW lf{};
+  if (!m_font.GetSafeHandle() || !m_font.GetLogFont(&lf)) return 0;
+  return int(TextMetrics().Extent(lf, std::u16string_view(text.GetString(), std::size_t(text.GetLength()))).cx);
+}
+
+int CZKToolBar::ButtonWidth(const Button& b) const {
+  if (b.id == kToolBarOverflowCommand) return OverflowWidth();
+  return kCaptionOffset + TextWidth(CaptionOf(b)) + kCaptionPadding;
+}
+
+int CZKToolBar::OverflowWidth() const { return TextWidth(CString()) + 30; }
+
+void CZKToolBar::Arrange() {
+  int x = kBorder;
+  for (Button& b : m_items) {
+    if (b.hidden) {
+      b.rc = CRect();
+      continue;
+    }
+    const int w = ButtonWidth(b);
+    b.rc = CRect(x, kBorder, x + w, kBorder + kButtonHeight);
+    x += w;
+  }
+  if (!m_items.empty()) m_rcOverflow = m_items.back().rc;
+}
+
+int CZKToolBar::AvailableWidth() const {
+  if (!m_hWnd) return 0;
+  CRect client;
+  GetClientRect(&client);
+  const int width = client.Width();
+  return width - 50 < 65 ? width - 125 : width - 225;
+}
+
+void CZKToolBar::LayoutButtons() {
+  if (!m_hWnd || m_items.empty()) return;
+  CRect client;
+  GetClientRect(&client);
+  if (client.IsRectEmpty()) return;
+  const int available = AvailableWidth();
+  if (available <= 0) return;
+  const int overflow = OverflowWidth();
+  Arrange();
+  bool hiding = false;
+  for (std::size_t i = 0; i + 1 < m_items.size(); ++i) {
+    Button& b = m_items[i];
+    if (b.hidden) continue;
+    if (hiding || b.rc.right + overflow > available) {
+      hiding = true;
+      m_hidden[b.id] = Hidden{b.id, b.rc, CaptionOf(b)};
+      b.hidden = true;
+      m_bHasHidden = true;
+    }
+  }
+  Arrange();
+}
+
+void CZKToolBar::UpdateOverflow() {
+  if (!m_hWnd || m_items.empty()) return;
+  CRect client;
+  GetClientRect(&client);
+  if (client.IsRectEmpty()) return;
+  const int available = AvailableWidth();
+  if (available <= 0) return;
+  const int overflow = OverflowWidth();
+  int used = 0;
+  for (std::size_t i = 0; i + 1 < m_items.size(); ++i) used += m_items[i].rc.Width();
+  for (auto it = m_hidden.begin(); it != m_hidden.end();) {
+    const int w = TextWidth(it->second.caption) + 30;
+    if (w + overflow >= available - used) break;
+    for (Button& b : m_items)
+      if (b.id == it->first) b.hidden = false;
+    used += w + overflow;
+    it = m_hidden.erase(it);
+  }
+  if (m_hidden.empty()) m_bHasHidden = false;
+  m_items.back().hidden = !m_bHasHidden;
+  Arrange();
+  Invalidate(FALSE);
+}
+
+void CZKToolBar::ApplySkin(BOOL light) {
+  for (Button& b : m_items) b.image = LoadPicture(light ? b.lightImage : b.darkImage);
+  m_clrBackground = CColorManager::GetInstance()->GetColor(kBackgroundEntry);
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+void CZKToolBar::ApplyLanguage() {
+  Arrange();
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+void CZKToolBar::ReloadAll() {
+  LoadButtons();
+  m_hidden.clear();
+  m_bHasHidden = false;
+  LayoutButtons();
+  UpdateOverflow();
+  ApplySkin(CConfig::GetInstance()->IsWhiteStyle());
+}
+
+void CZKToolBar::ShowOverflowMenu(CWnd* owner) {
+  m_overflowMenu.DestroyMenu();
+  if (!m_overflowMenu.CreatePopupMenu()) return;
+  for (const auto& [id, hidden] : m_hidden) m_overflowMenu.AppendMenu(MF_STRING, id, hidden.caption.GetString());
+  CPoint at(m_rcOverflow.left, m_rcOverflow.bottom);
+  ClientToScreen(&at);
+  m_overflowMenu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, owner);
+}
+
+void CZKToolBar::SetCurrentCommand(UINT command) {
+  m_nCurrentCommand = command;
+  int index = -1;
+  for (std::size_t i = 0; i < m_items.size(); ++i)
+    if (m_items[i].id == command) index = int(i);
+  m_nCurrentIndex = m_nSavedIndex = index;
+  if (m_hWnd && IsVisibleBar()) Invalidate(FALSE);
+}
+
+void CZKToolBar::RestoreCurrentCommand() {
+  m_nCurrentIndex = m_nSavedIndex;
+  if (m_hWnd && IsVisibleBar()) Invalidate(FALSE);
+}
+
+std::vector<UINT> CZKToolBar::GetCommands() const {
+  std::vector<UINT> ids;
+  for (const Button& b : m_items) ids.push_back(b.id);
+  return ids;
+}
+
+bool CZKToolBar::IsCommandShown(UINT command) const {
+  for (const Button& b : m_items)
+    if (b.id == command) return !b.hidden;
+  return false;
+}
+
+CRect CZKToolBar::GetCommandRect(UINT command) const {
+  for (const Button& b : m_items)
+    if (b.id == command) return b.rc;
+  return CRect();
+}
+
+std::vector<UINT> CZKToolBar::GetHiddenCommands() const {
+  std::vector<UINT> ids;
+  for (const auto& entry : m_hidden) ids.push_back(entry.first);
+  return ids;
+}
+
+CSize CZKToolBar::CalcFixedLayout(BOOL, BOOL) { return CSize(m_items.empty() ? 2 * kBorder : m_rcOverflow.right, kHeight); }
+
+int CZKToolBar::HitTestButton(POINT p) const {
+  for (std::size_t i = 0; i < m_items.size(); ++i)
+    if (!m_items[i].hidden && m_items[i].rc.PtInRect(p)) return int(i);
+  return -1;
+}
+
+void CZKToolBar::SendButtonCommand(UINT id) {
+  CWnd* target = GetDockingFrame();
+  if (!target) target = GetParent();
+  if (target && target->m_hWnd) target->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), LPARAM(m_hWnd));
+}
+
+BOOL CZKToolBar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const CPoint at(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  switch (msg) {
+    case WM_SIZE: {
+      const BOOL handled = CToolBar::OnWndMsg(msg, wParam, lParam, result);
+      LayoutButtons();
+      UpdateOverflow();
+      return handled;
+    }
+    case WM_MOUSEMOVE:
+      if (!m_bTracking) {
+        TRACKMOUSEEVENT tme;
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = m_hWnd;
+        TrackMouseEvent(&tme);
+        m_bTracking = true;
+      }
+      m_nHot = HitTestButton(at);
+      if (m_nHot >= 0) Invalidate(FALSE);
+      if (result) *result = 0;
+      return TRUE;
+    case WM_MOUSELEAVE:
+      m_bTracking = false;
+      m_nHot = -1;
+      Invalidate(FALSE);
+      if (result) *result = 0;
+      return TRUE;
+    case WM_LBUTTONDOWN:
+      m_nHot = HitTestButton(at);
+      m_bPressed = true;
+      if (m_nHot >= 0) SetCapture();
+      Invalidate(FALSE);
+      if (result) *result = 0;
+      return TRUE;
+    case WM_LBUTTONUP: {
+      const int pressed = m_bPressed ? m_nHot : -1;
+      m_bPressed = false;
+      if (GetCapture() == this) ReleaseCapture();
+      const int index = HitTestButton(at);
+      if (index >= 12 && index <= 17) m_nCurrentIndex = index;
+      Invalidate(FALSE);
+      if (pressed >= 0 && pressed == index) SendButtonCommand(m_items[std::size_t(index)].id);
+      if (result) *result = 0;
+      return TRUE;
+    }
+    default:
+      break;
+  }
+  return CToolBar::OnWndMsg(msg, wParam, lParam, result);
+}
+
+void CZKToolBar::OnPaintBar(CDC* dc, const CRect& client) {
+  CColorManager* colours = CColorManager::GetInstance();
+  dc->FillSolidRect(&client, colours->GetColor(kBackgroundEntry));
+  CFont* oldFont = m_font.GetSafeHandle() ? dc->SelectObject(&m_font) : nullptr;
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(colours->GetColor(kTextEntry));
+  auto drawFace = [&](const Button& b) {
+    if (b.image)
+      DrawImageStretched(dc, b.image.get(), b.rc.left + 4, b.rc.top + 5, b.rc.left + 4 + kImageSize,
+                         b.rc.top + 5 + kImageSize);
+    if (b.id == kToolBarOverflowCommand) {
+      // The overflow button has no picture of its own: a chevron tells it apart.
+      CRect glyph = b.rc;
+      dc->DrawText(CString(u"\u00BB"), &glyph, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+      return;
+    }
+    const CString caption = CaptionOf(b);
+    if (caption.IsEmpty()) return;
+    CRect text = b.rc;
+    text.OffsetRect(kCaptionOffset, 4);
+    dc->DrawText(caption, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  };
+  for (const Button& b : m_items)
+    if (!b.hidden) drawFace(b);
+  if (m_bPressed && m_nHot >= 0 && m_nHot < int(m_items.size())) {
+    const Button& b = m_items[std::size_t(m_nHot)];
+    CBitmap* face = colours->GetBitmap(kPressedFaceBitmap);
+    BITMAP info{};
+    if (face && face->GetSafeHandle() && face->GetBitmap(&info) && info.bmWidth > 8) {
+      CDC src;
+      src.CreateCompatibleDC(dc);
+      CBitmap* old = src.SelectObject(face);
+      const int half = info.bmHeight / 2;
+      const int top = b.rc.top + 2, height = b.rc.bottom - top;
+      const int middle = info.bmWidth - 8;
+      dc->TransparentBlt(b.rc.left, top, 4, height, &src, 0, half, 4, half, kPressedFaceKey);
+      dc->TransparentBlt(b.rc.left + 4, top, std::max(0, b.rc.Width() - 8), height, &src, 4, half, middle, half,
+                         kPressedFaceKey);
+      dc->TransparentBlt(b.rc.right - 4, top, 4, height, &src, info.bmWidth - 4, half, 4, half, kPressedFaceKey);
+      src.SelectObject(old);
+    }
+    drawFace(b);
+  }
+  if (oldFont) dc->SelectObject(oldFont);
 }

@@ -1,23 +1,102 @@
-// CZKToolBar: the command tool bar below the title bar. For now an empty bar of its place; its
-// configured buttons come with the tool bar's own work.
+// CZKToolBar: the command tool bar below the title bar. Its buttons come from the environment's
+// server settings file, so each broker environment has its own bar; the main frame creates it.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/win/MenuModel.h"
+#include "platform/win/qt/Font.h"
 #include "shell/frame/ToolBar.h"
+
+namespace Gdiplus {
+class Image;
+}
+
+// The command of the button behind which the buttons that do not fit are listed.
+constexpr UINT kToolBarOverflowCommand = 33430;
 
 class CZKToolBar : public CToolBar {
  public:
   CZKToolBar();
   ~CZKToolBar() override;
 
-  // Creates the bar docked at the top with the standard tool-bar id. FALSE when the window could
-  // not be created.
+  // Creates the bar docked at the top with the standard tool-bar id and loads its buttons.
+  // FALSE when the window could not be created.
   virtual BOOL Create(CWnd* parent);
-  // Sets the button captions of the current language (none yet).
-  virtual void ApplyLanguage() {}
+  // Reads the buttons again from the server settings file (captions, no pictures).
+  void LoadButtons();
+  // Hides the buttons, from the first one that no longer fits, behind the overflow button.
+  void LayoutButtons();
+  // Shows hidden buttons again while they fit; the overflow button shows while any is hidden.
+  void UpdateOverflow();
+  // Loads the pictures of the dark or the light skin and repaints.
+  void ApplySkin(BOOL light);
+  // Sets the button captions of the current language and repaints.
+  virtual void ApplyLanguage();
+  // Buttons, layout and pictures anew, as after a login or an environment change.
+  void ReloadAll();
+  // Shows the menu of the hidden buttons below the overflow button; `owner` gets the command.
+  void ShowOverflowMenu(CWnd* owner);
   // Marks the button of a command as the current one (the chart period last chosen).
-  virtual void SetCurrentCommand(UINT command) { m_nCurrentCommand = command; }
+  virtual void SetCurrentCommand(UINT command);
+  void RestoreCurrentCommand();
 
-  UINT m_nCurrentCommand = 0;
+  // The commands of the buttons in bar order, the overflow button last (none without buttons).
+  std::vector<UINT> GetCommands() const;
+  // Whether the button of the command is laid out on the bar (not hidden behind the overflow).
+  bool IsCommandShown(UINT command) const;
+  // The button's rectangle in the client area; empty while hidden or unknown.
+  CRect GetCommandRect(UINT command) const;
+  // The commands hidden behind the overflow button, ascending.
+  std::vector<UINT> GetHiddenCommands() const;
+  int GetCurrentIndex() const { return m_nCurrentIndex; }
+
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
+
+  UINT m_nCurrentCommand = 0;  // the command last reported by SetCurrentCommand
+
+ protected:
+  void OnPaintBar(CDC* dc, const CRect& client) override;
+
+ private:
+  struct Button {
+    UINT id = 0;
+    CString caption;       // language type 0
+    CString captionOther;  // other language types
+    CString lightImage, darkImage;
+    std::shared_ptr<Gdiplus::Image> image;
+    bool hidden = false;
+    CRect rc;  // laid out by Arrange
+  };
+  struct Hidden {
+    UINT id = 0;
+    CRect rc;
+    CString caption;
+  };
+  CString CaptionOf(const Button& b) const;
+  int TextWidth(const CString& text) const;
+  int ButtonWidth(const Button& b) const;
+  // Places the shown buttons left to right; hidden ones get empty rectangles.
+  void Arrange();
+  int AvailableWidth() const;
+  int OverflowWidth() const;
+  int HitTestButton(POINT p) const;
+  void SendButtonCommand(UINT id);
+
+  std::vector<Button> m_items;
+  std::map<UINT, Hidden> m_hidden;
+  bool m_bHasHidden = false;
+  CRect m_rcOverflow;
+  CMenu m_overflowMenu;
+  CFont m_font;
+  int m_nHot = -1;
+  bool m_bPressed = false;
+  bool m_bTracking = false;
+  int m_nCurrentIndex = 15;
+  int m_nSavedIndex = 15;
 };
 
 // The tool bar, null while none exists.

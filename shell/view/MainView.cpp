@@ -488,6 +488,29 @@ void CMainView::CollectBusinessWnds(ITreeNode* node, int kind, std::vector<IBusi
   }
 }
 
+std::vector<CWnd*> CMainView::CollectBusinessWnds(int kind) const {
+  std::vector<IBusinessWnd*> found;
+  CollectBusinessWnds(m_pRoot, kind, found);
+  return std::vector<CWnd*>(found.begin(), found.end());
+}
+
+void CMainView::ShowCode(int codeId, int fromQuoteBoard) {
+  std::vector<IBusinessWnd*> boards, ticks, charts;
+  CollectBusinessWnds(m_pRoot, kBusinessKindQuoteBoard, boards);
+  if (!fromQuoteBoard && !boards.empty())
+    if (auto* board = dynamic_cast<CReportView*>(boards.front())) board->ShowCode(codeId);
+  CollectBusinessWnds(m_pRoot, kBusinessKindTickView, ticks);
+  if (ticks.empty()) return;
+  if (auto* tick = dynamic_cast<CFenbiView*>(ticks.front())) tick->SetProduct(codeId);
+  int type = 0;
+  if (boards.size() == 1)
+    if (auto* board = dynamic_cast<CReportView*>(boards.front())) type = board->GetSelectedTypeBytes();
+  CollectBusinessWnds(m_pRoot, kBusinessKindKLine, charts);
+  for (IBusinessWnd* wnd : charts)
+    if (auto* chart = dynamic_cast<CKLineView*>(wnd); chart && (chart->GetLinkage() || chart->GetProductId() == 0))
+      chart->ChangeProduct(codeId, type);
+}
+
 // ---------------------------------------------------------------- menus
 
 void CMainView::ResetMenuPositions() {

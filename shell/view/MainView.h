@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "chartwnd/MainViewServices.h"
 #include "core/StoredBlobs.h"
 #include "platform/storvik/StorvikTypes.h"
 #include "platform/win/qt/Menu.h"
@@ -24,7 +25,7 @@ class CDragLineWnd : public CWnd {
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
-class CMainView : public CView {
+class CMainView : public CView, public IMainViewServices {
  public:
   static constexpr int kPageInset = 3;
   static constexpr int kMinLeftFrameWidth = 400;
@@ -95,6 +96,22 @@ class CMainView : public CView {
   virtual CWnd* GetActiveBusinessWnd(int* kind) const;
   // Every window below `node` (pre-order) with a window and of `kind`; windows are leaves.
   void CollectBusinessWnds(ITreeNode* node, int kind, std::vector<IBusinessWnd*>& out) const;
+
+  // --- what the charts and the quote board ask of the view
+  HWND GetToolStripWindow() const override { return GetToolsStripWnd(); }
+  BOOL IsDrawToolPaletteShown() const override { return m_bDrawPaletteShown; }
+  std::vector<CWnd*> CollectBusinessWnds(int kind) const override;
+  BOOL HasQuoteWindow() const override { return m_layout.m_pReportView != nullptr; }
+  // A product chosen elsewhere: the board selects it unless it came from the board, the page's
+  // tick view shows it, and so does every chart that is linked or has no product yet. A page
+  // without a tick view changes nothing beyond the board.
+  void ShowCode(int codeId, int fromQuoteBoard) override;
+  // The indicator and page menus of the charts are filled by the menus' work; until then the
+  // entries stay as the resource has them.
+  void BuildIndicatorMenu(CMenu*, int, BYTE, BYTE, const CString&, const std::vector<CString>*) override {}
+  void BuildCustomIndicatorMenu(CMenu*, int, const std::vector<CString>*) override {}
+  void BuildPageMenu(CMenu*, int) override {}
+  void RemoveAnalysisPopup() override {}
 
   // --- menus
   // Loads the main menu of the interface language (129, 1426, 1427). FALSE, with box 5008 and the

@@ -21,8 +21,8 @@ class TickChartBrokerTest : public WithBroker<TickChartTest> {
     ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(0x313131); }));
   }
   // Forwards the tick store's notices (kinds 10 and 11) and live quotes (kind 1) to the window,
-  // as the K-line view does.
-  void Forward(CTickWnd& w) {
+  // as the K-line view does, for as long as the returned object lives.
+  [[nodiscard]] RecordingWindow::Handling Forward(CTickWnd& w) {
     for (CDataBase* store : {static_cast<CDataBase*>(CData::GetInstance()->GetDetailData()),
                              static_cast<CDataBase*>(CData::GetInstance()->GetMarketData())})
       store->AddWnd(notices.hwnd);
@@ -30,6 +30,7 @@ class TickChartBrokerTest : public WithBroker<TickChartTest> {
       if (message == 0x401 && (kind == 1 || kind == 10 || kind == 11)) w.UpdateData(int(id), FALSE);
       return 0;
     };
+    return {notices};
   }
   RecordingWindow notices;
 };
@@ -38,7 +39,7 @@ TEST_F(TickChartBrokerTest, GoldsTicksAreFollowedLiveAndPagedBackAndForth) {
   Connect();
   CTickWnd w;
   Host(w, 800, 500, false);
-  Forward(w);
+  const auto forwarding = Forward(w);
   CDataInterface::GetInstance()->ReplaceWatchCode(0, kGold, false);  // the view watches its product
   w.SetActive(TRUE);
   w.SetProduct(kGold, FALSE);
@@ -109,7 +110,7 @@ TEST_F(TickChartBrokerTest, GoldsTickChartWithVolumeMacdAndTheCursorInBothSkins)
   CTickWnd w;
   // 400 ticks at 2 pixels with 20 blank ticks: 66 + 2 * 420 pixels wide.
   Host(w, 66 + 2 * 420, 600, false);
-  Forward(w);
+  const auto forwarding = Forward(w);
   w.m_dTickStep = 2.0;
   w.SetPaneCount(3);
   w.m_nCurrentSubPane = 1;

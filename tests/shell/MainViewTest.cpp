@@ -330,6 +330,45 @@ TEST_F(MainViewTest, TheAlternativeDefaultPageHasTheBoardOnTopOfFourCharts) {
   EXPECT_EQ(Place(view, board), (Rect{3, 3, 1277, 3 + 310}));
 }
 
+TEST_F(MainViewTest, AProductChosenOnTheBoardReachesTheTickViewAndTheChartsThatFollow) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  // The board and the charts reach the view through its services.
+  EXPECT_EQ(GetMainViewServices(), static_cast<IMainViewServices*>(view));
+  view->InitDefaultPage();
+  auto* tick = First<CFenbiView>(view, kBusinessKindTickView);
+  const std::vector<CKLineView*> charts = Charts(view);
+  ASSERT_NE(tick, nullptr);
+  ASSERT_FALSE(charts.empty());
+  CKLineView* chart = charts.front();
+  struct Case {
+    const char* name;
+    BOOL linkage;
+    int chartBefore;
+    int chartAfter;
+  } cases[] = {
+      {"an unlinked chart keeps its product", FALSE, 20, 20},
+      {"a linked chart follows", TRUE, 20, 30},
+      {"a chart without a product takes it", FALSE, 0, 30},
+  };
+  for (const auto& c : cases) {
+    tick->SetProduct(20);
+    chart->m_bLinkage = c.linkage;
+    chart->m_nProductId = c.chartBefore;
+    GetMainViewServices()->ShowCode(30, 1);
+    EXPECT_EQ(tick->m_nProductId, 30) << c.name;
+    EXPECT_EQ(chart->m_nProductId, c.chartAfter) << c.name;
+  }
+
+  // A page without a tick view: even a linked chart keeps its product.
+  view->InitDefaultPage2();
+  const std::vector<CKLineView*> four = Charts(view);
+  ASSERT_FALSE(four.empty());
+  ASSERT_TRUE(four.front()->m_bLinkage);
+  view->ShowCode(30, 1);
+  EXPECT_EQ(four.front()->m_nProductId, 20);
+}
+
 TEST_F(MainViewTest, ClearingAPageLeavesNothingBehind) {
   CUserUsageHabit::GetInstance()->m_nChartMode = 2;
   TestView* view = ShownView();

@@ -61,7 +61,7 @@ TEST_F(AppTest, StartUpRunsItsStepsInOrderAndShowsTheLoginWindow) {
 
   rec.trace.clear();
   Exit();
-  EXPECT_EQ(rec.trace, (std::vector<std::string>{"TrackEvent(Main, Quit, , )",
+  EXPECT_EQ(rec.trace, (std::vector<std::string>{"TrackEvent(Main, Quit, , )", "InformMarketDataExit",
                                                  "DeleteData, DeleteConfig, DeleteClientConfig, DeleteState",
                                                  "ReleaseLanguage, ReleaseStorvik, DeleteDataInterface, DeleteKeyWizard",
                                                  "FreeSkinResources, GdiplusShutdown",
