@@ -71,7 +71,7 @@ TEST_F(TickChartBrokerTest, TheAskAndBidLinesShowAtTheBrokersPrices) {
   UseShippedLook();
   CTickWnd w;
   Host(w, 600, 400, false);
-  Forward(w);
+  const auto forwarding = Forward(w);
   CDataInterface::GetInstance()->ReplaceWatchCode(0, kGold, false);
   w.SetActive(TRUE);
   w.SetProduct(kGold, FALSE);
