@@ -265,6 +265,12 @@ class KLineLayoutRoundTripTest : public KLineViewBrokerTest {
  protected:
   void PrepareChart() {
     PrepareGoldPage();
+    // The title images as the program loads them at start, in both runs: left over from an
+    // earlier test in the first run alone, they made the two pictures differ.
+    std::error_code copied;
+    std::filesystem::copy(std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "img", home.Path("img"),
+                          std::filesystem::copy_options::recursive, copied);
+    CKLineWnd::LoadResources();
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);  // setting.ini is the user's
     home.MakeDir("UserData/alice");
     store->AddFormula(MakeRecord(u"VOL", u"V:VOL;").release());
