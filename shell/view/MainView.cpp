@@ -569,8 +569,8 @@ constexpr CommandRange kForwardedCommands[] = {
     {699, 729},     {32888, 32899}, {32919, 32919}, {33244, 33247}, {33267, 33267},
     {33324, 33328}, {33443, 33443}, {41000, 50000}, {50243, 50245},
 };
-constexpr UINT kFirstDrawToolCommand = 699;
-constexpr UINT kLastDrawToolCommand = 729;
+constexpr UINT kFirstForwardedDrawTool = 699;
+constexpr UINT kLastForwardedDrawTool = 729;
 
 }  // namespace
 
@@ -587,7 +587,7 @@ void CMainView::ForwardToActiveWnd(UINT id) {
 BOOL CMainView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
   if (!IsForwardedCommand(id)) return CView::OnCmdMsg(id, code, extra, handlerInfo);
   ForwardToActiveWnd(id);
-  if (id >= kFirstDrawToolCommand && id <= kLastDrawToolCommand)
+  if (id >= kFirstForwardedDrawTool && id <= kLastForwardedDrawTool)
     if (CMainFrame* frame = GetMainFrame()) {
       CToolBar* palette = frame->GetDrawToolBar();
       if (palette->m_hWnd && !palette->IsWindowVisible()) {

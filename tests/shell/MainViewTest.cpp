@@ -738,6 +738,7 @@ TEST_F(MainViewTest, TheDefaultPageShowsInsideTheMaximisedFrame) {
 }
 
 TEST_F(MainViewTest, ChartCommandsReachingTheFrameChangeTheActiveChart) {
+  CUserUsageHabit::GetInstance()->m_nChartMode = 2;  // four charts
   TestView* view = ShownView();
   ASSERT_NE(view, nullptr);
   view->InitDefaultPage();
