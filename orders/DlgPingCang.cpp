@@ -169,7 +169,7 @@ void CDlgPingCang::Layout() {
     m_tabSell.MoveWindow(95, 28, 70, 20, FALSE);
     m_comboProducts[0].MoveWindow(240, 27, 95, 22, FALSE);
     m_comboProducts[1].MoveWindow(345, 27, 95, 22, FALSE);
-    m_grid.MoveWindow(20, 56, 420, 228, FALSE);
+    PlaceBatchGrid();
     m_editLots.MoveWindow(540, 86, 62, 20, FALSE);
     m_editBand.MoveWindow(540, 116, 62, 20, FALSE);
   }

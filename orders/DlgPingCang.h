@@ -48,6 +48,8 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   static constexpr UINT_PTR kTimerRepeat = 2000;
   static constexpr int kSingleWidth = 412, kSingleHeight = 268;
   static constexpr int kBatchWidth = 718, kBatchHeight = 342;
+  // The batch grid's columns (tick, position, lots, open price, profit) at their usual widths.
+  static constexpr int kBatchColumnWidths[5] = {40, 50, 50, 70, 70};
 
   CDlgPingCang();
   ~CDlgPingCang() override;
@@ -190,6 +192,8 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   void DrawLabel(CDC* dc, const CString& text, const RECT& rc, COLORREF colour, int font, UINT format = 0x8024);
   void DrawPrices(CDC* dc, int x, int y, int labelWidth, int priceWidth, int gap);
   void SetUpBatchGrid();
+  void FitBatchColumns();
+  void PlaceBatchGrid();
   // The grid's background, lines and header in the colours of the theme; the rows are refilled.
   void ApplyGridSkin();
   std::string BatchQuoteKey() const;

@@ -2,6 +2,7 @@
 // floating profit, the acceptable price range, and one close request per ticked row, all at once.
 // Rows keep the position id; the position itself is read from the store whenever it is needed,
 // so a position closed meanwhile is skipped.
+#include <algorithm>
 #include <cmath>
 
 #include "controls/ColorManager.h"
@@ -189,9 +190,8 @@ void CDlgPingCang::SetUpBatchGrid() {
   if (m_grid.GetColumnCount() == 5) return;
   InitGridTable(&m_grid, 0, 5, 30297);
   m_grid.SetImageList(&CtrlDll::CGridCtrl2::CheckImages());
-  const int widths[5] = {40, 80, 80, 100, 100};
   for (int i = 0; i < 5; ++i) {
-    m_grid.SetColumnWidth(i, widths[i]);
+    m_grid.SetColumnWidth(i, kBatchColumnWidths[i]);
     // Titles centred over their centred cells.
     m_grid.SetItemFormat(0, i, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   }
@@ -265,6 +265,32 @@ void CDlgPingCang::FillBatchRows(BOOL keep) {
   m_grid.Invalidate(FALSE);
 }
 
+// A text wider than its column would show cut ("1000..." for a six-digit position id at the cell
+// font): a column grows to its widest text, never below its usual width, and the grid with it.
+void CDlgPingCang::FitBatchColumns() {
+  if (!m_grid.m_hWnd || m_grid.GetColumnCount() != 5) return;
+  bool changed = false;
+  for (int c = 1; c < 5; ++c) {
+    const int before = m_grid.GetColumnWidth(c);
+    m_grid.AutoSizeColumn(c, GRID_AUTOSIZE_HEADER | GRID_AUTOSIZE_DATA, FALSE);
+    const int width = std::max(m_grid.GetColumnWidth(c), kBatchColumnWidths[c]);
+    m_grid.SetColumnWidth(c, width);
+    changed = changed || width != before;
+  }
+  if (!changed) return;
+  m_grid.ResetScrollBars();
+  PlaceBatchGrid();
+}
+
+// As wide as its columns and the scroll bar, so the bar sits against the last column; never into
+// the prices and fields on the right.
+void CDlgPingCang::PlaceBatchGrid() {
+  if (!m_grid.m_hWnd) return;
+  int width = GRID_VSCROLLBAR_WIDTH;
+  for (int c = 0; c < 5; ++c) width += m_grid.GetColumnCount() == 5 ? m_grid.GetColumnWidth(c) : kBatchColumnWidths[c];
+  m_grid.MoveWindow(20, 56, std::min(width, 420), 228, FALSE);
+}
+
 void CDlgPingCang::UpdateProfitCells() {
   const ProductEntry* product = BatchProduct();
   const COLORREF zero = CConfig::GetInstance()->IsWhiteStyle() ? RGB(0, 0, 0) : Palette(98);
@@ -276,6 +302,7 @@ void CDlgPingCang::UpdateProfitCells() {
     m_grid.SetItemFgColour(r, kProfitColumn, ProfitColour(profit, zero));
     m_grid.RedrawCell(r, kProfitColumn);
   }
+  FitBatchColumns();  // a profit that grew a digit
 }
 
 // ---------------------------------------------------------------- range and selection

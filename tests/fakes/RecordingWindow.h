@@ -44,6 +44,13 @@ class RecordingWindow : public IMessageTarget {
     return out;
   }
 
+  // Clears the handler when it goes. Declared after what the handler captures, it goes first, so a
+  // message posted later (a live feed keeps posting while a test tears down) finds no handler.
+  struct Handling {
+    RecordingWindow& window;
+    ~Handling() { window.onMessage = nullptr; }
+  };
+
   HWND hwnd;
   std::vector<Received> received;
   std::function<LRESULT(UINT, WPARAM, LPARAM)> onMessage;

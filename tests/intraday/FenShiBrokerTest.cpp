@@ -24,8 +24,9 @@ class FenShiBrokerTest : public WithBroker<FenShiTest> {
     ASSERT_TRUE(BindToBroker());
     ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(0x313131); }));
   }
-  // Forwards the uptrend store's kind-8 notices to the window, as the K-line view does.
-  void Forward(CFenShiWnd& w) {
+  // Forwards the uptrend store's kind-8 notices to the window, as the K-line view does, for as long
+  // as the returned object lives (an answer may still come after the window has gone).
+  [[nodiscard]] RecordingWindow::Handling Forward(CFenShiWnd& w) {
     CData::GetInstance()->GetUptrendData()->AddWnd(notices.hwnd);
     notices.onMessage = [&w, this](UINT message, WPARAM kind, LPARAM id) -> LRESULT {
       if (message == 0x401 && kind == kKindUptrendStored) {
@@ -34,6 +35,7 @@ class FenShiBrokerTest : public WithBroker<FenShiTest> {
       }
       return 0;
     };
+    return {notices};
   }
   // The first minute of the broker's trading day (18:00 UTC) up to now, and the minute that runs.
   std::int64_t BegunMinutes() const {
@@ -51,7 +53,7 @@ TEST_F(FenShiBrokerTest, GoldsCurrentDayLoadsAndReloadsOnTheStoresNotices) {
   Connect();
   CFenShiWnd w;
   Host(w, 900, 500);
-  Forward(w);
+  const auto forwarding = Forward(w);
   w.SetActive(TRUE);
   w.SetProduct(kGold, FALSE);
   ASSERT_TRUE(PumpUntil([&] { return w.LoadedDays() == 1; }));
@@ -89,7 +91,7 @@ TEST_F(FenShiBrokerTest, PicturesOfGoldWithVolumeAndMacdInBothSkins) {
   Connect();
   CFenShiWnd w;
   Host(w, 1000, 620);
-  Forward(w);
+  const auto forwarding = Forward(w);
   w.SetPaneCount(3);
   for (int pane : {1, 2}) {
     w.m_nCurrentSubPane = pane;

@@ -7,18 +7,22 @@
 #include "core/DataChangeKind.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/BrokerTestSupport.h"
+#include "marketdata/PriceHelpers.h"
 
 namespace {
 
 class TickChartBrokerTest : public WithBroker<TickChartTest> {
  protected:
   void Connect() {
+    // Gold's symbol record as the trading login brings it (source "101", floating spread): the
+    // quote store takes the pushed ask and bid only for a product the trading store knows.
+    trade.AddProduct("101", 2);
     ASSERT_TRUE(BindToBroker());
     ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(0x313131); }));
   }
   // Forwards the tick store's notices (kinds 10 and 11) and live quotes (kind 1) to the window,
-  // as the K-line view does.
-  void Forward(CTickWnd& w) {
+  // as the K-line view does, for as long as the returned object lives.
+  [[nodiscard]] RecordingWindow::Handling Forward(CTickWnd& w) {
     for (CDataBase* store : {static_cast<CDataBase*>(CData::GetInstance()->GetDetailData()),
                              static_cast<CDataBase*>(CData::GetInstance()->GetMarketData())})
       store->AddWnd(notices.hwnd);
@@ -26,6 +30,7 @@ class TickChartBrokerTest : public WithBroker<TickChartTest> {
       if (message == 0x401 && (kind == 1 || kind == 10 || kind == 11)) w.UpdateData(int(id), FALSE);
       return 0;
     };
+    return {notices};
   }
   RecordingWindow notices;
 };
@@ -34,7 +39,7 @@ TEST_F(TickChartBrokerTest, GoldsTicksAreFollowedLiveAndPagedBackAndForth) {
   Connect();
   CTickWnd w;
   Host(w, 800, 500, false);
-  Forward(w);
+  const auto forwarding = Forward(w);
   CDataInterface::GetInstance()->ReplaceWatchCode(0, kGold, false);  // the view watches its product
   w.SetActive(TRUE);
   w.SetProduct(kGold, FALSE);
@@ -60,6 +65,41 @@ TEST_F(TickChartBrokerTest, GoldsTicksAreFollowedLiveAndPagedBackAndForth) {
   DestroyHost();
 }
 
+// Following the newest tick, the ask and bid lines and their tags show at the broker's prices.
+TEST_F(TickChartBrokerTest, TheAskAndBidLinesShowAtTheBrokersPrices) {
+  Connect();
+  UseShippedLook();
+  CTickWnd w;
+  Host(w, 600, 400, false);
+  const auto forwarding = Forward(w);
+  CDataInterface::GetInstance()->ReplaceWatchCode(0, kGold, false);
+  w.SetActive(TRUE);
+  w.SetProduct(kGold, FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return w.HasTicks(); }));
+  ASSERT_TRUE(WaitUntilFollowed(kGold));
+  Advance(5);
+  ASSERT_TRUE(PumpUntil([&] { return w.m_quote.valid && w.m_quote.buyPrice > w.m_quote.sellPrice; }));
+  const float ask = w.m_quote.buyPrice, bid = w.m_quote.sellPrice;
+  EXPECT_GT(bid, 2000.0f);
+  EXPECT_LT(ask - bid, 1.0f);  // the broker's spread, a few tenths of a dollar
+  ASSERT_EQ(w.m_nAnchorKey, -1);
+  // Both prices inside the plot, so both lines are drawn.
+  w.m_fLow = std::min(w.m_fLow, bid) - 2, w.m_fHigh = std::max(w.m_fHigh, ask) + 2;
+  w.m_bShowAskLine = w.m_bShowBidLine = TRUE;
+  const std::vector<DrawTextCall> texts = PaintTexts(w);
+  const COLORREF dots = CColorManager::GetInstance()->GetColor(67);
+  const int left = w.GetTickLeftAxisWidth(), right = w.GetPlotRight();
+  for (float price : {ask, bid}) {
+    const int y = w.ValueY(price, 0);
+    EXPECT_TRUE(AnyPixel(RECT{left, y, right, y + 1}, dots)) << price;
+    CString text;
+    FormatFloatOrDash(text, 2, price, false);
+    EXPECT_NE(Find(texts, text.Str()), nullptr) << price;
+  }
+  EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath("tick-gold-ask-bid.png")));
+  DestroyHost();
+}
+
 TEST_F(TickChartBrokerTest, GoldsTickChartWithVolumeMacdAndTheCursorInBothSkins) {
   std::filesystem::create_directories(home.Path("DATA"));
   std::filesystem::copy_file(VRM2_PROGRAM_DIR "/DATA/Formular", home.Path("DATA/Formular"));
@@ -70,7 +110,7 @@ TEST_F(TickChartBrokerTest, GoldsTickChartWithVolumeMacdAndTheCursorInBothSkins)
   CTickWnd w;
   // 400 ticks at 2 pixels with 20 blank ticks: 66 + 2 * 420 pixels wide.
   Host(w, 66 + 2 * 420, 600, false);
-  Forward(w);
+  const auto forwarding = Forward(w);
   w.m_dTickStep = 2.0;
   w.SetPaneCount(3);
   w.m_nCurrentSubPane = 1;

@@ -290,6 +290,7 @@ class KLineLayoutRoundTripTest : public KLineViewBrokerTest {
     view.reset();
     host.DestroyWindow();
     PumpMessages();
+    CUserUsageHabit::Release();  // the pane count cached for this test's home goes with it
     KLineViewBrokerTest::TearDown();
   }
   // Everything painted afresh on every layer, then the picture.

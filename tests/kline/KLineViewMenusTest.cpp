@@ -29,6 +29,9 @@ class KLineViewMenusTest : public ::testing::Test {
     CMessageQueue::Instance().Open();
     vclock::SetTestClock(1709600822045LL, 100000);
     ResetKLineWndShared();
+    // The habit object caches the pane counts it last wrote; one left by an earlier test would
+    // make an equal choice here skip the write to this test's setting.ini.
+    CUserUsageHabit::Release();
     FillIndicatorNameLists();
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);
     home.MakeDir("UserData/alice");

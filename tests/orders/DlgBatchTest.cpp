@@ -538,6 +538,49 @@ TEST_F(BatchTest, LotsTypedWhileTheRowsMoveStayWithTheirPosition) {
   EXPECT_EQ(TextOf(close.m_editLots), CString(u"1.50")) << "6001 whole, 6002 and 6003 as typed";
 }
 
+// More positions than the grid shows: it scrolls, and its scroll bar covers no column.
+TEST_F(BatchTest, ManyPositionsScrollWithEveryColumnInView) {
+  for (DWORD id = 6010; id < 6022; ++id) AddPosition(id, 1, 0.10, 2350.00);
+  OpenBatch();
+  ASSERT_EQ(grid.Rows(), 15);
+  CScrollBar& bar = *close.m_grid.vertScrollBar;
+  ASSERT_TRUE(bar.IsWindowVisible());
+  CRect barRect, last;
+  bar.GetWindowRect(&barRect);
+  close.m_grid.ScreenToClient(&barRect);
+  close.m_grid.GetCellRect(1, 4, &last);
+  EXPECT_LE(last.right, barRect.left);
+  EXPECT_LE(barRect.left - last.right, 2) << "the bar against the last column";
+  BatchPicture("batch-many-rows");
+}
+
+// Each column keeps its usual width and grows only for a text that would show cut, such as a
+// ten-digit position id or a five-figure profit; the grid grows with its columns.
+TEST_F(BatchTest, AColumnGrowsOnlyForATextThatWouldBeCut) {
+  const int usual[5] = {40, 50, 50, 70, 70};
+  struct Row {
+    DWORD id;
+    double open;
+  } rows[] = {{6001, 2340.00}, {4000000001u, 2340.00}, {6009, 100.00}};
+  for (const Row& row : rows) {
+    for (DWORD id : {6001u, 6002u, 6003u}) Store().RemovePosition(id);
+    AddPosition(row.id, 1, 1.00, row.open);
+    OpenBatch();
+    ASSERT_EQ(grid.Rows(), 1) << row.id;
+    int total = GRID_VSCROLLBAR_WIDTH;
+    for (int c = 0; c < 5; ++c) {
+      const int width = close.m_grid.GetColumnWidth(c);
+      total += width;
+      EXPECT_GE(width, usual[c]) << row.id << " column " << c;
+      EXPECT_LE(close.m_grid.GetCell(1, c)->GetCellExtent().cx, width) << row.id << " column " << c;
+    }
+    CRect rc;
+    close.m_grid.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), total) << row.id;
+    Store().RemovePosition(row.id);
+  }
+}
+
 TEST_F(BatchTest, ScriptedTickOffTypeLotsAndConfirm) {
   GoldStep(0.1);
   OpenBatch();
