@@ -75,6 +75,8 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The K-line period kind a period command sets (1 minute to month); 0 for any other id.
+  static int PeriodOfCommand(UINT id);
 
   // --- products
   // Shows a product (type word: its three type bytes); mode -1 keeps the mode (a view without

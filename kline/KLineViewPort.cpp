@@ -10,6 +10,7 @@
 #include "marketdata/MarketHelpers.h"
 #include "marketdata/State.h"
 #include "marketdata/TimeHelpers.h"
+#include "shell/bars/ZKToolBar.h"
 #include "shell/view/MainView.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradeDataReader.h"
@@ -98,6 +99,9 @@ class ProgramKLineViewPort : public IKLineViewPort {
   void DropIndicatorMenu() override {
     if (IMainViewServices* services = GetMainViewServices()) services->RemoveAnalysisPopup();
     if (CMainView* view = GetMainView()) view->m_nLastChartMode = -1;
+  }
+  void MarkToolBarCommand(UINT command) override {
+    if (CZKToolBar* bar = GetZKToolBar()) bar->SetCurrentCommand(command);
   }
 };
 

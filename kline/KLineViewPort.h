@@ -69,6 +69,8 @@ class IKLineViewPort {
   virtual ITreeNode* GetSidePageNode(int which) = 0;
   // Collapses or expands that node and lays its bar out again.
   virtual void SetSidePageShown(ITreeNode* node, BOOL shown) = 0;
+  // The main tool bar marks the button of `command` as the current one (nothing without a bar).
+  virtual void MarkToolBarCommand(UINT command) {}
   // The main menu's cached indicator popup goes and is built again for the next chart mode.
   virtual void DropIndicatorMenu() = 0;
 };

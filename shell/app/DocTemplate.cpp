@@ -49,6 +49,15 @@ BOOL CFrameWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
   return CWnd::OnWndMsg(msg, wParam, lParam, result);
 }
 
+BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  // The view goes with its window before the frame does: only a live pane child is asked.
+  HWND pane = ::GetDlgItem(m_hWnd, int(AFX_IDW_PANE_FIRST));
+  if (m_pActiveView && pane && FromHandlePermanent(pane) == m_pActiveView &&
+      m_pActiveView->OnCmdMsg(id, code, extra, handlerInfo))
+    return TRUE;
+  return CWnd::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
 void CFrameWnd::PostNcDestroy() {
   if (CWinApp* app = AfxGetApp())
     if (app->m_pMainWnd == this) app->m_pMainWnd = nullptr;

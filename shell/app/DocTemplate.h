@@ -86,6 +86,8 @@ class CFrameWnd : public CWnd {
   UINT GetResourceId() const { return m_nIDHelp; }
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // Commands go to the active view first; the frame sees those the view leaves.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
 
  protected:
   // Default: creates the view (OnCreateClient); 0 when it could be created, -1 otherwise.

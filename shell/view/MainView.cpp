@@ -553,6 +553,51 @@ void CMainView::UpdateMenus() {
     }
 }
 
+// ---------------------------------------------------------------- commands
+
+namespace {
+
+struct CommandRange {
+  UINT first, last;
+};
+
+// The chart commands that belong to the active chart rather than the page: drawing tools,
+// periods (the minute periods of 3 minutes, 2 and 4 hours included), reference line, change
+// product, ex-rights, indicator overlay, view combinations, cross cursor and the charts'
+// dynamic indicator menus.
+constexpr CommandRange kForwardedCommands[] = {
+    {699, 729},     {32888, 32899}, {32919, 32919}, {33244, 33247}, {33267, 33267},
+    {33324, 33328}, {33443, 33443}, {41000, 50000}, {50243, 50245},
+};
+constexpr UINT kFirstForwardedDrawTool = 699;
+constexpr UINT kLastForwardedDrawTool = 729;
+
+}  // namespace
+
+bool CMainView::IsForwardedCommand(UINT id) {
+  return std::any_of(std::begin(kForwardedCommands), std::end(kForwardedCommands),
+                     [id](const CommandRange& r) { return id >= r.first && id <= r.last; });
+}
+
+void CMainView::ForwardToActiveWnd(UINT id) {
+  CWnd* active = GetActiveBusinessWnd(nullptr);
+  if (active && active->m_hWnd) ::PostMessageW(active->m_hWnd, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
+}
+
+BOOL CMainView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  if (!IsForwardedCommand(id)) return CView::OnCmdMsg(id, code, extra, handlerInfo);
+  ForwardToActiveWnd(id);
+  if (id >= kFirstForwardedDrawTool && id <= kLastForwardedDrawTool)
+    if (CMainFrame* frame = GetMainFrame()) {
+      CToolBar* palette = frame->GetDrawToolBar();
+      if (palette->m_hWnd && !palette->IsWindowVisible()) {
+        frame->ShowControlBar(palette, TRUE, TRUE);
+        m_bDrawPaletteShown = TRUE;
+      }
+    }
+  return TRUE;
+}
+
 // ---------------------------------------------------------------- messages
 
 BOOL CMainView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -40,6 +40,8 @@ class CMainView : public CView, public IMainViewServices {
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // The commands of the menus, the tool bars and the hot keys (the frame routes them here first).
+  BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
 
   // --- pages
   // Opens the page to show first after a login (the selected page, the default store's page or
@@ -94,6 +96,10 @@ class CMainView : public CView, public IMainViewServices {
   virtual void HideChartPalettes() {}
   // The active business window and its kind; null and 0 when none.
   virtual CWnd* GetActiveBusinessWnd(int* kind) const;
+  // Whether `id` is a chart command the view passes on to the active business window.
+  static bool IsForwardedCommand(UINT id);
+  // Posts WM_COMMAND `id` to the active business window; nothing without one.
+  void ForwardToActiveWnd(UINT id);
   // Every window below `node` (pre-order) with a window and of `kind`; windows are leaves.
   void CollectBusinessWnds(ITreeNode* node, int kind, std::vector<IBusinessWnd*>& out) const;
 

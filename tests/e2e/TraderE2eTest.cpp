@@ -145,6 +145,21 @@ TEST_F(TraderE2e, AProductPickedOnTheBoardIsShownBoughtAndClosed) {
   input::Click(closeConfirm, button.CenterPoint().x, button.CenterPoint().y);
   EXPECT_TRUE(t.RunUntil(advancing([&] { return pickedPositions() == 0; }))) << "the position stayed open";
   t.RenderPng(closing, "e2e-trader-close-result.png");
+
+  // A click on the chart makes it the active window; the menu's "5分钟" (posted to the frame as
+  // a menu item posts it) then turns it to five-minute bars.
+  input::Key(closing->m_hWnd, Qt::Key_Escape);
+  t.RunUntil([&] { return !closing->IsWindowVisible(); }, 10s);
+  CRect area;
+  chart->GetClientRect(&area);
+  input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
+  EXPECT_TRUE(t.RunUntil([&] { return GetActiveBusinessWnd() == chart; }, 10s)) << "the clicked chart is not active";
+  t.Frame()->PostMessage(WM_COMMAND, 32890, 0);
+  EXPECT_TRUE(t.RunUntil(advancing([&] {
+    return bars->GetPeriodKind() == klineperiod::kMinute5 && chart->GetDisplayMode() == CKLineView::kModeKLine &&
+           bars->HasBars();
+  }))) << "the chart's period stayed " << bars->GetPeriodKind();
+  t.RenderPng(chart, "e2e-trader-five-minutes.png");
 }
 
 }  // namespace e2e

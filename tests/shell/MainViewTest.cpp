@@ -736,3 +736,42 @@ TEST_F(MainViewTest, TheDefaultPageShowsInsideTheMaximisedFrame) {
   EXPECT_EQ(shot.pixel(1, client.Height() / 2) & 0xFFFFFF,
             QRgb((GetRValue(bg) << 16) | (GetGValue(bg) << 8) | GetBValue(bg)));
 }
+
+TEST_F(MainViewTest, ChartCommandsReachingTheFrameChangeTheActiveChart) {
+  CUserUsageHabit::GetInstance()->m_nChartMode = 2;  // four charts
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  view->InitDefaultPage();
+  PumpMessages();
+  const std::vector<CKLineView*> charts = Charts(view);
+  ASSERT_GE(charts.size(), 2u);
+  CKLineView* active = charts.front();
+  CKLineView* other = charts.back();
+  SetActiveBusinessWnd(active);
+  // The menu bar posts and the tool bar sends to the frame; the frame routes to the view, which
+  // passes chart commands on to the active chart. Each case starts from another display mode.
+  struct Case {
+    UINT command;
+    int startMode;
+    int period;
+  } cases[] = {
+      {32890, CKLineView::kModeIntraday, klineperiod::kMinute5},
+      {50245, CKLineView::kModeKLine, klineperiod::kHour4},
+      {32897, CKLineView::kModeTick, klineperiod::kWeek},
+  };
+  for (const Case& c : cases) {
+    active->SwitchChartMode(c.startMode);
+    const int otherPeriod = other->GetKLineWnd()->GetPeriodKind();
+    view->GetParent()->PostMessage(WM_COMMAND, c.command, 0);
+    PumpMessages();
+    EXPECT_EQ(active->GetKLineWnd()->GetPeriodKind(), c.period) << c.command;
+    EXPECT_EQ(active->GetDisplayMode(), CKLineView::kModeKLine) << c.command;
+    EXPECT_EQ(other->GetKLineWnd()->GetPeriodKind(), otherPeriod) << c.command;
+  }
+
+  // Without an active window a chart command is dropped.
+  SetActiveBusinessWnd(nullptr);
+  view->SendMessage(WM_COMMAND, 32896, 0);
+  PumpMessages();
+  EXPECT_EQ(active->GetKLineWnd()->GetPeriodKind(), klineperiod::kWeek);
+}
