@@ -1,6 +1,7 @@
 #include "shell/bars/ZKToolBar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "controls/ColorManager.h"
 #include "core/ClientConfig.h"
@@ -20,6 +21,7 @@ constexpr int kBorder = 2;
 constexpr int kImageSize = 16;
 constexpr int kCaptionOffset = 26;  // the caption starts this far right of the button's left edge
 constexpr int kCaptionPadding = 8;
+constexpr int kOverflowWidth = 30;  // the overflow button, and a hidden button's margin beside its caption
 constexpr int kMaxButtons = 30;
 constexpr UINT kPressedFaceBitmap = 3;
 constexpr COLORREF kPressedFaceKey = 0xC0C0C0;
@@ -100,11 +102,9 @@ int CZKToolBar::TextWidth(const CString& text) const {
 }
 
 int CZKToolBar::ButtonWidth(const Button& b) const {
-  if (b.id == kToolBarOverflowCommand) return OverflowWidth();
+  if (b.id == kToolBarOverflowCommand) return kOverflowWidth;
   return kCaptionOffset + TextWidth(CaptionOf(b)) + kCaptionPadding;
 }
-
-int CZKToolBar::OverflowWidth() const { return TextWidth(CString()) + 30; }
 
 void CZKToolBar::Arrange() {
   int x = kBorder;
@@ -121,56 +121,44 @@ void CZKToolBar::Arrange() {
 }
 
 int CZKToolBar::AvailableWidth() const {
-  if (!m_hWnd) return 0;
+  if (!m_hWnd || m_items.empty()) return 0;
   CRect client;
   GetClientRect(&client);
+  if (client.IsRectEmpty()) return 0;
   const int width = client.Width();
   return width - 50 < 65 ? width - 125 : width - 225;
 }
 
 void CZKToolBar::LayoutButtons() {
-  if (!m_hWnd || m_items.empty()) return;
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
   const int available = AvailableWidth();
   if (available <= 0) return;
-  const int overflow = OverflowWidth();
   Arrange();
   bool hiding = false;
   for (std::size_t i = 0; i + 1 < m_items.size(); ++i) {
     Button& b = m_items[i];
     if (b.hidden) continue;
-    if (hiding || b.rc.right + overflow > available) {
+    if (hiding || b.rc.right + kOverflowWidth > available) {
       hiding = true;
-      m_hidden[b.id] = Hidden{b.id, b.rc, CaptionOf(b)};
+      m_hidden[b.id] = CaptionOf(b);
       b.hidden = true;
-      m_bHasHidden = true;
     }
   }
   Arrange();
 }
 
 void CZKToolBar::UpdateOverflow() {
-  if (!m_hWnd || m_items.empty()) return;
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
   const int available = AvailableWidth();
   if (available <= 0) return;
-  const int overflow = OverflowWidth();
   int used = 0;
   for (std::size_t i = 0; i + 1 < m_items.size(); ++i) used += m_items[i].rc.Width();
   for (auto it = m_hidden.begin(); it != m_hidden.end();) {
-    const int w = TextWidth(it->second.caption) + 30;
-    if (w + overflow >= available - used) break;
-    for (Button& b : m_items)
-      if (b.id == it->first) b.hidden = false;
-    used += w + overflow;
+    const int w = TextWidth(it->second) + kOverflowWidth;
+    if (w + kOverflowWidth >= available - used) break;
+    if (Button* b = FindButton(it->first)) b->hidden = false;
+    used += w + kOverflowWidth;
     it = m_hidden.erase(it);
   }
-  if (m_hidden.empty()) m_bHasHidden = false;
-  m_items.back().hidden = !m_bHasHidden;
+  m_items.back().hidden = m_hidden.empty();
   Arrange();
   Invalidate(FALSE);
 }
@@ -189,7 +177,6 @@ void CZKToolBar::ApplyLanguage() {
 void CZKToolBar::ReloadAll() {
   LoadButtons();
   m_hidden.clear();
-  m_bHasHidden = false;
   LayoutButtons();
   UpdateOverflow();
   ApplySkin(CConfig::GetInstance()->IsWhiteStyle());
@@ -198,7 +185,7 @@ void CZKToolBar::ReloadAll() {
 void CZKToolBar::ShowOverflowMenu(CWnd* owner) {
   m_overflowMenu.DestroyMenu();
   if (!m_overflowMenu.CreatePopupMenu()) return;
-  for (const auto& [id, hidden] : m_hidden) m_overflowMenu.AppendMenu(MF_STRING, id, hidden.caption.GetString());
+  for (const auto& [id, caption] : m_hidden) m_overflowMenu.AppendMenu(MF_STRING, id, caption.GetString());
   CPoint at(m_rcOverflow.left, m_rcOverflow.bottom);
   ClientToScreen(&at);
   m_overflowMenu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, owner);
@@ -224,16 +211,23 @@ std::vector<UINT> CZKToolBar::GetCommands() const {
   return ids;
 }
 
+const CZKToolBar::Button* CZKToolBar::FindButton(UINT command) const {
+  const auto it = std::find_if(m_items.begin(), m_items.end(), [command](const Button& b) { return b.id == command; });
+  return it == m_items.end() ? nullptr : &*it;
+}
+
+CZKToolBar::Button* CZKToolBar::FindButton(UINT command) {
+  return const_cast<Button*>(std::as_const(*this).FindButton(command));
+}
+
 bool CZKToolBar::IsCommandShown(UINT command) const {
-  for (const Button& b : m_items)
-    if (b.id == command) return !b.hidden;
-  return false;
+  const Button* b = FindButton(command);
+  return b && !b->hidden;
 }
 
 CRect CZKToolBar::GetCommandRect(UINT command) const {
-  for (const Button& b : m_items)
-    if (b.id == command) return b.rc;
-  return CRect();
+  const Button* b = FindButton(command);
+  return b ? b->rc : CRect();
 }
 
 std::vector<UINT> CZKToolBar::GetHiddenCommands() const {

@@ -71,24 +71,20 @@ class CZKToolBar : public CToolBar {
     bool hidden = false;
     CRect rc;  // laid out by Arrange
   };
-  struct Hidden {
-    UINT id = 0;
-    CRect rc;
-    CString caption;
-  };
   CString CaptionOf(const Button& b) const;
   int TextWidth(const CString& text) const;
   int ButtonWidth(const Button& b) const;
   // Places the shown buttons left to right; hidden ones get empty rectangles.
   void Arrange();
+  // The width the shown buttons may take; 0 while there is no bar, no button or no client area.
   int AvailableWidth() const;
-  int OverflowWidth() const;
+  const Button* FindButton(UINT command) const;
+  Button* FindButton(UINT command);
   int HitTestButton(POINT p) const;
   void SendButtonCommand(UINT id);
 
   std::vector<Button> m_items;
-  std::map<UINT, Hidden> m_hidden;
-  bool m_bHasHidden = false;
+  std::map<UINT, CString> m_hidden;  // the hidden buttons' captions by command
   CRect m_rcOverflow;
   CMenu m_overflowMenu;
   CFont m_font;
