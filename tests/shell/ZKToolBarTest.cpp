@@ -115,6 +115,7 @@ TEST_F(ZKToolBarTest, NarrowBarHidesTheTailBehindTheOverflowButton) {
   EXPECT_TRUE(bar.IsCommandShown(40001));
   EXPECT_TRUE(bar.IsCommandShown(kToolBarOverflowCommand));
   EXPECT_EQ(bar.GetCommandRect(kToolBarOverflowCommand), CRect(102, 2, 132, 25));
+  EXPECT_TRUE(RenderWindowToPng(bar.m_hWnd, std::string(VRM2_TEST_OUTPUT_DIR) + "/shell/toolbar-overflow.png"));
 
   // The menu lists the hidden commands by ascending id, not by their place on the bar.
   std::vector<UINT> listed;
@@ -164,6 +165,8 @@ TEST_F(ZKToolBarTest, PaintsCaptionAndThePictureOfTheSkin) {
   for (const auto& c : cases) {
     bar.ApplySkin(c.light);
     const QImage shot = RenderWindow(bar.m_hWnd);
+    EXPECT_TRUE(RenderWindowToPng(bar.m_hWnd, std::string(VRM2_TEST_OUTPUT_DIR) + "/shell/toolbar-" +
+                                                  (c.light ? "light" : "dark") + ".png"));
     EXPECT_EQ(Rgb(shot.pixel(rc.left + 12, rc.top + 13)), c.picture) << c.light;
     int caption = 0;  // pixels of the caption's letters right of the picture
     for (int x = rc.left + 26; x < rc.right; ++x)
