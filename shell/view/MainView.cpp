@@ -559,24 +559,26 @@ namespace {
 
 struct CommandRange {
   UINT first, last;
+  bool Holds(UINT id) const { return id >= first && id <= last; }
 };
+
+// The drawing tools: besides going to the chart, they bring up the drawing palette.
+constexpr CommandRange kDrawTools{699, 729};
 
 // The chart commands that belong to the active chart rather than the page: drawing tools,
 // periods (the minute periods of 3 minutes, 2 and 4 hours included), reference line, change
 // product, ex-rights, indicator overlay, view combinations, cross cursor and the charts'
 // dynamic indicator menus.
 constexpr CommandRange kForwardedCommands[] = {
-    {699, 729},     {32888, 32899}, {32919, 32919}, {33244, 33247}, {33267, 33267},
+    kDrawTools,     {32888, 32899}, {32919, 32919}, {33244, 33247}, {33267, 33267},
     {33324, 33328}, {33443, 33443}, {41000, 50000}, {50243, 50245},
 };
-constexpr UINT kFirstForwardedDrawTool = 699;
-constexpr UINT kLastForwardedDrawTool = 729;
 
 }  // namespace
 
 bool CMainView::IsForwardedCommand(UINT id) {
   return std::any_of(std::begin(kForwardedCommands), std::end(kForwardedCommands),
-                     [id](const CommandRange& r) { return id >= r.first && id <= r.last; });
+                     [id](const CommandRange& r) { return r.Holds(id); });
 }
 
 void CMainView::ForwardToActiveWnd(UINT id) {
@@ -587,7 +589,7 @@ void CMainView::ForwardToActiveWnd(UINT id) {
 BOOL CMainView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
   if (!IsForwardedCommand(id)) return CView::OnCmdMsg(id, code, extra, handlerInfo);
   ForwardToActiveWnd(id);
-  if (id >= kFirstForwardedDrawTool && id <= kLastForwardedDrawTool)
+  if (kDrawTools.Holds(id))
     if (CMainFrame* frame = GetMainFrame()) {
       CToolBar* palette = frame->GetDrawToolBar();
       if (palette->m_hWnd && !palette->IsWindowVisible()) {
