@@ -8,6 +8,17 @@ E Command(UINT id, UINT textId = 0) { return E{E::kCommand, id, {}, textId}; }
 E Separator() { return E{E::kSeparator, 0, {}, 0}; }
 E Popup(UINT member, std::vector<UINT> children) { return E{E::kPopup, member, std::move(children), 0}; }
 
+// The period commands of the menus, the tool bar and the hot keys, with the bar period kind each
+// sets (as the K-line window stores it).
+constexpr struct {
+  UINT command;
+  int kind;
+} kPeriodCommands[] = {
+    {32891, 35}, {50243, 36}, {32890, 1}, {32889, 2}, {32888, 3}, {32892, 4},
+    {50244, 37}, {50245, 38}, {32896, 5}, {32897, 6}, {32898, 7},
+};
+constexpr UINT kCustomPeriodCommand = 32899;  // checked for the custom day, minute and hour periods
+
 const std::vector<UINT> kChartKinds = {33233, 33232, 33231};
 const std::vector<UINT> kPaneCounts = {33324, 33325, 33326, 33327, 33328};
 
@@ -94,21 +105,8 @@ std::vector<UINT> ChartMenuChecks(const ChartMenuState& s, bool indicatorMenu) {
         static const UINT styles[] = {33471, 33472, 33473, 33480, 33474, 33478, 33477};
         if (s.klineType >= 0 && s.klineType <= 6) on.push_back(styles[s.klineType]);
         on.push_back(33233);
-        switch (s.period) {
-          case 1: on.push_back(32890); break;
-          case 2: on.push_back(32889); break;
-          case 3: on.push_back(32888); break;
-          case 4: on.push_back(32892); break;
-          case 5: on.push_back(32896); break;
-          case 6: on.push_back(32897); break;
-          case 7: on.push_back(32898); break;
-          case 15: case 16: case 17: on.push_back(32899); break;
-          case 35: on.push_back(32891); break;
-          case 36: on.push_back(50243); break;
-          case 37: on.push_back(50244); break;
-          case 38: on.push_back(50245); break;
-          default: break;
-        }
+        for (const auto& entry : kPeriodCommands) check(entry.kind == s.period, entry.command);
+        check(s.period >= 15 && s.period <= 17, kCustomPeriodCommand);
         if (panes >= 1 && panes <= 5) on.push_back(UINT(33323 + panes));
         check(s.indicatorOverlay, 33267);
         on.push_back(s.overlayProduct ? 33362 : 33363);
@@ -142,4 +140,10 @@ std::vector<UINT> ChartMenuChecks(const ChartMenuState& s, bool indicatorMenu) {
   check(s.title, 33351);
   check(s.linkage, 33349);
   return on;
+}
+
+int ChartPeriodOfCommand(UINT id) {
+  for (const auto& entry : kPeriodCommands)
+    if (entry.command == id) return entry.kind;
+  return 0;
 }

@@ -46,3 +46,5 @@ std::vector<ChartMenuEntry> ChartMenuLayout(int mode);
 // The commands the state checks in the menu of its mode (or in the indicator menu with
 // `indicatorMenu`: only the final checks).
 std::vector<UINT> ChartMenuChecks(const ChartMenuState& state, bool indicatorMenu);
+// The bar period kind a period command sets (1 minute to month); 0 for any other id.
+int ChartPeriodOfCommand(UINT id);

@@ -669,20 +669,7 @@ BOOL CKLineView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
   return TRUE;
 }
 
-int CKLineView::PeriodOfCommand(UINT id) {
-  using namespace klineperiod;
-  static constexpr struct {
-    UINT command;
-    int kind;
-  } kPeriodCommands[] = {
-      {32891, kMinute1}, {50243, kMinute3}, {32890, kMinute5}, {32889, kMinute15},
-      {32888, kMinute30}, {32892, kMinute60}, {50244, kHour2},   {50245, kHour4},
-      {32896, kDay},      {32897, kWeek},     {32898, kMonth},
-  };
-  for (const auto& entry : kPeriodCommands)
-    if (entry.command == id) return entry.kind;
-  return 0;
-}
+int CKLineView::PeriodOfCommand(UINT id) { return ChartPeriodOfCommand(id); }
 
 BOOL CKLineView::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == kReferenceLineCommand) {
