@@ -49,16 +49,11 @@ CString UpdaterCommandLine(int language, const CString& version, const CString& 
 
 std::vector<std::string> UpdaterArguments(const CString& commandLine) {
   std::vector<std::string> args;
-  std::string word;
-  for (char c : commandLine.ToUtf8()) {
-    if (c == ' ') {
-      if (!word.empty()) args.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
+  for (int at = 0;;) {
+    const CString word = commandLine.Tokenize(u" ", at);
+    if (at < 0) break;
+    args.push_back(word.ToUtf8());
   }
-  if (!word.empty()) args.push_back(word);
   return args;
 }
 
