@@ -112,7 +112,7 @@ int CZiXuan::RenameBlock(const CString& oldName, const CString& newName) {
     if (!block) return kWatchNoBlock;
     // The custom block's localised name finds it too, and it keeps its name under either.
     if (IsDefaultBlock(block->name)) return kWatchFixedBlock;
-    if (HasBlock(newName)) return kWatchBlockExists;
+    if (FindExact(newName)) return kWatchBlockExists;
     block->name = newName;
   }
   NotifyAll(kKindWatchBlocksChanged, 0);
@@ -143,7 +143,7 @@ int CZiXuan::AddCode(const CString& name, int codeId) {
     WatchBlock* block = FindBlock(name);
     if (!block) return kWatchNoBlock;
     if (block->name != kHeldBlockName && int(block->codes.size()) >= kMaxCodes) return kWatchBlockFull;
-    if (HasCode(name, codeId)) return kWatchDone;
+    if (std::find(block->codes.begin(), block->codes.end(), codeId) != block->codes.end()) return kWatchDone;
     block->codes.push_back(codeId);
   }
   NotifyAll(kKindWatchCodesChanged, 0);

@@ -213,50 +213,42 @@ bool CEditColumn::MoveSelection(bool fromAvailable, bool check, std::vector<CStr
   return true;
 }
 
-void CEditColumn::OnAdd() {
+void CEditColumn::MoveToOtherList(bool fromAvailable) {
   std::vector<CString> moved;
-  if (!MoveSelection(true, true, &moved)) {
+  if (!MoveSelection(fromAvailable, true, &moved)) {
     ShowMessageBox(kLotsRefused, 0, m_hWnd);
     return;
   }
-  for (const CString& name : moved) m_listChosen.InsertItem(m_listChosen.GetItemCount(), name);
+  CListCtrl& target = fromAvailable ? m_listChosen : m_listAvailable;
+  for (const CString& name : moved) target.InsertItem(target.GetItemCount(), name);
   CopyListsToArrays();
 }
 
-void CEditColumn::OnDelete() {
+void CEditColumn::OnAdd() { MoveToOtherList(true); }
+
+void CEditColumn::OnDelete() { MoveToOtherList(false); }
+
+void CEditColumn::ReinsertChosenSelection(int at) {
   std::vector<CString> moved;
-  if (!MoveSelection(false, true, &moved)) {
-    ShowMessageBox(kLotsRefused, 0, m_hWnd);
-    return;
+  MoveSelection(false, false, &moved);
+  at = std::min(at, m_listChosen.GetItemCount());
+  for (const CString& name : moved) {
+    const int row = m_listChosen.InsertItem(at++, name);
+    m_listChosen.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
   }
-  for (const CString& name : moved) m_listAvailable.InsertItem(m_listAvailable.GetItemCount(), name);
   CopyListsToArrays();
 }
 
 void CEditColumn::OnMoveUp() {
   const std::vector<int> rows = Selected(m_listChosen);
   if (rows.empty() || rows.front() < kFixedRows) return;
-  std::vector<CString> moved;
-  MoveSelection(false, false, &moved);
-  int at = rows.front() - 1;
-  for (const CString& name : moved) {
-    const int row = m_listChosen.InsertItem(at++, name);
-    m_listChosen.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-  }
-  CopyListsToArrays();
+  ReinsertChosenSelection(rows.front() - 1);
 }
 
 void CEditColumn::OnMoveDown() {
   const std::vector<int> rows = Selected(m_listChosen);
   if (rows.empty() || rows.front() == m_listChosen.GetItemCount() - 1) return;
-  std::vector<CString> moved;
-  MoveSelection(false, false, &moved);
-  int at = std::min(rows.front() + 1, m_listChosen.GetItemCount());
-  for (const CString& name : moved) {
-    const int row = m_listChosen.InsertItem(at++, name);
-    m_listChosen.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-  }
-  CopyListsToArrays();
+  ReinsertChosenSelection(rows.front() + 1);
 }
 
 // ---------------------------------------------------------------------------------------------

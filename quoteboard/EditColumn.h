@@ -74,6 +74,10 @@ class CEditColumn : public CDialog {
   // Takes the selected names out of the source list into `moved`; false (nothing changed) when
   // `check` finds the lots column among them.
   bool MoveSelection(bool fromAvailable, bool check, std::vector<CString>* moved);
+  // The selected rows of one list to the end of the other; lots refused with a message.
+  void MoveToOtherList(bool fromAvailable);
+  // The chosen list's selected rows taken out and put back, still selected, from row `at`.
+  void ReinsertChosenSelection(int at);
   // The current tab's arrays follow the two lists.
   void CopyListsToArrays();
   void FillList(CListCtrl& list, const std::vector<CString>& names);

@@ -8,6 +8,7 @@
 #include "core/Config.h"
 #include "core/EnvironmentFiles.h"
 #include "core/Log.h"
+#include "core/XmlDocument.h"
 #include "platform/win/Files.h"
 
 namespace {
@@ -97,21 +98,6 @@ constexpr const char16_t* kPageBodyStart[] = {
 };
 constexpr const char16_t* kPageTail[] = {u"</div>", u"</body>", u"</html>"};
 
-// Server text shown as text, never as markup.
-CString HtmlEscape(const CString& text) {
-  CString out;
-  for (char16_t c : std::u16string_view(text.GetString(), std::size_t(text.GetLength()))) {
-    switch (c) {
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'&': out += u"&amp;"; break;
-      case u'"': out += u"&quot;"; break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 CWebPageDlg::CWebPageDlg() = default;
@@ -139,7 +125,7 @@ void WriteVersionNotesPage(const CString& path, const CString& version, const CS
   for (const char16_t* l : kPageHead) line(l);
   for (const char16_t* l : kPageStyle) line(CString(u"\t\t\t\t ") + l);
   for (const char16_t* l : kPageBodyStart) line(l);
-  line(HtmlEscape(version) + u"</span></p>");
+  line(CXmlDocument::EscapeText(version, true) + u"</span></p>");
   line(u"<p><span lang=EN-US>-------------------------------------------------</span></p>");
   line(u"<p>" + comment + u"<o:p></o:p></span></p>");
   for (const char16_t* l : kPageTail) line(l);

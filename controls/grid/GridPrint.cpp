@@ -54,6 +54,29 @@ void DrawLine(CDC* dc, int x1, int y1, int x2, int y2) {
   dc->LineTo(x2, y2);
 }
 
+// `bold`: `font` with a bold weight, for the header and footer bands.
+void MakeBoldFont(const CFont& font, CFont& bold) {
+  LOGFONTW lf{};
+  font.GetLogFont(&lf);
+  lf.lfWeight = FW_BOLD;
+  bold.CreateFontIndirect(&lf);
+}
+
+// One printed cell with the grid lines `lines` asks for: always its bottom and right edges, its
+// top edge when it opens the band and its left edge in the first column.
+void PrintCellWithLines(CDC* dc, CGridCellBase* cell, int row, int col, const CRect& rect, int lines, bool topLine,
+                        bool leftLine) {
+  if (cell) cell->PrintCell(dc, row, col, rect);
+  if (lines & (GRID_LINES_FIXED_HORZ | GRID_LINES_HORZ)) {
+    DrawLine(dc, rect.left, rect.bottom, rect.right + 1, rect.bottom);
+    if (topLine) DrawLine(dc, rect.left, rect.top, rect.right + 1, rect.top);
+  }
+  if (lines & (GRID_LINES_FIXED_VERT | GRID_LINES_VERT)) {
+    DrawLine(dc, rect.right, rect.top, rect.right, rect.bottom + 1);
+    if (leftLine) DrawLine(dc, rect.left, rect.top, rect.left, rect.bottom + 1);
+  }
+}
+
 }  // namespace
 
 void CGridCtrl::OnBeginPrinting(CDC* dc, CPrintInfo* info) {
@@ -141,15 +164,7 @@ void CGridCtrl::OnPrint(CDC* dc, CPrintInfo* info) {
         rect.left = rect.right + 1;
         rect.right = rect.left + GetColumnWidth(col) - 1;
         if (rect.right >= s.bodyWidth) break;
-        if (CGridCellBase* cell = GetCell(row, col)) cell->PrintCell(dc, row, col, rect);
-        if (gridLines & (GRID_LINES_FIXED_HORZ | GRID_LINES_HORZ)) {
-          DrawLine(dc, rect.left, rect.bottom, rect.right + 1, rect.bottom);
-          if (row == 0) DrawLine(dc, rect.left, rect.top, rect.right + 1, rect.top);
-        }
-        if (gridLines & (GRID_LINES_FIXED_VERT | GRID_LINES_VERT)) {
-          DrawLine(dc, rect.right, rect.top, rect.right, rect.bottom + 1);
-          if (col == 0) DrawLine(dc, rect.left, rect.top, rect.left, rect.bottom + 1);
-        }
+        PrintCellWithLines(dc, GetCell(row, col), row, col, rect, gridLines, row == 0, col == 0);
       }
     }
     dc->OffsetWindowOrg(fixedWidth, 0);
@@ -169,15 +184,7 @@ void CGridCtrl::PrintFixedRowRange(int fromCol, int toCol, int row, CRect& band,
     rect.left = rect.right + 1;
     rect.right = rect.left + GetColumnWidth(col) - 1;
     if (rect.right >= band.right) break;
-    if (CGridCellBase* cell = GetCell(row, col)) cell->PrintCell(dc, row, col, rect);
-    if (gridLines & (GRID_LINES_FIXED_HORZ | GRID_LINES_HORZ)) {
-      DrawLine(dc, rect.left, rect.bottom, rect.right + 1, rect.bottom);
-      if (firstLine) DrawLine(dc, rect.left, rect.top, rect.right + 1, rect.top);
-    }
-    if (gridLines & (GRID_LINES_FIXED_VERT | GRID_LINES_VERT)) {
-      DrawLine(dc, rect.right, rect.top, rect.right, rect.bottom + 1);
-      if (col == 0) DrawLine(dc, rect.left, rect.top, rect.left, rect.bottom + 1);
-    }
+    PrintCellWithLines(dc, GetCell(row, col), row, col, rect, gridLines, firstLine, col == 0);
     band.left = rect.right;
   }
 }
@@ -213,12 +220,7 @@ void CGridCtrl::PrintRowHeadings(CDC* dc, CPrintInfo* info) {
       rect.top = rect.bottom + 1;
       rect.bottom = rect.top + GetRowHeight(row) - 1;
       if (rect.bottom >= s.bodyHeight) break;
-      if (CGridCellBase* cell = GetCell(row, col)) cell->PrintCell(dc, row, col, rect);
-      if (gridLines & (GRID_LINES_FIXED_HORZ | GRID_LINES_HORZ)) DrawLine(dc, rect.left, rect.bottom, rect.right + 1, rect.bottom);
-      if (gridLines & (GRID_LINES_FIXED_VERT | GRID_LINES_VERT)) {
-        DrawLine(dc, rect.right, rect.top, rect.right, rect.bottom + 1);
-        if (col == 0) DrawLine(dc, rect.left, rect.top, rect.left, rect.bottom + 1);
-      }
+      PrintCellWithLines(dc, GetCell(row, col), row, col, rect, gridLines, false, col == 0);
     }
   }
 }
@@ -227,11 +229,8 @@ void CGridCtrl::PrintHeader(CDC* dc, CPrintInfo* info) {
   if (!dc || !info) return;
   const PrintState& s = printState;
   CRect band(0, 0, s.page.cx - (printLeftMargin + printRightMargin) * s.charWidth, printHeaderLines * s.lineHeight);
-  LOGFONTW lf{};
-  printerFont.GetLogFont(&lf);
-  lf.lfWeight = FW_BOLD;
   CFont bold;
-  bold.CreateFontIndirect(&lf);
+  MakeBoldFont(printerFont, bold);
   CFont* oldFont = dc->SelectObject(&bold);
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(0x000000);
@@ -256,11 +255,8 @@ void CGridCtrl::PrintFooter(CDC* dc, CPrintInfo* info) {
   CGdiObject* oldPen = dc->SelectStockObject(BLACK_PEN);
   DrawLine(dc, band.left, band.top, band.right, band.top);
   dc->SelectObject(oldPen);
-  LOGFONTW lf{};
-  printerFont.GetLogFont(&lf);
-  lf.lfWeight = FW_BOLD;
   CFont bold;
-  bold.CreateFontIndirect(&lf);
+  MakeBoldFont(printerFont, bold);
   CFont* oldFont = dc->SelectObject(&bold);
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(0x000000);

@@ -1,5 +1,7 @@
 #include "login/window/LoginChecks.h"
 
+#include <json/json.h>
+
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -47,16 +49,11 @@ CString UpdaterCommandLine(int language, const CString& version, const CString& 
 
 std::vector<std::string> UpdaterArguments(const CString& commandLine) {
   std::vector<std::string> args;
-  std::string word;
-  for (char c : commandLine.ToUtf8()) {
-    if (c == ' ') {
-      if (!word.empty()) args.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
+  for (int at = 0;;) {
+    const CString word = commandLine.Tokenize(u" ", at);
+    if (at < 0) break;
+    args.push_back(word.ToUtf8());
   }
-  if (!word.empty()) args.push_back(word);
   return args;
 }
 
@@ -73,26 +70,16 @@ CString FindUpdaterProgram() {
 
 namespace {
 
+// The JSON library's own quoting (UTF-8 kept as it is), without the quotes the body already
+// writes around each value.
 std::string JsonEscape(const std::string& value) {
-  std::string out;
-  for (unsigned char c : value) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += char(c);
-        }
-    }
-  }
-  return out;
+  static const Json::StreamWriterBuilder writer = [] {
+    Json::StreamWriterBuilder b;
+    b["emitUTF8"] = true;
+    return b;
+  }();
+  const std::string quoted = Json::writeString(writer, Json::Value(value));
+  return quoted.substr(1, quoted.size() - 2);
 }
 
 }  // namespace
