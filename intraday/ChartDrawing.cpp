@@ -1,7 +1,11 @@
 #include "intraday/ChartDrawing.h"
 
+#include <algorithm>
+
 #include "controls/ColorManager.h"
 #include "core/Config.h"
+#include "kline/HitGeometry.h"
+#include "marketdata/IndicatorResultSet.h"
 #include "platform/win/qt/Brush.h"
 #include "platform/win/qt/Pen.h"
 
@@ -24,4 +28,42 @@ void DrawChartTag(CDC* dc, const RECT& r, const CString& text, UINT align) {
   dc->SetTextColor(CColorManager::GetInstance()->GetColor(52));
   RECT textRect = r;
   dc->DrawText(text, &textRect, DT_SINGLELINE | DT_VCENTER | align);
+}
+
+bool HitIndicatorLine(const IndicatorLine& line, int from, int to, int x, int y, int zeroY, bool volumeSet, int distance,
+                      const std::function<int(int)>& pointX, const std::function<int(float)>& valueY) {
+  auto near = [&](int x1, int y1, int x2, int y2) { return PointToSegmentDistance(x, y, x1, y1, x2, y2) <= distance; };
+  auto yOf = [&](int i) { return valueY(float(line.values[i])); };
+  switch (line.style) {
+    case 0:
+      if (line.kind == kSeriesPlain) {
+        for (int i = from; i + 1 < to; ++i)
+          if (near(pointX(i), yOf(i), pointX(i + 1), yOf(i + 1))) return true;
+      } else if (line.kind == kSeriesStickLine) {
+        for (const LooseValue& point : line.points) {
+          const int i = point.index;
+          if (i < from || i >= to) continue;
+          const int width = std::size_t(i) < line.stickWidths.size() ? int(line.stickWidths[std::size_t(i)]) : 0;
+          RECT r{pointX(i), std::min(yOf(i), valueY(float(point.value))), pointX(i) + width,
+                 std::max(yOf(i), valueY(float(point.value)))};
+          OffsetRect(&r, -(width / 2), 0);
+          if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+        }
+      }
+      break;
+    case 1:
+      if (volumeSet) break;
+      [[fallthrough]];
+    case 4:
+    case 6:
+      for (int i = from; i < to; ++i)
+        if (near(pointX(i), yOf(i), pointX(i), zeroY)) return true;
+      break;
+    case 3:
+      for (int i = from; i < to; ++i)
+        if (PointDistance(x, y, pointX(i), yOf(i)) <= distance) return true;
+      break;
+    default: break;
+  }
+  return false;
 }

@@ -431,38 +431,9 @@ BOOL CFenShiWnd::HitTestIndicator(IndicatorResultSet* set, int pane, int x, int 
     }
     const int from = std::max(line.begin, 0);
     const int to = std::min({line.end, n, line.values ? line.valueCount : 0});
-    auto yOf = [&](int i) { return ValueY(float(line.values[i]), pane); };
-    switch (line.style) {
-      case 0:
-        if (line.kind == kSeriesPlain) {
-          for (int i = from; i + 1 < to; ++i)
-            if (near(PointX(i), yOf(i), PointX(i + 1), yOf(i + 1))) return TRUE;
-        } else if (line.kind == kSeriesStickLine) {
-          for (const LooseValue& point : line.points) {
-            const int i = point.index;
-            if (i < from || i >= to) continue;
-            const int width = std::size_t(i) < line.stickWidths.size() ? int(line.stickWidths[std::size_t(i)]) : 0;
-            RECT r{PointX(i), std::min(yOf(i), ValueY(float(point.value), pane)), PointX(i) + width,
-                   std::max(yOf(i), ValueY(float(point.value), pane))};
-            OffsetRect(&r, -(width / 2), 0);
-            if (PtIn(r, x, y)) return TRUE;
-          }
-        }
-        break;
-      case 1:
-        if (volumeSet) break;
-        [[fallthrough]];
-      case 4:
-      case 6:
-        for (int i = from; i < to; ++i)
-          if (near(PointX(i), yOf(i), PointX(i), zeroY)) return TRUE;
-        break;
-      case 3:
-        for (int i = from; i < to; ++i)
-          if (PointDistance(x, y, PointX(i), yOf(i)) <= kHitDistance) return TRUE;
-        break;
-      default: break;
-    }
+    if (HitIndicatorLine(line, from, to, x, y, zeroY, volumeSet, kHitDistance, [this](int i) { return PointX(i); },
+                         [this, pane](float v) { return ValueY(v, pane); }))
+      return TRUE;
   }
   if (volumeSet) {
     const bool vol = set->name == CString(u"VOL");

@@ -538,19 +538,8 @@ void CFenShiWnd::SaveState(std::uint8_t* buffer) {
     w.I32(m_bIndicatorOverlay ? 1 : 0);
     out.Record(kFlagsField, w.Take());
   }
-  for (const auto& set : m_mainSets) {
-    const StateFieldBytes name = StateNameBytes(set->name);
-    ByteWriter w;
-    w.I32(int(name.size()));
-    out.Record(kMainIndicatorField, w.Take(), name);
-  }
-  for (int i = 0; i < kPaneCount - 1; ++i) {
-    const StateFieldBytes name = StateNameBytes(m_subSets[std::size_t(i)]->name);
-    ByteWriter w;
-    w.I32(i);
-    w.I32(int(name.size()));
-    out.Record(kSubIndicatorField, w.Take(), name);
-  }
+  RecordMainIndicatorNames(out, kMainIndicatorField, m_mainSets);
+  RecordSubIndicatorNames(out, kSubIndicatorField, m_subSets, kPaneCount - 1);
   if (!buffer) {
     Snapshot() = out.Take();
     return;

@@ -476,13 +476,7 @@ void CTickWnd::SaveState(std::uint8_t* buffer) {
     w.F64(m_panes[std::size_t(i)]->weight);
     out.Record(kPaneField, w.Take());
   }
-  for (int i = 0; i < kPaneCount - 1; ++i) {
-    const StateFieldBytes name = StateNameBytes(m_subSets[std::size_t(i)]->name);
-    ByteWriter w;
-    w.I32(i);
-    w.I32(int(name.size()));
-    out.Record(kSubIndicatorField, w.Take(), name);
-  }
+  RecordSubIndicatorNames(out, kSubIndicatorField, m_subSets, kPaneCount - 1);
   if (!buffer) {
     Snapshot() = out.Take();
     return;

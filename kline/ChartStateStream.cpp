@@ -1,6 +1,7 @@
 #include "kline/ChartStateStream.h"
 
 #include "core/Log.h"
+#include "marketdata/IndicatorResultSet.h"
 #include "platform/win/ByteReader.h"
 #include "platform/win/ByteWriter.h"
 
@@ -58,4 +59,23 @@ int ReplayChartState(std::span<const ChartStateField> table, const std::uint8_t*
     pos += std::size_t(recordSize);
   }
   return applied;
+}
+
+void RecordMainIndicatorNames(ChartStateWriter& out, int fieldId, const IndicatorSetList& sets) {
+  for (const auto& set : sets) {
+    const StateFieldBytes name = StateNameBytes(set->name);
+    ByteWriter w;
+    w.I32(int(name.size()));
+    out.Record(fieldId, w.Take(), name);
+  }
+}
+
+void RecordSubIndicatorNames(ChartStateWriter& out, int fieldId, const IndicatorSetList& sets, int count) {
+  for (int i = 0; i < count; ++i) {
+    const StateFieldBytes name = StateNameBytes(sets[std::size_t(i)]->name);
+    ByteWriter w;
+    w.I32(i);
+    w.I32(int(name.size()));
+    out.Record(fieldId, w.Take(), name);
+  }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "platform/win/String.h"
 
 using StateStream = std::vector<std::uint8_t>;
+
+class IndicatorResultSet;
+using IndicatorSetList = std::vector<std::unique_ptr<IndicatorResultSet>>;
 
 // Appends records to a stream.
 class ChartStateWriter {
@@ -32,6 +36,12 @@ StateFieldBytes StateNameBytes(const CString& name);
 // The name of `byteCount` trailing bytes. False, with `out` untouched, when the count is odd,
 // below 2, larger than the trailing bytes, or the name does not end in a terminator within it.
 bool ReadStateName(std::span<const std::uint8_t> trailing, int byteCount, CString* out);
+
+// One `fieldId` record per main-pane indicator, in order: {int32 name bytes} and the name.
+void RecordMainIndicatorNames(ChartStateWriter& out, int fieldId, const IndicatorSetList& sets);
+// One `fieldId` record for each of the first `count` sub-pane indicators: {int32 index,
+// int32 name bytes} and the name.
+void RecordSubIndicatorNames(ChartStateWriter& out, int fieldId, const IndicatorSetList& sets, int count);
 
 // Replays a stream through a window's field table: each record's fixed bytes laid over the
 // field's default (RestoreChartStateField) and applied while `*trailing` holds the record's

@@ -383,19 +383,8 @@ void CKLineWnd::SaveState(std::uint8_t* buffer) {
     w.Zeros(8);
     out.Record(kPaneField, w.Take());
   }
-  for (const auto& set : m_mainSets) {
-    const StateFieldBytes name = StateNameBytes(set->name);
-    ByteWriter w;
-    w.I32(int(name.size()));
-    out.Record(kMainIndicatorField, w.Take(), name);
-  }
-  for (int i = 0; i < kPaneCount - 1; ++i) {
-    const StateFieldBytes name = StateNameBytes(m_subSets[std::size_t(i)]->name);
-    ByteWriter w;
-    w.I32(i);
-    w.I32(int(name.size()));
-    out.Record(kSubIndicatorField, w.Take(), name);
-  }
+  RecordMainIndicatorNames(out, kMainIndicatorField, m_mainSets);
+  RecordSubIndicatorNames(out, kSubIndicatorField, m_subSets, kPaneCount - 1);
   if (!buffer) {
     KLineWndShared& shared = Shared();
     shared.snapshot = out.Take();
