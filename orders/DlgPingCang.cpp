@@ -182,12 +182,8 @@ void CDlgPingCang::OpenForPosition(const VRM2_CHICANG_INDENT& position, int, BOO
   if (!m_hWnd || m_nSubmitState == 1) return;
   CTradeData& store = Store();
   m_nSymbolId = 0;
-  ProductEntry* product = position.product;
-  if (!product) product = store.FindProduct(store.MapProductName(position.symbol));
-  if (!product) {
-    GetTradeShellServices().ShowMessageBox(u"产品数据装载中...", 0, m_hWnd);
-    return;
-  }
+  ProductEntry* product = PositionProductOrLoadingMessage(position, m_hWnd);
+  if (!product) return;
   WithdrawUnsent(u"reopened");
   StopTimers();
   m_position = position;

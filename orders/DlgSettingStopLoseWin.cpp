@@ -146,12 +146,8 @@ CString CDlgSettingStopLoseWin::EditText(const CWnd& edit) const {
 void CDlgSettingStopLoseWin::OpenForPosition(const VRM2_CHICANG_INDENT& position, int kind) {
   if (!m_hWnd) return;
   CTradeData& store = Store();
-  ProductEntry* product = position.product;
-  if (!product) product = store.FindProduct(store.MapProductName(position.symbol));
-  if (!product) {
-    GetTradeShellServices().ShowMessageBox(u"产品数据装载中...", 0, m_hWnd);
-    return;
-  }
+  ProductEntry* product = PositionProductOrLoadingMessage(position, m_hWnd);
+  if (!product) return;
   if (m_nState == 1) return;
   // A reopened dialog starts clean: no timer of an earlier request runs on.
   StopTimers();
