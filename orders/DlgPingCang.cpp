@@ -858,7 +858,7 @@ BOOL CDlgPingCang::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
       const int hot = HitTest(CPoint(lParam));
       if (hot != m_nHot) {
         m_nHot = hot;
-        m_nCloseHover = hot == 0 ? 0 : hot;
+        m_nCloseHover = hot;
         Invalidate(FALSE);
       }
       break;
