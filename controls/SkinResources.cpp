@@ -70,6 +70,25 @@ void DrawSkinText(CWnd* wnd, SkinTextItem item) {
   if (own) wnd->ReleaseDC(dc);
 }
 
+void DrawFontText(CDC* dc, CFont* font, const CString& text, const RECT& rc, COLORREF colour, UINT format) {
+  CFont* old = dc->SelectObject(font);
+  dc->SetTextColor(colour);
+  dc->SetBkMode(TRANSPARENT);
+  RECT r = rc;
+  dc->DrawText(text, &r, format);
+  dc->SelectObject(old);
+}
+
+void DrawCloseCross(CDC* dc, const RECT& box, COLORREF colour) {
+  CPen cross(PS_SOLID, 1, colour);
+  CPen* old = dc->SelectObject(&cross);
+  dc->MoveTo(box.left + 3, box.top + 3);
+  dc->LineTo(box.right - 3, box.bottom - 3);
+  dc->MoveTo(box.right - 4, box.top + 3);
+  dc->LineTo(box.left + 2, box.bottom - 3);
+  dc->SelectObject(old);
+}
+
 void DrawComboButtonFrame(IBaseSkinDialog* dialog, CWnd* edit, CDC* dc, int arrow) {
   if (!dialog || !edit || !edit->m_hWnd || !dc || !edit->IsWindowVisible()) return;
   CRect rc;

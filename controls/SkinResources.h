@@ -44,6 +44,13 @@ void DrawSkinText(CWnd* wnd, SkinTextItem item);
 // holds its number with close pressed set; a disabled edit shows both pressed.
 void DrawComboButtonFrame(IBaseSkinDialog* dialog, CWnd* edit, CDC* dc, int arrow);
 
+// One line of text in `font` and `colour` on a transparent background, placed by DrawText's
+// `format`; the DC's font is restored afterwards.
+void DrawFontText(CDC* dc, CFont* font, const CString& text, const RECT& rc, COLORREF colour, UINT format);
+
+// The cross of a dialog's close box, drawn in `colour` inside `box`; the DC's pen is restored.
+void DrawCloseCross(CDC* dc, const RECT& box, COLORREF colour);
+
 // Steps the decimal number of an edit by `step` up or down, written with `digits` decimals.
 // An empty text goes up to 0 (and stays empty going down); 0 going down becomes empty.
 void StepEditValue(CWnd* edit, BOOL up, int digits, double step, long long unused = 0);

@@ -295,13 +295,7 @@ void CDlgOdd::OnPaint() {
   dc.Rectangle(&client);
   dc.SelectObject(oldPen);
   // The close box.
-  CPen cross(PS_SOLID, 1, m_nZone == 801 ? Palette(113) : Palette(112));
-  oldPen = dc.SelectObject(&cross);
-  dc.MoveTo(m_rcClose.left + 3, m_rcClose.top + 3);
-  dc.LineTo(m_rcClose.right - 3, m_rcClose.bottom - 3);
-  dc.MoveTo(m_rcClose.right - 4, m_rcClose.top + 3);
-  dc.LineTo(m_rcClose.left + 2, m_rcClose.bottom - 3);
-  dc.SelectObject(oldPen);
+  DrawCloseCross(&dc, m_rcClose, m_nZone == 801 ? Palette(113) : Palette(112));
   if (!m_bPending) {
     if (m_nSubmitState == 2) DrawMarketResultView(&dc);
     else DrawMarketInputView(&dc);

@@ -182,12 +182,8 @@ void CDlgPingCang::OpenForPosition(const VRM2_CHICANG_INDENT& position, int, BOO
   if (!m_hWnd || m_nSubmitState == 1) return;
   CTradeData& store = Store();
   m_nSymbolId = 0;
-  ProductEntry* product = position.product;
-  if (!product) product = store.FindProduct(store.MapProductName(position.symbol));
-  if (!product) {
-    GetTradeShellServices().ShowMessageBox(u"产品数据装载中...", 0, m_hWnd);
-    return;
-  }
+  ProductEntry* product = PositionProductOrLoadingMessage(position, m_hWnd);
+  if (!product) return;
   WithdrawUnsent(u"reopened");
   StopTimers();
   m_position = position;
@@ -862,7 +858,7 @@ BOOL CDlgPingCang::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
       const int hot = HitTest(CPoint(lParam));
       if (hot != m_nHot) {
         m_nHot = hot;
-        m_nCloseHover = hot == 0 ? 0 : hot;
+        m_nCloseHover = hot;
         Invalidate(FALSE);
       }
       break;
@@ -904,12 +900,7 @@ BOOL CDlgPingCang::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
 // ---------------------------------------------------------------- painting
 
 void CDlgPingCang::DrawLabel(CDC* dc, const CString& text, const RECT& rc, COLORREF colour, int font, UINT format) {
-  CFont* old = dc->SelectObject(&m_fonts[font]);
-  dc->SetTextColor(colour);
-  dc->SetBkMode(TRANSPARENT);
-  RECT r = rc;
-  dc->DrawText(text, &r, format);
-  dc->SelectObject(old);
+  DrawFontText(dc, &m_fonts[font], text, rc, colour, format);
 }
 
 void CDlgPingCang::OnPaint() {
@@ -923,13 +914,7 @@ void CDlgPingCang::OnPaint() {
   CString caption;
   GetWindowText(caption);
   DrawLabel(&dc, caption, CRect(10, 2, client.right - 30, 22), Palette(112), 0);
-  CPen cross(PS_SOLID, 1, m_nHot == 0 ? Palette(113) : Palette(112));
-  CPen* old = dc.SelectObject(&cross);
-  dc.MoveTo(m_rcClose.left + 3, m_rcClose.top + 3);
-  dc.LineTo(m_rcClose.right - 3, m_rcClose.bottom - 3);
-  dc.MoveTo(m_rcClose.right - 4, m_rcClose.top + 3);
-  dc.LineTo(m_rcClose.left + 2, m_rcClose.bottom - 3);
-  dc.SelectObject(old);
+  DrawCloseCross(&dc, m_rcClose, m_nHot == 0 ? Palette(113) : Palette(112));
   if (m_nSubmitState == 2 && !m_bSucceeded) DrawFailure(&dc);
   else if (m_nSubmitState == 2) DrawSuccess(&dc);
   else if (m_bBatch) DrawBatchInput(&dc);

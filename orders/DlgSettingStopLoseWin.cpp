@@ -146,12 +146,8 @@ CString CDlgSettingStopLoseWin::EditText(const CWnd& edit) const {
 void CDlgSettingStopLoseWin::OpenForPosition(const VRM2_CHICANG_INDENT& position, int kind) {
   if (!m_hWnd) return;
   CTradeData& store = Store();
-  ProductEntry* product = position.product;
-  if (!product) product = store.FindProduct(store.MapProductName(position.symbol));
-  if (!product) {
-    GetTradeShellServices().ShowMessageBox(u"产品数据装载中...", 0, m_hWnd);
-    return;
-  }
+  ProductEntry* product = PositionProductOrLoadingMessage(position, m_hWnd);
+  if (!product) return;
   if (m_nState == 1) return;
   // A reopened dialog starts clean: no timer of an earlier request runs on.
   StopTimers();
@@ -775,12 +771,7 @@ BOOL CDlgSettingStopLoseWin::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LR
 
 void CDlgSettingStopLoseWin::DrawLabel(CDC* dc, const CString& text, const RECT& rc, COLORREF colour, int font,
                                        UINT format) {
-  CFont* old = dc->SelectObject(&m_fonts[font]);
-  dc->SetTextColor(colour);
-  dc->SetBkMode(TRANSPARENT);
-  RECT r = rc;
-  dc->DrawText(text, &r, format);
-  dc->SelectObject(old);
+  DrawFontText(dc, &m_fonts[font], text, rc, colour, format);
 }
 
 void CDlgSettingStopLoseWin::OnPaint() {
@@ -794,13 +785,7 @@ void CDlgSettingStopLoseWin::OnPaint() {
   CString caption;
   GetWindowText(caption);
   DrawLabel(&dc, caption, CRect(10, 2, client.right - 30, 24), Palette(112), 2);
-  CPen cross(PS_SOLID, 1, m_nHot == kCloseArea ? Palette(113) : Palette(112));
-  CPen* old = dc.SelectObject(&cross);
-  dc.MoveTo(m_rcClose.left + 3, m_rcClose.top + 3);
-  dc.LineTo(m_rcClose.right - 3, m_rcClose.bottom - 3);
-  dc.MoveTo(m_rcClose.right - 4, m_rcClose.top + 3);
-  dc.LineTo(m_rcClose.left + 2, m_rcClose.bottom - 3);
-  dc.SelectObject(old);
+  DrawCloseCross(&dc, m_rcClose, m_nHot == kCloseArea ? Palette(113) : Palette(112));
   if (m_nState == 2) DrawResultView(&dc);
   else DrawInputView(&dc);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/lexora/TextRes.h"
 #include "platform/wire/SessionRecords.h"
+#include "trading/ShellSeam.h"
+#include "trading/TradeData.h"
 
 namespace {
 
@@ -92,4 +94,12 @@ WORD SymbolRangeOfAccountKind(const VRM2_DATA_SYMBOL& symbol, int accountKind, W
     case 4: return symbol.uRangeKind4;
     default: return other;
   }
+}
+
+ProductEntry* PositionProductOrLoadingMessage(const VRM2_CHICANG_INDENT& position, HWND owner) {
+  CTradeData& store = *CTradeData::GetInstance();
+  ProductEntry* product = position.product;
+  if (!product) product = store.FindProduct(store.MapProductName(position.symbol));
+  if (!product) GetTradeShellServices().ShowMessageBox(u"产品数据装载中...", 0, owner);
+  return product;
 }

@@ -1,10 +1,14 @@
 // Small helpers of the trading side that many windows call: price comparison by digits and the
-// texts of server result codes and order results (in the language now set).
+// texts of server result codes and order results (in the language now set), and the product a
+// position dialog opens for.
 #pragma once
 
 #include "platform/win/String.h"
+#include "platform/win/WinMessages.h"
 
 struct VRM2_DATA_SYMBOL;
+struct VRM2_CHICANG_INDENT;
+struct ProductEntry;
 
 // The Lexora text of the id in the language now set.
 CString TradeText(UINT id);
@@ -23,3 +27,7 @@ CString GetErrorText(int code);
 CString GetErrorTexts(int code, CString* title);
 // The text of an order result kind: 0, 2, 3 and 405 have their own, any other the general one.
 CString GetOrderResultText(int kind);
+
+// The product of a position: its own, else the store's product for its mapped symbol. Null while
+// the products are still loading; the user is then told so in a message box over `owner`.
+ProductEntry* PositionProductOrLoadingMessage(const VRM2_CHICANG_INDENT& position, HWND owner);

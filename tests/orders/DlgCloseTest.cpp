@@ -404,15 +404,7 @@ class CloseBrokerTest : public OrderBrokerTest {
 
 TEST_F(CloseBrokerTest, APartialCloseARefusalAndTheWholeRest) {
   ASSERT_NO_FATAL_FAILURE(Login());
-  ASSERT_TRUE(OpenGold(1));
-  Type(Odd().m_editLots, u"0.10");
-  Confirm();
-  ASSERT_TRUE(WaitResult());
-  Odd().OnOrderConfirm();
-  Odd().CloseAfterResult();
-  ASSERT_EQ(BrokerPositions().size(), 1u);
-  position = BrokerPositions().begin()->first;
-  firstRequest = TradeRequestSequence + 1;
+  ASSERT_NO_FATAL_FAILURE(BuyTenthGoldPosition(&position));
 
   // Partial: 0.05 at the broker's bid.
   OpenForClose();

@@ -468,15 +468,7 @@ class StopLossBrokerTest : public OrderBrokerTest {
 
 TEST_F(StopLossBrokerTest, LevelsAreSetChangedRemovedAndRefusedByTheBroker) {
   ASSERT_NO_FATAL_FAILURE(Login());
-  ASSERT_TRUE(OpenGold(1));
-  Type(Odd().m_editLots, u"0.10");
-  Confirm();
-  ASSERT_TRUE(WaitResult());
-  Odd().OnOrderConfirm();
-  Odd().CloseAfterResult();
-  ASSERT_EQ(BrokerPositions().size(), 1u);
-  position = BrokerPositions().begin()->first;
-  firstRequest = TradeRequestSequence + 1;
+  ASSERT_NO_FATAL_FAILURE(BuyTenthGoldPosition(&position));
 
   // Set: both boxes checked, the nearest levels from the bid and 5 pips of 0.1.
   Open();

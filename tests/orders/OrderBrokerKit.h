@@ -73,6 +73,19 @@ class OrderBrokerTest : public SessionTest {
       return Odd().m_nSubmitState == 2;
     }, 10000);
   }
+  // Buys 0.10 of gold through the order dialog and closes its result, leaving the broker's one
+  // position in *id; the run's requests are counted from here on.
+  void BuyTenthGoldPosition(DWORD* id) {
+    ASSERT_TRUE(OpenGold(1));
+    Type(Odd().m_editLots, u"0.10");
+    Confirm();
+    ASSERT_TRUE(WaitResult());
+    Odd().OnOrderConfirm();
+    Odd().CloseAfterResult();
+    ASSERT_EQ(BrokerPositions().size(), 1u);
+    *id = BrokerPositions().begin()->first;
+    firstRequest = TradeRequestSequence + 1;
+  }
   // Orders and deals the broker holds.
   std::size_t BrokerOrdersAndDeals() {
     return broker->WithBroker([](demo::Broker& b) { return b.Book().orders.size() + b.Book().deals.size(); });
