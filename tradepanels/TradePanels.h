@@ -7,6 +7,7 @@
 
 class TradePanels : public TradePanelWindows {
  public:
+  std::unique_ptr<IDlgIndent> MakeOrderPanel() override;
   std::unique_ptr<IDlgIntrest> MakeSwapTable() override;
 };
 

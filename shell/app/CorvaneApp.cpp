@@ -129,6 +129,10 @@ class CShellTradeServices : public TradeShellServices {
   void ReloadToolBar() override {
     if (CZKToolBar* bar = GetZKToolBar()) bar->ReloadAll();
   }
+  HWND GetPaneManager() override {
+    CMainView* view = GetMainView();
+    return view ? view->m_wndPaneManager.GetSafeHwnd() : nullptr;
+  }
 };
 
 // What the login window's progress asks of the main frame.

@@ -21,3 +21,10 @@ class CPaneManager : public CWnd {
   int m_nState = kStateDocked;
   int m_nHeight = 0;
 };
+
+// The width and height a floating pane's frame adds to its client area; the height holds 30 more
+// pixels for the frame's title. Both 0 when there is no floating frame.
+void GetFloatFrameExtent(int* extraWidth, int* extraHeight);
+// Replaces the measure (the dock host's floating frame, tests); null restores the fixed one.
+using FloatFrameExtent = void (*)(int* extraWidth, int* extraHeight);
+void SetFloatFrameExtent(FloatFrameExtent measure);

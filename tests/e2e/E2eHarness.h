@@ -20,6 +20,7 @@
 #include "demoserver/BrokerClock.h"
 #include "demoserver/ClientHome.h"
 #include "demoserver/DemoServer.h"
+#include "platform/wire/SessionRecords.h"
 #include "login/window/DlgLogin.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/frame/MainFrame.h"
@@ -53,6 +54,10 @@ class DemoBrokerRun {
   std::unique_ptr<demo::DemoServer> server_;
   bool started_ = false;
 };
+
+// Opens a 0.10 lot XAUUSD market buy for 80001 over a session of its own, then logs that session
+// out; the position the broker reported (id 0 when it did not come).
+_st_Data2_Pos OpenGoldPosition(DemoBrokerRun& broker);
 
 // The terminal as the program runs it (the real application object, frame, view and login
 // window), on its own program folder.

@@ -32,45 +32,6 @@ namespace {
 
 constexpr int kGold = 0x313031;  // XAUUSD
 
-// Opens a 0.10 lot XAUUSD market buy for 80001 over a session of its own, then logs that session
-// out; the position the broker reported.
-_st_Data2_Pos OpenGoldPosition(DemoBrokerRun& broker) {
-  RecordingSessionHandler handler;
-  CTradeData store;
-  std::unique_ptr<CZkConSession> session(CZkConSession::Open(&handler));
-  session->SetTradeData(&store);
-  session->Connect(0, u"127.0.0.1", broker.Ports().trade, 0, CString(), 0, CString(), CString());
-  EXPECT_TRUE(handler.WaitFor("slot0 s0"));
-  VRM2_USERLOGIN login;
-  login.loginName = u"80001";
-  login.password = u"demo123";
-  login.option = 1;
-  login.companyId = 1;
-  session->Login2(login);
-  EXPECT_TRUE(handler.WaitFor("slot7 s0"));
-  VRM2_DATA_ORDER order;
-  order.accountId = 80001;
-  order.direction = 1;
-  order.type = 1;
-  order.status = 1;
-  order.symbol = u"XAUUSD";
-  order.volume = 0.10;
-  order.validity = 1;
-  order.requestId = 7;
-  session->PendOrder(0, order);
-  _st_Data2_Pos position;
-  // The order, the deal, the position and the account come back; the position is the one kept.
-  for (int popped = 0; popped < 8 && position.PositionId == 0; ++popped) {
-    if (!handler.WaitFor("slot6", popped + 1)) break;
-    std::unique_ptr<vrm2::CAckCmdBase> answer(store.PopCommand());
-    if (answer && answer->GetCmd() == wire::CMD_POSITION_ADD)
-      static_cast<vrm2::CPosAddAckCmd*>(answer.get())->GetPosInfo(position);
-  }
-  session->LogOut2(80001, 1);
-  session->Close();
-  return position;
-}
-
 // Lines of `lines` that contain each of `wanted` in order (each may be a part of a line).
 bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted, std::string* missing) {
   auto at = lines.begin();

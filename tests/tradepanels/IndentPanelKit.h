@@ -1,0 +1,183 @@
+// IndentPanelTest: the fixture of the order and position panel's tests: a temporary program and
+// user folder whose text tables answer "T<id>" in simplified Chinese, "F<id>" in traditional
+// Chinese and "E<id>" in English for every id of the program's tables (tests assert ids, not
+// wording), fixed text advances of 10 pixels, the time zone pinned to UTC, the store with XAUUSD,
+// recording fakes of the shell (with a recording pane manager) and of the web pages, and a
+// recorded log and message boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "controls/ColorManager.h"
+#include "controls/ShowMessageBox.h"
+#include "controls/SkinResources.h"
+#include "core/ClientConfig.h"
+#include "core/Config.h"
+#include "core/CurrentUser.h"
+#include "core/LangPublic.h"
+#include "core/Log.h"
+#include "core/UserUsageHabit.h"
+#include "fakes/RecordingTradeSeams.h"
+#include "marketdata/Data.h"
+#include "marketdata/State.h"
+#include "platform/lexora/TextRes.h"
+#include "platform/win/Clock.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/qt/TextMetrics.h"
+#include "platform/win/qt/WndHarness.h"
+#include "shell/app/CorvaneApp.h"
+#include "shell/panes/PaneManager.h"
+#include "support/GuiApp.h"
+#include "support/TempHome.h"
+#include "tradepanels/DlgIndent.h"
+#include "trading/ProductsKit.h"
+#include "trading/TradeMessageLog.h"
+
+// A pane manager that keeps what it was asked (0x66C: WPARAM, LPARAM).
+class RecordingPaneManager : public CPaneManager {
+ public:
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (msg == WM_PANE_COMMAND) commands.push_back({int(wParam), lParam});
+    return CPaneManager::OnWndMsg(msg, wParam, lParam, result);
+  }
+  struct Command {
+    int wParam;
+    LPARAM lParam;
+  };
+  std::vector<Command> commands;
+};
+
+// The program's text ids (from the simplified Chinese table), each as "<prefix><id>".
+inline std::string PanelFixtureTexts(const std::string& prefix) {
+  std::ifstream in(VRM2_SOURCE_DIR "/resources/lang/langGB/lexora.txt");
+  std::string line, out;
+  const std::regex idLine(R"(^(\d+)\t.*)");
+  std::smatch m;
+  while (std::getline(in, line))
+    if (std::regex_match(line, m, idLine)) out += m[1].str() + "\t" + prefix + m[1].str() + "\n";
+  return out;
+}
+
+inline CString T(int id) { return FormatString(u"T%d", id); }
+inline COLORREF PaletteEntry(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+
+class IndentPanelTest : public ::testing::Test {
+ protected:
+  struct GuiFirst {
+    GuiFirst() { EnsureGuiApp(); }
+  } guiFirst;
+
+  static constexpr __int64 kServerTime = 1717581600;  // 2024-06-05 10:00 UTC
+
+  void SetUp() override {
+    if (const char* tz = std::getenv("TZ")) oldTz = tz, hadTz = true;
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    LoadSkinResources();
+    vclock::SetTestClock(kServerTime * 1000, 100000);
+    const std::pair<const char*, const char*> tables[] = {{"langGB", "T"}, {"langBig5", "F"}, {"langEn", "E"}};
+    for (const auto& [lang, prefix] : tables) {
+      home.Write(std::string("lang/") + lang + "/lexora.txt", PanelFixtureTexts(prefix));
+      home.Write(std::string("lang/") + lang + "/strings.txt", "1\tx\n");
+    }
+    home.MakeDir("log");
+    home.MakeDir("UserData/80001");
+    home.Write("config/zkclt.ini", clientIni);
+    // The deposit button's pictures by skin, as the server settings name them.
+    for (const char* env : {"config/zksvrdemo.ini", "config/zksvrreal.ini"})
+      home.Write(env, "[INDENT]\ngofrontid=0\ngofrontimage_black=gofront-black.png\ngofrontimage_white=gofront-white.png\n");
+    home.MakeDir("img");
+    for (const char* file : {"img/gofront-black.png", "img/gofront-white.png", "img/button-yellow.png"}) {
+      QImage strip(file == std::string("img/button-yellow.png") ? 70 : 20, 80, QImage::Format_ARGB32);
+      strip.fill(Qt::darkYellow);
+      strip.save(QString::fromStdString(home.Path(file)));
+    }
+    std::filesystem::create_directories(VRM2_TEST_OUTPUT_DIR "/tradepanels");
+    SetLogFileName(u"panel.txt");
+    g_nLogLevel = 4;
+    CMessageQueue::Instance().Open();
+    CTextRes::DestroyInstance();
+    CLangPublic::GetInstance()->SetLanguage(0);
+    SetClientType(2);
+    CConfig::GetInstance()->SetLoginAccount(u"80001", u"", 0);
+    SetTradeShellServices(&shell);
+    SetWebPageWindows(&web);
+    SetMessageBoxHook([this](const CString& text, UINT style, HWND) {
+      boxes.push_back(text.ToUtf8() + " style=" + std::to_string(style));
+      return 1;
+    });
+    owner.CreateEx(0, nullptr, u"owner", WS_POPUP, 0, 0, 1400, 900, nullptr, 0);
+    panes.Create(&owner);
+    shell.paneManager = panes.m_hWnd;
+    gold = Symbol(1, u"XAUUSD", u"101", 2);
+    Load(gold);
+    FileDict({Code("101", u"XAUUSD", u"伦敦金", u"倫敦金", u"Gold")});
+  }
+
+  void TearDown() override {
+    panel.reset();
+    panes.DestroyWindow();
+    owner.DestroyWindow();
+    PumpMessages();
+    SetTradeShellServices(nullptr);
+    SetWebPageWindows(nullptr);
+    SetMessageBoxHook(nullptr);
+    SetFloatFrameExtent(nullptr);
+    if (GetCurrentLanguage() != 0) CLangPublic::GetInstance()->SetLanguage(0);
+    SetClientType(2);
+    SetGuestMode(0);
+    CTextRes::DestroyInstance();
+    CInterfaceSymbol::GetInstance()->Clear();
+    CTradeData::TeardownInstance();
+    TradeMessageLog::GetInstance()->ClearLists();
+    CData::DeleteInstance();
+    CState::DeleteInstance();
+    CUserUsageHabit::Release();
+    CColorManager::GetInstance()->m_nSkin = 0;
+    CConfig::DeleteInstance();
+    delete CClientConfig::GetInstance();
+    vclock::UseRealClock();
+    if (hadTz) ::setenv("TZ", oldTz.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+    g_nLogLevel = 0;
+  }
+
+  // The panel made as the controller makes it (hidden), then shown.
+  CDlgIndent& Open() {
+    panel = std::make_unique<CDlgIndent>();
+    EXPECT_TRUE(panel->CreateTradeWindow(CDlgIndent::kTemplateId, owner.m_hWnd));
+    panel->ShowWindow(SW_SHOW);
+    return *panel;
+  }
+  // Both skins of the palette and of the user's theme (1 light).
+  static void SetTheme(int light) {
+    CColorManager::GetInstance()->m_nSkin = light;
+    CUserUsageHabit::GetInstance()->m_nTheme = light;
+  }
+  std::string Log() const { return home.Read("log/panel.txt"); }
+  std::string UserSetting() const { return home.Read("UserData/80001/setting.ini"); }
+
+  std::string clientIni = "[TEXT]\n";
+  TempHome home;
+  Journal journal;
+  FakeTradeShell shell{&journal};
+  FakeWebPages web{&journal};
+  FixedTextMetrics metrics{10, 16};
+  ScopedTextMetrics metricsInstalled{&metrics};
+  CWnd owner;
+  RecordingPaneManager panes;
+  VRM2_DATA_SYMBOL gold;
+  std::vector<std::string> boxes;
+  std::unique_ptr<CDlgIndent> panel;
+  std::string oldTz;
+  bool hadTz = false;
+};

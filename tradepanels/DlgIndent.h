@@ -1,0 +1,221 @@
+// CDlgIndent: the order and position panel at the bottom of the trading window: five tabbed lists
+// (positions, pending orders, today's deals, today's profit, trade messages), the account line
+// down the left, the button row, the expandable summary grids and the message strip. The trading
+// controller owns it (template 1663) and calls its list operations as the session reports
+// positions, orders, deals and quotes; the pane manager docks or floats it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "controls/GridCtrl2.h"
+#include "controls/PngButtonEx.h"
+#include "controls/SkinButton.h"
+#include "platform/win/qt/Bitmap.h"
+#include "platform/win/qt/Dialog.h"
+#include "platform/win/qt/Font.h"
+#include "platform/win/qt/GdiPlus.h"
+#include "tradepanels/IndentLayout.h"
+#include "trading/TradePanelSeam.h"
+#include "trading/WebPageSeam.h"
+
+class CDlgIndent : public CDialog, public IDlgIndent {
+ public:
+  static constexpr UINT kTemplateId = 1663;
+  // The grids.
+  static constexpr UINT kPositionsGrid = 1370;
+  static constexpr UINT kDealsGrid = 1371;
+  static constexpr UINT kPendingGrid = 1372;
+  static constexpr UINT kProfitGrid = 1373;
+  static constexpr UINT kMessagesGrid = 1374;
+  static constexpr UINT kAccountGrid = 1375;
+  static constexpr UINT kPositionSummary = 2801;
+  static constexpr UINT kPendingSummary = 2802;
+  static constexpr UINT kDealSummary = 2803;
+  static constexpr UINT kProfitSummary = 2804;
+  // The buttons and the messages they post to the panel.
+  static constexpr UINT kCloseButton = 5001;
+  static constexpr UINT kBatchButton = 5002;
+  static constexpr UINT kModifyButton = 5003;
+  static constexpr UINT kCancelButton = 5004;
+  static constexpr UINT kCloseModeButton = 5005;
+  static constexpr UINT kCloseOptionButton = 5006;
+  static constexpr UINT kAccountHideButton = 5007;
+  static constexpr UINT kDepositButton = 5008;
+  static constexpr UINT kExpandButton = 6001;
+  static constexpr UINT kMsgClose = 0x5FF;
+  static constexpr UINT kMsgBatch = 0x600;
+  static constexpr UINT kMsgModify = 0x601;
+  static constexpr UINT kMsgCancel = 0x602;
+  static constexpr UINT kMsgCloseMode = 0x603;
+  static constexpr UINT kMsgCloseOption = 0x604;
+  static constexpr UINT kMsgAccountHide = 0x605;
+  static constexpr UINT kMsgDeposit = 0x606;
+  static constexpr UINT kMsgExpand = 0x608;
+  // The report page's template.
+  static constexpr UINT kReportTemplate = 493;
+  static constexpr int kPageCount = 5;
+
+  CDlgIndent();
+  ~CDlgIndent() override;
+  // Registers template 1663 (and the title strip's); once is enough, again does no harm.
+  static void RegisterTemplates();
+
+  // --- ITradeWindow
+  BOOL CreateTradeWindow(UINT templateId, HWND parent) override;
+  HWND GetTradeHwnd() const override { return m_hWnd; }
+  // Re-applies every text of the language now set (headers, captions, the language-dependent row
+  // texts); rebuilds only the trade messages.
+  void ChangeLanguage() override;
+  // Re-reads colours and images of the skin now set (rows, buttons, pictures, the title strip).
+  void ApplySkin() override;
+
+  // --- IDlgIndent
+  void AddTradeLog(const TradeLogRecord& record) override;
+  // Empties the nine list and summary grids; the account table keeps its rows.
+  void Clear() override;
+  // Scrolls the five lists to the top, then shows the panel with `cmd`.
+  void ShowWindowEx(int cmd) override;
+  void ResetAccountSummary() override;
+  void ShowPositionsPage() override;
+  void ShowPendingOrdersPage() override;
+  void ShowProfitPage() override;
+  void RestoreFloatSize() override;
+  CString GetItemText(Grid grid, int row, int column) const override;
+
+  BOOL OnInitDialog() override;
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // Return and Escape do not hide the panel.
+  void OnOK() override {}
+  void OnCancel() override {}
+
+  // --- pages
+  // Page 4, after a click on the message strip.
+  void ShowMessagesPage();
+  // Shows the list, summaries and buttons of the current page and hides the others.
+  void UpdatePageLayout();
+  // The expand button's caption: text 60903 on page 3, else 60900, with "》" expanded, "《" not.
+  void UpdateToggleCaption();
+  int CurrentPage() const { return m_nCurPage; }
+  // The hit code of the frame: the side and corner codes become HTNOWHERE, so a floating panel
+  // is sized only by its top and bottom edges.
+  static LRESULT PanelHitCode(LRESULT hit);
+
+  // --- layout, captions, skin
+  // Applies LayoutIndentPanel to the controls, then scrolls every grid to the top.
+  void LayoutControls();
+  // Measures the four counted captions and sizes the tabs; the fifth is text 16012, 83 wide.
+  void UpdateTabCaptions();
+  // "%s(%d)" of the tab's text and the grid's data rows; the text alone without rows.
+  CString BuildPositionsTabCaption() const;
+  CString BuildPendingTabCaption() const;
+  CString BuildDealsTabCaption() const;
+  CString BuildProfitTabCaption() const;
+  // The signed columns of the lists re-coloured by sign (threshold exactly 0).
+  void RecolourLists();
+  // The pending-order price cell's pictures of the skin now set.
+  Gdiplus::Image* PriceLeftImage() const;
+  Gdiplus::Image* PriceRightImage() const;
+  // The pane manager's placement of the panel (1 floating, 2 docked, 3 closed), 0 without one.
+  int PanePlacement() const;
+
+  // --- painting helpers
+  // One text single-line and vertically centred with an end ellipsis: font 1 is 14 px bold,
+  // otherwise 13 px; alignment 0 centred, else left.
+  void DrawTextInRect(const CString& text, const RECT& rect, COLORREF colour, CDC* dc, int font, int alignment);
+  void DrawAccountLine(CDC* dc);
+  void DrawTabs(CDC* dc);
+
+  // The trade message row (page 4, newest on top) and the message strip.
+  void AddTradeMessageRow(const TradeLogRecord& item);
+
+  // --- account line
+  // The hidden account table 1375: 9 rows, labels and the two pictures.
+  void InitAccountTable();
+  // The stripes behind the account line's rows, alternately entries 95 and 97.
+  void PaintAccountCells(CDC* dc);
+
+  // --- members
+  CRect m_rcTabs[kPageCount];
+  int m_nHoverTab = -1;  // 1-based tab under the cursor, -1 none
+  CFont m_fontBold14;
+  CFont m_font14;
+  CFont m_fontBold12;
+  CFont m_font13;
+  CFont m_fontAccountLabel;  // 13 px
+  CFont m_fontAccountValue;  // 12 px bold
+  CtrlDll::CGridCtrl2 m_gridPositions;
+  CtrlDll::CGridCtrl2 m_gridDeals;
+  CtrlDll::CGridCtrl2 m_gridPending;
+  CtrlDll::CGridCtrl2 m_gridProfit;
+  CtrlDll::CGridCtrl2 m_gridMessages;
+  CtrlDll::CGridCtrl2 m_gridAccount;
+  CtrlDll::CGridCtrl2 m_gridSummary[4];  // 2801 to 2804
+  int m_nAccountHide = 0;
+  std::unique_ptr<IDlgReportHtml> m_pReportPage;
+  CRect m_rcAccountBand;
+  CBitmap m_bmpHover;   // the grids' hover picture in the dark skin
+  CBitmap m_bmpButton;  // the skinned buttons' face
+  CString m_strTabCaptions[kPageCount];
+  // The message strip: the whole strip, its text part, its right part, its icon; the texts.
+  CRect m_rcStrip;
+  CRect m_rcStripText;
+  CRect m_rcStripRight;
+  CRect m_rcStripIcon;
+  CString m_strMessage;
+  CString m_strMessageTime;
+  CSkinButton m_btnExpand;    // 6001
+  CSkinButton m_btnClose;     // 5001
+  CSkinButton m_btnBatch;     // 5002
+  CPngButtonEx m_btnCloseMode;    // 5005
+  CPngButtonEx m_btnCloseOption;  // 5006
+  CPngButtonEx m_btnModify;       // 5003
+  CPngButtonEx m_btnCancel;       // 5004
+  CRect m_rcOptionLabel;       // text 63509 on page 0
+  CRect m_rcOptionPriceLabel;  // text 7678 on page 0
+  BYTE m_byCloseOption = 1;
+  int m_bExpanded = 0;
+  int m_nCurPage = 0;
+  std::unique_ptr<CWnd> m_pTitle;  // the title strip, shown only while docked
+  // The account line: the eight values (account, balance, equity, stop-out, margin, free margin,
+  // floating profit, margin level), their rectangles, the two colours of equity and profit.
+  CString m_strAccount[IndentLayout::kAccountRows];
+  CRect m_rcAccountLabels[IndentLayout::kAccountRows];
+  CRect m_rcAccountValues[IndentLayout::kAccountRows];
+  CPngButtonEx m_btnAccountHide;  // 5007
+  CPngButtonEx m_btnDeposit;      // 5008
+  COLORREF m_clrEquity = 0;
+  COLORREF m_clrProfit = 0;
+  // The pending-order price pictures, light and dark skin.
+  std::unique_ptr<Gdiplus::Image> m_imgPriceLeftLight;
+  std::unique_ptr<Gdiplus::Image> m_imgPriceRightLight;
+  std::unique_ptr<Gdiplus::Image> m_imgPriceLeftDark;
+  std::unique_ptr<Gdiplus::Image> m_imgPriceRightDark;
+
+ protected:
+  void OnPaint();
+  void OnSize();
+  void OnMouseMove(POINT p);
+  void OnLButtonUp(POINT p);
+  BOOL OnSetCursor();
+  LRESULT OnNcHitTest(LPARAM lParam);
+  void OnGetMinMaxInfo(MINMAXINFO* info);
+  // The close-mode caption of the trade settings: 63505, 63507 or 64103.
+  static CString CloseModeCaption();
+  // The grid of a list page (0-4), and of the seam's grid names.
+  CtrlDll::CGridCtrl2& ListGrid(int page);
+  const CtrlDll::CGridCtrl2* SeamGrid(Grid grid) const;
+  // Deletes every data row of the grid with its drawing held.
+  static void EmptyGrid(CtrlDll::CGridCtrl2& grid);
+  // Header texts of every list and summary grid, with the configured commission name.
+  void ApplyHeaderTexts();
+  void ApplyCommissionName();
+  // The language-dependent texts of the rows (names, sides, kinds); other cells stay.
+  void RelabelRows();
+  // For a guest login: the stored AccountHide becomes 1 (written once when it was not).
+  void MaskForGuest();
+  // The panel's layout for its client area now.
+  IndentLayout CurrentLayout() const;
+  void CreateGrids();
+  void CreateButtons();
+};

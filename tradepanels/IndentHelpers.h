@@ -1,0 +1,32 @@
+// The order and position panel's shared texts and colours: side and product names, the deal
+// reason texts, the sign colour of money. The panel's lists and summaries and the mini window
+// use them. User-interface thread.
+#pragma once
+
+#include <string>
+
+#include "platform/win/String.h"
+#include "platform/win/WinTypes.h"
+
+// Text 23558 for direction 1 (buy), text 23561 for any other.
+CString DirectionText(int direction);
+// The product's name in the product-name mode of the configuration.
+CString ProductShortName(const std::string& symbol);
+// Reasons 1, 2 and 4 open a position; 8, 16, 32, 64, 128 and 160 close one.
+bool IsOpeningReason(int reason);
+bool IsClosingReason(int reason);
+// The deals list's type text of a reason: 1, 8, 64, 128, 160 text 15093; 2 8821; 4 8818;
+// 16 29279; 32 29282; others empty.
+CString DealReasonText(int reason);
+// Text 7600 for an opening reason, "平" for the others.
+CString DealOpenCloseText(int reason);
+// The side a deal shows in the deals list: its own for an opening reason, the opposite for a
+// closing one (the side of the position it closed). 1 buy, 2 sell.
+int DealShownDirection(int direction, int reason);
+// The sign colour of money: the rise colour above +0.001, the fall colour below -0.001, palette
+// entry 174 between (rise and fall by the user's up/down colour mode).
+COLORREF GetProfitColor(double value);
+// The same with the threshold exactly 0 (the panel's re-colouring of the signed columns).
+COLORREF SignColour(double value);
+// The id a row shows as decimal text (0 for none).
+DWORD RowId(const CString& text);

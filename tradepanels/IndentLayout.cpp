@@ -1,0 +1,61 @@
+#include "tradepanels/IndentLayout.h"
+
+namespace {
+
+constexpr int kTabHeight = 22;
+constexpr int kTabsLeft = 240;
+constexpr int kRowHeight = 24;
+constexpr int kButtonHeight = 20;
+constexpr int kMinTabWidth = 83;
+
+}  // namespace
+
+int IndentTabWidth(int textWidth) { return textWidth < kMinTabWidth ? kMinTabWidth : textWidth + 20; }
+
+IndentLayout LayoutIndentPanel(const CRect& client, int placement, bool expanded, bool english, bool withGrids) {
+  IndentLayout out;
+  const int L = client.left, T = client.top, R = client.right, B = client.bottom;
+  out.titleHeight = placement == 2 ? 25 : 0;
+  out.title = CRect(0, 0, R - L, out.titleHeight);
+  const int Y = T - 25 + out.titleHeight;
+
+  const int widths[5] = {english ? 120 : 65, english ? 130 : 80, english ? 120 : 65, english ? 140 : 65,
+                         english ? 140 : 65};
+  int x = L + kTabsLeft;
+  for (int i = 0; i < 5; ++i) {
+    out.tabs[i] = CRect(x, Y + 25, x + widths[i], Y + 25 + kTabHeight);
+    x += widths[i];
+  }
+  if (!withGrids) return out;
+  out.placed = true;
+
+  out.accountBand = CRect(L, Y + 26, L + kTabsLeft, B - 1);
+  for (int n = 0; n < IndentLayout::kAccountRows; ++n) {
+    const int top = Y + 26 + kRowHeight * n;
+    out.accountLabels[n] = CRect(L + 7, top, L + 97, top + kRowHeight);
+    out.accountValues[n] = CRect(L + 97, top, L + 219, top + kRowHeight);
+  }
+  out.accountHideButton = CRect(L + 219, Y + 28, L + 239, Y + 48);
+  out.depositButton = CRect(L + 219, Y + 52, L + 239, Y + 72);
+
+  out.listArea = CRect(L + kTabsLeft, Y + 45, expanded ? R - 500 : R - 30, B);
+  CRect area = out.listArea;
+  area.DeflateRect(10, 10);
+  out.positions = area;
+  out.wideLists = CRect(area.left, area.top, R - 5, area.bottom);
+
+  auto button = [&](int left, int width) { return CRect(left, Y + 26, left + width, Y + 26 + kButtonHeight); };
+  out.closeOptionButton = button(R - 180, 70);
+  out.closeModeButton = button(R - 260, 70);
+  out.closeButton = button(R - 90, 70);
+  out.batchButton = button(R - 90, 80);
+  out.modifyButton = button(R - 170, 70);
+  out.cancelButton = button(R - 90, 70);
+  out.optionLabel = CRect(R - 100, Y + 26, R - 20, Y + 46);
+  out.optionPriceLabel = CRect(R - 170, Y + 26, R - 100, Y + 46);
+
+  const int barLeft = expanded ? area.right + 10 : R - 27;
+  out.expandBar = CRect(barLeft, T, barLeft + 27, B);
+  if (expanded) out.summaries = CRect(area.right + 37, area.top, R - 5, area.bottom);
+  return out;
+}
