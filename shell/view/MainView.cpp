@@ -78,7 +78,6 @@ void WriteWide(BusinessWndLayoutRecord& record, int offset, const CString& text,
   }
 }
 
-
 // ---------------------------------------------------------------- saved pages
 
 static_assert(pageblob::kWindowHeaderSize == BusinessWndLayoutRecord::kHeaderSize);
@@ -536,7 +535,8 @@ void CMainView::LoadPageList() {
 void CMainView::KeepLatestPageInList(int order) {
   for (const _LayoutInfo& page : m_pageList)
     if (SamePageName(page.name, kLatestPage)) return;
-  const bool chosen = std::any_of(m_pageList.begin(), m_pageList.end(), [](const _LayoutInfo& p) { return p.selected; });
+  const bool chosen =
+      std::any_of(m_pageList.begin(), m_pageList.end(), [](const _LayoutInfo& p) { return p.selected != 0; });
   m_pageList.push_back({ShownPageName(kLatestPage), order, chosen ? 0 : 1});
 }
 

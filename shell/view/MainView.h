@@ -57,9 +57,9 @@ class CMainView : public CView, public IMainViewServices {
   // A page of one plain business window that cannot be closed.
   void BuildBlankPage();
   // Replaces the page by the one the blob holds. A damaged blob (pageblob::CheckPage) is refused
-  // with one log line before anything changes: FALSE, and the page shown stays. A window of the blob that
-  // cannot be made is replaced by a plain window; a page none of whose windows can be made is
-  // refused too.
+  // with one log line before anything changes: FALSE, and the page shown stays. A window of the
+  // blob that cannot be made is replaced by a plain window; a page whose windows cannot be made
+  // at all is refused the same way.
   virtual BOOL LoadPage(const BlobBytes& blob);
   // Stores the current page under `name` (configuration type 1); *size gets its length. FALSE,
   // storing nothing, without a page; otherwise the store's answer.

@@ -32,7 +32,8 @@ std::size_t CheckNode(const std::uint8_t* data, std::size_t left, int depth, con
   if (left < kBarNodeSize) return Refused(why, u"a split bar is cut short");
   const BarFields bar = ReadBar(data);
   if (!AreaFits(bar.area)) return Refused(why, u"a split bar's area is out of range");
-  if (!std::isfinite(bar.ratio) || bar.ratio < 0 || bar.ratio > 1) return Refused(why, u"a split bar's ratio is out of range");
+  if (!std::isfinite(bar.ratio) || bar.ratio < 0 || bar.ratio > 1)
+    return Refused(why, u"a split bar's ratio is out of range");
   const std::size_t first = CheckNode(data + kBarNodeSize, left - kBarNodeSize, depth + 1, why);
   if (!first) return 0;
   const std::size_t second = CheckNode(data + kBarNodeSize + first, left - kBarNodeSize - first, depth + 1, why);
