@@ -1,8 +1,10 @@
 #include "drawlines/KlineDrawLineMgr.h"
 
 namespace {
-int g_loads = 0;
+int g_klineCursorLoads = 0;
 }  // namespace
 
-void CKlineDrawLineMgr::LoadCursors() { ++g_loads; }
-int CKlineDrawLineMgr::CursorLoads() { return g_loads; }
+void CKlineDrawLineMgr::LoadCursors() { ++g_klineCursorLoads; }
+int CKlineDrawLineMgr::CursorLoads() { return g_klineCursorLoads; }
+
+CKlineDrawLineMgr::CKlineDrawLineMgr() : CDrawLineMgr(LineFamily::kKLine) { m_pChart = &m_wndChart; }

@@ -123,26 +123,11 @@ void CFenShiWnd::SetActive(BOOL active) {
   }
 }
 
-void CFenShiWnd::ReloadDrawnLines(BOOL keepState) {
-  if (!m_ppDrawLineMgrs) return;
-  for (int i = 0; i < kPaneCount; ++i) {
-    CFenShiDrawLineMgr* manager = m_ppDrawLineMgrs[i];
-    if (!manager) continue;
-    if (!keepState) {
-      manager->LoadLines();
-      continue;
-    }
-    // A restored layout's lines are older than the pane's file: they stand only without one.
-    std::vector<DrawLineItem> restored = manager->m_lines;
-    if (!manager->LoadLines()) manager->m_lines = std::move(restored);
-  }
-}
-
 void CFenShiWnd::SetProduct(int productId, BOOL keepState) {
   m_bData = TRUE;
   m_nId = productId;
   m_nDigits = KLineDataPort().GetSymbolDigits(productId);
-  ReloadDrawnLines(keepState);
+  ReloadPaneLines(m_ppDrawLineMgrs, kPaneCount, keepState != FALSE);
   if (LoadData(TRUE, TRUE)) BuildCursorInfo();
   Invalidate(0);
 }

@@ -315,8 +315,6 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   void ReloadDays();
   void Invalidate(int layer);
   void ForEachShownManager(int fromPane, void (CFenShiDrawLineMgr::*call)());
-  // The managers reload their files; the stream's lines stand where a pane has no file.
-  void ReloadDrawnLines(BOOL keepState);
   void ResetPanes();
   CString LineEntryText(const IndicatorResultSet& set, const IndicatorLine& line, int at, bool subPane) const;
   // The pane and point under the stored pointer when it lies in a plot on a point.

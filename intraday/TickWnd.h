@@ -259,7 +259,6 @@ class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pub
   void ShowMacdPane();
   CTickDrawLineMgr* ShownManager(int pane) const;
   void ForEachShownManager(int fromPane, void (CTickDrawLineMgr::*call)());
-  void ReloadDrawnLines(BOOL keepState);
   void PostToView(UINT command);
   // A tick step from a stream or a zoom that can be drawn: 1.0 in place of anything else.
   static double UsableStep(double step);

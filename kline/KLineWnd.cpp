@@ -149,12 +149,6 @@ int CKLineWnd::CustomN(int kind) const {
   }
 }
 
-void CKLineWnd::TellDrawLineManagers(void (CKlineDrawLineMgr::*call)(), int fromPane) {
-  if (!m_ppDrawLineMgrs) return;
-  for (int i = fromPane; i < kPaneCount; ++i)
-    if (m_ppDrawLineMgrs[i]) (m_ppDrawLineMgrs[i]->*call)();
-}
-
 // --- creation and size
 
 void CKLineWnd::Create(CVirtualScreen* screen, int width, int height) {
@@ -429,7 +423,7 @@ void CKLineWnd::SetPeriod(int kind, BOOL takeCustomN) {
     if (taken) taken = n;
   }
   SaveState();
-  TellDrawLineManagers(&CKlineDrawLineMgr::LoadLines);
+  ReloadPaneLines(m_ppDrawLineMgrs, kPaneCount, false);
   if (m_pTitleWnd) {
     m_pTitleWnd->RelayoutForMode();
     m_pTitleWnd->SetPeriodCaption(kind, taken);
@@ -499,7 +493,7 @@ void CKLineWnd::SetProduct(int productId, BOOL keepState) {
     if (m_overlays.empty()) m_nCoordinateType = klinetype::kCoordPrice;
     break;
   }
-  if (!keepState) TellDrawLineManagers(&CKlineDrawLineMgr::LoadLines);
+  ReloadPaneLines(m_ppDrawLineMgrs, kPaneCount, keepState != FALSE);
   LoadReferenceLines();
   ResetAnchor();
   if (LoadKLines(0, TRUE, TRUE, FALSE)) BuildCursorInfo();

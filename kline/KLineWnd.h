@@ -165,7 +165,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
 
   // --- the chart contract the view drives
   virtual void SetActive(BOOL active);
-  // Shows a product; keepState keeps the drawn lines loaded (the view restores its state).
+  // Shows a product; keepState keeps the drawn lines of a restored layout (each pane's file wins).
   virtual void SetProduct(int productId, BOOL keepState);
   // Data arrived (0x401): -1 reloads, the window's product reloads and repaints, an overlay
   // product reloads that overlay; other ids are ignored.
@@ -543,7 +543,6 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // Pane 1 shown with "MACD" (or the first enabled formula); the requested count follows.
   void ShowDefaultSubIndicator();
   int CustomN(int kind) const;
-  void TellDrawLineManagers(void (CKlineDrawLineMgr::*call)(), int fromPane = 0);
   BOOL RunSet(IndicatorResultSet* set);
   void RunSubPane(int pane);
   void ShowSplitters();

@@ -169,6 +169,9 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
   void ApplyDefaultSettings() override {
     if (CMainFrame* f = Frame()) f->ApplyDefaultSettings();
   }
+  void LoadUserPages() override {
+    if (CMainView* view = GetMainView()) view->LoadPageList();
+  }
   // The trading side sets the frame's login-information flag.
   int GetLoginInfoFlag() override {
     CMainFrame* f = Frame();

@@ -904,14 +904,10 @@ void CMainFrame::Teardown() {
   if (CMainView* view = GetMainView()) {
     const int order = view->GetPageOrder(LoadLangString(kTextLatestPageName));
     if (mainShown) {
-      if (view->HasPageWriter()) {
-        view->DeletePage(kLatestPage);
-        int size = 0;
-        view->SavePage(kLatestPage, order, 0, &size);
-        WriteLog(1, u"MainFrm: OnClose. BlobInfo");
-      } else {
-        WriteLog(1, u"MainFrm: OnClose. no page writer: the latest page is kept as it was");
-      }
+      view->DeletePage(kLatestPage);
+      int size = 0;
+      if (view->SavePage(kLatestPage, order, 0, &size)) view->KeepLatestPageInList(order);
+      WriteLog(1, u"MainFrm: OnClose. BlobInfo");
     }
   }
   // The command bars' state is not saved: nothing reads it back.

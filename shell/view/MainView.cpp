@@ -30,6 +30,7 @@
 #include "shell/bars/ZKStatusBar.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/panes/ToolsView.h"
+#include "shell/view/PageBlob.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ constexpr int kDefaultPage2BoardHeight = 310;
 constexpr int kPageNameChars = 260;
 constexpr const char16_t* kLatestPage = u"最新页面";
 constexpr const char16_t* kLatestPageBig5 = u"最新頁面";
+constexpr const char16_t* kSystemPage = u"系统页面";
+constexpr const char16_t* kSystemPageBig5 = u"系統頁面";
+constexpr UINT kTextSystemPage = 4629;
 constexpr UINT kTextNewPage = 4628;
 constexpr UINT kTextLatestPage = 4630;
 constexpr UINT kTextDefaultPage = 7156;
@@ -74,7 +78,37 @@ void WriteWide(BusinessWndLayoutRecord& record, int offset, const CString& text,
   }
 }
 
+// ---------------------------------------------------------------- saved pages
+
+static_assert(pageblob::kWindowHeaderSize == BusinessWndLayoutRecord::kHeaderSize);
+static_assert(pageblob::kWindowTotalSizeAt == BusinessWndLayoutRecord::kTotalSize);
+static_assert(pageblob::kBarRecordSize == BarLayoutRecord::kSize);
+
+void DeletePageNode(ITreeNode* node) {
+  if (!node) return;
+  if (node->IsWindow())
+    if (auto* wnd = dynamic_cast<CWnd*>(node); wnd && wnd->m_hWnd) wnd->DestroyWindow();
+  delete node;
+}
+
 }  // namespace
+
+CString StoredPageName(const CString& name) {
+  if (name == kLatestPageBig5) return kLatestPage;
+  if (name == kSystemPageBig5) return kSystemPage;
+  if (!name.IsEmpty() && name == LoadLangString(kTextLatestPage)) return kLatestPage;
+  if (!name.IsEmpty() && name == LoadLangString(kTextSystemPage)) return kSystemPage;
+  return name;
+}
+
+CString ShownPageName(const CString& name) {
+  const CString stored = StoredPageName(name);
+  const UINT text = stored == kLatestPage ? kTextLatestPage : stored == kSystemPage ? kTextSystemPage : 0;
+  const CString shown = text ? LoadLangString(text) : CString();
+  return shown.IsEmpty() ? name : shown;
+}
+
+bool SamePageName(const CString& a, const CString& b) { return StoredPageName(a) == StoredPageName(b); }
 
 void PatchTickViewRecord(BusinessWndLayoutRecord& record, int code, const std::uint8_t type[3], const CString& tabName,
                          int tabId) {
@@ -159,9 +193,8 @@ void CMainView::OnDestroy() {
   m_menuMain.DestroyMenu();
   m_layout.RemoveAll();
   m_layout.m_linkedCharts.clear();
-  const CString latest = LoadLangString(kTextLatestPage);
   for (_LayoutInfo& page : m_pageList)
-    if (!latest.IsEmpty() && page.name == latest) page.name = kLatestPage;
+    if (StoredPageName(page.name) == kLatestPage) page.name = kLatestPage;
   if (CStorvik* store = CStorvik::GetInstance()) store->SaveUserAllLayoutBlobInfo(1, m_pageList);
 }
 
@@ -337,14 +370,13 @@ void CMainView::LoadStartPage() {
   if (!name.IsEmpty() && name == LoadLangString(kTextLatestPage)) name = kLatestPage;
 
   bool shown = false;
-  if (!name.IsEmpty() && HasPageReader()) {
+  if (!name.IsEmpty())
     if (std::optional<BlobBytes> blob = LoadUserPageLayout(name)) shown = LoadPage(*blob) != FALSE;
-  }
-  // A page that cannot be opened (no blob of that name, or no page reader yet) falls back to the
+  // A page that cannot be opened (no blob of that name, or a damaged one) falls back to the
   // default page, as the unnamed case does, so the view is never left without a page.
   if (!shown) {
     name = LoadLangString(kTextDefaultPage);
-    std::optional<BlobBytes> blob = HasPageReader() ? LoadDefaultPageLayout() : std::nullopt;
+    std::optional<BlobBytes> blob = LoadDefaultPageLayout();
     if (!blob || !LoadPage(*blob)) InitDefaultPage();
   }
 
@@ -362,6 +394,150 @@ void CMainView::LoadStartPage() {
 BOOL CMainView::DeletePage(const CString& name) {
   CStorvik* store = CStorvik::GetInstance();
   return store && store->DelUserLayoutBlobInfo(1, name);
+}
+
+BOOL CMainView::SavePage(const CString& name, int order, int selected, int* size) {
+  if (!m_pRoot) return FALSE;
+  const int expected = m_pRoot->GetSaveSize();
+  BlobBytes blob(std::size_t(std::max(expected, 0)));
+  int next = 0;
+  const int written = blob.empty() ? 0 : m_pRoot->Save(blob.data(), &next);
+  if (size) *size = written;
+  // A window whose record is not the length it announced would leave a page no reader takes.
+  if (written != expected || blob.empty()) {
+    WriteLog(2, u"MainView: page %s not saved: %d bytes written of %d", name, written, expected);
+    return FALSE;
+  }
+  CStorvik* store = CStorvik::GetInstance();
+  return store && store->SavUserLayoutBlobInfo(1, name, order, selected, blob.data(), written);
+}
+
+IBusinessWnd* CMainView::CreateBusinessWnd(const BusinessWndLayoutRecord& record) {
+  IBusinessWnd* wnd = nullptr;
+  switch (record.Get(BusinessWndLayoutRecord::kKind)) {
+    case kBusinessKindQuoteBoard: wnd = new CReportView; break;
+    case kBusinessKindKLine: wnd = new CKLineView(nullptr); break;
+    default: wnd = new IBusinessWnd; break;  // the tick view and the tool strip come back plain
+  }
+  wnd->area = RECT{0, 0, 10, 10};
+  if (!wnd->Create(nullptr, u"", kPageWindowStyle, CRect(wnd->area), this, kPageWindowId)) {
+    delete wnd;
+    return nullptr;
+  }
+  return wnd;
+}
+
+ITreeNode* CMainView::ReadPageNode(const std::uint8_t* data, std::size_t left, std::size_t* consumed) {
+  if (data[0] == 1) {
+    const std::size_t total = pageblob::WindowRecordSize(data);
+    *consumed += 1 + total;
+    // The window gets a copy that knows its length, never a pointer into the blob.
+    BusinessWndLayoutRecord record;
+    record.bytes.assign(data + 1, data + 1 + total);
+    IBusinessWnd* wnd = CreateBusinessWnd(record);
+    if (!wnd) {
+      // A bar needs both children: a plain window stands in for the one that cannot be made.
+      WriteLog(2, u"MainView: a window of kind %d of the page cannot be made; a plain one stands in",
+               record.Get(BusinessWndLayoutRecord::kKind));
+      BusinessWndLayoutRecord plain;
+      plain.bytes.assign(record.bytes.begin(), record.bytes.begin() + BusinessWndLayoutRecord::kHeaderSize);
+      plain.Set(BusinessWndLayoutRecord::kKind, kBusinessKindPlain);
+      plain.Set(BusinessWndLayoutRecord::kTotalSize, BusinessWndLayoutRecord::kHeaderSize);
+      wnd = CreateBusinessWnd(plain);
+      record = std::move(plain);
+    }
+    if (!wnd) return nullptr;
+    m_readWindows.push_back({wnd, std::move(record)});
+    return wnd;
+  }
+  const pageblob::BarFields bar = pageblob::ReadBar(data);
+  using pageblob::kBarNodeSize;
+  std::size_t firstTaken = 0, secondTaken = 0;
+  ITreeNode* first = ReadPageNode(data + kBarNodeSize, left - kBarNodeSize, &firstTaken);
+  if (!first) return nullptr;
+  ITreeNode* second =
+      ReadPageNode(data + kBarNodeSize + firstTaken, left - kBarNodeSize - firstTaken, &secondTaken);
+  if (!second) {
+    DeletePageNode(first);
+    return nullptr;
+  }
+  *consumed += kBarNodeSize + firstTaken + secondTaken;
+  return new CSeparateBar(bar.ratio, bar.area.left, bar.area.top, bar.area.right, bar.area.bottom, bar.orientation,
+                          first, second, nullptr, 0);
+}
+
+BOOL CMainView::LoadPage(const BlobBytes& blob) {
+  const char16_t* why = u"";
+  if (!pageblob::CheckPage(blob.data(), blob.size(), &why)) {
+    WriteLog(2, u"MainView: saved page refused (%d bytes): %s", int(blob.size()), why);
+    return FALSE;
+  }
+  // Every window is made before the page shown goes, so a page that cannot be built leaves it.
+  m_readWindows.clear();
+  std::size_t consumed = 0;
+  ITreeNode* root = ReadPageNode(blob.data(), blob.size(), &consumed);
+  std::vector<ReadWindow> windows = std::move(m_readWindows);
+  m_readWindows.clear();
+  if (!root) {
+    WriteLog(2, u"MainView: saved page refused (%d bytes): its windows cannot be made", int(blob.size()));
+    return FALSE;
+  }
+
+  ClearPage();
+  m_layout.m_pHost = this;
+  m_layout.m_pRoot = root;
+  m_pRoot = root;
+  for (ReadWindow& read : windows) {
+    IBusinessWnd* wnd = read.wnd;
+    if (auto* chart = dynamic_cast<CKLineView*>(wnd)) {
+      m_layout.RegisterWindow(m_layout.TakeWindowId(), chart);
+      chart->m_bHighlightWhenActive = TRUE;
+      if (!m_layout.m_pFirstWnd) m_layout.m_pFirstWnd = chart;
+    } else if (wnd->GetKind() == kBusinessKindQuoteBoard && !m_layout.m_pReportView) {
+      m_layout.m_pReportView = wnd;
+    }
+    wnd->SetLayoutRecord(&read.record);
+    if (auto* chart = dynamic_cast<CKLineView*>(wnd)) {
+      chart->SetShowBidLine(g_bKLineShowBidLine);
+      chart->SetShowAskLine(g_bKLineShowAskLine);
+    }
+    if (read.record.Get(BusinessWndLayoutRecord::kMaximized)) {
+      // One window fills the page: an earlier one marked so gives way.
+      if (IBusinessWnd* earlier = m_layout.m_pMaximized) {
+        earlier->m_bMaximized = FALSE;
+        earlier->UpdateCaptionButtons();
+      }
+      wnd->m_bMaximized = TRUE;
+      m_layout.m_pMaximized = wnd;
+    }
+  }
+  m_pMaximized = m_layout.m_pMaximized;
+  if (root->IsWindow())
+    if (auto* alone = dynamic_cast<IBusinessWnd*>(root)) alone->m_bClosable = FALSE;
+  if (m_pMaximized) {
+    root->Show(SW_HIDE);
+    m_pMaximized->Show(SW_SHOW);
+  }
+  m_layout.RecalcLayout(nullptr);
+  if (m_pMaximized) SetActiveBusinessWnd(m_pMaximized);
+  else root->Activate();
+  if (::GetActiveBusinessWnd()) UpdateMenus();
+  return TRUE;
+}
+
+void CMainView::LoadPageList() {
+  m_pageList.clear();
+  if (CStorvik* store = CStorvik::GetInstance()) store->LoadUserAllLayoutBlobInfo(1, m_pageList);
+  LocalisePageNames();
+  ReloadMenus();
+}
+
+void CMainView::KeepLatestPageInList(int order) {
+  for (const _LayoutInfo& page : m_pageList)
+    if (SamePageName(page.name, kLatestPage)) return;
+  const bool chosen =
+      std::any_of(m_pageList.begin(), m_pageList.end(), [](const _LayoutInfo& p) { return p.selected != 0; });
+  m_pageList.push_back({ShownPageName(kLatestPage), order, chosen ? 0 : 1});
 }
 
 // ---------------------------------------------------------------- the page list
@@ -386,7 +562,7 @@ void CMainView::CopyPageList(const LayoutInfoList& list) { m_pageList = list; }
 void CMainView::LocalisePageNames() {
   for (_LayoutInfo& page : m_pageList) {
     if (page.name == kLatestPage || page.name == kLatestPageBig5) {
-      page.name = LoadLangString(kTextLatestPage);
+      page.name = ShownPageName(kLatestPage);
       return;
     }
   }

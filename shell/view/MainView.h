@@ -5,6 +5,7 @@
 // concern the whole page. Start-up, ShowMainWindow, the frame and the business windows call it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "chartwnd/MainViewServices.h"
@@ -55,15 +56,29 @@ class CMainView : public CView, public IMainViewServices {
   void ClearPage();
   // A page of one plain business window that cannot be closed.
   void BuildBlankPage();
-  // The saved-page reader: replaces the page by the blob's; FALSE while no reader is built.
-  virtual BOOL LoadPage(const BlobBytes& blob) { return FALSE; }
-  // Whether LoadPage builds pages.
-  virtual BOOL HasPageReader() const { return FALSE; }
-  // The saved-page writer: stores the current page under `name`; FALSE, storing nothing, while
-  // no writer is built.
-  virtual BOOL SavePage(const CString& name, int order, int selected, int* size) { return FALSE; }
-  // Whether SavePage stores pages (only then may a stored page be replaced).
-  virtual BOOL HasPageWriter() const { return FALSE; }
+  // Replaces the page by the one the blob holds. A damaged blob (pageblob::CheckPage) is refused
+  // with one log line before anything changes: FALSE, and the page shown stays. A window of the
+  // blob that cannot be made is replaced by a plain window; a page whose windows cannot be made
+  // at all is refused the same way.
+  virtual BOOL LoadPage(const BlobBytes& blob);
+  // Stores the current page under `name` (configuration type 1); *size gets its length. FALSE,
+  // storing nothing, without a page; otherwise the store's answer.
+  virtual BOOL SavePage(const CString& name, int order, int selected, int* size);
+  // Reads the node at `data` (`left` bytes remain) and builds it: windows by CreateBusinessWnd,
+  // bars with splitter thickness 0. *consumed advances past the node; null when a window and its
+  // plain stand-in both failed (what was built is destroyed). The blob must have passed
+  // pageblob::CheckPage: the sizes are trusted here.
+  ITreeNode* ReadPageNode(const std::uint8_t* data, std::size_t left, std::size_t* consumed);
+  // The window factory of the page reader: a quote board for kind 1, a chart for kind 2, a plain
+  // window for any other kind, created as a child of the view (id 100, style 0x56010000) on
+  // (0, 0, 10, 10). Null when the window cannot be created. The record is applied later.
+  virtual IBusinessWnd* CreateBusinessWnd(const BusinessWndLayoutRecord& record);
+  // The user's page list from the store (at login), with the latest page's shown name.
+  void LoadPageList();
+  // After the latest page was stored at exit: the page list names it (under its shown name), so
+  // the list written when the view goes keeps it; the first time it is stored it becomes the
+  // start page unless the user chose one.
+  void KeepLatestPageInList(int order);
   // Deletes the user's stored page of that name; a missing page is no error.
   virtual BOOL DeletePage(const CString& name);
   // A window added at a page edge (side 0 left, 1 right, 2 top, 3 bottom); FALSE while the page
@@ -180,6 +195,13 @@ class CMainView : public CView, public IMainViewServices {
   void FinishBarDrag(CSeparateBar* bar);
   void FinishEdgeDrag(int edge);
   void ActivateAndLayout();
+
+  // The windows the page reader made, with the records they take once the old page is gone.
+  struct ReadWindow {
+    IBusinessWnd* wnd;
+    BusinessWndLayoutRecord record;
+  };
+  std::vector<ReadWindow> m_readWindows;
 };
 
 // The default page's changes to the tick view's record: total size = the fixed size at offset 24,
@@ -187,6 +209,14 @@ class CMainView : public CView, public IMainViewServices {
 // its terminator), and at 48 1 for tab id 255 or a first type byte 0xFF, else 0.
 void PatchTickViewRecord(BusinessWndLayoutRecord& record, int code, const std::uint8_t type[3], const CString& tabName,
                          int tabId);
+
+// Page names as the store keeps them: the latest page is "最新页面" and the system page "系统页面";
+// their traditional forms and their shown names (texts 4630 and 4629) name the same pages.
+// StoredPageName gives the stored form, ShownPageName the shown one (other names stay), and
+// SamePageName compares two names that way.
+CString StoredPageName(const CString& name);
+CString ShownPageName(const CString& name);
+bool SamePageName(const CString& a, const CString& b);
 
 // The one main view while it exists (null before and after): the quote board's drag window looks
 // for its drop target among the view's direct children. Tests may set any window.

@@ -10,6 +10,7 @@
 #include "controls/ColorManager.h"
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
+#include "drawlines/DrawLineFile.h"
 #include "drawlines/KlineDrawLineMgr.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
@@ -384,7 +385,7 @@ TEST_F(KLineWndTest, ShowPaneKeepsSelectionAndCurrentPaneConsistent) {
   }
 }
 
-TEST_F(KLineWndTest, SetProductDropsItsOverlayAndReloadsManagersUnlessStateIsKept) {
+TEST_F(KLineWndTest, SetProductDropsItsOverlayAndReloadsTheManagers) {
   store.AddBars(kGold, 40);
   store.AddBars(kSilver, 40);
   TestKLineWnd& w = Open();
@@ -400,7 +401,7 @@ TEST_F(KLineWndTest, SetProductDropsItsOverlayAndReloadsManagersUnlessStateIsKep
   };
   const Row rows[] = {
       {"the only overlay becomes the product", kSilver, FALSE, {kSilver}, 0, 0, 1},
-      {"another overlay stays in percent mode", kSilver, TRUE, {kSilver, 77}, 1, 1, 0},
+      {"another overlay stays in percent mode", kSilver, TRUE, {kSilver, 77}, 1, 1, 1},
       {"no overlay of it", kGold, FALSE, {77}, 1, 1, 1},
   };
   for (const Row& row : rows) {
@@ -426,6 +427,28 @@ TEST_F(KLineWndTest, SetProductDropsItsOverlayAndReloadsManagersUnlessStateIsKep
     EXPECT_EQ(w.m_nId, row.product) << row.what;
     EXPECT_EQ(w.m_nDigits, row.product == kGold ? 2 : 3) << row.what;
   }
+}
+
+TEST_F(KLineWndTest, RestoredLinesStandOnlyWherePanesHaveNoFile) {
+  TestKLineWnd& w = Open();
+  for (auto& m : managers) m.m_pKLineWnd = &w;
+  DrawLineItem restored;
+  restored.type = 1;
+  DrawLineItem fromFile;
+  fromFile.type = 2;
+  CString path;
+  ASSERT_TRUE(DrawLineFile::GetPath(LineFamily::kKLine, kGold, w.m_nPeriod, 2, path, true));
+  ASSERT_TRUE(DrawLineFile::Save(path, {fromFile}));
+  for (auto& m : managers) m.m_lines = {restored};
+  w.SetProduct(kGold, TRUE);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(managers[i].m_lines.size(), 1u) << i;
+    EXPECT_EQ(managers[i].m_lines[0].type, i == 2 ? 2 : 1) << i;
+  }
+  // Without keeping the state each pane shows what its file holds.
+  w.SetProduct(kGold, FALSE);
+  EXPECT_EQ(managers[2].m_lines.size(), 1u);
+  EXPECT_TRUE(managers[0].m_lines.empty());
 }
 
 TEST_F(KLineWndTest, InactiveWindowsReadNothingAndDeactivationCancels) {

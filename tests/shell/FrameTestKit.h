@@ -4,6 +4,7 @@
 // its speed test and its close path build on it.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,30 +72,39 @@ class TestFrame : public CMainFrame {
 
 class TestView : public CMainView {
  public:
-  bool pageWriter = false;
-  bool pageReader = false;
   std::vector<UINT> commands;  // WM_COMMAND ids the view got
+  // The page factory fails for windows of these kinds (plain windows included: kind 0); the
+  // first `failCount` such windows fail, -1 all of them.
+  std::vector<int> failKinds;
+  int failCount = -1;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (msg == WM_COMMAND) commands.push_back(LOWORD(wParam));
     return CMainView::OnWndMsg(msg, wParam, lParam, result);
   }
-  BOOL HasPageReader() const override { return pageReader; }
   BOOL LoadPage(const BlobBytes& blob) override {
     Note("view: LoadPage(" + std::to_string(blob.size()) + " bytes)");
-    return TRUE;
+    return CMainView::LoadPage(blob);
   }
   void TrackToolsStrip(POINT screen) override {
     if (CurrentFrameRecord()) CurrentFrameRecord()->stripPoints.push_back(screen);
     CMainView::TrackToolsStrip(screen);
   }
-  BOOL HasPageWriter() const override { return pageWriter; }
   BOOL DeletePage(const CString& name) override {
     Note("view: DeletePage(" + name.ToUtf8() + ")");
-    return TRUE;
+    return CMainView::DeletePage(name);
   }
   BOOL SavePage(const CString& name, int order, int selected, int* size) override {
     Note("view: SavePage(" + name.ToUtf8() + ", " + std::to_string(order) + ", " + std::to_string(selected) + ")");
-    return TRUE;
+    return CMainView::SavePage(name, order, selected, size);
+  }
+  IBusinessWnd* CreateBusinessWnd(const BusinessWndLayoutRecord& record) override {
+    const int kind = record.Get(BusinessWndLayoutRecord::kKind);
+    const int made = kind == kBusinessKindQuoteBoard || kind == kBusinessKindKLine ? kind : kBusinessKindPlain;
+    if (failCount != 0 && std::find(failKinds.begin(), failKinds.end(), made) != failKinds.end()) {
+      if (failCount > 0) --failCount;
+      return nullptr;
+    }
+    return CMainView::CreateBusinessWnd(record);
   }
 };
 

@@ -514,14 +514,11 @@ TEST_F(FrameTest, TheExitTearsDownInOrderOnce) {
   struct Case {
     const char* name;
     int mainShown;
-    bool pageWriter;
     std::vector<std::string> calls;
     bool blobLine;
   } cases[] = {
-      {"after a login", 1, true,
-       {"view: DeletePage(最新页面)", "view: SavePage(最新页面, 3, 0)", "trade: ShutdownTrade"}, true},
-      {"no page writer yet", 1, false, {"trade: ShutdownTrade"}, false},
-      {"never shown", 0, true, {"trade: ShutdownTrade"}, false},
+      {"after a login", 1, {"view: DeletePage(最新页面)", "view: SavePage(最新页面, 3, 0)", "trade: ShutdownTrade"}, true},
+      {"never shown", 0, {"trade: ShutdownTrade"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -534,7 +531,6 @@ TEST_F(FrameTest, TheExitTearsDownInOrderOnce) {
     const HWND hwnd = frame->m_hWnd;
     const HWND login = Login()->m_hWnd;
     GetCorvaneApp()->m_bMainWindowShown = c.mainShown;
-    View(frame)->pageWriter = c.pageWriter;
     View(frame)->m_pageList = {{u"a", 0, 0}, {u"b", 1, 1}, {u"c", 2, 0}, {LoadLangString(4135), 3, 0}};
     FakeKDataLibrary::ResetBoth();
     CDataInterface::GetInstance()->BindLibraries(&FakeKDataLibrary::CandleEntry, &FakeKDataLibrary::QuoteEntry, {});

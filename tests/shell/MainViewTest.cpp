@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "FrameTestKit.h"
+#include "MainViewTestKit.h"
 #include "controls/ColorManager.h"
 #include "controls/SeparateBar.h"
 #include "controls/ShowMessageBox.h"
@@ -23,86 +23,6 @@
 #include "shell/panes/ToolsView.h"
 #include "support/MarketFixtures.h"
 #include "support/WndTestKit.h"
-
-namespace {
-
-using Rect = std::array<LONG, 4>;
-Rect R(const RECT& rc) { return {rc.left, rc.top, rc.right, rc.bottom}; }
-
-// The window's rectangle in the view's client coordinates.
-Rect Place(CWnd* view, CWnd* wnd) {
-  CRect rc;
-  wnd->GetWindowRect(&rc);
-  view->ScreenToClient(&rc);
-  return R(rc);
-}
-
-DictRecord Entry(DWORD id, const std::u16string& code, BYTE b0, BYTE b1, BYTE kind) {
-  DictRecord r = fixtures::Dict(id, code, u"", u"", u"");
-  r.typeKey[0] = b0;
-  r.typeKey[1] = b1;
-  r.typeKey[2] = kind;
-  return r;
-}
-
-int LivePlaceholders() {
-  return CReportView::LiveCount() + CKLineView::LiveCount() + CFenbiView::LiveCount() + CToolsView::LiveCount();
-}
-
-}  // namespace
-
-class MainViewTest : public FrameTest {
- protected:
-  void SetUp() override {
-    FrameTest::SetUp();
-    // The products: 20 is the first tradable one, 30 the second.
-    records = {Entry(20, u"XAUUSD", 1, 3, 8), Entry(30, u"XAGUSD", 2, 4, 9)};
-    tradable.Know(20, true);
-    tradable.Know(30, true);
-  }
-  void TearDown() override {
-    CData::GetInstance()->GetDict()->Save();
-    CUserUsageHabit::GetInstance()->m_nChartMode = 0;
-    FrameTest::TearDown();
-  }
-
-  // The frame shown with a view of 1280 x 800 (sized inside the frame: the test screen is smaller).
-  TestView* ShownView() {
-    TestFrame* frame = Start();
-    if (!frame) return nullptr;
-    CConfig::GetInstance()->SetLoginAccount(u"80001", u"", 0);
-    // Each start makes a new market-data hub: it gets the products again.
-    const DictMessage message{DWORD(records.size()), records.data()};
-    CData::GetInstance()->GetDict()->ProcessDict(&message);
-    frame->ShowWindow(SW_SHOW);
-    PumpMessages();
-    TestView* view = View(frame);
-    view->MoveWindow(0, 0, 1280, 800);
-    PumpMessages();
-    return view;
-  }
-  void Setting(const char* section, const char* key, const char* value) {
-    home.MakeDir("UserData/80001");
-    WritePrivateProfileStringW(CString::FromUtf8(section), CString::FromUtf8(key), CString::FromUtf8(value),
-                               CString::FromUtf8(home.Path("UserData/80001/setting.ini")));
-  }
-  std::vector<CKLineView*> Charts(CMainView* view) {
-    std::vector<IBusinessWnd*> found;
-    view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
-    std::vector<CKLineView*> out;
-    for (IBusinessWnd* w : found) out.push_back(dynamic_cast<CKLineView*>(w));
-    return out;
-  }
-  template <class T>
-  T* First(CMainView* view, int kind) {
-    std::vector<IBusinessWnd*> found;
-    view->CollectBusinessWnds(view->m_pRoot, kind, found);
-    return found.empty() ? nullptr : dynamic_cast<T*>(found.front());
-  }
-
-  std::vector<DictRecord> records;
-  FakeTradeDataReader tradable;
-};
 
 TEST_F(MainViewTest, TheDefaultPageLaysOutBoardChartsStripAndTickView) {
   Setting("MainGrid", "LeftFrameWidth", "250");
@@ -264,20 +184,26 @@ TEST_F(MainViewTest, TheTickViewsCollapseButtonShrinksItsPageToOnePixelAndBack) 
 }
 
 TEST_F(MainViewTest, TheStartPage) {
+  // A page of one plain window: the tag and its 24-byte header.
+  std::vector<BYTE> onePlainWindow(25, 0);
+  onePlainWindow[0] = 1;
+  onePlainWindow[1 + 8] = 24;
+  onePlainWindow[1 + 12] = 24;
+  const std::vector<BYTE> damaged = {1, 2, 3};
   struct Case {
     const char* name;
     LayoutInfoList pages;
-    bool reader;
     const char* storedPage;  // a user page blob of this name exists
+    const std::vector<BYTE>* blob;
     std::vector<std::string> calls;
     bool builtIn;
     bool defaultName;
   } cases[] = {
-      {"latest page by its shown name", {{u"a", 0, 0}, {u"@4630", 1, 1}}, true, "最新页面",
-       {"view: LoadPage(3 bytes)"}, false, false},
-      {"selected page without a blob", {{u"mine", 0, 1}}, true, "other", {}, true, true},
-      {"no page reader yet", {{u"mine", 0, 1}}, false, "mine", {}, true, true},
-      {"nothing selected", {{u"mine", 0, 0}}, true, "mine", {}, true, true},
+      {"latest page by its shown name", {{u"a", 0, 0}, {u"@4630", 1, 1}}, "最新页面", &onePlainWindow,
+       {"view: LoadPage(25 bytes)"}, false, false},
+      {"selected page without a blob", {{u"mine", 0, 1}}, "other", &onePlainWindow, {}, true, true},
+      {"a damaged page", {{u"mine", 0, 1}}, "mine", &damaged, {"view: LoadPage(3 bytes)"}, true, true},
+      {"nothing selected", {{u"mine", 0, 0}}, "mine", &onePlainWindow, {}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,9 +213,8 @@ TEST_F(MainViewTest, TheStartPage) {
     TestView* view = ShownView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(CStorvik::GetInstance()->OpenDb(u"80001"));
-    const BYTE blob[3] = {1, 2, 3};
-    CStorvik::GetInstance()->SavUserLayoutBlobInfo(1, CString::FromUtf8(c.storedPage), 0, 0, blob, 3);
-    view->pageReader = c.reader;
+    CStorvik::GetInstance()->SavUserLayoutBlobInfo(1, CString::FromUtf8(c.storedPage), 0, 0, c.blob->data(),
+                                                   int(c.blob->size()));
     view->m_pageList = c.pages;
     for (_LayoutInfo& page : view->m_pageList)
       if (page.name == u"@4630") page.name = LoadLangString(4630);
@@ -301,6 +226,7 @@ TEST_F(MainViewTest, TheStartPage) {
     EXPECT_EQ(Take(), c.calls);
     EXPECT_EQ(view->m_nLastChartMode, -1);
     EXPECT_EQ(First<CReportView>(view, kBusinessKindQuoteBoard) != nullptr, c.builtIn);
+    EXPECT_TRUE(view->m_pRoot);
     const CString shown = c.defaultName ? LoadLangString(7156) : CString(u"最新页面");
     EXPECT_FALSE(shown.IsEmpty());
     EXPECT_EQ(GetZKStatusBar()->GetPageName(), shown);

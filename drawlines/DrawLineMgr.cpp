@@ -1,0 +1,78 @@
+#include "drawlines/DrawLineMgr.h"
+
+#include <algorithm>
+
+#include "chartwnd/VirtualScreen.h"
+#include "controls/ColorManager.h"
+
+namespace {
+
+// Every manager alive, in creation order: a save tells the others of its family.
+std::vector<CDrawLineMgr*>& LiveLineManagers() {
+  static std::vector<CDrawLineMgr*> live;
+  return live;
+}
+
+}  // namespace
+
+CDrawLineMgr::CDrawLineMgr(LineFamily family) : m_family(family) { LiveLineManagers().push_back(this); }
+
+CDrawLineMgr::~CDrawLineMgr() {
+  auto& live = LiveLineManagers();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+bool CDrawLineMgr::GetFilePath(CString& path, bool forWriting) const {
+  const IDrawLineChart* chart = Chart();
+  if (!chart) return false;
+  return DrawLineFile::GetPath(m_family, chart->ProductId(), chart->PeriodCode(), m_nPane, path, forWriting);
+}
+
+bool CDrawLineMgr::SaveLines() {
+  CString path;
+  if (!GetFilePath(path, true) || !DrawLineFile::Save(path, m_lines)) return false;
+  // Copies of this file in other views (another chart of the product) would otherwise write
+  // their older list over it with their next change.
+  std::vector<CDrawLineMgr*> others;
+  for (CDrawLineMgr* m : LiveLineManagers()) {
+    CString theirs;
+    if (m != this && m->m_family == m_family && m->GetFilePath(theirs) && theirs == path) others.push_back(m);
+  }
+  for (CDrawLineMgr* m : others) m->ReloadAfterOtherSave();
+  return true;
+}
+
+bool CDrawLineMgr::LoadLines() {
+  ++m_nLoads;
+  CString path;
+  DrawLineFile::Read read = DrawLineFile::Read::kNoFile;
+  if (GetFilePath(path)) read = DrawLineFile::Load(path, m_lines, FileTextXor());
+  else m_lines.clear();
+  UpdateLinePoints();
+  return read == DrawLineFile::Read::kRead;
+}
+
+void CDrawLineMgr::LoadLinesOverRestored() {
+  std::vector<DrawLineItem> restored = m_lines;
+  if (!LoadLines()) {
+    m_lines = std::move(restored);
+    UpdateLinePoints();
+  }
+}
+
+void CDrawLineMgr::EndGesture() { onHandle = isMoving = isHovering = isPlacing = FALSE; }
+
+void CDrawLineMgr::Repaint() {
+  const IDrawLineChart* chart = Chart();
+  if (chart && chart->Screen()) chart->Screen()->InvalidateChild(1, chart->Window(), nullptr);
+}
+
+COLORREF CDrawLineMgr::FileTextXor() const {
+  return m_family == LineFamily::kKLine ? 0 : CColorManager::GetInstance()->GetColor(0) & 0xFFFFFF;
+}
+
+void CDrawLineMgr::ReloadAfterOtherSave() {
+  EndGesture();
+  LoadLines();
+  Repaint();
+}

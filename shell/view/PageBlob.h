@@ -1,0 +1,40 @@
+// The saved page's bytes as the page reader sees them: a pre-order tree of nodes, each a tag byte
+// and then a window's layout record (tag 1, its total size at offset 12 of the record) or a split
+// bar's 40-byte record and its two children (any other tag). The main view checks a whole blob
+// here before it builds anything from it; the reader never reads past what a check accepted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/win/WinTypes.h"
+
+namespace pageblob {
+
+constexpr std::uint8_t kWindowTag = 1;
+constexpr std::size_t kWindowHeaderSize = 24;   // kind, index, header size, total size, maximized, linkage
+constexpr std::size_t kWindowTotalSizeAt = 12;  // in the record, after the tag
+constexpr std::size_t kBarRecordSize = 40;
+constexpr std::size_t kBarNodeSize = 1 + kBarRecordSize;
+// The deepest nesting a page may have (a page has a handful of levels).
+constexpr int kMaxDepth = 32;
+// A bar's area lies well inside what int arithmetic on it can hold.
+constexpr int kMaxCoordinate = 1 << 20;
+
+struct BarFields {
+  RECT area{};
+  int orientation = 0;
+  double ratio = 0;
+};
+
+// Whether the `size` bytes at `data` are exactly one well-formed page: every window record at
+// least its header and within the blob, every bar with both children, finite ratios in 0..1,
+// areas within kMaxCoordinate, at most kMaxDepth levels, nothing after the root. `why` tells
+// what was wrong (English, for the log).
+bool CheckPage(const std::uint8_t* data, std::size_t size, const char16_t** why);
+
+// Of a node the check accepted: a window record's total size, a bar's record fields.
+std::size_t WindowRecordSize(const std::uint8_t* node);
+BarFields ReadBar(const std::uint8_t* node);
+
+}  // namespace pageblob

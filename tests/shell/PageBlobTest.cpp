@@ -1,0 +1,439 @@
+// Saved pages: the page writer's bytes, the reader that builds the page back, its refusal of damaged
+// blobs, the window factory's stand-in, and the latest page stored at exit and opened at start.
+#include <optional>
+
+#include "MainViewTestKit.h"
+#include "PageBlobBytes.h"
+#include "controls/SeparateBar.h"
+#include "core/LangPublic.h"
+#include "core/Log.h"
+#include "core/StoredBlobs.h"
+#include "platform/storvik/Storvik.h"
+#include "platform/win/ByteReader.h"
+
+using namespace pagebytes;
+
+namespace {
+
+// One node of a stored page as the test reads it back: its tag, its node index, and for a window
+// its kind, for a bar its record.
+struct StoredNode {
+  int tag;
+  int index;
+  int kind = 0;
+  int orientation = 0;
+  double ratio = 0;
+  RECT area{};
+  int firstIndex = 0, secondIndex = 0;
+};
+
+bool ReadStored(ByteReader& r, std::vector<StoredNode>& out) {
+  StoredNode n{r.U8(), 0};
+  if (r.Failed()) return false;
+  if (n.tag == 1) {
+    const std::size_t at = r.Position();
+    n.kind = r.I32();
+    n.index = r.I32();
+    r.Skip(4);
+    const int total = r.I32();
+    out.push_back(n);
+    return r.Ok() && r.Skip(std::size_t(total) - (r.Position() - at));
+  }
+  n.index = r.I32();
+  n.area = {r.I32(), r.I32(), r.I32(), r.I32()};
+  n.orientation = r.I32();
+  n.ratio = r.F64();
+  n.firstIndex = r.I32();
+  n.secondIndex = r.I32();
+  out.push_back(n);
+  return ReadStored(r, out) && ReadStored(r, out);
+}
+
+// What a saved page should hold of a node of the live tree, in pre-order.
+void Expected(ITreeNode* node, std::vector<StoredNode>& out) {
+  if (node->IsWindow()) {
+    BusinessWndLayoutRecord* record = dynamic_cast<IBusinessWnd*>(node)->GetLayoutRecord();
+    out.push_back({1, 0, record->Get(BusinessWndLayoutRecord::kKind)});
+    FreeLayoutRecord(record);
+    return;
+  }
+  auto* bar = dynamic_cast<CSeparateBar*>(node);
+  StoredNode n{0, 0};
+  n.orientation = bar->m_nOrientation;
+  n.ratio = bar->m_dRatio;
+  n.area = bar->area;
+  out.push_back(n);
+  Expected(bar->m_pFirst, out);
+  Expected(bar->m_pSecond, out);
+}
+
+// The shape of a live tree: for each node in pre-order, a window's kind or a bar's orientation,
+// ratio and splitter thickness.
+struct Shape {
+  bool window;
+  int kind;
+  int orientation;
+  double ratio;
+  int thickness;
+};
+void ShapeOf(ITreeNode* node, std::vector<Shape>& out) {
+  if (node->IsWindow()) {
+    out.push_back({true, dynamic_cast<IBusinessWnd*>(node)->GetKind(), 0, 0, 0});
+    return;
+  }
+  auto* bar = dynamic_cast<CSeparateBar*>(node);
+  out.push_back({false, 0, bar->m_nOrientation, bar->m_dRatio, bar->m_nBarSize});
+  ShapeOf(bar->m_pFirst, out);
+  ShapeOf(bar->m_pSecond, out);
+}
+
+void WindowsOf(ITreeNode* node, std::vector<IBusinessWnd*>& out) {
+  if (!node) return;
+  if (node->IsWindow()) {
+    out.push_back(dynamic_cast<IBusinessWnd*>(node));
+    return;
+  }
+  auto* bar = dynamic_cast<CSeparateBar*>(node);
+  WindowsOf(bar->m_pFirst, out);
+  WindowsOf(bar->m_pSecond, out);
+}
+
+}  // namespace
+
+class PageBlobTest : public MainViewTest {
+ protected:
+  TestView* OpenView() {
+    TestView* view = ShownView();
+    if (view) CStorvik::GetInstance()->OpenDb(u"80001");
+    return view;
+  }
+  void TearDown() override {
+    if (CStorvik* store = CStorvik::GetInstance()) store->CloseDb();
+    g_nLogLevel = 0;
+    MainViewTest::TearDown();
+  }
+  std::optional<BlobBytes> Stored(const CString& name) { return LoadUserPageLayout(name); }
+  int Refusals() {
+    int n = 0;
+    for (const std::string& line : LogTexts()) n += line.find("saved page refused") != std::string::npos;
+    return n;
+  }
+};
+
+TEST_F(PageBlobTest, SavingWritesEveryNodeOnceInPreOrder) {
+  TestView* view = OpenView();
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void()> build;
+    bool storeOpen;
+    BOOL answer;
+  } cases[] = {
+      {"no page", [&] { view->ClearPage(); }, true, FALSE},
+      {"one plain window", [&] { view->BuildBlankPage(); }, true, TRUE},
+      {"a bar over two plain windows",
+       [&] {
+         view->BuildBlankPage();
+         auto* second = new IBusinessWnd;
+         second->Create(nullptr, u"", 0x56010000, CRect(0, 0, 10, 10), view, 100);
+         view->m_layout.SplitWindow(dynamic_cast<IBusinessWnd*>(view->m_pRoot), second, CSeparateBar::kFirstLeft,
+                                    0.25);
+       },
+       true, TRUE},
+      {"the default page", [&] { view->InitDefaultPage(); }, true, TRUE},
+      {"the store refuses", [&] { view->BuildBlankPage(); }, false, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.build();
+    CStorvik::GetInstance()->DelUserLayoutBlobInfo(1, u"p");
+    if (!c.storeOpen) CStorvik::GetInstance()->CloseDb();
+    int size = -1;
+
+    EXPECT_EQ(view->SavePage(u"p", 4, 1, &size), c.answer);
+
+    if (!c.storeOpen) ASSERT_TRUE(CStorvik::GetInstance()->OpenDb(u"80001"));
+    const std::optional<BlobBytes> blob = Stored(u"p");
+    if (!view->m_pRoot) {
+      EXPECT_EQ(size, -1);
+      EXPECT_FALSE(blob);
+      continue;
+    }
+    EXPECT_EQ(size, view->m_pRoot->GetSaveSize());
+    if (!c.answer) {
+      EXPECT_FALSE(blob);
+      continue;
+    }
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(int(blob->size()), size);
+
+    std::vector<StoredNode> stored, expected;
+    ByteReader r(*blob);
+    ASSERT_TRUE(ReadStored(r, stored));
+    EXPECT_EQ(r.Remaining(), 0u);
+    Expected(view->m_pRoot, expected);
+    ASSERT_EQ(stored.size(), expected.size());
+    // Nodes numbered 0, 1, 2 ... in pre-order; a bar's children carry the numbers it names.
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(stored[i].index, int(i));
+      EXPECT_EQ(stored[i].tag, expected[i].tag);
+      EXPECT_EQ(stored[i].kind, expected[i].kind);
+      if (stored[i].tag != 0) continue;
+      EXPECT_EQ(stored[i].orientation, expected[i].orientation);
+      EXPECT_EQ(stored[i].ratio, expected[i].ratio);
+      EXPECT_EQ(R(stored[i].area), R(expected[i].area));
+      EXPECT_EQ(stored[i].firstIndex, int(i) + 1);
+      EXPECT_EQ(stored[stored[i].secondIndex].index, stored[i].secondIndex);
+    }
+    if (std::string(c.name) == "one plain window") EXPECT_EQ(size, 25);
+    if (std::string(c.name) == "a bar over two plain windows") {
+      EXPECT_EQ(size, 91);
+      EXPECT_EQ((*blob)[41], 1);
+      EXPECT_EQ((*blob)[66], 1);
+      EXPECT_EQ(stored[0].secondIndex, 2);
+    }
+    LayoutInfoList list;
+    CStorvik::GetInstance()->LoadUserAllLayoutBlobInfo(1, list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].order, 4);
+    EXPECT_EQ(list[0].selected, 1);
+  }
+}
+
+TEST_F(PageBlobTest, TheDefaultPageComesBackWithItsShapeAndWindows) {
+  TestView* view = OpenView();
+  ASSERT_NE(view, nullptr);
+  CUserUsageHabit::GetInstance()->m_nChartMode = 1;  // two charts
+  const int live = LivePlaceholders();
+  view->InitDefaultPage();
+  std::vector<CKLineView*> charts = Charts(view);
+  ASSERT_EQ(charts.size(), 2u);
+  charts[1]->ChangeProduct(30, 0x090402);
+  charts[1]->SwitchChartMode(CKLineView::kModeIntraday);
+  std::vector<Shape> before;
+  ShapeOf(view->m_pRoot, before);
+  int size = 0;
+  ASSERT_TRUE(view->SavePage(u"two charts", 0, 0, &size));
+  view->ClearPage();
+  ASSERT_EQ(LivePlaceholders(), live);
+
+  ASSERT_TRUE(view->LoadPage(*Stored(u"two charts")));
+
+  std::vector<Shape> after;
+  ShapeOf(view->m_pRoot, after);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(after[i].window, before[i].window);
+    if (!after[i].window) {
+      EXPECT_EQ(after[i].orientation, before[i].orientation);
+      EXPECT_NEAR(after[i].ratio, before[i].ratio, 1e-12);
+      EXPECT_EQ(after[i].thickness, 0);
+      continue;
+    }
+    // The board and the charts come back as themselves; the tick view and the strip as plain windows.
+    const int kind = before[i].kind;
+    EXPECT_EQ(after[i].kind, kind == kBusinessKindQuoteBoard || kind == kBusinessKindKLine ? kind : 0);
+  }
+  // The charts took their records: products and display modes as saved, registered and linked.
+  charts = Charts(view);
+  ASSERT_EQ(charts.size(), 2u);
+  EXPECT_EQ(charts[0]->m_nProductId, 20);
+  EXPECT_EQ(charts[1]->m_nProductId, 30);
+  EXPECT_EQ(charts[1]->m_nDisplayMode, CKLineView::kModeIntraday);
+  EXPECT_EQ(view->m_layout.m_registry.size(), 2u);
+  EXPECT_EQ(view->m_layout.m_pFirstWnd, charts[0]);
+  EXPECT_EQ(view->m_layout.m_pReportView, First<CReportView>(view, kBusinessKindQuoteBoard));
+  EXPECT_EQ(view->m_layout.m_linkedCharts.size(), 2u);
+  EXPECT_EQ(view->m_pToolsView, nullptr);
+  EXPECT_EQ(LivePlaceholders() - live, 3);  // the board and the two charts
+  std::vector<IBusinessWnd*> windows;
+  WindowsOf(view->m_pRoot, windows);
+  for (IBusinessWnd* w : windows) {
+    EXPECT_EQ(::GetDlgCtrlID(w->m_hWnd), 100);
+    EXPECT_EQ(w->GetStyle() & 0xFFFF0000u, 0x56010000u);
+    EXPECT_TRUE(w->m_bClosable);
+  }
+  // Without a maximised window the first window in pre-order is active: the board.
+  EXPECT_EQ(::GetActiveBusinessWnd(), windows.front());
+  EXPECT_EQ(view->m_pMaximized, nullptr);
+  EXPECT_TRUE(RenderWindowToPng(view, VRM2_TEST_OUTPUT_DIR "/shell/page-blob-reloaded.png"));
+
+  // A page of one window: its root cannot be closed.
+  view->BuildBlankPage();
+  ASSERT_TRUE(view->SavePage(u"one", 0, 0, &size));
+  ASSERT_TRUE(view->LoadPage(*Stored(u"one")));
+  auto* alone = dynamic_cast<IBusinessWnd*>(view->m_pRoot);
+  ASSERT_NE(alone, nullptr);
+  EXPECT_FALSE(alone->m_bClosable);
+  EXPECT_EQ(::GetActiveBusinessWnd(), alone);
+}
+
+TEST_F(PageBlobTest, AChartSavedMaximisedComesBackMaximised) {
+  TestView* view = OpenView();
+  ASSERT_NE(view, nullptr);
+  view->InitDefaultPage();
+  CKLineView* chart = Charts(view).front();
+  chart->m_bMaximized = TRUE;
+  int size = 0;
+  ASSERT_TRUE(view->SavePage(u"max", 0, 0, &size));
+  view->BuildBlankPage();
+
+  ASSERT_TRUE(view->LoadPage(*Stored(u"max")));
+
+  chart = Charts(view).front();
+  EXPECT_EQ(view->m_pMaximized, chart);
+  EXPECT_EQ(view->m_layout.m_pMaximized, chart);
+  EXPECT_TRUE(chart->m_bMaximized);
+  EXPECT_EQ(::GetActiveBusinessWnd(), chart);
+  std::vector<IBusinessWnd*> windows;
+  WindowsOf(view->m_pRoot, windows);
+  for (IBusinessWnd* w : windows) EXPECT_EQ(w->IsWindowVisible() != FALSE, w == chart) << w->GetKind();
+  // It fills the page: the view's client area (no bottom pane here).
+  CRect client;
+  view->GetClientRect(&client);
+  EXPECT_EQ(Place(view, chart), R(client));
+  // The menu bar shows the view's menu.
+  EXPECT_EQ(GetMainFrame()->GetMenuBar()->GetMenu(), view->GetMainMenu());
+}
+
+TEST_F(PageBlobTest, ADamagedBlobIsRefusedAndThePageShownStays) {
+  TestView* view = OpenView();
+  ASSERT_NE(view, nullptr);
+  g_nLogLevel = 2;
+  for (const DamagedPage& c : DamagedPages()) {
+    SCOPED_TRACE(c.name);
+    view->InitDefaultPage();
+    ITreeNode* root = view->m_pRoot;
+    std::vector<IBusinessWnd*> before;
+    WindowsOf(root, before);
+    const int live = LivePlaceholders();
+    const int refusals = Refusals();
+
+    EXPECT_EQ(view->LoadPage(c.blob), c.loads ? TRUE : FALSE);
+
+    EXPECT_EQ(Refusals() - refusals, c.loads ? 0 : 1);
+    if (c.loads) {
+      EXPECT_NE(view->m_pRoot, root);
+      continue;
+    }
+    EXPECT_EQ(view->m_pRoot, root);
+    std::vector<IBusinessWnd*> after;
+    WindowsOf(view->m_pRoot, after);
+    EXPECT_EQ(after, before);
+    for (IBusinessWnd* w : after) EXPECT_TRUE(::IsWindow(w->m_hWnd));
+    EXPECT_EQ(LivePlaceholders(), live);
+  }
+}
+
+TEST_F(PageBlobTest, AWindowThatCannotBeMadeLeavesAPlainOneInItsPlace) {
+  TestView* view = OpenView();
+  ASSERT_NE(view, nullptr);
+  view->InitDefaultPage();
+  Charts(view).front()->m_bMaximized = TRUE;
+  int size = 0;
+  ASSERT_TRUE(view->SavePage(u"p", 0, 0, &size));
+  const BlobBytes blob = *Stored(u"p");
+  g_nLogLevel = 2;
+
+  // The chart fails: a plain window takes its place, maximised as the chart was.
+  view->failKinds = {kBusinessKindKLine};
+  ASSERT_TRUE(view->LoadPage(blob));
+  EXPECT_TRUE(Charts(view).empty());
+  EXPECT_NE(First<CReportView>(view, kBusinessKindQuoteBoard), nullptr);
+  ASSERT_NE(view->m_pMaximized, nullptr);
+  EXPECT_EQ(view->m_pMaximized->GetKind(), kBusinessKindPlain);
+  EXPECT_TRUE(view->m_pMaximized->m_bMaximized);
+  EXPECT_TRUE(view->m_pMaximized->parent);
+
+  // No window can be made at all: refused, and the page shown stays.
+  view->failKinds = {kBusinessKindPlain, kBusinessKindQuoteBoard, kBusinessKindKLine};
+  ITreeNode* shown = view->m_pRoot;
+  const int live = LivePlaceholders();
+  EXPECT_FALSE(view->LoadPage(blob));
+  EXPECT_EQ(view->m_pRoot, shown);
+  EXPECT_EQ(LivePlaceholders(), live);
+
+  // The last window fails after the others were made: what was made goes, the page shown stays.
+  view->failKinds = {kBusinessKindPlain};
+  EXPECT_FALSE(view->LoadPage(blob));
+  EXPECT_EQ(view->m_pRoot, shown);
+  EXPECT_EQ(LivePlaceholders(), live);
+  EXPECT_EQ(Refusals(), 2);
+}
+
+TEST_F(PageBlobTest, TheLatestPageIsStoredAtExitAndNamedInThePageList) {
+  struct Case {
+    const char* name;
+    LayoutInfoList pages;
+    std::vector<std::pair<CString, int>> stored;  // the stored list: names and selected flags
+  } cases[] = {
+      {"a first exit", {}, {{u"最新页面", 1}}},
+      {"a page chosen to open at start", {{u"mine", 0, 1}}, {{u"mine", 1}, {u"最新页面", 0}}},
+      {"the latest page already listed", {{u"mine", 0, 0}, {u"@4630", 1, 0}}, {{u"mine", 0}, {u"最新页面", 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec = AppRecord{};
+    exited = false;
+    LoginWindowHolder::ReviveForTests();
+    TestView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    GetCorvaneApp()->m_bMainWindowShown = 1;
+    view->m_pageList = c.pages;
+    for (_LayoutInfo& page : view->m_pageList)
+      if (page.name == u"@4630") page.name = LoadLangString(4630);
+    view->InitDefaultPage();
+    int size = 0;
+    ASSERT_TRUE(view->SavePage(u"expected", 0, 0, &size));
+    const BlobBytes expected = *Stored(u"expected");
+    CStorvik::GetInstance()->DelUserLayoutBlobInfo(1, u"expected");
+
+    ::SendMessageW(GetMainFrame()->m_hWnd, WM_COMMAND, MAKEWPARAM(57665, 0), 0);
+    for (MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) {
+    }
+
+    ASSERT_TRUE(Stored(u"最新页面"));
+    EXPECT_EQ(*Stored(u"最新页面"), expected);
+    LayoutInfoList list;
+    ASSERT_TRUE(CStorvik::GetInstance()->LoadUserAllLayoutBlobInfo(1, list));
+    std::vector<std::pair<CString, int>> names;
+    for (const _LayoutInfo& page : list) names.push_back({page.name, page.selected});
+    EXPECT_EQ(names, c.stored);
+    CStorvik::GetInstance()->CloseDb();
+    Exit();
+  }
+}
+
+TEST_F(PageBlobTest, TheLoginLoadsThePageListWithTheLatestPagesShownName) {
+  TestView* view = OpenView();
+  ASSERT_NE(view, nullptr);
+  const BYTE page[1] = {0};
+  CStorvik::GetInstance()->SavUserLayoutBlobInfo(1, u"b", 0, 0, page, 1);
+  CStorvik::GetInstance()->SavUserLayoutBlobInfo(1, u"最新頁面", 1, 1, page, 1);
+  view->m_pageList = {{u"stale", 0, 0}};
+
+  GetLoginFrame().LoadUserPages();
+
+  std::vector<std::pair<CString, int>> names;
+  for (const _LayoutInfo& entry : view->m_pageList) names.push_back({entry.name, entry.selected});
+  EXPECT_EQ(names, (std::vector<std::pair<CString, int>>{{u"b", 0}, {LoadLangString(4630), 1}}));
+}
+
+TEST(PageNames, TheLatestAndSystemPagesAreNamedFourWays) {
+  struct Case {
+    CString a, b;
+    bool same;
+  } cases[] = {
+      {u"最新页面", u"最新頁面", true},
+      {u"系统页面", u"系統頁面", true},
+      {u"最新页面", u"系统页面", false},
+      {u"mine", u"mine", true},
+      {u"mine", u"Mine", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SamePageName(c.a, c.b), c.same) << c.a.ToUtf8() << " " << c.b.ToUtf8();
+  EXPECT_EQ(StoredPageName(u"最新頁面"), u"最新页面");
+  EXPECT_EQ(StoredPageName(u"系統頁面"), u"系统页面");
+  EXPECT_EQ(StoredPageName(u"mine"), u"mine");
+}
