@@ -15,7 +15,24 @@ std::vector<CDrawLineMgr*>& LiveLineManagers() {
 
 }  // namespace
 
-CDrawLineMgr::CDrawLineMgr(LineFamily family) : m_family(family) { LiveLineManagers().push_back(this); }
+CDrawLineMgr::CDrawLineMgr(LineFamily family)
+    : m_family(family),
+      m_pEngine(family == LineFamily::kTick ? std::make_unique<CTickDrawLine>(nullptr, 0)
+                                            : std::make_unique<CFenShiDrawLine>(family, nullptr, 0)) {
+  LiveLineManagers().push_back(this);
+}
+
+CFenShiDrawLine* CDrawLineMgr::Engine() {
+  m_pEngine->Bind(Chart(), m_nPane);
+  return m_pEngine.get();
+}
+
+void CDrawLineMgr::Draw(CDC* dc) {
+  CFenShiDrawLine* engine = Engine();
+  if (!dc || !engine->Chart()) return;
+  engine->RefreshPlot();
+  engine->DrawAll(dc);
+}
 
 CDrawLineMgr::~CDrawLineMgr() {
   auto& live = LiveLineManagers();

@@ -4,11 +4,13 @@
 // family (CKlineDrawLineMgr, CFenShiDrawLineMgr, CTickDrawLineMgr); the chart windows call them.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "drawlines/DrawLineChart.h"
 #include "drawlines/DrawLineFile.h"
 #include "drawlines/DrawLineItem.h"
+#include "drawlines/FenShiDrawLine.h"
 #include "platform/win/qt/DC.h"
 
 class CToolTipCtrl;
@@ -37,11 +39,14 @@ class CDrawLineMgr {
   // they stand only where the pane has no file.
   void LoadLinesOverRestored();
 
+  // The pane's line-tool engine, bound to the manager's chart and pane.
+  CFenShiDrawLine* Engine();
+
   // --- what the chart windows and the view call (the tools fill these in)
   // Recomputes the pixel points of the pane's lines after a layout change.
   virtual void UpdateLinePoints() { ++m_nPointUpdates; }
   // The pane's lines on layer 1, and the rubber band of a line being drawn on the window DC.
-  virtual void Draw(CDC* dc) {}
+  virtual void Draw(CDC* dc);
   virtual void DrawOverlay(CDC* dc) {}
   // Mouse events offered before the window acts: TRUE when the manager took the event.
   virtual BOOL OnLButtonDown(int x, int y) { return FALSE; }
@@ -90,6 +95,7 @@ class CDrawLineMgr {
   void ReloadAfterOtherSave();
 
   const LineFamily m_family;
+  std::unique_ptr<CFenShiDrawLine> m_pEngine;
 };
 
 // The managers of a chart's panes read their files (the product or the period changed); with

@@ -4,6 +4,10 @@
 #include "intraday/TickWnd.h"
 #include "kline/KLineWnd.h"
 
+#include <algorithm>
+
+#include "chartwnd/VirtualScreen.h"
+
 CVirtualWnd* KLineWndLineChart::Window() const { return m_wnd; }
 CVirtualScreen* KLineWndLineChart::Screen() const { return m_wnd ? m_wnd->m_pScreen : nullptr; }
 int KLineWndLineChart::ProductId() const { return m_wnd ? m_wnd->m_nId : 0; }
@@ -16,3 +20,78 @@ int FenShiWndLineChart::ProductId() const { return m_wnd ? m_wnd->m_nId : 0; }
 CVirtualWnd* TickWndLineChart::Window() const { return m_wnd; }
 CVirtualScreen* TickWndLineChart::Screen() const { return m_wnd ? m_wnd->m_pScreen : nullptr; }
 int TickWndLineChart::ProductId() const { return m_wnd ? m_wnd->m_nId : 0; }
+
+namespace {
+
+bool WndLinePaneOk(const std::vector<std::unique_ptr<KLinePane>>& panes, int pane) {
+  return pane >= 0 && pane < int(panes.size());
+}
+
+CDC* WndLineBorrow(CVirtualScreen* screen, CVirtualWnd* wnd) { return screen && wnd ? screen->GetChildDC(1, wnd) : nullptr; }
+
+void WndLineReturn(CVirtualScreen* screen, CDC* dc) {
+  if (screen && dc) screen->ReleaseChildDC(1, dc);
+}
+
+}  // namespace
+
+// --- K-line: no left axis, the plot from the window's own plot top and height, bars as data
+RECT KLineWndLineChart::PlotRect(int pane) const {
+  if (!m_wnd || !WndLinePaneOk(m_wnd->m_panes, pane)) return RECT{};
+  const int top = m_wnd->GetPlotTop(pane);
+  return RECT{m_wnd->GetKLineLeftAxisWidth(), top, m_wnd->GetKLinePlotRight(), top + m_wnd->GetPlotHeight(pane)};
+}
+bool KLineWndLineChart::IsRightOfData(int x) const {
+  if (!m_wnd) return true;
+  return x > m_wnd->IndexToX(m_wnd->m_kline.windowStart + m_wnd->m_kline.count) - m_wnd->m_nBarWidth;
+}
+double KLineWndLineChart::BarStep() const { return m_wnd ? m_wnd->m_nBarWidth + m_wnd->m_nBarGap : 8.0; }
+void KLineWndLineChart::CollectPoints(int x1, int x2, int kind, std::vector<POINT>& out) const {
+  if (m_wnd) m_wnd->CollectBarValues(x1, x2, kind, out);
+}
+double KLineWndLineChart::ValueAtY(int pane, int y) const {
+  return m_wnd && WndLinePaneOk(m_wnd->m_panes, pane) ? m_wnd->YToValue(y, pane) : 0.0;
+}
+CDC* KLineWndLineChart::BorrowLayerDC() const { return WndLineBorrow(Screen(), m_wnd); }
+void KLineWndLineChart::ReturnLayerDC(CDC* dc) const { WndLineReturn(Screen(), dc); }
+
+// --- intraday: value axes of 66 on both sides, minutes as data
+RECT FenShiWndLineChart::PlotRect(int pane) const {
+  if (!m_wnd || !WndLinePaneOk(m_wnd->m_panes, pane)) return RECT{};
+  return RECT{CFenShiWnd::kAxisWidth, m_wnd->GetPaneTop(pane) + CFenShiWnd::kTitleRow,
+              m_wnd->m_nWidth - CFenShiWnd::kAxisWidth, m_wnd->GetPlotBottom(pane)};
+}
+bool FenShiWndLineChart::IsRightOfData(int x) const {
+  if (!m_wnd) return true;
+  return x > m_wnd->PointCount() * m_wnd->m_dMinuteStep + CFenShiWnd::kAxisWidth;
+}
+double FenShiWndLineChart::BarStep() const { return m_wnd ? m_wnd->m_dMinuteStep : 8.0; }
+void FenShiWndLineChart::CollectPoints(int x1, int x2, int kind, std::vector<POINT>& out) const {
+  if (m_wnd) m_wnd->CollectPricesBetween(x1, x2, kind, out);
+}
+double FenShiWndLineChart::ValueAtY(int pane, int y) const {
+  return m_wnd && WndLinePaneOk(m_wnd->m_panes, pane) ? m_wnd->YToValue(y, pane) : 0.0;
+}
+CDC* FenShiWndLineChart::BorrowLayerDC() const { return WndLineBorrow(Screen(), m_wnd); }
+void FenShiWndLineChart::ReturnLayerDC(CDC* dc) const { WndLineReturn(Screen(), dc); }
+
+// --- tick: no left axis, the value axis on the right, ticks as data
+RECT TickWndLineChart::PlotRect(int pane) const {
+  if (!m_wnd || !WndLinePaneOk(m_wnd->m_panes, pane)) return RECT{};
+  const int left = m_wnd->GetTickLeftAxisWidth();
+  return RECT{left, m_wnd->GetPaneTop(pane) + CTickWnd::kTitleRow, left + m_wnd->m_nWidth - CTickWnd::kAxisWidth,
+              m_wnd->GetPlotBottom(pane)};
+}
+bool TickWndLineChart::IsRightOfData(int x) const {
+  if (!m_wnd) return true;
+  return x > m_wnd->IndexToX(m_wnd->First() + std::max(0, m_wnd->VisibleCount()));
+}
+double TickWndLineChart::BarStep() const { return m_wnd ? m_wnd->m_dTickStep : 8.0; }
+void TickWndLineChart::CollectPoints(int x1, int x2, int kind, std::vector<POINT>& out) const {
+  if (m_wnd) m_wnd->CollectPricesBetween(x1, x2, kind, out);
+}
+double TickWndLineChart::ValueAtY(int pane, int y) const {
+  return m_wnd && WndLinePaneOk(m_wnd->m_panes, pane) ? m_wnd->YToValue(y, pane) : 0.0;
+}
+CDC* TickWndLineChart::BorrowLayerDC() const { return WndLineBorrow(Screen(), m_wnd); }
+void TickWndLineChart::ReturnLayerDC(CDC* dc) const { WndLineReturn(Screen(), dc); }

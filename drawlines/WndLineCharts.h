@@ -16,6 +16,13 @@ class KLineWndLineChart : public IDrawLineChart {
   CVirtualScreen* Screen() const override;
   int ProductId() const override;
   int PeriodCode() const override;
+  RECT PlotRect(int pane) const override;
+  bool IsRightOfData(int x) const override;
+  double BarStep() const override;
+  void CollectPoints(int x1, int x2, int kind, std::vector<POINT>& out) const override;
+  double ValueAtY(int pane, int y) const override;
+  CDC* BorrowLayerDC() const override;
+  void ReturnLayerDC(CDC* dc) const override;
 
  private:
   CKLineWnd* const& m_wnd;
@@ -28,6 +35,13 @@ class FenShiWndLineChart : public IDrawLineChart {
   CVirtualScreen* Screen() const override;
   int ProductId() const override;
   int PeriodCode() const override { return 0; }
+  RECT PlotRect(int pane) const override;
+  bool IsRightOfData(int x) const override;
+  double BarStep() const override;
+  void CollectPoints(int x1, int x2, int kind, std::vector<POINT>& out) const override;
+  double ValueAtY(int pane, int y) const override;
+  CDC* BorrowLayerDC() const override;
+  void ReturnLayerDC(CDC* dc) const override;
 
  private:
   CFenShiWnd* const& m_wnd;
@@ -40,6 +54,13 @@ class TickWndLineChart : public IDrawLineChart {
   CVirtualScreen* Screen() const override;
   int ProductId() const override;
   int PeriodCode() const override { return 0; }
+  RECT PlotRect(int pane) const override;
+  bool IsRightOfData(int x) const override;
+  double BarStep() const override;
+  void CollectPoints(int x1, int x2, int kind, std::vector<POINT>& out) const override;
+  double ValueAtY(int pane, int y) const override;
+  CDC* BorrowLayerDC() const override;
+  void ReturnLayerDC(CDC* dc) const override;
 
  private:
   CTickWnd* const& m_wnd;
