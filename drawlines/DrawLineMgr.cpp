@@ -4,6 +4,7 @@
 
 #include "chartwnd/VirtualScreen.h"
 #include "controls/ColorManager.h"
+#include "drawlines/LineCoords.h"
 
 namespace {
 
@@ -27,9 +28,25 @@ CFenShiDrawLine* CDrawLineMgr::Engine() {
   return m_pEngine.get();
 }
 
+void CDrawLineMgr::UpdateLinePoints() {
+  ++m_nPointUpdates;
+  RebuildShapes();
+}
+
+bool CDrawLineMgr::RebuildShapes() {
+  CFenShiDrawLine* engine = Engine();
+  if (!engine->Chart()) return false;
+  return LineCoords(m_family, *engine->Chart(), m_nPane).UpdateLinePoints(m_lines, *engine, &m_shown);
+}
+
 void CDrawLineMgr::Draw(CDC* dc) {
   CFenShiDrawLine* engine = Engine();
   if (!dc || !engine->Chart()) return;
+  // K-line cycle lines sit on bar centres a whole number of bars apart whatever the zoom.
+  if (m_family == LineFamily::kKLine && !engine->Shapes().empty()) {
+    LineCoords(m_family, *engine->Chart(), m_nPane).CycleSnap(m_lines, m_shown);
+    RebuildShapes();
+  }
   engine->RefreshPlot();
   engine->DrawAll(dc);
 }

@@ -43,8 +43,10 @@ class CDrawLineMgr {
   CFenShiDrawLine* Engine();
 
   // --- what the chart windows and the view call (the tools fill these in)
-  // Recomputes the pixel points of the pane's lines after a layout change.
-  virtual void UpdateLinePoints() { ++m_nPointUpdates; }
+  // Recomputes the pixel points of the pane's lines from their anchors after every change of the
+  // chart's mapping and of the list, and rebuilds the engine's shapes. Without data in the chart
+  // the shapes stay as they were.
+  virtual void UpdateLinePoints();
   // The pane's lines on layer 1, and the rubber band of a line being drawn on the window DC.
   virtual void Draw(CDC* dc);
   virtual void DrawOverlay(CDC* dc) {}
@@ -81,12 +83,16 @@ class CDrawLineMgr {
   std::vector<DrawLineItem> m_lines;   // in creation (or file) order, the file's order
   int m_nLoads = 0;
   int m_nPointUpdates = 0;
+  // One flag per line: shown on the pane since the last rebuild of the shapes.
+  std::vector<char> m_shown;
 
  protected:
   // Ends a gesture under way (another view changed the pane's file).
   virtual void EndGesture();
   // Layer 1 of the chart again.
   void Repaint();
+  // The shapes again from the lines' anchors; false without a chart or data.
+  bool RebuildShapes();
 
  private:
   // The colour XOR-ed into the draw colour of text lines read from a file.

@@ -5,8 +5,12 @@
 #include "kline/KLineWnd.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "chartwnd/VirtualScreen.h"
+#include "intraday/ChartHelpers.h"
+#include "marketdata/Data.h"
+#include "marketdata/KLineData.h"
 
 CVirtualWnd* KLineWndLineChart::Window() const { return m_wnd; }
 CVirtualScreen* KLineWndLineChart::Screen() const { return m_wnd ? m_wnd->m_pScreen : nullptr; }
@@ -95,3 +99,86 @@ double TickWndLineChart::ValueAtY(int pane, int y) const {
 }
 CDC* TickWndLineChart::BorrowLayerDC() const { return WndLineBorrow(Screen(), m_wnd); }
 void TickWndLineChart::ReturnLayerDC(CDC* dc) const { WndLineReturn(Screen(), dc); }
+
+// --- the data of the coordinate rules
+
+namespace {
+
+// N of the custom period kinds (N days, N minutes, N hours), 0 for the others.
+int WndLineCustomN(const CKLineWnd& wnd) {
+  switch (wnd.m_nPeriod) {
+    case 15: return wnd.m_nCustomDays;
+    case 16: return wnd.m_nCustomMinutes;
+    case 17: return wnd.m_nCustomHours;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int KLineWndLineChart::FirstIndex() const { return m_wnd ? m_wnd->m_kline.windowStart : 0; }
+int KLineWndLineChart::DataCount() const { return m_wnd && m_wnd->m_bData ? m_wnd->m_kline.count : 0; }
+double KLineWndLineChart::IndexToX(int index) const { return m_wnd ? m_wnd->IndexToX(index) : 0; }
+int KLineWndLineChart::XToIndex(int x) const { return m_wnd ? m_wnd->XToIndex(x) : 0; }
+std::int32_t KLineWndLineChart::TimeOf(int index) const {
+  if (!m_wnd || index < 0 || std::size_t(index) >= m_wnd->m_kline.bars.size()) return 0;
+  return std::int32_t(m_wnd->Bar(index).time);
+}
+bool KLineWndLineChart::PriceToY(float price, int pane, int* y) const {
+  if (!m_wnd || !WndLinePaneOk(m_wnd->m_panes, pane)) return false;
+  const double axis = pane == 0 ? m_wnd->ValueToAxis(price, FALSE, -1) : double(price);
+  if (!std::isfinite(axis)) return false;
+  const double row = m_wnd->AxisToY(float(axis), pane);
+  if (!std::isfinite(row)) return false;
+  *y = RoundNearIntK(float(row));
+  return true;
+}
+int KLineWndLineChart::BarWidth() const { return m_wnd ? m_wnd->m_nBarWidth : 0; }
+int KLineWndLineChart::CountBarsBetween(std::int32_t from, std::int32_t to) const {
+  if (!m_wnd) return -1;
+  return CData::GetInstance()->GetKLineData()->CountBarsBetween(m_wnd->m_nId, m_wnd->m_nPeriod, std::uint32_t(from),
+                                                                 std::uint32_t(to), WndLineCustomN(*m_wnd));
+}
+std::int32_t KLineWndLineChart::TimeByOffset(std::int32_t time, int n) const {
+  if (!m_wnd) return time;
+  return std::int32_t(CData::GetInstance()->GetKLineData()->GetTimeByOffset(m_wnd->m_nId, m_wnd->m_nPeriod,
+                                                                             std::uint32_t(time), n, WndLineCustomN(*m_wnd)));
+}
+
+int FenShiWndLineChart::FirstIndex() const { return 0; }
+int FenShiWndLineChart::DataCount() const { return m_wnd ? m_wnd->PointCount() : 0; }
+double FenShiWndLineChart::IndexToX(int index) const { return m_wnd ? m_wnd->IndexToX(index) : 0; }
+int FenShiWndLineChart::XToIndex(int x) const { return m_wnd ? m_wnd->XToIndex(x) : 0; }
+std::int32_t FenShiWndLineChart::TimeOf(int index) const {
+  if (!m_wnd || index < 0 || index >= m_wnd->PointCount()) return 0;
+  return std::int32_t(m_wnd->Point(index).time);
+}
+bool FenShiWndLineChart::PriceToY(float price, int pane, int* y) const {
+  if (!m_wnd || !WndLinePaneOk(m_wnd->m_panes, pane)) return false;
+  const double row = m_wnd->ValueToY(price, pane);
+  if (!std::isfinite(row)) return false;
+  *y = RoundNearInt(float(row));
+  return true;
+}
+int FenShiWndLineChart::BarWidth() const { return 0; }
+int FenShiWndLineChart::CountBarsBetween(std::int32_t, std::int32_t) const { return -1; }
+std::int32_t FenShiWndLineChart::TimeByOffset(std::int32_t time, int) const { return time; }
+
+int TickWndLineChart::FirstIndex() const { return m_wnd ? m_wnd->First() : 0; }
+int TickWndLineChart::DataCount() const { return m_wnd ? m_wnd->VisibleCount() : 0; }
+double TickWndLineChart::IndexToX(int index) const { return m_wnd ? m_wnd->IndexToX(index) : 0; }
+int TickWndLineChart::XToIndex(int x) const { return m_wnd ? m_wnd->XToIndex(x) : 0; }
+std::int32_t TickWndLineChart::TimeOf(int index) const {
+  if (!m_wnd || index < m_wnd->First() || index > m_wnd->Last()) return 0;
+  return std::int32_t(m_wnd->Tick(index).time);
+}
+bool TickWndLineChart::PriceToY(float price, int pane, int* y) const {
+  if (!m_wnd || !WndLinePaneOk(m_wnd->m_panes, pane)) return false;
+  const double row = m_wnd->ValueToY(price, pane);
+  if (!std::isfinite(row)) return false;
+  *y = RoundNearInt(float(row));
+  return true;
+}
+int TickWndLineChart::BarWidth() const { return 0; }
+int TickWndLineChart::CountBarsBetween(std::int32_t, std::int32_t) const { return -1; }
+std::int32_t TickWndLineChart::TimeByOffset(std::int32_t time, int) const { return time; }

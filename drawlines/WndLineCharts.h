@@ -23,6 +23,15 @@ class KLineWndLineChart : public IDrawLineChart {
   double ValueAtY(int pane, int y) const override;
   CDC* BorrowLayerDC() const override;
   void ReturnLayerDC(CDC* dc) const override;
+  int FirstIndex() const override;
+  int DataCount() const override;
+  double IndexToX(int index) const override;
+  int XToIndex(int x) const override;
+  std::int32_t TimeOf(int index) const override;
+  bool PriceToY(float price, int pane, int* y) const override;
+  int BarWidth() const override;
+  int CountBarsBetween(std::int32_t from, std::int32_t to) const override;
+  std::int32_t TimeByOffset(std::int32_t time, int n) const override;
 
  private:
   CKLineWnd* const& m_wnd;
@@ -42,6 +51,15 @@ class FenShiWndLineChart : public IDrawLineChart {
   double ValueAtY(int pane, int y) const override;
   CDC* BorrowLayerDC() const override;
   void ReturnLayerDC(CDC* dc) const override;
+  int FirstIndex() const override;
+  int DataCount() const override;
+  double IndexToX(int index) const override;
+  int XToIndex(int x) const override;
+  std::int32_t TimeOf(int index) const override;
+  bool PriceToY(float price, int pane, int* y) const override;
+  int BarWidth() const override;
+  int CountBarsBetween(std::int32_t from, std::int32_t to) const override;
+  std::int32_t TimeByOffset(std::int32_t time, int n) const override;
 
  private:
   CFenShiWnd* const& m_wnd;
@@ -61,6 +79,15 @@ class TickWndLineChart : public IDrawLineChart {
   double ValueAtY(int pane, int y) const override;
   CDC* BorrowLayerDC() const override;
   void ReturnLayerDC(CDC* dc) const override;
+  int FirstIndex() const override;
+  int DataCount() const override;
+  double IndexToX(int index) const override;
+  int XToIndex(int x) const override;
+  std::int32_t TimeOf(int index) const override;
+  bool PriceToY(float price, int pane, int* y) const override;
+  int BarWidth() const override;
+  int CountBarsBetween(std::int32_t from, std::int32_t to) const override;
+  std::int32_t TimeByOffset(std::int32_t time, int n) const override;
 
  private:
   CTickWnd* const& m_wnd;

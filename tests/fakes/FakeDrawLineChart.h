@@ -2,6 +2,9 @@
 // what the managers and engines ask with the values a test sets.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "chartwnd/VirtualWnd.h"
@@ -35,6 +38,46 @@ class FakeDrawLineChart : public CVirtualWnd, public IDrawLineChart {
   }
   void ReturnLayerDC(CDC*) const override { --lent; }
 
+  // The data: `times` holds every stored data point (the K-line store too), indices first ..
+  // first + count - 1 are visible; x of index i is axisLeft + (i - first) * barStep.
+  int FirstIndex() const override { return first; }
+  int DataCount() const override { return count; }
+  double IndexToX(int index) const override { return axisLeft + (index - first) * barStep; }
+  int XToIndex(int x) const override {
+    const double i = (x - axisLeft) / barStep;
+    double n = std::floor(i);
+    if (i - n > 0.99) n += 1;
+    return int(n) + first;
+  }
+  std::int32_t TimeOf(int index) const override {
+    return index >= 0 && index < int(times.size()) ? times[std::size_t(index)] : 0;
+  }
+  // A linear axis, the inverse of ValueAtY, rounded to the nearest row.
+  bool PriceToY(float price, int, int* y) const override {
+    if (!std::isfinite(price)) return false;
+    *y = int(std::lround(plot.bottom - (price - valueMin) / (valueMax - valueMin) * (plot.bottom - plot.top)));
+    return true;
+  }
+  int BarWidth() const override { return barWidth; }
+  int CountBarsBetween(std::int32_t from, std::int32_t to) const override {
+    const int a = StoreIndex(from), b = StoreIndex(to);
+    return a < 0 || b < 0 || a > b ? -1 : b - a;
+  }
+  std::int32_t TimeByOffset(std::int32_t time, int n) const override {
+    const int a = StoreIndex(time);
+    if (a < 0) return time;
+    return times[std::size_t(std::clamp(a + n, 0, int(times.size()) - 1))];
+  }
+  int StoreIndex(std::int32_t time) const {
+    const auto it = std::find(times.begin(), times.end(), time);
+    return it == times.end() ? -1 : int(it - times.begin());
+  }
+
+  std::vector<std::int32_t> times;
+  int first = 0;
+  int count = 0;
+  int axisLeft = 66;
+  int barWidth = 0;
   CVirtualScreen* screen = nullptr;
   int productId = 7;
   int periodCode = 0;
