@@ -35,6 +35,15 @@ std::string RunAdminCommand(Broker& broker, const std::string& line) {
   if (cmd == "drop" && w.size() == 2 && account(1)) {
     return trade.DropAccount(DWORD(a)) ? "ok" : "error: account " + w[1] + " is not logged in";
   }
+  if (cmd == "drop-next" && w.size() == 3 && account(1)) {
+    using Point = TradeServer::DropPoint;
+    const Point point = w[2] == "before" ? Point::kBeforeExecuting : w[2] == "after" ? Point::kAfterExecuting
+                        : w[2] == "off"  ? Point::kNone
+                                         : Point(-1);
+    if (point == Point(-1)) return "error: drop-next takes before, after or off";
+    trade.DropOnNextRequest(DWORD(a), point);
+    return "ok";
+  }
   if ((cmd == "disable" || cmd == "enable") && w.size() == 2 && account(1)) {
     return trade.SetAccountEnabled(DWORD(a), cmd == "enable") ? "ok" : "error: no account " + w[1];
   }

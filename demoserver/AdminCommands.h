@@ -2,6 +2,9 @@
 // vrm2-demo-server's standard input (tests in process call the Broker directly):
 //   ignore-logins <seconds>        leave trade logins unanswered for a while (0 answers again)
 //   drop <account>                 close the account's trade connection without a word
+//   drop-next <account> before|after|off
+//                                  drop the connection of the account's next trading request
+//                                  before executing it, or after executing it and before answering
 //   disable <account> / enable <account>
 //   force-logout <account> [<reason>]
 //   delete-symbol <name>           the symbol and its trade times

@@ -63,6 +63,7 @@ TradeServer::TradeServer(BrokerBook& book, IBrokerOutput& out)
 
 template <class T>
 void TradeServer::Send(SessionId id, WORD cmd, const Cause& cause, const T& payload) {
+  if (silenced_ != 0 && id == silenced_) return;
   std::vector<std::uint8_t> bytes;
   if (!Encode(payload, &bytes)) {
     vlog::Write(1, u"Trade server: answer 0x%X does not encode; not sent", cmd);
@@ -72,6 +73,7 @@ void TradeServer::Send(SessionId id, WORD cmd, const Cause& cause, const T& payl
 }
 
 void TradeServer::SendEmpty(SessionId id, WORD cmd, const Cause& cause) {
+  if (silenced_ != 0 && id == silenced_) return;
   out_.Send(id, cmd, cause.answer ? kFrameAnswer : kFramePush, cause.seq, {});
 }
 
@@ -187,6 +189,21 @@ void TradeServer::OnFrame(SessionId id, const Frame& frame) {
     Refuse(id, frame, kAccountDisabled);
     return;
   }
+  // An armed drop: the connection goes before the request runs, or the request runs with nobody
+  // left to answer.
+  const auto armed = dropNext_.find(account->spec.login);
+  if (armed != dropNext_.end()) {
+    const DropPoint point = armed->second;
+    dropNext_.erase(armed);
+    DropAccount(account->spec.login);
+    if (point == DropPoint::kBeforeExecuting) return;
+    // Executed for a connection that is gone: its answers, refusals included, go nowhere.
+    silenced_ = id;
+  }
+  struct Unsilence {
+    SessionId& s;
+    ~Unsilence() { s = 0; }
+  } unsilence{silenced_};
   switch (frame.command) {
     case CMD_ORDER_ADD:
       NewOrder(id, *account, frame);
@@ -861,6 +878,11 @@ bool TradeServer::DropAccount(DWORD login) {
   out_.Drop(id);
   Forget(id);
   return true;
+}
+
+void TradeServer::DropOnNextRequest(DWORD login, DropPoint point) {
+  if (point == DropPoint::kNone) dropNext_.erase(login);
+  else dropNext_[login] = point;
 }
 
 bool TradeServer::SetAccountEnabled(DWORD login, bool enabled) {

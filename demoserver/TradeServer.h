@@ -34,6 +34,12 @@ class TradeServer {
   void IgnoreLogins(std::int64_t seconds);
   // Closes the connection of the account's logged-in session without a word. False when offline.
   bool DropAccount(DWORD login);
+  // Where the account's next trading request (new, close, modify, cancel, stops) loses its
+  // connection: before it is executed (nothing happens), or after it is executed and before any
+  // answer leaves (the book holds the result, the terminal hears nothing).
+  enum class DropPoint { kNone, kBeforeExecuting, kAfterExecuting };
+  // Arms (or with kNone disarms) the drop for the account's next trading request; once only.
+  void DropOnNextRequest(DWORD login, DropPoint point);
   // Pushes CMD_ACCOUNT_GET with the new Enable to the account's session. False for an unknown account.
   bool SetAccountEnabled(DWORD login, bool enabled);
   // Pushes CMD_USER_FORCE_LOGOUT with `reason` and closes the session. False when offline.
@@ -133,6 +139,8 @@ class TradeServer {
   std::map<DWORD, SessionId> online_;   // logged-in session of each account
   SessionLogLimit log_{u"Trade server"};
   std::int64_t ignoreLoginsUntil_ = 0;
+  std::map<DWORD, DropPoint> dropNext_;  // armed drops by account
+  SessionId silenced_ = 0;               // the dropped session a request is being executed for
   std::int64_t dayKey_ = 0;             // the trading day the book is in
   DWORD settlementId_ = 0;
 };

@@ -169,6 +169,27 @@ void CDlgFlashTradeShow::OnOrderResult(const VRM2_CHICANG_INDENT* position, int 
   m_dwRequestId = 0;
 }
 
+BOOL CDlgFlashTradeShow::AbandonAnswer() {
+  if (!m_bWaiting || m_dwRequestId == 0) return FALSE;
+  StopTimers();
+  Store().RemoveRequest(m_dwRequestId);
+  WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kOneClickRequest);
+  m_bWaiting = 0;
+  m_bSubmitPending = 0;
+  m_bSuccess = 0;
+  m_nResultCode = kResultUnknown;
+  m_dwRequestId = 0;
+  m_serverOrder.id = m_serverOrder.posid = 0;
+  m_shownOrder.id = m_shownOrder.posid = 0;
+  SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
+  LayoutButton();
+  m_button.SetWindowText(Text(7437));
+  m_button.Invalidate(FALSE);
+  SubmitAnimationStep = 0;
+  Invalidate(FALSE);
+  return TRUE;
+}
+
 void CDlgFlashTradeShow::SaveOrderInfo() {
   const CString section = CString(GbkToWide(Store().MapProductName(WideToGbk(m_shownOrder.symbol.Str()))));
   WriteOrderInfoKey(section, u"Hands", FormatString(u"%f", m_shownOrder.volume));
@@ -207,9 +228,14 @@ BOOL CDlgFlashTradeShow::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
       if (result) *result = 0;
       return TRUE;
     case WM_SHOWWINDOW:
-      // Hidden, the panel stops: an order not sent yet is never sent (it took no number).
+      // Hidden, the panel stops: an order not sent yet is never sent (it took no number). An order
+      // sent keeps its time-out: its answer, or the time-out, still shows the panel with the result.
       if (!wParam) {
-        StopTimers();
+        KillTimer(kTimerSubmit);
+        if (m_dwRequestId == 0) {
+          KillTimer(kTimerTimeout);
+          m_bWaiting = 0;
+        }
         m_bSubmitPending = 0;
         SubmitAnimationStep = 0;
       }
@@ -335,8 +361,9 @@ void CDlgFlashTradeShow::OnPaint() {
     dc.SelectObject(old);
   } else {
     DrawImage(&dc, m_pImages[1], x0, t + 40);
-    DrawTextInRect(&dc, Text(23543), CRect(x0 + 45, t + 45, x0 + 135, t + 75), 1, text);
-    const CString error = GetErrorText(m_nResultCode);
+    const bool unknown = m_nResultCode == kResultUnknown;
+    DrawTextInRect(&dc, unknown ? ResultUnknownTitle() : Text(23543), CRect(x0 + 45, t + 45, x0 + 235, t + 75), 1, text);
+    const CString error = unknown ? ResultUnknownText() : GetErrorText(m_nResultCode);
     CFont* old = dc.SelectObject(&SkinTextFont);
     dc.SetTextColor(text);
     dc.SetBkMode(TRANSPARENT);

@@ -29,6 +29,7 @@ class CDlgFlashTradeShow : public IBaseSkinDialog, public IDlgFlashTradeShow {
   int ShowingFlag() const override;
   VRM2_DATA_ORDER* StoredOrder() override { return &m_serverOrder; }
   void SetServerOrder(const VRM2_DATA_ORDER& order, DWORD requestId) override;
+  BOOL AbandonAnswer() override;
   // TRUE for a null order (nothing done) or a started one; FALSE when a waiting order is still
   // shown (the panel is raised and the new order dropped).
   int StartSubmit(const VRM2_DATA_ORDER& order) override { return StartSubmit(&order); }

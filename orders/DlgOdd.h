@@ -110,6 +110,7 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   int ShowingFlag() const override;
   VRM2_DATA_ORDER* StoredOrder() override { return &m_keptOrder; }
   void SetServerOrder(const VRM2_DATA_ORDER& order, DWORD requestId) override;
+  BOOL AbandonAnswer() override;
   void OnQuote(const QuoteNotice& quote, const std::string& symbol) override;
   void OpenOrder(const OrderOpenRequest& request) override { OpenOrder(&request); }
   void FocusPriceEdit() override;

@@ -492,7 +492,8 @@ void CDlgOdd::DrawResultRows(CDC* dc, const RECT rects[5], BOOL market) {
   DrawImage(dc, failure ? m_pFailureIcon : m_pResultIcon, title.left, title.top + 20 - 20);
   const UINT titleId = failure ? 46249 : (market ? 46198 : (m_bModify ? 46201 : 46204));
   CRect titleText(title.left + 45, title.top, title.left + 45 + 260, title.bottom);
-  DrawTextInRect(Text(titleId), titleText, Palette(117), dc, 2, TRUE);
+  const CString titleString = m_nResultCode == kResultUnknown ? ResultUnknownTitle() : Text(titleId);
+  DrawTextInRect(titleString, titleText, Palette(117), dc, 2, TRUE);
   if (failure) {
     CFont* old = dc->SelectObject(&m_fonts[2]);
     dc->SetTextColor(Palette(112));

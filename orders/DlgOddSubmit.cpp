@@ -282,6 +282,28 @@ void CDlgOdd::WithdrawUnsent(const char16_t* why) {
   SubmitAnimationStep = 0;
 }
 
+BOOL CDlgOdd::AbandonAnswer() {
+  // Sent and waiting, or timed out and still taking a late answer; an unsent request is withdrawn
+  // when the dialog is hidden.
+  const bool waiting = (m_nSubmitState == 1 && !m_bSendPending) || (m_nSubmitState == 2 && m_nResultCode == -2);
+  if (!waiting || m_dwRequestId == 0) return FALSE;
+  KillTimer(kTimerSubmit);
+  KillTimer(kTimerTimeout);
+  Store().RemoveRequest(m_dwRequestId);
+  WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), m_nRequestKind);
+  ClearResultFields();
+  m_bSucceeded = 0;
+  m_nResultCode = kResultUnknown;
+  m_result.errorText = ResultUnknownText();
+  m_nSubmitState = 2;
+  m_dwRequestId = 0;
+  SubmitAnimationStep = 0;
+  RefreshControls();
+  UpdateActionButtons();
+  Invalidate(FALSE);
+  return TRUE;
+}
+
 void CDlgOdd::OnMarketTimeout() {
   if (m_nSubmitState == 0) return;
   KillTimer(kTimerTimeout);

@@ -614,6 +614,23 @@ void CDlgPingCang::OnCloseResult(const _st_Data2_Pos* position, int code, DWORD 
   m_dwRequestId = 0;
 }
 
+BOOL CDlgPingCang::AbandonAnswer() {
+  if (m_nSubmitState != 1 || m_bSendPending || m_dwRequestId == 0) return FALSE;
+  StopTimers();
+  Store().RemoveRequest(m_dwRequestId);
+  WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kCloseRequest);
+  m_nResultCode = kResultUnknown;
+  m_bSucceeded = FALSE;
+  m_strErrorText = ResultUnknownText();
+  m_keptOrder.id = 0;
+  m_keptOrder.posid = 0;
+  m_keptPosition.PositionId = 0;
+  m_dwRequestId = 0;
+  SetSubmitState(2);
+  Invalidate(FALSE);
+  return TRUE;
+}
+
 void CDlgPingCang::OnCloseButton() {
   if (m_nSubmitState == 2 && m_bSucceeded) GetOrderDialogServices().BringIndentForward();
   m_keptOrder.id = 0;
@@ -957,9 +974,7 @@ void CDlgPingCang::DrawSingleInput(CDC* dc) {
   DrawComboButtonFrame(this, &m_editLots, dc, 101);
   DrawLabel(dc, Text(13033), CRect(20, 113, 110, 133), Palette(112), 1);
   DrawComboButtonFrame(this, &m_editBand, dc, 103);
-  const double p = ClosePrice(), d = _wtof(EditText(m_editBand)) * m_dPriceUnit;
-  const CString range = FormatString(u"(%s - %s)", CRivenalWnd::FormatPrice(p - d, m_nDigits), CRivenalWnd::FormatPrice(p + d, m_nDigits));
-  DrawLabel(dc, range, CRect(195, 113, 400, 133), Palette(112), 1);
+  DrawLabel(dc, BandRangeText(), CRect(195, 113, 400, 133), Palette(112), 1);
   DrawLabel(dc, Text(61527), CRect(20, 143, 110, 163), Palette(112), 1);
   const BOOL redUp = CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0;
   const double rounded = RoundByFormat(2, m_dEstimate);
@@ -979,6 +994,11 @@ void CDlgPingCang::DrawSuccess(CDC* dc) {
   DrawLabel(dc, ResultTradeLine(), CRect(75, 112, 400, 132), Palette(112), 1);
 }
 
+CString CDlgPingCang::BandRangeText() const {
+  const double p = ClosePrice(), d = _wtof(EditText(m_editBand)) * m_dPriceUnit;
+  return FormatString(u"(%s - %s)", CRivenalWnd::FormatPrice(p - d, m_nDigits), CRivenalWnd::FormatPrice(p + d, m_nDigits));
+}
+
 CString CDlgPingCang::PriceLabel(BOOL ask) const { return Text(ask ? kCloseAskLabelText : 61518) + u"："; }
 
 CString CDlgPingCang::ResultTradeLine() const {
@@ -991,7 +1011,8 @@ CString CDlgPingCang::ResultTradeLine() const {
 void CDlgPingCang::DrawFailure(CDC* dc) {
   const bool timeout = m_nResultCode == -2;
   DrawImage(dc, m_pImages[timeout ? 2 : 1], 30, 36);
-  DrawLabel(dc, Text(timeout ? 7748 : 46249), CRect(75, 36, 380, 60), Palette(117), 0);
+  const CString title = timeout ? Text(7748) : m_nResultCode == kResultUnknown ? ResultUnknownTitle() : Text(46249);
+  DrawLabel(dc, title, CRect(75, 36, 380, 60), Palette(117), 0);
   CFont* old = dc->SelectObject(&m_fonts[1]);
   dc->SetTextColor(Palette(112));
   dc->SetBkMode(TRANSPARENT);

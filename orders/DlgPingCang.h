@@ -64,6 +64,7 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   VRM2_DATA_ORDER* StoredOrder() override { return &m_keptOrder; }
   _st_Data2_Pos* StoredPosition() override { return &m_keptPosition; }
   void SetServerOrder(const VRM2_DATA_ORDER& order, DWORD requestId) override;
+  BOOL AbandonAnswer() override;
   void OnQuote(const QuoteNotice& quote, const std::string& symbol) override;
   void Clear() override { ClearPositions(); }
   void ScrollToTopLeft() override;
@@ -102,6 +103,8 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   bool QuickCloseWithoutBand() const;
   // The price row's label of the bid or the ask.
   CString PriceLabel(BOOL ask) const;
+  // The single close's accepted range: the close price -/+ the band in points of the digits.
+  CString BandRangeText() const;
   // The success view's trade: the side traded (a buy is closed by selling), lots and price.
   CString ResultTradeLine() const;
 

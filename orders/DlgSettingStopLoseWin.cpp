@@ -459,6 +459,24 @@ void CDlgSettingStopLoseWin::OnUpdateResult(const _st_Data2_Pos* record, int res
   Invalidate(FALSE);
 }
 
+BOOL CDlgSettingStopLoseWin::AbandonAnswer() {
+  if (m_nState != 1 || m_dwRequestId == 0) return FALSE;
+  KillTimer(kTimerTimeout);
+  KillTimer(kTimerAnimation);
+  Store().RemoveRequest(m_dwRequestId);
+  WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kStopsRequest);
+  m_nResult = kResultUnknown;
+  m_nState = 2;
+  m_dwRequestId = 0;
+  SetViewMode(2);
+  m_btnSubmit.SetWindowText(u"返回");
+  m_btnCancel.SetWindowText(Text(61539));
+  SubmitAnimationStep = 0;
+  UpdateButtons();
+  Invalidate(FALSE);
+  return TRUE;
+}
+
 void CDlgSettingStopLoseWin::UpdateButtons() {
   if (!m_hWnd) return;
   auto set = [](CPngButtonEx& b, const CString* text, BOOL enabled, BOOL shown) {
@@ -831,11 +849,14 @@ void CDlgSettingStopLoseWin::DrawResultView(CDC* dc) {
     return;
   }
   DrawImage(dc, m_pImages[1], 30, 38);
-  DrawLabel(dc, m_nResult == -2 ? Text(7748) : Text(46255), CRect(75, 38, 440, 60), Palette(117), 2);
+  const CString title = m_nResult == -2 ? Text(7748) : m_nResult == kResultUnknown ? ResultUnknownTitle() : Text(46255);
+  DrawLabel(dc, title, CRect(75, 38, 440, 60), Palette(117), 2);
   CFont* old = dc->SelectObject(&m_fonts[0]);
   dc->SetTextColor(Palette(112));
   dc->SetBkMode(TRANSPARENT);
-  const CString text = m_nResult == -2 ? Text(62141) + u" " + Text(62144) + u" " + Text(62147) : GetErrorText(m_nResult);
+  const CString text = m_nResult == -2               ? Text(62141) + u" " + Text(62144) + u" " + Text(62147)
+                       : m_nResult == kResultUnknown ? ResultUnknownText()
+                                                     : GetErrorText(m_nResult);
   DrawWrappedText(dc, text, CRect(75, 66, 440, 166));
   dc->SelectObject(old);
 }

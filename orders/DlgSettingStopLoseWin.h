@@ -61,6 +61,7 @@ class CDlgSettingStopLoseWin : public IBaseSkinDialog, public IDlgSettingStopLos
   // Caption, boxes and edits for the opening, then shown on top.
   void ResetView(int kind) override;
   void OnUpdateResult(const _st_Data2_Pos* position, int result, DWORD requestId) override;
+  BOOL AbandonAnswer() override;
   void OnPositionClosed(DWORD positionId) override;
 
   void ReloadTexts();

@@ -44,6 +44,11 @@ class IOrderDialogBase : public ITradeWindow {
   }
   // Keeps the latest quote of the symbol and refreshes the prices.
   virtual void OnQuote(const QuoteNotice& quote, const std::string& symbol) {}
+  // The session that would carry the answer of the request the dialog waits for is gone: the
+  // request leaves the registry, nothing is sent again, and the dialog shows that the result is
+  // unknown. TRUE when it was waiting for an answer (a request not sent yet is withdrawn when the
+  // dialog is hidden, as always).
+  virtual BOOL AbandonAnswer() { return FALSE; }
 };
 
 // Order entry (template 1657).

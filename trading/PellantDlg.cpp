@@ -412,9 +412,21 @@ void CPellantDlg::ClearSessionCaches() {
   CTradeData::TeardownInstance();
 }
 
+// The sessions are about to go: no answer to a request in flight will ever come. Each order dialog
+// waiting for one ends its wait (the result is unknown); the ones that were waiting are returned.
+std::vector<IOrderDialogBase*> CPellantDlg::AbandonLostAnswers() {
+  std::vector<IOrderDialogBase*> abandoned;
+  IOrderDialogBase* dialogs[] = {m_pDlgOdd.get(), m_pDlgPingCang.get(), m_pDlgStopLose.get(), m_pDlgFlashTrade.get()};
+  for (IOrderDialogBase* d : dialogs)
+    if (d && d->AbandonAnswer()) abandoned.push_back(d);
+  return abandoned;
+}
+
 void CPellantDlg::Reset() {
   WriteLog(1, u"Reset.");
+  const std::vector<IOrderDialogBase*> unknown = AbandonLostAnswers();
   CloseTradeWindows();
+  for (IOrderDialogBase* d : unknown) ShowTradeWindow(d, SW_SHOW);
   StopSessions();
   ResetSessionData();
 }

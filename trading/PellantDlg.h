@@ -71,6 +71,7 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // Ends every open dialog of the program with code 2 but the progress window, the controller and
   // the program's message box; hides and clears every trade window.
   void CloseTradeWindows();
+  std::vector<IOrderDialogBase*> AbandonLostAnswers();
   // The first half of CloseTradeWindows alone.
   void EndOpenDialogs();
   void ResetSessionData();

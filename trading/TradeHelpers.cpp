@@ -59,6 +59,9 @@ CString GetErrorText(int code) {
   return WithCode(text, code);
 }
 
+CString ResultUnknownTitle() { return Text(65614); }
+CString ResultUnknownText() { return Text(65617); }
+
 CString GetErrorTexts(int code, CString* title) {
   bool fallback = false;
   UINT id = TitleIdOf(code, &fallback);

@@ -23,6 +23,12 @@ bool PriceEquals(int digits, double a, double b);
 
 // The text of a server result code followed by "(code)"; only "(code)" for a code without a text.
 CString GetErrorText(int code);
+// The result a dialog shows when the session that would carry its request's answer is gone (the
+// connection dropped, or the user logged out): the order may or may not have been carried out.
+constexpr int kResultUnknown = -3;
+// Its title and its text, in the program's language.
+CString ResultUnknownTitle();
+CString ResultUnknownText();
 // The title (into `title`) and the text of a result code, each followed by "(code)".
 CString GetErrorTexts(int code, CString* title);
 // The text of an order result kind: 0, 2, 3 and 405 have their own, any other the general one.

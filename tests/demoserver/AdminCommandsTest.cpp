@@ -28,6 +28,11 @@ TEST(AdminCommands, EachLineRepliesAndActs) {
       {"delete-symbol XAUUSD", "ok", CMD_SYMBOL_DELETE},
       {"delete-symbol NOPE", "error: no symbol NOPE", 0},
       {"status-code 31", "ok 0", 0},
+      {"drop-next 80001 before", "ok", 0},
+      {"drop-next 80001 after", "ok", 0},
+      {"drop-next 80001 off", "ok", 0},
+      {"drop-next 80001 sideways", "error: drop-next takes before, after or off", 0},
+      {"drop-next 80001", "error: unknown or malformed command: drop-next 80001", 0},
       {"drop", "error: unknown or malformed command: drop", 0},
       {"drop eighty", "error: unknown or malformed command: drop eighty", 0},
       {"ignore-logins -1", "error: unknown or malformed command: ignore-logins -1", 0},
@@ -64,6 +69,38 @@ TEST(AdminCommands, IgnoredLoginsAndDropsTakeEffect) {
   ASSERT_EQ(demo::RunAdminCommand(*b.broker, "ignore-logins 0"), "ok");
   b.Request(s, CMD_USER_LOGIN, 0, login);
   EXPECT_EQ(b.Take().size(), 1u);
+}
+
+// The connection of the next trading request drops before the broker executes it (the book is
+// unchanged) or after it executed it (the book holds the result); either way nothing is answered.
+// Only the next request: the one after it is served as always.
+TEST(AdminCommands, TheNextRequestDropsItsConnectionBeforeOrAfterExecuting) {
+  const struct {
+    const char* line;
+    std::size_t positions;
+  } cases[] = {{"drop-next 80001 before", 0}, {"drop-next 80001 after", 1}};
+  for (const auto& c : cases) {
+    CoreBroker b;
+    const SessionId first = b.LoggedIn();
+    ASSERT_EQ(demo::RunAdminCommand(*b.broker, c.line), "ok");
+    b.Request(first, CMD_ORDER_ADD, 7, PendOrderRequest{0, CoreBroker::Market(u"XAUUSD", 1, 0.10)});
+    EXPECT_TRUE(b.Take().empty()) << c.line;
+    EXPECT_EQ(b.out.dropped, std::vector<SessionId>{first}) << c.line;
+    EXPECT_FALSE(b.Trade().IsOnline(80001));
+    EXPECT_EQ(b.Book().positions.size(), c.positions) << c.line;
+    // Logged in again: the next order is executed and answered.
+    const SessionId second = b.LoggedIn();
+    b.Open(second, CoreBroker::Market(u"XAUUSD", 1, 0.10), 8);
+    EXPECT_EQ(b.Book().positions.size(), c.positions + 1) << c.line;
+    EXPECT_EQ(b.out.dropped.size(), 1u);
+  }
+  // Disarmed, nothing drops.
+  CoreBroker b;
+  const SessionId s = b.LoggedIn();
+  ASSERT_EQ(demo::RunAdminCommand(*b.broker, "drop-next 80001 before"), "ok");
+  ASSERT_EQ(demo::RunAdminCommand(*b.broker, "drop-next 80001 off"), "ok");
+  b.Open(s, CoreBroker::Market(u"XAUUSD", 1, 0.10), 7);
+  EXPECT_TRUE(b.out.dropped.empty());
 }
 
 }  // namespace

@@ -389,6 +389,54 @@ TEST_F(CloseTest, ScriptedPartialCloseWithTheBandOneUp) {
   EXPECT_EQ(transport.sent[0].order.range, 51);
 }
 
+// The band is one unit on the whole order road: points of the price digits, whatever the pips
+// ratio. Each dialog shows band x point around its price and sends range = band, and the one key
+// "Band" a dialog stores is what the other starts from.
+TEST_F(CloseTest, TheBandIsInPointsOfThePriceDigitsInEveryDialogAndSharedBetweenThem) {
+  VRM2_DATA_SYMBOL* s = CInterfaceSymbol::GetInstance()->Find(1);
+  s->PipsRatio = 10, s->LargePipsRatio = 10, s->uRange_ = 100;
+  // The new-order dialog: 30 points around the ask, sent as 30, stored.
+  ASSERT_TRUE(Open(1));
+  Type(dlg.m_editLots, u"0.10");
+  Type(dlg.m_editPrice, u"30");
+  dlg.UpdateMarketRangeText();
+  EXPECT_EQ(dlg.m_strRangeText, CString(u"(2350.05 - 2350.65)"));
+  Confirm();
+  Wait(300);
+  ASSERT_EQ(transport.sent.size(), 1u);
+  EXPECT_EQ(transport.sent[0].order.range, 30);
+  dlg.OnMarketOrderResult(nullptr, 0, transport.sent[0].order.requestId);
+  dlg.CloseAfterResult();
+  EXPECT_NE(home.Read("UserData/80001/OrderInfo.ini").find("Band=30"), std::string::npos);
+
+  // The close starts from it: 30 points around the bid, sent as 30; 40 typed is stored.
+  CloseQuote(2350.00, 2350.35);
+  OpenClose(Position(1, 1.00));
+  EXPECT_EQ(TextOf(close.m_editBand), CString(u"30"));
+  EXPECT_EQ(close.BandRangeText(), CString(u"(2349.70 - 2350.30)"));
+  Type(close.m_editBand, u"40");
+  EXPECT_EQ(close.BandRangeText(), CString(u"(2349.60 - 2350.40)"));
+  ConfirmClose();
+  Wait(300);
+  ASSERT_EQ(transport.sent.size(), 2u);
+  EXPECT_EQ(transport.sent[1].order.range, 40);
+  EXPECT_NE(home.Read("UserData/80001/OrderInfo.ini").find("Band=40"), std::string::npos);
+  close.OnCloseResult(nullptr, 17, transport.sent[1].order.requestId);
+  close.SendMessage(CDlgPingCang::kMsgClose);
+
+  // The new-order dialog and the batch close start from what the close stored.
+  ASSERT_TRUE(Open(1));
+  EXPECT_EQ(TextOf(dlg.m_editPrice), CString(u"40"));
+  close.OnBatchClose("XAUUSD", TRUE);
+  PumpMessages();
+  EXPECT_EQ(TextOf(close.m_editBand), CString(u"40"));
+  EXPECT_NEAR(close.m_dRangeLow, 2349.60, 1e-9);
+  EXPECT_NEAR(close.m_dRangeHigh, 2350.40, 1e-9);
+  ConfirmClose();
+  ASSERT_EQ(transport.sent.size(), 3u);
+  EXPECT_EQ(transport.sent[2].order.range, 40);
+}
+
 // A close trades the other side of its position: the status line and the success view name the
 // side traded, and the price row names the bid and the ask.
 TEST_F(CloseTest, SideTextsNameTheSideTraded) {
