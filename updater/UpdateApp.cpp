@@ -16,6 +16,7 @@
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "platform/win/qt/MessageBox.h"
+#include "updater/InstallStep.h"
 
 int g_nLanguage = 0;
 CString g_strModuleFolder;
@@ -286,11 +287,14 @@ BOOL CUpdateApp::InitInstance() {
     return FALSE;
   }
   if (info.m_bClean) {
+    RecoverInterruptedInstall(GetProgramFolder());
     RunCleanStage(info);
     return FALSE;
   }
   g_strTempFolder.Empty();
   g_strModuleFolder = GetUpdaterModuleFolder(info.m_bFirst != 0);
+  // An installation a killed updater left half done is undone (or finished) before anything else.
+  RecoverInterruptedInstall(info.m_bFirst ? g_strModuleFolder : update_app::Unquoted(info.m_strDes));
   g_strRestartExe = info.m_strRestartExe.IsEmpty() ? CString(kMainProgramName) : info.m_strRestartExe;
   if (info.m_bFirst) RunFirstStage(info);
   else RunSecondStage(info);
@@ -416,5 +420,46 @@ void CUpdateApp::RunCleanStage(const CMyCommandLineInfo& info) {
     CString text;
     text.Format(u"Failed to remove %s", folder);
     ShowMessage(text);
+  }
+}
+
+// --- installation and restart
+
+void CUpdateApp::RunStep(CString& result, int step) {
+  result.Empty();
+  if (step == 2) InstallPackage(result);
+  else if (step == 3) RestartMainProgram();
+}
+
+void CUpdateApp::InstallPackage(CString& result) {
+  result.Empty();
+  switch (EndRunningProgram(g_strDesFolder + u"/" + g_strRestartExe)) {
+    case EndProgramResult::CannotList:
+      result = u"Failed to copy file";
+      return;
+    case EndProgramResult::StillRunning:
+      result = LoadUpdateText(kTextProgramStillRunning);
+      return;
+    case EndProgramResult::Ended:
+      break;
+  }
+  switch (InstallExtractedTree(g_strDesFolder, g_strSourceFolder, g_strRestartExe, &m_bCancel)) {
+    case InstallOutcome::Installed:
+      break;
+    case InstallOutcome::CopyFailed:
+      result = u"Failed to copy file, destination: " + g_strDesFolder;
+      break;
+    case InstallOutcome::Cancelled:
+      result = LoadUpdateText(kTextInstallCancelled);
+      break;
+  }
+}
+
+void CUpdateApp::RestartMainProgram() {
+  const CString program = g_strDesFolder + u"/" + g_strRestartExe;
+  if (StartProgram(program.ToUtf8(), {}) <= 0) {
+    CString text;
+    text.Format(u"Failed to start %s", program);
+    update_app::ShowMessage(text);
   }
 }

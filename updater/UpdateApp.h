@@ -7,6 +7,7 @@
 // Every stage runs inside InitInstance, which returns FALSE so that the process ends afterwards.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -69,6 +70,11 @@ class CMyCommandLineInfo : public CCommandLineInfo {
 // it is a plain parameter (an absolute path) and keeps its "/".
 void ParseUpdaterArguments(const std::vector<CString>& args, CMyCommandLineInfo& info);
 
+// Texts of the updater's own beyond the table's: an installation that was cancelled, and a
+// terminal that could not be ended.
+inline constexpr UINT kTextInstallCancelled = 171;
+inline constexpr UINT kTextProgramStillRunning = 172;
+
 // The text of string-table entry `id` in the language g_nLanguage ("" for another language or a
 // missing entry).
 CString LoadUpdateText(UINT id);
@@ -112,6 +118,17 @@ class CUpdateApp : public CWinApp {
 
   // Writes the version notes page into the module folder when it is missing; returns its path.
   CString PrepareNotesPage();
+
+  // Step 2: the installation (its failure text into `result`, empty on success); step 3: the
+  // restart of the terminal; any other step does nothing. `result` is emptied first.
+  void RunStep(CString& result, int step);
+  // Ends the terminal of the program folder, installs g_strSourceFolder over g_strDesFolder.
+  void InstallPackage(CString& result);
+  // Starts g_strDesFolder/g_strRestartExe without arguments; a start that fails is shown.
+  void RestartMainProgram();
+
+  // Set to stop the running package job (the dialog's cancel); the installation rolls back.
+  std::atomic<bool> m_bCancel{false};
 
   std::string m_strUpdateText;                    // GBK
   std::list<std::string> m_lstPackageUrls;        // GBK

@@ -36,6 +36,10 @@ const Row kRows[] = {
     {115, u"自动更新程序", u"自動更新程序", u"Automatic Update"},
     {116, u"更新说明", u"更新說明", u"Update Details"},
     {118, u"重试", u"重試", u"Retry"},
+    {kTextInstallCancelled, u"升级已取消，程序文件未改变。", u"升級已取消，程序文件未改變。",
+     u"Update cancelled. The program's files are unchanged."},
+    {kTextProgramStillRunning, u"无法结束正在运行的程序，请关闭程序后再试。", u"無法結束正在運行的程序，請關閉程序後再試。",
+     u"The running program could not be ended. Close it and try again."},
     // The product titles, one per brand; this system has one brand.
     {117, kTitle, kTitle, kTitle},
     {119, kTitle, kTitle, kTitle},

@@ -215,6 +215,8 @@ bool CallScriptFunction(ScriptValue* result, const std::string& name, const std:
   return true;
 }
 
+bool VandrelRemoveTree(const std::string& utf8Path) { return vandrel_builtin::RemovePath(utf8Path); }
+
 // --- pause
 
 namespace vandrel_pause {

@@ -103,6 +103,10 @@ uiCalcFunc* FindScriptFunction(const std::string& name);
 //   line and starts the program with those arguments through StartProgram, never through a
 //   shell; int result 1 when it started, else 0.
 
+// What "del_path" does, for callers that hold a UTF-8 path: removes a file, a link (as a link) or
+// a folder tree without following any link inside it. True when nothing is left at `path`.
+bool VandrelRemoveTree(const std::string& utf8Path);
+
 // --- pause
 
 // Sleeps `ms` milliseconds through the sleep service.

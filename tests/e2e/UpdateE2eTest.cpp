@@ -3,13 +3,20 @@
 // that start, run as the updater's first stage, copies the updater into a temporary folder and
 // starts the copy with the program folder to update.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "E2eHarness.h"
+#include "core/Config.h"
 #include "platform/win/Process.h"
+#include "updater/InstallStep.h"
 #include "platform/win/qt/MessageBox.h"
 #include "updater/UpdateApp.h"
 
@@ -51,6 +58,36 @@ class ScenarioTmp {
   bool hadOld_ = false;
 };
 
+void WriteFile(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Every entry below `root` (links not followed; the copy's log, the folders and the cache each run
+// of the terminal writes left out):
+// path, mode, and bytes or link target.
+std::string Tree(const std::string& root) {
+  std::map<std::string, std::string> entries;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string rel = it->path().lexically_relative(root).string();
+    const std::string top = rel.substr(0, rel.find('/'));
+    if (top == "Update2.log" || top == "log" || top == "xdg" || top == "UserData" || top == "DATA" ||
+        rel == "config/MsgVersion.txt") {
+      if (it->is_directory() && !it->is_symlink()) it.disable_recursion_pending();
+      continue;
+    }
+    struct stat st;
+    ::lstat(it->path().c_str(), &st);
+    std::string what = std::to_string(st.st_mode & 07777) + " ";
+    if (S_ISLNK(st.st_mode)) what += "link " + fs::read_symlink(it->path()).string();
+    else if (!S_ISDIR(st.st_mode)) what += ReadAll(it->path());
+    entries[rel] = what;
+  }
+  std::string out;
+  for (const auto& [rel, what] : entries) out += rel + ": " + what + "\n";
+  return out;
+}
+
 }  // namespace
 
 class UpdateE2e : public E2eTest {};
@@ -65,6 +102,7 @@ TEST_F(UpdateE2e, TheTerminalsOfferStartsTheFirstStageOfTheUpdater) {
   const std::vector<std::string> start = t.Starts().front();
   ASSERT_EQ(start.size(), 7u);
   EXPECT_EQ(start[2].rfind("-lang:", 0), 0u);
+  EXPECT_EQ(start[5].rfind("-restart_exe:", 0), 0u);  // the terminal's own executable name
   EXPECT_EQ(fs::path(start[0]), fs::path(home) / "update");
   EXPECT_EQ(t.Exits(), std::vector<int>{0});
   t.KeepHome();
@@ -119,7 +157,61 @@ TEST_F(UpdateE2e, TheTerminalsOfferStartsTheFirstStageOfTheUpdater) {
             (std::vector<std::string>{start.at(2), "-cmy:", "-version:9.0.0",
                                       "-url:http://127.0.0.1:" + std::to_string(Broker().Ports().http) +
                                           "/update/vrm2-9.0.0.zip",
-                                      "-comment:updateInfo.html", "-restart_exe:vrm2", "-des:" + program}));
+                                      "-comment:updateInfo.html", start.at(5), "-des:" + program}));
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+}
+
+// An updater killed during the commit: the terminal started next on the folder runs one whole
+// version, the old one unless the last rename was done.
+TEST_F(UpdateE2e, AKilledInstallationLeavesTheTerminalAWholeVersion) {
+  StartTerminal();
+  const std::string home = Terminal().Home();
+  const int oldVersion = CConfig::GetInstance()->GetVersionNumber();
+  Terminal().KeepHome();
+  ResetTerminal();  // the terminal ended for the update (its folder stays for the next start)
+  ScenarioTmp tmp;
+  const std::string src = tmp.Path() + "/ucupdate-extracted";
+  const auto makePackage = [&] {
+    WriteFile(src + "/config/zksvr.ini", "[Version]\r\nMajor=9\r\nMinor=0\r\nThirdVer=0\r\n");
+    WriteFile(src + "/release-notes.txt", "9.0.0");
+    WriteFile(src + "/vrm2", "the new terminal");
+  };
+  constexpr int kFiles = 3;
+  struct Case {
+    int renames;
+    bool newVersion;
+  } cases[] = {{1, false}, {kFiles - 1, false}, {kFiles, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renames);
+    makePackage();
+    const std::string before = Tree(home);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      SetInstallObserver([&c](InstallPhase phase, int done) {
+        if (phase == InstallPhase::Committed && done == c.renames) ::raise(SIGKILL);
+        return true;
+      });
+      InstallExtractedTree(CString::FromUtf8(home), CString::FromUtf8(src), u"vrm2", nullptr);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+    StartTerminal(home);
+    const int version = CConfig::GetInstance()->GetVersionNumber();
+    Terminal().KeepHome();
+    ResetTerminal();
+    if (c.newVersion) {
+      EXPECT_EQ(version, (9 << 16) * 100);
+      EXPECT_EQ(ReadAll(home + "/vrm2"), "the new terminal");
+      EXPECT_FALSE(fs::exists(src));
+    } else {
+      EXPECT_EQ(version, oldVersion);
+      EXPECT_EQ(Tree(home), before);
+    }
+  }
   std::error_code ignored;
   fs::remove_all(home, ignored);
 }
