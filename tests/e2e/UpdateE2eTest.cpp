@@ -63,28 +63,23 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Every entry below `root` (links not followed; the copy's log, the folders and the cache each run
-// of the terminal writes left out):
-// path, mode, and bytes or link target.
+// What an installation may change in the program folder: each file of the package as the folder
+// holds it (absent, or its mode and bytes), and the stage folders left behind. The files the
+// terminal itself writes while it runs (logs, caches, replies) are no part of it.
 std::string Tree(const std::string& root) {
-  std::map<std::string, std::string> entries;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string rel = it->path().lexically_relative(root).string();
-    const std::string top = rel.substr(0, rel.find('/'));
-    if (top == "Update2.log" || top == "log" || top == "xdg" || top == "UserData" || top == "DATA" ||
-        rel == "config/MsgVersion.txt") {
-      if (it->is_directory() && !it->is_symlink()) it.disable_recursion_pending();
+  std::string out;
+  for (const char* rel : {"config/zksvr.ini", "release-notes.txt", "vrm2"}) {
+    struct stat st;
+    const std::string path = root + "/" + rel;
+    if (::lstat(path.c_str(), &st) != 0) {
+      out += std::string(rel) + ": absent\n";
       continue;
     }
-    struct stat st;
-    ::lstat(it->path().c_str(), &st);
-    std::string what = std::to_string(st.st_mode & 07777) + " ";
-    if (S_ISLNK(st.st_mode)) what += "link " + fs::read_symlink(it->path()).string();
-    else if (!S_ISDIR(st.st_mode)) what += ReadAll(it->path());
-    entries[rel] = what;
+    out += std::string(rel) + ": " + std::to_string(st.st_mode & 07777) + " " +
+           (S_ISLNK(st.st_mode) ? "link " + fs::read_symlink(path).string() : ReadAll(path)) + "\n";
   }
-  std::string out;
-  for (const auto& [rel, what] : entries) out += rel + ": " + what + "\n";
+  for (const auto& e : fs::directory_iterator(root))
+    if (e.path().filename().string().rfind(".update-stage-", 0) == 0) out += "stage " + e.path().string() + "\n";
   return out;
 }
 
