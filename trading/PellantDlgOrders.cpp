@@ -192,6 +192,14 @@ CString GetSymbolStateText(int enable, int tradable) {
   return TradeText(10027);
 }
 
+int AccountKindRangeOfCode(DWORD code) {
+  const ProductEntry* product = Store().FindProductByName(UnpackCode3(code));
+  if (!product || !product->symbol) return -1;
+  const int kind = Store().GetCurrentAccount().Status;
+  if (kind != 0 && kind != 2 && kind != 4) return -1;
+  return SymbolRangeOfAccountKind(*product->symbol, kind, 0);
+}
+
 bool SubmitOneClickOrder(DWORD code, int direction, int range, double lots) {
   CPellantDlg* c = g_pPellantDlg;
   if (!c) return false;
@@ -226,6 +234,11 @@ bool SubmitOneClickOrder(DWORD code, int direction, int range, double lots) {
   order.range = WORD(range);
   // The first price is what a buyer pays (the ask), the second what a seller gets (the bid).
   order.price = RoundToDigits(direction == 1 ? product->buyPrice : product->sellPrice, product->symbol->Digits);
+  // No quote yet: no price to send (the new-order dialog refuses the same).
+  if (!(order.price > 0)) {
+    GetTradeShellServices().ShowMessageBox(u"产品数据装载中...", 0, c->m_hWnd);
+    return false;
+  }
   order.validity = 1;
   return c->m_pDlgFlashTrade->StartSubmit(order) != 0;
 }
