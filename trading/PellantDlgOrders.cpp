@@ -189,6 +189,8 @@ CString GetSymbolStateText(int enable, int tradable) {
   if (enable == 1 && (tradable == 0 || tradable == 2)) return TradeText(33300);
   if (enable == 1 && tradable == 3) return TradeText(30921);
   if (enable == 3) return TradeText(30918);
+  // Both flags unknown: the symbol is not in the registry at all.
+  if (enable == -1 && tradable == -1) return TradeText(46150);
   return TradeText(10027);
 }
 
