@@ -28,15 +28,15 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
-CString Text(UINT id) { return TradeText(id); }
-constexpr int kCloseRequest = 5;
+CTradeData& DlgPingCangBatchStore() { return *CTradeData::GetInstance(); }
+CString DlgPingCangBatchText(UINT id) { return TradeText(id); }
+constexpr int kDlgPingCangBatchCloseRequest = 5;
 constexpr int kTicked = CtrlDll::CGridCtrl2::kTicked;
 constexpr int kNotTicked = CtrlDll::CGridCtrl2::kNotTicked;
 constexpr int kLotsColumn = 2;
 constexpr int kProfitColumn = 4;
 
-bool CopyPosition(DWORD id, _st_Data2_Pos* out) { return id && Store().FindPositionByText(FormatString(u"%u", id), out); }
+bool CopyPosition(DWORD id, _st_Data2_Pos* out) { return id && DlgPingCangBatchStore().FindPositionByText(FormatString(u"%u", id), out); }
 
 COLORREF ProfitColour(double profit, COLORREF zero) {
   if (profit > 0.0001) return RGB(0, 250, 0);
@@ -50,7 +50,7 @@ COLORREF ProfitColour(double profit, COLORREF zero) {
 
 ProductEntry* CDlgPingCang::BatchProduct() const {
   if (m_strBatchProduct.empty()) return nullptr;
-  for (ProductEntry* p : Store().GetProducts())
+  for (ProductEntry* p : DlgPingCangBatchStore().GetProducts())
     if (p && p->symbol && p->name == m_strBatchProduct) return p;
   return nullptr;
 }
@@ -66,7 +66,7 @@ bool CDlgPingCang::IsBatchPosition(const _st_Data2_Pos& position) const {
   const std::string symbol = WideToGbk(position.symbol.Str());
   if (symbol == m_strBatchProduct) return true;
   const ProductEntry* mine = BatchProduct();
-  return mine && Store().FindProduct(Store().MapProductName(symbol)) == mine;
+  return mine && DlgPingCangBatchStore().FindProduct(DlgPingCangBatchStore().MapProductName(symbol)) == mine;
 }
 
 void CDlgPingCang::OnBatchClose(const std::string& product, BOOL buySide) {
@@ -91,7 +91,7 @@ void CDlgPingCang::OnBatchClose(const std::string& product, BOOL buySide) {
   int selected = 0, index = 0;
   std::string first;
   m_strBatchProduct.clear();
-  for (ProductEntry* p : Store().GetProducts()) {
+  for (ProductEntry* p : DlgPingCangBatchStore().GetProducts()) {
     if (!p || !p->symbol) continue;
     const CString name = p->symbol->Name;
     const int item = m_comboProducts[1].AddString(name);
@@ -121,7 +121,7 @@ void CDlgPingCang::SelectBatchProduct(int index) {
   CString name;
   m_comboProducts[1].GetLBText(index, name);
   m_strBatchProduct = WideToGbk(name.Str());
-  m_nDigits = Store().GetDigits(m_strBatchProduct);
+  m_nDigits = DlgPingCangBatchStore().GetDigits(m_strBatchProduct);
   m_dPriceUnit = std::pow(10.0, -m_nDigits);
   m_pProduct = BatchProduct();
   m_nSymbolId = m_pProduct && m_pProduct->symbol ? int(m_pProduct->symbol->id) : 0;
@@ -224,7 +224,7 @@ void CDlgPingCang::FillBatchRows(BOOL keep) {
   if (keep)
     for (int r = 1; r < m_grid.GetRowCount(); ++r) ticks[DWORD(m_grid.GetItemData(r, 0))] = m_grid.GetItemImage(r, 0);
   std::map<DWORD, _st_Data2_Pos> all;
-  Store().CopyPositions(&all);
+  DlgPingCangBatchStore().CopyPositions(&all);
   std::vector<_st_Data2_Pos> rows;
   for (const auto& [id, position] : all)
     if (IsBatchPosition(position)) rows.push_back(position);
@@ -373,7 +373,7 @@ void CDlgPingCang::OnLotsCellEdited(DWORD positionId, const CString& text) {
       m_grid.RedrawCell(r, kLotsColumn);
     }
   if (const UINT problem = BatchLotsProblem(p, lots))
-    GetTradeShellServices().ShowMessageBoxEx(Text(problem), Text(31018), 0x30);
+    GetTradeShellServices().ShowMessageBoxEx(DlgPingCangBatchText(problem), DlgPingCangBatchText(31018), 0x30);
   UpdateBatchSelection();
 }
 
@@ -403,7 +403,7 @@ void CDlgPingCang::SubmitBatch() {
   // Every row is checked before anything leaves.
   for (const _st_Data2_Pos& p : chosen) {
     if (const UINT problem = BatchLotsProblem(p, BatchLotsOf(p))) {
-      shell.ShowMessageBoxEx(Text(problem), Text(31018), 0x30);
+      shell.ShowMessageBoxEx(DlgPingCangBatchText(problem), DlgPingCangBatchText(31018), 0x30);
       return;
     }
   }
@@ -421,7 +421,7 @@ void CDlgPingCang::SubmitBatch() {
 }
 
 DWORD CDlgPingCang::ClosePositionNow(const _st_Data2_Pos& position, double lots, double price, WORD range) {
-  CTradeData& store = Store();
+  CTradeData& store = DlgPingCangBatchStore();
   const LoginUserInfo user = store.GetUserInfo();
   VRM2_DATA_ORDER order;
   CCommTools::ZeroStruct(&order);
@@ -438,7 +438,7 @@ DWORD CDlgPingCang::ClosePositionNow(const _st_Data2_Pos& position, double lots,
   order.range = range;
   order.validity = 1;
   order.requestId = ++TradeRequestSequence;
-  store.RegisterRequest(order.requestId, kCloseRequest);
+  store.RegisterRequest(order.requestId, kDlgPingCangBatchCloseRequest);
   GetOrderTransport().PendOrder(order);
   return order.requestId;
 }

@@ -8,7 +8,7 @@
 namespace {
 
 OrderDialogServices g_defaults;
-OrderDialogServices* g_services = nullptr;
+OrderDialogServices* g_orderDialogServicesServices = nullptr;
 
 }  // namespace
 
@@ -47,6 +47,6 @@ void OrderDialogServices::BringBusyPromptToTop() {
     ::BringWindowToTop(g_pPellantDlg->m_pDlgWaiting->GetTradeHwnd());
 }
 
-void SetOrderDialogServices(OrderDialogServices* services) { g_services = services; }
+void SetOrderDialogServices(OrderDialogServices* services) { g_orderDialogServicesServices = services; }
 
-OrderDialogServices& GetOrderDialogServices() { return g_services ? *g_services : g_defaults; }
+OrderDialogServices& GetOrderDialogServices() { return g_orderDialogServicesServices ? *g_orderDialogServicesServices : g_defaults; }

@@ -4,7 +4,7 @@
 #include "platform/win/qt/WinApp.h"
 
 namespace {
-TradeShellServices* g_services = nullptr;
+TradeShellServices* g_shellSeamServices = nullptr;
 }
 
 int TradeShellServices::ShowMessageBox(const CString& text, int style, HWND owner) {
@@ -20,8 +20,8 @@ HWND TradeShellServices::GetMainWindow() {
   return main ? main->m_hWnd : nullptr;
 }
 
-void SetTradeShellServices(TradeShellServices* services) { g_services = services; }
+void SetTradeShellServices(TradeShellServices* services) { g_shellSeamServices = services; }
 TradeShellServices& GetTradeShellServices() {
   static TradeShellServices defaults;
-  return g_services ? *g_services : defaults;
+  return g_shellSeamServices ? *g_shellSeamServices : defaults;
 }

@@ -36,7 +36,7 @@ TradeSkinServices& Defaults() {
   static TradeSkinServices defaults;
   return defaults;
 }
-TradeSkinServices* g_services = nullptr;
+TradeSkinServices* g_skinSeamServices = nullptr;
 
 }  // namespace
 
@@ -46,5 +46,5 @@ void TradeSkinServices::FreeSkinResources() { ::FreeSkinResources(); }
 void TradeSkinServices::CreateScrollBarSkinDC(HBITMAP bitmap, BOOL dark) { ::CreateScrollBarSkinDC(0, bitmap, dark); }
 int TradeSkinServices::ReleaseScrollBarSkinDC() { return ::ReleaseScrollBarSkinDC(0); }
 
-void SetTradeSkinServices(TradeSkinServices* services) { g_services = services; }
-TradeSkinServices& GetTradeSkinServices() { return g_services ? *g_services : Defaults(); }
+void SetTradeSkinServices(TradeSkinServices* services) { g_skinSeamServices = services; }
+TradeSkinServices& GetTradeSkinServices() { return g_skinSeamServices ? *g_skinSeamServices : Defaults(); }
