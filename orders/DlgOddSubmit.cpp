@@ -353,7 +353,7 @@ void CDlgOdd::OnMarketOrderResult(const VRM2_CHICANG_INDENT* position, int resul
   if (result == 0 && position && services.IsSummaryEnabled()) {
     const CString line =
         u"市价开仓成功," + Quoted(u"交易账号", services.GetLoginAccount()) + u"," + Quoted(u"订单号", position->key) +
-        u"," + Quoted(u"方向", DlgOddSubmitText(position->direction == 2 ? 23410 : 23413)) + u"," +
+        u"," + Quoted(u"方向", DlgOddSubmitText(position->direction == 1 ? 23410 : 23413)) + u"," +
         Quoted(u"手数", FormatString(u"%f", position->volume)) + u"," + Quoted(u"产品", m_result.displayName) + u"," +
         Quoted(u"价格", FormatString(u"%f", position->openPrice)) + u"," +
         Quoted(u"止盈", FormatString(u"%f", position->takeProfit)) + u"," +
@@ -399,7 +399,7 @@ void CDlgOdd::OnPendingOrderResult(const VRM2_DATA_ORDER* order, int result, int
     const CString account = services.GetLoginAccount();
     services.AppendSummaryLine(
         u"挂单成功," + Quoted(u"交易账号", account) + u"," + Quoted(u"订单号", FormatString(u"%u", unsigned(order->id))) +
-            u"," + Quoted(u"方向", DlgOddSubmitText(order->direction == 2 ? 23410 : 23413)) + u"," +
+            u"," + Quoted(u"方向", DlgOddSubmitText(order->direction == 1 ? 23410 : 23413)) + u"," +
             Quoted(u"手数", FormatString(u"%f", order->volume)) + u"," + Quoted(u"产品", m_result.displayName) + u"," +
             Quoted(u"价格", FormatString(u"%f", order->price)) + u"," +
             Quoted(u"止盈", FormatString(u"%f", order->takeProfit)) + u"," +

@@ -3,6 +3,7 @@
 // results, and the painted views of Part of the display.
 #include "orders/DlgPingCang.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "controls/ColorManager.h"
@@ -53,6 +54,11 @@ DialogTemplate CloseTemplate() {
   t.rect = {0, 0, CDlgPingCang::kSingleWidth * 4 / kDialogBaseUnitX, CDlgPingCang::kSingleHeight * 8 / kDialogBaseUnitY};
   return t;
 }
+
+// A close trades the other side of its position: a buy is closed by selling.
+UINT CloseTradedSideText(int positionDirection) { return positionDirection == 1 ? 23413 : 23410; }
+// "Ask", beside the bid's "Bid" (61518) in the price row.
+constexpr UINT kCloseAskLabelText = 65611;
 
 // The single layout's edits and spin areas.
 const CRect kLotsRect(115, 83, 177, 103), kBandRect(115, 113, 177, 133);
@@ -193,15 +199,12 @@ void CDlgPingCang::OpenForPosition(const VRM2_CHICANG_INDENT& position, int, BOO
   if (ProductEntry* found = store.FindProduct(name)) m_pProduct = found;
   else m_pProduct = product;
   m_nDigits = 2;
-  int bandMaximum = 500;
   if (const VRM2_DATA_SYMBOL* symbol = m_pProduct->symbol) {
     m_nSymbolId = int(symbol->id);
     m_nDigits = symbol->Digits;
     m_dMinLots = symbol->minVolume;
     m_dProductMaxLots = symbol->maxVolume;
     m_dLotStep = symbol->volumeStep;
-    bandMaximum = AccountRange(*symbol, 1000);
-    if (bandMaximum == 0) bandMaximum = 1;
   }
   if (int(m_pProduct->codeId) != m_nWatchCode) {
     CDataInterface::GetInstance()->ReplaceWatchCode(m_nWatchCode, int(m_pProduct->codeId), true);
@@ -223,7 +226,7 @@ void CDlgPingCang::OpenForPosition(const VRM2_CHICANG_INDENT& position, int, BOO
   m_editLots.m_dMaximum = position.volume;
   m_editLots.m_nDecimals = 2;
   m_editBand.m_dMinimum = 0;
-  m_editBand.m_dMaximum = bandMaximum;
+  m_editBand.m_dMaximum = BandLimit();
   m_editBand.m_nDecimals = 0;
   m_dPipSize = store.GetPipSize(name);
   m_dPriceUnit = std::pow(10.0, -m_nDigits);
@@ -256,14 +259,28 @@ void CDlgPingCang::SetCaptionAndBand() {
   if (m_nSubmitState != 0) return;
   const CString symbol = CString(GbkToWide(m_position.symbol));
   if (symbol != m_strLastSymbol || m_position.key != m_strLastPositionId) {
-    m_dBand = 100;
     m_strLastSymbol = symbol;
     m_strLastPositionId = m_position.key;
   }
-  if (m_pProduct && m_pProduct->symbol) m_dBand = m_pProduct->symbol->uRange_;
-  const int band = LoadBand(CString(GbkToWide(MappedName())));
-  if (band > 0) m_dBand = band;
+  m_dBand = StartingBand(CString(GbkToWide(MappedName())));
   m_editBand.SetWindowTextW(FormatString(u"%d", int(m_dBand)));
+}
+
+// The band is in points of the product's price digits everywhere the order road shows or sends
+// one: the most the account kind may send, at least 1.
+int CDlgPingCang::BandLimit() const {
+  const ProductEntry* product = m_bBatch ? BatchProduct() : m_pProduct;
+  if (!product || !product->symbol) return 1000;
+  const WORD range = AccountRange(*product->symbol, product->symbol->uRange_);
+  return range ? range : 1;
+}
+
+// The band a close starts with: the one stored for the product (the new-order dialog shares the
+// key), kept within the limit, else the limit itself.
+int CDlgPingCang::StartingBand(const CString& section) const {
+  const int limit = BandLimit();
+  const int stored = LoadBand(section);
+  return stored > 0 ? std::min(stored, limit) : limit;
 }
 
 int CDlgPingCang::LoadBand(const CString& section) const {
@@ -298,7 +315,7 @@ void CDlgPingCang::RefreshProductInfo() {
     m_dMinLots = s.minVolume;
     m_dProductMaxLots = s.maxVolume;
     m_dLotStep = s.volumeStep;
-    m_editBand.m_dMaximum = s.uRange_ ? s.uRange_ : 1;
+    m_editBand.m_dMaximum = BandLimit();
   }
   m_dPipSize = store.GetPipSize(name);
   m_dPriceUnit = std::pow(10.0, -m_nDigits);
@@ -363,9 +380,10 @@ BOOL CDlgPingCang::ValidateClose(BOOL show) {
       return FALSE;
     }
   }
-  // The batch band runs 0..100 whatever the symbol's range.
-  double maximum = m_bBatch ? m_editBand.m_dMaximum : 100;
-  if (!m_bBatch && m_pProduct->symbol) maximum = m_pProduct->symbol->uRange_ ? m_pProduct->symbol->uRange_ : 1;
+  // A quick close without the band flag goes without deviation, whatever the field holds.
+  if (!m_bBatch && QuickCloseWithoutBand()) return TRUE;
+  // 1 to the account kind's limit: a range of 0 would let the server fill at any price.
+  const int maximum = BandLimit();
   CString band = EditText(m_editBand);
   band.Trim();
   if (band.IsEmpty()) {
@@ -373,9 +391,8 @@ BOOL CDlgPingCang::ValidateClose(BOOL show) {
     return FALSE;
   }
   const double value = _wtof(band);
-  if (value < 0 || value > maximum + 0.0001) {
-    if (show)
-      shell.ShowMessageBoxEx(FormatString(u"%s(%d %d)", DlgPingCangText(30693), 0, int(maximum + 0.501)), DlgPingCangText(31018), 0);
+  if (value < 1 || value > maximum + 0.0001) {
+    if (show) shell.ShowMessageBoxEx(FormatString(u"%s(%d %d)", DlgPingCangText(30693), 1, maximum), DlgPingCangText(31018), 0);
     return FALSE;
   }
   return TRUE;
@@ -430,11 +447,7 @@ LRESULT CDlgPingCang::OnMarketClose() {
   SaveBand(section, FormatString(u"%d", band));
   const VRM2_DATA_SYMBOL* symbol = m_pProduct ? m_pProduct->symbol : nullptr;
   // The close carries the band the user set (and sees), in points of the price digits.
-  WORD range = 0;
-  if (symbol && !QuickCloseWithoutBand()) {
-    const DWORD ratio = symbol->LargePipsRatio ? symbol->LargePipsRatio : symbol->PipsRatio;
-    range = WORD(std::min<long>(65535, long(band) * long(ratio ? ratio : 1)));
-  }
+  const WORD range = QuickCloseWithoutBand() ? WORD(0) : WORD(std::clamp(band, 0, 65535));
   const double lots = _wtof(EditText(m_editLots));
   double price = ClosePrice();
   if (symbol) price = RoundByFormat(symbol->Digits, price);
@@ -592,7 +605,7 @@ void CDlgPingCang::OnCloseResult(const _st_Data2_Pos* position, int code, DWORD 
     const std::string symbol = WideToGbk(position->symbol.Str());
     services.SetStatusText(FormatString(u"平仓成功,交易账号=\"%s\",订单号=\"%d\",方向=\"%s\",手数=\"%.2f\",产品=\"%s\"，价格=\"%f\"",
                                         services.GetLoginAccount(), int(position->orderId),
-                                        DlgPingCangText(position->direction == 2 ? 23413 : 23410), m_dSentLots,
+                                        DlgPingCangText(CloseTradedSideText(position->direction)), m_dSentLots,
                                         DlgPingCangStore().GetProductShowNameW(position->symbol), position->closePrice));
   }
   m_keptOrder.id = 0;
@@ -931,8 +944,8 @@ void CDlgPingCang::DrawPrices(CDC* dc, int x, int y, int labelWidth, int priceWi
     DrawLabel(dc, CRivenalWnd::FormatPrice(price, m_nDigits), CRect(left + labelWidth, y, right, y + 22), colour, 0);
     if (move) DrawImage(dc, m_pArrows[(redUp ? 2 : 0) + (move > 0 ? 0 : 1)], right - 10, y + 5);
   };
-  draw(DlgPingCangText(61518) + u"：", m_quote.bid, m_nBidMove, x);
-  draw(DlgPingCangText(23413), m_quote.ask, m_nAskMove, x + labelWidth + priceWidth + gap);
+  draw(PriceLabel(FALSE), m_quote.bid, m_nBidMove, x);
+  draw(PriceLabel(TRUE), m_quote.ask, m_nAskMove, x + labelWidth + priceWidth + gap);
 }
 
 void CDlgPingCang::DrawSingleInput(CDC* dc) {
@@ -944,7 +957,7 @@ void CDlgPingCang::DrawSingleInput(CDC* dc) {
   DrawComboButtonFrame(this, &m_editLots, dc, 101);
   DrawLabel(dc, DlgPingCangText(13033), CRect(20, 113, 110, 133), Palette(112), 1);
   DrawComboButtonFrame(this, &m_editBand, dc, 103);
-  const double p = ClosePrice(), d = _wtof(EditText(m_editBand)) * m_dPipSize;
+  const double p = ClosePrice(), d = _wtof(EditText(m_editBand)) * m_dPriceUnit;
   const CString range = FormatString(u"(%s - %s)", CRivenalWnd::FormatPrice(p - d, m_nDigits), CRivenalWnd::FormatPrice(p + d, m_nDigits));
   DrawLabel(dc, range, CRect(195, 113, 400, 133), Palette(112), 1);
   DrawLabel(dc, DlgPingCangText(61527), CRect(20, 143, 110, 163), Palette(112), 1);
@@ -963,10 +976,16 @@ void CDlgPingCang::DrawSuccess(CDC* dc) {
   DrawLabel(dc, FormatZoneTime(time), CRect(75, 64, 380, 84), Palette(112), 1);
   const DWORD order = m_resultPosition.PositionId ? m_resultPosition.orderId : m_deal.orderId;
   DrawLabel(dc, FormatString(u"%s #%s", m_strShowName, FormatString(u"%d", int(order))), CRect(75, 88, 380, 108), Palette(112), 1);
+  DrawLabel(dc, ResultTradeLine(), CRect(75, 112, 400, 132), Palette(112), 1);
+}
+
+CString CDlgPingCang::PriceLabel(BOOL ask) const { return DlgPingCangText(ask ? kCloseAskLabelText : 61518) + u"："; }
+
+CString CDlgPingCang::ResultTradeLine() const {
   const double price = m_deal.price != 0 ? m_deal.price : m_resultPosition.closePrice;
-  const CString first = FormatString(u"%s  %s %%.2f手  @%%.%df", DlgPingCangText(14000),
-                                     DlgPingCangText(m_position.direction == 2 ? 23413 : 23410), m_nDigits);
-  DrawLabel(dc, FormatString(first.GetString(), m_dSentLots, price), CRect(75, 112, 400, 132), Palette(112), 1);
+  const CString format = FormatString(u"%s  %s %%.2f手  @%%.%df", DlgPingCangText(14000),
+                                      DlgPingCangText(CloseTradedSideText(m_position.direction)), m_nDigits);
+  return FormatString(format.GetString(), m_dSentLots, price);
 }
 
 void CDlgPingCang::DrawFailure(CDC* dc) {

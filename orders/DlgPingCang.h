@@ -96,8 +96,14 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   void ReloadTexts();
   void ClearPositions();
   int LoadBand(const CString& section) const;
+  int BandLimit() const;
+  int StartingBand(const CString& section) const;
   void SaveBand(const CString& section, const CString& text) const;
   bool QuickCloseWithoutBand() const;
+  // The price row's label of the bid or the ask.
+  CString PriceLabel(BOOL ask) const;
+  // The success view's trade: the side traded (a buy is closed by selling), lots and price.
+  CString ResultTradeLine() const;
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -123,6 +129,7 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   ProductEntry* BatchProduct() const;
   // Closes the whole or part of a position at once: one request of its own, registered as kind 5.
   DWORD ClosePositionNow(const _st_Data2_Pos& position, double lots, double price, WORD range);
+  bool BatchCloseInFlight(DWORD positionId);
 
   int m_nSubmitState = 0;
   BOOL m_bBatch = FALSE;
@@ -168,6 +175,7 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   // Edits the grid ended but whose notice is still queued: by row, the position and text of then.
   std::map<int, std::pair<DWORD, CString>> m_endedEdits;
   BOOL m_bRefillAfterEdit = FALSE;  // the positions changed while a lots cell was being edited
+  std::map<DWORD, DWORD> m_batchSent;  // the request id of each position's batch close, by position id
 
   CTradeEdit2 m_editLots, m_editBand, m_editHidden[2];
   CPngButtonEx m_btnConfirm, m_btnClose, m_btnStatus;

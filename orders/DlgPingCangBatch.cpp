@@ -81,11 +81,9 @@ void CDlgPingCang::OnBatchClose(const std::string& product, BOOL buySide) {
   m_tabSell.m_nState = buySide ? CMySkinRadioButton::kUnchecked : CMySkinRadioButton::kChecked;
   ClearPositions();
   SetWindowText(u"批量市价平仓");
-  m_editBand.m_dMaximum = 100;
   m_editBand.m_dMinimum = 0;
   m_editBand.m_nDecimals = 0;
   m_editBand.EnableWindow(TRUE);
-  m_editBand.SetWindowTextW(u"100");
 
   for (CTradeComboboxEx& c : m_comboProducts) c.ResetContent();
   int selected = 0, index = 0;
@@ -140,7 +138,8 @@ void CDlgPingCang::SelectBatchProduct(int index) {
     if (m_pProduct) m_quote.bid = m_pProduct->sellPrice, m_quote.ask = m_pProduct->buyPrice;
   }
   m_nBidMove = m_nAskMove = 0;
-  m_editBand.SetWindowTextW(u"100");
+  m_editBand.m_dMaximum = BandLimit();
+  m_editBand.SetWindowTextW(FormatString(u"%d", StartingBand(CString(GbkToWide(m_strBatchProduct)))));
   FillBatchRows(FALSE);
   ScrollToTopLeft();
   UpdateBatchRange();
@@ -297,7 +296,8 @@ void CDlgPingCang::UpdateProfitCells() {
   for (int r = 1; r < m_grid.GetRowCount(); ++r) {
     _st_Data2_Pos p;
     if (!CopyPosition(DWORD(m_grid.GetItemData(r, 0)), &p)) continue;
-    const double profit = CalcFloatingProfit(p.direction, product, p.openPrice, p.volume);
+    // At the lots the row closes, as its lots cell and the total read.
+    const double profit = CalcFloatingProfit(p.direction, product, p.openPrice, BatchLotsOf(p));
     m_grid.SetItemText(r, kProfitColumn, FormatString(u"%.2f", profit));
     m_grid.SetItemFgColour(r, kProfitColumn, ProfitColour(profit, zero));
     m_grid.RedrawCell(r, kProfitColumn);
@@ -310,7 +310,7 @@ void CDlgPingCang::UpdateProfitCells() {
 void CDlgPingCang::UpdateBatchRange() {
   const double price = m_bBatchBuy ? m_quote.bid : m_quote.ask;
   const double band = _wtof(EditText(m_editBand));
-  const double unit = std::pow(10.0, 1 - m_nDigits);
+  const double unit = std::pow(10.0, -m_nDigits);
   m_dRangeLow = price - band * unit;
   m_dRangeHigh = price + band * unit;
   Invalidate(FALSE);
@@ -374,6 +374,7 @@ void CDlgPingCang::OnLotsCellEdited(DWORD positionId, const CString& text) {
     }
   if (const UINT problem = BatchLotsProblem(p, lots))
     GetTradeShellServices().ShowMessageBoxEx(DlgPingCangBatchText(problem), DlgPingCangBatchText(31018), 0x30);
+  UpdateProfitCells();
   UpdateBatchSelection();
 }
 
@@ -394,9 +395,15 @@ void CDlgPingCang::SubmitBatch() {
   for (int r = 1; r < m_grid.GetRowCount(); ++r) {
     _st_Data2_Pos p;
     if (m_grid.GetItemImage(r, 0) == kNotTicked || !CopyPosition(DWORD(m_grid.GetItemData(r, 0)), &p)) continue;
+    // A close already on its way is never sent again (a second click, Enter twice).
+    if (BatchCloseInFlight(p.PositionId)) continue;
     chosen.push_back(p);
   }
   if (chosen.empty()) {
+    // The second click of a double click: the closes of the first are still on their way.
+    for (auto it = m_batchSent.begin(); it != m_batchSent.end();)
+      it = DlgPingCangBatchStore().FindRequest(it->second) ? std::next(it) : m_batchSent.erase(it);
+    if (!m_batchSent.empty()) return;
     shell.ShowMessageBox(u"尚未选择持仓单!", 0, m_hWnd);
     return;
   }
@@ -415,9 +422,31 @@ void CDlgPingCang::SubmitBatch() {
       return;
     }
   }
-  // The band as shown: band x 10^(1 - digits) in price, so band x 10 points of the digits.
-  const WORD range = WORD(std::min<long>(65535, long(_wtoi(EditText(m_editBand))) * 10));
-  for (const _st_Data2_Pos& p : chosen) ClosePositionNow(p, BatchLotsOf(p), p.direction == 1 ? bid : ask, range);
+  // The band as shown: points of the price digits.
+  const WORD range = WORD(std::clamp(_wtoi(EditText(m_editBand)), 0, 65535));
+  for (const _st_Data2_Pos& p : chosen) {
+    m_batchSent[p.PositionId] = ClosePositionNow(p, BatchLotsOf(p), p.direction == 1 ? bid : ask, range);
+    // The row is done with: its tick and typed lots go, so a later confirm never closes the rest
+    // of a position the user closed in part.
+    m_rowLots.erase(p.PositionId);
+    for (int r = 1; r < m_grid.GetRowCount(); ++r)
+      if (DWORD(m_grid.GetItemData(r, 0)) == p.PositionId) {
+        m_grid.SetItemImage(r, 0, kNotTicked);
+        m_grid.SetItemText(r, kLotsColumn, FormatString(u"%.2f", p.volume));
+      }
+  }
+  m_grid.Invalidate(FALSE);
+  UpdateProfitCells();
+  UpdateBatchSelection();
+}
+
+// The close sent for the position is still waiting for its answer (its request is registered).
+bool CDlgPingCang::BatchCloseInFlight(DWORD positionId) {
+  auto sent = m_batchSent.find(positionId);
+  if (sent == m_batchSent.end()) return false;
+  if (DlgPingCangBatchStore().FindRequest(sent->second)) return true;
+  m_batchSent.erase(sent);
+  return false;
 }
 
 DWORD CDlgPingCang::ClosePositionNow(const _st_Data2_Pos& position, double lots, double price, WORD range) {

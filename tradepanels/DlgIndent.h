@@ -82,6 +82,17 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   void ShowProfitPage() override;
   void RestoreFloatSize() override;
   CString GetItemText(Grid grid, int row, int column) const override;
+  // The positions grid (1370): one row per open position, newest on top. A row keeps the
+  // position's id (column 11's text and item data); the store's record is looked up by it on
+  // every use, never held, since the store may free it first.
+  void InsertChiCangList(const VRM2_CHICANG_INDENT& record) override;
+  // Rewrites the row of the record (`row` 0: looked up by its id) with `digits` (0: looked up);
+  // with `refreshPrice` the close price is read again (from the market data when the product has
+  // no prices).
+  void UpdateChiCangList(const VRM2_CHICANG_INDENT& record, int row, int digits, int refreshPrice) override;
+  void RemoveChiCangList(const VRM2_CHICANG_INDENT& record) override;
+  // A quote of the product: the price cells of its rows, the profit cell of the rows it converts for.
+  void OnQuote(const QuoteNotice& quote, int codeId, const std::string& productName) override;
 
   BOOL OnInitDialog() override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -100,6 +111,28 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   // The hit code of the frame: the side and corner codes become HTNOWHERE, so a floating panel
   // is sized only by its top and bottom edges.
   static LRESULT PanelHitCode(LRESULT hit);
+
+  // --- positions list
+  // Deletes the row whose column 11 shows `id`; then captions, quote subscriptions and the
+  // collapse of the summaries follow in every case. True when a row went.
+  bool RemovePositionRow(const CString& id);
+  // A quote (buy = ask, sale = bid) of the row's product: columns 3 and 4, then the row.
+  void UpdatePositionPrice(double buyPrice, double salePrice, const VRM2_CHICANG_INDENT& record, int row);
+  // Column 9 only: the floating profit.
+  void UpdateProfitCell(const VRM2_CHICANG_INDENT& record, int row);
+  // The insertion's near-level colours of columns 5 and 6 (symbol record digits and unit).
+  void MarkNearStopLevels(int row, const VRM2_CHICANG_INDENT& record);
+  // A click on the positions grid: the product header cycles the name mode, the close price
+  // closes the position, a level opens the stop-loss dialog.
+  void OnPositionClick(int row, int column);
+  // The row (from 1) whose column 11 shows the id; 0 when none.
+  int FindPositionRow(const CString& id) const;
+  // The store's record of the row's position; null when the row has none (any more).
+  const VRM2_CHICANG_INDENT* PositionOfRow(int row) const;
+  // The panel's quote subscriptions for the shown products (flag 0 positions, 1 pending orders).
+  virtual void SubscribePanelQuotes(int flag);
+  // Collapses the summary grids when no position row is left.
+  virtual void CollapseWhenNoPositions();
 
   // --- layout, captions, skin
   // Applies LayoutIndentPanel to the controls, then scrolls every grid to the top.
@@ -200,6 +233,7 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   BOOL OnSetCursor();
   LRESULT OnNcHitTest(LPARAM lParam);
   void OnGetMinMaxInfo(MINMAXINFO* info);
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   // The close-mode caption of the trade settings: 63505, 63507 or 64103.
   static CString CloseModeCaption();
   // The grid of a list page (0-4), and of the seam's grid names.

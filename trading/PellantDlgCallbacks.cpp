@@ -170,8 +170,11 @@ void CPellantDlg::OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD requestId, BOOL 
     const int* request = store->FindRequest(requestId);
     bool visible = IsTradeWindowVisible(m_pDlgPingCang.get());
     if (request && *request == 5 && visible) m_pDlgPingCang->TakeDeal(deal);
-    if (visible && m_pDlgPingCang->Closing().positionId == deal.posid)
-      m_pDlgPingCang->OnCloseResult(nullptr, 0, requestId);
+    // The close completes on its deal only once the position update has been seen: before it,
+    // the store still holds the old lots, and a close reopened from it would offer them again.
+    const _st_Data2_Pos* updated = m_pDlgPingCang->StoredPosition();
+    if (visible && m_pDlgPingCang->Closing().positionId == deal.posid && updated && updated->PositionId == deal.posid)
+      m_pDlgPingCang->OnCloseResult(updated, 0, requestId);
   }
   if (updateBalance) {
     store->SetAccountBalance(deal.Balance);

@@ -189,7 +189,17 @@ CString GetSymbolStateText(int enable, int tradable) {
   if (enable == 1 && (tradable == 0 || tradable == 2)) return TradeText(33300);
   if (enable == 1 && tradable == 3) return TradeText(30921);
   if (enable == 3) return TradeText(30918);
+  // Both flags unknown: the symbol is not in the registry at all.
+  if (enable == -1 && tradable == -1) return TradeText(46150);
   return TradeText(10027);
+}
+
+int AccountKindRangeOfCode(DWORD code) {
+  const ProductEntry* product = Store().FindProductByName(UnpackCode3(code));
+  if (!product || !product->symbol) return -1;
+  const int kind = Store().GetCurrentAccount().Status;
+  if (kind != 0 && kind != 2 && kind != 4) return -1;
+  return SymbolRangeOfAccountKind(*product->symbol, kind, 0);
 }
 
 bool SubmitOneClickOrder(DWORD code, int direction, int range, double lots) {
@@ -226,6 +236,11 @@ bool SubmitOneClickOrder(DWORD code, int direction, int range, double lots) {
   order.range = WORD(range);
   // The first price is what a buyer pays (the ask), the second what a seller gets (the bid).
   order.price = RoundToDigits(direction == 1 ? product->buyPrice : product->sellPrice, product->symbol->Digits);
+  // No quote yet: no price to send (the new-order dialog refuses the same).
+  if (!(order.price > 0)) {
+    GetTradeShellServices().ShowMessageBox(u"产品数据装载中...", 0, c->m_hWnd);
+    return false;
+  }
   order.validity = 1;
   return c->m_pDlgFlashTrade->StartSubmit(order) != 0;
 }

@@ -59,8 +59,8 @@ std::array<TradeWindowKindTest, std::size_t(TradeWindowSlot::kCount)>& KindTests
   return tests;
 }
 
-// The trade helpers behind the quote board's and the charts' order openers.
-class TradeOrderOpeners : public IQuoteBoardOrders, public IChartOrderOpener {
+// The trade helpers behind the charts' order openers.
+class TradeOrderOpeners : public IChartOrderOpener {
  public:
   void OpenOrderDialog(int codeId, int direction, int range) override { ::OpenOrderDialog(codeId, direction, range); }
   bool OpenOrderDialogAtPrice(int codeId, int direction, int range, double volume) override {
@@ -69,6 +69,21 @@ class TradeOrderOpeners : public IQuoteBoardOrders, public IChartOrderOpener {
   // The one-click disclaimer belongs to the trade disclaimer dialog; until it exists the answer
   // stays "declined", as without a registration.
   int ShowOneClickDisclaimer() override { return 0; }
+};
+
+// The quote board's openers. A tile's one-click order carries the account kind's range, as the
+// chart's does: a range of 0 would let the server fill it at any price.
+class QuoteBoardOrderOpeners : public IQuoteBoardOrders {
+ public:
+  void OpenOrderDialog(int codeId, int direction, int range) override { ::OpenOrderDialog(codeId, direction, range); }
+  bool OpenOrderDialogAtPrice(int codeId, int direction, int, double volume) override {
+    const int range = AccountKindRangeOfCode(DWORD(codeId));
+    if (range < 0) {
+      GetTradeShellServices().ShowMessageBox(TradeText(32030), 0, nullptr);
+      return false;
+    }
+    return ::OpenOrderDialogAtPrice(codeId, direction, range, volume) != FALSE;
+  }
 };
 
 }  // namespace
@@ -185,6 +200,7 @@ void ShowCodeInViews(int codeId, int flag) {
 
 void RegisterTradeOrderOpeners() {
   static TradeOrderOpeners openers;
-  SetQuoteBoardOrders(&openers);
+  static QuoteBoardOrderOpeners boardOpeners;
+  SetQuoteBoardOrders(&boardOpeners);
   SetChartOrderOpener(&openers);
 }

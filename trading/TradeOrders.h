@@ -36,6 +36,9 @@ void EditTradeLine(DWORD code, DWORD id, int lineKind);
 void CloseOrCancelTradeLine(DWORD code, DWORD id, int lineKind);
 // Sends a one-click market order through the one-click panel; true when its submit started.
 bool SubmitOneClickOrder(DWORD code, int direction, int range, double lots);
+// The range the current account kind may send for the product of the code (account kinds 0, 2
+// and 4); -1 when the product or the kind has none.
+int AccountKindRangeOfCode(DWORD code);
 // Why a product cannot be closed now.
 CString GetSymbolStateText(int enable, int tradable);
 // 1 when the quote connection is up; otherwise tells the user (text 60754) and answers 0.

@@ -154,9 +154,13 @@ class FakeCloseDialog : public FakeOrderDialog<IDlgPingCang> {
   }
   _st_Data2_Pos* StoredPosition() override { return &storedPosition; }
   _st_Data2_Pos storedPosition;
-  void OpenForPosition(const VRM2_CHICANG_INDENT& p, int flag, BOOL, double) override {
+  void OpenForPosition(const VRM2_CHICANG_INDENT& p, int flag, BOOL noQuickClose, double price) override {
     Note("open position " + p.key.ToUtf8() + " " + std::to_string(flag));
+    lastNoQuickClose = noQuickClose;
+    lastPrice = price;
   }
+  BOOL lastNoQuickClose = FALSE;
+  double lastPrice = 0;
   void Popup() override { Note("popup"); }
   void ShowWindowEx(int) override { Note("show"); }
   ClosingPosition Closing() const override { return closing; }

@@ -61,6 +61,7 @@ class BatchTest : public OrderDialogTest {
     OrderDialogTest::SetUp();
     InstallInPlaceEditors();
     euro = Symbol(2, u"EURUSD", u"102", 5);
+    euro.uRange_ = 300;
     AddProduct(euro);
     Store().SetProductQuote(Store().FindProduct("XAUUSD"), 2350.35, 2350.00, 2350.00);
     Store().SetProductQuote(Store().FindProduct("EURUSD"), 1.08012, 1.08000, 1.08000);
@@ -101,6 +102,12 @@ class BatchTest : public OrderDialogTest {
     PumpMessages();
   }
   void ConfirmBatch() { close.SendMessage(CDlgPingCang::kMsgConfirm); }
+  // Enter as the dialog's message filter sees it.
+  void PreTranslateEnter() {
+    MSG msg{};
+    msg.hwnd = close.m_hWnd, msg.message = WM_KEYDOWN, msg.wParam = VK_RETURN;
+    close.PreTranslateMessage(&msg);
+  }
   // The lot step of XAUUSD in the product settings.
   static void GoldStep(double step) {
     ProductSettings s = *ProductSettingsMap::Instance().Find("XAUUSD");
@@ -127,8 +134,9 @@ TEST_F(BatchTest, OpeningListsTheProductsAndTheBuyPositionsAllTicked) {
   OpenBatch();
   EXPECT_TRUE(close.m_bBatch);
   EXPECT_EQ(TextOf(close), CString(u"批量市价平仓"));
-  EXPECT_EQ(TextOf(close.m_editBand), CString(u"100"));
-  EXPECT_DOUBLE_EQ(close.m_editBand.m_dMaximum, 100);
+  // The band in points of the price digits, starting at what the account kind may send.
+  EXPECT_EQ(TextOf(close.m_editBand), CString(u"50"));
+  EXPECT_DOUBLE_EQ(close.m_editBand.m_dMaximum, 50);
   EXPECT_DOUBLE_EQ(close.m_editBand.m_dMinimum, 0);
   EXPECT_EQ(close.m_editBand.m_nDecimals, 0);
   // Both lists in store order, the market code as item data of 2102, XAUUSD chosen in both.
@@ -219,10 +227,10 @@ TEST_F(BatchTest, ProductAndSideChangesRefillTheRows) {
   close.m_grid.EnsureVisible(18, 0);
   ASSERT_GT(close.m_grid.GetTopLeftNonFixedCell().row, 1);
   Type(close.m_editBand, u"7");
-  // Choosing the same product again refills from the top with the band back at 100.
+  // Choosing the same product again refills from the top with the band back at its start.
   ChooseProduct(0);
   EXPECT_EQ(close.m_grid.GetTopLeftNonFixedCell().row, 1);
-  EXPECT_EQ(TextOf(close.m_editBand), CString(u"100"));
+  EXPECT_EQ(TextOf(close.m_editBand), CString(u"50"));
 
   const struct {
     int product;     // index in the lists, -1 for the sell tab, -2 for the buy tab
@@ -251,11 +259,11 @@ TEST_F(BatchTest, ProductAndSideChangesRefillTheRows) {
     EXPECT_EQ(close.m_radioSell.m_nState, buy ? CMySkinRadioButton::kUncheckedLocked : CMySkinRadioButton::kCheckedLocked);
     EXPECT_EQ(close.m_tabBuy.m_nState, buy ? CMySkinRadioButton::kChecked : CMySkinRadioButton::kUnchecked);
     EXPECT_EQ(close.m_tabSell.m_nState, buy ? CMySkinRadioButton::kUnchecked : CMySkinRadioButton::kChecked);
-    if (s.product >= 0) EXPECT_EQ(TextOf(close.m_editBand), CString(u"100"));
+    if (s.product >= 0) EXPECT_EQ(TextOf(close.m_editBand), CString(s.digits == 2 ? u"50" : u"300"));
   }
 }
 
-TEST_F(BatchTest, ThePriceRangeIsTheBandInTensOfPointsAroundTheSidesPrice) {
+TEST_F(BatchTest, ThePriceRangeIsTheBandInPointsAroundTheSidesPrice) {
   OpenBatch();
   const struct {
     int product;
@@ -263,8 +271,8 @@ TEST_F(BatchTest, ThePriceRangeIsTheBandInTensOfPointsAroundTheSidesPrice) {
     const char16_t* band;
     double low, high;
   } rows[] = {
-      {0, true, u"100", 2340.00, 2360.00},  {0, false, u"100", 2340.35, 2360.35}, {0, true, u"5", 2349.50, 2350.50},
-      {0, false, u"0", 2350.35, 2350.35},   {1, true, u"100", 1.07000, 1.09000},  {1, false, u"3", 1.07982, 1.08042},
+      {0, true, u"50", 2349.50, 2350.50},  {0, false, u"50", 2349.85, 2350.85}, {0, true, u"5", 2349.95, 2350.05},
+      {0, false, u"0", 2350.35, 2350.35},  {1, true, u"100", 1.07900, 1.08100}, {1, false, u"3", 1.08009, 1.08015},
   };
   for (const auto& row : rows) {
     ChooseProduct(row.product);
@@ -277,10 +285,10 @@ TEST_F(BatchTest, ThePriceRangeIsTheBandInTensOfPointsAroundTheSidesPrice) {
   ChooseProduct(0);
   close.SendMessage(CDlgPingCang::kMsgBuyTab);
   BatchQuote("EURUSD", 1.2, 1.3);
-  EXPECT_NEAR(close.m_dRangeLow, 2340.00, 1e-9);
+  EXPECT_NEAR(close.m_dRangeLow, 2349.50, 1e-9);
   BatchQuote("XAUUSD", 2351.00, 2351.35);
-  EXPECT_NEAR(close.m_dRangeLow, 2341.00, 1e-9);
-  EXPECT_NEAR(close.m_dRangeHigh, 2361.00, 1e-9);
+  EXPECT_NEAR(close.m_dRangeLow, 2350.50, 1e-9);
+  EXPECT_NEAR(close.m_dRangeHigh, 2351.50, 1e-9);
 }
 
 TEST_F(BatchTest, ClicksTickRowsAndTheHeaderAndTheTotalsFollow) {
@@ -348,8 +356,16 @@ TEST_F(BatchTest, LotsCellsAreCheckedAndKeptForTheirRow) {
     EXPECT_DOUBLE_EQ(close.m_rowLots.at(DWORD(_wtoi(grid.Cell(s.row, 1)))), _wtof(s.typed));
     EXPECT_EQ(TextOf(close.m_editLots), CString(s.total)) << CString(s.typed).ToUtf8();
   }
-  // The profit of the ticked rows is that of the lots they would close.
+  // The profit of the ticked rows is that of the lots they would close, and each row's profit
+  // cell says the same: the rows add up to the total.
   EXPECT_NEAR(close.m_dSelectedProfit, Profit(6001, 0.30) + Profit(6002, 0.50) + Profit(6003, 0.50), 1e-9);
+  double rows = 0;
+  for (int r = 1; r <= grid.Rows(); ++r) {
+    EXPECT_EQ(grid.Cell(r, 4), FormatString(u"%.2f", Profit(DWORD(_wtoi(grid.Cell(r, 1))), _wtof(grid.Cell(r, 2)))));
+    rows += _wtof(grid.Cell(r, 4));
+  }
+  EXPECT_NEAR(rows, close.m_dSelectedProfit, 0.015);
+  EXPECT_EQ(grid.Cell(1, 4), FormatString(u"%.2f", Profit(6001, 0.30))) << "not the whole position's";
   // A position that changes drops what was typed for it; the others keep theirs and their ticks.
   grid.Notify(GVN_CLICK, 2, 0);
   _st_Data2_Pos p;
@@ -385,7 +401,9 @@ TEST_F(BatchTest, ConfirmingSendsOneCloseForEachTickedRowAtOnce) {
   const struct {
     const char16_t* band;
     CString box;
-  } bands[] = {{u"", T(30684)}, {u"101", FormatString(u"%s(%d %d)", T(30693), 0, 100)}};
+  } bands[] = {{u"", T(30684)},
+               {u"0", FormatString(u"%s(%d %d)", T(30693), 1, 50)},
+               {u"51", FormatString(u"%s(%d %d)", T(30693), 1, 50)}};
   for (const auto& b : bands) {
     Type(close.m_editBand, b.band);
     ConfirmBatch();
@@ -393,7 +411,7 @@ TEST_F(BatchTest, ConfirmingSendsOneCloseForEachTickedRowAtOnce) {
     EXPECT_TRUE(transport.sent.empty());
   }
   // A ticked row with lots that fail stops everything.
-  Type(close.m_editBand, u"100");
+  Type(close.m_editBand, u"50");
   grid.TypeLots(1, u"0.15");
   shell.boxes.clear();
   ConfirmBatch();
@@ -437,8 +455,15 @@ TEST_F(BatchTest, ConfirmingSendsOneCloseForEachTickedRowAtOnce) {
       EXPECT_EQ(o.symbol, CString(u"XAUUSD"));
       EXPECT_DOUBLE_EQ(o.volume, side.lots[i]);
       EXPECT_DOUBLE_EQ(o.price, side.price);
-      EXPECT_EQ(o.range, 120) << "band 12 shown as 1.20, in points of the digits";
+      EXPECT_EQ(o.range, 12) << "band 12 shown as 0.12, in points of the digits";
     }
+    EXPECT_TRUE(Boxes().empty());
+    // The rows sent are ticked off; a second click (or Enter) while they are on their way sends
+    // nothing and says nothing.
+    for (int r = 1; r <= grid.Rows(); ++r) EXPECT_EQ(close.m_grid.GetItemImage(r, 0), kNotTicked) << r;
+    ConfirmBatch();
+    PreTranslateEnter();
+    EXPECT_EQ(transport.sent.size(), side.ids.size());
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(close.m_nSubmitState, 0);
     Wait(1000);
@@ -450,6 +475,8 @@ TEST_F(BatchTest, ConfirmingSendsOneCloseForEachTickedRowAtOnce) {
   EXPECT_EQ(close.m_nSubmitState, 0);
   // No price: nothing leaves.
   transport.sent.clear();
+  for (DWORD id = 1; id <= TradeRequestSequence; ++id) Store().RemoveRequest(id);  // all answered
+  OpenBatch("XAUUSD", FALSE);
   close.m_quote.ask = 0;
   ConfirmBatch();
   EXPECT_EQ(Boxes(), std::vector<CString>{u"产品数据装载中..."});
@@ -479,7 +506,7 @@ TEST_F(BatchTest, TheBandSpinsStepByOneAndTheLotsSpinsDoNothing) {
     EXPECT_EQ(TextOf(close.m_editBand), CString(c.band));
     EXPECT_EQ(TextOf(close.m_editLots), CString(c.lots));
   }
-  EXPECT_NEAR(close.m_dRangeLow, 2350.00 - 0.9, 1e-9);
+  EXPECT_NEAR(close.m_dRangeLow, 2350.00 - 0.09, 1e-9);
 }
 
 TEST_F(BatchTest, ALanguageSwitchKeepsTheBatchCaptionAndRenamesTheColumns) {
@@ -660,7 +687,10 @@ TEST_F(BatchBrokerTest, TwoClosesAtOnceThenTwoRefused) {
   grid.Notify(GVN_CLICK, 3, 0);
   grid.TypeLots(2, u"0.10");
   const DWORD before = TradeRequestSequence;
-  Close().SendMessage(CDlgPingCang::kMsgConfirm);
+  // A double click on confirm: the second click finds both closes on their way.
+  CRect confirm;
+  Close().m_btnConfirm.GetClientRect(&confirm);
+  input::DoubleClick(Close().m_btnConfirm.m_hWnd, confirm.CenterPoint().x, confirm.CenterPoint().y);
   // Both left in that one handler run, each registered.
   EXPECT_EQ(TradeRequestSequence, before + 2);
   EXPECT_EQ(*Store().FindRequest(before + 1), 5);
@@ -684,12 +714,15 @@ TEST_F(BatchBrokerTest, TwoClosesAtOnceThenTwoRefused) {
   Close().UpdateWindow();
   RenderWindowToPng(&Close(), std::string(VRM2_TEST_OUTPUT_DIR) + "/orders/broker-batch-after.png");
 
-  // Refused: band 1 (0.10, sent as 10 points), the bid moved to 2349.80 after the dialog took its quote.
+  // The rows sent came back unticked; the untouched one stayed as it was.
+  EXPECT_EQ(grid.Images(), (std::vector<int>{kNotTicked, kNotTicked, kNotTicked}));
+
+  // Refused: band 1 (0.01, sent as 1 point), the bid moved to 2349.80 after the dialog took its quote.
   const std::size_t deals = Deals();
   const std::size_t lines = TradeMessageLog::GetInstance()->LineCount();
   firstRequest = TradeRequestSequence + 1;
   CloseQuote();
-  if (Close().m_grid.GetItemImage(2, 0) != kTicked) grid.Notify(GVN_CLICK, 2, 0);
+  grid.Notify(GVN_CLICK, 0, 0);
   EXPECT_EQ(Close().m_nSelectedCount, 2);
   prices.SetBid("101", 2349.80);
   Type(Close().m_editBand, u"1");

@@ -63,12 +63,13 @@ TEST_F(CloseTest, OpeningOffersTheWholePositionWithItsBandAndDirection) {
   EXPECT_EQ(close.m_radioSell.m_nState, CMySkinRadioButton::kUncheckedLocked);
   EXPECT_EQ(TextOf(close.m_editBand), CString(u"50")) << "the symbol's range";
 
-  // Band maxima by account type: 0 / 2 / 4 take their range, others 1000; 0 counts as 1.
+  // Band maxima by account type: 0 / 2 / 4 take their range, others the first, as the new-order
+  // dialog has them; 0 counts as 1.
   const struct {
     BYTE type;
     WORD kind0, kind2, kind4;
     double maximum;
-  } rows[] = {{0, 50, 20, 30, 50}, {2, 50, 20, 30, 20}, {4, 50, 20, 30, 30}, {7, 50, 20, 30, 1000}, {0, 0, 20, 30, 1}};
+  } rows[] = {{0, 50, 20, 30, 50}, {2, 50, 20, 30, 20}, {4, 50, 20, 30, 30}, {7, 50, 20, 30, 50}, {0, 0, 20, 30, 1}};
   for (const auto& row : rows) {
     VRM2_ACCOUNT_INFO account = Store().GetCurrentAccount();
     account.Status = row.type;
@@ -79,6 +80,7 @@ TEST_F(CloseTest, OpeningOffersTheWholePositionWithItsBandAndDirection) {
     EXPECT_DOUBLE_EQ(close.m_editBand.m_dMaximum, row.maximum) << "type " << int(row.type);
   }
 
+  CInterfaceSymbol::GetInstance()->Find(1)->uRange_ = 50;
   // A stored band wins; without a kept quote the passed price is the close side's price.
   home.Write("UserData/80001/OrderInfo.ini", "[XAUUSD]\nBand=7\n");
   close.m_quotes.clear();
@@ -86,6 +88,10 @@ TEST_F(CloseTest, OpeningOffersTheWholePositionWithItsBandAndDirection) {
   EXPECT_EQ(TextOf(close.m_editBand), CString(u"7"));
   EXPECT_DOUBLE_EQ(close.m_quote.ask, 2351.10);
   EXPECT_EQ(close.m_radioSell.m_nState, CMySkinRadioButton::kCheckedLocked);
+  // A stored band beyond what the account kind may send is kept within it.
+  home.Write("UserData/80001/OrderInfo.ini", "[XAUUSD]\nBand=70\n");
+  OpenClose(Position(2, 0.50, 5002), TRUE, 2351.10);
+  EXPECT_EQ(TextOf(close.m_editBand), CString(u"50"));
 
   // An unknown product: the message, nothing else.
   close.ShowWindow(SW_HIDE);
@@ -141,7 +147,9 @@ TEST_F(CloseTest, ValidationRefusesLotsOffTheStepOrBeyondThePositionAndBadBands)
   } rows[] = {
       {u"0.15", u"10", false, u"T31000 0.10"}, {u"0.20", u"10", true, {}},  {u"0", u"10", false, u"T31000 0.10"},
       {u"1.10", u"10", false, u"T31000 0.10"}, {u"0.20", u"", false, T(30684)},
-      {u"0.20", u"51", false, T(30693) + u"(0 50)"},
+      {u"0.20", u"51", false, T(30693) + u"(1 50)"},
+      // A range of 0 lets the server fill at any price: refused as the new-order dialog does.
+      {u"0.20", u"0", false, T(30693) + u"(1 50)"},
   };
   for (const auto& row : rows) {
     Type(close.m_editLots, row.lots);
@@ -269,7 +277,7 @@ TEST_F(CloseTest, ResultsPlayTheCloseSoundAndWriteTheLineOnlyForASuccessWithARec
     EXPECT_TRUE(sounds.calls[0].path.ToUtf8().ends_with("deal_close.wav"));
     EXPECT_EQ(!services.status.IsEmpty(), row.line);
     if (row.line)
-      EXPECT_EQ(services.status, CString(u"平仓成功,交易账号=\"80001\",订单号=\"8001\",方向=\"T23410\",手数=\"0.40\","
+      EXPECT_EQ(services.status, CString(u"平仓成功,交易账号=\"80001\",订单号=\"8001\",方向=\"T23413\",手数=\"0.40\","
                                          u"产品=\"XAUUSD\"，价格=\"2350.000000\""));
     EXPECT_EQ(close.m_keptOrder.posid, 0u);
     EXPECT_NE(home.Read("UserData/80001/OrderInfo.ini").find("Band=50"), std::string::npos) << "the band is saved";
@@ -379,6 +387,33 @@ TEST_F(CloseTest, ScriptedPartialCloseWithTheBandOneUp) {
   ASSERT_EQ(transport.sent.size(), 1u);
   EXPECT_DOUBLE_EQ(transport.sent[0].order.volume, 0.50);
   EXPECT_EQ(transport.sent[0].order.range, 51);
+}
+
+// A close trades the other side of its position: the status line and the success view name the
+// side traded, and the price row names the bid and the ask.
+TEST_F(CloseTest, SideTextsNameTheSideTraded) {
+  services.summary = true;
+  EXPECT_EQ(close.PriceLabel(FALSE), T(61518) + u"：");
+  EXPECT_EQ(close.PriceLabel(TRUE), T(65611) + u"：");
+  const struct {
+    BYTE position;
+    CString side;
+    double price;
+  } rows[] = {{1, T(23413), 2350.00}, {2, T(23410), 2350.35}};
+  for (const auto& row : rows) {
+    services.status.Empty();
+    CloseQuote(2350.00, 2350.35);
+    OpenClose(Position(row.position, 1.00));
+    Type(close.m_editLots, u"0.40");
+    ConfirmClose();
+    Wait(300);
+    _st_Data2_Pos p;
+    p.PositionId = 5001, p.orderId = 8001, p.direction = row.position, p.symbol = u"XAUUSD", p.closePrice = row.price;
+    close.OnCloseResult(&p, 0, transport.sent.back().requestId);
+    EXPECT_NE(services.status.Find(u"方向=\"" + row.side + u"\""), -1) << services.status.ToUtf8();
+    EXPECT_EQ(close.ResultTradeLine(), FormatString(u"%s  %s 0.40手  @%.2f", T(14000), row.side, row.price));
+    close.SendMessage(CDlgPingCang::kMsgClose);
+  }
 }
 
 // Against the demo broker: a 0.10 buy opened through the session, closed in part, refused, then whole.

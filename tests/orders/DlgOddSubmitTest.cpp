@@ -452,10 +452,10 @@ TEST_F(SubmitTest, ResultsSaveTheValuesPlayTheirSoundAndWriteSummaryLinesOnSucce
     EXPECT_EQ(services.lines.size(), row.summaryLines);
     EXPECT_EQ(!services.status.IsEmpty(), row.status);
     if (row.status)
-      EXPECT_EQ(services.status, CString(u"市价开仓成功,交易账号=\"80001\",订单号=\"7001\",方向=\"T23413\",手数=\"0.100000\","
+      EXPECT_EQ(services.status, CString(u"市价开仓成功,交易账号=\"80001\",订单号=\"7001\",方向=\"T23410\",手数=\"0.100000\","
                                          u"产品=\"XAUUSD\",价格=\"2350.350000\",止盈=\"2360.000000\",止损=\"2340.000000\""));
     if (row.summaryLines == 3) {
-      EXPECT_EQ(services.lines[0], CString(u"挂单成功,交易账号=\"80001\",订单号=\"6001\",方向=\"T23413\",手数=\"0.300000\","
+      EXPECT_EQ(services.lines[0], CString(u"挂单成功,交易账号=\"80001\",订单号=\"6001\",方向=\"T23410\",手数=\"0.300000\","
                                            u"产品=\"XAUUSD\",价格=\"2349.000000\",止盈=\"0.000000\",止损=\"0.000000\""));
       EXPECT_EQ(services.lines[1], CString(u"仓位动态-挂单,交易账号=\"80001\",订单号=\"g0r1c9\",方向=\"g0r1c1\",手数=\"g0r1c2\","
                                            u"产品=\"g0r1c0\",价格=\"g0r1c4\",类型=\"g0r1c3\",有效期=\"g0r1c7\""));

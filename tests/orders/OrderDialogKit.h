@@ -89,7 +89,8 @@ inline std::string OrderFixtureTexts(const std::map<int, std::string>& overrides
         (id >= 13000 && id < 13100) || (id >= 14000 && id < 14010) || (id >= 16000 && id < 16100) ||
         (id >= 23400 && id < 23800) || (id >= 26000 && id < 26400) || (id >= 30000 && id < 31400) ||
         (id >= 40400 && id < 40420) || (id >= 43100 && id < 43200) || (id >= 46100 && id < 46300) ||
-        (id >= 61500 && id < 61700) || (id >= 62000 && id < 62600) || (id >= 63400 && id < 63460))
+        (id >= 61500 && id < 61700) || (id >= 62000 && id < 62600) || (id >= 63400 && id < 63460) ||
+        (id >= 65600 && id < 65700))
       out += std::to_string(id) + "\tT" + std::to_string(id) + "\n";
   }
   return out;

@@ -167,7 +167,8 @@ TEST_F(UserRunBrokerTest, MarketPendingLevelsCloseAndBatch) {
   Shot(Close(), "batch-open");
   // The market moves up a dollar: the range and the rows' profit follow.
   MarketQuote(2351.00, 2351.35);
-  EXPECT_NEAR(Close().m_dRangeLow, 2341.00, 1e-6);
+  EXPECT_EQ(TextOf(Close().m_editBand), CString(u"100")) << "the account kind's range, in points";
+  EXPECT_NEAR(Close().m_dRangeLow, 2350.00, 1e-6);
   EXPECT_EQ(Close().m_grid.GetItemText(1, 4), CString(u"13.00"));
   // The first row ticked off by a click, the last row's lots typed into its cell.
   CRect rc;

@@ -194,7 +194,8 @@ TEST_F(OrdersTest, CancelsAndClosesFromChartLines) {
   const struct {
     int enable, tradable;
     CString text;
-  } states[] = {{1, 0, u"T33300"}, {1, 2, u"T33300"}, {1, 3, u"T30921"}, {3, 1, u"T30918"}, {0, 1, u"T10027"}, {2, 2, u"T10027"}};
+  } states[] = {{1, 0, u"T33300"}, {1, 2, u"T33300"}, {1, 3, u"T30921"}, {3, 1, u"T30918"}, {0, 1, u"T10027"}, {2, 2, u"T10027"},
+                {-1, -1, u"T46150"}, {-1, 1, u"T10027"}};
   for (const auto& s : states) EXPECT_EQ(GetSymbolStateText(s.enable, s.tradable), s.text) << s.enable << " " << s.tradable;
   VRM2_DATA_SYMBOL reference = Symbol(2, u"REF", u"202");
   reference.Tradable = 2;

@@ -222,24 +222,29 @@ TEST_F(SessionCallbacksTest, NewDeals) {
   RecordingWindow listener;
   store->AddNotifyWnd(NotifyWindow{listener.hwnd});
 
+  // `updated`: the close dialog has already kept the position update of the position.
   const struct {
     int reason;
     DWORD request;
     DWORD position;
+    bool updated;
     Journal expected;
   } rows[] = {
-      {1, 0, 1, {"deal 1 panel"}},
-      {2, 0, 1, {"deal 1 panel"}},
-      {4, 0, 1, {"deal 1 panel"}},
-      {9, 0, 1, {}},
-      {16, 0, 1, {"deal 1 panel", "profit 1 panel"}},
-      {32, 0, 1, {"deal 1 panel", "profit 1 panel"}},
-      {64, 0, 1, {"deal 1 panel", "profit 1 panel"}},
-      {160, 0, 1, {"deal 1 panel", "profit 1 panel"}},
-      {8, 50, 1, {"deal 1 panel", "profit 1 panel", "copy 1 close"}},
-      {8, 50, 900, {"deal 1 panel", "profit 1 panel", "copy 1 close", "result 0 close"}},
-      {128, 51, 1, {"deal 1 panel", "profit 1 panel"}},
-      {8, 51, 900, {"deal 1 panel", "profit 1 panel", "result 0 close"}},
+      {1, 0, 1, false, {"deal 1 panel"}},
+      {2, 0, 1, false, {"deal 1 panel"}},
+      {4, 0, 1, false, {"deal 1 panel"}},
+      {9, 0, 1, false, {}},
+      {16, 0, 1, false, {"deal 1 panel", "profit 1 panel"}},
+      {32, 0, 1, false, {"deal 1 panel", "profit 1 panel"}},
+      {64, 0, 1, false, {"deal 1 panel", "profit 1 panel"}},
+      {160, 0, 1, false, {"deal 1 panel", "profit 1 panel"}},
+      {8, 50, 1, false, {"deal 1 panel", "profit 1 panel", "copy 1 close"}},
+      // The close's deal before its position update: the store still holds the old lots, so
+      // the close is not complete yet.
+      {8, 50, 900, false, {"deal 1 panel", "profit 1 panel", "copy 1 close"}},
+      {8, 50, 900, true, {"deal 1 panel", "profit 1 panel", "copy 1 close", "result 900 0 close"}},
+      {128, 51, 1, true, {"deal 1 panel", "profit 1 panel"}},
+      {8, 51, 900, true, {"deal 1 panel", "profit 1 panel", "result 900 0 close"}},
   };
   const std::size_t lines = TradeMessageLog::GetInstance()->LineCount();
   for (const auto& row : rows) {
@@ -248,6 +253,7 @@ TEST_F(SessionCallbacksTest, NewDeals) {
     deal.id = 1;
     deal.Reason = BYTE(row.reason);
     deal.posid = row.position;
+    close->storedPosition.PositionId = row.updated ? 900 : 0;
     controller.OnDealAdded(deal, row.request, FALSE);
     EXPECT_EQ(journal, row.expected) << row.reason << " " << row.request;
   }

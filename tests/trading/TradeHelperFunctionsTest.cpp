@@ -323,4 +323,39 @@ TEST_F(TradeHelperFunctionsTest, TheQuoteBoardAndChartOpenersReachTheTradeSide) 
   EXPECT_EQ(OneClick().submitted.size(), 1u);
 }
 
+// A tile's one-click order carries the account kind's range, never 0 (which the server fills at
+// any price); an account kind without a range is refused as the chart's one-click refuses it.
+TEST_F(TradeHelperFunctionsTest, AQuoteTilesOneClickOrderCarriesTheAccountKindsRange) {
+  Gold()->buyPrice = 2355.75, Gold()->sellPrice = 2355.25;
+  RegisterTradeOrderOpeners();
+  VRM2_DATA_SYMBOL* gold = CInterfaceSymbol::GetInstance()->Find(1);
+  gold->uRange_ = 50, gold->uRangeKind2 = 20, gold->uRangeKind4 = 30;
+  const struct {
+    BYTE kind;
+    bool sent;
+    WORD range;
+  } rows[] = {{0, true, 50}, {2, true, 20}, {4, true, 30}, {7, false, 0}};
+  for (const auto& row : rows) {
+    VRM2_ACCOUNT_INFO account = Store().GetCurrentAccount();
+    account.Status = row.kind;
+    Store().SetCurrentAccount(account);
+    OneClick().submitted.clear();
+    Boxes();
+    EXPECT_EQ(QuoteBoardOrders().OpenOrderDialogAtPrice(kGold, 0, 0, 0.1), row.sent) << int(row.kind);
+    ASSERT_EQ(OneClick().submitted.size(), row.sent ? 1u : 0u) << int(row.kind);
+    if (row.sent) EXPECT_EQ(OneClick().submitted[0].range, row.range) << int(row.kind);
+    else EXPECT_EQ(Boxes(), std::vector<CString>{u"T32030"});
+  }
+  // No quote yet: no price to send, and the user is told.
+  VRM2_ACCOUNT_INFO account = Store().GetCurrentAccount();
+  account.Status = 0;
+  Store().SetCurrentAccount(account);
+  Gold()->buyPrice = Gold()->sellPrice = 0;
+  OneClick().submitted.clear();
+  Boxes();
+  EXPECT_FALSE(QuoteBoardOrders().OpenOrderDialogAtPrice(kGold, 0, 0, 0.1));
+  EXPECT_TRUE(OneClick().submitted.empty());
+  EXPECT_EQ(Boxes(), std::vector<CString>{u"产品数据装载中..."});
+}
+
 }  // namespace
