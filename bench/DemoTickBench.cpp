@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "demoserver/Broker.h"
 #include "demoserver/BrokerClock.h"
@@ -57,5 +58,25 @@ void BM_TickWithMarketSessions(benchmark::State& state) {
   state.counters["frames/tick"] = double(out.frames) / double(state.iterations());
 }
 BENCHMARK(BM_TickWithMarketSessions)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// A watch list of the longest size the wire allows that repeats two codes: the broker answers each
+// code once, so the request costs what reading the list costs, not one row per repetition.
+void BM_WatchListOfRepeatedCodes(benchmark::State& state) {
+  demo::ManualClock clock(kStart);
+  DiscardingOutput out;
+  demo::BrokerSetup setup;
+  setup.seed = 7;
+  demo::Broker broker(setup, clock, out);
+  broker.OnConnect(demo::ServerKind::kMarket, demo::SessionId(1));
+  Request(broker, demo::SessionId(1), wire::CMD_MKT_REQ_LOGIN, wire::MarketLoginRequest{u"guest", 1});
+  const int xau = int(demo::FindCatalogueProduct("XAUUSD")->CodeId());
+  const int eur = int(demo::FindCatalogueProduct("EURUSD")->CodeId());
+  wire::ZiXuanMessage request{9, {}};
+  for (int i = 0; i < 65535; ++i) request.entries.push_back({i % 1000 == 999 ? eur : xau, 0});
+  std::vector<std::uint8_t> bytes;
+  wire::Encode(request, &bytes);
+  for (auto _ : state) broker.OnFrame(demo::SessionId(1), wire::Frame{wire::CMD_MKT_REQ_ZIXUAN, 0, 9, bytes});
+}
+BENCHMARK(BM_WatchListOfRepeatedCodes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

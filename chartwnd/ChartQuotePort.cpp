@@ -26,14 +26,14 @@ class StoreQuotePort : public IChartQuotePort {
   }
 };
 
-StoreQuotePort g_stores;
-IChartQuotePort* g_bound = nullptr;
+StoreQuotePort g_chartQuotePortStores;
+IChartQuotePort* g_chartQuotePortBound = nullptr;
 
 }  // namespace
 
-IChartQuotePort& ChartQuotePort() { return g_bound ? *g_bound : g_stores; }
+IChartQuotePort& ChartQuotePort() { return g_chartQuotePortBound ? *g_chartQuotePortBound : g_chartQuotePortStores; }
 
-void BindChartQuotePort(IChartQuotePort* port) { g_bound = port; }
+void BindChartQuotePort(IChartQuotePort* port) { g_chartQuotePortBound = port; }
 
 float QuoteField(const MarketItemNumbers& quote, int index) {
   if (index < 0 || std::size_t(index) * 4 + 4 > sizeof(MarketItemNumbers)) return NoValueFloat;

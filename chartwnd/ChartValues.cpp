@@ -15,7 +15,7 @@ CString Fixed(int decimals, double v) {
 }
 
 // "%0.2f", then trailing "0" and then trailing "." stripped, and the suffix.
-CString Abbreviated(double v, const char16_t* suffix) {
+CString ChartValuesAbbreviated(double v, const char16_t* suffix) {
   CString text = FormatString(u"%0.2f", v);
   text.TrimRight(u'0');
   text.TrimRight(u'.');
@@ -37,8 +37,8 @@ CString& FormatChartValue(CString& out, int kind, float value, int priceDecimals
       break;
     default: {
       const double v = NearZeroAsZero(value);
-      if (std::fabs(v) >= 1000000) out = Abbreviated(v / 1000000, u"M");
-      else if (std::fabs(v) >= 1000) out = Abbreviated(v / 1000, u"K");
+      if (std::fabs(v) >= 1000000) out = ChartValuesAbbreviated(v / 1000000, u"M");
+      else if (std::fabs(v) >= 1000) out = ChartValuesAbbreviated(v / 1000, u"K");
       else out = Fixed(kind < 0 ? 0 : kind, v);
       break;
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kBackgroundEntry = 82, kLabelEntry = 84, kValueEntry = 104;
+constexpr int kMarketWndBackgroundEntry = 82, kLabelEntry = 84, kValueEntry = 104;
 
 // How a row's value is written and coloured.
 enum class Rule { kPrice, kClose, kChange, kRatio, kVolume, kVolumeOrDash, kFixed2, kFixed1, kPercent, kPercent100 };
@@ -218,7 +218,7 @@ void CMarketWnd::BuildRows() {
 
 void CMarketWnd::Draw(int layer, CDC* dc) {
   if (layer != 0) return;
-  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, PalettePort().GetColor(kBackgroundEntry));
+  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, PalettePort().GetColor(kMarketWndBackgroundEntry));
   if (!m_bHasProduct) return;
   ICaptionStylePort& style = CaptionStylePort();
   const LOGFONTW labelLf = style.GetFont(2), valueLf = style.GetFont(3);

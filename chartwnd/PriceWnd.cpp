@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr int kBackgroundEntry = 82, kTitleEntry = 83, kLabelEntry = 84;
+constexpr int kPriceWndBackgroundEntry = 82, kTitleEntry = 83, kPriceWndLabelEntry = 84;
 constexpr COLORREF kSeparator = 0x474747;
 constexpr int kNormalBitmap = 442, kWhiteBitmap = 580;
 constexpr int kLevelColour = 36;
 
 // Not the no-value pattern and away from 0 once rounded to four decimals.
-bool IsReal(float v) { return !IsNoValue(v) && std::fabs(RoundFloat(4, v)) > 1e-5; }
+bool PriceWndIsReal(float v) { return !IsNoValue(v) && std::fabs(RoundFloat(4, v)) > 1e-5; }
 
-int KindOf(int productId) {
+int PriceWndKindOf(int productId) {
   CodeDictItem entry;
   return ChartQuotePort().GetOneDict(productId, &entry) ? entry.byType[2] : -1;
 }
@@ -80,7 +80,7 @@ void CPriceWnd::Redraw() {
 }
 
 int CPriceWnd::GetRowCount() const {
-  const int kind = m_bHasProduct ? KindOf(m_nProductId) : -1;
+  const int kind = m_bHasProduct ? PriceWndKindOf(m_nProductId) : -1;
   return kind == 4 || kind == 8 ? 1 : kLevels;
 }
 
@@ -158,7 +158,7 @@ int CPriceWnd::GetChangeColorIndex(float price, float reference) const {
 
 void CPriceWnd::UpdateButtons() {
   const int n = GetRowCount();
-  const int kind = m_bHasProduct ? KindOf(m_nProductId) : -1;
+  const int kind = m_bHasProduct ? PriceWndKindOf(m_nProductId) : -1;
   auto fill = [&](CPriceButton& button, float price, bool sell) {
     button.m_nColorIndex = kLevelColour;
     if (!m_quote.valid) {
@@ -167,7 +167,7 @@ void CPriceWnd::UpdateButtons() {
       button.m_strText = LoadLangString(6114);
     } else {
       FormatFloatOrDash(button.m_strText, m_nDecimals, price, false);
-      if (IsReal(price) && IsReal(m_quote.prevClose))
+      if (PriceWndIsReal(price) && PriceWndIsReal(m_quote.prevClose))
         button.m_nColorIndex = GetChangeColorIndex(price, m_quote.prevClose);
     }
     if (m_pScreen) m_pScreen->InvalidateChild(0, &button, nullptr);
@@ -211,7 +211,7 @@ void CPriceWnd::Draw(int layer, CDC* dc) {
   if (layer != 0) return;
   IPalettePort& palette = PalettePort();
   const int w = m_nWidth;
-  dc->FillSolidRect(0, 0, w, m_nHeight, palette.GetColor(kBackgroundEntry));
+  dc->FillSolidRect(0, 0, w, m_nHeight, palette.GetColor(kPriceWndBackgroundEntry));
   dc->FillSolidRect(0, 40, w, 1, kSeparator);
   dc->FillSolidRect(0, 140, w, 1, kSeparator);
   if (!m_bHasProduct) return;
@@ -236,7 +236,7 @@ void CPriceWnd::Draw(int layer, CDC* dc) {
   const int n = GetRowCount();
   const int kind = known ? entry.byType[2] : -1;
   const bool volumes = m_quote.valid && kind != 4 && kind != 8;
-  const COLORREF label = palette.GetColor(kLabelEntry);
+  const COLORREF label = palette.GetColor(kPriceWndLabelEntry);
   int y = kTitleHeight;
   auto row = [&](const CString& text, float volume) {
     DrawWithFont(dc, 2, label, text, CRect(6, y, w / 2 - 6, y + kRowHeight), DT_SINGLELINE | DT_VCENTER);

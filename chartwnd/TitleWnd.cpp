@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kMenuBitmapIds[11] = {605, 606, 607, 608, 609, 610, 629, 670, 671, 672, 687};
-constexpr int kBackgroundEntry = 50;
+constexpr int kTitleWndBackgroundEntry = 50;
 constexpr int kToolWidth = 24, kToolHeight = 20, kToolStep = 25;
 
 // The picture, frame count and tooltips of a tool id.
@@ -197,7 +197,7 @@ void CTitleWnd::SetSize(int width, int height) {
 
 void CTitleWnd::Draw(int layer, CDC* dc) {
   if (layer != 0) return;
-  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, PalettePort().GetColor(kBackgroundEntry));
+  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, PalettePort().GetColor(kTitleWndBackgroundEntry));
 }
 
 IChartView* CTitleWnd::View() const { return FindChartView(m_pScreen); }

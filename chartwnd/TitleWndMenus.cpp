@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kWatchCategory = 255;
-constexpr int kReferenceCategory = 525059;  // listed last, above the watch list
+constexpr int kTitleWndMenusReferenceCategory = 525059;  // listed last, above the watch list
 constexpr int kSortedByCodeSet = 525058;    // sorted by the code set's values
 constexpr int kSplitCategory = 525063;      // split into submenus of 50
 constexpr int kSplitSize = 50, kSplitMenus = 10;
@@ -158,7 +158,7 @@ void CTitleWnd::ShowProductMenu(BOOL rebuildOnly) {
     order.push_back(category);
   }
   // The reference quotes and then the watch list go last.
-  auto rank = [](int c) { return c == kReferenceCategory ? 1 : c == kWatchCategory ? 2 : 0; };
+  auto rank = [](int c) { return c == kTitleWndMenusReferenceCategory ? 1 : c == kWatchCategory ? 2 : 0; };
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
 
   for (int category : order) {

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kBackgroundEntry = 82, kBandEntry = 86, kFrameEntry = 166, kTitleEntry = 158, kLabelEntry = 159,
+constexpr int kTradeWndExBackgroundEntry = 82, kBandEntry = 86, kTradeWndExFrameEntry = 166, kTradeWndExTitleEntry = 158, kTradeWndExLabelEntry = 159,
               kModeTextEntry = 160, kPlainValueEntry = 161, kLevelEntry = 174, kRiseEntry = 172, kFallEntry = 173;
 constexpr int kModeTexts[3] = {64000, 64006, 64003};
 constexpr int kSellLabel = 23561, kBuyLabel = 23558, kLotLabel = 64009;
@@ -34,7 +34,7 @@ constexpr int kArrowIds[8] = {5644, 588, 709, 707, 5646, 587, 710, 708};
 constexpr const char16_t* kPresetTexts[8] = {u"0.05", u"0.1", u"0.5", u"1", u"2", u"5", u"10", u"20"};
 constexpr int kNotAllowedText = 32030;  // the order functions' refusal when the product may not be traded
 
-void MakeFont(CFont& font, int height, int weight) {
+void TradeWndExMakeFont(CFont& font, int height, int weight) {
   font.CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, 136, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                   PROOF_QUALITY, FF_SWISS, u"宋体");
 }
@@ -61,12 +61,12 @@ CString PriceText(int decimals, float value) {
 }  // namespace
 
 CTradeWndEx::CTradeWndEx() {
-  MakeFont(m_fontTitle, 25, FW_BOLD);
-  MakeFont(m_fontLast, 22, FW_BOLD);
-  MakeFont(m_fontLabel, 12, FW_NORMAL);
-  MakeFont(m_fontEdit, 13, FW_NORMAL);
-  MakeFont(m_fontPrice, 16, FW_NORMAL);
-  MakeFont(m_fontTable, 12, FW_BOLD);
+  TradeWndExMakeFont(m_fontTitle, 25, FW_BOLD);
+  TradeWndExMakeFont(m_fontLast, 22, FW_BOLD);
+  TradeWndExMakeFont(m_fontLabel, 12, FW_NORMAL);
+  TradeWndExMakeFont(m_fontEdit, 13, FW_NORMAL);
+  TradeWndExMakeFont(m_fontPrice, 16, FW_NORMAL);
+  TradeWndExMakeFont(m_fontTable, 12, FW_BOLD);
   for (int i = 0; i < 8; ++i) m_arrows[i] = LoadPng(kArrowIds[i]);
   m_spinUp.LoadBitmap(690);
   m_spinDown.LoadBitmap(689);
@@ -527,9 +527,9 @@ void CTradeWndEx::Draw(int layer, CDC* dc) {
   if (layer != 0) return;
   IPalettePort& palette = PalettePort();
   const int w = m_nWidth;
-  dc->FillSolidRect(0, 0, w, m_nHeight, palette.GetColor(kBackgroundEntry));
+  dc->FillSolidRect(0, 0, w, m_nHeight, palette.GetColor(kTradeWndExBackgroundEntry));
   dc->FillSolidRect(0, 112, w, 165 - 112, palette.GetColor(kBandEntry));
-  dc->FillSolidRect(0, 112, w, 1, palette.GetColor(kFrameEntry));
+  dc->FillSolidRect(0, 112, w, 1, palette.GetColor(kTradeWndExFrameEntry));
   dc->SetBkMode(TRANSPARENT);
   DrawTitle(dc);
   DrawQuoteHead(dc);
@@ -555,7 +555,7 @@ void CTradeWndEx::DrawTitle(CDC* dc) {
   CFont* old = dc->SelectObject(&m_fontTitle);
   UINT format = DT_SINGLELINE | DT_VCENTER;
   if (dc->GetTextExtent(title).cx <= m_nWidth) format |= DT_CENTER;
-  dc->SetTextColor(PalettePort().GetColor(kTitleEntry));
+  dc->SetTextColor(PalettePort().GetColor(kTradeWndExTitleEntry));
   CRect rc(0, 0, m_nWidth, 40);
   dc->DrawText(title, &rc, format);
   dc->SelectObject(old);
@@ -584,20 +584,20 @@ void CTradeWndEx::DrawQuoteHead(CDC* dc) {
 }
 
 void CTradeWndEx::DrawLotLabel(CDC* dc) {
-  DrawTextIn(dc, &m_fontLabel, PalettePort().GetColor(kLabelEntry), LoadTextRes(kLotLabel), m_rcVolumeLabel,
+  DrawTextIn(dc, &m_fontLabel, PalettePort().GetColor(kTradeWndExLabelEntry), LoadTextRes(kLotLabel), m_rcVolumeLabel,
              DT_SINGLELINE | DT_VCENTER);
 }
 
 void CTradeWndEx::DrawExpiry(CDC* dc) {
   if (m_nExpiryMode == 0) return;
-  const COLORREF colour = PalettePort().GetColor(kLabelEntry);
+  const COLORREF colour = PalettePort().GetColor(kTradeWndExLabelEntry);
   DrawTextIn(dc, &m_fontTable, colour, u"到期时间", m_rcExpiryLabel, DT_SINGLELINE | DT_VCENTER);
   DrawTextIn(dc, &m_fontTable, colour, m_strExpiry, m_rcExpiryText, DT_SINGLELINE | DT_VCENTER);
 }
 
 void CTradeWndEx::DrawInfoTable(CDC* dc) {
   IPalettePort& palette = PalettePort();
-  const COLORREF label = palette.GetColor(kLabelEntry), plain = palette.GetColor(kPlainValueEntry);
+  const COLORREF label = palette.GetColor(kTradeWndExLabelEntry), plain = palette.GetColor(kPlainValueEntry);
   const bool valid = m_quote.valid != 0;
   const float close = valid ? m_quote.prevClose : NoValueFloat;
   auto price = [&](float v, COLORREF* colour) {

@@ -31,6 +31,7 @@ function(vrm2_library target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
   if(NOT TARGET ${target})
     add_library(${target} STATIC)
+    set_property(GLOBAL APPEND PROPERTY VRM2_LIBRARIES ${target})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC Threads::Threads)
   endif()
@@ -41,6 +42,21 @@ function(vrm2_library target)
   if(A_PUBLIC_LIBS)
     target_link_libraries(${target} PUBLIC ${A_PUBLIC_LIBS})
   endif()
+endfunction()
+
+# vrm2_keep_own_objects(<source>...): a test program that compiles a library's
+# source itself (e.g. under a sanitizer) links its object in place of the
+# library's copy. That works only while the library keeps that file in an object
+# of its own: in a unity batch, the batch's other files would pull the batch in
+# and define the file's symbols twice. Files of tests/ are left alone.
+function(vrm2_keep_own_objects)
+  get_property(libraries GLOBAL PROPERTY VRM2_LIBRARIES)
+  foreach(src ${ARGN})
+    if(IS_ABSOLUTE ${src} AND NOT src MATCHES "^${PROJECT_SOURCE_DIR}/tests/")
+      set_source_files_properties(${src} TARGET_DIRECTORY ${libraries}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # vrm2_test(<label> SOURCES ... LIBS ... [TIMEOUT s] [PREFIX p])
@@ -55,6 +71,7 @@ function(vrm2_test label)
   endif()
   set(target test_${label})
   string(REPLACE "-" "_" target ${target})
+  vrm2_keep_own_objects(${A_SOURCES})
   # XdgSandbox keeps every test program off the real desktop. The web engine refuses to start as
   # root (CI) with its sandbox on, so every program that may start it runs with the sandbox off.
   add_executable(${target} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/XdgSandbox.cpp)

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kBackgroundEntry = 94;
+constexpr int kListGridSetupBackgroundEntry = 94;
 constexpr int kHeaderTextEntry = 96;
 constexpr int kListGridLines = GRID_LINES_FIXED_HORZ | GRID_LINES_FIXED_VERT | GRID_LINES_HORZ | GRID_LINES_VERT;
 constexpr UINT kHeaderFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;  // 0x8025
@@ -24,7 +24,7 @@ void CGridPublic::InitGrid(const CStringArray& names, CGridCtrl* grid) {
   grid->cellBkBitmap = &m_bitmapCellBack;
   grid->checkBoxBitmap = &m_bitmapCheckBox;
 
-  grid->gridBkColour = colours->GetColor(kBackgroundEntry);
+  grid->gridBkColour = colours->GetColor(kListGridSetupBackgroundEntry);
   grid->changeMarking = FALSE;
   grid->gridLines = kListGridLines;
   grid->ResetScrollBars();
@@ -63,7 +63,7 @@ void CGridPublic::InitGrid(const CStringArray& names, CGridCtrl* grid) {
     grid->SetItem(&item);
   }
 
-  grid->SetItemBkColour(0, -1, colours->GetColor(kBackgroundEntry));
+  grid->SetItemBkColour(0, -1, colours->GetColor(kListGridSetupBackgroundEntry));
   grid->SetItemFgColour(0, -1, colours->GetColor(kHeaderTextEntry));
   if (grid->GetRowCount() > 0) {
     grid->SetRowHeight(0, kHeaderHeight);

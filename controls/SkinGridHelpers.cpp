@@ -6,7 +6,7 @@
 
 namespace {
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF SkinGridHelpersPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
 // The three switches of the library's grid that the skinned grids rely on being off.
 void ClearSwitches(CtrlDll::CGridCtrl2* grid) {
@@ -18,7 +18,7 @@ void ClearSwitches(CtrlDll::CGridCtrl2* grid) {
 // The sizes and the header texts; false when the grid could not grow (it reported that).
 template <class TextIdOf>
 bool BuildHeader(CtrlDll::CGridCtrl2* grid, int rows, int columns, TextIdOf textIdOf) {
-  grid->gridBkColour = Palette(94);
+  grid->gridBkColour = SkinGridHelpersPalette(94);
   ClearSwitches(grid);
   if (!grid->SetRowCount(rows) || !grid->SetColumnCount(columns) || !grid->SetFixedRowCount(1) ||
       !grid->SetFixedColumnCount(0))
@@ -36,7 +36,7 @@ bool BuildHeader(CtrlDll::CGridCtrl2* grid, int rows, int columns, TextIdOf text
 }
 
 void FinishTable(CtrlDll::CGridCtrl2* grid) {
-  grid->gridLineColour = Palette(99);
+  grid->gridLineColour = SkinGridHelpersPalette(99);
   grid->AutoSizeColumns(0, 20);
 }
 
@@ -48,12 +48,12 @@ void InitGridTable(CtrlDll::CGridCtrl2* grid, int rows, int columns, UINT firstT
   for (int row = 0; row < grid->GetRowCount(); ++row) {
     for (int col = 0; col < grid->GetColumnCount(); ++col) {
       if (row == 0) {
-        grid->SetItemBkColour(row, col, Palette(95));
-        grid->SetItemFgColour(row, col, Palette(96));
+        grid->SetItemBkColour(row, col, SkinGridHelpersPalette(95));
+        grid->SetItemFgColour(row, col, SkinGridHelpersPalette(96));
       } else {
-        grid->SetItemBkColour(row, col, Palette(97));
-        grid->SetItemFgColour(row, col, Palette(98));
-        grid->SetItemFgColour(row, col, Palette(101));
+        grid->SetItemBkColour(row, col, SkinGridHelpersPalette(97));
+        grid->SetItemFgColour(row, col, SkinGridHelpersPalette(98));
+        grid->SetItemFgColour(row, col, SkinGridHelpersPalette(101));
       }
       grid->SetItemFont(row, col, &SkinTextLogFont);
     }
@@ -68,12 +68,12 @@ void InitGridHeader(CtrlDll::CGridCtrl2* grid, int columns, const UINT* textIds)
   for (int row = 0; row < grid->GetRowCount(); ++row) {
     for (int col = 0; col < grid->GetColumnCount(); ++col) {
       if (row == 0) {
-        grid->SetItemBkColour(row, col, Palette(95));
-        grid->SetItemFgColour(row, col, Palette(96));
+        grid->SetItemBkColour(row, col, SkinGridHelpersPalette(95));
+        grid->SetItemFgColour(row, col, SkinGridHelpersPalette(96));
       } else {
-        grid->SetItemBkColour(row, col, Palette(row % 2 == 0 ? 95 : 97));
-        grid->SetItemFgColour(row, col, Palette(98));
-        grid->SetItemSelectedBkColour(row, col, Palette(100));
+        grid->SetItemBkColour(row, col, SkinGridHelpersPalette(row % 2 == 0 ? 95 : 97));
+        grid->SetItemFgColour(row, col, SkinGridHelpersPalette(98));
+        grid->SetItemSelectedBkColour(row, col, SkinGridHelpersPalette(100));
       }
       grid->SetItemFont(row, col, &SkinTextLogFont);
     }
@@ -88,18 +88,18 @@ namespace {
 // `keepColumn` (-1 for none) keeps its text colour in the data rows.
 void ApplyColours(CtrlDll::CGridCtrl2* grid, int keepColumn) {
   if (!grid) return;
-  grid->gridBkColour = Palette(94);
+  grid->gridBkColour = SkinGridHelpersPalette(94);
   for (int row = 0; row < grid->GetRowCount(); ++row) {
     for (int col = 0; col < grid->GetColumnCount(); ++col) {
       if (row == 0) {
-        grid->SetItemBkColour(row, col, Palette(95));
-        grid->SetItemFgColour(row, col, Palette(96));
+        grid->SetItemBkColour(row, col, SkinGridHelpersPalette(95));
+        grid->SetItemFgColour(row, col, SkinGridHelpersPalette(96));
         continue;
       }
-      grid->SetItemBkColour(row, col, Palette(row % 2 == 0 ? 95 : 97));
+      grid->SetItemBkColour(row, col, SkinGridHelpersPalette(row % 2 == 0 ? 95 : 97));
       grid->SetItemFont(row, col, &SkinTextLogFont);
-      grid->SetItemSelectedBkColour(row, col, Palette(100));
-      if (col != keepColumn) grid->SetItemFgColour(row, col, Palette(98));
+      grid->SetItemSelectedBkColour(row, col, SkinGridHelpersPalette(100));
+      if (col != keepColumn) grid->SetItemFgColour(row, col, SkinGridHelpersPalette(98));
     }
   }
   FinishTable(grid);

@@ -7,8 +7,8 @@ namespace {
 constexpr UINT kLightButtonPng = 640;
 constexpr UINT kDarkButtonPng = 645;
 constexpr int kLightTheme = 1;
-constexpr int kBackgroundEntry = 48;
-constexpr int kTextEntry = 89;
+constexpr int kSkinPngButtonBackgroundEntry = 48;
+constexpr int kSkinPngButtonTextEntry = 89;
 }  // namespace
 
 void SkinPngButton(CWnd* dialog, CPngButtonEx* button) {
@@ -18,7 +18,7 @@ void SkinPngButton(CWnd* dialog, CPngButtonEx* button) {
   if (dialog && dialog->m_hWnd)
     if (CFont* font = dialog->GetFont()) button->m_pFont = font;
   CColorManager* colours = CColorManager::GetInstance();
-  button->m_clrBackground = colours->GetColor(kBackgroundEntry);
-  button->m_clrText = colours->GetColor(kTextEntry);
-  button->m_clrDisabledText = colours->GetColor(kTextEntry);
+  button->m_clrBackground = colours->GetColor(kSkinPngButtonBackgroundEntry);
+  button->m_clrText = colours->GetColor(kSkinPngButtonTextEntry);
+  button->m_clrDisabledText = colours->GetColor(kSkinPngButtonTextEntry);
 }

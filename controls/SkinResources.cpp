@@ -23,7 +23,7 @@ void LoadImages(CImageList& list, int cx, int cy, int grow, UINT bitmapId, COLOR
   if (bitmap.LoadBitmap(bitmapId)) list.Add(&bitmap, mask);
 }
 
-void MakeFont(CFont& font, int height, int weight) {
+void SkinResourcesMakeFont(CFont& font, int height, int weight) {
   font.DeleteObject();
   font.CreateFont(height, 0, 0, 0, weight, 0, 0, 0, 136, 0, 0, 2, 32, u"宋体");
 }
@@ -34,9 +34,9 @@ void LoadSkinResources() {
   LoadImages(SkinCloseImages, 16, 16, 3, 33522, 0xFFFFFF);
   LoadImages(SkinSpinUpImages, 12, 10, 2, 643, 0x000000);
   LoadImages(SkinSpinDownImages, 12, 10, 2, 642, 0x000000);
-  MakeFont(SkinTitleFont, 13, FW_BOLD);
-  MakeFont(SkinTextFont, 14, FW_NORMAL);
-  MakeFont(SkinTextFont2, 14, FW_NORMAL);
+  SkinResourcesMakeFont(SkinTitleFont, 13, FW_BOLD);
+  SkinResourcesMakeFont(SkinTextFont, 14, FW_NORMAL);
+  SkinResourcesMakeFont(SkinTextFont2, 14, FW_NORMAL);
   SkinTextLogFont = LOGFONTW();
   SkinTextLogFont2 = LOGFONTW();
   SkinTextFont.GetLogFont(&SkinTextLogFont);

@@ -4,13 +4,13 @@
 
 namespace {
 
-struct FontSpec {
+struct TradeDrawFontSpec {
   int height;
   int weight;
   BYTE underline;
   const char16_t* face;
 };
-constexpr FontSpec kFonts[CTradeDraw::kFontCount] = {
+constexpr TradeDrawFontSpec kTradeDrawFonts[CTradeDraw::kFontCount] = {
     {14, 400, 0, u"宋体"}, {14, 600, 0, u"宋体"}, {12, 400, 0, u"宋体"}, {26, 700, 0, u"Arial"},
     {12, 700, 1, u"宋体"}, {14, 700, 0, u"Arial"}, {14, 0, 0, u"Arial"},
 };
@@ -25,7 +25,7 @@ CTradeDraw* g_pTradeDraw = nullptr;
 
 CTradeDraw::CTradeDraw() {
   for (int i = 0; i < kFontCount; ++i) {
-    const FontSpec& f = kFonts[i];
+    const TradeDrawFontSpec& f = kTradeDrawFonts[i];
     const bool song = CString(f.face) == u"宋体";
     m_fonts[std::size_t(i)].CreateFont(f.height, 0, 0, 0, f.weight, 0, f.underline, 0,
                                        song ? kSongCharset : kArialCharset, 0, 0, kProofQuality, kPitchAndFamily,

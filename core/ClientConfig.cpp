@@ -14,7 +14,7 @@ int g_nClientType = 2;
 bool g_bNewLoginBkUnread = true;
 bool g_bNewLoginBk = false;
 
-constexpr int kTextBuffer = 260;
+constexpr int kClientConfigTextBuffer = 260;
 
 CString ClientFile() { return GetExeFolder() + u"config/zkclt.ini"; }
 
@@ -24,13 +24,13 @@ CString ServerFile() {
   return path;
 }
 
-CString ReadText(const CString& section, const CString& key, const CString& def, const CString& file) {
-  WCHAR buf[kTextBuffer] = {};
-  GetPrivateProfileStringW(section, key, def, buf, kTextBuffer, file);
+CString ClientConfigReadText(const CString& section, const CString& key, const CString& def, const CString& file) {
+  WCHAR buf[kClientConfigTextBuffer] = {};
+  GetPrivateProfileStringW(section, key, def, buf, kClientConfigTextBuffer, file);
   return CString(buf);
 }
 
-int ReadInt(const CString& section, const CString& key, int def, const CString& file) {
+int ClientConfigReadInt(const CString& section, const CString& key, int def, const CString& file) {
   return int(GetPrivateProfileIntW(section, key, def, file));
 }
 
@@ -274,21 +274,21 @@ int ClientTypeOfLanguage(int language) { return language == 1 ? 3 : language == 
 CString GetExeFolder() { return GetProgramFolder(); }
 
 CString ReadClientIniString(const CString& section, const CString& key, const CString& def) {
-  return ReadText(section, key, def, ClientFile());
+  return ClientConfigReadText(section, key, def, ClientFile());
 }
 
 CString ReadClientIniString(const ClientIniText& key) { return ReadClientIniString(key.section, key.key, key.def); }
 
 int ReadClientIniInt(const CString& section, const CString& key, int def) {
-  return ReadInt(section, key, def, ClientFile());
+  return ClientConfigReadInt(section, key, def, ClientFile());
 }
 
 int ReadClientIniInt(const ClientIniInt& key) { return ReadClientIniInt(key.section, key.key, key.def); }
 
 CString ReadServerIniString(const CString& section, const CString& key) {
-  return ReadText(section, key, u"", ServerFile());
+  return ClientConfigReadText(section, key, u"", ServerFile());
 }
 
-int ReadServerIniInt(const CString& section, const CString& key) { return ReadInt(section, key, 0, ServerFile()); }
+int ReadServerIniInt(const CString& section, const CString& key) { return ClientConfigReadInt(section, key, 0, ServerFile()); }
 
 CString MakeEmptyString() { return CString(); }

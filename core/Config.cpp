@@ -23,16 +23,16 @@ namespace {
 CConfig* g_pConfig = nullptr;
 bool g_bAppLoggedIn = false;
 
-constexpr DWORD kTextBuffer = 260;
-constexpr char16_t kAccountSection[] = u"account";
+constexpr DWORD kConfigTextBuffer = 260;
+constexpr char16_t kConfigAccountSection[] = u"account";
 
-CString ReadText(const CString& file, const CString& section, const CString& key, const CString& def = u"") {
-  WCHAR buf[kTextBuffer] = {};
-  GetPrivateProfileStringW(section, key, def, buf, kTextBuffer, file);
+CString ConfigReadText(const CString& file, const CString& section, const CString& key, const CString& def = u"") {
+  WCHAR buf[kConfigTextBuffer] = {};
+  GetPrivateProfileStringW(section, key, def, buf, kConfigTextBuffer, file);
   return CString(buf);
 }
 
-int ReadInt(const CString& file, const CString& section, const CString& key, int def = 0) {
+int ConfigReadInt(const CString& file, const CString& section, const CString& key, int def = 0) {
   return int(GetPrivateProfileIntW(section, key, def, file));
 }
 
@@ -55,12 +55,12 @@ CConfig::~CConfig() {
 
 bool CConfig::Load() {
   const CString file = GetUserIniPath();
-  if (AccountExists(file, kAccountSection)) return true;
+  if (AccountExists(file, kConfigAccountSection)) return true;
   AccountList list;
   LoadAccountList(list);
   int index = 0;
-  for (const AccountRecord& r : list) WriteAccountRecord(file, r, kAccountSection, ++index);
-  WritePrivateProfileStringW(kAccountSection, u"count", FormatString(u"%d", index), file);
+  for (const AccountRecord& r : list) WriteAccountRecord(file, r, kConfigAccountSection, ++index);
+  WritePrivateProfileStringW(kConfigAccountSection, u"count", FormatString(u"%d", index), file);
   return true;
 }
 
@@ -131,8 +131,8 @@ void CConfig::SetLoginAccount(const CString& account, const CString& encryptedPa
   m_nRemember = remember;
   // The same file as GetServerIniPath names: file names resolve without regard to case.
   const CString file = FormatString(u"%sconfig/zksvr%s.ini", GetAppDirectory(), IsDemo() ? u"Demo" : u"Real");
-  m_strNewsRedirect = ReadText(file, u"NEWS", u"redirect");
-  m_strReportRedirect = ReadText(file, u"NEWS", u"redirectReport");
+  m_strNewsRedirect = ConfigReadText(file, u"NEWS", u"redirect");
+  m_strReportRedirect = ConfigReadText(file, u"NEWS", u"redirectReport");
   CClientConfig::GetInstance();
   m_strCompanyId = FormatString(u"%d", ReadClientIniInt(clientini::kLoginCompanyId));
 }
@@ -151,13 +151,13 @@ bool CConfig::SaveAccounts() {
   // A first login on a fresh install has no UserData folder yet; the profile writer makes
   // files, never folders.
   MakeFolders(GetAppDirectory() + u"UserData");
-  const int count = ReadInt(file, kAccountSection, u"count");
+  const int count = ConfigReadInt(file, kConfigAccountSection, u"count");
   int index = 0;
   for (int i = 1; i <= count && index == 0; ++i)
-    if (ReadText(file, kAccountSection, FormatString(u"name%d", i)) == record.name) index = i;
+    if (ConfigReadText(file, kConfigAccountSection, FormatString(u"name%d", i)) == record.name) index = i;
   if (index == 0) {
     index = count + 1;
-    WritePrivateProfileStringW(kAccountSection, u"count", FormatString(u"%d", index), file);
+    WritePrivateProfileStringW(kConfigAccountSection, u"count", FormatString(u"%d", index), file);
   }
   record.lastTime = _time64(nullptr);
   record.lang = GetCurrentLanguage();
@@ -166,17 +166,17 @@ bool CConfig::SaveAccounts() {
   // A password the user chose not to keep is not stored: the login restores one only with
   // the flag set, so nothing is lost.
   if (record.check) DesEncryptString(password, record.encrypted);
-  WriteAccountRecord(file, record, kAccountSection, index);
+  WriteAccountRecord(file, record, kConfigAccountSection, index);
   return true;
 }
 
 int CConfig::LoadUserIniInfo() {
   const CString file = GetUserIniPath();
-  m_strRealName = ReadText(file, u"REAL", u"name");
-  m_strDemoName = ReadText(file, u"DEMO", u"name");
-  m_nRealCheck = ReadInt(file, u"REAL", u"nCheck");
-  m_nDemoCheck = ReadInt(file, u"DEMO", u"nCheck");
-  const int style = ReadInt(file, u"INFO", u"nStyle");
+  m_strRealName = ConfigReadText(file, u"REAL", u"name");
+  m_strDemoName = ConfigReadText(file, u"DEMO", u"name");
+  m_nRealCheck = ConfigReadInt(file, u"REAL", u"nCheck");
+  m_nDemoCheck = ConfigReadInt(file, u"DEMO", u"nCheck");
+  const int style = ConfigReadInt(file, u"INFO", u"nStyle");
   m_nStyle = style == 0 ? 0 : 1;
   return 1;
 }
@@ -194,33 +194,33 @@ void CConfig::LoadTradeServers() {
   CString dir;
   GetEnvConfigDir(dir);
   const CString file = dir + u"/zksvr.ini";
-  m_nTradeServerCount = ReadInt(file, u"ZKTRADESVR", u"count", 1);
+  m_nTradeServerCount = ConfigReadInt(file, u"ZKTRADESVR", u"count", 1);
   m_tradeServers.clear();
   for (int i = 1; i <= m_nTradeServerCount; ++i)
-    m_tradeServers.push_back(ReadText(file, u"ZKTRADESVR", FormatString(u"host%d", i), u"0.0.0.0"));
-  m_wTradePort = WORD(ReadInt(file, u"ZKTRADESVR", u"port"));
-  m_strReportUrl = ReadText(file, u"REPORT", u"URL");
+    m_tradeServers.push_back(ConfigReadText(file, u"ZKTRADESVR", FormatString(u"host%d", i), u"0.0.0.0"));
+  m_wTradePort = WORD(ConfigReadInt(file, u"ZKTRADESVR", u"port"));
+  m_strReportUrl = ConfigReadText(file, u"REPORT", u"URL");
 
   const CString versionFile = GetAppDirectory() + u"config/zksvr.ini";
-  const auto major = std::uint32_t(ReadInt(versionFile, u"Version", u"Major"));
-  const auto minor = std::uint32_t(ReadInt(versionFile, u"Version", u"Minor"));
-  const auto third = std::uint32_t(ReadInt(versionFile, u"Version", u"ThirdVer"));
+  const auto major = std::uint32_t(ConfigReadInt(versionFile, u"Version", u"Major"));
+  const auto minor = std::uint32_t(ConfigReadInt(versionFile, u"Version", u"Minor"));
+  const auto third = std::uint32_t(ConfigReadInt(versionFile, u"Version", u"ThirdVer"));
   m_nVersion = int((((major & 0xFFFFu) << 16) | (minor & 0xFFFFu)) * 100u + third);
 }
 
 void CConfig::LoadLogLevel() {
   CString dir;
   GetEnvConfigDir(dir);
-  m_nClientLogLevel = ReadInt(dir + u"/candlefetch.ini", u"log", u"client_loglevel");
+  m_nClientLogLevel = ConfigReadInt(dir + u"/candlefetch.ini", u"log", u"client_loglevel");
 }
 
 int CConfig::LoadDefaultServers() {
   CString file;
   const bool ok = GetUserFilePath(u"UserDataInfo.ini", file);
-  m_strDefaultMarketIp = ok ? ReadText(file, u"DefaultMarket", u"Ip") : CString();
-  m_wDefaultMarketPort = ok ? WORD(ReadInt(file, u"DefaultMarket", u"Port")) : 0;
-  m_strDefaultTradeIp = ok ? ReadText(file, u"DefaultTrade", u"Ip") : CString();
-  m_wDefaultTradePort = ok ? WORD(ReadInt(file, u"DefaultTrade", u"Port")) : 0;
+  m_strDefaultMarketIp = ok ? ConfigReadText(file, u"DefaultMarket", u"Ip") : CString();
+  m_wDefaultMarketPort = ok ? WORD(ConfigReadInt(file, u"DefaultMarket", u"Port")) : 0;
+  m_strDefaultTradeIp = ok ? ConfigReadText(file, u"DefaultTrade", u"Ip") : CString();
+  m_wDefaultTradePort = ok ? WORD(ConfigReadInt(file, u"DefaultTrade", u"Port")) : 0;
   return 1;
 }
 

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr DWORD kTextBuffer = 260;
+constexpr DWORD kEnvironmentFilesTextBuffer = 260;
 
-CString ReadText(const CString& file, const CString& section, const CString& key, const CString& def = u"") {
-  WCHAR buf[kTextBuffer] = {};
-  GetPrivateProfileStringW(section, key, def, buf, kTextBuffer, file);
+CString EnvironmentFilesReadText(const CString& file, const CString& section, const CString& key, const CString& def = u"") {
+  WCHAR buf[kEnvironmentFilesTextBuffer] = {};
+  GetPrivateProfileStringW(section, key, def, buf, kEnvironmentFilesTextBuffer, file);
   return CString(buf);
 }
 
@@ -44,7 +44,7 @@ bool GetUserFilePath(const CString& fileName, CString& path, bool forWriting) {
 }
 
 void GetRealNewsRedirect(CString& url, CString& companyId) {
-  url = ReadText(GetAppDirectory() + u"config/zksvrReal.ini", u"NEWS", u"redirect");
+  url = EnvironmentFilesReadText(GetAppDirectory() + u"config/zksvrReal.ini", u"NEWS", u"redirect");
   companyId = FormatString(u"%d", ReadClientIniInt(clientini::kLoginCompanyId));
 }
 
@@ -57,15 +57,15 @@ bool IsTrayMode() { return ReadSwitch(u"tray"); }
 int IsLockEnabled() { return int(GetPrivateProfileIntW(u"system", u"lock", 0, SwitchFile())); }
 
 void GetAutoRunName(CString& name) {
-  name = ReadText(SwitchFile(), u"system", u"autorun_name");
+  name = EnvironmentFilesReadText(SwitchFile(), u"system", u"autorun_name");
   if (name.IsEmpty()) name = ReadClientIniString(u"TEXT", u"main-title", u"");
 }
 
 int LoadOrderInfo(const CString& section, int& band, double& lots, int& pips) {
   CString file;
   const bool ok = GetUserFilePath(u"OrderInfo.ini", file);
-  band = ok ? _wtoi(ReadText(file, section, u"Band", u"0")) : 0;
-  lots = ok ? _wtof(ReadText(file, section, u"Hands", u"0")) : 0.0;
+  band = ok ? _wtoi(EnvironmentFilesReadText(file, section, u"Band", u"0")) : 0;
+  lots = ok ? _wtof(EnvironmentFilesReadText(file, section, u"Hands", u"0")) : 0.0;
   if (!(lots >= 0.01)) lots = 0.01;
   pips = ok ? int(GetPrivateProfileIntW(section, u"nPips", 0, file)) : 0;
   return 1;

@@ -23,7 +23,7 @@ struct Job {
   bool post = false;
 };
 
-struct EasyFree {
+struct HttpDownloadTaskEasyFree {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
 
@@ -81,7 +81,7 @@ long Perform(CURL* curl, CURLcode* result) {
 }
 
 bool GetWhole(const Job& job, std::string& data) {
-  std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
+  std::unique_ptr<CURL, HttpDownloadTaskEasyFree> curl(curl_easy_init());
   if (!curl) return false;
   const HttpOptions options = CHttpClient::GetInstance()->GetOptions();
   Body body;

@@ -16,7 +16,7 @@ namespace {
 
 CUserUsageHabit* g_pUsageHabit = nullptr;
 
-constexpr DWORD kTextBuffer = 260;
+constexpr DWORD kUserUsageHabitTextBuffer = 260;
 constexpr int kMinFloatWidth = 1130;
 constexpr int kMinFloatHeight = 320;
 // A stored indicator name that means "no choice made".
@@ -63,17 +63,17 @@ bool UserFile(Access access, CString& file) {
   return true;
 }
 
-int ReadInt(const CString& file, const char16_t* section, const char16_t* key, int def) {
+int UserUsageHabitReadInt(const CString& file, const char16_t* section, const char16_t* key, int def) {
   return int(GetPrivateProfileIntW(section, key, def, file));
 }
 
-CString ReadText(const CString& file, const char16_t* section, const char16_t* key, const char16_t* def) {
-  WCHAR buf[kTextBuffer] = {};
-  GetPrivateProfileStringW(section, key, def, buf, kTextBuffer, file);
+CString UserUsageHabitReadText(const CString& file, const char16_t* section, const char16_t* key, const char16_t* def) {
+  WCHAR buf[kUserUsageHabitTextBuffer] = {};
+  GetPrivateProfileStringW(section, key, def, buf, kUserUsageHabitTextBuffer, file);
   return CString(buf);
 }
 
-void WriteText(const CString& file, const char16_t* section, const char16_t* key, const CString& value) {
+void UserUsageHabitWriteText(const CString& file, const char16_t* section, const char16_t* key, const CString& value) {
   WritePrivateProfileStringW(section, key, value, file);
 }
 
@@ -102,8 +102,8 @@ void CUserUsageHabit::Release() {
 void CUserUsageHabit::SetAppearance(const char16_t* key, const char16_t* value) {
   CString file;
   if (UserFile(Access::Write, file)) {
-    WriteText(file, u"DefaultMode", key, value);
-    WriteText(file, u"DefaultMode", u"LastTime", FormatString(u"%lld", std::int64_t(_time64(nullptr))));
+    UserUsageHabitWriteText(file, u"DefaultMode", key, value);
+    UserUsageHabitWriteText(file, u"DefaultMode", u"LastTime", FormatString(u"%lld", std::int64_t(_time64(nullptr))));
   }
   // Posted, not sent: the setter returns before any window repaints.
   NotifyAll(kAppearanceChanged, 0);
@@ -127,11 +127,11 @@ void CUserUsageHabit::SetUpDownColorMode(int mode) {
 void CUserUsageHabit::TouchDisclaimerTime() {
   CString file;
   bool writable = UserFile(Access::Write, file);
-  int last = writable ? ReadInt(file, u"MZSM", u"LastTime", 0) : 0;
+  int last = writable ? UserUsageHabitReadInt(file, u"MZSM", u"LastTime", 0) : 0;
   m_nFirstUse = last == 0 ? 1 : 0;
   if (writable) {
     // The disclaimer's stamp is kept as 32-bit seconds.
-    WriteText(file, u"MZSM", u"LastTime", FormatString(u"%ld", std::int32_t(_time64(nullptr))));
+    UserUsageHabitWriteText(file, u"MZSM", u"LastTime", FormatString(u"%ld", std::int32_t(_time64(nullptr))));
   }
 }
 
@@ -139,7 +139,7 @@ void CUserUsageHabit::LoadFxNoticeFlag() { m_nTradeNoticeOff = GetUserSettingInt
 
 void CUserUsageHabit::SaveFxNoticeFlag() {
   CString file;
-  if (UserFile(Access::Write, file)) WriteText(file, u"FXSM", u"NoShowAgain", Switch(m_nTradeNoticeOff != 0));
+  if (UserFile(Access::Write, file)) UserUsageHabitWriteText(file, u"FXSM", u"NoShowAgain", Switch(m_nTradeNoticeOff != 0));
 }
 
 void CUserUsageHabit::SetIndentFloatSize(int width, int height) {
@@ -184,23 +184,23 @@ void CUserUsageHabit::SetTickViewCount(int page, int count) { SetViewCount(2, pa
 int GetUserSettingInt(const CString& section, const CString& key, int def) {
   CString file;
   if (!UserFile(Access::Read, file)) return def;
-  return ReadInt(file, section, key, def);
+  return UserUsageHabitReadInt(file, section, key, def);
 }
 
 void SetUserSettingInt(const CString& section, const CString& key, int value) {
   CString file;
-  if (UserFile(Access::Write, file)) WriteText(file, section, key, FormatString(u"%d", value));
+  if (UserFile(Access::Write, file)) UserUsageHabitWriteText(file, section, key, FormatString(u"%d", value));
 }
 
 CString GetUserSettingString(const CString& section, const CString& key, const CString& def) {
   CString file;
   if (!UserFile(Access::Read, file)) return def;
-  return ReadText(file, section, key, def);
+  return UserUsageHabitReadText(file, section, key, def);
 }
 
 void SetUserSettingString(const CString& section, const CString& key, const CString& value) {
   CString file;
-  if (UserFile(Access::Write, file)) WriteText(file, section, key, value);
+  if (UserFile(Access::Write, file)) UserUsageHabitWriteText(file, section, key, value);
 }
 
 // ---- appearance and disclaimers ----
@@ -209,10 +209,10 @@ void ReadDefaultModeSettings(int& theme, int& chartMode, int& upDownColorMode) {
   theme = chartMode = upDownColorMode = 0;
   CString file;
   if (!UserFile(Access::Read, file)) return;
-  theme = ReadInt(file, u"DefaultMode", u"Theme", 0) != 0 ? 1 : 0;
-  int stored = ReadInt(file, u"DefaultMode", u"ChartMode", 1);
+  theme = UserUsageHabitReadInt(file, u"DefaultMode", u"Theme", 0) != 0 ? 1 : 0;
+  int stored = UserUsageHabitReadInt(file, u"DefaultMode", u"ChartMode", 1);
   chartMode = stored == 2 ? 1 : stored == 4 ? 2 : 0;
-  upDownColorMode = ReadInt(file, u"DefaultMode", u"UpDownColorMode", 0) != 0 ? 1 : 0;
+  upDownColorMode = UserUsageHabitReadInt(file, u"DefaultMode", u"UpDownColorMode", 0) != 0 ? 1 : 0;
 }
 
 bool HasStoredChartMode() {
@@ -225,13 +225,13 @@ bool IsDefaultModeUnset() {
   constexpr int kMissing = 99;
   CString file;
   if (!UserFile(Access::Read, file)) return true;
-  if (ReadInt(file, u"MZSM", u"NotShowAgain", kMissing) == kMissing) return true;
-  return ReadText(file, u"DefaultMode", u"LastTime", u"").IsEmpty();
+  if (UserUsageHabitReadInt(file, u"MZSM", u"NotShowAgain", kMissing) == kMissing) return true;
+  return UserUsageHabitReadText(file, u"DefaultMode", u"LastTime", u"").IsEmpty();
 }
 
 void SetDisclaimerNotShowAgain(bool notShowAgain) {
   CString file;
-  if (UserFile(Access::Write, file)) WriteText(file, u"MZSM", u"NotShowAgain", Switch(notShowAgain));
+  if (UserFile(Access::Write, file)) UserUsageHabitWriteText(file, u"MZSM", u"NotShowAgain", Switch(notShowAgain));
 }
 
 bool GetDisclaimerNotShowAgain() { return GetUserSettingInt(u"MZSM", u"NotShowAgain", 0) != 0; }
@@ -257,7 +257,7 @@ bool ReadMiniGridTitleSettings(bool& highPrice, bool& lowPrice, bool& time, bool
   CString file;
   if (!UserFile(Access::Read, file)) return false;
   bool* outs[6] = {&highPrice, &lowPrice, &time, &saleRate, &buyRate, &change};
-  for (int i = 0; i < 6; ++i) *outs[i] = ReadInt(file, u"MiniGridTitle", kMiniGridKeys[i], 0) != 0;
+  for (int i = 0; i < 6; ++i) *outs[i] = UserUsageHabitReadInt(file, u"MiniGridTitle", kMiniGridKeys[i], 0) != 0;
   return true;
 }
 
@@ -265,7 +265,7 @@ void SaveMiniGridTitleSettings(bool highPrice, bool lowPrice, bool time, bool sa
   CString file;
   if (!UserFile(Access::WriteExisting, file)) return;
   const bool values[6] = {highPrice, lowPrice, time, saleRate, buyRate, change};
-  for (int i = 0; i < 6; ++i) WriteText(file, u"MiniGridTitle", kMiniGridKeys[i], Switch(values[i]));
+  for (int i = 0; i < 6; ++i) UserUsageHabitWriteText(file, u"MiniGridTitle", kMiniGridKeys[i], Switch(values[i]));
 }
 
 void SetMainGridShown(int which, bool shown) {

@@ -11,7 +11,7 @@ namespace demo {
 
 namespace {
 
-bool Write(const std::string& file, const char16_t* section, const char16_t* key, const std::string& value,
+bool ClientHomeWrite(const std::string& file, const char16_t* section, const char16_t* key, const std::string& value,
            std::string* error) {
   const CString path = CString::FromUtf8(file);
   if (WritePrivateProfileStringW(section, key, CString::FromUtf8(value), path)) return true;
@@ -46,7 +46,7 @@ bool WriteServerEntries(const std::filesystem::path& dir, const BrokerPorts& por
       std::error_code ec;
       std::filesystem::create_directories(file.parent_path(), ec);
       const std::string value = e.value < 0 ? "1" : e.value == 0 ? "127.0.0.1" : std::to_string(portOf[e.value]);
-      if (!Write(file.string(), e.section, e.key, value, error)) return false;
+      if (!ClientHomeWrite(file.string(), e.section, e.key, value, error)) return false;
     }
   }
   return true;
@@ -56,9 +56,9 @@ bool WriteServerEntries(const std::filesystem::path& dir, const BrokerPorts& por
 bool WriteWebBases(const std::string& dir, const BrokerPorts& ports, std::string* error) {
   for (const char* env : {"demo", "real"}) {
     const std::string file = (std::filesystem::path(dir) / "config" / (std::string("zksvr") + env + ".ini")).string();
-    if (!Write(file, u"NEWS", u"redirect", HttpBase(ports.http), error) ||
-        !Write(file, u"NEWS", u"redirectReport", HttpBase(ports.http), error) ||
-        !Write(file, u"REPORT", u"URL", HttpBase(ports.http), error))
+    if (!ClientHomeWrite(file, u"NEWS", u"redirect", HttpBase(ports.http), error) ||
+        !ClientHomeWrite(file, u"NEWS", u"redirectReport", HttpBase(ports.http), error) ||
+        !ClientHomeWrite(file, u"REPORT", u"URL", HttpBase(ports.http), error))
       return false;
   }
   return true;
@@ -78,10 +78,10 @@ bool WriteClientHome(const std::string& dir, const BrokerPorts& ports, std::stri
   }
   if (!WriteServerEntries(dir, ports, error)) return false;
   const std::string client = (config / "zkclt.ini").string();
-  return Write(client, u"PhoneAccount", u"CenterUrl", HttpBase(ports.http), error) &&
-         Write(client, u"PhoneAccount", u"WebUrl", HttpBase(ports.http) + CustomerService::kNewDemoPath, error) &&
-         Write(client, u"PhoneAccount", u"LoginName", "", error) &&
-         Write(client, u"log", u"Url", HttpBase(ports.http), error) && WriteWebBases(dir, ports, error);
+  return ClientHomeWrite(client, u"PhoneAccount", u"CenterUrl", HttpBase(ports.http), error) &&
+         ClientHomeWrite(client, u"PhoneAccount", u"WebUrl", HttpBase(ports.http) + CustomerService::kNewDemoPath, error) &&
+         ClientHomeWrite(client, u"PhoneAccount", u"LoginName", "", error) &&
+         ClientHomeWrite(client, u"log", u"Url", HttpBase(ports.http), error) && WriteWebBases(dir, ports, error);
 }
 
 }  // namespace demo

@@ -17,7 +17,7 @@ namespace {
 constexpr char kWebKey1[] = "KPRWZEQN7061LBHY";
 constexpr char kWebKey2[] = "tqm#rodelvK.4ps8";
 
-std::string Write(const Json::Value& value) {
+std::string CustomerServiceWrite(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
   return Json::writeString(builder, value);
@@ -29,7 +29,7 @@ std::string Refused(const char* code, const char* message) {
   result["code"] = "FAIL";
   result["error"]["code"] = code;
   result["error"]["message"] = message;
-  return AcceptedReply(Write(result));
+  return AcceptedReply(CustomerServiceWrite(result));
 }
 
 bool ParseLogin(const std::string& text, DWORD* login) {
@@ -174,7 +174,7 @@ std::string CustomerService::Lookup(const AccountService::Fields& fields) {
       items.append(item);
     }
   }
-  return AcceptedReply(Write(result));
+  return AcceptedReply(CustomerServiceWrite(result));
 }
 
 std::string CustomerService::Bind(const AccountService::Fields& fields) {
@@ -211,7 +211,7 @@ std::string CustomerService::Bind(const AccountService::Fields& fields) {
       break;
     }
   }
-  return AcceptedReply(Write(result));
+  return AcceptedReply(CustomerServiceWrite(result));
 }
 
 std::string CustomerService::ActivateTime(const AccountService::Fields& fields) {
@@ -227,7 +227,7 @@ std::string CustomerService::ActivateTime(const AccountService::Fields& fields) 
     list.append(entry);
     break;
   }
-  return AcceptedReply(Write(list));
+  return AcceptedReply(CustomerServiceWrite(list));
 }
 
 HttpResponse CustomerService::OpenDemo(const HttpRequest& request) {
@@ -264,7 +264,7 @@ HttpResponse CustomerService::OpenDemo(const HttpRequest& request) {
       v["msg"] = "unknown customer";
       v["data"]["code"] = "FAIL";
     }
-    response.body = Write(v);
+    response.body = CustomerServiceWrite(v);
     return response;
   }
   const DWORD login = server_.WithBroker([](Broker& broker) {
@@ -292,7 +292,7 @@ HttpResponse CustomerService::OpenDemo(const HttpRequest& request) {
     v["data"]["context"]["VRM2"] = digits;
     v["data"]["context"]["password"] = password;
   }
-  response.body = Write(v);
+  response.body = CustomerServiceWrite(v);
   return response;
 }
 

@@ -13,7 +13,7 @@ namespace demo {
 namespace {
 
 // One line: the terminal scans the first line of the reply only.
-std::string Write(const Json::Value& value) {
+std::string WebSignOnServiceWrite(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
   return Json::writeString(builder, value);
@@ -27,7 +27,7 @@ std::string Failed(const char* code, const char* message) {
   error["code"] = code;
   error["message"] = message;
   v["errors"].append(error);
-  return Write(v);
+  return WebSignOnServiceWrite(v);
 }
 
 // Seconds followed by the literal "000".
@@ -36,7 +36,7 @@ bool IsSignOnTimeStamp(const std::string& text) {
          text.compare(text.size() - 3, 3, "000") == 0;
 }
 
-bool ParseLogin(const std::string& text, DWORD* login) {
+bool WebSignOnServiceParseLogin(const std::string& text, DWORD* login) {
   if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   const unsigned long long value = std::stoull(text);
   if (value == 0 || value > 0xFFFFFFFFull) return false;
@@ -94,7 +94,7 @@ HttpResponse WebSignOnService::SignOn(const HttpRequest& request) {
   DWORD login = 0;
   std::int64_t now = 0;
   int ttl = 0;
-  const bool known = ParseLogin(fields["userId"], &login) && server_.WithBroker([&](Broker& broker) {
+  const bool known = WebSignOnServiceParseLogin(fields["userId"], &login) && server_.WithBroker([&](Broker& broker) {
     now = broker.Book().Now();
     ttl = broker.Book().Setup().webSidTtl;
     const DemoAccount* account = broker.Book().FindAccount(login);
@@ -128,7 +128,7 @@ HttpResponse WebSignOnService::SignOn(const HttpRequest& request) {
   v["data"]["expireTime"] = Json::Int64((now + ttl) * 1000);
   v["mobilePhone"] = customer != customers.end() ? customer->mobile : std::string();
   v["relatedCustomer"]["demoCustomerNumber"] = Json::UInt(customer != customers.end() ? customer->ownDemo : 0);
-  response.body = Write(v);
+  response.body = WebSignOnServiceWrite(v);
   return response;
 }
 
@@ -151,7 +151,7 @@ HttpResponse WebSignOnService::Register(const HttpRequest& request) {
     v["data"] = "T" + NewToken();
   }
   HttpResponse response;
-  response.body = Write(v);
+  response.body = WebSignOnServiceWrite(v);
   return response;
 }
 

@@ -16,10 +16,10 @@
 
 namespace {
 
-int LastBar(const ExtFunctionContext& c) { return c.barCount - 1; }
+int ExtendedFunctionsLastBar(const ExtFunctionContext& c) { return c.barCount - 1; }
 
 // "Start": the largest begin of the function's arguments.
-int StartOf(const ExtFunctionContext& c) {
+int ExtendedFunctionsStartOf(const ExtFunctionContext& c) {
   int start = 0;
   for (int k = 0; k < c.argCount; ++k) start = std::max(start, int(c.Arg(k).begin));
   return start;
@@ -33,7 +33,7 @@ void MarkNothing(ExtFunctionContext& c) { c.result->begin = c.barCount; }
 template <class F>
 int FillFrom(ExtFunctionContext& c, int start, F f) {
   c.result->begin = start;
-  for (int i = std::max(start, 0); i <= LastBar(c); ++i) c.result->values[i] = f(i);
+  for (int i = std::max(start, 0); i <= ExtendedFunctionsLastBar(c); ++i) c.result->values[i] = f(i);
   return 0;
 }
 
@@ -64,7 +64,7 @@ int BarsSinceExtreme(ExtFunctionContext& c, Better better) {
   const ARRAY_BE& x = c.Arg(0);
   const int n = TruncToInt(FirstValue(c.Arg(1)));
   if (n < 0) return 0;  // nothing to compute
-  const int last = LastBar(c);
+  const int last = ExtendedFunctionsLastBar(c);
   ARRAY_BE& r = *c.result;
   if (n == 0) {
     r.begin = x.begin;
@@ -98,10 +98,10 @@ template <class F>
 int LeastSquares(ExtFunctionContext& c, F pick) {
   const ARRAY_BE& x = c.Arg(0);
   const ARRAY_BE& nSeries = c.Arg(1);
-  const int start = StartOf(c);
+  const int start = ExtendedFunctionsStartOf(c);
   ARRAY_BE& r = *c.result;
   r.begin = -1;
-  for (int i = start; i <= LastBar(c); ++i) {
+  for (int i = start; i <= ExtendedFunctionsLastBar(c); ++i) {
     const int n = TruncToInt(ValueAt(nSeries, i));
     if (n > i - start + 1) continue;
     if (r.begin < 0) r.begin = i;
@@ -131,7 +131,7 @@ int LeastSquares(ExtFunctionContext& c, F pick) {
 int Trend(ExtFunctionContext& c, bool up) {
   const ARRAY_BE& x = c.Arg(0);
   const ARRAY_BE& n = c.Arg(1);
-  const int start = StartOf(c);
+  const int start = ExtendedFunctionsStartOf(c);
   int against = start;
   return FillFrom(c, start, [&](int i) {
     if (i == start) return 0.0;
@@ -145,7 +145,7 @@ int Trend(ExtFunctionContext& c, bool up) {
 // SLOWUPCROSS, SLOWDOWNCROSS, LONGCROSS: 1 where `above` holds and held last more than N[i] bars
 // back (before the first bar counts as the last time).
 int SlowCross(ExtFunctionContext& c, const ARRAY_BE& a, const ARRAY_BE& b, const ARRAY_BE& n) {
-  const int start = StartOf(c);
+  const int start = ExtendedFunctionsStartOf(c);
   int previous = start - 1;
   return FillFrom(c, start, [&](int i) {
     if (ValueAt(a, i) < ValueAt(b, i)) return 0.0;
@@ -166,12 +166,12 @@ int FunctionWireBar(ExtFunctionContext& c) { return StraightLine(c, true); }
 int FunctionBackSet(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
   const ARRAY_BE& n = c.Arg(1);
-  const int start = StartOf(c);
+  const int start = ExtendedFunctionsStartOf(c);
   ARRAY_BE& r = *c.result;
   r.begin = start;
   r.backset = 1;
-  std::int64_t reach = std::int64_t(LastBar(c)) + 1;  // the lowest bar a later signal reaches
-  for (int j = LastBar(c); j >= start; --j) {
+  std::int64_t reach = std::int64_t(ExtendedFunctionsLastBar(c)) + 1;  // the lowest bar a later signal reaches
+  for (int j = ExtendedFunctionsLastBar(c); j >= start; --j) {
     const bool signal = ValueAt(x, j) != 0;
     r.values[j] = signal || reach <= j ? 1.0 : 0.0;
     if (signal) reach = std::min(reach, std::int64_t(j) - std::max(1, TruncToInt(ValueAt(n, j))) + 1);
@@ -183,8 +183,8 @@ int FunctionBackSet(ExtFunctionContext& c) {
 int FunctionBarsCount(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
   int first = x.begin;
-  while (first <= LastBar(c) && ValueAt(x, first) == 0) ++first;
-  if (first > LastBar(c)) {
+  while (first <= ExtendedFunctionsLastBar(c) && ValueAt(x, first) == 0) ++first;
+  if (first > ExtendedFunctionsLastBar(c)) {
     MarkNothing(c);
     return 0;
   }
@@ -195,8 +195,8 @@ int FunctionBarsCount(ExtFunctionContext& c) {
 int FunctionBarsLast(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
   int first = x.begin;
-  while (first <= LastBar(c) && ValueAt(x, first) == 0) ++first;
-  if (first > LastBar(c)) {
+  while (first <= ExtendedFunctionsLastBar(c) && ValueAt(x, first) == 0) ++first;
+  if (first > ExtendedFunctionsLastBar(c)) {
     MarkNothing(c);
     return 0;
   }
@@ -211,8 +211,8 @@ int FunctionBarsLast(ExtFunctionContext& c) {
 int FunctionBarsSince(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
   int first = x.begin;
-  while (first <= LastBar(c) && ValueAt(x, first) == 0) ++first;
-  if (first > LastBar(c)) first = x.begin;
+  while (first <= ExtendedFunctionsLastBar(c) && ValueAt(x, first) == 0) ++first;
+  if (first > ExtendedFunctionsLastBar(c)) first = x.begin;
   return FillFrom(c, first, [&](int i) { return double(i - first); });
 }
 
@@ -221,7 +221,7 @@ int FunctionBarsSince(ExtFunctionContext& c) {
 int FunctionDma(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
   const ARRAY_BE& a = c.Arg(1);
-  const int start = StartOf(c) + 1;
+  const int start = ExtendedFunctionsStartOf(c) + 1;
   double y = ValueAt(x, start);
   return FillFrom(c, start, [&](int i) {
     const double weight = std::min(double(float(ValueAt(a, i))), 1.0);
@@ -265,9 +265,9 @@ int FunctionValueDay(ExtFunctionContext& c) {
   const double date = fullDate ? d : double(tt / 10000) + d * 100;
   const double time = fullDate ? t : double(tt % 10000);
   const bool daily = (c.period >= 5 && c.period <= 8) || c.period == 15;
-  const int start = StartOf(c);
-  float v = float(ValueAt(x, LastBar(c)));
-  for (int i = start; i <= LastBar(c); ++i) {
+  const int start = ExtendedFunctionsStartOf(c);
+  float v = float(ValueAt(x, ExtendedFunctionsLastBar(c)));
+  for (int i = start; i <= ExtendedFunctionsLastBar(c); ++i) {
     const BarTime bt = BreakDownBarTime(std::int64_t(c.Bar(i).time));
     const double barDate = double(bt.year) * 10000 + bt.month * 100 + bt.day;
     const double barTime = double(bt.hour * 100 + bt.minute);
@@ -285,7 +285,7 @@ int FunctionSelfAdd(ExtFunctionContext& c) {
   const ARRAY_BE& a = c.Arg(0);
   const ARRAY_BE& b = c.Arg(1);
   const ARRAY_BE& cond = c.Arg(2);
-  const int start = StartOf(c);
+  const int start = ExtendedFunctionsStartOf(c);
   double previous = 100;
   return FillFrom(c, start, [&](int i) {
     if (!(i == start && ValueAt(cond, i) == 2) && ValueAt(cond, i) > 0)
@@ -337,7 +337,7 @@ int FunctionBackSet2(ExtFunctionContext& c) {
   std::int64_t skip = std::max(0, TruncToInt(FirstValue(n)));
   for (int i = n.begin + 1; i <= n.end; ++i)
     if (TruncToInt(n.values[i]) > i) skip = TruncToInt(n.values[i]);
-  const int last = LastBar(c);
+  const int last = ExtendedFunctionsLastBar(c);
   const std::int64_t start = std::int64_t(std::max(x.begin, n.begin)) + 1 + skip;
   ARRAY_BE& r = *c.result;
   r.begin = ClampIndex(start);
@@ -382,17 +382,17 @@ int FunctionTowerValue(ExtFunctionContext& c) {
 // range and written on every bar.
 int FunctionRefLast(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
-  const std::int64_t at = std::clamp<std::int64_t>(std::int64_t(LastBar(c)) - TruncToInt(FirstValue(c.Arg(1))),
+  const std::int64_t at = std::clamp<std::int64_t>(std::int64_t(ExtendedFunctionsLastBar(c)) - TruncToInt(FirstValue(c.Arg(1))),
                                                    x.begin, x.end);
   const double v = ValueAt(x, int(at));
-  return FillFrom(c, StartOf(c), [&](int) { return v; });
+  return FillFrom(c, ExtendedFunctionsStartOf(c), [&](int) { return v; });
 }
 
 int FunctionRefBegin(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
   const std::int64_t at = std::clamp<std::int64_t>(TruncToInt(FirstValue(c.Arg(1))), x.begin, x.end);
   const double v = ValueAt(x, int(at));
-  return FillFrom(c, StartOf(c), [&](int) { return v; });
+  return FillFrom(c, ExtendedFunctionsStartOf(c), [&](int) { return v; });
 }
 
 // VALUEAVERAGE(X, W, P): the value of X below which the fraction P (taken at the start) of the
@@ -400,8 +400,8 @@ int FunctionRefBegin(ExtFunctionContext& c) {
 int FunctionValueAverage(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
   const ARRAY_BE& w = c.Arg(1);
-  const int start = StartOf(c);
-  const int last = LastBar(c);
+  const int start = ExtendedFunctionsStartOf(c);
+  const int last = ExtendedFunctionsLastBar(c);
   if (start > last) return FillFrom(c, start, [](int) { return 0.0; });
   std::vector<int> order(std::size_t(last - start + 1));
   std::iota(order.begin(), order.end(), start);
@@ -422,7 +422,7 @@ int FunctionValueAverage(ExtFunctionContext& c) {
 
 int FunctionBetween(ExtFunctionContext& c) {
   const ARRAY_BE &a = c.Arg(0), &b = c.Arg(1), &d = c.Arg(2);
-  return FillFrom(c, StartOf(c), [&](int i) {
+  return FillFrom(c, ExtendedFunctionsStartOf(c), [&](int i) {
     const double v = ValueAt(a, i), lo = ValueAt(b, i), hi = ValueAt(d, i);
     return (lo <= v && v <= hi) || (hi <= v && v <= lo) ? 1.0 : 0.0;
   });
@@ -430,7 +430,7 @@ int FunctionBetween(ExtFunctionContext& c) {
 
 int FunctionRange(ExtFunctionContext& c) {
   const ARRAY_BE &a = c.Arg(0), &b = c.Arg(1), &d = c.Arg(2);
-  return FillFrom(c, StartOf(c), [&](int i) {
+  return FillFrom(c, ExtendedFunctionsStartOf(c), [&](int i) {
     const double v = ValueAt(a, i);
     return ValueAt(b, i) <= v && v <= ValueAt(d, i) ? 1.0 : 0.0;
   });
@@ -441,10 +441,10 @@ int FunctionRange(ExtFunctionContext& c) {
 int FunctionFilter(ExtFunctionContext& c) {
   const ARRAY_BE& x = c.Arg(0);
   const ARRAY_BE& n = c.Arg(1);
-  const int start = StartOf(c);
+  const int start = ExtendedFunctionsStartOf(c);
   ARRAY_BE& r = *c.result;
   r.begin = start;
-  const int last = LastBar(c);
+  const int last = ExtendedFunctionsLastBar(c);
   for (int i = start; i <= last; ++i) {
     r.values[i] = ValueAt(x, i);
     if (r.values[i] == 0) continue;
@@ -460,7 +460,7 @@ int FunctionFilter(ExtFunctionContext& c) {
 // RGB(R, G, B): the COLORREF 0x00BBGGRR.
 int FunctionRgb(ExtFunctionContext& c) {
   const ARRAY_BE &red = c.Arg(0), &green = c.Arg(1), &blue = c.Arg(2);
-  return FillFrom(c, StartOf(c), [&](int i) {
+  return FillFrom(c, ExtendedFunctionsStartOf(c), [&](int i) {
     const std::int64_t v = (std::int64_t(TruncToInt(ValueAt(red, i))) & 0xFF) |
                            ((std::int64_t(TruncToInt(ValueAt(green, i))) * 256) & 0xFFFF) |
                            ((std::int64_t(TruncToInt(ValueAt(blue, i))) * 65536) & 0xFFFFFF);

@@ -4,13 +4,13 @@
 
 namespace {
 
-struct Entry {
+struct FormulaKeywordsEntry {
   const char16_t* name;
   int id;
 };
 
 // Operators, punctuation and line attributes.
-constexpr Entry kOperatorsAndAttributes[] = {
+constexpr FormulaKeywordsEntry kOperatorsAndAttributes[] = {
     {u"*", 6001},           {u"/", 6002},           {u"*-", 6003},          {u"/-", 6004},
     {u"+", 5001},           {u"-", 5002},           {u">", 4001},           {u"<", 4002},
     {u">=", 4005},          {u"<=", 4006},          {u"=", 4008},           {u"and", 3001},
@@ -26,7 +26,7 @@ constexpr Entry kOperatorsAndAttributes[] = {
 };
 
 // Data words: the values fetched from the bars.
-constexpr Entry kDataWords[] = {
+constexpr FormulaKeywordsEntry kDataWords[] = {
     {u"open", 9521},         {u"o", 9521},           {u"close", 9522},        {u"c", 9522},
     {u"high", 9523},         {u"h", 9523},           {u"low", 9524},          {u"l", 9524},
     {u"advance", 9525},      {u"weekday", 9526},     {u"day", 9527},          {u"month", 9528},
@@ -86,8 +86,8 @@ constexpr Extended kExtendedFunctions[] = {
 FormulaKeywordTable BuildTable() {
   FormulaKeywordTable t;
   t.keywords.reserve(300);
-  for (const Entry& e : kOperatorsAndAttributes) t.keywords.emplace(e.name, e.id);
-  for (const Entry& e : kDataWords) t.keywords.emplace(e.name, e.id);
+  for (const FormulaKeywordsEntry& e : kOperatorsAndAttributes) t.keywords.emplace(e.name, e.id);
+  for (const FormulaKeywordsEntry& e : kDataWords) t.keywords.emplace(e.name, e.id);
   for (const Function& f : kBuiltInFunctions) {
     t.keywords.emplace(f.name, f.id);
     t.argumentCounts.emplace(f.id, f.arguments);
@@ -131,14 +131,14 @@ const FormulaKeywordTable& InitFormulaKeywordTable() {
 }
 
 int PeriodCodeOfName(std::u16string_view name) {
-  static constexpr Entry kPeriods[] = {
+  static constexpr FormulaKeywordsEntry kPeriods[] = {
       {u"hsdata", 25}, {u"min1", 35}, {u"min5", 1}, {u"min15", 2}, {u"min30", 3},
       {u"min60", 4},   {u"day", 5},   {u"week", 6}, {u"month", 7}, {u"year", 8},
   };
   std::u16string lower(name);
   for (auto& ch : lower)
     if (ch >= u'A' && ch <= u'Z') ch = char16_t(ch + 32);
-  for (const Entry& p : kPeriods)
+  for (const FormulaKeywordsEntry& p : kPeriods)
     if (lower == p.name) return p.id;
   return 0;
 }

@@ -1,18 +1,18 @@
 #include "formula/FormulaServices.h"
 
 namespace {
-FormulaServices g_services;
+FormulaServices g_formulaServicesServices;
 
 // The configuration's fixed period table (it never changes at run time).
 constexpr int kPeriodTable[] = {35, 36, 1, 2, 3, 4, 37, 38, 5, 6, 7, 16, 17, 15, 8};
 }  // namespace
 
-void SetFormulaServices(const FormulaServices& services) { g_services = services; }
+void SetFormulaServices(const FormulaServices& services) { g_formulaServicesServices = services; }
 
-CString GetFormulaAccount() { return g_services.account ? g_services.account() : CString(u"guest"); }
+CString GetFormulaAccount() { return g_formulaServicesServices.account ? g_formulaServicesServices.account() : CString(u"guest"); }
 
 int GetFormulaLanguage() {
-  const int language = g_services.language ? g_services.language() : 0;
+  const int language = g_formulaServicesServices.language ? g_formulaServicesServices.language() : 0;
   return language >= 0 && language <= 2 ? language : 0;
 }
 

@@ -8,7 +8,7 @@ bool IsAsciiLetterOrDigit(unsigned b) { return (b >= '0' && b <= '9') || (b >= '
 
 // Characters are judged by the low byte of their code unit, as the formula language reads text.
 enum class WordClass { kOther, kWord, kEndingWord };
-WordClass ClassOf(char16_t ch) {
+WordClass RichEditFormularClassOf(char16_t ch) {
   const unsigned b = unsigned(ch) & 0xFF;
   if (b >= 0x80) return WordClass::kEndingWord;
   return IsAsciiLetterOrDigit(b) ? WordClass::kWord : WordClass::kOther;
@@ -21,14 +21,14 @@ CString FormulaWordAt(const CString& text, int index) {
   if (index < 0 || index >= n) return CString();
   int start = 0;
   for (int i = index; i >= 0; --i) {
-    const WordClass c = ClassOf(text[i]);
+    const WordClass c = RichEditFormularClassOf(text[i]);
     if (c == WordClass::kWord) continue;
     start = c == WordClass::kEndingWord ? i : i + 1;
     break;
   }
   int end = n;
   for (int i = index; i < n; ++i) {
-    const WordClass c = ClassOf(text[i]);
+    const WordClass c = RichEditFormularClassOf(text[i]);
     if (c == WordClass::kWord) continue;
     end = c == WordClass::kEndingWord ? i + 1 : i;
     break;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kBackgroundEntry = 82;
+constexpr int kFenBiWndBackgroundEntry = 82;
 constexpr int kHeaderEntry = 86;
 constexpr int kOddRowEntry = 157;   // the first, third, ... record drawn
 constexpr int kEvenRowEntry = 97;
@@ -145,7 +145,7 @@ void CFenBiWnd::CancelTickRequest() {
 void CFenBiWnd::Draw(int layer, CDC* dc) {
   if (layer != 0) return;
   IPalettePort& palette = PalettePort();
-  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, palette.GetColor(kBackgroundEntry));
+  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, palette.GetColor(kFenBiWndBackgroundEntry));
   if (!m_bData) return;
 
   ICaptionStylePort& style = CaptionStylePort();

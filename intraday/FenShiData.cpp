@@ -20,11 +20,11 @@
 
 namespace {
 
-bool IsStickStyle(int style) { return style == 1 || style == 4 || style == 6; }
+bool FenShiDataIsStickStyle(int style) { return style == 1 || style == 4 || style == 6; }
 
-bool HasStickLine(const IndicatorResultSet& set) {
+bool FenShiDataHasStickLine(const IndicatorResultSet& set) {
   for (int i = 0; i < set.lineCount && i < IndicatorResultSet::kMaxLines; ++i)
-    if (IsStickStyle(set.lines[std::size_t(i)].style)) return true;
+    if (FenShiDataIsStickStyle(set.lines[std::size_t(i)].style)) return true;
   return false;
 }
 
@@ -140,7 +140,7 @@ void CFenShiWnd::CalcPaneScale(int pane) {
       if (!set->valid || set->lineCount <= 0) continue;
       lo = std::min(lo, set->minimum);
       hi = std::max(hi, set->maximum);
-      if (HasStickLine(*set)) {
+      if (FenShiDataHasStickLine(*set)) {
         lo = std::min(lo, 0.0);
         hi = std::max(hi, 0.0);
       }

@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr UINT kIndicatorParamsCommand = 33416;
-constexpr UINT kDeleteIndicatorCommand = 33415;
+constexpr UINT kFenShiInputIndicatorParamsCommand = 33416;
+constexpr UINT kFenShiInputDeleteIndicatorCommand = 33415;
 constexpr int kIntradayFamily = 1;
 constexpr int kEraserTool = 33;
 
-bool PtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool FenShiInputPtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-CKLineView* ViewOf(CVirtualScreen* screen) { return dynamic_cast<CKLineView*>(FindChartViewWnd(screen)); }
+CKLineView* FenShiInputViewOf(CVirtualScreen* screen) { return dynamic_cast<CKLineView*>(FindChartViewWnd(screen)); }
 
 }  // namespace
 
@@ -92,7 +92,7 @@ void CFenShiWnd::OnMouseMove(int x, int y) {
   for (int i = 1; i < kPaneCount; ++i) {
     if (!m_panes[std::size_t(i)]->shown) continue;
     for (TitleButton& b : m_panes[std::size_t(i)]->titleButtons) {
-      const BYTE inside = PtIn(b.rect, x, y) ? 1 : 0;
+      const BYTE inside = FenShiInputPtIn(b.rect, x, y) ? 1 : 0;
       if (b.highlighted == inside) continue;
       b.highlighted = inside;
       rects.push_back(b.rect);
@@ -140,7 +140,7 @@ void CFenShiWnd::OnLButtonDblClk(int x, int y) {
     if (hit) {
       m_nSelectedPane = pane;
       m_pSelectedSet = hit;
-      PostToView(kIndicatorParamsCommand);
+      PostToView(kFenShiInputIndicatorParamsCommand);
     }
   }
   Invalidate(0);
@@ -155,12 +155,12 @@ void CFenShiWnd::OnLButtonDown(int x, int y) {
   for (int i = 1; i < kPaneCount; ++i) {
     if (!m_panes[std::size_t(i)]->shown) continue;
     for (TitleButton& b : m_panes[std::size_t(i)]->titleButtons) {
-      if (!PtIn(b.rect, x, y)) continue;
+      if (!FenShiInputPtIn(b.rect, x, y)) continue;
       b.lineShown = b.lineShown ? 0 : 1;
       if (b.header) {
         m_nSelectedPane = i;
         m_pSelectedSet = m_subSets[std::size_t(i - 1)].get();
-        PostToView(kIndicatorParamsCommand);
+        PostToView(kFenShiInputIndicatorParamsCommand);
         break;
       }
       if (m_pScreen && m_pScreen->FindNode(this)) m_pScreen->InvalidateChild(2, this, &b.rect);
@@ -187,11 +187,11 @@ void CFenShiWnd::OnRButtonUp(int x, int y) {
     for (int i = 0; i < kPaneCount; ++i)
       if (CFenShiDrawLineMgr* m = ShownManager(i)) taken = m->OnRButtonUp(x, y) || taken;
   if (taken) return;
-  if (CKLineView* view = ViewOf(m_pScreen)) view->ShowContextMenu();
+  if (CKLineView* view = FenShiInputViewOf(m_pScreen)) view->ShowContextMenu();
 }
 
 void CFenShiWnd::OnKeyDown(UINT key) {
-  CKLineView* view = ViewOf(m_pScreen);
+  CKLineView* view = FenShiInputViewOf(m_pScreen);
   switch (key) {
     case VK_UP: StepUp(); break;
     case VK_DOWN: StepDown(); break;
@@ -218,7 +218,7 @@ void CFenShiWnd::OnKeyDown(UINT key) {
       break;
     case VK_DELETE:
       if (m_pSelectedSet) {
-        PostToView(kDeleteIndicatorCommand);
+        PostToView(kFenShiInputDeleteIndicatorCommand);
       } else {
         for (int i = 0; i < kPaneCount; ++i)
           if (CFenShiDrawLineMgr* m = ShownManager(i)) m->DeleteOnKey();

@@ -33,9 +33,9 @@ constexpr COLORREF kPrevCloseLine = RGB(0x47, 0x47, 0x47);
 constexpr COLORREF kVolumeStick = 0x00C0C0;
 constexpr int kLabelGap = 40;
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-COLORREF Scheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
-BOOL RedUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0 ? TRUE : FALSE; }
+COLORREF FenShiPaintPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF FenShiPaintScheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
+BOOL FenShiPaintRedUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0 ? TRUE : FALSE; }
 
 int HourOfDay(int h) { return ((h % 24) + 24) % 24; }
 
@@ -45,15 +45,15 @@ CString HourMinute(int hour, int minute) {
   return text;
 }
 
-bool IsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
+bool FenShiPaintIsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
 
 // A price the quote carries: a number that is not zero at four decimals.
-bool IsLivePrice(float price) {
+bool FenShiPaintIsLivePrice(float price) {
   return std::isfinite(price) && std::fabs(RoundFloat(4, price) - RoundFloat(4, 0)) > 1e-5f;
 }
 
 // A value with `digits` decimals; "---" for the no-value pattern; values within 1e-8 of 0 print 0.
-CString PriceText(float value, int digits) {
+CString FenShiPaintPriceText(float value, int digits) {
   if (!std::isfinite(value)) return CString(u"---");
   CString text;
   text.Format(u"%0.*f", std::max(digits, 0), std::fabs(value) < 1e-8f ? 0.0 : double(value));
@@ -114,7 +114,7 @@ std::vector<PriceGridRow> PlanPriceGrid(float close, double low, double high, in
   return rows;
 }
 
-void CFenShiWnd::DrawBackground(CDC* dc) { dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, Scheme(0)); }
+void CFenShiWnd::DrawBackground(CDC* dc) { dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, FenShiPaintScheme(0)); }
 
 void CFenShiWnd::DrawTimeAxis(CDC* dc) {
   if (!m_bData || !HasDays()) return;
@@ -133,7 +133,7 @@ void CFenShiWnd::DrawTimeAxis(CDC* dc) {
     }
     plan = PlanIntradayDayAxis(days, m_dMinuteStep);
   }
-  CPen pen(PS_SOLID, 1, Scheme(2));
+  CPen pen(PS_SOLID, 1, FenShiPaintScheme(2));
   CPen* oldPen = dc->SelectObject(&pen);
   for (int x : plan.lines)
     for (int p = 0; p < kPaneCount; ++p) {
@@ -144,7 +144,7 @@ void CFenShiWnd::DrawTimeAxis(CDC* dc) {
   dc->SelectObject(oldPen);
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(Scheme(3));
+  dc->SetTextColor(FenShiPaintScheme(3));
   for (const AxisLabel& label : plan.labels) {
     const int right = label.widened ? m_nWidth + dc->GetTextExtent(label.text).cx : m_nWidth;
     RECT r{label.x, m_nTimeStripTop, right, m_nTimeStripTop + 15};
@@ -162,10 +162,10 @@ void CFenShiWnd::DrawPriceGrid(CDC* dc) {
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
   const int h = dc->GetTextExtent(CString(u"0")).cy;
-  const BOOL redUp = RedUp();
+  const BOOL redUp = FenShiPaintRedUp();
   const COLORREF rise = CColorManager::GetInstance()->GetRiseColor(redUp);
   const COLORREF fall = CColorManager::GetInstance()->GetFallColor(redUp);
-  CPen grid(PS_SOLID, 1, Scheme(2)), closeLine(PS_SOLID, 1, kPrevCloseLine);
+  CPen grid(PS_SOLID, 1, FenShiPaintScheme(2)), closeLine(PS_SOLID, 1, kPrevCloseLine);
   CPen* oldPen = dc->SelectObject(&grid);
   for (const PriceGridRow& row : PlanPriceGrid(close, pane.minimum, pane.maximum, digits)) {
     const int y = ValueY(row.value, 0);
@@ -177,9 +177,9 @@ void CFenShiWnd::DrawPriceGrid(CDC* dc) {
     if (row.side == 0) {
       FormatFloatOrDash(price, digits, close, false);
       percent = u"0.00%";
-      colour = Palette(174);
+      colour = FenShiPaintPalette(174);
     } else {
-      if (row.side < 0) price = PriceText(row.value, digits);
+      if (row.side < 0) price = FenShiPaintPriceText(row.value, digits);
       else FormatFloatOrDash(price, digits, row.value, false);
       percent.Format(u"%0.2f%%", std::fabs(row.value - close) * 100.0 / close);
       colour = row.side < 0 ? fall : rise;
@@ -196,7 +196,7 @@ void CFenShiWnd::DrawPriceGrid(CDC* dc) {
 void CFenShiWnd::DrawPriceLines(CDC* dc) {
   if (!m_bData || !m_panes[0]->shown || !HasDays() || m_points.empty()) return;
   for (bool average : {false, true}) {
-    CPen pen(PS_SOLID, 1, Palette(average ? 76 : 81));
+    CPen pen(PS_SOLID, 1, FenShiPaintPalette(average ? 76 : 81));
     CPen* old = dc->SelectObject(&pen);
     for (int i = 0; i < PointCount(); ++i) {
       const int y = ValueY(average ? Point(i).average : Point(i).price, 0);
@@ -213,11 +213,11 @@ void CFenShiWnd::DrawLastPriceLine(CDC* dc) {
   if (IsHistoryMode()) {
     value = Point(PointCount() - 1).price;
   } else {
-    if (!m_quote.valid || !IsLivePrice(m_quote.last)) return;
+    if (!m_quote.valid || !FenShiPaintIsLivePrice(m_quote.last)) return;
     value = m_quote.last;
   }
   const int plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
-  CPen pen(PS_DOT, 1, Palette(67));
+  CPen pen(PS_DOT, 1, FenShiPaintPalette(67));
   CPen* oldPen = dc->SelectObject(&pen);
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
@@ -246,7 +246,7 @@ void CFenShiWnd::DrawLastPriceLine(CDC* dc) {
 void CFenShiWnd::DrawQuoteTags(CDC* dc) {
   if (!m_bData || !m_panes[0]->shown || !HasDays() || m_points.empty()) return;
   const float ask = m_quote.buyPrice, bid = m_quote.sellPrice;
-  if (!IsHistoryMode() && (!m_quote.valid || !IsLivePrice(ask) || !IsLivePrice(bid))) return;
+  if (!IsHistoryMode() && (!m_quote.valid || !FenShiPaintIsLivePrice(ask) || !FenShiPaintIsLivePrice(bid))) return;
   const int plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
@@ -275,7 +275,7 @@ void CFenShiWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane) 
   const int n = PointCount();
   const int zeroY = ValueY(0, pane);
   dc->SetBkMode(TRANSPARENT);
-  if (IsVolumeSetName(set->name)) {
+  if (FenShiPaintIsVolumeSetName(set->name)) {
     const bool vol = set->name == CString(u"VOL");
     CPen pen(PS_SOLID, 1, kVolumeStick);
     CPen* old = dc->SelectObject(&pen);
@@ -333,7 +333,7 @@ void CFenShiWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane) 
         }
         break;
       case 1:
-        if (IsVolumeSetName(set->name)) break;
+        if (FenShiPaintIsVolumeSetName(set->name)) break;
         [[fallthrough]];
       case 4:
         for (int i = from; i < to; ++i) {
@@ -348,7 +348,7 @@ void CFenShiWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane) 
         }
         break;
       case 6: {
-        CPen up(PS_SOLID, 1, Scheme(8)), down(PS_SOLID, 1, Scheme(9));
+        CPen up(PS_SOLID, 1, FenShiPaintScheme(8)), down(PS_SOLID, 1, FenShiPaintScheme(9));
         for (int i = from; i < to; ++i) {
           dc->SelectObject(line.values[i] > 0 ? &up : &down);
           dc->MoveTo(PointX(i), y(i));
@@ -381,11 +381,11 @@ void CFenShiWnd::DrawSubPaneGrid(CDC* dc, int pane) {
     const int count = std::max(p.gridCount, 2);
     for (int i = 0; i < count; ++i) levels.push_back(float(p.minimum + (p.maximum - p.minimum) * i / (count - 1)));
   }
-  CPen pen(PS_SOLID, 1, Scheme(2));
+  CPen pen(PS_SOLID, 1, FenShiPaintScheme(2));
   CPen* oldPen = dc->SelectObject(&pen);
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(Scheme(3));
+  dc->SetTextColor(FenShiPaintScheme(3));
   const int h = dc->GetTextExtent(CString(u"0")).cy;
   for (float level : levels) {
     const float value = std::clamp(SnapToDigits(level, digits, 0), float(p.minimum), float(p.maximum));
@@ -405,7 +405,7 @@ void CFenShiWnd::DrawSelectionMarks(CDC* dc) {
   if (!m_bData || m_nSelectedPane < 0 || m_nSelectedPane >= kPaneCount || !m_pSelectedSet) return;
   if (!m_panes[std::size_t(m_nSelectedPane)]->shown || !HasDays()) return;
   const int every = 20 * ((LoadedDays() + 9) / 10);
-  const COLORREF colour = Palette(70);
+  const COLORREF colour = FenShiPaintPalette(70);
   for (int j = 0; j < m_pSelectedSet->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
     const IndicatorLine& line = m_pSelectedSet->lines[std::size_t(j)];
     const int to = std::min({line.end, PointCount(), line.values ? line.valueCount : 0});

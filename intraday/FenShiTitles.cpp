@@ -27,21 +27,21 @@
 
 namespace {
 
-constexpr int kValueButtonWidth = 100;
-constexpr int kHitDistance = 5;
-constexpr int kBoxWidth = 65;
+constexpr int kFenShiTitlesValueButtonWidth = 100;
+constexpr int kFenShiTitlesHitDistance = 5;
+constexpr int kFenShiTitlesBoxWidth = 65;
 constexpr COLORREF kPercentCaption = 0x1F8EC7;
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-COLORREF Scheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
+COLORREF FenShiTitlesPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF FenShiTitlesScheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
 
-bool PtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool FenShiTitlesPtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-bool IsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
+bool FenShiTitlesIsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
 
 // A DC to measure texts on outside painting.
-struct MeasureDC {
-  MeasureDC() { dc.CreateCompatibleDC(nullptr); }
+struct FenShiTitlesMeasureDC {
+  FenShiTitlesMeasureDC() { dc.CreateCompatibleDC(nullptr); }
   CDC dc;
 };
 
@@ -92,7 +92,7 @@ std::vector<CFenShiWnd::TitleElement> CFenShiWnd::MainTitleElements(CDC* dc) con
     out.push_back({RECT{x, top, x + w, top + kTitleRow}, std::move(text), colour, set, header});
     x += w + 10;
   };
-  const COLORREF title = Palette(51);
+  const COLORREF title = FenShiTitlesPalette(51);
   add(LoadLangString(6024), title, -1, false);
   if (HasDays()) {
     if (LoadedDays() == 1) {
@@ -138,7 +138,7 @@ void CFenShiWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keep
   const CFormularContent* formula = KLineDataPort().FindFormula(set->name);
   // The layout measures where the titles are painted: on the window's layer 2.
   if (!formula || !m_pScreen || !m_pScreen->FindNode(this)) return;
-  MeasureDC measure;
+  FenShiTitlesMeasureDC measure;
   ChartFont font(&measure.dc, 0);
   const int top = GetPaneTop(pane);
   const int headerWidth = measure.dc.GetTextExtent(CKLineWnd::IndicatorHeaderText(set->name, formula, 0)).cx;
@@ -151,7 +151,7 @@ void CFenShiWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keep
   for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
     if (!IsListedChartLine(set->lines[std::size_t(j)])) continue;
     TitleButton b;
-    b.rect = RECT{x, top, x + kValueButtonWidth, top + kTitleRow};
+    b.rect = RECT{x, top, x + kFenShiTitlesValueButtonWidth, top + kTitleRow};
     b.laidOut = 1;
     buttons.push_back(b);
     x = b.rect.right;
@@ -174,7 +174,7 @@ void CFenShiWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
     headerRect = buttons[0].rect;
     if (buttons[0].highlighted) frame.DrawPng(dc, headerRect, 0);
   }
-  dc->SetTextColor(Palette(51));
+  dc->SetTextColor(FenShiTitlesPalette(51));
   dc->DrawText(header, &headerRect, DT_SINGLELINE | DT_VCENTER);
   int x = kAxisWidth + dc->GetTextExtent(header).cx + 10;
   if (m_points.empty()) return;
@@ -201,7 +201,7 @@ void CFenShiWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
     }
     x += dc->GetTextExtent(text).cx + 10;
   }
-  if (set->lineCount == 0 && IsVolumeSetName(set->name)) {
+  if (set->lineCount == 0 && FenShiTitlesIsVolumeSetName(set->name)) {
     const UptrendPoint& p = Point(at);
     CString value, text;
     if (set->name == CString(u"VOL")) {
@@ -211,7 +211,7 @@ void CFenShiWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
       FormatVolumeOrDash(value, p.volume * p.average);
       text.Format(u"AMOUNT:%s", value);
     }
-    dc->SetTextColor(Scheme(12));
+    dc->SetTextColor(FenShiTitlesScheme(12));
     RECT r{x, top, m_nWidth - kAxisWidth, top + kTitleRow};
     dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
   }
@@ -267,7 +267,7 @@ void CFenShiWnd::DrawCursorTags(CDC* dc) {
 
 void CFenShiWnd::DrawCrossHair(CDC* dc) {
   if (!m_bCrossCursor || !CursorInPlot(nullptr, nullptr)) return;
-  CPen pen(PS_SOLID, 1, Palette(58));
+  CPen pen(PS_SOLID, 1, FenShiTitlesPalette(58));
   CPen* old = dc->SelectObject(&pen);
   dc->MoveTo(kAxisWidth, m_nMouseY);
   dc->LineTo(m_nWidth - 67, m_nMouseY);
@@ -311,16 +311,16 @@ void CFenShiWnd::DrawInfoBox(CDC* dc) {
   const int h = dc->GetTextExtent(CString(u"0")).cy;
   POINT at{};
   GetInfoBoxPos(&at, m_nBoxType);
-  CPen pen(PS_SOLID, 1, Palette(54));
-  CBrush brush(Palette(55));
+  CPen pen(PS_SOLID, 1, FenShiTitlesPalette(54));
+  CBrush brush(FenShiTitlesPalette(55));
   CPen* oldPen = dc->SelectObject(&pen);
   CBrush* oldBrush = dc->SelectObject(&brush);
-  dc->Rectangle(at.x, at.y, at.x + kBoxWidth, at.y + h * int(m_infoRows.size()));
+  dc->Rectangle(at.x, at.y, at.x + kFenShiTitlesBoxWidth, at.y + h * int(m_infoRows.size()));
   dc->SelectObject(oldBrush);
   dc->SelectObject(oldPen);
   for (std::size_t r = 0; r < m_infoRows.size(); ++r) {
     dc->SetTextColor(m_infoRows[r].colour);
-    RECT row{at.x, at.y + h * int(r), at.x + kBoxWidth, at.y + h * int(r + 1)};
+    RECT row{at.x, at.y + h * int(r), at.x + kFenShiTitlesBoxWidth, at.y + h * int(r + 1)};
     dc->DrawText(m_infoRows[r].text, &row, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
   }
 }
@@ -332,7 +332,7 @@ void CFenShiWnd::BuildCursorInfo() {
   const UptrendDayResult& day = m_days->days[0];
   const UptrendPoint& p = Point(i);
   const float close = PrevClose();
-  const COLORREF label = Palette(57);
+  const COLORREF label = FenShiTitlesPalette(57);
   const COLORREF change = GetValueColor(p.price, close);
   auto add = [this](CString text, COLORREF colour) { m_infoRows.push_back({std::move(text), colour}); };
   auto price = [this](float v, bool noZeroTest = false) {
@@ -342,7 +342,7 @@ void CFenShiWnd::BuildCursorInfo() {
   };
   DateParts t;
   SplitZoneTime(__int64(p.time), &t);
-  add(LoadLangString(6103), Palette(56));
+  add(LoadLangString(6103), FenShiTitlesPalette(56));
   add(day.name, label);
   add(LoadLangString(6020), label);
   add(FormatString(u"%02d:%02d", t.hour, t.minute), label);
@@ -352,7 +352,7 @@ void CFenShiWnd::BuildCursorInfo() {
   add(price(p.price - close, true), change);
   add(LoadLangString(6105), kPercentCaption);
   // A product without a previous day has no change in percent.
-  if (std::fabs(close) < std::pow(10.0, -(m_nDigits + 2))) add(CString(u"---"), Scheme(36));
+  if (std::fabs(close) < std::pow(10.0, -(m_nDigits + 2))) add(CString(u"---"), FenShiTitlesScheme(36));
   else add(FormatString(u"%.2f%%", double(p.price - close) * 100.0 / close), change);
   const int category = day.typeKey[2];
   if (category == 4 || category == 8) return;
@@ -404,10 +404,10 @@ void CFenShiWnd::SelectIndicatorAt(int x, int y) {
 }
 
 BOOL CFenShiWnd::HitTestMainTitle(IndicatorResultSet** out, int x, int y) {
-  MeasureDC measure;
+  FenShiTitlesMeasureDC measure;
   ChartFont font(&measure.dc, 0);
   for (const TitleElement& e : MainTitleElements(&measure.dc))
-    if (e.header && PtIn(e.rect, x, y) && e.set >= 0 && std::size_t(e.set) < m_mainSets.size()) {
+    if (e.header && FenShiTitlesPtIn(e.rect, x, y) && e.set >= 0 && std::size_t(e.set) < m_mainSets.size()) {
       if (out) *out = m_mainSets[std::size_t(e.set)].get();
       return TRUE;
     }
@@ -418,8 +418,8 @@ BOOL CFenShiWnd::HitTestIndicator(IndicatorResultSet* set, int pane, int x, int 
   if (!set || pane < 0 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown || !HasDays()) return FALSE;
   const int n = PointCount();
   const int zeroY = ValueY(0, pane);
-  auto near = [x, y](int x1, int y1, int x2, int y2) { return PointToSegmentDistance(x, y, x1, y1, x2, y2) <= kHitDistance; };
-  const bool volumeSet = IsVolumeSetName(set->name);
+  auto near = [x, y](int x1, int y1, int x2, int y2) { return PointToSegmentDistance(x, y, x1, y1, x2, y2) <= kFenShiTitlesHitDistance; };
+  const bool volumeSet = FenShiTitlesIsVolumeSetName(set->name);
   const std::vector<TitleButton>& buttons = m_panes[std::size_t(pane)]->titleButtons;
   int listed = 0;
   for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
@@ -431,7 +431,7 @@ BOOL CFenShiWnd::HitTestIndicator(IndicatorResultSet* set, int pane, int x, int 
     }
     const int from = std::max(line.begin, 0);
     const int to = std::min({line.end, n, line.values ? line.valueCount : 0});
-    if (HitIndicatorLine(line, from, to, x, y, zeroY, volumeSet, kHitDistance, [this](int i) { return PointX(i); },
+    if (HitIndicatorLine(line, from, to, x, y, zeroY, volumeSet, kFenShiTitlesHitDistance, [this](int i) { return PointX(i); },
                          [this, pane](float v) { return ValueY(v, pane); }))
       return TRUE;
   }
@@ -449,7 +449,7 @@ BOOL CFenShiWnd::HitTestIndicator(IndicatorResultSet* set, int pane, int x, int 
 
 void CFenShiWnd::CollectMainTitleRects(std::vector<RECT>& out) {
   if (!m_bData || !m_panes[0]->shown) return;
-  MeasureDC measure;
+  FenShiTitlesMeasureDC measure;
   ChartFont font(&measure.dc, 0);
   const std::vector<TitleElement> elements = MainTitleElements(&measure.dc);
   const int top = GetPaneTop(0);
@@ -463,7 +463,7 @@ void CFenShiWnd::CopyTitleButtons(std::vector<RECT>& out, IndicatorResultSet* se
 }
 
 void CFenShiWnd::CollectCursorTagRects(std::vector<RECT>& out) {
-  MeasureDC measure;
+  FenShiTitlesMeasureDC measure;
   ChartFont font(&measure.dc, 1);
   RECT value{}, time{};
   CString valueText, timeText;
@@ -484,12 +484,12 @@ void CFenShiWnd::CollectCrossHairRects(std::vector<RECT>& out) {
 
 void CFenShiWnd::CollectInfoBoxRect(std::vector<RECT>& out) {
   if (!m_bCrossCursor || m_infoRows.empty()) return;
-  MeasureDC measure;
+  FenShiTitlesMeasureDC measure;
   ChartFont font(&measure.dc, 0);
   const int h = measure.dc.GetTextExtent(CString(u"0")).cy;
   POINT at{};
   GetInfoBoxPos(&at, m_nBoxType);
-  out.push_back(RECT{at.x, at.y, at.x + kBoxWidth, at.y + h * int(m_infoRows.size())});
+  out.push_back(RECT{at.x, at.y, at.x + kFenShiTitlesBoxWidth, at.y + h * int(m_infoRows.size())});
 }
 
 void CFenShiWnd::CollectCursorMarks(std::vector<RECT>& out) {

@@ -25,7 +25,7 @@ namespace {
 constexpr int kIntradayChartKind = 1;  // [fenshiChart]
 
 // The state fields by id: panes, flags, a main-pane indicator, a sub-pane indicator, a drawn line.
-enum StateField { kPaneField = 0, kFlagsField = 1, kMainIndicatorField = 2, kSubIndicatorField = 3, kLineField = 4 };
+enum FenShiWndStateField { kFenShiWndPaneField = 0, kFlagsField = 1, kFenShiWndMainIndicatorField = 2, kFenShiWndSubIndicatorField = 3, kFenShiWndLineField = 4 };
 
 StateStream& Snapshot() {
   static StateStream snapshot;
@@ -470,13 +470,13 @@ void CFenShiWnd::ReplayState(const std::uint8_t* stream, int size) {
   if (!stream || size <= 0) return;
   std::span<const std::uint8_t> trailing;
   std::vector<ChartStateField> table(5);
-  table[kPaneField] = {16, 0, MakeStateDefault16, [this](const StateFieldBytes&) { ResetPanes(); }};
+  table[kFenShiWndPaneField] = {16, 0, MakeStateDefault16, [this](const StateFieldBytes&) { ResetPanes(); }};
   table[kFlagsField] = {8, 0, Zeros8, [this](const StateFieldBytes& b) {
                           ByteReader r(b);
                           m_bCrossCursor = r.I32() ? TRUE : FALSE;
                           m_bIndicatorOverlay = r.I32() ? TRUE : FALSE;
                         }};
-  table[kMainIndicatorField] = {4, 0, nullptr, [this, &trailing](const StateFieldBytes& b) {
+  table[kFenShiWndMainIndicatorField] = {4, 0, nullptr, [this, &trailing](const StateFieldBytes& b) {
                                   ByteReader r(b);
                                   const int bytes = r.I32();
                                   CString name;
@@ -485,8 +485,8 @@ void CFenShiWnd::ReplayState(const std::uint8_t* stream, int size) {
                                   m_mainSets.push_back(std::make_unique<IndicatorResultSet>());
                                   m_mainSets.back()->name = name;
                                 }};
-  table[kSubIndicatorField] = {8, 0, MakeStateDefault8, nullptr};
-  table[kLineField] = {kDrawLineRecordBytes, 0, MakeStateDefault144, [this, &trailing](const StateFieldBytes& b) {
+  table[kFenShiWndSubIndicatorField] = {8, 0, MakeStateDefault8, nullptr};
+  table[kFenShiWndLineField] = {kDrawLineRecordBytes, 0, MakeStateDefault144, [this, &trailing](const StateFieldBytes& b) {
                          DrawLineItem line;
                          int pane = -1;
                          if (!DecodeDrawLineRecord(b, trailing, &line, &pane)) return;
@@ -515,7 +515,7 @@ void CFenShiWnd::SaveState(std::uint8_t* buffer) {
     w.I32(i);
     w.I32(m_panes[std::size_t(i)]->shown ? 1 : 0);
     w.F64(m_panes[std::size_t(i)]->weight);
-    out.Record(kPaneField, w.Take());
+    out.Record(kFenShiWndPaneField, w.Take());
   }
   {
     ByteWriter w;
@@ -523,8 +523,8 @@ void CFenShiWnd::SaveState(std::uint8_t* buffer) {
     w.I32(m_bIndicatorOverlay ? 1 : 0);
     out.Record(kFlagsField, w.Take());
   }
-  RecordMainIndicatorNames(out, kMainIndicatorField, m_mainSets);
-  RecordSubIndicatorNames(out, kSubIndicatorField, m_subSets, kPaneCount - 1);
+  RecordMainIndicatorNames(out, kFenShiWndMainIndicatorField, m_mainSets);
+  RecordSubIndicatorNames(out, kFenShiWndSubIndicatorField, m_subSets, kPaneCount - 1);
   if (!buffer) {
     Snapshot() = out.Take();
     return;
@@ -533,7 +533,7 @@ void CFenShiWnd::SaveState(std::uint8_t* buffer) {
     for (int i = 0; i < kPaneCount; ++i)
       if (m_ppDrawLineMgrs[i])
         for (const DrawLineItem& line : m_ppDrawLineMgrs[i]->m_lines)
-          out.Record(kLineField, EncodeDrawLineRecord(line, i), StateNameBytes(line.text));
+          out.Record(kFenShiWndLineField, EncodeDrawLineRecord(line, i), StateNameBytes(line.text));
   const StateStream& bytes = out.Bytes();
   std::copy(bytes.begin(), bytes.end(), buffer);
 }

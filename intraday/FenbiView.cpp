@@ -17,25 +17,25 @@
 
 namespace {
 
-int g_live = 0;
-constexpr UINT kScreenToolId = 1;
+int g_fenbiViewLive = 0;
+constexpr UINT kFenbiViewScreenToolId = 1;
 
 }  // namespace
 
-int CFenbiView::LiveCount() { return g_live; }
+int CFenbiView::LiveCount() { return g_fenbiViewLive; }
 
 CFenbiView::CFenbiView(ITreeNode*)
     : IBusinessWnd(nullptr),
       m_pFullFenBiWnd(std::make_unique<CFullFenBiWnd>()),
       m_pTradeWnd(std::make_unique<CTradeWndEx>()),
       m_pFenBiWnd(std::make_unique<CFenBiWnd>()) {
-  ++g_live;
+  ++g_fenbiViewLive;
 }
 
 CFenbiView::~CFenbiView() {
   // The window goes first, while the panes its screen hosts still exist.
   if (m_hWnd) DestroyWindow();
-  --g_live;
+  --g_fenbiViewLive;
 }
 
 void CFenbiView::CBlankBand::Draw(int layer, CDC* dc) {
@@ -62,7 +62,7 @@ int CFenbiView::OnCreate() {
   if (m_toolTip.Create(&m_screen, 0x90000001)) {
     TOOLINFOW tool;
     tool.hwnd = m_screen.m_hWnd;
-    tool.uId = kScreenToolId;
+    tool.uId = kFenbiViewScreenToolId;
     tool.lpszText = const_cast<WCHAR*>(u"");
     m_toolTip.AddTool(&tool);
     m_toolTip.Activate(TRUE);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kBackgroundEntry = 82;
+constexpr int kFullFenBiWndBackgroundEntry = 82;
 constexpr COLORREF kGridColour = 0x474747;
 constexpr UINT kButtonTexts[2] = {6081, 6082};
 constexpr const char16_t* kApplyImage = u"img/fenbi-apply.png";
@@ -425,7 +425,7 @@ void CFullFenBiWnd::CancelTickRequest() {
 void CFullFenBiWnd::Draw(int layer, CDC* dc) {
   if (layer != 0) return;
   IPalettePort& palette = PalettePort();
-  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, palette.GetColor(kBackgroundEntry));
+  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, palette.GetColor(kFullFenBiWndBackgroundEntry));
   if (!m_bData) return;
 
   const FullTickLayout& l = m_layout;

@@ -16,12 +16,12 @@
 namespace {
 
 // A price the quote carries: a number that is not zero at four decimals.
-bool IsLivePrice(float price) {
+bool TickDataIsLivePrice(float price) {
   return std::isfinite(price) && std::fabs(RoundFloat(4, price) - RoundFloat(4, 0)) > 1e-5f;
 }
 
 // 10^d in single precision by repeated squaring, 1 / 10^|d| for negative d.
-float PowerOfTen(int d) {
+float TickDataPowerOfTen(int d) {
   float f = 1.0f, base = 10.0f;
   for (int e = d < 0 ? -d : d; e > 0; e >>= 1) {
     if (e & 1) f *= base;
@@ -95,7 +95,7 @@ BOOL CTickWnd::LoadData(int mode, BOOL newRequest) {
     if (volumes) m_fMaxVolume = std::max(m_fMaxVolume, Tick(i).volume);
   }
   // Only a chart that shows the newest tick takes the live price in.
-  if (m_nAnchorKey == -1 && m_quote.valid && IsLivePrice(m_quote.last)) {
+  if (m_nAnchorKey == -1 && m_quote.valid && TickDataIsLivePrice(m_quote.last)) {
     m_fLow = std::min(m_fLow, m_quote.last);
     m_fHigh = std::max(m_fHigh, m_quote.last);
   }
@@ -168,7 +168,7 @@ void CTickWnd::CalcPaneScale(int pane) {
     lo = SnapToDigitsT(m_fLow, d, -1);
     hi = SnapToDigitsT(m_fHigh, d, +1);
     const float span = SnapToDigitsT(float(hi - lo), d, +1);
-    const float f = PowerOfTen(d);
+    const float f = TickDataPowerOfTen(d);
     const int n = RoundNearInt(f * span);
     hi = n % 3 != 0 ? lo + double(n - n % 3 + 3) / f : lo + span;
   } else {

@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr UINT kIndicatorParamsCommand = 33416;
-constexpr UINT kDeleteIndicatorCommand = 33415;
+constexpr UINT kTickInputIndicatorParamsCommand = 33416;
+constexpr UINT kTickInputDeleteIndicatorCommand = 33415;
 
-bool PtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool TickInputPtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-CKLineView* ViewOf(CVirtualScreen* screen) { return dynamic_cast<CKLineView*>(FindChartViewWnd(screen)); }
+CKLineView* TickInputViewOf(CVirtualScreen* screen) { return dynamic_cast<CKLineView*>(FindChartViewWnd(screen)); }
 
 }  // namespace
 
@@ -139,7 +139,7 @@ void CTickWnd::OnMouseMove(int x, int y) {
   for (int i = 1; i < kPaneCount; ++i) {
     if (!m_panes[std::size_t(i)]->shown) continue;
     for (TitleButton& b : m_panes[std::size_t(i)]->titleButtons) {
-      const BYTE inside = PtIn(b.rect, x, y) ? 1 : 0;
+      const BYTE inside = TickInputPtIn(b.rect, x, y) ? 1 : 0;
       if (b.highlighted == inside) continue;
       b.highlighted = inside;
       rects.push_back(b.rect);
@@ -173,7 +173,7 @@ void CTickWnd::OnLButtonDblClk(int x, int y) {
     if (HitTestIndicator(set, pane, x, y)) {
       m_nSelectedPane = pane;
       m_pSelectedSet = set;
-      PostToView(kIndicatorParamsCommand);
+      PostToView(kTickInputIndicatorParamsCommand);
     }
     m_nCurrentSubPane = pane;
     if (m_pSwitchWnd) m_pSwitchWnd->Rebuild();
@@ -197,12 +197,12 @@ void CTickWnd::OnLButtonDown(int x, int y) {
   for (int i = 1; i < kPaneCount; ++i) {
     if (!m_panes[std::size_t(i)]->shown) continue;
     for (TitleButton& b : m_panes[std::size_t(i)]->titleButtons) {
-      if (!PtIn(b.rect, x, y)) continue;
+      if (!TickInputPtIn(b.rect, x, y)) continue;
       b.lineShown = b.lineShown ? 0 : 1;
       if (b.header) {
         m_nSelectedPane = i;
         m_pSelectedSet = m_subSets[std::size_t(i - 1)].get();
-        PostToView(kIndicatorParamsCommand);
+        PostToView(kTickInputIndicatorParamsCommand);
         break;
       }
       if (m_pScreen && m_pScreen->FindNode(this)) m_pScreen->InvalidateChild(2, this, &b.rect);
@@ -247,11 +247,11 @@ void CTickWnd::OnRButtonUp(int x, int y) {
     for (int i = 0; i < kPaneCount; ++i)
       if (CTickDrawLineMgr* m = ShownManager(i)) taken = m->OnRButtonUp(x, y) || taken;
   if (taken) return;
-  if (CKLineView* view = ViewOf(m_pScreen)) view->ShowContextMenu();
+  if (CKLineView* view = TickInputViewOf(m_pScreen)) view->ShowContextMenu();
 }
 
 void CTickWnd::OnKeyDown(UINT key) {
-  CKLineView* view = ViewOf(m_pScreen);
+  CKLineView* view = TickInputViewOf(m_pScreen);
   switch (key) {
     case VK_UP: ZoomIn(); break;
     case VK_DOWN: ZoomOut(); break;
@@ -278,7 +278,7 @@ void CTickWnd::OnKeyDown(UINT key) {
       break;
     case VK_DELETE:
       if (m_pSelectedSet) {
-        PostToView(kDeleteIndicatorCommand);
+        PostToView(kTickInputDeleteIndicatorCommand);
       } else {
         for (int i = 0; i < kPaneCount; ++i)
           if (CTickDrawLineMgr* m = ShownManager(i)) m->DeleteOnKey();

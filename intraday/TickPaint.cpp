@@ -26,15 +26,15 @@
 
 namespace {
 
-constexpr COLORREF kVolumeStick = 0x00C0C0;
+constexpr COLORREF kTickPaintVolumeStick = 0x00C0C0;
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-COLORREF Scheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
+COLORREF TickPaintPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF TickPaintScheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
 
-bool IsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
+bool TickPaintIsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
 
 // A price the quote carries: a number that is not zero at four decimals.
-bool IsLivePrice(float price) {
+bool TickPaintIsLivePrice(float price) {
   return std::isfinite(price) && std::fabs(RoundFloat(4, price) - RoundFloat(4, 0)) > 1e-5f;
 }
 
@@ -101,13 +101,13 @@ void CTickWnd::Draw(int layer, CDC* dc) {
   }
 }
 
-void CTickWnd::DrawBackground(CDC* dc) { dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, Scheme(0)); }
+void CTickWnd::DrawBackground(CDC* dc) { dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, TickPaintScheme(0)); }
 
 void CTickWnd::DrawTimeAxis(CDC* dc) {
   if (!m_bData || !HasTicks()) return;
   const int t = m_nTimeStripTop, left = GetTickLeftAxisWidth();
   {
-    CPen frame(PS_SOLID, 1, Scheme(4));
+    CPen frame(PS_SOLID, 1, TickPaintScheme(4));
     CPen* old = dc->SelectObject(&frame);
     dc->MoveTo(left, t + kTimeStripHeight);
     dc->LineTo(m_nWidth - kAxisTextWidth, t + kTimeStripHeight);
@@ -117,13 +117,13 @@ void CTickWnd::DrawTimeAxis(CDC* dc) {
   }
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(Scheme(3));
+  dc->SetTextColor(TickPaintScheme(3));
   std::vector<TickAxisPoint> points;
   points.reserve(std::size_t(VisibleCount()));
   for (int i = First(); i <= Last(); ++i) points.push_back({PointX(i), Tick(i).time});
   const int plotRight = GetPlotRight();
   const auto labels = PlanTickTimeAxis(points, plotRight, [dc](const CString& s) { return int(dc->GetTextExtent(s).cx); });
-  CPen grid(PS_SOLID, 1, Scheme(2));
+  CPen grid(PS_SOLID, 1, TickPaintScheme(2));
   CPen* old = dc->SelectObject(&grid);
   const int plotTop = GetPaneTitleHeight(0);
   for (const TickAxisLabel& label : labels) {
@@ -142,7 +142,7 @@ void CTickWnd::DrawMainTitle(CDC* dc) {
   if (!m_bData || !m_panes[0]->shown) return;
   ChartFont font(dc, 0);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(Palette(51));
+  dc->SetTextColor(TickPaintPalette(51));
   RECT r{GetTickLeftAxisWidth(), 0, GetPlotRight(), kTitleRow};
   dc->DrawText(LoadLangString(6028), &r, DT_SINGLELINE | DT_VCENTER);
 }
@@ -172,7 +172,7 @@ void CTickWnd::DrawPaneGrid(CDC* dc, int pane) {
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
   const int h = dc->GetTextExtent(CString(u"0")).cy;
-  const COLORREF gridColour = Scheme(2), labelColour = Scheme(3);
+  const COLORREF gridColour = TickPaintScheme(2), labelColour = TickPaintScheme(3);
   for (float value : values) {
     float v = SnapToDigitsT(value, d, 0);
     if (std::isfinite(v)) v = std::clamp(v, float(p.minimum), float(p.maximum));
@@ -200,12 +200,12 @@ void CTickWnd::DrawGridRow(int x1, int x2, int y, COLORREF colour) {
 
 void CTickWnd::DrawLastPriceLine(CDC* dc) {
   if (!m_bData || !m_panes[0]->shown || !HasTicks() || m_nAnchorKey != -1) return;
-  if (!m_quote.valid || !IsLivePrice(m_quote.last)) return;
+  if (!m_quote.valid || !TickPaintIsLivePrice(m_quote.last)) return;
   const int left = GetTickLeftAxisWidth(), plotRight = GetPlotRight();
   const int plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
-  CPen pen(PS_DOT, 1, Palette(67));
+  CPen pen(PS_DOT, 1, TickPaintPalette(67));
   CPen* oldPen = dc->SelectObject(&pen);
   const int y = ValueY(m_quote.last, 0);
   dc->MoveTo(left, y);
@@ -233,7 +233,7 @@ void CTickWnd::DrawLastPriceLine(CDC* dc) {
 
 void CTickWnd::DrawTickLine(CDC* dc) {
   if (!m_bData || !m_panes[0]->shown || !HasTicks()) return;
-  CPen pen(PS_SOLID, 1, Palette(81));
+  CPen pen(PS_SOLID, 1, TickPaintPalette(81));
   CPen* old = dc->SelectObject(&pen);
   for (int i = First(); i <= Last(); ++i) {
     const int y = ValueY(Tick(i).price, 0);
@@ -246,7 +246,7 @@ void CTickWnd::DrawTickLine(CDC* dc) {
 void CTickWnd::DrawQuoteTags(CDC* dc) {
   if (!m_bData || !m_panes[0]->shown || !HasTicks() || m_nAnchorKey != -1) return;
   const float ask = m_quote.buyPrice, bid = m_quote.sellPrice;
-  if (!m_quote.valid || !IsLivePrice(ask) || !IsLivePrice(bid)) return;
+  if (!m_quote.valid || !TickPaintIsLivePrice(ask) || !TickPaintIsLivePrice(bid)) return;
   const int plotRight = GetPlotRight(), plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
@@ -273,9 +273,9 @@ void CTickWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane) {
   if (!m_bData || !set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown || !HasTicks()) return;
   const int first = First(), end = First() + VisibleCount();
   const int zeroY = ValueY(0, pane);
-  if (IsVolumeSetName(set->name)) {
+  if (TickPaintIsVolumeSetName(set->name)) {
     const bool vol = set->name == CString(u"VOL");
-    CPen pen(PS_SOLID, 1, kVolumeStick);
+    CPen pen(PS_SOLID, 1, kTickPaintVolumeStick);
     CPen* old = dc->SelectObject(&pen);
     for (int i = first; i < end; ++i) {
       const TickRecord& t = Tick(i);
@@ -330,7 +330,7 @@ void CTickWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane) {
         }
         break;
       case 1:
-        if (IsVolumeSetName(set->name)) break;
+        if (TickPaintIsVolumeSetName(set->name)) break;
         [[fallthrough]];
       case 4:
         for (int i = from; i < to; ++i) {
@@ -366,7 +366,7 @@ void CTickWnd::DrawSelectionMarks(CDC* dc) {
   if (!m_bData || m_nSelectedPane < 0 || m_nSelectedPane >= kPaneCount || !m_pSelectedSet) return;
   if (!m_panes[std::size_t(m_nSelectedPane)]->shown || !HasTicks()) return;
   const int c = VisibleCount(), every = (c + 9) / 10;
-  const COLORREF colour = Palette(70);
+  const COLORREF colour = TickPaintPalette(70);
   for (int j = 0; j < m_pSelectedSet->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
     const IndicatorLine& line = m_pSelectedSet->lines[std::size_t(j)];
     const int to = std::min({First() + c, line.end, line.values ? line.valueCount : 0});

@@ -28,34 +28,34 @@
 
 namespace {
 
-constexpr int kValueButtonWidth = 100;
-constexpr int kHitDistance = 5;
-constexpr int kBoxWidth = 65;
-constexpr COLORREF kPercentCaption = 0x1F8EC7;
+constexpr int kTickTitlesValueButtonWidth = 100;
+constexpr int kTickTitlesHitDistance = 5;
+constexpr int kTickTitlesBoxWidth = 65;
+constexpr COLORREF kTickTitlesPercentCaption = 0x1F8EC7;
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-COLORREF Scheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
+COLORREF TickTitlesPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF TickTitlesScheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
 
-bool IsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
+bool TickTitlesIsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
 
 // A reference price the change can be measured against: a number that is not zero at four decimals.
 bool HasReference(float reference) {
   return std::isfinite(reference) && std::fabs(RoundFloat(4, reference) - RoundFloat(4, 0)) > 1e-5f;
 }
 
-CString HourMinute(DWORD time) {
+CString TickTitlesHourMinute(DWORD time) {
   DateParts t;
   if (time != 0) SplitZoneTime(__int64(time), &t);
   return FormatString(u"%02d:%02d", t.hour, t.minute);
 }
 
 // A DC to measure texts on outside painting.
-struct MeasureDC {
-  MeasureDC() { dc.CreateCompatibleDC(nullptr); }
+struct TickTitlesMeasureDC {
+  TickTitlesMeasureDC() { dc.CreateCompatibleDC(nullptr); }
   CDC dc;
 };
 
-RECT Normalised(POINT a, POINT b) {
+RECT TickTitlesNormalised(POINT a, POINT b) {
   return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
@@ -89,7 +89,7 @@ void CTickWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepFl
   buttons.clear();
   const CFormularContent* formula = KLineDataPort().FindFormula(set->name);
   if (!formula) return;
-  MeasureDC measure;
+  TickTitlesMeasureDC measure;
   ChartFont font(&measure.dc, 0);
   const int top = GetPaneTop(pane), left = GetTickLeftAxisWidth();
   const int headerWidth = measure.dc.GetTextExtent(CKLineWnd::IndicatorHeaderText(set->name, formula, 0)).cx;
@@ -103,7 +103,7 @@ void CTickWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepFl
     for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
       if (!IsListedChartLine(set->lines[std::size_t(j)])) continue;
       TitleButton b;
-      b.rect = RECT{x, top, x + kValueButtonWidth, top + kTitleRow};
+      b.rect = RECT{x, top, x + kTickTitlesValueButtonWidth, top + kTitleRow};
       b.laidOut = 1;
       buttons.push_back(b);
       x = b.rect.right;
@@ -126,7 +126,7 @@ void CTickWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
     headerRect = buttons[0].rect;
     if (buttons[0].highlighted) frame.DrawPng(dc, headerRect, 0);
   }
-  dc->SetTextColor(Palette(51));
+  dc->SetTextColor(TickTitlesPalette(51));
   dc->DrawText(header, &headerRect, DT_SINGLELINE | DT_VCENTER);
   int x = left + dc->GetTextExtent(header).cx + 10;
   if (!HasTicks()) return;
@@ -153,7 +153,7 @@ void CTickWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
     }
     x += dc->GetTextExtent(text).cx + 10;
   }
-  if (set->lineCount == 0 && IsVolumeSetName(set->name)) {
+  if (set->lineCount == 0 && TickTitlesIsVolumeSetName(set->name)) {
     const TickRecord& t = Tick(at);
     CString value, text;
     if (set->name == CString(u"VOL")) {
@@ -163,7 +163,7 @@ void CTickWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
       FormatVolumeOrDash(value, t.volume * t.price);
       text = FormatString(u"AMOUNT:%s", value.GetString());
     }
-    dc->SetTextColor(Scheme(12));
+    dc->SetTextColor(TickTitlesScheme(12));
     RECT r{x, top, plotRight, top + kTitleRow};
     dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
   }
@@ -199,7 +199,7 @@ bool CTickWnd::CursorTagRects(CDC* dc, bool painted, RECT* value, CString* value
   const int plotTop = GetPaneTitleHeight(pane), plotBottom = GetPlotBottom(pane);
   if (value->top < plotTop) OffsetRect(value, 0, plotTop - value->top);
   else if (value->bottom > plotBottom) OffsetRect(value, 0, plotBottom - value->bottom);
-  *timeText = HourMinute(Tick(i).time);
+  *timeText = TickTitlesHourMinute(Tick(i).time);
   size = dc->GetTextExtent(*timeText);
   *time = RECT{m_nMouseX, m_nTimeStripTop, m_nMouseX + size.cx, m_nTimeStripTop + kTimeStripHeight};
   if (time->right > plotRight) OffsetRect(time, plotRight - time->right, 0);
@@ -220,7 +220,7 @@ void CTickWnd::DrawCursorTags(CDC* dc) {
 
 void CTickWnd::DrawCrossHair(CDC* dc) {
   if (!CursorInPlot(nullptr, nullptr)) return;
-  CPen pen(PS_SOLID, 1, Palette(58));
+  CPen pen(PS_SOLID, 1, TickTitlesPalette(58));
   CPen* old = dc->SelectObject(&pen);
   dc->MoveTo(GetTickLeftAxisWidth(), m_nMouseY);
   dc->LineTo(GetPlotRight() - 1, m_nMouseY);
@@ -236,11 +236,11 @@ void CTickWnd::DrawCursorInfo(CDC* dc) {
 
 void CTickWnd::GetInfoBoxPos(POINT* out) {
   out->y = GetPaneTop(0);
-  const int left = GetTickLeftAxisWidth(), right = GetPlotRight() - kBoxWidth;
+  const int left = GetTickLeftAxisWidth(), right = GetPlotRight() - kTickTitlesBoxWidth;
   // The box keeps out of the cursor's way, moving only when the cursor reaches it.
   if (m_bBoxOnLeft) {
     out->x = left;
-    if (!(out->x + kBoxWidth < m_nMouseX)) {
+    if (!(out->x + kTickTitlesBoxWidth < m_nMouseX)) {
       out->x = right;
       m_bBoxOnLeft = FALSE;
     }
@@ -259,17 +259,17 @@ void CTickWnd::DrawInfoBox(CDC* dc) {
   const int h = dc->GetTextExtent(CString(u"0")).cy;
   POINT at{};
   GetInfoBoxPos(&at);
-  CPen pen(PS_SOLID, 1, Palette(54));
-  CBrush brush(Palette(55));
+  CPen pen(PS_SOLID, 1, TickTitlesPalette(54));
+  CBrush brush(TickTitlesPalette(55));
   CPen* oldPen = dc->SelectObject(&pen);
   CBrush* oldBrush = dc->SelectObject(&brush);
   // The outline is a pixel narrower than the rows and the collected rectangle.
-  dc->Rectangle(at.x, at.y, at.x + kBoxWidth - 1, at.y + h * int(m_infoRows.size()));
+  dc->Rectangle(at.x, at.y, at.x + kTickTitlesBoxWidth - 1, at.y + h * int(m_infoRows.size()));
   dc->SelectObject(oldBrush);
   dc->SelectObject(oldPen);
   for (std::size_t r = 0; r < m_infoRows.size(); ++r) {
     dc->SetTextColor(m_infoRows[r].colour);
-    RECT row{at.x, at.y + h * int(r), at.x + kBoxWidth, at.y + h * int(r + 1)};
+    RECT row{at.x, at.y + h * int(r), at.x + kTickTitlesBoxWidth, at.y + h * int(r + 1)};
     dc->DrawText(m_infoRows[r].text, &row, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
   }
 }
@@ -279,17 +279,17 @@ void CTickWnd::BuildCursorInfo() {
   int i = 0;
   if (!CursorInPlot(nullptr, &i)) return;
   const TickRecord& t = Tick(i);
-  const COLORREF label = Palette(57);
+  const COLORREF label = TickTitlesPalette(57);
   const bool reference = HasReference(m_fReference);
-  const COLORREF noReference = Scheme(36);
+  const COLORREF noReference = TickTitlesScheme(36);
   const COLORREF valueColour = reference ? GetPriceColor(2, t.price, m_fReference) : noReference;
   auto add = [this](CString text, COLORREF colour) { m_infoRows.push_back({std::move(text), colour}); };
   CString price, change;
   FormatFloatOrDash(price, m_nDigits, t.price, false);
-  add(LoadLangString(6108), Palette(56));
+  add(LoadLangString(6108), TickTitlesPalette(56));
   add(m_ticks.name, label);
   add(LoadLangString(6025), label);
-  add(HourMinute(t.time), label);
+  add(TickTitlesHourMinute(t.time), label);
   add(LoadLangString(6026), label);
   add(price, valueColour);
   add(LoadLangString(6109), label);
@@ -299,7 +299,7 @@ void CTickWnd::BuildCursorInfo() {
   } else {
     add(CString(u"---"), noReference);
   }
-  add(LoadLangString(6110), kPercentCaption);
+  add(LoadLangString(6110), kTickTitlesPercentCaption);
   if (reference) add(FormatString(u"%.2f%%", double(t.price - m_fReference) * 100.0 / m_fReference), valueColour);
   else add(CString(u"---"), noReference);
   const int category = m_ticks.typeKey[2];
@@ -318,8 +318,8 @@ void CTickWnd::BuildCursorInfo() {
 
 void CTickWnd::DrawBandRect(CDC* dc) {
   if (!m_bBand || !m_bData || !HasTicks()) return;
-  const RECT r = Normalised(m_ptBandStart, m_ptBandCurrent);
-  CPen pen(PS_SOLID, 1, Palette(58));
+  const RECT r = TickTitlesNormalised(m_ptBandStart, m_ptBandCurrent);
+  CPen pen(PS_SOLID, 1, TickTitlesPalette(58));
   CPen* oldPen = dc->SelectObject(&pen);
   CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
   dc->Rectangle(r.left, r.top, r.right + 1, r.bottom + 1);
@@ -332,7 +332,7 @@ void CTickWnd::CollectBandRects(std::vector<RECT>& out) {
   const POINT s = m_ptBandStart, c = m_ptBandCurrent;
   // Each edge with both its end pixels.
   auto edge = [&out](POINT a, POINT b) {
-    RECT r = Normalised(a, b);
+    RECT r = TickTitlesNormalised(a, b);
     r.right += 1;
     r.bottom += 1;
     out.push_back(r);
@@ -365,14 +365,14 @@ BOOL CTickWnd::HitTestIndicator(IndicatorResultSet* set, int pane, int x, int y)
   if (!m_bData || !set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown || !HasTicks()) return FALSE;
   const int first = First(), end = First() + VisibleCount();
   const int zeroY = ValueY(0, pane);
-  auto near = [x, y](int x1, int y1, int x2, int y2) { return PointToSegmentDistance(x, y, x1, y1, x2, y2) <= kHitDistance; };
-  const bool volumeSet = IsVolumeSetName(set->name);
+  auto near = [x, y](int x1, int y1, int x2, int y2) { return PointToSegmentDistance(x, y, x1, y1, x2, y2) <= kTickTitlesHitDistance; };
+  const bool volumeSet = TickTitlesIsVolumeSetName(set->name);
   // Lines hidden by their check box can be pointed at too.
   for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
     const IndicatorLine& line = set->lines[std::size_t(j)];
     const int from = std::max(first, line.begin);
     const int to = std::min({end, line.end, line.values ? line.valueCount : 0});
-    if (HitIndicatorLine(line, from, to, x, y, zeroY, volumeSet, kHitDistance, [this](int i) { return PointX(i); },
+    if (HitIndicatorLine(line, from, to, x, y, zeroY, volumeSet, kTickTitlesHitDistance, [this](int i) { return PointX(i); },
                          [this, pane](float v) { return ValueY(v, pane); }))
       return TRUE;
   }
@@ -394,7 +394,7 @@ void CTickWnd::CopyTitleButtons(std::vector<RECT>& out, IndicatorResultSet* set,
 }
 
 void CTickWnd::CollectCursorTagRects(std::vector<RECT>& out) {
-  MeasureDC measure;
+  TickTitlesMeasureDC measure;
   ChartFont font(&measure.dc, 1);
   RECT value{}, time{};
   CString valueText, timeText;
@@ -415,12 +415,12 @@ void CTickWnd::CollectCrossHairRects(std::vector<RECT>& out) {
 
 void CTickWnd::CollectInfoBoxRect(std::vector<RECT>& out) {
   if (!CursorInPlot(nullptr, nullptr)) return;
-  MeasureDC measure;
+  TickTitlesMeasureDC measure;
   ChartFont font(&measure.dc, 0);
   const int h = measure.dc.GetTextExtent(CString(u"0")).cy;
   POINT at{};
   GetInfoBoxPos(&at);
-  out.push_back(RECT{at.x, at.y, at.x + kBoxWidth, at.y + h * int(m_infoRows.size())});
+  out.push_back(RECT{at.x, at.y, at.x + kTickTitlesBoxWidth, at.y + h * int(m_infoRows.size())});
 }
 
 void CTickWnd::CollectCursorMarks(std::vector<RECT>& out) {

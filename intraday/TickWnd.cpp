@@ -25,9 +25,9 @@ constexpr int kTickChartKind = 2;  // [tickChart]
 const char16_t kDefaultIndicator[] = u"MACD";
 
 // The state fields by id: cross cursor and tick step, panes, a sub-pane indicator, a drawn line.
-enum StateField { kSettingsField = 0, kPaneField = 1, kSubIndicatorField = 2, kLineField = 3 };
+enum TickWndStateField { kTickWndSettingsField = 0, kTickWndPaneField = 1, kTickWndSubIndicatorField = 2, kTickWndLineField = 3 };
 
-StateStream& Snapshot() {
+StateStream& TickWndSnapshot() {
   static StateStream snapshot;
   return snapshot;
 }
@@ -386,15 +386,15 @@ void CTickWnd::LoadSubIndicators() {
 
 // --- saved state
 
-const StateStream& CTickWnd::GetSnapshot() { return Snapshot(); }
+const StateStream& CTickWnd::GetSnapshot() { return TickWndSnapshot(); }
 
-void CTickWnd::ResetSnapshot() { Snapshot().clear(); }
+void CTickWnd::ResetSnapshot() { TickWndSnapshot().clear(); }
 
 void CTickWnd::LoadSettings(const std::uint8_t* stream, int size) {
   if (stream) {
     ReplayState(stream, size);
-  } else if (!Snapshot().empty()) {
-    const StateStream snapshot = Snapshot();
+  } else if (!TickWndSnapshot().empty()) {
+    const StateStream snapshot = TickWndSnapshot();
     ReplayState(snapshot.data(), int(snapshot.size()));
   } else {
     m_dTickStep = 1.0;
@@ -416,16 +416,16 @@ void CTickWnd::ReplayState(const std::uint8_t* stream, int size) {
   if (!stream || size <= 0) return;
   std::span<const std::uint8_t> trailing;
   std::vector<ChartStateField> table(4);
-  table[kSettingsField] = {16, 0, DefaultSettings, [this](const StateFieldBytes& b) {
+  table[kTickWndSettingsField] = {16, 0, DefaultSettings, [this](const StateFieldBytes& b) {
                              ByteReader r(b);
                              r.I32();
                              m_bCrossCursor = r.I32() ? TRUE : FALSE;
                              // A step of 0, below 0 or not a number would divide by zero.
                              m_dTickStep = UsableStep(r.F64());
                            }};
-  table[kPaneField] = {16, 0, MakeStateDefault16, [this](const StateFieldBytes&) { ResetPanes(); }};
-  table[kSubIndicatorField] = {8, 0, MakeStateDefault8, [this](const StateFieldBytes&) { ShowMacdPane(); }};
-  table[kLineField] = {kDrawLineRecordBytes, 0, MakeStateDefault144, [this, &trailing](const StateFieldBytes& b) {
+  table[kTickWndPaneField] = {16, 0, MakeStateDefault16, [this](const StateFieldBytes&) { ResetPanes(); }};
+  table[kTickWndSubIndicatorField] = {8, 0, MakeStateDefault8, [this](const StateFieldBytes&) { ShowMacdPane(); }};
+  table[kTickWndLineField] = {kDrawLineRecordBytes, 0, MakeStateDefault144, [this, &trailing](const StateFieldBytes& b) {
                          DrawLineItem line;
                          int pane = -1;
                          if (!DecodeDrawLineRecord(b, trailing, &line, &pane)) return;
@@ -452,25 +452,25 @@ void CTickWnd::SaveState(std::uint8_t* buffer) {
     w.I32(0);
     w.I32(m_bCrossCursor ? 1 : 0);
     w.F64(m_dTickStep);
-    out.Record(kSettingsField, w.Take());
+    out.Record(kTickWndSettingsField, w.Take());
   }
   for (int i = 0; i < kPaneCount; ++i) {
     ByteWriter w;
     w.I32(i);
     w.I32(m_panes[std::size_t(i)]->shown ? 1 : 0);
     w.F64(m_panes[std::size_t(i)]->weight);
-    out.Record(kPaneField, w.Take());
+    out.Record(kTickWndPaneField, w.Take());
   }
-  RecordSubIndicatorNames(out, kSubIndicatorField, m_subSets, kPaneCount - 1);
+  RecordSubIndicatorNames(out, kTickWndSubIndicatorField, m_subSets, kPaneCount - 1);
   if (!buffer) {
-    Snapshot() = out.Take();
+    TickWndSnapshot() = out.Take();
     return;
   }
   if (m_ppDrawLineMgrs)
     for (int i = 0; i < kPaneCount; ++i)
       if (m_ppDrawLineMgrs[i])
         for (const DrawLineItem& line : m_ppDrawLineMgrs[i]->m_lines)
-          out.Record(kLineField, EncodeDrawLineRecord(line, i), StateNameBytes(line.text));
+          out.Record(kTickWndLineField, EncodeDrawLineRecord(line, i), StateNameBytes(line.text));
   const StateStream& bytes = out.Bytes();
   std::copy(bytes.begin(), bytes.end(), buffer);
 }

@@ -2,11 +2,11 @@
 
 namespace {
 
-using E = ChartMenuEntry;
+using MenuEntryE = ChartMenuEntry;
 
-E Command(UINT id, UINT textId = 0) { return E{E::kCommand, id, {}, textId}; }
-E Separator() { return E{E::kSeparator, 0, {}, 0}; }
-E Popup(UINT member, std::vector<UINT> children) { return E{E::kPopup, member, std::move(children), 0}; }
+MenuEntryE Command(UINT id, UINT textId = 0) { return MenuEntryE{MenuEntryE::kCommand, id, {}, textId}; }
+MenuEntryE Separator() { return MenuEntryE{MenuEntryE::kSeparator, 0, {}, 0}; }
+MenuEntryE Popup(UINT member, std::vector<UINT> children) { return MenuEntryE{MenuEntryE::kPopup, member, std::move(children), 0}; }
 
 // The period commands of the menus, the tool bar and the hot keys, with the bar period kind each
 // sets (as the K-line window stores it).
@@ -47,12 +47,12 @@ std::vector<ChartMenuEntry> ChartMenuLayout(int mode) {
               Popup(33371, {33371, 33373}),
               Popup(33362, {33362, 33363}),
               Popup(33245, {33245, 33246, 33247}),
-              E{E::kIndicators, 0, {}, 0},
+              MenuEntryE{MenuEntryE::kIndicators, 0, {}, 0},
               Popup(33324, kPaneCounts),
               Command(33351),
               Command(33349),
               Command(33267),
-              E{E::kChartCombo, 0, {}, 0},
+              MenuEntryE{MenuEntryE::kChartCombo, 0, {}, 0},
               Command(50232),
               Command(8001, 5113),
               Command(8002, 5114),
@@ -63,26 +63,26 @@ std::vector<ChartMenuEntry> ChartMenuLayout(int mode) {
               Popup(33233, kChartKinds),
               Command(33244),
               Separator(),
-              E{E::kIndicators, 0, {}, 0},
+              MenuEntryE{MenuEntryE::kIndicators, 0, {}, 0},
               Popup(33324, kPaneCounts),
               Popup(33346, {33346, 33340, 33341, 33342, 33343, 33344, 33345}),
               Command(33688, 33481),
               Command(33443),
               Command(33267),
               Command(33349),
-              E{E::kChartCombo, 0, {}, 0},
+              MenuEntryE{MenuEntryE::kChartCombo, 0, {}, 0},
               Command(50232)};
     case 2:
       return {Command(8000, 63540),
               Popup(33233, kChartKinds),
               Command(33244),
               Separator(),
-              E{E::kIndicators, 0, {}, 0},
+              MenuEntryE{MenuEntryE::kIndicators, 0, {}, 0},
               Popup(33324, kPaneCounts),
               Command(33688, 33481),
               Command(33443),
               Command(33349),
-              E{E::kChartCombo, 0, {}, 0},
+              MenuEntryE{MenuEntryE::kChartCombo, 0, {}, 0},
               Command(50232)};
     default: return {};
   }

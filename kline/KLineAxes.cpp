@@ -23,12 +23,12 @@ namespace {
 constexpr int kStripHeight = 15;
 constexpr int kBoxWidth = 60;
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF KLineAxesPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 COLORREF Scheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
 
 // A chart font of the configuration, made for one painter and freed with it.
-struct ChartFont {
-  explicit ChartFont(int index) {
+struct AxesChartFont {
+  explicit AxesChartFont(int index) {
     const LOGFONTW lf = CConfig::GetInstance()->GetFont(index);
     font.CreateFontIndirect(&lf);
   }
@@ -165,7 +165,7 @@ std::vector<TimeStripMark> PlanTimeStrip(int periodKind, const std::vector<DateP
 
 void CKLineWnd::DrawTimeAxis(CDC* dc) {
   if (!m_bData || !HasBars()) return;
-  ChartFont font(1);
+  AxesChartFont font(1);
   CFont* oldFont = dc->SelectObject(&font.font);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(Scheme(3));
@@ -278,10 +278,10 @@ void CKLineWnd::DrawValueAxis(CDC* dc, int pane) {
   if (rows.empty()) return;
   CPen dotted(PS_DOT, 1, Scheme(2));
   CPen* oldPen = dc->SelectObject(&dotted);
-  ChartFont font(1);
+  AxesChartFont font(1);
   CFont* oldFont = dc->SelectObject(&font.font);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(Palette(51));
+  dc->SetTextColor(KLineAxesPalette(51));
   const int axisLeft = GetKLineValueAxisLeft();
   for (const ValueAxisRow& row : rows) {
     DrawDashedRowInLayer(pane == 0 ? 2 : 0, GetKLineLeftAxisWidth(), GetKLinePlotRight(), row.y, Scheme(2), 0);
@@ -308,7 +308,7 @@ CursorTags CKLineWnd::GetCursorTags() const {
   tags.pane = pane;
   tags.valueShown = onBar || dragging;
   tags.timeShown = onBar;
-  ChartFont font(1);
+  AxesChartFont font(1);
   MeasureDC measure(&font.font);
   if (tags.valueShown) {
     const float v = YToValue(m_dMouseY >= 0 ? m_dMouseY : m_nMouseY, pane);
@@ -340,14 +340,14 @@ CursorTags CKLineWnd::GetCursorTags() const {
 void CKLineWnd::DrawCursorLabels(CDC* dc) {
   const CursorTags tags = GetCursorTags();
   if (!tags.valueShown && !tags.timeShown) return;
-  ChartFont font(1);
+  AxesChartFont font(1);
   CFont* oldFont = dc->SelectObject(&font.font);
-  CPen border(PS_SOLID, 1, Palette(69));
+  CPen border(PS_SOLID, 1, KLineAxesPalette(69));
   CBrush fill(Scheme(20));
   CPen* oldPen = dc->SelectObject(&border);
   CBrush* oldBrush = dc->SelectObject(&fill);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(Palette(52));
+  dc->SetTextColor(KLineAxesPalette(52));
   auto tag = [dc](RECT r, const CString& text) {
     dc->RoundRect(&r, POINT{2, 2});
     dc->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -364,7 +364,7 @@ void CKLineWnd::DrawCursorLines(CDC* dc) {
   if (!m_bData || !HasBars() || !m_bMouseInside || !m_bCrossCursor || !HitTest(m_nMouseX, m_nMouseY, &pane, &part) ||
       part != 3)
     return;
-  CPen pen(PS_SOLID, 1, Palette(58));
+  CPen pen(PS_SOLID, 1, KLineAxesPalette(58));
   CPen* old = dc->SelectObject(&pen);
   dc->MoveTo(GetKLineLeftAxisWidth(), m_nMouseY);
   dc->LineTo(GetKLinePlotRight() - 1, m_nMouseY);
@@ -418,8 +418,8 @@ void CKLineWnd::DrawCursorInfoBox(CDC* dc) {
   POINT at{};
   GetCursorBoxOrigin(&at, m_nInfoBoxKind);
   const int width = GetCursorBoxWidth();
-  CPen border(PS_SOLID, 1, Palette(54));
-  CBrush fill(Palette(55));
+  CPen border(PS_SOLID, 1, KLineAxesPalette(54));
+  CBrush fill(KLineAxesPalette(55));
   CPen* oldPen = dc->SelectObject(&border);
   CBrush* oldBrush = dc->SelectObject(&fill);
   dc->Rectangle(at.x, at.y, at.x + width, at.y + rowHeight * int(m_cursorRows.size()));

@@ -22,8 +22,8 @@ namespace {
 constexpr COLORREF kAmplitudeLabelColour = 0x1F8EC7;
 constexpr int kHitDistance = 5;
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-COLORREF Scheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
+COLORREF KLineCursorPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF KLineCursorScheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
 BOOL RedUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0 ? TRUE : FALSE; }
 
 bool PtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
@@ -47,7 +47,7 @@ COLORREF CKLineWnd::GetChangeColour(float value, float reference) {
   CColorManager* colours = CColorManager::GetInstance();
   if (change > eps) return colours->GetRiseColor(RedUp());
   if (change < -eps) return colours->GetFallColor(RedUp());
-  return Palette(174);
+  return KLineCursorPalette(174);
 }
 
 void CKLineWnd::BuildCursorInfo() {
@@ -70,7 +70,7 @@ void CKLineWnd::BuildCursorInfo() {
 
   const bool hasPrevious = k - 1 >= m_kline.firstValid;
   const float reference = hasPrevious ? Bar(k - 1).close : bar.open;
-  const COLORREF label = Palette(57);
+  const COLORREF label = KLineCursorPalette(57);
   auto add = [this](CString text, COLORREF colour) { m_cursorRows.emplace_back(std::move(text), colour); };
   auto price = [this](float v) {
     CString text;
@@ -82,14 +82,14 @@ void CKLineWnd::BuildCursorInfo() {
   SplitZoneTime(bar.time, &t);
   switch (m_nPeriod) {
     case 1: case 2: case 3: case 4: case 16: case 17: case 35: case 36: case 37: case 38:
-      add(FormatString(u"%02d%02d%02d%02d", t.month, t.day, t.hour, t.minute), Palette(56));
+      add(FormatString(u"%02d%02d%02d%02d", t.month, t.day, t.hour, t.minute), KLineCursorPalette(56));
       break;
-    case 5: case 6: case 7: case 15: add(FormatString(u"%d%02d%02d", t.year, t.month, t.day), Palette(56)); break;
-    case 8: add(FormatString(u"%d", t.year), Palette(56)); break;
-    default: add(CString(), Palette(56)); break;
+    case 5: case 6: case 7: case 15: add(FormatString(u"%d%02d%02d", t.year, t.month, t.day), KLineCursorPalette(56)); break;
+    case 8: add(FormatString(u"%d", t.year), KLineCursorPalette(56)); break;
+    default: add(CString(), KLineCursorPalette(56)); break;
   }
   add(LoadLangString(6000), label);
-  add(price(bar.open), hasPrevious ? GetChangeColour(bar.open, reference) : Scheme(36));
+  add(price(bar.open), hasPrevious ? GetChangeColour(bar.open, reference) : KLineCursorScheme(36));
   add(LoadLangString(6001), label);
   add(price(bar.high), GetChangeColour(bar.high, reference));
   add(LoadLangString(6002), label);
@@ -104,10 +104,10 @@ void CKLineWnd::BuildCursorInfo() {
   // A product without a reference price (0) has no change in percent and no amplitude.
   const bool noReference = std::fabs(RoundFloat(4, reference)) < 1e-5f;
   add(LoadLangString(6100), label);
-  if (noReference) add(CString(u"---"), Scheme(36));
+  if (noReference) add(CString(u"---"), KLineCursorScheme(36));
   else add(FormatString(u"%.2f%%", double(bar.close - reference) * 100.0 / reference), changeColour);
   add(LoadLangString(6101), kAmplitudeLabelColour);
-  if (noReference) add(CString(u"---"), Scheme(36));
+  if (noReference) add(CString(u"---"), KLineCursorScheme(36));
   else add(FormatString(u"%.2f%%", double(bar.high - bar.low) * 100.0 / reference), label);
   const int category = m_kline.typeKey[2];
   if (category != 4 && category != 8) {

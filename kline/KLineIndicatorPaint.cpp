@@ -28,9 +28,9 @@ constexpr const char16_t* kTypeLabels[] = {u"K", u"BAR", u"TWR", u"OPEN", u"CLOS
 constexpr int kTitleHeight = 13;
 constexpr int kValueButtonWidth = 100;
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-COLORREF Scheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
-BOOL RedUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0 ? TRUE : FALSE; }
+COLORREF KLineIndicatorPaintPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF KLineIndicatorPaintScheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
+BOOL KLineIndicatorPaintRedUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0 ? TRUE : FALSE; }
 
 // The images every K-line window draws its titles with: [0] white skin, [1] black skin.
 struct TitleImages {
@@ -53,12 +53,12 @@ struct TitleFont {
   CFont font;
 };
 
-struct MeasureDC {
-  explicit MeasureDC(CFont* font) {
+struct KLineIndicatorPaintMeasureDC {
+  explicit KLineIndicatorPaintMeasureDC(CFont* font) {
     dc.CreateCompatibleDC(nullptr);
     old = dc.SelectObject(font);
   }
-  ~MeasureDC() { dc.SelectObject(old); }
+  ~KLineIndicatorPaintMeasureDC() { dc.SelectObject(old); }
   CDC dc;
   CFont* old = nullptr;
 };
@@ -136,7 +136,7 @@ void CKLineWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepF
   const CFormularContent* formula = KLineDataPort().FindFormula(set->name);
   if (!formula) return;
   TitleFont font;
-  MeasureDC measure(&font.font);
+  KLineIndicatorPaintMeasureDC measure(&font.font);
   const int top = GetPaneTop(pane), left = GetKLineLeftAxisWidth();
   TitleButton header;
   header.rect = RECT{left, top, left + measure.dc.GetTextExtent(IndicatorHeaderText(set->name, formula, m_nPeriod)).cx + 10,
@@ -161,7 +161,7 @@ void CKLineWnd::LayoutMainTitle(BOOL keepFlags) {
   const std::vector<std::vector<TitleButton>> kept = m_mainTitleButtons;
   m_mainTitleButtons.clear();
   TitleFont font;
-  MeasureDC measure(&font.font);
+  KLineIndicatorPaintMeasureDC measure(&font.font);
   const int top = GetPaneTop(0);
   int x = GetKLineLeftAxisWidth() + measure.dc.GetTextExtent(kTypeLabels[std::clamp(m_nKlineType, 0, 6)]).cx + 10;
   int valueWidth = kValueButtonWidth;  // grows for wide values, never shrinks within a layout
@@ -207,7 +207,7 @@ void CKLineWnd::CopyTitleButtons(std::vector<RECT>& out, IndicatorResultSet* set
 void CKLineWnd::CollectMainTitleRects(std::vector<RECT>& out) {
   if (!m_bData || !m_panes[0]->shown) return;
   TitleFont font;
-  MeasureDC measure(&font.font);
+  KLineIndicatorPaintMeasureDC measure(&font.font);
   const int left = GetKLineLeftAxisWidth(), top = GetPaneTop(0);
   int x = left + measure.dc.GetTextExtent(kTypeLabels[std::clamp(m_nKlineType, 0, 6)]).cx + 10;
   if (m_overlays.empty()) {
@@ -243,16 +243,16 @@ void CKLineWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane, i
 
   // The frame of the current sub-pane, when more than one sub-pane shows.
   if (pane == m_nCurrentSubPane && m_panes[2]->shown) {
-    CPen framePen(PS_SOLID, 1, Scheme(4));
+    CPen framePen(PS_SOLID, 1, KLineIndicatorPaintScheme(4));
     CPen* old = dc->SelectObject(&framePen);
     dc->Rectangle(0, GetPaneTop(pane), m_nWidth, GetPaneTop(pane) + p.height);
     dc->SelectObject(old);
   }
 
-  const BOOL redUp = RedUp();
+  const BOOL redUp = KLineIndicatorPaintRedUp();
   const COLORREF rise = CColorManager::GetInstance()->GetRiseColor(redUp);
   const COLORREF fall = CColorManager::GetInstance()->GetFallColor(redUp);
-  const COLORREF flat = Palette(174);
+  const COLORREF flat = KLineIndicatorPaintPalette(174);
   const bool volumeSet = IsVolumeSetName(set->name);
   int zeroY = 0;
   if (volumeSet && valueY(0, &zeroY)) {
@@ -291,7 +291,7 @@ void CKLineWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane, i
   ctx.rise = rise;
   ctx.fall = fall;
   ctx.flat = flat;
-  ctx.fallingVolumeStick = Scheme(37);
+  ctx.fallingVolumeStick = KLineIndicatorPaintScheme(37);
   ctx.volumeSet = volumeSet;
   ctx.smooth = smooth && bits.bits;
   ctx.layer = &bits;
@@ -361,7 +361,7 @@ int DrawHeader(const CKLineWnd& w, CDC* dc, const CString& text, const std::vect
     r = (*buttons)[0].rect;
     if ((*buttons)[0].highlighted) Images().frame[SkinSlot()].DrawPng(dc, r, 0);
   }
-  dc->SetTextColor(Palette(53));
+  dc->SetTextColor(KLineIndicatorPaintPalette(53));
   dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
   return x + dc->GetTextExtent(text).cx + 10;
 }
@@ -389,7 +389,7 @@ void CKLineWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
       FormatVolumeOrDash(value, Bar(at).amount);
       text.Format(u"AMOUNT:%s", value);
     }
-    dc->SetTextColor(Scheme(12));
+    dc->SetTextColor(KLineIndicatorPaintScheme(12));
     RECT r{x, top, GetKLinePlotRight(), top + kTitleHeight};
     dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
   }
@@ -401,7 +401,7 @@ void CKLineWnd::DrawMainTitle(CDC* dc) {
   TitleFont font;
   CFont* old = dc->SelectObject(&font.font);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(Palette(53));
+  dc->SetTextColor(KLineIndicatorPaintPalette(53));
   const int left = GetKLineLeftAxisWidth(), top = GetPaneTop(0);
   const CString label = kTypeLabels[std::clamp(m_nKlineType, 0, 6)];
   RECT labelRect{left, top, GetKLinePlotRight(), top + kTitleHeight};
@@ -417,7 +417,7 @@ void CKLineWnd::DrawMainTitle(CDC* dc) {
       CodeDictItem dict;
       if (!KLineDataPort().GetOneDict(m_overlays[n]->productId, &dict)) continue;
       const CString& name = mode == 1 ? dict.strNameBig5 : (mode == 2 ? dict.strNameEn : dict.strName);
-      dc->SetTextColor(Scheme(12 + int(std::min<std::size_t>(n, 20))));
+      dc->SetTextColor(KLineIndicatorPaintScheme(12 + int(std::min<std::size_t>(n, 20))));
       RECT nr{x, top, GetKLinePlotRight(), top + kTitleHeight};
       dc->DrawText(name, &nr, DT_SINGLELINE | DT_VCENTER);
       x += dc->GetTextExtent(name).cx + 10;

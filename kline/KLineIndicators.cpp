@@ -9,7 +9,7 @@
 
 namespace {
 
-const char16_t kSeparator[] = u":::";
+const char16_t kKLineIndicatorsSeparator[] = u":::";
 
 }  // namespace
 
@@ -197,7 +197,7 @@ void CKLineWnd::LoadMainIndicators() {
   IKLineDataPort& port = KLineDataPort();
   int from = 0;
   while (from <= stored.GetLength()) {
-    int at = stored.Find(kSeparator, from);
+    int at = stored.Find(kKLineIndicatorsSeparator, from);
     if (at < 0) at = stored.GetLength();
     const CString name = stored.Mid(from, at - from);
     if (!name.IsEmpty() && port.FindFormula(name)) {
@@ -213,7 +213,7 @@ void CKLineWnd::SaveMainIndicatorNames() {
   if (m_nChartSlot < 1 || m_nChartSlot > 4) return;
   CString joined;
   for (std::size_t i = 0; i < m_mainSets.size(); ++i) {
-    if (i) joined += kSeparator;
+    if (i) joined += kKLineIndicatorsSeparator;
     joined += m_mainSets[i]->name;
   }
   CString key;

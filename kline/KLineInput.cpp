@@ -18,7 +18,7 @@ namespace {
 constexpr UINT kIndicatorParamsCommand = 33416;
 constexpr UINT kDeleteIndicatorCommand = 33415;
 
-bool PtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool KLineInputPtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 }  // namespace
 
@@ -101,7 +101,7 @@ void CKLineWnd::OnMouseMove(int x, int y) {
   // Title buttons light up under the pointer.
   auto hover = [this, x, y](std::vector<TitleButton>& buttons) {
     for (TitleButton& b : buttons) {
-      const BYTE inside = PtIn(b.rect, x, y) ? 1 : 0;
+      const BYTE inside = KLineInputPtIn(b.rect, x, y) ? 1 : 0;
       if (b.highlighted == inside) continue;
       b.highlighted = inside;
       if (m_pScreen) m_pScreen->InvalidateChild(2, this, &b.rect);
@@ -198,7 +198,7 @@ void CKLineWnd::OnLButtonDown(int x, int y) {
   for (int pane = 1; pane < kPaneCount; ++pane) {
     if (!m_panes[std::size_t(pane)]->shown) continue;
     for (TitleButton& b : m_panes[std::size_t(pane)]->titleButtons) {
-      if (!PtIn(b.rect, x, y)) continue;
+      if (!KLineInputPtIn(b.rect, x, y)) continue;
       if (b.header) {
         m_nSelectedPane = pane;
         m_pSelectedSet = m_subSets[std::size_t(pane - 1)].get();
@@ -210,7 +210,7 @@ void CKLineWnd::OnLButtonDown(int x, int y) {
   }
   for (std::size_t i = 0; i < m_mainTitleButtons.size() && i < m_mainSets.size(); ++i)
     for (TitleButton& b : m_mainTitleButtons[i]) {
-      if (!PtIn(b.rect, x, y)) continue;
+      if (!KLineInputPtIn(b.rect, x, y)) continue;
       if (b.header) {
         m_nSelectedPane = 0;
         m_pSelectedSet = m_mainSets[i].get();

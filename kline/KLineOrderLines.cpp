@@ -29,7 +29,7 @@ constexpr int kLabelWidth = 100;
 constexpr int kLabelHalfHeight = 10;
 
 // A stop-loss or take-profit within a thousandth of zero is not set.
-bool IsUnset(double v) { return v > -0.001 && v < 0.001; }
+bool KLineOrderLinesIsUnset(double v) { return v > -0.001 && v < 0.001; }
 
 bool IsPositionKind(WORD kind) { return kind <= kOrderLinePositionTakeProfit; }
 bool IsOrderKind(WORD kind) { return kind >= kOrderLinePending && kind <= kOrderLinePendingTakeProfit; }
@@ -40,12 +40,12 @@ bool KindOfRecord(WORD kind, WORD selector) {
          (selector == kOrderLinePendingRecord && IsOrderKind(kind));
 }
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
+CTradeData& KLineOrderLinesStore() { return *CTradeData::GetInstance(); }
 
 // The trading product of an order: its symbol in GBK, through the alias map, by display name.
 const ProductEntry* ProductOfOrder(const VRM2_DATA_ORDER& order) {
-  const std::string mapped = Store().MapProductName(WideToGbk(order.symbol.Str()));
-  return Store().FindProductByCode(CString(GbkToWide(mapped)));
+  const std::string mapped = KLineOrderLinesStore().MapProductName(WideToGbk(order.symbol.Str()));
+  return KLineOrderLinesStore().FindProductByCode(CString(GbkToWide(mapped)));
 }
 
 bool ProductIsCode(const ProductEntry* product, int code) {
@@ -57,7 +57,7 @@ void AppendRecordLines(OrderLineItem main, double stopLoss, double takeProfit, W
                        std::list<std::unique_ptr<OrderLineItem>>& out) {
   out.push_back(std::make_unique<OrderLineItem>(main));
   for (auto [kind, price] : {std::pair{stopKind, stopLoss}, std::pair{profitKind, takeProfit}}) {
-    if (IsUnset(price)) continue;
+    if (KLineOrderLinesIsUnset(price)) continue;
     auto line = std::make_unique<OrderLineItem>(main);
     line->kind = kind;
     line->price = price;
@@ -197,18 +197,18 @@ void CKLineOrderLines::Reload(int code) {
   };
   LineList built;
   if (m_bShowDealLine)
-    for (const auto& [key, row] : Store().CopyPositionEntries()) {
+    for (const auto& [key, row] : KLineOrderLinesStore().CopyPositionEntries()) {
       BuildPositionLines(row, code, built);
       collect(built);
     }
   if (m_bShowConsignLine)
-    for (const auto& [id, order] : Store().CopyOrders()) {
+    for (const auto& [id, order] : KLineOrderLinesStore().CopyOrders()) {
       BuildOrderLines(order, code, built);
       collect(built);
     }
   for (auto& [key, line] : sorted) m_lines.push_back(std::move(line));
   RecomputeAverages(code);
-  const ProductEntry* product = Store().FindProductByName(UnpackCode3(DWORD(code)));
+  const ProductEntry* product = KLineOrderLinesStore().FindProductByName(UnpackCode3(DWORD(code)));
   if (product && product->symbol) m_nDigits = product->symbol->Digits;
 }
 
@@ -216,8 +216,8 @@ void CKLineOrderLines::AddLines(DWORD id, WORD selector, int code, LineList& out
   if (selector == kOrderLinePositionRecord) {
     VRM2_CHICANG_INDENT row;
     {
-      CScopedLock lock(Store().GetModelLock());
-      const VRM2_CHICANG_INDENT* found = Store().FindPositionEntry(FormatString(u"%u", id));
+      CScopedLock lock(KLineOrderLinesStore().GetModelLock());
+      const VRM2_CHICANG_INDENT* found = KLineOrderLinesStore().FindPositionEntry(FormatString(u"%u", id));
       if (!found) return;
       row = *found;
     }
@@ -225,8 +225,8 @@ void CKLineOrderLines::AddLines(DWORD id, WORD selector, int code, LineList& out
   } else if (selector == kOrderLinePendingRecord) {
     VRM2_DATA_ORDER order;
     {
-      CScopedLock lock(Store().GetModelLock());
-      const VRM2_DATA_ORDER* found = Store().FindOrder(id);
+      CScopedLock lock(KLineOrderLinesStore().GetModelLock());
+      const VRM2_DATA_ORDER* found = KLineOrderLinesStore().FindOrder(id);
       if (!found) return;
       order = *found;
     }
@@ -284,12 +284,12 @@ void CKLineOrderLines::OnTradeChange(DWORD id, WORD selector, WORD change, int c
 void CKLineOrderLines::RecomputeAverages(int code) {
   m_buyAverage = OrderLineAverage();
   m_sellAverage = OrderLineAverage();
-  const ProductEntry* product = Store().FindProductByName(UnpackCode3(DWORD(code)));
+  const ProductEntry* product = KLineOrderLinesStore().FindProductByName(UnpackCode3(DWORD(code)));
   if (!product || product->positions.empty()) return;
   double buy[2], sell[2];
   {
-    CScopedLock lock(Store().GetModelLock());
-    const ProductTotals* totals = Store().FindProductInfo(product->name);
+    CScopedLock lock(KLineOrderLinesStore().GetModelLock());
+    const ProductTotals* totals = KLineOrderLinesStore().FindProductInfo(product->name);
     if (!totals) return;
     buy[0] = totals->buy[0], buy[1] = totals->buy[1];
     sell[0] = totals->sell[0], sell[1] = totals->sell[1];

@@ -22,13 +22,13 @@ namespace {
 
 constexpr COLORREF kReferenceLineColour = RGB(0x47, 0x47, 0x47);
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-COLORREF Scheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
-BOOL RedUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0 ? TRUE : FALSE; }
+COLORREF KLinePaintPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF KLinePaintScheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
+BOOL KLinePaintRedUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0 ? TRUE : FALSE; }
 
 // A chart font of the configuration, made for one painter and freed with it.
-struct ChartFont {
-  explicit ChartFont(int index) {
+struct KLinePaintChartFont {
+  explicit KLinePaintChartFont(int index) {
     const LOGFONTW lf = CConfig::GetInstance()->GetFont(index);
     font.CreateFontIndirect(&lf);
   }
@@ -36,12 +36,12 @@ struct ChartFont {
 };
 
 // A DC for measuring texts outside painting.
-struct MeasureDC {
-  explicit MeasureDC(CFont* font) {
+struct KLinePaintMeasureDC {
+  explicit KLinePaintMeasureDC(CFont* font) {
     dc.CreateCompatibleDC(nullptr);
     old = dc.SelectObject(font);
   }
-  ~MeasureDC() { dc.SelectObject(old); }
+  ~KLinePaintMeasureDC() { dc.SelectObject(old); }
   CDC dc;
   CFont* old = nullptr;
 };
@@ -105,7 +105,7 @@ void CKLineWnd::Draw(int layer, CDC* dc) {
 }
 
 void CKLineWnd::DrawBackground(CDC* dc) {
-  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, Palette(48));
+  dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, KLinePaintPalette(48));
   // The splitter rows between the panes (the bars themselves draw only while dragged).
   for (int i = 1; i < kPaneCount; ++i) {
     const KLinePane& pane = *m_panes[std::size_t(i)];
@@ -126,12 +126,12 @@ void CKLineWnd::DrawMainPane(CDC* dc) {
 void CKLineWnd::DrawBars(CDC* dc, const KLineResult* series, int overlayIndex) {
   if (!m_bData || !m_panes[0]->shown || !HasBars() || !series || series->count <= 0) return;
   dc->SetBkMode(TRANSPARENT);
-  const BOOL redUp = RedUp();
+  const BOOL redUp = KLinePaintRedUp();
   COLORREF rise = CColorManager::GetInstance()->GetRiseColor(redUp);
   COLORREF fall = CColorManager::GetInstance()->GetFallColor(redUp);
-  COLORREF flat = Scheme(36);
-  COLORREF lineColour = Palette(70);
-  if (overlayIndex >= 0) rise = fall = flat = lineColour = Scheme(12 + std::min(overlayIndex, 20));
+  COLORREF flat = KLinePaintScheme(36);
+  COLORREF lineColour = KLinePaintPalette(70);
+  if (overlayIndex >= 0) rise = fall = flat = lineColour = KLinePaintScheme(12 + std::min(overlayIndex, 20));
   CPen risePen(PS_SOLID, 1, rise), fallPen(PS_SOLID, 1, fall), flatPen(PS_SOLID, 1, flat), linePen(PS_SOLID, 1, lineColour);
   CPen* oldPen = dc->SelectObject(&risePen);
   CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
@@ -313,14 +313,14 @@ void CKLineWnd::DrawBarMarks(CDC* dc) {
 
 void CKLineWnd::DrawReferenceLines(CDC* dc) {
   if (!m_bData || !m_panes[0]->shown || !HasBars() || m_referencePrices.empty()) return;
-  ChartFont font(1);
+  KLinePaintChartFont font(1);
   CFont* oldFont = dc->SelectObject(&font.font);
   CPen pen(PS_SOLID, 1, kReferenceLineColour);
-  CBrush fill(Scheme(20));
+  CBrush fill(KLinePaintScheme(20));
   CPen* oldPen = dc->SelectObject(&pen);
   CBrush* oldBrush = dc->SelectObject(&fill);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(Scheme(3));
+  dc->SetTextColor(KLinePaintScheme(3));
   for (float p : m_referencePrices) {
     if (p < m_kline.minLow || p > m_kline.maxHigh) continue;
     int y;
@@ -385,18 +385,18 @@ static std::vector<ExtremeMarker> ExtremeMarkersOf(const CKLineWnd& w, CDC* dc) 
 }
 
 void CKLineWnd::DrawExtremeMarkers(CDC* dc) {
-  ChartFont font(0);
+  KLinePaintChartFont font(0);
   CFont* old = dc->SelectObject(&font.font);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(Palette(51));
+  dc->SetTextColor(KLinePaintPalette(51));
   for (ExtremeMarker& m : ExtremeMarkersOf(*this, dc))
     dc->DrawText(m.text, &m.rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
   dc->SelectObject(old);
 }
 
 void CKLineWnd::CollectExtremeMarkerRects(std::vector<RECT>& out) {
-  ChartFont font(0);
-  MeasureDC measure(&font.font);
+  KLinePaintChartFont font(0);
+  KLinePaintMeasureDC measure(&font.font);
   for (const ExtremeMarker& m : ExtremeMarkersOf(*this, &measure.dc)) out.push_back(m.rect);
 }
 
@@ -462,7 +462,7 @@ static PriceTags PlaceTags(const CKLineWnd& w, CDC* dc) {
 
 void CKLineWnd::DrawPriceLines(CDC* dc) {
   if (!PriceLinesApply(*this)) return;
-  const COLORREF colour = Palette(67);
+  const COLORREF colour = KLinePaintPalette(67);
   const int left = GetKLineLeftAxisWidth(), right = GetKLinePlotRight();
   const int paneTop = GetPaneTop(0), paneHeight = m_panes[0]->height;
   int y;
@@ -475,20 +475,20 @@ void CKLineWnd::DrawPriceLines(CDC* dc) {
 }
 
 static void DrawTag(CDC* dc, RECT r, const CString& text) {
-  CPen border(PS_SOLID, 1, Palette(69));
-  CBrush fill(Scheme(20));
+  CPen border(PS_SOLID, 1, KLinePaintPalette(69));
+  CBrush fill(KLinePaintScheme(20));
   CPen* oldPen = dc->SelectObject(&border);
   CBrush* oldBrush = dc->SelectObject(&fill);
   dc->RoundRect(r.left, r.top, r.right, r.bottom, 2, 2);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(Palette(52));
+  dc->SetTextColor(KLinePaintPalette(52));
   dc->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   dc->SelectObject(oldBrush);
   dc->SelectObject(oldPen);
 }
 
 void CKLineWnd::DrawLastPriceTag(CDC* dc) {
-  ChartFont font(1);
+  KLinePaintChartFont font(1);
   CFont* old = dc->SelectObject(&font.font);
   const PriceTags t = PlaceTags(*this, dc);
   if (t.lastShown) DrawTag(dc, t.last, t.lastText);
@@ -496,7 +496,7 @@ void CKLineWnd::DrawLastPriceTag(CDC* dc) {
 }
 
 void CKLineWnd::DrawBidAskTags(CDC* dc) {
-  ChartFont font(1);
+  KLinePaintChartFont font(1);
   CFont* old = dc->SelectObject(&font.font);
   const PriceTags t = PlaceTags(*this, dc);
   if (t.askShown) DrawTag(dc, t.ask, t.askText);
@@ -508,8 +508,8 @@ void CKLineWnd::DrawBidAskTags(CDC* dc) {
 // above, and so do their rectangles here, so that old tags are always repainted away.
 void CKLineWnd::CollectPriceLineRects(std::vector<RECT>& out) {
   if (!PriceLinesApply(*this)) return;
-  ChartFont font(1);
-  MeasureDC measure(&font.font);
+  KLinePaintChartFont font(1);
+  KLinePaintMeasureDC measure(&font.font);
   const PriceTags t = PlaceTags(*this, &measure.dc);
   const int left = GetKLineLeftAxisWidth(), right = GetKLinePlotRight();
   out.push_back(RECT{left, t.lastY, right, t.lastY + 1});
@@ -538,7 +538,7 @@ void CKLineWnd::DrawOverlaySelectionMarks(CDC* dc) {
     int cy;
     if (!PriceY(ov.bars[std::size_t(j)].close, n, &cy)) continue;
     const int cx = IndexToX(i) + m_nBarWidth / 2;
-    dc->FillSolidRect(cx - 2, cy - 2, 4, 4, Palette(51));
+    dc->FillSolidRect(cx - 2, cy - 2, 4, 4, KLinePaintPalette(51));
   }
 }
 
@@ -558,7 +558,7 @@ void CKLineWnd::DrawLineSelectionMarks(CDC* dc) {
       const double y = IsDrawable(axis) ? AxisToY(float(axis), pane) : axis;
       if (!IsDrawable(y)) continue;
       const int cx = IndexToX(k) + m_nBarWidth / 2, cy = RoundNearIntK(float(y));
-      dc->FillSolidRect(cx - 2, cy - 2, 4, 4, Palette(70));
+      dc->FillSolidRect(cx - 2, cy - 2, 4, 4, KLinePaintPalette(70));
     }
   }
 }

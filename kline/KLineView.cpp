@@ -24,7 +24,7 @@ BOOL g_bKLineShowAskLine = FALSE;
 
 namespace {
 
-int g_live = 0;
+int g_kLineViewLive = 0;
 
 LinkedChartsShowCode& ShowCodeHook() {
   static LinkedChartsShowCode hook;
@@ -55,7 +55,7 @@ bool InList(const std::vector<CString>& list, const CString& name) {
 
 void SetLinkedChartsShowCode(LinkedChartsShowCode hook) { ShowCodeHook() = std::move(hook); }
 
-int CKLineView::LiveCount() { return g_live; }
+int CKLineView::LiveCount() { return g_kLineViewLive; }
 
 CKLineView::CKLineView(ITreeNode* parentNode)
     : IBusinessWnd(parentNode),
@@ -66,7 +66,7 @@ CKLineView::CKLineView(ITreeNode* parentNode)
       m_pFenShiWnd(std::make_unique<CFenShiWnd>()),
       m_pTickWnd(std::make_unique<CTickWnd>()),
       m_pFullFenBiWnd(std::make_unique<CFullFenBiWnd>()) {
-  ++g_live;
+  ++g_kLineViewLive;
   for (int i = 0; i < 5; ++i) {
     m_klineManagerStore[i] = std::make_unique<DrawLineGestures<CKlineDrawLineMgr>>();
     m_fenShiManagerStore[i] = std::make_unique<DrawLineGestures<CFenShiDrawLineMgr>>();
@@ -83,7 +83,7 @@ CKLineView::~CKLineView() {
   KLineWndShared& shared = GetKLineWndShared();
   shared.lastClosedProduct = m_nProductId;
   shared.lastClosedPeriod = m_pKLineWnd->GetPeriodKind();
-  --g_live;
+  --g_kLineViewLive;
 }
 
 // ---------------------------------------------------------------- creation

@@ -105,13 +105,13 @@ class ProgramKLineViewPort : public IKLineViewPort {
   }
 };
 
-IKLineViewPort* g_port = nullptr;
+IKLineViewPort* g_kLineViewPortPort = nullptr;
 
 }  // namespace
 
 IKLineViewPort& KLineViewPort() {
   static ProgramKLineViewPort program;
-  return g_port ? *g_port : program;
+  return g_kLineViewPortPort ? *g_kLineViewPortPort : program;
 }
 
-void BindKLineViewPort(IKLineViewPort* port) { g_port = port; }
+void BindKLineViewPort(IKLineViewPort* port) { g_kLineViewPortPort = port; }

@@ -32,7 +32,7 @@ enum : int {
   kTitleAt = 120,
 };
 
-int ReadInt(const std::uint8_t* p) {
+int KLineViewRecordReadInt(const std::uint8_t* p) {
   return int(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
 }
 
@@ -137,7 +137,7 @@ void CKLineView::SetLayoutRecord(const BusinessWndLayoutRecord* record) {
   put(kTitleAt, config->m_nTitleBar);
   const int blockBytes = std::min(end - header, kBlockSize);
   std::copy(bytes.begin() + header, bytes.begin() + header + blockBytes, block);
-  auto get = [&](int at) { return ReadInt(block + (at - kHeader)); };
+  auto get = [&](int at) { return KLineViewRecordReadInt(block + (at - kHeader)); };
 
   // -1 keeps the view's current value (so does a mode the view does not have).
   int mode = get(kModeAt);
@@ -176,7 +176,7 @@ void CKLineView::SetLayoutRecord(const BusinessWndLayoutRecord* record) {
         sound = false;
         break;
       }
-      const int size = ReadInt(data + at);
+      const int size = KLineViewRecordReadInt(data + at);
       if (size < 0 || size > end - at - 4) {
         sound = false;
         break;

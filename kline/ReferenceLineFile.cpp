@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char16_t* kElement = u"ReferenceLine";
-constexpr const char16_t* kPrice = u"price";
+constexpr const char16_t* kReferenceLineFilePrice = u"price";
 constexpr const char16_t* kFolder = u"DrawLineData";
 
 // The whole trimmed text must be a finite number: "12abc", "" and "nan" are not prices, and a
@@ -45,7 +45,7 @@ std::vector<float> ReferenceLineFile::ParseText(const CString& doc) {
   if (xml.GetElementPos(0).flags & CXmlDocument::kIllFormed) return prices;
   for (int at = xml.FindElementUnder(0, 0, kElement); at != 0; at = xml.FindElementUnder(0, at, kElement)) {
     float price = 0;
-    if (ParsePrice(xml.GetAttribute(kPrice), price)) prices.push_back(price);
+    if (ParsePrice(xml.GetAttribute(kReferenceLineFilePrice), price)) prices.push_back(price);
   }
   return prices;
 }
@@ -60,7 +60,7 @@ CString ReferenceLineFile::MakeText(const std::vector<float>& prices) {
   CXmlDocument xml(CString(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
   for (float price : prices) {
     xml.AddElement(kElement);
-    xml.SetAttribute(xml.GetCurrentPos(), kPrice, FormatString(u"%f", double(price)));
+    xml.SetAttribute(xml.GetCurrentPos(), kReferenceLineFilePrice, FormatString(u"%f", double(price)));
   }
   return xml.GetDoc();
 }

@@ -12,20 +12,20 @@ bool Inside(const LayerBits* l, int x, int y) {
   return px >= 0 && px < l->width && py >= 0 && py < l->height;
 }
 
-DWORD& At(LayerBits* l, int x, int y) {
+DWORD& TGraphicsAt(LayerBits* l, int x, int y) {
   return l->bits[std::size_t(y + l->originY) * std::size_t(l->width) + std::size_t(x + l->originX)];
 }
 
 // The layer image keeps its alpha byte opaque; only the colour bytes carry meaning.
 void Put(LayerBits* l, int x, int y, COLORREF c) {
   if (!Inside(l, x, y)) return;
-  At(l, x, y) = 0xFF000000u | (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) | DWORD(GetBValue(c));
+  TGraphicsAt(l, x, y) = 0xFF000000u | (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) | DWORD(GetBValue(c));
 }
 
 // Outside pixels read as black.
 COLORREF Get(LayerBits* l, int x, int y) {
   if (!Inside(l, x, y)) return 0;
-  const DWORD p = At(l, x, y);
+  const DWORD p = TGraphicsAt(l, x, y);
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 

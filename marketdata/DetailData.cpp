@@ -29,14 +29,14 @@ bool ProductDigits(int codeId, int* digits) {
   return true;
 }
 
-bool IsUnset(float bound) { return bound > -1e-8f && bound < 1e-8f; }
+bool DetailDataIsUnset(float bound) { return bound > -1e-8f && bound < 1e-8f; }
 
 // Whether a tick's volume lies within the bounds.
 bool Passes(const StoredTick& tick, float low, float high) {
-  return (IsUnset(low) || !(low > tick.volume)) && (IsUnset(high) || !(tick.volume > high));
+  return (DetailDataIsUnset(low) || !(low > tick.volume)) && (DetailDataIsUnset(high) || !(tick.volume > high));
 }
 
-TickRecord Entry(std::uint32_t index, const StoredTick& tick) {
+TickRecord DetailDataEntry(std::uint32_t index, const StoredTick& tick) {
   TickRecord r;
   r.time = tick.time;
   r.price = tick.price;
@@ -113,14 +113,14 @@ bool CDetailData::GetOneDetail(int codeId, int index, int num, TickResult* out, 
     int forward = 0, receivedCount = 0, lastReceived = -1;
     for (auto it = at; it != ticks.end() && forward < num && kForwardStart + forward < out->capacity; ++it) {
       if (!Passes(it->second, low, high)) continue;
-      entries[kForwardStart + forward] = Entry(it->first, it->second);
+      entries[kForwardStart + forward] = DetailDataEntry(it->first, it->second);
       ++forward;
       if (!it->second.liveBuilt) receivedCount = forward, lastReceived = int(it->first);
     }
     int backward = 0;
     for (auto it = std::make_reverse_iterator(std::next(at)); it != ticks.rend() && backward < kForwardStart; ++it) {
       if (!Passes(it->second, low, high)) continue;
-      entries[kForwardStart - 1 - backward] = Entry(it->first, it->second);
+      entries[kForwardStart - 1 - backward] = DetailDataEntry(it->first, it->second);
       ++backward;
     }
     out->windowStart = kForwardStart;
@@ -143,7 +143,7 @@ bool CDetailData::GetOneDetail(int codeId, int index, int num, TickResult* out, 
       if (request && lastReceivedSeen >= 0 && lastReceivedSeen - int(it->first) > 5) break;
       if (!it->second.liveBuilt) lastReceivedSeen = int(it->first);
       if (!Passes(it->second, low, high)) continue;
-      entries[slotIndex] = Entry(it->first, it->second);
+      entries[slotIndex] = DetailDataEntry(it->first, it->second);
       entryOfLast = slotIndex;
       ++copied;
       if (!it->second.liveBuilt) {

@@ -33,7 +33,7 @@ constexpr StartupPage kStartupPages[] = {
     {0x80301, 0, 0}, {0x80302, 0, 0}, {0x80304, 0, 0}, {0x80306, 0, 0}, {0x80303, 0, 0}, {0x80307, 8, 2},
 };
 
-DWORD TypeKeyOf(const BYTE (&bytes)[3]) { return DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16; }
+DWORD DictTypeKeyOf(const BYTE (&bytes)[3]) { return DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16; }
 
 // A text field of a record: up to its first zero, never past the field.
 template <std::size_t N>
@@ -281,7 +281,7 @@ void CDict::AddDictItem(const DictRecord& record) {
       const char16_t* letter = length > 3 ? std::char_traits<char16_t>::find(kFuturesMonths, 12, code[3]) : nullptr;
       const int month = letter ? int(letter - kFuturesMonths) + 1 : 0;
       CString sc, tc;
-      if (TypeKeyOf(record.typeKey) == 0x20301) {
+      if (DictTypeKeyOf(record.typeKey) == 0x20301) {
         sc.Format(u"%s%d/%02d", u"期货", year, month);
         tc.Format(u"%s%d/%02d", u"期貨", year, month);
       } else {
@@ -333,7 +333,7 @@ void CDict::ProcessDict(const DictMessage* dict) {
       AddDictItem(record);
     }
     const CString code = FieldText(record.code);
-    fenLei->SaveOneStock(TypeKeyOf(record.typeKey), code, int(record.codeId));
+    fenLei->SaveOneStock(DictTypeKeyOf(record.typeKey), code, int(record.codeId));
     fenLei->SaveOneStock(DWORD(record.typeKey[2]) << 16, code, int(record.codeId));
   }
   ApplyLanguage(language_.load());

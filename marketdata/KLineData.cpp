@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kSpareBars = 1000;
 
-DWORD TypeKeyOf(const BYTE (&bytes)[3]) { return DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16; }
+DWORD KLineDataTypeKeyOf(const BYTE (&bytes)[3]) { return DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16; }
 
 std::uint32_t DownTo(std::uint32_t time, std::uint64_t period) {
   return period == 0 ? time : std::uint32_t(time / period * period);
@@ -210,7 +210,7 @@ bool CKLineData::GetOneKLine(int codeId, int kind, std::uint32_t pos, int num, K
   out->code = entry.strCode;
   std::copy(std::begin(entry.byType), std::end(entry.byType), out->typeKey);
   out->zero = 0;
-  const DWORD typeKey = TypeKeyOf(entry.byType);
+  const DWORD typeKey = KLineDataTypeKeyOf(entry.byType);
   const unsigned wanted = num > 0 ? unsigned(num) : unsigned(-std::int64_t(num));
 
   bool requestSent = false;

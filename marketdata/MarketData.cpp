@@ -29,7 +29,7 @@ constexpr std::size_t kQuoteBytes = 84;
 constexpr int kWorkingItems = 50;
 constexpr int kBlockRows = 100;
 
-DWORD TypeKeyOf(const BYTE (&bytes)[3]) { return DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16; }
+DWORD MarketDataTypeKeyOf(const BYTE (&bytes)[3]) { return DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16; }
 
 // "Zero" for a float: strictly between -1e-8 and 1e-8.
 bool IsNearZero(float v) { return v > -1e-8f && v < 1e-8f; }
@@ -90,19 +90,19 @@ int CompareNumbers(double x, double y, bool ascending) {
 
 int CompareTexts(const CString& a, const CString& b) { return a.Str() < b.Str() ? -1 : (b.Str() < a.Str() ? 1 : 0); }
 
-BYTE KindOf(const MarketItem& item) { return item.typeKey[2]; }
+BYTE MarketDataKindOf(const MarketItem& item) { return item.typeKey[2]; }
 
 // The value a kind-only key compares: both of kind N compare values; a single one of kind N comes
 // second with order 1 and first otherwise.
 int CompareKindOnly(const MarketItem& a, const MarketItem& b, BYTE kind, float va, float vb, bool ascending) {
-  const bool ka = KindOf(a) == kind, kb = KindOf(b) == kind;
+  const bool ka = MarketDataKindOf(a) == kind, kb = MarketDataKindOf(b) == kind;
   if (ka && kb) return CompareNumbers(va, vb, ascending);
   if (ka != kb) return Directed(ka ? 1 : -1, ascending);
   return 0;
 }
 
 float ChangeRatio(const MarketItem& i) {
-  switch (KindOf(i)) {
+  switch (MarketDataKindOf(i)) {
     case 1: return i.extra4;
     case 2: return i.derived1;
     case 4: case 8: return i.extra1;
@@ -111,7 +111,7 @@ float ChangeRatio(const MarketItem& i) {
 }
 
 float Amplitude(const MarketItem& i) {
-  switch (KindOf(i)) {
+  switch (MarketDataKindOf(i)) {
     case 1: return i.extra5;
     case 2: return i.derived2;
     case 4: case 8: return i.extra2;
@@ -265,7 +265,7 @@ int CompareMarketItems(const MarketItem& a, const MarketItem& b, std::uint32_t s
 }
 
 int CompareIndexRows(const MarketItem& a, const MarketItem& b) {
-  const DWORD key = TypeKeyOf(a.typeKey);
+  const DWORD key = MarketDataTypeKeyOf(a.typeKey);
   return CompareIndexTexts(IndexSortText(a, key), IndexSortText(b, key), key);
 }
 
@@ -289,7 +289,7 @@ bool CMarketData::GetOneMarket(int codeId, MarketItem* out, RequestSlot* slot, b
   FillNoValue(out);
   CodeDictItem entry;
   if (!CData::GetInstance()->GetDict()->GetOneDict(codeId, &entry)) return false;
-  const DWORD typeKey = TypeKeyOf(entry.byType);
+  const DWORD typeKey = MarketDataTypeKeyOf(entry.byType);
   if (subscribe && slot) {
     CDataInterface* di = CDataInterface::GetInstance();
     di->CancelMarketRequest(slot->activeId, typeKey, codeId);
@@ -450,7 +450,7 @@ void CMarketData::GetBlockMarkets(const CString& block, DWORD typeKey, WORD sort
     item.valid = filled ? 1 : 0;
     if (filled) allCodes[std::uint32_t(code)] = std::uint32_t(j + 1);
     CodeDictItem entry;
-    const DWORD key = hub->GetDict()->GetOneDict(code, &entry) ? TypeKeyOf(entry.byType) : 0;
+    const DWORD key = hub->GetDict()->GetOneDict(code, &entry) ? MarketDataTypeKeyOf(entry.byType) : 0;
     entries.push_back({code, int(key)});
   }
   if (!allCodes.empty()) hub->SetCodeSetValues(CData::kAllCodesKey, allCodes);
@@ -485,7 +485,7 @@ void CMarketData::GetBlockMarkets(const CString& block, DWORD typeKey, WORD sort
 bool CMarketData::CancelCodeRequest(int codeId) {
   CodeDictItem entry;
   if (!CData::GetInstance()->GetDict()->GetOneDict(codeId, &entry)) return false;
-  CancelRecord record{TypeKeyOf(entry.byType), codeId, codeId};
+  CancelRecord record{MarketDataTypeKeyOf(entry.byType), codeId, codeId};
   CDataInterface::GetInstance()->CancelRequest(&record);
   return true;
 }
@@ -605,7 +605,7 @@ bool CMarketData::SaveOneMarket(int codeId, const MarketQuoteRecord* record, int
   const bool firstPrice = (IsZero4(oldLast) && !IsZero4(q.last)) || (kind == 1 && statusWord == 85);
   if (firstPrice) {
     if (!hub->GetDict()->GetOneDict(codeId, &entry)) return false;
-    const DWORD typeKey = TypeKeyOf(entry.byType);
+    const DWORD typeKey = MarketDataTypeKeyOf(entry.byType);
     const int id = NextMarketRequestId();
     CDataInterface* di = CDataInterface::GetInstance();
     ZiXuanEntry code{codeId, int(typeKey)};

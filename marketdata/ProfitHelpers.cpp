@@ -13,7 +13,7 @@
 
 namespace {
 
-bool IsZeroPrice(double price) { return IsZeroAtDigits(4, price, 0.00001); }
+bool ProfitHelpersIsZeroPrice(double price) { return IsZeroAtDigits(4, price, 0.00001); }
 
 }  // namespace
 
@@ -34,7 +34,7 @@ double GetPairPrice(int* digits, int direction, const CString& symbol) {
     price = direction == 2 ? product->buyPrice : product->sellPrice;
     if (digits && product->symbol && product->symbol->Digits > *digits) *digits = product->symbol->Digits;
   }
-  if (IsZeroPrice(price)) {
+  if (ProfitHelpersIsZeroPrice(price)) {
     MarketItem quote;
     if (CTradeData::GetInstance()->GetMarketOfSymbol(WideToGbk(symbol.Str()), &quote))
       price = direction == 2 ? quote.buyPrice : quote.sellPrice;
@@ -51,14 +51,14 @@ double GetProfitRate(int direction, const ProductEntry* product, double value, d
   if (direction == 1 || direction == 2) {
     const double price = direction == 2 ? buyPrice : sellPrice;
     if (kind == 2) {
-      if (!IsZeroPrice(price)) value = DivideRounded(digits, value, price);
+      if (!ProfitHelpersIsZeroPrice(price)) value = DivideRounded(digits, value, price);
     } else if (kind == 3) {
       double rate = GetPairPrice(&digits, direction, profit + u"USD");
-      if (!IsZeroPrice(rate)) {
+      if (!ProfitHelpersIsZeroPrice(rate)) {
         value = MultiplyRounded(digits, value, rate);
       } else {
         rate = GetPairPrice(&digits, direction, CString(u"USD") + profit);
-        if (!IsZeroPrice(rate)) value = DivideRounded(digits, value, rate);
+        if (!ProfitHelpersIsZeroPrice(rate)) value = DivideRounded(digits, value, rate);
       }
     }
   }
@@ -77,7 +77,7 @@ double ConvertUsdToAccountCurrency(double amount) {
 }
 
 double CalcFloatingProfit(BYTE direction, const ProductEntry* product, double openPrice, double lots) {
-  if (!product || !product->symbol || IsZeroPrice(product->buyPrice) || IsZeroPrice(product->sellPrice)) return 0;
+  if (!product || !product->symbol || ProfitHelpersIsZeroPrice(product->buyPrice) || ProfitHelpersIsZeroPrice(product->sellPrice)) return 0;
   const int digits = product->symbol->Digits;
   const std::int32_t points = direction == 2 ? PricePointsBetween(digits, openPrice, product->buyPrice)
                                              : PricePointsBetween(digits, product->sellPrice, openPrice);

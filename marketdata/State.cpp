@@ -15,9 +15,9 @@ std::atomic<CState*> g_state{nullptr};
 std::mutex g_stateCreation;
 std::atomic<GuestLoginQuery> g_guestQuery{nullptr};
 
-constexpr int kStateConnected = 1;
+constexpr int kStateStateConnected = 1;
 constexpr int kStateDataPresent = 3;
-constexpr int kStateFailed = 4;
+constexpr int kStateStateFailed = 4;
 
 }  // namespace
 
@@ -57,10 +57,10 @@ void CState::ChangeNetState(const NetStateRecord& report) {
 
   if (s != old) {
     // A failure that repeats is not announced again.
-    if ((old1 == kStateFailed && s == kStateFailed) || (k == 1 && s == kStateFailed)) return;
+    if ((old1 == kStateStateFailed && s == kStateStateFailed) || (k == 1 && s == kStateStateFailed)) return;
     NotifyAll(kKindNetStateChanged, 0);
   }
-  if (s == kStateConnected) {
+  if (s == kStateStateConnected) {
     const CString name = LoginName();
     CDataInterface::GetInstance()->Login(name.GetString(), k);
   } else if (s == kStateDataPresent) {

@@ -18,11 +18,11 @@
 
 namespace {
 
-DWORD TypeKeyOf(const BYTE (&bytes)[3]) { return DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16; }
+DWORD UptrendDataTypeKeyOf(const BYTE (&bytes)[3]) { return DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16; }
 
-bool IsNearZero(float v) { return v > -1e-8f && v < 1e-8f; }
+bool UptrendDataIsNearZero(float v) { return v > -1e-8f && v < 1e-8f; }
 
-std::int32_t TruncToInt(float v) {
+std::int32_t UptrendDataTruncToInt(float v) {
   if (std::isnan(v)) return -1;
   if (v >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
   if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
@@ -88,12 +88,12 @@ bool CUptrendData::SaveUptrend(int codeId, DWORD dayKey, const UptrendPacket* pa
     UptrendCodeEntry& entry = code->second;
     entry.lastUsed = now;
     const std::int32_t fill =
-        packet->count > 0 ? TruncToInt(packet->points[0].volume) : IsUsWinterTime(__int64(dayKey));
+        packet->count > 0 ? UptrendDataTruncToInt(packet->points[0].volume) : IsUsWinterTime(__int64(dayKey));
     auto found = entry.days.find(dayKey);
     if (found == entry.days.end()) found = entry.days.emplace(dayKey, NewDay()).first;
     UptrendDay& day = found->second;
 
-    if (IsNearZero(packet->prevClose)) {
+    if (UptrendDataIsNearZero(packet->prevClose)) {
       day.kept[1] = packet->kept[1];
       day.kept[2] = packet->kept[2];
       day.dayKey = dayKey;
@@ -126,7 +126,7 @@ bool CUptrendData::SaveUptrend(int codeId, DWORD dayKey, const UptrendPacket* pa
             continue;
           }
           if (m == s) {
-            slot = UptrendPoint{p.time, p.price, p.average, p.volume, TruncToInt(p.volume)};
+            slot = UptrendPoint{p.time, p.price, p.average, p.volume, UptrendDataTruncToInt(p.volume)};
             ++cursor;
           } else {
             filled = true;
@@ -255,7 +255,7 @@ bool CUptrendData::CopyUptrendDay(int codeId, DWORD dayKey, UptrendDayResult* ou
   if (found == code->second.days.end()) return false;
   code->second.lastUsed = now;
   UptrendDay& day = found->second;
-  if (IsNearZero(day.prevClose)) {
+  if (UptrendDataIsNearZero(day.prevClose)) {
     out->kept[1] = day.kept[1];
     out->kept[2] = day.kept[2];
     out->dayKey = day.dayKey;
@@ -293,7 +293,7 @@ bool CUptrendData::CopyUptrendDay(int codeId, DWORD dayKey, UptrendDayResult* ou
   if (p < 0.5f && a < 0.03f) out->low = h * 0.97f;
   else if (p >= 0.5f && p < 5 && a < 0.01f) out->low = h * 0.99f;
   else if (p >= 5 && h == l) out->low = h * 0.99f;
-  if (IsNearZero(out->maxVolume)) out->maxVolume = 1.0f;
+  if (UptrendDataIsNearZero(out->maxVolume)) out->maxVolume = 1.0f;
   return true;
 }
 
@@ -302,7 +302,7 @@ bool CUptrendData::GetUptrend(int codeId, DWORD dayKey, int days, UptrendResult*
   if (!out) return false;
   CodeDictItem dict;
   if (!CData::GetInstance()->GetDict()->GetOneDict(codeId, &dict)) return false;
-  const DWORD typeKey = TypeKeyOf(dict.byType);
+  const DWORD typeKey = UptrendDataTypeKeyOf(dict.byType);
   const bool given = dayKey != 0;
   if (!given) dayKey = TradingDayStart(GetMarketServerTime(), typeKey);
   if (request) {

@@ -23,9 +23,9 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
-CString Text(UINT id) { return TradeText(id); }
-constexpr int kOneClickRequest = 2;
+CTradeData& DlgFlashTradeShowStore() { return *CTradeData::GetInstance(); }
+CString DlgFlashTradeShowText(UINT id) { return TradeText(id); }
+constexpr int kDlgFlashTradeShowOneClickRequest = 2;
 
 DialogTemplate FlashTemplate() {
   DialogTemplate t;
@@ -63,13 +63,13 @@ BOOL CDlgFlashTradeShow::OnInitDialog() {
   IBaseSkinDialog::OnInitDialog();
   const UINT images[3] = {503, 501, 499};
   for (int i = 0; i < 3; ++i) LoadPngResource(images[i], &m_pImages[i]);
-  m_button.Create(Text(7437), CRect(0, 0, 132, 28), this, kButtonId, kMsgButton);
+  m_button.Create(DlgFlashTradeShowText(7437), CRect(0, 0, 132, 28), this, kButtonId, kMsgButton);
   m_button.m_image.SetImage(640, 3, 1, u"png");
   m_button.m_clrText = m_button.m_clrDisabledText = 0xFFFFFF;
   m_button.m_pFont = &m_fonts[2];
   SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
   CenterWindow();
-  SetWindowText(Text(46243).Left(4));
+  SetWindowText(DlgFlashTradeShowText(46243).Left(4));
   LayoutButton();
   ApplySkin();
   return TRUE;
@@ -77,8 +77,8 @@ BOOL CDlgFlashTradeShow::OnInitDialog() {
 
 void CDlgFlashTradeShow::LoadTexts() {
   if (!m_hWnd) return;
-  SetWindowText(Text(46243).Left(4));
-  m_button.SetWindowText(Text(7437));
+  SetWindowText(DlgFlashTradeShowText(46243).Left(4));
+  m_button.SetWindowText(DlgFlashTradeShowText(7437));
   m_button.Invalidate(FALSE);
   Invalidate(FALSE);
 }
@@ -120,7 +120,7 @@ BOOL CDlgFlashTradeShow::StartSubmit(const VRM2_DATA_ORDER* order) {
   m_bSuccess = 0;
   SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
   LayoutButton();
-  m_nDigits = Store().GetDigits(WideToGbk(m_shownOrder.symbol.Str()));
+  m_nDigits = DlgFlashTradeShowStore().GetDigits(WideToGbk(m_shownOrder.symbol.Str()));
   m_button.SetWindowText(u"提交中");
   m_button.Invalidate(FALSE);
   m_sentOrder = *order;
@@ -149,7 +149,7 @@ void CDlgFlashTradeShow::OnOrderResult(const VRM2_CHICANG_INDENT* position, int 
   KillTimer(kTimerTimeout);
   if (code == -2) SetWindowPos(nullptr, 0, 0, kWidth, kTimeoutHeight, SWP_NOMOVE | SWP_NOZORDER);
   LayoutButton();
-  m_button.SetWindowText(Text(7437));
+  m_button.SetWindowText(DlgFlashTradeShowText(7437));
   m_button.Invalidate(FALSE);
   CenterWindow();
   ShowWindow(SW_SHOW);
@@ -158,8 +158,8 @@ void CDlgFlashTradeShow::OnOrderResult(const VRM2_CHICANG_INDENT* position, int 
   m_bSuccess = code == 0;
   if (code == 0 && position) {
     m_result = *position;
-    m_strResultName = Store().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), position->symbol);
-    m_nDigits = Store().GetDigits(position->symbol);
+    m_strResultName = DlgFlashTradeShowStore().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), position->symbol);
+    m_nDigits = DlgFlashTradeShowStore().GetDigits(position->symbol);
     SaveOrderInfo();
   }
   Invalidate(FALSE);
@@ -183,7 +183,7 @@ BOOL CDlgFlashTradeShow::AbandonAnswer() {
   m_shownOrder.id = m_shownOrder.posid = 0;
   SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
   LayoutButton();
-  m_button.SetWindowText(Text(7437));
+  m_button.SetWindowText(DlgFlashTradeShowText(7437));
   m_button.Invalidate(FALSE);
   SubmitAnimationStep = 0;
   Invalidate(FALSE);
@@ -191,7 +191,7 @@ BOOL CDlgFlashTradeShow::AbandonAnswer() {
 }
 
 void CDlgFlashTradeShow::SaveOrderInfo() {
-  const CString section = CString(GbkToWide(Store().MapProductName(WideToGbk(m_shownOrder.symbol.Str()))));
+  const CString section = CString(GbkToWide(DlgFlashTradeShowStore().MapProductName(WideToGbk(m_shownOrder.symbol.Str()))));
   WriteOrderInfoKey(section, u"Hands", FormatString(u"%f", m_shownOrder.volume));
   WriteOrderInfoKey(section, u"Band", FormatString(u"%d", int(m_shownOrder.range)));
 }
@@ -251,7 +251,7 @@ BOOL CDlgFlashTradeShow::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
           m_bSubmitPending = 0;
           m_sentOrder.requestId = ++TradeRequestSequence;
           m_dwRequestId = m_sentOrder.requestId;
-          Store().RegisterRequest(m_sentOrder.requestId, kOneClickRequest);
+          DlgFlashTradeShowStore().RegisterRequest(m_sentOrder.requestId, kDlgFlashTradeShowOneClickRequest);
           const VRM2_DATA_ORDER& o = m_sentOrder;
           WriteLog(3,
                    u"【闪电市价下单】accountid=%d,dir=%d,type=%d,status=%d,symbol=%s,volume=%.2f,range=%d,price=%.6f,"
@@ -267,7 +267,7 @@ BOOL CDlgFlashTradeShow::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
         ++SubmitAnimationStep;
         if (!m_bWaiting) {
           KillTimer(kTimerSubmit);
-          m_button.SetWindowText(Text(7437));
+          m_button.SetWindowText(DlgFlashTradeShowText(7437));
           m_button.Invalidate(FALSE);
           SubmitAnimationStep = 0;
         }
@@ -302,8 +302,8 @@ void CDlgFlashTradeShow::OrderRow(CDC* dc, int y, const std::string& symbol, BYT
   CRect client;
   GetClientRect(&client);
   const int x0 = client.Width() / 3 - 25;
-  const CString name = Store().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), symbol);
-  const CString row = name + Text(direction == 1 ? 23534 : 23540).Left(2) +
+  const CString name = DlgFlashTradeShowStore().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), symbol);
+  const CString row = name + DlgFlashTradeShowText(direction == 1 ? 23534 : 23540).Left(2) +
                       FormatString(u" %s 手", CRivenalWnd::FormatPrice(volume, 2)) +
                       FormatString(FormatString(u" @%%.%df", m_nDigits).GetString(), price);
   DrawTextInRect(dc, row, CRect(x0, y, client.right, y + 30), 0, CColorManager::GetInstance()->GetColor(112));
@@ -321,7 +321,7 @@ void CDlgFlashTradeShow::OnPaint() {
   const CRect title(x0 + 60, t + 25, x0 + 150, client.bottom + 40);
   if (m_bWaiting) {
     DrawImage(&dc, m_pImages[2], x0 + 15, t + 20);
-    const int mode = Store().GetTradeSettings().TradeMode;
+    const int mode = DlgFlashTradeShowStore().GetTradeSettings().TradeMode;
     DrawTextInRect(&dc, mode == 2 ? u"双击下单" : u"一击下单", title, 2, text);
     Separator(&dc, t + 80);
     OrderRow(&dc, t + 90, WideToGbk(m_shownOrder.symbol.Str()), m_shownOrder.direction, m_shownOrder.volume,
@@ -329,16 +329,16 @@ void CDlgFlashTradeShow::OnPaint() {
     Separator(&dc, t + 110);
   } else if (m_bSuccess) {
     DrawImage(&dc, m_pImages[0], x0 + 15, t + 20);
-    DrawTextInRect(&dc, Text(46198), title, 2, text);
+    DrawTextInRect(&dc, DlgFlashTradeShowText(46198), title, 2, text);
     DrawTextInRect(&dc, FormatZoneTime(m_result.openTime), CRect(x0, t + 60, client.right, t + 90), 0, text);
     Separator(&dc, t + 80);
     OrderRow(&dc, t + 90, m_result.symbol, m_result.direction, m_result.volume, m_result.openPrice);
     Separator(&dc, t + 110);
-    DrawTextInRect(&dc, Text(23537) + FormatString(u"%s", m_result.key), CRect(x0, t + 120, client.right, t + 150), 0, text);
+    DrawTextInRect(&dc, DlgFlashTradeShowText(23537) + FormatString(u"%s", m_result.key), CRect(x0, t + 120, client.right, t + 150), 0, text);
     Separator(&dc, t + 140);
   } else if (m_nResultCode == -2) {
     DrawImage(&dc, m_pImages[2], x0 + 15, t + 20);
-    DrawTextInRect(&dc, Text(7748), title, 1, text);
+    DrawTextInRect(&dc, DlgFlashTradeShowText(7748), title, 1, text);
     // The explanation, piece after piece, each measured and then drawn word-wrapped.
     CFont* old = dc.SelectObject(&m_fonts[0]);
     dc.SetBkMode(TRANSPARENT);
@@ -349,11 +349,11 @@ void CDlgFlashTradeShow::OnPaint() {
       dc.DrawText(s, &measured, 0x10);
       return measured;
     };
-    const CString t2 = Text(62144), t5 = Text(62500), t6 = Text(62503);
-    const CRect first = piece(Text(62141), CRect(x0 - 25, t + 60, x0 + 265, t + 80), 0x0000FA);
+    const CString t2 = DlgFlashTradeShowText(62144), t5 = DlgFlashTradeShowText(62500), t6 = DlgFlashTradeShowText(62503);
+    const CRect first = piece(DlgFlashTradeShowText(62141), CRect(x0 - 25, t + 60, x0 + 265, t + 80), 0x0000FA);
     piece(t2.Left(5), CRect(first.right + 3, t + 60, first.right + 3 + 290, t + 80), 0xFFFF00);
     int y = first.bottom + 10;
-    const CString below[3] = {t2.Right(9) + Text(62147), Text(62150), Text(62153)};
+    const CString below[3] = {t2.Right(9) + DlgFlashTradeShowText(62147), DlgFlashTradeShowText(62150), DlgFlashTradeShowText(62153)};
     for (const CString& s : below) y = piece(s, CRect(x0 - 25, y, x0 + 275, y + 20), 0xFFFF00).bottom + 10;
     y += 20;
     const CString last[3] = {t5.Left(20), t5.Right(8) + t6.Left(12), t6.Right(6)};
@@ -362,7 +362,7 @@ void CDlgFlashTradeShow::OnPaint() {
   } else {
     DrawImage(&dc, m_pImages[1], x0, t + 40);
     const bool unknown = m_nResultCode == kResultUnknown;
-    DrawTextInRect(&dc, unknown ? ResultUnknownTitle() : Text(23543), CRect(x0 + 45, t + 45, x0 + 235, t + 75), 1, text);
+    DrawTextInRect(&dc, unknown ? ResultUnknownTitle() : DlgFlashTradeShowText(23543), CRect(x0 + 45, t + 45, x0 + 235, t + 75), 1, text);
     const CString error = unknown ? ResultUnknownText() : GetErrorText(m_nResultCode);
     CFont* old = dc.SelectObject(&SkinTextFont);
     dc.SetTextColor(text);

@@ -40,8 +40,8 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
-CString Text(UINT id) { return TradeText(id); }
+CTradeData& DlgOddStore() { return *CTradeData::GetInstance(); }
+CString DlgOddText(UINT id) { return TradeText(id); }
 OrderDialogServices& Services() { return GetOrderDialogServices(); }
 
 DialogTemplate OrderDialogTemplate() {
@@ -92,7 +92,7 @@ int CDlgOdd::ShowingFlag() const { return m_hWnd && ::IsWindowVisible(m_hWnd) ? 
 
 BOOL CDlgOdd::OnInitDialog() {
   IBaseSkinDialog::OnInitDialog();
-  m_strNotSet = Text(43141);
+  m_strNotSet = DlgOddText(43141);
   LoadPngResource(503, &m_pResultIcon);
   LoadPngResource(501, &m_pFailureIcon);
   const UINT arrows[4] = {459, 460, 681, 680};
@@ -102,7 +102,7 @@ BOOL CDlgOdd::OnInitDialog() {
   CreateControls();
   m_bCreated = TRUE;
   SetWindowPos(nullptr, 0, 0, kWidth, kHeightHidden, SWP_NOMOVE | SWP_NOZORDER);
-  Store().AddNotifyWnd(m_hWnd);
+  DlgOddStore().AddNotifyWnd(m_hWnd);
   LoadTexts();
   ApplySkin();
   RefreshControls();
@@ -129,8 +129,8 @@ void CDlgOdd::CreateControls() {
     c->SetFont(&m_fonts[2]);
   }
 
-  m_btnConfirm.Create(Text(23711), none, this, kConfirmButton, kMsgConfirm);
-  m_btnSecond.Create(Text(23714), none, this, kSecondButton, kMsgSecond);
+  m_btnConfirm.Create(DlgOddText(23711), none, this, kConfirmButton, kMsgConfirm);
+  m_btnSecond.Create(DlgOddText(23714), none, this, kSecondButton, kMsgSecond);
   m_btnProgress.Create(u"提交中.  ", none, this, kProgressButton, kMsgProgress);
   m_btnLogin.Create(u"请登录", none, this, kLoginButton, kMsgLogin);
   m_btnExpand.Create(u"", none, this, kExpandButton, kMsgExpand);
@@ -139,10 +139,10 @@ void CDlgOdd::CreateControls() {
   for (CPngButtonEx* b : {&m_btnConfirm, &m_btnSecond, &m_btnProgress, &m_btnLogin}) b->m_pFont = &m_fonts[0];
   for (CPngButtonEx& b : m_btnPresets) b.m_pFont = &m_fonts[3];
 
-  m_chkStopLoss.Create(Text(46162), none, this, kStopLossBox, kMsgStopLoss);
-  m_chkTakeProfit.Create(Text(46165), none, this, kTakeProfitBox, kMsgTakeProfit);
-  m_chkPoints.Create(Text(46168), none, this, kPointsBox, kMsgPoints);
-  m_chkSecond.Create(Text(46171), none, this, kSecondBox, 0);
+  m_chkStopLoss.Create(DlgOddText(46162), none, this, kStopLossBox, kMsgStopLoss);
+  m_chkTakeProfit.Create(DlgOddText(46165), none, this, kTakeProfitBox, kMsgTakeProfit);
+  m_chkPoints.Create(DlgOddText(46168), none, this, kPointsBox, kMsgPoints);
+  m_chkSecond.Create(DlgOddText(46171), none, this, kSecondBox, 0);
   for (CMySkinCheckBox* c : {&m_chkStopLoss, &m_chkTakeProfit, &m_chkPoints, &m_chkSecond}) {
     c->m_bBoxLeft = TRUE;
     c->m_pCustomFont = &m_fonts[2];
@@ -150,12 +150,12 @@ void CDlgOdd::CreateControls() {
   m_chkPoints.EnableButton(FALSE);
   m_chkSecond.ShowWindow(SW_HIDE);
 
-  m_radioSell.Create(Text(12036), none, this, kSellRadio, kMsgSell);
-  m_radioBuy.Create(Text(12033), none, this, kBuyRadio, kMsgBuy);
+  m_radioSell.Create(DlgOddText(12036), none, this, kSellRadio, kMsgSell);
+  m_radioBuy.Create(DlgOddText(12033), none, this, kBuyRadio, kMsgBuy);
   const UINT pendingIds[4] = {kPendingBuyLimit, kPendingSellLimit, kPendingBuyStop, kPendingSellStop};
   const UINT pendingMessages[4] = {0x4E5, 0x4E6, 0x4E3, 0x4E4};
   for (int k = 0; k < 4; ++k)
-    m_radioPending[k].Create(Text(k % 2 == 0 ? 12033 : 12036), none, this, pendingIds[k], pendingMessages[k]);
+    m_radioPending[k].Create(DlgOddText(k % 2 == 0 ? 12033 : 12036), none, this, pendingIds[k], pendingMessages[k]);
   // The six radios: light labels, the 13-px font and the four state images.
   for (CMySkinRadioButton* r : {&m_radioSell, &m_radioBuy, &m_radioPending[0], &m_radioPending[1], &m_radioPending[2],
                                 &m_radioPending[3]}) {
@@ -218,7 +218,7 @@ void CDlgOdd::LayoutControls() {
 BOOL CDlgOdd::OpenOrder(const OrderOpenRequest* request) {
   if (!request || m_nSubmitState == 1 || !m_hWnd) return 0;
   // Step 3's look-up first: a refused opening leaves the dialog as it was.
-  CTradeData& store = Store();
+  CTradeData& store = DlgOddStore();
   const ProductEntry* product = request->productCode ? store.FindProductByName(UnpackCode3(DWORD(request->productCode)))
                                                      : nullptr;
   if (!product && !request->symbol.empty()) product = store.FindProduct(request->symbol);
@@ -226,12 +226,12 @@ BOOL CDlgOdd::OpenOrder(const OrderOpenRequest* request) {
   WithdrawUnsent(u"reopened");
 
   m_bBuy = request->direction == 1;
-  m_strNotSet = Text(43141);
+  m_strNotSet = DlgOddText(43141);
   m_bModify = 0;
 
   m_comboValidity.ResetContent();
-  m_comboValidity.AddString(Text(62512));
-  m_comboValidity.AddString(Text(62515));
+  m_comboValidity.AddString(DlgOddText(62512));
+  m_comboValidity.AddString(DlgOddText(62515));
   m_comboValidity.SetCurSel(1);
   m_nValidityIndex = 1;
   m_editLots.m_nDecimals = 2;
@@ -297,7 +297,7 @@ int CDlgOdd::OpenModifyOrder(const VRM2_DATA_ORDER* order, int fieldKind) {
   // The original values of a dragged field come from the store's order: the edit shows the
   // dragged value, the "nothing changed" test compares with what the server holds.
   if (fieldKind >= 4 && fieldKind <= 6) {
-    if (const VRM2_DATA_ORDER* stored = Store().FindOrder(order->id)) {
+    if (const VRM2_DATA_ORDER* stored = DlgOddStore().FindOrder(order->id)) {
       if (fieldKind == 4) m_keptOrder.price = stored->price;
       if (fieldKind == 5) m_keptOrder.stopLoss = stored->stopLoss;
       if (fieldKind == 6) m_keptOrder.takeProfit = stored->takeProfit;
@@ -309,10 +309,10 @@ int CDlgOdd::OpenModifyOrder(const VRM2_DATA_ORDER* order, int fieldKind) {
   m_nSubmitState = 0;
   m_nResultCode = 0;
   m_bBuy = order->direction == 1;
-  m_strNotSet = Text(43141);
+  m_strNotSet = DlgOddText(43141);
   m_comboValidity.ResetContent();
-  m_comboValidity.AddString(Text(62512));
-  m_comboValidity.AddString(Text(62515));
+  m_comboValidity.AddString(DlgOddText(62512));
+  m_comboValidity.AddString(DlgOddText(62515));
   m_nValidityIndex = order->validity == 1 ? 0 : 1;
   m_comboValidity.SetCurSel(m_nValidityIndex);
   if (m_comboProduct.GetCount() == 0) RefillProductList();
@@ -330,14 +330,14 @@ int CDlgOdd::OpenModifyOrder(const VRM2_DATA_ORDER* order, int fieldKind) {
   }
 
   // The product's figures, without its saved values: the order's own fill the edits.
-  const std::string display = WideToGbk(Store().GetProductShowName(m_strSymbol).Str());
-  ProductEntry* product = Store().FindProduct(m_strSymbol);
+  const std::string display = WideToGbk(DlgOddStore().GetProductShowName(m_strSymbol).Str());
+  ProductEntry* product = DlgOddStore().FindProduct(m_strSymbol);
   if (product && product->symbol) {
     LoadProduct(product->symbol);
     for (int i = 0; i < m_comboProduct.GetCount(); ++i)
       if (DWORD(m_comboProduct.GetItemData(i)) == product->symbol->id) m_comboProduct.SetCurSel(i);
   } else {
-    m_nDigits = Store().GetDigits(m_strSymbol);
+    m_nDigits = DlgOddStore().GetDigits(m_strSymbol);
   }
   (void)display;
   m_editPrice.m_nDecimals = m_nDigits;
@@ -381,9 +381,9 @@ int CDlgOdd::OpenModifyOrder(const VRM2_DATA_ORDER* order, int fieldKind) {
 }
 
 void CDlgOdd::UpdateCaption() {
-  CString caption = Text(46207);
+  CString caption = DlgOddText(46207);
   if (m_bModify) {
-    caption = FormatString(u"%s #%s", Text(46201).Left(4), FormatString(u"%d", int(m_keptOrder.id)));
+    caption = FormatString(u"%s #%s", DlgOddText(46201).Left(4), FormatString(u"%d", int(m_keptOrder.id)));
   } else if (g_nClientType == 1) {
     caption = u"Open Position For " + caption;
   }
@@ -431,24 +431,24 @@ LRESULT CDlgOdd::OnOrderConfirm() {
   // The input checks, in their order; the first that fails ends the handler.
   UpdateData(TRUE);
   if (m_bPending && EditValue(m_editPrice) <= 0) {
-    GetTradeShellServices().ShowMessageBoxEx(u"挂单价格不能小于0！", Text(31018), 0);
+    GetTradeShellServices().ShowMessageBoxEx(u"挂单价格不能小于0！", DlgOddText(31018), 0);
     return 0;
   }
   CString range;
   if (!CheckLots(&range, TRUE, m_strSymbol)) return 0;
   const VRM2_DATA_SYMBOL* symbol = CurrentSymbol();
   if (symbol && symbol->Enable == 0) {
-    GetTradeShellServices().ShowMessageBoxEx(Text(16057), Text(31018), 0x30);
+    GetTradeShellServices().ShowMessageBoxEx(DlgOddText(16057), DlgOddText(31018), 0x30);
     ShowWindow(SW_HIDE);
     return 0;
   }
   if (!m_bModify) {
     std::map<DWORD, _st_Data2_Pos> positions;
-    Store().CopyPositions(&positions);
-    if (positions.size() + Store().CopyOrders().size() >= 100) {
+    DlgOddStore().CopyPositions(&positions);
+    if (positions.size() + DlgOddStore().CopyOrders().size() >= 100) {
       HWND main = GetTradeShellServices().GetMainWindow();
       HWND owner = main && ::IsWindowVisible(main) ? main : m_hWnd;
-      MessageBoxW(owner, FormatString(Text(46174).GetString(), 100), Text(31018), MB_ICONWARNING);
+      MessageBoxW(owner, FormatString(DlgOddText(46174).GetString(), 100), DlgOddText(31018), MB_ICONWARNING);
       return 0;
     }
   }
@@ -459,20 +459,20 @@ LRESULT CDlgOdd::OnOrderConfirm() {
     const int kind = (m_nPendingKind == 0 || m_nPendingKind == 3) ? 6 : 5;
     const double side = (m_nPendingKind == 0 || m_nPendingKind == 2) ? m_quote.ask : m_quote.bid;
     if (CheckStopBand(&text, kind, typed, side)) {
-      GetTradeShellServices().ShowMessageBoxEx(text, Text(31018), 0);
+      GetTradeShellServices().ShowMessageBoxEx(text, DlgOddText(31018), 0);
       return 0;
     }
   }
   const BOOL buy = m_bPending ? (m_nPendingKind == 0 || m_nPendingKind == 2) : m_bBuy;
   if (m_bTakeProfit && StopEditIsSet(m_editTakeProfit)) {
     if (CheckStopBand(&text, buy ? 1 : 2, EditValue(m_editTakeProfit), reference)) {
-      GetTradeShellServices().ShowMessageBoxEx(Text(63447) + text, Text(31018), 0);
+      GetTradeShellServices().ShowMessageBoxEx(DlgOddText(63447) + text, DlgOddText(31018), 0);
       return 0;
     }
   }
   if (m_bStopLoss && StopEditIsSet(m_editStopLoss)) {
     if (CheckStopBand(&text, buy ? 2 : 1, EditValue(m_editStopLoss), reference)) {
-      GetTradeShellServices().ShowMessageBoxEx(Text(63441) + text, Text(31018), 0);
+      GetTradeShellServices().ShowMessageBoxEx(DlgOddText(63441) + text, DlgOddText(31018), 0);
       return 0;
     }
   }
@@ -583,23 +583,23 @@ void CDlgOdd::OnQuote(const QuoteNotice& quote, const std::string& symbol) {
 
 void CDlgOdd::LoadTexts() {
   if (!m_hWnd) return;
-  m_strNotSet = Text(43141);
-  SetButtonLabels(Text(23711), Text(23714));
-  m_radioBuy.SetText(Text(12033));
-  m_radioSell.SetText(Text(12036));
-  for (int k = 0; k < 4; ++k) m_radioPending[k].SetText(Text(k % 2 == 0 ? 12033 : 12036));
-  m_chkStopLoss.SetText(Text(46162));
-  m_chkTakeProfit.SetText(Text(46165));
-  m_chkPoints.SetText(Text(46168));
+  m_strNotSet = DlgOddText(43141);
+  SetButtonLabels(DlgOddText(23711), DlgOddText(23714));
+  m_radioBuy.SetText(DlgOddText(12033));
+  m_radioSell.SetText(DlgOddText(12036));
+  for (int k = 0; k < 4; ++k) m_radioPending[k].SetText(DlgOddText(k % 2 == 0 ? 12033 : 12036));
+  m_chkStopLoss.SetText(DlgOddText(46162));
+  m_chkTakeProfit.SetText(DlgOddText(46165));
+  m_chkPoints.SetText(DlgOddText(46168));
   RefillProductList();
   UpdateCaption();
   const int selection = m_comboValidity.GetCurSel();
   m_comboValidity.ResetContent();
-  m_comboValidity.AddString(Text(62512));
-  m_comboValidity.AddString(Text(62515));
+  m_comboValidity.AddString(DlgOddText(62512));
+  m_comboValidity.AddString(DlgOddText(62515));
   m_comboValidity.SetCurSel(selection == CB_ERR ? 0 : selection);
   m_comboKind.ResetContent();
-  for (UINT id : {46216u, 46219u, 46222u, 46225u}) m_comboKind.AddString(Text(id));
+  for (UINT id : {46216u, 46219u, 46222u, 46225u}) m_comboKind.AddString(DlgOddText(id));
   m_comboKind.SetCurSel(m_nPendingKind);
   if (!m_bStopLoss) {
     m_editStopLoss.SetWindowTextW(m_strNotSet);
@@ -783,7 +783,7 @@ BOOL CDlgOdd::StopEditIsSet(const CTradeEdit2& edit) const {
 }
 
 const VRM2_DATA_SYMBOL* CDlgOdd::CurrentSymbol() const {
-  const ProductEntry* product = Store().FindProduct(m_strSymbol);
+  const ProductEntry* product = DlgOddStore().FindProduct(m_strSymbol);
   return product ? product->symbol : nullptr;
 }
 

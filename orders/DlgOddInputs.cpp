@@ -26,10 +26,10 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
-CString Text(UINT id) { return TradeText(id); }
+CTradeData& DlgOddInputsStore() { return *CTradeData::GetInstance(); }
+CString DlgOddInputsText(UINT id) { return TradeText(id); }
 
-CDict* Dict() { return CData::GetInstance()->GetDict(); }
+CDict* DlgOddInputsDict() { return CData::GetInstance()->GetDict(); }
 
 int CompanyMode() { return CClientConfig::GetInstance()->GetConfigInt(1); }
 
@@ -60,7 +60,7 @@ double Round4(double v) { return RoundFloat(4, float(v)); }
 
 int CDlgOdd::GetProductInsertPosition(DWORD symbolId) const {
   if (ReadClientIniInt(u"FUNCCTL", u"orderlist-sequence", 1) == 0) return -1;
-  if (Store().CopyProductList().empty()) return -1;
+  if (DlgOddInputsStore().CopyProductList().empty()) return -1;
   CInterfaceSymbol* registry = CInterfaceSymbol::GetInstance();
   const VRM2_DATA_SYMBOL* symbol = registry->Find(symbolId);
   if (!symbol) return -1;
@@ -77,34 +77,34 @@ void CDlgOdd::AddProductToList(const ProductEntry* entry) {
   if (!entry || !entry->symbol) return;
   const VRM2_DATA_SYMBOL& symbol = *entry->symbol;
   const int code = int(entry->codeId);
-  if (!Dict() || !Dict()->HasCode(code)) return;
+  if (!DlgOddInputsDict() || !DlgOddInputsDict()->HasCode(code)) return;
   SymbolSearchItem info;
-  if (!Store().GetCodeTradeInfo(code, &info) || !info.bTradable) return;
+  if (!DlgOddInputsStore().GetCodeTradeInfo(code, &info) || !info.bTradable) return;
   if (symbol.Tradable != 1 || !IsInTradingTimeSpan(int(symbol.id))) return;
   CodeDictItem item;
-  const bool inDict = Dict()->GetOneDict(code, &item);
+  const bool inDict = DlgOddInputsDict()->GetOneDict(code, &item);
   if (!PassesCompany(CompanyMode(), symbol.DipName, inDict ? &item : nullptr)) return;
   for (int i = 0; i < m_comboProduct.GetCount(); ++i)
     if (DWORD(m_comboProduct.GetItemData(i)) == symbol.id) return;
   WriteLog(1, u"_AddProductComboBox %s", CString(GbkToWide(entry->name)));
-  const CString text = Store().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), entry->name);
+  const CString text = DlgOddInputsStore().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), entry->name);
   const int at = GetProductInsertPosition(symbol.id);
   const int index = at < 0 ? m_comboProduct.AddString(text) : m_comboProduct.InsertString(at, text);
   if (index >= 0) m_comboProduct.SetItemData(index, symbol.id);
 }
 
 void CDlgOdd::AddProductBySymbol(const std::string& name) {
-  CTradeData& store = Store();
+  CTradeData& store = DlgOddInputsStore();
   const ProductEntry* entry = store.FindProduct(name);
   if (!entry || !entry->symbol) return;
   const VRM2_DATA_SYMBOL& symbol = *entry->symbol;
   const int code = int(entry->codeId);
-  if (!Dict() || !Dict()->HasCode(code)) return;
+  if (!DlgOddInputsDict() || !DlgOddInputsDict()->HasCode(code)) return;
   SymbolSearchItem info;
   if (!store.GetQuoteInfo(&info, nullptr, name) || !info.bTradable) return;
   if (symbol.Tradable != 1 || !IsInTradingTimeSpan(int(symbol.id))) return;
   CodeDictItem item;
-  if (Dict()->GetOneDict(code, &item) && !PassesCompany(CompanyMode(), item.strCode, &item)) return;
+  if (DlgOddInputsDict()->GetOneDict(code, &item) && !PassesCompany(CompanyMode(), item.strCode, &item)) return;
   for (int i = 0; i < m_comboProduct.GetCount(); ++i)
     if (DWORD(m_comboProduct.GetItemData(i)) == symbol.id) return;
   const CString text = store.GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), name);
@@ -118,10 +118,10 @@ void CDlgOdd::RefillProductList() {
   const std::string selected = m_strSymbol;
   const int hadSelection = m_comboProduct.GetCurSel();
   m_comboProduct.ResetContent();
-  for (const ProductEntry* entry : Store().CopyProductList()) AddProductToList(entry);
+  for (const ProductEntry* entry : DlgOddInputsStore().CopyProductList()) AddProductToList(entry);
   int index = 0;
   if (hadSelection != CB_ERR && !selected.empty()) {
-    const CString name = Store().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), selected);
+    const CString name = DlgOddInputsStore().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), selected);
     const int found = m_comboProduct.FindStringExact(-1, name);
     if (found != CB_ERR) index = found;
   }
@@ -134,7 +134,7 @@ void CDlgOdd::ClearProductBox() {
 
 // The symbol id of the product named `symbol`, left unchanged when there is none.
 static void FindSymbolIdOfProduct(DWORD* id, const std::string& symbol) {
-  const ProductEntry* product = Store().FindProduct(symbol);
+  const ProductEntry* product = DlgOddInputsStore().FindProduct(symbol);
   if (product && product->symbol) *id = product->symbol->id;
 }
 
@@ -162,7 +162,7 @@ void CDlgOdd::OnProductSelected() {
   const int selection = m_comboProduct.GetCurSel();
   if (selection == CB_ERR || selection >= m_comboProduct.GetCount()) return;
   const DWORD id = DWORD(m_comboProduct.GetItemData(selection));
-  for (const ProductEntry* entry : Store().CopyProductList()) {
+  for (const ProductEntry* entry : DlgOddInputsStore().CopyProductList()) {
     if (!entry->symbol || entry->symbol->id != id) continue;
     LoadProduct(entry->symbol);
     ChangeProductInputs();
@@ -187,11 +187,11 @@ void CDlgOdd::OnProductSelected() {
 
 void CDlgOdd::LoadProduct(const VRM2_DATA_SYMBOL* symbol) {
   if (!symbol) return;
-  CTradeData& store = Store();
+  CTradeData& store = DlgOddInputsStore();
   m_strSymbol = AfterLastSlash(store.MapProductName(WideToGbk(symbol->Name.Str())));
   int code = 0;
   CodeDictItem item;
-  if (TradeSymbolToCodeId(m_strSymbol, code) && Dict() && Dict()->GetOneDict(code, &item)) {
+  if (TradeSymbolToCodeId(m_strSymbol, code) && DlgOddInputsDict() && DlgOddInputsDict()->GetOneDict(code, &item)) {
     m_strQuoteName = item.strName;
     m_nQuoteCodeId = code;
   }
@@ -446,7 +446,7 @@ void CDlgOdd::UpdateMarginForLots() {
 // Step and range test of the lots edit against the product's settings; every volume is tested
 // (tiny ones too), and a product without settings passes.
 BOOL CDlgOdd::CheckLots(CString* rangeText, BOOL show, const std::string& symbol) {
-  const CString display = Store().GetProductShowName(symbol);
+  const CString display = DlgOddInputsStore().GetProductShowName(symbol);
   const ProductSettings* settings = ProductSettingsMap::Instance().Find(WideToGbk(display.Str()));
   if (!settings) settings = ProductSettingsMap::Instance().Find(symbol);
   if (!settings) return TRUE;
@@ -459,10 +459,10 @@ BOOL CDlgOdd::CheckLots(CString* rangeText, BOOL show, const std::string& symbol
   if (!(q - 0.001 < n && n < q + 0.001)) ok = false;
   if (ok && (v < 0.0001 || v < minimum - 0.00001 || v > maximum + 0.00001)) {
     ok = false;
-    if (rangeText) *rangeText = FormatString(u"%s(%.2f-%.2f)", Text(40409), minimum, maximum);
+    if (rangeText) *rangeText = FormatString(u"%s(%.2f-%.2f)", DlgOddInputsText(40409), minimum, maximum);
   }
   if (!ok && show)
-    GetTradeShellServices().ShowMessageBoxEx(FormatString(Text(31006).GetString(), minimum, maximum, step), Text(31018), 0);
+    GetTradeShellServices().ShowMessageBoxEx(FormatString(DlgOddInputsText(31006).GetString(), minimum, maximum, step), DlgOddInputsText(31018), 0);
   return ok ? TRUE : FALSE;
 }
 
@@ -481,7 +481,7 @@ void CDlgOdd::SwitchMode(BOOL pending) {
     if (m_bBuy) OnBuySelected();
     else OnSellSelected();
     MarketItem item;
-    if (Store().GetMarketOfSymbol(m_strSymbol, &item)) {
+    if (DlgOddInputsStore().GetMarketOfSymbol(m_strSymbol, &item)) {
       QuoteNotice quote;
       quote.symbol = m_strSymbol;
       quote.ask = item.buyPrice;

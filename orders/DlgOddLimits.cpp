@@ -16,9 +16,9 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
+CTradeData& DlgOddLimitsStore() { return *CTradeData::GetInstance(); }
 
-double Round4(double v) { return RoundFloat(4, float(v)); }
+double DlgOddLimitsRound4(double v) { return RoundFloat(4, float(v)); }
 
 CString FixedPoint(double v, int decimals) {
   return FormatString(FormatString(u"%%.%df", decimals).GetString(), v);
@@ -113,7 +113,7 @@ void CDlgOdd::ConvertPricesToPoints() {
     double points = 0;
     if (side == 0) points = m_bBuy ? (p - v) / k : (v - p) / k;
     else points = m_bBuy ? (v - p) / k : (p - v) / k;
-    if (std::fabs(Round4(v)) < 0.00001) edit.SetWindowTextW(empty ? m_strNotSet : CString(u"0"));
+    if (std::fabs(DlgOddLimitsRound4(v)) < 0.00001) edit.SetWindowTextW(empty ? m_strNotSet : CString(u"0"));
     else edit.SetWindowTextW(FixedPoint(points, GetPointsDecimals()));
   }
 }
@@ -131,7 +131,7 @@ void CDlgOdd::ConvertPointsToPrices() {
     const double v = empty ? 0 : double(float(_wtof(text)));
     const bool below = (side == 0) == (m_bBuy != 0);  // buy stop-loss and sell take-profit lie below
     const double price = below ? std::fabs(v * k - p) : std::fabs(v * k + p);
-    if (std::fabs(Round4(v)) < 0.00001) edit.SetWindowTextW(empty ? m_strNotSet : CString(u"0"));
+    if (std::fabs(DlgOddLimitsRound4(v)) < 0.00001) edit.SetWindowTextW(empty ? m_strNotSet : CString(u"0"));
     else edit.SetWindowTextW(FixedPoint(price, m_nDigits));
   }
 }
@@ -393,7 +393,7 @@ LRESULT CDlgOdd::OnPendingTypeRadio(UINT message) {
 
 void CDlgOdd::OnStopEditSetFocus(CTradeEdit2& edit) {
   const CString text = EditText(edit);
-  if (std::fabs(Round4(_wtof(text))) <= 0.00001 && text != u"0") edit.SetWindowTextW(u"");
+  if (std::fabs(DlgOddLimitsRound4(_wtof(text))) <= 0.00001 && text != u"0") edit.SetWindowTextW(u"");
 }
 
 void CDlgOdd::OnStopEditKillFocus(CTradeEdit2& edit) {

@@ -28,14 +28,14 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
-CString Text(UINT id) { return TradeText(id); }
+CTradeData& DlgOddPaintStore() { return *CTradeData::GetInstance(); }
+CString DlgOddPaintText(UINT id) { return TradeText(id); }
 CColorManager& Colors() { return *CColorManager::GetInstance(); }
-BOOL RedUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0; }
+BOOL DlgOddPaintRedUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0; }
 
-COLORREF SignColour(double v) {
-  if (v > 0.0001) return Colors().GetRiseColor(RedUp());
-  if (v < -0.0001) return Colors().GetFallColor(RedUp());
+COLORREF OddSignColour(double v) {
+  if (v > 0.0001) return Colors().GetRiseColor(DlgOddPaintRedUp());
+  if (v < -0.0001) return Colors().GetFallColor(DlgOddPaintRedUp());
   return Colors().GetColor(174);
 }
 
@@ -52,7 +52,7 @@ CRect WindowRectIn(const CWnd& parent, const CWnd& child) {
 
 void CDlgOdd::UpdateMarketRangeText() {
   m_strRangeText.Empty();
-  const ProductEntry* product = Store().FindProduct(m_strSymbol);
+  const ProductEntry* product = DlgOddPaintStore().FindProduct(m_strSymbol);
   if (!product || !product->symbol) return;
   const VRM2_DATA_SYMBOL& s = *product->symbol;
   // The range of the band the order would carry; none while the typed band would be refused.
@@ -83,7 +83,7 @@ static void EstimateSide(CDlgOdd& d, bool on, const CTradeEdit2& edit, bool stop
   d.m_editLots.GetWindowText(lotsText);
   const double gain = buy ? PriceDifference(d.m_nDigits, e, p) : PriceDifference(d.m_nDigits, p, e);
   double amount = gain * _wtof(lotsText) * double(d.m_nContract);
-  Store().CalcProfit(&amount, buy, e, d.m_strSymbol, 0);
+  DlgOddPaintStore().CalcProfit(&amount, buy, e, d.m_strSymbol, 0);
   *value = amount;
   *text = FormatString(u"%.2f", amount);
 }
@@ -110,7 +110,7 @@ void CDlgOdd::SetButtonLabels(const CString& first, const CString& second) {
   CString label = second;
   const bool real = !CConfig::GetInstance()->IsDemo();
   if (m_nSubmitState == 2 && m_nResultCode == 39 && real) {
-    label = Text(7072);
+    label = DlgOddPaintText(7072);
     m_bDepositButton = TRUE;
   }
   m_btnSecond.SetWindowText(label);
@@ -124,7 +124,7 @@ void CDlgOdd::UpdateActionButtons() {
   bool presetsHidden = false;
   CString progressText = SubmitProgressText(0);
   if (m_nSubmitState == 0) {
-    SetButtonLabels(Text(23711), Text(23714));
+    SetButtonLabels(DlgOddPaintText(23711), DlgOddPaintText(23714));
   } else if (m_nSubmitState == 1) {
     buttons = false;
     progress = true;
@@ -132,17 +132,17 @@ void CDlgOdd::UpdateActionButtons() {
   } else {
     presetsHidden = true;
     if (m_bSucceeded) {
-      if (m_bModify) SetButtonLabels(Text(61533).Left(2), Text(61539));
-      else if (m_bPending) SetButtonLabels(Text(61542), Text(61545));
-      else SetButtonLabels(Text(61542), Text(61533));
+      if (m_bModify) SetButtonLabels(DlgOddPaintText(61533).Left(2), DlgOddPaintText(61539));
+      else if (m_bPending) SetButtonLabels(DlgOddPaintText(61542), DlgOddPaintText(61545));
+      else SetButtonLabels(DlgOddPaintText(61542), DlgOddPaintText(61533));
     } else if (m_nResultCode == -2) {
-      SetButtonLabels(Text(23711), Text(61539));
+      SetButtonLabels(DlgOddPaintText(23711), DlgOddPaintText(61539));
       buttons = false;
       progress = true;
       progressEnabled = true;
-      progressText = Text(23711);
+      progressText = DlgOddPaintText(23711);
     } else {
-      SetButtonLabels(u"返回", Text(61539));
+      SetButtonLabels(u"返回", DlgOddPaintText(61539));
     }
   }
   const bool guest = IsGuest();
@@ -309,21 +309,21 @@ void CDlgOdd::DrawModeTabs(CDC* dc, const RECT& rect) {
   CRect first(rect);
   if (m_bModify) {
     if (g_nClientType == 1) first.right += 60;
-    DrawTextInRect(u"  " + Text(16009), first, Palette(113), dc, 1, TRUE);
+    DrawTextInRect(u"  " + DlgOddPaintText(16009), first, Palette(113), dc, 1, TRUE);
     return;
   }
   CRect second(first);
   second.OffsetRect(first.Width(), 0);
-  DrawTextInRect(u"  " + Text(23684), first, Palette(m_bPending ? 112 : 113), dc, 1, TRUE);
-  DrawTextInRect(u"  " + Text(16009), second, Palette(m_bPending ? 113 : 112), dc, 1, TRUE);
+  DrawTextInRect(u"  " + DlgOddPaintText(23684), first, Palette(m_bPending ? 112 : 113), dc, 1, TRUE);
+  DrawTextInRect(u"  " + DlgOddPaintText(16009), second, Palette(m_bPending ? 113 : 112), dc, 1, TRUE);
   // The current tab is underlined.
   const CRect& current = m_bPending ? second : first;
   dc->FillSolidRect(current.left + 8, current.bottom - 3, current.Width() - 16, 2, Palette(113));
 }
 
 void CDlgOdd::DrawProductLabel(CDC* dc) {
-  DrawTextInRect(Text(61635), m_rcProductLabel, Palette(114), dc, 0, TRUE);
-  if (m_bModify) DrawTextInRect(Store().GetProductShowName(m_strSymbol), m_rcModifyProduct, Palette(114), dc, 0, TRUE);
+  DrawTextInRect(DlgOddPaintText(61635), m_rcProductLabel, Palette(114), dc, 0, TRUE);
+  if (m_bModify) DrawTextInRect(DlgOddPaintStore().GetProductShowName(m_strSymbol), m_rcModifyProduct, Palette(114), dc, 0, TRUE);
 }
 
 void CDlgOdd::DrawDirectionRow(CDC* dc) {
@@ -334,23 +334,23 @@ void CDlgOdd::DrawDirectionRow(CDC* dc) {
   } prices[2] = {{m_quote.bid, CRect(158, 74, 232, 98)}, {m_quote.ask, CRect(303, 74, 377, 98)}};
   for (const auto& p : prices) {
     COLORREF colour = Palette(174);
-    if (m_bTick) colour = m_bTickUp ? Colors().GetRiseColor(RedUp()) : Colors().GetFallColor(RedUp());
+    if (m_bTick) colour = m_bTickUp ? Colors().GetRiseColor(DlgOddPaintRedUp()) : Colors().GetFallColor(DlgOddPaintRedUp());
     DrawTextInRect(CRivenalWnd::FormatPrice(p.price, m_nDigits), p.rect, colour, dc, 2, TRUE);
     if (m_bTick) {
-      Gdiplus::Image* arrow = m_pArrows[(RedUp() ? 2 : 0) + (m_bTickUp ? 0 : 1)];
+      Gdiplus::Image* arrow = m_pArrows[(DlgOddPaintRedUp() ? 2 : 0) + (m_bTickUp ? 0 : 1)];
       DrawImage(dc, arrow, p.rect.right - 2, p.rect.top + 6);
     }
   }
 }
 
 void CDlgOdd::DrawMarketRangeRow(CDC* dc) {
-  DrawTextInRect(Text(7724), CRect(20, 108, 92, 130), Palette(112), dc, 0, TRUE);
+  DrawTextInRect(DlgOddPaintText(7724), CRect(20, 108, 92, 130), Palette(112), dc, 0, TRUE);
   DrawTextInRect(m_strRangeText, CRect(172, 108, kWidth - 10, 130), Palette(112), dc, 0, TRUE);
   DrawComboButtonFrame(this, &m_editPrice, dc, 50);
 }
 
 void CDlgOdd::DrawMarketLotsRow(CDC* dc) {
-  DrawTextInRect(Text(61524), CRect(20, 142, 92, 164), Palette(112), dc, 0, TRUE);
+  DrawTextInRect(DlgOddPaintText(61524), CRect(20, 142, 92, 164), Palette(112), dc, 0, TRUE);
   DrawTextInRect(FormatString(u"(%.2f-%.0f)", m_dMinLots, m_dMaxLots), CRect(172, 142, 300, 164), Palette(112), dc, 3, TRUE);
   DrawComboButtonFrame(this, &m_editLots, dc, 52);
 }
@@ -372,7 +372,7 @@ void CDlgOdd::DrawStopRangeRow(CDC* dc) {
 }
 
 void CDlgOdd::DrawProfitEstimateRow(CDC* dc, BOOL pending) {
-  DrawTextInRect(Text(61527), m_rcProfitLabel, Palette(112), dc, 0, TRUE);
+  DrawTextInRect(DlgOddPaintText(61527), m_rcProfitLabel, Palette(112), dc, 0, TRUE);
   const CString& slText = pending ? m_strPendingStopLossProfit : m_strStopLossEstimate;
   const CString& tpText = pending ? m_strPendingTakeProfitProfit : m_strTakeProfitEstimate;
   const double sl = pending ? m_dPendingStopLossProfit : m_dStopLossEstimate;
@@ -387,15 +387,15 @@ void CDlgOdd::DrawProfitEstimateRow(CDC* dc, BOOL pending) {
   dc->SelectObject(old);
   int x = m_rcProfitLabel.right + 4;
   const int top = m_rcProfitLabel.top, bottom = m_rcProfitLabel.bottom;
-  DrawTextInRect(slText, CRect(x, top, x + slWidth + 2, bottom), SignColour(sl), dc, 0, TRUE);
+  DrawTextInRect(slText, CRect(x, top, x + slWidth + 2, bottom), OddSignColour(sl), dc, 0, TRUE);
   x += slWidth + 2;
   DrawTextInRect(u"/", CRect(x, top, x + slashWidth + 2, bottom), Palette(118), dc, 0, TRUE);
   x += slashWidth + 4;
-  DrawTextInRect(tpText, CRect(x, top, x + 120, bottom), SignColour(tp), dc, 0, TRUE);
+  DrawTextInRect(tpText, CRect(x, top, x + 120, bottom), OddSignColour(tp), dc, 0, TRUE);
 }
 
 void CDlgOdd::DrawPendingKindRow(CDC* dc) {
-  DrawTextInRect(Text(63444), CRect(20, 74, 92, 98), Palette(112), dc, 0, TRUE);
+  DrawTextInRect(DlgOddPaintText(63444), CRect(20, 74, 92, 98), Palette(112), dc, 0, TRUE);
   const bool simplified = GetCurrentLanguage() == 0;
   const struct {
     int top;
@@ -413,7 +413,7 @@ void CDlgOdd::DrawPendingKindRow(CDC* dc) {
 }
 
 void CDlgOdd::DrawPendingBand(CDC* dc) {
-  DrawTextInRect(Text(46210), m_rcPendingLabel, Palette(114), dc, 0, TRUE);
+  DrawTextInRect(DlgOddPaintText(46210), m_rcPendingLabel, Palette(114), dc, 0, TRUE);
   CRect hint(m_rcPendingHint);
   hint.OffsetRect(6, 0);
   hint.right = hint.left + 166;
@@ -422,7 +422,7 @@ void CDlgOdd::DrawPendingBand(CDC* dc) {
 }
 
 void CDlgOdd::DrawPendingLotsRow(CDC* dc) {
-  DrawTextInRect(Text(61524), CRect(20, 168, 92, 190), Palette(112), dc, 0, TRUE);
+  DrawTextInRect(DlgOddPaintText(61524), CRect(20, 168, 92, 190), Palette(112), dc, 0, TRUE);
   DrawTextInRect(FormatString(u"(%.2f-%.0f)", m_dMinLots, m_dMaxLots), CRect(172, 168, 250, 190), Palette(112), dc, 3, TRUE);
   DrawComboButtonFrame(this, &m_editLots, dc, 52);
 }
@@ -492,7 +492,7 @@ void CDlgOdd::DrawResultRows(CDC* dc, const RECT rects[5], BOOL market) {
   DrawImage(dc, failure ? m_pFailureIcon : m_pResultIcon, title.left, title.top + 20 - 20);
   const UINT titleId = failure ? 46249 : (market ? 46198 : (m_bModify ? 46201 : 46204));
   CRect titleText(title.left + 45, title.top, title.left + 45 + 260, title.bottom);
-  const CString titleString = m_nResultCode == kResultUnknown ? ResultUnknownTitle() : Text(titleId);
+  const CString titleString = m_nResultCode == kResultUnknown ? ResultUnknownTitle() : DlgOddPaintText(titleId);
   DrawTextInRect(titleString, titleText, Palette(117), dc, 2, TRUE);
   if (failure) {
     CFont* old = dc->SelectObject(&m_fonts[2]);
@@ -507,7 +507,7 @@ void CDlgOdd::DrawResultRows(CDC* dc, const RECT rects[5], BOOL market) {
   DrawTextInRect(FormatZoneTime(m_result.time), rects[2], Palette(112), dc, 0, TRUE);
   const CString format = FormatString(u" @%%.%df", m_result.digits);
   // The deal row in its pieces, one after another: side, lots, product, price.
-  const CString pieces[4] = {Text(m_result.direction == 1 ? 12033 : 12036),
+  const CString pieces[4] = {DlgOddPaintText(m_result.direction == 1 ? 12033 : 12036),
                              FormatString(u" %s 手  ", CRivenalWnd::FormatPrice(m_result.volume, 2)),
                              m_result.displayName, FormatString(format.GetString(), m_result.price)};
   int x = rects[3].left;
@@ -522,13 +522,13 @@ void CDlgOdd::DrawResultRows(CDC* dc, const RECT rects[5], BOOL market) {
   const bool anyStop = std::fabs(m_result.stopLoss) >= 0.001 || std::fabs(m_result.takeProfit) >= 0.001;
   if (market && !anyStop) return;
   auto value = [&](double price, WORD points) {
-    if (std::fabs(price) <= 0.001 && points == 0) return Text(43141);
-    if (m_result.usedip) return FormatString(u"%d%s", int(points), Text(9872));
+    if (std::fabs(price) <= 0.001 && points == 0) return DlgOddPaintText(43141);
+    if (m_result.usedip) return FormatString(u"%d%s", int(points), DlgOddPaintText(9872));
     return FormatString(format.GetString(), price);
   };
   const RECT& stops = rects[4];
   const int half = stops.left + 150;
-  DrawTextInRect(Text(30162) + u": " + value(m_result.stopLoss, m_result.lossPoints),
+  DrawTextInRect(DlgOddPaintText(30162) + u": " + value(m_result.stopLoss, m_result.lossPoints),
                  CRect(stops.left, stops.top, half, stops.bottom), Palette(112), dc, 0, TRUE);
   DrawTextInRect(u"止盈: " + value(m_result.takeProfit, m_result.winPoints), CRect(half, stops.top, stops.right, stops.bottom),
                  Palette(112), dc, 0, TRUE);
@@ -537,13 +537,13 @@ void CDlgOdd::DrawResultRows(CDC* dc, const RECT rects[5], BOOL market) {
 // The time-out view: why no answer came and what to do.
 void CDlgOdd::DrawTimeoutAdvice(CDC* dc) {
   DrawImage(dc, m_pFailureIcon, 40, 50);
-  DrawTextInRect(Text(7748), CRect(85, 50, kWidth - 20, 80), Palette(117), dc, 2, TRUE);
+  DrawTextInRect(DlgOddPaintText(7748), CRect(85, 50, kWidth - 20, 80), Palette(117), dc, 2, TRUE);
   CFont* old = dc->SelectObject(&m_fonts[3]);
   dc->SetTextColor(Palette(112));
   dc->SetBkMode(TRANSPARENT);
   int y = 90;
   for (UINT id : {62141u, 62144u, 62147u, 62150u, 62153u}) {
-    DrawWrappedText(dc, Text(id), CRect(40, y, kWidth - 20, y + 20));
+    DrawWrappedText(dc, DlgOddPaintText(id), CRect(40, y, kWidth - 20, y + 20));
     y += 22;
   }
   dc->SelectObject(old);

@@ -21,12 +21,12 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
-CString Text(UINT id) { return TradeText(id); }
+CTradeData& DlgOddSubmitStore() { return *CTradeData::GetInstance(); }
+CString DlgOddSubmitText(UINT id) { return TradeText(id); }
 
-constexpr int kMarketRequest = 1;
-constexpr int kNewPendingRequest = 3;
-constexpr int kModifyPendingRequest = 4;
+constexpr int kDlgOddSubmitMarketRequest = 1;
+constexpr int kDlgOddSubmitNewPendingRequest = 3;
+constexpr int kDlgOddSubmitModifyPendingRequest = 4;
 
 // The low byte of the points ratio that pending distances are multiplied by (1 for a zero byte).
 int RatioByte(const VRM2_DATA_SYMBOL& symbol) {
@@ -39,7 +39,7 @@ CString Quoted(const char16_t* label, const CString& value) { return FormatStrin
 }  // namespace
 
 int CDlgOdd::MarketBandLimit(const VRM2_DATA_SYMBOL& symbol) const {
-  const WORD range = SymbolRangeOfAccountKind(symbol, Store().GetCurrentAccount().Status, symbol.uRange_);
+  const WORD range = SymbolRangeOfAccountKind(symbol, DlgOddSubmitStore().GetCurrentAccount().Status, symbol.uRange_);
   return range ? range : 1;
 }
 
@@ -49,7 +49,7 @@ int CDlgOdd::TypedMarketBand(int limit, CString* error) const {
   if (m_editPrice.m_hWnd) m_editPrice.GetWindowText(text);
   text.Trim();
   if (text.IsEmpty()) {
-    if (error) *error = Text(30684);
+    if (error) *error = DlgOddSubmitText(30684);
     return 0;
   }
   bool whole = text.GetLength() <= 6;
@@ -59,14 +59,14 @@ int CDlgOdd::TypedMarketBand(int limit, CString* error) const {
     value = value * 10 + (text[i] - u'0');
   }
   if (!whole || value < 1 || value > limit) {
-    if (error) *error = FormatString(u"%s(%d %d)", Text(30693), 1, limit);
+    if (error) *error = FormatString(u"%s(%d %d)", DlgOddSubmitText(30693), 1, limit);
     return 0;
   }
   return value;
 }
 
 BOOL CDlgOdd::BuildAndSubmit() {
-  CTradeData& store = Store();
+  CTradeData& store = DlgOddSubmitStore();
   TradeShellServices& shell = GetTradeShellServices();
   VRM2_DATA_ORDER order;
   CCommTools::ZeroStruct(&order);
@@ -80,20 +80,20 @@ BOOL CDlgOdd::BuildAndSubmit() {
   const ProductEntry* product = store.FindProduct(m_strSymbol);
   const VRM2_DATA_SYMBOL* symbol = product ? product->symbol : nullptr;
   if (!symbol) {
-    shell.ShowMessageBoxEx(u"产品数据装载中...", Text(31018), 0);
+    shell.ShowMessageBoxEx(u"产品数据装载中...", DlgOddSubmitText(31018), 0);
     return FALSE;
   }
   const double volume = EditValue(m_editLots);
   if (!(std::fabs(volume) >= 0.00001)) {
-    shell.ShowMessageBoxEx(FormatString(Text(31006).GetString(), m_dMinLots, m_dMaxLots, m_dLotStep), Text(31018), 0);
+    shell.ShowMessageBoxEx(FormatString(DlgOddSubmitText(31006).GetString(), m_dMinLots, m_dMaxLots, m_dLotStep), DlgOddSubmitText(31018), 0);
     return FALSE;
   }
   const int digits = symbol->Digits;
-  int kind = kMarketRequest;
+  int kind = kDlgOddSubmitMarketRequest;
   if (m_bModify) {
-    kind = kModifyPendingRequest;
+    kind = kDlgOddSubmitModifyPendingRequest;
     if (!store.FindOrder(m_keptOrder.id)) {
-      shell.ShowMessageBoxEx(Text(46141), Text(31018), 0x30);
+      shell.ShowMessageBoxEx(DlgOddSubmitText(46141), DlgOddSubmitText(31018), 0x30);
       return FALSE;
     }
     order.id = m_keptOrder.id;
@@ -106,7 +106,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
     order.volume = volume;
     order.status = 1;
   } else if (m_bPending) {
-    kind = kNewPendingRequest;
+    kind = kDlgOddSubmitNewPendingRequest;
     order.price = EditValue(m_editPrice);
     order.volume = volume;
     order.type = m_nPendingKind < 2 ? 2 : 4;
@@ -120,7 +120,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
     CString error;
     const int band = TypedMarketBand(MarketBandLimit(*symbol), &error);
     if (band == 0) {
-      shell.ShowMessageBoxEx(error, Text(31018), 0);
+      shell.ShowMessageBoxEx(error, DlgOddSubmitText(31018), 0);
       return FALSE;
     }
     order.range = WORD(band);
@@ -128,7 +128,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
     order.volume = volume;
     order.price = RoundByFormat(digits, MarketPrice());
     if (!(order.price > 0)) {
-      shell.ShowMessageBoxEx(u"产品数据装载中...", Text(31018), 0);
+      shell.ShowMessageBoxEx(u"产品数据装载中...", DlgOddSubmitText(31018), 0);
       return FALSE;
     }
     order.direction = m_bBuy ? 1 : 2;
@@ -151,7 +151,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
       order.stopLoss = std::fabs(slValue) < 0.001 ? 0 : (buy ? order.price - k * slValue : order.price + k * slValue);
       order.takeProfit = std::fabs(tpValue) < 0.001 ? 0 : (buy ? order.price + k * tpValue : order.price - k * tpValue);
       // A distance that does not fit the record's 16 bits is refused, never cut.
-      const double factor = kind == kMarketRequest ? 1 : RatioByte(*symbol);
+      const double factor = kind == kDlgOddSubmitMarketRequest ? 1 : RatioByte(*symbol);
       const double loss = std::trunc(slValue) * factor, win = std::trunc(tpValue) * factor;
       const struct {
         double points;
@@ -159,7 +159,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
       } sides[2] = {{loss, 63441}, {win, 63447}};
       for (const auto& side : sides) {
         if (side.points < 0 || side.points > 65535) {
-          shell.ShowMessageBoxEx(Text(side.text) + u"(0 - 65535)", Text(31018), 0);
+          shell.ShowMessageBoxEx(DlgOddSubmitText(side.text) + u"(0 - 65535)", DlgOddSubmitText(31018), 0);
           return FALSE;
         }
       }
@@ -174,17 +174,17 @@ BOOL CDlgOdd::BuildAndSubmit() {
   if (m_bModify && PriceEquals(digits, order.price, m_keptOrder.price) &&
       std::fabs(order.volume - m_keptOrder.volume) <= 0.001 && PriceEquals(digits, order.stopLoss, m_keptOrder.stopLoss) &&
       PriceEquals(digits, order.takeProfit, m_keptOrder.takeProfit)) {
-    shell.ShowMessageBoxEx(Text(46180), Text(31018), 0);
+    shell.ShowMessageBoxEx(DlgOddSubmitText(46180), DlgOddSubmitText(31018), 0);
     return FALSE;
   }
-  if (kind == kMarketRequest) {
+  if (kind == kDlgOddSubmitMarketRequest) {
     if (ProductEntry* owner = store.FindProductByNameW(symbol->Source)) owner->lastVolume = order.volume;
   }
 
   order.requestId = ++TradeRequestSequence;
   store.RegisterRequest(order.requestId, kind);
   const CString name = order.symbol;
-  if (kind == kMarketRequest) {
+  if (kind == kDlgOddSubmitMarketRequest) {
     WriteLog(3,
              u"【市价下单】accountid=%d,dir=%d,type=%d,status=%d,symbol=%s,volume=%.2f,range=%d,price=%.6f,usedip=%d,"
              u"stoploss=%.6f,takeprofit=%.6f,losspoint=%d,winpoint=%d",
@@ -193,7 +193,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
              int(order.losspoint), int(order.winpoint));
   } else {
     WriteLog(3,
-             kind == kNewPendingRequest
+             kind == kDlgOddSubmitNewPendingRequest
                  ? u"【挂单下单】accountid=%d,dir=%d,type=%d,status=%d,symbol=%s,volume=%.2f,Type=%d,price=%.6f,usedip=%d,"
                    u"stoploss=%.6f,takeprofit=%.6f,losspoint=%d,winpoint=%d"
                  : u"【修改挂单】accountid=%d,dir=%d,utype=%d,status=%d,symbol=%s,volume=%.2f,Type=%d,price=%.6f,usedip=%d,"
@@ -274,7 +274,7 @@ void CDlgOdd::WithdrawUnsent(const char16_t* why) {
   if (m_nSubmitState != 1 || !m_bSendPending) return;
   KillTimer(kTimerSubmit);
   KillTimer(kTimerTimeout);
-  Store().RemoveRequest(m_dwRequestId);
+  DlgOddSubmitStore().RemoveRequest(m_dwRequestId);
   WriteLog(3, u"【撤回请求】requestid=%u,kind=%d,reason=%s", unsigned(m_dwRequestId), m_nRequestKind, why);
   m_bSendPending = 0;
   m_nSubmitState = 0;
@@ -318,7 +318,7 @@ void CDlgOdd::OnMarketTimeout() {
 
 void CDlgOdd::OnPendingTimeout(int modify) {
   if (m_nSubmitState == 0) return;
-  const ProductEntry* product = Store().FindProduct(m_strSymbol);
+  const ProductEntry* product = DlgOddSubmitStore().FindProduct(m_strSymbol);
   m_nDigits = product && product->symbol ? product->symbol->Digits : 2;
   KillTimer(kTimerTimeout);
   m_bPending = 1;
@@ -350,7 +350,7 @@ void CDlgOdd::OnMarketOrderResult(const VRM2_CHICANG_INDENT* position, int resul
   m_nResultCode = result;
   m_bSucceeded = result == 0;
   ClearResultFields();
-  CTradeData& store = Store();
+  CTradeData& store = DlgOddSubmitStore();
   if (result == 0 && position) {
     m_result.id = position->key;
     m_result.direction = position->direction;
@@ -375,7 +375,7 @@ void CDlgOdd::OnMarketOrderResult(const VRM2_CHICANG_INDENT* position, int resul
   if (result == 0 && position && services.IsSummaryEnabled()) {
     const CString line =
         u"市价开仓成功," + Quoted(u"交易账号", services.GetLoginAccount()) + u"," + Quoted(u"订单号", position->key) +
-        u"," + Quoted(u"方向", Text(position->direction == 1 ? 23410 : 23413)) + u"," +
+        u"," + Quoted(u"方向", DlgOddSubmitText(position->direction == 1 ? 23410 : 23413)) + u"," +
         Quoted(u"手数", FormatString(u"%f", position->volume)) + u"," + Quoted(u"产品", m_result.displayName) + u"," +
         Quoted(u"价格", FormatString(u"%f", position->openPrice)) + u"," +
         Quoted(u"止盈", FormatString(u"%f", position->takeProfit)) + u"," +
@@ -395,7 +395,7 @@ void CDlgOdd::OnPendingOrderResult(const VRM2_DATA_ORDER* order, int result, int
   m_nResultCode = result;
   m_bSucceeded = result == 0;
   ClearResultFields();
-  CTradeData& store = Store();
+  CTradeData& store = DlgOddSubmitStore();
   if (result == 0 && order) {
     const std::string symbol = WideToGbk(order->symbol.Str());
     const bool known = store.FindProduct(store.MapProductName(symbol)) != nullptr;
@@ -421,7 +421,7 @@ void CDlgOdd::OnPendingOrderResult(const VRM2_DATA_ORDER* order, int result, int
     const CString account = services.GetLoginAccount();
     services.AppendSummaryLine(
         u"挂单成功," + Quoted(u"交易账号", account) + u"," + Quoted(u"订单号", FormatString(u"%u", unsigned(order->id))) +
-            u"," + Quoted(u"方向", Text(order->direction == 1 ? 23410 : 23413)) + u"," +
+            u"," + Quoted(u"方向", DlgOddSubmitText(order->direction == 1 ? 23410 : 23413)) + u"," +
             Quoted(u"手数", FormatString(u"%f", order->volume)) + u"," + Quoted(u"产品", m_result.displayName) + u"," +
             Quoted(u"价格", FormatString(u"%f", order->price)) + u"," +
             Quoted(u"止盈", FormatString(u"%f", order->takeProfit)) + u"," +

@@ -42,9 +42,9 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
-CString Text(UINT id) { return TradeText(id); }
-constexpr int kCloseRequest = 5;
+CTradeData& DlgPingCangStore() { return *CTradeData::GetInstance(); }
+CString DlgPingCangText(UINT id) { return TradeText(id); }
+constexpr int kDlgPingCangCloseRequest = 5;
 // The close dialog's own animation counter.
 int CloseAnimationStep = 0;
 
@@ -97,11 +97,11 @@ CString CDlgPingCang::EditText(const CWnd& edit) const {
   return text;
 }
 
-std::string CDlgPingCang::MappedName() const { return Store().MapProductName(m_position.symbol); }
+std::string CDlgPingCang::MappedName() const { return DlgPingCangStore().MapProductName(m_position.symbol); }
 
 // The range value of the symbol record for the current account type; `other` for other types.
 WORD CDlgPingCang::AccountRange(const VRM2_DATA_SYMBOL& symbol, WORD other) const {
-  return SymbolRangeOfAccountKind(symbol, Store().GetCurrentAccount().Status, other);
+  return SymbolRangeOfAccountKind(symbol, DlgPingCangStore().GetCurrentAccount().Status, other);
 }
 
 BOOL CDlgPingCang::OnInitDialog() {
@@ -110,7 +110,7 @@ BOOL CDlgPingCang::OnInitDialog() {
   for (int i = 0; i < 3; ++i) LoadPngResource(images[i], &m_pImages[i]);
   for (int i = 0; i < 4; ++i) LoadPngResource(arrows[i], &m_pArrows[i]);
   for (int i = 0; i < 4; ++i) LoadPngResource(radios[i], &m_pRadioImages[i]);
-  Store().AddNotifyWnd(m_hWnd);
+  DlgPingCangStore().AddNotifyWnd(m_hWnd);
   CreateControls();
   SetSubmitState(0);
   ApplySkin();
@@ -128,8 +128,8 @@ void CDlgPingCang::CreateControls() {
   for (CTradeEdit2* e : {&m_editLots, &m_editBand}) e->SetFont(&m_fonts[1]);
   m_editBand.m_nDecimals = 0;
   m_editBand.m_bAllowPoint = FALSE;
-  m_btnConfirm.Create(Text(23711), none, this, kConfirmButton, kMsgConfirm);
-  m_btnClose.Create(Text(23714), none, this, kCloseButton, kMsgClose);
+  m_btnConfirm.Create(DlgPingCangText(23711), none, this, kConfirmButton, kMsgConfirm);
+  m_btnClose.Create(DlgPingCangText(23714), none, this, kCloseButton, kMsgClose);
   m_btnStatus.Create(u"提交中...", none, this, kStatusButton, kMsgStatus);
   for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose, &m_btnStatus}) b->m_pFont = &m_fonts[0];
   const DWORD comboStyle = WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
@@ -142,10 +142,10 @@ void CDlgPingCang::CreateControls() {
     c.SetFont(&m_fonts[1]);
   }
   m_grid.Create(none, this, kGrid, u"", WS_CHILD | WS_TABSTOP);
-  m_chkHidden[0].Create(Text(13072), none, this, 1384, 0x4E0);
-  m_chkHidden[1].Create(Text(13090), none, this, 1385, 0x4E1);
-  m_radioBuy.Create(Text(23410), none, this, kBuyRadio, kMsgBuyRadio);
-  m_radioSell.Create(Text(23413), none, this, kSellRadio, kMsgSellRadio);
+  m_chkHidden[0].Create(DlgPingCangText(13072), none, this, 1384, 0x4E0);
+  m_chkHidden[1].Create(DlgPingCangText(13090), none, this, 1385, 0x4E1);
+  m_radioBuy.Create(DlgPingCangText(23410), none, this, kBuyRadio, kMsgBuyRadio);
+  m_radioSell.Create(DlgPingCangText(23413), none, this, kSellRadio, kMsgSellRadio);
   m_tabBuy.Create(u"买仓", none, this, kBuyTab, kMsgBuyTab);
   m_tabSell.Create(u"卖仓", none, this, kSellTab, kMsgSellTab);
   for (CMySkinRadioButton* r : {&m_radioBuy, &m_radioSell, &m_tabBuy, &m_tabSell}) {
@@ -186,7 +186,7 @@ void CDlgPingCang::Layout() {
 
 void CDlgPingCang::OpenForPosition(const VRM2_CHICANG_INDENT& position, int, BOOL noQuickClose, double price) {
   if (!m_hWnd || m_nSubmitState == 1) return;
-  CTradeData& store = Store();
+  CTradeData& store = DlgPingCangStore();
   m_nSymbolId = 0;
   ProductEntry* product = PositionProductOrLoadingMessage(position, m_hWnd);
   if (!product) return;
@@ -251,11 +251,11 @@ void CDlgPingCang::OpenForPosition(const VRM2_CHICANG_INDENT& position, int, BOO
 }
 
 bool CDlgPingCang::QuickCloseWithoutBand() const {
-  return Store().GetTradeSettings().CloseMode != 0 && !GetOrderDialogServices().BandFlag();
+  return DlgPingCangStore().GetTradeSettings().CloseMode != 0 && !GetOrderDialogServices().BandFlag();
 }
 
 void CDlgPingCang::SetCaptionAndBand() {
-  SetWindowText(FormatString(u"%s #%s", Text(14000), m_position.key));
+  SetWindowText(FormatString(u"%s #%s", DlgPingCangText(14000), m_position.key));
   if (m_nSubmitState != 0) return;
   const CString symbol = CString(GbkToWide(m_position.symbol));
   if (symbol != m_strLastSymbol || m_position.key != m_strLastPositionId) {
@@ -295,7 +295,7 @@ void CDlgPingCang::SaveBand(const CString& section, const CString& text) const {
 }
 
 void CDlgPingCang::RefreshProductInfo() {
-  CTradeData& store = Store();
+  CTradeData& store = DlgPingCangStore();
   if (m_bBatch) {
     m_pProduct = BatchProduct();
     m_nDigits = store.GetDigits(m_strBatchProduct);
@@ -376,7 +376,7 @@ BOOL CDlgPingCang::ValidateClose(BOOL show) {
     if (!IsLotMultiple(name, lots) || lots <= 0 || lots > m_dMaxLots + 0.00001) {
       const ProductSettings* settings = ProductSettingsMap::Instance().Find(name);
       const double step = settings ? settings->volumeStep : 0.05;
-      if (show) shell.ShowMessageBoxEx(FormatString(Text(31000).GetString(), step), Text(31018), 0);
+      if (show) shell.ShowMessageBoxEx(FormatString(DlgPingCangText(31000).GetString(), step), DlgPingCangText(31018), 0);
       return FALSE;
     }
   }
@@ -387,12 +387,12 @@ BOOL CDlgPingCang::ValidateClose(BOOL show) {
   CString band = EditText(m_editBand);
   band.Trim();
   if (band.IsEmpty()) {
-    if (show) shell.ShowMessageBox(Text(30684), 0, m_hWnd);
+    if (show) shell.ShowMessageBox(DlgPingCangText(30684), 0, m_hWnd);
     return FALSE;
   }
   const double value = _wtof(band);
   if (value < 1 || value > maximum + 0.0001) {
-    if (show) shell.ShowMessageBoxEx(FormatString(u"%s(%d %d)", Text(30693), 1, maximum), Text(31018), 0);
+    if (show) shell.ShowMessageBoxEx(FormatString(u"%s(%d %d)", DlgPingCangText(30693), 1, maximum), DlgPingCangText(31018), 0);
     return FALSE;
   }
   return TRUE;
@@ -456,7 +456,7 @@ LRESULT CDlgPingCang::OnMarketClose() {
     GetTradeShellServices().ShowMessageBox(u"产品数据装载中...", 0, m_hWnd);
     return 0;
   }
-  CTradeData& store = Store();
+  CTradeData& store = DlgPingCangStore();
   const LoginUserInfo user = store.GetUserInfo();
   VRM2_DATA_ORDER order;
   CCommTools::ZeroStruct(&order);
@@ -473,7 +473,7 @@ LRESULT CDlgPingCang::OnMarketClose() {
   order.range = range;
   order.validity = 1;
   order.requestId = ++TradeRequestSequence;
-  store.RegisterRequest(order.requestId, kCloseRequest);
+  store.RegisterRequest(order.requestId, kDlgPingCangCloseRequest);
   m_dSentLots = lots;
   WriteLog(4, u"【市价平仓】id=%d,posid=%d,accountid=%d,dir=%d,type=%d,status=%d,symbol=%s,volume=%.2f,range=%d,price=%.6f\n",
            int(order.refId), int(order.posid), int(order.accountId), int(order.direction), int(order.type),
@@ -502,8 +502,8 @@ void CDlgPingCang::BeginSubmit() {
 void CDlgPingCang::WithdrawUnsent(const char16_t* why) {
   if (m_nSubmitState != 1 || !m_bSendPending) return;
   StopTimers();
-  Store().RemoveRequest(m_dwRequestId);
-  WriteLog(3, u"【撤回请求】requestid=%u,kind=%d,reason=%s", unsigned(m_dwRequestId), kCloseRequest, why);
+  DlgPingCangStore().RemoveRequest(m_dwRequestId);
+  WriteLog(3, u"【撤回请求】requestid=%u,kind=%d,reason=%s", unsigned(m_dwRequestId), kDlgPingCangCloseRequest, why);
   m_bSendPending = FALSE;
   m_dwRequestId = 0;
   SetSubmitState(0);
@@ -519,16 +519,16 @@ void CDlgPingCang::SetSubmitState(int state) {
   m_nSubmitState = state;
   if (!m_hWnd) return;
   if (state == 2 && m_bSucceeded) {
-    m_btnConfirm.SetWindowText(Text(61533));
-    m_btnClose.SetWindowText(Text(61536));
+    m_btnConfirm.SetWindowText(DlgPingCangText(61533));
+    m_btnClose.SetWindowText(DlgPingCangText(61536));
   } else if (state == 2 && m_nResultCode == -2) {
-    m_btnStatus.SetWindowText(Text(23711));
+    m_btnStatus.SetWindowText(DlgPingCangText(23711));
   } else if (state == 2) {
     m_btnConfirm.SetWindowText(u"返回");
-    m_btnClose.SetWindowText(Text(61539));
+    m_btnClose.SetWindowText(DlgPingCangText(61539));
   } else {
-    m_btnConfirm.SetWindowText(Text(23711));
-    m_btnClose.SetWindowText(Text(23714));
+    m_btnConfirm.SetWindowText(DlgPingCangText(23711));
+    m_btnClose.SetWindowText(DlgPingCangText(23714));
   }
   for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose, &m_btnStatus}) b->Invalidate(FALSE);
   const int width = m_bBatch ? kBatchWidth : kSingleWidth, height = m_bBatch ? kBatchHeight : kSingleHeight;
@@ -605,8 +605,8 @@ void CDlgPingCang::OnCloseResult(const _st_Data2_Pos* position, int code, DWORD 
     const std::string symbol = WideToGbk(position->symbol.Str());
     services.SetStatusText(FormatString(u"平仓成功,交易账号=\"%s\",订单号=\"%d\",方向=\"%s\",手数=\"%.2f\",产品=\"%s\"，价格=\"%f\"",
                                         services.GetLoginAccount(), int(position->orderId),
-                                        Text(CloseTradedSideText(position->direction)), m_dSentLots,
-                                        Store().GetProductShowNameW(position->symbol), position->closePrice));
+                                        DlgPingCangText(CloseTradedSideText(position->direction)), m_dSentLots,
+                                        DlgPingCangStore().GetProductShowNameW(position->symbol), position->closePrice));
   }
   m_keptOrder.id = 0;
   m_keptOrder.posid = 0;
@@ -697,17 +697,17 @@ void CDlgPingCang::OnQuote(const QuoteNotice& quote, const std::string& symbol) 
 void CDlgPingCang::ReloadTexts() {
   if (!m_hWnd) return;
   SetSubmitState(m_nSubmitState);
-  m_radioBuy.SetText(Text(23410));
-  m_radioSell.SetText(Text(23413));
+  m_radioBuy.SetText(DlgPingCangText(23410));
+  m_radioSell.SetText(DlgPingCangText(23413));
   if (m_bBatch) {
     // The batch keeps its own caption; the grid's titles follow the language.
     SetWindowText(u"批量市价平仓");
     if (m_grid.m_hWnd && m_grid.GetColumnCount() == 5) {
-      for (int c = 1; c < 5; ++c) m_grid.SetItemText(0, c, Text(30297 + 3 * c));
+      for (int c = 1; c < 5; ++c) m_grid.SetItemText(0, c, DlgPingCangText(30297 + 3 * c));
       m_grid.Invalidate(FALSE);
     }
   } else {
-    SetWindowText(FormatString(u"%s #%s", Text(14000), m_position.key));
+    SetWindowText(FormatString(u"%s #%s", DlgPingCangText(14000), m_position.key));
   }
   Invalidate(FALSE);
 }
@@ -966,16 +966,16 @@ void CDlgPingCang::DrawPrices(CDC* dc, int x, int y, int labelWidth, int priceWi
 }
 
 void CDlgPingCang::DrawSingleInput(CDC* dc) {
-  const CString shortName = Store().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), m_position.symbol);
-  DrawLabel(dc, Text(61635) + u"：   ", CRect(20, 26, 110, 48), Palette(112), 1);
+  const CString shortName = DlgPingCangStore().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), m_position.symbol);
+  DrawLabel(dc, DlgPingCangText(61635) + u"：   ", CRect(20, 26, 110, 48), Palette(112), 1);
   DrawLabel(dc, shortName, CRect(110, 26, 245, 48), Palette(113), 0);
   DrawPrices(dc, 20, 54, 70, 90, 35);
-  DrawLabel(dc, Text(61524), CRect(20, 83, 110, 103), Palette(112), 1);
+  DrawLabel(dc, DlgPingCangText(61524), CRect(20, 83, 110, 103), Palette(112), 1);
   DrawComboButtonFrame(this, &m_editLots, dc, 101);
-  DrawLabel(dc, Text(13033), CRect(20, 113, 110, 133), Palette(112), 1);
+  DrawLabel(dc, DlgPingCangText(13033), CRect(20, 113, 110, 133), Palette(112), 1);
   DrawComboButtonFrame(this, &m_editBand, dc, 103);
   DrawLabel(dc, BandRangeText(), CRect(195, 113, 400, 133), Palette(112), 1);
-  DrawLabel(dc, Text(61527), CRect(20, 143, 110, 163), Palette(112), 1);
+  DrawLabel(dc, DlgPingCangText(61527), CRect(20, 143, 110, 163), Palette(112), 1);
   const BOOL redUp = CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0;
   const double rounded = RoundByFormat(2, m_dEstimate);
   const COLORREF colour = rounded > 0   ? CColorManager::GetInstance()->GetRiseColor(redUp)
@@ -986,7 +986,7 @@ void CDlgPingCang::DrawSingleInput(CDC* dc) {
 
 void CDlgPingCang::DrawSuccess(CDC* dc) {
   DrawImage(dc, m_pImages[0], 30, 36);
-  DrawLabel(dc, Text(23681), CRect(75, 36, 380, 60), Palette(117), 0);
+  DrawLabel(dc, DlgPingCangText(23681), CRect(75, 36, 380, 60), Palette(117), 0);
   const __int64 time = m_resultPosition.PositionId ? m_resultPosition.PositionTime : m_deal.time;
   DrawLabel(dc, FormatZoneTime(time), CRect(75, 64, 380, 84), Palette(112), 1);
   const DWORD order = m_resultPosition.PositionId ? m_resultPosition.orderId : m_deal.orderId;
@@ -999,19 +999,19 @@ CString CDlgPingCang::BandRangeText() const {
   return FormatString(u"(%s - %s)", CRivenalWnd::FormatPrice(p - d, m_nDigits), CRivenalWnd::FormatPrice(p + d, m_nDigits));
 }
 
-CString CDlgPingCang::PriceLabel(BOOL ask) const { return Text(ask ? kCloseAskLabelText : 61518) + u"："; }
+CString CDlgPingCang::PriceLabel(BOOL ask) const { return DlgPingCangText(ask ? kCloseAskLabelText : 61518) + u"："; }
 
 CString CDlgPingCang::ResultTradeLine() const {
   const double price = m_deal.price != 0 ? m_deal.price : m_resultPosition.closePrice;
-  const CString format = FormatString(u"%s  %s %%.2f手  @%%.%df", Text(14000),
-                                      Text(CloseTradedSideText(m_position.direction)), m_nDigits);
+  const CString format = FormatString(u"%s  %s %%.2f手  @%%.%df", DlgPingCangText(14000),
+                                      DlgPingCangText(CloseTradedSideText(m_position.direction)), m_nDigits);
   return FormatString(format.GetString(), m_dSentLots, price);
 }
 
 void CDlgPingCang::DrawFailure(CDC* dc) {
   const bool timeout = m_nResultCode == -2;
   DrawImage(dc, m_pImages[timeout ? 2 : 1], 30, 36);
-  const CString title = timeout ? Text(7748) : m_nResultCode == kResultUnknown ? ResultUnknownTitle() : Text(46249);
+  const CString title = timeout ? DlgPingCangText(7748) : m_nResultCode == kResultUnknown ? ResultUnknownTitle() : DlgPingCangText(46249);
   DrawLabel(dc, title, CRect(75, 36, 380, 60), Palette(117), 0);
   CFont* old = dc->SelectObject(&m_fonts[1]);
   dc->SetTextColor(Palette(112));
@@ -1024,7 +1024,7 @@ void CDlgPingCang::DrawFailure(CDC* dc) {
     const UINT lines[] = {62141, 62144, 62147, 62150, 62153};
     for (UINT id : lines) {
       dc->SetTextColor(id == 62141 ? RGB(230, 60, 60) : Palette(112));
-      DrawWrappedText(dc, Text(id), CRect(75, y, 400, y + 20));
+      DrawWrappedText(dc, DlgPingCangText(id), CRect(75, y, 400, y + 20));
       y += 22;
     }
   }
@@ -1032,15 +1032,15 @@ void CDlgPingCang::DrawFailure(CDC* dc) {
 }
 
 void CDlgPingCang::DrawBatchInput(CDC* dc) {
-  DrawLabel(dc, Text(61635) + u"：", CRect(180, 28, 240, 48), Palette(112), 1);
+  DrawLabel(dc, DlgPingCangText(61635) + u"：", CRect(180, 28, 240, 48), Palette(112), 1);
   DrawPrices(dc, 455, 56, 46, 74, 8);  // the ask's arrow clear of the right border
-  DrawLabel(dc, Text(61524), CRect(460, 86, 540, 106), Palette(112), 1);
+  DrawLabel(dc, DlgPingCangText(61524), CRect(460, 86, 540, 106), Palette(112), 1);
   DrawComboButtonFrame(this, &m_editLots, dc, 105);
-  DrawLabel(dc, Text(61521) + u"：", CRect(460, 116, 540, 136), Palette(112), 1);
+  DrawLabel(dc, DlgPingCangText(61521) + u"：", CRect(460, 116, 540, 136), Palette(112), 1);
   DrawComboButtonFrame(this, &m_editBand, dc, 107);
   const CString range = FormatString(FormatString(u"(%%.%df,%%.%df)", m_nDigits, m_nDigits).GetString(), m_dRangeLow, m_dRangeHigh);
-  DrawLabel(dc, Text(7678) + u"：" + range, CRect(460, 146, 712, 166), Palette(112), 1);
-  DrawLabel(dc, Text(61527), CRect(460, 176, 540, 196), Palette(112), 1);
+  DrawLabel(dc, DlgPingCangText(7678) + u"：" + range, CRect(460, 146, 712, 166), Palette(112), 1);
+  DrawLabel(dc, DlgPingCangText(61527), CRect(460, 176, 540, 196), Palette(112), 1);
   if (m_nSelectedCount == 0) {
     DrawLabel(dc, u"---", CRect(540, 176, 700, 196), RGB(140, 140, 140), 0);
   } else {

@@ -28,15 +28,15 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
-CString Text(UINT id) { return TradeText(id); }
-constexpr int kCloseRequest = 5;
+CTradeData& DlgPingCangBatchStore() { return *CTradeData::GetInstance(); }
+CString DlgPingCangBatchText(UINT id) { return TradeText(id); }
+constexpr int kDlgPingCangBatchCloseRequest = 5;
 constexpr int kTicked = CtrlDll::CGridCtrl2::kTicked;
 constexpr int kNotTicked = CtrlDll::CGridCtrl2::kNotTicked;
 constexpr int kLotsColumn = 2;
 constexpr int kProfitColumn = 4;
 
-bool CopyPosition(DWORD id, _st_Data2_Pos* out) { return id && Store().FindPositionByText(FormatString(u"%u", id), out); }
+bool CopyPosition(DWORD id, _st_Data2_Pos* out) { return id && DlgPingCangBatchStore().FindPositionByText(FormatString(u"%u", id), out); }
 
 COLORREF ProfitColour(double profit, COLORREF zero) {
   if (profit > 0.0001) return RGB(0, 250, 0);
@@ -50,7 +50,7 @@ COLORREF ProfitColour(double profit, COLORREF zero) {
 
 ProductEntry* CDlgPingCang::BatchProduct() const {
   if (m_strBatchProduct.empty()) return nullptr;
-  for (ProductEntry* p : Store().GetProducts())
+  for (ProductEntry* p : DlgPingCangBatchStore().GetProducts())
     if (p && p->symbol && p->name == m_strBatchProduct) return p;
   return nullptr;
 }
@@ -66,7 +66,7 @@ bool CDlgPingCang::IsBatchPosition(const _st_Data2_Pos& position) const {
   const std::string symbol = WideToGbk(position.symbol.Str());
   if (symbol == m_strBatchProduct) return true;
   const ProductEntry* mine = BatchProduct();
-  return mine && Store().FindProduct(Store().MapProductName(symbol)) == mine;
+  return mine && DlgPingCangBatchStore().FindProduct(DlgPingCangBatchStore().MapProductName(symbol)) == mine;
 }
 
 void CDlgPingCang::OnBatchClose(const std::string& product, BOOL buySide) {
@@ -89,7 +89,7 @@ void CDlgPingCang::OnBatchClose(const std::string& product, BOOL buySide) {
   int selected = 0, index = 0;
   std::string first;
   m_strBatchProduct.clear();
-  for (ProductEntry* p : Store().GetProducts()) {
+  for (ProductEntry* p : DlgPingCangBatchStore().GetProducts()) {
     if (!p || !p->symbol) continue;
     const CString name = p->symbol->Name;
     const int item = m_comboProducts[1].AddString(name);
@@ -119,7 +119,7 @@ void CDlgPingCang::SelectBatchProduct(int index) {
   CString name;
   m_comboProducts[1].GetLBText(index, name);
   m_strBatchProduct = WideToGbk(name.Str());
-  m_nDigits = Store().GetDigits(m_strBatchProduct);
+  m_nDigits = DlgPingCangBatchStore().GetDigits(m_strBatchProduct);
   m_dPriceUnit = std::pow(10.0, -m_nDigits);
   m_pProduct = BatchProduct();
   m_nSymbolId = m_pProduct && m_pProduct->symbol ? int(m_pProduct->symbol->id) : 0;
@@ -223,7 +223,7 @@ void CDlgPingCang::FillBatchRows(BOOL keep) {
   if (keep)
     for (int r = 1; r < m_grid.GetRowCount(); ++r) ticks[DWORD(m_grid.GetItemData(r, 0))] = m_grid.GetItemImage(r, 0);
   std::map<DWORD, _st_Data2_Pos> all;
-  Store().CopyPositions(&all);
+  DlgPingCangBatchStore().CopyPositions(&all);
   std::vector<_st_Data2_Pos> rows;
   for (const auto& [id, position] : all)
     if (IsBatchPosition(position)) rows.push_back(position);
@@ -373,7 +373,7 @@ void CDlgPingCang::OnLotsCellEdited(DWORD positionId, const CString& text) {
       m_grid.RedrawCell(r, kLotsColumn);
     }
   if (const UINT problem = BatchLotsProblem(p, lots))
-    GetTradeShellServices().ShowMessageBoxEx(Text(problem), Text(31018), 0x30);
+    GetTradeShellServices().ShowMessageBoxEx(DlgPingCangBatchText(problem), DlgPingCangBatchText(31018), 0x30);
   UpdateProfitCells();
   UpdateBatchSelection();
 }
@@ -402,7 +402,7 @@ void CDlgPingCang::SubmitBatch() {
   if (chosen.empty()) {
     // The second click of a double click: the closes of the first are still on their way.
     for (auto it = m_batchSent.begin(); it != m_batchSent.end();)
-      it = Store().FindRequest(it->second) ? std::next(it) : m_batchSent.erase(it);
+      it = DlgPingCangBatchStore().FindRequest(it->second) ? std::next(it) : m_batchSent.erase(it);
     if (!m_batchSent.empty()) return;
     shell.ShowMessageBox(u"尚未选择持仓单!", 0, m_hWnd);
     return;
@@ -410,7 +410,7 @@ void CDlgPingCang::SubmitBatch() {
   // Every row is checked before anything leaves.
   for (const _st_Data2_Pos& p : chosen) {
     if (const UINT problem = BatchLotsProblem(p, BatchLotsOf(p))) {
-      shell.ShowMessageBoxEx(Text(problem), Text(31018), 0x30);
+      shell.ShowMessageBoxEx(DlgPingCangBatchText(problem), DlgPingCangBatchText(31018), 0x30);
       return;
     }
   }
@@ -444,13 +444,13 @@ void CDlgPingCang::SubmitBatch() {
 bool CDlgPingCang::BatchCloseInFlight(DWORD positionId) {
   auto sent = m_batchSent.find(positionId);
   if (sent == m_batchSent.end()) return false;
-  if (Store().FindRequest(sent->second)) return true;
+  if (DlgPingCangBatchStore().FindRequest(sent->second)) return true;
   m_batchSent.erase(sent);
   return false;
 }
 
 DWORD CDlgPingCang::ClosePositionNow(const _st_Data2_Pos& position, double lots, double price, WORD range) {
-  CTradeData& store = Store();
+  CTradeData& store = DlgPingCangBatchStore();
   const LoginUserInfo user = store.GetUserInfo();
   VRM2_DATA_ORDER order;
   CCommTools::ZeroStruct(&order);
@@ -467,7 +467,7 @@ DWORD CDlgPingCang::ClosePositionNow(const _st_Data2_Pos& position, double lots,
   order.range = range;
   order.validity = 1;
   order.requestId = ++TradeRequestSequence;
-  store.RegisterRequest(order.requestId, kCloseRequest);
+  store.RegisterRequest(order.requestId, kDlgPingCangBatchCloseRequest);
   GetOrderTransport().PendOrder(order);
   return order.requestId;
 }

@@ -30,10 +30,10 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
-CString Text(UINT id) { return TradeText(id); }
-constexpr int kStopsRequest = 7;
-constexpr UINT kWmHotKey = 0x312;
+CTradeData& DlgSettingStopLoseWinStore() { return *CTradeData::GetInstance(); }
+CString DlgSettingStopLoseWinText(UINT id) { return TradeText(id); }
+constexpr int kDlgSettingStopLoseWinStopsRequest = 7;
+constexpr UINT kDlgSettingStopLoseWinWmHotKey = 0x312;
 
 DialogTemplate StopLossTemplate() {
   DialogTemplate t;
@@ -71,26 +71,26 @@ int CDlgSettingStopLoseWin::ShowingFlag() const { return m_hWnd && ::IsWindowVis
 
 BOOL CDlgSettingStopLoseWin::OnInitDialog() {
   IBaseSkinDialog::OnInitDialog();
-  m_strNotSet = Text(43141);
+  m_strNotSet = DlgSettingStopLoseWinText(43141);
   const UINT images[3] = {503, 501, 499};
   for (int i = 0; i < 3; ++i) LoadPngResource(images[i], &m_pImages[i]);
   CreateControls();
   SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
   CenterWindow();
-  Store().AddNotifyWnd(m_hWnd);
+  DlgSettingStopLoseWinStore().AddNotifyWnd(m_hWnd);
   ApplySkin();
   return TRUE;
 }
 
 void CDlgSettingStopLoseWin::CreateControls() {
   const CRect none(0, 0, 10, 10);
-  m_btnSubmit.Create(Text(23711), none, this, kSubmitButton, kMsgSubmit);
-  m_btnCancel.Create(Text(23714), none, this, kCancelButton, kMsgCancel);
+  m_btnSubmit.Create(DlgSettingStopLoseWinText(23711), none, this, kSubmitButton, kMsgSubmit);
+  m_btnCancel.Create(DlgSettingStopLoseWinText(23714), none, this, kCancelButton, kMsgCancel);
   m_btnStatus.Create(u"提交中", none, this, kStatusButton, kMsgStatus);
   for (CPngButtonEx* b : {&m_btnSubmit, &m_btnCancel, &m_btnStatus}) b->m_pFont = &m_fonts[2];
   m_chkPriceMode.Create(u"按价格", kPriceModeRect, this, kPriceModeBox, kMsgPriceMode);
-  m_chkStopLoss.Create(Text(46162), kStopLossBoxRect, this, kStopLossBox, kMsgStopLossBox);
-  m_chkTakeProfit.Create(Text(46165), kTakeProfitBoxRect, this, kTakeProfitBox, kMsgTakeProfitBox);
+  m_chkStopLoss.Create(DlgSettingStopLoseWinText(46162), kStopLossBoxRect, this, kStopLossBox, kMsgStopLossBox);
+  m_chkTakeProfit.Create(DlgSettingStopLoseWinText(46165), kTakeProfitBoxRect, this, kTakeProfitBox, kMsgTakeProfitBox);
   for (CMySkinCheckBox* c : {&m_chkPriceMode, &m_chkStopLoss, &m_chkTakeProfit}) {
     c->m_bBoxLeft = TRUE;
     c->m_pCustomFont = &m_fonts[0];
@@ -145,7 +145,7 @@ CString CDlgSettingStopLoseWin::EditText(const CWnd& edit) const {
 
 void CDlgSettingStopLoseWin::OpenForPosition(const VRM2_CHICANG_INDENT& position, int kind) {
   if (!m_hWnd) return;
-  CTradeData& store = Store();
+  CTradeData& store = DlgSettingStopLoseWinStore();
   ProductEntry* product = PositionProductOrLoadingMessage(position, m_hWnd);
   if (!product) return;
   if (m_nState == 1) return;
@@ -155,7 +155,7 @@ void CDlgSettingStopLoseWin::OpenForPosition(const VRM2_CHICANG_INDENT& position
   m_dNearestStopLoss = m_dNearestTakeProfit = 0;
   m_dStopLossEstimate = m_dTakeProfitEstimate = 0;
   m_strStopLossEstimate = m_strTakeProfitEstimate = u"---";
-  m_strNotSet = Text(43141);
+  m_strNotSet = DlgSettingStopLoseWinText(43141);
   m_nState = 0;
   m_nResult = 0;
   SetViewMode(0);
@@ -202,7 +202,7 @@ void CDlgSettingStopLoseWin::OpenForPosition(const VRM2_CHICANG_INDENT& position
 }
 
 void CDlgSettingStopLoseWin::RefreshProductInfo() {
-  CTradeData& store = Store();
+  CTradeData& store = DlgSettingStopLoseWinStore();
   m_strProduct = store.MapProductName(m_position.symbol);
   if (ProductEntry* found = store.FindProduct(m_strProduct)) m_pProduct = found;
   m_strShowName = store.GetProductShowName(m_position.symbol);
@@ -230,7 +230,7 @@ void CDlgSettingStopLoseWin::ResetView(int kind) {
   StopTimers();
   m_nState = 0;
   if (kind == -1) SetViewMode(0);
-  SetWindowText(FormatString(u"%s #%s", Text(62006), m_position.key));
+  SetWindowText(FormatString(u"%s #%s", DlgSettingStopLoseWinText(62006), m_position.key));
   m_bPipsMode = 0;
   m_chkPriceMode.m_bChecked = TRUE;
   ConfigureEdits();
@@ -317,7 +317,7 @@ bool CDlgSettingStopLoseWin::ValidateLevel(CString* message, int side, BOOL stop
   if (double(up) - double(l) >= -eps && double(l) - double(lo) >= -eps) return false;
   if (message) {
     const CString band = FormatString(FormatString(u"(%%.%df - %%.%df)", m_nDigits, m_nDigits).GetString(), lower, upper);
-    *message = Text(stopLoss ? 63441 : 63447) + u"\r\n" + band;
+    *message = DlgSettingStopLoseWinText(stopLoss ? 63441 : 63447) + u"\r\n" + band;
   }
   return true;
 }
@@ -358,7 +358,7 @@ void CDlgSettingStopLoseWin::EstimateProfits() {
     const double open = m_position.openPrice;
     const double diff = Buy() ? PriceDifference(m_nDigits, level, open) : PriceDifference(m_nDigits, open, level);
     double amount = diff * m_position.volume * double(m_nContract);
-    Store().CalcProfit(&amount, Buy(), level, m_strProduct, 0);
+    DlgSettingStopLoseWinStore().CalcProfit(&amount, Buy(), level, m_strProduct, 0);
     *side.value = amount;
     *side.text = FormatString(u"%.2f", amount);
   }
@@ -367,7 +367,7 @@ void CDlgSettingStopLoseWin::EstimateProfits() {
 // ---------------------------------------------------------------- submit and results
 
 LRESULT CDlgSettingStopLoseWin::Submit() {
-  CTradeData& store = Store();
+  CTradeData& store = DlgSettingStopLoseWinStore();
   TradeShellServices& shell = GetTradeShellServices();
   if (m_nState == 1) return 0;
   if (m_nState == 2) {
@@ -407,28 +407,28 @@ LRESULT CDlgSettingStopLoseWin::Submit() {
       const int where = (side.stopLoss == (Buy() ? TRUE : FALSE)) ? 2 : 1;
       CString message;
       if (ValidateLevel(&message, where, side.stopLoss, side.value, price)) {
-        shell.ShowMessageBoxEx(message, Text(31018), 0);
+        shell.ShowMessageBoxEx(message, DlgSettingStopLoseWinText(31018), 0);
         return 0;
       }
     }
     double sl = m_chkStopLoss.m_bChecked ? slValue : 0, tp = m_chkTakeProfit.m_bChecked ? tpValue : 0;
     if (m_bPipsMode) PipsToPrices(sl, tp, &sl, &tp);
     if (PriceEquals(m_nDigits, record.StopLoss, sl) && PriceEquals(m_nDigits, record.TakeProfit, tp)) {
-      shell.ShowMessageBoxEx(Text(23735), Text(31018), 0);
+      shell.ShowMessageBoxEx(DlgSettingStopLoseWinText(23735), DlgSettingStopLoseWinText(31018), 0);
       return 0;
     }
     record.StopLoss = sl;
     record.TakeProfit = tp;
   } else {
     if (!IsSet(record.StopLoss) && !IsSet(record.TakeProfit)) {
-      shell.ShowMessageBoxEx(Text(23735), Text(31018), 0);
+      shell.ShowMessageBoxEx(DlgSettingStopLoseWinText(23735), DlgSettingStopLoseWinText(31018), 0);
       return 0;
     }
     record.StopLoss = record.TakeProfit = 0;
   }
   record.Login = DWORD(store.GetUserInfo().accountNumber);
   m_dwRequestId = ++TradeRequestSequence;
-  store.RegisterRequest(m_dwRequestId, kStopsRequest);
+  store.RegisterRequest(m_dwRequestId, kDlgSettingStopLoseWinStopsRequest);
   GetOrderTransport().UpdatePosition(record, m_dwRequestId);
   m_nState = 1;
   SetViewMode(1);
@@ -449,10 +449,10 @@ void CDlgSettingStopLoseWin::OnUpdateResult(const _st_Data2_Pos* record, int res
   m_dwRequestId = 0;
   SetViewMode(2);
   if (result == -2) {
-    m_btnStatus.SetWindowText(Text(23711));
+    m_btnStatus.SetWindowText(DlgSettingStopLoseWinText(23711));
   } else if (result != 0) {
     m_btnSubmit.SetWindowText(u"返回");
-    m_btnCancel.SetWindowText(Text(61539));
+    m_btnCancel.SetWindowText(DlgSettingStopLoseWinText(61539));
   }
   PlayTradeSound(3);
   UpdateButtons();
@@ -470,7 +470,7 @@ BOOL CDlgSettingStopLoseWin::AbandonAnswer() {
   m_dwRequestId = 0;
   SetViewMode(2);
   m_btnSubmit.SetWindowText(u"返回");
-  m_btnCancel.SetWindowText(Text(61539));
+  m_btnCancel.SetWindowText(DlgSettingStopLoseWinText(61539));
   SubmitAnimationStep = 0;
   UpdateButtons();
   Invalidate(FALSE);
@@ -486,7 +486,7 @@ void CDlgSettingStopLoseWin::UpdateButtons() {
     b.ShowWindow(shown ? SW_SHOW : SW_HIDE);
   };
   if (m_nState == 0) {
-    const CString submit = Text(23711), cancel = Text(23714);
+    const CString submit = DlgSettingStopLoseWinText(23711), cancel = DlgSettingStopLoseWinText(23714);
     set(m_btnSubmit, &submit, TRUE, TRUE);
     set(m_btnCancel, &cancel, TRUE, TRUE);
     set(m_btnStatus, nullptr, FALSE, FALSE);
@@ -495,17 +495,17 @@ void CDlgSettingStopLoseWin::UpdateButtons() {
     m_btnCancel.ShowWindow(SW_HIDE);
     set(m_btnStatus, nullptr, FALSE, TRUE);
   } else if (m_nResult == 0) {
-    const CString submit = Text(61533).Left(2), cancel = Text(61539);
+    const CString submit = DlgSettingStopLoseWinText(61533).Left(2), cancel = DlgSettingStopLoseWinText(61539);
     set(m_btnSubmit, &submit, TRUE, TRUE);
     set(m_btnCancel, &cancel, TRUE, TRUE);
     set(m_btnStatus, nullptr, FALSE, FALSE);
   } else if (m_nResult == -2) {
     set(m_btnSubmit, nullptr, TRUE, FALSE);
     set(m_btnCancel, nullptr, TRUE, FALSE);
-    const CString status = Text(23711);
+    const CString status = DlgSettingStopLoseWinText(23711);
     set(m_btnStatus, &status, TRUE, TRUE);
   } else {
-    const CString submit = u"返回", cancel = Text(61539);
+    const CString submit = u"返回", cancel = DlgSettingStopLoseWinText(61539);
     set(m_btnSubmit, &submit, TRUE, TRUE);
     set(m_btnCancel, &cancel, TRUE, TRUE);
     set(m_btnStatus, nullptr, FALSE, FALSE);
@@ -561,10 +561,10 @@ void CDlgSettingStopLoseWin::CloseIfPositionRemoved(const _st_Data2_Pos& record)
 
 void CDlgSettingStopLoseWin::ReloadTexts() {
   if (!m_hWnd) return;
-  m_strNotSet = Text(43141);
-  SetWindowText(FormatString(u"%s #%s", Text(62006), m_position.key));
-  m_chkStopLoss.SetText(Text(46162));
-  m_chkTakeProfit.SetText(Text(46165));
+  m_strNotSet = DlgSettingStopLoseWinText(43141);
+  SetWindowText(FormatString(u"%s #%s", DlgSettingStopLoseWinText(62006), m_position.key));
+  m_chkStopLoss.SetText(DlgSettingStopLoseWinText(46162));
+  m_chkTakeProfit.SetText(DlgSettingStopLoseWinText(46165));
   UpdateButtons();
 }
 
@@ -600,7 +600,7 @@ void CDlgSettingStopLoseWin::OnQuote(const QuoteNotice& quote, const std::string
   // The conversion pair of the profit currency refreshes the estimates.
   const CString profit = m_pProduct->symbol->strProfitCurrency_, base = m_pProduct->symbol->strBaseCurrency_;
   if (profit.IsEmpty() || profit == u"USD" || base == u"USD") return;
-  CTradeData& store = Store();
+  CTradeData& store = DlgSettingStopLoseWinStore();
   const std::string direct = WideToGbk((profit + u"USD").Str()), inverse = WideToGbk((u"USD" + profit).Str());
   if ((store.FindProductByCode(profit + u"USD") && key == direct) ||
       (!store.FindProductByCode(profit + u"USD") && store.FindProductByCode(u"USD" + profit) && key == inverse)) {
@@ -650,7 +650,7 @@ int CDlgSettingStopLoseWin::HitTest(CPoint p) const {
 }
 
 BOOL CDlgSettingStopLoseWin::PreTranslateMessage(MSG* msg) {
-  if (msg->message == kWmHotKey) return TRUE;
+  if (msg->message == kDlgSettingStopLoseWinWmHotKey) return TRUE;
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
     Submit();
     if (m_nState != 2) return TRUE;
@@ -818,7 +818,7 @@ void CDlgSettingStopLoseWin::DrawInputView(CDC* dc) {
   DrawLabel(dc, m_strShowName, CRect(300, 92, 440, 114), Palette(114), 0);
   // The profit line.
   const int y = 142;
-  DrawLabel(dc, Text(61527), CRect(20, y, 110, y + 22), Palette(112), 0);
+  DrawLabel(dc, DlgSettingStopLoseWinText(61527), CRect(20, y, 110, y + 22), Palette(112), 0);
   auto colour = [&](double v) {
     const BOOL redUp = CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0;
     if (v > 0.0001) return CColorManager::GetInstance()->GetRiseColor(redUp);
@@ -833,28 +833,28 @@ void CDlgSettingStopLoseWin::DrawInputView(CDC* dc) {
 void CDlgSettingStopLoseWin::DrawResultView(CDC* dc) {
   if (m_nResult == 0) {
     DrawImage(dc, m_pImages[0], 30, 38);
-    DrawLabel(dc, Text(46255).Left(6) + u"成功", CRect(75, 38, 300, 60), Palette(117), 2);
+    DrawLabel(dc, DlgSettingStopLoseWinText(46255).Left(6) + u"成功", CRect(75, 38, 300, 60), Palette(117), 2);
     DrawLabel(dc, u"#" + m_position.key, CRect(75, 62, 170, 82), Palette(112), 0);
     DrawLabel(dc, FormatZoneTime(m_acknowledged.PositionTime), CRect(175, 62, 440, 82), Palette(112), 0);
-    auto level = [&](double v) { return IsSet(v) ? CRivenalWnd::FormatPrice(v, m_nDigits) : Text(43141); };
-    DrawLabel(dc, Text(30015) + u"：" + level(m_acknowledged.StopLoss), CRect(75, 84, 250, 104), Palette(112), 0);
-    DrawLabel(dc, Text(30018) + u"：" + level(m_acknowledged.TakeProfit), CRect(255, 84, 440, 104), Palette(112), 0);
+    auto level = [&](double v) { return IsSet(v) ? CRivenalWnd::FormatPrice(v, m_nDigits) : DlgSettingStopLoseWinText(43141); };
+    DrawLabel(dc, DlgSettingStopLoseWinText(30015) + u"：" + level(m_acknowledged.StopLoss), CRect(75, 84, 250, 104), Palette(112), 0);
+    DrawLabel(dc, DlgSettingStopLoseWinText(30018) + u"：" + level(m_acknowledged.TakeProfit), CRect(255, 84, 440, 104), Palette(112), 0);
     // The note block: why the server's records decide.
     DrawImage(dc, m_pImages[2], 30, 114);
     CFont* old = dc->SelectObject(&m_fonts[1]);
     dc->SetTextColor(Palette(112));
     dc->SetBkMode(TRANSPARENT);
-    DrawWrappedText(dc, Text(62147) + u" " + Text(62500), CRect(75, 112, 440, 172));
+    DrawWrappedText(dc, DlgSettingStopLoseWinText(62147) + u" " + DlgSettingStopLoseWinText(62500), CRect(75, 112, 440, 172));
     dc->SelectObject(old);
     return;
   }
   DrawImage(dc, m_pImages[1], 30, 38);
-  const CString title = m_nResult == -2 ? Text(7748) : m_nResult == kResultUnknown ? ResultUnknownTitle() : Text(46255);
+  const CString title = m_nResult == -2 ? DlgSettingStopLoseWinText(7748) : m_nResult == kResultUnknown ? ResultUnknownTitle() : DlgSettingStopLoseWinText(46255);
   DrawLabel(dc, title, CRect(75, 38, 440, 60), Palette(117), 2);
   CFont* old = dc->SelectObject(&m_fonts[0]);
   dc->SetTextColor(Palette(112));
   dc->SetBkMode(TRANSPARENT);
-  const CString text = m_nResult == -2               ? Text(62141) + u" " + Text(62144) + u" " + Text(62147)
+  const CString text = m_nResult == -2               ? DlgSettingStopLoseWinText(62141) + u" " + DlgSettingStopLoseWinText(62144) + u" " + DlgSettingStopLoseWinText(62147)
                        : m_nResult == kResultUnknown ? ResultUnknownText()
                                                      : GetErrorText(m_nResult);
   DrawWrappedText(dc, text, CRect(75, 66, 440, 166));

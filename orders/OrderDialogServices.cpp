@@ -9,7 +9,7 @@
 
 namespace {
 
-OrderDialogServices* g_services = nullptr;
+OrderDialogServices* g_orderDialogServicesServices = nullptr;
 
 void OrderServicesRefuse(const char* member) { ReportUnboundSeam("OrderDialogServices", member); }
 
@@ -82,11 +82,11 @@ void ControllerOrderServices::BringBusyPromptToTop() {
     ::BringWindowToTop(g_pPellantDlg->m_pDlgWaiting->GetTradeHwnd());
 }
 
-void SetOrderDialogServices(OrderDialogServices* services) { g_services = services; }
+void SetOrderDialogServices(OrderDialogServices* services) { g_orderDialogServicesServices = services; }
 
 OrderDialogServices& GetOrderDialogServices() {
   static UnboundOrderDialogServices unbound;
-  return g_services ? *g_services : unbound;
+  return g_orderDialogServicesServices ? *g_orderDialogServicesServices : unbound;
 }
 
 void RegisterOrderDialogServices() {

@@ -20,13 +20,13 @@ namespace {
 
 using D = CDlgProduct;
 
-constexpr int kBackgroundEntry = 48;
-constexpr int kTextEntry = 89;
+constexpr int kDlgProductBackgroundEntry = 48;
+constexpr int kDlgProductTextEntry = 89;
 constexpr int kTabBackEntry = 90;
 constexpr int kTabSelBackEntry = 91;
 constexpr int kGridBackEntry = 94;
 constexpr int kHeaderTextEntry = 96;
-constexpr int kRowTextEntry = 98;
+constexpr int kDlgProductRowTextEntry = 98;
 constexpr int kSelectedBackEntry = 100;
 constexpr int kTabSelLineEntry = 148;
 constexpr int kTabTextEntry = 151;
@@ -36,7 +36,7 @@ constexpr DWORD kTabBarStyle = 0x56002800;
 constexpr int kTabHeight = 25;
 constexpr UINT kHeaderFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;  // 0x8024
 constexpr int kHeaderHeight = 26;
-constexpr int kColumnWidths[3] = {80, 150, 150};
+constexpr int kDlgProductColumnWidths[3] = {80, 150, 150};
 constexpr UINT kColumnTitles[3] = {101, 102, 103};
 // Two categories always get a tab, tradable codes or not.
 constexpr std::uint32_t kAlwaysShown[2] = {0x80301, 0x80302};
@@ -62,7 +62,7 @@ DialogTemplate LookupTemplate() {
   return t;
 }
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF DlgProductPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
 BYTE CompanyMask() { return BYTE(CClientConfig::GetInstance()->GetConfigInt(1) & 0xFF); }
 
@@ -109,12 +109,12 @@ BOOL CDlgProduct::OnInitDialog() {
 
   if (m_tabBar.Create(nullptr, nullptr, kTabBarStyle, CRect(), this, kTabBarId)) {
     m_tabBar.m_nNotifyMsg = kTabChanged;
-    m_tabBar.m_clrBk = Palette(kTabBackEntry);
-    m_tabBar.m_clrSelBk = Palette(kTabSelBackEntry);
-    m_tabBar.m_clrSelLine = Palette(kTabSelLineEntry);
-    m_tabBar.m_clrText = Palette(kTabTextEntry);
-    m_tabBar.m_clrTextSel = Palette(kTabSelTextEntry);
-    m_tabBar.m_clrLine = Palette(kFrameEntry);
+    m_tabBar.m_clrBk = DlgProductPalette(kTabBackEntry);
+    m_tabBar.m_clrSelBk = DlgProductPalette(kTabSelBackEntry);
+    m_tabBar.m_clrSelLine = DlgProductPalette(kTabSelLineEntry);
+    m_tabBar.m_clrText = DlgProductPalette(kTabTextEntry);
+    m_tabBar.m_clrTextSel = DlgProductPalette(kTabSelTextEntry);
+    m_tabBar.m_clrLine = DlgProductPalette(kFrameEntry);
     m_tabBar.m_nItemHeight = kTabHeight;
     m_tabBar.SetCurSel(0);
     m_tabBar.ShowWindow(SW_SHOW);
@@ -170,14 +170,14 @@ void CDlgProduct::LoadCategories() {
 }
 
 void CDlgProduct::InitGrid() {
-  m_grid.gridBkColour = Palette(kGridBackEntry);
+  m_grid.gridBkColour = DlgProductPalette(kGridBackEntry);
   m_grid.editable = FALSE;
   m_grid.singleRowSelection = TRUE;
   m_grid.scrollBarBelowHeader = FALSE;  // the bar runs beside the header row too
   m_grid.SetListMode(TRUE);
-  m_grid.fixedRowDefault.SetTextClr(Palette(kHeaderTextEntry));
-  m_grid.fixedRowDefault.SetBackClr(Palette(kGridBackEntry));
-  m_grid.defaultCell.SetSelBackClr(Palette(kSelectedBackEntry));
+  m_grid.fixedRowDefault.SetTextClr(DlgProductPalette(kHeaderTextEntry));
+  m_grid.fixedRowDefault.SetBackClr(DlgProductPalette(kGridBackEntry));
+  m_grid.defaultCell.SetSelBackClr(DlgProductPalette(kSelectedBackEntry));
   // The grid reports a failed allocation itself; the set-up then stops.
   if (!m_grid.SetRowCount(0) || !m_grid.SetColumnCount(3) || !m_grid.SetFixedRowCount(1) ||
       !m_grid.SetFixedColumnCount(0))
@@ -193,7 +193,7 @@ void CDlgProduct::InitGrid() {
     item.format = kHeaderFormat;
     m_grid.SetItem(&item);
     m_grid.SetItemFont(0, col, &font);
-    m_grid.SetColumnWidth(col, kColumnWidths[col]);
+    m_grid.SetColumnWidth(col, kDlgProductColumnWidths[col]);
   }
   m_grid.SetRowHeight(0, kHeaderHeight);
   m_grid.ResetScrollBars();
@@ -241,9 +241,9 @@ void CDlgProduct::AddProductRow(const CodeDictItem& entry, const CString& initia
   m_grid.SetItemText(row, 1, entry.strName);
   m_grid.SetItemText(row, 2, initials);
   for (int col = 0; col < 3; ++col) {
-    m_grid.SetItemBkColour(row, col, Palette(kGridBackEntry));
-    m_grid.SetItemFgColour(row, col, Palette(kRowTextEntry));
-    m_grid.SetItemSelectedBkColour(row, col, Palette(kSelectedBackEntry));
+    m_grid.SetItemBkColour(row, col, DlgProductPalette(kGridBackEntry));
+    m_grid.SetItemFgColour(row, col, DlgProductPalette(kDlgProductRowTextEntry));
+    m_grid.SetItemSelectedBkColour(row, col, DlgProductPalette(kSelectedBackEntry));
   }
   m_keptEntries.push_back(std::make_unique<CodeDictItem>(entry));
   m_grid.SetItemData(row, 0, LONG(m_keptEntries.size() - 1));
@@ -387,10 +387,10 @@ void CDlgProduct::OnPaint() {
   CRect client;
   GetClientRect(&client);
   CMemDCLy mem(&dc, &client);
-  mem.FillSolidRect(&client, Palette(kBackgroundEntry));
+  mem.FillSolidRect(&client, DlgProductPalette(kDlgProductBackgroundEntry));
   CRect frame = m_rcGrid;
   frame.InflateRect(1, 1);
-  CBrush brush(Palette(kFrameEntry));
+  CBrush brush(DlgProductPalette(kFrameEntry));
   mem.FrameRect(&frame, &brush);
 }
 
@@ -428,9 +428,9 @@ BOOL CDlgProduct::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 HBRUSH CDlgProduct::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
   if (ctlColor != CTLCOLOR_STATIC) return CDialog::OnCtlColor(dc, wnd, ctlColor);
   m_background.DeleteObject();
-  m_background.CreateSolidBrush(Palette(kBackgroundEntry));
+  m_background.CreateSolidBrush(DlgProductPalette(kDlgProductBackgroundEntry));
   if (dc) {
-    dc->SetTextColor(Palette(kTextEntry));
+    dc->SetTextColor(DlgProductPalette(kDlgProductTextEntry));
     dc->SetBkMode(TRANSPARENT);
   }
   return m_background;

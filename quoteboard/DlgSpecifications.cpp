@@ -15,11 +15,11 @@
 
 namespace {
 
-using D = CDlgSpecifications;
+using DlgSpecificationsD = CDlgSpecifications;
 
-constexpr int kTextEntry = 89;
-constexpr int kBackgroundEntry = 177;
-constexpr COLORREF kNoteText = 0x0001FE;
+constexpr int kDlgSpecificationsTextEntry = 89;
+constexpr int kDlgSpecificationsBackgroundEntry = 177;
+constexpr COLORREF kDlgSpecificationsNoteText = 0x0001FE;
 constexpr COLORREF kSelectedBack = 0xFAD4BB;
 constexpr COLORREF kLevelMarginText = 0xEE8541;
 constexpr COLORREF kLevelBack = 0xFFF0E6;
@@ -35,12 +35,12 @@ DialogTemplate SpecificationTemplate() {
   t.rect = {0, 0, 229, 388};
   t.fontPoints = 8;
   t.Add(u"Button", u"确定", IDOK, 82, 371, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON);
-  t.Add(u"Static", u"", D::kTitleId, 5, 7, 194, 12, SS_LEFT);
-  t.Add(u"Static", u"", D::kNoteId, 9, 351, 213, 13, SS_LEFT);
+  t.Add(u"Static", u"", DlgSpecificationsD::kTitleId, 5, 7, 194, 12, SS_LEFT);
+  t.Add(u"Static", u"", DlgSpecificationsD::kNoteId, 9, 351, 213, 13, SS_LEFT);
   return t;
 }
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF DlgSpecificationsPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
 }  // namespace
 
@@ -168,11 +168,11 @@ BOOL CDlgSpecifications::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 HBRUSH CDlgSpecifications::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
   if (ctlColor != CTLCOLOR_STATIC && ctlColor != CTLCOLOR_DLG) return CDialog::OnCtlColor(dc, wnd, ctlColor);
   m_background.DeleteObject();
-  m_background.CreateSolidBrush(Palette(kBackgroundEntry));
+  m_background.CreateSolidBrush(DlgSpecificationsPalette(kDlgSpecificationsBackgroundEntry));
   // The dialog takes the statics' background, so their texts read on it.
   if (dc && ctlColor == CTLCOLOR_STATIC) {
     dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(wnd && wnd->GetDlgCtrlID() == int(kNoteId) ? kNoteText : Palette(kTextEntry));
+    dc->SetTextColor(wnd && wnd->GetDlgCtrlID() == int(kNoteId) ? kDlgSpecificationsNoteText : DlgSpecificationsPalette(kDlgSpecificationsTextEntry));
   }
   return m_background;
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-using D = CEditColumn;
+using EditColumnD = CEditColumn;
 
 // The common column set is the one stored for this key (kind 8, not 0x80301/3/4).
 constexpr int kCommonSetKey = 0x080302;
@@ -34,17 +34,17 @@ DialogTemplate ColumnTemplate() {
   t.caption = u"栏目设置";
   t.fontPoints = 8;
   const DWORD list = WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS;
-  t.Add(u"SysTabControl32", u"", D::kTabId, 7, 7, 323, 211, WS_TABSTOP);
-  t.Add(u"Static", u"栏目名称：", D::kNameLabelId, 49, 25, 41, 8, SS_LEFT);
-  t.Add(u"Edit", u"", D::kNameEditId, 100, 23, 151, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-  t.Add(u"Static", u"已选栏目：", D::kChosenLabelId, 12, 41, 41, 8, SS_LEFT);
-  t.Add(u"Static", u"可选栏目：", D::kAvailableLabelId, 202, 41, 41, 8, SS_LEFT);
-  t.Add(u"SysListView32", u"", D::kChosenListId, 11, 52, 110, 151, list);
-  t.Add(u"SysListView32", u"", D::kAvailableListId, 201, 52, 118, 151, list);
-  t.Add(u"Button", u"添加 <-", D::kAddId, 142, 63, 50, 17, WS_TABSTOP | BS_PUSHBUTTON);
-  t.Add(u"Button", u"删除 ->", D::kDeleteId, 142, 92, 50, 17, WS_TABSTOP | BS_PUSHBUTTON);
-  t.Add(u"Button", u"上移", D::kUpId, 141, 149, 50, 17, WS_TABSTOP | BS_PUSHBUTTON);
-  t.Add(u"Button", u"下移", D::kDownId, 141, 178, 50, 17, WS_TABSTOP | BS_PUSHBUTTON);
+  t.Add(u"SysTabControl32", u"", EditColumnD::kTabId, 7, 7, 323, 211, WS_TABSTOP);
+  t.Add(u"Static", u"栏目名称：", EditColumnD::kNameLabelId, 49, 25, 41, 8, SS_LEFT);
+  t.Add(u"Edit", u"", EditColumnD::kNameEditId, 100, 23, 151, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+  t.Add(u"Static", u"已选栏目：", EditColumnD::kChosenLabelId, 12, 41, 41, 8, SS_LEFT);
+  t.Add(u"Static", u"可选栏目：", EditColumnD::kAvailableLabelId, 202, 41, 41, 8, SS_LEFT);
+  t.Add(u"SysListView32", u"", EditColumnD::kChosenListId, 11, 52, 110, 151, list);
+  t.Add(u"SysListView32", u"", EditColumnD::kAvailableListId, 201, 52, 118, 151, list);
+  t.Add(u"Button", u"添加 <-", EditColumnD::kAddId, 142, 63, 50, 17, WS_TABSTOP | BS_PUSHBUTTON);
+  t.Add(u"Button", u"删除 ->", EditColumnD::kDeleteId, 142, 92, 50, 17, WS_TABSTOP | BS_PUSHBUTTON);
+  t.Add(u"Button", u"上移", EditColumnD::kUpId, 141, 149, 50, 17, WS_TABSTOP | BS_PUSHBUTTON);
+  t.Add(u"Button", u"下移", EditColumnD::kDownId, 141, 178, 50, 17, WS_TABSTOP | BS_PUSHBUTTON);
   t.Add(u"Button", u"确定", IDOK, 224, 222, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON);
   t.Add(u"Button", u"取消", IDCANCEL, 280, 222, 50, 14, WS_TABSTOP | BS_PUSHBUTTON);
   return t;
@@ -52,7 +52,7 @@ DialogTemplate ColumnTemplate() {
 
 CStockPublic* Columns() { return CStockPublic::GetInstance(); }
 
-bool IsLots(const CString& name) { return Columns()->FindCodeByName(name) == D::kLotsColumn; }
+bool IsLots(const CString& name) { return Columns()->FindCodeByName(name) == EditColumnD::kLotsColumn; }
 
 }  // namespace
 

@@ -20,13 +20,13 @@ namespace {
 constexpr int kWatchListKey = 255;
 constexpr int kCryptoKey = 0x080306;
 constexpr int kLotKey = 30;
-constexpr UINT kHeaderFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr UINT kGridManagerHeaderFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 // Tips on the bid and ask cells in quick-trade modes 1 and 2 (text library).
 constexpr UINT kClickTipText = 46129;
 constexpr UINT kDoubleClickTipText = 46132;
-constexpr int kTipWidth = 100;
+constexpr int kGridManagerTipWidth = 100;
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF GridManagerPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
 LOGFONTW FontOf(int index) {
   LOGFONTW lf{};
@@ -88,10 +88,10 @@ BOOL CGridManager::InitGridList(const ColumnSet& columns) {
   CGridCtrl& grid = *m_pGrid;
 
   // The quote board's look and switches.
-  grid.gridBkColour = Palette(94);
+  grid.gridBkColour = GridManagerPalette(94);
   grid.rowStriping = 1;
-  grid.oddRowColour = Palette(97);
-  grid.evenRowColour = Palette(94);
+  grid.oddRowColour = GridManagerPalette(97);
+  grid.evenRowColour = GridManagerPalette(94);
   grid.SetListMode(TRUE);
   grid.singleRowSelection = TRUE;
   grid.sortOnClick = TRUE;
@@ -127,7 +127,7 @@ BOOL CGridManager::InitGridList(const ColumnSet& columns) {
     format.row = row;
     format.column = c;
     format.mask = GVIF_FORMAT;
-    format.format = kHeaderFormat;
+    format.format = kGridManagerHeaderFormat;
     grid.SetItem(&format);
     grid.SetColumnWidth(c, counted[std::size_t(c)].nWidth);
     // A column keeps its kind across rebuilds: each one is set.
@@ -137,10 +137,10 @@ BOOL CGridManager::InitGridList(const ColumnSet& columns) {
 
   grid.ResortByHeader();
   grid.ResetScrollBars();
-  grid.gridBkColour = Palette(94);
+  grid.gridBkColour = GridManagerPalette(94);
   for (CGridDefaultCell* cell : {&grid.defaultCell, &grid.fixedColumnDefault, &grid.fixedCornerDefault}) {
-    cell->SetBackClr(Palette(94));
-    cell->SetTextClr(Palette(98));
+    cell->SetBackClr(GridManagerPalette(94));
+    cell->SetTextClr(GridManagerPalette(98));
   }
   grid.allowDraw = TRUE;
   grid.ResetScrollBars();
@@ -172,7 +172,7 @@ void CGridManager::RefreshTitles() {
   const CString tip = LoadTextRes(mode == 1 ? kClickTipText : kDoubleClickTipText).Left(4);
   for (int c = 0; c < m_pGrid->GetColumnCount(); ++c) {
     const int key = ColumnKey(c);
-    if (key == 2 || key == 3) m_pGrid->SetItemToolTip(-1, c, TRUE, tip.GetString(), kTipWidth);
+    if (key == 2 || key == 3) m_pGrid->SetItemToolTip(-1, c, TRUE, tip.GetString(), kGridManagerTipWidth);
   }
 }
 
@@ -216,7 +216,7 @@ void CGridManager::InitRow(int row) {
     m_pGrid->SetItemFont(row, c, font);
     if (key != 2 && key != 3) m_pGrid->SetItemFgColour(row, c, colour);
   }
-  m_pGrid->SetItemBkColour(row, -1, Palette(94));
+  m_pGrid->SetItemBkColour(row, -1, GridManagerPalette(94));
 }
 
 void CGridManager::PrepareRows(int n) {
@@ -234,7 +234,7 @@ void CGridManager::PrepareRows(int n) {
     const CString tip = LoadTextRes(mode == 1 ? kClickTipText : kDoubleClickTipText).Left(4);
     for (int c = 0; c < grid.GetColumnCount(); ++c) {
       const int key = ColumnKey(c);
-      if (key == 2 || key == 3) grid.SetItemToolTip(-1, c, TRUE, tip.GetString(), kTipWidth);
+      if (key == 2 || key == 3) grid.SetItemToolTip(-1, c, TRUE, tip.GetString(), kGridManagerTipWidth);
     }
   }
   grid.virtualRowTotal = n;
@@ -278,9 +278,9 @@ void CGridManager::ApplyColours() {
   m_fontPrice = FontOf(8);
   if (!m_pGrid) return;
   CGridCtrl& grid = *m_pGrid;
-  grid.gridBkColour = Palette(94);
-  grid.defaultCell.SetBackClr(Palette(94));
-  grid.fixedRowDefault.SetBackClr(Palette(99));
+  grid.gridBkColour = GridManagerPalette(94);
+  grid.defaultCell.SetBackClr(GridManagerPalette(94));
+  grid.fixedRowDefault.SetBackClr(GridManagerPalette(99));
   grid.gridLineColour = m_clrGridLine;
   for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row) InitRow(row);
   grid.AutoSizeRows();

@@ -46,7 +46,7 @@ const LOGFONTW& CommonCellFont() {
   return g_commonFont;
 }
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF GridManagerWritersPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 bool RedIsUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0; }
 
 // The value of the quote record at a byte offset (the record is plain bytes, 136 of them).
@@ -355,10 +355,10 @@ void CGridManager::WriteRowGeneric(int row, int itemIndex) {
   const int digits = info.nDigits;
   ProductEntry* product = trading.FindProduct(item.codeId);
   const VRM2_DATA_SYMBOL* symbol = product ? product->symbol : nullptr;
-  const COLORREF plain = hasData ? Palette(98) : kGrey;
+  const COLORREF plain = hasData ? GridManagerWritersPalette(98) : kGrey;
   const LOGFONTW& font = CommonCellFont();
   const bool white = CColorManager::GetInstance()->m_nSkin == CColorManager::kWhiteSkin;
-  const COLORREF rowBack = white ? (row % 2 == 0 ? 0xD6DED7 : 0xD1D1D1) : Palette(row % 2 == 0 ? 97 : 94);
+  const COLORREF rowBack = white ? (row % 2 == 0 ? 0xD6DED7 : 0xD1D1D1) : GridManagerWritersPalette(row % 2 == 0 ? 97 : 94);
 
   if (row >= 0 && row < grid.GetRowCount()) {
     grid.SetRowHeight(row, 30);
@@ -368,7 +368,7 @@ void CGridManager::WriteRowGeneric(int row, int itemIndex) {
   for (int c = 0; c < grid.GetColumnCount(); ++c) {
     const int key = ColumnKey(c);
     if (key != 2 && key != 3) grid.SetItemBkColour(row, c, rowBack);
-    grid.SetItemSelectedBkColour(row, c, Palette(100));
+    grid.SetItemSelectedBkColour(row, c, GridManagerWritersPalette(100));
     grid.SetItemFont(row, c, &font);
     auto set = [&](const CString& text, COLORREF colour) {
       grid.SetItemText(row, c, text.GetString());
@@ -416,7 +416,7 @@ void CGridManager::WriteRowGeneric(int row, int itemIndex) {
         const float reference = key == 2 ? before.buyPrice : before.sellPrice;
         if (CGridCellBase* cell = grid.GetCell(row, c)) cell->SetBitmapBackground(FALSE);
         FormatPriceOrDash(false, text, digits, v);
-        set(text, Palette(105));
+        set(text, GridManagerWritersPalette(105));
         grid.SetItemFont(row, c, &m_fontPrice);
         if (!hasData) {
           grid.SetItemBkColour(row, c, kGrey);
@@ -437,7 +437,7 @@ void CGridManager::WriteRowGeneric(int row, int itemIndex) {
         else FormatPriceOrDash(true, text, digits, item.change);
         set(text, GetSignColor(item.change));
         break;
-      case 5: set(TimeText(item.time), Palette(98)); break;
+      case 5: set(TimeText(item.time), GridManagerWritersPalette(98)); break;
       case 9:
         FormatPriceOrDash(false, text, digits, item.open);
         set(text, GetPriceColor(2, item.open, item.prevClose));
@@ -450,7 +450,7 @@ void CGridManager::WriteRowGeneric(int row, int itemIndex) {
       case 11: {
         const float v = key == 10 ? item.high : item.low;
         FormatPriceOrDash(false, text, digits, v);
-        set(text, hasData ? GetPriceColorWithFlat(digits, v, item.prevClose) : Palette(98));
+        set(text, hasData ? GetPriceColorWithFlat(digits, v, item.prevClose) : GridManagerWritersPalette(98));
         break;
       }
       case 14: {
@@ -461,7 +461,7 @@ void CGridManager::WriteRowGeneric(int row, int itemIndex) {
           for (int i = 0; i < text.GetLength(); ++i)
             if (text[i] >= u'1' && text[i] <= u'9') allZero = false;
           if (text.Left(1) == u"-") colour = CColorManager::GetInstance()->GetFallColor(RedIsUp());
-          else if (allZero) colour = Palette(174);
+          else if (allZero) colour = GridManagerWritersPalette(174);
           else colour = CColorManager::GetInstance()->GetRiseColor(RedIsUp());
         }
         set(text, colour);
@@ -504,7 +504,7 @@ void CGridManager::WriteRowGeneric(int row, int itemIndex) {
         } else {
           text = u"---";
         }
-        set(text, Palette(98));
+        set(text, GridManagerWritersPalette(98));
         break;
       case 1536:
         if (symbol) {

@@ -39,11 +39,11 @@ class StoreTrading : public IQuoteBoardTrading {
   CString GetXagusdCode() override { return ::GetXagusdCode(); }
 };
 
-StoreTrading g_store;
-IQuoteBoardTrading* g_trading = nullptr;
+StoreTrading g_quoteBoardTradingStore;
+IQuoteBoardTrading* g_quoteBoardTradingTrading = nullptr;
 
 }  // namespace
 
-IQuoteBoardTrading& QuoteBoardTrading() { return g_trading ? *g_trading : g_store; }
+IQuoteBoardTrading& QuoteBoardTrading() { return g_quoteBoardTradingTrading ? *g_quoteBoardTradingTrading : g_quoteBoardTradingStore; }
 
-void SetQuoteBoardTrading(IQuoteBoardTrading* trading) { g_trading = trading; }
+void SetQuoteBoardTrading(IQuoteBoardTrading* trading) { g_quoteBoardTradingTrading = trading; }

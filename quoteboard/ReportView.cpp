@@ -26,26 +26,26 @@
 
 namespace {
 
-int g_live = 0;
+int g_reportViewLive = 0;
 // The three key bytes of the current tab of the last board destroyed, and a zero byte.
 DWORD g_lastTabKey = 0;
 
-constexpr int kWatchListKey = WATCHLIST_PAGE_ID;
+constexpr int kReportViewWatchListKey = WATCHLIST_PAGE_ID;
 constexpr UINT kMainViewKind30 = 30;
 
-CData* Hub() { return CData::GetInstance(); }
+CData* ReportViewHub() { return CData::GetInstance(); }
 
 }  // namespace
 
 DWORD CReportView::GetLastTabKey() { return g_lastTabKey; }
 void CReportView::SetLastTabKey(DWORD key) { g_lastTabKey = key; }
-int CReportView::LiveCount() { return g_live; }
+int CReportView::LiveCount() { return g_reportViewLive; }
 
 // ---------------------------------------------------------------------------------------------
 // Construction and creation
 
 CReportView::CReportView() {
-  ++g_live;
+  ++g_reportViewLive;
   m_bmpRow.LoadBitmap(187);
   m_dwLastTabTick = GetTickCount();
   m_hDragCursor = LoadCursorFromFile((GetAppDirectory() + u"cursor/hGridMove.cur").GetString());
@@ -66,7 +66,7 @@ CReportView::~CReportView() {
   if (m_dragWnd.m_hWnd) m_dragWnd.DestroyWindow();
   if (m_hDragCursor) DestroyCursor(m_hDragCursor);
   m_hDragCursor = nullptr;
-  --g_live;
+  --g_reportViewLive;
 }
 
 int CReportView::OnCreate() {
@@ -90,7 +90,7 @@ int CReportView::OnCreate() {
   m_tileBoard.m_host.m_pDragHandler = this;
   m_tileBoard.m_host.m_bScrollNotify = 1;
 
-  CData* hub = Hub();
+  CData* hub = ReportViewHub();
   hub->AddWnd(m_hWnd);
   hub->GetMarketData()->AddWnd(m_hWnd);
   hub->GetZiXuan()->AddWnd(m_hWnd);
@@ -165,11 +165,11 @@ void CReportView::LoadBlockTabs() {
   const int mode = CConfig::GetInstance()->Parked().productType;
   std::vector<int> shown;
   std::vector<std::pair<DWORD, CString>> names;
-  CFenLei* categories = Hub()->GetFenLei();
+  CFenLei* categories = ReportViewHub()->GetFenLei();
   for (int i = 1;; ++i) {
     const int key = ReadClientIniInt(u"BLOCK", FormatString(u"blockid%d", i), 0);
     if (key == 0) break;
-    if (key != kWatchListKey) {
+    if (key != kReportViewWatchListKey) {
       bool allowed = false;
       switch (mode) {
         case 1: allowed = true; break;
@@ -184,16 +184,16 @@ void CReportView::LoadBlockTabs() {
     shown.push_back(key);
     names.push_back({DWORD(key), name});
   }
-  Hub()->SetShownBlocks(shown);
+  ReportViewHub()->SetShownBlocks(shown);
   CTradeData::GetInstance()->SetBlockMap(names);
-  if (Hub()->GetZiXuan()->GetCodeCount(kCustomBlockName) == 0) FillDefaultWatchList();
+  if (ReportViewHub()->GetZiXuan()->GetCodeCount(kCustomBlockName) == 0) FillDefaultWatchList();
   if (m_pTabBar->m_hWnd) m_pTabBar->Invalidate(FALSE);
 }
 
 void CReportView::FillDefaultWatchList() {
   std::vector<int> codes;
   CClientConfig::GetInstance()->GetDefaultWatchCodes(codes);
-  CZiXuan* watch = Hub()->GetZiXuan();
+  CZiXuan* watch = ReportViewHub()->GetZiXuan();
   bool added = false;
   for (int code : codes) {
     if (code == 0) continue;
@@ -203,17 +203,17 @@ void CReportView::FillDefaultWatchList() {
 }
 
 BOOL CReportView::TabHoldsCode(const PageInfo& tab, int code) const {
-  if (tab.id == kWatchListKey) {
+  if (tab.id == kReportViewWatchListKey) {
     std::vector<int> codes;
-    Hub()->GetZiXuan()->GetCodes(tab.name, &codes);
+    ReportViewHub()->GetZiXuan()->GetCodes(tab.name, &codes);
     return std::find(codes.begin(), codes.end(), code) != codes.end();
   }
-  return Hub()->GetFenLei()->Contains(std::uint32_t(tab.id), code);
+  return ReportViewHub()->GetFenLei()->Contains(std::uint32_t(tab.id), code);
 }
 
 int CReportView::TabTradableCount(const PageInfo& tab) const {
-  if (tab.id == kWatchListKey) return Hub()->GetZiXuan()->CountTradableCodes(tab.name);
-  return Hub()->GetFenLei()->CountTradableCodes(std::uint32_t(tab.id));
+  if (tab.id == kReportViewWatchListKey) return ReportViewHub()->GetZiXuan()->CountTradableCodes(tab.name);
+  return ReportViewHub()->GetFenLei()->CountTradableCodes(std::uint32_t(tab.id));
 }
 
 void CReportView::InitZiXuanTab() {
@@ -226,11 +226,11 @@ void CReportView::InitZiXuanTab() {
       position = first == 1 ? 1 : first == 3 ? 2 : 0;
     }
   } else {
-    CZiXuan* watch = Hub()->GetZiXuan();
+    CZiXuan* watch = ReportViewHub()->GetZiXuan();
     if (watch->GetCodeCount(kCustomBlockName) == 0 && CUserUsageHabit::GetInstance()->m_nFirstUse) {
       // The company mode is sign-extended, as the dictionary compares it.
       const std::uint64_t mode = std::uint64_t(std::int64_t(CClientConfig::GetInstance()->GetConfigInt(1)));
-      for (const CodeDictItem& item : Hub()->GetDict()->CopyEntries()) {
+      for (const CodeDictItem& item : ReportViewHub()->GetDict()->CopyEntries()) {
         if ((mode & (std::uint64_t(item.uMaskHigh) << 32 | item.uMaskLow)) == 0) continue;
         watch->AddCode(kCustomBlockName, int(item.nCodeId));
         watch->WriteBlob();
@@ -269,10 +269,10 @@ LRESULT CReportView::OnDataUpdate(WPARAM kind, LPARAM code) {
     case 12: m_bRefreshPending = 1; break;
     case 13:
     case 14: {
-      const bool watchTab = tab.id == kWatchListKey;
+      const bool watchTab = tab.id == kReportViewWatchListKey;
       if (watchTab && m_gridManager.m_pGrid) {
         CGridCtrl& grid = *m_gridManager.m_pGrid;
-        CZiXuan* watch = Hub()->GetZiXuan();
+        CZiXuan* watch = ReportViewHub()->GetZiXuan();
         grid.virtualRowTotal = kind == 13 ? watch->CountTradableCodes(tab.name) : watch->GetCodeCount(tab.name);
         m_gridManager.SyncRowCount();
         if (kind == 13) {
@@ -410,8 +410,8 @@ LRESULT CReportView::OnTabChanged(WPARAM position) {
 void CReportView::SetupGridForTab() {
   if (!m_pTabBar || m_nGridMode != 1) return;
   const PageInfo tab = m_pTabBar->GetCurPage();
-  m_bWatchListTab = tab.id == kWatchListKey;
-  m_bHeldProductsTab = tab.id == kWatchListKey && tab.name == u"持有品种";
+  m_bWatchListTab = tab.id == kReportViewWatchListKey;
+  m_bHeldProductsTab = tab.id == kReportViewWatchListKey && tab.name == u"持有品种";
   const int gap = tab.id == 0x030301 ? 1 : 0;
   if (gap != m_bTopGap) {
     m_bTopGap = gap;
@@ -506,7 +506,7 @@ int CReportView::GetSelectedTypeBytes() {
   const int code = GetSelectedProduct();
   if (code == 0) return 0;
   CodeDictItem item;
-  if (!Hub()->GetDict()->GetOneDict(code, &item)) return 0;
+  if (!ReportViewHub()->GetDict()->GetOneDict(code, &item)) return 0;
   return int(item.byType[0]) | int(item.byType[1]) << 8 | int(item.byType[2]) << 16;
 }
 

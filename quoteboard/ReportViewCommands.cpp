@@ -26,10 +26,10 @@
 
 namespace {
 
-constexpr int kWatchListKey = WATCHLIST_PAGE_ID;
+constexpr int kReportViewCommandsWatchListKey = WATCHLIST_PAGE_ID;
 constexpr UINT kQuoteMenu = 181;
 // The key whose column set is the common one that every board's grid is built from.
-constexpr int kCommonSetKey = 0x080302;
+constexpr int kReportViewCommandsCommonSetKey = 0x080302;
 constexpr const char16_t* kWatchListFull = u"自选股最多只能添加20个，数量超出";
 
 bool IsCommand(UINT id, UINT first, UINT last) { return id >= first && id <= last; }
@@ -38,7 +38,7 @@ bool IsCommand(UINT id, UINT first, UINT last) { return id >= first && id <= las
 
 ColumnSet CReportView::GetColumnList() {
   ColumnSet columns;
-  CStockPublic::GetInstance()->GetColumnSet(kCommonSetKey, columns);
+  CStockPublic::GetInstance()->GetColumnSet(kReportViewCommandsCommonSetKey, columns);
   return columns;
 }
 
@@ -73,7 +73,7 @@ void CReportView::OnGridRightClick() {
   resource->DestroyMenu();
   if (!m_pTabBar) return;
   const PageInfo tab = m_pTabBar->GetCurPage();
-  const bool watchTab = tab.id == kWatchListKey;
+  const bool watchTab = tab.id == kReportViewCommandsWatchListKey;
   const int selected = GetSelectedProduct();
   const int mode = CConfig::GetInstance()->Parked().productType;
 
@@ -124,7 +124,7 @@ void CReportView::OnTileRightClick() {
     return;
   }
   const PageInfo tab = m_pTabBar->GetCurPage();
-  const bool watchTab = tab.id == kWatchListKey;
+  const bool watchTab = tab.id == kReportViewCommandsWatchListKey;
   const bool selected = GetSelectedProduct() != 0;
   for (UINT id : {50006u, 50001u, 52224u, 50003u}) popup->EnableMenuItem(id, MF_BYCOMMAND | MF_ENABLED);
   for (UINT id : {50009u, 50010u}) popup->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
@@ -209,7 +209,7 @@ void CReportView::OnWatchListCommand(UINT id) {
     case 50007: {
       if (!m_pTabBar) return;
       const PageInfo tab = m_pTabBar->GetCurPage();
-      if (tab.id != kWatchListKey) return;
+      if (tab.id != kReportViewCommandsWatchListKey) return;
       watch->RemoveCode(tab.name, GetSelectedProduct());
       watch->WriteBlob();
       UpdateSubscription();
@@ -248,7 +248,7 @@ void CReportView::SyncColumnToggles() {
     if (m_optionalColumns[i] && it == columns.end()) columns.push_back({option.key, option.width});
     else if (!m_optionalColumns[i] && it != columns.end()) columns.erase(it);
   }
-  CStockPublic::GetInstance()->SetColumnSet(kCommonSetKey, columns);
+  CStockPublic::GetInstance()->SetColumnSet(kReportViewCommandsCommonSetKey, columns);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -291,7 +291,7 @@ void CReportView::OnColumnResized(int column) {
   const int key = header ? int(header->GetData()) : -1;
   if (key == -1) return;
   // Widths go to the common set, which the grid is rebuilt from, so they survive a rebuild.
-  CStockPublic::GetInstance()->SetColumnWidth(key, grid->GetColumnWidth(column), kCommonSetKey);
+  CStockPublic::GetInstance()->SetColumnWidth(key, grid->GetColumnWidth(column), kReportViewCommandsCommonSetKey);
 }
 
 void CReportView::OnColumnsReordered() {
@@ -309,7 +309,7 @@ void CReportView::OnColumnsReordered() {
   for (const ColumnEntry& kept : GetColumnList())
     if (std::none_of(columns.begin(), columns.end(), [&](const ColumnEntry& e) { return e.nColumnId == kept.nColumnId; }))
       columns.push_back(kept);
-  CStockPublic::GetInstance()->SetColumnSet(kCommonSetKey, columns);
+  CStockPublic::GetInstance()->SetColumnSet(kReportViewCommandsCommonSetKey, columns);
 }
 
 void CReportView::OnRowDragMoved(int fromRow, int toRow) {

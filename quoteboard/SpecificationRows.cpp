@@ -33,7 +33,7 @@ CString TextOf(const Json::Value& v) {
 }
 CString TextOf(const Json::Value& root, const char* key) { return TextOf(root[key]); }
 
-CString Text(UINT id) { return LoadTextRes(id); }
+CString SpecificationRowsText(UINT id) { return LoadTextRes(id); }
 
 class StoreContext : public ISpecificationContext {
  public:
@@ -68,17 +68,17 @@ class RowBuilder {
   void AddMarginRows(double initial, double holiday, const CString& currency) {
     CString currencyText;
     if (currency == u"USD") {
-      currencyText = Text(64463);
+      currencyText = SpecificationRowsText(64463);
     } else if (currency == u"CNY") {
-      currencyText = Text(64466);
+      currencyText = SpecificationRowsText(64466);
       initial = context_.ConvertUsdToAccountCurrency(initial);
       holiday = context_.ConvertUsdToAccountCurrency(holiday);
     } else {
       return;
     }
     const CString unit = FormatString(u"%s/手", currencyText);
-    Add(Text(64457), FormatString(u"%.2f%s", initial, unit));
-    Add(Text(64460), FormatString(u"%.2f%s", holiday, unit));
+    Add(SpecificationRowsText(64457), FormatString(u"%.2f%s", initial, unit));
+    Add(SpecificationRowsText(64460), FormatString(u"%.2f%s", holiday, unit));
   }
 
   void AddMarginLevelRows(int symbolId, const CString& currency) {
@@ -87,9 +87,9 @@ class RowBuilder {
     CString currencyText;
     bool convert = false;
     if (currency == u"USD") {
-      currencyText = Text(64463);
+      currencyText = SpecificationRowsText(64463);
     } else if (currency == u"CNY") {
-      currencyText = Text(64466);
+      currencyText = SpecificationRowsText(64466);
       convert = true;
     } else if (currency == u"HKD") {
       currencyText = u"HKD";
@@ -98,13 +98,13 @@ class RowBuilder {
       convert = true;
     }
     auto amount = [&](double usd) { return convert ? context_.ConvertUsdToAccountCurrency(usd) : usd; };
-    const CString lots = Text(40621);
+    const CString lots = SpecificationRowsText(40621);
     if (levels.size() > 1) {
-      Add(Text(64457), FormatString(u"%s%s%s/手", Text(64469), FormatString(u"%.2f", amount(levels[0].MarginInit)),
+      Add(SpecificationRowsText(64457), FormatString(u"%s%s%s/手", SpecificationRowsText(64469), FormatString(u"%.2f", amount(levels[0].MarginInit)),
                                     currencyText),
           SpecificationRow::kLevelMargin);
       rows_.back().levelCount = int(levels.size());
-      Add(CString(), FormatString(u"%s%s|%s", lots, Text(64472), Text(64475)), SpecificationRow::kLevelHeader);
+      Add(CString(), FormatString(u"%s%s|%s", lots, SpecificationRowsText(64472), SpecificationRowsText(64475)), SpecificationRow::kLevelHeader);
       for (std::size_t i = 0; i < levels.size(); ++i) {
         const VRM2_SYMBOL_MARGIN_LEVEL& level = levels[i];
         const CString range = i + 1 == levels.size()
@@ -115,7 +115,7 @@ class RowBuilder {
       }
     } else {
       const double first = levels.empty() ? 0.0 : amount(levels[0].MarginInit);
-      Add(Text(64457), FormatString(u"%s%s/手", FormatString(u"%.2f", first), currencyText),
+      Add(SpecificationRowsText(64457), FormatString(u"%s%s/手", FormatString(u"%.2f", first), currencyText),
           SpecificationRow::kLevelMargin);
     }
   }
@@ -150,20 +150,20 @@ SpecificationSheet BuildSpecificationRows(const std::string& json, int productId
       week[i] = FormatString(u"%s:%s", CString(kDayNames[i]), TextOf(days[i]));
 
   RowBuilder rows(sheet.rows, context);
-  rows.Add(Text(64409), TextOf(root, "contractSize"));
+  rows.Add(SpecificationRowsText(64409), TextOf(root, "contractSize"));
   if (symbolType == 0) {
-    rows.Add(Text(64412), TextOf(root, "baseCurrency"));
-    rows.Add(Text(64415), TextOf(root, "profitCurrency"));
+    rows.Add(SpecificationRowsText(64412), TextOf(root, "baseCurrency"));
+    rows.Add(SpecificationRowsText(64415), TextOf(root, "profitCurrency"));
   } else {
-    rows.Add(Text(64527), marginCurrency);
+    rows.Add(SpecificationRowsText(64527), marginCurrency);
   }
-  rows.Add(Text(64524), FormatString(u"%d", IntOf(root, "digits")));
-  rows.Add(Text(64400), TextOf(root, "pointDiff"));
-  rows.Add(Text(64521), FormatString(u"%s手 ~ %s手", TextOf(root, "minVolume"), TextOf(root, "maxVolume")));
+  rows.Add(SpecificationRowsText(64524), FormatString(u"%d", IntOf(root, "digits")));
+  rows.Add(SpecificationRowsText(64400), TextOf(root, "pointDiff"));
+  rows.Add(SpecificationRowsText(64521), FormatString(u"%s手 ~ %s手", TextOf(root, "minVolume"), TextOf(root, "maxVolume")));
   int typeCode = 0;
   if (!context.GetDictionaryType(productId, &typeCode) || typeCode != kReferenceCategory)
-    rows.Add(Text(64406), TextOf(root, "minSLRange"));
-  rows.Add(Text(64518), FormatString(u"%s手", TextOf(root, "volumeStep")));
+    rows.Add(SpecificationRowsText(64406), TextOf(root, "minSLRange"));
+  rows.Add(SpecificationRowsText(64518), FormatString(u"%s手", TextOf(root, "volumeStep")));
 
   const bool levels = context.UsesMarginLevels();
   if (levels)
@@ -174,14 +174,14 @@ SpecificationSheet BuildSpecificationRows(const std::string& json, int productId
   int hedged = IntOf(root, "marginHedged");
   if (levels)
     if (const auto stored = context.GetMarginLevels(symbolId); !stored.empty()) hedged = stored.front().hedged;
-  rows.Add(Text(64512), FormatString(u"%s%d%%", Text(64515), hedged));
-  rows.Add(Text(64509), FormatString(u"%s / %s", TextOf(root, "buyRate"), TextOf(root, "saleRate")));
-  rows.Add(Text(64451), TextOf(root, "threeDayInterest"));
-  for (int i = 0; i < 7; ++i) rows.Add(i == 0 ? Text(64506) : CString(), week[i]);
-  rows.Add(Text(64503), FormatZoneTime(context.GetDealListTime()).Right(8));
-  if (BoolOf(root, "showEndTime") && symbolType == 2) rows.Add(Text(60748), TextOf(root, "endTime"));
+  rows.Add(SpecificationRowsText(64512), FormatString(u"%s%d%%", SpecificationRowsText(64515), hedged));
+  rows.Add(SpecificationRowsText(64509), FormatString(u"%s / %s", TextOf(root, "buyRate"), TextOf(root, "saleRate")));
+  rows.Add(SpecificationRowsText(64451), TextOf(root, "threeDayInterest"));
+  for (int i = 0; i < 7; ++i) rows.Add(i == 0 ? SpecificationRowsText(64506) : CString(), week[i]);
+  rows.Add(SpecificationRowsText(64503), FormatZoneTime(context.GetDealListTime()).Right(8));
+  if (BoolOf(root, "showEndTime") && symbolType == 2) rows.Add(SpecificationRowsText(60748), TextOf(root, "endTime"));
 
-  sheet.caption = Text(7510);
+  sheet.caption = SpecificationRowsText(7510);
   sheet.title = TextOf(root, "showName");
   return sheet;
 }

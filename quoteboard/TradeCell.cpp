@@ -32,10 +32,10 @@ constexpr UINT kLowText = 311;
 constexpr UINT kBuyCaptionText = 338;
 constexpr UINT kSellCaptionText = 339;
 constexpr UINT kVolumeText = 50285;
-constexpr UINT kClickTipText = 46129;
-constexpr UINT kDoubleClickTipText = 46132;
+constexpr UINT kTradeCellClickTipText = 46129;
+constexpr UINT kTradeCellDoubleClickTipText = 46132;
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF TradeCellPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 CFont* Font(int index) { return CPublicDraw::GetInstance()->GetFont(index); }
 COLORREF ColorOfKind(int kind) { return CPublicDraw::GetInstance()->GetColor(kind); }
 bool LightTheme() { return CUserUsageHabit::GetInstance()->m_nTheme == 1; }
@@ -626,12 +626,12 @@ void CTradeCell::OnPaint(CDC* target) {
   constexpr UINT kLine = DT_VCENTER | DT_SINGLELINE;
 
   dc->SetBkMode(TRANSPARENT);
-  dc->FillSolidRect(&client, Palette(22));
-  dc->FillSolidRect(&r[kTitle], Palette(26));
+  dc->FillSolidRect(&client, TradeCellPalette(22));
+  dc->FillSolidRect(&r[kTitle], TradeCellPalette(26));
   CFont* oldFont = dc->SelectObject(Font(2));
 
   // Title: the tradable mark and the name.
-  dc->SetTextColor(Palette(25));
+  dc->SetTextColor(TradeCellPalette(25));
   if (CBitmap* mark = CPublicDraw::GetInstance()->GetBrush(state == 0 ? 61 : 62)) {
     BITMAP bm{};
     if (mark->m_hObject && mark->GetBitmap(&bm) && bm.bmWidth > 0) {
@@ -659,14 +659,14 @@ void CTradeCell::OnPaint(CDC* target) {
   dc->DrawText(m_quote.last < 1e-6 ? CString(u"---") : FormatPrice(m_quote.last, m_nDigits), &lastValue,
                kLine | DT_NOCLIP);
   dc->SelectObject(Font(2));
-  dc->SetTextColor(Palette(39));
+  dc->SetTextColor(TradeCellPalette(39));
   CRect time(r[kTimeStrip].left, r[kTimeStrip].top, r[kTimeStrip].right - 8, r[kTimeStrip].bottom);
   dc->DrawText(FormatQuoteTime(), &time, DT_RIGHT | kLine);
 
   if (QuickTradeMode() != 0) {
     CRect label(r[kVolumeLabel]);
     dc->DrawText(LoadLangString(kVolumeText), &label, kLine);
-    if (m_pCombo) m_pCombo->SetColors(Palette(40), Palette(41), Palette(42), Palette(43));
+    if (m_pCombo) m_pCombo->SetColors(TradeCellPalette(40), TradeCellPalette(41), TradeCellPalette(42), TradeCellPalette(43));
   }
 
   m_btnBuy.DrawButton(dc, r[kBuyArea]);
@@ -703,13 +703,13 @@ void CTradeCell::OnPaint(CDC* target) {
   dc->DrawText(LoadLangString(kHighText), &highLabel, kLine);
 
   // The spread in points, in the notch the two buttons leave for it.
-  dc->FillSolidRect(&r[kSpreadBox], Palette(22));
+  dc->FillSolidRect(&r[kSpreadBox], TradeCellPalette(22));
   CString spread;
   spread.Format(u"%.1f", m_quote.spread);
   CRect spreadBox(r[kSpreadBox]);
   dc->DrawText(spread, &spreadBox, DT_CENTER | kLine);
 
-  CBrush frame(Palette(m_bSelected ? 24 : 23));
+  CBrush frame(TradeCellPalette(m_bSelected ? 24 : 23));
   dc->FrameRect(&client, &frame);
   dc->SelectObject(oldFont);
 }
@@ -769,7 +769,7 @@ void CTradeCell::OnMouseMove(int x, int y) {
       POINT cursor{};
       LocalToHost(&cursor, x, y);
       const RECT rc{cursor.x, cursor.y + 20, cursor.x + 60, cursor.y + 40};
-      ShowHostTip(TRUE, LoadTextRes(mode == 1 ? kClickTipText : kDoubleClickTipText).Left(4), rc);
+      ShowHostTip(TRUE, LoadTextRes(mode == 1 ? kTradeCellClickTipText : kTradeCellDoubleClickTipText).Left(4), rc);
     }
   } else {
     ShowHostTip(FALSE, CString(), none);

@@ -35,7 +35,7 @@ constexpr UINT kTextCommissionKind = 6;  // CClientConfig::GetText: the configur
 constexpr UINT kTextMessagesTab = 16012;
 constexpr UINT kTextBatch = 46111;
 constexpr UINT kTextModify = 46114;
-constexpr UINT kTextCancel = 46117;
+constexpr UINT kDlgIndentTextCancel = 46117;
 constexpr UINT kTextClose = 23340;
 constexpr UINT kTextCloseOption = 7678;
 constexpr UINT kTextOptionLabel = 63509;
@@ -70,9 +70,9 @@ void MakePanelFont(CFont& font, int height, int weight) {
   font.CreateFont(height, 0, 0, 0, weight, 0, 0, 0, 136, 0, 0, PROOF_QUALITY, FF_SWISS, u"宋体");
 }
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF DlgIndentPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
-bool LightTheme() { return CUserUsageHabit::GetInstance()->m_nTheme != 0; }
+bool DlgIndentLightTheme() { return CUserUsageHabit::GetInstance()->m_nTheme != 0; }
 
 std::unique_ptr<Gdiplus::Image> PngImage(UINT id) {
   Gdiplus::Image* image = nullptr;
@@ -172,17 +172,17 @@ void CDlgIndent::CreateButtons() {
     b.Create(text, none, this, id, message);
     b.m_image.SetImage(yellow, 2, CImageObj::kStacked, u"png");
     b.m_clrText = b.m_clrDisabledText = 0xFFFFFF;
-    b.m_clrBackground = Palette(90);
+    b.m_clrBackground = DlgIndentPalette(90);
     b.m_pFont = &m_font13;
     b.ShowWindow(SW_HIDE);
   };
   page(m_btnModify, LoadTextRes(kTextModify), kModifyButton, kMsgModify);
-  page(m_btnCancel, LoadTextRes(kTextCancel), kCancelButton, kMsgCancel);
+  page(m_btnCancel, LoadTextRes(kDlgIndentTextCancel), kCancelButton, kMsgCancel);
   page(m_btnCloseMode, CloseModeCaption(), kCloseModeButton, kMsgCloseMode);
   m_btnCloseOption.Create(LoadTextRes(kTextCloseOption), none, this, kCloseOptionButton, kMsgCloseOption);
   m_btnCloseOption.m_clrText = 0;
   m_btnCloseOption.m_clrDisabledText = 0x646464;
-  m_btnCloseOption.m_clrBackground = Palette(90);
+  m_btnCloseOption.m_clrBackground = DlgIndentPalette(90);
   m_btnCloseOption.m_pFont = &m_font13;
   m_btnAccountHide.Create(u"", none, this, kAccountHideButton, kMsgAccountHide);
   m_btnAccountHide.m_image.SetImage(UINT(654), 4, CImageObj::kStacked, u"png");
@@ -418,16 +418,16 @@ void CDlgIndent::OnPaint() {
   CRect client;
   GetClientRect(&client);
   CMemDCLy dc(&paint, &client);
-  dc.FillSolidRect(&client, Palette(0));
+  dc.FillSolidRect(&client, DlgIndentPalette(0));
   CRect strip(240, m_rcTabs[0].top, client.right, m_rcTabs[0].bottom);
-  dc.FillSolidRect(&strip, Palette(90));
-  dc.FillSolidRect(&m_rcTabs[std::clamp(m_nCurPage, 0, kPageCount - 1)], Palette(91));
+  dc.FillSolidRect(&strip, DlgIndentPalette(90));
+  dc.FillSolidRect(&m_rcTabs[std::clamp(m_nCurPage, 0, kPageCount - 1)], DlgIndentPalette(91));
   DrawTabs(&dc);
   PaintAccountCells(&dc);
   DrawAccountLine(&dc);
-  CBrush frame(Palette(166));
+  CBrush frame(DlgIndentPalette(166));
   dc.FrameRect(&client, &frame);
-  CPen pen(PS_SOLID, 1, Palette(166));
+  CPen pen(PS_SOLID, 1, DlgIndentPalette(166));
   CPen* oldPen = dc.SelectObject(&pen);
   dc.MoveTo(m_rcTabs[0].left, m_rcTabs[0].bottom);
   dc.LineTo(client.right, m_rcTabs[0].bottom);
@@ -452,15 +452,15 @@ void CDlgIndent::DrawTextInRect(const CString& text, const RECT& rect, COLORREF 
 
 void CDlgIndent::DrawTabs(CDC* dc) {
   if (m_nCurPage == 0) {
-    DrawTextInRect(LoadTextRes(kTextOptionLabel), m_rcOptionLabel, Palette(167), dc, 0, 1);
-    DrawTextInRect(LoadTextRes(kTextCloseOption), m_rcOptionPriceLabel, Palette(167), dc, 0, 1);
+    DrawTextInRect(LoadTextRes(kTextOptionLabel), m_rcOptionLabel, DlgIndentPalette(167), dc, 0, 1);
+    DrawTextInRect(LoadTextRes(kTextCloseOption), m_rcOptionPriceLabel, DlgIndentPalette(167), dc, 0, 1);
   }
-  for (int i = 0; i < kPageCount; ++i) DrawTextInRect(m_strTabCaptions[i], m_rcTabs[i], Palette(89), dc, 0, 0);
+  for (int i = 0; i < kPageCount; ++i) DrawTextInRect(m_strTabCaptions[i], m_rcTabs[i], DlgIndentPalette(89), dc, 0, 0);
 }
 
 void CDlgIndent::DrawAccountLine(CDC* dc) {
   dc->SetBkMode(TRANSPARENT);
-  const COLORREF text = Palette(98);
+  const COLORREF text = DlgIndentPalette(98);
   const UINT format = DT_LEFT | DT_SINGLELINE | DT_VCENTER;
   for (int n = 0; n < IndentLayout::kAccountRows; ++n) {
     const CString label = n == 0 && GuestMode() ? CString(u"游   客") : LoadTextRes(kAccountLabels[n]);
@@ -520,10 +520,10 @@ void CDlgIndent::AddTradeMessageRow(const TradeLogRecord& item) {
     grid.SetItemText(row, 0, time);
     grid.SetItemText(row, 1, first);
     grid.SetItemText(row, 2, text);
-    grid.SetItemSelectedBkColour(row, -1, Palette(100));
+    grid.SetItemSelectedBkColour(row, -1, DlgIndentPalette(100));
     grid.SetRowHeight(row, 30);
-    grid.SetItemBkColour(row, -1, Palette(94));
-    grid.SetItemFgColour(row, -1, Palette(98));
+    grid.SetItemBkColour(row, -1, DlgIndentPalette(94));
+    grid.SetItemFgColour(row, -1, DlgIndentPalette(98));
     grid.SetItemFormat(row, 2, grid.GetItemFormat(row, 2) & ~UINT(DT_CENTER));
     grid.AutoSizeColumns(0, 20);
     if (grid.m_hWnd) {
@@ -566,7 +566,7 @@ void CDlgIndent::ChangeLanguage() {
   }
   UpdateDialogToolTip(m_hWnd, nullptr, closeMode);
   if (m_pTitle && m_pTitle->m_hWnd) m_pTitle->Invalidate(TRUE);
-  for (auto [button, text] : {std::pair{&m_btnModify, kTextModify}, std::pair{&m_btnCancel, kTextCancel}})
+  for (auto [button, text] : {std::pair{&m_btnModify, kTextModify}, std::pair{&m_btnCancel, kDlgIndentTextCancel}})
     if (button->m_hWnd) {
       button->SetWindowText(LoadTextRes(text));
       button->Invalidate();

@@ -9,13 +9,13 @@ namespace {
 constexpr int kAccountTableRows = 9;
 constexpr int kAccountRowHeight = 24;
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF DlgIndentAccountPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
 }  // namespace
 
 void CDlgIndent::InitAccountTable() {
   CtrlDll::CGridCtrl2& grid = m_gridAccount;
-  grid.gridBkColour = Palette(94);
+  grid.gridBkColour = DlgIndentAccountPalette(94);
   grid.SetGridLines(0);
   grid.EnableSelection(FALSE);
   grid.editable = FALSE;
@@ -40,6 +40,6 @@ void CDlgIndent::PaintAccountCells(CDC* dc) {
   for (int n = 0; n < IndentLayout::kAccountRows; ++n) {
     const CRect stripe(m_rcAccountBand.left, m_rcAccountLabels[n].top, m_rcAccountBand.right,
                        m_rcAccountLabels[n].bottom);
-    dc->FillSolidRect(&stripe, Palette(n % 2 == 0 ? 95 : 97));
+    dc->FillSolidRect(&stripe, DlgIndentAccountPalette(n % 2 == 0 ? 95 : 97));
   }
 }

@@ -21,7 +21,7 @@ constexpr UINT kTextPositionsTab = 16003;
 constexpr UINT kTextPendingTab = 16009;
 constexpr UINT kTextDealsTab = 16006;
 constexpr UINT kTextProfitTab = 16039;
-constexpr UINT kTextMessagesTab = 16012;
+constexpr UINT kDlgIndentLayoutTextMessagesTab = 16012;
 constexpr int kMessagesTabWidth = 83;
 constexpr UINT kPaneSkinChanged = 180;
 
@@ -113,7 +113,7 @@ void CDlgIndent::UpdateTabCaptions() {
   m_strTabCaptions[1] = BuildPendingTabCaption();
   m_strTabCaptions[2] = BuildDealsTabCaption();
   m_strTabCaptions[3] = BuildProfitTabCaption();
-  m_strTabCaptions[4] = LoadTextRes(kTextMessagesTab);
+  m_strTabCaptions[4] = LoadTextRes(kDlgIndentLayoutTextMessagesTab);
   if (!m_hWnd) return;
   CClientDC dc(this);
   CFont* old = dc.SelectObject(&m_font13);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr UINT kTextTitle = 31333;
+constexpr UINT kDlgIntrestTextTitle = 31333;
 constexpr UINT kTextFirstHeader = 31300;  // five headers, 3 apart
 constexpr UINT kTextQuery = 15000;
 constexpr UINT kTextBeginLabel = 31336;
@@ -28,15 +28,15 @@ constexpr UINT kTextTimedOut = 15090;
 constexpr UINT kTextNotice = 31018;
 constexpr UINT kTextEndBeforeBegin = 31024;
 constexpr UINT kQueryBitmap = 1679;
-constexpr COLORREF kFrameColour = 0xC7D0D4;
+constexpr COLORREF kDlgIntrestFrameColour = 0xC7D0D4;
 constexpr int kColumns = 5;
 constexpr int kWidth = 680;
-constexpr int kHeight = 260;
+constexpr int kDlgIntrestHeight = 260;
 
 DialogTemplate SwapTemplate() {
   DialogTemplate t;
   t.style = WS_POPUP | WS_CLIPCHILDREN;
-  t.rect = {0, 0, kWidth * 4 / kDialogBaseUnitX, kHeight * 8 / kDialogBaseUnitY};
+  t.rect = {0, 0, kWidth * 4 / kDialogBaseUnitX, kDlgIntrestHeight * 8 / kDialogBaseUnitY};
   t.caption = u"";
   return t;
 }
@@ -74,7 +74,7 @@ BOOL CDlgIntrest::CreateTradeWindow(UINT templateId, HWND parent) {
 
 BOOL CDlgIntrest::OnInitDialog() {
   IBaseSkinDialog::OnInitDialog();
-  SetWindowText(LoadTextRes(kTextTitle));
+  SetWindowText(LoadTextRes(kDlgIntrestTextTitle));
   const CRect none(0, 0, 0, 0);
   m_grid.Create(none, this, kGridId, nullptr, 0x56002800);
   InitGridTable(&m_grid, 1, kColumns, kTextFirstHeader);
@@ -100,7 +100,7 @@ BOOL CDlgIntrest::OnInitDialog() {
   m_pager.m_nCurPage = 1;
   m_pager.m_nTotal = 1;
   m_nPageCount = 1;
-  SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(nullptr, 0, 0, kWidth, kDlgIntrestHeight, SWP_NOMOVE | SWP_NOZORDER);
   Layout();
   return TRUE;
 }
@@ -143,7 +143,7 @@ void CDlgIntrest::Layout() {
 
 void CDlgIntrest::UpdateLang() {
   if (!m_hWnd) return;
-  SetWindowText(LoadTextRes(kTextTitle));
+  SetWindowText(LoadTextRes(kDlgIntrestTextTitle));
   for (int i = 0; i < kColumns; ++i) m_grid.SetItemText(0, i, LoadTextRes(kTextFirstHeader + 3 * UINT(i)));
   m_btnQuery.SetText(LoadTextRes(kTextQuery));
   m_pager.m_btnGo.SetText(LoadTextRes(kTextGo));
@@ -160,7 +160,7 @@ void CDlgIntrest::OnPaint() {
   CRect client;
   GetClientRect(&client);
   CMemDCLy dc(&paint, &client);
-  DrawFrame(&dc, 0, kFrameColour, FALSE);
+  DrawFrame(&dc, 0, kDlgIntrestFrameColour, FALSE);
   dc.FillSolidRect(CRect(7, 22, client.right - 7, 52), 0x000000);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(kRowText);

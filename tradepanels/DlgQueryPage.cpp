@@ -10,7 +10,7 @@ namespace {
 
 constexpr UINT kTextFirst = 31354;  // first, previous, next, last: 31354 + 3 k
 constexpr UINT kTextPageLabel = 31366;
-constexpr UINT kTextGo = 14300;
+constexpr UINT kDlgQueryPageTextGo = 14300;
 constexpr UINT kGoBitmap = 1681;
 
 DialogTemplate PagerTemplate() {
@@ -34,7 +34,7 @@ void CDlgQueryPage::RegisterTemplate() { RegisterDialogTemplate(kTemplateId, &Pa
 BOOL CDlgQueryPage::OnInitDialog() {
   CDialog::OnInitDialog();
   const CRect none(0, 0, 0, 0);
-  m_btnGo.Create(LoadTextRes(kTextGo), none, this, kGoButton, kMsgQuery);
+  m_btnGo.Create(LoadTextRes(kDlgQueryPageTextGo), none, this, kGoButton, kMsgQuery);
   m_bmpGo.LoadBitmap(kGoBitmap);
   m_btnGo.SetPictureBitmap(m_bmpGo, 8, 8, FALSE);
   m_btnGo.m_pCustomFont = &m_font;

@@ -2,10 +2,10 @@
 
 namespace {
 
-constexpr int kTabHeight = 22;
+constexpr int kIndentLayoutTabHeight = 22;
 constexpr int kTabsLeft = 240;
 constexpr int kRowHeight = 24;
-constexpr int kButtonHeight = 20;
+constexpr int kIndentLayoutButtonHeight = 20;
 constexpr int kMinTabWidth = 83;
 
 }  // namespace
@@ -23,7 +23,7 @@ IndentLayout LayoutIndentPanel(const CRect& client, int placement, bool expanded
                          english ? 140 : 65};
   int x = L + kTabsLeft;
   for (int i = 0; i < 5; ++i) {
-    out.tabs[i] = CRect(x, Y + 25, x + widths[i], Y + 25 + kTabHeight);
+    out.tabs[i] = CRect(x, Y + 25, x + widths[i], Y + 25 + kIndentLayoutTabHeight);
     x += widths[i];
   }
   if (!withGrids) return out;
@@ -44,7 +44,7 @@ IndentLayout LayoutIndentPanel(const CRect& client, int placement, bool expanded
   out.positions = area;
   out.wideLists = CRect(area.left, area.top, R - 5, area.bottom);
 
-  auto button = [&](int left, int width) { return CRect(left, Y + 26, left + width, Y + 26 + kButtonHeight); };
+  auto button = [&](int left, int width) { return CRect(left, Y + 26, left + width, Y + 26 + kIndentLayoutButtonHeight); };
   out.closeOptionButton = button(R - 180, 70);
   out.closeModeButton = button(R - 260, 70);
   out.closeButton = button(R - 90, 70);

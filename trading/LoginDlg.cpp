@@ -32,7 +32,7 @@ void PostNotify(WPARAM wParam, LPARAM lParam, PayloadDisposer dispose) {
   ::PostMessageW(user->hWnd, user->message, wParam, lParam, dispose);
 }
 
-CString Text(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }
+CString LoginDlgText(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }
 
 }  // namespace
 
@@ -101,7 +101,7 @@ void CLoginDlg::OnCountdownTick() {
   if (retryCountdown > 5) return;
   // Below 1 the wait has run out: the text shows 0 until the next attempt stops the timer.
   CString text;
-  text.Format(Text(23221).GetString(), retryCountdown < 1 ? 0 : retryCountdown);
+  text.Format(LoginDlgText(23221).GetString(), retryCountdown < 1 ? 0 : retryCountdown);
   SetStateText(text, 0);
 }
 
@@ -116,25 +116,25 @@ void SetLoginState(int session, int state, int code) {
       dlg->SetStateText(CString(), 0);
       break;
     case 2:
-      if (trade) dlg->SetStateText(Text(7009), 0);
+      if (trade) dlg->SetStateText(LoginDlgText(7009), 0);
       break;
     case 4:
-      if (trade) dlg->SetStateText(Text(7012), code);
+      if (trade) dlg->SetStateText(LoginDlgText(7012), code);
       break;
     case 5:
-      if (trade) dlg->SetStateText(Text(7021), 0);
+      if (trade) dlg->SetStateText(LoginDlgText(7021), 0);
       break;
     case 7:
       if (trade) dlg->SetStateText(GetErrorText(code), 1);
       break;
     case 8:
-      if (trade) dlg->SetStateText(Text(23230), 1);
+      if (trade) dlg->SetStateText(LoginDlgText(23230), 1);
       break;
     case 9:
-      if (trade) dlg->SetStateText(Text(23239), 1);
+      if (trade) dlg->SetStateText(LoginDlgText(23239), 1);
       break;
     case 12:
-      if (trade) dlg->SetStateText(Text(23248), 1);
+      if (trade) dlg->SetStateText(LoginDlgText(23248), 1);
       break;
     case 13:
       dlg->retryCountdown = 10;

@@ -47,7 +47,7 @@ constexpr UINT kWmNcRButtonDown = 0x00A4;
 constexpr COLORREF kFrameColour = RGB(212, 208, 199);
 constexpr COLORREF kCaptionColour = RGB(50, 73, 165);
 
-CString Text(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }
+CString PellantDlgText(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }
 
 DialogTemplate ControllerTemplate() {
   DialogTemplate t;
@@ -166,7 +166,7 @@ void CPellantDlg::CreateTradeWindows() {
 
   m_fontBold.CreateFont(13, 0, 0, 0, FW_BOLD, 0, 0, 0, 136, 0, 0, 0, 0, u"宋体");
   m_fontUnderline.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 1, 0, 136, 0, 0, 0, 0, u"宋体");
-  SetWindowText(Text(7111).GetString());
+  SetWindowText(PellantDlgText(7111).GetString());
 
   HWND owner = g_hTradeOwner;
   TradePanelWindows& panels = GetTradePanelWindows();
@@ -359,7 +359,7 @@ LRESULT CPellantDlg::OnCopyData(const COPYDATASTRUCT* data) {
       break;
     case 3:
       if (m_nSessionState[0] != sessionstate::kLoggedIn)
-        ::PostMessageW(m_hWnd, trademsg::kStatusText, WPARAM(new CString(Text(32024))), 0, &DeleteWParam<CString>);
+        ::PostMessageW(m_hWnd, trademsg::kStatusText, WPARAM(new CString(PellantDlgText(32024))), 0, &DeleteWParam<CString>);
       break;
     case 4:
     case 5: {
@@ -503,7 +503,7 @@ void CPellantDlg::ChangeTradeLanguage() {
   SetClientType(g_nClientType);
   CClientConfig::GetInstance()->SetClientType(g_nClientType);
   CTextRes::GetInstance()->SetLangType(language);
-  SetWindowText(Text(7111).GetString());
+  SetWindowText(PellantDlgText(7111).GetString());
   m_wndTrade.ChangeLange();
   ITradeWindow* relabel[] = {m_pDlgReport[0].get(), m_pDlgReport[1].get(), m_pDlgReport[2].get(),
                              m_pDlgPingCang.get(),  m_pDlgIndent.get(),    m_pDlgAccount.get(),
@@ -607,20 +607,20 @@ void CPellantDlg::OnSize() {
 }
 
 CString CPellantDlg::StatusLineText() const {
-  if (m_bBusy) return Text(8839);
+  if (m_bBusy) return PellantDlgText(8839);
   switch (m_nSessionState[0]) {
     case sessionstate::kIdle: {
       if (m_nAutoReconnect) {
         CString text;
-        text.Format(Text(23221).GetString(), m_nReconnectCountdown);
+        text.Format(PellantDlgText(23221).GetString(), m_nReconnectCountdown);
         return text;
       }
       if (!m_nKicked) return g_pLoginDlg ? g_pLoginDlg->stateText : CString();
-      return m_nKickKind == 2 ? Text(12012) : CString();
+      return m_nKickKind == 2 ? PellantDlgText(12012) : CString();
     }
-    case sessionstate::kConnecting: return Text(12015);
-    case sessionstate::kConnected: return Text(12018);
-    case sessionstate::kLoggedIn: return Text(8839);
+    case sessionstate::kConnecting: return PellantDlgText(12015);
+    case sessionstate::kConnected: return PellantDlgText(12018);
+    case sessionstate::kLoggedIn: return PellantDlgText(8839);
     default: return CString();
   }
 }
@@ -655,7 +655,7 @@ void CPellantDlg::PaintPanel(CDC* dc, const RECT& client) {
   CFont* oldFont = dc->SelectObject(&m_fontBold);
   dc->SetTextColor(RGB(255, 255, 255));
   RECT title{6, 2, client.right / 2, 22};
-  dc->DrawText(Text(12000), &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  dc->DrawText(PellantDlgText(12000), &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 
   // Caption buttons: normal, hover (lighter) and pressed (darker) faces.
   const UINT texts[] = {12003, 12006, 12009, 12066, UINT(g_nMiniMode ? 40363 : 40360), 0};
@@ -665,7 +665,7 @@ void CPellantDlg::PaintPanel(CDC* dc, const RECT& client) {
     if (item == m_nHoverItem) face = m_nPressed ? RGB(35, 52, 120) : RGB(95, 120, 215);
     CBrush brush(face);
     dc->FillRect(&rc, &brush);
-    if (texts[item - 11]) dc->DrawText(Text(texts[item - 11]), &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (texts[item - 11]) dc->DrawText(PellantDlgText(texts[item - 11]), &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     else dc->DrawText(CString(u"▾"), &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
   RECT close = ItemRect(0);

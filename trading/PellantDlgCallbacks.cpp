@@ -21,7 +21,7 @@
 
 namespace {
 
-CString Text(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }
+CString PellantDlgCallbacksText(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }
 
 void FreeLoginRecord(WPARAM, LPARAM lParam) { delete reinterpret_cast<LoginInfoRecord*>(lParam); }
 void FreeNoticeBuffer(WPARAM, LPARAM lParam) { CZkConSession::FreeBuffer(reinterpret_cast<char*>(lParam)); }
@@ -100,7 +100,7 @@ void CPellantDlg::OnDisconnected(int session) {
 }
 
 void CPellantDlg::OnStatusCode(int code) {
-  auto* text = new CString(FormatString(u"%s %x", Text(60751), code));
+  auto* text = new CString(FormatString(u"%s %x", PellantDlgCallbacksText(60751), code));
   ::PostMessageW(m_hPostTarget.load(), trademsg::kStatusText, WPARAM(text), 0, &DeleteWParam<CString>);
 }
 
@@ -153,7 +153,7 @@ void CPellantDlg::OnNoticePushed(WPARAM kind, LPARAM lParam) {
   if (!popup) popup = web.CreatePopup(nullptr);
   NoticeRecord notice = ParseNotice(buffer);
   if (notice.language != GetCurrentLanguage()) return;
-  web.ShowNotice(popup, notice, Text(63390));
+  web.ShowNotice(popup, notice, PellantDlgCallbacksText(63390));
 }
 
 void CPellantDlg::OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD requestId, BOOL updateBalance) {
@@ -183,7 +183,7 @@ void CPellantDlg::OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD requestId, BOOL 
   if (kind != 8 || !IsSummaryEnabled()) return;
   WriteTradeSummary();
   ClosingPosition closing0 = m_pDlgPingCang ? m_pDlgPingCang->Closing() : ClosingPosition();
-  CString direction = Text(closing0.direction == 2 ? 23410 : 23413);
+  CString direction = PellantDlgCallbacksText(closing0.direction == 2 ? 23410 : 23413);
   CString product = closing0.symbol;
   if (ProductEntry* entry = store->FindProductByName(CStringToStdString(closing0.symbol))) product = entry->displayName;
   auto cell = [this](IDlgIndent::Grid grid, int column) {

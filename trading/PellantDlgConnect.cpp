@@ -30,7 +30,7 @@
 
 namespace {
 
-CString Text(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }
+CString PellantDlgConnectText(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }
 
 const char16_t* SectionOf(int session) { return session == 0 ? u"ZKGAMESVR" : u"ZKMARKETSVR"; }
 
@@ -66,11 +66,11 @@ CString ReadText(const CString& file, const char16_t* section, const CString& ke
   return CString(buffer);
 }
 
-std::string Ansi(const CString& text) { return CStringToStdString(text); }
+std::string PellantDlgConnectAnsi(const CString& text) { return CStringToStdString(text); }
 
 void ShowButton(ISkinButton* button, UINT textId) {
   if (!button) return;
-  button->SetText(Text(textId));
+  button->SetText(PellantDlgConnectText(textId));
   ::ShowWindow(button->GetHwnd(), SW_SHOW);
 }
 
@@ -247,8 +247,8 @@ bool CPellantDlg::TryMessageServerLogin() {
     return false;
   }
   CString company = FormatString(u"%d", ReadClientIniInt(clientini::kLoginCompanyId));
-  std::string tokenText = Ansi(token), account = Ansi(CTradeData::GetInstance()->LoginAccount()),
-              companyText = Ansi(company);
+  std::string tokenText = PellantDlgConnectAnsi(token), account = PellantDlgConnectAnsi(CTradeData::GetInstance()->LoginAccount()),
+              companyText = PellantDlgConnectAnsi(company);
   if (m_pSession)
     m_pSession->LoginMsgSvr(1, ULONGLONG(id), tokenText.c_str(), account.c_str(), companyText.c_str(),
                             CConfig::GetInstance()->IsDemo() ? "demo" : "real");
@@ -461,7 +461,7 @@ void CPellantDlg::OnKickOut(WPARAM wParam, LPARAM lParam) {
   ShowButton(m_pReconnectButton.get(), 12027);
   Invalidate();
   UINT text = (code == 1 || code == 2) ? 26012 : code == 3 ? 62576 : 60027;
-  GetTradeShellServices().ReturnToLogin(Text(text));
+  GetTradeShellServices().ReturnToLogin(PellantDlgConnectText(text));
 }
 
 // ---------------------------------------------------------------- stop, close, logout

@@ -37,7 +37,7 @@ using vrm2::CGroupTradeTimeListAckCmd;
 
 namespace {
 
-CString Wide(const std::string& gbk) { return CString(GbkToWide(gbk)); }
+CString PellantDlgListsWide(const std::string& gbk) { return CString(GbkToWide(gbk)); }
 
 void LogSymbolRecord(int level, const char16_t* head, const VRM2_DATA_SYMBOL& s, bool largeRatio) {
   WriteLog(level,
@@ -75,7 +75,7 @@ void CPellantDlg::OnLoginInfo(BYTE ret, const VRM2_USERLOGININFO* info) {
   CTradeData* store = CTradeData::GetInstance();
   TradeShellServices& shell = GetTradeShellServices();
   if (info) {
-    const CString token = Wide(info->token.substr(0, 32));
+    const CString token = PellantDlgListsWide(info->token.substr(0, 32));
     store->SetCurrentAccount(info->account);
     store->SetUserInfo(info->user);
     m_strLoginToken = token;

@@ -19,19 +19,19 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
+CTradeData& PellantDlgPositionsStore() { return *CTradeData::GetInstance(); }
 
 // The record of a position as CopyStruct fills it, linked to the product of its mapped name.
 VRM2_CHICANG_INDENT DisplayRecordOf(const _st_Data2_Pos& position) {
   VRM2_CHICANG_INDENT record;
   CCommTools::CopyStruct(&record, &position);
-  CTradeData& store = Store();
+  CTradeData& store = PellantDlgPositionsStore();
   record.product = store.FindProduct(store.MapProductName(record.symbol));
   record.usdPairValue = DWORD(GetUsdPairValue(record.product));
   return record;
 }
 
-void TellKLineViews(const VRM2_CHICANG_INDENT& record, DWORD positionId, int action) {
+void PellantDlgPositionsTellKLineViews(const VRM2_CHICANG_INDENT& record, DWORD positionId, int action) {
   if (record.product) GetTradeShellServices().NotifyKLineViewsOfCode(int(record.product->codeId), positionId, 3, action);
 }
 
@@ -40,7 +40,7 @@ bool IsZeroPrice(int digits, double price) { return PriceEquals(digits, price, 0
 }  // namespace
 
 void CPellantDlg::UpdatePositionFigures(VRM2_CHICANG_INDENT& record, DWORD positionId) {
-  CTradeData& store = Store();
+  CTradeData& store = PellantDlgPositionsStore();
   if (const VRM2_CHICANG_INDENT* stored = store.FindPositionEntry(record.key)) {
     const VRM2_CHICANG_INDENT old = *stored;
     const double margin = CalcRowMargin(&record);
@@ -53,7 +53,7 @@ void CPellantDlg::UpdatePositionFigures(VRM2_CHICANG_INDENT& record, DWORD posit
     const VRM2_CHICANG_INDENT* stored = store.FindPositionEntry(record.key);
     m_pDlgIndent->UpdateChiCangList(stored ? *stored : record, 0, 0, 0);
   }
-  TellKLineViews(record, positionId, 2);
+  PellantDlgPositionsTellKLineViews(record, positionId, 2);
 }
 
 void CPellantDlg::AfterPositionChange() {
@@ -63,7 +63,7 @@ void CPellantDlg::AfterPositionChange() {
 }
 
 void CPellantDlg::OnPositionAdded(const _st_Data2_Pos& position, DWORD seq) {
-  CTradeData& store = Store();
+  CTradeData& store = PellantDlgPositionsStore();
   auto record = std::make_unique<VRM2_CHICANG_INDENT>(DisplayRecordOf(position));
   const CString key = record->key;
   if (store.FindPositionEntry(key)) {
@@ -75,7 +75,7 @@ void CPellantDlg::OnPositionAdded(const _st_Data2_Pos& position, DWORD seq) {
     VRM2_CHICANG_INDENT* entry = record.release();
     store.AddPositionEntry(entry);
     if (m_pDlgIndent) m_pDlgIndent->InsertChiCangList(*entry);
-    TellKLineViews(*entry, position.PositionId, 1);
+    PellantDlgPositionsTellKLineViews(*entry, position.PositionId, 1);
     const double margin = CalcRowMargin(entry);
     RecaleChicangProfit(entry);
     store.AddAccountFigures(entry->total, margin);
@@ -97,7 +97,7 @@ void CPellantDlg::OnPositionAdded(const _st_Data2_Pos& position, DWORD seq) {
 }
 
 void CPellantDlg::OnPositionUpdated(const _st_Data2_Pos& position, DWORD seq) {
-  CTradeData& store = Store();
+  CTradeData& store = PellantDlgPositionsStore();
   const CString key = FormatString(u"%u", position.PositionId);
   switch (position.UpdateAction) {
     case 2:
@@ -157,7 +157,7 @@ void CPellantDlg::OnPositionChanged(const _st_Data2_Pos& position, DWORD seq) {
 }
 
 void CPellantDlg::OnPositionClosed(const _st_Data2_Pos& position, DWORD seq) {
-  CTradeData& store = Store();
+  CTradeData& store = PellantDlgPositionsStore();
   VRM2_CHICANG_INDENT record = DisplayRecordOf(position);
   const VRM2_CHICANG_INDENT* stored = store.FindPositionEntry(record.key);
   const bool known = stored != nullptr;
@@ -165,7 +165,7 @@ void CPellantDlg::OnPositionClosed(const _st_Data2_Pos& position, DWORD seq) {
   if (known) store.AddAccountFigures(-old.total, -old.margin);
   RecaleChicangProfit(&record);
   CDeepReportData::GetInstance()->NotifyRebuild();
-  TellKLineViews(record, position.PositionId, 0);
+  PellantDlgPositionsTellKLineViews(record, position.PositionId, 0);
   store.RemovePositionEntry(record.key);
   // Nothing open: exactly nothing owed, whatever the figures' history left.
   if (!store.HasPositionEntries()) store.SetAccountFigures(0, 0);
@@ -182,20 +182,20 @@ void CPellantDlg::FillPendingOrderRowsOnce() {
   if (m_bOrderRowsFilled) return;
   m_bOrderRowsFilled = TRUE;
   if (!m_pDlgIndent) return;
-  for (const auto& [id, order] : Store().CopyOrders()) m_pDlgIndent->AddPendingOrderRow(order);
+  for (const auto& [id, order] : PellantDlgPositionsStore().CopyOrders()) m_pDlgIndent->AddPendingOrderRow(order);
 }
 
 void CPellantDlg::FillDealRowsOnce() {
   if (m_bDealRowsFilled) return;
   m_bDealRowsFilled = TRUE;
-  for (const VRM2_DATA_DEAL& deal : Store().CopyDealList()) OnDealAdded(deal, 0, FALSE);
+  for (const VRM2_DATA_DEAL& deal : PellantDlgPositionsStore().CopyDealList()) OnDealAdded(deal, 0, FALSE);
 }
 
 void CPellantDlg::FillPositionRowsOnce() {
   if (!m_bPositionRowsFilled) {
     m_bPositionRowsFilled = TRUE;
     std::map<DWORD, _st_Data2_Pos> positions;
-    Store().CopyPositions(&positions);
+    PellantDlgPositionsStore().CopyPositions(&positions);
     for (const auto& [id, position] : positions) {
       OnPositionAdded(position);
       if (m_pDlgIndent) m_pDlgIndent->RefreshPendingOrderRows(0, WideToGbk(position.symbol.Str()));

@@ -27,14 +27,14 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
+CTradeData& PellantDlgSummaryStore() { return *CTradeData::GetInstance(); }
 
 constexpr int kSummaryOn = 1000;
 constexpr int kSummaryOff = -1000;
 
 // The market-data code of a product by the given text; the product's own code (its source) when
 // the text does not map, so the quote is found on every server kind.
-int CodeOf(const std::string& text, const ProductEntry& product) {
+int PellantDlgSummaryCodeOf(const std::string& text, const ProductEntry& product) {
   int code = 0;
   return TradeSymbolToCodeId(text, code) ? code : int(PackCode3(product.source));
 }
@@ -52,17 +52,17 @@ std::string SummaryPath() { return ResolvePath(GetAppDirectory() + u"output.txt"
 
 void CPellantDlg::FirstReqTick() {
   CMarketData* market = CData::GetInstance()->GetMarketData();
-  const std::vector<ProductEntry*> products = Store().GetProducts();
+  const std::vector<ProductEntry*> products = PellantDlgSummaryStore().GetProducts();
   MarketItem quote;
   auto zero = [](double price) { return price > -0.001 && price < 0.001; };
   for (ProductEntry* product : products) {
     if (!market || !(zero(product->buyPrice) || zero(product->sellPrice))) continue;
-    const int code = CodeOf(WideToGbk(product->displayName.Str()), *product);
+    const int code = PellantDlgSummaryCodeOf(WideToGbk(product->displayName.Str()), *product);
     if (!market->GetOneMarket(code, &quote, &m_quoteSlot, false)) continue;
     WriteLog(1, u"FirstReqTick: 1buy=%.5f,sale=%.5f,cur=%.5f", double(quote.buyPrice), double(quote.sellPrice),
              double(quote.last));
-    Store().SetProductQuote(product, quote.buyPrice, quote.sellPrice, quote.last);
-    CScopedLock lock(Store().GetModelLock());
+    PellantDlgSummaryStore().SetProductQuote(product, quote.buyPrice, quote.sellPrice, quote.last);
+    CScopedLock lock(PellantDlgSummaryStore().GetModelLock());
     product->codeId = DWORD(quote.codeId);
   }
   if (m_bPositionsReceived) FillPositionRowsOnce();
@@ -72,12 +72,12 @@ void CPellantDlg::FirstReqTick() {
   for (ProductEntry* product : products) {
     RecalcProductProfit(product, nullptr, false, true);
     if (m_pDlgIndent) m_pDlgIndent->RefreshPendingOrderRows(0, product->name);
-    if (!market || !market->GetOneMarket(CodeOf(product->source, *product), &quote, &m_quoteSlot, false)) continue;
+    if (!market || !market->GetOneMarket(PellantDlgSummaryCodeOf(product->source, *product), &quote, &m_quoteSlot, false)) continue;
     WriteLog(1, u"FirstReqTick: 2buy=%.5f,sale=%.5f,cur=%.5f", double(quote.buyPrice), double(quote.sellPrice),
              double(quote.last));
-    Store().SetProductQuote(product, quote.buyPrice, quote.sellPrice, quote.last);
+    PellantDlgSummaryStore().SetProductQuote(product, quote.buyPrice, quote.sellPrice, quote.last);
     {
-      CScopedLock lock(Store().GetModelLock());
+      CScopedLock lock(PellantDlgSummaryStore().GetModelLock());
       product->codeId = DWORD(quote.codeId);
     }
     QuoteNotice notice;
@@ -101,9 +101,9 @@ void CPellantDlg::FirstReqTick() {
 
   // The account totals anew from the records: margins by whole hundredths of a lot.
   double total = 0, margins = 0;
-  for (const auto& [key, record] : Store().CopyPositionEntries()) {
+  for (const auto& [key, record] : PellantDlgSummaryStore().CopyPositionEntries()) {
     total += record.total;
-    VRM2_CHICANG_INDENT* entry = Store().FindPositionEntry(key);
+    VRM2_CHICANG_INDENT* entry = PellantDlgSummaryStore().FindPositionEntry(key);
     if (!entry || !record.product || !record.product->symbol) continue;
     const VRM2_DATA_SYMBOL& symbol = *record.product->symbol;
     const std::int64_t perLot =
@@ -112,12 +112,12 @@ void CPellantDlg::FirstReqTick() {
     entry->margin = double(hundredths * perLot) / 100.0;
     margins += entry->margin;
   }
-  Store().SetAccountFigures(RoundToDigits(total, 2), RoundToDigits(margins, 2));
+  PellantDlgSummaryStore().SetAccountFigures(RoundToDigits(total, 2), RoundToDigits(margins, 2));
   LinkPositionsToProducts();
 }
 
 void CPellantDlg::LinkPositionsToProducts() {
-  CTradeData& store = Store();
+  CTradeData& store = PellantDlgSummaryStore();
   for (const auto& [key, record] : store.CopyPositionEntries()) {
     ProductEntry* product = store.FindProduct(store.MapProductName(record.symbol));
     if (!product) continue;
@@ -167,7 +167,7 @@ void CPellantDlg::WriteTradeSummary() {
   auto cell = [this](G::Grid grid, int column) {
     return m_pDlgIndent ? m_pDlgIndent->GetItemText(grid, 1, column) : CString();
   };
-  const CString account = Store().LoginAccount();
+  const CString account = PellantDlgSummaryStore().LoginAccount();
   const CString deals = FormatString(
       u"仓位动态-当日成交,交易账号=\"%s\",单号=\"%s\",方向=\"%s\",手数=\"%s\",产品=\"%s\",价格=\"%s\",类别=\"%s\"", account,
       cell(G::kTodayDeals, 0), cell(G::kTodayDeals, 5), cell(G::kTodayDeals, 6), cell(G::kTodayDeals, 2),

@@ -34,12 +34,12 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
+CTradeData& PellantDlgTimersStore() { return *CTradeData::GetInstance(); }
 
 // Three minutes without a keep-alive answer count as a lost session.
 constexpr DWORD kKeepAliveSilenceMs = 180000;
 
-void Repaint(const ITradeWindow* w) {
+void PellantDlgTimersRepaint(const ITradeWindow* w) {
   if (HasWindow(w)) ::InvalidateRect(w->GetTradeHwnd(), nullptr, TRUE);
 }
 
@@ -74,7 +74,7 @@ std::string BuildDeviceRegistrationBody(const CString& phone, const CString& log
 
 void CPellantDlg::OnKeepAliveTick(int session) {
   if (m_pSession) {
-    if (session == 0) m_pSession->KeepLive(Store().GetUserInfo().id);
+    if (session == 0) m_pSession->KeepLive(PellantDlgTimersStore().GetUserInfo().id);
     else m_pSession->Keepalive(1);
   }
   const DWORD last = m_dwLastKeepAlive[session];
@@ -90,7 +90,7 @@ void CPellantDlg::RegisterDevice() {
   auto version = [&config](const char16_t* key) {
     return int(GetPrivateProfileIntW(u"Version", key, 0, config.GetString()));
   };
-  const LoginUserInfo user = Store().GetUserInfo();
+  const LoginUserInfo user = PellantDlgTimersStore().GetUserInfo();
   auto* job = new DeviceRegistration;
   job->url = (ReadClientIniString(u"log", u"Url", u"") + u"/public/app/updateImei").ToUtf8();
   job->body = BuildDeviceRegistrationBody(
@@ -147,11 +147,11 @@ void CPellantDlg::RefreshPendingRows(const std::string& symbol) {
 void CPellantDlg::RefreshPanelAccountLine() {
   if (!m_pDlgIndent) return;
   m_pDlgIndent->RefreshAccountLine();
-  Repaint(m_pDlgIndent.get());
+  PellantDlgTimersRepaint(m_pDlgIndent.get());
 }
 
 void CPellantDlg::ApplyQuote(ProductEntry* product, const MarketItem& quote, bool pendingRowsThroughHelper) {
-  Store().SetProductQuote(product, quote.buyPrice, quote.sellPrice, quote.last);
+  PellantDlgTimersStore().SetProductQuote(product, quote.buyPrice, quote.sellPrice, quote.last);
   RecalcProfitForQuote(product, product->codeId);
   QuoteNotice notice;
   notice.symbol = product->symbol ? WideToGbk(product->symbol->Name2.Str()) : std::string();
@@ -170,7 +170,7 @@ void CPellantDlg::ApplyQuote(ProductEntry* product, const MarketItem& quote, boo
 }
 
 void CPellantDlg::ApplyQuoteToProducts(int code) {
-  CTradeData& store = Store();
+  CTradeData& store = PellantDlgTimersStore();
   CMarketData* market = CData::GetInstance()->GetMarketData();
   if (!market) return;
   MarketItem quote;
@@ -197,7 +197,7 @@ void CPellantDlg::RunQuotePass() {
   CMarketData* market = hub->GetMarketData();
   CDict* dict = hub->GetDict();
   if (!market || !dict) return;
-  for (ProductEntry* product : Store().GetProducts()) {
+  for (ProductEntry* product : PellantDlgTimersStore().GetProducts()) {
     if (!product->symbol || product->quoted) continue;
     const int code = int(PackCode3(product->source));
     CodeDictItem entry;
@@ -209,7 +209,7 @@ void CPellantDlg::RunQuotePass() {
     }
     if (!product->subscribed) {
       {
-        CScopedLock lock(Store().GetModelLock());
+        CScopedLock lock(PellantDlgTimersStore().GetModelLock());
         product->subscribed = 1;
       }
       market->CancelCodeRequest(code);
@@ -239,7 +239,7 @@ void CPellantDlg::OnDataUpdate(WPARAM wParam, LPARAM lParam) {
     case kKindDictSecondNotice:
       WriteLog(1, u"recv DMP_DICT.");
       FirstReqTick();
-      Store().SetDictionaryFlag(1);
+      PellantDlgTimersStore().SetDictionaryFlag(1);
       if (HasWindow(g_pMiniMode.get()))
         ::PostMessageW(g_pMiniMode->GetTradeHwnd(), kDataChangeMessage, kKindWatchCodesChanged, 0);
       if (HasWindow(m_pDlgIndent.get())) m_pDlgIndent->RefreshAllProductNames();
@@ -250,7 +250,7 @@ void CPellantDlg::OnDataUpdate(WPARAM wParam, LPARAM lParam) {
                                     static_cast<const ITradeWindow*>(m_pDlgOdd.get()),
                                     static_cast<const ITradeWindow*>(m_pDlgPingCang.get()),
                                     static_cast<const ITradeWindow*>(m_pDlgStopLose.get())})
-        Repaint(w);
+        PellantDlgTimersRepaint(w);
       IDlgReportHtml* page = m_pDlgReport[0].get();
       if (IsTradeWindowVisible(page) && !page->IsBusy()) page->OpenPage(0);
       return;
@@ -274,7 +274,7 @@ void CPellantDlg::OnOrderRequest(WPARAM, LPARAM lParam) {
     return;
   }
   if (!CheckTradeConnected() || !request || !m_pDlgOdd) return;
-  if (!Store().IsSymbolTradable(nullptr, request->symbol)) return;
+  if (!PellantDlgTimersStore().IsSymbolTradable(nullptr, request->symbol)) return;
   m_pDlgOdd->OpenOrder(*request);
   if (HasWindow(m_pDlgOdd.get())) ::SetParent(m_pDlgOdd->GetTradeHwnd(), nullptr);
   ShowTradeWindow(m_pDlgOdd.get(), SW_SHOW);

@@ -11,7 +11,7 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
+CTradeData& PositionUpkeepStore() { return *CTradeData::GetInstance(); }
 
 ProductTotalsInput TotalsOf(const VRM2_CHICANG_INDENT& r) {
   return ProductTotalsInput{r.symbol, r.direction, r.volume, r.volume * r.openPrice, r.total};
@@ -39,13 +39,13 @@ double CalcRowMargin(VRM2_CHICANG_INDENT* record) {
   return record->margin;
 }
 
-void AddRowToProductTotals(const VRM2_CHICANG_INDENT& record) { Store().AddProductInfo(TotalsOf(record)); }
+void AddRowToProductTotals(const VRM2_CHICANG_INDENT& record) { PositionUpkeepStore().AddProductInfo(TotalsOf(record)); }
 
-void RemoveRowFromProductTotals(const VRM2_CHICANG_INDENT& record) { Store().DeleteProductInfo(TotalsOf(record)); }
+void RemoveRowFromProductTotals(const VRM2_CHICANG_INDENT& record) { PositionUpkeepStore().DeleteProductInfo(TotalsOf(record)); }
 
 void AddRowDeltaToProductTotals(const VRM2_CHICANG_INDENT& now, const VRM2_CHICANG_INDENT* old) {
   if (!old) return;
-  Store().AddProductInfo(ProductTotalsInput{now.symbol, now.direction, now.volume - old->volume,
+  PositionUpkeepStore().AddProductInfo(ProductTotalsInput{now.symbol, now.direction, now.volume - old->volume,
                                             now.volume * now.openPrice - old->volume * old->openPrice,
                                             now.total - old->total});
 }
@@ -57,7 +57,7 @@ double RecalcProductProfit(ProductEntry* product, double* marginSum, bool addDel
   const std::list<VRM2_CHICANG_INDENT*> entries = product->positions;
   if (entries.empty()) return 0;  // no positions, no totals record to rebuild
   const std::string symbol = entries.front()->symbol;
-  CTradeData& store = Store();
+  CTradeData& store = PositionUpkeepStore();
   store.ClearOneProductInfo(symbol);
   ProductTotalsInput buy{symbol, 1}, sell{symbol, 2};
   double sum = 0, delta = 0, margins = 0;
@@ -84,7 +84,7 @@ void RecalcProfitForQuote(ProductEntry* product, DWORD usdPairValue) {
   if (!usdPairValue) return;
   // Products converted through the quoted pair: each once, however many positions it holds.
   std::set<ProductEntry*> done{product};
-  for (const auto& [key, record] : Store().CopyPositionEntries()) {
+  for (const auto& [key, record] : PositionUpkeepStore().CopyPositionEntries()) {
     if (record.usdPairValue != usdPairValue || !record.product || done.count(record.product)) continue;
     done.insert(record.product);
     RecalcProductProfit(record.product, nullptr, true, false);

@@ -6,7 +6,7 @@
 
 namespace {
 
-TradeShellServices* g_services = nullptr;
+TradeShellServices* g_shellSeamServices = nullptr;
 
 void ShellSeamRefuse(const char* member) { ReportUnboundSeam("TradeShellServices", member); }
 
@@ -74,8 +74,8 @@ class UnboundTradeShellServices final : public TradeShellServices {
 
 }  // namespace
 
-void SetTradeShellServices(TradeShellServices* services) { g_services = services; }
+void SetTradeShellServices(TradeShellServices* services) { g_shellSeamServices = services; }
 TradeShellServices& GetTradeShellServices() {
   static UnboundTradeShellServices unbound;
-  return g_services ? *g_services : unbound;
+  return g_shellSeamServices ? *g_shellSeamServices : unbound;
 }

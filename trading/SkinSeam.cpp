@@ -33,7 +33,7 @@ class PlainNotifyButton : public ISkinButton, public CWnd {
   UINT notify_ = 0;
 };
 
-TradeSkinServices* g_services = nullptr;
+TradeSkinServices* g_skinSeamServices = nullptr;
 
 void SkinSeamRefuse(const char* member) { ReportUnboundSeam("TradeSkinServices", member); }
 
@@ -71,8 +71,8 @@ void RegisterTradeSkinServices() {
   SetTradeSkinServices(&skin);
 }
 
-void SetTradeSkinServices(TradeSkinServices* services) { g_services = services; }
+void SetTradeSkinServices(TradeSkinServices* services) { g_skinSeamServices = services; }
 TradeSkinServices& GetTradeSkinServices() {
   static UnboundTradeSkinServices unbound;
-  return g_services ? *g_services : unbound;
+  return g_skinSeamServices ? *g_skinSeamServices : unbound;
 }

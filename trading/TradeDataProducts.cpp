@@ -27,7 +27,7 @@
 
 namespace {
 
-CString Wide(const std::string& gbk) { return CString(GbkToWide(gbk)); }
+CString TradeDataProductsWide(const std::string& gbk) { return CString(GbkToWide(gbk)); }
 
 // What the tradability checks read of a symbol.
 struct TradeFacts {
@@ -68,7 +68,7 @@ bool CTradeData::ReadSymbolOfName(const std::string& name, F&& read) const {
   CScopedLock lock(modelLock_);
   auto alias = model_.nameToDisplay.find(name);
   const std::string& display = alias == model_.nameToDisplay.end() || alias->second.empty() ? name : alias->second;
-  const ProductEntry* product = FindProductByCodeLocked(Wide(display));
+  const ProductEntry* product = FindProductByCodeLocked(TradeDataProductsWide(display));
   if (!product || !product->symbol) return false;
   read(*product->symbol);
   return true;
@@ -168,7 +168,7 @@ bool CTradeData::DeleteProduct(DWORD symbolId) {
   return inNameMap;
 }
 
-ProductEntry* CTradeData::FindProduct(const std::string& displayName) const { return FindProductByCode(Wide(displayName)); }
+ProductEntry* CTradeData::FindProduct(const std::string& displayName) const { return FindProductByCode(TradeDataProductsWide(displayName)); }
 
 ProductEntry* CTradeData::FindProductByNameW(const CString& source) const {
   return FindProductByName(WideToGbk(source.Str()));
@@ -318,7 +318,7 @@ BOOL CTradeData::GetQuoteInfo(SymbolSearchItem* info, const CodeDictItem* given,
   if (!info) return FALSE;
   const std::size_t slash = symbol.find('/');
   const std::string shortSymbol = slash == std::string::npos ? symbol : symbol.substr(slash + 1);
-  const CString shortText = Wide(shortSymbol);
+  const CString shortText = TradeDataProductsWide(shortSymbol);
   info->bTradable = 1;
   info->strText = info->strSymbol = info->strQuoteCode = shortText;
   info->nDigits = 2;
@@ -329,7 +329,7 @@ BOOL CTradeData::GetQuoteInfo(SymbolSearchItem* info, const CodeDictItem* given,
   const CodeDictItem* entry = given;
   if (!entry) {
     CDict* dict = CData::GetInstance()->GetDict();
-    if (dict && dict->FindByName(Wide(symbol), &found)) entry = &found;
+    if (dict && dict->FindByName(TradeDataProductsWide(symbol), &found)) entry = &found;
   }
   if (!entry) info->bInDict = 0;
   if (entry && !IsOfferedToCompany(*entry)) info->bTradable = 0;
@@ -413,7 +413,7 @@ CString CTradeData::GetShowNameForLanguage(const std::string& name, int language
   const ProductEntry* product = FindProduct(MapProductName(name));
   CString out;
   GetProductLanguageName(out, product, language, found);
-  return out.IsEmpty() ? Wide(name) : out;
+  return out.IsEmpty() ? TradeDataProductsWide(name) : out;
 }
 
 CString CTradeData::GetProductShortName(int language, const std::string& name) const {
@@ -421,11 +421,11 @@ CString CTradeData::GetProductShortName(int language, const std::string& name) c
   const CString shown = GetShowNameForLanguage(name, language, &found);
   if (found) return shown;
   const ProductEntry* product = FindProduct(MapProductName(name));
-  if (!product) return Wide(name);
+  if (!product) return TradeDataProductsWide(name);
   CString symbolName;
   {
     CScopedLock lock(modelLock_);
-    symbolName = product->symbol ? product->symbol->Name : Wide(product->name);
+    symbolName = product->symbol ? product->symbol->Name : TradeDataProductsWide(product->name);
   }
   return AfterLastSlash(symbolName);
 }
@@ -445,7 +445,7 @@ void CTradeData::GetProductNames(CString* nameGb, CString* nameBig5, CString* na
   if (!product || !LookUpDictEntry(int(PackCode3(product->source)), &entry)) return;
   const CString names[] = {entry.strNameGB, entry.strNameBig5, entry.strNameEn};
   for (int i = 0; i < 3; ++i)
-    if (outs[i]) *outs[i] = names[i].IsEmpty() ? Wide(name) : names[i];
+    if (outs[i]) *outs[i] = names[i].IsEmpty() ? TradeDataProductsWide(name) : names[i];
 }
 
 // --- per-product totals

@@ -17,7 +17,7 @@ double PowerOfTen(int n) {
   return result;
 }
 
-CString Text(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }
+CString TradeHelpersText(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }
 
 // The title id of a code (its text id is the next one), 0 for a code without texts; `fallback`
 // tells whether an empty title falls back to the general table.
@@ -37,7 +37,7 @@ UINT TitleIdOf(int code, bool* fallback) {
   return 0;
 }
 
-CString WithCode(const CString& text, int code) {
+CString TradeHelpersWithCode(const CString& text, int code) {
   CString out = text;
   out.AppendFormat(u"(%d)", code);
   return out;
@@ -53,10 +53,10 @@ bool PriceEquals(int digits, double a, double b) {
 CString GetErrorText(int code) {
   bool fallback = false;
   UINT id = TitleIdOf(code, &fallback);
-  if (!id) return WithCode(CString(), code);
-  CString text = Text(id);
-  if (text.IsEmpty() && fallback) text = Text(UINT(26000 + 3 * code));
-  return WithCode(text, code);
+  if (!id) return TradeHelpersWithCode(CString(), code);
+  CString text = TradeHelpersText(id);
+  if (text.IsEmpty() && fallback) text = TradeHelpersText(UINT(26000 + 3 * code));
+  return TradeHelpersWithCode(text, code);
 }
 
 CString ResultUnknownTitle() { return Text(65614); }
@@ -67,28 +67,28 @@ CString GetErrorTexts(int code, CString* title) {
   UINT id = TitleIdOf(code, &fallback);
   CString head, text;
   if (id) {
-    head = Text(id);
-    text = Text(id + 1);
+    head = TradeHelpersText(id);
+    text = TradeHelpersText(id + 1);
     if (head.IsEmpty() && fallback) {
-      head = Text(UINT(26000 + 3 * code));
-      text = Text(UINT(26001 + 3 * code));
+      head = TradeHelpersText(UINT(26000 + 3 * code));
+      text = TradeHelpersText(UINT(26001 + 3 * code));
     }
   }
-  if (title) *title = WithCode(head, code);
-  return WithCode(text, code);
+  if (title) *title = TradeHelpersWithCode(head, code);
+  return TradeHelpersWithCode(text, code);
 }
 
 CString GetOrderResultText(int kind) {
   switch (kind) {
-    case 0: return Text(30915);
-    case 2: return Text(32030);
-    case 3: return Text(30921);
-    case 405: return Text(30918);
-    default: return Text(10027);
+    case 0: return TradeHelpersText(30915);
+    case 2: return TradeHelpersText(32030);
+    case 3: return TradeHelpersText(30921);
+    case 405: return TradeHelpersText(30918);
+    default: return TradeHelpersText(10027);
   }
 }
 
-CString TradeText(UINT id) { return Text(id); }
+CString TradeText(UINT id) { return TradeHelpersText(id); }
 
 WORD SymbolRangeOfAccountKind(const VRM2_DATA_SYMBOL& symbol, int accountKind, WORD other) {
   switch (accountKind) {

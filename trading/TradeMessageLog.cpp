@@ -14,7 +14,7 @@
 
 namespace {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
+CTradeData& TradeMessageLogStore() { return *CTradeData::GetInstance(); }
 
 bool IsUnset(double v) { return v > -0.001 && v < 0.001; }
 
@@ -22,7 +22,7 @@ std::string Gbk(const CString& text) { return WideToGbk(text.Str()); }
 
 // What the lines write of one product: its name, its prices at its digits.
 struct Product {
-  explicit Product(const std::string& symbol) : name(Store().GetProductShowName(symbol)), digits(Store().GetDigits(symbol)) {}
+  explicit Product(const std::string& symbol) : name(TradeMessageLogStore().GetProductShowName(symbol)), digits(TradeMessageLogStore().GetDigits(symbol)) {}
   CString Price(double v) const { return CRivenalWnd::FormatPrice(v, digits); }
   // The stop's price, or "没有设置" when it is none.
   CString StopOrUnset(double v) const { return IsUnset(v) ? CString(u"没有设置") : Price(v); }
@@ -81,7 +81,7 @@ CString TradeMessageLog::ActionName(int reason) {
 // ---------------------------------------------------------------- builders
 
 void TradeMessageLog::AddDealLine(const VRM2_DATA_DEAL& deal) {
-  const __int64 first = Store().GetFirstServerTime();
+  const __int64 first = TradeMessageLogStore().GetFirstServerTime();
   if (first == 0) WriteLog(1, u"TradeMessageLog: deal %u before the session's first server time is known", deal.id);
   // The deals the server repeats at login are no news.
   if (deal.time <= first) return;
@@ -94,7 +94,7 @@ void TradeMessageLog::AddDealLine(const VRM2_DATA_DEAL& deal) {
   m.title = action;
   CString& t = m.text;
   t = p.name + u" " + Id(deal.posid) + u" ";
-  const VRM2_CHICANG_INDENT* entry = Store().FindPositionEntry(FormatString(u"%u", deal.posid));
+  const VRM2_CHICANG_INDENT* entry = TradeMessageLogStore().FindPositionEntry(FormatString(u"%u", deal.posid));
   switch (deal.Reason) {
     case 1:
       m.kind = tradekind::kMarketOpen;
@@ -134,7 +134,7 @@ void TradeMessageLog::AddDealLine(const VRM2_DATA_DEAL& deal) {
 }
 
 void TradeMessageLog::AddPendingOrderLine(const VRM2_DATA_ORDER& order) {
-  if (order.time <= Store().GetFirstServerTime()) return;
+  if (order.time <= TradeMessageLogStore().GetFirstServerTime()) return;
   const std::string symbol = Gbk(order.symbol);
   const Product p(symbol);
   TradeMessage m;
@@ -181,7 +181,7 @@ void TradeMessageLog::AddCancelLine(const VRM2_DATA_ORDER& order, BYTE status, B
   m.time = order.cancelTime;
   m.symbol = Gbk(order.symbol);
   m.title = u"撤单";
-  m.text = Store().GetProductShowNameW(order.symbol) + u" " + Id(order.id);
+  m.text = TradeMessageLogStore().GetProductShowNameW(order.symbol) + u" " + Id(order.id);
   if (bySystem == 0) m.text += u" 手动取消";
   else m.text += (status == 6 ? u" 系统拒绝 " : u" 系统取消 ") + order.comment;
   Publish(std::move(m));
@@ -256,7 +256,7 @@ void TradeMessageLog::AddTraditionalTexts(TradeMessage& m, const std::string& sy
   CString work = m.textTrad.IsEmpty() ? m.text : m.textTrad;
   if (!symbol.empty()) {
     CString simplified, traditional, english;
-    Store().GetProductNames(&simplified, &traditional, &english, symbol);
+    TradeMessageLogStore().GetProductNames(&simplified, &traditional, &english, symbol);
     ReplaceAll(m.text, traditional, simplified);
     ReplaceAll(work, simplified, traditional);
   }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char16_t* kReplyFile = u"config/MsgVersion.txt";
 constexpr const char16_t* kNotesPage = u"updateInfo.html";
-constexpr char kSuccessMarker[] = "{\"code\":\"success\"";
+constexpr char kWebPageDlgSuccessMarker[] = "{\"code\":\"success\"";
 
 // The page around the version (line 72) and the comment (line 74).
 constexpr const char16_t* kPageHead[] = {
@@ -140,7 +140,7 @@ BOOL ReadVersionReply(int id, CString& version, CString& comment, CString& url, 
   std::string text;
   const bool read = ReadWholeFile(file, text);
   DeleteFileW(file.GetString());
-  if (!read || text.compare(0, sizeof(kSuccessMarker) - 1, kSuccessMarker) != 0) return FALSE;
+  if (!read || text.compare(0, sizeof(kWebPageDlgSuccessMarker) - 1, kWebPageDlgSuccessMarker) != 0) return FALSE;
 
   Json::Value reply;
   Json::CharReaderBuilder builder;

@@ -19,7 +19,7 @@ constexpr COLORREF kSortMarkerColour = RGB(213, 135, 19);
 constexpr int kStripEdge = 8;
 // Gaps around an icon beside the text and before a toggle frame at the right edge.
 constexpr int kIconInset = 3;
-constexpr int kIconGap = 6;
+constexpr int kGridCellDrawIconGap = 6;
 constexpr int kToggleInset = 10;
 constexpr int kTrendMarkGap = 6;
 constexpr int kCheckBoxGap = 2;
@@ -215,26 +215,26 @@ BOOL CGridCellBase::Draw(CDC* dc, int row, int col, CRect rect, BOOL erase) {
     const int w = m_icon.width(), h = m_icon.height();
     const int top = rect.top + rect.Height() / 2 - h / 2;
     const int t = dc->GetTextExtent(text).cx;
-    const bool tooWide = t + kIconGap + w > rect.Width();
+    const bool tooWide = t + kGridCellDrawIconGap + w > rect.Width();
     int left;
     CRect textRect = rect;
     if (m_bIconBeforeText) {
       if (textFormat & DT_CENTER)
-        left = tooWide ? rect.left + kIconInset : rect.left + rect.Width() / 2 - (t + kIconGap + w) / 2;
+        left = tooWide ? rect.left + kIconInset : rect.left + rect.Width() / 2 - (t + kGridCellDrawIconGap + w) / 2;
       else if (textFormat & DT_RIGHT)
-        left = tooWide ? rect.left + kIconInset : rect.right - (t + kIconGap + w);
+        left = tooWide ? rect.left + kIconInset : rect.right - (t + kGridCellDrawIconGap + w);
       else
         left = rect.left + kIconInset;
-      textRect.left = left + w + kIconGap;
+      textRect.left = left + w + kGridCellDrawIconGap;
     } else {
-      const int afterText = rect.left + kIconInset + kIconGap + t;
+      const int afterText = rect.left + kIconInset + kGridCellDrawIconGap + t;
       if (textFormat & DT_CENTER)
-        left = tooWide ? afterText : afterText + rect.Width() / 2 - (w + kIconGap + t) / 2;
+        left = tooWide ? afterText : afterText + rect.Width() / 2 - (w + kGridCellDrawIconGap + t) / 2;
       else if ((textFormat & DT_RIGHT) && !tooWide)
-        left = rect.right - (w + kIconGap + t);
+        left = rect.right - (w + kGridCellDrawIconGap + t);
       else
         left = afterText;
-      textRect.left = left - t - kIconGap;
+      textRect.left = left - t - kGridCellDrawIconGap;
     }
     PictureBitmap icon(m_icon);
     SourceDC source(dc, &icon);

@@ -19,7 +19,7 @@ constexpr int kLastPlainHeaderKey = 26;
 // The wheel setting that scrolls whole pages.
 constexpr int kWheelPageScroll = -1;
 
-CPoint PointOf(LPARAM lParam) { return CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); }
+CPoint GridMousePointOf(LPARAM lParam) { return CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); }
 
 }  // namespace
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kBackgroundEntry = 48;
-constexpr int kTextEntry = 89;
+constexpr int kDialogEDITZBGSHSBackgroundEntry = 48;
+constexpr int kDialogEDITZBGSHSTextEntry = 89;
 constexpr int kFolderImage = 1;
 constexpr int kFunctionImage = 3;
 
@@ -150,9 +150,9 @@ HBRUSH CDialogEDITZBGSHS::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
   if (ctlColor != CTLCOLOR_STATIC && ctlColor != CTLCOLOR_DLG) return CDialog::OnCtlColor(dc, wnd, ctlColor);
   CColorManager* colours = CColorManager::GetInstance();
   m_background.DeleteObject();
-  m_background.CreateSolidBrush(colours->GetColor(kBackgroundEntry));
+  m_background.CreateSolidBrush(colours->GetColor(kDialogEDITZBGSHSBackgroundEntry));
   if (dc) {
-    dc->SetTextColor(colours->GetColor(kTextEntry));
+    dc->SetTextColor(colours->GetColor(kDialogEDITZBGSHSTextEntry));
     dc->SetBkMode(TRANSPARENT);
   }
   return m_background;

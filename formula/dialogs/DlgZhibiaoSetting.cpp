@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr int kBackgroundEntry = 48;
-constexpr int kTextEntry = 89;
+constexpr int kDlgZhibiaoSettingBackgroundEntry = 48;
+constexpr int kDlgZhibiaoSettingTextEntry = 89;
 constexpr int kListBackgroundEntry = 94;
 constexpr int kAllTextEntry = 112;
-constexpr int kFrameEntry = 166;
+constexpr int kDlgZhibiaoSettingFrameEntry = 166;
 constexpr COLORREF kShownText = 0xFF9563;
 constexpr const char16_t* kTooManyShown = u"显示数量超过 30 个.";
 
-using D = CDlgZhibiaoSetting;
+using DlgZhibiaoSettingD = CDlgZhibiaoSetting;
 
 DialogTemplate SettingTemplate() {
   DialogTemplate t;
@@ -32,24 +32,24 @@ DialogTemplate SettingTemplate() {
   t.rect = {0, 0, 440, 248};
   t.caption = u"指标栏设置";
   const DWORD list = WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS;
-  t.Add(u"Static", u"", D::kSearchLabelId, 21, 24, 50, 11, SS_LEFT);
-  t.Add(u"Edit", u"", D::kSearchEditId, 78, 20, 93, 16, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-  t.Add(u"Button", u"", D::kSearchId, 181, 20, 46, 15, BS_PUSHBUTTON);
-  t.Add(u"Static", u"", D::kAllLabelId, 79, 44, 50, 11, SS_LEFT);
-  t.Add(u"Static", u"", D::kShownLabelId, 297, 44, 97, 11, SS_LEFT);
-  t.Add(u"SysListView32", u"", D::kAllListId, 18, 60, 169, 153, list | LVS_SORTASCENDING);
-  t.Add(u"SysListView32", u"", D::kShownListId, 253, 61, 169, 153, list);
-  t.Add(u"Button", u"", D::kShowAllId, 194, 65, 53, 15, BS_PUSHBUTTON);
-  t.Add(u"Button", u"", D::kShowSelectedId, 194, 86, 53, 15, BS_PUSHBUTTON);
-  t.Add(u"Button", u"", D::kHideSelectedId, 194, 160, 53, 15, BS_PUSHBUTTON);
-  t.Add(u"Button", u"", D::kHideAllId, 194, 180, 53, 15, BS_PUSHBUTTON);
-  t.Add(u"Button", u"", D::kRestoreId, 16, 224, 61, 15, BS_PUSHBUTTON);
+  t.Add(u"Static", u"", DlgZhibiaoSettingD::kSearchLabelId, 21, 24, 50, 11, SS_LEFT);
+  t.Add(u"Edit", u"", DlgZhibiaoSettingD::kSearchEditId, 78, 20, 93, 16, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+  t.Add(u"Button", u"", DlgZhibiaoSettingD::kSearchId, 181, 20, 46, 15, BS_PUSHBUTTON);
+  t.Add(u"Static", u"", DlgZhibiaoSettingD::kAllLabelId, 79, 44, 50, 11, SS_LEFT);
+  t.Add(u"Static", u"", DlgZhibiaoSettingD::kShownLabelId, 297, 44, 97, 11, SS_LEFT);
+  t.Add(u"SysListView32", u"", DlgZhibiaoSettingD::kAllListId, 18, 60, 169, 153, list | LVS_SORTASCENDING);
+  t.Add(u"SysListView32", u"", DlgZhibiaoSettingD::kShownListId, 253, 61, 169, 153, list);
+  t.Add(u"Button", u"", DlgZhibiaoSettingD::kShowAllId, 194, 65, 53, 15, BS_PUSHBUTTON);
+  t.Add(u"Button", u"", DlgZhibiaoSettingD::kShowSelectedId, 194, 86, 53, 15, BS_PUSHBUTTON);
+  t.Add(u"Button", u"", DlgZhibiaoSettingD::kHideSelectedId, 194, 160, 53, 15, BS_PUSHBUTTON);
+  t.Add(u"Button", u"", DlgZhibiaoSettingD::kHideAllId, 194, 180, 53, 15, BS_PUSHBUTTON);
+  t.Add(u"Button", u"", DlgZhibiaoSettingD::kRestoreId, 16, 224, 61, 15, BS_PUSHBUTTON);
   t.Add(u"Button", u"OK", IDOK, 171, 225, 50, 14, BS_DEFPUSHBUTTON);
   t.Add(u"Button", u"Cancel", IDCANCEL, 239, 225, 50, 14, BS_PUSHBUTTON);
   return t;
 }
 
-CString Text(UINT id) { return LoadTextRes(id); }
+CString DlgZhibiaoSettingText(UINT id) { return LoadTextRes(id); }
 
 // The name part of a label: the text before its first "(".
 CString NameOfLabel(const CString& label) {
@@ -60,7 +60,7 @@ CString NameOfLabel(const CString& label) {
 }  // namespace
 
 void RegisterIndicatorBarSettingDialog() {
-  RegisterDialogTemplate(D::kTemplateId, SettingTemplate);
+  RegisterDialogTemplate(DlgZhibiaoSettingD::kTemplateId, SettingTemplate);
   SetStripSettingDialog([](int tab) {
     CDlgZhibiaoSetting dialog;
     dialog.m_nMode = tab == 1 ? 1 : 0;
@@ -145,7 +145,7 @@ BOOL CDlgZhibiaoSetting::OnInitDialog() {
   FillLists();
   SelectListItem(m_listAll, 0);
 
-  SetWindowText(Text(m_nMode == 0 ? 33394 : 33391));
+  SetWindowText(DlgZhibiaoSettingText(m_nMode == 0 ? 33394 : 33391));
   SetFont(&m_font, FALSE);
   for (std::size_t i = 0; i < kButtonIds.size(); ++i) {
     CPngButtonEx& button = m_buttons[i];
@@ -165,12 +165,12 @@ void CDlgZhibiaoSetting::SetModeTexts() {
                           common ? 60829u : 60814u, 60796, 60799};
   for (std::size_t i = 0; i < m_buttons.size(); ++i)
     if (m_buttons[i].m_hWnd) {
-      m_buttons[i].SetWindowText(Text(labels[i]));
+      m_buttons[i].SetWindowText(DlgZhibiaoSettingText(labels[i]));
       m_buttons[i].Invalidate();
     }
-  SetDlgItemText(kShownLabelId, Text(common ? 60832 : 60817));
-  SetDlgItemText(kAllLabelId, Text(common ? 60835 : 60820));
-  SetDlgItemText(kSearchLabelId, Text(60838));
+  SetDlgItemText(kShownLabelId, DlgZhibiaoSettingText(common ? 60832 : 60817));
+  SetDlgItemText(kAllLabelId, DlgZhibiaoSettingText(common ? 60835 : 60820));
+  SetDlgItemText(kSearchLabelId, DlgZhibiaoSettingText(60838));
 }
 
 void CDlgZhibiaoSetting::PlaceButtons() {
@@ -250,7 +250,7 @@ void CDlgZhibiaoSetting::OnSearch() {
   CString text;
   GetDlgItemText(kSearchEditId, text);
   if (text.IsEmpty()) {
-    ShowMessageBox(Text(60802), 0, m_hWnd);
+    ShowMessageBox(DlgZhibiaoSettingText(60802), 0, m_hWnd);
     return;
   }
   const CFormularContent* found = nullptr;
@@ -260,7 +260,7 @@ void CDlgZhibiaoSetting::OnSearch() {
       break;
     }
   if (!found) {
-    ShowMessageBox(Text(60805), 0, m_hWnd);
+    ShowMessageBox(DlgZhibiaoSettingText(60805), 0, m_hWnd);
     return;
   }
   for (CListCtrl* list : {&m_listAll, &m_listShown})
@@ -303,8 +303,8 @@ void CDlgZhibiaoSetting::OnPaint() {
   GetClientRect(&rc);
   CMemDCLy mem(&dc, &rc);
   CColorManager* colours = CColorManager::GetInstance();
-  mem.FillSolidRect(&rc, colours->GetColor(kBackgroundEntry));
-  CBrush frame(colours->GetColor(kFrameEntry));
+  mem.FillSolidRect(&rc, colours->GetColor(kDlgZhibiaoSettingBackgroundEntry));
+  CBrush frame(colours->GetColor(kDlgZhibiaoSettingFrameEntry));
   for (CListCtrl* list : {&m_listAll, &m_listShown}) {
     if (!list->m_hWnd) continue;
     CRect box;
@@ -362,9 +362,9 @@ HBRUSH CDlgZhibiaoSetting::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
   if (ctlColor != CTLCOLOR_STATIC) return CDialog::OnCtlColor(dc, wnd, ctlColor);
   CColorManager* colours = CColorManager::GetInstance();
   m_background.DeleteObject();
-  m_background.CreateSolidBrush(colours->GetColor(kBackgroundEntry));
+  m_background.CreateSolidBrush(colours->GetColor(kDlgZhibiaoSettingBackgroundEntry));
   if (dc) {
-    dc->SetTextColor(colours->GetColor(kTextEntry));
+    dc->SetTextColor(colours->GetColor(kDlgZhibiaoSettingTextEntry));
     dc->SetBkMode(TRANSPARENT);
   }
   return m_background;

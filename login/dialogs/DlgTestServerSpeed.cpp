@@ -40,7 +40,7 @@ constexpr UINT kTextUnusableChoice = 50345;
 constexpr const char16_t* kSourceDown = u"数据源断开";
 constexpr const char16_t* kUnmeasured = u"---";
 constexpr int kFaceEntry = 48;
-constexpr int kTextEntry = 89;
+constexpr int kDlgTestServerSpeedTextEntry = 89;
 constexpr int kFixedBackgroundEntry = 91;
 constexpr int kRowBackgroundEntry = 94;
 constexpr int kRowTextEntry = 98;
@@ -63,7 +63,7 @@ DialogTemplate SpeedTestTemplate() {
   return t;
 }
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF DlgTestServerSpeedPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 CString Text(UINT id) { return LoadLangString(id); }
 
 // Font 2 of the shared trade painter, which the dialog makes sure exists.
@@ -134,9 +134,9 @@ BOOL CDlgTestServerSpeed::OnInitDialog() {
     b.button->Create(Text(b.text), CRect(), this, b.id, b.message);
     b.button->m_image.SetImage(light ? 640u : 645u, 3, 1, u"png");
     b.button->m_pFont = &m_font;
-    b.button->m_clrText = Palette(kTextEntry);
-    b.button->m_clrDisabledText = Palette(kTextEntry);
-    b.button->m_clrBackground = Palette(kFaceEntry);
+    b.button->m_clrText = DlgTestServerSpeedPalette(kDlgTestServerSpeedTextEntry);
+    b.button->m_clrDisabledText = DlgTestServerSpeedPalette(kDlgTestServerSpeedTextEntry);
+    b.button->m_clrBackground = DlgTestServerSpeedPalette(kFaceEntry);
   }
   InitList(kMarketList);
   InitList(kTradeList);
@@ -164,12 +164,12 @@ void CDlgTestServerSpeed::InitList(int list) {
   for (bool fixedRow : {true, false})
     for (bool fixedCol : {true, false})
       if (fixedRow || fixedCol)
-        if (CGridDefaultCell* cell = grid.GetDefaultCell(fixedRow, fixedCol)) cell->SetBackClr(Palette(kFixedBackgroundEntry));
-  if (CGridDefaultCell* cell = grid.GetDefaultCell(FALSE, FALSE)) cell->SetSelBackClr(Palette(kSelectedEntry));
-  grid.gridLineColour = Palette(kGridLineEntry);
-  grid.fixedLineColour = Palette(kGridLineEntry);
-  grid.gridBkColour = Palette(kRowBackgroundEntry);
-  grid.SetItemFgColour(0, -1, Palette(kRowTextEntry));
+        if (CGridDefaultCell* cell = grid.GetDefaultCell(fixedRow, fixedCol)) cell->SetBackClr(DlgTestServerSpeedPalette(kFixedBackgroundEntry));
+  if (CGridDefaultCell* cell = grid.GetDefaultCell(FALSE, FALSE)) cell->SetSelBackClr(DlgTestServerSpeedPalette(kSelectedEntry));
+  grid.gridLineColour = DlgTestServerSpeedPalette(kGridLineEntry);
+  grid.fixedLineColour = DlgTestServerSpeedPalette(kGridLineEntry);
+  grid.gridBkColour = DlgTestServerSpeedPalette(kRowBackgroundEntry);
+  grid.SetItemFgColour(0, -1, DlgTestServerSpeedPalette(kRowTextEntry));
   if (CFont* font = TradeFont()) grid.SendMessage(WM_SETFONT, WPARAM(font->GetSafeHandle()), 0);
   m_sortColumn[list] = 2;
   m_sortAscending[list] = TRUE;
@@ -177,9 +177,9 @@ void CDlgTestServerSpeed::InitList(int list) {
 
 void CDlgTestServerSpeed::SetRowColours(int list, int row) {
   CGridCtrl& grid = m_lists[list].grid;
-  grid.SetItemBkColour(row, -1, Palette(kRowBackgroundEntry));
-  grid.SetItemFgColour(row, -1, Palette(kRowTextEntry));
-  grid.SetItemSelectedBkColour(row, -1, Palette(kSelectedEntry));
+  grid.SetItemBkColour(row, -1, DlgTestServerSpeedPalette(kRowBackgroundEntry));
+  grid.SetItemFgColour(row, -1, DlgTestServerSpeedPalette(kRowTextEntry));
+  grid.SetItemSelectedBkColour(row, -1, DlgTestServerSpeedPalette(kSelectedEntry));
 }
 
 void CDlgTestServerSpeed::FillRow(int list, int row, const TestSvrSpeed_Server& server, int index) {
@@ -474,7 +474,7 @@ void CDlgTestServerSpeed::OnPaint() {
   CRect client;
   GetClientRect(&client);
   CMemDCLy dc(&paint, &client);
-  dc.FillSolidRect(&client, Palette(kFaceEntry));
+  dc.FillSolidRect(&client, DlgTestServerSpeedPalette(kFaceEntry));
   CBrush fill(kNoteFill);
   CPen frame(PS_SOLID, 1, kNoteFrame);
   CBrush* oldBrush = dc.SelectObject(&fill);

@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr UINT kTextBadReply = 26057;
+constexpr UINT kLogicLookupTextBadReply = 26057;
 constexpr char16_t kLookupPath[] = u"%2Frelated_account%2FgetCustomerByMobileNoAndPassword";
 
-std::string BadReplyText() { return CStringToStdString(LoadTextRes(kTextBadReply)); }
+std::string BadReplyText() { return CStringToStdString(LoadTextRes(kLogicLookupTextBadReply)); }
 CString Wide(const std::string& utf8) { return CString::FromUtf8(utf8); }
 
 // One customer account of the reply; false when a member has the wrong type.

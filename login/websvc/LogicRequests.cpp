@@ -17,9 +17,9 @@ std::string SelectPageKey(int company) { return company == 2 ? kWebParamKey2 : k
 
 namespace {
 
-constexpr UINT kTextBadReply = 26057;
+constexpr UINT kLogicRequestsTextBadReply = 26057;
 
-CString Wide(const std::string& utf8) { return CString::FromUtf8(utf8); }
+CString LogicRequestsWide(const std::string& utf8) { return CString::FromUtf8(utf8); }
 
 std::string Encipher(int company, const std::string& ansi) {
   return CAesCipher(SelectPageKey(company)).EncryptToHex(ansi.c_str());
@@ -194,7 +194,7 @@ void Logic::newdemoaccount(const NewDemoRequest& r) {
   std::string reply;
   int length = 0;
   CHttpClient::GetInstance()->Post(urlText.c_str(), urlText.c_str(), body.c_str(), reply, length, true, true, true);
-  WriteLog(3, u"[realdemo] logic::newdemoaccount post ret=[%s]", Wide(reply));
+  WriteLog(3, u"[realdemo] logic::newdemoaccount post ret=[%s]", LogicRequestsWide(reply));
 
   NewDemoResult* record = nullptr;
   {
@@ -223,7 +223,7 @@ int Logic::parsenewdemojson(const std::string& reply) {
     WriteLog(1, u"[realdemo] logic::parsenewdemojson error!");
     return -1;
   }
-  w.errorCode = w.errorMessage = CStringToStdString(Wide(msg));
+  w.errorCode = w.errorMessage = CStringToStdString(LogicRequestsWide(msg));
   const Json::Value& data = ReplyReader::Member(root, "data");
   const Json::Value& code = ReplyReader::Member(data, "code");
   if (!code.isString() || code.asString() != "OK") {
@@ -328,15 +328,15 @@ int Logic::parseAccountActivateTimeInfoJsonResult(const std::string& reply) {
   const bool json = ReplyReader::Parse(reply, root) && root.isObject();
   const Json::Value& list = json ? read.Array(root, "result") : root;
   if (!json || read.Bad()) {
-    lastErrorMessage = CStringToStdString(LoadTextRes(kTextBadReply));
-    WriteLog(1, u"[realdemo] logic::parseAccountActivateTimeInfoJsonResult error ret=[%s]", Wide(reply));
+    lastErrorMessage = CStringToStdString(LoadTextRes(kLogicRequestsTextBadReply));
+    WriteLog(1, u"[realdemo] logic::parseAccountActivateTimeInfoJsonResult error ret=[%s]", LogicRequestsWide(reply));
     return -1;
   }
   const Json::Value& code = ReplyReader::Member(root, "code");
   if (!code.isString() || code.asString() != "SUCCESS") {
     if (ReplyReader::Member(root, "error").isString())
-      lastErrorMessage = CStringToStdString(LoadTextRes(kTextBadReply));
-    WriteLog(1, u"[realdemo] logic::parseAccountActivateTimeInfoJsonResult code error ret=[%s]", Wide(reply));
+      lastErrorMessage = CStringToStdString(LoadTextRes(kLogicRequestsTextBadReply));
+    WriteLog(1, u"[realdemo] logic::parseAccountActivateTimeInfoJsonResult code error ret=[%s]", LogicRequestsWide(reply));
     return 1;
   }
   const Json::Value& first = list.isArray() && !list.empty() ? list[0] : Json::Value::nullSingleton();
@@ -400,7 +400,7 @@ void Logic::threaddownload(const CString& url, UINT message, int queryType, HWND
   record->data.assign(reply.begin(), reply.end());
   record->data.push_back('\0');
   record->length = int(reply.size());
-  if (record->length > 0) WriteLog(3, u"[realdemo] logic::threaddownload result=[%s]", Wide(reply));
+  if (record->length > 0) WriteLog(3, u"[realdemo] logic::threaddownload result=[%s]", LogicRequestsWide(reply));
   if (!PostMessageW(window, message, WPARAM(queryType), LPARAM(record), DeleteLParam<DownloadResult>))
     WriteLog(1, u"[realdemo] logic::threaddownload the result window is gone");
 }

@@ -28,7 +28,7 @@ bool CDlgLogin::s_bFirstBinding = true;
 
 namespace {
 
-constexpr int kKindNetState = 18;
+constexpr int kDlgLoginProgressKindNetState = 18;
 constexpr int kKindLoginState = 22;
 constexpr int kKindDictionary = 27;
 constexpr int kKindLinkUp = 39;
@@ -188,7 +188,7 @@ void CDlgLogin::OnDataChange(WPARAM kind, LPARAM lParam) {
       SetTipText(CString(), 0);
       ApplyLanguageTexts();
       break;
-    case kKindNetState:
+    case kDlgLoginProgressKindNetState:
       if (!IsWindowVisible()) break;
       if (state->GetNetState() == kStateFailed) OnTypeStates(6);
       else if (state->GetNetState() == kStateConnected) OnTypeStates(7);

@@ -13,7 +13,7 @@ namespace {
 std::mutex g_instanceMutex;
 CStorvik* g_instance = nullptr;
 
-bool PathExists(const std::string& p) {
+bool StorvikPathExists(const std::string& p) {
   struct stat st;
   return ::lstat(p.c_str(), &st) == 0;
 }
@@ -100,7 +100,7 @@ BOOL CStorvik::DelUserDb() {
   bool gone = true;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
     std::string file = userDbPath_ + suffix;
-    if (std::remove(file.c_str()) != 0 && PathExists(file)) {
+    if (std::remove(file.c_str()) != 0 && StorvikPathExists(file)) {
       vlog::Write(1, u"[storvik] cannot delete %S", file);
       gone = false;
     }
@@ -152,7 +152,7 @@ BOOL CStorvik::SaveUserAllLayoutBlobInfo(int type, const LayoutInfoList& list) {
 bool CStorvik::OpenDefault() {
   if (default_.IsOpen()) return true;
   std::string path = ResolvePath(kDefaultDbPath);
-  if (!PathExists(path)) return false;
+  if (!StorvikPathExists(path)) return false;
   return default_.OpenReadOnly(path);
 }
 

@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kTradeInfoCacheSchemaVersion = 1;
 
-constexpr const char* kSchema =
+constexpr const char* kTradeInfoCacheSchema =
     "CREATE TABLE storvik_schema(version INTEGER NOT NULL);"
     "CREATE TABLE trade_info(environment TEXT NOT NULL, type INTEGER NOT NULL, group_id INTEGER NOT NULL,"
     " crc INTEGER NOT NULL, compressed INTEGER NOT NULL, list_id INTEGER NOT NULL, version INTEGER NOT NULL,"
@@ -30,7 +30,7 @@ bool TradeInfoCache::EnsureSchema() {
   SqliteDb::Transaction t(db_);
   if (!t.Begun()) return false;
   if (db_.TableExists("storvik_schema")) return true;
-  return db_.Exec(kSchema) && db_.Prepare("INSERT INTO storvik_schema(version) VALUES(?)").Bind(1, kSchemaVersion).Run() &&
+  return db_.Exec(kTradeInfoCacheSchema) && db_.Prepare("INSERT INTO storvik_schema(version) VALUES(?)").Bind(1, kTradeInfoCacheSchemaVersion).Run() &&
          t.Commit();
 }
 

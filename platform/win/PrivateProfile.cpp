@@ -16,7 +16,7 @@ std::mutex& ProfileLock() {
   return *m;
 }
 
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+bool PrivateProfileEqualNoCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     char16_t x = a[i], y = b[i];
@@ -121,7 +121,7 @@ struct IniFile {
   // Index of the section's header line, or npos.
   std::size_t FindSection(std::u16string_view name) const {
     for (std::size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].kind == Line::Section && EqualNoCase(lines[i].name, name)) return i;
+      if (lines[i].kind == Line::Section && PrivateProfileEqualNoCase(lines[i].name, name)) return i;
     return std::size_t(-1);
   }
   // One past the section's last line (the next header or the end).
@@ -132,7 +132,7 @@ struct IniFile {
   }
   std::size_t FindKey(std::size_t header, std::u16string_view key) const {
     for (std::size_t i = header + 1, e = SectionEnd(header); i < e; ++i)
-      if (lines[i].kind == Line::Key && EqualNoCase(lines[i].name, key)) return i;
+      if (lines[i].kind == Line::Key && PrivateProfileEqualNoCase(lines[i].name, key)) return i;
     return std::size_t(-1);
   }
   void SetText(std::size_t i, std::u16string text) {

@@ -387,7 +387,7 @@ void FormatImpl(std::u16string& out, const Ch* fmt, const vfmt::Arg* args, std::
   }
 }
 
-std::atomic<CString::StringLoader> g_loader{nullptr};
+std::atomic<CString::StringLoader> g_stringLoader{nullptr};
 
 }  // namespace
 
@@ -609,12 +609,12 @@ CString& CString::MakeReverse() {
 }
 
 BOOL CString::LoadString(UINT id) {
-  StringLoader loader = g_loader.load();
+  StringLoader loader = g_stringLoader.load();
   *this = loader ? loader(id) : CString();
   return IsEmpty() ? FALSE : TRUE;
 }
 
-void CString::SetStringLoader(StringLoader loader) { g_loader.store(loader); }
+void CString::SetStringLoader(StringLoader loader) { g_stringLoader.store(loader); }
 
 CString operator+(const CString& a, const CString& b) { return CString(a.Str() + b.Str()); }
 CString operator+(const CString& a, const char16_t* b) {

@@ -18,11 +18,11 @@ enum Offset : std::size_t {
   kCrcAt = 20,
 };
 
-DWORD GetU32(const std::vector<std::uint8_t>& b, std::size_t at) {
+DWORD SessionListBufferGetU32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return DWORD(b[at]) | (DWORD(b[at + 1]) << 8) | (DWORD(b[at + 2]) << 16) | (DWORD(b[at + 3]) << 24);
 }
 
-void PutU32(std::vector<std::uint8_t>& b, std::size_t at, DWORD v) {
+void SessionListBufferPutU32(std::vector<std::uint8_t>& b, std::size_t at, DWORD v) {
   for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
 }
 
@@ -33,27 +33,27 @@ DWORD Crc(DWORD crc, const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 SessionListBuffer::SessionListBuffer(Kind kind) : bytes_(kHeaderSize, 0) {
-  PutU32(bytes_, kMagicAt, kMagic);
+  SessionListBufferPutU32(bytes_, kMagicAt, kMagic);
   bytes_[kVersionAt] = std::uint8_t(kVersion);
   bytes_[kVersionAt + 1] = std::uint8_t(kVersion >> 8);
   bytes_[kKindAt] = std::uint8_t(kind);
   bytes_[kKindAt + 1] = std::uint8_t(kind >> 8);
-  PutU32(bytes_, kLengthAt, DWORD(kHeaderSize));
-  PutU32(bytes_, kCrcAt, Crc(0, nullptr, 0));
+  SessionListBufferPutU32(bytes_, kLengthAt, DWORD(kHeaderSize));
+  SessionListBufferPutU32(bytes_, kCrcAt, Crc(0, nullptr, 0));
 }
 
-DWORD SessionListBuffer::GetCount() const { return GetU32(bytes_, kCountAt); }
+DWORD SessionListBuffer::GetCount() const { return SessionListBufferGetU32(bytes_, kCountAt); }
 
-DWORD SessionListBuffer::GetTotal() const { return GetU32(bytes_, kTotalAt); }
+DWORD SessionListBuffer::GetTotal() const { return SessionListBufferGetU32(bytes_, kTotalAt); }
 
 bool SessionListBuffer::AppendEncoded(const std::vector<std::uint8_t>& records, DWORD count, DWORD total) {
   if (records.size() > 0xFFFFFFFFu - bytes_.size() || count > 0xFFFFFFFFu - GetCount()) return false;
-  const DWORD crc = Crc(GetU32(bytes_, kCrcAt), records.data(), records.size());
+  const DWORD crc = Crc(SessionListBufferGetU32(bytes_, kCrcAt), records.data(), records.size());
   bytes_.insert(bytes_.end(), records.begin(), records.end());
-  PutU32(bytes_, kLengthAt, DWORD(bytes_.size()));
-  PutU32(bytes_, kCountAt, GetCount() + count);
-  PutU32(bytes_, kTotalAt, total);
-  PutU32(bytes_, kCrcAt, crc);
+  SessionListBufferPutU32(bytes_, kLengthAt, DWORD(bytes_.size()));
+  SessionListBufferPutU32(bytes_, kCountAt, GetCount() + count);
+  SessionListBufferPutU32(bytes_, kTotalAt, total);
+  SessionListBufferPutU32(bytes_, kCrcAt, crc);
   return true;
 }
 

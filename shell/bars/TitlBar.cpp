@@ -5,7 +5,7 @@
 
 namespace {
 // The colour manager's entries of the title bar's background and of its menu texts.
-constexpr int kBackgroundEntry = 6;
+constexpr int kTitlBarBackgroundEntry = 6;
 constexpr int kMenuTextEntry = 10;
 }  // namespace
 
@@ -35,7 +35,7 @@ void CTitlBar::RecalcLayout() {
   if (m_pMenuBar && m_pMenuBar->m_hWnd) {
     CRect rc = m_rcMenu;
     rc.InflateRect(1, 1);
-    const COLORREF background = CColorManager::GetInstance()->GetColor(kBackgroundEntry);
+    const COLORREF background = CColorManager::GetInstance()->GetColor(kTitlBarBackgroundEntry);
     m_pMenuBar->m_clrBackground = background;
     m_pMenuBar->m_clrText = CColorManager::GetInstance()->GetColor(kMenuTextEntry);
     m_pMenuBar->MoveWindow(&rc);
@@ -52,5 +52,5 @@ BOOL CTitlBar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
 void CTitlBar::OnPaintBar(CDC* dc, const CRect& client) {
   // Only a bar that sits in its frame paints.
   if (!GetParent()) return;
-  dc->FillSolidRect(&client, CColorManager::GetInstance()->GetColor(kBackgroundEntry));
+  dc->FillSolidRect(&client, CColorManager::GetInstance()->GetColor(kTitlBarBackgroundEntry));
 }

@@ -5,8 +5,8 @@
 namespace {
 CZKStatusBar* g_pStatusBar = nullptr;
 // The colour manager's status-bar entries: its strip (as the tool bar's) and its text.
-constexpr int kBackgroundEntry = 9;
-constexpr int kTextEntry = 7;
+constexpr int kZKStatusBarBackgroundEntry = 9;
+constexpr int kZKStatusBarTextEntry = 7;
 constexpr int kPageNameChars = 260;
 }  // namespace
 
@@ -14,8 +14,8 @@ CZKStatusBar* GetZKStatusBar() { return g_pStatusBar; }
 
 CZKStatusBar::CZKStatusBar() {
   g_pStatusBar = this;
-  m_clrBackground = CColorManager::GetInstance()->GetColor(kBackgroundEntry);
-  m_clrText = CColorManager::GetInstance()->GetColor(kTextEntry);
+  m_clrBackground = CColorManager::GetInstance()->GetColor(kZKStatusBarBackgroundEntry);
+  m_clrText = CColorManager::GetInstance()->GetColor(kZKStatusBarTextEntry);
 }
 
 CZKStatusBar::~CZKStatusBar() {

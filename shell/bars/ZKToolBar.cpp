@@ -13,8 +13,8 @@
 
 namespace {
 CZKToolBar* g_pToolBar = nullptr;
-constexpr int kBackgroundEntry = 9;  // the colour manager's tool-bar background
-constexpr int kTextEntry = 10;       // and its text
+constexpr int kZKToolBarBackgroundEntry = 9;  // the colour manager's tool-bar background
+constexpr int kZKToolBarTextEntry = 10;       // and its text
 constexpr int kHeight = 27;
 constexpr int kButtonHeight = 23;
 constexpr int kBorder = 2;
@@ -56,7 +56,7 @@ CZKToolBar::~CZKToolBar() {
 }
 
 BOOL CZKToolBar::Create(CWnd* parent) {
-  m_clrBackground = CColorManager::GetInstance()->GetColor(kBackgroundEntry);
+  m_clrBackground = CColorManager::GetInstance()->GetColor(kZKToolBarBackgroundEntry);
   if (!CreateEx(parent, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, AFX_IDW_TOOLBAR))
     return FALSE;
   m_nDefaultHeight = kHeight;
@@ -165,7 +165,7 @@ void CZKToolBar::UpdateOverflow() {
 
 void CZKToolBar::ApplySkin(BOOL light) {
   for (Button& b : m_items) b.image = LoadPicture(light ? b.lightImage : b.darkImage);
-  m_clrBackground = CColorManager::GetInstance()->GetColor(kBackgroundEntry);
+  m_clrBackground = CColorManager::GetInstance()->GetColor(kZKToolBarBackgroundEntry);
   if (m_hWnd) Invalidate(FALSE);
 }
 
@@ -303,10 +303,10 @@ BOOL CZKToolBar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
 
 void CZKToolBar::OnPaintBar(CDC* dc, const CRect& client) {
   CColorManager* colours = CColorManager::GetInstance();
-  dc->FillSolidRect(&client, colours->GetColor(kBackgroundEntry));
+  dc->FillSolidRect(&client, colours->GetColor(kZKToolBarBackgroundEntry));
   CFont* oldFont = m_font.GetSafeHandle() ? dc->SelectObject(&m_font) : nullptr;
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(colours->GetColor(kTextEntry));
+  dc->SetTextColor(colours->GetColor(kZKToolBarTextEntry));
   auto drawFace = [&](const Button& b) {
     if (b.image)
       DrawImageStretched(dc, b.image.get(), b.rc.left + 4, b.rc.top + 5, b.rc.left + 4 + kImageSize,

@@ -6,11 +6,11 @@
 
 namespace {
 constexpr int kGap = 2;
-constexpr int kHeight = 22;
+constexpr int kStatusBarHeight = 22;
 }  // namespace
 
 CStatusBar::CStatusBar() {
-  m_nDefaultHeight = kHeight;
+  m_nDefaultHeight = kStatusBarHeight;
   m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 134, 0, 0, PROOF_QUALITY, FF_SWISS, u"宋体");
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kBorder = 2;
+constexpr int kToolBarBorder = 2;
 constexpr int kSeparatorWidth = 8;
 constexpr COLORREF kImageKey = 0xFF00FF;
 
@@ -29,7 +29,7 @@ bool FindToolBarResource(UINT id, ToolBarResource* out) {
 
 BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, UINT id) {
   m_dwCtrlStyle = ctrlStyle;
-  m_nDefaultHeight = GetButtonSize().cy + 2 * kBorder;
+  m_nDefaultHeight = GetButtonSize().cy + 2 * kToolBarBorder;
   return CreateBar(parent, style, id);
 }
 
@@ -51,7 +51,7 @@ BOOL CToolBar::LoadToolBar(UINT resourceId) {
     else b.image = image++;
     m_buttons.push_back(b);
   }
-  m_nDefaultHeight = GetButtonSize().cy + 2 * kBorder;
+  m_nDefaultHeight = GetButtonSize().cy + 2 * kToolBarBorder;
   Invalidate(FALSE);
   return TRUE;
 }
@@ -80,7 +80,7 @@ void CToolBar::GetItemRect(int index, RECT* rc) const {
   *rc = RECT{};
   if (index < 0 || index >= GetCount()) return;
   const CSize size = GetButtonSize();
-  int x = kBorder, y = kBorder;
+  int x = kToolBarBorder, y = kToolBarBorder;
   for (int i = 0; i < GetCount(); ++i) {
     const Button& b = m_buttons[std::size_t(i)];
     const int width = (b.style & TBBS_SEPARATOR) ? kSeparatorWidth : int(size.cx);
@@ -90,14 +90,14 @@ void CToolBar::GetItemRect(int index, RECT* rc) const {
     }
     x += width;
     if (b.style & TBBS_WRAPPED) {
-      x = kBorder;
+      x = kToolBarBorder;
       y += int(size.cy);
     }
   }
 }
 
 CSize CToolBar::CalcFixedLayout(BOOL, BOOL) {
-  if (m_buttons.empty()) return CSize(2 * kBorder, m_nDefaultHeight);
+  if (m_buttons.empty()) return CSize(2 * kToolBarBorder, m_nDefaultHeight);
   int right = 0, bottom = 0;
   for (int i = 0; i < GetCount(); ++i) {
     RECT rc;
@@ -105,7 +105,7 @@ CSize CToolBar::CalcFixedLayout(BOOL, BOOL) {
     right = std::max(right, int(rc.right));
     bottom = std::max(bottom, int(rc.bottom));
   }
-  return CSize(right + kBorder, bottom + kBorder);
+  return CSize(right + kToolBarBorder, bottom + kToolBarBorder);
 }
 
 int CToolBar::HitTest(POINT p) const {

@@ -18,7 +18,7 @@ ActiveWindowHook& Hook() {
   return hook;
 }
 
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF BusinessWndPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
 constexpr DWORD kQueryPeriodMs = 5000;
 
@@ -327,20 +327,20 @@ void IBusinessWnd::OnPaint() {
 }
 
 void IBusinessWnd::DrawFrame(CDC* dc, const CRect& client) {
-  CBrush brush(Palette(1));
+  CBrush brush(BusinessWndPalette(1));
   CBrush* oldBrush = dc->SelectObject(&brush);
   const bool activeFrame = g_active == this && m_bHighlightWhenActive;
-  CPen framePen(PS_SOLID, 1, Palette(activeFrame ? 3 : 2));
+  CPen framePen(PS_SOLID, 1, BusinessWndPalette(activeFrame ? 3 : 2));
   CPen* oldPen = dc->SelectObject(&framePen);
   if (m_bDrawFrame) dc->Rectangle(&client);
   CFont* oldFont = dc->SelectObject(&m_font);
   dc->SetTextColor(0xFFFFFF);
   dc->SetBkMode(TRANSPARENT);
-  CPen markerPen(PS_SOLID, 1, Palette(166));
+  CPen markerPen(PS_SOLID, 1, BusinessWndPalette(166));
   dc->SelectObject(&markerPen);
   if (m_bDropMarkerShown && GetKind() == kBusinessKindQuoteBoard) {
-    dc->FillSolidRect(&m_rcDropMarker[0], Palette(90));
-    dc->FillSolidRect(&m_rcDropMarker[1], Palette(90));
+    dc->FillSolidRect(&m_rcDropMarker[0], BusinessWndPalette(90));
+    dc->FillSolidRect(&m_rcDropMarker[1], BusinessWndPalette(90));
     dc->MoveTo(m_rcDropMarker[0].left, m_rcDropMarker[0].top);
     dc->LineTo(m_rcDropMarker[0].right, m_rcDropMarker[0].top);
   }

@@ -37,13 +37,13 @@ namespace {
 CWnd* g_mainView = nullptr;
 
 constexpr DWORD kPageWindowStyle = 0x56010000;
-constexpr UINT kPageWindowId = 100;
+constexpr UINT kMainViewPageWindowId = 100;
 constexpr UINT kTickViewId = 102;
 constexpr int kRootBarThickness = 2;
 constexpr double kTickViewRatio = 0.8;
 constexpr int kDefaultPage2BoardHeight = 310;
-constexpr int kPageNameChars = 260;
-constexpr const char16_t* kLatestPage = u"最新页面";
+constexpr int kMainViewPageNameChars = 260;
+constexpr const char16_t* kMainViewLatestPage = u"最新页面";
 constexpr const char16_t* kLatestPageBig5 = u"最新頁面";
 constexpr const char16_t* kSystemPage = u"系统页面";
 constexpr const char16_t* kSystemPageBig5 = u"系統頁面";
@@ -53,7 +53,7 @@ constexpr UINT kTextLatestPage = 4630;
 constexpr UINT kTextDefaultPage = 7156;
 constexpr UINT kTextMenuMissing = 5008;
 constexpr UINT kCommandRefreshWindows = 33235;
-constexpr UINT kLanguageCommandBase = 32860;
+constexpr UINT kMainViewLanguageCommandBase = 32860;
 constexpr int kDragMargin = 20;
 constexpr int kNarrowBar = 50;
 constexpr int kDragLineWidth = 3;
@@ -94,16 +94,16 @@ void DeletePageNode(ITreeNode* node) {
 }  // namespace
 
 CString StoredPageName(const CString& name) {
-  if (name == kLatestPageBig5) return kLatestPage;
+  if (name == kLatestPageBig5) return kMainViewLatestPage;
   if (name == kSystemPageBig5) return kSystemPage;
-  if (!name.IsEmpty() && name == LoadLangString(kTextLatestPage)) return kLatestPage;
+  if (!name.IsEmpty() && name == LoadLangString(kTextLatestPage)) return kMainViewLatestPage;
   if (!name.IsEmpty() && name == LoadLangString(kTextSystemPage)) return kSystemPage;
   return name;
 }
 
 CString ShownPageName(const CString& name) {
   const CString stored = StoredPageName(name);
-  const UINT text = stored == kLatestPage ? kTextLatestPage : stored == kSystemPage ? kTextSystemPage : 0;
+  const UINT text = stored == kMainViewLatestPage ? kTextLatestPage : stored == kSystemPage ? kTextSystemPage : 0;
   const CString shown = text ? LoadLangString(text) : CString();
   return shown.IsEmpty() ? name : shown;
 }
@@ -194,7 +194,7 @@ void CMainView::OnDestroy() {
   m_layout.RemoveAll();
   m_layout.m_linkedCharts.clear();
   for (_LayoutInfo& page : m_pageList)
-    if (StoredPageName(page.name) == kLatestPage) page.name = kLatestPage;
+    if (StoredPageName(page.name) == kMainViewLatestPage) page.name = kMainViewLatestPage;
   if (CStorvik* store = CStorvik::GetInstance()) store->SaveUserAllLayoutBlobInfo(1, m_pageList);
 }
 
@@ -237,7 +237,7 @@ void CMainView::InitDefaultPage() {
   ClearPage();
 
   auto* board = new CReportView;
-  if (!board->Create(nullptr, u"", kPageWindowStyle, CRect(), this, kPageWindowId)) {
+  if (!board->Create(nullptr, u"", kPageWindowStyle, CRect(), this, kMainViewPageWindowId)) {
     delete board;
     return;
   }
@@ -318,7 +318,7 @@ void CMainView::InitDefaultPage() {
 void CMainView::InitDefaultPage2() {
   ClearPage();
   auto* board = new CReportView;
-  if (!board->Create(nullptr, u"", kPageWindowStyle, CRect(), this, kPageWindowId)) {
+  if (!board->Create(nullptr, u"", kPageWindowStyle, CRect(), this, kMainViewPageWindowId)) {
     delete board;
     return;
   }
@@ -348,7 +348,7 @@ void CMainView::InitDefaultPage2() {
 void CMainView::BuildBlankPage() {
   ClearPage();
   auto* window = new IBusinessWnd;
-  if (!window->Create(nullptr, u"", kPageWindowStyle, CRect(0, 0, 10, 10), this, kPageWindowId)) {
+  if (!window->Create(nullptr, u"", kPageWindowStyle, CRect(0, 0, 10, 10), this, kMainViewPageWindowId)) {
     delete window;
     return;
   }
@@ -367,7 +367,7 @@ void CMainView::LoadStartPage() {
       break;
     }
   }
-  if (!name.IsEmpty() && name == LoadLangString(kTextLatestPage)) name = kLatestPage;
+  if (!name.IsEmpty() && name == LoadLangString(kTextLatestPage)) name = kMainViewLatestPage;
 
   bool shown = false;
   if (!name.IsEmpty())
@@ -382,8 +382,8 @@ void CMainView::LoadStartPage() {
 
   m_strPageName = name;
   if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->m_hWnd) {
-    auto buffer = std::make_unique<WCHAR[]>(kPageNameChars);
-    const int n = std::min(name.GetLength(), kPageNameChars - 1);
+    auto buffer = std::make_unique<WCHAR[]>(kMainViewPageNameChars);
+    const int n = std::min(name.GetLength(), kMainViewPageNameChars - 1);
     for (int i = 0; i < n; ++i) buffer[std::size_t(i)] = name[i];
     buffer[std::size_t(n)] = 0;
     bar->SendMessage(kPageNameMessage, WPARAM(buffer.get()), 0);
@@ -420,7 +420,7 @@ IBusinessWnd* CMainView::CreateBusinessWnd(const BusinessWndLayoutRecord& record
     default: wnd = new IBusinessWnd; break;  // the tick view and the tool strip come back plain
   }
   wnd->area = RECT{0, 0, 10, 10};
-  if (!wnd->Create(nullptr, u"", kPageWindowStyle, CRect(wnd->area), this, kPageWindowId)) {
+  if (!wnd->Create(nullptr, u"", kPageWindowStyle, CRect(wnd->area), this, kMainViewPageWindowId)) {
     delete wnd;
     return nullptr;
   }
@@ -534,10 +534,10 @@ void CMainView::LoadPageList() {
 
 void CMainView::KeepLatestPageInList(int order) {
   for (const _LayoutInfo& page : m_pageList)
-    if (SamePageName(page.name, kLatestPage)) return;
+    if (SamePageName(page.name, kMainViewLatestPage)) return;
   const bool chosen =
       std::any_of(m_pageList.begin(), m_pageList.end(), [](const _LayoutInfo& p) { return p.selected != 0; });
-  m_pageList.push_back({ShownPageName(kLatestPage), order, chosen ? 0 : 1});
+  m_pageList.push_back({ShownPageName(kMainViewLatestPage), order, chosen ? 0 : 1});
 }
 
 // ---------------------------------------------------------------- the page list
@@ -561,8 +561,8 @@ void CMainView::CopyPageList(const LayoutInfoList& list) { m_pageList = list; }
 
 void CMainView::LocalisePageNames() {
   for (_LayoutInfo& page : m_pageList) {
-    if (page.name == kLatestPage || page.name == kLatestPageBig5) {
-      page.name = ShownPageName(kLatestPage);
+    if (page.name == kMainViewLatestPage || page.name == kLatestPageBig5) {
+      page.name = ShownPageName(kMainViewLatestPage);
       return;
     }
   }
@@ -718,7 +718,7 @@ void CMainView::ReloadMenus() {
   const int language = CLangPublic::GetInstance()->GetLanguage();
   if (CMenu* system = m_menuMain.GetSubMenu(0))
     if (CMenu* languages = system->GetSubMenu(0))
-      languages->CheckMenuItem(kLanguageCommandBase + UINT(language), MF_BYCOMMAND | MF_CHECKED);
+      languages->CheckMenuItem(kMainViewLanguageCommandBase + UINT(language), MF_BYCOMMAND | MF_CHECKED);
 }
 
 void CMainView::UpdateMenus() {

@@ -11,8 +11,8 @@
 namespace {
 
 constexpr int kProduct = 0x554158;
-constexpr COLORREF kDefault = RGB(120, 121, 122), kRise = RGB(255, 0, 0), kLevel = RGB(200, 200, 200),
-                   kFall = RGB(0, 200, 0), kFigure = RGB(66, 66, 200);
+constexpr COLORREF kDefault = RGB(120, 121, 122), kMarketWndRise = RGB(255, 0, 0), kLevel = RGB(200, 200, 200),
+                   kMarketWndFall = RGB(0, 200, 0), kFigure = RGB(66, 66, 200);
 
 class MarketWndTest : public ChartScreenTest {
  protected:
@@ -22,9 +22,9 @@ class MarketWndTest : public ChartScreenTest {
     palette.colours[84] = RGB(150, 150, 150);
     palette.colours[104] = kDefault;
     style.colours[6] = kFigure;
-    style.colours[35] = kRise;
+    style.colours[35] = kMarketWndRise;
     style.colours[36] = kLevel;
-    style.colours[37] = kFall;
+    style.colours[37] = kMarketWndFall;
   }
   // A panel for a product of `kind` whose quote `fill` sets.
   CMarketWnd& MakePanel(int kind, const std::function<void(MarketItemNumbers&)>& fill = nullptr) {
@@ -93,17 +93,17 @@ TEST_F(MarketWndTest, ValuesFollowTheirRules) {
     std::string value;
     COLORREF colour;
   } cases[] = {
-      {"price above the close", 4, 0, nullptr, "101.00", kRise},
+      {"price above the close", 4, 0, nullptr, "101.00", kMarketWndRise},
       {"price of 0", 4, 0, [](MarketItemNumbers& q) { q.last = 0; }, "---", kDefault},
       {"price without a close", 4, 5, [no](MarketItemNumbers& q) { q.prevClose = no, q.open = 99; }, "99.00", kDefault},
-      {"price below the close", 4, 7, [](MarketItemNumbers& q) { q.low = 99; }, "99.00", kFall},
+      {"price below the close", 4, 7, [](MarketItemNumbers& q) { q.low = 99; }, "99.00", kMarketWndFall},
       {"close", 4, 2, nullptr, "100.00", kDefault},
-      {"change", 4, 1, nullptr, "1.00", kRise},
+      {"change", 4, 1, nullptr, "1.00", kMarketWndRise},
       {"change of 0", 4, 1, [](MarketItemNumbers& q) { q.change = 0; }, "0.00", kLevel},
       {"change with last 0", 4, 1, [](MarketItemNumbers& q) { q.last = 0; }, "---", kDefault},
       {"change with no last", 4, 1, [no](MarketItemNumbers& q) { q.last = no; }, "---", kDefault},
-      {"ratio", 4, 3, [](MarketItemNumbers& q) { q.extra1 = 0.0123f; }, "1.23%", kRise},
-      {"ratio below 0", 4, 3, [](MarketItemNumbers& q) { q.extra1 = -0.5f; }, "-50.00%", kFall},
+      {"ratio", 4, 3, [](MarketItemNumbers& q) { q.extra1 = 0.0123f; }, "1.23%", kMarketWndRise},
+      {"ratio below 0", 4, 3, [](MarketItemNumbers& q) { q.extra1 = -0.5f; }, "-50.00%", kMarketWndFall},
       {"ratio of 0", 4, 3, [](MarketItemNumbers& q) { q.extra1 = 0; }, "0.00%", kDefault},
       {"ratio with last 0", 4, 3, [](MarketItemNumbers& q) { q.last = 0, q.extra1 = 0.1f; }, "---", kDefault},
       {"percent100", 4, 4, [](MarketItemNumbers& q) { q.extra2 = 0.0123f; }, "1.23%", kFigure},
@@ -115,8 +115,8 @@ TEST_F(MarketWndTest, ValuesFollowTheirRules) {
       {"fixed2 no value", 1, 11, [no](MarketItemNumbers& q) { q.extra2 = no; }, "---", kFigure},
       {"volume", 1, 6, [](MarketItemNumbers& q) { q.volume = 1500000; }, "1.5M", kFigure},
       {"volume or dash of 0 (the market side prints it)", 1, 10, [](MarketItemNumbers& q) { q.amount = 0; }, "0", kFigure},
-      {"kind 2 price of field 23", 2, 2, [](MarketItemNumbers& q) { q.derived3 = 102; }, "102.00", kRise},
-      {"kind 3 ratio of field 19", 3, 5, [](MarketItemNumbers& q) { q.extra4 = 0.02f; }, "2.00%", kRise},
+      {"kind 2 price of field 23", 2, 2, [](MarketItemNumbers& q) { q.derived3 = 102; }, "102.00", kMarketWndRise},
+      {"kind 3 ratio of field 19", 3, 5, [](MarketItemNumbers& q) { q.extra4 = 0.02f; }, "2.00%", kMarketWndRise},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

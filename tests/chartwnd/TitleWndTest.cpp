@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kBarHeight = 26;
+constexpr int kTitleWndBarHeight = 26;
 
 class TitleWndTest : public ChartScreenTest {
  protected:
@@ -34,11 +34,11 @@ class TitleWndTest : public ChartScreenTest {
     title->m_pKLineWnd = &kline;
     title->m_pFenShiWnd = &intraday;
     title->m_pTickWnd = &tick;
-    screen.AddChild(title.get(), nullptr, TRUE, RECT{0, 0, width, kBarHeight});
-    screen.MoveChild(title.get(), RECT{0, 0, width, kBarHeight});
+    screen.AddChild(title.get(), nullptr, TRUE, RECT{0, 0, width, kTitleWndBarHeight});
+    screen.MoveChild(title.get(), RECT{0, 0, width, kTitleWndBarHeight});
     return *title;
   }
-  void Resize(int width) { screen.MoveChild(title.get(), RECT{0, 0, width, kBarHeight}); }
+  void Resize(int width) { screen.MoveChild(title.get(), RECT{0, 0, width, kTitleWndBarHeight}); }
   static std::vector<int> Ids(const std::vector<std::unique_ptr<CVirtualButton>>& tools) {
     std::vector<int> out;
     for (const auto& t : tools) out.push_back(t->m_nId);
@@ -79,7 +79,7 @@ class TitleWndTest : public ChartScreenTest {
   std::vector<std::unique_ptr<CTitleWnd>> kept;
 };
 
-CString Text(const CWnd& w) {
+CString TitleWndText(const CWnd& w) {
   CString t;
   w.GetWindowText(t);
   return t;
@@ -122,8 +122,8 @@ TEST_F(TitleWndTest, CreationPlacesTheLeftGroupAndBuildsTheToolListsBackwards) {
     EXPECT_EQ(msg.wParam, WPARAM(b.id));
   }
   EXPECT_EQ(Record(bar.m_btnStyle)->rect.left, 198);
-  EXPECT_EQ(Text(bar.m_btnStyle), LoadTextRes(7657));
-  EXPECT_EQ(Text(bar.m_btnPeriod), LoadLangString(2028));
+  EXPECT_EQ(TitleWndText(bar.m_btnStyle), LoadTextRes(7657));
+  EXPECT_EQ(TitleWndText(bar.m_btnPeriod), LoadLangString(2028));
 
   // Each tool has its picture, frame count, tooltip and fallback bitmap.
   for (int mode : {0, 1, 2})
@@ -246,7 +246,7 @@ TEST_F(TitleWndTest, TheOverflowMenuOffersWhatDidNotFit) {
     const TrackedMenu& menu = menus.menus[0];
     EXPECT_EQ(menu.Ids(), c.ids);
     for (std::size_t i = 0; i < c.ids.size(); ++i) EXPECT_EQ(menu.entries[i].picture, c.pictures[i]) << c.ids[i];
-    POINT at{c.width - 30, kBarHeight};
+    POINT at{c.width - 30, kTitleWndBarHeight};
     ::ClientToScreen(screen.m_hWnd, &at);
     EXPECT_EQ(menu.at.x, at.x);
     EXPECT_EQ(menu.at.y, at.y);
@@ -391,9 +391,9 @@ TEST_F(TitleWndTest, ALanguageChangeReloadsTipsCaptionsAndLogsTheNameAsData) {
   EXPECT_EQ(bar.m_tools[2][2]->m_strTipText, LoadTextRes(33403));  // tool 30
   EXPECT_EQ(bar.m_tools[0][1]->m_strTipText, CString(u"kept"));
   EXPECT_EQ(bar.m_tools[0][0]->m_strTipText, LoadTextRes(33469));  // tool 26
-  EXPECT_EQ(Text(bar.m_btnIndicator), LoadTextRes(33478));
-  EXPECT_EQ(Text(bar.m_btnSettings), LoadTextRes(64618));
-  EXPECT_EQ(Text(bar.m_btnProduct), CString(u"%s%n黄金"));
+  EXPECT_EQ(TitleWndText(bar.m_btnIndicator), LoadTextRes(33478));
+  EXPECT_EQ(TitleWndText(bar.m_btnSettings), LoadTextRes(64618));
+  EXPECT_EQ(TitleWndText(bar.m_btnProduct), CString(u"%s%n黄金"));
 
   // A product the trading store does not know gets an empty caption.
   bar.SetProduct(unknown);
@@ -470,8 +470,8 @@ TEST_F(TitleWndTest, Pictures) {
     UseStyle(c.style);
     palette.colours[50] = c.style == 1 ? RGB(246, 246, 246) : RGB(26, 26, 26);
     view.product = xau;
-    view.SetWindowPos(nullptr, 0, 0, c.width, kBarHeight, SWP_NOMOVE | SWP_NOZORDER);
-    screen.MoveWindow(0, 0, c.width, kBarHeight);
+    view.SetWindowPos(nullptr, 0, 0, c.width, kTitleWndBarHeight, SWP_NOMOVE | SWP_NOZORDER);
+    screen.MoveWindow(0, 0, c.width, kTitleWndBarHeight);
     CTitleWnd& bar = MakeBar(c.mode, c.width);
     bar.SetPeriodCaption(5, 0);
     bar.SetKlineType(0);

@@ -26,10 +26,10 @@
 namespace {
 
 constexpr int kGold = 0x554158;  // "XAU"
-constexpr int kFx = 0x525545;    // "EUR"
-constexpr COLORREF kRise = RGB(250, 0, 0), kFall = RGB(0, 250, 0), kLevel = RGB(128, 128, 128);
+constexpr int kTradeWndFx = 0x525545;    // "EUR"
+constexpr COLORREF kTradeWndRise = RGB(250, 0, 0), kTradeWndFall = RGB(0, 250, 0), kTradeWndLevel = RGB(128, 128, 128);
 
-CString Text(const CWnd& w) {
+CString TradeWndText(const CWnd& w) {
   CString t;
   w.GetWindowText(t);
   return t;
@@ -44,7 +44,7 @@ class TradeWndTest : public ChartScreenTest {
 };
 
 TEST_F(TradeWndTest, TheColumnStacksLadderPanelAndTickList) {
-  quotes.AddProduct(kFx, 8, 5, u"EURUSD");
+  quotes.AddProduct(kTradeWndFx, 8, 5, u"EURUSD");
   quotes.AddProduct(kGold, 1, 2, u"Gold");
   CPriceWnd ladder;
   CMarketWnd market;
@@ -64,7 +64,7 @@ TEST_F(TradeWndTest, TheColumnStacksLadderPanelAndTickList) {
   } cases[] = {
       {"no product: five rows, no panel", 0, 300,
        {{0, 0, 200, 240}, {0, 240, 200, 241}, {0, 241, 200, 241}, {0, 241, 200, 242}, {0, 242, 200, 300}}},
-      {"kind 8", kFx, 300, {{0, 0, 200, 80}, {0, 80, 200, 81}, {0, 81, 200, 161}, {0, 161, 200, 162}, {0, 162, 200, 300}}},
+      {"kind 8", kTradeWndFx, 300, {{0, 0, 200, 80}, {0, 80, 200, 81}, {0, 81, 200, 161}, {0, 161, 200, 162}, {0, 162, 200, 300}}},
       {"kind 1", kGold, 300, {{0, 0, 200, 240}, {0, 240, 200, 241}, {0, 241, 200, 381}, {0, 381, 200, 382}, {0, 382, 200, 382}}},
   };
   for (const auto& c : cases) {
@@ -86,7 +86,7 @@ TEST_F(TradeWndTest, TheColumnStacksLadderPanelAndTickList) {
     }
   }
   // The column of a kind-8 product, the tick list a plain area below.
-  MarketItemNumbers& q = quotes.quotes[kFx];
+  MarketItemNumbers& q = quotes.quotes[kTradeWndFx];
   q.prevClose = 1.08512f, q.last = 1.08601f, q.change = 0.00089f, q.buyPrice = 1.08612f, q.sellPrice = 1.08598f;
   q.open = 1.0849f, q.high = 1.0871f, q.low = 1.0842f, q.extra1 = 0.0008f, q.extra2 = 0.0027f;
   palette.colours[82] = RGB(26, 26, 26), palette.colours[83] = RGB(235, 235, 235), palette.colours[84] = RGB(150, 150, 150);
@@ -99,8 +99,8 @@ TEST_F(TradeWndTest, TheColumnStacksLadderPanelAndTickList) {
   ticks.fill[0] = RGB(18, 20, 26);
   ladder.SetActive(TRUE);
   market.SetActive(TRUE);
-  ladder.SetProduct(kFx);
-  market.SetProduct(kFx);
+  ladder.SetProduct(kTradeWndFx);
+  market.SetProduct(kTradeWndFx);
   market.BuildRows();
   column.Layout();
   screen.InvalidateLayerRect(0, RECT{0, 0, 200, 300});
@@ -115,7 +115,7 @@ class TradeWndExTest : public ChartScreenTest {
   void SetUp() override {
     ChartScreenTest::SetUp();
     for (int entry : {158, 159, 160, 161}) palette.colours[entry] = RGB(200, 200, entry);
-    palette.colours[172] = kRise, palette.colours[173] = kFall, palette.colours[174] = kLevel;
+    palette.colours[172] = kTradeWndRise, palette.colours[173] = kTradeWndFall, palette.colours[174] = kTradeWndLevel;
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);
     symbol.id = 7;
     symbol.Groupid = 9;
@@ -410,8 +410,8 @@ TEST_F(TradeWndExTest, DefaultsComeFromTheProductAndTheSavedOrderInfo) {
     CTradeData::TeardownInstance();
     LoadSymbol();
     CTradeWndEx& w = MakePanel();
-    EXPECT_EQ(Text(w.m_editRange).ToUtf8(), c.range);
-    EXPECT_EQ(Text(w.m_editVolume).ToUtf8(), c.volume);
+    EXPECT_EQ(TradeWndText(w.m_editRange).ToUtf8(), c.range);
+    EXPECT_EQ(TradeWndText(w.m_editVolume).ToUtf8(), c.volume);
     EXPECT_EQ(w.m_editVolume.m_dMaximum, 50);
     EXPECT_EQ(w.m_editVolume.m_nDecimals, 2);
     EXPECT_EQ(w.m_editRange.m_dMaximum, c.limit ? c.limit : 1);
@@ -440,11 +440,11 @@ TEST_F(TradeWndExTest, DefaultsComeFromTheProductAndTheSavedOrderInfo) {
 
   // A preset click fills the volume edit in modes 1 and 2 only.
   two.OnClick(CTradeWndEx::kFirstPresetId + 1);
-  EXPECT_EQ(Text(two.m_editVolume), CString(u"0.20")) << "mode 0: the presets are disabled";
+  EXPECT_EQ(TradeWndText(two.m_editVolume), CString(u"0.20")) << "mode 0: the presets are disabled";
   SetMode(2);
   two.UpdateModeState();
   two.OnClick(CTradeWndEx::kFirstPresetId + 1);
-  EXPECT_EQ(Text(two.m_editVolume), CString(u"0.50"));
+  EXPECT_EQ(TradeWndText(two.m_editVolume), CString(u"0.50"));
 }
 
 TEST_F(TradeWndExTest, SpinArrowsStepTheVolume) {
@@ -468,13 +468,13 @@ TEST_F(TradeWndExTest, SpinArrowsStepTheVolume) {
     w.m_editVolume.SetWindowTextW(c.before);
     const CRect& area = c.up ? w.m_rcSpinUp : w.m_rcSpinDown;
     w.OnLButtonDown(area.left + 2, area.top + 2);
-    EXPECT_EQ(Text(w.m_editVolume), CString(c.after));
+    EXPECT_EQ(TradeWndText(w.m_editVolume), CString(c.after));
   }
   SetMode(0);
   w.UpdateModeState();
   w.m_editVolume.SetWindowTextW(u"0.10");
   w.OnLButtonDown(w.m_rcSpinUp.left + 2, w.m_rcSpinUp.top + 2);
-  EXPECT_EQ(Text(w.m_editVolume), CString(u"0.10")) << "mode 0: the edit is disabled";
+  EXPECT_EQ(TradeWndText(w.m_editVolume), CString(u"0.10")) << "mode 0: the edit is disabled";
 }
 
 TEST_F(TradeWndExTest, SymbolChangesLowerTheRangeAndExpiryFollowsTheProduct) {
@@ -493,7 +493,7 @@ TEST_F(TradeWndExTest, SymbolChangesLowerTheRangeAndExpiryFollowsTheProduct) {
     SCOPED_TRACE(c.name);
     w.m_editRange.SetWindowTextW(c.range);
     w.OnSymbolsChanged(c.group);
-    EXPECT_EQ(Text(w.m_editRange), CString(c.after));
+    EXPECT_EQ(TradeWndText(w.m_editRange), CString(c.after));
   }
 
   w.RefreshExpiryText(1);
@@ -532,8 +532,8 @@ TEST_F(TradeWndExTest, ColoursArrowsAndButtonBitmapsFollowThemeAndColourMode) {
     COLORREF colour;
     int direction;
   } compare[] = {
-      {0, 2010, kRise, 1}, {0, 1990, kFall, 2}, {0, 2000.0004f, kLevel, 0},
-      {1, 2010, kFall, 1}, {1, 1990, kRise, 2},
+      {0, 2010, kTradeWndRise, 1}, {0, 1990, kTradeWndFall, 2}, {0, 2000.0004f, kTradeWndLevel, 0},
+      {1, 2010, kTradeWndFall, 1}, {1, 1990, kTradeWndRise, 2},
   };
   for (const auto& c : compare) {
     CUserUsageHabit::GetInstance()->m_nUpDownColorMode = c.colourMode;
@@ -585,13 +585,13 @@ TEST_F(TradeWndExTest, DrawsTitleQuoteHeadAndInfoTable) {
     std::string title, last, change, ratio;
     COLORREF colour;
   } cases[] = {
-      {"rise", nullptr, 0, "黄金", "2010.00", "10.00", "0.50%", kRise},
+      {"rise", nullptr, 0, "黄金", "2010.00", "10.00", "0.50%", kTradeWndRise},
       {"tiny change", [](MarketItemNumbers& q) { q.change = 5e-9f, q.last = 2000; }, 1, "黃金", "2000.00", "0.00",
-       "0.50%", kLevel},
+       "0.50%", kTradeWndLevel},
       {"no change", [](MarketItemNumbers& q) { q.change = NoValueFloat, q.last = 1990; }, 0, "黄金", "1990.00", "---",
-       "0.50%", kFall},
+       "0.50%", kTradeWndFall},
       {"futures in English", [](MarketItemNumbers& q) { q.extra1 = 0; }, 2, "XAUUSD", "2010.00", "10.00", "0.00%",
-       kRise},
+       kTradeWndRise},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -634,9 +634,9 @@ TEST_F(TradeWndExTest, DrawsTitleQuoteHeadAndInfoTable) {
     std::u16string text;
     COLORREF colour;
   } cells[] = {
-      {LoadTextRes(7135).Str(), RGB(200, 200, 159)}, {u"2020.00", kRise},
-      {LoadTextRes(7132).Str(), RGB(200, 200, 159)}, {u"1999.99", kFall},
-      {u"1990.00", kFall},                           {u"2000.00", RGB(200, 200, 161)},
+      {LoadTextRes(7135).Str(), RGB(200, 200, 159)}, {u"2020.00", kTradeWndRise},
+      {LoadTextRes(7132).Str(), RGB(200, 200, 159)}, {u"1999.99", kTradeWndFall},
+      {u"1990.00", kTradeWndFall},                           {u"2000.00", RGB(200, 200, 161)},
       {LoadLangString(315).Str(), RGB(200, 200, 159)}, {u"-1.50%", RGB(200, 200, 161)},
       {u"0.75%", RGB(200, 200, 161)},
   };

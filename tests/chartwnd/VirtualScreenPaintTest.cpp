@@ -4,7 +4,7 @@ namespace {
 
 constexpr COLORREF kBase = RGB(10, 20, 30);
 constexpr COLORREF kLine = RGB(200, 200, 0);
-constexpr COLORREF kCross = RGB(255, 255, 255);
+constexpr COLORREF kVirtualScreenPaintCross = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(220, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 180, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 200);
@@ -38,13 +38,13 @@ TEST_F(VirtualScreenPaintTest, RepaintingLayer2CopiesTheLayersBelowUnderTheDirty
   a->draw = [&](int layer, CDC* dc) {
     if (layer == 1) dc->FillSolidRect(0, 100, 200, 1, kLine);  // a drawn line
     if (layer == 2 && cross.x >= 0) {
-      dc->FillSolidRect(cross.x, 0, 1, 200, kCross);
-      dc->FillSolidRect(0, cross.y, 200, 1, kCross);
+      dc->FillSolidRect(cross.x, 0, 1, 200, kVirtualScreenPaintCross);
+      dc->FillSolidRect(0, cross.y, 200, 1, kVirtualScreenPaintCross);
     }
   };
   cross = {50, 60};
   Settle();
-  ASSERT_EQ(WindowPixel(50, 10), kCross);
+  ASSERT_EQ(WindowPixel(50, 10), kVirtualScreenPaintCross);
   ASSERT_EQ(WindowPixel(120, 100), kLine);
 
   // The cursor moves away: only layer 2 is repainted, from layers 0 and 1.

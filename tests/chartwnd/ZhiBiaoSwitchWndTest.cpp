@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kStripHeight = 24;
-constexpr COLORREF kBack = RGB(59, 59, 59), kActiveFill = RGB(61, 61, 61), kInactiveText = RGB(64, 64, 64),
+constexpr COLORREF kZhiBiaoSwitchWndBack = RGB(59, 59, 59), kActiveFill = RGB(61, 61, 61), kInactiveText = RGB(64, 64, 64),
                    kActiveText = RGB(65, 65, 65);
 
 struct FormulaSpec {
@@ -165,10 +165,10 @@ TEST_F(ZhiBiaoSwitchWndTest, SlotsHoldWhatFitsThenTheMoreAndSettingsCells) {
   EXPECT_EQ(calls[1].textColor, kInactiveText);
   Canvas canvas(600, kStripHeight, RGB(0, 0, 0));
   strip->Draw(0, &canvas.dc);
-  EXPECT_EQ(canvas.At(30, 5), kBack) << "tabs drawn before the fill are covered on layer 0";
+  EXPECT_EQ(canvas.At(30, 5), kZhiBiaoSwitchWndBack) << "tabs drawn before the fill are covered on layer 0";
   strip->Draw(2, &canvas.dc);
   EXPECT_EQ(canvas.At(30, 5), kActiveFill);
-  EXPECT_EQ(canvas.At(100, 5), kBack);
+  EXPECT_EQ(canvas.At(100, 5), kZhiBiaoSwitchWndBack);
   EXPECT_EQ(canvas.At(137 + 51 + 2, 2), kActiveFill) << "the selected item's cell";
 
   // No items: the overlay pass draws the settings cell in the first slot.

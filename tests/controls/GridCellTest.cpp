@@ -28,7 +28,7 @@ LOGFONTW Face(const char16_t* face, LONG height = -12) {
 CString FaceOf(const LOGFONTW* lf) { return lf ? CString(lf->lfFaceName) : CString(u"(none)"); }
 
 // A cell whose button phase and toggle state the test can read.
-class ProbeCell : public CGridCell {
+class GridCellProbe : public CGridCell {
  public:
   int Phase() const { return m_nButtonPhase; }
   BOOL Toggle() const { return m_bToggleState; }
@@ -265,7 +265,7 @@ TEST_F(GridCellTest, ResetRestoresTheTabledValues) {
 }
 
 TEST_F(GridCellTest, PicturesOutliveTheCallersBitmap) {
-  ProbeCell cell;
+  GridCellProbe cell;
   {
     CBitmap picture;
     picture.CreateBitmap(5, 3, 1, 32, nullptr);
@@ -279,7 +279,7 @@ TEST_F(GridCellTest, PicturesOutliveTheCallersBitmap) {
 
 TEST_F(GridCellTest, ButtonPhasesFollowHoverAndPress) {
   TestGrid g;
-  ProbeCell cell;
+  GridCellProbe cell;
   cell.SetGrid(&g);
   const RECT rc{1, 2, 30, 20};
   int value = -1;
@@ -329,7 +329,7 @@ TEST_F(GridCellTest, ClickingAToggleFlipsItAndTellsTheOwner) {
   g.SetFocusCell(2, 1);
   CBitmap strip;
   strip.CreateBitmap(8, 16, 1, 32, nullptr);
-  ProbeCell cell;
+  GridCellProbe cell;
   cell.SetGrid(&g);
   cell.SetToggleIcon(5, strip, 2, TRUE);
   const RECT rc{0, 0, 10, 10};

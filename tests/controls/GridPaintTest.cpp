@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr COLORREF kBody = RGB(250, 250, 240);
+constexpr COLORREF kGridPaintBody = RGB(250, 250, 240);
 constexpr COLORREF kHeader = RGB(220, 220, 230);
 constexpr COLORREF kOutside = RGB(90, 90, 90);
 constexpr COLORREF kGridLine = RGB(0, 160, 0);
@@ -25,7 +25,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 class GridPaintTest : public GridWindowTest {
  protected:
   void Colours(ProbeGrid& g) {
-    g.defaultCell.SetBackClr(kBody);
+    g.defaultCell.SetBackClr(kGridPaintBody);
     g.defaultCell.SetTextClr(kText);
     g.defaultCell.SetSelBackClr(kSelection);
     for (CGridDefaultCell* def : {&g.fixedRowDefault, &g.fixedColumnDefault, &g.fixedCornerDefault}) {
@@ -144,9 +144,9 @@ TEST_F(GridFixturePaintTest, RendersTheFixtureGrid) {
       {"column headers", 120, 30, kHeader},
       // Selection.
       {"focused and selected", 95, RowTop(3) + 10, kSelection},
-      {"selected, show-selection off", 95, RowTop(4) + 10, kBody},
+      {"selected, show-selection off", 95, RowTop(4) + 10, kGridPaintBody},
       {"selected", 120, RowTop(5) + 10, kSelection},
-      {"plain", 95, RowTop(8) + 10, kBody},
+      {"plain", 95, RowTop(8) + 10, kGridPaintBody},
       // The flash fills R, not R + 1: its right column and bottom row are the grid lines'.
       {"flash inside", 140, RowTop(6) + 5, kFlash},
       {"flash last column of R", 208, RowTop(6) + 18, kFlash},
@@ -156,23 +156,23 @@ TEST_F(GridFixturePaintTest, RendersTheFixtureGrid) {
       {"checked", 7, RowTop(7) + 13, RGB(255, 0, 0)},
       {"unchecked", 7, RowTop(8) + 13, RGB(0, 255, 0)},
       {"disabled, even when checked", 7, RowTop(9) + 13, RGB(0, 0, 255)},
-      {"above the check box", 7, RowTop(7) + 4, kBody},
+      {"above the check box", 7, RowTop(7) + 4, kGridPaintBody},
       // Button strips: the hover band (rows 10-19) of a three-state strip; the last quarter of
       // a four-state strip with the fourth state set.
       {"hovered band", 300, RowTop(14) + 10, RGB(2, 120, 2)},
       {"fourth quarter", 300, RowTop(15) + 10, RGB(7, 140, 7)},
       // A centred 10 x 6 picture at (89, 326); its magenta column is keyed out.
       {"centred picture", 93, RowTop(16) + 8, RGB(0, 90, 180)},
-      {"keyed picture column", 89, RowTop(16) + 8, kBody},
-      {"left of the picture", 85, RowTop(16) + 8, kBody},
+      {"keyed picture column", 89, RowTop(16) + 8, kGridPaintBody},
+      {"left of the picture", 85, RowTop(16) + 8, kGridPaintBody},
       // Icons 8 x 8: before the text at x 65, after a 16-px text at x 87.
       {"icon before the text", 68, RowTop(17) + 9, RGB(180, 90, 0)},
       {"icon after the text", 90, RowTop(18) + 9, RGB(180, 90, 0)},
-      {"after the icon after the text", 97, RowTop(18) + 9, kBody},
+      {"after the icon after the text", 97, RowTop(18) + 9, kGridPaintBody},
       // The toggle's first frame 10 px from the right edge (x 327-338), keyed on white.
       {"toggle frame", 332, RowTop(19) + 10, RGB(0, 170, 170)},
-      {"toggle frame's white row", 332, RowTop(19) + 6, kBody},
-      {"right of the toggle", 342, RowTop(19) + 10, kBody},
+      {"toggle frame's white row", 332, RowTop(19) + 6, kGridPaintBody},
+      {"right of the toggle", 342, RowTop(19) + 10, kGridPaintBody},
   };
   for (const Probe& pr : probes) EXPECT_EQ(p.At(pr.x, pr.y), pr.colour) << pr.what << " at " << pr.x << "," << pr.y;
   for (COLORREF c : p.Colours(CRect(0, 0, 400, 480))) EXPECT_NE(c, kSpan[3]) << "the data 0 group header";
@@ -240,11 +240,11 @@ TEST_F(GridPaintTest, GridLinesFollowEachBitOfGridLines) {
     COLORREF fixedVertical, fixedHorizontal, bodyVertical, bodyHorizontal;
   };
   const Case cases[] = {
-      {0, kHeader, kHeader, kBody, kBody},
-      {1, kHeader, kFixedLine, kBody, kBody},
-      {2, kFixedLine, kHeader, kBody, kBody},
-      {4, kHeader, kHeader, kBody, kGridLine},
-      {8, kHeader, kHeader, kGridLine, kBody},
+      {0, kHeader, kHeader, kGridPaintBody, kGridPaintBody},
+      {1, kHeader, kFixedLine, kGridPaintBody, kGridPaintBody},
+      {2, kFixedLine, kHeader, kGridPaintBody, kGridPaintBody},
+      {4, kHeader, kHeader, kGridPaintBody, kGridLine},
+      {8, kHeader, kHeader, kGridLine, kGridPaintBody},
       {15, kFixedLine, kFixedLine, kGridLine, kGridLine},
   };
   for (const Case& c : cases) {
@@ -255,7 +255,7 @@ TEST_F(GridPaintTest, GridLinesFollowEachBitOfGridLines) {
     EXPECT_EQ(p.At(15, 19), c.fixedHorizontal) << "under the header row";
     EXPECT_EQ(p.At(29, 30), c.bodyVertical) << "right edge of a body cell";
     EXPECT_EQ(p.At(15, 39), c.bodyHorizontal) << "under a body row";
-    EXPECT_EQ(p.At(15, 30), kBody);
+    EXPECT_EQ(p.At(15, 30), kGridPaintBody);
   }
 }
 
@@ -264,7 +264,7 @@ TEST_F(GridPaintTest, AGridWithoutRowsPaintsOnlyBackground) {
   Colours(g);
   Build(g, 3, 0, 0, 40, 20, CRect(0, 0, 200, 120));
   Picture p = Render(g);
-  for (COLORREF c : p.Colours(CRect(0, 0, 200, 120))) EXPECT_TRUE(c == kBody || c == kOutside) << std::hex << c;
+  for (COLORREF c : p.Colours(CRect(0, 0, 200, 120))) EXPECT_TRUE(c == kGridPaintBody || c == kOutside) << std::hex << c;
   EXPECT_EQ(p.At(100, 60), kOutside);
 }
 
@@ -278,7 +278,7 @@ TEST_F(GridPaintTest, TheLastVirtualRowBeyondTheDataIsBackground) {
   g.firstDataRow = 5;
   Picture p = Render(g, "grid-virtual-last-row");
   const int lastTop = 20 + 6 * 20;
-  EXPECT_EQ(p.At(15, lastTop - 10), kBody) << "the row before";
+  EXPECT_EQ(p.At(15, lastTop - 10), kGridPaintBody) << "the row before";
   EXPECT_EQ(p.At(15, lastTop + 10), kOutside);
   EXPECT_EQ(p.At(80, lastTop + 10), kOutside) << "across the columns";
   EXPECT_EQ(p.At(29, lastTop - 10), kGridLine);
@@ -288,7 +288,7 @@ TEST_F(GridPaintTest, TheLastVirtualRowBeyondTheDataIsBackground) {
   EXPECT_TRUE(g.PaintCell(6, 0, nullptr));
   g.firstDataRow = 4;
   p = Render(g);
-  EXPECT_EQ(p.At(15, lastTop + 10), kBody) << "data row 10 shows";
+  EXPECT_EQ(p.At(15, lastTop + 10), kGridPaintBody) << "data row 10 shows";
   EXPECT_EQ(p.At(29, lastTop + 10), kGridLine);
 }
 
@@ -326,7 +326,7 @@ TEST_F(GridPaintTest, EraseBackgroundFillsItsBandsWithinTheClipBox) {
       {"fixed column", 10, 50, RGB(1, 2, 3)},
       {"fixed row", 60, 10, RGB(4, 5, 6)},
       {"fixed row from one pixel left of the cells", 39, 10, RGB(4, 5, 6)},
-      {"cells", 60, 50, kBody},
+      {"cells", 60, 50, kGridPaintBody},
       {"right of the columns", 160, 10, kOutside},
       {"below the rows", 60, 120, kOutside},
       {"below the fixed column", 10, 120, kOutside},
@@ -337,7 +337,7 @@ TEST_F(GridPaintTest, EraseBackgroundFillsItsBandsWithinTheClipBox) {
   dc.IntersectClipRect(100, 0, 200, 150);
   g.EraseBackground(&dc);
   EXPECT_EQ(dc.GetPixel(60, 50), kMagenta) << "outside the clip box";
-  EXPECT_EQ(dc.GetPixel(120, 50), kBody);
+  EXPECT_EQ(dc.GetPixel(120, 50), kGridPaintBody);
   dc.SelectObject(old);
 }
 

@@ -35,9 +35,9 @@ struct Printed {
 };
 
 // A cell that records where it was asked to print itself.
-class RecordingCell : public CGridCell {
+class GridPrintRecordingCell : public CGridCell {
  public:
-  explicit RecordingCell(std::vector<Printed>* log) : log_(log) {}
+  explicit GridPrintRecordingCell(std::vector<Printed>* log) : log_(log) {}
   BOOL PrintCell(CDC* dc, int row, int col, CRect rect) override {
     CRect device = rect;
     dc->LPtoDP(&device);
@@ -118,7 +118,7 @@ class GridPrintTest : public ::testing::Test {
   // `fixedCols` fixed columns of 40 and `cols` columns of 60; one fixed row and `rows` rows of
   // `rowHeight`, every cell's text "r<row>c<col>".
   void Build(int fixedCols, int cols, int rows, int rowHeight = 20, int fixedRowHeight = 20) {
-    grid.cellClass = [this] { return static_cast<CGridCellBase*>(new RecordingCell(&printed)); };
+    grid.cellClass = [this] { return static_cast<CGridCellBase*>(new GridPrintRecordingCell(&printed)); };
     grid.SetColumnCount(fixedCols + cols);
     grid.SetRowCount(1 + rows);
     grid.SetFixedRowCount(1);

@@ -16,7 +16,7 @@
 namespace {
 
 // A window that keeps the messages it gets with their wParam.
-class ParentWnd : public CWnd {
+class GridRowViewParentWnd : public CWnd {
  public:
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     messages.emplace_back(msg, wParam);
@@ -75,7 +75,7 @@ class GridRowViewTest : public GridTestBase {
 
   FixedTextMetrics metrics{8, 16};
   ScopedTextMetrics scoped{&metrics};
-  ParentWnd parent;
+  GridRowViewParentWnd parent;
 };
 
 TEST_F(GridRowViewTest, ScrollRowIntoViewMovesTheWindowOverTheDataRows) {
@@ -222,14 +222,14 @@ TEST_F(GridRowViewTest, ADestroyedGridDeletesItsItemsWithoutTellingTheOwner) {
 }
 
 // A memory DC with its own bitmap of the given size.
-struct Canvas {
-  Canvas(int w, int h) {
+struct RowViewCanvas {
+  RowViewCanvas(int w, int h) {
     dc.CreateCompatibleDC(nullptr);
     bitmap.CreateCompatibleBitmap(&dc, w, h);
     old = dc.SelectObject(&bitmap);
     dc.FillSolidRect(0, 0, w, h, RGB(1, 2, 3));
   }
-  ~Canvas() { dc.SelectObject(old); }
+  ~RowViewCanvas() { dc.SelectObject(old); }
   CDC dc;
   CBitmap bitmap;
   CBitmap* old = nullptr;
@@ -253,9 +253,9 @@ TEST_F(GridRowViewTest, PaintToDCCopiesTheSelectedRowOfTheRenderedGrid) {
     const CRect band = grid.GetSelectedRowRect();
     ASSERT_EQ(band, CRect(0, 20 * c.row - 1, 240, 20 * c.row + 20));
 
-    Canvas reference(300, band.bottom);
+    RowViewCanvas reference(300, band.bottom);
     grid.DrawGrid(&reference.dc);
-    Canvas image(band.Width(), band.Height());
+    RowViewCanvas image(band.Width(), band.Height());
     grid.PaintToDC(&image.dc);
     for (int y = 0; y < band.Height(); ++y)
       for (int x = 0; x < band.Width(); ++x)

@@ -10,7 +10,7 @@
 
 namespace {
 
-CString Name(int row, int col) { return CString((std::to_string(row) + ":" + std::to_string(col)).c_str()); }
+CString GridRowsName(int row, int col) { return CString((std::to_string(row) + ":" + std::to_string(col)).c_str()); }
 
 class GridRowsTest : public GridTestBase {
  protected:
@@ -24,7 +24,7 @@ class GridRowsTest : public GridTestBase {
     grid.SetRowCount(rows);
     grid.SetFixedRowCount(fixed);
     for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < cols; ++c) grid.SetItemText(r, c, Name(r, c));
+      for (int c = 0; c < cols; ++c) grid.SetItemText(r, c, GridRowsName(r, c));
   }
   static std::vector<CString> ColumnZero(const AccessGrid& grid) {
     std::vector<CString> out;
@@ -70,7 +70,7 @@ TEST_F(GridRowsTest, DeleteRowMovesTheFocusAndTheFixedCount) {
       EXPECT_EQ(grid.GetSelectedCount(), 0) << "the selection is reset first";
       std::vector<CString> expected;
       for (int r = 0; r < 6; ++r)
-        if (r != c.row) expected.push_back(Name(r, 0));
+        if (r != c.row) expected.push_back(GridRowsName(r, 0));
       EXPECT_EQ(ColumnZero(grid), expected);
       EXPECT_EQ(grid.rowData[std::size_t(c.row < 4 ? 3 : 4)], 7) << "row data goes with its row";
       EXPECT_TRUE(grid.modified);
@@ -262,12 +262,12 @@ TEST_F(GridColumnsTest, SwapColumnsMovesCellsFromTheHeaderRowDownWithWidthsAndCo
   g.SetSelectedRange(5, 5, 5, 5);
   ASSERT_TRUE(g.SwapColumns(2, 5));
 
-  EXPECT_EQ(g.GetItemText(0, 2), Name(0, 2)) << "the group-header row stays";
-  EXPECT_EQ(g.GetItemText(0, 5), Name(0, 5));
+  EXPECT_EQ(g.GetItemText(0, 2), GridRowsName(0, 2)) << "the group-header row stays";
+  EXPECT_EQ(g.GetItemText(0, 5), GridRowsName(0, 5));
   for (int r = 1; r < 7; ++r) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(g.GetItemText(r, 2), Name(r, 5));
-    EXPECT_EQ(g.GetItemText(r, 5), Name(r, 2));
+    EXPECT_EQ(g.GetItemText(r, 2), GridRowsName(r, 5));
+    EXPECT_EQ(g.GetItemText(r, 5), GridRowsName(r, 2));
   }
   EXPECT_EQ(g.GetCell(3, 2)->GetData(), 105);
   EXPECT_TRUE(g.GetCell(4, 2)->HasBitmapBackground());
@@ -308,7 +308,7 @@ TEST_F(GridColumnsTest, MoveColumnIsASeriesOfNeighbourSwaps) {
     EXPECT_EQ(Snapshot(moved), Snapshot(swapped));
     EXPECT_EQ(moved.GetSortColumn(), c.to) << "the sort column goes with the moved column";
     EXPECT_EQ(moved.numericColumn, swapped.numericColumn);
-    EXPECT_EQ(moved.GetItemText(3, c.to), Name(3, c.from));
+    EXPECT_EQ(moved.GetItemText(3, c.to), GridRowsName(3, c.from));
   }
 }
 

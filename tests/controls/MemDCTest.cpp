@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kMemDCWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
@@ -23,24 +23,24 @@ PixelSet Box(int l, int t, int r, int b) {
 }
 
 TEST(MemDCLy, CopiesTheBufferToTheRectangleOnDestruction) {
-  Canvas target(200, 100, kWhite);
+  Canvas target(200, 100, kMemDCWhite);
   {
     CRect rc(10, 20, 110, 70);
     CMemDCLy mem(&target.dc, &rc);
     mem.FillSolidRect(0, 0, 100, 50, kRed);
     mem.SetPixel(0, 0, kBlue);
     mem.FillSolidRect(100, 0, 50, 50, kBlue);  // beyond the buffer: lost
-    EXPECT_EQ(target.Where(kWhite).size(), 200u * 100u) << "nothing reaches the target before the end";
+    EXPECT_EQ(target.Where(kMemDCWhite).size(), 200u * 100u) << "nothing reaches the target before the end";
   }
   PixelSet red = Box(10, 20, 110, 70);
   red.erase({10, 20});
   EXPECT_EQ(target.Where(kRed), red);
   EXPECT_EQ(target.Where(kBlue), PixelSet({{10, 20}}));
-  EXPECT_EQ(target.Where(kWhite).size(), 200u * 100u - 100u * 50u);
+  EXPECT_EQ(target.Where(kMemDCWhite).size(), 200u * 100u - 100u * 50u);
 }
 
 TEST(MemDCLy, UpdaterSizeSetsTheBuffer) {
-  Canvas target(60, 60, kWhite);
+  Canvas target(60, 60, kMemDCWhite);
   {
     CRect rc(0, 0, 50, 50);
     SIZE size{30, 20};
@@ -55,7 +55,7 @@ TEST(MemDCLy, UpdaterSizeSetsTheBuffer) {
 }
 
 TEST(MemDCLy, SourceOffsetCopyIsClippedToTheBuffer) {
-  Canvas target(200, 100, kWhite);
+  Canvas target(200, 100, kMemDCWhite);
   {
     CRect rc(10, 20, 110, 70);
     CMemDCLy mem(&target.dc, &rc);
@@ -72,7 +72,7 @@ TEST(MemDCLy, SourceOffsetCopyIsClippedToTheBuffer) {
 
 TEST(MemDCLy, EmptyOrInvertedRectangleDrawsAndCopiesNothing) {
   for (CRect rc : {CRect(5, 5, 5, 5), CRect(10, 10, 0, 0)}) {
-    Canvas target(20, 20, kWhite);
+    Canvas target(20, 20, kMemDCWhite);
     {
       CMemDCLy mem(&target.dc, &rc);
       mem.FillSolidRect(0, 0, 20, 20, kRed);
@@ -80,12 +80,12 @@ TEST(MemDCLy, EmptyOrInvertedRectangleDrawsAndCopiesNothing) {
       mem.LineTo(10, 10);
       EXPECT_EQ(mem.GetPixel(0, 0), CLR_INVALID);
     }
-    EXPECT_EQ(target.Where(kWhite).size(), 400u) << rc.left << "," << rc.top << "," << rc.right << "," << rc.bottom;
+    EXPECT_EQ(target.Where(kMemDCWhite).size(), 400u) << rc.left << "," << rc.top << "," << rc.right << "," << rc.bottom;
   }
 }
 
 TEST(XCMemDC, DrawsInTargetCoordinatesInsideTheClipBox) {
-  Canvas target(60, 50, kWhite);
+  Canvas target(60, 50, kMemDCWhite);
   target.dc.IntersectClipRect(10, 10, 50, 40);
   target.dc.SetBkColor(RGB(0, 160, 0));
   {
@@ -98,8 +98,8 @@ TEST(XCMemDC, DrawsInTargetCoordinatesInsideTheClipBox) {
   EXPECT_EQ(target.Where(kRed), Box(20, 20, 25, 25));
   EXPECT_TRUE(target.Where(kBlue).empty());
   EXPECT_EQ(target.At(15, 15), RGB(0, 160, 0));
-  EXPECT_EQ(target.At(5, 5), kWhite);
-  EXPECT_EQ(target.Where(kWhite).size(), 60u * 50u - 40u * 30u);
+  EXPECT_EQ(target.At(5, 5), kMemDCWhite);
+  EXPECT_EQ(target.Where(kMemDCWhite).size(), 60u * 50u - 40u * 30u);
 }
 
 TEST(XCMemDC, PrintingTargetIsDrawnOnDirectlyAndKept) {
@@ -131,7 +131,7 @@ void FillColumns(Canvas& src) {
 }
 
 TEST(StretchTransparentBlt, SameSizeReproducesTheSource) {
-  Canvas src(20, 10, 0), dst(20, 10, kWhite);
+  Canvas src(20, 10, 0), dst(20, 10, kMemDCWhite);
   FillColumns(src);
   src.dc.SelectObject(src.old);
   StretchTransparentBlt(&dst.dc, &src.bmp, CRect(0, 0, 20, 10), CRect(0, 0, 20, 10), FALSE, 8, 8, FALSE, 0);
@@ -139,7 +139,7 @@ TEST(StretchTransparentBlt, SameSizeReproducesTheSource) {
 }
 
 TEST(StretchTransparentBlt, WiderDestinationKeepsTheBorderColumns) {
-  Canvas src(20, 10, 0), dst(40, 10, kWhite);
+  Canvas src(20, 10, 0), dst(40, 10, kMemDCWhite);
   FillColumns(src);
   src.dc.SelectObject(src.old);
   StretchTransparentBlt(&dst.dc, &src.bmp, CRect(0, 0, 40, 10), CRect(0, 0, 20, 10), FALSE, 8, 0, FALSE, 0);
@@ -154,7 +154,7 @@ TEST(StretchTransparentBlt, WiderDestinationKeepsTheBorderColumns) {
 }
 
 TEST(StretchTransparentBlt, ZeroBordersGiveAPlainStretch) {
-  Canvas src(20, 10, 0), viaSkin(40, 20, kWhite), plain(40, 20, kWhite);
+  Canvas src(20, 10, 0), viaSkin(40, 20, kMemDCWhite), plain(40, 20, kMemDCWhite);
   FillColumns(src);
   plain.dc.StretchBlt(0, 0, 40, 20, &src.dc, 0, 0, 20, 10, SRCCOPY);
   src.dc.SelectObject(src.old);
@@ -195,14 +195,14 @@ TEST(StretchTransparentBlt, AlphaPathBlends) {
 }
 
 TEST(StretchTransparentBlt, OversizedBordersStayInsideTheDestination) {
-  Canvas src(20, 10, 0), dst(30, 30, kWhite);
+  Canvas src(20, 10, 0), dst(30, 30, kMemDCWhite);
   FillColumns(src);
   src.dc.SelectObject(src.old);
   StretchTransparentBlt(&dst.dc, &src.bmp, CRect(10, 10, 20, 16), CRect(0, 0, 20, 10), FALSE, 50, 50, FALSE, 0);
   PixelSet changed;
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x)
-      if (dst.At(x, y) != kWhite) changed.insert({x, y});
+      if (dst.At(x, y) != kMemDCWhite) changed.insert({x, y});
   for (auto [x, y] : changed) EXPECT_TRUE(x >= 10 && x < 20 && y >= 10 && y < 16) << x << "," << y;
   EXPECT_EQ(dst.At(10, 10), src.At(0, 0));
   EXPECT_EQ(dst.At(19, 15), src.At(19, 9));
@@ -210,7 +210,7 @@ TEST(StretchTransparentBlt, OversizedBordersStayInsideTheDestination) {
 
 TEST(StretchTransparentBlt, ASourceWithoutAMiddleStretchesItsCentreLine) {
   // Ten rows with borders of eight: five rows each way, none left to stretch.
-  Canvas src(20, 10, 0), dst(20, 19, kWhite);
+  Canvas src(20, 10, 0), dst(20, 19, kMemDCWhite);
   for (int y = 0; y < 10; ++y) src.dc.FillSolidRect(0, y, 20, 1, RGB(y * 20, 0, 0));
   src.dc.SelectObject(src.old);
   StretchTransparentBlt(&dst.dc, &src.bmp, CRect(0, 0, 20, 19), CRect(0, 0, 20, 10), FALSE, 8, 8, FALSE, 0);

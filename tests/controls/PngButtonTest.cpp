@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr UINT kNotify = 0x4E4;
-constexpr UINT kId = 77;
+constexpr UINT kPngButtonNotify = 0x4E4;
+constexpr UINT kPngButtonId = 77;
 constexpr COLORREF kNormal = RGB(30, 30, 200);
 constexpr COLORREF kPressed = RGB(30, 200, 30);
 constexpr COLORREF kHover = RGB(200, 30, 30);
@@ -24,7 +24,7 @@ class PngButtonTest : public ControlWindowTest {
   }
   // A button of 80 x 24 at (10, 10) of the parent with the four-state strip.
   void Make(CPngButtonEx& button, const WCHAR* text = u"确定") {
-    ASSERT_TRUE(button.Create(text, CRect(10, 10, 90, 34), &parent, kId, kNotify));
+    ASSERT_TRUE(button.Create(text, CRect(10, 10, 90, 34), &parent, kPngButtonId, kPngButtonNotify));
     ASSERT_TRUE(button.m_image.SetImage(strip, 4, CImageObj::kStacked, u"png"));
   }
   static LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
@@ -74,7 +74,7 @@ TEST_F(PngButtonTest, EachSituationDrawsItsState) {
 TEST_F(PngButtonTest, FrameSwatchDropArrowAndHoverOverlay) {
   {
     CPngButtonEx button;
-    ASSERT_TRUE(button.Create(u"", CRect(10, 10, 90, 34), &parent, kId, kNotify));
+    ASSERT_TRUE(button.Create(u"", CRect(10, 10, 90, 34), &parent, kPngButtonId, kPngButtonNotify));
     button.m_bFrame = TRUE;
     button.SendMessage(WM_LBUTTONDOWN, 0, At(5, 5));
     QImage img = Snapshot(button.m_hWnd, "pngbutton-frame-pressed");
@@ -179,7 +179,7 @@ TEST_F(PngButtonTest, ClicksPostTheNoticeOnlyWhenReleasedInside) {
     parent.log.clear();
     HWND captureWhenPosted = reinterpret_cast<HWND>(1);
     parent.handler = [&](UINT msg, WPARAM, LPARAM, LRESULT*) {
-      if (msg == kNotify) captureWhenPosted = ::GetCapture();
+      if (msg == kPngButtonNotify) captureWhenPosted = ::GetCapture();
       return false;
     };
     CPngButtonEx button;
@@ -191,10 +191,10 @@ TEST_F(PngButtonTest, ClicksPostTheNoticeOnlyWhenReleasedInside) {
     button.SendMessage(WM_LBUTTONUP, 0, At(r.release.x, r.release.y));
     EXPECT_EQ(::GetCapture(), nullptr) << r.what;
     PumpMessages();
-    auto notices = Notices(kNotify);
+    auto notices = Notices(kPngButtonNotify);
     ASSERT_EQ(int(notices.size()), r.notices) << r.what;
     if (r.notices) {
-      EXPECT_EQ(notices[0].wParam, WPARAM(kId));
+      EXPECT_EQ(notices[0].wParam, WPARAM(kPngButtonId));
       EXPECT_EQ(notices[0].lParam, 0);
       EXPECT_EQ(captureWhenPosted, nullptr) << "posted after the capture was released";
     }
@@ -217,7 +217,7 @@ TEST_F(PngButtonTest, EnablingUnderTheCursorShowsHoverAtOnce) {
 
   // Elsewhere the button comes back plain.
   CPngButtonEx other;
-  ASSERT_TRUE(other.Create(u"", CRect(10, 50, 90, 74), &parent, kId + 1, kNotify));
+  ASSERT_TRUE(other.Create(u"", CRect(10, 50, 90, 74), &parent, kPngButtonId + 1, kPngButtonNotify));
   other.EnableWindow(FALSE);
   EXPECT_FALSE(other.EnableButton(TRUE));
   PumpMessages();
@@ -252,7 +252,7 @@ TEST_F(PngButtonTest, ToolTipCreatedOnceWithWidthAndDelay) {
 
 TEST_F(PngButtonTest, CheckBoxTogglesOnEveryPressAndPlacesItsLabel) {
   CPngCheckBox box;
-  ASSERT_TRUE(box.Create(u"记住密码", CRect(10, 10, 90, 34), &parent, kId, kNotify));
+  ASSERT_TRUE(box.Create(u"记住密码", CRect(10, 10, 90, 34), &parent, kPngButtonId, kPngButtonNotify));
   ASSERT_TRUE(box.m_image.SetImage(strip, 4, CImageObj::kStacked, u"png"));
   EXPECT_EQ(Probe(box, "pngcheckbox-unchecked"), kNormal);
   box.SendMessage(WM_LBUTTONDOWN, 0, At(5, 5));

@@ -9,20 +9,20 @@
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kSkinButtonMagenta = RGB(255, 0, 255);
 COLORREF RowColour(int k) { return RGB(40 * (k + 1), 20, 200 - 40 * k); }
 
 // `images` rows of 30 px, each its own colour, with a magenta key column at x 0.
 HBITMAP KeyedStrip(int images) {
-  return PaintedBitmap(20, 30 * images, [](int x, int y) { return x == 0 ? kMagenta : RowColour(y / 30); });
+  return PaintedBitmap(20, 30 * images, [](int x, int y) { return x == 0 ? kSkinButtonMagenta : RowColour(y / 30); });
 }
 
-struct StateCase {
+struct SkinButtonStateCase {
   const char* name;
   BOOL enabled, hover, pressed;
   int threeImageRow, fourStateRow;
 };
-const StateCase kStates[] = {
+const SkinButtonStateCase kSkinButtonStates[] = {
     {"neither", TRUE, FALSE, FALSE, 0, 0},
     {"one", TRUE, TRUE, FALSE, 1, 1},
     {"both", TRUE, TRUE, TRUE, 2, 2},
@@ -30,7 +30,7 @@ const StateCase kStates[] = {
 };
 
 template <class Button>
-void SetState(Button& b, const StateCase& s) {
+void SetState(Button& b, const SkinButtonStateCase& s) {
   b.EnableWindow(s.enabled);
   b.m_bHover = s.hover;
   b.m_bPressed = s.pressed;
@@ -51,14 +51,14 @@ TEST_F(SkinButtonTest, TheStateImageIsStretchedKeyedOverTheButton) {
     button.m_nStripWidth = 20;
     button.m_nStripHeight = 30 * images;
     button.m_bFourState = images == 4;
-    for (const StateCase& s : kStates) {
+    for (const SkinButtonStateCase& s : kSkinButtonStates) {
       SCOPED_TRACE(std::string(s.name) + (images == 4 ? " four-state" : " three images"));
       SetState(button, s);
       Picture p = Render(button, (std::string("skinbutton-") + std::to_string(images) + "-" + s.name).c_str());
       const int row = images == 4 ? s.fourStateRow : s.threeImageRow;
       EXPECT_EQ(p.Colours(CRect(3, 0, 60, 30)), std::vector<COLORREF>{RowColour(row)});
       const auto keyed = p.Colours(CRect(0, 0, 3, 30));
-      EXPECT_EQ(std::count(keyed.begin(), keyed.end(), kMagenta), 0) << "no magenta pixel survives";
+      EXPECT_EQ(std::count(keyed.begin(), keyed.end(), kSkinButtonMagenta), 0) << "no magenta pixel survives";
     }
   }
 }
@@ -69,8 +69,8 @@ TEST_F(SkinButtonTest, FlatFacesAndTheIconAsTheOtherButtons) {
   button.m_bitmapIcon.Attach(PaintedBitmap(6, 6, [](int x, int) { return x == 0 ? COLORREF(0x3C3C3C) : kIcon; }));
   const COLORREF fills[] = {0x3C3C3C, 0x5A5A5A, 0x282828, 0xF7F3F7};
   for (int i = 0; i < 4; ++i) {
-    SetState(button, kStates[i]);
-    Picture p = Render(button, (std::string("skinbutton-flat-") + kStates[i].name).c_str());
+    SetState(button, kSkinButtonStates[i]);
+    Picture p = Render(button, (std::string("skinbutton-flat-") + kSkinButtonStates[i].name).c_str());
     EXPECT_EQ(p.At(3, 3), fills[i]);
     EXPECT_EQ(p.At(0, 0), COLORREF(i == 3 ? 0xCECBCE : 0x9F9F9F));
     EXPECT_EQ(p.At(50, 14), kIcon);  // x = 60 - 6 - 5 = 49, y = (30 - 6) / 2 = 12
@@ -242,7 +242,7 @@ TEST_F(SkinButtonTest, SkinButtonExDrawsCapsKeyedOverTheCapBackground) {
   // Four images of 30 px; the caps are 4 px with a magenta first column; column 4 the middle.
   CBitmap strip;
   strip.Attach(PaintedBitmap(20, 120, [&](int x, int y) {
-    if (x == 0 || x == 19) return kMagenta;
+    if (x == 0 || x == 19) return kSkinButtonMagenta;
     if (x < 4 || x >= 16) return y / 30 == 1 ? RGB(0, 200, 0) : kCap;
     return x == 4 ? kMid : kUnused;
   }));
@@ -282,8 +282,8 @@ TEST_F(SkinButtonTest, SkinButtonExWithoutCapsCopiesTheStripOverItsBackground) {
   }
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(states[k].name);
-    SetState(ex, kStates[k]);
-    SetState(updater, kStates[k]);
+    SetState(ex, kSkinButtonStates[k]);
+    SetState(updater, kSkinButtonStates[k]);
     Picture p = Render(ex, (std::string("skinbuttonex-plain-") + states[k].name).c_str());
     EXPECT_EQ(p.Colours(CRect(0, 0, 40, 30)), std::vector<COLORREF>{RowColour(k)});
     EXPECT_EQ(p.Colours(CRect(40, 0, 60, 30)), std::vector<COLORREF>{0x1A1A1A});
@@ -309,9 +309,9 @@ TEST_F(SkinButtonTest, UpdaterSkinButtonDrawsImageKInThreeSlices) {
   b.m_nImageHeight = 30;
   b.m_nLeftCap = b.m_nRightCap = 4;
   for (int k = 0; k < 4; ++k) {
-    SCOPED_TRACE(kStates[k].name);
-    SetState(b, kStates[k]);
-    Picture p = Render(b, (std::string("updater-skinbutton-") + kStates[k].name).c_str());
+    SCOPED_TRACE(kSkinButtonStates[k].name);
+    SetState(b, kSkinButtonStates[k]);
+    Picture p = Render(b, (std::string("updater-skinbutton-") + kSkinButtonStates[k].name).c_str());
     EXPECT_EQ(p.Colours(CRect(0, 0, 4, 30)), std::vector<COLORREF>{cap(k)});
     EXPECT_EQ(p.Colours(CRect(4, 0, 56, 30)), std::vector<COLORREF>{mid(k)});
     EXPECT_EQ(p.Colours(CRect(56, 0, 60, 30)), std::vector<COLORREF>{cap(k)});

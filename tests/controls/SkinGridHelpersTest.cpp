@@ -13,7 +13,7 @@
 
 namespace {
 
-COLORREF Pal(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+COLORREF SkinGridHelpersPal(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
 class SkinGridHelpersTest : public SkinTest {
  protected:
@@ -51,18 +51,18 @@ TEST_F(SkinGridHelpersTest, InitGridTableBuildsTheHeaderFromEveryThirdId) {
   EXPECT_EQ(g.GetFixedColumnCount(), 0);
   for (int col = 0; col < 12; ++col) {
     EXPECT_EQ(g.GetItemText(0, col), CString(("t" + std::to_string(29264 + 3 * col)).c_str()));
-    EXPECT_EQ(g.GetCell(0, col)->GetBackClr(), Pal(95));
-    EXPECT_EQ(g.GetCell(0, col)->GetTextClr(), Pal(96));
+    EXPECT_EQ(g.GetCell(0, col)->GetBackClr(), SkinGridHelpersPal(95));
+    EXPECT_EQ(g.GetCell(0, col)->GetTextClr(), SkinGridHelpersPal(96));
     for (int row = 1; row < 3; ++row) {
-      EXPECT_EQ(g.GetCell(row, col)->GetBackClr(), Pal(97));
-      EXPECT_EQ(g.GetCell(row, col)->GetTextClr(), Pal(101)) << "the last text colour stays";
+      EXPECT_EQ(g.GetCell(row, col)->GetBackClr(), SkinGridHelpersPal(97));
+      EXPECT_EQ(g.GetCell(row, col)->GetTextClr(), SkinGridHelpersPal(101)) << "the last text colour stays";
     }
     for (int row = 0; row < 3; ++row) ExpectSkinFont(g, row, col);
   }
   EXPECT_EQ(g.GetItemText(0, 11), CString(u"t29297"));
   for (int row = 0; row < 3; ++row) EXPECT_EQ(g.GetRowHeight(row), 30);
-  EXPECT_EQ(g.gridBkColour, Pal(94));
-  EXPECT_EQ(g.gridLineColour, Pal(99));
+  EXPECT_EQ(g.gridBkColour, SkinGridHelpersPal(94));
+  EXPECT_EQ(g.gridLineColour, SkinGridHelpersPal(99));
   EXPECT_FALSE(g.editable);
   EXPECT_FALSE(g.sortOnClick);
   EXPECT_FALSE(g.titleTips);
@@ -79,12 +79,12 @@ TEST_F(SkinGridHelpersTest, InitGridHeaderTakesOneIdPerColumnAndNoRows) {
   ASSERT_EQ(g.GetColumnCount(), 3);
   for (int col = 0; col < 3; ++col) {
     EXPECT_EQ(g.GetItemText(0, col), CString(("t" + std::to_string(ids[col])).c_str()));
-    EXPECT_EQ(g.GetCell(0, col)->GetBackClr(), Pal(95));
-    EXPECT_EQ(g.GetCell(0, col)->GetTextClr(), Pal(96));
+    EXPECT_EQ(g.GetCell(0, col)->GetBackClr(), SkinGridHelpersPal(95));
+    EXPECT_EQ(g.GetCell(0, col)->GetTextClr(), SkinGridHelpersPal(96));
     ExpectSkinFont(g, 0, col);
   }
   EXPECT_EQ(g.GetRowHeight(0), 30);
-  EXPECT_EQ(g.gridLineColour, Pal(99));
+  EXPECT_EQ(g.gridLineColour, SkinGridHelpersPal(99));
 }
 
 TEST_F(SkinGridHelpersTest, ApplyGridRowColorsBandsTheDataRows) {
@@ -106,17 +106,17 @@ TEST_F(SkinGridHelpersTest, ApplyGridRowColorsBandsTheDataRows) {
       for (int col = 0; col < 6; ++col) g.SetItemFgColour(row, col, kOwn);
     c.apply();
     for (int col = 0; col < 6; ++col) {
-      EXPECT_EQ(g.GetCell(0, col)->GetBackClr(), Pal(95));
-      EXPECT_EQ(g.GetCell(0, col)->GetTextClr(), Pal(96)) << "the header is always recoloured";
+      EXPECT_EQ(g.GetCell(0, col)->GetBackClr(), SkinGridHelpersPal(95));
+      EXPECT_EQ(g.GetCell(0, col)->GetTextClr(), SkinGridHelpersPal(96)) << "the header is always recoloured";
       for (int row = 1; row < 4; ++row) {
-        EXPECT_EQ(g.GetCell(row, col)->GetBackClr(), Pal(row % 2 == 0 ? 95 : 97)) << row;
-        EXPECT_EQ(g.GetCell(row, col)->GetSelBackClr(), Pal(100));
-        EXPECT_EQ(g.GetCell(row, col)->GetTextClr(), col == c.keptColumn ? kOwn : Pal(98)) << row << "," << col;
+        EXPECT_EQ(g.GetCell(row, col)->GetBackClr(), SkinGridHelpersPal(row % 2 == 0 ? 95 : 97)) << row;
+        EXPECT_EQ(g.GetCell(row, col)->GetSelBackClr(), SkinGridHelpersPal(100));
+        EXPECT_EQ(g.GetCell(row, col)->GetTextClr(), col == c.keptColumn ? kOwn : SkinGridHelpersPal(98)) << row << "," << col;
         ExpectSkinFont(g, row, col);
       }
     }
-    EXPECT_EQ(g.gridBkColour, Pal(94));
-    EXPECT_EQ(g.gridLineColour, Pal(99));
+    EXPECT_EQ(g.gridBkColour, SkinGridHelpersPal(94));
+    EXPECT_EQ(g.gridLineColour, SkinGridHelpersPal(99));
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(SkinGridHelpersTest, AFailedGrowthStopsTheHelperWhereTheGridGotTo) {
   EXPECT_EQ(g.GetRowCount(), 1);
   EXPECT_EQ(g.GetColumnCount(), 0);
   EXPECT_EQ(g.GetFixedRowCount(), 0) << "stopped at SetColumnCount";
-  EXPECT_EQ(g.gridBkColour, Pal(94));
+  EXPECT_EQ(g.gridBkColour, SkinGridHelpersPal(94));
   EXPECT_EQ(g.gridLineColour, RGB(9, 9, 9)) << "nothing after the failed call";
 }
 
@@ -143,10 +143,10 @@ TEST_F(SkinGridHelpersTest, PictureOfTheBandedRows) {
   ApplyGridRowColors(&g, FALSE);
   Picture p = Render(g, "skingrid-bands");
   ASSERT_FALSE(p.IsNull());
-  EXPECT_EQ(p.At(5, 40), Pal(97));   // row 1
-  EXPECT_EQ(p.At(5, 70), Pal(95));   // row 2
-  EXPECT_EQ(p.At(5, 100), Pal(97));  // row 3
-  EXPECT_EQ(p.At(5, 10), Pal(95));   // header
+  EXPECT_EQ(p.At(5, 40), SkinGridHelpersPal(97));   // row 1
+  EXPECT_EQ(p.At(5, 70), SkinGridHelpersPal(95));   // row 2
+  EXPECT_EQ(p.At(5, 100), SkinGridHelpersPal(97));  // row 3
+  EXPECT_EQ(p.At(5, 10), SkinGridHelpersPal(95));   // header
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr COLORREF kBk = RGB(20, 30, 40), kSelBk = RGB(200, 100, 0), kSelLine = RGB(0, 220, 0),
-                   kLine = RGB(220, 0, 220), kText = RGB(250, 250, 250), kTextSel = RGB(10, 10, 10);
+                   kLine = RGB(220, 0, 220), kTabCtlBarExText = RGB(250, 250, 250), kTextSel = RGB(10, 10, 10);
 
 class TabCtlBarExTest : public SkinTest {
  protected:
@@ -20,7 +20,7 @@ class TabCtlBarExTest : public SkinTest {
     bar.m_clrSelBk = kSelBk;
     bar.m_clrSelLine = kSelLine;
     bar.m_clrLine = kLine;
-    bar.m_clrText = kText;
+    bar.m_clrText = kTabCtlBarExText;
     bar.m_clrTextSel = kTextSel;
   }
   void AddThree() {
@@ -70,7 +70,7 @@ TEST_F(TabCtlBarExTest, LayoutMeasuresInTheBoldFontAndDrawsInTheTextFont) {
     EXPECT_EQ(call.format, 0x8025u);
     EXPECT_EQ(call.font.lfHeight, 12);
   }
-  EXPECT_EQ(log.calls[0].colour, kText);
+  EXPECT_EQ(log.calls[0].colour, kTabCtlBarExText);
   EXPECT_EQ(log.calls[1].colour, kTextSel);
 }
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr UINT kNotify = WM_USER + 0x321;
-constexpr UINT kId = 1500;
+constexpr UINT kTradeComboboxNotify = WM_USER + 0x321;
+constexpr UINT kTradeComboboxId = 1500;
 
 struct RecordingHandler : ITradeComboboxMessageHandler {
   void OnTradeComboTextChanged(UINT id) override { changed.push_back(id); }
@@ -28,15 +28,15 @@ class CountingCombo : public CTradeCombobox {
 
 class TradeComboTest : public ControlWindowTest {
  protected:
-  // The amount box of a trade cell: validating, two decimals, 0-9999, posting kNotify.
+  // The amount box of a trade cell: validating, two decimals, 0-9999, posting kTradeComboboxNotify.
   void Make(CTradeCombobox& box, DWORD style = CBS_DROPDOWN) {
-    ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | style, CRect(10, 10, 130, 32), &parent, kId));
+    ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | style, CRect(10, 10, 130, 32), &parent, kTradeComboboxId));
     box.m_bValidate = TRUE;
     box.m_bAllowDecimal = TRUE;
     box.m_nMaxDecimals = 2;
     box.m_dMin = 0;
     box.m_dMax = 9999;
-    box.m_nNotifyMsg = kNotify;
+    box.m_nNotifyMsg = kTradeComboboxNotify;
   }
   static HWND EditOf(CTradeCombobox& box) { return ::GetDlgItem(box.m_hWnd, kComboEditId); }
   // Types into the box's edit while it keeps the focus; once a refusal takes the focus away,
@@ -77,7 +77,7 @@ TEST_F(TradeComboTest, TypedSequencesKeepOnlyValidAmounts) {
     EXPECT_EQ(Text(box), CString(r.text)) << r.typed;
     EXPECT_EQ(box.m_strLastValid, CString(r.text)) << r.typed;
     EXPECT_EQ(box.disabled > 0, r.disabledOnce) << r.typed;
-    EXPECT_EQ(int(Notices(kNotify).size()), r.notices) << r.typed;
+    EXPECT_EQ(int(Notices(kTradeComboboxNotify).size()), r.notices) << r.typed;
   }
 }
 
@@ -91,7 +91,7 @@ TEST_F(TradeComboTest, AnEmptyBoxIsAcceptedAndReported) {
   PumpMessages();
   EXPECT_EQ(Text(box), CString());
   EXPECT_EQ(box.m_strLastValid, CString());
-  EXPECT_EQ(Notices(kNotify).size(), 2u);
+  EXPECT_EQ(Notices(kTradeComboboxNotify).size(), 2u);
 }
 
 TEST_F(TradeComboTest, CharacterRules) {
@@ -117,7 +117,7 @@ TEST_F(TradeComboTest, CharacterRules) {
   for (const Row& r : rows) {
     CTradeCombobox box;
     ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | (r.inverted ? CTradeCombobox::kInvertedCharStyle : 0),
-                           CRect(10, 10, 130, 32), &parent, kId));
+                           CRect(10, 10, 130, 32), &parent, kTradeComboboxId));
     box.m_bAlnum = r.alnum;
     box.m_bValidate = r.validate;
     box.m_bAllowDecimal = r.allowDecimal;
@@ -137,10 +137,10 @@ TEST_F(TradeComboTest, NoticesGoToTheMessageOrTheHandler) {
     box.m_pHandler = &handler;
     ::SetFocus(EditOf(box));
     Type(box, "3x");
-    EXPECT_EQ(handler.changed, std::vector<UINT>{kId});
-    EXPECT_TRUE(Notices(kNotify).empty());
+    EXPECT_EQ(handler.changed, std::vector<UINT>{kTradeComboboxId});
+    EXPECT_TRUE(Notices(kTradeComboboxNotify).empty());
     box.SendMessage(WM_KILLFOCUS);
-    EXPECT_EQ(handler.lostFocus, std::vector<UINT>{kId});
+    EXPECT_EQ(handler.lostFocus, std::vector<UINT>{kTradeComboboxId});
   }
   {
     // A chosen row: with a handler, slot 0 and the parent never sees CBN_SELCHANGE.
@@ -152,12 +152,12 @@ TEST_F(TradeComboTest, NoticesGoToTheMessageOrTheHandler) {
     box.AddString(u"0.10");
     box.AddString(u"0.50");
     box.SetCurSel(1);
-    parent.SendMessage(WM_COMMAND, MAKEWPARAM(kId, CBN_SELCHANGE), LPARAM(box.m_hWnd));
+    parent.SendMessage(WM_COMMAND, MAKEWPARAM(kTradeComboboxId, CBN_SELCHANGE), LPARAM(box.m_hWnd));
     EXPECT_EQ(Text(box), CString(u"0.50"));
     EXPECT_EQ(box.m_strLastValid, CString(u"0.50"));
-    EXPECT_EQ(handler.changed, std::vector<UINT>{kId});
+    EXPECT_EQ(handler.changed, std::vector<UINT>{kTradeComboboxId});
     PumpMessages();
-    EXPECT_TRUE(Notices(kNotify).empty());
+    EXPECT_TRUE(Notices(kTradeComboboxNotify).empty());
   }
   {
     // Without a handler: the message is posted and the parent gets the notification.
@@ -172,9 +172,9 @@ TEST_F(TradeComboTest, NoticesGoToTheMessageOrTheHandler) {
       if (msg == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) parentSaw = true;
       return false;
     };
-    parent.SendMessage(WM_COMMAND, MAKEWPARAM(kId, CBN_SELCHANGE), LPARAM(box.m_hWnd));
+    parent.SendMessage(WM_COMMAND, MAKEWPARAM(kTradeComboboxId, CBN_SELCHANGE), LPARAM(box.m_hWnd));
     PumpMessages();
-    EXPECT_EQ(Notices(kNotify).size(), 1u);
+    EXPECT_EQ(Notices(kTradeComboboxNotify).size(), 1u);
     EXPECT_EQ(box.m_strLastValid, CString(u"1"));
     EXPECT_TRUE(parentSaw);
     parent.handler = nullptr;

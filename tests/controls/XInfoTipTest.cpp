@@ -24,7 +24,7 @@ class LoggedTip : public CXInfoTip {
 
 constexpr UINT kTipIcon = 1598;
 // Ten characters of 10 x 16 pixels: a text of 100 x 16.
-const CString kText = u"0123456789";
+const CString kXInfoTipText = u"0123456789";
 
 class XInfoTipTest : public WndTest {
  protected:
@@ -50,7 +50,7 @@ class XInfoTipTest : public WndTest {
   // Shows the tip pointing at `origin` with the cursor resting there.
   void ShowAt(POINT origin) {
     CCursorService::Instance().SetPosition(origin);
-    tip.Show(kText, origin);
+    tip.Show(kXInfoTipText, origin);
     Step(500);
   }
 
@@ -65,7 +65,7 @@ TEST_F(XInfoTipTest, ShapeAndSize) {
   CClientDC dc(&tip);
   CRgn region;
   tip.SetIcon(nullptr);
-  tip.Show(kText, {0, 0});
+  tip.Show(kXInfoTipText, {0, 0});
   EXPECT_EQ(tip.MakeRegion(&dc, &region), CSize(124, 36));
   const struct {
     POINT p;
@@ -103,7 +103,7 @@ TEST_F(XInfoTipTest, SetIconRedrawsAnExistingWindowAtOnce) {
 TEST_F(XInfoTipTest, ShowsAfterTheDelayWithTheTriangleOnTheOrigin) {
   const POINT origin{400, 300};
   CCursorService::Instance().SetPosition(origin);
-  tip.Show(kText, origin);
+  tip.Show(kXInfoTipText, origin);
   EXPECT_EQ(tip.GetOrigin().x, 400);
   EXPECT_EQ(tip.GetTimerId(), CXInfoTip::kShowTimer);
   EXPECT_EQ(tip.GetShowDelay(), 500u);
@@ -151,7 +151,7 @@ TEST_F(XInfoTipTest, TheTipStaysWhileTheCursorRestsAndHidesWhenItMoves) {
 }
 
 TEST_F(XInfoTipTest, DestroyKillsTheTimer) {
-  tip.Show(kText, {400, 300});
+  tip.Show(kXInfoTipText, {400, 300});
   ASSERT_GE(CMessageQueue::Instance().MsUntilNextTimer(), 0);
   tip.DestroyWindow();
   EXPECT_EQ(CMessageQueue::Instance().MsUntilNextTimer(), -1);
@@ -177,7 +177,7 @@ TEST_F(XInfoTipTest, PicturesWithAndWithoutIcon) {
     ASSERT_EQ(picture.Height(), 61) << c.name;
 
     ASSERT_FALSE(runs.empty());
-    EXPECT_EQ(runs.back().text, kText.Str()) << c.name;
+    EXPECT_EQ(runs.back().text, kXInfoTipText.Str()) << c.name;
     EXPECT_EQ(runs.back().x, c.textLeft) << c.name;
     EXPECT_EQ(runs.back().y, 10) << c.name;
 

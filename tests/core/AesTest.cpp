@@ -19,7 +19,7 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
   return s;
 }
 
-std::vector<std::uint8_t> Bytes(const std::string& hex) {
+std::vector<std::uint8_t> AesBytes(const std::string& hex) {
   std::vector<std::uint8_t> out(hex.size() / 2);
   HexToBytes(hex.data(), int(hex.size()), out.data());
   return out;
@@ -36,8 +36,8 @@ std::string RawEncryptToHex(const char* key, std::string plain) {
 CAesHexDecoder WebDecoder() { return CAesHexDecoder(new AES(kWebParamKey)); }
 
 TEST(Aes, Fips197AppendixC1ThroughThePrimitive) {
-  auto key = Bytes("000102030405060708090A0B0C0D0E0F");
-  auto block = Bytes("00112233445566778899AABBCCDDEEFF");
+  auto key = AesBytes("000102030405060708090A0B0C0D0E0F");
+  auto block = AesBytes("00112233445566778899AABBCCDDEEFF");
   aes::EncryptBlock(aes::ExpandKey(key.data()), block.data());
   EXPECT_EQ(Hex(block), "69C4E0D86A7B0430D8CDB78070B4C55A");
 
@@ -59,7 +59,7 @@ TEST(Aes, EncryptToHexPadsWholeBlocksInUpperCaseHex) {
     EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos) << hex;
   }
   EXPECT_EQ(cipher.EncryptToHex(nullptr), cipher.EncryptToHex(""));
-  // Bytes after a NUL are not part of the plaintext.
+  // AesBytes after a NUL are not part of the plaintext.
   EXPECT_EQ(cipher.EncryptToHex(std::string("ab\0cd", 5).c_str()), cipher.EncryptToHex("ab"));
 }
 

@@ -27,7 +27,7 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-int Hex(char c) { return c <= '9' ? c - '0' : (c & ~0x20) - 'A' + 10; }
+int BehaviorStatsHex(char c) { return c <= '9' ? c - '0' : (c & ~0x20) - 'A' + 10; }
 
 // The query of a request target, in order, each value percent-decoded.
 Fields QueryOf(const std::string& target) {
@@ -43,7 +43,7 @@ Fields QueryOf(const std::string& target) {
     const std::string raw = piece.substr(eq + 1);
     for (std::size_t i = 0; i < raw.size(); ++i) {
       if (raw[i] == '%' && i + 2 < raw.size()) {
-        value += char(Hex(raw[i + 1]) * 16 + Hex(raw[i + 2]));
+        value += char(BehaviorStatsHex(raw[i + 1]) * 16 + BehaviorStatsHex(raw[i + 2]));
         i += 2;
       } else {
         value += raw[i];

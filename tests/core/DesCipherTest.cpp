@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Hex(const std::uint8_t* b, std::size_t n) {
+std::string DesCipherHex(const std::uint8_t* b, std::size_t n) {
   static const char d[] = "0123456789ABCDEF";
   std::string s;
   for (std::size_t i = 0; i < n; ++i) s += d[b[i] >> 4], s += d[b[i] & 15];
@@ -45,7 +45,7 @@ TEST(Des, PublishedVectors) {
     std::string data = c.plain;
     auto* p = reinterpret_cast<std::uint8_t*>(data.data());
     for (std::size_t i = 0; i < data.size(); i += 8) des.EncryptBlock(p + i);
-    EXPECT_EQ(Hex(p, data.size()), c.cipher);
+    EXPECT_EQ(DesCipherHex(p, data.size()), c.cipher);
     for (std::size_t i = 0; i < data.size(); i += 8) des.DecryptBlock(p + i);
     EXPECT_EQ(data, c.plain);
   }
@@ -66,7 +66,7 @@ TEST(Des, MatchesOpenSslLowLevelDesOnRandomKeysAndBlocks) {
     DES_key_schedule schedule;
     DES_set_key_unchecked(&k, &schedule);
     DES_ecb_encrypt(&in, &out, &schedule, DES_ENCRYPT);
-    ASSERT_EQ(Hex(mine, 8), Hex(out, 8)) << "key " << Hex(key, 8) << " block " << Hex(block, 8);
+    ASSERT_EQ(DesCipherHex(mine, 8), DesCipherHex(out, 8)) << "key " << DesCipherHex(key, 8) << " block " << DesCipherHex(block, 8);
   }
 }
 

@@ -51,7 +51,7 @@ std::string Pkcs1PublicPem(EVP_PKEY* key) {
   return pem;
 }
 
-std::string Decrypt(EVP_PKEY* key, const std::string& block) {
+std::string RsaDecrypt(EVP_PKEY* key, const std::string& block) {
   std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key, nullptr), EVP_PKEY_CTX_free);
   EVP_PKEY_decrypt_init(ctx.get());
   EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING);
@@ -139,7 +139,7 @@ TEST_F(Rsa, PiecesAreCutEvenlyAndEachBlockDeciphersToItsPiece) {
     ASSERT_EQ(out.size(), c.pieces.size() * c.blockSize);
     std::string joined;
     for (std::size_t i = 0; i < c.pieces.size(); ++i) {
-      std::string piece = Decrypt(priv, out.substr(i * c.blockSize, c.blockSize));
+      std::string piece = RsaDecrypt(priv, out.substr(i * c.blockSize, c.blockSize));
       EXPECT_EQ(piece.size(), c.pieces[i]) << "piece " << i;
       joined += piece;
     }
@@ -152,7 +152,7 @@ TEST_F(Rsa, PiecesEndAtTheFirstNulAndEmptyGivesEmpty) {
   EXPECT_EQ(RsaEncryptPieces(std::string("\0abc", 4), nullptr), "");
   const std::string out = RsaEncryptPieces(std::string("abc\0def", 7), nullptr);
   ASSERT_EQ(out.size(), 128u);
-  EXPECT_EQ(Decrypt(demo.get(), out), "abc");
+  EXPECT_EQ(RsaDecrypt(demo.get(), out), "abc");
 }
 
 TEST_F(Rsa, AFailedPieceEmptiesTheWholeResult) {
@@ -191,7 +191,7 @@ TEST_F(Rsa, BlockFallsBackToTheBuiltInKeyOnlyWhenTheFileCannotBeOpened) {
       continue;
     }
     ASSERT_EQ(block.size(), 128u);
-    EXPECT_EQ(Decrypt(c.decipher, std::string(block.begin(), block.end())), "piece");
+    EXPECT_EQ(RsaDecrypt(c.decipher, std::string(block.begin(), block.end())), "piece");
   }
   EXPECT_TRUE(RsaEncryptBlock(piece, -1, nullptr).empty());
   EXPECT_TRUE(RsaEncryptBlock(reinterpret_cast<const unsigned char*>(Text(118).data()), 118, nullptr).empty());
@@ -201,9 +201,9 @@ TEST_F(Rsa, WithKeyFileEnciphersOneBlockOrGivesEmpty) {
   const std::string good = Path("k1024.pem");
   const std::string out = RsaEncryptWithKeyFile(good, Text(117));
   ASSERT_EQ(out.size(), 128u);
-  EXPECT_EQ(Decrypt(key1024.get(), out), Text(117));
+  EXPECT_EQ(RsaDecrypt(key1024.get(), out), Text(117));
   // Every byte counts, a NUL included.
-  EXPECT_EQ(Decrypt(key1024.get(), RsaEncryptWithKeyFile(good, std::string("a\0b", 3))), std::string("a\0b", 3));
+  EXPECT_EQ(RsaDecrypt(key1024.get(), RsaEncryptWithKeyFile(good, std::string("a\0b", 3))), std::string("a\0b", 3));
   EXPECT_EQ(RsaEncryptWithKeyFile(Path("k2048.pem"), Text(118)).size(), 256u);
 
   struct Case {

@@ -49,7 +49,7 @@ std::vector<int> Codes(const std::vector<CodeDictItem>& items) {
   return codes;
 }
 
-std::vector<int> Ids(const TitleMap& map) {
+std::vector<int> StockPublicIds(const TitleMap& map) {
   std::vector<int> ids;
   for (const auto& [id, title] : map) ids.push_back(id);
   return ids;
@@ -188,7 +188,7 @@ TEST_F(StockPublicTest, EveryTitleMapHoldsItsColumns) {
       {"K3", store()->m_titlesK3, kind3, u"L302", u"L303"},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(Ids(r.map), r.ids) << r.name;
+    EXPECT_EQ(StockPublicIds(r.map), r.ids) << r.name;
     EXPECT_EQ(*r.map.Find(2), CString(r.title2)) << r.name;
     EXPECT_EQ(*r.map.Find(3), CString(r.title3)) << r.name;
     EXPECT_EQ(*r.map.Find(14), CString(u"L313")) << r.name;
@@ -261,7 +261,7 @@ TEST_F(StockPublicTest, TitleMapKeepsInsertionOrderAndTheFirstTitle) {
   EXPECT_TRUE(map.Insert(30, u"a"));
   EXPECT_TRUE(map.Insert(2, u"b"));
   EXPECT_FALSE(map.Insert(30, u"c"));
-  EXPECT_EQ(Ids(map), (std::vector<int>{30, 2}));
+  EXPECT_EQ(StockPublicIds(map), (std::vector<int>{30, 2}));
   EXPECT_EQ(*map.Find(30), CString(u"a"));
   EXPECT_EQ(map.Find(5), nullptr);
 }

@@ -22,8 +22,8 @@ using namespace wire;
 using Answer = std::unique_ptr<vrm2::CAckCmdBase>;
 
 // The broker on free ports, with a manual clock and the fixed prices.
-struct Broker {
-  explicit Broker(int pageSize = 50, std::int64_t start = kit::Weekday()) : clock(start) {
+struct LoopbackBroker {
+  explicit LoopbackBroker(int pageSize = 50, std::int64_t start = kit::Weekday()) : clock(start) {
     demo::BrokerSetup setup;
     setup.seed = 7;
     setup.pageSize = pageSize;
@@ -96,7 +96,7 @@ VRM2_DATA_ORDER Order(BYTE type, BYTE direction, double volume, double price, DW
 }
 
 TEST(Loopback, LoginResults) {
-  Broker broker;
+  LoopbackBroker broker;
   const struct {
     const char16_t* account;
     const char16_t* password;
@@ -120,7 +120,7 @@ TEST(Loopback, LoginResults) {
 }
 
 TEST(Loopback, LoginListsAMarketBuyAndItsClose) {
-  Broker broker(5);
+  LoopbackBroker broker(5);
   Client c;
   c.Connect(0, broker.server->TradePort());
   const LoginInfoRecord login = c.Login(u"80001");
@@ -267,7 +267,7 @@ TEST(Loopback, LoginListsAMarketBuyAndItsClose) {
 }
 
 TEST(Loopback, SessionUpkeep) {
-  Broker broker;
+  LoopbackBroker broker;
   broker.clock.Set(1717590000);
   Client c;
   c.Connect(0, broker.server->TradePort());
@@ -285,7 +285,7 @@ TEST(Loopback, SessionUpkeep) {
 }
 
 TEST(Loopback, ASecondLoginKicksTheFirstSessionOut) {
-  Broker broker;
+  LoopbackBroker broker;
   Client first, second;
   first.Connect(0, broker.server->TradePort());
   ASSERT_EQ(first.Login(u"80003").result, 0);
@@ -301,7 +301,7 @@ TEST(Loopback, ASecondLoginKicksTheFirstSessionOut) {
 }
 
 TEST(Loopback, ADisabledAccountHearsOfItAtOnce) {
-  Broker broker;
+  LoopbackBroker broker;
   Client c;
   c.Connect(0, broker.server->TradePort());
   ASSERT_EQ(c.Login(u"80004").result, 0);
@@ -316,7 +316,7 @@ TEST(Loopback, ADisabledAccountHearsOfItAtOnce) {
 }
 
 TEST(Loopback, TextsWithPercentSignsArriveAsTheyStand) {
-  Broker broker;
+  LoopbackBroker broker;
   Client c;
   c.Connect(0, broker.server->TradePort());
   ASSERT_EQ(c.Login(u"80002").result, 0);
@@ -340,7 +340,7 @@ TEST(Loopback, TextsWithPercentSignsArriveAsTheyStand) {
 }
 
 TEST(Loopback, TheMessageServerTakesTheTradeTokenAndPushesTheNotices) {
-  Broker broker;
+  LoopbackBroker broker;
   Client c;
   c.Connect(0, broker.server->TradePort());
   const LoginInfoRecord login = c.Login(u"80001");

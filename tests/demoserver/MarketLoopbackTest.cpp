@@ -26,8 +26,8 @@ const int kGold = 0x313031;    // XAUUSD, source "101"
 const int kEuro = 0x313131;    // EURUSD, source "111"
 
 // The broker on free ports, seed 7, with a manual clock that the test ticks.
-struct Broker {
-  Broker() : clock(kit::Weekday()) {
+struct MarketLoopbackBroker {
+  MarketLoopbackBroker() : clock(kit::Weekday()) {
     demo::BrokerSetup setup;
     setup.seed = 7;
     server = std::make_unique<demo::DemoServer>(setup, clock);
@@ -57,7 +57,7 @@ struct Library {
 };
 
 // A quotefetch logged in, its start-up records received.
-std::unique_ptr<Library> Quotes(const Broker& broker) {
+std::unique_ptr<Library> Quotes(const MarketLoopbackBroker& broker) {
   auto quotes = std::make_unique<Library>(CKDataClient::Role::kQuote, broker.server->MarketPort());
   EXPECT_TRUE(quotes->callback.WaitFor("state 1 1 0"));
   quotes->client.Login(u"guest");
@@ -73,7 +73,7 @@ void Sync(Library& quotes, int pagesBefore) {
 }
 
 TEST(MarketLoopback, BothLibrariesConnectToTheOneMarketPortAndLogIn) {
-  Broker broker;
+  MarketLoopbackBroker broker;
   const std::string time = "time " + std::to_string(broker.clock.Now());
   Library quotes(CKDataClient::Role::kQuote, broker.server->MarketPort());
   ASSERT_TRUE(quotes.callback.WaitFor("state 1 1 0"));
@@ -111,7 +111,7 @@ TEST(MarketLoopback, BothLibrariesConnectToTheOneMarketPortAndLogIn) {
 }
 
 TEST(MarketLoopback, SubscribedQuotesArePushedAndChartsGetTheirBars) {
-  Broker broker;
+  MarketLoopbackBroker broker;
   std::unique_ptr<Library> quotes = Quotes(broker);
   int codes[SubscribeList::kMaxCodes] = {kGold, kEuro};
   const SubscribeList list{0, 2, codes};
@@ -191,7 +191,7 @@ class RawClient {
 };
 
 TEST(MarketLoopback, AMalformedRequestClosesOnlyItsOwnConnection) {
-  Broker broker;
+  MarketLoopbackBroker broker;
   std::unique_ptr<Library> quotes = Quotes(broker);
   RawClient raw(broker.server->MarketPort());
   raw.Write(wire::CMD_MKT_REQ_KLINE, 1, {1, 2, 3});
@@ -201,7 +201,7 @@ TEST(MarketLoopback, AMalformedRequestClosesOnlyItsOwnConnection) {
 }
 
 TEST(MarketLoopback, AConnectionThatDoesNotReadStallsNeitherTheWalkNorTheOthers) {
-  Broker broker;
+  MarketLoopbackBroker broker;
   std::unique_ptr<Library> quotes = Quotes(broker);
   int codes[SubscribeList::kMaxCodes] = {kGold, kEuro};
   const SubscribeList list{0, 2, codes};
@@ -227,7 +227,7 @@ TEST(MarketLoopback, AConnectionThatDoesNotReadStallsNeitherTheWalkNorTheOthers)
 }  // namespace
 
 TEST(MarketLoopback, TheMarketServerStopsAndComesBackAloneOnItsPort) {
-  Broker broker;
+  MarketLoopbackBroker broker;
   const WORD port = broker.server->MarketPort();
   std::unique_ptr<Library> quotes = Quotes(broker);
   RawClient trade(broker.server->TradePort());  // a connection of another server

@@ -19,9 +19,9 @@
 namespace e2e {
 namespace {
 
-constexpr DWORD kGold = 0x313031;  // XAUUSD, code "101"
+constexpr DWORD kPositionsE2eGold = 0x313031;  // XAUUSD, code "101"
 
-CDlgIndent* ShownPanel() {
+CDlgIndent* PositionsE2eShownPanel() {
   auto* panel = g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;
   if (panel && panel->m_hWnd && !panel->IsWindowVisible()) panel->ShowWindow(SW_SHOW);
   return panel;
@@ -61,8 +61,8 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
-  ASSERT_TRUE(t.RunUntil([] { return ShownPanel() != nullptr; })) << "no order panel";
-  CDlgIndent& panel = *ShownPanel();
+  ASSERT_TRUE(t.RunUntil([] { return PositionsE2eShownPanel() != nullptr; })) << "no order panel";
+  CDlgIndent& panel = *PositionsE2eShownPanel();
   ASSERT_TRUE(t.RunUntil([&] { return g_pPellantDlg->m_bPositionsReceived; }));
   CTradeData* store = CTradeData::GetInstance();
   ASSERT_TRUE(t.RunUntil(Advancing([&] {
@@ -72,7 +72,7 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
   const int rowsBefore = panel.m_gridPositions.GetRowCount();
 
   // The order entry of gold's ask price, and its confirm button.
-  OpenOrderEntry(kGold, 1, 0, "XAUUSD");
+  OpenOrderEntry(kPositionsE2eGold, 1, 0, "XAUUSD");
   auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
   ASSERT_NE(order, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";

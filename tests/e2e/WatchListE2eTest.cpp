@@ -16,7 +16,7 @@
 namespace e2e {
 namespace {
 
-CReportView* Board(CMainFrame* frame) {
+CReportView* WatchListE2eBoard(CMainFrame* frame) {
   CMainView* view = frame ? frame->GetMainView() : nullptr;
   if (!view) return nullptr;
   std::vector<IBusinessWnd*> found;
@@ -63,7 +63,7 @@ class WatchListE2e : public E2eTest {};
 TEST_F(WatchListE2e, AProductAddedFromTheBoardIsThereAfterTheNextLogin) {
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123"));
-  CReportView* board = Board(Terminal().Frame());
+  CReportView* board = WatchListE2eBoard(Terminal().Frame());
   ASSERT_NE(board, nullptr);
   ASSERT_GE(TabOf(*board, WATCHLIST_PAGE_ID), 0);
 
@@ -88,7 +88,7 @@ TEST_F(WatchListE2e, AProductAddedFromTheBoardIsThereAfterTheNextLogin) {
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the second login did not reach the main frame";
   EXPECT_EQ(CustomBlock(), before);
 
-  board = Board(Terminal().Frame());
+  board = WatchListE2eBoard(Terminal().Frame());
   ASSERT_NE(board, nullptr);
   const int watchTab = TabOf(*board, WATCHLIST_PAGE_ID);
   ASSERT_GE(watchTab, 0);

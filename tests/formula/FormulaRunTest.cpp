@@ -37,14 +37,14 @@ RunResult RunText(const CString& text, const std::vector<KLineBar>& bars, int fi
   return run;
 }
 
-// Line `index` of a run, copied out as a chart would.
-struct Line {
+// FormulaRunLine `index` of a run, copied out as a chart would.
+struct FormulaRunLine {
   int begin = 0, end = 0;
   std::vector<double> values;
   CString name;
 };
-Line LineOf(const CFormularCompute& f, int index) {
-  Line line;
+FormulaRunLine LineOf(const CFormularCompute& f, int index) {
+  FormulaRunLine line;
   ARRAY_BE series;
   line.values.assign(std::size_t(f.barCount), -12345.0);
   series.AttachValues(line.values.data(), f.barCount);
@@ -83,7 +83,7 @@ TEST(FormulaRun, OperatorsOverTheFortyBars) {
     SCOPED_TRACE(CString(c.text).ToUtf8());
     RunResult run = RunText(c.text, bars);
     ASSERT_EQ(run.code, 0) << run.f->errorText.ToUtf8();
-    const Line line = LineOf(*run.f, c.line);
+    const FormulaRunLine line = LineOf(*run.f, c.line);
     EXPECT_EQ(line.name, CString(c.name));
     EXPECT_EQ(line.begin, 0);
     EXPECT_EQ(line.end, 39);
@@ -96,7 +96,7 @@ TEST(FormulaRun, DataWordsStartAtTheFirstIndex) {
   RunResult run = RunText(u"A:C;B:C+O;D:DATE;", bars, 30);
   ASSERT_EQ(run.code, 0);
   for (int k = 0; k < 3; ++k) {
-    const Line line = LineOf(*run.f, k);
+    const FormulaRunLine line = LineOf(*run.f, k);
     EXPECT_EQ(line.begin, 30);
     EXPECT_EQ(line.end, 39);
     EXPECT_EQ(line.values[29], -12345.0);  // nothing copied before the range
@@ -152,7 +152,7 @@ TEST(FormulaRun, Sin2RunsThroughTheExtensionHook) {
   const auto bars = FortyBars();
   RunResult run = RunText(u"Y:SIN2(C);", bars, 3);
   ASSERT_EQ(run.code, 0) << run.f->errorText.ToUtf8();
-  const Line line = LineOf(*run.f, 0);
+  const FormulaRunLine line = LineOf(*run.f, 0);
   EXPECT_EQ(line.begin, 3);
   EXPECT_EQ(line.end, 39);
   for (int i = 3; i < 40; ++i) EXPECT_DOUBLE_EQ(line.values[std::size_t(i)], std::sin(double(bars[std::size_t(i)].close)));
@@ -250,7 +250,7 @@ TEST(FormulaRun, NoValuePatternsAndMissingBarsReadAsZero) {
   request.lastIndex = 40;  // one bar past the array, as the charts ask
   std::unique_ptr<CFormularCompute> f;
   ASSERT_EQ(CFormularCompute::Run(f, request), 0);
-  const Line line = LineOf(*f, 0);
+  const FormulaRunLine line = LineOf(*f, 0);
   EXPECT_EQ(line.end, 40);
   EXPECT_EQ(line.values[3], 0);
   EXPECT_EQ(line.values[40], 0);

@@ -15,7 +15,7 @@
 namespace {
 
 // Runs `body` over `bars` into `set`.
-void RunText(const char* body, const std::vector<KLineBar>& bars, int minBegin, IndicatorResultSet& set) {
+void FusedStepsRunText(const char* body, const std::vector<KLineBar>& bars, int minBegin, IndicatorResultSet& set) {
   CFormulaRegistry registry;
   auto* record = new CFormularContent;
   record->name = u"F";
@@ -40,8 +40,8 @@ TEST(FusedSteps, AStepWithANumberAfterAnOperatorGivesWhatTheTwoStepsGive) {
     SCOPED_TRACE(c.joined);
     for (int minBegin : {0, 2500}) {
       IndicatorResultSet joined, apart;
-      RunText(c.joined, bars, minBegin, joined);
-      RunText(c.apart, bars, minBegin, apart);
+      FusedStepsRunText(c.joined, bars, minBegin, joined);
+      FusedStepsRunText(c.apart, bars, minBegin, apart);
       ASSERT_EQ(joined.lineCount, 1);
       ASSERT_EQ(apart.lineCount, 1);
       const IndicatorLine &j = joined.lines[0], &a = apart.lines[0];
@@ -74,8 +74,8 @@ TEST(FusedSteps, ExpressionsRunInBlocksGiveWhatTheirStepsGive) {
     SCOPED_TRACE(c.joined);
     for (int minBegin : {0, 2500}) {
       IndicatorResultSet joined, apart;
-      RunText(c.joined, bars, minBegin, joined);
-      RunText(c.apart, bars, minBegin, apart);
+      FusedStepsRunText(c.joined, bars, minBegin, joined);
+      FusedStepsRunText(c.apart, bars, minBegin, apart);
       ASSERT_EQ(joined.lineCount, 1);
       ASSERT_EQ(apart.lineCount, 1);
       const IndicatorLine &j = joined.lines[0], &a = apart.lines[0];
@@ -97,7 +97,7 @@ TEST(FusedSteps, KeptExtremesAreThoseOfTheLinesValues) {
     for (int minBegin : {0, 3000}) {
       SCOPED_TRACE(minBegin);
       IndicatorResultSet set;
-      RunText(body, bars, minBegin, set);
+      FusedStepsRunText(body, bars, minBegin, set);
       ASSERT_EQ(set.lineCount, 7);
       for (int l = 0; l < set.lineCount; ++l) {
         const IndicatorLine& line = set.lines[std::size_t(l)];

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kBars = 50000;
+constexpr int kHandLoopBars = 50000;
 
 // The default set's DKX as it ships, with M = 10.
 constexpr const char* kDkxText =
@@ -45,7 +45,7 @@ void ExpectSameLine(const IndicatorLine& engine, const handloop::Line& hand, int
 }
 
 TEST(HandLoop, EachLoopGivesTheEnginesValues) {
-  const std::vector<KLineBar> bars = handloop::WalkBars(kBars);
+  const std::vector<KLineBar> bars = handloop::WalkBars(kHandLoopBars);
   const KLineBar* b = bars.data();
   double prices = 0;
   for (const KLineBar& k : bars) prices = std::max(prices, double(k.close));
@@ -55,14 +55,14 @@ TEST(HandLoop, EachLoopGivesTheEnginesValues) {
     std::function<void(std::vector<handloop::Line>&)> hand;
   };
   const Case cases[] = {
-      {"X:EMA(CLOSE,12);", 1, [&](auto& l) { handloop::Ema(b, kBars, 12, l[0]); }},
-      {"X:MA(CLOSE,20);", 1, [&](auto& l) { handloop::Ma(b, kBars, 20, l[0]); }},
+      {"X:EMA(CLOSE,12);", 1, [&](auto& l) { handloop::Ema(b, kHandLoopBars, 12, l[0]); }},
+      {"X:MA(CLOSE,20);", 1, [&](auto& l) { handloop::Ma(b, kHandLoopBars, 20, l[0]); }},
       {"DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;", 3,
-       [&](auto& l) { handloop::Macd(b, kBars, l[0], l[1], l[2]); }},
+       [&](auto& l) { handloop::Macd(b, kHandLoopBars, l[0], l[1], l[2]); }},
       {"LC:=REF(CLOSE,1);RSI:SMA(MAX(CLOSE-LC,0),14,1)/SMA(ABS(CLOSE-LC),14,1)*100;", 1,
-       [&](auto& l) { handloop::Rsi(b, kBars, 14, l[0]); }},
-      {"X:STD(CLOSE,20);", 1, [&](auto& l) { handloop::Std(b, kBars, 20, l[0]); }},
-      {kDkxText, 2, [&](auto& l) { handloop::Dkx(b, kBars, 10, l[0], l[1]); }},
+       [&](auto& l) { handloop::Rsi(b, kHandLoopBars, 14, l[0]); }},
+      {"X:STD(CLOSE,20);", 1, [&](auto& l) { handloop::Std(b, kHandLoopBars, 20, l[0]); }},
+      {kDkxText, 2, [&](auto& l) { handloop::Dkx(b, kHandLoopBars, 10, l[0], l[1]); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -72,12 +72,12 @@ TEST(HandLoop, EachLoopGivesTheEnginesValues) {
     record->body = CString::FromUtf8(c.text);
     registry.AddFormula(record);
     IndicatorResultSet set;
-    ASSERT_TRUE(registry.RunFormula(u"HAND", b, kBars, 5, 0, kBars, 0, &set));
+    ASSERT_TRUE(registry.RunFormula(u"HAND", b, kHandLoopBars, 5, 0, kHandLoopBars, 0, &set));
     ASSERT_EQ(set.lineCount, c.lines);
     std::vector<handloop::Line> lines(std::size_t(c.lines));
-    for (auto& line : lines) line.Size(kBars);
+    for (auto& line : lines) line.Size(kHandLoopBars);
     c.hand(lines);
-    for (int i = 0; i < c.lines; ++i) ExpectSameLine(set.lines[std::size_t(i)], lines[std::size_t(i)], kBars, prices, c.text);
+    for (int i = 0; i < c.lines; ++i) ExpectSameLine(set.lines[std::size_t(i)], lines[std::size_t(i)], kHandLoopBars, prices, c.text);
   }
 }
 

@@ -79,7 +79,7 @@ TEST_F(FenShiStateTest, TheStateStreamHasItsPredictedSizeAndReplaysFlagsAndMainI
 }
 
 // Records the window takes from a layout; the bytes of each are built by hand.
-StateStream Record(int id, const std::vector<std::uint8_t>& data, const std::vector<std::uint8_t>& trailing,
+StateStream StateRecord(int id, const std::vector<std::uint8_t>& data, const std::vector<std::uint8_t>& trailing,
                    int sizeDelta = 0, int dataSizeDelta = 0) {
   ByteWriter w;
   w.I32(12 + int(data.size() + trailing.size()) + sizeDelta);
@@ -111,7 +111,7 @@ std::vector<std::uint8_t> LineRecord(int pane, int textBytes) {
 }
 
 TEST_F(FenShiStateTest, DamagedStreamsAreSkippedWithinTheirBytes) {
-  const StateStream flags = Record(1, Ints({1, 1}), {});
+  const StateStream flags = StateRecord(1, Ints({1, 1}), {});
   const struct {
     const char* what;
     StateStream stream;
@@ -119,21 +119,21 @@ TEST_F(FenShiStateTest, DamagedStreamsAreSkippedWithinTheirBytes) {
     int lines;      // appended to the managers
     bool flagsSet;  // the flags record after the damaged one was applied
   } rows[] = {
-      {"a good name", Record(2, Ints({6}), Utf16(u"AB")), {u"AB"}, 0, true},
-      {"odd name length", Record(2, Ints({5}), Utf16(u"AB")), {}, 0, true},
-      {"name without its terminator", Record(2, Ints({4}), Utf16(u"AB", false)), {}, 0, true},
-      {"name longer than the record", Record(2, Ints({400}), Utf16(u"AB")), {}, 0, true},
-      {"byte count 0: an unnamed set", Record(2, Ints({0}), {}), {u""}, 0, true},
-      {"line of pane 7", Record(4, LineRecord(7, 6), Utf16(u"ab")), {}, 0, true},
-      {"line of pane -1", Record(4, LineRecord(-1, 6), Utf16(u"ab")), {}, 0, true},
-      {"line text beyond the record", Record(4, LineRecord(1, 600), Utf16(u"ab")), {}, 0, true},
-      {"line of pane 1", Record(4, LineRecord(1, 6), Utf16(u"ab")), {}, 1, true},
-      {"record size beyond the stream", Record(2, Ints({6}), Utf16(u"AB"), 4000), {}, 0, false},
-      {"record size below a header", Record(2, Ints({6}), Utf16(u"AB"), -20), {}, 0, false},
-      {"data size beyond the record", Record(2, Ints({6}), Utf16(u"AB"), 0, 900), {}, 0, false},
-      {"negative data size", Record(2, Ints({6}), Utf16(u"AB"), 0, -100), {}, 0, false},
-      {"unknown field", Record(9, Ints({6}), {}), {}, 0, true},
-      {"a short line record keeps the defaults", Record(4, Ints({3, 0}), {}), {}, 1, true},
+      {"a good name", StateRecord(2, Ints({6}), Utf16(u"AB")), {u"AB"}, 0, true},
+      {"odd name length", StateRecord(2, Ints({5}), Utf16(u"AB")), {}, 0, true},
+      {"name without its terminator", StateRecord(2, Ints({4}), Utf16(u"AB", false)), {}, 0, true},
+      {"name longer than the record", StateRecord(2, Ints({400}), Utf16(u"AB")), {}, 0, true},
+      {"byte count 0: an unnamed set", StateRecord(2, Ints({0}), {}), {u""}, 0, true},
+      {"line of pane 7", StateRecord(4, LineRecord(7, 6), Utf16(u"ab")), {}, 0, true},
+      {"line of pane -1", StateRecord(4, LineRecord(-1, 6), Utf16(u"ab")), {}, 0, true},
+      {"line text beyond the record", StateRecord(4, LineRecord(1, 600), Utf16(u"ab")), {}, 0, true},
+      {"line of pane 1", StateRecord(4, LineRecord(1, 6), Utf16(u"ab")), {}, 1, true},
+      {"record size beyond the stream", StateRecord(2, Ints({6}), Utf16(u"AB"), 4000), {}, 0, false},
+      {"record size below a header", StateRecord(2, Ints({6}), Utf16(u"AB"), -20), {}, 0, false},
+      {"data size beyond the record", StateRecord(2, Ints({6}), Utf16(u"AB"), 0, 900), {}, 0, false},
+      {"negative data size", StateRecord(2, Ints({6}), Utf16(u"AB"), 0, -100), {}, 0, false},
+      {"unknown field", StateRecord(9, Ints({6}), {}), {}, 0, true},
+      {"a short line record keeps the defaults", StateRecord(4, Ints({3, 0}), {}), {}, 1, true},
   };
   for (const auto& row : rows) {
     RecordingFenShiMgr m[5];

@@ -105,7 +105,7 @@ class FullFenBiWndTest : public TickListTest {
   std::vector<std::unique_ptr<CFullFenBiWnd>> lists;
 };
 
-std::vector<int> Range(int first, int last) {
+std::vector<int> FullFenBiWndRange(int first, int last) {
   std::vector<int> out;
   for (int k = first; k <= last; ++k) out.push_back(k);
   return out;
@@ -120,13 +120,13 @@ TEST_F(FullFenBiWndTest, PagingWalksTheHistoryAndAlwaysShowsAFullPage) {
   const std::string gold = std::to_string(kGold);
   auto tick = [&](int pos, int num) { return "tick " + std::to_string(w.m_nRequestId) + " " + gold + " " +
                                              std::to_string(pos) + " " + std::to_string(num); };
-  EXPECT_EQ(Keys(w.m_buffer), Range(8, 12));
+  EXPECT_EQ(Keys(w.m_buffer), FullFenBiWndRange(8, 12));
   EXPECT_EQ(Earlier(w), 7);  // read one more, kept to compare with
   EXPECT_EQ(State(w), (std::vector<int>{-1, 0, 0}));
   Requests();
 
   w.PageNewer();  // following the newest: nothing
-  EXPECT_EQ(Keys(w.m_buffer), Range(8, 12));
+  EXPECT_EQ(Keys(w.m_buffer), FullFenBiWndRange(8, 12));
   EXPECT_TRUE(Requests().empty());
 
   const struct {
@@ -136,10 +136,10 @@ TEST_F(FullFenBiWndTest, PagingWalksTheHistoryAndAlwaysShowsAFullPage) {
     int earlier;
     std::vector<int> state;
   } script[] = {
-      {"older: ends before the first shown", &CFullFenBiWnd::PageOlder, Range(3, 7), 2, {8, 1, 0}},
-      {"older at the oldest: filled forward from it", &CFullFenBiWnd::PageOlder, Range(1, 5), -1, {3, 1, 0}},
-      {"newer: starts after the last shown", &CFullFenBiWnd::PageNewer, Range(6, 10), 5, {5, 1, 1}},
-      {"newer, short: filled back from the newest, following it", &CFullFenBiWnd::PageNewer, Range(8, 12), 7,
+      {"older: ends before the first shown", &CFullFenBiWnd::PageOlder, FullFenBiWndRange(3, 7), 2, {8, 1, 0}},
+      {"older at the oldest: filled forward from it", &CFullFenBiWnd::PageOlder, FullFenBiWndRange(1, 5), -1, {3, 1, 0}},
+      {"newer: starts after the last shown", &CFullFenBiWnd::PageNewer, FullFenBiWndRange(6, 10), 5, {5, 1, 1}},
+      {"newer, short: filled back from the newest, following it", &CFullFenBiWnd::PageNewer, FullFenBiWndRange(8, 12), 7,
        {-1, 0, 0}},
   };
   for (const auto& s : script) {
@@ -151,7 +151,7 @@ TEST_F(FullFenBiWndTest, PagingWalksTheHistoryAndAlwaysShowsAFullPage) {
   // New ticks reach a list that follows the newest.
   SaveTicks(kGold, Ticks(13, 14));
   w.UpdateData(kGold, FALSE);
-  EXPECT_EQ(Keys(w.m_buffer), Range(10, 14));
+  EXPECT_EQ(Keys(w.m_buffer), FullFenBiWndRange(10, 14));
 }
 
 TEST_F(FullFenBiWndTest, PagesAskTheStoreForWhatTheyLack) {
@@ -179,7 +179,7 @@ TEST_F(FullFenBiWndTest, TheFilterTakesValidBoundsOnly) {
   }
   SaveTicks(kCorn, ticks);
   CFullFenBiWnd& w = Open(kCorn, 900, 600);
-  ASSERT_EQ(Keys(w.m_buffer), Range(1, 6));
+  ASSERT_EQ(Keys(w.m_buffer), FullFenBiWndRange(1, 6));
   const struct {
     const char* what;
     bool tick;
@@ -194,9 +194,9 @@ TEST_F(FullFenBiWndTest, TheFilterTakesValidBoundsOnly) {
       {"upper worth 0: refused", true, u"", u"K", 10000, 2000000, {2, 3, 4}},
       {"beyond the int range: refused", true, u"1", u"99999999999", 10000, 2000000, {2, 3, 4}},
       {"only a lower bound", true, u"500K", u"", 500000, 0, {3, 4, 5}},
-      {"empty texts: no bounds", true, u"", u"", 0, 0, Range(1, 6)},
+      {"empty texts: no bounds", true, u"", u"", 0, 0, FullFenBiWndRange(1, 6)},
       {"only an upper bound", true, u"", u"10000", 0, 10000, {1, 2, 6}},
-      {"unticked: no bounds whatever is typed", false, u"junk", u"5M", 0, 0, Range(1, 6)},
+      {"unticked: no bounds whatever is typed", false, u"junk", u"5M", 0, 0, FullFenBiWndRange(1, 6)},
   };
   for (const auto& c : cases) {
     Filter(w, c.tick, c.lower, c.upper);
@@ -247,9 +247,9 @@ TEST_F(FullFenBiWndTest, KeysPageAndEscapeReturnsAChartViewToItsPreviousMode) {
     page->previousMode = c.previous;
     CFullFenBiWnd& w = Open(kGold, 159, 160);
     w.OnKeyDown(VK_NEXT);
-    EXPECT_EQ(Keys(w.m_buffer), Range(3, 7)) << c.kind;
+    EXPECT_EQ(Keys(w.m_buffer), FullFenBiWndRange(3, 7)) << c.kind;
     w.OnKeyDown(VK_PRIOR);
-    EXPECT_EQ(Keys(w.m_buffer), Range(8, 12)) << c.kind;
+    EXPECT_EQ(Keys(w.m_buffer), FullFenBiWndRange(8, 12)) << c.kind;
     w.OnKeyDown(VK_ESCAPE);
     EXPECT_EQ(page->switches, c.switches) << c.kind << " " << c.previous;
   }

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string Labels(const std::vector<TickAxisLabel>& labels) {
+std::string TickPaintLabels(const std::vector<TickAxisLabel>& labels) {
   std::string out;
   for (const TickAxisLabel& l : labels) {
     if (!out.empty()) out += ' ';
@@ -91,7 +91,7 @@ TEST_F(TickPaintTest, TheTimeStripLabelsAreAPlan) {
       {"a new day shows in the minutes only", {{0, minute(0)}, {100, minute(24 * 60)}}, 700, "6/5-18:00@0 18:00@100"},
       {"no ticks", {}, 700, ""},
   };
-  for (const auto& row : rows) EXPECT_EQ(Labels(PlanTickTimeAxis(row.points, row.plotRight, width)), row.labels) << row.what;
+  for (const auto& row : rows) EXPECT_EQ(TickPaintLabels(PlanTickTimeAxis(row.points, row.plotRight, width)), row.labels) << row.what;
 }
 
 TEST_F(TickPaintTest, GridRowsAndValueLabelsFollowThePaneRules) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-float NoValue() {
+float TickWndNoValue() {
   const std::uint32_t bits = 0xFFFFFFFFu;
   float f;
   std::memcpy(&f, &bits, sizeof f);
@@ -324,7 +324,7 @@ TEST_F(TickWndTest, ThePricePaneSpansMultiplesOfThreeTicksAndTheLivePriceOnlyWhe
   } live[] = {
       {"following: the live price above", 2360.0f, false, 2360.0f},
       {"a last price of 0", 0.0f, false, 2350.5f},
-      {"no price", NoValue(), false, 2350.5f},
+      {"no price", TickWndNoValue(), false, 2350.5f},
       {"scrolled back", 2360.0f, true, 2350.5f},
   };
   for (const auto& row : live) {

@@ -8,30 +8,30 @@ namespace {
 
 using namespace fixtures;
 using namespace std::chrono_literals;
-using Role = CKDataClient::Role;
+using KDataDeliveryRole = CKDataClient::Role;
 
-const char* Connected(Role role) { return role == Role::kQuote ? "state 1 1 0" : "state 1 2 1"; }
-const char* Failed(Role role) { return role == Role::kQuote ? "state 4 1 0" : "state 4 2 1"; }
+const char* KDataDeliveryConnected(KDataDeliveryRole role) { return role == KDataDeliveryRole::kQuote ? "state 1 1 0" : "state 1 2 1"; }
+const char* KDataDeliveryFailed(KDataDeliveryRole role) { return role == KDataDeliveryRole::kQuote ? "state 4 1 0" : "state 4 2 1"; }
 
 // A library connected to a scripted server.
 struct Connection {
-  explicit Connection(Role role, MarketServerScript::Script script = nullptr)
+  explicit Connection(KDataDeliveryRole role, MarketServerScript::Script script = nullptr)
       : server(std::move(script)), library(role), role(role) {
     Bind(&library, &callback, server.Port());
-    EXPECT_TRUE(callback.WaitFor(Connected(role)));
+    EXPECT_TRUE(callback.WaitFor(KDataDeliveryConnected(role)));
     EXPECT_TRUE(server.WaitForClients(1));
   }
   RecordingKDataCallBack callback;
   MarketServerScript server;
   CKDataClient library;
-  Role role;
+  KDataDeliveryRole role;
 };
 
 const std::u16string k24 = u"ABCDEFGHIJKLMNOPQRSTUVWX";  // the longest code text that keeps its zero
 const std::u16string k25 = k24 + u"Y";
 
 TEST(KDataDelivery, EveryCallbackSlotDeliversWhatTheServerSentFieldForField) {
-  for (Role role : {Role::kQuote, Role::kKLine}) {
+  for (KDataDeliveryRole role : {KDataDeliveryRole::kQuote, KDataDeliveryRole::kKLine}) {
     Connection c(role);
     MarketServerScript& s = c.server;
 
@@ -77,7 +77,7 @@ TEST(KDataDelivery, EveryCallbackSlotDeliversWhatTheServerSentFieldForField) {
 
     RecordingKDataCallBack& got = c.callback;
     const std::vector<std::string> expected = {
-        Connected(role), "quote 3223601", "page 40", "kline 3223601 500", "kline 3223601 500", "pricefeed -2",
+        KDataDeliveryConnected(role), "quote 3223601", "page 40", "kline 3223601 500", "kline 3223601 500", "pricefeed -2",
         "ticks 3", "finance 3", "dict 3", "uptrend 241", "time 1717171717", "bourse 2", "buysell 3223601",
         "buysell 3224113", "snapshot 3224113", "spread", "marketstate 1 5", "snapshotnum 40", "pastdict 1",
         "nominal 3223601", "fair 3223602", "settlement 3223603", "datasrc 0", "netflow 1200 -35", "packages 987",
@@ -179,13 +179,13 @@ TEST(KDataDelivery, AFrameThatDoesNotDecodeClosesTheConnectionAndReportsState4) 
   };
   for (const Case& bad : cases) {
     LogCapture log;
-    Connection c(Role::kQuote);
+    Connection c(KDataDeliveryRole::kQuote);
     ASSERT_TRUE(c.server.PushRaw(wire::CMD_MKT_NOTIFY_MARKET, quote));
     ASSERT_TRUE(c.server.PushRaw(bad.command, bad.payload));
     c.server.PushRaw(wire::CMD_MKT_NOTIFY_MARKET, quote);  // fails once the library has closed
-    ASSERT_TRUE(c.callback.WaitFor(Failed(Role::kQuote))) << bad.name;
-    EXPECT_EQ(c.callback.Only(""), (std::vector<std::string>{Connected(Role::kQuote), "quote 3223601",
-                                                             Failed(Role::kQuote)}))
+    ASSERT_TRUE(c.callback.WaitFor(KDataDeliveryFailed(KDataDeliveryRole::kQuote))) << bad.name;
+    EXPECT_EQ(c.callback.Only(""), (std::vector<std::string>{KDataDeliveryConnected(KDataDeliveryRole::kQuote), "quote 3223601",
+                                                             KDataDeliveryFailed(KDataDeliveryRole::kQuote)}))
         << bad.name;
     EXPECT_EQ(log.Count("does not decode"), 1) << bad.name;
     // The library now waits for slot 11 and slot 0; the server saw its connection end.
@@ -198,19 +198,19 @@ TEST(KDataDelivery, AFrameAboveTheSizeLimitClosesTheConnectionAndReportsState4) 
   wire::WriteFrameHeader({wire::kMaxFramePayload + 1, wire::CMD_MKT_DICT, wire::kFramePush, 0}, header);
   rawtcp::BytesServer server(Bytes(header, header + sizeof(header)));
   RecordingKDataCallBack callback;
-  CKDataClient library(Role::kQuote);
+  CKDataClient library(KDataDeliveryRole::kQuote);
   Bind(&library, &callback, server.Port());
-  ASSERT_TRUE(callback.WaitFor(Failed(Role::kQuote)));
-  EXPECT_EQ(callback.Only(""), (std::vector<std::string>{Connected(Role::kQuote), Failed(Role::kQuote)}));
+  ASSERT_TRUE(callback.WaitFor(KDataDeliveryFailed(KDataDeliveryRole::kQuote)));
+  EXPECT_EQ(callback.Only(""), (std::vector<std::string>{KDataDeliveryConnected(KDataDeliveryRole::kQuote), KDataDeliveryFailed(KDataDeliveryRole::kQuote)}));
 }
 
 TEST(KDataDelivery, AnUnknownFrameIsDroppedAndTheConnectionStays) {
-  Connection c(Role::kKLine);
+  Connection c(KDataDeliveryRole::kKLine);
   ASSERT_TRUE(c.server.PushRaw(0x8109, {1, 0, 0, 0}));  // no frame of the server reports a state
   ASSERT_TRUE(c.server.PushRaw(0x7FFF, {}));
   ASSERT_TRUE(c.server.Push(wire::CMD_MKT_PACKAGE_NUM, ValueRecord{5}));
   ASSERT_TRUE(c.callback.WaitFor("packages 5"));
-  EXPECT_EQ(c.callback.Only("state"), std::vector<std::string>{Connected(Role::kKLine)});
+  EXPECT_EQ(c.callback.Only("state"), std::vector<std::string>{KDataDeliveryConnected(KDataDeliveryRole::kKLine)});
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Role = CKDataClient::Role;
+using KDataLifetimeRole = CKDataClient::Role;
 
-const char* Connected(Role role) { return role == Role::kQuote ? "state 1 1 0" : "state 1 2 1"; }
+const char* KDataLifetimeConnected(KDataLifetimeRole role) { return role == KDataLifetimeRole::kQuote ? "state 1 1 0" : "state 1 2 1"; }
 
 // Pushes a live quote to the server's latest client about every millisecond until destroyed.
 class Pusher {
@@ -40,9 +40,9 @@ TEST(KDataLifetime, InformExitReturnsOnlyOnceNoCallbackRunsOrWillRun) {
   MarketServerScript server;
   RecordingKDataCallBack callback;
   callback.delay = 20ms;  // a call is likely in progress when slot 11 comes
-  CKDataClient library(Role::kQuote);
+  CKDataClient library(KDataLifetimeRole::kQuote);
   Bind(&library, &callback, server.Port());
-  ASSERT_TRUE(callback.WaitFor(Connected(Role::kQuote)));
+  ASSERT_TRUE(callback.WaitFor(KDataLifetimeConnected(KDataLifetimeRole::kQuote)));
   Pusher pusher(server);
   ASSERT_TRUE(callback.waiter.WaitUntil([&] { return callback.events.size() >= 5; }));
 
@@ -54,7 +54,7 @@ TEST(KDataLifetime, InformExitReturnsOnlyOnceNoCallbackRunsOrWillRun) {
   EXPECT_EQ(library.InformExit(), 0);  // nothing bound any more
 
   Bind(&library, &callback, server.Port());
-  ASSERT_TRUE(callback.WaitFor(Connected(Role::kQuote), 2));
+  ASSERT_TRUE(callback.WaitFor(KDataLifetimeConnected(KDataLifetimeRole::kQuote), 2));
   ASSERT_TRUE(callback.waiter.WaitUntil([&] { return callback.calls > calls + 3; }));
   library.InformExit();
   EXPECT_EQ(callback.overlaps, 0);
@@ -65,13 +65,13 @@ TEST(KDataLifetime, InformExitInsideACallbackStopsTheLibraryOnceTheCallbackRetur
   LogCapture log;
   MarketServerScript server;
   RecordingKDataCallBack callback;
-  CKDataClient library(Role::kKLine);
+  CKDataClient library(KDataLifetimeRole::kKLine);
   std::atomic<int> exits{0};
   callback.inside = [&](const std::string& event) {
     if (event.rfind("quote", 0) == 0 && exits++ == 0) library.InformExit();
   };
   Bind(&library, &callback, server.Port());
-  ASSERT_TRUE(callback.WaitFor(Connected(Role::kKLine)));
+  ASSERT_TRUE(callback.WaitFor(KDataLifetimeConnected(KDataLifetimeRole::kKLine)));
   {
     Pusher pusher(server);
     ASSERT_TRUE(callback.waiter.WaitUntil([&] { return callback.events.size() >= 2; }));
@@ -82,7 +82,7 @@ TEST(KDataLifetime, InformExitInsideACallbackStopsTheLibraryOnceTheCallbackRetur
 
   // The program binds again later, from its own thread.
   Bind(&library, &callback, server.Port());
-  ASSERT_TRUE(callback.WaitFor(Connected(Role::kKLine), 2));
+  ASSERT_TRUE(callback.WaitFor(KDataLifetimeConnected(KDataLifetimeRole::kKLine), 2));
 }
 
 // Both libraries bound and pushing: the callbacks of one library never overlap each other (those of
@@ -92,11 +92,11 @@ TEST(KDataLifetime, TwoLibrariesRunAtOnceAndRebindAsTheWorkerDoes) {
   MarketServerScript quoteServer, klineServer;
   RecordingKDataCallBack quoteCallback, klineCallback;
   quoteCallback.delay = klineCallback.delay = 1ms;
-  CKDataClient quotefetch(Role::kQuote), candlefetch(Role::kKLine);
+  CKDataClient quotefetch(KDataLifetimeRole::kQuote), candlefetch(KDataLifetimeRole::kKLine);
   Bind(&quotefetch, &quoteCallback, quoteServer.Port());
   Bind(&candlefetch, &klineCallback, klineServer.Port());
-  ASSERT_TRUE(quoteCallback.WaitFor(Connected(Role::kQuote)));
-  ASSERT_TRUE(klineCallback.WaitFor(Connected(Role::kKLine)));
+  ASSERT_TRUE(quoteCallback.WaitFor(KDataLifetimeConnected(KDataLifetimeRole::kQuote)));
+  ASSERT_TRUE(klineCallback.WaitFor(KDataLifetimeConnected(KDataLifetimeRole::kKLine)));
   {
     Pusher quotes(quoteServer), klines(klineServer);
     ASSERT_TRUE(quoteCallback.waiter.WaitUntil([&] { return quoteCallback.calls >= 100; }));
@@ -111,8 +111,8 @@ TEST(KDataLifetime, TwoLibrariesRunAtOnceAndRebindAsTheWorkerDoes) {
 
     Bind(&quotefetch, &quoteCallback, quoteServer.Port());
     Bind(&candlefetch, &klineCallback, klineServer.Port());
-    ASSERT_TRUE(quoteCallback.WaitFor(Connected(Role::kQuote), 2));
-    ASSERT_TRUE(klineCallback.WaitFor(Connected(Role::kKLine), 2));
+    ASSERT_TRUE(quoteCallback.WaitFor(KDataLifetimeConnected(KDataLifetimeRole::kQuote), 2));
+    ASSERT_TRUE(klineCallback.WaitFor(KDataLifetimeConnected(KDataLifetimeRole::kKLine), 2));
     ASSERT_TRUE(quoteCallback.waiter.WaitUntil([&] { return quoteCallback.calls > quoteCalls + 10; }));
     ASSERT_TRUE(klineCallback.waiter.WaitUntil([&] { return klineCallback.calls > klineCalls + 10; }));
   }

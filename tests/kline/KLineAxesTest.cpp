@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kGold = 0x313031;
+constexpr int kKLineAxesGold = 0x313031;
 
 // A date as SplitZoneTime gives it (weekday and day of year as the calendar has them).
 DateParts Date(int year, int month, int day, int hour = 0, int minute = 0) {
@@ -121,10 +121,10 @@ class KLineAxesTest : public ScreenTest {
                           std::filesystem::copy_options::recursive, ec);
     CTextRes::DestroyInstance();
     ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
-    store.AddProduct(kGold, 2);
+    store.AddProduct(kKLineAxesGold, 2);
     store.AddFormula(u"MACD");
     store.AddFormula(u"MA", true);
-    store.AddBars(kGold, 60, 100, 1);
+    store.AddBars(kKLineAxesGold, 60, 100, 1);
   }
   void TearDown() override {
     ScreenTest::TearDown();
@@ -141,7 +141,7 @@ class KLineAxesTest : public ScreenTest {
     CKLineWnd& w = *windows.back();
     w.m_pOrderLines = &orderLines;
     screen.AddChild(&w, nullptr, TRUE, RECT{0, 0, kWidth, kHeight});
-    w.SetProduct(kGold, FALSE);
+    w.SetProduct(kKLineAxesGold, FALSE);
     w.SetActive(TRUE);
     return w;
   }
@@ -380,9 +380,9 @@ std::string Hex(COLORREF c) {
 
 TEST_F(KLineAxesTest, TheBoxRowsFollowThePeriodTheReferenceAndTheCategory) {
   // Bars with known prices: the previous close 100, the bar open 101, high 104, low 99, close 102.
-  store.bars[kGold].clear();
-  store.AddBars(kGold, 30, 100, 0);
-  std::vector<KLineBar>& bars = store.bars[kGold];
+  store.bars[kKLineAxesGold].clear();
+  store.AddBars(kKLineAxesGold, 30, 100, 0);
+  std::vector<KLineBar>& bars = store.bars[kKLineAxesGold];
   KLineBar& b = bars.back();
   b.open = 101, b.high = 104, b.low = 99, b.close = 102, b.volume = 2500, b.amount = 1234567;
   bars[bars.size() - 2].close = 100;
@@ -435,8 +435,8 @@ TEST_F(KLineAxesTest, TheBoxRowsFollowThePeriodTheReferenceAndTheCategory) {
 }
 
 TEST_F(KLineAxesTest, WithoutAPreviousBarTheBarsOwnOpenIsTheReference) {
-  store.bars[kGold].clear();
-  store.AddBars(kGold, 30, 100, 0);
+  store.bars[kKLineAxesGold].clear();
+  store.AddBars(kKLineAxesGold, 30, 100, 0);
   CKLineWnd& w = Open();
   w.m_bCrossCursor = TRUE;
   KLineBar& first = w.m_kline.bars[std::size_t(w.m_kline.windowStart)];
@@ -471,7 +471,7 @@ TEST_F(KLineAxesTest, ChangeColoursUseTheDictionarysDecimals) {
       {2, 99.99f, 100, cm->GetFallColor(FALSE)}, {4, 100.0002f, 100, cm->GetRiseColor(FALSE)},
   };
   for (const Row& row : rows) {
-    store.dict[kGold].nDigits = row.digits;
+    store.dict[kKLineAxesGold].nDigits = row.digits;
     w.m_nDictDigitsOf = 0;  // read the dictionary again
     EXPECT_EQ(w.GetChangeColour(row.value, row.reference), row.expected) << row.digits << " " << row.value;
   }

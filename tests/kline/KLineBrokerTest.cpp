@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kGold = 0x313031;
+constexpr int kKLineBrokerGold = 0x313031;
 
 using KLineWndBrokerTest = WithBroker<KLineTest>;
 
@@ -29,7 +29,7 @@ TEST_F(KLineWndBrokerTest, ADayChartOfGoldFillsAfterTheStoresNotice) {
   store->AddFormula(MakeRecord(u"MACD", u"DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);").release());
   for (int i = 0; i < 14; ++i) store->FindFormula(u"MACD")->periodEnabled[std::size_t(i)] = 1;
   ASSERT_TRUE(BindToBroker());
-  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kGold); }));
+  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kKLineBrokerGold); }));
   RecordingWindow view;  // stands for the view: it hears the store and frees the request marks
   FreeMarks(view);
   store->AddWnd(view.hwnd);
@@ -51,16 +51,16 @@ TEST_F(KLineWndBrokerTest, ADayChartOfGoldFillsAfterTheStoresNotice) {
       EXPECT_TRUE(RenderWindowToPng(&screen, out + name)) << name;
     };
     screen.AddChild(&wnd, nullptr, TRUE, RECT{0, 0, 800, 500});
-    wnd.SetProduct(kGold, FALSE);
+    wnd.SetProduct(kKLineBrokerGold, FALSE);
     wnd.SetActive(TRUE);
     EXPECT_EQ(wnd.m_kline.count, -1);  // nothing stored yet: the request is out
     render("broker-gold-loading.png");
     ASSERT_TRUE(PumpUntil([&] {
       for (const auto& r : view.Of(0x401))
-        if (r.wParam == kKindKLineStored && r.lParam == kGold) return true;
+        if (r.wParam == kKindKLineStored && r.lParam == kKLineBrokerGold) return true;
       return false;
     }));
-    wnd.UpdateData(kGold, FALSE);
+    wnd.UpdateData(kKLineBrokerGold, FALSE);
     ASSERT_EQ(wnd.m_kline.count, wnd.GetBarCapacity() - 20);
     EXPECT_EQ(wnd.m_kline.atNewest, 1);
     const std::uint32_t today = std::uint32_t(demo::TradingDayKey(clock.Now()) * demo::kSecondsPerDay);
@@ -134,17 +134,17 @@ TEST_F(KLineWndBrokerTest, LinkedFiveMinuteChartsScrollTogether) {
   EnsureGuiApp();
   ResetKLineWndShared();
   ASSERT_TRUE(BindToBroker());
-  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kGold); }));
+  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kKLineBrokerGold); }));
   RecordingWindow view;
   FreeMarks(view);
   store->AddWnd(view.hwnd);
   BrokerChart chart;
   ASSERT_TRUE(chart.Create());
-  CKLineWnd& lead = chart.Open(kGold, 1);
-  CKLineWnd& follower = chart.Open(kGold, 1);
-  ASSERT_TRUE(StoreAnswered(view, kGold));
+  CKLineWnd& lead = chart.Open(kKLineBrokerGold, 1);
+  CKLineWnd& follower = chart.Open(kKLineBrokerGold, 1);
+  ASSERT_TRUE(StoreAnswered(view, kKLineBrokerGold));
   for (CKLineWnd* w : {&lead, &follower}) {
-    w->UpdateData(kGold, FALSE);
+    w->UpdateData(kKLineBrokerGold, FALSE);
     ASSERT_EQ(w->m_kline.count, 85);
     w->m_bLinkage = TRUE;
   }
@@ -163,18 +163,18 @@ TEST_F(KLineWndBrokerTest, LiveBarsMoveTheNewestWindowButNotOneScrolledBack) {
   ResetKLineWndShared();
   ASSERT_TRUE(BindToBroker());
   CMarketData* market = CData::GetInstance()->GetMarketData();
-  ASSERT_TRUE(PumpUntil([&] { return market->CopyStoredQuote(kGold, nullptr); }));
+  ASSERT_TRUE(PumpUntil([&] { return market->CopyStoredQuote(kKLineBrokerGold, nullptr); }));
   RecordingWindow view;
   FreeMarks(view);
   store->AddWnd(view.hwnd);
   market->AddWnd(view.hwnd);
   BrokerChart chart;
   ASSERT_TRUE(chart.Create());
-  CKLineWnd& newest = chart.Open(kGold, 35);
-  CKLineWnd& past = chart.Open(kGold, 35);
-  ASSERT_TRUE(StoreAnswered(view, kGold));
+  CKLineWnd& newest = chart.Open(kKLineBrokerGold, 35);
+  CKLineWnd& past = chart.Open(kKLineBrokerGold, 35);
+  ASSERT_TRUE(StoreAnswered(view, kKLineBrokerGold));
   for (CKLineWnd* w : {&newest, &past}) {
-    w->UpdateData(kGold, FALSE);
+    w->UpdateData(kKLineBrokerGold, FALSE);
     ASSERT_GT(w->m_kline.count, 0);
   }
   past.ScrollPageLeft();
@@ -182,7 +182,7 @@ TEST_F(KLineWndBrokerTest, LiveBarsMoveTheNewestWindowButNotOneScrolledBack) {
   const std::uint32_t pastFirst = past.Bar(past.m_kline.windowStart).time;
 
   CDataInterface* di = CDataInterface::GetInstance();
-  di->AddWatchCode(kGold);
+  di->AddWatchCode(kKLineBrokerGold);
   di->SubscribeMarket(false);
   int updates = 0;
   auto forward = [&] {
@@ -190,23 +190,23 @@ TEST_F(KLineWndBrokerTest, LiveBarsMoveTheNewestWindowButNotOneScrolledBack) {
     PumpMessages();
     bool changed = false;
     for (const auto& r : view.Of(kDataChangeMessage))
-      changed = changed || (r.wParam == kKindQuoteChanged && r.lParam == kGold);
+      changed = changed || (r.wParam == kKindQuoteChanged && r.lParam == kKLineBrokerGold);
     view.received.clear();
     if (!changed) return;
     ++updates;
-    newest.UpdateData(kGold, FALSE);
-    past.UpdateData(kGold, FALSE);
+    newest.UpdateData(kKLineBrokerGold, FALSE);
+    past.UpdateData(kKLineBrokerGold, FALSE);
   };
   // The subscription travels on its own: the clock moves on once the broker has it, until the
   // first push of a newer tick has come.
-  ASSERT_TRUE(WaitUntilFollowed(kGold));
+  ASSERT_TRUE(WaitUntilFollowed(kKLineBrokerGold));
   StoredQuote paged{};
-  market->CopyStoredQuote(kGold, &paged);
+  market->CopyStoredQuote(kKLineBrokerGold, &paged);
   ASSERT_TRUE(PumpUntil([&] {
     Advance(1);
     forward();
     StoredQuote q{};
-    market->CopyStoredQuote(kGold, &q);
+    market->CopyStoredQuote(kKLineBrokerGold, &q);
     return q.time != paged.time;
   }));
   const std::uint32_t before = newest.Bar(newest.m_kline.windowStart + newest.m_kline.count - 1).time;
@@ -214,7 +214,7 @@ TEST_F(KLineWndBrokerTest, LiveBarsMoveTheNewestWindowButNotOneScrolledBack) {
   auto newestTick = [&] {
     return server->WithBroker([&](demo::Broker& broker) {
       demo::WalkTick tick;
-      return broker.Walk().LastTick(*demo::FindProductByCode(kGold), clock.Now(), &tick) ? tick.time : 0;
+      return broker.Walk().LastTick(*demo::FindProductByCode(kKLineBrokerGold), clock.Now(), &tick) ? tick.time : 0;
     });
   };
   for (int s = 0; s < 60 || (s < 180 && std::uint32_t(newestTick() / 60 * 60 + 60) <= before); ++s) {
@@ -249,9 +249,9 @@ TEST_F(KLineWndBrokerTest, AnOverlayHoldsABarForEveryShownMainBar) {
   store->AddWnd(view.hwnd);
   BrokerChart chart;
   ASSERT_TRUE(chart.Create());
-  CKLineWnd& w = chart.Open(kGold, 5);
-  ASSERT_TRUE(StoreAnswered(view, kGold));
-  w.UpdateData(kGold, FALSE);
+  CKLineWnd& w = chart.Open(kKLineBrokerGold, 5);
+  ASSERT_TRUE(StoreAnswered(view, kKLineBrokerGold));
+  w.UpdateData(kKLineBrokerGold, FALSE);
   ASSERT_GT(w.m_kline.count, 0);
   w.SetOverlay(kEuro);
   ASSERT_TRUE(StoreAnswered(view, kEuro));
@@ -288,15 +288,15 @@ TEST_F(KLineWndBrokerTest, DrawingFunctionsDrawAtTheirBars) {
     for (int i = 0; i < 14; ++i) store->FindFormula(f.name)->periodEnabled[std::size_t(i)] = 1;
   }
   ASSERT_TRUE(BindToBroker());
-  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kGold); }));
+  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kKLineBrokerGold); }));
   RecordingWindow view;
   FreeMarks(view);
   store->AddWnd(view.hwnd);
   BrokerChart chart;
   ASSERT_TRUE(chart.Create());
-  CKLineWnd& w = chart.Open(kGold, 5);
-  ASSERT_TRUE(StoreAnswered(view, kGold));
-  w.UpdateData(kGold, FALSE);
+  CKLineWnd& w = chart.Open(kKLineBrokerGold, 5);
+  ASSERT_TRUE(StoreAnswered(view, kKLineBrokerGold));
+  w.UpdateData(kKLineBrokerGold, FALSE);
   ASSERT_GT(w.m_kline.count, 20);
   w.SetPaneCount(2);
   w.m_nCurrentSubPane = 1;
@@ -406,15 +406,15 @@ TEST_F(KLineWndBrokerTest, IndicatorsOverTheBarsAndInSubPanes) {
   ASSERT_NE(store->FindFormula(u"BOLL"), nullptr);
   CKLineWnd::LoadResources();
   ASSERT_TRUE(BindToBroker());
-  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kGold); }));
+  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kKLineBrokerGold); }));
   RecordingWindow view;
   FreeMarks(view);
   store->AddWnd(view.hwnd);
   BrokerChart chart;
   ASSERT_TRUE(chart.Create());
-  CKLineWnd& w = chart.Open(kGold, 5);
-  ASSERT_TRUE(StoreAnswered(view, kGold));
-  w.UpdateData(kGold, FALSE);
+  CKLineWnd& w = chart.Open(kKLineBrokerGold, 5);
+  ASSERT_TRUE(StoreAnswered(view, kKLineBrokerGold));
+  w.UpdateData(kKLineBrokerGold, FALSE);
   ASSERT_GT(w.m_kline.count, 0);
   w.SetIndicatorOverlay(TRUE);
   w.SelectIndicator(u"MA");

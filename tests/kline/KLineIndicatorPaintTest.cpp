@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kGold = 0x313031;
+constexpr int kKLineIndicatorPaintGold = 0x313031;
 constexpr COLORREF kLine = RGB(250, 200, 0);
 
 class KLineIndicatorPaintTest : public ScreenTest {
@@ -35,8 +35,8 @@ class KLineIndicatorPaintTest : public ScreenTest {
     ResetKLineWndShared();
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);
     home.MakeDir("UserData/alice");
-    store.AddProduct(kGold, 2);
-    store.AddBars(kGold, 12, 100, 1);
+    store.AddProduct(kKLineIndicatorPaintGold, 2);
+    store.AddBars(kKLineIndicatorPaintGold, 12, 100, 1);
     // The value axes' grid rows and time ticks (tested with the axes) in the background colour, so
     // the probes here see only the indicators.
     ColourScheme& scheme = CConfig::GetInstance()->GetCurrentColourScheme();
@@ -66,7 +66,7 @@ class KLineIndicatorPaintTest : public ScreenTest {
     screen.AddChild(&w, nullptr, TRUE, RECT{0, 0, 400, 300});
     w.m_nBarWidth = 9, w.m_nBarGap = 4, w.m_nRightBlankBars = 0;
     w.SetActive(TRUE);
-    w.SetProduct(kGold, FALSE);
+    w.SetProduct(kKLineIndicatorPaintGold, FALSE);
     w.SetPaneCount(panes);
     return w;
   }
@@ -217,7 +217,7 @@ TEST_F(KLineIndicatorPaintTest, StyledLinesAndVolumeBars) {
   EXPECT_EQ(Count(0, RoundNearIntK(float(wnd.AxisToY(45, 1))), 339, RoundNearIntK(float(wnd.AxisToY(45, 1))) + 1, kLine), 0);
 
   // VOL: rising bars outlined, falling ones filled; its volume-stick line is not drawn.
-  store.bars[kGold][3].close = store.bars[kGold][3].open - 1;  // bar 3 falls
+  store.bars[kKLineIndicatorPaintGold][3].close = store.bars[kKLineIndicatorPaintGold][3].open - 1;  // bar 3 falls
   CKLineWnd& vol = Chart();
   IndicatorResultSet& v = Sub(vol, u"VOL");
   AddLine(v, 1, 0, [](int) { return 1.0; });
@@ -326,7 +326,7 @@ TEST_F(KLineIndicatorPaintTest, TitleTextsAndTheOverlayLegend) {
   EXPECT_LT(drawn(u"b:---")->rect.left, buttons[2].right);
 
   // VOL without lines: its bars (a flat bar outlined in palette 174) and "VOL:" with the bar's volume.
-  store.bars[kGold][5].close = store.bars[kGold][5].open;
+  store.bars[kKLineIndicatorPaintGold][5].close = store.bars[kKLineIndicatorPaintGold][5].open;
   CKLineWnd& vol = Chart();
   IndicatorResultSet& v = Sub(vol, u"VOL");
   v.valid = 1;

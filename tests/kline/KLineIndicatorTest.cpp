@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kGold = 0x313031;
+constexpr int kKLineIndicatorGold = 0x313031;
 constexpr const char* kIni = "UserData/alice/setting.ini";
 
 class KLineIndicatorTest : public ScreenTest {
@@ -25,8 +25,8 @@ class KLineIndicatorTest : public ScreenTest {
     ResetKLineWndShared();
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);
     home.MakeDir("UserData/alice");
-    store.AddProduct(kGold, 2);
-    store.AddBars(kGold, 200);
+    store.AddProduct(kKLineIndicatorGold, 2);
+    store.AddBars(kKLineIndicatorGold, 200);
     for (const char16_t* main : {u"MA", u"BOLL", u"SAR"}) store.AddFormula(main, true);
     for (const char16_t* sub : {u"MACD", u"RSI", u"KDJ"}) store.AddFormula(sub);
   }
@@ -42,7 +42,7 @@ class KLineIndicatorTest : public ScreenTest {
     screen.AddChild(w.get(), nullptr, TRUE, RECT{0, 0, 800, 400});
     if (withBars) {
       w->SetActive(TRUE);
-      w->SetProduct(kGold, FALSE);
+      w->SetProduct(kKLineIndicatorGold, FALSE);
     }
     windows.push_back(std::move(w));
     return *windows.back();

@@ -12,7 +12,7 @@ using namespace viewkit;
 
 namespace {
 
-constexpr int kGold = 0x313031;
+constexpr int kKLineInputGold = 0x313031;
 constexpr int kSilver = 0x323031;
 constexpr int kType = 0x080301;
 
@@ -81,19 +81,19 @@ class KLineInputTest : public ::testing::Test {
     ResetKLineWndShared();
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);
     home.MakeDir("UserData/alice");
-    store.AddProduct(kGold, 2);
+    store.AddProduct(kKLineInputGold, 2);
     store.AddProduct(kSilver, 3);
     store.AddFormula(u"MACD");
     store.AddFormula(u"MA", true);
-    store.AddBars(kGold, 5000, 100, 0.01f);
+    store.AddBars(kKLineInputGold, 5000, 100, 0.01f);
     store.AddBars(kSilver, 300, 20, 0.01f);
-    port.categories = {{kType, {kGold, kSilver}}};
-    port.trading = {kGold, kSilver};
+    port.categories = {{kType, {kKLineInputGold, kSilver}}};
+    port.trading = {kKLineInputGold, kSilver};
     ASSERT_TRUE(host.CreateEx(0, nullptr, u"page", WS_POPUP, 0, 0, 900, 700, nullptr, 0));
     view = std::make_unique<InputView>(&log);
     ASSERT_TRUE(view->Create(nullptr, u"", 0x56010000, CRect(0, 0, 802, 602), &host, 100));
     PumpMessages();
-    view->SetProduct(kGold, kType, 0, FALSE);
+    view->SetProduct(kKLineInputGold, kType, 0, FALSE);
     PumpMessages();
     log.clear();
   }
@@ -195,7 +195,7 @@ TEST_F(KLineInputTest, DraggingTheTimeStripScrollsBarByBarAndGrowsTheBlankSlots)
 
 TEST_F(KLineInputTest, AStalledDragAtTheOldestBarLoadsOnlyOnce) {
   CKLineWnd& w = K();
-  store.bars[kGold].resize(100);  // few bars: the oldest is soon reached
+  store.bars[kKLineInputGold].resize(100);  // few bars: the oldest is soon reached
   w.ResetAnchor();
   w.LoadKLines(0, FALSE, FALSE, TRUE);
   w.SetRightBlankBars(0);
@@ -204,7 +204,7 @@ TEST_F(KLineInputTest, AStalledDragAtTheOldestBarLoadsOnlyOnce) {
   Mouse(WM_MOUSEMOVE, 100 + 2 * step, y);
   const std::size_t reads = store.reads.size();
   const std::uint32_t first = FirstTime();
-  ASSERT_EQ(first, store.bars[kGold].front().time);  // stalled at the oldest bar
+  ASSERT_EQ(first, store.bars[kKLineInputGold].front().time);  // stalled at the oldest bar
   Mouse(WM_MOUSEMOVE, 100 + 4 * step, y);
   Mouse(WM_MOUSEMOVE, 100 + 6 * step, y);
   EXPECT_EQ(store.reads.size(), reads);
@@ -270,7 +270,7 @@ TEST_F(KLineInputTest, KeysZoomPageStepTheCursorAndReachTheView) {
   Key(VK_NEXT);
   EXPECT_EQ(view->m_nProductId, kSilver);
   Key(VK_PRIOR);
-  EXPECT_EQ(view->m_nProductId, kGold);
+  EXPECT_EQ(view->m_nProductId, kKLineInputGold);
 }
 
 TEST_F(KLineInputTest, EscHidesTheCursorThenGoesBackThenLeavesThePageOnce) {

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int kGold = 0x313031;
-constexpr int kSilver = 0x414741;
-constexpr const char* kIni = "UserData/alice/setting.ini";
+constexpr int kKLineLoadGold = 0x313031;
+constexpr int kKLineLoadSilver = 0x414741;
+constexpr const char* kKLineLoadIni = "UserData/alice/setting.ini";
 
 class KLineLoadTest : public ScreenTest {
  protected:
@@ -25,8 +25,8 @@ class KLineLoadTest : public ScreenTest {
     ResetKLineWndShared();
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);
     home.MakeDir("UserData/alice");
-    store.AddProduct(kGold, 2);
-    store.AddProduct(kSilver, 3);
+    store.AddProduct(kKLineLoadGold, 2);
+    store.AddProduct(kKLineLoadSilver, 3);
     store.AddFormula(u"MACD");
   }
   void TearDown() override {
@@ -36,7 +36,7 @@ class KLineLoadTest : public ScreenTest {
     delete CConfig::GetInstance();
   }
   // An active 800-pixel window (105 slots, 85 bars with the blank slots) on a product.
-  CKLineWnd& Open(int product = kGold, int period = 5, int slot = 1) {
+  CKLineWnd& Open(int product = kKLineLoadGold, int period = 5, int slot = 1) {
     auto w = std::make_unique<CKLineWnd>();
     w->m_nChartSlot = slot;
     screen.AddChild(w.get(), nullptr, TRUE, RECT{0, 0, 800, 400});
@@ -50,7 +50,7 @@ class KLineLoadTest : public ScreenTest {
   static std::uint32_t First(const CKLineWnd& w) { return w.Bar(w.m_kline.windowStart).time; }
   static std::uint32_t Last(const CKLineWnd& w) { return w.Bar(w.m_kline.windowStart + w.m_kline.count - 1).time; }
   std::string Stored(const char16_t* section, const char16_t* key) const {
-    return GetProfileStringValue(section, key, u"<missing>", CString::FromUtf8(home.Path(kIni))).ToUtf8();
+    return GetProfileStringValue(section, key, u"<missing>", CString::FromUtf8(home.Path(kKLineLoadIni))).ToUtf8();
   }
 
   TempHome home;
@@ -75,54 +75,54 @@ TEST_F(KLineLoadTest, ScrollingBackPastTheOldestBarShowsAFullScreenFromIt) {
   };
   for (const Row& row : rows) {
     store.bars.clear();
-    store.AddBars(kGold, row.bars);
+    store.AddBars(kKLineLoadGold, row.bars);
     CKLineWnd& w = Open();
     const std::size_t before = store.reads.size();
-    EXPECT_TRUE(w.ScrollTo(T(kGold, row.anchor), row.exclusive, FALSE)) << row.what;
+    EXPECT_TRUE(w.ScrollTo(T(kKLineLoadGold, row.anchor), row.exclusive, FALSE)) << row.what;
     EXPECT_EQ(store.reads.size() - before, row.reads) << row.what;
-    EXPECT_EQ(First(w), T(kGold, row.first)) << row.what;
-    EXPECT_EQ(Last(w), T(kGold, row.last)) << row.what;
+    EXPECT_EQ(First(w), T(kKLineLoadGold, row.first)) << row.what;
+    EXPECT_EQ(Last(w), T(kKLineLoadGold, row.last)) << row.what;
     // The anchor is the one scrolled to, whatever the retry loaded, unless the newest bar came.
-    EXPECT_EQ(std::uint32_t(w.m_nAnchorTime), row.reachesNewest ? 0u : T(kGold, row.anchor)) << row.what;
+    EXPECT_EQ(std::uint32_t(w.m_nAnchorTime), row.reachesNewest ? 0u : T(kKLineLoadGold, row.anchor)) << row.what;
     EXPECT_EQ(w.m_bExclusive, row.reachesNewest ? FALSE : row.exclusive) << row.what;
     EXPECT_FALSE(w.m_bForward) << row.what;
     if (row.reads == 2) {
-      EXPECT_EQ(store.reads.back().pos, T(kGold, 0)) << row.what;
+      EXPECT_EQ(store.reads.back().pos, T(kKLineLoadGold, 0)) << row.what;
       EXPECT_GT(store.reads.back().num, 0) << row.what;
       EXPECT_FALSE(store.reads.back().request) << row.what;
     }
     if (!row.reachesNewest) {
       // The same anchor again loads nothing.
-      EXPECT_FALSE(w.ScrollTo(T(kGold, row.anchor), row.exclusive, FALSE)) << row.what;
+      EXPECT_FALSE(w.ScrollTo(T(kKLineLoadGold, row.anchor), row.exclusive, FALSE)) << row.what;
       EXPECT_EQ(store.reads.size() - before, row.reads) << row.what;
     }
   }
 }
 
 TEST_F(KLineLoadTest, AForwardExclusiveAnchorDropsItsBarFromTheFront) {
-  store.AddBars(kGold, 300);
+  store.AddBars(kKLineLoadGold, 300);
   CKLineWnd& w = Open();
-  EXPECT_TRUE(w.ScrollTo(T(kGold, 50), TRUE, TRUE));
+  EXPECT_TRUE(w.ScrollTo(T(kKLineLoadGold, 50), TRUE, TRUE));
   EXPECT_EQ(store.reads.back().num, 86);
   EXPECT_EQ(w.m_kline.count, 85);
-  EXPECT_EQ(First(w), T(kGold, 51));
-  EXPECT_EQ(Last(w), T(kGold, 135));
+  EXPECT_EQ(First(w), T(kKLineLoadGold, 51));
+  EXPECT_EQ(Last(w), T(kKLineLoadGold, 135));
 }
 
 TEST_F(KLineLoadTest, ANewBarMovesTheNewestEndButNotAViewOfThePast) {
-  store.AddBars(kGold, 200);
+  store.AddBars(kKLineLoadGold, 200);
   CKLineWnd& newest = Open();
   CKLineWnd& past = Open();
-  past.ScrollTo(T(kGold, 100), FALSE, FALSE);
-  store.AddBars(kGold, 1, 500);
-  newest.UpdateData(kGold, FALSE);
-  past.UpdateData(kGold, FALSE);
-  EXPECT_EQ(Last(newest), T(kGold, 200));
-  EXPECT_EQ(Last(past), T(kGold, 100));
+  past.ScrollTo(T(kKLineLoadGold, 100), FALSE, FALSE);
+  store.AddBars(kKLineLoadGold, 1, 500);
+  newest.UpdateData(kKLineLoadGold, FALSE);
+  past.UpdateData(kKLineLoadGold, FALSE);
+  EXPECT_EQ(Last(newest), T(kKLineLoadGold, 200));
+  EXPECT_EQ(Last(past), T(kKLineLoadGold, 100));
 }
 
 TEST_F(KLineLoadTest, PagesMoveByHalfOrWholeScreens) {
-  store.AddBars(kGold, 400);
+  store.AddBars(kKLineLoadGold, 400);
   CKLineWnd& w = Open();  // bars 315..399
   struct Row {
     const char* what;
@@ -143,7 +143,7 @@ TEST_F(KLineLoadTest, PagesMoveByHalfOrWholeScreens) {
     (w.*row.page)();
     EXPECT_EQ(store.reads.size() - before, row.reads ? 1u : 0u) << row.what;
     if (!row.reads) continue;
-    EXPECT_EQ(store.reads.back().pos, T(kGold, row.pos)) << row.what;
+    EXPECT_EQ(store.reads.back().pos, T(kKLineLoadGold, row.pos)) << row.what;
     EXPECT_EQ(store.reads.back().num, row.num) << row.what;
   }
   // Without a product nothing pages.
@@ -176,28 +176,28 @@ TEST_F(KLineLoadTest, BlankSlotsRightOfTheNewestBar) {
   };
   for (const Row& row : rows) {
     store.bars.clear();
-    store.AddBars(kGold, row.stored);
+    store.AddBars(kKLineLoadGold, row.stored);
     CKLineWnd& w = Open();
     w.m_nRightBlankBars = row.startBlank;
     w.LoadKLines(0, TRUE, TRUE, FALSE);
-    if (row.scrolledBack) w.ScrollTo(T(kGold, 150), FALSE, FALSE);
+    if (row.scrolledBack) w.ScrollTo(T(kKLineLoadGold, 150), FALSE, FALSE);
     w.SetRightBlankBars(row.set);
     EXPECT_EQ(w.m_nRightBlankBars, row.blankAfter) << row.what;
-    EXPECT_EQ(Last(w), T(kGold, row.lastShown < 0 ? row.stored - 1 : row.lastShown)) << row.what;
+    EXPECT_EQ(Last(w), T(kKLineLoadGold, row.lastShown < 0 ? row.stored - 1 : row.lastShown)) << row.what;
     EXPECT_EQ(w.m_kline.count, row.count) << row.what;
     EXPECT_EQ(w.m_nAnchorTime, 0) << row.what;
   }
 }
 
 TEST_F(KLineLoadTest, LinkedWindowsFollowTheOneScrolledLast) {
-  store.AddBars(kGold, 400);
-  store.AddBars(kSilver, 400);
-  CKLineWnd& five = Open(kGold, 1);
-  CKLineWnd& one = Open(kGold, 35);
-  CKLineWnd& fifteen = Open(kGold, 2);
-  CKLineWnd& sameFive = Open(kGold, 1);
-  CKLineWnd& day = Open(kGold, 5);
-  CKLineWnd& silver = Open(kSilver, 1);
+  store.AddBars(kKLineLoadGold, 400);
+  store.AddBars(kKLineLoadSilver, 400);
+  CKLineWnd& five = Open(kKLineLoadGold, 1);
+  CKLineWnd& one = Open(kKLineLoadGold, 35);
+  CKLineWnd& fifteen = Open(kKLineLoadGold, 2);
+  CKLineWnd& sameFive = Open(kKLineLoadGold, 1);
+  CKLineWnd& day = Open(kKLineLoadGold, 5);
+  CKLineWnd& silver = Open(kKLineLoadSilver, 1);
   for (CKLineWnd* w : {&five, &one, &fifteen, &sameFive, &day, &silver}) w->m_bLinkage = TRUE;
   // The day window scrolled first: day periods never lead.
   day.ScrollHalfPageLeft();
@@ -235,10 +235,10 @@ TEST_F(KLineLoadTest, LinkedWindowsFollowTheOneScrolledLast) {
 }
 
 TEST_F(KLineLoadTest, CustomPeriodsFollowWithAlignmentUnlessTheirCountMatches) {
-  store.AddBars(kGold, 400);
-  CKLineWnd& lead = Open(kGold, 16);
-  CKLineWnd& sameN = Open(kGold, 16);
-  CKLineWnd& otherN = Open(kGold, 16);
+  store.AddBars(kKLineLoadGold, 400);
+  CKLineWnd& lead = Open(kKLineLoadGold, 16);
+  CKLineWnd& sameN = Open(kKLineLoadGold, 16);
+  CKLineWnd& otherN = Open(kKLineLoadGold, 16);
   otherN.m_nCustomMinutes = 3;
   for (CKLineWnd* w : {&lead, &sameN, &otherN}) w->m_bLinkage = TRUE;
   lead.ScrollPageLeft();
@@ -248,60 +248,60 @@ TEST_F(KLineLoadTest, CustomPeriodsFollowWithAlignmentUnlessTheirCountMatches) {
 }
 
 TEST_F(KLineLoadTest, OverlaysAskForTheMainSpanSteppingBackUntilBarsCome) {
-  store.AddBars(kGold, 200);
-  store.AddBars(kSilver, 197);  // the silver series ends three days before gold's
+  store.AddBars(kKLineLoadGold, 200);
+  store.AddBars(kKLineLoadSilver, 197);  // the silver series ends three days before gold's
   CKLineWnd& w = Open();
   const std::size_t before = store.reads.size();
-  w.SetOverlay(kSilver);
+  w.SetOverlay(kKLineLoadSilver);
   EXPECT_EQ(w.m_nCoordinateType, 1);
-  EXPECT_EQ(Stored(u"Chart1", u"OverlayID"), std::to_string(kSilver));
+  EXPECT_EQ(Stored(u"Chart1", u"OverlayID"), std::to_string(kKLineLoadSilver));
   ASSERT_EQ(store.reads.size() - before, 4u);
   const int expectedNums[] = {-86, -85, -84, -83};
   for (int i = 0; i < 4; ++i) {
     const FakeKLineRead& read = store.reads[before + std::size_t(i)];
-    EXPECT_EQ(read.codeId, kSilver);
-    EXPECT_EQ(read.pos, T(kGold, 199 - i));
+    EXPECT_EQ(read.codeId, kKLineLoadSilver);
+    EXPECT_EQ(read.pos, T(kKLineLoadGold, 199 - i));
     EXPECT_EQ(read.num, expectedNums[i]);
     EXPECT_TRUE(read.request);
   }
   EXPECT_EQ(w.m_overlays[0]->series.count, 83);
   // Of the own product nothing happens.
-  w.SetOverlay(kGold);
-  EXPECT_EQ(w.m_overlays[0]->productId, kSilver);
+  w.SetOverlay(kKLineLoadGold);
+  EXPECT_EQ(w.m_overlays[0]->productId, kKLineLoadSilver);
   // Removing the selected overlay keeps "OverlayID"; clearing writes 0.
   w.m_pSelectedOverlay = w.m_overlays[0].get();
   w.RemoveSelectedOverlay();
   EXPECT_TRUE(w.m_overlays.empty());
   EXPECT_EQ(w.m_nCoordinateType, 0);
-  EXPECT_EQ(Stored(u"Chart1", u"OverlayID"), std::to_string(kSilver));
-  w.SetOverlay(kSilver);
+  EXPECT_EQ(Stored(u"Chart1", u"OverlayID"), std::to_string(kKLineLoadSilver));
+  w.SetOverlay(kKLineLoadSilver);
   w.ClearOverlays();
   EXPECT_EQ(w.m_nCoordinateType, 0);
   EXPECT_EQ(Stored(u"Chart1", u"OverlayID"), "0");
 }
 
 TEST_F(KLineLoadTest, AnOverlayOfTheMainProductNeverSendsANewRequest) {
-  store.AddBars(kGold, 200);
+  store.AddBars(kKLineLoadGold, 200);
   CKLineWnd& w = Open();
   auto own = std::make_unique<OverlayEntry>();
-  own->productId = kGold;
+  own->productId = kKLineLoadGold;
   w.m_overlays.push_back(std::move(own));
   w.LoadKLines(0, TRUE, TRUE, FALSE);
-  EXPECT_EQ(store.reads.back().codeId, kGold);
+  EXPECT_EQ(store.reads.back().codeId, kKLineLoadGold);
   EXPECT_FALSE(store.reads.back().request);
   EXPECT_EQ(store.reads.back().activeId, 0);
 }
 
 TEST_F(KLineLoadTest, AnUnknownPeriodLengthGivesNoOverlayBars) {
-  store.AddBars(kGold, 200);
-  store.AddBars(kSilver, 200);
+  store.AddBars(kKLineLoadGold, 200);
+  store.AddBars(kKLineLoadSilver, 200);
   CKLineWnd& w = Open();
-  w.SetOverlay(kSilver);
+  w.SetOverlay(kKLineLoadSilver);
   ASSERT_GT(w.m_overlays[0]->series.count, 0);
   w.m_nPeriod = 16;
   w.m_nCustomMinutes = 0;  // as a damaged saved state could leave it
   const std::size_t before = store.reads.size();
-  w.LoadOverlayBars(kSilver, FALSE);
+  w.LoadOverlayBars(kKLineLoadSilver, FALSE);
   EXPECT_EQ(w.m_overlays[0]->series.count, -1);
   EXPECT_EQ(store.reads.size(), before);
 }

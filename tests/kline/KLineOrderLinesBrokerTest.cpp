@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kGold = 0x313031;  // "101", XAUUSD
+constexpr int kKLineOrderLinesBrokerGold = 0x313031;  // "101", XAUUSD
 
 using OrderLinesBrokerTest = WithBroker<KLineTest>;
 
@@ -40,8 +40,8 @@ TEST_F(OrderLinesBrokerTest, APositionAndAPendingOrderOnAGoldChartInBothSkins) {
   CKLineOrderLines::ResetShared();
   CKLineOrderLines::LoadResources();
   ASSERT_TRUE(BindToBroker());
-  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kGold); }));
-  trade.Know(kGold, true, u"XAUUSD");
+  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kKLineOrderLinesBrokerGold); }));
+  trade.Know(kKLineOrderLinesBrokerGold, true, u"XAUUSD");
   trade.AddProduct("101", 2);
   CTradeData::GetInstance()->ResetToConstructed();
   Load(Symbol(1, u"XAUUSD", u"101", 2));
@@ -53,7 +53,7 @@ TEST_F(OrderLinesBrokerTest, APositionAndAPendingOrderOnAGoldChartInBothSkins) {
     CKLineView view;
     ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
     view.SendMessage(0x401, 25, 0);
-    view.SetProduct(kGold, TypeWordOf(kGold), 0, FALSE);
+    view.SetProduct(kKLineOrderLinesBrokerGold, TypeWordOf(kKLineOrderLinesBrokerGold), 0, FALSE);
     ASSERT_TRUE(PumpUntil([&] { return view.GetKLineWnd()->HasBars(); }));
     const KLineResult& bars = view.GetKLineWnd()->m_kline;
     const double span = bars.maxHigh - bars.minLow;
@@ -76,7 +76,7 @@ TEST_F(OrderLinesBrokerTest, APositionAndAPendingOrderOnAGoldChartInBothSkins) {
     Store().AddOrder(&order);
 
     CKLineOrderLines& lines = *view.GetOrderLines();
-    lines.Reload(kGold);
+    lines.Reload(kKLineOrderLinesBrokerGold);
     ASSERT_EQ(lines.Lines().size(), 5u);
     auto render = [&](const std::string& name) {
       view.GetScreen()->InvalidateLayerRect(0, RECT{0, 0, 900, 560});
@@ -102,7 +102,7 @@ TEST_F(OrderLinesBrokerTest, APositionAndAPendingOrderOnAGoldChartInBothSkins) {
     for (auto& l : lines.Lines())
       if (l->kind == kOrderLinePositionTakeProfit) l->labelPos = 2;
     Store().FindPositionEntry(u"3000000001")->takeProfit = level(0.75);
-    lines.OnTradeChange(3000000001u, kOrderLinePositionRecord, 2, kGold);
+    lines.OnTradeChange(3000000001u, kOrderLinePositionRecord, 2, kKLineOrderLinesBrokerGold);
     bool moved = false;
     for (auto& l : lines.Lines())
       if (l->kind == kOrderLinePositionTakeProfit) moved = l->price == level(0.75) && l->labelPos == 2;

@@ -23,8 +23,8 @@
 
 namespace {
 
-const int kGold = int(PackCode3("101"));
-const int kSilver = int(PackCode3("102"));
+const int kKLineOrderLinesGold = int(PackCode3("101"));
+const int kKLineOrderLinesSilver = int(PackCode3("102"));
 
 struct Line {
   int kind;
@@ -142,7 +142,7 @@ TEST_F(OrderLinesTest, AReloadBuildsTheProductsLinesAndSkipsUnsetStops) {
     Store().ClearPositionEntries();
     Store().ClearOrders();
     c.fill();
-    EXPECT_EQ(Lines(*On(c.positions, c.orders, kGold)), c.want) << c.what;
+    EXPECT_EQ(Lines(*On(c.positions, c.orders, kKLineOrderLinesGold)), c.want) << c.what;
   }
 }
 
@@ -152,7 +152,7 @@ TEST_F(OrderLinesTest, LinesFollowTheOrderingKeyUnsignedAndEqualKeysKeepTheStore
   AddOrder(11, 2302, 0, 0, 500);
   AddPosition(5, 1, 1, 2350, 0, 0, -1);  // the top bit set: the largest key, not the smallest
   AddPosition(6, 1, 1, 2351, 2340, 0, 400);
-  auto lines = On(TRUE, TRUE, kGold);
+  auto lines = On(TRUE, TRUE, kKLineOrderLinesGold);
   // The orders come out of the store by id; their equal keys keep that order.
   EXPECT_EQ(Lines(*lines), (std::vector<Line>{{0, 6, 2351, 0},
                                               {1, 6, 2340, 1},
@@ -162,13 +162,13 @@ TEST_F(OrderLinesTest, LinesFollowTheOrderingKeyUnsignedAndEqualKeysKeepTheStore
                                               {0, 5, 2350, 0}}));
   // Digits from the product's symbol record.
   EXPECT_EQ(lines->m_nDigits, 2);
-  EXPECT_EQ(On(TRUE, TRUE, kSilver)->m_nDigits, 3);
+  EXPECT_EQ(On(TRUE, TRUE, kKLineOrderLinesSilver)->m_nDigits, 3);
 }
 
 TEST_F(OrderLinesTest, NoticesPatchOneRecordKeepPlacedLabelsAndGoToTheEnd) {
   AddPosition(7, 1, 1, 2350, 2300, 2400, 100);
   AddOrder(7, 2320, 0, 2380, 50);  // an order with the same id as the position
-  auto lines = On(TRUE, TRUE, kGold);
+  auto lines = On(TRUE, TRUE, kKLineOrderLinesGold);
   ASSERT_EQ(Lines(*lines),
             (std::vector<Line>{{4, 7, 2320, 0}, {6, 7, 2380, 1}, {0, 7, 2350, 0}, {1, 7, 2300, 1}, {2, 7, 2400, 1}}));
 
@@ -176,26 +176,26 @@ TEST_F(OrderLinesTest, NoticesPatchOneRecordKeepPlacedLabelsAndGoToTheEnd) {
   for (auto& l : lines->Lines())
     if (l->kind == 2) l->labelPos = 2, l->labelRatio = 0.75f, l->custom = 1;
   Store().FindPositionEntry(u"7")->takeProfit = 2410;
-  lines->OnTradeChange(7, 3, 2, kGold);
+  lines->OnTradeChange(7, 3, 2, kKLineOrderLinesGold);
   EXPECT_EQ(Lines(*lines),
             (std::vector<Line>{{4, 7, 2320, 0}, {6, 7, 2380, 1}, {0, 7, 2350, 0}, {1, 7, 2300, 1}, {2, 7, 2410, 2}}));
   EXPECT_EQ(lines->Lines().back()->labelRatio, 0.75f);
   EXPECT_EQ(lines->Lines().back()->custom, 1);
 
   // Selector 7 removes the order's lines only; an addition goes to the end unsorted.
-  lines->OnTradeChange(7, 7, 0, kGold);
+  lines->OnTradeChange(7, 7, 0, kKLineOrderLinesGold);
   EXPECT_EQ(Lines(*lines), (std::vector<Line>{{0, 7, 2350, 0}, {1, 7, 2300, 1}, {2, 7, 2410, 2}}));
   AddOrder(3, 2310, 0, 0, 1);
-  lines->OnTradeChange(3, 7, 1, kGold);
+  lines->OnTradeChange(3, 7, 1, kKLineOrderLinesGold);
   EXPECT_EQ(Lines(*lines).back(), (Line{4, 3, 2310, 0}));
 
   // Removed and added again, the position's labels start over.
-  lines->OnTradeChange(7, 3, 0, kGold);
-  lines->OnTradeChange(7, 3, 1, kGold);
+  lines->OnTradeChange(7, 3, 0, kKLineOrderLinesGold);
+  lines->OnTradeChange(7, 3, 1, kKLineOrderLinesGold);
   EXPECT_EQ(Lines(*lines),
             (std::vector<Line>{{4, 3, 2310, 0}, {0, 7, 2350, 0}, {1, 7, 2300, 1}, {2, 7, 2410, 1}}));
   // A record that is not in the store adds nothing.
-  lines->OnTradeChange(99, 3, 1, kGold);
+  lines->OnTradeChange(99, 3, 1, kKLineOrderLinesGold);
   EXPECT_EQ(lines->Lines().size(), 4u);
 }
 
@@ -210,9 +210,9 @@ TEST_F(OrderLinesTest, AnAdditionAppearsOnlyUnderItsOwnSwitch) {
     CKLineOrderLines lines;
     lines.m_bShowDealLine = c.positions;
     lines.m_bShowConsignLine = c.orders;
-    lines.OnTradeChange(7, 3, 1, kGold);
+    lines.OnTradeChange(7, 3, 1, kKLineOrderLinesGold);
     EXPECT_EQ(lines.Lines().size(), c.afterPosition) << c.positions << c.orders;
-    lines.OnTradeChange(31, 7, 1, kGold);
+    lines.OnTradeChange(31, 7, 1, kKLineOrderLinesGold);
     EXPECT_EQ(lines.Lines().size(), c.afterOrder) << c.positions << c.orders;
   }
 }
@@ -220,7 +220,7 @@ TEST_F(OrderLinesTest, AnAdditionAppearsOnlyUnderItsOwnSwitch) {
 TEST_F(OrderLinesTest, RemovingAnArmedRecordCancelsTheDragFirst) {
   AddPosition(7, 1, 1, 2350, 2300, 0);
   AddOrder(7, 2320);
-  auto lines = On(TRUE, TRUE, kGold);
+  auto lines = On(TRUE, TRUE, kKLineOrderLinesGold);
   std::vector<std::string> journal;
   CKLineOrderLines::Shared().cancelDrag = [&](CKLineOrderLines& l) {
     journal.push_back("cancel with " + std::to_string(l.Lines().size()) + " lines");
@@ -229,11 +229,11 @@ TEST_F(OrderLinesTest, RemovingAnArmedRecordCancelsTheDragFirst) {
   armed.kind = 1, armed.id = 7;
   CKLineOrderLines::Shared().armed = armed;
   lines->m_bArmed = TRUE;
-  lines->OnTradeChange(7, 7, 0, kGold);  // the order of the same id: not the armed line's record
+  lines->OnTradeChange(7, 7, 0, kKLineOrderLinesGold);  // the order of the same id: not the armed line's record
   EXPECT_TRUE(journal.empty());
-  lines->OnTradeChange(8, 3, 0, kGold);  // another position
+  lines->OnTradeChange(8, 3, 0, kKLineOrderLinesGold);  // another position
   EXPECT_TRUE(journal.empty());
-  lines->OnTradeChange(7, 3, 0, kGold);
+  lines->OnTradeChange(7, 3, 0, kKLineOrderLinesGold);
   EXPECT_EQ(journal, (std::vector<std::string>{"cancel with 2 lines"}));
   EXPECT_TRUE(lines->Lines().empty());
 }
@@ -242,7 +242,7 @@ TEST_F(OrderLinesTest, AveragesComeFromTheProductTotalsAndTheirLabelsReturnLeft)
   AddPosition(1, 1, 2, 2350);
   AddPosition(2, 1, 1, 2353);
   AddPosition(3, 2, 0.5, 2340);
-  auto lines = On(TRUE, FALSE, kGold);
+  auto lines = On(TRUE, FALSE, kKLineOrderLinesGold);
   EXPECT_EQ(lines->m_buyAverage.direction, 1);
   EXPECT_DOUBLE_EQ(lines->m_buyAverage.volume, 3);
   EXPECT_DOUBLE_EQ(lines->m_buyAverage.price, (2 * 2350 + 2353) / 3.0);
@@ -250,23 +250,23 @@ TEST_F(OrderLinesTest, AveragesComeFromTheProductTotalsAndTheirLabelsReturnLeft)
   EXPECT_DOUBLE_EQ(lines->m_sellAverage.price, 2340);
 
   lines->m_buyAverage.labelPos = 2;
-  lines->OnTradeChange(99, 3, 0, kGold);
+  lines->OnTradeChange(99, 3, 0, kKLineOrderLinesGold);
   EXPECT_EQ(lines->m_buyAverage.labelPos, 0);
 
   // A side whose volume is within 1e-6 of zero averages 0.
   ProductTotalsInput sell;
   sell.symbol = "XAUUSD", sell.direction = 2, sell.lots = 0.5, sell.amount = 0.5 * 2340;
   Store().DeleteProductInfo(sell);
-  lines->RecomputeAverages(kGold);
+  lines->RecomputeAverages(kKLineOrderLinesGold);
   EXPECT_EQ(lines->m_sellAverage.price, 0);
   EXPECT_EQ(lines->m_sellAverage.direction, 2);
 
   // Without positions of the product, or without its totals, both are zero.
-  lines->RecomputeAverages(kSilver);
+  lines->RecomputeAverages(kKLineOrderLinesSilver);
   EXPECT_EQ(lines->m_buyAverage.direction, 0);
   EXPECT_EQ(lines->m_buyAverage.volume, 0);
   Store().ClearOneProductInfo("XAUUSD");
-  lines->RecomputeAverages(kGold);
+  lines->RecomputeAverages(kKLineOrderLinesGold);
   EXPECT_EQ(lines->m_buyAverage.volume, 0);
 }
 
@@ -289,7 +289,7 @@ TEST_F(OrderLinesTest, SwitchesComeFromChartParasAndTheChartSlot) {
   AddPosition(7, 1, 1, 2350);
   CKLineOrderLines lines;
   lines.LoadDealLineSetting(3);
-  lines.m_nProductId = kGold;
+  lines.m_nProductId = kKLineOrderLinesGold;
   lines.SetShowDealLine(TRUE);
   EXPECT_EQ(lines.Lines().size(), 1u);
   EXPECT_TRUE(GetChartFlag(3, u"JYX", false));

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kGold = 0x313031;
+constexpr int kKLinePaintGold = 0x313031;
 
 struct Ohlc {
   float open, high, low, close;
@@ -36,7 +36,7 @@ class KLinePaintTest : public ScreenTest {
     ResetKLineWndShared();
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);
     home.MakeDir("UserData/alice");
-    store.AddProduct(kGold, 2);
+    store.AddProduct(kKLinePaintGold, 2);
     back = CColorManager::GetInstance()->GetColor(48);
   }
   void TearDown() override {
@@ -50,7 +50,7 @@ class KLinePaintTest : public ScreenTest {
   }
   // Twelve bars around 100 with the given ones at the end, on a one-pane window of 400 x 300.
   CKLineWnd& Chart(std::vector<Ohlc> last, int type = 0, int width = 400) {
-    std::vector<KLineBar>& list = store.bars[kGold];
+    std::vector<KLineBar>& list = store.bars[kKLinePaintGold];
     list.clear();
     last.insert(last.begin(), 12 - last.size(), Ohlc{100, 104, 96, 101});
     for (std::size_t i = 0; i < last.size(); ++i) {
@@ -70,7 +70,7 @@ class KLinePaintTest : public ScreenTest {
     w.m_nBarGap = 4;
     w.m_nRightBlankBars = 0;  // 26 slots: all twelve bars show
     w.SetActive(TRUE);
-    w.SetProduct(kGold, FALSE);
+    w.SetProduct(kKLinePaintGold, FALSE);
     Repaint(w);
     return w;
   }
@@ -283,7 +283,7 @@ TEST_F(KLinePaintTest, PriceRowsOnlyOverTheBackgroundAndTagsInsideThePane) {
   quote.last = 103;
   quote.buyPrice = 103.5f;
   quote.sellPrice = 102.5f;
-  store.quotes[kGold] = quote;
+  store.quotes[kKLinePaintGold] = quote;
   CKLineWnd& w = Chart({{100, 112, 95, 110}});
   const int y = Y(w, 103);
   const COLORREF line = CColorManager::GetInstance()->GetColor(67);
@@ -327,7 +327,7 @@ TEST_F(KLinePaintTest, PriceRowsOnlyOverTheBackgroundAndTagsInsideThePane) {
     store.quotes.clear();
     if (row.quote) {
       quote.last = row.last;
-      store.quotes[kGold] = quote;
+      store.quotes[kKLinePaintGold] = quote;
     }
     CKLineWnd& c = Chart({{100, 112, 95, 110}});
     if (row.anchor) {
@@ -374,7 +374,7 @@ TEST_F(KLinePaintTest, BarValuesForTheDrawingToolsAndSplitterColours) {
 TEST_F(KLinePaintTest, AQuoteThatMovesOnlyTheNewestBarRepaintsTwoSlotsPerPane) {
   CKLineWnd& w = Chart({{100, 112, 95, 110}});
   w.SetPaneCount(2);
-  w.UpdateData(kGold, FALSE);  // the first data repaints everything once
+  w.UpdateData(kKLinePaintGold, FALSE);  // the first data repaints everything once
   Repaint(w);
   struct Row {
     const char* what;
@@ -388,10 +388,10 @@ TEST_F(KLinePaintTest, AQuoteThatMovesOnlyTheNewestBarRepaintsTwoSlotsPerPane) {
   for (const Row& row : rows) {
     std::vector<std::pair<int, RECT>> seen;
     screen.SetInvalidationObserver([&](int layer, const RECT& r) { seen.push_back({layer, r}); });
-    store.bars[kGold].back().close = row.newClose;
-    store.bars[kGold].back().high = std::max(112.0f, row.newClose);
+    store.bars[kKLinePaintGold].back().close = row.newClose;
+    store.bars[kKLinePaintGold].back().high = std::max(112.0f, row.newClose);
     const int oldCount = w.m_kline.count;
-    w.UpdateData(kGold, FALSE);
+    w.UpdateData(kKLinePaintGold, FALSE);
     screen.SetInvalidationObserver(nullptr);
     std::vector<RECT> layer0;
     for (const auto& [layer, r] : seen)
@@ -467,7 +467,7 @@ TEST_F(KLinePaintTest, OverlayBarsAlignByTimeAndHideTheMainIndicators) {
   constexpr int kSilver = 0x414741;
   store.AddProduct(kSilver, 3);
   CKLineWnd& w = Chart({{100, 112, 95, 110}});
-  std::vector<KLineBar> silver = store.bars[kGold];
+  std::vector<KLineBar> silver = store.bars[kKLinePaintGold];
   for (KLineBar& b : silver) b.open *= 0.2f, b.high *= 0.2f, b.low *= 0.2f, b.close *= 0.2f;
   silver.erase(silver.begin() + 5);  // no bar at the sixth time
   store.bars[kSilver] = silver;
@@ -547,7 +547,7 @@ TEST_F(KLinePaintTest, WholePanesWhenTheFirstBarAnOverlayOrAFlaggedLineChange) {
     bool wholeMain, wholeSub;
   } rows[] = {
       {"nothing special", nullptr, false, false},
-      {"a new first bar", [](FakeKLineStore& s, CKLineWnd&) { s.bars[kGold].erase(s.bars[kGold].begin()); },
+      {"a new first bar", [](FakeKLineStore& s, CKLineWnd&) { s.bars[kKLinePaintGold].erase(s.bars[kKLinePaintGold].begin()); },
        true, true},
       {"an overlay", [](FakeKLineStore&, CKLineWnd& w) {
          w.m_overlays.push_back(std::make_unique<OverlayEntry>());
@@ -562,7 +562,7 @@ TEST_F(KLinePaintTest, WholePanesWhenTheFirstBarAnOverlayOrAFlaggedLineChange) {
   for (const auto& row : rows) {
     CKLineWnd& w = Chart({{100, 112, 95, 110}});
     w.SetPaneCount(2);
-    w.UpdateData(kGold, FALSE);
+    w.UpdateData(kKLinePaintGold, FALSE);
     Repaint(w);
     if (row.setup) row.setup(store, w);
     std::vector<RECT> markersBefore, tagsBefore;
@@ -570,8 +570,8 @@ TEST_F(KLinePaintTest, WholePanesWhenTheFirstBarAnOverlayOrAFlaggedLineChange) {
     w.CollectPriceLineRects(tagsBefore);
     std::vector<std::pair<int, RECT>> seen;
     screen.SetInvalidationObserver([&](int layer, const RECT& r) { seen.push_back({layer, r}); });
-    store.bars[kGold].back().close = 108;
-    w.UpdateData(kGold, FALSE);
+    store.bars[kKLinePaintGold].back().close = 108;
+    w.UpdateData(kKLinePaintGold, FALSE);
     screen.SetInvalidationObserver(nullptr);
     std::vector<RECT> layers[3];
     for (const auto& [layer, r] : seen)
@@ -595,14 +595,14 @@ TEST_F(KLinePaintTest, RowsNearThePaneTopAreLeftOutButTheirTagsMayShow) {
   MarketItem quote;
   quote.last = 103;
   quote.buyPrice = 104;
-  store.quotes[kGold] = quote;
+  store.quotes[kKLinePaintGold] = quote;
   CKLineWnd& w = Chart({{100, 112, 95, 110}});
   const int paneTop = w.GetPaneTop(0);
   // The bid price whose row lies 15 pixels under the pane top.
   float bid = 112;
   while (Y(w, bid) > paneTop + 15) bid += 0.05f;
-  store.quotes[kGold].sellPrice = bid;
-  w.UpdateData(kGold, FALSE);
+  store.quotes[kKLinePaintGold].sellPrice = bid;
+  w.UpdateData(kKLinePaintGold, FALSE);
   Repaint(w);
   const int y = Y(w, bid);
   ASSERT_LE(y, paneTop + 22);
@@ -646,11 +646,11 @@ TEST_F(KLinePaintTest, TheLoadingAnimationShowsOnlyWhileBarsAreMissing) {
   CKLineWnd& w = *windows.back();
   screen.AddChild(&w, nullptr, TRUE, RECT{0, 0, 400, 300});
   w.SetActive(TRUE);
-  w.SetProduct(kGold, FALSE);  // nothing stored
+  w.SetProduct(kKLinePaintGold, FALSE);  // nothing stored
   Repaint(w);
   EXPECT_NE(LayerPixel(2, 200, 150), back);
-  store.AddBars(kGold, 20);
-  w.UpdateData(kGold, FALSE);
+  store.AddBars(kKLinePaintGold, 20);
+  w.UpdateData(kKLinePaintGold, FALSE);
   Repaint(w);
   EXPECT_EQ(LayerPixel(2, 200, 150), LayerPixel(0, 200, 150));
 }

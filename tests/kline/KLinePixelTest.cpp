@@ -92,7 +92,7 @@ TEST_F(KLineLayerTest, LayoutMovesTheSplitterBarsOfTheShownPanes) {
 // --- the plotter on 16 x 16 buffers
 
 constexpr COLORREF kOld = RGB(30, 60, 90);
-constexpr COLORREF kLine = RGB(240, 120, 0);
+constexpr COLORREF kKLinePixelLine = RGB(240, 120, 0);
 
 struct Buffer {
   std::array<DWORD, 256> pixels{};
@@ -143,7 +143,7 @@ TEST(TGraphicsTest, SmoothLinesBlendTwoPixelsPerStep) {
   };
   for (const Row& row : rows) {
     Buffer b(row.originX, row.originY);
-    CTGraphics::DrawSmoothLine(&b.bits, row.x1, row.y1, row.x2, row.y2, kLine);
+    CTGraphics::DrawSmoothLine(&b.bits, row.x1, row.y1, row.x2, row.y2, kKLinePixelLine);
     std::vector<std::string> changed = b.Changed();
     for (const std::string& expected : row.changed)
       EXPECT_NE(std::find(changed.begin(), changed.end(), expected), changed.end()) << row.what << ": " << expected;
@@ -159,8 +159,8 @@ TEST(TGraphicsTest, ALineDrawnBackwardsGivesTheSamePixels) {
   };
   for (const Row& row : {Row{1, 2, 13, 7}, Row{2, 1, 6, 14}, Row{0, 15, 15, 0}, Row{-3, 4, 20, 9}}) {
     Buffer forward, backward;
-    CTGraphics::DrawSmoothLine(&forward.bits, row.x1, row.y1, row.x2, row.y2, kLine);
-    CTGraphics::DrawSmoothLine(&backward.bits, row.x2, row.y2, row.x1, row.y1, kLine);
+    CTGraphics::DrawSmoothLine(&forward.bits, row.x1, row.y1, row.x2, row.y2, kKLinePixelLine);
+    CTGraphics::DrawSmoothLine(&backward.bits, row.x2, row.y2, row.x1, row.y1, kKLinePixelLine);
     EXPECT_EQ(forward.pixels, backward.pixels) << row.x1 << "," << row.y1 << " " << row.x2 << "," << row.y2;
     EXPECT_GT(forward.Changed().size(), 2u);
   }
@@ -169,7 +169,7 @@ TEST(TGraphicsTest, ALineDrawnBackwardsGivesTheSamePixels) {
 TEST(TGraphicsTest, TheAlphaByteStaysOpaqueAndOnlyColourBytesAreCompared) {
   Buffer b;
   b.pixels[std::size_t(5 * 16 + 3)] = 0x00000000u;  // black without alpha reads as black
-  CTGraphics::DrawSmoothLine(&b.bits, 0, 4, 8, 6, kLine);
+  CTGraphics::DrawSmoothLine(&b.bits, 0, 4, 8, 6, kKLinePixelLine);
   for (DWORD p : b.pixels)
     if (p != 0) EXPECT_EQ(p >> 24, 0xFFu);
 }

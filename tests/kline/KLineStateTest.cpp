@@ -16,10 +16,10 @@ using namespace viewkit;
 
 namespace {
 
-constexpr int kGold = 0x313031;
-constexpr int kSilver = 0x414741;
+constexpr int kKLineStateGold = 0x313031;
+constexpr int kKLineStateSilver = 0x414741;
 constexpr int kOil = 0x4C494F;
-constexpr int kType = 0x080301;
+constexpr int kKLineStateType = 0x080301;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -96,7 +96,7 @@ Bytes LineRecord(int type, int textBytes, const LOGFONTW& font, int t0, double o
   return w.Take();
 }
 
-DrawLineItem Line(int type, const char16_t* text, int t0, float p0, int t1, float p1, COLORREF colour) {
+DrawLineItem KLineStateLine(int type, const char16_t* text, int t0, float p0, int t1, float p1, COLORREF colour) {
   DrawLineItem line;
   line.type = type;
   line.text = text;
@@ -127,8 +127,8 @@ class KLineStateTest : public ScreenTest {
     ResetKLineWndShared();
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);
     home.MakeDir("UserData/alice");
-    store.AddProduct(kGold, 2);
-    store.AddProduct(kSilver, 3);
+    store.AddProduct(kKLineStateGold, 2);
+    store.AddProduct(kKLineStateSilver, 3);
     store.AddFormula(u"MA", true);
     store.AddFormula(u"BOLL", true);
     store.AddFormula(u"MACD");
@@ -185,13 +185,13 @@ TEST_F(KLineStateTest, TheWriterPutsEveryRecordInOrderByteForByte) {
   for (int i = 0; i < 4; ++i) w.m_subSets[std::size_t(i)]->name = subs[i];
   for (int i = 0; i < 5; ++i) w.m_panes[std::size_t(i)]->shown = i < 3;
   for (int i = 0; i < 5; ++i) w.m_panes[std::size_t(i)]->weight = i == 0 ? 3.0 : 0.8;
-  for (int product : {kSilver, kOil}) {
+  for (int product : {kKLineStateSilver, kOil}) {
     w.m_overlays.push_back(std::make_unique<OverlayEntry>());
     w.m_overlays.back()->productId = product;
   }
-  const DrawLineItem a = Line(3, u"", 1709251200, 2350.5f, 1709510400, 2361.25f, 0x0000FF);
-  const DrawLineItem b = Line(7, u"顶部", 1709337600, 2370.0f, 0, 0.0f, 0x00FF00);
-  const DrawLineItem c = Line(1, u"", 1709424000, 12.5f, 1709596800, 14.0f, 0xFF0000);
+  const DrawLineItem a = KLineStateLine(3, u"", 1709251200, 2350.5f, 1709510400, 2361.25f, 0x0000FF);
+  const DrawLineItem b = KLineStateLine(7, u"顶部", 1709337600, 2370.0f, 0, 0.0f, 0x00FF00);
+  const DrawLineItem c = KLineStateLine(1, u"", 1709424000, 12.5f, 1709596800, 14.0f, 0xFF0000);
   managers[0].m_lines = {a, b};
   managers[2].m_lines = {c};
 
@@ -202,7 +202,7 @@ TEST_F(KLineStateTest, TheWriterPutsEveryRecordInOrderByteForByte) {
   expected.Record(3, Ints({0, 8}), Name(u"VOL")).Record(3, Ints({1, 10}), Name(u"MACD"));
   expected.Record(3, Ints({2, 2}), Name(u"")).Record(3, Ints({3, 2}), Name(u""));
   const StreamBuilder shortStream = expected;
-  expected.Record(4, Ints({kSilver})).Record(4, Ints({kOil}));
+  expected.Record(4, Ints({kKLineStateSilver})).Record(4, Ints({kOil}));
   expected.Record(5, LineRecord(3, 2, a.font, 1709251200, 0.5, 2350.5f, 1709510400, 1.25, 2361.25f, 0, 0x0000FF), Name(u""));
   expected.Record(5, LineRecord(7, 6, b.font, 1709337600, 0.5, 2370.0f, 0, 1.25, 0.0f, 0, 0x00FF00), Name(u"顶部"));
   expected.Record(5, LineRecord(1, 2, c.font, 1709424000, 0.5, 12.5f, 1709596800, 1.25, 14.0f, 2, 0xFF0000), Name(u""));
@@ -293,12 +293,12 @@ TEST_F(KLineStateTest, PaneRecordsResetThePanesAndOverlaysAndLinesAreAppended) {
   ASSERT_EQ(w.GetVisiblePaneCount(), 4);
   w.m_overlays.push_back(std::make_unique<OverlayEntry>());
   w.m_overlays.back()->productId = kOil;
-  managers[1].m_lines = {Line(2, u"", 1, 1.0f, 2, 2.0f, 0x123456)};
+  managers[1].m_lines = {KLineStateLine(2, u"", 1, 1.0f, 2, 2.0f, 0x123456)};
   const Bytes stream = StreamBuilder()
                            .Record(1, Pane(2, 1, 1.5))
                            .Record(3, Ints({2, 8}), Name(u"VOL"))
-                           .Record(4, Ints({kSilver}))
-                           .Record(5, LineRecord(4, 8, Line(4, u"gap", 0, 0, 0, 0, 0).font, 10, 0.5, 3.5f, 20, 1.25,
+                           .Record(4, Ints({kKLineStateSilver}))
+                           .Record(5, LineRecord(4, 8, KLineStateLine(4, u"gap", 0, 0, 0, 0, 0).font, 10, 0.5, 3.5f, 20, 1.25,
                                                  4.5f, 1, 0x00FF00),
                                    Name(u"gap"))
                            .bytes;
@@ -311,7 +311,7 @@ TEST_F(KLineStateTest, PaneRecordsResetThePanesAndOverlaysAndLinesAreAppended) {
   EXPECT_EQ(w.m_nRequestedPanes, 2);
   ASSERT_EQ(w.m_overlays.size(), 2u);
   EXPECT_EQ(w.m_overlays[0]->productId, kOil);
-  EXPECT_EQ(w.m_overlays[1]->productId, kSilver);
+  EXPECT_EQ(w.m_overlays[1]->productId, kKLineStateSilver);
   ASSERT_EQ(managers[1].m_lines.size(), 2u);
   const DrawLineItem& added = managers[1].m_lines[1];
   EXPECT_EQ(added.type, 4);
@@ -399,12 +399,12 @@ class KLineViewRecordTest : public ::testing::Test {
     FillIndicatorNameLists();
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);
     home.MakeDir("UserData/alice");
-    store.AddProduct(kGold, 2);
-    store.AddProduct(kSilver, 3);
+    store.AddProduct(kKLineStateGold, 2);
+    store.AddProduct(kKLineStateSilver, 3);
     store.AddFormula(u"MA", true);
     store.AddFormula(u"MACD");
-    port.dict[kGold] = kType;
-    port.firstQuery = kGold;
+    port.dict[kKLineStateGold] = kKLineStateType;
+    port.firstQuery = kKLineStateGold;
     ASSERT_TRUE(host.CreateEx(0, nullptr, u"page", WS_POPUP, 0, 0, 800, 600, nullptr, 0));
   }
   void TearDown() override {
@@ -421,7 +421,7 @@ class KLineViewRecordTest : public ::testing::Test {
     SpyKLineView& v = *views.back();
     EXPECT_TRUE(v.Create(nullptr, u"", 0x56010000, CRect(0, 0, 602, 402), &host, 100));
     PumpMessages();
-    v.SetProduct(kGold, kType, 0, FALSE);
+    v.SetProduct(kKLineStateGold, kKLineStateType, 0, FALSE);
     log.clear();
     port.calls.clear();
     return v;
@@ -475,7 +475,7 @@ TEST_F(KLineViewRecordTest, TheRecordHoldsHeaderViewBlockAndTheThreeStreams) {
     int offset, value;
   };
   for (const Field& x : {Field{0, 2}, Field{4, 0}, Field{8, 24}, Field{12, total}, Field{16, 1}, Field{20, 1},
-                         Field{24, 124}, Field{28, kGold}, Field{32, kType}, Field{36, 0}, Field{40, 0}, Field{44, 0},
+                         Field{24, 124}, Field{28, kKLineStateGold}, Field{32, kKLineStateType}, Field{36, 0}, Field{40, 0}, Field{44, 0},
                          Field{48, 1}, Field{112, 0}, Field{116, 1}, Field{120, 1}, Field{124, k}, Field{128 + k, f},
                          Field{132 + k + f, t}})
     EXPECT_EQ(At(b, x.offset), x.value) << "offset " << x.offset;
@@ -507,7 +507,7 @@ TEST_F(KLineViewRecordTest, RestoreTakesWhatTheRecordHolds) {
   Bytes full;
   {
     SpyKLineView& source = OpenOnGold();
-    source.SetProduct(kSilver, kType, 1, FALSE);
+    source.SetProduct(kKLineStateSilver, kKLineStateType, 1, FALSE);
     source.GetKLineWnd()->m_nPeriod = 2;
     source.m_bLinkage = TRUE;
     source.m_bWatchBlock = TRUE;
@@ -535,7 +535,7 @@ TEST_F(KLineViewRecordTest, RestoreTakesWhatTheRecordHolds) {
     int period;  // the K-line window's afterwards
     std::size_t tickStreams;
   };
-  const std::string gold = "kline.SetProduct(" + S(kGold), silver = "kline.SetProduct(" + S(kSilver);
+  const std::string gold = "kline.SetProduct(" + S(kKLineStateGold), silver = "kline.SetProduct(" + S(kKLineStateSilver);
   const Row rows[] = {
       {"a null record", nullptr, {}, 0, FALSE, u"", 5, 0},
       {"kind 0: the first query product in the K-line chart", &kindZero, {gold + ",0)"}, 0, TRUE, u"", 5, 0},
@@ -577,7 +577,7 @@ TEST_F(KLineViewRecordTest, DamagedRecordsApplyWhatPrecedesTheDamage) {
   Bytes full;
   {
     SpyKLineView& source = OpenOnGold();
-    source.SetProduct(kSilver, kType, 1, FALSE);
+    source.SetProduct(kKLineStateSilver, kKLineStateType, 1, FALSE);
     source.GetKLineWnd()->m_nPeriod = 2;
     source.m_bMaximized = TRUE;
     full = RecordOf(source);
@@ -619,7 +619,7 @@ TEST_F(KLineViewRecordTest, DamagedRecordsApplyWhatPrecedesTheDamage) {
     v.SetLayoutRecord(&r);
     EXPECT_EQ(bool(v.m_bMaximized), row.applied >= kHeader);
     const bool viewBlock = row.applied >= kViewBlock;
-    EXPECT_EQ(Products(), viewBlock ? std::vector<std::string>{"kline.SetProduct(" + S(kSilver) + "," +
+    EXPECT_EQ(Products(), viewBlock ? std::vector<std::string>{"kline.SetProduct(" + S(kKLineStateSilver) + "," +
                                                                 S(row.applied == kStreams) + ")"}
                                     : std::vector<std::string>{});
     EXPECT_EQ(v.m_nDisplayMode, viewBlock ? 1 : 0);

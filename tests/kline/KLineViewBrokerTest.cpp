@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kGold = 0x313031;    // "101", XAUUSD
-constexpr int kSilver = 0x323031;  // "102", XAGUSD
+constexpr int kKLineViewBrokerGold = 0x313031;    // "101", XAUUSD
+constexpr int kKLineViewBrokerSilver = 0x323031;  // "102", XAGUSD
 
 class KLineViewBrokerTest : public WithBroker<KLineTest> {
  protected:
@@ -51,11 +51,11 @@ class KLineViewBrokerTest : public WithBroker<KLineTest> {
     ASSERT_TRUE(BindToBroker());
     ASSERT_TRUE(PumpUntil([] {
       CDict* dict = CData::GetInstance()->GetDict();
-      return dict->HasCode(kGold) && dict->HasCode(kSilver);
+      return dict->HasCode(kKLineViewBrokerGold) && dict->HasCode(kKLineViewBrokerSilver);
     }));
     // The trading side knows the two metals; London gold (next in the category) it does not.
-    trade.Know(kGold, true, u"XAUUSD");
-    trade.Know(kSilver, true, u"XAGUSD");
+    trade.Know(kKLineViewBrokerGold, true, u"XAUUSD");
+    trade.Know(kKLineViewBrokerSilver, true, u"XAGUSD");
     trade.AddProduct("101", 2);
     trade.AddProduct("102", 3);
   }
@@ -67,7 +67,7 @@ class KLineViewBrokerTest : public WithBroker<KLineTest> {
   }
 };
 
-int TypeWordOf(int code) {
+int KLineViewBrokerTypeWordOf(int code) {
   CodeDictItem item;
   if (!CData::GetInstance()->GetDict()->GetOneDict(code, &item)) return 0;
   return int(item.byType[0]) | int(item.byType[1]) << 8 | int(item.byType[2]) << 16;
@@ -83,17 +83,17 @@ TEST_F(KLineViewBrokerTest, AChartPageOfGoldInItsThreeModesStepsToSilver) {
     ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
     // The dictionary's notice of its second part, as the hub posts it after a merge.
     view.SendMessage(0x401, 25, 0);
-    view.SetProduct(kGold, TypeWordOf(kGold), 0, FALSE);
+    view.SetProduct(kKLineViewBrokerGold, KLineViewBrokerTypeWordOf(kKLineViewBrokerGold), 0, FALSE);
     ASSERT_TRUE(PumpUntil([&] { return view.GetKLineWnd()->HasBars(); }));
     auto render = [&](const std::string& name) {
       view.GetScreen()->InvalidateLayerRect(0, RECT{0, 0, 900, 560});
       UpdateWindow(view.GetScreen()->m_hWnd);
       EXPECT_TRUE(RenderWindowToPng(&view, out + name)) << name;
     };
-    EXPECT_EQ(view.GetTitleWnd()->m_nSelectedProduct, kGold);
+    EXPECT_EQ(view.GetTitleWnd()->m_nSelectedProduct, kKLineViewBrokerGold);
     render("view-gold-kline.png");
     view.SwitchChartMode(1);
-    EXPECT_EQ(view.GetFenShiWnd()->m_nId, kGold);
+    EXPECT_EQ(view.GetFenShiWnd()->m_nId, kKLineViewBrokerGold);
     render("view-gold-intraday.png");
     view.ToggleChartMode();
     EXPECT_EQ(view.m_nDisplayMode, 2);
@@ -109,9 +109,9 @@ TEST_F(KLineViewBrokerTest, AChartPageOfGoldInItsThreeModesStepsToSilver) {
 
     // Page Down: the next product of the category that the trading side knows.
     view.StepProduct(TRUE);
-    EXPECT_EQ(view.m_nProductId, kSilver);
-    EXPECT_EQ(view.GetKLineWnd()->m_nId, kSilver);
-    EXPECT_EQ(view.GetTitleWnd()->m_nSelectedProduct, kSilver);
+    EXPECT_EQ(view.m_nProductId, kKLineViewBrokerSilver);
+    EXPECT_EQ(view.GetKLineWnd()->m_nId, kKLineViewBrokerSilver);
+    EXPECT_EQ(view.GetTitleWnd()->m_nSelectedProduct, kKLineViewBrokerSilver);
     ASSERT_TRUE(PumpUntil([&] { return view.GetKLineWnd()->HasBars(); }));
     render("view-silver-kline.png");
   }
@@ -127,7 +127,7 @@ TEST_F(KLineViewBrokerTest, WheelDragDoubleClickAndMoveShowWiderBarsAndTheCursor
     CKLineView view;
     ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
     view.SendMessage(0x401, 25, 0);
-    view.SetProduct(kGold, TypeWordOf(kGold), 0, FALSE);
+    view.SetProduct(kKLineViewBrokerGold, KLineViewBrokerTypeWordOf(kKLineViewBrokerGold), 0, FALSE);
     CKLineWnd& w = *view.GetKLineWnd();
     ASSERT_TRUE(PumpUntil([&] { return w.HasBars(); }));
     CVirtualScreen& screen = *view.GetScreen();
@@ -186,7 +186,7 @@ TEST_F(KLineViewBrokerTest, KdjFromTheContextMenuThenItsParametersShowTheNewValu
     CKLineView view;
     ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
     view.SendMessage(0x401, 25, 0);
-    view.SetProduct(kGold, TypeWordOf(kGold), 0, FALSE);
+    view.SetProduct(kKLineViewBrokerGold, KLineViewBrokerTypeWordOf(kKLineViewBrokerGold), 0, FALSE);
     CKLineWnd& w = *view.GetKLineWnd();
     ASSERT_TRUE(PumpUntil([&] { return w.HasBars(); }));
     CVirtualScreen& screen = *view.GetScreen();
@@ -320,14 +320,14 @@ class KLineLayoutRoundTripTest : public KLineViewBrokerTest {
 // and must show the same chart.
 TEST_F(KLineLayoutRoundTripTest, ARecordRestoredByASecondRunShowsTheSameChart) {
   PrepareChart();
-  view->SetProduct(kGold, TypeWordOf(kGold), 0, FALSE);
+  view->SetProduct(kKLineViewBrokerGold, KLineViewBrokerTypeWordOf(kKLineViewBrokerGold), 0, FALSE);
   CKLineWnd& w = *view->GetKLineWnd();
   WaitForBars();
   w.SetPeriod(2, FALSE);
   WaitForBars();
   w.SetPaneCount(3);
   CUserUsageHabit::GetInstance()->SetKLineViewCount(view->m_nChartNumber, 3);
-  w.SetOverlay(kSilver);
+  w.SetOverlay(kKLineViewBrokerSilver);
   w.SetCoordinateType(2);
   WaitForBars();
   const int start = w.m_kline.windowStart;

@@ -19,8 +19,8 @@ using namespace viewkit;
 
 namespace {
 
-constexpr int kGold = 0x313031;
-constexpr int kType = 0x080301;
+constexpr int kKLineViewMenusGold = 0x313031;
+constexpr int kKLineViewMenusType = 0x080301;
 
 class KLineViewMenusTest : public ::testing::Test {
  protected:
@@ -40,8 +40,8 @@ class KLineViewMenusTest : public ::testing::Test {
                           std::filesystem::copy_options::recursive, ec);
     CTextRes::DestroyInstance();
     ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
-    store.AddProduct(kGold, 2);
-    store.AddBars(kGold, 200);
+    store.AddProduct(kKLineViewMenusGold, 2);
+    store.AddBars(kKLineViewMenusGold, 200);
     store.AddFormula(u"MA", true).description = u"均线";
     for (const char16_t* name : {u"ASI", u"KDJ", u"MACD", u"VOL", u"CCI"}) store.AddFormula(name).description = u"指标";
     CFormularContent& mine = store.AddFormula(u"MYIND");
@@ -50,7 +50,7 @@ class KLineViewMenusTest : public ::testing::Test {
     view = std::make_unique<SpyKLineView>(&log);
     ASSERT_TRUE(view->Create(nullptr, u"", 0x56010000, CRect(0, 0, 602, 402), &host, 100));
     PumpMessages();
-    view->SetProduct(kGold, kType, 0, FALSE);
+    view->SetProduct(kKLineViewMenusGold, kKLineViewMenusType, 0, FALSE);
     log.clear();
   }
   void TearDown() override {

@@ -23,10 +23,10 @@ inline std::ostream& operator<<(std::ostream& os, const RECT& r) {
 
 namespace {
 
-constexpr int kGold = 0x313031;
-constexpr int kSilver = 0x414741;
-constexpr int kOil = 0x4C494F;
-constexpr int kType = 0x080301;
+constexpr int kKLineViewGold = 0x313031;
+constexpr int kKLineViewSilver = 0x414741;
+constexpr int kKLineViewOil = 0x4C494F;
+constexpr int kKLineViewType = 0x080301;
 
 class KLineViewTest : public ::testing::Test {
  protected:
@@ -38,8 +38,8 @@ class KLineViewTest : public ::testing::Test {
     FillIndicatorNameLists();
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);
     home.MakeDir("UserData/alice");
-    store.AddProduct(kGold, 2);
-    store.AddProduct(kSilver, 3);
+    store.AddProduct(kKLineViewGold, 2);
+    store.AddProduct(kKLineViewSilver, 3);
     store.AddFormula(u"MA", true);
     store.AddFormula(u"MACD");
     store.AddFormula(u"KDJ");
@@ -64,7 +64,7 @@ class KLineViewTest : public ::testing::Test {
   SpyKLineView& OpenOnGold() {
     SpyKLineView& v = Open();
     PumpMessages();
-    v.SetProduct(kGold, kType, 0, FALSE);
+    v.SetProduct(kKLineViewGold, kKLineViewType, 0, FALSE);
     log.clear();
     port.calls.clear();
     return v;
@@ -142,10 +142,10 @@ TEST_F(KLineViewTest, CreationWiresThePartsSetsPaneCountsOnlyWhereStoredAndRegis
   EXPECT_TRUE(CMessageQueue::Instance().Peek(&m, v.m_hWnd, 0x1103, 0x1103, PM_NOREMOVE));
   PumpMessages();
   log.clear();
-  klines.NotifyAll(6, kGold);
-  quotes.NotifyAll(10, kGold);
+  klines.NotifyAll(6, kKLineViewGold);
+  quotes.NotifyAll(10, kKLineViewGold);
   PumpMessages();
-  EXPECT_EQ(log, (std::vector<std::string>{"kline.UpdateData(" + S(kGold) + ",0)", "tick.UpdateData(" + S(kGold) + ",0)"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"kline.UpdateData(" + S(kKLineViewGold) + ",0)", "tick.UpdateData(" + S(kKLineViewGold) + ",0)"}));
 }
 
 TEST_F(KLineViewTest, AFailedPageWindowCreationCreatesNothing) {
@@ -169,9 +169,9 @@ TEST_F(KLineViewTest, RestoringChartSettingsTakesAPeriodEntryAndAnOverlay) {
   const Row rows[] = {
       {-1, 0, {}},
       {1, 0, {"title.SelectPeriod(1)"}},
-      {14, kSilver, {"title.SelectPeriod(14)", "kline.SetOverlay(" + S(kSilver) + ")"}},
+      {14, kKLineViewSilver, {"title.SelectPeriod(14)", "kline.SetOverlay(" + S(kKLineViewSilver) + ")"}},
       {15, -3, {}},
-      {0, kSilver, {"kline.SetOverlay(" + S(kSilver) + ")"}},
+      {0, kKLineViewSilver, {"kline.SetOverlay(" + S(kKLineViewSilver) + ")"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.minuteType);
@@ -341,22 +341,22 @@ TEST_F(KLineViewTest, SetProductTellsTheChartsInOrderAndReplacesTheWatchOnlyForA
   SpyKLineView& v = Open();
   PumpMessages();
   log.clear();
-  v.SetProduct(kGold, 0x7F080301, -1, TRUE);
-  EXPECT_EQ(port.calls, std::vector<std::string>{"Replace(0," + S(kGold) + ")"});
+  v.SetProduct(kKLineViewGold, 0x7F080301, -1, TRUE);
+  EXPECT_EQ(port.calls, std::vector<std::string>{"Replace(0," + S(kKLineViewGold) + ")"});
   EXPECT_EQ(v.m_nProductType, 0x080301);
-  EXPECT_EQ(v.m_nWatchedProduct, kGold);
+  EXPECT_EQ(v.m_nWatchedProduct, kKLineViewGold);
   EXPECT_EQ(Only({"kline.SetProduct", "intraday.SetProduct", "tick.SetProduct", "strip.", "title.", "kline.SetActive"}),
-            (std::vector<std::string>{"kline.SetProduct(" + S(kGold) + ",1)", "intraday.SetProduct(" + S(kGold) + ",1)",
-                                      "tick.SetProduct(" + S(kGold) + ",1)", "strip.Rebuild", "title.RelayoutForMode",
+            (std::vector<std::string>{"kline.SetProduct(" + S(kKLineViewGold) + ",1)", "intraday.SetProduct(" + S(kKLineViewGold) + ",1)",
+                                      "tick.SetProduct(" + S(kKLineViewGold) + ",1)", "strip.Rebuild", "title.RelayoutForMode",
                                       "kline.SetActive(1)", "title.RelayoutForMode", "strip.Rebuild",
-                                      "title.UpdateModeCaption", "title.SetProduct(" + S(kGold) + ")"}));
+                                      "title.UpdateModeCaption", "title.SetProduct(" + S(kKLineViewGold) + ")"}));
   EXPECT_EQ(v.m_nDisplayMode, 0);
   port.calls.clear();
-  v.SetProduct(kGold, kType, 2, FALSE);
+  v.SetProduct(kKLineViewGold, kKLineViewType, 2, FALSE);
   EXPECT_TRUE(port.calls.empty());
   EXPECT_EQ(v.m_nDisplayMode, 2);
-  v.SetProduct(kSilver, kType, -1, FALSE);
-  EXPECT_EQ(port.calls, std::vector<std::string>{"Replace(" + S(kGold) + "," + S(kSilver) + ")"});
+  v.SetProduct(kKLineViewSilver, kKLineViewType, -1, FALSE);
+  EXPECT_EQ(port.calls, std::vector<std::string>{"Replace(" + S(kKLineViewGold) + "," + S(kKLineViewSilver) + ")"});
   EXPECT_EQ(v.m_nDisplayMode, 2);
 }
 
@@ -366,7 +366,7 @@ TEST_F(KLineViewTest, InitProductTakesTheLastClosedProductAndPeriodAndTouchesNoW
     int shown;
     std::vector<std::string> period;
   };
-  const Row rows[] = {{0, 0, kGold, {}}, {kSilver, 6, kSilver, {"kline.SetPeriod(6,1)"}}};
+  const Row rows[] = {{0, 0, kKLineViewGold, {}}, {kKLineViewSilver, 6, kKLineViewSilver, {"kline.SetPeriod(6,1)"}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.lastProduct);
     view.reset();
@@ -376,7 +376,7 @@ TEST_F(KLineViewTest, InitProductTakesTheLastClosedProductAndPeriodAndTouchesNoW
     GetKLineWndShared().lastClosedPeriod = row.lastPeriod;
     log.clear();
     port.calls.clear();
-    v.InitProduct(kGold, kType, -1);
+    v.InitProduct(kKLineViewGold, kKLineViewType, -1);
     EXPECT_TRUE(port.calls.empty());
     EXPECT_EQ(v.m_nProductId, row.shown);
     EXPECT_EQ(v.m_nWatchedProduct, 0);
@@ -402,15 +402,15 @@ TEST_F(KLineViewTest, SteppingWalksTheListSkippingProductsTheTradingStoreDoesNot
     int expected;
   };
   const Row rows[] = {
-      {"next known", false, {kGold, kSilver, kOil}, {kSilver, kOil}, kGold, true, kSilver},
-      {"skips unknown", false, {kGold, kSilver, kOil}, {kOil}, kGold, true, kOil},
-      {"backwards wraps", false, {kGold, kSilver, kOil}, {kOil, kSilver}, kGold, false, kOil},
-      {"none known: back at the start", false, {kGold, kSilver, kOil}, {}, kGold, true, kGold},
-      {"not in the category", false, {kSilver, kOil}, {kOil}, kGold, true, kGold},
-      {"watch block", true, {kOil, kGold, kSilver}, {kOil, kSilver}, kGold, true, kSilver},
+      {"next known", false, {kKLineViewGold, kKLineViewSilver, kKLineViewOil}, {kKLineViewSilver, kKLineViewOil}, kKLineViewGold, true, kKLineViewSilver},
+      {"skips unknown", false, {kKLineViewGold, kKLineViewSilver, kKLineViewOil}, {kKLineViewOil}, kKLineViewGold, true, kKLineViewOil},
+      {"backwards wraps", false, {kKLineViewGold, kKLineViewSilver, kKLineViewOil}, {kKLineViewOil, kKLineViewSilver}, kKLineViewGold, false, kKLineViewOil},
+      {"none known: back at the start", false, {kKLineViewGold, kKLineViewSilver, kKLineViewOil}, {}, kKLineViewGold, true, kKLineViewGold},
+      {"not in the category", false, {kKLineViewSilver, kKLineViewOil}, {kKLineViewOil}, kKLineViewGold, true, kKLineViewGold},
+      {"watch block", true, {kKLineViewOil, kKLineViewGold, kKLineViewSilver}, {kKLineViewOil, kKLineViewSilver}, kKLineViewGold, true, kKLineViewSilver},
       // The product is not in the block and the block knows no tradable product: the walk ends
       // where its circle closed instead of going round for ever.
-      {"watch block without the product", true, {kSilver, kOil}, {}, kGold, true, kSilver},
+      {"watch block without the product", true, {kKLineViewSilver, kKLineViewOil}, {}, kKLineViewGold, true, kKLineViewSilver},
       {"no product: the first query product", false, {}, {}, 0, true, 3223601},
   };
   for (const Row& row : rows) {
@@ -421,8 +421,8 @@ TEST_F(KLineViewTest, SteppingWalksTheListSkippingProductsTheTradingStoreDoesNot
     v.m_bWatchBlock = row.block;
     v.m_strWatchBlock = u"自选";
     v.m_nProductId = row.start;
-    v.m_nProductType = kType;
-    port.categories = {{kType, row.block ? std::vector<int>{} : row.list}};
+    v.m_nProductType = kKLineViewType;
+    port.categories = {{kKLineViewType, row.block ? std::vector<int>{} : row.list}};
     port.blocks = {{"自选", row.block ? row.list : std::vector<int>{}}};
     port.trading = row.trading;
     log.clear();
@@ -443,26 +443,26 @@ TEST_F(KLineViewTest, ALinkedStepMovesEveryLinkedViewAndAnnouncesEachToTheMainVi
   v.m_bLinkage = TRUE;
   v.m_bWatchBlock = TRUE;
   v.m_strWatchBlock = u"自选";
-  v.m_nProductId = kGold;
-  port.blocks = {{"自选", {kGold, kSilver}}};
-  port.trading = {kSilver};
+  v.m_nProductId = kKLineViewGold;
+  port.blocks = {{"自选", {kKLineViewGold, kKLineViewSilver}}};
+  port.trading = {kKLineViewSilver};
   struct Row {
     bool controller, mainView;
     std::size_t announced;
   };
   for (const Row& row : {Row{true, true, 2}, Row{false, true, 0}, Row{true, false, 0}}) {
     shown.clear();
-    v.m_nProductId = kGold;
+    v.m_nProductId = kKLineViewGold;
     port.linked = {&v, &other};
     port.tradeController = row.controller;
     port.mainView = row.mainView;
     v.StepProduct(TRUE);
-    EXPECT_EQ(other.m_nProductId, kSilver);
+    EXPECT_EQ(other.m_nProductId, kKLineViewSilver);
     EXPECT_TRUE(other.m_bWatchBlock);
     EXPECT_EQ(other.m_strWatchBlock, CString(u"自选"));
-    EXPECT_EQ(v.m_nProductId, kSilver);
+    EXPECT_EQ(v.m_nProductId, kKLineViewSilver);
     EXPECT_EQ(shown.size(), row.announced);
-    if (row.announced) EXPECT_EQ(shown[0], std::make_pair(kSilver, 0));
+    if (row.announced) EXPECT_EQ(shown[0], std::make_pair(kKLineViewSilver, 0));
   }
   SetLinkedChartsShowCode(nullptr);
 }
@@ -470,18 +470,18 @@ TEST_F(KLineViewTest, ALinkedStepMovesEveryLinkedViewAndAnnouncesEachToTheMainVi
 // ---------------------------------------------------------------- change notices
 
 TEST_F(KLineViewTest, ChangeNoticesReachTheChartsInTheirOrderAndAnswerZero) {
-  const std::string g = S(kGold);
+  const std::string g = S(kKLineViewGold);
   struct Row {
     int kind;
     LPARAM value;
     std::vector<std::string> calls;
   };
   const Row rows[] = {
-      {1, kGold, {"intraday.UpdateData(" + g + ")", "kline.UpdateData(" + g + ",0)", "tick.UpdateData(" + g + ",0)"}},
+      {1, kKLineViewGold, {"intraday.UpdateData(" + g + ")", "kline.UpdateData(" + g + ",0)", "tick.UpdateData(" + g + ",0)"}},
       {4, -1, {"intraday.UpdateData(-1)", "kline.UpdateData(-1,0)", "tick.UpdateData(-1,0)"}},
-      {6, kGold, {"kline.UpdateData(" + g + ",0)"}},
-      {8, kGold, {"intraday.UpdateData(" + g + ")"}},
-      {10, kGold, {"tick.UpdateData(" + g + ",0)"}},
+      {6, kKLineViewGold, {"kline.UpdateData(" + g + ",0)"}},
+      {8, kKLineViewGold, {"intraday.UpdateData(" + g + ")"}},
+      {10, kKLineViewGold, {"tick.UpdateData(" + g + ",0)"}},
       {15, 0, {"title.LoadBlockConfig", "title.BuildProductLists"}},
       {25, 0, {"title.LoadBlockConfig", "title.BuildProductLists"}},
       {16, 0, {"kline.OnColoursChanged", "intraday.OnColoursChanged", "tick.OnColoursChanged"}},
@@ -491,12 +491,12 @@ TEST_F(KLineViewTest, ChangeNoticesReachTheChartsInTheirOrderAndAnswerZero) {
       {29, 0, {"kline.UpdateData(" + g + ",1)", "intraday.SetActive(1)", "intraday.LoadData(1,1) day 0 count 1",
                "tick.UpdateData(" + g + ",1)"}},
       {30, -1, {"tick.UpdateData(-1,0)", "intraday.UpdateData(-1)", "kline.UpdateData(-1,0)"}},
-      {37, kSilver, {}},
+      {37, kKLineViewSilver, {}},
       {38, 0, {"title.BuildProductLists"}},
       {40, 0, {"intraday.UpdateData(" + g + ")", "kline.UpdateData(" + g + ",0)", "tick.UpdateData(" + g + ",0)",
                "kline.ResetPaneTitles"}},
       {181, 0, {"kline.OnUsageSettingsChanged"}},
-      {11, kGold, {}},
+      {11, kKLineViewGold, {}},
       {99, 0, {}},
   };
   RecordingCommands commands;
@@ -536,20 +536,20 @@ TEST_F(KLineViewTest, AWithdrawnProductStepsOnOrFallsBackToTheFirstQueryProductW
     BOOL linkage;
   };
   const Row rows[] = {
-      {"next tradable", {kSilver}, kSilver, FALSE},
-      {"none left", {}, kOil, TRUE},
+      {"next tradable", {kKLineViewSilver}, kKLineViewSilver, FALSE},
+      {"none left", {}, kKLineViewOil, TRUE},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     view.reset();
     ResetKLineWndShared();
     SpyKLineView& v = OpenOnGold();
-    port.categories = {{kType, {kGold, kSilver}}};
+    port.categories = {{kKLineViewType, {kKLineViewGold, kKLineViewSilver}}};
     port.trading = row.trading;
-    port.firstQuery = kOil;
-    port.dict = {{kOil, 0x010203}};
+    port.firstQuery = kKLineViewOil;
+    port.dict = {{kKLineViewOil, 0x010203}};
     port.linked = {};
-    v.SendMessage(0x401, 37, kGold);
+    v.SendMessage(0x401, 37, kKLineViewGold);
     EXPECT_EQ(v.m_nProductId, row.expected);
     EXPECT_EQ(v.m_bLinkage, row.linkage);
     if (row.linkage) EXPECT_EQ(v.m_nProductType, 0x010203);
@@ -563,7 +563,7 @@ TEST_F(KLineViewTest, EveryDeliveredHistoryRequestMarkIsFreed) {
   auto post = [&](int n) {
     for (int i = 0; i < n; ++i)
       klines.NotifyAllWithPayload(
-          kKindKLineHistoryWanted, [] { return LPARAM(new KLineRequestMark{kGold, 1, -1}); },
+          kKindKLineHistoryWanted, [] { return LPARAM(new KLineRequestMark{kKLineViewGold, 1, -1}); },
           [](WPARAM, LPARAM p) { delete reinterpret_cast<KLineRequestMark*>(p); });
     PumpMessages();
   };
@@ -610,7 +610,7 @@ TEST_F(KLineViewTest, TheTitleBarsNoticesMapToTheirCalls) {
   vclock::Advance(5000);
   MSG refresh{v.GetScreen()->m_hWnd, 0x779, 0, 0};
   v.PreTranslateMessage(&refresh);
-  EXPECT_EQ(port.calls, std::vector<std::string>{"ClearKLine(" + S(kGold) + ",5,0)"});
+  EXPECT_EQ(port.calls, std::vector<std::string>{"ClearKLine(" + S(kKLineViewGold) + ",5,0)"});
 }
 
 TEST_F(KLineViewTest, TheSidePageNoticesToggleTheQuoteListAndTickViewAndSaveTheirState) {
@@ -704,7 +704,7 @@ TEST_F(KLineViewTest, TheRefreshRunsAtMostEveryFiveSecondsAndClearsTheShownData)
     std::vector<std::string> port;
     std::vector<std::string> calls;
   };
-  const std::string g = S(kGold);
+  const std::string g = S(kKLineViewGold);
   const Row rows[] = {
       {0, 5, {"ClearKLine(" + g + ",5,0)"}, {"kline.ResetAnchor", "kline.SetActive(1)"}},
       {0, 16, {"ClearKLine(" + g + ",16,8)"}, {"kline.ResetAnchor", "kline.SetActive(1)"}},
@@ -830,10 +830,10 @@ TEST_F(KLineViewTest, TeardownDropsTheWatchRecordsTheProductAndLeavesTheLinkage)
   SetActiveBusinessWnd(&v);
   port.calls.clear();
   view.reset();
-  EXPECT_EQ(port.calls, (std::vector<std::string>{"LeaveLinkage", "Remove(" + S(kGold) + ")", "Subscribe(1)"}));
+  EXPECT_EQ(port.calls, (std::vector<std::string>{"LeaveLinkage", "Remove(" + S(kKLineViewGold) + ")", "Subscribe(1)"}));
   EXPECT_TRUE(port.linked.empty());
   EXPECT_EQ(GetActiveBusinessWnd(), nullptr);
-  EXPECT_EQ(GetKLineWndShared().lastClosedProduct, kGold);
+  EXPECT_EQ(GetKLineWndShared().lastClosedProduct, kKLineViewGold);
   EXPECT_EQ(GetKLineWndShared().lastClosedPeriod, 6);
 }
 

@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kGold = 0x313031;
-constexpr int kSilver = 0x414741;
-constexpr const char* kIni = "UserData/alice/setting.ini";
+constexpr int kKLineWndGold = 0x313031;
+constexpr int kKLineWndSilver = 0x414741;
+constexpr const char* kKLineWndIni = "UserData/alice/setting.ini";
 
 // Opens what the tests look at.
 class TestKLineWnd : public CKLineWnd {
@@ -43,8 +43,8 @@ class KLineWndTest : public ScreenTest {
     const std::filesystem::path gif = std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "load.gif";
     std::error_code ec;
     std::filesystem::copy_file(gif, home.Path("load.gif"), ec);
-    store.AddProduct(kGold, 2);
-    store.AddProduct(kSilver, 3);
+    store.AddProduct(kKLineWndGold, 2);
+    store.AddProduct(kKLineWndSilver, 3);
     store.AddFormula(u"MA", true);
     store.AddFormula(u"MACD");
     store.AddFormula(u"KDJ", false, false);
@@ -74,7 +74,7 @@ class KLineWndTest : public ScreenTest {
     return *windows.back();
   }
   std::string Stored(const char16_t* section, const char16_t* key) const {
-    return GetProfileStringValue(section, key, u"<missing>", CString::FromUtf8(home.Path(kIni))).ToUtf8();
+    return GetProfileStringValue(section, key, u"<missing>", CString::FromUtf8(home.Path(kKLineWndIni))).ToUtf8();
   }
   int Snapshots() const { return GetKLineWndShared().snapshotCount; }
 
@@ -144,7 +144,7 @@ TEST_F(KLineWndTest, StoredTypesOutsideTheirRangeLoadAsZero) {
   };
   for (const Row& row : rows) {
     ResetKLineWndShared();
-    home.Write(kIni, std::string("[Chart2]\n") + row.stored);
+    home.Write(kKLineWndIni, std::string("[Chart2]\n") + row.stored);
     TestKLineWnd& w = Open(2);
     EXPECT_EQ(w.m_nKlineType, row.klineType) << row.stored;
     EXPECT_EQ(w.m_nCoordinateType, row.coordinate) << row.stored;
@@ -183,10 +183,10 @@ TEST_F(KLineWndTest, SettersWriteTheirKeysToTheHostingChartsSection) {
 }
 
 TEST_F(KLineWndTest, SetPeriodAppliesChangesAndCustomPeriodsAlways) {
-  store.AddBars(kGold, 50);
+  store.AddBars(kKLineWndGold, 50);
   TestKLineWnd& w = Open();
   w.SetActive(TRUE);
-  w.SetProduct(kGold, FALSE);
+  w.SetProduct(kKLineWndGold, FALSE);
   struct Row {
     const char* what;
     int startKind;
@@ -240,7 +240,7 @@ TEST_F(KLineWndTest, ALaterWindowStartsFromTheSnapshotOfTheSettings) {
   first.SetKlineType(2);
   first.SetPaneCount(3);
   first.m_overlays.push_back(std::make_unique<OverlayEntry>());
-  first.m_overlays.back()->productId = kSilver;
+  first.m_overlays.back()->productId = kKLineWndSilver;
   managers[0].m_lines.push_back(DrawLineItem{});
   first.m_bCrossCursor = TRUE;
   first.SaveState();
@@ -307,13 +307,13 @@ TEST_F(KLineWndTest, PaneTitlesFollowThePanesWhateverTheOrderOfLoadingAndResizin
   };
   const Script scripts[] = {
       {"another product, then the pane count while it loads",
-       {{kProduct, kGold}, {kBars, kGold}, {kProduct, kSilver}, {kPanes, 3}, {kBars, kSilver}}},
-      {"the pane count while the first product loads", {{kProduct, kGold}, {kPanes, 3}, {kBars, kGold}}},
+       {{kProduct, kKLineWndGold}, {kBars, kKLineWndGold}, {kProduct, kKLineWndSilver}, {kPanes, 3}, {kBars, kKLineWndSilver}}},
+      {"the pane count while the first product loads", {{kProduct, kKLineWndGold}, {kPanes, 3}, {kBars, kKLineWndGold}}},
       {"a resize and fewer panes while loading, then the size back",
-       {{kProduct, kGold}, {kBars, kGold}, {kPanes, 4}, {kProduct, kSilver}, {kHeight, 240}, {kPanes, 2}, {kBars, kSilver},
+       {{kProduct, kKLineWndGold}, {kBars, kKLineWndGold}, {kPanes, 4}, {kProduct, kKLineWndSilver}, {kHeight, 240}, {kPanes, 2}, {kBars, kKLineWndSilver},
         {kHeight, 300}}},
       {"the pane count and a resize with the bars there",
-       {{kProduct, kGold}, {kBars, kGold}, {kPanes, 3}, {kHeight, 260}, {kPanes, 2}, {kHeight, 300}}},
+       {{kProduct, kKLineWndGold}, {kBars, kKLineWndGold}, {kPanes, 3}, {kHeight, 260}, {kPanes, 2}, {kHeight, 300}}},
   };
   for (const Script& script : scripts) {
     store.bars.clear();
@@ -386,8 +386,8 @@ TEST_F(KLineWndTest, ShowPaneKeepsSelectionAndCurrentPaneConsistent) {
 }
 
 TEST_F(KLineWndTest, SetProductDropsItsOverlayAndReloadsTheManagers) {
-  store.AddBars(kGold, 40);
-  store.AddBars(kSilver, 40);
+  store.AddBars(kKLineWndGold, 40);
+  store.AddBars(kKLineWndSilver, 40);
   TestKLineWnd& w = Open();
   w.SetActive(TRUE);
   struct Row {
@@ -400,9 +400,9 @@ TEST_F(KLineWndTest, SetProductDropsItsOverlayAndReloadsTheManagers) {
     int managerLoads;
   };
   const Row rows[] = {
-      {"the only overlay becomes the product", kSilver, FALSE, {kSilver}, 0, 0, 1},
-      {"another overlay stays in percent mode", kSilver, TRUE, {kSilver, 77}, 1, 1, 1},
-      {"no overlay of it", kGold, FALSE, {77}, 1, 1, 1},
+      {"the only overlay becomes the product", kKLineWndSilver, FALSE, {kKLineWndSilver}, 0, 0, 1},
+      {"another overlay stays in percent mode", kKLineWndSilver, TRUE, {kKLineWndSilver, 77}, 1, 1, 1},
+      {"no overlay of it", kKLineWndGold, FALSE, {77}, 1, 1, 1},
   };
   for (const Row& row : rows) {
     w.m_overlays.clear();
@@ -425,7 +425,7 @@ TEST_F(KLineWndTest, SetProductDropsItsOverlayAndReloadsTheManagers) {
     EXPECT_EQ(orderLines.m_nReloads, reloads + 1) << row.what;
     EXPECT_EQ(orderLines.m_nProductId, row.product) << row.what;
     EXPECT_EQ(w.m_nId, row.product) << row.what;
-    EXPECT_EQ(w.m_nDigits, row.product == kGold ? 2 : 3) << row.what;
+    EXPECT_EQ(w.m_nDigits, row.product == kKLineWndGold ? 2 : 3) << row.what;
   }
 }
 
@@ -437,24 +437,24 @@ TEST_F(KLineWndTest, RestoredLinesStandOnlyWherePanesHaveNoFile) {
   DrawLineItem fromFile;
   fromFile.type = 2;
   CString path;
-  ASSERT_TRUE(DrawLineFile::GetPath(LineFamily::kKLine, kGold, w.m_nPeriod, 2, path, true));
+  ASSERT_TRUE(DrawLineFile::GetPath(LineFamily::kKLine, kKLineWndGold, w.m_nPeriod, 2, path, true));
   ASSERT_TRUE(DrawLineFile::Save(path, {fromFile}));
   for (auto& m : managers) m.m_lines = {restored};
-  w.SetProduct(kGold, TRUE);
+  w.SetProduct(kKLineWndGold, TRUE);
   for (int i = 0; i < 5; ++i) {
     ASSERT_EQ(managers[i].m_lines.size(), 1u) << i;
     EXPECT_EQ(managers[i].m_lines[0].type, i == 2 ? 2 : 1) << i;
   }
   // Without keeping the state each pane shows what its file holds.
-  w.SetProduct(kGold, FALSE);
+  w.SetProduct(kKLineWndGold, FALSE);
   EXPECT_EQ(managers[2].m_lines.size(), 1u);
   EXPECT_TRUE(managers[0].m_lines.empty());
 }
 
 TEST_F(KLineWndTest, InactiveWindowsReadNothingAndDeactivationCancels) {
-  store.AddBars(kGold, 40);
+  store.AddBars(kKLineWndGold, 40);
   TestKLineWnd& w = Open();
-  w.SetProduct(kGold, FALSE);
+  w.SetProduct(kKLineWndGold, FALSE);
   EXPECT_TRUE(store.reads.empty());
   EXPECT_EQ(w.m_kline.count, -1);
   w.SetActive(TRUE);
@@ -465,23 +465,23 @@ TEST_F(KLineWndTest, InactiveWindowsReadNothingAndDeactivationCancels) {
   ASSERT_EQ(store.cancels.size(), 1u);
   EXPECT_EQ(store.cancels[0].requestId, id);
   EXPECT_EQ(store.cancels[0].key, DWORD(3 << 16 | 2 << 8 | 1));
-  EXPECT_EQ(store.cancels[0].codeId, kGold);
-  w.UpdateData(kGold, FALSE);
+  EXPECT_EQ(store.cancels[0].codeId, kKLineWndGold);
+  w.UpdateData(kKLineWndGold, FALSE);
   EXPECT_EQ(store.reads.size(), 1u);
   EXPECT_EQ(w.m_kline.count, -1);
 }
 
 TEST_F(KLineWndTest, UpdateDataReloadsForItsProductAndIgnoresOthers) {
-  store.AddBars(kGold, 40);
+  store.AddBars(kKLineWndGold, 40);
   TestKLineWnd& w = Open();
-  w.SetProduct(kGold, FALSE);
+  w.SetProduct(kKLineWndGold, FALSE);
   w.m_bActive = TRUE;  // as the view shows it, before the first bars
   struct Row {
     int id;
     std::size_t reads;
     bool request;
   };
-  const Row rows[] = {{-1, 1, false}, {kGold, 1, true}, {kSilver, 0, false}, {12345, 0, false}};
+  const Row rows[] = {{-1, 1, false}, {kKLineWndGold, 1, true}, {kKLineWndSilver, 0, false}, {12345, 0, false}};
   for (const Row& row : rows) {
     const std::size_t before = store.reads.size();
     w.UpdateData(row.id, row.request);
@@ -492,12 +492,12 @@ TEST_F(KLineWndTest, UpdateDataReloadsForItsProductAndIgnoresOthers) {
 
 TEST_F(KLineWndTest, TheFirstLoadWithBarsComputesEveryIndicator) {
   TestKLineWnd& w = Open();
-  w.SetProduct(kGold, FALSE);
+  w.SetProduct(kKLineWndGold, FALSE);
   w.SetActive(TRUE);
   EXPECT_EQ(w.m_kline.count, -1);
   EXPECT_TRUE(store.runs.empty());
-  store.AddBars(kGold, 40);
-  w.UpdateData(kGold, FALSE);
+  store.AddBars(kKLineWndGold, 40);
+  w.UpdateData(kKLineWndGold, FALSE);
   EXPECT_EQ(w.m_bFirstDataSeen, 1);
   EXPECT_EQ(w.m_kline.count, 14);  // 34 slots fit, 20 stay blank
   EXPECT_EQ(w.m_subSets[0]->lineCount, 1);
@@ -505,9 +505,9 @@ TEST_F(KLineWndTest, TheFirstLoadWithBarsComputesEveryIndicator) {
 }
 
 TEST_F(KLineWndTest, LoadAsksForTheBarsThatFitWithAFreshRequestId) {
-  store.AddBars(kGold, 200);
+  store.AddBars(kKLineWndGold, 200);
   TestKLineWnd& w = Open(1, RECT{0, 0, 800, 400});
-  w.SetProduct(kGold, FALSE);
+  w.SetProduct(kKLineWndGold, FALSE);
   w.SetActive(TRUE);
   const int first = w.m_nRequestId;
   struct Row {
@@ -528,7 +528,7 @@ TEST_F(KLineWndTest, LoadAsksForTheBarsThatFitWithAFreshRequestId) {
     w.m_nRightBlankBars = row.rightBlank;
     w.m_bExclusive = row.exclusive;
     w.m_bForward = row.forward;
-    w.m_nAnchorTime = row.forward ? std::int32_t(store.bars[kGold][50].time) : 0;
+    w.m_nAnchorTime = row.forward ? std::int32_t(store.bars[kKLineWndGold][50].time) : 0;
     const int before = w.m_nRequestId;
     w.LoadKLines(0, row.newRequest, TRUE, FALSE);
     const FakeKLineRead& read = store.reads.back();
@@ -548,7 +548,7 @@ TEST_F(KLineWndTest, LoadAsksForTheBarsThatFitWithAFreshRequestId) {
 
 TEST_F(KLineWndTest, WithoutBarsTheLoadingAnimationPlaysCentred) {
   TestKLineWnd& w = Open(1, RECT{20, 10, 320, 210});
-  w.SetProduct(kGold, FALSE);
+  w.SetProduct(kKLineWndGold, FALSE);
   w.SetActive(TRUE);
   EXPECT_EQ(w.m_kline.count, -1);
   EXPECT_TRUE(w.m_loading.HasCanvas());
@@ -560,15 +560,15 @@ TEST_F(KLineWndTest, WithoutBarsTheLoadingAnimationPlaysCentred) {
   EXPECT_EQ(r.left, (300 - 32) / 2);
   EXPECT_EQ(r.top, (200 - 32) / 2);
   // The frame timer repaints the animation's rectangle until bars come.
-  store.AddBars(kGold, 30);
-  w.UpdateData(kGold, FALSE);
+  store.AddBars(kKLineWndGold, 30);
+  w.UpdateData(kKLineWndGold, FALSE);
   EXPECT_FALSE(w.m_loading.IsPlaying());
 }
 
 TEST_F(KLineWndTest, AtTheNewestBarTheAnchorClearsAndTheLastPriceWidensTheRange) {
-  store.AddBars(kGold, 60, 100, 1);  // highs up to 160, lows from 98.5
+  store.AddBars(kKLineWndGold, 60, 100, 1);  // highs up to 160, lows from 98.5
   TestKLineWnd& w = Open(1, RECT{0, 0, 800, 400});
-  w.SetProduct(kGold, FALSE);
+  w.SetProduct(kKLineWndGold, FALSE);
   struct Row {
     const char* what;
     bool quote;
@@ -587,10 +587,10 @@ TEST_F(KLineWndTest, AtTheNewestBarTheAnchorClearsAndTheLastPriceWidensTheRange)
     if (row.quote) {
       MarketItem q;
       q.last = row.last;
-      store.quotes[kGold] = q;
+      store.quotes[kKLineWndGold] = q;
     }
     w.m_bActive = TRUE;
-    w.m_nAnchorTime = std::int32_t(store.bars[kGold][59].time);
+    w.m_nAnchorTime = std::int32_t(store.bars[kKLineWndGold][59].time);
     w.m_bAlign = TRUE;
     w.LoadKLines(0, FALSE, TRUE, FALSE);
     EXPECT_EQ(w.m_nAnchorTime, 0) << row.what;
@@ -601,12 +601,12 @@ TEST_F(KLineWndTest, AtTheNewestBarTheAnchorClearsAndTheLastPriceWidensTheRange)
 }
 
 TEST_F(KLineWndTest, IndicatorsRunOverTheShownBarsAndFailedRunsClearTheirSet) {
-  store.AddBars(kGold, 300);
+  store.AddBars(kKLineWndGold, 300);
   TestKLineWnd& w = Open(1, RECT{0, 0, 800, 400});
   auto main = std::make_unique<IndicatorResultSet>();
   main->name = u"MA";
   w.m_mainSets.push_back(std::move(main));
-  w.SetProduct(kGold, FALSE);
+  w.SetProduct(kKLineWndGold, FALSE);
   w.SetActive(TRUE);
   const IndicatorLine& line = w.m_subSets[0]->lines[0];
   EXPECT_EQ(line.begin, w.m_kline.windowStart);
@@ -640,9 +640,9 @@ TEST(KLineLineColoursTest, LinesWithoutAColourTakeTheSkinsIndicatorEntries) {
 }
 
 TEST_F(KLineWndTest, ZoomStepsByTwoWithinItsLimitsAndReadsTheStoreOnly) {
-  store.AddBars(kGold, 300);
+  store.AddBars(kKLineWndGold, 300);
   TestKLineWnd& w = Open(1, RECT{0, 0, 800, 400});
-  w.SetProduct(kGold, FALSE);
+  w.SetProduct(kKLineWndGold, FALSE);
   w.SetActive(TRUE);
   struct Row {
     const char* what;
@@ -678,9 +678,9 @@ TEST_F(KLineWndTest, ZoomStepsByTwoWithinItsLimitsAndReadsTheStoreOnly) {
 }
 
 TEST_F(KLineWndTest, AWidthChangeReloadsOnTheHalfSecondTimer) {
-  store.AddBars(kGold, 300);
+  store.AddBars(kKLineWndGold, 300);
   TestKLineWnd& w = Open(1, RECT{0, 0, 600, 300});
-  w.SetProduct(kGold, FALSE);
+  w.SetProduct(kKLineWndGold, FALSE);
   w.SetActive(TRUE);
   Wait(600);
   const std::size_t reads = store.reads.size();
@@ -704,10 +704,10 @@ TEST_F(KLineWndTest, ANarrowWindowKeepsAtLeastOneBarBesideTheBlankSlots) {
 }
 
 TEST_F(KLineWndTest, TeardownCancelsTheRequestAndLeavesTheLiveList) {
-  store.AddBars(kGold, 100);
+  store.AddBars(kKLineWndGold, 100);
   TestKLineWnd& a = Open();
   TestKLineWnd& b = Open(2);
-  b.SetProduct(kGold, FALSE);
+  b.SetProduct(kKLineWndGold, FALSE);
   b.SetActive(TRUE);
   const int id = b.m_nRequestId;
   EXPECT_EQ(GetKLineWndShared().liveWindows, (std::vector<CKLineWnd*>{&a, &b}));
@@ -723,9 +723,9 @@ TEST_F(KLineWndTest, TeardownCancelsTheRequestAndLeavesTheLiveList) {
 }
 
 TEST_F(KLineWndTest, TheScreenShowsTheWindowWithItsSplitter) {
-  store.AddBars(kGold, 120);
+  store.AddBars(kKLineWndGold, 120);
   TestKLineWnd& w = Open(1, RECT{0, 0, 400, 300});
-  w.SetProduct(kGold, FALSE);
+  w.SetProduct(kKLineWndGold, FALSE);
   w.SetActive(TRUE);
   Paint();
   const std::string path = std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/window-panes.png";

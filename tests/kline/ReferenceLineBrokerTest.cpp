@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr int kGold = 0x313031;  // "101", XAUUSD
+constexpr int kReferenceLineBrokerGold = 0x313031;  // "101", XAUUSD
 
 using ReferenceLineBrokerTest = WithBroker<KLineTest>;
 
-int TypeWordOf(int code) {
+int ReferenceLineBrokerTypeWordOf(int code) {
   CodeDictItem item;
   if (!CData::GetInstance()->GetDict()->GetOneDict(code, &item)) return 0;
   return int(item.byType[0]) | int(item.byType[1]) << 8 | int(item.byType[2]) << 16;
@@ -34,8 +34,8 @@ TEST_F(ReferenceLineBrokerTest, TwoLevelsTypedOnAGoldChartShowAndComeBackOnTheNe
   std::filesystem::copy(std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "img", home.Path("img"),
                         std::filesystem::copy_options::recursive, ec);
   ASSERT_TRUE(BindToBroker());
-  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kGold); }));
-  trade.Know(kGold, true, u"XAUUSD");
+  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kReferenceLineBrokerGold); }));
+  trade.Know(kReferenceLineBrokerGold, true, u"XAUUSD");
   trade.AddProduct("101", 2);
   const std::string out = std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/";
   CWnd host;
@@ -43,7 +43,7 @@ TEST_F(ReferenceLineBrokerTest, TwoLevelsTypedOnAGoldChartShowAndComeBackOnTheNe
   auto openGold = [&](CKLineView& view) {
     EXPECT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
     view.SendMessage(0x401, 25, 0);
-    view.SetProduct(kGold, TypeWordOf(kGold), 0, FALSE);
+    view.SetProduct(kReferenceLineBrokerGold, ReferenceLineBrokerTypeWordOf(kReferenceLineBrokerGold), 0, FALSE);
     return PumpUntil([&] { return view.GetKLineWnd()->HasBars(); });
   };
   auto render = [&](CKLineView& view, const std::string& name) {

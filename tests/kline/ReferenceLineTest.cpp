@@ -12,9 +12,9 @@ using namespace viewkit;
 
 namespace {
 
-constexpr int kGold = 0x313031;
-constexpr int kSilver = 0x414741;
-constexpr int kType = 0x080301;
+constexpr int kReferenceLineGold = 0x313031;
+constexpr int kReferenceLineSilver = 0x414741;
+constexpr int kReferenceLineType = 0x080301;
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 const std::string kGoldFile = "UserData/alice/DrawLineData/3223601.xml";
 
@@ -27,8 +27,8 @@ class ReferenceLineTest : public ::testing::Test {
     ResetKLineWndShared();
     FillIndicatorNameLists();
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);
-    store.AddProduct(kGold, 2);
-    store.AddProduct(kSilver, 3);
+    store.AddProduct(kReferenceLineGold, 2);
+    store.AddProduct(kReferenceLineSilver, 3);
     store.AddFormula(u"MA", true);
     SetMessageBoxHook([this](const CString& text, UINT, HWND) {
       boxes.push_back(text);
@@ -51,7 +51,7 @@ class ReferenceLineTest : public ::testing::Test {
     view = std::make_unique<SpyKLineView>(&log);
     EXPECT_TRUE(view->Create(nullptr, u"", 0x56010000, CRect(0, 0, 602, 402), &host, 100));
     PumpMessages();
-    view->SetProduct(kGold, kType, 0, FALSE);
+    view->SetProduct(kReferenceLineGold, kReferenceLineType, 0, FALSE);
     log.clear();
     return *view;
   }
@@ -84,30 +84,30 @@ class ReferenceLineTest : public ::testing::Test {
   std::vector<CString> boxes;
 };
 
-std::string Line(const char* price) { return std::string("<ReferenceLine price=\"") + price + "\"/>\r\n"; }
+std::string ReferenceLineLine(const char* price) { return std::string("<ReferenceLine price=\"") + price + "\"/>\r\n"; }
 
 TEST_F(ReferenceLineTest, TheFileHoldsTheDeclarationAndOneElementPerPriceWithSixDecimals) {
   const struct {
     std::vector<float> prices;
     std::string bytes;
   } cases[] = {
-      {{1234.5f, 1.25f}, kDecl + Line("1234.500000") + Line("1.250000")},
+      {{1234.5f, 1.25f}, kDecl + ReferenceLineLine("1234.500000") + ReferenceLineLine("1.250000")},
       {{}, kDecl},
-      {{1.1f}, kDecl + Line("1.100000")},  // the float widened first: not 1.1000000238
-      {{0.0f, 98765.4375f}, kDecl + Line("0.000000") + Line("98765.437500")},
+      {{1.1f}, kDecl + ReferenceLineLine("1.100000")},  // the float widened first: not 1.1000000238
+      {{0.0f, 98765.4375f}, kDecl + ReferenceLineLine("0.000000") + ReferenceLineLine("98765.437500")},
   };
   for (const auto& c : cases) {
     // The folder is not there before the first save: the save makes it.
     std::filesystem::remove_all(home.Path("UserData"));
-    ASSERT_TRUE(ReferenceLineFile::Save(kGold, c.prices));
+    ASSERT_TRUE(ReferenceLineFile::Save(kReferenceLineGold, c.prices));
     EXPECT_EQ(home.Read(kGoldFile), c.bytes);
-    EXPECT_EQ(ReferenceLineFile::Load(kGold), c.prices);
+    EXPECT_EQ(ReferenceLineFile::Load(kReferenceLineGold), c.prices);
   }
 }
 
 TEST_F(ReferenceLineTest, AReadTakesEveryPricedTopLevelElementInOrderAndNothingFromABadFile) {
   std::string ten = kDecl;
-  for (int i = 1; i <= 10; ++i) ten += Line((std::to_string(i) + "0.5").c_str());
+  for (int i = 1; i <= 10; ++i) ten += ReferenceLineLine((std::to_string(i) + "0.5").c_str());
   const struct {
     const char* what;
     std::string bytes;
@@ -116,30 +116,30 @@ TEST_F(ReferenceLineTest, AReadTakesEveryPricedTopLevelElementInOrderAndNothingF
       {"ten written by another tool", ten, {10.5f, 20.5f, 30.5f, 40.5f, 50.5f, 60.5f, 70.5f, 80.5f, 90.5f, 100.5f}},
       {"other elements, attributes and children ignored",
        kDecl + "<Note price=\"7\"/>\r\n<ReferenceLine id=\"3\" price=\"2.5\"/>\r\n"
-               "<Group><ReferenceLine price=\"9\"/></Group>\r\n" + Line("3.75"),
+               "<Group><ReferenceLine price=\"9\"/></Group>\r\n" + ReferenceLineLine("3.75"),
        {2.5f, 3.75f}},
       {"absent or non-numeric prices skipped, not read as 0",
-       kDecl + "<ReferenceLine/>\r\n" + Line("12abc") + Line("") + Line("nan") + Line(" 8.5 ") + Line("0"),
+       kDecl + "<ReferenceLine/>\r\n" + ReferenceLineLine("12abc") + ReferenceLineLine("") + ReferenceLineLine("nan") + ReferenceLineLine(" 8.5 ") + ReferenceLineLine("0"),
        {8.5f, 0.0f}},
-      {"a decimal comma is not a point", kDecl + Line("1,5"), {}},
+      {"a decimal comma is not a point", kDecl + ReferenceLineLine("1,5"), {}},
       {"declaration only", kDecl, {}},
-      {"ill-formed", kDecl + Line("5") + "<a><b></a></c>\r\n", {}},
+      {"ill-formed", kDecl + ReferenceLineLine("5") + "<a><b></a></c>\r\n", {}},
       {"empty file", "", {}},
   };
   for (const auto& c : cases) {
     home.Write(kGoldFile, c.bytes);
-    EXPECT_EQ(ReferenceLineFile::Load(kGold), c.prices) << c.what;
+    EXPECT_EQ(ReferenceLineFile::Load(kReferenceLineGold), c.prices) << c.what;
   }
   std::filesystem::remove(home.Path(kGoldFile));
-  EXPECT_TRUE(ReferenceLineFile::Load(kGold).empty()) << "missing";
+  EXPECT_TRUE(ReferenceLineFile::Load(kReferenceLineGold).empty()) << "missing";
   home.MakeDir(kGoldFile);
-  EXPECT_TRUE(ReferenceLineFile::Load(kGold).empty()) << "unreadable";
+  EXPECT_TRUE(ReferenceLineFile::Load(kReferenceLineGold).empty()) << "unreadable";
 }
 
 TEST_F(ReferenceLineTest, AnAccountNameThatCannotBeAFolderReadsAndWritesNothing) {
   CConfig::GetInstance()->SetLoginAccount(u"../bob", u"", 0);
-  EXPECT_FALSE(ReferenceLineFile::Save(kGold, {5.0f}));
-  EXPECT_TRUE(ReferenceLineFile::Load(kGold).empty());
+  EXPECT_FALSE(ReferenceLineFile::Save(kReferenceLineGold, {5.0f}));
+  EXPECT_TRUE(ReferenceLineFile::Load(kReferenceLineGold).empty());
   EXPECT_FALSE(home.Exists("bob"));
   EXPECT_FALSE(home.Exists("UserData"));
 }
@@ -148,17 +148,17 @@ TEST_F(ReferenceLineTest, TheWindowReloadsThePricesOnEveryProductChange) {
   SpyKLineView& v = OpenOnGold();
   EXPECT_TRUE(v.KLine().m_referencePrices.empty());
   // Another view on gold saves: this one keeps its lines until it takes a product again.
-  ASSERT_TRUE(ReferenceLineFile::Save(kGold, {1850.5f, 1790.25f}));
+  ASSERT_TRUE(ReferenceLineFile::Save(kReferenceLineGold, {1850.5f, 1790.25f}));
   EXPECT_TRUE(v.KLine().m_referencePrices.empty());
-  v.SetProduct(kSilver, kType, 0, FALSE);
+  v.SetProduct(kReferenceLineSilver, kReferenceLineType, 0, FALSE);
   EXPECT_TRUE(v.KLine().m_referencePrices.empty());
-  v.SetProduct(kGold, kType, 0, FALSE);
+  v.SetProduct(kReferenceLineGold, kReferenceLineType, 0, FALSE);
   EXPECT_EQ(v.KLine().m_referencePrices, (std::vector<float>{1850.5f, 1790.25f}));
 }
 
 TEST_F(ReferenceLineTest, OkWritesTheDialogsPricesAndTheChartShowsThemAtOnce) {
   std::string ten = kDecl;
-  for (int i = 1; i <= 10; ++i) ten += Line((std::to_string(i) + ".5").c_str());
+  for (int i = 1; i <= 10; ++i) ten += ReferenceLineLine((std::to_string(i) + ".5").c_str());
   home.Write(kGoldFile, ten);
   SpyKLineView& v = OpenOnGold();
   ASSERT_EQ(v.KLine().m_referencePrices.size(), 10u);
@@ -168,8 +168,8 @@ TEST_F(ReferenceLineTest, OkWritesTheDialogsPricesAndTheChartShowsThemAtOnce) {
   const std::vector<CString> shown = RunCommand({u"1.5", u"", u"33", u"4.5", u"", u"6.5", u"7.5", u"8.5"}, IDOK);
   EXPECT_EQ(shown, (std::vector<CString>{u"1.500", u"2.500", u"3.500", u"4.500", u"5.500", u"6.500", u"7.500", u"8.500"}));
   EXPECT_EQ(home.Read(kGoldFile),
-            kDecl + Line("1.500000") + Line("33.000000") + Line("4.500000") + Line("6.500000") + Line("7.500000") +
-                Line("8.500000"));
+            kDecl + ReferenceLineLine("1.500000") + ReferenceLineLine("33.000000") + ReferenceLineLine("4.500000") + ReferenceLineLine("6.500000") + ReferenceLineLine("7.500000") +
+                ReferenceLineLine("8.500000"));
   EXPECT_EQ(v.KLine().m_referencePrices, (std::vector<float>{1.5f, 33.0f, 4.5f, 6.5f, 7.5f, 8.5f}));
   EXPECT_TRUE(Repainted());
   EXPECT_TRUE(boxes.empty());
@@ -183,7 +183,7 @@ TEST_F(ReferenceLineTest, OkWritesTheDialogsPricesAndTheChartShowsThemAtOnce) {
 }
 
 TEST_F(ReferenceLineTest, CancelTouchesNeitherTheFileNorTheChart) {
-  const std::string bytes = kDecl + Line("12.5");
+  const std::string bytes = kDecl + ReferenceLineLine("12.5");
   home.Write(kGoldFile, bytes);
   SpyKLineView& v = OpenOnGold();
   RunCommand({u"99"}, IDCANCEL);
@@ -199,7 +199,7 @@ TEST_F(ReferenceLineTest, CancelTouchesNeitherTheFileNorTheChart) {
 }
 
 TEST_F(ReferenceLineTest, AFailedWriteIsToldAndTheTypedLevelsStayOnTheChart) {
-  const std::string bytes = kDecl + Line("12.5");
+  const std::string bytes = kDecl + ReferenceLineLine("12.5");
   home.Write(kGoldFile, bytes);
   SpyKLineView& v = OpenOnGold();
   // A folder where the file goes: the rename into place cannot replace it.

@@ -77,11 +77,11 @@ TEST_F(LogicTest, SettingsAreReadOnEveryUse) {
   EXPECT_EQ(Logic::GetLoginName(), CString(u"abc"));
 }
 
-constexpr UINT kPhoneLoginMessage = 0x78B;
+constexpr UINT kLogicAccountPhoneLoginMessage = 0x78B;
 
 // What the login window installs: post the record to the context window, which then owns it.
 int PostPhoneLogin(HWND context, PhoneLoginResult* record) {
-  PostMessageW(context, kPhoneLoginMessage, 0, LPARAM(record), DeleteLParam<PhoneLoginResult>);
+  PostMessageW(context, kLogicAccountPhoneLoginMessage, 0, LPARAM(record), DeleteLParam<PhoneLoginResult>);
   return 0;
 }
 
@@ -100,8 +100,8 @@ TEST_F(LogicTest, SlotOneCallbackRunsOnTheWorkerAndPostsToTheContextWindow) {
     record->account = "61000001";
     Logic::GetInstance()->DeliverPhoneLogin(window.hwnd, record);
   }));
-  ASSERT_TRUE(PumpUntil([&] { return !window.Of(kPhoneLoginMessage).empty(); }));
-  auto got = window.Of(kPhoneLoginMessage);
+  ASSERT_TRUE(PumpUntil([&] { return !window.Of(kLogicAccountPhoneLoginMessage).empty(); }));
+  auto got = window.Of(kLogicAccountPhoneLoginMessage);
   ASSERT_EQ(got.size(), 1u);
   std::unique_ptr<PhoneLoginResult> record(reinterpret_cast<PhoneLoginResult*>(got[0].lParam));
   EXPECT_EQ(record->status, 16);
@@ -126,7 +126,7 @@ TEST_F(LogicTest, ARecordPostedToADestroyedWindowIsFreedByItsDisposer) {
     gone = window.hwnd;
   }
   Logic::GetInstance()->SetPhoneLoginCallback([](HWND context, PhoneLoginResult* record) {
-    const BOOL posted = PostMessageW(context, kPhoneLoginMessage, 0, LPARAM(record), [](WPARAM, LPARAM l) {
+    const BOOL posted = PostMessageW(context, kLogicAccountPhoneLoginMessage, 0, LPARAM(record), [](WPARAM, LPARAM l) {
       delete reinterpret_cast<PhoneLoginResult*>(l);
       ++freed;
     });

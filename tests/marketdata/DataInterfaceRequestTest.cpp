@@ -11,7 +11,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using DataInterfaceRequestLines = std::vector<std::string>;
 using RequestTest = MarketDataTest;
 
 // A request of the table: how to make it, which library and slot must get the record, and the
@@ -23,7 +23,7 @@ struct Request {
   int slot;
   const void* record;  // the record that must reach the library unchanged (null: not checked)
   std::size_t size;
-  Lines log;
+  DataInterfaceRequestLines log;
   int result;  // what the request returns while bound (the fakes answer 1)
 };
 
@@ -128,7 +128,7 @@ TEST_F(RequestTest, InformExitTellsCandlefetchFirstAndReturnsQuotefetchsResult) 
   ASSERT_EQ(FakeKDataLibrary::Candle().Slots(), std::vector<int>{11});
   ASSERT_EQ(FakeKDataLibrary::Quote().Slots(), std::vector<int>{11});
   EXPECT_LT(FakeKDataLibrary::Candle().Calls()[0].sequence, FakeKDataLibrary::Quote().Calls()[0].sequence);
-  EXPECT_EQ(journal.TakeLog(), Lines{"3 Inform Exit!"});
+  EXPECT_EQ(journal.TakeLog(), DataInterfaceRequestLines{"3 Inform Exit!"});
   // The pointers stay until the next binding.
   EXPECT_TRUE(di->IsKLineLibraryBound());
   EXPECT_TRUE(di->IsQuoteLibraryBound());
@@ -215,7 +215,7 @@ TEST_F(RequestTest, TheDataInterfaceGoesAwayOnlyAfterBothLibrariesWereToldToExit
   CDataInterface::DeleteInstance();
   EXPECT_EQ(FakeKDataLibrary::Candle().Slots(), std::vector<int>{11});
   EXPECT_EQ(FakeKDataLibrary::Quote().Slots(), std::vector<int>{11});
-  EXPECT_EQ(journal.TakeLog(), (Lines{"3 Data interface released while bound: informing the libraries first.",
+  EXPECT_EQ(journal.TakeLog(), (DataInterfaceRequestLines{"3 Data interface released while bound: informing the libraries first.",
                                       "3 Inform Exit!"}));
 }
 

@@ -43,7 +43,7 @@ std::string SectionHeader(std::int32_t count, std::int32_t key = 5) {
   Put32(b, std::uint32_t(count));
   return b;
 }
-std::string Record(std::uint32_t time) {
+std::string KDataRecord(std::uint32_t time) {
   std::string b;
   Put32(b, time);
   for (float f : {1.0f, 2.0f, 0.5f, 1.5f, 10.0f, 15.0f}) PutF(b, f);
@@ -53,7 +53,7 @@ std::string Record(std::uint32_t time) {
 // One section of records at these ages (seconds before now).
 std::string File(const std::vector<std::uint32_t>& ages) {
   std::string b = Header(1) + SectionHeader(std::int32_t(ages.size()));
-  for (std::uint32_t age : ages) b += Record(kNow - age);
+  for (std::uint32_t age : ages) b += KDataRecord(kNow - age);
   return b;
 }
 
@@ -92,16 +92,16 @@ TEST_F(KDataDecodeTest, FilesAreJudgedByTheAgeOfTheirBars) {
       {"one second short of 180 days", File({15551999}), false},
       {"a bar in the future", File({std::uint32_t(0) - 100}), false},
       {"the old bar in the second section",
-       Header(2) + SectionHeader(1) + Record(kNow) + SectionHeader(2, 6) + Record(kNow) + Record(kNow - 200 * kDay),
+       Header(2) + SectionHeader(1) + KDataRecord(kNow) + SectionHeader(2, 6) + KDataRecord(kNow) + KDataRecord(kNow - 200 * kDay),
        true},
-      {"more records claimed than present, the old one whole", Header(1) + SectionHeader(5) + Record(kNow - 181 * kDay),
+      {"more records claimed than present, the old one whole", Header(1) + SectionHeader(5) + KDataRecord(kNow - 181 * kDay),
        true},
-      {"the old record cut short", Header(1) + SectionHeader(2) + Record(kNow) + Record(kNow - 181 * kDay).substr(0, 35),
+      {"the old record cut short", Header(1) + SectionHeader(2) + KDataRecord(kNow) + KDataRecord(kNow - 181 * kDay).substr(0, 35),
        false},
       {"shorter than the header", std::string(30, '\x01'), false},
       {"a section header past the end", Header(1) + SectionHeader(1).substr(0, 12), false},
-      {"65535 sections claimed, one present", Header(65535) + SectionHeader(1) + Record(kNow), false},
-      {"a record count of -1", Header(1) + SectionHeader(-1) + Record(kNow - 300 * kDay), false},
+      {"65535 sections claimed, one present", Header(65535) + SectionHeader(1) + KDataRecord(kNow), false},
+      {"a record count of -1", Header(1) + SectionHeader(-1) + KDataRecord(kNow - 300 * kDay), false},
       {"an empty file", std::string(), false},
   };
   for (const auto& c : cases) {
@@ -112,7 +112,7 @@ TEST_F(KDataDecodeTest, FilesAreJudgedByTheAgeOfTheirBars) {
 
 TEST_F(KDataDecodeTest, HeaderFieldsAndSectionsAreKept) {
   home.Write("KData/Demo/K_1.dat",
-             Header(2) + SectionHeader(1, 11) + Record(kNow - 60) + SectionHeader(2, 12) + Record(kNow) + Record(kNow - 1));
+             Header(2) + SectionHeader(1, 11) + KDataRecord(kNow - 60) + SectionHeader(2, 12) + KDataRecord(kNow) + KDataRecord(kNow - 1));
   journal.TakeLog();
   EXPECT_FALSE(decode.ReadFile(false, u"K_1.dat"));
   EXPECT_EQ(decode.m_header0[0], 0);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::uint32_t kDay = 86400;
+constexpr std::uint32_t kKLineDataDay = 86400;
 constexpr int kGold = 0x313031;             // XAUUSD
 constexpr std::uint32_t kGoldKey = 525057;  // type bytes 1, 3, 8
 constexpr std::uint32_t D = 1717545600;     // 2024-06-05 00:00 UTC
@@ -61,13 +61,13 @@ TEST_F(KLineTest, PacketsFileTheirBarsInEitherOrder) {
   RecordingWindow chart, board;
   store->AddWnd(chart.hwnd);
   Hub()->GetMarketData()->AddWnd(board.hwnd);
-  const std::vector<KLinePacketBar> bars = {PacketBar(D - kDay, 10, 7.9f), PacketBar(D, 11, -3.7f)};
+  const std::vector<KLinePacketBar> bars = {PacketBar(D - kKLineDataDay, 10, 7.9f), PacketBar(D, 11, -3.7f)};
   for (int order : {0, 1}) {
     const int code = 10 + order;
     Save(code, 5, bars, order);
     const std::vector<KLineBar> got = store->CopySeries(code, 5);
     ASSERT_EQ(got.size(), 2u) << order;
-    EXPECT_EQ(got[0].time, D - kDay);
+    EXPECT_EQ(got[0].time, D - kKLineDataDay);
     EXPECT_FLOAT_EQ(got[1].close, 12);
     EXPECT_EQ(got[0].intVolume, 7);   // truncated toward zero
     EXPECT_EQ(got[1].intVolume, -3);
@@ -84,12 +84,12 @@ TEST_F(KLineTest, APacketOverALiveBarKeepsTheLiveCloseOnTheNewestBarOnly) {
     const int code = 20 + order;
     KLineBar live{};
     live.open = 1, live.high = 150, live.low = 50, live.close = 999, live.volume = 1, live.intVolume = -1, live.liveBuilt = 1;
-    for (std::uint32_t t : {D - kDay, D}) {
+    for (std::uint32_t t : {D - kKLineDataDay, D}) {
       live.time = t;
       store->Series(code, 5).bars[t] = live;
     }
     store->Series(code, 6).builtFrom = 7, store->Series(code, 6).builtTo = 9;  // a derived series of the code
-    std::vector<KLinePacketBar> bars = {{D - kDay, 100, 200, 60, 101, 7.9f, 70}, {D, 100, 200, 60, 101, 7.9f, 70}};
+    std::vector<KLinePacketBar> bars = {{D - kKLineDataDay, 100, 200, 60, 101, 7.9f, 70}, {D, 100, 200, 60, 101, 7.9f, 70}};
     Save(code, 5, bars, order);
     const std::vector<KLineBar> got = store->CopySeries(code, 5);
     ASSERT_EQ(got.size(), 2u);
@@ -114,12 +114,12 @@ TEST_F(KLineTest, TheLeastRecentlyUsedCodeGoesBeyondOneHundred) {
     store->codes_.clear();
     home.Write("config/zkclt.ini", std::string("[FUNCCTL]\nkline-8hour=") + eightHours + "\n");
     File({Record(1, u"A", 1, 3, 8)});
-    for (int code = 1; code <= 100; ++code) SaveRun(code, 5, D, 1, kDay);
+    for (int code = 1; code <= 100; ++code) SaveRun(code, 5, D, 1, kKLineDataDay);
     KLineResult out;
     ASSERT_TRUE(store->GetOneKLine(1, 5, 0, -1, &out, nullptr, false));  // read by a chart: used now
-    SaveRun(101, 5, D, 1, kDay);
+    SaveRun(101, 5, D, 1, kKLineDataDay);
     EXPECT_EQ(store->GetCodeCount(), 101u) << "the 101st is kept";
-    SaveRun(102, 5, D, 1, kDay);
+    SaveRun(102, 5, D, 1, kKLineDataDay);
     EXPECT_EQ(store->GetCodeCount(), 101u);
     // With "kline-8hour" the packet-only codes are eight hours older than the one a chart read.
     const int gone = std::string(eightHours) == "1" ? 2 : 1;
@@ -155,7 +155,7 @@ TEST_F(KLineReadTest, CodesAndSeriesThatAreNotThere) {
 }
 
 TEST_F(KLineReadTest, NewestBarsBackwardAndForward) {
-  SaveRun(kGold, 5, D, 30, kDay);
+  SaveRun(kGold, 5, D, 30, kKLineDataDay);
   KLineResult out;
   RequestSlot slot{0, 0, 11};
   const std::string startup = std::to_string(kNow + 500);
@@ -168,7 +168,7 @@ TEST_F(KLineReadTest, NewestBarsBackwardAndForward) {
   EXPECT_EQ(out.windowStart, 1020);
   EXPECT_EQ(out.atNewest, 1);
   EXPECT_EQ(out.bars[1029].time, D);
-  EXPECT_EQ(out.firstTime, D - 9 * kDay);
+  EXPECT_EQ(out.firstTime, D - 9 * kKLineDataDay);
   // The unused part holds 0xFF bytes; the spare bar past the capacity is zero with volume -1.
   for (int i = 0; i < 1000; ++i) {
     const BYTE* b = reinterpret_cast<const BYTE*>(&out.bars[std::size_t(i)]);
@@ -184,40 +184,40 @@ TEST_F(KLineReadTest, NewestBarsBackwardAndForward) {
 }
 
 TEST_F(KLineReadTest, WindowsAroundAnAnchor) {
-  SaveRun(kGold, 5, D, 30, kDay);
+  SaveRun(kGold, 5, D, 30, kKLineDataDay);
   KLineResult out;
   RequestSlot slot{44, 0, 45};
   // Forward: the anchor at 999 and 1000.
-  ASSERT_TRUE(store->GetOneKLine(kGold, 5, D - 20 * kDay, 5, &out, &slot, true));
+  ASSERT_TRUE(store->GetOneKLine(kGold, 5, D - 20 * kKLineDataDay, 5, &out, &slot, true));
   EXPECT_EQ(out.windowStart, 1000);
   EXPECT_EQ(out.count, 5);
   EXPECT_EQ(out.total, 15);
   EXPECT_EQ(out.firstValid, 990);
-  EXPECT_EQ(out.bars[999].time, D - 20 * kDay);
-  EXPECT_EQ(out.bars[1000].time, D - 20 * kDay);
-  EXPECT_EQ(out.bars[1004].time, D - 16 * kDay);
+  EXPECT_EQ(out.bars[999].time, D - 20 * kKLineDataDay);
+  EXPECT_EQ(out.bars[1000].time, D - 20 * kKLineDataDay);
+  EXPECT_EQ(out.bars[1004].time, D - 16 * kKLineDataDay);
   EXPECT_EQ(out.atNewest, 0);
   EXPECT_TRUE(Requests().empty());  // the window is whole
 
   // Forward past the newest bar: the next request starts at the last bar copied.
-  ASSERT_TRUE(store->GetOneKLine(kGold, 5, D - 2 * kDay, 5, &out, &slot, true));
+  ASSERT_TRUE(store->GetOneKLine(kGold, 5, D - 2 * kKLineDataDay, 5, &out, &slot, true));
   EXPECT_EQ(out.count, 3);
   EXPECT_EQ(out.atNewest, 1);
   EXPECT_EQ(Requests(), (std::vector<std::string>{"cancel 525057 3223601 44", "kline 45 525057 3223601 " +
-                                                                                std::to_string(D - 100 * kDay) + " 500 5 0"}));
+                                                                                std::to_string(D - 100 * kKLineDataDay) + " 500 5 0"}));
   // Backward: filled from the end of the buffer.
-  ASSERT_TRUE(store->GetOneKLine(kGold, 5, D - 5 * kDay, -3, &out, &slot, true));
+  ASSERT_TRUE(store->GetOneKLine(kGold, 5, D - 5 * kKLineDataDay, -3, &out, &slot, true));
   EXPECT_EQ(out.total, 25);
   EXPECT_EQ(out.firstValid, 1005);
   EXPECT_EQ(out.windowStart, 1027);
-  EXPECT_EQ(out.bars[1029].time, D - 5 * kDay);
+  EXPECT_EQ(out.bars[1029].time, D - 5 * kKLineDataDay);
   EXPECT_TRUE(Requests().empty());
   // Backward past the oldest bar: the next request starts at the oldest bar copied.
-  ASSERT_TRUE(store->GetOneKLine(kGold, 5, D - 27 * kDay, -10, &out, &slot, true));
+  ASSERT_TRUE(store->GetOneKLine(kGold, 5, D - 27 * kKLineDataDay, -10, &out, &slot, true));
   EXPECT_EQ(out.count, 3);
   EXPECT_EQ(out.windowStart, out.firstValid);
   EXPECT_EQ(Requests(), (std::vector<std::string>{"cancel 525057 3223601 44", "kline 45 525057 3223601 " +
-                                                                                std::to_string(D - 29 * kDay) + " -500 5 0"}));
+                                                                                std::to_string(D - 29 * kKLineDataDay) + " -500 5 0"}));
   // An anchor not stored: the request from it, and false.
   EXPECT_FALSE(store->GetOneKLine(kGold, 5, D + 12345, -3, &out, &slot, true));
   EXPECT_EQ(Requests(), (std::vector<std::string>{"cancel 525057 3223601 44", "kline 45 525057 3223601 " +
@@ -244,7 +244,7 @@ TEST_F(KLineReadTest, SnapProbesForwardNinePeriods) {
 }
 
 TEST_F(KLineReadTest, WindowFiguresTakeTheCloseIntoAccount) {
-  Save(2, 5, {{D - 2 * kDay, 6, 10, 5, 12, 3, 30}, {D - kDay, 9, 11, 8, 9, 8, 20}, {D, 5, 9, 4, 3, 1, 90}});
+  Save(2, 5, {{D - 2 * kKLineDataDay, 6, 10, 5, 12, 3, 30}, {D - kKLineDataDay, 9, 11, 8, 9, 8, 20}, {D, 5, 9, 4, 3, 1, 90}});
   KLineResult out;
   ASSERT_TRUE(store->GetOneKLine(2, 5, 0, -3, &out, nullptr, false));
   EXPECT_FLOAT_EQ(out.maxHigh, 12);  // a close above the high
@@ -261,7 +261,7 @@ TEST_F(KLineReadTest, RequestsWidenScaleAndClamp) {
     std::uint32_t sentStart;
     int count, base;
   } cases[] = {
-      {5, 0, D, 10, D - 100 * kDay, 500, 5},         {5, 0, D, 600, D - 100 * kDay, 700, 5},
+      {5, 0, D, 10, D - 100 * kKLineDataDay, 500, 5},         {5, 0, D, 600, D - 100 * kKLineDataDay, 700, 5},
       {5, 0, D, -600, D, -630, 5},                    {6, 0, D, -200, D, -1150, 5},
       {2, 0, D, 300, D - 100 * 900, 1200, 1},        {16, 3, D, -100, D, -500, 35},
       {8, 0, D, -200, D, -32767, 5},                  {8, 0, D, 200, 1, 32767, 5},  // widened back no further than 1970
@@ -278,7 +278,7 @@ TEST_F(KLineReadTest, RequestsWidenScaleAndClamp) {
 
 TEST_F(KLineReadTest, ClearsCountsAndOffsets) {
   SaveRun(kGold, 1, D, 5, 300);
-  SaveRun(kGold, 5, D, 30, kDay);
+  SaveRun(kGold, 5, D, 30, kKLineDataDay);
   store->Series(kGold, 2);  // the 15-minute series
   journal.TakeLog();
   store->ClearData(kGold, 2);  // a derived kind: its own series and its base kind's
@@ -291,7 +291,7 @@ TEST_F(KLineReadTest, ClearsCountsAndOffsets) {
   struct Count {
     std::uint32_t from, to;
     int steps;
-  } counts[] = {{D - 29 * kDay, D, 29}, {D, D, 0}, {D, D - kDay, -1}, {D - 12345, D, -1}};
+  } counts[] = {{D - 29 * kKLineDataDay, D, 29}, {D, D, 0}, {D, D - kKLineDataDay, -1}, {D - 12345, D, -1}};
   for (const Count& c : counts) EXPECT_EQ(store->CountBarsBetween(kGold, 5, c.from, c.to), c.steps) << c.from;
   EXPECT_EQ(store->CountBarsBetween(kGold, 4, D, D), -1);  // no series
   EXPECT_EQ(store->CountBarsBetween(99, 5, D, D), -1);     // no code
@@ -299,8 +299,8 @@ TEST_F(KLineReadTest, ClearsCountsAndOffsets) {
     std::uint32_t time;
     int n;
     std::uint32_t result;
-  } offsets[] = {{D - 5 * kDay, 3, D - 2 * kDay}, {D - 2 * kDay, 5, D}, {D - 28 * kDay, -5, D - 29 * kDay},
-                 {D - kDay, 0, D - kDay},           {D + 1, 2, D + 1}};
+  } offsets[] = {{D - 5 * kKLineDataDay, 3, D - 2 * kKLineDataDay}, {D - 2 * kKLineDataDay, 5, D}, {D - 28 * kKLineDataDay, -5, D - 29 * kKLineDataDay},
+                 {D - kKLineDataDay, 0, D - kKLineDataDay},           {D + 1, 2, D + 1}};
   for (const Offset& o : offsets) EXPECT_EQ(store->GetTimeByOffset(kGold, 5, o.time, o.n), o.result) << o.n;
   std::vector<int> markers = {7};
   EXPECT_FALSE(store->GetPeriodMarkers(5, &markers));

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr DWORD D = 1717545600;  // 2024-06-05 00:00 UTC, a Wednesday
+constexpr DWORD LiveBarsD = 1717545600;  // 2024-06-05 00:00 UTC, a Wednesday
 constexpr DWORD H = 3600;
 constexpr DWORD M = 60;
 constexpr int kCode = 2;     // a 24-hour day from 21:00 UTC (its code record)
@@ -90,19 +90,19 @@ TEST_P(LiveBarsTest, EachQuoteExtendsOrOpensTheNewestBarOfItsPeriod) {
     DWORD time;
     std::vector<std::uint32_t> minute, five, hour, day;  // the stamps held afterwards
   } steps[] = {
-      {D + 10 * H + 10, {D + 10 * H + M}, {D + 10 * H + 5 * M}, {D + 11 * H}, {D}},
-      {D + 10 * H + 30, {D + 10 * H + M}, {D + 10 * H + 5 * M}, {D + 11 * H}, {D}},  // 10:00:30 extends 10:01
-      {D + 10 * H + M, {D + 10 * H + M, D + 10 * H + 2 * M}, {D + 10 * H + 5 * M}, {D + 11 * H}, {D}},  // 10:01 opens 10:02
-      {D + 10 * H + 3 * M, {D + 10 * H + M, D + 10 * H + 2 * M, D + 10 * H + 4 * M}, {D + 10 * H + 5 * M}, {D + 11 * H}, {D}},
-      {D + 10 * H + 5 * M,  // 10:05:00 opens the five-minute bar 10:10
-       {D + 10 * H + M, D + 10 * H + 2 * M, D + 10 * H + 4 * M, D + 10 * H + 6 * M},
-       {D + 10 * H + 5 * M, D + 10 * H + 10 * M}, {D + 11 * H}, {D}},
+      {LiveBarsD + 10 * H + 10, {LiveBarsD + 10 * H + M}, {LiveBarsD + 10 * H + 5 * M}, {LiveBarsD + 11 * H}, {LiveBarsD}},
+      {LiveBarsD + 10 * H + 30, {LiveBarsD + 10 * H + M}, {LiveBarsD + 10 * H + 5 * M}, {LiveBarsD + 11 * H}, {LiveBarsD}},  // 10:00:30 extends 10:01
+      {LiveBarsD + 10 * H + M, {LiveBarsD + 10 * H + M, LiveBarsD + 10 * H + 2 * M}, {LiveBarsD + 10 * H + 5 * M}, {LiveBarsD + 11 * H}, {LiveBarsD}},  // 10:01 opens 10:02
+      {LiveBarsD + 10 * H + 3 * M, {LiveBarsD + 10 * H + M, LiveBarsD + 10 * H + 2 * M, LiveBarsD + 10 * H + 4 * M}, {LiveBarsD + 10 * H + 5 * M}, {LiveBarsD + 11 * H}, {LiveBarsD}},
+      {LiveBarsD + 10 * H + 5 * M,  // 10:05:00 opens the five-minute bar 10:10
+       {LiveBarsD + 10 * H + M, LiveBarsD + 10 * H + 2 * M, LiveBarsD + 10 * H + 4 * M, LiveBarsD + 10 * H + 6 * M},
+       {LiveBarsD + 10 * H + 5 * M, LiveBarsD + 10 * H + 10 * M}, {LiveBarsD + 11 * H}, {LiveBarsD}},
       // A gap of exactly one hour opens new bars: the stamps differ although the minute of the hour fits.
-      {D + 11 * H + 5 * M,
-       {D + 10 * H + M, D + 10 * H + 2 * M, D + 10 * H + 4 * M, D + 10 * H + 6 * M, D + 11 * H + 6 * M},
-       {D + 10 * H + 5 * M, D + 10 * H + 10 * M, D + 11 * H + 10 * M}, {D + 11 * H, D + 12 * H}, {D}},
+      {LiveBarsD + 11 * H + 5 * M,
+       {LiveBarsD + 10 * H + M, LiveBarsD + 10 * H + 2 * M, LiveBarsD + 10 * H + 4 * M, LiveBarsD + 10 * H + 6 * M, LiveBarsD + 11 * H + 6 * M},
+       {LiveBarsD + 10 * H + 5 * M, LiveBarsD + 10 * H + 10 * M, LiveBarsD + 11 * H + 10 * M}, {LiveBarsD + 11 * H, LiveBarsD + 12 * H}, {LiveBarsD}},
       // With the day starting at 21:00, 22:00 belongs to the next day's bar.
-      {D + 22 * H, {}, {}, {D + 11 * H, D + 12 * H, D + 23 * H}, {D, D + 86400}},
+      {LiveBarsD + 22 * H, {}, {}, {LiveBarsD + 11 * H, LiveBarsD + 12 * H, LiveBarsD + 23 * H}, {LiveBarsD, LiveBarsD + 86400}},
   };
   for (const Step& s : steps) {
     Push(kCode, s.time, 100);
@@ -116,27 +116,27 @@ TEST_P(LiveBarsTest, EachQuoteExtendsOrOpensTheNewestBarOfItsPeriod) {
     EXPECT_EQ(Stamps(kCode, 5), s.day) << s.time;
   }
   // 20:00 belongs to the current day's bar.
-  Push(kCode, D + 86400 + 20 * H, 100);
-  EXPECT_EQ(Stamps(kCode, 5), (std::vector<std::uint32_t>{D, D + 86400}));
+  Push(kCode, LiveBarsD + 86400 + 20 * H, 100);
+  EXPECT_EQ(Stamps(kCode, 5), (std::vector<std::uint32_t>{LiveBarsD, LiveBarsD + 86400}));
   // A gap of exactly one day opens a new 60-minute bar at the same hour of the day.
-  Push(kCode, D + 2 * 86400 + 20 * H, 100);
-  EXPECT_EQ(Stamps(kCode, 4).back(), D + 2 * 86400 + 21 * H);
-  EXPECT_EQ(Stamps(kCode, 4)[Stamps(kCode, 4).size() - 2], D + 86400 + 21 * H);
+  Push(kCode, LiveBarsD + 2 * 86400 + 20 * H, 100);
+  EXPECT_EQ(Stamps(kCode, 4).back(), LiveBarsD + 2 * 86400 + 21 * H);
+  EXPECT_EQ(Stamps(kCode, 4)[Stamps(kCode, 4).size() - 2], LiveBarsD + 86400 + 21 * H);
 }
 
 TEST_P(LiveBarsTest, TheLastMinuteOfATradeWindowClosesItsBar) {
-  Push(kWindow, D + 14 * H + 59 * M + 10, 100);  // the minute bar 15:00
-  Push(kWindow, D + 15 * H + 30, 101);           // 15:00:30: 15:01 is outside, but a window ends at 15:00
-  EXPECT_EQ(Stamps(kWindow, 35), (std::vector<std::uint32_t>{D + 15 * H}));  // extended: no bar past the window
+  Push(kWindow, LiveBarsD + 14 * H + 59 * M + 10, 100);  // the minute bar 15:00
+  Push(kWindow, LiveBarsD + 15 * H + 30, 101);           // 15:00:30: 15:01 is outside, but a window ends at 15:00
+  EXPECT_EQ(Stamps(kWindow, 35), (std::vector<std::uint32_t>{LiveBarsD + 15 * H}));  // extended: no bar past the window
   const std::vector<std::uint32_t> before = Stamps(kWindow, 35);
-  Push(kWindow, D + 16 * H + 30 * M, 102);  // no window, no window end: nothing changes
+  Push(kWindow, LiveBarsD + 16 * H + 30 * M, 102);  // no window, no window end: nothing changes
   EXPECT_EQ(Stamps(kWindow, 35), before);
 }
 
 TEST_P(LiveBarsTest, OpeningAndExtendingBars) {
   RecordingWindow chart;
   store->AddWnd(chart.hwnd);
-  MarketQuoteRecord q = LiveQuote(D + 10 * H + 10, 100, 2, 1);
+  MarketQuoteRecord q = LiveQuote(LiveBarsD + 10 * H + 10, 100, 2, 1);
   q.extra3 = 50;  // kind 1's amount
   ASSERT_TRUE(store->UpdateLiveBars(kCode, &q));
   KLineBar bar = Newest(kCode, 35);
@@ -155,7 +155,7 @@ TEST_P(LiveBarsTest, OpeningAndExtendingBars) {
       {8, 99, 1, 9, 103, 97, 99, 6, 72},   // other kinds add none
   };
   for (const Step& s : steps) {
-    MarketQuoteRecord e = LiveQuote(D + 10 * H + 20, s.last, s.volume, s.kind);
+    MarketQuoteRecord e = LiveQuote(LiveBarsD + 10 * H + 20, s.last, s.volume, s.kind);
     if (s.kind == 1) e.extra3 = s.amount;
     if (s.kind == 2) std::memcpy(&e.reserved84, &s.amount, 4);
     if (s.kind == 3) e.extra4 = s.amount;
@@ -166,14 +166,14 @@ TEST_P(LiveBarsTest, OpeningAndExtendingBars) {
         << int(s.kind);
   }
   // A received bar extended by a quote keeps its volume integer.
-  store->codes_[kCode].series[35].bars[D + 10 * H + M].intVolume = 42;
-  Push(kCode, D + 10 * H + 40, 100);
+  store->codes_[kCode].series[35].bars[LiveBarsD + 10 * H + M].intVolume = 42;
+  Push(kCode, LiveBarsD + 10 * H + 40, 100);
   EXPECT_EQ(Newest(kCode, 35).intVolume, 42);
   EXPECT_EQ(Newest(kCode, 35).liveBuilt, 1);
   // Opening over an existing stamp replaces the bar.
   auto& minutes = store->codes_[kCode].series[35];
-  MarketQuoteRecord over = LiveQuote(D, 7, 1);
-  OpenKLine::OpenLiveBar(minutes, &over, D + 10 * H + M);
+  MarketQuoteRecord over = LiveQuote(LiveBarsD, 7, 1);
+  OpenKLine::OpenLiveBar(minutes, &over, LiveBarsD + 10 * H + M);
   EXPECT_FLOAT_EQ(Newest(kCode, 35).high, 7);
   EXPECT_FALSE(store->UpdateLiveBars(kCode, nullptr));
   PumpMessages();
@@ -212,7 +212,7 @@ class DerivedBarsTest : public KLineTest {
 };
 
 TEST_F(DerivedBarsTest, GroupsByKind) {
-  const DWORD t = D + 10 * H;
+  const DWORD t = LiveBarsD + 10 * H;
   struct Case {
     const char* what;
     int baseKind;
@@ -224,12 +224,12 @@ TEST_F(DerivedBarsTest, GroupsByKind) {
       {"15 minutes with 10:10 missing", 1, {t + 5 * M, t + 15 * M, t + 20 * M}, 2, 0, {t + 15 * M, t + 30 * M}},
       {"30 minutes", 1, {t + 5 * M, t + 10 * M, t + 30 * M, t + 35 * M}, 3, 0, {t + 30 * M, t + 60 * M}},
       // Week: Monday 3 June to Friday 7 June, then Monday 10 June (the server weekday falls).
-      {"week", 5, {D - 2 * 86400, D - 86400, D, D + 86400, D + 2 * 86400, D + 5 * 86400}, 6, 0,
-       {D + 2 * 86400, D + 5 * 86400}},
-      {"month", 5, {D + 24 * 86400, D + 25 * 86400, D + 26 * 86400, D + 27 * 86400}, 7, 0,
-       {D + 25 * 86400, D + 27 * 86400}},  // 30 June, then July
+      {"week", 5, {LiveBarsD - 2 * 86400, LiveBarsD - 86400, LiveBarsD, LiveBarsD + 86400, LiveBarsD + 2 * 86400, LiveBarsD + 5 * 86400}, 6, 0,
+       {LiveBarsD + 2 * 86400, LiveBarsD + 5 * 86400}},
+      {"month", 5, {LiveBarsD + 24 * 86400, LiveBarsD + 25 * 86400, LiveBarsD + 26 * 86400, LiveBarsD + 27 * 86400}, 7, 0,
+       {LiveBarsD + 25 * 86400, LiveBarsD + 27 * 86400}},  // 30 June, then July
       {"year", 5, {1735516800, 1735603200, 1735689600}, 8, 0, {1735603200, 1735689600}},  // 30, 31 Dec 2024, 1 Jan
-      {"3 days", 5, {D, D + 86400, D + 2 * 86400, D + 3 * 86400, D + 4 * 86400}, 15, 3, {D + 2 * 86400, D + 4 * 86400}},
+      {"3 days", 5, {LiveBarsD, LiveBarsD + 86400, LiveBarsD + 2 * 86400, LiveBarsD + 3 * 86400, LiveBarsD + 4 * 86400}, 15, 3, {LiveBarsD + 2 * 86400, LiveBarsD + 4 * 86400}},
       {"3 minutes", 35, {t + M, t + 2 * M, t + 3 * M, t + 4 * M}, 16, 3, {t + 3 * M, t + 6 * M}},
       {"2 hours", 4, {t + H, t + 2 * H, t + 3 * H}, 17, 2, {t + 2 * H, t + 4 * H}},
   };
@@ -265,11 +265,11 @@ TEST_F(DerivedBarsTest, GroupsByKind) {
 }
 
 TEST_F(DerivedBarsTest, BarsWithoutATimeAreSkippedAndTheNewestWeekIsRebuilt) {
-  Base(5, {D, D + 86400});
+  Base(5, {LiveBarsD, LiveBarsD + 86400});
   store->codes_[kCode].series[5].bars[0] = KLineBar{};  // a bar without a time
-  EXPECT_EQ(StampsOf(Derived(6)), (std::vector<std::uint32_t>{D + 86400}));
-  Base(5, {D + 2 * 86400});  // the week grows: its bar is rebuilt under its new last day
-  EXPECT_EQ(StampsOf(Derived(6)), (std::vector<std::uint32_t>{D + 2 * 86400}));
+  EXPECT_EQ(StampsOf(Derived(6)), (std::vector<std::uint32_t>{LiveBarsD + 86400}));
+  Base(5, {LiveBarsD + 2 * 86400});  // the week grows: its bar is rebuilt under its new last day
+  EXPECT_EQ(StampsOf(Derived(6)), (std::vector<std::uint32_t>{LiveBarsD + 2 * 86400}));
   EXPECT_FLOAT_EQ(Derived(6).front().volume, 3);
 }
 
@@ -283,7 +283,7 @@ TEST_F(DerivedBarsTest, IncrementalBuildsEqualFullRebuilds) {
   for (const Case& c : cases) {
     store->codes_.clear();
     std::vector<std::uint32_t> stamps;
-    for (int i = 0; i < 20000; ++i) stamps.push_back(D + std::uint32_t(i) * c.step);
+    for (int i = 0; i < 20000; ++i) stamps.push_back(LiveBarsD + std::uint32_t(i) * c.step);
     Base(c.baseKind, stamps);
     const int n = c.kind == 16 ? 7 : 0;
     const std::int64_t before = CKLineData::GetMergeCount();
@@ -323,7 +323,7 @@ TEST_F(DerivedBarsTest, LiveQuotesWhileTheUiThreadReadsDerivedKinds) {
   std::atomic<bool> done{false};
   std::thread library([&] {
     for (int i = 0; i < 100000; ++i) {
-      MarketQuoteRecord q = LiveQuote(D + DWORD(i) * 7, 100 + float(i % 13), 1);
+      MarketQuoteRecord q = LiveQuote(LiveBarsD + DWORD(i) * 7, 100 + float(i % 13), 1);
       store->UpdateLiveBars(100 + i % 20, &q);
     }
     done.store(true);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using StateLines = std::vector<std::string>;
 using Posts = std::vector<std::pair<int, long long>>;
 
 class StateTest : public MarketDataTest {
@@ -25,8 +25,8 @@ class StateTest : public MarketDataTest {
   }
 
   // The logins the fakes received: "candle <name>" or "quote <name>".
-  static Lines Logins() {
-    Lines out;
+  static StateLines Logins() {
+    StateLines out;
     for (const auto& c : FakeKDataLibrary::Candle().CallsOf(10)) out.push_back("candle " + CString(c.text.c_str()).ToUtf8());
     for (const auto& c : FakeKDataLibrary::Quote().CallsOf(10)) out.push_back("quote " + CString(c.text.c_str()).ToUtf8());
     return out;
@@ -46,7 +46,7 @@ TEST_F(StateTest, ReportsSetTheirFieldAndAreAnnouncedUnlessAFailureRepeats) {
     Fields before;
     NetStateRecord report;  // state, server type, kind
     Posts posts;
-    Lines logins;
+    StateLines logins;
     Fields after;
     int oldLogged;
   };
@@ -85,7 +85,7 @@ TEST_F(StateTest, ReportsSetTheirFieldAndAreAnnouncedUnlessAFailureRepeats) {
     EXPECT_EQ(Changes(wnd), r.posts) << r.what;
     EXPECT_EQ(Logins(), r.logins) << r.what;
     EXPECT_EQ((Fields{s.GetNetState(), s.GetOtherNetState(), s.GetKindNetState()}), r.after) << r.what;
-    const Lines log = journal.TakeLog();
+    const StateLines log = journal.TakeLog();
     ASSERT_FALSE(log.empty()) << r.what;
     EXPECT_EQ(log[0], "4 Change net state, old state:" + std::to_string(r.oldLogged) +
                           ", new state:" + std::to_string(r.report.state) + ", server type:" +
@@ -120,7 +120,7 @@ TEST_F(StateTest, LoginStateReportsDropTheMarketDataOncePerConnection) {
     LoginStateRecord report;  // server kind, state, user type
     Posts statePosts;
     int quoteClears;  // kind-29 posts to the quote store's windows
-    Lines log;
+    StateLines log;
   };
   const Row rows[] = {
       {"a negative state posts 22 with it and clears nothing", {2, -3, 0}, {{22, -3}}, 0, {}},

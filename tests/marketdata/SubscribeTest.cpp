@@ -9,7 +9,7 @@
 
 namespace {
 
-using Codes = std::vector<int>;
+using SubscribeCodes = std::vector<int>;
 
 int Pack(const char* source) {
   int code = 0;
@@ -75,7 +75,7 @@ class SubscribeTest : public MarketDataTest {
 TEST_F(SubscribeTest, CrossPairsExpandToTheirUsdPair) {
   struct Case {
     const char* source;
-    Codes want;
+    SubscribeCodes want;
   };
   const Case cases[] = {
       {"EUG", {Pack("GBU")}}, {"CHJ", {Pack("UJP")}}, {"UJP", {}}, {"GBU", {}},
@@ -90,13 +90,13 @@ TEST_F(SubscribeTest, TheRegistryDecidesWhatIsSent) {
   struct Row {
     const char* what;
     std::function<void(CDataInterface&)> steps;
-    std::vector<Codes> sent;
-    Codes active;
-    Codes lastSent;
+    std::vector<SubscribeCodes> sent;
+    SubscribeCodes active;
+    SubscribeCodes lastSent;
   };
-  Codes hundredThirty(130);
+  SubscribeCodes hundredThirty(130);
   std::iota(hundredThirty.begin(), hundredThirty.end(), 1);
-  const Codes lowest128(hundredThirty.begin(), hundredThirty.begin() + 128);
+  const SubscribeCodes lowest128(hundredThirty.begin(), hundredThirty.begin() + 128);
   const int eug = Pack("EUG"), gbu = Pack("GBU"), ujp = Pack("UJP");
   const Row rows[] = {
       {"an unchanged registry is sent once",
@@ -180,10 +180,10 @@ TEST_F(SubscribeTest, TheRegistryDecidesWhatIsSent) {
     di.BindLibraries(&FakeKDataLibrary::CandleEntry, &FakeKDataLibrary::QuoteEntry, {});
     FakeKDataLibrary::ResetBoth();
     r.steps(di);
-    std::vector<Codes> sent;
+    std::vector<SubscribeCodes> sent;
     for (const auto& call : FakeKDataLibrary::Quote().CallsOf(13)) {
       sent.push_back(call.codes);
-      EXPECT_EQ(call.tail, Codes(128 - call.codes.size(), 0)) << r.what;  // the unused codes are 0
+      EXPECT_EQ(call.tail, SubscribeCodes(128 - call.codes.size(), 0)) << r.what;  // the unused codes are 0
     }
     EXPECT_EQ(sent, r.sent) << r.what;
     EXPECT_EQ(di.GetRegistry().GetActiveCodes(), r.active) << r.what;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kGold = 0x313031;
+constexpr int kTickStoreGold = 0x313031;
 constexpr DWORD T = 1717581600;  // 2024-06-05 10:00 UTC
 
 // The store with its map reachable from the test.
@@ -48,7 +48,7 @@ class TickTest : public DictTest {
     store = detail.get();
     stores.detail = std::move(detail);
     CData::CreateInstance(std::move(stores));
-    File({Record(kGold, u"XAUUSD", 1, 3, 8), Record(2, u"B", 1, 3, 8), Record(3, u"C", 1, 3, 2)});
+    File({Record(kTickStoreGold, u"XAUUSD", 1, 3, 8), Record(2, u"B", 1, 3, 8), Record(3, u"C", 1, 3, 2)});
   }
   void Save(int code, std::vector<TickRecord> ticks) {
     const TickPacket packet{code, DWORD(ticks.size()), 0, ticks.data()};
@@ -102,8 +102,8 @@ TEST_F(TickTest, PacketsFileTheirTicksAndTheRunOfReceivedIndexes) {
   trade.AddProduct("101", 2);
   std::vector<TickRecord> first = Ticks(100, 105);
   first.push_back(Tick(200, 0));  // an empty record
-  Save(kGold, first);
-  const auto held = store->CopyTicks(kGold);
+  Save(kTickStoreGold, first);
+  const auto held = store->CopyTicks(kTickStoreGold);
   EXPECT_EQ(held.size(), 6u);
   EXPECT_FLOAT_EQ(held.at(100).price, 2351.0f);  // 2351.00 at two digits
   EXPECT_EQ(held.at(100).kept[0], 'B');
@@ -117,17 +117,17 @@ TEST_F(TickTest, PacketsFileTheirTicksAndTheRunOfReceivedIndexes) {
       {Ticks(114, 115), 0, 114, 115, 115},  // so does the live tick 113
   };
   for (const Step& s : steps) {
-    if (!s.packet.empty()) Save(kGold, s.packet);
+    if (!s.packet.empty()) Save(kTickStoreGold, s.packet);
     for (int i = 0; i < s.live; ++i) {
       MarketQuoteRecord q = Quote(T + 500, 1, "T");
-      store->AddLiveTick(kGold, &q);
+      store->AddLiveTick(kTickStoreGold, &q);
     }
     int firstIndex = 0, newest = 0, last = 0;
-    ASSERT_TRUE(store->GetIndexes(kGold, &firstIndex, &newest, &last));
+    ASSERT_TRUE(store->GetIndexes(kTickStoreGold, &firstIndex, &newest, &last));
     EXPECT_EQ((std::vector<int>{firstIndex, newest, last}), (std::vector<int>{s.first, s.newest, s.last}));
   }
   PumpMessages();
-  EXPECT_EQ(Changes(ticks).front(), (std::pair<int, long long>{kKindTicksStored, kGold}));
+  EXPECT_EQ(Changes(ticks).front(), (std::pair<int, long long>{kKindTicksStored, kTickStoreGold}));
   EXPECT_EQ(Changes(board).front(), (std::pair<int, long long>{kKindRedrawAll, -1}));
 }
 
@@ -196,15 +196,15 @@ TEST_F(TickTest, LiveTicksFollowTheReceivedOnes) {
   store->AddWnd(ticks.hwnd);
   trade.AddProduct("101", 2);
   MarketQuoteRecord q = Quote(T + 10, 2355.556f, "ABC");
-  store->AddLiveTick(kGold, &q);  // the first quote only creates the entry
-  store->AddLiveTick(kGold, &q);  // no received tick yet: none (the library's numbering is unknown)
-  EXPECT_TRUE(store->CopyTicks(kGold).empty());
+  store->AddLiveTick(kTickStoreGold, &q);  // the first quote only creates the entry
+  store->AddLiveTick(kTickStoreGold, &q);  // no received tick yet: none (the library's numbering is unknown)
+  EXPECT_TRUE(store->CopyTicks(kTickStoreGold).empty());
   EXPECT_EQ(store->GetCodeCount(), 1u);
-  Save(kGold, Ticks(1, 5));
+  Save(kTickStoreGold, Ticks(1, 5));
   PumpMessages();
   ticks.received.clear();
-  store->AddLiveTick(kGold, &q);
-  const auto held = store->CopyTicks(kGold);
+  store->AddLiveTick(kTickStoreGold, &q);
+  const auto held = store->CopyTicks(kTickStoreGold);
   ASSERT_EQ(held.count(6), 1u);
   const StoredTick& live = held.at(6);
   EXPECT_EQ(live.time, T + 10);
@@ -215,10 +215,10 @@ TEST_F(TickTest, LiveTicksFollowTheReceivedOnes) {
   EXPECT_EQ((std::vector<int>{live.kept[0], live.kept[1], live.kept[2], live.kept[3]}), (std::vector<int>{'A', 0, 0, 0}));
   EXPECT_EQ(live.liveBuilt, 1);
   q.time = 0;
-  store->AddLiveTick(kGold, &q);
-  EXPECT_EQ(store->CopyTicks(kGold).size(), 6u);
+  store->AddLiveTick(kTickStoreGold, &q);
+  EXPECT_EQ(store->CopyTicks(kTickStoreGold).size(), 6u);
   PumpMessages();
-  EXPECT_EQ(Changes(ticks), (std::vector<std::pair<int, long long>>{{kKindTickAppended, kGold}}));
+  EXPECT_EQ(Changes(ticks), (std::vector<std::pair<int, long long>>{{kKindTickAppended, kTickStoreGold}}));
 }
 
 class TickReadTest : public TickTest {
@@ -364,9 +364,9 @@ TEST_F(TickReadTest, FormulasRunOverTicks) {
 }
 
 TEST_F(TickTest, ClearingByKindKeepsCodesTheDictionaryDoesNotKnow) {
-  for (int code : {kGold, 2, 3, 77}) Save(code, Ticks(1, 3));
+  for (int code : {kTickStoreGold, 2, 3, 77}) Save(code, Ticks(1, 3));
   store->ClearCodesOfKind(8);
-  EXPECT_TRUE(store->CopyTicks(kGold).empty());
+  EXPECT_TRUE(store->CopyTicks(kTickStoreGold).empty());
   EXPECT_TRUE(store->CopyTicks(2).empty());
   EXPECT_FALSE(store->CopyTicks(3).empty());   // kind 2
   EXPECT_FALSE(store->CopyTicks(77).empty());  // unknown
@@ -415,18 +415,18 @@ using TickBrokerTest = WithBroker<TickTest>;
 
 TEST_F(TickBrokerTest, TheNewestTicksFromTheBroker) {
   ASSERT_TRUE(BindToBroker());
-  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kGold); }));
+  ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(kTickStoreGold); }));
   RecordingWindow ticks;
   store->AddWnd(ticks.hwnd);
   TickResult out;
   RequestSlot slot{0, 0, NextMarketRequestId()};
-  EXPECT_FALSE(store->GetOneDetail(kGold, -1, -50, &out, &slot, true));
+  EXPECT_FALSE(store->GetOneDetail(kTickStoreGold, -1, -50, &out, &slot, true));
   ASSERT_TRUE(PumpUntil([&] {
     for (const auto& r : ticks.Of(0x401))
-      if (r.wParam == kKindTicksStored && r.lParam == kGold) return true;
+      if (r.wParam == kKindTicksStored && r.lParam == kTickStoreGold) return true;
     return false;
   }));
-  ASSERT_TRUE(store->GetOneDetail(kGold, -1, -50, &out, nullptr, false));
+  ASSERT_TRUE(store->GetOneDetail(kTickStoreGold, -1, -50, &out, nullptr, false));
   EXPECT_EQ(out.count, 50);
   const std::vector<int> indexes = Indexes(out, out.windowStart, out.windowStart + out.count);
   EXPECT_TRUE(std::is_sorted(indexes.begin(), indexes.end()));

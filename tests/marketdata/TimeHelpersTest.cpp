@@ -18,7 +18,7 @@
 namespace {
 
 // Seconds since 1970 of a UTC date and time.
-std::int64_t Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+std::int64_t TimeHelpersUtc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   std::tm tm{};
   tm.tm_year = y - 1900;
   tm.tm_mon = mo - 1;
@@ -30,14 +30,14 @@ std::int64_t Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 }
 
 // Pins TZ for the life of the object.
-class PinnedZone {
+class TimeHelpersPinnedZone {
  public:
-  explicit PinnedZone(const char* tz) {
+  explicit TimeHelpersPinnedZone(const char* tz) {
     if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
     ::setenv("TZ", tz, 1);
     ::tzset();
   }
-  ~PinnedZone() {
+  ~TimeHelpersPinnedZone() {
     if (had_) ::setenv("TZ", old_.c_str(), 1);
     else ::unsetenv("TZ");
     ::tzset();
@@ -119,7 +119,7 @@ TEST_F(TimeHelpersTest, ZoneTimesAndBreakdowns) {
   struct Case {
     __int64 t;
     const char* text;
-  } cases[] = {{Utc(2024, 6, 5, 20, 30, 5), "2024-06-06 04:30:05"},
+  } cases[] = {{TimeHelpersUtc(2024, 6, 5, 20, 30, 5), "2024-06-06 04:30:05"},
                {0, "1970-01-01 08:00:00"},
                {32535244799, "3001-01-01 15:59:59"},
                {32535244800, ""},
@@ -127,14 +127,14 @@ TEST_F(TimeHelpersTest, ZoneTimesAndBreakdowns) {
   for (const Case& c : cases) EXPECT_EQ(FormatZoneTime(c.t).ToUtf8(), c.text) << c.t;
 
   DateParts parts;
-  SplitZoneTime(Utc(2024, 12, 31, 20), &parts);
+  SplitZoneTime(TimeHelpersUtc(2024, 12, 31, 20), &parts);
   EXPECT_EQ(parts, (DateParts{2025, 1, 1, 4, 0, 0, 0, 3}));
   SetTimeZone(0);
 
   DateParts kept{1, 2, 3, 4, 5, 6, 7, 1};
   EXPECT_EQ(SplitGmtTime(0, &kept), 0);
   EXPECT_EQ(kept, (DateParts{1, 2, 3, 4, 5, 6, 7, 1}));
-  EXPECT_EQ(SplitGmtTime(Utc(2024, 6, 5, 23, 59, 58), &kept), 3);
+  EXPECT_EQ(SplitGmtTime(TimeHelpersUtc(2024, 6, 5, 23, 59, 58), &kept), 3);
   EXPECT_EQ(kept, (DateParts{2024, 6, 5, 23, 59, 58, 156, 3}));
   kept.Clear();
   EXPECT_EQ(kept, DateParts{});
@@ -143,12 +143,12 @@ TEST_F(TimeHelpersTest, ZoneTimesAndBreakdowns) {
     __int64 t;
     int winter;
   } winters[] = {{0, -1},
-                 {Utc(2024, 3, 10, 2), 1},  // the start itself is still winter
-                 {Utc(2024, 3, 10, 2, 0, 1), 0},
-                 {Utc(2024, 11, 3, 2), 0},
-                 {Utc(2024, 11, 3, 2, 0, 1), 1},
-                 {Utc(2024, 1, 1, 3), 1},  // 2023 by the eastern year: its November has passed
-                 {Utc(2024, 7, 1), 0}};
+                 {TimeHelpersUtc(2024, 3, 10, 2), 1},  // the start itself is still winter
+                 {TimeHelpersUtc(2024, 3, 10, 2, 0, 1), 0},
+                 {TimeHelpersUtc(2024, 11, 3, 2), 0},
+                 {TimeHelpersUtc(2024, 11, 3, 2, 0, 1), 1},
+                 {TimeHelpersUtc(2024, 1, 1, 3), 1},  // 2023 by the eastern year: its November has passed
+                 {TimeHelpersUtc(2024, 7, 1), 0}};
   for (const Winter& w : winters) EXPECT_EQ(IsUsWinterTime(w.t), w.winter) << w.t;
 }
 
@@ -159,13 +159,13 @@ TEST_F(TimeHelpersTest, LocalTimesFollowTheMachinesZone) {
     int minute;
     DWORD midnight;
   } cases[] = {
-      {"CST-8", DWORD(Utc(2024, 6, 5, 17, 42)), 42, DWORD(Utc(2024, 6, 5, 16))},
-      {"UTC0", DWORD(Utc(2024, 6, 5, 17, 42)), 42, DWORD(Utc(2024, 6, 5))},
-      {"IST-5:30", DWORD(Utc(2024, 6, 5, 17, 42)), 12, DWORD(Utc(2024, 6, 4, 18, 30))},
+      {"CST-8", DWORD(TimeHelpersUtc(2024, 6, 5, 17, 42)), 42, DWORD(TimeHelpersUtc(2024, 6, 5, 16))},
+      {"UTC0", DWORD(TimeHelpersUtc(2024, 6, 5, 17, 42)), 42, DWORD(TimeHelpersUtc(2024, 6, 5))},
+      {"IST-5:30", DWORD(TimeHelpersUtc(2024, 6, 5, 17, 42)), 12, DWORD(TimeHelpersUtc(2024, 6, 4, 18, 30))},
       {"UTC0", 0, 0, 0},
   };
   for (const Case& c : cases) {
-    PinnedZone zone(c.tz);
+    TimeHelpersPinnedZone zone(c.tz);
     EXPECT_EQ(GetLocalMinute(c.t), c.minute) << c.tz;
     if (c.t) {
       EXPECT_EQ(LocalMidnight(c.t), c.midnight) << c.tz;
@@ -187,7 +187,7 @@ class SessionTest : public DictTest, public ::testing::WithParamInterface<const 
  protected:
   void SetUp() override {
     DictTest::SetUp();
-    zone = std::make_unique<PinnedZone>(GetParam());
+    zone = std::make_unique<TimeHelpersPinnedZone>(GetParam());
     home.Write("config/gamename.xml", kCalendar);
     CConfig::GetInstance()->LoadTimeZones();
     File({Record(kDay, u"DAYC", 1, 3, 8), Record(kNight, u"NITE", 1, 3, 8), Record(kAllDay, u"ALLD", 1, 3, 8),
@@ -218,9 +218,9 @@ class SessionTest : public DictTest, public ::testing::WithParamInterface<const 
 
   static constexpr int kDay = 101, kNight = 102, kAllDay = 103, kMorning = 104, kNone = 105;
   // A Wednesday in June (summer, week 2) and one in December (winter).
-  const DWORD summer = DWORD(Utc(2024, 6, 5, 12));
-  const DWORD winter = DWORD(Utc(2024, 12, 4, 12));
-  std::unique_ptr<PinnedZone> zone;
+  const DWORD summer = DWORD(TimeHelpersUtc(2024, 6, 5, 12));
+  const DWORD winter = DWORD(TimeHelpersUtc(2024, 12, 4, 12));
+  std::unique_ptr<TimeHelpersPinnedZone> zone;
 };
 
 SessionSpan S(int sh, int sm, int eh, int em) {
@@ -240,9 +240,9 @@ TEST_P(SessionTest, TheSpanOfACodeAndATime) {
       {"overnight", kNight, summer, S(22, 0, 5, 0)},
       {"no summer entry", kNone, summer, S(3, 0, 3, 0)},
       {"no winter entry", kNone, winter, S(4, 0, 4, 0)},
-      {"another weekday", kDay, DWORD(Utc(2024, 6, 6, 12)), S(3, 0, 3, 0)},
+      {"another weekday", kDay, DWORD(TimeHelpersUtc(2024, 6, 6, 12)), S(3, 0, 3, 0)},
       {"time 0: summer, week 0", kDay, 0, S(3, 0, 3, 0)},
-      {"before the history time", kDay, DWORD(Utc(2014, 1, 15, 12)), S(21, 0, 21, 0)},
+      {"before the history time", kDay, DWORD(TimeHelpersUtc(2014, 1, 15, 12)), S(21, 0, 21, 0)},
       {"before 2011-07-16 16:00 UTC: the record's start", kAllDay, 1310832000u - 1, S(21, 0, 21, 0)},
       {"before 2011-07-16 16:00 UTC without a record", kDay, 1310832000u - 1, S(0, 0, 0, 0)},
       {"from 2011-07-16 16:00 UTC: the history rule", kDay, 1310832000u, S(21, 0, 21, 0)},
@@ -255,9 +255,9 @@ TEST_P(SessionTest, TheSpanOfACodeAndATime) {
 // other zone would be eight hours off at the edges.
 TEST_P(SessionTest, SummerFollowsTheZoneAndTheYear) {
   for (const char* tz : {"CST-8", "UTC0", "CST-8"}) {
-    PinnedZone pinned(tz);
+    TimeHelpersPinnedZone pinned(tz);
     const std::int64_t east = std::string(tz) == "CST-8" ? 8 * 3600 : 0;
-    auto midnight = [&](int y, int m, int d) { return DWORD(Utc(y, m, d, 0) - east); };
+    auto midnight = [&](int y, int m, int d) { return DWORD(TimeHelpersUtc(y, m, d, 0) - east); };
     struct Case {
       const char* what;
       DWORD t;
@@ -289,7 +289,7 @@ TEST_P(SessionTest, MinutesOfASpan) {
 }
 
 TEST_P(SessionTest, PlacingATimeInTheSession) {
-  auto at = [](int h, int m, int s = 0) { return DWORD(Utc(2024, 6, 5, h, m, s)); };
+  auto at = [](int h, int m, int s = 0) { return DWORD(TimeHelpersUtc(2024, 6, 5, h, m, s)); };
   struct Case {
     int code;
     DWORD t;
@@ -313,7 +313,7 @@ TEST_P(SessionTest, PlacingATimeInTheSession) {
 }
 
 TEST_P(SessionTest, SessionEndsAndTimesOfMinutes) {
-  const DWORD dayKey = DWORD(Utc(2024, 6, 5));
+  const DWORD dayKey = DWORD(TimeHelpersUtc(2024, 6, 5));
   EXPECT_EQ(GetSessionEnd(kDay, dayKey, summer), dayKey + 15 * 3600);
   EXPECT_EQ(GetSessionEnd(kNight, dayKey, summer), dayKey + 5 * 3600);  // starts in the evening
   EXPECT_EQ(GetSessionEnd(kAllDay, dayKey, summer), dayKey + 21 * 3600);
@@ -331,7 +331,7 @@ TEST_P(SessionTest, SessionEndsAndTimesOfMinutes) {
   home.Write("config/zkclt.ini", "[FUNCCTL]\nuptrend-1day=0\n");
   EXPECT_EQ(GetTimeOfMinuteIndex(dayKey, kDay, 0, summer), dayKey + 9 * 3600);
 
-  auto at = [](int h, int m) { return Utc(2024, 6, 5, h, m); };
+  auto at = [](int h, int m) { return TimeHelpersUtc(2024, 6, 5, h, m); };
   EXPECT_EQ(GetPassedSpanEnd(kDay, DWORD(at(14, 59)), summer), 0u);
   EXPECT_EQ(GetPassedSpanEnd(kDay, DWORD(at(15, 0)), summer), LocalMidnightOf(at(15, 0)) + 15 * 3600);
   EXPECT_EQ(GetPassedSpanEnd(kNight, DWORD(at(4, 0)), summer), 0u);
@@ -343,13 +343,13 @@ TEST_P(SessionTest, TradingDayKeys) {
   struct Case {
     DWORD t;
     DWORD key;
-  } cases[] = {{DWORD(Utc(2024, 6, 5, 18)), DWORD(Utc(2024, 6, 6))},
-               {DWORD(Utc(2024, 6, 5, 17, 59, 59)), DWORD(Utc(2024, 6, 5))},
+  } cases[] = {{DWORD(TimeHelpersUtc(2024, 6, 5, 18)), DWORD(TimeHelpersUtc(2024, 6, 6))},
+               {DWORD(TimeHelpersUtc(2024, 6, 5, 17, 59, 59)), DWORD(TimeHelpersUtc(2024, 6, 5))},
                {0, 0},
                {4294960000u, 0}};  // unsigned: the sum wraps past 2106
   for (const Case& c : cases) EXPECT_EQ(TradingDayStart(c.t, 0x80301), c.key) << c.t;
   home.Write("config/zkclt.ini", "[CONFIGVALUE]\ntimespan-foreign=0\n");
-  EXPECT_EQ(TradingDayStart(DWORD(Utc(2024, 6, 5, 18)), 0), DWORD(Utc(2024, 6, 5)));
+  EXPECT_EQ(TradingDayStart(DWORD(TimeHelpersUtc(2024, 6, 5, 18)), 0), DWORD(TimeHelpersUtc(2024, 6, 5)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, SessionTest, ::testing::Values("CST-8", "UTC0"));
@@ -405,7 +405,7 @@ class TradingStateTest : public DictTest {
 };
 
 TEST_F(TradingStateTest, HolidaysCoverTheSymbolsTheirNamesList) {
-  const __int64 now = Utc(2024, 12, 25, 12);
+  const __int64 now = TimeHelpersUtc(2024, 12, 25, 12);
   EXPECT_FALSE(IsSymbolOnHoliday(u"XAUUSD"));  // no server time yet
   SetTradeServerTime(now);
   AddHoliday(u"XAUUSD,XAGUSD", now - 3600, now + 3600);
@@ -430,12 +430,12 @@ TEST_F(TradingStateTest, TradeTimesUseTheServersUtcWeekdayAndMinute) {
     int symbol;
     bool in;
   } cases[] = {
-      {Utc(2024, 6, 5, 10, 0), 7, true},  // Wednesday 600: both bounds included
-      {Utc(2024, 6, 5, 15, 0), 7, true},   {Utc(2024, 6, 5, 15, 1), 7, false}, {Utc(2024, 6, 5, 9, 59), 7, false},
-      {Utc(2024, 6, 5, 12, 0), 8, false},  // not enabled
-      {Utc(2024, 6, 5, 12, 0), 9, false},  // marked deleted
-      {Utc(2024, 6, 5, 12, 0), 10, false}, // Thursday only
-      {Utc(2024, 6, 6, 12, 0), 10, true},  {Utc(2024, 6, 5, 10, 0), 11, false},
+      {TimeHelpersUtc(2024, 6, 5, 10, 0), 7, true},  // Wednesday 600: both bounds included
+      {TimeHelpersUtc(2024, 6, 5, 15, 0), 7, true},   {TimeHelpersUtc(2024, 6, 5, 15, 1), 7, false}, {TimeHelpersUtc(2024, 6, 5, 9, 59), 7, false},
+      {TimeHelpersUtc(2024, 6, 5, 12, 0), 8, false},  // not enabled
+      {TimeHelpersUtc(2024, 6, 5, 12, 0), 9, false},  // marked deleted
+      {TimeHelpersUtc(2024, 6, 5, 12, 0), 10, false}, // Thursday only
+      {TimeHelpersUtc(2024, 6, 6, 12, 0), 10, true},  {TimeHelpersUtc(2024, 6, 5, 10, 0), 11, false},
   };
   for (const Case& c : cases) {
     SetTradeServerTime(c.now);
@@ -444,7 +444,7 @@ TEST_F(TradingStateTest, TradeTimesUseTheServersUtcWeekdayAndMinute) {
 }
 
 TEST_F(TradingStateTest, ChecksWhileTheUiThreadReplacesTheLists) {
-  SetTradeServerTime(Utc(2024, 6, 5, 12));
+  SetTradeServerTime(TimeHelpersUtc(2024, 6, 5, 12));
   std::atomic<bool> done{false};
   std::thread library([&] {
     int found = 0;
@@ -453,7 +453,7 @@ TEST_F(TradingStateTest, ChecksWhileTheUiThreadReplacesTheLists) {
   });
   for (int i = 0; i < 1000; ++i) {
     CTradeData::GetInstance()->ClearHolidays();
-    AddHoliday(u"XAUUSD", Utc(2024, 6, 5), Utc(2024, 6, 6) + i);
+    AddHoliday(u"XAUUSD", TimeHelpersUtc(2024, 6, 5), TimeHelpersUtc(2024, 6, 6) + i);
     ReplaceTradeTimes({Time(7, 3, 0, WORD(1440 - i % 100))});
   }
   done.store(true);

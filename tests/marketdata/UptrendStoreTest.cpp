@@ -19,25 +19,25 @@
 
 namespace {
 
-constexpr DWORD D = 1717545600;  // 2024-06-05 00:00 UTC, a Wednesday: the day key of its session
-constexpr int kDay = 101;        // 09:00-15:00 UTC (summer, Wednesdays), kind 8
+constexpr DWORD UptrendStoreD = 1717545600;  // 2024-06-05 00:00 UTC, a Wednesday: the day key of its session
+constexpr int kUptrendStoreDay = 101;        // 09:00-15:00 UTC (summer, Wednesdays), kind 8
 constexpr int kStock = 102;      // the same session, kind 1
 constexpr int kAllDay = 103;     // a 24-hour day from 18:00 UTC (its code record)
-constexpr DWORD H = 3600;
+constexpr DWORD UptrendStoreH = 3600;
 
 struct OpenUptrend : CUptrendData {
   using CUptrendData::codes_;
 };
 
 // Pins TZ for the life of the object.
-class PinnedZone {
+class UptrendStorePinnedZone {
  public:
-  explicit PinnedZone(const char* tz) {
+  explicit UptrendStorePinnedZone(const char* tz) {
     if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
     ::setenv("TZ", tz, 1);
     ::tzset();
   }
-  ~PinnedZone() {
+  ~UptrendStorePinnedZone() {
     if (had_) ::setenv("TZ", old_.c_str(), 1);
     else ::unsetenv("TZ");
     ::tzset();
@@ -48,7 +48,7 @@ class PinnedZone {
   bool had_ = false;
 };
 
-const char* const kCalendar =
+const char* const kUptrendStoreCalendar =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TIMEZONE>\n"
     "<WINTER><FX code=\"DAYC,STKC,\"><day week=\"2\" UPTREND=\"09:00:00\" UPTREND2=\"15:00:00\"/></FX></WINTER>\n"
     "<SUMMER><FX code=\"DAYC,STKC,\"><day week=\"2\" UPTREND=\"09:00:00\" UPTREND2=\"15:00:00\"/></FX></SUMMER>\n"
@@ -56,15 +56,15 @@ const char* const kCalendar =
 
 // A packet point stamped with the end of minute `index` of the 09:00 session.
 UptrendPacketPoint Point(int index, float price, float average, float volume) {
-  return UptrendPacketPoint{D + 9 * H + DWORD(index) * 60, price, average, volume};
+  return UptrendPacketPoint{UptrendStoreD + 9 * UptrendStoreH + DWORD(index) * 60, price, average, volume};
 }
 
 class UptrendTest : public DictTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
     DictTest::SetUp();
-    zone = std::make_unique<PinnedZone>(GetParam());
-    home.Write("config/gamename.xml", kCalendar);
+    zone = std::make_unique<UptrendStorePinnedZone>(GetParam());
+    home.Write("config/gamename.xml", kUptrendStoreCalendar);
     home.Write("config/zkclt.ini", "[FUNCCTL]\nuptrend-1day=0\n");  // a day session: minute 0 on the key's date
     CConfig::GetInstance()->LoadTimeZones();
     CData::Stores stores;
@@ -72,11 +72,11 @@ class UptrendTest : public DictTest, public ::testing::WithParamInterface<const 
     store = uptrend.get();
     stores.uptrend = std::move(uptrend);
     CData::CreateInstance(std::move(stores));
-    File({Record(kDay, u"DAYC", 1, 3, 8), Record(kStock, u"STKC", 1, 3, 1), Record(kAllDay, u"ALLD", 1, 3, 8)});
+    File({Record(kUptrendStoreDay, u"DAYC", 1, 3, 8), Record(kStock, u"STKC", 1, 3, 1), Record(kAllDay, u"ALLD", 1, 3, 8)});
     CodeRecord allDay{};
     allDay.codeId = kAllDay, allDay.dayStartMinutes = 18 * 60;
     Hub()->SaveCodeRecord(&allDay);
-    At(D + 10 * H);
+    At(UptrendStoreD + 10 * UptrendStoreH);
   }
   void TearDown() override {
     SetMarketServerTime(0);
@@ -105,78 +105,78 @@ class UptrendTest : public DictTest, public ::testing::WithParamInterface<const 
   }
 
   OpenUptrend* store = nullptr;
-  std::unique_ptr<PinnedZone> zone;
+  std::unique_ptr<UptrendStorePinnedZone> zone;
 };
 
 TEST_P(UptrendTest, ADaySavedAfterItsSessionIsFilledToItsLastMinute) {
-  At(D + 16 * H);  // the session ended at 15:00
-  EXPECT_FALSE(Save(9, D, 100, {}));  // not in the dictionary
+  At(UptrendStoreD + 16 * UptrendStoreH);  // the session ended at 15:00
+  EXPECT_FALSE(Save(9, UptrendStoreD, 100, {}));  // not in the dictionary
   RecordingWindow chart, board;
   store->AddWnd(chart.hwnd);
   Hub()->GetMarketData()->AddWnd(board.hwnd);
-  ASSERT_TRUE(Save(kDay, D, 100,
+  ASSERT_TRUE(Save(kUptrendStoreDay, UptrendStoreD, 100,
                    {Point(1, 101, 100.5f, 3.9f), Point(2, 102, 101, 2), Point(1, 99, 99, 1) /* earlier: skipped */,
                     Point(5, 98, 100, 4), Point(-60, 90, 90, 9) /* outside the session */},
-                   D + 86400, D - 86400));
-  EXPECT_EQ(Count(kDay, D), 361);
+                   UptrendStoreD + 86400, UptrendStoreD - 86400));
+  EXPECT_EQ(Count(kUptrendStoreDay, UptrendStoreD), 361);
   struct Row {
     int slot;
     DWORD time;
     float price, average, volume;
     int value;
   } rows[] = {
-      {0, D + 9 * H, 100, 100, 0, 3},  // before the first point: the previous close, F = 3 (the first volume)
-      {1, D + 9 * H + 60, 101, 100.5f, 3.9f, 3},
-      {2, D + 9 * H + 120, 102, 101, 2, 2},
-      {3, D + 9 * H + 180, 102, 101, 0, 3},
-      {5, D + 9 * H + 300, 98, 100, 4, 4},
-      {360, D + 15 * H, 98, 100, 0, 3},
+      {0, UptrendStoreD + 9 * UptrendStoreH, 100, 100, 0, 3},  // before the first point: the previous close, F = 3 (the first volume)
+      {1, UptrendStoreD + 9 * UptrendStoreH + 60, 101, 100.5f, 3.9f, 3},
+      {2, UptrendStoreD + 9 * UptrendStoreH + 120, 102, 101, 2, 2},
+      {3, UptrendStoreD + 9 * UptrendStoreH + 180, 102, 101, 0, 3},
+      {5, UptrendStoreD + 9 * UptrendStoreH + 300, 98, 100, 4, 4},
+      {360, UptrendStoreD + 15 * UptrendStoreH, 98, 100, 0, 3},
   };
   for (const Row& r : rows) {
-    const UptrendPoint p = Slot(kDay, D, r.slot);
+    const UptrendPoint p = Slot(kUptrendStoreDay, UptrendStoreD, r.slot);
     EXPECT_EQ(p.time, r.time) << r.slot;
     EXPECT_FLOAT_EQ(p.price, r.price) << r.slot;
     EXPECT_FLOAT_EQ(p.average, r.average) << r.slot;
     EXPECT_FLOAT_EQ(p.volume, r.volume) << r.slot;
     EXPECT_EQ(p.value, r.value) << r.slot;
   }
-  const auto& day = store->codes_.at(kDay).days.at(D);
+  const auto& day = store->codes_.at(kUptrendStoreDay).days.at(UptrendStoreD);
   EXPECT_FLOAT_EQ(day.high, 102);  // kind 8: prices only (the average 101 would not change it; 100.5 neither)
   EXPECT_FLOAT_EQ(day.low, 98);
   EXPECT_FLOAT_EQ(day.maxVolume, 4);
-  EXPECT_EQ((std::vector<DWORD>{day.kept[0], day.kept[1], day.kept[2]}), (std::vector<DWORD>{7, D + 86400, D - 86400}));
+  EXPECT_EQ((std::vector<DWORD>{day.kept[0], day.kept[1], day.kept[2]}), (std::vector<DWORD>{7, UptrendStoreD + 86400, UptrendStoreD - 86400}));
   PumpMessages();
-  EXPECT_EQ(Changes(chart), (std::vector<std::pair<int, long long>>{{kKindUptrendStored, kDay}}));
+  EXPECT_EQ(Changes(chart), (std::vector<std::pair<int, long long>>{{kKindUptrendStored, kUptrendStoreDay}}));
   EXPECT_EQ(Changes(board), (std::vector<std::pair<int, long long>>{{kKindRedrawAll, -1}}));
 }
 
 TEST_P(UptrendTest, HighAndLowTakeTheAverageOutsideTheForexKinds) {
-  At(D + 16 * H);
-  for (int code : {kDay, kStock}) ASSERT_TRUE(Save(code, D, 100, {Point(1, 101, 105, 1), Point(2, 99, 95, 1)}));
-  EXPECT_FLOAT_EQ(store->codes_.at(kDay).days.at(D).high, 101);
-  EXPECT_FLOAT_EQ(store->codes_.at(kStock).days.at(D).high, 105);
-  EXPECT_FLOAT_EQ(store->codes_.at(kStock).days.at(D).low, 95);
+  At(UptrendStoreD + 16 * UptrendStoreH);
+  for (int code : {kUptrendStoreDay, kStock}) ASSERT_TRUE(Save(code, UptrendStoreD, 100, {Point(1, 101, 105, 1), Point(2, 99, 95, 1)}));
+  EXPECT_FLOAT_EQ(store->codes_.at(kUptrendStoreDay).days.at(UptrendStoreD).high, 101);
+  EXPECT_FLOAT_EQ(store->codes_.at(kStock).days.at(UptrendStoreD).high, 105);
+  EXPECT_FLOAT_EQ(store->codes_.at(kStock).days.at(UptrendStoreD).low, 95);
   // No points at all: slot 0 is the previous close and so is every minute; F is the winter flag (0).
-  ASSERT_TRUE(Save(kStock, D - 7 * 86400, 50, {}));
-  const auto& quiet = store->codes_.at(kStock).days.at(D - 7 * 86400);
+  ASSERT_TRUE(Save(kStock, UptrendStoreD - 7 * 86400, 50, {}));
+  const auto& quiet = store->codes_.at(kStock).days.at(UptrendStoreD - 7 * 86400);
   EXPECT_FLOAT_EQ(quiet.high, 50);
   EXPECT_FLOAT_EQ(quiet.low, 50);
   EXPECT_FLOAT_EQ(quiet.maxVolume, 0);
-  EXPECT_EQ(Slot(kStock, D - 7 * 86400, 10).value, 0);
+  EXPECT_EQ(Slot(kStock, UptrendStoreD - 7 * 86400, 10).value, 0);
 }
 
 TEST_P(UptrendTest, APacketWithoutAPreviousCloseKeepsThePoints) {
-  ASSERT_TRUE(Save(kDay, D, 100, {Point(1, 101, 100, 1)}));
-  const UptrendPoint before = Slot(kDay, D, 1);
-  ASSERT_TRUE(Save(kDay, D, 0, {Point(1, 555, 555, 5)}, 11, 22));
-  EXPECT_FLOAT_EQ(Slot(kDay, D, 1).price, before.price);
-  const auto& day = store->codes_.at(kDay).days.at(D);
+  ASSERT_TRUE(Save(kUptrendStoreDay, UptrendStoreD, 100, {Point(1, 101, 100, 1)}));
+  const UptrendPoint before = Slot(kUptrendStoreDay, UptrendStoreD, 1);
+  ASSERT_TRUE(Save(kUptrendStoreDay, UptrendStoreD, 0, {Point(1, 555, 555, 5)}, 11, 22));
+  EXPECT_FLOAT_EQ(Slot(kUptrendStoreDay, UptrendStoreD, 1).price, before.price);
+  const auto& day = store->codes_.at(kUptrendStoreDay).days.at(UptrendStoreD);
   EXPECT_EQ(day.prevClose, 0);
   EXPECT_EQ(day.kept[1], 11u);
   EXPECT_EQ(day.kept[2], 22u);
   // A day first seen that way keeps its 0xFF bytes.
-  ASSERT_TRUE(Save(kDay, D - 86400, 0, {}));
-  const auto& fresh = store->codes_.at(kDay).days.at(D - 86400);
+  ASSERT_TRUE(Save(kUptrendStoreDay, UptrendStoreD - 86400, 0, {}));
+  const auto& fresh = store->codes_.at(kUptrendStoreDay).days.at(UptrendStoreD - 86400);
   EXPECT_EQ(fresh.count, -1);
   std::uint32_t bits;
   std::memcpy(&bits, &fresh.points[0].price, 4);
@@ -187,9 +187,9 @@ TEST_P(UptrendTest, TheHundredAndSecondCodeEvictsTheLeastRecentlyUsed) {
   std::vector<DictRecord> records;
   for (int code = 1000; code < 1102; ++code) records.push_back(Record(DWORD(code), u"DAYC", 1, 3, 8));
   File(records);
-  for (int code = 1000; code < 1101; ++code) Save(code, D, 100, {});
+  for (int code = 1000; code < 1101; ++code) Save(code, UptrendStoreD, 100, {});
   EXPECT_EQ(store->GetCodeCount(), 101u);
-  Save(1101, D, 100, {});
+  Save(1101, UptrendStoreD, 100, {});
   EXPECT_EQ(store->GetCodeCount(), 101u);
   EXPECT_EQ(store->codes_.count(1000), 0u);
 }
@@ -199,9 +199,9 @@ TEST_P(UptrendTest, LiveQuotesExtendTheCurrentMinute) {
   store->AddWnd(chart.hwnd);
   std::vector<UptrendPacketPoint> points;
   for (int i = 1; i <= 60; ++i) points.push_back(Point(i, 100, 100, 1));
-  ASSERT_TRUE(Save(kDay, D, 100, points));  // up to 10:00
-  ASSERT_TRUE(Save(kStock, D, 100, points));
-  ASSERT_EQ(Count(kDay, D), 61);
+  ASSERT_TRUE(Save(kUptrendStoreDay, UptrendStoreD, 100, points));  // up to 10:00
+  ASSERT_TRUE(Save(kStock, UptrendStoreD, 100, points));
+  ASSERT_EQ(Count(kUptrendStoreDay, UptrendStoreD), 61);
   struct Step {
     int code;
     BYTE kind;
@@ -210,38 +210,38 @@ TEST_P(UptrendTest, LiveQuotesExtendTheCurrentMinute) {
     int count, slot;
     float price, average, slotVolume;
   } steps[] = {
-      {kDay, 8, D + 10 * H + 30, 101, 2, 0, 0, 62, 61, 101, 101, 2},    // a new minute
-      {kDay, 8, D + 10 * H + 45, 102, 3, 0, 0, 62, 61, 102, 102, 5},    // the same minute adds its volume
-      {kDay, 8, D + 10 * H + 310, 103, 1, 0, 0, 67, 66, 103, 103, 1},   // a gap of four minutes
-      {kStock, 1, D + 10 * H + 30, 101, 2, 40, 4100, 62, 61, 101, 102.5f, 2},  // day amount / day volume
-      {kStock, 1, D + 10 * H + 90, 104, 2, 0, 0, 63, 62, 104, 102.5f, 2},      // no day volume: the previous average
+      {kUptrendStoreDay, 8, UptrendStoreD + 10 * UptrendStoreH + 30, 101, 2, 0, 0, 62, 61, 101, 101, 2},    // a new minute
+      {kUptrendStoreDay, 8, UptrendStoreD + 10 * UptrendStoreH + 45, 102, 3, 0, 0, 62, 61, 102, 102, 5},    // the same minute adds its volume
+      {kUptrendStoreDay, 8, UptrendStoreD + 10 * UptrendStoreH + 310, 103, 1, 0, 0, 67, 66, 103, 103, 1},   // a gap of four minutes
+      {kStock, 1, UptrendStoreD + 10 * UptrendStoreH + 30, 101, 2, 40, 4100, 62, 61, 101, 102.5f, 2},  // day amount / day volume
+      {kStock, 1, UptrendStoreD + 10 * UptrendStoreH + 90, 104, 2, 0, 0, 63, 62, 104, 102.5f, 2},      // no day volume: the previous average
   };
   for (const Step& s : steps) {
     MarketQuoteRecord q = Quote(s.code, s.kind, s.time, s.last, s.volume);
     q.volume = s.dayVolume, q.amount = s.dayAmount;
     store->UpdateLiveUptrend(s.code, &q);
-    EXPECT_EQ(Count(s.code, D), s.count) << s.time;
-    const UptrendPoint p = Slot(s.code, D, s.slot);
-    EXPECT_EQ(p.time, D + 9 * H + DWORD(s.slot) * 60) << s.time;
+    EXPECT_EQ(Count(s.code, UptrendStoreD), s.count) << s.time;
+    const UptrendPoint p = Slot(s.code, UptrendStoreD, s.slot);
+    EXPECT_EQ(p.time, UptrendStoreD + 9 * UptrendStoreH + DWORD(s.slot) * 60) << s.time;
     EXPECT_FLOAT_EQ(p.price, s.price) << s.time;
     EXPECT_FLOAT_EQ(p.average, s.average) << s.time;
     EXPECT_FLOAT_EQ(p.volume, s.slotVolume) << s.time;
     EXPECT_EQ(p.value, -1);
   }
-  const UptrendPoint gap = Slot(kDay, D, 63);
+  const UptrendPoint gap = Slot(kUptrendStoreDay, UptrendStoreD, 63);
   EXPECT_FLOAT_EQ(gap.price, 102);
   EXPECT_FLOAT_EQ(gap.volume, 0);
   EXPECT_EQ(gap.value, -1);
 
-  MarketQuoteRecord outside = Quote(kDay, 8, D + 16 * H, 999, 1);
-  store->UpdateLiveUptrend(kDay, &outside);
-  EXPECT_EQ(Count(kDay, D), 67);
+  MarketQuoteRecord outside = Quote(kUptrendStoreDay, 8, UptrendStoreD + 16 * UptrendStoreH, 999, 1);
+  store->UpdateLiveUptrend(kUptrendStoreDay, &outside);
+  EXPECT_EQ(Count(kUptrendStoreDay, UptrendStoreD), 67);
   // The last minute of the window: the quote's own time moves back a minute.
-  MarketQuoteRecord closing = Quote(kDay, 8, D + 15 * H + 30, 105, 1);
-  store->UpdateLiveUptrend(kDay, &closing);
-  EXPECT_EQ(closing.time, D + 15 * H - 30);
-  EXPECT_EQ(Count(kDay, D), 361);
-  MarketQuoteRecord unknown = Quote(kAllDay, 8, D + 10 * H, 1, 1);
+  MarketQuoteRecord closing = Quote(kUptrendStoreDay, 8, UptrendStoreD + 15 * UptrendStoreH + 30, 105, 1);
+  store->UpdateLiveUptrend(kUptrendStoreDay, &closing);
+  EXPECT_EQ(closing.time, UptrendStoreD + 15 * UptrendStoreH - 30);
+  EXPECT_EQ(Count(kUptrendStoreDay, UptrendStoreD), 361);
+  MarketQuoteRecord unknown = Quote(kAllDay, 8, UptrendStoreD + 10 * UptrendStoreH, 1, 1);
   store->UpdateLiveUptrend(kAllDay, &unknown);  // no day stored: nothing
   EXPECT_EQ(store->codes_.count(kAllDay), 0u);
   PumpMessages();
@@ -252,60 +252,60 @@ TEST_P(UptrendTest, LiveQuotesExtendTheCurrentMinute) {
 
 TEST_P(UptrendTest, ReadsOfSeveralDaysAndTheirSummary) {
   BindFakes();
-  At(D + 16 * H);
+  At(UptrendStoreD + 16 * UptrendStoreH);
   for (int d = 0; d < 12; ++d) {
-    ASSERT_TRUE(Save(kDay, D - DWORD(d) * 86400, 100 + float(d), {Point(1, 100 + float(d), 100, float(d + 1))}));
+    ASSERT_TRUE(Save(kUptrendStoreDay, UptrendStoreD - DWORD(d) * 86400, 100 + float(d), {Point(1, 100 + float(d), 100, float(d + 1))}));
   }
   FakeKDataLibrary::ResetBoth();
   auto out = std::make_unique<UptrendResult>();
   RequestSlot slot{0, 0, 31};
-  ASSERT_TRUE(store->GetUptrend(kDay, D, -3, out.get(), &slot, false, false));
+  ASSERT_TRUE(store->GetUptrend(kUptrendStoreDay, UptrendStoreD, -3, out.get(), &slot, false, false));
   EXPECT_EQ(out->daysCopied, 3);
   EXPECT_EQ((std::vector<DWORD>{out->days[0].dayKey, out->days[1].dayKey, out->days[2].dayKey}),
-            (std::vector<DWORD>{D, D - 86400, D - 2 * 86400}));
+            (std::vector<DWORD>{UptrendStoreD, UptrendStoreD - 86400, UptrendStoreD - 2 * 86400}));
   EXPECT_FLOAT_EQ(out->referenceClose, 100);  // block 0's for a backward read
   EXPECT_FLOAT_EQ(out->maxHigh, 102);
   EXPECT_FLOAT_EQ(out->maxVolume, 3);
-  ASSERT_TRUE(store->GetUptrend(kDay, D - 2 * 86400, 3, out.get(), &slot, false, false));
-  EXPECT_EQ(out->days[2].dayKey, D);
+  ASSERT_TRUE(store->GetUptrend(kUptrendStoreDay, UptrendStoreD - 2 * 86400, 3, out.get(), &slot, false, false));
+  EXPECT_EQ(out->days[2].dayKey, UptrendStoreD);
   EXPECT_FLOAT_EQ(out->referenceClose, 100);  // the last block's for a forward read
-  ASSERT_TRUE(store->GetUptrend(kDay, D, -30, out.get(), &slot, false, false));
+  ASSERT_TRUE(store->GetUptrend(kUptrendStoreDay, UptrendStoreD, -30, out.get(), &slot, false, false));
   EXPECT_EQ(out->daysCopied, 10);  // never more than ten
-  EXPECT_FALSE(store->GetUptrend(kDay, D + 86400, -3, out.get(), &slot, false, false));  // a day not held
+  EXPECT_FALSE(store->GetUptrend(kUptrendStoreDay, UptrendStoreD + 86400, -3, out.get(), &slot, false, false));  // a day not held
   EXPECT_TRUE(FakeKDataLibrary::Candle().Calls().empty());
 
   // Day 0 with a request and without today: yesterday is asked for and read.
-  At(D + 10 * H);
-  ASSERT_TRUE(store->GetUptrend(kDay, 0, -1, out.get(), &slot, true, false));
-  EXPECT_EQ(out->days[0].dayKey, D - 86400);
+  At(UptrendStoreD + 10 * UptrendStoreH);
+  ASSERT_TRUE(store->GetUptrend(kUptrendStoreDay, 0, -1, out.get(), &slot, true, false));
+  EXPECT_EQ(out->days[0].dayKey, UptrendStoreD - 86400);
   const auto calls = FakeKDataLibrary::Candle().CallsOf(3);
   ASSERT_EQ(calls.size(), 1u);
   UptrendRequest sent;
   std::memcpy(&sent, calls[0].bytes.data(), sizeof sent);
   EXPECT_EQ((std::vector<long long>{sent.requestId, sent.typeKey, sent.codeId, sent.dayKey, sent.days}),
-            (std::vector<long long>{31, 525057, kDay, D - 86400, -1}));
+            (std::vector<long long>{31, 525057, kUptrendStoreDay, UptrendStoreD - 86400, -1}));
   // Day 0 with today: today is not stored (after the fresh store below), so the newest day is read.
-  store->codes_.at(kDay).days.erase(D);
-  ASSERT_TRUE(store->GetUptrend(kDay, 0, -1, out.get(), &slot, false, true));
-  EXPECT_EQ(out->days[0].dayKey, D - 86400);
+  store->codes_.at(kUptrendStoreDay).days.erase(UptrendStoreD);
+  ASSERT_TRUE(store->GetUptrend(kUptrendStoreDay, 0, -1, out.get(), &slot, false, true));
+  EXPECT_EQ(out->days[0].dayKey, UptrendStoreD - 86400);
 }
 
 TEST_P(UptrendTest, CopiesRunOnWhileTheMarketIsQuietAndShowAReadableRange) {
   std::vector<UptrendPacketPoint> points;
   for (int i = 1; i <= 60; ++i) points.push_back(Point(i, 100, 100, 1));
-  ASSERT_TRUE(Save(kDay, D, 100, points));  // up to 10:00
-  At(D + 10 * H + 300);                     // five minutes later
+  ASSERT_TRUE(Save(kUptrendStoreDay, UptrendStoreD, 100, points));  // up to 10:00
+  At(UptrendStoreD + 10 * UptrendStoreH + 300);                     // five minutes later
   UptrendDayResult day;
-  ASSERT_TRUE(store->CopyUptrendDay(kDay, D, &day));
+  ASSERT_TRUE(store->CopyUptrendDay(kUptrendStoreDay, UptrendStoreD, &day));
   EXPECT_EQ(day.count, 67);  // to the minute after now
-  EXPECT_EQ(day.points[66].time, D + 10 * H + 360);
+  EXPECT_EQ(day.points[66].time, UptrendStoreD + 10 * UptrendStoreH + 360);
   EXPECT_FLOAT_EQ(day.points[66].volume, 0);
-  EXPECT_EQ(Count(kDay, D), 67);  // the stored day keeps the fill
-  At(D + 20 * H);                  // long after the session: never past its end
-  ASSERT_TRUE(store->CopyUptrendDay(kDay, D, &day));
+  EXPECT_EQ(Count(kUptrendStoreDay, UptrendStoreD), 67);  // the stored day keeps the fill
+  At(UptrendStoreD + 20 * UptrendStoreH);                  // long after the session: never past its end
+  ASSERT_TRUE(store->CopyUptrendDay(kUptrendStoreDay, UptrendStoreD, &day));
   EXPECT_LE(day.count, 361);
   day.capacity = 10;  // a smaller buffer takes what fits
-  ASSERT_TRUE(store->CopyUptrendDay(kDay, D, &day));
+  ASSERT_TRUE(store->CopyUptrendDay(kUptrendStoreDay, UptrendStoreD, &day));
   EXPECT_EQ(day.count, 10);
 
   struct Range {
@@ -319,11 +319,11 @@ TEST_P(UptrendTest, CopiesRunOnWhileTheMarketIsQuietAndShowAReadableRange) {
       {10, 12, 11, 5, 11, 5},
   };
   for (const Range& r : ranges) {
-    At(D + 16 * H);
-    auto& stored = store->codes_.at(kDay).days.at(D);
+    At(UptrendStoreD + 16 * UptrendStoreH);
+    auto& stored = store->codes_.at(kUptrendStoreDay).days.at(UptrendStoreD);
     stored.prevClose = r.prevClose, stored.high = r.high, stored.low = r.low, stored.maxVolume = r.maxVolume;
     day.capacity = UptrendDayResult::kSlots;
-    ASSERT_TRUE(store->CopyUptrendDay(kDay, D, &day));
+    ASSERT_TRUE(store->CopyUptrendDay(kUptrendStoreDay, UptrendStoreD, &day));
     EXPECT_FLOAT_EQ(day.low, r.shownLow) << r.prevClose << " " << r.high;
     EXPECT_FLOAT_EQ(day.maxVolume, r.shownVolume) << r.prevClose;
     EXPECT_FLOAT_EQ(stored.low, r.low);  // the stored day is not changed
@@ -333,14 +333,14 @@ TEST_P(UptrendTest, CopiesRunOnWhileTheMarketIsQuietAndShowAReadableRange) {
 TEST_P(UptrendTest, FormulasRunOverTheCopiedDaysOldestFirstAndClearsFreeTheCode) {
   UseTestServices();
   Hub()->GetKLineData()->AddFormula(MakeRecord(u"ECHO", u"A:C;").release());
-  At(D + 16 * H);
+  At(UptrendStoreD + 16 * UptrendStoreH);
   // Three Wednesdays (the calendar's session day), a week apart.
   for (int d = 0; d < 3; ++d) {
-    const DWORD key = D - DWORD(d) * 7 * 86400;
-    ASSERT_TRUE(Save(kDay, key, 100, {{key + 9 * H + 60, 200 + float(d), 1, 1}}));
+    const DWORD key = UptrendStoreD - DWORD(d) * 7 * 86400;
+    ASSERT_TRUE(Save(kUptrendStoreDay, key, 100, {{key + 9 * UptrendStoreH + 60, 200 + float(d), 1, 1}}));
   }
   auto out = std::make_unique<UptrendResult>();
-  ASSERT_TRUE(store->GetUptrend(kDay, D, -3, out.get(), nullptr, false, false));
+  ASSERT_TRUE(store->GetUptrend(kUptrendStoreDay, UptrendStoreD, -3, out.get(), nullptr, false, false));
   ASSERT_EQ(out->days[2].count, 361);
   IndicatorResultSet result;
   ASSERT_TRUE(store->RunFormula(u"ECHO", out.get(), &result));
@@ -356,13 +356,13 @@ TEST_P(UptrendTest, FormulasRunOverTheCopiedDaysOldestFirstAndClearsFreeTheCode)
 
   BindFakes();
   journal.TakeLog();
-  store->ClearData(kDay);
-  EXPECT_EQ(store->codes_.count(kDay), 0u);
+  store->ClearData(kUptrendStoreDay);
+  EXPECT_EQ(store->codes_.count(kUptrendStoreDay), 0u);
   const auto clears = FakeKDataLibrary::Candle().CallsOf(12);
   ASSERT_EQ(clears.size(), 1u);
   ClearDataRequest sent;
   std::memcpy(&sent, clears[0].bytes.data(), sizeof sent);
-  EXPECT_EQ((std::vector<int>{sent.dataKind, sent.klineType, sent.codeId}), (std::vector<int>{1, 0, kDay}));
+  EXPECT_EQ((std::vector<int>{sent.dataKind, sent.klineType, sent.codeId}), (std::vector<int>{1, 0, kUptrendStoreDay}));
   const auto log = journal.TakeLog();
   EXPECT_NE(std::find(log.begin(), log.end(), "3 ClearData, "), log.end());
 }
@@ -380,8 +380,8 @@ TEST_P(UptrendTest, TheLibraryThreadFilesWhileTheUiThreadReads) {
   std::thread library([&] {
     for (int round = 0; round < 12; ++round) {
       for (int code = 200; code < 220; ++code) {
-        Save(code, D - DWORD(round % 11) * 86400, 100, {Point(1 + round, 101, 100, 1)});
-        MarketQuoteRecord q = Quote(code, 8, D + 10 * H + DWORD(round) * 60, 102, 1);
+        Save(code, UptrendStoreD - DWORD(round % 11) * 86400, 100, {Point(1 + round, 101, 100, 1)});
+        MarketQuoteRecord q = Quote(code, 8, UptrendStoreD + 10 * UptrendStoreH + DWORD(round) * 60, 102, 1);
         store->UpdateLiveUptrend(code, &q);
       }
     }
@@ -391,7 +391,7 @@ TEST_P(UptrendTest, TheLibraryThreadFilesWhileTheUiThreadReads) {
   IndicatorResultSet result;
   int reads = 0;
   while (!done.load() || reads < 50) {
-    if (store->GetUptrend(200 + reads % 20, D, -10, out.get(), nullptr, false, true))
+    if (store->GetUptrend(200 + reads % 20, UptrendStoreD, -10, out.get(), nullptr, false, true))
       store->RunFormula(u"ECHO", out.get(), &result);
     ++reads;
   }

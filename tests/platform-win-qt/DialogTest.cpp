@@ -23,7 +23,7 @@ DialogTemplate TestTemplate() {
       .Add(u"Button", u"取消", IDCANCEL, 160, 70, 35, 14, WS_TABSTOP);
   return t;
 }
-const bool registered = (RegisterDialogTemplate(IDD_TEST, &TestTemplate), true);
+const bool dialogTemplateRegistered = (RegisterDialogTemplate(IDD_TEST, &TestTemplate), true);
 
 class TestDialog : public CDialog {
  public:

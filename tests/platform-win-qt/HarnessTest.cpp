@@ -26,7 +26,7 @@ DialogTemplate SkinnedTemplate() {
       .Add(u"Button", u"取消", IDCANCEL, 110, 70, 40, 14, WS_TABSTOP);
   return t;
 }
-const bool registered = (RegisterDialogTemplate(IDD_SKINNED, &SkinnedTemplate), true);
+const bool skinnedTemplateRegistered = (RegisterDialogTemplate(IDD_SKINNED, &SkinnedTemplate), true);
 
 // A skinned dialog as the program draws them: a caption strip of 19 rows over a panel.
 class SkinnedDialog : public CDialog {

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr std::uint32_t kMetals = 0x080301;
-constexpr std::uint32_t kForex = 0x080302;
+constexpr std::uint32_t kProductLookupMetals = 0x080301;
+constexpr std::uint32_t kProductLookupForex = 0x080302;
 constexpr std::uint32_t kEnergy = 0x080303;
 constexpr std::uint32_t kReference = 0x080306;
 
@@ -59,7 +59,7 @@ class ProductLookupTest : public WndTest {
       boxes.push_back(text.Str());
       return 1;
     });
-    WriteIni(SelectBlock({{kMetals, 1}, {kForex, 1}, {kEnergy, 1}}));
+    WriteIni(SelectBlock({{kProductLookupMetals, 1}, {kProductLookupForex, 1}, {kEnergy, 1}}));
     ASSERT_TRUE(parent.CreatePopup({0, 0, 800, 600}));
   }
   void TearDown() override {
@@ -156,7 +156,7 @@ TEST_F(ProductLookupTest, TabsFollowTheSelectBlockEntries) {
   File({{0x10, u"AU", u"黄金", u"Gold", kEnergy}});
   File({{0x11, u"REF", u"参考", u"Ref", kReference}}, false);
   std::vector<std::pair<std::uint32_t, int>> twelve;
-  for (int i = 0; i < 12; ++i) twelve.push_back({i % 2 ? kForex : kMetals, 1});
+  for (int i = 0; i < 12; ++i) twelve.push_back({i % 2 ? kProductLookupForex : kProductLookupMetals, 1});
   std::vector<std::u16string> twelveNames;
   for (int i = 1; i <= 12; ++i) twelveNames.push_back(u"类" + FormatString(u"%d", i).Str());
   struct Case {
@@ -165,11 +165,11 @@ TEST_F(ProductLookupTest, TabsFollowTheSelectBlockEntries) {
     int language;
     std::vector<std::u16string> tabs;
   } cases[] = {
-      {"first id 0", {{0, 1}, {kMetals, 1}}, 0, {}},
-      {"blockshow 0 hides", {{kMetals, 0}, {kForex, 1}}, 0, {u"类2"}},
-      {"metals and forex always, others need a tradable code", {{kMetals, 1}, {kForex, 1}, {kEnergy, 1}, {kReference, 1}},
+      {"first id 0", {{0, 1}, {kProductLookupMetals, 1}}, 0, {}},
+      {"blockshow 0 hides", {{kProductLookupMetals, 0}, {kProductLookupForex, 1}}, 0, {u"类2"}},
+      {"metals and forex always, others need a tradable code", {{kProductLookupMetals, 1}, {kProductLookupForex, 1}, {kEnergy, 1}, {kReference, 1}},
        0, {u"类1", u"类2", u"类3"}},
-      {"names of another language", {{kMetals, 1}, {kEnergy, 1}}, 2, {u"C1", u"C2"}},
+      {"names of another language", {{kProductLookupMetals, 1}, {kEnergy, 1}}, 2, {u"C1", u"C2"}},
       {"a twelfth category gets its tab", twelve, 0, twelveNames},
   };
   for (const Case& c : cases) {
@@ -186,9 +186,9 @@ TEST_F(ProductLookupTest, TabsFollowTheSelectBlockEntries) {
 }
 
 TEST_F(ProductLookupTest, PagesWalkTheCategoryAHundredPositionsAtATime) {
-  WriteIni(SelectBlock({{kMetals, 1}, {kForex, 1}, {kReference, 1}}));
-  FileMany(kMetals, u"M", 0x1000, 101);
-  FileMany(kForex, u"F", 0x2000, 100);
+  WriteIni(SelectBlock({{kProductLookupMetals, 1}, {kProductLookupForex, 1}, {kReference, 1}}));
+  FileMany(kProductLookupMetals, u"M", 0x1000, 101);
+  FileMany(kProductLookupForex, u"F", 0x2000, 100);
   FileMany(kReference, u"R", 0x3000, 150);
   Run(2, [&](CDlgProduct& d) -> INT_PTR {
     // 101 codes: the first page, Next stays enabled.
@@ -236,16 +236,16 @@ TEST_F(ProductLookupTest, RowsPassTheCompanyAndTradeTestsOnlyOnTheFirstFilling) 
   trading.products[0x10] = std::move(trading.products[FakeTrading::Code("AU")]);
   trading.products[0x11] = std::make_unique<ProductEntry>();  // no information
   // Metals: by tradability and company byte; the futures code of the English name converts.
-  File({{0x20, u"XAU", u"伦敦金", u"Gold", kMetals, 1},
-        {0x21, u"XAG", u"伦敦银", u"Silver", kMetals, 2},
-        {0x22, u"XPT/X", u"铂金", u"CLF6", kMetals, 3}});
-  File({{0x23, u"XPD", u"钯金", u"Palladium", kMetals, 1}}, false);
+  File({{0x20, u"XAU", u"伦敦金", u"Gold", kProductLookupMetals, 1},
+        {0x21, u"XAG", u"伦敦银", u"Silver", kProductLookupMetals, 2},
+        {0x22, u"XPT/X", u"铂金", u"CLF6", kProductLookupMetals, 3}});
+  File({{0x23, u"XPD", u"钯金", u"Palladium", kProductLookupMetals, 1}}, false);
   trading.products[0x22] = std::make_unique<ProductEntry>();
   trading.products[0x22]->name = "FX/XPT";
   trading.products[0x20] = std::make_unique<ProductEntry>();
   trading.products[0x20]->name = "GOLD/XAUUSD";
 
-  WriteIni(SelectBlock({{kEnergy, 1}, {kMetals, 1}}));
+  WriteIni(SelectBlock({{kEnergy, 1}, {kProductLookupMetals, 1}}));
   Run(2, [&](CDlgProduct& d) -> INT_PTR {
     EXPECT_EQ(Column(d, 0), (std::vector<std::u16string>{u"AU"}));  // product name without "/"
     EXPECT_EQ(Column(d, 2), (std::vector<std::u16string>{u"HJ"}));
@@ -264,14 +264,14 @@ TEST_F(ProductLookupTest, RowsPassTheCompanyAndTradeTestsOnlyOnTheFirstFilling) 
 }
 
 TEST_F(ProductLookupTest, QuerySearchesTheDictionaryAndDisablesPaging) {
-  FileMany(kMetals, u"M", 0x1000, 120);
-  File({{0x50, u"XAUUSD", u"黄金", u"Gold", kMetals}, {0x51, u"XAGUSD", u"白银", u"Silver", kMetals},
-        {0x52, u"XAUEUR", u"欧元金", u"Gold EUR", kMetals, 2}, {0x53, u"XAUJPY", u"日元金", u"Gold JPY", kMetals}});
+  FileMany(kProductLookupMetals, u"M", 0x1000, 120);
+  File({{0x50, u"XAUUSD", u"黄金", u"Gold", kProductLookupMetals}, {0x51, u"XAGUSD", u"白银", u"Silver", kProductLookupMetals},
+        {0x52, u"XAUEUR", u"欧元金", u"Gold EUR", kProductLookupMetals, 2}, {0x53, u"XAUJPY", u"日元金", u"Gold JPY", kProductLookupMetals}});
   for (auto [code, name] : {std::pair{0x50, "XAUUSD"}, {0x51, "XAGUSD"}, {0x52, "XAUEUR"}}) {
     trading.products[code] = std::make_unique<ProductEntry>();
     trading.products[code]->name = name;
   }
-  WriteIni(SelectBlock({{kMetals, 1}}));
+  WriteIni(SelectBlock({{kProductLookupMetals, 1}}));
   Run(2, [&](CDlgProduct& d) -> INT_PTR {
     const std::vector<std::u16string> page = Column(d, 0);
     EXPECT_TRUE(Enabled(d.m_btnNext));
@@ -301,7 +301,7 @@ TEST_F(ProductLookupTest, QuerySearchesTheDictionaryAndDisablesPaging) {
 
 TEST_F(ProductLookupTest, TakingARowFollowsTheMode) {
   File({{0x60, u"CLS1", u"一类", u"One", 0x010301}, {0x61, u"CLS8", u"八类", u"Eight", 0x080301}});
-  WriteIni(SelectBlock({{kMetals, 1}, {0x010301, 1}}));
+  WriteIni(SelectBlock({{kProductLookupMetals, 1}, {0x010301, 1}}));
   struct Case {
     int mode;
     int row;  // the focused row (0: none)
@@ -355,7 +355,7 @@ TEST_F(ProductLookupTest, TakingARowFollowsTheMode) {
 }
 
 TEST_F(ProductLookupTest, LayoutAndSkinnedButtons) {
-  File({{0x50, u"XAUUSD", u"黄金", u"Gold", kMetals}});
+  File({{0x50, u"XAUUSD", u"黄金", u"Gold", kProductLookupMetals}});
   const INT_PTR result = Run(-1, [&](CDlgProduct& d) -> INT_PTR {
     CRect window, client;
     d.GetWindowRect(&window);
@@ -403,9 +403,9 @@ TEST_F(ProductLookupTest, LayoutAndSkinnedButtons) {
 }
 
 TEST_F(ProductLookupTest, PicturesOfBothSkins) {
-  File({{0x50, u"XAUUSD", u"现货黄金", u"Gold", kMetals}, {0x51, u"XAGUSD", u"现货白银", u"Silver", kMetals},
-        {0x52, u"EURUSD", u"欧元美元", u"EUR", kForex}, {0x53, u"GBPUSD", u"英镑美元", u"GBP", kForex}});
-  WriteIni(SelectBlock({{kMetals, 1}, {kForex, 1}}));
+  File({{0x50, u"XAUUSD", u"现货黄金", u"Gold", kProductLookupMetals}, {0x51, u"XAGUSD", u"现货白银", u"Silver", kProductLookupMetals},
+        {0x52, u"EURUSD", u"欧元美元", u"EUR", kProductLookupForex}, {0x53, u"GBPUSD", u"英镑美元", u"GBP", kProductLookupForex}});
+  WriteIni(SelectBlock({{kProductLookupMetals, 1}, {kProductLookupForex, 1}}));
   for (int theme : {0, 1}) {
     SetTheme(theme);
     Run(2, [&](CDlgProduct& d) -> INT_PTR {

@@ -25,10 +25,10 @@
 
 namespace {
 
-constexpr int kMetals = 0x080301;
-constexpr int kForex = 0x080302;
-constexpr int kEnergy = 0x080303;
-constexpr int kReference = 0x080306;
+constexpr int kReportViewMetals = 0x080301;
+constexpr int kReportViewForex = 0x080302;
+constexpr int kReportViewEnergy = 0x080303;
+constexpr int kReportViewReference = 0x080306;
 
 struct BoardMenuItem {
   UINT id;
@@ -88,17 +88,17 @@ class ReportViewTest : public GridFixture {
     LoadFixtureLanguage(home, kStrings, {64500, 62509, 62506, 63306, 40621, 60748, 46129, 46132, 60066, 7510});
     CStockPublic::GetInstance()->LoadTexts();
     CStockPublic::GetInstance()->m_setK8 = {{8, 110}, {2, 65}, {3, 65}, {21, 45}};
-    WriteIni(Ini(Blocks({255, kMetals, kForex, kReference, kEnergy})));
+    WriteIni(Ini(Blocks({255, kReportViewMetals, kReportViewForex, kReportViewReference, kReportViewEnergy})));
     CConfig::GetInstance()->Parked().productType = 1;
     CConfig::GetInstance()->SetQuoteRefresh(1);
     // Metals: XAUUSD, XAGUSD; forex: EURUSD, GBPUSD; reference: USDJPY; energy has no product.
-    File(kMetals, "XAUUSD");
-    File(kMetals, "XAGUSD");
-    File(kForex, "EURUSD");
-    File(kForex, "GBPUSD");
-    File(kReference, "USDJPY");
+    File(kReportViewMetals, "XAUUSD");
+    File(kReportViewMetals, "XAGUSD");
+    File(kReportViewForex, "EURUSD");
+    File(kReportViewForex, "GBPUSD");
+    File(kReportViewReference, "USDJPY");
     CData::GetInstance()->GetZiXuan()->AddBlock(kCustomBlockName);
-    market.page = {Quote("XAUUSD", kMetals, 2350.10, 2350.45), Quote("XAGUSD", kMetals, 29.10, 29.14)};
+    market.page = {Quote("XAUUSD", kReportViewMetals, 2350.10, 2350.45), Quote("XAGUSD", kReportViewMetals, 29.10, 29.14)};
     SetMessageBoxHook([this](const CString& text, UINT, HWND) {
       boxes.push_back(text.Str());
       return 1;
@@ -164,9 +164,9 @@ TEST_F(ReportViewTest, TabsFollowTheProductTypeModeAndSkipCategoriesWithoutProdu
     int mode;
     std::vector<int> tabs;
   } cases[] = {
-      {1, {255, kMetals, kForex, kReference}},
-      {2, {255, kMetals}},
-      {4, {255, kMetals, kForex}},
+      {1, {255, kReportViewMetals, kReportViewForex, kReportViewReference}},
+      {2, {255, kReportViewMetals}},
+      {4, {255, kReportViewMetals, kReportViewForex}},
       {3, {255}},
       {5, {255}},
       {0, {255}},
@@ -203,7 +203,7 @@ TEST_F(ReportViewTest, DefaultTabFollowsTheLastBoardsTabKey) {
 }
 
 TEST_F(ReportViewTest, AddZiXuanFillsTheWatchListByCompanyMaskOnFirstUse) {
-  WriteIni(Ini(Blocks({255, kMetals, kForex}), "add-zixuan=1\n"));
+  WriteIni(Ini(Blocks({255, kReportViewMetals, kReportViewForex}), "add-zixuan=1\n"));
   // The watch list already holds a tradable code: the last tab is chosen.
   CData::GetInstance()->GetZiXuan()->AddCode(kCustomBlockName, FakeTrading::Code("EURUSD"));
   Make(-1).InitZiXuanTab();
@@ -216,7 +216,7 @@ TEST_F(ReportViewTest, DestroyedBoardLeavesItsTabKeyAndItsCodes) {
   CDataInterface* data = CDataInterface::GetInstance();
   EXPECT_EQ(data->GetRegistry().GetCount(FakeTrading::Code("XAUUSD")), 1);
   view.reset();
-  EXPECT_EQ(CReportView::GetLastTabKey(), DWORD(kMetals));
+  EXPECT_EQ(CReportView::GetLastTabKey(), DWORD(kReportViewMetals));
   EXPECT_EQ(data->GetRegistry().GetCount(FakeTrading::Code("XAUUSD")), 0);
 }
 
@@ -272,7 +272,7 @@ TEST_F(ReportViewTest, SubscriptionIsReplacedWholeWhenThePageChanges) {
   CSubscribeRegistry& registry = CDataInterface::GetInstance()->GetRegistry();
   EXPECT_EQ(view->m_subscribed, (std::vector<int>{FakeTrading::Code("XAUUSD"), FakeTrading::Code("XAGUSD")}));
   // A page of equal length with other codes: the subscription follows it.
-  market.page = {Quote("EURUSD", kForex, 1.08, 1.081), Quote("GBPUSD", kForex, 1.27, 1.271)};
+  market.page = {Quote("EURUSD", kReportViewForex, 1.08, 1.081), Quote("GBPUSD", kReportViewForex, 1.27, 1.271)};
   SelectTab(2);
   EXPECT_EQ(view->m_subscribed, (std::vector<int>{FakeTrading::Code("EURUSD"), FakeTrading::Code("GBPUSD")}));
   EXPECT_EQ(registry.GetCount(FakeTrading::Code("XAUUSD")), 0);
@@ -323,7 +323,7 @@ TEST_F(ReportViewTest, PeriodicQueryRefreshesAtMostOncePer5000Ms) {
 TEST_F(ReportViewTest, LayoutRecordIsThe104ByteFixture) {
   Make();
   SelectTab(2);
-  market.page = {Quote("EURUSD", kForex, 1.08, 1.081), Quote("GBPUSD", kForex, 1.27, 1.271)};
+  market.page = {Quote("EURUSD", kReportViewForex, 1.08, 1.081), Quote("GBPUSD", kReportViewForex, 1.27, 1.271)};
   SelectTab(2);
   BoardGrid().SelectRow(2);
   std::unique_ptr<BusinessWndLayoutRecord> record(view->GetLayoutRecord());
@@ -423,7 +423,7 @@ TEST_F(ReportViewTest, AddWithoutSelectionAndRemoveOffTheWatchTabDoNothing) {
   BoardGrid().SelectRow(1);
   view->SendMessage(WM_COMMAND, 50007, 0);  // a category tab
   EXPECT_EQ(watch->GetCodeCount(kCustomBlockName), 1);
-  market.page = {Quote("XAUUSD", kMetals, 2350.10, 2350.45)};
+  market.page = {Quote("XAUUSD", kReportViewMetals, 2350.10, 2350.45)};
   SelectTab(0);
   BoardGrid().SelectRow(1);
   view->SendMessage(WM_COMMAND, 50007, 0);
@@ -474,7 +474,7 @@ TEST_F(ReportViewTest, EnterOpensTheChartOfTheSelectedRow) {
   struct Field {
     int offset, value;
   } fields[] = {{0, 2},   {8, 24},  {12, 124}, {24, 124}, {28, FakeTrading::Code("XAUUSD")},
-                {32, kMetals}, {36, 0}, {40, -1},  {44, -1},  {48, 0}, {116, -1}, {120, -1}};
+                {32, kReportViewMetals}, {36, 0}, {40, -1},  {44, -1},  {48, 0}, {116, -1}, {120, -1}};
   for (const Field& f : fields) EXPECT_EQ(r.Get(f.offset), f.value) << f.offset;
   EXPECT_EQ(r.Get(52), int(u't') | int(u'5') << 16);  // the tab name's first two characters
 
@@ -650,7 +650,7 @@ TEST_F(ReportViewTest, DropOnAChartRewritesItsRecord) {
   EXPECT_EQ(view->DropOnWindow(chart.m_hWnd), 1);
   std::unique_ptr<BusinessWndLayoutRecord> record(chart.GetLayoutRecord());
   EXPECT_EQ(record->Get(28), FakeTrading::Code("XAGUSD"));
-  EXPECT_EQ(record->Get(32), kMetals);
+  EXPECT_EQ(record->Get(32), kReportViewMetals);
   EXPECT_EQ(record->Get(48), 0);
   EXPECT_EQ(view->DropOnWindow(host.m_hWnd), 1);  // not a chart: nothing changes
   HWND dead = chart.m_hWnd;
@@ -661,7 +661,7 @@ TEST_F(ReportViewTest, DropOnAChartRewritesItsRecord) {
 // --- pictures
 
 TEST_F(ReportViewTest, BoardPictures) {
-  market.page = {Quote("XAUUSD", kMetals, 2350.10, 2350.45), Quote("XAGUSD", kMetals, 29.10, 29.14)};
+  market.page = {Quote("XAUUSD", kReportViewMetals, 2350.10, 2350.45), Quote("XAGUSD", kReportViewMetals, 29.10, 29.14)};
   Make();
   SelectTab(1);
   BoardGrid().SelectRow(1);

@@ -16,7 +16,7 @@
 namespace {
 
 std::u16string Str(const CString& s) { return s.Str(); }
-std::string U8(const CString& s) { return s.ToUtf8(); }
+std::string TradeCellU8(const CString& s) { return s.ToUtf8(); }
 
 class TradeCellTest : public WndTest {
  protected:
@@ -97,9 +97,9 @@ TEST_F(TradeCellTest, PriceTextsSplitIntoHeadBigDigitsAndTail) {
   for (const auto& c : cases) {
     CString head, big, tail;
     CTradeCell::SplitPrice(c.text, c.factor, &head, &big, &tail);
-    EXPECT_EQ(Str(head), c.head) << U8(c.text) << " " << c.factor;
-    EXPECT_EQ(Str(big), c.big) << U8(c.text) << " " << c.factor;
-    EXPECT_EQ(Str(tail), c.tail) << U8(c.text) << " " << c.factor;
+    EXPECT_EQ(Str(head), c.head) << TradeCellU8(c.text) << " " << c.factor;
+    EXPECT_EQ(Str(big), c.big) << TradeCellU8(c.text) << " " << c.factor;
+    EXPECT_EQ(Str(tail), c.tail) << TradeCellU8(c.text) << " " << c.factor;
   }
 
   const struct {
@@ -131,8 +131,8 @@ TEST_F(TradeCellTest, SpreadInPointsAndDigitsOfUnknownProducts) {
   for (const auto& u : unknown) {
     int digits = 0, factor = 0;
     CTradeCell::FallbackDigits(u.text, u"XAUUSD", u"XAGUSD", &digits, &factor);
-    EXPECT_EQ(digits, u.digits) << U8(u.text);
-    EXPECT_EQ(factor, u.factor) << U8(u.text);
+    EXPECT_EQ(digits, u.digits) << TradeCellU8(u.text);
+    EXPECT_EQ(factor, u.factor) << TradeCellU8(u.text);
   }
 
   // A known product: its digits and its int multiplier, else its byte.
@@ -226,7 +226,7 @@ TEST_F(TradeCellTest, NameAndTimeChangesRepaintOnlyTheirStrips) {
     tile.invalidated.clear();
     MarketItem next = MakeQuote("XAUUSD", 1234.56, 1234.86, 1234.6, 1240, 1230, 1235, c.time, 0, c.name);
     tile.SetQuote(&next);
-    ASSERT_EQ(tile.invalidated.size(), c.strips.size()) << U8(c.name) << " " << c.time;
+    ASSERT_EQ(tile.invalidated.size(), c.strips.size()) << TradeCellU8(c.name) << " " << c.time;
     for (std::size_t i = 0; i < c.strips.size(); ++i) EXPECT_EQ(CRect(tile.invalidated[i]), CRect(c.strips[i]));
   }
 }
@@ -409,7 +409,7 @@ TEST_F(TradeCellTest, VolumeBoxChoicesDefaultVolumeAndStoredLots) {
     if (c.reset) tile.Reset();
     SetBoxText(tile, c.text);
     tile.OnTradeComboTextChanged(UINT(c.id));
-    EXPECT_EQ(trading.storedVolumes, c.stored) << U8(c.text) << " " << c.id;
+    EXPECT_EQ(trading.storedVolumes, c.stored) << TradeCellU8(c.text) << " " << c.id;
   }
 
   // Typed text reaches the tile; the program's own changes never do.
@@ -556,8 +556,8 @@ TEST_F(TradeCellTest, PricesReachDrawTextInSmallAndBigFonts) {
                {u"1234.", CTradeCell::kBuyPrice, false},  {u"86", CTradeCell::kBuyPrice, true}};
   for (const auto& p : parts) {
     const DrawTextCall* call = find(p.text, r[p.area]);
-    ASSERT_NE(call, nullptr) << U8(CString(p.text));
-    EXPECT_EQ(call->font.lfHeight, p.bigFont ? big.lfHeight : small.lfHeight) << U8(CString(p.text));
+    ASSERT_NE(call, nullptr) << TradeCellU8(CString(p.text));
+    EXPECT_EQ(call->font.lfHeight, p.bigFont ? big.lfHeight : small.lfHeight) << TradeCellU8(CString(p.text));
     EXPECT_EQ(call->format, UINT(DT_BOTTOM | DT_SINGLELINE));
   }
   // With 8-px characters: head 40 + 1 + big 16 + tail 0 + 1 = 58 wide, centred in the 94-px area.

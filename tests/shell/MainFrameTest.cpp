@@ -31,7 +31,7 @@ std::vector<std::string> CreationLines(const std::vector<std::string>& texts) {
   return out;
 }
 
-int Count(const std::vector<std::string>& lines, const std::string& line) {
+int MainFrameCount(const std::vector<std::string>& lines, const std::string& line) {
   return int(std::count(lines.begin(), lines.end(), line));
 }
 
@@ -53,7 +53,7 @@ TEST_F(FrameTest, CreationRunsItsStepsInOrder) {
       "cmainframe oncreate 23...", "cmainframe oncreate end..."};
   std::vector<std::string> lines = CreationLines(LogTexts());
   // The palette is made once per process: a frame made after another has no palette line.
-  if (Count(lines, "cmainframe createtooldrawline end...") == 0) {
+  if (MainFrameCount(lines, "cmainframe createtooldrawline end...") == 0) {
     std::vector<std::string> withoutPalette = expected;
     std::erase(withoutPalette, "cmainframe createtooldrawline end...");
     EXPECT_EQ(lines, withoutPalette);
@@ -108,8 +108,8 @@ TEST_F(FrameTest, ABarThatCannotBeMadeFailsTheStart) {
     LoginWindowHolder::ReviveForTests();
     EXPECT_EQ(Start(c.configure), nullptr);
     const std::vector<std::string> lines = CreationLines(LogTexts());
-    for (const std::string& line : c.lines) EXPECT_EQ(Count(lines, line), 1) << line;
-    EXPECT_EQ(Count(lines, "cmainframe oncreate end..."), 0);
+    for (const std::string& line : c.lines) EXPECT_EQ(MainFrameCount(lines, line), 1) << line;
+    EXPECT_EQ(MainFrameCount(lines, "cmainframe oncreate end..."), 0);
     EXPECT_EQ(rec.boxes, std::vector<CString>{u"Failed to create empty document."});
     home.Write("log/2024-3-5.txt", "");
     Exit();
@@ -556,7 +556,7 @@ TEST_F(FrameTest, TheExitTearsDownInOrderOnce) {
     ASSERT_EQ(FakeKDataLibrary::Candle().CallsOf(11).size(), 1u);
     ASSERT_EQ(FakeKDataLibrary::Quote().CallsOf(11).size(), 1u);
     EXPECT_LT(FakeKDataLibrary::Candle().CallsOf(11)[0].sequence, FakeKDataLibrary::Quote().CallsOf(11)[0].sequence);
-    EXPECT_EQ(Count(LogTexts(), "MainFrm: OnClose. BlobInfo"), c.blobLine ? 1 : 0);
+    EXPECT_EQ(MainFrameCount(LogTexts(), "MainFrm: OnClose. BlobInfo"), c.blobLine ? 1 : 0);
     EXPECT_TRUE(CStockPublic::GetInstance()->GetTitleMap(CStockPublic::kAllCodes).IsEmpty());
     CGridPublic* grid = CGridPublic::GetInstance();
     EXPECT_EQ(grid->m_font.GetSafeHandle(), nullptr);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr __int64 kWednesday = 1717581600;  // 2024-06-05 10:00 UTC
+constexpr __int64 kSheetWednesday = 1717581600;  // 2024-06-05 10:00 UTC
 const int kGold = int(PackCode3("101"));
 
 // The fixture's texts: "T<id>", so the rules are checked by id.
@@ -36,7 +36,7 @@ class SheetTest : public ProductsTest {
     ProductsTest::SetUp();
     for (const char* lang : {"langGB", "langBig5", "langEn"}) home.Write(std::string("lang/") + lang + "/lexora.txt", SheetTexts());
     CTextRes::DestroyInstance();
-    SetTradeServerTime(kWednesday);
+    SetTradeServerTime(kSheetWednesday);
     SetTimeZone(8);
     gold = Symbol(1, u"XAUUSD", u"101", 2);
     gold.Name2 = u"XAUUSD";

@@ -10,7 +10,7 @@
 
 namespace {
 
-using A = TradeDataTestAccess;
+using TradeDataResetA = TradeDataTestAccess;
 
 constexpr std::int64_t kBaseSeconds = 1'700'000'000;
 
@@ -41,7 +41,7 @@ TEST_F(TradeDataReset, ClearsKeepExactlyWhatSurvivesALogin) {
   FillModel(store);
   store.AddNotifyWnd(reinterpret_cast<NotifyWindow>(std::uintptr_t(0x42)));
   SetServerKindKnown(true);
-  const A::Model& m = A::Get(store);
+  const TradeDataResetA::Model& m = TradeDataResetA::Get(store);
 
   struct Row {
     const char* what;
@@ -58,7 +58,7 @@ TEST_F(TradeDataReset, ClearsKeepExactlyWhatSurvivesALogin) {
       {"group", [&] { return m.group.id; }, 31, 31},
       {"account list", [&] { return m.accounts.size(); }, 2, 2},
       {"trade settings", [&] { return m.settings.TradeMode; }, 1, 1},
-      {"notify list", [&] { return A::NotifyCount(store); }, 1, 1},
+      {"notify list", [&] { return TradeDataResetA::NotifyCount(store); }, 1, 1},
       {"text records", [&] { return m.textRecords.size(); }, 2, 0},
       {"list counter", [&] { return m.listCounter; }, 3, 0},
       {"text-records flag", [&] { return m.textRecordsFlag; }, 1, 0},
@@ -74,7 +74,7 @@ TEST_F(TradeDataReset, ClearsKeepExactlyWhatSurvivesALogin) {
       {"pending requests", [&] { return m.requests.size(); }, 0, 0},
       {"orders", [&] { return m.orders.size(); }, 0, 0},
       {"name aliases", [&] { return m.nameToDisplay.size() + m.displayToName.size(); }, 0, 0},
-      {"margin levels", [&] { return A::MarginLevels(store).size(); }, 0, 0},
+      {"margin levels", [&] { return TradeDataResetA::MarginLevels(store).size(); }, 0, 0},
       {"deal-list time", [&] { return double(m.dealListTime); }, 0, 0},
       {"server kind known", [&] { return IsServerKindKnown(); }, 0, 0},
   };
@@ -95,8 +95,8 @@ TEST_F(TradeDataReset, ClearsKeepExactlyWhatSurvivesALogin) {
 
 TEST_F(TradeDataReset, ProductClearHandsOverEveryEntryOnceAndUnlinksPositions) {
   CTradeData store;
-  A::Model& m = A::Get(store);
-  // A second product with a display name already taken stands in the source map only.
+  TradeDataResetA::Model& m = TradeDataResetA::Get(store);
+  // TradeDataResetA second product with a display name already taken stands in the source map only.
   auto* first = new ProductEntry;
   first->source = "XAU";
   first->displayName = u"XAUUSD";
@@ -161,12 +161,12 @@ TEST_F(TradeDataReset, TeardownLeavesAFreshEmptyStore) {
 
   EXPECT_EQ(CTradeDataBase::GetInstance(), store);
   EXPECT_EQ(TestCommand::live, 0);  // queued answers are freed, not leaked
-  EXPECT_EQ(A::SemaphoreCount(*store), 0);
+  EXPECT_EQ(TradeDataResetA::SemaphoreCount(*store), 0);
   EXPECT_EQ(store->PopCommand(), nullptr);
   EXPECT_EQ(CTradeDataBase::GetLoginAccount(), u"");
   CTradeData fresh;
   EXPECT_EQ(DumpModel(*store), DumpModel(fresh));
-  const A::Model& m = A::Get(fresh);
+  const TradeDataResetA::Model& m = TradeDataResetA::Get(fresh);
   EXPECT_EQ(m.serverKindNumber, 15);
   EXPECT_EQ(m.serverKindText, u"ZK");
   EXPECT_EQ(m.serverKindFlag, 1);

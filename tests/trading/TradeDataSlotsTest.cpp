@@ -10,7 +10,7 @@
 
 namespace {
 
-using A = TradeDataTestAccess;
+using TradeDataSlotsA = TradeDataTestAccess;
 
 class TradeDataSlots : public ::testing::Test {
  protected:
@@ -21,7 +21,7 @@ class TradeDataSlots : public ::testing::Test {
 TEST_F(TradeDataSlots, EverySlotThroughTheBaseInSlotOrder) {
   CTradeData store;
   CTradeDataBase* base = &store;
-  const A::Model& m = A::Get(store);
+  const TradeDataSlotsA::Model& m = TradeDataSlotsA::Get(store);
   vrm2::CAckCmdBase* pushed = new TestCommand(0x1101, 9);
 
   struct Row {
@@ -32,9 +32,9 @@ TEST_F(TradeDataSlots, EverySlotThroughTheBaseInSlotOrder) {
   std::string before;
   const std::vector<Row> rows = {
       {"0 PushCommand", [&] { EXPECT_EQ(base->PushCommand(pushed), 1); },
-       [&] { EXPECT_EQ(A::QueueSize(store), 1u); }},
+       [&] { EXPECT_EQ(TradeDataSlotsA::QueueSize(store), 1u); }},
       {"1 PopCommand", [&] { EXPECT_EQ(base->PopCommand(), pushed); },
-       [&] { EXPECT_EQ(A::QueueSize(store), 0u); }},
+       [&] { EXPECT_EQ(TradeDataSlotsA::QueueSize(store), 0u); }},
       {"2 SetText1", [&] { base->SetText1(u"账户一"); }, [&] { EXPECT_EQ(m.texts[0], u"账户一"); }},
       {"3 SetText3", [&] { base->SetText3(u"secret"); }, [&] { EXPECT_EQ(m.texts[2], u"secret"); }},
       {"4 SetText4", [&] { base->SetText4(u"four"); }, [&] { EXPECT_EQ(m.texts[3], u"four"); }},
@@ -101,30 +101,30 @@ TEST_F(TradeDataSlots, QueueGivesCommandsInPushOrderThenNull) {
   std::vector<vrm2::CAckCmdBase*> pushed = {new TestCommand(1, 1), new TestCommand(1, 2),
                                             new TestCommand(1, 3)};
   for (auto* cmd : pushed) EXPECT_EQ(store.PushCommand(cmd), 1);
-  EXPECT_EQ(A::SemaphoreCount(store), 3);
+  EXPECT_EQ(TradeDataSlotsA::SemaphoreCount(store), 3);
   for (auto* cmd : pushed) {
     vrm2::CAckCmdBase* got = store.PopCommand();
     EXPECT_EQ(got, cmd);
     delete got;
   }
   EXPECT_EQ(store.PopCommand(), nullptr);
-  EXPECT_EQ(A::SemaphoreCount(store), 0);
+  EXPECT_EQ(TradeDataSlotsA::SemaphoreCount(store), 0);
   EXPECT_EQ(store.PushCommand(nullptr), 0);
-  EXPECT_EQ(A::QueueSize(store), 0u);
+  EXPECT_EQ(TradeDataSlotsA::QueueSize(store), 0u);
 }
 
 TEST_F(TradeDataSlots, PopOnEmptyQueueLeavesTheCountAlone) {
   CTradeData store;
-  A::ReleaseUnits(store, 2);  // a count ahead of the deque
+  TradeDataSlotsA::ReleaseUnits(store, 2);  // a count ahead of the deque
   EXPECT_EQ(store.PopCommand(), nullptr);
-  EXPECT_EQ(A::SemaphoreCount(store), 2);
+  EXPECT_EQ(TradeDataSlotsA::SemaphoreCount(store), 2);
 }
 
 TEST_F(TradeDataSlots, PopDoesNotWaitWhenTheCountFellBehind) {
   CTradeData store;
   auto* cmd = new TestCommand(1, 1);
   store.PushCommand(cmd);
-  ASSERT_TRUE(A::TakeUnit(store));  // as if the release had failed
+  ASSERT_TRUE(TradeDataSlotsA::TakeUnit(store));  // as if the release had failed
   vrm2::CAckCmdBase* got = store.PopCommand();  // would hang if pop waited on the count
   EXPECT_EQ(got, cmd);
   delete got;

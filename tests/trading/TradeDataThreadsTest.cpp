@@ -12,7 +12,7 @@
 
 namespace {
 
-using A = TradeDataTestAccess;
+using TradeDataThreadsA = TradeDataTestAccess;
 
 class TradeDataThreads : public ::testing::Test {
  protected:
@@ -31,8 +31,8 @@ constexpr int kProducts = 8;
 void Refill(CTradeData& store, const std::vector<VRM2_DATA_SYMBOL>& symbols, int g) {
   store.ClearProducts();
   store.ClearHolidays();
-  CScopedLock lock(A::ModelLock(store));
-  A::Model& m = A::Get(store);
+  CScopedLock lock(TradeDataThreadsA::ModelLock(store));
+  TradeDataThreadsA::Model& m = TradeDataThreadsA::Get(store);
   for (auto* t : m.tradeTimeList) delete t;
   m.tradeTimeList.clear();
   m.tradeTimes.clear();

@@ -11,7 +11,7 @@
 
 namespace {
 
-OpenService& Service() {
+OpenService& ShellOpenService() {
   static OpenService service;
   return service;
 }
@@ -26,7 +26,7 @@ HINSTANCE Code(int code) { return reinterpret_cast<HINSTANCE>(std::intptr_t(code
 
 }  // namespace
 
-void SetOpenService(OpenService service) { Service() = std::move(service); }
+void SetOpenService(OpenService service) { ShellOpenService() = std::move(service); }
 
 bool IsOpenableTarget(const CString& target, CString* accepted) {
   CString t(target);
@@ -60,8 +60,8 @@ HINSTANCE ShellExecuteW(HWND, const WCHAR* verb, const WCHAR* file, const WCHAR*
     return Code(hasScheme ? SE_ERR_ACCESSDENIED : SE_ERR_FNF);
   }
   bool opened = false;
-  if (Service()) {
-    opened = Service()(accepted);
+  if (ShellOpenService()) {
+    opened = ShellOpenService()(accepted);
   } else {
     QUrl url = IsWebAddress(accepted) ? QUrl(ToQString(accepted)) : QUrl::fromLocalFile(ToQString(accepted));
     opened = QDesktopServices::openUrl(url);

@@ -125,7 +125,7 @@ void TreeWidget::keyPressEvent(QKeyEvent* e) {
   QTreeWidget::keyPressEvent(e);
 }
 
-TreeViewNative* T(HWND h) { return NativeAs<TreeViewNative>(h); }
+TreeViewNative* TreeCtrlT(HWND h) { return NativeAs<TreeViewNative>(h); }
 
 }  // namespace
 
@@ -140,7 +140,7 @@ HTREEITEM CTreeCtrl::InsertItem(const WCHAR* text, HTREEITEM parent, HTREEITEM a
 }
 
 HTREEITEM CTreeCtrl::InsertItem(const WCHAR* text, int image, int selectedImage, HTREEITEM parent, HTREEITEM after) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   if (!n) return nullptr;
   QTreeWidgetItem* p = (parent && parent != TVI_ROOT) ? n->Item(parent) : nullptr;
   if (parent && parent != TVI_ROOT && !p) return nullptr;
@@ -169,7 +169,7 @@ HTREEITEM CTreeCtrl::InsertItem(const WCHAR* text, int image, int selectedImage,
 }
 
 BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   if (!it) return FALSE;
   it->setData(0, Qt::UserRole, QVariant::fromValue(qulonglong(data)));
@@ -177,13 +177,13 @@ BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data) {
 }
 
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   return it ? DWORD_PTR(it->data(0, Qt::UserRole).toULongLong()) : 0;
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM item, const WCHAR* text) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   if (!it) return FALSE;
   it->setText(0, ToQString(text));
@@ -191,13 +191,13 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM item, const WCHAR* text) {
 }
 
 CString CTreeCtrl::GetItemText(HTREEITEM item) const {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   return it ? FromQString(it->text(0)) : CString();
 }
 
 BOOL CTreeCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   if (!it) return FALSE;
   n->SetImage(it, image);
@@ -206,7 +206,7 @@ BOOL CTreeCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage) {
 }
 
 BOOL CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   if (!it) return FALSE;
   image = it->data(0, Qt::UserRole + 1).toInt();
@@ -215,7 +215,7 @@ BOOL CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) con
 }
 
 BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   if (!it) return FALSE;
   bool open = code == TVE_EXPAND || (code == TVE_TOGGLE && !it->isExpanded());
@@ -224,7 +224,7 @@ BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
 }
 
 BOOL CTreeCtrl::SortChildren(HTREEITEM item) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   if (!n) return FALSE;
   QTreeWidgetItem* it = (item && item != TVI_ROOT) ? n->Item(item) : n->tree_->invisibleRootItem();
   if (!it) return FALSE;
@@ -233,7 +233,7 @@ BOOL CTreeCtrl::SortChildren(HTREEITEM item) {
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM item) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   if (!n) return FALSE;
   if (item == TVI_ROOT) return DeleteAllItems();
   QTreeWidgetItem* it = n->Item(item);
@@ -243,14 +243,14 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM item) {
 }
 
 BOOL CTreeCtrl::DeleteAllItems() {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   if (!n) return FALSE;
   n->tree_->clear();
   return TRUE;
 }
 
 BOOL CTreeCtrl::SelectItem(HTREEITEM item) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   if (!n) return FALSE;
   QTreeWidgetItem* it = item ? n->Item(item) : nullptr;
   if (item && !it) return FALSE;
@@ -261,7 +261,7 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM item) {
 }
 
 HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* flags) const {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   if (!n) return nullptr;
   QPoint v = QPoint(pt.x, pt.y) - n->tree_->viewport()->pos();
   QTreeWidgetItem* it = n->tree_->itemAt(v);
@@ -276,7 +276,7 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* flags) const {
 }
 
 HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   if (!n) return nullptr;
   QTreeWidget* tree = n->tree_;
   QTreeWidgetItem* it = (item && item != TVI_ROOT) ? n->Item(item) : nullptr;
@@ -309,19 +309,19 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
 }
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   return it && it->childCount() > 0;
 }
 
 BOOL CTreeCtrl::GetCheck(HTREEITEM item) const {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   return it && it->checkState(0) == Qt::Checked;
 }
 
 BOOL CTreeCtrl::SetCheck(HTREEITEM item, BOOL check) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   if (!it) return FALSE;
   it->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
@@ -329,7 +329,7 @@ BOOL CTreeCtrl::SetCheck(HTREEITEM item, BOOL check) {
 }
 
 UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT mask) const {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   if (!it) return 0;
   UINT s = (it->isSelected() ? TVIS_SELECTED : 0) | (it->isExpanded() ? TVIS_EXPANDED : 0);
@@ -338,7 +338,7 @@ UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT mask) const {
 }
 
 BOOL CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   if (!it) return FALSE;
   if (mask & TVIS_SELECTED) it->setSelected((state & TVIS_SELECTED) != 0);
@@ -348,7 +348,7 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
 }
 
 BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rc, BOOL textOnly) const {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   if (!it || !rc) return FALSE;
   QRect r = n->tree_->visualItemRect(it);
@@ -360,14 +360,14 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rc, BOOL textOnly) const {
 }
 
 UINT CTreeCtrl::GetVisibleCount() const {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   if (!n || !n->tree_->topLevelItem(0)) return 0;
   int h = n->tree_->visualItemRect(n->tree_->topLevelItem(0)).height();
   return h > 0 ? UINT(n->tree_->viewport()->height() / h) : 0;
 }
 
 UINT CTreeCtrl::GetCount() const {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   if (!n) return 0;
   UINT count = 0;
   for (QTreeWidgetItemIterator i(n->tree_); *i; ++i) ++count;
@@ -375,7 +375,7 @@ UINT CTreeCtrl::GetCount() const {
 }
 
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM item) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   if (!it) return FALSE;
   n->tree_->scrollToItem(it);
@@ -383,7 +383,7 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM item) {
 }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* list, int which) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   if (!n || which != TVSIL_NORMAL) return nullptr;
   auto* old = static_cast<CImageList*>(n->images_);
   n->images_ = list;
@@ -392,14 +392,14 @@ CImageList* CTreeCtrl::SetImageList(CImageList* list, int which) {
 }
 
 int CTreeCtrl::SetItemHeight(SHORT height) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   if (!n) return 0;
   n->tree_->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(height));
   return height;
 }
 
 COLORREF CTreeCtrl::SetBkColor(COLORREF color) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   if (!n) return CLR_INVALID;
   QPalette pal = n->tree_->palette();
   COLORREF old = RGB(pal.color(QPalette::Base).red(), pal.color(QPalette::Base).green(), pal.color(QPalette::Base).blue());
@@ -409,7 +409,7 @@ COLORREF CTreeCtrl::SetBkColor(COLORREF color) {
 }
 
 COLORREF CTreeCtrl::SetTextColor(COLORREF color) {
-  TreeViewNative* n = T(m_hWnd);
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
   if (!n) return CLR_INVALID;
   QPalette pal = n->tree_->palette();
   COLORREF old = RGB(pal.color(QPalette::Text).red(), pal.color(QPalette::Text).green(), pal.color(QPalette::Text).blue());

@@ -32,7 +32,7 @@ struct MessageScope {
   ~MessageScope() { g_current = cur.outer; }
 };
 
-NativeWindow* N(HWND h) { return NativeWindow::Find(h); }
+NativeWindow* WndN(HWND h) { return NativeWindow::Find(h); }
 
 // Children of `parent` that are child windows, topmost first (Qt paints the last child on top).
 std::vector<NativeWindow*> ChildrenTopFirst(NativeWindow* parent) {
@@ -81,7 +81,7 @@ void Rehost(NativeWindow* n) {
   bool wasShown = !w->isHidden();
   QRect g = PlacedRect(n);
   if (n->IsChild()) {
-    NativeWindow* p = N(n->parent);
+    NativeWindow* p = WndN(n->parent);
     if (!p || !p->widget) return;
     w->setParent(p->widget, Qt::Widget);
   } else {
@@ -145,7 +145,7 @@ BOOL GetClassInfoW(HINSTANCE, const WCHAR* className, WNDCLASSW* wc) {
 }
 
 int GetClassNameW(HWND h, WCHAR* buffer, int size) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !buffer || size <= 0) return 0;
   int len = std::min(size - 1, n->cls.name.GetLength());
   std::copy(n->cls.name.GetString(), n->cls.name.GetString() + len, buffer);
@@ -159,19 +159,19 @@ HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* text, D
 }
 
 LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   return n ? n->DefProc(msg, wParam, lParam) : 0;
 }
 
 QWidget* WidgetOfWindow(HWND h) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   return n ? n->widget.data() : nullptr;
 }
 
 // ======================================================================= geometry
 
 BOOL MoveWindow(HWND h, int x, int y, int w, int hgt, BOOL repaint) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget) return FALSE;
   QWidget* wd = n->widget;
   if (wd->isWindow()) {
@@ -187,7 +187,7 @@ BOOL MoveWindow(HWND h, int x, int y, int w, int hgt, BOOL repaint) {
 }
 
 BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget) return FALSE;
   if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
     QRect r = PlacedRect(n);
@@ -201,7 +201,7 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
     else if (after == HWND_NOTOPMOST) SetTopMost(n, false);
     else if (after == HWND_TOP) n->widget->raise();
     else if (after == HWND_BOTTOM) n->widget->lower();
-    else if (NativeWindow* a = N(after); a && a->widget && a->widget->parentWidget() == n->widget->parentWidget())
+    else if (NativeWindow* a = WndN(after); a && a->widget && a->widget->parentWidget() == n->widget->parentWidget())
       n->widget->stackUnder(a->widget);
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(h, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
@@ -210,14 +210,14 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
 }
 
 BOOL GetClientRect(HWND h, RECT* rc) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !rc) return FALSE;
   *rc = ToRect(n->Client());
   return TRUE;
 }
 
 BOOL GetWindowRect(HWND h, RECT* rc) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget || !rc) return FALSE;
   if (n->widget->isWindow()) *rc = ToRect(n->widget->frameGeometry());
   else *rc = ToRect(QRect(n->widget->mapToGlobal(QPoint(0, 0)), n->widget->size()));
@@ -225,7 +225,7 @@ BOOL GetWindowRect(HWND h, RECT* rc) {
 }
 
 BOOL ScreenToClient(HWND h, POINT* p) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget || !p) return FALSE;
   QPoint q = n->widget->mapFromGlobal(QPoint(p->x, p->y));
   p->x = q.x(), p->y = q.y();
@@ -233,7 +233,7 @@ BOOL ScreenToClient(HWND h, POINT* p) {
 }
 
 BOOL ClientToScreen(HWND h, POINT* p) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget || !p) return FALSE;
   QPoint q = n->widget->mapToGlobal(QPoint(p->x, p->y));
   p->x = q.x(), p->y = q.y();
@@ -243,12 +243,12 @@ BOOL ClientToScreen(HWND h, POINT* p) {
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
   QPoint origin(0, 0);
   if (from) {
-    NativeWindow* n = N(from);
+    NativeWindow* n = WndN(from);
     if (!n || !n->widget) return 0;
     origin = n->widget->mapToGlobal(QPoint(0, 0));
   }
   if (to) {
-    NativeWindow* n = N(to);
+    NativeWindow* n = WndN(to);
     if (!n || !n->widget) return 0;
     origin -= n->widget->mapToGlobal(QPoint(0, 0));
   }
@@ -263,7 +263,7 @@ BOOL AdjustWindowRectEx(RECT* rc, DWORD, BOOL, DWORD) {
 }
 
 BOOL GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget || !wp) return FALSE;
   QWidget* w = n->widget;
   wp->flags = 0;
@@ -275,7 +275,7 @@ BOOL GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
 }
 
 BOOL SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !wp) return FALSE;
   const RECT& r = wp->rcNormalPosition;
   MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
@@ -286,7 +286,7 @@ BOOL SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
 // ======================================================================= showing
 
 BOOL ShowWindow(HWND h, int cmd) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget) return FALSE;
   QWidget* w = n->widget;
   bool was = !w->isHidden();
@@ -309,7 +309,7 @@ BOOL ShowWindow(HWND h, int cmd) {
       activate = !(cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE) &&
                  !(n->exStyle & WS_EX_NOACTIVATE) && !(w->windowFlags() & Qt::ToolTip);
       w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
-      if (NativeWindow* owner = N(n->parent); owner && owner->widget) {
+      if (NativeWindow* owner = WndN(n->parent); owner && owner->widget) {
         w->winId();
         QWidget* top = owner->widget->window();
         top->winId();
@@ -344,22 +344,22 @@ BOOL ShowWindow(HWND h, int cmd) {
 }
 
 BOOL IsWindowVisible(HWND h) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   return n && n->widget && n->widget->isVisible();
 }
 
 BOOL IsIconic(HWND h) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   return n && n->widget && n->widget->isMinimized();
 }
 
 BOOL IsZoomed(HWND h) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   return n && n->widget && n->widget->isMaximized();
 }
 
 BOOL EnableWindow(HWND h, BOOL enable) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget) return FALSE;
   bool wasDisabled = (n->style & WS_DISABLED) != 0;
   if (wasDisabled == !enable) return wasDisabled;
@@ -371,19 +371,19 @@ BOOL EnableWindow(HWND h, BOOL enable) {
 }
 
 BOOL IsWindowEnabled(HWND h) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   return n && !(n->style & WS_DISABLED);
 }
 
 BOOL BringWindowToTop(HWND h) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget) return FALSE;
   n->widget->raise();
   return TRUE;
 }
 
 BOOL SetForegroundWindow(HWND h) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget) return FALSE;
   QWidget* top = n->widget->window();
   top->raise();
@@ -409,7 +409,7 @@ HWND SetActiveWindow(HWND h) {
 HWND GetActiveWindow() { return GetForegroundWindow(); }
 
 LONG_PTR GetWindowLongPtrW(HWND h, int index) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n) return 0;
   switch (index) {
     case GWL_STYLE: {
@@ -428,7 +428,7 @@ LONG_PTR GetWindowLongPtrW(HWND h, int index) {
 }
 
 LONG_PTR SetWindowLongPtrW(HWND h, int index, LONG_PTR value) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n) return 0;
   LONG_PTR old = GetWindowLongPtrW(h, index);
   switch (index) {
@@ -464,13 +464,13 @@ LONG_PTR SetWindowLongPtrW(HWND h, int index, LONG_PTR value) {
 // ======================================================================= tree
 
 HWND GetParent(HWND h) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   return n ? n->parent : nullptr;
 }
 
 HWND SetParent(HWND h, HWND parent) {
-  NativeWindow* n = N(h);
-  if (!n || !n->widget || (parent && !N(parent))) return nullptr;
+  NativeWindow* n = WndN(h);
+  if (!n || !n->widget || (parent && !WndN(parent))) return nullptr;
   HWND old = n->parent;
   n->parent = parent;
   if (n->IsChild() && !parent) n->style = (n->style & ~WS_CHILD) | WS_POPUP;
@@ -479,13 +479,13 @@ HWND SetParent(HWND h, HWND parent) {
 }
 
 BOOL IsChild(HWND parent, HWND h) {
-  for (NativeWindow* c = N(h); c && c->IsChild(); c = N(c->parent))
+  for (NativeWindow* c = WndN(h); c && c->IsChild(); c = WndN(c->parent))
     if (c->parent == parent) return TRUE;
   return FALSE;
 }
 
 HWND GetWindow(HWND h, UINT cmd) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n) return nullptr;
   if (cmd == GW_CHILD) {
     auto kids = ChildrenTopFirst(n);
@@ -494,7 +494,7 @@ HWND GetWindow(HWND h, UINT cmd) {
   if (cmd == GW_OWNER) return n->IsChild() ? nullptr : n->parent;
   std::vector<NativeWindow*> siblings;
   if (n->IsChild()) {
-    siblings = ChildrenTopFirst(N(n->parent));
+    siblings = ChildrenTopFirst(WndN(n->parent));
   } else {
     siblings = TopLevels();
     std::reverse(siblings.begin(), siblings.end());  // the newest on top
@@ -517,18 +517,18 @@ HWND GetDlgItem(HWND dlg, int id) {
 }
 
 int GetDlgCtrlID(HWND h) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   return n ? int(n->id) : 0;
 }
 
 HWND GetAncestorWindow(HWND h) {
-  NativeWindow* n = N(h);
-  while (n && n->IsChild() && N(n->parent)) n = N(n->parent);
+  NativeWindow* n = WndN(h);
+  while (n && n->IsChild() && WndN(n->parent)) n = WndN(n->parent);
   return n ? n->hwnd : nullptr;
 }
 
 HWND ChildWindowFromPointEx(HWND h, POINT p, UINT flags) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->Client().contains(p.x, p.y)) return nullptr;
   for (NativeWindow* c : ChildrenTopFirst(n)) {
     if ((flags & CWP_SKIPINVISIBLE) && c->widget->isHidden()) continue;
@@ -617,7 +617,7 @@ UINT GetDlgItemTextW(HWND dlg, int id, WCHAR* buffer, int size) {
 // ======================================================================= painting
 
 BOOL InvalidateRect(HWND h, const RECT* rc, BOOL erase) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget) return FALSE;
   QRegion area = rc ? QRegion(ToQRect(*rc)) : QRegion(n->Client());
   if (n->IsQtControl()) n->widget->update(area);
@@ -626,7 +626,7 @@ BOOL InvalidateRect(HWND h, const RECT* rc, BOOL erase) {
 }
 
 BOOL InvalidateRgn(HWND h, HRGN rgn, BOOL erase) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n) return FALSE;
   if (!rgn) return InvalidateRect(h, nullptr, erase);
   auto r = vgdi::RegionOf(rgn);
@@ -637,14 +637,14 @@ BOOL InvalidateRgn(HWND h, HRGN rgn, BOOL erase) {
 }
 
 BOOL ValidateRect(HWND h, const RECT* rc) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n) return FALSE;
   n->Validate(rc ? QRegion(ToQRect(*rc)) : QRegion(n->Client()));
   return TRUE;
 }
 
 BOOL UpdateWindow(HWND h) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget) return FALSE;
   n->PaintNow();
   if (IsWindow(h) && n->widget) n->widget->update();
@@ -652,7 +652,7 @@ BOOL UpdateWindow(HWND h) {
 }
 
 BOOL RedrawWindow(HWND h, const RECT* rc, HRGN rgn, UINT flags) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n) return FALSE;
   if (flags & RDW_INVALIDATE) {
     if (rgn) InvalidateRgn(h, rgn, (flags & RDW_ERASE) != 0);
@@ -667,14 +667,14 @@ BOOL RedrawWindow(HWND h, const RECT* rc, HRGN rgn, UINT flags) {
 }
 
 BOOL GetUpdateRect(HWND h, RECT* rc, BOOL) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n) return FALSE;
   if (rc) *rc = n->invalid.isEmpty() ? RECT{} : ToRect(n->invalid.boundingRect());
   return !n->invalid.isEmpty();
 }
 
 HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !ps) return nullptr;
   ps->rcPaint = n->BeginPaint();
   ps->fErase = FALSE;
@@ -684,7 +684,7 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
 }
 
 BOOL EndPaint(HWND h, const PAINTSTRUCT* ps) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (ps) DeleteDC(ps->hdc);
   if (n) n->EndPaint();
   return TRUE;
@@ -692,7 +692,7 @@ BOOL EndPaint(HWND h, const PAINTSTRUCT* ps) {
 
 HDC GetDC(HWND h) {
   if (!h) return GetScreenDC();
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   return n ? CreateSurfaceDC(n, false) : nullptr;
 }
 
@@ -709,7 +709,7 @@ Gdiplus::Graphics::~Graphics() {
 // ======================================================================= shape and alpha
 
 BOOL SetLayeredWindowAttributes(HWND h, COLORREF key, BYTE alpha, DWORD flags) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget) return FALSE;
   n->exStyle |= WS_EX_LAYERED;
   if (flags & LWA_ALPHA) {
@@ -730,7 +730,7 @@ BOOL SetLayeredWindowAttributes(HWND h, COLORREF key, BYTE alpha, DWORD flags) {
 }
 
 BOOL GetLayeredWindowAttributes(HWND h, COLORREF* key, BYTE* alpha, DWORD* flags) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !(n->exStyle & WS_EX_LAYERED)) return FALSE;
   if (key) *key = n->colorKey;
   if (alpha) *alpha = n->alpha;
@@ -739,7 +739,7 @@ BOOL GetLayeredWindowAttributes(HWND h, COLORREF* key, BYTE* alpha, DWORD* flags
 }
 
 int SetWindowRgn(HWND h, HRGN rgn, BOOL) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->widget) return 0;
   if (!rgn) {
     n->shaped = false;
@@ -760,7 +760,7 @@ int SetWindowRgn(HWND h, HRGN rgn, BOOL) {
 }
 
 int GetWindowRgn(HWND h, HRGN rgn) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   auto r = vgdi::RegionOf(rgn);
   if (!n || !r || !n->shaped) return ERROR;
   r->region = n->shape;
@@ -805,7 +805,7 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
 // ======================================================================= scroll information
 
 int SetScrollInfo(HWND h, int bar, const SCROLLINFO* si, BOOL) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   SCROLLINFO* cur = n ? n->ScrollInfo(bar) : nullptr;
   if (!cur || !si) return 0;
   if (si->fMask & SIF_RANGE) cur->nMin = si->nMin, cur->nMax = si->nMax;
@@ -822,7 +822,7 @@ int SetScrollInfo(HWND h, int bar, const SCROLLINFO* si, BOOL) {
 }
 
 BOOL GetScrollInfo(HWND h, int bar, SCROLLINFO* si) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   SCROLLINFO* cur = n ? n->ScrollInfo(bar) : nullptr;
   if (!cur || !si) return FALSE;
   if (si->fMask & SIF_RANGE) si->nMin = cur->nMin, si->nMax = cur->nMax;
@@ -851,7 +851,7 @@ BOOL SetScrollRange(HWND h, int bar, int minPos, int maxPos, BOOL redraw) {
   SCROLLINFO si;
   si.fMask = SIF_RANGE;
   si.nMin = minPos, si.nMax = maxPos;
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || !n->ScrollInfo(bar)) return FALSE;
   SetScrollInfo(h, bar, &si, redraw);
   return TRUE;
@@ -872,7 +872,7 @@ BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
 }
 
 BOOL EnableScrollBar(HWND h, UINT bar, UINT arrows) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n) return FALSE;
   if (bar == UINT(SB_CTL)) return EnableWindow(h, arrows != ESB_DISABLE_BOTH), TRUE;
   if (bar == UINT(SB_HORZ) || bar == UINT(SB_BOTH)) n->ownScrollDisabled[SB_HORZ] = arrows & ESB_DISABLE_BOTH;
@@ -883,16 +883,16 @@ BOOL EnableScrollBar(HWND h, UINT bar, UINT arrows) {
 // ======================================================================= CWnd
 
 CWnd::~CWnd() {
-  NativeWindow* n = N(m_hWnd);
+  NativeWindow* n = WndN(m_hWnd);
   if (!n || n->wnd != this) return;
   ::DestroyWindow(m_hWnd);
   // Being destroyed already (a handler deleted its own object): cut the link.
-  if (NativeWindow* still = N(m_hWnd); still && still->wnd == this) still->wnd = nullptr;
+  if (NativeWindow* still = WndN(m_hWnd); still && still->wnd == this) still->wnd = nullptr;
 }
 
 CWnd* CWnd::FromHandle(HWND h) {
   if (!h) return nullptr;
-  if (NativeWindow* n = N(h)) {
+  if (NativeWindow* n = WndN(h)) {
     if (n->wnd) return n->wnd;
     if (!n->temp) {
       n->temp.reset(n->MakeWrapper());
@@ -914,7 +914,7 @@ CWnd* CWnd::FromHandle(HWND h) {
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND h) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   return n ? n->wnd : nullptr;
 }
 
@@ -923,7 +923,7 @@ BOOL CWnd::Attach(HWND h) { return SubclassWindow(h); }
 HWND CWnd::Detach() { return UnsubclassWindow(); }
 
 BOOL CWnd::SubclassWindow(HWND h) {
-  NativeWindow* n = N(h);
+  NativeWindow* n = WndN(h);
   if (!n || n->wnd || (m_hWnd && IsWindow(m_hWnd))) return FALSE;
   n->wnd = this;
   m_hWnd = h;
@@ -936,7 +936,7 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
 
 HWND CWnd::UnsubclassWindow() {
   HWND h = m_hWnd;
-  if (NativeWindow* n = N(h); n && n->wnd == this) n->wnd = nullptr;
+  if (NativeWindow* n = WndN(h); n && n->wnd == this) n->wnd = nullptr;
   m_hWnd = nullptr;
   return h;
 }
@@ -1032,7 +1032,7 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
 }
 
 LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  NativeWindow* n = N(m_hWnd);
+  NativeWindow* n = WndN(m_hWnd);
   if (!n) return 0;
   return n->cls.proc ? n->cls.proc(m_hWnd, msg, wParam, lParam) : n->DefProc(msg, wParam, lParam);
 }
@@ -1105,21 +1105,21 @@ BOOL CWnd::UpdateData(BOOL saveAndValidate) {
 }
 
 QImage* CWnd::BackBuffer() {
-  NativeWindow* n = N(m_hWnd);
+  NativeWindow* n = WndN(m_hWnd);
   return n ? n->BackBuffer() : nullptr;
 }
 
 void CWnd::RequestUpdate(const RECT& rc) {
-  if (NativeWindow* n = N(m_hWnd)) n->RequestUpdate(rc);
+  if (NativeWindow* n = WndN(m_hWnd)) n->RequestUpdate(rc);
 }
 
 RECT CWnd::BeginPaint() {
-  NativeWindow* n = N(m_hWnd);
+  NativeWindow* n = WndN(m_hWnd);
   return n ? n->BeginPaint() : RECT{};
 }
 
 void CWnd::EndPaint() {
-  if (NativeWindow* n = N(m_hWnd)) n->EndPaint();
+  if (NativeWindow* n = WndN(m_hWnd)) n->EndPaint();
 }
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags) {
@@ -1149,7 +1149,7 @@ void CWnd::ScreenToClient(RECT* rc) const { ::MapWindowPoints(nullptr, m_hWnd, r
 void CWnd::ClientToScreen(RECT* rc) const { ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(rc), 2); }
 
 void CWnd::CenterWindow(CWnd* alternate) {
-  NativeWindow* n = N(m_hWnd);
+  NativeWindow* n = WndN(m_hWnd);
   if (!n || !n->widget) return;
   RECT mine{};
   ::GetWindowRect(m_hWnd, &mine);
