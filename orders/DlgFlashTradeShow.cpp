@@ -172,8 +172,8 @@ void CDlgFlashTradeShow::OnOrderResult(const VRM2_CHICANG_INDENT* position, int 
 BOOL CDlgFlashTradeShow::AbandonAnswer() {
   if (!m_bWaiting || m_dwRequestId == 0) return FALSE;
   StopTimers();
-  Store().RemoveRequest(m_dwRequestId);
-  WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kOneClickRequest);
+  DlgFlashTradeShowStore().RemoveRequest(m_dwRequestId);
+  WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kDlgFlashTradeShowOneClickRequest);
   m_bWaiting = 0;
   m_bSubmitPending = 0;
   m_bSuccess = 0;

@@ -289,7 +289,7 @@ BOOL CDlgOdd::AbandonAnswer() {
   if (!waiting || m_dwRequestId == 0) return FALSE;
   KillTimer(kTimerSubmit);
   KillTimer(kTimerTimeout);
-  Store().RemoveRequest(m_dwRequestId);
+  DlgOddSubmitStore().RemoveRequest(m_dwRequestId);
   WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), m_nRequestKind);
   ClearResultFields();
   m_bSucceeded = 0;

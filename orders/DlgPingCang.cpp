@@ -617,8 +617,8 @@ void CDlgPingCang::OnCloseResult(const _st_Data2_Pos* position, int code, DWORD 
 BOOL CDlgPingCang::AbandonAnswer() {
   if (m_nSubmitState != 1 || m_bSendPending || m_dwRequestId == 0) return FALSE;
   StopTimers();
-  Store().RemoveRequest(m_dwRequestId);
-  WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kCloseRequest);
+  DlgPingCangStore().RemoveRequest(m_dwRequestId);
+  WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kDlgPingCangCloseRequest);
   m_nResultCode = kResultUnknown;
   m_bSucceeded = FALSE;
   m_strErrorText = ResultUnknownText();

@@ -463,8 +463,8 @@ BOOL CDlgSettingStopLoseWin::AbandonAnswer() {
   if (m_nState != 1 || m_dwRequestId == 0) return FALSE;
   KillTimer(kTimerTimeout);
   KillTimer(kTimerAnimation);
-  Store().RemoveRequest(m_dwRequestId);
-  WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kStopsRequest);
+  DlgSettingStopLoseWinStore().RemoveRequest(m_dwRequestId);
+  WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kDlgSettingStopLoseWinStopsRequest);
   m_nResult = kResultUnknown;
   m_nState = 2;
   m_dwRequestId = 0;

@@ -59,8 +59,8 @@ CString GetErrorText(int code) {
   return TradeHelpersWithCode(text, code);
 }
 
-CString ResultUnknownTitle() { return Text(65614); }
-CString ResultUnknownText() { return Text(65617); }
+CString ResultUnknownTitle() { return TradeHelpersText(65614); }
+CString ResultUnknownText() { return TradeHelpersText(65617); }
 
 CString GetErrorTexts(int code, CString* title) {
   bool fallback = false;

@@ -26,7 +26,7 @@ namespace {
 
 using namespace linetool;
 
-constexpr std::int32_t kT0 = 1767225600;
+constexpr std::int32_t kLineManagerT0 = 1767225600;
 
 struct Posted {
   UINT msg;
@@ -63,7 +63,7 @@ class LineManagerTest : public ::testing::Test {
     for (int layer : {0, 1, 2}) screen.AddLayer(layer);
     screen.AddChild(&chart, nullptr, TRUE, RECT{0, 0, 1000, 440});
     chart.screen = &screen;
-    for (int i = 0; i < 200; ++i) chart.times.push_back(kT0 + 60 * (i + 1));
+    for (int i = 0; i < 200; ++i) chart.times.push_back(kLineManagerT0 + 60 * (i + 1));
     chart.first = 0, chart.count = 200, chart.barStep = 4, chart.axisLeft = 66;
     chart.plot = {66, 13, 934, 400};
     chart.valueMin = 2300, chart.valueMax = 2400;
