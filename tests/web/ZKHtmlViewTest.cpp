@@ -10,6 +10,7 @@
 #include "controls/ShowMessageBox.h"
 #include "fakes/FakeWebView.h"
 #include "platform/webview/PlainWebView.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/DialogTemplate.h"
 #include "platform/win/qt/ShellOpen.h"
@@ -68,6 +69,8 @@ class Counting : public Base {
 class ZKHtmlViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Another test of this program may have closed the queue the posted links travel through.
+    CMessageQueue::Instance().Open();
     EnsureGuiApp();
     ASSERT_TRUE(dlg.Create(kHostTemplate, nullptr));
     dlg.ShowWindow(SW_SHOW);
