@@ -4,6 +4,7 @@
 
 #include "chartwnd/VirtualScreen.h"
 #include "controls/ColorManager.h"
+#include "drawlines/LineCoords.h"
 
 namespace {
 
@@ -15,7 +16,40 @@ std::vector<CDrawLineMgr*>& LiveLineManagers() {
 
 }  // namespace
 
-CDrawLineMgr::CDrawLineMgr(LineFamily family) : m_family(family) { LiveLineManagers().push_back(this); }
+CDrawLineMgr::CDrawLineMgr(LineFamily family)
+    : m_family(family),
+      m_pEngine(family == LineFamily::kTick ? std::make_unique<CTickDrawLine>(nullptr, 0)
+                                            : std::make_unique<CFenShiDrawLine>(family, nullptr, 0)) {
+  LiveLineManagers().push_back(this);
+}
+
+CFenShiDrawLine* CDrawLineMgr::Engine() {
+  m_pEngine->Bind(Chart(), m_nPane);
+  return m_pEngine.get();
+}
+
+void CDrawLineMgr::UpdateLinePoints() {
+  ++m_nPointUpdates;
+  RebuildShapes();
+}
+
+bool CDrawLineMgr::RebuildShapes() {
+  CFenShiDrawLine* engine = Engine();
+  if (!engine->Chart()) return false;
+  return LineCoords(m_family, *engine->Chart(), m_nPane).UpdateLinePoints(m_lines, *engine, &m_shown);
+}
+
+void CDrawLineMgr::Draw(CDC* dc) {
+  CFenShiDrawLine* engine = Engine();
+  if (!dc || !engine->Chart()) return;
+  // K-line cycle lines sit on bar centres a whole number of bars apart whatever the zoom.
+  if (m_family == LineFamily::kKLine && !engine->Shapes().empty()) {
+    LineCoords(m_family, *engine->Chart(), m_nPane).CycleSnap(m_lines, m_shown);
+    RebuildShapes();
+  }
+  engine->RefreshPlot();
+  engine->DrawAll(dc);
+}
 
 CDrawLineMgr::~CDrawLineMgr() {
   auto& live = LiveLineManagers();

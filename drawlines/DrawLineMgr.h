@@ -4,11 +4,13 @@
 // family (CKlineDrawLineMgr, CFenShiDrawLineMgr, CTickDrawLineMgr); the chart windows call them.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "drawlines/DrawLineChart.h"
 #include "drawlines/DrawLineFile.h"
 #include "drawlines/DrawLineItem.h"
+#include "drawlines/FenShiDrawLine.h"
 #include "platform/win/qt/DC.h"
 
 class CToolTipCtrl;
@@ -37,11 +39,16 @@ class CDrawLineMgr {
   // they stand only where the pane has no file.
   void LoadLinesOverRestored();
 
+  // The pane's line-tool engine, bound to the manager's chart and pane.
+  CFenShiDrawLine* Engine();
+
   // --- what the chart windows and the view call (the tools fill these in)
-  // Recomputes the pixel points of the pane's lines after a layout change.
-  virtual void UpdateLinePoints() { ++m_nPointUpdates; }
+  // Recomputes the pixel points of the pane's lines from their anchors after every change of the
+  // chart's mapping and of the list, and rebuilds the engine's shapes. Without data in the chart
+  // the shapes stay as they were.
+  virtual void UpdateLinePoints();
   // The pane's lines on layer 1, and the rubber band of a line being drawn on the window DC.
-  virtual void Draw(CDC* dc) {}
+  virtual void Draw(CDC* dc);
   virtual void DrawOverlay(CDC* dc) {}
   // Mouse events offered before the window acts: TRUE when the manager took the event.
   virtual BOOL OnLButtonDown(int x, int y) { return FALSE; }
@@ -76,12 +83,16 @@ class CDrawLineMgr {
   std::vector<DrawLineItem> m_lines;   // in creation (or file) order, the file's order
   int m_nLoads = 0;
   int m_nPointUpdates = 0;
+  // One flag per line: shown on the pane since the last rebuild of the shapes.
+  std::vector<char> m_shown;
 
  protected:
   // Ends a gesture under way (another view changed the pane's file).
   virtual void EndGesture();
   // Layer 1 of the chart again.
   void Repaint();
+  // The shapes again from the lines' anchors; false without a chart or data.
+  bool RebuildShapes();
 
  private:
   // The colour XOR-ed into the draw colour of text lines read from a file.
@@ -90,6 +101,7 @@ class CDrawLineMgr {
   void ReloadAfterOtherSave();
 
   const LineFamily m_family;
+  std::unique_ptr<CFenShiDrawLine> m_pEngine;
 };
 
 // The managers of a chart's panes read their files (the product or the period changed); with

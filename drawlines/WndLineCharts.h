@@ -16,6 +16,22 @@ class KLineWndLineChart : public IDrawLineChart {
   CVirtualScreen* Screen() const override;
   int ProductId() const override;
   int PeriodCode() const override;
+  RECT PlotRect(int pane) const override;
+  bool IsRightOfData(int x) const override;
+  double BarStep() const override;
+  void CollectPoints(int x1, int x2, int kind, std::vector<POINT>& out) const override;
+  double ValueAtY(int pane, int y) const override;
+  CDC* BorrowLayerDC() const override;
+  void ReturnLayerDC(CDC* dc) const override;
+  int FirstIndex() const override;
+  int DataCount() const override;
+  double IndexToX(int index) const override;
+  int XToIndex(int x) const override;
+  std::int32_t TimeOf(int index) const override;
+  bool PriceToY(float price, int pane, int* y) const override;
+  int BarWidth() const override;
+  int CountBarsBetween(std::int32_t from, std::int32_t to) const override;
+  std::int32_t TimeByOffset(std::int32_t time, int n) const override;
 
  private:
   CKLineWnd* const& m_wnd;
@@ -28,6 +44,22 @@ class FenShiWndLineChart : public IDrawLineChart {
   CVirtualScreen* Screen() const override;
   int ProductId() const override;
   int PeriodCode() const override { return 0; }
+  RECT PlotRect(int pane) const override;
+  bool IsRightOfData(int x) const override;
+  double BarStep() const override;
+  void CollectPoints(int x1, int x2, int kind, std::vector<POINT>& out) const override;
+  double ValueAtY(int pane, int y) const override;
+  CDC* BorrowLayerDC() const override;
+  void ReturnLayerDC(CDC* dc) const override;
+  int FirstIndex() const override;
+  int DataCount() const override;
+  double IndexToX(int index) const override;
+  int XToIndex(int x) const override;
+  std::int32_t TimeOf(int index) const override;
+  bool PriceToY(float price, int pane, int* y) const override;
+  int BarWidth() const override;
+  int CountBarsBetween(std::int32_t from, std::int32_t to) const override;
+  std::int32_t TimeByOffset(std::int32_t time, int n) const override;
 
  private:
   CFenShiWnd* const& m_wnd;
@@ -40,6 +72,22 @@ class TickWndLineChart : public IDrawLineChart {
   CVirtualScreen* Screen() const override;
   int ProductId() const override;
   int PeriodCode() const override { return 0; }
+  RECT PlotRect(int pane) const override;
+  bool IsRightOfData(int x) const override;
+  double BarStep() const override;
+  void CollectPoints(int x1, int x2, int kind, std::vector<POINT>& out) const override;
+  double ValueAtY(int pane, int y) const override;
+  CDC* BorrowLayerDC() const override;
+  void ReturnLayerDC(CDC* dc) const override;
+  int FirstIndex() const override;
+  int DataCount() const override;
+  double IndexToX(int index) const override;
+  int XToIndex(int x) const override;
+  std::int32_t TimeOf(int index) const override;
+  bool PriceToY(float price, int pane, int* y) const override;
+  int BarWidth() const override;
+  int CountBarsBetween(std::int32_t from, std::int32_t to) const override;
+  std::int32_t TimeByOffset(std::int32_t time, int n) const override;
 
  private:
   CTickWnd* const& m_wnd;

@@ -342,6 +342,8 @@ TEST_F(KLineLayoutRoundTripTest, ARecordRestoredByASecondRunShowsTheSameChart) {
   note.type = 7;
   note.text = u"破位";
   view->m_klineManagers[0]->m_lines = {trend, note};
+  // As after every change of a pane's list: the lines take their points from their anchors.
+  view->m_klineManagers[0]->UpdateLinePoints();
 
   const std::filesystem::path dir = home.Path("round-trip");
   std::filesystem::create_directories(dir);
