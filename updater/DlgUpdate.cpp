@@ -105,6 +105,7 @@ void CDlgUpdate::CreateButtons() {
 
 BOOL CDlgUpdate::OnInitDialog() {
   CDialog::OnInitDialog();
+  m_explorer.Create(m_hWnd, CRect(0, 0, 0, 0), kNotesViewId);
   CreateButtons();
   g_pUpdateDlg = this;
   SetUpdateDialogWindow(m_hWnd);
@@ -170,10 +171,11 @@ void CDlgUpdate::SetCompact(BOOL compact) {
 }
 
 void CDlgUpdate::ShowNotesView(BOOL show) {
-  // The browser control that shows the notes page comes with the embedded view; until then the
-  // expanded window shows the page's path in the notes area.
-  InvalidateRect(&m_rcItems[kNotesView], FALSE);
-  (void)show;
+  const HWND view = m_explorer.GetSafeHwnd();
+  if (!view) return;
+  const CRect& rc = m_rcItems[kNotesView];
+  if (show) ::MoveWindow(view, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+  else ::MoveWindow(view, 0, 0, 0, 0, FALSE);
 }
 
 void CDlgUpdate::SetState(int state) {
@@ -201,6 +203,7 @@ void CDlgUpdate::SetState(int state) {
       SetLineText(0, LoadUpdateText(103));
       SetLineText(1, LoadUpdateText(116));
       if (CUpdateApp* app = GetUpdateApp()) m_strNotesPage = app->PrepareNotesPage();
+      if (!m_strNotesPage.IsEmpty()) m_explorer.Navigate(m_strNotesPage, u"", u"", u"", u"");
       break;
     case 2:
       m_bNotesAvailable = TRUE;
@@ -282,6 +285,7 @@ void CDlgUpdate::RequestStop(int result) {
 }
 
 BOOL CDlgUpdate::PreTranslateMessage(MSG* msg) {
+  if (m_explorer.PreTranslateMessage(msg)) return TRUE;  // the page gets no right button
   if (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd)) {
     CPoint point = msg->pt;
     ScreenToClient(&point);
@@ -411,13 +415,6 @@ void CDlgUpdate::OnPaint() {
       break;
     }
     default: break;
-  }
-  if (!m_bCompact && !m_strNotesPage.IsEmpty()) {
-    dc.SelectObject(&m_fontText);
-    CRect notes = m_rcItems[kNotesView];
-    dc.FillSolidRect(&notes, 0xD9F5FF);
-    dc.SetTextColor(0x1C5874);
-    dc.DrawText(g_strVersion, &notes, DT_SINGLELINE);
   }
   dc.SelectObject(old);
 }

@@ -13,6 +13,7 @@
 #include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/Font.h"
+#include "updater/Explorer1.h"
 #include "updater/UpdateApp.h"
 #include "updater/UpdateWorker.h"
 
@@ -68,7 +69,9 @@ class CDlgUpdate : public CDialog, public IUpdateDialog {
   CFont m_fontTitle;
   CUpdaterSkinButtonEx m_btnStart, m_btnRestart, m_btnCancel, m_btnRetry;
   CBitmap m_bmpExpanded, m_bmpCompact, m_bmpProgress, m_bmpButtons, m_bmpMinimise, m_bmpClose, m_bmpNotes;
-  CString m_strNotesPage;     // the page the notes view shows (the browser control is not built yet)
+  CString m_strNotesPage;     // the page the notes view shows
+  CExplorer1 m_explorer;      // the notes view (control id kNotesViewId)
+  static constexpr UINT kNotesViewId = 1000;
   bool m_bWorkerRunning = false;
   bool m_bStopping = false;   // a stop was asked; the dialog ends with m_nStopResult once the worker is done
   int m_nStopResult = IDCANCEL;

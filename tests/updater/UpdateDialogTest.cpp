@@ -3,13 +3,17 @@
 // running job while it keeps answering the job's messages.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTextBrowser>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/vandrel/Vandrel.h"
+#include "platform/webview/PlainWebView.h"
 #include "platform/win/qt/Resources.h"
 #include "platform/win/qt/WndHarness.h"
 #include "support/MessageLoop.h"
@@ -465,6 +469,53 @@ TEST_F(UpdateDialogTest, TheCancelTextShowsWhileTheJobIsQuiet) {
     release.Open();
     EXPECT_TRUE(PumpUntil([&] { return !d.IsModalLoopRunning(); }));
     return IDCANCEL;
+  });
+}
+
+// Counts the mouse presses and releases that reach a widget, by button.
+class MouseCounter : public QObject {
+ public:
+  int left = 0, right = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
+      const auto* m = static_cast<QMouseEvent*>(e);
+      (m->button() == Qt::RightButton ? right : left) += 1;
+    }
+    return false;
+  }
+};
+
+TEST_F(UpdateDialogTest, TheNotesViewShowsTheNotesPageAndGetsNoRightButton) {
+  Run([&](CDlgUpdate& d) -> INT_PTR {
+    const HWND view = d.m_explorer.GetSafeHwnd();
+    EXPECT_NE(view, nullptr);
+    auto* plain = dynamic_cast<PlainWebView*>(d.m_explorer.GetView());
+    EXPECT_NE(plain, nullptr);
+    if (!view || !plain) return IDABORT;
+    EXPECT_TRUE(plain->GetCurrentUrl().ToUtf8().ends_with("/module/updateInfo.html")) << plain->GetCurrentUrl().ToUtf8();
+    EXPECT_TRUE(plain->Source().contains(u"2.3.4"_qs));
+    // Compact: the view has no room; expanded: rectangle 5.
+    CRect rc;
+    ::GetWindowRect(view, &rc);
+    EXPECT_EQ(rc.Width(), 0);
+    d.SetCompact(FALSE);
+    ::GetWindowRect(view, &rc);
+    d.ScreenToClient(&rc);
+    EXPECT_EQ(rc, d.m_rcItems[CDlgUpdate::kNotesView]);
+    Picture(d, "state1-expanded-notes.png");
+
+    MouseCounter counter;
+    plain->Widget()->viewport()->installEventFilter(&counter);
+    input::Click(view, 40, 30, Qt::RightButton);
+    PumpMessages();
+    EXPECT_EQ(counter.right, 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // no menu either
+    input::Click(view, 40, 30);
+    PumpMessages();
+    EXPECT_EQ(counter.left, 2);
+    plain->Widget()->viewport()->removeEventFilter(&counter);
+    d.EndDialog(IDOK);
+    return IDOK;
   });
 }
 
