@@ -185,6 +185,11 @@ BOOL CGridCtrl2::SetCellProductStatusEnable(int row, int col, BOOL on) {
   return ForCells(row, col, [on](CTradeGridCell& c) { c.productStatus = on; });
 }
 
+BOOL CGridCtrl2::GetCellProductStatusEnable(int row, int col) const {
+  const auto* cell = dynamic_cast<const CTradeGridCell*>(GetCell(row, col));
+  return cell && cell->productStatus;
+}
+
 void CGridCtrl2::SetRedraw(BOOL allow, BOOL repaint) {
   allowDraw = allow;
   if (m_hWnd) CWnd::SetRedraw(allow);

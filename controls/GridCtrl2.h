@@ -71,6 +71,7 @@ class CGridCtrl2 : public CGridCtrl {
   BOOL SetCellTextLeftRightImage(int row, int col, Gdiplus::Image* left, Gdiplus::Image* right);
   // The product-status flag: a mark in the cell's top-left corner.
   BOOL SetCellProductStatusEnable(int row, int col, BOOL on);
+  BOOL GetCellProductStatusEnable(int row, int col) const;
   // Accepted and ignored (the order panel's hint kind 4).
   BOOL SetItemUserData(int row, int col, int kind, LPARAM data) { return IsValid(row, col < 0 ? 0 : col); }
   void EnableSelection(BOOL enable) { selectionEnabled = enable; }

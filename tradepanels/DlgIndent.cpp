@@ -333,6 +333,8 @@ BOOL CDlgIndent::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
       answer = TRUE;
       break;
     case WM_NCHITTEST: answer = OnNcHitTest(lParam); break;
+    case kMsgModify: answer = OnModifySelectedOrder(wParam, lParam); break;
+    case kMsgCancel: answer = OnCancelOrderMessage(wParam, lParam); break;
     case WM_ERASEBKGND:
     case WM_HELP: answer = 1; break;
     case WM_GETMINMAXINFO:
@@ -492,6 +494,7 @@ void CDlgIndent::Clear() {
   for (CtrlDll::CGridCtrl2* grid : {&m_gridPositions, &m_gridDeals, &m_gridPending, &m_gridMessages, &m_gridProfit})
     EmptyGrid(*grid);
   for (CtrlDll::CGridCtrl2& grid : m_gridSummary) EmptyGrid(grid);
+  for (auto& records : m_summaryRecords) records.clear();
   WriteLog(1, u"Clear Indent List.");
   if (m_hWnd) UpdateTabCaptions();
 }

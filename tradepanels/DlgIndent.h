@@ -5,6 +5,7 @@
 // positions, orders, deals and quotes; the pane manager docks or floats it.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -135,6 +136,67 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   // Collapses the summary grids when no position row is left.
   virtual void CollapseWhenNoPositions();
 
+  // --- pending-order list (grid 1372, page 1)
+  static constexpr UINT kCmdModifyOrder = 1377;
+  static constexpr UINT kCmdCancelOrder = 1378;
+  static constexpr UINT kCmdCancelAllOrders = 1478;
+  // A row per order of a known product, newest on top; the row keeps the order's id (item data
+  // of column 0, and only when the store has the order) and reads the store's record by it.
+  void AddPendingOrderRow(const VRM2_DATA_ORDER& order) override;
+  void UpdatePendingOrderRow(const VRM2_DATA_ORDER& order) override;
+  void RemovePendingOrderRow(const VRM2_DATA_ORDER& order) override;
+  // Column 4's near-market colour of the symbol's rows, after a quote.
+  void RecolourPendingOrders(const std::string& symbol);
+  // The row (from 1) whose column 9 shows the id; 0 when none.
+  int FindPendingRow(DWORD orderId) const;
+  // The store's record of the row's order; null for a row without one.
+  const VRM2_DATA_ORDER* OrderOfRow(int row) const;
+  // Column 4's text colour: orange within 20 points of the market, else the row's.
+  void MarkPendingNearLevel(int row, const VRM2_DATA_ORDER& order, const ProductEntry* product);
+  // The commands of the lists' menus and clicks (modify, cancel, cancel all).
+  void OnCancelOrder(UINT command);
+  // The modify (0x601) and cancel (0x602) buttons, on the first selected row.
+  LRESULT OnModifySelectedOrder(WPARAM wParam, LPARAM lParam);
+  LRESULT OnCancelOrderMessage(WPARAM wParam, LPARAM lParam);
+  // A notification of the pending grid (click, double click, right click, picture click).
+  void OnPendingNotify(int code, int row, int column);
+  // The pending summary's share of an order (1 added, 0 removed, 2 changed): grid 2802, one row
+  // per product and direction with its volume and count.
+  void UpdatePendingSummary(int mode, const VRM2_DATA_ORDER& order);
+
+  // --- the lists of the trading day (1371, 1373) and the summaries
+  // Every deal of the day (newest on top); the closing deals again in the profit list.
+  void AddDeal(const VRM2_DATA_DEAL& deal) override;
+  void AddProfitDeal(const VRM2_DATA_DEAL& deal) override;
+  // A fresh deal list: the deals, the profit list and its summary emptied.
+  void ClearSettlementGrids() override;
+  // Grid 2801: the symbol's buy and sell rows from the store's product totals (`flag` 1 moves
+  // changed rows to the top), then the totals row last.
+  void RefreshPendingOrderRows(int flag, const std::string& symbol) override;
+  // One side's row of 2801 (side 1 buy, 0 sell): written, moved to the top, or removed at volume 0.
+  void WriteProductSummaryRow(int side, const std::string& symbol, double volume, double average, double profit,
+                              int moveToTop);
+  // Grid 2803: today's deals by product and the side they traded.
+  void UpdateDealSummary(const VRM2_DATA_DEAL& deal);
+  // Grid 2804: today's profit by product and side, with the totals row rebuilt last.
+  void UpdateProfitSummary(const VRM2_DATA_DEAL& deal);
+  // A click on the deals (1371) or profit (1373) grid: its product header cycles the names.
+  void OnDealsNotify(UINT gridId, int code, int row, int column);
+  // Command 1380: the warning that closing everything is not offered here.
+  void ShowCloseAllWarning();
+  // The record of a summary row, owned by the panel and found through the row's item data.
+  struct SummaryRecord {
+    std::string key;     // symbol or display name; "all" / the GBK "总计" for a totals row
+    BYTE direction = 0;  // side or direction; 0 for a totals row
+    CString symbol;
+    double volume = 0;
+    double swap = 0;
+    double profit = 0;
+    double commission = 0;
+    int count = 0;
+  };
+  SummaryRecord* SummaryOfRow(int grid, int row);
+
   // --- layout, captions, skin
   // Applies LayoutIndentPanel to the controls, then scrolls every grid to the top.
   void LayoutControls();
@@ -235,6 +297,18 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   LRESULT OnNcHitTest(LPARAM lParam);
   void OnGetMinMaxInfo(MINMAXINFO* info);
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void WritePendingCells(int row, const VRM2_DATA_ORDER& order, int digits, const ProductEntry* product);
+  void RunPendingCommand(UINT command);
+  void OpenModifyDialog(const VRM2_DATA_ORDER& order);
+  int FirstSelectedOrderRow() const;
+  void ShowPendingMenu(int row);
+  void AttachSummary(int grid, int row, const SummaryRecord& record);
+  void DeleteSummaryRow(int grid, int row);
+  void ClearSummary(int grid);
+  void WriteProfitSummaryCells(int row, const SummaryRecord& record);
+  std::map<LONG, SummaryRecord> m_summaryRecords[4];  // by the rows' item data, one map per summary grid
+  LONG m_nextSummaryRecord = 0;
   // The close-mode caption of the trade settings: 63505, 63507 or 64103.
   static CString CloseModeCaption();
   // The grid of a list page (0-4), and of the seam's grid names.

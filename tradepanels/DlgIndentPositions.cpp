@@ -38,7 +38,6 @@ constexpr int kIdColumn = 11;
 constexpr COLORREF kRedFrame = 0x0000FF;
 constexpr COLORREF kNearLevel = 0x0A80DD;
 constexpr double kZeroPrice = 0.001;
-constexpr double kNearPoints = 20.0;
 
 CTradeData& Store() { return *CTradeData::GetInstance(); }
 COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
@@ -65,16 +64,6 @@ double PriceGain(BYTE direction, double close, double open) { return direction =
 COLORREF PriceColour(int digits, double difference) {
   if (PriceEquals(digits, difference, 0.0)) return Palette(174);
   return SignColour(difference > 0 ? 1 : -1);
-}
-
-// A level within 20 points of the close price; `pointsPerUnit` converts a price distance.
-bool NearLevel(unsigned pointsPerUnit, double close, double level) {
-  const float distance = RoundFloat(4, float(double(pointsPerUnit) * std::fabs(close - level)));
-  return double(distance) - double(RoundFloat(4, float(kNearPoints))) <= 0.00001;
-}
-
-unsigned PointsPerUnit(int digits, unsigned unit) {
-  return unit == 0 ? 0 : unsigned(std::trunc(std::pow(10.0, digits))) / unit;
 }
 
 // The quote information of the position's mapped symbol: its digits (2 when not found), its
@@ -235,7 +224,7 @@ void CDlgIndent::MarkNearStopLevels(int row, const VRM2_CHICANG_INDENT& p) {
   if (!p.product || !p.product->symbol) return;
   const VRM2_DATA_SYMBOL& symbol = *p.product->symbol;
   const int digits = symbol.Digits;
-  const unsigned points = PointsPerUnit(digits, SymbolRecordGetUnit(symbol));
+  const unsigned points = PointsPerPriceUnit(digits, SymbolRecordGetUnit(symbol));
   // The product's close price; the row's own when the product has no prices yet.
   double close = ClosePrice(p.direction, p.product->buyPrice, p.product->sellPrice);
   if (NearZero(close)) close = _wtof(m_gridPositions.GetItemText(row, 4));
@@ -243,7 +232,7 @@ void CDlgIndent::MarkNearStopLevels(int row, const VRM2_CHICANG_INDENT& p) {
   for (auto [column, level] : {std::pair{5, p.stopLoss}, std::pair{6, p.takeProfit}}) {
     // The row's text colour: a fixed white would vanish on the light skin's rows.
     m_gridPositions.SetItemFgColour(row, column, Palette(98));
-    if (level > std::pow(10.0, -digits) && digits != 0 && points != 0 && NearLevel(points, close, level))
+    if (level > std::pow(10.0, -digits) && digits != 0 && points != 0 && IsNearLevel(points, close, level))
       m_gridPositions.SetItemFgColour(row, column, kNearLevel);
   }
 }
@@ -304,12 +293,12 @@ void CDlgIndent::UpdateChiCangList(const VRM2_CHICANG_INDENT& p, int row, int di
   // The levels: orange within 20 points of the close price. A product without a symbol record
   // has no digits to judge by: its levels keep the plain colour, as on insertion.
   const VRM2_DATA_SYMBOL* symbol = product ? product->symbol : nullptr;
-  const unsigned points = quoteInfo.unit > 0 ? PointsPerUnit(quoteInfo.digits, unsigned(quoteInfo.unit)) : 0;
+  const unsigned points = quoteInfo.unit > 0 ? PointsPerPriceUnit(quoteInfo.digits, unsigned(quoteInfo.unit)) : 0;
   for (auto [column, level] : {std::pair{5, p.stopLoss}, std::pair{6, p.takeProfit}}) {
     grid.SetItemText(row, column, u"");
     grid.SetItemFgColour(row, column, Palette(93));
     if (level <= std::pow(10.0, -digits)) continue;
-    if (symbol && points != 0 && NearLevel(points, RoundByFormat(symbol->Digits, close), level))
+    if (symbol && points != 0 && IsNearLevel(points, RoundByFormat(symbol->Digits, close), level))
       grid.SetItemFgColour(row, column, kNearLevel);
     grid.SetItemText(row, column, Price(level, digits));
   }
@@ -383,6 +372,9 @@ BOOL CDlgIndent::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* notify = reinterpret_cast<const GridNotify*>(lParam);
   if (notify && notify->hdr.idFrom == kPositionsGrid && int(notify->hdr.code) == GVN_CLICK)
     OnPositionClick(notify->row, notify->column);
+  if (notify && notify->hdr.idFrom == kPendingGrid) OnPendingNotify(int(notify->hdr.code), notify->row, notify->column);
+  if (notify && (notify->hdr.idFrom == kDealsGrid || notify->hdr.idFrom == kProfitGrid))
+    OnDealsNotify(UINT(notify->hdr.idFrom), int(notify->hdr.code), notify->row, notify->column);
   return CDialog::OnNotify(wParam, lParam, result);
 }
 

@@ -1,6 +1,9 @@
 #include "tradepanels/IndentHelpers.h"
 
+#include <cmath>
+
 #include "controls/ColorManager.h"
+#include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
@@ -50,5 +53,14 @@ COLORREF SignColour(double value) {
 }
 
 COLORREF GetProfitColor(double value) { return SignColour(value > 0.001 ? 1 : value < -0.001 ? -1 : 0); }
+
+unsigned PointsPerPriceUnit(int digits, unsigned unit) {
+  return unit == 0 ? 0 : unsigned(std::trunc(std::pow(10.0, digits))) / unit;
+}
+
+bool IsNearLevel(unsigned pointsPerUnit, double close, double level) {
+  const float distance = RoundFloat(4, float(double(pointsPerUnit) * std::fabs(close - level)));
+  return double(distance) - double(RoundFloat(4, 20.0f)) <= 0.00001;
+}
 
 DWORD RowId(const CString& text) { return DWORD(_wtoi64(text)); }

@@ -28,5 +28,16 @@ int DealShownDirection(int direction, int reason);
 COLORREF GetProfitColor(double value);
 // The same with the threshold exactly 0 (the panel's re-colouring of the signed columns).
 COLORREF SignColour(double value);
+// Points per price unit of a symbol: truncate(10^digits) / its point unit (0 for a unit of 0).
+unsigned PointsPerPriceUnit(int digits, unsigned unit);
+// A price level within 20 points of the market price `close` (distances rounded to 4 decimals at
+// float precision, as the order dialogs judge them).
+bool IsNearLevel(unsigned pointsPerUnit, double close, double level);
+// The order price cell's status flag: off for a buy limit (type 2, direction 1) and a sell stop
+// (type 4, other direction), on for every other order.
+bool PendingStatusFlag(int type, int direction);
+// A stop level of a pending order: empty when unset, the points in points mode (1 for 0 points),
+// else the price with the digits.
+CString StopLevelText(double value, WORD points, BYTE pointsFlag, int digits);
 // The id a row shows as decimal text (0 for none).
 DWORD RowId(const CString& text);

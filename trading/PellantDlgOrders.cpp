@@ -146,10 +146,7 @@ void CloseOrCancelTradeLine(DWORD code, DWORD id, int lineKind) {
   if (lineKind == 4) {
     c->EndOpenDialogs();
     if (shell.ShowMessageBoxEx(TradeText(31015), TradeText(31018), 0x21) != 1) return;
-    const DWORD request = ++TradeRequestSequence;
-    Store().RegisterRequest(request, kCancelRequest);
-    if (c->m_pSession)
-      c->m_pSession->CancelOrder(id, Store().GetUserInfo().accountNumber, request, Store().GetAccountGroupId());
+    SendCancel(id);
     return;
   }
   if (lineKind != 0) return;
@@ -183,6 +180,15 @@ void CloseOrCancelTradeLine(DWORD code, DWORD id, int lineKind) {
   }
   c->m_pDlgPingCang->OpenForPosition(record, 1, TRUE, 0.0);
   c->m_pDlgPingCang->Popup();
+}
+
+DWORD SendCancel(DWORD orderId) {
+  const DWORD request = ++TradeRequestSequence;
+  Store().RegisterRequest(request, kCancelRequest);
+  if (g_pPellantDlg && g_pPellantDlg->m_pSession)
+    g_pPellantDlg->m_pSession->CancelOrder(orderId, Store().GetUserInfo().accountNumber, request,
+                                           Store().GetAccountGroupId());
+  return request;
 }
 
 CString GetSymbolStateText(int enable, int tradable) {

@@ -39,6 +39,9 @@ bool SubmitOneClickOrder(DWORD code, int direction, int range, double lots);
 // The range the current account kind may send for the product of the code (account kinds 0, 2
 // and 4); -1 when the product or the kind has none.
 int AccountKindRangeOfCode(DWORD code);
+// Cancels one pending order: the next request id, registered as kind 8 before the session's
+// CancelOrder (account number and group of the login) is sent; the request id.
+DWORD SendCancel(DWORD orderId);
 // Why a product cannot be closed now.
 CString GetSymbolStateText(int enable, int tradable);
 // 1 when the quote connection is up; otherwise tells the user (text 60754) and answers 0.

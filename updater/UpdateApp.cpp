@@ -16,6 +16,7 @@
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "platform/win/qt/MessageBox.h"
+#include "updater/DlgUpdate.h"
 #include "updater/InstallStep.h"
 
 int g_nLanguage = 0;
@@ -48,11 +49,6 @@ ModuleFolderService& FolderService() {
   return *s;
 }
 
-// Until the second stage has its dialog, an empty one answers at once.
-class EmptyUpdateDialog : public IUpdateDialog {
- public:
-  INT_PTR DoModal() override { return IDOK; }
-};
 
 void ShowMessage(const CString& text) { AfxMessageBox(text, MB_OK | MB_ICONERROR); }
 
@@ -389,7 +385,7 @@ void CUpdateApp::RunSecondStage(const CMyCommandLineInfo& info) {
     std::lock_guard guard(g_lock);
     factory = DialogFactory();
   }
-  std::unique_ptr<IUpdateDialog> dialog = factory ? factory(*this) : std::make_unique<EmptyUpdateDialog>();
+  std::unique_ptr<IUpdateDialog> dialog = factory ? factory(*this) : std::make_unique<CDlgUpdate>();
   OutputDebugStringW(info.m_strFileName);
   if (dialog) dialog->DoModal();
   dialog.reset();

@@ -70,10 +70,12 @@ class CMyCommandLineInfo : public CCommandLineInfo {
 // it is a plain parameter (an absolute path) and keeps its "/".
 void ParseUpdaterArguments(const std::vector<CString>& args, CMyCommandLineInfo& info);
 
-// Texts of the updater's own beyond the table's: an installation that was cancelled, and a
-// terminal that could not be ended.
+// Texts of the updater's own beyond the table's: an installation that was cancelled, a terminal
+// that could not be ended, and the wait after a cancel.
 inline constexpr UINT kTextInstallCancelled = 171;
 inline constexpr UINT kTextProgramStillRunning = 172;
+// The dialog's status while a cancelled job winds down.
+inline constexpr UINT kTextCancelWait = 173;
 
 // The text of string-table entry `id` in the language g_nLanguage ("" for another language or a
 // missing entry).

@@ -40,6 +40,7 @@ const Row kRows[] = {
      u"Update cancelled. The program's files are unchanged."},
     {kTextProgramStillRunning, u"无法结束正在运行的程序，请关闭程序后再试。", u"無法結束正在運行的程序，請關閉程序後再試。",
      u"The running program could not be ended. Close it and try again."},
+    {kTextCancelWait, u"正在取消升级，请稍候...", u"正在取消升級，請稍候...", u"Cancelling the update, please wait ..."},
     // The product titles, one per brand; this system has one brand.
     {117, kTitle, kTitle, kTitle},
     {119, kTitle, kTitle, kTitle},

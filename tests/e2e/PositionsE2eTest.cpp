@@ -48,6 +48,24 @@ class PositionsE2e : public E2eTest {
   std::vector<_st_Data2_Pos> BrokerPositions() {
     return Broker().Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001); });
   }
+  demo::BrokerQuote BrokerGold() {
+    return Broker().Server().WithBroker([](demo::Broker& b) {
+      demo::BrokerQuote quote;
+      const VRM2_DATA_SYMBOL* gold = b.Book().FindSymbolByName(u"XAUUSD");
+      if (gold) b.Book().Quote(*gold, &quote);
+      return quote;
+    });
+  }
+  // The terminal holds the broker's current gold quote. An order is only sent once this holds and
+  // while the broker's clock stands: the broker fills within the order's band around the price
+  // the terminal showed, and a clock moved on while the order travels can carry it outside.
+  bool TerminalHasBrokerGold() {
+    const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
+    const demo::BrokerQuote quote = BrokerGold();
+    return gold && quote.bid > 0 &&
+           CRivenalWnd::FormatPrice(gold->sellPrice, 2) == CRivenalWnd::FormatPrice(quote.bid, 2) &&
+           CRivenalWnd::FormatPrice(gold->buyPrice, 2) == CRivenalWnd::FormatPrice(quote.ask, 2);
+  }
   // The broker's clock moves a second per look, so its quotes go on.
   std::function<bool()> Advancing(std::function<bool()> done) {
     return [this, done] {
@@ -69,6 +87,7 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
     const ProductEntry* gold = store->FindProduct("XAUUSD");
     return gold && gold->buyPrice > 0 && gold->sellPrice > 0;
   }))) << "no gold quote";
+  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(); })) << "the terminal's gold quote lags the broker's";
   const int rowsBefore = panel.m_gridPositions.GetRowCount();
 
   // The order entry of gold's ask price, and its confirm button.
@@ -77,12 +96,13 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
   ASSERT_NE(order, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
   ClickButton(*order, CDlgOdd::kConfirmButton);
-  ASSERT_TRUE(t.RunUntil(Advancing([&] { return BrokerPositions().size() == 1; }))) << "the broker opened nothing";
+  ASSERT_TRUE(t.RunUntil([&] { return BrokerPositions().size() == 1 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
+  ASSERT_EQ(BrokerPositions().size(), 1u) << "the broker opened nothing: result " << order->m_nResultCode;
   const _st_Data2_Pos bought = BrokerPositions().front();
   const CString id = FormatString(u"%u", bought.PositionId);
-  ASSERT_TRUE(t.RunUntil(Advancing([&] { return panel.FindPositionRow(id) > 0; }))) << "no row for " << id.ToUtf8();
+  ASSERT_TRUE(t.RunUntil([&] { return panel.FindPositionRow(id) > 0; })) << "no row for " << id.ToUtf8();
   input::Key(order->m_hWnd, Qt::Key_Escape);
-  t.RunUntil([&] { return !order->IsWindowVisible(); }, 10s);
+  ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible(); }, 10s)) << "the order dialog stayed";
   EXPECT_EQ(panel.m_gridPositions.GetRowCount(), rowsBefore + 1);
   int row = panel.FindPositionRow(id);
   EXPECT_EQ(panel.m_gridPositions.GetItemText(row, 11), id);
@@ -93,9 +113,12 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
   EXPECT_FALSE(first.IsEmpty());
   EXPECT_TRUE(t.RunUntil(Advancing([&] { return panel.m_gridPositions.GetItemText(panel.FindPositionRow(id), 4) != first; })))
       << "column 4 stayed " << first.ToUtf8();
+  // The clock stands again: the row shows the broker's bid once its last quote arrived.
+  EXPECT_TRUE(t.RunUntil([&] {
+    return TerminalHasBrokerGold() && panel.m_gridPositions.GetItemText(panel.FindPositionRow(id), 4) ==
+                                          CRivenalWnd::FormatPrice(BrokerGold().bid, 2);
+  })) << "column 4 shows " << panel.m_gridPositions.GetItemText(panel.FindPositionRow(id), 4).ToUtf8();
   row = panel.FindPositionRow(id);
-  const ProductEntry* gold = store->FindProduct("XAUUSD");
-  EXPECT_EQ(panel.m_gridPositions.GetItemText(row, 4), CRivenalWnd::FormatPrice(gold->sellPrice, 2));
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-positions-row.png").empty());
 
   // The stop-loss cell opens the stop-loss dialog for the position.
@@ -117,10 +140,11 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
   EXPECT_EQ(closing->m_position.key, id);
   EXPECT_FALSE(t.RenderPng(closing, "e2e-positions-close-dialog.png").empty());
   ClickButton(*closing, CDlgPingCang::kConfirmButton);
-  EXPECT_TRUE(t.RunUntil(Advancing([&] { return BrokerPositions().empty(); }))) << "the position stayed open";
-  EXPECT_TRUE(t.RunUntil(Advancing([&] { return panel.FindPositionRow(id) == 0; }))) << "the row stayed";
+  ASSERT_TRUE(t.RunUntil([&] { return BrokerPositions().empty() || (closing->m_nSubmitState == 2 && !closing->m_bSucceeded); }));
+  EXPECT_TRUE(BrokerPositions().empty()) << "the position stayed open: result " << closing->m_nResultCode;
+  EXPECT_TRUE(t.RunUntil([&] { return panel.FindPositionRow(id) == 0; })) << "the row stayed";
   input::Key(closing->m_hWnd, Qt::Key_Escape);
-  t.RunUntil([&] { return !closing->IsWindowVisible(); }, 10s);
+  EXPECT_TRUE(t.RunUntil([&] { return !closing->IsWindowVisible(); }, 10s)) << "the close dialog stayed";
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-positions-closed.png").empty());
 }
 

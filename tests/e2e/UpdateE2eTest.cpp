@@ -18,7 +18,13 @@
 #include "platform/win/Process.h"
 #include "updater/InstallStep.h"
 #include "platform/win/qt/MessageBox.h"
+#include "updater/DlgUpdate.h"
 #include "updater/UpdateApp.h"
+#include "updater/UpdateWorker.h"
+#include "platform/webview/PlainWebView.h"
+#include "platform/win/qt/Bitmap.h"
+#include "support/MessageLoop.h"
+#include "support/WndTestKit.h"
 
 namespace e2e {
 namespace {
@@ -146,13 +152,106 @@ TEST_F(UpdateE2e, TheTerminalsOfferStartsTheFirstStageOfTheUpdater) {
   EXPECT_NE(ReadAll(copy + "updateInfo.html").find("9.0.0"), std::string::npos);
 
   ASSERT_EQ(relaunches.size(), 1u);
-  const std::vector<std::string>& relaunch = relaunches[0];
+  const std::vector<std::string> relaunch = relaunches[0];
   EXPECT_EQ(relaunch[0], copy + "update");
   EXPECT_EQ(std::vector<std::string>(relaunch.begin() + 1, relaunch.end()),
             (std::vector<std::string>{start.at(2), "-cmy:", "-version:9.0.0",
                                       "-url:http://127.0.0.1:" + std::to_string(Broker().Ports().http) +
                                           "/update/vrm2-9.0.0.zip",
                                       "-comment:updateInfo.html", start.at(5), "-des:" + program}));
+
+  // The second stage: the relaunch run in this process from the copy, with a scripted package
+  // job (a download held at 40 % until its picture is taken; the installation writes the new
+  // version into the program folder's configuration).
+  std::atomic<bool> held{true};
+  PackageJobServices job;
+  job.download = [&](const CString&, const CString& file, const DownloadProgressFn& progress, int, int,
+                     const std::atomic<bool>*, int* error) -> BOOL {
+    std::ofstream(file.ToUtf8(), std::ios::binary) << "package";
+    progress(1000, 400);
+    held.wait(true);
+    progress(1000, 1000);
+    *error = 0;
+    return TRUE;
+  };
+  job.unzip = [](const CString&, const CString&) -> BOOL { return TRUE; };
+  job.install = [&](CString& result) {
+    fs::remove(program + "config/zksvr.ini");  // the layout's link is replaced, never written through
+    WriteFile(program + "config/zksvr.ini", "[Version]\r\nMajor=9\r\nMinor=0\r\nThirdVer=0\r\n");
+    result.Empty();
+  };
+  SetPackageJobServices(job);
+  SetModuleFolderService([&](bool) { return CString::FromUtf8(copy); });
+  relaunches.clear();
+  SetProcessStartService([&](const std::string& exe, const std::vector<std::string>& args) {
+    std::vector<std::string> s{exe};
+    s.insert(s.end(), args.begin(), args.end());
+    relaunches.push_back(s);
+    return 4344;
+  });
+  SetMessageBoxService([&](HWND, const CString& text, const CString&, UINT) {
+    boxes.push_back(text.ToUtf8());
+    return IDOK;
+  });
+  std::vector<std::string> pictures;
+  CDialog::SetModalAnswerer([&](CDialog& dialog) -> INT_PTR {
+    auto& d = dynamic_cast<CDlgUpdate&>(dialog);
+    PumpMessages();
+    EXPECT_EQ(d.m_nState, 1);
+    // The updater's own button strip, not the terminal's image under the same id.
+    BITMAP strip{};
+    d.m_bmpButtons.GetBitmap(&strip);
+    EXPECT_EQ(strip.bmWidth, 72);
+    EXPECT_EQ(strip.bmHeight, 88);
+    // The notes toggle shows the page the terminal wrote.
+    input::Move(d.m_hWnd, 15, 190);
+    input::Press(d.m_hWnd, 15, 190);
+    input::Release(d.m_hWnd, 15, 190);
+    PumpMessages();
+    EXPECT_FALSE(d.m_bCompact);
+    auto* view = dynamic_cast<PlainWebView*>(d.m_explorer.GetView());
+    EXPECT_NE(view, nullptr);
+    if (view) {
+      EXPECT_EQ(fs::path(view->GetCurrentUrl().ToUtf8()).filename(), "updateInfo.html");
+      EXPECT_TRUE(view->Source().contains(u"9.0.0"_qs));
+    }
+    pictures.push_back(Terminal().RenderPng(&d, "update-state1-notes.png"));
+    // Enter starts the job; the download shows its progress.
+    input::Key(d.m_hWnd, Qt::Key_Return);
+    EXPECT_TRUE(PumpUntil([&] { return d.m_strPercent == CString(u"40%"); }));
+    EXPECT_EQ(d.m_nState, 2);
+    pictures.push_back(Terminal().RenderPng(&d, "update-state2.png"));
+    held = false;
+    held.notify_all();
+    EXPECT_TRUE(PumpUntil([&] { return d.m_nState == 3 && !d.m_bWorkerRunning; }));
+    EXPECT_FLOAT_EQ(d.m_fProgress, 1.0f);
+    EXPECT_EQ(d.m_strStatus, LoadUpdateText(108) + u"9.0.0");
+    pictures.push_back(Terminal().RenderPng(&d, "update-state3.png"));
+    // Restart starts the terminal of the program folder and ends the dialog.
+    input::Click(d.m_btnRestart.m_hWnd, 20, 10);
+    PumpMessages();
+    EXPECT_FALSE(d.IsModalLoopRunning());
+    return IDCANCEL;
+  });
+  std::vector<CString> secondArgs;
+  for (std::size_t i = 1; i < relaunch.size(); ++i) secondArgs.push_back(CString::FromUtf8(relaunch[i]));
+  AfxSetCommandLine(secondArgs);
+  {
+    CUpdateApp app;
+    EXPECT_FALSE(app.InitInstance());
+    app.ExitInstance();
+  }
+  CDialog::SetModalAnswerer(nullptr);
+  SetPackageJobServices({});
+  SetModuleFolderService(nullptr);
+  SetProcessStartService(nullptr);
+  SetMessageBoxService(nullptr);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  for (const std::string& p : pictures) EXPECT_FALSE(p.empty());
+  ASSERT_EQ(relaunches.size(), 2u);
+  EXPECT_EQ(relaunches[0], std::vector<std::string>{program + start.at(5).substr(13)});  // -restart_exe:
+  EXPECT_EQ(relaunches[1], (std::vector<std::string>{program + "update", "-clean", copy}));
+  EXPECT_EQ(tmp.Entries(), std::vector<std::string>{entries[0]});  // the job's files are gone; the copy awaits its clean
   std::error_code ignored;
   fs::remove_all(home, ignored);
 }

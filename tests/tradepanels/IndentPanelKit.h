@@ -28,6 +28,7 @@
 #include "fakes/RecordingTradeSeams.h"
 #include "marketdata/Data.h"
 #include "marketdata/State.h"
+#include "marketdata/TimeHelpers.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageQueue.h"
@@ -38,6 +39,7 @@
 #include "support/GuiApp.h"
 #include "support/TempHome.h"
 #include "tradepanels/DlgIndent.h"
+#include "trading/PellantDlg.h"
 #include "trading/ProductsKit.h"
 #include "trading/TradeMessageLog.h"
 
@@ -180,4 +182,80 @@ class IndentPanelTest : public ::testing::Test {
   std::unique_ptr<CDlgIndent> panel;
   std::string oldTz;
   bool hadTz = false;
+};
+
+// The panel with its quote-subscription and collapse hooks counted.
+class CountingIndent : public CDlgIndent {
+ public:
+  void SubscribePanelQuotes(int flag) override { subscriptions.push_back(flag); }
+  void CollapseWhenNoPositions() override { ++collapses; }
+  std::vector<int> subscriptions;
+  int collapses = 0;
+};
+
+// IndentTradingTest: the panel fixture with XAUUSD quoted (buy 1851.00, sale 1850.50) and, on
+// request, a controller whose order, close and stop-loss dialogs record their calls, the session
+// connected and the symbol in its trading time.
+class IndentTradingTest : public IndentPanelTest {
+ protected:
+  void SetUp() override {
+    IndentPanelTest::SetUp();
+    product = Store().FindProduct("XAUUSD");
+    ASSERT_NE(product, nullptr);
+    product->buyPrice = 1851.00;
+    product->sellPrice = 1850.50;
+  }
+  void TearDown() override {
+    g_pPellantDlg = nullptr;
+    controller.reset();
+    SetTradeServerTime(0);
+    IndentPanelTest::TearDown();
+  }
+
+  CountingIndent& OpenCounting() {
+    auto* p = new CountingIndent;
+    panel.reset(p);
+    EXPECT_TRUE(p->CreateTradeWindow(CDlgIndent::kTemplateId, owner.m_hWnd));
+    p->ShowWindow(SW_SHOW);
+    return *p;
+  }
+
+  void MakeController() {
+    controller = std::make_unique<CPellantDlg>();
+    g_pPellantDlg = controller.get();
+    closeDialog = new FakeCloseDialog(&journal, "close");
+    stopDialog = new FakeStopLossDialog(&journal, "stoploss");
+    orderDialog = new FakeOrderDialogOdd(&journal, "order");
+    controller->m_pDlgPingCang.reset(closeDialog);
+    controller->m_pDlgStopLose.reset(stopDialog);
+    controller->m_pDlgOdd.reset(orderDialog);
+    ASSERT_TRUE(stopDialog->CreateTradeWindow(466, owner.m_hWnd));
+    ASSERT_TRUE(closeDialog->CreateTradeWindow(1667, owner.m_hWnd));
+    ASSERT_TRUE(orderDialog->CreateTradeWindow(1657, owner.m_hWnd));
+    TradeAllWeek(gold.id);
+    SetTradeServerTime(kServerTime);
+    CState::GetInstance()->ChangeNetState(NetStateRecord{3, 1, 0});
+  }
+
+  // The symbol's flags; `expired`: a symbol of limited validity past its end, so neither
+  // tradable nor closable.
+  void SetSymbolFlags(BYTE enable, BYTE tradable, bool expired) {
+    VRM2_DATA_SYMBOL* s = product->symbol;
+    s->Enable = enable;
+    s->Tradable = tradable;
+    s->type = expired ? 2 : 0;
+    s->starttime = s->endtime = expired ? 1 : 0;
+  }
+
+  void SetCloseMode(int mode) {
+    TradeSettings settings = Store().GetTradeSettings();
+    settings.CloseMode = mode;
+    Store().SetTradeSettings(settings);
+  }
+
+  ProductEntry* product = nullptr;
+  std::unique_ptr<CPellantDlg> controller;
+  FakeCloseDialog* closeDialog = nullptr;
+  FakeStopLossDialog* stopDialog = nullptr;
+  FakeOrderDialogOdd* orderDialog = nullptr;
 };

@@ -5,10 +5,7 @@
 
 #include "IndentPanelKit.h"
 #include "marketdata/MarketData.h"
-#include "marketdata/State.h"
-#include "marketdata/TimeHelpers.h"
 #include "tradepanels/IndentHelpers.h"
-#include "trading/PellantDlg.h"
 #include "trading/TradeOrders.h"
 
 namespace {
@@ -32,40 +29,13 @@ bool Logged(const std::string& log, int level, const std::string& text) {
   return false;
 }
 
-// The panel with its quote-subscription and collapse hooks counted.
-class CountingIndent : public CDlgIndent {
- public:
-  void SubscribePanelQuotes(int flag) override { subscriptions.push_back(flag); }
-  void CollapseWhenNoPositions() override { ++collapses; }
-  std::vector<int> subscriptions;
-  int collapses = 0;
-};
-
 }  // namespace
 
-class IndentPositionsTest : public IndentPanelTest {
+class IndentPositionsTest : public IndentTradingTest {
  protected:
   void SetUp() override {
-    IndentPanelTest::SetUp();
+    IndentTradingTest::SetUp();
     g_nLogLevel = 4;
-    product = Store().FindProduct("XAUUSD");
-    ASSERT_NE(product, nullptr);
-    product->buyPrice = 1851.00;
-    product->sellPrice = 1850.50;
-  }
-  void TearDown() override {
-    g_pPellantDlg = nullptr;
-    controller.reset();
-    SetTradeServerTime(0);
-    IndentPanelTest::TearDown();
-  }
-
-  CountingIndent& OpenCounting() {
-    auto* p = new CountingIndent;
-    panel.reset(p);
-    EXPECT_TRUE(p->CreateTradeWindow(CDlgIndent::kTemplateId, owner.m_hWnd));
-    p->ShowWindow(SW_SHOW);
-    return *p;
   }
 
   // A position of XAUUSD filed in the store; the stored record.
@@ -88,47 +58,10 @@ class IndentPositionsTest : public IndentPanelTest {
     return *Store().FindPositionEntry(p->key);
   }
 
-  // The controller with recording close and stop-loss dialogs, the session connected and the
-  // symbol in its trading time.
-  void MakeController() {
-    controller = std::make_unique<CPellantDlg>();
-    g_pPellantDlg = controller.get();
-    auto* close = new FakeCloseDialog(&journal, "close");
-    auto* stops = new FakeStopLossDialog(&journal, "stoploss");
-    controller->m_pDlgPingCang.reset(close);
-    controller->m_pDlgStopLose.reset(stops);
-    ASSERT_TRUE(stops->CreateTradeWindow(466, owner.m_hWnd));
-    ASSERT_TRUE(close->CreateTradeWindow(1667, owner.m_hWnd));
-    closeDialog = close;
-    stopDialog = stops;
-    TradeAllWeek(gold.id);
-    SetTradeServerTime(kServerTime);
-    CState::GetInstance()->ChangeNetState(NetStateRecord{3, 1, 0});
-  }
-
-  // The symbol's flags; `expired`: a symbol of limited validity past its end, so not closable.
-  void SetSymbolFlags(BYTE enable, BYTE tradable, bool expired) {
-    VRM2_DATA_SYMBOL* s = product->symbol;
-    s->Enable = enable;
-    s->Tradable = tradable;
-    s->type = expired ? 2 : 0;
-    s->starttime = s->endtime = expired ? 1 : 0;
-  }
-
-  void SetCloseMode(int mode) {
-    TradeSettings settings = Store().GetTradeSettings();
-    settings.CloseMode = mode;
-    Store().SetTradeSettings(settings);
-  }
-
   CtrlDll::CGridCtrl2& Grid() { return panel->m_gridPositions; }
   CString Cell(int row, int col) { return Grid().GetItemText(row, col); }
   COLORREF Colour(int row, int col) { return Grid().GetItemFgColour(row, col); }
 
-  ProductEntry* product = nullptr;
-  std::unique_ptr<CPellantDlg> controller;
-  FakeCloseDialog* closeDialog = nullptr;
-  FakeStopLossDialog* stopDialog = nullptr;
 };
 
 TEST_F(IndentPositionsTest, ANewPositionShowsItsFiguresOnTopWithTheClosePriceColouredByItsGain) {

@@ -1,0 +1,97 @@
+// A trader's resting order in the order panel: account 80002's buy limit shows on the pending tab,
+// a click on its price opens the order dialog on it, and the row's menu cancels it at the broker.
+#include <QAction>
+#include <QMenu>
+
+#include "E2eHarness.h"
+#include "demoserver/Broker.h"
+#include "orders/DlgOdd.h"
+#include "platform/wire/SessionCodec.h"
+#include "platform/wire/SessionCommands.h"
+#include "platform/wire/SessionMessages.h"
+#include "platform/win/qt/Menu.h"
+#include "support/WndTestKit.h"
+#include "tradepanels/DlgIndent.h"
+#include "trading/PellantDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeOrders.h"
+
+namespace e2e {
+namespace {
+
+CDlgIndent* ShownPanel() {
+  auto* panel = g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;
+  if (panel && panel->m_hWnd && !panel->IsWindowVisible()) panel->ShowWindow(SW_SHOW);
+  return panel;
+}
+
+void ClickCell(CtrlDll::CGridCtrl2& grid, int row, int column, Qt::MouseButton button = Qt::LeftButton) {
+  CRect cell;
+  ASSERT_TRUE(grid.GetCellRect(row, column, &cell));
+  input::Click(grid.m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y, button);
+}
+
+}  // namespace
+
+class PendingOrdersE2e : public E2eTest {
+ protected:
+  std::vector<VRM2_DATA_ORDER> BrokerOrders() {
+    return Broker().Server().WithBroker([](demo::Broker& b) { return b.Book().OrdersOf(80002); });
+  }
+};
+
+TEST_F(PendingOrdersE2e, TheRestingOrderIsListedModifiedFromItsPriceAndCancelledFromItsMenu) {
+  ASSERT_EQ(BrokerOrders().size(), 1u) << "80002's resting order";
+  const VRM2_DATA_ORDER resting = BrokerOrders().front();
+  StartTerminal();
+  ASSERT_TRUE(LogIn(u"80002", u"demo123")) << "the main frame did not show";
+  TerminalRun& t = Terminal();
+  ASSERT_TRUE(t.RunUntil([] { return ShownPanel() != nullptr; })) << "no order panel";
+  CDlgIndent& panel = *ShownPanel();
+  const CString id = FormatString(u"%u", resting.id);
+
+  // The pending tab.
+  const CRect tab = panel.m_rcTabs[1];
+  input::Click(panel.m_hWnd, tab.CenterPoint().x, tab.CenterPoint().y);
+  ASSERT_TRUE(t.RunUntil([&] { return panel.CurrentPage() == 1; }, 10s));
+  ASSERT_TRUE(t.RunUntil([&] { return panel.FindPendingRow(resting.id) > 0; })) << "no row for " << id.ToUtf8();
+  CtrlDll::CGridCtrl2& grid = panel.m_gridPending;
+  EXPECT_EQ(grid.GetRowCount(), 2);
+  EXPECT_EQ(grid.GetItemText(1, 9), id);
+  EXPECT_EQ(grid.GetItemText(1, 4), CString(u"2300.00"));
+  EXPECT_FALSE(t.RenderPng(&panel, "e2e-pending-page1.png").empty());
+
+  // A click on the price opens the order dialog on the order.
+  auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
+  ASSERT_NE(order, nullptr);
+  ClickCell(grid, 1, 4);
+  ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
+  EXPECT_EQ(order->StoredOrder() ? order->StoredOrder()->id : 0u, resting.id);
+  EXPECT_FALSE(t.RenderPng(order, "e2e-pending-modify.png").empty());
+  input::Key(order->m_hWnd, Qt::Key_Escape);
+  ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible() && g_pPellantDlg->NoTradeDialogOpen(); }, 10s));
+
+  // The row's menu: its cancel item, and OK to the question.
+  std::vector<UINT> items;
+  SetMenuChooser([&](QMenu& menu, const QPoint&) {
+    for (QAction* a : menu.actions()) items.push_back(MenuActionId(a));
+    return FindMenuAction(menu, 1378);
+  });
+  ClickCell(grid, 1, 2, Qt::RightButton);
+  SetMenuChooser({});
+  EXPECT_EQ(items, (std::vector<UINT>{1377, 1378}));
+  EXPECT_TRUE(t.RunUntil([&] { return BrokerOrders().empty(); })) << "the broker kept the order";
+  EXPECT_TRUE(t.RunUntil([&] { return panel.FindPendingRow(resting.id) == 0; })) << "the row stayed";
+  const std::vector<demo::JournalEntry> cancels = Broker().Server().WithBroker([](demo::Broker& b) {
+    return b.Journal().Requests(demo::ServerKind::kTrade, wire::CMD_ORDER_CANCEL);
+  });
+  ASSERT_EQ(cancels.size(), 1u);
+  wire::CancelOrderRequest sent;
+  ASSERT_TRUE(wire::Decode(cancels[0].payload, &sent));
+  EXPECT_EQ(sent.orderId, resting.id);
+  EXPECT_EQ(sent.requestId, TradeRequestSequence);
+  EXPECT_EQ(CTradeData::GetInstance()->FindRequest(sent.requestId), nullptr) << "the answer took the request";
+  EXPECT_FALSE(t.RenderPng(&panel, "e2e-pending-page1-after.png").empty());
+}
+
+}  // namespace e2e
