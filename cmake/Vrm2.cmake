@@ -55,7 +55,8 @@ function(vrm2_test label)
   endif()
   set(target test_${label})
   string(REPLACE "-" "_" target ${target})
-  # XdgSandbox keeps every test program off the real desktop.
+  # XdgSandbox keeps every test program off the real desktop. The web engine refuses to start as
+  # root (CI) with its sandbox on, so every program that may start it runs with the sandbox off.
   add_executable(${target} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/XdgSandbox.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
@@ -66,7 +67,7 @@ function(vrm2_test label)
     TEST_PREFIX "${A_PREFIX}"
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
 endfunction()
 
 # vrm2_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program, built by

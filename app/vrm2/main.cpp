@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "app/vrm2/DemoRun.h"
+#include "platform/webview/WebView.h"
 #include "shell/app/CorvaneApp.h"
 
 int main(int argc, char** argv) {
   CCorvaneApp app;
+  // The web engine needs its settings before the application exists; it starts only with the
+  // first page that runs scripts.
+  InitWebViewBackend();
   QApplication qt(argc, argv);
   // What Qt left of the arguments (it takes its own options out) is the program's command line.
   std::vector<CString> args;

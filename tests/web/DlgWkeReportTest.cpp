@@ -1,0 +1,141 @@
+// The trade-record dialog and its engine plug-in: where the plug-in is found, what it is called
+// with, a plug-in that cannot serve, opening twice; and the real plug-in showing a loopback page.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/win/qt/Dialog.h"
+#include "support/GuiApp.h"
+#include "support/MessageLoop.h"
+#include "support/TempHome.h"
+#include "web/DlgWkeReport.h"
+
+#ifdef VRM2_HAVE_WEBENGINE
+#include <QWebEngineView>
+
+#include "platform/webview/WebView.h"
+#endif
+
+namespace {
+
+struct WkeFakeCounts {
+  int initialize = 0, create = 0, show = 0, load = 0, finalize = 0;
+  int type = -1, x = -1, y = -1, width = -1, height = -1;
+  void* parent = nullptr;
+  std::string url;
+};
+
+// The counts of the plug-in file at `path` (the same file the dialog bound: one copy per file).
+WkeFakeCounts* CountsOf(const std::string& path) {
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) return nullptr;
+  auto fn = reinterpret_cast<WkeFakeCounts* (*)()>(::dlsym(handle, "wkeFakeCounts"));
+  return fn ? fn() : nullptr;
+}
+
+// Places the fake plug-in (`which` built file) as node.so at `rel` below a fresh folder.
+std::string Place(const TempHome& home, const char* which, const std::string& rel) {
+  home.MakeDir(rel);
+  const std::string to = home.Path(rel + "/node.so");
+  std::filesystem::copy_file(which, to);
+  return to;
+}
+
+TEST(DlgWkeReport, FindsAndCallsThePlugIn) {
+  EnsureGuiApp();
+  struct Case {
+    const char* name;
+    const char* plugin;    // which fake, or null
+    const char* placedAt;  // below the temporary folder
+    const char* searched;  // the folder the dialog searches
+    bool opens;
+    bool twice;
+  } cases[] = {
+      {"beside the program", WKE_FAKE_PLUGIN, "app", "app", true, false},
+      {"only two folders up", WKE_FAKE_PLUGIN, "app", "app/a/b", true, false},
+      {"no plug-in", nullptr, "", "app", false, false},
+      {"a plug-in without wkeLoadURL", WKE_FAKE_PLUGIN_NO_LOAD, "app", "app", false, false},
+      {"opened twice", WKE_FAKE_PLUGIN, "app", "app", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome home;
+    home.MakeDir("app/a/b");
+    const std::string searched = home.Path(c.searched);
+    std::string placed;
+    if (c.plugin) placed = Place(home, c.plugin, c.placedAt);
+    const int runs = c.twice ? 2 : 1;
+    for (int run = 0; run < runs; ++run) {
+      CDlgWkeReport dlg;
+      dlg.m_strUrl = u"http://127.0.0.1/rgsLogin.rgs?token=t&service=a%2Bb";
+      dlg.m_strSearchFolder = CString::FromUtf8(searched);
+      BOOL init = -1;
+      RECT client{};
+      CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+        init = d.GetSafeHwnd() != nullptr;
+        ::GetClientRect(d.m_hWnd, &client);
+        EXPECT_EQ(GetWindowCString(d.m_hWnd), CString(u"报表"));
+        d.SendMessage(WM_CLOSE);
+        return IDCANCEL;
+      });
+      dlg.DoModal();
+      CDialog::SetModalAnswerer(nullptr);
+      WkeFakeCounts* counts = placed.empty() ? nullptr : CountsOf(std::filesystem::path(placed).lexically_normal().string());
+      if (!c.opens) {
+        EXPECT_TRUE(!counts || (counts->initialize == 0 && counts->finalize == 0 && counts->create == 0));
+        continue;
+      }
+      ASSERT_NE(counts, nullptr);
+      EXPECT_EQ(counts->initialize, run + 1);
+      EXPECT_EQ(counts->finalize, run + 1);
+      EXPECT_EQ(counts->create, run + 1);
+      EXPECT_EQ(counts->show, run + 1);
+      EXPECT_EQ(counts->type, 2);
+      EXPECT_EQ(std::tuple(counts->x, counts->y, counts->width, counts->height),
+                std::tuple(int(client.left), int(client.top), int(client.right - client.left),
+                           int(client.bottom - client.top)));
+      EXPECT_EQ(counts->url, "http://127.0.0.1/rgsLogin.rgs?token=t&service=a%2Bb");
+    }
+  }
+}
+
+#ifdef VRM2_HAVE_WEBENGINE
+TEST(DlgWkeReport, TheEnginePlugInShowsThePage) {
+  if (!std::filesystem::exists(VRM2_PROGRAM_DIR "/node.so")) GTEST_SKIP() << "no engine plug-in built";
+  if (!QCoreApplication::instance()) InitWebViewBackend();
+  EnsureGuiApp();
+  httplib::Server server;
+  const int port = server.bind_to_any_port("127.0.0.1");
+  server.Get("/tradeRecord.do", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<html><head><title>Trade record 80001</title></head><body>deals</body></html>", "text/html");
+  });
+  std::thread thread([&] { server.listen_after_bind(); });
+  CDlgWkeReport dlg;
+  dlg.m_strUrl = CString::FromUtf8("http://127.0.0.1:" + std::to_string(port) + "/tradeRecord.do");
+  dlg.m_strSearchFolder = u"" VRM2_PROGRAM_DIR;
+  QString title;
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    auto* view = WidgetOfWindow(d.m_hWnd)->findChild<QWebEngineView*>();
+    EXPECT_NE(view, nullptr);
+    if (view)
+      PumpUntil([&] {
+        if (view->title() == u"Trade record 80001") title = view->title();
+        return !title.isEmpty();
+      }, 60000);
+    d.SendMessage(WM_CLOSE);
+    return IDCANCEL;
+  });
+  dlg.DoModal();
+  CDialog::SetModalAnswerer(nullptr);
+  server.stop();
+  thread.join();
+  EXPECT_EQ(title, u"Trade record 80001");
+}
+#endif
+
+}  // namespace
