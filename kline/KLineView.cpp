@@ -10,6 +10,7 @@
 #include "core/DataChangeKind.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "drawlines/DrawLineGestures.h"
 #include "formula/FormulaTime.h"
 #include "formula/FormularContent.h"
 #include "kline/KLineDataPort.h"
@@ -67,9 +68,9 @@ CKLineView::CKLineView(ITreeNode* parentNode)
       m_pFullFenBiWnd(std::make_unique<CFullFenBiWnd>()) {
   ++g_live;
   for (int i = 0; i < 5; ++i) {
-    m_klineManagerStore[i] = std::make_unique<CKlineDrawLineMgr>();
-    m_fenShiManagerStore[i] = std::make_unique<CFenShiDrawLineMgr>();
-    m_tickManagerStore[i] = std::make_unique<CTickDrawLineMgr>();
+    m_klineManagerStore[i] = std::make_unique<DrawLineGestures<CKlineDrawLineMgr>>();
+    m_fenShiManagerStore[i] = std::make_unique<DrawLineGestures<CFenShiDrawLineMgr>>();
+    m_tickManagerStore[i] = std::make_unique<DrawLineGestures<CTickDrawLineMgr>>();
   }
 }
 

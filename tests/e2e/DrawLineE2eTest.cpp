@@ -1,0 +1,160 @@
+// A trader draws a segment on the intraday chart of the default page with the mouse: the line is
+// stored in the account's file for the product, the tool goes back to "no tool", the line shows
+// its handles under the pointer, and after the terminal is started again the same product's
+// intraday chart shows the line again.
+#include <functional>
+#include <vector>
+
+#include "E2eHarness.h"
+#include "chartwnd/VirtualScreen.h"
+#include "core/XmlDocument.h"
+#include "drawlines/DrawLineFile.h"
+#include "drawlines/DrawLineGestures.h"
+#include "drawlines/DrawLineTools.h"
+#include "drawlines/FenShiDrawLineMgr.h"
+#include "platform/win/qt/CursorService.h"
+#include "intraday/FenShiWnd.h"
+#include "kline/KLineView.h"
+#include "kline/KLineWnd.h"
+#include "shell/view/BusinessWnd.h"
+#include "shell/view/MainView.h"
+#include "support/WndTestKit.h"
+
+namespace e2e {
+namespace {
+
+CKLineView* DefaultChart(CMainView* view) {
+  std::vector<IBusinessWnd*> found;
+  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
+  return found.empty() ? nullptr : dynamic_cast<CKLineView*>(found.front());
+}
+
+// A point of the intraday chart's window in the client coordinates of the view's screen window.
+POINT OnScreen(CKLineView* chart, int x, int y) {
+  POINT p{};
+  chart->GetScreen()->ChildToHost(&p, chart->GetFenShiWnd(), x, y);
+  return p;
+}
+
+}  // namespace
+
+class DrawLineE2e : public E2eTest {
+ protected:
+  // Logs in as 80001, makes the default page's chart active with a click and turns it to its
+  // intraday chart with Enter unless it shows it already; the chart, or null when a step failed (the failure is recorded).
+  CKLineView* OpenIntraday() {
+    if (!LogIn(u"80001", u"demo123")) {
+      ADD_FAILURE() << "the main frame did not show";
+      return nullptr;
+    }
+    TerminalRun& t = Terminal();
+    CKLineView* chart = DefaultChart(t.Frame()->GetMainView());
+    if (!chart) {
+      ADD_FAILURE() << "the default page has no chart";
+      return nullptr;
+    }
+    auto advancing = [&](std::function<bool()> done) {
+      return [this, done] {
+        Broker().Advance(1);
+        return done();
+      };
+    };
+    // The page stored at exit brings the chart back in the mode it was left in.
+    if (!t.RunUntil(advancing([&] {
+          return chart->GetProductId() != 0 &&
+                 (chart->GetDisplayMode() == CKLineView::kModeIntraday || chart->GetKLineWnd()->HasBars());
+        }))) {
+      ADD_FAILURE() << "the chart's bars did not come: product " << chart->GetProductId() << ", bars "
+                    << chart->GetKLineWnd()->BarCount();
+      return nullptr;
+    }
+    CRect area;
+    chart->GetClientRect(&area);
+    input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
+    if (!t.RunUntil([&] { return GetActiveBusinessWnd() == chart; }, 10s)) {
+      ADD_FAILURE() << "the clicked chart is not active";
+      return nullptr;
+    }
+    if (chart->GetDisplayMode() != CKLineView::kModeIntraday) input::Key(chart->GetScreen()->m_hWnd, Qt::Key_Return);
+    CFenShiWnd* intraday = chart->GetFenShiWnd();
+    if (!t.RunUntil(advancing([&] {
+          return chart->GetDisplayMode() == CKLineView::kModeIntraday && intraday->m_bData &&
+                 chart->m_fenShiManagers[0]->Chart() && chart->m_fenShiManagers[0]->Chart()->DataCount() > 20;
+        }))) {
+      ADD_FAILURE() << "Enter did not show the intraday chart with data (mode " << chart->GetDisplayMode() << ")";
+      return nullptr;
+    }
+    return chart;
+  }
+};
+
+TEST_F(DrawLineE2e, ASegmentDrawnOnTheIntradayChartIsStoredAndShownAfterARestart) {
+  StartTerminal();
+  CKLineView* chart = OpenIntraday();
+  ASSERT_NE(chart, nullptr);
+  TerminalRun& t = Terminal();
+  CDrawLineMgr* mgr = chart->m_fenShiManagers[0];
+  IDrawLineChart* lineChart = mgr->Chart();
+  ASSERT_NE(lineChart, nullptr);
+  const int product = chart->GetProductId();
+  const RECT plot = lineChart->PlotRect(0);
+  HWND host = chart->GetScreen()->m_hWnd;
+
+  // The segment tool, as the tool strip's command chooses it.
+  GetKLineWndShared().currentTool[1] = linetool::kSegment;
+  // Two points inside the data and the plot.
+  const int lastX = int(lineChart->IndexToX(lineChart->DataCount() - 1));
+  const int x1 = plot.left + (lastX - plot.left) / 4, x2 = plot.left + (lastX - plot.left) * 3 / 4;
+  const int y1 = plot.top + (plot.bottom - plot.top) / 4, y2 = plot.top + (plot.bottom - plot.top) * 2 / 3;
+  const POINT a = OnScreen(chart, x1, y1), b = OnScreen(chart, x2, y2);
+  input::Move(host, a.x, a.y);
+  input::Click(host, a.x, a.y);
+  t.RunFor(50ms);
+  input::Move(host, (a.x + b.x) / 2, (a.y + b.y) / 2);
+  input::Move(host, b.x, b.y);
+  t.RunFor(50ms);
+  input::Click(host, b.x, b.y);
+  ASSERT_TRUE(t.RunUntil([&] { return mgr->m_lines.size() == 1; }, 10s)) << "no line was stored";
+  EXPECT_EQ(GetKLineWndShared().currentTool[1], linetool::kNone);
+
+  // The account's file of the product holds the segment.
+  CString path;
+  ASSERT_TRUE(mgr->GetFilePath(path));
+  EXPECT_NE(path.ToUtf8().find("UserData/80001/FenShi_DrawLineData/" + std::to_string(product) + ".xml"),
+            std::string::npos)
+      << path.ToUtf8();
+  std::vector<DrawLineItem> stored;
+  ASSERT_EQ(DrawLineFile::Load(path, stored, 0), DrawLineFile::Read::kRead);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].type, linetool::kSegment);
+  const DrawLineItem drawn = stored[0];
+
+  // Hovering the line shows its handles.
+  const POINT mid = OnScreen(chart, (mgr->m_lines[0].points[0].x + mgr->m_lines[0].points[1].x) / 2,
+                             (mgr->m_lines[0].points[0].y + mgr->m_lines[0].points[1].y) / 2);
+  input::Move(host, mid.x + 10, mid.y + 10);
+  input::Move(host, mid.x, mid.y);
+  EXPECT_TRUE(t.RunUntil([&] { return mgr->isHovering == TRUE; }, 10s)) << "the line is not hovered";
+  // The pointer over a line is the program folder's hover cursor.
+  const HCURSOR hover = CFenShiDrawLineMgr::GetCursor(CFenShiDrawLineMgr::kHoverCursor);
+  EXPECT_NE(hover, nullptr);
+  EXPECT_TRUE(t.RunUntil([&] { return ::GetCursor() == hover; }, 10s));
+  EXPECT_FALSE(t.RenderPng(chart, "e2e-drawline-hovered.png").empty());
+
+  // The next day: the terminal again, the same product's intraday chart shows the line.
+  t.Frame()->SendMessage(WM_CLOSE, 0, 0);
+  RestartTerminal();
+  chart = OpenIntraday();
+  ASSERT_NE(chart, nullptr);
+  ASSERT_EQ(chart->GetProductId(), product);
+  mgr = chart->m_fenShiManagers[0];
+  ASSERT_TRUE(Terminal().RunUntil([&] { return mgr->m_lines.size() == 1; }, 10s)) << "the line did not come back";
+  EXPECT_EQ(mgr->m_lines[0].type, linetool::kSegment);
+  EXPECT_EQ(mgr->m_lines[0].beginTime, drawn.beginTime);
+  EXPECT_EQ(mgr->m_lines[0].beginPrice, drawn.beginPrice);
+  EXPECT_EQ(mgr->m_lines[0].endTime, drawn.endTime);
+  EXPECT_EQ(mgr->m_lines[0].endPrice, drawn.endPrice);
+  EXPECT_FALSE(Terminal().RenderPng(chart, "e2e-drawline-after-restart.png").empty());
+}
+
+}  // namespace e2e
