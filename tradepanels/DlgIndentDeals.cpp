@@ -23,12 +23,10 @@
 #include "trading/TradeData.h"
 #include "trading/TradePanelHelpers.h"
 
+using namespace indent;
+
 namespace indentdeals {
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-CString Money(double value) { return FormatString(u"%.2f", RoundToDigits(value, 2)); }
-std::string Narrow(const CString& text) { return WideToGbk(text.Str()); }
 
 // Row height 30, the list colours and the shared grid font.
 void ListRowLook(CtrlDll::CGridCtrl2& grid, int row, int height) {

@@ -26,15 +26,14 @@
 #include "trading/TradeOrders.h"
 #include "trading/TradePanelHelpers.h"
 
+using namespace indent;
+
 namespace indentpending {
 
 constexpr int kPendingIdColumn = 9;
 constexpr COLORREF kPendingFrame = 0x0000FF;
 constexpr COLORREF kPendingNear = 0x0A80DD;
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-std::string Narrow(const CString& text) { return WideToGbk(text.Str()); }
 
 int ShowBox(UINT text, UINT caption, int style) {
   return GetTradeShellServices().ShowMessageBoxEx(LoadTextRes(text), LoadTextRes(caption), style);

@@ -32,6 +32,8 @@
 #include "trading/TradeOrders.h"
 #include "trading/TradePanelHelpers.h"
 
+using namespace indent;
+
 namespace indentpositions {
 
 constexpr int kIdColumn = 11;
@@ -39,9 +41,6 @@ constexpr COLORREF kRedFrame = 0x0000FF;
 constexpr COLORREF kNearLevel = 0x0A80DD;
 constexpr double kZeroPrice = 0.001;
 
-CTradeData& Store() { return *CTradeData::GetInstance(); }
-COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-CString Money(double value) { return FormatString(u"%.2f", RoundToDigits(value, 2)); }
 CString Price(double value, int digits) { return CRivenalWnd::FormatPrice(value, digits); }
 bool NearZero(double price) { return std::fabs(price) < kZeroPrice; }
 double Tolerance(int digits) { return std::pow(10.0, -(digits + 1)); }

@@ -7,6 +7,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/CrtNumbers.h"
 #include "trading/TradeData.h"
 
@@ -64,3 +65,10 @@ bool IsNearLevel(unsigned pointsPerUnit, double close, double level) {
 }
 
 DWORD RowId(const CString& text) { return DWORD(_wtoi64(text)); }
+
+namespace indent {
+CTradeData& Store() { return *CTradeData::GetInstance(); }
+COLORREF Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+CString Money(double value) { return FormatString(u"%.2f", RoundToDigits(value, 2)); }
+std::string Narrow(const CString& text) { return WideToGbk(text.Str()); }
+}  // namespace indent

@@ -41,3 +41,14 @@ bool PendingStatusFlag(int type, int direction);
 CString StopLevelText(double value, WORD points, BYTE pointsFlag, int digits);
 // The id a row shows as decimal text (0 for none).
 DWORD RowId(const CString& text);
+
+class CTradeData;
+
+// What the panel's lists all reach for: the trade store, a palette entry, money with two
+// decimals, and a wide text as the store's GBK bytes.
+namespace indent {
+CTradeData& Store();
+COLORREF Palette(int entry);
+CString Money(double value);
+std::string Narrow(const CString& text);
+}  // namespace indent

@@ -19,13 +19,13 @@
 namespace e2e {
 namespace {
 
-CDlgIndent* ShownPanel() {
+CDlgIndent* PendingShownPanel() {
   auto* panel = g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;
   if (panel && panel->m_hWnd && !panel->IsWindowVisible()) panel->ShowWindow(SW_SHOW);
   return panel;
 }
 
-void ClickCell(CtrlDll::CGridCtrl2& grid, int row, int column, Qt::MouseButton button = Qt::LeftButton) {
+void PendingClickCell(CtrlDll::CGridCtrl2& grid, int row, int column, Qt::MouseButton button = Qt::LeftButton) {
   CRect cell;
   ASSERT_TRUE(grid.GetCellRect(row, column, &cell));
   input::Click(grid.m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y, button);
@@ -46,8 +46,8 @@ TEST_F(PendingOrdersE2e, TheRestingOrderIsListedModifiedFromItsPriceAndCancelled
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80002", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
-  ASSERT_TRUE(t.RunUntil([] { return ShownPanel() != nullptr; })) << "no order panel";
-  CDlgIndent& panel = *ShownPanel();
+  ASSERT_TRUE(t.RunUntil([] { return PendingShownPanel() != nullptr; })) << "no order panel";
+  CDlgIndent& panel = *PendingShownPanel();
   const CString id = FormatString(u"%u", resting.id);
 
   // The pending tab.
@@ -64,7 +64,7 @@ TEST_F(PendingOrdersE2e, TheRestingOrderIsListedModifiedFromItsPriceAndCancelled
   // A click on the price opens the order dialog on the order.
   auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
   ASSERT_NE(order, nullptr);
-  ClickCell(grid, 1, 4);
+  PendingClickCell(grid, 1, 4);
   ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
   EXPECT_EQ(order->StoredOrder() ? order->StoredOrder()->id : 0u, resting.id);
   EXPECT_FALSE(t.RenderPng(order, "e2e-pending-modify.png").empty());
@@ -77,7 +77,7 @@ TEST_F(PendingOrdersE2e, TheRestingOrderIsListedModifiedFromItsPriceAndCancelled
     for (QAction* a : menu.actions()) items.push_back(MenuActionId(a));
     return FindMenuAction(menu, 1378);
   });
-  ClickCell(grid, 1, 2, Qt::RightButton);
+  PendingClickCell(grid, 1, 2, Qt::RightButton);
   SetMenuChooser({});
   EXPECT_EQ(items, (std::vector<UINT>{1377, 1378}));
   EXPECT_TRUE(t.RunUntil([&] { return BrokerOrders().empty(); })) << "the broker kept the order";

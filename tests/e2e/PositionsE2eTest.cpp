@@ -27,7 +27,7 @@ CDlgIndent* PositionsE2eShownPanel() {
   return panel;
 }
 
-void ClickButton(CWnd& dialog, UINT id) {
+void PositionsClickButton(CWnd& dialog, UINT id) {
   HWND button = ::GetDlgItem(dialog.m_hWnd, int(id));
   ASSERT_NE(button, nullptr) << id;
   CRect r;
@@ -35,7 +35,7 @@ void ClickButton(CWnd& dialog, UINT id) {
   input::Click(button, r.CenterPoint().x, r.CenterPoint().y);
 }
 
-void ClickCell(CtrlDll::CGridCtrl2& grid, int row, int column) {
+void PositionsClickCell(CtrlDll::CGridCtrl2& grid, int row, int column) {
   CRect cell;
   ASSERT_TRUE(grid.GetCellRect(row, column, &cell));
   input::Click(grid.m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
@@ -95,7 +95,7 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
   auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
   ASSERT_NE(order, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
-  ClickButton(*order, CDlgOdd::kConfirmButton);
+  PositionsClickButton(*order, CDlgOdd::kConfirmButton);
   ASSERT_TRUE(t.RunUntil([&] { return BrokerPositions().size() == 1 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
   ASSERT_EQ(BrokerPositions().size(), 1u) << "the broker opened nothing: result " << order->m_nResultCode;
   const _st_Data2_Pos bought = BrokerPositions().front();
@@ -124,7 +124,7 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
   // The stop-loss cell opens the stop-loss dialog for the position.
   auto* stops = dynamic_cast<CDlgSettingStopLoseWin*>(g_pPellantDlg->m_pDlgStopLose.get());
   ASSERT_NE(stops, nullptr);
-  ClickCell(panel.m_gridPositions, row, 5);
+  PositionsClickCell(panel.m_gridPositions, row, 5);
   ASSERT_TRUE(t.RunUntil([&] { return stops->m_hWnd && stops->IsWindowVisible(); }, 10s)) << "no stop-loss dialog";
   EXPECT_EQ(stops->m_position.key, id);
   EXPECT_FALSE(t.RenderPng(stops, "e2e-positions-stoploss.png").empty());
@@ -135,11 +135,11 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
   // The close price cell opens the close dialog (close mode 0: the user confirms).
   auto* closing = dynamic_cast<CDlgPingCang*>(g_pPellantDlg->m_pDlgPingCang.get());
   ASSERT_NE(closing, nullptr);
-  ClickCell(panel.m_gridPositions, panel.FindPositionRow(id), 4);
+  PositionsClickCell(panel.m_gridPositions, panel.FindPositionRow(id), 4);
   ASSERT_TRUE(t.RunUntil([&] { return closing->m_hWnd && closing->IsWindowVisible(); }, 10s)) << "no close dialog";
   EXPECT_EQ(closing->m_position.key, id);
   EXPECT_FALSE(t.RenderPng(closing, "e2e-positions-close-dialog.png").empty());
-  ClickButton(*closing, CDlgPingCang::kConfirmButton);
+  PositionsClickButton(*closing, CDlgPingCang::kConfirmButton);
   ASSERT_TRUE(t.RunUntil([&] { return BrokerPositions().empty() || (closing->m_nSubmitState == 2 && !closing->m_bSucceeded); }));
   EXPECT_TRUE(BrokerPositions().empty()) << "the position stayed open: result " << closing->m_nResultCode;
   EXPECT_TRUE(t.RunUntil([&] { return panel.FindPositionRow(id) == 0; })) << "the row stayed";

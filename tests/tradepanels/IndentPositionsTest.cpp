@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr COLORREF kOrange = 0x0A80DD;
+constexpr COLORREF kPositionsOrange = 0x0A80DD;
 
 COLORREF Rise() { return SignColour(1); }
 COLORREF Fall() { return SignColour(-1); }
@@ -181,17 +181,17 @@ TEST_F(IndentPositionsTest, ALevelWithinTwentyPointsOfTheClosePriceTurnsOrangeOn
     VRM2_CHICANG_INDENT& r = AddPosition(++id, 1, 1849.0, c.stopLoss, 1850.50 + 1.99);
     p.InsertChiCangList(r);
     EXPECT_EQ(Cell(1, 5), c.text) << c.stopLoss;
-    EXPECT_EQ(Colour(1, 5), c.orange ? kOrange : PaletteEntry(98)) << "insert " << c.stopLoss;
-    EXPECT_EQ(Colour(1, 6), kOrange) << "the take-profit 19.9 points above";
+    EXPECT_EQ(Colour(1, 5), c.orange ? kPositionsOrange : PaletteEntry(98)) << "insert " << c.stopLoss;
+    EXPECT_EQ(Colour(1, 6), kPositionsOrange) << "the take-profit 19.9 points above";
     p.UpdateChiCangList(r, 0, 0, 0);
     EXPECT_EQ(Cell(1, 5), c.text) << c.stopLoss;
-    EXPECT_EQ(Colour(1, 5), c.orange ? kOrange : PaletteEntry(93)) << "update " << c.stopLoss;
+    EXPECT_EQ(Colour(1, 5), c.orange ? kPositionsOrange : PaletteEntry(93)) << "update " << c.stopLoss;
   }
   // A product without a symbol record judges no level, in both paths.
   product->symbol = nullptr;
   VRM2_CHICANG_INDENT& bare = AddPosition(20, 1, 1849.0, 1850.0);
   p.InsertChiCangList(bare);
-  EXPECT_NE(Colour(1, 5), kOrange);
+  EXPECT_NE(Colour(1, 5), kPositionsOrange);
   p.UpdateChiCangList(bare, 0, 0, 0);
   EXPECT_EQ(Colour(1, 5), PaletteEntry(93));
 }
@@ -397,7 +397,7 @@ TEST_F(IndentPositionsTest, PicturesOfThePositionsPageInBothSkins) {
     p.InsertChiCangList(AddPosition(2, 2, 1845.0, 0, 1800.0, -60.0));         // losing
     p.InsertChiCangList(AddPosition(3, 1, 1850.0, 1849.0, 1900.0, 5.0));      // stop-loss 15 points away
     p.UpdateTabCaptions();
-    EXPECT_EQ(Colour(1, 5), kOrange);
+    EXPECT_EQ(Colour(1, 5), kPositionsOrange);
     EXPECT_EQ(Colour(1, 6), PaletteEntry(98)) << "a level far away keeps the row's colour, readable in both skins";
     const std::string name = std::string(VRM2_TEST_OUTPUT_DIR "/tradepanels/positions-") + (light ? "light" : "dark") + ".png";
     const QImage image = RenderWindow(p.m_hWnd);
