@@ -69,6 +69,7 @@
 #include "shell/frame/MainFrame.h"
 #include "shell/panes/PaneManager.h"
 #include "shell/view/MainView.h"
+#include "updater/InstallStep.h"
 
 namespace {
 
@@ -244,6 +245,9 @@ bool ShouldInstallCrashReporter(int osMajor, int osMinor, int cfgMain, int cfgMi
 }
 
 CCorvaneApp::CCorvaneApp() : CWinApp(u"VRM2") {
+  // An update killed half way is undone (or, when its last file was in place, finished) before
+  // anything reads the program folder, so the terminal always runs one whole version.
+  RecoverInterruptedInstall(GetProgramFolder());
   g_strWndClassName = CClientConfig::GetInstance()->GetText(4);
   if (g_strWndClassName.IsEmpty()) g_strWndClassName = kDefaultWndClassName;
 }
