@@ -15,6 +15,7 @@
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Process.h"
 
 DWORD ParseVersionNumber(const CString& text) {
   const int first = text.Find(u'.');
@@ -49,11 +50,7 @@ CString UpdaterCommandLine(int language, const CString& version, const CString& 
 
 std::vector<std::string> UpdaterArguments(const CString& commandLine) {
   std::vector<std::string> args;
-  for (int at = 0;;) {
-    const CString word = commandLine.Tokenize(u" ", at);
-    if (at < 0) break;
-    args.push_back(word.ToUtf8());
-  }
+  for (const CString& word : SplitCommandLine(commandLine)) args.push_back(word.ToUtf8());
   return args;
 }
 

@@ -81,3 +81,47 @@ void SetProcessStartService(ProcessStartService service) {
   std::lock_guard lock(g_serviceLock);
   StartService() = std::move(service);
 }
+
+std::vector<CString> SplitCommandLine(const CString& line) {
+  std::vector<CString> args;
+  const std::u16string& text = line.Str();
+  std::size_t at = 0;
+  const std::size_t n = text.size();
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  for (;;) {
+    while (at < n && blank(text[at])) ++at;
+    if (at >= n) break;
+    std::u16string arg;
+    bool quoted = false;
+    while (at < n && (quoted || !blank(text[at]))) {
+      if (text[at] == u'\\') {
+        std::size_t slashes = 0;
+        while (at < n && text[at] == u'\\') ++slashes, ++at;
+        if (at < n && text[at] == u'"') {
+          arg.append(slashes / 2, u'\\');
+          if (slashes % 2) {
+            arg.push_back(u'"');
+            ++at;
+          }
+          // An even run leaves the quote to the branch below.
+        } else {
+          arg.append(slashes, u'\\');
+        }
+        continue;
+      }
+      if (text[at] == u'"') {
+        if (quoted && at + 1 < n && text[at + 1] == u'"') {
+          arg.push_back(u'"');
+          at += 2;
+          continue;
+        }
+        quoted = !quoted;
+        ++at;
+        continue;
+      }
+      arg.push_back(text[at++]);
+    }
+    args.emplace_back(std::move(arg));
+  }
+  return args;
+}

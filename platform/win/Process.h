@@ -27,3 +27,10 @@ int StartProgram(const std::string& program, const std::vector<std::string>& arg
 using ProcessStartService = std::function<int(const std::string& program, const std::vector<std::string>& args)>;
 // Tests record the starts instead; an empty function restores posix_spawn.
 void SetProcessStartService(ProcessStartService service);
+
+// Splits a command-line text into arguments as the C runtime does for main(): blanks and tabs
+// separate arguments; double quotes group words (a "" inside quotes is one literal quote); 2n
+// backslashes before a quote become n backslashes and the quote groups, 2n + 1 become n and a
+// literal quote; other backslashes stay as they are. No argument is made for leading or trailing
+// blanks; "" alone is one empty argument.
+std::vector<CString> SplitCommandLine(const CString& line);

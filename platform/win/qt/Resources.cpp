@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -16,7 +17,14 @@
 
 namespace {
 
+std::atomic<const vart::ArtEntry*> g_overlay{nullptr};
+std::atomic<std::size_t> g_overlayCount{0};
+
 const vart::ArtEntry* Find(UINT id) {
+  const vart::ArtEntry* overlay = g_overlay.load();
+  const std::size_t overlayCount = g_overlayCount.load();
+  for (std::size_t i = 0; overlay && i < overlayCount; ++i)
+    if (overlay[i].id == id && overlay[i].png) return &overlay[i];
   for (std::size_t i = 0; i < vart::kEntryCount; ++i)
     if (vart::kEntries[i].id == id && vart::kEntries[i].png) return &vart::kEntries[i];
   return nullptr;
@@ -50,6 +58,12 @@ HotSpots& IconHotSpots() {
 }
 
 }  // namespace
+
+void SetArtOverlay(const vart::ArtEntry* entries, std::size_t count) {
+  g_overlay = nullptr;
+  g_overlayCount = entries ? count : 0;
+  g_overlay = entries;
+}
 
 bool GetArtInfo(UINT id, ArtInfo* info) {
   const vart::ArtEntry* e = Find(id);

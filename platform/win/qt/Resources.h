@@ -4,9 +4,17 @@
 // VRM2_HOME points at.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/win/qt/GdiTypes.h"
+
+namespace vart {
+struct ArtEntry;
+}
+// A table searched before the program's own (a program with images of its own under ids the
+// terminal also uses); null restores the program's table alone.
+void SetArtOverlay(const vart::ArtEntry* entries, std::size_t count);
 
 struct ArtInfo {
   UINT id = 0;

@@ -1,0 +1,313 @@
+// An update as a user takes it: the broker offers a newer version, the terminal's login window
+// offers it, the box is answered OK and the terminal starts the updater of its program folder;
+// that start, run as the updater's first stage, copies the updater into a temporary folder and
+// starts the copy with the program folder to update.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "E2eHarness.h"
+#include "core/Config.h"
+#include "platform/win/Process.h"
+#include "updater/InstallStep.h"
+#include "platform/win/qt/MessageBox.h"
+#include "updater/DlgUpdate.h"
+#include "updater/UpdateApp.h"
+#include "updater/UpdateWorker.h"
+#include "platform/webview/PlainWebView.h"
+#include "platform/win/qt/Bitmap.h"
+#include "support/MessageLoop.h"
+#include "support/WndTestKit.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// TMPDIR points at a folder of the scenario while it runs.
+class ScenarioTmp {
+ public:
+  ScenarioTmp() {
+    std::string made = (fs::temp_directory_path() / "vrm2-e2e-tmp-XXXXXX").string();
+    if (::mkdtemp(made.data())) path_ = made;
+    if (const char* old = std::getenv("TMPDIR")) old_ = old, hadOld_ = true;
+    ::setenv("TMPDIR", path_.c_str(), 1);
+  }
+  ~ScenarioTmp() {
+    if (hadOld_) ::setenv("TMPDIR", old_.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(path_, ec)) names.push_back(e.path().string());
+    return names;
+  }
+
+ private:
+  std::string path_, old_;
+  bool hadOld_ = false;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// What an installation may change in the program folder: each file of the package as the folder
+// holds it (absent, or its mode and bytes), and the stage folders left behind. The files the
+// terminal itself writes while it runs (logs, caches, replies) are no part of it.
+std::string Tree(const std::string& root) {
+  std::string out;
+  for (const char* rel : {"config/zksvr.ini", "release-notes.txt", "vrm2"}) {
+    struct stat st;
+    const std::string path = root + "/" + rel;
+    if (::lstat(path.c_str(), &st) != 0) {
+      out += std::string(rel) + ": absent\n";
+      continue;
+    }
+    out += std::string(rel) + ": " + std::to_string(st.st_mode & 07777) + " " +
+           (S_ISLNK(st.st_mode) ? "link " + fs::read_symlink(path).string() : ReadAll(path)) + "\n";
+  }
+  for (const auto& e : fs::directory_iterator(root))
+    if (e.path().filename().string().rfind(".update-stage-", 0) == 0) out += "stage " + e.path().string() + "\n";
+  return out;
+}
+
+}  // namespace
+
+class UpdateE2e : public E2eTest {};
+
+TEST_F(UpdateE2e, TheTerminalsOfferStartsTheFirstStageOfTheUpdater) {
+  Broker().Server().Versions().SetOffer("9.0.0", false);
+  StartTerminal();
+  TerminalRun& t = Terminal();
+  const std::string home = t.Home();
+  ASSERT_TRUE(fs::exists(home + "/update")) << "the built updater is not linked into the program folder";
+  ASSERT_TRUE(t.RunUntil([&] { return !t.Starts().empty(); }, 20s)) << "no update was offered";
+  const std::vector<std::string> start = t.Starts().front();
+  ASSERT_EQ(start.size(), 7u);
+  EXPECT_EQ(start[2].rfind("-lang:", 0), 0u);
+  EXPECT_EQ(start[5].rfind("-restart_exe:", 0), 0u);  // the terminal's own executable name
+  EXPECT_EQ(fs::path(start[0]), fs::path(home) / "update");
+  EXPECT_EQ(t.Exits(), std::vector<int>{0});
+  t.KeepHome();
+  ResetTerminal();
+
+  // The recorded start, run as the updater's first stage in this process. The terminal's run has
+  // ended, so the program folder is named here (its VRM2_HOME is gone).
+  ScenarioTmp tmp;
+  const std::string program = (fs::path(home) / "").string();
+  SetModuleFolderService([&](bool) { return CString::FromUtf8(program); });
+  std::vector<std::vector<std::string>> relaunches;
+  SetProcessStartService([&](const std::string& exe, const std::vector<std::string>& args) {
+    std::vector<std::string> s{exe};
+    s.insert(s.end(), args.begin(), args.end());
+    relaunches.push_back(s);
+    return 4343;
+  });
+  std::vector<std::string> boxes;
+  SetMessageBoxService([&](HWND, const CString& text, const CString&, UINT) {
+    boxes.push_back(text.ToUtf8());
+    return IDOK;
+  });
+  std::vector<CString> args;
+  for (std::size_t i = 1; i < start.size(); ++i) args.push_back(CString::FromUtf8(start[i]));
+  AfxSetCommandLine(args);
+  {
+    CUpdateApp app;
+    EXPECT_FALSE(app.InitInstance());
+    app.ExitInstance();
+  }
+  SetModuleFolderService(nullptr);
+  SetProcessStartService(nullptr);
+  SetMessageBoxService(nullptr);
+
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const std::vector<std::string> entries = tmp.Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  const std::string copy = entries[0] + "/";
+  EXPECT_EQ(fs::path(entries[0]).filename().string().rfind(kTempCopyPrefix, 0), 0u);
+  // The copy holds the updater (the built program, not the layout's link) and its companions.
+  EXPECT_FALSE(fs::is_symlink(copy + "update"));
+  EXPECT_EQ(ReadAll(copy + "update"), ReadAll(BuiltProgramFolder() + "/update"));
+  EXPECT_TRUE((fs::status(copy + "update").permissions() & fs::perms::owner_exec) != fs::perms::none);
+  EXPECT_EQ(ReadAll(copy + "config/zksvr.ini"), ReadAll(program + "config/zksvr.ini"));
+  EXPECT_EQ(ReadAll(copy + "updateInfo.html"), ReadAll(program + "updateInfo.html"));
+  EXPECT_NE(ReadAll(copy + "updateInfo.html").find("9.0.0"), std::string::npos);
+
+  ASSERT_EQ(relaunches.size(), 1u);
+  const std::vector<std::string> relaunch = relaunches[0];
+  EXPECT_EQ(relaunch[0], copy + "update");
+  EXPECT_EQ(std::vector<std::string>(relaunch.begin() + 1, relaunch.end()),
+            (std::vector<std::string>{start.at(2), "-cmy:", "-version:9.0.0",
+                                      "-url:http://127.0.0.1:" + std::to_string(Broker().Ports().http) +
+                                          "/update/vrm2-9.0.0.zip",
+                                      "-comment:updateInfo.html", start.at(5), "-des:" + program}));
+
+  // The second stage: the relaunch run in this process from the copy, with a scripted package
+  // job (a download held at 40 % until its picture is taken; the installation writes the new
+  // version into the program folder's configuration).
+  std::atomic<bool> held{true};
+  PackageJobServices job;
+  job.download = [&](const CString&, const CString& file, const DownloadProgressFn& progress, int, int,
+                     const std::atomic<bool>*, int* error) -> BOOL {
+    std::ofstream(file.ToUtf8(), std::ios::binary) << "package";
+    progress(1000, 400);
+    held.wait(true);
+    progress(1000, 1000);
+    *error = 0;
+    return TRUE;
+  };
+  job.unzip = [](const CString&, const CString&) -> BOOL { return TRUE; };
+  job.install = [&](CString& result) {
+    fs::remove(program + "config/zksvr.ini");  // the layout's link is replaced, never written through
+    WriteFile(program + "config/zksvr.ini", "[Version]\r\nMajor=9\r\nMinor=0\r\nThirdVer=0\r\n");
+    result.Empty();
+  };
+  SetPackageJobServices(job);
+  SetModuleFolderService([&](bool) { return CString::FromUtf8(copy); });
+  relaunches.clear();
+  SetProcessStartService([&](const std::string& exe, const std::vector<std::string>& args) {
+    std::vector<std::string> s{exe};
+    s.insert(s.end(), args.begin(), args.end());
+    relaunches.push_back(s);
+    return 4344;
+  });
+  SetMessageBoxService([&](HWND, const CString& text, const CString&, UINT) {
+    boxes.push_back(text.ToUtf8());
+    return IDOK;
+  });
+  std::vector<std::string> pictures;
+  CDialog::SetModalAnswerer([&](CDialog& dialog) -> INT_PTR {
+    auto& d = dynamic_cast<CDlgUpdate&>(dialog);
+    PumpMessages();
+    EXPECT_EQ(d.m_nState, 1);
+    // The updater's own button strip, not the terminal's image under the same id.
+    BITMAP strip{};
+    d.m_bmpButtons.GetBitmap(&strip);
+    EXPECT_EQ(strip.bmWidth, 72);
+    EXPECT_EQ(strip.bmHeight, 88);
+    // The notes toggle shows the page the terminal wrote.
+    input::Move(d.m_hWnd, 15, 190);
+    input::Press(d.m_hWnd, 15, 190);
+    input::Release(d.m_hWnd, 15, 190);
+    PumpMessages();
+    EXPECT_FALSE(d.m_bCompact);
+    auto* view = dynamic_cast<PlainWebView*>(d.m_explorer.GetView());
+    EXPECT_NE(view, nullptr);
+    if (view) {
+      EXPECT_EQ(fs::path(view->GetCurrentUrl().ToUtf8()).filename(), "updateInfo.html");
+      EXPECT_TRUE(view->Source().contains(u"9.0.0"_qs));
+    }
+    pictures.push_back(Terminal().RenderPng(&d, "update-state1-notes.png"));
+    // Enter starts the job; the download shows its progress.
+    input::Key(d.m_hWnd, Qt::Key_Return);
+    EXPECT_TRUE(PumpUntil([&] { return d.m_strPercent == CString(u"40%"); }));
+    EXPECT_EQ(d.m_nState, 2);
+    pictures.push_back(Terminal().RenderPng(&d, "update-state2.png"));
+    held = false;
+    held.notify_all();
+    EXPECT_TRUE(PumpUntil([&] { return d.m_nState == 3 && !d.m_bWorkerRunning; }));
+    EXPECT_FLOAT_EQ(d.m_fProgress, 1.0f);
+    EXPECT_EQ(d.m_strStatus, LoadUpdateText(108) + u"9.0.0");
+    pictures.push_back(Terminal().RenderPng(&d, "update-state3.png"));
+    // Restart starts the terminal of the program folder and ends the dialog.
+    input::Click(d.m_btnRestart.m_hWnd, 20, 10);
+    PumpMessages();
+    EXPECT_FALSE(d.IsModalLoopRunning());
+    return IDCANCEL;
+  });
+  std::vector<CString> secondArgs;
+  for (std::size_t i = 1; i < relaunch.size(); ++i) secondArgs.push_back(CString::FromUtf8(relaunch[i]));
+  AfxSetCommandLine(secondArgs);
+  {
+    CUpdateApp app;
+    EXPECT_FALSE(app.InitInstance());
+    app.ExitInstance();
+  }
+  CDialog::SetModalAnswerer(nullptr);
+  SetPackageJobServices({});
+  SetModuleFolderService(nullptr);
+  SetProcessStartService(nullptr);
+  SetMessageBoxService(nullptr);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  for (const std::string& p : pictures) EXPECT_FALSE(p.empty());
+  ASSERT_EQ(relaunches.size(), 2u);
+  EXPECT_EQ(relaunches[0], std::vector<std::string>{program + start.at(5).substr(13)});  // -restart_exe:
+  EXPECT_EQ(relaunches[1], (std::vector<std::string>{program + "update", "-clean", copy}));
+  EXPECT_EQ(tmp.Entries(), std::vector<std::string>{entries[0]});  // the job's files are gone; the copy awaits its clean
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+}
+
+// An updater killed during the commit: the terminal started next on the folder runs one whole
+// version, the old one unless the last rename was done.
+TEST_F(UpdateE2e, AKilledInstallationLeavesTheTerminalAWholeVersion) {
+  StartTerminal();
+  const std::string home = Terminal().Home();
+  const int oldVersion = CConfig::GetInstance()->GetVersionNumber();
+  Terminal().KeepHome();
+  ResetTerminal();  // the terminal ended for the update (its folder stays for the next start)
+  ScenarioTmp tmp;
+  const std::string src = tmp.Path() + "/ucupdate-extracted";
+  const auto makePackage = [&] {
+    WriteFile(src + "/config/zksvr.ini", "[Version]\r\nMajor=9\r\nMinor=0\r\nThirdVer=0\r\n");
+    WriteFile(src + "/release-notes.txt", "9.0.0");
+    WriteFile(src + "/vrm2", "the new terminal");
+  };
+  constexpr int kFiles = 3;
+  struct Case {
+    int renames;
+    bool newVersion;
+  } cases[] = {{1, false}, {kFiles - 1, false}, {kFiles, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renames);
+    makePackage();
+    const std::string before = Tree(home);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      SetInstallObserver([&c](InstallPhase phase, int done) {
+        if (phase == InstallPhase::Committed && done == c.renames) ::raise(SIGKILL);
+        return true;
+      });
+      InstallExtractedTree(CString::FromUtf8(home), CString::FromUtf8(src), u"vrm2", nullptr);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+    StartTerminal(home);
+    const int version = CConfig::GetInstance()->GetVersionNumber();
+    Terminal().KeepHome();
+    ResetTerminal();
+    if (c.newVersion) {
+      EXPECT_EQ(version, (9 << 16) * 100);
+      EXPECT_EQ(ReadAll(home + "/vrm2"), "the new terminal");
+      EXPECT_FALSE(fs::exists(src));
+    } else {
+      EXPECT_EQ(version, oldVersion);
+      EXPECT_EQ(Tree(home), before);
+    }
+  }
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+}
+
+}  // namespace e2e

@@ -1,0 +1,385 @@
+// The installation step on a program folder of the test's own: the files replaced whole or not at
+// all (failures, cancels and kills at each point of the staging and the commit), the log, the
+// running terminal ended first, the restart, and the straight folder copy.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/win/Clock.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/Process.h"
+#include "platform/win/qt/MessageBox.h"
+#include "support/TempHome.h"
+#include "updater/InstallStep.h"
+#include "updater/UpdateApp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+  fs::create_directories(fs::path(path).parent_path());
+  ::chmod(path.c_str(), 0644);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  ::chmod(path.c_str(), mode);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every entry below `root` (links not followed): path, kind, mode, and bytes or link target. The
+// copy's log is left out; so are stage folders when `withStages` is false.
+std::string Tree(const std::string& root, bool withStages = true) {
+  std::map<std::string, std::string> entries;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string rel = fs::relative(it->path(), root).string();
+    if (rel == "Update2.log") continue;
+    if (!withStages && rel.rfind(".update-stage-", 0) == 0) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    struct stat st;
+    ::lstat(it->path().c_str(), &st);
+    std::string what = std::to_string(st.st_mode & 07777) + " ";
+    if (S_ISLNK(st.st_mode)) what += "link " + fs::read_symlink(it->path()).string();
+    else if (S_ISDIR(st.st_mode)) what += "dir";
+    else what += "file " + ReadFile(it->path());
+    entries[rel] = what;
+  }
+  std::string out;
+  for (const auto& [rel, what] : entries) out += rel + ": " + what + "\n";
+  return out;
+}
+
+std::vector<std::string> StageFolders(const std::string& root) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(root))
+    if (e.path().filename().string().rfind(".update-stage-", 0) == 0) found.push_back(e.path().string());
+  return found;
+}
+
+class InstallStepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    des_ = home_.Path("prog");
+    src_ = home_.Path("extracted");
+    WriteFile(des_ + "/vrm2", "old terminal", 0755);
+    WriteFile(des_ + "/config/zksvr.ini", "[Version]\r\nMajor=2\r\n");
+    WriteFile(des_ + "/lang/x.txt", "old language", 0444);
+    WriteFile(des_ + "/KData/day.dat", "cache");
+    WriteFile(des_ + "/KData/sub/min.dat", "cache");
+    WriteFile(des_ + "/sub/keep.txt", "the user's");
+    WriteFile(des_ + "/untouched.txt", "not in the package");
+    WriteFile(src_ + "/vrm2", "new terminal", 0755);
+    WriteFile(src_ + "/config/zksvr.ini", "[Version]\r\nMajor=9\r\n");
+    WriteFile(src_ + "/lang/x.txt", "new language");
+    WriteFile(src_ + "/new.txt", "new");
+    WriteFile(src_ + "/deep/a/b.txt", "nested");
+  }
+  void TearDown() override {
+    SetInstallObserver(nullptr);
+    SetProcessStartService(nullptr);
+    SetMessageBoxService(nullptr);
+  }
+  // The files of the package, in staging order (a folder's files before its subfolders).
+  static constexpr int kFiles = 5;
+
+  InstallOutcome Install(const std::atomic<bool>* cancel = nullptr) {
+    return InstallExtractedTree(CString::FromUtf8(des_), CString::FromUtf8(src_), u"vrm2", cancel);
+  }
+  void ExpectInstalled() {
+    const std::pair<const char*, const char*> files[] = {{"vrm2", "new terminal"},
+                                                         {"config/zksvr.ini", "[Version]\r\nMajor=9\r\n"},
+                                                         {"lang/x.txt", "new language"},
+                                                         {"new.txt", "new"},
+                                                         {"deep/a/b.txt", "nested"}};
+    for (const auto& [rel, bytes] : files) EXPECT_EQ(ReadFile(des_ + "/" + rel), bytes) << rel;
+    EXPECT_EQ(ReadFile(des_ + "/sub/keep.txt"), "the user's");
+    EXPECT_EQ(ReadFile(des_ + "/untouched.txt"), "not in the package");
+    EXPECT_FALSE(fs::exists(des_ + "/KData"));
+    EXPECT_TRUE(StageFolders(des_).empty());
+  }
+
+  TempHome home_;
+  std::string des_, src_;
+};
+
+TEST_F(InstallStepTest, TheExtractedTreeReplacesTheProgramsFilesAndIsLoggedFileByFile) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  vclock::SetTestClock(1765616887000);  // 09:08:07 UTC
+  ASSERT_EQ(Install(), InstallOutcome::Installed);
+  vclock::UseRealClock();
+  ExpectInstalled();
+  struct stat st;
+  ::stat((des_ + "/vrm2").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  ::stat((des_ + "/lang/x.txt").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);  // the package's mode, not the old read-only one
+  EXPECT_FALSE(fs::exists(src_));
+
+  const auto folder = [&](const std::string& s, const std::string& d) {
+    return "09:08:07: copy folder, src folder path \"" + s + "\", dest folder path \"" + d + "\"\r\n";
+  };
+  const auto file = [&](const std::string& rel) {
+    return "09:08:07: copy file, src file path \"" + src_ + "/" + rel + "\", dest file path \"" + des_ + "/" + rel +
+           "\"\r\n";
+  };
+  EXPECT_EQ(ReadFile(des_ + "/Update2.log"),
+            folder(src_, des_) + file("new.txt") + file("vrm2") + folder(src_ + "/config", des_ + "/config") +
+                file("config/zksvr.ini") + folder(src_ + "/deep", des_ + "/deep") +
+                folder(src_ + "/deep/a", des_ + "/deep/a") + file("deep/a/b.txt") +
+                folder(src_ + "/lang", des_ + "/lang") + file("lang/x.txt"));
+}
+
+TEST_F(InstallStepTest, TheLogIsGbkAppendedAndCutsLongEvents) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  vclock::SetTestClock(1765616887000);
+  const CString folder = CString::FromUtf8(des_);
+  WriteUpdateLog(folder, u"升级 one");
+  WriteUpdateLog(folder, CString(u'x', 2000));
+  vclock::UseRealClock();
+  const std::string log = ReadFile(des_ + "/Update2.log");
+  const std::string first = "09:08:07: " + WideToGbk(u"升级 one") + "\r\n";
+  ASSERT_EQ(log.substr(0, first.size()), first);
+  EXPECT_EQ(log.substr(first.size()), "09:08:07: " + std::string(1023, 'x') + "\r\n");
+}
+
+TEST_F(InstallStepTest, AFailedStagingChangesNothingAndKeepsTheExtractedTree) {
+  const std::string before = Tree(des_);
+  const std::string srcBefore = Tree(src_);
+  SetInstallObserver([](InstallPhase phase, int done) { return !(phase == InstallPhase::Staged && done == 3); });
+  CUpdateApp app;
+  g_strDesFolder = CString::FromUtf8(des_);
+  g_strSourceFolder = CString::FromUtf8(src_);
+  g_strRestartExe = u"vrm2";
+  CString result;
+  app.RunStep(result, 2);
+  EXPECT_EQ(result, CString::FromUtf8("Failed to copy file, destination: " + des_));
+  EXPECT_EQ(Tree(des_), before);
+  EXPECT_EQ(Tree(src_), srcBefore);
+  const std::string log = ReadFile(des_ + "/Update2.log");
+  EXPECT_EQ(log.substr(log.size() - 20), ": CopyFile error 5\r\n");
+}
+
+TEST_F(InstallStepTest, AFailureOrACancelDuringTheCommitRollsEverythingBack) {
+  const std::string before = Tree(des_);
+  const std::string srcBefore = Tree(src_);
+  for (bool cancel : {false, true}) {
+    for (int k : {0, 1, kFiles - 1}) {
+      SCOPED_TRACE(std::string(cancel ? "cancel" : "failure") + " after " + std::to_string(k));
+      std::atomic<bool> flag{false};
+      SetInstallObserver([&](InstallPhase phase, int done) {
+        if (phase != InstallPhase::Committed || done != k) return true;
+        if (cancel) flag = true;
+        return cancel;
+      });
+      EXPECT_EQ(Install(&flag), cancel ? InstallOutcome::Cancelled : InstallOutcome::CopyFailed);
+      EXPECT_EQ(Tree(des_), before);
+      EXPECT_EQ(Tree(src_), srcBefore);
+    }
+  }
+  // Through the application: a cancel has its own text.
+  CUpdateApp app;
+  g_strDesFolder = CString::FromUtf8(des_);
+  g_strSourceFolder = CString::FromUtf8(src_);
+  g_strRestartExe = u"vrm2";
+  SetInstallObserver([&](InstallPhase phase, int done) {
+    if (phase == InstallPhase::Committed && done == 1) app.m_bCancel = true;
+    return true;
+  });
+  CString result;
+  app.InstallPackage(result);
+  EXPECT_EQ(result, LoadUpdateText(kTextInstallCancelled));
+  EXPECT_FALSE(result.IsEmpty());
+  EXPECT_EQ(Tree(des_), before);
+}
+
+// Runs the installation in a child process that kills itself at one point; the child's end.
+int InstallKilledAt(const std::string& des, const std::string& src, InstallPhase phase, int at) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    SetInstallObserver([phase, at](InstallPhase p, int done) {
+      if (p == phase && done == at) ::raise(SIGKILL);
+      return true;
+    });
+    InstallExtractedTree(CString::FromUtf8(des), CString::FromUtf8(src), u"vrm2", nullptr);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST_F(InstallStepTest, AKilledInstallationIsUndoneOrFinishedByTheNextStart) {
+  const std::string before = Tree(des_);
+  struct Case {
+    InstallPhase phase;
+    int at;
+    bool finished;  // the last rename was done: the new version stays
+  } cases[] = {
+      {InstallPhase::Staged, 2, false},    {InstallPhase::Committed, 0, false},
+      {InstallPhase::Committed, 1, false}, {InstallPhase::Committed, kFiles - 1, false},
+      {InstallPhase::Committed, kFiles, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.phase)) + " " + std::to_string(c.at));
+    const int status = InstallKilledAt(des_, src_, c.phase, c.at);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(StageFolders(des_).size(), 1u);
+    if (c.phase == InstallPhase::Staged) EXPECT_EQ(Tree(des_, false), before);  // nothing touched yet
+    RecoverInterruptedInstall(CString::FromUtf8(des_));
+    if (c.finished) {
+      ExpectInstalled();
+      EXPECT_FALSE(fs::exists(src_));
+    } else {
+      EXPECT_EQ(Tree(des_), before);
+      EXPECT_TRUE(StageFolders(des_).empty());
+    }
+  }
+}
+
+TEST_F(InstallStepTest, EveryStageOfTheUpdaterRecoversFirst) {
+  const std::string before = Tree(des_);
+  ASSERT_TRUE(WIFSIGNALED(InstallKilledAt(des_, src_, InstallPhase::Committed, 2)));
+  SetMessageBoxService([](HWND, const CString&, const CString&, UINT) { return IDOK; });
+  // A second stage started without its address still recovers its program folder before it
+  // complains.
+  AfxSetCommandLine({CString::FromUtf8("-des:" + des_ + "/"), u"-version:9.0.0"});
+  CUpdateApp app;
+  app.InitInstance();
+  EXPECT_EQ(Tree(des_), before);
+}
+
+TEST_F(InstallStepTest, TheRunningTerminalOfTheProgramFolderIsEndedFirstAndNoOtherOne) {
+  const std::string other = home_.Path("elsewhere");
+  fs::create_directories(other);
+  fs::copy_file("/bin/sleep", des_ + "/vrm2", fs::copy_options::overwrite_existing);
+  fs::copy_file("/bin/sleep", other + "/vrm2");
+  SetProcessStartService(nullptr);
+  const int mine = StartProgram(des_ + "/vrm2", {"60"});
+  const int theirs = StartProgram(other + "/vrm2", {"60"});
+  ASSERT_GT(mine, 0);
+  ASSERT_GT(theirs, 0);
+  int endedBeforeCopy = -1;
+  SetInstallObserver([&](InstallPhase phase, int done) {
+    if (phase == InstallPhase::Staged && done == 1 && endedBeforeCopy < 0) {
+      int status = 0;
+      endedBeforeCopy = ::waitpid(mine, &status, WNOHANG) == mine && WIFSIGNALED(status) ? 1 : 0;
+    }
+    return true;
+  });
+  CUpdateApp app;
+  g_strDesFolder = CString::FromUtf8(des_);
+  g_strSourceFolder = CString::FromUtf8(src_);
+  g_strRestartExe = u"vrm2";
+  CString result;
+  app.InstallPackage(result);
+  const bool theirsAlive = ::waitpid(theirs, nullptr, WNOHANG) == 0;
+  ::kill(theirs, SIGKILL);
+  ::waitpid(theirs, nullptr, 0);
+  if (endedBeforeCopy != 1) {
+    ::kill(mine, SIGKILL);
+    ::waitpid(mine, nullptr, 0);
+  }
+  EXPECT_TRUE(result.IsEmpty()) << result.ToUtf8();
+  EXPECT_EQ(endedBeforeCopy, 1);
+  EXPECT_TRUE(theirsAlive);
+  EXPECT_EQ(ReadFile(des_ + "/vrm2"), "new terminal");
+}
+
+TEST_F(InstallStepTest, LinksIntoABuildAreReplacedNeverWrittenThrough) {
+  // A program folder laid out as scripts/demo-home does: files and folders linked into bin/.
+  const std::string bin = home_.Path("bin");
+  WriteFile(bin + "/vrm2", "built terminal", 0755);
+  WriteFile(bin + "/lang/x.txt", "built language");
+  WriteFile(bin + "/lang/y.txt", "built other language");
+  fs::remove(des_ + "/vrm2");
+  fs::remove_all(des_ + "/lang");
+  fs::create_symlink(bin + "/vrm2", des_ + "/vrm2");
+  fs::create_directory_symlink(bin + "/lang", des_ + "/lang");
+  const std::string binBefore = Tree(bin);
+  const std::string before = Tree(des_);
+
+  // A failed commit puts the links back.
+  SetInstallObserver([](InstallPhase phase, int done) { return !(phase == InstallPhase::Committed && done == kFiles); });
+  EXPECT_EQ(Install(), InstallOutcome::CopyFailed);
+  EXPECT_EQ(Tree(des_), before);
+  EXPECT_EQ(Tree(bin), binBefore);
+
+  SetInstallObserver(nullptr);
+  ASSERT_EQ(Install(), InstallOutcome::Installed);
+  EXPECT_EQ(Tree(bin), binBefore);
+  EXPECT_FALSE(fs::is_symlink(des_ + "/vrm2"));
+  EXPECT_EQ(ReadFile(des_ + "/vrm2"), "new terminal");
+  EXPECT_FALSE(fs::is_symlink(des_ + "/lang"));
+  EXPECT_EQ(ReadFile(des_ + "/lang/x.txt"), "new language");
+  EXPECT_TRUE(fs::is_symlink(des_ + "/lang/y.txt"));  // the rest of the linked folder still links
+  EXPECT_EQ(ReadFile(des_ + "/lang/y.txt"), "built other language");
+}
+
+TEST_F(InstallStepTest, TheRestartStartsTheNewTerminalWithoutArguments) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> starts;
+  int answer = 777;
+  SetProcessStartService([&](const std::string& program, const std::vector<std::string>& args) {
+    starts.emplace_back(program, args);
+    return answer;
+  });
+  std::vector<std::string> boxes;
+  SetMessageBoxService([&](HWND, const CString& text, const CString&, UINT) {
+    boxes.push_back(text.ToUtf8());
+    return IDOK;
+  });
+  CUpdateApp app;
+  g_strDesFolder = CString::FromUtf8(des_);
+  g_strRestartExe = u"vrm2";
+  CString result = u"stale";
+  app.RunStep(result, 3);
+  EXPECT_TRUE(result.IsEmpty());
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].first, des_ + "/vrm2");
+  EXPECT_TRUE(starts[0].second.empty());
+  EXPECT_TRUE(boxes.empty());
+  answer = -1;
+  app.RunStep(result, 3);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Failed to start " + des_ + "/vrm2"});
+  app.RunStep(result, 7);  // no such step
+  EXPECT_EQ(starts.size(), 2u);
+}
+
+TEST_F(InstallStepTest, TheStraightFolderCopyStopsAtTheFirstFailingFile) {
+  const std::string to = home_.Path("copy");
+  ASSERT_TRUE(CopyFolderTree(CString::FromUtf8(to), CString::FromUtf8(src_), CString::FromUtf8(to)));
+  EXPECT_EQ(Tree(to), Tree(src_));
+
+  // A folder where the package has a file: that file fails, what came before it stays.
+  const std::string blocked = home_.Path("blocked");
+  fs::create_directories(blocked + "/vrm2/inside");
+  EXPECT_FALSE(CopyFolderTree(CString::FromUtf8(blocked), CString::FromUtf8(src_), CString::FromUtf8(blocked)));
+  EXPECT_EQ(ReadFile(blocked + "/new.txt"), "new");
+  EXPECT_FALSE(fs::exists(blocked + "/config"));
+  const std::string log = ReadFile(blocked + "/Update2.log");
+  EXPECT_NE(log.find("CopyFile error 21\r\n"), std::string::npos) << log;  // EISDIR
+}
+
+TEST_F(InstallStepTest, DeletingATreeFollowsNoLink) {
+  const std::string outside = home_.Path("outside/keep.txt");
+  WriteFile(outside, "precious");
+  fs::create_symlink(home_.Path("outside"), des_ + "/KData/link");
+  DeleteFolderTree(u"");
+  EXPECT_TRUE(fs::exists(des_));
+  DeleteFolderTree(CString::FromUtf8(des_));
+  EXPECT_FALSE(fs::exists(des_));
+  EXPECT_EQ(ReadFile(outside), "precious");
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The updater's own string table. Every text exists as entry id (simplified Chinese), id + 300
+// (traditional Chinese) and id + 700 (English); it is compiled in, because the temporary copy
+// runs from a folder that holds nothing else.
+#include <map>
+
+#include "updater/UpdateApp.h"
+
+namespace update_texts {
+
+struct Row {
+  UINT id;
+  const char16_t* simplified;
+  const char16_t* traditional;
+  const char16_t* english;
+};
+
+constexpr const char16_t* kTitle = u"VRM2";
+
+const Row kRows[] = {
+    {102, u"出错：无法加载升级脚本\n %s", u"出錯：無法加載升級腳本\n %s", u"Error: Unable to load the upgrade script \\ n% s"},
+    {103, u"成功加载升级脚本！", u"成功加載升級腳本！", u"Successfully loaded the upgrade script！"},
+    {104, u"无法加载脚本库Brimwel.ucl", u"無法加載腳本庫Brimwel.ucl", u"Unable to load the script library Brimwel.ucl"},
+    {105, u"无法下载文件，HTTP 错误码：%d", u"無法下載文件，HTTP 錯誤碼：%d", u"Can not download files, HTTP error code:% d"},
+    {106, u"正在下载更新包...", u"正在下載更新包...", u"Downloading update packages ..."},
+    {107, u"下载成功，开始解压更新包...", u"下載成功，開始解壓更新包...",
+     u"Download successful ,start extracting update package ..."},
+    {108, u"升级完成,已经更新至", u"升級完成,已經更新至", u"Upgrade Completed, Updated to"},
+    {109, u"未指定升级脚本文件", u"未指定升級腳本文件", u"Upgrade script file is not specified"},
+    {110, u"重启程序", u"重啟程序", u"Restart"},
+    {111, u"取消", u"取消", u"Cancel"},
+    {112, u"开始升级", u"開始升級", u"Upgrade"},
+    {113, u"所有下载地址都不可用，请确保您的网络能够正常使用，再尝试一次！\n如果还是不能成功，请联系在线客服！谢谢！",
+     u"所有下載地址都不可用，請確保您的網絡能夠正常使用，再嘗試一次！\n如果還是不能成功，請聯繫在線客服！謝謝！",
+     u"Network Error:Retry Or Contact Customer service"},
+    {114, u"正在加载升级脚本...", u"正在加載升級腳本...", u"Loading the Upgrade Script ..."},
+    {115, u"自动更新程序", u"自動更新程序", u"Automatic Update"},
+    {116, u"更新说明", u"更新說明", u"Update Details"},
+    {118, u"重试", u"重試", u"Retry"},
+    {kTextInstallCancelled, u"升级已取消，程序文件未改变。", u"升級已取消，程序文件未改變。",
+     u"Update cancelled. The program's files are unchanged."},
+    {kTextProgramStillRunning, u"无法结束正在运行的程序，请关闭程序后再试。", u"無法結束正在運行的程序，請關閉程序後再試。",
+     u"The running program could not be ended. Close it and try again."},
+    {kTextCancelWait, u"正在取消升级，请稍候...", u"正在取消升級，請稍候...", u"Cancelling the update, please wait ..."},
+    // The product titles, one per brand; this system has one brand.
+    {117, kTitle, kTitle, kTitle},
+    {119, kTitle, kTitle, kTitle},
+    {120, kTitle, kTitle, kTitle},
+    {121, kTitle, kTitle, kTitle},
+    {122, kTitle, kTitle, kTitle},
+    {123, kTitle, kTitle, kTitle},
+    {124, kTitle, kTitle, kTitle},
+    {125, kTitle, kTitle, kTitle},
+    {126, kTitle, kTitle, kTitle},
+    {130, kTitle, kTitle, kTitle},
+    {150, kTitle, kTitle, kTitle},
+    {160, kTitle, kTitle, kTitle},
+    {201, kTitle, kTitle, kTitle},
+    {202, kTitle, kTitle, kTitle},
+};
+
+// Entry id -> text, the three languages of a row at id, id + 300 and id + 700.
+const std::map<UINT, const char16_t*>& Entries() {
+  static const auto* entries = [] {
+    auto* m = new std::map<UINT, const char16_t*>;
+    for (const Row& r : kRows) {
+      (*m)[r.id] = r.simplified;
+      (*m)[r.id + 300] = r.traditional;
+      (*m)[r.id + 700] = r.english;
+    }
+    return m;
+  }();
+  return *entries;
+}
+
+}  // namespace update_texts
+
+CString LoadUpdateTextIn(UINT id, int language) {
+  static constexpr UINT kOffsets[] = {0, 300, 700};
+  if (language < 0 || language > 2) return CString();
+  const auto& entries = update_texts::Entries();
+  const auto it = entries.find(id + kOffsets[language]);
+  return it == entries.end() ? CString() : CString(it->second);
+}
+
+CString LoadUpdateText(UINT id) { return LoadUpdateTextIn(id, g_nLanguage); }
