@@ -2,11 +2,13 @@
 // settings); then Qt, the start-up, the message loop and the exit, which ends the process.
 #include <QApplication>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "app/vrm2/DemoRun.h"
 #include "platform/webview/WebView.h"
+#include "platform/win/qt/UiProbe.h"
 #include "shell/app/CorvaneApp.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
   std::vector<CString> args;
   for (int i = 1; i < argc; ++i) args.push_back(CString::FromUtf8(argv[i]));
   AfxSetCommandLine(std::move(args));
+  // A driver outside the program (the real-display tests) asks where the windows are.
+  if (const char* probe = std::getenv("VRM2_UI_PROBE"); probe && *probe) CUiProbe::Start(QString::fromLocal8Bit(probe));
   if (!app.InitInstance()) {
     app.ExitInstance();
     return 1;

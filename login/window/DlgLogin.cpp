@@ -26,6 +26,7 @@
 #include "platform/win/Paths.h"
 #include "platform/win/WinThread.h"
 #include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/UiProbe.h"
 #include "platform/win/qt/DataExchange.h"
 #include "platform/win/qt/DialogTemplate.h"
 #include "platform/win/qt/GdiPlus.h"
@@ -196,6 +197,19 @@ BOOL CDlgLogin::OnInitDialog() {
   });
 
   m_popLanguage.CreateEx(0, nullptr, u"", WS_CHILD, RECT{0, 0, 0, 0}, this, kLanguagePopupId);
+  // The painted links and the tip, for a driver outside the program.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    const std::pair<int, const char*> named[] = {{kSpotClose, "close"}, {kSpotMinimize, "minimize"}, {kSpotRemember, "remember"},
+                                                 {kSpotGuest, "guest"}, {kSpotRegister, "register"}, {kSpotForgot, "forgot"},
+                                                 {kSpotLanguage, "language"}};
+    for (const auto& [spot, name] : named) spots.push_back({name, m_rcHot[spot], CString()});
+    CRect client;
+    GetClientRect(&client);
+    spots.push_back({"tip", RECT{110, 256, client.right - 20, 276}, m_nBusy ? CString() : m_strTip});
+    spots.push_back({"busy", RECT{}, m_nBusy ? CString(u"1") : CString()});
+    return spots;
+  });
   m_popLanguage.m_pTarget = this;
   m_popLanguage.m_nNotifyMsg = kMsgLanguage;
   m_popLanguage.m_clrMenuBk = 0xFFFFFF;

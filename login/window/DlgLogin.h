@@ -27,9 +27,10 @@ class CDlgLogin : public CDialog {
   static constexpr UINT kAccountBoxId = 890;
   static constexpr UINT kPasswordId = 1076;
   static constexpr UINT kRememberId = 896;
-  static constexpr UINT kLoginButtonId = 100001;
-  static constexpr UINT kCancelButtonId = 100002;
-  static constexpr UINT kLanguagePopupId = 100003;
+  // Notifications carry a control's id in 16 bits: every id here must fit them.
+  static constexpr UINT kLoginButtonId = 1101;
+  static constexpr UINT kCancelButtonId = 1102;
+  static constexpr UINT kLanguagePopupId = 1103;
   // The window's own messages.
   static constexpr UINT kMsgLoginClick = 0x466;
   static constexpr UINT kMsgCancel = 0x467;

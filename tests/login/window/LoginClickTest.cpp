@@ -2,6 +2,9 @@
 // chosen trade server, the user's store and the account names that may not become folders.
 #include "LoginWindowKit.h"
 #include "platform/win/WinThread.h"
+#include "platform/win/qt/NativeWindow.h"
+
+#include <QTest>
 #include "support/MessageLoop.h"
 
 
@@ -162,4 +165,18 @@ TEST_F(LoginWindowTest, AnAccountThatIsNoSafeFolderNameIsRefused) {
     EXPECT_FALSE(home.Exists("x"));
     dlg.reset();
   }
+}
+
+// The buttons under the pointer: a press and release on the button itself (as the window system
+// delivers them, through the input router) reach the login and the cancel handling. Their
+// notifications carry the control id in 16 bits, so an id beyond that never matched.
+TEST_F(LoginWindowTest, APointerClickOnTheLoginButtonLogsIn) {
+  TestLoginDlg& d = Open();
+  Fill(u"5100001", u"secret");
+  NativeWindow* button = NativeWindow::Find(d.m_btnLogin.m_hWnd);
+  ASSERT_TRUE(button && button->widget);
+  QTest::mouseClick(button->widget, Qt::LeftButton, Qt::NoModifier, button->widget->rect().center());
+  PumpMessages();
+  EXPECT_EQ(d.typeStates, std::vector<int>{0});
+  EXPECT_EQ(CConfig::GetInstance()->GetAccountName(), CString(u"5100001"));
 }

@@ -1,0 +1,149 @@
+#include "platform/win/qt/UiProbe.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QSaveFile>
+
+#include <map>
+
+#include "platform/win/qt/InputRouter.h"
+#include "platform/win/qt/NativeWindow.h"
+
+namespace {
+
+CUiProbe* g_uiProbe = nullptr;
+
+std::map<HWND, CUiProbe::SpotSource>& UiProbeSources() {
+  static std::map<HWND, CUiProbe::SpotSource> sources;
+  return sources;
+}
+
+QJsonObject UiProbeRect(const QRect& r) {
+  return QJsonObject{{"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
+}
+
+QString UiProbeHandle(HWND h) { return QString::number(quintptr(h)); }
+
+// Where `w` lies in its top-level window, and that window's X id (0 while it has none: the
+// probe never makes a native window itself).
+void UiProbePlace(QJsonObject& o, QWidget* w) {
+  QWidget* top = w->window();
+  o["rect"] = UiProbeRect(QRect(w->mapTo(top, QPoint(0, 0)), w->size()));
+  o["xid"] = QString::number(quint64(top->internalWinId()));
+}
+
+// An open pop-up (a menu, a combo box's list): its items by text, so a driver can pick one.
+QJsonObject UiProbePopup(QWidget* popup) {
+  QJsonObject o;
+  UiProbePlace(o, popup);
+  o["kind"] = QString::fromLatin1(popup->metaObject()->className());
+  QJsonArray items;
+  if (auto* menu = qobject_cast<QMenu*>(popup)) {
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator() || !a->isVisible()) continue;
+      items.append(QJsonObject{{"text", a->text()}, {"enabled", a->isEnabled()}, {"rect", UiProbeRect(menu->actionGeometry(a))}});
+    }
+  } else if (auto* view = popup->findChild<QAbstractItemView*>()) {
+    QAbstractItemModel* model = view->model();
+    for (int row = 0; model && row < model->rowCount(view->rootIndex()); ++row) {
+      const QModelIndex index = model->index(row, 0, view->rootIndex());
+      const QRect r = view->visualRect(index);
+      if (r.isEmpty()) continue;
+      const QRect inPopup(view->viewport()->mapTo(popup, r.topLeft()), r.size());
+      items.append(QJsonObject{{"text", index.data().toString()}, {"enabled", true}, {"rect", UiProbeRect(inPopup)}});
+    }
+  }
+  o["items"] = items;
+  return o;
+}
+
+}  // namespace
+
+CUiProbe::CUiProbe(const QString& folder) : folder_(folder) {}
+
+CUiProbe* CUiProbe::Instance() { return g_uiProbe; }
+
+bool CUiProbe::Start(const QString& folder) {
+  if (g_uiProbe) return true;
+  if (!QCoreApplication::instance() || folder.isEmpty() || !QDir().mkpath(folder)) return false;
+  auto* probe = new CUiProbe(QDir(folder).absolutePath());
+  probe->setParent(QCoreApplication::instance());
+  probe->watcher_ = new QFileSystemWatcher(probe);
+  if (!probe->watcher_->addPath(probe->folder_)) {
+    delete probe;
+    return false;
+  }
+  QObject::connect(probe->watcher_, &QFileSystemWatcher::directoryChanged, probe, [probe] { probe->AnswerRequests(); });
+  QObject::connect(probe, &QObject::destroyed, [] { g_uiProbe = nullptr; });
+  g_uiProbe = probe;
+  probe->AnswerRequests();  // requests made before the program was up
+  return true;
+}
+
+void CUiProbe::SetSpotSource(HWND h, SpotSource source) {
+  if (source) UiProbeSources()[h] = std::move(source);
+  else UiProbeSources().erase(h);
+}
+
+QByteArray CUiProbe::LayoutJson() {
+  QJsonArray windows;
+  for (NativeWindow* n : NativeWindow::All()) {
+    QJsonObject o;
+    o["hwnd"] = UiProbeHandle(n->hwnd);
+    o["parent"] = UiProbeHandle(n->parent);
+    o["class"] = ToQString(n->cls.name);
+    o["id"] = qint64(n->id);
+    o["text"] = ToQString(n->GetText());
+    o["child"] = n->IsChild();
+    o["visible"] = n->Visible();
+    o["enabled"] = n->widget && n->widget->isEnabled();
+    if (n->widget) UiProbePlace(o, n->widget);
+    auto source = UiProbeSources().find(n->hwnd);
+    if (source != UiProbeSources().end() && n->Visible()) {
+      QJsonArray spots;
+      for (const UiProbeSpot& s : source->second())
+        spots.append(QJsonObject{{"name", QString::fromStdString(s.name)}, {"rect", UiProbeRect(ToQRect(s.rect))}, {"text", ToQString(s.text)}});
+      o["spots"] = spots;
+    }
+    windows.append(o);
+  }
+  // Sources of windows that are gone go with them.
+  for (auto it = UiProbeSources().begin(); it != UiProbeSources().end();)
+    it = NativeWindow::Find(it->first) ? std::next(it) : UiProbeSources().erase(it);
+
+  QJsonArray popups;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && (w->windowFlags() & Qt::Popup) == Qt::Popup && !NativeWindow::OfWidget(w)) popups.append(UiProbePopup(w));
+
+  QJsonObject root;
+  root["windows"] = windows;
+  root["popups"] = popups;
+  CInputRouter* router = CInputRouter::Instance();
+  root["focus"] = UiProbeHandle(router ? router->Focus() : nullptr);
+  root["active"] = UiProbeHandle(router ? router->Active() : nullptr);
+  root["capture"] = UiProbeHandle(router ? router->Capture() : nullptr);
+  return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+void CUiProbe::AnswerRequests() {
+  const QStringList asks = QDir(folder_).entryList(QStringList{QStringLiteral("ask-*")}, QDir::Files);
+  if (asks.isEmpty()) return;
+  const QByteArray layout = LayoutJson();
+  for (const QString& ask : asks) {
+    const QString n = ask.mid(4);
+    QSaveFile out(folder_ + QStringLiteral("/layout-") + n + QStringLiteral(".json"));
+    if (out.open(QIODevice::WriteOnly)) {
+      out.write(layout);
+      out.commit();
+    }
+    QFile::remove(folder_ + QLatin1Char('/') + ask);
+  }
+}

@@ -1,0 +1,540 @@
+#include "XrealKit.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "demoserver/BrokerSetup.h"
+#include "demoserver/ClientHome.h"
+
+// Last: the X headers define short macros (None, Bool, Status) that clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace xreal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string BuildDir() { return VRM2_BUILD_DIR; }
+
+std::vector<char*> CStrings(const std::vector<std::string>& v) {
+  std::vector<char*> out;
+  for (const std::string& s : v) out.push_back(const_cast<char*>(s.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+bool ExecutableOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string p = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= p.size()) {
+    const size_t end = p.find(':', start);
+    const std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Waits until `fd` is readable, at most `bound`; false on time-out.
+bool WaitReadable(int fd, std::chrono::milliseconds bound) {
+  pollfd p{fd, POLLIN, 0};
+  for (;;) {
+    const int r = ::poll(&p, 1, int(bound.count()));
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0;
+  }
+}
+
+// The environment of the process without the entries named in `drop`.
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& drop) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    const std::string name = entry.substr(0, entry.find('='));
+    if (std::find(drop.begin(), drop.end(), name) == drop.end()) env.push_back(entry);
+  }
+  return env;
+}
+
+}  // namespace
+
+std::string ShotFolder() {
+  const std::string dir = BuildDir() + "/test-output/xreal";
+  fs::create_directories(dir);
+  return dir;
+}
+
+// ---------------------------------------------------------------- Child
+
+bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
+                  const std::vector<int>& keep) {
+  std::vector<char*> args = CStrings(argv), envp = CStrings(env);
+  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) return false;
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(out);
+    return false;
+  }
+  if (pid == 0) {
+    // Only calls that are safe after fork in a threaded process.
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0) ::dup2(null, 0);
+    for (int fd : keep) ::fcntl(fd, F_SETFD, 0);
+    ::setpgid(0, 0);
+    ::execve(args[0], args.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(out);
+  pid_ = pid;
+  pidfd_ = int(::syscall(SYS_pidfd_open, pid, 0));
+  exit_.reset();
+  return true;
+}
+
+bool Child::Running() {
+  if (pid_ < 0 || exit_) return false;
+  return !WaitExit(0ms).has_value();
+}
+
+std::optional<int> Child::WaitExit(std::chrono::milliseconds bound) {
+  if (exit_) return exit_;
+  if (pid_ < 0) return std::nullopt;
+  // The process descriptor becomes readable when the process ends: no polling on time.
+  if (pidfd_ >= 0 && !WaitReadable(pidfd_, bound)) return std::nullopt;
+  int status = 0;
+  const pid_t r = ::waitpid(pid_, &status, pidfd_ >= 0 ? 0 : WNOHANG);
+  if (r != pid_) return std::nullopt;
+  exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (pidfd_ >= 0) ::close(pidfd_);
+  pidfd_ = -1;
+  return exit_;
+}
+
+void Child::Stop() {
+  if (pid_ < 0) return;
+  if (!exit_) {
+    ::kill(pid_, SIGTERM);
+    if (!WaitExit(5s)) {
+      ::kill(pid_, SIGKILL);
+      WaitExit(5s);
+    }
+  }
+  if (pidfd_ >= 0) ::close(pidfd_);
+  pidfd_ = -1;
+  pid_ = -1;
+}
+
+// ---------------------------------------------------------------- XServer
+
+XServer::~XServer() {
+  if (dpy_) XCloseDisplay(dpy_);
+  xvfb_.Stop();
+}
+
+bool XServer::Start(int width, int height, std::string* why) {
+  if (!ExecutableOnPath("Xvfb")) {
+    *why = "Xvfb is not installed (scripts/install-deps installs it)";
+    return false;
+  }
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    *why = "no pipe";
+    return false;
+  }
+  const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::string xvfb = "/usr/bin/Xvfb";
+  if (::access(xvfb.c_str(), X_OK) != 0) xvfb = "Xvfb";
+  const std::vector<std::string> argv{xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry,
+                                      "-nolisten", "tcp", "-noreset"};
+  const std::string log = ShotFolder() + "/xvfb-" + std::to_string(::getpid()) + ".log";
+  if (!xvfb_.Start(argv, EnvironmentWithout({}), log, {fds[1]})) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    *why = "Xvfb did not start";
+    return false;
+  }
+  ::close(fds[1]);
+  // Xvfb writes its display number once it accepts clients.
+  std::string number;
+  while (WaitReadable(fds[0], 20s)) {
+    char c;
+    if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  ::close(fds[0]);
+  if (number.empty()) {
+    *why = "Xvfb did not come up (see " + log + ")";
+    xvfb_.Stop();
+    return false;
+  }
+  number_ = std::atoi(number.c_str());
+  dpy_ = XOpenDisplay(Name().c_str());
+  if (!dpy_) {
+    *why = "cannot open display " + Name();
+    return false;
+  }
+  int ev, err, major, minor;
+  if (!XTestQueryExtension(dpy_, &ev, &err, &major, &minor)) {
+    *why = "the X server has no XTEST extension";
+    return false;
+  }
+  width_ = width, height_ = height;
+  return true;
+}
+
+void XServer::MoveTo(QPoint p) {
+  XTestFakeMotionEvent(dpy_, -1, p.x(), p.y(), CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XServer::Press(int button) {
+  XTestFakeButtonEvent(dpy_, unsigned(button), True, CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XServer::Release(int button) {
+  XTestFakeButtonEvent(dpy_, unsigned(button), False, CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XServer::Click(QPoint p, int button) {
+  MoveTo(p);
+  Press(button);
+  Release(button);
+}
+
+void XServer::Key(const char* keysym, bool shift) {
+  const KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(keysym));
+  const KeyCode shiftCode = XKeysymToKeycode(dpy_, XK_Shift_L);
+  if (shift) XTestFakeKeyEvent(dpy_, shiftCode, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(dpy_, shiftCode, False, CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XServer::Type(const std::string& text) {
+  for (char c : text) {
+    const char name[2] = {char(std::tolower(static_cast<unsigned char>(c))), 0};
+    Key(name, std::isupper(static_cast<unsigned char>(c)) != 0);
+  }
+}
+
+std::optional<QPoint> XServer::Origin(unsigned long xid) {
+  if (!xid) return std::nullopt;
+  int x = 0, y = 0;
+  ::Window child = 0;
+  if (!XTranslateCoordinates(dpy_, xid, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child)) return std::nullopt;
+  return QPoint(x, y);
+}
+
+bool XServer::PointerGrabbed() {
+  const int r = XGrabPointer(dpy_, DefaultRootWindow(dpy_), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                             None, CurrentTime);
+  if (r == GrabSuccess) XUngrabPointer(dpy_, CurrentTime);
+  XSync(dpy_, False);
+  return r == AlreadyGrabbed;
+}
+
+QImage XServer::Screen() {
+  XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), 0, 0, unsigned(width_), unsigned(height_), AllPlanes, ZPixmap);
+  if (!img) return QImage();
+  QImage out(width_, height_, QImage::Format_RGB32);
+  for (int y = 0; y < height_; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < width_; ++x) line[x] = QRgb(XGetPixel(img, x, y)) | 0xFF000000u;
+  }
+  XDestroyImage(img);
+  return out;
+}
+
+// ---------------------------------------------------------------- layout
+
+QRect UiWindow::Rect() const {
+  const QJsonObject r = o["rect"].toObject();
+  return QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt());
+}
+
+std::optional<QJsonObject> UiWindow::Spot(const QString& name) const {
+  for (const QJsonValue& s : o["spots"].toArray())
+    if (s.toObject()["name"].toString() == name) return s.toObject();
+  return std::nullopt;
+}
+
+const UiWindow* UiLayout::ByHwnd(const QString& h) const {
+  return Find([&](const UiWindow& w) { return w.Hwnd() == h; });
+}
+
+const UiWindow* UiLayout::Find(const std::function<bool(const UiWindow&)>& match) const {
+  for (const UiWindow& w : windows)
+    if (match(w)) return &w;
+  return nullptr;
+}
+
+const UiWindow* UiLayout::Control(const QString& parent, int id) const {
+  return Find([&](const UiWindow& w) { return w.Parent() == parent && w.Id() == id && w.Visible(); });
+}
+
+// ---------------------------------------------------------------- Broker
+
+Broker::Broker() {
+  demo::BrokerSetup setup;
+  setup.seed = 11;
+  server_ = std::make_unique<demo::DemoServer>(setup, clock_);
+  started_ = server_->Start("127.0.0.1", 0);
+  if (started_) server_->StartTicker(std::chrono::milliseconds(250));
+}
+
+Broker::~Broker() { server_->Stop(); }
+
+demo::BrokerPorts Broker::Ports() const {
+  return {server_->TradePort(), server_->MessagePort(), server_->MarketPort(), server_->HttpPort()};
+}
+
+// ---------------------------------------------------------------- Terminal
+
+Terminal::Terminal(XServer& x, Broker& broker, const std::string& name) : x_(x), broker_(broker), name_(name) {
+  std::replace(name_.begin(), name_.end(), '/', '_');  // parameterised tests' names
+  home_ = BuildDir() + "/test-output/xreal/home-" + name_ + "-" + std::to_string(::getpid());
+  std::error_code ignored;
+  fs::remove_all(home_, ignored);
+  fs::create_directories(home_);
+  probe_ = home_ + "/probe";
+  fs::create_directories(probe_);
+}
+
+Terminal::~Terminal() {
+  process_.Stop();
+  std::error_code ignored;
+  if (!::testing::Test::HasFailure()) fs::remove_all(home_, ignored);
+}
+
+bool Terminal::Start() {
+  const std::string bin = BuildDir() + "/bin";
+  const std::string layout = "'" VRM2_SOURCE_DIR "/scripts/demo-home' '" + bin + "' '" + home_ + "' > /dev/null";
+  if (std::system(layout.c_str()) != 0) return false;
+  std::string error;
+  if (!demo::WriteClientHome(home_, broker_.Ports(), &error)) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  std::vector<std::string> env = EnvironmentWithout({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "VRM2_HOME",
+                                                     "VRM2_DEMO_RUN", "VRM2_UI_PROBE", "XDG_DATA_HOME",
+                                                     "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"});
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  env.push_back("DISPLAY=" + x_.Name());
+  env.push_back("VRM2_HOME=" + home_ + "/");
+  env.push_back("VRM2_UI_PROBE=" + probe_);
+  env.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+  // The desktop entries and the single-instance socket stay inside the run's folder.
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"}) {
+    const std::string folder = home_ + "/xdg/" + name;
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    env.push_back(std::string(name) + "=" + folder);
+  }
+  return process_.Start({bin + "/vrm2"}, env, home_ + "/terminal.out");
+}
+
+std::optional<UiLayout> Terminal::Layout(std::chrono::milliseconds bound) {
+  const std::string answer = probe_ + "/layout-" + std::to_string(++asked_) + ".json";
+  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch < 0) return std::nullopt;
+  ::inotify_add_watch(watch, probe_.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+  std::ofstream(probe_ + "/ask-" + std::to_string(asked_)).put('\n');
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!fs::exists(answer)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms || !process_.Running()) break;
+    // Wakes on the answer's rename into the folder (or at most every half second to look at the process).
+    if (WaitReadable(watch, std::min(left, std::chrono::milliseconds(500)))) {
+      char events[4096];
+      while (::read(watch, events, sizeof events) > 0) {
+      }
+    }
+  }
+  ::close(watch);
+  QFile file(QString::fromStdString(answer));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+  file.close();
+  file.remove();
+  UiLayout out;
+  for (const QJsonValue& w : root["windows"].toArray()) out.windows.push_back(UiWindow{w.toObject()});
+  out.popups = root["popups"].toArray();
+  out.focus = root["focus"].toString();
+  out.active = root["active"].toString();
+  return out;
+}
+
+std::optional<UiLayout> Terminal::WaitFor(const std::function<bool(const UiLayout&)>& done,
+                                          std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::optional<UiLayout> l = Layout();
+    if (!l) return std::nullopt;
+    if (done(*l)) return l;
+    // The next answer comes after the program has handled what arrived meanwhile; the broker's
+    // and the window system's events keep coming, so a short pause keeps this from spinning.
+    struct timespec pause{0, 50 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+  return std::nullopt;
+}
+
+std::optional<QPoint> Terminal::Centre(const UiWindow& w) {
+  std::optional<QPoint> origin = x_.Origin(w.Xid());
+  if (!origin) return std::nullopt;
+  return *origin + w.Rect().center();
+}
+
+std::optional<QPoint> Terminal::SpotCentre(const UiWindow& w, const QString& name) {
+  std::optional<QJsonObject> spot = w.Spot(name);
+  std::optional<QPoint> origin = x_.Origin(w.Xid());
+  if (!spot || !origin) return std::nullopt;
+  const QJsonObject r = (*spot)["rect"].toObject();
+  const QRect rect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt());
+  return *origin + w.Rect().topLeft() + rect.center();
+}
+
+std::string Terminal::Shot(const std::string& step) {
+  const std::string path = ShotFolder() + "/" + name_ + "-" + step + ".png";
+  const QImage screen = x_.Screen();
+  EXPECT_FALSE(screen.isNull()) << "no picture of the screen for " << step;
+  if (!screen.isNull()) screen.save(QString::fromStdString(path), "PNG");
+  return path;
+}
+
+std::vector<std::string> Terminal::LogLines() const {
+  std::vector<std::string> out;
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(home_ + "/log", ec))
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  static const std::regex prefix(R"(^\[\d+\] \[[^\]]*\] \[[^\]]*\] (.*)$)");
+  for (const fs::path& file : files) {
+    std::ifstream in(file);
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (std::regex_match(line, m, prefix)) out.push_back(m[1]);
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- XrealTest
+
+void XrealTest::SetUp() {
+  x_ = std::make_unique<XServer>();
+  std::string why;
+  if (!x_->Start(1600, 1000, &why)) GTEST_SKIP() << "no X server for the real-display suite: " << why;
+  broker_ = std::make_unique<Broker>();
+  ASSERT_TRUE(broker_->Started());
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  terminal_ = std::make_unique<Terminal>(*x_, *broker_, std::string(info->test_suite_name()) + "." + info->name());
+}
+
+void XrealTest::TearDown() {
+  if (terminal_ && ::testing::Test::HasFailure()) terminal_->Shot("failure");
+  terminal_.reset();  // the terminal goes before the broker it is connected to
+  wm_.Stop();
+  broker_.reset();
+  x_.reset();
+}
+
+bool XrealTest::StartWindowManager() {
+  if (!ExecutableOnPath("openbox")) return false;
+  std::vector<std::string> env = EnvironmentWithout({"DISPLAY"});
+  env.push_back("DISPLAY=" + x_->Name());
+  if (!wm_.Start({"/usr/bin/openbox", "--sm-disable"}, env, ShotFolder() + "/openbox-" + std::to_string(::getpid()) + ".log"))
+    return false;
+  // The manager is up once it owns the screen's manager selection.
+  const Atom selection = XInternAtom(x_->Dpy(), "WM_S0", False);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (XGetSelectionOwner(x_->Dpy(), selection) == None) {
+    if (std::chrono::steady_clock::now() > deadline || !wm_.Running()) return false;
+    struct timespec pause{0, 20 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+  return true;
+}
+
+std::optional<UiLayout> XrealTest::WaitForLoginWindow() {
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& l) {
+    const UiWindow* button = l.Find([](const UiWindow& w) { return w.Id() == kLoginButtonId && w.Class() == "Button"; });
+    if (!button || !button->Visible() || !button->Enabled()) return false;
+    const UiWindow* dialog = l.ByHwnd(button->Parent());
+    return dialog && dialog->Visible() && dialog->Xid() != 0;
+  });
+  if (l) {
+    const UiWindow* button = l->Find([](const UiWindow& w) { return w.Id() == kLoginButtonId && w.Class() == "Button"; });
+    loginHwnd_ = button->Parent();
+    frameHwnd_ = l->ByHwnd(loginHwnd_)->Parent();
+  }
+  return l;
+}
+
+void XrealTest::FillLogin(const std::string& account, const std::string& password) {
+  std::optional<UiLayout> l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* box = l->Control(loginHwnd_, kAccountBoxId);
+  ASSERT_NE(box, nullptr);
+  const UiWindow* boxEdit = l->Control(box->Hwnd(), 1001);
+  const UiWindow* pass = l->Control(loginHwnd_, kPasswordId);
+  ASSERT_NE(pass, nullptr);
+  std::optional<QPoint> at = Term().Centre(boxEdit ? *boxEdit : *box);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  // The account box takes the keys once it has the focus.
+  // The box or its edit part holds the focus, as the combo box has it.
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.focus == box->Hwnd() || (boxEdit && now.focus == boxEdit->Hwnd()); }, 10s))
+      << "a click into the account box did not give it the focus";
+  X().Type(account);
+  at = Term().Centre(*pass);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.focus == pass->Hwnd(); }, 10s))
+      << "a click into the password box did not give it the focus";
+  X().Type(password);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* a = now.Control(loginHwnd_, kAccountBoxId);
+    return a && a->Text() == QString::fromStdString(account);
+  }, 10s)) << "the account box does not show the typed account";
+}
+
+std::optional<UiLayout> XrealTest::WaitForMainFrame(std::chrono::milliseconds bound) {
+  return Term().WaitFor([&](const UiLayout& l) {
+    const UiWindow* frame = l.ByHwnd(frameHwnd_);
+    const UiWindow* login = l.ByHwnd(loginHwnd_);
+    return frame && frame->Visible() && (!login || !login->Visible());
+  }, bound);
+}
+
+}  // namespace xreal

@@ -1,0 +1,203 @@
+// The real-display kit: an X server of the test's own (Xvfb on a free display number), optionally
+// a window manager, the demo broker in this process, and the real vrm2 program started against it
+// on that display. The terminal is driven only through the window system (XTest pointer moves,
+// clicks and keys); where its windows and controls are comes from X (window origins) and from the
+// program's own layout answer (VRM2_UI_PROBE), never from fixed pixels. Screens are saved as PNGs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRect>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "demoserver/BrokerClock.h"
+#include "demoserver/ClientHome.h"
+#include "demoserver/DemoServer.h"
+
+typedef struct _XDisplay Display;
+
+namespace xreal {
+
+using namespace std::chrono_literals;
+
+// A started child process (its output goes to files); killed and reaped on destruction.
+class Child {
+ public:
+  Child() = default;
+  ~Child() { Stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Starts `argv` with `env`, stdout and stderr to `log`; extra descriptors in `keep` stay open
+  // (as themselves). False when it could not start.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
+             const std::vector<int>& keep = {});
+  int Pid() const { return pid_; }
+  bool Running();
+  // Waits for the process to end (at most `bound`); its exit code, or nullopt when it still runs.
+  std::optional<int> WaitExit(std::chrono::milliseconds bound);
+  // SIGTERM, then SIGKILL when it does not end within a few seconds.
+  void Stop();
+
+ private:
+  int pid_ = -1;
+  int pidfd_ = -1;
+  std::optional<int> exit_;
+};
+
+// Xvfb on a display number of its own (chosen by the server: several suites may run at once).
+class XServer {
+ public:
+  ~XServer();
+  // False (with the reason in `why`) when Xvfb is missing or does not come up.
+  bool Start(int width, int height, std::string* why);
+  std::string Name() const { return ":" + std::to_string(number_); }
+  Display* Dpy() const { return dpy_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  // Real input through the XTest extension, flushed to the server before the call returns.
+  void MoveTo(QPoint p);
+  void Click(QPoint p, int button = 1);
+  void Press(int button);
+  void Release(int button);
+  // One key by its X key name ("Return", "Tab", "space", "BackSpace", "a"), with Shift when asked.
+  void Key(const char* keysym, bool shift = false);
+  // ASCII text, one key per character.
+  void Type(const std::string& text);
+
+  // Where the top-left of X window `xid` is on the screen, read from X.
+  std::optional<QPoint> Origin(unsigned long xid);
+  // True while some client holds the pointer grab (a pop-up menu or a drop-down list is open).
+  bool PointerGrabbed();
+  // The whole screen as the user sees it.
+  QImage Screen();
+
+ private:
+  Child xvfb_;
+  int number_ = -1;
+  Display* dpy_ = nullptr;
+  int width_ = 0, height_ = 0;
+};
+
+// One window of the program's layout answer.
+struct UiWindow {
+  QJsonObject o;
+  QString Hwnd() const { return o["hwnd"].toString(); }
+  QString Parent() const { return o["parent"].toString(); }
+  QString Class() const { return o["class"].toString(); }
+  int Id() const { return o["id"].toInt(); }
+  QString Text() const { return o["text"].toString(); }
+  bool Visible() const { return o["visible"].toBool(); }
+  bool Enabled() const { return o["enabled"].toBool(); }
+  bool Child() const { return o["child"].toBool(); }
+  unsigned long Xid() const { return o["xid"].toString().toULong(); }
+  QRect Rect() const;  // within its top-level window
+  // A named spot the window offers (its rectangle in the window's client coordinates).
+  std::optional<QJsonObject> Spot(const QString& name) const;
+};
+
+// The program's answer to one layout request.
+struct UiLayout {
+  std::vector<UiWindow> windows;
+  QJsonArray popups;
+  QString focus, active;
+  const UiWindow* ByHwnd(const QString& h) const;
+  const UiWindow* Find(const std::function<bool(const UiWindow&)>& match) const;
+  // A visible child of `parent` with control id `id`.
+  const UiWindow* Control(const QString& parent, int id) const;
+};
+
+// The demo broker in this process, on free ports, ticking on its own thread.
+class Broker {
+ public:
+  Broker();
+  ~Broker();
+  bool Started() const { return started_; }
+  demo::DemoServer& Server() { return *server_; }
+  demo::BrokerPorts Ports() const;
+
+ private:
+  demo::ProgramClock clock_;
+  std::unique_ptr<demo::DemoServer> server_;
+  bool started_ = false;
+};
+
+// The real vrm2 program on the test's display, with a program folder of its own.
+class Terminal {
+ public:
+  Terminal(XServer& x, Broker& broker, const std::string& name);
+  ~Terminal();
+  bool Start();
+  Child& Process() { return process_; }
+  const std::string& Home() const { return home_; }
+
+  // Asks the running program where its windows are; nullopt when it does not answer in time
+  // (it ended or hangs).
+  std::optional<UiLayout> Layout(std::chrono::milliseconds bound = 10s);
+  // Asks again until `done` holds for the answer (at most `bound`); the last answer that held.
+  std::optional<UiLayout> WaitFor(const std::function<bool(const UiLayout&)>& done, std::chrono::milliseconds bound = 30s);
+  // The screen point of a window's centre (or of a spot's centre), from X and the layout.
+  std::optional<QPoint> Centre(const UiWindow& w);
+  std::optional<QPoint> SpotCentre(const UiWindow& w, const QString& spot);
+  // Saves the screen as <test-output>/xreal/<name>-<step>.png; returns the path.
+  std::string Shot(const std::string& step);
+  // The program's log lines (its log folder), without their prefixes.
+  std::vector<std::string> LogLines() const;
+
+ private:
+  XServer& x_;
+  Broker& broker_;
+  std::string name_;
+  std::string home_;
+  std::string probe_;
+  int asked_ = 0;
+  Child process_;
+};
+
+// The output folder of the suite's pictures.
+std::string ShotFolder();
+
+// The common frame of a real-display scenario: display, broker, terminal.
+class XrealTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Starts a window manager on the display (openbox); false when none is installed.
+  bool StartWindowManager();
+  XServer& X() { return *x_; }
+  Broker& Brk() { return *broker_; }
+  Terminal& Term() { return *terminal_; }
+
+  // The login window's layout once it shows (and the login button is enabled).
+  std::optional<UiLayout> WaitForLoginWindow();
+  // Types the account and the password into the login window with the pointer and the keys.
+  void FillLogin(const std::string& account, const std::string& password);
+  // True once the main frame is up and the login window gone.
+  std::optional<UiLayout> WaitForMainFrame(std::chrono::milliseconds bound = 60s);
+
+  static constexpr int kLoginButtonId = 1101;
+  static constexpr int kCancelButtonId = 1102;
+  static constexpr int kAccountBoxId = 890;
+  static constexpr int kPasswordId = 1076;
+  QString loginHwnd_;
+  QString frameHwnd_;
+
+ private:
+  std::unique_ptr<XServer> x_;
+  std::unique_ptr<Broker> broker_;
+  std::unique_ptr<Terminal> terminal_;
+  Child wm_;
+};
+
+}  // namespace xreal
