@@ -4,6 +4,7 @@
 
 #include "chartwnd/VirtualScreen.h"
 #include "controls/ColorManager.h"
+#include "drawlines/KlineDrawLine.h"
 #include "drawlines/LineCoords.h"
 
 namespace {
@@ -14,12 +15,19 @@ std::vector<CDrawLineMgr*>& LiveLineManagers() {
   return live;
 }
 
+std::unique_ptr<CFenShiDrawLine> DrawLineMgrMakeEngine(LineFamily family) {
+  switch (family) {
+    case LineFamily::kKLine: return std::make_unique<CKlineDrawLine>(nullptr, 0);
+    case LineFamily::kTick: return std::make_unique<CTickDrawLine>(nullptr, 0);
+    default: return std::make_unique<CFenShiDrawLine>(family, nullptr, 0);
+  }
+}
+
 }  // namespace
 
 CDrawLineMgr::CDrawLineMgr(LineFamily family)
     : m_family(family),
-      m_pEngine(family == LineFamily::kTick ? std::make_unique<CTickDrawLine>(nullptr, 0)
-                                            : std::make_unique<CFenShiDrawLine>(family, nullptr, 0)) {
+      m_pEngine(DrawLineMgrMakeEngine(family)) {
   LiveLineManagers().push_back(this);
 }
 

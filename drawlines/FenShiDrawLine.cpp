@@ -399,7 +399,7 @@ void CFenShiDrawLine::DrawLevels(CDC* dc, int type, POINT* p1, POINT* p2, COLORR
   m_labelFont.GetLogFont(&lf);
   const std::vector<int> levels = linegeom::LevelYs(type, p1->y, p2->y);
   const linegeom::LevelTable table = linegeom::LevelTableOf(type);
-  const COLORREF label = LabelColour(colour);
+  const COLORREF label = LabelTextColour(colour);
   auto shown = [&](int y) { return y > m_plot.top && y < m_plot.bottom; };
   for (std::size_t i = 0; i < levels.size(); ++i)
     if (shown(levels[i])) DrawXorText(dc, {m_plot.left, levels[i] + 1}, CString(table.labels[i]), &lf, label);
@@ -419,7 +419,7 @@ void CFenShiDrawLine::DrawFibCycle(CDC* dc, int x, int, COLORREF colour) {
   lf.lfHeight = -12;
   lf.lfWeight = 400;
   lf.lfCharSet = 134;
-  const COLORREF label = LabelColour(colour);
+  const COLORREF label = LabelTextColour(colour);
   if (m_plot.left < x && x < m_plot.right) {
     linedraw::VertLine(dc, m_plot, PS_SOLID, colour, x, 0);
     DrawXorText(dc, {x, m_plot.top + 1}, CString(u"0"), &lf, label);

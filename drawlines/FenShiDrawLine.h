@@ -60,14 +60,14 @@ class CFenShiDrawLine {
   const RECT& Plot() const { return m_plot; }
 
   // --- drawing
-  void DrawAll(CDC* dc);
+  virtual void DrawAll(CDC* dc);
   void DrawShape(CDC* dc, const DrawLineShape& shape);
   // The tool's primitive on an unclipped DC, for the line being placed. Some tools write results
   // back into the points (parallels, regression tools): pass copies where that matters.
-  void DrawTool(CDC* dc, int type, POINT* p1, POINT* p2, COLORREF colour, const DrawLineShape* text);
+  virtual void DrawTool(CDC* dc, int type, POINT* p1, POINT* p2, COLORREF colour, const DrawLineShape* text);
   // Draws a text XOR-ed over the pixels under it, only its part inside the plot; its extent
   // becomes TextWidth/TextHeight. Drawing it twice removes it.
-  void DrawXorText(CDC* dc, POINT at, const CString& text, const LOGFONTW* font, COLORREF colour);
+  virtual void DrawXorText(CDC* dc, POINT at, const CString& text, const LOGFONTW* font, COLORREF colour);
   int TextWidth() const { return m_nTextWidth; }
   int TextHeight() const { return m_nTextHeight; }
 
@@ -80,7 +80,7 @@ class CFenShiDrawLine {
   std::optional<linegeom::RegressionFit> FitRegression(int x1, int x2) const;
 
   // --- selection handles: 6 x 6 magenta squares on the two points
-  void DrawHandles(CDC* dc, const DrawLineShape& shape);
+  virtual void DrawHandles(CDC* dc, const DrawLineShape& shape);
   // The same with a NOT-XOR pen: drawn twice, they are gone.
   void DrawHandlesXor(CDC* dc, const DrawLineShape& shape);
   // Whether pt lies in handle 1 (*which 0) or 2 (*which 1) as drawn last.
@@ -91,7 +91,7 @@ class CFenShiDrawLine {
   // The first shape under (x, y): it becomes the hit shape and the family's hot shape. After a
   // miss the hot shape is this engine's hit shape again; outside the plot nothing changes.
   BOOL HitTest(int x, int y);
-  BOOL HitTestShape(const DrawLineShape& shape, int x, int y) const;
+  virtual BOOL HitTestShape(const DrawLineShape& shape, int x, int y) const;
   const DrawLineShape& HitShape() const { return m_hitShape; }
   DrawLineShape& HotShape() const { return m_hot; }
   // Moves the points by the pointer's movement, keeping the shape vertically inside the plot.
@@ -108,6 +108,10 @@ class CFenShiDrawLine {
   static COLORREF LabelColour(COLORREF colour);
 
  protected:
+  // The colour handed to DrawXorText for the labels of a line drawn in `colour` (the level and
+  // Fibonacci-cycle labels), so that they show in the line's colour.
+  virtual COLORREF LabelTextColour(COLORREF colour) const { return LabelColour(colour); }
+
   IDrawLineChart* m_pChart;
   int m_nPane;
   std::vector<DrawLineShape> m_shapes;

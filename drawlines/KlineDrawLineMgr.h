@@ -15,7 +15,10 @@ class CKlineDrawLineMgr : public CDrawLineMgr {
   static int CursorLoads();
 
   CKlineDrawLineMgr();
-  virtual void ToggleSnailCalendar() {}
+  // Command 719 on the main pane: shows the snail calendar at once (counting from today) and
+  // keeps it on every paint, or hides it; the main frame is told the command's check state.
+  // Without a layer-1 DC to draw on nothing changes.
+  virtual void ToggleSnailCalendar();
 
   CKLineWnd* m_pKLineWnd = nullptr;
 

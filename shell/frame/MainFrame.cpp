@@ -30,6 +30,7 @@
 #include "quoteboard/DLGKeyAngel.h"
 #include "shell/bars/ExitMarket.h"
 #include "shell/frame/FrameSkin.h"
+#include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
 #include "trading/TradeData.h"
 
@@ -142,7 +143,9 @@ CMainFrame::CMainFrame() {
   WriteLog(1, u"cmainframe construct end...");
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  if (m_hWnd && GetCommandStateWnd() == m_hWnd) SetCommandStateWnd(nullptr);
+}
 
 CMainView* CMainFrame::GetMainView() const { return dynamic_cast<CMainView*>(GetActiveView()); }
 
@@ -254,6 +257,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 
   KillTimer(kTimerQuoteFlush);
   SetTimer(kTimerQuoteFlush, 500);
+  // The chart tools report the check state of their commands here.
+  SetCommandStateWnd(m_hWnd);
   WriteLog(1, u"cmainframe oncreate 23...");
   WriteLog(1, u"cmainframe oncreate end...");
   return 0;
@@ -402,6 +407,7 @@ const CMainFrame::MessageEntry CMainFrame::kMessageMap[] = {
     {WM_FRAME_SPEED_TEST, &CMainFrame::OnSpeedTestResult},
     {WM_TRAY_NOTIFY, &CMainFrame::OnNothing},
     {WM_FRAME_IGNORED, &CMainFrame::OnNothing},
+    {WM_COMMAND_STATE, &CMainFrame::OnCommandState},
 };
 
 BOOL CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -430,6 +436,16 @@ LRESULT CMainFrame::OnCloseMessage(WPARAM, LPARAM) {
 }
 
 LRESULT CMainFrame::OnNothing(WPARAM, LPARAM) { return 0; }
+
+LRESULT CMainFrame::OnCommandState(WPARAM id, LPARAM checked) {
+  m_commandChecks[UINT(id)] = checked ? TRUE : FALSE;
+  return 0;
+}
+
+BOOL CMainFrame::IsCommandChecked(UINT id) const {
+  const auto it = m_commandChecks.find(id);
+  return it != m_commandChecks.end() && it->second;
+}
 
 LRESULT CMainFrame::OnTimerMessage(WPARAM id, LPARAM) {
   OnTimer(UINT_PTR(id));

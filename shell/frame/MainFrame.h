@@ -5,6 +5,7 @@
 // of the market servers, the road back to the login window and the one road out of the program.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct DataSourceEntry {
 };
 
 // The frame's own messages.
+constexpr UINT WM_COMMAND_STATE = 0x403;      // wParam a command id, lParam 1 checked / 0 unchecked
 constexpr UINT WM_FRAME_SPEED_TEST = 0x464;   // Pingbench: results ready, lParam the kind
 constexpr UINT WM_LOGIN_SERVERS_READY = 0x465;  // to the login window: wParam 2, the market list
 constexpr UINT WM_STATUSBAR_TRADE_KIND = 0x4C6;  // to the status bar: trade kinds 172, 173
@@ -95,6 +97,9 @@ class CMainFrame : public CFrameWnd {
   CMenuBar* GetMenuBar() const { return m_pMenuBar.get(); }
   CToolBar* GetDrawToolBar() { return &m_wndDrawTool; }
   CMainView* GetMainView() const;
+  // The check state the program's windows last reported for a command (WM_COMMAND_STATE: the
+  // snail calendar's 719); FALSE for a command never reported.
+  BOOL IsCommandChecked(UINT id) const;
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -125,6 +130,7 @@ class CMainFrame : public CFrameWnd {
   int m_bMainWndActive = 1;
   int m_bPrintPreview = 0;
   int m_nSpeedMode = 0;
+  std::map<UINT, BOOL> m_commandChecks;  // WM_COMMAND_STATE's reports
 
  protected:
   int OnCreate(LPCREATESTRUCT cs) override;
@@ -147,6 +153,7 @@ class CMainFrame : public CFrameWnd {
   LRESULT OnShowWindow(WPARAM show, LPARAM);
   LRESULT OnTimerMessage(WPARAM id, LPARAM);
   LRESULT OnNothing(WPARAM, LPARAM);
+  LRESULT OnCommandState(WPARAM id, LPARAM checked);
   // The frame's own commands (WM_COMMAND without a control); FALSE for the others.
   BOOL OnFrameCommand(UINT id);
   void OnTimer(UINT_PTR id);

@@ -44,6 +44,17 @@ void FreeLayoutRecord(BusinessWndLayoutRecord* record) { delete record; }
 
 IBusinessWnd* GetActiveBusinessWnd() { return g_active; }
 
+namespace {
+HWND g_businessWndCommandState = nullptr;
+}  // namespace
+
+HWND GetCommandStateWnd() { return g_businessWndCommandState; }
+void SetCommandStateWnd(HWND wnd) { g_businessWndCommandState = wnd; }
+void ReportCommandState(UINT id, BOOL checked) {
+  if (g_businessWndCommandState && ::IsWindow(g_businessWndCommandState))
+    ::SendMessageW(g_businessWndCommandState, 0x403, WPARAM(id), checked ? 1 : 0);
+}
+
 void SetActiveWindowHook(ActiveWindowHook hook) { Hook() = std::move(hook); }
 
 IBusinessWnd* SetActiveBusinessWnd(IBusinessWnd* wnd) {

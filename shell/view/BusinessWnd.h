@@ -140,6 +140,14 @@ IBusinessWnd* SetActiveBusinessWnd(IBusinessWnd* wnd);
 using ActiveWindowHook = std::function<void(IBusinessWnd*)>;
 void SetActiveWindowHook(ActiveWindowHook hook);
 
+// The window told of the check state of commands (WM_COMMAND_STATE, 0x403: wParam the command id,
+// lParam 1 checked, 0 unchecked): the main frame registers itself; null (none) makes the report a
+// no-op.
+HWND GetCommandStateWnd();
+void SetCommandStateWnd(HWND wnd);
+// Sends the report to that window when there is one.
+void ReportCommandState(UINT id, BOOL checked);
+
 // The shared resources of business windows, loaded once (a second call does nothing).
 void LoadBusinessWndResources();
 // Releases them (the main view, when it goes); a later load makes them again.

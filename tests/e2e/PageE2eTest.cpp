@@ -47,7 +47,6 @@ TEST_F(PageE2e, ThePageLeftAtExitOpensAfterTheNextLogin) {
   ASSERT_FALSE(charts.empty());
   auto* chart = dynamic_cast<CKLineView*>(charts.front());
   ASSERT_TRUE(Terminal().RunUntil([&] { return chart->m_nProductId != 0; }));
-  const int product = chart->m_nProductId;
 
   // The user drags the bar between the board and the chart 150 pixels to the right.
   auto* root = dynamic_cast<CSeparateBar*>(view->m_pRoot);
@@ -66,7 +65,10 @@ TEST_F(PageE2e, ThePageLeftAtExitOpensAfterTheNextLogin) {
   ASSERT_NEAR(dragged.right, to, 1) << "the drag did not move the bar";
   EXPECT_FALSE(Terminal().RenderPng(Terminal().Frame(), "e2e-page-before-exit.png").empty());
 
-  // The user closes the terminal (the exit question answered yes) and starts it again.
+  // The user closes the terminal (the exit question answered yes) and starts it again. The chart
+  // may have followed the quote board's first row meanwhile: the product it shows now is the one
+  // the page keeps.
+  const int product = chart->m_nProductId;
   Terminal().Frame()->SendMessage(WM_CLOSE, 0, 0);
   RestartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the second login did not reach the main frame";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "chartwnd/VirtualWnd.h"
@@ -28,8 +29,10 @@ class FakeDrawLineChart : public CVirtualWnd, public IDrawLineChart {
     for (const POINT& p : from)
       if (p.x >= x1 && p.x < x2) out.push_back(p);
   }
-  // A linear axis from valueMin at the plot's bottom to valueMax at its top.
-  double ValueAtY(int, int y) const override {
+  // A linear axis from valueMin at the plot's bottom to valueMax at its top, unless `valueAt`
+  // answers.
+  double ValueAtY(int pane, int y) const override {
+    if (valueAt) return valueAt(pane, y);
     return valueMin + double(plot.bottom - y) / double(plot.bottom - plot.top) * (valueMax - valueMin);
   }
   CDC* BorrowLayerDC() const override {
@@ -86,6 +89,7 @@ class FakeDrawLineChart : public CVirtualWnd, public IDrawLineChart {
   double barStep = 8.0;
   std::vector<POINT> points, highs, lows;
   double valueMin = 0, valueMax = 100;
+  std::function<double(int, int)> valueAt;
   CDC* layerDC = nullptr;
   mutable int collects = 0;
   mutable int lent = 0;

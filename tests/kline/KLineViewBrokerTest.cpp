@@ -12,6 +12,8 @@
 
 #include "controls/ColorManager.h"
 #include "core/UserUsageHabit.h"
+#include "drawlines/DrawLineGestures.h"
+#include "drawlines/DrawLineTools.h"
 #include "drawlines/KlineDrawLineMgr.h"
 #include "core/LangPublic.h"
 #include "platform/lexora/TextRes.h"
@@ -170,6 +172,71 @@ TEST_F(KLineViewBrokerTest, WheelDragDoubleClickAndMoveShowWiderBarsAndTheCursor
 }  // namespace
 
 namespace {
+
+TEST_F(KLineViewBrokerTest, DrawnLinesAndTheSnailCalendarOnGoldInBothSkins) {
+  PrepareGoldPage();
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, u"page", WS_POPUP, 0, 0, 900, 560, nullptr, 0));
+  {
+    CKLineView view;
+    ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
+    view.SendMessage(0x401, 25, 0);
+    view.SetProduct(kGold, TypeWordOf(kGold), 0, FALSE);
+    CKLineWnd& w = *view.GetKLineWnd();
+    ASSERT_TRUE(PumpUntil([&] { return w.HasBars(); }));
+    CVirtualScreen& screen = *view.GetScreen();
+    RECT r{};
+    screen.GetChildRect(&r, &w);
+    auto mouse = [&](UINT msg, int x, int y, WPARAM wParam = 0) {
+      screen.SendMessage(msg, wParam, MAKELPARAM(WORD(x + r.left), WORD(y + r.top)));
+    };
+    // Each tool placed with the mouse: press and release, move, press and release.
+    auto place = [&](int tool, int x1, int y1, int x2, int y2) {
+      GetKLineWndShared().currentTool[0] = tool;
+      mouse(WM_MOUSEMOVE, x1, y1);
+      mouse(WM_LBUTTONDOWN, x1, y1, MK_LBUTTON);
+      mouse(WM_LBUTTONUP, x1, y1);
+      mouse(WM_MOUSEMOVE, (x1 + x2) / 2, (y1 + y2) / 2);
+      mouse(WM_MOUSEMOVE, x2, y2);
+      mouse(WM_LBUTTONDOWN, x2, y2, MK_LBUTTON);
+      mouse(WM_LBUTTONUP, x2, y2);
+    };
+    const int top = w.GetPlotTop(0), bottom = top + w.GetPlotHeight(0);
+    const int lastX = w.IndexToX(w.m_kline.windowStart + w.m_kline.count - 1);
+    const int third = (lastX - 240) / 3;
+    auto* main = dynamic_cast<DrawLineGestures<CKlineDrawLineMgr>*>(view.m_klineManagers[0]);
+    ASSERT_NE(main, nullptr);
+    // The fan dragged from its right point back to its left one.
+    place(linetool::kGannFan, 240 + third, top + 60, 240, bottom - 40);
+    place(linetool::kGoldenSection, 240 + third, top + 30, 240 + 2 * third, bottom - 30);
+    place(linetool::kRegressionChannel, 240 + 2 * third, top + 50, lastX - 10, top + 50);
+    // The text as the text input confirms it (white on both skins' charts).
+    GetKLineWndShared().currentTool[0] = linetool::kText;
+    main->isPlacing = TRUE;
+    main->gestures.placeP1 = {300, bottom - 60};
+    main->gestures.inputText = u"Gold";
+    main->gestures.inputTextColor = RGB(0, 200, 255);
+    main->gestures.AddLine();
+    ASSERT_EQ(main->m_lines.size(), 4u);
+    EXPECT_EQ(main->m_lines[0].type, linetool::kGannFan);
+    EXPECT_LT(main->m_lines[0].points[0].x, main->m_lines[0].points[1].x) << "the fan starts at its left point";
+    EXPECT_EQ(main->m_lines[2].type, linetool::kRegressionChannel);
+    main->ToggleSnailCalendar();
+    EXPECT_EQ(GetKLineWndShared().snailCalendarOn, 1);
+    mouse(WM_MOUSEMOVE, 10, bottom + 40);
+    for (bool white : {false, true}) {
+      CColorManager::GetInstance()->m_nSkin = white ? CColorManager::kWhiteSkin : 0;
+      view.OnSkinChanged();
+      screen.InvalidateLayerRect(0, RECT{0, 0, 900, 560});
+      UpdateWindow(screen.m_hWnd);
+      EXPECT_TRUE(RenderWindowToPng(&view, std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/drawlines-gold-" +
+                                               (white ? "white" : "black") + ".png"));
+    }
+    CColorManager::GetInstance()->m_nSkin = 0;
+  }
+  host.DestroyWindow();
+  PumpMessages();
+}
 
 TEST_F(KLineViewBrokerTest, KdjFromTheContextMenuThenItsParametersShowTheNewValueInItsTitle) {
   PrepareGoldPage();
