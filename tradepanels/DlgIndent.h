@@ -5,9 +5,11 @@
 // positions, orders, deals and quotes; the pane manager docks or floats it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/GridCtrl2.h"
 #include "controls/PngButtonEx.h"
@@ -94,6 +96,17 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   void RemoveChiCangList(const VRM2_CHICANG_INDENT& record) override;
   // A quote of the product: the price cells of its rows, the profit cell of the rows it converts for.
   void OnQuote(const QuoteNotice& quote, int codeId, const std::string& productName) override;
+  // The live refreshes: every product-name column in the name mode now set (the six refreshers
+  // in order), every time cell in the user's time zone, the account line and message strip.
+  void RefreshAllProductNames() override;
+  void RefreshPositionNames() override;
+  void RefreshPendingOrderNames() override;
+  void RefreshDealNames() override;
+  void RefreshTodayProfitNames() override;
+  void RefreshSecondPositionNames() override;
+  void RefreshSummaryNames() override;
+  void RebuildTimeRows() override;
+  void RepaintStatusArea() override;
 
   BOOL OnInitDialog() override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -130,10 +143,18 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   int FindPositionRow(const CString& id) const;
   // The store's record of the row's position; null when the row has none (any more).
   const VRM2_CHICANG_INDENT* PositionOfRow(int row) const;
-  // The panel's quote subscriptions for the shown products (flag 0 positions, 1 pending orders).
+  // The panel's quote subscriptions for the shown products: the positions' codes (page 0 or flag
+  // 0) with their USD pairs, the pending orders' codes (page 1 or flag 1) without; one code per
+  // row (the registry counts), the old codes given back first, then sent when the set changed.
   virtual void SubscribePanelQuotes(int flag);
+  // What the panel holds registered: the positions' codes (expanded) and the pending orders'.
+  std::vector<int> m_positionCodes;
+  std::vector<int> m_pendingCodes;
   // Collapses the summary grids when no position row is left.
   virtual void CollapseWhenNoPositions();
+  // The expand button (0x608): shows the summaries of the page beside the list, or hides all four;
+  // the configuration's copy of the flag follows.
+  LRESULT OnToggleExpand(WPARAM wParam, LPARAM lParam);
 
   // --- pending-order list (grid 1372, page 1)
   static constexpr UINT kCmdModifyOrder = 1377;
@@ -179,13 +200,16 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   void UpdateDealSummary(const VRM2_DATA_DEAL& deal);
   // Grid 2804: today's profit by product and side, with the totals row rebuilt last.
   void UpdateProfitSummary(const VRM2_DATA_DEAL& deal);
+  // Rewrites the four summaries from the store: 2801 from the product totals, 2802 from the
+  // orders of the pending list, 2803 and 2804 from the store's records of the deals their lists show.
+  void RefreshSummary() override;
   // A click on the deals (1371) or profit (1373) grid: its product header cycles the names.
   void OnDealsNotify(UINT gridId, int code, int row, int column);
   // Command 1380: the warning that closing everything is not offered here.
   void ShowCloseAllWarning();
   // The record of a summary row, owned by the panel and found through the row's item data.
   struct SummaryRecord {
-    std::string key;     // symbol or display name; "all" / the GBK "总计" for a totals row
+    std::string key;     // trade symbol (GBK); "all" for a totals row
     BYTE direction = 0;  // side or direction; 0 for a totals row
     CString symbol;
     double volume = 0;
@@ -195,6 +219,7 @@ class CDlgIndent : public CDialog, public IDlgIndent {
     int count = 0;
   };
   SummaryRecord* SummaryOfRow(int grid, int row);
+  void RefreshSummaryRowNames(int summary);
 
   // --- layout, captions, skin
   // Applies LayoutIndentPanel to the controls, then scrolls every grid to the top.
@@ -218,6 +243,18 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   // One text single-line and vertically centred with an end ellipsis: font 1 is 14 px bold,
   // otherwise 13 px; alignment 0 centred, else left.
   void DrawTextInRect(const CString& text, const RECT& rect, COLORREF colour, CDC* dc, int font, int alignment);
+  // The account line's figures from the store (masked by the stored AccountHide, "---" while the
+  // trade server is not logged in); sounds the margin warning once as equity reaches stop-out.
+  void RefreshAccountLine() override;
+  // Button 5007 (0x605): flips the stored AccountHide; button 5008 (0x606): the deposit page, or
+  // the real-account registration, as the server settings' gofrontid says. A guest has neither.
+  LRESULT OnAccountHideButton(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDepositButton(WPARAM wParam, LPARAM lParam);
+  void ToggleAccountHide();
+  // The panel's margin-warning latch (its own; process-wide).
+  static BYTE s_marginWarned;
+  // What opens the real-account registration (the controller registers it).
+  static void SetRealAccountRegistration(std::function<void()> open);
   void DrawAccountLine(CDC* dc);
   void DrawTabs(CDC* dc);
 

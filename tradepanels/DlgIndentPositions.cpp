@@ -16,6 +16,7 @@
 #include "core/Log.h"
 #include "core/SymbolSearchItem.h"
 #include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
 #include "marketdata/Dict.h"
 #include "marketdata/MarketData.h"
 #include "marketdata/PriceHelpers.h"
@@ -360,11 +361,65 @@ void CDlgIndent::OnQuote(const QuoteNotice& quote, int codeId, const std::string
   }
   grid.SetRedraw(TRUE);
   if (grid.m_hWnd) grid.Invalidate(FALSE);
+  // The product's pending orders take their near-market colour from the same quote.
+  RecolourPendingOrders(productName);
 }
 
-void CDlgIndent::SubscribePanelQuotes(int) {}
+void CDlgIndent::SubscribePanelQuotes(int flag) {
+  CDataInterface* data = CDataInterface::GetInstance();
+  CSubscribeRegistry& registry = data->GetRegistry();
+  CTradeData& store = Store();
+  if (m_nCurPage == 0 || flag == 0) {
+    registry.Remove(true, m_positionCodes);
+    m_positionCodes.clear();
+    for (int row = 1; row < m_gridPositions.GetRowCount(); ++row) {
+      const VRM2_CHICANG_INDENT* record = PositionOfRow(row);
+      if (record && record->product) m_positionCodes.push_back(int(record->product->codeId));
+    }
+    registry.Add(true, m_positionCodes);
+    data->SubscribeMarket(true);
+  }
+  if (m_nCurPage == 1 || flag == 1) {
+    registry.Remove(false, m_pendingCodes);
+    m_pendingCodes.clear();
+    for (int row = 1; row < m_gridPending.GetRowCount(); ++row) {
+      const VRM2_DATA_ORDER* order = OrderOfRow(row);
+      if (!order) continue;
+      if (const ProductEntry* product = store.FindProduct(store.MapProductName(WideToGbk(order->symbol.Str()))))
+        m_pendingCodes.push_back(int(product->codeId));
+    }
+    registry.Update(+1, false, m_pendingCodes);
+    data->SubscribeMarket(true);
+  }
+}
 
-void CDlgIndent::CollapseWhenNoPositions() {}
+void CDlgIndent::CollapseWhenNoPositions() {
+  if (m_gridPositions.GetRowCount() > 1) return;
+  m_bExpanded = 0;
+  CConfig::GetInstance()->SetOrderPanelExpanded(0);
+  for (CtrlDll::CGridCtrl2& grid : m_gridSummary)
+    if (grid.m_hWnd) grid.ShowWindow(SW_HIDE);
+  UpdatePageLayout();
+  LayoutControls();
+  UpdateTabCaptions();
+  UpdateToggleCaption();
+}
+
+LRESULT CDlgIndent::OnToggleExpand(WPARAM, LPARAM) {
+  m_bExpanded = m_bExpanded ? 0 : 1;
+  LayoutControls();
+  UpdateTabCaptions();
+  for (int index = 0; index < 4; ++index) {
+    CtrlDll::CGridCtrl2& grid = m_gridSummary[index];
+    const bool shown = m_bExpanded && (index == 0 || index == 3);
+    if (grid.m_hWnd) grid.ShowWindow(shown ? SW_SHOW : SW_HIDE);
+    if (shown) grid.AutoSizeColumns(0, 20);
+  }
+  UpdatePageLayout();
+  UpdateToggleCaption();
+  CConfig::GetInstance()->SetOrderPanelExpanded(m_bExpanded);
+  return 0;
+}
 
 // ---------------------------------------------------------------- clicks
 
