@@ -156,6 +156,19 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   // the configuration's copy of the flag follows.
   LRESULT OnToggleExpand(WPARAM wParam, LPARAM lParam);
 
+  // --- position commands: 1379 the close dialog, 1381 the stop-loss dialog of the current row
+  static constexpr UINT kCmdClosePosition = 1379;
+  static constexpr UINT kCmdPositionStops = 1381;
+  // The checks every order path makes: closable (else the state message), no trade dialog up
+  // (else it is raised), connected (else its own message); true when the dialog may open.
+  bool PassPositionChecks(const VRM2_CHICANG_INDENT& position);
+  int CurrentPositionRow() const;
+  void RunPositionCommand(UINT command);
+  // The right-click menu of a position row (1379, separator, 1381).
+  void ShowPositionsMenu(int row);
+  // Columns 0-3 and 7-11 open the close dialog; column 4 closes at once in close mode 2.
+  void OnPositionsDoubleClick(int row, int column);
+
   // --- pending-order list (grid 1372, page 1)
   static constexpr UINT kCmdModifyOrder = 1377;
   static constexpr UINT kCmdCancelOrder = 1378;

@@ -7,6 +7,7 @@
 
 #include "controls/ColorManager.h"
 #include "controls/SkinGridHelpers.h"
+#include "controls/SkinMenu.h"
 #include "controls/SkinResources.h"
 #include "controls/TradeRecordHelpers.h"
 #include "controls/grid/GridNotify.h"
@@ -24,6 +25,8 @@
 #include "platform/panelix/RivenalWnd.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/CrtNumbers.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/Menu.h"
 #include "tradepanels/DlgIndent.h"
 #include "tradepanels/IndentHelpers.h"
 #include "trading/PellantDlg.h"
@@ -425,8 +428,13 @@ LRESULT CDlgIndent::OnToggleExpand(WPARAM, LPARAM) {
 
 BOOL CDlgIndent::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* notify = reinterpret_cast<const GridNotify*>(lParam);
-  if (notify && notify->hdr.idFrom == kPositionsGrid && int(notify->hdr.code) == GVN_CLICK)
-    OnPositionClick(notify->row, notify->column);
+  if (notify && notify->hdr.idFrom == kPositionsGrid) {
+    const int code = int(notify->hdr.code);
+    if (code == GVN_CLICK) OnPositionClick(notify->row, notify->column);
+    if (code == GVN_RCLICK) ShowPositionsMenu(notify->row);
+    if (code == GVN_DBLCLICK) OnPositionsDoubleClick(notify->row, notify->column);
+    if (code == GVN_CELLPICTURECLICK && notify->row >= 1 && notify->column == kIdColumn) RunPositionCommand(kCmdClosePosition);
+  }
   if (notify && notify->hdr.idFrom == kPendingGrid) OnPendingNotify(int(notify->hdr.code), notify->row, notify->column);
   if (notify && (notify->hdr.idFrom == kDealsGrid || notify->hdr.idFrom == kProfitGrid))
     OnDealsNotify(UINT(notify->hdr.idFrom), int(notify->hdr.code), notify->row, notify->column);
@@ -481,4 +489,83 @@ void CDlgIndent::OnPositionClick(int row, int column) {
     controller->m_pDlgStopLose->ResetView(-1);
   }
   repaint();
+}
+
+// ---------------------------------------------------------------- position commands
+
+bool CDlgIndent::PassPositionChecks(const VRM2_CHICANG_INDENT& position) {
+  CTradeData& store = Store();
+  if (!store.IsSymbolClosable(position.symbol)) {
+    int enable = -1, tradable = -1;
+    store.GetSymbolFlags(position.symbol, &enable, &tradable);
+    GetTradeShellServices().ShowMessageBoxEx(GetSymbolStateText(enable, tradable), LoadTextRes(31018), 0x30);
+    return false;
+  }
+  CPellantDlg* controller = g_pPellantDlg;
+  if (!controller) return false;
+  if (!controller->NoTradeDialogOpen()) {
+    controller->BringTradeDialogToTop();
+    return false;
+  }
+  return CheckTradeConnected() != 0;
+}
+
+int CDlgIndent::CurrentPositionRow() const {
+  const int row = m_gridPositions.GetFocusCell().row;
+  return row >= 1 && row < m_gridPositions.GetRowCount() ? row : 0;
+}
+
+void CDlgIndent::RunPositionCommand(UINT command) {
+  const VRM2_CHICANG_INDENT* stored = PositionOfRow(CurrentPositionRow());
+  if (!stored) return;
+  const VRM2_CHICANG_INDENT position = *stored;
+  CPellantDlg* controller = g_pPellantDlg;
+  if (command == kCmdClosePosition) {
+    // The one close road of every order path: its checks, then the close dialog to confirm in.
+    CloseOrCancelTradeLine(0, RowId(position.key), 0);
+    return;
+  }
+  if (command != kCmdPositionStops || !controller || !HasWindow(controller->m_pDlgStopLose.get())) return;
+  if (!PassPositionChecks(position)) return;
+  controller->m_pDlgStopLose->OpenForPosition(position, -1);
+  controller->m_pDlgStopLose->ResetView(-1);
+}
+
+void CDlgIndent::ShowPositionsMenu(int row) {
+  if (row < 1 || !PositionOfRow(row)) return;
+  // The menu's commands act on the grid's current row: the row clicked.
+  m_gridPositions.SetFocusCell(row, 0);
+  CSkinMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, kCmdClosePosition, LoadTextRes(23340).GetString());
+  menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
+  menu.AppendMenu(MF_STRING, kCmdPositionStops, LoadTextRes(62006).GetString());
+  POINT at{0, 0};
+  ::GetCursorPos(&at);
+  const UINT chosen = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, this));
+  if (chosen != 0) RunPositionCommand(chosen);
+}
+
+void CDlgIndent::OnPositionsDoubleClick(int row, int column) {
+  if (row <= 0) return;
+  if (column == 5 || column == 6) return;
+  m_gridPositions.SetFocusCell(row, column < 0 ? 0 : column);
+  if (column != 4) {
+    RunPositionCommand(kCmdClosePosition);
+    return;
+  }
+  const VRM2_CHICANG_INDENT* stored = PositionOfRow(row);
+  if (!stored) return;
+  const VRM2_CHICANG_INDENT position = *stored;
+  if (!PassPositionChecks(position)) return;
+  CTradeData& store = Store();
+  CPellantDlg* controller = g_pPellantDlg;
+  if (store.GetTradeSettings().CloseMode != 2 || !controller->m_pDlgPingCang) return;
+  // Closes at once at the market price of the closing side (the open price would be refused or
+  // fill far from what the trader sees).
+  const ProductEntry* product = store.FindProduct(store.MapProductName(position.symbol));
+  if (!product) product = position.product;
+  const double price = product ? ClosePrice(position.direction, product->buyPrice, product->sellPrice) : 0.0;
+  controller->m_pDlgPingCang->OpenForPosition(position, 0, FALSE, price);
+  controller->m_pDlgPingCang->Popup();
 }
