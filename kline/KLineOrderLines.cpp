@@ -245,6 +245,12 @@ void CKLineOrderLines::RemoveLines(DWORD id, WORD selector, LineList* removed) {
   }
 }
 
+void CKLineOrderLines::ReloadAndRepaint(int code) {
+  Reload(code);
+  Invalidate(1);
+  Invalidate(2);
+}
+
 void CKLineOrderLines::OnTradeChange(DWORD id, WORD selector, WORD change, int code) {
   const BOOL switchOn = selector == kOrderLinePositionRecord ? m_bShowDealLine
                         : selector == kOrderLinePendingRecord ? m_bShowConsignLine

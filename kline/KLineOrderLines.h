@@ -101,6 +101,8 @@ class CKLineOrderLines {
   void SetShowDealLine(BOOL on);
   // Rebuilds every line of product `code` from the trading store (no repaint).
   virtual void Reload(int code);
+  // Reload, then the owner repaints the lines and their axis tags.
+  void ReloadAndRepaint(int code);
   // One record of product `code` changed: selector 3 a position, 7 an order; change 0 removed,
   // 1 added, 2 updated. The averages follow and layer 1 of the owner is invalidated.
   void OnTradeChange(DWORD id, WORD selector, WORD change, int code);

@@ -29,6 +29,8 @@ class CDlgFlashTradeShow : public IBaseSkinDialog, public IDlgFlashTradeShow {
   int ShowingFlag() const override;
   VRM2_DATA_ORDER* StoredOrder() override { return &m_serverOrder; }
   void SetServerOrder(const VRM2_DATA_ORDER& order, DWORD requestId) override;
+  // The panel shows its order's progress and outcome, no live price: a quote changes nothing.
+  void OnQuote(const QuoteNotice&, const std::string&) override {}
   // TRUE for a null order (nothing done) or a started one; FALSE when a waiting order is still
   // shown (the panel is raised and the new order dropped).
   int StartSubmit(const VRM2_DATA_ORDER& order) override { return StartSubmit(&order); }

@@ -53,6 +53,10 @@ class CDlgSettingStopLoseWin : public IBaseSkinDialog, public IDlgSettingStopLos
   void ApplySkin() override;
   int ShowingFlag() const override;
   _st_Data2_Pos* StoredPosition() override { return &m_acknowledged; }
+  // The dialog works on a position and keeps no order: the controller's order answers never
+  // match it.
+  VRM2_DATA_ORDER* StoredOrder() override { return nullptr; }
+  void SetServerOrder(const VRM2_DATA_ORDER&, DWORD) override {}
   void OnQuote(const QuoteNotice& quote, const std::string& symbol) override;
   // Loads the position (kind -1 the stored levels, 1 and 2 a dragged stop-loss or take-profit)
   // and its product; nothing while the dialog's own request is pending. An unknown product

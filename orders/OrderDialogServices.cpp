@@ -1,5 +1,7 @@
 #include "orders/OrderDialogServices.h"
 
+#include "core/UnboundSeam.h"
+
 #include "trading/PellantDlg.h"
 #include "trading/TradeHelperFunctions.h"
 #include "trading/TradePanelHelpers.h"
@@ -7,46 +9,87 @@
 
 namespace {
 
-OrderDialogServices g_defaults;
 OrderDialogServices* g_services = nullptr;
+
+void OrderServicesRefuse(const char* member) { ReportUnboundSeam("OrderDialogServices", member); }
+
+class UnboundOrderDialogServices final : public OrderDialogServices {
+ public:
+  void ShowIndentAfterOrder() override { OrderServicesRefuse("ShowIndentAfterOrder"); }
+  void ShowIndentAfterClose() override { OrderServicesRefuse("ShowIndentAfterClose"); }
+  void BringIndentForward() override { OrderServicesRefuse("BringIndentForward"); }
+  void RequestAllIndentList() override { OrderServicesRefuse("RequestAllIndentList"); }
+  void OpenAccountMenuPage(const CString&) override { OrderServicesRefuse("OpenAccountMenuPage"); }
+  bool IsSummaryEnabled() override {
+    OrderServicesRefuse("IsSummaryEnabled");
+    return false;
+  }
+  void AppendSummaryLine(const CString&, int) override { OrderServicesRefuse("AppendSummaryLine"); }
+  void SetStatusText(const CString&) override { OrderServicesRefuse("SetStatusText"); }
+  CString GetLoginAccount() override {
+    OrderServicesRefuse("GetLoginAccount");
+    return CString();
+  }
+  CString GetPanelItemText(int, int, int) override {
+    OrderServicesRefuse("GetPanelItemText");
+    return CString();
+  }
+  bool BandFlag() override {
+    OrderServicesRefuse("BandFlag");
+    return false;
+  }
+  bool IsBusyPromptOpen() override {
+    OrderServicesRefuse("IsBusyPromptOpen");
+    return false;
+  }
+  void BringBusyPromptToTop() override { OrderServicesRefuse("BringBusyPromptToTop"); }
+};
 
 }  // namespace
 
-void OrderDialogServices::ShowIndentAfterOrder() { ::ShowIndentAfterOrder(); }
-void OrderDialogServices::ShowIndentAfterClose() { ::ShowIndentAfterClose(); }
-void OrderDialogServices::BringIndentForward() { ::BringIndentForward(); }
-void OrderDialogServices::RequestAllIndentList() { ::RequestAllIndentList(); }
-void OrderDialogServices::OpenAccountMenuPage(const CString& menuText) { ::OpenAccountMenuPage(menuText); }
+void ControllerOrderServices::ShowIndentAfterOrder() { ::ShowIndentAfterOrder(); }
+void ControllerOrderServices::ShowIndentAfterClose() { ::ShowIndentAfterClose(); }
+void ControllerOrderServices::BringIndentForward() { ::BringIndentForward(); }
+void ControllerOrderServices::RequestAllIndentList() { ::RequestAllIndentList(); }
+void ControllerOrderServices::OpenAccountMenuPage(const CString& menuText) { ::OpenAccountMenuPage(menuText); }
 
-CString OrderDialogServices::GetPanelItemText(int grid, int row, int column) {
+CString ControllerOrderServices::GetPanelItemText(int grid, int row, int column) {
   IDlgIndent* panel = g_pPellantDlg ? g_pPellantDlg->m_pDlgIndent.get() : nullptr;
   if (!panel) return CString();
   return panel->GetItemText(grid == 0 ? IDlgIndent::kPendingOrders : IDlgIndent::kLiveEvents, row, column);
 }
 
-bool OrderDialogServices::IsSummaryEnabled() { return g_pPellantDlg && g_pPellantDlg->IsSummaryEnabled(); }
+bool ControllerOrderServices::IsSummaryEnabled() { return g_pPellantDlg && g_pPellantDlg->IsSummaryEnabled(); }
 
-void OrderDialogServices::AppendSummaryLine(const CString& line, int flag) {
+void ControllerOrderServices::AppendSummaryLine(const CString& line, int flag) {
   if (g_pPellantDlg) g_pPellantDlg->AppendSummaryLine(line, flag);
 }
 
-void OrderDialogServices::SetStatusText(const CString& text) {
+void ControllerOrderServices::SetStatusText(const CString& text) {
   if (g_pPellantDlg) g_pPellantDlg->m_strStatusText = text;
 }
 
-CString OrderDialogServices::GetLoginAccount() { return CTradeData::GetInstance()->LoginAccount(); }
+CString ControllerOrderServices::GetLoginAccount() { return CTradeData::GetInstance()->LoginAccount(); }
 
-bool OrderDialogServices::BandFlag() { return g_pPellantDlg && g_pPellantDlg->m_byBandFlag != 0; }
+bool ControllerOrderServices::BandFlag() { return g_pPellantDlg && g_pPellantDlg->m_byBandFlag != 0; }
 
-bool OrderDialogServices::IsBusyPromptOpen() {
+bool ControllerOrderServices::IsBusyPromptOpen() {
   return g_pPellantDlg && IsTradeWindowVisible(g_pPellantDlg->m_pDlgWaiting.get());
 }
 
-void OrderDialogServices::BringBusyPromptToTop() {
+void ControllerOrderServices::BringBusyPromptToTop() {
   if (g_pPellantDlg && HasWindow(g_pPellantDlg->m_pDlgWaiting.get()))
     ::BringWindowToTop(g_pPellantDlg->m_pDlgWaiting->GetTradeHwnd());
 }
 
 void SetOrderDialogServices(OrderDialogServices* services) { g_services = services; }
 
-OrderDialogServices& GetOrderDialogServices() { return g_services ? *g_services : g_defaults; }
+OrderDialogServices& GetOrderDialogServices() {
+  static UnboundOrderDialogServices unbound;
+  return g_services ? *g_services : unbound;
+}
+
+void RegisterOrderDialogServices() {
+  static ControllerOrderServices services;
+  SetOrderDialogServices(&services);
+}

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "shell/view/MainView.h"
 #include "trading/PellantDlg.h"
+#include "trading/TradePanelHelpers.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class DefaultShell : public IQuoteBoardShell {
   void ShowProductSpecifications(int codeId) override {
     if (g_pPellantDlg) g_pPellantDlg->ShowProductSpecifications(codeId);
   }
-  void UpdateTradeViews() override {}
+  void UpdateTradeViews() override { ::UpdateTradeViews(); }
 };
 
 DefaultShell g_default;

@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include "trading/JsonReply.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -135,10 +137,7 @@ ISpecificationContext& StoreSpecificationContext() {
 SpecificationSheet BuildSpecificationRows(const std::string& json, int productId, ISpecificationContext& context) {
   SpecificationSheet sheet;
   Json::Value root;
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) return sheet;
+  if (!ParseJsonReply(json, &root) || !root.isObject()) return sheet;
   sheet.valid = true;
 
   const int symbolId = IntOf(root, "symbolID");

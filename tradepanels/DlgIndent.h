@@ -19,10 +19,11 @@
 #include "platform/win/qt/Font.h"
 #include "platform/win/qt/GdiPlus.h"
 #include "tradepanels/IndentLayout.h"
+#include "tradepanels/IndentPanelPlaceholders.h"
 #include "trading/TradePanelSeam.h"
 #include "trading/WebPageSeam.h"
 
-class CDlgIndent : public CDialog, public IDlgIndent {
+class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
  public:
   static constexpr UINT kTemplateId = 1663;
   // The grids.

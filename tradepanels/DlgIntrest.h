@@ -44,6 +44,10 @@ class CDlgIntrest : public IBaseSkinDialog, public IDlgIntrest {
   BOOL CreateTradeWindow(UINT templateId, HWND parent) override;
   HWND GetTradeHwnd() const override { return m_hWnd; }
   void ChangeLanguage() override { UpdateLang(); }
+  // The table paints with the colours of the skin it finds at each paint: a repaint applies it.
+  void ApplySkin() override {
+    if (m_hWnd) Invalidate();
+  }
 
   // Tests hand in their own task before the window is created; otherwise OnInitDialog makes one.
   void UseDownloadTask(std::unique_ptr<CHttpDownloadTask> task) { m_pTask = std::move(task); }

@@ -1,11 +1,35 @@
 #include "tradepanels/TradePanels.h"
 
+#include "core/UnboundSeam.h"
+
 #include "tradepanels/DlgIndent.h"
 #include "tradepanels/DlgIntrest.h"
 #include "trading/TradeHelperFunctions.h"
 
 std::unique_ptr<IDlgIndent> TradePanels::MakeOrderPanel() { return std::make_unique<CDlgIndent>(); }
 std::unique_ptr<IDlgIntrest> TradePanels::MakeSwapTable() { return std::make_unique<CDlgIntrest>(); }
+
+// Not built yet: each logs once and the controller runs without the window.
+std::unique_ptr<IDlgWaiting> TradePanels::MakeBusyDialog() {
+  ReportUnbuiltMember("TradePanels", "MakeBusyDialog");
+  return nullptr;
+}
+std::unique_ptr<IDlgAccount> TradePanels::MakeAccountDialog() {
+  ReportUnbuiltMember("TradePanels", "MakeAccountDialog");
+  return nullptr;
+}
+std::unique_ptr<IDlgTradeSetting> TradePanels::MakeTradeSettings() {
+  ReportUnbuiltMember("TradePanels", "MakeTradeSettings");
+  return nullptr;
+}
+std::unique_ptr<IDlgLiveRoom> TradePanels::MakeLiveRoom() {
+  ReportUnbuiltMember("TradePanels", "MakeLiveRoom");
+  return nullptr;
+}
+std::unique_ptr<IDlgMiniMode> TradePanels::MakeMiniWindow() {
+  ReportUnbuiltMember("TradePanels", "MakeMiniWindow");
+  return nullptr;
+}
 
 void RegisterTradePanelWindows() {
   static TradePanels panels;

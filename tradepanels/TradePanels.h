@@ -1,6 +1,7 @@
 // TradePanels: the trade-panel subsystem's makers of the trading controller's owned windows,
-// registered at start-up in place of the empty defaults. The application calls
-// RegisterTradePanelWindows once; the windows not built yet stay empty slots.
+// registered at start-up. The application calls RegisterTradePanelWindows once; the makers of the
+// windows not built yet (busy dialog, account, trade settings, live room, mini window) answer
+// null, so the controller's slots stay empty.
 #pragma once
 
 #include "trading/TradePanelSeam.h"
@@ -9,6 +10,11 @@ class TradePanels : public TradePanelWindows {
  public:
   std::unique_ptr<IDlgIndent> MakeOrderPanel() override;
   std::unique_ptr<IDlgIntrest> MakeSwapTable() override;
+  std::unique_ptr<IDlgWaiting> MakeBusyDialog() override;
+  std::unique_ptr<IDlgAccount> MakeAccountDialog() override;
+  std::unique_ptr<IDlgTradeSetting> MakeTradeSettings() override;
+  std::unique_ptr<IDlgLiveRoom> MakeLiveRoom() override;
+  std::unique_ptr<IDlgMiniMode> MakeMiniWindow() override;
 };
 
 // Registers the makers with the trading controller, the templates of their dialogs and the

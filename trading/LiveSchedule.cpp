@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include "trading/JsonReply.h"
+
 #include <cstdlib>
 #include <memory>
 
@@ -22,11 +24,7 @@ std::string MemberGbk(const Json::Value& object, const char* name) {
 
 bool ParseLiveList(std::list<LiveScheduleItem>* out, const std::string& utf8Json) {
   Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(utf8Json.data(), utf8Json.data() + utf8Json.size(), &root, &errors) || !root.isObject())
-    return false;
+  if (!ParseJsonReply(utf8Json, &root) || !root.isObject()) return false;
   const Json::Value& result = root["result"];
   if (result.isIntegral() && result.asLargestInt() != 0) return false;
   const Json::Value& msg = root["msg"];

@@ -92,6 +92,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   virtual void OpenSession();
   // Chooses the counting list and the first server of both sessions.
   void LoadServerSelection();
+  // After a trade server was chosen by hand: the sessions stop, the servers are chosen again (the
+  // chosen one first) and the trade login starts over.
+  void ReconnectAfterServerChoice();
   // The 1-based index of the login window's chosen trade server in the list (random when absent).
   int FindTradeServerIndex();
   // Connects session 1 to its current message server.

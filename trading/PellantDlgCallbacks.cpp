@@ -2,6 +2,8 @@
 // status-text and pushed-notice messages, and the handling of a new deal.
 #include <json/json.h>
 
+#include "trading/JsonReply.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -60,11 +62,7 @@ int LanguageOf(const Json::Value& data) {
 NoticeRecord ParseNotice(const char* json) {
   NoticeRecord notice;
   Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  const char* end = json + std::strlen(json);
-  if (!reader->parse(json, end, &root, &errors) || !root.isObject()) return notice;
+  if (!json || !ParseJsonReply(json, json + std::strlen(json), &root) || !root.isObject()) return notice;
   const Json::Value& data = root["data"];
   if (!data.isObject()) return notice;
   notice.description = MemberText(data, "description");
@@ -152,6 +150,7 @@ void CPellantDlg::OnNoticePushed(WPARAM kind, LPARAM lParam) {
   HWND popup = web.FindOpenPopup();
   if (!popup) popup = web.CreatePopup(nullptr);
   NoticeRecord notice = ParseNotice(buffer);
+  WriteLog(1, u"[notice] %d pushed: %s", notice.dataId, notice.title);
   if (notice.language != GetCurrentLanguage()) return;
   web.ShowNotice(popup, notice, Text(63390));
 }

@@ -111,6 +111,13 @@ void CPellantDlg::LoadServerSelection() {
   WriteLog(1, u"Trade servers counted in the %s list: %d, first %d", which, m_nServerCount[0], m_nServerIndex[0]);
 }
 
+void CPellantDlg::ReconnectAfterServerChoice() {
+  WriteLog(1, u"Trade server chosen by hand: reconnecting.");
+  StopSessions();
+  LoadServerSelection();
+  OnStartConnect(0);
+}
+
 // ---------------------------------------------------------------- connect
 
 void CPellantDlg::OpenSession() {

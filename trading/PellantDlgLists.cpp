@@ -80,6 +80,10 @@ void CPellantDlg::OnLoginInfo(BYTE ret, const VRM2_USERLOGININFO* info) {
     store->SetUserInfo(info->user);
     m_strLoginToken = token;
     store->SetLoginToken(token);
+    // The message server takes the session's login token and the account as its login.
+    CConfig::ParkedValues& parked = CConfig::GetInstance()->Parked();
+    parked.messageLoginText = token;
+    parked.messageLoginId = std::int64_t(info->account.AccID);
     CBehaviorStats::GetInstance()->sessionId = info->token.substr(0, 32);
     m_dwAccountId = info->account.AccID;
     m_dwGroupId = info->account.GroupID;

@@ -2,12 +2,13 @@
 
 #include "controls/ScrollBarSkin.h"
 #include "controls/SkinResources.h"
+#include "core/UnboundSeam.h"
 #include "platform/win/qt/Button.h"
 #include "platform/win/qt/Wnd.h"
 
 namespace {
 
-// The stand-in until the skinned button is registered: a plain button that posts its notify
+// The controller's reconnect button: a plain button that posts its notify
 // message to the parent when clicked.
 class PlainNotifyButton : public ISkinButton, public CWnd {
  public:
@@ -32,19 +33,46 @@ class PlainNotifyButton : public ISkinButton, public CWnd {
   UINT notify_ = 0;
 };
 
-TradeSkinServices& Defaults() {
-  static TradeSkinServices defaults;
-  return defaults;
-}
 TradeSkinServices* g_services = nullptr;
+
+void SkinSeamRefuse(const char* member) { ReportUnboundSeam("TradeSkinServices", member); }
+
+class UnboundTradeSkinServices final : public TradeSkinServices {
+ public:
+  std::unique_ptr<ISkinButton> MakeButton() override {
+    SkinSeamRefuse("MakeButton");
+    return nullptr;
+  }
+  std::unique_ptr<IInfoTip> MakeInfoTip() override {
+    SkinSeamRefuse("MakeInfoTip");
+    return nullptr;
+  }
+  void LoadSkinResources() override { SkinSeamRefuse("LoadSkinResources"); }
+  void FreeSkinResources() override { SkinSeamRefuse("FreeSkinResources"); }
+  void CreateScrollBarSkinDC(HBITMAP, BOOL) override { SkinSeamRefuse("CreateScrollBarSkinDC"); }
+  int ReleaseScrollBarSkinDC() override {
+    SkinSeamRefuse("ReleaseScrollBarSkinDC");
+    return 0;
+  }
+};
 
 }  // namespace
 
-std::unique_ptr<ISkinButton> TradeSkinServices::MakeButton() { return std::make_unique<PlainNotifyButton>(); }
-void TradeSkinServices::LoadSkinResources() { ::LoadSkinResources(); }
-void TradeSkinServices::FreeSkinResources() { ::FreeSkinResources(); }
-void TradeSkinServices::CreateScrollBarSkinDC(HBITMAP bitmap, BOOL dark) { ::CreateScrollBarSkinDC(0, bitmap, dark); }
-int TradeSkinServices::ReleaseScrollBarSkinDC() { return ::ReleaseScrollBarSkinDC(0); }
+std::unique_ptr<ISkinButton> ControlsTradeSkin::MakeButton() { return std::make_unique<PlainNotifyButton>(); }
+// The controller's tool tip is not built: the controller runs without one.
+std::unique_ptr<IInfoTip> ControlsTradeSkin::MakeInfoTip() { return nullptr; }
+void ControlsTradeSkin::LoadSkinResources() { ::LoadSkinResources(); }
+void ControlsTradeSkin::FreeSkinResources() { ::FreeSkinResources(); }
+void ControlsTradeSkin::CreateScrollBarSkinDC(HBITMAP bitmap, BOOL dark) { ::CreateScrollBarSkinDC(0, bitmap, dark); }
+int ControlsTradeSkin::ReleaseScrollBarSkinDC() { return ::ReleaseScrollBarSkinDC(0); }
+
+void RegisterTradeSkinServices() {
+  static ControlsTradeSkin skin;
+  SetTradeSkinServices(&skin);
+}
 
 void SetTradeSkinServices(TradeSkinServices* services) { g_services = services; }
-TradeSkinServices& GetTradeSkinServices() { return g_services ? *g_services : Defaults(); }
+TradeSkinServices& GetTradeSkinServices() {
+  static UnboundTradeSkinServices unbound;
+  return g_services ? *g_services : unbound;
+}

@@ -1,6 +1,7 @@
 // What the trading side takes from the UI controls and skins: the skinned reconnect button, the
 // info tip, the shared skin resources and the scroll-bar skin. The controls register their
-// implementations at start-up (SetTradeSkinServices); tests register recording fakes.
+// implementations at start-up (SetTradeSkinServices).
+// The running program binds every member; fakes live in tests/fakes.
 #pragma once
 
 #include <memory>
@@ -33,19 +34,33 @@ class IInfoTip {
 class TradeSkinServices {
  public:
   virtual ~TradeSkinServices() = default;
-  // A new button; by default a plain button that posts the notify message on a click.
-  virtual std::unique_ptr<ISkinButton> MakeButton();
-  // A new info tip; none by default (the controller then has no tip).
-  virtual std::unique_ptr<IInfoTip> MakeInfoTip() { return nullptr; }
-  // Loads and frees the shared skin image lists and fonts (by default the controls' own).
-  virtual void LoadSkinResources();
-  virtual void FreeSkinResources();
+  // A new button that posts the notify message to its parent on a click.
+  virtual std::unique_ptr<ISkinButton> MakeButton() = 0;
+  // A new info tip; null when there is none (the controller then has no tip).
+  virtual std::unique_ptr<IInfoTip> MakeInfoTip() = 0;
+  // Loads and frees the shared skin image lists and fonts.
+  virtual void LoadSkinResources() = 0;
+  virtual void FreeSkinResources() = 0;
   // Makes the scroll-bar skin from the bitmap (dark or light colours).
-  virtual void CreateScrollBarSkinDC(HBITMAP bitmap, BOOL dark);
+  virtual void CreateScrollBarSkinDC(HBITMAP bitmap, BOOL dark) = 0;
   // 1 when a scroll-bar skin existed and was released, else 0.
-  virtual int ReleaseScrollBarSkinDC();
+  virtual int ReleaseScrollBarSkinDC() = 0;
 };
 
-// Null restores the defaults. The object must outlive its registration.
+// The object must outlive its registration; null unregisters it. Unregistered, the getter answers
+// with a stand-in that logs each member once and refuses (no button, no tip, no skin).
 void SetTradeSkinServices(TradeSkinServices* services);
 TradeSkinServices& GetTradeSkinServices();
+
+// The program's skin services: the controls' shared skin resources and scroll-bar skin, a plain
+// button that posts its notify message. RegisterTradeSkinServices registers one at start-up.
+class ControlsTradeSkin : public TradeSkinServices {
+ public:
+  std::unique_ptr<ISkinButton> MakeButton() override;
+  std::unique_ptr<IInfoTip> MakeInfoTip() override;
+  void LoadSkinResources() override;
+  void FreeSkinResources() override;
+  void CreateScrollBarSkinDC(HBITMAP bitmap, BOOL dark) override;
+  int ReleaseScrollBarSkinDC() override;
+};
+void RegisterTradeSkinServices();

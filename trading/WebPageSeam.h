@@ -1,6 +1,7 @@
 // The web-page windows that the trading controller owns or drives (three report pages, the notice
 // pop-ups, the notice dialogs), as the web-page subsystem provides them. It registers its
-// implementation at start-up (SetWebPageWindows); until then the controller has none of them.
+// implementation at start-up (SetWebPageWindows).
+// The running program binds every member; fakes live in tests/fakes.
 #pragma once
 
 #include <memory>
@@ -11,32 +12,32 @@
 class IDlgReportHtml : public ITradeWindow {
  public:
   // Opens the page of `kind`.
-  virtual void OpenPage(int kind) {}
+  virtual void OpenPage(int kind) = 0;
   // Starts the page's web login of `kind`.
-  virtual void RequestWebLogin(int kind) {}
+  virtual void RequestWebLogin(int kind) = 0;
   // Sets the page's flag that the next web login reads (report page 3, kind -1).
-  virtual void SetLoginFlag() {}
-  virtual int IsBusy() const { return 0; }
+  virtual void SetLoginFlag() = 0;
+  virtual int IsBusy() const = 0;
 };
 
 // The holder of the latest-notice and message-centre dialogs.
 class INoticeDialogs {
  public:
   virtual ~INoticeDialogs() = default;
-  virtual void ChangeLanguage() {}
+  virtual void ChangeLanguage() = 0;
   // Whether the message-centre window is visible (pushed notices then do not pop up).
-  virtual bool IsMessageCentreVisible() const { return false; }
+  virtual bool IsMessageCentreVisible() const = 0;
   // After a trade login: hides the message centre and reloads the latest-notice page.
-  virtual void HideMessageCentreAndReload() {}
+  virtual void HideMessageCentreAndReload() = 0;
   // Whether both the latest-notice dialog and the message centre exist.
-  virtual bool HasNoticeWindows() const { return false; }
-  virtual void HideLatestNotice() {}
-  virtual void ShowMessageCentre() {}
+  virtual bool HasNoticeWindows() const = 0;
+  virtual void HideLatestNotice() = 0;
+  virtual void ShowMessageCentre() = 0;
   // The message centre reads its last-read message id when it holds none yet.
-  virtual void LoadLastReadId() {}
-  virtual void SetMessageCentreOpened(int flag) {}
+  virtual void LoadLastReadId() = 0;
+  virtual void SetMessageCentreOpened(int flag) = 0;
   // The message centre loads `page` for the logged-in user.
-  virtual void RequestMessageCentreLogin(const CString& page, int kind) {}
+  virtual void RequestMessageCentreLogin(const CString& page, int kind) = 0;
 };
 
 // A notice the message server pushed (JSON "data").
@@ -55,20 +56,21 @@ struct NoticeRecord {
 class WebPageWindows {
  public:
   virtual ~WebPageWindows() = default;
-  virtual std::unique_ptr<IDlgReportHtml> MakeReportPage() { return nullptr; }
+  virtual std::unique_ptr<IDlgReportHtml> MakeReportPage() = 0;
   // Creates the notice dialogs' holder; null when there are none.
-  virtual std::unique_ptr<INoticeDialogs> CreateNoticeDialogs(HWND parent) { return nullptr; }
+  virtual std::unique_ptr<INoticeDialogs> CreateNoticeDialogs(HWND parent) = 0;
   // Closes the notice pop-up whose window is `popup`; an unknown or dead handle closes nothing.
-  virtual void ClosePopup(HWND popup) {}
+  virtual void ClosePopup(HWND popup) = 0;
   // Destroys every open notice pop-up.
-  virtual void DestroyAllPopups() {}
+  virtual void DestroyAllPopups() = 0;
   // The open notice pop-up, null when none; a new one (template 585, `parent` as parent).
-  virtual HWND FindOpenPopup() { return nullptr; }
-  virtual HWND CreatePopup(HWND parent) { return nullptr; }
+  virtual HWND FindOpenPopup() = 0;
+  virtual HWND CreatePopup(HWND parent) = 0;
   // Shows the notice in the pop-up with `title`, brings it to the top and activates it.
-  virtual void ShowNotice(HWND popup, const NoticeRecord& notice, const CString& title) {}
+  virtual void ShowNotice(HWND popup, const NoticeRecord& notice, const CString& title) = 0;
 };
 
-// Null restores the defaults (no windows). The object must outlive its registration.
+// The object must outlive its registration; null unregisters it. Unregistered, the getter answers
+// with a stand-in that logs each member once and refuses (no windows).
 void SetWebPageWindows(WebPageWindows* windows);
 WebPageWindows& GetWebPageWindows();

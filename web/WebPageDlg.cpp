@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include "trading/JsonReply.h"
+
 #include <cstdlib>
 
 #include "core/CommonHelpers.h"
@@ -143,10 +145,11 @@ BOOL ReadVersionReply(int id, CString& version, CString& comment, CString& url, 
   if (!read || text.compare(0, sizeof(kSuccessMarker) - 1, kSuccessMarker) != 0) return FALSE;
 
   Json::Value reply;
-  Json::CharReaderBuilder builder;
   std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(text.data(), text.data() + text.size(), &reply, &errors) || !reply.isObject()) return FALSE;
+  if (!ParseJsonReply(text, &reply, &errors) || !reply.isObject()) {
+    WriteLog(1, u"version reply unreadable: %S", errors.c_str());
+    return FALSE;
+  }
   const Json::Value& data = reply["data"];
   if (!data.isObject()) return FALSE;
   const auto member = [&data](const char* name) {

@@ -10,6 +10,7 @@
 #include "core/StringConvert.h"
 #include "login/websvc/AccountErrorText.h"
 #include "login/websvc/Logic.h"
+#include "trading/JsonReply.h"
 #include "login/websvc/ReplyReader.h"
 #include "platform/win/Clock.h"
 
@@ -243,10 +244,15 @@ int Logic::parsenewdemojson(const std::string& reply) {
   std::string account = named.isString() ? named.asString() : std::string();
   if (account.empty()) {
     const Json::Value& number = ReplyReader::Member(context, "customerNumber");
-    if (number.isIntegral()) account = std::to_string(number.isUInt64() ? number.asUInt64() : std::uint64_t(number.asInt64()));
-    else if (number.isDouble()) account = std::to_string(std::int64_t(number.asDouble()));
-    else if (number.isString()) account = number.asString();
-    else return -4;
+    // A number is taken only when the account number can hold it: 1e85 is a broken reply, never
+    // an arbitrary account (the record stays as it was, as for a member of another type).
+    std::int64_t whole = 0;
+    if (number.isString()) account = number.asString();
+    else if (JsonIntegerInRange(number, 0, INT64_MAX, &whole)) account = std::to_string(whole);
+    else {
+      WriteLog(1, u"[realdemo] logic::parsenewdemojson customerNumber is not an account number!");
+      return -4;
+    }
   }
   const std::string passwordText = read.String(context, "password");
   if (read.Bad()) return -4;

@@ -8,16 +8,12 @@
 
 #include <memory>
 #include <string>
+#include "trading/JsonReply.h"
 
 class ReplyReader {
  public:
-  // Parses `text`; false when it is not JSON.
-  static bool Parse(const std::string& text, Json::Value& root) {
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-  }
+  // Parses `text`; false when it is not JSON or nests too deep (never throws).
+  static bool Parse(const std::string& text, Json::Value& root) { return ParseJsonReply(text, &root); }
 
   // True once any read met a wrong type.
   bool Bad() const { return bad_; }

@@ -1,27 +1,63 @@
 #include "login/window/LoginSeams.h"
 
-#include "platform/win/qt/WinApp.h"
+#include "core/UnboundSeam.h"
 
 namespace {
+
 ILoginFrame* g_frame = nullptr;
 ILoginTrading* g_trading = nullptr;
-}  // namespace
 
-bool ILoginFrame::IsFrameVisible() {
-  CWnd* main = AfxGetMainWnd();
-  return main && ::IsWindowVisible(main->GetSafeHwnd());
-}
+void LoginSeamsRefuse(const char* seam, const char* member) { ReportUnboundSeam(seam, member); }
+
+class UnboundLoginFrame final : public ILoginFrame {
+ public:
+  std::vector<DataSourceEntry> GetMarketServerList() override {
+    LoginSeamsRefuse("ILoginFrame", "GetMarketServerList");
+    return {};
+  }
+  void SetCurrentServerAddress(int, const CString&) override {
+    LoginSeamsRefuse("ILoginFrame", "SetCurrentServerAddress");
+  }
+  void ClearSpeedTestRetry() override { LoginSeamsRefuse("ILoginFrame", "ClearSpeedTestRetry"); }
+  void StartSpeedTest(int) override { LoginSeamsRefuse("ILoginFrame", "StartSpeedTest"); }
+  void StartLoginSpeedTest(int) override { LoginSeamsRefuse("ILoginFrame", "StartLoginSpeedTest"); }
+  void ResetData() override { LoginSeamsRefuse("ILoginFrame", "ResetData"); }
+  bool IsFrameVisible() override {
+    LoginSeamsRefuse("ILoginFrame", "IsFrameVisible");
+    return false;
+  }
+  void SetChoiceRunning(bool) override { LoginSeamsRefuse("ILoginFrame", "SetChoiceRunning"); }
+  void ApplyDefaultSettings() override { LoginSeamsRefuse("ILoginFrame", "ApplyDefaultSettings"); }
+  void LoadUserPages() override { LoginSeamsRefuse("ILoginFrame", "LoadUserPages"); }
+  void RefreshTimeZoneBox() override { LoginSeamsRefuse("ILoginFrame", "RefreshTimeZoneBox"); }
+  bool RunFirstRunDialog() override {
+    LoginSeamsRefuse("ILoginFrame", "RunFirstRunDialog");
+    return false;
+  }
+};
+
+class UnboundLoginTrading final : public ILoginTrading {
+ public:
+  int GetLoginInfoFlag() override {
+    LoginSeamsRefuse("ILoginTrading", "GetLoginInfoFlag");
+    return 0;
+  }
+  void ReconnectAfterServerChoice() override { LoginSeamsRefuse("ILoginTrading", "ReconnectAfterServerChoice"); }
+  void ResetAfterListRefusal() override { LoginSeamsRefuse("ILoginTrading", "ResetAfterListRefusal"); }
+};
+
+}  // namespace
 
 void SetLoginFrame(ILoginFrame* frame) { g_frame = frame; }
 
 ILoginFrame& GetLoginFrame() {
-  static ILoginFrame defaults;
-  return g_frame ? *g_frame : defaults;
+  static UnboundLoginFrame unbound;
+  return g_frame ? *g_frame : unbound;
 }
 
 void SetLoginTrading(ILoginTrading* trading) { g_trading = trading; }
 
 ILoginTrading& GetLoginTrading() {
-  static ILoginTrading defaults;
-  return g_trading ? *g_trading : defaults;
+  static UnboundLoginTrading unbound;
+  return g_trading ? *g_trading : unbound;
 }

@@ -23,6 +23,7 @@
 #include "orders/OrderEntry.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginSeams.h"
+#include "login/window/LoginTradeServices.h"
 #include "login/window/LoginWindowHolder.h"
 #include "login/websvc/Logic.h"
 #include "marketdata/Data.h"
@@ -53,6 +54,9 @@
 #include "trading/PellantDlg.h"
 #include "trading/TradeMessages.h"
 #include "trading/ShellSeam.h"
+#include "trading/SkinSeam.h"
+#include "web/WebPages.h"
+#include "orders/OrderDialogServices.h"
 #include "trading/TradeData.h"
 #include "trading/TradeHelperFunctions.h"
 #include "tradepanels/TradePanels.h"
@@ -63,6 +67,7 @@
 #include "platform/win/qt/InstanceChannel.h"
 #include "shell/app/AboutDlg.h"
 #include "shell/app/AutoRun.h"
+#include "shell/app/ShellTradeServices.h"
 #include "shell/app/WebProtocolCommandLineInfo.h"
 #include "shell/app/StockDoc.h"
 #include "shell/bars/ZKToolBar.h"
@@ -108,34 +113,6 @@ CString CurrentUserAccount() {
 int TextLanguage() { return CTextRes::GetInstance()->GetLangType(); }
 CString TradingLoginAccount() { return CTradeData::GetInstance()->LoginAccount(); }
 
-// What the trading side asks of the shell.
-class CShellTradeServices : public TradeShellServices {
- public:
-  void ReturnToLogin(const CString& message) override {
-    if (CCorvaneApp* app = GetCorvaneApp()) app->ReturnToLogin(message);
-  }
-  void TrackUsageEvent(const CString& category, const CString& action, const CString& value,
-                       const CString& label) override {
-    CBehaviorStats::GetInstance()->TrackEvent(category.ToUtf8(), action.ToUtf8(), value.ToUtf8(), label.ToUtf8());
-  }
-  bool IsLoginWindow(HWND wnd) override {
-    LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
-    CDlgLogin* login = holder ? holder->GetLoginDlg() : nullptr;
-    return login && login->m_hWnd == wnd;
-  }
-  bool HasMainView() override { return GetMainView() != nullptr; }
-  void ShowCode(int codeId, int flag) override {
-    if (CMainView* view = GetMainView()) view->ShowCode(codeId, flag);
-  }
-  void ReloadToolBar() override {
-    if (CZKToolBar* bar = GetZKToolBar()) bar->ReloadAll();
-  }
-  HWND GetPaneManager() override {
-    CMainView* view = GetMainView();
-    return view ? view->m_wndPaneManager.GetSafeHwnd() : nullptr;
-  }
-};
-
 // What the login window's progress asks of the main frame.
 class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
  public:
@@ -173,10 +150,21 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
   void LoadUserPages() override {
     if (CMainView* view = GetMainView()) view->LoadPageList();
   }
+  bool IsFrameVisible() override {
+    CMainFrame* f = Frame();
+    return f && ::IsWindowVisible(f->GetSafeHwnd());
+  }
+  // The status bar's time-zone box is not built yet: nothing follows the user's time zone.
+  void RefreshTimeZoneBox() override {}
+  // The first-run appearance dialog is not built yet: the login goes on with the defaults.
+  bool RunFirstRunDialog() override { return false; }
   // The trading side sets the frame's login-information flag.
   int GetLoginInfoFlag() override {
     CMainFrame* f = Frame();
     return f ? f->m_nLoginInfo : 0;
+  }
+  void ReconnectAfterServerChoice() override {
+    if (g_pPellantDlg && ::IsWindow(g_pPellantDlg->GetSafeHwnd())) g_pPellantDlg->ReconnectAfterServerChoice();
   }
 
  private:
@@ -428,7 +416,6 @@ void CCorvaneApp::InstallCrashReporter() {
 // The seams of the lower libraries whose answers live above them, registered once before the
 // login window shows.
 void CCorvaneApp::RegisterServices() {
-  static CShellTradeServices tradeServices;
   static CFrameLoginSide loginSide;
   InstallLogSink();
   SetFormulaServices({&CurrentUserAccount, &TextLanguage});
@@ -439,7 +426,11 @@ void CCorvaneApp::RegisterServices() {
   CHttpClient::GetInstance();  // initialises libcurl before any worker sends
   RegisterTradeStarter();
   RegisterQuoteInfoLookup();
-  SetTradeShellServices(&tradeServices);
+  RegisterShellTradeServices();
+  RegisterTradeSkinServices();
+  RegisterLoginTradeServices();
+  RegisterWebPageWindows();
+  RegisterOrderDialogServices();
   SetAppTradeSide(TradingControllerSide());
   InstallInPlaceEditors();
   RegisterIndicatorBarSettingDialog();

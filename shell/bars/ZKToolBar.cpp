@@ -346,3 +346,10 @@ void CZKToolBar::OnPaintBar(CDC* dc, const CRect& client) {
   }
   if (oldFont) dc->SelectObject(oldFont);
 }
+
+void CZKToolBar::ResetButtonStates() {
+  m_nHot = -1;
+  m_bPressed = false;
+  m_nCurrentIndex = m_nSavedIndex = kFirstCurrentIndex;
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}

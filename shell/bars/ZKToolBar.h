@@ -42,6 +42,9 @@ class CZKToolBar : public CToolBar {
   // Marks the button of a command as the current one (the chart period last chosen).
   virtual void SetCurrentCommand(UINT command);
   void RestoreCurrentCommand();
+  // The buttons go back to their first state: none hot or pressed, the current and saved index
+  // as at creation; repaints.
+  void ResetButtonStates();
 
   // The commands of the buttons in bar order, the overflow button last (none without buttons).
   std::vector<UINT> GetCommands() const;
@@ -91,8 +94,9 @@ class CZKToolBar : public CToolBar {
   int m_nHot = -1;
   bool m_bPressed = false;
   bool m_bTracking = false;
-  int m_nCurrentIndex = 15;
-  int m_nSavedIndex = 15;
+  static constexpr int kFirstCurrentIndex = 15;
+  int m_nCurrentIndex = kFirstCurrentIndex;
+  int m_nSavedIndex = kFirstCurrentIndex;
 };
 
 // The tool bar, null while none exists.

@@ -109,6 +109,7 @@ class CMainFrame : public CFrameWnd {
   int m_nLanguage = 0;          // the language carrying the check mark in the language menu
   int m_nLoginInfo = 0;         // 1 once the trading side handled the server's login information
   int m_bFirstRunDialog = 0;    // 1 while the login window shows the first-run dialog
+  HWND m_hOpenTradeDlg = nullptr;  // the trade dialog the frame opened; the trading side clears it
   int m_nExitFlag = 0;           // 1 when the user asked to leave the program
   int m_bFullScreen = 0;
   WINDOWPLACEMENT m_wpPrev;     // the placement before full screen

@@ -134,6 +134,21 @@ class CMainView : public CView, public IMainViewServices {
   void BuildPageMenu(CMenu*, int) override {}
   void RemoveAnalysisPopup() override {}
 
+  // --- what the trading side asks after trades and product changes
+  // Every K-line view of the page that shows product `code` takes the change of a position
+  // (kind 3) or an order (kind 7): removed (action 0), added (1), changed (2).
+  void NotifyKLineViewsOfCode(int code, DWORD id, int kind, int action);
+  // Every K-line view reloads the order lines of its product and repaints them.
+  void RefreshKLineOrderLines();
+  // After product names changed: the first tick view shows its product again, every chart
+  // rebuilds its title's names (0x401 kind 38), the first quote board refreshes (kind 1).
+  void RefreshTickViewsAndCharts();
+  // Every quote board of the page rebuilds its list (0x401 kind 17).
+  void RefreshQuoteListPages();
+  // After an account switch: the quote boards refresh, the user's pages are loaded again, every
+  // K-line view takes its product again and the windows refresh (command 33235).
+  void ReloadAfterAccountSwitch();
+
   // --- menus
   // Loads the main menu of the interface language (129, 1426, 1427). FALSE, with box 5008 and the
   // old menu kept, for a language without one.

@@ -18,6 +18,7 @@
 #include "trading/TradeMessageLog.h"
 #include "trading/TradePanelSeam.h"
 #include "trading/WebPageSeam.h"
+#include "fakes/NullTradeSeams.h"
 
 using Journal = std::vector<std::string>;
 
@@ -54,7 +55,7 @@ class FakeTradeWindow : public I {
   std::string name_;
 };
 
-class FakeOrderPanel : public FakeTradeWindow<IDlgIndent> {
+class FakeOrderPanel : public FakeTradeWindow<NullDlgIndent> {
  public:
   using FakeTradeWindow::FakeTradeWindow;
   void AddTradeLog(const TradeLogRecord& record) override { Note("log " + std::to_string(record.kind)); }
@@ -98,7 +99,7 @@ class FakeOrderPanel : public FakeTradeWindow<IDlgIndent> {
   }
 };
 
-class FakeAccountDialog : public FakeTradeWindow<IDlgAccount> {
+class FakeAccountDialog : public FakeTradeWindow<NullDlgAccount> {
  public:
   using FakeTradeWindow::FakeTradeWindow;
   void RefreshAccount() override { Note("refresh"); }
@@ -121,7 +122,7 @@ class FakeOrderDialog : public FakeTradeWindow<I> {
 inline std::string OrderId(const VRM2_DATA_ORDER* o) { return o ? std::to_string(o->id) : "none"; }
 inline std::string PositionKey(const VRM2_CHICANG_INDENT* p) { return p ? p->key.ToUtf8() : "none"; }
 
-class FakeOrderDialogOdd : public FakeOrderDialog<IDlgOdd> {
+class FakeOrderDialogOdd : public FakeOrderDialog<NullDlgOdd> {
  public:
   using FakeOrderDialog::FakeOrderDialog;
   void OpenOrder(const OrderOpenRequest& r) override {
@@ -143,7 +144,7 @@ class FakeOrderDialogOdd : public FakeOrderDialog<IDlgOdd> {
   }
 };
 
-class FakeCloseDialog : public FakeOrderDialog<IDlgPingCang> {
+class FakeCloseDialog : public FakeOrderDialog<NullDlgPingCang> {
  public:
   using FakeOrderDialog::FakeOrderDialog;
   void Clear() override { Note("clear"); }
@@ -167,7 +168,7 @@ class FakeCloseDialog : public FakeOrderDialog<IDlgPingCang> {
   ClosingPosition closing;
 };
 
-class FakeStopLossDialog : public FakeOrderDialog<IDlgSettingStopLoseWin> {
+class FakeStopLossDialog : public FakeOrderDialog<NullDlgSettingStopLoseWin> {
  public:
   using FakeOrderDialog::FakeOrderDialog;
   void OpenForPosition(const VRM2_CHICANG_INDENT& d, int kind) override {
@@ -180,7 +181,7 @@ class FakeStopLossDialog : public FakeOrderDialog<IDlgSettingStopLoseWin> {
   void OnPositionClosed(DWORD positionId) override { Note("closed " + std::to_string(positionId)); }
 };
 
-class FakeOneClickPanel : public FakeOrderDialog<IDlgFlashTradeShow> {
+class FakeOneClickPanel : public FakeOrderDialog<NullDlgFlashTradeShow> {
  public:
   using FakeOrderDialog::FakeOrderDialog;
   int StartSubmit(const VRM2_DATA_ORDER& order) override {
@@ -195,7 +196,7 @@ class FakeOneClickPanel : public FakeOrderDialog<IDlgFlashTradeShow> {
   int startResult = 1;
 };
 
-class FakeReportPage : public FakeTradeWindow<IDlgReportHtml> {
+class FakeReportPage : public FakeTradeWindow<NullDlgReportHtml> {
  public:
   using FakeTradeWindow::FakeTradeWindow;
   void OpenPage(int kind) override { Note("open " + std::to_string(kind)); }
@@ -205,7 +206,7 @@ class FakeReportPage : public FakeTradeWindow<IDlgReportHtml> {
   int busy = 0;
 };
 
-class FakeLiveRoom : public FakeTradeWindow<IDlgLiveRoom> {
+class FakeLiveRoom : public FakeTradeWindow<NullDlgLiveRoom> {
  public:
   using FakeTradeWindow::FakeTradeWindow;
   int GetStateFlag() const override { return state; }
@@ -223,7 +224,7 @@ class FakeLiveRoom : public FakeTradeWindow<IDlgLiveRoom> {
   std::vector<LiveScheduleItem> shown;
 };
 
-class FakeMiniWindow : public FakeTradeWindow<IDlgMiniMode> {
+class FakeMiniWindow : public FakeTradeWindow<NullDlgMiniMode> {
  public:
   using FakeTradeWindow::FakeTradeWindow;
   void RefreshCustomProductList() override { Note("custom list"); }
@@ -233,13 +234,13 @@ class FakeMiniWindow : public FakeTradeWindow<IDlgMiniMode> {
   }
 };
 
-class FakeTradePanels : public TradePanelWindows {
+class FakeTradePanels : public NullTradePanelWindows {
  public:
   explicit FakeTradePanels(Journal* j) : j_(j) {}
-  std::unique_ptr<IDlgWaiting> MakeBusyDialog() override { return Keep(new FakeTradeWindow<IDlgWaiting>(j_, "busy")); }
+  std::unique_ptr<IDlgWaiting> MakeBusyDialog() override { return Keep(new FakeTradeWindow<NullDlgWaiting>(j_, "busy")); }
   std::unique_ptr<IDlgIndent> MakeOrderPanel() override { return Keep(new FakeOrderPanel(j_, "panel")); }
   std::unique_ptr<IDlgAccount> MakeAccountDialog() override { return Keep(new FakeAccountDialog(j_, "account")); }
-  std::unique_ptr<IDlgIntrest> MakeSwapTable() override { return Keep(new FakeTradeWindow<IDlgIntrest>(j_, "swap")); }
+  std::unique_ptr<IDlgIntrest> MakeSwapTable() override { return Keep(new FakeTradeWindow<NullDlgIntrest>(j_, "swap")); }
   std::unique_ptr<IDlgLiveRoom> MakeLiveRoom() override { return Keep(new FakeLiveRoom(j_, "live")); }
   std::unique_ptr<IDlgMiniMode> MakeMiniWindow() override { return Keep(new FakeMiniWindow(j_, "mini")); }
   // Every window made so far (owned by the controller; valid while it keeps them).
@@ -254,7 +255,7 @@ class FakeTradePanels : public TradePanelWindows {
   Journal* j_;
 };
 
-class FakeOrderEntry : public OrderEntryWindows {
+class FakeOrderEntry : public NullOrderEntryWindows {
  public:
   explicit FakeOrderEntry(Journal* j) : j_(j) {}
   std::unique_ptr<IDlgOdd> MakeOrderDialog() override { return Keep(new FakeOrderDialogOdd(j_, "order")); }
@@ -276,7 +277,7 @@ class FakeOrderEntry : public OrderEntryWindows {
   Journal* j_;
 };
 
-class FakeNoticeDialogs : public INoticeDialogs {
+class FakeNoticeDialogs : public NullNoticeDialogs {
  public:
   explicit FakeNoticeDialogs(Journal* j) : j_(j) {}
   void ChangeLanguage() override { j_->push_back("lang notices"); }
@@ -296,7 +297,7 @@ class FakeNoticeDialogs : public INoticeDialogs {
   Journal* j_;
 };
 
-class FakeWebPages : public WebPageWindows {
+class FakeWebPages : public NullWebPageWindows {
  public:
   explicit FakeWebPages(Journal* j) : j_(j) {}
   std::unique_ptr<IDlgReportHtml> MakeReportPage() override {
@@ -331,7 +332,7 @@ class FakeWebPages : public WebPageWindows {
   Journal* j_;
 };
 
-class FakeTradeShell : public TradeShellServices {
+class FakeTradeShell : public NullTradeShellServices {
  public:
   explicit FakeTradeShell(Journal* j) : j_(j) {}
   void ReturnToLogin(const CString& message) override {
@@ -413,7 +414,7 @@ class FakeTradeBench : public IPingbench {
   Journal* j_;
 };
 
-class FakeTradeLogin : public TradeLoginServices {
+class FakeTradeLogin : public NullTradeLoginServices {
  public:
   explicit FakeTradeLogin(Journal* j) : j_(j) {}
   void OnTypeStates(int state) override { j_->push_back("type states " + std::to_string(state)); }
@@ -429,7 +430,8 @@ class FakeTradeLogin : public TradeLoginServices {
   Journal* j_;
 };
 
-class FakeTradeSkin : public TradeSkinServices {
+// The program's controls make the button and the scroll-bar skin; the shared resources are noted.
+class FakeTradeSkin : public ControlsTradeSkin {
  public:
   explicit FakeTradeSkin(Journal* j) : j_(j) {}
   void LoadSkinResources() override { j_->push_back("skin load"); }

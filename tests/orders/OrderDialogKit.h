@@ -20,6 +20,7 @@
 #include "fakes/RecordingTradeSeams.h"
 #include "orders/DlgOdd.h"
 #include "orders/OrderDialogServices.h"
+#include "fakes/NullOrderDialogServices.h"
 #include "orders/OrderTransport.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/CrtNumbers.h"
@@ -49,7 +50,7 @@ class RecordingTransport : public IOrderTransport {
   std::vector<SentRequest> sent;
 };
 
-class RecordingServices : public OrderDialogServices {
+class RecordingServices : public NullOrderDialogServices {
  public:
   void ShowIndentAfterOrder() override { calls.push_back("after order"); }
   void ShowIndentAfterClose() override { calls.push_back("after close"); }

@@ -6,6 +6,7 @@
 #include "LoginWindowKit.h"
 #include "login/window/LoginChecks.h"
 #include "login/window/LoginSeams.h"
+#include "fakes/NullLoginSeams.h"
 #include "platform/win/Files.h"
 #include "platform/win/Process.h"
 #include "support/HttpTestServer.h"
@@ -17,7 +18,7 @@ namespace {
 DWORD V(int a, int b, int c) { return ((DWORD(a) & 0xFFFF) << 16 | (DWORD(b) & 0xFFFF)) * 100 + DWORD(c); }
 
 // What the login asks of the frame and the trading side here.
-struct RecordingLoginSide : ILoginFrame, ILoginTrading {
+struct RecordingLoginSide : NullLoginFrame, NullLoginTrading {
   std::vector<std::string> calls;
   void StartLoginSpeedTest(int mode) override { calls.push_back("StartLoginSpeedTest(" + std::to_string(mode) + ")"); }
   void ResetAfterListRefusal() override { calls.push_back("ResetAfterListRefusal"); }

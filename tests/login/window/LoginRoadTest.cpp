@@ -13,11 +13,12 @@
 #include "platform/win/WinThread.h"
 #include "platform/win/qt/WinApp.h"
 #include "shell/frame/MainFrame.h"
+#include "fakes/NullLoginSeams.h"
 #include "support/MessageLoop.h"
 
 namespace {
 
-class RecordingFrame : public ILoginFrame {
+class RecordingFrame : public NullLoginFrame {
  public:
   std::vector<DataSourceEntry> GetMarketServerList() override {
     calls.push_back("GetMarketServerList");

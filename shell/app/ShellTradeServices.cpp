@@ -1,0 +1,132 @@
+#include "shell/app/ShellTradeServices.h"
+
+#include "controls/DlgMessage.h"
+#include "controls/ShowMessageBox.h"
+#include "core/BehaviorStats.h"
+#include "login/window/DlgLogin.h"
+#include "login/window/LoginWindowHolder.h"
+#include "platform/win/qt/WinApp.h"
+#include "shell/app/CorvaneApp.h"
+#include "shell/bars/ZKStatusBar.h"
+#include "shell/bars/ZKToolBar.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/view/MainView.h"
+
+void CShellTradeServices::ReturnToLogin(const CString& message) {
+  if (CCorvaneApp* app = GetCorvaneApp()) app->ReturnToLogin(message);
+}
+
+int CShellTradeServices::ShowMessageBox(const CString& text, int style, HWND owner) {
+  return ::ShowMessageBox(text.GetString(), UINT(style), owner);
+}
+
+int CShellTradeServices::ShowMessageBoxEx(const CString& text, const CString& caption, int style) {
+  return ::ShowMessageBoxEx(text.GetString(), caption.GetString(), UINT(style));
+}
+
+void CShellTradeServices::NotifyKLineViewsOfCode(int codeId, DWORD id, int kind, int action) {
+  if (CMainView* view = GetMainView()) view->NotifyKLineViewsOfCode(codeId, id, kind, action);
+}
+
+void CShellTradeServices::RefreshKLineOrderLines() {
+  if (CMainView* view = GetMainView()) view->RefreshKLineOrderLines();
+}
+
+void CShellTradeServices::RefreshTickViewsAndCharts() {
+  if (CMainView* view = GetMainView()) view->RefreshTickViewsAndCharts();
+}
+
+// The status bar's product line is not built yet: a repaint shows what it holds.
+void CShellTradeServices::RefreshNoticeName() {
+  if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->GetSafeHwnd()) bar->Invalidate();
+}
+
+bool CShellTradeServices::HasMainView() { return GetMainView() != nullptr; }
+
+void CShellTradeServices::ShowCode(int codeId, int flag) {
+  if (CMainView* view = GetMainView()) view->ShowCode(codeId, flag);
+}
+
+HWND CShellTradeServices::GetMainWindow() {
+  CWnd* main = AfxGetMainWnd();
+  return main ? main->m_hWnd : nullptr;
+}
+
+HWND CShellTradeServices::GetPaneManager() {
+  CMainView* view = GetMainView();
+  return view ? view->m_wndPaneManager.GetSafeHwnd() : nullptr;
+}
+
+// The dock host keeps only its state so far: docked or floating stands for its layout mode.
+int CShellTradeServices::GetPaneLayoutMode() {
+  CMainView* view = GetMainView();
+  return view ? view->m_wndPaneManager.GetState() : 0;
+}
+
+// The status bar's scrolling notice line is not built yet: the record stays in the order panel's
+// log, which the controller fills beside this call.
+void CShellTradeServices::AddStatusBarLog(const TradeLogRecord&) {}
+
+void CShellTradeServices::RepaintStatusBar() {
+  if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->GetSafeHwnd()) bar->Invalidate();
+}
+
+void CShellTradeServices::ResetToolBarTradeButtons() {
+  if (CZKToolBar* bar = GetZKToolBar()) bar->ResetButtonStates();
+}
+
+void CShellTradeServices::ClearOpenTradeDialog() {
+  if (CMainFrame* frame = GetMainFrame()) frame->m_hOpenTradeDlg = nullptr;
+}
+
+bool CShellTradeServices::IsProgramMessageBox(HWND wnd) {
+  return wnd && dynamic_cast<CDlgMessage*>(CWnd::FromHandlePermanent(wnd)) != nullptr;
+}
+
+bool CShellTradeServices::IsLoginWindow(HWND wnd) {
+  LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
+  CDlgLogin* login = holder ? holder->GetLoginDlg() : nullptr;
+  return login && login->m_hWnd == wnd;
+}
+
+bool CShellTradeServices::HasMainFrame() { return GetMainFrame() != nullptr; }
+
+// The status bar's two login texts are not built yet: nothing holds them.
+void CShellTradeServices::ClearStatusBarLoginTexts() {}
+
+// The frame's appearance work (themes, chart layout, colours of the user) is not built yet: the
+// account switch keeps the appearance it had.
+void CShellTradeServices::ApplySwitchedUserSettings() {}
+
+void CShellTradeServices::RefreshFrameAppearance() {
+  if (CMainFrame* frame = GetMainFrame(); frame && frame->GetSafeHwnd()) frame->Invalidate();
+}
+
+void CShellTradeServices::ApplyDefaultSettings() {
+  if (CMainFrame* frame = GetMainFrame()) frame->ApplyDefaultSettings();
+}
+
+void CShellTradeServices::ReloadToolBar() {
+  if (CZKToolBar* bar = GetZKToolBar()) bar->ReloadAll();
+}
+
+void CShellTradeServices::RefreshQuoteListPages() {
+  if (CMainView* view = GetMainView()) view->RefreshQuoteListPages();
+}
+
+void CShellTradeServices::ReloadMainViewAfterSwitch() {
+  if (CMainView* view = GetMainView()) view->ReloadAfterAccountSwitch();
+}
+
+// The status bar's time-zone box is not built yet: nothing to synchronise.
+void CShellTradeServices::SyncStatusBarTimeZone() {}
+
+void CShellTradeServices::TrackUsageEvent(const CString& category, const CString& action, const CString& value,
+                                          const CString& label) {
+  CBehaviorStats::GetInstance()->TrackEvent(category.ToUtf8(), action.ToUtf8(), value.ToUtf8(), label.ToUtf8());
+}
+
+void RegisterShellTradeServices() {
+  static CShellTradeServices services;
+  SetTradeShellServices(&services);
+}
