@@ -15,6 +15,7 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/UserUsageHabit.h"
+#include "marketdata/DataInterface.h"
 #include "marketdata/TimeHelpers.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/CodePage.h"
@@ -100,6 +101,13 @@ CDlgIndent::CDlgIndent() : CDialog(kTemplateId, nullptr) {
 }
 
 CDlgIndent::~CDlgIndent() {
+  // The codes this panel asked for go back; the subscription is sent only when it changed.
+  if (!m_positionCodes.empty() || !m_pendingCodes.empty()) {
+    CDataInterface* data = CDataInterface::GetInstance();
+    data->GetRegistry().Remove(true, m_positionCodes);
+    data->GetRegistry().Remove(false, m_pendingCodes);
+    data->SubscribeMarket(true);
+  }
   Clear();
   if (m_hWnd) DestroyWindow();
 }
@@ -335,6 +343,9 @@ BOOL CDlgIndent::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
     case WM_NCHITTEST: answer = OnNcHitTest(lParam); break;
     case kMsgModify: answer = OnModifySelectedOrder(wParam, lParam); break;
     case kMsgCancel: answer = OnCancelOrderMessage(wParam, lParam); break;
+    case kMsgExpand: answer = OnToggleExpand(wParam, lParam); break;
+    case kMsgAccountHide: answer = OnAccountHideButton(wParam, lParam); break;
+    case kMsgDeposit: answer = OnDepositButton(wParam, lParam); break;
     case WM_ERASEBKGND:
     case WM_HELP: answer = 1; break;
     case WM_GETMINMAXINFO:

@@ -5,9 +5,11 @@
 // positions, orders, deals and quotes; the pane manager docks or floats it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/GridCtrl2.h"
 #include "controls/PngButtonEx.h"
@@ -95,6 +97,17 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   void RemoveChiCangList(const VRM2_CHICANG_INDENT& record) override;
   // A quote of the product: the price cells of its rows, the profit cell of the rows it converts for.
   void OnQuote(const QuoteNotice& quote, int codeId, const std::string& productName) override;
+  // The live refreshes: every product-name column in the name mode now set (the six refreshers
+  // in order), every time cell in the user's time zone, the account line and message strip.
+  void RefreshAllProductNames() override;
+  void RefreshPositionNames() override;
+  void RefreshPendingOrderNames() override;
+  void RefreshDealNames() override;
+  void RefreshTodayProfitNames() override;
+  void RefreshSecondPositionNames() override;
+  void RefreshSummaryNames() override;
+  void RebuildTimeRows() override;
+  void RepaintStatusArea() override;
 
   BOOL OnInitDialog() override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -131,10 +144,31 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   int FindPositionRow(const CString& id) const;
   // The store's record of the row's position; null when the row has none (any more).
   const VRM2_CHICANG_INDENT* PositionOfRow(int row) const;
-  // The panel's quote subscriptions for the shown products (flag 0 positions, 1 pending orders).
+  // The panel's quote subscriptions for the shown products: the positions' codes (page 0 or flag
+  // 0) with their USD pairs, the pending orders' codes (page 1 or flag 1) without; one code per
+  // row (the registry counts), the old codes given back first, then sent when the set changed.
   virtual void SubscribePanelQuotes(int flag);
+  // What the panel holds registered: the positions' codes (expanded) and the pending orders'.
+  std::vector<int> m_positionCodes;
+  std::vector<int> m_pendingCodes;
   // Collapses the summary grids when no position row is left.
   virtual void CollapseWhenNoPositions();
+  // The expand button (0x608): shows the summaries of the page beside the list, or hides all four;
+  // the configuration's copy of the flag follows.
+  LRESULT OnToggleExpand(WPARAM wParam, LPARAM lParam);
+
+  // --- position commands: 1379 the close dialog, 1381 the stop-loss dialog of the current row
+  static constexpr UINT kCmdClosePosition = 1379;
+  static constexpr UINT kCmdPositionStops = 1381;
+  // The checks every order path makes: closable (else the state message), no trade dialog up
+  // (else it is raised), connected (else its own message); true when the dialog may open.
+  bool PassPositionChecks(const VRM2_CHICANG_INDENT& position);
+  int CurrentPositionRow() const;
+  void RunPositionCommand(UINT command);
+  // The right-click menu of a position row (1379, separator, 1381).
+  void ShowPositionsMenu(int row);
+  // Columns 0-3 and 7-11 open the close dialog; column 4 closes at once in close mode 2.
+  void OnPositionsDoubleClick(int row, int column);
 
   // --- pending-order list (grid 1372, page 1)
   static constexpr UINT kCmdModifyOrder = 1377;
@@ -180,13 +214,16 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   void UpdateDealSummary(const VRM2_DATA_DEAL& deal);
   // Grid 2804: today's profit by product and side, with the totals row rebuilt last.
   void UpdateProfitSummary(const VRM2_DATA_DEAL& deal);
+  // Rewrites the four summaries from the store: 2801 from the product totals, 2802 from the
+  // orders of the pending list, 2803 and 2804 from the store's records of the deals their lists show.
+  void RefreshSummary() override;
   // A click on the deals (1371) or profit (1373) grid: its product header cycles the names.
   void OnDealsNotify(UINT gridId, int code, int row, int column);
   // Command 1380: the warning that closing everything is not offered here.
   void ShowCloseAllWarning();
   // The record of a summary row, owned by the panel and found through the row's item data.
   struct SummaryRecord {
-    std::string key;     // symbol or display name; "all" / the GBK "总计" for a totals row
+    std::string key;     // trade symbol (GBK); "all" for a totals row
     BYTE direction = 0;  // side or direction; 0 for a totals row
     CString symbol;
     double volume = 0;
@@ -196,6 +233,7 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
     int count = 0;
   };
   SummaryRecord* SummaryOfRow(int grid, int row);
+  void RefreshSummaryRowNames(int summary);
 
   // --- layout, captions, skin
   // Applies LayoutIndentPanel to the controls, then scrolls every grid to the top.
@@ -219,6 +257,18 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   // One text single-line and vertically centred with an end ellipsis: font 1 is 14 px bold,
   // otherwise 13 px; alignment 0 centred, else left.
   void DrawTextInRect(const CString& text, const RECT& rect, COLORREF colour, CDC* dc, int font, int alignment);
+  // The account line's figures from the store (masked by the stored AccountHide, "---" while the
+  // trade server is not logged in); sounds the margin warning once as equity reaches stop-out.
+  void RefreshAccountLine() override;
+  // Button 5007 (0x605): flips the stored AccountHide; button 5008 (0x606): the deposit page, or
+  // the real-account registration, as the server settings' gofrontid says. A guest has neither.
+  LRESULT OnAccountHideButton(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDepositButton(WPARAM wParam, LPARAM lParam);
+  void ToggleAccountHide();
+  // The panel's margin-warning latch (its own; process-wide).
+  static BYTE s_marginWarned;
+  // What opens the real-account registration (the controller registers it).
+  static void SetRealAccountRegistration(std::function<void()> open);
   void DrawAccountLine(CDC* dc);
   void DrawTabs(CDC* dc);
 

@@ -129,22 +129,9 @@ void CDlgIndent::ShowCloseAllWarning() {
 
 namespace indentdeals {
 
+// The totals rows' key. Rows are keyed by trade symbol and direction, never by the shown name,
+// so a change of language or of the name mode keeps one row per product and side.
 constexpr char kAllKey[] = "all";
-// The profit totals row's key: "总计" in GBK; "總計" in GBK is accepted too.
-const std::string& ProfitTotalsKey() {
-  static const std::string key = WideToGbk(u"总计");
-  return key;
-}
-const std::string& ProfitTotalsKeyTraditional() {
-  static const std::string key = WideToGbk(u"總計");
-  return key;
-}
-
-// Rounded half away from zero to 2 decimals by ×100, ±0.501 (the totals row's rule).
-double RoundTotal(double value) {
-  const double scaled = value * 100 + (value >= 0 ? 0.501 : -0.501);
-  return std::trunc(scaled) / 100;
-}
 
 }  // namespace indentdeals
 
@@ -214,7 +201,7 @@ void CDlgIndent::RefreshPendingOrderRows(int flag, const std::string& symbol) {
   }
   grid.SetItemText(last, 2, FormatString(u"%.2f", store.SumProductVolumes()));
   const double profit = store.GetPositionTotal();
-  grid.SetItemText(last, 4, FormatString(u"%.2f", RoundTotal(profit)));
+  grid.SetItemText(last, 4, Money(profit));
   grid.SetItemFgColour(last, 4, GetProfitColor(profit));
 }
 
@@ -262,6 +249,11 @@ void CDlgIndent::UpdatePendingSummary(int mode, const VRM2_DATA_ORDER& order) {
     if (const SummaryRecord* rec = SummaryOfRow(1, r); rec && rec->symbol == order.symbol && rec->direction == order.direction)
       row = r;
   if (row == 0) {
+    // Only an added order opens a row: removing or changing one that is not listed changes nothing.
+    if (mode != 1) {
+      grid.SetRedraw(TRUE);
+      return;
+    }
     row = grid.InsertRow(u"", -1);
     if (row > 0) {
       ListRowLook(grid, row, 26);
@@ -301,12 +293,11 @@ void CDlgIndent::UpdatePendingSummary(int mode, const VRM2_DATA_ORDER& order) {
 void CDlgIndent::UpdateDealSummary(const VRM2_DATA_DEAL& deal) {
   CtrlDll::CGridCtrl2& grid = m_gridSummary[2];
   const std::string symbol = Narrow(deal.Symbol);
-  const std::string name = Narrow(Store().GetProductShowName(symbol));
   const BYTE direction = BYTE(DealShownDirection(deal.direction, deal.Reason));
   grid.SetRedraw(FALSE);
   int row = 0;
   for (int r = 1; r < grid.GetRowCount() && row == 0; ++r)
-    if (const SummaryRecord* rec = SummaryOfRow(2, r); rec && rec->key == name && rec->direction == direction) row = r;
+    if (const SummaryRecord* rec = SummaryOfRow(2, r); rec && rec->key == symbol && rec->direction == direction) row = r;
   if (row > 0) {
     SummaryRecord& record = *SummaryOfRow(2, row);
     record.volume += deal.volume;
@@ -317,7 +308,7 @@ void CDlgIndent::UpdateDealSummary(const VRM2_DATA_DEAL& deal) {
     grid.SetItemText(row, 1, DirectionText(direction));
     grid.SetItemText(row, 2, FormatString(u"%.2f", deal.volume));
     SummaryRecord record;
-    record.key = name;
+    record.key = symbol;
     record.direction = direction;
     record.symbol = deal.Symbol;
     record.volume = deal.volume;
@@ -343,15 +334,12 @@ void CDlgIndent::WriteProfitSummaryCells(int row, const SummaryRecord& record) {
 void CDlgIndent::UpdateProfitSummary(const VRM2_DATA_DEAL& deal) {
   CtrlDll::CGridCtrl2& grid = m_gridSummary[3];
   const std::string symbol = Narrow(deal.Symbol);
-  const std::string name = Narrow(Store().GetProductShowName(symbol));
   grid.SetRedraw(FALSE);
   for (int r = grid.GetRowCount() - 1; r >= 1; --r)
-    if (const SummaryRecord* rec = SummaryOfRow(3, r);
-        rec && (rec->key == ProfitTotalsKey() || rec->key == ProfitTotalsKeyTraditional()))
-      DeleteSummaryRow(3, r);
+    if (const SummaryRecord* rec = SummaryOfRow(3, r); rec && rec->key == kAllKey) DeleteSummaryRow(3, r);
   int row = 0;
   for (int r = 1; r < grid.GetRowCount() && row == 0; ++r)
-    if (const SummaryRecord* rec = SummaryOfRow(3, r); rec && rec->key == name && rec->direction == deal.direction) row = r;
+    if (const SummaryRecord* rec = SummaryOfRow(3, r); rec && rec->key == symbol && rec->direction == deal.direction) row = r;
   if (row > 0) {
     SummaryRecord& record = *SummaryOfRow(3, row);
     record.volume += deal.volume;
@@ -364,7 +352,7 @@ void CDlgIndent::UpdateProfitSummary(const VRM2_DATA_DEAL& deal) {
     grid.SetItemText(row, 0, Store().GetProductShowName(symbol));
     grid.SetItemText(row, 1, DirectionText(deal.direction));
     SummaryRecord record;
-    record.key = name;
+    record.key = symbol;
     record.direction = deal.direction;
     record.symbol = deal.Symbol;
     record.volume = deal.volume;
@@ -376,9 +364,9 @@ void CDlgIndent::UpdateProfitSummary(const VRM2_DATA_DEAL& deal) {
   }
   if (grid.GetRowCount() > 1) {
     SummaryRecord total;
-    total.key = ProfitTotalsKey();
+    total.key = kAllKey;
     for (int r = 1; r < grid.GetRowCount(); ++r)
-      if (const SummaryRecord* rec = SummaryOfRow(3, r)) {
+      if (const SummaryRecord* rec = SummaryOfRow(3, r); rec && rec->key != kAllKey) {
         total.volume += rec->volume;
         total.swap += rec->swap;
         total.profit += rec->profit;
@@ -395,4 +383,31 @@ void CDlgIndent::UpdateProfitSummary(const VRM2_DATA_DEAL& deal) {
   grid.SetRedraw(TRUE);
   grid.AutoSizeColumns(0, 20);
   grid.Refresh();
+}
+
+// -- all four from the store
+
+void CDlgIndent::RefreshSummary() {
+  CTradeData& store = Store();
+  ClearSummary(0);
+  for (const ProductEntry* product : store.GetProducts())
+    if (!product->positions.empty()) RefreshPendingOrderRows(0, product->name);
+
+  ClearSummary(1);
+  for (const auto& [id, order] : store.CopyOrders())
+    if (FindPendingRow(id) > 0) UpdatePendingSummary(1, order);
+
+  // The deals in the order their lists took them (oldest at the bottom), with the store's
+  // unrounded figures; a listed deal the store no longer holds is left out.
+  std::map<DWORD, VRM2_DATA_DEAL> deals;
+  for (const VRM2_DATA_DEAL& deal : store.CopyDealList()) deals[deal.id] = deal;
+  auto rebuild = [&](int summary, CtrlDll::CGridCtrl2& list, int idColumn, void (CDlgIndent::*add)(const VRM2_DATA_DEAL&)) {
+    ClearSummary(summary);
+    for (int row = list.GetRowCount() - 1; row >= 1; --row)
+      if (const auto it = deals.find(RowId(list.GetItemText(row, idColumn))); it != deals.end()) (this->*add)(it->second);
+  };
+  rebuild(2, m_gridDeals, 0, &CDlgIndent::UpdateDealSummary);
+  rebuild(3, m_gridProfit, 8, &CDlgIndent::UpdateProfitSummary);
+  for (CtrlDll::CGridCtrl2& grid : m_gridSummary)
+    if (grid.m_hWnd) grid.Invalidate(FALSE);
 }

@@ -199,6 +199,8 @@ void CDlgIndent::OnCancelOrder(UINT command) {
     case kCmdCancelOrder:
     case kCmdCancelAllOrders: RunPendingCommand(command); break;
     case 1380: ShowCloseAllWarning(); break;
+    case kCmdClosePosition:
+    case kCmdPositionStops: RunPositionCommand(command); break;
     default: break;
   }
 }

@@ -7,6 +7,7 @@
 
 #include "controls/ColorManager.h"
 #include "controls/SkinGridHelpers.h"
+#include "controls/SkinMenu.h"
 #include "controls/SkinResources.h"
 #include "controls/TradeRecordHelpers.h"
 #include "controls/grid/GridNotify.h"
@@ -16,6 +17,7 @@
 #include "core/Log.h"
 #include "core/SymbolSearchItem.h"
 #include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
 #include "marketdata/Dict.h"
 #include "marketdata/MarketData.h"
 #include "marketdata/PriceHelpers.h"
@@ -23,6 +25,8 @@
 #include "platform/panelix/RivenalWnd.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/CrtNumbers.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/Menu.h"
 #include "tradepanels/DlgIndent.h"
 #include "tradepanels/IndentHelpers.h"
 #include "trading/PellantDlg.h"
@@ -359,18 +363,77 @@ void CDlgIndent::OnQuote(const QuoteNotice& quote, int codeId, const std::string
   }
   grid.SetRedraw(TRUE);
   if (grid.m_hWnd) grid.Invalidate(FALSE);
+  // The product's pending orders take their near-market colour from the same quote.
+  RecolourPendingOrders(productName);
 }
 
-void CDlgIndent::SubscribePanelQuotes(int) {}
+void CDlgIndent::SubscribePanelQuotes(int flag) {
+  CDataInterface* data = CDataInterface::GetInstance();
+  CSubscribeRegistry& registry = data->GetRegistry();
+  CTradeData& store = Store();
+  if (m_nCurPage == 0 || flag == 0) {
+    registry.Remove(true, m_positionCodes);
+    m_positionCodes.clear();
+    for (int row = 1; row < m_gridPositions.GetRowCount(); ++row) {
+      const VRM2_CHICANG_INDENT* record = PositionOfRow(row);
+      if (record && record->product) m_positionCodes.push_back(int(record->product->codeId));
+    }
+    registry.Add(true, m_positionCodes);
+    data->SubscribeMarket(true);
+  }
+  if (m_nCurPage == 1 || flag == 1) {
+    registry.Remove(false, m_pendingCodes);
+    m_pendingCodes.clear();
+    for (int row = 1; row < m_gridPending.GetRowCount(); ++row) {
+      const VRM2_DATA_ORDER* order = OrderOfRow(row);
+      if (!order) continue;
+      if (const ProductEntry* product = store.FindProduct(store.MapProductName(WideToGbk(order->symbol.Str()))))
+        m_pendingCodes.push_back(int(product->codeId));
+    }
+    registry.Update(+1, false, m_pendingCodes);
+    data->SubscribeMarket(true);
+  }
+}
 
-void CDlgIndent::CollapseWhenNoPositions() {}
+void CDlgIndent::CollapseWhenNoPositions() {
+  if (m_gridPositions.GetRowCount() > 1) return;
+  m_bExpanded = 0;
+  CConfig::GetInstance()->SetOrderPanelExpanded(0);
+  for (CtrlDll::CGridCtrl2& grid : m_gridSummary)
+    if (grid.m_hWnd) grid.ShowWindow(SW_HIDE);
+  UpdatePageLayout();
+  LayoutControls();
+  UpdateTabCaptions();
+  UpdateToggleCaption();
+}
+
+LRESULT CDlgIndent::OnToggleExpand(WPARAM, LPARAM) {
+  m_bExpanded = m_bExpanded ? 0 : 1;
+  LayoutControls();
+  UpdateTabCaptions();
+  for (int index = 0; index < 4; ++index) {
+    CtrlDll::CGridCtrl2& grid = m_gridSummary[index];
+    const bool shown = m_bExpanded && (index == 0 || index == 3);
+    if (grid.m_hWnd) grid.ShowWindow(shown ? SW_SHOW : SW_HIDE);
+    if (shown) grid.AutoSizeColumns(0, 20);
+  }
+  UpdatePageLayout();
+  UpdateToggleCaption();
+  CConfig::GetInstance()->SetOrderPanelExpanded(m_bExpanded);
+  return 0;
+}
 
 // ---------------------------------------------------------------- clicks
 
 BOOL CDlgIndent::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* notify = reinterpret_cast<const GridNotify*>(lParam);
-  if (notify && notify->hdr.idFrom == kPositionsGrid && int(notify->hdr.code) == GVN_CLICK)
-    OnPositionClick(notify->row, notify->column);
+  if (notify && notify->hdr.idFrom == kPositionsGrid) {
+    const int code = int(notify->hdr.code);
+    if (code == GVN_CLICK) OnPositionClick(notify->row, notify->column);
+    if (code == GVN_RCLICK) ShowPositionsMenu(notify->row);
+    if (code == GVN_DBLCLICK) OnPositionsDoubleClick(notify->row, notify->column);
+    if (code == GVN_CELLPICTURECLICK && notify->row >= 1 && notify->column == kIdColumn) RunPositionCommand(kCmdClosePosition);
+  }
   if (notify && notify->hdr.idFrom == kPendingGrid) OnPendingNotify(int(notify->hdr.code), notify->row, notify->column);
   if (notify && (notify->hdr.idFrom == kDealsGrid || notify->hdr.idFrom == kProfitGrid))
     OnDealsNotify(UINT(notify->hdr.idFrom), int(notify->hdr.code), notify->row, notify->column);
@@ -425,4 +488,83 @@ void CDlgIndent::OnPositionClick(int row, int column) {
     controller->m_pDlgStopLose->ResetView(-1);
   }
   repaint();
+}
+
+// ---------------------------------------------------------------- position commands
+
+bool CDlgIndent::PassPositionChecks(const VRM2_CHICANG_INDENT& position) {
+  CTradeData& store = Store();
+  if (!store.IsSymbolClosable(position.symbol)) {
+    int enable = -1, tradable = -1;
+    store.GetSymbolFlags(position.symbol, &enable, &tradable);
+    GetTradeShellServices().ShowMessageBoxEx(GetSymbolStateText(enable, tradable), LoadTextRes(31018), 0x30);
+    return false;
+  }
+  CPellantDlg* controller = g_pPellantDlg;
+  if (!controller) return false;
+  if (!controller->NoTradeDialogOpen()) {
+    controller->BringTradeDialogToTop();
+    return false;
+  }
+  return CheckTradeConnected() != 0;
+}
+
+int CDlgIndent::CurrentPositionRow() const {
+  const int row = m_gridPositions.GetFocusCell().row;
+  return row >= 1 && row < m_gridPositions.GetRowCount() ? row : 0;
+}
+
+void CDlgIndent::RunPositionCommand(UINT command) {
+  const VRM2_CHICANG_INDENT* stored = PositionOfRow(CurrentPositionRow());
+  if (!stored) return;
+  const VRM2_CHICANG_INDENT position = *stored;
+  CPellantDlg* controller = g_pPellantDlg;
+  if (command == kCmdClosePosition) {
+    // The one close road of every order path: its checks, then the close dialog to confirm in.
+    CloseOrCancelTradeLine(0, RowId(position.key), 0);
+    return;
+  }
+  if (command != kCmdPositionStops || !controller || !HasWindow(controller->m_pDlgStopLose.get())) return;
+  if (!PassPositionChecks(position)) return;
+  controller->m_pDlgStopLose->OpenForPosition(position, -1);
+  controller->m_pDlgStopLose->ResetView(-1);
+}
+
+void CDlgIndent::ShowPositionsMenu(int row) {
+  if (row < 1 || !PositionOfRow(row)) return;
+  // The menu's commands act on the grid's current row: the row clicked.
+  m_gridPositions.SetFocusCell(row, 0);
+  CSkinMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, kCmdClosePosition, LoadTextRes(23340).GetString());
+  menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
+  menu.AppendMenu(MF_STRING, kCmdPositionStops, LoadTextRes(62006).GetString());
+  POINT at{0, 0};
+  ::GetCursorPos(&at);
+  const UINT chosen = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, this));
+  if (chosen != 0) RunPositionCommand(chosen);
+}
+
+void CDlgIndent::OnPositionsDoubleClick(int row, int column) {
+  if (row <= 0) return;
+  if (column == 5 || column == 6) return;
+  m_gridPositions.SetFocusCell(row, column < 0 ? 0 : column);
+  if (column != 4) {
+    RunPositionCommand(kCmdClosePosition);
+    return;
+  }
+  const VRM2_CHICANG_INDENT* stored = PositionOfRow(row);
+  if (!stored) return;
+  const VRM2_CHICANG_INDENT position = *stored;
+  if (!PassPositionChecks(position)) return;
+  CTradeData& store = Store();
+  CPellantDlg* controller = g_pPellantDlg;
+  if (store.GetTradeSettings().CloseMode != 2 || !controller->m_pDlgPingCang) return;
+  // Closes at once at the market price of the closing side (the open price would be refused or
+  // fill far from what the trader sees).
+  const ProductEntry* product = store.FindProduct(store.MapProductName(position.symbol));
+  if (!product) product = position.product;
+  const double price = product ? ClosePrice(position.direction, product->buyPrice, product->sellPrice) : 0.0;
+  controller->m_pDlgPingCang->OpenForPosition(position, 0, FALSE, price);
+  controller->m_pDlgPingCang->Popup();
 }

@@ -146,6 +146,7 @@ bool CTradeData::ResetAccountFigures() {
   model_.firstServerTime = 0;
   model_.dictionaryFlag = 0;
   model_.companyId = 1;
+  model_.accountReceived = false;
   return true;
 }
 
@@ -218,6 +219,7 @@ void CTradeData::ClearSessionLists() {
   {
     CScopedLock lock(modelLock_);
     SetServerKindKnown(false);
+    model_.accountReceived = false;
     model_.positionTotal = 0;
     model_.totalMargin = 0;
     model_.figure3 = 0;
@@ -493,6 +495,17 @@ void CTradeData::SetAccountFromItem(const CItemAccout& item) {
   a.MarginLevel = item.GetMarginLevel();
   a.Status = item.GetStatus();
   a.LastDealID = item.GetLastDealID();
+  model_.accountReceived = true;
+}
+
+bool CTradeData::IsAccountReceived() const {
+  CScopedLock lock(modelLock_);
+  return model_.accountReceived;
+}
+
+void CTradeData::SetAccountReceived(bool received) {
+  CScopedLock lock(modelLock_);
+  model_.accountReceived = received;
 }
 
 LoginUserInfo CTradeData::GetUserInfo() const {

@@ -249,6 +249,10 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void SetCompanyId(int companyId);
   int GetCompanyId() const;
 
+  // Whether the session has given the current account's figures (the login answer's account item
+  // or an account answer of the current account); false again at a reset of the session's figures.
+  bool IsAccountReceived() const;
+  void SetAccountReceived(bool received);
   // The current account: a copy, and its balance set (as a deal's resulting balance).
   VRM2_ACCOUNT_INFO GetCurrentAccount() const;
   void SetAccountBalance(double balance);
@@ -414,6 +418,7 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
     CString loginAccount;
     CString secondLoginText;
     BYTE dictionaryFlag = 0;              // 1 once the market dictionary has arrived
+    bool accountReceived = false;         // the session's account figures have arrived
     int companyId = 1;
     int listCounter = 0;
     std::list<TextRecord*> textRecords;

@@ -424,6 +424,7 @@ bool CTradeData::UpdateCurrentAccount(const VRM2_ACCOUNT_INFO& account) {
   CScopedLock lock(modelLock_);
   if (account.AccID != model_.account.AccID) return false;
   model_.account = account;
+  model_.accountReceived = true;
   return true;
 }
 

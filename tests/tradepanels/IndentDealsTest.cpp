@@ -224,3 +224,79 @@ TEST_F(IndentDealsTest, PendingDealAndProfitSummariesAddUpByProductAndDirection)
   EXPECT_EQ(Row(profit, 3), (std::vector<CString>{T(31396), u"", u"1.50", u"-0.01", u"-4.50", u"37.04"}));
   EXPECT_EQ(profit.GetItemFgColour(3, 5), SignColour(1));
 }
+
+TEST_F(IndentDealsTest, RemovingOrChangingAnUnlistedOrderLeavesThePendingSummaryAlone) {
+  CDlgIndent& p = Open();
+  CtrlDll::CGridCtrl2& pending = p.m_gridSummary[1];
+  VRM2_DATA_ORDER order;
+  order.id = 4, order.direction = 2, order.volume = 0.3, order.symbol = u"XAUUSD";
+  for (int mode : {0, 2}) {
+    p.UpdatePendingSummary(mode, order);
+    EXPECT_EQ(pending.GetRowCount(), 1) << "mode " << mode;
+  }
+  p.UpdatePendingSummary(1, order);
+  p.UpdatePendingSummary(2, order);
+  EXPECT_EQ(Row(pending, 1), (std::vector<CString>{ProductShortName("XAUUSD"), u"卖出", u"0.30", u"1"}));
+}
+
+TEST_F(IndentDealsTest, AProductKeepsItsSummaryRowsAcrossALanguageChange) {
+  CDlgIndent& p = Open();
+  CtrlDll::CGridCtrl2& deals = p.m_gridSummary[2];
+  CtrlDll::CGridCtrl2& profit = p.m_gridSummary[3];
+  p.UpdateDealSummary(Deal(1, 1, 1));
+  p.UpdateProfitSummary(Deal(2, 8, 1));
+  const CString before = Store().GetProductShowName("XAUUSD");
+  CLangPublic::GetInstance()->SetLanguage(1);
+  CTextRes::GetInstance()->SetLangType(1);
+  ASSERT_NE(Store().GetProductShowName("XAUUSD"), before) << "the fixture's names differ by language";
+  p.UpdateDealSummary(Deal(3, 2, 1));
+  p.UpdateProfitSummary(Deal(4, 8, 1));
+  ASSERT_EQ(deals.GetRowCount(), 2);
+  EXPECT_EQ(Cell(deals, 1, 2), CString(u"1.00"));
+  ASSERT_EQ(profit.GetRowCount(), 3);
+  EXPECT_EQ(Cell(profit, 1, 2), CString(u"1.00"));
+  EXPECT_EQ(Row(profit, 2), (std::vector<CString>{u"F31396", u"", u"1.00", u"-0.01", u"-3.00", u"24.69"}));
+}
+
+TEST_F(IndentDealsTest, ThePositionsTotalRoundsToCentsAsEveryProfitCell) {
+  CDlgIndent& p = Open();
+  // ×100 ± 0.501 would make 2.00499 read 2.01.
+  OpenPosition(u"1", 1, 1.0, 1840.0, 2.00499);
+  p.RefreshPendingOrderRows(0, "XAUUSD");
+  ASSERT_EQ(p.m_gridSummary[0].GetRowCount(), 3);
+  EXPECT_EQ(Cell(p.m_gridSummary[0], 1, 4), CString(u"2.00"));
+  EXPECT_EQ(Cell(p.m_gridSummary[0], 2, 4), CString(u"2.00"));
+}
+
+TEST_F(IndentDealsTest, TheSummariesAreRewrittenFromTheStoreOfWhatTheListsShow) {
+  CDlgIndent& p = Open();
+  OpenPosition(u"1", 2, 1.5, 1850.0, -4.0);
+  VRM2_DATA_ORDER order;
+  order.id = 8, order.direction = 1, order.volume = 0.2, order.symbol = u"XAUUSD", order.type = 2, order.price = 1800;
+  Store().AddOrder(&order);
+  p.AddPendingOrderRow(order);
+  VRM2_DATA_ORDER unlisted = order;
+  unlisted.id = 9;
+  Store().AddOrder(&unlisted);
+  const VRM2_DATA_DEAL open = Deal(1, 1, 1), close = Deal(2, 8, 1), unshown = Deal(3, 8, 1);
+  for (const VRM2_DATA_DEAL& d : {open, close, unshown}) Store().AddDeal(d);
+  p.AddDeal(open);
+  p.AddDeal(close);
+  p.AddProfitDeal(close);
+  // Summaries left stale (a language switch, a lost notice), then rewritten.
+  p.RefreshPendingOrderRows(0, "XAUUSD");
+  p.UpdateProfitSummary(Deal(40, 8, 2));
+  p.RefreshSummary();
+  CtrlDll::CGridCtrl2* g = p.m_gridSummary;
+  ASSERT_EQ(g[0].GetRowCount(), 3);
+  EXPECT_EQ(Cell(g[0], 1, 1), T(23561));
+  EXPECT_EQ(Cell(g[0], 2, 2), CString(u"1.50"));
+  ASSERT_EQ(g[1].GetRowCount(), 2) << "only the listed order";
+  EXPECT_EQ(Cell(g[1], 1, 2), CString(u"0.20"));
+  ASSERT_EQ(g[2].GetRowCount(), 3);
+  EXPECT_EQ(Cell(g[2], 1, 1), T(23558)) << "the opening deal first";
+  EXPECT_EQ(Cell(g[2], 2, 1), T(23561));
+  EXPECT_EQ(Cell(g[2], 2, 2), CString(u"0.50")) << "the unlisted closing deal is not counted";
+  ASSERT_EQ(g[3].GetRowCount(), 3);
+  EXPECT_EQ(Row(g[3], 2), (std::vector<CString>{T(31396), u"", u"0.50", u"0.00", u"-1.50", u"12.35"}));
+}

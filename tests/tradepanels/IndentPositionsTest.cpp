@@ -1,9 +1,11 @@
 // The order and position panel's positions list: a row per position with its texts and colours,
 // the close price from the product or the market data, the near-level colour of the levels, the
 // rewrite of a row, the quote path, removal, and the clicks on the grid.
+#include <algorithm>
 #include <sstream>
 
 #include "IndentPanelKit.h"
+#include "marketdata/DataInterface.h"
 #include "marketdata/MarketData.h"
 #include "tradepanels/IndentHelpers.h"
 #include "trading/TradeOrders.h"
@@ -405,4 +407,78 @@ TEST_F(IndentPositionsTest, PicturesOfThePositionsPageInBothSkins) {
     image.save(QString::fromStdString(name));
     panel.reset();
   }
+}
+
+TEST_F(IndentPositionsTest, TheExpandButtonTogglesTheSummariesAndTheLastPositionGoneCollapsesThem) {
+  CDlgIndent& p = Open();
+  auto summaryShown = [&](int index) { return p.m_gridSummary[index].IsWindowVisible() != FALSE; };
+  // From collapsed: 0x608 shows the positions page's summary beside the list.
+  if (p.m_bExpanded) p.SendMessage(CDlgIndent::kMsgExpand, 0, 0);
+  ASSERT_EQ(p.m_bExpanded, 0);
+  EXPECT_FALSE(summaryShown(0));
+  const CRect narrow = [&] {
+    CRect r;
+    p.m_gridPositions.GetWindowRect(&r);
+    return r;
+  }();
+  p.SendMessage(CDlgIndent::kMsgExpand, 0, 0);
+  EXPECT_EQ(p.m_bExpanded, 1);
+  EXPECT_EQ(CConfig::GetInstance()->GetOrderPanelExpanded(), 1);
+  EXPECT_TRUE(summaryShown(0));
+  EXPECT_FALSE(summaryShown(3)) << "the profit summary only on its page";
+  CRect wide;
+  p.m_gridPositions.GetWindowRect(&wide);
+  EXPECT_LT(wide.Width(), narrow.Width()) << "the list makes room for the summary";
+  p.SendMessage(CDlgIndent::kMsgExpand, 0, 0);
+  EXPECT_EQ(CConfig::GetInstance()->GetOrderPanelExpanded(), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(summaryShown(i)) << i;
+
+  // Expanded with a position; its removal (the last) collapses and resets the copy.
+  p.InsertChiCangList(AddPosition(1, 1, 1850.0));
+  p.SendMessage(CDlgIndent::kMsgExpand, 0, 0);
+  ASSERT_TRUE(summaryShown(0));
+  p.InsertChiCangList(AddPosition(2, 1, 1850.0));
+  p.RemoveChiCangList(*Store().FindPositionEntry(u"1"));
+  EXPECT_EQ(p.m_bExpanded, 1) << "a position is left";
+  p.RemoveChiCangList(*Store().FindPositionEntry(u"2"));
+  EXPECT_EQ(p.m_bExpanded, 0);
+  EXPECT_EQ(CConfig::GetInstance()->GetOrderPanelExpanded(), 0);
+  EXPECT_FALSE(summaryShown(0));
+  p.SendMessage(CDlgIndent::kMsgExpand, 0, 0);
+  EXPECT_EQ(p.m_bExpanded, 1) << "the next press expands";
+}
+
+TEST_F(IndentPositionsTest, ThePanelRegistersOneQuoteReferencePerShownRowAndGivesThemBack) {
+  constexpr int kCode = 0x313031;
+  product->codeId = kCode;
+  CSubscribeRegistry& registry = CDataInterface::GetInstance()->GetRegistry();
+  const int before = registry.GetCount(kCode);
+  CDlgIndent& p = Open();
+  p.InsertChiCangList(AddPosition(1, 1, 1850.0));
+  p.InsertChiCangList(AddPosition(2, 2, 1850.0));
+  EXPECT_EQ(p.m_positionCodes, (std::vector<int>{kCode, kCode}));
+  EXPECT_EQ(registry.GetCount(kCode), before + 2) << "a reference per row";
+  const std::vector<int> sent = registry.GetLastSent();
+  EXPECT_TRUE(std::find(sent.begin(), sent.end(), kCode) != sent.end()) << "subscribed";
+
+  // Pending orders: on their page, or asked for with flag 1; gone with their last row.
+  VRM2_DATA_ORDER order;
+  order.id = 30, order.direction = 1, order.type = 2, order.volume = 0.1, order.price = 1800, order.symbol = u"XAUUSD";
+  Store().AddOrder(&order);
+  p.AddPendingOrderRow(order);
+  EXPECT_EQ(p.m_pendingCodes, (std::vector<int>{kCode}));
+  EXPECT_EQ(registry.GetCount(kCode), before + 3);
+  p.ShowPendingOrdersPage();
+  // A position removed while the pending page shows still refreshes the positions' codes.
+  p.RemoveChiCangList(*Store().FindPositionEntry(u"1"));
+  EXPECT_EQ(p.m_positionCodes, (std::vector<int>{kCode}));
+  p.RemovePendingOrderRow(order);
+  EXPECT_TRUE(p.m_pendingCodes.empty());
+  EXPECT_EQ(registry.GetCount(kCode), before + 1);
+  // A second pass over the same rows changes no count.
+  p.SubscribePanelQuotes(0);
+  p.SubscribePanelQuotes(1);
+  EXPECT_EQ(registry.GetCount(kCode), before + 1);
+  panel.reset();
+  EXPECT_EQ(registry.GetCount(kCode), before) << "the closed panel gives its references back";
 }

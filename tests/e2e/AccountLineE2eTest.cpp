@@ -1,0 +1,121 @@
+// The account line of the order panel as a trader sees it: the broker's balance after the login
+// with no false margin alarm, margin and free margin after a buy, and the mask switch that is
+// kept in the user's settings.
+#include <string>
+#include <vector>
+
+#include "E2eHarness.h"
+#include "core/CurrentUser.h"
+#include "core/UserUsageHabit.h"
+#include "demoserver/Broker.h"
+#include "marketdata/PriceHelpers.h"
+#include "orders/DlgOdd.h"
+#include "platform/panelix/RivenalWnd.h"
+#include "platform/win/qt/Sound.h"
+#include "support/WndTestKit.h"
+#include "tradepanels/DlgIndent.h"
+#include "trading/PellantDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeOrders.h"
+
+namespace e2e {
+namespace accountlinee2e {
+
+constexpr DWORD kGold = 0x313031;  // XAUUSD, code "101"
+
+CDlgIndent* ShownPanel() {
+  auto* panel = g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;
+  if (panel && panel->m_hWnd && !panel->IsWindowVisible()) panel->ShowWindow(SW_SHOW);
+  return panel;
+}
+
+void ClickWindow(HWND wnd) {
+  ASSERT_NE(wnd, nullptr);
+  CRect r;
+  ::GetClientRect(wnd, &r);
+  input::Click(wnd, r.CenterPoint().x, r.CenterPoint().y);
+}
+
+}  // namespace accountlinee2e
+
+using namespace accountlinee2e;
+
+class AccountLineE2e : public E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    SetSoundService([this](const SoundRequest& r) {
+      sounds.push_back(r.path.ToUtf8());
+      return TRUE;
+    });
+  }
+  void TearDown() override {
+    E2eTest::TearDown();
+    SetSoundService({});
+  }
+  demo::AccountFigures BrokerFigures() {
+    return Broker().Server().WithBroker([](demo::Broker& b) {
+      const demo::DemoAccount* account = b.Book().FindAccount(80001);
+      return account ? b.Book().Figures(*account) : demo::AccountFigures{};
+    });
+  }
+  bool TerminalHasBrokerGold() {
+    const demo::BrokerQuote quote = Broker().Server().WithBroker([](demo::Broker& b) {
+      demo::BrokerQuote q;
+      if (const VRM2_DATA_SYMBOL* gold = b.Book().FindSymbolByName(u"XAUUSD")) b.Book().Quote(*gold, &q);
+      return q;
+    });
+    const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
+    return gold && quote.bid > 0 && CRivenalWnd::FormatPrice(gold->buyPrice, 2) == CRivenalWnd::FormatPrice(quote.ask, 2);
+  }
+  static CString Money(double value) { return FormatString(u"%.2f", RoundToDigits(value, 2)); }
+  std::vector<std::string> sounds;
+};
+
+TEST_F(AccountLineE2e, TheLineShowsTheBrokersAccountFollowsABuyAndIsMaskedOnRequest) {
+  StartTerminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  TerminalRun& t = Terminal();
+  ASSERT_TRUE(t.RunUntil([] { return ShownPanel() != nullptr; })) << "no order panel";
+  CDlgIndent& panel = *ShownPanel();
+  const demo::AccountFigures start = BrokerFigures();
+  ASSERT_TRUE(t.RunUntil([&] { return panel.m_strAccount[1] == Money(start.balance); }))
+      << "balance " << panel.m_strAccount[1].ToUtf8();
+  EXPECT_EQ(panel.m_strAccount[1], CString(u"100000.00"));
+  EXPECT_EQ(panel.m_strAccount[7], CString(u"---")) << "no margin without positions";
+  EXPECT_EQ(CDlgIndent::s_marginWarned, 0) << "a false margin alarm after the login";
+  EXPECT_NE(CCurrentUser::GetInstance()->orderValue, 4);
+  EXPECT_FALSE(t.RenderPng(&panel, "e2e-account-line.png").empty());
+
+  // A buy of gold: the margin the broker holds shows, free margin and the level with it.
+  ASSERT_TRUE(t.RunUntil([&] {
+    Broker().Advance(1);
+    const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
+    return gold && gold->buyPrice > 0;
+  })) << "no gold quote";
+  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(); }));
+  OpenOrderEntry(kGold, 1, 0, "XAUUSD");
+  auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
+  ASSERT_NE(order, nullptr);
+  ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
+  ClickWindow(::GetDlgItem(order->m_hWnd, CDlgOdd::kConfirmButton));
+  ASSERT_TRUE(t.RunUntil([&] { return BrokerFigures().margin > 0 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
+  const demo::AccountFigures bought = BrokerFigures();
+  ASSERT_GT(bought.margin, 0) << "the broker opened nothing: result " << order->m_nResultCode;
+  EXPECT_TRUE(t.RunUntil([&] { return panel.m_strAccount[4] == Money(bought.margin); }))
+      << "margin " << panel.m_strAccount[4].ToUtf8() << " against " << bought.margin;
+  EXPECT_NE(panel.m_strAccount[5], CString(u"---"));
+  EXPECT_NE(panel.m_strAccount[7], CString(u"---"));
+  EXPECT_EQ(CDlgIndent::s_marginWarned, 0);
+  input::Key(order->m_hWnd, Qt::Key_Escape);
+  ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible(); }, 10s));
+
+  // The mask button: every value hidden, the choice kept in the user's settings.
+  ClickWindow(panel.m_btnAccountHide.m_hWnd);
+  ASSERT_TRUE(t.RunUntil([&] { return panel.m_nAccountHide == 1; }, 10s)) << "the mask did not switch on";
+  EXPECT_EQ(GetUserSettingInt(u"IndentInfo", u"AccountHide", 0), 1);
+  EXPECT_FALSE(t.RenderPng(&panel, "e2e-account-line-masked.png").empty());
+  for (const std::string& sound : sounds) EXPECT_EQ(sound.find("margin_warn"), std::string::npos) << sound;
+}
+
+}  // namespace e2e

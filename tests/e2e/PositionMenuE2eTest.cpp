@@ -1,0 +1,130 @@
+// A position closed from the order panel's row menu: gold bought, a right click on its row, the
+// menu's close item opens the close dialog for it and its confirm closes it at the broker.
+#include <QAction>
+#include <QMenu>
+#include <functional>
+#include <vector>
+
+#include "E2eHarness.h"
+#include "core/LangPublic.h"
+#include "demoserver/Broker.h"
+#include "marketdata/DataInterface.h"
+#include "marketdata/PriceHelpers.h"
+#include "orders/DlgOdd.h"
+#include "orders/DlgPingCang.h"
+#include "platform/win/qt/Menu.h"
+#include "platform/panelix/RivenalWnd.h"
+#include "support/WndTestKit.h"
+#include "tradepanels/DlgIndent.h"
+#include "tradepanels/IndentHelpers.h"
+#include "trading/PellantDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeOrders.h"
+
+namespace e2e {
+namespace commandse2e {
+
+constexpr DWORD kGold = 0x313031;  // XAUUSD, code "101"
+
+CDlgIndent* ShownPanel() {
+  auto* panel = g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;
+  if (panel && panel->m_hWnd && !panel->IsWindowVisible()) panel->ShowWindow(SW_SHOW);
+  return panel;
+}
+
+void ClickWindow(HWND wnd) {
+  ASSERT_NE(wnd, nullptr);
+  CRect r;
+  ::GetClientRect(wnd, &r);
+  input::Click(wnd, r.CenterPoint().x, r.CenterPoint().y);
+}
+
+void ClickCell(CtrlDll::CGridCtrl2& grid, int row, int column) {
+  CRect cell;
+  ASSERT_TRUE(grid.GetCellRect(row, column, &cell));
+  input::Click(grid.m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
+}
+
+}  // namespace commandse2e
+
+using namespace commandse2e;
+
+class PositionMenuE2e : public E2eTest {
+ protected:
+  template <class T, class F>
+  T WithBook(F f) {
+    return Broker().Server().WithBroker([&](demo::Broker& b) { return f(b.Book()); });
+  }
+  // The terminal shows the broker's current gold quote; orders go out only then and while the
+  // broker's clock stands, so the price they carry is the broker's.
+  bool TerminalHasBrokerGold() {
+    const demo::BrokerQuote quote = WithBook<demo::BrokerQuote>([](demo::BrokerBook& book) {
+      demo::BrokerQuote q;
+      if (const VRM2_DATA_SYMBOL* gold = book.FindSymbolByName(u"XAUUSD")) book.Quote(*gold, &q);
+      return q;
+    });
+    const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
+    return gold && quote.bid > 0 &&
+           CRivenalWnd::FormatPrice(gold->sellPrice, 2) == CRivenalWnd::FormatPrice(quote.bid, 2) &&
+           CRivenalWnd::FormatPrice(gold->buyPrice, 2) == CRivenalWnd::FormatPrice(quote.ask, 2);
+  }
+  size_t BrokerPositionCount() {
+    return WithBook<size_t>([](demo::BrokerBook& book) { return book.PositionsOf(80001).size(); });
+  }
+  void ClickTab(CDlgIndent& panel, int page) {
+    const CPoint centre = panel.m_rcTabs[page].CenterPoint();
+    input::Click(panel.m_hWnd, centre.x, centre.y);
+    ASSERT_TRUE(Terminal().RunUntil([&] { return panel.CurrentPage() == page; }, 10s)) << "page " << page;
+  }
+};
+
+TEST_F(PositionMenuE2e, TheRowMenuClosesTheBoughtPosition) {
+  StartTerminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  TerminalRun& t = Terminal();
+  ASSERT_TRUE(t.RunUntil([] { return ShownPanel() != nullptr; })) << "no order panel";
+  CDlgIndent& panel = *ShownPanel();
+  ASSERT_TRUE(t.RunUntil([&] { return g_pPellantDlg->m_bPositionsReceived; }));
+  ASSERT_TRUE(t.RunUntil([&] {
+    Broker().Advance(1);
+    const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
+    return gold && gold->buyPrice > 0;
+  })) << "no gold quote";
+  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(); }));
+  OpenOrderEntry(kGold, 1, 0, "XAUUSD");
+  auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
+  ASSERT_NE(order, nullptr);
+  ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
+  ClickWindow(::GetDlgItem(order->m_hWnd, CDlgOdd::kConfirmButton));
+  ASSERT_TRUE(t.RunUntil([&] { return BrokerPositionCount() == 1 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
+  ASSERT_EQ(BrokerPositionCount(), 1u) << "the broker opened nothing: result " << order->m_nResultCode;
+  ASSERT_TRUE(t.RunUntil([&] { return panel.m_gridPositions.GetRowCount() == 2; })) << "no position row";
+  input::Key(order->m_hWnd, Qt::Key_Escape);
+  ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible() && g_pPellantDlg->NoTradeDialogOpen(); }, 10s));
+  const CString id = panel.m_gridPositions.GetItemText(1, 11);
+
+  // The right click on the row's name and the menu's close item.
+  std::vector<UINT> items;
+  SetMenuChooser([&](QMenu& menu, const QPoint&) {
+    for (QAction* a : menu.actions()) items.push_back(a->isSeparator() ? 0 : MenuActionId(a));
+    return FindMenuAction(menu, CDlgIndent::kCmdClosePosition);
+  });
+  CRect cell;
+  ASSERT_TRUE(panel.m_gridPositions.GetCellRect(1, 0, &cell));
+  input::Click(panel.m_gridPositions.m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y, Qt::RightButton);
+  SetMenuChooser({});
+  EXPECT_EQ(items, (std::vector<UINT>{1379, 0, 1381}));
+  auto* closing = dynamic_cast<CDlgPingCang*>(g_pPellantDlg->m_pDlgPingCang.get());
+  ASSERT_NE(closing, nullptr);
+  ASSERT_TRUE(t.RunUntil([&] { return closing->m_hWnd && closing->IsWindowVisible(); }, 10s)) << "no close dialog";
+  EXPECT_EQ(closing->m_position.key, id);
+  ClickWindow(::GetDlgItem(closing->m_hWnd, CDlgPingCang::kConfirmButton));
+  ASSERT_TRUE(t.RunUntil([&] { return BrokerPositionCount() == 0 || (closing->m_nSubmitState == 2 && !closing->m_bSucceeded); }));
+  EXPECT_EQ(BrokerPositionCount(), 0u) << "the position stayed open: result " << closing->m_nResultCode;
+  EXPECT_TRUE(t.RunUntil([&] { return panel.m_gridPositions.GetRowCount() == 1; })) << "the row stayed";
+  input::Key(closing->m_hWnd, Qt::Key_Escape);
+  EXPECT_TRUE(t.RunUntil([&] { return !closing->IsWindowVisible(); }, 10s));
+  EXPECT_FALSE(t.RenderPng(&panel, "e2e-position-menu-closed.png").empty());
+}
+
+}  // namespace e2e
