@@ -102,6 +102,7 @@ TEST_F(UpdateE2e, TheTerminalsOfferStartsTheFirstStageOfTheUpdater) {
   TerminalRun& t = Terminal();
   const std::string home = t.Home();
   ASSERT_TRUE(fs::exists(home + "/update")) << "the built updater is not linked into the program folder";
+  ASSERT_GT(fs::file_size(BuiltProgramFolder() + "/update"), 100000u) << "the built updater was written over";
   ASSERT_TRUE(t.RunUntil([&] { return !t.Starts().empty(); }, 20s)) << "no update was offered";
   const std::vector<std::string> start = t.Starts().front();
   ASSERT_EQ(start.size(), 7u);
