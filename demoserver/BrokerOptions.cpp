@@ -85,6 +85,9 @@ bool ParseBrokerOptions(const std::vector<std::string>& args, BrokerOptions* opt
       const std::string& v = options->setup.offerVersion;
       if (v.empty() || v.find_first_not_of("0123456789.") != std::string::npos)
         return *error = "bad --offer-version (digits and dots): " + v, false;
+    } else if (arg == "--update-dir") {
+      if (!value(&options->setup.updateDir)) return false;
+      if (options->setup.updateDir.empty()) return *error = "--update-dir needs a folder", false;
     } else if (arg == "--force-update") {
       options->setup.forceUpdate = true;
     } else if (arg == "--accounts") {

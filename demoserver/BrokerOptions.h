@@ -14,6 +14,7 @@
 //   --upload-dir DIR  keeps the log archives the terminal uploads (default: read and dropped)
 //   --offer-version V the version service announces terminal version V (digits and dots)
 //   --force-update    the announced version is mandatory
+//   --update-dir DIR  serves DIR's plain files as the update packages "/update/<name>"
 //   --web-sid-ttl S   seconds a web sign-on's sid stays valid (default 3600)
 #pragma once
 

@@ -31,6 +31,7 @@ struct BrokerSetup {
   std::string uploadDir;        // where uploaded log archives are kept; empty: read and dropped
   std::string offerVersion;     // the newer terminal version the version service announces; empty: none
   bool forceUpdate = false;     // the announced version is mandatory
+  std::string updateDir;        // the update packages served below "/update/"; empty: none
   int webSidTtl = 3600;         // seconds a web sign-on's sid stays valid
 };
 

@@ -10,12 +10,14 @@ namespace demo {
 DemoServer::DemoServer(const BrokerSetup& setup, IBrokerClock& clock) : broker_(setup, clock, *this) {
   uploads_.SetFolder(setup.uploadDir);
   versions_.SetOffer(setup.offerVersion, setup.forceUpdate);
+  updateFiles_.SetFolder(setup.updateDir);
 }
 
 DemoServer::DemoServer(const BrokerSetup& setup, IBrokerClock& clock, IPriceSource& prices)
     : broker_(setup, clock, prices, *this) {
   uploads_.SetFolder(setup.uploadDir);
   versions_.SetOffer(setup.offerVersion, setup.forceUpdate);
+  updateFiles_.SetFolder(setup.updateDir);
 }
 
 DemoServer::~DemoServer() { Stop(); }

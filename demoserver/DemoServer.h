@@ -21,6 +21,7 @@
 #include "demoserver/Broker.h"
 #include "demoserver/CustomerService.h"
 #include "demoserver/LogUploadService.h"
+#include "demoserver/UpdateFileService.h"
 #include "demoserver/VersionService.h"
 #include "demoserver/HttpService.h"
 #include "demoserver/SwapReportService.h"
@@ -61,6 +62,8 @@ class DemoServer : private IBrokerOutput {
   CustomerService& Customers() { return customers_; }
   LogUploadService& Uploads() { return uploads_; }
   VersionService& Versions() { return versions_; }
+  // The update packages the announced version points at (SetFolder, the fault paths' pace).
+  UpdateFileService& UpdateFiles() { return updateFiles_; }
   WebSignOnService& WebSignOn() { return webSignOn_; }
   // Ticks the broker every `period` on a thread of its own until Stop.
   void StartTicker(std::chrono::milliseconds period);
@@ -135,6 +138,7 @@ class DemoServer : private IBrokerOutput {
   CustomerService customers_{*this};  // it opens its accounts through the broker
   LogUploadService uploads_{http_};
   VersionService versions_{http_};
+  UpdateFileService updateFiles_{http_};
   std::string address_;
   WebSignOnService webSignOn_{*this};  // after the customers, whose ids it hands out
   SwapReportService swapReport_{*this};

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -100,7 +101,28 @@ HttpRequest HeadOf(const httplib::Request& in) {
 
 void Answer(httplib::Response& out, const HttpResponse& answer) {
   out.status = answer.status;
-  out.set_content(answer.body, answer.contentType.c_str());
+  if (!answer.stream) {
+    out.set_content(answer.body, answer.contentType.c_str());
+    return;
+  }
+  auto stream = std::make_shared<std::function<bool(const HttpResponse::Writer&)>>(answer.stream);
+  if (answer.streamLength >= 0) {
+    // The library asks again until the announced length went out: the stream writes it all in its
+    // first call, so a second call means it came up short and the answer is cut off.
+    auto called = std::make_shared<bool>(false);
+    out.set_content_provider(std::size_t(answer.streamLength), answer.contentType,
+                             [stream, called](std::size_t, std::size_t, httplib::DataSink& sink) {
+                               if (*called) return false;
+                               *called = true;
+                               return (*stream)([&sink](const char* d, std::size_t n) { return sink.write(d, n); });
+                             });
+  } else {
+    out.set_chunked_content_provider(answer.contentType, [stream](std::size_t, httplib::DataSink& sink) {
+      if (!(*stream)([&sink](const char* d, std::size_t n) { return sink.write(d, n); })) return false;
+      sink.done();
+      return true;
+    });
+  }
 }
 
 }  // namespace
@@ -114,6 +136,7 @@ struct HttpService::Impl {
   std::thread thread;
   std::mutex mutex;  // handlers, forms
   std::map<std::string, Handler> handlers;
+  std::map<std::string, Handler> prefixes;
   std::map<std::string, FormRoute> forms;
   std::atomic<bool> ended{false};  // the serving loop has returned
 
@@ -168,7 +191,13 @@ struct HttpService::Impl {
     {
       std::lock_guard<std::mutex> lock(mutex);
       const auto it = handlers.find(in.path);
-      if (it != handlers.end()) handler = it->second;
+      if (it != handlers.end()) {
+        handler = it->second;
+      } else {
+        std::size_t longest = 0;
+        for (const auto& [prefix, h] : prefixes)
+          if (prefix.size() > longest && in.path.compare(0, prefix.size(), prefix) == 0) handler = h, longest = prefix.size();
+      }
     }
     if (!handler) {
       out.status = 404;
@@ -210,6 +239,11 @@ HttpService::~HttpService() { Stop(); }
 void HttpService::Handle(const std::string& path, Handler handler) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->handlers[path] = std::move(handler);
+}
+
+void HttpService::HandlePrefix(const std::string& prefix, Handler handler) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->prefixes[prefix] = std::move(handler);
 }
 
 void HttpService::HandleForm(const std::string& path, std::size_t maxBody, FormHandler handler) {

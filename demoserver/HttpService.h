@@ -5,6 +5,7 @@
 // DemoServer owns one; handlers run on its serving threads.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,14 @@ struct HttpResponse {
   int status = 200;
   std::string body;
   std::string contentType = "application/json;charset=UTF-8";
+
+  // A body made in pieces instead of `body`, so a large one never sits in memory: `stream` hands
+  // each piece to `write` (false: the client is gone) and returns false to cut the answer off (the
+  // connection closes). With `streamLength` >= 0 the answer announces that length; fewer bytes
+  // sent cut it off. Otherwise it is sent chunked.
+  using Writer = std::function<bool(const char* data, std::size_t size)>;
+  std::function<bool(const Writer& write)> stream;
+  std::int64_t streamLength = -1;
 };
 
 // A multipart form read part by part, so a large file part never sits in memory.
@@ -63,6 +72,9 @@ class HttpService {
   // Serves `path` (GET and POST) with `handler` from then on; a later call for the path replaces
   // it. Any thread, also while serving.
   void Handle(const std::string& path, Handler handler);
+  // Serves every path beginning with `prefix` that no exact path serves (the longest prefix
+  // wins) with `handler`.
+  void HandlePrefix(const std::string& prefix, Handler handler);
   // Serves POSTs of multipart forms at `path`, with bodies up to `maxBody` (at most kMaxFormBody).
   void HandleForm(const std::string& path, std::size_t maxBody, FormHandler handler);
 

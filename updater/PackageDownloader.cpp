@@ -321,13 +321,16 @@ int QueryPackageSize(const CString& url, int* error, const PackageDownloadOption
   CURLcode result = CURLE_OK;
   const long status = Perform(curl.get(), options,
                               [&](bool emptyProxyCredentials) {
-                                SetWatch(curl.get(), &watch);
+                                // After Prepare, whose reset would drop the watch: a silent server
+                                // then stalls out and a cancel ends the query.
                                 Prepare(curl.get(), address, options, headers.get(), emptyProxyCredentials);
                                 curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &OnQueryHeader);
                                 curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, curl.get());
                                 curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &OnQueryBody);
+                                SetWatch(curl.get(), &watch);
                               },
                               &result);
+  if (watch.cancelled || Cancelled(options.cancel)) return fail(CPackageDownloader::kErrorTransfer);
   if (status == 0) return fail(AnsweredWithoutStatus(curl.get(), result) ? 0 : CPackageDownloader::kErrorTransfer);
   if (status != 200) return fail(int(status));
   if (result != CURLE_OK && result != CURLE_WRITE_ERROR) return fail(CPackageDownloader::kErrorTransfer);

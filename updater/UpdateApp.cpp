@@ -252,8 +252,13 @@ bool IsUpdaterTempCopy(const CString& folder, CString* why) {
 
 CUpdateApp* GetUpdateApp() { return update_app::g_app; }
 
+// Set by the registrations of the updater's script host functions.
+extern const bool g_bUpdaterScriptFunctionsRegistered;
+
 CUpdateApp::CUpdateApp() : CWinApp(u"update") {
   update_app::g_app = this;
+  // Read here so that the linker keeps the host functions, which register before main().
+  if (!g_bUpdaterScriptFunctionsRegistered) OutputDebugStringW(u"the updater's script functions are missing\n");
   g_nLanguage = 0;
   g_strModuleFolder.Empty();
   g_strTempFolder.Empty();

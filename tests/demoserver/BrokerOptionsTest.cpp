@@ -22,12 +22,14 @@ TEST(BrokerOptions, ValuesAndDefaults) {
   EXPECT_EQ(defaults.setup.offerVersion, "");
   EXPECT_FALSE(defaults.setup.forceUpdate);
   EXPECT_EQ(defaults.setup.webSidTtl, 3600);
+  EXPECT_EQ(defaults.setup.updateDir, "");
 
   demo::BrokerOptions o;
   ASSERT_TRUE(demo::ParseBrokerOptions({"--seed", "18446744073709551615", "--port", "0", "--page-size", "5",
                                         "--order-delay", "3", "--weekend-closed", "--max-orders", "7",
                                         "--max-connections", "9", "--login-timeout", "30", "--upload-dir", "/tmp/up",
-                                        "--offer-version", "9.0.0", "--force-update", "--web-sid-ttl", "60"},
+                                        "--offer-version", "9.0.0", "--force-update", "--web-sid-ttl", "60",
+                                        "--update-dir", "/tmp/packages"},
                                        &o, &error))
       << error;
   EXPECT_EQ(o.setup.seed, 18446744073709551615ull);
@@ -42,6 +44,7 @@ TEST(BrokerOptions, ValuesAndDefaults) {
   EXPECT_EQ(o.setup.offerVersion, "9.0.0");
   EXPECT_TRUE(o.setup.forceUpdate);
   EXPECT_EQ(o.setup.webSidTtl, 60);
+  EXPECT_EQ(o.setup.updateDir, "/tmp/packages");
 }
 
 TEST(BrokerOptions, BadValuesAreRefusedWithAReason) {
@@ -51,6 +54,7 @@ TEST(BrokerOptions, BadValuesAreRefusedWithAReason) {
       {"--max-orders", "0"},    {"--max-connections", "x"}, {"--login-timeout", "0"},
       {"--upload-dir"},         {"--upload-dir", ""},     {"--offer-version", "9.0 beta"},
       {"--offer-version", ""},  {"--web-sid-ttl", "0"}, {"--web-sid-ttl"},
+      {"--update-dir"},         {"--update-dir", ""},
   };
   for (const auto& args : cases) {
     demo::BrokerOptions o;

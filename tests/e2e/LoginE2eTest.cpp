@@ -237,7 +237,9 @@ TEST_F(LoginE2e, ANewerVersionIsOfferedAndTakenAtStart) {
     Broker().Server().Versions().SetOffer("9.0.0", c.force);
     StartTerminal();
     TerminalRun& t = Terminal();
-    std::ofstream(t.Home() + "/update") << "";  // the updater of the program folder (never run here)
+    // The program folder's updater is the layout's link to the built one (never run here, and
+    // never written: a write would go through the link into the build).
+    ASSERT_TRUE(std::filesystem::exists(t.Home() + "/update"));
     // The version answer comes while the login window waits; the box is answered OK, the updater
     // starts with its command line and the terminal ends.
     ASSERT_TRUE(t.RunUntil([&] { return !t.Starts().empty(); }, 20s)) << "no update was offered";

@@ -21,6 +21,9 @@
 #include "updater/DlgUpdate.h"
 #include "updater/UpdateApp.h"
 #include "updater/UpdateWorker.h"
+#include "updater/PackageDownloader.h"
+#include "platform/win/PrivateProfile.h"
+#include "support/ZipFixture.h"
 #include "platform/webview/PlainWebView.h"
 #include "platform/win/qt/Bitmap.h"
 #include "support/MessageLoop.h"
@@ -99,6 +102,7 @@ TEST_F(UpdateE2e, TheTerminalsOfferStartsTheFirstStageOfTheUpdater) {
   TerminalRun& t = Terminal();
   const std::string home = t.Home();
   ASSERT_TRUE(fs::exists(home + "/update")) << "the built updater is not linked into the program folder";
+  ASSERT_GT(fs::file_size(BuiltProgramFolder() + "/update"), 100000u) << "the built updater was written over";
   ASSERT_TRUE(t.RunUntil([&] { return !t.Starts().empty(); }, 20s)) << "no update was offered";
   const std::vector<std::string> start = t.Starts().front();
   ASSERT_EQ(start.size(), 7u);
@@ -308,6 +312,169 @@ TEST_F(UpdateE2e, AKilledInstallationLeavesTheTerminalAWholeVersion) {
   }
   std::error_code ignored;
   fs::remove_all(home, ignored);
+}
+
+// The whole update on loopback: the broker offers 9.0.0 and serves its package, the terminal's
+// offer starts the updater, whose stages run in this process with the real package job: download,
+// extraction, installation over the program folder, restart and clean-up. The terminal then
+// started on the folder runs 9.0.0 and is offered nothing.
+TEST_F(UpdateE2e, AnOfferedUpdateIsDownloadedInstalledAndTheNewTerminalRuns) {
+  std::string packages = (fs::temp_directory_path() / "vrm2-e2e-packages-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(packages.data()), nullptr);
+  StartTerminal();
+  const std::string home = Terminal().Home();
+  const std::string program = home + "/";
+  const int oldVersion = CConfig::GetInstance()->GetVersionNumber();
+  ASSERT_NE(oldVersion, (9 << 16) * 100);
+  // The package: a new terminal, the configuration at 9.0.0 (the folder's own with its version
+  // changed) and a new file, with Unix modes.
+  const std::string ini = packages + "/zksvr.ini";
+  fs::copy_file(home + "/config/zksvr.ini", ini);
+  WritePrivateProfileStringW(u"Version", u"Major", u"9", CString::FromUtf8(ini));
+  WritePrivateProfileStringW(u"Version", u"Minor", u"0", CString::FromUtf8(ini));
+  WritePrivateProfileStringW(u"Version", u"ThirdVer", u"0", CString::FromUtf8(ini));
+  const auto entry = [](const std::string& name, const std::string& data, unsigned mode) {
+    ZipFixtureEntry e;
+    e.name = name;
+    e.data = data;
+    e.versionMadeBy = 3 << 8 | 20;
+    e.externalAttributes = std::uint32_t(0100000 | mode) << 16;
+    return e;
+  };
+  ZipFixture zip;
+  zip.entries = {entry("vrm2", "#!/bin/sh\nexit 0\n", 0755), entry("config/zksvr.ini", ReadAll(ini), 0644),
+                 entry("release-notes.txt", "VRM2 9.0.0\n", 0644), entry("data/chart.bin", std::string(400000, 'c'), 0644)};
+  zip.entries.back().method = 0;  // stored: a package large enough to arrive in many pieces
+  WriteFile(packages + "/vrm2-9.0.0.zip", zip.Build());
+  Broker().Server().UpdateFiles().SetFolder(packages);
+  Broker().Server().Versions().SetOffer("9.0.0", false);
+  // Files the update clears and one it cannot write over.
+  WriteFile(program + "KData/day/600000.day", "bars");
+  WriteFile(program + "readonly.txt", "kept");
+  ::chmod((program + "readonly.txt").c_str(), 0444);
+  Terminal().KeepHome();
+  ResetTerminal();
+
+  // 1. The terminal starts and offers the update; OK starts the updater of its folder.
+  StartTerminal(home);
+  TerminalRun& t = Terminal();
+  ASSERT_TRUE(t.RunUntil([&] { return !t.Starts().empty(); }, 20s)) << "no update was offered";
+  const std::vector<std::string> start = t.Starts().front();
+  ASSERT_EQ(fs::path(start.at(0)), fs::path(program) / "update");
+  t.KeepHome();
+  ResetTerminal();
+  const std::string restartExe = start.at(5).substr(std::string("-restart_exe:").size());
+
+  ScenarioTmp tmp;
+  std::vector<std::vector<std::string>> starts;
+  SetProcessStartService([&](const std::string& exe, const std::vector<std::string>& args) {
+    std::vector<std::string> s{exe};
+    s.insert(s.end(), args.begin(), args.end());
+    starts.push_back(s);
+    return 4400 + int(starts.size());
+  });
+  std::vector<std::string> boxes;
+  SetMessageBoxService([&](HWND, const CString& text, const CString&, UINT) {
+    boxes.push_back(text.ToUtf8());
+    return IDOK;
+  });
+  const auto runStage = [](const std::vector<std::string>& command) {
+    std::vector<CString> args;
+    for (std::size_t i = 1; i < command.size(); ++i) args.push_back(CString::FromUtf8(command[i]));
+    AfxSetCommandLine(args);
+    CUpdateApp app;
+    EXPECT_FALSE(app.InitInstance());
+    app.ExitInstance();
+  };
+  // 2. The first stage makes the temporary copy and starts it.
+  SetModuleFolderService([&](bool) { return CString::FromUtf8(program); });
+  runStage(start);
+  ASSERT_EQ(starts.size(), 1u);
+  const std::string copy = fs::path(starts[0][0]).parent_path().string() + "/";
+
+  // 3-7. The second stage shows the dialog; Enter starts the real job, whose download is held at
+  // its first progress report while its picture is taken.
+  std::atomic<bool> held{true};
+  PackageJobServices heldDownload;
+  heldDownload.download = [&](const CString& url, const CString& file, const DownloadProgressFn& progress, int total,
+                              int offset, const std::atomic<bool>* cancel, int* error) -> BOOL {
+    PackageDownloadOptions options;
+    options.cancel = cancel;
+    CPackageDownloader downloader(options);
+    const BOOL ok = downloader.Download(
+        url, file,
+        [&](int all, int done) {
+          progress(all, done);
+          held.wait(true);
+        },
+        total, offset);
+    *error = downloader.m_nError;
+    return ok;
+  };
+  SetPackageJobServices(heldDownload);
+  SetModuleFolderService([&](bool) { return CString::FromUtf8(copy); });
+  std::vector<std::string> pictures;
+  CDialog::SetModalAnswerer([&](CDialog& dialog) -> INT_PTR {
+    auto& d = dynamic_cast<CDlgUpdate&>(dialog);
+    PumpMessages();
+    pictures.push_back(t.RenderPng(&d, "update-run-state1.png"));
+    input::Key(d.m_hWnd, Qt::Key_Return);
+    EXPECT_TRUE(PumpUntil([&] { return !d.m_strPercent.IsEmpty() && d.m_strPercent != CString(u"0%"); }));
+    EXPECT_EQ(d.m_nState, 2);
+    pictures.push_back(t.RenderPng(&d, "update-run-state2.png"));
+    held = false;
+    held.notify_all();
+    EXPECT_TRUE(PumpUntil([&] { return d.m_nState != 2 && !d.m_bWorkerRunning; }, 60000));
+    EXPECT_EQ(d.m_nState, 3) << d.m_strStatus.ToUtf8();
+    EXPECT_EQ(d.m_strStatus, LoadUpdateText(108) + u"9.0.0");  // in the terminal's language
+    pictures.push_back(t.RenderPng(&d, "update-run-state3.png"));
+    input::Click(d.m_btnRestart.m_hWnd, 20, 10);  // 7. Restart
+    PumpMessages();
+    return IDCANCEL;
+  });
+  runStage(starts[0]);
+  CDialog::SetModalAnswerer(nullptr);
+  SetPackageJobServices({});
+  for (const std::string& p : pictures) EXPECT_FALSE(p.empty());
+
+  // 6. The files are the package's (the layout's links replaced, the build untouched), KData is
+  // gone, the log names every file, and the job left nothing in TMPDIR but the copy.
+  EXPECT_FALSE(fs::is_symlink(program + "vrm2"));
+  EXPECT_EQ(ReadAll(program + "vrm2"), "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(fs::status(program + "vrm2").permissions() & fs::perms::all, fs::perms(0755));
+  EXPECT_EQ(ReadAll(program + "release-notes.txt"), "VRM2 9.0.0\n");
+  EXPECT_NE(ReadAll(BuiltProgramFolder() + "/vrm2"), "#!/bin/sh\nexit 0\n");
+  EXPECT_FALSE(fs::exists(program + "KData"));
+  EXPECT_EQ(ReadAll(program + "readonly.txt"), "kept");
+  const std::string log = ReadAll(program + "Update2.log");
+  for (const char* name : {"vrm2", "config/zksvr.ini", "release-notes.txt"})
+    EXPECT_NE(log.find(name), std::string::npos) << name << "\n" << log;
+  EXPECT_EQ(tmp.Entries(), std::vector<std::string>{fs::path(copy).parent_path().string()});
+  // 7. Restart started the new terminal; the clean stage, started next, removes the copy.
+  ASSERT_EQ(starts.size(), 3u);
+  EXPECT_EQ(starts[1], std::vector<std::string>{program + restartExe});
+  ASSERT_EQ(starts[2].size(), 3u);
+  EXPECT_EQ(starts[2][1], "-clean");
+  SetModuleFolderService([&](bool) { return CString::FromUtf8(program); });
+  runStage(starts[2]);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_TRUE(tmp.Entries().empty());
+  SetModuleFolderService(nullptr);
+  SetProcessStartService(nullptr);
+  SetMessageBoxService(nullptr);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+  // 8. The terminal started again on the folder runs 9.0.0, is offered nothing, and logs in.
+  StartTerminal(home);
+  EXPECT_EQ(CConfig::GetInstance()->GetVersionNumber(), (9 << 16) * 100);
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the updated terminal does not reach its main frame";
+  EXPECT_TRUE(Terminal().Starts().empty());
+  EXPECT_FALSE(Terminal().RenderPng(Terminal().Frame(), "update-run-frame.png").empty());
+  Terminal().KeepHome();
+  ResetTerminal();
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+  fs::remove_all(packages, ignored);
 }
 
 }  // namespace e2e

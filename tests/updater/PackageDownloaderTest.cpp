@@ -246,6 +246,8 @@ TEST_F(PackageDownloaderTest, TheSizeQueryReadsTheLengthAndNeverTheBody) {
   };
   // The body is held back until the query has returned: a client that waited for it would stall.
   std::atomic<bool> answered{false};
+  std::uint16_t silentPort = 0;
+  const int silent = rawtcp::ListenLoopback(4, &silentPort);  // accepts in the kernel, never answers
   const Case cases[] = {
       {"a length of 777",
        [&answered] {
@@ -273,6 +275,13 @@ TEST_F(PackageDownloaderTest, TheSizeQueryReadsTheLengthAndNeverTheBody) {
        -1, 4},
       {"a proxy asking once for credentials",
        [] { return BehindProxy(new ProxyStub(HttpTestServer::Reply(200, Pattern(64)))); }, 64, -99},
+      {"accepts and never answers: the stall limit ends it",
+       [silentPort] {
+         Scene s;
+         s.url = "http://127.0.0.1:" + std::to_string(silentPort) + "/";
+         return s;
+       },
+       -1, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -283,6 +292,21 @@ TEST_F(PackageDownloaderTest, TheSizeQueryReadsTheLengthAndNeverTheBody) {
     answered = true;
     EXPECT_EQ(error, c.error);
   }
+  ::close(silent);
+}
+
+TEST_F(PackageDownloaderTest, ACancelEndsASizeQueryThatGetsNoAnswer) {
+  std::uint16_t silentPort = 0;
+  const int silent = rawtcp::ListenLoopback(4, &silentPort);
+  std::atomic<bool> cancel{true};  // as the dialog sets it while the query waits
+  PackageDownloadOptions options = TestOptions();
+  options.stallTimeoutMs = 600000;  // only the cancel can end it
+  options.cancel = &cancel;
+  int error = -99;
+  EXPECT_EQ(QueryPackageSize(CString::FromUtf8("http://127.0.0.1:" + std::to_string(silentPort) + "/"), &error, options),
+            -1);
+  EXPECT_EQ(error, 4);
+  ::close(silent);
 }
 
 TEST_F(PackageDownloaderTest, ACancelEndsTheTransferWithinOneBlockAndWritesNothing) {
