@@ -14,6 +14,7 @@
 #include "marketdata/UptrendData.h"
 #include "shell/view/MainView.h"
 #include "trading/TradeData.h"
+#include "platform/win/qt/UiProbe.h"
 
 namespace {
 
@@ -46,6 +47,12 @@ void CFenbiView::CBlankBand::Draw(int layer, CDC* dc) {
 
 int CFenbiView::OnCreate() {
   if (IBusinessWnd::OnCreate() != 0) return 1;
+  // The product on view, for a driver outside the program.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    CString id;
+    id.Format(u"%d", m_nProductId);
+    return std::vector<UiProbeSpot>{{"tick-product", RECT{}, id}};
+  });
   m_btnCollapse.Create(u"", CRect(), this, kCollapseButtonId, kCollapseMessage);
   LoadCollapseImage();
   m_nDisplayState = -1;

@@ -6,6 +6,7 @@
 #include "platform/win/qt/Clipboard.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/UiProbe.h"
 
 CGridCtrl::CGridCtrl(int, int, int, int) {
   for (CGridDefaultCell* def : {&defaultCell, &fixedColumnDefault, &fixedRowDefault, &fixedCornerDefault})
@@ -67,6 +68,26 @@ BOOL CGridCtrl::Create(const RECT& rect, CWnd* parent, UINT id) {
   SetTimer(GRID_FLASH_TIMER, GRID_FLASH_PERIOD);
 
   dragShowWnd.Create(this);
+  // The cells on view, for a driver outside the program: "cell:<row>,<column>" with the cell's
+  // text, and "head:<column>:<column data>" for the header row's cells.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    CRect client;
+    GetClientRect(&client);
+    for (int r = 0; r < rowCount; ++r) {
+      for (int c = 0; c < columnCount; ++c) {
+        RECT rc{};
+        if (!GetCellRect(r, c, &rc) || rc.right <= client.left || rc.left >= client.right || rc.bottom <= client.top ||
+            rc.top >= client.bottom)
+          continue;
+        spots.push_back({"cell:" + std::to_string(r) + "," + std::to_string(c), rc, GetItemText(r, c)});
+        if (r == headerRow)
+          if (const CGridCellBase* head = GetCell(r, c))
+            spots.push_back({"head:" + std::to_string(c) + ":" + std::to_string(head->GetData()), rc, CString()});
+      }
+    }
+    return spots;
+  });
   return TRUE;
 }
 

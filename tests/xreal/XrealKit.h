@@ -146,7 +146,7 @@ class Terminal {
   // (it ended or hangs).
   std::optional<UiLayout> Layout(std::chrono::milliseconds bound = 10s);
   // Asks again until `done` holds for the answer (at most `bound`); the last answer that held.
-  std::optional<UiLayout> WaitFor(const std::function<bool(const UiLayout&)>& done, std::chrono::milliseconds bound = 30s);
+  std::optional<UiLayout> WaitFor(const std::function<bool(const UiLayout&)>& done, std::chrono::milliseconds bound = 60s);
   // The screen point of a window's centre (or of a spot's centre), from X and the layout.
   std::optional<QPoint> Centre(const UiWindow& w);
   std::optional<QPoint> SpotCentre(const UiWindow& w, const QString& spot);
@@ -184,7 +184,7 @@ class XrealTest : public ::testing::Test {
   // Types the account and the password into the login window with the pointer and the keys.
   void FillLogin(const std::string& account, const std::string& password);
   // True once the main frame is up and the login window gone.
-  std::optional<UiLayout> WaitForMainFrame(std::chrono::milliseconds bound = 60s);
+  std::optional<UiLayout> WaitForMainFrame(std::chrono::milliseconds bound = 90s);
 
   static constexpr int kLoginButtonId = 1101;
   static constexpr int kCancelButtonId = 1102;

@@ -1,0 +1,160 @@
+// The main frame on a real X display: the user picks a product on the quote board, changes the
+// chart's period from its list and buys from the board's price, with the pointer only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "XrealKit.h"
+#include "demoserver/Broker.h"
+
+namespace xreal {
+namespace {
+
+constexpr int kGold = 0x313031;          // XAUUSD
+constexpr int kPeriodButtonId = 5105;    // the chart's period list
+constexpr int kProductButtonId = 5103;   // the chart's product list
+constexpr int kOrderConfirmId = 1362;    // the order dialog's confirm button
+constexpr int kAskData = 2;              // the board's column of the price a buy pays
+
+bool IsGoldName(const QString& s) {
+  return s == QStringLiteral("现货黄金") || s == QStringLiteral("現貨黃金") || s == QStringLiteral("XAUUSD");
+}
+
+// A spot of a window whose text matches, with the window.
+struct FoundSpot {
+  const UiWindow* window = nullptr;
+  QJsonObject spot;
+};
+
+std::optional<FoundSpot> FindSpot(const UiLayout& l, const std::function<bool(const UiWindow&, const QJsonObject&)>& match) {
+  for (const UiWindow& w : l.windows) {
+    if (!w.Visible()) continue;
+    for (const QJsonValue& s : w.o["spots"].toArray())
+      if (match(w, s.toObject())) return FoundSpot{&w, s.toObject()};
+  }
+  return std::nullopt;
+}
+
+// "cell:<row>,<column>" -> {row, column}
+std::pair<int, int> CellOf(const QJsonObject& spot) {
+  const QStringList parts = spot["name"].toString().mid(5).split(',');
+  return parts.size() == 2 ? std::pair{parts[0].toInt(), parts[1].toInt()} : std::pair{-1, -1};
+}
+
+class MainFrameXreal : public XrealTest {
+ protected:
+  std::optional<QPoint> SpotPoint(const FoundSpot& f) {
+    std::optional<QPoint> origin = X().Origin(f.window->Xid());
+    if (!origin) return std::nullopt;
+    const QJsonObject r = f.spot["rect"].toObject();
+    return *origin + f.window->Rect().topLeft() + QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt()).center();
+  }
+  std::vector<_st_Data2_Pos> BrokerPositions() {
+    return Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001); });
+  }
+};
+
+TEST_F(MainFrameXreal, APickedProductIsChartedItsPeriodChangedAndBought) {
+  ASSERT_TRUE(Term().Start());
+  ASSERT_TRUE(WaitForLoginWindow());
+  ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
+  X().Key("Return");
+  ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
+
+  // The gold row of the board (the fresh user's watch list holds it).
+  const auto goldName = [](const UiWindow& w, const QJsonObject& s) {
+    return s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString()) && w.Class() == "MFCGridCtrl";
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, goldName).has_value(); });
+  ASSERT_TRUE(l) << "no gold row on the quote board";
+  Term().Shot("1-main-frame");
+  std::optional<FoundSpot> gold = FindSpot(*l, goldName);
+  const QString boardHwnd = gold->window->Hwnd();
+  const int goldRow = CellOf(gold->spot).first;
+  std::optional<QPoint> at = SpotPoint(*gold);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+
+  // The tick view and the linked chart follow the board.
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const bool ticks = FindSpot(now, [](const UiWindow&, const QJsonObject& s) {
+                         return s["name"].toString() == "tick-product" && s["text"].toString().toInt() == kGold;
+                       }).has_value();
+    const UiWindow* product = now.Find([](const UiWindow& w) { return w.Id() == kProductButtonId && w.Visible(); });
+    return ticks && product && IsGoldName(product->Text());
+  });
+  ASSERT_TRUE(l) << "the tick view and the chart did not follow the board to gold";
+  Term().Shot("2-gold-picked");
+
+  // The chart's period list: a click opens it (a menu that grabs the pointer), a click on an
+  // entry chooses it and the list's caption shows it.
+  const UiWindow* period = l->Find([](const UiWindow& w) { return w.Id() == kPeriodButtonId && w.Visible(); });
+  ASSERT_NE(period, nullptr);
+  const QString periodHwnd = period->Hwnd(), before = period->Text();
+  at = Term().Centre(*period);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) { return !now.popups.isEmpty() && X().PointerGrabbed(); }, 10s);
+  ASSERT_TRUE(l) << "the period list did not open";
+  Term().Layout();  // one more turn of the program's loop: the open menu has painted itself
+  Term().Shot("3-period-list");
+  const QJsonObject menu = l->popups.first().toObject();
+  QString chosen;
+  QRect item;
+  for (const QJsonValue& v : menu["items"].toArray()) {
+    const QJsonObject o = v.toObject();
+    const QString text = o["text"].toString();
+    if (o["enabled"].toBool() && text.startsWith(QStringLiteral("5")) && text != before) {
+      chosen = text;
+      const QJsonObject r = o["rect"].toObject();
+      item = QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt());
+      break;
+    }
+  }
+  ASSERT_FALSE(chosen.isEmpty()) << "no five-minute entry in the period list";
+  std::optional<QPoint> menuOrigin = X().Origin(menu["xid"].toString().toULong());
+  ASSERT_TRUE(menuOrigin);
+  X().Click(*menuOrigin + item.center());
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* p = now.ByHwnd(periodHwnd);
+    return p && p->Text() != before;
+  }, 20s);
+  ASSERT_TRUE(l) << "the period list's caption stayed " << before.toStdString();
+  EXPECT_TRUE(l->ByHwnd(periodHwnd)->Text().startsWith(QStringLiteral("5"))) << l->ByHwnd(periodHwnd)->Text().toStdString();
+  Term().Shot("4-period-changed");
+
+  // A click on gold's buy price on the board opens the order dialog; its confirm buys.
+  int askColumn = -1;
+  for (const QJsonValue& s : l->ByHwnd(boardHwnd)->o["spots"].toArray()) {
+    const QString name = s.toObject()["name"].toString();
+    if (name.startsWith("head:") && name.section(':', 2).toInt() == kAskData) askColumn = name.section(':', 1, 1).toInt();
+  }
+  ASSERT_GE(askColumn, 0) << "no buy-price column on the board";
+  std::optional<FoundSpot> ask = FindSpot(*l, [&](const UiWindow& w, const QJsonObject& s) {
+    return w.Hwnd() == boardHwnd && s["name"].toString() == QString("cell:%1,%2").arg(goldRow).arg(askColumn);
+  });
+  ASSERT_TRUE(ask);
+  at = SpotPoint(*ask);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* confirm = now.Find([](const UiWindow& w) { return w.Id() == kOrderConfirmId && w.Visible() && w.Enabled(); });
+    return confirm && confirm->Xid() != 0;
+  }, 20s);
+  ASSERT_TRUE(l) << "no order dialog";
+  Term().Shot("5-order-dialog");
+  const UiWindow* confirm = l->Find([](const UiWindow& w) { return w.Id() == kOrderConfirmId && w.Visible(); });
+  at = Term().Centre(*confirm);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  const auto goldHeld = [&] {
+    for (const _st_Data2_Pos& p : BrokerPositions())
+      if (p.symbol == CString(u"XAUUSD")) return true;
+    return false;
+  };
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return goldHeld(); }, 30s)) << "the broker holds no gold position";
+  Term().Shot("6-bought");
+}
+
+}  // namespace
+}  // namespace xreal
