@@ -29,11 +29,11 @@ namespace {
 
 using namespace linetool;
 
-constexpr COLORREF kBack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr int kW = 320, kH = 240;
+constexpr COLORREF kKlineBack = RGB(0, 0, 0);
+constexpr COLORREF kKlineRed = RGB(255, 0, 0);
+constexpr int kKlineW = 320, kKlineH = 240;
 
-DrawLineShape KlineShape(int type, int x1, int y1, int x2 = 0, int y2 = 0, COLORREF colour = kRed) {
+DrawLineShape KlineShape(int type, int x1, int y1, int x2 = 0, int y2 = 0, COLORREF colour = kKlineRed) {
   DrawLineShape s;
   s.type = type;
   s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2;
@@ -55,7 +55,7 @@ class KlineEngineTest : public ::testing::Test {
     ResetLineFamilyStates();
   }
   PixelSet DrawnBy(const DrawLineShape& s) {
-    Canvas canvas(kW, kH, kBack);
+    Canvas canvas(kKlineW, kKlineH, kKlineBack);
     engine.DrawShape(&canvas.dc, s);
     return canvas.Where(s.colour);
   }
@@ -89,16 +89,16 @@ TEST_F(KlineEngineTest, FansAndCyclesAndRegressionsDrawTheSameDraggedEitherWay) 
 TEST_F(KlineEngineTest, CyclesAndRegressionsHandTheLeftPointFirstBack) {
   for (int x = 40; x < 260; x += 6) chart.points.push_back({x, 160 - (x - 40) / 4});
   for (int type : {kCycleLines, kRegressionBand, kRegressionChannel}) {
-    Canvas canvas(kW, kH, kBack);
+    Canvas canvas(kKlineW, kKlineH, kKlineBack);
     POINT p1{200, 100}, p2{60, 100};
-    engine.DrawTool(&canvas.dc, type, &p1, &p2, kRed, nullptr);
+    engine.DrawTool(&canvas.dc, type, &p1, &p2, kKlineRed, nullptr);
     EXPECT_EQ(p1.x, 60) << type;
     EXPECT_EQ(p2.x, 200) << type;
   }
   // A fan keeps the caller's points.
-  Canvas canvas(kW, kH, kBack);
+  Canvas canvas(kKlineW, kKlineH, kKlineBack);
   POINT p1{200, 100}, p2{60, 150};
-  engine.DrawTool(&canvas.dc, kGannFan, &p1, &p2, kRed, nullptr);
+  engine.DrawTool(&canvas.dc, kGannFan, &p1, &p2, kKlineRed, nullptr);
   EXPECT_EQ(p1.x, 200);
   EXPECT_EQ(p2.x, 60);
 }
@@ -113,7 +113,7 @@ TEST_F(KlineEngineTest, ALineDraggedBackwardIsFoundWithItsHandlesOnItsOwnPoints)
   const DrawLineShape fan = KlineShape(kGannFan, 160, 100, 100, 200);
   EXPECT_TRUE(engine.HitTestShape(fan, 130, 150));
   // The regression band's first handle stays on its first (right) point.
-  Canvas canvas(kW, kH, kBack);
+  Canvas canvas(kKlineW, kKlineH, kKlineBack);
   const DrawLineShape band = KlineShape(kRegressionBand, 200, 100, 60, 100);
   engine.DrawHandles(&canvas.dc, band);
   EXPECT_EQ(engine.Handle(0).left, 200 - 3);
@@ -125,7 +125,7 @@ TEST_F(KlineEngineTest, LevelPricesFollowThePanesAxis) {
   chart.valueAt = [](int, int y) { return std::pow(10.0, 1.0 + 2.0 * (220.0 - y) / 200.0); };
   std::vector<std::u16string> texts;
   SetTextRunHook([&](HDC, const TextRun& run) { texts.push_back(run.text); });
-  Canvas canvas(kW, kH, kBack);
+  Canvas canvas(kKlineW, kKlineH, kKlineBack);
   engine.DrawShape(&canvas.dc, KlineShape(kGoldenSection, 100, 40, 200, 200));
   SetTextRunHook(nullptr);
   // The 50% level lies halfway (row 120): the axis shows 100 there, not the mean of the ends.
@@ -150,7 +150,7 @@ TEST_F(KlineEngineTest, TextsAndLevelLabelsShowInTheirOwnColour) {
     CColorManager::GetInstance()->m_nSkin = white ? CColorManager::kWhiteSkin : 0;
     const COLORREF background = CColorManager::GetInstance()->GetColor(0) & 0xFFFFFF;
     const COLORREF colour = RGB(0, 200, 255);
-    Canvas canvas(kW, kH, background);
+    Canvas canvas(kKlineW, kKlineH, background);
     DrawLineShape text = KlineShape(kText, 60, 60, 0, 0, colour);
     text.hasText = true;
     text.text = u"WWWW";
@@ -160,8 +160,8 @@ TEST_F(KlineEngineTest, TextsAndLevelLabelsShowInTheirOwnColour) {
     // Fully covered pixels of the text and of the labels show the colour itself; none shows the
     // colour XOR-ed with the background (what an uncorrected blit leaves).
     int textPixels = 0, labelPixels = 0, wrong = 0;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < kKlineH; ++y)
+      for (int x = 0; x < kKlineW; ++x) {
         const COLORREF c = canvas.At(x, y);
         if (c == colour) (y < 100 ? textPixels : labelPixels)++;
         wrong += background != 0 && c == ((colour ^ background) & 0xFFFFFF);
@@ -232,7 +232,7 @@ TEST_F(KlineEngineTest, SnailCalendarShowsOnlyOnTheMainPaneWhileSwitchedOn) {
   const COLORREF yellow = CKlineDrawLine::SnailCalendarColour();
   EXPECT_EQ(yellow, 0x00FFFFu);
   auto boxDrawn = [&](CKlineDrawLine& e) {
-    Canvas canvas(kW, kH, kBack);
+    Canvas canvas(kKlineW, kKlineH, kKlineBack);
     e.RefreshPlot();
     e.DrawAll(&canvas.dc);
     // The box's top edge from the plot's corner.
@@ -295,7 +295,7 @@ TEST_F(SnailCalendarCommandTest, ToggleDrawsAtOnceAndTellsTheFrame) {
   EXPECT_EQ(shared.snailCalendarOn, 0);
   EXPECT_TRUE(spy.reports.empty());
 
-  Canvas layer(600, 400, kBack);
+  Canvas layer(600, 400, kKlineBack);
   chart.layerDC = &layer.dc;
   shared.snailCalendarBase = 12345;
   mgr.ToggleSnailCalendar();
@@ -323,7 +323,7 @@ TEST_F(SnailCalendarCommandTest, TheCalendarIsDrawnOnlyWhenItsBoxIsRepainted) {
   screen.UpdateWindow();
   PumpMessages();
   auto drawn = [&] {
-    Canvas layer(600, 400, kBack);
+    Canvas layer(600, 400, kKlineBack);
     mgr.Draw(&layer.dc);
     return layer.At(0, 22) == 0x00FFFFu;
   };
