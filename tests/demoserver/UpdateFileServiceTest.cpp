@@ -35,14 +35,14 @@ std::string Get(WORD port, const std::string& path) {
   return answer;
 }
 
-struct Answer {
+struct FileAnswer {
   int status = 0;
   std::string head;
   std::string body;
 };
 
-Answer Parse(const std::string& raw) {
-  Answer a;
+FileAnswer Parse(const std::string& raw) {
+  FileAnswer a;
   const std::size_t end = raw.find("\r\n\r\n");
   if (raw.size() < 12 || end == std::string::npos) return a;
   a.status = std::stoi(raw.substr(9, 3));
@@ -107,7 +107,7 @@ TEST(UpdateFileService, ServesPlainFilesByNameAndTheFaultPaths) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const Answer a = Parse(Get(port, c.path));
+    const FileAnswer a = Parse(Get(port, c.path));
     EXPECT_EQ(a.status, c.status);
     if (c.status == 200) {
       // The short answer stops within a block of half its length.

@@ -181,7 +181,7 @@ TEST_F(KLineViewBrokerTest, DrawnLinesAndTheSnailCalendarOnGoldInBothSkins) {
     CKLineView view;
     ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
     view.SendMessage(0x401, 25, 0);
-    view.SetProduct(kGold, TypeWordOf(kGold), 0, FALSE);
+    view.SetProduct(kKLineViewBrokerGold, TypeWordOf(kKLineViewBrokerGold), 0, FALSE);
     CKLineWnd& w = *view.GetKLineWnd();
     ASSERT_TRUE(PumpUntil([&] { return w.HasBars(); }));
     CVirtualScreen& screen = *view.GetScreen();
