@@ -7,6 +7,7 @@
 #include "controls/ColorManager.h"
 #include "drawlines/DrawLineFile.h"
 #include "drawlines/DrawLineTools.h"
+#include "drawlines/XorText.h"
 #include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/Brush.h"
 #include "platform/win/qt/Pen.h"
@@ -361,34 +362,11 @@ void CFenShiDrawLine::DrawTool(CDC* dc, int type, POINT* p1, POINT* p2, COLORREF
 }
 
 void CFenShiDrawLine::DrawXorText(CDC* dc, POINT at, const CString& text, const LOGFONTW* font, COLORREF colour) {
-  CDC mem;
-  if (!mem.CreateCompatibleDC(dc)) return;
   CFont made;
-  CFont* oldFont = nullptr;
-  if (font) {
-    made.CreateFontIndirect(font);
-    oldFont = mem.SelectObject(&made);
-  }
-  const CSize size = mem.GetTextExtent(text);
+  if (font) made.CreateFontIndirect(font);
+  const RECT clip{m_plot.left, m_plot.top, m_plot.right + 1, m_plot.bottom + 1};
+  const SIZE size = XorTextBlit(dc, at.x, at.y, text, font ? &made : nullptr, colour, clip);
   m_nTextWidth = size.cx, m_nTextHeight = size.cy;
-  const RECT box{at.x, at.y, at.x + size.cx, at.y + size.cy};
-  RECT shown{std::max(box.left, m_plot.left), std::max(box.top, m_plot.top), std::min(box.right, m_plot.right + 1),
-             std::min(box.bottom, m_plot.bottom + 1)};
-  const bool meets = shown.left < shown.right && shown.top < shown.bottom;
-  if (size.cx > 0 && size.cy > 0 && (IsInPane(at.x, at.y) || meets)) {
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(dc, size.cx, size.cy);
-    CBitmap* oldBitmap = mem.SelectObject(&bitmap);
-    mem.FillSolidRect(0, 0, size.cx, size.cy, RGB(0, 0, 0));
-    mem.SetBkMode(TRANSPARENT);
-    mem.SetTextColor(colour);
-    mem.TextOut(0, 0, text);
-    if (meets)
-      dc->BitBlt(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, &mem,
-                 shown.left - at.x, shown.top - at.y, SRCINVERT);
-    mem.SelectObject(oldBitmap);
-  }
-  if (oldFont) mem.SelectObject(oldFont);
 }
 
 void CFenShiDrawLine::DrawLevels(CDC* dc, int type, POINT* p1, POINT* p2, COLORREF colour) {

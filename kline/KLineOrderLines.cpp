@@ -10,6 +10,7 @@
 #include "core/PublicDraw.h"
 #include "core/ScopedLock.h"
 #include "core/UserUsageHabit.h"
+#include "drawlines/XorText.h"
 #include "intraday/ChartDrawing.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/MarketHelpers.h"
@@ -398,28 +399,7 @@ void CKLineOrderLines::DrawLine(CDC* dc, OrderLineItem* line, COLORREF colour, B
 }
 
 void CKLineOrderLines::DrawXorText(CDC* dc, const CString& text, int x, int y, COLORREF colour) {
-  CFont* font = CPublicDraw::GetInstance()->GetFont(17);
-  CDC mem;
-  mem.CreateCompatibleDC(dc);
-  CFont* oldFont = mem.SelectObject(font);
-  const CSize size = mem.GetTextExtent(text);
-  if (size.cx <= 0 || size.cy <= 0) {
-    mem.SelectObject(oldFont);
-    return;
-  }
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(dc, size.cx, size.cy);
-  CBitmap* oldBitmap = mem.SelectObject(&bitmap);
-  mem.FillSolidRect(0, 0, size.cx, size.cy, RGB(0, 0, 0));
-  mem.SetBkMode(TRANSPARENT);
-  mem.SetTextColor(colour);
-  mem.TextOut(0, 0, text);
-  const int saved = dc->SaveDC();
-  dc->IntersectClipRect(&m_plot);
-  dc->BitBlt(x, y, size.cx, size.cy, &mem, 0, 0, SRCINVERT);
-  dc->RestoreDC(saved);
-  mem.SelectObject(oldBitmap);
-  mem.SelectObject(oldFont);
+  XorTextBlit(dc, x, y, text, CPublicDraw::GetInstance()->GetFont(17), colour, m_plot);
 }
 
 void CKLineOrderLines::DrawAverageLine(CDC* dc, int side) {

@@ -11,6 +11,7 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "drawlines/DrawLineGestures.h"
+#include "drawlines/DrawLineTools.h"
 #include "formula/FormulaTime.h"
 #include "formula/FormularContent.h"
 #include "kline/KLineDataPort.h"
@@ -664,6 +665,9 @@ BOOL CKLineView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
       if (m_palette.m_hWnd) m_palette.ClearSelection();
       break;
     case kRestoreChartSettings: OnRestoreChartSettings(); break;
+    case WM_SHOWWINDOW:
+      OnShowWindow(BOOL(wParam), UINT(lParam));
+      return IBusinessWnd::OnWndMsg(msg, wParam, lParam, result);
     default: return IBusinessWnd::OnWndMsg(msg, wParam, lParam, result);
   }
   if (result) *result = answer;
@@ -675,6 +679,14 @@ int CKLineView::PeriodOfCommand(UINT id) { return ChartPeriodOfCommand(id); }
 BOOL CKLineView::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == kReferenceLineCommand) {
     OnReferenceLine();
+    return TRUE;
+  }
+  if (LOWORD(wParam) >= 697 && LOWORD(wParam) <= 729) {
+    OnDrawToolCommand(LOWORD(wParam));
+    return TRUE;
+  }
+  if (LOWORD(wParam) == kDrawingPaletteCommand || LOWORD(wParam) == kDrawingPaletteForward) {
+    OnDrawingPalette();
     return TRUE;
   }
   // A period from the menus, the tool bar or the hot keys: the view ends in K-line mode.
@@ -714,3 +726,96 @@ void CKLineView::OnSkinChanged() {
   if (IKLineViewCommands* commands = GetKLineViewCommands()) commands->OnSkinChanged(*this);
 }
 
+
+// ---------------------------------------------------------------- drawing tools
+
+int CKLineView::ToolOfDrawCommand(UINT command) {
+  switch (command) {
+    case 697: return linetool::kNone;
+    case 698: return -1;
+    case 699: return linetool::kTrendLine;
+    case 700: return linetool::kSegment;
+    case 701: return linetool::kParallel;
+    case 702: return linetool::kHorizontal;
+    case 703: return linetool::kVertical;
+    case 704: return linetool::kRectangle;
+    case 705: return linetool::kUp45;
+    case 706: return linetool::kDown45;
+    case 707: return linetool::kSine;
+    case 708: return linetool::kArc;
+    case 709: return linetool::kSpeedLines;
+    case 710: return linetool::kGannFan;
+    case 711: return linetool::kGoldenSection;
+    case 712: return linetool::kPercent;
+    case 713: return linetool::kComplexPercent;
+    case 714: return linetool::kCycleLines;
+    case 715: return linetool::kFibCycle;
+    case 716: return linetool::kRegressionBand;
+    case 717: return linetool::kRegressionChannel;
+    case 718: return linetool::kText;
+    case 720: return linetool::kUpArrow;
+    case 721: return linetool::kNorthEastArrow;
+    case 722: return linetool::kNorthWestArrow;
+    case 723: return linetool::kDownArrow;
+    case 724: return linetool::kSouthEastArrow;
+    case 725: return linetool::kSouthWestArrow;
+    case 726: return linetool::kEraser;
+    default: return -2;
+  }
+}
+
+void CKLineView::OnDrawToolCommand(UINT command) {
+  const int family = m_nDisplayMode;
+  if (family != kModeKLine && family != kModeIntraday && family != kModeTick) return;
+  KLineWndShared& shared = GetKLineWndShared();
+  if (const int tool = ToolOfDrawCommand(command); tool != -2) {
+    shared.currentTool[family] = tool;
+    return;
+  }
+  // The managers of the panes the command reaches: every K-line pane, the first two of the
+  // intraday and tick charts.
+  CDrawLineMgr* managers[5] = {};
+  const int count = family == kModeKLine ? 5 : 2;
+  for (int i = 0; i < count; ++i)
+    managers[i] = family == kModeKLine     ? static_cast<CDrawLineMgr*>(m_klineManagers[i])
+                  : family == kModeIntraday ? static_cast<CDrawLineMgr*>(m_fenShiManagers[i])
+                                            : static_cast<CDrawLineMgr*>(m_tickManagers[i]);
+  switch (command) {
+    case 719:
+      if (family == kModeKLine && m_klineManagers[0]) m_klineManagers[0]->ToggleSnailCalendar();
+      break;
+    case 727:
+      for (int i = 0; i < count; ++i)
+        if (managers[i]) managers[i]->DeleteSelectedLine();
+      break;
+    case 729:
+      for (int i = 0; i < count; ++i)
+        if (managers[i]) managers[i]->DeleteAllLines();
+      break;
+    case 728: {
+      const int pane = shared.selectedLinePane[family];
+      if (pane < 0 || pane > 4) break;
+      CDrawLineMgr* selected = family == kModeKLine     ? static_cast<CDrawLineMgr*>(m_klineManagers[pane])
+                               : family == kModeIntraday ? static_cast<CDrawLineMgr*>(m_fenShiManagers[pane])
+                                                         : static_cast<CDrawLineMgr*>(m_tickManagers[pane]);
+      if (selected) selected->EditLineProperties();
+      break;
+    }
+    default: break;
+  }
+}
+
+void CKLineView::OnDrawingPalette() {
+  if (m_nDisplayMode == kModeFullTicks || !m_palette.m_hWnd) return;
+  if (!m_bPalettePlaced) {
+    m_bPalettePlaced = 1;
+    RECT box{};
+    if (m_pTitleWnd) m_pTitleWnd->GetProductBoxScreenRect(&box);
+    m_palette.SetWindowPos(nullptr, box.right, box.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  m_palette.ShowWindow(SW_SHOW);
+}
+
+void CKLineView::OnShowWindow(BOOL show, UINT) {
+  if (!show && m_palette.m_hWnd && m_palette.IsWindowVisible()) m_palette.ShowWindow(SW_HIDE);
+}

@@ -119,6 +119,22 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   // their listed built-ins and sub-pane formulas.
   void SelectIndicatorByName(const CString& name);
 
+  // --- drawing tools
+  static constexpr UINT kDrawingPaletteCommand = 33442, kDrawingPaletteForward = 5004;
+  // Commands 697-729: the drawing tool of the family on show (697 none, 698 unset, 699-726 the
+  // tools and the eraser), 719 the snail calendar (K-line only), 727 and 729 delete the selected
+  // line or all lines (every K-line pane; panes 0 and 1 of the intraday and tick charts), 728
+  // the selected line's properties. Nothing in a mode without drawn lines.
+  void OnDrawToolCommand(UINT command);
+  // The tool code a drawing command stores (34 none, -1 unset, 33 the eraser); -2 for the
+  // commands that store none.
+  static int ToolOfDrawCommand(UINT command);
+  // Shows the drawing-tool palette; the first time it is placed at the right edge of the title
+  // bar's product box. Nothing in the full tick list or without the palette's window.
+  void OnDrawingPalette();
+  // The view hidden (a page switch): a shown palette is hidden with it.
+  void OnShowWindow(BOOL show, UINT status);
+
   // --- reference lines
   static constexpr UINT kReferenceLineCommand = 32919;
   // The reference-line dialog over the product's saved prices; OK stores what the user kept and

@@ -158,3 +158,83 @@ TEST_F(DrawLineE2e, ASegmentDrawnOnTheIntradayChartIsStoredAndShownAfterARestart
 }
 
 }  // namespace e2e
+
+namespace e2e {
+
+// The analysis menu's Fibonacci item on the active K-line chart, then two clicks in the main
+// pane: the golden section is stored; the snail calendar shows and goes; the line menu's delete
+// empties the file; the title bar's drawing-tool button shows the palette, which hides with the
+// page.
+TEST_F(DrawLineE2e, AGoldenSectionChosenFromTheMenuIsDrawnStoredAndDeleted) {
+  StartTerminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123"));
+  TerminalRun& t = Terminal();
+  CKLineView* chart = DefaultChart(t.Frame()->GetMainView());
+  ASSERT_NE(chart, nullptr);
+  CKLineWnd* bars = chart->GetKLineWnd();
+  auto advancing = [&](std::function<bool()> done) {
+    return [this, done] {
+      Broker().Advance(1);
+      return done();
+    };
+  };
+  ASSERT_TRUE(t.RunUntil(advancing([&] { return chart->GetProductId() != 0 && bars->HasBars(); })));
+  CRect area;
+  chart->GetClientRect(&area);
+  input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
+  ASSERT_TRUE(t.RunUntil([&] { return GetActiveBusinessWnd() == chart; }, 10s));
+  ASSERT_EQ(chart->GetDisplayMode(), CKLineView::kModeKLine);
+
+  t.Frame()->PostMessage(WM_COMMAND, 711, 0);
+  ASSERT_TRUE(t.RunUntil([] { return GetKLineWndShared().currentTool[0] == linetool::kGoldenSection; }, 10s));
+  CDrawLineMgr* mgr = chart->m_klineManagers[0];
+  IDrawLineChart* lineChart = mgr->Chart();
+  ASSERT_NE(lineChart, nullptr);
+  const RECT plot = lineChart->PlotRect(0);
+  HWND host = chart->GetScreen()->m_hWnd;
+  auto onScreen = [&](int x, int y) {
+    POINT p{};
+    chart->GetScreen()->ChildToHost(&p, bars, x, y);
+    return p;
+  };
+  const int w = plot.right - plot.left, h = plot.bottom - plot.top;
+  const POINT a = onScreen(plot.left + w / 3, plot.top + h / 5), b = onScreen(plot.left + w * 2 / 3, plot.top + h * 4 / 5);
+  input::Move(host, a.x, a.y);
+  input::Click(host, a.x, a.y);
+  input::Move(host, b.x, b.y);
+  input::Click(host, b.x, b.y);
+  ASSERT_TRUE(t.RunUntil([&] { return mgr->m_lines.size() == 1; }, 10s)) << "no line was stored";
+  EXPECT_EQ(mgr->m_lines[0].type, linetool::kGoldenSection);
+  CString path;
+  ASSERT_TRUE(mgr->GetFilePath(path));
+  EXPECT_NE(path.ToUtf8().find("UserData/80001/DrawLineData/"), std::string::npos) << path.ToUtf8();
+  std::vector<DrawLineItem> stored;
+  ASSERT_EQ(DrawLineFile::Load(path, stored, 0), DrawLineFile::Read::kRead);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].type, linetool::kGoldenSection);
+
+  t.Frame()->PostMessage(WM_COMMAND, 719, 0);
+  ASSERT_TRUE(t.RunUntil([] { return GetKLineWndShared().snailCalendarOn == 1; }, 10s));
+  EXPECT_TRUE(t.Frame()->IsCommandChecked(719));
+  EXPECT_FALSE(t.RenderPng(chart, "e2e-drawline-golden-section.png").empty());
+
+  // Hover the line's first level, then the line menu's delete.
+  const POINT on = onScreen(mgr->m_lines[0].points[0].x + 20, mgr->m_lines[0].points[0].y);
+  input::Move(host, on.x + 5, on.y + 5);
+  input::Move(host, on.x, on.y);
+  ASSERT_TRUE(t.RunUntil([&] { return mgr->isHovering == TRUE; }, 10s)) << "the line is not hovered";
+  t.Frame()->PostMessage(WM_COMMAND, 727, 0);
+  ASSERT_TRUE(t.RunUntil([&] { return mgr->m_lines.empty(); }, 10s));
+  ASSERT_EQ(DrawLineFile::Load(path, stored, 0), DrawLineFile::Read::kRead);
+  EXPECT_TRUE(stored.empty());
+
+  // The title bar's drawing-tool button.
+  chart->PostMessage(WM_COMMAND, CKLineView::kDrawingPaletteCommand, 0);
+  ASSERT_TRUE(t.RunUntil([&] { return chart->m_palette.IsWindowVisible() != FALSE; }, 10s));
+  chart->ShowWindow(SW_HIDE);
+  EXPECT_FALSE(chart->m_palette.IsWindowVisible());
+  chart->ShowWindow(SW_SHOW);
+  EXPECT_FALSE(chart->m_palette.IsWindowVisible());
+}
+
+}  // namespace e2e

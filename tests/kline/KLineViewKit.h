@@ -158,8 +158,17 @@ class SpyManager : public Base {
  public:
   SpyManager(CallLog* log, std::string family) : log(log), family(std::move(family)) {}
   void BeginTextEntry() override { log->push_back(family + S(this->m_nPane) + ".BeginTextEntry"); }
+  void DeleteSelectedLine() override { log->push_back(family + S(this->m_nPane) + ".DeleteSelectedLine"); }
+  void DeleteAllLines() override { log->push_back(family + S(this->m_nPane) + ".DeleteAllLines"); }
+  void EditLineProperties() override { log->push_back(family + S(this->m_nPane) + ".EditLineProperties"); }
   CallLog* log;
   std::string family;
+};
+
+class SpyKlineManager : public SpyManager<CKlineDrawLineMgr> {
+ public:
+  using SpyManager<CKlineDrawLineMgr>::SpyManager;
+  void ToggleSnailCalendar() override { log->push_back(family + S(m_nPane) + ".ToggleSnailCalendar"); }
 };
 
 class SpyOrderLines : public CKLineOrderLines {
@@ -184,7 +193,7 @@ class SpyKLineView : public CKLineView {
     m_pTickWnd = std::make_unique<SpyTickWnd>(log);
     m_pFullFenBiWnd = std::make_unique<SpyFullFenBiWnd>(log);
     for (int i = 0; i < 5; ++i) {
-      m_klineManagerStore[i] = std::make_unique<SpyManager<CKlineDrawLineMgr>>(log, "klineMgr");
+      m_klineManagerStore[i] = std::make_unique<SpyKlineManager>(log, "klineMgr");
       m_fenShiManagerStore[i] = std::make_unique<SpyManager<CFenShiDrawLineMgr>>(log, "intradayMgr");
       m_tickManagerStore[i] = std::make_unique<SpyManager<CTickDrawLineMgr>>(log, "tickMgr");
     }

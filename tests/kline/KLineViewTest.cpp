@@ -820,6 +820,109 @@ TEST_F(KLineViewTest, TheViewsOwnMessagesShowTextSetColoursAndReachTheManagers) 
   EXPECT_EQ(v.SendMessage(0x659, 726, 0), 0);
 }
 
+// ---------------------------------------------------------------- drawing tools
+
+TEST_F(KLineViewTest, DrawingCommandsStoreTheToolOfTheFamilyOnShow) {
+  SpyKLineView& v = OpenOnGold();
+  struct Row {
+    UINT command;
+    int tool;
+  };
+  const Row rows[] = {{697, 34}, {698, -1}, {699, 24}, {700, 0},  {701, 4},  {702, 1},  {703, 2},  {704, 21},
+                      {705, 3},  {706, 25}, {707, 26}, {708, 27}, {709, 5},  {710, 7},  {711, 8},  {712, 10},
+                      {713, 28}, {714, 14}, {715, 15}, {716, 11}, {717, 12}, {718, 22}, {720, 19}, {721, 29},
+                      {722, 30}, {723, 20}, {724, 31}, {725, 32}, {726, 33}};
+  for (int mode : {0, 1, 2}) {
+    v.SwitchChartMode(mode);
+    for (const Row& row : rows) {
+      ResetKLineWndShared();
+      v.SendMessage(WM_COMMAND, row.command, 0);
+      for (int family = 0; family < 3; ++family)
+        EXPECT_EQ(GetKLineWndShared().currentTool[family], family == mode ? row.tool : 34)
+            << "mode " << mode << " command " << row.command << " family " << family;
+    }
+  }
+  // The full tick list has no drawn lines: nothing is stored.
+  ResetKLineWndShared();
+  v.SwitchChartMode(4);
+  v.SendMessage(WM_COMMAND, 711, 0);
+  EXPECT_EQ(GetKLineWndShared().currentTool[0], 34);
+  EXPECT_EQ(GetKLineWndShared().currentTool[1], 34);
+  EXPECT_EQ(GetKLineWndShared().currentTool[2], 34);
+}
+
+TEST_F(KLineViewTest, DeleteAndPropertiesAndTheSnailCalendarReachThePanesOfTheFamilyOnShow) {
+  SpyKLineView& v = OpenOnGold();
+  GetKLineWndShared().selectedLinePane[0] = 3;
+  GetKLineWndShared().selectedLinePane[1] = 1;
+  GetKLineWndShared().selectedLinePane[2] = 0;
+  struct Row {
+    int mode;
+    UINT command;
+    std::vector<std::string> calls;
+  };
+  const Row rows[] = {
+      {0, 719, {"klineMgr0.ToggleSnailCalendar"}},
+      {1, 719, {}},
+      {2, 719, {}},
+      {0, 727,
+       {"klineMgr0.DeleteSelectedLine", "klineMgr1.DeleteSelectedLine", "klineMgr2.DeleteSelectedLine",
+        "klineMgr3.DeleteSelectedLine", "klineMgr4.DeleteSelectedLine"}},
+      {1, 727, {"intradayMgr0.DeleteSelectedLine", "intradayMgr1.DeleteSelectedLine"}},
+      {2, 727, {"tickMgr0.DeleteSelectedLine", "tickMgr1.DeleteSelectedLine"}},
+      {0, 729,
+       {"klineMgr0.DeleteAllLines", "klineMgr1.DeleteAllLines", "klineMgr2.DeleteAllLines",
+        "klineMgr3.DeleteAllLines", "klineMgr4.DeleteAllLines"}},
+      {1, 729, {"intradayMgr0.DeleteAllLines", "intradayMgr1.DeleteAllLines"}},
+      {2, 729, {"tickMgr0.DeleteAllLines", "tickMgr1.DeleteAllLines"}},
+      {0, 728, {"klineMgr3.EditLineProperties"}},
+      {1, 728, {"intradayMgr1.EditLineProperties"}},
+      {2, 728, {"tickMgr0.EditLineProperties"}},
+      {4, 727, {}},
+      {4, 728, {}},
+      {4, 729, {}},
+  };
+  for (const Row& row : rows) {
+    v.SwitchChartMode(row.mode);
+    log.clear();
+    v.SendMessage(WM_COMMAND, row.command, 0);
+    std::vector<std::string> managerCalls;
+    for (const std::string& call : log)
+      if (call.find("Mgr") != std::string::npos) managerCalls.push_back(call);
+    EXPECT_EQ(managerCalls, row.calls) << "mode " << row.mode << " command " << row.command;
+  }
+}
+
+TEST_F(KLineViewTest, ThePaletteIsPlacedBesideTheProductBoxOnceAndHidesWithTheView) {
+  SpyKLineView& v = OpenOnGold();
+  ASSERT_NE(v.m_palette.m_hWnd, nullptr);
+  RECT box{};
+  v.GetTitleWnd()->GetProductBoxScreenRect(&box);
+  v.SendMessage(WM_COMMAND, CKLineView::kDrawingPaletteCommand, 0);
+  ASSERT_TRUE(v.m_palette.IsWindowVisible());
+  CRect placed;
+  v.m_palette.GetWindowRect(&placed);
+  EXPECT_EQ(placed.left, box.right);
+  EXPECT_EQ(placed.top, box.top);
+  // The user moves it and closes it; the title bar's button shows it where it was left.
+  v.m_palette.SetWindowPos(nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  v.m_palette.ShowWindow(SW_HIDE);
+  v.SendMessage(WM_COMMAND, CKLineView::kDrawingPaletteForward, 0);
+  EXPECT_TRUE(v.m_palette.IsWindowVisible());
+  v.m_palette.GetWindowRect(&placed);
+  EXPECT_EQ(placed.left, 40);
+  EXPECT_EQ(placed.top, 50);
+  // A page switch hides the view and the palette; showing the view again leaves the palette hidden.
+  v.ShowWindow(SW_HIDE);
+  EXPECT_FALSE(v.m_palette.IsWindowVisible());
+  v.ShowWindow(SW_SHOW);
+  EXPECT_FALSE(v.m_palette.IsWindowVisible());
+  // Nothing in the full tick list.
+  v.SwitchChartMode(4);
+  v.SendMessage(WM_COMMAND, CKLineView::kDrawingPaletteCommand, 0);
+  EXPECT_FALSE(v.m_palette.IsWindowVisible());
+}
+
 // ---------------------------------------------------------------- teardown
 
 TEST_F(KLineViewTest, TeardownDropsTheWatchRecordsTheProductAndLeavesTheLinkage) {
