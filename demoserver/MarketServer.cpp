@@ -70,7 +70,7 @@ void MarketServer::Close(SessionId id) {
 
 void MarketServer::OnFrame(SessionId id, const Frame& frame) {
   const auto it = sessions_.find(id);
-  if (it == sessions_.end() || it->second.library < 0) return;
+  if (it == sessions_.end() || it->second.library < 0 || silent_) return;
   if (!Answer(id, it->second, frame)) {
     log_.Write(id, 1, u"Market server: request 0x%X of session %u does not decode; connection closed", frame.command,
                id);
@@ -163,6 +163,9 @@ bool MarketServer::Answer(SessionId id, Session& session, const Frame& frame) {
       ClearDataRequest request;
       return Decode(frame.payload, &request);
     }
+    case CMD_MKT_REQ_KEEPALIVE:
+      out_.Send(id, CMD_MKT_KEEPALIVE, wire::kFrameAnswer, seq, {});
+      return true;
     case CMD_MKT_REQ_SUBSCRIBE: {
       SubscribeMessage request;
       if (!Decode(frame.payload, &request)) return false;
@@ -264,6 +267,7 @@ void MarketServer::PushQuotes(SessionId id, Session& session, std::vector<CodePu
 
 void MarketServer::Tick(std::int64_t now) {
   walk_.AdvanceTo(now);
+  if (silent_) return;
   // Each code's quote is built once for all the sessions that follow it.
   std::vector<CodePushes> pushes(CatalogueProducts().size());
   for (auto& [id, session] : sessions_) {

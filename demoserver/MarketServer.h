@@ -39,6 +39,10 @@ class MarketServer {
   }
   // Moves the walk to `now`, then pushes what is due: quotes with a new tick, the server time.
   void Tick(std::int64_t now);
+  // A silent server reads what comes and answers nothing, pushes nothing: a server process that
+  // hangs with its connections open. Off again, it answers the requests that come after.
+  void SetSilent(bool silent) { silent_ = silent; }
+  bool Silent() const { return silent_; }
   // Some logged-in session follows the code (subscribed or watched): its next tick pushes it.
   bool IsFollowed(int code) const;
 
@@ -86,6 +90,7 @@ class MarketServer {
   IBrokerOutput& out_;
   std::vector<SessionId> closing_;  // closed while the sessions are walked (Tick), dropped after
   std::map<SessionId, Session> sessions_;
+  bool silent_ = false;
   SessionLogLimit log_{u"Market server"};
 };
 

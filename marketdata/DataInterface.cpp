@@ -231,6 +231,16 @@ int CDataInterface::ClearData(const ClearDataRequest* request) {
   return request && kline ? kline->ClearData(request) : 0;
 }
 
+std::uint64_t CDataInterface::KeepAlive() {
+  std::uint64_t received = 0;
+  for (IKDataInterface* library : {QuoteLibrary(), KLineLibrary()}) {
+    if (!library) continue;
+    library->KeepAlive();
+    received += library->ReceivedFrames();
+  }
+  return received;
+}
+
 // --- subscriptions
 
 int CDataInterface::SubscribeMarket(bool onlyIfChanged) {

@@ -65,6 +65,10 @@ class CDataInterface : public IKDataCallBack {
   int RequestTick(const TickRequest* request);
   int ClearData(const ClearDataRequest* request);
 
+  // Asks both libraries for a sign of life and returns the frames they have received in all; the
+  // frame's keep-alive watchdog counts a tick missed when this stays the same from tick to tick.
+  std::uint64_t KeepAlive();
+
   // --- live-quote subscriptions
   // Sends the active codes (the 128 lowest) to quotefetch, remembering all of them as sent.
   // With `onlyIfChanged`, nothing is sent while they equal what was sent last. The library's

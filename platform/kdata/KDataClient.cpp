@@ -113,6 +113,11 @@ int CKDataClient::SendOrQueue(const char16_t* what, Pending request) {
   std::lock_guard<std::mutex> lock(lock_);
   switch (phase_) {
     case Phase::kConnecting:
+      if (queue_.size() >= kMaxQueuedRequests) {
+        vlog::Write(1, u"%s: %s dropped: %d requests already wait for the connection", Name(), what,
+                    int(queue_.size()));
+        return 0;
+      }
       queue_.push_back(std::move(request));
       return 1;
     case Phase::kConnected:
@@ -202,6 +207,13 @@ int CKDataClient::SubscribeMarket(const SubscribeList* r) {
   return Request(role_ == Role::kQuote, u"subscription", CMD_MKT_REQ_SUBSCRIBE, 0, ToMessage(*r));
 }
 
+int CKDataClient::KeepAlive() {
+  // Only over an open connection: a keep-alive waiting for a connect would say nothing.
+  std::lock_guard<std::mutex> lock(lock_);
+  if (phase_ != Phase::kConnected || !connection_) return 0;
+  return connection_->Send(CMD_MKT_REQ_KEEPALIVE, 0, 0, {}) ? 1 : 0;
+}
+
 int CKDataClient::Login(const WCHAR* userName) {
   if (!Present(userName, Name(), u"login")) return 0;
   return Request(true, u"login", CMD_MKT_REQ_LOGIN, 0, MarketLoginRequest{CString(userName), role_ == Role::kQuote ? 1 : 2});
@@ -252,6 +264,7 @@ void CKDataClient::OnDown(Epoch epoch, const std::string& why) {
 }
 
 void CKDataClient::OnFrame(Epoch epoch, Frame& frame) {
+  ++receivedFrames_;
   if (DispatchFrame(epoch, frame)) return;
   {
     std::lock_guard<std::mutex> lock(lock_);
@@ -353,6 +366,8 @@ bool CKDataClient::DispatchFrame(Epoch epoch, const Frame& frame) {
       return DecodeAndDeliver<ValueRecord>(epoch, frame, [](CB* cb, auto& m) { cb->OnRecvPackageNum(&m); });
     case CMD_MKT_CODE_RECORD:
       return DecodeAndDeliver<CodeRecord>(epoch, frame, [](CB* cb, auto& m) { cb->OnRecvCodeRecord(&m); });
+    case CMD_MKT_KEEPALIVE:
+      return true;  // counted on arrival; nothing to deliver
     default:
       vlog::Write(2, u"%s: unknown frame 0x%X dropped", Name(), frame.command);
       return true;

@@ -23,6 +23,9 @@ class CKDataClient final : public IKDataInterface {
  public:
   enum class Role { kQuote, kKLine };  // quotefetch, candlefetch
   static constexpr DWORD kDefaultConnectTimeoutMs = 10000;
+  // Requests made while connecting wait in a queue; beyond this many they are refused (a server
+  // that never accepts must not make the program grow without end).
+  static constexpr std::size_t kMaxQueuedRequests = 4096;
 
   explicit CKDataClient(Role role);
   // Unbinds as InformExit does and ends the I/O thread.
@@ -44,6 +47,8 @@ class CKDataClient final : public IKDataInterface {
   int InformExit() override;
   int ClearData(const ClearDataRequest* request) override;
   int SubscribeMarket(const SubscribeList* list) override;
+  int KeepAlive() override;
+  std::uint64_t ReceivedFrames() const override { return receivedFrames_.load(); }
 
  private:
   enum class Phase { kUnbound, kConnecting, kConnected, kDown };
@@ -86,6 +91,7 @@ class CKDataClient final : public IKDataInterface {
   // Set by the first accepted login of this library object. A later accepted login is a
   // reconnection, which the program hears as state 3; the first one leaves the state at 1.
   std::atomic<bool> loggedInBefore_{false};
+  std::atomic<std::uint64_t> receivedFrames_{0};
 
   wire::IoThread io_;  // declared before the connection: destroyed after it
   std::shared_ptr<wire::FramedConnection> connection_;

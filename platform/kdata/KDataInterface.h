@@ -20,6 +20,8 @@
 // - No library reconnects on its own: after state 4 it waits for slot 11 and slot 0.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/kdata/MarketServerRecord.h"
 #include "platform/wire/MarketRecords.h"
 #include "platform/win/WinTypes.h"
@@ -99,6 +101,13 @@ class IKDataInterface {
   virtual int ClearData(const ClearDataRequest* request) = 0;       // 12 candlefetch
   // Slot 13 (quotefetch): the codes whose quotes are pushed live; count 0-128, else refused.
   virtual int SubscribeMarket(const SubscribeList* list) = 0;
+  // Slot 14: asks the server for a sign of life (an empty answer). 1 when sent or queued, 0 when
+  // the library is unbound.
+  virtual int KeepAlive() = 0;
+  // Slot 15: the frames received from the server since the library was made (answers, pushes and
+  // keep-alive answers alike); a count that stops moving while keep-alives go out is a silent
+  // server. Any thread.
+  virtual std::uint64_t ReceivedFrames() const = 0;
 
  protected:
   ~IKDataInterface() = default;

@@ -21,6 +21,7 @@ constexpr WORD CMD_MKT_REQ_CANCEL = 0x8006;     // CancelRecord; sequence: the i
 constexpr WORD CMD_MKT_REQ_LOGIN = 0x800A;      // MarketLoginRequest; answered by CMD_MKT_LOGIN_STATE
 constexpr WORD CMD_MKT_REQ_CLEAR = 0x800C;      // ClearDataRequest
 constexpr WORD CMD_MKT_REQ_SUBSCRIBE = 0x800D;  // SubscribeMessage
+constexpr WORD CMD_MKT_REQ_KEEPALIVE = 0x800E;  // empty; answered by CMD_MKT_KEEPALIVE
 
 // --- server to library; each is delivered through the callback slot of the same low byte
 constexpr WORD CMD_MKT_NOTIFY_MARKET = 0x8100;   // MarketQuoteRecord
@@ -48,5 +49,8 @@ constexpr WORD CMD_MKT_DATA_SRC_STATE = 0x8115;  // ValueRecord
 constexpr WORD CMD_MKT_NET_FLOW = 0x8116;        // NetFlowRecord
 constexpr WORD CMD_MKT_PACKAGE_NUM = 0x8117;     // ValueRecord
 constexpr WORD CMD_MKT_CODE_RECORD = 0x8118;     // CodeRecord
+// The answer to a keep-alive: empty, delivered to no slot (the library only counts it as a sign of
+// life, as it counts every frame).
+constexpr WORD CMD_MKT_KEEPALIVE = 0x811F;
 
 }  // namespace wire

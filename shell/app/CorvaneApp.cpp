@@ -537,6 +537,8 @@ int CCorvaneApp::ShowMainWindow() {
   }
 
   m_bMainWindowShown = 1;
+  // From here a market server that goes silent is noticed and told (the keep-alive watchdog).
+  if (frame) frame->StartKeepAliveWatch();
   auto* view = frame ? dynamic_cast<CMainView*>(frame->GetActiveView()) : nullptr;
   if (view) {
     view->LoadStartPage();

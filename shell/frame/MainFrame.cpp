@@ -474,6 +474,13 @@ BOOL CMainFrame::OnFrameCommand(UINT id) {
 void CMainFrame::OnTimer(UINT_PTR id) {
   switch (id) {
     case kTimerKeepAlive:
+      // A frame from a market server since the last tick (the answer to the keep-alive asked then,
+      // or anything else) is a sign of life: the count of missed ticks starts again.
+      if (const std::uint64_t received = CDataInterface::GetInstance()->KeepAlive(); received != m_nKeepAliveFrames) {
+        m_nKeepAliveFrames = received;
+        m_nKeepAliveMisses = 0;
+        break;
+      }
       if (m_nKeepAliveMisses <= 9) {
         ++m_nKeepAliveMisses;
         break;
@@ -793,6 +800,12 @@ void CMainFrame::OnTradeServersTested(const std::vector<ServerTestResult>& resul
 }
 
 // ---------------------------------------------------------------- the road back to the login window
+
+void CMainFrame::StartKeepAliveWatch() {
+  m_nKeepAliveMisses = 0;
+  m_nKeepAliveFrames = CDataInterface::GetInstance()->KeepAlive();
+  SetTimer(kTimerKeepAlive, kKeepAlivePeriodMs);
+}
 
 void CMainFrame::ResetData() {
   WriteLog(4, u"CMainFrame::ResetData()");

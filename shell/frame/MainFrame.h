@@ -47,6 +47,10 @@ constexpr UINT_PTR kTimerKeepAlive = 204;
 constexpr UINT_PTR kTimerDailyWork = 206;
 constexpr UINT_PTR kTimerSpeedRetry = 207;
 constexpr UINT_PTR kTimerQuoteFlush = 208;
+// The keep-alive watchdog's period: ten ticks in a row without a frame from the market servers
+// (3 s each, a keep-alive asked at every tick) and the eleventh returns to the login window, so a
+// silent market server is told within 33 s.
+constexpr UINT kKeepAlivePeriodMs = 3000;
 // The drawing palette: tool-bar resource 216 with the 29 drawing commands 697-725.
 constexpr UINT kDrawToolBarResource = 216;
 constexpr UINT kFirstDrawToolCommand = 697;
@@ -65,6 +69,8 @@ class CMainFrame : public CFrameWnd {
   virtual void ResetData();
   // Goes back to the login window with `text` as its message (empty: none).
   virtual void ShowReLoginDlg(const CString& text);
+  // Arms the keep-alive watchdog (timer 204) from a count of 0: the main window has shown.
+  void StartKeepAliveWatch();
   // Pop-ups above the frame: the modal ones end with 1013, the others hide. ClosePopups spares
   // the trade windows that stay open in mini mode; CloseAllPopups closes the order panel too.
   void ClosePopups();
@@ -121,6 +127,7 @@ class CMainFrame : public CFrameWnd {
   HMENU m_hChartMenu = nullptr;  // the analysis pop-up inserted while a chart is active
   int m_nEdgeSides[4] = {-1, -1, -1, -1};  // frame edges taken (the main view reads them)
   int m_nKeepAliveMisses = 0;
+  std::uint64_t m_nKeepAliveFrames = 0;  // the market libraries' received frames at the last tick
   int m_bClosing = 0;           // 1 once the teardown ran
   std::vector<DataSourceEntry> m_dataSources;  // the market servers the speed test found
   int m_nSpeedReplies = 0;

@@ -679,3 +679,31 @@ TEST(MarketServer, TheTradeServerFillsAtThePricesTheMarketSidePublishes) {
 }
 
 }  // namespace
+
+TEST(MarketServer, AKeepAliveIsAnsweredAndASilentServerAnswersAndPushesNothing) {
+  MarketBroker m;
+  const kit::SessionId id = m.LoggedIn();
+  m.Request(id, CMD_MKT_REQ_SUBSCRIBE, 0, Subscription({"EURUSD"}));
+  const auto keepAlive = [&](DWORD seq) {
+    m.broker->OnFrame(id, wire::Frame{CMD_MKT_REQ_KEEPALIVE, 0, seq, {}});
+    return m.Take();
+  };
+  std::vector<kit::Sent> answers = keepAlive(7);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].cmd, CMD_MKT_KEEPALIVE);
+  EXPECT_EQ(answers[0].seq, 7u);
+  EXPECT_TRUE(answers[0].payload.empty());
+
+  // Hung: nothing answered, nothing pushed, the connection stays.
+  m.broker->Market().SetSilent(true);
+  EXPECT_TRUE(keepAlive(8).empty());
+  m.Advance(40);
+  EXPECT_TRUE(m.Take().empty());
+  EXPECT_TRUE(m.broker->Market().IsLoggedIn(id));
+
+  // Back: it answers again and pushes the quotes it follows.
+  m.broker->Market().SetSilent(false);
+  EXPECT_EQ(keepAlive(9).size(), 1u);
+  m.Advance(5);
+  EXPECT_FALSE(Pushes(m.Take(), id).empty());
+}

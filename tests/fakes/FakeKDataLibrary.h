@@ -50,6 +50,8 @@ class FakeKDataLibrary : public IKDataInterface {
       f->calls_.clear();
       f->entryCalls = 0;
       f->result = 1;
+      f->keepAlives = 0;
+      f->receivedFrames = 0;
     }
   }
 
@@ -103,6 +105,16 @@ class FakeKDataLibrary : public IKDataInterface {
     return Add(std::move(c));
   }
 
+  // Keep-alives are counted, not recorded: the frame asks for them on a timer, and the tests that
+  // read the calls look at requests.
+  int KeepAlive() override {
+    ++keepAlives;
+    return result.load();
+  }
+  std::uint64_t ReceivedFrames() const override { return receivedFrames.load(); }
+
+  std::atomic<int> keepAlives{0};
+  std::atomic<std::uint64_t> receivedFrames{0};  // what ReceivedFrames reports
   std::atomic<int> entryCalls{0};
   std::atomic<int> result{1};  // what every slot returns
 

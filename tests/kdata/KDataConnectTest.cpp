@@ -288,3 +288,18 @@ TEST(KDataConnect, QueuedRequestsAreDroppedWithALogLineWhenTheConnectFails) {
 }
 
 }  // namespace
+
+TEST(KDataConnect, RequestsWaitingForAConnectHaveABudget) {
+  LogCapture log;
+  HeldPort port;
+  RecordingKDataCallBack callback;
+  CKDataClient library(Role::kQuote);
+  Bind(&library, &callback, port.Port());
+  const CancelRecord cancel{0, 0, 41};
+  for (std::size_t i = 0; i < CKDataClient::kMaxQueuedRequests; ++i) ASSERT_EQ(library.CancelRequest(&cancel), 1);
+  EXPECT_EQ(library.CancelRequest(&cancel), 0);
+  EXPECT_EQ(log.Count("cancel dropped: 4096 requests already wait for the connection"), 1);
+  // A keep-alive never waits for a connect.
+  EXPECT_EQ(library.KeepAlive(), 0);
+  EXPECT_EQ(library.InformExit(), 1);
+}

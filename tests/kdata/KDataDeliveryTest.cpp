@@ -214,3 +214,22 @@ TEST(KDataDelivery, AnUnknownFrameIsDroppedAndTheConnectionStays) {
 }
 
 }  // namespace
+
+TEST(KDataDelivery, AKeepAliveGoesOutAndEveryFrameThatComesBackIsCounted) {
+  // The server answers the keep-alive, then pushes a count: once the count is delivered, the
+  // answer before it has come too.
+  Connection c(Role::kQuote, [](const MarketServerScript::Conn& conn, wire::Frame& f) {
+    if (f.command != wire::CMD_MKT_REQ_KEEPALIVE) return;
+    conn->Send(wire::CMD_MKT_KEEPALIVE, wire::kFrameAnswer, f.sequence, {});
+    MarketServerScript::Answer(conn, wire::CMD_MKT_PACKAGE_NUM, 0, ValueRecord{5});
+  });
+  const std::uint64_t before = c.library.ReceivedFrames();
+  EXPECT_EQ(c.library.KeepAlive(), 1);
+  ASSERT_TRUE(c.callback.WaitFor("packages 5"));
+  EXPECT_EQ(c.library.ReceivedFrames(), before + 2);
+  // The answer reached no slot and closed nothing.
+  EXPECT_EQ(c.callback.Only("state"), std::vector<std::string>{Connected(Role::kQuote)});
+  // Unbound: nothing to ask.
+  EXPECT_EQ(c.library.InformExit(), 1);
+  EXPECT_EQ(c.library.KeepAlive(), 0);
+}

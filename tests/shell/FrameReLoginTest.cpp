@@ -9,7 +9,9 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/ServerTime.h"
+#include "fakes/FakeKDataLibrary.h"
 #include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
 #include "marketdata/State.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/qt/Dialog.h"
@@ -531,4 +533,44 @@ TEST_F(FrameReLoginTest, AnOpenPrintPreviewIsClosedFirst) {
   ASSERT_FALSE(frec.frameMessages.empty());
   EXPECT_EQ(frec.frameMessages.front(), (std::pair<UINT, WPARAM>{WM_COMMAND, ID_FILE_PRINT_PREVIEW_CLOSE}));
   frame->m_bPrintPreview = 0;
+}
+
+TEST_F(FrameReLoginTest, TheWatchdogCountsOnlyTicksWithoutAFrameFromTheMarketServers) {
+  ASSERT_TRUE(CDataInterface::GetInstance()->BindLibraries(&FakeKDataLibrary::CandleEntry,
+                                                           &FakeKDataLibrary::QuoteEntry, {}));
+  FakeKDataLibrary::ResetBoth();
+  FakeKDataLibrary& quote = FakeKDataLibrary::Quote();
+  FakeKDataLibrary& candle = FakeKDataLibrary::Candle();
+  LoggedIn();
+  frame->StartKeepAliveWatch();
+  frec.frameMessages.clear();
+
+  // Servers that answer: a frame between every two ticks, and nothing is missed however long.
+  for (int i = 0; i < 30; ++i) {
+    (i % 2 ? quote : candle).receivedFrames += 1;
+    Tick(kKeepAlivePeriodMs);
+    ASSERT_EQ(frame->m_nKeepAliveMisses, 0) << i;
+  }
+  EXPECT_EQ(FrameTicks(kTimerKeepAlive), 30);
+  // Every tick asked both for a sign of life (and the start once more).
+  EXPECT_EQ(quote.keepAlives.load(), 31);
+  EXPECT_EQ(candle.keepAlives.load(), 31);
+
+  // Silence: nine ticks missed, then one frame starts the count again.
+  for (int i = 1; i <= 9; ++i) Tick(kKeepAlivePeriodMs);
+  EXPECT_EQ(frame->m_nKeepAliveMisses, 9);
+  quote.receivedFrames += 1;
+  Tick(kKeepAlivePeriodMs);
+  EXPECT_EQ(frame->m_nKeepAliveMisses, 0);
+  EXPECT_TRUE(frame->IsWindowVisible());
+
+  // Ten silent ticks and the eleventh: back at the login window with the time-out's message.
+  for (int i = 1; i <= 10; ++i) Tick(kKeepAlivePeriodMs);
+  ASSERT_TRUE(frame->IsWindowVisible());
+  Tick(kKeepAlivePeriodMs);
+  EXPECT_TRUE(LogHas("OnTimer keepalive timeout.count=10"));
+  ExpectBackAtLogin(33729);
+  frec.frameMessages.clear();
+  Tick(10 * kKeepAlivePeriodMs);
+  EXPECT_EQ(FrameTicks(kTimerKeepAlive), 0);  // killed by the time-out
 }
