@@ -7,6 +7,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "marketdata/PriceHelpers.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/CrtNumbers.h"
 #include "trading/TradeData.h"
