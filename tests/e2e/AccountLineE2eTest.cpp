@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "OrderPanelE2eKit.h"
 #include "core/CurrentUser.h"
 #include "core/UserUsageHabit.h"
 #include "demoserver/Broker.h"
@@ -19,26 +20,6 @@
 #include "trading/TradeOrders.h"
 
 namespace e2e {
-namespace accountlinee2e {
-
-constexpr DWORD kGold = 0x313031;  // XAUUSD, code "101"
-
-CDlgIndent* ShownPanel() {
-  auto* panel = g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;
-  if (panel && panel->m_hWnd && !panel->IsWindowVisible()) panel->ShowWindow(SW_SHOW);
-  return panel;
-}
-
-void ClickWindow(HWND wnd) {
-  ASSERT_NE(wnd, nullptr);
-  CRect r;
-  ::GetClientRect(wnd, &r);
-  input::Click(wnd, r.CenterPoint().x, r.CenterPoint().y);
-}
-
-}  // namespace accountlinee2e
-
-using namespace accountlinee2e;
 
 class AccountLineE2e : public E2eTest {
  protected:
@@ -76,8 +57,8 @@ TEST_F(AccountLineE2e, TheLineShowsTheBrokersAccountFollowsABuyAndIsMaskedOnRequ
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
-  ASSERT_TRUE(t.RunUntil([] { return ShownPanel() != nullptr; })) << "no order panel";
-  CDlgIndent& panel = *ShownPanel();
+  ASSERT_TRUE(t.RunUntil([] { return panelkit::ShownPanel() != nullptr; })) << "no order panel";
+  CDlgIndent& panel = *panelkit::ShownPanel();
   const demo::AccountFigures start = BrokerFigures();
   ASSERT_TRUE(t.RunUntil([&] { return panel.m_strAccount[1] == Money(start.balance); }))
       << "balance " << panel.m_strAccount[1].ToUtf8();
@@ -94,11 +75,11 @@ TEST_F(AccountLineE2e, TheLineShowsTheBrokersAccountFollowsABuyAndIsMaskedOnRequ
     return gold && gold->buyPrice > 0;
   })) << "no gold quote";
   ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(); }));
-  OpenOrderEntry(kGold, 1, 0, "XAUUSD");
+  OpenOrderEntry(panelkit::kGold, 1, 0, "XAUUSD");
   auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
   ASSERT_NE(order, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
-  ClickWindow(::GetDlgItem(order->m_hWnd, CDlgOdd::kConfirmButton));
+  panelkit::ClickWindow(::GetDlgItem(order->m_hWnd, CDlgOdd::kConfirmButton));
   ASSERT_TRUE(t.RunUntil([&] { return BrokerFigures().margin > 0 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
   const demo::AccountFigures bought = BrokerFigures();
   ASSERT_GT(bought.margin, 0) << "the broker opened nothing: result " << order->m_nResultCode;
@@ -111,7 +92,7 @@ TEST_F(AccountLineE2e, TheLineShowsTheBrokersAccountFollowsABuyAndIsMaskedOnRequ
   ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible(); }, 10s));
 
   // The mask button: every value hidden, the choice kept in the user's settings.
-  ClickWindow(panel.m_btnAccountHide.m_hWnd);
+  panelkit::ClickWindow(panel.m_btnAccountHide.m_hWnd);
   ASSERT_TRUE(t.RunUntil([&] { return panel.m_nAccountHide == 1; }, 10s)) << "the mask did not switch on";
   EXPECT_EQ(GetUserSettingInt(u"IndentInfo", u"AccountHide", 0), 1);
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-account-line-masked.png").empty());

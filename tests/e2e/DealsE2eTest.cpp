@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "OrderPanelE2eKit.h"
 #include "core/LangPublic.h"
 #include "demoserver/Broker.h"
 #include "marketdata/DataInterface.h"
@@ -20,32 +21,6 @@
 #include "trading/TradeOrders.h"
 
 namespace e2e {
-namespace dealse2e {
-
-constexpr DWORD kGold = 0x313031;  // XAUUSD, code "101"
-
-CDlgIndent* ShownPanel() {
-  auto* panel = g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;
-  if (panel && panel->m_hWnd && !panel->IsWindowVisible()) panel->ShowWindow(SW_SHOW);
-  return panel;
-}
-
-void ClickWindow(HWND wnd) {
-  ASSERT_NE(wnd, nullptr);
-  CRect r;
-  ::GetClientRect(wnd, &r);
-  input::Click(wnd, r.CenterPoint().x, r.CenterPoint().y);
-}
-
-void ClickCell(CtrlDll::CGridCtrl2& grid, int row, int column) {
-  CRect cell;
-  ASSERT_TRUE(grid.GetCellRect(row, column, &cell));
-  input::Click(grid.m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
-}
-
-}  // namespace dealse2e
-
-using namespace dealse2e;
 
 class DealsE2e : public E2eTest {
  protected:
@@ -80,8 +55,8 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
-  ASSERT_TRUE(t.RunUntil([] { return ShownPanel() != nullptr; })) << "no order panel";
-  CDlgIndent& panel = *ShownPanel();
+  ASSERT_TRUE(t.RunUntil([] { return panelkit::ShownPanel() != nullptr; })) << "no order panel";
+  CDlgIndent& panel = *panelkit::ShownPanel();
   ASSERT_TRUE(t.RunUntil([&] { return g_pPellantDlg->m_bPositionsReceived && g_pPellantDlg->m_bDealsReceived; }));
   ASSERT_TRUE(t.RunUntil([&] {
     Broker().Advance(1);
@@ -91,11 +66,11 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(); })) << "the terminal's gold quote lags the broker's";
 
   // Bought from the order entry.
-  OpenOrderEntry(kGold, 1, 0, "XAUUSD");
+  OpenOrderEntry(panelkit::kGold, 1, 0, "XAUUSD");
   auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
   ASSERT_NE(order, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
-  ClickWindow(::GetDlgItem(order->m_hWnd, CDlgOdd::kConfirmButton));
+  panelkit::ClickWindow(::GetDlgItem(order->m_hWnd, CDlgOdd::kConfirmButton));
   ASSERT_TRUE(t.RunUntil([&] { return BrokerPositionCount() == 1 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
   ASSERT_EQ(BrokerPositionCount(), 1u) << "the broker opened nothing: result " << order->m_nResultCode;
   ASSERT_TRUE(t.RunUntil([&] { return panel.m_gridPositions.GetRowCount() == 2; })) << "no position row";
@@ -119,9 +94,9 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   // Closed from its close price cell.
   auto* closing = dynamic_cast<CDlgPingCang*>(g_pPellantDlg->m_pDlgPingCang.get());
   ASSERT_NE(closing, nullptr);
-  ClickCell(panel.m_gridPositions, 1, 4);
+  panelkit::ClickCell(panel.m_gridPositions, 1, 4);
   ASSERT_TRUE(t.RunUntil([&] { return closing->m_hWnd && closing->IsWindowVisible(); }, 10s)) << "no close dialog";
-  ClickWindow(::GetDlgItem(closing->m_hWnd, CDlgPingCang::kConfirmButton));
+  panelkit::ClickWindow(::GetDlgItem(closing->m_hWnd, CDlgPingCang::kConfirmButton));
   ASSERT_TRUE(t.RunUntil([&] { return BrokerPositionCount() == 0 || (closing->m_nSubmitState == 2 && !closing->m_bSucceeded); }));
   ASSERT_EQ(BrokerPositionCount(), 0u) << "the position stayed open: result " << closing->m_nResultCode;
   ASSERT_TRUE(t.RunUntil([&] { return panel.m_gridDeals.GetRowCount() == 3 && panel.m_gridProfit.GetRowCount() == 2; }))
@@ -160,7 +135,7 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   EXPECT_EQ(profit.GetItemText(1, 8), FormatString(u"%u", closed.id));
   EXPECT_EQ(profit.GetItemText(1, 7), CRivenalWnd::FormatPrice(RoundToDigits(closed.Profit, 2), 2));
   ASSERT_TRUE(panel.m_btnExpand.IsWindowVisible());
-  ClickWindow(panel.m_btnExpand.m_hWnd);
+  panelkit::ClickWindow(panel.m_btnExpand.m_hWnd);
   ASSERT_TRUE(t.RunUntil([&] { return panel.m_bExpanded == 1 && panel.m_gridSummary[3].IsWindowVisible(); }, 10s))
       << "the profit summary did not show";
   CtrlDll::CGridCtrl2& profitSummary = panel.m_gridSummary[3];

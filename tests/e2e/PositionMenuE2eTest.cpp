@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "OrderPanelE2eKit.h"
 #include "core/LangPublic.h"
 #include "demoserver/Broker.h"
 #include "marketdata/DataInterface.h"
@@ -22,32 +23,6 @@
 #include "trading/TradeOrders.h"
 
 namespace e2e {
-namespace commandse2e {
-
-constexpr DWORD kGold = 0x313031;  // XAUUSD, code "101"
-
-CDlgIndent* ShownPanel() {
-  auto* panel = g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;
-  if (panel && panel->m_hWnd && !panel->IsWindowVisible()) panel->ShowWindow(SW_SHOW);
-  return panel;
-}
-
-void ClickWindow(HWND wnd) {
-  ASSERT_NE(wnd, nullptr);
-  CRect r;
-  ::GetClientRect(wnd, &r);
-  input::Click(wnd, r.CenterPoint().x, r.CenterPoint().y);
-}
-
-void ClickCell(CtrlDll::CGridCtrl2& grid, int row, int column) {
-  CRect cell;
-  ASSERT_TRUE(grid.GetCellRect(row, column, &cell));
-  input::Click(grid.m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
-}
-
-}  // namespace commandse2e
-
-using namespace commandse2e;
 
 class PositionMenuE2e : public E2eTest {
  protected:
@@ -82,8 +57,8 @@ TEST_F(PositionMenuE2e, TheRowMenuClosesTheBoughtPosition) {
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
-  ASSERT_TRUE(t.RunUntil([] { return ShownPanel() != nullptr; })) << "no order panel";
-  CDlgIndent& panel = *ShownPanel();
+  ASSERT_TRUE(t.RunUntil([] { return panelkit::ShownPanel() != nullptr; })) << "no order panel";
+  CDlgIndent& panel = *panelkit::ShownPanel();
   ASSERT_TRUE(t.RunUntil([&] { return g_pPellantDlg->m_bPositionsReceived; }));
   ASSERT_TRUE(t.RunUntil([&] {
     Broker().Advance(1);
@@ -91,11 +66,11 @@ TEST_F(PositionMenuE2e, TheRowMenuClosesTheBoughtPosition) {
     return gold && gold->buyPrice > 0;
   })) << "no gold quote";
   ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(); }));
-  OpenOrderEntry(kGold, 1, 0, "XAUUSD");
+  OpenOrderEntry(panelkit::kGold, 1, 0, "XAUUSD");
   auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
   ASSERT_NE(order, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
-  ClickWindow(::GetDlgItem(order->m_hWnd, CDlgOdd::kConfirmButton));
+  panelkit::ClickWindow(::GetDlgItem(order->m_hWnd, CDlgOdd::kConfirmButton));
   ASSERT_TRUE(t.RunUntil([&] { return BrokerPositionCount() == 1 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
   ASSERT_EQ(BrokerPositionCount(), 1u) << "the broker opened nothing: result " << order->m_nResultCode;
   ASSERT_TRUE(t.RunUntil([&] { return panel.m_gridPositions.GetRowCount() == 2; })) << "no position row";
@@ -118,7 +93,7 @@ TEST_F(PositionMenuE2e, TheRowMenuClosesTheBoughtPosition) {
   ASSERT_NE(closing, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return closing->m_hWnd && closing->IsWindowVisible(); }, 10s)) << "no close dialog";
   EXPECT_EQ(closing->m_position.key, id);
-  ClickWindow(::GetDlgItem(closing->m_hWnd, CDlgPingCang::kConfirmButton));
+  panelkit::ClickWindow(::GetDlgItem(closing->m_hWnd, CDlgPingCang::kConfirmButton));
   ASSERT_TRUE(t.RunUntil([&] { return BrokerPositionCount() == 0 || (closing->m_nSubmitState == 2 && !closing->m_bSucceeded); }));
   EXPECT_EQ(BrokerPositionCount(), 0u) << "the position stayed open: result " << closing->m_nResultCode;
   EXPECT_TRUE(t.RunUntil([&] { return panel.m_gridPositions.GetRowCount() == 1; })) << "the row stayed";

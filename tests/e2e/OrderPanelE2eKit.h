@@ -1,0 +1,36 @@
+// What the order panel's scenarios share: gold's code, the panel shown, and real clicks on a
+// window's centre or on a grid cell's centre.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "E2eHarness.h"
+#include "controls/GridCtrl2.h"
+#include "support/WndTestKit.h"
+#include "tradepanels/DlgIndent.h"
+#include "trading/PellantDlg.h"
+
+namespace e2e::panelkit {
+
+inline constexpr DWORD kGold = 0x313031;  // XAUUSD, code "101"
+
+inline CDlgIndent* ShownPanel() {
+  auto* panel = g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;
+  if (panel && panel->m_hWnd && !panel->IsWindowVisible()) panel->ShowWindow(SW_SHOW);
+  return panel;
+}
+
+inline void ClickWindow(HWND wnd) {
+  ASSERT_NE(wnd, nullptr);
+  CRect r;
+  ::GetClientRect(wnd, &r);
+  input::Click(wnd, r.CenterPoint().x, r.CenterPoint().y);
+}
+
+inline void ClickCell(CtrlDll::CGridCtrl2& grid, int row, int column) {
+  CRect cell;
+  ASSERT_TRUE(grid.GetCellRect(row, column, &cell));
+  input::Click(grid.m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
+}
+
+}  // namespace e2e::panelkit
