@@ -20,6 +20,7 @@
 #include "core/TradingAccount.h"
 #include "formula/FormulaServices.h"
 #include "formula/dialogs/DlgZhibiaoSetting.h"
+#include "formula/dialogs/FormulaDialogOpeners.h"
 #include "orders/OrderEntry.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginSeams.h"
@@ -434,6 +435,7 @@ void CCorvaneApp::RegisterServices() {
   SetAppTradeSide(TradingControllerSide());
   InstallInPlaceEditors();
   RegisterIndicatorBarSettingDialog();
+  RegisterFormulaDialogOpener();
   RegisterSpecificationsDialog();
   RegisterOrderEntryWindows();
   RegisterTradePanelWindows();
