@@ -1,6 +1,7 @@
 #include "formula/dialogs/FormulaDialogOpeners.h"
 
 #include "formula/dialogs/KlineDlgChangeIndexParam.h"
+#include "formula/dialogs/KlineDlgEditScreenStock.h"
 #include "kline/FormulaDialogOpener.h"
 
 void RegisterFormulaDialogOpener() {
@@ -10,6 +11,13 @@ void RegisterFormulaDialogOpener() {
         CKlineDlgChangeIndexParam params(parent);
         params.m_strFormulaName = name;
         return params.DoModal();
+      }
+      case kFormulaEditorDialog: {
+        // The caller asked a protected formula's password before.
+        CKlineDlgEditIndecator editor(parent);
+        editor.m_strEditName = name;
+        editor.m_nCommonSubChartCount = CountCommonSubChartFormulas();
+        return editor.DoModal();
       }
       default:
         return 0;

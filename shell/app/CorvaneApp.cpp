@@ -19,6 +19,7 @@
 #include "core/StockPublic.h"
 #include "core/TradingAccount.h"
 #include "formula/FormulaServices.h"
+#include "formula/FormulaTexts.h"
 #include "formula/dialogs/DlgZhibiaoSetting.h"
 #include "formula/dialogs/FormulaDialogOpeners.h"
 #include "orders/OrderEntry.h"
@@ -436,6 +437,8 @@ void CCorvaneApp::RegisterServices() {
   InstallInPlaceEditors();
   RegisterIndicatorBarSettingDialog();
   RegisterFormulaDialogOpener();
+  // The formula compiler's messages come from the text library.
+  SetFormulaTextLoader(&LoadTextRes);
   RegisterSpecificationsDialog();
   RegisterOrderEntryWindows();
   RegisterTradePanelWindows();
