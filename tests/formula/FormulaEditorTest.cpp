@@ -361,6 +361,7 @@ TEST_F(FormulaEditorTest, OkRefusesWhatCannotBeSaved) {
       {"eleven characters", u"MYF", u"ABCDEFGHIJK", u"A:CLOSE;", 1, {u"公式名称不能超过10个字符!"}, false},
       {"test problem, cancelled", u"MYF", u"MYF", u"A:MA(CLOSE", 2, {u"公式测试有错误，是否仍然保存？"}, false},
       {"test problem, saved anyway", u"MYF", u"MYF", u"A:=CLOSE;", 1, {u"公式测试有错误，是否仍然保存？"}, true},
+      {"empty body asks first", u"MYF", u"MYF", u"", 2, {u"公式测试有错误，是否仍然保存？"}, false},
       {"another formula's name", u"MYF", u"MACD", u"A:CLOSE;", 1, {u"MACD 公式名称已经存在!"}, false},
       {"system formula, declined", u"MACD", u"MACD", kMacdBody, 2, {u"这是系统公式，确定要修改吗？"}, false},
       {"system formula, confirmed", u"MACD", u"MACD", kMacdBody, 1, {u"这是系统公式，确定要修改吗？"}, true},
@@ -602,6 +603,14 @@ TEST_F(FormulaEditorTest, ANewFormulaTypedFromScratchIsRegistered) {
                       QTest::keyClicks(input::Widget(e.GetDlgItem(int(Editor::kGridIds[0][c + 1]))->m_hWnd), values[c]);
                     e.m_body.SetFocus();
                     QTest::keyClicks(input::Widget(e.m_body.m_hWnd), "A:MA(CLOSE,N);");
+                    // Typing coloured it: the defined name dark red, the function red.
+                    for (auto [at, colour] : {std::pair{0, COLORREF(0x00000078)}, std::pair{2, COLORREF(0x000000FF)}}) {
+                      e.m_body.SetSel(at, at + 1);
+                      CHARFORMAT2W cf;
+                      cf.dwMask = CFM_COLOR;
+                      e.m_body.GetSelectionCharFormat(cf);
+                      EXPECT_EQ(cf.crTextColor, colour) << at;
+                    }
                     e.SendMessage(0x472, 1126, 0);
                     EXPECT_EQ(Get(e, Editor::kResultId), CString(u"测试通过!"));
                     PumpMessages();
