@@ -181,6 +181,14 @@ BOOL CGridCtrl2::SetCellTextLeftRightImage(int row, int col, Gdiplus::Image* lef
   });
 }
 
+BOOL CGridCtrl2::GetCellTextLeftRightImage(int row, int col, Gdiplus::Image** left, Gdiplus::Image** right) const {
+  const auto* cell = dynamic_cast<const CTradeGridCell*>(GetCell(row, col));
+  if (!cell) return FALSE;
+  if (left) *left = cell->left;
+  if (right) *right = cell->right;
+  return TRUE;
+}
+
 BOOL CGridCtrl2::SetCellProductStatusEnable(int row, int col, BOOL on) {
   return ForCells(row, col, [on](CTradeGridCell& c) { c.productStatus = on; });
 }
