@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 
@@ -26,6 +27,7 @@
 #include "support/ZipFixture.h"
 #include "platform/webview/PlainWebView.h"
 #include "platform/win/qt/Bitmap.h"
+#include "platform/win/qt/WndHarness.h"
 #include "support/MessageLoop.h"
 #include "support/WndTestKit.h"
 
@@ -90,6 +92,45 @@ std::string Tree(const std::string& root) {
   for (const auto& e : fs::directory_iterator(root))
     if (e.path().filename().string().rfind(".update-stage-", 0) == 0) out += "stage " + e.path().string() + "\n";
   return out;
+}
+
+// Every entry under `root` with its mode and its bytes' hash, link target or nothing (folders), in
+// name order: two equal answers mean a byte-identical folder.
+std::string FolderTree(const std::string& root) {
+  std::vector<std::string> lines;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string path = it->path().string();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    std::string line = fs::relative(it->path(), root).string() + " " + std::to_string(st.st_mode);
+    if (S_ISLNK(st.st_mode)) line += " -> " + fs::read_symlink(it->path()).string();
+    else if (S_ISREG(st.st_mode)) line += " " + std::to_string(std::hash<std::string>{}(ReadAll(path)));
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// A package entry with Unix modes.
+ZipFixtureEntry PackageEntry(const std::string& name, const std::string& data, unsigned mode = 0644) {
+  ZipFixtureEntry e;
+  e.name = name;
+  e.data = data;
+  e.versionMadeBy = 3 << 8 | 20;
+  e.externalAttributes = std::uint32_t(0100000 | mode) << 16;
+  return e;
+}
+
+// Runs one stage of the updater in this process with `command`'s arguments.
+void RunUpdaterStage(const std::vector<std::string>& command) {
+  std::vector<CString> args;
+  for (std::size_t i = 1; i < command.size(); ++i) args.push_back(CString::FromUtf8(command[i]));
+  AfxSetCommandLine(args);
+  CUpdateApp app;
+  EXPECT_FALSE(app.InitInstance());
+  app.ExitInstance();
 }
 
 }  // namespace
@@ -471,6 +512,132 @@ TEST_F(UpdateE2e, AnOfferedUpdateIsDownloadedInstalledAndTheNewTerminalRuns) {
   EXPECT_TRUE(Terminal().Starts().empty());
   EXPECT_FALSE(Terminal().RenderPng(Terminal().Frame(), "update-run-frame.png").empty());
   Terminal().KeepHome();
+  ResetTerminal();
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+  fs::remove_all(packages, ignored);
+}
+
+// Bad packages as the broker serves them: the second stage's real job refuses each, the dialog
+// ends in its failed state with the reason, the program folder is byte for byte as it was, and
+// nothing lands outside the extraction folder. The terminal started on the folder afterwards runs
+// its old version and is offered the update again.
+TEST_F(UpdateE2e, BadPackagesAreRefusedAndLeaveTheProgramFolderAsItWas) {
+  std::string packages = (fs::temp_directory_path() / "vrm2-e2e-packages-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(packages.data()), nullptr);
+  Broker().Server().UpdateFiles().SetFolder(packages);
+  Broker().Server().Versions().SetOffer("9.0.0", false);
+  StartTerminal();
+  TerminalRun& first = Terminal();
+  const std::string home = first.Home();
+  const std::string program = home + "/";
+  const int oldVersion = CConfig::GetInstance()->GetVersionNumber();
+  ASSERT_TRUE(first.RunUntil([&] { return !first.Starts().empty(); }, 20s)) << "no update was offered";
+  const std::vector<std::string> start = first.Starts().front();
+  first.KeepHome();
+  ResetTerminal();
+
+  ScenarioTmp tmp;
+  std::vector<std::vector<std::string>> starts;
+  SetProcessStartService([&](const std::string& exe, const std::vector<std::string>& args) {
+    std::vector<std::string> s{exe};
+    s.insert(s.end(), args.begin(), args.end());
+    starts.push_back(s);
+    return 4500 + int(starts.size());
+  });
+  std::vector<std::string> boxes;
+  SetMessageBoxService([&](HWND, const CString& text, const CString&, UINT) {
+    boxes.push_back(text.ToUtf8());
+    return IDOK;
+  });
+  SetModuleFolderService([&](bool) { return CString::FromUtf8(program); });
+  RunUpdaterStage(start);
+  ASSERT_EQ(starts.size(), 1u);
+  const std::vector<std::string> relaunch = starts[0];
+  const std::string copy = fs::path(relaunch[0]).parent_path().string() + "/";
+  SetModuleFolderService([&](bool) { return CString::FromUtf8(copy); });
+
+  // Each package: the good files, plus what makes it bad.
+  const std::string escape = "vrm2-e2e-escape-" + std::to_string(::getpid());
+  const auto goodEntries = [] {
+    return std::vector<ZipFixtureEntry>{PackageEntry("vrm2", "#!/bin/sh\nexit 0\n", 0755),
+                                        PackageEntry("config/zksvr.ini", "[Version]\r\nMajor=9\r\nMinor=0\r\n"),
+                                        PackageEntry("release-notes.txt", "VRM2 9.0.0\n")};
+  };
+  const auto writePackage = [&](const std::string& name, std::vector<ZipFixtureEntry> entries) {
+    ZipFixture zip;
+    zip.entries = std::move(entries);
+    WriteFile(packages + "/" + name, zip.Build());
+  };
+  const auto withEntry = [&](ZipFixtureEntry extra) {
+    std::vector<ZipFixtureEntry> entries = goodEntries();
+    entries.push_back(std::move(extra));
+    return entries;
+  };
+  writePackage("parent.zip", withEntry(PackageEntry("../" + escape, "escaped")));
+  writePackage("absolute.zip", withEntry(PackageEntry("/tmp/" + escape, "escaped")));
+  writePackage("longname.zip", withEntry(PackageEntry(std::string(300, 'n'), "long")));
+  std::vector<ZipFixtureEntry> corrupted = goodEntries();
+  corrupted[1].crc = Crc32Of(corrupted[1].data) ^ 1u;
+  writePackage("crc.zip", corrupted);
+  writePackage("good.zip", goodEntries());
+  // Where an escaping name would land: beside the extraction folder, its parent, and /tmp.
+  const std::vector<std::string> landings = {tmp.Path() + "/" + escape, fs::path(tmp.Path()).parent_path().string() + "/" + escape,
+                                             "/tmp/" + escape, tmp.Path() + "/tmp/" + escape};
+  for (const std::string& l : landings) ASSERT_FALSE(fs::exists(l)) << l;
+
+  const std::string base = "http://127.0.0.1:" + std::to_string(Broker().Ports().http) + "/update/";
+  const CString extractFailed = u"Failed to extract update package";
+  const struct Case {
+    const char* name;
+    std::string path;
+    CString text;
+  } cases[] = {
+      {"a name into the parent folder", "parent.zip", extractFailed},
+      {"an absolute name", "absolute.zip", extractFailed},
+      {"a 300-byte name", "longname.zip", extractFailed},
+      {"a corrupted CRC", "crc.zip", extractFailed},
+      {"no length", "fault/nolength/good.zip", LoadUpdateText(113)},
+      {"not found", "fault/404/good.zip", LoadUpdateText(113)},
+  };
+  const std::string before = FolderTree(home);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> command = relaunch;
+    for (std::string& arg : command)
+      if (arg.rfind("-url:", 0) == 0) arg = "-url:" + base + c.path;
+    int state = -1;
+    CString status;
+    CDialog::SetModalAnswerer([&](CDialog& dialog) -> INT_PTR {
+      auto& d = dynamic_cast<CDlgUpdate&>(dialog);
+      PumpMessages();
+      input::Key(d.m_hWnd, Qt::Key_Return);
+      EXPECT_TRUE(PumpUntil([&] { return d.m_nState == 4 && !d.m_bWorkerRunning; }, 30000)) << d.m_nState;
+      state = d.m_nState;
+      status = d.m_strStatus;
+      if (&c == &cases[0]) EXPECT_TRUE(RenderWindowToPng(d.m_hWnd, TestOutputFolder() + "/update-refused-state4.png"));
+      return IDCANCEL;
+    });
+    RunUpdaterStage(command);
+    CDialog::SetModalAnswerer(nullptr);
+    EXPECT_EQ(state, 4);
+    EXPECT_EQ(status, c.text) << status.ToUtf8();
+    EXPECT_EQ(FolderTree(home), before);
+    for (const std::string& l : landings) EXPECT_FALSE(fs::exists(l)) << l;
+    EXPECT_EQ(tmp.Entries(), std::vector<std::string>{fs::path(copy).parent_path().string()})
+        << "the job left temporary files";
+  }
+  SetModuleFolderService(nullptr);
+  SetProcessStartService(nullptr);
+  SetMessageBoxService(nullptr);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+  // The terminal on the folder: the old version, offered the update again.
+  StartTerminal(home);
+  TerminalRun& again = Terminal();
+  EXPECT_EQ(CConfig::GetInstance()->GetVersionNumber(), oldVersion);
+  EXPECT_TRUE(again.RunUntil([&] { return !again.Starts().empty(); }, 20s)) << "the update was not offered again";
+  again.KeepHome();
   ResetTerminal();
   std::error_code ignored;
   fs::remove_all(home, ignored);
