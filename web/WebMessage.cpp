@@ -1,5 +1,7 @@
 #include "web/WebMessage.h"
 
+#include <json/json.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstdint>

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <json/json.h>
-
 #include "platform/win/String.h"
 #include "platform/win/qt/WndTypes.h"
+
+namespace Json {
+class Value;
+}
 
 // One message of the web message service; it owns its texts.
 struct MessageRecord {
