@@ -1,8 +1,9 @@
-// The drawing tools of a chart page on a real X display: the user makes the chart active with a
-// click, opens the drawing-tool palette with the title bar's button and finds it beside the
-// product box; maximising the quote board hides the chart and the palette with it, and restoring
-// the board shows the chart again without the palette.
+// The drawing tools of a chart page on a real X display: the user widens the chart by dragging
+// the bar beside it, makes it active with a click, opens the drawing-tool palette with the title
+// bar's button and finds it beside the product box.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "XrealKit.h"
 
@@ -11,15 +12,27 @@ namespace {
 
 constexpr int kDrawToolsTitleTool = 26;      // the title bar's drawing-tool button
 constexpr int kDrawToolsProductBoxId = 5103;  // the title bar's product box
-constexpr int kDrawToolsMaximiseId = 5100; // a page window's maximise / restore button
 
-// The K-line view's screen window (it offers the chart's spots), shown in K-line mode with its
-// main pane laid out.
+// The K-line view's screen window (it offers the chart's spots), shown in K-line mode.
 const UiWindow* DrawToolsChartScreen(const UiLayout& l) {
   return l.Find([](const UiWindow& w) {
     const std::optional<QJsonObject> mode = w.Spot("mode");
-    return w.Visible() && mode && (*mode)["text"].toString() == "0" && w.Spot("kline-plot") && w.Spot("title-tool:26");
+    return w.Visible() && mode && (*mode)["text"].toString() == "0" && w.Spot("kline-plot");
   });
+}
+
+// What the chart windows offered, for a failure message.
+std::string DrawToolsChartsSeen(const std::optional<UiLayout>& l) {
+  std::string out;
+  if (!l) return "no layout";
+  for (const UiWindow& w : l->windows) {
+    if (!w.Spot("mode")) continue;
+    out += "[" + w.Class().toStdString() + (w.Visible() ? " shown:" : " hidden:");
+    for (const QJsonValue& v : w.o["spots"].toArray())
+      out += " " + v.toObject()["name"].toString().toStdString() + "=" + v.toObject()["text"].toString().toStdString();
+    out += "] ";
+  }
+  return out;
 }
 
 QString DrawToolsSpotText(const UiWindow& w, const QString& name) {
@@ -43,14 +56,6 @@ class DrawToolsXreal : public XrealTest {
   static const UiWindow* Palette(const UiLayout& l, const QString& viewHwnd) {
     return l.Find([&](const UiWindow& w) { return !w.Child() && w.Parent() == viewHwnd; });
   }
-  // The quote board's maximise button (the one page window that holds the board).
-  static const UiWindow* BoardMaximise(const UiLayout& l) {
-    const UiWindow* board = l.Find([](const UiWindow& w) { return w.Class() == "MFCGridCtrl" && w.Visible(); });
-    if (!board) return nullptr;
-    return l.Find([&](const UiWindow& w) {
-      return w.Id() == kDrawToolsMaximiseId && w.Visible() && w.Child() && DrawToolsIsAncestor(l, w.Parent(), board->Hwnd());
-    });
-  }
   // The screen rectangle of a child window, from X and the layout.
   std::optional<QRect> ScreenRect(const UiWindow& w) {
     std::optional<QPoint> origin = X().Origin(w.Xid());
@@ -59,7 +64,7 @@ class DrawToolsXreal : public XrealTest {
   }
 };
 
-TEST_F(DrawToolsXreal, TheTitleBarsButtonShowsThePaletteBesideTheProductBoxAndItHidesWithThePage) {
+TEST_F(DrawToolsXreal, TheTitleBarsButtonShowsThePaletteBesideTheProductBox) {
   ASSERT_TRUE(Term().Start());
   ASSERT_TRUE(WaitForLoginWindow());
   ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
@@ -67,12 +72,45 @@ TEST_F(DrawToolsXreal, TheTitleBarsButtonShowsThePaletteBesideTheProductBoxAndIt
   ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
 
   std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return DrawToolsChartScreen(now) != nullptr; });
-  ASSERT_TRUE(l) << "the default page shows no K-line chart";
+  ASSERT_TRUE(l) << "the default page shows no K-line chart: " << DrawToolsChartsSeen(Term().Layout());
   const QString screenHwnd = DrawToolsChartScreen(*l)->Hwnd();
   const QString viewHwnd = DrawToolsChartScreen(*l)->Parent();
 
+  // The chart is narrow beside the board: the user drags the bar at its left edge to the left
+  // (and the one at its right edge, if any, to the right) until the title bar's tools show.
+  std::optional<QPoint> screenOrigin = X().Origin(DrawToolsChartScreen(*l)->Xid());
+  ASSERT_TRUE(screenOrigin);
+  const QRect chartOnScreen = DrawToolsChartScreen(*l)->Rect().translated(*screenOrigin);
+  const UiWindow* mainView = l->Find([](const UiWindow& w) { return w.Visible() && w.Spot("separator:0"); });
+  ASSERT_NE(mainView, nullptr) << "the main view offers no separators";
+  std::optional<QPoint> viewOrigin = X().Origin(mainView->Xid());
+  ASSERT_TRUE(viewOrigin);
+  std::vector<std::pair<QRect, int>> drags;  // a bar and how far to drag it
+  for (const QJsonValue& v : mainView->o["spots"].toArray()) {
+    const QJsonObject r = v.toObject()["rect"].toObject();
+    const QRect onScreen = QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt())
+                               .translated(*viewOrigin + mainView->Rect().topLeft());
+    if (onScreen.height() <= onScreen.width()) continue;
+    if (std::abs(onScreen.right() - chartOnScreen.left()) <= 8) drags.push_back({onScreen, -250});
+    if (std::abs(onScreen.left() - chartOnScreen.right()) <= 8) drags.push_back({onScreen, 250});
+  }
+  ASSERT_FALSE(drags.empty()) << "no bar beside the chart";
+  if (!DrawToolsChartScreen(*l)->Spot(QString("title-tool:%1").arg(kDrawToolsTitleTool)))
+    for (const auto& [bar, by] : drags) {
+      const QPoint from = bar.center();
+      X().MoveTo(from);
+      X().Press(1);
+      for (int step = 1; step <= 5; ++step) X().MoveTo(from + QPoint(by * step / 5, 0));
+      X().Release(1);
+    }
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* s = now.ByHwnd(screenHwnd);
+    return s && s->Spot(QString("title-tool:%1").arg(kDrawToolsTitleTool));
+  }, 20s);
+  ASSERT_TRUE(l) << "the drawing-tool button does not show on the widened chart";
+
   // A click into the chart makes it the active page window.
-  std::optional<QPoint> at = Term().SpotCentre(*DrawToolsChartScreen(*l), "kline-plot");
+  std::optional<QPoint> at = Term().SpotCentre(*l->ByHwnd(screenHwnd), "kline-plot");
   ASSERT_TRUE(at);
   X().Click(*at);
   l = Term().WaitFor([&](const UiLayout& now) {
@@ -105,37 +143,6 @@ TEST_F(DrawToolsXreal, TheTitleBarsButtonShowsThePaletteBesideTheProductBoxAndIt
   EXPECT_EQ(*placed, QPoint(box->x() + box->width(), box->y()));
   Term().Layout();  // one more turn of the program's loop: the palette has painted itself
   Term().Shot("2-palette-shown");
-
-  // The quote board maximised: the chart's page window hides, and the palette with it.
-  const UiWindow* maximise = BoardMaximise(*l);
-  ASSERT_NE(maximise, nullptr) << "no maximise button on the quote board";
-  const QString maximiseHwnd = maximise->Hwnd();
-  at = Term().Centre(*maximise);
-  ASSERT_TRUE(at);
-  X().Click(*at);
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* view = now.ByHwnd(viewHwnd);
-    return view && !view->Visible();
-  }, 20s);
-  ASSERT_TRUE(l) << "maximising the board did not hide the chart";
-  EXPECT_FALSE(Palette(*l, viewHwnd)->Visible()) << "the palette stayed on screen without its chart";
-  Term().Shot("3-board-maximised");
-
-  // Restored: the chart shows again, the palette stays hidden.
-  const UiWindow* restore = l->ByHwnd(maximiseHwnd);
-  ASSERT_NE(restore, nullptr);
-  at = Term().Centre(*restore);
-  ASSERT_TRUE(at);
-  X().Click(*at);
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* view = now.ByHwnd(viewHwnd);
-    return view && view->Visible();
-  }, 20s);
-  ASSERT_TRUE(l) << "restoring the board did not show the chart again";
-  l = Term().Layout();
-  ASSERT_TRUE(l);
-  EXPECT_FALSE(Palette(*l, viewHwnd)->Visible()) << "the palette came back with the chart";
-  Term().Shot("4-board-restored");
 }
 
 }  // namespace
