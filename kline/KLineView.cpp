@@ -5,6 +5,7 @@
 
 #include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
+#include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/DataBase.h"
 #include "core/DataChangeKind.h"
@@ -844,6 +845,16 @@ std::vector<UiProbeSpot> CKLineView::ProbeSpots() const {
     m_screen.ChildToHost(&topLeft, m_pKLineWnd.get(), m_pKLineWnd->GetKLineLeftAxisWidth(), m_pKLineWnd->GetPlotTop(0));
     m_screen.ChildToHost(&bottomRight, m_pKLineWnd.get(), m_pKLineWnd->GetKLinePlotRight(), m_pKLineWnd->GetPlotBottom(0));
     spots.push_back({"kline-plot", RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}, {}});
+    // The order lines as last drawn: their label boxes (the set icon at the left end).
+    const RECT& plot = m_pOrderLines->m_plot;
+    for (const auto& line : m_pOrderLines->Lines()) {
+      if (line->y1 <= plot.top || line->y1 >= plot.bottom || line->label.right <= line->label.left) continue;
+      POINT a{}, b{};
+      m_screen.ChildToHost(&a, m_pKLineWnd.get(), line->label.left, line->label.top);
+      m_screen.ChildToHost(&b, m_pKLineWnd.get(), line->label.right, line->label.bottom);
+      spots.push_back({"order-line:" + std::to_string(line->kind) + ":" + std::to_string(line->id),
+                       RECT{a.x, a.y, b.x, b.y}, FormatString(u"%.5f", line->price)});
+    }
   }
   return spots;
 }

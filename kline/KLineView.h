@@ -141,7 +141,8 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   // Where the view's drawn parts are, for a driver outside the program (host client
   // coordinates of the screen window): "mode", "product" and "active" (texts: the display mode,
   // the product id, 1 while this is the active page window), "title-tool:<id>" for each
-  // tool button on show, "kline-plot" (the main pane's plot while the K-line chart shows).
+  // tool button on show, "kline-plot" (the main pane's plot while the K-line chart shows) and
+  // "order-line:<kind>:<id>" (a drawn order line's label box, its price as text).
   std::vector<UiProbeSpot> ProbeSpots() const;
 
   // --- reference lines
