@@ -10,6 +10,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <thread>
 #include <memory>
 
 #include <cstdlib>
@@ -30,7 +31,9 @@
 #include "platform/webview/PlainWebView.h"
 #include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/WndHarness.h"
+#include "support/GuiApp.h"
 #include "support/MessageLoop.h"
+#include "updater/UnzipToFolder.h"
 #include "support/WndTestKit.h"
 
 namespace e2e {
@@ -730,6 +733,113 @@ TEST_F(UpdateJobE2e, ACancelDuringTheDownloadOrTheInstallationLeavesTheOldVersio
     EXPECT_TRUE(OnlyTheCopyInTmp()) << "the job left temporary files";
   }
   ExpectTheOldVersionOfferedAgain();
+}
+
+// The updater's second stage as a process of its own, killed at a point of its job: the child of
+// UpdateJobE2e.AJobKilledWhileItRunsLeavesTheOldVersion (the test program started again with this
+// test only). The point, the temporary copy and the stage's arguments come in the environment.
+TEST(UpdateJobChild, DISABLED_RunsTheSecondStageUntilKilled) {
+  const char* at = std::getenv("VRM2_E2E_KILL_AT");
+  const char* copyFolder = std::getenv("VRM2_E2E_COPY");
+  const char* lines = std::getenv("VRM2_E2E_ARGS");
+  if (!at || !copyFolder || !lines) GTEST_SKIP() << "run by its parent scenario only";
+  const std::string point = at, copy = copyFolder;
+  std::vector<std::string> command;
+  for (std::string rest = lines; !rest.empty();) {
+    const std::size_t nl = rest.find('\n');
+    command.push_back(rest.substr(0, nl));
+    rest = nl == std::string::npos ? std::string() : rest.substr(nl + 1);
+  }
+  EnsureGuiApp();
+  SetModuleFolderService([&](bool) { return CString::FromUtf8(copy); });
+  SetProcessStartService([](const std::string&, const std::vector<std::string>&) { return 1; });
+  SetMessageBoxService([](HWND, const CString&, const CString&, UINT) { return IDOK; });
+  PackageJobServices job;
+  job.download = [&](const CString& url, const CString& file, const DownloadProgressFn& progress, int total,
+                     int offset, const std::atomic<bool>* cancel, int* error) -> BOOL {
+    PackageDownloadOptions options;
+    options.cancel = cancel;
+    CPackageDownloader downloader(options);
+    const BOOL ok = downloader.Download(
+        url, file,
+        [&](int all, int done) {
+          if (point == "download" && done > 0) ::raise(SIGKILL);
+          progress(all, done);
+        },
+        total, offset);
+    *error = downloader.m_nError;
+    return ok;
+  };
+  job.unzip = [&](const CString& archive, const CString& folder) -> BOOL {
+    if (point == "extraction") {
+      // Killed as soon as the first entry lands, while the rest is still being written.
+      const std::string watched = folder.ToUtf8();
+      std::thread([watched] {
+        for (;;) {
+          std::error_code ec;
+          if (fs::directory_iterator(watched, ec) != fs::directory_iterator()) ::raise(SIGKILL);
+          std::this_thread::yield();
+        }
+      }).detach();
+    }
+    const BOOL ok = UnzipToFolder(archive, folder);
+    if (point == "extraction") ::raise(SIGKILL);
+    return ok;
+  };
+  SetPackageJobServices(job);
+  SetInstallObserver([&](InstallPhase phase, int done) {
+    if (point == "staging" && phase == InstallPhase::Staged && done == 1) ::raise(SIGKILL);
+    return true;
+  });
+  CDialog::SetModalAnswerer([](CDialog& dialog) -> INT_PTR {
+    input::Key(dialog.m_hWnd, Qt::Key_Return);
+    PumpUntil([] { return false; }, 60000);  // the kill ends the wait
+    return IDCANCEL;
+  });
+  RunUpdaterStage(command);
+  ADD_FAILURE() << "the job was not killed at " << point;
+}
+
+// A job killed while it downloads, extracts or stages the package (the updater's process ended by
+// SIGKILL): the terminal started next on the folder runs its old version, every file of the
+// package as it was and no stage folder left.
+TEST_F(UpdateJobE2e, AJobKilledWhileItRunsLeavesTheOldVersion) {
+  ReachSecondStage();
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::string args;
+  for (std::string arg : relaunch) {
+    if (arg.rfind("-url:", 0) == 0) arg = "-url:" + Url("good.zip");
+    args += (args.empty() ? "" : "\n") + arg;
+  }
+  const std::string before = Tree(home);
+  for (const char* point : {"download", "extraction", "staging"}) {
+    SCOPED_TRACE(point);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("VRM2_E2E_KILL_AT", point, 1);
+      ::setenv("VRM2_E2E_COPY", copy.c_str(), 1);
+      ::setenv("VRM2_E2E_ARGS", args.c_str(), 1);
+      ::execl(self.c_str(), self.c_str(), "--gtest_filter=UpdateJobChild.DISABLED_RunsTheSecondStageUntilKilled",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended with " << status;
+    // Killed while staging, the stage folder is still there for the terminal's start to undo.
+    bool staged = false;
+    for (const auto& e : fs::directory_iterator(home))
+      staged = staged || e.path().filename().string().rfind(".update-stage-", 0) == 0;
+    EXPECT_EQ(staged, std::string(point) == "staging");
+
+    StartTerminal(home);
+    EXPECT_EQ(CConfig::GetInstance()->GetVersionNumber(), oldVersion);
+    EXPECT_EQ(Tree(home), before);
+    EXPECT_FALSE(fs::exists(home + "/data/chart.bin"));
+    Terminal().KeepHome();
+    ResetTerminal();
+  }
 }
 
 }  // namespace e2e
