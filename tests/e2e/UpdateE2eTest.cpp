@@ -595,8 +595,10 @@ class UpdateJobE2e : public E2eTest {
   // The second stage on the package at `path`, the dialog driven by `drive`.
   void RunSecondStage(const std::string& path, const std::function<void(CDlgUpdate&)>& drive) {
     std::vector<std::string> command = relaunch;
-    for (std::string& arg : command)
+    for (std::string& arg : command) {
       if (arg.rfind("-url:", 0) == 0) arg = "-url:" + Url(path);
+      if (arg.rfind("-restart_exe:", 0) == 0 && !restartExe.empty()) arg = "-restart_exe:" + restartExe;
+    }
     CDialog::SetModalAnswerer([&](CDialog& dialog) -> INT_PTR {
       auto& d = dynamic_cast<CDlgUpdate&>(dialog);
       PumpMessages();
@@ -619,6 +621,9 @@ class UpdateJobE2e : public E2eTest {
   }
 
   std::string packages, home, program, copy;
+  // The terminal's executable name the second stage is given, when not the offer's (the test
+  // program's own name: the offering terminal runs inside it).
+  std::string restartExe;
   int oldVersion = 0;
   std::vector<std::string> relaunch;
   std::unique_ptr<ScenarioTmp> tmp;
@@ -840,6 +845,87 @@ TEST_F(UpdateJobE2e, AJobKilledWhileItRunsLeavesTheOldVersion) {
     Terminal().KeepHome();
     ResetTerminal();
   }
+}
+
+// The terminal really running while the update installs: a stand-in for it (a copy of the shell,
+// so the process runs the program folder's own executable) is ended by the job before the first
+// file is put in place, and Restart, with the real process start, runs the package's new terminal
+// from the program folder.
+TEST_F(UpdateJobE2e, TheRunningTerminalIsEndedAndTheNewOneStartedAsProcesses) {
+  ReachSecondStage();
+  restartExe = "vrm2";
+  const std::string ran = packages + "/new-terminal-ran.txt", oldRan = packages + "/old-terminal-ran.txt";
+  std::vector<ZipFixtureEntry> entries = GoodEntries();
+  entries[0] = PackageEntry("vrm2", "#!/bin/sh\necho \"$$ $*\" > " + ran + "\n", 0755);
+  WritePackage("processes.zip", entries);
+  const std::string fifo = packages + "/hold";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string terminal = program + "vrm2";
+  fs::remove(terminal);
+  fs::copy_file(fs::canonical("/bin/sh"), terminal);
+  fs::permissions(terminal, fs::perms(0755));
+  // The stand-in says it runs, then waits on a pipe nobody writes (no child process of its own).
+  const std::string script = "echo \"$$ $*\" > " + oldRan + "; read x < " + fifo;
+  const pid_t old = ::fork();
+  if (old == 0) {
+    ::execl(terminal.c_str(), terminal.c_str(), "-c", script.c_str(), "vrm2", "-login", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(old, 0);
+  std::atomic<bool> reaped{false};
+  // However the scenario ends, the stand-in does not outlive it.
+  const std::unique_ptr<void, std::function<void(void*)>> standInGone(this, [&](void*) {
+    if (reaped) return;
+    ::kill(old, SIGKILL);
+    int ignored = 0;
+    ::waitpid(old, &ignored, 0);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return ReadAll(oldRan) == std::to_string(old) + " -login\n"; }, 20000))
+      << "the stand-in did not start: " << ReadAll(oldRan);
+
+  std::atomic<bool> endedBeforeCommit{false};
+  std::atomic<int> standInStatus{0};
+  SetInstallObserver([&](InstallPhase phase, int done) {
+    if (phase == InstallPhase::Committed && done == 0) {
+      int status = 0;
+      endedBeforeCommit = ::waitpid(old, &status, WNOHANG) == old;
+      standInStatus = status;
+      reaped = endedBeforeCommit.load();
+    }
+    return true;
+  });
+  int state = -1;
+  CString shown;
+  RunSecondStage("processes.zip", [&](CDlgUpdate& d) {
+    input::Key(d.m_hWnd, Qt::Key_Return);
+    EXPECT_TRUE(PumpUntil([&] { return (d.m_nState == 3 || d.m_nState == 4) && !d.m_bWorkerRunning; }, 60000));
+    state = d.m_nState;
+    shown = d.m_strStatus;
+    if (state != 3) return;
+    // Restart with the program's own process start; the recorder again for what follows.
+    SetProcessStartService(nullptr);
+    input::Click(d.m_btnRestart.m_hWnd, 20, 10);
+    PumpMessages();
+    SetProcessStartService([this](const std::string& exe, const std::vector<std::string>& args) {
+      std::vector<std::string> started{exe};
+      started.insert(started.end(), args.begin(), args.end());
+      starts.push_back(started);
+      return 4600;
+    });
+  });
+  ASSERT_EQ(state, 3) << "the update did not finish: " << shown.ToUtf8();
+  EXPECT_TRUE(endedBeforeCommit) << "the running terminal was still there when files were put in place";
+  EXPECT_TRUE(WIFSIGNALED(standInStatus.load()) && WTERMSIG(standInStatus.load()) == SIGKILL) << standInStatus;
+  // The new terminal ran from the program folder; it ends by itself, and is reaped here.
+  ASSERT_TRUE(PumpUntil([&] { return !ReadAll(ran).empty(); }, 20000)) << "the new terminal did not run";
+  const pid_t started = pid_t(std::stol(ReadAll(ran)));
+  EXPECT_EQ(ReadAll(ran), std::to_string(started) + " \n");
+  int status = 0;
+  EXPECT_EQ(::waitpid(started, &status, 0), started);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadAll(terminal), entries[0].data);
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(starts.back(), (std::vector<std::string>{program + "update", "-clean", copy}));
 }
 
 }  // namespace e2e
