@@ -57,6 +57,18 @@ TEST_F(DemoCustomersTest, APhoneLoginFindsTheRealAccountThatLogsIn) {
   EXPECT_EQ(TradeLogin(found->account, "demo123"), 0);
 }
 
+TEST_F(DemoCustomersTest, AnOwnRealAccountWithAListedDemoAccountAsksForTheDemoPassword) {
+  const auto found = LookUp(u"13800000004", u"demo123");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->classification, kAccountsOwnRealListedDemo);
+  EXPECT_EQ(found->realMatchPassword, 1);
+  EXPECT_EQ(found->demoMatchPassword, 0);
+  EXPECT_EQ(found->realAccount, "61000006");
+  EXPECT_EQ(found->demoAccount, "51000007");
+  EXPECT_EQ(TradeLogin("61000006", "demo123"), 0);
+  EXPECT_EQ(TradeLogin("51000007", "demo789"), 0);
+}
+
 TEST_F(DemoCustomersTest, LookupsReportWhatTheServiceKnows) {
   struct Case {
     const char16_t* phone;

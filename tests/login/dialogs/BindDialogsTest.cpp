@@ -31,11 +31,6 @@ namespace {
 // What an answerer returns for a dialog it leaves open.
 constexpr INT_PTR kStillOpen = 999;
 
-struct Delivered {
-  UINT message;
-  std::unique_ptr<BindResult> record;
-};
-
 CustomerInfo DemoAccount(const char* number) {
   CustomerInfo c;
   c.type = 1;
@@ -51,6 +46,12 @@ CRect ChildRect(CWnd& dialog, HWND child) {
 }
 
 }  // namespace
+
+// A copy the parent received.
+struct BindDialogDelivered {
+  UINT message;
+  std::unique_ptr<BindResult> record;
+};
 
 class BindDialogTest : public ::testing::Test {
  protected:
@@ -119,7 +120,7 @@ class BindDialogTest : public ::testing::Test {
   TempHome home;
   RecordingWnd parent;
   std::unique_ptr<BindRecorder> recorder = std::make_unique<BindRecorder>();
-  std::vector<Delivered> delivered;
+  std::vector<BindDialogDelivered> delivered;
   std::function<INT_PTR(CDialog&)> nested;
 };
 
