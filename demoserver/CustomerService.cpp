@@ -99,9 +99,15 @@ bool DecipherHex(const std::string& hex, const std::string& key, std::string* pl
 }
 
 CustomerService::CustomerService(DemoServer& server) : server_(server), customers_(DefaultCustomers()) {
-  server_.WithBroker([](Broker& broker) {
+  server_.WithBroker([this](Broker& broker) {
     for (const CustomerAccountSpec& a : DefaultCustomerAccounts())
       if (!broker.Book().FindAccount(a.login)) broker.Book().AddAccount({a.login, a.password, 100000.00, true});
+    // A phone login opens the customer's own real account, else the own demo one.
+    for (const DemoCustomer& c : customers_) {
+      std::vector<DWORD>& own = broker.Book().phoneLogins["86" + c.mobile];
+      for (DWORD login : {c.ownReal, c.ownDemo})
+        if (login) own.push_back(login);
+    }
     return 0;
   });
   AccountService& accounts = server_.Accounts();

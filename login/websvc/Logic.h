@@ -101,7 +101,7 @@ class Logic : public ILoginIdentity {
   // (wrong types included), 1 top-level code not "SUCCESS", 2 result code not "OK", 5 success
   // with an error object, 0 success.
   int parsephoneaccountjson(const std::string& reply);
-  // The classification code 0x1004-0x1012 of the lists; refreshes realFront and demoFront.
+  // The classification of the lists (kAccountsNone .. kAccountsOwnRealAndDemoManyDemo); refreshes realFront and demoFront.
   int ClassifyAccounts();
   // realList entries whose phone is the lookup's phone (bytes compared as ANSI).
   int CountRealByPhone();

@@ -266,24 +266,24 @@ PhoneLoginResult* Logic::BuildLoginResult(const PhoneQuery& query, int result) {
     w.matchPassword = realFront.matchPassword;
     if (realFront.matchPassword) {
       w.account = realFront.customerNumber;
-      status = 0x10;
+      status = kPhoneStatusRealAccount;
     } else {
-      status = many ? 0x1000 : 0x800;
+      status = many ? kPhoneStatusManyAccounts : kPhoneStatusNoAccount;
     }
   } else if (hasDemo) {
     w.envReal = 0;
     w.matchPassword = demoFront.matchPassword;
     if (many) {
-      status = 0x200;
+      status = kPhoneStatusManyDemo;
     } else {
       w.account = demoFront.customerNumber;
-      status = 0x1002;
+      status = kPhoneStatusDemoAccount;
     }
   } else if (many) {
     w.envReal = 0;
-    status = 0x200;
+    status = kPhoneStatusManyDemo;
   } else {
-    status = 0x800;
+    status = kPhoneStatusNoAccount;
   }
   w.status = status;
   w.byPhone = 1;
