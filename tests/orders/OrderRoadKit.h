@@ -72,12 +72,14 @@ class OrderRoadTest : public OrderBrokerTest {
     input::DoubleClick(button.m_hWnd, 10, 10);
     PumpMessages();
   }
-  // Return pressed twice on the focused control of a dialog, nothing run between.
+  // Return pressed twice, nothing run between; each press goes where the keyboard focus is then
+  // (the dialog itself once its focused control is disabled).
   static void EnterTwice(CWnd& dialog) {
-    CWnd* focus = CWnd::GetFocus();
-    const HWND target = focus && focus->m_hWnd ? focus->m_hWnd : dialog.m_hWnd;
-    input::Key(target, Qt::Key_Return);
-    input::Key(target, Qt::Key_Return);
+    for (int i = 0; i < 2; ++i) {
+      CWnd* focus = CWnd::GetFocus();
+      const bool usable = focus && focus->m_hWnd && focus->IsWindowVisible() && focus->IsWindowEnabled();
+      input::Key(usable ? focus->m_hWnd : dialog.m_hWnd, Qt::Key_Return);
+    }
     PumpMessages();
   }
   // How many times the broker received the trading request `request`.
