@@ -1,6 +1,7 @@
 // Every confirm of the order road given twice before its answer, against the demo broker: a
 // double click on the confirm button, Return pressed twice, the one-click of a quote tile and of
-// the chart's trade panel clicked twice, a pending order's cancel asked for twice. Each sends one
+// the chart's trade panel clicked again once its order left, a pending order's cancel asked for
+// twice. Each sends one
 // request (the batch one per ticked row), and the broker's book ends as the user asked.
 #include <functional>
 
@@ -105,16 +106,17 @@ TEST_F(ConfirmTwiceBrokerTest, EachConfirmGivenTwiceSendsOneRequestAndTheBookEnd
        [&] { DoubleClick(Close().m_btnConfirm); }, 1, [&] { return Positions().size() == 1; }},
       {"close, Return twice", [&] { OpenClose(position = PositionId(0)); }, [&] { EnterTwice(Close()); }, 1,
        [&] { return Positions().empty(); }},
-      // The second click comes while the first order waits for its answer.
+      // The one-click order leaves on the panel's timer: the second click comes once it has left,
+      // while it waits for its answer.
       {"tile one-click, twice", [] {},
        [&] {
-         TileOneClick(gold, 0.10);
+         transport.afterSend = [&] { TileOneClick(gold, 0.10); };
          TileOneClick(gold, 0.10);
        },
        1, [&] { return Positions().size() == 1; }},
       {"chart one-click, twice", [] {},
        [&] {
-         ChartOneClick(gold, 0.20);
+         transport.afterSend = [&] { ChartOneClick(gold, 0.20); };
          ChartOneClick(gold, 0.20);
        },
        1, [&] { return Positions().size() == 2; }},

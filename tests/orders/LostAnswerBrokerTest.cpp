@@ -97,13 +97,13 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
       case Step::kMarket:
         OpenOrderEntry(DWORD(gold), 1, 0, "XAUUSD");
         Keys(Odd().m_editLots, "0.10");
-        DoubleClick(Odd().m_btnConfirm);
+        Press(Odd().m_btnConfirm);
         dialog = &Odd();
         break;
       case Step::kPending:
         OpenOrderEntry(DWORD(gold), 1, 1, "XAUUSD");
         Keys(Odd().m_editPrice, "2349.00");
-        DoubleClick(Odd().m_btnConfirm);
+        Press(Odd().m_btnConfirm);
         dialog = &Odd();
         break;
       case Step::kModify:
@@ -111,7 +111,7 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
         EditTradeLine(DWORD(gold), order, 4);
         PumpMessages();
         Keys(Odd().m_editPrice, "2348.50");
-        DoubleClick(Odd().m_btnConfirm);
+        Press(Odd().m_btnConfirm);
         dialog = &Odd();
         break;
       case Step::kCancel:
@@ -122,7 +122,7 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
         ASSERT_NE(position, 0u);
         CloseOrCancelTradeLine(DWORD(gold), position, 0);
         PumpMessages();
-        DoubleClick(Close().m_btnConfirm);
+        Press(Close().m_btnConfirm);
         dialog = &Close();
         break;
       case Step::kBatch:
@@ -130,7 +130,7 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
         Close().OnBatchClose("XAUUSD", TRUE);
         Close().Popup();
         PumpMessages();
-        DoubleClick(Close().m_btnConfirm);
+        Press(Close().m_btnConfirm);
         dialog = &Close();
         break;
       case Step::kStops:
@@ -140,7 +140,7 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
         if (!Sl().m_chkTakeProfit.m_bChecked) input::Click(Sl().m_chkTakeProfit.m_hWnd, 5, 8);
         PumpMessages();
         Keys(Sl().m_editTakeProfit, "2352.00");
-        DoubleClick(Sl().m_btnSubmit);
+        Press(Sl().m_btnSubmit);
         dialog = &Sl();
         break;
       case Step::kTile:

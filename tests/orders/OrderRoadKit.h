@@ -17,12 +17,41 @@
 #include "orders/DlgOdd.h"
 #include "orders/DlgPingCang.h"
 #include "orders/DlgSettingStopLoseWin.h"
+#include "orders/OrderTransport.h"
+#include "platform/netmoor/ZkConSession.h"
 #include "quoteboard/QuoteBoardOrders.h"
 #include "support/MarketFixtures.h"
 #include "support/WndTestKit.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradeHelperFunctions.h"
 #include "trading/TradeOrders.h"
+
+// Sends as the program does, and once runs `afterSend` the moment a request has left: the user's
+// second click arriving while the first order waits for its answer.
+class SendThenAct : public IOrderTransport {
+ public:
+  void PendOrder(const VRM2_DATA_ORDER& order) override {
+    if (CZkConSession* s = Session()) s->PendOrder(0, order);
+    Act();
+  }
+  void UpdateOrder(const VRM2_DATA_ORDER& order) override {
+    if (CZkConSession* s = Session()) s->UpdateOrder(order);
+    Act();
+  }
+  void UpdatePosition(const _st_Data2_Pos& position, DWORD requestId) override {
+    if (CZkConSession* s = Session()) s->UpdatePosition(position, requestId);
+    Act();
+  }
+  std::function<void()> afterSend;
+
+ private:
+  static CZkConSession* Session() { return g_pPellantDlg ? g_pPellantDlg->m_pSession : nullptr; }
+  void Act() {
+    std::function<void()> act = std::move(afterSend);
+    afterSend = nullptr;
+    if (act) act();
+  }
+};
 
 class OrderRoadTest : public OrderBrokerTest {
  protected:
@@ -35,8 +64,10 @@ class OrderRoadTest : public OrderBrokerTest {
                                  std::filesystem::copy_options::overwrite_existing);
     CTextRes::DestroyInstance();
     RegisterTradeOrderOpeners();  // as the application does at start
+    SetOrderTransport(&transport);
   }
   void TearDown() override {
+    SetOrderTransport(nullptr);
     SetQuoteBoardOrders(nullptr);
     SetChartOrderOpener(nullptr);
     OrderBrokerTest::TearDown();
@@ -67,9 +98,11 @@ class OrderRoadTest : public OrderBrokerTest {
     input::Click(button.m_hWnd, 10, 10);
     PumpMessages();
   }
-  // A double click on a button: press, release, double-click press, release, nothing run between.
+  // A double click on a button, as a button without double-click style takes it: two presses and
+  // releases at one point, nothing run between.
   static void DoubleClick(CWnd& button) {
-    input::DoubleClick(button.m_hWnd, 10, 10);
+    input::Click(button.m_hWnd, 10, 10);
+    input::Click(button.m_hWnd, 10, 10);
     PumpMessages();
   }
   // Return pressed twice, nothing run between; each press goes where the keyboard focus is then
@@ -127,6 +160,7 @@ class OrderRoadTest : public OrderBrokerTest {
   CDlgSettingStopLoseWin& Sl() { return *static_cast<CDlgSettingStopLoseWin*>(C().m_pDlgStopLose.get()); }
   CDlgFlashTradeShow& OneClick() { return *static_cast<CDlgFlashTradeShow*>(C().m_pDlgFlashTrade.get()); }
 
+  SendThenAct transport;
   int gold = 0;
   int quotes = 0;
 };
