@@ -5,7 +5,10 @@
 // back by request id.
 #pragma once
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTest>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -98,20 +101,36 @@ class OrderRoadTest : public OrderBrokerTest {
     input::Click(button.m_hWnd, 10, 10);
     PumpMessages();
   }
-  // A double click on a button, as a button without double-click style takes it: two presses and
-  // releases at one point, nothing run between.
+  // A press and release of the left button at (x, y) of h, as the window system gives them (to
+  // the control the pointer is over there), with nothing else run between or after them.
+  static void ClickNow(HWND h, int x, int y) {
+    QWindow* window = input::TopWindow(h);
+    const QPointF at = input::InWindow(h, x, y), global = window->mapToGlobal(at);
+    QTest::lastMouseTimestamp += 1;
+    qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier,
+                        QTest::lastMouseTimestamp);
+    qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier,
+                        QTest::lastMouseTimestamp);
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+  }
+  // A double click on a button, as a button without double-click style takes it: two clicks at
+  // one point before anything else runs (an answer that has come waits behind them).
   static void DoubleClick(CWnd& button) {
-    input::Click(button.m_hWnd, 10, 10);
-    input::Click(button.m_hWnd, 10, 10);
+    ClickNow(button.m_hWnd, 10, 10);
+    ClickNow(button.m_hWnd, 10, 10);
     PumpMessages();
   }
-  // Return pressed twice, nothing run between; each press goes where the keyboard focus is then
-  // (the dialog itself once its focused control is disabled).
+  // Return pressed twice before anything else runs; each press goes where the keyboard focus is
+  // then (the dialog itself once its focused control is disabled or hidden).
   static void EnterTwice(CWnd& dialog) {
     for (int i = 0; i < 2; ++i) {
       CWnd* focus = CWnd::GetFocus();
       const bool usable = focus && focus->m_hWnd && focus->IsWindowVisible() && focus->IsWindowEnabled();
-      input::Key(usable ? focus->m_hWnd : dialog.m_hWnd, Qt::Key_Return);
+      QWidget* target = input::Widget(usable ? focus->m_hWnd : dialog.m_hWnd);
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QCoreApplication::sendEvent(target, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QCoreApplication::sendEvent(target, &release);
     }
     PumpMessages();
   }
