@@ -227,7 +227,8 @@ TEST_F(MainViewTest, TheStartPage) {
     EXPECT_EQ(view->m_nLastChartMode, -1);
     EXPECT_EQ(First<CReportView>(view, kBusinessKindQuoteBoard) != nullptr, c.builtIn);
     EXPECT_TRUE(view->m_pRoot);
-    const CString shown = c.defaultName ? LoadLangString(7156) : CString(u"最新页面");
+    // The bar shows the latest page under its name in the language.
+    const CString shown = LoadLangString(c.defaultName ? 7156 : 4630);
     EXPECT_FALSE(shown.IsEmpty());
     EXPECT_EQ(GetZKStatusBar()->GetPageName(), shown);
     CStorvik::GetInstance()->CloseDb();
