@@ -5,6 +5,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "platform/win/qt/Button.h"
+#include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/DataExchange.h"
 #include "platform/win/qt/DialogTemplate.h"
 #include "platform/win/qt/WindowDC.h"
