@@ -36,7 +36,9 @@ class ListBoxNative : public NativeWindow {
                                                                          : QAbstractItemView::SingleSelection);
     if (!(style & WS_BORDER) && !(exStyle & WS_EX_CLIENTEDGE)) list_->setFrameShape(QFrame::NoFrame);
     if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) list_->setItemDelegate(new OwnerDrawDelegate(this, list_));
-    QObject::connect(list_, &QListWidget::currentRowChanged, &guard, [this](int) {
+    // After the selection moved (the current row changes first): a parent that reads the
+    // selection in its LBN_SELCHANGE handler sees the new one.
+    QObject::connect(list_, &QListWidget::itemSelectionChanged, &guard, [this] {
       if (!programmatic_ && (style & LBS_NOTIFY)) NotifyCommand(LBN_SELCHANGE);
     });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, &guard, [this](QListWidgetItem*) {
