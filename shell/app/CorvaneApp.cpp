@@ -22,6 +22,7 @@
 #include "formula/FormulaTexts.h"
 #include "formula/dialogs/DlgZhibiaoSetting.h"
 #include "formula/dialogs/FormulaDialogOpeners.h"
+#include "formula/dialogs/KlineIndicatorsManage.h"
 #include "orders/OrderEntry.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginSeams.h"
@@ -437,6 +438,7 @@ void CCorvaneApp::RegisterServices() {
   InstallInPlaceEditors();
   RegisterIndicatorBarSettingDialog();
   RegisterFormulaDialogOpener();
+  RegisterFormulaManager();
   // The formula compiler's messages come from the text library.
   SetFormulaTextLoader(&LoadTextRes);
   RegisterSpecificationsDialog();
