@@ -3,6 +3,9 @@
 // category is not in the list): the four list types, selection, new, modify and delete through the
 // editor, the common flag in the three modes, the modes' buttons, the import and export commands
 // and the frame commands that open it.
+#include <fstream>
+#include <iterator>
+
 #include "FormulaUiKit.h"
 #include "controls/ShowMessageBox.h"
 #include "core/Config.h"
@@ -194,6 +197,22 @@ TEST_F(FormulaManagerTest, EachListTypeLoadsItsFormulas) {
   EXPECT_EQ(tree.GetItemTextColor(Find(tree, u"BOLL")), COLORREF(0));
   tree.SetItemState(macd, TVIS_BOLD, TVIS_BOLD);
   EXPECT_EQ(tree.GetItemState(macd, TVIS_BOLD), TVIS_BOLD);
+  // Pixel probes: a formula's text is drawn in its colour; the selected item keeps the selection's.
+  tree.SelectItem(Find(tree, u"BOLL"));
+  PumpMessages();
+  const QImage image = Snapshot(tree.m_hWnd, "manager-tree-colours");
+  auto countOf = [&](HTREEITEM item, COLORREF colour) {
+    CRect rc;
+    tree.GetItemRect(item, &rc, TRUE);
+    int n = 0;
+    for (int y = std::max(0, int(rc.top)); y < rc.bottom && y < image.height(); ++y)
+      for (int x = std::max(0, int(rc.left)); x < rc.right && x < image.width(); ++x) n += PixelOf(image, x, y) == colour;
+    return n;
+  };
+  EXPECT_GT(countOf(Find(tree, u"KDJ"), 0xFF0000), 5) << "common: blue text";
+  EXPECT_EQ(countOf(Find(tree, u"myLock"), 0xFF0000), 0);
+  EXPECT_GT(countOf(Find(tree, u"myLock"), 0x000000), 5) << "black text";
+  EXPECT_EQ(countOf(Find(tree, u"BOLL"), 0x000000), 0) << "the selected item in the selection's colours";
   tree.DestroyWindow();
 }
 
@@ -523,6 +542,50 @@ TEST_F(FormulaManagerTest, TheFrameCommandsOpenTheManagerInTheirModes) {
   for (int mode : {0, 1, 2}) RunFormulaManager(&parent, mode);
   EXPECT_EQ(captions, (std::vector<CString>{LoadTextRes(63513), LoadTextRes(4151), LoadTextRes(4154)}));
   SetFormulaManagerEntry(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormulaManagerTest, TheDefaultSetInEveryModeAndThemeAndMacdToggledTwice) {
+  std::ifstream in(std::string(VRM2_PROGRAM_DIR) + "/DATA/Formular", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty()) << "the build generates DATA/Formular";
+  home.Write("DATA/Formular", bytes);
+  registry.RemoveAllFormulas();
+  SerializeFormularSet(true, registry, GetUserFormulaSetPath(), GetDefaultFormulaSetPath());
+  ASSERT_GT(registry.GetFormulaCount(), 60);
+  RebuildFormulaGroups(registry);
+  CFormularContent before;
+  before.CopyFrom(registry.FindFormula(u"MACD"));
+  for (int theme : {0, 1}) {
+    SetTheme(theme);
+    for (int mode : {0, 1, 2}) {
+      Run(mode, [&](Manager& m) {
+        EXPECT_NE(Find(m.m_tree, u"MACD"), nullptr) << mode;
+        Snapshot(m.m_hWnd, "manager-default-mode" + std::to_string(mode) + "-theme" + std::to_string(theme));
+      });
+    }
+  }
+  // The scripted sequence: MACD on the all list, common flag off and on again, OK.
+  Notices();
+  Run(0, [&](Manager& m) {
+    m.m_tabBar.SetCurSel(1);
+    PumpMessages();
+    Select(m, u"MACD");
+    m.SendMessage(1137, 4, 0);
+    EXPECT_FALSE(Common(u"MACD"));
+    m.SendMessage(1137, 4, 0);
+    m.SendMessage(1135, IDOK, 0);
+    EXPECT_FALSE(m.IsModalLoopRunning());
+  });
+  const CFormularContent& after = *registry.FindFormula(u"MACD");
+  EXPECT_EQ(after.isCommon, before.isCommon) << "the flags are back";
+  EXPECT_EQ(after.onMainChart, before.onMainChart);
+  EXPECT_EQ(after.isSystem, before.isSystem);
+  EXPECT_EQ(after.body, before.body);
+  EXPECT_EQ(Notices(), 2);
 }
 
 }  // namespace
