@@ -19,6 +19,7 @@
 #include "core/StockPublic.h"
 #include "core/TradingAccount.h"
 #include "formula/FormulaServices.h"
+#include "formula/FormulaExchange.h"
 #include "formula/FormulaTexts.h"
 #include "formula/dialogs/DlgZhibiaoSetting.h"
 #include "formula/dialogs/FormulaDialogOpeners.h"
@@ -439,6 +440,7 @@ void CCorvaneApp::RegisterServices() {
   RegisterIndicatorBarSettingDialog();
   RegisterFormulaDialogOpener();
   RegisterFormulaManager();
+  RegisterFormulaExchange();
   // The formula compiler's messages come from the text library.
   SetFormulaTextLoader(&LoadTextRes);
   RegisterSpecificationsDialog();
