@@ -417,6 +417,11 @@ BOOL CKlineIndicatorsManage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* res
       *result = 0;
       return TRUE;
     }
+    if (hdr->code == NM_RCLICK) {
+      m_tree.OnRClick();
+      *result = 0;
+      return TRUE;
+    }
     if (hdr->code == NM_RETURN) {
       if (GetMode() == kFullMode && m_tree.GetSelection()) OnModifyFormula();
       *result = 0;

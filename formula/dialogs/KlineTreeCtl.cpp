@@ -12,6 +12,7 @@
 #include "formula/dialogs/KlineDlgEditScreenStock.h"
 #include "marketdata/FormulaRegistry.h"
 #include "platform/win/qt/CommonDialog.h"
+#include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/ImageList.h"
 #include "shell/app/StockDoc.h"
 
@@ -193,6 +194,13 @@ void CKlineTreeCtl::SetFormulaItem(HTREEITEM item, const CFormularContent& f) {
   SetItemText(item, LabelOf(f, LabelType()));
   SetItemColor(item, f.isCommon == 1 ? kCommonColour : 0);
   SetItemData(item, DataFor(f.name));
+}
+
+void CKlineTreeCtl::OnRClick() {
+  POINT at{};
+  ::GetCursorPos(&at);
+  ScreenToClient(&at);
+  if (HTREEITEM item = HitTest(CPoint(at))) SelectItem(item);
 }
 
 void CKlineTreeCtl::SortItems(HTREEITEM parent) { SortChildren(parent ? parent : TVI_ROOT); }

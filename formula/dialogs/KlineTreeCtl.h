@@ -71,6 +71,8 @@ class CKlineTreeCtl : public CKlineColorTreeCtrl {
 
   // Marks an item as the formula's, labelled and coloured for the list type shown.
   void SetFormulaItem(HTREEITEM item, const CFormularContent& formula);
+  // A right click: the item under the pointer becomes the selection (no menu is offered).
+  void OnRClick();
   // Sorts the children of `parent` (the root items for null) by label.
   void SortItems(HTREEITEM parent);
 

@@ -237,6 +237,16 @@ TEST_F(FormulaManagerTest, SelectionSetsTheButtonsAndTheNotes) {
       EXPECT_EQ(TextOf(m.m_buttons[Manager::kCommonButton]), LoadTextRes(c.commonText)) << at;
       EXPECT_EQ(m.m_strNotes, CString(c.notes)) << at;
     }
+    // A right click selects the item under the pointer.
+    m.m_tree.Expand(Find(m.m_tree, u"趋势"), TVE_EXPAND);
+    PumpMessages();
+    CRect rc;
+    m.m_tree.GetItemRect(Find(m.m_tree, u"MACD"), &rc, TRUE);
+    input::Move(m.m_tree.m_hWnd, rc.left + 4, rc.CenterPoint().y);
+    input::Click(m.m_tree.m_hWnd, rc.left + 4, rc.CenterPoint().y, Qt::RightButton);
+    PumpMessages();
+    EXPECT_EQ(m.m_tree.NameOf(m.m_tree.GetSelectedItem()), CString(u"MACD"));
+    EXPECT_EQ(m.m_strNotes, CString(u"MACD 的说明"));
   });
 }
 

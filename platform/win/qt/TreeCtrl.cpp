@@ -109,6 +109,7 @@ TreeViewNative* TreeWidget::N() const { return static_cast<TreeViewNative*>(nati
 void TreeWidget::mouseReleaseEvent(QMouseEvent* e) {
   QTreeWidget::mouseReleaseEvent(e);
   if (N() && e->button() == Qt::LeftButton) N()->NotifyPlain(NM_CLICK);
+  else if (N() && e->button() == Qt::RightButton) N()->NotifyPlain(NM_RCLICK);
 }
 
 void TreeWidget::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -1,6 +1,6 @@
 // CTreeCtrl: the tree view (buttons, lines, check boxes, images, item data). TVN_SELCHANGED
 // goes to the parent whenever the selection moves (by the user or SelectItem), NM_CLICK for
-// clicks, NM_DBLCLK for double clicks and NM_RETURN for the Enter key.
+// clicks, NM_RCLICK for right clicks, NM_DBLCLK for double clicks and NM_RETURN for the Enter key.
 #pragma once
 
 #include "platform/win/qt/Wnd.h"
