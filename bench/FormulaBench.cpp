@@ -25,6 +25,25 @@ static void BM_CompileMacd(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileMacd);
 
+// The formula editor colours the body on every keystroke: a compile that records a span per token
+// over a body of `range` statements.
+static void BM_CompileForColouring(benchmark::State& state) {
+  CString text;
+  for (int i = 0; i < int(state.range(0)); ++i)
+    text += FormatString(u"l%d:ma(close,n)+ref(high,%d)*1.5,color00ff00;\r\n", i, i + 1);
+  KLineBar bar;
+  bar.intVolume = -1;
+  for (auto _ : state) {
+    CFormularComputeParent f(0, 0, &bar, text);
+    f.collectTokenKinds = 1;
+    f.AddParameter(u"n", 5);
+    f.Compile();
+    benchmark::DoNotOptimize(f.tokenSpanCount);
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * text.GetLength());
+}
+BENCHMARK(BM_CompileForColouring)->Arg(8)->Arg(40);
+
 static void BM_SeriesDivide(benchmark::State& state) {
   const int bars = int(state.range(0));
   std::vector<double> x(std::size_t(bars), 3.0), y(std::size_t(bars), 2.0), z(std::size_t(bars), 0.0);

@@ -19,9 +19,11 @@
 #include "core/StockPublic.h"
 #include "core/TradingAccount.h"
 #include "formula/FormulaServices.h"
+#include "formula/FormulaExchange.h"
 #include "formula/FormulaTexts.h"
 #include "formula/dialogs/DlgZhibiaoSetting.h"
 #include "formula/dialogs/FormulaDialogOpeners.h"
+#include "formula/dialogs/KlineIndicatorsManage.h"
 #include "orders/OrderEntry.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginSeams.h"
@@ -441,6 +443,8 @@ void CCorvaneApp::RegisterServices() {
   InstallInPlaceEditors();
   RegisterIndicatorBarSettingDialog();
   RegisterFormulaDialogOpener();
+  RegisterFormulaManager();
+  RegisterFormulaExchange();
   // The formula compiler's messages come from the text library.
   SetFormulaTextLoader(&LoadTextRes);
   RegisterSpecificationsDialog();

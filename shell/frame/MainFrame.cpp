@@ -460,8 +460,30 @@ LRESULT CMainFrame::OnTimerMessage(WPARAM id, LPARAM) {
   return Default();
 }
 
+namespace {
+FormulaManagerEntry& FrameFormulaManager() {
+  static FormulaManagerEntry entry;
+  return entry;
+}
+}  // namespace
+
+void SetFormulaManagerEntry(FormulaManagerEntry entry) { FrameFormulaManager() = std::move(entry); }
+
 BOOL CMainFrame::OnFrameCommand(UINT id) {
   switch (id) {
+    case ID_FORMULA_MANAGER:
+    case ID_FORMULA_MANAGER_2:
+    case ID_ADD_COMMON_INDICATOR:
+    case ID_REMOVE_COMMON_INDICATOR: {
+      if (!FrameFormulaManager()) return FALSE;
+      IBusinessWnd* active = GetActiveBusinessWnd();
+      const int mode = id == ID_ADD_COMMON_INDICATOR ? 1 : id == ID_REMOVE_COMMON_INDICATOR ? 2 : 0;
+      FrameFormulaManager()(this, mode);
+      // The charts rebuild their indicator menus when their window is announced again.
+      if (active && active == GetActiveBusinessWnd() && (mode != 0 || active->GetKind() == kBusinessKindKLine))
+        SetActiveBusinessWnd(active);
+      return TRUE;
+    }
     case ID_APP_EXIT:
       m_nExitFlag = 1;
       OnClose();

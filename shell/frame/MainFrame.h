@@ -5,6 +5,7 @@
 // of the market servers, the road back to the login window and the one road out of the program.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -41,6 +42,14 @@ constexpr UINT WM_FRAME_IGNORED = 0x2AAD;      // answered 0, nothing else
 constexpr UINT ID_APP_EXIT = 57665;
 constexpr UINT ID_UPLOAD_LOGS = 40026;
 constexpr UINT ID_SPEED_TEST = 33738;
+// The formula manager: full (two menu entries), add a common indicator, remove one.
+constexpr UINT ID_FORMULA_MANAGER = 33333, ID_FORMULA_MANAGER_2 = 51061, ID_ADD_COMMON_INDICATOR = 33265,
+               ID_REMOVE_COMMON_INDICATOR = 33266;
+
+// Runs the formula manager over the frame in mode 0 (full), 1 (add) or 2 (remove); the formula
+// dialogs register it at start-up. Without one the commands do nothing.
+using FormulaManagerEntry = std::function<void(CWnd* owner, int mode)>;
+void SetFormulaManagerEntry(FormulaManagerEntry entry);
 constexpr UINT ID_FILE_PRINT_PREVIEW_CLOSE = 0xE300;
 // The frame's timers.
 constexpr UINT_PTR kTimerKeepAlive = 204;

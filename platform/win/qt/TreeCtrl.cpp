@@ -109,6 +109,7 @@ TreeViewNative* TreeWidget::N() const { return static_cast<TreeViewNative*>(nati
 void TreeWidget::mouseReleaseEvent(QMouseEvent* e) {
   QTreeWidget::mouseReleaseEvent(e);
   if (N() && e->button() == Qt::LeftButton) N()->NotifyPlain(NM_CLICK);
+  else if (N() && e->button() == Qt::RightButton) N()->NotifyPlain(NM_RCLICK);
 }
 
 void TreeWidget::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -332,7 +333,8 @@ UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT mask) const {
   TreeViewNative* n = TreeCtrlT(m_hWnd);
   QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
   if (!it) return 0;
-  UINT s = (it->isSelected() ? TVIS_SELECTED : 0) | (it->isExpanded() ? TVIS_EXPANDED : 0);
+  UINT s = (it->isSelected() ? TVIS_SELECTED : 0) | (it->isExpanded() ? TVIS_EXPANDED : 0) |
+           (it->data(0, Qt::UserRole + 3).toBool() ? TVIS_BOLD : 0);
   if (n->style & TVS_CHECKBOXES) s |= INDEXTOSTATEIMAGEMASK(it->checkState(0) == Qt::Checked ? 2 : 1);
   return s & mask;
 }
@@ -343,6 +345,13 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
   if (!it) return FALSE;
   if (mask & TVIS_SELECTED) it->setSelected((state & TVIS_SELECTED) != 0);
   if (mask & TVIS_EXPANDED) it->setExpanded((state & TVIS_EXPANDED) != 0);
+  if (mask & TVIS_BOLD) {
+    it->setData(0, Qt::UserRole + 3, (state & TVIS_BOLD) != 0);
+    QFont f = it->font(0);
+    const int weight = it->data(0, Qt::UserRole + 4).toInt();
+    f.setWeight(QFont::Weight((state & TVIS_BOLD) ? 700 : weight > 0 ? weight : 400));
+    it->setFont(0, f);
+  }
   if (mask & TVIS_STATEIMAGEMASK) it->setCheckState(0, ((state & TVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
   return TRUE;
 }
@@ -406,6 +415,29 @@ COLORREF CTreeCtrl::SetBkColor(COLORREF color) {
   pal.setColor(QPalette::Base, vgdi::QColorOf(color));
   n->tree_->setPalette(pal);
   return old;
+}
+
+BOOL CTreeCtrl::SetItemLook(HTREEITEM item, COLORREF color, int weight) {
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
+  QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
+  if (!it) return FALSE;
+  if (color == CLR_INVALID) it->setData(0, Qt::ForegroundRole, QVariant());
+  else it->setForeground(0, QBrush(vgdi::QColorOf(color)));
+  it->setData(0, Qt::UserRole + 4, weight);
+  QFont f = n->tree_->font();
+  const bool bold = it->data(0, Qt::UserRole + 3).toBool();
+  f.setWeight(QFont::Weight(bold ? 700 : weight > 0 ? weight : f.weight()));
+  it->setFont(0, f);
+  return TRUE;
+}
+
+COLORREF CTreeCtrl::GetItemTextColor(HTREEITEM item) const {
+  TreeViewNative* n = TreeCtrlT(m_hWnd);
+  QTreeWidgetItem* it = n ? n->Item(item) : nullptr;
+  if (!it) return CLR_INVALID;
+  const QColor c = it->data(0, Qt::ForegroundRole).isValid() ? it->foreground(0).color()
+                                                               : n->tree_->palette().color(QPalette::Text);
+  return RGB(c.red(), c.green(), c.blue());
 }
 
 COLORREF CTreeCtrl::SetTextColor(COLORREF color) {

@@ -1,6 +1,6 @@
 // CTreeCtrl: the tree view (buttons, lines, check boxes, images, item data). TVN_SELCHANGED
 // goes to the parent whenever the selection moves (by the user or SelectItem), NM_CLICK for
-// clicks, NM_DBLCLK for double clicks and NM_RETURN for the Enter key.
+// clicks, NM_RCLICK for right clicks, NM_DBLCLK for double clicks and NM_RETURN for the Enter key.
 #pragma once
 
 #include "platform/win/qt/Wnd.h"
@@ -40,6 +40,7 @@ constexpr UINT TVGN_PREVIOUSVISIBLE = 0x0007;
 constexpr UINT TVGN_CARET = 0x0009;
 
 constexpr UINT TVIS_SELECTED = 0x0002;
+constexpr UINT TVIS_BOLD = 0x0010;
 constexpr UINT TVIS_EXPANDED = 0x0020;
 constexpr UINT TVIS_STATEIMAGEMASK = 0xF000;
 constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
@@ -136,4 +137,9 @@ class CTreeCtrl : public CWnd {
   int SetItemHeight(SHORT height);
   COLORREF SetBkColor(COLORREF color);
   COLORREF SetTextColor(COLORREF color);
+  // One item's own text colour (CLR_INVALID: the tree's) and font weight (0: the tree's; the bold
+  // state draws 700 over it). A selected item keeps the selection's colours.
+  BOOL SetItemLook(HTREEITEM item, COLORREF color, int weight);
+  // The colour an item's text is drawn in when it is not selected.
+  COLORREF GetItemTextColor(HTREEITEM item) const;
 };
