@@ -1,5 +1,7 @@
 #include "drawlines/KlineDrawLine.h"
 
+#include "drawlines/LineCoords.h"
+
 #include <chrono>
 #include <ctime>
 #include <utility>
@@ -109,7 +111,8 @@ void CKlineDrawLine::DrawTool(CDC* dc, int type, POINT* p1, POINT* p2, COLORREF 
 }
 
 void CKlineDrawLine::DrawXorText(CDC* dc, POINT at, const CString& text, const LOGFONTW* font, COLORREF colour) {
-  CFenShiDrawLine::DrawXorText(dc, at, text, font, LabelColour(colour));
+  // XOR-ed over the K-line chart's own background, the text shows in `colour`.
+  CFenShiDrawLine::DrawXorText(dc, at, text, font, (colour ^ LineCoords::ChartBackground(LineFamily::kKLine)) & 0xFFFFFF);
 }
 
 void CKlineDrawLine::DrawHandles(CDC* dc, const DrawLineShape& shape) {

@@ -159,8 +159,12 @@ bool LineCoords::PointOf(std::int32_t time, double offset, float price, POINT* p
   return true;
 }
 
+COLORREF LineCoords::ChartBackground(LineFamily family) {
+  return CColorManager::GetInstance()->GetColor(family == LineFamily::kKLine ? 48 : 0) & 0xFFFFFF;
+}
+
 COLORREF LineCoords::DrawColourOf(LineFamily family, const DrawLineItem& line) {
-  const COLORREF background = CColorManager::GetInstance()->GetColor(0) & 0xFFFFFF;
+  const COLORREF background = ChartBackground(family);
   const bool xored = linetool::IsArrow(line.type) || (line.type == linetool::kText && family != LineFamily::kKLine);
   return xored ? (line.Color() ^ background) & 0xFFFFFF : line.Color();
 }

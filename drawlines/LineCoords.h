@@ -52,6 +52,9 @@ class LineCoords {
   // over the chart, so they get their colour XOR the chart background; the K-line engine XORs its
   // texts itself.
   static COLORREF DrawColourOf(LineFamily family, const DrawLineItem& line);
+  // The background the family's chart paints under its lines: the K-line chart its own palette
+  // entry (48), the intraday and tick charts the palette's first entry.
+  static COLORREF ChartBackground(LineFamily family);
 
  private:
   double Step() const { return m_chart.BarStep(); }

@@ -18,6 +18,7 @@
 #include "drawlines/DrawLineTools.h"
 #include "drawlines/KlineDrawLine.h"
 #include "drawlines/KlineDrawLineMgr.h"
+#include "drawlines/LineCoords.h"
 #include "fakes/FakeDrawLineChart.h"
 #include "kline/KLineWnd.h"
 #include "platform/win/qt/Wnd.h"
@@ -148,7 +149,9 @@ TEST_F(KlineEngineTest, FibonacciCycleStandsOnWholeBarPitches) {
 TEST_F(KlineEngineTest, TextsAndLevelLabelsShowInTheirOwnColour) {
   for (bool white : {false, true}) {
     CColorManager::GetInstance()->m_nSkin = white ? CColorManager::kWhiteSkin : 0;
-    const COLORREF background = CColorManager::GetInstance()->GetColor(0) & 0xFFFFFF;
+    // The K-line chart's own background (not the palette's first entry).
+    const COLORREF background = LineCoords::ChartBackground(LineFamily::kKLine);
+    ASSERT_EQ(background, CColorManager::GetInstance()->GetColor(48) & 0xFFFFFF);
     const COLORREF colour = RGB(0, 200, 255);
     Canvas canvas(kKlineW, kKlineH, background);
     DrawLineShape text = KlineShape(kText, 60, 60, 0, 0, colour);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "controls/ColorManager.h"
 #include "drawlines/DrawLineTools.h"
 #include "drawlines/FenShiDrawLine.h"
 #include "drawlines/LineCoords.h"
@@ -281,7 +282,9 @@ TEST_F(LineCoordsTest, ArrowsSitEightPixelsLeftAndXoredColoursFollowTheSkin) {
   EXPECT_EQ(engine.Shapes()[0].colour, xored);
   EXPECT_EQ(engine.Shapes()[1].colour, xored);
   EXPECT_EQ(LineCoords::DrawColourOf(LineFamily::kKLine, text), text.Color());
-  EXPECT_EQ(LineCoords::DrawColourOf(LineFamily::kKLine, arrow), xored);
+  // A K-line arrow is XOR-ed over the K-line chart's own background.
+  EXPECT_EQ(LineCoords::DrawColourOf(LineFamily::kKLine, arrow),
+            (arrow.Color() ^ CColorManager::GetInstance()->GetColor(48)) & 0xFFFFFF);
   EXPECT_EQ(LineCoords::DrawColourOf(LineFamily::kTick, Line(kSegment, {})), RGB(255, 0, 0));
 }
 

@@ -2,6 +2,7 @@
 // offers it, the box is answered OK and the terminal starts the updater of its program folder;
 // that start, run as the updater's first stage, copies the updater into a temporary folder and
 // starts the copy with the program folder to update.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -926,6 +927,93 @@ TEST_F(UpdateJobE2e, TheRunningTerminalIsEndedAndTheNewOneStartedAsProcesses) {
   EXPECT_EQ(ReadAll(terminal), entries[0].data);
   ASSERT_FALSE(starts.empty());
   EXPECT_EQ(starts.back(), (std::vector<std::string>{program + "update", "-clean", copy}));
+}
+
+// The updater's stages as the processes they are: the terminal's recorded start, run for real from
+// the program folder's own copy of the updater, makes the temporary copy and starts the second
+// stage from it; that process is seen running with the program folder to update, stopped, and the
+// clean stage, run for real, removes the copy.
+TEST_F(UpdateJobE2e, TheFirstAndCleanStagesRunAsProcesses) {
+  packages = (fs::temp_directory_path() / "vrm2-e2e-packages-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(packages.data()), nullptr);
+  Broker().Server().Versions().SetOffer("9.0.0", false);
+  StartTerminal();
+  TerminalRun& first = Terminal();
+  home = first.Home();
+  program = home + "/";
+  ASSERT_TRUE(first.RunUntil([&] { return !first.Starts().empty(); }, 20s)) << "no update was offered";
+  const std::vector<std::string> start = first.Starts().front();
+  first.KeepHome();
+  ResetTerminal();
+  ASSERT_EQ(start.at(1), "-first");
+  // The program folder's own updater (the layout links the built one, which would run as the build's).
+  const std::string updater = program + "update";
+  fs::remove(updater);
+  fs::copy_file(BuiltProgramFolder() + "/update", updater);
+  fs::permissions(updater, fs::perms(0755));
+  tmp = std::make_unique<ScenarioTmp>();
+  const std::string output = packages + "/stages.txt";
+  const auto run = [&](const std::vector<std::string>& command) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      std::vector<char*> argv;
+      for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  };
+  // The processes running an updater from a folder of TMPDIR, with their arguments.
+  const auto copiesRunning = [&] {
+    std::vector<std::pair<pid_t, std::string>> found;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+      const std::string name = e.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code ec;
+      const std::string exe = fs::read_symlink(e.path() / "exe", ec).string();
+      if (ec || exe.rfind(tmp->Path() + "/", 0) != 0) continue;
+      std::string args = ReadAll(e.path().string() + "/cmdline");
+      std::replace(args.begin(), args.end(), '\0', ' ');
+      found.emplace_back(pid_t(std::stoi(name)), args);
+    }
+    return found;
+  };
+  // However the scenario ends, no stage it started keeps running.
+  const std::unique_ptr<void, std::function<void(void*)>> noneLeft(this, [&](void*) {
+    for (const auto& [pid, args] : copiesRunning()) ::kill(pid, SIGKILL);
+  });
+
+  const pid_t firstStage = run(start);
+  ASSERT_GT(firstStage, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(firstStage, &status, 0), firstStage);
+  EXPECT_TRUE(WIFEXITED(status)) << status << "\n" << ReadAll(output);
+  std::vector<std::pair<pid_t, std::string>> second;
+  ASSERT_TRUE(PumpUntil([&] { return !(second = copiesRunning()).empty(); }, 30000))
+      << "no second stage runs from a copy\n" << ReadAll(output);
+  ASSERT_EQ(second.size(), 1u);
+  const auto [secondPid, secondArgs] = second[0];
+  ASSERT_EQ(tmp->Entries().size(), 1u);
+  const std::string copyFolder = tmp->Entries()[0];
+  EXPECT_EQ(fs::path(copyFolder).filename().string().rfind(kTempCopyPrefix, 0), 0u);
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(secondPid) + "/exe").string(), copyFolder + "/update");
+  EXPECT_NE(secondArgs.find("-des:" + program), std::string::npos) << secondArgs;
+  EXPECT_NE(secondArgs.find("-version:9.0.0"), std::string::npos) << secondArgs;
+  // The second stage waits for the user; the test stops it, as a user closing it would leave the copy.
+  ::kill(secondPid, SIGKILL);
+  EXPECT_TRUE(PumpUntil([&] { return copiesRunning().empty(); }, 20000)) << "the second stage did not stop";
+  ASSERT_TRUE(fs::exists(copyFolder + "/update"));
+
+  const pid_t clean = run({updater, "-clean", copyFolder + "/"});
+  ASSERT_GT(clean, 0);
+  ASSERT_EQ(::waitpid(clean, &status, 0), clean);
+  EXPECT_TRUE(WIFEXITED(status)) << status << "\n" << ReadAll(output);
+  EXPECT_FALSE(fs::exists(copyFolder)) << "the clean stage left the copy\n" << ReadAll(output);
+  EXPECT_TRUE(tmp->Entries().empty());
 }
 
 }  // namespace e2e

@@ -15,6 +15,7 @@
 #include "drawlines/DrawLineGestures.h"
 #include "drawlines/DrawLineTools.h"
 #include "drawlines/KlineDrawLineMgr.h"
+#include "core/Config.h"
 #include "core/LangPublic.h"
 #include "platform/lexora/TextRes.h"
 #include "formula/FormulaTestSupport.h"
@@ -232,6 +233,80 @@ TEST_F(KLineViewBrokerTest, DrawnLinesAndTheSnailCalendarOnGoldInBothSkins) {
       EXPECT_TRUE(RenderWindowToPng(&view, std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/drawlines-gold-" +
                                                (white ? "white" : "black") + ".png"));
     }
+    CColorManager::GetInstance()->m_nSkin = 0;
+  }
+  host.DestroyWindow();
+  PumpMessages();
+}
+
+// An arrow placed with the mouse on gold's chart shows in the colour it was given (it is XOR-ed
+// over the chart) on the black skin, after its pane's file is read again, and after the skin
+// changes.
+TEST_F(KLineViewBrokerTest, AnArrowShowsInItsOwnColourAfterAReloadAndASkinChange) {
+  PrepareGoldPage();
+  CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);  // the pane's file is the user's
+  home.MakeDir("UserData/alice");
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, u"page", WS_POPUP, 0, 0, 900, 560, nullptr, 0));
+  {
+    CColorManager::GetInstance()->m_nSkin = 0;
+    CKLineView view;
+    ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
+    view.SendMessage(0x401, 25, 0);
+    view.SetProduct(kKLineViewBrokerGold, TypeWordOf(kKLineViewBrokerGold), 0, FALSE);
+    CKLineWnd& w = *view.GetKLineWnd();
+    ASSERT_TRUE(PumpUntil([&] { return w.HasBars(); }));
+    CVirtualScreen& screen = *view.GetScreen();
+    RECT r{};
+    screen.GetChildRect(&r, &w);
+    auto mouse = [&](UINT msg, int x, int y, WPARAM wParam = 0) {
+      screen.SendMessage(msg, wParam, MAKELPARAM(WORD(x + r.left), WORD(y + r.top)));
+    };
+    auto* main = dynamic_cast<DrawLineGestures<CKlineDrawLineMgr>*>(view.m_klineManagers[0]);
+    ASSERT_NE(main, nullptr);
+    const COLORREF colour = RGB(0, 200, 255);
+    main->m_clrDraw = colour;
+    const int top = w.GetPlotTop(0);
+    const int x = w.IndexToX(w.m_kline.windowStart + w.m_kline.count / 2), y = top + 8;
+    GetKLineWndShared().currentTool[0] = linetool::kUpArrow;
+    mouse(WM_MOUSEMOVE, x, y);
+    mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    mouse(WM_LBUTTONUP, x, y);
+    ASSERT_EQ(main->m_lines.size(), 1u);
+    ASSERT_EQ(main->m_lines[0].type, linetool::kUpArrow);
+    mouse(WM_MOUSEMOVE, 10, top + w.GetPlotHeight(0) + 40);
+    // The arrow's 16-pixel cell on layer 1: pixels of its own colour, none of the colour XOR-ed
+    // with a background (what a wrong draw colour leaves).
+    const auto shown = [&](const char* when) {
+      screen.InvalidateLayerRect(0, RECT{0, 0, 900, 560});
+      UpdateWindow(screen.m_hWnd);
+      ASSERT_EQ(main->m_lines.size(), 1u) << when;
+      const POINT at = main->m_lines[0].points[0];
+      LayerBits bits;
+      screen.GetLayerBits(1, &bits);
+      ASSERT_NE(bits.bits, nullptr);
+      CColorManager* colours = CColorManager::GetInstance();
+      int own = 0, xored = 0;
+      for (int py = at.y; py < at.y + 16; ++py)
+        for (int px = at.x; px < at.x + 16; ++px) {
+          const DWORD p = bits.bits[std::size_t(py + r.top) * std::size_t(bits.width) + std::size_t(px + r.left)];
+          const COLORREF c = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+          own += c == colour;
+          for (int entry : {0, 48})
+            xored += c == ((colour ^ colours->GetColor(entry) ^ colours->GetColor(48)) & 0xFFFFFF) && c != colour;
+        }
+      EXPECT_GT(own, 30) << when;
+      EXPECT_EQ(xored, 0) << when;
+    };
+    shown("placed on the black skin");
+    ASSERT_TRUE(main->LoadLines());
+    shown("read again from the file");
+    CColorManager::GetInstance()->m_nSkin = CColorManager::kWhiteSkin;
+    view.SendMessage(0x401, CConfig::kLoginSettingsLoaded, 0);
+    shown("after the change to the white skin");
+    ASSERT_TRUE(main->LoadLines());
+    shown("read again on the white skin");
+    EXPECT_TRUE(RenderWindowToPng(&view, std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/drawlines-arrow-white.png"));
     CColorManager::GetInstance()->m_nSkin = 0;
   }
   host.DestroyWindow();
