@@ -751,6 +751,8 @@ void CDlgLogin::OnHotSpotClick(int spot) {
 }
 
 void CDlgLogin::OnLoginPictureReady() {
+  // The setting as it stands when the picture arrives.
+  m_bPictureEnabled = IsLoginPictureEnabled();
   std::string text, link, path;
   LoginImageCache::GetInstance()->GetImage(LoginImageCache::kLoginPicture, 0, text, link, path);
   m_strPictureText = CString::FromUtf8(text);
