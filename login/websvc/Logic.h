@@ -184,7 +184,7 @@ class Logic : public ILoginIdentity {
   // ("userId=..&password=..&lang=zh_CN&userType=REAL|DEMO&companyId=..&platTypeKey=ploq&
   // timeStamp=<secs>000") RSA-enciphered in pieces with "<program folder><LoginName>.pem" (the
   // built-in key when that file is missing), base64-encoded and escaped. p is empty when any piece
-  // fails. Makes no request; any thread.
+  // fails. Makes no request. UI thread (it reads the company id).
   CString generanalloginconfigcenterurl(const CString& account, const CString& passwordText, int real);
 
   // --- web pages
