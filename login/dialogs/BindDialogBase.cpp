@@ -118,7 +118,8 @@ CString CBindDialogBase::ReadPassword() {
 }
 
 void CBindDialogBase::SendBind(bool real, const CString& customerNumber, const CString& password) {
-  Logic::GetInstance()->StartBindCustomer(real ? 1 : 0, customerNumber, password, m_hWnd);
+  // No worker could start: no answer will come, so the user sees the failure at once.
+  if (!Logic::GetInstance()->StartBindCustomer(real ? 1 : 0, customerNumber, password, m_hWnd)) ShowBindFailure(nullptr);
 }
 
 void CBindDialogBase::PostCopyToParent(UINT message, const BindResult& record) {

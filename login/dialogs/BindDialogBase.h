@@ -70,7 +70,8 @@ class CBindDialogBase : public CDialog {
   void ShowBindFailure(const BindResult* record);
   // Reads the controls and returns the password trimmed of blanks.
   CString ReadPassword();
-  // Starts the bind of `customerNumber` in the environment with this dialog as the receiver.
+  // Starts the bind of `customerNumber` in the environment with this dialog as the receiver; when
+  // no worker starts, the failure shows at once.
   void SendBind(bool real, const CString& customerNumber, const CString& password);
   // Posts a copy of `record` to the parent under `message` (wParam 0); a post that fails frees it.
   void PostCopyToParent(UINT message, const BindResult& record);

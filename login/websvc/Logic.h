@@ -179,6 +179,14 @@ class Logic : public ILoginIdentity {
   // The download on the calling worker.
   void threaddownload(const CString& url, UINT message, int queryType, HWND window);
 
+  // --- login configuration
+  // "<[NEWS] redirect>/loginApi?apiUser=<LoginName>&param=<p>": p is the user's credentials
+  // ("userId=..&password=..&lang=zh_CN&userType=REAL|DEMO&companyId=..&platTypeKey=ploq&
+  // timeStamp=<secs>000") RSA-enciphered in pieces with "<program folder><LoginName>.pem" (the
+  // built-in key when that file is missing), base64-encoded and escaped. p is empty when any piece
+  // fails. Makes no request. UI thread (it reads the company id).
+  CString generanalloginconfigcenterurl(const CString& account, const CString& passwordText, int real);
+
   // --- web pages
   // The query string of the account web pages for the company (values AES hex), empty for a
   // company without pages. The prefix is not used.

@@ -1,11 +1,15 @@
 // Logic's other requests: the bind of a trading account, the new demo account, the activation
 // time, the download worker, and the query strings of the account web pages.
+#include <algorithm>
+
 #include "core/AesCipher.h"
 #include "core/ClientConfig.h"
+#include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/HttpClient.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
+#include "core/Rsa.h"
 #include "core/ScopedLock.h"
 #include "core/StringConvert.h"
 #include "login/websvc/AccountErrorText.h"
@@ -13,6 +17,7 @@
 #include "trading/JsonReply.h"
 #include "login/websvc/ReplyReader.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Paths.h"
 
 std::string SelectPageKey(int company) { return company == 2 ? kWebParamKey2 : kWebParamKey; }
 
@@ -401,6 +406,35 @@ void Logic::threaddownload(const CString& url, UINT message, int queryType, HWND
   if (record->length > 0) WriteLog(3, u"[realdemo] logic::threaddownload result=[%s]", LogicRequestsWide(reply));
   if (!PostMessageW(window, message, WPARAM(queryType), LPARAM(record), DeleteLParam<DownloadResult>))
     WriteLog(1, u"[realdemo] logic::threaddownload the result window is gone");
+}
+
+// --- login configuration
+
+CString Logic::generanalloginconfigcenterurl(const CString& account, const CString& passwordText, int real) {
+  WriteLog(1, u"[realdemo] logic::generanalloginconfigcenterurl account=%s,breal=%d", account, real);
+  const CString loginName = GetLoginName();
+  // The login name comes from the client file: it names the key file only when it is a plain file
+  // name. An empty name gives "<folder>.pem", which is not there, so the built-in key serves.
+  std::string keyPath;
+  if (loginName.IsEmpty() || IsValidAccountName(loginName)) keyPath = ResolvePath(GetProgramFolder() + loginName + u".pem");
+  const CString text =
+      FormatString(u"userId=%s&password=%s&lang=%s&userType=%s&companyId=%d&platTypeKey=ploq&timeStamp=%I64d000",
+                   account, passwordText, u"zh_CN", real ? u"REAL" : u"DEMO", companyId, _time64(nullptr));
+  const std::string cipher = RsaEncryptPieces(CStringToStdString(text), keyPath.c_str());
+  std::string escaped;
+  if (cipher.empty()) {
+    WriteLog(2, u"[realdemo] logic::generanalloginconfigcenterurl the parameter could not be enciphered");
+  } else {
+    // Sized for the cipher text, whatever its length.
+    const int count = Base64Encode(cipher.data(), int(cipher.size()), nullptr);
+    std::u16string base64(std::size_t(std::max(count, 0)) + 1, u'\0');
+    if (count > 0 && Base64Encode(cipher.data(), int(cipher.size()), base64.data(), count + 1) == count) {
+      base64.resize(std::size_t(count));
+      escaped = UrlEncodeUtf8(CString(base64.c_str()));
+    }
+  }
+  return FormatString(u"%s/loginApi?apiUser=%s&param=%s", CConfig::GetInstance()->GetNewsRedirectUrl(), loginName,
+                      CString::FromUtf8(escaped));
 }
 
 // --- web pages

@@ -15,7 +15,9 @@
 #include "core/StockPublic.h"
 #include "core/StringConvert.h"
 #include "login/dialogs/DlgConfirmPwd.h"
+#include "login/websvc/LoginImageCache.h"
 #include "login/websvc/Logic.h"
+#include "login/window/LoginSeams.h"
 #include "login/window/PhoneLoginDecision.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
@@ -26,6 +28,7 @@
 #include "platform/pingbench/Pingbench.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/WinThread.h"
 #include "platform/win/qt/CursorService.h"
@@ -163,9 +166,8 @@ void CDlgLogin::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgLogin::OnInitDialog() {
   CDialog::OnInitDialog();
-  // The update check, the login picture cache and the window icon belong to the start-up
-  // checks and the picture cache; the picture stays disabled until then.
-  m_bPictureEnabled = false;
+  // The login picture: shown and clickable once the cache says one is ready (0x28B8).
+  m_bPictureEnabled = IsLoginPictureEnabled();
 
   const int width = m_images->background ? int(m_images->background->GetWidth()) : kClientWidth;
   const int height = m_images->background ? int(m_images->background->GetHeight()) : kClientHeight;
@@ -738,9 +740,31 @@ void CDlgLogin::OnHotSpotClick(int spot) {
     case kSpotForgot:
       ShellExecuteW(m_hWnd, u"open", CClientConfig::GetInstance()->GetUrl(3), nullptr, nullptr, SW_SHOW);
       break;
+    case kSpotPicture:
+      // Also while busy.
+      if (m_bPictureEnabled && !m_strPictureLink.IsEmpty())
+        ShellExecuteW(m_hWnd, u"open", m_strPictureLink, nullptr, nullptr, SW_SHOW);
+      break;
     default:
-      break;  // the login picture opens its link once the picture cache is built
+      break;
   }
+}
+
+void CDlgLogin::OnLoginPictureReady() {
+  // The setting as it stands when the picture arrives.
+  m_bPictureEnabled = IsLoginPictureEnabled();
+  std::string text, link, path;
+  LoginImageCache::GetInstance()->GetImage(LoginImageCache::kLoginPicture, 0, text, link, path);
+  m_strPictureText = CString::FromUtf8(text);
+  m_strPictureLink = CString::FromUtf8(link);
+  m_strPicturePath = CString::FromUtf8(path);
+  m_picture = FileExists(m_strPicturePath) ? LoadImageFile(m_strPicturePath) : nullptr;
+  WriteLog(1, u"[login] login picture ready: %s", m_strPicturePath);
+  RedrawSpot(kSpotPicture);
+}
+
+bool CDlgLogin::PictureIsClickable() const {
+  return m_bPictureEnabled && !m_strPictureLink.IsEmpty() && FileExists(m_strPicturePath);
 }
 
 BOOL CDlgLogin::PreTranslateMessage(MSG* msg) {
@@ -763,7 +787,7 @@ BOOL CDlgLogin::PreTranslateMessage(MSG* msg) {
           m_nHotItem = hot;
         }
         const bool hand = hot == kSpotGuest || hot == kSpotRegister || hot == kSpotForgot ||
-                          (hot == kSpotPicture && m_bPictureEnabled);
+                          (hot == kSpotPicture && PictureIsClickable());
         if (hand) ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
         break;
       }
@@ -845,6 +869,11 @@ BOOL CDlgLogin::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case WM_BIND_REAL_RESULT:
     case WM_BIND_DEMO_RESULT:
       OnBindResult(msg, wParam, reinterpret_cast<BindResult*>(lParam));
+      *result = 0;
+      return TRUE;
+    case kMsgPictureReady:
+      if (wParam == LoginImageCache::kLoginPicture) OnLoginPictureReady();
+      else if (wParam == LoginImageCache::kTopLogoPicture) GetLoginTopLogo().LoadAd();
       *result = 0;
       return TRUE;
     case kMsgDeleteAccount:
@@ -930,6 +959,11 @@ void CDlgLogin::OnPaint() {
     PaintNewSkin(mem);
   } else {
     PaintClassic(mem);
+  }
+  if (m_bPictureEnabled && m_picture) {
+    const RECT& r = m_rcHot[kSpotPicture];
+    Gdiplus::Graphics g(mem.GetSafeHdc());
+    g.DrawImage(m_picture.get(), int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top));
   }
   paint.BitBlt(0, 0, client.right, client.bottom, &mem, 0, 0, SRCCOPY);
   mem.SelectObject(old);

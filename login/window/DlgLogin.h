@@ -39,6 +39,8 @@ class CDlgLogin : public CDialog {
   static constexpr UINT kMsgLanguage = 0x469;
   static constexpr UINT kMsgPhoneLookup = 0x78B;
   static constexpr UINT kMsgDeleteAccount = 0x34D4;
+  // A picture of the login image cache is ready: wParam 100 the login picture, 101 the top logo's.
+  static constexpr UINT kMsgPictureReady = 0x28B8;
   // The version answer (DownloadFinished, lParam 102) and the account service's server lists:
   // wParam a UTF-8 buffer made with new[] that the window frees, lParam its length in bytes.
   static constexpr UINT kMsgUpdateOffer = 0x4C8;
@@ -128,6 +130,13 @@ class CDlgLogin : public CDialog {
   // logs in to the record's account in its environment. Frees the record.
   void OnBindResult(UINT message, WPARAM status, BindResult* record);
 
+  // --- the login picture
+  // 0x28B8 (100): link, caption and file of the login picture from the cache; the picture area
+  // is redrawn.
+  void OnLoginPictureReady();
+  // The hand cursor over the picture: pictures enabled, a link, and the file there.
+  bool PictureIsClickable() const;
+
   // --- the checks besides the form
   // 0x4C8: the version answer of download `lParam`; a newer version is offered (or forced) and,
   // when taken, the updater starts and the terminal ends. lParam 0 does nothing.
@@ -189,6 +198,9 @@ class CDlgLogin : public CDialog {
   int m_nDictLoaded = 0;
   bool m_bNewSkin = false;
   bool m_bPictureEnabled = false;  // the login picture cache (hot spot 21)
+  CString m_strPictureLink;
+  CString m_strPictureText;
+  CString m_strPicturePath;
   CString m_strServicePhone;
   CString m_strLinkTexts[3];  // guest, register, forgot password
 
@@ -205,6 +217,7 @@ class CDlgLogin : public CDialog {
   // The images of the skin (null when a file is missing; the part is then not drawn).
   struct Images;
   std::unique_ptr<Images> m_images;
+  std::unique_ptr<Gdiplus::Image> m_picture;  // the login picture, when its file loads
 
  private:
   void LoadSkinImages();

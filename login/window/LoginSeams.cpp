@@ -6,6 +6,7 @@ namespace {
 
 ILoginFrame* g_frame = nullptr;
 ILoginTrading* g_trading = nullptr;
+ILoginTopLogo* g_topLogo = nullptr;
 
 void LoginSeamsRefuse(const char* seam, const char* member) { ReportUnboundSeam(seam, member); }
 
@@ -46,7 +47,19 @@ class UnboundLoginTrading final : public ILoginTrading {
   void ResetAfterListRefusal() override { LoginSeamsRefuse("ILoginTrading", "ResetAfterListRefusal"); }
 };
 
+class UnboundLoginTopLogo final : public ILoginTopLogo {
+ public:
+  void LoadAd() override { LoginSeamsRefuse("ILoginTopLogo", "LoadAd"); }
+};
+
 }  // namespace
+
+void SetLoginTopLogo(ILoginTopLogo* topLogo) { g_topLogo = topLogo; }
+
+ILoginTopLogo& GetLoginTopLogo() {
+  static UnboundLoginTopLogo unbound;
+  return g_topLogo ? *g_topLogo : unbound;
+}
 
 void SetLoginFrame(ILoginFrame* frame) { g_frame = frame; }
 

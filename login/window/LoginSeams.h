@@ -52,9 +52,19 @@ class ILoginTrading {
   virtual void ResetAfterListRefusal() = 0;
 };
 
+// The top logo and account bar of the main frame, for the login window's picture message.
+class ILoginTopLogo {
+ public:
+  virtual ~ILoginTopLogo() = default;
+  // The top logo picture is ready in the login image cache: the bar loads it (CTopLogoWnd::LoadAd).
+  virtual void LoadAd() = 0;
+};
+
 // The object must outlive its registration; null unregisters it. Unregistered, the getter answers
 // with a stand-in that logs each member once and refuses (no servers, nothing started, false).
 void SetLoginFrame(ILoginFrame* frame);
 ILoginFrame& GetLoginFrame();
 void SetLoginTrading(ILoginTrading* trading);
 ILoginTrading& GetLoginTrading();
+void SetLoginTopLogo(ILoginTopLogo* topLogo);
+ILoginTopLogo& GetLoginTopLogo();

@@ -26,7 +26,7 @@ class BindRecorder {
         binds.push_back({bind->real, bind->customerNumber, bind->password, bind->window});
       else
         ++others;
-      return true;
+      return !refuse;
     });
   }
   ~BindRecorder() { Logic::SetRequestTaker(nullptr); }
@@ -37,6 +37,7 @@ class BindRecorder {
   void Clear() {
     binds.clear();
     others = 0;
+    refuse = false;
     Logic::GetInstance()->realBindPending = 0;
     Logic::GetInstance()->demoBindPending = 0;
   }
@@ -65,4 +66,5 @@ class BindRecorder {
 
   std::vector<RecordedBind> binds;
   int others = 0;
+  bool refuse = false;  // answer as if no worker could start
 };

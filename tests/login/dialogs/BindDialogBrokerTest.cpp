@@ -29,6 +29,9 @@ class BindDialogBrokerTest : public DemoServiceTest {
     CDialog::SetModalAnswerer(nullptr);
     if (parent.m_hWnd) parent.DestroyWindow();
     DemoServiceTest::TearDown();
+    // The service fixture shuts the queue down; the window tests after this one in the same
+    // program need it open.
+    CMessageQueue::Instance().Open();
   }
 
   RecordingWnd parent;

@@ -573,6 +573,18 @@ TEST_F(BindDialogTest, RealDialogShowsFailuresAndStaysOpen) {
   }
 }
 
+TEST_F(BindDialogTest, ABindThatCannotStartShowsAtOnce) {
+  recorder->refuse = true;
+  CDlgConfirmPwd d(&parent);
+  d.SetAccount(u"51000002");
+  EXPECT_EQ(Run<CDlgConfirmPwd>(d, [&](CDlgConfirmPwd& dlg) {
+              Confirm(dlg, u"pw1");
+              EXPECT_EQ(ErrorLine(dlg), LoadTextRes(64657));
+              return kStillOpen;
+            }),
+            kStillOpen);
+}
+
 // --- what outlives a dialog ---------------------------------------------------------------------
 
 TEST_F(BindDialogTest, AResultForAClosedDialogIsFreedNotDelivered) {
