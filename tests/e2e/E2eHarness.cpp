@@ -69,18 +69,20 @@ DemoBrokerRun::DemoBrokerRun(const BrokerOptions& options) : clock_(vclock::NowU
     server_ = std::make_unique<demo::DemoServer>(setup, clock_);
   }
   started_ = server_->Start("127.0.0.1", 0);
-  if (prices_) {
-    // The fixed prices start where the walk the market server publishes stands, so the terminal
-    // shows the prices the broker fills at until a scenario moves one (or the clock).
-    server_->Tick();
-    server_->WithBroker([this](demo::Broker& b) {
-      for (const demo::CatalogueProduct& p : demo::CatalogueProducts()) {
-        demo::BrokerQuote quote;
-        if (b.Walk().GetQuote(p.source, &quote)) prices_->SetQuote(p.source, quote.bid, quote.ask);
-      }
-      return 0;
-    });
-  }
+  // The fixed prices start where the walk the market server publishes stands.
+  if (prices_) FixPricesAtTheWalk();
+}
+
+void DemoBrokerRun::FixPricesAtTheWalk() {
+  if (!prices_) return;
+  server_->Tick();
+  server_->WithBroker([this](demo::Broker& b) {
+    for (const demo::CatalogueProduct& p : demo::CatalogueProducts()) {
+      demo::BrokerQuote quote;
+      if (b.Walk().GetQuote(p.source, &quote)) prices_->SetQuote(p.source, quote.bid, quote.ask);
+    }
+    return 0;
+  });
 }
 
 DemoBrokerRun::~DemoBrokerRun() { server_->Stop(); }

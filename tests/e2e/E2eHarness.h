@@ -52,6 +52,9 @@ class DemoBrokerRun {
   demo::DemoServer& Server() { return *server_; }
   // The fixed prices (null on the random walk): a scenario moves a bid with SetBid, then Advance.
   demo::FixedPriceSource* Prices() { return prices_.get(); }
+  // The fixed prices set to where the walk the market server publishes stands now, so the terminal
+  // shows the prices the broker fills at (until the clock or a scenario moves one).
+  void FixPricesAtTheWalk();
   demo::ManualClock& Clock() { return clock_; }
   demo::BrokerPorts Ports() const;
   // Moves the broker's clock on by `seconds` and ticks it once.
