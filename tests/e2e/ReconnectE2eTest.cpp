@@ -7,6 +7,7 @@
 #include "OrderRoadE2eKit.h"
 #include "orders/DlgOdd.h"
 #include "platform/wire/SessionCommands.h"
+#include "support/SoundRecorder.h"
 #include "trading/TradeHelpers.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeOrders.h"
@@ -76,18 +77,27 @@ class ReconnectE2e : public E2eTest {
     ASSERT_TRUE(t.RunUntil([&] { return roadkit::TerminalHasBrokerGold(Broker()); }));
     const std::size_t positions = roadkit::BrokerPositions(Broker()).size();
     const DWORD next = TradeRequestSequence + 1;
+    sounds.calls.clear();
     ASSERT_NO_FATAL_FAILURE(Confirm(false));
     ASSERT_TRUE(t.RunUntil([&] { return order->m_nSubmitState == 2; })) << "no result";
     EXPECT_TRUE(order->m_bSucceeded) << order->m_result.errorText.ToUtf8();
     EXPECT_EQ(TradeRequestSequence, next);
     EXPECT_EQ(OrderRequests(next), 1u);
     EXPECT_EQ(roadkit::BrokerPositions(Broker()).size(), positions + 1);
+    EXPECT_EQ(DealSounds(), 1u) << "an answered order sounds";
+  }
+  // The deal sounds played since the recorder was last cleared.
+  std::size_t DealSounds() const {
+    std::size_t n = 0;
+    for (const SoundRequest& r : sounds.calls) n += r.path.Find(u"deal_build") >= 0 ? 1 : 0;
+    return n;
   }
   std::size_t PanelPositionRows() const { return std::size_t(panel->m_gridPositions.GetRowCount() - 1); }
   std::size_t PanelOrderRows() const { return std::size_t(panel->m_gridPending.GetRowCount() - 1); }
 
   CDlgIndent* panel = nullptr;
   CDlgOdd* order = nullptr;
+  SoundRecorder sounds;
 };
 
 // The broker never executes the order: after the new login nothing is held, and nothing was sent
@@ -96,6 +106,7 @@ TEST_F(ReconnectE2e, A_DroppedBeforeTheBrokerExecutesTheOrder) {
   ASSERT_NO_FATAL_FAILURE(Ready());
   TerminalRun& t = Terminal();
   Arm(DropPoint::kBeforeExecuting);
+  sounds.calls.clear();
   ASSERT_NO_FATAL_FAILURE(Confirm(false));
   const DWORD request = TradeRequestSequence;
   ASSERT_TRUE(Dropped());
@@ -110,6 +121,7 @@ TEST_F(ReconnectE2e, A_DroppedBeforeTheBrokerExecutesTheOrder) {
   EXPECT_EQ(OrderRequests(request), 1u);
   EXPECT_EQ(TradeRequestSequence, request) << "nothing sent again";
   EXPECT_FALSE(order->m_bSucceeded);
+  EXPECT_EQ(DealSounds(), 0u) << "no sound for an answer that never came";
   EXPECT_FALSE(t.RenderPng(panel, "e2e-reconnect-A.png").empty());
   NextOrderWorks();
 }
@@ -120,6 +132,7 @@ TEST_F(ReconnectE2e, B_DroppedAfterTheBrokerExecutedTheOrder) {
   ASSERT_NO_FATAL_FAILURE(Ready());
   TerminalRun& t = Terminal();
   Arm(DropPoint::kAfterExecuting);
+  sounds.calls.clear();
   ASSERT_NO_FATAL_FAILURE(Confirm(false));
   const DWORD request = TradeRequestSequence;
   ASSERT_TRUE(Dropped());
@@ -137,6 +150,8 @@ TEST_F(ReconnectE2e, B_DroppedAfterTheBrokerExecutedTheOrder) {
   EXPECT_EQ(CTradeData::GetInstance()->CopyPositionEntries().size(), 1u);
   EXPECT_EQ(OrderRequests(request), 1u);
   EXPECT_EQ(TradeRequestSequence, request) << "nothing sent again";
+  EXPECT_EQ(CTradeData::GetInstance()->CountRequests(), 0u);
+  EXPECT_EQ(DealSounds(), 0u) << "no sound for an answer that never came";
   EXPECT_FALSE(t.RenderPng(panel, "e2e-reconnect-B.png").empty());
   NextOrderWorks();
 }
@@ -168,6 +183,7 @@ TEST_F(ReconnectDelayedE2e, C_DroppedWhileTheOrderWaitsForItsSubmitDelay) {
   EXPECT_TRUE(roadkit::BrokerPositions(Broker()).empty());
   EXPECT_EQ(PanelPositionRows(), 0u);
   EXPECT_EQ(TradeRequestSequence, request);
+  EXPECT_EQ(CTradeData::GetInstance()->CountRequests(), 0u);
   EXPECT_FALSE(t.RenderPng(panel, "e2e-reconnect-C.png").empty());
   NextOrderWorks();
 }
@@ -192,6 +208,7 @@ TEST_F(ReconnectE2e, D_APendingOrderRestsOnTheBrokerAcrossTheBreak) {
   EXPECT_EQ(PanelOrderRows(), 1u);
   EXPECT_EQ(CTradeData::GetInstance()->CopyOrders().size(), 1u);
   EXPECT_EQ(TradeRequestSequence, before);
+  EXPECT_EQ(CTradeData::GetInstance()->CountRequests(), 0u);
   const CRect tab = panel->m_rcTabs[1];
   input::Click(panel->m_hWnd, tab.CenterPoint().x, tab.CenterPoint().y);
   ASSERT_TRUE(t.RunUntil([&] { return panel->CurrentPage() == 1; }, 10s));
