@@ -125,12 +125,24 @@ TEST_P(LiveBarsTest, EachQuoteExtendsOrOpensTheNewestBarOfItsPeriod) {
 }
 
 TEST_P(LiveBarsTest, TheLastMinuteOfATradeWindowClosesItsBar) {
-  Push(kWindow, LiveBarsD + 14 * H + 59 * M + 10, 100);  // the minute bar 15:00
+  Push(kWindow, LiveBarsD + 14 * H + 59 * M + 10, 100);  // the minute bar 15:00 and the five-minute bar 15:00
   Push(kWindow, LiveBarsD + 15 * H + 30, 101);           // 15:00:30: 15:01 is outside, but a window ends at 15:00
-  EXPECT_EQ(Stamps(kWindow, 35), (std::vector<std::uint32_t>{LiveBarsD + 15 * H}));  // extended: no bar past the window
-  const std::vector<std::uint32_t> before = Stamps(kWindow, 35);
+  // Both kinds extend their 15:00 bar (its open stays): no bar past the window, none opened afresh.
+  for (int kind : {35, 1}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(Stamps(kWindow, kind), (std::vector<std::uint32_t>{LiveBarsD + 15 * H}));
+    const KLineBar bar = Newest(kWindow, kind);
+    EXPECT_EQ(bar.open, 100);
+    EXPECT_EQ(bar.close, 101);
+    EXPECT_EQ(bar.high, 101);
+    EXPECT_EQ(bar.volume, 2);
+  }
   Push(kWindow, LiveBarsD + 16 * H + 30 * M, 102);  // no window, no window end: nothing changes
-  EXPECT_EQ(Stamps(kWindow, 35), before);
+  for (int kind : {35, 1}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(Stamps(kWindow, kind), (std::vector<std::uint32_t>{LiveBarsD + 15 * H}));
+    EXPECT_EQ(Newest(kWindow, kind).close, 101);
+  }
 }
 
 TEST_P(LiveBarsTest, OpeningAndExtendingBars) {
