@@ -285,6 +285,27 @@ TEST_F(DerivedBarsTest, BarsWithoutATimeAreSkippedAndTheNewestWeekIsRebuilt) {
   EXPECT_FLOAT_EQ(Derived(6).front().volume, 3);
 }
 
+// A base bar that changes after a build (a late history page) is regrouped while its group lies
+// within two periods before the last safely built group; groups further back stay as built.
+TEST_F(DerivedBarsTest, ARebuildRegroupsTheLastTwoPeriodsBeforeTheBuiltEnd) {
+  std::vector<std::uint32_t> stamps;  // five-minute bars, three to each 15-minute group
+  for (int i = 0; i < 60; ++i) stamps.push_back(LiveBarsD + 10 * H + std::uint32_t(i) * 300);
+  const struct {
+    int groupsBack;  // the changed base bar's group, counted back from the newest
+    bool regrouped;
+  } rows[] = {{1, true}, {2, true}, {3, false}, {5, false}};
+  for (const auto& row : rows) {
+    store->codes_.clear();
+    Base(1, stamps);
+    Derived(2);
+    auto& base = store->codes_[kCode].series[1].bars;
+    std::prev(base.end(), 1 + 3 * row.groupsBack)->second.high = 1000;
+    bool seen = false;
+    for (const KLineBar& b : Derived(2)) seen = seen || b.high == 1000;
+    EXPECT_EQ(seen, row.regrouped) << row.groupsBack << " groups back";
+  }
+}
+
 // After a full build, a read with one more base bar regroups only the last periods, and gives what a
 // full rebuild gives.
 TEST_F(DerivedBarsTest, IncrementalBuildsEqualFullRebuilds) {
