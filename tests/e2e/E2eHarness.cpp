@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "core/Log.h"
+#include "demoserver/Broker.h"
+#include "demoserver/Catalogue.h"
 #include "fakes/RecordingSessionHandler.h"
 #include "login/window/LoginWindowHolder.h"
 #include "platform/win/Clock.h"
@@ -56,11 +58,31 @@ std::string TestOutputFolder() { return std::string(VRM2_BUILD_DIR) + "/test-out
 
 // ---------------------------------------------------------------- the broker
 
-DemoBrokerRun::DemoBrokerRun() : clock_(vclock::NowUtcMs() / 1000) {
+DemoBrokerRun::DemoBrokerRun(const BrokerOptions& options) : clock_(vclock::NowUtcMs() / 1000) {
   demo::BrokerSetup setup;
   setup.seed = 7;
-  server_ = std::make_unique<demo::DemoServer>(setup, clock_);
+  setup.orderDelay = options.orderDelay;
+  if (options.fixedPrices) {
+    prices_ = std::make_unique<demo::FixedPriceSource>();
+    server_ = std::make_unique<demo::DemoServer>(setup, clock_, *prices_);
+  } else {
+    server_ = std::make_unique<demo::DemoServer>(setup, clock_);
+  }
   started_ = server_->Start("127.0.0.1", 0);
+  // The fixed prices start where the walk the market server publishes stands.
+  if (prices_) FixPricesAtTheWalk();
+}
+
+void DemoBrokerRun::FixPricesAtTheWalk() {
+  if (!prices_) return;
+  server_->Tick();
+  server_->WithBroker([this](demo::Broker& b) {
+    for (const demo::CatalogueProduct& p : demo::CatalogueProducts()) {
+      demo::BrokerQuote quote;
+      if (b.Walk().GetQuote(p.source, &quote)) prices_->SetQuote(p.source, quote.bid, quote.ask);
+    }
+    return 0;
+  });
 }
 
 DemoBrokerRun::~DemoBrokerRun() { server_->Stop(); }
@@ -248,7 +270,7 @@ _st_Data2_Pos OpenGoldPosition(DemoBrokerRun& broker) {
 
 void E2eTest::SetUp() {
   vclock::UseRealClock();  // a real network run: the terminal keeps the wall clock
-  broker_ = std::make_unique<DemoBrokerRun>();
+  broker_ = std::make_unique<DemoBrokerRun>(brokerOptions);
   ASSERT_TRUE(broker_->Started());
 }
 

@@ -20,6 +20,7 @@
 #include "demoserver/BrokerClock.h"
 #include "demoserver/ClientHome.h"
 #include "demoserver/DemoServer.h"
+#include "demoserver/FixedPriceSource.h"
 #include "platform/wire/SessionRecords.h"
 #include "login/window/DlgLogin.h"
 #include "shell/app/CorvaneApp.h"
@@ -36,13 +37,24 @@ constexpr std::chrono::milliseconds kBound = 60s;
 std::string BuiltProgramFolder();
 std::string TestOutputFolder();
 
+// What a scenario may change in its broker before it starts.
+struct BrokerOptions {
+  BYTE orderDelay = 0;       // the company's order submit delay the terminal is told, seconds
+  bool fixedPrices = false;  // prices stay where they are put (Prices()) instead of the random walk
+};
+
 // The demo broker in process: seed 7, a manual clock set to the current time, every server on a
 // free port of 127.0.0.1.
 class DemoBrokerRun {
  public:
-  DemoBrokerRun();
+  explicit DemoBrokerRun(const BrokerOptions& options = {});
   ~DemoBrokerRun();
   demo::DemoServer& Server() { return *server_; }
+  // The fixed prices (null on the random walk): a scenario moves a bid with SetBid, then Advance.
+  demo::FixedPriceSource* Prices() { return prices_.get(); }
+  // The fixed prices set to where the walk the market server publishes stands now, so the terminal
+  // shows the prices the broker fills at (until the clock or a scenario moves one).
+  void FixPricesAtTheWalk();
   demo::ManualClock& Clock() { return clock_; }
   demo::BrokerPorts Ports() const;
   // Moves the broker's clock on by `seconds` and ticks it once.
@@ -51,6 +63,7 @@ class DemoBrokerRun {
 
  private:
   demo::ManualClock clock_;
+  std::unique_ptr<demo::FixedPriceSource> prices_;
   std::unique_ptr<demo::DemoServer> server_;
   bool started_ = false;
 };
@@ -127,6 +140,8 @@ class E2eTest : public ::testing::Test {
 
   // The market side's log level of the scenario (4 keeps every line the scenarios read).
   int logLevel = 4;
+  // The broker of the scenario; a fixture sets them before SetUp.
+  BrokerOptions brokerOptions;
 
  private:
   std::unique_ptr<DemoBrokerRun> broker_;

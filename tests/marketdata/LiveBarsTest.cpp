@@ -125,12 +125,24 @@ TEST_P(LiveBarsTest, EachQuoteExtendsOrOpensTheNewestBarOfItsPeriod) {
 }
 
 TEST_P(LiveBarsTest, TheLastMinuteOfATradeWindowClosesItsBar) {
-  Push(kWindow, LiveBarsD + 14 * H + 59 * M + 10, 100);  // the minute bar 15:00
+  Push(kWindow, LiveBarsD + 14 * H + 59 * M + 10, 100);  // the minute bar 15:00 and the five-minute bar 15:00
   Push(kWindow, LiveBarsD + 15 * H + 30, 101);           // 15:00:30: 15:01 is outside, but a window ends at 15:00
-  EXPECT_EQ(Stamps(kWindow, 35), (std::vector<std::uint32_t>{LiveBarsD + 15 * H}));  // extended: no bar past the window
-  const std::vector<std::uint32_t> before = Stamps(kWindow, 35);
+  // Both kinds extend their 15:00 bar (its open stays): no bar past the window, none opened afresh.
+  for (int kind : {35, 1}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(Stamps(kWindow, kind), (std::vector<std::uint32_t>{LiveBarsD + 15 * H}));
+    const KLineBar bar = Newest(kWindow, kind);
+    EXPECT_EQ(bar.open, 100);
+    EXPECT_EQ(bar.close, 101);
+    EXPECT_EQ(bar.high, 101);
+    EXPECT_EQ(bar.volume, 2);
+  }
   Push(kWindow, LiveBarsD + 16 * H + 30 * M, 102);  // no window, no window end: nothing changes
-  EXPECT_EQ(Stamps(kWindow, 35), before);
+  for (int kind : {35, 1}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(Stamps(kWindow, kind), (std::vector<std::uint32_t>{LiveBarsD + 15 * H}));
+    EXPECT_EQ(Newest(kWindow, kind).close, 101);
+  }
 }
 
 TEST_P(LiveBarsTest, OpeningAndExtendingBars) {
@@ -271,6 +283,27 @@ TEST_F(DerivedBarsTest, BarsWithoutATimeAreSkippedAndTheNewestWeekIsRebuilt) {
   Base(5, {LiveBarsD + 2 * 86400});  // the week grows: its bar is rebuilt under its new last day
   EXPECT_EQ(StampsOf(Derived(6)), (std::vector<std::uint32_t>{LiveBarsD + 2 * 86400}));
   EXPECT_FLOAT_EQ(Derived(6).front().volume, 3);
+}
+
+// A base bar that changes after a build (a late history page) is regrouped while its group lies
+// within two periods before the last safely built group; groups further back stay as built.
+TEST_F(DerivedBarsTest, ARebuildRegroupsTheLastTwoPeriodsBeforeTheBuiltEnd) {
+  std::vector<std::uint32_t> stamps;  // five-minute bars, three to each 15-minute group
+  for (int i = 0; i < 60; ++i) stamps.push_back(LiveBarsD + 10 * H + std::uint32_t(i) * 300);
+  const struct {
+    int groupsBack;  // the changed base bar's group, counted back from the newest
+    bool regrouped;
+  } rows[] = {{1, true}, {2, true}, {3, false}, {5, false}};
+  for (const auto& row : rows) {
+    store->codes_.clear();
+    Base(1, stamps);
+    Derived(2);
+    auto& base = store->codes_[kCode].series[1].bars;
+    std::prev(base.end(), 1 + 3 * row.groupsBack)->second.high = 1000;
+    bool seen = false;
+    for (const KLineBar& b : Derived(2)) seen = seen || b.high == 1000;
+    EXPECT_EQ(seen, row.regrouped) << row.groupsBack << " groups back";
+  }
 }
 
 // After a full build, a read with one more base bar regroups only the last periods, and gives what a

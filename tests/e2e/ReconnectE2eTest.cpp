@@ -1,0 +1,225 @@
+// The trading connection breaks with an order on its way, and the terminal logs in again by
+// itself: the order is never lost from sight nor sent twice. A: dropped as the broker receives it,
+// before executing it; B: executed, the answer lost; C: dropped while the terminal still holds the
+// order for the company's submit delay; D: a pending order resting on the broker across the break.
+#include <cmath>
+
+#include "OrderRoadE2eKit.h"
+#include "orders/DlgOdd.h"
+#include "platform/wire/SessionCommands.h"
+#include "support/SoundRecorder.h"
+#include "trading/TradeHelpers.h"
+#include "trading/TradeMessages.h"
+#include "trading/TradeOrders.h"
+
+namespace e2e {
+
+using DropPoint = demo::TradeServer::DropPoint;
+
+class ReconnectE2e : public E2eTest {
+ protected:
+  // Logged in, gold quoted as the broker fills it, the panel shown, the reconnection switched on.
+  void Ready() {
+    using namespace roadkit;
+    StartTerminal();
+    ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+    TerminalRun& t = Terminal();
+    ASSERT_TRUE(t.RunUntil([] { return panelkit::ShownPanel() != nullptr; })) << "no order panel";
+    panel = panelkit::ShownPanel();
+    ASSERT_TRUE(t.RunUntil([] { return g_pPellantDlg->m_bPositionsReceived && g_pPellantDlg->m_bOrdersReceived; }));
+    ASSERT_TRUE(t.RunUntil(Advancing(Broker(), [&] { return CTradeData::GetInstance()->FindProduct("XAUUSD"); })));
+    ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); })) << "the terminal's gold lags the broker's";
+    order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
+    ASSERT_NE(order, nullptr);
+    g_pPellantDlg->m_nAutoReconnect = 1;
+  }
+  void Arm(DropPoint point) {
+    Broker().Server().WithBroker([point](demo::Broker& b) {
+      b.Trade().DropOnNextRequest(80001, point);
+      return 0;
+    });
+  }
+  // The order entry of gold for a buy (a limit 1.00 below the ask when `pending`), confirmed.
+  void Confirm(bool pending) {
+    OpenOrderEntry(panelkit::kGold, 1, pending ? 1 : 0, "XAUUSD");
+    ASSERT_TRUE(Terminal().RunUntil([&] { return order->IsWindowVisible() != FALSE; }, 10s)) << "no order dialog";
+    if (pending) {
+      const double ask = roadkit::BrokerGold(Broker()).ask;
+      roadkit::Keys(order->m_editPrice, CRivenalWnd::FormatPrice(ask - 1.00, 2).ToUtf8().c_str());
+    }
+    roadkit::ClickButton(*order, CDlgOdd::kConfirmButton);
+  }
+  bool Dropped() {
+    return Terminal().RunUntil([] { return g_pPellantDlg->m_nSessionState[0] != sessionstate::kLoggedIn; });
+  }
+  // The countdown cut to one second; the lists of the new login fetched.
+  bool LoggedInAgain() {
+    TerminalRun& t = Terminal();
+    if (!t.RunUntil([] { return g_pPellantDlg->m_nReconnectCountdown > 0; })) return false;
+    g_pPellantDlg->m_nReconnectCountdown = 1;
+    if (!t.RunUntil([] {
+          return g_pPellantDlg->m_nSessionState[0] == sessionstate::kLoggedIn && g_pPellantDlg->m_bPositionsReceived &&
+                 g_pPellantDlg->m_bOrdersReceived && g_pPellantDlg->m_bDealsReceived;
+        }))
+      return false;
+    // The account line shows the broker's account again.
+    const double balance =
+        Broker().Server().WithBroker([](demo::Broker& b) { return b.Book().FindAccount(80001)->spec.balance; });
+    const bool account = t.RunUntil([&] { return std::abs(CTradeData::GetInstance()->GetCurrentAccount().Balance - balance) < 0.005; });
+    EXPECT_TRUE(account) << "balance " << CTradeData::GetInstance()->GetCurrentAccount().Balance << ", the broker's " << balance;
+    return account;
+  }
+  std::size_t OrderRequests(DWORD request) { return roadkit::Received(Broker(), wire::CMD_ORDER_ADD, request); }
+  // What the user does next: the dialog closed, a new market buy, answered, with the next request id.
+  void NextOrderWorks() {
+    TerminalRun& t = Terminal();
+    order->ShowWindow(SW_HIDE);
+    ASSERT_TRUE(t.RunUntil([&] { return roadkit::TerminalHasBrokerGold(Broker()); }));
+    const std::size_t positions = roadkit::BrokerPositions(Broker()).size();
+    const DWORD next = TradeRequestSequence + 1;
+    sounds.calls.clear();
+    ASSERT_NO_FATAL_FAILURE(Confirm(false));
+    ASSERT_TRUE(t.RunUntil([&] { return order->m_nSubmitState == 2; })) << "no result";
+    EXPECT_TRUE(order->m_bSucceeded) << order->m_result.errorText.ToUtf8();
+    EXPECT_EQ(TradeRequestSequence, next);
+    EXPECT_EQ(OrderRequests(next), 1u);
+    EXPECT_EQ(roadkit::BrokerPositions(Broker()).size(), positions + 1);
+    EXPECT_EQ(DealSounds(), 1u) << "an answered order sounds";
+  }
+  // The deal sounds played since the recorder was last cleared.
+  std::size_t DealSounds() const {
+    std::size_t n = 0;
+    for (const SoundRequest& r : sounds.calls) n += r.path.Find(u"deal_build") >= 0 ? 1 : 0;
+    return n;
+  }
+  std::size_t PanelPositionRows() const { return std::size_t(panel->m_gridPositions.GetRowCount() - 1); }
+  std::size_t PanelOrderRows() const { return std::size_t(panel->m_gridPending.GetRowCount() - 1); }
+
+  CDlgIndent* panel = nullptr;
+  CDlgOdd* order = nullptr;
+  SoundRecorder sounds;
+};
+
+// The broker never executes the order: after the new login nothing is held, and nothing was sent
+// again; the dialog says the result is unknown.
+TEST_F(ReconnectE2e, A_DroppedBeforeTheBrokerExecutesTheOrder) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  TerminalRun& t = Terminal();
+  Arm(DropPoint::kBeforeExecuting);
+  sounds.calls.clear();
+  ASSERT_NO_FATAL_FAILURE(Confirm(false));
+  const DWORD request = TradeRequestSequence;
+  ASSERT_TRUE(Dropped());
+  ASSERT_TRUE(t.RunUntil([&] { return order->m_nSubmitState == 2; }));
+  EXPECT_EQ(order->m_nResultCode, kResultUnknown);
+  EXPECT_TRUE(order->IsWindowVisible()) << "the unknown result stays in sight";
+  EXPECT_EQ(CTradeData::GetInstance()->CountRequests(), 0u);
+  ASSERT_TRUE(LoggedInAgain());
+  EXPECT_TRUE(roadkit::BrokerPositions(Broker()).empty());
+  EXPECT_TRUE(CTradeData::GetInstance()->CopyPositionEntries().empty());
+  EXPECT_EQ(PanelPositionRows(), 0u);
+  EXPECT_EQ(OrderRequests(request), 1u);
+  EXPECT_EQ(TradeRequestSequence, request) << "nothing sent again";
+  EXPECT_FALSE(order->m_bSucceeded);
+  EXPECT_EQ(DealSounds(), 0u) << "no sound for an answer that never came";
+  EXPECT_FALSE(t.RenderPng(panel, "e2e-reconnect-A.png").empty());
+  NextOrderWorks();
+}
+
+// The broker executed the order and its answer was lost: after the new login the panel shows the
+// broker's one position, which one request made.
+TEST_F(ReconnectE2e, B_DroppedAfterTheBrokerExecutedTheOrder) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  TerminalRun& t = Terminal();
+  Arm(DropPoint::kAfterExecuting);
+  sounds.calls.clear();
+  ASSERT_NO_FATAL_FAILURE(Confirm(false));
+  const DWORD request = TradeRequestSequence;
+  ASSERT_TRUE(Dropped());
+  ASSERT_TRUE(t.RunUntil([&] { return order->m_nSubmitState == 2; }));
+  EXPECT_EQ(order->m_nResultCode, kResultUnknown);
+  EXPECT_FALSE(order->m_bSucceeded) << "no success without its answer";
+  ASSERT_TRUE(LoggedInAgain());
+  ASSERT_EQ(roadkit::BrokerPositions(Broker()).size(), 1u);
+  const std::vector<VRM2_DATA_DEAL> deals =
+      Broker().Server().WithBroker([](demo::Broker& b) { return b.Book().DealsOf(80001); });
+  EXPECT_EQ(deals.size(), 1u);
+  const CString id = FormatString(u"%u", roadkit::BrokerPositions(Broker()).front().PositionId);
+  ASSERT_TRUE(t.RunUntil([&] { return panel->FindPositionRow(id) > 0; })) << "no row for the broker's position";
+  EXPECT_EQ(PanelPositionRows(), 1u);
+  EXPECT_EQ(CTradeData::GetInstance()->CopyPositionEntries().size(), 1u);
+  EXPECT_EQ(OrderRequests(request), 1u);
+  EXPECT_EQ(TradeRequestSequence, request) << "nothing sent again";
+  EXPECT_EQ(CTradeData::GetInstance()->CountRequests(), 0u);
+  EXPECT_EQ(DealSounds(), 0u) << "no sound for an answer that never came";
+  EXPECT_FALSE(t.RenderPng(panel, "e2e-reconnect-B.png").empty());
+  NextOrderWorks();
+}
+
+class ReconnectDelayedE2e : public ReconnectE2e {
+ protected:
+  // Long enough that the break is seen well before the order would go, even on a loaded machine.
+  ReconnectDelayedE2e() { brokerOptions.orderDelay = 10; }
+};
+
+// The order waits out the company's submit delay in the terminal; the connection goes a second
+// after the confirm: the order is withdrawn and never reaches the broker.
+TEST_F(ReconnectDelayedE2e, C_DroppedWhileTheOrderWaitsForItsSubmitDelay) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  TerminalRun& t = Terminal();
+  ASSERT_NO_FATAL_FAILURE(Confirm(false));
+  const DWORD request = TradeRequestSequence;
+  ASSERT_NE(CTradeData::GetInstance()->FindRequest(request), nullptr) << "registered while it waits";
+  t.RunFor(1s);
+  ASSERT_EQ(order->m_nSubmitState, 1) << "still waiting to be sent";
+  Broker().Server().WithBroker([](demo::Broker& b) { return b.Trade().DropAccount(80001); });
+  ASSERT_TRUE(Dropped());
+  EXPECT_FALSE(order->IsWindowVisible()) << "the reset hides the dialog";
+  EXPECT_EQ(CTradeData::GetInstance()->FindRequest(request), nullptr) << "withdrawn";
+  EXPECT_EQ(order->m_nSubmitState, 0) << "back to its input, its send stopped";
+  EXPECT_EQ(order->m_bSendPending, 0);
+  ASSERT_TRUE(LoggedInAgain());
+  EXPECT_EQ(OrderRequests(request), 0u);
+  EXPECT_TRUE(roadkit::BrokerPositions(Broker()).empty());
+  EXPECT_EQ(PanelPositionRows(), 0u);
+  EXPECT_EQ(TradeRequestSequence, request);
+  EXPECT_EQ(CTradeData::GetInstance()->CountRequests(), 0u);
+  EXPECT_FALSE(t.RenderPng(panel, "e2e-reconnect-C.png").empty());
+  NextOrderWorks();
+}
+
+// A buy limit rests on the broker while the connection breaks: after the new login it is listed
+// once, and cancelling it then works.
+TEST_F(ReconnectE2e, D_APendingOrderRestsOnTheBrokerAcrossTheBreak) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  TerminalRun& t = Terminal();
+  ASSERT_NO_FATAL_FAILURE(Confirm(true));
+  ASSERT_TRUE(t.RunUntil([&] { return order->m_nSubmitState == 2; }));
+  ASSERT_TRUE(order->m_bSucceeded) << order->m_result.errorText.ToUtf8();
+  ASSERT_EQ(roadkit::BrokerOrders(Broker()).size(), 1u);
+  const DWORD id = roadkit::BrokerOrders(Broker()).front().id;
+  order->ShowWindow(SW_HIDE);
+  ASSERT_TRUE(t.RunUntil([&] { return panel->FindPendingRow(id) > 0; }));
+  const DWORD before = TradeRequestSequence;
+  Broker().Server().WithBroker([](demo::Broker& b) { return b.Trade().DropAccount(80001); });
+  ASSERT_TRUE(Dropped());
+  ASSERT_TRUE(LoggedInAgain());
+  ASSERT_TRUE(t.RunUntil([&] { return panel->FindPendingRow(id) > 0; })) << "the order is not listed again";
+  EXPECT_EQ(PanelOrderRows(), 1u);
+  EXPECT_EQ(CTradeData::GetInstance()->CopyOrders().size(), 1u);
+  EXPECT_EQ(TradeRequestSequence, before);
+  EXPECT_EQ(CTradeData::GetInstance()->CountRequests(), 0u);
+  const CRect tab = panel->m_rcTabs[1];
+  input::Click(panel->m_hWnd, tab.CenterPoint().x, tab.CenterPoint().y);
+  ASSERT_TRUE(t.RunUntil([&] { return panel->CurrentPage() == 1; }, 10s));
+  EXPECT_FALSE(t.RenderPng(panel, "e2e-reconnect-D.png").empty());
+  // The cancel afterwards: one request, answered, the order gone.
+  CloseOrCancelTradeLine(panelkit::kGold, id, 4);
+  ASSERT_TRUE(t.RunUntil([&] { return roadkit::BrokerOrders(Broker()).empty() && panel->FindPendingRow(id) == 0; }));
+  EXPECT_EQ(TradeRequestSequence, before + 1);
+  EXPECT_EQ(roadkit::Received(Broker(), wire::CMD_ORDER_CANCEL, before + 1), 1u);
+  EXPECT_EQ(CTradeData::GetInstance()->CountRequests(), 0u);
+  NextOrderWorks();
+}
+
+}  // namespace e2e
