@@ -10,6 +10,7 @@
 #include "marketdata/State.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/bars/TitlBar.h"
+#include "platform/win/qt/UiProbe.h"
 
 namespace {
 constexpr UINT kTopLogoWndId = 1;
@@ -54,7 +55,9 @@ CTopLogoWnd::CTopLogoWnd() {
   m_fontAccount.CreateFont(13, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, 136, 0, 0, PROOF_QUALITY, FF_SWISS, u"宋体");
 }
 
-CTopLogoWnd::~CTopLogoWnd() = default;
+CTopLogoWnd::~CTopLogoWnd() {
+  if (m_hWnd) CUiProbe::SetSpotSource(m_hWnd, nullptr);
+}
 
 CWnd* CTopLogoWnd::Frame() const {
   CWnd* bar = GetParent();
@@ -94,6 +97,14 @@ BOOL CTopLogoWnd::Create(CWnd* parent) {
   m_btnAccount.m_clrBackground = m_btnAccount.m_clrPressedBackground = kTopLogoAccountBack;
   UpdateAccountText();
   ModifyStyle(0, WS_CLIPCHILDREN);
+  // The frame's state as the caption buttons see it, for a driver outside the program.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    CWnd* frame = Frame();
+    const bool zoomed = frame && frame->m_hWnd && frame->IsZoomed();
+    const bool iconic = frame && frame->m_hWnd && frame->IsIconic();
+    return std::vector<UiProbeSpot>{
+        {"toplogo-frame", RECT{}, iconic ? CString(u"iconic") : zoomed ? CString(u"zoomed") : CString(u"normal")}};
+  });
   return TRUE;
 }
 
