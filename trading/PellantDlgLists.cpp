@@ -90,6 +90,7 @@ void CPellantDlg::OnLoginInfo(BYTE ret, const VRM2_USERLOGININFO* info) {
     WriteLog(1, u"logininfo : account=%u, token=", info->account.AccID);
     if (HasWindow(m_pDlgIndent.get())) m_pDlgIndent->ResetAccountSummary();
     shell.ClearStatusBarLoginTexts();
+    shell.UpdateAccountLabel();
     if (m_bAccountSwitch) {
       shell.ApplySwitchedUserSettings();
       m_nAutoReconnect = 0;

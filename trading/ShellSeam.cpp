@@ -60,6 +60,7 @@ class UnboundTradeShellServices final : public TradeShellServices {
     return false;
   }
   void ClearStatusBarLoginTexts() override { ShellSeamRefuse("ClearStatusBarLoginTexts"); }
+  void UpdateAccountLabel() override { ShellSeamRefuse("UpdateAccountLabel"); }
   void ApplySwitchedUserSettings() override { ShellSeamRefuse("ApplySwitchedUserSettings"); }
   void RefreshFrameAppearance() override { ShellSeamRefuse("RefreshFrameAppearance"); }
   void ApplyDefaultSettings() override { ShellSeamRefuse("ApplyDefaultSettings"); }

@@ -54,6 +54,8 @@ class TradeShellServices {
   virtual bool HasMainFrame() = 0;
   // The status bar clears the two texts a new login makes stale (when it exists).
   virtual void ClearStatusBarLoginTexts() = 0;
+  // The title bar's account label shows the environment of the new login (when it exists).
+  virtual void UpdateAccountLabel() = 0;
   // After an account switch: the user's appearance (chart mode, theme, up/down colours) applied,
   // the dark-theme flags set, the frame's chart layout rebuilt when it is visible and its trade
   // flag set, the notice flag, the configuration and the hot keys reloaded.

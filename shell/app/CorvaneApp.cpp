@@ -207,6 +207,9 @@ AppTradeSide TradingControllerSide() {
   side.pickTradeServers = [controller] {
     if (CPellantDlg* c = controller()) c->LoadServerSelection();
   };
+  side.showIndentPanel = [controller] {
+    if (CPellantDlg* c = controller()) c->ShowIndentPanel();
+  };
   return side;
 }
 

@@ -105,6 +105,9 @@ struct AppTradeSide {
   std::function<void()> killControllerTimer;    // the controller's timer 203
   std::function<bool(HWND)> isMiniKeepOpenWindow;  // a trade window that stays open in mini mode
   std::function<void()> pickTradeServers;  // the controller re-reads and picks its trade servers
+  std::function<void()> showIndentPanel;   // the order and position panel brought back
+  std::function<void()> switchDemoToReal;  // the controller's switch of environment
+  std::function<void()> switchRealToDemo;
 };
 void SetAppTradeSide(const AppTradeSide& side);
 const AppTradeSide& GetAppTradeSide();

@@ -94,6 +94,11 @@ void CShellTradeServices::ClearStatusBarLoginTexts() {
   if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->GetSafeHwnd()) bar->ClearNotice();
 }
 
+void CShellTradeServices::UpdateAccountLabel() {
+  if (CMainFrame* frame = GetMainFrame(); frame && frame->GetTitleBar()->GetTopLogo().m_hWnd)
+    frame->GetTitleBar()->GetTopLogo().UpdateAccountText();
+}
+
 // The frame's appearance work (themes, chart layout, colours of the user) is not built yet: the
 // account switch keeps the appearance it had.
 void CShellTradeServices::ApplySwitchedUserSettings() {}

@@ -27,6 +27,7 @@ class CShellTradeServices : public TradeShellServices {
   bool IsLoginWindow(HWND wnd) override;
   bool HasMainFrame() override;
   void ClearStatusBarLoginTexts() override;
+  void UpdateAccountLabel() override;
   void ApplySwitchedUserSettings() override;
   void RefreshFrameAppearance() override;
   void ApplyDefaultSettings() override;

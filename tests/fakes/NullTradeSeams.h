@@ -224,6 +224,7 @@ class NullTradeShellServices : public TradeShellServices {
   bool IsLoginWindow(HWND) override { return false; }
   bool HasMainFrame() override { return false; }
   void ClearStatusBarLoginTexts() override {}
+  void UpdateAccountLabel() override {}
   void ApplySwitchedUserSettings() override {}
   void RefreshFrameAppearance() override {}
   void ApplyDefaultSettings() override {}

@@ -5,6 +5,7 @@
 
 #include "FrameTestKit.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "login/window/LoginSeams.h"
 #include "marketdata/TimeHelpers.h"
@@ -27,7 +28,7 @@ TradeMessage StatusBarSeamsGoldMessage() {
 
 }  // namespace
 
-TEST_F(FrameTest, TheTradingAndLoginCallsReachTheStatusBar) {
+TEST_F(FrameTest, TheTradingAndLoginCallsReachTheStatusBarAndTheAccountLabel) {
   TestFrame* frame = Start();
   ASSERT_NE(frame, nullptr);
   CZKStatusBar* bar = GetZKStatusBar();
@@ -59,6 +60,9 @@ TEST_F(FrameTest, TheTradingAndLoginCallsReachTheStatusBar) {
        [&] { return bar->GetTimeZoneCombo().GetCurSel() == 20 && GetTimeZoneHours() == 8; }},
       {"RefreshTimeZoneBox", [] { SetUserTimeZone(-5); }, [&] { GetLoginFrame().RefreshTimeZoneBox(); },
        [&] { return bar->GetTimeZoneCombo().GetCurSel() == 7 && GetTimeZoneHours() == -5; }},
+      // The title bar's account label follows the new login's environment.
+      {"UpdateAccountLabel", [] { CConfig::GetInstance()->SetDemo(1); }, [&] { shell.UpdateAccountLabel(); },
+       [&] { return frame->GetTitleBar()->GetTopLogo().GetAccountText() == LoadLangString(7163); }},
   };
   for (const auto& r : rows) {
     r.before();
@@ -66,6 +70,7 @@ TEST_F(FrameTest, TheTradingAndLoginCallsReachTheStatusBar) {
     EXPECT_TRUE(r.shows()) << r.call;
   }
   SetTimeZone(0);
+  CConfig::GetInstance()->SetDemo(0);
   CTextRes::GetInstance()->SetLangType(language);
   CConfig::GetInstance()->SetSymbolNameMode(0);
   CInterfaceSymbol::GetInstance()->Clear();
