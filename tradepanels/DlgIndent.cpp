@@ -10,6 +10,7 @@
 #include "controls/SkinGridHelpers.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
+#include "core/DataChangeKind.h"
 #include "core/EnvironmentFiles.h"
 #include "core/ImageHelpers.h"
 #include "core/LangPublic.h"
@@ -345,6 +346,11 @@ BOOL CDlgIndent::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
     case kMsgCancel: answer = OnCancelOrderMessage(wParam, lParam); break;
     case kMsgExpand: answer = OnToggleExpand(wParam, lParam); break;
     case kMsgAccountHide: answer = OnAccountHideButton(wParam, lParam); break;
+    case kMsgClose: answer = OnCloseSelectedPosition(wParam, lParam); break;
+    case kMsgBatch: answer = OnBatchCloseButton(wParam, lParam); break;
+    case kMsgCloseMode: answer = OnCloseModeButton(wParam, lParam); break;
+    case kMsgCloseOption: answer = OnCloseOptionButton(wParam, lParam); break;
+    case kDataChangeMessage: answer = OnDataChanged(wParam, lParam); break;
     case kMsgDeposit: answer = OnDepositButton(wParam, lParam); break;
     case WM_ERASEBKGND:
     case WM_HELP: answer = 1; break;

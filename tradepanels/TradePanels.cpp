@@ -2,6 +2,7 @@
 
 #include "core/UnboundSeam.h"
 
+#include "tradepanels/DlgAccount.h"
 #include "tradepanels/DlgIndent.h"
 #include "tradepanels/DlgIntrest.h"
 #include "trading/TradeHelperFunctions.h"
@@ -14,10 +15,7 @@ std::unique_ptr<IDlgWaiting> TradePanels::MakeBusyDialog() {
   ReportUnbuiltMember("TradePanels", "MakeBusyDialog");
   return nullptr;
 }
-std::unique_ptr<IDlgAccount> TradePanels::MakeAccountDialog() {
-  ReportUnbuiltMember("TradePanels", "MakeAccountDialog");
-  return nullptr;
-}
+std::unique_ptr<IDlgAccount> TradePanels::MakeAccountDialog() { return std::make_unique<CDlgAccount>(); }
 std::unique_ptr<IDlgTradeSetting> TradePanels::MakeTradeSettings() {
   ReportUnbuiltMember("TradePanels", "MakeTradeSettings");
   return nullptr;
@@ -35,9 +33,12 @@ void RegisterTradePanelWindows() {
   static TradePanels panels;
   CDlgIndent::RegisterTemplates();
   CDlgIntrest::RegisterTemplates();
+  CDlgAccount::RegisterTemplates();
   SetTradePanelWindows(&panels);
   SetTradeWindowKindTest(TradeWindowSlot::kOrderPanel,
                          [](const CWnd* object) { return dynamic_cast<const CDlgIndent*>(object) != nullptr; });
+  SetTradeWindowKindTest(TradeWindowSlot::kAccount,
+                         [](const CWnd* object) { return dynamic_cast<const CDlgAccount*>(object) != nullptr; });
   SetTradeWindowKindTest(TradeWindowSlot::kSwap,
                          [](const CWnd* object) { return dynamic_cast<const CDlgIntrest*>(object) != nullptr; });
 }
