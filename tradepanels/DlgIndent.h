@@ -57,8 +57,8 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   static constexpr UINT kMsgDeposit = 0x606;
   static constexpr UINT kMsgExpand = 0x608;
   // The positions grid's hint column: the pointer entered (0x856) or left (0x857) a data cell.
-  static constexpr UINT kMsgPositionsTipEnter = 0x856;
-  static constexpr UINT kMsgPositionsTipLeave = 0x857;
+  static constexpr UINT kMsgPositionsTipEnter = WM_GRID_HINT_ENTER;
+  static constexpr UINT kMsgPositionsTipLeave = WM_GRID_HINT_LEAVE;
   // The report page's template.
   static constexpr UINT kReportTemplate = 493;
   static constexpr int kPageCount = 5;
@@ -193,8 +193,6 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   // 0x401 from the configuration, the user's habits and the trade store: placement (133),
   // colour mode (181), a symbol changed (152), the account changed (174).
   LRESULT OnDataChanged(WPARAM wParam, LPARAM lParam);
-  // What runs the trade disclaimer (without its template check box) and answers IDOK to agree.
-  static void SetCloseModeDisclaimer(std::function<int()> run);
   // The close mode stored and saved; caption, option button and tip follow.
   void ShowCloseMode(int mode);
 

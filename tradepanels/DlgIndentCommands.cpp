@@ -1,9 +1,6 @@
 // The order and position panel's buttons and notices: close the selected position (0x5FF), the
 // batch close (0x600), the close-mode cycle behind the trade disclaimer (0x603), the close option
 // (0x604), the stores' data-change notices (0x401) and the positions tip's pre-translation.
-#include <functional>
-#include <utility>
-
 #include "controls/DialogToolTip.h"
 #include "controls/ShowMessageBox.h"
 #include "core/DataChangeKind.h"
@@ -19,16 +16,6 @@
 #include "trading/TradeHelperFunctions.h"
 #include "trading/TradeOrders.h"
 
-namespace indentcommands {
-
-std::function<int()>& CloseModeDisclaimer() {
-  static std::function<int()> run;
-  return run;
-}
-
-}  // namespace indentcommands
-
-void CDlgIndent::SetCloseModeDisclaimer(std::function<int()> run) { indentcommands::CloseModeDisclaimer() = std::move(run); }
 
 // ---------------------------------------------------------------- close and batch close
 
@@ -104,8 +91,7 @@ LRESULT CDlgIndent::OnCloseModeButton(WPARAM, LPARAM) {
     AdvanceCloseMode();
     return 0;
   }
-  const std::function<int()>& disclaimer = indentcommands::CloseModeDisclaimer();
-  if (disclaimer && disclaimer() == IDOK) AdvanceCloseMode();
+  if (RunTradeDisclaimer() == IDOK) AdvanceCloseMode();
   return 0;
 }
 
@@ -174,10 +160,12 @@ LRESULT CDlgIndent::OnDataChanged(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CDlgIndent::PreTranslateMessage(MSG* msg) {
-  if (msg->message == kMsgPositionsTipEnter || msg->message == kMsgPositionsTipLeave) {
-    const WPARAM shown =
-        msg->message == kMsgPositionsTipEnter && indent::Store().GetTradeSettings().CloseMode != 0 ? 1 : 0;
-    if (CToolTipCtrl* tip = FindDialogToolTip(m_hWnd)) tip->SendMessage(kDataChangeMessage, shown, 0);
+  // The positions grid's hint column: its tip ("quick close") is active only while a click on the
+  // close price closes without asking; another grid's hint cells leave it alone.
+  const bool tipMessage = msg->message == kMsgPositionsTipEnter || msg->message == kMsgPositionsTipLeave;
+  if (tipMessage && msg->wParam == kPositionsGrid) {
+    const bool active = msg->message == kMsgPositionsTipEnter && indent::Store().GetTradeSettings().CloseMode != 0;
+    if (CToolTipCtrl* tip = FindDialogToolTip(m_hWnd)) tip->Activate(active ? TRUE : FALSE);
   }
   return CDialog::PreTranslateMessage(msg);
 }

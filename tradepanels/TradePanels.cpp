@@ -5,6 +5,7 @@
 #include "tradepanels/DlgAccount.h"
 #include "tradepanels/DlgIndent.h"
 #include "tradepanels/DlgIntrest.h"
+#include "tradepanels/DlgTradeMZSM.h"
 #include "trading/TradeHelperFunctions.h"
 
 std::unique_ptr<IDlgIndent> TradePanels::MakeOrderPanel() { return std::make_unique<CDlgIndent>(); }
@@ -34,6 +35,8 @@ void RegisterTradePanelWindows() {
   CDlgIndent::RegisterTemplates();
   CDlgIntrest::RegisterTemplates();
   CDlgAccount::RegisterTemplates();
+  CDlgTradeMZSM::RegisterTemplates();
+  SetTradeDisclaimerRunner(&RunTradeDisclaimerDialog);
   SetTradePanelWindows(&panels);
   SetTradeWindowKindTest(TradeWindowSlot::kOrderPanel,
                          [](const CWnd* object) { return dynamic_cast<const CDlgIndent*>(object) != nullptr; });
