@@ -113,7 +113,10 @@ CDlgIndent::~CDlgIndent() {
   if (m_hWnd) DestroyWindow();
 }
 
-void CDlgIndent::RegisterTemplates() { RegisterDialogTemplate(kTemplateId, &PanelTemplate); }
+void CDlgIndent::RegisterTemplates() {
+  RegisterDialogTemplate(kTemplateId, &PanelTemplate);
+  CDlgIndentTop::RegisterTemplates();
+}
 
 BOOL CDlgIndent::CreateTradeWindow(UINT templateId, HWND parent) {
   RegisterTemplates();
@@ -214,8 +217,8 @@ BOOL CDlgIndent::OnInitDialog() {
   m_strTabCaptions[2] = BuildDealsTabCaption();
   m_strTabCaptions[3] = BuildProfitTabCaption();
   m_strTabCaptions[4] = LoadTextRes(kTextMessagesTab);
-  m_pTitle = std::make_unique<CWnd>();
-  m_pTitle->CreateEx(0, nullptr, u"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 30, m_hWnd, 0);
+  m_pTitle = std::make_unique<CDlgIndentTop>(this);
+  if (!m_pTitle->Create(CDlgIndentTop::kTemplateId, this)) m_pTitle.reset();
   CTradeData::GetInstance()->AddNotifyWnd(m_hWnd);
   m_nAccountHide = GetUserSettingInt(u"IndentInfo", u"AccountHide", 0) != 0 ? 1 : 0;
   CUserUsageHabit::GetInstance()->m_nAccountHide = m_nAccountHide;

@@ -18,6 +18,7 @@
 #include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/Font.h"
 #include "platform/win/qt/GdiPlus.h"
+#include "tradepanels/DlgIndentTop.h"
 #include "tradepanels/IndentLayout.h"
 #include "tradepanels/IndentPanelPlaceholders.h"
 #include "trading/TradePanelSeam.h"
@@ -348,7 +349,9 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   BYTE m_byCloseOption = 1;
   int m_bExpanded = 0;
   int m_nCurPage = 0;
-  std::unique_ptr<CWnd> m_pTitle;  // the title strip, shown only while docked
+  std::unique_ptr<CDlgIndentTop> m_pTitle;  // the title strip, shown only while docked
+  // Folded to its title (the pane manager keeps a copy for the placement it asks for).
+  int m_nCollapsed = 0;
   // The account line: the eight values (account, balance, equity, stop-out, margin, free margin,
   // floating profit, margin level), their rectangles, the two colours of equity and profit.
   CString m_strAccount[IndentLayout::kAccountRows];

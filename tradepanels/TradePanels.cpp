@@ -42,6 +42,8 @@ void RegisterTradePanelWindows() {
                          [](const CWnd* object) { return dynamic_cast<const CDlgIndent*>(object) != nullptr; });
   SetTradeWindowKindTest(TradeWindowSlot::kAccount,
                          [](const CWnd* object) { return dynamic_cast<const CDlgAccount*>(object) != nullptr; });
+  SetTradeWindowKindTest(TradeWindowSlot::kPanelTop,
+                         [](const CWnd* object) { return dynamic_cast<const CDlgIndentTop*>(object) != nullptr; });
   SetTradeWindowKindTest(TradeWindowSlot::kSwap,
                          [](const CWnd* object) { return dynamic_cast<const CDlgIntrest*>(object) != nullptr; });
 }

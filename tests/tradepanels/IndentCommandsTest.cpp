@@ -6,6 +6,7 @@
 
 #include "IndentPanelKit.h"
 #include "controls/DialogToolTip.h"
+#include "support/WndTestKit.h"
 #include "core/DataChangeKind.h"
 #include "trading/TradeHelperFunctions.h"
 #include "controls/grid/GridNotify.h"
@@ -330,4 +331,29 @@ TEST_F(IndentButtonsTest, TheQuickCloseTipIsActiveOverTheClosePriceOnlyWhenClosi
     p.PreTranslateMessage(&msg);
     EXPECT_EQ(tip->IsActive(), c.active) << c.closeMode << " " << std::hex << c.message;
   }
+}
+
+TEST_F(IndentButtonsTest, RealInputDoubleClickOnARowAndClickOnTheCloseModeButton) {
+  CDlgIndent& p = Open();
+  p.SetWindowPos(nullptr, 0, 0, 1300, 300, SWP_NOMOVE | SWP_NOZORDER);
+  MakeController();
+  AddBuy(p);
+  p.ShowPositionsPage();
+  p.LayoutControls();
+  PumpMessages();
+  CRect cell;
+  ASSERT_TRUE(p.m_gridPositions.GetCellRect(1, 0, &cell));
+  journal.clear();
+  input::DoubleClick(p.m_gridPositions.m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
+  PumpMessages();
+  EXPECT_EQ(DialogCalls(), (Journal{"open position 5 1 close", "popup close"}));
+
+  SetCloseMode(1);
+  CRect button;
+  p.m_btnCloseMode.GetClientRect(&button);
+  input::Click(p.m_btnCloseMode.m_hWnd, button.CenterPoint().x, button.CenterPoint().y);
+  PumpMessages();
+  EXPECT_EQ(Store().GetTradeSettings().CloseMode, 0);
+  EXPECT_EQ(CloseModeButtonText(p), T(63505));
+  EXPECT_EQ(g_commandsDisclaimerRuns, 0);
 }
