@@ -209,6 +209,25 @@ void CGridCtrl2::AutoSizeColumns(int style, int padding) {
   ResetScrollBars();
 }
 
+void CGridCtrl2::GrowColumnsToFit(int row, int padding) {
+  if (row < 0 || row >= GetRowCount()) return;
+  // The grid's own auto-size adds 5 pixels to the widest extent; AutoSizeColumns adds `padding`.
+  constexpr int kGridCtrl2AutoSizeSlack = 5;
+  CClientDC dc(nullptr);
+  bool grown = false;
+  for (int col = 0; col < GetColumnCount(); ++col) {
+    const int width = GetColumnWidth(col);
+    const CGridCellBase* cell = GetCell(row, col);
+    if (width <= 0 || !cell) continue;
+    const int need = int(cell->GetCellExtent(&dc).cx) + kGridCtrl2AutoSizeSlack + padding;
+    if (need > width) {
+      SetColumnWidth(col, need);
+      grown = true;
+    }
+  }
+  if (grown) ResetScrollBars();
+}
+
 void CGridCtrl2::FinishCellEdit(int row, int col, const WCHAR* text) {
   CGridCtrl::FinishCellEdit(row, col, text);
   CWnd* parent = GetParent();

@@ -92,6 +92,9 @@ class CGridCtrl2 : public CGridCtrl {
   // own), plus `padding` pixels.
   void AutoSizeColumns(int style, int padding);
   using CGridCtrl::AutoSizeColumns;
+  // Widens only the columns whose cell in `row` no longer fits (to the width AutoSizeColumns would
+  // give that cell); never narrows. The cheap form for a row rewritten many times a second.
+  void GrowColumnsToFit(int row, int padding);
 
   void FinishCellEdit(int row, int col, const WCHAR* text) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

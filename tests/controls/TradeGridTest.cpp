@@ -165,6 +165,19 @@ TEST_F(TradeGridTest, MouseNoticesCarryTheirCell) {
   }
 }
 
+TEST_F(TradeGridTest, ARewrittenRowOnlyWidensTheColumnsItOutgrew) {
+  grid.AutoSizeColumns(0, 20);
+  const int before[2] = {grid.GetColumnWidth(0), grid.GetColumnWidth(1)};
+  grid.SetItemText(2, 1, u"a much longer cell text than any other");
+  grid.SetItemText(2, 0, u"X");  // narrower than its column: no change
+  grid.GrowColumnsToFit(2, 20);
+  EXPECT_EQ(grid.GetColumnWidth(0), before[0]) << "never narrows";
+  const int grown = grid.GetColumnWidth(1);
+  EXPECT_GT(grown, before[1]);
+  grid.AutoSizeColumns(0, 20);
+  EXPECT_EQ(grid.GetColumnWidth(1), grown) << "the width a full auto-size gives the cell";
+}
+
 TEST_F(TradeGridTest, ThePointerEnteringAndLeavingAHintCellIsPostedToTheParent) {
   std::vector<std::pair<UINT, WPARAM>> hints;
   parent.handler = [&](UINT msg, WPARAM wParam, LPARAM, LRESULT*) {
