@@ -490,7 +490,8 @@ void CPellantDlg::StopSession(int c) {
       KillTimer(trademsg::kTimerKeepAlive0 + UINT_PTR(c));
       m_nSessionState[c] = sessionstate::kIdle;
       if (c == 0) LogOut();
-      // The connection drops frames not yet written when it closes: let the logout go out.
+      // The pause the broker expects between the logout and the close; Disconnect itself waits
+      // (bounded) until the socket has taken the queued logout, so it is not lost under load.
       Sleep(20);
       if (m_pSession) m_pSession->Disconnect(c);
       break;

@@ -1,6 +1,8 @@
 #include "platform/netmoor/ZkConSession.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/netmoor/AckCmds.h"
 #include "platform/netmoor/AnswerDecoder.h"
@@ -62,14 +64,28 @@ void CZkConSession::Connect(int session, const CString& host, WORD port, int pro
   connections_[session]->Connect(host.ToUtf8(), port, std::chrono::milliseconds(connectTimeoutMs_.load()));
 }
 
+// A request sent just before closing (the logout above all) is only queued: closing at once
+// would throw it away and the broker would never hear of it. Give the socket a short, bounded
+// time to take what is queued; a peer that does not read cannot hold the close up for long.
+void CZkConSession::FlushQueued(int session) {
+  auto& connection = connections_[session];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseFlushMs);
+  while (connection->QueuedBytes() > 0 && connection->IsConnected() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 void CZkConSession::Disconnect(int session) {
   if (!ValidSession(session, u"Disconnect") || InCallback(u"Disconnect")) return;
+  FlushQueued(session);
   connections_[session]->Close();
   SetLoggedIn(session, false);
 }
 
 void CZkConSession::Close() {
   if (InCallback(u"Close")) return;
+  for (int s = 0; s < kSessionCount; ++s) FlushQueued(s);
   for (int s = 0; s < kSessionCount; ++s) connections_[s]->Close();
   io_.Stop();
   for (int s = 0; s < kSessionCount; ++s) SetLoggedIn(s, false);

@@ -43,6 +43,8 @@ class CZkConSession {
  public:
   static constexpr int kSessionCount = 2;
   static constexpr DWORD kDefaultConnectTimeoutMs = 10000;
+  // How long Disconnect and Close wait for the socket to take requests still queued.
+  static constexpr int kCloseFlushMs = 300;
 
   // A new session object reporting to `handler` (kept, not owned). Never null. The caller deletes
   // it, after Close or not (the destructor closes).
@@ -64,8 +66,9 @@ class CZkConSession {
   // supported yet and report slot 1 without connecting.
   void Connect(int session, const CString& host, WORD port, int proxyKind, const CString& proxyAddress,
                WORD proxyPort, const CString& proxyUser, const CString& proxyPassword);
-  // Ends the session's connection. No callback of it arrives after the return; waits for one in
-  // progress. Refused (logged) from inside a callback.
+  // Ends the session's connection after the socket has taken what is queued (at most
+  // kCloseFlushMs). No callback of it arrives after the return; waits for one in progress.
+  // Refused (logged) from inside a callback.
   void Disconnect(int session);
   // Ends both connections and the I/O thread. Nothing arrives after the return; Connect may follow.
   // Refused (logged) from inside a callback.
@@ -111,6 +114,7 @@ class CZkConSession {
 
   bool ValidSession(int session, const char16_t* operation) const;
   bool InCallback(const char16_t* operation) const;
+  void FlushQueued(int session);
   template <class T>
   void Send(int session, WORD cmd, DWORD seq, const T& payload);
   void SendBytes(int session, WORD cmd, DWORD seq, const std::vector<std::uint8_t>& payload);

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -34,10 +36,24 @@ void WorkerEnded() {
   // (the queue, like the count, lives until the process ends).
   CMessageQueue::Instance().Wake();
 }
+
+// Workers are detached, so the process can reach its exit while one still runs: then the
+// libraries it uses (the TLS library's clean-up above all) are torn down under it and it
+// crashes the exit. The exit waits a bounded time for them instead.
+constexpr DWORD kWinThreadExitWaitMs = 5000;
+
+void WinThreadWaitAtExit() {
+  // The log may already be torn down here: standard error it is.
+  if (!vthread::WaitForWorkers(kWinThreadExitWaitMs)) {
+    std::fprintf(stderr, "exit: %d worker thread(s) still running\n", vthread::RunningWorkers());
+  }
+}
 }  // namespace
 
 CWinThread* AfxBeginThread(AFX_THREADPROC fn, LPVOID param) {
   if (!fn) return nullptr;
+  static std::once_flag exitWaitRegistered;
+  std::call_once(exitWaitRegistered, [] { std::atexit(WinThreadWaitAtExit); });
   auto* thread = new CWinThread;
   {
     std::lock_guard lock(State().mutex);

@@ -197,7 +197,7 @@ TEST_F(BehaviorStatsTest, NothingIsSentWithoutACollectorOrADeviceId) {
 }
 
 TEST_F(BehaviorStatsTest, ARefusedConnectionIsLogged) {
-  WriteClientFile("http://127.0.0.1:" + std::to_string(rawtcp::FreePort()) + "/collect", "");
+  WriteClientFile("http://127.0.0.1:" + std::to_string(rawtcp::RefusedPort()) + "/collect", "");
   Reset();
   CBehaviorStats::GetInstance()->TrackEvent(statsevent::kMain, statsevent::kStart, "1", "");
   ASSERT_TRUE(vthread::WaitForWorkers(20000));

@@ -122,7 +122,7 @@ TEST_F(HttpClientTest, FailuresReturnLibcurlsCodeAndLeaveTheOutputsAlone) {
     std::string url;
     int code;
   } cases[] = {
-      {"refused", "http://127.0.0.1:" + std::to_string(rawtcp::FreePort()) + "/", 7},          // CURLE_COULDNT_CONNECT
+      {"refused", "http://127.0.0.1:" + std::to_string(rawtcp::RefusedPort()) + "/", 7},          // CURLE_COULDNT_CONNECT
       {"never answers", "http://127.0.0.1:" + std::to_string(silentPort) + "/", 28},           // CURLE_OPERATION_TIMEDOUT
       {"not http", "file:///etc/hostname", 1},                                                 // CURLE_UNSUPPORTED_PROTOCOL
   };

@@ -135,7 +135,7 @@ TEST_F(HttpDownloadTaskTest, PostWritesTheReplyUpToItsFirstZeroByteAndNothingAft
     home.Write("out/file.bin", "old");
     HttpTestServer server(
         [](const HttpTestServer::Request&, int) { return HttpTestServer::Reply(200, std::string("abc\0def", 7)); });
-    const std::string url = c.refused ? "http://127.0.0.1:" + std::to_string(rawtcp::FreePort()) + "/" : server.Url("/p");
+    const std::string url = c.refused ? "http://127.0.0.1:" + std::to_string(rawtcp::RefusedPort()) + "/" : server.Url("/p");
     CHttpDownloadTask task;
     task.StartPost(CString::FromUtf8(url), File(), window.hwnd, 1, kTag);
     const auto got = Finished();

@@ -25,7 +25,7 @@ TEST(KDataConnect, EachLibraryReportsItsServerTypeAndKindOnConnectAndOnARefusedC
     ASSERT_TRUE(callback.WaitFor(Connected(c.role)));
     c.library->InformExit();
 
-    EXPECT_EQ(Bind(c.library, &callback, rawtcp::FreePort()), 1);
+    EXPECT_EQ(Bind(c.library, &callback, rawtcp::RefusedPort()), 1);
     ASSERT_TRUE(callback.WaitFor(Failed(c.role)));
     c.library->InformExit();
     EXPECT_EQ(callback.Only("state"), (std::vector<std::string>{Connected(c.role), Failed(c.role)}));

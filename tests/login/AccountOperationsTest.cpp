@@ -76,7 +76,7 @@ TEST_F(AccountOperationsTest, BindRepliesAreReadIntoTheLastBind) {
 
 TEST_F(AccountOperationsTest, ABindWhoseTransferFailsSaysSo) {
   home.Write("public.pem", kBuiltInPublicKey);
-  PointAt("http://127.0.0.1:" + std::to_string(rawtcp::FreePort()));
+  PointAt("http://127.0.0.1:" + std::to_string(rawtcp::RefusedPort()));
   L()->ParseBindCustomerReply(R"({"code":"SUCCESS","result":{"ok":true,"result":{"customerNumber":61000001}}})");
   RecordingWindow window;
   L()->realBindPending = 0;
@@ -261,7 +261,7 @@ TEST_F(AccountOperationsTest, DownloadsPostTheQueryAndReportTheReply) {
       {"with query", server.Url("/cfg/loginApi?apiUser=&param=A%2B"), "/cfg/loginApi", "apiUser=&param=A%2B",
        server.Url("/cfg"), 200, "got:apiUser=&param=A%2B"},
       {"without query", server.Url("/cfg/plain"), "/cfg/plain", "", server.Url("/cfg"), 200, "got:"},
-      {"refused", "http://127.0.0.1:" + std::to_string(rawtcp::FreePort()) + "/x?a=1", "", "", "", 1, ""},
+      {"refused", "http://127.0.0.1:" + std::to_string(rawtcp::RefusedPort()) + "/x?a=1", "", "", "", 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -103,7 +103,7 @@ TEST_F(DemoServiceTest, AMissingKeyFileSendsNothing) {
 }
 
 TEST_F(DemoServiceTest, AClosedPortReportsTheTransferFailure) {
-  SetClientKey("CenterUrl", "http://127.0.0.1:" + std::to_string(rawtcp::FreePort()));
+  SetClientKey("CenterUrl", "http://127.0.0.1:" + std::to_string(rawtcp::RefusedPort()));
   std::string reply = "kept";
   int length = 4;
   const int result = Logic::GetInstance()->postrecenterurlparam(CString::FromUtf8(kEchoParam), reply, length);

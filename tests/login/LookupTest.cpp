@@ -267,7 +267,7 @@ TEST_F(LookupTest, LoginLookupStatusesAndTheirRecords) {
 
 TEST_F(LookupTest, AFailedTransferReportsItselfAsStatus2048) {
   home.Write("public.pem", kBuiltInPublicKey);
-  home.Write("config/zkclt.ini", "[PhoneAccount]\nCenterUrl=http://127.0.0.1:" + std::to_string(rawtcp::FreePort()) + "\n");
+  home.Write("config/zkclt.ini", "[PhoneAccount]\nCenterUrl=http://127.0.0.1:" + std::to_string(rawtcp::RefusedPort()) + "\n");
   L()->parsephoneaccountjson(Fixture("lookup-result-error.json"));  // an earlier lookup's error
   RecordingWindow window;
   EXPECT_EQ(L()->getcustomerbymobile(Query(0, window.hwnd)), 7);

@@ -46,7 +46,7 @@ TEST_F(ZkConSessionTest, ConnectReportsSlot0ForEachSessionAndTheStoreGetsTheAddr
 
 TEST_F(ZkConSessionTest, ARefusedPortReportsSlot1) {
   Start();
-  ConnectTo(session->session, 0, rawtcp::FreePort());
+  ConnectTo(session->session, 0, rawtcp::RefusedPort());
   ASSERT_TRUE(recorder.WaitFor("slot1 s0"));
   EXPECT_EQ(recorder.Count("slot0 s0"), 0);
 }

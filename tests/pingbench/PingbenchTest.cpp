@@ -30,7 +30,7 @@ class PingbenchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.Start("127.0.0.1", 0));
-    closed = rawtcp::FreePort();
+    closed = rawtcp::RefusedPort();
     const std::string open = std::to_string(server.MarketPort()), shut = std::to_string(closed);
     // Market servers by environment; trade servers of both environments and of account 80001.
     home.Write("config/demo/candlefetch.ini",

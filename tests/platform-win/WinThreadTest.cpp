@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/win/LogSink.h"
@@ -59,6 +63,35 @@ TEST_F(WinThreadTest, AnEscapingExceptionIsLoggedAndTheProcessGoesOn) {
   AfxBeginThread(Count, &ran);
   ASSERT_TRUE(vthread::WaitForWorkers(20000));
   EXPECT_EQ(ran, 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<bool> g_exitWorkerReleased{false};
+
+// A worker still running when the process exits (a request thread the user left behind): the
+// exit must wait for it before the libraries it uses are torn down. Run in a fresh process so
+// that the clean-up below is registered before the first worker, as a library's would be.
+TEST(WinThreadExitTest, TheExitWaitsForAWorkerStillRunning) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit([] { std::fprintf(stderr, "teardown\n"); });
+        AfxBeginThread(
+            [](LPVOID) -> UINT {
+              while (!g_exitWorkerReleased) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              std::fprintf(stderr, "the worker returned\n");
+              return 0;
+            },
+            nullptr);
+        // Released only once the exit has begun.
+        std::atexit([] { g_exitWorkerReleased = true; });
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "the worker returned.*teardown");
 }
 
 }  // namespace

@@ -37,6 +37,21 @@ inline std::uint16_t FreePort() {
   return port;
 }
 
+// A port on 127.0.0.1 that refuses every connect for the rest of the process: bound without
+// listening and never released, so no other program (tests run side by side) can start listening
+// on it, as one could on a port that FreePort released.
+inline std::uint16_t RefusedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  socklen_t len = sizeof(addr);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  return ntohs(addr.sin_port);  // fd stays open on purpose
+}
+
 // Accepts one connection and writes `bytes` to it; keeps it open until destroyed.
 class BytesServer {
  public:

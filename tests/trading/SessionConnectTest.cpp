@@ -354,10 +354,17 @@ TEST_F(SessionConnectTest, AMessageSessionClosedWhileItWaitsForItsTokenWaitsQuie
   parked.messageLoginText.Empty();
   C().ConnectMessageServer();
   ASSERT_TRUE(WaitState(1, sessionstate::kConnected));
-  // The broker closes a connection that has not logged in within its time-out.
-  clock.Advance(60);
-  broker->Tick();
-  ASSERT_TRUE(WaitState(1, sessionstate::kIdle));
+  // The broker closes a connection that has not logged in within its time-out. Its clock for
+  // that starts at its accept, which can come after the terminal already counts the session as
+  // connected (and the abandoned start-up connection can be accepted first): advance until the
+  // broker has closed this one.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        clock.Advance(60);
+        broker->Tick();
+        return C().m_nSessionState[1] == sessionstate::kIdle;
+      },
+      10000));
   PumpMessages();
   for (int tick = 0; tick < 40; ++tick) {
     vclock::Advance(1000);

@@ -77,7 +77,7 @@ class SessionTest : public ControllerTest {
     home.Write("config/zksvrdemo.ini", ini);
   }
   // A port on 127.0.0.1 nothing listens on.
-  static int ClosedPort() { return rawtcp::FreePort(); }
+  static int ClosedPort() { return rawtcp::RefusedPort(); }
   CPellantDlg& C() { return *g_pPellantDlg; }
   // A copy of what the broker received so far.
   std::deque<demo::JournalEntry> Journal() {

@@ -89,7 +89,7 @@ Scene BehindProxy(HttpTestServer* proxy) {
   Scene s;
   s.proxy.reset(proxy);
   s.proxyEnv = std::make_unique<ProxyEnvironment>(proxy->Url());
-  s.url = "http://127.0.0.1:" + std::to_string(rawtcp::FreePort()) + "/pkg/update.zip";  // only the proxy answers
+  s.url = "http://127.0.0.1:" + std::to_string(rawtcp::RefusedPort()) + "/pkg/update.zip";  // only the proxy answers
   return s;
 }
 
@@ -158,7 +158,7 @@ TEST_F(PackageDownloaderTest, DownloadsEndWithTheFileOrTheirErrorCode) {
       {"refused",
        [] {
          Scene s;
-         s.url = "http://127.0.0.1:" + std::to_string(rawtcp::FreePort()) + "/";
+         s.url = "http://127.0.0.1:" + std::to_string(rawtcp::RefusedPort()) + "/";
          return s;
        },
        -1, 0, FALSE, 4, std::nullopt, {0, 0}},
@@ -269,7 +269,7 @@ TEST_F(PackageDownloaderTest, TheSizeQueryReadsTheLengthAndNeverTheBody) {
       {"refused",
        [] {
          Scene s;
-         s.url = "http://127.0.0.1:" + std::to_string(rawtcp::FreePort()) + "/";
+         s.url = "http://127.0.0.1:" + std::to_string(rawtcp::RefusedPort()) + "/";
          return s;
        },
        -1, 4},
