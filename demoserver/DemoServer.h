@@ -22,6 +22,7 @@
 #include "demoserver/CustomerService.h"
 #include "demoserver/LogUploadService.h"
 #include "demoserver/UpdateFileService.h"
+#include "demoserver/MessageQueryService.h"
 #include "demoserver/VersionService.h"
 #include "demoserver/HttpService.h"
 #include "demoserver/SwapReportService.h"
@@ -65,6 +66,8 @@ class DemoServer : private IBrokerOutput {
   // The update packages the announced version points at (SetFolder, the fault paths' pace).
   UpdateFileService& UpdateFiles() { return updateFiles_; }
   WebSignOnService& WebSignOn() { return webSignOn_; }
+  // The web message service (latest notices, notice details).
+  MessageQueryService& Messages() { return messages_; }
   // Ticks the broker every `period` on a thread of its own until Stop.
   void StartTicker(std::chrono::milliseconds period);
   // Stops listening, closes every connection and the ticker. Nothing reaches the broker after the
@@ -138,6 +141,7 @@ class DemoServer : private IBrokerOutput {
   CustomerService customers_{*this};  // it opens its accounts through the broker
   LogUploadService uploads_{http_};
   VersionService versions_{http_};
+  MessageQueryService messages_{http_};
   UpdateFileService updateFiles_{http_};
   std::string address_;
   WebSignOnService webSignOn_{*this};  // after the customers, whose ids it hands out

@@ -76,6 +76,18 @@ int MessageServer::PushStatusCode(int code) {
   return sent;
 }
 
+int MessageServer::PushNotice(const Notice& notice) {
+  std::vector<std::uint8_t> bytes;
+  if (!Encode(NoticePush{notice.kind, NoticeJson(notice)}, &bytes)) return 0;
+  int sent = 0;
+  for (const auto& [id, session] : sessions_) {
+    if (!session.account) continue;
+    out_.Send(id, CMD_MSG_NOTICE, kFramePush, 0, bytes);
+    ++sent;
+  }
+  return sent;
+}
+
 bool MessageServer::AddToken(DWORD login, const std::string& token) {
   DemoAccount* account = book_.FindAccount(login);
   if (!account || token.empty()) return false;

@@ -26,6 +26,8 @@ class MessageServer {
   // --- admin interface
   // Pushes a status code to every logged-in session; returns how many got it.
   int PushStatusCode(int code);
+  // Pushes one notice to every logged-in session; returns how many got it.
+  int PushNotice(const Notice& notice);
   static constexpr std::size_t kMaxMessageTokens = 8;  // per account, the newest kept
 
   // A further token the account may log in with (the login configuration's, once it exists).

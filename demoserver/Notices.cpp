@@ -33,6 +33,8 @@ std::vector<Notice> DefaultNotices(std::int64_t now) {
       {2, 1004, "en", "Trading hours",
        "Metals and forex trade around the clock; index CFDs trade on weekdays only and close on Christmas Day.", stamp,
        "", 2, 3},
+      {1, 1005, "zh_TW", "歡迎使用 VRM2 模擬交易", "本伺服器是執行在您電腦上的模擬經紀商，報價與成交僅供示範。", stamp, "", 1, 1},
+      {2, 1006, "zh_TW", "交易時間提示", "貴金屬與外匯全天候交易；指數差價合約僅在工作日交易，聖誕節休市。", stamp, "", 2, 3},
   };
 }
 

@@ -1,5 +1,5 @@
 // The notices the message server pushes to every session that logs in: a short list in simplified
-// Chinese and in English, each sent as the UTF-8 JSON document the terminal parses
+// Chinese, in English and in traditional Chinese, each sent as the UTF-8 JSON document the terminal parses
 // ({"data": {"dataid", "title", "description", "updatetime", "url", "lang", "type": {"column",
 // "subcolumn"}}}).
 #pragma once

@@ -189,6 +189,8 @@ void CPellantDlg::CreateTradeWindows() {
   CreateSlot(m_pDlgOdd, orders.MakeOrderDialog(), 1657, owner);
   CreateSlot(m_pDlgStopLose, orders.MakeStopLossDialog(), 466, owner);
   for (auto& page : m_pDlgReport) CreateSlot(page, web.MakeReportPage(), 493, owner);
+  // The latest-notice page and the message centre live as long as the controller.
+  if (!m_pNoticeDialogs) m_pNoticeDialogs = web.CreateNoticeDialogs(m_hWnd);
   CreateSlot(m_pDlgIndent, panels.MakeOrderPanel(), 1663, owner);
   m_pDlgTradeSetting = panels.MakeTradeSettings();  // created by its own command, not here
   CreateSlot(m_pDlgAccount, panels.MakeAccountDialog(), 1684, owner);

@@ -4,6 +4,7 @@
 
 #include "trading/JsonReply.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -38,9 +39,9 @@ CString MemberText(const Json::Value& object, const char* name) {
   return v.isString() ? Utf8ToCString(v.asCString()) : CString();
 }
 
-int MemberInt(const Json::Value& object, const char* name) {
+std::int64_t MemberInt(const Json::Value& object, const char* name) {
   const Json::Value& v = object[name];
-  return v.isInt() ? v.asInt() : 0;
+  return v.isInt64() ? v.asInt64() : 0;
 }
 
 int MemberAtoi(const Json::Value& object, const char* name) {
@@ -150,7 +151,7 @@ void CPellantDlg::OnNoticePushed(WPARAM kind, LPARAM lParam) {
   HWND popup = web.FindOpenPopup();
   if (!popup) popup = web.CreatePopup(nullptr);
   NoticeRecord notice = ParseNotice(buffer);
-  WriteLog(1, u"[notice] %d pushed: %s", notice.dataId, notice.title);
+  WriteLog(1, u"[notice] %lld pushed: %s", static_cast<long long>(notice.dataId), notice.title);
   if (notice.language != GetCurrentLanguage()) return;
   web.ShowNotice(popup, notice, PellantDlgCallbacksText(63390));
 }

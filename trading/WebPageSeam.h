@@ -4,6 +4,7 @@
 // The running program binds every member; fakes live in tests/fakes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "trading/TradeWindow.h"
@@ -42,7 +43,7 @@ class INoticeDialogs {
 
 // A notice the message server pushed (JSON "data").
 struct NoticeRecord {
-  int dataId = 0;
+  std::int64_t dataId = 0;  // message ids are 64-bit
   int column = 0;
   int subColumn = 0;
   int language = 0;  // 0 "zh_CN", 1 "zh_TW", 2 "en"

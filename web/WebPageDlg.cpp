@@ -5,105 +5,210 @@
 #include "trading/JsonReply.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/EnvironmentFiles.h"
+#include "core/VersionNotesPage.h"
 #include "core/Log.h"
 #include "core/XmlDocument.h"
+#include "platform/lexora/TextRes.h"
 #include "platform/win/Files.h"
+#include "platform/win/PrivateProfile.h"
+#include "platform/win/qt/DialogTemplate.h"
+#include "platform/win/qt/ShellOpen.h"
+#include "web/NoticeDialogs.h"
+#include "web/WebDlgResources.h"
 
 namespace {
+
+DialogTemplate WebPageDlgTemplate() {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  t.rect = {0, 0, 393, 212};
+  t.caption = u"最新公告";
+  t.fontFace = u"MS Shell Dlg";
+  t.fontPoints = 8;
+  return t;
+}
 
 constexpr const char16_t* kReplyFile = u"config/MsgVersion.txt";
 constexpr const char16_t* kNotesPage = u"updateInfo.html";
 constexpr char kWebPageDlgSuccessMarker[] = "{\"code\":\"success\"";
 
-// The page around the version (line 72) and the comment (line 74).
-constexpr const char16_t* kPageHead[] = {
-    u"<html xmlns:v=\"urn:schemas-microsoft-com:vml\"",
-    u"xmlns:o=\"urn:schemas-microsoft-com:office:office\"",
-    u"xmlns:w=\"urn:schemas-microsoft-com:office:word\"",
-    u"xmlns=\"http://www.w3.org/TR/REC-html40\">",
-    u"<head>",
-    u"<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">",
-    u"<meta name=ProgId content=Word.Document>",
-    u"<meta name=Generator content=\"Microsoft Word 11\">",
-    u"<meta name=Originator content=\"Microsoft Word 11\">",
-    u"<link rel=File-List href=\"readme_cn.files/filelist.xml\">",
-    u"<title>无标题文档</title>",
-    u"<style>",
-    u"<!--body",
-};
-// Lines 14-66, each after four tabs and a blank.
-constexpr const char16_t* kPageStyle[] = {
-    u"{SCROLLBAR-FACE-COLOR:#cfb35d;",
-    u"SCROLLBAR-HIGHLIGHT-COLOR:#cfb35d;",
-    u"SCROLLBAR-SHADOW-COLOR:#cfb35d;",
-    u"SCROLLBAR-3DLIGHT-COLOR:#e7cd7c;",
-    u"SCROLLBAR-ARROW-COLOR:black;",
-    u"SCROLLBAR-TRACK-COLOR:#e7cd7c;",
-    u"SCROLLBAR-DARKSHADOW-COLOR:#e7cd7c;",
-    u"SCROLLBAR-BASE-COLOR:#cfb35d;",
-    u"oncontextmenu:return false;",
-    u"onselectstart:return false;",
-    u"overflow:auto;}",
-    u"/* Font Definitions */",
-    u"@font-face",
-    u"{font-family:宋体;",
-    u"panose-1:2 1 6 0 3 1 1 1 1 1;",
-    u"mso-font-alt:SimSun;",
-    u"mso-font-charset:134;",
-    u"mso-generic-font-family:auto;",
-    u"mso-font-pitch:variable;",
-    u"mso-font-signature:3 135135232 16 0 262145 0;}",
-    u"@font-face",
-    u"{font-family:\"@宋体\";",
-    u"panose-1:2 1 6 0 3 1 1 1 1 1;",
-    u"mso-font-charset:134;",
-    u"mso-generic-font-family:auto;",
-    u"mso-font-pitch:variable;",
-    u"mso-font-signature:3 135135232 16 0 262145 0;}",
-    u"/* Style Definitions */",
-    u"p.MsoNormal, li.MsoNormal, div.MsoNormal",
-    u"{mso-style-parent:\"\";",
-    u"margin:0cm;",
-    u"margin-bottom:.0001pt;",
-    u"mso-pagination:widow-orphan;",
-    u"font-size:12.0pt;",
-    u"font-family:宋体;",
-    u"mso-bidi-font-family:宋体;",
-    u"color:windowtext;}",
-    u"p",
-    u"{margin:3.75pt;",
-    u"mso-pagination:widow-orphan;",
-    u"font-size:9.0pt;",
-    u"font-family:宋体;",
-    u"mso-bidi-font-family:宋体;",
-    u"color:#74581C;}",
-    u"@page Section1",
-    u"{size:595.3pt 841.10pt;",
-    u"margin:72.0pt 90.0pt 72.0pt 90.0pt;",
-    u"mso-header-margin:42.55pt;",
-    u"mso-footer-margin:49.6pt;",
-    u"mso-paper-source:0;}",
-    u"div.Section1",
-    u"{page:Section1;}",
-    u"-->",
-};
-constexpr const char16_t* kPageBodyStart[] = {
-    u"</style>",
-    u"</head>",
-    u"<body bgcolor=\"#FFF5D9\" lang=ZH-CN style='tab-interval:21.0pt'>",
-    u"<div class=Section1>",
-    u"<p>版本号：<span lang=EN-US>",
-};
-constexpr const char16_t* kPageTail[] = {u"</div>", u"</body>", u"</html>"};
+
 
 }  // namespace
 
-CWebPageDlg::CWebPageDlg() = default;
+CWebPageDlg::CWebPageDlg()
+    : CDHtmlDialog(kTemplateId, LoadHtmlResource(kLatestNoticePageResource), u"file://" + GetModuleFolder() + u"/") {
+  RegisterDialogTemplate(kTemplateId, &WebPageDlgTemplate);
+}
+
 CWebPageDlg::~CWebPageDlg() = default;
+
+BOOL CWebPageDlg::OnInitDialog() {
+  CDHtmlDialog::OnInitDialog();
+  if (IWebView* view = GetWebView()) view->SetSilent(true);
+  SetWindowPos(nullptr, 0, 0, 850, 550, SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+  SetWindowText(u"最新公告");
+  BindClick(u"ButtonOK", [this] { CDialog::OnOK(); });
+  BindClick(u"ButtonCancel", [this] { CDialog::OnCancel(); });
+  BindClick(u"zk_chk1", [this] { OnCheckSkipOldMsg(); });
+  LoadNoticeSettings();
+  return TRUE;
+}
+
+void CWebPageDlg::OnDocumentComplete(const CString&) {
+  Document().RunScript(u"document.body.style.overflow = 'auto';");
+}
+
+NoticeLinkAction NoticeLinkPolicy(const CString& url) {
+  if (url.Find(kWebCommandMarker) >= 0 || url.Find(kWebCloseMarker) >= 0) return NoticeLinkAction::kHide;
+  // Only an address that is itself a web address leaves the program; a local page that merely
+  // mentions one in its query stays.
+  if (!IsHttpAddress(url)) return NoticeLinkAction::kProceed;
+  return NoticeLinkAction::kOpenOutside;
+}
+
+BOOL CWebPageDlg::OnBeforeNavigate(const CString& url) {
+  switch (NoticeLinkPolicy(url)) {
+    case NoticeLinkAction::kHide:
+      ShowWindow(SW_HIDE);
+      return TRUE;
+    case NoticeLinkAction::kOpenOutside:
+      ShellExecuteW(nullptr, u"open", url, nullptr, nullptr, SW_SHOWNORMAL);
+      return TRUE;
+    case NoticeLinkAction::kProceed:
+    default:
+      return FALSE;
+  }
+}
+
+void CWebPageDlg::OnClose() {
+  HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+  if (!parent) parent = ::GetParent(m_hWnd);
+  if (parent) ::SetForegroundWindow(parent);
+  ShowWindow(SW_HIDE);
+}
+
+LRESULT CWebPageDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == DownloadFinished) OnDownloadDone(wParam, lParam);
+  if (msg == WM_CLOSE) {
+    OnClose();
+    return 0;
+  }
+  return CDHtmlDialog::WindowProc(msg, wParam, lParam);
+}
+
+void CWebPageDlg::Fetch(const CString& url, const CString& file, int id) {
+  if (!m_pTask) m_pTask = std::make_unique<CHttpDownloadTask>();
+  if (url.Left(7) != u"http://") m_pTask->StartPost(url, file, m_hWnd, 0, id);
+  else m_pTask->StartGet(url, file, m_hWnd, id);
+}
+
+CString CWebPageDlg::QueryLatestNotices() {
+  CWebPageDlg* page = GetLatestNoticePage();
+  if (!page) return CString();
+  page->UpdateSkipCheckBox();
+  page->ShowWindow(SW_HIDE);
+  // This page's own reply files: an old reply is never read as the new one.
+  DeleteFileW(MessageListReplyPath(page->m_hWnd).GetString());
+  DeleteFileW(MessageDetailReplyPath(page->m_hWnd).GetString());
+  CConfig* config = CConfig::GetInstance();
+  const CString sort = EncodeQueryValue(u"{\"createtime\":-1}");
+  const CString query = EncodeQueryValue(
+      FormatString(u"{\"companyId\":%s,\"type.column\":\"4\",\"lang\":\"%s\",\"channel.PLOQ\":\"1\"}",
+                   config->GetLoginCompanyId(), QueryLanguageCode()));
+  const CString url = FormatString(u"%s/queryMsg/query?_limit=10&_skip=0&_doc=%s&_sort=%s",
+                                   config->GetNewsRedirectUrl(), query, sort);
+  page->Fetch(url, MessageListReplyPath(page->m_hWnd), kListRequestId);
+  return CString();
+}
+
+void CWebPageDlg::OnDownloadDone(WPARAM wParam, LPARAM id) {
+  if (wParam == 0) return;
+  if (id == kListRequestId) {
+    const std::string text = ReadMessageReply(MessageListReplyPath(m_hWnd));
+    if (IsSuccessReply(text)) ParseNoticeList(text.c_str());
+    // The records of an earlier reply still count when this one failed.
+    if (m_nNoticeCount > 0) RequestNoticeDetail(m_records[0].dataid);
+    return;
+  }
+  if (id == kDetailRequestId || (id > 100 && id % 100 != 0)) {
+    const std::string text = ReadMessageReply(MessageDetailReplyPath(m_hWnd));
+    if (IsSuccessReply(text)) ShowNoticeDetail(text.c_str());
+  }
+}
+
+void CWebPageDlg::ParseNoticeList(const char* reply) {
+  Json::Value root;
+  const bool parsed = reply && ParseJsonReply(reply, reply + std::strlen(reply), &root) && root.isObject();
+  const Json::Value data = parsed ? root["data"] : Json::Value();
+  FreeMessageRecords(m_records);
+  m_nNoticeCount = 0;
+  const auto take = [this](const Json::Value& element) {
+    if (!element.isObject() || !JsonMemberTrue(element, "isvalid")) return;
+    MessageRecord r;
+    r.content = DupString(JsonMemberText(element, "content").c_str());
+    r.timeText = DupString(JsonMemberText(element, "updatetime").c_str());
+    r.url = DupString(JsonMemberText(element, "url").c_str());
+    r.title = DupString(JsonMemberText(element, "title").c_str());
+    r.dataid = JsonMemberInt64(element, "dataid");
+    r.column = 4;
+    m_records.push_back(std::move(r));
+  };
+  if (data.isArray()) {
+    for (const Json::Value& element : data) take(element);
+  } else if (data.isObject()) {
+    take(data);
+  }
+  m_nNoticeCount = int(m_records.size());
+}
+
+void CWebPageDlg::RequestNoticeDetail(std::int64_t dataid) {
+  CConfig* config = CConfig::GetInstance();
+  CString sid;
+  std::int64_t signOnTime = 0;
+  config->GetWebToken(sid, signOnTime);
+  const CString sort = EncodeQueryValue(u"{\"createtime\":-1}");
+  // The whole id: message ids are 64-bit.
+  const CString query = EncodeQueryValue(FormatString(u"{\"dataid\":%lld}", static_cast<long long>(dataid)));
+  const CString url = FormatString(u"%s/queryMsg/query?_sid=%s&_limit=1&_skip=0&_doc=%s&_sort=%s",
+                                   config->GetNewsRedirectUrl(), EncodeQueryValue(sid), query, sort);
+  Fetch(url, MessageDetailReplyPath(m_hWnd), kDetailRequestId);
+}
+
+void CWebPageDlg::LoadNoticeSettings() {
+  CConfig* config = CConfig::GetInstance();
+  m_strAccount = config->GetAccountName();
+  // A settings file that cannot be read gives the defaults.
+  const bool readable = FileExists(NoticeSettingsPath());
+  m_nSkipOldMsg = readable ? int(GetPrivateProfileIntW(m_strAccount, u"SkipOldMsg", 0, NoticeSettingsPath())) : 0;
+  UpdateSkipCheckBox();
+  m_strLastReadId = readable ? ReadLastReadIds(m_strAccount) : CString();
+}
+
+CString SkipCheckBoxHtml(int languageType, int skip) {
+  const CString box = skip ? u"<input type=\"checkbox\" class=\"vcen\" id=\"zk_chk1\" checked />"
+                           : u"<input type=\"checkbox\" class=\"vcen\" id=\"zk_chk1\" />";
+  return u"<div> " + box + (languageType == 0 ? u"没有新消息时不再提示" : u"沒有新消息時不再提示") + u"</div>";
+}
+
+void CWebPageDlg::UpdateSkipCheckBox() {
+  SetElementHtml(u"zk_text1", SkipCheckBoxHtml(CTextRes::GetInstance()->GetLangType(), m_nSkipOldMsg));
+}
+
+void CWebPageDlg::OnCheckSkipOldMsg() {
+  m_nSkipOldMsg = m_nSkipOldMsg == 0 ? 1 : 0;
+  WritePrivateProfileStringW(m_strAccount, u"SkipOldMsg", m_nSkipOldMsg ? u"1" : u"0", NoticeSettingsPath());
+}
+
+void CWebPageDlg::RefreshLanguage() {
+  SetWindowText(u"最新公告");
+  UpdateSkipCheckBox();
+}
 
 void CWebPageDlg::RequestVersionInfo(HWND receiver) {
   CConfig::GetInstance();
@@ -114,6 +219,7 @@ void CWebPageDlg::RequestVersionInfo(HWND receiver) {
   CString url;
   url.Format(u"%s/queryVersion?plat_type_key=ploq2&company_id=%s", base, company);
   const CString file = GetAppDirectory() + kReplyFile;
+  // The login window's copy asks from a worker of its own, on an object without a window.
   if (!m_pTask) m_pTask = std::make_unique<CHttpDownloadTask>();
   if (url.Left(7) != u"http://") m_pTask->StartPost(url, file, receiver, 0, kVersionRequestId);
   else m_pTask->StartGet(url, file, receiver, kVersionRequestId);
@@ -122,15 +228,8 @@ void CWebPageDlg::RequestVersionInfo(HWND receiver) {
 std::string WideToUtf8Buffer(const CString& text) { return text.ToUtf8(); }
 
 void WriteVersionNotesPage(const CString& path, const CString& version, const CString& comment) {
-  CString page;
-  const auto line = [&page](const CString& text) { page += text + u"\r\n"; };
-  for (const char16_t* l : kPageHead) line(l);
-  for (const char16_t* l : kPageStyle) line(CString(u"\t\t\t\t ") + l);
-  for (const char16_t* l : kPageBodyStart) line(l);
-  line(CXmlDocument::EscapeText(version, true) + u"</span></p>");
-  line(u"<p><span lang=EN-US>-------------------------------------------------</span></p>");
-  line(u"<p>" + comment + u"<o:p></o:p></span></p>");
-  for (const char16_t* l : kPageTail) line(l);
+  const CString page = BuildVersionNotesPage(CXmlDocument::EscapeText(version, true), comment,
+                                             [](int) { return CString(u"\t\t\t\t "); });
   if (!AtomicWriteFile(path, WideToUtf8Buffer(page))) WriteLog(1, u"version notes page not written: %s", path);
 }
 

@@ -1,7 +1,7 @@
-// WebPages: the web-page subsystem's answers to the trading controller. The report pages, the
-// notice pop-up and the notice dialogs are not built yet: the makers answer null (the controller's
-// slots stay empty), no pop-up is ever open, so closing or showing one finds none.
-// RegisterWebPageWindows registers one at start-up.
+// WebPages: the web-page subsystem's answers to the trading controller: the notice pop-up
+// (CNewPopDlg and its registry) and the notice dialogs' holder. The report pages are not built
+// yet: their maker answers null (the controller's slots stay empty). RegisterWebPageWindows
+// registers one at start-up.
 #pragma once
 
 #include "trading/WebPageSeam.h"
@@ -14,7 +14,8 @@ class WebPages : public WebPageWindows {
   void DestroyAllPopups() override;
   HWND FindOpenPopup() override;
   HWND CreatePopup(HWND parent) override;
-  // Without a pop-up the notice is logged, so a pushed notice is never dropped unseen.
+  // Without a pop-up the notice is logged, so a pushed notice is never dropped unseen. The title
+  // follows the notice's category; `title` is not used.
   void ShowNotice(HWND popup, const NoticeRecord& notice, const CString& title) override;
 };
 

@@ -353,13 +353,13 @@ TEST(Loopback, TheMessageServerTakesTheTradeTokenAndPushesTheNotices) {
   ASSERT_TRUE(c.handler.WaitFor("slot4 s1 36", 2));  // another account's token
   c.session->LoginMsgSvr(1, 1, login.token.c_str(), "80001", "1", "demo");
   ASSERT_TRUE(c.handler.WaitFor("slot4 s1 0"));
-  ASSERT_TRUE(c.handler.WaitFor("slot8 1", 2));
-  ASSERT_TRUE(c.handler.WaitFor("slot8 2", 2));
+  ASSERT_TRUE(c.handler.WaitFor("slot8 1", 3));
+  ASSERT_TRUE(c.handler.WaitFor("slot8 2", 3));
   c.session->Keepalive(1);
   EXPECT_TRUE(c.handler.WaitFor("slot5 s1"));
 
   const std::vector<std::string> notices = c.handler.waiter.Read([&] { return c.handler.notices; });
-  ASSERT_EQ(notices.size(), 4u);
+  ASSERT_EQ(notices.size(), 6u);
   std::vector<std::string> langs;
   for (const std::string& text : notices) {
     Json::Value root;
@@ -377,7 +377,7 @@ TEST(Loopback, TheMessageServerTakesTheTradeTokenAndPushesTheNotices) {
     EXPECT_GT(std::atoi(data["type"]["subcolumn"].asString().c_str()), 0);
     langs.push_back(data["lang"].asString());
   }
-  EXPECT_EQ(langs, (std::vector<std::string>{"zh_CN", "zh_CN", "en", "en"}));
+  EXPECT_EQ(langs, (std::vector<std::string>{"zh_CN", "zh_CN", "en", "en", "zh_TW", "zh_TW"}));
 }
 
 TEST(Loopback, ThePortOptionPutsTheMessageMarketAndHttpServersOnTheNextPorts) {

@@ -309,7 +309,11 @@ class FakeWebPages : public NullWebPageWindows {
     reports.push_back(page);
     return std::unique_ptr<IDlgReportHtml>(page);
   }
-  std::unique_ptr<INoticeDialogs> CreateNoticeDialogs(HWND) override { return std::make_unique<FakeNoticeDialogs>(j_); }
+  std::unique_ptr<INoticeDialogs> CreateNoticeDialogs(HWND) override {
+    ++noticeDialogsMade;
+    return std::make_unique<FakeNoticeDialogs>(j_);
+  }
+  int noticeDialogsMade = 0;
   void ClosePopup(HWND popup) override { closed.push_back(popup); }
   void DestroyAllPopups() override { j_->push_back("destroy popups"); }
   HWND FindOpenPopup() override { return popup.m_hWnd; }

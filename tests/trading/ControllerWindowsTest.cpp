@@ -59,6 +59,8 @@ TEST_F(ControllerTest, TradeWindowsAreMadeFromTheirTemplatesAndHidden) {
     EXPECT_EQ(rc.bottom - rc.top, 600);
   }
   EXPECT_EQ(c.m_pDlgTradeSetting, nullptr) << "the trade settings are not made by the controller";
+  EXPECT_EQ(web.noticeDialogsMade, 1) << "the notice dialogs' holder is made once, with the other windows";
+  EXPECT_NE(c.m_pNoticeDialogs, nullptr);
 
   ASSERT_TRUE(c.m_wndTrade.m_hWnd);
   EXPECT_EQ(c.m_wndTrade.GetDlgCtrlID(), 1361);

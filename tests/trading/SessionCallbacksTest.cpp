@@ -172,13 +172,16 @@ TEST_F(SessionCallbacksTest, PushedNotices) {
     int language;
     bool centreVisible;
     bool shown;
-    int column, subColumn, dataId, noticeLanguage;
+    int column, subColumn;
+    std::int64_t dataId;
+    int noticeLanguage;
   } rows[] = {
       {"kind 3", 3, zh, 0, false, false},
       {"centre visible", 1, zh, 0, true, false},
       {"zh_CN under 0", 1, zh, 0, false, true, 3, 12, 7, 0},
       {"en under 0", 2, R"({"data":{"lang":"en","title":"t"}})", 0, false, false},
       {"zh_TW under 1", 2, R"({"data":{"lang":"zh_TW","title":"t"}})", 1, false, true, 0, 0, 0, 1},
+      {"64-bit id", 1, R"({"data":{"dataid":4294967301,"lang":"zh_CN"}})", 0, false, true, 0, 0, 4294967301LL, 0},
       {"subcolumn only", 1, R"({"data":{"type":{"subcolumn":"12"}}})", 0, false, true, 0, 12, 0, 0},
       {"no data", 1, R"({"other":1})", 0, false, true, 0, 0, 0, 0},
       {"data not an object", 1, R"({"data":[1,2]})", 0, false, true, 0, 0, 0, 0},
