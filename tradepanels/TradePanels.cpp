@@ -6,16 +6,14 @@
 #include "tradepanels/DlgIndent.h"
 #include "tradepanels/DlgIntrest.h"
 #include "tradepanels/DlgTradeMZSM.h"
+#include "tradepanels/DlgWaiting.h"
 #include "trading/TradeHelperFunctions.h"
 
 std::unique_ptr<IDlgIndent> TradePanels::MakeOrderPanel() { return std::make_unique<CDlgIndent>(); }
 std::unique_ptr<IDlgIntrest> TradePanels::MakeSwapTable() { return std::make_unique<CDlgIntrest>(); }
+std::unique_ptr<IDlgWaiting> TradePanels::MakeBusyDialog() { return std::make_unique<CDlgWaiting>(); }
 
 // Not built yet: each logs once and the controller runs without the window.
-std::unique_ptr<IDlgWaiting> TradePanels::MakeBusyDialog() {
-  ReportUnbuiltMember("TradePanels", "MakeBusyDialog");
-  return nullptr;
-}
 std::unique_ptr<IDlgAccount> TradePanels::MakeAccountDialog() { return std::make_unique<CDlgAccount>(); }
 std::unique_ptr<IDlgTradeSetting> TradePanels::MakeTradeSettings() {
   ReportUnbuiltMember("TradePanels", "MakeTradeSettings");
@@ -36,6 +34,7 @@ void RegisterTradePanelWindows() {
   CDlgIntrest::RegisterTemplates();
   CDlgAccount::RegisterTemplates();
   CDlgTradeMZSM::RegisterTemplates();
+  CDlgWaiting::RegisterTemplates();
   SetTradeDisclaimerRunner(&RunTradeDisclaimerDialog);
   SetTradePanelWindows(&panels);
   SetTradeWindowKindTest(TradeWindowSlot::kOrderPanel,
