@@ -6,6 +6,7 @@
 #include "tradepanels/DlgIndent.h"
 #include "tradepanels/DlgIntrest.h"
 #include "tradepanels/DlgTradeMZSM.h"
+#include "tradepanels/DlgTradeSetting.h"
 #include "tradepanels/DlgWaiting.h"
 #include "trading/TradeHelperFunctions.h"
 
@@ -15,10 +16,7 @@ std::unique_ptr<IDlgWaiting> TradePanels::MakeBusyDialog() { return std::make_un
 
 // Not built yet: each logs once and the controller runs without the window.
 std::unique_ptr<IDlgAccount> TradePanels::MakeAccountDialog() { return std::make_unique<CDlgAccount>(); }
-std::unique_ptr<IDlgTradeSetting> TradePanels::MakeTradeSettings() {
-  ReportUnbuiltMember("TradePanels", "MakeTradeSettings");
-  return nullptr;
-}
+std::unique_ptr<IDlgTradeSetting> TradePanels::MakeTradeSettings() { return std::make_unique<CDlgTradeSetting>(); }
 std::unique_ptr<IDlgLiveRoom> TradePanels::MakeLiveRoom() {
   ReportUnbuiltMember("TradePanels", "MakeLiveRoom");
   return nullptr;
@@ -35,6 +33,7 @@ void RegisterTradePanelWindows() {
   CDlgAccount::RegisterTemplates();
   CDlgTradeMZSM::RegisterTemplates();
   CDlgWaiting::RegisterTemplates();
+  CDlgTradeSetting::RegisterTemplates();
   SetTradeDisclaimerRunner(&RunTradeDisclaimerDialog);
   SetTradePanelWindows(&panels);
   SetTradeWindowKindTest(TradeWindowSlot::kOrderPanel,
