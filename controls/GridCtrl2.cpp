@@ -74,6 +74,7 @@ class CTradeGridCell : public CGridCell {
   Gdiplus::Image* left = nullptr;
   Gdiplus::Image* right = nullptr;
   BOOL productStatus = FALSE;
+  int userKind = 0;
 };
 
 CTradeGridCell* TradeCell(const CGridCtrl2& grid, int row, int col) {
@@ -233,6 +234,25 @@ void CGridCtrl2::AutoSizeColumns(int style, int padding) {
   ResetScrollBars();
 }
 
+void CGridCtrl2::GrowColumnsToFit(int row, int padding) {
+  if (row < 0 || row >= GetRowCount()) return;
+  // The grid's own auto-size adds 5 pixels to the widest extent; AutoSizeColumns adds `padding`.
+  constexpr int kGridCtrl2AutoSizeSlack = 5;
+  CClientDC dc(nullptr);
+  bool grown = false;
+  for (int col = 0; col < GetColumnCount(); ++col) {
+    const int width = GetColumnWidth(col);
+    const CGridCellBase* cell = GetCell(row, col);
+    if (width <= 0 || !cell) continue;
+    const int need = int(cell->GetCellExtent(&dc).cx) + kGridCtrl2AutoSizeSlack + padding;
+    if (need > width) {
+      SetColumnWidth(col, need);
+      grown = true;
+    }
+  }
+  if (grown) ResetScrollBars();
+}
+
 void CGridCtrl2::FinishCellEdit(int row, int col, const WCHAR* text) {
   CGridCtrl::FinishCellEdit(row, col, text);
   CWnd* parent = GetParent();
@@ -242,10 +262,27 @@ void CGridCtrl2::FinishCellEdit(int row, int col, const WCHAR* text) {
   ::PostMessageW(parent->m_hWnd, WM_GRID_CELL_EDITED, WPARAM(edited), 0, &DeleteWParam<GridEditedCell>);
 }
 
+BOOL CGridCtrl2::SetItemUserData(int row, int col, int kind, LPARAM) {
+  return ForCells(row, col, [kind](CTradeGridCell& c) { c.userKind = kind; });
+}
+
+int CGridCtrl2::GetItemUserKind(int row, int col) const {
+  const CTradeGridCell* cell = TradeCell(*this, row, col);
+  return cell ? cell->userKind : 0;
+}
+
 void CGridCtrl2::SetHover(const CCellID& cell) {
   if (cell == hoverCell) return;
   const CCellID before = hoverCell;
   hoverCell = cell;
+  auto hinted = [this](const CCellID& c) {
+    return IsValid(c) && c.row >= GetFixedRowCount() && GetItemUserKind(c.row, c.col) == kGridHintKind;
+  };
+  if (HWND parent = m_hWnd ? ::GetParent(m_hWnd) : nullptr) {
+    const WPARAM id = WPARAM(GetDlgCtrlID());
+    if (hinted(before)) ::PostMessageW(parent, WM_GRID_HINT_LEAVE, id, 0);
+    if (hinted(cell)) ::PostMessageW(parent, WM_GRID_HINT_ENTER, id, 0);
+  }
   if (IsValid(before)) RedrawCell(before.row, before.col);
   if (IsValid(cell)) RedrawCell(cell.row, cell.col);
 }

@@ -18,6 +18,11 @@ using _GV_ITEM = GridItem;
 // Posted to the parent after an in-place edit of a cell; wParam carries a GridEditedCell that the
 // receiver takes with TakeGridEditedCell (a message never delivered frees it itself).
 constexpr UINT WM_GRID_CELL_EDITED = 0xBD9;
+// Posted to the parent when the pointer enters (0x856) or leaves (0x857) a data cell marked with
+// the hint kind (SetItemUserData kind 4); wParam the grid's control id, lParam 0.
+constexpr UINT WM_GRID_HINT_ENTER = 0x856;
+constexpr UINT WM_GRID_HINT_LEAVE = 0x857;
+constexpr int kGridHintKind = 4;
 // WM_NOTIFY code of a click on a cell's own picture (SetCellImage).
 constexpr int GVN_CELLPICTURECLICK = 2126;
 
@@ -74,8 +79,10 @@ class CGridCtrl2 : public CGridCtrl {
   // The product-status flag: a mark in the cell's top-left corner.
   BOOL SetCellProductStatusEnable(int row, int col, BOOL on);
   BOOL GetCellProductStatusEnable(int row, int col) const;
-  // Accepted and ignored (the order panel's hint kind 4).
-  BOOL SetItemUserData(int row, int col, int kind, LPARAM data) { return IsValid(row, col < 0 ? 0 : col); }
+  // The cell's user kind; kind 4 (kGridHintKind) marks a cell whose entering and leaving the
+  // parent is told of (WM_GRID_HINT_ENTER/LEAVE). The data is kept by the caller.
+  BOOL SetItemUserData(int row, int col, int kind, LPARAM data);
+  int GetItemUserKind(int row, int col) const;
   void EnableSelection(BOOL enable) { selectionEnabled = enable; }
   // Off: nothing paints until it is turned on again; on with `repaint`: the whole grid repaints.
   void SetRedraw(BOOL allow, BOOL repaint = FALSE);
@@ -87,6 +94,9 @@ class CGridCtrl2 : public CGridCtrl {
   // own), plus `padding` pixels.
   void AutoSizeColumns(int style, int padding);
   using CGridCtrl::AutoSizeColumns;
+  // Widens only the columns whose cell in `row` no longer fits (to the width AutoSizeColumns would
+  // give that cell); never narrows. The cheap form for a row rewritten many times a second.
+  void GrowColumnsToFit(int row, int padding);
 
   void FinishCellEdit(int row, int col, const WCHAR* text) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

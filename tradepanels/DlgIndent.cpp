@@ -10,6 +10,7 @@
 #include "controls/SkinGridHelpers.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
+#include "core/DataChangeKind.h"
 #include "core/EnvironmentFiles.h"
 #include "core/ImageHelpers.h"
 #include "core/LangPublic.h"
@@ -112,7 +113,10 @@ CDlgIndent::~CDlgIndent() {
   if (m_hWnd) DestroyWindow();
 }
 
-void CDlgIndent::RegisterTemplates() { RegisterDialogTemplate(kTemplateId, &PanelTemplate); }
+void CDlgIndent::RegisterTemplates() {
+  RegisterDialogTemplate(kTemplateId, &PanelTemplate);
+  CDlgIndentTop::RegisterTemplates();
+}
 
 BOOL CDlgIndent::CreateTradeWindow(UINT templateId, HWND parent) {
   RegisterTemplates();
@@ -213,8 +217,8 @@ BOOL CDlgIndent::OnInitDialog() {
   m_strTabCaptions[2] = BuildDealsTabCaption();
   m_strTabCaptions[3] = BuildProfitTabCaption();
   m_strTabCaptions[4] = LoadTextRes(kTextMessagesTab);
-  m_pTitle = std::make_unique<CWnd>();
-  m_pTitle->CreateEx(0, nullptr, u"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 30, m_hWnd, 0);
+  m_pTitle = std::make_unique<CDlgIndentTop>(this);
+  if (!m_pTitle->Create(CDlgIndentTop::kTemplateId, this)) m_pTitle.reset();
   CTradeData::GetInstance()->AddNotifyWnd(m_hWnd);
   m_nAccountHide = GetUserSettingInt(u"IndentInfo", u"AccountHide", 0) != 0 ? 1 : 0;
   CUserUsageHabit::GetInstance()->m_nAccountHide = m_nAccountHide;
@@ -345,6 +349,11 @@ BOOL CDlgIndent::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
     case kMsgCancel: answer = OnCancelOrderMessage(wParam, lParam); break;
     case kMsgExpand: answer = OnToggleExpand(wParam, lParam); break;
     case kMsgAccountHide: answer = OnAccountHideButton(wParam, lParam); break;
+    case kMsgClose: answer = OnCloseSelectedPosition(wParam, lParam); break;
+    case kMsgBatch: answer = OnBatchCloseButton(wParam, lParam); break;
+    case kMsgCloseMode: answer = OnCloseModeButton(wParam, lParam); break;
+    case kMsgCloseOption: answer = OnCloseOptionButton(wParam, lParam); break;
+    case kDataChangeMessage: answer = OnDataChanged(wParam, lParam); break;
     case kMsgDeposit: answer = OnDepositButton(wParam, lParam); break;
     case WM_ERASEBKGND:
     case WM_HELP: answer = 1; break;

@@ -18,6 +18,7 @@
 #include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/Font.h"
 #include "platform/win/qt/GdiPlus.h"
+#include "tradepanels/DlgIndentTop.h"
 #include "tradepanels/IndentLayout.h"
 #include "tradepanels/IndentPanelPlaceholders.h"
 #include "trading/TradePanelSeam.h"
@@ -56,6 +57,9 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   static constexpr UINT kMsgAccountHide = 0x605;
   static constexpr UINT kMsgDeposit = 0x606;
   static constexpr UINT kMsgExpand = 0x608;
+  // The positions grid's hint column: the pointer entered (0x856) or left (0x857) a data cell.
+  static constexpr UINT kMsgPositionsTipEnter = WM_GRID_HINT_ENTER;
+  static constexpr UINT kMsgPositionsTipLeave = WM_GRID_HINT_LEAVE;
   // The report page's template.
   static constexpr UINT kReportTemplate = 493;
   static constexpr int kPageCount = 5;
@@ -111,6 +115,9 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
 
   BOOL OnInitDialog() override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // The positions tip's enter and leave messages show (close mode not 0) or hide the tip's text;
+  // every message then goes to the dialog's own translation.
+  BOOL PreTranslateMessage(MSG* msg) override;
   // Return and Escape do not hide the panel.
   void OnOK() override {}
   void OnCancel() override {}
@@ -169,6 +176,26 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   void ShowPositionsMenu(int row);
   // Columns 0-3 and 7-11 open the close dialog; column 4 closes at once in close mode 2.
   void OnPositionsDoubleClick(int row, int column);
+
+  // --- buttons and notices
+  // 0x5FF: the close dialog of the first selected position at the closing side's market price.
+  LRESULT OnCloseSelectedPosition(WPARAM wParam, LPARAM lParam);
+  // 0x600: the batch close of gold's buy side, with the focus in its slippage edit.
+  LRESULT OnBatchCloseButton(WPARAM wParam, LPARAM lParam);
+  // 0x603: close mode 1 goes back to 0 at once (answers 1); 0 and 2 advance behind the trade
+  // disclaimer, unless the user turned it off.
+  LRESULT OnCloseModeButton(WPARAM wParam, LPARAM lParam);
+  // The cycle 0 -> 2 -> 1 -> 0 (any other value -> 0), stored and saved.
+  void AdvanceCloseMode();
+  // The caption of the close mode stored now; both close option flags back to 1.
+  void SetCloseModeCaption();
+  // 0x604: the close option flag flips, the controller's follows.
+  LRESULT OnCloseOptionButton(WPARAM wParam, LPARAM lParam);
+  // 0x401 from the configuration, the user's habits and the trade store: placement (133),
+  // colour mode (181), a symbol changed (152), the account changed (174).
+  LRESULT OnDataChanged(WPARAM wParam, LPARAM lParam);
+  // The close mode stored and saved; caption, option button and tip follow.
+  void ShowCloseMode(int mode);
 
   // --- pending-order list (grid 1372, page 1)
   static constexpr UINT kCmdModifyOrder = 1377;
@@ -322,7 +349,9 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   BYTE m_byCloseOption = 1;
   int m_bExpanded = 0;
   int m_nCurPage = 0;
-  std::unique_ptr<CWnd> m_pTitle;  // the title strip, shown only while docked
+  std::unique_ptr<CDlgIndentTop> m_pTitle;  // the title strip, shown only while docked
+  // Folded to its title (the pane manager keeps a copy for the placement it asks for).
+  int m_nCollapsed = 0;
   // The account line: the eight values (account, balance, equity, stop-out, margin, free margin,
   // floating profit, margin level), their rectangles, the two colours of equity and profit.
   CString m_strAccount[IndentLayout::kAccountRows];

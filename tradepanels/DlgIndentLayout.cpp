@@ -199,6 +199,7 @@ void CDlgIndent::ApplySkin() {
     if (b->m_hWnd) b->Invalidate(FALSE);
   if (PanePlacement() == CPaneManager::kStateFloating)
     ::PostMessageW(GetTradeShellServices().GetPaneManager(), WM_PANE_COMMAND, kPaneSkinChanged, LPARAM(m_hWnd));
+  if (m_pTitle) m_pTitle->ApplySkin();
   RecolourLists();
   if (m_hWnd) Invalidate(FALSE);
 }

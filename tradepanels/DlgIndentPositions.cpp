@@ -306,7 +306,9 @@ void CDlgIndent::UpdateChiCangList(const VRM2_CHICANG_INDENT& p, int row, int di
     grid.SetItemText(row, column, Price(level, digits));
   }
   grid.SetItemText(row, 7, Money(p.commission));
-  grid.AutoSizeColumns(0, 20);
+  // Every quote rewrites its product's rows: only a cell that outgrew its column widens it (a full
+  // auto-size measures every row of the grid, for each row of each quote).
+  grid.GrowColumnsToFit(row, 20);
   grid.RedrawRow(row);
 }
 

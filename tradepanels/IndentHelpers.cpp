@@ -10,6 +10,8 @@
 #include "marketdata/PriceHelpers.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/CrtNumbers.h"
+#include "platform/win/WinMessages.h"
+#include "platform/win/qt/WndTypes.h"
 #include "trading/TradeData.h"
 
 CString DirectionText(int direction) { return LoadTextRes(direction == 1 ? 23558 : 23561); }
@@ -63,6 +65,11 @@ unsigned PointsPerPriceUnit(int digits, unsigned unit) {
 bool IsNearLevel(unsigned pointsPerUnit, double close, double level) {
   const float distance = RoundFloat(4, float(double(pointsPerUnit) * std::fabs(close - level)));
   return double(distance) - double(RoundFloat(4, 20.0f)) <= 0.00001;
+}
+
+bool IsReturnKeyMessage(const MSG& msg) {
+  const bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR;
+  return key && msg.wParam == 13;
 }
 
 DWORD RowId(const CString& text) { return DWORD(_wtoi64(text)); }

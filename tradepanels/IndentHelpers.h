@@ -39,6 +39,10 @@ bool PendingStatusFlag(int type, int direction);
 // A stop level of a pending order: empty when unset, the points in points mode (1 for 0 points),
 // else the price with the digits.
 CString StopLevelText(double value, WORD points, BYTE pointsFlag, int digits);
+// A Return key message (key down, key up or its character): what the trade dialogs swallow so
+// that Return never ends them. Other messages with a WPARAM of 13 are not keys and pass.
+struct MSG;
+bool IsReturnKeyMessage(const MSG& msg);
 // The id a row shows as decimal text (0 for none).
 DWORD RowId(const CString& text);
 

@@ -2,26 +2,21 @@
 
 #include "core/UnboundSeam.h"
 
+#include "tradepanels/DlgAccount.h"
 #include "tradepanels/DlgIndent.h"
 #include "tradepanels/DlgIntrest.h"
+#include "tradepanels/DlgTradeMZSM.h"
+#include "tradepanels/DlgTradeSetting.h"
+#include "tradepanels/DlgWaiting.h"
 #include "trading/TradeHelperFunctions.h"
 
 std::unique_ptr<IDlgIndent> TradePanels::MakeOrderPanel() { return std::make_unique<CDlgIndent>(); }
 std::unique_ptr<IDlgIntrest> TradePanels::MakeSwapTable() { return std::make_unique<CDlgIntrest>(); }
+std::unique_ptr<IDlgWaiting> TradePanels::MakeBusyDialog() { return std::make_unique<CDlgWaiting>(); }
 
 // Not built yet: each logs once and the controller runs without the window.
-std::unique_ptr<IDlgWaiting> TradePanels::MakeBusyDialog() {
-  ReportUnbuiltMember("TradePanels", "MakeBusyDialog");
-  return nullptr;
-}
-std::unique_ptr<IDlgAccount> TradePanels::MakeAccountDialog() {
-  ReportUnbuiltMember("TradePanels", "MakeAccountDialog");
-  return nullptr;
-}
-std::unique_ptr<IDlgTradeSetting> TradePanels::MakeTradeSettings() {
-  ReportUnbuiltMember("TradePanels", "MakeTradeSettings");
-  return nullptr;
-}
+std::unique_ptr<IDlgAccount> TradePanels::MakeAccountDialog() { return std::make_unique<CDlgAccount>(); }
+std::unique_ptr<IDlgTradeSetting> TradePanels::MakeTradeSettings() { return std::make_unique<CDlgTradeSetting>(); }
 std::unique_ptr<IDlgLiveRoom> TradePanels::MakeLiveRoom() {
   ReportUnbuiltMember("TradePanels", "MakeLiveRoom");
   return nullptr;
@@ -35,9 +30,18 @@ void RegisterTradePanelWindows() {
   static TradePanels panels;
   CDlgIndent::RegisterTemplates();
   CDlgIntrest::RegisterTemplates();
+  CDlgAccount::RegisterTemplates();
+  CDlgTradeMZSM::RegisterTemplates();
+  CDlgWaiting::RegisterTemplates();
+  CDlgTradeSetting::RegisterTemplates();
+  SetTradeDisclaimerRunner(&RunTradeDisclaimerDialog);
   SetTradePanelWindows(&panels);
   SetTradeWindowKindTest(TradeWindowSlot::kOrderPanel,
                          [](const CWnd* object) { return dynamic_cast<const CDlgIndent*>(object) != nullptr; });
+  SetTradeWindowKindTest(TradeWindowSlot::kAccount,
+                         [](const CWnd* object) { return dynamic_cast<const CDlgAccount*>(object) != nullptr; });
+  SetTradeWindowKindTest(TradeWindowSlot::kPanelTop,
+                         [](const CWnd* object) { return dynamic_cast<const CDlgIndentTop*>(object) != nullptr; });
   SetTradeWindowKindTest(TradeWindowSlot::kSwap,
                          [](const CWnd* object) { return dynamic_cast<const CDlgIntrest*>(object) != nullptr; });
 }

@@ -1,6 +1,6 @@
 // TradePanels: the trade-panel subsystem's makers of the trading controller's owned windows,
 // registered at start-up. The application calls RegisterTradePanelWindows once; the makers of the
-// windows not built yet (busy dialog, account, trade settings, live room, mini window) answer
+// windows not built yet (trade settings, live room, mini window) answer
 // null, so the controller's slots stay empty.
 #pragma once
 

@@ -54,6 +54,11 @@ void OpenWebAddress(const CString& address, const char16_t* what) {
   ::ShellExecuteW(nullptr, u"open", address.GetString(), nullptr, nullptr, SW_SHOW);
 }
 
+int (*&DisclaimerRunner())() {
+  static int (*run)() = nullptr;
+  return run;
+}
+
 std::array<TradeWindowKindTest, std::size_t(TradeWindowSlot::kCount)>& KindTests() {
   static std::array<TradeWindowKindTest, std::size_t(TradeWindowSlot::kCount)> tests{};
   return tests;
@@ -66,9 +71,7 @@ class TradeOrderOpeners : public IChartOrderOpener {
   bool OpenOrderDialogAtPrice(int codeId, int direction, int range, double volume) override {
     return ::OpenOrderDialogAtPrice(codeId, direction, range, volume) != FALSE;
   }
-  // The one-click disclaimer belongs to the trade disclaimer dialog; until it exists the answer
-  // stays "declined", as without a registration.
-  int ShowOneClickDisclaimer() override { return 0; }
+  int ShowOneClickDisclaimer() override { return RunTradeDisclaimer() == IDOK ? 1 : 0; }
 };
 
 // The quote board's openers. A tile's one-click order carries the account kind's range, as the
@@ -87,6 +90,10 @@ class QuoteBoardOrderOpeners : public IQuoteBoardOrders {
 };
 
 }  // namespace
+
+int RunTradeDisclaimer() { return DisclaimerRunner() ? DisclaimerRunner()() : IDCANCEL; }
+
+void SetTradeDisclaimerRunner(int (*run)()) { DisclaimerRunner() = run; }
 
 BOOL IsTradeLoggedOut() {
   if (!g_pPellantDlg) return FALSE;

@@ -40,6 +40,11 @@ void SetTradeWindowKindTest(TradeWindowSlot slot, TradeWindowKindTest test);
 // TRUE when the object is of one of the trade window classes.
 BOOL IsTradeWindow(const CWnd* object);
 
+// The trade disclaimer, run modally without its template check box: IDOK when the user agreed,
+// IDCANCEL otherwise (also while no disclaimer is registered). The trade panels register theirs.
+int RunTradeDisclaimer();
+void SetTradeDisclaimerRunner(int (*run)());
+
 // A new server list at the login window: the trade windows closed, the sessions stopped, the
 // session data reset, the progress window hidden, login state 4 (code 1) for session 0.
 void ResetTradeSession();

@@ -20,6 +20,8 @@ class CPaneManager : public CWnd {
 
   int m_nState = kStateDocked;
   int m_nHeight = 0;
+  // The order panel's collapsed flag, handed over with a placement request.
+  int m_nCollapsed = 0;
 };
 
 // The width and height a floating pane's frame adds to its client area; the height holds 30 more

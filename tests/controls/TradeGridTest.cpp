@@ -105,7 +105,9 @@ TEST_F(TradeGridTest, RowsFindingAndCellData) {
   EXPECT_EQ(grid.GetItemImage(3, 0), CGridCtrl2::kTicked);
   EXPECT_EQ(grid.GetItemImage(3, 1), CGridCtrl2::kNotTicked);
   EXPECT_EQ(CGridCtrl2::CheckImages().GetImageCount(), 2);
-  EXPECT_TRUE(grid.SetItemUserData(2, 0, 4, 77)) << "accepted and ignored";
+  EXPECT_TRUE(grid.SetItemUserData(2, 0, 4, 77));
+  EXPECT_EQ(grid.GetItemUserKind(2, 0), 4);
+  EXPECT_FALSE(grid.SetItemUserData(40, 0, 4, 77));
   grid.DeleteNonFixedRows();
   EXPECT_EQ(grid.GetRowCount(), 1);
   EXPECT_EQ(grid.GetItemText(0, 1), CString(u"H1"));
@@ -160,6 +162,47 @@ TEST_F(TradeGridTest, MouseNoticesCarryTheirCell) {
     s.act();
     PumpMessages();
     EXPECT_EQ(Of({-2, -3, -5, 2126}), s.want) << s.what;
+  }
+}
+
+TEST_F(TradeGridTest, ARewrittenRowOnlyWidensTheColumnsItOutgrew) {
+  grid.AutoSizeColumns(0, 20);
+  const int before[2] = {grid.GetColumnWidth(0), grid.GetColumnWidth(1)};
+  grid.SetItemText(2, 1, u"a much longer cell text than any other");
+  grid.SetItemText(2, 0, u"X");  // narrower than its column: no change
+  grid.GrowColumnsToFit(2, 20);
+  EXPECT_EQ(grid.GetColumnWidth(0), before[0]) << "never narrows";
+  const int grown = grid.GetColumnWidth(1);
+  EXPECT_GT(grown, before[1]);
+  grid.AutoSizeColumns(0, 20);
+  EXPECT_EQ(grid.GetColumnWidth(1), grown) << "the width a full auto-size gives the cell";
+}
+
+TEST_F(TradeGridTest, ThePointerEnteringAndLeavingAHintCellIsPostedToTheParent) {
+  std::vector<std::pair<UINT, WPARAM>> hints;
+  parent.handler = [&](UINT msg, WPARAM wParam, LPARAM, LRESULT*) {
+    if (msg == WM_GRID_HINT_ENTER || msg == WM_GRID_HINT_LEAVE) hints.push_back({msg, wParam});
+    return false;
+  };
+  for (int row = 0; row <= 3; ++row) grid.SetItemUserData(row, 2, kGridHintKind, 0);
+  using Hints = std::vector<std::pair<UINT, WPARAM>>;
+  const Hints enter{{WM_GRID_HINT_ENTER, kGridId}}, leave{{WM_GRID_HINT_LEAVE, kGridId}};
+  const struct {
+    const char* what;
+    int row, column;
+    Hints want;
+  } steps[] = {
+      {"a plain cell", 1, 0, {}},
+      {"into a hint cell", 1, 2, enter},
+      {"to the next hint cell", 2, 2, {leave[0], enter[0]}},
+      {"out to a plain cell", 2, 1, leave},
+      {"the header is no data cell", 0, 2, {}},
+  };
+  for (const auto& s : steps) {
+    hints.clear();
+    input::Move(grid.m_hWnd, CellCentre(s.row, s.column).x, CellCentre(s.row, s.column).y);
+    PumpMessages();
+    EXPECT_EQ(hints, s.want) << s.what;
   }
 }
 

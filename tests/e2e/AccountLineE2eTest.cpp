@@ -14,6 +14,7 @@
 #include "platform/panelix/RivenalWnd.h"
 #include "platform/win/qt/Sound.h"
 #include "support/WndTestKit.h"
+#include "tradepanels/DlgAccount.h"
 #include "tradepanels/DlgIndent.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradeData.h"
@@ -90,6 +91,27 @@ TEST_F(AccountLineE2e, TheLineShowsTheBrokersAccountFollowsABuyAndIsMaskedOnRequ
   EXPECT_EQ(CDlgIndent::s_marginWarned, 0);
   input::Key(order->m_hWnd, Qt::Key_Escape);
   ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible(); }, 10s));
+
+  // The account summary from the trading window's account button: the same broker figures.
+  CPellantDlg& trading = *g_pPellantDlg;
+  if (!trading.IsWindowVisible()) trading.ShowWindow(SW_SHOW);
+  auto* summary = dynamic_cast<CDlgAccount*>(trading.m_pDlgAccount.get());
+  ASSERT_NE(summary, nullptr) << "the running program has no account summary";
+  const CRect accountButton(trading.ItemRect(14));
+  input::Move(trading.m_hWnd, accountButton.CenterPoint().x, accountButton.CenterPoint().y);
+  input::Click(trading.m_hWnd, accountButton.CenterPoint().x, accountButton.CenterPoint().y);
+  ASSERT_TRUE(t.RunUntil([&] { return summary->IsWindowVisible(); }, 10s)) << "the account summary did not show";
+  EXPECT_TRUE(t.RunUntil([&] {
+    return summary->m_grid.GetItemText(1, 3) == Money(bought.balance) &&
+           summary->m_grid.GetItemText(2, 3) == Money(bought.margin);
+  })) << "balance " << summary->m_grid.GetItemText(1, 3).ToUtf8() << ", margin "
+      << summary->m_grid.GetItemText(2, 3).ToUtf8();
+  EXPECT_EQ(summary->m_grid.GetItemText(0, 1), panel.m_strAccount[0].Left(panel.m_strAccount[0].Find(u'(')));
+  EXPECT_NE(summary->m_grid.GetItemText(4, 3), CString(u"---"));
+  EXPECT_EQ(CDlgAccount::s_marginWarned, 0);
+  EXPECT_FALSE(t.RenderPng(summary, "e2e-account-summary.png").empty());
+  input::Key(summary->m_hWnd, Qt::Key_Escape);
+  ASSERT_TRUE(t.RunUntil([&] { return !summary->IsWindowVisible(); }, 10s));
 
   // The mask button: every value hidden, the choice kept in the user's settings.
   panelkit::ClickWindow(panel.m_btnAccountHide.m_hWnd);

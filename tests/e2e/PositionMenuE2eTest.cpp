@@ -18,6 +18,8 @@
 #include "support/WndTestKit.h"
 #include "tradepanels/DlgIndent.h"
 #include "tradepanels/IndentHelpers.h"
+#include "core/EnvironmentFiles.h"
+#include "platform/win/PrivateProfile.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradeData.h"
 #include "trading/TradeOrders.h"
@@ -100,6 +102,23 @@ TEST_F(PositionMenuE2e, TheRowMenuClosesTheBoughtPosition) {
   input::Key(closing->m_hWnd, Qt::Key_Escape);
   EXPECT_TRUE(t.RunUntil([&] { return !closing->IsWindowVisible(); }, 10s));
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-position-menu-closed.png").empty());
+
+  // The close-mode button: from "confirm" through the disclaimer (the harness agrees) to the
+  // double-click mode, kept in the user's trade settings.
+  ASSERT_EQ(CTradeData::GetInstance()->GetTradeSettings().CloseMode, 0);
+  panelkit::ClickWindow(panel.m_btnCloseMode.m_hWnd);
+  ASSERT_TRUE(t.RunUntil([] { return CTradeData::GetInstance()->GetTradeSettings().CloseMode == 2; }, 10s))
+      << "the close mode did not advance";
+  CString caption;
+  panel.m_btnCloseMode.GetWindowText(caption);
+  EXPECT_EQ(caption, LoadTextRes(64103));
+  CString file;
+  ASSERT_TRUE(GetUserFilePath(u"TradeSetting.ini", file));
+  EXPECT_EQ(GetPrivateProfileIntW(u"TradeSet", u"CloseMode", -1, file), 2u);
+  bool asked = false;
+  for (const std::string& line : t.LogTexts()) asked = asked || line.find("modal dialog answered") != std::string::npos;
+  EXPECT_TRUE(asked) << "no disclaimer was asked";
+  EXPECT_FALSE(t.RenderPng(&panel, "e2e-position-close-mode.png").empty());
 }
 
 }  // namespace e2e

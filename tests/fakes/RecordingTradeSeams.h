@@ -164,6 +164,10 @@ class FakeCloseDialog : public FakeOrderDialog<NullDlgPingCang> {
   double lastPrice = 0;
   void Popup() override { Note("popup"); }
   void ShowWindowEx(int) override { Note("show"); }
+  void OnBatchClose(const std::string& product, BOOL buySide) override {
+    Note("batch " + product + " " + std::to_string(buySide));
+  }
+  void FocusBandEdit() override { Note("focus band"); }
   ClosingPosition Closing() const override { return closing; }
   ClosingPosition closing;
 };

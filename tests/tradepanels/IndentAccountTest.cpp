@@ -1,7 +1,9 @@
 // The order and position panel's account line: the eight figures and their colours, the offline
 // dashes, the margin warning's latch, the AccountHide switch and the deposit button.
 #include "IndentPanelKit.h"
+#include "core/DataChangeKind.h"
 #include "platform/win/qt/Sound.h"
+#include "tradepanels/DlgAccount.h"
 #include "tradepanels/IndentHelpers.h"
 
 class IndentAccountTest : public IndentPanelTest {
@@ -139,4 +141,179 @@ TEST_F(IndentAccountTest, TheHideButtonFlipsTheStoredMaskAndTheDepositButtonFoll
   p.SendMessage(CDlgIndent::kMsgDeposit, 0, 0);
   EXPECT_EQ(p.m_nAccountHide, hide);
   EXPECT_EQ(registrations, 1);
+}
+
+// The account summary dialog beside the panel: the same store, its own latch.
+class AccountSummaryTest : public IndentAccountTest {
+ protected:
+  void SetUp() override {
+    IndentAccountTest::SetUp();
+    CDlgAccount::s_marginWarned = 0;
+    CDlgAccount::SetMiniWindowRefresh([this] { ++miniRefreshes; });
+    summary = std::make_unique<CDlgAccount>();
+    ASSERT_TRUE(summary->CreateTradeWindow(CDlgAccount::kTemplateId, owner.m_hWnd));
+  }
+  void TearDown() override {
+    summary.reset();
+    CDlgAccount::SetMiniWindowRefresh({});
+    IndentAccountTest::TearDown();
+  }
+  CString Title() const {
+    CString text;
+    summary->GetWindowText(text);
+    return text;
+  }
+  CString Cell(int row, int column) const { return summary->m_grid.GetItemText(row, column); }
+  // The value cells in reading order: account, currency, balance, equity, margin, stop-out, free
+  // margin, floating profit, margin level.
+  std::vector<CString> Values() const {
+    return {Cell(0, 1), Cell(1, 1), Cell(1, 3), Cell(2, 1), Cell(2, 3), Cell(3, 1), Cell(3, 3), Cell(4, 1), Cell(4, 3)};
+  }
+  std::vector<CString> Labels() const {
+    return {Cell(0, 0), Cell(1, 0), Cell(1, 2), Cell(2, 0), Cell(2, 2), Cell(3, 0), Cell(3, 2), Cell(4, 0), Cell(4, 2)};
+  }
+  std::unique_ptr<CDlgAccount> summary;
+  int miniRefreshes = 0;
+};
+
+TEST_F(AccountSummaryTest, TheDialogHoldsAFiveByFourGridOfLabelsAndValues) {
+  CRect window;
+  summary->GetWindowRect(&window);
+  EXPECT_EQ(window.Width(), 550);
+  EXPECT_EQ(window.Height(), 250);
+  CtrlDll::CGridCtrl2& grid = summary->m_grid;
+  ASSERT_EQ(::GetDlgItem(summary->m_hWnd, CDlgAccount::kGridId), grid.m_hWnd);
+  EXPECT_EQ(grid.GetRowCount(), 5);
+  EXPECT_EQ(grid.GetColumnCount(), 4);
+  EXPECT_FALSE(grid.IsWindowEnabled()) << "the user cannot select in it";
+  EXPECT_EQ(Labels(), (std::vector<CString>{T(16018), u"货币", T(16021), T(16024), T(16027), u"斩仓保证金", T(16030),
+                                           T(16033), u"保证金水平"}));
+  EXPECT_EQ(Values(), (std::vector<CString>{u"0", u"0", u"0", u"0", u"0", u"0", u"0", u"0", u"0"}));
+  EXPECT_EQ(Cell(0, 2), CString());
+  EXPECT_EQ(Cell(0, 3), CString());
+  EXPECT_EQ(Title(), CString(u"账户汇总"));
+  for (int row = 0; row < 5; ++row)
+    for (int column = 0; column < 4; ++column)
+      EXPECT_TRUE(grid.GetItemFormat(row, column) & DT_RIGHT) << row << "," << column;
+  summary->ChangeLanguage();
+  EXPECT_EQ(Labels(), (std::vector<CString>{T(16018), T(61578), T(16021), T(62203), T(16036), T(46156), T(16030),
+                                           T(16033), T(46159)}));
+  EXPECT_EQ(Title(), T(16015));
+  // The skin: the background entry 140, values in 141, labels in 142.
+  summary->ApplySkin();
+  EXPECT_EQ(grid.GetItemBkColour(2, 1), PaletteEntry(140));
+  EXPECT_EQ(grid.GetItemFgColour(2, 1), PaletteEntry(141));
+  EXPECT_EQ(grid.GetItemFgColour(2, 2), PaletteEntry(142));
+}
+
+TEST_F(AccountSummaryTest, TheFiguresTheirColoursAndTheDashesOffline) {
+  const COLORREF alarm = PaletteEntry(145), gain = PaletteEntry(146), neutral = PaletteEntry(147);
+  struct Case {
+    double balance, floating, margin, stopOut;
+    std::vector<CString> values;
+    COLORREF profitColour;
+  };
+  const Case cases[] = {
+      {1000, -12.5, 100, 50,
+       {u"Lee", u"USD", u"1000.00", u"987.50", u"100.00", u"50.00", u"887.50", u"-12.50", u"987.50%"}, alarm},
+      {1000, 0.00005, 0, 50, {u"Lee", u"USD", u"1000.00", u"1000.00", u"0.00", u"50.00", u"1000.00", u"0.00", u"---"}, neutral},
+      {1000, 25, 0.0000005, 0.001,
+       {u"Lee", u"USD", u"1000.00", u"1025.00", u"0.00", u"---", u"1025.00", u"25.00", u"---"}, gain},
+  };
+  for (const Case& c : cases) {
+    Figures(c.balance, c.floating, c.margin, c.stopOut);
+    summary->RefreshAccount();
+    EXPECT_EQ(Values(), c.values) << c.floating;
+    EXPECT_EQ(summary->m_grid.GetItemFgColour(4, 1), c.profitColour) << c.floating;
+  }
+  // The stop-out cell turns to the alarm colour once the alarm amount reaches equity.
+  VRM2_ACCOUNT_INFO a = Store().GetCurrentAccount();
+  a.MarginCall = 2000;
+  Store().SetCurrentAccount(a);
+  summary->RefreshAccount();
+  EXPECT_EQ(summary->m_grid.GetItemFgColour(3, 1), alarm);
+  a.MarginCall = 0.0000001;
+  Store().SetCurrentAccount(a);
+  summary->RefreshAccount();
+  EXPECT_EQ(summary->m_grid.GetItemFgColour(3, 1), neutral);
+  // Without a name the login number; offline every value but the account dashes.
+  LoginUserInfo user = Store().GetUserInfo();
+  user.loginName.Empty();
+  Store().SetUserInfo(user);
+  Online(false);
+  summary->RefreshAccount();
+  EXPECT_EQ(Values(), (std::vector<CString>{u"80001", u"---", u"---", u"---", u"---", u"---", u"---", u"---", u"---"}));
+  EXPECT_EQ(miniRefreshes, 6) << "the mini window is refreshed first, every time";
+}
+
+TEST_F(AccountSummaryTest, ItsMarginWarningLatchIsItsOwnAndTheStoresNoticeRefreshesBoth) {
+  CDlgIndent& p = Open();
+  // Before the session's account figures nothing sounds.
+  Store().SetAccountReceived(false);
+  summary->RefreshAccount();
+  EXPECT_TRUE(sounds.empty());
+  Figures(1000, -900, 10, 100);  // equity 100 = stop-out
+  summary->RefreshAccount();
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_TRUE(sounds.back().ends_with("sound\\margin_warn.wav")) << sounds.back();
+  EXPECT_EQ(CCurrentUser::GetInstance()->orderValue, 4);
+  summary->RefreshAccount();
+  EXPECT_EQ(sounds.size(), 1u) << "once per descent";
+  // The panel's latch is separate: it sounds on its own first refresh.
+  EXPECT_EQ(CDlgIndent::s_marginWarned, 0);
+  p.RefreshAccountLine();
+  EXPECT_EQ(sounds.size(), 2u);
+  // Up and down again: the dialog sounds again.
+  Figures(1000, -100, 10, 100);
+  summary->RefreshAccount();
+  Figures(1000, -950, 10, 100);
+  summary->RefreshAccount();
+  EXPECT_EQ(sounds.size(), 3u);
+
+  // Kind 174 refreshes the dialog and the panel's line; other kinds leave them.
+  Figures(2000, 0, 0, 0);
+  summary->SendMessage(kDataChangeMessage, 175, 0);
+  p.SendMessage(kDataChangeMessage, 175, 0);
+  EXPECT_NE(Cell(1, 3), CString(u"2000.00"));
+  EXPECT_NE(p.m_strAccount[1], CString(u"2000.00"));
+  summary->SendMessage(kDataChangeMessage, kKindAccountChanged, 0);
+  p.SendMessage(kDataChangeMessage, kKindAccountChanged, 0);
+  EXPECT_EQ(Cell(1, 3), CString(u"2000.00"));
+  EXPECT_EQ(p.m_strAccount[1], CString(u"2000.00"));
+}
+
+TEST_F(AccountSummaryTest, OnlyTheReturnKeyIsSwallowed) {
+  const struct {
+    UINT message;
+    WPARAM wParam;
+    BOOL swallowed;
+  } cases[] = {{WM_KEYDOWN, 13, TRUE}, {WM_KEYUP, 13, TRUE}, {WM_CHAR, 13, TRUE},
+               {WM_COMMAND, 13, FALSE}, {kDataChangeMessage, 13, FALSE}};
+  for (const auto& c : cases) {
+    MSG msg;
+    msg.hwnd = summary->m_grid.m_hWnd;
+    msg.message = c.message;
+    msg.wParam = c.wParam;
+    EXPECT_EQ(summary->PreTranslateMessage(&msg), c.swallowed) << std::hex << c.message;
+  }
+  // A data-change notice of kind 13 is not a key: it still reaches the dialog.
+  Figures(3000, 0, 0, 0);
+  summary->SendMessage(kDataChangeMessage, kKindAccountChanged, 0);
+  EXPECT_EQ(Cell(1, 3), CString(u"3000.00"));
+}
+
+TEST_F(AccountSummaryTest, PicturesOfTheSummaryInBothSkins) {
+  for (int light : {0, 1}) {
+    SetTheme(light);
+    summary->ApplySkin();
+    Figures(1000, -12.5, 100, 50);
+    summary->RefreshAccount();
+    summary->ShowWindow(SW_SHOW);
+    const std::string name = std::string(VRM2_TEST_OUTPUT_DIR "/tradepanels/account-summary-") + (light ? "light" : "dark") + ".png";
+    const QImage image = RenderWindow(summary->m_hWnd);
+    ASSERT_FALSE(image.isNull());
+    image.save(QString::fromStdString(name));
+    const QRgb c = image.pixel(5, image.height() - 3);
+    EXPECT_EQ(COLORREF(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16), PaletteEntry(140)) << name;
+  }
 }

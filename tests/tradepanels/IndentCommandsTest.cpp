@@ -5,6 +5,10 @@
 #include <QMenu>
 
 #include "IndentPanelKit.h"
+#include "controls/DialogToolTip.h"
+#include "support/WndTestKit.h"
+#include "core/DataChangeKind.h"
+#include "trading/TradeHelperFunctions.h"
 #include "controls/grid/GridNotify.h"
 #include "platform/win/qt/Menu.h"
 #include "tradepanels/IndentHelpers.h"
@@ -121,4 +125,235 @@ TEST_F(IndentCommandsTest, TheRowMenuOffersCloseAndStopsOnlyOnAPositionRow) {
   SetMenuChooser({});
   EXPECT_EQ(items, (std::vector<UINT>{1379, 0, 1381}));
   EXPECT_EQ(DialogCalls(), (Journal{"open position 5 1 close", "popup close"}));
+}
+
+namespace {
+// The disclaimer's scripted answer and how often it was asked.
+int g_commandsDisclaimerAnswer = IDCANCEL;
+int g_commandsDisclaimerRuns = 0;
+int CommandsScriptedDisclaimer() {
+  ++g_commandsDisclaimerRuns;
+  return g_commandsDisclaimerAnswer;
+}
+}  // namespace
+
+class IndentButtonsTest : public IndentCommandsTest {
+ protected:
+  void SetUp() override {
+    IndentCommandsTest::SetUp();
+    SetTradeDisclaimerRunner(&CommandsScriptedDisclaimer);
+    g_commandsDisclaimerRuns = 0;
+  }
+  void TearDown() override {
+    SetTradeDisclaimerRunner(nullptr);
+    IndentCommandsTest::TearDown();
+  }
+  std::string TradeSettingFile() const { return home.Read("UserData/80001/TradeSetting.ini"); }
+  CString CloseModeButtonText(CDlgIndent& p) {
+    CString text;
+    p.m_btnCloseMode.GetWindowText(text);
+    return text;
+  }
+};
+
+TEST_F(IndentButtonsTest, TheCloseButtonClosesTheSelectedPositionAtTheClosingSidesPrice) {
+  CDlgIndent& p = Open();
+  MakeController();
+  AddBuy(p);
+  struct Case {
+    const char* name;
+    bool selected;
+    int dialogShowing, netState;
+    Journal calls;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"nothing selected", false, 0, 3, {}, "T29261|T31018"},
+      {"selected", true, 0, 3, {"open position 5 0 close", "popup close"}, ""},
+      {"a dialog up", true, 1, 3, {"show close"}, ""},
+      {"disconnected", true, 0, 0, {}, ""},
+  };
+  for (const Case& c : cases) {
+    p.m_gridPositions.SetSelectedRange(-1, -1, -1, -1);
+    if (c.selected) p.m_gridPositions.SetSelectedRange(1, 0, 1, 11);
+    closeDialog->showing = c.dialogShowing;
+    CState::GetInstance()->ChangeNetState(NetStateRecord{c.netState, 1, 0});
+    journal.clear();
+    shell.boxes.clear();
+    closeDialog->lastPrice = -1;
+    EXPECT_EQ(p.SendMessage(CDlgIndent::kMsgClose, CDlgIndent::kCloseButton, 0), 0);
+    EXPECT_EQ(DialogCalls(), c.calls) << c.name;
+    std::string box;
+    if (!shell.boxes.empty()) box = (shell.boxes[0].text + u"|" + shell.boxes[0].caption).ToUtf8();
+    EXPECT_EQ(box, c.box) << c.name;
+    if (!c.calls.empty() && c.calls[0].rfind("open", 0) == 0)
+      EXPECT_DOUBLE_EQ(closeDialog->lastPrice, 1850.50) << "a buy closes at the sale price";
+  }
+  // The batch button: raises an open dialog, else the batch close of gold with the band focused.
+  closeDialog->showing = 1;
+  journal.clear();
+  p.SendMessage(CDlgIndent::kMsgBatch, CDlgIndent::kBatchButton, 0);
+  EXPECT_EQ(DialogCalls(), (Journal{"show close"}));
+  closeDialog->showing = 0;
+  journal.clear();
+  p.SendMessage(CDlgIndent::kMsgBatch, CDlgIndent::kBatchButton, 0);
+  EXPECT_EQ(journal, (Journal{"batch XAUUSD 1 close", "popup close", "focus band close"}));
+}
+
+TEST_F(IndentButtonsTest, TheCloseModeCyclesBehindTheDisclaimerAndIsSaved) {
+  CDlgIndent& p = Open();
+  struct Step {
+    int before, noShowAgain, answer;
+    LRESULT result;
+    int after, asked;
+    UINT caption;
+  };
+  const Step steps[] = {
+      {1, 0, IDOK, 1, 0, 0, 63505},      // back to confirming at once, no disclaimer
+      {0, 0, IDCANCEL, 0, 0, 1, 63505},  // refused: unchanged
+      {0, 0, IDOK, 0, 2, 1, 64103},
+      {2, 0, IDOK, 0, 1, 1, 63507},
+      {2, 1, IDCANCEL, 0, 1, 0, 63507},  // the notice turned off: no disclaimer
+      {5, 0, IDOK, 0, 0, 1, 63505},      // an unknown stored mode advances to 0
+  };
+  for (const Step& s : steps) {
+    SetCloseMode(s.before);
+    CUserUsageHabit::GetInstance()->m_nTradeNoticeOff = s.noShowAgain;
+    g_commandsDisclaimerAnswer = s.answer;
+    g_commandsDisclaimerRuns = 0;
+    p.m_btnCloseOption.ShowWindow(SW_SHOW);
+    EXPECT_EQ(p.SendMessage(CDlgIndent::kMsgCloseMode, CDlgIndent::kCloseModeButton, 0), s.result) << s.before;
+    EXPECT_EQ(Store().GetTradeSettings().CloseMode, s.after) << s.before;
+    EXPECT_EQ(g_commandsDisclaimerRuns, s.asked) << s.before;
+    if (s.after != s.before || s.asked == 0) {
+      EXPECT_EQ(CloseModeButtonText(p), T(s.caption)) << s.before;
+      EXPECT_FALSE(p.m_btnCloseOption.IsWindowVisible()) << s.before;
+      EXPECT_NE(TradeSettingFile().find("CloseMode=" + std::to_string(s.after)), std::string::npos)
+          << s.before << ": " << TradeSettingFile();
+    }
+  }
+  // A stored 5 is shown as the third caption.
+  SetCloseMode(5);
+  p.SetCloseModeCaption();
+  EXPECT_EQ(CloseModeButtonText(p), T(64103));
+}
+
+TEST_F(IndentButtonsTest, TheCloseOptionFlagsMoveTogether) {
+  CDlgIndent& p = Open();
+  MakeController();
+  controller->m_byBandFlag = 0;
+  p.SetCloseModeCaption();
+  EXPECT_EQ(p.m_byCloseOption, 1);
+  EXPECT_EQ(controller->m_byBandFlag, 1);
+  p.SendMessage(CDlgIndent::kMsgCloseOption, CDlgIndent::kCloseOptionButton, 0);
+  EXPECT_EQ(p.m_byCloseOption, 0);
+  EXPECT_EQ(controller->m_byBandFlag, 0);
+  p.SendMessage(CDlgIndent::kMsgCloseOption, CDlgIndent::kCloseOptionButton, 0);
+  EXPECT_EQ(controller->m_byBandFlag, 1);
+}
+
+TEST_F(IndentButtonsTest, TheStoresNoticesKeepThePlacementAccountAndQuotes) {
+  CDlgIndent& p = Open();
+  MakeController();
+  // A bare window for the controller object: the posts to it are read back, not run.
+  ASSERT_TRUE(controller->CreateEx(0, nullptr, u"controller", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+  CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+  struct Case {
+    LPARAM placement;
+    int network, closedBefore, floatBefore, closedAfter, floatAfter;
+  };
+  const Case cases[] = {
+      {1, 2, 1, 0, 1, 1},  // offline: ClosePane kept, FloatPane follows
+      {1, 3, 1, 0, 0, 1},
+      {3, 1, 0, 1, 1, 0},
+      {2, 3, 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    habit->m_nIndentClosed = c.closedBefore;
+    habit->m_nIndentFloat = c.floatBefore;
+    SetUserSettingInt(u"IndentInfo", u"ClosePane", c.closedBefore);
+    SetUserSettingInt(u"IndentInfo", u"FloatPane", c.floatBefore);
+    CState::GetInstance()->ChangeNetState(NetStateRecord{c.network, 1, 0});
+    p.SendMessage(kDataChangeMessage, 133, c.placement);
+    EXPECT_EQ(habit->m_nIndentClosed, c.closedAfter) << c.placement << " " << c.network;
+    EXPECT_EQ(habit->m_nIndentFloat, c.floatAfter) << c.placement << " " << c.network;
+    EXPECT_EQ(GetUserSettingInt(u"IndentInfo", u"ClosePane", -1), c.closedAfter);
+    EXPECT_EQ(GetUserSettingInt(u"IndentInfo", u"FloatPane", -1), c.floatAfter);
+  }
+  // 174 and 181 refresh the account line.
+  CState::GetInstance()->SetTradeServerState(2);
+  CState::GetInstance()->ChangeNetState(NetStateRecord{3, 1, 0});
+  VRM2_ACCOUNT_INFO account = Store().GetCurrentAccount();
+  account.Balance = 4321;
+  Store().SetCurrentAccount(account);
+  for (int kind : {int(kKindAccountChanged), 181}) {
+    p.m_strAccount[1] = u"";
+    p.SendMessage(kDataChangeMessage, kind, 0);
+    EXPECT_EQ(p.m_strAccount[1], CString(u"4321.00")) << kind;
+  }
+  p.m_strAccount[1] = u"";
+  p.SendMessage(kDataChangeMessage, 175, 0);
+  EXPECT_EQ(p.m_strAccount[1], CString(u"")) << "other kinds change nothing";
+  // 152 of a known symbol asks the controller to apply the product's quote.
+  MSG queued;
+  while (::PeekMessageW(&queued, controller->m_hWnd, kDataChangeMessage, kDataChangeMessage, PM_REMOVE)) {
+  }
+  p.SendMessage(kDataChangeMessage, kKindSymbolUpdated, LPARAM(gold.id));
+  p.SendMessage(kDataChangeMessage, kKindSymbolUpdated, LPARAM(9999));
+  std::vector<std::pair<WPARAM, LPARAM>> posted;
+  while (::PeekMessageW(&queued, controller->m_hWnd, kDataChangeMessage, kDataChangeMessage, PM_REMOVE))
+    posted.push_back({queued.wParam, queued.lParam});
+  EXPECT_EQ(posted, (std::vector<std::pair<WPARAM, LPARAM>>{{1, LPARAM(product->codeId)}}));
+}
+
+TEST_F(IndentButtonsTest, TheQuickCloseTipIsActiveOverTheClosePriceOnlyWhenClosingSkipsTheDialog) {
+  CDlgIndent& p = Open();
+  CToolTipCtrl* tip = FindDialogToolTip(p.m_hWnd);
+  ASSERT_NE(tip, nullptr);
+  const struct {
+    int closeMode;
+    UINT message;
+    WPARAM grid;
+    BOOL active;
+  } cases[] = {
+      {2, WM_GRID_HINT_ENTER, CDlgIndent::kPositionsGrid, TRUE},
+      {2, WM_GRID_HINT_LEAVE, CDlgIndent::kPositionsGrid, FALSE},
+      {0, WM_GRID_HINT_ENTER, CDlgIndent::kPositionsGrid, FALSE},
+      {1, WM_GRID_HINT_ENTER, CDlgIndent::kPositionsGrid, TRUE},
+      {1, WM_GRID_HINT_LEAVE, CDlgIndent::kAccountGrid, TRUE},  // another grid's hint: left alone
+  };
+  for (const auto& c : cases) {
+    SetCloseMode(c.closeMode);
+    MSG msg;
+    msg.hwnd = p.m_hWnd;
+    msg.message = c.message;
+    msg.wParam = c.grid;
+    p.PreTranslateMessage(&msg);
+    EXPECT_EQ(tip->IsActive(), c.active) << c.closeMode << " " << std::hex << c.message;
+  }
+}
+
+TEST_F(IndentButtonsTest, RealInputDoubleClickOnARowAndClickOnTheCloseModeButton) {
+  CDlgIndent& p = Open();
+  p.SetWindowPos(nullptr, 0, 0, 1300, 300, SWP_NOMOVE | SWP_NOZORDER);
+  MakeController();
+  AddBuy(p);
+  p.ShowPositionsPage();
+  p.LayoutControls();
+  PumpMessages();
+  CRect cell;
+  ASSERT_TRUE(p.m_gridPositions.GetCellRect(1, 0, &cell));
+  journal.clear();
+  input::DoubleClick(p.m_gridPositions.m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
+  PumpMessages();
+  EXPECT_EQ(DialogCalls(), (Journal{"open position 5 1 close", "popup close"}));
+
+  SetCloseMode(1);
+  CRect button;
+  p.m_btnCloseMode.GetClientRect(&button);
+  input::Click(p.m_btnCloseMode.m_hWnd, button.CenterPoint().x, button.CenterPoint().y);
+  PumpMessages();
+  EXPECT_EQ(Store().GetTradeSettings().CloseMode, 0);
+  EXPECT_EQ(CloseModeButtonText(p), T(63505));
+  EXPECT_EQ(g_commandsDisclaimerRuns, 0);
 }

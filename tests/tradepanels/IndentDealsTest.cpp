@@ -300,3 +300,36 @@ TEST_F(IndentDealsTest, TheSummariesAreRewrittenFromTheStoreOfWhatTheListsShow) 
   ASSERT_EQ(g[3].GetRowCount(), 3);
   EXPECT_EQ(Row(g[3], 2), (std::vector<CString>{T(31396), u"", u"0.50", u"0.00", u"-1.50", u"12.35"}));
 }
+
+TEST_F(IndentDealsTest, PicturesOfTheDaysListsExpandedInBothSkins) {
+  for (int light : {0, 1}) {
+    SetTheme(light);
+    CDlgIndent& p = Open();
+    const VRM2_DATA_DEAL deals[] = {Deal(1, 1, 1), Deal(2, 8, 1), Deal(3, 2, 2), Deal(4, 16, 2), Deal(5, 64, 1)};
+    for (const VRM2_DATA_DEAL& d : deals) {
+      Store().AddDeal(d);
+      p.AddDeal(d);
+      if (IsClosingReason(d.Reason)) p.AddProfitDeal(d);
+    }
+    p.m_bExpanded = 1;
+    for (int page : {2, 3}) {
+      p.m_nCurPage = page;
+      p.UpdatePageLayout();
+      p.LayoutControls();
+      p.UpdateTabCaptions();
+      const std::string name = std::string("tradepanels/indent-") + (light ? "light" : "dark") + "-page" +
+                               std::to_string(page) + "-deals.png";
+      const QImage image = RenderWindow(p.m_hWnd);
+      ASSERT_FALSE(image.isNull());
+      image.save(QString::fromStdString(std::string(VRM2_TEST_OUTPUT_DIR "/") + name));
+      EXPECT_EQ(p.m_gridSummary[3].IsWindowVisible(), page == 3) << name;
+      EXPECT_TRUE((page == 2 ? p.m_gridDeals : p.m_gridProfit).IsWindowVisible()) << name;
+      const CRect tab = p.m_rcTabs[page];
+      const QRgb c = image.pixel(tab.left + 3, tab.top + 3);
+      EXPECT_EQ(COLORREF(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16), PaletteEntry(91)) << name << " current tab";
+    }
+    EXPECT_EQ(p.m_gridSummary[3].GetRowCount(), 4) << "buy and sell rows and the totals";
+    panel.reset();
+    Store().ClearSessionLists();
+  }
+}

@@ -110,3 +110,39 @@ TEST_F(IndentLiveTest, AQuoteRecoloursItsProductsPendingOrdersWithoutPositions) 
   p.OnQuote(quote, 0x313031, "XAUUSD");
   EXPECT_EQ(p.m_gridPending.GetItemFgColour(1, 4), COLORREF(0x0A80DD));
 }
+
+TEST_F(IndentLiveTest, TradeMessagesListNewestFirstAndTheStripShowsTheLast) {
+  CDlgIndent& p = Open();
+  struct Case {
+    int langType;
+    std::vector<CString> top;
+    CString strip;
+  };
+  const Case cases[] = {
+      {0, {FormatZoneTime(kServerTime + 60), u"平仓", u"卖出 XAUUSD 0.20"}, u"  卖出 XAUUSD 0.20"},
+      {1, {FormatZoneTime(kServerTime + 60), u"平倉", u"賣出 XAUUSD 0.20"}, u"  賣出 XAUUSD 0.20"},
+  };
+  for (const Case& c : cases) {
+    CTextRes::GetInstance()->SetLangType(c.langType);
+    p.ResetAccountSummary();
+    EXPECT_EQ(p.m_gridMessages.GetRowCount(), 1) << "emptied";
+    EXPECT_TRUE(p.m_strMessage.IsEmpty());
+    TradeMessage first, second;
+    first.time = kServerTime;
+    first.title = u"开仓", first.text = u"买入 XAUUSD 0.10";
+    first.titleTrad = u"開倉", first.textTrad = u"買入 XAUUSD 0.10";
+    second.time = kServerTime + 60;
+    second.title = u"平仓", second.text = u"卖出 XAUUSD 0.20";
+    second.titleTrad = u"平倉", second.textTrad = u"賣出 XAUUSD 0.20";
+    p.AddTradeLog(first);
+    p.AddTradeLog(second);
+    CtrlDll::CGridCtrl2& grid = p.m_gridMessages;
+    ASSERT_EQ(grid.GetRowCount(), 3) << c.langType;
+    EXPECT_EQ((std::vector<CString>{grid.GetItemText(1, 0), grid.GetItemText(1, 1), grid.GetItemText(1, 2)}), c.top);
+    EXPECT_EQ(grid.GetItemText(2, 0), FormatZoneTime(kServerTime)) << "the first below";
+    EXPECT_FALSE(grid.GetItemFormat(1, 2) & DT_CENTER) << "the text column is left-aligned";
+    EXPECT_EQ(p.m_strMessageTime, FormatZoneTime(kServerTime + 60));
+    EXPECT_EQ(p.m_strMessage, c.strip);
+  }
+  CTextRes::GetInstance()->SetLangType(0);
+}
