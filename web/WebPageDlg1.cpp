@@ -134,6 +134,8 @@ BOOL CWebPageDlg1::OnInitDialog() {
   if (!m_pTask) m_pTask = std::make_unique<CHttpDownloadTask>();
   MakeSignOn();
   if (IWebView* view = GetWebView()) view->SetSilent(true);
+  // The labels follow the interface language from the start, not only after a change.
+  m_strLang = CTextRes::GetInstance()->GetLangType() != 0 ? u"tw" : u"zh";
   SetWindowText(CTextRes::GetInstance()->LoadStringW(kWebPageDlg1Caption, 1));
   CData::GetInstance()->AddWnd(m_hWnd);
   CUserUsageHabit::GetInstance()->AddWnd(m_hWnd);
