@@ -16,6 +16,9 @@ class IChartView {
 
   // 0 K-line, 1 intraday, 2 tick, 3 the view's fourth mode.
   virtual int GetDisplayMode() const = 0;
+  // The K-line chart's period kind (the configuration's period codes); 0 for a view without a
+  // K-line chart.
+  virtual int GetPeriodKind() const { return 0; }
   // The mode the view left at its last switch; -1 before any (Escape returns to it).
   virtual int GetPreviousDisplayMode() const = 0;
   virtual int GetProductId() const = 0;

@@ -18,6 +18,9 @@ namespace {
 constexpr COLORREF kStatusFlag = 0x0000FF;
 constexpr int kStatusFlagSize = 6;
 
+// The width a picture at one end of a cell's text takes: the picture and a gap either side.
+int TradeCellImageRoom(Gdiplus::Image* image) { return 2 + int(image->GetWidth()) + 2; }
+
 // A cell of the trade grids: the grid's cell with the look the library's cells add.
 class CTradeGridCell : public CGridCell {
  public:
@@ -40,6 +43,20 @@ class CTradeGridCell : public CGridCell {
       dc->FrameRect(&rect, &brush);
     }
     return drawn;
+  }
+  // The text keeps clear of the pictures at its ends, so a price is never drawn under them.
+  BOOL AdjustRectForImage(RECT& rect) const override {
+    CGridCell::AdjustRectForImage(rect);
+    if (left) rect.left += TradeCellImageRoom(left);
+    if (right) rect.right -= TradeCellImageRoom(right);
+    return TRUE;
+  }
+  // An auto-sized column leaves the text its room beside the pictures.
+  CSize GetCellExtent(CDC* dc) const override {
+    CSize size = CGridCell::GetCellExtent(dc);
+    if (left) size.cx += TradeCellImageRoom(left);
+    if (right) size.cx += TradeCellImageRoom(right);
+    return size;
   }
   // Where the cell's picture stands: at the right end, centred vertically.
   CRect PictureRect(const CRect& cell) const {
@@ -179,6 +196,14 @@ BOOL CGridCtrl2::SetCellTextLeftRightImage(int row, int col, Gdiplus::Image* lef
     c.left = left;
     c.right = right;
   });
+}
+
+BOOL CGridCtrl2::GetCellTextLeftRightImage(int row, int col, Gdiplus::Image** left, Gdiplus::Image** right) const {
+  const auto* cell = dynamic_cast<const CTradeGridCell*>(GetCell(row, col));
+  if (!cell) return FALSE;
+  if (left) *left = cell->left;
+  if (right) *right = cell->right;
+  return TRUE;
 }
 
 BOOL CGridCtrl2::SetCellProductStatusEnable(int row, int col, BOOL on) {

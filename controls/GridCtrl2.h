@@ -69,6 +69,8 @@ class CGridCtrl2 : public CGridCtrl {
   BOOL SetCellImage(int row, int col, UINT imageId, int stateCount, int direction);
   // Pictures at the left and right end of the text (the cell does not own them).
   BOOL SetCellTextLeftRightImage(int row, int col, Gdiplus::Image* left, Gdiplus::Image* right);
+  // The pictures the cell shows at the ends of its text; FALSE for no such cell.
+  BOOL GetCellTextLeftRightImage(int row, int col, Gdiplus::Image** left, Gdiplus::Image** right) const;
   // The product-status flag: a mark in the cell's top-left corner.
   BOOL SetCellProductStatusEnable(int row, int col, BOOL on);
   BOOL GetCellProductStatusEnable(int row, int col) const;

@@ -148,6 +148,7 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
 
   // --- IChartView
   int GetDisplayMode() const override { return m_nDisplayMode; }
+  int GetPeriodKind() const override;
   int GetPreviousDisplayMode() const override { return m_nPrevMode; }
   int GetProductId() const override { return m_nProductId; }
   int GetChartNumber() const override { return m_nChartNumber; }

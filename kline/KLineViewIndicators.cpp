@@ -58,6 +58,8 @@ CString CKLineView::CurrentIndicatorName() const {
   }
 }
 
+int CKLineView::GetPeriodKind() const { return m_pKLineWnd ? m_pKLineWnd->GetPeriodKind() : 0; }
+
 CString CKLineView::CurrentFormulaName() const {
   switch (m_nDisplayMode) {
     case kModeKLine: return m_pKLineWnd->GetCurrentFormulaName();

@@ -19,7 +19,9 @@
 #include "core/StockPublic.h"
 #include "core/TradingAccount.h"
 #include "formula/FormulaServices.h"
+#include "formula/FormulaTexts.h"
 #include "formula/dialogs/DlgZhibiaoSetting.h"
+#include "formula/dialogs/FormulaDialogOpeners.h"
 #include "orders/OrderEntry.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginSeams.h"
@@ -434,6 +436,9 @@ void CCorvaneApp::RegisterServices() {
   SetAppTradeSide(TradingControllerSide());
   InstallInPlaceEditors();
   RegisterIndicatorBarSettingDialog();
+  RegisterFormulaDialogOpener();
+  // The formula compiler's messages come from the text library.
+  SetFormulaTextLoader(&LoadTextRes);
   RegisterSpecificationsDialog();
   RegisterOrderEntryWindows();
   RegisterTradePanelWindows();

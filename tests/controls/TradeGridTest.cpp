@@ -252,4 +252,48 @@ TEST_F(TradeGridTest, PictureOfTheOrderDialogsControls) {
   delete right;
 }
 
+TEST_F(TradeGridTest, TheTextKeepsClearOfItsEndPicturesAndAutoSizeMakesRoomForThem) {
+  FixedTextMetrics metrics{8, 16};
+  ScopedTextMetrics use{&metrics};
+  Gdiplus::Image* left = nullptr;
+  Gdiplus::Image* right = nullptr;
+  LoadPngResource(5644, &left);
+  LoadPngResource(5646, &right);
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  const int leftRoom = 2 + int(left->GetWidth()) + 2, rightRoom = 2 + int(right->GetWidth()) + 2;
+  // The same price in two columns, left-aligned; only column 1 has the pictures.
+  for (int col : {1, 2}) {
+    grid.SetItemText(1, col, u"2200.00");
+    grid.SetItemFormat(1, col, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  }
+  grid.SetCellTextLeftRightImage(1, 1, left, right);
+  Gdiplus::Image *shownLeft = nullptr, *shownRight = nullptr;
+  EXPECT_TRUE(grid.GetCellTextLeftRightImage(1, 1, &shownLeft, &shownRight));
+  EXPECT_EQ(shownLeft, left);
+  EXPECT_EQ(shownRight, right);
+  EXPECT_FALSE(grid.GetCellTextLeftRightImage(40, 1, &shownLeft, &shownRight));
+  grid.AutoSizeColumn(1);
+  grid.AutoSizeColumn(2);
+  EXPECT_EQ(grid.GetColumnWidth(1), grid.GetColumnWidth(2) + leftRoom + rightRoom);
+
+  // Drawn: the text starts after the left picture and ends before the right one.
+  std::vector<DrawTextCall> calls;
+  SetDrawTextHook([&](HDC, const DrawTextCall& call) {
+    if (call.text == u"2200.00") calls.push_back(call);
+  });
+  RenderWindow(grid.m_hWnd);
+  SetDrawTextHook(nullptr);
+  ASSERT_EQ(calls.size(), 2u);
+  CRect withPictures, plain;
+  grid.GetCellRect(1, 1, &withPictures);
+  grid.GetCellRect(1, 2, &plain);
+  const RECT& a = calls[0].rect.left < calls[1].rect.left ? calls[0].rect : calls[1].rect;
+  const RECT& b = calls[0].rect.left < calls[1].rect.left ? calls[1].rect : calls[0].rect;
+  EXPECT_EQ(a.left - withPictures.left, b.left - plain.left + leftRoom);
+  EXPECT_EQ(withPictures.right - a.right, plain.right - b.right + rightRoom);
+  delete left;
+  delete right;
+}
+
 }  // namespace

@@ -1,11 +1,15 @@
 // A trader's resting order in the order panel: account 80002's buy limit shows on the pending tab,
 // a click on its price opens the order dialog on it, and the row's menu cancels it at the broker.
+#include <algorithm>
+
 #include <QAction>
 #include <QMenu>
 
 #include "E2eHarness.h"
+#include "core/LangPublic.h"
 #include "demoserver/Broker.h"
 #include "orders/DlgOdd.h"
+#include "platform/netmoor/ZkConSession.h"
 #include "platform/wire/SessionCodec.h"
 #include "platform/wire/SessionCommands.h"
 #include "platform/wire/SessionMessages.h"
@@ -92,6 +96,70 @@ TEST_F(PendingOrdersE2e, TheRestingOrderIsListedModifiedFromItsPriceAndCancelled
   EXPECT_EQ(sent.requestId, TradeRequestSequence);
   EXPECT_EQ(CTradeData::GetInstance()->FindRequest(sent.requestId), nullptr) << "the answer took the request";
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-pending-page1-after.png").empty());
+}
+
+TEST_F(PendingOrdersE2e, CancelAllWithOneAnswerEmptiesTheBrokersBookAndTheList) {
+  ASSERT_EQ(BrokerOrders().size(), 1u) << "80002's resting order";
+  StartTerminal();
+  ASSERT_TRUE(LogIn(u"80002", u"demo123")) << "the main frame did not show";
+  TerminalRun& t = Terminal();
+  ASSERT_TRUE(t.RunUntil([] { return PendingShownPanel() != nullptr; })) << "no order panel";
+  CDlgIndent& panel = *PendingShownPanel();
+  CtrlDll::CGridCtrl2& grid = panel.m_gridPending;
+  const DWORD resting = BrokerOrders().front().id;
+  ASSERT_TRUE(t.RunUntil([&] { return panel.FindPendingRow(resting) > 0; })) << "no row for the resting order";
+
+  // A second order, a sell stop, through the terminal's own session as the order entry sends it.
+  CTradeData& store = *CTradeData::GetInstance();
+  VRM2_DATA_ORDER stop;
+  stop.accountId = store.GetUserInfo().accountNumber;
+  stop.type = 4, stop.direction = 2, stop.status = 1, stop.validity = 1;
+  stop.symbol = u"XAUUSD", stop.volume = 0.10, stop.price = 2200.00;
+  stop.requestId = ++TradeRequestSequence;
+  store.RegisterRequest(stop.requestId, requestkind::kNewPending);
+  g_pPellantDlg->m_pSession->PendOrder(0, stop);
+  ASSERT_TRUE(t.RunUntil([&] { return BrokerOrders().size() == 2 && grid.GetRowCount() == 3; }))
+      << "the sell stop did not reach the book and the list";
+  std::vector<DWORD> ids;
+  for (const VRM2_DATA_ORDER& o : BrokerOrders()) ids.push_back(o.id);
+  std::sort(ids.begin(), ids.end());
+  for (DWORD id : ids) EXPECT_GT(panel.FindPendingRow(id), 0) << id;
+  const CRect tab = panel.m_rcTabs[1];
+  input::Click(panel.m_hWnd, tab.CenterPoint().x, tab.CenterPoint().y);
+  ASSERT_TRUE(t.RunUntil([&] { return panel.CurrentPage() == 1; }, 10s));
+  EXPECT_FALSE(t.RenderPng(&panel, "e2e-pending-two-orders.png").empty());
+
+  // The command on a selected row; the harness answers the one question with OK.
+  PendingClickCell(grid, 1, 2);
+  // The question is a skinned box under the trade caption: the harness answers it OK and logs it.
+  const std::string question = "e2e: modal dialog answered: " + LoadTextRes(31018).ToUtf8();
+  auto answered = [&] {
+    const std::vector<std::string> lines = t.LogTexts();
+    return std::size_t(std::count(lines.begin(), lines.end(), question));
+  };
+  const std::size_t answeredBefore = answered();
+  const DWORD before = TradeRequestSequence;
+  panel.SendMessage(WM_COMMAND, CDlgIndent::kCmdCancelAllOrders, 0);
+  EXPECT_TRUE(t.RunUntil([&] { return BrokerOrders().empty(); })) << "the broker kept orders";
+  EXPECT_TRUE(t.RunUntil([&] { return grid.GetRowCount() == 1; })) << "rows stayed";
+  EXPECT_TRUE(store.CopyOrders().empty());
+  EXPECT_EQ(TradeRequestSequence, before + 2) << "one request per order";
+
+  // One cancel per order, in ascending id order, each request answered and gone from the registry.
+  const std::vector<demo::JournalEntry> cancels = Broker().Server().WithBroker([](demo::Broker& b) {
+    return b.Journal().Requests(demo::ServerKind::kTrade, wire::CMD_ORDER_CANCEL);
+  });
+  ASSERT_EQ(cancels.size(), 2u);
+  for (std::size_t i = 0; i < cancels.size(); ++i) {
+    wire::CancelOrderRequest sent;
+    ASSERT_TRUE(wire::Decode(cancels[i].payload, &sent));
+    EXPECT_EQ(sent.orderId, ids[i]);
+    EXPECT_EQ(sent.requestId, DWORD(before + 1 + i));
+    EXPECT_EQ(sent.accountId, 80002u);
+    EXPECT_TRUE(t.RunUntil([&] { return store.FindRequest(sent.requestId) == nullptr; })) << "request " << sent.requestId;
+  }
+  EXPECT_EQ(answered() - answeredBefore, 1u) << "one question for all orders";
+  EXPECT_FALSE(t.RenderPng(&panel, "e2e-pending-cancel-all-after.png").empty());
 }
 
 }  // namespace e2e

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +29,7 @@
 #include "support/ZipFixture.h"
 #include "platform/webview/PlainWebView.h"
 #include "platform/win/qt/Bitmap.h"
+#include "platform/win/qt/WndHarness.h"
 #include "support/MessageLoop.h"
 #include "support/WndTestKit.h"
 
@@ -90,6 +94,47 @@ std::string Tree(const std::string& root) {
   for (const auto& e : fs::directory_iterator(root))
     if (e.path().filename().string().rfind(".update-stage-", 0) == 0) out += "stage " + e.path().string() + "\n";
   return out;
+}
+
+// Every entry under `root` but those named in `skip` with its mode and its bytes' hash, link
+// target or nothing (folders), in name order: two equal answers mean a byte-identical folder.
+std::string FolderTree(const std::string& root, const std::vector<std::string>& skip = {}) {
+  std::vector<std::string> lines;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string path = it->path().string();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    const std::string name = it->path().lexically_relative(root).string();
+    if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
+    std::string line = name + " " + std::to_string(st.st_mode);
+    if (S_ISLNK(st.st_mode)) line += " -> " + fs::read_symlink(it->path()).string();
+    else if (S_ISREG(st.st_mode)) line += " " + std::to_string(std::hash<std::string>{}(ReadAll(path)));
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// A package entry with Unix modes.
+ZipFixtureEntry PackageEntry(const std::string& name, const std::string& data, unsigned mode = 0644) {
+  ZipFixtureEntry e;
+  e.name = name;
+  e.data = data;
+  e.versionMadeBy = 3 << 8 | 20;
+  e.externalAttributes = std::uint32_t(0100000 | mode) << 16;
+  return e;
+}
+
+// Runs one stage of the updater in this process with `command`'s arguments.
+void RunUpdaterStage(const std::vector<std::string>& command) {
+  std::vector<CString> args;
+  for (std::size_t i = 1; i < command.size(); ++i) args.push_back(CString::FromUtf8(command[i]));
+  AfxSetCommandLine(args);
+  CUpdateApp app;
+  EXPECT_FALSE(app.InitInstance());
+  app.ExitInstance();
 }
 
 }  // namespace
@@ -475,6 +520,216 @@ TEST_F(UpdateE2e, AnOfferedUpdateIsDownloadedInstalledAndTheNewTerminalRuns) {
   std::error_code ignored;
   fs::remove_all(home, ignored);
   fs::remove_all(packages, ignored);
+}
+
+// The updater's second stage with the real job, reached as a user reaches it: the broker offers
+// 9.0.0 and serves packages from a folder of the scenario, the terminal's offer is taken, the first
+// stage makes the temporary copy. Each run of the second stage is given the package's address.
+class UpdateJobE2e : public E2eTest {
+ protected:
+  void ReachSecondStage() {
+    packages = (fs::temp_directory_path() / "vrm2-e2e-packages-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(packages.data()), nullptr);
+    Broker().Server().UpdateFiles().SetFolder(packages);
+    Broker().Server().Versions().SetOffer("9.0.0", false);
+    WritePackage("good.zip", GoodEntries());
+    StartTerminal();
+    TerminalRun& first = Terminal();
+    home = first.Home();
+    program = home + "/";
+    oldVersion = CConfig::GetInstance()->GetVersionNumber();
+    ASSERT_TRUE(first.RunUntil([&] { return !first.Starts().empty(); }, 20s)) << "no update was offered";
+    const std::vector<std::string> start = first.Starts().front();
+    first.KeepHome();
+    ResetTerminal();
+
+    tmp = std::make_unique<ScenarioTmp>();
+    SetProcessStartService([this](const std::string& exe, const std::vector<std::string>& args) {
+      std::vector<std::string> started{exe};
+      started.insert(started.end(), args.begin(), args.end());
+      starts.push_back(started);
+      return 4500 + int(starts.size());
+    });
+    SetMessageBoxService([this](HWND, const CString& text, const CString&, UINT) {
+      boxes.push_back(text.ToUtf8());
+      return IDOK;
+    });
+    SetModuleFolderService([this](bool) { return CString::FromUtf8(program); });
+    RunUpdaterStage(start);
+    ASSERT_EQ(starts.size(), 1u);
+    relaunch = starts[0];
+    copy = fs::path(relaunch[0]).parent_path().string() + "/";
+    SetModuleFolderService([this](bool) { return CString::FromUtf8(copy); });
+  }
+  void TearDown() override {
+    CDialog::SetModalAnswerer(nullptr);
+    SetInstallObserver(nullptr);
+    SetModuleFolderService(nullptr);
+    SetProcessStartService(nullptr);
+    SetMessageBoxService(nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    tmp.reset();
+    std::error_code ignored;
+    if (!home.empty()) fs::remove_all(home, ignored);
+    if (!packages.empty()) fs::remove_all(packages, ignored);
+    E2eTest::TearDown();
+  }
+
+  static std::vector<ZipFixtureEntry> GoodEntries() {
+    return {PackageEntry("vrm2", "#!/bin/sh\nexit 0\n", 0755),
+            PackageEntry("config/zksvr.ini", "[Version]\r\nMajor=9\r\nMinor=0\r\nThirdVer=0\r\n"),
+            PackageEntry("release-notes.txt", "VRM2 9.0.0\n"), PackageEntry("data/chart.bin", std::string(300000, 'c'))};
+  }
+  void WritePackage(const std::string& name, std::vector<ZipFixtureEntry> entries) {
+    ZipFixture zip;
+    zip.entries = std::move(entries);
+    for (ZipFixtureEntry& e : zip.entries) e.method = 0;  // stored: the package arrives in many pieces
+    WriteFile(packages + "/" + name, zip.Build());
+  }
+  std::string Url(const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(Broker().Ports().http) + "/update/" + path;
+  }
+  // The second stage on the package at `path`, the dialog driven by `drive`.
+  void RunSecondStage(const std::string& path, const std::function<void(CDlgUpdate&)>& drive) {
+    std::vector<std::string> command = relaunch;
+    for (std::string& arg : command)
+      if (arg.rfind("-url:", 0) == 0) arg = "-url:" + Url(path);
+    CDialog::SetModalAnswerer([&](CDialog& dialog) -> INT_PTR {
+      auto& d = dynamic_cast<CDlgUpdate&>(dialog);
+      PumpMessages();
+      drive(d);
+      return IDCANCEL;
+    });
+    RunUpdaterStage(command);
+    CDialog::SetModalAnswerer(nullptr);
+  }
+  // Only the temporary copy is left in TMPDIR.
+  bool OnlyTheCopyInTmp() const { return tmp->Entries() == std::vector<std::string>{fs::path(copy).parent_path().string()}; }
+  // The terminal started on the folder runs the old version and is offered the update again.
+  void ExpectTheOldVersionOfferedAgain() {
+    StartTerminal(home);
+    TerminalRun& again = Terminal();
+    EXPECT_EQ(CConfig::GetInstance()->GetVersionNumber(), oldVersion);
+    EXPECT_TRUE(again.RunUntil([&] { return !again.Starts().empty(); }, 20s)) << "the update was not offered again";
+    again.KeepHome();
+    ResetTerminal();
+  }
+
+  std::string packages, home, program, copy;
+  int oldVersion = 0;
+  std::vector<std::string> relaunch;
+  std::unique_ptr<ScenarioTmp> tmp;
+  std::vector<std::vector<std::string>> starts;
+  std::vector<std::string> boxes;
+};
+
+// Bad packages as the broker serves them: the real job refuses each, the dialog ends in its
+// failed state with the reason, the program folder is byte for byte as it was, and nothing lands
+// outside the extraction folder.
+TEST_F(UpdateJobE2e, BadPackagesAreRefusedAndLeaveTheProgramFolderAsItWas) {
+  ReachSecondStage();
+  const std::string escape = "vrm2-e2e-escape-" + std::to_string(::getpid());
+  const auto withEntry = [&](ZipFixtureEntry extra) {
+    std::vector<ZipFixtureEntry> entries = GoodEntries();
+    entries.push_back(std::move(extra));
+    return entries;
+  };
+  WritePackage("parent.zip", withEntry(PackageEntry("../" + escape, "escaped")));
+  WritePackage("absolute.zip", withEntry(PackageEntry("/tmp/" + escape, "escaped")));
+  WritePackage("longname.zip", withEntry(PackageEntry(std::string(300, 'n'), "long")));
+  std::vector<ZipFixtureEntry> corrupted = GoodEntries();
+  corrupted[1].crc = Crc32Of(corrupted[1].data) ^ 1u;
+  WritePackage("crc.zip", corrupted);
+  // Where an escaping name would land: beside the extraction folder, its parent, and /tmp.
+  const std::vector<std::string> landings = {tmp->Path() + "/" + escape,
+                                             fs::path(tmp->Path()).parent_path().string() + "/" + escape,
+                                             "/tmp/" + escape, tmp->Path() + "/tmp/" + escape};
+  for (const std::string& l : landings) ASSERT_FALSE(fs::exists(l)) << l;
+
+  const CString extractFailed = u"Failed to extract update package";
+  const struct Case {
+    const char* name;
+    std::string path;
+    CString text;
+  } cases[] = {
+      {"a name into the parent folder", "parent.zip", extractFailed},
+      {"an absolute name", "absolute.zip", extractFailed},
+      {"a 300-byte name", "longname.zip", extractFailed},
+      {"a corrupted CRC", "crc.zip", extractFailed},
+      {"no length", "fault/nolength/good.zip", LoadUpdateText(113)},
+      {"not found", "fault/404/good.zip", LoadUpdateText(113)},
+  };
+  const std::string before = FolderTree(home);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int state = -1;
+    CString status;
+    RunSecondStage(c.path, [&](CDlgUpdate& d) {
+      input::Key(d.m_hWnd, Qt::Key_Return);
+      EXPECT_TRUE(PumpUntil([&] { return d.m_nState == 4 && !d.m_bWorkerRunning; }, 30000)) << d.m_nState;
+      state = d.m_nState;
+      status = d.m_strStatus;
+      if (&c == &cases[0]) EXPECT_TRUE(RenderWindowToPng(d.m_hWnd, TestOutputFolder() + "/update-refused-state4.png"));
+    });
+    EXPECT_EQ(state, 4);
+    EXPECT_EQ(status, c.text) << status.ToUtf8();
+    EXPECT_EQ(FolderTree(home), before);
+    for (const std::string& l : landings) EXPECT_FALSE(fs::exists(l)) << l;
+    EXPECT_TRUE(OnlyTheCopyInTmp()) << "the job left temporary files";
+  }
+  ExpectTheOldVersionOfferedAgain();
+}
+
+// The user cancels while the package arrives slowly, and while it is being installed (the
+// installation held after its first staged file): the dialog ends, the folder is as it was, the
+// job's temporary files are gone, and the terminal runs the old version.
+TEST_F(UpdateJobE2e, ACancelDuringTheDownloadOrTheInstallationLeavesTheOldVersion) {
+  ReachSecondStage();
+  Broker().Server().UpdateFiles().SetSlowPace(200ms);
+  std::atomic<bool> staged{false}, released{false};
+  SetInstallObserver([&](InstallPhase phase, int done) {
+    if (phase == InstallPhase::Staged && done == 1) {
+      staged = true;
+      staged.notify_all();
+      released.wait(false);
+    }
+    return true;
+  });
+  const struct Case {
+    const char* name;
+    std::string path;
+    bool atInstall;
+  } cases[] = {{"a slow download", "fault/slow/good.zip", false}, {"the installation", "good.zip", true}};
+  // The installation's log records the attempt and its undoing; it is no part of the program.
+  const std::vector<std::string> log = {"Update2.log"};
+  const std::string before = FolderTree(home, log);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    staged = false, released = false;
+    bool ended = false;
+    RunSecondStage(c.path, [&](CDlgUpdate& d) {
+      input::Key(d.m_hWnd, Qt::Key_Return);
+      if (c.atInstall) {
+        EXPECT_TRUE(PumpUntil([&] { return staged.load(); }, 30000)) << "the installation did not start";
+      } else {
+        EXPECT_TRUE(PumpUntil([&] { return !d.m_strPercent.IsEmpty() && d.m_strPercent != CString(u"0%"); }, 30000));
+      }
+      EXPECT_EQ(d.m_nState, 2);
+      input::Click(d.m_btnCancel.m_hWnd, 20, 10);
+      PumpMessages();
+      released = true;
+      released.notify_all();
+      ended = PumpUntil([&] { return !d.m_bWorkerRunning && !d.IsModalLoopRunning(); }, 30000);
+      EXPECT_NE(d.m_nState, 3) << "the update finished";
+    });
+    released = true;
+    released.notify_all();
+    EXPECT_TRUE(ended) << "the dialog did not end after the cancel";
+    EXPECT_EQ(FolderTree(home, log), before);
+    EXPECT_EQ(fs::exists(home + "/Update2.log"), c.atInstall);
+    EXPECT_TRUE(OnlyTheCopyInTmp()) << "the job left temporary files";
+  }
+  ExpectTheOldVersionOfferedAgain();
 }
 
 }  // namespace e2e

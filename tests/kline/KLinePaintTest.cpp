@@ -3,8 +3,10 @@
 // partial repaint of a quote that changes only the newest bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "FakeKLineStore.h"
 #include "chartwnd/ScreenTestKit.h"
@@ -13,11 +15,15 @@
 #include "core/UserUsageHabit.h"
 #include "marketdata/PriceHelpers.h"
 #include "core/LangPublic.h"
+#include "drawlines/DrawLineTools.h"
+#include "drawlines/KlineDrawLine.h"
+#include "drawlines/WndLineCharts.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
 #include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/DC.h"
 #include "platform/win/MessageQueue.h"
+#include "support/Canvas.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -369,6 +375,68 @@ TEST_F(KLinePaintTest, BarValuesForTheDrawingToolsAndSplitterColours) {
     w.ApplySkinToSplitters();
     EXPECT_EQ(w.m_panes[1]->splitter.m_crDragColor, row.colour) << row.style;
   }
+}
+
+// The drawing tools' engine on the chart's own bars: fans end at the data, regressions read the
+// bars' closes, highs and lows.
+TEST_F(KLinePaintTest, AFanOrSpeedLinesStartingPastTheDataAreNotDrawn) {
+  CKLineWnd& w = Chart({});
+  CKLineWnd* bound = &w;
+  KLineWndLineChart lineChart(bound);
+  CKlineDrawLine engine(&lineChart, 0);
+  engine.RefreshPlot();
+  // The data ends a bar's width before the slot after the last bar: the last bar's x + 13 - 9.
+  const int last = X(w, 11);
+  struct Case {
+    int x1;
+    bool drawn;
+  } cases[] = {{X(w, 6), true}, {last + 4, true}, {last + 5, false}, {last + 40, false}};
+  for (int type : {linetool::kGannFan, linetool::kSpeedLines})
+    for (const Case& c : cases) {
+      Canvas canvas(400, 300, RGB(0, 0, 0));
+      DrawLineShape fan;
+      fan.type = type;
+      fan.x1 = c.x1, fan.y1 = Y(w, 98), fan.x2 = c.x1 + 30, fan.y2 = Y(w, 103);
+      fan.colour = RGB(255, 0, 0);
+      engine.DrawShape(&canvas.dc, fan);
+      EXPECT_EQ(!canvas.Where(fan.colour).empty(), c.drawn) << type << " at the last bar + " << c.x1 - last;
+    }
+}
+
+TEST_F(KLinePaintTest, RegressionsFitTheClosesAndBoundTheHighsAndLows) {
+  // A rising series whose closes zig-zag; opens lie apart from the closes, highs 6 above, lows 2 below.
+  std::vector<Ohlc> bars;
+  for (int i = 0; i < 12; ++i) {
+    const float close = 100.0f + 2.0f * float(i) + (i % 2 ? 1.0f : -1.0f);
+    bars.push_back({close - 3, close + 6, close - 2, close});
+  }
+  CKLineWnd& w = Chart(bars);
+  CKLineWnd* bound = &w;
+  KLineWndLineChart lineChart(bound);
+  CKlineDrawLine engine(&lineChart, 0);
+  engine.RefreshPlot();
+  // From bar 2 to bar 10: bars 2 to 9 take part.
+  const std::optional<linegeom::RegressionFit> fit = engine.FitRegression(X(w, 2) + 1, X(w, 10) + 1);
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_LT(fit->k, 0) << "a rising series climbs up the screen";
+  double closeResiduals = 0, highGap = 1e9, lowGap = 1e9;
+  for (int i = 2; i < 10; ++i) {
+    const double x = X(w, i) + 9 / 2;  // the bar's middle
+    const Ohlc& b = bars[std::size_t(i)];
+    closeResiduals += Y(w, b.close) - (fit->k * x + fit->centre);
+    const double high = Y(w, b.high) - (fit->k * x + fit->upper);  // at or below the upper line
+    const double low = (fit->k * x + fit->lower) - Y(w, b.low);    // at or above the lower line
+    EXPECT_GE(high, -1e-6) << "bar " << i << "'s high is above the upper line";
+    EXPECT_GE(low, -1e-6) << "bar " << i << "'s low is below the lower line";
+    highGap = std::min(highGap, high);
+    lowGap = std::min(lowGap, low);
+  }
+  EXPECT_NEAR(closeResiduals, 0.0, 1e-6) << "the centre is the closes' fit";
+  EXPECT_NEAR(highGap, 0.0, 1e-6) << "the upper line touches the highest high";
+  EXPECT_NEAR(lowGap, 0.0, 1e-6) << "the lower line touches the lowest low";
+  // No bars between the two points: nothing to fit.
+  EXPECT_FALSE(engine.FitRegression(X(w, 4), X(w, 4) + 3).has_value());
+  EXPECT_FALSE(engine.FitRegression(X(w, 4), 2000).has_value()) << "the end past the shown bars";
 }
 
 TEST_F(KLinePaintTest, AQuoteThatMovesOnlyTheNewestBarRepaintsTwoSlotsPerPane) {

@@ -337,3 +337,75 @@ TEST_F(IndentPendingTest, TheGridsClicksAndMenuRunTheCommands) {
   EXPECT_TRUE(items.empty());
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"T16057|T31018 48"}));
 }
+
+TEST_F(IndentPendingTest, ThePriceImagesFollowTheThemeChange) {
+  SetTheme(0);
+  Open();
+  MakeController();
+  // The panel as the running program holds it: the controller's skin fan-out reaches it.
+  CDlgIndent* p = panel.get();
+  controller->m_pDlgIndent.reset(panel.release());
+  auto add = [&](DWORD id) {
+    const VRM2_DATA_ORDER order = Pending(id, 2, 1, 1800.0 + id);
+    Store().AddOrder(&order);
+    p->AddPendingOrderRow(order);
+  };
+  add(1);
+  add(2);
+  struct Case {
+    int light;
+    DWORD added;
+  };
+  const Case cases[] = {{1, 3}, {0, 4}, {1, 5}};
+  for (const Case& c : cases) {
+    SetTheme(c.light);
+    controller->ApplyTradeDialogSkins();
+    add(c.added);
+    Gdiplus::Image* left = c.light ? p->m_imgPriceLeftLight.get() : p->m_imgPriceLeftDark.get();
+    Gdiplus::Image* right = c.light ? p->m_imgPriceRightLight.get() : p->m_imgPriceRightDark.get();
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    const CtrlDll::CGridCtrl2& grid = p->m_gridPending;
+    ASSERT_EQ(grid.GetRowCount(), int(c.added) + 1);
+    for (int row = 1; row < grid.GetRowCount(); ++row) {
+      Gdiplus::Image *shownLeft = nullptr, *shownRight = nullptr;
+      ASSERT_TRUE(grid.GetCellTextLeftRightImage(row, 4, &shownLeft, &shownRight));
+      EXPECT_EQ(shownLeft, left) << (c.light ? "light" : "dark") << " row " << row;
+      EXPECT_EQ(shownRight, right) << (c.light ? "light" : "dark") << " row " << row;
+    }
+  }
+  EXPECT_NE(p->m_imgPriceLeftLight.get(), p->m_imgPriceLeftDark.get()) << "the themes have pictures of their own";
+}
+
+TEST_F(IndentPendingTest, PicturesOfThePendingPageInBothSkins) {
+  for (int light : {0, 1}) {
+    SetTheme(light);
+    CDlgIndent& p = Open();
+    p.m_bExpanded = 0;
+    p.ShowPendingOrdersPage();
+    p.LayoutControls();
+    // A buy limit far from the market, a sell stop 12 points under the buy price, and a buy stop
+    // with its stops in points.
+    Add(Pending(51, 2, 1, 1840.00));
+    Add(Pending(52, 4, 2, 1851.00 - 1.20));
+    VRM2_DATA_ORDER points = Pending(53, 4, 1, 1870.00);
+    points.usedip = 1;
+    points.losspoint = 150;
+    points.winpoint = 300;
+    points.validity = 2;
+    Add(points);
+    p.UpdateTabCaptions();
+    const std::string skin = light ? "light" : "dark";
+    EXPECT_EQ(Grid().GetItemFgColour(3, 4), PaletteEntry(98)) << skin;
+    EXPECT_EQ(Grid().GetItemFgColour(2, 4), kOrange) << skin;
+    EXPECT_EQ(Cell(1, 5), CString(u"150")) << skin;
+    EXPECT_EQ(Cell(1, 6), CString(u"300")) << skin;
+    EXPECT_EQ(Cell(1, 3), T(8818)) << skin;
+    EXPECT_EQ(Cell(3, 3), T(12042)) << skin;
+    const QImage image = RenderWindow(p.m_hWnd);
+    ASSERT_FALSE(image.isNull());
+    image.save(QString::fromStdString(std::string(VRM2_TEST_OUTPUT_DIR "/tradepanels/pending-") + skin + ".png"));
+    panel.reset();
+    for (DWORD id : {51u, 52u, 53u}) Store().RemoveOrder(id);
+  }
+}

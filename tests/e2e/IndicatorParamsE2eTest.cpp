@@ -1,0 +1,150 @@
+// A trader tunes MACD on the day chart of the default page: a click on MACD's lines selects its
+// sub-pane, the indicator menu's parameter command opens the parameter dialog, the first value is
+// typed over and applied to every period; the registry's record holds it in every period slot,
+// the charts are told that formulas changed and the chart's MACD title shows the new value.
+#include <QTest>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "E2eHarness.h"
+#include "chartwnd/VirtualScreen.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "core/ScopedLock.h"
+#include "formula/FormulaSet.h"
+#include "formula/dialogs/KlineDlgChangeIndexParam.h"
+#include "kline/KLineView.h"
+#include "kline/KLineWnd.h"
+#include "marketdata/FormulaRegistry.h"
+#include "platform/win/qt/DC.h"
+#include "shell/view/BusinessWnd.h"
+#include "shell/view/MainView.h"
+#include "support/WndTestKit.h"
+
+namespace e2e {
+namespace {
+
+CKLineView* ParamsE2eDefaultChart(CMainView* view) {
+  std::vector<IBusinessWnd*> found;
+  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
+  return found.empty() ? nullptr : dynamic_cast<CKLineView*>(found.front());
+}
+
+// The sub-pane showing `name`; 0 when none shows it.
+int ParamsE2eSubPaneOf(CKLineWnd* w, const CString& name) {
+  for (int pane = 1; pane < int(w->m_panes.size()); ++pane)
+    if (w->m_panes[std::size_t(pane)]->shown && w->m_subSets[std::size_t(pane - 1)]->name == name) return pane;
+  return 0;
+}
+
+}  // namespace
+
+class IndicatorParamsE2e : public E2eTest {};
+
+TEST_F(IndicatorParamsE2e, MacdsFirstValueSetForEveryPeriodReachesTheRegistryAndTheChartTitle) {
+  StartTerminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  TerminalRun& t = Terminal();
+  CKLineView* chart = ParamsE2eDefaultChart(t.Frame()->GetMainView());
+  ASSERT_NE(chart, nullptr) << "the default page has no chart";
+  CKLineWnd* kline = chart->GetKLineWnd();
+  auto advancing = [&](std::function<bool()> done) {
+    return [this, done] {
+      Broker().Advance(1);
+      return done();
+    };
+  };
+  ASSERT_TRUE(t.RunUntil(advancing([&] {
+    return chart->GetProductId() != 0 && chart->GetDisplayMode() == CKLineView::kModeKLine && kline->HasBars() &&
+           ParamsE2eSubPaneOf(kline, u"MACD") > 0;
+  }))) << "no day chart with MACD: mode " << chart->GetDisplayMode() << ", bars " << kline->BarCount();
+  ASSERT_EQ(kline->GetPeriodKind(), klineperiod::kDay);
+  const int pane = ParamsE2eSubPaneOf(kline, u"MACD");
+  IndicatorResultSet* macd = kline->m_subSets[std::size_t(pane - 1)].get();
+  ASSERT_TRUE(t.RunUntil([&] { return macd->lineCount > 0; }, 30s)) << "MACD was not computed";
+
+  // A point on one of MACD's lines, clicked as the user clicks it.
+  const int right = kline->GetKLinePlotRight();
+  POINT onLine{-1, -1};
+  for (int y = kline->GetPlotTop(pane); y < kline->GetPlotBottom(pane) && onLine.x < 0; ++y)
+    for (int x = right / 2; x < right - 10 && onLine.x < 0; x += 2)
+      if (kline->HitIndicatorLines(macd, pane, x, y)) onLine = {x, y};
+  ASSERT_GE(onLine.x, 0) << "no point of MACD's lines found";
+  POINT at{};
+  chart->GetScreen()->ChildToHost(&at, kline, onLine.x, onLine.y);
+  HWND host = chart->GetScreen()->m_hWnd;
+  input::Move(host, at.x, at.y);
+  input::Click(host, at.x, at.y);
+  ASSERT_TRUE(t.RunUntil([&] { return GetActiveBusinessWnd() == chart && kline->GetCurrentFormulaName() == u"MACD"; }, 10s))
+      << "the click did not select MACD: " << kline->GetCurrentFormulaName().ToUtf8();
+
+  // Who hears that formulas changed.
+  RecordingWnd listener;
+  ASSERT_TRUE(listener.CreatePopup({0, 0, 10, 10}));
+  CConfig::GetInstance()->AddWnd(listener.m_hWnd);
+
+  // The indicator menu's command; the dialog is driven as the user drives it.
+  bool shown = false;
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    auto* params = dynamic_cast<CKlineDlgChangeIndexParam*>(&d);
+    if (!params) return IDCANCEL;
+    shown = true;
+    t.RunFor(100ms);
+    CString caption;
+    params->GetWindowText(caption);
+    EXPECT_EQ(caption, u"MACD" + LoadLangString(4747) + u"(" + LoadLangString(2028) + u")") << "the day's slot";
+    CFloatEdit& first = params->m_edits[0];
+    first.SetFocus();
+    t.RunFor(50ms);
+    QTest::keyClicks(input::Widget(first.m_hWnd), "10");
+    CString typed;
+    first.GetWindowText(typed);
+    EXPECT_EQ(typed, CString(u"10"));
+    CRect box;
+    params->m_chkAllPeriods.GetClientRect(&box);
+    input::Click(params->m_chkAllPeriods.m_hWnd, 6, box.CenterPoint().y);
+    EXPECT_TRUE(t.RunUntil([&] { return params->m_bAllPeriods; }, 10s)) << "the all-periods box did not tick";
+    EXPECT_FALSE(t.RenderPng(params, "e2e-params-macd.png").empty());
+    CRect ok;
+    params->m_btnOk.GetClientRect(&ok);
+    input::Click(params->m_btnOk.m_hWnd, ok.CenterPoint().x, ok.CenterPoint().y);
+    EXPECT_TRUE(t.RunUntil([&] { return !params->IsModalLoopRunning(); }, 10s)) << "OK did not close the dialog";
+    return IDCANCEL;
+  });
+  chart->SendMessage(WM_COMMAND, 33416, 0);
+  CDialog::SetModalAnswerer(nullptr);
+  ASSERT_TRUE(shown) << "the parameter dialog did not open";
+
+  // Every period slot of MACD's first row holds 10.
+  {
+    CFormulaRegistry* registry = GetFormulaSetRegistry();
+    ASSERT_NE(registry, nullptr);
+    CScopedLock lock(registry->Lock());
+    const CFormularContent* record = registry->FindFormula(u"MACD");
+    ASSERT_NE(record, nullptr);
+    ASSERT_FALSE(record->periodParams.empty());
+    for (std::size_t slot = 0; slot < 16; ++slot) EXPECT_EQ(record->periodParams[0][slot], 10) << slot;
+  }
+  EXPECT_TRUE(t.RunUntil([&] {
+    for (const LoggedMsg& m : listener.Of(0x401))
+      if (m.wParam == 24) return true;
+    return false;
+  }, 10s)) << "kind 24 was not posted";
+
+  // The chart's MACD title shows the new first value.
+  std::vector<std::u16string> texts;
+  EXPECT_TRUE(t.RunUntil([&] {
+    texts.clear();
+    SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c.text); });
+    chart->GetScreen()->InvalidateLayerRect(0, RECT{0, 0, 4000, 4000});
+    ::UpdateWindow(chart->GetScreen()->m_hWnd);
+    SetDrawTextHook(nullptr);
+    for (const std::u16string& s : texts)
+      if (s.rfind(u"MACD(10,26,9)", 0) == 0) return true;
+    return false;
+  }, 10s)) << "no title MACD(10,26,9)";
+  EXPECT_FALSE(t.RenderPng(chart, "e2e-params-macd-chart.png").empty());
+}
+
+}  // namespace e2e
