@@ -141,7 +141,7 @@ class DemoServer : private IBrokerOutput {
   CustomerService customers_{*this};  // it opens its accounts through the broker
   LogUploadService uploads_{http_};
   VersionService versions_{http_};
-  MessageQueryService messages_{http_};
+  MessageQueryService messages_{http_, *this};
   UpdateFileService updateFiles_{http_};
   std::string address_;
   WebSignOnService webSignOn_{*this};  // after the customers, whose ids it hands out

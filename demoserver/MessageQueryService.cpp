@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "demoserver/DemoServer.h"
+
 namespace demo {
 
 namespace {
@@ -35,6 +37,8 @@ int MessageQueryNumber(const std::map<std::string, std::string>& pairs, const ch
 Json::Value MessageQueryElement(const WebNotice& n) {
   Json::Value e;
   e["dataid"] = Json::Int64(n.dataid);
+  e["updatetimestamp"] = Json::Int64(n.updatetimestamp);
+  e["deleted"] = n.deleted;
   e["title"] = n.title;
   e["content"] = n.content;
   e["updatetime"] = n.updatetime;
@@ -46,10 +50,83 @@ Json::Value MessageQueryElement(const WebNotice& n) {
   return e;
 }
 
+HttpResponse MessageQueryAnswer(const Json::Value& data) {
+  Json::Value reply;
+  reply["code"] = "success";
+  reply["data"] = data;
+  return HttpResponse{200, MessageQueryCompact(reply)};
+}
+
 }  // namespace
 
-MessageQueryService::MessageQueryService(HttpService& http) : notices_(SeededNotices()) {
+MessageQueryService::MessageQueryService(HttpService& http, DemoServer& server)
+    : server_(server), private_(SeededPrivateMessages()), notices_(SeededNotices()) {
   http.Handle(kQueryPath, [this](const HttpRequest& request) { return Serve(request); });
+  http.Handle(kPrivateListPath, [this](const HttpRequest& request) { return ServePrivateList(request); });
+  http.Handle(kPrivateByIdPath, [this](const HttpRequest& request) { return ServePrivateById(request); });
+}
+
+std::vector<WebNotice> MessageQueryService::SeededPrivateMessages() {
+  const auto make = [](std::int64_t id, const char* title, const char* content, bool deleted, int day) {
+    WebNotice n;
+    n.dataid = id;
+    n.account = 80001;
+    n.lang = "zh_CN";
+    n.column = 9;
+    n.subcolumn = 99;
+    n.title = title;
+    n.content = content;
+    n.deleted = deleted;
+    n.updatetimestamp = (1765584000LL - day * 86400LL) * 1000;  // 2025-12-13 and the days before
+    return n;
+  };
+  return {make(5003, "入金已到账", "<p>您的入金 1000 美元已到账。</p>", false, 0),
+          make(5002, "已撤回的消息", "<p>此消息已删除。</p>", true, 1),
+          make(5001, "账户资料说明", "http://127.0.0.1/private/5001.html", false, 2)};
+}
+
+void MessageQueryService::Keep(const Query& q) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (queries_.size() >= kMaxKept) queries_.pop_front();
+  queries_.push_back(q);
+}
+
+HttpResponse MessageQueryService::ServePrivateList(const HttpRequest& request) {
+  const std::map<std::string, std::string> pairs = SplitPairs(request.query);
+  Query q;
+  q.path = kPrivateListPath;
+  q.limit = MessageQueryNumber(pairs, "_limit", 20, kMaxLimit);
+  q.skip = MessageQueryNumber(pairs, "_skip", 0, 1 << 20);
+  if (auto it = pairs.find("_sid"); it != pairs.end()) q.sid = FormDecode(it->second);
+  Keep(q);
+  const DWORD account = server_.WebSignOn().AccountOfSid(q.sid);
+  if (!account) return MessageQueryFail("10004", "the sid is unknown or has expired");
+  Json::Value data(Json::arrayValue);
+  int skipped = 0;
+  for (const WebNotice& n : private_) {
+    if (n.account != account) continue;
+    if (skipped++ < q.skip) continue;
+    if (int(data.size()) >= q.limit) break;
+    data.append(MessageQueryElement(n));
+  }
+  return MessageQueryAnswer(data);
+}
+
+HttpResponse MessageQueryService::ServePrivateById(const HttpRequest& request) {
+  const std::map<std::string, std::string> pairs = SplitPairs(request.query);
+  Query q;
+  q.path = kPrivateByIdPath;
+  q.detail = true;
+  if (auto it = pairs.find("_sid"); it != pairs.end()) q.sid = FormDecode(it->second);
+  if (auto it = pairs.find("dataid"); it != pairs.end() && it->second.size() <= 20)
+    q.dataid = std::strtoll(FormDecode(it->second).c_str(), nullptr, 10);
+  Keep(q);
+  const DWORD account = server_.WebSignOn().AccountOfSid(q.sid);
+  if (!account) return MessageQueryFail("10004", "the sid is unknown or has expired");
+  Json::Value data(Json::arrayValue);
+  for (const WebNotice& n : private_)
+    if (n.account == account && n.dataid == q.dataid) data.append(MessageQueryElement(n));
+  return MessageQueryAnswer(data);
 }
 
 std::vector<WebNotice> MessageQueryService::SeededNotices() {
@@ -73,6 +150,7 @@ std::vector<WebNotice> MessageQueryService::SeededNotices() {
       char stamp[32];
       std::snprintf(stamp, sizeof(stamp), "2026-12-%02d 09:%02d:00", 12 - i / 2, i * 5 % 60);
       n.updatetime = stamp;
+      n.updatetimestamp = (1765530000LL - i * 43200LL) * 1000;
       out.push_back(n);
     }
   }
@@ -92,6 +170,7 @@ std::vector<MessageQueryService::Query> MessageQueryService::Queries() const {
 HttpResponse MessageQueryService::Serve(const HttpRequest& request) {
   const std::map<std::string, std::string> pairs = SplitPairs(request.query);
   Query q;
+  q.path = kQueryPath;
   q.limit = MessageQueryNumber(pairs, "_limit", 10, kMaxLimit);
   q.skip = MessageQueryNumber(pairs, "_skip", 0, 1 << 20);
   if (auto it = pairs.find("_sid"); it != pairs.end()) q.sid = FormDecode(it->second);
@@ -115,23 +194,31 @@ HttpResponse MessageQueryService::Serve(const HttpRequest& request) {
     q.column = doc["type.column"].isString() ? doc["type.column"].asString() : std::string();
     q.lang = doc["lang"].isString() ? doc["lang"].asString() : std::string();
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (queries_.size() >= kMaxKept) queries_.pop_front();
-    queries_.push_back(q);
-  }
+  Keep(q);
+  // A query that names a sid must name a live one; the public lists name none.
+  if (pairs.count("_sid") && !server_.WebSignOn().AccountOfSid(q.sid))
+    return MessageQueryFail("10004", "the sid is unknown or has expired");
+  // Filters the query may hold: companyId (a number), channel.PLOQ ({"$exists": ...}).
+  const Json::Value& company = doc["companyId"];
+  if (!company.isNull() && !(company.isIntegral() && company.asInt64() == 1)) return MessageQueryAnswer(Json::Value(Json::arrayValue));
+  const Json::Value& channel = doc["channel.PLOQ"];
+  const bool wantsChannel = channel.isNull() || (channel.isString() && channel.asString() == "1") ||
+                            (channel.isObject() && channel["$exists"].isBool() && channel["$exists"].asBool());
+  if (!wantsChannel) return MessageQueryAnswer(Json::Value(Json::arrayValue));
   Json::Value data(Json::arrayValue);
   int skipped = 0;
   for (const WebNotice& n : notices_) {
-    if (q.detail ? n.dataid != q.dataid : (std::to_string(n.column) != q.column || n.lang != q.lang)) continue;
+    if (q.detail) {
+      if (n.dataid != q.dataid) continue;
+    } else {
+      if (!q.column.empty() && std::to_string(n.column) != q.column) continue;
+      if (n.lang != q.lang) continue;
+    }
     if (skipped++ < q.skip) continue;
     if (int(data.size()) >= q.limit) break;
     data.append(MessageQueryElement(n));
   }
-  Json::Value reply;
-  reply["code"] = "success";
-  reply["data"] = data;
-  return HttpResponse{200, MessageQueryCompact(reply)};
+  return MessageQueryAnswer(data);
 }
 
 }  // namespace demo

@@ -1,7 +1,9 @@
-// MessageQueryService: the broker's web message service "/queryMsg/query", which the terminal's
-// latest-notice page asks for the newest notices of column 4 in the interface language and for
-// the detail of one notice by its dataid. The seeded notices come in simplified and traditional
-// Chinese. DemoServer owns one; its handler runs on the HTTP threads.
+// MessageQueryService: the broker's web message service. "/queryMsg/query" lists the public
+// notices (the latest-notice page asks for the newest of column 4, the message centre for all of
+// a language) and gives one by its dataid; "/queryPrivateMsg/queryAll" and "queryById" serve the
+// private messages of the account a web sign-on's sid belongs to. The seeded notices come in
+// simplified and traditional Chinese; account 80001 has three private messages. DemoServer owns
+// one; its handlers run on the HTTP threads.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +16,13 @@
 
 namespace demo {
 
+class DemoServer;
+
 struct WebNotice {
   std::int64_t dataid = 0;
+  std::uint32_t account = 0;  // private messages: the owner; 0 for public notices
+  bool deleted = false;
+  std::int64_t updatetimestamp = 0;  // milliseconds since 1970
   std::string lang;     // "zh_CN" or "zh_TW"
   int column = 4;
   int subcolumn = 1;
@@ -29,13 +36,16 @@ struct WebNotice {
 class MessageQueryService {
  public:
   static constexpr char kQueryPath[] = "/queryMsg/query";
+  static constexpr char kPrivateListPath[] = "/queryPrivateMsg/queryAll";
+  static constexpr char kPrivateByIdPath[] = "/queryPrivateMsg/queryById";
   static constexpr int kMaxLimit = 100;
   static constexpr std::size_t kMaxKept = 1000;  // requests kept for tests, the oldest go first
 
-  explicit MessageQueryService(HttpService& http);
+  MessageQueryService(HttpService& http, DemoServer& server);
 
   // What a request asked: a list (by column and language) or the detail of one dataid.
   struct Query {
+    std::string path;
     bool detail = false;
     std::int64_t dataid = 0;
     std::string column;
@@ -46,12 +56,18 @@ class MessageQueryService {
   };
   // The requests served, oldest first. Any thread.
   std::vector<Query> Queries() const;
-  // The seeded notices, newest first.
+  // The seeded notices, newest first, and the private messages.
   static std::vector<WebNotice> SeededNotices();
+  static std::vector<WebNotice> SeededPrivateMessages();
 
  private:
   HttpResponse Serve(const HttpRequest& request);
+  HttpResponse ServePrivateList(const HttpRequest& request);
+  HttpResponse ServePrivateById(const HttpRequest& request);
+  void Keep(const Query& q);
 
+  DemoServer& server_;
+  std::vector<WebNotice> private_;
   std::vector<WebNotice> notices_;
   mutable std::mutex mutex_;  // queries_
   std::deque<Query> queries_;

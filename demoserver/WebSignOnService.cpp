@@ -114,13 +114,13 @@ HttpResponse WebSignOnService::SignOn(const HttpRequest& request) {
   v["code"] = "success";
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = sids_.begin(); it != sids_.end();) it = it->second <= now ? sids_.erase(it) : std::next(it);
+    for (auto it = sids_.begin(); it != sids_.end();) it = it->second.expiry <= now ? sids_.erase(it) : std::next(it);
     if (sids_.size() >= kMaxSids) {
       sids_.erase(std::min_element(sids_.begin(), sids_.end(),
-                                   [](const auto& a, const auto& b) { return a.second < b.second; }));
+                                   [](const auto& a, const auto& b) { return a.second.expiry < b.second.expiry; }));
     }
     const std::string sid = NewToken();
-    sids_[sid] = now + ttl;
+    sids_[sid] = SidEntry{now + ttl, login};
     v["data"]["token"] = NewToken();
     v["data"]["sid"] = sid;
   }
@@ -130,6 +130,13 @@ HttpResponse WebSignOnService::SignOn(const HttpRequest& request) {
   v["relatedCustomer"]["demoCustomerNumber"] = Json::UInt(customer != customers.end() ? customer->ownDemo : 0);
   response.body = WebSignOnServiceWrite(v);
   return response;
+}
+
+DWORD WebSignOnService::AccountOfSid(const std::string& sid) const {
+  const std::int64_t now = server_.WithBroker([](Broker& broker) { return broker.Book().Now(); });
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = sids_.find(sid);
+  return it == sids_.end() || it->second.expiry <= now ? 0 : it->second.account;
 }
 
 HttpResponse WebSignOnService::Register(const HttpRequest& request) {
@@ -142,7 +149,7 @@ HttpResponse WebSignOnService::Register(const HttpRequest& request) {
     ++last_.registers;
     last_.registerQuery = request.query;
     const auto it = sids_.find(sid);
-    if (it == sids_.end() || it->second <= now) {
+    if (it == sids_.end() || it->second.expiry <= now) {
       HttpResponse response;
       response.body = Failed("10004", "the sid is unknown or has expired");
       return response;

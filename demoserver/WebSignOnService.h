@@ -36,6 +36,9 @@ class WebSignOnService {
     std::string registerQuery;
   };
   Received Last() const;
+  // The account a live sid was issued to, 0 when the sid is unknown or has expired (the broker's
+  // clock). Any thread.
+  DWORD AccountOfSid(const std::string& sid) const;
 
  private:
   HttpResponse SignOn(const HttpRequest& request);
@@ -45,7 +48,11 @@ class WebSignOnService {
   DemoServer& server_;
   mutable std::mutex mutex_;  // everything below
   std::mt19937_64 random_;
-  std::map<std::string, std::int64_t> sids_;  // sid -> expiry, seconds since 1970
+  struct SidEntry {
+    std::int64_t expiry = 0;  // seconds since 1970
+    DWORD account = 0;
+  };
+  std::map<std::string, SidEntry> sids_;
   Received last_;
 };
 

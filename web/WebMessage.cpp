@@ -46,6 +46,17 @@ CString MessageDetailReplyPath(HWND window) {
                       static_cast<long long>(reinterpret_cast<std::uintptr_t>(window)));
 }
 
+CString MessageRequestReplyPath(HWND window, bool detail, int id) {
+  return FormatString(u"%sconfig/%s.%I64d.%d.txt", GetAppDirectory(), detail ? u"webmsgD" : u"webmsg",
+                      static_cast<long long>(reinterpret_cast<std::uintptr_t>(window)), id);
+}
+
+std::string TakeMessageReply(const CString& path) {
+  std::string text = ReadMessageReply(path);
+  DeleteFileW(path.GetString());
+  return text;
+}
+
 std::string ReadMessageReply(const CString& path) {
   std::string text;
   if (!ReadWholeFile(path, text)) return std::string();

@@ -52,6 +52,11 @@ CString ReadLastReadIds(const CString& account);
 // (details): two dialogs never read each other's replies.
 CString MessageListReplyPath(HWND window);
 CString MessageDetailReplyPath(HWND window);
+// The message centre's reply files, one per request: config/webmsg.<window>.<id>.txt (lists) and
+// config/webmsgD.<window>.<id>.txt (details), so two requests under way never share a file.
+CString MessageRequestReplyPath(HWND window, bool detail, int id);
+// The whole reply file, which is deleted afterwards (a reply is read once); "" when missing.
+std::string TakeMessageReply(const CString& path);
 // The whole reply file; "" when it is missing or unreadable.
 std::string ReadMessageReply(const CString& path);
 // TRUE when the text begins with {"code":"success".

@@ -2,9 +2,12 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 
 #include "core/Config.h"
 #include "core/CurrentUser.h"
@@ -16,6 +19,7 @@
 #include "marketdata/TimeHelpers.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Files.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/qt/DialogTemplate.h"
 #include "platform/win/qt/ShellOpen.h"
@@ -127,7 +131,11 @@ CWebPageDlg1::~CWebPageDlg1() = default;
 
 BOOL CWebPageDlg1::OnInitDialog() {
   CDHtmlDialog::OnInitDialog();
+  if (!m_pTask) m_pTask = std::make_unique<CHttpDownloadTask>();
+  MakeSignOn();
   if (IWebView* view = GetWebView()) view->SetSilent(true);
+  // The labels follow the interface language from the start, not only after a change.
+  m_strLang = CTextRes::GetInstance()->GetLangType() != 0 ? u"tw" : u"zh";
   SetWindowText(CTextRes::GetInstance()->LoadStringW(kWebPageDlg1Caption, 1));
   CData::GetInstance()->AddWnd(m_hWnd);
   CUserUsageHabit::GetInstance()->AddWnd(m_hWnd);
@@ -152,9 +160,16 @@ LRESULT CWebPageDlg1::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_USER + 1:
       OnDataChanged(wParam);
       return 0;
+    case DownloadFinished:
+      LoginWeb(wParam, lParam);
+      break;
+    case WM_TIMER:
+      OnTimer(UINT_PTR(wParam));
+      break;
     default:
-      return CDHtmlDialog::WindowProc(msg, wParam, lParam);
+      break;
   }
+  return CDHtmlDialog::WindowProc(msg, wParam, lParam);
 }
 
 void CWebPageDlg1::OnClose() {
@@ -212,9 +227,227 @@ void CWebPageDlg1::OnListButtonN(int position) {
   }
 }
 
-void CWebPageDlg1::OnListButton(int position) { WriteLog(2, u"[msgcentre] row %d", position); }
+void CWebPageDlg1::OnListButton(int position) {
+  WriteLog(2, u"[msgcentre] row %d", position);
+  CString sid;
+  std::int64_t signOnTime = 0;
+  CConfig* config = CConfig::GetInstance();
+  config->GetWebToken(sid, signOnTime);
+  // One second of margin: a sign-on about to run out is renewed, and the user clicks again.
+  if (m_nSignOnExpiry / 1000 - 1 <= vclock::NowUtcMs() / 1000) {
+    RequestWebLogin(0);
+    return;
+  }
+  const int privateCount = int(m_private.size());
+  const MessageRecord* record = nullptr;
+  if (position <= privateCount) {
+    const int index = std::max(position, 1) - 1;
+    if (index < privateCount) record = &m_private[std::size_t(index)];
+  } else if (position - privateCount - 1 < int(m_public.size())) {
+    record = &m_public[std::size_t(position - privateCount - 1)];
+  }
+  if (!record) return;
+  const CString base = config->GetNewsRedirectUrl();
+  const long long dataid = static_cast<long long>(record->dataid);
+  CString url;
+  if (record->column == 9) {
+    url = FormatString(u"%s/queryPrivateMsg/queryById?_sid=%s&dataid=%lld", base, EncodeQueryValue(sid), dataid);
+  } else {
+    url = FormatString(u"%s/queryMsg/query?_sid=%s&_limit=10&_skip=0&_doc=%s&_sort=%s", base, EncodeQueryValue(sid),
+                       EncodeQueryValue(FormatString(u"{\"dataid\":%lld}", dataid)),
+                       EncodeQueryValue(u"{\"updatetime\":-1}"));
+  }
+  Fetch(url, true, kDetailId);
+}
 
-void CWebPageDlg1::WriteDetailPage(const MessageRecord*, int) {}
+void CWebPageDlg1::WriteDetailPage(const MessageRecord* record, int flag) {
+  const bool light = CUserUsageHabit::GetInstance()->m_nTheme == 1;
+  const CString folder = GetModuleFolder() + u"/webdlg/";
+  const auto filePattern = [](const CString& path) {
+    return FormatString(u"<iframe id=\"mainiframe\" name=\"mainiframe\" width=\"100%%\" height=\"540\" "
+                        u"frameborder=\"0\" marginheight=\"0\" marginwidth=\"0\" src=\"file://%s\"></iframe>",
+                        WebPageDlg1Escape(path));
+  };
+  const auto addressPattern = [](const CString& address) {
+    // An address from a server is an attribute value: a quote cannot end it.
+    return FormatString(u"<iframe id=\"mainiframe\" name=\"mainiframe\" width=\"100%%\" height=\"540\" "
+                        u"frameborder=\"0\" marginheight=\"0\" marginwidth=\"0\" src=\"%s\"></iframe>",
+                        WebPageDlg1Escape(address));
+  };
+  CString frame;
+  CString source;
+  if (record && record->dataid > 0) {
+    const CString content = Utf8ToCString(record->content.c_str());
+    if (content.Left(7) == u"http://") {
+      frame = addressPattern(content);
+      source = content;
+    } else {
+      std::string page;
+      if (!ReadWholeFile(folder + (light ? u"right_template_white.html" : u"right_template.html"), page)) return;
+      // Title and time are server text: escaped. The content is the message's HTML.
+      const auto replaceAll = [&page](const std::string& from, const std::string& to) {
+        for (std::size_t at = page.find(from); at != std::string::npos; at = page.find(from, at + to.size()))
+          page.replace(at, from.size(), to);
+      };
+      replaceAll("<!--ZK_TITLE-->", WebPageDlg1Escape(Utf8ToCString(record->title.c_str())).ToUtf8());
+      replaceAll("<!--ZK_DATETIME-->", WebPageDlg1Escape(CString::FromUtf8(record->timeText)).ToUtf8());
+      replaceAll("<!--ZK_CONTENT-->", record->content);
+      const CString written = folder + (light ? u"right_white.html" : u"right.html");
+      if (!AtomicWriteFile(written, page)) return;
+      frame = filePattern(written);
+      source = u"file://" + written;
+    }
+  } else if (flag != 0 || record) {
+    const CString page = folder + (light ? u"right_noNews_white.html" : u"right_noNews.html");
+    frame = filePattern(page);
+    source = u"file://" + page;
+  } else {
+    source = u"file://" + GetAppDirectory() + (light ? u"htmlpage/busy_white.html" : u"htmlpage/busy.html");
+    frame = addressPattern(source);
+  }
+  m_strFrameSource = source;
+  SetElementHtml(u"zk_right", frame);
+  Document().ReloadFrame(u"mainiframe");
+}
+
+void CWebPageDlg1::SetDownloadTask(std::unique_ptr<CHttpDownloadTask> task) {
+  m_pTask = std::move(task);
+  MakeSignOn();
+}
+
+void CWebPageDlg1::MakeSignOn() {
+  WebSignOnOptions options;
+  options.clearAll = false;
+  options.langFromTextLibrary = true;
+  options.firstReplyLimit = 1023;
+  options.window = m_hWnd;
+  options.task = m_pTask.get();
+  m_pSignOn = std::make_unique<WebSignOn>(options);
+}
+
+void CWebPageDlg1::Fetch(const CString& url, bool detail, int id) {
+  if (!m_pTask) return;
+  const CString file = MessageRequestReplyPath(m_hWnd, detail, id);
+  DeleteFileW(file.GetString());  // an unread reply of this id is never taken for the new one
+  if (url.Left(7) != u"http://") m_pTask->StartPost(url, file, m_hWnd, 0, id);
+  else m_pTask->StartGet(url, file, m_hWnd, id);
+}
+
+CString CWebPageDlg1::RequestWebLogin(std::int64_t messageId) {
+  m_nPendingPos = 0;
+  m_nPendingId = messageId;
+  WriteDetailPage(nullptr, 0);
+  if (m_pSignOn) m_pSignOn->RequestWebLogin(0);
+  return CString();
+}
+
+void CWebPageDlg1::LoginWeb(WPARAM wParam, LPARAM id) {
+  if (wParam == 0) return;
+  std::printf("CWebPageDlg1 recv %d\n", int(id));
+  std::fflush(stdout);
+  try {
+    if (IsFirstSignOnId(id)) OnSignOnReply(int(id));
+    else if (id == kPrivateListId || id == kPublicListId) OnListReply(int(id));
+    else if (id == kDetailId || (id > 100 && id % 100 != 0)) OnDetailReply(int(id));
+  } catch (const std::exception&) {
+    WriteLog(1, u"CWebPageDlg1::LoginWeb ShowNotice2 type(%d) error ！", int(id));
+  }
+}
+
+void CWebPageDlg1::OnSignOnReply(int id) {
+  if (!m_pSignOn) return;
+  const SignOnReply reply = m_pSignOn->ReadFirstReply(id);
+  if (!reply.success) return;
+  if (reply.hasExpireTime) m_nSignOnExpiry = reply.expireTime;
+  if (reply.token.empty() || reply.sid.empty()) return;
+  CConfig* config = CConfig::GetInstance();
+  config->SetWebToken(CString::FromUtf8(reply.sid), vclock::NowUtcMs() / 1000);
+  config->SetWebTokenValue(CString::FromUtf8(reply.token));
+  if (m_nOpened) {
+    m_nOpened = 0;
+    QueryPrivateList();
+  }
+}
+
+void CWebPageDlg1::QueryPrivateList() {
+  CString sid;
+  std::int64_t signOnTime = 0;
+  CConfig::GetInstance()->GetWebToken(sid, signOnTime);
+  // The channel and platform parts go as they are: the service reads them so.
+  Fetch(FormatString(u"%s/queryPrivateMsg/queryAll?_sid=%s&_trunc=-1&_limit=20&_skip=0&timeField=updatetime&sort=-1"
+                     u"&orderByWeight=false&channel={\"PLOQ\":1}&platform={\"VRM2\":1}",
+                     CConfig::GetInstance()->GetNewsRedirectUrl(), EncodeQueryValue(sid)),
+        false, kPrivateListId);
+}
+
+CString CWebPageDlg1::QueryPublicList(int skip) {
+  CConfig* config = CConfig::GetInstance();
+  const CString query = EncodeQueryValue(
+      FormatString(u"{\"companyId\":%s,\"lang\":\"%s\",\"channel.PLOQ\":{\"$exists\":true}}",
+                   config->GetLoginCompanyId(), QueryLanguageCode()));
+  Fetch(FormatString(u"%s/queryMsg/query?_limit=100&_skip=%d&_doc=%s&_sort=%s", config->GetNewsRedirectUrl(), skip,
+                     query, EncodeQueryValue(u"{\"updatetime\":-1}")),
+        false, kPublicListId);
+  return CString();
+}
+
+void CWebPageDlg1::OnListReply(int id) {
+  const std::string text = TakeMessageReply(MessageRequestReplyPath(m_hWnd, false, id));
+  if (!IsSuccessReply(text)) {
+    WriteLog(1, u"CWebPageDlg1::LoginWeb ShowNotice2 type(%d) fail ！", id);
+    return;
+  }
+  if (id == kPublicListId) {
+    ParsePublicList(text.c_str());
+    return;
+  }
+  m_nPublicSkip = ParsePrivateList(text.c_str());
+  if (!m_private.empty()) {
+    OnListButton(m_nPendingPos < 1 ? 1 : m_nPendingPos);
+    m_nPendingPos = -1;
+  } else {
+    WriteDetailPage(nullptr, 1);
+  }
+  // The public notices follow every private list, also an empty one: they are the user's too.
+  SetTimer(kPublicListTimer, kPublicListDelay, nullptr);
+}
+
+void CWebPageDlg1::OnDetailReply(int id) {
+  const std::string text = TakeMessageReply(MessageRequestReplyPath(m_hWnd, true, id));
+  if (!IsSuccessReply(text)) {
+    WriteLog(1, u"CWebPageDlg1::LoginWeb ShowDetail type(%d) fail ！", id);
+    return;
+  }
+  ShowDetail(text.c_str());
+}
+
+BOOL CWebPageDlg1::ShowDetail(const char* reply) {
+  try {
+    Json::Value root;
+    if (!reply || !ParseJsonReply(reply, reply + std::strlen(reply), &root) || !root.isObject()) return FALSE;
+    const Json::Value& data = root["data"];
+    MessageRecord r;
+    if (data.isArray() && data.size() > 0 && data[0].isObject()) {
+      const Json::Value& first = data[0];
+      r.dataid = JsonMemberInt64(first, "dataid");
+      r.content = DupString(JsonMemberText(first, "content").c_str());
+      r.url = DupString(JsonMemberText(first, "url").c_str());
+      r.title = DupString(JsonMemberText(first, "title").c_str());
+      r.timeText = FormatTimestamp(JsonMemberInt64(first, "updatetimestamp")).ToUtf8();
+    }
+    WriteDetailPage(&r, 0);
+    return TRUE;
+  } catch (const std::exception&) {
+    WriteLog(1, u"CWebPageDlg1::ShowDetail error ！");
+    return FALSE;
+  }
+}
+
+void CWebPageDlg1::OnTimer(UINT_PTR id) {
+  if (id != kPublicListTimer) return;
+  KillTimer(kPublicListTimer);
+  QueryPublicList(m_nPublicSkip);
+}
 
 void CWebPageDlg1::OnButtonType1() {
   if (m_hNotifyWnd && ::IsWindow(m_hNotifyWnd)) ::SendMessageW(m_hNotifyWnd, kNotifyMessage, 0, 0);
@@ -227,9 +460,9 @@ void CWebPageDlg1::LoadReadIds() {
   m_strReadIds = ReadLastReadIds(m_strAccount);
 }
 
-void CWebPageDlg1::RequestWebLogin(std::int64_t messageId) { m_nPendingId = messageId; }
-
 BOOL CWebPageDlg1::OnBeforeNavigate(const CString& url) {
+  // The frame load the detail pane set up is ours, not a link the page followed.
+  if (!m_strFrameSource.IsEmpty() && url == m_strFrameSource) return FALSE;
   switch (CentreLinkPolicy(url)) {
     case CentreLinkAction::kCancel:
       return TRUE;

@@ -1,8 +1,10 @@
 // CWebPageDlg1: the message centre "消息中心" (template 584, HTML resource 587): the user's private
 // messages and the broker's public notices on the left, the chosen message on the right. Created
-// hidden by the notice dialogs' set-up; ShowWebNoticePage shows it and starts its lists. This class
-// parses and renders both lists, keeps the per-account keys of the messages already listed (so
-// "new" survives a restart), follows theme and language, and decides what a link does. UI thread.
+// hidden by the notice dialogs' set-up; ShowWebNoticePage shows it and starts its conversation with
+// the web message service: sign-on (busy page meanwhile), private list, the requested message,
+// 100 ms later the public list; each row click fetches that message and shows it in the frame.
+// This class also keeps the per-account keys of the messages already listed (so "new" survives a
+// restart), follows theme and language, and decides what a link does. UI thread.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "core/HttpDownloadTask.h"
 #include "web/DHtmlDialog.h"
 #include "web/WebMessage.h"
+#include "web/WebSignOn.h"
 
 class CWebPageDlg1 : public CDHtmlDialog {
  public:
@@ -20,6 +23,11 @@ class CWebPageDlg1 : public CDHtmlDialog {
   static constexpr int kMaxRows = 120;              // 20 private and 100 public messages
   static constexpr UINT kNotifyMessage = 0x5F6;     // to the notify window on "ButtonType1"
   static constexpr std::size_t kMaxReadKeys = 1000; // the newest keys kept in "LastReadId1"
+  static constexpr UINT_PTR kPublicListTimer = 20151021;
+  static constexpr UINT kPublicListDelay = 100;     // ms after the private list
+  static constexpr int kPrivateListId = 2;
+  static constexpr int kPublicListId = 3;
+  static constexpr int kDetailId = 1;
 
   CWebPageDlg1();
   ~CWebPageDlg1() override;
@@ -57,8 +65,19 @@ class CWebPageDlg1 : public CDHtmlDialog {
   void ShowInitialList();
   // Clears the new mark of row `position`; FALSE for no such row or a row already read.
   BOOL MarkRowRead(int position);
-  // Loads the centre's lists for the logged-in user, to open message `messageId` (0: none).
-  void RequestWebLogin(std::int64_t messageId);
+  // Signs on to the web message service (busy page meanwhile); the lists follow when wanted and
+  // message `messageId` (0: the first) opens. Returns an empty text.
+  CString RequestWebLogin(std::int64_t messageId);
+  // DownloadFinished: the reply of request `id` (0 and multiples of 100 sign-on, 2 and 3 lists,
+  // 1 and the other ids above 100 details); a failed download (wParam 0) is ignored.
+  void LoginWeb(WPARAM wParam, LPARAM id);
+  void OnTimer(UINT_PTR id);
+  CString QueryPublicList(int skip);
+  // Shows the first message of a detail reply.
+  BOOL ShowDetail(const char* reply);
+
+  // Tests: the task that carries the requests (made at creation when none is set).
+  void SetDownloadTask(std::unique_ptr<CHttpDownloadTask> task);
 
   CString m_strLang = u"zh";  // "zh" or "tw": the category labels' language
   CString m_strAccount;
@@ -83,8 +102,16 @@ class CWebPageDlg1 : public CDHtmlDialog {
   CString RowHtml(int position, const MessageRecord& record) const;
   CString EmptyRowHtml() const;
   static bool NoticeDialogsExist();
+  void QueryPrivateList();
+  void Fetch(const CString& url, bool detail, int id);
+  void OnSignOnReply(int id);
+  void OnListReply(int id);
+  void OnDetailReply(int id);
+  void MakeSignOn();
 
   std::unique_ptr<CHttpDownloadTask> m_pTask;
+  std::unique_ptr<WebSignOn> m_pSignOn;
+  CString m_strFrameSource;  // the frame's address WriteDetailPage set last
 };
 
 // The row label of a message category in a language code ("zh" or "tw").
@@ -95,8 +122,8 @@ CString NewMarkHtml();
 CString ReadKey(std::int64_t dataid);
 // The keys of `text` ("|1||2|...") with only the newest `keep` left.
 CString KeepNewestReadKeys(const CString& text, std::size_t keep);
-// Milliseconds since 1970 as the user's local time "%Y-%m-%d %H:%M:%S" (the market side's zone);
-// "" after 3001-01-01 07:59:59 UTC.
+// Milliseconds since 1970 as UTC plus the user's hours (the market side's zone), "%Y-%m-%d
+// %H:%M:%S"; "" after 3001-01-01 07:59:59 UTC. Independent of the process time zone.
 CString FormatTimestamp(std::int64_t ms);
 // What the message centre does with a navigation.
 enum class CentreLinkAction { kProceed, kCancel, kHide, kOpenOutside };

@@ -10,6 +10,7 @@
 #include "core/HttpClient.h"
 #include "demoserver/BrokerClock.h"
 #include "demoserver/DemoServer.h"
+#include "demoserver/WebSignOnKit.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(MessageQueryService, ListsByColumnAndLanguageAndFindsOneById) {
   EXPECT_EQ(all["data"][1]["dataid"].asInt64(), 4099);
   EXPECT_FALSE(all["data"][1]["isvalid"].asBool());
 
-  const Json::Value one = MessageQueryGet(base + "_sid=abc&_limit=1&_skip=0&_doc=" + MessageQueryDoc("{\"dataid\":4107}") + sort);
+  const Json::Value one = MessageQueryGet(base + "_limit=1&_skip=0&_doc=" + MessageQueryDoc("{\"dataid\":4107}") + sort);
   ASSERT_EQ(one["data"].size(), 1u);
   EXPECT_EQ(one["data"][0]["dataid"].asInt64(), 4107);
   EXPECT_EQ(MessageQueryGet(base + "_limit=1&_doc=" + MessageQueryDoc("{\"dataid\":4294967301}"))["data"].size(), 0u);
@@ -81,6 +82,66 @@ TEST(MessageQueryService, ListsByColumnAndLanguageAndFindsOneById) {
   EXPECT_EQ(queries[0].column, "4");
   EXPECT_TRUE(queries[6].detail);
   EXPECT_EQ(queries[6].dataid, 4107);
-  EXPECT_EQ(queries[6].sid, "abc");
+  server->Stop();
+}
+
+TEST(MessageQueryService, PrivateMessagesAndDetailsNeedALiveSid) {
+  demo::ManualClock clock(1717581600);
+  demo::BrokerSetup setup;
+  setup.webSidTtl = 600;
+  auto server = std::make_unique<demo::DemoServer>(setup, clock);
+  ASSERT_TRUE(server->Start("127.0.0.1", 0));
+  const std::string base = "http://127.0.0.1:" + std::to_string(server->HttpPort());
+  std::string raw;
+  MessageQueryGet(base + "/loginApi?apiUser=&param=" +
+                      WebSignOnParam("userId=80001&password=demo123&lang=zh_CN&userType=demo&companyId=1&platTypeKey="
+                                     "ploq&timeStamp=1717581600000"),
+                  &raw);
+  const std::string sid = [&] {
+    Json::Value v;
+    Json::Reader().parse(raw, v);
+    return v["data"]["sid"].asString();
+  }();
+  ASSERT_FALSE(sid.empty()) << raw;
+  const std::string list = "/queryPrivateMsg/queryAll?_sid=" + sid +
+                           "&_trunc=-1&_limit=20&_skip=0&timeField=updatetime&sort=-1&orderByWeight=false"
+                           "&channel={\"PLOQ\":1}&platform={\"VRM2\":1}";
+  const Json::Value mine = MessageQueryGet(base + list, &raw);
+  EXPECT_EQ(raw.rfind("{\"code\":\"success\"", 0), 0u) << raw;
+  ASSERT_EQ(mine["data"].size(), 3u);
+  EXPECT_EQ(mine["data"][0]["dataid"].asInt64(), 5003);
+  EXPECT_EQ(mine["data"][0]["type"]["column"].asString(), "9");
+  EXPECT_TRUE(mine["data"][1]["deleted"].asBool());
+  EXPECT_EQ(mine["data"][2]["content"].asString().rfind("http://", 0), 0u);
+  EXPECT_TRUE(mine["data"][0]["updatetimestamp"].isInt64());
+
+  const Json::Value byId = MessageQueryGet(base + "/queryPrivateMsg/queryById?_sid=" + sid + "&dataid=5001");
+  ASSERT_EQ(byId["data"].size(), 1u);
+  EXPECT_EQ(byId["data"][0]["title"].asString(), "账户资料说明");
+  const std::string detail = base + "/queryMsg/query?_sid=" + sid + "&_limit=10&_skip=0&_doc=" +
+                             MessageQueryDoc("{\"dataid\":4101}") + "&_sort=" + MessageQueryDoc("{\"updatetime\":-1}");
+  EXPECT_EQ(MessageQueryGet(detail)["data"].size(), 1u);
+
+  // Unknown and expired sids are refused.
+  EXPECT_EQ(MessageQueryGet(base + "/queryPrivateMsg/queryById?_sid=nope&dataid=5001")["code"].asString(), "fail");
+  clock.Set(1717581600 + 601);
+  for (const std::string& url : {base + list, detail})
+    EXPECT_EQ(MessageQueryGet(url)["code"].asString(), "fail") << url;
+  // The public list names no sid and is served.
+  const Json::Value publicList =
+      MessageQueryGet(base + "/queryMsg/query?_limit=100&_skip=3&_doc=" +
+                      MessageQueryDoc("{\"companyId\":1,\"lang\":\"zh_TW\",\"channel.PLOQ\":{\"$exists\":true}}") +
+                      "&_sort=" + MessageQueryDoc("{\"updatetime\":-1}"));
+  EXPECT_EQ(publicList["data"].size(), 9u);
+  EXPECT_EQ(MessageQueryGet(base + "/queryMsg/query?_limit=100&_doc=" +
+                            MessageQueryDoc("{\"companyId\":2,\"lang\":\"zh_TW\"}"))["data"].size(),
+            0u);
+
+  const auto queries = server->Messages().Queries();
+  ASSERT_GE(queries.size(), 3u);
+  EXPECT_EQ(queries[0].path, "/queryPrivateMsg/queryAll");
+  EXPECT_EQ(queries[0].sid, sid);
+  EXPECT_EQ(queries[1].path, "/queryPrivateMsg/queryById");
+  EXPECT_EQ(queries[1].dataid, 5001);
   server->Stop();
 }

@@ -13,19 +13,11 @@
 #include "demoserver/BrokerClock.h"
 #include "demoserver/ClientHome.h"
 #include "demoserver/DemoServer.h"
+#include "demoserver/WebSignOnKit.h"
 
 namespace {
 
-// The parameter as the terminal sends it: enciphered with the built-in key (the public half of
-// the broker's pair), base64 and percent-encoded.
-std::string Param(const std::string& text) {
-  const std::string cipher = RsaEncryptPieces(text, nullptr);
-  const int count = Base64Encode(cipher.data(), int(cipher.size()), nullptr);
-  std::u16string base64(std::size_t(count) + 1, u'\0');
-  Base64Encode(cipher.data(), int(cipher.size()), base64.data(), count + 1);
-  base64.resize(std::size_t(count));
-  return UrlEncodeBytes(std::string(base64.begin(), base64.end()));
-}
+std::string Param(const std::string& text) { return WebSignOnParam(text); }
 
 Json::Value ParseJson(const std::string& text) {
   Json::Value v;

@@ -1,6 +1,7 @@
-// The message centre after a login: opened by the entry the notice pop-up and the menus use, its
-// lists filled from fixture replies, a click on a row marks the row read and opens it, Esc hides
-// the centre, and the account's listed keys stay in config/webmsg_account.ini.
+// The message centre after a login, opened by the entry the notice pop-up and the menus use: it
+// signs on to the broker's web message service, lists the user's private messages and the public
+// notices, opens a row the user clicks (marked read, its detail page written), Esc hides it, and
+// the account's listed keys stay in config/webmsg_account.ini.
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,12 +19,6 @@
 
 namespace e2e {
 namespace {
-
-std::string MessageCentreE2eElement(long long id, int subcolumn, const std::string& title) {
-  return "{\"dataid\":" + std::to_string(id) + ",\"isvalid\":true,\"deleted\":false,\"title\":\"" + title +
-         "\",\"content\":\"<p>" + title + "</p>\",\"url\":\"\",\"updatetimestamp\":1765584000000,\"type\":{"
-         "\"column\":\"9\",\"subcolumn\":\"" + std::to_string(subcolumn) + "\"}}";
-}
 
 std::string MessageCentreE2eRead(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,47 +48,89 @@ bool MessageCentreE2eClickText(CWebPageDlg1& centre, const QString& text) {
 
 }  // namespace
 
-TEST_F(E2eTest, MessageCentreListsMarksReadAndHides) {
-  StartTerminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
-  TerminalRun& t = Terminal();
-  // Four of the five messages were listed on an earlier day.
-  {
-    std::ofstream ini(t.Home() + "/config/webmsg_account.ini", std::ios::binary);
-    ini << "[80001]\nLastReadId1=|1||11||12||13|\n";
+class MessageCentreE2e : public E2eTest {
+ protected:
+  // Logs in, opens the centre as a notice click does and waits for both lists.
+  CWebPageDlg1* OpenCentre() {
+    StartTerminal();
+    if (!LogIn(u"80001", u"demo123")) return nullptr;
+    CWebPageDlg1* centre = GetMessageCentre();
+    if (!centre) return nullptr;
+    // The latest-notice page has asked the service on its own after the login.
+    Terminal().RunUntil([this] { return !Broker().Server().Messages().Queries().empty(); });
+    queriesBefore = Broker().Server().Messages().Queries().size();
+    ShowWebNoticePage(0, u"");
+    // Both lists, and the first message's page (its reply must not land after the user's click).
+    const std::string page = Terminal().Home() + "/webdlg/right.html";
+    if (!Terminal().RunUntil([centre, page] {
+          return !centre->m_private.empty() && !centre->m_public.empty() &&
+                 MessageCentreE2eRead(page).find(centre->m_private[0].title) != std::string::npos;
+        }))
+      return nullptr;
+    return centre;
   }
+  std::size_t queriesBefore = 0;
+};
+
+TEST_F(MessageCentreE2e, ARowTheUserClicksIsMarkedReadAndEscHidesTheCentre) {
+  // One of the two private messages was listed on an earlier day.
+  StartTerminal();
+  {
+    std::ofstream ini(Terminal().Home() + "/config/webmsg_account.ini", std::ios::binary);
+    ini << "[80001]\nLastReadId1=|5003|\n";
+  }
+  ASSERT_TRUE(LogIn(u"80001", u"demo123"));
   CWebPageDlg1* centre = GetMessageCentre();
-  ASSERT_NE(centre, nullptr) << "the controller made the notice dialogs";
+  ASSERT_NE(centre, nullptr);
   ShowWebNoticePage(0, u"");
-  ASSERT_TRUE(t.RunUntil([centre] { return centre->IsWindowVisible(); })) << "the centre did not open";
-  EXPECT_EQ(centre->m_strReadIds, CString(u"|1||11||12||13|"));
+  TerminalRun& t = Terminal();
+  ASSERT_TRUE(t.RunUntil([centre] { return centre->m_private.size() == 2 && !centre->m_public.empty(); }))
+      << "the lists did not arrive";
+  EXPECT_TRUE(centre->IsWindowVisible());
+  EXPECT_NE(centre->GetElementHtml(u"content-i3").Find(u"ButtonList2 class=\"biaot\">【我的消息】账户资料说明<i>"), -1)
+      << "the second private message is new";
 
-  // The list replies, as the message service answers them.
-  const std::string privateReply = "{\"code\":\"success\",\"data\":[" + MessageCentreE2eElement(1, 99, "账户资料已更新") +
-                                   "," + MessageCentreE2eElement(2, 99, "入金已到账") + "]}";
-  const std::string publicReply = "{\"code\":\"success\",\"data\":[" + MessageCentreE2eElement(11, 1, "系统升级通知") +
-                                  "," + MessageCentreE2eElement(12, 2, "圣诞节交易安排") + "," +
-                                  MessageCentreE2eElement(13, 4, "新客户优惠") + "]}";
-  EXPECT_EQ(centre->ParsePrivateList(privateReply.c_str()), 2);
-  EXPECT_EQ(centre->ParsePublicList(publicReply.c_str()), 5);
-  t.RunFor(200ms);
-  EXPECT_FALSE(t.RenderPng(centre, "message-centre.png").empty());
-  EXPECT_NE(centre->GetElementHtml(u"content-i3").Find(u"ButtonList2 class=\"biaot\">【我的消息】入金已到账<i>"), -1)
-      << "the second row is new";
-
-  // The user clicks the second row.
-  ASSERT_TRUE(MessageCentreE2eClickText(*centre, QStringLiteral("入金已到账"))) << "the row is not shown";
+  ASSERT_TRUE(MessageCentreE2eClickText(*centre, QStringLiteral("账户资料说明"))) << "the row is not shown";
   ASSERT_TRUE(t.RunUntil([&] { return MessageCentreE2eLogHolds(t, "[msgcentre] row 2"); })) << "the row did not open";
   EXPECT_EQ(centre->GetElementHtml(u"ButtonList2").Find(u"<i>"), -1) << "marked read";
-  EXPECT_NE(centre->GetElementHtml(u"ButtonList2").Find(u"【我的消息】入金已到账<span class=\"time\">"), -1);
   EXPECT_EQ(centre->m_private[1].unread, 0);
+  // Its content is a web address: the frame shows it.
+  ASSERT_TRUE(t.RunUntil([centre] {
+    return centre->GetElementHtml(u"zk_right").Find(u"src=\"http://127.0.0.1/private/5001.html\"") != -1;
+  }));
 
-  // Esc hides the centre; the account's keys are kept.
   input::Key(centre->GetWebView()->GetHwnd(), Qt::Key_Escape);
   ASSERT_TRUE(t.RunUntil([centre] { return !centre->IsWindowVisible(); })) << "Esc did not hide the centre";
   EXPECT_EQ(centre->m_nPendingPos, -1);
   const std::string ini = MessageCentreE2eRead(t.Home() + "/config/webmsg_account.ini");
-  EXPECT_NE(ini.find("LastReadId1=|1||11||12||13||2|"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("LastReadId1=|5003||5001|"), std::string::npos) << ini;
+}
+
+TEST_F(MessageCentreE2e, TheFourthRowsNoticeIsFetchedAndShown) {
+  CWebPageDlg1* centre = OpenCentre();
+  ASSERT_NE(centre, nullptr) << "the centre's lists did not arrive";
+  TerminalRun& t = Terminal();
+  ASSERT_EQ(centre->m_private.size(), 2u);
+  const MessageRecord notice = centre->m_public.at(1);
+  ASSERT_TRUE(MessageCentreE2eClickText(*centre, QString::fromStdString(notice.title))) << notice.title;
+  const std::string page = t.Home() + "/webdlg/right.html";
+  ASSERT_TRUE(t.RunUntil([&] { return MessageCentreE2eRead(page).find(notice.title) != std::string::npos; }))
+      << "the detail page does not hold " << notice.title;
+  EXPECT_TRUE(MessageCentreE2eLogHolds(t, "[msgcentre] row 4"));
+  CString sid;
+  std::int64_t time = 0;
+  CConfig::GetInstance()->GetWebToken(sid, time);
+  int withSid = 0;
+  const auto queries = Broker().Server().Messages().Queries();
+  for (std::size_t i = queriesBefore; i < queries.size(); ++i) {
+    const auto& q = queries[i];
+    if (q.path == "/queryMsg/query" && !q.detail) continue;  // the public lists name no sid
+    EXPECT_EQ(q.sid, sid.ToUtf8()) << q.path;
+    ++withSid;
+  }
+  EXPECT_GE(withSid, 3) << "private list, first message, the clicked notice";
+  t.RunFor(200ms);
+  EXPECT_FALSE(t.RenderPng(centre, "message-centre.png").empty());
 }
 
 }  // namespace e2e
