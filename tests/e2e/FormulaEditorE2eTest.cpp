@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "IndicatorE2eKit.h"
 #include "chartwnd/VirtualScreen.h"
 #include "controls/DlgMessage.h"
 #include "core/Config.h"
@@ -24,21 +25,6 @@
 #include "support/WndTestKit.h"
 
 namespace e2e {
-namespace {
-
-CKLineView* EditorE2eDefaultChart(CMainView* view) {
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
-  return found.empty() ? nullptr : dynamic_cast<CKLineView*>(found.front());
-}
-
-int EditorE2eSubPaneOf(CKLineWnd* w, const CString& name) {
-  for (int pane = 1; pane < int(w->m_panes.size()); ++pane)
-    if (w->m_panes[std::size_t(pane)]->shown && w->m_subSets[std::size_t(pane - 1)]->name == name) return pane;
-  return 0;
-}
-
-}  // namespace
 
 class FormulaEditorE2e : public E2eTest {};
 
@@ -46,36 +32,11 @@ TEST_F(FormulaEditorE2e, AZeroLineAddedToMacdInTheEditorIsStoredAndTheChartRecom
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
-  CKLineView* chart = EditorE2eDefaultChart(t.Frame()->GetMainView());
-  ASSERT_NE(chart, nullptr) << "the default page has no chart";
+  std::string why;
+  CKLineView* chart = ClickIndicatorLines(t, Broker(), u"MACD", &why);
+  ASSERT_NE(chart, nullptr) << why;
   CKLineWnd* kline = chart->GetKLineWnd();
-  auto advancing = [&](std::function<bool()> done) {
-    return [this, done] {
-      Broker().Advance(1);
-      return done();
-    };
-  };
-  ASSERT_TRUE(t.RunUntil(advancing([&] {
-    return chart->GetProductId() != 0 && chart->GetDisplayMode() == CKLineView::kModeKLine && kline->HasBars() &&
-           EditorE2eSubPaneOf(kline, u"MACD") > 0;
-  }))) << "no day chart with MACD";
-  const int pane = EditorE2eSubPaneOf(kline, u"MACD");
-  IndicatorResultSet* macd = kline->m_subSets[std::size_t(pane - 1)].get();
-  ASSERT_TRUE(t.RunUntil([&] { return macd->lineCount > 0; }, 30s)) << "MACD was not computed";
-
-  // A click on one of MACD's lines selects it.
-  const int right = kline->GetKLinePlotRight();
-  POINT onLine{-1, -1};
-  for (int y = kline->GetPlotTop(pane); y < kline->GetPlotBottom(pane) && onLine.x < 0; ++y)
-    for (int x = right / 2; x < right - 10 && onLine.x < 0; x += 2)
-      if (kline->HitIndicatorLines(macd, pane, x, y)) onLine = {x, y};
-  ASSERT_GE(onLine.x, 0) << "no point of MACD's lines found";
-  POINT at{};
-  chart->GetScreen()->ChildToHost(&at, kline, onLine.x, onLine.y);
-  HWND host = chart->GetScreen()->m_hWnd;
-  input::Move(host, at.x, at.y);
-  input::Click(host, at.x, at.y);
-  ASSERT_TRUE(t.RunUntil([&] { return kline->GetCurrentFormulaName() == u"MACD"; }, 10s)) << "the click did not select MACD";
+  IndicatorResultSet* macd = kline->m_subSets[std::size_t(SubPaneShowing(kline, u"MACD") - 1)].get();
 
   RecordingWnd listener;
   ASSERT_TRUE(listener.CreatePopup({0, 0, 10, 10}));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "IndicatorE2eKit.h"
 #include "controls/DlgMessage.h"
 #include "core/ScopedLock.h"
 #include "formula/FormulaSet.h"
@@ -62,12 +63,6 @@ HTREEITEM ExchangeE2eFind(CKlineTreeCtl& tree, const CString& name) {
   return walk(tree.GetRootItem());
 }
 
-void ExchangeE2eClick(CWnd& button) {
-  CRect rc;
-  button.GetClientRect(&rc);
-  input::Click(button.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
-}
-
 }  // namespace
 
 class FormulaExchangeE2e : public E2eTest {};
@@ -106,7 +101,7 @@ TEST_F(FormulaExchangeE2e, TwoFormulasImportedExportedDeletedAndImportedAgain) {
       t.RunFor(50ms);
       EXPECT_EQ(exportDialog->m_strBody, CString(u"M1:MA(CLOSE,N);")) << "the preview";
       EXPECT_FALSE(t.RenderPng(exportDialog, "e2e-exchange-export.png").empty());
-      ExchangeE2eClick(exportDialog->m_btnExport);
+      ClickMiddle(exportDialog->m_btnExport);
       EXPECT_TRUE(t.RunUntil([&] { return !exportDialog->IsModalLoopRunning(); }, 10s)) << "the export dialog stayed";
       exported = true;
       return IDCANCEL;
@@ -115,26 +110,26 @@ TEST_F(FormulaExchangeE2e, TwoFormulasImportedExportedDeletedAndImportedAgain) {
     if (!manager) return IDCANCEL;
     t.RunFor(100ms);
     // Import the colleague's file: both registered and in the tree.
-    ExchangeE2eClick(manager->m_buttons[CKlineIndicatorsManage::kImportButton]);
+    ClickMiddle(manager->m_buttons[CKlineIndicatorsManage::kImportButton]);
     EXPECT_TRUE(t.RunUntil([&] { return ExchangeE2eLookUp(names[0]).found && ExchangeE2eLookUp(names[1]).found; }, 10s));
     for (const CString& n : names) EXPECT_NE(ExchangeE2eFind(manager->m_tree, n), nullptr) << n.ToUtf8();
     // Export both.
-    ExchangeE2eClick(manager->m_buttons[CKlineIndicatorsManage::kExportButton]);
+    ClickMiddle(manager->m_buttons[CKlineIndicatorsManage::kExportButton]);
     EXPECT_TRUE(t.RunUntil([&] { return exported; }, 10s));
     EXPECT_TRUE(std::filesystem::exists(mine + ".xj")) << "the export wrote no file";
     // Delete both.
     for (const CString& n : names) {
       manager->m_tree.SelectItem(ExchangeE2eFind(manager->m_tree, n));
       t.RunFor(50ms);
-      ExchangeE2eClick(manager->m_buttons[CKlineIndicatorsManage::kDeleteButton]);
+      ClickMiddle(manager->m_buttons[CKlineIndicatorsManage::kDeleteButton]);
       EXPECT_TRUE(t.RunUntil([&] { return !ExchangeE2eLookUp(n).found; }, 10s)) << n.ToUtf8() << " not deleted";
     }
     // Import the exported file: both are back.
-    ExchangeE2eClick(manager->m_buttons[CKlineIndicatorsManage::kImportButton]);
+    ClickMiddle(manager->m_buttons[CKlineIndicatorsManage::kImportButton]);
     EXPECT_TRUE(t.RunUntil([&] { return ExchangeE2eLookUp(names[0]).found && ExchangeE2eLookUp(names[1]).found; }, 10s));
     for (const CString& n : names) EXPECT_NE(ExchangeE2eFind(manager->m_tree, n), nullptr) << n.ToUtf8();
     EXPECT_FALSE(t.RenderPng(manager, "e2e-exchange-manager.png").empty());
-    ExchangeE2eClick(manager->m_buttons[CKlineIndicatorsManage::kOkButton]);
+    ClickMiddle(manager->m_buttons[CKlineIndicatorsManage::kOkButton]);
     EXPECT_TRUE(t.RunUntil([&] { return !manager->IsModalLoopRunning(); }, 10s));
     return IDCANCEL;
   });

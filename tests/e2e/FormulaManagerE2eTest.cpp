@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "IndicatorE2eKit.h"
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -24,18 +25,6 @@
 
 namespace e2e {
 namespace {
-
-CKLineView* ManagerE2eDefaultChart(CMainView* view) {
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
-  return found.empty() ? nullptr : dynamic_cast<CKLineView*>(found.front());
-}
-
-void ManagerE2eClick(CWnd& button) {
-  CRect rc;
-  button.GetClientRect(&rc);
-  input::Click(button.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
-}
 
 void ManagerE2eType(CWnd* edit, const char* text) {
   edit->SetFocus();
@@ -59,7 +48,7 @@ TEST_F(FormulaManagerE2e, AFormulaWrittenInTheManagerBecomesCommonAndSurvivesARe
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
-  CKLineView* chart = ManagerE2eDefaultChart(t.Frame()->GetMainView());
+  CKLineView* chart = DefaultPageChart(t.Frame()->GetMainView());
   ASSERT_NE(chart, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return GetFormulaSetRegistry() && GetFormulaSetRegistry()->GetFormulaCount() > 0; }))
       << "no formula set loaded";
@@ -78,13 +67,13 @@ TEST_F(FormulaManagerE2e, AFormulaWrittenInTheManagerBecomesCommonAndSurvivesARe
       for (std::size_t c = 0; c < 4; ++c)
         ManagerE2eType(editor->GetDlgItem(int(CKlineDlgEditScreenStock::kGridIds[0][c])), row[c]);
       ManagerE2eType(&editor->m_body, "A:MA(CLOSE,N);");
-      ManagerE2eClick(editor->m_buttons[CKlineDlgEditScreenStock::kTestButton]);
+      ClickMiddle(editor->m_buttons[CKlineDlgEditScreenStock::kTestButton]);
       CString result;
       EXPECT_TRUE(t.RunUntil([&] {
         editor->GetDlgItemText(int(CKlineDlgEditScreenStock::kResultId), result);
         return result == LoadLangString(4918);
       }, 10s)) << "the test said " << result.ToUtf8();
-      ManagerE2eClick(editor->m_buttons[CKlineDlgEditScreenStock::kOkButton]);
+      ClickMiddle(editor->m_buttons[CKlineDlgEditScreenStock::kOkButton]);
       EXPECT_TRUE(t.RunUntil([&] { return !editor->IsModalLoopRunning(); }, 10s)) << "the editor stayed open";
       return IDCANCEL;
     }
@@ -98,7 +87,7 @@ TEST_F(FormulaManagerE2e, AFormulaWrittenInTheManagerBecomesCommonAndSurvivesARe
     EXPECT_NE(category, nullptr);
     tree.SelectItem(category);
     t.RunFor(50ms);
-    ManagerE2eClick(manager->m_buttons[CKlineIndicatorsManage::kNewButton]);
+    ClickMiddle(manager->m_buttons[CKlineIndicatorsManage::kNewButton]);
     EXPECT_TRUE(t.RunUntil([&] { return ManagerE2eRegistered(u"MYMA"); }, 20s)) << "MYMA was not saved";
     // MYMA selected in the tree and made common.
     HTREEITEM myma = nullptr;
@@ -107,11 +96,11 @@ TEST_F(FormulaManagerE2e, AFormulaWrittenInTheManagerBecomesCommonAndSurvivesARe
     EXPECT_NE(myma, nullptr) << "MYMA is not under the category";
     tree.SelectItem(myma);
     t.RunFor(50ms);
-    ManagerE2eClick(manager->m_buttons[CKlineIndicatorsManage::kCommonButton]);
+    ClickMiddle(manager->m_buttons[CKlineIndicatorsManage::kCommonButton]);
     int common = 0;
     EXPECT_TRUE(t.RunUntil([&] { return ManagerE2eRegistered(u"MYMA", &common) && common == 1; }, 10s));
     EXPECT_FALSE(t.RenderPng(manager, "e2e-manager-myma.png").empty());
-    ManagerE2eClick(manager->m_buttons[CKlineIndicatorsManage::kOkButton]);
+    ClickMiddle(manager->m_buttons[CKlineIndicatorsManage::kOkButton]);
     EXPECT_TRUE(t.RunUntil([&] { return !manager->IsModalLoopRunning(); }, 10s)) << "OK did not close the manager";
     return IDCANCEL;
   });

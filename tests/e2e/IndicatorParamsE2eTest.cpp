@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "IndicatorE2eKit.h"
 #include "chartwnd/VirtualScreen.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -23,22 +24,6 @@
 #include "support/WndTestKit.h"
 
 namespace e2e {
-namespace {
-
-CKLineView* ParamsE2eDefaultChart(CMainView* view) {
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
-  return found.empty() ? nullptr : dynamic_cast<CKLineView*>(found.front());
-}
-
-// The sub-pane showing `name`; 0 when none shows it.
-int ParamsE2eSubPaneOf(CKLineWnd* w, const CString& name) {
-  for (int pane = 1; pane < int(w->m_panes.size()); ++pane)
-    if (w->m_panes[std::size_t(pane)]->shown && w->m_subSets[std::size_t(pane - 1)]->name == name) return pane;
-  return 0;
-}
-
-}  // namespace
 
 class IndicatorParamsE2e : public E2eTest {};
 
@@ -46,38 +31,10 @@ TEST_F(IndicatorParamsE2e, MacdsFirstValueSetForEveryPeriodReachesTheRegistryAnd
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
-  CKLineView* chart = ParamsE2eDefaultChart(t.Frame()->GetMainView());
-  ASSERT_NE(chart, nullptr) << "the default page has no chart";
-  CKLineWnd* kline = chart->GetKLineWnd();
-  auto advancing = [&](std::function<bool()> done) {
-    return [this, done] {
-      Broker().Advance(1);
-      return done();
-    };
-  };
-  ASSERT_TRUE(t.RunUntil(advancing([&] {
-    return chart->GetProductId() != 0 && chart->GetDisplayMode() == CKLineView::kModeKLine && kline->HasBars() &&
-           ParamsE2eSubPaneOf(kline, u"MACD") > 0;
-  }))) << "no day chart with MACD: mode " << chart->GetDisplayMode() << ", bars " << kline->BarCount();
-  ASSERT_EQ(kline->GetPeriodKind(), klineperiod::kDay);
-  const int pane = ParamsE2eSubPaneOf(kline, u"MACD");
-  IndicatorResultSet* macd = kline->m_subSets[std::size_t(pane - 1)].get();
-  ASSERT_TRUE(t.RunUntil([&] { return macd->lineCount > 0; }, 30s)) << "MACD was not computed";
-
-  // A point on one of MACD's lines, clicked as the user clicks it.
-  const int right = kline->GetKLinePlotRight();
-  POINT onLine{-1, -1};
-  for (int y = kline->GetPlotTop(pane); y < kline->GetPlotBottom(pane) && onLine.x < 0; ++y)
-    for (int x = right / 2; x < right - 10 && onLine.x < 0; x += 2)
-      if (kline->HitIndicatorLines(macd, pane, x, y)) onLine = {x, y};
-  ASSERT_GE(onLine.x, 0) << "no point of MACD's lines found";
-  POINT at{};
-  chart->GetScreen()->ChildToHost(&at, kline, onLine.x, onLine.y);
-  HWND host = chart->GetScreen()->m_hWnd;
-  input::Move(host, at.x, at.y);
-  input::Click(host, at.x, at.y);
-  ASSERT_TRUE(t.RunUntil([&] { return GetActiveBusinessWnd() == chart && kline->GetCurrentFormulaName() == u"MACD"; }, 10s))
-      << "the click did not select MACD: " << kline->GetCurrentFormulaName().ToUtf8();
+  std::string why;
+  CKLineView* chart = ClickIndicatorLines(t, Broker(), u"MACD", &why);
+  ASSERT_NE(chart, nullptr) << why;
+  ASSERT_EQ(chart->GetKLineWnd()->GetPeriodKind(), klineperiod::kDay);
 
   // Who hears that formulas changed.
   RecordingWnd listener;

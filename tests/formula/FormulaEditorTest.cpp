@@ -66,31 +66,16 @@ class FormulaEditorTest : public FormulaUiTest {
     SetFormulaManagerTab(0);
     SetFormulaTextLoader(nullptr);
     SetColorDialogService(nullptr);
-    SetFormulaDialogOpener(nullptr);
-    SetMessageBoxHook(nullptr);
-    CDialog::SetModalAnswerer(nullptr);
-    SetFormulaSetRegistry(nullptr);
+    ResetFormulaDialogHooks();
     FormulaUiTest::TearDown();
   }
-  struct Param {
-    const char16_t* name;
-    float min, max, value;
-  };
+  using Param = FormulaParamSpec;
   CFormularContent* Add(const char16_t* name, const char16_t* body, const std::vector<Param>& params) {
-    auto* f = new CFormularContent;
-    f->name = name;
+    CFormularContent* f = NewParamFormula(name, params);
     f->body = body;
     f->horizon = u"长期";
-    f->paramCount = BYTE(params.size());
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      f->paramName[i] = params[i].name;
-      f->paramMin[i] = params[i].min;
-      f->paramMax[i] = params[i].max;
-      f->paramDefault[i] = params[i].value;
-    }
     f->hLines.fill(std::bit_cast<float>(kEditorTestMarkerBits));
     f->periodEnabled.fill(1);
-    f->ResetPeriodParams();
     registry.AddFormula(f);
     return f;
   }

@@ -5,19 +5,55 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
 #include "controls/ColorManager.h"
+#include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "formula/FormulaSet.h"
+#include "formula/FormularContent.h"
+#include "kline/FormulaDialogOpener.h"
+#include "platform/win/qt/Dialog.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/WndHarness.h"
 #include "support/TempHome.h"
 #include "support/WndTestKit.h"
+
+// One parameter of a test formula.
+struct FormulaParamSpec {
+  const char16_t* name;
+  float min, max, value;
+};
+
+// A formula with those parameters (defaults in every period row), for a test registry to own.
+inline CFormularContent* NewParamFormula(const char16_t* name, const std::vector<FormulaParamSpec>& params) {
+  auto* f = new CFormularContent;
+  f->name = name;
+  f->paramCount = BYTE(params.size());
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    f->paramName[i] = params[i].name;
+    f->paramMin[i] = params[i].min;
+    f->paramMax[i] = params[i].max;
+    f->paramDefault[i] = params[i].value;
+  }
+  f->ResetPeriodParams();
+  return f;
+}
+
+// What the formula dialog tests put back after each test: the charts' opener, the message box,
+// real modal loops and no registry.
+inline void ResetFormulaDialogHooks() {
+  SetFormulaDialogOpener(nullptr);
+  SetMessageBoxHook(nullptr);
+  CDialog::SetModalAnswerer(nullptr);
+  SetFormulaSetRegistry(nullptr);
+}
 
 inline COLORREF PixelOf(const QImage& image, int x, int y) { return vgdi::ColorOf(image.pixel(x, y)); }
 

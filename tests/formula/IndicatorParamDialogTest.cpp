@@ -65,27 +65,12 @@ class IndicatorParamDialogTest : public FormulaUiTest {
   }
   void TearDown() override {
     SetActiveBusinessWnd(nullptr);
-    SetFormulaDialogOpener(nullptr);
-    SetMessageBoxHook(nullptr);
-    CDialog::SetModalAnswerer(nullptr);
-    SetFormulaSetRegistry(nullptr);
+    ResetFormulaDialogHooks();
     FormulaUiTest::TearDown();
   }
-  struct Param {
-    const char16_t* name;
-    float min, max, value;
-  };
+  using Param = FormulaParamSpec;
   CFormularContent* Add(const char16_t* name, const std::vector<Param>& params) {
-    auto* f = new CFormularContent;
-    f->name = name;
-    f->paramCount = BYTE(params.size());
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      f->paramName[i] = params[i].name;
-      f->paramMin[i] = params[i].min;
-      f->paramMax[i] = params[i].max;
-      f->paramDefault[i] = params[i].value;
-    }
-    f->ResetPeriodParams();
+    CFormularContent* f = NewParamFormula(name, params);
     // Each slot of each row its own value: row i, slot s holds 100 i + s + 0.5 (inside no range check).
     for (std::size_t i = 0; i < f->periodParams.size(); ++i)
       for (std::size_t s = 0; s < 16; ++s) f->periodParams[i][s] = float(100 * i + s) + 0.5f;
