@@ -137,35 +137,32 @@ BOOL CBindDialogBase::PreTranslateMessage(MSG* msg) {
 }
 
 BOOL CBindDialogBase::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_SIZE) Layout();  // then the default handling
+  bool handled = true;
   switch (msg) {
     case WM_BIND_REAL_RESULT:
     case WM_BIND_DEMO_RESULT:
       // Delivered without the pre-translation (a direct dispatch): handled alike.
       OnBindResult(msg, int(wParam), reinterpret_cast<BindResult*>(lParam));
-      *result = 0;
-      return TRUE;
+      break;
     case kMsgConfirm:
       OnConfirm();
-      *result = 0;
-      return TRUE;
+      break;
     case kMsgCancel:
       EndDialog(IDCANCEL);
-      *result = 0;
-      return TRUE;
-    case WM_SIZE:
-      Layout();
       break;
-    case WM_ERASEBKGND:
-      *result = TRUE;
-      return TRUE;
     case WM_PAINT:
       OnPaint();
-      *result = 0;
-      return TRUE;
+      break;
+    case WM_ERASEBKGND:  // the paint fills the whole client area
+      break;
     default:
+      handled = false;
       break;
   }
-  return CDialog::OnWndMsg(msg, wParam, lParam, result);
+  if (!handled) return CDialog::OnWndMsg(msg, wParam, lParam, result);
+  *result = msg == WM_ERASEBKGND ? TRUE : 0;
+  return TRUE;
 }
 
 BOOL CBindDialogBase::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../BindRecorder.h"
+#include "../window/LoginWindowKit.h"
 #include "controls/ColorManager.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
@@ -53,17 +54,11 @@ struct BindDialogDelivered {
   std::unique_ptr<BindResult> record;
 };
 
-class BindDialogTest : public ::testing::Test {
+// The login window's kit gives the program folder, texts, log and recorded boxes.
+class BindDialogTest : public LoginWindowTest {
  protected:
   void SetUp() override {
-    EnsureGuiApp();
-    for (const char* dir : {"config", "lang"})
-      std::filesystem::copy(std::string(VRM2_SOURCE_DIR) + "/resources/" + dir, home.Path(dir),
-                            std::filesystem::copy_options::recursive);
-    home.MakeDir("log");
-    ASSERT_TRUE(SetLogFileName(u"bind.txt"));
-    g_nLogLevel = 4;
-    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+    LoginWindowTest::SetUp();
     parent.handler = [this](UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
       if (msg != WM_BIND_REAL_RESULT && msg != WM_BIND_DEMO_RESULT) return false;
       delivered.push_back({msg, std::unique_ptr<BindResult>(reinterpret_cast<BindResult*>(lParam))});
@@ -78,9 +73,7 @@ class BindDialogTest : public ::testing::Test {
     if (parent.m_hWnd) parent.DestroyWindow();
     recorder.reset();
     SetTheme(0);
-    CLangPublic::GetInstance()->Release();
-    CTextRes::DestroyInstance();
-    g_nLogLevel = 0;
+    LoginWindowTest::TearDown();
   }
 
   static void SetTheme(int theme) {
@@ -115,9 +108,6 @@ class BindDialogTest : public ::testing::Test {
     d.m_staticError.GetWindowText(text);
     return text;
   }
-  std::string LogText() const { return home.Read("log/bind.txt"); }
-
-  TempHome home;
   RecordingWnd parent;
   std::unique_ptr<BindRecorder> recorder = std::make_unique<BindRecorder>();
   std::vector<BindDialogDelivered> delivered;
@@ -482,58 +472,46 @@ TEST_F(BindDialogTest, RealDialogRefusesAnEmptyPassword) {
   EXPECT_TRUE(recorder->binds.empty());
 }
 
-TEST_F(BindDialogTest, RealDialogBindsTheRealAccountAndHandsOnItsRecord) {
-  CDlgBindRealAccount d(&parent);
-  d.mode = 4102;
-  d.m_strRealAccount = u"61000001";
-  d.m_strLoginAccount = u"51000001";
-  d.SetPrompt();
-  EXPECT_EQ(d.m_strPrompt, FormatString(LoadTextRes(64696).GetString(), CString(u"61000001")));
-  EXPECT_EQ(Run<CDlgBindRealAccount>(d, [&](CDlgBindRealAccount& dlg) {
-              Confirm(dlg, u"demo123");
-              EXPECT_EQ(Logic::GetInstance()->realBindPending.load(), 1);
-              recorder->Answer(0, 0, BindRecorder::Record(1, "61000001"));
-              PumpMessages();
-              return kStillOpen;
-            }),
-            IDOK);
-  PumpMessages();
-  ASSERT_EQ(recorder->binds.size(), 1u);
-  EXPECT_EQ(recorder->binds[0].real, 1);
-  EXPECT_EQ(recorder->binds[0].number, CString(u"61000001"));
-  ASSERT_EQ(delivered.size(), 1u);
-  EXPECT_EQ(delivered[0].message, WM_BIND_REAL_RESULT);
-  EXPECT_EQ(delivered[0].record->customerNumber, "61000001");
-  EXPECT_EQ(delivered[0].record->isReal, 1);
-}
-
-TEST_F(BindDialogTest, RealDialogAddsOneDemoBindAndReportsTheRealAccount) {
-  for (int mode : {4110, 4103}) {
-    SCOPED_TRACE(mode);
+TEST_F(BindDialogTest, RealDialogHandsTheRealAccountToItsParent) {
+  struct Case {
+    int mode;
+    bool addsDemoBind;  // of the login account, with the password in the edit when the real result comes
+  } cases[] = {{4102, false}, {4110, true}, {4103, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
     recorder->Clear();
     delivered.clear();
     CDlgBindRealAccount d(&parent);
-    d.mode = mode;
+    d.mode = c.mode;
     d.m_strRealAccount = u"61000001";
     d.m_strLoginAccount = u"51000001";
+    d.SetPrompt();
+    EXPECT_EQ(d.m_strPrompt, FormatString(LoadTextRes(64696).GetString(), CString(u"61000001")));
     EXPECT_EQ(Run<CDlgBindRealAccount>(d, [&](CDlgBindRealAccount& dlg) {
                 Confirm(dlg, u"demo123");
-                // The added bind takes the password in the edit when the real result arrives.
+                EXPECT_EQ(Logic::GetInstance()->realBindPending.load(), 1);
                 dlg.m_editPassword.SetWindowText(u" changed ");
                 recorder->Answer(0, 0, BindRecorder::Record(1, "61000001"));
                 PumpMessages();
-                EXPECT_TRUE(delivered.empty());
-                EXPECT_EQ(Logic::GetInstance()->demoBindPending.load(), 1);
-                recorder->Answer(1, 0, BindRecorder::Record(0, "51000001"));
-                PumpMessages();
+                if (c.addsDemoBind) {
+                  EXPECT_TRUE(delivered.empty());
+                  EXPECT_EQ(Logic::GetInstance()->demoBindPending.load(), 1);
+                  recorder->Answer(1, 0, BindRecorder::Record(0, "51000001"));
+                  PumpMessages();
+                }
                 return kStillOpen;
               }),
               IDOK);
     PumpMessages();
-    ASSERT_EQ(recorder->binds.size(), 2u);
-    EXPECT_EQ(recorder->binds[1].real, 0);
-    EXPECT_EQ(recorder->binds[1].number, CString(u"51000001"));
-    EXPECT_EQ(recorder->binds[1].password, CString(u"changed"));
+    ASSERT_EQ(recorder->binds.size(), c.addsDemoBind ? 2u : 1u);
+    EXPECT_EQ(recorder->binds[0].real, 1);
+    EXPECT_EQ(recorder->binds[0].number, CString(u"61000001"));
+    EXPECT_EQ(recorder->binds[0].password, CString(u"demo123"));
+    if (c.addsDemoBind) {
+      EXPECT_EQ(recorder->binds[1].real, 0);
+      EXPECT_EQ(recorder->binds[1].number, CString(u"51000001"));
+      EXPECT_EQ(recorder->binds[1].password, CString(u"changed"));
+    }
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].message, WM_BIND_REAL_RESULT);
     EXPECT_EQ(delivered[0].record->customerNumber, "61000001");
