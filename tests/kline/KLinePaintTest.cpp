@@ -246,6 +246,22 @@ TEST_F(KLinePaintTest, PriceRowsOnlyOverTheBackgroundAndTagsInsideThePane) {
   EXPECT_EQ(rects[3].left, w.GetKLineValueAxisLeft() + 7);
   EXPECT_LT(rects[4].bottom, Y(w, 103.5f));  // ask tag above its row
   EXPECT_GT(rects[5].top, Y(w, 102.5f));     // bid tag below
+  // Each tag prints its own field of the quote: the last price, the ask, the bid.
+  std::vector<DrawTextCall> texts;
+  SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+  Repaint(w);
+  SetDrawTextHook(nullptr);
+  auto textIn = [&](const RECT& tag) {
+    std::u16string found;
+    for (const DrawTextCall& c : texts) {
+      const POINT centre{(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2};
+      if (::PtInRect(&tag, centre)) found = c.text;
+    }
+    return CString(found);
+  };
+  EXPECT_EQ(textIn(rects[3]), CString(u"103.00")) << "the last-price tag";
+  EXPECT_EQ(textIn(rects[4]), CString(u"103.50")) << "the ask tag";
+  EXPECT_EQ(textIn(rects[5]), CString(u"102.50")) << "the bid tag";
   w.m_bReverse = TRUE;
   w.RescalePane(0);
   rects.clear();

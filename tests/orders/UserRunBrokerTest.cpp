@@ -1,70 +1,18 @@
 // The order windows as a user meets them against the demo broker: quotes arrive through the
 // market store and the controller, the windows open through the controller's commands, lots and
 // prices are typed key by key, and the buttons are clicked.
-#include <QTest>
-#include <filesystem>
-
-#include "OrderBrokerKit.h"
+#include "OrderRoadKit.h"
 #include "controls/grid/InPlaceEdit.h"
-#include "core/DataChangeKind.h"
-#include "marketdata/State.h"
-#include "orders/DlgOdd.h"
-#include "orders/DlgPingCang.h"
-#include "orders/DlgSettingStopLoseWin.h"
-#include "support/MarketFixtures.h"
-#include "support/WndTestKit.h"
-#include "trading/PellantDlg.h"
-#include "trading/TradeOrders.h"
 
 namespace {
 
-class UserRunBrokerTest : public OrderBrokerTest {
+class UserRunBrokerTest : public OrderRoadTest {
  protected:
   void SetUp() override {
-    OrderBrokerTest::SetUp();
+    OrderRoadTest::SetUp();
     InstallInPlaceEditors();  // as the application does at start
-    // The program's own texts, so the pictures show what a user reads.
-    for (const char* lang : {"langGB", "langBig5", "langEn"})
-      std::filesystem::copy_file(std::string(VRM2_SOURCE_DIR) + "/resources/lang/" + lang + "/lexora.txt",
-                                 home.Path(std::string("lang/") + lang + "/lexora.txt"),
-                                 std::filesystem::copy_options::overwrite_existing);
-    CTextRes::DestroyInstance();
   }
-  void LoginAndQuote() {
-    ASSERT_NO_FATAL_FAILURE(Login());
-    CState::GetInstance()->ChangeNetState(NetStateRecord{3, 1, 0});
-    gold = int(Store().FindProduct("XAUUSD")->codeId);
-    MarketQuote(2350.00, 2350.35);
-  }
-  // A quote of XAUUSD as the market connection delivers it: into the market store, then the
-  // store's notice to the controller, which hands it on to the stores and the open windows.
-  void MarketQuote(double bid, double ask) {
-    MarketQuoteRecord q = fixtures::Quote(gold, ++quotes);
-    q.sellPrice = float(bid), q.buyPrice = float(ask), q.last = float(bid);
-    ASSERT_TRUE(CData::GetInstance()->GetMarketData()->SaveOneMarket(gold, &q, 1));
-    ::SendMessageW(C().m_hWnd, kDataChangeMessage, kKindQuoteChanged, gold);
-    PumpMessages();
-  }
-  // Keys typed into an emptied edit.
-  static void Keys(CWnd& edit, const char* text) {
-    edit.SetFocus();
-    edit.SetWindowText(u"");
-    QTest::keyClicks(input::Widget(edit.m_hWnd), text);
-    PumpMessages();
-  }
-  static void Press(CWnd& button) {
-    input::Click(button.m_hWnd, 10, 10);
-    PumpMessages();
-  }
-  static void Shot(CWnd& w, const std::string& name) {
-    w.UpdateWindow();
-    RenderWindowToPng(&w, std::string(VRM2_TEST_OUTPUT_DIR) + "/orders/user-" + name + ".png");
-  }
-  CDlgPingCang& Close() { return *static_cast<CDlgPingCang*>(C().m_pDlgPingCang.get()); }
-  CDlgSettingStopLoseWin& Sl() { return *static_cast<CDlgSettingStopLoseWin*>(C().m_pDlgStopLose.get()); }
-
-  int gold = 0;
-  int quotes = 0;
+  static void Shot(CWnd& w, const std::string& name) { OrderRoadTest::Shot(w, "user-" + name); }
 };
 
 TEST_F(UserRunBrokerTest, MarketPendingLevelsCloseAndBatch) {
