@@ -24,11 +24,7 @@ class MainFrameXreal : public XrealTest {
 };
 
 TEST_F(MainFrameXreal, APickedProductIsChartedItsPeriodChangedAndBought) {
-  ASSERT_TRUE(Term().Start());
-  ASSERT_TRUE(WaitForLoginWindow());
-  ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
-  X().Key("Return");
-  ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
 
   // The gold row of the board (the fresh user's watch list holds it).
   const auto goldName = [](const UiWindow& w, const QJsonObject& s) {

@@ -30,11 +30,7 @@ QDateTime StatusBarXrealClock(const UiWindow& bar) {
 class StatusBarXreal : public XrealTest {};
 
 TEST_F(StatusBarXreal, TheZoneBoxTheLinkAndTheIconUnderThePointer) {
-  ASSERT_TRUE(Term().Start());
-  ASSERT_TRUE(WaitForLoginWindow());
-  ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
-  X().Key("Return");
-  ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
 
   std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) {
     const UiWindow* bar = StatusBarXrealBar(now);

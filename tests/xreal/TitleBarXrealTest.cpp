@@ -20,11 +20,7 @@ QString TitleBarXrealState(const UiLayout& l) {
 class TitleBarXreal : public XrealTest {};
 
 TEST_F(TitleBarXreal, TheLogoTheAccountLabelAndMinimiseUnderThePointer) {
-  ASSERT_TRUE(Term().Start());
-  ASSERT_TRUE(WaitForLoginWindow());
-  ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
-  X().Key("Return");
-  ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return TitleBarXrealState(now) == "zoomed"; });
   ASSERT_TRUE(l) << "the frame did not open maximised";
   Term().Shot("1-maximised");

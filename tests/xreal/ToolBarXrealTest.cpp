@@ -16,11 +16,7 @@ const UiWindow* ToolBarXrealBar(const UiLayout& l, const QString& spot) {
 class ToolBarXreal : public XrealTest {};
 
 TEST_F(ToolBarXreal, APeriodButtonAndTheOverflowMenuUnderThePointer) {
-  ASSERT_TRUE(Term().Start());
-  ASSERT_TRUE(WaitForLoginWindow());
-  ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
-  X().Key("Return");
-  ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
 
   // The chart is made active by a click into it (below its period list).
   std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) {

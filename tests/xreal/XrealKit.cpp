@@ -588,4 +588,12 @@ std::optional<UiLayout> XrealTest::WaitForMainFrame(std::chrono::milliseconds bo
   }, bound);
 }
 
+void XrealTest::LogInToMainFrame() {
+  ASSERT_TRUE(Term().Start());
+  ASSERT_TRUE(WaitForLoginWindow());
+  ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
+  X().Key("Return");
+  ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
+}
+
 }  // namespace xreal

@@ -201,6 +201,9 @@ class XrealTest : public ::testing::Test {
   void FillLogin(const std::string& account, const std::string& password);
   // True once the main frame is up and the login window gone.
   std::optional<UiLayout> WaitForMainFrame(std::chrono::milliseconds bound = 90s);
+  // Starts the terminal and logs 80001 in with the pointer and the keys; fails the test unless the
+  // main frame comes up.
+  void LogInToMainFrame();
 
   static constexpr int kLoginButtonId = 1101;
   static constexpr int kCancelButtonId = 1102;
