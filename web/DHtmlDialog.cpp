@@ -1,6 +1,7 @@
 #include "web/DHtmlDialog.h"
 
 #include "core/Log.h"
+#include "platform/win/qt/ShellOpen.h"
 
 CDHtmlDialog::CDHtmlDialog(UINT templateId, const CString& html, const CString& baseUrl)
     : CDialog(templateId), m_strHtml(html), m_strBaseUrl(baseUrl) {}
@@ -51,4 +52,27 @@ BOOL CDHtmlDialog::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
     return handled;
   }
   return CDialog::OnWndMsg(msg, wParam, lParam, result);
+}
+
+BOOL CDHtmlDialog::ApplyLinkAction(WebLinkAction action, const CString& url) {
+  switch (action) {
+    case WebLinkAction::kCancel:
+      return TRUE;
+    case WebLinkAction::kHide:
+      ShowWindow(SW_HIDE);
+      return TRUE;
+    case WebLinkAction::kOpenOutside:
+      ShellExecuteW(nullptr, u"open", url, nullptr, nullptr, SW_SHOWNORMAL);
+      return TRUE;
+    case WebLinkAction::kProceed:
+    default:
+      return FALSE;
+  }
+}
+
+void CDHtmlDialog::HideToParent() {
+  HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+  if (!parent) parent = ::GetParent(m_hWnd);
+  if (parent) ::SetForegroundWindow(parent);
+  ShowWindow(SW_HIDE);
 }

@@ -12,6 +12,11 @@
 #include "platform/webview/WebView.h"
 #include "platform/win/qt/Dialog.h"
 
+// What a dialog does with a navigation its page starts: let it proceed, cancel it, cancel it and
+// hide the dialog (the pages' close address), or cancel it and open the address in the desktop's
+// browser.
+enum class WebLinkAction { kProceed, kCancel, kHide, kOpenOutside };
+
 class CDHtmlDialog : public CDialog {
  public:
   // `html` is the page the dialog loads when it is created (text of an HTML resource; relative
@@ -40,6 +45,10 @@ class CDHtmlDialog : public CDialog {
   // A navigation is about to start: TRUE cancels it.
   virtual BOOL OnBeforeNavigate(const CString& url) { return FALSE; }
   virtual void OnDocumentComplete(const CString& url) {}
+  // Carries out `action` for `url`; TRUE when the navigation is cancelled.
+  BOOL ApplyLinkAction(WebLinkAction action, const CString& url);
+  // Brings the parent (the dialog's, else the window's) to the foreground and hides the dialog.
+  void HideToParent();
 
   // What the page needs from the browser layer; set before the window is created.
   WebViewKind m_viewKind = WebViewKind::Local;

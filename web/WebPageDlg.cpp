@@ -64,34 +64,17 @@ void CWebPageDlg::OnDocumentComplete(const CString&) {
   Document().RunScript(u"document.body.style.overflow = 'auto';");
 }
 
-NoticeLinkAction NoticeLinkPolicy(const CString& url) {
-  if (url.Find(kWebCommandMarker) >= 0 || url.Find(kWebCloseMarker) >= 0) return NoticeLinkAction::kHide;
+WebLinkAction NoticeLinkPolicy(const CString& url) {
+  if (url.Find(kWebCommandMarker) >= 0 || url.Find(kWebCloseMarker) >= 0) return WebLinkAction::kHide;
   // Only an address that is itself a web address leaves the program; a local page that merely
   // mentions one in its query stays.
-  if (!IsHttpAddress(url)) return NoticeLinkAction::kProceed;
-  return NoticeLinkAction::kOpenOutside;
+  if (!IsHttpAddress(url)) return WebLinkAction::kProceed;
+  return WebLinkAction::kOpenOutside;
 }
 
-BOOL CWebPageDlg::OnBeforeNavigate(const CString& url) {
-  switch (NoticeLinkPolicy(url)) {
-    case NoticeLinkAction::kHide:
-      ShowWindow(SW_HIDE);
-      return TRUE;
-    case NoticeLinkAction::kOpenOutside:
-      ShellExecuteW(nullptr, u"open", url, nullptr, nullptr, SW_SHOWNORMAL);
-      return TRUE;
-    case NoticeLinkAction::kProceed:
-    default:
-      return FALSE;
-  }
-}
+BOOL CWebPageDlg::OnBeforeNavigate(const CString& url) { return ApplyLinkAction(NoticeLinkPolicy(url), url); }
 
-void CWebPageDlg::OnClose() {
-  HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-  if (!parent) parent = ::GetParent(m_hWnd);
-  if (parent) ::SetForegroundWindow(parent);
-  ShowWindow(SW_HIDE);
-}
+void CWebPageDlg::OnClose() { HideToParent(); }
 
 LRESULT CWebPageDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == DownloadFinished) OnDownloadDone(wParam, lParam);

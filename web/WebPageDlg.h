@@ -82,8 +82,7 @@ class CWebPageDlg : public CDHtmlDialog {
 
 // What the page does with a navigation: stay (a local page), hide the dialog (the page's command
 // and close addresses) or open the address in the desktop's browser instead.
-enum class NoticeLinkAction { kProceed, kHide, kOpenOutside };
-NoticeLinkAction NoticeLinkPolicy(const CString& url);
+WebLinkAction NoticeLinkPolicy(const CString& url);
 
 // The check box HTML of zk_chk1 for a language type and a skip flag.
 CString SkipCheckBoxHtml(int languageType, int skip);

@@ -111,14 +111,14 @@ CString FormatTimestamp(std::int64_t ms) {
                       tm.tm_min, tm.tm_sec);
 }
 
-CentreLinkAction CentreLinkPolicy(const CString& url) {
-  if (url.Find(kWebCommandMarker) >= 0) return CentreLinkAction::kCancel;
-  if (url.Find(kWebCloseMarker) >= 0) return CentreLinkAction::kHide;
-  if (url.Find(kWebTypeMarker) >= 0) return CentreLinkAction::kCancel;
-  if (url.Find(kWebShareService) >= 0) return CentreLinkAction::kCancel;
+WebLinkAction CentreLinkPolicy(const CString& url) {
+  if (url.Find(kWebCommandMarker) >= 0) return WebLinkAction::kCancel;
+  if (url.Find(kWebCloseMarker) >= 0) return WebLinkAction::kHide;
+  if (url.Find(kWebTypeMarker) >= 0) return WebLinkAction::kCancel;
+  if (url.Find(kWebShareService) >= 0) return WebLinkAction::kCancel;
   // Only an address that is itself a web address leaves the program.
-  if (IsHttpAddress(url)) return CentreLinkAction::kOpenOutside;
-  return CentreLinkAction::kProceed;
+  if (IsHttpAddress(url)) return WebLinkAction::kOpenOutside;
+  return WebLinkAction::kProceed;
 }
 
 CWebPageDlg1::CWebPageDlg1()
@@ -174,10 +174,7 @@ LRESULT CWebPageDlg1::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CWebPageDlg1::OnClose() {
   m_nPendingPos = -1;
-  HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-  if (!parent) parent = ::GetParent(m_hWnd);
-  if (parent) ::SetForegroundWindow(parent);
-  ShowWindow(SW_HIDE);
+  HideToParent();
 }
 
 bool CWebPageDlg1::NoticeDialogsExist() { return GetLatestNoticePage() && GetMessageCentre(); }
@@ -463,19 +460,7 @@ void CWebPageDlg1::LoadReadIds() {
 BOOL CWebPageDlg1::OnBeforeNavigate(const CString& url) {
   // The frame load the detail pane set up is ours, not a link the page followed.
   if (!m_strFrameSource.IsEmpty() && url == m_strFrameSource) return FALSE;
-  switch (CentreLinkPolicy(url)) {
-    case CentreLinkAction::kCancel:
-      return TRUE;
-    case CentreLinkAction::kHide:
-      ShowWindow(SW_HIDE);
-      return TRUE;
-    case CentreLinkAction::kOpenOutside:
-      ShellExecuteW(nullptr, u"open", url, nullptr, nullptr, SW_SHOWNORMAL);
-      return TRUE;
-    case CentreLinkAction::kProceed:
-    default:
-      return FALSE;
-  }
+  return ApplyLinkAction(CentreLinkPolicy(url), url);
 }
 
 int CWebPageDlg1::ParseList(const char* reply, std::vector<MessageRecord>& list, bool privateList,

@@ -126,8 +126,7 @@ CString KeepNewestReadKeys(const CString& text, std::size_t keep);
 // %H:%M:%S"; "" after 3001-01-01 07:59:59 UTC. Independent of the process time zone.
 CString FormatTimestamp(std::int64_t ms);
 // What the message centre does with a navigation.
-enum class CentreLinkAction { kProceed, kCancel, kHide, kOpenOutside };
-CentreLinkAction CentreLinkPolicy(const CString& url);
+WebLinkAction CentreLinkPolicy(const CString& url);
 // The pages' two further command addresses.
 inline constexpr char16_t kWebTypeMarker[] = u"http://zktype";
 inline constexpr char16_t kWebShareService[] = u"http://zkshare";

@@ -18,6 +18,7 @@
 #include "support/MessageLoop.h"
 #include "support/TempHome.h"
 #include "support/WndTestKit.h"
+#include "web/WebDialogKit.h"
 #include "web/NoticeDialogs.h"
 #include "web/WebDlgResources.h"
 #include "web/WebPageDlg.h"
@@ -244,27 +245,14 @@ TEST_F(LatestNoticePageTest, UnreadableSettingsGiveTheDefaults) {
 
 TEST_F(LatestNoticePageTest, LinkPolicy) {
   CWebPageDlg& page = MakeDialogs();
-  const struct {
-    const char16_t* url;
-    bool cancelled;
-    bool hides;
-    const char* opened;
-  } rows[] = {
+  ExpectLinkPolicy(page, PageView(), opened, {
       {u"http://zkcommand?do=1", true, true, ""},
       {u"http://zkclose", true, true, ""},
       {u"file:///tmp/pages/a.html", false, false, ""},
       {u"https://x", true, false, "https://x"},
       {u"HTTP://Y/z", true, false, "HTTP://Y/z"},
       {u"file:///a.html?u=http://x", false, false, ""},
-  };
-  for (const auto& row : rows) {
-    page.ShowWindow(SW_SHOW);
-    opened.clear();
-    EXPECT_EQ(PageView().FireBeforeNavigate(row.url), row.cancelled) << CString(row.url).ToUtf8();
-    EXPECT_EQ(!page.IsWindowVisible(), row.hides) << CString(row.url).ToUtf8();
-    EXPECT_EQ(opened, *row.opened ? std::vector<std::string>{row.opened} : std::vector<std::string>{})
-        << CString(row.url).ToUtf8();
-  }
+  });
   // The page's close link.
   page.ShowWindow(SW_SHOW);
   PageView().FireClick({{u"a", u"", u"http://zkclose"}, {u"div", u"zk_text2", u""}});

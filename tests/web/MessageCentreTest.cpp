@@ -20,6 +20,7 @@
 #include "support/MessageLoop.h"
 #include "support/TempHome.h"
 #include "support/WndTestKit.h"
+#include "web/WebDialogKit.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradePanelHelpers.h"
 #include "web/NoticeDialogs.h"
@@ -358,25 +359,12 @@ TEST_F(MessageCentreTest, NotificationsLanguageCloseAndTheNotifyWindow) {
 
 TEST_F(MessageCentreTest, LinkPolicy) {
   RecordingCentre& c = Make();
-  const struct {
-    const char16_t* url;
-    bool cancelled;
-    bool hides;
-    const char* opened;
-  } rows[] = {
+  ExpectLinkPolicy(c, View(), opened, {
       {u"http://zkcommand?x=1", true, false, ""},  {u"http://zkclose", true, true, ""},
       {u"http://zktype?t=2", true, false, ""},     {u"http://zkshare/button.js", true, false, ""},
       {u"https://x", true, false, "https://x"},    {u"file:///a.html?u=http://x", false, false, ""},
       {u"file:///tmp/right.html", false, false, ""},
-  };
-  for (const auto& row : rows) {
-    c.ShowWindow(SW_SHOW);
-    opened.clear();
-    EXPECT_EQ(View().FireBeforeNavigate(row.url), row.cancelled) << CString(row.url).ToUtf8();
-    EXPECT_EQ(!c.IsWindowVisible(), row.hides) << CString(row.url).ToUtf8();
-    EXPECT_EQ(opened, *row.opened ? std::vector<std::string>{row.opened} : std::vector<std::string>{})
-        << CString(row.url).ToUtf8();
-  }
+  });
 }
 
 TEST_F(MessageCentreTest, HolderReachesTheCentre) {
