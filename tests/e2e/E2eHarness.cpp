@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "demoserver/Broker.h"
 #include "demoserver/Catalogue.h"
+#include "platform/panelix/RivenalWnd.h"
 #include "fakes/RecordingSessionHandler.h"
 #include "login/window/LoginWindowHolder.h"
 #include "platform/win/Clock.h"
@@ -228,6 +229,17 @@ std::string TerminalRun::RenderPng(CWnd* wnd, const std::string& name) const {
 }
 
 // ---------------------------------------------------------------- broker positions
+
+bool TerminalHasBrokerGold(DemoBrokerRun& broker) {
+  const demo::BrokerQuote quote = broker.Server().WithBroker([](demo::Broker& b) {
+    demo::BrokerQuote q;
+    if (const VRM2_DATA_SYMBOL* gold = b.Book().FindSymbolByName(u"XAUUSD")) b.Book().Quote(*gold, &q);
+    return q;
+  });
+  const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
+  return gold && quote.bid > 0 && CRivenalWnd::FormatPrice(gold->sellPrice, 2) == CRivenalWnd::FormatPrice(quote.bid, 2) &&
+         CRivenalWnd::FormatPrice(gold->buyPrice, 2) == CRivenalWnd::FormatPrice(quote.ask, 2);
+}
 
 _st_Data2_Pos OpenGoldPosition(DemoBrokerRun& broker) {
   RecordingSessionHandler handler;

@@ -72,6 +72,12 @@ class DemoBrokerRun {
 // out; the position the broker reported (id 0 when it did not come).
 _st_Data2_Pos OpenGoldPosition(DemoBrokerRun& broker);
 
+// Whether the terminal's trading store shows the broker's current XAUUSD bid and ask (two
+// decimals). An order is only sent once this holds and while the broker's clock stands: the broker
+// fills within the order's band around the price the terminal showed, and a clock moved on while
+// the order travels can carry it outside.
+bool TerminalHasBrokerGold(DemoBrokerRun& broker);
+
 // The terminal as the program runs it (the real application object, frame, view and login
 // window), on its own program folder.
 class TerminalRun {

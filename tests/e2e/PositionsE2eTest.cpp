@@ -56,16 +56,8 @@ class PositionsE2e : public E2eTest {
       return quote;
     });
   }
-  // The terminal holds the broker's current gold quote. An order is only sent once this holds and
-  // while the broker's clock stands: the broker fills within the order's band around the price
-  // the terminal showed, and a clock moved on while the order travels can carry it outside.
-  bool TerminalHasBrokerGold() {
-    const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
-    const demo::BrokerQuote quote = BrokerGold();
-    return gold && quote.bid > 0 &&
-           CRivenalWnd::FormatPrice(gold->sellPrice, 2) == CRivenalWnd::FormatPrice(quote.bid, 2) &&
-           CRivenalWnd::FormatPrice(gold->buyPrice, 2) == CRivenalWnd::FormatPrice(quote.ask, 2);
-  }
+  // The terminal holds the broker's current gold quote (see the harness).
+  bool TerminalHasBrokerGold() { return e2e::TerminalHasBrokerGold(Broker()); }
   // The broker's clock moves a second per look, so its quotes go on.
   std::function<bool()> Advancing(std::function<bool()> done) {
     return [this, done] {

@@ -98,16 +98,24 @@ TEST_F(OrderLinesXreal, APositionIsClosedFromItsLinesSetIconMenu) {
   }, 30s);
   ASSERT_TRUE(l) << "no line of position " << position << " on the chart";
   Term().Shot("1-position-line");
-  const UiWindow* chart = l->ByHwnd(chartHwnd);
-  const QJsonObject label = (*chart->Spot(lineSpot))["rect"].toObject();
-  std::optional<QPoint> chartOrigin = X().Origin(chart->Xid());
-  ASSERT_TRUE(chartOrigin);
-  const QPoint icon = *chartOrigin + chart->Rect().topLeft() +
-                      QPoint(label["x"].toInt() + 10, label["y"].toInt() + label["h"].toInt() / 2);
-  X().MoveTo(icon + QPoint(0, -30));
-  X().Click(icon);
-  ASSERT_TRUE(ChooseFromPopup([](const QString& text) { return text == QStringLiteral("市价平仓"); }))
-      << "no market-close entry in the line's menu";
+  // The set icon at the label's left end, read again before each try: the broker's ticks may
+  // rescale the chart and move the line between the answer and the click.
+  bool chosen = false;
+  for (int attempt = 0; attempt < 4 && !chosen; ++attempt) {
+    l = Term().Layout();
+    ASSERT_TRUE(l);
+    const UiWindow* chart = l->ByHwnd(chartHwnd);
+    if (!chart || !chart->Spot(lineSpot)) continue;
+    const QJsonObject label = (*chart->Spot(lineSpot))["rect"].toObject();
+    std::optional<QPoint> chartOrigin = X().Origin(chart->Xid());
+    ASSERT_TRUE(chartOrigin);
+    const QPoint icon = *chartOrigin + chart->Rect().topLeft() +
+                        QPoint(label["x"].toInt() + 10, label["y"].toInt() + label["h"].toInt() / 2);
+    X().MoveTo(icon + QPoint(0, -30));
+    X().Click(icon);
+    chosen = ChooseFromPopup([](const QString& text) { return text == QStringLiteral("市价平仓"); }, 15s);
+  }
+  ASSERT_TRUE(chosen) << "no market-close entry in the line's menu";
 
   // The close dialog, confirmed: the book is flat.
   l = Term().WaitFor([&](const UiLayout& now) {
