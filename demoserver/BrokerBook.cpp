@@ -128,6 +128,19 @@ DemoAccount* BrokerBook::FindAccount(DWORD login) {
   return it == accounts.end() ? nullptr : &it->second;
 }
 
+DemoAccount* BrokerBook::FindAccountByPhone(const std::string& loginName, const std::string& password) {
+  const auto it = phoneLogins.find(loginName);
+  if (it == phoneLogins.end()) return nullptr;
+  DemoAccount* first = nullptr;
+  for (DWORD login : it->second) {
+    DemoAccount* account = FindAccount(login);
+    if (!account) continue;
+    if (account->spec.password == password) return account;
+    if (!first) first = account;
+  }
+  return first;
+}
+
 DemoAccount* BrokerBook::FindAccountByName(const std::string& loginText) {
   if (loginText.empty() || loginText.size() > 10 || loginText[0] == '0') return nullptr;
   std::uint64_t login = 0;

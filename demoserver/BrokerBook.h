@@ -80,6 +80,8 @@ class BrokerBook {
 
   // --- accounts and their business
   std::map<DWORD, DemoAccount> accounts;            // by login
+  // The accounts a phone login name ("86" and the mobile number) may open, in order of preference.
+  std::map<std::string, std::vector<DWORD>> phoneLogins;
   std::map<DWORD, _st_Data2_Pos> positions;         // open positions by id; Login is the account
   std::map<DWORD, VRM2_DATA_ORDER> orders;          // active pending orders by id; accountId is the account
   std::vector<BookDeal> deals;                      // today's deals in booking order
@@ -103,6 +105,9 @@ class BrokerBook {
   DemoAccount* FindAccount(DWORD login);
   // By login text ("80001"); null for anything else.
   DemoAccount* FindAccountByName(const std::string& loginText);
+  // The account of a phone login: the first of the name's accounts whose password is `password`,
+  // else the first of them (which then refuses the password); null for an unknown name.
+  DemoAccount* FindAccountByPhone(const std::string& loginName, const std::string& password);
   const VRM2_DATA_SYMBOL* FindSymbol(DWORD id) const;
   const VRM2_DATA_SYMBOL* FindSymbolByName(const CString& name) const;
   std::vector<VRM2_DATA_SYMBOL> GroupSymbols() const;

@@ -56,12 +56,16 @@ std::vector<DemoCustomer> DefaultCustomers() {
       // No own account; one listed real and two listed demo accounts.
       {"13800000003", "6f1c2a40-0003-4a5e-9c1d-000000000003", 1003, 2003, 0, 0, {61000004}, {51000004, 51000005},
        false},
+      // An own real account and one listed demo account of another password: a phone login asks
+      // for the password to be confirmed.
+      {"13800000004", "6f1c2a40-0004-4a5e-9c1d-000000000004", 1004, 2004, 61000006, 0, {}, {51000007}, false},
   };
 }
 
 std::vector<CustomerAccountSpec> DefaultCustomerAccounts() {
   return {{61000001, "demo123"}, {51000001, "demo123"}, {51000002, "demo123"}, {51000003, "demo123"},
-          {61000004, "demo123"}, {51000004, "demo456"}, {51000005, "demo123"}};
+          {61000004, "demo123"}, {51000004, "demo456"}, {51000005, "demo123"},
+          {61000006, "demo123"}, {51000007, "demo789"}};
 }
 
 bool IsDemoNumber(DWORD login) {
@@ -95,9 +99,15 @@ bool DecipherHex(const std::string& hex, const std::string& key, std::string* pl
 }
 
 CustomerService::CustomerService(DemoServer& server) : server_(server), customers_(DefaultCustomers()) {
-  server_.WithBroker([](Broker& broker) {
+  server_.WithBroker([this](Broker& broker) {
     for (const CustomerAccountSpec& a : DefaultCustomerAccounts())
       if (!broker.Book().FindAccount(a.login)) broker.Book().AddAccount({a.login, a.password, 100000.00, true});
+    // A phone login opens the customer's own real account, else the own demo one.
+    for (const DemoCustomer& c : customers_) {
+      std::vector<DWORD>& own = broker.Book().phoneLogins["86" + c.mobile];
+      for (DWORD login : {c.ownReal, c.ownDemo})
+        if (login) own.push_back(login);
+    }
     return 0;
   });
   AccountService& accounts = server_.Accounts();

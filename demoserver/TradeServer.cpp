@@ -242,8 +242,10 @@ void TradeServer::Login(SessionId id, const Frame& frame) {
     log_.Write(id, 1, u"Trade server: login of session %u ignored", id);
     return;
   }
-  // Phone logins name no demo account, so they fail like a wrong account.
-  DemoAccount* account = request.loginType == 3 ? nullptr : book_.FindAccountByName(request.loginName.ToUtf8());
+  // A phone login ("86" and the mobile number) opens one of the customer's own accounts.
+  DemoAccount* account = request.loginType == 3
+                             ? book_.FindAccountByPhone(request.loginName.ToUtf8(), request.password.ToUtf8())
+                             : book_.FindAccountByName(request.loginName.ToUtf8());
   if (!account || request.password.ToUtf8() != account->spec.password) {
     answer.result = kWrongLogin;
   } else if (!account->spec.enabled) {

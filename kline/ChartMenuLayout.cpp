@@ -147,3 +147,9 @@ int ChartPeriodOfCommand(UINT id) {
     if (entry.command == id) return entry.kind;
   return 0;
 }
+
+UINT CommandOfChartPeriod(int kind) {
+  for (const auto& entry : kPeriodCommands)
+    if (entry.kind == kind) return entry.command;
+  return 0;
+}

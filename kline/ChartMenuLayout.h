@@ -48,3 +48,6 @@ std::vector<ChartMenuEntry> ChartMenuLayout(int mode);
 std::vector<UINT> ChartMenuChecks(const ChartMenuState& state, bool indicatorMenu);
 // The bar period kind a period command sets (1 minute to month); 0 for any other id.
 int ChartPeriodOfCommand(UINT id);
+// The period command that sets a bar period kind (the inverse of the above); 0 for a kind that no
+// command sets (the custom periods among them).
+UINT CommandOfChartPeriod(int kind);

@@ -109,6 +109,7 @@ void CKLineOrderLines::ResetShared() {
   OrderLineShared& s = Shared();
   s.armed = OrderLineItem();
   s.cancelDrag = nullptr;
+  s.lastTip = CString();
 }
 
 void CKLineOrderLines::LoadResources() {
@@ -137,6 +138,7 @@ void CKLineOrderLines::FreeResources() {
 // ---------------------------------------------------------------- switches
 
 CKLineOrderLines::CKLineOrderLines() {
+  if (!Shared().cancelDrag) Shared().cancelDrag = [](CKLineOrderLines& lines) { lines.CancelCarry(false); };
   m_bShowDealLine = GetUserSettingInt(u"ChartParas", u"DealLine", 0) != 0;
   m_bShowAverageLine = GetUserSettingInt(u"ChartParas", u"DealAverageLine", 0) != 0;
   m_bShowConsignLine = GetUserSettingInt(u"ChartParas", u"ConsignLine", 0) != 0;
@@ -257,8 +259,8 @@ void CKLineOrderLines::OnTradeChange(DWORD id, WORD selector, WORD change, int c
                         : selector == kOrderLinePendingRecord ? m_bShowConsignLine
                                                               : FALSE;
   if (change == 0) {
-    const OrderLineItem& armed = Shared().armed;
-    if (m_bArmed && armed.id == id && KindOfRecord(armed.kind, selector) && Shared().cancelDrag)
+    // This view's own copy: a hover in another view rewrites the shared armed line.
+    if (m_bArmed && m_armedCopy.id == id && KindOfRecord(m_armedCopy.kind, selector) && Shared().cancelDrag)
       Shared().cancelDrag(*this);
     RemoveLines(id, selector);
   } else if (change == 1 && switchOn) {
@@ -317,9 +319,7 @@ void CKLineOrderLines::Invalidate(int layer) const {
 
 void CKLineOrderLines::DrawLines(CDC* dc) {
   if (!dc || !m_pOwner) return;
-  const int top = m_pOwner->GetPlotTop(0);
-  m_plot = RECT{m_pOwner->GetKLineLeftAxisWidth(), top, m_pOwner->GetKLinePlotRight(),
-                top + m_pOwner->GetPlotHeight(0)};
+  m_plot = PlotFromGeometry();
   const int saved = dc->SaveDC();
   dc->IntersectClipRect(&m_plot);
   for (auto& line : m_lines) DrawLine(dc, line.get(), kLineColour, FALSE);

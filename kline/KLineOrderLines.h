@@ -15,6 +15,7 @@
 #include "platform/win/qt/DC.h"
 
 class CKLineWnd;
+class CMenu;
 class CToolTipCtrl;
 struct VRM2_CHICANG_INDENT;
 struct VRM2_DATA_ORDER;
@@ -61,8 +62,8 @@ struct OrderLineAverage {
 class CKLineOrderLines;
 
 // What every chart's order lines share: the cursors and images loaded once with the main view,
-// the line the mouse has armed, and the drag cancel that the dragging code installs (null
-// until then). Tests reset it.
+// the line the mouse has armed last (in any view), the drag cancel (installed by the first
+// order lines made) and the last tool-tip text. Tests reset it.
 struct OrderLineShared {
   HCURSOR hover = nullptr, move = nullptr, select = nullptr;
   CImageObj frame[2];      // white skin, black skin
@@ -70,6 +71,7 @@ struct OrderLineShared {
   CImageObj frameMove[2];  // white skin, black skin
   OrderLineItem armed;
   std::function<void(CKLineOrderLines&)> cancelDrag;
+  CString lastTip;  // the order lines' last tool-tip text, in every view
 };
 
 class CKLineOrderLines {
@@ -109,10 +111,12 @@ class CKLineOrderLines {
   // The buy and sell averages of product `code` from its totals (zero without them).
   void RecomputeAverages(int code);
 
-  // Layer 1 (the lines), layer 2 (the axis tags) and the overlay pass of the owner window.
+  // Layer 1 (the lines), layer 2 (the axis tags) and the overlay pass of the owner window; the
+  // overlay pass draws the carried line's preview and the armed line's handles again (NOT-XOR)
+  // over the freshly painted window.
   virtual void DrawLines(CDC* dc);
   virtual void DrawAxisTags(CDC* dc);
-  virtual void DrawOverlay(CDC* dc) {}
+  virtual void DrawOverlay(CDC* dc);
   // One line in `colour`; a preview copy carries its own y and is drawn by XOR.
   void DrawLine(CDC* dc, OrderLineItem* line, COLORREF colour, BOOL preview);
   // The average line of a side (0 buy, 1 sell); nothing below 0.001 lots.
@@ -123,14 +127,56 @@ class CKLineOrderLines {
   // The label's tag: stop-loss or take-profit by kind, else the side (1 buy, else sell).
   static CString TagText(WORD direction, WORD kind);
 
-  // Mouse events offered before the window acts: TRUE when the order lines took the event.
-  virtual BOOL OnLButtonDown(int x, int y) { return FALSE; }
-  virtual BOOL OnLButtonUp(int x, int y) { return FALSE; }
-  virtual BOOL OnMouseMove(int x, int y) { return FALSE; }
-  virtual BOOL OnRButtonUp(int x, int y) { return FALSE; }
-  virtual BOOL OnSetCursor(int x, int y) { return FALSE; }
-  virtual void OnMouseEnter() {}
-  virtual void OnMouseLeave() {}
+  // --- the mouse (window coordinates; the window offers each event before it acts)
+  // A move: the set icon under the pointer lights up; off a carry, a line within 2 px arms
+  // (handles, tool tip); while carrying, the preview or the label follows. TRUE while armed or
+  // carrying; FALSE without an overlay DC.
+  virtual BOOL OnMouseMove(int x, int y);
+  // A press: on a set icon (not armed) its menu; armed, an even click counter picks the line up
+  // (a handle: the label only; a position line itself stays), an odd one drops it: the trading
+  // side's modify dialog opens with the new price. TRUE when the press was taken.
+  virtual BOOL OnLButtonDown(int x, int y);
+  // Armed and not carrying: the lines repaint; TRUE while armed.
+  virtual BOOL OnLButtonUp(int x, int y);
+  // Armed: cancels the carry (a moved label goes back) and answers TRUE, so no context menu opens.
+  virtual BOOL OnRButtonUp(int x, int y);
+  // The label-move, carry or hover cursor; FALSE when none applies.
+  virtual BOOL OnSetCursor(int x, int y);
+  // While carrying, the pointer is confined to the plot again.
+  virtual void OnMouseEnter();
+  // The confinement ends and the lit set icon goes out.
+  virtual void OnMouseLeave();
+
+  // --- the parts of the interaction
+  // The first line of the list within 2 px of y, from its label anchor rightwards, with its price
+  // in the band; only for a point in the plot (edges included). It becomes the shared armed line.
+  OrderLineItem* HitTestLine(int x, int y);
+  // The first line (or the buy, then the sell average) whose set icon holds the point (right and
+  // bottom edges excluded).
+  OrderLineItem* HitTestSetIcon(int x, int y);
+  OrderLineAverage* HitTestAverageIcon(int x, int y);
+  // The first line of the list with that id and kind; null when gone.
+  OrderLineItem* FindLine(DWORD id, WORD kind);
+  // Handle 0 just right of the label anchor, handle 1 near the plot's right edge.
+  static RECT GetOrderLineHandleRect(const OrderLineItem& line, int handle);
+  // Both handles as 1-px frames in the line colour, clipped to the plot (one when they coincide).
+  void DrawHandles(CDC* dc, const OrderLineItem& line);
+  // The tool tip of the view for the armed line at (x, y): 33475 on a handle, 33466 on a line
+  // other than a position, else none; the control changes only with the text.
+  void UpdateToolTip(BOOL show, int x, int y);
+  // Two or more movable lines under the press: the user picks one (it becomes the armed line);
+  // false when the menu was dismissed (the carry is cancelled).
+  bool ChooseLineAt(int x, int y);
+  // The set icon's menu of a line and the label menu of an average.
+  void ShowLineMenu(const OrderLineItem& line);
+  void ShowAverageLabelMenu(OrderLineAverage& average);
+  // Appends "<position or order>|<side>|<volume>|#<id>" as item `id`.
+  static void AddLineChoiceItem(CMenu& menu, const OrderLineItem& line, UINT id);
+  // The lit set icon goes out (repainted when its line is still there).
+  void ClearHoverIcon();
+  // Ends a carry: no preview, no clip, not armed, the next press picks up; `restoreLabel`
+  // (the right button) puts a label moved by a handle back where it was.
+  void CancelCarry(bool restoreLabel);
   // Both skins' images are loaded at start and chosen at each paint: nothing to do.
   virtual void OnSkinChanged() {}
 
@@ -174,6 +220,27 @@ class CKLineOrderLines {
   // The y of a price on the main pane; false when it cannot be drawn.
   bool PriceToY(double price, int* y) const;
   void Invalidate(int layer) const;
+  void InvalidateRect(int layer, const RECT& rect) const;
+  // The main pane's plot from the owner's geometry.
+  RECT PlotFromGeometry() const;
+  // Whether the line's price maps inside the band strictly between the plot's top and bottom;
+  // its y there.
+  bool InBand(const OrderLineItem& line, int* y) const;
+  // A window point on the screen (through the owner's place in the host and the host window).
+  POINT ToScreen(int x, int y) const;
+  // Confines the pointer to the plot, or to the label's row for a label move.
+  void ClipToPlot(bool labelRow);
+  // The preview of the carried line: a copy of the armed copy moved by the pointer's offset from
+  // the press, kept inside the plot, drawn NOT-XOR in the preview colour.
+  void DrawPreview(CDC* dc);
+  // The trading side's openings (the modify dialogs, the close dialog, the cancel question);
+  // called last in a handler. Tests record them.
+  virtual void LineDropped(DWORD code, DWORD id, WORD kind, double price);
+  virtual void ModifyLine(DWORD code, DWORD id, WORD kind);
+  virtual void ActOnLine(DWORD code, DWORD id, WORD kind);
+  // The view's tool tip gets the text, then the tool rectangle (host coordinates).
+  virtual void SetTip(const CString& text, const RECT& rect);
+  DWORD OwnerCode() const;
 
   LineList m_lines;
 };

@@ -5,6 +5,7 @@
 
 #include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
+#include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/DataBase.h"
 #include "core/DataChangeKind.h"
@@ -167,6 +168,7 @@ int CKLineView::OnCreate() {
     m_toolTip.SetMaxTipWidth(200);
   }
   if (!m_palette.m_hWnd) m_palette.Create(this);
+  CUiProbe::SetSpotSource(m_screen.m_hWnd, [this] { return ProbeSpots(); });
 
   IKLineViewPort& port = KLineViewPort();
   SetFormulaTimeZoneHours(port.GetTimeZoneHours());
@@ -192,6 +194,7 @@ void CKLineView::OnRestoreChartSettings() {
 }
 
 void CKLineView::OnDestroy() {
+  if (m_screen.m_hWnd) CUiProbe::SetSpotSource(m_screen.m_hWnd, nullptr);
   if (m_toolTip.m_hWnd) m_toolTip.DestroyWindow();
   if (m_palette.m_hWnd) m_palette.DestroyWindow();
   if (GetActiveBusinessWnd() == this) SetActiveBusinessWnd(nullptr);
@@ -814,6 +817,46 @@ void CKLineView::OnDrawingPalette() {
     m_palette.SetWindowPos(nullptr, box.right, box.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   }
   m_palette.ShowWindow(SW_SHOW);
+}
+
+std::vector<UiProbeSpot> CKLineView::ProbeSpots() const {
+  std::vector<UiProbeSpot> spots;
+  CString text;
+  text.Format(u"%d", m_nDisplayMode);
+  spots.push_back({"mode", RECT{}, text});
+  text.Format(u"%d", m_nProductId);
+  spots.push_back({"product", RECT{}, text});
+  spots.push_back({"active", RECT{}, GetActiveBusinessWnd() == this ? CString(u"1") : CString(u"0")});
+  // A window shows only while it and every window above it do.
+  const auto shown = [this](CVirtualWnd* wnd, RECT* out) {
+    const VirtualWndNode* node = m_screen.FindNode(wnd);
+    for (const VirtualWndNode* n = node; n; n = n->parent)
+      if (!n->visible) return false;
+    if (!node) return false;
+    m_screen.GetNodeRect(out, node);
+    return out->right > out->left && out->bottom > out->top;
+  };
+  RECT r{};
+  if (m_nDisplayMode >= 0 && m_nDisplayMode <= 2)
+    for (const auto& tool : m_pTitleWnd->m_tools[m_nDisplayMode])
+      if (shown(tool.get(), &r)) spots.push_back({"title-tool:" + std::to_string(tool->m_nId), r, {}});
+  if (m_nDisplayMode == kModeKLine && shown(m_pKLineWnd.get(), &r)) {
+    POINT topLeft{}, bottomRight{};
+    m_screen.ChildToHost(&topLeft, m_pKLineWnd.get(), m_pKLineWnd->GetKLineLeftAxisWidth(), m_pKLineWnd->GetPlotTop(0));
+    m_screen.ChildToHost(&bottomRight, m_pKLineWnd.get(), m_pKLineWnd->GetKLinePlotRight(), m_pKLineWnd->GetPlotBottom(0));
+    spots.push_back({"kline-plot", RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}, {}});
+    // The order lines as last drawn: their label boxes (the set icon at the left end).
+    const RECT& plot = m_pOrderLines->m_plot;
+    for (const auto& line : m_pOrderLines->Lines()) {
+      if (line->y1 <= plot.top || line->y1 >= plot.bottom || line->label.right <= line->label.left) continue;
+      POINT a{}, b{};
+      m_screen.ChildToHost(&a, m_pKLineWnd.get(), line->label.left, line->label.top);
+      m_screen.ChildToHost(&b, m_pKLineWnd.get(), line->label.right, line->label.bottom);
+      spots.push_back({"order-line:" + std::to_string(line->kind) + ":" + std::to_string(line->id),
+                       RECT{a.x, a.y, b.x, b.y}, FormatString(u"%.5f", line->price)});
+    }
+  }
+  return spots;
 }
 
 void CKLineView::OnShowWindow(BOOL show, UINT) {

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "chartwnd/ChartView.h"
 #include "chartwnd/TitleWnd.h"
@@ -25,6 +27,7 @@
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
 #include "platform/win/qt/ToolTipCtrl.h"
+#include "platform/win/qt/UiProbe.h"
 #include "shell/view/BusinessWnd.h"
 
 // The program-wide bid-line and ask-line switches that every new chart takes.
@@ -134,6 +137,13 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   void OnDrawingPalette();
   // The view hidden (a page switch): a shown palette is hidden with it.
   void OnShowWindow(BOOL show, UINT status);
+
+  // Where the view's drawn parts are, for a driver outside the program (host client
+  // coordinates of the screen window): "mode", "product" and "active" (texts: the display mode,
+  // the product id, 1 while this is the active page window), "title-tool:<id>" for each
+  // tool button on show, "kline-plot" (the main pane's plot while the K-line chart shows) and
+  // "order-line:<kind>:<id>" (a drawn order line's label box, its price as text).
+  std::vector<UiProbeSpot> ProbeSpots() const;
 
   // --- reference lines
   static constexpr UINT kReferenceLineCommand = 32919;

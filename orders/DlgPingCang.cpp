@@ -615,10 +615,24 @@ void CDlgPingCang::OnCloseResult(const _st_Data2_Pos* position, int code, DWORD 
 }
 
 BOOL CDlgPingCang::AbandonAnswer() {
-  if (m_nSubmitState != 1 || m_bSendPending || m_dwRequestId == 0) return FALSE;
-  StopTimers();
-  DlgPingCangStore().RemoveRequest(m_dwRequestId);
-  WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kDlgPingCangCloseRequest);
+  if (m_bBatch && m_nSubmitState == 0) {
+    // The batch stays in its input while its closes are on their way: any of them unanswered
+    // turns it to the unknown result.
+    bool waiting = false;
+    for (const auto& [position, request] : m_batchSent) {
+      if (!DlgPingCangStore().FindRequest(request)) continue;
+      DlgPingCangStore().RemoveRequest(request);
+      WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(request), kDlgPingCangCloseRequest);
+      waiting = true;
+    }
+    m_batchSent.clear();
+    if (!waiting) return FALSE;
+  } else {
+    if (m_nSubmitState != 1 || m_bSendPending || m_dwRequestId == 0) return FALSE;
+    StopTimers();
+    DlgPingCangStore().RemoveRequest(m_dwRequestId);
+    WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kDlgPingCangCloseRequest);
+  }
   m_nResultCode = kResultUnknown;
   m_bSucceeded = FALSE;
   m_strErrorText = ResultUnknownText();

@@ -30,6 +30,7 @@
 #include "trading/QuoteBoardSeam.h"
 #include "trading/ShellSeam.h"
 #include "trading/TradeData.h"
+#include "trading/TradeHelpers.h"
 #include "trading/TradeMessageLog.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeStart.h"
@@ -415,20 +416,25 @@ void CPellantDlg::ClearSessionCaches() {
 }
 
 // The sessions are about to go: no answer to a request in flight will ever come. Each order dialog
-// waiting for one ends its wait (the result is unknown); the ones that were waiting are returned.
-std::vector<IOrderDialogBase*> CPellantDlg::AbandonLostAnswers() {
+// waiting for one ends its wait and stays in view with the unknown result; the trade windows close
+// as always. A request no dialog waits for (a cancel, a close of the batch) is told in a message.
+void CPellantDlg::CloseTradeWindowsAfterLostAnswers() {
   std::vector<IOrderDialogBase*> abandoned;
   IOrderDialogBase* dialogs[] = {m_pDlgOdd.get(), m_pDlgPingCang.get(), m_pDlgStopLose.get(), m_pDlgFlashTrade.get()};
   for (IOrderDialogBase* d : dialogs)
     if (d && d->AbandonAnswer()) abandoned.push_back(d);
-  return abandoned;
+  // Hiding withdraws what was never sent: what stays registered went out and is unanswered.
+  CloseTradeWindows();
+  for (IOrderDialogBase* d : abandoned) ShowTradeWindow(d, SW_SHOW);
+  if (CTradeData::GetInstance()->CountRequests() > 0) {
+    WriteLog(3, u"【结果未知】%u request(s) without an answer", unsigned(CTradeData::GetInstance()->CountRequests()));
+    PostStatusText(ResultUnknownText());
+  }
 }
 
 void CPellantDlg::Reset() {
   WriteLog(1, u"Reset.");
-  const std::vector<IOrderDialogBase*> unknown = AbandonLostAnswers();
-  CloseTradeWindows();
-  for (IOrderDialogBase* d : unknown) ShowTradeWindow(d, SW_SHOW);
+  CloseTradeWindowsAfterLostAnswers();
   StopSessions();
   ResetSessionData();
 }

@@ -71,7 +71,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // Ends every open dialog of the program with code 2 but the progress window, the controller and
   // the program's message box; hides and clears every trade window.
   void CloseTradeWindows();
-  std::vector<IOrderDialogBase*> AbandonLostAnswers();
+  // CloseTradeWindows for sessions that are going: a dialog waiting for an answer stays in view
+  // with the unknown result; requests no dialog waits for are told in one message.
+  void CloseTradeWindowsAfterLostAnswers();
   // The first half of CloseTradeWindows alone.
   void EndOpenDialogs();
   void ResetSessionData();

@@ -343,10 +343,7 @@ void CPellantDlg::PassLinkState() {
 
 void CPellantDlg::ResetAfterLoss() {
   WriteLog(1, u"Reset.");
-  const std::vector<IOrderDialogBase*> unknown = AbandonLostAnswers();
-  CloseTradeWindows();
-  // A dialog whose answer was lost stays in view with the unknown result: the user is told.
-  for (IOrderDialogBase* d : unknown) ShowTradeWindow(d, SW_SHOW);
+  CloseTradeWindowsAfterLostAnswers();
   StopSessions();
   ResetSessionData();
 }

@@ -183,7 +183,15 @@ void CloseOrCancelTradeLine(DWORD code, DWORD id, int lineKind) {
 }
 
 DWORD SendCancel(DWORD orderId) {
+  // The line's mark clicked twice or the menu chosen again before the answer: the order is
+  // cancelled once; a second request would only come back refused.
+  static std::map<DWORD, DWORD> pellantDlgOrdersCancelsSent;  // order id -> its cancel's request id
+  if (auto sent = pellantDlgOrdersCancelsSent.find(orderId); sent != pellantDlgOrdersCancelsSent.end()) {
+    if (Store().FindRequest(sent->second)) return 0;
+    pellantDlgOrdersCancelsSent.erase(sent);
+  }
   const DWORD request = ++TradeRequestSequence;
+  pellantDlgOrdersCancelsSent[orderId] = request;
   Store().RegisterRequest(request, kCancelRequest);
   if (g_pPellantDlg && g_pPellantDlg->m_pSession)
     g_pPellantDlg->m_pSession->CancelOrder(orderId, Store().GetUserInfo().accountNumber, request,
@@ -408,7 +416,8 @@ void CPellantDlg::OnSimpleResponse(const VRM2_SIMPLE_RESPONSE& r) {
           default:
             break;
         }
-        if (kind >= 1 && kind <= 6) store.RemoveRequest(r.Msgid);
+        // A refused cancel is answered too: left registered it would stop the next cancel.
+        if ((kind >= 1 && kind <= 6) || kind == kCancelRequest) store.RemoveRequest(r.Msgid);
         return;
       }
       if (r.cmd == wire::CMD_ORDER_MODIFY) {

@@ -175,6 +175,8 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   // The kind of a registered request, null when the id is not registered.
   const int* FindRequest(DWORD requestId) const;
   void RemoveRequest(DWORD requestId);
+  // How many requests are registered (sent or about to be, and not answered).
+  std::size_t CountRequests() const;
 
   // A present id takes the record's contents and the depth store's windows hear kind 36; a new
   // one goes to the map and the end of the list.

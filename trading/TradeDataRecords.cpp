@@ -276,6 +276,11 @@ void CTradeData::RemoveRequest(DWORD requestId) {
   model_.requests.erase(requestId);
 }
 
+std::size_t CTradeData::CountRequests() const {
+  CScopedLock lock(modelLock_);
+  return model_.requests.size();
+}
+
 // --- holidays and trade times
 
 void CTradeData::AddHoliday(const VRM2_HOLIDAY_INFO& holiday) {

@@ -40,7 +40,8 @@ bool SubmitOneClickOrder(DWORD code, int direction, int range, double lots);
 // and 4); -1 when the product or the kind has none.
 int AccountKindRangeOfCode(DWORD code);
 // Cancels one pending order: the next request id, registered as kind 8 before the session's
-// CancelOrder (account number and group of the login) is sent; the request id.
+// CancelOrder (account number and group of the login) is sent; the request id. While a cancel of
+// the same order waits for its answer nothing is sent and 0 is answered.
 DWORD SendCancel(DWORD orderId);
 // Why a product cannot be closed now.
 CString GetSymbolStateText(int enable, int tradable);

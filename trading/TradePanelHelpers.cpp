@@ -9,8 +9,8 @@
 
 namespace {
 
-std::function<void(int, const CString&)>& NoticePageHandler() {
-  static std::function<void(int, const CString&)> handler;
+std::function<void(std::int64_t, const CString&)>& NoticePageHandler() {
+  static std::function<void(std::int64_t, const CString&)> handler;
   return handler;
 }
 
@@ -33,7 +33,7 @@ void FloatForward(IDlgIndent* panel) {
   ::BringWindowToTop(panel->GetTradeHwnd());
 }
 
-void ShowNoticePageInCentre(int kind, const CString& page) {
+void ShowNoticePageInCentre(std::int64_t kind, const CString& page) {
   INoticeDialogs* notices = g_pPellantDlg ? g_pPellantDlg->m_pNoticeDialogs.get() : nullptr;
   if (!notices || !notices->HasNoticeWindows()) return;
   notices->HideLatestNotice();
@@ -100,12 +100,12 @@ void RequestAllIndentList() {
   if (g_pPellantDlg) g_pPellantDlg->RequestAllIndentList();
 }
 
-void ShowWebNoticePage(int kind, const CString& page) {
+void ShowWebNoticePage(std::int64_t kind, const CString& page) {
   if (NoticePageHandler()) NoticePageHandler()(kind, page);
   else ShowNoticePageInCentre(kind, page);
 }
 
-void SetWebNoticePageHandler(std::function<void(int kind, const CString& page)> handler) {
+void SetWebNoticePageHandler(std::function<void(std::int64_t kind, const CString& page)> handler) {
   NoticePageHandler() = std::move(handler);
 }
 

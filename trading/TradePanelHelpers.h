@@ -5,6 +5,7 @@
 // nothing while it does not exist. User-interface thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/win/String.h"
@@ -21,9 +22,9 @@ void ShowIndentProfitPage();
 void RequestAllIndentList();
 
 // Shows the message centre with `page` (web login of `kind`) when both notice dialogs exist.
-void ShowWebNoticePage(int kind, const CString& page);
+void ShowWebNoticePage(std::int64_t kind, const CString& page);
 // Puts `handler` behind ShowWebNoticePage (tests record); an empty one restores the controller's.
-void SetWebNoticePageHandler(std::function<void(int kind, const CString& page)> handler);
+void SetWebNoticePageHandler(std::function<void(std::int64_t kind, const CString& page)> handler);
 
 // The mini window hears a data-change kind (the main view passes 13).
 void NotifyMiniWindow(int kind);

@@ -38,7 +38,7 @@ class INoticeDialogs {
   virtual void LoadLastReadId() = 0;
   virtual void SetMessageCentreOpened(int flag) = 0;
   // The message centre loads `page` for the logged-in user.
-  virtual void RequestMessageCentreLogin(const CString& page, int kind) = 0;
+  virtual void RequestMessageCentreLogin(const CString& page, std::int64_t kind) = 0;
 };
 
 // A notice the message server pushed (JSON "data").

@@ -263,7 +263,7 @@ void CNewPopDlg::OnLabelClick() {
     ShellExecuteW(nullptr, u"open", m_strLink, nullptr, nullptr, SW_SHOWNORMAL);
     GetTradeShellServices().TrackUsageEvent(u"Main", u"ClickPush", value, m_strLink);
   } else {
-    if (g_pPellantDlg && g_pPellantDlg->m_bNoticeFlag) ShowWebNoticePage(int(m_nId), CString());
+    if (g_pPellantDlg && g_pPellantDlg->m_bNoticeFlag) ShowWebNoticePage(m_nId, CString());
     GetTradeShellServices().TrackUsageEvent(u"Main", u"ClickPush", value, CString());
   }
   SendMessage(WM_CLOSE);

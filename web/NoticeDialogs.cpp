@@ -45,7 +45,7 @@ class NoticeDialogsHolder : public INoticeDialogs {
   void SetMessageCentreOpened(int flag) override {
     if (centre_) centre_->m_nOpened = flag;
   }
-  void RequestMessageCentreLogin(const CString&, int kind) override {
+  void RequestMessageCentreLogin(const CString&, std::int64_t kind) override {
     if (Exists(centre_.get())) centre_->RequestWebLogin(kind);
   }
 

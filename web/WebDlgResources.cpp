@@ -49,10 +49,46 @@ document.onmousedown = function (e) {
 </html>
 )PAGE";
 
+// The message centre: the list on the left (a placeholder row until the lists arrive), the
+// selected message's frame on the right. The same page is installed as webdlg/WebPageDlg1.htm.
+constexpr char kMessageCentrePage[] = "\xEF\xBB\xBF" R"PAGE(<!DOCTYPE html>
+<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<title>消息中心</title>
+<style>
+body { margin: 0; font-family: "Microsoft YaHei", "微软雅黑", sans-serif; font-size: 12px; color: #d7d7d7; background: #1A1A1A; }
+a { color: #d7d7d7; text-decoration: none; }
+a:hover { color: #13A9DA; }
+#content-i3 { float: left; width: 35%; min-height: 570px; overflow-y: auto; background: #222222; }
+#content-i3 ul { list-style: none; margin: 0; padding: 0; }
+#content-i3 li { border-bottom: 1px solid #333333; padding: 8px 10px; }
+.biaot { line-height: 20px; }
+.biaot img { display: inline; vertical-align: middle; margin-left: 4px; }
+.time { float: right; color: #5a5a5a; }
+#zk_right { float: left; width: 57.8%; margin-left: 10px; background: #222222; }
+</style>
+<script type="text/javascript">
+document.oncontextmenu = function () { return false; };
+document.onmousedown = function (e) {
+  e = e || window.event;
+  if (e.button === 2 || e.button === 1) { if (e.preventDefault) e.preventDefault(); return false; }
+  return true;
+};
+</script>
+</head>
+<body id="CWebPageDlg1" bgcolor="#1A1A1A" text="#d7d7d7">
+<div id="content-i3"><ul><li><a href="#"><div class="n-con"><p><div class="biaot">正在加载消息，请稍后...</div></p></div></a></li></ul></div>
+<div id="zk_right"><iframe id="mainiframe" name="mainiframe" src="right.html" width="100%" height="600" frameborder="0"></iframe></div>
+</body>
+</html>
+)PAGE";
+
 }  // namespace
 
 std::string HtmlResourceBytes(UINT id) {
   if (id == kLatestNoticePageResource) return kLatestNoticePage;
+  if (id == kMessageCentrePageResource) return kMessageCentrePage;
   return std::string();
 }
 

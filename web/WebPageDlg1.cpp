@@ -1,10 +1,35 @@
 #include "web/WebPageDlg1.h"
 
+#include <json/json.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
 #include "core/Config.h"
+#include "core/CurrentUser.h"
+#include "core/Log.h"
+#include "core/StringConvert.h"
+#include "core/UserUsageHabit.h"
+#include "core/XmlDocument.h"
+#include "marketdata/Data.h"
+#include "marketdata/TimeHelpers.h"
+#include "platform/lexora/TextRes.h"
+#include "platform/win/Clock.h"
+#include "platform/win/PrivateProfile.h"
 #include "platform/win/qt/DialogTemplate.h"
-#include "web/WebMessage.h"
+#include "platform/win/qt/ShellOpen.h"
+#include "trading/JsonReply.h"
+#include "trading/TradeHelperFunctions.h"
+#include "trading/TradePanelHelpers.h"
+#include "web/NoticeDialogs.h"
+#include "web/WebDlgResources.h"
+#include "web/WebPageDlg.h"
 
 namespace {
+
+constexpr UINT kWebPageDlg1Caption = 61489;
+constexpr int kWebPageDlg1TitleLength = 18;
 
 DialogTemplate WebPageDlg1Template() {
   DialogTemplate t;
@@ -15,9 +40,86 @@ DialogTemplate WebPageDlg1Template() {
   return t;
 }
 
+CString WebPageDlg1LocalNow() {
+  SYSTEMTIME st{};
+  GetLocalTime(&st);
+  return FormatString(u"%04d-%02d-%02d %02d:%02d:%02d", int(st.wYear), int(st.wMonth), int(st.wDay), int(st.wHour),
+                      int(st.wMinute), int(st.wSecond));
+}
+
+CString WebPageDlg1Escape(const CString& text) { return CXmlDocument::EscapeText(text, true); }
+
+int WebPageDlg1TypeNumber(const Json::Value& element, const char* name) {
+  const Json::Value& type = element.isObject() ? element["type"] : Json::Value::nullSingleton();
+  if (!type.isObject()) return 0;
+  const Json::Value& v = type[name];
+  return v.isString() ? std::atoi(v.asCString()) : 0;
+}
+
 }  // namespace
 
-CWebPageDlg1::CWebPageDlg1() : CDHtmlDialog(kTemplateId, CString(), CString()) {
+CString CategoryLabel(int subcolumn, const CString& lang) {
+  const bool tw = lang == u"tw";
+  switch (subcolumn) {
+    case 1: return u"【重要公告】";
+    case 2: return tw ? u"【交易時間安排】" : u"【交易时间安排】";
+    case 3: return tw ? u"【系統維護公告】" : u"【系统维护公告】";
+    case 4: return tw ? u"【最新優惠】" : u"【最新优惠】";
+    case 5: return u"【存取款通知】";
+    case 6: return tw ? u"【新聞早班車】" : u"【新闻早班车】";
+    case 7: return u"【行情提醒】";
+    case 8: return tw ? u"【服務提示】" : u"【服务提示】";
+    case 9: return tw ? u"【直播間快訊】" : u"【直播间快讯】";
+    case 99: return u"【我的消息】";
+    default: return tw ? u"目前沒有公告或消息" : u"目前没有公告或消息";
+  }
+}
+
+CString NewMarkHtml() {
+  return FormatString(u"<img src = \"file://%s/webdlg/images/new.png\" alt=\"\">", GetModuleFolder());
+}
+
+CString ReadKey(std::int64_t dataid) { return FormatString(u"|%lld|", static_cast<long long>(dataid)); }
+
+CString KeepNewestReadKeys(const CString& text, std::size_t keep) {
+  // Keys are "|id|" written one after the other; count them from the end.
+  std::size_t keys = 0;
+  int pos = text.GetLength();
+  while (pos > 0) {
+    const int close = pos - 1;
+    if (text[close] != u'|') break;
+    int open = close - 1;
+    while (open >= 0 && text[open] != u'|') --open;
+    if (open < 0) break;
+    if (++keys > keep) return text.Mid(pos);
+    pos = open;
+  }
+  return text;
+}
+
+CString FormatTimestamp(std::int64_t ms) {
+  const std::int64_t seconds = ms / 1000;
+  if (seconds > 32535244799LL) return CString();
+  const std::time_t t = static_cast<std::time_t>(seconds + std::int64_t(GetTimeZoneHours()) * 3600);
+  std::tm tm{};
+  if (!gmtime_r(&t, &tm)) return CString();
+  return FormatString(u"%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                      tm.tm_min, tm.tm_sec);
+}
+
+CentreLinkAction CentreLinkPolicy(const CString& url) {
+  if (url.Find(kWebCommandMarker) >= 0) return CentreLinkAction::kCancel;
+  if (url.Find(kWebCloseMarker) >= 0) return CentreLinkAction::kHide;
+  if (url.Find(kWebTypeMarker) >= 0) return CentreLinkAction::kCancel;
+  if (url.Find(kWebShareService) >= 0) return CentreLinkAction::kCancel;
+  // Only an address that is itself a web address leaves the program.
+  if (IsHttpAddress(url)) return CentreLinkAction::kOpenOutside;
+  return CentreLinkAction::kProceed;
+}
+
+CWebPageDlg1::CWebPageDlg1()
+    : CDHtmlDialog(kTemplateId, LoadHtmlResource(kMessageCentrePageResource),
+                   u"file://" + GetModuleFolder() + u"/webdlg/") {
   RegisterDialogTemplate(kTemplateId, &WebPageDlg1Template);
 }
 
@@ -25,17 +127,250 @@ CWebPageDlg1::~CWebPageDlg1() = default;
 
 BOOL CWebPageDlg1::OnInitDialog() {
   CDHtmlDialog::OnInitDialog();
-  SetWindowText(u"消息中心");
+  if (IWebView* view = GetWebView()) view->SetSilent(true);
+  SetWindowText(CTextRes::GetInstance()->LoadStringW(kWebPageDlg1Caption, 1));
+  CData::GetInstance()->AddWnd(m_hWnd);
+  CUserUsageHabit::GetInstance()->AddWnd(m_hWnd);
+  CConfig::GetInstance()->AddWnd(m_hWnd);
+  BindClick(u"ButtonOK", [this] { CDialog::OnOK(); });
+  BindClick(u"ButtonCancel", [this] { OnClose(); });
+  BindClick(u"ButtonType1", [this] { OnButtonType1(); });
+  BindClick(u"ButtonType2", [] {});
+  BindClick(u"ButtonType3", [] {});
+  for (int n = 1; n <= kMaxRows; ++n)
+    BindClick(FormatString(u"ButtonList%d", n), [this, n] { OnListButtonN(n); });
   LoadReadIds();
+  ShowInitialList();
   return TRUE;
+}
+
+LRESULT CWebPageDlg1::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_USER + 1:
+      OnDataChanged(wParam);
+      return 0;
+    default:
+      return CDHtmlDialog::WindowProc(msg, wParam, lParam);
+  }
+}
+
+void CWebPageDlg1::OnClose() {
+  m_nPendingPos = -1;
+  HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+  if (!parent) parent = ::GetParent(m_hWnd);
+  if (parent) ::SetForegroundWindow(parent);
+  ShowWindow(SW_HIDE);
+}
+
+bool CWebPageDlg1::NoticeDialogsExist() { return GetLatestNoticePage() && GetMessageCentre(); }
+
+void CWebPageDlg1::OnDataChanged(WPARAM kind) {
+  switch (kind) {
+    case 23:
+    case 40:
+      if (IsWindowVisible() && NoticeDialogsExist()) {
+        CCurrentUser::GetInstance();
+        ShowWebNoticePage(0, CString());
+      }
+      break;
+    case 181:
+      ReloadPage();
+      break;
+    default:
+      break;
+  }
+}
+
+void CWebPageDlg1::ReloadPage() {
+  const bool light = CUserUsageHabit::GetInstance()->m_nTheme == 1;
+  LoadFromFile(u"file://" + GetModuleFolder() + (light ? u"/webdlg/WebPageDlg1_white.htm" : u"/webdlg/WebPageDlg1.htm"));
+  if (IsWindowVisible() && NoticeDialogsExist()) {
+    CCurrentUser::GetInstance();
+    ShowWebNoticePage(0, CString());
+  }
+}
+
+void CWebPageDlg1::RefreshLanguage() {
+  m_strLang = CTextRes::GetInstance()->GetLangType() != 0 ? u"tw" : u"zh";
+  SetWindowText(CTextRes::GetInstance()->LoadStringW(kWebPageDlg1Caption, 1));
+  if (IsWindowVisible()) {
+    CCurrentUser::GetInstance();
+    ShowTradeNotice(0);
+  }
+}
+
+void CWebPageDlg1::OnListButtonN(int position) {
+  // Public notices count too: a user without private messages can still open them.
+  if (!m_private.empty() || !m_public.empty()) {
+    MarkRowRead(position);
+    OnListButton(position);
+  } else {
+    WriteDetailPage(nullptr, 1);
+  }
+}
+
+void CWebPageDlg1::OnListButton(int position) { WriteLog(2, u"[msgcentre] row %d", position); }
+
+void CWebPageDlg1::WriteDetailPage(const MessageRecord*, int) {}
+
+void CWebPageDlg1::OnButtonType1() {
+  if (m_hNotifyWnd && ::IsWindow(m_hNotifyWnd)) ::SendMessageW(m_hNotifyWnd, kNotifyMessage, 0, 0);
 }
 
 void CWebPageDlg1::LoadReadIds() {
   if (!m_strReadIds.IsEmpty()) return;
   m_strAccount = CConfig::GetInstance()->GetAccountName();
+  // Read whole: the stored text is kept to the newest keys when it is written.
   m_strReadIds = ReadLastReadIds(m_strAccount);
 }
 
-void CWebPageDlg1::RequestWebLogin(std::int64_t) {}
+void CWebPageDlg1::RequestWebLogin(std::int64_t messageId) { m_nPendingId = messageId; }
 
-void CWebPageDlg1::RefreshLanguage() { SetWindowText(u"消息中心"); }
+BOOL CWebPageDlg1::OnBeforeNavigate(const CString& url) {
+  switch (CentreLinkPolicy(url)) {
+    case CentreLinkAction::kCancel:
+      return TRUE;
+    case CentreLinkAction::kHide:
+      ShowWindow(SW_HIDE);
+      return TRUE;
+    case CentreLinkAction::kOpenOutside:
+      ShellExecuteW(nullptr, u"open", url, nullptr, nullptr, SW_SHOWNORMAL);
+      return TRUE;
+    case CentreLinkAction::kProceed:
+    default:
+      return FALSE;
+  }
+}
+
+int CWebPageDlg1::ParseList(const char* reply, std::vector<MessageRecord>& list, bool privateList,
+                            std::vector<CString>& newKeys) {
+  Json::Value root;
+  if (!reply || !ParseJsonReply(reply, reply + std::strlen(reply), &root) || !root.isObject()) return -1;
+  const Json::Value& data = root["data"];
+  FreeMessageRecords(list);
+  if (!data.isArray()) return 0;
+  for (const Json::Value& element : data) {
+    if (!element.isObject() || !JsonMemberTrue(element, "isvalid")) continue;
+    if (privateList && JsonMemberTrue(element, "deleted")) continue;
+    MessageRecord r;
+    r.timeText = FormatTimestamp(JsonMemberInt64(element, "updatetimestamp")).ToUtf8();
+    r.dataid = JsonMemberInt64(element, "dataid");
+    r.content = DupString(JsonMemberText(element, "content").c_str());
+    r.url = DupString(JsonMemberText(element, "url").c_str());
+    r.title = DupString(JsonMemberText(element, "title").c_str());
+    r.column = WebPageDlg1TypeNumber(element, "column");
+    r.subcolumn = WebPageDlg1TypeNumber(element, "subcolumn");
+    const CString key = ReadKey(r.dataid);
+    if (m_strReadIds.Find(key) < 0) {
+      r.unread = 1;
+      newKeys.push_back(key);
+    }
+    list.push_back(std::move(r));
+    // The whole id decides: message ids are 64-bit.
+    if (privateList && m_nPendingId != 0 && list.back().dataid == m_nPendingId) m_nPendingPos = int(list.size());
+  }
+  return int(data.size());
+}
+
+void CWebPageDlg1::StoreNewKeys(int result, const std::vector<CString>& newKeys) {
+  if (result <= 0 || newKeys.empty()) return;
+  for (const CString& key : newKeys) m_strReadIds += key;
+  m_strReadIds = KeepNewestReadKeys(m_strReadIds, kMaxReadKeys);
+  WritePrivateProfileStringW(m_strAccount, u"LastReadId1", m_strReadIds, NoticeSettingsPath());
+}
+
+int CWebPageDlg1::ParsePrivateList(const char* reply) {
+  std::vector<CString> newKeys;
+  const int elements = ParseList(reply, m_private, true, newKeys);
+  BuildPrivateListHtml();
+  const int result = elements < 0 ? 0 : elements;
+  StoreNewKeys(result, newKeys);
+  return result;
+}
+
+int CWebPageDlg1::ParsePublicList(const char* reply) {
+  std::vector<CString> newKeys;
+  ParseList(reply, m_public, false, newKeys);
+  const int result = BuildMessageListHtml();
+  StoreNewKeys(result, newKeys);
+  return result;
+}
+
+CString CWebPageDlg1::RowTitle(const MessageRecord& record) const {
+  CString title = CategoryLabel(record.subcolumn, m_strLang) + Utf8ToCString(record.title.c_str());
+  if (title.GetLength() > kWebPageDlg1TitleLength) title = title.Left(kWebPageDlg1TitleLength) + u"...";
+  return title;
+}
+
+CString CWebPageDlg1::RowHtml(int position, const MessageRecord& record) const {
+  // Server text goes into rows escaped; the content never does.
+  const CString title = WebPageDlg1Escape(RowTitle(record));
+  const CString time = WebPageDlg1Escape(CString::FromUtf8(record.timeText));
+  if (record.unread)
+    return FormatString(u"<li><a href=\"#\" style=\"padding-left:0\" class=\"clearfix\"><div class=\"n-con\"><p><div "
+                        u"id=ButtonList%d class=\"biaot\">%s<i>%s</i><span class=\"time\">%s</span></div></p></div></a>"
+                        u"</li>",
+                        position, title, NewMarkHtml(), time);
+  return FormatString(u"<li><a href=\"#\" style=\"padding-left:0\"><div class=\"n-con\"><p><div id=ButtonList%d "
+                      u"class=\"biaot\">%s<span class=\"time\">%s</span></div></p></div></a></li>",
+                      position, title, time);
+}
+
+CString CWebPageDlg1::EmptyRowHtml() const {
+  return FormatString(u"<li><a href=\"#\" ><div class=\"n-con\"><p><div id=ButtonList%d class=\"biaot\">%s<span "
+                      u"class=\"time\">%s</span></div></p></div></a></li>",
+                      1, CategoryLabel(0, m_strLang), WebPageDlg1LocalNow());
+}
+
+BOOL CWebPageDlg1::BuildPrivateListHtml() {
+  CString html = u"<ul>";
+  int position = 0;
+  for (const MessageRecord& r : m_private) html += RowHtml(++position, r);
+  if (m_private.empty()) html += EmptyRowHtml();
+  html += u"</ul>";
+  SetElementHtml(u"content-i3", html);
+  return TRUE;
+}
+
+int CWebPageDlg1::BuildMessageListHtml() {
+  CString html = u"<ul>";
+  int position = 0;
+  for (const MessageRecord& r : m_private) html += RowHtml(++position, r);
+  for (const MessageRecord& r : m_public) html += RowHtml(++position, r);
+  if (m_private.empty() && m_public.empty()) html += EmptyRowHtml();
+  html += u"</ul>";
+  SetElementHtml(u"content-i3", html);
+  return int(m_private.size() + m_public.size());
+}
+
+void CWebPageDlg1::ShowInitialList() {
+  FreeMessageRecords(m_private);
+  SetElementHtml(u"content-i3",
+                 u"<ul>" +
+                     FormatString(u"<li><a href=\"#\" ><div class=\"n-con\"><p align=\"left\"><div id=ButtonList%d "
+                                  u"class=\"biaot\">%s<span class=\"time\">%s</span></div></p></div></a></li>",
+                                  1, CategoryLabel(6, m_strLang), WebPageDlg1LocalNow()) +
+                     u"</ul>");
+  if (IsWindowVisible()) WriteDetailPage(nullptr, 1);
+}
+
+BOOL CWebPageDlg1::MarkRowRead(int position) {
+  if (position <= 0) return FALSE;
+  const int privateCount = int(m_private.size());
+  MessageRecord* record = nullptr;
+  if (position > privateCount) {
+    const int index = position - privateCount - 1;
+    if (index < int(m_public.size())) record = &m_public[std::size_t(index)];
+  } else {
+    record = &m_private[std::size_t(position - 1)];
+  }
+  if (!record || !record->unread) return FALSE;
+  record->unread = 0;
+  SetElementHtml(FormatString(u"ButtonList%d", position),
+                 FormatString(u"%s<span class=\"time\">%s</span>", WebPageDlg1Escape(RowTitle(*record)),
+                              WebPageDlg1Escape(CString::FromUtf8(record->timeText))));
+  return TRUE;
+}

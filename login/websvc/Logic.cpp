@@ -115,8 +115,18 @@ int Logic::postrecenterurlparam(const CString& param, std::string& reply, int& l
   return 0;
 }
 
+namespace {
+Logic::RequestTaker& LogicRequestTaker() {
+  static Logic::RequestTaker taker;
+  return taker;
+}
+}  // namespace
+
+void Logic::SetRequestTaker(RequestTaker taker) { LogicRequestTaker() = std::move(taker); }
+
 bool Logic::StartRequest(std::unique_ptr<Request> request) {
   if (!request) return false;
+  if (LogicRequestTaker()) return LogicRequestTaker()(std::move(request));
   Request* handed = request.release();
   if (AfxBeginThread(&Logic::RequestThread, handed)) return true;
   delete handed;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,10 @@ class Logic : public ILoginIdentity {
   bool StartRequest(std::unique_ptr<Request> request);
   // The workers' thread function: runs and frees the Request it is given; 1 at once for none.
   static UINT RequestThread(LPVOID request);
+  // Tests: every request StartRequest is given goes to `taker` instead of a worker (its answer is
+  // StartRequest's); null starts workers again.
+  using RequestTaker = std::function<bool(std::unique_ptr<Request>)>;
+  static void SetRequestTaker(RequestTaker taker);
 
   // --- phone lookup
   // One lookup as its worker sees it: its own copy of everything the request and its result need.
@@ -96,7 +101,7 @@ class Logic : public ILoginIdentity {
   // (wrong types included), 1 top-level code not "SUCCESS", 2 result code not "OK", 5 success
   // with an error object, 0 success.
   int parsephoneaccountjson(const std::string& reply);
-  // The classification code 0x1004-0x1012 of the lists; refreshes realFront and demoFront.
+  // The classification of the lists (kAccountsNone .. kAccountsOwnRealAndDemoManyDemo); refreshes realFront and demoFront.
   int ClassifyAccounts();
   // realList entries whose phone is the lookup's phone (bytes compared as ANSI).
   int CountRealByPhone();
@@ -120,6 +125,14 @@ class Logic : public ILoginIdentity {
   LookupState GetLookupState() const;
 
   // --- bind
+  // One bind as its worker sees it.
+  struct BindRequest : Request {
+    CString customerNumber;
+    CString password;
+    int real = 0;
+    HWND window = nullptr;
+    void Run(Logic& logic) override { logic.BindCustomer(customerNumber, password, real, window); }
+  };
   // Fills the bind request, marks the environment's bind as pending, logs and starts the bind
   // worker; the BindResult comes as WM_BIND_REAL_RESULT (real) or WM_BIND_DEMO_RESULT to `window`.
   bool StartBindCustomer(int real, const CString& customerNumber, const CString& passwordText, HWND window);

@@ -226,11 +226,13 @@ int Logic::ClassifyAccounts() {
   const bool many = demoList.size() >= 2;
   const bool anyReal = !boundReal.empty() || !realList.empty();
   const bool anyDemo = !boundDemo.empty() || !demoList.empty();
-  if (ownReal && ownDemo) return many ? 0x1012 : 0x100C;
-  if (ownReal) return !anyDemo ? 0x100A : (many ? 0x1011 : 0x100B);
-  if (ownDemo) return anyReal ? (many ? 0x1010 : 0x1009) : (many ? 0x100F : 0x1008);
-  if (anyReal) return many ? 0x100E : (anyDemo ? 0x1007 : 0x1006);
-  return many ? 0x100D : (anyDemo ? 0x1005 : 0x1004);
+  if (ownReal && ownDemo) return many ? kAccountsOwnRealAndDemoManyDemo : kAccountsOwnRealAndDemo;
+  if (ownReal) return !anyDemo ? kAccountsOwnReal : (many ? kAccountsOwnRealManyDemo : kAccountsOwnRealListedDemo);
+  if (ownDemo)
+    return anyReal ? (many ? kAccountsOwnDemoListedRealManyDemo : kAccountsOwnDemoListedReal)
+                   : (many ? kAccountsOwnDemoManyListed : kAccountsOwnDemo);
+  if (anyReal) return many ? kAccountsListedRealManyDemo : (anyDemo ? kAccountsListedRealAndDemo : kAccountsListedReal);
+  return many ? kAccountsManyListedDemo : (anyDemo ? kAccountsListedDemo : kAccountsNone);
 }
 
 int Logic::CountRealByPhone() {
@@ -264,24 +266,24 @@ PhoneLoginResult* Logic::BuildLoginResult(const PhoneQuery& query, int result) {
     w.matchPassword = realFront.matchPassword;
     if (realFront.matchPassword) {
       w.account = realFront.customerNumber;
-      status = 0x10;
+      status = kPhoneStatusRealAccount;
     } else {
-      status = many ? 0x1000 : 0x800;
+      status = many ? kPhoneStatusManyAccounts : kPhoneStatusNoAccount;
     }
   } else if (hasDemo) {
     w.envReal = 0;
     w.matchPassword = demoFront.matchPassword;
     if (many) {
-      status = 0x200;
+      status = kPhoneStatusManyDemo;
     } else {
       w.account = demoFront.customerNumber;
-      status = 0x1002;
+      status = kPhoneStatusDemoAccount;
     }
   } else if (many) {
     w.envReal = 0;
-    status = 0x200;
+    status = kPhoneStatusManyDemo;
   } else {
-    status = 0x800;
+    status = kPhoneStatusNoAccount;
   }
   w.status = status;
   w.byPhone = 1;

@@ -26,14 +26,6 @@ std::string Encipher(int company, const std::string& ansi) {
   return CAesCipher(SelectPageKey(company)).EncryptToHex(ansi.c_str());
 }
 
-struct BindRequest : Logic::Request {
-  CString customerNumber;
-  CString password;
-  int real = 0;
-  HWND window = nullptr;
-  void Run(Logic& logic) override { logic.BindCustomer(customerNumber, password, real, window); }
-};
-
 struct NewDemoWork : Logic::Request {
   Logic::NewDemoRequest request;
   void Run(Logic& logic) override { logic.newdemoaccount(request); }
@@ -58,7 +50,7 @@ bool Logic::StartBindCustomer(int real, const CString& customerNumber, const CSt
   bindWindow = window;
   (real ? realBindPending : demoBindPending) = 1;
   WriteLog(1, u"[realdemo]: post request BindCustomer %s acc=%s", real ? u"real" : u"demo", customerNumber);
-  auto request = std::make_unique<BindRequest>();
+  auto request = std::make_unique<Logic::BindRequest>();
   request->customerNumber = customerNumber;
   request->password = passwordText;
   request->real = bindIsReal;

@@ -12,6 +12,34 @@
 constexpr UINT WM_BIND_REAL_RESULT = 0x14CD;
 constexpr UINT WM_BIND_DEMO_RESULT = 0x14CE;
 
+// The classification of a phone lookup's accounts (Logic::ClassifyAccounts): which of the customer's
+// own real and demo accounts and of the listed accounts were found; "many" is two or more listed
+// demo accounts.
+constexpr int kAccountsNone = 0x1004;
+constexpr int kAccountsListedDemo = 0x1005;
+constexpr int kAccountsListedReal = 0x1006;
+constexpr int kAccountsListedRealAndDemo = 0x1007;
+constexpr int kAccountsOwnDemo = 0x1008;
+constexpr int kAccountsOwnDemoListedReal = 0x1009;
+constexpr int kAccountsOwnReal = 0x100A;
+constexpr int kAccountsOwnRealListedDemo = 0x100B;
+constexpr int kAccountsOwnRealAndDemo = 0x100C;
+constexpr int kAccountsManyListedDemo = 0x100D;
+constexpr int kAccountsListedRealManyDemo = 0x100E;
+constexpr int kAccountsOwnDemoManyListed = 0x100F;
+constexpr int kAccountsOwnDemoListedRealManyDemo = 0x1010;
+constexpr int kAccountsOwnRealManyDemo = 0x1011;
+constexpr int kAccountsOwnRealAndDemoManyDemo = 0x1012;
+
+// The status of a login by phone (PhoneLoginResult::status): what the login window does next.
+constexpr int kPhoneStatusLookupFailed = 1;
+constexpr int kPhoneStatusRealAccount = 0x10;        // log in to the own real account
+constexpr int kPhoneStatusManyDemo = 0x200;          // several demo accounts: ask for an account number
+constexpr int kPhoneStatusConfirmPassword = 0x400;   // the password fits no account: confirm it
+constexpr int kPhoneStatusNoAccount = 0x800;         // no account fits the phone and password
+constexpr int kPhoneStatusManyAccounts = 0x1000;     // several accounts: ask for an account number
+constexpr int kPhoneStatusDemoAccount = 0x1002;      // log in to the own demo account
+
 // One account of a phone lookup. Texts are the reply's UTF-8 bytes.
 struct CustomerInfo {
   int type = 0;  // 0 real account, 1 demo account

@@ -13,7 +13,10 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/StockPublic.h"
+#include "core/StringConvert.h"
+#include "login/dialogs/DlgConfirmPwd.h"
 #include "login/websvc/Logic.h"
+#include "login/window/PhoneLoginDecision.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
 #include "marketdata/State.h"
@@ -48,6 +51,11 @@ constexpr int kAnimationFrames = 8;
 constexpr UINT kComboBackgroundBitmap = 117;
 constexpr const char16_t* kCustomBlock = u"自选板块";
 constexpr UINT kTextAccountRefused = 33990;
+// The environment choice of a phone login the service could not place (Lexora).
+constexpr UINT kTextChooseEnvironment = 64651;
+constexpr UINT kTextChooseCaption = 43126;
+constexpr UINT kTextRealChoice = 7160;
+constexpr UINT kTextDemoChoice = 7163;
 
 DialogTemplate LoginTemplate() {
   DialogTemplate t;
@@ -513,12 +521,97 @@ void CDlgLogin::_startlogin(int real, CString account, CString password) {
 }
 
 
-void CDlgLogin::OnPhoneLookupResult(LPARAM lParam) {
-  // The phone path's result handling comes with the binding results; until then the lookup
-  // ends the busy state, so a phone login never hangs the window.
-  std::unique_ptr<PhoneLoginResult> record(reinterpret_cast<PhoneLoginResult*>(lParam));
-  WriteLog(1, u"[realdemo] login: phone lookup result %d dropped", record ? record->status : -1);
-  ShowBusy(false);
+void CDlgLogin::executelogin(PhoneLoginResult* received) {
+  std::unique_ptr<PhoneLoginResult> record(received);
+  if (!record) return;
+  Logic* logic = Logic::GetInstance();
+  const PhoneLookupFields fields = TakePhoneLookup(*record, logic->GetMobilePhone());
+  record.reset();
+  WriteLog(1, u"[realdemo] login::executelogin status=%d", fields.status);
+  const PhoneLoginAction action = DecidePhoneLogin(fields);
+  switch (action.step) {
+    case PhoneLoginAction::kErrorBox:
+      ShowBusy(false);
+      ShowMessageBox(action.text, 0, m_hWnd);
+      break;
+    case PhoneLoginAction::kChooseEnvironment: {
+      // The first choice is the real environment; the second, and a box closed without a
+      // choice, the demo one.
+      const int choice = ShowMessageBoxFor(LoadTextRes(kTextChooseEnvironment), LoadTextRes(kTextChooseCaption), m_hWnd,
+                                           LoadTextRes(kTextRealChoice), LoadTextRes(kTextDemoChoice));
+      StartPhoneLogin(action, choice == 1 ? 1 : 0);
+      break;
+    }
+    case PhoneLoginAction::kConfirmPassword: {
+      CDlgConfirmPwd confirm(this);
+      confirm.SetLoginName(action.confirmLogin);
+      confirm.SetAccount(action.confirmAccount);
+      confirm.SetPromptMode(action.promptKind);
+      confirm.verifyLoginFirst = action.verifyLoginFirst;
+      confirm.reportLoginAccount = action.reportLoginAccount;
+      const INT_PTR answer = confirm.DoModal();
+      // After IDOK the dialog's posted bind result starts the login.
+      if (answer == IDOK && action.okEndsHere) break;
+      ShowBusy(false);
+      SetTipText(CString(), 0);
+      break;
+    }
+    case PhoneLoginAction::kNoticeBox:
+      ShowBusy(false);
+      ShowMessageBox(LoadTextRes(action.textId), MB_ICONEXCLAMATION, m_hWnd);
+      break;
+    case PhoneLoginAction::kTip:
+      ShowBusy(false);
+      SetTipText(action.text, action.tipKind);
+      break;
+    case PhoneLoginAction::kLogIn:
+      StartPhoneLogin(action, action.real);
+      break;
+  }
+}
+
+void CDlgLogin::StartPhoneLogin(const PhoneLoginAction& action, int real) {
+  Logic* logic = Logic::GetInstance();
+  const CString phone = logic->GetMobilePhone();
+  if (action.step == PhoneLoginAction::kChooseEnvironment) {
+    CConfig::GetInstance()->SetDemo(real ? 0 : 1);
+    if (IPingbench* bench = GetAppPingbench()) bench->SetDemo(real ? FALSE : TRUE);
+  }
+  logic->SetLoginUser(phone, action.userAccount, action.password, real, action.byPhone);
+  logic->SetLoginMode(action.loginMode, phone);
+  if (action.openStore) CStorvik::GetInstance()->OpenDb(action.userAccount);
+  WriteLog(1, u"[realdemo] login: phone login of %s, real=%d", action.loginAccount, real);
+  _startlogin(real, action.loginAccount, action.password);
+}
+
+void CDlgLogin::OnBindResult(UINT message, WPARAM status, BindResult* received) {
+  std::unique_ptr<BindResult> record(received);
+  WriteLog(1, u"[realdemo] login: bind result %s status=%d acc=%S",
+           message == WM_BIND_REAL_RESULT ? u"real" : u"demo", int(status),
+           record ? record->customerNumber.c_str() : "");
+  if (status != 0) {
+    // The service's message and code run together, as the service words them.
+    const CString tip =
+        record ? CString::FromUtf8(record->errorMessage) + StdStringToCString(record->errorCode) : CString();
+    ShowBusy(false);
+    SetTipText(tip, 0);
+    return;
+  }
+  if (!record) return;
+  const int real = record->isReal ? 1 : 0;
+  const CString account = StdStringToCString(record->customerNumber);
+  const CString password = StdStringToCString(record->password);
+  record.reset();
+  if (!IsValidAccountName(account)) {
+    WriteLog(1, u"[login] account refused as a folder name: <%s>", account);
+    ShowBusy(false);
+    SetTipText(LoadLangString(kTextAccountRefused), 1);
+    return;
+  }
+  Logic* logic = Logic::GetInstance();
+  logic->SetLoginUser(logic->GetMobilePhone(), account, password, real, 1);
+  logic->SetLoginMode(0, account);
+  _startlogin(real, account, password);
 }
 
 // --- language ------------------------------------------------------------------------------
@@ -746,7 +839,12 @@ BOOL CDlgLogin::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
       *result = 0;
       return TRUE;
     case kMsgPhoneLookup:
-      OnPhoneLookupResult(lParam);
+      executelogin(reinterpret_cast<PhoneLoginResult*>(lParam));
+      *result = 0;
+      return TRUE;
+    case WM_BIND_REAL_RESULT:
+    case WM_BIND_DEMO_RESULT:
+      OnBindResult(msg, wParam, reinterpret_cast<BindResult*>(lParam));
       *result = 0;
       return TRUE;
     case kMsgDeleteAccount:

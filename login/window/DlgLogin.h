@@ -8,6 +8,7 @@
 
 #include "controls/PopMenuWnd.h"
 #include "core/AccountRecord.h"
+#include "login/websvc/LogicResults.h"
 #include "marketdata/DataInterface.h"
 #include "platform/panelix/NewComboBox.h"
 #include "platform/win/qt/Button.h"
@@ -19,6 +20,7 @@ class Image;
 }
 
 class CWebPageDlg;
+struct PhoneLoginAction;
 
 class CDlgLogin : public CDialog {
  public:
@@ -118,6 +120,14 @@ class CDlgLogin : public CDialog {
   // The first market-server list of the run binds in place; later ones go to the rebinding worker.
   static bool s_bFirstBinding;
 
+  // --- the phone login and the bind results
+  // 0x78B: the phone lookup's answer (owned from here, freed at once; null is ignored) turned into
+  // an error, the environment choice, the password confirmation, a notice or the login.
+  void executelogin(PhoneLoginResult* record);
+  // WM_BIND_REAL_RESULT / WM_BIND_DEMO_RESULT (wParam the status): a failure in the tip, a success
+  // logs in to the record's account in its environment. Frees the record.
+  void OnBindResult(UINT message, WPARAM status, BindResult* record);
+
   // --- the checks besides the form
   // 0x4C8: the version answer of download `lParam`; a newer version is offered (or forced) and,
   // when taken, the updater starts and the terminal ends. lParam 0 does nothing.
@@ -207,7 +217,8 @@ class CDlgLogin : public CDialog {
   void PaintNewSkin(CDC& dc);
   void RedrawSpot(int spot);
   void OnHotSpotClick(int spot);
-  void OnPhoneLookupResult(LPARAM lParam);
+  // Carries out the login of a phone lookup's action (the environment already decided).
+  void StartPhoneLogin(const PhoneLoginAction& action, int real);
   bool IsOnlySimplified() const;
   void BindMarketServers(const std::vector<MarketServer>& servers);
   int m_nAnimationFrame = 0;

@@ -72,6 +72,7 @@
 #include "shell/app/ShellTradeServices.h"
 #include "shell/app/WebProtocolCommandLineInfo.h"
 #include "shell/app/StockDoc.h"
+#include "shell/bars/ZKStatusBar.h"
 #include "shell/bars/ZKToolBar.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/panes/PaneManager.h"
@@ -156,8 +157,10 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
     CMainFrame* f = Frame();
     return f && ::IsWindowVisible(f->GetSafeHwnd());
   }
-  // The status bar's time-zone box is not built yet: nothing follows the user's time zone.
-  void RefreshTimeZoneBox() override {}
+  // The status bar's box selects the user's zone and applies it.
+  void RefreshTimeZoneBox() override {
+    if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->GetSafeHwnd()) bar->SyncTimeZoneCombo();
+  }
   // The first-run appearance dialog is not built yet: the login goes on with the defaults.
   bool RunFirstRunDialog() override { return false; }
   // The trading side sets the frame's login-information flag.
@@ -192,6 +195,7 @@ AppTradeSide TradingControllerSide() {
   };
   side.setLoginState = [](int session, int state, int code) { SetLoginState(session, state, code); };
   side.linkState = [controller] { return controller() ? controller()->m_nLinkState : 0; };
+  side.sessionState = [controller] { return controller() ? controller()->m_nSessionState[0] : 0; };
   side.setLinkState = [](int state) {
     if (g_pLoginDlg) g_pLoginDlg->SetLinkState(state);
   };

@@ -100,6 +100,7 @@ struct AppTradeSide {
   std::function<void()> resetController;   // the controller's Reset
   std::function<void(int session, int state, int code)> setLoginState;  // login-progress state
   std::function<int()> linkState;          // the controller's login (link) state
+  std::function<int()> sessionState;       // the controller's trading session state (3 logged in)
   std::function<void(int state)> setLinkState;  // the login-progress window's link state
   std::function<void()> killControllerTimer;    // the controller's timer 203
   std::function<bool(HWND)> isMiniKeepOpenWindow;  // a trade window that stays open in mini mode

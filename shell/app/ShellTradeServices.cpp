@@ -36,9 +36,8 @@ void CShellTradeServices::RefreshTickViewsAndCharts() {
   if (CMainView* view = GetMainView()) view->RefreshTickViewsAndCharts();
 }
 
-// The status bar's product line is not built yet: a repaint shows what it holds.
 void CShellTradeServices::RefreshNoticeName() {
-  if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->GetSafeHwnd()) bar->Invalidate();
+  if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->GetSafeHwnd()) bar->RefreshNoticeName();
 }
 
 bool CShellTradeServices::HasMainView() { return GetMainView() != nullptr; }
@@ -63,9 +62,9 @@ int CShellTradeServices::GetPaneLayoutMode() {
   return view ? view->m_wndPaneManager.GetState() : 0;
 }
 
-// The status bar's scrolling notice line is not built yet: the record stays in the order panel's
-// log, which the controller fills beside this call.
-void CShellTradeServices::AddStatusBarLog(const TradeLogRecord&) {}
+void CShellTradeServices::AddStatusBarLog(const TradeLogRecord& record) {
+  if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->GetSafeHwnd()) bar->SetNotice(&record);
+}
 
 void CShellTradeServices::RepaintStatusBar() {
   if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->GetSafeHwnd()) bar->Invalidate();
@@ -91,8 +90,9 @@ bool CShellTradeServices::IsLoginWindow(HWND wnd) {
 
 bool CShellTradeServices::HasMainFrame() { return GetMainFrame() != nullptr; }
 
-// The status bar's two login texts are not built yet: nothing holds them.
-void CShellTradeServices::ClearStatusBarLoginTexts() {}
+void CShellTradeServices::ClearStatusBarLoginTexts() {
+  if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->GetSafeHwnd()) bar->ClearNotice();
+}
 
 // The frame's appearance work (themes, chart layout, colours of the user) is not built yet: the
 // account switch keeps the appearance it had.
@@ -118,8 +118,9 @@ void CShellTradeServices::ReloadMainViewAfterSwitch() {
   if (CMainView* view = GetMainView()) view->ReloadAfterAccountSwitch();
 }
 
-// The status bar's time-zone box is not built yet: nothing to synchronise.
-void CShellTradeServices::SyncStatusBarTimeZone() {}
+void CShellTradeServices::SyncStatusBarTimeZone() {
+  if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->GetSafeHwnd()) bar->SyncTimeZoneCombo();
+}
 
 void CShellTradeServices::TrackUsageEvent(const CString& category, const CString& action, const CString& value,
                                           const CString& label) {

@@ -1,15 +1,25 @@
 #include "shell/bars/ZKToolBar.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <utility>
 
 #include "controls/ColorManager.h"
+#include "controls/TradeDraw.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/ImageHelpers.h"
+#include "kline/ChartMenuLayout.h"
+#include "kline/KLineView.h"
+#include "kline/KLineWnd.h"
 #include "shell/app/DocTemplate.h"
+#include "shell/view/BusinessWnd.h"
+#include "shell/view/MainView.h"
 #include "platform/lexora/TextRes.h"
+#include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/TextMetrics.h"
+#include "platform/win/qt/UiProbe.h"
 
 namespace {
 CZKToolBar* g_pToolBar = nullptr;
@@ -18,13 +28,23 @@ constexpr int kZKToolBarTextEntry = 10;       // and its text
 constexpr int kHeight = 27;
 constexpr int kButtonHeight = 23;
 constexpr int kBorder = 2;
-constexpr int kImageSize = 16;
+constexpr int kImageSize = 15;  // the pictures' drawn size
 constexpr int kCaptionOffset = 26;  // the caption starts this far right of the button's left edge
 constexpr int kCaptionPadding = 8;
 constexpr int kOverflowWidth = 30;  // the overflow button, and a hidden button's margin beside its caption
 constexpr int kMaxButtons = 30;
 constexpr UINT kPressedFaceBitmap = 3;
 constexpr COLORREF kPressedFaceKey = 0xC0C0C0;
+constexpr COLORREF kZKToolBarImageMask = RGB(255, 0, 255);
+constexpr int kZKToolBarKLineKind = 2;
+
+// The bar's period buttons by command: the index each has on the shipped bar.
+constexpr struct {
+  UINT command;
+  int index;
+} kZKToolBarPeriodIndexes[] = {
+    {32891, 9}, {32890, 10}, {32889, 11}, {32888, 12}, {32892, 13}, {32896, 14}, {32897, 15}, {32898, 16},
+};
 
 CString Numbered(const char16_t* key, int n) {
   CString s;
@@ -32,19 +52,44 @@ CString Numbered(const char16_t* key, int n) {
   return s;
 }
 
-std::shared_ptr<Gdiplus::Image> LoadPicture(const CString& path) {
+// The picture file drawn into a 15 x 15 bitmap with alpha: what the file leaves transparent and
+// its mask-coloured (magenta) pixels are not drawn, on the bar as in the overflow menu. Null when
+// the file cannot be read.
+std::shared_ptr<CBitmap> LoadPicture(const CString& path) {
   if (path.IsEmpty()) return nullptr;
   Gdiplus::Image* image = nullptr;
   if (!LoadImageFromFile(path.GetString(), &image) || !image) return nullptr;
-  if (image->GetLastStatus() != Gdiplus::Ok) {
-    delete image;
-    return nullptr;
-  }
-  return std::shared_ptr<Gdiplus::Image>(image);
+  std::unique_ptr<Gdiplus::Image> owned(image);
+  if (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0) return nullptr;
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = kImageSize;
+  info.bmiHeader.biHeight = -kImageSize;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!handle) return nullptr;
+  auto bitmap = std::make_shared<CBitmap>();
+  bitmap->Attach(handle);
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap* old = dc.SelectObject(bitmap.get());
+  DrawImageStretched(&dc, image, 0, 0, kImageSize, kImageSize);
+  dc.SelectObject(old);
+  if (QImage* pixels = vgdi::ImageOf(handle))
+    for (int y = 0; y < pixels->height(); ++y)
+      for (int x = 0; x < pixels->width(); ++x)
+        if (pixels->pixel(x, y) == qRgb(255, 0, 255)) pixels->setPixel(x, y, 0);
+  return bitmap;
 }
 }  // namespace
 
 CZKToolBar* GetZKToolBar() { return g_pToolBar; }
+
+int ToolBarIndexOfPeriodCommand(UINT command) {
+  for (const auto& entry : kZKToolBarPeriodIndexes)
+    if (entry.command == command) return entry.index;
+  return -1;
+}
 
 CZKToolBar::CZKToolBar() {
   g_pToolBar = this;
@@ -53,6 +98,7 @@ CZKToolBar::CZKToolBar() {
 
 CZKToolBar::~CZKToolBar() {
   if (g_pToolBar == this) g_pToolBar = nullptr;
+  if (m_hWnd) CUiProbe::SetSpotSource(m_hWnd, nullptr);
 }
 
 BOOL CZKToolBar::Create(CWnd* parent) {
@@ -60,7 +106,16 @@ BOOL CZKToolBar::Create(CWnd* parent) {
   if (!CreateEx(parent, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, AFX_IDW_TOOLBAR))
     return FALSE;
   m_nDefaultHeight = kHeight;
+  // The shown buttons and their captions, for a driver outside the program.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    for (const Button& b : m_items)
+      if (!b.hidden) spots.push_back({"toolbar:" + std::to_string(b.id), b.rc, CaptionOf(b)});
+    return spots;
+  });
   LoadButtons();
+  // The pressed faces and the trade windows draw with the shared trade painter.
+  EnsureTradeDraw();
   return TRUE;
 }
 
@@ -164,7 +219,7 @@ void CZKToolBar::UpdateOverflow() {
 }
 
 void CZKToolBar::ApplySkin(BOOL light) {
-  for (Button& b : m_items) b.image = LoadPicture(light ? b.lightImage : b.darkImage);
+  for (Button& b : m_items) b.bitmap = LoadPicture(light ? b.lightImage : b.darkImage);
   m_clrBackground = CColorManager::GetInstance()->GetColor(kZKToolBarBackgroundEntry);
   if (m_hWnd) Invalidate(FALSE);
 }
@@ -183,12 +238,22 @@ void CZKToolBar::ReloadAll() {
 }
 
 void CZKToolBar::ShowOverflowMenu(CWnd* owner) {
+  // The menu shown before goes with this one; the last one stays with the bar.
   m_overflowMenu.DestroyMenu();
   if (!m_overflowMenu.CreatePopupMenu()) return;
-  for (const auto& [id, caption] : m_hidden) m_overflowMenu.AppendMenu(MF_STRING, id, caption.GetString());
+  for (const auto& [id, caption] : m_hidden) {
+    m_overflowMenu.AppendMenu(MF_STRING, id, caption.GetString());
+    if (const Button* b = FindButton(id); b && b->bitmap && b->bitmap->GetSafeHandle())
+      m_overflowMenu.SetMenuItemBitmaps(id, MF_BYCOMMAND, b->bitmap.get(), b->bitmap.get());
+  }
   CPoint at(m_rcOverflow.left, m_rcOverflow.bottom);
   ClientToScreen(&at);
   m_overflowMenu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, owner);
+}
+
+void CZKToolBar::RepaintWithMainView() {
+  if (m_hWnd && IsVisibleBar()) Invalidate(FALSE);
+  if (CMainView* view = GetMainView(); view && view->m_hWnd) view->Invalidate(FALSE);
 }
 
 void CZKToolBar::SetCurrentCommand(UINT command) {
@@ -197,12 +262,35 @@ void CZKToolBar::SetCurrentCommand(UINT command) {
   for (std::size_t i = 0; i < m_items.size(); ++i)
     if (m_items[i].id == command) index = int(i);
   m_nCurrentIndex = m_nSavedIndex = index;
-  if (m_hWnd && IsVisibleBar()) Invalidate(FALSE);
+  RepaintWithMainView();
 }
 
 void CZKToolBar::RestoreCurrentCommand() {
   m_nCurrentIndex = m_nSavedIndex;
-  if (m_hWnd && IsVisibleBar()) Invalidate(FALSE);
+  RepaintWithMainView();
+}
+
+void CZKToolBar::SyncPeriodOfActiveChart() {
+  CMainView* view = GetMainView();
+  if (!view) return;
+  int kind = 0;
+  auto* chart = dynamic_cast<CKLineView*>(view->GetActiveBusinessWnd(&kind));
+  if (!chart || kind != kZKToolBarKLineKind || !chart->GetKLineWnd()) return;
+  // The chart's period goes to its command through the charts' own table, and the command to
+  // its button: period values are never compared here.
+  const UINT command = CommandOfChartPeriod(chart->GetKLineWnd()->GetPeriodKind());
+  const int index = ToolBarIndexOfPeriodCommand(command);
+  if (index >= 0) {
+    m_nCurrentIndex = index;
+    view->OnCmdMsg(command, 0, nullptr, nullptr);
+  }
+  if (view->m_hWnd) view->Invalidate(FALSE);
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+const CBitmap* CZKToolBar::GetCommandBitmap(UINT command) const {
+  const Button* b = FindButton(command);
+  return b && b->bitmap ? b->bitmap.get() : nullptr;
 }
 
 std::vector<UINT> CZKToolBar::GetCommands() const {
@@ -279,14 +367,23 @@ BOOL CZKToolBar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
       return TRUE;
     case WM_LBUTTONDOWN:
       m_nHot = HitTestButton(at);
+      m_nPressedIndex = m_nHot;
       m_bPressed = true;
       if (m_nHot >= 0) SetCapture();
       Invalidate(FALSE);
       if (result) *result = 0;
       return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) != kToolBarSyncPeriodCommand) break;
+      SyncPeriodOfActiveChart();
+      if (result) *result = 0;
+      return TRUE;
     case WM_LBUTTONUP: {
-      const int pressed = m_bPressed ? m_nHot : -1;
+      // The button pressed, not the hot one: a paint or a leave between press and release clears
+      // the hot index, and the click must not be lost with it.
+      const int pressed = m_bPressed ? m_nPressedIndex : -1;
       m_bPressed = false;
+      m_nPressedIndex = -1;
       if (GetCapture() == this) ReleaseCapture();
       const int index = HitTestButton(at);
       if (index >= 12 && index <= 17) m_nCurrentIndex = index;
@@ -307,10 +404,17 @@ void CZKToolBar::OnPaintBar(CDC* dc, const CRect& client) {
   CFont* oldFont = m_font.GetSafeHandle() ? dc->SelectObject(&m_font) : nullptr;
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(colours->GetColor(kZKToolBarTextEntry));
+  CDC images;
+  images.CreateCompatibleDC(dc);
   auto drawFace = [&](const Button& b) {
-    if (b.image)
-      DrawImageStretched(dc, b.image.get(), b.rc.left + 4, b.rc.top + 5, b.rc.left + 4 + kImageSize,
-                         b.rc.top + 5 + kImageSize);
+    if (b.bitmap && b.bitmap->GetSafeHandle()) {
+      CBitmap* old = images.SelectObject(b.bitmap.get());
+      BLENDFUNCTION blend;
+      blend.AlphaFormat = AC_SRC_ALPHA;
+      dc->AlphaBlend(b.rc.left + 4, b.rc.top + 5, kImageSize, kImageSize, &images, 0, 0, kImageSize, kImageSize,
+                     blend);
+      images.SelectObject(old);
+    }
     if (b.id == kToolBarOverflowCommand) {
       // The overflow button has no picture of its own: a chevron tells it apart.
       CRect glyph = b.rc;
@@ -345,10 +449,13 @@ void CZKToolBar::OnPaintBar(CDC* dc, const CRect& client) {
     drawFace(b);
   }
   if (oldFont) dc->SelectObject(oldFont);
+  // While a page window is active the bar shows no hot button once painted.
+  if (GetActiveBusinessWnd()) m_nHot = -1;
 }
 
 void CZKToolBar::ResetButtonStates() {
   m_nHot = -1;
+  m_nPressedIndex = -1;
   m_bPressed = false;
   m_nCurrentIndex = m_nSavedIndex = kFirstCurrentIndex;
   if (GetSafeHwnd()) Invalidate(FALSE);

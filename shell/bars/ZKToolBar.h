@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "platform/win/MenuModel.h"
+#include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/Font.h"
 #include "shell/frame/ToolBar.h"
 
-namespace Gdiplus {
-class Image;
-}
-
 // The command of the button behind which the buttons that do not fit are listed.
 constexpr UINT kToolBarOverflowCommand = 33430;
+// Asks the bar to mark the active chart's period and to give that chart its period command again.
+constexpr UINT kToolBarSyncPeriodCommand = 33479;
+// The button index the bar marks for a chart period command (the bar's period buttons follow its
+// first nine); -1 for any other command.
+int ToolBarIndexOfPeriodCommand(UINT command);
 
 class CZKToolBar : public CToolBar {
  public:
@@ -31,7 +33,8 @@ class CZKToolBar : public CToolBar {
   void LayoutButtons();
   // Shows hidden buttons again while they fit; the overflow button shows while any is hidden.
   void UpdateOverflow();
-  // Loads the pictures of the dark or the light skin and repaints.
+  // Loads the pictures of the dark or the light skin (15 x 15, magenta not drawn) and repaints;
+  // a picture that cannot be read leaves its button without one.
   void ApplySkin(BOOL light);
   // Sets the button captions of the current language and repaints.
   virtual void ApplyLanguage();
@@ -39,9 +42,14 @@ class CZKToolBar : public CToolBar {
   void ReloadAll();
   // Shows the menu of the hidden buttons below the overflow button; `owner` gets the command.
   void ShowOverflowMenu(CWnd* owner);
-  // Marks the button of a command as the current one (the chart period last chosen).
+  // Marks the button of a command as the current one (the chart period last chosen; -1 for a
+  // command without a button) and repaints the bar and the main view.
   virtual void SetCurrentCommand(UINT command);
   void RestoreCurrentCommand();
+  // The active K-line chart's period: its button becomes current and the chart is given the
+  // period's command again through the main view; other periods only repaint, nothing without an
+  // active chart.
+  void SyncPeriodOfActiveChart();
   // The buttons go back to their first state: none hot or pressed, the current and saved index
   // as at creation; repaints.
   void ResetButtonStates();
@@ -55,6 +63,10 @@ class CZKToolBar : public CToolBar {
   // The commands hidden behind the overflow button, ascending.
   std::vector<UINT> GetHiddenCommands() const;
   int GetCurrentIndex() const { return m_nCurrentIndex; }
+  int GetHotIndex() const { return m_nHot; }
+  // The picture of the command's button (empty without one).
+  const CBitmap* GetCommandBitmap(UINT command) const;
+  HMENU GetOverflowMenu() const { return m_overflowMenu.GetSafeHmenu(); }
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
@@ -70,7 +82,7 @@ class CZKToolBar : public CToolBar {
     CString caption;       // language type 0
     CString captionOther;  // other language types
     CString lightImage, darkImage;
-    std::shared_ptr<Gdiplus::Image> image;
+    std::shared_ptr<CBitmap> bitmap;  // 15 x 15, magenta where nothing is drawn
     bool hidden = false;
     CRect rc;  // laid out by Arrange
   };
@@ -85,6 +97,7 @@ class CZKToolBar : public CToolBar {
   Button* FindButton(UINT command);
   int HitTestButton(POINT p) const;
   void SendButtonCommand(UINT id);
+  void RepaintWithMainView();
 
   std::vector<Button> m_items;
   std::map<UINT, CString> m_hidden;  // the hidden buttons' captions by command
@@ -92,6 +105,7 @@ class CZKToolBar : public CToolBar {
   CMenu m_overflowMenu;
   CFont m_font;
   int m_nHot = -1;
+  int m_nPressedIndex = -1;  // the button under the press, until its release
   bool m_bPressed = false;
   bool m_bTracking = false;
   static constexpr int kFirstCurrentIndex = 15;

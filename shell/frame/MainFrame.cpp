@@ -411,6 +411,13 @@ const CMainFrame::MessageEntry CMainFrame::kMessageMap[] = {
 };
 
 BOOL CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  // The tool bar's overflow button: the menu of the buttons that do not fit, whose picks come
+  // back here as commands.
+  if (msg == WM_COMMAND && LOWORD(wParam) == kToolBarOverflowCommand) {
+    m_wndToolBar.ShowOverflowMenu(this);
+    if (result) *result = 0;
+    return TRUE;
+  }
   if (msg == WM_COMMAND && lParam == 0 && OnFrameCommand(LOWORD(wParam))) {
     if (result) *result = 0;
     return TRUE;

@@ -1,11 +1,15 @@
 #include "shell/view/MainView.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
 #include "controls/SeparateBar.h"
+#include "platform/win/qt/UiProbe.h"
 #include "controls/ShowMessageBox.h"
 #include "core/Config.h"
 #include "core/LangMenu.h"
@@ -167,6 +171,22 @@ int CMainView::OnCreate() {
   CConfig::GetInstance()->AddWnd(m_hWnd);
   if (CZiXuan* watch = CData::GetInstance()->GetZiXuan()) watch->AddWnd(m_hWnd);
 
+  // The bars between the page's windows, for a driver outside the program: "separator:<n>" in
+  // the tree's depth-first order, with its orientation as text.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    std::function<void(ITreeNode*)> walk = [&](ITreeNode* node) {
+      auto* bar = dynamic_cast<CSeparateBar*>(node);
+      if (!bar) return;
+      CString orientation;
+      orientation.Format(u"%d", bar->m_nOrientation);
+      spots.push_back({"separator:" + std::to_string(spots.size()), bar->m_rcBar, orientation});
+      walk(bar->m_pFirst);
+      walk(bar->m_pSecond);
+    };
+    walk(m_pRoot);
+    return spots;
+  });
   ResetMenuPositions();
   m_wndPaneManager.Create(this);
   m_wndFloatingToolbar.Create(this);
@@ -186,6 +206,7 @@ int CMainView::OnCreate() {
 }
 
 void CMainView::OnDestroy() {
+  CUiProbe::SetSpotSource(m_hWnd, nullptr);
   ClearPage();
   SetActiveWindowHook(nullptr);
   FreeBusinessWndResources();

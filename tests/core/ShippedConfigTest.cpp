@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/ClientConfig.h"
+#include "core/Config.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/PrivateProfile.h"
 #include "support/TempHome.h"
@@ -53,6 +56,50 @@ TEST(ShippedConfig, LoginLinksKeepTheLexoraTexts) {
   EXPECT_EQ(first, CString(u"forgot"));
   delete CClientConfig::GetInstance();
   CTextRes::DestroyInstance();
+}
+
+TEST(ShippedConfig, BothEnvironmentsShipTheToolBarWithItsPictures) {
+  // Every picture the art generator writes below img/.
+  std::ifstream manifest(VRM2_SOURCE_DIR "/resources/art/shell.art");
+  std::stringstream art;
+  art << manifest.rdbuf();
+  const struct {
+    UINT id;
+    const char16_t* name;
+    const char16_t* nameOther;
+  } buttons[] = {
+      {51056, u"存款", u"Deposit"}, {51054, u"下单", u"Order"},  {33244, u"品种", u"Product"},
+      {33443, u"十字", u"Cross"},    {33267, u"叠加", u"Overlay"}, {33324, u"一图", u"1 Pane"},
+      {33325, u"二图", u"2 Panes"},  {33326, u"三图", u"3 Panes"}, {33327, u"四图", u"4 Panes"},
+      {32891, u"1分钟", u"1 Min"},   {32890, u"5分钟", u"5 Min"},  {32889, u"15分钟", u"15 Min"},
+      {32888, u"30分钟", u"30 Min"}, {32892, u"1小时", u"1 Hour"}, {32896, u"日线", u"Day"},
+      {32897, u"周线", u"Week"},     {32898, u"月线", u"Month"},
+  };
+  for (const char* env : {"demo", "real"}) {
+    SCOPED_TRACE(env);
+    TempHome home;
+    std::filesystem::create_directories(home.Path("config"));
+    const std::string file = std::string("zksvr") + env + ".ini";
+    std::filesystem::copy_file(std::string(VRM2_SOURCE_DIR "/resources/config/") + file, home.Path("config/" + file));
+    CConfig::GetInstance()->SetDemo(std::string(env) == "demo" ? 1 : 0);
+    CClientConfig* config = CClientConfig::GetInstance();
+    int n = 1;
+    for (const auto& b : buttons) {
+      const CString key = FormatString(u"%d", n);
+      EXPECT_EQ(ReadServerIniInt(u"COMMONTOOLBAR", CString(u"buttonid") + key), int(b.id)) << n;
+      EXPECT_EQ(ReadServerIniInt(u"COMMONTOOLBAR", CString(u"buttonshow") + key), 1) << n;
+      EXPECT_EQ(config->GetToolbarButtonName(n), CString(b.name)) << n;
+      EXPECT_EQ(config->GetToolbarButtonNameW(n), CString(b.nameOther)) << n;
+      for (const CString& path : {config->GetToolbarButtonImageBlack(n), config->GetToolbarButtonImageWhite(n)}) {
+        const std::string picture = path.ToUtf8().substr(path.ToUtf8().rfind('/') + 1);
+        EXPECT_NE(art.str().find("file=img/" + picture + "\n"), std::string::npos) << picture << " is not made";
+      }
+      ++n;
+    }
+    EXPECT_EQ(ReadServerIniInt(u"COMMONTOOLBAR", FormatString(u"buttonid%d", n)), 0) << "the list ends";
+    delete CClientConfig::GetInstance();
+    CConfig::GetInstance()->SetDemo(0);
+  }
 }
 
 }  // namespace

@@ -228,9 +228,23 @@ TEST_F(DrawLineE2e, AGoldenSectionChosenFromTheMenuIsDrawnStoredAndDeleted) {
   ASSERT_EQ(DrawLineFile::Load(path, stored, 0), DrawLineFile::Read::kRead);
   EXPECT_TRUE(stored.empty());
 
-  // The title bar's drawing-tool button.
-  chart->PostMessage(WM_COMMAND, CKLineView::kDrawingPaletteCommand, 0);
+  // The title bar's drawing-tool button: the palette shows at the product box's right edge.
+  CVirtualWnd* paletteButton = nullptr;
+  for (const auto& tool : chart->GetTitleWnd()->m_tools[CKLineView::kModeKLine])
+    if (tool->m_nId == 26) paletteButton = tool.get();
+  ASSERT_NE(paletteButton, nullptr);
+  RECT button{};
+  chart->GetScreen()->GetNodeRect(&button, chart->GetScreen()->FindNode(paletteButton));
+  ASSERT_LT(button.left, button.right) << "the drawing-tool button does not show";
+  const int bx = (button.left + button.right) / 2, by = (button.top + button.bottom) / 2;
+  input::Move(host, bx, by);
+  input::Click(host, bx, by);
   ASSERT_TRUE(t.RunUntil([&] { return chart->m_palette.IsWindowVisible() != FALSE; }, 10s));
+  RECT box{}, placed{};
+  chart->GetTitleWnd()->GetProductBoxScreenRect(&box);
+  chart->m_palette.GetWindowRect(&placed);
+  EXPECT_EQ(placed.left, box.right);
+  EXPECT_EQ(placed.top, box.top);
   chart->ShowWindow(SW_HIDE);
   EXPECT_FALSE(chart->m_palette.IsWindowVisible());
   chart->ShowWindow(SW_SHOW);

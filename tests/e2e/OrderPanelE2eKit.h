@@ -6,9 +6,12 @@
 
 #include "E2eHarness.h"
 #include "controls/GridCtrl2.h"
+#include "demoserver/Broker.h"
+#include "platform/panelix/RivenalWnd.h"
 #include "support/WndTestKit.h"
 #include "tradepanels/DlgIndent.h"
 #include "trading/PellantDlg.h"
+#include "trading/TradeData.h"
 
 namespace e2e::panelkit {
 
@@ -18,6 +21,20 @@ inline CDlgIndent* ShownPanel() {
   auto* panel = g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;
   if (panel && panel->m_hWnd && !panel->IsWindowVisible()) panel->ShowWindow(SW_SHOW);
   return panel;
+}
+
+// The terminal shows the broker's current gold quote (both sides): an order sent now carries the
+// broker's price.
+inline bool ShowsBrokerGold(DemoBrokerRun& broker) {
+  const demo::BrokerQuote quote = broker.Server().WithBroker([](demo::Broker& b) {
+    demo::BrokerQuote q;
+    if (const VRM2_DATA_SYMBOL* gold = b.Book().FindSymbolByName(u"XAUUSD")) b.Book().Quote(*gold, &q);
+    return q;
+  });
+  const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
+  return gold && quote.bid > 0 &&
+         CRivenalWnd::FormatPrice(gold->sellPrice, 2) == CRivenalWnd::FormatPrice(quote.bid, 2) &&
+         CRivenalWnd::FormatPrice(gold->buyPrice, 2) == CRivenalWnd::FormatPrice(quote.ask, 2);
 }
 
 inline void ClickWindow(HWND wnd) {

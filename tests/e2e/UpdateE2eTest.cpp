@@ -10,6 +10,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <thread>
 #include <memory>
 
 #include <cstdlib>
@@ -30,7 +31,9 @@
 #include "platform/webview/PlainWebView.h"
 #include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/WndHarness.h"
+#include "support/GuiApp.h"
 #include "support/MessageLoop.h"
+#include "updater/UnzipToFolder.h"
 #include "support/WndTestKit.h"
 
 namespace e2e {
@@ -592,8 +595,10 @@ class UpdateJobE2e : public E2eTest {
   // The second stage on the package at `path`, the dialog driven by `drive`.
   void RunSecondStage(const std::string& path, const std::function<void(CDlgUpdate&)>& drive) {
     std::vector<std::string> command = relaunch;
-    for (std::string& arg : command)
+    for (std::string& arg : command) {
       if (arg.rfind("-url:", 0) == 0) arg = "-url:" + Url(path);
+      if (arg.rfind("-restart_exe:", 0) == 0 && !restartExe.empty()) arg = "-restart_exe:" + restartExe;
+    }
     CDialog::SetModalAnswerer([&](CDialog& dialog) -> INT_PTR {
       auto& d = dynamic_cast<CDlgUpdate&>(dialog);
       PumpMessages();
@@ -616,6 +621,9 @@ class UpdateJobE2e : public E2eTest {
   }
 
   std::string packages, home, program, copy;
+  // The terminal's executable name the second stage is given, when not the offer's (the test
+  // program's own name: the offering terminal runs inside it).
+  std::string restartExe;
   int oldVersion = 0;
   std::vector<std::string> relaunch;
   std::unique_ptr<ScenarioTmp> tmp;
@@ -730,6 +738,194 @@ TEST_F(UpdateJobE2e, ACancelDuringTheDownloadOrTheInstallationLeavesTheOldVersio
     EXPECT_TRUE(OnlyTheCopyInTmp()) << "the job left temporary files";
   }
   ExpectTheOldVersionOfferedAgain();
+}
+
+// The updater's second stage as a process of its own, killed at a point of its job: the child of
+// UpdateJobE2e.AJobKilledWhileItRunsLeavesTheOldVersion (the test program started again with this
+// test only). The point, the temporary copy and the stage's arguments come in the environment.
+TEST(UpdateJobChild, DISABLED_RunsTheSecondStageUntilKilled) {
+  const char* at = std::getenv("VRM2_E2E_KILL_AT");
+  const char* copyFolder = std::getenv("VRM2_E2E_COPY");
+  const char* lines = std::getenv("VRM2_E2E_ARGS");
+  if (!at || !copyFolder || !lines) GTEST_SKIP() << "run by its parent scenario only";
+  const std::string point = at, copy = copyFolder;
+  std::vector<std::string> command;
+  for (std::string rest = lines; !rest.empty();) {
+    const std::size_t nl = rest.find('\n');
+    command.push_back(rest.substr(0, nl));
+    rest = nl == std::string::npos ? std::string() : rest.substr(nl + 1);
+  }
+  EnsureGuiApp();
+  SetModuleFolderService([&](bool) { return CString::FromUtf8(copy); });
+  SetProcessStartService([](const std::string&, const std::vector<std::string>&) { return 1; });
+  SetMessageBoxService([](HWND, const CString&, const CString&, UINT) { return IDOK; });
+  PackageJobServices job;
+  job.download = [&](const CString& url, const CString& file, const DownloadProgressFn& progress, int total,
+                     int offset, const std::atomic<bool>* cancel, int* error) -> BOOL {
+    PackageDownloadOptions options;
+    options.cancel = cancel;
+    CPackageDownloader downloader(options);
+    const BOOL ok = downloader.Download(
+        url, file,
+        [&](int all, int done) {
+          if (point == "download" && done > 0) ::raise(SIGKILL);
+          progress(all, done);
+        },
+        total, offset);
+    *error = downloader.m_nError;
+    return ok;
+  };
+  job.unzip = [&](const CString& archive, const CString& folder) -> BOOL {
+    if (point == "extraction") {
+      // Killed as soon as the first entry lands, while the rest is still being written.
+      const std::string watched = folder.ToUtf8();
+      std::thread([watched] {
+        for (;;) {
+          std::error_code ec;
+          if (fs::directory_iterator(watched, ec) != fs::directory_iterator()) ::raise(SIGKILL);
+          std::this_thread::yield();
+        }
+      }).detach();
+    }
+    const BOOL ok = UnzipToFolder(archive, folder);
+    if (point == "extraction") ::raise(SIGKILL);
+    return ok;
+  };
+  SetPackageJobServices(job);
+  SetInstallObserver([&](InstallPhase phase, int done) {
+    if (point == "staging" && phase == InstallPhase::Staged && done == 1) ::raise(SIGKILL);
+    return true;
+  });
+  CDialog::SetModalAnswerer([](CDialog& dialog) -> INT_PTR {
+    input::Key(dialog.m_hWnd, Qt::Key_Return);
+    PumpUntil([] { return false; }, 60000);  // the kill ends the wait
+    return IDCANCEL;
+  });
+  RunUpdaterStage(command);
+  ADD_FAILURE() << "the job was not killed at " << point;
+}
+
+// A job killed while it downloads, extracts or stages the package (the updater's process ended by
+// SIGKILL): the terminal started next on the folder runs its old version, every file of the
+// package as it was and no stage folder left.
+TEST_F(UpdateJobE2e, AJobKilledWhileItRunsLeavesTheOldVersion) {
+  ReachSecondStage();
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::string args;
+  for (std::string arg : relaunch) {
+    if (arg.rfind("-url:", 0) == 0) arg = "-url:" + Url("good.zip");
+    args += (args.empty() ? "" : "\n") + arg;
+  }
+  const std::string before = Tree(home);
+  for (const char* point : {"download", "extraction", "staging"}) {
+    SCOPED_TRACE(point);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("VRM2_E2E_KILL_AT", point, 1);
+      ::setenv("VRM2_E2E_COPY", copy.c_str(), 1);
+      ::setenv("VRM2_E2E_ARGS", args.c_str(), 1);
+      ::execl(self.c_str(), self.c_str(), "--gtest_filter=UpdateJobChild.DISABLED_RunsTheSecondStageUntilKilled",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended with " << status;
+    // Killed while staging, the stage folder is still there for the terminal's start to undo.
+    bool staged = false;
+    for (const auto& e : fs::directory_iterator(home))
+      staged = staged || e.path().filename().string().rfind(".update-stage-", 0) == 0;
+    EXPECT_EQ(staged, std::string(point) == "staging");
+
+    StartTerminal(home);
+    EXPECT_EQ(CConfig::GetInstance()->GetVersionNumber(), oldVersion);
+    EXPECT_EQ(Tree(home), before);
+    EXPECT_FALSE(fs::exists(home + "/data/chart.bin"));
+    Terminal().KeepHome();
+    ResetTerminal();
+  }
+}
+
+// The terminal really running while the update installs: a stand-in for it (a copy of the shell,
+// so the process runs the program folder's own executable) is ended by the job before the first
+// file is put in place, and Restart, with the real process start, runs the package's new terminal
+// from the program folder.
+TEST_F(UpdateJobE2e, TheRunningTerminalIsEndedAndTheNewOneStartedAsProcesses) {
+  ReachSecondStage();
+  restartExe = "vrm2";
+  const std::string ran = packages + "/new-terminal-ran.txt", oldRan = packages + "/old-terminal-ran.txt";
+  std::vector<ZipFixtureEntry> entries = GoodEntries();
+  entries[0] = PackageEntry("vrm2", "#!/bin/sh\necho \"$$ $*\" > " + ran + "\n", 0755);
+  WritePackage("processes.zip", entries);
+  const std::string fifo = packages + "/hold";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string terminal = program + "vrm2";
+  fs::remove(terminal);
+  fs::copy_file(fs::canonical("/bin/sh"), terminal);
+  fs::permissions(terminal, fs::perms(0755));
+  // The stand-in says it runs, then waits on a pipe nobody writes (no child process of its own).
+  const std::string script = "echo \"$$ $*\" > " + oldRan + "; read x < " + fifo;
+  const pid_t old = ::fork();
+  if (old == 0) {
+    ::execl(terminal.c_str(), terminal.c_str(), "-c", script.c_str(), "vrm2", "-login", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(old, 0);
+  std::atomic<bool> reaped{false};
+  // However the scenario ends, the stand-in does not outlive it.
+  const std::unique_ptr<void, std::function<void(void*)>> standInGone(this, [&](void*) {
+    if (reaped) return;
+    ::kill(old, SIGKILL);
+    int ignored = 0;
+    ::waitpid(old, &ignored, 0);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return ReadAll(oldRan) == std::to_string(old) + " -login\n"; }, 20000))
+      << "the stand-in did not start: " << ReadAll(oldRan);
+
+  std::atomic<bool> endedBeforeCommit{false};
+  std::atomic<int> standInStatus{0};
+  SetInstallObserver([&](InstallPhase phase, int done) {
+    if (phase == InstallPhase::Committed && done == 0) {
+      int status = 0;
+      endedBeforeCommit = ::waitpid(old, &status, WNOHANG) == old;
+      standInStatus = status;
+      reaped = endedBeforeCommit.load();
+    }
+    return true;
+  });
+  int state = -1;
+  CString shown;
+  RunSecondStage("processes.zip", [&](CDlgUpdate& d) {
+    input::Key(d.m_hWnd, Qt::Key_Return);
+    EXPECT_TRUE(PumpUntil([&] { return (d.m_nState == 3 || d.m_nState == 4) && !d.m_bWorkerRunning; }, 60000));
+    state = d.m_nState;
+    shown = d.m_strStatus;
+    if (state != 3) return;
+    // Restart with the program's own process start; the recorder again for what follows.
+    SetProcessStartService(nullptr);
+    input::Click(d.m_btnRestart.m_hWnd, 20, 10);
+    PumpMessages();
+    SetProcessStartService([this](const std::string& exe, const std::vector<std::string>& args) {
+      std::vector<std::string> started{exe};
+      started.insert(started.end(), args.begin(), args.end());
+      starts.push_back(started);
+      return 4600;
+    });
+  });
+  ASSERT_EQ(state, 3) << "the update did not finish: " << shown.ToUtf8();
+  EXPECT_TRUE(endedBeforeCommit) << "the running terminal was still there when files were put in place";
+  EXPECT_TRUE(WIFSIGNALED(standInStatus.load()) && WTERMSIG(standInStatus.load()) == SIGKILL) << standInStatus;
+  // The new terminal ran from the program folder; it ends by itself, and is reaped here.
+  ASSERT_TRUE(PumpUntil([&] { return !ReadAll(ran).empty(); }, 20000)) << "the new terminal did not run";
+  const pid_t started = pid_t(std::stol(ReadAll(ran)));
+  EXPECT_EQ(ReadAll(ran), std::to_string(started) + " \n");
+  int status = 0;
+  EXPECT_EQ(::waitpid(started, &status, 0), started);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadAll(terminal), entries[0].data);
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(starts.back(), (std::vector<std::string>{program + "update", "-clean", copy}));
 }
 
 }  // namespace e2e

@@ -166,7 +166,7 @@ class NullNoticeDialogs : public INoticeDialogs {
   void ShowMessageCentre() override {}
   void LoadLastReadId() override {}
   void SetMessageCentreOpened(int) override {}
-  void RequestMessageCentreLogin(const CString&, int) override {}
+  void RequestMessageCentreLogin(const CString&, std::int64_t) override {}
 };
 
 // --- the makers and services

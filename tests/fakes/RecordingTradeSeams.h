@@ -286,7 +286,7 @@ class FakeNoticeDialogs : public NullNoticeDialogs {
   void ShowMessageCentre() override { j_->push_back("show centre"); }
   void LoadLastReadId() override { j_->push_back("last read id"); }
   void SetMessageCentreOpened(int flag) override { j_->push_back("opened " + std::to_string(flag)); }
-  void RequestMessageCentreLogin(const CString& page, int kind) override {
+  void RequestMessageCentreLogin(const CString& page, std::int64_t kind) override {
     j_->push_back("centre login " + page.ToUtf8() + " " + std::to_string(kind));
   }
   bool hasWindows = true;

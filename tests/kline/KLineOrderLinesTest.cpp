@@ -227,8 +227,12 @@ TEST_F(OrderLinesTest, RemovingAnArmedRecordCancelsTheDragFirst) {
   };
   OrderLineItem armed;
   armed.kind = 1, armed.id = 7;
-  CKLineOrderLines::Shared().armed = armed;
+  lines->m_armedCopy = armed;
   lines->m_bArmed = TRUE;
+  // Another view's hover since then rewrote the shared armed line: this view's own copy counts.
+  OrderLineItem elsewhere;
+  elsewhere.kind = 4, elsewhere.id = 99;
+  CKLineOrderLines::Shared().armed = elsewhere;
   lines->OnTradeChange(7, 7, 0, kKLineOrderLinesGold);  // the order of the same id: not the armed line's record
   EXPECT_TRUE(journal.empty());
   lines->OnTradeChange(8, 3, 0, kKLineOrderLinesGold);  // another position

@@ -19,20 +19,27 @@ class DemoCustomersTest : public DemoServiceTest {
     DemoServiceTest::SetUp();
     InstallSlotRecorders();
   }
-  // The trade server's login result for the account (0: logged in).
-  int TradeLogin(const std::string& account, const std::string& password) {
+  // The trade server's login result for the account (0: logged in); a phone login (login type 3)
+  // names "86" and the mobile number, and `opened` receives the account it opened.
+  int TradeLogin(const std::string& account, const std::string& password, bool phone = false,
+                 DWORD* opened = nullptr) {
     RecordingSessionHandler handler;
     std::unique_ptr<CZkConSession> session(CZkConSession::Open(&handler));
     session->Connect(0, u"127.0.0.1", server.TradePort(), 0, CString(), 0, CString(), CString());
     if (!handler.WaitFor("slot0 s0")) return -100;
     VRM2_USERLOGIN login;
     login.loginName = CString::FromUtf8(account);
+    if (phone) {
+      login.loginType = 3;
+      login.phone = login.loginName;
+    }
     login.password = CString::FromUtf8(password);
     login.option = 1;
     login.companyId = 1;
     login.loginTime = 1717581600;
     session->Login2(login);
     if (!handler.WaitFor("slot7 s0")) return -101;
+    if (opened) *opened = handler.waiter.Read([&] { return DWORD(handler.loginInfos.back().account.id); });
     return handler.waiter.Read([&] { return handler.loginInfos.back().result; });
   }
   std::shared_ptr<PhoneLoginResult> LookUp(const char16_t* phone, const char16_t* password) {
@@ -51,10 +58,48 @@ TEST_F(DemoCustomersTest, APhoneLoginFindsTheRealAccountThatLogsIn) {
   EXPECT_EQ(found->status, 16);
   EXPECT_EQ(found->envReal, 1);
   EXPECT_EQ(found->account, "61000001");
-  EXPECT_EQ(found->classification, 0x100C);
+  EXPECT_EQ(found->classification, kAccountsOwnRealAndDemo);
   EXPECT_EQ(found->transferCode, 3000);
   EXPECT_EQ(Slot1::All().back().context, window.hwnd);
   EXPECT_EQ(TradeLogin(found->account, "demo123"), 0);
+}
+
+TEST_F(DemoCustomersTest, AnOwnRealAccountWithAListedDemoAccountAsksForTheDemoPassword) {
+  const auto found = LookUp(u"13800000004", u"demo123");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->classification, kAccountsOwnRealListedDemo);
+  EXPECT_EQ(found->realMatchPassword, 1);
+  EXPECT_EQ(found->demoMatchPassword, 0);
+  EXPECT_EQ(found->realAccount, "61000006");
+  EXPECT_EQ(found->demoAccount, "51000007");
+  EXPECT_EQ(TradeLogin("61000006", "demo123"), 0);
+  EXPECT_EQ(TradeLogin("51000007", "demo789"), 0);
+}
+
+TEST_F(DemoCustomersTest, APhoneLoginOpensTheCustomersOwnAccount) {
+  struct Case {
+    const char* name;
+    const char* password;
+    int result;     // 0 logged in
+    DWORD account;  // the account opened
+  } cases[] = {
+      {"8613800000001", "demo123", 0, 61000001},  // the own real account first
+      {"8613800000002", "demo123", 0, 51000003},  // a demo-only customer
+      {"8613800000001", "wrong", -1, 0},
+      {"8613800000003", "demo123", -1, 0},        // no own account
+      {"13800000001", "demo123", -1, 0},          // without the country code
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DWORD opened = 0;
+    const int result = TradeLogin(c.name, c.password, true, &opened);
+    if (c.result == 0) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(opened, c.account);
+    } else {
+      EXPECT_NE(result, 0);
+    }
+  }
 }
 
 TEST_F(DemoCustomersTest, LookupsReportWhatTheServiceKnows) {

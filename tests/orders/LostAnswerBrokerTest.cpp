@@ -3,62 +3,17 @@
 // before it answered. Either way the dialog ends in the "result unknown" view and stays in sight,
 // nothing is sent again, the lists after the automatic re-login show what the broker holds, and the
 // next order goes at once.
-#include <QTest>
-
-#include <filesystem>
-
-#include "OrderBrokerKit.h"
-#include "core/DataChangeKind.h"
-#include "marketdata/State.h"
-#include "orders/DlgFlashTradeShow.h"
-#include "orders/DlgOdd.h"
-#include "orders/DlgPingCang.h"
-#include "orders/DlgSettingStopLoseWin.h"
-#include "support/MarketFixtures.h"
-#include "support/WndTestKit.h"
-#include "trading/PellantDlg.h"
-#include "trading/TradeHelpers.h"
-#include "trading/TradeOrders.h"
+#include "OrderRoadKit.h"
 
 namespace {
 
 using Point = demo::TradeServer::DropPoint;
 
-class LostAnswerBrokerTest : public OrderBrokerTest {
+class LostAnswerBrokerTest : public OrderRoadTest {
  protected:
-  void SetUp() override {
-    OrderBrokerTest::SetUp();
-    // The program's own texts, so the pictures show what a user reads.
-    for (const char* lang : {"langGB", "langBig5", "langEn"})
-      std::filesystem::copy_file(std::string(VRM2_SOURCE_DIR) + "/resources/lang/" + lang + "/lexora.txt",
-                                 home.Path(std::string("lang/") + lang + "/lexora.txt"),
-                                 std::filesystem::copy_options::overwrite_existing);
-    CTextRes::DestroyInstance();
-  }
   void LoginAndQuote() {
-    ASSERT_NO_FATAL_FAILURE(Login());
-    CState::GetInstance()->ChangeNetState(NetStateRecord{3, 1, 0});
-    gold = int(Store().FindProduct("XAUUSD")->codeId);
-    MarketQuote(2350.00, 2350.35);
+    ASSERT_NO_FATAL_FAILURE(OrderRoadTest::LoginAndQuote());
     C().m_nAutoReconnect = 1;
-  }
-  void MarketQuote(double bid, double ask) {
-    MarketQuoteRecord q = fixtures::Quote(gold, ++quotes);
-    q.sellPrice = float(bid), q.buyPrice = float(ask), q.last = float(bid);
-    ASSERT_TRUE(CData::GetInstance()->GetMarketData()->SaveOneMarket(gold, &q, 1));
-    ::SendMessageW(C().m_hWnd, kDataChangeMessage, kKindQuoteChanged, gold);
-    PumpMessages();
-  }
-  static void Keys(CWnd& edit, const char* text) {
-    edit.SetFocus();
-    edit.SetWindowText(u"");
-    QTest::keyClicks(input::Widget(edit.m_hWnd), text);
-    PumpMessages();
-  }
-  // A double click: the second click must not send the request again.
-  static void DoubleClick(CWnd& button) {
-    input::DoubleClick(button.m_hWnd, 10, 10);
-    PumpMessages();
   }
   void Arm(Point point) {
     broker->WithBroker([point](demo::Broker& b) {
@@ -66,8 +21,8 @@ class LostAnswerBrokerTest : public OrderBrokerTest {
       return 0;
     });
   }
-  // The request leaves on the dialog's timer, the connection drops with it and the controller
-  // resets: wait for that on the test clock.
+  // The request leaves (at once or on the window's timer), the connection drops with it and the
+  // controller resets: wait for that on the test clock.
   bool WaitForTheDrop() {
     return PumpUntil([&] {
       vclock::Advance(100);
@@ -79,28 +34,26 @@ class LostAnswerBrokerTest : public OrderBrokerTest {
     C().m_nReconnectCountdown = 1;
     vclock::Advance(1000);
     if (!WaitState(0, sessionstate::kLoggedIn)) return false;
-    return PumpUntil([] { return g_pPellantDlg->m_bDealsReceived && g_pPellantDlg->m_bPositionsReceived; }, 10000);
-  }
-  std::size_t Received(DWORD request) {
-    std::size_t n = 0;
-    for (const demo::JournalEntry& e : Journal())
-      if (e.kind == demo::JournalEntry::Kind::kRequest && e.server == demo::ServerKind::kTrade && e.sequence == request)
-        ++n;
-    return n;
+    return PumpUntil([] {
+      return g_pPellantDlg->m_bDealsReceived && g_pPellantDlg->m_bPositionsReceived && g_pPellantDlg->m_bOrdersReceived;
+    }, 10000);
   }
   DWORD OnlyPosition() {
     const auto positions = BrokerPositions();
     return positions.size() == 1 ? positions.begin()->first : 0;
   }
-  CDlgPingCang& Close() { return *static_cast<CDlgPingCang*>(C().m_pDlgPingCang.get()); }
-  CDlgSettingStopLoseWin& Sl() { return *static_cast<CDlgSettingStopLoseWin*>(C().m_pDlgStopLose.get()); }
-  CDlgFlashTradeShow& OneClick() { return *static_cast<CDlgFlashTradeShow*>(C().m_pDlgFlashTrade.get()); }
-
-  int gold = 0;
-  int quotes = 0;
+  DWORD OnlyOrder() {
+    const auto orders = BrokerOrders();
+    return orders.size() == 1 ? orders.front().id : 0;
+  }
+  std::size_t UnknownBoxes() {
+    std::size_t n = 0;
+    for (const auto& box : shell.boxes) n += box.text == ResultUnknownText() ? 1 : 0;
+    return n;
+  }
 };
 
-enum class Step { kMarket, kClose, kStops, kOneClick };
+enum class Step { kMarket, kPending, kModify, kCancel, kClose, kBatch, kStops, kTile, kChart };
 
 TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
   ASSERT_NO_FATAL_FAILURE(LoginAndQuote());
@@ -109,35 +62,75 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
     Step confirm;
     Point point;
     std::size_t positions;  // what the broker holds afterwards, and so the store after the re-login
+    std::size_t orders;
   } rows[] = {
-      {"market-before", Step::kMarket, Point::kBeforeExecuting, 0},
-      {"market-after", Step::kMarket, Point::kAfterExecuting, 1},
-      {"close-before", Step::kClose, Point::kBeforeExecuting, 1},
-      {"stops-before", Step::kStops, Point::kBeforeExecuting, 1},
-      {"stops-after", Step::kStops, Point::kAfterExecuting, 1},
-      {"close-after", Step::kClose, Point::kAfterExecuting, 0},
-      {"oneclick-before", Step::kOneClick, Point::kBeforeExecuting, 0},
-      {"oneclick-after", Step::kOneClick, Point::kAfterExecuting, 1},
+      {"market-before", Step::kMarket, Point::kBeforeExecuting, 0, 0},
+      {"market-after", Step::kMarket, Point::kAfterExecuting, 1, 0},
+      {"close-before", Step::kClose, Point::kBeforeExecuting, 1, 0},
+      {"stops-before", Step::kStops, Point::kBeforeExecuting, 1, 0},
+      {"stops-after", Step::kStops, Point::kAfterExecuting, 1, 0},
+      {"batch-before", Step::kBatch, Point::kBeforeExecuting, 1, 0},
+      {"batch-after", Step::kBatch, Point::kAfterExecuting, 0, 0},
+      {"tile-before", Step::kTile, Point::kBeforeExecuting, 0, 0},
+      {"tile-after", Step::kTile, Point::kAfterExecuting, 1, 0},
+      {"close-after", Step::kClose, Point::kAfterExecuting, 0, 0},
+      {"chart-before", Step::kChart, Point::kBeforeExecuting, 0, 0},
+      {"chart-after", Step::kChart, Point::kAfterExecuting, 1, 0},
+      {"pending-before", Step::kPending, Point::kBeforeExecuting, 1, 0},
+      {"pending-after", Step::kPending, Point::kAfterExecuting, 1, 1},
+      {"modify-before", Step::kModify, Point::kBeforeExecuting, 1, 1},
+      {"modify-after", Step::kModify, Point::kAfterExecuting, 1, 1},
+      {"cancel-before", Step::kCancel, Point::kBeforeExecuting, 1, 1},
+      {"cancel-after", Step::kCancel, Point::kAfterExecuting, 1, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const DWORD position = OnlyPosition();
+    const DWORD order = OnlyOrder();
     const double takeProfit = position ? BrokerPositions().at(position).TakeProfit : 0;
+    const double orderPrice = order ? BrokerOrders().front().price : 0;
+    shell.boxes.clear();
     Arm(row.point);
     const DWORD request = TradeRequestSequence + 1;
-    CWnd* dialog = nullptr;
+    CWnd* dialog = nullptr;  // the window that tells the user; none for a cancel
     switch (row.confirm) {
       case Step::kMarket:
         OpenOrderEntry(DWORD(gold), 1, 0, "XAUUSD");
         Keys(Odd().m_editLots, "0.10");
-        DoubleClick(Odd().m_btnConfirm);
+        Press(Odd().m_btnConfirm);
         dialog = &Odd();
+        break;
+      case Step::kPending:
+        OpenOrderEntry(DWORD(gold), 1, 1, "XAUUSD");
+        Keys(Odd().m_editPrice, "2349.00");
+        Press(Odd().m_btnConfirm);
+        dialog = &Odd();
+        break;
+      case Step::kModify:
+        ASSERT_NE(order, 0u);
+        EditTradeLine(DWORD(gold), order, 4);
+        PumpMessages();
+        Keys(Odd().m_editPrice, "2348.50");
+        Press(Odd().m_btnConfirm);
+        dialog = &Odd();
+        break;
+      case Step::kCancel:
+        ASSERT_NE(order, 0u);
+        CloseOrCancelTradeLine(DWORD(gold), order, 4);
         break;
       case Step::kClose:
         ASSERT_NE(position, 0u);
         CloseOrCancelTradeLine(DWORD(gold), position, 0);
         PumpMessages();
-        DoubleClick(Close().m_btnConfirm);
+        Press(Close().m_btnConfirm);
+        dialog = &Close();
+        break;
+      case Step::kBatch:
+        ASSERT_NE(position, 0u);
+        Close().OnBatchClose("XAUUSD", TRUE);
+        Close().Popup();
+        PumpMessages();
+        Press(Close().m_btnConfirm);
         dialog = &Close();
         break;
       case Step::kStops:
@@ -147,26 +140,35 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
         if (!Sl().m_chkTakeProfit.m_bChecked) input::Click(Sl().m_chkTakeProfit.m_hWnd, 5, 8);
         PumpMessages();
         Keys(Sl().m_editTakeProfit, "2352.00");
-        DoubleClick(Sl().m_btnSubmit);
+        Press(Sl().m_btnSubmit);
         dialog = &Sl();
         break;
-      case Step::kOneClick:
-        ASSERT_TRUE(SubmitOneClickOrder(DWORD(gold), 1, 100, 0.10));
+      case Step::kTile:
+        ASSERT_TRUE(TileOneClick(gold, 0.10));
+        dialog = &OneClick();
+        break;
+      case Step::kChart:
+        ASSERT_TRUE(ChartOneClick(gold, 0.10));
         dialog = &OneClick();
         break;
     }
     ASSERT_TRUE(WaitForTheDrop());
     PumpMessages();
 
-    // The dialog says the result is unknown, in sight; its request is no longer waited for.
-    EXPECT_TRUE(dialog->IsWindowVisible());
+    // The result is unknown and the user is told: the dialog says so and stays in sight (a cancel,
+    // which has no dialog, in a message); the request is no longer waited for.
+    EXPECT_EQ(UnknownBoxes(), row.confirm == Step::kCancel ? 1u : 0u);
+    if (dialog) EXPECT_TRUE(dialog->IsWindowVisible());
     switch (row.confirm) {
       case Step::kMarket:
+      case Step::kPending:
+      case Step::kModify:
         EXPECT_EQ(Odd().m_nSubmitState, 2);
         EXPECT_EQ(Odd().m_nResultCode, kResultUnknown);
         EXPECT_EQ(Odd().m_result.errorText, ResultUnknownText());
         break;
       case Step::kClose:
+      case Step::kBatch:
         EXPECT_EQ(Close().m_nSubmitState, 2);
         EXPECT_EQ(Close().m_nResultCode, kResultUnknown);
         break;
@@ -174,14 +176,19 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
         EXPECT_EQ(Sl().m_nState, 2);
         EXPECT_EQ(Sl().m_nResult, kResultUnknown);
         break;
-      case Step::kOneClick:
+      case Step::kTile:
+      case Step::kChart:
         EXPECT_FALSE(OneClick().m_bWaiting);
         EXPECT_EQ(OneClick().m_nResultCode, kResultUnknown);
         break;
+      case Step::kCancel:
+        break;
     }
     EXPECT_EQ(Store().FindRequest(request), nullptr);
-    dialog->UpdateWindow();
-    RenderWindowToPng(dialog, std::string(VRM2_TEST_OUTPUT_DIR) + "/orders/lost-" + row.name + ".png");
+    if (dialog) {
+      dialog->UpdateWindow();
+      RenderWindowToPng(dialog, std::string(VRM2_TEST_OUTPUT_DIR) + "/orders/lost-" + row.name + ".png");
+    }
 
     // After the re-login the lists show what the broker holds; nothing went again.
     ASSERT_TRUE(LogInAgain());
@@ -197,11 +204,21 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
       EXPECT_DOUBLE_EQ(shown->volume, p.volume);
       EXPECT_DOUBLE_EQ(shown->takeProfit, p.TakeProfit);
     }
+    const auto orders = BrokerOrders();
+    ASSERT_EQ(orders.size(), row.orders);
+    EXPECT_EQ(Store().CopyOrders().size(), row.orders);
+    for (const VRM2_DATA_ORDER& o : orders) {
+      const VRM2_DATA_ORDER* shown = Store().FindOrder(o.id);
+      ASSERT_NE(shown, nullptr);
+      EXPECT_DOUBLE_EQ(shown->price, o.price);
+    }
+    const bool after = row.point == Point::kAfterExecuting;
     if (row.confirm == Step::kStops)
-      EXPECT_DOUBLE_EQ(positions.at(position).TakeProfit, row.point == Point::kAfterExecuting ? 2352.00 : takeProfit);
+      EXPECT_DOUBLE_EQ(positions.at(position).TakeProfit, after ? 2352.00 : takeProfit);
+    if (row.confirm == Step::kModify) EXPECT_DOUBLE_EQ(orders.front().price, after ? 2348.50 : orderPrice);
     MarketQuote(2350.00, 2350.35);
     // Whatever the dialog shows, the user closes it as always.
-    dialog->ShowWindow(SW_HIDE);
+    if (dialog) dialog->ShowWindow(SW_HIDE);
     PumpMessages();
   }
 

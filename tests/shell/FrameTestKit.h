@@ -73,6 +73,7 @@ class TestFrame : public CMainFrame {
 class TestView : public CMainView {
  public:
   std::vector<UINT> commands;  // WM_COMMAND ids the view got
+  std::vector<UINT> handled;   // ids its command handler was given (OnCmdMsg)
   // The page factory fails for windows of these kinds (plain windows included: kind 0); the
   // first `failCount` such windows fail, -1 all of them.
   std::vector<int> failKinds;
@@ -80,6 +81,10 @@ class TestView : public CMainView {
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (msg == WM_COMMAND) commands.push_back(LOWORD(wParam));
     return CMainView::OnWndMsg(msg, wParam, lParam, result);
+  }
+  BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override {
+    handled.push_back(id);
+    return CMainView::OnCmdMsg(id, code, extra, handlerInfo);
   }
   BOOL LoadPage(const BlobBytes& blob) override {
     Note("view: LoadPage(" + std::to_string(blob.size()) + " bytes)");

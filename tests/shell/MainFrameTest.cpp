@@ -43,7 +43,8 @@ TEST_F(FrameTest, CreationRunsItsStepsInOrder) {
   const std::vector<std::string> expected = {
       "cmainframe loadskin<skin/black.zip>...", "cmainframe construct...", "cmainframe construct end...",
       "cmainframe end...",  // the view's construction, in the frame's base creation
-      "cmainframe oncreate 1...", "cmainframe oncreate 2...", "zkstatusbar::init ", "cmainframe oncreate 1...",
+      "cmainframe oncreate 1...", "cmainframe oncreate 2...", "zkstatusbar::init ", "zkstatusbar::init 1",
+      "zkstatusbar::init 2", "zkstatusbar::init 3", "zkstatusbar::init 4", "cmainframe oncreate 1...",
       "cmainframe oncreate 4...", "cmainframe oncreate 6...", "cmainframe oncreate 7...", "cmainframe oncreate 8...",
       "cmainframe oncreate 9...", "cmainframe oncreate 10...", "cmainframe oncreate 11...",
       "cmainframe oncreate 12...", "cmainframe oncreate 13...", "cmainframe createtooldrawline end...",

@@ -20,6 +20,7 @@
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/qt/CursorService.h"
 #include "quoteboard/ReportView.h"
+#include "shell/bars/ZKToolBar.h"
 #include "shell/panes/ToolsView.h"
 #include "support/MarketFixtures.h"
 #include "support/WndTestKit.h"
@@ -227,7 +228,8 @@ TEST_F(MainViewTest, TheStartPage) {
     EXPECT_EQ(view->m_nLastChartMode, -1);
     EXPECT_EQ(First<CReportView>(view, kBusinessKindQuoteBoard) != nullptr, c.builtIn);
     EXPECT_TRUE(view->m_pRoot);
-    const CString shown = c.defaultName ? LoadLangString(7156) : CString(u"最新页面");
+    // The bar shows the latest page under its name in the language.
+    const CString shown = LoadLangString(c.defaultName ? 7156 : 4630);
     EXPECT_FALSE(shown.IsEmpty());
     EXPECT_EQ(GetZKStatusBar()->GetPageName(), shown);
     CStorvik::GetInstance()->CloseDb();
@@ -700,4 +702,98 @@ TEST_F(MainViewTest, ChartCommandsReachingTheFrameChangeTheActiveChart) {
   view->SendMessage(WM_COMMAND, 32896, 0);
   PumpMessages();
   EXPECT_EQ(active->GetKLineWnd()->GetPeriodKind(), klineperiod::kWeek);
+}
+
+// The tool bar and the active chart: the chart's period marks its button and is given again
+// through the view's command handler (the shipped bar's period buttons follow its first nine).
+TEST_F(MainViewTest, TheToolBarMarksAndReappliesTheActiveChartsPeriod) {
+  CUserUsageHabit::GetInstance()->m_nChartMode = 2;  // four charts
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  view->InitDefaultPage();
+  PumpMessages();
+  const std::vector<CKLineView*> charts = Charts(view);
+  ASSERT_FALSE(charts.empty());
+  CKLineView* active = charts.front();
+  SetActiveBusinessWnd(active);
+  CZKToolBar* bar = GetZKToolBar();
+  ASSERT_NE(bar, nullptr);
+  const struct {
+    UINT setBy;  // the command that gives the chart its period
+    int index;   // -1: the bar's mark stays and no command goes out
+  } rows[] = {
+      {32889, 11}, {32888, 12}, {32892, 13}, {32896, 14}, {32897, 15},
+      {32898, 16}, {32891, 9},  {32890, 10}, {50243, -1}, {50245, -1},
+  };
+  for (const auto& r : rows) {
+    view->GetParent()->PostMessage(WM_COMMAND, r.setBy, 0);
+    PumpMessages();
+    const int period = active->GetKLineWnd()->GetPeriodKind();
+    bar->SetCurrentCommand(0);  // no button: the mark is -1
+    view->handled.clear();
+    bar->SendMessage(WM_COMMAND, kToolBarSyncPeriodCommand, 0);
+    PumpMessages();
+    EXPECT_EQ(bar->GetCurrentIndex(), r.index) << r.setBy;
+    EXPECT_EQ(view->handled, r.index >= 0 ? std::vector<UINT>{r.setBy} : std::vector<UINT>{}) << r.setBy;
+    EXPECT_EQ(active->GetKLineWnd()->GetPeriodKind(), period) << r.setBy;
+  }
+  // Without an active chart nothing happens.
+  SetActiveBusinessWnd(nullptr);
+  bar->SetCurrentCommand(0);
+  view->handled.clear();
+  bar->SendMessage(WM_COMMAND, kToolBarSyncPeriodCommand, 0);
+  EXPECT_EQ(bar->GetCurrentIndex(), -1);
+  EXPECT_TRUE(view->handled.empty());
+}
+
+TEST_F(MainViewTest, TheToolBarsCurrentButtonRepaintsTheViewAndHotButtonsEndWithAnActiveWindow) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  view->InitDefaultPage();
+  PumpMessages();
+  CZKToolBar* bar = GetZKToolBar();
+  ASSERT_NE(bar, nullptr);
+  bar->MoveWindow(0, 0, 1600, 27);  // every shipped button shown
+  const auto viewRepainted = [&](const std::function<void()>& act) {
+    PumpMessages();
+    view->ValidateRect(nullptr);
+    act();
+    return ::GetUpdateRect(view->m_hWnd, nullptr, FALSE) != FALSE;
+  };
+  EXPECT_TRUE(viewRepainted([&] { bar->SetCurrentCommand(32892); }));
+  EXPECT_EQ(bar->GetCurrentIndex(), 13);
+  EXPECT_TRUE(viewRepainted([&] { bar->SetCurrentCommand(99999); }));
+  EXPECT_EQ(bar->GetCurrentIndex(), -1) << "a command without a button";
+  bar->SetCurrentCommand(32892);
+  // A release on another period button marks it without saving it; the restore goes back.
+  const CPoint day = bar->GetCommandRect(32896).CenterPoint();
+  ASSERT_FALSE(bar->GetCommandRect(32896).IsRectEmpty());
+  bar->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(day.x, day.y));
+  EXPECT_EQ(bar->GetCurrentIndex(), 14);
+  EXPECT_TRUE(viewRepainted([&] { bar->RestoreCurrentCommand(); }));
+  EXPECT_EQ(bar->GetCurrentIndex(), 13);
+
+  // The hot button: kept by a paint, gone after one while a page window is active.
+  const struct {
+    bool active;
+    int hotAfterPaint;
+  } rows[] = {{false, 14}, {true, -1}};
+  for (const auto& r : rows) {
+    SetActiveBusinessWnd(r.active ? Charts(view).front() : nullptr);
+    bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(day.x, day.y));
+    ASSERT_EQ(bar->GetHotIndex(), 14);
+    bar->Invalidate(FALSE);
+    bar->UpdateWindow();
+    EXPECT_EQ(bar->GetHotIndex(), r.hotAfterPaint) << r.active;
+  }
+  // A paint between press and release clears the hot button; the click still gives its command.
+  view->handled.clear();
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(day.x, day.y));
+  bar->Invalidate(FALSE);
+  bar->UpdateWindow();
+  EXPECT_EQ(bar->GetHotIndex(), -1);
+  bar->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(day.x, day.y));
+  PumpMessages();
+  EXPECT_EQ(view->handled, std::vector<UINT>{32896});
+  SetActiveBusinessWnd(nullptr);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/ColorManager.h"
+#include "controls/TradeDraw.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "platform/lexora/TextRes.h"
@@ -174,6 +175,118 @@ TEST_F(ZKToolBarTest, PaintsCaptionAndThePictureOfTheSkin) {
     EXPECT_GT(caption, 20) << c.light;
     EXPECT_EQ(Rgb(shot.pixel(rc.right + 40, 13)), background) << c.light;
   }
+}
+
+TEST_F(ZKToolBarTest, TheEnvironmentsServerFileGivesTheButtons) {
+  home.Write("config/zksvrdemo.ini", "[COMMONTOOLBAR]\nbuttonid1=32891\nbuttonshow1=1\n");
+  home.Write("config/zksvrreal.ini", "[COMMONTOOLBAR]\nbuttonid1=51056\nbuttonshow1=1\n");
+  const struct {
+    int demo;
+    UINT first;
+  } rows[] = {{1, 32891}, {0, 51056}, {3, 32891}};
+  for (const auto& r : rows) {
+    CConfig::GetInstance()->SetDemo(r.demo);
+    bar.LoadButtons();
+    EXPECT_EQ(bar.GetCommands(), (std::vector<UINT>{r.first, kToolBarOverflowCommand})) << r.demo;
+  }
+  CConfig::GetInstance()->SetDemo(0);
+}
+
+TEST_F(ZKToolBarTest, CreationMakesTheTradePainterAndTheBarNeverErases) {
+  Make(FourButtons(), 500);
+  EXPECT_NE(GetTradeDraw(), nullptr);
+  EXPECT_NE(bar.SendMessage(WM_ERASEBKGND, 0, 0), 0) << "erasing is left to the painting";
+}
+
+TEST_F(ZKToolBarTest, AvailableWidthLeavesRoomForTheFramesOwnParts) {
+  // Four 50-pixel buttons from x 2; the overflow button is 30 wide. The bar keeps 225 px for
+  // itself; under 115 px it would keep 125, which leaves nothing: the layout stays as it was.
+  Make(FourButtons(), 500);
+  const struct {
+    int width;
+    std::vector<UINT> hidden;
+  } rows[] = {{500, {}}, {400, {40002, 40003}}, {350, {40001, 40002, 40003}}, {114, {40001, 40002, 40003}},
+              {600, {}}};
+  for (const auto& r : rows) {
+    bar.MoveWindow(0, 0, r.width, 27);
+    EXPECT_EQ(bar.GetHiddenCommands(), r.hidden) << r.width;
+  }
+}
+
+TEST_F(ZKToolBarTest, PicturesAreDrawnFifteenSquareWithoutTheirMagenta) {
+  home.MakeDir("img");
+  // Left half green, right half magenta.
+  QImage image(30, 30, QImage::Format_ARGB32);
+  image.fill(qRgb(255, 0, 255));
+  for (int x = 0; x < 15; ++x)
+    for (int y = 0; y < 30; ++y) image.setPixel(x, y, qRgb(0, 200, 0));
+  ASSERT_TRUE(image.save(QString::fromStdString(home.Path("img/half.png")), "PNG"));
+  Make("[COMMONTOOLBAR]\nbuttonid1=51056\nbuttonshow1=1\nbuttonname1=MM\nbuttonimage_black1=half.png\n"
+       "buttonimage_white1=missing.png\nbuttonid2=51054\nbuttonshow2=1\nbuttonname2=MM\n",
+       600);
+  const COLORREF background = CColorManager::GetInstance()->GetColor(9);
+  const CRect rc = bar.GetCommandRect(51056);
+  const struct {
+    BOOL light;
+    bool picture;
+  } rows[] = {{FALSE, true}, {TRUE, false}};
+  for (const auto& r : rows) {
+    bar.ApplySkin(r.light);
+    EXPECT_EQ(bar.GetCommandBitmap(51056) != nullptr, r.picture) << r.light;
+    EXPECT_EQ(bar.GetCommandBitmap(51054), nullptr) << "no picture named";
+    const QImage shot = RenderWindow(bar.m_hWnd);
+    const COLORREF left = Rgb(shot.pixel(rc.left + 4 + 2, rc.top + 5 + 7));
+    EXPECT_EQ(left, r.picture ? RGB(0, 200, 0) : background) << r.light;
+    EXPECT_EQ(Rgb(shot.pixel(rc.left + 4 + 12, rc.top + 5 + 7)), background) << "magenta is not drawn";
+    EXPECT_EQ(Rgb(shot.pixel(rc.left + 4 + 2, rc.top + 5 + 15)), background) << "15 high";
+    EXPECT_EQ(Rgb(shot.pixel(rc.left + 3, rc.top + 5 + 7)), background) << "from left + 4";
+  }
+  // Captions in palette 10, 26 px right of the button's left and 4 px down.
+  std::vector<std::pair<std::u16string, DrawTextCall>> drawn;
+  SetDrawTextHook([&](HDC, const DrawTextCall& call) { drawn.emplace_back(call.text, call); });
+  bar.Invalidate(FALSE);
+  bar.UpdateWindow();
+  SetDrawTextHook(nullptr);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.front().first, u"MM");
+  EXPECT_EQ(drawn.front().second.textColor, CColorManager::GetInstance()->GetColor(10));
+  EXPECT_EQ(drawn.front().second.rect.left, rc.left + 26);
+  EXPECT_EQ(drawn.front().second.rect.top, rc.top + 4);
+}
+
+TEST_F(ZKToolBarTest, TheOverflowMenuCarriesThePicturesAndReplacesTheLastOne) {
+  home.MakeDir("img");
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(qRgb(0, 0, 200));
+  ASSERT_TRUE(image.save(QString::fromStdString(home.Path("img/p.png")), "PNG"));
+  std::string section = FourButtons();
+  for (int n = 1; n <= 3; ++n) section += "buttonimage_black" + std::to_string(n) + "=p.png\n";
+  Make(section, 400);  // 40002 (fourth, no picture) and 40003 (third) hidden
+  bar.ApplySkin(FALSE);
+  ASSERT_EQ(bar.GetHiddenCommands(), (std::vector<UINT>{40002, 40003}));
+  SetMenuChooser([](QMenu&, const QPoint&) -> QAction* { return nullptr; });
+  bar.ShowOverflowMenu(&owner);
+  const HMENU first = bar.GetOverflowMenu();
+  const std::vector<MenuItem>* items = GetMenuItems(first);
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(items->size(), 2u);
+  const struct {
+    UINT id;
+    bool picture;
+  } rows[] = {{40002, false}, {40003, true}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const MenuItem& item = (*items)[i];
+    EXPECT_EQ(item.id, rows[i].id);
+    const CBitmap* picture = bar.GetCommandBitmap(rows[i].id);
+    ASSERT_EQ(picture != nullptr, rows[i].picture) << item.id;
+    const HBITMAP want = picture ? HBITMAP(*picture) : nullptr;
+    EXPECT_EQ(item.uncheckedBitmap, want) << item.id;
+    EXPECT_EQ(item.checkedBitmap, want) << item.id;
+  }
+  bar.ShowOverflowMenu(&owner);
+  SetMenuChooser(nullptr);
+  EXPECT_FALSE(IsMenu(first)) << "the earlier menu is destroyed";
+  EXPECT_TRUE(IsMenu(bar.GetOverflowMenu()));
 }
 
 }  // namespace

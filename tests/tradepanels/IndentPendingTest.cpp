@@ -227,7 +227,13 @@ TEST_F(IndentPendingTest, CommandsCheckTheSymbolTheDialogsAndTheConnectionFirst)
   SetSymbolFlags(1, 1, false);
   panel->OnModifySelectedOrder(0, 0);
   EXPECT_EQ(Calls(), (Journal{"modify 11 -1 1800.00 0.00 0.00 order", "focus order"}));
+  // The table's cancel of the order was answered; while it waits, no second cancel goes.
   shell.boxAnswer = 1;
+  const DWORD waiting = TradeRequestSequence;
+  panel->OnCancelOrderMessage(0, 0);
+  EXPECT_EQ(TradeRequestSequence, waiting) << "its first cancel waits for the answer";
+  Store().RemoveRequest(waiting);
+  Boxes();
   const DWORD before = TradeRequestSequence;
   panel->OnCancelOrderMessage(0, 0);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"T31015|T31018 33"}));

@@ -342,8 +342,9 @@ TEST_F(OrdersTest, AnswersAreMatchedToTheirRequests) {
        [&] { EXPECT_EQ(TradeMessageLog::GetInstance()->Messages().back().title, CString(u"市价开仓")); }},
       {"one-click refused, kind 2", [&] { Store().RegisterRequest(20, 2); },
        [&] { C().OnSimpleResponse(simple(wire::CMD_ORDER_ADD, 0, 130, 20)); }, {"result none 130 oneclick"}, {{20, false}}, {}},
-      {"cancel refused, kind 8 stays", [&] { Store().RegisterRequest(21, 8); },
-       [&] { C().OnSimpleResponse(simple(wire::CMD_ORDER_CANCEL, 41, 130, 21)); }, {}, {{21, true}},
+      // Answered, so the order's next cancel can go.
+      {"cancel refused, kind 8", [&] { Store().RegisterRequest(21, 8); },
+       [&] { C().OnSimpleResponse(simple(wire::CMD_ORDER_CANCEL, 41, 130, 21)); }, {}, {{21, false}},
        [&] { EXPECT_EQ(TradeMessageLog::GetInstance()->Messages().back().title, CString(u"撤单")); }},
       {"close refused, kind 5", [&] { Store().RegisterRequest(22, 5), ShowWindow(Close().GetTradeHwnd(), SW_SHOW); },
        [&] { C().OnSimpleResponse(simple(wire::CMD_ORDER_ADD, 0, 130, 22)); }, {"result 130 close"}, {{22, false}}, {}},

@@ -350,7 +350,7 @@ TEST_F(SessionCallbacksTest, TheBrokersMessageServerNoticesReachThePopUp) {
   session->Connect(1, u"127.0.0.1", broker.MessagePort(), 0, CString(), 0, CString(), CString());
   ASSERT_TRUE(PumpUntil([&] { return seen(trademsg::kConnect1) == 1; }));
   session->LoginMsgSvr(1, 1, token.c_str(), "80001", "1", "demo");
-  ASSERT_TRUE(PumpUntil([&] { return seen(trademsg::kPushNotice) == 4; }));
+  ASSERT_TRUE(PumpUntil([&] { return seen(trademsg::kPushNotice) == 6; }));
   ASSERT_EQ(web.notices.size(), 2u) << "the two zh_CN notices of kinds 1 and 2";
   for (const NoticeRecord& n : web.notices) EXPECT_EQ(n.language, 0);
   session->Close();

@@ -50,7 +50,7 @@ class NewPopDlgTest : public WndTest {
       opened.push_back(target.ToUtf8());
       return true;
     });
-    SetWebNoticePageHandler([this](int kind, const CString& page) {
+    SetWebNoticePageHandler([this](std::int64_t kind, const CString& page) {
       pages.push_back(std::to_string(kind) + "[" + page.ToUtf8() + "]");
     });
   }

@@ -21,39 +21,8 @@ constexpr int kPositionsGridId = 1370;   // the order panel's positions list
 constexpr int kClosePriceColumn = 4;     // a position row's close cell: it opens the close dialog
 constexpr int kCloseConfirmId = 1364;    // the close dialog's confirm button
 
-bool IsGoldName(const QString& s) {
-  return s == QStringLiteral("现货黄金") || s == QStringLiteral("現貨黃金") || s == QStringLiteral("XAUUSD");
-}
-
-// A spot of a window whose text matches, with the window.
-struct FoundSpot {
-  const UiWindow* window = nullptr;
-  QJsonObject spot;
-};
-
-std::optional<FoundSpot> FindSpot(const UiLayout& l, const std::function<bool(const UiWindow&, const QJsonObject&)>& match) {
-  for (const UiWindow& w : l.windows) {
-    if (!w.Visible()) continue;
-    for (const QJsonValue& s : w.o["spots"].toArray())
-      if (match(w, s.toObject())) return FoundSpot{&w, s.toObject()};
-  }
-  return std::nullopt;
-}
-
-// "cell:<row>,<column>" -> {row, column}
-std::pair<int, int> CellOf(const QJsonObject& spot) {
-  const QStringList parts = spot["name"].toString().mid(5).split(',');
-  return parts.size() == 2 ? std::pair{parts[0].toInt(), parts[1].toInt()} : std::pair{-1, -1};
-}
-
 class MainFrameXreal : public XrealTest {
  protected:
-  std::optional<QPoint> SpotPoint(const FoundSpot& f) {
-    std::optional<QPoint> origin = X().Origin(f.window->Xid());
-    if (!origin) return std::nullopt;
-    const QJsonObject r = f.spot["rect"].toObject();
-    return *origin + f.window->Rect().topLeft() + QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt()).center();
-  }
   std::vector<_st_Data2_Pos> BrokerPositions() {
     return Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001); });
   }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QStringList>
 
 #include <cstdlib>
 #include <cstring>
@@ -527,6 +528,56 @@ void XrealTest::FillLogin(const std::string& account, const std::string& passwor
     const UiWindow* a = now.Control(loginHwnd_, kAccountBoxId);
     return a && a->Text() == QString::fromStdString(account);
   }, 10s)) << "the account box does not show the typed account";
+}
+
+std::optional<FoundSpot> FindSpot(const UiLayout& l, const std::function<bool(const UiWindow&, const QJsonObject&)>& match) {
+  for (const UiWindow& w : l.windows) {
+    if (!w.Visible()) continue;
+    for (const QJsonValue& s : w.o["spots"].toArray())
+      if (match(w, s.toObject())) return FoundSpot{&w, s.toObject()};
+  }
+  return std::nullopt;
+}
+
+bool IsGoldName(const QString& s) {
+  return s == QStringLiteral("现货黄金") || s == QStringLiteral("現貨黃金") || s == QStringLiteral("XAUUSD");
+}
+
+std::pair<int, int> CellOf(const QJsonObject& spot) {
+  const QString name = spot["name"].toString();
+  if (!name.startsWith("cell:")) return {-1, -1};
+  const QStringList parts = name.mid(5).split(',');
+  return parts.size() == 2 ? std::pair{parts[0].toInt(), parts[1].toInt()} : std::pair{-1, -1};
+}
+
+std::optional<QPoint> XrealTest::SpotPoint(const FoundSpot& f) {
+  std::optional<QPoint> origin = X().Origin(f.window->Xid());
+  if (!origin) return std::nullopt;
+  const QJsonObject r = f.spot["rect"].toObject();
+  return *origin + f.window->Rect().topLeft() + QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt()).center();
+}
+
+bool XrealTest::ChooseFromPopup(const std::function<bool(const QString&)>& match, std::chrono::milliseconds bound) {
+  std::optional<QJsonObject> menu;
+  QRect item;
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    if (!X().PointerGrabbed()) return false;
+    for (const QJsonValue& p : now.popups)
+      for (const QJsonValue& v : p.toObject()["items"].toArray()) {
+        const QJsonObject o = v.toObject();
+        if (!o["enabled"].toBool() || !match(o["text"].toString())) continue;
+        const QJsonObject r = o["rect"].toObject();
+        item = QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt());
+        menu = p.toObject();
+        return true;
+      }
+    return false;
+  }, bound);
+  if (!l || !menu) return false;
+  std::optional<QPoint> origin = X().Origin((*menu)["xid"].toString().toULong());
+  if (!origin) return false;
+  X().Click(*origin + item.center());
+  return true;
 }
 
 std::optional<UiLayout> XrealTest::WaitForMainFrame(std::chrono::milliseconds bound) {

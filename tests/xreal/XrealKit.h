@@ -168,6 +168,17 @@ class Terminal {
 // The output folder of the suite's pictures.
 std::string ShotFolder();
 
+// A spot of a shown window that `match` takes, with the window.
+struct FoundSpot {
+  const UiWindow* window = nullptr;
+  QJsonObject spot;
+};
+std::optional<FoundSpot> FindSpot(const UiLayout& l, const std::function<bool(const UiWindow&, const QJsonObject&)>& match);
+// Gold as the quote board names it in any of the three languages.
+bool IsGoldName(const QString& s);
+// "cell:<row>,<column>" -> {row, column}; {-1, -1} for another name.
+std::pair<int, int> CellOf(const QJsonObject& spot);
+
 // The common frame of a real-display scenario: display, broker, terminal.
 class XrealTest : public ::testing::Test {
  protected:
@@ -175,6 +186,11 @@ class XrealTest : public ::testing::Test {
   void TearDown() override;
   // Starts a window manager on the display (openbox); false when none is installed.
   bool StartWindowManager();
+  // The screen point of a spot's centre.
+  std::optional<QPoint> SpotPoint(const FoundSpot& f);
+  // A click on the entry of the open pop-up whose text `match` takes; false when no pop-up with
+  // such an entry opened (within `bound`).
+  bool ChooseFromPopup(const std::function<bool(const QString&)>& match, std::chrono::milliseconds bound = 10s);
   XServer& X() { return *x_; }
   Broker& Brk() { return *broker_; }
   Terminal& Term() { return *terminal_; }

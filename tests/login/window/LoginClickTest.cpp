@@ -73,11 +73,15 @@ TEST_F(LoginWindowTest, APhoneNumberAsksTheAccountServiceFirst) {
   d.OnLoginClick(0, 0);
   EXPECT_EQ(d.m_nBusy, 1);
   EXPECT_TRUE(d.typeStates.empty());
-  // The lookup's answer comes back as 0x78B (here: no service is configured) and leaves the
-  // busy state.
-  EXPECT_TRUE(PumpUntil([&] { return d.m_nBusy == 0; }));
+  // The lookup's answer comes back as 0x78B. Here no service is configured, so it cannot tell the
+  // environment: the user is asked, and the first choice logs in to the real environment with the
+  // phone number.
+  EXPECT_TRUE(PumpUntil([&] { return !d.typeStates.empty(); }));
   vthread::WaitForWorkers(20000);
-  EXPECT_TRUE(d.typeStates.empty());
+  EXPECT_EQ(boxes, std::vector<CString>{LoadTextRes(64651)});
+  EXPECT_EQ(d.typeStates, std::vector<int>{0});
+  EXPECT_EQ(CConfig::GetInstance()->GetAccountName(), CString(u"13800001111"));
+  EXPECT_EQ(CConfig::GetInstance()->GetDemoFlag(), 0);
   EXPECT_EQ(Logic::GetInstance()->GetMobilePhone(), CString(u"13800001111"));
   EXPECT_NE(LogText().find("[realdemo] login::IsPhoneNumber 13800001111"), std::string::npos);
 }

@@ -1,0 +1,246 @@
+// A trader moves a take-profit on the chart with the mouse: the line is picked up, carried 40
+// pixels up and dropped; the stop-loss/take-profit dialog opens with the dropped price, its confirm
+// sends one position update and the line is drawn at the new price. A resting order is deleted from
+// its line's set icon menu.
+#include <QAction>
+#include <QMenu>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "E2eHarness.h"
+#include "demoserver/Broker.h"
+#include "kline/KLineOrderLines.h"
+#include "kline/KLineView.h"
+#include "kline/KLineWnd.h"
+#include "orders/DlgOdd.h"
+#include "orders/DlgSettingStopLoseWin.h"
+#include "platform/win/qt/Menu.h"
+#include "platform/wire/SessionCodec.h"
+#include "platform/wire/SessionCommands.h"
+#include "platform/wire/SessionMessages.h"
+#include "shell/TradeSymbolMapping.h"
+#include "shell/view/BusinessWnd.h"
+#include "shell/view/MainView.h"
+#include "support/WndTestKit.h"
+#include "trading/PellantDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeOrders.h"
+
+namespace e2e {
+namespace {
+
+CKLineView* OrderDragChart(CMainView* view) {
+  std::vector<IBusinessWnd*> found;
+  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
+  return found.empty() ? nullptr : dynamic_cast<CKLineView*>(found.front());
+}
+
+void OrderDragClickButton(CWnd* dialog, UINT id) {
+  HWND button = ::GetDlgItem(dialog->m_hWnd, int(id));
+  ASSERT_NE(button, nullptr) << "no control " << id;
+  CRect rc;
+  ::GetClientRect(button, &rc);
+  input::Click(button, rc.CenterPoint().x, rc.CenterPoint().y);
+}
+
+// The chart's line of that kind and id as last drawn (null when there is none).
+const OrderLineItem* OrderDragLine(CKLineView* chart, WORD kind, DWORD id = 0) {
+  for (const auto& line : chart->GetOrderLines()->Lines())
+    if (line->kind == kind && (id == 0 || line->id == id)) return line.get();
+  return nullptr;
+}
+
+}  // namespace
+
+class ChartOrderDragE2e : public E2eTest {
+ protected:
+  // Logs in, shows gold on the default page's chart with its order lines switched on, and makes
+  // the chart active with a click; the chart, or null when a step failed (the failure is recorded).
+  CKLineView* GoldChart(const char16_t* account) {
+    if (!LogIn(account, u"demo123")) {
+      ADD_FAILURE() << "the main frame did not show";
+      return nullptr;
+    }
+    TerminalRun& t = Terminal();
+    CMainView* view = t.Frame()->GetMainView();
+    CKLineView* chart = view ? OrderDragChart(view) : nullptr;
+    if (!chart || !t.RunUntil([&] { return TradeSymbolToCodeId("XAUUSD", gold_) && gold_ != 0; })) {
+      ADD_FAILURE() << "no chart or no gold code";
+      return nullptr;
+    }
+    view->ShowCode(gold_, 0);
+    if (!t.RunUntil(Advancing([&] { return chart->GetProductId() == gold_ && chart->GetKLineWnd()->HasBars(); }))) {
+      ADD_FAILURE() << "the chart did not show gold";
+      return nullptr;
+    }
+    CKLineOrderLines* lines = chart->GetOrderLines();
+    lines->SetShowDealLine(TRUE);
+    lines->m_bShowConsignLine = TRUE;
+    lines->ReloadAndRepaint(gold_);
+    CRect area;
+    chart->GetClientRect(&area);
+    input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
+    if (!t.RunUntil([&] { return GetActiveBusinessWnd() == chart; }, 10s)) {
+      ADD_FAILURE() << "the clicked chart is not active";
+      return nullptr;
+    }
+    return chart;
+  }
+  std::function<bool()> Advancing(std::function<bool()> done) {
+    return [this, done] {
+      Broker().Advance(1);
+      return done();
+    };
+  }
+  // A point of the K-line window in the client coordinates of the view's screen window.
+  static POINT OnHost(CKLineView* chart, int x, int y) {
+    POINT p{};
+    chart->GetScreen()->ChildToHost(&p, chart->GetKLineWnd(), x, y);
+    return p;
+  }
+  int gold_ = 0;
+};
+
+TEST_F(ChartOrderDragE2e, ATakeProfitDraggedUpOpensItsDialogWithTheDroppedPriceAndMovesAfterTheConfirm) {
+  StartTerminal();
+  CKLineView* chart = GoldChart(u"80001");
+  ASSERT_NE(chart, nullptr);
+  TerminalRun& t = Terminal();
+
+  // A buy of gold with a take-profit through the order dialog.
+  OpenOrderEntry(DWORD(gold_), 1, 0, "XAUUSD");
+  auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
+  ASSERT_NE(order, nullptr);
+  ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
+  if (!order->m_bStopsShown) OrderDragClickButton(order, CDlgOdd::kExpandButton);
+  ASSERT_TRUE(t.RunUntil([&] { return order->m_bStopsShown != FALSE; }, 10s));
+  OrderDragClickButton(order, CDlgOdd::kTakeProfitBox);
+  ASSERT_TRUE(t.RunUntil([&] { return order->m_bTakeProfit != 0; }, 10s)) << "the take-profit box did not switch on";
+  // Well above the price, so that the take-profit line stands apart from the position's line.
+  HWND profitEdit = ::GetDlgItem(order->m_hWnd, int(CDlgOdd::kTakeProfitEdit));
+  ASSERT_NE(profitEdit, nullptr);
+  WCHAR filled[64] = {};
+  ::GetWindowTextW(profitEdit, filled, 64);
+  const double wanted = std::strtod(CString(filled).ToUtf8().c_str(), nullptr) + 15;
+  ASSERT_GT(wanted, 15) << "no take-profit filled in";
+  ::SetWindowTextW(profitEdit, FormatString(u"%.2f", wanted));
+  OrderDragClickButton(order, CDlgOdd::kConfirmButton);
+  CTradeData* store = CTradeData::GetInstance();
+  DWORD opened = 0;
+  double takeProfit = 0;
+  ASSERT_TRUE(t.RunUntil(Advancing([&] {
+    std::map<DWORD, _st_Data2_Pos> positions;
+    store->CopyPositions(&positions);
+    for (const auto& [id, p] : positions)
+      if (p.symbol == CString(u"XAUUSD") && p.TakeProfit > 0) opened = p.PositionId, takeProfit = p.TakeProfit;
+    return opened != 0;
+  }))) << "no gold position with a take-profit";
+  input::Key(order->m_hWnd, Qt::Key_Escape);
+  ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible() && g_pPellantDlg->NoTradeDialogOpen(); }, 10s));
+
+  // The dashed take-profit line, drawn.
+  CKLineWnd* bars = chart->GetKLineWnd();
+  CKLineOrderLines* lines = chart->GetOrderLines();
+  ASSERT_TRUE(t.RunUntil([&] {
+    const OrderLineItem* tp = OrderDragLine(chart, kOrderLinePositionTakeProfit, opened);
+    return tp && tp->y1 > lines->m_plot.top && tp->y1 < lines->m_plot.bottom;
+  }, 10s)) << "no take-profit line on the chart";
+  const OrderLineItem tp = *OrderDragLine(chart, kOrderLinePositionTakeProfit, opened);
+  const OrderLineItem* position = OrderDragLine(chart, kOrderLinePosition, opened);
+  ASSERT_TRUE(position && std::abs(position->y1 - tp.y1) > 8) << "the take-profit line lies on the position's line";
+  HWND host = chart->GetScreen()->m_hWnd;
+
+  // Onto the line, press, 40 pixels up, press.
+  const POINT on = OnHost(chart, tp.x1 + 60, tp.y1), near = OnHost(chart, tp.x1 + 60, tp.y1 + 8);
+  input::Move(host, near.x, near.y);
+  input::Move(host, on.x, on.y);
+  ASSERT_TRUE(t.RunUntil([&] { return lines->m_bArmed != FALSE; }, 10s)) << "the line is not armed";
+  input::Click(host, on.x, on.y);
+  ASSERT_TRUE(t.RunUntil([&] { return lines->m_bDragging != FALSE; }, 10s)) << "the line was not picked up";
+  for (int dy = 10; dy <= 40; dy += 10) input::Move(host, on.x, on.y - dy);
+  ASSERT_TRUE(t.RunUntil([&] { return lines->m_bPreviewDrawn != FALSE; }, 10s));
+  EXPECT_FALSE(t.RenderPng(chart, "e2e-order-drag-carried.png").empty());
+  const double dropped = double(bars->YToValue(tp.y1 - 40, 0));
+  auto* stops = dynamic_cast<CDlgSettingStopLoseWin*>(g_pPellantDlg->m_pDlgStopLose.get());
+  ASSERT_NE(stops, nullptr);
+  input::Click(host, on.x, on.y - 40);
+  ASSERT_TRUE(t.RunUntil([&] { return stops->m_hWnd && stops->IsWindowVisible(); }, 10s))
+      << "no stop-loss/take-profit dialog";
+  EXPECT_FALSE(lines->m_bDragging);
+  WCHAR text[64] = {};
+  ::GetWindowTextW(::GetDlgItem(stops->m_hWnd, int(CDlgSettingStopLoseWin::kTakeProfitEdit)), text, 64);
+  const std::string shown = CString(text).ToUtf8();
+  EXPECT_NEAR(std::strtod(shown.c_str(), nullptr), dropped, 0.01) << "the dialog shows " << shown;
+  EXPECT_FALSE(t.RenderPng(stops, "e2e-order-drag-dialog.png").empty());
+
+  // Confirmed: one position update, and the line moves to the new take-profit.
+  auto updates = [this] {
+    return Broker().Server().WithBroker(
+        [](demo::Broker& b) { return b.Journal().Requests(demo::ServerKind::kTrade, wire::CMD_POSITION_UPDATE); });
+  };
+  ASSERT_TRUE(updates().empty()) << "something was sent before the confirm";
+  OrderDragClickButton(stops, CDlgSettingStopLoseWin::kSubmitButton);
+  ASSERT_TRUE(t.RunUntil(Advancing([&] { return !updates().empty(); }))) << "no position update sent";
+  EXPECT_EQ(updates().size(), 1u);
+  wire::UpdatePositionRequest sent;
+  ASSERT_TRUE(wire::Decode(updates()[0].payload, &sent));
+  EXPECT_EQ(sent.position.PositionId, opened);
+  EXPECT_NEAR(sent.position.TakeProfit, dropped, 0.01);
+  ASSERT_TRUE(t.RunUntil(Advancing([&] {
+    const OrderLineItem* moved = OrderDragLine(chart, kOrderLinePositionTakeProfit, opened);
+    return moved && std::fabs(moved->price - takeProfit) > 0.001 && std::fabs(moved->price - dropped) < 0.01;
+  }))) << "the line did not move to the new take-profit";
+  input::Key(stops->m_hWnd, Qt::Key_Escape);
+  EXPECT_FALSE(t.RenderPng(chart, "e2e-order-drag-moved.png").empty());
+}
+
+TEST_F(ChartOrderDragE2e, ARestingOrderIsDeletedFromItsLinesSetIconMenu) {
+  const std::vector<VRM2_DATA_ORDER> before =
+      Broker().Server().WithBroker([](demo::Broker& b) { return b.Book().OrdersOf(80002); });
+  ASSERT_EQ(before.size(), 1u) << "80002's resting order";
+  StartTerminal();
+  CKLineView* chart = GoldChart(u"80002");
+  ASSERT_NE(chart, nullptr);
+  TerminalRun& t = Terminal();
+  CKLineOrderLines* lines = chart->GetOrderLines();
+  const DWORD id = before.front().id;
+  ASSERT_TRUE(t.RunUntil([&] {
+    const OrderLineItem* line = OrderDragLine(chart, kOrderLinePending, id);
+    return line && line->label.right > line->label.left && line->y1 > lines->m_plot.top;
+  }, 10s)) << "no line of the resting order";
+  const OrderLineItem line = *OrderDragLine(chart, kOrderLinePending, id);
+  HWND host = chart->GetScreen()->m_hWnd;
+
+  std::vector<QString> items;
+  SetMenuChooser([&](QMenu& menu, const QPoint&) {
+    for (QAction* a : menu.actions()) items.push_back(a->text());
+    return FindMenuAction(menu, 1);
+  });
+  const POINT icon = OnHost(chart, line.label.left + 8, line.label.top + 8);
+  input::Move(host, icon.x, icon.y);
+  input::Click(host, icon.x, icon.y);
+  SetMenuChooser({});
+  ASSERT_FALSE(items.empty()) << "no menu from the set icon";
+  EXPECT_EQ(items.front(), QStringLiteral("删除挂单"));
+  // The question answered OK: the broker cancels, the store and the chart let the order go.
+  const auto cancels = [this] {
+    return Broker().Server().WithBroker(
+        [](demo::Broker& b) { return b.Journal().Requests(demo::ServerKind::kTrade, wire::CMD_ORDER_CANCEL); });
+  };
+  ASSERT_TRUE(t.RunUntil(Advancing([&] { return !cancels().empty(); }))) << "no cancel sent";
+  wire::CancelOrderRequest sent;
+  ASSERT_TRUE(wire::Decode(cancels()[0].payload, &sent));
+  EXPECT_EQ(sent.orderId, id);
+  EXPECT_TRUE(t.RunUntil(Advancing([&] { return CTradeData::GetInstance()->FindOrder(id) == nullptr; })))
+      << "the store kept the order";
+  EXPECT_TRUE(t.RunUntil([&] { return OrderDragLine(chart, kOrderLinePending, id) == nullptr; }, 10s))
+      << "the order's line stayed";
+  EXPECT_FALSE(t.RenderPng(chart, "e2e-order-drag-deleted.png").empty());
+}
+
+}  // namespace e2e

@@ -1,0 +1,149 @@
+// The drawing tools of a chart page on a real X display: the user widens the chart by dragging
+// the bar beside it, makes it active with a click, opens the drawing-tool palette with the title
+// bar's button and finds it beside the product box.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "XrealKit.h"
+
+namespace xreal {
+namespace {
+
+constexpr int kDrawToolsTitleTool = 26;      // the title bar's drawing-tool button
+constexpr int kDrawToolsProductBoxId = 5103;  // the title bar's product box
+
+// The K-line view's screen window (it offers the chart's spots), shown in K-line mode.
+const UiWindow* DrawToolsChartScreen(const UiLayout& l) {
+  return l.Find([](const UiWindow& w) {
+    const std::optional<QJsonObject> mode = w.Spot("mode");
+    return w.Visible() && mode && (*mode)["text"].toString() == "0" && w.Spot("kline-plot");
+  });
+}
+
+// What the chart windows offered, for a failure message.
+std::string DrawToolsChartsSeen(const std::optional<UiLayout>& l) {
+  std::string out;
+  if (!l) return "no layout";
+  for (const UiWindow& w : l->windows) {
+    if (!w.Spot("mode")) continue;
+    out += "[" + w.Class().toStdString() + (w.Visible() ? " shown:" : " hidden:");
+    for (const QJsonValue& v : w.o["spots"].toArray())
+      out += " " + v.toObject()["name"].toString().toStdString() + "=" + v.toObject()["text"].toString().toStdString();
+    out += "] ";
+  }
+  return out;
+}
+
+QString DrawToolsSpotText(const UiWindow& w, const QString& name) {
+  const std::optional<QJsonObject> spot = w.Spot(name);
+  return spot ? (*spot)["text"].toString() : QString();
+}
+
+bool DrawToolsIsAncestor(const UiLayout& l, const QString& ancestor, QString hwnd) {
+  for (int depth = 0; depth < 64 && !hwnd.isEmpty(); ++depth) {
+    if (hwnd == ancestor) return true;
+    const UiWindow* w = l.ByHwnd(hwnd);
+    if (!w) return false;
+    hwnd = w->Parent();
+  }
+  return false;
+}
+
+class DrawToolsXreal : public XrealTest {
+ protected:
+  // The palette: the top-level window the chart view owns.
+  static const UiWindow* Palette(const UiLayout& l, const QString& viewHwnd) {
+    return l.Find([&](const UiWindow& w) { return !w.Child() && w.Parent() == viewHwnd; });
+  }
+  // The screen rectangle of a child window, from X and the layout.
+  std::optional<QRect> ScreenRect(const UiWindow& w) {
+    std::optional<QPoint> origin = X().Origin(w.Xid());
+    if (!origin) return std::nullopt;
+    return w.Rect().translated(*origin);
+  }
+};
+
+TEST_F(DrawToolsXreal, TheTitleBarsButtonShowsThePaletteBesideTheProductBox) {
+  ASSERT_TRUE(Term().Start());
+  ASSERT_TRUE(WaitForLoginWindow());
+  ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
+  X().Key("Return");
+  ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
+
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return DrawToolsChartScreen(now) != nullptr; });
+  ASSERT_TRUE(l) << "the default page shows no K-line chart: " << DrawToolsChartsSeen(Term().Layout());
+  const QString screenHwnd = DrawToolsChartScreen(*l)->Hwnd();
+  const QString viewHwnd = DrawToolsChartScreen(*l)->Parent();
+
+  // The chart is narrow beside the board: the user drags the bar at its left edge to the left
+  // (and the one at its right edge, if any, to the right) until the title bar's tools show.
+  std::optional<QPoint> screenOrigin = X().Origin(DrawToolsChartScreen(*l)->Xid());
+  ASSERT_TRUE(screenOrigin);
+  const QRect chartOnScreen = DrawToolsChartScreen(*l)->Rect().translated(*screenOrigin);
+  const UiWindow* mainView = l->Find([](const UiWindow& w) { return w.Visible() && w.Spot("separator:0"); });
+  ASSERT_NE(mainView, nullptr) << "the main view offers no separators";
+  std::optional<QPoint> viewOrigin = X().Origin(mainView->Xid());
+  ASSERT_TRUE(viewOrigin);
+  std::vector<std::pair<QRect, int>> drags;  // a bar and how far to drag it
+  for (const QJsonValue& v : mainView->o["spots"].toArray()) {
+    const QJsonObject r = v.toObject()["rect"].toObject();
+    const QRect onScreen = QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt())
+                               .translated(*viewOrigin + mainView->Rect().topLeft());
+    if (onScreen.height() <= onScreen.width()) continue;
+    if (std::abs(onScreen.right() - chartOnScreen.left()) <= 8) drags.push_back({onScreen, -250});
+    if (std::abs(onScreen.left() - chartOnScreen.right()) <= 8) drags.push_back({onScreen, 250});
+  }
+  ASSERT_FALSE(drags.empty()) << "no bar beside the chart";
+  if (!DrawToolsChartScreen(*l)->Spot(QString("title-tool:%1").arg(kDrawToolsTitleTool)))
+    for (const auto& [bar, by] : drags) {
+      const QPoint from = bar.center();
+      X().MoveTo(from);
+      X().Press(1);
+      for (int step = 1; step <= 5; ++step) X().MoveTo(from + QPoint(by * step / 5, 0));
+      X().Release(1);
+    }
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* s = now.ByHwnd(screenHwnd);
+    return s && s->Spot(QString("title-tool:%1").arg(kDrawToolsTitleTool));
+  }, 20s);
+  ASSERT_TRUE(l) << "the drawing-tool button does not show on the widened chart";
+
+  // A click into the chart makes it the active page window.
+  std::optional<QPoint> at = Term().SpotCentre(*l->ByHwnd(screenHwnd), "kline-plot");
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* s = now.ByHwnd(screenHwnd);
+    return s && DrawToolsSpotText(*s, "active") == "1";
+  }, 20s);
+  ASSERT_TRUE(l) << "the clicked chart did not become active";
+  const UiWindow* palette = Palette(*l, viewHwnd);
+  ASSERT_NE(palette, nullptr) << "the chart has no palette window";
+  EXPECT_FALSE(palette->Visible());
+  Term().Shot("1-chart-active");
+
+  // The title bar's drawing-tool button.
+  at = Term().SpotCentre(*l->ByHwnd(screenHwnd), QString("title-tool:%1").arg(kDrawToolsTitleTool));
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* p = Palette(now, viewHwnd);
+    return p && p->Visible() && p->Xid() != 0;
+  }, 20s);
+  ASSERT_TRUE(l) << "the palette did not show";
+  const UiWindow* product = l->Find([&](const UiWindow& w) {
+    return w.Id() == kDrawToolsProductBoxId && w.Visible() && DrawToolsIsAncestor(*l, viewHwnd, w.Hwnd());
+  });
+  ASSERT_NE(product, nullptr);
+  std::optional<QRect> box = ScreenRect(*product);
+  std::optional<QPoint> placed = X().Origin(Palette(*l, viewHwnd)->Xid());
+  ASSERT_TRUE(box && placed);
+  // Its top-left at the product box's right edge, level with the box's top.
+  EXPECT_EQ(*placed, QPoint(box->x() + box->width(), box->y()));
+  Term().Layout();  // one more turn of the program's loop: the palette has painted itself
+  Term().Shot("2-palette-shown");
+}
+
+}  // namespace
+}  // namespace xreal

@@ -1,0 +1,111 @@
+// The status bar on a real X display, with the pointer only: the zone box's list moves the clock
+// into the picked zone, the disclaimer link asks for the disclaimer and the connection icon opens
+// the server speed test.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <algorithm>
+
+#include "XrealKit.h"
+
+namespace xreal {
+namespace {
+
+constexpr int kZoneBoxId = 3103;
+constexpr int kSpeedTestStartId = 1227;  // the speed-test dialog's start button
+constexpr int kSpeedTestBackId = 1229;   // and its back button, which closes it
+
+const UiWindow* StatusBarXrealBar(const UiLayout& l) {
+  return l.Find([](const UiWindow& w) { return w.Visible() && w.Spot("statusbar-clock").has_value(); });
+}
+
+QDateTime StatusBarXrealClock(const UiWindow& bar) {
+  QDateTime t = QDateTime::fromString(bar.Spot("statusbar-clock")->value("text").toString(), "yyyy-MM-dd HH:mm:ss");
+  t.setTimeZone(QTimeZone::utc());
+  return t;
+}
+
+class StatusBarXreal : public XrealTest {};
+
+TEST_F(StatusBarXreal, TheZoneBoxTheLinkAndTheIconUnderThePointer) {
+  ASSERT_TRUE(Term().Start());
+  ASSERT_TRUE(WaitForLoginWindow());
+  ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
+  X().Key("Return");
+  ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
+
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) {
+    const UiWindow* bar = StatusBarXrealBar(now);
+    return bar && StatusBarXrealClock(*bar).isValid() &&
+           now.Find([](const UiWindow& w) { return w.Id() == kZoneBoxId && w.Visible(); });
+  });
+  ASSERT_TRUE(l) << "no status bar with its clock and zone box";
+  const QDateTime before = StatusBarXrealClock(*StatusBarXrealBar(*l));
+  Term().Shot("1-status-bar");
+
+  // The zone box: a click opens its list, a click on "GMT+8(北京,香港)" picks it.
+  const UiWindow* box = l->Find([](const UiWindow& w) { return w.Id() == kZoneBoxId && w.Visible(); });
+  std::optional<QPoint> at = Term().Centre(*box);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([](const UiLayout& now) { return !now.popups.isEmpty(); }, 10s);
+  ASSERT_TRUE(l) << "the zone list did not open";
+  Term().Layout();  // one more turn: the open list has painted itself
+  Term().Shot("2-zone-list");
+  const QJsonObject list = l->popups.first().toObject();
+  QRect item;
+  for (const QJsonValue& v : list["items"].toArray())
+    if (v.toObject()["text"].toString() == QStringLiteral("GMT+8(北京,香港)")) {
+      const QJsonObject r = v.toObject()["rect"].toObject();
+      item = QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt());
+    }
+  ASSERT_FALSE(item.isEmpty()) << "no GMT+8 entry in the visible part of the list";
+  std::optional<QPoint> listOrigin = X().Origin(list["xid"].toString().toULong());
+  ASSERT_TRUE(listOrigin);
+  X().Click(*listOrigin + item.center());
+
+  // The clock runs eight hours ahead of where it ran (the user's zone was the server's).
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* bar = StatusBarXrealBar(now);
+    if (!bar) return false;
+    const qint64 moved = before.secsTo(StatusBarXrealClock(*bar));
+    return moved >= 8 * 3600 && moved < 8 * 3600 + 120;
+  }, 20s);
+  ASSERT_TRUE(l) << "the clock did not move into GMT+8";
+  Term().Shot("3-gmt8");
+
+  // The disclaimer link asks for the disclaimer.
+  const UiWindow* bar = StatusBarXrealBar(*l);
+  at = Term().SpotCentre(*bar, "statusbar-link");
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  const auto asked = [&] {
+    const std::vector<std::string> lines = Term().LogLines();
+    return std::find(lines.begin(), lines.end(), "zkstatusbar disclaimer asked (no dialog)") != lines.end();
+  };
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return asked(); }, 20s)) << "the link asked for nothing";
+
+  // The connection icon opens the server speed test.
+  at = Term().SpotCentre(*bar, "statusbar-icon");
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) { return w.Id() == kSpeedTestStartId && w.Visible(); }) != nullptr;
+  }, 20s);
+  ASSERT_TRUE(l) << "the icon did not open the speed test";
+  Term().Layout();  // one more turn: the dialog has painted itself
+  Term().Shot("4-speed-test");
+  const UiWindow* back = l->Find([](const UiWindow& w) { return w.Id() == kSpeedTestBackId && w.Visible(); });
+  ASSERT_NE(back, nullptr);
+  at = Term().Centre(*back);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  EXPECT_TRUE(Term().WaitFor([](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) { return w.Id() == kSpeedTestStartId && w.Visible(); }) == nullptr;
+  }, 20s)) << "the speed test stayed open";
+}
+
+}  // namespace
+}  // namespace xreal
