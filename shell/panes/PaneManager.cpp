@@ -17,11 +17,15 @@ BOOL CPaneManager::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
   if (!pane || !::IsWindow(pane)) return TRUE;
   if (wParam == 1 || wParam == 2) {
     if (::GetParent(pane)) ::SetParent(pane, nullptr);
-    // A pane last placed partly off the screen's top-left comes back onto it.
-    RECT r{};
-    if (::GetWindowRect(pane, &r) && (r.left < 0 || r.top < 0))
-      ::SetWindowPos(pane, nullptr, std::max(0, int(r.left)), std::max(0, int(r.top)), 0, 0,
+    // Where the docked pane would sit: along the bottom of the view, from its left edge (at the
+    // pane's own size, so its lists keep their columns).
+    RECT pr{}, vr{};
+    HWND view = ::GetParent(m_hWnd);
+    if (view && ::GetWindowRect(pane, &pr) && ::GetWindowRect(view, &vr)) {
+      const int height = std::min(int(pr.bottom - pr.top), int(vr.bottom - vr.top));
+      ::SetWindowPos(pane, nullptr, std::max(0, int(vr.left)), std::max(0, int(vr.bottom) - height), 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     ::ShowWindow(pane, SW_SHOW);
     ::SetForegroundWindow(pane);
     // The window that had the activation before (the dialog that asked) may hand it back to its
