@@ -18,6 +18,11 @@ class CPaneManager : public CWnd {
   int GetHeight() const { return m_nHeight; }
   void SetHeight(int height) { m_nHeight = height; }
 
+  // 0x66C: until the dock host docks and frames panes itself, a pane asked to float or dock shows
+  // as a window of its own (so "view positions" and the panel's button reach it) and a pane asked
+  // to close hides.
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
   int m_nState = kStateDocked;
   int m_nHeight = 0;
   // The order panel's collapsed flag, handed over with a placement request.

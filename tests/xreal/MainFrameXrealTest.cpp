@@ -1,5 +1,6 @@
 // The main frame on a real X display: the user picks a product on the quote board, changes the
-// chart's period from its list and buys from the board's price, with the pointer only.
+// chart's period from its list, buys from the board's price and closes the position again from the
+// order panel's row, with the pointer only.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,10 @@ constexpr int kPeriodButtonId = 5105;    // the chart's period list
 constexpr int kProductButtonId = 5103;   // the chart's product list
 constexpr int kOrderConfirmId = 1362;    // the order dialog's confirm button
 constexpr int kAskData = 2;              // the board's column of the price a buy pays
+constexpr int kViewPositionsId = 1363;   // the order dialog's second button after a fill
+constexpr int kPositionsGridId = 1370;   // the order panel's positions list
+constexpr int kClosePriceColumn = 4;     // a position row's close cell: it opens the close dialog
+constexpr int kCloseConfirmId = 1364;    // the close dialog's confirm button
 
 class MainFrameXreal : public XrealTest {
  protected:
@@ -23,7 +28,7 @@ class MainFrameXreal : public XrealTest {
   }
 };
 
-TEST_F(MainFrameXreal, APickedProductIsChartedItsPeriodChangedAndBought) {
+TEST_F(MainFrameXreal, APickedProductIsChartedItsPeriodChangedBoughtAndClosed) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
 
   // The gold row of the board (the fresh user's watch list holds it).
@@ -109,6 +114,7 @@ TEST_F(MainFrameXreal, APickedProductIsChartedItsPeriodChangedAndBought) {
   ASSERT_TRUE(l) << "no order dialog";
   Term().Shot("5-order-dialog");
   const UiWindow* confirm = l->Find([](const UiWindow& w) { return w.Id() == kOrderConfirmId && w.Visible(); });
+  const QString orderHwnd = confirm->Parent();
   at = Term().Centre(*confirm);
   ASSERT_TRUE(at);
   X().Click(*at);
@@ -119,6 +125,55 @@ TEST_F(MainFrameXreal, APickedProductIsChartedItsPeriodChangedAndBought) {
   };
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return goldHeld(); }, 30s)) << "the broker holds no gold position";
   Term().Shot("6-bought");
+
+  // The filled order offers the positions: the order panel shows with the gold row.
+  l = Term().WaitFor([&](const UiLayout& now) { return now.Control(orderHwnd, kViewPositionsId) != nullptr; }, 20s);
+  ASSERT_TRUE(l) << "the filled order dialog offers no view of the positions";
+  at = Term().Centre(*l->Control(orderHwnd, kViewPositionsId));
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  const auto positionCell = [](int row, int column) {
+    return [row, column](const UiWindow& w, const QJsonObject& s) {
+      return w.Id() == kPositionsGridId && w.Xid() != 0 && s["name"].toString() == QString("cell:%1,%2").arg(row).arg(column);
+    };
+  };
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::optional<FoundSpot> cell = FindSpot(now, positionCell(1, kClosePriceColumn));
+    return cell && !cell->spot["text"].toString().isEmpty();
+  }, 20s);
+  ASSERT_TRUE(l) << "no position row on the order panel";
+  Term().Layout();
+  Term().Shot("7-positions");
+
+  // Its close cell opens the close dialog; the dialog's confirm closes the position.
+  at = SpotPoint(*FindSpot(*l, positionCell(1, kClosePriceColumn)));
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  const auto closeConfirm = [&](const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) {
+      return w.Id() == kCloseConfirmId && w.Parent() != orderHwnd && w.Visible() && w.Enabled() && w.Xid() != 0;
+    });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return closeConfirm(now) != nullptr; }, 20s);
+  ASSERT_TRUE(l) << "the close cell opened no close dialog";
+  Term().Shot("8-close-dialog");
+  at = Term().Centre(*closeConfirm(*l));
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return BrokerPositions().empty(); }, 30s))
+      << "the broker still holds " << BrokerPositions().size() << " position(s)";
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* grid = now.Find([](const UiWindow& w) { return w.Id() == kPositionsGridId && w.Visible(); });
+    return grid && FindSpot(now, positionCell(0, 0)) && !FindSpot(now, positionCell(1, 0));
+  }, 20s);
+  EXPECT_TRUE(l) << "the closed position's row stayed on the order panel";
+  // The close dialog leaves its waiting state (it shows the outcome or hides), then the screen.
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* confirm = now.Find([&](const UiWindow& w) { return w.Id() == kCloseConfirmId && w.Parent() != orderHwnd; });
+    return !confirm || !confirm->Visible() || confirm->Enabled();
+  }, 20s)) << "the close dialog stayed waiting";
+  Term().Layout();
+  Term().Shot("9-closed");
 }
 
 }  // namespace
