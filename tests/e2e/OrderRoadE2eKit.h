@@ -36,13 +36,6 @@ inline demo::BrokerQuote BrokerGold(DemoBrokerRun& broker) {
     return quote;
   });
 }
-// The terminal's gold quote is the broker's (an order is priced from what the terminal shows).
-inline bool TerminalHasBrokerGold(DemoBrokerRun& broker) {
-  const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
-  const demo::BrokerQuote quote = BrokerGold(broker);
-  return gold && quote.bid > 0 && CRivenalWnd::FormatPrice(gold->sellPrice, 2) == CRivenalWnd::FormatPrice(quote.bid, 2) &&
-         CRivenalWnd::FormatPrice(gold->buyPrice, 2) == CRivenalWnd::FormatPrice(quote.ask, 2);
-}
 // `done`, looked at with the broker's clock moved a second before each look (its quotes go out on
 // its ticks).
 inline std::function<bool()> Advancing(DemoBrokerRun& broker, std::function<bool()> done) {

@@ -74,7 +74,7 @@ class ReconnectE2e : public E2eTest {
   void NextOrderWorks() {
     TerminalRun& t = Terminal();
     order->ShowWindow(SW_HIDE);
-    ASSERT_TRUE(t.RunUntil([&] { return roadkit::TerminalHasBrokerGold(Broker()); }));
+    ASSERT_TRUE(t.RunUntil([&] { return e2e::TerminalHasBrokerGold(Broker()); }));
     const std::size_t positions = roadkit::BrokerPositions(Broker()).size();
     const DWORD next = TradeRequestSequence + 1;
     sounds.calls.clear();
