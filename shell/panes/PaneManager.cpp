@@ -7,10 +7,17 @@ BOOL CPaneManager::Create(CWnd* parent) {
 }
 
 namespace {
-constexpr WPARAM kRaiseAgain = 0x7F01;  // our own follow-up, never sent by the panes
+// Our own follow-up, a message of this window class only (the panes' commands stay what they sent).
+constexpr UINT kPaneManagerRaiseAgain = 0x8000 + 0x66C;  // the private range of a window class
 }  // namespace
 
 BOOL CPaneManager::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == kPaneManagerRaiseAgain) {
+    const HWND pane = reinterpret_cast<HWND>(lParam);
+    if (pane && ::IsWindow(pane) && ::IsWindowVisible(pane)) ::BringWindowToTop(pane);
+    if (result) *result = 0;
+    return TRUE;
+  }
   if (msg != WM_PANE_COMMAND) return CWnd::OnWndMsg(msg, wParam, lParam, result);
   if (result) *result = 0;
   const HWND pane = reinterpret_cast<HWND>(lParam);
@@ -30,9 +37,7 @@ BOOL CPaneManager::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
     ::SetForegroundWindow(pane);
     // The window that had the activation before (the dialog that asked) may hand it back to its
     // owner once it hides, which raises the owner over the pane: raise the pane once more after.
-    PostMessage(WM_PANE_COMMAND, kRaiseAgain, lParam);
-  } else if (wParam == kRaiseAgain) {
-    if (::IsWindowVisible(pane)) ::BringWindowToTop(pane);
+    PostMessage(kPaneManagerRaiseAgain, 0, lParam);
   } else if (wParam == 3) {
     ::ShowWindow(pane, SW_HIDE);
   }
