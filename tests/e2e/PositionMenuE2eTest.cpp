@@ -34,17 +34,6 @@ class PositionMenuE2e : public E2eTest {
   }
   // The terminal shows the broker's current gold quote; orders go out only then and while the
   // broker's clock stands, so the price they carry is the broker's.
-  bool TerminalHasBrokerGold() {
-    const demo::BrokerQuote quote = WithBook<demo::BrokerQuote>([](demo::BrokerBook& book) {
-      demo::BrokerQuote q;
-      if (const VRM2_DATA_SYMBOL* gold = book.FindSymbolByName(u"XAUUSD")) book.Quote(*gold, &q);
-      return q;
-    });
-    const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
-    return gold && quote.bid > 0 &&
-           CRivenalWnd::FormatPrice(gold->sellPrice, 2) == CRivenalWnd::FormatPrice(quote.bid, 2) &&
-           CRivenalWnd::FormatPrice(gold->buyPrice, 2) == CRivenalWnd::FormatPrice(quote.ask, 2);
-  }
   size_t BrokerPositionCount() {
     return WithBook<size_t>([](demo::BrokerBook& book) { return book.PositionsOf(80001).size(); });
   }
@@ -67,7 +56,7 @@ TEST_F(PositionMenuE2e, TheRowMenuClosesTheBoughtPosition) {
     const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
     return gold && gold->buyPrice > 0;
   })) << "no gold quote";
-  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(); }));
+  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); }));
   OpenOrderEntry(panelkit::kGold, 1, 0, "XAUUSD");
   auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
   ASSERT_NE(order, nullptr);
