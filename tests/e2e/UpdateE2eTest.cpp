@@ -109,7 +109,11 @@ std::string FolderTree(const std::string& root, const std::vector<std::string>& 
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) continue;
     const std::string name = it->path().lexically_relative(root).string();
-    if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
+    // A skipped name ending in '/' skips what is under that folder.
+    if (std::any_of(skip.begin(), skip.end(), [&](const std::string& k) {
+          return k == name || (!k.empty() && k.back() == '/' && name.rfind(k, 0) == 0);
+        }))
+      continue;
     std::string line = name + " " + std::to_string(st.st_mode);
     if (S_ISLNK(st.st_mode)) line += " -> " + fs::read_symlink(it->path()).string();
     else if (S_ISREG(st.st_mode)) line += " " + std::to_string(std::hash<std::string>{}(ReadAll(path)));
@@ -668,7 +672,10 @@ TEST_F(UpdateJobE2e, BadPackagesAreRefusedAndLeaveTheProgramFolderAsItWas) {
       {"no length", "fault/nolength/good.zip", LoadUpdateText(113)},
       {"not found", "fault/404/good.zip", LoadUpdateText(113)},
   };
-  const std::string before = FolderTree(home);
+  // What the running terminal writes meanwhile (its log, the HTTP client's cookie jar) is no part
+  // of the program.
+  const std::vector<std::string> running = {"cookie.txt", "log/"};
+  const std::string before = FolderTree(home, running);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int state = -1;
@@ -682,7 +689,7 @@ TEST_F(UpdateJobE2e, BadPackagesAreRefusedAndLeaveTheProgramFolderAsItWas) {
     });
     EXPECT_EQ(state, 4);
     EXPECT_EQ(status, c.text) << status.ToUtf8();
-    EXPECT_EQ(FolderTree(home), before);
+    EXPECT_EQ(FolderTree(home, running), before);
     for (const std::string& l : landings) EXPECT_FALSE(fs::exists(l)) << l;
     EXPECT_TRUE(OnlyTheCopyInTmp()) << "the job left temporary files";
   }
@@ -709,8 +716,10 @@ TEST_F(UpdateJobE2e, ACancelDuringTheDownloadOrTheInstallationLeavesTheOldVersio
     std::string path;
     bool atInstall;
   } cases[] = {{"a slow download", "fault/slow/good.zip", false}, {"the installation", "good.zip", true}};
-  // The installation's log records the attempt and its undoing; it is no part of the program.
-  const std::vector<std::string> log = {"Update2.log"};
+  // The installation's log records the attempt and its undoing; it is no part of the program, nor
+  // are what the running terminal writes meanwhile: its own log and the HTTP client's cookie jar,
+  // which the cancelled download's connection stores when it ends, at a moment of its own.
+  const std::vector<std::string> log = {"Update2.log", "cookie.txt", "log/"};
   const std::string before = FolderTree(home, log);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
