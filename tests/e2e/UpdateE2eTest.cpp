@@ -135,6 +135,26 @@ ZipFixtureEntry PackageEntry(const std::string& name, const std::string& data, u
   return e;
 }
 
+// The job's download step, the real downloader with `hook` called after each of its progress
+// reports reaches the job.
+decltype(PackageJobServices::download) HookedDownload(std::function<void(int total, int done)> hook) {
+  return [hook](const CString& url, const CString& file, const DownloadProgressFn& progress, int total, int offset,
+                const std::atomic<bool>* cancel, int* error) -> BOOL {
+    PackageDownloadOptions options;
+    options.cancel = cancel;
+    CPackageDownloader downloader(options);
+    const BOOL ok = downloader.Download(
+        url, file,
+        [&](int all, int done) {
+          progress(all, done);
+          hook(all, done);
+        },
+        total, offset);
+    *error = downloader.m_nError;
+    return ok;
+  };
+}
+
 // Runs one stage of the updater in this process with `command`'s arguments.
 void RunUpdaterStage(const std::vector<std::string>& command) {
   std::vector<CString> args;
@@ -183,14 +203,7 @@ TEST_F(UpdateE2e, TheTerminalsOfferStartsTheFirstStageOfTheUpdater) {
     boxes.push_back(text.ToUtf8());
     return IDOK;
   });
-  std::vector<CString> args;
-  for (std::size_t i = 1; i < start.size(); ++i) args.push_back(CString::FromUtf8(start[i]));
-  AfxSetCommandLine(args);
-  {
-    CUpdateApp app;
-    EXPECT_FALSE(app.InitInstance());
-    app.ExitInstance();
-  }
+  RunUpdaterStage(start);
   SetModuleFolderService(nullptr);
   SetProcessStartService(nullptr);
   SetMessageBoxService(nullptr);
@@ -290,14 +303,7 @@ TEST_F(UpdateE2e, TheTerminalsOfferStartsTheFirstStageOfTheUpdater) {
     EXPECT_FALSE(d.IsModalLoopRunning());
     return IDCANCEL;
   });
-  std::vector<CString> secondArgs;
-  for (std::size_t i = 1; i < relaunch.size(); ++i) secondArgs.push_back(CString::FromUtf8(relaunch[i]));
-  AfxSetCommandLine(secondArgs);
-  {
-    CUpdateApp app;
-    EXPECT_FALSE(app.InitInstance());
-    app.ExitInstance();
-  }
+  RunUpdaterStage(relaunch);
   CDialog::SetModalAnswerer(nullptr);
   SetPackageJobServices({});
   SetModuleFolderService(nullptr);
@@ -431,17 +437,9 @@ TEST_F(UpdateE2e, AnOfferedUpdateIsDownloadedInstalledAndTheNewTerminalRuns) {
     boxes.push_back(text.ToUtf8());
     return IDOK;
   });
-  const auto runStage = [](const std::vector<std::string>& command) {
-    std::vector<CString> args;
-    for (std::size_t i = 1; i < command.size(); ++i) args.push_back(CString::FromUtf8(command[i]));
-    AfxSetCommandLine(args);
-    CUpdateApp app;
-    EXPECT_FALSE(app.InitInstance());
-    app.ExitInstance();
-  };
   // 2. The first stage makes the temporary copy and starts it.
   SetModuleFolderService([&](bool) { return CString::FromUtf8(program); });
-  runStage(start);
+  RunUpdaterStage(start);
   ASSERT_EQ(starts.size(), 1u);
   const std::string copy = fs::path(starts[0][0]).parent_path().string() + "/";
 
@@ -449,21 +447,7 @@ TEST_F(UpdateE2e, AnOfferedUpdateIsDownloadedInstalledAndTheNewTerminalRuns) {
   // its first progress report while its picture is taken.
   std::atomic<bool> held{true};
   PackageJobServices heldDownload;
-  heldDownload.download = [&](const CString& url, const CString& file, const DownloadProgressFn& progress, int total,
-                              int offset, const std::atomic<bool>* cancel, int* error) -> BOOL {
-    PackageDownloadOptions options;
-    options.cancel = cancel;
-    CPackageDownloader downloader(options);
-    const BOOL ok = downloader.Download(
-        url, file,
-        [&](int all, int done) {
-          progress(all, done);
-          held.wait(true);
-        },
-        total, offset);
-    *error = downloader.m_nError;
-    return ok;
-  };
+  heldDownload.download = HookedDownload([&](int, int) { held.wait(true); });
   SetPackageJobServices(heldDownload);
   SetModuleFolderService([&](bool) { return CString::FromUtf8(copy); });
   std::vector<std::string> pictures;
@@ -485,7 +469,7 @@ TEST_F(UpdateE2e, AnOfferedUpdateIsDownloadedInstalledAndTheNewTerminalRuns) {
     PumpMessages();
     return IDCANCEL;
   });
-  runStage(starts[0]);
+  RunUpdaterStage(starts[0]);
   CDialog::SetModalAnswerer(nullptr);
   SetPackageJobServices({});
   for (const std::string& p : pictures) EXPECT_FALSE(p.empty());
@@ -509,7 +493,7 @@ TEST_F(UpdateE2e, AnOfferedUpdateIsDownloadedInstalledAndTheNewTerminalRuns) {
   ASSERT_EQ(starts[2].size(), 3u);
   EXPECT_EQ(starts[2][1], "-clean");
   SetModuleFolderService([&](bool) { return CString::FromUtf8(program); });
-  runStage(starts[2]);
+  RunUpdaterStage(starts[2]);
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_TRUE(tmp.Entries().empty());
   SetModuleFolderService(nullptr);
@@ -770,21 +754,9 @@ TEST(UpdateJobChild, DISABLED_RunsTheSecondStageUntilKilled) {
   SetProcessStartService([](const std::string&, const std::vector<std::string>&) { return 1; });
   SetMessageBoxService([](HWND, const CString&, const CString&, UINT) { return IDOK; });
   PackageJobServices job;
-  job.download = [&](const CString& url, const CString& file, const DownloadProgressFn& progress, int total,
-                     int offset, const std::atomic<bool>* cancel, int* error) -> BOOL {
-    PackageDownloadOptions options;
-    options.cancel = cancel;
-    CPackageDownloader downloader(options);
-    const BOOL ok = downloader.Download(
-        url, file,
-        [&](int all, int done) {
-          if (point == "download" && done > 0) ::raise(SIGKILL);
-          progress(all, done);
-        },
-        total, offset);
-    *error = downloader.m_nError;
-    return ok;
-  };
+  if (point == "download") job.download = HookedDownload([](int, int done) {
+    if (done > 0) ::raise(SIGKILL);
+  });
   job.unzip = [&](const CString& archive, const CString& folder) -> BOOL {
     if (point == "extraction") {
       // Killed as soon as the first entry lands, while the rest is still being written.
