@@ -731,11 +731,13 @@ BOOL CMainView::LoadMainMenu() {
   }
   m_menuMain.DestroyMenu();
   m_menuMain.Attach(menu);
+  TrimLoadedMenu();
   return TRUE;
 }
 
 void CMainView::ReloadMenus() {
   if (!LoadMainMenu()) return;
+  ApplyHotKeyTexts(&m_menuMain);
   const int language = CLangPublic::GetInstance()->GetLanguage();
   if (CMenu* system = m_menuMain.GetSubMenu(0))
     if (CMenu* languages = system->GetSubMenu(0))
