@@ -745,10 +745,11 @@ void CMainView::ReloadMenus() {
 }
 
 void CMainView::UpdateMenus() {
+  // Only the title bar's row changes with the menu: the frame's bars and the page keep their places.
   if (CMainFrame* frame = GetMainFrame())
     if (CMenuBar* bar = frame->GetMenuBar()) {
       bar->SetMenu(GetMainMenu());
-      frame->RecalcLayout();
+      if (CTitlBar* title = frame->GetTitleBar(); title && title->m_hWnd) title->RecalcLayout();
     }
 }
 
