@@ -396,7 +396,7 @@ TEST_F(MainViewMenusTest, HotKeysStandBehindTheItemTexts) {
   ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(1));
   view->ReloadMenus();
   std::vector<std::string> texts = Level(GetSubMenu(GetSubMenu(view->GetMainMenu(), 0), 0));
-  EXPECT_EQ(texts, (std::vector<std::string>{"32860:简体中文(&C)", "32861:繁體中文(&T)*"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"32860:简体中文(&C)", "32861:繁體中文(&T)*", "32862:English(&E)"}));
   CString close;
   CMenu::FromHandle(view->GetMainMenu())->GetMenuString(33210, close, MF_BYCOMMAND);
   EXPECT_EQ(close, LoadLangString(4967) + u"\tCtrl+F4");
