@@ -27,11 +27,11 @@ DialogTemplate DlgLinePropTemplate() {
   t.rect = {0, 0, 164, 116};
   t.caption = u"自画线属性";
   using C = CDlgDrawlineProprety;
-  t.Add(u"SysDateTimePick32", u"", C::kBeginDateId, 40, 18, 56, 12, DTS_SHORTDATEFORMAT | WS_TABSTOP);
-  t.Add(u"SysDateTimePick32", u"", C::kBeginTimeId, 100, 18, 56, 12, DTS_TIMEFORMAT | WS_TABSTOP);
+  t.Add(u"SysDateTimePick32", u"", C::kBeginDateId, 40, 18, 64, 12, DTS_SHORTDATEFORMAT | WS_TABSTOP);
+  t.Add(u"SysDateTimePick32", u"", C::kBeginTimeId, 107, 18, 49, 12, DTS_TIMEFORMAT | WS_TABSTOP);
   t.Add(u"Edit", u"", C::kBeginPriceId, 40, 34, 116, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
-  t.Add(u"SysDateTimePick32", u"", C::kEndDateId, 40, 62, 56, 12, DTS_SHORTDATEFORMAT | WS_TABSTOP);
-  t.Add(u"SysDateTimePick32", u"", C::kEndTimeId, 100, 62, 56, 12, DTS_TIMEFORMAT | WS_TABSTOP);
+  t.Add(u"SysDateTimePick32", u"", C::kEndDateId, 40, 62, 64, 12, DTS_SHORTDATEFORMAT | WS_TABSTOP);
+  t.Add(u"SysDateTimePick32", u"", C::kEndTimeId, 107, 62, 49, 12, DTS_TIMEFORMAT | WS_TABSTOP);
   t.Add(u"Edit", u"", C::kEndPriceId, 40, 78, 116, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
   t.Add(u"Button", u"颜色", C::kColourTemplateId, 8, 98, 46, 14, BS_PUSHBUTTON | WS_TABSTOP);
   t.Add(u"Button", u"确定", IDOK, 60, 98, 46, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);

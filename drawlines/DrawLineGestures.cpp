@@ -621,6 +621,9 @@ void LineGestureCore::ApplyProperties(std::int64_t beginTime, COLORREF colour, s
     changed = true;
   }
   if (!changed) return;
+  // The line left the place its handles were drawn at; the next move finds it again.
+  m.isHovering = FALSE;
+  handlesShown = FALSE;
   m.UpdateLinePoints();
   m.SaveLines();
   Repaint();
