@@ -728,6 +728,12 @@ void CKLineView::SetKlineTypeByCommand(UINT command) {
 void CKLineView::OnSkinChanged() {
   // The palette's colours and images follow the skin even while it is hidden.
   if (m_palette.m_hWnd) m_palette.LoadImages();
+  // Drawn lines keep their own colours over the new background.
+  for (int i = 0; i < 5; ++i) {
+    if (m_klineManagers[i]) m_klineManagers[i]->OnSkinChanged();
+    if (m_fenShiManagers[i]) m_fenShiManagers[i]->OnSkinChanged();
+    if (m_tickManagers[i]) m_tickManagers[i]->OnSkinChanged();
+  }
   if (IKLineViewCommands* commands = GetKLineViewCommands()) commands->OnSkinChanged(*this);
 }
 

@@ -110,6 +110,8 @@ struct KLineWndShared {
   // The drawing palettes' clicks on their time-cycle button (all palettes count together): an
   // odd count shows the button selected.
   int snailPaletteClicks = 0;
+  // The tick chart's calendar switch: only deleting all lines of a tick pane clears it.
+  int tickCalendarOn = 0;
 };
 KLineWndShared& GetKLineWndShared();
 // Forgets the live list and the snapshot (tests, between cases).
