@@ -6,6 +6,8 @@
 // registers one at start-up; the view hands it every command it does not handle itself.
 #pragma once
 
+#include <vector>
+
 #include "kline/KLineViewCommands.h"
 
 class CKLineViewCommandLayer : public IKLineViewCommands {
