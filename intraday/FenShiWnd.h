@@ -189,7 +189,7 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   void DrawSubPaneGrid(CDC* dc, int pane);
   void DrawSelectionMarks(CDC* dc);
   // The splitter bars of the shown panes in the skin's colour (0x1A1A1A on the white skin).
-  void ApplySkinToSplitters();
+  virtual void ApplySkinToSplitters();
   // The pixel of point i and of a value in a pane.
   int PointX(int index) const { return RoundNearInt(float(index * m_dMinuteStep + kAxisWidth)); }
   int ValueY(float value, int pane) const { return RoundNearInt(float(ValueToY(value, pane))); }

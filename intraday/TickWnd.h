@@ -149,7 +149,7 @@ class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pub
   void DrawQuoteTags(CDC* dc);
   void DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane);
   void DrawSelectionMarks(CDC* dc);
-  void ApplySkinToSplitters();
+  virtual void ApplySkinToSplitters();
   // --- painting, layer 2
   void DrawBandRect(CDC* dc);
   void DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane);

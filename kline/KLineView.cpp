@@ -57,6 +57,10 @@ bool InList(const std::vector<CString>& list, const CString& name) {
 
 void SetLinkedChartsShowCode(LinkedChartsShowCode hook) { ShowCodeHook() = std::move(hook); }
 
+void ShowCodeInLinkedCharts(int codeId, int flag) {
+  if (ShowCodeHook()) ShowCodeHook()(codeId, flag);
+}
+
 int CKLineView::LiveCount() { return g_kLineViewLive; }
 
 CKLineView::CKLineView(ITreeNode* parentNode)
@@ -668,6 +672,7 @@ BOOL CKLineView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
       if (m_palette.m_hWnd) m_palette.ClearSelection();
       break;
     case kRestoreChartSettings: OnRestoreChartSettings(); break;
+    case kPaneCountPopup: ShowPaneCountMenu(POINT{int(wParam), int(lParam)}); break;
     case WM_SHOWWINDOW:
       OnShowWindow(BOOL(wParam), UINT(lParam));
       return IBusinessWnd::OnWndMsg(msg, wParam, lParam, result);
@@ -721,9 +726,72 @@ void CKLineView::SetShowAskLine(BOOL show) {
   InvalidateCurrentChart(m_nDisplayMode == kModeKLine ? 2 : 0);
 }
 
-void CKLineView::SetKlineTypeByCommand(UINT command) {
-  if (IKLineViewCommands* commands = GetKLineViewCommands()) commands->OnCommand(*this, command);
+int CKLineView::KlineTypeOfCommand(UINT id) {
+  switch (id) {
+    case 33471: return 0;
+    case 33472: return 1;
+    case 33473: return 2;
+    case 33480: return 3;
+    case 33474: return 4;
+    case 33478: return 5;
+    case 33477: return 6;
+    default: return -1;
+  }
 }
+
+void CKLineView::SetKlineTypeByCommand(UINT command) {
+  if (const int type = KlineTypeOfCommand(command); type >= 0) m_pKLineWnd->SetKlineType(type);
+}
+
+void CKLineView::ReloadIntraday() {
+  if (m_pFenShiWnd->LoadData(TRUE, FALSE)) m_pFenShiWnd->BuildCursorInfo();
+  m_screen.InvalidateChild(0, m_pFenShiWnd.get(), nullptr);
+}
+
+void CKLineView::ApplyDealAverageLineSetting() {
+  const BOOL on = GetUserSettingInt(u"ChartParas", u"DealAverageLine", 0) != 0;
+  m_pKLineWnd->m_bDisplayFlagA = on;
+  if (!m_pKLineWnd->m_panes.empty() && m_pKLineWnd->m_panes[0]->shown) {
+    m_pOrderLines->m_bShowAverageLine = on;
+    m_pOrderLines->Reload(m_nProductId);
+    m_pKLineWnd->ResetPaneTitles();
+  }
+  InvalidateCurrentChart(m_nDisplayMode == kModeKLine ? 2 : 0);
+}
+
+void CKLineView::ApplyConsignLineSetting() {
+  const BOOL on = GetUserSettingInt(u"ChartParas", u"ConsignLine", 0) != 0;
+  m_pKLineWnd->m_bDisplayFlagB = on;
+  if (!m_pKLineWnd->m_panes.empty() && m_pKLineWnd->m_panes[0]->shown) {
+    m_pOrderLines->m_bShowConsignLine = on;
+    m_pOrderLines->Reload(m_nProductId);
+    m_pKLineWnd->ResetPaneTitles();
+  }
+  InvalidateCurrentChart(m_nDisplayMode == kModeKLine ? 2 : 0);
+}
+
+void CKLineView::SetRightBlankSpace(BOOL on) {
+  const int n = on ? 20 : 0;
+  if (m_nDisplayMode == kModeKLine) {
+    m_pKLineWnd->SetRightBlankBars(n);
+    m_pKLineWnd->LayoutPanes();
+    m_pKLineWnd->ResetPaneTitles();
+  } else if (m_nDisplayMode == kModeTick) {
+    m_pTickWnd->SetRightBlankTicks(n);
+    m_pTickWnd->LayoutPanes();
+    m_screen.InvalidateChild(0, m_pTickWnd.get(), nullptr);
+  }
+}
+
+void CKLineView::OnLinkage() {
+  IKLineViewPort& port = KLineViewPort();
+  m_bLinkage = !m_bLinkage;
+  if (m_bLinkage) port.JoinLinkage(this);
+  else port.LeaveLinkage(this);
+  SetChartFlag(m_nChartNumber, u"Linkage", m_bLinkage != FALSE);
+}
+
+void CKLineView::OnTitleProductRequest(const std::string&) {}
 
 void CKLineView::OnSkinChanged() {
   // The palette's colours and images follow the skin even while it is hidden.

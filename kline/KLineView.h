@@ -38,6 +38,8 @@ extern BOOL g_bKLineShowAskLine;
 // the quote views). The main view's page requests set it; unset, a linked step announces nothing.
 using LinkedChartsShowCode = std::function<void(int codeId, int flag)>;
 void SetLinkedChartsShowCode(LinkedChartsShowCode hook);
+// Announces a linked step's product through the hook (nothing while it is unset).
+void ShowCodeInLinkedCharts(int codeId, int flag);
 
 class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, public IChartView {
  public:
@@ -53,6 +55,8 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   static constexpr UINT kTitleDrawTools = 0x778, kTitleRefresh = 0x779, kTitleCombo = 0x4CD;
   static constexpr UINT kToggleQuoteList = 0x798, kToggleTickView = 0x799;
   static constexpr UINT kLinkageCommand = 33349;
+  // The title bar's pane-count button: wParam, lParam the client point under it.
+  static constexpr UINT kPaneCountPopup = 0x5F6;
   static constexpr DWORD kRefreshPeriodMs = 5000;
   static constexpr int kTitleHeight = 25, kStripHeight = 17;
 
@@ -154,6 +158,20 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   // --- price lines and skin (the tool strip and the page code)
   virtual void SetShowBidLine(BOOL show);
   virtual void SetShowAskLine(BOOL show);
+  // The tool strip's program-wide average-price and pending-order switches ([ChartParas]) taken
+  // into the K-line chart; the order lines follow while the main pane shows.
+  void ApplyDealAverageLineSetting();
+  void ApplyConsignLineSetting();
+  // 20 empty slots right of the newest bar (tick) or none; the intraday chart has no room.
+  void SetRightBlankSpace(BOOL on);
+  // The linkage toggle: joins or leaves the main view's linkage map and stores "Linkage".
+  void OnLinkage();
+  // The title bar's product button passes a text of the product; nothing is done with it.
+  void OnTitleProductRequest(const std::string& text);
+  // The K-line type of a line-type command (0..6); -1 for any other id.
+  static int KlineTypeOfCommand(UINT id);
+  // Reloads the intraday chart for its shown day and day count and repaints it.
+  void ReloadIntraday();
   void OnSkinChanged();
 
   // --- IChartView
@@ -205,6 +223,8 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   static int LiveCount();
 
  protected:
+  // The command layer works on the view's parts directly.
+  friend class CKLineViewCommandLayer;
   int OnCreate() override;
   // The page window's own creation; non-zero when it failed.
   virtual int CreateBase();

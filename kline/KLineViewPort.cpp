@@ -10,12 +10,20 @@
 #include "marketdata/MarketHelpers.h"
 #include "marketdata/State.h"
 #include "marketdata/TimeHelpers.h"
+#include "marketdata/ZiXuan.h"
+#include "core/Log.h"
 #include "shell/bars/ZKToolBar.h"
+#include "shell/frame/MainFrame.h"
 #include "shell/view/MainView.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradeDataReader.h"
 
 namespace {
+
+CustomPeriodDialogRunner& CustomPeriodRunner() {
+  static CustomPeriodDialogRunner runner;
+  return runner;
+}
 
 class ProgramKLineViewPort : public IKLineViewPort {
  public:
@@ -103,6 +111,31 @@ class ProgramKLineViewPort : public IKLineViewPort {
   void MarkToolBarCommand(UINT command) override {
     if (CZKToolBar* bar = GetZKToolBar()) bar->SetCurrentCommand(command);
   }
+  void RestoreToolBarCommand() override {
+    if (CZKToolBar* bar = GetZKToolBar()) bar->RestoreCurrentCommand();
+  }
+  int RunCustomPeriodDialog(CWnd* parent) override {
+    if (!CustomPeriodRunner()) {
+      WriteLog(1, u"custom period: no dialog registered, the period is not changed");
+      return 0;
+    }
+    return CustomPeriodRunner()(parent);
+  }
+  HWND GetToolStripWindow() override {
+    CMainView* view = GetMainView();
+    return view ? view->GetToolsStripWnd() : nullptr;
+  }
+  int AddToWatchBlock(const CString& block, int code) override {
+    CZiXuan* lists = CData::GetInstance()->GetZiXuan();
+    return lists ? lists->AddCode(block, code) : kWatchNoBlock;
+  }
+  bool IsMainWindowVisible() override {
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->m_hWnd && ::IsWindowVisible(frame->m_hWnd);
+  }
+  void ApplyChartLayout() override {
+    if (CMainFrame* frame = GetMainFrame()) frame->ApplyChartLayout();
+  }
 };
 
 IKLineViewPort* g_kLineViewPortPort = nullptr;
@@ -115,3 +148,5 @@ IKLineViewPort& KLineViewPort() {
 }
 
 void BindKLineViewPort(IKLineViewPort* port) { g_kLineViewPortPort = port; }
+
+void SetCustomPeriodDialogRunner(CustomPeriodDialogRunner runner) { CustomPeriodRunner() = std::move(runner); }

@@ -5,6 +5,7 @@
 // (tests bind a recording fake). UI thread.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "core/MarketData.h"
@@ -13,6 +14,7 @@
 
 class CDataBase;
 class CKLineView;
+class CWnd;
 class ITreeNode;
 class IBusinessWnd;
 
@@ -71,9 +73,29 @@ class IKLineViewPort {
   virtual void SetSidePageShown(ITreeNode* node, BOOL shown) = 0;
   // The main tool bar marks the button of `command` as the current one (nothing without a bar).
   virtual void MarkToolBarCommand(UINT command) {}
+  // The main tool bar makes its previously current button current again (nothing without a bar).
+  virtual void RestoreToolBarCommand() = 0;
+
+  // --- what the view's commands reach outside the chart
+  // The custom-period dialog, modal over `parent`: the kind chosen (16 minutes, 17 hours, 15
+  // days; its N is stored in the configuration) or 0 when it was not confirmed.
+  virtual int RunCustomPeriodDialog(CWnd* parent) = 0;
+  // The main view's chart tool strip window; null when there is none.
+  virtual HWND GetToolStripWindow() = 0;
+  // Adds a product to a watch-list block: a WatchListStatus value.
+  virtual int AddToWatchBlock(const CString& block, int code) = 0;
+  // Whether the application's main window is shown; the main frame rebuilds the main page for
+  // the stored chart mode.
+  virtual bool IsMainWindowVisible() = 0;
+  virtual void ApplyChartLayout() = 0;
   // The main menu's cached indicator popup goes and is built again for the next chart mode.
   virtual void DropIndicatorMenu() = 0;
 };
+
+// The custom-period dialog's owner registers how it is run (the kind chosen, 0 when not
+// confirmed); the program's port asks it. Without one the command counts as cancelled.
+using CustomPeriodDialogRunner = std::function<int(CWnd* parent)>;
+void SetCustomPeriodDialogRunner(CustomPeriodDialogRunner runner);
 
 // The bound port: the program until another port is bound.
 IKLineViewPort& KLineViewPort();

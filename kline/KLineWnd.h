@@ -317,7 +317,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // Bar centres and y of close (field 1), high (2) or low (3) from x1's bar up to x2's (excluded).
   void CollectBarValues(int x1, int x2, int field, std::vector<POINT>& out);
   // The splitter rows in the skin's colour (0x1A1A1A on the white skin, else white).
-  void ApplySkinToSplitters();
+  virtual void ApplySkinToSplitters();
   // Usage settings changed (kind 181): the order lines and the titles again.
   virtual void OnUsageSettingsChanged();
   // The y of a price of a series on the main pane; false when it cannot be drawn.

@@ -19,6 +19,8 @@
 #include "core/StockPublic.h"
 #include "core/TradingAccount.h"
 #include "formula/FormulaServices.h"
+#include "kline/KLineView.h"
+#include "kline/KLineViewCommandLayer.h"
 #include "formula/FormulaExchange.h"
 #include "formula/FormulaTexts.h"
 #include "formula/dialogs/DlgZhibiaoSetting.h"
@@ -454,6 +456,11 @@ void CCorvaneApp::RegisterServices() {
   RegisterOrderEntryWindows();
   RegisterTradePanelWindows();
   RegisterTradeOrderOpeners();
+  RegisterKLineViewCommands();
+  // Linked charts announce a product they were moved to through the main view.
+  SetLinkedChartsShowCode([](int codeId, int flag) {
+    if (CMainView* view = GetMainView()) view->ShowCode(codeId, flag);
+  });
   SetTradeWindowKindTest(TradeWindowSlot::kPaneManager,
                          [](const CWnd* w) { return dynamic_cast<const CPaneManager*>(w) != nullptr; });
   SetGameNameLookup([](const CString& symbol) { return CTradeData::GetInstance()->GetProductShowNameW(symbol); });

@@ -53,6 +53,7 @@ class SpyKLineWnd : public CKLineWnd {
   void DeleteSelectedIndicator() override { Add("kline.DeleteSelectedIndicator"); }
   void RecalcCurrentIndicator() override { Add("kline.RecalcCurrentIndicator"); }
   void SetIndicatorOverlay(BOOL on) override { Add("kline.SetIndicatorOverlay(" + S(on) + ")"), m_bIndicatorOverlay = on; }
+  void ApplySkinToSplitters() override { Add("kline.ApplySkinToSplitters"); }
   std::uint32_t cursorDay = 0;
   CString selectedIndicator, currentFormula;
   CallLog* log;
@@ -82,6 +83,7 @@ class SpyFenShiWnd : public CFenShiWnd {
   void DeleteSelectedIndicator() override { Add("intraday.DeleteSelectedIndicator"); }
   void RecalcCurrentIndicator() override { Add("intraday.RecalcCurrentIndicator"); }
   void SetIndicatorOverlay(BOOL on) override { Add("intraday.SetIndicatorOverlay(" + S(on) + ")"), m_bIndicatorOverlay = on; }
+  void ApplySkinToSplitters() override { Add("intraday.ApplySkinToSplitters"); }
   CString selectedIndicator;
   BOOL hasData = FALSE;
   CallLog* log;
@@ -104,6 +106,7 @@ class SpyTickWnd : public CTickWnd {
   void OnFormulasChanged() override { Add("tick.OnFormulasChanged"); }
   CString GetSelectedIndicatorName() const override { return selectedIndicator; }
   void DeleteSelectedIndicator() override { Add("tick.DeleteSelectedIndicator"); }
+  void ApplySkinToSplitters() override { Add("tick.ApplySkinToSplitters"); }
   CString selectedIndicator;
   CallLog* log;
 
@@ -161,6 +164,7 @@ class SpyManager : public Base {
   void DeleteSelectedLine() override { log->push_back(family + S(this->m_nPane) + ".DeleteSelectedLine"); }
   void DeleteAllLines() override { log->push_back(family + S(this->m_nPane) + ".DeleteAllLines"); }
   void EditLineProperties() override { log->push_back(family + S(this->m_nPane) + ".EditLineProperties"); }
+  void OnSkinChanged() override { log->push_back(family + S(this->m_nPane) + ".OnSkinChanged"); }
   CallLog* log;
   std::string family;
 };
@@ -178,6 +182,12 @@ class SpyOrderLines : public CKLineOrderLines {
     log->push_back("orders.LoadDealLineSetting(" + S(slot) + ")");
     CKLineOrderLines::LoadDealLineSetting(slot);
   }
+  void Reload(int code) override {
+    reloads.push_back(code);
+    CKLineOrderLines::Reload(code);
+  }
+  void OnSkinChanged() override { log->push_back("orders.OnSkinChanged"); }
+  std::vector<int> reloads;  // the products of every reload
   CallLog* log;
 };
 
@@ -202,6 +212,7 @@ class SpyKLineView : public CKLineView {
   SpyKLineWnd& KLine() { return static_cast<SpyKLineWnd&>(*m_pKLineWnd); }
   SpyFenShiWnd& Intraday() { return static_cast<SpyFenShiWnd&>(*m_pFenShiWnd); }
   SpyTickWnd& Tick() { return static_cast<SpyTickWnd&>(*m_pTickWnd); }
+  SpyOrderLines& Orders() { return static_cast<SpyOrderLines&>(*m_pOrderLines); }
   CVirtualBorderWnd& TitleRule() { return m_titleRule; }
   CVirtualBorderWnd& StripRule() { return m_stripRule; }
   using CKLineView::OnDataUpdate;
@@ -258,6 +269,19 @@ class FakeViewPort : public IKLineViewPort {
   IBusinessWnd* GetMaximizedPageWindow() override { return maximized; }
   ITreeNode* GetSidePageNode(int which) override { return sideNodes[which]; }
   void DropIndicatorMenu() override { calls.push_back("DropIndicatorMenu"); }
+  void MarkToolBarCommand(UINT command) override { commandCalls.push_back("MarkToolBar(" + S(int(command)) + ")"); }
+  void RestoreToolBarCommand() override { commandCalls.push_back("RestoreToolBar"); }
+  int RunCustomPeriodDialog(CWnd*) override {
+    commandCalls.push_back("CustomPeriodDialog");
+    return customPeriodKind;
+  }
+  HWND GetToolStripWindow() override { return toolStrip; }
+  int AddToWatchBlock(const CString& block, int code) override {
+    commandCalls.push_back("AddToWatchBlock(" + block.ToUtf8() + "," + S(code) + ")");
+    return watchAnswer;
+  }
+  bool IsMainWindowVisible() override { return mainWindowVisible; }
+  void ApplyChartLayout() override { commandCalls.push_back("ApplyChartLayout"); }
   void SetSidePageShown(ITreeNode* node, BOOL shown) override {
     calls.push_back(std::string("SidePage(") + (node == sideNodes[0] ? "quotes" : "ticks") + "," + S(shown) + ")");
     node->collapsed = shown ? 0 : 1;
@@ -274,6 +298,7 @@ class FakeViewPort : public IKLineViewPort {
   }
 
   std::vector<std::string> calls;
+  std::vector<std::string> commandCalls;  // what the command layer asked beyond the view
   std::vector<CDataBase*> stores;
   std::map<int, std::vector<int>> categories;  // by type word
   std::map<std::string, std::vector<int>> blocks;
@@ -286,6 +311,10 @@ class FakeViewPort : public IKLineViewPort {
   bool mainView = true;
   std::vector<CKLineView*> linked;
   HWND mainViewWindow = nullptr;
+  HWND toolStrip = nullptr;
+  int customPeriodKind = 0;
+  int watchAnswer = 0;
+  bool mainWindowVisible = true;
   IBusinessWnd* maximized = nullptr;
   ITreeNode* sideNodes[2] = {nullptr, nullptr};
 };
