@@ -73,12 +73,15 @@ class DemoServer : private IBrokerOutput {
   // Stops listening, closes every connection and the ticker. Nothing reaches the broker after the
   // return. Must not be called on an I/O thread of the server.
   void Stop();
-  // The market server alone goes down: its listener and its connections close (the broker hears
-  // of each), the trade and message servers go on. Not on an I/O thread of the server.
-  void StopMarket();
-  // The market server listens again on its port; false (logged) when that port cannot be bound,
-  // or after Stop.
-  bool RestartMarket();
+  // One server alone goes down, as a crashed server process would: its listener and its
+  // connections close (the broker hears of each), the other servers go on. Not on an I/O thread
+  // of the server.
+  void StopServer(ServerKind kind);
+  // The server listens again on its port; false (logged) when that port cannot be bound, or
+  // after Stop.
+  bool RestartServer(ServerKind kind);
+  void StopMarket() { StopServer(ServerKind::kMarket); }
+  bool RestartMarket() { return RestartServer(ServerKind::kMarket); }
 
   // Runs `work` on the broker under the lock (admin calls, test steps) and returns its result.
   template <class F>
@@ -104,7 +107,10 @@ class DemoServer : private IBrokerOutput {
 
   wire::FramedConnection::Events Accept(ServerKind server, wire::IoThread& io,
                                         const std::shared_ptr<wire::FramedConnection>& conn);
-  std::shared_ptr<wire::FramedListener> MakeMarketListener();
+  std::shared_ptr<wire::FramedListener> MakeListener(ServerKind kind);
+  wire::IoThread& IoOf(ServerKind kind);
+  std::shared_ptr<wire::FramedListener>& ListenerOf(ServerKind kind);
+  WORD PortOf(ServerKind kind) const;
   // IBrokerOutput, called by the broker under the lock.
   void Send(SessionId session, WORD command, WORD flags, DWORD sequence,
             const std::vector<std::uint8_t>& payload) override;
