@@ -411,14 +411,9 @@ const CMainFrame::MessageEntry CMainFrame::kMessageMap[] = {
 };
 
 BOOL CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  // The tool bar's overflow button: the menu of the buttons that do not fit, whose picks come
-  // back here as commands.
-  if (msg == WM_COMMAND && LOWORD(wParam) == kToolBarOverflowCommand) {
-    m_wndToolBar.ShowOverflowMenu(this);
-    if (result) *result = 0;
-    return TRUE;
-  }
-  if (msg == WM_COMMAND && lParam == 0 && OnFrameCommand(LOWORD(wParam))) {
+  // The menus' update handlers, before a popup of the menu bar shows.
+  if (msg == WM_INITMENUPOPUP) {
+    OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
     if (result) *result = 0;
     return TRUE;
   }
@@ -468,35 +463,8 @@ FormulaManagerEntry& FrameFormulaManager() {
 }  // namespace
 
 void SetFormulaManagerEntry(FormulaManagerEntry entry) { FrameFormulaManager() = std::move(entry); }
+const FormulaManagerEntry& GetFormulaManagerEntry() { return FrameFormulaManager(); }
 
-BOOL CMainFrame::OnFrameCommand(UINT id) {
-  switch (id) {
-    case ID_FORMULA_MANAGER:
-    case ID_FORMULA_MANAGER_2:
-    case ID_ADD_COMMON_INDICATOR:
-    case ID_REMOVE_COMMON_INDICATOR: {
-      if (!FrameFormulaManager()) return FALSE;
-      IBusinessWnd* active = GetActiveBusinessWnd();
-      const int mode = id == ID_ADD_COMMON_INDICATOR ? 1 : id == ID_REMOVE_COMMON_INDICATOR ? 2 : 0;
-      FrameFormulaManager()(this, mode);
-      // The charts rebuild their indicator menus when their window is announced again.
-      if (active && active == GetActiveBusinessWnd() && (mode != 0 || active->GetKind() == kBusinessKindKLine))
-        SetActiveBusinessWnd(active);
-      return TRUE;
-    }
-    case ID_APP_EXIT:
-      m_nExitFlag = 1;
-      OnClose();
-      return TRUE;
-    case ID_SPEED_TEST: {
-      CDlgTestServerSpeed dialog(this);
-      dialog.DoModal();
-      return TRUE;
-    }
-    default:
-      return FALSE;
-  }
-}
 
 // ---------------------------------------------------------------- timers and notifications
 

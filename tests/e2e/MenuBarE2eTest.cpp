@@ -12,6 +12,8 @@
 #include "E2eHarness.h"
 #include "IndicatorE2eKit.h"
 #include "chartwnd/ReferenceLineDlg.h"
+#include "demoserver/Broker.h"
+#include "platform/wire/MarketCommands.h"
 #include "core/LangPublic.h"
 #include "kline/ReferenceLineFile.h"
 #include "platform/win/qt/Menu.h"
@@ -132,6 +134,64 @@ TEST_F(MenuBarE2e, TheChartsAnalysisPopupPicksAnIndicatorAndAReferenceLine) {
   EXPECT_TRUE(clickBoard()) << "the analysis popup stayed";
   EXPECT_EQ(BarTexts(bar), before);
   EXPECT_EQ(frame->m_hChartMenu, nullptr);
+}
+
+TEST_F(MenuBarE2e, TheMenuBarRefreshesThePageOpensTheOptionsAndExits) {
+  StartTerminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  TerminalRun& t = Terminal();
+  CMainFrame* frame = t.Frame();
+  CMainView* view = frame->GetMainView();
+  CMenuBar* bar = frame->GetMenuBar();
+  ASSERT_TRUE(view && bar);
+  CKLineView* chart = DefaultPageChart(view);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_TRUE(t.RunUntil([&] {
+    Broker().Advance(1);
+    return chart->GetProductId() != 0 && chart->GetKLineWnd()->HasBars();
+  })) << "no chart";
+  auto barRequests = [&] {
+    return Broker().Server().WithBroker(
+        [](demo::Broker& b) { return b.Journal().Requests(demo::ServerKind::kMarket, wire::CMD_MKT_REQ_KLINE).size(); });
+  };
+
+  // "数据刷新": the page windows ask for their data again; each asks at most every 5 s, so their
+  // clocks are set back as if the user had waited.
+  for (const auto& [id, wnd] : view->m_layout.m_registry) wnd->m_dwLastQueryTick = ::GetTickCount() - 6000;
+  const std::size_t before = barRequests();
+  t.RunFor(500ms);
+  ASSERT_EQ(barRequests(), before) << "the page asks for bars by itself";
+  Pick(bar, 1, [&](QMenu& menu) {
+    menu.adjustSize();
+    menu.grab().save(QString::fromStdString(TestOutputFolder() + "/e2e-menubar-chart-popup.png"));
+    return FindMenuAction(menu, ID_REFRESH_DATA);
+  });
+  EXPECT_TRUE(t.RunUntil([&] { return barRequests() > before; }, 10s)) << "no market request after the refresh";
+
+  // "系统设置": the options dialog is asked for over the frame.
+  Pick(bar, 0, [&](QMenu& menu) {
+    menu.adjustSize();
+    menu.grab().save(QString::fromStdString(TestOutputFolder() + "/e2e-menubar-system-popup.png"));
+    return FindMenuAction(menu, ID_SYSTEM_SETTINGS);
+  });
+  EXPECT_TRUE(t.RunUntil(
+      [&] {
+        const std::vector<std::string> lines = t.LogTexts();
+        return std::find(lines.begin(), lines.end(), "mainframe: no options dialog is registered") != lines.end();
+      },
+      10s))
+      << "the options command did not reach the dialog runner";
+
+  // "退出": the close path ends the program without the exit question.
+  bool asked = false;
+  CDialog::SetModalAnswerer([&](CDialog&) -> INT_PTR {
+    asked = true;
+    return IDCANCEL;
+  });
+  Pick(bar, 0, [](QMenu& menu) { return FindMenuAction(menu, ID_APP_EXIT); });
+  EXPECT_TRUE(t.RunUntil([&] { return t.App().m_pMainWnd == nullptr; }, 20s)) << "the frame stayed";
+  CDialog::SetModalAnswerer(nullptr);
+  EXPECT_FALSE(asked) << "the exit asked a question";
 }
 
 }  // namespace e2e
