@@ -210,6 +210,12 @@ AppTradeSide TradingControllerSide() {
   side.showIndentPanel = [controller] {
     if (CPellantDlg* c = controller()) c->ShowIndentPanel();
   };
+  side.switchDemoToReal = [controller] {
+    if (CPellantDlg* c = controller()) c->switchdemo2real();
+  };
+  side.switchRealToDemo = [controller] {
+    if (CPellantDlg* c = controller()) c->switchreal2demo();
+  };
   return side;
 }
 
