@@ -226,9 +226,14 @@ void CDlgLogin::OpenMainAfterLogin() {
   ILoginFrame& frame = GetLoginFrame();
   if (state->GetReconnectFlag() == 1 || link == kStateReconnected) {
     state->SetReconnectFlag(0);
-    // A reconnection while the main frame is up needs nothing more. After a return to the login
-    // window the frame is hidden: then this dictionary ends a new login, and the frame must open.
-    if (frame.IsFrameVisible()) return;
+    // A reconnection while the main frame is up (a real/demo switch among them) needs nothing
+    // more than the login window leaving its busy state, so a later login click is taken. After
+    // a return to the login window the frame is hidden: then this dictionary ends a new login,
+    // and the frame must open.
+    if (frame.IsFrameVisible()) {
+      ShowBusy(false);
+      return;
+    }
   }
 
   // The user's settings, in this order; the configuration's reload loads the watch lists too.
