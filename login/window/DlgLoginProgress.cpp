@@ -49,6 +49,7 @@ void CDlgLogin::OnTypeStates(int code, int) {
       if (m_nChosenServer > m_nTradeServerCount) return;
       SetTipText(LoadLangString(33656), 0);
       ShowBusy(true);
+      m_bLoginUnderFrame = GetLoginFrame().IsFrameVisible();
       Logic* logic = Logic::GetInstance();
       const CString account = logic->GetAccount(), password = logic->GetPassword();
       const CString phone = logic->GetMobilePhone();
@@ -232,6 +233,10 @@ void CDlgLogin::OpenMainAfterLogin() {
     // and the frame must open.
     if (frame.IsFrameVisible()) {
       ShowBusy(false);
+      // A login under the frame (the real/demo switch) made a new market-data side: the views
+      // that asked before it was there ask again.
+      if (m_bLoginUnderFrame) frame.ReloadViewsAfterSwitch();
+      m_bLoginUnderFrame = false;
       return;
     }
   }

@@ -155,6 +155,9 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
   void LoadUserPages() override {
     if (CMainView* view = GetMainView()) view->LoadPageList();
   }
+  void ReloadViewsAfterSwitch() override {
+    if (CMainView* view = GetMainView()) view->ReloadAfterAccountSwitch();
+  }
   bool IsFrameVisible() override {
     CMainFrame* f = Frame();
     return f && ::IsWindowVisible(f->GetSafeHwnd());

@@ -85,11 +85,12 @@ TEST_F(RealDemoSwitchE2e, TheAccountMenuSwitchesFromTheRealToTheDemoAccount) {
   EXPECT_GE(TradeLogouts(), 1u) << "the real session was logged out";
   EXPECT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); }, 20s))
       << "the new market-data front brings the broker's quotes";
+  t.RunFor(3s);
+  EXPECT_FALSE(t.RenderPng(frame, "e2e-realdemo-switch-frame.png").empty());
   bool logged = false;
   for (const std::string& line : t.LogTexts())
     if (line.find("[realdemo] maindlg::'real->demo' end: status=3,demoacc=51000001") != std::string::npos) logged = true;
   EXPECT_TRUE(logged);
-  EXPECT_FALSE(t.RenderPng(frame, "e2e-realdemo-switch-frame.png").empty());
 }
 
 }  // namespace e2e
