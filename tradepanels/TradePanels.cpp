@@ -8,6 +8,7 @@
 #include "tradepanels/DlgTradeMZSM.h"
 #include "tradepanels/DlgTradeSetting.h"
 #include "tradepanels/DlgWaiting.h"
+#include "trading/PellantDlg.h"
 #include "trading/TradeHelperFunctions.h"
 
 std::unique_ptr<IDlgIndent> TradePanels::MakeOrderPanel() { return std::make_unique<CDlgIndent>(); }
@@ -36,6 +37,9 @@ void RegisterTradePanelWindows() {
   CDlgTradeSetting::RegisterTemplates();
   SetTradeDisclaimerRunner(&RunTradeDisclaimerDialog);
   SetTradePanelWindows(&panels);
+  CDlgIndent::SetRealAccountRegistration([] {
+    if (g_pPellantDlg && ::IsWindow(g_pPellantDlg->GetSafeHwnd())) g_pPellantDlg->toolbarClickRegisterRealAccount();
+  });
   SetTradeWindowKindTest(TradeWindowSlot::kOrderPanel,
                          [](const CWnd* object) { return dynamic_cast<const CDlgIndent*>(object) != nullptr; });
   SetTradeWindowKindTest(TradeWindowSlot::kAccount,

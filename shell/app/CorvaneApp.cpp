@@ -1,4 +1,5 @@
 #include "shell/app/CorvaneApp.h"
+#include "shell/bars/TitlBar.h"
 
 #include <string_view>
 #include <utility>
@@ -121,7 +122,7 @@ int TextLanguage() { return CTextRes::GetInstance()->GetLangType(); }
 CString TradingLoginAccount() { return CTradeData::GetInstance()->LoginAccount(); }
 
 // What the login window's progress asks of the main frame.
-class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
+class CFrameLoginSide : public ILoginFrame, public ILoginTrading, public ILoginTopLogo {
  public:
   std::vector<DataSourceEntry> GetMarketServerList() override {
     CMainFrame* f = Frame();
@@ -157,6 +158,9 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
   void LoadUserPages() override {
     if (CMainView* view = GetMainView()) view->LoadPageList();
   }
+  void ReloadViewsAfterSwitch() override {
+    if (CMainView* view = GetMainView()) view->ReloadAfterAccountSwitch();
+  }
   bool IsFrameVisible() override {
     CMainFrame* f = Frame();
     return f && ::IsWindowVisible(f->GetSafeHwnd());
@@ -174,6 +178,11 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
   }
   void ReconnectAfterServerChoice() override {
     if (g_pPellantDlg && ::IsWindow(g_pPellantDlg->GetSafeHwnd())) g_pPellantDlg->ReconnectAfterServerChoice();
+  }
+  // The top logo bar shows the cached promotional picture (once the frame has its title bar).
+  void LoadAd() override {
+    if (CMainFrame* f = Frame(); f && f->GetTitleBar() && f->GetTitleBar()->GetTopLogo().m_hWnd)
+      f->GetTitleBar()->GetTopLogo().LoadAd();
   }
 
  private:
@@ -211,6 +220,12 @@ AppTradeSide TradingControllerSide() {
   };
   side.showIndentPanel = [controller] {
     if (CPellantDlg* c = controller()) c->ShowIndentPanel();
+  };
+  side.switchDemoToReal = [controller] {
+    if (CPellantDlg* c = controller()) c->switchdemo2real();
+  };
+  side.switchRealToDemo = [controller] {
+    if (CPellantDlg* c = controller()) c->switchreal2demo();
   };
   return side;
 }
@@ -467,6 +482,7 @@ void CCorvaneApp::RegisterServices() {
   SetLoginFrame(&loginSide);
   SetPingbenchLoginAccountSource([] { return CConfig::GetInstance()->GetAccountName(); });
   SetLoginTrading(&loginSide);
+  SetLoginTopLogo(&loginSide);
   RegisterLoginWindows();
 }
 
