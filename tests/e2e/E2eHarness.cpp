@@ -15,6 +15,7 @@
 #include "platform/panelix/RivenalWnd.h"
 #include "fakes/RecordingSessionHandler.h"
 #include "login/window/LoginWindowHolder.h"
+#include "support/WndTestKit.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/PrivateProfile.h"
@@ -314,9 +315,35 @@ bool E2eTest::FrameUp() const {
   return frame && frame->IsWindowVisible() && login && !login->IsWindowVisible() && login->m_nBusy == 0;
 }
 
+CDlgLoginSM* TerminalRun::ShownStatement() const {
+  LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
+  CDlgLoginSM* statement = holder ? holder->ExistingLoginSMDlg() : nullptr;
+  return statement && statement->m_hWnd && statement->IsWindowVisible() ? statement : nullptr;
+}
+
+void TerminalRun::ClickAgree() {
+  CDlgLoginSM* statement = ShownStatement();
+  if (!statement || !statement->m_btnAgree.m_hWnd) return;
+  CRect rc;
+  statement->m_btnAgree.GetClientRect(&rc);
+  input::Click(statement->m_btnAgree.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+}
+
 bool E2eTest::LogIn(const CString& account, const CString& password) {
   terminal_->TypeAndClickLogin(account, password);
-  return terminal_->RunUntil([this] { return FrameUp(); });
+  return ReachFrame();
+}
+
+bool E2eTest::ReachFrame() {
+  // The login statement shows first unless the user declined it: the user agrees.
+  bool agreed = false;
+  return terminal_->RunUntil([&] {
+    if (!agreed && terminal_->ShownStatement()) {
+      agreed = true;
+      terminal_->ClickAgree();
+    }
+    return FrameUp();
+  });
 }
 
 }  // namespace e2e
