@@ -17,6 +17,10 @@
 namespace dlgnettip {
 
 bool NetTipLinkUp(int state) { return state == 1 || state == 3; }
+// The first market link is the quote library's (server type 1), the second the K-line library's,
+// which reports itself with a non-zero kind.
+int NetTipFirstLink() { return CState::GetInstance()->GetNetState(); }
+int NetTipSecondLink() { return CState::GetInstance()->GetKindNetState(); }
 COLORREF NetTipPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
 // The trading connection counts as up while the controller has its window and its session is
@@ -71,16 +75,16 @@ CString CDlgNetTip::GetDots(int counter) {
 
 bool CDlgNetTip::AllConnected() {
   CState* state = CState::GetInstance();
-  return state->GetTradeServerState() != 0 && dlgnettip::NetTipLinkUp(state->GetNetState()) &&
-         dlgnettip::NetTipLinkUp(state->GetOtherNetState());
+  return state->GetTradeServerState() != 0 && dlgnettip::NetTipLinkUp(dlgnettip::NetTipFirstLink()) &&
+         dlgnettip::NetTipLinkUp(dlgnettip::NetTipSecondLink());
 }
 
 void CDlgNetTip::UpdateTexts() {
   CState* state = CState::GetInstance();
   m_strLine[2] = LoadLangString(state->GetTradeServerState() != 0 && !dlgnettip::NetTipTradingUp() ? 50217 : 50272);
-  m_strLine[0] = dlgnettip::NetTipLinkUp(state->GetNetState()) ? LoadLangString(50273)
+  m_strLine[0] = dlgnettip::NetTipLinkUp(dlgnettip::NetTipFirstLink()) ? LoadLangString(50273)
                                                                  : LoadLangString(50274) + GetDots(m_nDots[0]);
-  m_strLine[1] = dlgnettip::NetTipLinkUp(state->GetOtherNetState()) ? LoadLangString(50275)
+  m_strLine[1] = dlgnettip::NetTipLinkUp(dlgnettip::NetTipSecondLink()) ? LoadLangString(50275)
                                                                       : LoadLangString(50276) + GetDots(m_nDots[1]);
   if (m_hWnd) Invalidate(FALSE);
 }
@@ -96,7 +100,7 @@ void CDlgNetTip::ShowTip(BOOL show, BOOL delayedHide) {
     SetTimer(kTimerDots, kDotsStepMs, nullptr);
     return;
   }
-  if (!dlgnettip::NetTipLinkUp(CState::GetInstance()->GetNetState()) || !m_hWnd) return;
+  if (!dlgnettip::NetTipLinkUp(dlgnettip::NetTipFirstLink()) || !m_hWnd) return;
   if (delayedHide) {
     SetTimer(kTimerHide, kHideDelayMs, nullptr);
   } else {
@@ -116,7 +120,7 @@ void CDlgNetTip::OnStateNotify(int kind) {
   CState* state = CState::GetInstance();
   // A running animation keeps its phase; a link that just went down starts at 1.
   for (int line = 0; line < 2; ++line) {
-    const int net = line == 0 ? state->GetNetState() : state->GetOtherNetState();
+    const int net = line == 0 ? dlgnettip::NetTipFirstLink() : dlgnettip::NetTipSecondLink();
     if (dlgnettip::NetTipLinkUp(net)) m_nDots[line] = 0;
     else if (m_nDots[line] == 0) m_nDots[line] = 1;
   }
@@ -131,6 +135,14 @@ void CDlgNetTip::OnTimer(UINT_PTR id) {
     }
     KillTimer(kTimerHide);
   } else if (id == kTimerDots) {
+    // The frame may have gone (a return to the login window) without a state change after it:
+    // the tip does not stay on the desktop alone.
+    CWnd* main = AfxGetMainWnd();
+    if (main && main->m_hWnd && !main->IsWindowVisible()) {
+      ShowWindow(SW_HIDE);
+      KillTimer(kTimerDots);
+      return;
+    }
     for (int& dots : m_nDots)
       if (dots != 0) dots = dots >= 4 ? 1 : dots + 1;
     UpdateTexts();

@@ -192,7 +192,15 @@ bool TerminalRun::RunUntil(const std::function<bool()>& done, std::chrono::milli
     if (std::chrono::steady_clock::now() >= deadline) return done();
     // The program's queue and timers, then Qt's own events; waits for work up to 20 ms.
     CMessageQueue& queue = CMessageQueue::Instance();
-    queue.DispatchPending();
+    if (queue.DispatchPending() == CMessageQueue::Result::Quit) {
+      quitPosted_ = true;
+      // The program's message loop ends on the quit and the application exits, unless it already
+      // ended its process itself.
+      if (started_ && app_ && exits_.empty()) {
+        started_ = false;
+        app_->ExitInstance();
+      }
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (!queue.HasPendingWork()) {
       const std::int64_t timer = queue.MsUntilNextTimer();

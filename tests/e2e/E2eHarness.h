@@ -116,6 +116,8 @@ class TerminalRun {
   const std::string& Home() const { return home_; }
   // The process exits the program asked for (ExitInstance ends with one).
   const std::vector<int>& Exits() const { return exits_; }
+  // Whether the program posted its quit (the loop then ran the application's exit).
+  bool QuitPosted() const { return quitPosted_; }
   // The programs the terminal started (the updater), with their arguments; none is really started.
   const std::vector<std::vector<std::string>>& Starts() const { return starts_; }
 
@@ -126,6 +128,7 @@ class TerminalRun {
   std::vector<std::vector<std::string>> starts_;
   bool started_ = false;
   bool keepHome_ = false;
+  bool quitPosted_ = false;
 };
 
 // The base of every scenario: a broker and a terminal, and the login road to the main frame.

@@ -27,8 +27,9 @@ class NetTipTest : public DisclaimerTest {
     CConfig::GetInstance()->SetMainWindowShown(false);
     DisclaimerTest::TearDown();
   }
-  // Market links 1 and 2 (1 or 3 up), the trade server's state, and whether the controller has a
-  // logged-in session; the state's own notifications are delivered.
+  // Market links 1 and 2 (1 or 3 up; the quote and the K-line library, as they report themselves),
+  // the trade server's state, and whether the controller has a logged-in session; the state's own
+  // notifications are delivered.
   void SetStates(int first, int second, int trade, bool sessionUp = true) {
     session = sessionUp ? 3 : 1;
     AppTradeSide side;
@@ -37,7 +38,7 @@ class NetTipTest : public DisclaimerTest {
     SetAppTradeSide(side);
     CState* state = CState::GetInstance();
     state->ChangeNetState({first, 1, 0});
-    state->ChangeNetState({second, 2, 0});
+    state->ChangeNetState({second, 2, 1});
     state->SetTradeServerState(trade);
     PumpMessages();
   }
@@ -144,7 +145,7 @@ TEST_F(NetTipTest, TheTipHidesFiveSecondsAfterEverythingIsUp) {
   tip->ShowTip(TRUE, TRUE);
   CState::GetInstance()->SetTradeServerState(1);
   PumpMessages();  // all up: the hide is due in five seconds
-  CState::GetInstance()->ChangeNetState({4, 2, 0});
+  CState::GetInstance()->ChangeNetState({4, 2, 1});
   Advance(5000);
   EXPECT_TRUE(Shown());
 }
@@ -174,6 +175,13 @@ TEST_F(NetTipTest, NotificationsThatChangeNothing) {
   tip->SendMessage(kDataChangeMessage, kKindTradeServerState, 0);
   EXPECT_FALSE(Shown());
   EXPECT_EQ(tip->m_nDots[0], 0) << "hidden before anything else";
+  // The main window hidden without a notification after it: the next animation step hides it.
+  main.ShowWindow(SW_SHOW);
+  tip->ShowTip(TRUE, TRUE);
+  ASSERT_TRUE(Shown());
+  main.ShowWindow(SW_HIDE);
+  Advance(500);
+  EXPECT_FALSE(Shown());
 }
 
 TEST_F(NetTipTest, ShowTipTable) {
