@@ -157,6 +157,7 @@ bool TerminalRun::Start() {
   LoginWindowHolder::ReviveForTests();
   app_ = std::make_unique<CCorvaneApp>();
   started_ = app_->InitInstance() != FALSE;
+  frameHwnd_ = app_->m_pMainWnd ? app_->m_pMainWnd->m_hWnd : nullptr;
   return started_;
 }
 
@@ -192,10 +193,11 @@ bool TerminalRun::RunUntil(const std::function<bool()>& done, std::chrono::milli
     if (std::chrono::steady_clock::now() >= deadline) return done();
     // The program's queue and timers, then Qt's own events; waits for work up to 20 ms.
     CMessageQueue& queue = CMessageQueue::Instance();
-    if (queue.DispatchPending() == CMessageQueue::Result::Quit) {
+    if (queue.DispatchPending() == CMessageQueue::Result::Quit && frameHwnd_ && !::IsWindow(frameHwnd_)) {
       quitPosted_ = true;
-      // The program's message loop ends on the quit and the application exits, unless it already
-      // ended its process itself.
+      // The program's message loop ends on the quit its frame's final close posted, and the
+      // application exits, unless it already ended its process itself. (A quit left over from an
+      // earlier run finds this run's frame alive.)
       if (started_ && app_ && exits_.empty()) {
         started_ = false;
         app_->ExitInstance();

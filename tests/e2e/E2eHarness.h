@@ -116,7 +116,7 @@ class TerminalRun {
   const std::string& Home() const { return home_; }
   // The process exits the program asked for (ExitInstance ends with one).
   const std::vector<int>& Exits() const { return exits_; }
-  // Whether the program posted its quit (the loop then ran the application's exit).
+  // Whether the program's frame ended with its quit (the loop then ran the application's exit).
   bool QuitPosted() const { return quitPosted_; }
   // The programs the terminal started (the updater), with their arguments; none is really started.
   const std::vector<std::vector<std::string>>& Starts() const { return starts_; }
@@ -129,6 +129,7 @@ class TerminalRun {
   bool started_ = false;
   bool keepHome_ = false;
   bool quitPosted_ = false;
+  HWND frameHwnd_ = nullptr;
 };
 
 // The base of every scenario: a broker and a terminal, and the login road to the main frame.
