@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "login/dialogs/DlgLoginSM.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
 #include "platform/win/Paths.h"
@@ -97,6 +98,11 @@ void StartDemoRun(CCorvaneApp& app) {
   // board, chart and tick list have their data.
   auto shownAt = std::make_shared<std::chrono::steady_clock::time_point>();
   QObject::connect(watch, &QTimer::timeout, [&app, watch, deadline, timeoutS, shownAt] {
+    // The login statement: the run agrees, as the user would.
+    LoginWindowHolder* statementHolder = LoginWindowHolder::GetInstance();
+    if (CDlgLoginSM* statement = statementHolder ? statementHolder->ExistingLoginSMDlg() : nullptr;
+        statement && statement->m_hWnd && statement->IsWindowVisible())
+      statement->PostMessage(CDlgLoginSM::kMsgAgree, CDlgLoginSM::kButtonId, 0);
     if (app.m_bMainWindowShown) {
       const auto now = std::chrono::steady_clock::now();
       if (*shownAt == std::chrono::steady_clock::time_point{}) *shownAt = now;

@@ -272,6 +272,8 @@ void CDlgLogin::OpenMainAfterLogin() {
     LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
     CDlgLoginSM* sm = statement && holder ? holder->GetLoginSMDlg() : nullptr;
     if (sm) {
+      // The window is kept between logins: the skin or the language may have changed since.
+      sm->ApplySkin();
       sm->ShowWindow(SW_SHOW);
       sm->CenterWindow();
       sm->BringWindowToTop();

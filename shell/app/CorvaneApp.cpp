@@ -28,6 +28,8 @@
 #include "formula/dialogs/FormulaDialogOpeners.h"
 #include "formula/dialogs/KlineIndicatorsManage.h"
 #include "orders/OrderEntry.h"
+#include "login/dialogs/DlgLoginSM.h"
+#include "login/dialogs/DlgNetTip.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginSeams.h"
 #include "login/window/LoginTradeServices.h"
@@ -488,6 +490,8 @@ void CCorvaneApp::RegisterServices() {
 
 void CCorvaneApp::RegisterLoginWindows() {
   LoginWindowHolder::SetLoginDlgCreator(&CDlgLogin::CreateForHolder);
+  LoginWindowHolder::SetLoginSMDlgCreator(&CDlgLoginSM::CreateHidden);
+  LoginWindowHolder::SetNetTipCreator(&CDlgNetTip::CreateTip);
   // The market login names a guest by a random number.
   SetGuestLoginQuery([] { return GuestMode() != 0; });
 }

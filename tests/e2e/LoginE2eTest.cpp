@@ -263,7 +263,7 @@ TEST_F(LoginE2e, TheGuestLinkLogsInTheGuestAccount) {
   StartTerminal();
   TerminalRun& t = Terminal();
   t.ClickGuestLink();
-  ASSERT_TRUE(t.RunUntil([&] { return FrameUp(); })) << "the guest login did not reach the main frame";
+  ASSERT_TRUE(ReachFrame()) << "the guest login did not reach the main frame";
   EXPECT_EQ(GuestMode(), 1);
   EXPECT_EQ(CTradeData::GetInstance()->GetCurrentAccount().AccID, 384729061u);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "core/LangPublic.h"
 #include "OrderPanelE2eKit.h"
 #include "controls/ColorManager.h"
 #include "marketdata/TimeHelpers.h"
@@ -100,12 +101,13 @@ TEST_F(StatusBarE2e, ADealShowsOnTheNoticeLineAndTheZoneBoxMovesEveryTime) {
   const CString clockWant = FormatString(u"%04d-%02d-%02d %02d", clock.year, clock.month, clock.day, clock.hour);
   EXPECT_EQ(bar->GetClockText().Left(13), clockWant) << "the clock is server time 8 hours on";
 
-  // The disclaimer link: the program's opener is asked (its dialog is not part of the program yet).
+  // The disclaimer link opens the short disclaimer (the harness answers it).
   const CRect link = bar->GetLayout().link;
   input::Click(bar->m_hWnd, link.CenterPoint().x, link.CenterPoint().y);
+  const std::string answered = "e2e: modal dialog answered: " + LoadLangString(4637).ToUtf8();
   EXPECT_TRUE(t.RunUntil([&] {
     const std::vector<std::string> lines = t.LogTexts();
-    return std::find(lines.begin(), lines.end(), "zkstatusbar disclaimer asked (no dialog)") != lines.end();
+    return std::find(lines.begin(), lines.end(), answered) != lines.end();
   }, 10s));
 
   // Pictures of the frame's bottom in both skins.

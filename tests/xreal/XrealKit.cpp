@@ -581,7 +581,19 @@ bool XrealTest::ChooseFromPopup(const std::function<bool(const QString&)>& match
 }
 
 std::optional<UiLayout> XrealTest::WaitForMainFrame(std::chrono::milliseconds bound) {
+  std::chrono::steady_clock::time_point lastClick{};
   return Term().WaitFor([&](const UiLayout& l) {
+    // The login statement shows first unless the user declined it: the user clicks Agree (again
+    // after a while when a window manager still placed the window as the first click came).
+    const UiWindow* agree = l.Find([](const UiWindow& w) {
+      return w.Child() && w.Visible() && w.Enabled() && w.Text() == QString::fromUtf8("同意");
+    });
+    const auto now = std::chrono::steady_clock::now();
+    if (agree && now - lastClick > 2s)
+      if (std::optional<QPoint> at = Term().Centre(*agree)) {
+        X().Click(*at);
+        lastClick = now;
+      }
     const UiWindow* frame = l.ByHwnd(frameHwnd_);
     const UiWindow* login = l.ByHwnd(loginHwnd_);
     return frame && frame->Visible() && (!login || !login->Visible());
