@@ -794,15 +794,19 @@ void CKLineView::OnLinkage() {
 void CKLineView::OnTitleProductRequest(const std::string&) {}
 
 void CKLineView::OnSkinChanged() {
-  // The palette's colours and images follow the skin even while it is hidden.
+  // The command layer runs the whole skin update (palette and drawn lines among its steps).
+  if (IKLineViewCommands* commands = GetKLineViewCommands()) {
+    commands->OnSkinChanged(*this);
+    return;
+  }
+  // Without it the palette's colours and images still follow the skin even while it is hidden,
+  // and drawn lines keep their own colours over the new background.
   if (m_palette.m_hWnd) m_palette.LoadImages();
-  // Drawn lines keep their own colours over the new background.
   for (int i = 0; i < 5; ++i) {
     if (m_klineManagers[i]) m_klineManagers[i]->OnSkinChanged();
     if (m_fenShiManagers[i]) m_fenShiManagers[i]->OnSkinChanged();
     if (m_tickManagers[i]) m_tickManagers[i]->OnSkinChanged();
   }
-  if (IKLineViewCommands* commands = GetKLineViewCommands()) commands->OnSkinChanged(*this);
 }
 
 
