@@ -784,6 +784,10 @@ void CMainView::ForwardToActiveWnd(UINT id) {
 }
 
 BOOL CMainView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  if (id == kScreenCaptureCommand && code == 0 && !extra) {
+    OnScreenCapture();
+    return TRUE;
+  }
   if (!IsForwardedCommand(id)) return CView::OnCmdMsg(id, code, extra, handlerInfo);
   ForwardToActiveWnd(id);
   if (kDrawTools.Holds(id))

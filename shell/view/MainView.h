@@ -134,6 +134,12 @@ class CMainView : public CView, public IMainViewServices {
   void BuildPageMenu(CMenu*, int) override {}
   void RemoveAnalysisPopup() override {}
 
+  // --- screenshot
+  static constexpr UINT kScreenCaptureCommand = 33332;
+  // Saves the whole primary screen as "screen/<UTC date and time>.bmp" beside the program, tells
+  // the user where and opens the folder; nothing is shown when the picture could not be saved.
+  void OnScreenCapture();
+
   // --- what the trading side asks after trades and product changes
   // Every K-line view of the page that shows product `code` takes the change of a position
   // (kind 3) or an order (kind 7): removed (action 0), added (1), changed (2).
