@@ -784,9 +784,13 @@ void CMainView::ForwardToActiveWnd(UINT id) {
 }
 
 BOOL CMainView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
-  if (id == kScreenCaptureCommand && code == 0 && !extra) {
-    OnScreenCapture();
-    return TRUE;
+  if (code == 0 && !extra) {
+    switch (id) {
+      case kScreenCaptureCommand: OnScreenCapture(); return TRUE;
+      case kPrintCommand: OnFilePrint(); return TRUE;
+      case kPrintPreviewCommand: OnFilePrintPreview(); return TRUE;
+      default: break;
+    }
   }
   if (!IsForwardedCommand(id)) return CView::OnCmdMsg(id, code, extra, handlerInfo);
   ForwardToActiveWnd(id);
