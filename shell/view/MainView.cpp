@@ -789,7 +789,8 @@ void CMainView::ForwardToActiveWnd(UINT id) {
 BOOL CMainView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
   if (code == 0 && !extra) {
     switch (id) {
-      case kScreenCaptureCommand: OnScreenCapture(); return TRUE;
+      case kScreenCaptureCommand:
+      case kSaveScreenCommand: OnScreenCapture(); return TRUE;
       case kPrintCommand: OnFilePrint(); return TRUE;
       case kPrintPreviewCommand: OnFilePrintPreview(); return TRUE;
       default: break;

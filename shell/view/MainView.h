@@ -148,7 +148,9 @@ class CMainView : public CView, public IMainViewServices {
   void RemoveAnalysisPopup() override;
 
   // --- screenshot
-  static constexpr UINT kScreenCaptureCommand = 33332;
+  // The view's screenshot command and the frame's "save picture to file", which the frame passes
+  // to the view first.
+  static constexpr UINT kScreenCaptureCommand = 33332, kSaveScreenCommand = 33775;
   // Saves the whole primary screen as "screen/<UTC date and time>.bmp" beside the program, tells
   // the user where and opens the folder; nothing is shown when the picture could not be saved.
   void OnScreenCapture();
