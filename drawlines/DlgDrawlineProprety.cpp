@@ -9,8 +9,10 @@
 #include "platform/win/Clock.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/qt/CommonDialog.h"
+#include "platform/win/qt/Button.h"
 #include "platform/win/qt/DataExchange.h"
 #include "platform/win/qt/DialogTemplate.h"
+#include "platform/win/qt/Edit.h"
 #include "platform/win/qt/WindowDC.h"
 #include "shell/view/BusinessWnd.h"
 

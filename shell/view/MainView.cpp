@@ -787,6 +787,15 @@ void CMainView::ForwardToActiveWnd(UINT id) {
 }
 
 BOOL CMainView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  if (code == 0 && !extra) {
+    switch (id) {
+      case kScreenCaptureCommand:
+      case kSaveScreenCommand: OnScreenCapture(); return TRUE;
+      case kPrintCommand: OnFilePrint(); return TRUE;
+      case kPrintPreviewCommand: OnFilePrintPreview(); return TRUE;
+      default: break;
+    }
+  }
   if (!IsForwardedCommand(id)) return CView::OnCmdMsg(id, code, extra, handlerInfo);
   ForwardToActiveWnd(id);
   if (kDrawTools.Holds(id))

@@ -12,13 +12,16 @@
 #include "chartwnd/MainViewServices.h"
 #include "core/StoredBlobs.h"
 #include "platform/storvik/StorvikTypes.h"
+#include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/Menu.h"
+#include "platform/win/qt/PrintLoop.h"
 #include "shell/app/DocTemplate.h"
 #include "shell/bars/FloatingToolbar.h"
 #include "shell/panes/PaneManager.h"
 #include "shell/view/BusinessLayout.h"
 
 class CSeparateBar;
+class QImage;
 class CToolsView;
 
 // The drag feedback: a 3-pixel white line over the page's windows, a top-most child of the view.
@@ -143,6 +146,42 @@ class CMainView : public CView, public IMainViewServices {
   void BuildPageMenu(CMenu* parent, int position) override;
   // Takes the analysis popup out of the main menu (destroying it); the slots behind it move back.
   void RemoveAnalysisPopup() override;
+
+  // --- screenshot
+  // The view's screenshot command and the frame's "save picture to file", which the frame passes
+  // to the view first.
+  static constexpr UINT kScreenCaptureCommand = 33332, kSaveScreenCommand = 33775;
+  // Saves the whole primary screen as "screen/<UTC date and time>.bmp" beside the program, tells
+  // the user where and opens the folder; nothing is shown when the picture could not be saved.
+  void OnScreenCapture();
+
+  // --- printing the page as it shows
+  static constexpr UINT kPrintCommand = 57607, kPrintPreviewCommand = 57609;
+  // The snapshot of the page printed on one landscape page (after the print dialog) or shown in
+  // the print preview; with no default printer the user is told (text 4753) and nothing happens.
+  void OnFilePrint();
+  void OnFilePrintPreview();
+  // Hides the terminal's pop-ups over the page and takes the page's picture.
+  void CaptureViewForPrint();
+  // Hides this process's visible pop-up windows above the frame, remembering them.
+  void HideOverlappingWindows();
+  // Shows the remembered pop-ups again.
+  void ShowHiddenWindows();
+  // The print steps: landscape (in the preview a paper of the page's size, one page), the scales
+  // from screen to printer resolution; the grey picture stretched onto the page; the end.
+  void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+  void OnPrint(CDC* dc, CPrintInfo* info);
+  void OnEndPrinting(CDC* dc, CPrintInfo* info);
+  void OnEndPrintPreview();
+  // The printed picture of a snapshot: scheme backgrounds white, light lines and the scheme's
+  // line colours black, everything grey.
+  static QImage PrintColours(const QImage& snapshot, const COLORREF* scheme, int count);
+
+  CBitmap m_printSnapshot;
+  CRect m_rcSnapshot;
+  int m_nScreenDpiX = 96, m_nScreenDpiY = 96, m_nPrinterDpiX = 96, m_nPrinterDpiY = 96;
+  float m_fPrintScaleX = 1, m_fPrintScaleY = 1;
+  std::vector<HWND> m_hiddenWnds;
 
   // --- what the trading side asks after trades and product changes
   // Every K-line view of the page that shows product `code` takes the change of a position

@@ -9,6 +9,7 @@
 #include "E2eHarness.h"
 #include "core/LangPublic.h"
 #include "controls/ColorManager.h"
+#include "core/LangPublic.h"
 #include "platform/win/qt/Menu.h"
 #include "shell/bars/TitlBar.h"
 #include "support/WndTestKit.h"
