@@ -6,6 +6,7 @@
 #include "FenShiTestKit.h"
 #include "core/DataChangeKind.h"
 #include "marketdata/BrokerTestSupport.h"
+#include "marketdata/PriceHelpers.h"
 
 #include <filesystem>
 
@@ -21,6 +22,9 @@ class FenShiBrokerTest : public WithBroker<FenShiTest> {
     UseShippedLook();
   }
   void Connect() {
+    // Gold's symbol record as the trading login brings it: the quote store takes the pushed ask
+    // and bid only for a product the trading store knows.
+    trade.AddProduct("101", 2);
     ASSERT_TRUE(BindToBroker());
     ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(0x313131); }));
   }
@@ -101,6 +105,36 @@ TEST_F(FenShiBrokerTest, PicturesOfGoldWithVolumeAndMacdInBothSkins) {
   w.SetActive(TRUE);
   w.SetProduct(kGold, FALSE);
   ASSERT_TRUE(PumpUntil([&] { return w.LoadedDays() == 1; }));
+  // The broker's own quote of gold, not the one the kit filed: the view watches its product, the
+  // broker pushes the quote, the window reads it again.
+  CDataInterface::GetInstance()->ReplaceWatchCode(0, kGold, false);
+  ASSERT_TRUE(WaitUntilFollowed(kGold));
+  MarketItem quote;
+  ASSERT_TRUE(PumpUntil([&] {
+    Advance(1);
+    return CData::GetInstance()->GetMarketData()->GetOneMarket(kGold, &quote, nullptr, false) &&
+           quote.sellPrice > 2000.0f && quote.buyPrice > quote.sellPrice && quote.last != 2350.0f;
+  })) << "the broker's quote did not come: " << quote.last << " " << quote.buyPrice << " " << quote.sellPrice;
+  // The clock stands now: the day asked for again ends where the clock stands, and the window
+  // reads the store's quote of that moment.
+  const int asked = stored;
+  w.UpdateData(kGold, TRUE);
+  ASSERT_TRUE(PumpUntil([&] {
+    return stored > asked && CData::GetInstance()->GetMarketData()->GetOneMarket(kGold, &quote, nullptr, false) &&
+           w.LoadedDays() == 1 && w.m_quote.last == quote.last && w.m_quote.buyPrice == quote.buyPrice &&
+           w.m_quote.sellPrice == quote.sellPrice;
+  }));
+  // The tags: the last price is where the path ends; the ask and bid are the broker's.
+  EXPECT_EQ(w.Point(w.PointCount() - 1).price, quote.last);
+  w.m_bShowAskLine = w.m_bShowBidLine = TRUE;
+  {
+    const std::vector<DrawTextCall> texts = PaintTexts(w);
+    for (float price : {quote.last, quote.buyPrice, quote.sellPrice}) {
+      CString text;
+      FormatFloatOrDash(text, w.m_nDigits, price, false);
+      EXPECT_NE(Find(texts, text.Str()), nullptr) << text.ToUtf8();
+    }
+  }
   const DWORD today = w.m_days->days[0].dayKey;
   for (int days : {1, 3}) {
     if (days == 3) {
