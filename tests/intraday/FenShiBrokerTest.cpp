@@ -5,9 +5,11 @@
 
 #include "FenShiTestKit.h"
 #include "core/DataChangeKind.h"
+#include "demoserver/Broker.h"
 #include "marketdata/BrokerTestSupport.h"
 #include "marketdata/PriceHelpers.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -102,11 +104,9 @@ TEST_F(FenShiBrokerTest, PicturesOfGoldWithVolumeAndMacdInBothSkins) {
     w.SetSubChartIndicator(pane == 1 ? u"VOL" : u"MACD");
   }
   ASSERT_EQ(SubNames(w), (std::vector<CString>{u"VOL", u"MACD"}));
-  w.SetActive(TRUE);
-  w.SetProduct(kGold, FALSE);
-  ASSERT_TRUE(PumpUntil([&] { return w.LoadedDays() == 1; }));
-  // The broker's own quote of gold, not the one the kit filed: the view watches its product, the
-  // broker pushes the quote, the window reads it again.
+  // The broker's own quote of gold, not the one the kit filed: the view watches its product and
+  // the broker pushes the quote; the clock then stands, and the store holds the broker's prices
+  // before the chart asks for its day, so the day ends where the quote is.
   CDataInterface::GetInstance()->ReplaceWatchCode(0, kGold, false);
   ASSERT_TRUE(WaitUntilFollowed(kGold));
   MarketItem quote;
@@ -114,16 +114,22 @@ TEST_F(FenShiBrokerTest, PicturesOfGoldWithVolumeAndMacdInBothSkins) {
     Advance(1);
     return CData::GetInstance()->GetMarketData()->GetOneMarket(kGold, &quote, nullptr, false) &&
            quote.sellPrice > 2000.0f && quote.buyPrice > quote.sellPrice && quote.last != 2350.0f;
-  })) << "the broker's quote did not come: " << quote.last << " " << quote.buyPrice << " " << quote.sellPrice;
-  // The clock stands now: the day asked for again ends where the clock stands, and the window
-  // reads the store's quote of that moment.
-  const int asked = stored;
-  w.UpdateData(kGold, TRUE);
+  })) << "the broker's quote did not come";
   ASSERT_TRUE(PumpUntil([&] {
-    return stored > asked && CData::GetInstance()->GetMarketData()->GetOneMarket(kGold, &quote, nullptr, false) &&
-           w.LoadedDays() == 1 && w.m_quote.last == quote.last && w.m_quote.buyPrice == quote.buyPrice &&
-           w.m_quote.sellPrice == quote.sellPrice;
-  }));
+    const demo::BrokerQuote broker = server->WithBroker([](demo::Broker& b) {
+      demo::BrokerQuote q;
+      if (const VRM2_DATA_SYMBOL* gold = b.Book().FindSymbolByName(u"XAUUSD")) b.Book().Quote(*gold, &q);
+      return q;
+    });
+    return CData::GetInstance()->GetMarketData()->GetOneMarket(kGold, &quote, nullptr, false) &&
+           std::abs(quote.buyPrice - broker.ask) < 0.005 && std::abs(quote.sellPrice - broker.bid) < 0.005;
+  })) << "the store lags the broker";
+  w.SetActive(TRUE);
+  w.SetProduct(kGold, FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return w.LoadedDays() == 1; }));
+  ASSERT_EQ(w.m_quote.last, quote.last);
+  ASSERT_EQ(w.m_quote.buyPrice, quote.buyPrice);
+  ASSERT_EQ(w.m_quote.sellPrice, quote.sellPrice);
   // The tags: the last price is where the path ends; the ask and bid are the broker's.
   EXPECT_EQ(w.Point(w.PointCount() - 1).price, quote.last);
   w.m_bShowAskLine = w.m_bShowBidLine = TRUE;
