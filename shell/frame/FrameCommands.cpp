@@ -16,6 +16,7 @@
 #include "platform/win/qt/ShellOpen.h"
 #include "quoteboard/DlgProduct.h"
 #include "shell/app/CorvaneApp.h"
+#include "shell/app/DlgHotKey.h"
 #include "shell/bars/FloatingToolbar.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/view/BusinessWnd.h"
@@ -74,6 +75,10 @@ INT_PTR FrameRunProgramDialog(FrameDialog kind, CWnd* parent) {
     case FrameDialog::kProductLookup: {
       CDlgProduct dialog(parent);
       dialog.m_nMode = CDlgProduct::kModeBrowse;
+      return dialog.DoModal();
+    }
+    case FrameDialog::kHotKeys: {
+      CDlgHotKey dialog(parent);
       return dialog.DoModal();
     }
     case FrameDialog::kSpeedTest: {
@@ -148,7 +153,8 @@ void FrameRunFormulaManager(CMainFrame& frame, UINT id) {
 }
 
 void FrameHotKeys(CMainFrame& frame) {
-  RunFrameDialog(FrameDialog::kHotKeys, &frame);
+  // The confirmed keys are stored at once: a crash before the next save loses nothing.
+  if (RunFrameDialog(FrameDialog::kHotKeys, &frame) == IDOK) CConfig::GetInstance()->SaveHotKeys();
   if (CMainView* view = frame.GetMainView()) {
     view->ApplyHotKeyTexts(&view->m_menuMain);
     view->UpdateMenus();

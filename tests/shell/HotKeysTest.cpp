@@ -5,6 +5,12 @@
 #include <vector>
 
 #include "MainViewTestKit.h"
+#include "controls/ColorManager.h"
+#include "controls/ShowMessageBox.h"
+#include "core/LangPublic.h"
+#include "platform/win/Paths.h"
+#include "platform/win/qt/WndHarness.h"
+#include "shell/app/DlgHotKey.h"
 #include "core/Config.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/Keyboard.h"
@@ -209,4 +215,95 @@ TEST_F(HotKeysTest, TheKeyFilterRunsHotKeysBeforeTheWindows) {
   EXPECT_EQ(HotKeysTake(frame->m_hWnd), std::vector<HotKeysPosted>{});
   dialog.DestroyWindow();
   chart.DestroyWindow();
+}
+
+TEST_F(HotKeysTest, TheDialogEditsTheKeysCellByCell) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+  CConfig* config = CConfig::GetInstance();
+  config->LoadHotKeys();
+  config->ApplyLanguageTexts();
+  HotKeyList items;
+  config->GetHotKeyList(items);
+  ASSERT_GT(items.size(), 10u);
+  CDlgHotKey::UseEmptyHelpViewForTests(true);
+  std::vector<CString> boxes;
+  SetMessageBoxHook([&](const CString& text, UINT, HWND) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  auto row = [&](int id) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i]->id == id) return int(i) + 1;
+    return -1;
+  };
+  const int five = row(4), day = row(10), empty = row(3), other = row(8);
+  ASSERT_TRUE(five > 0 && day > 0 && empty > 0 && other > 0);
+
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    boxes.clear();
+    CDlgHotKey dialog(GetMainFrame());
+    CDialog::SetModalAnswerer([&](CDialog&) -> INT_PTR {
+      CHotKeyGrid& grid = dialog.m_grid;
+      EXPECT_EQ(grid.GetRowCount(), int(items.size()) + 1);
+      EXPECT_EQ(grid.GetItemText(0, 0), LoadLangString(2018));
+      EXPECT_EQ(grid.GetItemText(five, 0), CString(items[std::size_t(five - 1)]->name));
+      EXPECT_EQ(grid.GetItemText(five, 1), CString(u"2+ENTER"));
+      EXPECT_EQ(grid.GetColumnWidth(0), 240);
+      EXPECT_EQ(grid.GetColumnWidth(1), 248);
+      EXPECT_EQ(grid.GetRowHeight(0), 25);
+      EXPECT_EQ(grid.GetRowHeight(five), 23);
+      struct Edit {
+        int row;
+        const char16_t* typed;
+        const char16_t* kept;
+        UINT box;
+      } edits[] = {
+          {five, u" ctrl + 9 ", u"CTRL+9", 0},    // normalised
+          {five, u"SHIFT+UP", u"CTRL+9", 4934},   // invalid: the old key stays
+          {day, u"ctrl+9", u"6+ENTER", 50203},    // another row's key
+          {empty, u"", u"", 0},                   // an empty key
+          {other, u"", u"", 0},                   // a second empty key is no duplicate
+      };
+      for (const Edit& e : edits) {
+        boxes.clear();
+        grid.FinishCellEdit(e.row, 1, e.typed);
+        EXPECT_EQ(grid.GetItemText(e.row, 1), CString(e.kept)) << CString(e.typed).ToUtf8();
+        EXPECT_EQ(boxes, e.box ? std::vector<CString>{LoadLangString(e.box)} : std::vector<CString>{});
+      }
+      // Names are not edited.
+      grid.FinishCellEdit(five, 0, u"x");
+      EXPECT_EQ(grid.GetItemText(five, 0), CString(items[std::size_t(five - 1)]->name));
+      // The tabs switch the grid and the help page.
+      dialog.SelectTab(1);
+      EXPECT_FALSE(grid.IsWindowVisible());
+      EXPECT_TRUE(dialog.m_pHelp->IsWindowVisible());
+      dialog.SelectTab(0);
+      EXPECT_TRUE(grid.IsWindowVisible());
+      for (int skin : {0, 1}) {
+        CColorManager::GetInstance()->m_nSkin = skin;
+        CConfig::GetInstance()->SetStyle(skin);
+        dialog.ApplySkin();
+        dialog.Invalidate(TRUE);
+        EXPECT_TRUE(RenderWindowToPng(&dialog, std::string(VRM2_TEST_OUTPUT_DIR) + "/shell/hotkey-dialog" +
+                                                   (skin ? "-light.png" : "-dark.png")));
+      }
+      CColorManager::GetInstance()->m_nSkin = 0;
+      CConfig::GetInstance()->SetStyle(0);
+      if (ok) dialog.OnOK();
+      else dialog.OnCancel();
+      return ok ? IDOK : IDCANCEL;
+    });
+    EXPECT_EQ(dialog.DoModal(), ok ? IDOK : IDCANCEL);
+    CDialog::SetModalAnswerer(nullptr);
+    EXPECT_EQ(CString(items[std::size_t(five - 1)]->keys), ok ? CString(u"CTRL+9") : CString(u"2+ENTER"));
+    EXPECT_EQ(CString(items[std::size_t(empty - 1)]->keys), CString(u""));
+  }
+  SetMessageBoxHook(nullptr);
+  CDlgHotKey::UseEmptyHelpViewForTests(false);
+  EXPECT_EQ(CDlgHotKey::HelpPagePath(1), GetProgramFolder() + u"htmlpage/hotkeyhelppage_tr.html");
+  EXPECT_EQ(CDlgHotKey::HelpPagePath(0), GetProgramFolder() + u"htmlpage/hotkeyhelppage.html");
+  EXPECT_EQ(CDlgHotKey::HelpPagePath(2), GetProgramFolder() + u"htmlpage/hotkeyhelppage.html");
 }
