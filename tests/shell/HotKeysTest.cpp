@@ -11,6 +11,8 @@
 #include "platform/win/Paths.h"
 #include "platform/win/qt/WndHarness.h"
 #include "shell/app/DlgHotKey.h"
+#include "quoteboard/DLGKeyAngel.h"
+#include "marketdata/State.h"
 #include "core/Config.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/Keyboard.h"
@@ -306,4 +308,86 @@ TEST_F(HotKeysTest, TheDialogEditsTheKeysCellByCell) {
   EXPECT_EQ(CDlgHotKey::HelpPagePath(1), GetProgramFolder() + u"htmlpage/hotkeyhelppage_tr.html");
   EXPECT_EQ(CDlgHotKey::HelpPagePath(0), GetProgramFolder() + u"htmlpage/hotkeyhelppage.html");
   EXPECT_EQ(CDlgHotKey::HelpPagePath(2), GetProgramFolder() + u"htmlpage/hotkeyhelppage.html");
+}
+
+TEST_F(HotKeysTest, KeysWithoutAHotKeyOpenTheWizardOrStayWithTheirWindow) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  CWnd* frame = GetMainFrame();
+  CConfig::GetInstance()->LoadHotKeys();
+  CState::GetInstance()->ChangeNetState({1, 1, 0});
+  ASSERT_EQ(app->ShowMainWindow(), 1);
+  CDLGKeyAngel* wizard = GetKeyWizard();
+  ASSERT_NE(wizard, nullptr);
+
+  // A page window whose typed-text child keeps its keys.
+  class KeepingWindow : public HotKeysWindow {
+   public:
+    KeepingWindow() : HotKeysWindow(kBusinessKindKLine) {}
+    HWND keeper = nullptr;
+    BOOL KeepsKeys(HWND target) override { return target == keeper; }
+  } chart;
+  ASSERT_TRUE(chart.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), view, 201));
+  CWnd keeper;
+  ASSERT_TRUE(keeper.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &chart, 1));
+  chart.keeper = keeper.m_hWnd;
+  CGridCtrl grid;
+  ASSERT_TRUE(grid.Create(CRect(10, 10, 50, 50), &chart, 2));
+  SetActiveBusinessWnd(&chart);
+  auto activate = [&] {
+    if (wizard->IsWindowVisible()) wizard->ShowWindow(SW_HIDE);
+    frame->SetActiveWindow();
+    PumpMessages();
+  };
+  activate();
+  ASSERT_EQ(::GetActiveWindow(), frame->m_hWnd);
+  auto key = [&](HWND target, UINT vk, bool ctrl, bool shift) {
+    HotKeysModifiers(ctrl, shift, false);
+    MSG msg{};
+    msg.hwnd = target;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = vk;
+    msg.lParam = MakeKeyLParam(int(vk), false, false, false);
+    return AfxGetApp()->PreTranslateMessage(&msg) != FALSE;
+  };
+
+  struct Case {
+    const char* name;
+    UINT vk;
+    bool ctrl, shift, numLock;
+    bool wizardShown;
+  } cases[] = {
+      {"number pad 5 with Num Lock", VK_NUMPAD0 + 5, false, false, true, true},
+      {"number pad 5 without Num Lock", VK_NUMPAD0 + 5, false, false, false, false},
+      {"main-row 5", '5', false, false, false, true},
+      {"Shift+5", '5', false, true, false, false},
+      {"a letter", 'G', false, false, false, true},
+      {"Ctrl+A", 'A', true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    activate();
+    CKeyboardState::Instance().SetToggled(VK_NUMLOCK, c.numLock);
+    EXPECT_FALSE(key(chart.m_hWnd, c.vk, c.ctrl, c.shift));
+    EXPECT_EQ(wizard->IsWindowVisible() != FALSE, c.wizardShown);
+  }
+  activate();
+  HotKeysTake(chart.m_hWnd);
+
+  // Enter while the wizard's Enter flag is set: the flag is cleared and the key swallowed.
+  wizard->m_nHidden = 1;
+  EXPECT_TRUE(key(chart.m_hWnd, VK_RETURN, false, false));
+  EXPECT_EQ(wizard->m_nHidden, 0);
+  EXPECT_FALSE(key(chart.m_hWnd, VK_RETURN, false, false));
+  EXPECT_EQ(HotKeysTake(chart.m_hWnd), (std::vector<HotKeysPosted>{{WM_KEYDOWN, VK_RETURN, 1}}));
+  // A grid keeps its Up and Down; a keeping child keeps everything, hot keys included.
+  EXPECT_FALSE(key(grid.m_hWnd, VK_DOWN, false, false));
+  EXPECT_EQ(HotKeysTake(chart.m_hWnd), std::vector<HotKeysPosted>{});
+  HotKeysTake(frame->m_hWnd);
+  EXPECT_FALSE(key(keeper.m_hWnd, 'O', true, false));
+  EXPECT_EQ(HotKeysTake(frame->m_hWnd), std::vector<HotKeysPosted>{});
+  EXPECT_FALSE(wizard->IsWindowVisible());
+  grid.DestroyWindow();
+  keeper.DestroyWindow();
+  chart.DestroyWindow();
 }
