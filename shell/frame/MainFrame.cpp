@@ -26,6 +26,7 @@
 #include "platform/win/qt/InstanceChannel.h"
 #include "platform/win/qt/Resources.h"
 #include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/ToolTipCtrl.h"
 #include "shell/app/CorvaneApp.h"
 #include "quoteboard/DLGKeyAngel.h"
 #include "shell/bars/ExitMarket.h"
@@ -422,6 +423,17 @@ BOOL CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
     if (result) *result = 0;
     return TRUE;
   }
+  // The tool tips of the drawing palette ask the frame for their texts.
+  if (msg == WM_NOTIFY && lParam) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->code == TTN_GETDISPINFOW) {
+      LRESULT answer = 0;
+      if (OnToolTipText(UINT(header->idFrom), header, &answer)) {
+        if (result) *result = answer;
+        return TRUE;
+      }
+    }
+  }
   if (msg == WM_SETTINGCHANGE && IsIconic()) {
     if (result) *result = 1;
     return TRUE;
@@ -494,7 +506,7 @@ BOOL CMainFrame::OnFrameCommand(UINT id) {
       return TRUE;
     }
     default:
-      return FALSE;
+      return OnAppearanceCommand(id);
   }
 }
 
@@ -895,11 +907,6 @@ void CMainFrame::ShowReLoginDlg(const CString& text) {
     login->SetTipText(text, 1);
     TraceAppCall("login: Show");
   }
-}
-
-void CMainFrame::LeaveFullScreen() {
-  m_bFullScreen = 0;
-  SetWindowPlacement(&m_wpPrev);
 }
 
 // ---------------------------------------------------------------- close and exit
