@@ -46,6 +46,7 @@ class FrameAppearanceTest : public MainViewTest {
  protected:
   void SetUp() override {
     MainViewTest::SetUp();
+    ReviveDrawToolBarForTests();
     view = ShownView();
     ASSERT_NE(view, nullptr);
     frame = dynamic_cast<TestFrame*>(GetMainFrame());
@@ -427,6 +428,20 @@ TEST_F(FrameAppearanceTest, TheChartPeriodCommandsAnswerTheirToolTips) {
     } else {
       EXPECT_EQ(info.lpszText, nullptr);
     }
+  }
+}
+
+TEST_F(FrameAppearanceTest, TheDrawingPalettesTipsTakeTheirTextsFromTheFrame) {
+  CToolBar* palette = frame->GetDrawToolBar();
+  ASSERT_TRUE(palette && palette->m_hWnd);
+  for (UINT id : {699u, 711u, 725u}) {
+    NMTTDISPINFOW info;
+    info.hdr.hwndFrom = palette->m_hWnd;
+    info.hdr.code = TTN_GETDISPINFOW;
+    info.hdr.idFrom = id;
+    palette->SendMessage(WM_NOTIFY, id, LPARAM(&info));
+    ASSERT_NE(info.lpszText, nullptr) << id;
+    EXPECT_FALSE(CString(info.lpszText).IsEmpty()) << id;
   }
 }
 
