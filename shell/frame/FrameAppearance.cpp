@@ -13,6 +13,7 @@
 #include "shell/bars/FloatingToolbar.h"
 #include "shell/frame/FrameSkin.h"
 #include "shell/frame/FullScreenFlag.h"
+#include "shell/frame/FullScreenTishi.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
@@ -67,7 +68,11 @@ int ThemeOfStyleCommand(UINT id) { return id == ID_STYLE_WHITE_BLACK ? 1 : 0; }
 
 void SetFullScreenHintRunner(FullScreenHintRunner runner) { FrameLookHintRunner() = std::move(runner); }
 
-int RunFullScreenHint(CWnd* owner) { return FrameLookHintRunner() ? FrameLookHintRunner()(owner) : IDOK; }
+int RunFullScreenHint(CWnd* owner) {
+  if (FrameLookHintRunner()) return FrameLookHintRunner()(owner);
+  CFullScreenTishi hint(owner);
+  return int(hint.DoModal());
+}
 
 // ---------------------------------------------------------------- commands
 

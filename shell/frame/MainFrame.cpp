@@ -348,6 +348,12 @@ LRESULT CMainFrame::OnSize(WPARAM type, LPARAM size) {
     m_bFitting = 0;
   }
   PlaceNetTip();
+  // The full-screen bar stays centred over the frame.
+  if (CMainView* view = GetMainView(); view && view->m_wndFloatingToolbar.m_hWnd) {
+    CRect rc;
+    GetWindowRect(&rc);
+    view->m_wndFloatingToolbar.CenterIn(rc.left, rc.right);
+  }
   return 0;
 }
 
@@ -695,10 +701,7 @@ LRESULT CMainFrame::OnHidePopups(WPARAM wParam, LPARAM) {
   return 1;
 }
 
-int FullScreenBarSlide(int bottom) {
-  const float distance = float(std::max(bottom - 5, 0));
-  return -int(std::sqrt(2.0f * distance));
-}
+int FullScreenBarSlide(int bottom) { return CFloatingToolbar::SlideUpSpeed(bottom); }
 
 void CMainFrame::ClosePopups() { ClosePopupsAbove(false); }
 

@@ -66,8 +66,8 @@ constexpr int kViewPopupStatusBarPos = 2;
 int ThemeOfStyleCommand(UINT id);
 
 // Runs the hint shown before full screen, modal over `owner`; IDOK goes on into full screen,
-// anything else leaves the frame as it was. The full-screen hint dialog registers itself; until
-// then (and in tests that do not set one) the answer is IDOK.
+// anything else leaves the frame as it was. Without a runner set, the hint dialog
+// (CFullScreenTishi) runs; tests put their own answer in.
 using FullScreenHintRunner = std::function<int(CWnd* owner)>;
 void SetFullScreenHintRunner(FullScreenHintRunner runner);
 int RunFullScreenHint(CWnd* owner);
