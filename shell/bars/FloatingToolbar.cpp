@@ -238,14 +238,7 @@ void CFloatingToolbar::SetHot(int hot) {
 
 BOOL CFloatingToolbar::PreTranslateMessage(MSG* msg) {
   if (msg->hwnd == m_hWnd) {
-    if (msg->message == WM_MOUSELEAVE) {
-      if (m_bTracking) {
-        m_bTracking = FALSE;
-        m_nHot = -1;
-        Slide(FALSE);
-        Invalidate(FALSE);
-      }
-    } else if (msg->message == WM_MOUSEMOVE) {
+    if (msg->message == WM_MOUSEMOVE) {
       // Each move re-arms the leave notice once the last one came: a pointer that stays over the
       // strip after a leave still brings the bar down again.
       if (!m_bTracking) {
@@ -323,13 +316,10 @@ BOOL CFloatingToolbar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
       }
       break;
     case WM_MOUSELEAVE:
-      // Normally taken before dispatch; a leave that came another way ends the same.
-      if (m_bTracking) {
-        m_bTracking = FALSE;
-        m_nHot = -1;
-        Slide(FALSE);
-        Invalidate(FALSE);
-      }
+      m_bTracking = FALSE;
+      m_nHot = -1;
+      Slide(FALSE);
+      Invalidate(FALSE);
       break;
     case WM_LBUTTONDOWN:
       OnLButtonDown(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
