@@ -117,7 +117,9 @@ class CMainFrame : public CFrameWnd {
   virtual void ApplyChartLayout();
   // 0 dark, 1 light: colours, skin, bars, menus and every registered window follow.
   virtual void SwitchTheme(int theme);
-  virtual void ShowChartMenu(BOOL show) {}
+  // TRUE: the chart menu of the language is loaded and its analysis popup goes into the main
+  // menu, built for the active chart; FALSE: the popup leaves the menu. Nothing when already so.
+  virtual void ShowChartMenu(BOOL show);
   // A skin of the skin table (33447-33453).
   virtual void OnSkin(UINT id);
   // 32860-32862: the interface language id - 32860 unless it is the checked one.
