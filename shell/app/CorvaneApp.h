@@ -110,6 +110,7 @@ struct AppTradeSide {
   std::function<void()> showIndentPanel;   // the order and position panel brought back
   std::function<void()> switchDemoToReal;  // the controller's switch of environment
   std::function<void()> switchRealToDemo;
+  std::function<void()> applyDialogSkins;  // the controller re-skins its dialogs and the mini window
 };
 void SetAppTradeSide(const AppTradeSide& side);
 const AppTradeSide& GetAppTradeSide();

@@ -8,6 +8,7 @@
 
 #include "controls/PngButtonEx.h"
 #include "controls/grid/GridCtrl.h"
+#include "core/Config.h"
 #include "core/HotKeyItem.h"
 #include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/Font.h"

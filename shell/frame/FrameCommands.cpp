@@ -17,6 +17,7 @@
 #include "quoteboard/DlgProduct.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/app/DlgHotKey.h"
+#include "shell/app/DlgSysSetting.h"
 #include "shell/bars/FloatingToolbar.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/view/BusinessWnd.h"
@@ -77,6 +78,9 @@ INT_PTR FrameRunProgramDialog(FrameDialog kind, CWnd* parent) {
       dialog.m_nMode = CDlgProduct::kModeBrowse;
       return dialog.DoModal();
     }
+    case FrameDialog::kSettings:
+    case FrameDialog::kSettingsAlone:
+      return RunSysSettingDialog(parent);
     case FrameDialog::kHotKeys: {
       CDlgHotKey dialog(parent);
       return dialog.DoModal();
@@ -302,7 +306,8 @@ BOOL CMainFrame::OnFrameCommand(UINT id) {
       row.handler(*this, id);
       return TRUE;
     }
-  return FALSE;
+  // Skins, styles, languages and the View popup's bars and full screen.
+  return OnAppearanceCommand(id);
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {

@@ -18,6 +18,7 @@
 #include "core/StoredBlobs.h"
 #include "quoteboard/DLGKeyAngel.h"
 #include "shell/app/DlgHotKey.h"
+#include "shell/app/DlgSysSetting.h"
 #include "kline/ReferenceLineFile.h"
 #include "platform/win/qt/Menu.h"
 #include "quoteboard/ReportView.h"
@@ -171,19 +172,23 @@ TEST_F(MenuBarE2e, TheMenuBarRefreshesThePageOpensTheOptionsAndExits) {
   });
   EXPECT_TRUE(t.RunUntil([&] { return barRequests() > before; }, 10s)) << "no market request after the refresh";
 
-  // "系统设置": the options dialog is asked for over the frame.
+  // "系统设置": the options dialog opens over the frame; the user closes it.
+  bool options = false;
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    if (!dynamic_cast<CDlgSysSetting*>(&d)) return IDCANCEL;
+    options = true;
+    EXPECT_EQ(d.GetParent(), frame);
+    t.RenderPng(&d, "e2e-menubar-options.png");
+    t.RenderPng(frame, "e2e-menubar-frame-with-options.png");
+    return IDCANCEL;
+  });
   Pick(bar, 0, [&](QMenu& menu) {
     menu.adjustSize();
     menu.grab().save(QString::fromStdString(TestOutputFolder() + "/e2e-menubar-system-popup.png"));
     return FindMenuAction(menu, ID_SYSTEM_SETTINGS);
   });
-  EXPECT_TRUE(t.RunUntil(
-      [&] {
-        const std::vector<std::string> lines = t.LogTexts();
-        return std::find(lines.begin(), lines.end(), "mainframe: no options dialog is registered") != lines.end();
-      },
-      10s))
-      << "the options command did not reach the dialog runner";
+  EXPECT_TRUE(t.RunUntil([&] { return options; }, 10s)) << "the options dialog did not open";
+  CDialog::SetModalAnswerer(nullptr);
 
   // "退出": the close path ends the program without the exit question.
   bool asked = false;
