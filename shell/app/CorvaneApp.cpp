@@ -196,6 +196,9 @@ AppTradeSide TradingControllerSide() {
   AppTradeSide side;
   auto controller = [] { return g_pPellantDlg && ::IsWindow(g_pPellantDlg->GetSafeHwnd()) ? g_pPellantDlg : nullptr; };
   side.controllerWindow = [] { return g_pPellantDlg ? g_pPellantDlg->GetSafeHwnd() : HWND(nullptr); };
+  side.applyDialogSkins = [controller] {
+    if (CPellantDlg* c = controller()) c->ApplyTradeDialogSkins();
+  };
   side.miniModeActive = [] { return g_nMiniMode ? 1 : 0; };
   side.miniModeWindow = [] { return g_pMiniMode ? g_pMiniMode->GetTradeHwnd() : HWND(nullptr); };
   side.popupWindow = [controller] { return controller() ? GetWebPageWindows().FindOpenPopup() : HWND(nullptr); };

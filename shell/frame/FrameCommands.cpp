@@ -16,6 +16,8 @@
 #include "platform/win/qt/ShellOpen.h"
 #include "quoteboard/DlgProduct.h"
 #include "shell/app/CorvaneApp.h"
+#include "shell/app/DlgHotKey.h"
+#include "shell/app/DlgSysSetting.h"
 #include "shell/bars/FloatingToolbar.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/view/BusinessWnd.h"
@@ -74,6 +76,13 @@ INT_PTR FrameRunProgramDialog(FrameDialog kind, CWnd* parent) {
     case FrameDialog::kProductLookup: {
       CDlgProduct dialog(parent);
       dialog.m_nMode = CDlgProduct::kModeBrowse;
+      return dialog.DoModal();
+    }
+    case FrameDialog::kSettings:
+    case FrameDialog::kSettingsAlone:
+      return RunSysSettingDialog(parent);
+    case FrameDialog::kHotKeys: {
+      CDlgHotKey dialog(parent);
       return dialog.DoModal();
     }
     case FrameDialog::kSpeedTest: {
@@ -148,7 +157,8 @@ void FrameRunFormulaManager(CMainFrame& frame, UINT id) {
 }
 
 void FrameHotKeys(CMainFrame& frame) {
-  RunFrameDialog(FrameDialog::kHotKeys, &frame);
+  // The confirmed keys are stored at once: a crash before the next save loses nothing.
+  if (RunFrameDialog(FrameDialog::kHotKeys, &frame) == IDOK) CConfig::GetInstance()->SaveHotKeys();
   if (CMainView* view = frame.GetMainView()) {
     view->ApplyHotKeyTexts(&view->m_menuMain);
     view->UpdateMenus();
@@ -296,7 +306,8 @@ BOOL CMainFrame::OnFrameCommand(UINT id) {
       row.handler(*this, id);
       return TRUE;
     }
-  return FALSE;
+  // Skins, styles, languages and the View popup's bars and full screen.
+  return OnAppearanceCommand(id);
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {

@@ -26,6 +26,7 @@
 #include "platform/win/qt/InstanceChannel.h"
 #include "platform/win/qt/Resources.h"
 #include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/ToolTipCtrl.h"
 #include "shell/app/CorvaneApp.h"
 #include "quoteboard/DLGKeyAngel.h"
 #include "shell/bars/ExitMarket.h"
@@ -347,6 +348,12 @@ LRESULT CMainFrame::OnSize(WPARAM type, LPARAM size) {
     m_bFitting = 0;
   }
   PlaceNetTip();
+  // The full-screen bar stays centred over the frame.
+  if (CMainView* view = GetMainView(); view && view->m_wndFloatingToolbar.m_hWnd) {
+    CRect rc;
+    GetWindowRect(&rc);
+    view->m_wndFloatingToolbar.CenterIn(rc.left, rc.right);
+  }
   return 0;
 }
 
@@ -416,6 +423,17 @@ BOOL CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
     OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
     if (result) *result = 0;
     return TRUE;
+  }
+  // The tool tips of the drawing palette ask the frame for their texts.
+  if (msg == WM_NOTIFY && lParam) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->code == TTN_GETDISPINFOW) {
+      LRESULT answer = 0;
+      if (OnToolTipText(UINT(header->idFrom), header, &answer)) {
+        if (result) *result = answer;
+        return TRUE;
+      }
+    }
   }
   if (msg == WM_SETTINGCHANGE && IsIconic()) {
     if (result) *result = 1;
@@ -651,10 +669,7 @@ LRESULT CMainFrame::OnHidePopups(WPARAM wParam, LPARAM) {
   return 1;
 }
 
-int FullScreenBarSlide(int bottom) {
-  const float distance = float(std::max(bottom - 5, 0));
-  return -int(std::sqrt(2.0f * distance));
-}
+int FullScreenBarSlide(int bottom) { return CFloatingToolbar::SlideUpSpeed(bottom); }
 
 void CMainFrame::ClosePopups() { ClosePopupsAbove(false); }
 
@@ -863,11 +878,6 @@ void CMainFrame::ShowReLoginDlg(const CString& text) {
     login->SetTipText(text, 1);
     TraceAppCall("login: Show");
   }
-}
-
-void CMainFrame::LeaveFullScreen() {
-  m_bFullScreen = 0;
-  SetWindowPlacement(&m_wpPrev);
 }
 
 // ---------------------------------------------------------------- close and exit

@@ -11,6 +11,7 @@
 #include "controls/SeparateBar.h"
 #include "platform/win/qt/UiProbe.h"
 #include "controls/ShowMessageBox.h"
+#include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangMenu.h"
 #include "core/LangPublic.h"
@@ -58,6 +59,7 @@ constexpr UINT kTextDefaultPage = 7156;
 constexpr UINT kTextMenuMissing = 5008;
 constexpr UINT kCommandRefreshWindows = 33235;
 constexpr UINT kMainViewLanguageCommandBase = 32860;
+constexpr int kMainViewLanguageMenuFeature = 11;  // "audiomenu-show"
 constexpr int kDragMargin = 20;
 constexpr int kNarrowBar = 50;
 constexpr int kDragLineWidth = 3;
@@ -731,6 +733,10 @@ BOOL CMainView::LoadMainMenu() {
   }
   m_menuMain.DestroyMenu();
   m_menuMain.Attach(menu);
+  // With the language menu switched off ("audiomenu-show"), the View popup is the system popup's
+  // first sub-menu.
+  if (!CClientConfig::GetInstance()->IsFeatureOn(kMainViewLanguageMenuFeature))
+    if (CMenu* system = m_menuMain.GetSubMenu(0)) system->DeleteMenu(0, MF_BYPOSITION);
   TrimLoadedMenu();
   return TRUE;
 }

@@ -121,6 +121,11 @@ TEST_F(FrameCommandsTest, TheViewTakesACommandBeforeTheFrameTable) {
   EXPECT_EQ(Send(frame, 33780), std::vector<std::string>{"account 客户中心"});
   // The frame does not take a command it has no row for.
   EXPECT_EQ(Send(frame, 41234), std::vector<std::string>{});
+  // The English Style popup's commands end in the theme switch: "White-Black" light, others dark.
+  Send(frame, 33213);
+  EXPECT_EQ(frame->m_nTheme, 1);
+  Send(frame, 33211);
+  EXPECT_EQ(frame->m_nTheme, 0);
 }
 
 TEST_F(FrameCommandsTest, EveryRowReachesWhatItOpens) {
