@@ -5,6 +5,7 @@
 #include "tradepanels/DlgAccount.h"
 #include "tradepanels/DlgIndent.h"
 #include "tradepanels/DlgIntrest.h"
+#include "tradepanels/DlgMiniMode.h"
 #include "tradepanels/DlgTradeMZSM.h"
 #include "tradepanels/DlgTradeSetting.h"
 #include "tradepanels/DlgWaiting.h"
@@ -22,10 +23,7 @@ std::unique_ptr<IDlgLiveRoom> TradePanels::MakeLiveRoom() {
   ReportUnbuiltMember("TradePanels", "MakeLiveRoom");
   return nullptr;
 }
-std::unique_ptr<IDlgMiniMode> TradePanels::MakeMiniWindow() {
-  ReportUnbuiltMember("TradePanels", "MakeMiniWindow");
-  return nullptr;
-}
+std::unique_ptr<IDlgMiniMode> TradePanels::MakeMiniWindow() { return std::make_unique<CDlgMiniMode>(); }
 
 void RegisterTradePanelWindows() {
   static TradePanels panels;
@@ -34,6 +32,7 @@ void RegisterTradePanelWindows() {
   CDlgAccount::RegisterTemplates();
   CDlgTradeMZSM::RegisterTemplates();
   CDlgWaiting::RegisterTemplates();
+  CDlgMiniMode::RegisterTemplates();
   CDlgTradeSetting::RegisterTemplates();
   SetTradeDisclaimerRunner(&RunTradeDisclaimerDialog);
   SetTradePanelWindows(&panels);

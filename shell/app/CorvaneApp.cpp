@@ -68,6 +68,7 @@
 #include "orders/OrderDialogServices.h"
 #include "trading/TradeData.h"
 #include "trading/TradeHelperFunctions.h"
+#include "tradepanels/DlgMiniMode.h"
 #include "tradepanels/TradePanels.h"
 #include "trading/TradePanelSeam.h"
 #include "trading/WebPageSeam.h"
@@ -225,6 +226,23 @@ AppTradeSide TradingControllerSide() {
   };
   side.showIndentPanel = [controller] {
     if (CPellantDlg* c = controller()) c->ShowIndentPanel();
+  };
+  side.showMiniMode = [](int flag) { ShowMiniMode(flag ? TRUE : FALSE); };
+  // The mini window and the trade windows that mini mode keeps on top stay open when the frame
+  // closes its pop-ups.
+  side.isMiniKeepOpenWindow = [controller](HWND h) {
+    if (!h) return false;
+    if (g_pMiniMode && g_pMiniMode->GetTradeHwnd() == h) return true;
+    CPellantDlg* c = controller();
+    if (!c) return false;
+    if (c->GetSafeHwnd() == h) return true;
+    const ITradeWindow* kept[] = {c->m_pDlgOdd.get(),     c->m_pDlgIndent.get(),    c->m_pDlgPingCang.get(),
+                                  c->m_pDlgStopLose.get(), c->m_pDlgReport[0].get(), c->m_pDlgReport[1].get(),
+                                  c->m_pDlgReport[2].get(), c->m_pDlgAccount.get(),  c->m_pDlgIntrest.get(),
+                                  c->m_pDlgLiveRoom.get()};
+    for (const ITradeWindow* w : kept)
+      if (w && w->GetTradeHwnd() == h) return true;
+    return false;
   };
   side.switchDemoToReal = [controller] {
     if (CPellantDlg* c = controller()) c->switchdemo2real();
