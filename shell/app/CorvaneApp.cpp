@@ -70,6 +70,7 @@
 #include "platform/win/DebugOutput.h"
 #include "platform/win/qt/InstanceChannel.h"
 #include "shell/app/AboutDlg.h"
+#include "shell/app/DlgDefaultSetting.h"
 #include "shell/app/AutoRun.h"
 #include "shell/app/ShellTradeServices.h"
 #include "shell/app/WebProtocolCommandLineInfo.h"
@@ -163,8 +164,14 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
   void RefreshTimeZoneBox() override {
     if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->GetSafeHwnd()) bar->SyncTimeZoneCombo();
   }
-  // The first-run appearance dialog is not built yet: the login goes on with the defaults.
-  bool RunFirstRunDialog() override { return false; }
+  // The first-run appearance choice, modal; a confirmed choice shapes the page at once (the
+  // frame shows later with the theme applied).
+  bool RunFirstRunDialog() override {
+    CDlgDefaultSettingFirst choice(nullptr);
+    if (choice.DoModal() == IDOK)
+      if (CMainFrame* f = Frame()) f->ApplyChartLayout();
+    return true;
+  }
   // The trading side sets the frame's login-information flag.
   int GetLoginInfoFlag() override {
     CMainFrame* f = Frame();
@@ -257,6 +264,13 @@ CCorvaneApp::CCorvaneApp() : CWinApp(u"VRM2") {
 CCorvaneApp::~CCorvaneApp() { DestroyWarmUp(); }
 
 HWND CCorvaneApp::GetWarmUpMessageBox() const { return m_pWarmBox ? m_pWarmBox->GetSafeHwnd() : nullptr; }
+BOOL CCorvaneApp::OnAppCommand(UINT id) {
+  if (id != CAboutDlg::kCommand) return FALSE;
+  CAboutDlg about;
+  about.DoModal();
+  return TRUE;
+}
+
 HWND CCorvaneApp::GetWarmUpAboutDlg() const { return m_pWarmAbout ? m_pWarmAbout->GetSafeHwnd() : nullptr; }
 
 CSingleDocTemplate* CCorvaneApp::CreateDocTemplate() {

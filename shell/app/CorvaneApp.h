@@ -31,6 +31,9 @@ class CCorvaneApp : public CWinApp {
   // After a login: shows the main frame with the start page. 1 when it was shown, 0 without a
   // main window or while the market connection of server type 1 is neither up (1) nor back (3).
   int ShowMainWindow();
+  // The application's own commands the frame passes on: 57664 shows the About box. FALSE for any
+  // other id.
+  virtual BOOL OnAppCommand(UINT id);
   // The server ended the login: clears the mini-mode flag of CState and shows the login window
   // again with `text` (ShowReLoginDlg of the main frame).
   void ReturnToLogin(const CString& text);

@@ -28,6 +28,7 @@
 #include "platform/win/qt/SystemInfo.h"
 #include "platform/win/qt/ToolTipCtrl.h"
 #include "shell/app/CorvaneApp.h"
+#include "shell/app/DlgSysSetting.h"
 #include "quoteboard/DLGKeyAngel.h"
 #include "shell/bars/ExitMarket.h"
 #include "shell/frame/FrameSkin.h"
@@ -65,6 +66,8 @@ constexpr UINT kLanguageCommandBase = 32860;
 constexpr UINT kCommandToolBar = 33221;
 constexpr UINT kCommandStatusBar = 33222;
 constexpr UINT kCommandFullScreen = 33226;
+// The system settings: over the frame (the menu), or on their own (buttons of other windows).
+constexpr UINT ID_OPTIONS = 32933, ID_OPTIONS_ALONE = 33773, ID_OPTIONS_ALONE_2 = 51062;
 constexpr int kFeatureLanguageMenu = 11;  // "audiomenu-show"
 // The net tip's box, placed from the frame's lower right corner.
 constexpr int kTipRight = 315;
@@ -511,8 +514,17 @@ BOOL CMainFrame::OnFrameCommand(UINT id) {
       dialog.DoModal();
       return TRUE;
     }
+    case ID_OPTIONS:
+      RunSysSettingDialog(this);
+      return TRUE;
+    case ID_OPTIONS_ALONE:
+    case ID_OPTIONS_ALONE_2:
+      RunSysSettingDialog(nullptr);
+      return TRUE;
     default:
-      return OnAppearanceCommand(id);
+      if (OnAppearanceCommand(id)) return TRUE;
+      if (CCorvaneApp* app = GetCorvaneApp()) return app->OnAppCommand(id);
+      return FALSE;
   }
 }
 
