@@ -581,11 +581,28 @@ bool XrealTest::ChooseFromPopup(const std::function<bool(const QString&)>& match
 }
 
 std::optional<UiLayout> XrealTest::WaitForMainFrame(std::chrono::milliseconds bound) {
-  return Term().WaitFor([&](const UiLayout& l) {
+  // A new user's first login offers the appearance choice before the main frame: the user takes
+  // it as offered with its confirm button.
+  constexpr int kFirstRunConfirmId = 4100;
+  const auto confirm = [](const UiLayout& l) {
+    return l.Find([](const UiWindow& w) { return w.Id() == kFirstRunConfirmId && w.Visible(); });
+  };
+  const auto up = [&](const UiLayout& l) {
     const UiWindow* frame = l.ByHwnd(frameHwnd_);
     const UiWindow* login = l.ByHwnd(loginHwnd_);
     return frame && frame->Visible() && (!login || !login->Visible());
-  }, bound);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return up(now) || confirm(now); }, left);
+    if (!l || up(*l)) return l;
+    if (const UiWindow* ok = confirm(*l))
+      if (std::optional<QPoint> at = Term().Centre(*ok)) X().Click(*at);
+    // Until the choice has gone the same window keeps answering: wait for it to close.
+    Term().WaitFor([&](const UiLayout& now) { return !confirm(now); }, 10s);
+  }
 }
 
 void XrealTest::LogInToMainFrame() {
