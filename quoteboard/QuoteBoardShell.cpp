@@ -2,6 +2,7 @@
 
 #include "chartwnd/MainViewServices.h"
 #include "core/Log.h"
+#include "shell/app/HotKeys.h"
 #include "shell/view/MainView.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradePanelHelpers.h"
@@ -25,7 +26,7 @@ class DefaultShell : public IQuoteBoardShell {
       if (registered == wnd) return true;
     return false;
   }
-  void DispatchHotKey(int id) override { WriteLog(3, u"quote board: no hot-key dispatcher for %d", id); }
+  void DispatchHotKey(int id) override { ::DispatchHotKey(id); }
   void ApplyHotKeyTexts(CMenu* menu) override {
     if (CMainView* view = GetMainView()) view->ApplyHotKeyTexts(menu);
   }

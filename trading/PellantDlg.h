@@ -86,6 +86,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   void ShowIndentPanel();
   // Opens a report page: -2, -1, 0..99 (page kinds), 100 (risk control), above 100 (web login kind).
   void OpenTradeWebPage(int kind);
+  // The real-account registration: the login configuration centre's address for the user is
+  // fetched; its reply comes back as the real/demo result message of query type 4.
+  void toolbarClickRegisterRealAccount();
   void ShowProductSpecifications(int productId);
   // Adds a trade log record to the order panel's and the status bar's logs.
   void AddTradeLog(const TradeLogRecord& record);

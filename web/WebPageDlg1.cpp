@@ -1,5 +1,7 @@
 #include "web/WebPageDlg1.h"
 
+#include "core/CommonHelpers.h"
+
 #include <json/json.h>
 
 #include <algorithm>

@@ -28,6 +28,8 @@ class CCorvaneApp : public CWinApp {
   // The exit sequence; it ends the process through the process-exit service and never returns
   // to its caller while that service is the real one.
   int ExitInstance() override;
+  // The hot keys (HotKeys.cpp): every key passes here before any window sees it.
+  BOOL PreTranslateMessage(MSG* msg) override;
   // After a login: shows the main frame with the start page. 1 when it was shown, 0 without a
   // main window or while the market connection of server type 1 is neither up (1) nor back (3).
   int ShowMainWindow();

@@ -28,7 +28,6 @@
 #include "platform/win/qt/SystemInfo.h"
 #include "platform/win/qt/ToolTipCtrl.h"
 #include "shell/app/CorvaneApp.h"
-#include "shell/app/DlgSysSetting.h"
 #include "quoteboard/DLGKeyAngel.h"
 #include "shell/bars/ExitMarket.h"
 #include "shell/frame/FrameSkin.h"
@@ -66,8 +65,6 @@ constexpr UINT kLanguageCommandBase = 32860;
 constexpr UINT kCommandToolBar = 33221;
 constexpr UINT kCommandStatusBar = 33222;
 constexpr UINT kCommandFullScreen = 33226;
-// The system settings: over the frame (the menu), or on their own (buttons of other windows).
-constexpr UINT ID_OPTIONS = 32933, ID_OPTIONS_ALONE = 33773, ID_OPTIONS_ALONE_2 = 51062;
 constexpr int kFeatureLanguageMenu = 11;  // "audiomenu-show"
 // The net tip's box, placed from the frame's lower right corner.
 constexpr int kTipRight = 315;
@@ -421,14 +418,9 @@ const CMainFrame::MessageEntry CMainFrame::kMessageMap[] = {
 };
 
 BOOL CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  // The tool bar's overflow button: the menu of the buttons that do not fit, whose picks come
-  // back here as commands.
-  if (msg == WM_COMMAND && LOWORD(wParam) == kToolBarOverflowCommand) {
-    m_wndToolBar.ShowOverflowMenu(this);
-    if (result) *result = 0;
-    return TRUE;
-  }
-  if (msg == WM_COMMAND && lParam == 0 && OnFrameCommand(LOWORD(wParam))) {
+  // The menus' update handlers, before a popup of the menu bar shows.
+  if (msg == WM_INITMENUPOPUP) {
+    OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
     if (result) *result = 0;
     return TRUE;
   }
@@ -489,44 +481,8 @@ FormulaManagerEntry& FrameFormulaManager() {
 }  // namespace
 
 void SetFormulaManagerEntry(FormulaManagerEntry entry) { FrameFormulaManager() = std::move(entry); }
+const FormulaManagerEntry& GetFormulaManagerEntry() { return FrameFormulaManager(); }
 
-BOOL CMainFrame::OnFrameCommand(UINT id) {
-  switch (id) {
-    case ID_FORMULA_MANAGER:
-    case ID_FORMULA_MANAGER_2:
-    case ID_ADD_COMMON_INDICATOR:
-    case ID_REMOVE_COMMON_INDICATOR: {
-      if (!FrameFormulaManager()) return FALSE;
-      IBusinessWnd* active = GetActiveBusinessWnd();
-      const int mode = id == ID_ADD_COMMON_INDICATOR ? 1 : id == ID_REMOVE_COMMON_INDICATOR ? 2 : 0;
-      FrameFormulaManager()(this, mode);
-      // The charts rebuild their indicator menus when their window is announced again.
-      if (active && active == GetActiveBusinessWnd() && (mode != 0 || active->GetKind() == kBusinessKindKLine))
-        SetActiveBusinessWnd(active);
-      return TRUE;
-    }
-    case ID_APP_EXIT:
-      m_nExitFlag = 1;
-      OnClose();
-      return TRUE;
-    case ID_SPEED_TEST: {
-      CDlgTestServerSpeed dialog(this);
-      dialog.DoModal();
-      return TRUE;
-    }
-    case ID_OPTIONS:
-      RunSysSettingDialog(this);
-      return TRUE;
-    case ID_OPTIONS_ALONE:
-    case ID_OPTIONS_ALONE_2:
-      RunSysSettingDialog(nullptr);
-      return TRUE;
-    default:
-      if (OnAppearanceCommand(id)) return TRUE;
-      if (CCorvaneApp* app = GetCorvaneApp()) return app->OnAppCommand(id);
-      return FALSE;
-  }
-}
 
 // ---------------------------------------------------------------- timers and notifications
 

@@ -17,6 +17,7 @@
 #include "shell/bars/TitlBar.h"
 #include "shell/bars/ZKStatusBar.h"
 #include "shell/bars/ZKToolBar.h"
+#include "shell/frame/FrameCommands.h"
 #include "shell/frame/MenuBar.h"
 #include "shell/frame/ToolBar.h"
 
@@ -51,6 +52,7 @@ constexpr UINT ID_FORMULA_MANAGER = 33333, ID_FORMULA_MANAGER_2 = 51061, ID_ADD_
 // dialogs register it at start-up. Without one the commands do nothing.
 using FormulaManagerEntry = std::function<void(CWnd* owner, int mode)>;
 void SetFormulaManagerEntry(FormulaManagerEntry entry);
+const FormulaManagerEntry& GetFormulaManagerEntry();
 constexpr UINT ID_FILE_PRINT_PREVIEW_CLOSE = 0xE300;
 // The appearance commands: skins, the English menu's Style popup, languages, the View popup.
 constexpr UINT ID_SKIN_FIRST = 33447, ID_SKIN_LAST = 33453;
@@ -161,6 +163,13 @@ class CMainFrame : public CFrameWnd {
   BOOL IsCommandChecked(UINT id) const;
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // The view and the active page window take a command first; what they leave goes to the
+  // frame's command table (FrameCommands.cpp).
+  BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+  // Exit: the exit flag, then the close path (no exit question).
+  void OnAppExit();
+  // The state an update handler gives a command: 1 enabled, 0 greyed, -1 none of its business.
+  int OnUpdateCommandUI(UINT id);
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void RecalcLayout(BOOL notify = TRUE) override;
@@ -214,8 +223,10 @@ class CMainFrame : public CFrameWnd {
   LRESULT OnTimerMessage(WPARAM id, LPARAM);
   LRESULT OnNothing(WPARAM, LPARAM);
   LRESULT OnCommandState(WPARAM id, LPARAM checked);
-  // The frame's own commands (WM_COMMAND without a control); FALSE for the others.
+  // The frame's command table; FALSE for a command it has no row for.
   BOOL OnFrameCommand(UINT id);
+  // The update handlers applied to the items of a popup about to show.
+  void OnInitMenuPopup(HMENU popup);
   void OnTimer(UINT_PTR id);
   LRESULT OnDataSourceState(WPARAM kind, LPARAM value);
   LRESULT OnActiveShow(WPARAM wParam, LPARAM lParam);

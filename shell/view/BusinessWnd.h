@@ -98,6 +98,9 @@ class IBusinessWnd : public CWnd, public ITreeNode {
   virtual BOOL OnPeriodicQuery();
   // The caption buttons' pictures and colours for the skin and the maximized state.
   virtual void UpdateCaptionButtons();
+  // Whether a key addressed to `target` (one of this window's descendants) stays with it instead
+  // of going through the hot keys: typed-text children keep their keys. None by default.
+  virtual BOOL KeepsKeys(HWND target) { return FALSE; }
 
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MainViewTestKit.h"
+#include "controls/ColorManager.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/win/qt/ToolTipCtrl.h"
 #include "shell/frame/FullScreenFlag.h"

@@ -261,6 +261,7 @@ TEST_F(MainViewMenusTest, TheIndicatorBuildersListTheRegistryInNameOrder) {
   ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
   Formulas();
   const std::vector<CString> names{u"KDJ"};
+  const std::string user = "[" + LoadFormulaText(FormulaText::kDefaultCategory).ToUtf8() + "]";
   struct Case {
     BYTE mainChart, common;
     const std::vector<CString>* names;
@@ -270,13 +271,13 @@ TEST_F(MainViewMenusTest, TheIndicatorBuildersListTheRegistryInNameOrder) {
       {0,
        0,
        nullptr,
-       {"[用户指标]", "[超买超卖]", "[压力支撑指标]~", "[趋势指标]"},
+       {user, "[超买超卖]", "[压力支撑指标]~", "[趋势指标]"},
        {{"43001:MINE    d"}, {"43000:KDJ    随机指标", "43004:RSI    d", "43005:abc    d"}, {"43003:PRS    d"},
         {"43002:ODD    d"}}},
       {0,
        0,
        &names,
-       {"[用户指标]", "[超买超卖]", "[压力支撑指标]~", "[趋势指标]"},
+       {user, "[超买超卖]", "[压力支撑指标]~", "[趋势指标]"},
        {{"43001:MINE    d"}, {"43000:KDJ    随机指标"}, {}, {}}},
       {1, 0, nullptr, {"41000:BOLL    d", "41001:MA    均线"}, {}},
       {0, 1, nullptr, {"42000:MA    均线", "-", "42501:RSI    d"}, {}},
