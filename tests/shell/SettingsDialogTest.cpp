@@ -3,6 +3,7 @@
 // open them.
 #include "FrameLookTestKit.h"
 #include "controls/ColorManager.h"
+#include "core/ClientConfig.h"
 #include "core/EnvironmentFiles.h"
 #include "core/LangPublic.h"
 #include "login/window/LoginSeams.h"
