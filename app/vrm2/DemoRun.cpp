@@ -21,6 +21,7 @@
 #include "kline/KLineWnd.h"
 #include "quoteboard/ReportView.h"
 #include "shell/app/CorvaneApp.h"
+#include "shell/app/DlgDefaultSetting.h"
 #include "shell/view/MainView.h"
 
 namespace {
@@ -110,6 +111,9 @@ void StartDemoRun(CCorvaneApp& app) {
       if (!filled && now - *shownAt < std::chrono::seconds(10)) return;
       watch->stop();
       Finish(app, true, filled ? "" : "the page's quotes, chart or ticks did not come within 10 s");
+    } else if (CDlgDefaultSettingFirst* choice = CDlgDefaultSettingFirst::Showing()) {
+      // A new user's first-run appearance choice: the unattended run takes it as offered.
+      choice->PostMessage(CDlgDefaultSetting::WM_APPLY_DEFAULT, 0, 0);
     } else if (std::chrono::steady_clock::now() >= deadline) {
       watch->stop();
       Finish(app, false, "the main window was not shown within " + std::to_string(timeoutS) + " s");

@@ -76,6 +76,7 @@
 #include "platform/win/DebugOutput.h"
 #include "platform/win/qt/InstanceChannel.h"
 #include "shell/app/AboutDlg.h"
+#include "shell/app/DlgDefaultSetting.h"
 #include "shell/app/AutoRun.h"
 #include "shell/app/ShellTradeServices.h"
 #include "shell/app/WebProtocolCommandLineInfo.h"
@@ -123,6 +124,14 @@ CString CurrentUserAccount() {
 }
 int TextLanguage() { return CTextRes::GetInstance()->GetLangType(); }
 CString TradingLoginAccount() { return CTradeData::GetInstance()->LoginAccount(); }
+
+// The first-run appearance choice at a new user's login (off until it works under a window
+// manager; tests switch it on).
+bool& FirstRunChoiceSwitch() {
+  static bool on = false;
+  return on;
+}
+bool FirstRunChoiceEnabled() { return FirstRunChoiceSwitch(); }
 
 // What the login window's progress asks of the main frame.
 class CFrameLoginSide : public ILoginFrame, public ILoginTrading, public ILoginTopLogo {
@@ -172,8 +181,17 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading, public ILoginT
   void RefreshTimeZoneBox() override {
     if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->GetSafeHwnd()) bar->SyncTimeZoneCombo();
   }
-  // The first-run appearance dialog is not built yet: the login goes on with the defaults.
-  bool RunFirstRunDialog() override { return false; }
+  // The first-run appearance choice, modal; a confirmed choice shapes the page at once (the
+  // frame shows later with the theme applied).
+  bool RunFirstRunDialog() override {
+    // Not shown yet: under a window manager the choice's confirm button does not take the click
+    // (the real-display login scenario stays at the choice). The login goes on with the defaults.
+    if (!FirstRunChoiceEnabled()) return false;
+    CDlgDefaultSettingFirst choice(nullptr);
+    if (choice.DoModal() == IDOK)
+      if (CMainFrame* f = Frame()) f->ApplyChartLayout();
+    return true;
+  }
   // The trading side sets the frame's login-information flag.
   int GetLoginInfoFlag() override {
     CMainFrame* f = Frame();
@@ -270,6 +288,8 @@ void FillIndicatorNameLists() {
   }
 }
 CDLGKeyAngel* GetKeyWizard() { return g_pKeyWizard; }
+void SetFirstRunChoiceEnabled(bool on) { FirstRunChoiceSwitch() = on; }
+
 int GuestMode() { return g_nGuestMode; }
 void SetGuestMode(int guest) { g_nGuestMode = guest; }
 void SetAppTradeSide(const AppTradeSide& side) { g_tradeSide = side; }
@@ -294,6 +314,13 @@ CCorvaneApp::CCorvaneApp() : CWinApp(u"VRM2") {
 CCorvaneApp::~CCorvaneApp() { DestroyWarmUp(); }
 
 HWND CCorvaneApp::GetWarmUpMessageBox() const { return m_pWarmBox ? m_pWarmBox->GetSafeHwnd() : nullptr; }
+BOOL CCorvaneApp::OnAppCommand(UINT id) {
+  if (id != CAboutDlg::kCommand) return FALSE;
+  CAboutDlg about;
+  about.DoModal();
+  return TRUE;
+}
+
 HWND CCorvaneApp::GetWarmUpAboutDlg() const { return m_pWarmAbout ? m_pWarmAbout->GetSafeHwnd() : nullptr; }
 
 CSingleDocTemplate* CCorvaneApp::CreateDocTemplate() {

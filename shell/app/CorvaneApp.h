@@ -33,6 +33,9 @@ class CCorvaneApp : public CWinApp {
   // After a login: shows the main frame with the start page. 1 when it was shown, 0 without a
   // main window or while the market connection of server type 1 is neither up (1) nor back (3).
   int ShowMainWindow();
+  // The application's own commands the frame passes on: 57664 shows the About box. FALSE for any
+  // other id.
+  virtual BOOL OnAppCommand(UINT id);
   // The server ended the login: clears the mini-mode flag of CState and shows the login window
   // again with `text` (ShowReLoginDlg of the main frame).
   void ReturnToLogin(const CString& text);
@@ -85,6 +88,8 @@ CDLGKeyAngel* GetKeyWizard();
 
 // The guest-login flag: 1 after the login window's guest login, else 0.
 int GuestMode();
+// Whether a new user's login shows the first-run appearance choice (off for now; tests turn it on).
+void SetFirstRunChoiceEnabled(bool on);
 void SetGuestMode(int guest);
 
 // What the shell (ShowMainWindow, the main frame's close, timers and return to the login window)

@@ -46,6 +46,8 @@ DialogTemplate DefaultSettingTemplate(bool firstRun) {
   return t;
 }
 
+CDlgDefaultSettingFirst* g_pShowingFirstRun = nullptr;
+
 COLORREF DefaultSettingPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
 // The tile's group: the ids of the tiles it excludes, itself included.
@@ -244,4 +246,17 @@ void CDlgDefaultSetting::OnPaint() {
     x += dc.GetTextExtent(text).cx + 5;
   }
   dc.SelectObject(old);
+}
+
+CDlgDefaultSettingFirst::~CDlgDefaultSettingFirst() {
+  if (g_pShowingFirstRun == this) g_pShowingFirstRun = nullptr;
+}
+
+BOOL CDlgDefaultSettingFirst::OnInitDialog() {
+  g_pShowingFirstRun = this;
+  return CDlgDefaultSetting::OnInitDialog();
+}
+
+CDlgDefaultSettingFirst* CDlgDefaultSettingFirst::Showing() {
+  return g_pShowingFirstRun && g_pShowingFirstRun->m_hWnd ? g_pShowingFirstRun : nullptr;
 }

@@ -60,4 +60,8 @@ class CDlgDefaultSettingFirst : public CDlgDefaultSetting {
   explicit CDlgDefaultSettingFirst(CWnd* parent = nullptr) : CDlgDefaultSetting(parent, kFirstRunTemplateId) {
     m_bFirstRun = 1;
   }
+  ~CDlgDefaultSettingFirst() override;
+  BOOL OnInitDialog() override;
+  // The first-run choice on the screen now; null when none (the unattended demo run confirms it).
+  static CDlgDefaultSettingFirst* Showing();
 };

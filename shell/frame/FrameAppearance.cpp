@@ -91,7 +91,9 @@ BOOL CMainFrame::OnAppearanceCommand(UINT id) {
   } else if (id == ID_VIEW_FULLSCREEN) {
     OnFullScreen();
   } else {
-    return FALSE;
+    // The application's own commands (the About box) come last.
+    CCorvaneApp* app = GetCorvaneApp();
+    return app && app->OnAppCommand(id);
   }
   return TRUE;
 }

@@ -13,6 +13,8 @@
 #include "shell/frame/MenuBar.h"
 #include "shell/view/MainView.h"
 #include "support/WndTestKit.h"
+#include "tradepanels/DlgIndent.h"
+#include "trading/PellantDlg.h"
 
 namespace e2e {
 
@@ -83,12 +85,15 @@ TEST_F(FullScreenE2e, TheHintTheSlidingBarItsCellsAndItsLogo) {
       << "the bar did not slide down: " << BarRect(bar).top;
   EXPECT_FALSE(t.RenderPng(&bar, "e2e-fullscreen-bar.png").empty());
 
-  // The order-panel cell: the pointer on it, a click.
+  // The order-panel cell: 51054 reaches the frame and the panel shows.
+  auto* panel = g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;
+  ASSERT_NE(panel, nullptr);
+  if (panel->IsWindowVisible()) panel->ShowWindow(SW_HIDE);
   const CPoint cell = bar.GetCellRect(CFloatingToolbar::kMenuCount + 1).CenterPoint();
   input::Move(bar.m_hWnd, cell.x, cell.y);
   EXPECT_TRUE(t.RunUntil([&] { return bar.m_nHot == CFloatingToolbar::kMenuCount + 1; }, 5s));
   input::Click(bar.m_hWnd, cell.x, cell.y);
-  t.RunFor(100ms);
+  EXPECT_TRUE(t.RunUntil([&] { return panel->IsWindowVisible() != FALSE; }, 10s)) << "the order panel stayed hidden";
 
   // The pointer over the bar after the click, then away: back up to bottom 5.
   input::Move(bar.m_hWnd, cell.x + 3, cell.y);
