@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "core/LangPublic.h"
 #include "controls/ColorManager.h"
 #include "platform/win/qt/Menu.h"
 #include "shell/bars/TitlBar.h"
