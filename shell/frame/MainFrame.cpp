@@ -11,6 +11,7 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/StockPublic.h"
+#include "login/dialogs/DialogMZSM.h"
 #include "login/dialogs/DlgNetTip.h"
 #include "login/dialogs/DlgTestServerSpeed.h"
 #include "login/window/DlgLogin.h"
@@ -66,6 +67,8 @@ constexpr UINT kCommandStatusBar = 33222;
 constexpr UINT kCommandFullScreen = 33226;
 constexpr int kFeatureLanguageMenu = 11;  // "audiomenu-show"
 // The net tip's box, placed from the frame's lower right corner.
+// The short disclaimer's command.
+constexpr UINT kCommandShortDisclaimer = 32932;
 constexpr int kTipRight = 315;
 constexpr int kTipLeft = 495;
 constexpr int kTipBottom = 35;
@@ -493,6 +496,9 @@ BOOL CMainFrame::OnFrameCommand(UINT id) {
       dialog.DoModal();
       return TRUE;
     }
+    case kCommandShortDisclaimer:
+      RunShortDisclaimer();
+      return TRUE;
     default:
       return FALSE;
   }
