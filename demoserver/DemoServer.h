@@ -25,6 +25,7 @@
 #include "demoserver/MessageQueryService.h"
 #include "demoserver/VersionService.h"
 #include "demoserver/HttpService.h"
+#include "demoserver/ReportPageService.h"
 #include "demoserver/SwapReportService.h"
 #include "demoserver/WebSignOnService.h"
 #include "platform/wire/net/FramedListener.h"
@@ -66,6 +67,8 @@ class DemoServer : private IBrokerOutput {
   // The update packages the announced version points at (SetFolder, the fault paths' pace).
   UpdateFileService& UpdateFiles() { return updateFiles_; }
   WebSignOnService& WebSignOn() { return webSignOn_; }
+  // The report site: news pages, the sign-on landing and the trade-record page.
+  ReportPageService& ReportPages() { return reportPages_; }
   // The web message service (latest notices, notice details).
   MessageQueryService& Messages() { return messages_; }
   // Ticks the broker every `period` on a thread of its own until Stop.
@@ -152,6 +155,7 @@ class DemoServer : private IBrokerOutput {
   std::string address_;
   WebSignOnService webSignOn_{*this};  // after the customers, whose ids it hands out
   SwapReportService swapReport_{*this};
+  ReportPageService reportPages_{*this};  // after the sign-on, whose tickets it accepts
   WORD tradePort_ = 0;
   WORD messagePort_ = 0;
   WORD marketPort_ = 0;

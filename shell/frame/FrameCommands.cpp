@@ -9,6 +9,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
+#include "login/dialogs/DialogMZSM.h"
 #include "login/dialogs/DlgTestServerSpeed.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
@@ -89,6 +90,8 @@ INT_PTR FrameRunProgramDialog(FrameDialog kind, CWnd* parent) {
       CDlgTestServerSpeed dialog(parent);
       return dialog.DoModal();
     }
+    case FrameDialog::kDisclaimer:
+      return RunShortDisclaimer();
     default:
       WriteLog(1, u"mainframe: no %s dialog is registered", CString::FromUtf8(FrameDialogName(kind)).GetString());
       return IDCANCEL;

@@ -11,6 +11,7 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/StockPublic.h"
+#include "login/dialogs/DialogMZSM.h"
 #include "login/dialogs/DlgNetTip.h"
 #include "login/dialogs/DlgTestServerSpeed.h"
 #include "login/window/DlgLogin.h"
@@ -67,6 +68,7 @@ constexpr UINT kCommandStatusBar = 33222;
 constexpr UINT kCommandFullScreen = 33226;
 constexpr int kFeatureLanguageMenu = 11;  // "audiomenu-show"
 // The net tip's box, placed from the frame's lower right corner.
+// The short disclaimer's command.
 constexpr int kTipRight = 315;
 constexpr int kTipLeft = 495;
 constexpr int kTipBottom = 35;
