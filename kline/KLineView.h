@@ -38,6 +38,8 @@ extern BOOL g_bKLineShowAskLine;
 // the quote views). The main view's page requests set it; unset, a linked step announces nothing.
 using LinkedChartsShowCode = std::function<void(int codeId, int flag)>;
 void SetLinkedChartsShowCode(LinkedChartsShowCode hook);
+// The installed hook (empty when none).
+const LinkedChartsShowCode& GetLinkedChartsShowCode();
 
 class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, public IChartView {
  public:

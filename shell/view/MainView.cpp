@@ -200,6 +200,10 @@ int CMainView::OnCreate() {
   SetActiveWindowHook([](IBusinessWnd* wnd) {
     if (CMainView* view = GetMainView()) view->OnActiveWindowChanged(wnd);
   });
+  // A chart stepping through its products shows each in the page's tick view and charts.
+  SetLinkedChartsShowCode([](int codeId, int flag) {
+    if (CMainView* view = GetMainView()) view->ShowCode(codeId, flag);
+  });
   m_wndDragLine.CreateEx(0, nullptr, u"", WS_CHILD, CRect(0, 0, kDragLineWidth, kDragLineWidth), this, 0);
   WriteLog(1, u"cmainview oncreate end...");
   return 0;
@@ -209,6 +213,7 @@ void CMainView::OnDestroy() {
   CUiProbe::SetSpotSource(m_hWnd, nullptr);
   ClearPage();
   SetActiveWindowHook(nullptr);
+  SetLinkedChartsShowCode(nullptr);
   FreeBusinessWndResources();
   CKLineOrderLines::FreeResources();
   m_menuMain.DestroyMenu();
@@ -817,7 +822,10 @@ BOOL CMainView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
       answer = TRUE;
       break;
     case WM_PAGE_SELECTED:
-      OnQuoteBoardChartRecord(wParam, reinterpret_cast<BusinessWndLayoutRecord*>(lParam));
+      answer = OnSwitchRequest(wParam, reinterpret_cast<BusinessWndLayoutRecord*>(lParam));
+      break;
+    case WM_BUSINESS_REQUEST:  // only as the view's message: windows use 0x464 for their own
+      answer = OnBusinessRequest(wParam, lParam);
       break;
     case WM_PAINT:
       OnPaint();
@@ -966,21 +974,6 @@ BOOL CMainView::PreTranslateMessage(MSG* msg) {
       break;
   }
   return CView::PreTranslateMessage(msg);
-}
-
-void CMainView::OnQuoteBoardChartRecord(WPARAM board, BusinessWndLayoutRecord* record) {
-  // The record is this view's once delivered, whoever posted it.
-  std::unique_ptr<BusinessWndLayoutRecord> owned(record);
-  if (!owned) return;
-  std::vector<IBusinessWnd*> boards;
-  CollectBusinessWnds(m_pRoot, kBusinessKindQuoteBoard, boards);
-  const bool fromBoard = std::any_of(boards.begin(), boards.end(), [&](IBusinessWnd* w) {
-    return reinterpret_cast<WPARAM>(dynamic_cast<CReportView*>(w)) == board;
-  });
-  if (!fromBoard) return;
-  // The page's first chart takes the product until the page requests open charts of their own.
-  if (auto* chart = dynamic_cast<CKLineView*>(m_layout.m_pFirstWnd); chart && chart->m_hWnd)
-    chart->SetLayoutRecord(owned.get());
 }
 
 void CMainView::FinishDrag() {
