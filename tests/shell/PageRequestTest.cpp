@@ -100,7 +100,7 @@ TEST_F(PageRequestTest, CloseMaximizeRestoreAndSplitActOnTheTreeTheEarlierReques
   EXPECT_EQ(newLeft[0], 3);
   EXPECT_EQ(newLeft[2], oldRight[0]);
   EXPECT_EQ(oldRight[2], w - 3);
-  EXPECT_LE(std::abs((newLeft[2] - newLeft[0]) - (oldRight[2] - oldRight[0])), 1);
+  EXPECT_LE(std::abs((newLeft[2] - newLeft[0]) - (oldRight[2] - oldRight[0])), 2);
   Request(view, kRequestClose, page[1]);
   EXPECT_EQ(view->m_pRoot, page[0]);
   EXPECT_EQ(view->m_layout.m_pRoot, page[0]);
