@@ -31,7 +31,27 @@ class RecordingChart : public CKLineView {
     if (record) given.push_back(record->bytes);
     CKLineView::SetLayoutRecord(record);
   }
+  void SetProduct(int productId, int typeWord, int mode, BOOL keepState) override {
+    calls.push_back("SetProduct(" + std::to_string(productId) + ", " + std::to_string(typeWord) + ", " +
+                    std::to_string(mode) + ", " + std::to_string(keepState) + ")");
+    CKLineView::SetProduct(productId, typeWord, mode, keepState);
+  }
+  void UpdateCaptionButtons() override {
+    calls.push_back("UpdateCaptionButtons");
+    CKLineView::UpdateCaptionButtons();
+  }
   std::vector<std::vector<std::uint8_t>> given;
+  std::vector<std::string> calls;
+};
+
+class RecordingTick : public CFenbiView {
+ public:
+  RecordingTick() : CFenbiView(nullptr) {}
+  void SetProduct(int productId) override {
+    products.push_back(productId);
+    CFenbiView::SetProduct(productId);
+  }
+  std::vector<int> products;
 };
 
 }  // namespace
@@ -476,4 +496,67 @@ TEST_F(PageRequestTest, TheBoardAndTheChartsReachTheViewThroughTheirHooks) {
   ASSERT_TRUE(GetLinkedChartsShowCode());
   GetLinkedChartsShowCode()(30, 0);
   EXPECT_EQ(tick->m_nProductId, 30);
+}
+
+TEST_F(PageRequestTest, TheWalksReachTheWindowsOfTheirKind) {
+  TestView* view = SettledView();
+  ASSERT_NE(view, nullptr);
+  // A page of four: the tick view over chart B, chart A right of them, the board on the left.
+  view->BuildBlankPage();
+  auto* first = dynamic_cast<IBusinessWnd*>(view->m_pRoot);
+  IBusinessWnd* left = view->SplitActiveWindow(0, first);
+  IBusinessWnd* right = view->SplitActiveWindow(0, first);
+  IBusinessWnd* below = view->SplitActiveWindow(1, first);
+  ASSERT_TRUE(left && right && below);
+  auto* board = view->ReplaceBusinessWnd(left, new CReportView);
+  auto* a = new RecordingChart;
+  auto* b = new RecordingChart;
+  auto* tick = new RecordingTick;
+  ASSERT_EQ(view->ReplaceBusinessWnd(right, a), a);
+  ASSERT_EQ(view->ReplaceBusinessWnd(below, b), b);
+  ASSERT_EQ(view->ReplaceBusinessWnd(first, tick), tick);
+  ASSERT_NE(board, nullptr);
+  PumpMessages();
+  a->SetProduct(20, 0x080301, 0, FALSE);
+  b->SetProduct(30, 0x090402, 0, FALSE);
+  tick->SetProduct(30);
+  a->calls.clear(), b->calls.clear(), tick->products.clear();
+
+  std::vector<IBusinessWnd*> charts;
+  view->CollectChartWindows(charts);
+  EXPECT_EQ(charts, (std::vector<IBusinessWnd*>{b, a}));  // pre-order: the split of the tick view's side first
+
+  view->ReloadAllChartProducts();
+  EXPECT_EQ(a->calls, (std::vector<std::string>{"SetProduct(0, 0, -1, 0)", "SetProduct(20, 525057, -1, 0)"}));
+  EXPECT_EQ(b->calls, (std::vector<std::string>{"SetProduct(0, 0, -1, 0)", "SetProduct(30, 590850, -1, 0)"}));
+  EXPECT_EQ(a->m_nProductId, 20);
+
+  // After trade data changed: the tick view takes its product again, each chart gets kind 38,
+  // the board kind 1. Under its other name too.
+  PumpMessages();
+  for (auto refresh : {&CMainView::RefreshTickViewsAndCharts, &CMainView::RefreshTradeWindows}) {
+    tick->products.clear();
+    (view->*refresh)();
+    EXPECT_EQ(tick->products, std::vector<int>{30});
+    for (CWnd* chart : {static_cast<CWnd*>(a), static_cast<CWnd*>(b)}) {
+      std::optional<MSG> names = PageRequestWaiting(chart->m_hWnd, WM_USER + 1);
+      ASSERT_TRUE(names);
+      EXPECT_EQ(names->wParam, 38u);
+    }
+    std::optional<MSG> boardKind = PageRequestWaiting(board->m_hWnd, WM_USER + 1);
+    ASSERT_TRUE(boardKind);
+    EXPECT_EQ(boardKind->wParam, 1u);
+    PumpMessages();
+  }
+
+  view->RefreshFirstQuoteBoard();
+  std::optional<MSG> columns = PageRequestWaiting(board->m_hWnd, WM_USER + 1);
+  ASSERT_TRUE(columns);
+  EXPECT_EQ(columns->wParam, 17u);
+  PumpMessages();
+
+  a->calls.clear(), b->calls.clear();
+  view->UpdateAllCaptionButtons(view->m_pRoot);
+  EXPECT_EQ(a->calls, std::vector<std::string>{"UpdateCaptionButtons"});
+  EXPECT_EQ(b->calls, std::vector<std::string>{"UpdateCaptionButtons"});
 }
