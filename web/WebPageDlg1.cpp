@@ -9,6 +9,7 @@
 #include <ctime>
 #include <exception>
 
+#include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/CurrentUser.h"
 #include "core/Log.h"

@@ -406,6 +406,11 @@ void CMainView::LoadStartPage() {
     if (!blob || !LoadPage(*blob)) InitDefaultPage();
   }
 
+  ShowPageName(name);
+  UpdateMenus();
+}
+
+void CMainView::ShowPageName(const CString& name) {
   m_strPageName = name;
   if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->m_hWnd) {
     auto buffer = std::make_unique<WCHAR[]>(kMainViewPageNameChars);
@@ -414,7 +419,6 @@ void CMainView::LoadStartPage() {
     buffer[std::size_t(n)] = 0;
     bar->SendMessage(kPageNameMessage, WPARAM(buffer.get()), 0);
   }
-  UpdateMenus();
 }
 
 BOOL CMainView::DeletePage(const CString& name) {

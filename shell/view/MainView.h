@@ -85,6 +85,9 @@ class CMainView : public CView, public IMainViewServices {
   // commands are not built.
   virtual BOOL AddWindowAtEdge(double ratio, int side) { return FALSE; }
 
+  // The page now shown is `name`: the status bar shows it (0x40A).
+  void ShowPageName(const CString& name);
+
   // --- the page list
   // Selects every entry named `name` and unselects the others; TRUE when one matched.
   BOOL SelectPageByName(const CString& name);
