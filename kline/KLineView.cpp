@@ -727,6 +727,8 @@ void CKLineView::SetKlineTypeByCommand(UINT command) {
 }
 
 void CKLineView::OnSkinChanged() {
+  // The palette's colours and images follow the skin even while it is hidden.
+  if (m_palette.m_hWnd) m_palette.LoadImages();
   if (IKLineViewCommands* commands = GetKLineViewCommands()) commands->OnSkinChanged(*this);
 }
 

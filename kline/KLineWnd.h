@@ -107,6 +107,9 @@ struct KLineWndShared {
   // write.
   int snailCalendarOn = 0;
   std::int64_t snailCalendarBase = 0;
+  // The drawing palettes' clicks on their time-cycle button (all palettes count together): an
+  // odd count shows the button selected.
+  int snailPaletteClicks = 0;
 };
 KLineWndShared& GetKLineWndShared();
 // Forgets the live list and the snapshot (tests, between cases).

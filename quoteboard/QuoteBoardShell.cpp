@@ -30,7 +30,9 @@ class DefaultShell : public IQuoteBoardShell {
     return false;
   }
   void DispatchHotKey(int id) override { WriteLog(3, u"quote board: no hot-key dispatcher for %d", id); }
-  void ApplyHotKeyTexts(CMenu*) override {}
+  void ApplyHotKeyTexts(CMenu* menu) override {
+    if (CMainView* view = GetMainView()) view->ApplyHotKeyTexts(menu);
+  }
   void OpenWatchListDialog() override { WriteLog(3, u"quote board: no watch-list dialog registered"); }
   void ShowProductSpecifications(int codeId) override {
     if (g_pPellantDlg) g_pPellantDlg->ShowProductSpecifications(codeId);

@@ -94,7 +94,9 @@ class CMainFrame : public CFrameWnd {
   virtual void ApplyDefaultSettings() {}
   virtual void ApplyChartLayout() {}
   virtual void SwitchTheme(int theme) {}
-  virtual void ShowChartMenu(BOOL show) {}
+  // TRUE: the chart menu of the language is loaded and its analysis popup goes into the main
+  // menu, built for the active chart; FALSE: the popup leaves the menu. Nothing when already so.
+  virtual void ShowChartMenu(BOOL show);
   // Sends the recent daily logs to the broker's support service on a worker (command 40026);
   // never blocks the UI thread. Defined in LogUpload.cpp.
   virtual void UploadLogs();

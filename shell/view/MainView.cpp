@@ -740,11 +740,13 @@ BOOL CMainView::LoadMainMenu() {
   }
   m_menuMain.DestroyMenu();
   m_menuMain.Attach(menu);
+  TrimLoadedMenu();
   return TRUE;
 }
 
 void CMainView::ReloadMenus() {
   if (!LoadMainMenu()) return;
+  ApplyHotKeyTexts(&m_menuMain);
   const int language = CLangPublic::GetInstance()->GetLanguage();
   if (CMenu* system = m_menuMain.GetSubMenu(0))
     if (CMenu* languages = system->GetSubMenu(0))
@@ -752,10 +754,11 @@ void CMainView::ReloadMenus() {
 }
 
 void CMainView::UpdateMenus() {
+  // Only the title bar's row changes with the menu: the frame's bars and the page keep their places.
   if (CMainFrame* frame = GetMainFrame())
     if (CMenuBar* bar = frame->GetMenuBar()) {
       bar->SetMenu(GetMainMenu());
-      frame->RecalcLayout();
+      if (CTitlBar* title = frame->GetTitleBar(); title && title->m_hWnd) title->RecalcLayout();
     }
 }
 

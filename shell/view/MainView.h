@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "chartwnd/MainViewServices.h"
@@ -130,12 +131,21 @@ class CMainView : public CView, public IMainViewServices {
   // tick view shows it, and so does every chart that is linked or has no product yet. A page
   // without a tick view changes nothing beyond the board.
   void ShowCode(int codeId, int fromQuoteBoard) override;
-  // The indicator and page menus of the charts are filled by the menus' work; until then the
-  // entries stay as the resource has them.
-  void BuildIndicatorMenu(CMenu*, int, BYTE, BYTE, const CString&, const std::vector<CString>*) override {}
-  void BuildCustomIndicatorMenu(CMenu*, int, const std::vector<CString>*) override {}
-  void BuildPageMenu(CMenu*, int) override {}
-  void RemoveAnalysisPopup() override {}
+  // Replaces the entry at `position` of `parent` by a new popup titled `title` of the registered
+  // formulas (a copy taken under the K-line store's lock becomes the formula map), in ordinal name
+  // order: main chart 0 / common 0 the minor indicators in category popups (43000 + n), 1 / 0 the
+  // main-chart ones (41000 + n), 0 / 1 the common ones (42000 + n, a separator, 42500 + m), 1 / 1
+  // nothing. A name list leaves out the built-in formulas it does not hold.
+  void BuildIndicatorMenu(CMenu* parent, int position, BYTE mainChart, BYTE common, const CString& title,
+                          const std::vector<CString>* names) override;
+  // Replaces the entry at `position` by the popup of the user's own formulas of the formula map
+  // the last BuildIndicatorMenu left (45000 + n); greyed when there are none.
+  void BuildCustomIndicatorMenu(CMenu* parent, int position, const std::vector<CString>* names) override;
+  // Replaces the entry at `position` by a popup of the saved page names in list order (40000 + n),
+  // the current page checked.
+  void BuildPageMenu(CMenu* parent, int position) override;
+  // Takes the analysis popup out of the main menu (destroying it); the slots behind it move back.
+  void RemoveAnalysisPopup() override;
 
   // --- page window requests (WM_BUSINESS_REQUEST) and what they do to the page
   // A request posted by a window of the page: close, maximize, restore, split, switch kind, go
@@ -192,17 +202,50 @@ class CMainView : public CView, public IMainViewServices {
   void ReloadAfterAccountSwitch();
 
   // --- menus
-  // Loads the main menu of the interface language (129, 1426, 1427). FALSE, with box 5008 and the
-  // old menu kept, for a language without one.
+  // Loads the main menu of the interface language (129, 1426, 1427) and trims it: the traditional
+  // Chinese item with "onlychsimple", deposit and customer centre for a demo account, the
+  // configured deposit button in the trade popup. FALSE, with box 5008 and the old menu kept, for
+  // a language without one.
   BOOL LoadMainMenu();
-  // LoadMainMenu, then the language's check mark.
+  // LoadMainMenu, then the hot-key texts and the language's check mark.
   void ReloadMenus();
   void ResetMenuPositions();
   // The frame's menu bar takes the main menu again.
   virtual void UpdateMenus();
-  // The menus follow the newly active business window (filled by the menus' work).
-  virtual void OnActiveWindowChanged(IBusinessWnd* wnd) {}
+  // The menus follow the newly active business window: a chart gets the analysis popup (built for
+  // its display mode), any other window takes it out; then the configured trims.
+  virtual void OnActiveWindowChanged(IBusinessWnd* wnd);
   HMENU GetMainMenu() const { return m_menuMain.GetSafeHmenu(); }
+  // Inserts the analysis popup (which the main menu then owns) after slot 1; nothing while one is in.
+  void InsertAnalysisPopup(HMENU popup, const CString& title);
+  // The analysis popup's sub-menus for the active chart's display mode; `grey` greys the
+  // main-chart indicators. Nothing when that mode was built last.
+  void RebuildChartMenus(BOOL grey);
+  // The view-combination items of the active chart (five in the candle mode, else its pane count).
+  void BuildChartComboMenu(CMenu* combo);
+  // Writes each entry's hot key behind its text (after a tab), sub-menus too.
+  void ApplyHotKeyTexts(CMenu* menu);
+  // Appends "\t" and the hot key of the item text; FALSE when the text has none.
+  BOOL GetHotKeyText(CString& text);
+  // Checks the entries of `menu` whose text is `name` (stored page names shown by their texts) and
+  // clears the other checks; the view's page name becomes `name`.
+  void CheckPageMenuItem(CMenu* menu, CString name);
+  // The popup at a slot of the main menu; null when the slot holds none.
+  CMenu* GetSlotPopup(int slot) const;
+
+  // What the menus read of one formula, copied out of the registry.
+  struct MenuFormula {
+    CString name;
+    CString description;
+    CString category;
+    int builtIn = 1;
+    int common = 0;
+    BYTE mainChart = 0;
+  };
+  // Ordinal (code-unit) order of formula names.
+  struct OrdinalLess {
+    bool operator()(const CString& a, const CString& b) const;
+  };
 
   // --- fields
   CBusinessLayout m_layout;
@@ -225,6 +268,8 @@ class CMainView : public CView, public IMainViewServices {
   CString m_strPageName;
   int m_nMenuSlots[8] = {0, 1, -1, 2, 3, 4, 5, 6};
   int m_nLastChartMode = -1;
+  std::map<CString, MenuFormula, OrdinalLess> m_formulaMap;  // the last indicator build's formulas
+  CString m_strMenuPageName;  // the page name that last got a menu check mark
   // Set when a drawing command showed the frame's drawing palette; the palette's close clears it.
   BOOL m_bDrawPaletteShown = FALSE;
   BOOL m_bPageModified = FALSE;
@@ -250,6 +295,8 @@ class CMainView : public CView, public IMainViewServices {
   void FinishBarDrag(CSeparateBar* bar);
   void FinishEdgeDrag(int edge);
   void ActivateAndLayout();
+  // LoadMainMenu's trims of the freshly loaded menu.
+  void TrimLoadedMenu();
 
   // The windows the page reader made, with the records they take once the old page is gone.
   struct ReadWindow {

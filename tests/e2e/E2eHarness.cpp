@@ -59,7 +59,16 @@ std::string TestOutputFolder() { return std::string(VRM2_BUILD_DIR) + "/test-out
 
 // ---------------------------------------------------------------- the broker
 
-DemoBrokerRun::DemoBrokerRun(const BrokerOptions& options) : clock_(vclock::NowUtcMs() / 1000) {
+namespace {
+// The broker's clock starts now; VRM2_E2E_BROKER_START (UTC seconds) puts it elsewhere, so a
+// scenario that fails at one time of day can be run again at that time.
+std::int64_t BrokerStartSeconds() {
+  if (const char* at = std::getenv("VRM2_E2E_BROKER_START"); at && *at) return std::strtoll(at, nullptr, 10);
+  return vclock::NowUtcMs() / 1000;
+}
+}  // namespace
+
+DemoBrokerRun::DemoBrokerRun(const BrokerOptions& options) : clock_(BrokerStartSeconds()) {
   demo::BrokerSetup setup;
   setup.seed = 7;
   setup.orderDelay = options.orderDelay;
