@@ -774,40 +774,24 @@ struct CommandRange {
 // The drawing tools: besides going to the chart, they bring up the drawing palette.
 constexpr CommandRange kDrawTools{699, 729};
 
-// The chart commands that belong to the active chart rather than the page: drawing tools,
-// periods (the minute periods of 3 minutes, 2 and 4 hours included), reference line, change
-// product, ex-rights, indicator overlay, view combinations, cross cursor and the charts'
-// dynamic indicator menus.
-constexpr CommandRange kForwardedCommands[] = {
-    kDrawTools,     {32888, 32899}, {32919, 32919}, {33244, 33247}, {33267, 33267},
-    {33324, 33328}, {33443, 33443}, {41000, 50000}, {50243, 50245},
-};
-
 }  // namespace
-
-bool CMainView::IsForwardedCommand(UINT id) {
-  return std::any_of(std::begin(kForwardedCommands), std::end(kForwardedCommands),
-                     [id](const CommandRange& r) { return r.Holds(id); });
-}
 
 void CMainView::ForwardToActiveWnd(UINT id) {
   CWnd* active = GetActiveBusinessWnd(nullptr);
   if (active && active->m_hWnd) ::PostMessageW(active->m_hWnd, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
 }
 
-BOOL CMainView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
-  if (!IsForwardedCommand(id)) return CView::OnCmdMsg(id, code, extra, handlerInfo);
-  ForwardToActiveWnd(id);
-  if (kDrawTools.Holds(id))
-    if (CMainFrame* frame = GetMainFrame()) {
-      CToolBar* palette = frame->GetDrawToolBar();
-      if (palette->m_hWnd && !palette->IsWindowVisible()) {
-        frame->ShowControlBar(palette, TRUE, TRUE);
-        m_bDrawPaletteShown = TRUE;
-      }
-    }
-  return TRUE;
+void CMainView::ShowDrawPaletteForTool() {
+  CMainFrame* frame = GetMainFrame();
+  if (!frame) return;
+  CToolBar* palette = frame->GetDrawToolBar();
+  if (palette->m_hWnd && !palette->IsWindowVisible()) {
+    frame->ShowControlBar(palette, TRUE, TRUE);
+    m_bDrawPaletteShown = TRUE;
+  }
 }
+
+bool CMainView::IsDrawToolCommand(UINT id) { return kDrawTools.Holds(id); }
 
 // ---------------------------------------------------------------- messages
 

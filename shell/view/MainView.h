@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -82,9 +83,19 @@ class CMainView : public CView, public IMainViewServices {
   void KeepLatestPageInList(int order);
   // Deletes the user's stored page of that name; a missing page is no error.
   virtual BOOL DeletePage(const CString& name);
-  // A window added at a page edge (side 0 left, 1 right, 2 top, 3 bottom); FALSE while the page
-  // commands are not built.
-  virtual BOOL AddWindowAtEdge(double ratio, int side) { return FALSE; }
+  // A plain window at an edge of the page under a new root bar of orientation `side` (0: the new
+  // window on the right, 1: at the bottom, 2: on the right, 3: at the bottom; it takes 1 - ratio
+  // for sides 1 and 2, ratio for 0 and 3). FALSE when the window cannot be made.
+  virtual BOOL AddWindowAtEdge(double ratio, int side);
+  // A page marked modified (a new page never saved) is offered to the page manager; the mark goes.
+  void AskSaveModifiedPage();
+
+  // The modal dialogs the view's commands open, each through one replaceable runner.
+  enum ViewDialog : int { kDialogPageSave = 1, kDialogPageManage = 2 };
+  using DialogRunner = std::function<INT_PTR(CMainView& view, int dialog)>;
+  // Null restores the real dialogs. Tests record the runs.
+  static void SetDialogRunner(DialogRunner runner);
+  INT_PTR RunDialog(int dialog);
 
   // The page now shown is `name`: the status bar shows it (0x40A).
   void ShowPageName(const CString& name);
@@ -119,6 +130,9 @@ class CMainView : public CView, public IMainViewServices {
   static bool IsForwardedCommand(UINT id);
   // Posts WM_COMMAND `id` to the active business window; nothing without one.
   void ForwardToActiveWnd(UINT id);
+  // A drawing tool: the frame's hidden drawing palette is shown once and remembered.
+  static bool IsDrawToolCommand(UINT id);
+  void ShowDrawPaletteForTool();
   // Every window below `node` (pre-order) with a window and of `kind`; windows are leaves.
   void CollectBusinessWnds(ITreeNode* node, int kind, std::vector<IBusinessWnd*>& out) const;
 
