@@ -10,6 +10,8 @@
 #include "core/ClientConfig.h"
 #include "core/LangPublic.h"
 #include "kline/KLineView.h"
+#include "marketdata/Data.h"
+#include "marketdata/Dict.h"
 #include "quoteboard/ReportView.h"
 #include "shell/dialogs/PageManage.h"
 #include "shell/frame/MainFrame.h"
@@ -139,6 +141,68 @@ void CmdNewOrder(CMainView& view, UINT) {
   OpenOrderDialog(product, 0, 0);
 }
 
+// 33229/33230: the active window shows the quote list or the tiles, as a board.
+void CmdBoardWindow(CMainView& view, UINT id) {
+  IBusinessWnd* active = CmdActive();
+  if (!active) return;
+  IBusinessWnd* board = active->GetKind() == kBusinessKindQuoteBoard
+                            ? active
+                            : view.SwitchWindowKind(active, kBusinessKindQuoteBoard, nullptr);
+  if (auto* report = dynamic_cast<CReportView*>(board)) report->ShowTileBoard(id == 33229 ? 1 : 0);
+  view.m_layout.RecalcLayout(nullptr);
+}
+
+// 33231-33233: a chart of display mode 33233 - id in place of the active window.
+void CmdChartWindow(CMainView& view, UINT id) {
+  IBusinessWnd* active = CmdActive();
+  if (!active) return;
+  std::unique_ptr<BusinessWndLayoutRecord> own(active->GetLayoutRecord());
+  if (!own) return;
+  const int mode = int(33233 - id);
+  auto record = std::make_unique<BusinessWndLayoutRecord>();
+  record->bytes.assign(CReportView::kChartRecordSize, 0);
+  record->Set(BusinessWndLayoutRecord::kKind, kBusinessKindKLine);
+  record->Set(BusinessWndLayoutRecord::kHeaderSizeAt, BusinessWndLayoutRecord::kHeaderSize);
+  record->Set(BusinessWndLayoutRecord::kTotalSize, CReportView::kChartRecordSize);
+  record->Set(BusinessWndLayoutRecord::kMaximized, active->m_bMaximized);
+  record->Set(BusinessWndLayoutRecord::kLinkage, active->m_bLinkage);
+  record->Set(24, CReportView::kChartRecordSize);
+  record->Set(36, mode);
+  record->Set(40, -1);
+  record->Set(116, -1);
+  record->Set(120, -1);
+  int code = 0;
+  if (auto* board = dynamic_cast<CReportView*>(active)) code = board->GetSelectedProduct();
+  if (auto* board = dynamic_cast<CReportView*>(active); board && code) {
+    PageInfo tab;
+    board->GetCurrentTab(&tab);
+    BYTE key[4] = {};
+    board->GetCurrentTabKey(key);
+    PatchTickViewRecord(*record, code, key, tab.name, tab.id);
+    record->Set(36, mode);
+  } else {
+    code = CData::GetInstance()->GetDict() ? CData::GetInstance()->GetDict()->GetFirstQueryCode() : 0;
+    const int type = CBusinessLayout::TypeWordOf(code);
+    const std::uint8_t bytes[3] = {std::uint8_t(type), std::uint8_t(type >> 8), std::uint8_t(type >> 16)};
+    PatchTickViewRecord(*record, code, bytes, CString(), 0);
+    record->Set(36, mode);
+  }
+  if (active->GetKind() == kBusinessKindKLine) {
+    view.ForwardToActiveWnd(id);
+    return;
+  }
+  // A board is never switched (it opens charts itself): the record is made and dropped.
+  if (auto* chart = dynamic_cast<CKLineView*>(view.SwitchWindowKind(active, kBusinessKindKLine, record.release())))
+    chart->SwitchChartMode(mode);
+}
+
+void CmdNothing(CMainView&, UINT) {}
+
+void CmdRefreshWindows(CMainView& view, UINT) {
+  for (const auto& [windowId, wnd] : view.m_layout.m_registry)
+    if (wnd && wnd->m_hWnd && ::IsWindow(wnd->m_hWnd)) wnd->OnPeriodicQuery();
+}
+
 struct CmdRow {
   UINT first, last;
   void (*handler)(CMainView&, UINT);
@@ -160,6 +224,10 @@ const CmdRow kCmdTable[] = {
     {33210, 33210, CmdClose},
     {33418, 33421, CmdEdge},
     {33763, 33763, CmdNewOrder},  {50900, 50900, CmdNewOrder},
+    {33229, 33230, CmdBoardWindow},
+    {33231, 33233, CmdChartWindow},
+    {33234, 33234, CmdNothing},
+    {33235, 33235, CmdRefreshWindows},
 };
 
 }  // namespace

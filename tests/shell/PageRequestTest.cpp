@@ -216,7 +216,7 @@ TEST_F(PageRequestTest, EveryCodeOnAPlainWindowABoardAndAChart) {
     UINT boardCommand;   // posted to the board, 0 none
     int historyAfter;    // records in the window's history afterwards
   } cases[] = {
-      {5, kBusinessKindPlain, kBusinessKindPlain, true, 0, 0},
+      {5, kBusinessKindPlain, kBusinessKindQuoteBoard, false, 0, 0},  // command 33229: a board
       {6, kBusinessKindQuoteBoard, kBusinessKindQuoteBoard, true, 50001, 0},
       {7, kBusinessKindQuoteBoard, kBusinessKindQuoteBoard, true, 50002, 0},
       {8, kBusinessKindQuoteBoard, kBusinessKindQuoteBoard, true, 50003, 0},

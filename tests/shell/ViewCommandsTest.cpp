@@ -8,6 +8,8 @@
 #include "controls/ShowMessageBox.h"
 #include "core/LangPublic.h"
 #include "shell/bars/ZKStatusBar.h"
+#include "kline/KLineView.h"
+#include "quoteboard/ReportView.h"
 
 class ViewCommandsTest : public MainViewTest {
  protected:
@@ -133,4 +135,37 @@ TEST_F(ViewCommandsTest, SplitsCloseAndEdges) {
   Command(view, 33210);
   EXPECT_EQ(view->m_pRoot, only);
   EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(ViewCommandsTest, BusinessWindowCommandsOnTheActiveWindow) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  view->BuildBlankPage();
+  auto* plain = dynamic_cast<IBusinessWnd*>(view->m_pRoot);
+  SetActiveBusinessWnd(plain);
+  // A plain window becomes a chart of the first query product in the command's mode.
+  Command(view, 33232);
+  auto* chart = dynamic_cast<CKLineView*>(view->m_pRoot);
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->m_nProductId, 20);
+  EXPECT_EQ(chart->m_nProductType, 0x080301);
+  EXPECT_EQ(chart->m_nDisplayMode, 1);
+  EXPECT_EQ(GetActiveBusinessWnd(), chart);
+  // On a chart the command is the chart's own: the window stays.
+  Command(view, 33233);
+  EXPECT_EQ(view->m_pRoot, chart);
+  // 33229: a board in its place showing the list; 33230 on the board shows the tiles.
+  Command(view, 33229);
+  auto* board = dynamic_cast<CReportView*>(view->m_pRoot);
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->m_nGridMode, 1);
+  ASSERT_TRUE(board->m_pHistory);
+  EXPECT_EQ(board->m_pHistory->size(), 1u);  // the chart's record, for Escape
+  Command(view, 33230);
+  EXPECT_EQ(view->m_pRoot, board);
+  EXPECT_EQ(board->m_nGridMode, 0);
+  // A board is never switched: 33233 changes nothing; 33234 does nothing.
+  Command(view, 33233);
+  Command(view, 33234);
+  EXPECT_EQ(view->m_pRoot, board);
 }
