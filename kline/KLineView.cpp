@@ -56,6 +56,7 @@ bool InList(const std::vector<CString>& list, const CString& name) {
 }  // namespace
 
 void SetLinkedChartsShowCode(LinkedChartsShowCode hook) { ShowCodeHook() = std::move(hook); }
+const LinkedChartsShowCode& GetLinkedChartsShowCode() { return ShowCodeHook(); }
 
 void ShowCodeInLinkedCharts(int codeId, int flag) {
   if (ShowCodeHook()) ShowCodeHook()(codeId, flag);

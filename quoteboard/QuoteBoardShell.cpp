@@ -18,7 +18,11 @@ class DefaultShell : public IQuoteBoardShell {
     if (!HasTradeController() || !GetMainViewInstance()) return;
     if (IMainViewServices* view = GetMainViewServices()) view->ShowCode(codeId, 1);
   }
-  BOOL ApplyRecordToAll(BusinessWndLayoutRecord*) override { return FALSE; }
+  // The board that asks is the active window (its Enter or double click made it so).
+  BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record) override {
+    CMainView* view = GetMainView();
+    return view ? view->ApplyRecordToAll(record, ::GetActiveBusinessWnd()) : FALSE;
+  }
   bool IsLayoutWindow(IBusinessWnd* wnd) override {
     CMainView* view = GetMainView();
     if (!view || !wnd) return false;

@@ -38,6 +38,8 @@ enum BusinessRequest : int {
   kRequestKLineChart = 6,
   kRequestIntradayChart = 7,
   kRequestTickChart = 8,
+  kRequestKind3 = 9,   // no window of kind 3 exists: the window's record is kept, nothing made
+  kRequestKind4 = 10,  // the same for kind 4
   kRequestEscape = 11,
   kRequestQuoteBoard = 12,
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -85,9 +86,22 @@ class CMainView : public CView, public IMainViewServices {
   void KeepLatestPageInList(int order);
   // Deletes the user's stored page of that name; a missing page is no error.
   virtual BOOL DeletePage(const CString& name);
-  // A window added at a page edge (side 0 left, 1 right, 2 top, 3 bottom); FALSE while the page
-  // commands are not built.
-  virtual BOOL AddWindowAtEdge(double ratio, int side) { return FALSE; }
+  // A plain window at an edge of the page under a new root bar of orientation `side` (0: the new
+  // window on the right, 1: at the bottom, 2: on the right, 3: at the bottom; it takes 1 - ratio
+  // for sides 1 and 2, ratio for 0 and 3). FALSE when the window cannot be made.
+  virtual BOOL AddWindowAtEdge(double ratio, int side);
+  // A page marked modified (a new page never saved) is offered to the page manager; the mark goes.
+  void AskSaveModifiedPage();
+
+  // The modal dialogs the view's commands open, each through one replaceable runner.
+  enum ViewDialog : int { kDialogPageSave = 1, kDialogPageManage = 2 };
+  using DialogRunner = std::function<INT_PTR(CMainView& view, int dialog)>;
+  // Null restores the real dialogs. Tests record the runs.
+  static void SetDialogRunner(DialogRunner runner);
+  INT_PTR RunDialog(int dialog);
+
+  // The page now shown is `name`: the status bar shows it (0x40A).
+  void ShowPageName(const CString& name);
 
   // --- the page list
   // Selects every entry named `name` and unselects the others; TRUE when one matched.
@@ -119,6 +133,9 @@ class CMainView : public CView, public IMainViewServices {
   static bool IsForwardedCommand(UINT id);
   // Posts WM_COMMAND `id` to the active business window; nothing without one.
   void ForwardToActiveWnd(UINT id);
+  // A drawing tool: the frame's hidden drawing palette is shown once and remembered.
+  static bool IsDrawToolCommand(UINT id);
+  void ShowDrawPaletteForTool();
   // Every window below `node` (pre-order) with a window and of `kind`; windows are leaves.
   void CollectBusinessWnds(ITreeNode* node, int kind, std::vector<IBusinessWnd*>& out) const;
 
@@ -183,6 +200,44 @@ class CMainView : public CView, public IMainViewServices {
   float m_fPrintScaleX = 1, m_fPrintScaleY = 1;
   std::vector<HWND> m_hiddenWnds;
 
+  // --- page window requests (WM_BUSINESS_REQUEST) and what they do to the page
+  // A request posted by a window of the page: close, maximize, restore, split, switch kind, go
+  // back. A request whose window is no longer on the page is dropped. Answers 0.
+  LRESULT OnBusinessRequest(WPARAM code, LPARAM wnd);
+  // 0x4C8: a window asks to become the record's kind with that record (owned from here on and
+  // freed in every case).
+  LRESULT OnSwitchRequest(WPARAM wnd, BusinessWndLayoutRecord* record);
+  // Whether wnd is a live window of the current page (found by a walk over the tree).
+  bool IsPageWindow(const IBusinessWnd* wnd) const;
+  // Takes the window off the page; when nothing is active then, the maximized window or the
+  // root's first window becomes active.
+  void CloseBusinessWnd(IBusinessWnd* wnd);
+  // A plain window beside wnd (orientation 0: new on the left; 1: new below), both halves. Null,
+  // with text 4735 and nothing changed, when wnd is under 100 pixels in that direction.
+  virtual IBusinessWnd* SplitActiveWindow(int orientation, IBusinessWnd* wnd);
+  // Replaces wnd by a window of `kind` (1 quote board, 2 chart), keeping wnd's record in its
+  // history; a window already of that kind only takes the record. Null when nothing was made.
+  IBusinessWnd* SwitchWindowKind(IBusinessWnd* wnd, int kind, BusinessWndLayoutRecord* record);
+  IBusinessWnd* CreateWindowOfKind(IBusinessWnd* wnd, int kind, const BusinessWndLayoutRecord* record);
+  // Escape: the last record of the window's history comes back; without one the window becomes
+  // a quote board (a quote board stays).
+  void GoBack(IBusinessWnd* wnd);
+  IBusinessWnd* ReplaceWithReportView(IBusinessWnd* old);
+  IBusinessWnd* ReplaceWithKLineView(IBusinessWnd* old);
+  // `made` (owned) takes old's node place, area, history, maximized and active state and page
+  // roles, and old is destroyed; null, old untouched, when made's window cannot be created.
+  virtual IBusinessWnd* ReplaceBusinessWnd(IBusinessWnd* old, IBusinessWnd* made);
+  // The page's live chart windows in pre-order.
+  void CollectChartWindows(std::vector<IBusinessWnd*>& out) const;
+  // The linked charts take the product of a quote board's chart record (see the layout's).
+  BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record, IBusinessWnd* sender);
+  // Every chart drops its data and asks for its product again (the product lists changed).
+  void ReloadAllChartProducts();
+  // The first quote board queries now and rebuilds its list (0x401 kind 17).
+  void RefreshFirstQuoteBoard();
+  // Every window below node takes its caption buttons' pictures again (after a skin change).
+  void UpdateAllCaptionButtons(ITreeNode* node);
+
   // --- what the trading side asks after trades and product changes
   // Every K-line view of the page that shows product `code` takes the change of a position
   // (kind 3) or an order (kind 7): removed (action 0), added (1), changed (2).
@@ -192,6 +247,7 @@ class CMainView : public CView, public IMainViewServices {
   // After product names changed: the first tick view shows its product again, every chart
   // rebuilds its title's names (0x401 kind 38), the first quote board refreshes (kind 1).
   void RefreshTickViewsAndCharts();
+  void RefreshTradeWindows() { RefreshTickViewsAndCharts(); }
   // Every quote board of the page rebuilds its list (0x401 kind 17).
   void RefreshQuoteListPages();
   // After an account switch: the quote boards refresh, the user's pages are loaded again, every
@@ -279,8 +335,6 @@ class CMainView : public CView, public IMainViewServices {
   void OnSize();
   void OnPaint();
   void OnNcHitTest(POINT screen);
-  // 0x4C8 from a quote board: a chart record (owned from here on) that a chart of the page takes.
-  void OnQuoteBoardChartRecord(WPARAM board, BusinessWndLayoutRecord* record);
   BOOL OnSetCursor();
 
  private:
