@@ -167,7 +167,6 @@ TEST_F(FrameCommandsTest, EveryRowReachesWhatItOpens) {
       {33690, {}},
       {32968, {}},
       {51052, {}},
-      {33775, {}},
       {8526, {}},
   };
   for (const Case& c : cases) {
@@ -189,9 +188,12 @@ TEST_F(FrameCommandsTest, EveryRowReachesWhatItOpens) {
   EXPECT_EQ(Send(frame, 51058), std::vector<std::string>{});
 
   // Commands served elsewhere reach their registered entry.
-  SetFrameCommandEntry(33775, [this](CMainFrame&, UINT id) { seen.push_back("entry " + std::to_string(id)); });
-  EXPECT_EQ(Send(frame, 33775), std::vector<std::string>{"entry 33775"});
-  SetFrameCommandEntry(33775, nullptr);
+  SetFrameCommandEntry(8525, [this](CMainFrame&, UINT id) { seen.push_back("entry " + std::to_string(id)); });
+  EXPECT_EQ(Send(frame, 8525), std::vector<std::string>{"entry 8525"});
+  SetFrameCommandEntry(8525, nullptr);
+  // "Save picture" is the view's, which is asked first: it saves the screen, tells where and opens
+  // the folder.
+  EXPECT_EQ(Send(frame, 33775).size(), 2u);
 }
 
 TEST_F(FrameCommandsTest, TheCalculatorAndTheHelpFileAreFilesOfTheProgramFolder) {
@@ -245,10 +247,10 @@ TEST_F(FrameCommandsTest, TheWindowRowsReachThePage) {
   SetActiveBusinessWnd(chart);
   first.DestroyWindow();
   second.DestroyWindow();
-  // 50900: the view's new-order command.
+  // 50900: the view, asked first, takes the new-order command itself.
   view->handled.clear();
   Send(frame, 50900);
-  EXPECT_EQ(std::count(view->handled.begin(), view->handled.end(), 33763u), 1);
+  EXPECT_EQ(std::count(view->handled.begin(), view->handled.end(), 50900u), 1);
 }
 
 TEST_F(FrameCommandsTest, TheFormulaManagerRowsRebuildTheAnalysisPopup) {
