@@ -69,6 +69,7 @@ TEST_F(PrintLoopTest, BeginsPrintsEachPageOfTheRangeAndEnds) {
       {"three pages", true, 3, 0, 3, {"begin 300x200", "page 1", "page 2", "page 3", "end"}},
       {"stopped after page 2", true, 5, 2, 2, {"begin 300x200", "page 1", "page 2", "end"}},
       {"no pages", true, 0, 0, 0, {"begin 300x200", "end"}},
+      {"a length left unknown", true, kPrintLengthUnknown, 0, 1, {"begin 300x200", "page 1", "end"}},
       {"a DC that does not print", false, 3, 0, 0, {}},
   };
   for (const Case& c : cases) {

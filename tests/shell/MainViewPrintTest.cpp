@@ -2,7 +2,11 @@
 // cancelled dialog, the landscape set-up and the preview's paper, the grey colour mapping and a
 // real page printed to a PDF printer.
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
+
+#include <algorithm>
+#include <regex>
 
 #include <string>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "core/LangPublic.h"
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/PrintLoop.h"
+#include "platform/win/qt/WndHarness.h"
 
 namespace {
 
@@ -164,6 +169,91 @@ TEST_F(MainViewPrintTest, ThePrintedPictureIsTheGreySnapshotStretchedByTheScales
   view->OnEndPrinting(&page, &info);
   EXPECT_EQ(view->m_printSnapshot.GetSafeHandle(), nullptr) << "the snapshot is freed";
   EXPECT_TRUE(popup.IsWindowVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The first page's media box (width, height in points) and its first picture, from a PDF the
+// printer wrote.
+struct MainViewPrintPdf {
+  int pages = 0;
+  double width = 0, height = 0;
+  QImage picture;
+};
+
+MainViewPrintPdf MainViewPrintReadPdf(const std::string& file) {
+  MainViewPrintPdf pdf;
+  QFile in(QString::fromStdString(file));
+  if (!in.open(QIODevice::ReadOnly)) return pdf;
+  const std::string bytes = in.readAll().toStdString();
+  const std::regex page("/Type\\s*/Page[^s]");
+  pdf.pages = int(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), std::sregex_iterator()));
+  std::smatch box;
+  if (std::regex_search(bytes, box, std::regex("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")))
+    pdf.width = std::stod(box[1]), pdf.height = std::stod(box[2]);
+  const std::size_t filter = bytes.find("/DCTDecode");
+  const std::size_t begin = filter == std::string::npos ? filter : bytes.find("stream\n", filter);
+  const std::size_t end = begin == std::string::npos ? begin : bytes.find("endstream", begin);
+  if (end != std::string::npos)
+    pdf.picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data() + begin + 7), int(end - begin - 7), "JPEG");
+  return pdf;
+}
+
+// A window of the page in a strong colour.
+class MainViewPrintColouredWnd : public CWnd {
+ public:
+  BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* r) override {
+    if (msg == WM_PAINT) {
+      CPaintDC dc(this);
+      CRect rc;
+      GetClientRect(&rc);
+      dc.FillSolidRect(&rc, RGB(20, 160, 60));
+      *r = 0;
+      return TRUE;
+    }
+    return CWnd::OnWndMsg(msg, w, l, r);
+  }
+};
+
+TEST_F(MainViewPrintTest, ThePageIsPrintedInGreyOnOneLandscapePdfPage) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  MainViewPrintColouredWnd green;
+  ASSERT_TRUE(green.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(40, 40, 400, 300), view, 0));
+  view->UpdateWindow();
+  SetDefaultPrinterHook([](CString* name) {
+    *name = u"pdf";
+    return TRUE;
+  });
+  const std::string file = home.Path("page.pdf");
+  SetPrintDialogHook([&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file));
+    return TRUE;
+  });
+  auto colouredPixels = [](const QImage& image, int tolerance) {
+    int coloured = 0;
+    for (int y = 0; y < image.height(); y += 7)
+      for (int x = 0; x < image.width(); x += 7) {
+        const QRgb p = image.pixel(x, y);
+        if (std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > tolerance) ++coloured;
+      }
+    return coloured;
+  };
+  ASSERT_GT(colouredPixels(RenderWindow(view->m_hWnd), 12), 0) << "the page shows colours";
+  view->OnCmdMsg(CMainView::kPrintCommand, 0, nullptr, nullptr);
+  const MainViewPrintPdf pdf = MainViewPrintReadPdf(file);
+  EXPECT_EQ(pdf.pages, 1) << "the view says its length: one page";
+  EXPECT_GT(pdf.width, pdf.height) << "landscape";
+  ASSERT_FALSE(pdf.picture.isNull());
+  CRect client;
+  view->GetClientRect(&client);
+  EXPECT_EQ(pdf.picture.size(), QSize(client.Width(), client.Height()));
+  // JPEG blurs a little; a colour left in the picture differs by far more.
+  EXPECT_EQ(colouredPixels(pdf.picture, 12), 0) << "the picture is grey";
+  EXPECT_NEAR(qGray(pdf.picture.pixel(200, 150)), (20 + 160 + 60) / 3, 6) << "the green window's grey";
 }
 
 }  // namespace

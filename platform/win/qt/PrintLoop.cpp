@@ -37,6 +37,9 @@ int PrintDocument(CDC* dc, CPrintInfo* info, IPrintable& what, const WCHAR* docu
   what.OnBeginPrinting(dc, info);
   int printed = 0;
   for (UINT page = info->GetMinPage(); page <= info->GetMaxPage() && info->m_bContinuePrinting; ++page) {
+    // A document that left its length unknown is one page long: without this stop it would run
+    // through every page number there is.
+    if (page > info->GetMinPage() && info->GetMaxPage() == kPrintLengthUnknown) break;
     info->m_nCurPage = page;
     dc->StartPage();
     what.OnPrint(dc, info);
