@@ -3,6 +3,7 @@
 // real page printed to a PDF printer.
 #include <QFile>
 #include <QImage>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ class MainViewPrintTest : public MainViewTest {
   void TearDown() override {
     SetDefaultPrinterHook(nullptr);
     SetPrintDialogHook(nullptr);
+    SetPrintPreviewHook(nullptr);
     SetMessageBoxHook(nullptr);
     if (popup.m_hWnd) popup.DestroyWindow();
     MainViewTest::TearDown();
@@ -254,6 +256,35 @@ TEST_F(MainViewPrintTest, ThePageIsPrintedInGreyOnOneLandscapePdfPage) {
   // JPEG blurs a little; a colour left in the picture differs by far more.
   EXPECT_EQ(colouredPixels(pdf.picture, 12), 0) << "the picture is grey";
   EXPECT_NEAR(qGray(pdf.picture.pixel(200, 150)), (20 + 160 + 60) / 3, 6) << "the green window's grey";
+}
+
+TEST_F(MainViewPrintTest, ThePreviewDrawnAgainStillHasThePictureWhichIsFreedWhenItCloses) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  SetDefaultPrinterHook([](CString* name) {
+    *name = u"pdf";
+    return TRUE;
+  });
+  std::vector<MainViewPrintPdf> drawn;
+  bool heldWhileOpen = false;
+  SetPrintPreviewHook([&](QPrintPreviewDialog& dialog) {
+    for (const char* name : {"first.pdf", "again.pdf"}) {
+      dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+      dialog.printer()->setOutputFileName(QString::fromStdString(home.Path(name)));
+      Q_EMIT dialog.paintRequested(dialog.printer());
+      drawn.push_back(MainViewPrintReadPdf(home.Path(name)));
+    }
+    heldWhileOpen = view->m_printSnapshot.GetSafeHandle() != nullptr;
+  });
+  view->OnCmdMsg(CMainView::kPrintPreviewCommand, 0, nullptr, nullptr);
+  ASSERT_EQ(drawn.size(), 2u);
+  for (const MainViewPrintPdf& pdf : drawn) {
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_GT(pdf.width, pdf.height) << "landscape";
+    EXPECT_FALSE(pdf.picture.isNull()) << "the page has the view's picture";
+  }
+  EXPECT_TRUE(heldWhileOpen);
+  EXPECT_EQ(view->m_printSnapshot.GetSafeHandle(), nullptr) << "freed once the preview closed";
 }
 
 }  // namespace

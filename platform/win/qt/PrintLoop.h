@@ -80,8 +80,10 @@ void SetPrintDialogHook(PrintDialogHook hook);
 // pages printed; 0 when the user declined or there is no printer to print on.
 int PrintWithDialog(IPrintable& what, CWnd* parent, const WCHAR* documentName);
 
-// Shows the print preview of `what` (m_bPreview set while it draws); modal. Tests replace the
-// dialog's run with a function that gets the dialog; an empty function restores exec().
+// Shows the print preview of `what` (m_bPreview set while it draws); modal. Each drawing the
+// dialog asks for begins the document and prints its pages; OnEndPrinting (with no DC) comes once,
+// after the preview closed, when anything was drawn. Tests replace the dialog's run with a
+// function that gets the dialog; an empty function restores exec().
 using PrintPreviewHook = std::function<void(QPrintPreviewDialog& dialog)>;
 void SetPrintPreviewHook(PrintPreviewHook hook);
 void PreviewDocument(IPrintable& what, CWnd* parent, const WCHAR* documentName);
