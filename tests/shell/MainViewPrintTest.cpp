@@ -1,13 +1,8 @@
 // Printing the main view: no default printer, pop-ups hidden for the snapshot and back after a
-// cancelled dialog, the landscape set-up and the preview's paper, the grey colour mapping and a
-// real page printed to a PDF printer.
-#include <QFile>
-#include <QImage>
+// cancelled dialog, the landscape set-up and the preview's paper, the grey colour mapping, a
+// real page printed to a PDF printer and a preview drawn twice.
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-
-#include <algorithm>
-#include <regex>
 
 #include <string>
 #include <vector>
@@ -18,6 +13,7 @@
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/PrintLoop.h"
 #include "platform/win/qt/WndHarness.h"
+#include "support/PdfPageKit.h"
 
 namespace {
 
@@ -173,36 +169,6 @@ TEST_F(MainViewPrintTest, ThePrintedPictureIsTheGreySnapshotStretchedByTheScales
   EXPECT_TRUE(popup.IsWindowVisible());
 }
 
-}  // namespace
-
-namespace {
-
-// The first page's media box (width, height in points) and its first picture, from a PDF the
-// printer wrote.
-struct MainViewPrintPdf {
-  int pages = 0;
-  double width = 0, height = 0;
-  QImage picture;
-};
-
-MainViewPrintPdf MainViewPrintReadPdf(const std::string& file) {
-  MainViewPrintPdf pdf;
-  QFile in(QString::fromStdString(file));
-  if (!in.open(QIODevice::ReadOnly)) return pdf;
-  const std::string bytes = in.readAll().toStdString();
-  const std::regex page("/Type\\s*/Page[^s]");
-  pdf.pages = int(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), std::sregex_iterator()));
-  std::smatch box;
-  if (std::regex_search(bytes, box, std::regex("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")))
-    pdf.width = std::stod(box[1]), pdf.height = std::stod(box[2]);
-  const std::size_t filter = bytes.find("/DCTDecode");
-  const std::size_t begin = filter == std::string::npos ? filter : bytes.find("stream\n", filter);
-  const std::size_t end = begin == std::string::npos ? begin : bytes.find("endstream", begin);
-  if (end != std::string::npos)
-    pdf.picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data() + begin + 7), int(end - begin - 7), "JPEG");
-  return pdf;
-}
-
 // A window of the page in a strong colour.
 class MainViewPrintColouredWnd : public CWnd {
  public:
@@ -235,18 +201,9 @@ TEST_F(MainViewPrintTest, ThePageIsPrintedInGreyOnOneLandscapePdfPage) {
     printer.setOutputFileName(QString::fromStdString(file));
     return TRUE;
   });
-  auto colouredPixels = [](const QImage& image, int tolerance) {
-    int coloured = 0;
-    for (int y = 0; y < image.height(); y += 7)
-      for (int x = 0; x < image.width(); x += 7) {
-        const QRgb p = image.pixel(x, y);
-        if (std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > tolerance) ++coloured;
-      }
-    return coloured;
-  };
-  ASSERT_GT(colouredPixels(RenderWindow(view->m_hWnd), 12), 0) << "the page shows colours";
+  ASSERT_GT(ColouredPixels(RenderWindow(view->m_hWnd), 12), 0) << "the page shows colours";
   view->OnCmdMsg(CMainView::kPrintCommand, 0, nullptr, nullptr);
-  const MainViewPrintPdf pdf = MainViewPrintReadPdf(file);
+  const PdfPageFacts pdf = ReadPdfPageFacts(file);
   EXPECT_EQ(pdf.pages, 1) << "the view says its length: one page";
   EXPECT_GT(pdf.width, pdf.height) << "landscape";
   ASSERT_FALSE(pdf.picture.isNull());
@@ -254,7 +211,7 @@ TEST_F(MainViewPrintTest, ThePageIsPrintedInGreyOnOneLandscapePdfPage) {
   view->GetClientRect(&client);
   EXPECT_EQ(pdf.picture.size(), QSize(client.Width(), client.Height()));
   // JPEG blurs a little; a colour left in the picture differs by far more.
-  EXPECT_EQ(colouredPixels(pdf.picture, 12), 0) << "the picture is grey";
+  EXPECT_EQ(ColouredPixels(pdf.picture, 12), 0) << "the picture is grey";
   EXPECT_NEAR(qGray(pdf.picture.pixel(200, 150)), (20 + 160 + 60) / 3, 6) << "the green window's grey";
 }
 
@@ -265,20 +222,20 @@ TEST_F(MainViewPrintTest, ThePreviewDrawnAgainStillHasThePictureWhichIsFreedWhen
     *name = u"pdf";
     return TRUE;
   });
-  std::vector<MainViewPrintPdf> drawn;
+  std::vector<PdfPageFacts> drawn;
   bool heldWhileOpen = false;
   SetPrintPreviewHook([&](QPrintPreviewDialog& dialog) {
     for (const char* name : {"first.pdf", "again.pdf"}) {
       dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
       dialog.printer()->setOutputFileName(QString::fromStdString(home.Path(name)));
       Q_EMIT dialog.paintRequested(dialog.printer());
-      drawn.push_back(MainViewPrintReadPdf(home.Path(name)));
+      drawn.push_back(ReadPdfPageFacts(home.Path(name)));
     }
     heldWhileOpen = view->m_printSnapshot.GetSafeHandle() != nullptr;
   });
   view->OnCmdMsg(CMainView::kPrintPreviewCommand, 0, nullptr, nullptr);
   ASSERT_EQ(drawn.size(), 2u);
-  for (const MainViewPrintPdf& pdf : drawn) {
+  for (const PdfPageFacts& pdf : drawn) {
     EXPECT_EQ(pdf.pages, 1);
     EXPECT_GT(pdf.width, pdf.height) << "landscape";
     EXPECT_FALSE(pdf.picture.isNull()) << "the page has the view's picture";
