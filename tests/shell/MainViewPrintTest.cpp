@@ -56,6 +56,7 @@ TEST_F(MainViewPrintTest, WithoutADefaultPrinterTheUserIsToldAndNothingIsHiddenO
   EXPECT_EQ(dialogs, 0);
   EXPECT_TRUE(popup.IsWindowVisible());
   EXPECT_TRUE(view->m_hiddenWnds.empty());
+  EXPECT_EQ(view->m_wndFloatingToolbar.m_nSlide, 0) << "the full-screen strip stays";
 }
 
 TEST_F(MainViewPrintTest, PopupsOverTheFrameAreHiddenForTheSnapshotAndComeBackWhenTheDialogIsCancelled) {
@@ -72,7 +73,10 @@ TEST_F(MainViewPrintTest, PopupsOverTheFrameAreHiddenForTheSnapshotAndComeBackWh
     viewShown = view->IsWindowVisible() != FALSE;
     return FALSE;
   });
+  ASSERT_TRUE(view->m_wndFloatingToolbar.m_hWnd);
+  view->m_wndFloatingToolbar.m_nSlide = 0;
   view->OnCmdMsg(CMainView::kPrintCommand, 0, nullptr, nullptr);
+  EXPECT_LT(view->m_wndFloatingToolbar.m_nSlide, 0) << "the full-screen strip slides up";
   EXPECT_TRUE(hiddenDuringDialog);
   EXPECT_TRUE(viewShown) << "the view itself is no pop-up";
   EXPECT_TRUE(popup.IsWindowVisible()) << "back after the cancelled dialog";
