@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchApp.h"
 #include "core/Log.h"
 #include "formula/FormulaSet.h"
 #include "marketdata/Data.h"
@@ -14,14 +15,7 @@
 
 namespace chartbench {
 
-void EnsureApp() {
-  if (QCoreApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+void EnsureApp() { benchapp::EnsureApp(); }
 
 bool FillStore(int count, unsigned seed) {
   g_nLogLevel = 0;

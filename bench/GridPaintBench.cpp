@@ -2,6 +2,8 @@
 // 20-column grid of prices (coloured texts, some flashing cells and trend marks) into a memory DC.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchApp.h"
+
 #include <QApplication>
 
 #include <cstdlib>
@@ -16,17 +18,8 @@ constexpr int kColumns = 20;
 constexpr int kColumnWidth = 80;
 constexpr int kRowHeight = 20;
 
-void EnsureApp() {
-  if (QCoreApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
 void BM_DrawQuoteBoardGrid(benchmark::State& state) {
-  EnsureApp();
+  benchapp::EnsureApp();
   const int width = kColumns * kColumnWidth, height = (kRows + 1) * kRowHeight;
   CWnd owner;
   owner.CreateEx(0, nullptr, u"owner", WS_POPUP, 0, 0, width, height, nullptr, 0);

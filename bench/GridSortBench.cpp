@@ -2,6 +2,8 @@
 // (rows move whole), as when the trader clicks a price column the owner does not sort.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchApp.h"
+
 #include <QApplication>
 
 #include <cstdlib>
@@ -15,15 +17,6 @@ namespace {
 constexpr int kRows = 2000;
 constexpr int kColumns = 12;
 
-void EnsureApp() {
-  if (QCoreApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
 // Prices with five decimals in a fixed scrambled order.
 std::vector<CString> Prices() {
   std::vector<CString> out;
@@ -35,7 +28,7 @@ std::vector<CString> Prices() {
 }
 
 void BM_GridDecimalSort(benchmark::State& state) {
-  EnsureApp();
+  benchapp::EnsureApp();
   CGridCtrl grid;
   grid.SetColumnCount(kColumns);
   grid.SetRowCount(kRows + 1);

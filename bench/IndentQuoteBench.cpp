@@ -4,6 +4,8 @@
 // pending orders). The time printed is per quote.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchApp.h"
+
 #include <QApplication>
 
 #include <cstdlib>
@@ -27,17 +29,8 @@ constexpr int kPositions = 200;
 constexpr int kOrders = 100;
 constexpr int kQuotes = 10000;
 
-void IndentBenchApp() {
-  if (QCoreApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
 struct IndentBenchAppFirst {
-  IndentBenchAppFirst() { IndentBenchApp(); }
+  IndentBenchAppFirst() { benchapp::EnsureApp(); }
 };
 
 // Ten products "AAXUSD" ... "JAXUSD" whose sources pack to distinct codes.

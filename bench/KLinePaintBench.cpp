@@ -2,6 +2,8 @@
 // tower chart), and the partial repaint after a quote changed only the newest bar.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchApp.h"
+
 #include <QApplication>
 
 #include <algorithm>
@@ -17,15 +19,6 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kCode = 0x313031;
-
-void EnsureApp() {
-  if (QCoreApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 // 3000 day bars of a random walk; every read is the newest window.
 class BenchStore : public IKLineDataPort {
@@ -83,7 +76,7 @@ class BenchStore : public IKLineDataPort {
 };
 
 void PaintChart(benchmark::State& state, int klineType, bool partial) {
-  EnsureApp();
+  benchapp::EnsureApp();
   BenchStore store;
   CWnd host;
   host.CreateEx(0, nullptr, u"host", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, 0);

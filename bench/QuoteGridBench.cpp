@@ -3,6 +3,8 @@
 // from canned quotes), and WriteRowGeneric alone for one row.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchApp.h"
+
 #include <QApplication>
 
 #include <cstdlib>
@@ -17,18 +19,9 @@ const ColumnSet kColumns = {{8, 90},  {3, 70},  {2, 70},  {21, 50}, {1, 70},   {
                             {10, 70}, {11, 70}, {12, 70}, {14, 70}, {17, 70},  {5, 140}, {26, 50},
                             {30, 50}, {15, 60}, {16, 60}, {0, 70},  {1536, 140}, {22, 50}};
 
-void EnsureApp() {
-  if (QCoreApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
 // The application exists before any grid object is made.
 struct AppFirst {
-  AppFirst() { EnsureApp(); }
+  AppFirst() { benchapp::EnsureApp(); }
 };
 
 // A manager with its grid, 100 offered products and a page of their quotes.

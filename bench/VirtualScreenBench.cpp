@@ -3,6 +3,8 @@
 // to the window).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchApp.h"
+
 #include <QApplication>
 
 #include <cstdlib>
@@ -14,15 +16,6 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-
-void EnsureApp() {
-  if (QCoreApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 class Chart : public CVirtualWnd {
  public:
@@ -50,7 +43,7 @@ class Chart : public CVirtualWnd {
 };
 
 void BM_CursorMoveRepaint(benchmark::State& state) {
-  EnsureApp();
+  benchapp::EnsureApp();
   CWnd host;
   host.CreateEx(0, nullptr, u"host", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, 0);
   CVirtualScreen screen;

@@ -526,6 +526,13 @@ int CXmlDocument::ParseElements() {
     ParseNode(pos, node);
     switch (node.type) {
       case kStartTag: {
+        if (int(stack.size()) >= kMaxDepth) {
+          m_pos[0].flags |= kIllFormed;
+          m_pos[std::size_t(innermost())].flags |= kHasError;
+          SetError(FormatString(u"Element at offset %d nested deeper than %d levels", node.start, int(kMaxDepth)));
+          pos = m_strDoc.GetLength();  // the next node is the end of the document
+          break;
+        }
         int index = NewRecord();
         LinkLastChild(innermost(), index);
         XmlElementPos& e = m_pos[std::size_t(index)];

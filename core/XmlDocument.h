@@ -32,6 +32,10 @@ class CXmlDocument {
     kHasError = 0x200000,   // an error was found inside the element
     kIllFormed = 0x800000,  // on record 0 only
   };
+  // Elements open at once. No file or reply the program reads nests more than a few levels; a
+  // text that nests deeper is cut there (ill-formed, the rest not indexed), which also bounds the
+  // work an end tag and a missing end tag cost, so no text makes a parse take quadratic time.
+  static constexpr int kMaxDepth = 256;
 
   // An empty document, already parsed (result text "Empty document").
   CXmlDocument();

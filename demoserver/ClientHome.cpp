@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "demoserver/CustomerService.h"
+#include "demoserver/ReportPageService.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/String.h"
 
@@ -60,6 +61,12 @@ bool WriteWebBases(const std::string& dir, const BrokerPorts& ports, std::string
         !ClientHomeWrite(file, u"NEWS", u"redirectReport", HttpBase(ports.http), error) ||
         !ClientHomeWrite(file, u"REPORT", u"URL", HttpBase(ports.http), error))
       return false;
+    // The report site's pages, in each client type's address section.
+    for (const char16_t* section : {u"URL", u"URL2", u"URL3"})
+      for (int i = 0; i < 5; ++i)
+        if (!ClientHomeWrite(file, section, CString::FromUtf8(ReportPageService::kNewsKeys[i]).GetString(),
+                             HttpBase(ports.http) + ReportPageService::kNewsPaths[i], error))
+          return false;
   }
   return true;
 }

@@ -30,13 +30,9 @@ bool DemoServer::Start(const std::string& address, WORD port) {
   tradeIo_.Start();
   messageIo_.Start();
   marketIo_.Start();
-  tradeListener_ = wire::FramedListener::Create(tradeIo_, [this](const std::shared_ptr<wire::FramedConnection>& conn) {
-    return Accept(ServerKind::kTrade, tradeIo_, conn);
-  });
-  messageListener_ = wire::FramedListener::Create(messageIo_, [this](const std::shared_ptr<wire::FramedConnection>& conn) {
-    return Accept(ServerKind::kMessage, messageIo_, conn);
-  });
-  marketListener_ = MakeMarketListener();
+  tradeListener_ = MakeListener(ServerKind::kTrade);
+  messageListener_ = MakeListener(ServerKind::kMessage);
+  marketListener_ = MakeListener(ServerKind::kMarket);
   address_ = address;
   for (const auto& listener : {tradeListener_, messageListener_, marketListener_}) listener->SetReadBudget(readBudget_);
   tradePort_ = tradeListener_->Listen(address, port);
@@ -52,24 +48,43 @@ bool DemoServer::Start(const std::string& address, WORD port) {
   return true;
 }
 
-std::shared_ptr<wire::FramedListener> DemoServer::MakeMarketListener() {
-  return wire::FramedListener::Create(marketIo_, [this](const std::shared_ptr<wire::FramedConnection>& conn) {
-    return Accept(ServerKind::kMarket, marketIo_, conn);
+wire::IoThread& DemoServer::IoOf(ServerKind kind) {
+  return kind == ServerKind::kTrade ? tradeIo_ : kind == ServerKind::kMessage ? messageIo_ : marketIo_;
+}
+
+std::shared_ptr<wire::FramedListener>& DemoServer::ListenerOf(ServerKind kind) {
+  return kind == ServerKind::kTrade ? tradeListener_ : kind == ServerKind::kMessage ? messageListener_ : marketListener_;
+}
+
+WORD DemoServer::PortOf(ServerKind kind) const {
+  return kind == ServerKind::kTrade ? tradePort_ : kind == ServerKind::kMessage ? messagePort_ : marketPort_;
+}
+
+namespace {
+const char16_t* DemoServerName(ServerKind kind) {
+  return kind == ServerKind::kTrade ? u"trade" : kind == ServerKind::kMessage ? u"message" : u"market";
+}
+}  // namespace
+
+std::shared_ptr<wire::FramedListener> DemoServer::MakeListener(ServerKind kind) {
+  wire::IoThread& io = IoOf(kind);
+  return wire::FramedListener::Create(io, [this, kind, &io](const std::shared_ptr<wire::FramedConnection>& conn) {
+    return Accept(kind, io, conn);
   });
 }
 
-void DemoServer::StopMarket() {
-  if (marketListener_) marketListener_->Close();
+void DemoServer::StopServer(ServerKind kind) {
+  if (const auto& listener = ListenerOf(kind)) listener->Close();
   std::vector<std::shared_ptr<wire::FramedConnection>> open;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = connections_.begin(); it != connections_.end();) {
-      if (it->second.kind != ServerKind::kMarket) {
+      if (it->second.kind != kind) {
         ++it;
         continue;
       }
       open.push_back(it->second.conn);
-      --open_[int(ServerKind::kMarket)];
+      --open_[int(kind)];
       closed_.push_back(it->first);
       it = connections_.erase(it);
     }
@@ -79,24 +94,26 @@ void DemoServer::StopMarket() {
   for (const auto& conn : open) conn->Close();
   // The listener's socket closes on the I/O thread: wait for it, so the port is free again.
   std::promise<void> done;
-  marketIo_.Post([&done] { done.set_value(); });
+  IoOf(kind).Post([&done] { done.set_value(); });
   done.get_future().wait();
-  vlog::Write(1, u"Demo server: market server stopped (%d connections closed)", int(open.size()));
+  vlog::Write(1, u"Demo server: %s server stopped (%d connections closed)", DemoServerName(kind), int(open.size()));
 }
 
-bool DemoServer::RestartMarket() {
+bool DemoServer::RestartServer(ServerKind kind) {
+  const WORD port = PortOf(kind);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopped_ || !marketPort_) return false;
+    if (stopped_ || !port) return false;
   }
-  if (marketListener_) marketListener_->Close();
-  marketListener_ = MakeMarketListener();
-  marketListener_->SetReadBudget(readBudget_);
-  if (marketListener_->Listen(address_, marketPort_) != marketPort_) {
-    vlog::Write(1, u"Demo server: the market server cannot listen on port %d again", int(marketPort_));
+  std::shared_ptr<wire::FramedListener>& listener = ListenerOf(kind);
+  if (listener) listener->Close();
+  listener = MakeListener(kind);
+  listener->SetReadBudget(readBudget_);
+  if (listener->Listen(address_, port) != port) {
+    vlog::Write(1, u"Demo server: the %s server cannot listen on port %d again", DemoServerName(kind), int(port));
     return false;
   }
-  vlog::Write(1, u"Demo server: market server listens again on port %d", int(marketPort_));
+  vlog::Write(1, u"Demo server: %s server listens again on port %d", DemoServerName(kind), int(port));
   return true;
 }
 

@@ -25,6 +25,7 @@
 #include "demoserver/MessageQueryService.h"
 #include "demoserver/VersionService.h"
 #include "demoserver/HttpService.h"
+#include "demoserver/ReportPageService.h"
 #include "demoserver/SwapReportService.h"
 #include "demoserver/WebSignOnService.h"
 #include "platform/wire/net/FramedListener.h"
@@ -66,6 +67,8 @@ class DemoServer : private IBrokerOutput {
   // The update packages the announced version points at (SetFolder, the fault paths' pace).
   UpdateFileService& UpdateFiles() { return updateFiles_; }
   WebSignOnService& WebSignOn() { return webSignOn_; }
+  // The report site: news pages, the sign-on landing and the trade-record page.
+  ReportPageService& ReportPages() { return reportPages_; }
   // The web message service (latest notices, notice details).
   MessageQueryService& Messages() { return messages_; }
   // Ticks the broker every `period` on a thread of its own until Stop.
@@ -73,12 +76,15 @@ class DemoServer : private IBrokerOutput {
   // Stops listening, closes every connection and the ticker. Nothing reaches the broker after the
   // return. Must not be called on an I/O thread of the server.
   void Stop();
-  // The market server alone goes down: its listener and its connections close (the broker hears
-  // of each), the trade and message servers go on. Not on an I/O thread of the server.
-  void StopMarket();
-  // The market server listens again on its port; false (logged) when that port cannot be bound,
-  // or after Stop.
-  bool RestartMarket();
+  // One server alone goes down, as a crashed server process would: its listener and its
+  // connections close (the broker hears of each), the other servers go on. Not on an I/O thread
+  // of the server.
+  void StopServer(ServerKind kind);
+  // The server listens again on its port; false (logged) when that port cannot be bound, or
+  // after Stop.
+  bool RestartServer(ServerKind kind);
+  void StopMarket() { StopServer(ServerKind::kMarket); }
+  bool RestartMarket() { return RestartServer(ServerKind::kMarket); }
 
   // Runs `work` on the broker under the lock (admin calls, test steps) and returns its result.
   template <class F>
@@ -104,7 +110,10 @@ class DemoServer : private IBrokerOutput {
 
   wire::FramedConnection::Events Accept(ServerKind server, wire::IoThread& io,
                                         const std::shared_ptr<wire::FramedConnection>& conn);
-  std::shared_ptr<wire::FramedListener> MakeMarketListener();
+  std::shared_ptr<wire::FramedListener> MakeListener(ServerKind kind);
+  wire::IoThread& IoOf(ServerKind kind);
+  std::shared_ptr<wire::FramedListener>& ListenerOf(ServerKind kind);
+  WORD PortOf(ServerKind kind) const;
   // IBrokerOutput, called by the broker under the lock.
   void Send(SessionId session, WORD command, WORD flags, DWORD sequence,
             const std::vector<std::uint8_t>& payload) override;
@@ -146,6 +155,7 @@ class DemoServer : private IBrokerOutput {
   std::string address_;
   WebSignOnService webSignOn_{*this};  // after the customers, whose ids it hands out
   SwapReportService swapReport_{*this};
+  ReportPageService reportPages_{*this};  // after the sign-on, whose tickets it accepts
   WORD tradePort_ = 0;
   WORD messagePort_ = 0;
   WORD marketPort_ = 0;

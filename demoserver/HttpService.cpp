@@ -101,6 +101,7 @@ HttpRequest HeadOf(const httplib::Request& in) {
 
 void Answer(httplib::Response& out, const HttpResponse& answer) {
   out.status = answer.status;
+  for (const auto& [name, value] : answer.headers) out.set_header(name, value);
   if (!answer.stream) {
     out.set_content(answer.body, answer.contentType.c_str());
     return;

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/win/WinTypes.h"
 
@@ -27,6 +29,8 @@ struct HttpResponse {
   int status = 200;
   std::string body;
   std::string contentType = "application/json;charset=UTF-8";
+  // Further header lines (a redirect's Location).
+  std::vector<std::pair<std::string, std::string>> headers;
 
   // A body made in pieces instead of `body`, so a large one never sits in memory: `stream` hands
   // each piece to `write` (false: the client is gone) and returns false to cut the answer off (the

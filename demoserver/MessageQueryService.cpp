@@ -200,7 +200,7 @@ HttpResponse MessageQueryService::Serve(const HttpRequest& request) {
     return MessageQueryFail("10004", "the sid is unknown or has expired");
   // Filters the query may hold: companyId (a number), channel.PLOQ ({"$exists": ...}).
   const Json::Value& company = doc["companyId"];
-  if (!company.isNull() && !(company.isIntegral() && company.asInt64() == 1)) return MessageQueryAnswer(Json::Value(Json::arrayValue));
+  if (!company.isNull() && !(company.isIntegral() && company.asDouble() == 1.0)) return MessageQueryAnswer(Json::Value(Json::arrayValue));
   const Json::Value& channel = doc["channel.PLOQ"];
   const bool wantsChannel = channel.isNull() || (channel.isString() && channel.asString() == "1") ||
                             (channel.isObject() && channel["$exists"].isBool() && channel["$exists"].asBool());

@@ -139,6 +139,13 @@ DWORD WebSignOnService::AccountOfSid(const std::string& sid) const {
   return it == sids_.end() || it->second.expiry <= now ? 0 : it->second.account;
 }
 
+DWORD WebSignOnService::AccountOfTicket(const std::string& ticket) const {
+  const std::int64_t now = server_.WithBroker([](Broker& broker) { return broker.Book().Now(); });
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = tickets_.find(ticket);
+  return it == tickets_.end() || it->second.expiry <= now ? 0 : it->second.account;
+}
+
 HttpResponse WebSignOnService::Register(const HttpRequest& request) {
   std::map<std::string, std::string> pairs = Pairs(request);
   const std::string sid = FormDecode(pairs["_sid"]);
@@ -155,7 +162,15 @@ HttpResponse WebSignOnService::Register(const HttpRequest& request) {
       return response;
     }
     v["code"] = "success";
-    v["data"] = "T" + NewToken();
+    const std::string ticket = "T" + NewToken();
+    for (auto t = tickets_.begin(); t != tickets_.end();) t = t->second.expiry <= now ? tickets_.erase(t) : std::next(t);
+    if (tickets_.size() >= kMaxTickets) {
+      tickets_.erase(std::min_element(tickets_.begin(), tickets_.end(),
+                                      [](const auto& a, const auto& b) { return a.second.expiry < b.second.expiry; }));
+    }
+    // A ticket lives as long as the sid it was issued for.
+    tickets_[ticket] = it->second;
+    v["data"] = ticket;
   }
   HttpResponse response;
   response.body = WebSignOnServiceWrite(v);

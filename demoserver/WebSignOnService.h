@@ -39,6 +39,10 @@ class WebSignOnService {
   // The account a live sid was issued to, 0 when the sid is unknown or has expired (the broker's
   // clock). Any thread.
   DWORD AccountOfSid(const std::string& sid) const;
+  // The account a live report ticket (of "sso/register") was issued to; 0 when unknown or expired.
+  DWORD AccountOfTicket(const std::string& ticket) const;
+  // Live tickets kept at most; past it the one expiring first is forgotten.
+  static constexpr std::size_t kMaxTickets = 4096;
 
  private:
   HttpResponse SignOn(const HttpRequest& request);
@@ -53,6 +57,7 @@ class WebSignOnService {
     DWORD account = 0;
   };
   std::map<std::string, SidEntry> sids_;
+  std::map<std::string, SidEntry> tickets_;
   Received last_;
 };
 

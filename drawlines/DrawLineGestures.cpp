@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "chartwnd/VirtualScreen.h"
+#include "drawlines/DlgDrawlineProprety.h"
+#include "platform/win/qt/Menu.h"
+#include "platform/win/qt/ToolTipCtrl.h"
+#include "shell/view/BusinessWnd.h"
 #include "controls/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -16,6 +20,11 @@ LineGestureCore::LineGestureCore(CDrawLineMgr& manager) : m(manager) {
   inputFont.lfHeight = -12;
   inputFont.lfWeight = 400;
   inputFont.lfCharSet = 134;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 727, u"");
+  menu.AppendMenu(MF_STRING, 729, u"");
+  menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
+  menu.AppendMenu(MF_STRING, 728, u"");
 }
 
 void LineGestureCore::Repaint() {
@@ -450,6 +459,7 @@ void LineGestureCore::DeleteAll() {
   Tool() = linetool::kNone;
   m.Engine()->ClearShapes();
   if (m.Family() != LineFamily::kTick) GetKLineWndShared().snailCalendarOn = 0;
+  else GetKLineWndShared().tickCalendarOn = 0;
   m.m_lines.clear();
   m.SaveLines();
   Repaint();
@@ -474,4 +484,180 @@ void LoadDrawLineCursors(LineFamily family) {
 
 HCURSOR DrawLineCursor(LineFamily family, int which) {
   return which >= 0 && which < 5 ? g_lineCursors[std::clamp(int(family), 0, 2)][which] : nullptr;
+}
+
+// ---------------------------------------------------------------- line commands
+
+namespace {
+
+LineTextInput& LineTextInputSlot() {
+  static LineTextInput input;
+  return input;
+}
+
+constexpr UINT kLineMenuDelete = 50104, kLineMenuDeleteAll = 50105, kLineMenuProperties = 50252;
+constexpr UINT kLineTipValue = 50253;
+
+}  // namespace
+
+void SetLineTextInput(LineTextInput input) { LineTextInputSlot() = std::move(input); }
+
+UINT LineToolNameText(int type) {
+  switch (type) {
+    case 0: return 4944;
+    case 1: return 4946;
+    case 2: return 4947;
+    case 3: return 5127;
+    case 4: return 4945;
+    case 5: return 4950;
+    case 7: return 4949;
+    case 8: return 4952;
+    case 10: return 4951;
+    case 11: return 4953;
+    case 12: return 4954;
+    case 14: return 4956;
+    case 15: return 4955;
+    case 19: return 4958;
+    case 20: return 4957;
+    case 21: return 4960;
+    case 22: return 4959;
+    case 23: return 5132;
+    case 24: return 4943;
+    case 25: return 5128;
+    case 26: return 5129;
+    case 27: return 5130;
+    case 28: return 5131;
+    case 29: return 5133;
+    case 30: return 5134;
+    case 31: return 5135;
+    case 32: return 5136;
+    default: return 0;
+  }
+}
+
+BOOL LineGestureCore::OnRButtonUp(int x, int y) {
+  if (!m.isHovering && !m.onHandle) return FALSE;
+  const IDrawLineChart* chart = m.Chart();
+  CVirtualScreen* screen = chart ? chart->Screen() : nullptr;
+  if (!screen || !screen->m_hWnd || !menu.m_hMenu) return TRUE;
+  POINT at{};
+  screen->ChildToHost(&at, chart->Window(), x, y);
+  ::ClientToScreen(screen->m_hWnd, &at);
+  menu.ModifyMenu(727, MF_BYCOMMAND | MF_STRING, 727, LoadLangString(kLineMenuDelete) + u"(&E)");
+  menu.ModifyMenu(729, MF_BYCOMMAND | MF_STRING, 729, LoadLangString(kLineMenuDeleteAll) + u"(&A)");
+  menu.ModifyMenu(728, MF_BYCOMMAND | MF_STRING, 728, LoadLangString(kLineMenuProperties) + u"(&P)");
+  // The page window's command handler gets the choice and sends it to the chart's managers.
+  IBusinessWnd* owner = GetActiveBusinessWnd();
+  menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, owner ? owner->m_hWnd : screen->m_hWnd);
+  return TRUE;
+}
+
+void LineGestureCore::InputText() {
+  CString text;
+  LOGFONTW font = inputFont;
+  COLORREF colour = 0x0000FF;
+  const LineTextInput& input = LineTextInputSlot();
+  if (input && input(text, font, colour)) {
+    inputText = text;
+    inputFont = font;
+    inputTextColor = colour;
+    AddLine();
+    return;
+  }
+  int& tool = Tool();
+  if (linetool::IsDrawingTool(tool)) NotifyToolDone(tool);
+  tool = linetool::kNone;
+  m.isPlacing = FALSE;
+  ReleaseCursor();
+}
+
+void LineGestureCore::EditProperties() {
+  CFenShiDrawLine* engine = m.Engine();
+  const DrawLineItem* found = engine->Chart() ? SelectedLine() : nullptr;
+  const DrawLineItem line = found ? *found : DrawLineItem{};
+  CDlgDrawlineProprety dialog;
+  dialog.m_nLineType = line.type;
+  dialog.m_dBeginPrice = line.beginPrice;
+  dialog.m_dEndPrice = line.endPrice;
+  // The dialog shows and returns the line's own colour; what the engine draws with follows.
+  dialog.m_color = line.Color();
+  if (found) {
+    const LineCoords coords = Coords();
+    std::int32_t time = line.beginTime;
+    double offset = line.beginOffset;
+    coords.NormaliseAnchor(time, offset);
+    dialog.m_nBeginTime = time;
+    if (!linetool::IsSingleAnchorTool(line.type)) {
+      time = line.endTime;
+      offset = line.endOffset;
+      coords.NormaliseAnchor(time, offset);
+      dialog.m_nEndTime = time;
+    }
+  }
+  if (dialog.DoModal() != IDOK) return;
+  ApplyProperties(dialog.m_nBeginTime, dialog.m_color, dialog.m_nEndTime, dialog.m_dBeginPrice, dialog.m_dEndPrice);
+}
+
+void LineGestureCore::ApplyProperties(std::int64_t beginTime, COLORREF colour, std::int64_t endTime,
+                                      double beginPrice, double endPrice) {
+  CFenShiDrawLine* engine = m.Engine();
+  if (!engine->Chart()) return;
+  const LineCoords coords = Coords();
+  const DrawLineShape hot = engine->HotShape();
+  // A typed time between two data points goes onto the next one.
+  if (!coords.IsDataTime(beginTime)) coords.SnapTimeToBar(beginTime);
+  if (!linetool::IsSingleAnchorTool(hot.type) && !coords.IsDataTime(endTime)) coords.SnapTimeToBar(endTime);
+  bool changed = false;
+  for (DrawLineItem& l : m.m_lines) {
+    if (l.type != hot.type || !LineMgrSamePoint(l.points[0], hot.P1()) || !LineMgrSamePoint(l.points[1], hot.P2()))
+      continue;
+    l.beginTime = std::int32_t(beginTime);
+    l.endTime = std::int32_t(endTime);
+    l.Color() = colour;
+    l.DrawColor() = LineCoords::DrawColourOf(m.Family(), l);
+    l.beginOffset = l.endOffset = 0;
+    l.beginPrice = float(beginPrice);
+    l.endPrice = float(endPrice);
+    changed = true;
+  }
+  if (!changed) return;
+  // The line left the place its handles were drawn at; the next move finds it again.
+  m.isHovering = FALSE;
+  handlesShown = FALSE;
+  m.UpdateLinePoints();
+  m.SaveLines();
+  Repaint();
+}
+
+void LineGestureCore::ShowValueTip(BOOL show, int x, int y) {
+  CString text;
+  RECT rect{};
+  const IDrawLineChart* chart = m.Chart();
+  CVirtualScreen* screen = chart ? chart->Screen() : nullptr;
+  if (show && chart) {
+    const UINT name = LineToolNameText(m.Engine()->HotShape().type);
+    const CString title = name ? LoadLangString(name) + u"（" + LoadLangString(kLineTipValue) + u"）" : CString();
+    text = FormatString(u"%s\r\n%.4f", title.GetString(), chart->ValueAtY(m.m_nPane, y));
+    POINT a{}, b{};
+    if (screen) {
+      screen->ChildToHost(&a, chart->Window(), x - 100, y - 100);
+      screen->ChildToHost(&b, chart->Window(), x + 100, y + 100);
+    }
+    rect = RECT{a.x, a.y, b.x, b.y};
+  }
+  CString& last = GetLineFamilyState(m.Family()).lastTipText;
+  if (text == last) return;
+  CToolTipCtrl* tip = m.m_pToolTip;
+  if (tip && tip->m_hWnd && screen && screen->m_hWnd) {
+    constexpr UINT_PTR kValueTipTool = 1;
+    tip->UpdateTipText(text, screen, kValueTipTool);
+    tip->SetToolRect(screen, kValueTipTool, &rect);
+  }
+  last = text;
+}
+
+void LineGestureCore::OnSkinChanged() {
+  for (DrawLineItem& l : m.m_lines) l.DrawColor() = LineCoords::DrawColourOf(m.Family(), l);
+  m.UpdateLinePoints();
+  Repaint();
 }

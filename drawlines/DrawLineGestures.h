@@ -6,8 +6,12 @@
 // "no tool" after each line. The chart view makes its managers of all three families with it.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "drawlines/DrawLineMgr.h"
 #include "drawlines/LineCoords.h"
+#include "platform/win/MenuModel.h"
 #include "platform/win/WinMessages.h"
 
 // The five drawing cursors of a family, from the "cursor" folder of the program (loaded when the
@@ -15,6 +19,13 @@
 // could not be loaded).
 void LoadDrawLineCursors(LineFamily family);
 HCURSOR DrawLineCursor(LineFamily family, int which);
+
+// The text tool's input dialog: the text, its font and its colour in and out; true on OK. The
+// program binds the text input dialog at start-up; while none is bound no text is placed.
+using LineTextInput = std::function<bool(CString& text, LOGFONTW& font, COLORREF& colour)>;
+void SetLineTextInput(LineTextInput input);
+// The tool names of the value tip by tool code (0 for a tool without one).
+UINT LineToolNameText(int type);
 
 // The gesture state and rules of one manager; the manager's chart, engine, lines and flags are
 // the manager's own.
@@ -34,6 +45,22 @@ class LineGestureCore {
   void DeleteSelected();
   // Deletes every line of the pane, leaving an empty file.
   void DeleteAll();
+  // A right-button release over a line or its handle: the line menu (delete, delete all,
+  // properties), owned by the active page window; FALSE elsewhere.
+  BOOL OnRButtonUp(int x, int y);
+  // The text tool's click: the text dialog; OK places the text at the clicked point, cancel
+  // releases the tool.
+  void InputText();
+  // The selected line's properties dialog; OK moves and recolours the line.
+  void EditProperties();
+  // Moves the lines equal to the hot shape onto the times (snapped to data points), colour and
+  // prices; rewrites the file.
+  void ApplyProperties(std::int64_t beginTime, COLORREF colour, std::int64_t endTime, double beginPrice,
+                       double endPrice);
+  // The tool's name and the value under the pointer in the view's tip; hidden with show FALSE.
+  void ShowValueTip(BOOL show, int x, int y);
+  // The skin changed: the lines' drawing colours follow their own colours on the new background.
+  void OnSkinChanged();
   // Ends a placing gesture: stores the line placed at placeP1 (and placeP2).
   void AddLine();
   void ReleaseCursor();
@@ -55,6 +82,7 @@ class LineGestureCore {
   CString inputText;
   LOGFONTW inputFont{};
   COLORREF inputTextColor = 0x0000FF;
+  CMenu menu;  // the line menu: 727, 729, a separator, 728
 
  private:
   LineCoords Coords();
@@ -71,7 +99,6 @@ class LineGestureCore {
   void GiveBackDC(int layer, CDC* dc);
   COLORREF RubberBandColour() const;
   DrawLineShape MovedOutline(POINT to);
-  void ShowValueTip(BOOL, int, int) {}
 
   CDrawLineMgr& m;
 };
@@ -95,6 +122,10 @@ class DrawLineGestures : public Manager {
   BOOL DeleteOnKey() override { return gestures.DeleteOnKey(); }
   void DeleteSelectedLine() override { gestures.DeleteSelected(); }
   void DeleteAllLines() override { gestures.DeleteAll(); }
+  BOOL OnRButtonUp(int x, int y) override { return gestures.OnRButtonUp(x, y); }
+  void BeginTextEntry() override { gestures.InputText(); }
+  void EditLineProperties() override { gestures.EditProperties(); }
+  void OnSkinChanged() override { gestures.OnSkinChanged(); }
 
   LineGestureCore gestures;
 };

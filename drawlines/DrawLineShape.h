@@ -27,6 +27,7 @@ struct DrawLineShape {
 // pointer in any pane of the family). Tests reset them with ResetLineFamilyStates.
 struct LineFamilyState {
   DrawLineShape hotShape;
+  CString lastTipText;  // the value tip's text last given to the view's tip
 };
 
 enum class LineFamily;

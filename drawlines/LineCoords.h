@@ -40,6 +40,8 @@ class LineCoords {
   // Moves a time that is not a data point onto one: forward in the period's steps, held at the
   // first and last visible point.
   void SnapTimeToBar(std::int64_t& t) const;
+  // Whether a time is one of the chart's data points (K-line: a stored bar).
+  bool IsDataTime(std::int64_t t) const;
 
   // Rebuilds the engine's shapes from the lines' anchors and writes each shown line's points;
   // `shown` gets one flag per line. False without data: the shapes stay as they were.
@@ -64,7 +66,6 @@ class LineCoords {
   int FindVisible(std::int32_t time) const;
   // The index of the data point of a time (K-line: counted in the store), -1 when not available.
   int IndexOfTime(std::int32_t time) const;
-  bool IsDataTime(std::int64_t t) const;
   std::int64_t TimeStep() const;
   void Anchor(int x, int y, std::int32_t* time, double* offset, float* price) const;
   bool PointOf(std::int32_t time, double offset, float price, POINT* p) const;

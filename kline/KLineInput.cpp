@@ -352,7 +352,7 @@ void CKLineWnd::OnKeyDown(UINT key) {
       } else if (!m_pSelectedSet) {
         if (m_ppDrawLineMgrs)
           for (int i = 0; i < kPaneCount; ++i)
-            if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->DeleteSelectedLine();
+            if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->DeleteOnKey();
       } else {
         PostCommand(m_pScreen, kDeleteIndicatorCommand);
       }

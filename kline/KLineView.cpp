@@ -56,6 +56,7 @@ bool InList(const std::vector<CString>& list, const CString& name) {
 }  // namespace
 
 void SetLinkedChartsShowCode(LinkedChartsShowCode hook) { ShowCodeHook() = std::move(hook); }
+const LinkedChartsShowCode& GetLinkedChartsShowCode() { return ShowCodeHook(); }
 
 void ShowCodeInLinkedCharts(int codeId, int flag) {
   if (ShowCodeHook()) ShowCodeHook()(codeId, flag);
@@ -794,7 +795,19 @@ void CKLineView::OnLinkage() {
 void CKLineView::OnTitleProductRequest(const std::string&) {}
 
 void CKLineView::OnSkinChanged() {
-  if (IKLineViewCommands* commands = GetKLineViewCommands()) commands->OnSkinChanged(*this);
+  // The command layer runs the whole skin update (palette and drawn lines among its steps).
+  if (IKLineViewCommands* commands = GetKLineViewCommands()) {
+    commands->OnSkinChanged(*this);
+    return;
+  }
+  // Without it the palette's colours and images still follow the skin even while it is hidden,
+  // and drawn lines keep their own colours over the new background.
+  if (m_palette.m_hWnd) m_palette.LoadImages();
+  for (int i = 0; i < 5; ++i) {
+    if (m_klineManagers[i]) m_klineManagers[i]->OnSkinChanged();
+    if (m_fenShiManagers[i]) m_fenShiManagers[i]->OnSkinChanged();
+    if (m_tickManagers[i]) m_tickManagers[i]->OnSkinChanged();
+  }
 }
 
 

@@ -40,6 +40,8 @@ using LinkedChartsShowCode = std::function<void(int codeId, int flag)>;
 void SetLinkedChartsShowCode(LinkedChartsShowCode hook);
 // Announces a linked step's product through the hook (nothing while it is unset).
 void ShowCodeInLinkedCharts(int codeId, int flag);
+// The installed hook (empty when none).
+const LinkedChartsShowCode& GetLinkedChartsShowCode();
 
 class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, public IChartView {
  public:

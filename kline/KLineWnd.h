@@ -107,6 +107,11 @@ struct KLineWndShared {
   // write.
   int snailCalendarOn = 0;
   std::int64_t snailCalendarBase = 0;
+  // The drawing palettes' clicks on their time-cycle button (all palettes count together): an
+  // odd count shows the button selected.
+  int snailPaletteClicks = 0;
+  // The tick chart's calendar switch: only deleting all lines of a tick pane clears it.
+  int tickCalendarOn = 0;
 };
 KLineWndShared& GetKLineWndShared();
 // Forgets the live list and the snapshot (tests, between cases).

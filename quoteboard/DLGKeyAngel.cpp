@@ -73,6 +73,10 @@ void CDLGKeyAngel::ShowWizard(WCHAR ch) {
 void CDLGKeyAngel::HideToActiveWindow() {
   m_nHidden = 1;
   ShowWindow(SW_HIDE);
+  // A hidden popup must not stay the active window: the main window's keys would never reach
+  // the hot keys again.
+  if (::GetActiveWindow() == m_hWnd)
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->SetActiveWindow();
   if (IBusinessWnd* active = GetActiveBusinessWnd(); active && active->m_hWnd) active->SetFocus();
 }
 

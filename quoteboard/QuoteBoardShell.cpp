@@ -2,6 +2,7 @@
 
 #include "chartwnd/MainViewServices.h"
 #include "core/Log.h"
+#include "shell/app/HotKeys.h"
 #include "shell/view/MainView.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradePanelHelpers.h"
@@ -17,7 +18,11 @@ class DefaultShell : public IQuoteBoardShell {
     if (!HasTradeController() || !GetMainViewInstance()) return;
     if (IMainViewServices* view = GetMainViewServices()) view->ShowCode(codeId, 1);
   }
-  BOOL ApplyRecordToAll(BusinessWndLayoutRecord*) override { return FALSE; }
+  // The board that asks is the active window (its Enter or double click made it so).
+  BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record) override {
+    CMainView* view = GetMainView();
+    return view ? view->ApplyRecordToAll(record, ::GetActiveBusinessWnd()) : FALSE;
+  }
   bool IsLayoutWindow(IBusinessWnd* wnd) override {
     CMainView* view = GetMainView();
     if (!view || !wnd) return false;
@@ -25,8 +30,10 @@ class DefaultShell : public IQuoteBoardShell {
       if (registered == wnd) return true;
     return false;
   }
-  void DispatchHotKey(int id) override { WriteLog(3, u"quote board: no hot-key dispatcher for %d", id); }
-  void ApplyHotKeyTexts(CMenu*) override {}
+  void DispatchHotKey(int id) override { ::DispatchHotKey(id); }
+  void ApplyHotKeyTexts(CMenu* menu) override {
+    if (CMainView* view = GetMainView()) view->ApplyHotKeyTexts(menu);
+  }
   void OpenWatchListDialog() override { WriteLog(3, u"quote board: no watch-list dialog registered"); }
   void ShowProductSpecifications(int codeId) override {
     if (g_pPellantDlg) g_pPellantDlg->ShowProductSpecifications(codeId);

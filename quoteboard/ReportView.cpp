@@ -362,6 +362,11 @@ void CReportView::RefreshRows(BOOL force, const GridRowRequest* request) {
   }
 }
 
+BOOL CReportView::KeepsKeys(HWND target) {
+  HWND grid = m_hWnd ? ::GetDlgItem(m_hWnd, int(CGridManager::kGridId)) : nullptr;
+  return grid && target && ::GetParent(::GetParent(target)) == grid;
+}
+
 BOOL CReportView::OnPeriodicQuery() {
   if (!IBusinessWnd::OnPeriodicQuery()) return FALSE;
   RefreshRows(TRUE);

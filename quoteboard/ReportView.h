@@ -51,6 +51,8 @@ class CReportView : public IBusinessWnd, public IDragMoveCellHander {
   int GetSaveSize() override { return 1 + kRecordSize; }
   // A forced refresh at most once per 5000 ms; TRUE when it ran.
   BOOL OnPeriodicQuery() override;
+  // The quote list's own keys: those of the windows inside its grid (the grid's grandchildren).
+  BOOL KeepsKeys(HWND target) override;
   void UpdateCaptionButtons() override;
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

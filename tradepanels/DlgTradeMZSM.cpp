@@ -6,23 +6,11 @@
 #include "core/DataChangeKind.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "login/dialogs/DlgLoginSM.h"
 #include "platform/win/qt/Button.h"
 #include "platform/win/qt/Resources.h"
 
 namespace dlgtrademzsm {
-
-DialogTemplate DisclaimerTemplate() {
-  DialogTemplate t;
-  t.style = WS_POPUP | WS_CLIPCHILDREN;
-  t.rect = {0, 0, CDlgTradeMZSM::kWidth * 4 / kDialogBaseUnitX, CDlgTradeMZSM::kHeight * 8 / kDialogBaseUnitY};
-  t.caption = u"";
-  t.Add(u"Button", u"同意", 1, 150, 300, 50, 14, WS_TABSTOP);
-  t.Add(u"Button", u"不同意", 2, 210, 300, 50, 14, WS_TABSTOP);
-  t.Add(u"Static", u"", CDlgTradeMZSM::kBrowser, 20, 50, 390, 200, 0);
-  t.Add(u"Static", u"", CDlgTradeMZSM::kSecondBrowser, 380, 300, 30, 12, 0);
-  t.Add(u"Button", u"以后不再显示", CDlgTradeMZSM::kTemplateCheck, 20, 300, 100, 14, BS_AUTOCHECKBOX | WS_TABSTOP);
-  return t;
-}
 
 COLORREF DisclaimerPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 bool DisclaimerWhiteSkin() { return CColorManager::GetInstance()->m_nSkin == CColorManager::kWhiteSkin; }
@@ -41,7 +29,8 @@ CDlgTradeMZSM::~CDlgTradeMZSM() {
   m_bmpBack.DeleteObject();
 }
 
-void CDlgTradeMZSM::RegisterTemplates() { RegisterDialogTemplate(kTemplateId, &DisclaimerTemplate); }
+// The login statement's template: the same controls.
+void CDlgTradeMZSM::RegisterTemplates() { RegisterDialogTemplate(kTemplateId, &DisclaimerDialogTemplate); }
 
 CString CDlgTradeMZSM::PageName(int language, bool white) {
   switch (language) {

@@ -43,6 +43,10 @@ void CDlgWaiting::HideAnimation() {
   if (m_picture.m_hWnd) ::ShowWindow(m_picture.m_hWnd, SW_HIDE);
 }
 
+void CDlgWaiting::ShowAnimation() {
+  if (m_picture.m_hWnd) ::ShowWindow(m_picture.m_hWnd, SW_SHOW);
+}
+
 BOOL CDlgWaiting::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (msg) {
     case WM_PAINT: OnPaint(); break;

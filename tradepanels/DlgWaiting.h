@@ -23,6 +23,7 @@ class CDlgWaiting : public CDialog, public IDlgWaiting {
   void ApplySkin() override {}
   // --- IDlgWaiting: the picture's window first (the controller hides the dialog next).
   void HideAnimation() override;
+  void ShowAnimation() override;
 
   BOOL OnInitDialog() override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -5,9 +5,11 @@
 #include "tradepanels/DlgAccount.h"
 #include "tradepanels/DlgIndent.h"
 #include "tradepanels/DlgIntrest.h"
+#include "tradepanels/DlgMiniMode.h"
 #include "tradepanels/DlgTradeMZSM.h"
 #include "tradepanels/DlgTradeSetting.h"
 #include "tradepanels/DlgWaiting.h"
+#include "trading/PellantDlg.h"
 #include "trading/TradeHelperFunctions.h"
 
 std::unique_ptr<IDlgIndent> TradePanels::MakeOrderPanel() { return std::make_unique<CDlgIndent>(); }
@@ -21,10 +23,7 @@ std::unique_ptr<IDlgLiveRoom> TradePanels::MakeLiveRoom() {
   ReportUnbuiltMember("TradePanels", "MakeLiveRoom");
   return nullptr;
 }
-std::unique_ptr<IDlgMiniMode> TradePanels::MakeMiniWindow() {
-  ReportUnbuiltMember("TradePanels", "MakeMiniWindow");
-  return nullptr;
-}
+std::unique_ptr<IDlgMiniMode> TradePanels::MakeMiniWindow() { return std::make_unique<CDlgMiniMode>(); }
 
 void RegisterTradePanelWindows() {
   static TradePanels panels;
@@ -33,9 +32,13 @@ void RegisterTradePanelWindows() {
   CDlgAccount::RegisterTemplates();
   CDlgTradeMZSM::RegisterTemplates();
   CDlgWaiting::RegisterTemplates();
+  CDlgMiniMode::RegisterTemplates();
   CDlgTradeSetting::RegisterTemplates();
   SetTradeDisclaimerRunner(&RunTradeDisclaimerDialog);
   SetTradePanelWindows(&panels);
+  CDlgIndent::SetRealAccountRegistration([] {
+    if (g_pPellantDlg && ::IsWindow(g_pPellantDlg->GetSafeHwnd())) g_pPellantDlg->toolbarClickRegisterRealAccount();
+  });
   SetTradeWindowKindTest(TradeWindowSlot::kOrderPanel,
                          [](const CWnd* object) { return dynamic_cast<const CDlgIndent*>(object) != nullptr; });
   SetTradeWindowKindTest(TradeWindowSlot::kAccount,

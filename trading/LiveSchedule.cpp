@@ -26,7 +26,9 @@ bool ParseLiveList(std::list<LiveScheduleItem>* out, const std::string& utf8Json
   Json::Value root;
   if (!ParseJsonReply(utf8Json, &root) || !root.isObject()) return false;
   const Json::Value& result = root["result"];
-  if (result.isIntegral() && result.asLargestInt() != 0) return false;
+  // A whole number other than 0 is a refusal, also one beyond any integer type (read as a double,
+  // which never throws, where the integer reads would).
+  if (result.isIntegral() && result.asDouble() != 0.0) return false;
   const Json::Value& msg = root["msg"];
   if (msg.isString()) OutputDebugStringW(Utf8ToCString(msg.asCString()).GetString());
   const Json::Value& data = root["data"];

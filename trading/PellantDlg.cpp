@@ -725,7 +725,7 @@ void CPellantDlg::OnLButtonUp(POINT p) {
       if (loggedIn && HasWindow(m_pDlgAccount.get())) ShowTradeWindow(m_pDlgAccount.get(), SW_SHOW);
       break;
     case 15:
-      SwitchMiniMode();
+      SwitchMiniMode(g_nMiniMode ? FALSE : TRUE);
       break;
     case 16:
       MiniProductAction();

@@ -20,6 +20,7 @@
 #include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/Font.h"
 #include "platform/win/qt/ImageList.h"
+#include "trading/LoginSeam.h"
 #include "trading/OrderEntrySeam.h"
 #include "trading/SkinSeam.h"
 #include "trading/TradePanelSeam.h"
@@ -95,8 +96,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   virtual void OpenSession();
   // Chooses the counting list and the first server of both sessions.
   void LoadServerSelection();
-  // After a trade server was chosen by hand: the sessions stop, the servers are chosen again (the
-  // chosen one first) and the trade login starts over.
+  // After a trade server was chosen by hand (the configuration's flag; nothing without it): the
+  // sessions stop, the servers are chosen again (the chosen one first) and the trade login starts
+  // over.
   void ReconnectAfterServerChoice();
   // The 1-based index of the login window's chosen trade server in the list (random when absent).
   int FindTradeServerIndex();
@@ -207,6 +209,31 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   virtual void WriteTradeSummary();
   virtual void AppendSummaryLine(const CString& line, int withTime);
   void ClearSummaryFile();
+
+  // --- real/demo switching, mini mode, trade-window mode (PellantDlgSwitch.cpp; UI thread)
+  // The switches of the account menu and the order panel's registration: each asks the account
+  // web service and returns at once; nothing starts while a switch runs (the busy dialog shows).
+  void switchdemo2real();
+  void switchreal2demo();
+  void toolbarClickRegisterRealAccount();
+  // The phone lookup of the query type (a leading "86" dropped once) for `window`.
+  void querybindaccount(CString phone, const CString& password, int queryType, HWND window);
+  // No real account: unless opening without asking, the open-real question; then the opening page
+  // with the account query (only an http(s) address goes to the shell).
+  void _HandlerNoRealAccount(const CString& phone, const CString& uuid, int openWithoutAsking);
+  // Logs out and logs in again with the account in the real (bReal non-zero) or demo environment.
+  void SwitchLoginEx(int bReal, const CString& account, const CString& password);
+  void SwitchLoginEnvironment(int toDemo, const CString& account, const CString& password);
+  // Enters (TRUE) or leaves mini mode; entering is refused while a foreign dialog is open.
+  void SwitchMiniMode(BOOL mini);
+  // Flips the controller between 501 x 164 and 501 x 90.
+  void ToggleTradeWndMode();
+  // Saves the configuration before a logout of the switch or the return to login.
+  void SaveConfiguration();
+  // The busy dialog with its animation, shown or hidden.
+  void ShowBusyDialog();
+  void HideBusyDialog();
+  int m_nTradeWndMode = 1;  // 1 the full panel (501 x 164), 0 the short one (501 x 90)
 
   // --- panel
   // The status line below the caption as the panel draws it now.
@@ -379,8 +406,22 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   void LiveRoomCheck();
   // Real/demo switching steps, requests and web results.
   void OnRealDemoMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  // The caption's mini-mode switch (item 15) and the mini window's product action (item 16).
-  void SwitchMiniMode();
+  // The replies of the switch; each owns and frees its record before it opens a box or dialog.
+  void _handlerloginconfigcenterresult(UINT message, int queryType, DownloadResult* record);
+  void OnPhoneAccountResult(AccountListResult* record);
+  void handlerswitchdemo2real(AccountListResult* record);
+  void handlerswitchreal2demo(DemoListResult* record);
+  void handlernewdemo(NewDemoResult* record);
+  void OnSwitchLoginRecord(UINT message, WPARAM status, BindResult* record);
+  // The login-configuration request of the three entry points.
+  void StartLoginConfigRequest(int real, UINT message, int queryType);
+  // The password confirmation of the switch; a result other than 1 hides the busy dialog.
+  void RunPasswordConfirmation(const ConfirmPasswordRequest& request);
+  // Logs out and goes back to the login window (the user chose to log in again).
+  void ReturnToLoginForSwitch();
+  // True (logged) while a switch runs: a new one is not started then.
+  bool SwitchRunning(const char16_t* entry);
+  // The mini window's product action (caption item 16).
   void MiniProductAction();
   // The stored display record of the position takes the record's figures (the totals move by the
   // change when it was stored); panel row and chart lines told.

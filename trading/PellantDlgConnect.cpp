@@ -112,9 +112,14 @@ void CPellantDlg::LoadServerSelection() {
 }
 
 void CPellantDlg::ReconnectAfterServerChoice() {
+  // Only a server the user chose by hand is worth a new connection.
+  if (!CConfig::GetInstance()->Parked().tradeServerChosenByHand) return;
   WriteLog(1, u"Trade server chosen by hand: reconnecting.");
+  // The sessions stop (not a full Reset): the speed-test dialog that chose the server is still
+  // open and must not be ended under its own command.
   StopSessions();
-  LoadServerSelection();
+  PassLinkState();
+  if (m_hWnd) LoadServerSelection();
   OnStartConnect(0);
 }
 

@@ -3,6 +3,4 @@
 // work on each of those areas; until then a message reaches an empty handler.
 #include "trading/PellantDlg.h"
 
-void CPellantDlg::OnRealDemoMessage(UINT, WPARAM, LPARAM) {}
-void CPellantDlg::SwitchMiniMode() {}
 void CPellantDlg::MiniProductAction() {}

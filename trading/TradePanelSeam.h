@@ -20,6 +20,8 @@ class IDlgWaiting : public ITradeWindow {
  public:
   // Hides its animation child window.
   virtual void HideAnimation() = 0;
+  // Shows its animation child window (the dialog itself is shown next).
+  virtual void ShowAnimation() = 0;
 };
 
 // Order and position panel (template 1663).

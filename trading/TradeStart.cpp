@@ -1,5 +1,7 @@
 #include "trading/TradeStart.h"
 
+#include <cstdlib>
+
 #include "core/QuoteInfo.h"
 
 #include "core/ClientConfig.h"
@@ -65,6 +67,14 @@ HWND StartTradingDialogs(HWND owner, const std::string& account, const std::stri
     ::SetWindowLongPtrW(controller->m_hWnd, GWLP_HWNDPARENT, LONG_PTR(owner));
 
     g_pMiniMode = GetTradePanelWindows().MakeMiniWindow();
+    // A mini window still held when the process exits is let go, not destroyed: the window
+    // registry it would unregister from is gone by then, and the exit never ended. (Registered
+    // after the registry was made, so this runs before the registry's own clean-up.)
+    static const bool exitReleaseRegistered = [] {
+      std::atexit([] { (void)g_pMiniMode.release(); });
+      return true;
+    }();
+    (void)exitReleaseRegistered;
     if (g_pMiniMode && g_pMiniMode->CreateTradeWindow(630, owner)) ShowTradeWindow(g_pMiniMode.get(), SW_HIDE);
 
     HWND focus = ::GetDlgItem(progress->m_hWnd, progress->HasAccountEntries() ? CLoginDlg::kPasswordBox
@@ -90,13 +100,17 @@ void RegisterQuoteInfoLookup() {
 }
 
 void ShutdownTrade() {
-  if (!g_pPellantDlg || !IsWindow(g_pPellantDlg->m_hWnd)) return;
-  g_pPellantDlg->LogoutAndClose();
-  delete g_pLoginDlg;
-  g_pLoginDlg = nullptr;
-  delete g_pPellantDlg;
-  g_pPellantDlg = nullptr;
-  CTextRes::DestroyInstance();
+  if (g_pPellantDlg && IsWindow(g_pPellantDlg->m_hWnd)) {
+    g_pPellantDlg->LogoutAndClose();
+    delete g_pLoginDlg;
+    g_pLoginDlg = nullptr;
+    delete g_pPellantDlg;
+    g_pPellantDlg = nullptr;
+    CTextRes::DestroyInstance();
+  }
+  // The mini window goes with the trading side: left to the process exit, its window would be
+  // destroyed after the program's window registry is gone, and the exit would never end.
+  g_pMiniMode.reset();
 }
 
 void StopTradeSession() {

@@ -79,6 +79,7 @@ CUnzipFile::CUnzipFile(const CString& archivePath) {
   entryCount_ = std::uint64_t(count);
 
   // Every entry is checked before anything is read or written: one bad entry refuses the archive.
+  std::uint64_t unpacked = 0;
   for (std::uint64_t i = 0; i < entryCount_; ++i) {
     zip_stat_t st;
     if (zip_stat_index(m_pArchive, i, 0, &st) != 0) ThrowZipError(zip_get_error(m_pArchive));
@@ -93,6 +94,9 @@ CUnzipFile::CUnzipFile(const CString& archivePath) {
     if (st.encryption_method != ZIP_EM_NONE) ThrowCause(CZipException::badZipFile, name, "encrypted entry");
     const char* why = nullptr;
     if (!IsSafeEntryName(name, &why)) ThrowCause(CZipException::badZipFile, name, why);
+    // Each size is below the bound before it is added, so the sum cannot wrap.
+    if (st.size > kZipMaxUnpackedBytes || (unpacked += st.size) > kZipMaxUnpackedBytes)
+      ThrowCause(CZipException::badZipFile, name, "the archive would unpack to more than 2 GiB");
   }
   current_ = 0;
   currentValid_ = true;

@@ -32,6 +32,10 @@ struct UnzipEntryInfo {
 constexpr DWORD kZipFlagUtf8Name = 0x800;
 // The longest entry name accepted, in bytes.
 constexpr int kZipMaxNameBytes = 259;
+// The most an archive may unpack to, by the sizes its entries announce: far more than any update
+// package, and a bound on what a hostile archive can write to the disk (an entry never writes more
+// than it announced).
+constexpr std::uint64_t kZipMaxUnpackedBytes = std::uint64_t(2) << 30;
 
 // True when `name` (an entry's name as text) may be joined to an extraction folder: not empty, not
 // starting with "/" or "\", no drive letter, no ".." component ("/" and "\" both separate). When

@@ -1,5 +1,7 @@
 #include "web/WebPageDlg1.h"
 
+#include "core/CommonHelpers.h"
+
 #include <json/json.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <ctime>
 #include <exception>
 
+#include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/CurrentUser.h"
 #include "core/Log.h"

@@ -1,10 +1,11 @@
 #include "web/WebPages.h"
 
 #include "core/Log.h"
+#include "web/DlgReportHtml.h"
 #include "web/NewPopDlg.h"
 #include "web/NoticeDialogs.h"
 
-std::unique_ptr<IDlgReportHtml> WebPages::MakeReportPage() { return nullptr; }
+std::unique_ptr<IDlgReportHtml> WebPages::MakeReportPage() { return MakeReportHtmlPage(); }
 
 std::unique_ptr<INoticeDialogs> WebPages::CreateNoticeDialogs(HWND) { return ::CreateNoticeDialogs(); }
 

@@ -1,7 +1,6 @@
-// WebPages: the web-page subsystem's answers to the trading controller: the notice pop-up
-// (CNewPopDlg and its registry) and the notice dialogs' holder. The report pages are not built
-// yet: their maker answers null (the controller's slots stay empty). RegisterWebPageWindows
-// registers one at start-up.
+// WebPages: the web-page subsystem's answers to the trading controller: the report pages
+// (CDlgReportHtml), the notice pop-up (CNewPopDlg and its registry) and the notice dialogs'
+// holder. RegisterWebPageWindows registers one at start-up.
 #pragma once
 
 #include "trading/WebPageSeam.h"

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "login/dialogs/DlgLoginSM.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
 #include "platform/win/Paths.h"
@@ -20,6 +21,7 @@
 #include "kline/KLineWnd.h"
 #include "quoteboard/ReportView.h"
 #include "shell/app/CorvaneApp.h"
+#include "shell/app/DlgDefaultSetting.h"
 #include "shell/view/MainView.h"
 
 namespace {
@@ -97,6 +99,11 @@ void StartDemoRun(CCorvaneApp& app) {
   // board, chart and tick list have their data.
   auto shownAt = std::make_shared<std::chrono::steady_clock::time_point>();
   QObject::connect(watch, &QTimer::timeout, [&app, watch, deadline, timeoutS, shownAt] {
+    // The login statement: the run agrees, as the user would.
+    LoginWindowHolder* statementHolder = LoginWindowHolder::GetInstance();
+    if (CDlgLoginSM* statement = statementHolder ? statementHolder->ExistingLoginSMDlg() : nullptr;
+        statement && statement->m_hWnd && statement->IsWindowVisible())
+      statement->PostMessage(CDlgLoginSM::kMsgAgree, CDlgLoginSM::kButtonId, 0);
     if (app.m_bMainWindowShown) {
       const auto now = std::chrono::steady_clock::now();
       if (*shownAt == std::chrono::steady_clock::time_point{}) *shownAt = now;
@@ -104,6 +111,9 @@ void StartDemoRun(CCorvaneApp& app) {
       if (!filled && now - *shownAt < std::chrono::seconds(10)) return;
       watch->stop();
       Finish(app, true, filled ? "" : "the page's quotes, chart or ticks did not come within 10 s");
+    } else if (CDlgDefaultSettingFirst* choice = CDlgDefaultSettingFirst::Showing()) {
+      // A new user's first-run appearance choice: the unattended run takes it as offered.
+      choice->PostMessage(CDlgDefaultSetting::WM_APPLY_DEFAULT, 0, 0);
     } else if (std::chrono::steady_clock::now() >= deadline) {
       watch->stop();
       Finish(app, false, "the main window was not shown within " + std::to_string(timeoutS) + " s");

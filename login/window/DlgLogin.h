@@ -196,6 +196,7 @@ class CDlgLogin : public CDialog {
   int m_nChosenServer = 1;
   int m_nMarketRetry = 0;
   int m_nDictLoaded = 0;
+  bool m_bLoginUnderFrame = false;  // the last login started while the main frame was visible
   bool m_bNewSkin = false;
   bool m_bPictureEnabled = false;  // the login picture cache (hot spot 21)
   CString m_strPictureLink;

@@ -49,6 +49,7 @@ void CDlgLogin::OnTypeStates(int code, int) {
       if (m_nChosenServer > m_nTradeServerCount) return;
       SetTipText(LoadLangString(33656), 0);
       ShowBusy(true);
+      m_bLoginUnderFrame = GetLoginFrame().IsFrameVisible();
       Logic* logic = Logic::GetInstance();
       const CString account = logic->GetAccount(), password = logic->GetPassword();
       const CString phone = logic->GetMobilePhone();
@@ -226,9 +227,18 @@ void CDlgLogin::OpenMainAfterLogin() {
   ILoginFrame& frame = GetLoginFrame();
   if (state->GetReconnectFlag() == 1 || link == kStateReconnected) {
     state->SetReconnectFlag(0);
-    // A reconnection while the main frame is up needs nothing more. After a return to the login
-    // window the frame is hidden: then this dictionary ends a new login, and the frame must open.
-    if (frame.IsFrameVisible()) return;
+    // A reconnection while the main frame is up (a real/demo switch among them) needs nothing
+    // more than the login window leaving its busy state, so a later login click is taken. After
+    // a return to the login window the frame is hidden: then this dictionary ends a new login,
+    // and the frame must open.
+    if (frame.IsFrameVisible()) {
+      ShowBusy(false);
+      // A login under the frame (the real/demo switch) made a new market-data side: the views
+      // that asked before it was there ask again.
+      if (m_bLoginUnderFrame) frame.ReloadViewsAfterSwitch();
+      m_bLoginUnderFrame = false;
+      return;
+    }
   }
 
   // The user's settings, in this order; the configuration's reload loads the watch lists too.
@@ -262,6 +272,8 @@ void CDlgLogin::OpenMainAfterLogin() {
     LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
     CDlgLoginSM* sm = statement && holder ? holder->GetLoginSMDlg() : nullptr;
     if (sm) {
+      // The window is kept between logins: the skin or the language may have changed since.
+      sm->ApplySkin();
       sm->ShowWindow(SW_SHOW);
       sm->CenterWindow();
       sm->BringWindowToTop();

@@ -30,6 +30,7 @@ class UnboundLoginFrame final : public ILoginFrame {
   void SetChoiceRunning(bool) override { LoginSeamsRefuse("ILoginFrame", "SetChoiceRunning"); }
   void ApplyDefaultSettings() override { LoginSeamsRefuse("ILoginFrame", "ApplyDefaultSettings"); }
   void LoadUserPages() override { LoginSeamsRefuse("ILoginFrame", "LoadUserPages"); }
+  void ReloadViewsAfterSwitch() override { LoginSeamsRefuse("ILoginFrame", "ReloadViewsAfterSwitch"); }
   void RefreshTimeZoneBox() override { LoginSeamsRefuse("ILoginFrame", "RefreshTimeZoneBox"); }
   bool RunFirstRunDialog() override {
     LoginSeamsRefuse("ILoginFrame", "RunFirstRunDialog");

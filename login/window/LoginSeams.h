@@ -33,6 +33,9 @@ class ILoginFrame {
   virtual void ApplyDefaultSettings() = 0;
   // The main view empties its page list and loads the user's saved pages (layout blobs of kind 1).
   virtual void LoadUserPages() = 0;
+  // The main view's charts ask for their products' data again (after a login while the frame
+  // stayed up, whose market-data side came back after the views had asked).
+  virtual void ReloadViewsAfterSwitch() = 0;
   // The status bar's time-zone box follows the user's time zone.
   virtual void RefreshTimeZoneBox() = 0;
   // The first-run appearance dialog, modal (first-run mode on); false when none is built.

@@ -1,4 +1,5 @@
 #include "shell/app/CorvaneApp.h"
+#include "shell/bars/TitlBar.h"
 
 #include <string_view>
 #include <utility>
@@ -27,6 +28,8 @@
 #include "formula/dialogs/FormulaDialogOpeners.h"
 #include "formula/dialogs/KlineIndicatorsManage.h"
 #include "orders/OrderEntry.h"
+#include "login/dialogs/DlgLoginSM.h"
+#include "login/dialogs/DlgNetTip.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginSeams.h"
 #include "login/window/LoginTradeServices.h"
@@ -65,6 +68,7 @@
 #include "orders/OrderDialogServices.h"
 #include "trading/TradeData.h"
 #include "trading/TradeHelperFunctions.h"
+#include "tradepanels/DlgMiniMode.h"
 #include "tradepanels/TradePanels.h"
 #include "trading/TradePanelSeam.h"
 #include "trading/WebPageSeam.h"
@@ -72,6 +76,7 @@
 #include "platform/win/DebugOutput.h"
 #include "platform/win/qt/InstanceChannel.h"
 #include "shell/app/AboutDlg.h"
+#include "shell/app/DlgDefaultSetting.h"
 #include "shell/app/AutoRun.h"
 #include "shell/app/ShellTradeServices.h"
 #include "shell/app/WebProtocolCommandLineInfo.h"
@@ -120,8 +125,16 @@ CString CurrentUserAccount() {
 int TextLanguage() { return CTextRes::GetInstance()->GetLangType(); }
 CString TradingLoginAccount() { return CTradeData::GetInstance()->LoginAccount(); }
 
+// The first-run appearance choice at a new user's login (off until it works under a window
+// manager; tests switch it on).
+bool& FirstRunChoiceSwitch() {
+  static bool on = false;
+  return on;
+}
+bool FirstRunChoiceEnabled() { return FirstRunChoiceSwitch(); }
+
 // What the login window's progress asks of the main frame.
-class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
+class CFrameLoginSide : public ILoginFrame, public ILoginTrading, public ILoginTopLogo {
  public:
   std::vector<DataSourceEntry> GetMarketServerList() override {
     CMainFrame* f = Frame();
@@ -157,6 +170,9 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
   void LoadUserPages() override {
     if (CMainView* view = GetMainView()) view->LoadPageList();
   }
+  void ReloadViewsAfterSwitch() override {
+    if (CMainView* view = GetMainView()) view->ReloadAfterAccountSwitch();
+  }
   bool IsFrameVisible() override {
     CMainFrame* f = Frame();
     return f && ::IsWindowVisible(f->GetSafeHwnd());
@@ -165,8 +181,17 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
   void RefreshTimeZoneBox() override {
     if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->GetSafeHwnd()) bar->SyncTimeZoneCombo();
   }
-  // The first-run appearance dialog is not built yet: the login goes on with the defaults.
-  bool RunFirstRunDialog() override { return false; }
+  // The first-run appearance choice, modal; a confirmed choice shapes the page at once (the
+  // frame shows later with the theme applied).
+  bool RunFirstRunDialog() override {
+    // Not shown yet: under a window manager the choice's confirm button does not take the click
+    // (the real-display login scenario stays at the choice). The login goes on with the defaults.
+    if (!FirstRunChoiceEnabled()) return false;
+    CDlgDefaultSettingFirst choice(nullptr);
+    if (choice.DoModal() == IDOK)
+      if (CMainFrame* f = Frame()) f->ApplyChartLayout();
+    return true;
+  }
   // The trading side sets the frame's login-information flag.
   int GetLoginInfoFlag() override {
     CMainFrame* f = Frame();
@@ -174,6 +199,11 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading {
   }
   void ReconnectAfterServerChoice() override {
     if (g_pPellantDlg && ::IsWindow(g_pPellantDlg->GetSafeHwnd())) g_pPellantDlg->ReconnectAfterServerChoice();
+  }
+  // The top logo bar shows the cached promotional picture (once the frame has its title bar).
+  void LoadAd() override {
+    if (CMainFrame* f = Frame(); f && f->GetTitleBar() && f->GetTitleBar()->GetTopLogo().m_hWnd)
+      f->GetTitleBar()->GetTopLogo().LoadAd();
   }
 
  private:
@@ -185,6 +215,9 @@ AppTradeSide TradingControllerSide() {
   AppTradeSide side;
   auto controller = [] { return g_pPellantDlg && ::IsWindow(g_pPellantDlg->GetSafeHwnd()) ? g_pPellantDlg : nullptr; };
   side.controllerWindow = [] { return g_pPellantDlg ? g_pPellantDlg->GetSafeHwnd() : HWND(nullptr); };
+  side.applyDialogSkins = [controller] {
+    if (CPellantDlg* c = controller()) c->ApplyTradeDialogSkins();
+  };
   side.miniModeActive = [] { return g_nMiniMode ? 1 : 0; };
   side.miniModeWindow = [] { return g_pMiniMode ? g_pMiniMode->GetTradeHwnd() : HWND(nullptr); };
   side.popupWindow = [controller] { return controller() ? GetWebPageWindows().FindOpenPopup() : HWND(nullptr); };
@@ -212,6 +245,29 @@ AppTradeSide TradingControllerSide() {
   side.showIndentPanel = [controller] {
     if (CPellantDlg* c = controller()) c->ShowIndentPanel();
   };
+  side.showMiniMode = [](int flag) { ShowMiniMode(flag ? TRUE : FALSE); };
+  // The mini window and the trade windows that mini mode keeps on top stay open when the frame
+  // closes its pop-ups.
+  side.isMiniKeepOpenWindow = [controller](HWND h) {
+    if (!h) return false;
+    if (g_pMiniMode && g_pMiniMode->GetTradeHwnd() == h) return true;
+    CPellantDlg* c = controller();
+    if (!c) return false;
+    if (c->GetSafeHwnd() == h) return true;
+    const ITradeWindow* kept[] = {c->m_pDlgOdd.get(),     c->m_pDlgIndent.get(),    c->m_pDlgPingCang.get(),
+                                  c->m_pDlgStopLose.get(), c->m_pDlgReport[0].get(), c->m_pDlgReport[1].get(),
+                                  c->m_pDlgReport[2].get(), c->m_pDlgAccount.get(),  c->m_pDlgIntrest.get(),
+                                  c->m_pDlgLiveRoom.get()};
+    for (const ITradeWindow* w : kept)
+      if (w && w->GetTradeHwnd() == h) return true;
+    return false;
+  };
+  side.switchDemoToReal = [controller] {
+    if (CPellantDlg* c = controller()) c->switchdemo2real();
+  };
+  side.switchRealToDemo = [controller] {
+    if (CPellantDlg* c = controller()) c->switchreal2demo();
+  };
   return side;
 }
 
@@ -232,6 +288,8 @@ void FillIndicatorNameLists() {
   }
 }
 CDLGKeyAngel* GetKeyWizard() { return g_pKeyWizard; }
+void SetFirstRunChoiceEnabled(bool on) { FirstRunChoiceSwitch() = on; }
+
 int GuestMode() { return g_nGuestMode; }
 void SetGuestMode(int guest) { g_nGuestMode = guest; }
 void SetAppTradeSide(const AppTradeSide& side) { g_tradeSide = side; }
@@ -256,6 +314,13 @@ CCorvaneApp::CCorvaneApp() : CWinApp(u"VRM2") {
 CCorvaneApp::~CCorvaneApp() { DestroyWarmUp(); }
 
 HWND CCorvaneApp::GetWarmUpMessageBox() const { return m_pWarmBox ? m_pWarmBox->GetSafeHwnd() : nullptr; }
+BOOL CCorvaneApp::OnAppCommand(UINT id) {
+  if (id != CAboutDlg::kCommand) return FALSE;
+  CAboutDlg about;
+  about.DoModal();
+  return TRUE;
+}
+
 HWND CCorvaneApp::GetWarmUpAboutDlg() const { return m_pWarmAbout ? m_pWarmAbout->GetSafeHwnd() : nullptr; }
 
 CSingleDocTemplate* CCorvaneApp::CreateDocTemplate() {
@@ -467,11 +532,14 @@ void CCorvaneApp::RegisterServices() {
   SetLoginFrame(&loginSide);
   SetPingbenchLoginAccountSource([] { return CConfig::GetInstance()->GetAccountName(); });
   SetLoginTrading(&loginSide);
+  SetLoginTopLogo(&loginSide);
   RegisterLoginWindows();
 }
 
 void CCorvaneApp::RegisterLoginWindows() {
   LoginWindowHolder::SetLoginDlgCreator(&CDlgLogin::CreateForHolder);
+  LoginWindowHolder::SetLoginSMDlgCreator(&CDlgLoginSM::CreateHidden);
+  LoginWindowHolder::SetNetTipCreator(&CDlgNetTip::CreateTip);
   // The market login names a guest by a random number.
   SetGuestLoginQuery([] { return GuestMode() != 0; });
 }

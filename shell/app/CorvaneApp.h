@@ -28,9 +28,14 @@ class CCorvaneApp : public CWinApp {
   // The exit sequence; it ends the process through the process-exit service and never returns
   // to its caller while that service is the real one.
   int ExitInstance() override;
+  // The hot keys (HotKeys.cpp): every key passes here before any window sees it.
+  BOOL PreTranslateMessage(MSG* msg) override;
   // After a login: shows the main frame with the start page. 1 when it was shown, 0 without a
   // main window or while the market connection of server type 1 is neither up (1) nor back (3).
   int ShowMainWindow();
+  // The application's own commands the frame passes on: 57664 shows the About box. FALSE for any
+  // other id.
+  virtual BOOL OnAppCommand(UINT id);
   // The server ended the login: clears the mini-mode flag of CState and shows the login window
   // again with `text` (ShowReLoginDlg of the main frame).
   void ReturnToLogin(const CString& text);
@@ -83,6 +88,8 @@ CDLGKeyAngel* GetKeyWizard();
 
 // The guest-login flag: 1 after the login window's guest login, else 0.
 int GuestMode();
+// Whether a new user's login shows the first-run appearance choice (off for now; tests turn it on).
+void SetFirstRunChoiceEnabled(bool on);
 void SetGuestMode(int guest);
 
 // What the shell (ShowMainWindow, the main frame's close, timers and return to the login window)
@@ -108,6 +115,7 @@ struct AppTradeSide {
   std::function<void()> showIndentPanel;   // the order and position panel brought back
   std::function<void()> switchDemoToReal;  // the controller's switch of environment
   std::function<void()> switchRealToDemo;
+  std::function<void()> applyDialogSkins;  // the controller re-skins its dialogs and the mini window
 };
 void SetAppTradeSide(const AppTradeSide& side);
 const AppTradeSide& GetAppTradeSide();

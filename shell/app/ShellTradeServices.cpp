@@ -99,12 +99,16 @@ void CShellTradeServices::UpdateAccountLabel() {
     frame->GetTitleBar()->GetTopLogo().UpdateAccountText();
 }
 
-// The frame's appearance work (themes, chart layout, colours of the user) is not built yet: the
-// account switch keeps the appearance it had.
-void CShellTradeServices::ApplySwitchedUserSettings() {}
+// After an account switch the other user's theme and chart layout apply.
+void CShellTradeServices::ApplySwitchedUserSettings() {
+  if (CMainFrame* frame = GetMainFrame(); frame && frame->GetSafeHwnd()) {
+    frame->ApplyDefaultSettings();
+    frame->ApplyChartLayout();
+  }
+}
 
 void CShellTradeServices::RefreshFrameAppearance() {
-  if (CMainFrame* frame = GetMainFrame(); frame && frame->GetSafeHwnd()) frame->Invalidate();
+  if (CMainFrame* frame = GetMainFrame(); frame && frame->GetSafeHwnd()) frame->RefreshSkin();
 }
 
 void CShellTradeServices::ApplyDefaultSettings() {

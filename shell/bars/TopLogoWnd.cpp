@@ -7,6 +7,10 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/UserUsageHabit.h"
+#include "login/websvc/LoginImageCache.h"
+#include "platform/win/Files.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/ShellOpen.h"
 #include "marketdata/State.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/bars/TitlBar.h"
@@ -57,6 +61,32 @@ CTopLogoWnd::CTopLogoWnd() {
 
 CTopLogoWnd::~CTopLogoWnd() {
   if (m_hWnd) CUiProbe::SetSpotSource(m_hWnd, nullptr);
+  m_adImage.Release();
+  m_adGif.Release();
+  if (!m_strAdFile.IsEmpty()) ::DeleteFileW(m_strAdFile.GetString());
+}
+
+void CTopLogoWnd::LoadAd() {
+  std::string text, link, path;
+  LoginImageCache::GetInstance()->GetImage(LoginImageCache::kTopLogoPicture, CConfig::GetInstance()->IsDemo() ? 1 : 0,
+                                           text, link, path);
+  if (path.empty() || !m_hWnd) return;
+  m_strAdLink = CString::FromUtf8(link);
+  m_strAdFile = CString::FromUtf8(path);
+  m_nAdMode = 1;
+  RecalcLayout();
+  const CRect& ad = m_layout.ad;
+  m_adImage.Release();
+  m_adGif.Release();
+  if (CString(m_strAdFile).MakeLower().Right(4) == u".gif") {
+    m_adGif.LoadImage(m_strAdFile.GetString());
+    m_adGif.Create(m_hWnd, ad.left, ad.top, 210, 25);
+    m_nAdMode = 2;
+  } else {
+    m_adImage.LoadImage(m_strAdFile.GetString());
+    m_adImage.Create(m_hWnd, ad.left, ad.top, 210, 25);
+  }
+  Invalidate(FALSE);
 }
 
 CWnd* CTopLogoWnd::Frame() const {
@@ -169,6 +199,15 @@ void CTopLogoWnd::OnPaint() {
   GetClientRect(&client);
   CMemDCLy dc(&paint, &client);
   CTitlBar::FillBackground(&dc, client);
+  const CPoint corner = m_layout.ad.TopLeft();
+  constexpr UINT kKeep = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+  if (m_nAdMode == 1 && m_adImage.m_hWnd) {
+    ::SetWindowPos(m_adImage.m_hWnd, nullptr, corner.x, corner.y, 0, 0, kKeep);
+    if (m_adGif.m_hWnd) ::ShowWindow(m_adGif.m_hWnd, SW_HIDE);
+  } else if (m_nAdMode == 2 && m_adGif.m_hWnd) {
+    ::SetWindowPos(m_adGif.m_hWnd, nullptr, corner.x, corner.y, 0, 0, kKeep);
+    ::ShowWindow(m_adGif.m_hWnd, SW_SHOW);
+  }
 }
 
 void CTopLogoWnd::ShowAccountMenu() {
@@ -240,7 +279,13 @@ BOOL CTopLogoWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
         m_bTracking = true;
         Invalidate(FALSE);
       }
+      if (m_nAdMode && !m_strAdLink.IsEmpty() && m_layout.ad.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
       break;
+    case WM_LBUTTONDOWN:
+      if (m_nAdMode && !m_strAdLink.IsEmpty() && m_layout.ad.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
+        ::ShellExecuteW(nullptr, u"open", m_strAdLink.GetString(), nullptr, nullptr, SW_SHOWNORMAL);
+      return CWnd::OnWndMsg(msg, wParam, lParam, result);
     case WM_MOUSELEAVE:
       m_bTracking = false;
       Invalidate(FALSE);

@@ -1,10 +1,13 @@
 // CTopLogoWnd: the right part of the title bar: the frame's caption buttons (minimise, maximise or
 // restore, close), the mini-mode button, the button that brings back the order panel and the
-// label of the real or demo environment whose menu offers the other one. It drags the frame and
-// toggles its maximisation like a caption. The title bar creates and places it.
+// label of the real or demo environment whose menu offers the other one, and a promotional
+// picture with a link. It drags the frame and toggles its maximisation like a caption. The title
+// bar creates and places it.
 #pragma once
 
+#include "controls/GifImage.h"
 #include "controls/PngButtonEx.h"
+#include "controls/SkinImage.h"
 #include "platform/win/MenuModel.h"
 #include "platform/win/qt/Font.h"
 #include "platform/win/qt/Wnd.h"
@@ -39,6 +42,15 @@ class CTopLogoWnd : public CWnd {
   // Every existing button takes the images of the skin (1 light); the maximise button the glyph
   // of the frame's state.
   void ApplySkin(int skin);
+  // The promotional picture of the current environment from the login image cache (kind 101):
+  // ".gif" (any case) animated, else static, at the ad rectangle's corner, 210 x 25. Nothing
+  // without a cached record.
+  void LoadAd();
+  // 0 no picture, 1 static, 2 animated; the link a click opens; the local picture file.
+  int GetAdMode() const { return m_nAdMode; }
+  const CString& GetAdLink() const { return m_strAdLink; }
+  const CString& GetAdFile() const { return m_strAdFile; }
+  HWND GetAdWindow() const { return m_nAdMode == 2 ? m_adGif.m_hWnd : m_adImage.m_hWnd; }
 
   const Layout& GetLayout() const { return m_layout; }
   CPngButtonEx& Button(UINT id);
@@ -63,4 +75,10 @@ class CTopLogoWnd : public CWnd {
   CMenu m_menuAccount;
   UINT m_nMaximizeImage = 0;
   bool m_bTracking = false;
+  // The promotional picture: its local file (deleted with the bar), its link and views.
+  CString m_strAdFile;
+  CString m_strAdLink;
+  int m_nAdMode = 0;
+  CSkinImage m_adImage;
+  CGifImage m_adGif;
 };

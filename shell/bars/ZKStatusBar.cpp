@@ -9,6 +9,7 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/UserUsageHabit.h"
+#include "login/dialogs/DialogMZSM.h"
 #include "login/dialogs/DlgNetTip.h"
 #include "login/dialogs/DlgTestServerSpeed.h"
 #include "login/window/LoginWindowHolder.h"
@@ -76,15 +77,15 @@ const char16_t* const kZKStatusBarZones[CZKStatusBar::kZoneCount] = {
 bool ZKStatusBarLinkUp(int state) { return state == 1 || state == 3; }
 bool ZKStatusBarLightSkin() { return CColorManager::GetInstance()->m_nSkin == CColorManager::kWhiteSkin; }
 
-// The program's own opener: the landed speed-test dialog, the network tip of the login windows'
-// holder; the disclaimer dialog is not part of the program yet, so its request is only logged.
+// The program's own opener: the speed-test dialog, the short disclaimer and the network tip of
+// the login windows' holder.
 class CZKStatusBarProgramOpener : public IStatusBarOpener {
  public:
   void OpenSpeedTest(CWnd* parent) override {
     CDlgTestServerSpeed dialog(parent);
     dialog.DoModal();
   }
-  void OpenDisclaimer(CWnd*) override { WriteLog(1, u"zkstatusbar disclaimer asked (no dialog)"); }
+  void OpenDisclaimer(CWnd*) override { RunShortDisclaimer(); }
   void ShowNetTip() override {
     if (LoginWindowHolder* holder = LoginWindowHolder::GetInstance())
       if (CDlgNetTip* tip = holder->GetNetTipWnd()) tip->ShowTip(1, 1);

@@ -11,6 +11,7 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/StockPublic.h"
+#include "login/dialogs/DialogMZSM.h"
 #include "login/dialogs/DlgNetTip.h"
 #include "login/dialogs/DlgTestServerSpeed.h"
 #include "login/window/DlgLogin.h"
@@ -26,6 +27,7 @@
 #include "platform/win/qt/InstanceChannel.h"
 #include "platform/win/qt/Resources.h"
 #include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/ToolTipCtrl.h"
 #include "shell/app/CorvaneApp.h"
 #include "quoteboard/DLGKeyAngel.h"
 #include "shell/bars/ExitMarket.h"
@@ -69,6 +71,7 @@ constexpr UINT kCommandStatusBar = 33222;
 constexpr UINT kCommandFullScreen = 33226;
 constexpr int kFeatureLanguageMenu = 11;  // "audiomenu-show"
 // The net tip's box, placed from the frame's lower right corner.
+// The short disclaimer's command.
 constexpr int kTipRight = 315;
 constexpr int kTipLeft = 495;
 constexpr int kTipBottom = 35;
@@ -362,6 +365,12 @@ LRESULT CMainFrame::OnSize(WPARAM type, LPARAM size) {
   }
   PlaceNetTip();
   m_dragController.PlaceDockIndicators();
+  // The full-screen bar stays centred over the frame.
+  if (CMainView* view = GetMainView(); view && view->m_wndFloatingToolbar.m_hWnd) {
+    CRect rc;
+    GetWindowRect(&rc);
+    view->m_wndFloatingToolbar.CenterIn(rc.left, rc.right);
+  }
   return 0;
 }
 
@@ -429,16 +438,22 @@ const CMainFrame::MessageEntry CMainFrame::kMessageMap[] = {
 };
 
 BOOL CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  // The tool bar's overflow button: the menu of the buttons that do not fit, whose picks come
-  // back here as commands.
-  if (msg == WM_COMMAND && LOWORD(wParam) == kToolBarOverflowCommand) {
-    m_wndToolBar.ShowOverflowMenu(this);
+  // The menus' update handlers, before a popup of the menu bar shows.
+  if (msg == WM_INITMENUPOPUP) {
+    OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
     if (result) *result = 0;
     return TRUE;
   }
-  if (msg == WM_COMMAND && lParam == 0 && OnFrameCommand(LOWORD(wParam))) {
-    if (result) *result = 0;
-    return TRUE;
+  // The tool tips of the drawing palette ask the frame for their texts.
+  if (msg == WM_NOTIFY && lParam) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->code == TTN_GETDISPINFOW) {
+      LRESULT answer = 0;
+      if (OnToolTipText(UINT(header->idFrom), header, &answer)) {
+        if (result) *result = answer;
+        return TRUE;
+      }
+    }
   }
   if (msg == WM_SETTINGCHANGE && IsIconic()) {
     if (result) *result = 1;
@@ -486,35 +501,8 @@ FormulaManagerEntry& FrameFormulaManager() {
 }  // namespace
 
 void SetFormulaManagerEntry(FormulaManagerEntry entry) { FrameFormulaManager() = std::move(entry); }
+const FormulaManagerEntry& GetFormulaManagerEntry() { return FrameFormulaManager(); }
 
-BOOL CMainFrame::OnFrameCommand(UINT id) {
-  switch (id) {
-    case ID_FORMULA_MANAGER:
-    case ID_FORMULA_MANAGER_2:
-    case ID_ADD_COMMON_INDICATOR:
-    case ID_REMOVE_COMMON_INDICATOR: {
-      if (!FrameFormulaManager()) return FALSE;
-      IBusinessWnd* active = GetActiveBusinessWnd();
-      const int mode = id == ID_ADD_COMMON_INDICATOR ? 1 : id == ID_REMOVE_COMMON_INDICATOR ? 2 : 0;
-      FrameFormulaManager()(this, mode);
-      // The charts rebuild their indicator menus when their window is announced again.
-      if (active && active == GetActiveBusinessWnd() && (mode != 0 || active->GetKind() == kBusinessKindKLine))
-        SetActiveBusinessWnd(active);
-      return TRUE;
-    }
-    case ID_APP_EXIT:
-      m_nExitFlag = 1;
-      OnClose();
-      return TRUE;
-    case ID_SPEED_TEST: {
-      CDlgTestServerSpeed dialog(this);
-      dialog.DoModal();
-      return TRUE;
-    }
-    default:
-      return FALSE;
-  }
-}
 
 // ---------------------------------------------------------------- timers and notifications
 
@@ -701,10 +689,7 @@ LRESULT CMainFrame::OnHidePopups(WPARAM wParam, LPARAM) {
   return 1;
 }
 
-int FullScreenBarSlide(int bottom) {
-  const float distance = float(std::max(bottom - 5, 0));
-  return -int(std::sqrt(2.0f * distance));
-}
+int FullScreenBarSlide(int bottom) { return CFloatingToolbar::SlideUpSpeed(bottom); }
 
 void CMainFrame::ClosePopups() { ClosePopupsAbove(false); }
 
@@ -913,11 +898,6 @@ void CMainFrame::ShowReLoginDlg(const CString& text) {
     login->SetTipText(text, 1);
     TraceAppCall("login: Show");
   }
-}
-
-void CMainFrame::LeaveFullScreen() {
-  m_bFullScreen = 0;
-  SetWindowPlacement(&m_wpPrev);
 }
 
 // ---------------------------------------------------------------- close and exit

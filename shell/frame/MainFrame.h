@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "platform/pingbench/Pingbench.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/qt/Menu.h"
 #include "shell/app/DocTemplate.h"
 #include "shell/bars/TitlBar.h"
 #include "shell/bars/ZKStatusBar.h"
 #include "shell/bars/ZKToolBar.h"
+#include "shell/frame/FrameCommands.h"
 #include "shell/frame/MenuBar.h"
 #include "shell/frame/ToolBar.h"
 #include "shell/panes/PaneDrag.h"
@@ -51,7 +53,27 @@ constexpr UINT ID_FORMULA_MANAGER = 33333, ID_FORMULA_MANAGER_2 = 51061, ID_ADD_
 // dialogs register it at start-up. Without one the commands do nothing.
 using FormulaManagerEntry = std::function<void(CWnd* owner, int mode)>;
 void SetFormulaManagerEntry(FormulaManagerEntry entry);
+const FormulaManagerEntry& GetFormulaManagerEntry();
 constexpr UINT ID_FILE_PRINT_PREVIEW_CLOSE = 0xE300;
+// The appearance commands: skins, the English menu's Style popup, languages, the View popup.
+constexpr UINT ID_SKIN_FIRST = 33447, ID_SKIN_LAST = 33453;
+constexpr UINT ID_STYLE_FIRST = 33211, ID_STYLE_LAST = 33220, ID_STYLE_WHITE_BLACK = 33213;
+constexpr UINT ID_LANGUAGE_FIRST = 32860, ID_LANGUAGE_LAST = 32862;
+constexpr UINT ID_VIEW_TOOLBAR = 33221, ID_VIEW_STATUSBAR = 33222, ID_VIEW_FULLSCREEN = 33226;
+// The View popup's fixed positions.
+constexpr int kViewPopupToolBarPos = 1;
+constexpr int kViewPopupStatusBarPos = 2;
+
+// The theme a command of the English Style popup stands for: "White-Black" (33213) the light
+// theme, every other entry the dark one.
+int ThemeOfStyleCommand(UINT id);
+
+// Runs the hint shown before full screen, modal over `owner`; IDOK goes on into full screen,
+// anything else leaves the frame as it was. Without a runner set, the hint dialog
+// (CFullScreenTishi) runs; tests put their own answer in.
+using FullScreenHintRunner = std::function<int(CWnd* owner)>;
+void SetFullScreenHintRunner(FullScreenHintRunner runner);
+int RunFullScreenHint(CWnd* owner);
 // The frame's timers.
 constexpr UINT_PTR kTimerKeepAlive = 204;
 constexpr UINT_PTR kTimerDailyWork = 206;
@@ -91,11 +113,35 @@ class CMainFrame : public CFrameWnd {
   void StartLoginSpeedTest(int mode);
   // Empties the market-server list, zeroes the reply count and stops the test.
   void ClearSpeedTest();
-  // Appearance entry points, filled by the appearance work.
-  virtual void ApplyDefaultSettings() {}
-  virtual void ApplyChartLayout() {}
-  virtual void SwitchTheme(int theme) {}
-  virtual void ShowChartMenu(BOOL show) {}
+  // --- appearance (FrameAppearance.cpp)
+  // The user's saved theme: stored back, the rise/fall shades, then SwitchTheme.
+  virtual void ApplyDefaultSettings();
+  // The user's chart mode (one, two or four charts) on the page when the count differs.
+  virtual void ApplyChartLayout();
+  // 0 dark, 1 light: colours, skin, bars, menus and every registered window follow.
+  virtual void SwitchTheme(int theme);
+  // TRUE: the chart menu of the language is loaded and its analysis popup goes into the main
+  // menu, built for the active chart; FALSE: the popup leaves the menu. Nothing when already so.
+  virtual void ShowChartMenu(BOOL show);
+  // A skin of the skin table (33447-33453).
+  virtual void OnSkin(UINT id);
+  // 32860-32862: the interface language id - 32860 unless it is the checked one.
+  virtual void OnLanguage(UINT id);
+  virtual void OnViewToolBar();
+  virtual void OnViewStatusBar();
+  // Into full screen (after the hint) or back out of it.
+  virtual void OnFullScreen();
+  // Back from full screen: every step of entering undone, the saved placement restored.
+  virtual void LeaveFullScreen();
+  // The tool-tip text of a chart period command (TTN_GETDISPINFOW); TRUE for every id.
+  virtual BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
+  // The appearance commands above; FALSE for any other id.
+  BOOL OnAppearanceCommand(UINT id);
+  // Lays the frame out again and repaints it with every child.
+  void RefreshSkin();
+  // The View popup of the main menu's system popup (position 1 with the language menu, else 0);
+  // null without a menu.
+  HMENU GetViewPopup() const;
   // Sends the recent daily logs to the broker's support service on a worker (command 40026);
   // never blocks the UI thread. Defined in LogUpload.cpp.
   virtual void UploadLogs();
@@ -118,6 +164,13 @@ class CMainFrame : public CFrameWnd {
   BOOL IsCommandChecked(UINT id) const;
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // The view and the active page window take a command first; what they leave goes to the
+  // frame's command table (FrameCommands.cpp).
+  BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+  // Exit: the exit flag, then the close path (no exit question).
+  void OnAppExit();
+  // The state an update handler gives a command: 1 enabled, 0 greyed, -1 none of its business.
+  int OnUpdateCommandUI(UINT id);
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void RecalcLayout(BOOL notify = TRUE) override;
@@ -171,8 +224,10 @@ class CMainFrame : public CFrameWnd {
   LRESULT OnTimerMessage(WPARAM id, LPARAM);
   LRESULT OnNothing(WPARAM, LPARAM);
   LRESULT OnCommandState(WPARAM id, LPARAM checked);
-  // The frame's own commands (WM_COMMAND without a control); FALSE for the others.
+  // The frame's command table; FALSE for a command it has no row for.
   BOOL OnFrameCommand(UINT id);
+  // The update handlers applied to the items of a popup about to show.
+  void OnInitMenuPopup(HMENU popup);
   void OnTimer(UINT_PTR id);
   LRESULT OnDataSourceState(WPARAM kind, LPARAM value);
   LRESULT OnActiveShow(WPARAM wParam, LPARAM lParam);
@@ -181,8 +236,6 @@ class CMainFrame : public CFrameWnd {
   LRESULT OnSpeedTestResult(WPARAM wParam, LPARAM kind);
   // Kind 23: title, palette caption, the system popup's check marks, menus and texts.
   void OnLanguageChanged();
-  // Back from full screen to the placement before it.
-  virtual void LeaveFullScreen();
 
   CZKStatusBar m_wndStatusBar;
   CZKToolBar m_wndToolBar;
@@ -210,6 +263,8 @@ class CMainFrame : public CFrameWnd {
   // The teardown of the close path, steps 3-10.
   void Teardown();
   void ClosePopupsAbove(bool all);
+  void EnterFullScreen();
+  CString m_strToolTip;  // the text OnToolTipText handed out last (the tip reads it later)
 };
 
 // The main frame of the application, null when there is none.

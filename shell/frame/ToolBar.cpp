@@ -52,8 +52,35 @@ BOOL CToolBar::LoadToolBar(UINT resourceId) {
     m_buttons.push_back(b);
   }
   m_nDefaultHeight = GetButtonSize().cy + 2 * kToolBarBorder;
+  if ((GetBarStyle() & CBRS_TOOLTIPS) && m_hWnd && !m_pTip) {
+    m_pTip = std::make_unique<CToolTipCtrl>();
+    if (!m_pTip->Create(this, TTS_ALWAYSTIP)) m_pTip.reset();
+  }
+  UpdateTipTools();
   Invalidate(FALSE);
   return TRUE;
+}
+
+void CToolBar::UpdateTipTools() {
+  if (!m_pTip || !m_pTip->m_hWnd) return;
+  for (const Button& b : m_buttons)
+    if (b.id) m_pTip->DelTool(this, b.id);
+  for (int i = 0; i < GetCount(); ++i) {
+    const Button& b = m_buttons[std::size_t(i)];
+    if (b.style & TBBS_SEPARATOR) continue;
+    TOOLINFOW info;
+    info.uFlags = TTF_SUBCLASS;
+    info.hwnd = m_hWnd;
+    info.uId = b.id;
+    GetItemRect(i, &info.rect);
+    info.lpszText = LPSTR_TEXTCALLBACKW;
+    m_pTip->AddTool(&info);
+  }
+}
+
+CWnd* CToolBar::CommandTarget() {
+  CWnd* target = GetDockingFrame();
+  return target ? target : GetParent();
 }
 
 UINT CToolBar::GetItemID(int index) const {
@@ -73,6 +100,7 @@ UINT CToolBar::GetButtonStyle(int index) const {
 void CToolBar::SetButtonStyle(int index, UINT style) {
   if (index < 0 || index >= GetCount()) return;
   m_buttons[std::size_t(index)].style = style;
+  UpdateTipTools();
   Invalidate(FALSE);
 }
 
@@ -119,13 +147,23 @@ int CToolBar::HitTest(POINT p) const {
 }
 
 void CToolBar::SendCommand(UINT id) {
-  CWnd* target = GetDockingFrame();
-  if (!target) target = GetParent();
+  CWnd* target = CommandTarget();
   if (target && target->m_hWnd) target->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), LPARAM(m_hWnd));
 }
 
 BOOL CToolBar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (msg) {
+    case WM_NOTIFY: {
+      // The tips ask the frame for their texts.
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      CWnd* target = CommandTarget();
+      if (header && header->code == TTN_GETDISPINFOW && target && target->m_hWnd) {
+        const LRESULT answer = target->SendMessage(WM_NOTIFY, wParam, lParam);
+        if (result) *result = answer;
+        return TRUE;
+      }
+      break;
+    }
     case WM_MOUSEMOVE: {
       const int hot = HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       if (hot != m_nHot) {

@@ -3,9 +3,11 @@
 // Buttons wrap into rows where their style says so; the drawing palette is such a bar.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/win/qt/Bitmap.h"
+#include "platform/win/qt/ToolTipCtrl.h"
 #include "shell/frame/ControlBar.h"
 
 // A tool-bar resource: the image strip and one command per button (0 marks a separator, which
@@ -34,7 +36,8 @@ class CToolBar : public CControlBar {
   // window could not be created.
   BOOL CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, UINT id);
   // Takes the buttons and the image strip of the resource. FALSE, with the bar unchanged, when
-  // the resource or its image is missing.
+  // the resource or its image is missing. A bar created with CBRS_TOOLTIPS then shows a tip
+  // over each button, whose text its frame gives (TTN_GETDISPINFOW with the button's command).
   BOOL LoadToolBar(UINT resourceId);
 
   int GetCount() const { return int(m_buttons.size()); }
@@ -65,6 +68,12 @@ class CToolBar : public CControlBar {
   };
   int HitTest(POINT p) const;
   void SendCommand(UINT id);
+  // One tip tool per button (id: its command) over its current rectangle.
+  void UpdateTipTools();
+  // The frame that answers commands and tip texts.
+  CWnd* CommandTarget();
+
+  std::unique_ptr<CToolTipCtrl> m_pTip;
 
   std::vector<Button> m_buttons;
   CBitmap m_bitmap;

@@ -1,6 +1,7 @@
 #include "shell/view/BusinessLayout.h"
 
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "controls/SeparateBar.h"
@@ -229,4 +230,66 @@ void CBusinessLayout::RecalcLayout(ITreeNode* bar) {
   rc.DeflateRect(kPageInset, kPageInset);
   m_pRoot->area = rc;
   m_pRoot->Layout();
+}
+
+void CBusinessLayout::SetMaximizedWindow(IBusinessWnd* wnd) {
+  if (m_pMaximized && m_pMaximized != wnd && m_pMaximized->m_hWnd) {
+    m_pMaximized->m_bMaximized = FALSE;
+    m_pMaximized->UpdateCaptionButtons();
+  }
+  m_pMaximized = wnd;
+  if (wnd) {
+    wnd->m_bMaximized = TRUE;
+    wnd->UpdateCaptionButtons();
+  }
+  Changed();
+  if (!wnd || !wnd->m_hWnd) return;
+  if (m_pRoot) m_pRoot->Show(SW_HIDE);
+  if (m_pHost && m_pHost->m_hWnd) {
+    CRect client;
+    m_pHost->GetClientRect(&client);
+    MoveWindowToRect(wnd, client);
+  }
+  wnd->Show(SW_SHOW);
+  wnd->SetFocus();
+  SetActiveBusinessWnd(wnd);
+}
+
+BOOL CBusinessLayout::ApplyRecordToAll(BusinessWndLayoutRecord* record, IBusinessWnd* sender) {
+  // Only charts whose window still lives are reached; the map changes under SetLayoutRecord
+  // (the chart joins or leaves the linked charts by the record's linkage), so it is copied first.
+  std::vector<CKLineView*> charts;
+  for (const auto& [hwnd, chart] : m_linkedCharts)
+    if (chart && hwnd && ::IsWindow(hwnd) && chart->m_hWnd == hwnd) charts.push_back(chart);
+  if (charts.empty() || !record) return FALSE;
+  constexpr int kFixedSizeAt = 24, kCodeAt = 28, kTypeAt = 32, kFlagAt = 48, kNameAt = 52, kNameBytes = 60;
+  CKLineView* last = nullptr;
+  for (CKLineView* chart : charts) {
+    std::unique_ptr<BusinessWndLayoutRecord> own(chart->GetLayoutRecord());
+    if (!own) continue;
+    own->Set(BusinessWndLayoutRecord::kTotalSize, own->Get(kFixedSizeAt));
+    own->Set(kCodeAt, record->Get(kCodeAt));
+    own->Set(kTypeAt, record->Get(kTypeAt) & 0xFFFFFF);
+    own->Set(kFlagAt, record->Get(kFlagAt));
+    if (own->bytes.size() < std::size_t(kNameAt + kNameBytes)) own->bytes.resize(std::size_t(kNameAt + kNameBytes), 0);
+    for (int i = 0; i < kNameBytes; ++i) {
+      const std::size_t at = std::size_t(kNameAt + i);
+      own->bytes[at] = at < record->bytes.size() ? record->bytes[at] : 0;
+    }
+    // The fixed part is all the chart reads back: the states past it are dropped.
+    const int fixed = own->Get(kFixedSizeAt);
+    if (fixed > 0 && own->bytes.size() > std::size_t(fixed)) own->bytes.resize(std::size_t(fixed));
+    chart->SetLayoutRecord(own.get());
+    last = chart;
+  }
+  if (sender && sender == m_pMaximized && last) SetMaximizedWindow(last);
+  FreeLayoutRecord(record);
+  return TRUE;
+}
+
+IBusinessWnd* CBusinessLayout::FindFirstKLineView() {
+  for (const auto& [hwnd, chart] : m_linkedCharts)
+    if (chart && hwnd && ::IsWindow(hwnd) && chart->m_hWnd == hwnd && chart->GetKind() == kBusinessKindKLine)
+      return chart;
+  return nullptr;
 }

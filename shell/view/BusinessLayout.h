@@ -49,6 +49,16 @@ class CBusinessLayout {
   void RecalcLayout(ITreeNode* bar);
   // A new bar in wnd's place: first child wnd, second newWnd (thickness 0).
   void SplitWindow(IBusinessWnd* wnd, IBusinessWnd* newWnd, int orientation, double ratio);
+  // Makes wnd fill the page: the previous maximized window gives way, every node is hidden and
+  // wnd takes the host's whole client area (the bottom reserve included), focused and active.
+  void SetMaximizedWindow(IBusinessWnd* wnd);
+  // Gives every linked chart (in handle order) the product of a chart record: code, type bytes,
+  // the flag at 48 and the 30-unit name at 52, with the chart's own states dropped. 0, the record
+  // kept by the caller, when no chart is linked; otherwise the record is freed and 1 returned. A
+  // maximized sender hands the maximized state to the last chart handled.
+  BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record, IBusinessWnd* sender);
+  // The first linked chart (handle order) that is still a live chart window; null when none.
+  IBusinessWnd* FindFirstKLineView();
 
   // The product's type bytes (bytes 4, 5 and 6 of its dictionary entry) as a type word; 0 for an
   // unknown product.

@@ -326,7 +326,10 @@ void IBusinessWnd::OnSize() {
   } else {
     m_btnMax.ShowWindow(SW_SHOW);
   }
-  m_btnMax.MoveWindow(&m_rcCaption[0], TRUE);
+  // Over the window's own children (a chart's screen fills the client area), so it stays
+  // visible and takes the clicks.
+  m_btnMax.SetWindowPos(&CWnd::wndTop, m_rcCaption[0].left, m_rcCaption[0].top, m_rcCaption[0].Width(),
+                        m_rcCaption[0].Height(), SWP_NOACTIVATE);
 }
 
 void IBusinessWnd::OnPaint() {

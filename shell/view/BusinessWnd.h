@@ -38,6 +38,8 @@ enum BusinessRequest : int {
   kRequestKLineChart = 6,
   kRequestIntradayChart = 7,
   kRequestTickChart = 8,
+  kRequestKind3 = 9,   // no window of kind 3 exists: the window's record is kept, nothing made
+  kRequestKind4 = 10,  // the same for kind 4
   kRequestEscape = 11,
   kRequestQuoteBoard = 12,
 };
@@ -98,6 +100,9 @@ class IBusinessWnd : public CWnd, public ITreeNode {
   virtual BOOL OnPeriodicQuery();
   // The caption buttons' pictures and colours for the skin and the maximized state.
   virtual void UpdateCaptionButtons();
+  // Whether a key addressed to `target` (one of this window's descendants) stays with it instead
+  // of going through the hot keys: typed-text children keep their keys. None by default.
+  virtual BOOL KeepsKeys(HWND target) { return FALSE; }
 
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

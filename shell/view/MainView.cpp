@@ -11,6 +11,7 @@
 #include "controls/SeparateBar.h"
 #include "platform/win/qt/UiProbe.h"
 #include "controls/ShowMessageBox.h"
+#include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangMenu.h"
 #include "core/LangPublic.h"
@@ -58,6 +59,7 @@ constexpr UINT kTextDefaultPage = 7156;
 constexpr UINT kTextMenuMissing = 5008;
 constexpr UINT kCommandRefreshWindows = 33235;
 constexpr UINT kMainViewLanguageCommandBase = 32860;
+constexpr int kMainViewLanguageMenuFeature = 11;  // "audiomenu-show"
 constexpr int kDragMargin = 20;
 constexpr int kNarrowBar = 50;
 constexpr int kDragLineWidth = 3;
@@ -200,6 +202,10 @@ int CMainView::OnCreate() {
   SetActiveWindowHook([](IBusinessWnd* wnd) {
     if (CMainView* view = GetMainView()) view->OnActiveWindowChanged(wnd);
   });
+  // A chart stepping through its products shows each in the page's tick view and charts.
+  SetLinkedChartsShowCode([](int codeId, int flag) {
+    if (CMainView* view = GetMainView()) view->ShowCode(codeId, flag);
+  });
   m_wndDragLine.CreateEx(0, nullptr, u"", WS_CHILD, CRect(0, 0, kDragLineWidth, kDragLineWidth), this, 0);
   WriteLog(1, u"cmainview oncreate end...");
   return 0;
@@ -209,6 +215,7 @@ void CMainView::OnDestroy() {
   CUiProbe::SetSpotSource(m_hWnd, nullptr);
   ClearPage();
   SetActiveWindowHook(nullptr);
+  SetLinkedChartsShowCode(nullptr);
   FreeBusinessWndResources();
   CKLineOrderLines::FreeResources();
   m_menuMain.DestroyMenu();
@@ -401,6 +408,11 @@ void CMainView::LoadStartPage() {
     if (!blob || !LoadPage(*blob)) InitDefaultPage();
   }
 
+  ShowPageName(name);
+  UpdateMenus();
+}
+
+void CMainView::ShowPageName(const CString& name) {
   m_strPageName = name;
   if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->m_hWnd) {
     auto buffer = std::make_unique<WCHAR[]>(kMainViewPageNameChars);
@@ -409,7 +421,6 @@ void CMainView::LoadStartPage() {
     buffer[std::size_t(n)] = 0;
     bar->SendMessage(kPageNameMessage, WPARAM(buffer.get()), 0);
   }
-  UpdateMenus();
 }
 
 BOOL CMainView::DeletePage(const CString& name) {
@@ -731,11 +742,17 @@ BOOL CMainView::LoadMainMenu() {
   }
   m_menuMain.DestroyMenu();
   m_menuMain.Attach(menu);
+  // With the language menu switched off ("audiomenu-show"), the View popup is the system popup's
+  // first sub-menu.
+  if (!CClientConfig::GetInstance()->IsFeatureOn(kMainViewLanguageMenuFeature))
+    if (CMenu* system = m_menuMain.GetSubMenu(0)) system->DeleteMenu(0, MF_BYPOSITION);
+  TrimLoadedMenu();
   return TRUE;
 }
 
 void CMainView::ReloadMenus() {
   if (!LoadMainMenu()) return;
+  ApplyHotKeyTexts(&m_menuMain);
   const int language = CLangPublic::GetInstance()->GetLanguage();
   if (CMenu* system = m_menuMain.GetSubMenu(0))
     if (CMenu* languages = system->GetSubMenu(0))
@@ -743,10 +760,11 @@ void CMainView::ReloadMenus() {
 }
 
 void CMainView::UpdateMenus() {
+  // Only the title bar's row changes with the menu: the frame's bars and the page keep their places.
   if (CMainFrame* frame = GetMainFrame())
     if (CMenuBar* bar = frame->GetMenuBar()) {
       bar->SetMenu(GetMainMenu());
-      frame->RecalcLayout();
+      if (CTitlBar* title = frame->GetTitleBar(); title && title->m_hWnd) title->RecalcLayout();
     }
 }
 
@@ -762,40 +780,24 @@ struct CommandRange {
 // The drawing tools: besides going to the chart, they bring up the drawing palette.
 constexpr CommandRange kDrawTools{699, 729};
 
-// The chart commands that belong to the active chart rather than the page: drawing tools,
-// periods (the minute periods of 3 minutes, 2 and 4 hours included), reference line, change
-// product, ex-rights, indicator overlay, view combinations, cross cursor and the charts'
-// dynamic indicator menus.
-constexpr CommandRange kForwardedCommands[] = {
-    kDrawTools,     {32888, 32899}, {32919, 32919}, {33244, 33247}, {33267, 33267},
-    {33324, 33328}, {33443, 33443}, {41000, 50000}, {50243, 50245},
-};
-
 }  // namespace
-
-bool CMainView::IsForwardedCommand(UINT id) {
-  return std::any_of(std::begin(kForwardedCommands), std::end(kForwardedCommands),
-                     [id](const CommandRange& r) { return r.Holds(id); });
-}
 
 void CMainView::ForwardToActiveWnd(UINT id) {
   CWnd* active = GetActiveBusinessWnd(nullptr);
   if (active && active->m_hWnd) ::PostMessageW(active->m_hWnd, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
 }
 
-BOOL CMainView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
-  if (!IsForwardedCommand(id)) return CView::OnCmdMsg(id, code, extra, handlerInfo);
-  ForwardToActiveWnd(id);
-  if (kDrawTools.Holds(id))
-    if (CMainFrame* frame = GetMainFrame()) {
-      CToolBar* palette = frame->GetDrawToolBar();
-      if (palette->m_hWnd && !palette->IsWindowVisible()) {
-        frame->ShowControlBar(palette, TRUE, TRUE);
-        m_bDrawPaletteShown = TRUE;
-      }
-    }
-  return TRUE;
+void CMainView::ShowDrawPaletteForTool() {
+  CMainFrame* frame = GetMainFrame();
+  if (!frame) return;
+  CToolBar* palette = frame->GetDrawToolBar();
+  if (palette->m_hWnd && !palette->IsWindowVisible()) {
+    frame->ShowControlBar(palette, TRUE, TRUE);
+    m_bDrawPaletteShown = TRUE;
+  }
 }
+
+bool CMainView::IsDrawToolCommand(UINT id) { return kDrawTools.Holds(id); }
 
 // ---------------------------------------------------------------- messages
 
@@ -817,7 +819,10 @@ BOOL CMainView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
       answer = TRUE;
       break;
     case WM_PAGE_SELECTED:
-      OnQuoteBoardChartRecord(wParam, reinterpret_cast<BusinessWndLayoutRecord*>(lParam));
+      answer = OnSwitchRequest(wParam, reinterpret_cast<BusinessWndLayoutRecord*>(lParam));
+      break;
+    case WM_BUSINESS_REQUEST:  // only as the view's message: windows use 0x464 for their own
+      answer = OnBusinessRequest(wParam, lParam);
       break;
     case WM_PAINT:
       OnPaint();
@@ -966,21 +971,6 @@ BOOL CMainView::PreTranslateMessage(MSG* msg) {
       break;
   }
   return CView::PreTranslateMessage(msg);
-}
-
-void CMainView::OnQuoteBoardChartRecord(WPARAM board, BusinessWndLayoutRecord* record) {
-  // The record is this view's once delivered, whoever posted it.
-  std::unique_ptr<BusinessWndLayoutRecord> owned(record);
-  if (!owned) return;
-  std::vector<IBusinessWnd*> boards;
-  CollectBusinessWnds(m_pRoot, kBusinessKindQuoteBoard, boards);
-  const bool fromBoard = std::any_of(boards.begin(), boards.end(), [&](IBusinessWnd* w) {
-    return reinterpret_cast<WPARAM>(dynamic_cast<CReportView*>(w)) == board;
-  });
-  if (!fromBoard) return;
-  // The page's first chart takes the product until the page requests open charts of their own.
-  if (auto* chart = dynamic_cast<CKLineView*>(m_layout.m_pFirstWnd); chart && chart->m_hWnd)
-    chart->SetLayoutRecord(owned.get());
 }
 
 void CMainView::FinishDrag() {

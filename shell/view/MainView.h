@@ -6,18 +6,23 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "chartwnd/MainViewServices.h"
 #include "core/StoredBlobs.h"
 #include "platform/storvik/StorvikTypes.h"
+#include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/Menu.h"
+#include "platform/win/qt/PrintLoop.h"
 #include "shell/app/DocTemplate.h"
 #include "shell/bars/FloatingToolbar.h"
 #include "shell/panes/PaneManager.h"
 #include "shell/view/BusinessLayout.h"
 
 class CSeparateBar;
+class QImage;
 class CToolsView;
 
 // The drag feedback: a 3-pixel white line over the page's windows, a top-most child of the view.
@@ -81,9 +86,22 @@ class CMainView : public CView, public IMainViewServices {
   void KeepLatestPageInList(int order);
   // Deletes the user's stored page of that name; a missing page is no error.
   virtual BOOL DeletePage(const CString& name);
-  // A window added at a page edge (side 0 left, 1 right, 2 top, 3 bottom); FALSE while the page
-  // commands are not built.
-  virtual BOOL AddWindowAtEdge(double ratio, int side) { return FALSE; }
+  // A plain window at an edge of the page under a new root bar of orientation `side` (0: the new
+  // window on the right, 1: at the bottom, 2: on the right, 3: at the bottom; it takes 1 - ratio
+  // for sides 1 and 2, ratio for 0 and 3). FALSE when the window cannot be made.
+  virtual BOOL AddWindowAtEdge(double ratio, int side);
+  // A page marked modified (a new page never saved) is offered to the page manager; the mark goes.
+  void AskSaveModifiedPage();
+
+  // The modal dialogs the view's commands open, each through one replaceable runner.
+  enum ViewDialog : int { kDialogPageSave = 1, kDialogPageManage = 2 };
+  using DialogRunner = std::function<INT_PTR(CMainView& view, int dialog)>;
+  // Null restores the real dialogs. Tests record the runs.
+  static void SetDialogRunner(DialogRunner runner);
+  INT_PTR RunDialog(int dialog);
+
+  // The page now shown is `name`: the status bar shows it (0x40A).
+  void ShowPageName(const CString& name);
 
   // --- the page list
   // Selects every entry named `name` and unselects the others; TRUE when one matched.
@@ -115,6 +133,9 @@ class CMainView : public CView, public IMainViewServices {
   static bool IsForwardedCommand(UINT id);
   // Posts WM_COMMAND `id` to the active business window; nothing without one.
   void ForwardToActiveWnd(UINT id);
+  // A drawing tool: the frame's hidden drawing palette is shown once and remembered.
+  static bool IsDrawToolCommand(UINT id);
+  void ShowDrawPaletteForTool();
   // Every window below `node` (pre-order) with a window and of `kind`; windows are leaves.
   void CollectBusinessWnds(ITreeNode* node, int kind, std::vector<IBusinessWnd*>& out) const;
 
@@ -127,12 +148,95 @@ class CMainView : public CView, public IMainViewServices {
   // tick view shows it, and so does every chart that is linked or has no product yet. A page
   // without a tick view changes nothing beyond the board.
   void ShowCode(int codeId, int fromQuoteBoard) override;
-  // The indicator and page menus of the charts are filled by the menus' work; until then the
-  // entries stay as the resource has them.
-  void BuildIndicatorMenu(CMenu*, int, BYTE, BYTE, const CString&, const std::vector<CString>*) override {}
-  void BuildCustomIndicatorMenu(CMenu*, int, const std::vector<CString>*) override {}
-  void BuildPageMenu(CMenu*, int) override {}
-  void RemoveAnalysisPopup() override {}
+  // Replaces the entry at `position` of `parent` by a new popup titled `title` of the registered
+  // formulas (a copy taken under the K-line store's lock becomes the formula map), in ordinal name
+  // order: main chart 0 / common 0 the minor indicators in category popups (43000 + n), 1 / 0 the
+  // main-chart ones (41000 + n), 0 / 1 the common ones (42000 + n, a separator, 42500 + m), 1 / 1
+  // nothing. A name list leaves out the built-in formulas it does not hold.
+  void BuildIndicatorMenu(CMenu* parent, int position, BYTE mainChart, BYTE common, const CString& title,
+                          const std::vector<CString>* names) override;
+  // Replaces the entry at `position` by the popup of the user's own formulas of the formula map
+  // the last BuildIndicatorMenu left (45000 + n); greyed when there are none.
+  void BuildCustomIndicatorMenu(CMenu* parent, int position, const std::vector<CString>* names) override;
+  // Replaces the entry at `position` by a popup of the saved page names in list order (40000 + n),
+  // the current page checked.
+  void BuildPageMenu(CMenu* parent, int position) override;
+  // Takes the analysis popup out of the main menu (destroying it); the slots behind it move back.
+  void RemoveAnalysisPopup() override;
+
+  // --- screenshot
+  // The view's screenshot command and the frame's "save picture to file", which the frame passes
+  // to the view first.
+  static constexpr UINT kScreenCaptureCommand = 33332, kSaveScreenCommand = 33775;
+  // Saves the whole primary screen as "screen/<UTC date and time>.bmp" beside the program, tells
+  // the user where and opens the folder; nothing is shown when the picture could not be saved.
+  void OnScreenCapture();
+
+  // --- printing the page as it shows
+  static constexpr UINT kPrintCommand = 57607, kPrintPreviewCommand = 57609;
+  // The snapshot of the page printed on one landscape page (after the print dialog) or shown in
+  // the print preview; with no default printer the user is told (text 4753) and nothing happens.
+  void OnFilePrint();
+  void OnFilePrintPreview();
+  // Hides the terminal's pop-ups over the page and takes the page's picture.
+  void CaptureViewForPrint();
+  // Hides this process's visible pop-up windows above the frame, remembering them.
+  void HideOverlappingWindows();
+  // Shows the remembered pop-ups again.
+  void ShowHiddenWindows();
+  // The print steps: landscape (in the preview a paper of the page's size, one page), the scales
+  // from screen to printer resolution; the grey picture stretched onto the page; the end.
+  void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+  void OnPrint(CDC* dc, CPrintInfo* info);
+  void OnEndPrinting(CDC* dc, CPrintInfo* info);
+  void OnEndPrintPreview();
+  // The printed picture of a snapshot: scheme backgrounds white, light lines and the scheme's
+  // line colours black, everything grey.
+  static QImage PrintColours(const QImage& snapshot, const COLORREF* scheme, int count);
+
+  CBitmap m_printSnapshot;
+  CRect m_rcSnapshot;
+  int m_nScreenDpiX = 96, m_nScreenDpiY = 96, m_nPrinterDpiX = 96, m_nPrinterDpiY = 96;
+  float m_fPrintScaleX = 1, m_fPrintScaleY = 1;
+  std::vector<HWND> m_hiddenWnds;
+
+  // --- page window requests (WM_BUSINESS_REQUEST) and what they do to the page
+  // A request posted by a window of the page: close, maximize, restore, split, switch kind, go
+  // back. A request whose window is no longer on the page is dropped. Answers 0.
+  LRESULT OnBusinessRequest(WPARAM code, LPARAM wnd);
+  // 0x4C8: a window asks to become the record's kind with that record (owned from here on and
+  // freed in every case).
+  LRESULT OnSwitchRequest(WPARAM wnd, BusinessWndLayoutRecord* record);
+  // Whether wnd is a live window of the current page (found by a walk over the tree).
+  bool IsPageWindow(const IBusinessWnd* wnd) const;
+  // Takes the window off the page; when nothing is active then, the maximized window or the
+  // root's first window becomes active.
+  void CloseBusinessWnd(IBusinessWnd* wnd);
+  // A plain window beside wnd (orientation 0: new on the left; 1: new below), both halves. Null,
+  // with text 4735 and nothing changed, when wnd is under 100 pixels in that direction.
+  virtual IBusinessWnd* SplitActiveWindow(int orientation, IBusinessWnd* wnd);
+  // Replaces wnd by a window of `kind` (1 quote board, 2 chart), keeping wnd's record in its
+  // history; a window already of that kind only takes the record. Null when nothing was made.
+  IBusinessWnd* SwitchWindowKind(IBusinessWnd* wnd, int kind, BusinessWndLayoutRecord* record);
+  IBusinessWnd* CreateWindowOfKind(IBusinessWnd* wnd, int kind, const BusinessWndLayoutRecord* record);
+  // Escape: the last record of the window's history comes back; without one the window becomes
+  // a quote board (a quote board stays).
+  void GoBack(IBusinessWnd* wnd);
+  IBusinessWnd* ReplaceWithReportView(IBusinessWnd* old);
+  IBusinessWnd* ReplaceWithKLineView(IBusinessWnd* old);
+  // `made` (owned) takes old's node place, area, history, maximized and active state and page
+  // roles, and old is destroyed; null, old untouched, when made's window cannot be created.
+  virtual IBusinessWnd* ReplaceBusinessWnd(IBusinessWnd* old, IBusinessWnd* made);
+  // The page's live chart windows in pre-order.
+  void CollectChartWindows(std::vector<IBusinessWnd*>& out) const;
+  // The linked charts take the product of a quote board's chart record (see the layout's).
+  BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record, IBusinessWnd* sender);
+  // Every chart drops its data and asks for its product again (the product lists changed).
+  void ReloadAllChartProducts();
+  // The first quote board queries now and rebuilds its list (0x401 kind 17).
+  void RefreshFirstQuoteBoard();
+  // Every window below node takes its caption buttons' pictures again (after a skin change).
+  void UpdateAllCaptionButtons(ITreeNode* node);
 
   // --- what the trading side asks after trades and product changes
   // Every K-line view of the page that shows product `code` takes the change of a position
@@ -143,6 +247,7 @@ class CMainView : public CView, public IMainViewServices {
   // After product names changed: the first tick view shows its product again, every chart
   // rebuilds its title's names (0x401 kind 38), the first quote board refreshes (kind 1).
   void RefreshTickViewsAndCharts();
+  void RefreshTradeWindows() { RefreshTickViewsAndCharts(); }
   // Every quote board of the page rebuilds its list (0x401 kind 17).
   void RefreshQuoteListPages();
   // After an account switch: the quote boards refresh, the user's pages are loaded again, every
@@ -150,17 +255,50 @@ class CMainView : public CView, public IMainViewServices {
   void ReloadAfterAccountSwitch();
 
   // --- menus
-  // Loads the main menu of the interface language (129, 1426, 1427). FALSE, with box 5008 and the
-  // old menu kept, for a language without one.
+  // Loads the main menu of the interface language (129, 1426, 1427) and trims it: the traditional
+  // Chinese item with "onlychsimple", deposit and customer centre for a demo account, the
+  // configured deposit button in the trade popup. FALSE, with box 5008 and the old menu kept, for
+  // a language without one.
   BOOL LoadMainMenu();
-  // LoadMainMenu, then the language's check mark.
+  // LoadMainMenu, then the hot-key texts and the language's check mark.
   void ReloadMenus();
   void ResetMenuPositions();
   // The frame's menu bar takes the main menu again.
   virtual void UpdateMenus();
-  // The menus follow the newly active business window (filled by the menus' work).
-  virtual void OnActiveWindowChanged(IBusinessWnd* wnd) {}
+  // The menus follow the newly active business window: a chart gets the analysis popup (built for
+  // its display mode), any other window takes it out; then the configured trims.
+  virtual void OnActiveWindowChanged(IBusinessWnd* wnd);
   HMENU GetMainMenu() const { return m_menuMain.GetSafeHmenu(); }
+  // Inserts the analysis popup (which the main menu then owns) after slot 1; nothing while one is in.
+  void InsertAnalysisPopup(HMENU popup, const CString& title);
+  // The analysis popup's sub-menus for the active chart's display mode; `grey` greys the
+  // main-chart indicators. Nothing when that mode was built last.
+  void RebuildChartMenus(BOOL grey);
+  // The view-combination items of the active chart (five in the candle mode, else its pane count).
+  void BuildChartComboMenu(CMenu* combo);
+  // Writes each entry's hot key behind its text (after a tab), sub-menus too.
+  void ApplyHotKeyTexts(CMenu* menu);
+  // Appends "\t" and the hot key of the item text; FALSE when the text has none.
+  BOOL GetHotKeyText(CString& text);
+  // Checks the entries of `menu` whose text is `name` (stored page names shown by their texts) and
+  // clears the other checks; the view's page name becomes `name`.
+  void CheckPageMenuItem(CMenu* menu, CString name);
+  // The popup at a slot of the main menu; null when the slot holds none.
+  CMenu* GetSlotPopup(int slot) const;
+
+  // What the menus read of one formula, copied out of the registry.
+  struct MenuFormula {
+    CString name;
+    CString description;
+    CString category;
+    int builtIn = 1;
+    int common = 0;
+    BYTE mainChart = 0;
+  };
+  // Ordinal (code-unit) order of formula names.
+  struct OrdinalLess {
+    bool operator()(const CString& a, const CString& b) const;
+  };
 
   // --- fields
   CBusinessLayout m_layout;
@@ -183,6 +321,8 @@ class CMainView : public CView, public IMainViewServices {
   CString m_strPageName;
   int m_nMenuSlots[8] = {0, 1, -1, 2, 3, 4, 5, 6};
   int m_nLastChartMode = -1;
+  std::map<CString, MenuFormula, OrdinalLess> m_formulaMap;  // the last indicator build's formulas
+  CString m_strMenuPageName;  // the page name that last got a menu check mark
   // Set when a drawing command showed the frame's drawing palette; the palette's close clears it.
   BOOL m_bDrawPaletteShown = FALSE;
   BOOL m_bPageModified = FALSE;
@@ -195,8 +335,6 @@ class CMainView : public CView, public IMainViewServices {
   void OnSize();
   void OnPaint();
   void OnNcHitTest(POINT screen);
-  // 0x4C8 from a quote board: a chart record (owned from here on) that a chart of the page takes.
-  void OnQuoteBoardChartRecord(WPARAM board, BusinessWndLayoutRecord* record);
   BOOL OnSetCursor();
 
  private:
@@ -210,6 +348,8 @@ class CMainView : public CView, public IMainViewServices {
   void FinishBarDrag(CSeparateBar* bar);
   void FinishEdgeDrag(int edge);
   void ActivateAndLayout();
+  // LoadMainMenu's trims of the freshly loaded menu.
+  void TrimLoadedMenu();
 
   // The windows the page reader made, with the records they take once the old page is gone.
   struct ReadWindow {

@@ -530,6 +530,40 @@ TEST(XmlDocument, EveryPrefixOfASampleParsesSoundly) {
   }
 }
 
+TEST(XmlDocument, NestingDeeperThanTheLimitIsCutThere) {
+  auto repeat = [](const char16_t* piece, int times) {
+    std::u16string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const int limit = CXmlDocument::kMaxDepth;
+  struct Case {
+    const char* name;
+    std::u16string text;
+    bool wellFormed;
+  };
+  // Without the cut the last three cost time quadratic in their length: end tags searched through
+  // every open element, and open elements closed one by one with all their children moved up.
+  const Case cases[] = {
+      {"at the limit", u"<r>" + repeat(u"<a>", limit - 1) + repeat(u"</a>", limit - 1) + u"</r>", true},
+      {"deep and never ended", u"<r>" + repeat(u"<a>", 200000), false},
+      {"deep, then end tags of no open element", u"<r>" + repeat(u"<a>", 100000) + repeat(u"</b>", 100000), false},
+      {"deep, then the root's end tag", u"<r>" + repeat(u"<a x='1'>t", 100000) + u"</r>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CXmlDocument xml{CString(c.text)};
+    EXPECT_EQ(xml.Parse(), c.wellFormed);
+    EXPECT_LE(xml.GetElementCount(), limit + 1);
+    EXPECT_EQ(xml.GetElementPos(1).start, 0);  // what came before the cut is indexed
+    if (!c.wellFormed) {
+      EXPECT_NE(xml.GetResult().Find(u"nested deeper than 256 levels"), -1) << xml.GetResult().ToUtf8();
+      EXPECT_TRUE(xml.GetElementPos(0).flags & CXmlDocument::kIllFormed);
+    }
+    ExpectSoundIndex(xml, u"deep document");
+  }
+}
+
 TEST(XmlDocument, RandomBytesParseAndEditSoundly) {
   // Loose characters and bytes, plus whole pieces of markup so that many strings hold elements.
   static const std::string kBits[] = {"<", ">", "/", "!", "-", "[", "]", "C", "D", "E", "?", "\"", "'", "=", " ",

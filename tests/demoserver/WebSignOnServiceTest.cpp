@@ -2,6 +2,7 @@
 // time stamp's form and answers on one line with token, sid and the listing customer's ids;
 // "/sso/register" gives a ticket for a sid that is known and not yet expired.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <json/json.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/Rsa.h"
 #include "core/StringConvert.h"
 #include "core/CommonHelpers.h"
+#include "demoserver/Broker.h"
 #include "demoserver/BrokerClock.h"
 #include "demoserver/ClientHome.h"
 #include "demoserver/DemoServer.h"
@@ -136,3 +138,92 @@ TEST_F(WebSignOnServiceTest, ATicketNeedsALiveSid) {
 }
 
 }  // namespace
+
+// The report site: the news pages of the client file's keys, the sign-on landing that takes only
+// its own tickets and leads only to its own pages, and the trade-record page of the session whose
+// login token the request digests.
+namespace {
+
+class ReportPageServiceTest : public WebSignOnServiceTest {
+ protected:
+  // Status, Location and body of a GET, without following a redirect.
+  struct Reply {
+    int status = 0;
+    std::string location, body;
+  };
+  Reply Fetch(const std::string& pathAndQuery) {
+    httplib::Client client("127.0.0.1", server.HttpPort());
+    Reply r;
+    if (auto res = client.Get(pathAndQuery)) {
+      r.status = res->status;
+      r.location = res->get_header_value("Location");
+      r.body = res->body;
+    }
+    return r;
+  }
+  std::string Ticket() {
+    const Json::Value v = ParseJson(SignOn(
+        "userId=80001&password=demo123&lang=zh_CN&userType=demo&companyId=1&platTypeKey=ploq&timeStamp=1717581600000"));
+    const Json::Value r = ParseJson(Get("/sso/register?_sid=" + v["data"]["sid"].asString() +
+                                        "&loginname=0&weblinkId=PLOQ%5FREPORT&fromURL=PLOQ&toURL=x"));
+    return r["data"].asString();
+  }
+  std::string Base() const { return demo::HttpBase(server.HttpPort()); }
+};
+
+}  // namespace
+
+TEST_F(ReportPageServiceTest, TheNewsPagesAnswer) {
+  for (const char* path : demo::ReportPageService::kNewsPaths) {
+    const Reply r = Fetch(path);
+    EXPECT_EQ(r.status, 200) << path;
+    EXPECT_NE(r.body.find("<p id=\"news\">"), std::string::npos) << path;
+  }
+}
+
+TEST_F(ReportPageServiceTest, TheLandingTakesOnlyItsOwnTicketsToItsOwnPages) {
+  const std::string ticket = Ticket();
+  ASSERT_FALSE(ticket.empty());
+  const std::string service = Base() + "/tradeRecord.do?locale=zh_CN&timeZones=GMT+8";
+  const struct {
+    const char* name;
+    std::string ticket, service;
+    int status;
+  } cases[] = {
+      {"a ticket it issued", ticket, service, 302},
+      {"an unknown ticket", "T0123", service, 403},
+      {"no ticket", "", service, 403},
+      {"a page elsewhere", ticket, "http://elsewhere.example/x", 400},
+      {"a host that only begins like its own", ticket, "http://127.0.0.1:80@elsewhere.example/x", 400},
+  };
+  for (const auto& c : cases) {
+    const Reply r = Fetch("/rgsLogin.rgs?token=" + c.ticket + "&lang=zh_CN&platform=VRM2&service=" +
+                          UrlEncodeUtf8(CString::FromUtf8(c.service)));
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.location, c.status == 302 ? c.service : std::string()) << c.name;
+  }
+}
+
+TEST_F(ReportPageServiceTest, TheTradeRecordListsTheDealsOfTheDigestedSession) {
+  server.WithBroker([](demo::Broker& b) {
+    b.Book().accounts[80001].tokens.push_back("abcdef0123456789abcdef0123456789");
+    demo::BookDeal deal;
+    deal.account = 80001;
+    deal.deal.id = 4711;
+    deal.deal.Symbol = u"XAUUSD";
+    deal.deal.volume = 0.1;
+    deal.deal.price = 2328.5;
+    b.Book().deals.push_back(deal);
+    return 0;
+  });
+  const std::string digest = GetMd5String(u"abcdef0123456789abcdef0123456789").ToUtf8();
+  EXPECT_EQ(demo::DigestText("abcdef0123456789abcdef0123456789"), digest) << "the terminal's digest text";
+  EXPECT_TRUE(server.ReportPages().LastAcceptedSession().empty());
+  for (const std::string& bad : {std::string("12345"), std::string(32, '1'), std::string()}) {
+    EXPECT_EQ(Fetch("/tradeRecord.do?locale=zh_CN&AccountSessionID=" + bad).status, 403) << bad;
+  }
+  const Reply r = Fetch("/tradeRecord.do?locale=zh_CN&timeZones=GMT%2B8&AccountSessionID=" + digest + "&deviceType=PLOQ");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_NE(r.body.find("<td>4711</td><td>XAUUSD</td>"), std::string::npos) << r.body;
+  EXPECT_EQ(server.ReportPages().LastAcceptedSession(), digest);
+}

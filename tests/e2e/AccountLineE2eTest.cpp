@@ -41,15 +41,6 @@ class AccountLineE2e : public E2eTest {
       return account ? b.Book().Figures(*account) : demo::AccountFigures{};
     });
   }
-  bool TerminalHasBrokerGold() {
-    const demo::BrokerQuote quote = Broker().Server().WithBroker([](demo::Broker& b) {
-      demo::BrokerQuote q;
-      if (const VRM2_DATA_SYMBOL* gold = b.Book().FindSymbolByName(u"XAUUSD")) b.Book().Quote(*gold, &q);
-      return q;
-    });
-    const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
-    return gold && quote.bid > 0 && CRivenalWnd::FormatPrice(gold->buyPrice, 2) == CRivenalWnd::FormatPrice(quote.ask, 2);
-  }
   static CString Money(double value) { return FormatString(u"%.2f", RoundToDigits(value, 2)); }
   std::vector<std::string> sounds;
 };
@@ -75,7 +66,7 @@ TEST_F(AccountLineE2e, TheLineShowsTheBrokersAccountFollowsABuyAndIsMaskedOnRequ
     const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
     return gold && gold->buyPrice > 0;
   })) << "no gold quote";
-  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(); }));
+  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); }));
   OpenOrderEntry(panelkit::kGold, 1, 0, "XAUUSD");
   auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
   ASSERT_NE(order, nullptr);

@@ -85,6 +85,9 @@ TEST_F(ChartTradeLinesE2e, APositionsLineComesAndGoesOnItsChartAndRenamedProduct
   chart->GetOrderLines()->SetShowDealLine(TRUE);
 
   // A buy of gold from the chart's order entry, confirmed: the broker's position draws its line.
+  // Orders go out while the broker's clock stands at the price the terminal shows, so the broker
+  // fills inside the order's band.
+  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); })) << "the terminal's gold lags the broker's";
   OpenOrderEntry(DWORD(gold), 1, 0, "XAUUSD");
   auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
   ASSERT_NE(order, nullptr);
@@ -105,6 +108,7 @@ TEST_F(ChartTradeLinesE2e, APositionsLineComesAndGoesOnItsChartAndRenamedProduct
   t.RenderPng(chart, "e2e-chart-position-line.png");
 
   // Closed at the market from its line: the line goes.
+  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); })) << "the terminal's gold lags the broker's";
   CloseOrCancelTradeLine(DWORD(gold), opened, 0);
   auto* closing = dynamic_cast<CDlgPingCang*>(g_pPellantDlg->m_pDlgPingCang.get());
   ASSERT_NE(closing, nullptr);

@@ -28,27 +28,6 @@ class DealsE2e : public E2eTest {
   T WithBook(F f) {
     return Broker().Server().WithBroker([&](demo::Broker& b) { return f(b.Book()); });
   }
-  // The terminal shows the broker's current gold quote; orders go out only then and while the
-  // broker's clock stands, so the price they carry is the broker's.
-  bool TerminalHasBrokerGold() {
-    const demo::BrokerQuote quote = WithBook<demo::BrokerQuote>([](demo::BrokerBook& book) {
-      demo::BrokerQuote q;
-      if (const VRM2_DATA_SYMBOL* gold = book.FindSymbolByName(u"XAUUSD")) book.Quote(*gold, &q);
-      return q;
-    });
-    const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
-    return gold && quote.bid > 0 &&
-           CRivenalWnd::FormatPrice(gold->sellPrice, 2) == CRivenalWnd::FormatPrice(quote.bid, 2) &&
-           CRivenalWnd::FormatPrice(gold->buyPrice, 2) == CRivenalWnd::FormatPrice(quote.ask, 2);
-  }
-  size_t BrokerPositionCount() {
-    return WithBook<size_t>([](demo::BrokerBook& book) { return book.PositionsOf(80001).size(); });
-  }
-  void ClickTab(CDlgIndent& panel, int page) {
-    const CPoint centre = panel.m_rcTabs[page].CenterPoint();
-    input::Click(panel.m_hWnd, centre.x, centre.y);
-    ASSERT_TRUE(Terminal().RunUntil([&] { return panel.CurrentPage() == page; }, 10s)) << "page " << page;
-  }
 };
 
 TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSummary) {
@@ -63,7 +42,7 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
     const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
     return gold && gold->buyPrice > 0;
   })) << "no gold quote";
-  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(); })) << "the terminal's gold quote lags the broker's";
+  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); })) << "the terminal's gold quote lags the broker's";
 
   // Bought from the order entry.
   OpenOrderEntry(panelkit::kGold, 1, 0, "XAUUSD");
@@ -71,8 +50,8 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   ASSERT_NE(order, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
   panelkit::ClickWindow(::GetDlgItem(order->m_hWnd, CDlgOdd::kConfirmButton));
-  ASSERT_TRUE(t.RunUntil([&] { return BrokerPositionCount() == 1 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
-  ASSERT_EQ(BrokerPositionCount(), 1u) << "the broker opened nothing: result " << order->m_nResultCode;
+  ASSERT_TRUE(t.RunUntil([&] { return panelkit::BrokerPositionCount(Broker()) == 1 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
+  ASSERT_EQ(panelkit::BrokerPositionCount(Broker()), 1u) << "the broker opened nothing: result " << order->m_nResultCode;
   ASSERT_TRUE(t.RunUntil([&] { return panel.m_gridPositions.GetRowCount() == 2; })) << "no position row";
   input::Key(order->m_hWnd, Qt::Key_Escape);
   ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible() && g_pPellantDlg->NoTradeDialogOpen(); }, 10s));
@@ -89,7 +68,7 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   ASSERT_GT(panel.m_gridMessages.GetRowCount(), 1);
   EXPECT_EQ(FormatString(u"  %s", panel.m_gridMessages.GetItemText(1, 2)), panel.m_strMessage);
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-deals-page4.png").empty());
-  ClickTab(panel, 0);
+  panelkit::ClickTab(Terminal(), panel, 0);
 
   // Closed from its close price cell.
   auto* closing = dynamic_cast<CDlgPingCang*>(g_pPellantDlg->m_pDlgPingCang.get());
@@ -97,8 +76,8 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   panelkit::ClickCell(panel.m_gridPositions, 1, 4);
   ASSERT_TRUE(t.RunUntil([&] { return closing->m_hWnd && closing->IsWindowVisible(); }, 10s)) << "no close dialog";
   panelkit::ClickWindow(::GetDlgItem(closing->m_hWnd, CDlgPingCang::kConfirmButton));
-  ASSERT_TRUE(t.RunUntil([&] { return BrokerPositionCount() == 0 || (closing->m_nSubmitState == 2 && !closing->m_bSucceeded); }));
-  ASSERT_EQ(BrokerPositionCount(), 0u) << "the position stayed open: result " << closing->m_nResultCode;
+  ASSERT_TRUE(t.RunUntil([&] { return panelkit::BrokerPositionCount(Broker()) == 0 || (closing->m_nSubmitState == 2 && !closing->m_bSucceeded); }));
+  ASSERT_EQ(panelkit::BrokerPositionCount(Broker()), 0u) << "the position stayed open: result " << closing->m_nResultCode;
   ASSERT_TRUE(t.RunUntil([&] { return panel.m_gridDeals.GetRowCount() == 3 && panel.m_gridProfit.GetRowCount() == 2; }))
       << "deals " << panel.m_gridDeals.GetRowCount() - 1 << ", profit rows " << panel.m_gridProfit.GetRowCount() - 1;
   input::Key(closing->m_hWnd, Qt::Key_Escape);
@@ -113,7 +92,7 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   ASSERT_TRUE(IsClosingReason(closed.Reason));
 
   // The deals tab: the close on top, shown on the side opposite to the opening.
-  ClickTab(panel, 2);
+  panelkit::ClickTab(Terminal(), panel, 2);
   CtrlDll::CGridCtrl2& list = panel.m_gridDeals;
   EXPECT_EQ(list.GetItemText(1, 0), FormatString(u"%u", closed.id));
   EXPECT_EQ(list.GetItemText(1, 4), CString(u"平"));
@@ -130,7 +109,7 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   EXPECT_EQ(dealSummary.GetItemText(2, 2), CString(u"0.10"));
 
   // The profit tab: the close with the broker's profit; the expand button shows its summary.
-  ClickTab(panel, 3);
+  panelkit::ClickTab(Terminal(), panel, 3);
   CtrlDll::CGridCtrl2& profit = panel.m_gridProfit;
   EXPECT_EQ(profit.GetItemText(1, 8), FormatString(u"%u", closed.id));
   EXPECT_EQ(profit.GetItemText(1, 7), CRivenalWnd::FormatPrice(RoundToDigits(closed.Profit, 2), 2));

@@ -15,6 +15,7 @@
 #include "platform/panelix/RivenalWnd.h"
 #include "fakes/RecordingSessionHandler.h"
 #include "login/window/LoginWindowHolder.h"
+#include "support/WndTestKit.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/PrivateProfile.h"
@@ -59,7 +60,16 @@ std::string TestOutputFolder() { return std::string(VRM2_BUILD_DIR) + "/test-out
 
 // ---------------------------------------------------------------- the broker
 
-DemoBrokerRun::DemoBrokerRun(const BrokerOptions& options) : clock_(vclock::NowUtcMs() / 1000) {
+namespace {
+// The broker's clock starts now; VRM2_E2E_BROKER_START (UTC seconds) puts it elsewhere, so a
+// scenario that fails at one time of day can be run again at that time.
+std::int64_t BrokerStartSeconds() {
+  if (const char* at = std::getenv("VRM2_E2E_BROKER_START"); at && *at) return std::strtoll(at, nullptr, 10);
+  return vclock::NowUtcMs() / 1000;
+}
+}  // namespace
+
+DemoBrokerRun::DemoBrokerRun(const BrokerOptions& options) : clock_(BrokerStartSeconds()) {
   demo::BrokerSetup setup;
   setup.seed = 7;
   setup.orderDelay = options.orderDelay;
@@ -156,6 +166,7 @@ bool TerminalRun::Start() {
   LoginWindowHolder::ReviveForTests();
   app_ = std::make_unique<CCorvaneApp>();
   started_ = app_->InitInstance() != FALSE;
+  frameHwnd_ = app_->m_pMainWnd ? app_->m_pMainWnd->m_hWnd : nullptr;
   return started_;
 }
 
@@ -191,7 +202,16 @@ bool TerminalRun::RunUntil(const std::function<bool()>& done, std::chrono::milli
     if (std::chrono::steady_clock::now() >= deadline) return done();
     // The program's queue and timers, then Qt's own events; waits for work up to 20 ms.
     CMessageQueue& queue = CMessageQueue::Instance();
-    queue.DispatchPending();
+    if (queue.DispatchPending() == CMessageQueue::Result::Quit && frameHwnd_ && !::IsWindow(frameHwnd_)) {
+      quitPosted_ = true;
+      // The program's message loop ends on the quit its frame's final close posted, and the
+      // application exits, unless it already ended its process itself. (A quit left over from an
+      // earlier run finds this run's frame alive.)
+      if (started_ && app_ && exits_.empty()) {
+        started_ = false;
+        app_->ExitInstance();
+      }
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (!queue.HasPendingWork()) {
       const std::int64_t timer = queue.MsUntilNextTimer();
@@ -314,9 +334,35 @@ bool E2eTest::FrameUp() const {
   return frame && frame->IsWindowVisible() && login && !login->IsWindowVisible() && login->m_nBusy == 0;
 }
 
+CDlgLoginSM* TerminalRun::ShownStatement() const {
+  LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
+  CDlgLoginSM* statement = holder ? holder->ExistingLoginSMDlg() : nullptr;
+  return statement && statement->m_hWnd && statement->IsWindowVisible() ? statement : nullptr;
+}
+
+void TerminalRun::ClickAgree() {
+  CDlgLoginSM* statement = ShownStatement();
+  if (!statement || !statement->m_btnAgree.m_hWnd) return;
+  CRect rc;
+  statement->m_btnAgree.GetClientRect(&rc);
+  input::Click(statement->m_btnAgree.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+}
+
 bool E2eTest::LogIn(const CString& account, const CString& password) {
   terminal_->TypeAndClickLogin(account, password);
-  return terminal_->RunUntil([this] { return FrameUp(); });
+  return ReachFrame();
+}
+
+bool E2eTest::ReachFrame() {
+  // The login statement shows first unless the user declined it: the user agrees.
+  bool agreed = false;
+  return terminal_->RunUntil([&] {
+    if (!agreed && terminal_->ShownStatement()) {
+      agreed = true;
+      terminal_->ClickAgree();
+    }
+    return FrameUp();
+  });
 }
 
 }  // namespace e2e

@@ -22,6 +22,7 @@
 #include "demoserver/DemoServer.h"
 #include "demoserver/FixedPriceSource.h"
 #include "platform/wire/SessionRecords.h"
+#include "login/dialogs/DlgLoginSM.h"
 #include "login/window/DlgLogin.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/frame/MainFrame.h"
@@ -101,6 +102,9 @@ class TerminalRun {
   void TypeAndClickLogin(const CString& account, const CString& password);
   // The guest link (hot spot 18).
   void ClickGuestLink();
+  // The login statement when it shows (null otherwise), and a click on its agree button.
+  CDlgLoginSM* ShownStatement() const;
+  void ClickAgree();
   // Runs the event loop until `done` is true or `bound` has passed; `done`'s last answer.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = kBound);
   // Runs the event loop for `span` (for things that must not happen).
@@ -112,6 +116,8 @@ class TerminalRun {
   const std::string& Home() const { return home_; }
   // The process exits the program asked for (ExitInstance ends with one).
   const std::vector<int>& Exits() const { return exits_; }
+  // Whether the program's frame ended with its quit (the loop then ran the application's exit).
+  bool QuitPosted() const { return quitPosted_; }
   // The programs the terminal started (the updater), with their arguments; none is really started.
   const std::vector<std::vector<std::string>>& Starts() const { return starts_; }
 
@@ -122,6 +128,8 @@ class TerminalRun {
   std::vector<std::vector<std::string>> starts_;
   bool started_ = false;
   bool keepHome_ = false;
+  bool quitPosted_ = false;
+  HWND frameHwnd_ = nullptr;
 };
 
 // The base of every scenario: a broker and a terminal, and the login road to the main frame.
@@ -136,6 +144,9 @@ class E2eTest : public ::testing::Test {
   void StartTerminal(const std::string& home = {});
   // Logs in through the login window and waits for the main frame; true when it showed.
   bool LogIn(const CString& account, const CString& password);
+  // After a login was asked for: agrees to the login statement when it shows and waits for the
+  // main frame; true when it showed.
+  bool ReachFrame();
   // Ends the terminal's run (the next StartTerminal makes a new one).
   void ResetTerminal() { terminal_.reset(); }
   // Ends the terminal's run and starts the program again on the same program folder (login window

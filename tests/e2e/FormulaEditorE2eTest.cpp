@@ -28,9 +28,7 @@ namespace e2e {
 
 class FormulaEditorE2e : public E2eTest {};
 
-// Off until its pointer search is fixed: at some times of day the broker's walk leaves no spot of
-// the MACD lines that the hit test finds ("no point of the lines found"), and the scenario fails.
-TEST_F(FormulaEditorE2e, DISABLED_AZeroLineAddedToMacdInTheEditorIsStoredAndTheChartRecomputes) {
+TEST_F(FormulaEditorE2e, AZeroLineAddedToMacdInTheEditorIsStoredAndTheChartRecomputes) {
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();

@@ -50,12 +50,17 @@ inline CKLineView* ClickIndicatorLines(TerminalRun& t, DemoBrokerRun& broker, co
   const int pane = SubPaneShowing(kline, name);
   IndicatorResultSet* set = kline->m_subSets[std::size_t(pane - 1)].get();
   if (!t.RunUntil([&] { return set->lineCount > 0; }, 30s)) return *why = name.ToUtf8() + " was not computed", nullptr;
-  const int right = kline->GetKLinePlotRight();
+  // The lines' places come from the pane's value range, which the next paint after the
+  // computation sets: until then the search may find nothing, so it is asked again as the loop runs.
   POINT onLine{-1, -1};
-  for (int y = kline->GetPlotTop(pane); y < kline->GetPlotBottom(pane) && onLine.x < 0; ++y)
-    for (int x = right / 2; x < right - 10 && onLine.x < 0; x += 2)
-      if (kline->HitIndicatorLines(set, pane, x, y)) onLine = {x, y};
-  if (onLine.x < 0) return *why = "no point of the lines found", nullptr;
+  auto findPointOnLines = [&] {
+    const int right = kline->GetKLinePlotRight();
+    for (int y = kline->GetPlotTop(pane); y < kline->GetPlotBottom(pane) && onLine.x < 0; ++y)
+      for (int x = right / 2; x < right - 10 && onLine.x < 0; x += 2)
+        if (kline->HitIndicatorLines(set, pane, x, y)) onLine = {x, y};
+    return onLine.x >= 0;
+  };
+  if (!t.RunUntil(findPointOnLines, 10s)) return *why = "no point of the lines found", nullptr;
   POINT at{};
   chart->GetScreen()->ChildToHost(&at, kline, onLine.x, onLine.y);
   HWND host = chart->GetScreen()->m_hWnd;

@@ -27,9 +27,7 @@ namespace e2e {
 
 class IndicatorParamsE2e : public E2eTest {};
 
-// Off until its pointer search is fixed: at some times of day the broker's walk leaves no spot of
-// the MACD lines that the hit test finds ("no point of the lines found"), and the scenario fails.
-TEST_F(IndicatorParamsE2e, DISABLED_MacdsFirstValueSetForEveryPeriodReachesTheRegistryAndTheChartTitle) {
+TEST_F(IndicatorParamsE2e, MacdsFirstValueSetForEveryPeriodReachesTheRegistryAndTheChartTitle) {
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();

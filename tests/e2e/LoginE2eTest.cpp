@@ -144,7 +144,10 @@ TEST_F(LoginE2e, AnAccountLogsInAndTheSessionIsLive) {
   EXPECT_TRUE(t.RunUntil([&] { return Broker().Server().Versions().StartReports().size() == 1; }, 10s));
   EXPECT_TRUE(CConfig::GetInstance()->GetAppVerCode().IsEmpty());
   EXPECT_TRUE(t.Starts().empty());
-  for (const std::string& line : lines) EXPECT_EQ(line.find("e2e: m"), std::string::npos) << line;  // no box, no dialog
+  // No box and no dialog but the new user's first-run appearance choice.
+  const std::string firstRun = "e2e: modal dialog answered: " + LoadTextRes(60757).ToUtf8();
+  for (const std::string& line : lines)
+    if (line != firstRun) EXPECT_EQ(line.find("e2e: m"), std::string::npos) << line;
 
   // The picture of the logged-in frame at its maximised size.
   const std::string png = t.RenderPng(frame, "e2e-main-frame.png");
@@ -263,7 +266,7 @@ TEST_F(LoginE2e, TheGuestLinkLogsInTheGuestAccount) {
   StartTerminal();
   TerminalRun& t = Terminal();
   t.ClickGuestLink();
-  ASSERT_TRUE(t.RunUntil([&] { return FrameUp(); })) << "the guest login did not reach the main frame";
+  ASSERT_TRUE(ReachFrame()) << "the guest login did not reach the main frame";
   EXPECT_EQ(GuestMode(), 1);
   EXPECT_EQ(CTradeData::GetInstance()->GetCurrentAccount().AccID, 384729061u);
 }

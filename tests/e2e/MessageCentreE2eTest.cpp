@@ -11,6 +11,7 @@
 #include <string>
 
 #include "E2eHarness.h"
+#include "core/Config.h"
 #include "platform/webview/PlainWebView.h"
 #include "support/WndTestKit.h"
 #include "trading/TradePanelHelpers.h"

@@ -1,5 +1,5 @@
-// What the order panel's scenarios share: gold's code, the panel shown, and real clicks on a
-// window's centre or on a grid cell's centre.
+// What the order panel's scenarios share: gold's code, the panel shown, the broker's position
+// count, and real clicks on a tab, on a window's centre or on a grid cell's centre.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,18 +23,16 @@ inline CDlgIndent* ShownPanel() {
   return panel;
 }
 
-// The terminal shows the broker's current gold quote (both sides): an order sent now carries the
-// broker's price.
-inline bool ShowsBrokerGold(DemoBrokerRun& broker) {
-  const demo::BrokerQuote quote = broker.Server().WithBroker([](demo::Broker& b) {
-    demo::BrokerQuote q;
-    if (const VRM2_DATA_SYMBOL* gold = b.Book().FindSymbolByName(u"XAUUSD")) b.Book().Quote(*gold, &q);
-    return q;
-  });
-  const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
-  return gold && quote.bid > 0 &&
-         CRivenalWnd::FormatPrice(gold->sellPrice, 2) == CRivenalWnd::FormatPrice(quote.bid, 2) &&
-         CRivenalWnd::FormatPrice(gold->buyPrice, 2) == CRivenalWnd::FormatPrice(quote.ask, 2);
+// How many positions the broker holds for the demo account 80001.
+inline size_t BrokerPositionCount(DemoBrokerRun& broker) {
+  return broker.Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001).size(); });
+}
+
+// A click on the panel's tab of `page`, waited for until the page shows.
+inline void ClickTab(TerminalRun& t, CDlgIndent& panel, int page) {
+  const CPoint centre = panel.m_rcTabs[page].CenterPoint();
+  input::Click(panel.m_hWnd, centre.x, centre.y);
+  ASSERT_TRUE(t.RunUntil([&] { return panel.CurrentPage() == page; }, 10s)) << "page " << page;
 }
 
 inline void ClickWindow(HWND wnd) {

@@ -26,34 +26,7 @@
 
 namespace e2e {
 
-class PositionMenuE2e : public E2eTest {
- protected:
-  template <class T, class F>
-  T WithBook(F f) {
-    return Broker().Server().WithBroker([&](demo::Broker& b) { return f(b.Book()); });
-  }
-  // The terminal shows the broker's current gold quote; orders go out only then and while the
-  // broker's clock stands, so the price they carry is the broker's.
-  bool TerminalHasBrokerGold() {
-    const demo::BrokerQuote quote = WithBook<demo::BrokerQuote>([](demo::BrokerBook& book) {
-      demo::BrokerQuote q;
-      if (const VRM2_DATA_SYMBOL* gold = book.FindSymbolByName(u"XAUUSD")) book.Quote(*gold, &q);
-      return q;
-    });
-    const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
-    return gold && quote.bid > 0 &&
-           CRivenalWnd::FormatPrice(gold->sellPrice, 2) == CRivenalWnd::FormatPrice(quote.bid, 2) &&
-           CRivenalWnd::FormatPrice(gold->buyPrice, 2) == CRivenalWnd::FormatPrice(quote.ask, 2);
-  }
-  size_t BrokerPositionCount() {
-    return WithBook<size_t>([](demo::BrokerBook& book) { return book.PositionsOf(80001).size(); });
-  }
-  void ClickTab(CDlgIndent& panel, int page) {
-    const CPoint centre = panel.m_rcTabs[page].CenterPoint();
-    input::Click(panel.m_hWnd, centre.x, centre.y);
-    ASSERT_TRUE(Terminal().RunUntil([&] { return panel.CurrentPage() == page; }, 10s)) << "page " << page;
-  }
-};
+class PositionMenuE2e : public E2eTest {};
 
 TEST_F(PositionMenuE2e, TheRowMenuClosesTheBoughtPosition) {
   StartTerminal();
@@ -67,14 +40,14 @@ TEST_F(PositionMenuE2e, TheRowMenuClosesTheBoughtPosition) {
     const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
     return gold && gold->buyPrice > 0;
   })) << "no gold quote";
-  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(); }));
+  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); }));
   OpenOrderEntry(panelkit::kGold, 1, 0, "XAUUSD");
   auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
   ASSERT_NE(order, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
   panelkit::ClickWindow(::GetDlgItem(order->m_hWnd, CDlgOdd::kConfirmButton));
-  ASSERT_TRUE(t.RunUntil([&] { return BrokerPositionCount() == 1 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
-  ASSERT_EQ(BrokerPositionCount(), 1u) << "the broker opened nothing: result " << order->m_nResultCode;
+  ASSERT_TRUE(t.RunUntil([&] { return panelkit::BrokerPositionCount(Broker()) == 1 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
+  ASSERT_EQ(panelkit::BrokerPositionCount(Broker()), 1u) << "the broker opened nothing: result " << order->m_nResultCode;
   ASSERT_TRUE(t.RunUntil([&] { return panel.m_gridPositions.GetRowCount() == 2; })) << "no position row";
   input::Key(order->m_hWnd, Qt::Key_Escape);
   ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible() && g_pPellantDlg->NoTradeDialogOpen(); }, 10s));
@@ -96,8 +69,8 @@ TEST_F(PositionMenuE2e, TheRowMenuClosesTheBoughtPosition) {
   ASSERT_TRUE(t.RunUntil([&] { return closing->m_hWnd && closing->IsWindowVisible(); }, 10s)) << "no close dialog";
   EXPECT_EQ(closing->m_position.key, id);
   panelkit::ClickWindow(::GetDlgItem(closing->m_hWnd, CDlgPingCang::kConfirmButton));
-  ASSERT_TRUE(t.RunUntil([&] { return BrokerPositionCount() == 0 || (closing->m_nSubmitState == 2 && !closing->m_bSucceeded); }));
-  EXPECT_EQ(BrokerPositionCount(), 0u) << "the position stayed open: result " << closing->m_nResultCode;
+  ASSERT_TRUE(t.RunUntil([&] { return panelkit::BrokerPositionCount(Broker()) == 0 || (closing->m_nSubmitState == 2 && !closing->m_bSucceeded); }));
+  EXPECT_EQ(panelkit::BrokerPositionCount(Broker()), 0u) << "the position stayed open: result " << closing->m_nResultCode;
   EXPECT_TRUE(t.RunUntil([&] { return panel.m_gridPositions.GetRowCount() == 1; })) << "the row stayed";
   input::Key(closing->m_hWnd, Qt::Key_Escape);
   EXPECT_TRUE(t.RunUntil([&] { return !closing->IsWindowVisible(); }, 10s));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "core/LangPublic.h"
 #include "OrderPanelE2eKit.h"
 #include "controls/ColorManager.h"
 #include "marketdata/TimeHelpers.h"
@@ -24,9 +25,6 @@ namespace e2e {
 
 class StatusBarE2e : public E2eTest {
  protected:
-  size_t BrokerPositionCount() {
-    return Broker().Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001).size(); });
-  }
   // A click on row `row` of the open list of the box, as the pointer gives it.
   static void ClickListRow(QComboBox* box, int row) {
     QAbstractItemView* view = box->view();
@@ -51,7 +49,7 @@ TEST_F(StatusBarE2e, ADealShowsOnTheNoticeLineAndTheZoneBoxMovesEveryTime) {
     const ProductEntry* gold = CTradeData::GetInstance()->FindProduct("XAUUSD");
     return gold && gold->buyPrice > 0;
   })) << "no gold quote";
-  ASSERT_TRUE(t.RunUntil([&] { return panelkit::ShowsBrokerGold(Broker()); }));
+  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); }));
   const int zoneBefore = GetTimeZoneHours();
 
   // One lot of gold bought through the order dialog: the deal's message reaches the bar.
@@ -60,8 +58,8 @@ TEST_F(StatusBarE2e, ADealShowsOnTheNoticeLineAndTheZoneBoxMovesEveryTime) {
   ASSERT_NE(order, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
   panelkit::ClickWindow(::GetDlgItem(order->m_hWnd, CDlgOdd::kConfirmButton));
-  ASSERT_TRUE(t.RunUntil([&] { return BrokerPositionCount() == 1 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
-  ASSERT_EQ(BrokerPositionCount(), 1u) << "the broker opened nothing: result " << order->m_nResultCode;
+  ASSERT_TRUE(t.RunUntil([&] { return panelkit::BrokerPositionCount(Broker()) == 1 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
+  ASSERT_EQ(panelkit::BrokerPositionCount(Broker()), 1u) << "the broker opened nothing: result " << order->m_nResultCode;
   ASSERT_TRUE(t.RunUntil([&] { return !bar->GetNoticeText().IsEmpty(); })) << "no notice on the bar";
   const std::list<TradeMessage> messages = TradeMessageLog::GetInstance()->Messages();
   ASSERT_FALSE(messages.empty());
@@ -103,12 +101,13 @@ TEST_F(StatusBarE2e, ADealShowsOnTheNoticeLineAndTheZoneBoxMovesEveryTime) {
   const CString clockWant = FormatString(u"%04d-%02d-%02d %02d", clock.year, clock.month, clock.day, clock.hour);
   EXPECT_EQ(bar->GetClockText().Left(13), clockWant) << "the clock is server time 8 hours on";
 
-  // The disclaimer link: the program's opener is asked (its dialog is not part of the program yet).
+  // The disclaimer link opens the short disclaimer (the harness answers it).
   const CRect link = bar->GetLayout().link;
   input::Click(bar->m_hWnd, link.CenterPoint().x, link.CenterPoint().y);
+  const std::string answered = "e2e: modal dialog answered: " + LoadLangString(4637).ToUtf8();
   EXPECT_TRUE(t.RunUntil([&] {
     const std::vector<std::string> lines = t.LogTexts();
-    return std::find(lines.begin(), lines.end(), "zkstatusbar disclaimer asked (no dialog)") != lines.end();
+    return std::find(lines.begin(), lines.end(), answered) != lines.end();
   }, 10s));
 
   // Pictures of the frame's bottom in both skins.

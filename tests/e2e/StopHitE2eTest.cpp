@@ -15,11 +15,6 @@ namespace e2e {
 class StopHitE2e : public E2eTest {
  protected:
   StopHitE2e() { brokerOptions.fixedPrices = true; }
-  void ClickTab(CDlgIndent& panel, int page) {
-    const CPoint centre = panel.m_rcTabs[page].CenterPoint();
-    input::Click(panel.m_hWnd, centre.x, centre.y);
-    ASSERT_TRUE(Terminal().RunUntil([&] { return panel.CurrentPage() == page; }, 10s)) << "page " << page;
-  }
 };
 
 TEST_F(StopHitE2e, AStopLossSetFromThePanelClosesThePositionWhenTheBidFallsThroughIt) {
@@ -94,14 +89,14 @@ TEST_F(StopHitE2e, AStopLossSetFromThePanelClosesThePositionWhenTheBidFallsThrou
   EXPECT_EQ(CTradeData::GetInstance()->CopyPositionEntries().size(), 0u);
   ASSERT_TRUE(t.RunUntil([&] { return panel.m_gridDeals.GetRowCount() == 3 && panel.m_gridProfit.GetRowCount() == 2; }))
       << "deals " << panel.m_gridDeals.GetRowCount() - 1 << ", profit rows " << panel.m_gridProfit.GetRowCount() - 1;
-  ClickTab(panel, 2);
+  panelkit::ClickTab(Terminal(), panel, 2);
   EXPECT_EQ(panel.m_gridDeals.GetItemText(1, 0), FormatString(u"%u", closing.id));
   EXPECT_EQ(panel.m_gridDeals.GetItemText(1, 3), LoadTextRes(29279));
-  ClickTab(panel, 3);
+  panelkit::ClickTab(Terminal(), panel, 3);
   EXPECT_EQ(panel.m_gridProfit.GetItemText(1, 8), FormatString(u"%u", closing.id));
   EXPECT_EQ(panel.m_gridProfit.GetItemText(1, 7), CRivenalWnd::FormatPrice(RoundToDigits(closing.Profit, 2), 2));
   // The trade messages carry the stop's line.
-  ClickTab(panel, 4);
+  panelkit::ClickTab(Terminal(), panel, 4);
   bool stopLine = false;
   for (int r = 1; r < panel.m_gridMessages.GetRowCount(); ++r)
     for (int c = 0; c < panel.m_gridMessages.GetColumnCount(); ++c)

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "core/LangPublic.h"
 #include "controls/ColorManager.h"
+#include "core/LangPublic.h"
 #include "platform/win/qt/Menu.h"
 #include "shell/bars/TitlBar.h"
 #include "support/WndTestKit.h"

@@ -109,7 +109,11 @@ std::string FolderTree(const std::string& root, const std::vector<std::string>& 
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) continue;
     const std::string name = it->path().lexically_relative(root).string();
-    if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
+    // A skipped name ending in '/' skips what is under that folder.
+    if (std::any_of(skip.begin(), skip.end(), [&](const std::string& k) {
+          return k == name || (!k.empty() && k.back() == '/' && name.rfind(k, 0) == 0);
+        }))
+      continue;
     std::string line = name + " " + std::to_string(st.st_mode);
     if (S_ISLNK(st.st_mode)) line += " -> " + fs::read_symlink(it->path()).string();
     else if (S_ISREG(st.st_mode)) line += " " + std::to_string(std::hash<std::string>{}(ReadAll(path)));
@@ -129,6 +133,26 @@ ZipFixtureEntry PackageEntry(const std::string& name, const std::string& data, u
   e.versionMadeBy = 3 << 8 | 20;
   e.externalAttributes = std::uint32_t(0100000 | mode) << 16;
   return e;
+}
+
+// The job's download step, the real downloader with `hook` called after each of its progress
+// reports reaches the job.
+decltype(PackageJobServices::download) HookedDownload(std::function<void(int total, int done)> hook) {
+  return [hook](const CString& url, const CString& file, const DownloadProgressFn& progress, int total, int offset,
+                const std::atomic<bool>* cancel, int* error) -> BOOL {
+    PackageDownloadOptions options;
+    options.cancel = cancel;
+    CPackageDownloader downloader(options);
+    const BOOL ok = downloader.Download(
+        url, file,
+        [&](int all, int done) {
+          progress(all, done);
+          hook(all, done);
+        },
+        total, offset);
+    *error = downloader.m_nError;
+    return ok;
+  };
 }
 
 // Runs one stage of the updater in this process with `command`'s arguments.
@@ -179,14 +203,7 @@ TEST_F(UpdateE2e, TheTerminalsOfferStartsTheFirstStageOfTheUpdater) {
     boxes.push_back(text.ToUtf8());
     return IDOK;
   });
-  std::vector<CString> args;
-  for (std::size_t i = 1; i < start.size(); ++i) args.push_back(CString::FromUtf8(start[i]));
-  AfxSetCommandLine(args);
-  {
-    CUpdateApp app;
-    EXPECT_FALSE(app.InitInstance());
-    app.ExitInstance();
-  }
+  RunUpdaterStage(start);
   SetModuleFolderService(nullptr);
   SetProcessStartService(nullptr);
   SetMessageBoxService(nullptr);
@@ -286,14 +303,7 @@ TEST_F(UpdateE2e, TheTerminalsOfferStartsTheFirstStageOfTheUpdater) {
     EXPECT_FALSE(d.IsModalLoopRunning());
     return IDCANCEL;
   });
-  std::vector<CString> secondArgs;
-  for (std::size_t i = 1; i < relaunch.size(); ++i) secondArgs.push_back(CString::FromUtf8(relaunch[i]));
-  AfxSetCommandLine(secondArgs);
-  {
-    CUpdateApp app;
-    EXPECT_FALSE(app.InitInstance());
-    app.ExitInstance();
-  }
+  RunUpdaterStage(relaunch);
   CDialog::SetModalAnswerer(nullptr);
   SetPackageJobServices({});
   SetModuleFolderService(nullptr);
@@ -427,17 +437,9 @@ TEST_F(UpdateE2e, AnOfferedUpdateIsDownloadedInstalledAndTheNewTerminalRuns) {
     boxes.push_back(text.ToUtf8());
     return IDOK;
   });
-  const auto runStage = [](const std::vector<std::string>& command) {
-    std::vector<CString> args;
-    for (std::size_t i = 1; i < command.size(); ++i) args.push_back(CString::FromUtf8(command[i]));
-    AfxSetCommandLine(args);
-    CUpdateApp app;
-    EXPECT_FALSE(app.InitInstance());
-    app.ExitInstance();
-  };
   // 2. The first stage makes the temporary copy and starts it.
   SetModuleFolderService([&](bool) { return CString::FromUtf8(program); });
-  runStage(start);
+  RunUpdaterStage(start);
   ASSERT_EQ(starts.size(), 1u);
   const std::string copy = fs::path(starts[0][0]).parent_path().string() + "/";
 
@@ -445,21 +447,7 @@ TEST_F(UpdateE2e, AnOfferedUpdateIsDownloadedInstalledAndTheNewTerminalRuns) {
   // its first progress report while its picture is taken.
   std::atomic<bool> held{true};
   PackageJobServices heldDownload;
-  heldDownload.download = [&](const CString& url, const CString& file, const DownloadProgressFn& progress, int total,
-                              int offset, const std::atomic<bool>* cancel, int* error) -> BOOL {
-    PackageDownloadOptions options;
-    options.cancel = cancel;
-    CPackageDownloader downloader(options);
-    const BOOL ok = downloader.Download(
-        url, file,
-        [&](int all, int done) {
-          progress(all, done);
-          held.wait(true);
-        },
-        total, offset);
-    *error = downloader.m_nError;
-    return ok;
-  };
+  heldDownload.download = HookedDownload([&](int, int) { held.wait(true); });
   SetPackageJobServices(heldDownload);
   SetModuleFolderService([&](bool) { return CString::FromUtf8(copy); });
   std::vector<std::string> pictures;
@@ -481,7 +469,7 @@ TEST_F(UpdateE2e, AnOfferedUpdateIsDownloadedInstalledAndTheNewTerminalRuns) {
     PumpMessages();
     return IDCANCEL;
   });
-  runStage(starts[0]);
+  RunUpdaterStage(starts[0]);
   CDialog::SetModalAnswerer(nullptr);
   SetPackageJobServices({});
   for (const std::string& p : pictures) EXPECT_FALSE(p.empty());
@@ -505,7 +493,7 @@ TEST_F(UpdateE2e, AnOfferedUpdateIsDownloadedInstalledAndTheNewTerminalRuns) {
   ASSERT_EQ(starts[2].size(), 3u);
   EXPECT_EQ(starts[2][1], "-clean");
   SetModuleFolderService([&](bool) { return CString::FromUtf8(program); });
-  runStage(starts[2]);
+  RunUpdaterStage(starts[2]);
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_TRUE(tmp.Entries().empty());
   SetModuleFolderService(nullptr);
@@ -668,7 +656,10 @@ TEST_F(UpdateJobE2e, BadPackagesAreRefusedAndLeaveTheProgramFolderAsItWas) {
       {"no length", "fault/nolength/good.zip", LoadUpdateText(113)},
       {"not found", "fault/404/good.zip", LoadUpdateText(113)},
   };
-  const std::string before = FolderTree(home);
+  // What the running terminal writes meanwhile (its log, the HTTP client's cookie jar) is no part
+  // of the program.
+  const std::vector<std::string> running = {"cookie.txt", "log/"};
+  const std::string before = FolderTree(home, running);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int state = -1;
@@ -682,7 +673,7 @@ TEST_F(UpdateJobE2e, BadPackagesAreRefusedAndLeaveTheProgramFolderAsItWas) {
     });
     EXPECT_EQ(state, 4);
     EXPECT_EQ(status, c.text) << status.ToUtf8();
-    EXPECT_EQ(FolderTree(home), before);
+    EXPECT_EQ(FolderTree(home, running), before);
     for (const std::string& l : landings) EXPECT_FALSE(fs::exists(l)) << l;
     EXPECT_TRUE(OnlyTheCopyInTmp()) << "the job left temporary files";
   }
@@ -709,8 +700,10 @@ TEST_F(UpdateJobE2e, ACancelDuringTheDownloadOrTheInstallationLeavesTheOldVersio
     std::string path;
     bool atInstall;
   } cases[] = {{"a slow download", "fault/slow/good.zip", false}, {"the installation", "good.zip", true}};
-  // The installation's log records the attempt and its undoing; it is no part of the program.
-  const std::vector<std::string> log = {"Update2.log"};
+  // The installation's log records the attempt and its undoing; it is no part of the program, nor
+  // are what the running terminal writes meanwhile: its own log and the HTTP client's cookie jar,
+  // which the cancelled download's connection stores when it ends, at a moment of its own.
+  const std::vector<std::string> log = {"Update2.log", "cookie.txt", "log/"};
   const std::string before = FolderTree(home, log);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -761,21 +754,9 @@ TEST(UpdateJobChild, DISABLED_RunsTheSecondStageUntilKilled) {
   SetProcessStartService([](const std::string&, const std::vector<std::string>&) { return 1; });
   SetMessageBoxService([](HWND, const CString&, const CString&, UINT) { return IDOK; });
   PackageJobServices job;
-  job.download = [&](const CString& url, const CString& file, const DownloadProgressFn& progress, int total,
-                     int offset, const std::atomic<bool>* cancel, int* error) -> BOOL {
-    PackageDownloadOptions options;
-    options.cancel = cancel;
-    CPackageDownloader downloader(options);
-    const BOOL ok = downloader.Download(
-        url, file,
-        [&](int all, int done) {
-          if (point == "download" && done > 0) ::raise(SIGKILL);
-          progress(all, done);
-        },
-        total, offset);
-    *error = downloader.m_nError;
-    return ok;
-  };
+  if (point == "download") job.download = HookedDownload([](int, int done) {
+    if (done > 0) ::raise(SIGKILL);
+  });
   job.unzip = [&](const CString& archive, const CString& folder) -> BOOL {
     if (point == "extraction") {
       // Killed as soon as the first entry lands, while the rest is still being written.

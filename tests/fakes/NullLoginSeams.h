@@ -18,6 +18,7 @@ class NullLoginFrame : public ILoginFrame {
   void SetChoiceRunning(bool) override {}
   void ApplyDefaultSettings() override {}
   void LoadUserPages() override {}
+  void ReloadViewsAfterSwitch() override {}
   void RefreshTimeZoneBox() override {}
   bool RunFirstRunDialog() override { return false; }
 };

@@ -26,6 +26,7 @@ class NullTradeWindowOf : public I {
 class NullDlgWaiting : public NullTradeWindowOf<IDlgWaiting> {
  public:
   void HideAnimation() override {}
+  void ShowAnimation() override {}
 };
 
 class NullDlgIndent : public NullTradeWindowOf<IDlgIndent> {
@@ -242,4 +243,21 @@ class NullTradeLoginServices : public TradeLoginServices {
   CString GetMobilePhone() override { return CString(); }
   void SetCompanyId(int) override {}
   void InstallRealDemoCallbacks(HWND) override {}
+  CString BuildLoginConfigUrl(const CString&, const CString&, int) override { return CString(); }
+  bool StartLoginConfigRequest(const CString&, HWND, UINT, int) override { return false; }
+  void StartPhoneQuery(const CString&, const CString&, int, HWND) override {}
+  void StartNewDemoAccount(const CString&, const CString&, const CString&) override {}
+  CString GetQueryPhone() override { return CString(); }
+  void SetLoginUser(const CString&, const CString&, const CString&, int, int) override {}
+  CString BuildWebPageQuery(int, const CString&, const CString&, const CString&, const CString&) override {
+    return CString();
+  }
+  void StartOpenRealBind(int, const CString&, const CString&, HWND) override {}
+  bool TakeOpenRealPending(int*) override { return false; }
+  void ClearBindBusy(bool) override {}
+  int RunConfirmPassword(const ConfirmPasswordRequest&, HWND) override { return 0; }
+  int RunBindDemoAccount(const CustomerList&, const CString&, int, HWND) override { return 0; }
+  int RunBindRealAccount(const CString&, const CustomerInfo&, const CString&, int, HWND) override { return 0; }
+  void SetLoginWindowCredentials(const CString&, const CString&) override {}
+  void SetSpeedTestDemo(int) override {}
 };

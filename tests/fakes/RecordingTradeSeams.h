@@ -349,7 +349,7 @@ class FakeTradeShell : public NullTradeShellServices {
   }
   int ShowMessageBox(const CString& text, int style, HWND) override {
     boxes.push_back({text, style});
-    return 1;
+    return plainBoxAnswer;
   }
   int ShowMessageBoxEx(const CString& text, const CString& caption, int style) override {
     boxes.push_back({text, style, caption});
@@ -388,6 +388,7 @@ class FakeTradeShell : public NullTradeShellServices {
     CString caption;
   };
   int boxAnswer = 1;  // what the captioned box answers
+  int plainBoxAnswer = 1;  // what the box without caption answers
   std::vector<Box> boxes;
   std::vector<CString> returns;
   HWND mainWindow = nullptr;
@@ -430,9 +431,72 @@ class FakeTradeLogin : public NullTradeLoginServices {
   CString GetMobilePhone() override { return mobile; }
   void SetCompanyId(int id) override { companyId = id; }
   void InstallRealDemoCallbacks(HWND) override { j_->push_back("realdemo callbacks"); }
+  // The real/demo switch: each request one journal line; the dialogs answer `dialogAnswer`.
+  CString BuildLoginConfigUrl(const CString& account, const CString& password, int real) override {
+    return FormatString(u"http://config/loginApi?u=%s&p=%s&real=%d", account, password, real);
+  }
+  bool StartLoginConfigRequest(const CString& url, HWND, UINT message, int queryType) override {
+    j_->push_back("download " + Utf8(url) + " msg " + std::to_string(message) + " type " + std::to_string(queryType));
+    return true;
+  }
+  void StartPhoneQuery(const CString& phone, const CString& password, int mode, HWND) override {
+    j_->push_back("phone query " + Utf8(phone) + " " + Utf8(password) + " type " + std::to_string(mode));
+  }
+  void StartNewDemoAccount(const CString& uuid, const CString& login, const CString& phone) override {
+    j_->push_back("new demo " + Utf8(uuid) + " " + Utf8(login) + " " + Utf8(phone));
+  }
+  CString GetQueryPhone() override { return queryPhone; }
+  void SetLoginUser(const CString& phone, const CString& account, const CString& password, int real,
+                    int byPhone) override {
+    j_->push_back("login user " + Utf8(phone) + " " + Utf8(account) + " " + Utf8(password) + " real " +
+                  std::to_string(real) + " byphone " + std::to_string(byPhone));
+  }
+  CString BuildWebPageQuery(int company, const CString& login, const CString& mobile, const CString& prefix,
+                            const CString& uuid) override {
+    return FormatString(u"?c=%d&l=%s&m=%s&p=%s&u=%s", company, login, mobile, prefix, uuid);
+  }
+  void StartOpenRealBind(int openWithoutAsking, const CString& account, const CString& password, HWND) override {
+    openRealPending = 1;
+    openWithoutAskingFlag = openWithoutAsking;
+    j_->push_back("open-real bind " + std::to_string(openWithoutAsking) + " " + Utf8(account) + " " + Utf8(password));
+  }
+  bool TakeOpenRealPending(int* openWithoutAsking) override {
+    const bool pending = openRealPending != 0;
+    if (openWithoutAsking) *openWithoutAsking = openWithoutAskingFlag;
+    openRealPending = openWithoutAskingFlag = 0;
+    return pending;
+  }
+  void ClearBindBusy(bool real) override { j_->push_back(real ? "bind busy real 0" : "bind busy demo 0"); }
+  int RunConfirmPassword(const ConfirmPasswordRequest& r, HWND) override {
+    confirms.push_back(r);
+    j_->push_back("confirm " + Utf8(r.loginName) + " " + Utf8(r.account) + " flags " + std::to_string(r.bindLoginName) +
+                  " " + std::to_string(r.reportLoginName) + " situation " + std::to_string(r.situation));
+    return dialogAnswer;
+  }
+  int RunBindDemoAccount(const CustomerList& accounts, const CString& loginAccount, int situation, HWND) override {
+    j_->push_back("bind demo dlg " + std::to_string(accounts.size()) + " " + Utf8(loginAccount) + " situation " +
+                  std::to_string(situation));
+    return dialogAnswer;
+  }
+  int RunBindRealAccount(const CString& account, const CustomerInfo&, const CString& loginAccount, int situation,
+                         HWND) override {
+    j_->push_back("bind real dlg " + Utf8(account) + " " + Utf8(loginAccount) + " situation " + std::to_string(situation));
+    return dialogAnswer;
+  }
+  void SetLoginWindowCredentials(const CString& account, const CString& password) override {
+    j_->push_back("login window " + Utf8(account) + " " + Utf8(password));
+  }
+  void SetSpeedTestDemo(int demo) override { j_->push_back("app speed test demo " + std::to_string(demo)); }
+  static std::string Utf8(const CString& s) { return WideToUtf8(s.GetString()); }
+
   int phoneLogin = 0;
   CString mobile;
   int companyId = 0;
+  CString queryPhone;
+  int dialogAnswer = 2;
+  int openRealPending = 0;
+  int openWithoutAskingFlag = 0;
+  std::vector<ConfirmPasswordRequest> confirms;
 
  private:
   Journal* j_;

@@ -541,7 +541,9 @@ TEST_F(FormulaManagerTest, TheFrameCommandsOpenTheManagerInTheirModes) {
   for (UINT id : {33333u, 51061u, 33265u, 33266u}) EXPECT_TRUE(frame.OnFrameCommand(id)) << id;
   EXPECT_EQ(modes, (std::vector<int>{0, 0, 1, 2}));
   SetFormulaManagerEntry(nullptr);
-  EXPECT_FALSE(frame.OnFrameCommand(33333)) << "nothing registered";
+  // The command stays the frame's; with no manager registered it opens nothing.
+  EXPECT_TRUE(frame.OnFrameCommand(33333));
+  EXPECT_EQ(modes.size(), 4u) << "nothing registered, yet something opened";
   // The program's entry runs the manager with the mode's caption.
   RegisterFormulaManager();
   std::vector<CString> captions;

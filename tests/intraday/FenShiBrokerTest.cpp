@@ -5,8 +5,11 @@
 
 #include "FenShiTestKit.h"
 #include "core/DataChangeKind.h"
+#include "demoserver/Broker.h"
 #include "marketdata/BrokerTestSupport.h"
+#include "marketdata/PriceHelpers.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -21,6 +24,9 @@ class FenShiBrokerTest : public WithBroker<FenShiTest> {
     UseShippedLook();
   }
   void Connect() {
+    // Gold's symbol record as the trading login brings it: the quote store takes the pushed ask
+    // and bid only for a product the trading store knows.
+    trade.AddProduct("101", 2);
     ASSERT_TRUE(BindToBroker());
     ASSERT_TRUE(PumpUntil([] { return CData::GetInstance()->GetDict()->HasCode(0x313131); }));
   }
@@ -98,9 +104,43 @@ TEST_F(FenShiBrokerTest, PicturesOfGoldWithVolumeAndMacdInBothSkins) {
     w.SetSubChartIndicator(pane == 1 ? u"VOL" : u"MACD");
   }
   ASSERT_EQ(SubNames(w), (std::vector<CString>{u"VOL", u"MACD"}));
+  // The broker's own quote of gold, not the one the kit filed: the view watches its product and
+  // the broker pushes the quote; the clock then stands, and the store holds the broker's prices
+  // before the chart asks for its day, so the day ends where the quote is.
+  CDataInterface::GetInstance()->ReplaceWatchCode(0, kGold, false);
+  ASSERT_TRUE(WaitUntilFollowed(kGold));
+  MarketItem quote;
+  ASSERT_TRUE(PumpUntil([&] {
+    Advance(1);
+    return CData::GetInstance()->GetMarketData()->GetOneMarket(kGold, &quote, nullptr, false) &&
+           quote.sellPrice > 2000.0f && quote.buyPrice > quote.sellPrice && quote.last != 2350.0f;
+  })) << "the broker's quote did not come";
+  ASSERT_TRUE(PumpUntil([&] {
+    const demo::BrokerQuote broker = server->WithBroker([](demo::Broker& b) {
+      demo::BrokerQuote q;
+      if (const VRM2_DATA_SYMBOL* gold = b.Book().FindSymbolByName(u"XAUUSD")) b.Book().Quote(*gold, &q);
+      return q;
+    });
+    return CData::GetInstance()->GetMarketData()->GetOneMarket(kGold, &quote, nullptr, false) &&
+           std::abs(quote.buyPrice - broker.ask) < 0.005 && std::abs(quote.sellPrice - broker.bid) < 0.005;
+  })) << "the store lags the broker";
   w.SetActive(TRUE);
   w.SetProduct(kGold, FALSE);
   ASSERT_TRUE(PumpUntil([&] { return w.LoadedDays() == 1; }));
+  ASSERT_EQ(w.m_quote.last, quote.last);
+  ASSERT_EQ(w.m_quote.buyPrice, quote.buyPrice);
+  ASSERT_EQ(w.m_quote.sellPrice, quote.sellPrice);
+  // The tags: the last price is where the path ends; the ask and bid are the broker's.
+  EXPECT_EQ(w.Point(w.PointCount() - 1).price, quote.last);
+  w.m_bShowAskLine = w.m_bShowBidLine = TRUE;
+  {
+    const std::vector<DrawTextCall> texts = PaintTexts(w);
+    for (float price : {quote.last, quote.buyPrice, quote.sellPrice}) {
+      CString text;
+      FormatFloatOrDash(text, w.m_nDigits, price, false);
+      EXPECT_NE(Find(texts, text.Str()), nullptr) << text.ToUtf8();
+    }
+  }
   const DWORD today = w.m_days->days[0].dayKey;
   for (int days : {1, 3}) {
     if (days == 3) {

@@ -36,7 +36,10 @@ class RecordingManager : public CKlineDrawLineMgr {
     log->push_back("mgr" + S(m_nPane) + ".RUp");
     return acceptPress;
   }
-  void DeleteSelectedLine() override { log->push_back("mgr" + S(m_nPane) + ".DeleteSelectedLine"); }
+  BOOL DeleteOnKey() override {
+    log->push_back("mgr" + S(m_nPane) + ".DeleteOnKey");
+    return FALSE;
+  }
   CallLog* log;
   BOOL acceptPress = FALSE;
 };
@@ -400,7 +403,7 @@ TEST_F(KLineInputTest, DeleteRemovesAnOverlayTheDrawnLinesOrAsksToDeleteTheIndic
   EXPECT_EQ(w.m_nCoordinateType, 0);
   log.clear();
   Key(VK_DELETE);
-  EXPECT_EQ(log, (std::vector<std::string>{"mgr0.DeleteSelectedLine", "mgr1.DeleteSelectedLine"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"mgr0.DeleteOnKey", "mgr1.DeleteOnKey"}));
   EXPECT_TRUE(PostedCommands().empty());
   w.m_pSelectedSet = w.m_subSets[0].get();
   w.m_nSelectedPane = 1;

@@ -32,6 +32,24 @@ namespace {
 constexpr int kKLineViewBrokerGold = 0x313031;    // "101", XAUUSD
 constexpr int kKLineViewBrokerSilver = 0x323031;  // "102", XAGUSD
 
+int KLineViewBrokerTypeWordOf(int code) {
+  CodeDictItem item;
+  if (!CData::GetInstance()->GetDict()->GetOneDict(code, &item)) return 0;
+  return int(item.byType[0]) | int(item.byType[1]) << 8 | int(item.byType[2]) << 16;
+}
+
+// Mouse messages to the chart view's screen at points of its K-line window.
+struct KLineViewBrokerMouse {
+  explicit KLineViewBrokerMouse(CKLineView& view) : screen(*view.GetScreen()) {
+    screen.GetChildRect(&r, view.GetKLineWnd());
+  }
+  void operator()(UINT msg, int x, int y, WPARAM wParam = 0) const {
+    screen.SendMessage(msg, wParam, MAKELPARAM(WORD(x + r.left), WORD(y + r.top)));
+  }
+  CVirtualScreen& screen;
+  RECT r{};  // the K-line window in the screen
+};
+
 class KLineViewBrokerTest : public WithBroker<KLineTest> {
  protected:
   // The broker bound, gold and silver in the dictionary and known to the trading side, MACD in
@@ -62,6 +80,14 @@ class KLineViewBrokerTest : public WithBroker<KLineTest> {
     trade.AddProduct("101", 2);
     trade.AddProduct("102", 3);
   }
+  // `view` made in `host` as a page makes it, showing gold, its bars arrived.
+  static void ShowGold(CWnd& host, CKLineView& view) {
+    ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
+    // The dictionary's notice of its second part, as the hub posts it after a merge.
+    view.SendMessage(0x401, 25, 0);
+    view.SetProduct(kKLineViewBrokerGold, KLineViewBrokerTypeWordOf(kKLineViewBrokerGold), 0, FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return view.GetKLineWnd()->HasBars(); }));
+  }
   void TearDown() override {
     ResetKLineWndShared();
     CLangPublic::GetInstance()->Release();
@@ -70,12 +96,6 @@ class KLineViewBrokerTest : public WithBroker<KLineTest> {
   }
 };
 
-int KLineViewBrokerTypeWordOf(int code) {
-  CodeDictItem item;
-  if (!CData::GetInstance()->GetDict()->GetOneDict(code, &item)) return 0;
-  return int(item.byType[0]) | int(item.byType[1]) << 8 | int(item.byType[2]) << 16;
-}
-
 TEST_F(KLineViewBrokerTest, AChartPageOfGoldInItsThreeModesStepsToSilver) {
   PrepareGoldPage();
   const std::string out = std::string(VRM2_TEST_OUTPUT_DIR) + "/kline/";
@@ -83,11 +103,7 @@ TEST_F(KLineViewBrokerTest, AChartPageOfGoldInItsThreeModesStepsToSilver) {
   ASSERT_TRUE(host.CreateEx(0, nullptr, u"page", WS_POPUP, 0, 0, 900, 560, nullptr, 0));
   {
     CKLineView view;
-    ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
-    // The dictionary's notice of its second part, as the hub posts it after a merge.
-    view.SendMessage(0x401, 25, 0);
-    view.SetProduct(kKLineViewBrokerGold, KLineViewBrokerTypeWordOf(kKLineViewBrokerGold), 0, FALSE);
-    ASSERT_TRUE(PumpUntil([&] { return view.GetKLineWnd()->HasBars(); }));
+    ASSERT_NO_FATAL_FAILURE(ShowGold(host, view));
     auto render = [&](const std::string& name) {
       view.GetScreen()->InvalidateLayerRect(0, RECT{0, 0, 900, 560});
       UpdateWindow(view.GetScreen()->m_hWnd);
@@ -128,17 +144,10 @@ TEST_F(KLineViewBrokerTest, WheelDragDoubleClickAndMoveShowWiderBarsAndTheCursor
   ASSERT_TRUE(host.CreateEx(0, nullptr, u"page", WS_POPUP, 0, 0, 900, 560, nullptr, 0));
   {
     CKLineView view;
-    ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
-    view.SendMessage(0x401, 25, 0);
-    view.SetProduct(kKLineViewBrokerGold, KLineViewBrokerTypeWordOf(kKLineViewBrokerGold), 0, FALSE);
+    ASSERT_NO_FATAL_FAILURE(ShowGold(host, view));
     CKLineWnd& w = *view.GetKLineWnd();
-    ASSERT_TRUE(PumpUntil([&] { return w.HasBars(); }));
     CVirtualScreen& screen = *view.GetScreen();
-    RECT r{};
-    screen.GetChildRect(&r, &w);
-    auto mouse = [&](UINT msg, int x, int y, WPARAM wParam = 0) {
-      screen.SendMessage(msg, wParam, MAKELPARAM(WORD(x + r.left), WORD(y + r.top)));
-    };
+    const KLineViewBrokerMouse mouse(view);
     mouse(WM_MOUSEMOVE, 300, 100);
     const int width = w.m_nBarWidth;
     for (int i = 0; i < 2; ++i) screen.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
@@ -180,17 +189,10 @@ TEST_F(KLineViewBrokerTest, DrawnLinesAndTheSnailCalendarOnGoldInBothSkins) {
   ASSERT_TRUE(host.CreateEx(0, nullptr, u"page", WS_POPUP, 0, 0, 900, 560, nullptr, 0));
   {
     CKLineView view;
-    ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
-    view.SendMessage(0x401, 25, 0);
-    view.SetProduct(kKLineViewBrokerGold, TypeWordOf(kKLineViewBrokerGold), 0, FALSE);
+    ASSERT_NO_FATAL_FAILURE(ShowGold(host, view));
     CKLineWnd& w = *view.GetKLineWnd();
-    ASSERT_TRUE(PumpUntil([&] { return w.HasBars(); }));
     CVirtualScreen& screen = *view.GetScreen();
-    RECT r{};
-    screen.GetChildRect(&r, &w);
-    auto mouse = [&](UINT msg, int x, int y, WPARAM wParam = 0) {
-      screen.SendMessage(msg, wParam, MAKELPARAM(WORD(x + r.left), WORD(y + r.top)));
-    };
+    const KLineViewBrokerMouse mouse(view);
     // Each tool placed with the mouse: press and release, move, press and release.
     auto place = [&](int tool, int x1, int y1, int x2, int y2) {
       GetKLineWndShared().currentTool[0] = tool;
@@ -251,17 +253,10 @@ TEST_F(KLineViewBrokerTest, AnArrowShowsInItsOwnColourAfterAReloadAndASkinChange
   {
     CColorManager::GetInstance()->m_nSkin = 0;
     CKLineView view;
-    ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
-    view.SendMessage(0x401, 25, 0);
-    view.SetProduct(kKLineViewBrokerGold, TypeWordOf(kKLineViewBrokerGold), 0, FALSE);
+    ASSERT_NO_FATAL_FAILURE(ShowGold(host, view));
     CKLineWnd& w = *view.GetKLineWnd();
-    ASSERT_TRUE(PumpUntil([&] { return w.HasBars(); }));
     CVirtualScreen& screen = *view.GetScreen();
-    RECT r{};
-    screen.GetChildRect(&r, &w);
-    auto mouse = [&](UINT msg, int x, int y, WPARAM wParam = 0) {
-      screen.SendMessage(msg, wParam, MAKELPARAM(WORD(x + r.left), WORD(y + r.top)));
-    };
+    const KLineViewBrokerMouse mouse(view);
     auto* main = dynamic_cast<DrawLineGestures<CKlineDrawLineMgr>*>(view.m_klineManagers[0]);
     ASSERT_NE(main, nullptr);
     const COLORREF colour = RGB(0, 200, 255);
@@ -289,7 +284,7 @@ TEST_F(KLineViewBrokerTest, AnArrowShowsInItsOwnColourAfterAReloadAndASkinChange
       int own = 0, xored = 0;
       for (int py = at.y; py < at.y + 16; ++py)
         for (int px = at.x; px < at.x + 16; ++px) {
-          const DWORD p = bits.bits[std::size_t(py + r.top) * std::size_t(bits.width) + std::size_t(px + r.left)];
+          const DWORD p = bits.bits[std::size_t(py + mouse.r.top) * std::size_t(bits.width) + std::size_t(px + mouse.r.left)];
           const COLORREF c = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
           own += c == colour;
           for (int entry : {0, 48})
@@ -326,15 +321,10 @@ TEST_F(KLineViewBrokerTest, KdjFromTheContextMenuThenItsParametersShowTheNewValu
   ASSERT_TRUE(host.CreateEx(0, nullptr, u"page", WS_POPUP, 0, 0, 900, 560, nullptr, 0));
   {
     CKLineView view;
-    ASSERT_TRUE(view.Create(nullptr, u"", 0x56010000, CRect(0, 0, 900, 560), &host, 100));
-    view.SendMessage(0x401, 25, 0);
-    view.SetProduct(kKLineViewBrokerGold, KLineViewBrokerTypeWordOf(kKLineViewBrokerGold), 0, FALSE);
+    ASSERT_NO_FATAL_FAILURE(ShowGold(host, view));
     CKLineWnd& w = *view.GetKLineWnd();
-    ASSERT_TRUE(PumpUntil([&] { return w.HasBars(); }));
     CVirtualScreen& screen = *view.GetScreen();
-    RECT r{};
-    screen.GetChildRect(&r, &w);
-    auto mouse = [&](UINT msg, int x, int y) { screen.SendMessage(msg, 0, MAKELPARAM(WORD(x + r.left), WORD(y + r.top))); };
+    const KLineViewBrokerMouse mouse(view);
 
     // Right button in the main pane; "KDJ" chosen from the sub-chart indicators.
     const UINT kdj = viewkit::RegistryMenuBuilder::IdOf(u"KDJ", 42000);

@@ -78,12 +78,14 @@ class TestView : public CMainView {
   // first `failCount` such windows fail, -1 all of them.
   std::vector<int> failKinds;
   int failCount = -1;
+  std::vector<UINT> takes;  // commands the view handles itself (routing tests)
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (msg == WM_COMMAND) commands.push_back(LOWORD(wParam));
     return CMainView::OnWndMsg(msg, wParam, lParam, result);
   }
   BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override {
     handled.push_back(id);
+    if (std::find(takes.begin(), takes.end(), id) != takes.end()) return TRUE;
     return CMainView::OnCmdMsg(id, code, extra, handlerInfo);
   }
   BOOL LoadPage(const BlobBytes& blob) override {

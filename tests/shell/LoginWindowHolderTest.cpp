@@ -43,7 +43,9 @@ class HolderTest : public ::testing::Test {
     LoginWindowHolder::SetLoginSMDlgCreator([](CWnd*) { return MakeCreated<CDlgLoginSM>("statement", 232); });
     LoginWindowHolder::SetNetTipCreator([this](CWnd* owner) {
       tipOwners.push_back(owner);
-      return MakeCreated<CDlgNetTip>("tip", 9001);
+      auto* tip = new Tracked<CDlgNetTip>("tip");
+      tip->Create(owner);
+      return tip;
     });
   }
   void TearDown() override {

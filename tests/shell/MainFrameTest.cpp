@@ -12,6 +12,7 @@
 #include "core/StockPublic.h"
 #include "core/UserUsageHabit.h"
 #include "fakes/FakeKDataLibrary.h"
+#include "login/dialogs/DialogMZSM.h"
 #include "login/dialogs/DlgNetTip.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/State.h"
@@ -207,6 +208,19 @@ TEST_F(FrameTest, WindowRules) {
   view->ClientToScreen(&expected);
   EXPECT_EQ(frec.stripPoints.back().x, expected.x);
   EXPECT_EQ(frec.stripPoints.back().y, expected.y);
+}
+
+TEST_F(FrameTest, CommandTheShortDisclaimerRunsItsDialog) {
+  TestFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  int shown = 0;
+  CDialog::SetModalAnswerer([&](CDialog& dialog) -> INT_PTR {
+    if (dynamic_cast<CDialogMZSM*>(&dialog)) ++shown;
+    return IDOK;
+  });
+  frame->SendMessage(WM_COMMAND, 32932, 0);
+  CDialog::SetModalAnswerer(nullptr);
+  EXPECT_EQ(shown, 1);
 }
 
 TEST_F(FrameTest, TheNetTipSitsNearTheLowerRightCorner) {

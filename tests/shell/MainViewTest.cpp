@@ -225,7 +225,8 @@ TEST_F(MainViewTest, TheStartPage) {
     view->LoadStartPage();
 
     EXPECT_EQ(Take(), c.calls);
-    EXPECT_EQ(view->m_nLastChartMode, -1);
+    // The menus were built for the page's active chart (the built-in page's), else for none.
+    EXPECT_EQ(view->m_nLastChartMode, c.builtIn ? 0 : -1);
     EXPECT_EQ(First<CReportView>(view, kBusinessKindQuoteBoard) != nullptr, c.builtIn);
     EXPECT_TRUE(view->m_pRoot);
     // The bar shows the latest page under its name in the language.

@@ -19,7 +19,10 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "marketdata/State.h"
+#include "login/websvc/LoginImageCache.h"
 #include "platform/lexora/TextRes.h"
+#include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/ShellOpen.h"
 #include "platform/win/qt/Menu.h"
 #include "platform/win/qt/TextMetrics.h"
 #include "platform/win/qt/WndHarness.h"
@@ -356,6 +359,70 @@ TEST_F(TitlBarTest, TheLogoOfTheStyleFromTheConfiguredOrTheDefaultFile) {
   EXPECT_NE(QColor(shot.pixel(4, 3)), QColor(200, 150, 50));
   EXPECT_TRUE(RenderWindowToPng(made.m_hWnd, std::string(VRM2_TEST_OUTPUT_DIR) + "/shell/titlebar-light.png"));
   made.DestroyWindow();
+}
+
+TEST_F(TitlBarTest, ThePromotionalPictureOfTheLoginImageCache) {
+  // A one-frame GIF and a PNG of the cache's picture folder.
+  home.MakeDir("ad");
+  const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00,
+                               0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c,
+                               0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+  home.Write("ad/101.GIF", std::string(reinterpret_cast<const char*>(gif), sizeof gif));
+  QImage png(210, 25, QImage::Format_ARGB32);
+  png.fill(qRgb(10, 200, 30));
+  ASSERT_TRUE(png.save(QString::fromStdString(home.Path("ad/101(demo).png")), "PNG"));
+  std::vector<CString> opened;
+  SetOpenService([&](const CString& target) {
+    opened.push_back(target);
+    return true;
+  });
+  const struct {
+    int demo;
+    const char* source;
+    const char* link;
+    int mode;
+  } rows[] = {{0, "http://ads/a.GIF", "https://broker.example/promo", 2}, {1, "http://ads/b.png", "", 1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.source);
+    LoginImageCache::GetInstance()->SetRecordsForTests(r.demo == 1, LoginImageCache::kTopLogoPicture,
+                                                      {{r.link, "caption", r.source}});
+    CConfig::GetInstance()->SetDemo(r.demo);
+    CTitlBar made;
+    ASSERT_TRUE(made.Create(&frame));
+    made.MoveWindow(0, 0, 1000, 30);
+    CTopLogoWnd& top = made.GetTopLogo();
+    top.MoveWindow(0, 0, 1000, 30);
+    PumpMessages();
+    top.LoadAd();
+    EXPECT_EQ(top.GetAdMode(), r.mode);
+    EXPECT_EQ(top.GetAdLink(), CString::FromUtf8(r.link));
+    const CRect& ad = top.GetLayout().ad;
+    EXPECT_EQ(ad, CRect(535, 0, 745, 25));
+    ASSERT_TRUE(top.GetAdWindow());
+    top.UpdateWindow();
+    CRect placed;
+    ::GetWindowRect(top.GetAdWindow(), &placed);
+    top.ScreenToClient(&placed);
+    EXPECT_EQ(placed.TopLeft(), ad.TopLeft());
+    EXPECT_EQ(placed.Size(), CSize(210, 25));
+    // The hand and the click only with a link.
+    opened.clear();
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    const CPoint in = ad.CenterPoint();
+    top.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(in.x, in.y));
+    EXPECT_EQ(::GetCursor() == ::LoadCursorW(nullptr, IDC_HAND), r.link[0] != 0);
+    top.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(in.x, in.y));
+    EXPECT_EQ(opened.size(), r.link[0] ? 1u : 0u);
+    const CString file = top.GetAdFile();
+    EXPECT_TRUE(std::filesystem::exists(file.ToUtf8()));
+    made.DestroyWindow();
+  }
+  // The bar deletes its local picture when it goes.
+  EXPECT_FALSE(std::filesystem::exists(home.Path("ad/101(demo).png")));
+  EXPECT_FALSE(std::filesystem::exists(home.Path("ad/101.GIF")));
+  SetOpenService(nullptr);
+  LoginImageCache::GetInstance()->SetRecordsForTests(false, LoginImageCache::kTopLogoPicture, {});
+  LoginImageCache::GetInstance()->SetRecordsForTests(true, LoginImageCache::kTopLogoPicture, {});
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(TradeDisclaimerTest, ThePageFollowsTheLanguageAndTheSkin) {
   // Every page the dialog names is installed.
   for (int language : {0, 1, 2})
     for (bool white : {false, true})
-      EXPECT_TRUE(std::filesystem::exists(std::string(VRM2_SOURCE_DIR "/resources/") +
+      EXPECT_TRUE(std::filesystem::exists(std::string(VRM2_PROGRAM_DIR "/") +
                                           CDlgTradeMZSM::PageName(language, white).ToUtf8()))
           << CDlgTradeMZSM::PageName(language, white).ToUtf8();
 }
@@ -149,7 +149,7 @@ TEST_F(TradeDisclaimerTest, TheOneClickQuestionIsAnsweredByTheDisclaimer) {
 TEST_F(TradeDisclaimerTest, PicturesInBothSkins) {
   for (bool white : {false, true}) {
     const std::string page = CDlgTradeMZSM::PageName(0, white).ToUtf8();
-    std::ifstream in(std::string(VRM2_SOURCE_DIR "/resources/") + page);
+    std::ifstream in(std::string(VRM2_PROGRAM_DIR "/") + page);
     home.Write(page, std::string(std::istreambuf_iterator<char>(in), {}));
   }
   for (int light : {0, 1}) {

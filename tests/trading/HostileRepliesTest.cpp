@@ -98,6 +98,20 @@ TEST(HostileReplies, EveryReaderGivesItsFailureAnswer) {
     }
 }
 
+TEST(HostileReplies, AScheduleResultBeyondEveryIntegerTypeIsARefusal) {
+  // Whole numbers past the signed 64-bit range made the integer read throw and end the program.
+  for (const char* result : {"9223372036854775808", "18446744073709551615", "1e19", "7"}) {
+    SCOPED_TRACE(result);
+    std::list<LiveScheduleItem> items;
+    EXPECT_FALSE(ParseLiveList(&items, std::string(R"({"result":)") + result +
+                                           R"(,"data":[{"startTime":"09:30","endTime":"10:30","title":"T","lecturer":"L"}]})"));
+    EXPECT_TRUE(items.empty());
+  }
+  std::list<LiveScheduleItem> items;
+  EXPECT_TRUE(ParseLiveList(&items, R"({"result":0,"data":[{"startTime":"09:30","endTime":"10:30","title":"T","lecturer":"L"}]})"));
+  EXPECT_EQ(items.size(), 1u);
+}
+
 TEST(HostileReplies, ANewDemoAccountNumberOutOfRangeIsRefusedNotConverted) {
   Logic* logic = Logic::GetInstance();
   ASSERT_EQ(logic->parsenewdemojson(

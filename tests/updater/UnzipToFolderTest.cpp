@@ -117,6 +117,13 @@ TEST(UnzipToFolder, ArchivesAreExtractedOrRefusedWithTheirCause) {
          return Archive({e}).Build();
        },
        11, {{"short.txt", kText}}},
+      {"entries announcing more than 2 GiB together: refused before anything is written",
+       [] {
+         ZipFixtureEntry a = Entry("a.bin", kText), b = Entry("b.bin", kText);
+         a.uncompressedSize = b.uncompressedSize = 0x50000000;  // 1.25 GiB each
+         return Archive({Entry("first.txt", kText), a, b}).Build();
+       },
+       11, {}},
       {"a deflated entry longer than announced",
        [] {
          ZipFixtureEntry e = Entry("long.txt", kText);

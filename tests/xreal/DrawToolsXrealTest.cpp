@@ -143,6 +143,61 @@ TEST_F(DrawToolsXreal, TheTitleBarsButtonShowsThePaletteBesideTheProductBox) {
   EXPECT_EQ(*placed, QPoint(box->x() + box->width(), box->y()));
   Term().Layout();  // one more turn of the program's loop: the palette has painted itself
   Term().Shot("2-palette-shown");
+
+  // The palette's segment button stays selected until the segment is placed in the chart.
+  const QString paletteHwnd = Palette(*l, viewHwnd)->Hwnd();
+  std::optional<QPoint> segment = Term().SpotCentre(*l->ByHwnd(paletteHwnd), "tool:1");
+  ASSERT_TRUE(segment) << "the palette offers no segment button";
+  X().MoveTo(*segment);
+  X().Click(*segment);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* p = now.ByHwnd(paletteHwnd);
+    return p && DrawToolsSpotText(*p, "tool:1") == "1";
+  }, 20s);
+  ASSERT_TRUE(l) << "the segment button is not selected after its click";
+  Term().Shot("3-segment-selected");
+  std::optional<QPoint> plotCentre = Term().SpotCentre(*l->ByHwnd(screenHwnd), "kline-plot");
+  ASSERT_TRUE(plotCentre);
+  const QPoint from = *plotCentre - QPoint(80, 40), to = *plotCentre + QPoint(80, 40);
+  X().MoveTo(from);
+  X().Click(from);
+  for (int step = 1; step <= 4; ++step) X().MoveTo(from + (to - from) * step / 4);
+  X().Click(to);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* p = now.ByHwnd(paletteHwnd);
+    return p && DrawToolsSpotText(*p, "tool:1") == "0";
+  }, 20s);
+  ASSERT_TRUE(l) << "the palette kept the segment after the line was placed";
+  Term().Shot("4-segment-placed");
+
+  // Dragged by its top strip the palette moves with the pointer; a press on a button does not.
+  std::optional<QPoint> origin = X().Origin(l->ByHwnd(paletteHwnd)->Xid());
+  ASSERT_TRUE(origin);
+  const QPoint strip = *origin + QPoint(200, 8);
+  X().MoveTo(strip);
+  X().Press(1);
+  for (int step = 1; step <= 5; ++step) X().MoveTo(strip + QPoint(8 * step, 6 * step));
+  X().Release(1);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* p = now.ByHwnd(paletteHwnd);
+    std::optional<QPoint> at = p ? X().Origin(p->Xid()) : std::nullopt;
+    return at && *at == *origin + QPoint(40, 30);
+  }, 20s);
+  ASSERT_TRUE(l) << "the top strip did not drag the palette";
+  Term().Shot("5-palette-dragged");
+
+  // The close button hides it.
+  const UiWindow* close = l->Control(paletteHwnd, 2212);
+  ASSERT_NE(close, nullptr) << "the palette has no close button";
+  std::optional<QPoint> closeAt = Term().Centre(*close);
+  ASSERT_TRUE(closeAt);
+  X().MoveTo(*closeAt);
+  X().Click(*closeAt);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* p = now.ByHwnd(paletteHwnd);
+    return p && !p->Visible();
+  }, 20s);
+  ASSERT_TRUE(l) << "the close button did not hide the palette";
 }
 
 }  // namespace

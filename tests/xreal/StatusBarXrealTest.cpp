@@ -72,16 +72,27 @@ TEST_F(StatusBarXreal, TheZoneBoxTheLinkAndTheIconUnderThePointer) {
   ASSERT_TRUE(l) << "the clock did not move into GMT+8";
   Term().Shot("3-gmt8");
 
-  // The disclaimer link asks for the disclaimer.
+  // The disclaimer link opens the short disclaimer; its button closes it.
   const UiWindow* bar = StatusBarXrealBar(*l);
   at = Term().SpotCentre(*bar, "statusbar-link");
   ASSERT_TRUE(at);
   X().Click(*at);
-  const auto asked = [&] {
-    const std::vector<std::string> lines = Term().LogLines();
-    return std::find(lines.begin(), lines.end(), "zkstatusbar disclaimer asked (no dialog)") != lines.end();
+  const auto disclaimerShown = [](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) { return w.Id() == 2031 && w.Visible(); }) != nullptr;
   };
-  EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return asked(); }, 20s)) << "the link asked for nothing";
+  l = Term().WaitFor(disclaimerShown, 20s);
+  ASSERT_TRUE(l) << "the link opened no disclaimer";
+  Term().Layout();  // one more turn: the dialog has painted itself
+  Term().Shot("3b-disclaimer");
+  const UiWindow* ok = l->Find([](const UiWindow& w) { return w.Id() == 110001 && w.Visible(); });
+  ASSERT_NE(ok, nullptr);
+  at = Term().Centre(*ok);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) { return !disclaimerShown(now); }, 20s);
+  ASSERT_TRUE(l) << "the disclaimer's button did not close it";
+  bar = StatusBarXrealBar(*l);
+  ASSERT_NE(bar, nullptr);
 
   // The connection icon opens the server speed test.
   at = Term().SpotCentre(*bar, "statusbar-icon");

@@ -1430,6 +1430,16 @@ BOOL GetTextMetricsW(HDC h, TEXTMETRICW* tm) {
 
 // ===================================================================== printing
 
+QPaintDevice* PrinterDeviceOf(HDC h) {
+  HDC__* dc = DcOf(h);
+  return dc && dc->type == HDC__::Type::Printer ? dc->device : nullptr;
+}
+
+bool PrinterDrawingBegun(HDC h) {
+  HDC__* dc = DcOf(h);
+  return dc && dc->printerPainter && dc->printerPainter->isActive();
+}
+
 int StartDocW(HDC h, const DOCINFOW*) { return IsPrintingDC(h) ? 1 : -1; }
 int StartPage(HDC h) {
   HDC__* dc = DcOf(h);

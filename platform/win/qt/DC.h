@@ -39,6 +39,9 @@ int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int saved);
 int GetDeviceCaps(HDC dc, int index);
 BOOL IsPrintingDC(HDC dc);
+// The device a printer DC draws on (null for another DC), and whether drawing on it has begun.
+QPaintDevice* PrinterDeviceOf(HDC dc);
+bool PrinterDrawingBegun(HDC dc);
 
 // --- attributes
 COLORREF SetTextColor(HDC dc, COLORREF c);

@@ -76,8 +76,18 @@ int RealBox(HWND owner, const CString& text, const CString& caption, UINT type) 
 
 void SetMessageBoxService(MessageBoxService service) { Service() = std::move(service); }
 
+namespace {
+int g_openStandardBoxes = 0;
+}  // namespace
+
+int OpenStandardMessageBoxes() { return g_openStandardBoxes; }
+
 int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
   CString t = text ? CString(text) : CString(), c = caption ? CString(caption) : CString();
+  struct OpenBox {
+    OpenBox() { ++g_openStandardBoxes; }
+    ~OpenBox() { --g_openStandardBoxes; }
+  } open;
   if (Service()) return Service()(owner, t, c, type);
   return RealBox(owner, t, c, type);
 }

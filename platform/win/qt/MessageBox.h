@@ -13,6 +13,8 @@ void SetMessageBoxService(MessageBoxService service);
 
 // Returns IDOK, IDCANCEL, IDYES, IDNO, ... as the user (or the service) chose.
 int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
+// The standard boxes open now (MessageBoxW calls that have not returned); UI thread.
+int OpenStandardMessageBoxes();
 inline int MessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
   return MessageBoxW(owner, text, caption, type);
 }

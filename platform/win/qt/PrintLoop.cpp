@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+
 namespace {
 
 PrintDialogHook& DialogHook() {
@@ -14,6 +16,11 @@ PrintDialogHook& DialogHook() {
 
 PrintPreviewHook& PreviewHook() {
   static PrintPreviewHook hook;
+  return hook;
+}
+
+DefaultPrinterHook& PrinterHook() {
+  static DefaultPrinterHook hook;
   return hook;
 }
 
@@ -41,7 +48,29 @@ int PrintDocument(CDC* dc, CPrintInfo* info, IPrintable& what, const WCHAR* docu
   return printed;
 }
 
+void SetDefaultPrinterHook(DefaultPrinterHook hook) { PrinterHook() = std::move(hook); }
+
+BOOL ResetPrinterDC(CDC* dc, const PrintDeviceMode& mode) {
+  QPrinter* printer = dc ? dynamic_cast<QPrinter*>(PrinterDeviceOf(dc->m_hDC)) : nullptr;
+  if (!printer || PrinterDrawingBegun(dc->m_hDC)) return FALSE;
+  if (mode.dmFields & DM_PAPERSIZE && mode.dmPaperSize == DMPAPER_USER && mode.dmFields & DM_PAPERLENGTH &&
+      mode.dmFields & DM_PAPERWIDTH && mode.dmPaperLength > 0 && mode.dmPaperWidth > 0) {
+    // The paper's sizes are given as for a portrait sheet: width across, length down.
+    const qreal a = mode.dmPaperLength / 10.0, b = mode.dmPaperWidth / 10.0;
+    printer->setPageSize(QPageSize(QSizeF(std::min(a, b), std::max(a, b)), QPageSize::Millimeter));
+  }
+  if (mode.dmFields & DM_ORIENTATION)
+    printer->setPageOrientation(mode.dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait);
+  return TRUE;
+}
+
 BOOL GetDefaultPrinterName(CString* name) {
+  if (PrinterHook()) {
+    CString answer;
+    const BOOL has = PrinterHook()(&answer);
+    if (name) *name = has ? answer : CString();
+    return has;
+  }
   const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
   if (name) *name = printer.isNull() ? CString() : CString::FromUtf8(printer.printerName().toStdString());
   return !printer.isNull();

@@ -11,6 +11,19 @@
 class QPrinter;
 class QPrintPreviewDialog;
 
+// The printer's page set-up that a printable may change in OnBeginPrinting (a device mode's
+// fields): orientation and paper, lengths in tenths of a millimetre.
+constexpr DWORD DM_ORIENTATION = 0x1, DM_PAPERSIZE = 0x2, DM_PAPERLENGTH = 0x4, DM_PAPERWIDTH = 0x8;
+constexpr short DMORIENT_PORTRAIT = 1, DMORIENT_LANDSCAPE = 2;
+constexpr short DMPAPER_A4 = 9, DMPAPER_USER = 256;
+struct PrintDeviceMode {
+  DWORD dmFields = 0;
+  short dmOrientation = DMORIENT_PORTRAIT;
+  short dmPaperSize = DMPAPER_A4;
+  short dmPaperLength = 0;
+  short dmPaperWidth = 0;
+};
+
 class CPrintInfo {
  public:
   void SetMinPage(UINT page) { m_nMinPage = page; }
@@ -22,6 +35,8 @@ class CPrintInfo {
   BOOL m_bPreview = FALSE;        // drawn for the preview, not the printer
   BOOL m_bContinuePrinting = TRUE;  // a page handler may clear it to stop after its page
   CRect m_rectDraw;               // the page's printable area in device units
+  PrintDeviceMode m_devMode;      // the printer's set-up; ResetPrinterDC applies changes
+  UINT m_nNumPreviewPages = 0;    // pages the preview shows side by side (0: its own choice)
 
  private:
   UINT m_nMinPage = 1;
@@ -44,6 +59,14 @@ int PrintDocument(CDC* dc, CPrintInfo* info, IPrintable& what, const WCHAR* docu
 
 // The default printer's name; FALSE (and "") when the system has none.
 BOOL GetDefaultPrinterName(CString* name);
+// Tests answer the default-printer question (TRUE with a name, FALSE for none); an empty function
+// restores the system's answer.
+using DefaultPrinterHook = std::function<BOOL(CString* name)>;
+void SetDefaultPrinterHook(DefaultPrinterHook hook);
+// Applies the device mode's fields to a printer DC on which nothing was drawn yet: orientation,
+// and a user paper size (length along the paper's long side). FALSE for another DC or once
+// drawing has begun.
+BOOL ResetPrinterDC(CDC* dc, const PrintDeviceMode& mode);
 
 // The print dialog's answer: TRUE to print on the printer as the dialog left it set up. Tests
 // replace the dialog; an empty function restores it.

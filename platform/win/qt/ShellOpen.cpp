@@ -69,3 +69,17 @@ HINSTANCE ShellExecuteW(HWND, const WCHAR* verb, const WCHAR* file, const WCHAR*
   if (!opened) vlog::Write(2, u"[open] the desktop could not open \"%s\"", accepted);
   return opened ? Code(42) : Code(SE_ERR_NOASSOC);
 }
+
+BOOL OpenFolder(const CString& folder) {
+  std::error_code ec;
+  const std::string path = ResolvePath(folder);
+  if (folder.IsEmpty() || folder.Find(u':') > 0 || !std::filesystem::is_directory(path, ec)) {
+    vlog::Write(2, u"[open] refused to open \"%s\": not an existing folder", folder);
+    return FALSE;
+  }
+  const CString accepted = CString::FromUtf8(path);
+  const bool opened = ShellOpenService() ? ShellOpenService()(accepted)
+                                         : QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(accepted)));
+  if (!opened) vlog::Write(2, u"[open] the desktop could not open \"%s\"", accepted);
+  return opened ? TRUE : FALSE;
+}

@@ -29,3 +29,8 @@ inline HINSTANCE ShellExecute(HWND owner, const WCHAR* verb, const WCHAR* file, 
                               const WCHAR* directory, int show) {
   return ShellExecuteW(owner, verb, file, parameters, directory, show);
 }
+
+// Opens an existing local folder in the desktop's file browser (through the opener above, which
+// receives its native path); FALSE, opening nothing, for anything that is not a folder or when
+// the opener failed. Where the system would select a file in its folder, this opens the folder.
+BOOL OpenFolder(const CString& folder);

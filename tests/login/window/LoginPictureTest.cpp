@@ -9,6 +9,7 @@
 #include "LoginWindowKit.h"
 #include "login/websvc/LoginImageCache.h"
 #include "login/window/LoginSeams.h"
+#include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/WndHarness.h"
 
 namespace {

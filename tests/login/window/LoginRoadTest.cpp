@@ -32,6 +32,7 @@ class RecordingFrame : public NullLoginFrame {
   void SetChoiceRunning(bool running) override { calls.push_back(running ? "ChoiceRunning(1)" : "ChoiceRunning(0)"); }
   void ApplyDefaultSettings() override { calls.push_back("ApplyDefaultSettings"); }
   void LoadUserPages() override { calls.push_back("LoadUserPages"); }
+  void ReloadViewsAfterSwitch() override { calls.push_back("ReloadViewsAfterSwitch"); }
   void RefreshTimeZoneBox() override { calls.push_back("RefreshTimeZoneBox"); }
 
   std::vector<DataSourceEntry> list;
@@ -353,9 +354,18 @@ TEST_F(LoginRoadTest, TheMainFrameOpensOnceTheDictionaryArrives) {
   state->ChangeNetState({3, 1, 0});
   state->SetReconnectFlag(1);
   frame.visible = true;
+  login->m_nBusy = 1;
   login->OpenMainAfterLogin();
   EXPECT_EQ(state->GetReconnectFlag(), 0);
   EXPECT_TRUE(frame.calls.empty());
+  EXPECT_EQ(login->m_nBusy, 0) << "a later login click is taken";
+  // A login started under the frame (the real/demo switch) has the views ask for data again.
+  state->SetReconnectFlag(1);
+  login->m_bLoginUnderFrame = true;
+  login->OpenMainAfterLogin();
+  EXPECT_EQ(frame.calls, std::vector<std::string>{"ReloadViewsAfterSwitch"});
+  EXPECT_FALSE(login->m_bLoginUnderFrame);
+  frame.calls.clear();
   frame.visible = false;
 
   // The first login: the loads in order, the login window hidden, the main frame shown.

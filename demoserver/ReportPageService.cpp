@@ -1,0 +1,120 @@
+#include "demoserver/ReportPageService.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+
+#include "demoserver/Broker.h"
+#include "demoserver/DemoServer.h"
+
+namespace demo {
+
+namespace {
+
+std::string ReportPageHtml(const std::string& title, const std::string& body) {
+  return "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>" + title +
+         "</title></head>\n<body style=\"font-family:sans-serif;font-size:13px;margin:12px\">\n<h3>" + title +
+         "</h3>\n" + body + "</body>\n</html>\n";
+}
+
+HttpResponse ReportPageAnswer(int status, const std::string& title, const std::string& body) {
+  HttpResponse response;
+  response.status = status;
+  response.contentType = "text/html;charset=UTF-8";
+  response.body = ReportPageHtml(title, body);
+  return response;
+}
+
+// Only this listener's own pages are landed on: never a redirect to elsewhere.
+bool ReportPageOwnAddress(const std::string& url) {
+  for (const char* host : {"http://127.0.0.1:", "http://localhost:"}) {
+    const std::string h(host);
+    if (url.compare(0, h.size(), h) != 0) continue;
+    const std::size_t slash = url.find('/', h.size());
+    return slash != std::string::npos && url.find_first_not_of("0123456789", h.size()) == slash;
+  }
+  return false;
+}
+
+bool ReportPageDigits(const std::string& text) {
+  return text.size() == 32 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+const char* const kReportNewsTitles[5] = {"Instant news", "News", "Economic calendar", "Market comment", "Live video"};
+
+}  // namespace
+
+std::string DigestText(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) || length != 16) return {};
+  std::string out;
+  for (unsigned i = 0; i < 16; ++i) {
+    const unsigned two = digest[i] < 100 ? digest[i] : digest[i] / 10u;
+    out += char('0' + two / 10);
+    out += char('0' + two % 10);
+  }
+  return out;
+}
+
+ReportPageService::ReportPageService(DemoServer& server) : server_(server) {
+  server_.Http().Handle(kLandingPath, [this](const HttpRequest& r) { return Landing(r); });
+  server_.Http().Handle(kTradeRecordPath, [this](const HttpRequest& r) { return TradeRecord(r); });
+  for (int i = 0; i < 5; ++i) {
+    const std::string title = kReportNewsTitles[i];
+    server_.Http().Handle(kNewsPaths[i], [title](const HttpRequest&) {
+      return ReportPageAnswer(200, title, "<p id=\"news\">" + title + " of the demo broker.</p>\n");
+    });
+  }
+}
+
+std::string ReportPageService::LastAcceptedSession() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lastAccepted_;
+}
+
+HttpResponse ReportPageService::Landing(const HttpRequest& request) {
+  std::map<std::string, std::string> pairs = SplitPairs(request.query);
+  const std::string ticket = FormDecode(pairs["token"]);
+  const std::string service = FormDecode(pairs["service"]);
+  if (ticket.empty() || server_.WebSignOn().AccountOfTicket(ticket) == 0)
+    return ReportPageAnswer(403, "Sign-on refused", "<p>The ticket is unknown or has expired.</p>\n");
+  if (!ReportPageOwnAddress(service))
+    return ReportPageAnswer(400, "Sign-on refused", "<p>The page asked for is not one of this site.</p>\n");
+  HttpResponse response = ReportPageAnswer(302, "Signed on", "<p>Signed on.</p>\n");
+  response.headers.emplace_back("Location", service);
+  return response;
+}
+
+HttpResponse ReportPageService::TradeRecord(const HttpRequest& request) {
+  std::map<std::string, std::string> pairs = SplitPairs(request.query);
+  const std::string session = FormDecode(pairs["AccountSessionID"]);
+  if (!ReportPageDigits(session)) return ReportPageAnswer(403, "Trade record", "<p>No session.</p>\n");
+  std::vector<VRM2_DATA_DEAL> deals;
+  const DWORD account = server_.WithBroker([&](Broker& broker) {
+    for (const auto& [login, a] : broker.Book().accounts)
+      for (const std::string& token : a.tokens)
+        if (DigestText(token) == session) {
+          deals = broker.Book().DealsOf(login);
+          return login;
+        }
+    return DWORD(0);
+  });
+  if (account == 0) return ReportPageAnswer(403, "Trade record", "<p>The session is unknown.</p>\n");
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastAccepted_ = session;
+  }
+  std::string rows;
+  char line[256];
+  for (const VRM2_DATA_DEAL& d : deals) {
+    std::snprintf(line, sizeof line, "<tr><td>%u</td><td>%s</td><td>%s</td><td>%.2f</td><td>%.5g</td></tr>\n",
+                  unsigned(d.id), d.Symbol.ToUtf8().c_str(), d.direction == 0 ? "buy" : "sell", d.volume, d.price);
+    rows += line;
+  }
+  return ReportPageAnswer(200, "Trade record " + std::to_string(account),
+                          "<table id=\"deals\" border=\"1\">\n<tr><th>Deal</th><th>Symbol</th><th>Side</th>"
+                          "<th>Lots</th><th>Price</th></tr>\n" + rows + "</table>\n");
+}
+
+}  // namespace demo

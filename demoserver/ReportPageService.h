@@ -1,0 +1,44 @@
+// ReportPageService: the demo broker's report site on the HTTP listener: the small news, calendar,
+// comment and video pages the client file's [URL] keys name, the sign-on landing "/rgsLogin.rgs"
+// (a ticket of "sso/register" leads on to the page the request names) and the trade-record page
+// "/tradeRecord.do", which lists the day's deals of the account whose login token the request's
+// AccountSessionID digests. DemoServer owns one; its handlers run on the HTTP threads.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "demoserver/HttpService.h"
+
+namespace demo {
+
+class DemoServer;
+
+class ReportPageService {
+ public:
+  static constexpr char kLandingPath[] = "/rgsLogin.rgs";
+  static constexpr char kTradeRecordPath[] = "/tradeRecord.do";
+  // The pages of the client file's keys NewsInstant, NewsSsjp, NewsCjrl, NewsComment, NewsVideo.
+  static constexpr const char* kNewsPaths[5] = {"/news/instant.html", "/news/ssjp.html", "/news/cjrl.html",
+                                                "/news/comment.html", "/news/video.html"};
+  static constexpr const char* kNewsKeys[5] = {"NewsInstant", "NewsSsjp", "NewsCjrl", "NewsComment", "NewsVideo"};
+
+  explicit ReportPageService(DemoServer& server);
+
+  // The AccountSessionID of the last trade-record request that was accepted ("" before); any thread.
+  std::string LastAcceptedSession() const;
+
+ private:
+  HttpResponse Landing(const HttpRequest& request);
+  HttpResponse TradeRecord(const HttpRequest& request);
+
+  DemoServer& server_;
+  mutable std::mutex mutex_;
+  std::string lastAccepted_;
+};
+
+// The digest text of `text` as the terminal writes it: the 16 MD5 bytes as two decimal digits
+// each (a byte of 100-255 gives the first two digits of its decimal form), 32 digits.
+std::string DigestText(const std::string& text);
+
+}  // namespace demo

@@ -1,0 +1,228 @@
+#include "shell/app/HotKeys.h"
+
+#include <functional>
+
+#include "controls/TradeCombobox.h"
+#include "controls/grid/GridCell.h"
+#include "controls/grid/GridCtrl.h"
+#include "core/Config.h"
+#include "kline/KLineView.h"
+#include "platform/win/qt/Keyboard.h"
+#include "quoteboard/DLGKeyAngel.h"
+#include "shell/app/CorvaneApp.h"
+#include "shell/bars/FloatingToolbar.h"
+#include "shell/frame/ControlBar.h"
+#include "shell/frame/FrameCommands.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/view/BusinessWnd.h"
+#include "shell/view/MainView.h"
+
+namespace {
+
+enum class HotKeyTarget { kNone, kChart, kFrame };
+struct HotKeyAction {
+  int id;
+  HotKeyTarget target;
+  UINT command;
+};
+
+// The ids whose action is a command; the others are handled in DispatchHotKey itself.
+constexpr HotKeyAction kHotKeyActions[] = {
+    {1, HotKeyTarget::kChart, 33231},  {2, HotKeyTarget::kChart, 32891},  {3, HotKeyTarget::kChart, 50243},
+    {4, HotKeyTarget::kChart, 32890},  {5, HotKeyTarget::kChart, 32889},  {6, HotKeyTarget::kChart, 32888},
+    {7, HotKeyTarget::kChart, 32892},  {8, HotKeyTarget::kChart, 50244},  {9, HotKeyTarget::kChart, 50245},
+    {10, HotKeyTarget::kChart, 32896}, {11, HotKeyTarget::kChart, 32897}, {12, HotKeyTarget::kChart, 32898},
+    {13, HotKeyTarget::kChart, 32899}, {15, HotKeyTarget::kChart, 32895}, {16, HotKeyTarget::kFrame, 32933},
+    {17, HotKeyTarget::kChart, 33324}, {18, HotKeyTarget::kChart, 33325}, {19, HotKeyTarget::kChart, 33326},
+    {20, HotKeyTarget::kChart, 33327}, {21, HotKeyTarget::kChart, 33328}, {22, HotKeyTarget::kChart, 33365},
+    {23, HotKeyTarget::kChart, 33370}, {24, HotKeyTarget::kChart, 33369}, {25, HotKeyTarget::kChart, 33371},
+    {27, HotKeyTarget::kFrame, 33333}, {28, HotKeyTarget::kFrame, 33454}, {29, HotKeyTarget::kChart, 33442},
+    {34, HotKeyTarget::kChart, 33479}, {35, HotKeyTarget::kFrame, 33237}, {38, HotKeyTarget::kFrame, 33722},
+    {39, HotKeyTarget::kFrame, 33723}, {40, HotKeyTarget::kFrame, 33226}, {44, HotKeyTarget::kFrame, 33702},
+    {45, HotKeyTarget::kFrame, 33732}, {46, HotKeyTarget::kFrame, 33700}, {47, HotKeyTarget::kFrame, 33651},
+    {50, HotKeyTarget::kChart, 33232}, {52, HotKeyTarget::kFrame, 33210}, {54, HotKeyTarget::kFrame, 32974},
+    {55, HotKeyTarget::kChart, 32975}, {56, HotKeyTarget::kChart, 32976}, {57, HotKeyTarget::kChart, 32971},
+};
+constexpr int kHotKeyEnterKey = 30;
+constexpr int kHotKeyWindowMessage = 33;
+constexpr int kHotKeyNewOrder = 37;
+constexpr int kHotKeyFullTicks = 51;
+constexpr int kHotKeyClose = 53;
+constexpr UINT kHotKeyActiveMessage = 0x464;
+
+bool HotKeyDown(int vk) { return ::GetKeyState(vk) < 0; }
+
+CString HotKeyName(UINT vk) {
+  if (vk == VK_ESCAPE) return u"ESC";
+  if (vk >= VK_F1 && vk <= VK_F12) return FormatString(u"F%d", int(vk - VK_F1 + 1));
+  if (vk >= '0' && vk <= '9') return CString(char16_t(vk));
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return CString(char16_t('0' + vk - VK_NUMPAD0));
+  if (vk >= 'A' && vk <= 'Z') return CString(char16_t(vk));
+  switch (vk) {
+    case VK_UP: return u"UP";
+    case VK_DOWN: return u"DOWN";
+    case VK_LEFT: return u"LEFT";
+    case VK_RIGHT: return u"RIGHT";
+    case VK_HOME: return u"HOME";
+    case VK_END: return u"END";
+    case VK_INSERT: return u"INSERT";
+    default: return CString();
+  }
+}
+
+bool HotKeyIsKeyChar(const CString& s) {
+  return s.GetLength() == 1 && ((s[0] >= u'0' && s[0] <= u'9') || (s[0] >= u'A' && s[0] <= u'Z'));
+}
+bool HotKeyIsFunctionKey(const CString& s) {
+  for (int n = 1; n <= 12; ++n)
+    if (s == FormatString(u"F%d", n)) return true;
+  return false;
+}
+
+// Whether `wnd` is a window the key filter serves: the main window, the full-screen bar or the
+// drawing palette's floating frame.
+bool HotKeyServedWindow(HWND wnd, CWnd* main) {
+  if (!wnd || !main) return false;
+  if (wnd == main->m_hWnd) return true;
+  CWnd* object = CWnd::FromHandlePermanent(wnd);
+  return dynamic_cast<CFloatingToolbar*>(object) || dynamic_cast<CMiniDockFrameWnd*>(object);
+}
+
+// An edit of a trade combo box inside a grid whose focus cell is being edited.
+bool HotKeyInGridEdit(HWND target) {
+  HWND comboWnd = ::GetParent(target);
+  auto* combo = dynamic_cast<CTradeCombobox*>(CWnd::FromHandlePermanent(comboWnd));
+  if (!combo) return false;
+  auto* grid = dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(::GetParent(comboWnd)));
+  if (!grid) return false;
+  const CCellID cell = grid->GetFocusCell();
+  CGridCellBase* base = cell.row >= 0 && cell.col >= 0 ? grid->GetCell(cell.row, cell.col) : nullptr;
+  return base && base->IsEditing();
+}
+
+}  // namespace
+
+CString FormatHotKeyText(UINT vk, LPARAM lParam) {
+  CString text;
+  for (const auto& [key, name] : {std::pair{VK_CONTROL, u"CTRL"}, {VK_SHIFT, u"SHIFT"}, {VK_MENU, u"ALT"}})
+    if (HotKeyDown(key)) text += text.IsEmpty() ? CString(name) : CString(u"+") + name;
+  const CString name = HotKeyName(vk);
+  if (!text.IsEmpty() && !name.IsEmpty()) text += u"+";
+  text += name;
+  if (!text.IsEmpty()) {
+    WCHAR buffer[51] = {};
+    ::GetKeyNameTextW(LONG(lParam), buffer, 51);
+    CString key(buffer);
+    key.MakeUpper();
+    if (key == u"PAGE UP" || key == u"PAGE DOWN" || key == u"ENTER") text += u"+" + key;
+  }
+  return text;
+}
+
+BOOL ValidateHotKeyText(CString& text) {
+  CString t = text;
+  t.Trim();
+  t.MakeUpper();
+  if (t.IsEmpty() || t == u"ESC" || HotKeyIsFunctionKey(t)) {
+    text = t;
+    return TRUE;
+  }
+  const int plus = t.Find(u'+');
+  if (plus < 0) return FALSE;
+  CString left = t.Left(plus), right = t.Mid(plus + 1);
+  left.Trim();
+  right.Trim();
+  const bool modifier = left == u"CTRL" || left == u"ALT" || left == u"SHIFT";
+  const bool ok = (modifier && (HotKeyIsKeyChar(right) || HotKeyIsFunctionKey(right))) ||
+                  (HotKeyIsKeyChar(left) && right == u"ENTER");
+  if (!ok) return FALSE;
+  text = left + u"+" + right;
+  return TRUE;
+}
+
+void DispatchHotKey(int id) {
+  IBusinessWnd* active = GetActiveBusinessWnd();
+  const bool live = active && active->m_hWnd;
+  CWnd* main = AfxGetMainWnd();
+  switch (id) {
+    case kHotKeyEnterKey:
+      if (live) active->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
+      return;
+    case kHotKeyWindowMessage:
+      if (live) active->PostMessage(kHotKeyActiveMessage, 0, 0);
+      return;
+    case kHotKeyNewOrder:
+      if (CMainView* view = GetMainView()) view->OnCmdMsg(ID_NEW_ORDER, 0, nullptr, nullptr);
+      return;
+    case kHotKeyFullTicks:
+      if (auto* chart = live ? dynamic_cast<CKLineView*>(active) : nullptr;
+          chart && active->GetKind() == kBusinessKindKLine && chart->GetDisplayMode() != CKLineView::kModeFullTicks)
+        chart->SwitchChartMode(CKLineView::kModeFullTicks);
+      return;
+    case kHotKeyClose:
+      if (main && main->m_hWnd) main->PostMessage(WM_CLOSE, 0, 0);
+      return;
+    default:
+      break;
+  }
+  for (const HotKeyAction& action : kHotKeyActions) {
+    if (action.id != id) continue;
+    if (action.target == HotKeyTarget::kChart && live && active->GetKind() == kBusinessKindKLine)
+      active->PostMessage(WM_COMMAND, MAKEWPARAM(action.command, 0), 0);
+    else if (action.target == HotKeyTarget::kFrame && main && main->m_hWnd)
+      main->PostMessage(WM_COMMAND, MAKEWPARAM(action.command, 0), 0);
+    return;
+  }
+}
+
+BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
+  if (!msg) return FALSE;
+  CWnd* main = AfxGetMainWnd();
+  const HWND activeWindow = ::GetActiveWindow();
+  if (!main || !main->m_hWnd || !::IsWindowVisible(main->m_hWnd) || !HotKeyServedWindow(activeWindow, main))
+    return framework(msg);
+  const bool keyMessage = msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST;
+  if (keyMessage && msg->wParam == 'R' && HotKeyDown(VK_MENU)) return TRUE;
+  if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return framework(msg);
+  IBusinessWnd* active = GetActiveBusinessWnd();
+  if (!active || !active->m_hWnd) return framework(msg);
+  // Windows that keep their keys: a quote list's list, a chart's typed-text children.
+  if (active->KeepsKeys(msg->hwnd)) return framework(msg);
+
+  const UINT vk = UINT(msg->wParam);
+  const CString text = FormatHotKeyText(vk, msg->lParam);
+  const int id = CConfig::GetInstance()->FindHotKeyId(text);
+  bool inGridEdit = false;
+  CDLGKeyAngel* wizard = GetKeyWizard();
+  if (id) {
+    DispatchHotKey(id);
+  } else if (wizard && vk == VK_RETURN && wizard->m_nHidden) {
+    wizard->m_nHidden = 0;
+    return TRUE;
+  } else if (vk == VK_ESCAPE || msg->lParam == 1) {
+    // A key this filter posted goes on unchanged.
+  } else if (dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(msg->hwnd)) && (vk == VK_UP || vk == VK_DOWN)) {
+  } else if (HotKeyInGridEdit(msg->hwnd)) {
+    inGridEdit = true;
+  } else {
+    active->PostMessage(WM_KEYDOWN, vk, 1);
+  }
+
+  if (vk == VK_F10) return TRUE;
+  if (msg->message == WM_SYSKEYDOWN && text == u"ALT+F4") return TRUE;
+
+  const bool character = vk >= 0x30 && vk <= 0x5A;
+  const bool numberPad = vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9;
+  if (wizard && wizard->m_hWnd && !id && (character || numberPad) && !inGridEdit && !HotKeyDown(VK_CONTROL) &&
+      !HotKeyDown(VK_MENU)) {
+    const bool mainRowDigit = vk >= '0' && vk <= '9';
+    const bool numLock = (::GetKeyState(VK_NUMLOCK) & 1) != 0;
+    if (!(mainRowDigit && HotKeyDown(VK_SHIFT)) && (!numberPad || numLock))
+      wizard->ShowWizard(WCHAR(numberPad ? '0' + (vk - VK_NUMPAD0) : vk));
+  }
+  return framework(msg);
+}
+
+BOOL CCorvaneApp::PreTranslateMessage(MSG* msg) {
+  return FilterHotKeyMessage(msg, [this](MSG* m) { return CWinApp::PreTranslateMessage(m); });
+}

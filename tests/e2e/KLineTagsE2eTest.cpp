@@ -1,0 +1,122 @@
+// The K-line chart's price tags in the running program: the last-price, ask and bid tags on the
+// value axis print the quote store's last, ask and bid of the chart's product, which are the
+// broker's own prices, before and after a step of the broker's clock.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "E2eHarness.h"
+#include "demoserver/Broker.h"
+#include "kline/KLineView.h"
+#include "kline/KLineWnd.h"
+#include "marketdata/Data.h"
+#include "marketdata/MarketData.h"
+#include "platform/win/qt/DC.h"
+#include "shell/TradeSymbolMapping.h"
+#include "shell/view/BusinessWnd.h"
+#include "shell/view/MainView.h"
+
+namespace e2e {
+namespace {
+
+CKLineView* KLineTagsChart(CMainView* view) {
+  std::vector<IBusinessWnd*> found;
+  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
+  return found.empty() ? nullptr : dynamic_cast<CKLineView*>(found.front());
+}
+
+std::string KLineTagsPrice(double value, int digits) {
+  CString text;
+  text.Format(u"%.*f", digits, value);
+  return text.ToUtf8();
+}
+
+struct Tags {
+  std::string last, ask, bid;
+};
+
+// The texts drawn inside the three tags' places while the chart is rendered.
+Tags DrawnTags(TerminalRun& t, CKLineView* chart, const std::string& png) {
+  CKLineWnd* w = chart->GetKLineWnd();
+  std::vector<RECT> rects;
+  w->CollectPriceLineRects(rects);
+  std::vector<DrawTextCall> texts;
+  SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+  // Every layer of the chart drawn again, not taken from what was drawn before.
+  chart->GetScreen()->InvalidateChild(0, w, nullptr);
+  t.RenderPng(chart, png);
+  SetDrawTextHook(nullptr);
+  // The rows first (one per line), then the last, ask and bid tags.
+  Tags out;
+  if (rects.size() < 3) return out;
+  auto textIn = [&](const RECT& tag) {
+    std::u16string found;
+    for (const DrawTextCall& c : texts) {
+      const POINT centre{(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2};
+      if (::PtInRect(&tag, centre)) found = c.text;
+    }
+    return CString(found).ToUtf8();
+  };
+  const std::size_t n = rects.size();
+  out.last = textIn(rects[n - 3]);
+  out.ask = textIn(rects[n - 2]);
+  out.bid = textIn(rects[n - 1]);
+  return out;
+}
+
+}  // namespace
+
+class KLineTagsE2e : public E2eTest {
+ protected:
+  demo::BrokerQuote BrokerGold() {
+    return Broker().Server().WithBroker([](demo::Broker& b) {
+      demo::BrokerQuote q;
+      if (const VRM2_DATA_SYMBOL* gold = b.Book().FindSymbolByName(u"XAUUSD")) b.Book().Quote(*gold, &q);
+      return q;
+    });
+  }
+};
+
+TEST_F(KLineTagsE2e, TheTagsPrintTheStoresAndTheBrokersPrices) {
+  StartTerminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  TerminalRun& t = Terminal();
+  CMainView* view = t.Frame()->GetMainView();
+  ASSERT_NE(view, nullptr);
+  CKLineView* chart = KLineTagsChart(view);
+  ASSERT_NE(chart, nullptr);
+  int gold = 0;
+  ASSERT_TRUE(t.RunUntil([&] { return TradeSymbolToCodeId("XAUUSD", gold) && gold != 0; })) << "no gold code";
+  view->ShowCode(gold, 0);
+  ASSERT_TRUE(t.RunUntil([&] {
+    Broker().Advance(1);
+    return chart->GetProductId() == gold && chart->GetKLineWnd()->HasBars();
+  })) << "the chart did not show gold";
+  CKLineWnd* w = chart->GetKLineWnd();
+  w->m_bShowAskLine = w->m_bShowBidLine = TRUE;
+
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step == 0 ? "before the step" : "after the step");
+    if (step == 1) Broker().Advance(5);
+    // The clock stands: wait until the store holds the broker's ask and bid and the chart holds
+    // the store's quote.
+    MarketItem store;
+    ASSERT_TRUE(t.RunUntil([&] {
+      const demo::BrokerQuote broker = BrokerGold();
+      if (!CData::GetInstance()->GetMarketData()->GetOneMarket(gold, &store, nullptr, false)) return false;
+      return KLineTagsPrice(store.buyPrice, w->m_nDigits) == KLineTagsPrice(broker.ask, w->m_nDigits) &&
+             KLineTagsPrice(store.sellPrice, w->m_nDigits) == KLineTagsPrice(broker.bid, w->m_nDigits) &&
+             w->m_quote.last == store.last && w->m_quote.buyPrice == store.buyPrice &&
+             w->m_quote.sellPrice == store.sellPrice;
+    })) << "the store or the chart lags the broker";
+    const Tags tags = DrawnTags(t, chart, "e2e-kline-tags-" + std::to_string(step) + ".png");
+    EXPECT_EQ(tags.last, KLineTagsPrice(store.last, w->m_nDigits)) << "the last-price tag";
+    EXPECT_EQ(tags.ask, KLineTagsPrice(store.buyPrice, w->m_nDigits)) << "the ask tag";
+    EXPECT_EQ(tags.bid, KLineTagsPrice(store.sellPrice, w->m_nDigits)) << "the bid tag";
+    const demo::BrokerQuote broker = BrokerGold();
+    EXPECT_EQ(tags.ask, KLineTagsPrice(broker.ask, w->m_nDigits));
+    EXPECT_EQ(tags.bid, KLineTagsPrice(broker.bid, w->m_nDigits));
+  }
+}
+
+}  // namespace e2e

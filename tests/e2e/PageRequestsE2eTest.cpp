@@ -1,0 +1,136 @@
+// A user rearranges the default page with the page windows' own buttons and keys: the chart's
+// maximise button fills the page and, pressed again, restores it; the tick view is closed from its
+// window menu; a row picked on the board with Enter shows that product in the linked chart; Escape
+// in that chart, which has no history, turns it into a quote board in its place.
+#include <functional>
+#include <vector>
+
+#include "E2eHarness.h"
+#include "controls/PageWnd.h"
+#include "controls/grid/GridCtrl.h"
+#include "intraday/FenbiView.h"
+#include "kline/KLineView.h"
+#include "kline/KLineWnd.h"
+#include "quoteboard/ReportView.h"
+#include "shell/view/MainView.h"
+#include "support/WndTestKit.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kPageRequestsEuro = 0x313131;   // EURUSD
+constexpr int kPageRequestsPound = 0x323131;  // GBPUSD
+
+std::vector<IBusinessWnd*> PageRequestsOfKind(CMainView* view, int kind) {
+  std::vector<IBusinessWnd*> found;
+  view->CollectBusinessWnds(view->m_pRoot, kind, found);
+  return found;
+}
+
+CRect PageRequestsPlace(CWnd* view, CWnd* wnd) {
+  CRect rc;
+  wnd->GetWindowRect(&rc);
+  view->ScreenToClient(&rc);
+  return rc;
+}
+
+}  // namespace
+
+class PageRequestsE2e : public E2eTest {};
+
+TEST_F(PageRequestsE2e, MaximiseRestoreCloseEscapeAndABoardPickOnTheDefaultPage) {
+  StartTerminal();
+  TerminalRun& t = Terminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  CMainView* view = t.Frame()->GetMainView();
+  ASSERT_NE(view, nullptr);
+  auto advancing = [&](std::function<bool()> done) {
+    return [this, done] {
+      Broker().Advance(1);
+      return done();
+    };
+  };
+  std::vector<IBusinessWnd*> charts = PageRequestsOfKind(view, kBusinessKindKLine);
+  ASSERT_EQ(charts.size(), 1u);
+  auto* chart = dynamic_cast<CKLineView*>(charts[0]);
+  auto* tick = dynamic_cast<CFenbiView*>(view->m_layout.m_pFenbiView);
+  auto* board = dynamic_cast<CReportView*>(view->m_layout.m_pReportView);
+  ASSERT_TRUE(chart && tick && board);
+  ASSERT_TRUE(t.RunUntil(advancing([&] { return chart->GetProductId() != 0 && chart->GetKLineWnd()->HasBars(); })));
+  CRect client;
+  view->GetClientRect(&client);
+  const CRect chartBefore = PageRequestsPlace(view, chart);
+
+  // The chart's maximise button: the chart fills the view, the other windows hide.
+  ASSERT_TRUE(chart->m_btnMax.m_hWnd && chart->m_btnMax.IsWindowVisible());
+  input::Click(chart->m_btnMax.m_hWnd, 7, 7);
+  ASSERT_TRUE(t.RunUntil([&] { return view->m_pMaximized == chart; }, 10s)) << "the chart did not maximise";
+  EXPECT_EQ(view->m_layout.m_pMaximized, chart);
+  EXPECT_TRUE(chart->m_bMaximized);
+  EXPECT_EQ(PageRequestsPlace(view, chart), client);
+  EXPECT_FALSE(board->IsWindowVisible());
+  EXPECT_FALSE(tick->IsWindowVisible());
+  EXPECT_EQ(GetActiveBusinessWnd(), chart);
+  EXPECT_FALSE(t.RenderPng(t.Frame(), "e2e-page-requests-maximised.png").empty());
+
+  // The same button restores the page.
+  input::Click(chart->m_btnMax.m_hWnd, 7, 7);
+  ASSERT_TRUE(t.RunUntil([&] { return view->m_pMaximized == nullptr; }, 10s)) << "the page was not restored";
+  EXPECT_FALSE(chart->m_bMaximized);
+  EXPECT_EQ(PageRequestsPlace(view, chart), chartBefore);
+  EXPECT_TRUE(board->IsWindowVisible() && tick->IsWindowVisible());
+
+  // The tick view's window menu closes it (its close caption button is never shown): the chart
+  // takes its room.
+  const HWND tickWnd = tick->m_hWnd;
+  tick->SendMessage(WM_COMMAND, MAKEWPARAM(33385, 0), 0);
+  ASSERT_TRUE(t.RunUntil([&] { return !::IsWindow(tickWnd); }, 10s)) << "the tick view stayed";
+  EXPECT_TRUE(PageRequestsOfKind(view, kBusinessKindTickView).empty());
+  EXPECT_EQ(view->m_layout.m_pFenbiView, nullptr);
+  EXPECT_EQ(PageRequestsPlace(view, chart).right, client.right - 3);
+
+  // A row of the board picked with a click, then Enter: the linked chart shows it.
+  CPageWnd* tabs = board->m_pTabBar.get();
+  ASSERT_NE(tabs, nullptr);
+  int forex = -1;
+  for (int i = 0; i < int(tabs->m_names.size()); ++i)
+    if (tabs->m_names[std::size_t(i)] == CString(u"Forex") || tabs->m_names[std::size_t(i)] == CString(u"外匯") ||
+        tabs->m_names[std::size_t(i)] == CString(u"外汇"))
+      forex = i;
+  ASSERT_GE(forex, 0);
+  CRect strip;
+  tabs->GetClientRect(&strip);
+  input::Click(tabs->m_hWnd, 1 + CPageWnd::kSlotWidth * forex + CPageWnd::kSlotWidth / 2, strip.Height() / 2);
+  ASSERT_TRUE(t.RunUntil(advancing([&] { return board->m_gridManager.FindRowByCode(kPageRequestsEuro, FALSE) > 0; })));
+  const int pick = chart->GetProductId() == kPageRequestsEuro ? kPageRequestsPound : kPageRequestsEuro;
+  CGridCtrl* grid = board->m_gridManager.m_pGrid;
+  const int row = board->m_gridManager.FindRowByCode(pick, FALSE);
+  ASSERT_GT(row, 0);
+  CRect cell;
+  ASSERT_TRUE(grid->GetCellRect(row, 0, &cell));
+  input::Click(grid->m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
+  ASSERT_TRUE(t.RunUntil([&] { return board->GetSelectedProduct() == pick; }, 10s));
+  // Without a tick view on the page a click changes no chart; Enter hands the row to the charts.
+  t.RunFor(200ms);
+  EXPECT_NE(chart->GetProductId(), pick);
+  input::Key(board->m_hWnd, Qt::Key_Return);
+  EXPECT_TRUE(t.RunUntil(advancing([&] { return chart->GetProductId() == pick && chart->GetKLineWnd()->HasBars(); })))
+      << "the linked chart shows " << chart->GetProductId();
+  EXPECT_EQ(view->m_layout.m_linkedCharts.count(chart->m_hWnd), 1u);
+  EXPECT_FALSE(t.RenderPng(t.Frame(), "e2e-page-requests-picked.png").empty());
+
+  // Escape in the chart, which has no history: it becomes a quote board in its place.
+  const CRect firstPlace = PageRequestsPlace(view, chart);
+  input::Key(chart->GetScreen()->m_hWnd, Qt::Key_Escape);
+  ASSERT_TRUE(t.RunUntil([&] { return PageRequestsOfKind(view, kBusinessKindQuoteBoard).size() == 2; }, 10s))
+      << "Escape did not turn the chart into a quote board";
+  EXPECT_TRUE(PageRequestsOfKind(view, kBusinessKindKLine).empty());
+  EXPECT_TRUE(view->m_layout.m_linkedCharts.empty());
+  IBusinessWnd* newBoard = PageRequestsOfKind(view, kBusinessKindQuoteBoard)[1];
+  EXPECT_EQ(PageRequestsPlace(view, newBoard), firstPlace);
+  EXPECT_EQ(view->m_pMaximized, nullptr);
+
+  EXPECT_FALSE(t.RenderPng(t.Frame(), "e2e-page-requests-end.png").empty());
+}
+
+}  // namespace e2e

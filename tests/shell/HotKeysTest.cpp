@@ -1,0 +1,393 @@
+// Hot keys: the text of a key press, the check of a typed key text, the action of each id and the
+// application's key filter, inside the real frame with recording page windows.
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "MainViewTestKit.h"
+#include "controls/ColorManager.h"
+#include "controls/ShowMessageBox.h"
+#include "core/LangPublic.h"
+#include "platform/win/Paths.h"
+#include "platform/win/qt/WndHarness.h"
+#include "shell/app/DlgHotKey.h"
+#include "quoteboard/DLGKeyAngel.h"
+#include "marketdata/State.h"
+#include "core/Config.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/qt/Keyboard.h"
+#include "shell/app/HotKeys.h"
+
+namespace {
+
+// A page window of a chosen kind that records what is posted to it.
+class HotKeysWindow : public IBusinessWnd {
+ public:
+  explicit HotKeysWindow(int kind) : kind_(kind) {}
+  int GetKind() override { return kind_; }
+
+ private:
+  int kind_;
+};
+
+struct HotKeysPosted {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool operator==(const HotKeysPosted&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const HotKeysPosted& p) {
+  return os << std::hex << "{0x" << p.message << ", " << std::dec << p.wParam << ", " << p.lParam << "}";
+}
+
+// The messages waiting for `wnd`, taken off the queue without running them.
+std::vector<HotKeysPosted> HotKeysTake(HWND wnd) {
+  std::vector<HotKeysPosted> out;
+  for (MSG m; PeekMessageW(&m, wnd, 0, 0, PM_REMOVE);)
+    if (m.message == WM_COMMAND || m.message == WM_CLOSE || m.message == WM_KEYDOWN || m.message == 0x464)
+      out.push_back({m.message, m.wParam, m.lParam});
+  return out;
+}
+
+void HotKeysModifiers(bool ctrl, bool shift, bool alt) {
+  CKeyboardState& keys = CKeyboardState::Instance();
+  keys.SetDown(VK_CONTROL, ctrl);
+  keys.SetDown(VK_SHIFT, shift);
+  keys.SetDown(VK_MENU, alt);
+}
+
+}  // namespace
+
+class HotKeysTest : public MainViewTest {
+ protected:
+  void TearDown() override {
+    CKeyboardState::Instance().Reset();
+    MainViewTest::TearDown();
+  }
+};
+
+TEST(HotKeyTextTest, AKeyPressBecomesItsText) {
+  struct Case {
+    UINT vk;
+    bool ctrl, shift, alt;
+    const char16_t* text;
+  } cases[] = {
+      {'O', true, false, false, u"CTRL+O"},       {VK_F11, false, false, false, u"F11"},
+      {VK_ESCAPE, false, false, false, u"ESC"},   {'5', false, false, false, u"5"},
+      {VK_NUMPAD0 + 5, false, false, false, u"5"},    {VK_UP, false, true, false, u"SHIFT+UP"},
+      {VK_INSERT, false, false, false, u"INSERT"}, {VK_PRIOR, true, false, false, u"CTRL+PAGE UP"},
+      {VK_NEXT, false, false, true, u"ALT+PAGE DOWN"}, {VK_RETURN, false, false, false, u""},
+      {VK_RETURN, true, false, false, u"CTRL+ENTER"}, {VK_PRIOR, false, false, false, u""},
+      {VK_CONTROL, true, false, false, u"CTRL"},  {VK_SHIFT, true, true, false, u"CTRL+SHIFT"},
+      {VK_TAB, true, false, false, u"CTRL"},      {VK_TAB, false, false, false, u""},
+      {'A', true, true, true, u"CTRL+SHIFT+ALT+A"}, {VK_F4, false, false, true, u"ALT+F4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.text).ToUtf8());
+    HotKeysModifiers(c.ctrl, c.shift, c.alt);
+    EXPECT_EQ(FormatHotKeyText(c.vk, MakeKeyLParam(int(c.vk), false, false, c.alt)), CString(c.text));
+  }
+  CKeyboardState::Instance().Reset();
+}
+
+TEST(HotKeyTextTest, TypedKeyTextsAreCheckedAndNormalised) {
+  struct Case {
+    const char16_t* typed;
+    bool ok;
+    const char16_t* stored;
+  } cases[] = {
+      {u"", true, u""},           {u"  ", true, u""},          {u"F1", true, u"F1"},
+      {u"f12", true, u"F12"},     {u"ESC", true, u"ESC"},      {u" ctrl + o ", true, u"CTRL+O"},
+      {u"ALT+F4", true, u"ALT+F4"}, {u"SHIFT+9", true, u"SHIFT+9"}, {u"8+ENTER", true, u"8+ENTER"},
+      {u"d + enter", true, u"D+ENTER"}, {u"CTRL+SHIFT+A", false, nullptr}, {u"SHIFT+UP", false, nullptr},
+      {u"CTRL", false, nullptr},  {u"F13", false, nullptr},    {u"AB+ENTER", false, nullptr},
+      {u"A", false, nullptr},     {u"CTRL+", false, nullptr},  {u"+ENTER", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.typed).ToUtf8());
+    CString text = c.typed;
+    EXPECT_EQ(ValidateHotKeyText(text) != FALSE, c.ok);
+    EXPECT_EQ(text, c.ok ? CString(c.stored) : CString(c.typed));
+  }
+}
+
+TEST_F(HotKeysTest, EachIdReachesItsTarget) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  CWnd* frame = GetMainFrame();
+  HotKeysWindow chart(kBusinessKindKLine), board(kBusinessKindQuoteBoard);
+  ASSERT_TRUE(chart.Create(nullptr, u"", WS_CHILD, CRect(0, 0, 10, 10), view, 201));
+  ASSERT_TRUE(board.Create(nullptr, u"", WS_CHILD, CRect(0, 0, 10, 10), view, 202));
+  PumpMessages();
+  auto command = [](UINT id) { return HotKeysPosted{WM_COMMAND, MAKEWPARAM(id, 0), 0}; };
+  struct Case {
+    int id;
+    bool chartActive;
+    std::vector<HotKeysPosted> toActive, toFrame;
+  } cases[] = {
+      {4, true, {command(32890)}, {}},   {4, false, {}, {}},
+      {1, true, {command(33231)}, {}},   {19, true, {command(33326)}, {}},
+      {25, true, {command(33371)}, {}},  {57, true, {command(32971)}, {}},
+      {16, false, {}, {command(32933)}}, {40, true, {}, {command(33226)}},
+      {52, false, {}, {command(33210)}}, {54, true, {}, {command(32974)}},
+      {30, false, {{WM_KEYDOWN, VK_RETURN, 1}}, {}}, {33, true, {{0x464, 0, 0}}, {}},
+      {53, true, {}, {{WM_CLOSE, 0, 0}}},
+      {14, true, {}, {}}, {26, true, {}, {}}, {31, true, {}, {}}, {32, true, {}, {}}, {36, true, {}, {}},
+      {41, true, {}, {}}, {42, true, {}, {}}, {43, true, {}, {}}, {48, true, {}, {}}, {49, true, {}, {}},
+      {99, true, {}, {}}, {0, true, {}, {}},
+  };
+  HotKeysTake(frame->m_hWnd);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << (c.chartActive ? " chart" : " board"));
+    HotKeysWindow& active = c.chartActive ? chart : board;
+    SetActiveBusinessWnd(&active);
+    HotKeysTake(active.m_hWnd);
+    DispatchHotKey(c.id);
+    EXPECT_EQ(HotKeysTake(active.m_hWnd), c.toActive);
+    EXPECT_EQ(HotKeysTake(frame->m_hWnd), c.toFrame);
+  }
+  // 37: the view's new-order command, run at once.
+  view->handled.clear();
+  DispatchHotKey(37);
+  EXPECT_EQ(view->handled, std::vector<UINT>{33763});
+  SetActiveBusinessWnd(nullptr);
+
+  // 51: a chart goes to its full tick list unless it shows it.
+  view->InitDefaultPage();
+  PumpMessages();
+  CKLineView* real = Charts(view).front();
+  SetActiveBusinessWnd(real);
+  DispatchHotKey(51);
+  EXPECT_EQ(real->GetDisplayMode(), CKLineView::kModeFullTicks);
+  DispatchHotKey(51);
+  EXPECT_EQ(real->GetDisplayMode(), CKLineView::kModeFullTicks);
+}
+
+TEST_F(HotKeysTest, TheKeyFilterRunsHotKeysBeforeTheWindows) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  CWnd* frame = GetMainFrame();
+  CConfig::GetInstance()->LoadHotKeys();
+  HotKeysWindow chart(kBusinessKindKLine);
+  ASSERT_TRUE(chart.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), view, 201));
+  SetActiveBusinessWnd(&chart);
+  frame->SetActiveWindow();
+  PumpMessages();
+  ASSERT_EQ(::GetActiveWindow(), frame->m_hWnd);
+  auto key = [&](UINT message, UINT vk, bool ctrl, bool alt, LPARAM lParam = -1) {
+    HotKeysModifiers(ctrl, false, alt);
+    MSG msg{};
+    msg.hwnd = chart.m_hWnd;
+    msg.message = message;
+    msg.wParam = vk;
+    msg.lParam = lParam == -1 ? MakeKeyLParam(int(vk), false, false, alt) : lParam;
+    return AfxGetApp()->PreTranslateMessage(&msg) != FALSE;
+  };
+  HotKeysTake(frame->m_hWnd);
+  HotKeysTake(chart.m_hWnd);
+
+  // Ctrl+O: id 16, the options command to the frame; the key goes on.
+  EXPECT_FALSE(key(WM_KEYDOWN, 'O', true, false));
+  EXPECT_EQ(HotKeysTake(frame->m_hWnd), (std::vector<HotKeysPosted>{{WM_COMMAND, 32933, 0}}));
+  EXPECT_EQ(HotKeysTake(chart.m_hWnd), std::vector<HotKeysPosted>{});
+  // Alt+R and F10 are swallowed.
+  EXPECT_TRUE(key(WM_SYSKEYDOWN, 'R', false, true));
+  EXPECT_TRUE(key(WM_SYSKEYDOWN, VK_F10, false, false));
+  // F10 never reaches the menu activation; the page window still hears it.
+  EXPECT_EQ(HotKeysTake(chart.m_hWnd), (std::vector<HotKeysPosted>{{WM_KEYDOWN, VK_F10, 1}}));
+  // Alt+F4 closes through id 53 and is swallowed.
+  EXPECT_TRUE(key(WM_SYSKEYDOWN, VK_F4, false, true));
+  EXPECT_EQ(HotKeysTake(frame->m_hWnd), (std::vector<HotKeysPosted>{{WM_CLOSE, 0, 0}}));
+  // A key without a hot key goes to the active page window once.
+  EXPECT_FALSE(key(WM_KEYDOWN, VK_TAB, false, false));
+  EXPECT_EQ(HotKeysTake(chart.m_hWnd), (std::vector<HotKeysPosted>{{WM_KEYDOWN, VK_TAB, 1}}));
+  EXPECT_FALSE(key(WM_KEYDOWN, VK_TAB, false, false, 1));
+  EXPECT_EQ(HotKeysTake(chart.m_hWnd), std::vector<HotKeysPosted>{});
+  // Escape is left to the windows.
+  EXPECT_FALSE(key(WM_KEYDOWN, VK_ESCAPE, false, false));
+  EXPECT_EQ(HotKeysTake(chart.m_hWnd), std::vector<HotKeysPosted>{});
+
+  // Another active window (a modal dialog): nothing runs.
+  CWnd dialog;
+  ASSERT_TRUE(dialog.CreateEx(0, nullptr, u"modal", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), frame, 0));
+  dialog.SetActiveWindow();
+  PumpMessages();
+  ASSERT_EQ(::GetActiveWindow(), dialog.m_hWnd);
+  EXPECT_FALSE(key(WM_KEYDOWN, 'O', true, false));
+  EXPECT_EQ(HotKeysTake(frame->m_hWnd), std::vector<HotKeysPosted>{});
+  dialog.DestroyWindow();
+  chart.DestroyWindow();
+}
+
+TEST_F(HotKeysTest, TheDialogEditsTheKeysCellByCell) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+  CConfig* config = CConfig::GetInstance();
+  config->LoadHotKeys();
+  config->ApplyLanguageTexts();
+  HotKeyList items;
+  config->GetHotKeyList(items);
+  ASSERT_GT(items.size(), 10u);
+  CDlgHotKey::UseEmptyHelpViewForTests(true);
+  std::vector<CString> boxes;
+  SetMessageBoxHook([&](const CString& text, UINT, HWND) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  auto row = [&](int id) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i]->id == id) return int(i) + 1;
+    return -1;
+  };
+  const int five = row(4), day = row(10), empty = row(3), other = row(8);
+  ASSERT_TRUE(five > 0 && day > 0 && empty > 0 && other > 0);
+
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    boxes.clear();
+    CDlgHotKey dialog(GetMainFrame());
+    CDialog::SetModalAnswerer([&](CDialog&) -> INT_PTR {
+      CHotKeyGrid& grid = dialog.m_grid;
+      EXPECT_EQ(grid.GetRowCount(), int(items.size()) + 1);
+      EXPECT_EQ(grid.GetItemText(0, 0), LoadLangString(2018));
+      EXPECT_EQ(grid.GetItemText(five, 0), CString(items[std::size_t(five - 1)]->name));
+      EXPECT_EQ(grid.GetItemText(five, 1), CString(u"2+ENTER"));
+      EXPECT_EQ(grid.GetColumnWidth(0), 240);
+      EXPECT_EQ(grid.GetColumnWidth(1), 248);
+      EXPECT_EQ(grid.GetRowHeight(0), 25);
+      EXPECT_EQ(grid.GetRowHeight(five), 23);
+      struct Edit {
+        int row;
+        const char16_t* typed;
+        const char16_t* kept;
+        UINT box;
+      } edits[] = {
+          {five, u" ctrl + 9 ", u"CTRL+9", 0},    // normalised
+          {five, u"SHIFT+UP", u"CTRL+9", 4934},   // invalid: the old key stays
+          {day, u"ctrl+9", u"6+ENTER", 50203},    // another row's key
+          {empty, u"", u"", 0},                   // an empty key
+          {other, u"", u"", 0},                   // a second empty key is no duplicate
+      };
+      for (const Edit& e : edits) {
+        boxes.clear();
+        grid.FinishCellEdit(e.row, 1, e.typed);
+        EXPECT_EQ(grid.GetItemText(e.row, 1), CString(e.kept)) << CString(e.typed).ToUtf8();
+        EXPECT_EQ(boxes, e.box ? std::vector<CString>{LoadLangString(e.box)} : std::vector<CString>{});
+      }
+      // Names are not edited.
+      grid.FinishCellEdit(five, 0, u"x");
+      EXPECT_EQ(grid.GetItemText(five, 0), CString(items[std::size_t(five - 1)]->name));
+      // The tabs switch the grid and the help page.
+      dialog.SelectTab(1);
+      EXPECT_FALSE(grid.IsWindowVisible());
+      EXPECT_TRUE(dialog.m_pHelp->IsWindowVisible());
+      dialog.SelectTab(0);
+      EXPECT_TRUE(grid.IsWindowVisible());
+      for (int skin : {0, 1}) {
+        CColorManager::GetInstance()->m_nSkin = skin;
+        CConfig::GetInstance()->SetStyle(skin);
+        dialog.ApplySkin();
+        dialog.Invalidate(TRUE);
+        EXPECT_TRUE(RenderWindowToPng(&dialog, std::string(VRM2_TEST_OUTPUT_DIR) + "/shell/hotkey-dialog" +
+                                                   (skin ? "-light.png" : "-dark.png")));
+      }
+      CColorManager::GetInstance()->m_nSkin = 0;
+      CConfig::GetInstance()->SetStyle(0);
+      if (ok) dialog.OnOK();
+      else dialog.OnCancel();
+      return ok ? IDOK : IDCANCEL;
+    });
+    EXPECT_EQ(dialog.DoModal(), ok ? IDOK : IDCANCEL);
+    CDialog::SetModalAnswerer(nullptr);
+    EXPECT_EQ(CString(items[std::size_t(five - 1)]->keys), ok ? CString(u"CTRL+9") : CString(u"2+ENTER"));
+    EXPECT_EQ(CString(items[std::size_t(empty - 1)]->keys), CString(u""));
+  }
+  SetMessageBoxHook(nullptr);
+  CDlgHotKey::UseEmptyHelpViewForTests(false);
+  EXPECT_EQ(CDlgHotKey::HelpPagePath(1), GetProgramFolder() + u"htmlpage/hotkeyhelppage_tr.html");
+  EXPECT_EQ(CDlgHotKey::HelpPagePath(0), GetProgramFolder() + u"htmlpage/hotkeyhelppage.html");
+  EXPECT_EQ(CDlgHotKey::HelpPagePath(2), GetProgramFolder() + u"htmlpage/hotkeyhelppage.html");
+}
+
+TEST_F(HotKeysTest, KeysWithoutAHotKeyOpenTheWizardOrStayWithTheirWindow) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  CWnd* frame = GetMainFrame();
+  CConfig::GetInstance()->LoadHotKeys();
+  CState::GetInstance()->ChangeNetState({1, 1, 0});
+  ASSERT_EQ(app->ShowMainWindow(), 1);
+  CDLGKeyAngel* wizard = GetKeyWizard();
+  ASSERT_NE(wizard, nullptr);
+
+  // A page window whose typed-text child keeps its keys.
+  class KeepingWindow : public HotKeysWindow {
+   public:
+    KeepingWindow() : HotKeysWindow(kBusinessKindKLine) {}
+    HWND keeper = nullptr;
+    BOOL KeepsKeys(HWND target) override { return target == keeper; }
+  } chart;
+  ASSERT_TRUE(chart.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), view, 201));
+  CWnd keeper;
+  ASSERT_TRUE(keeper.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &chart, 1));
+  chart.keeper = keeper.m_hWnd;
+  CGridCtrl grid;
+  ASSERT_TRUE(grid.Create(CRect(10, 10, 50, 50), &chart, 2));
+  SetActiveBusinessWnd(&chart);
+  auto activate = [&] {
+    if (wizard->IsWindowVisible()) wizard->ShowWindow(SW_HIDE);
+    frame->SetActiveWindow();
+    PumpMessages();
+  };
+  activate();
+  ASSERT_EQ(::GetActiveWindow(), frame->m_hWnd);
+  auto key = [&](HWND target, UINT vk, bool ctrl, bool shift) {
+    HotKeysModifiers(ctrl, shift, false);
+    MSG msg{};
+    msg.hwnd = target;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = vk;
+    msg.lParam = MakeKeyLParam(int(vk), false, false, false);
+    return AfxGetApp()->PreTranslateMessage(&msg) != FALSE;
+  };
+
+  struct Case {
+    const char* name;
+    UINT vk;
+    bool ctrl, shift, numLock;
+    bool wizardShown;
+  } cases[] = {
+      {"number pad 5 with Num Lock", VK_NUMPAD0 + 5, false, false, true, true},
+      {"number pad 5 without Num Lock", VK_NUMPAD0 + 5, false, false, false, false},
+      {"main-row 5", '5', false, false, false, true},
+      {"Shift+5", '5', false, true, false, false},
+      {"a letter", 'G', false, false, false, true},
+      {"Ctrl+A", 'A', true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    activate();
+    CKeyboardState::Instance().SetToggled(VK_NUMLOCK, c.numLock);
+    EXPECT_FALSE(key(chart.m_hWnd, c.vk, c.ctrl, c.shift));
+    EXPECT_EQ(wizard->IsWindowVisible() != FALSE, c.wizardShown);
+  }
+  activate();
+  HotKeysTake(chart.m_hWnd);
+
+  // Enter while the wizard's Enter flag is set: the flag is cleared and the key swallowed.
+  wizard->m_nHidden = 1;
+  EXPECT_TRUE(key(chart.m_hWnd, VK_RETURN, false, false));
+  EXPECT_EQ(wizard->m_nHidden, 0);
+  EXPECT_FALSE(key(chart.m_hWnd, VK_RETURN, false, false));
+  EXPECT_EQ(HotKeysTake(chart.m_hWnd), (std::vector<HotKeysPosted>{{WM_KEYDOWN, VK_RETURN, 1}}));
+  // A grid keeps its Up and Down; a keeping child keeps everything, hot keys included.
+  EXPECT_FALSE(key(grid.m_hWnd, VK_DOWN, false, false));
+  EXPECT_EQ(HotKeysTake(chart.m_hWnd), std::vector<HotKeysPosted>{});
+  HotKeysTake(frame->m_hWnd);
+  EXPECT_FALSE(key(keeper.m_hWnd, 'O', true, false));
+  EXPECT_EQ(HotKeysTake(frame->m_hWnd), std::vector<HotKeysPosted>{});
+  EXPECT_FALSE(wizard->IsWindowVisible());
+  grid.DestroyWindow();
+  keeper.DestroyWindow();
+  chart.DestroyWindow();
+}

@@ -1,0 +1,433 @@
+// The mini window: its making, layout, account rows, buttons, entering and leaving mini mode, the
+// data-change kinds, the skins, and the edge docking's geometry; pictures of both themes.
+#include "IndentPanelKit.h"
+#include "core/DataChangeKind.h"
+#include "platform/win/qt/Sound.h"
+#include "tradepanels/DlgAccount.h"
+#include "tradepanels/DlgMiniMode.h"
+#include "tradepanels/IndentHelpers.h"
+#include "tradepanels/TradePanels.h"
+#include "trading/TradeStart.h"
+
+namespace {
+
+// The application's main window: records the close requests it is sent.
+class MiniMainWindow : public CWnd {
+ public:
+  int closes = 0;
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (msg == WM_CLOSE) {
+      ++closes;
+      if (result) *result = 0;
+      return TRUE;
+    }
+    return CWnd::OnWndMsg(msg, wParam, lParam, result);
+  }
+};
+
+}  // namespace
+
+class MiniModeTest : public IndentPanelTest {
+ protected:
+  void SetUp() override {
+    IndentPanelTest::SetUp();
+    SetSoundService([this](const SoundRequest& r) {
+      sounds.push_back(r.path.ToUtf8());
+      return TRUE;
+    });
+    CDlgMiniMode::s_marginWarned = 0;
+    CDlgMiniMode::s_bFirstShow = TRUE;
+    LoginUserInfo user;
+    user.loginName = u"Lee";
+    user.accountNumber = 80001;
+    Store().SetUserInfo(user);
+    VRM2_GROUP_INFO group;
+    group.Currency = u"USD";
+    Store().SetGroupInfo(group);
+    CState::GetInstance()->SetTradeServerState(2);
+    CState::GetInstance()->ChangeNetState(NetStateRecord{3, 1, 0});
+    main.CreateEx(0, nullptr, u"main", WS_POPUP, 0, 0, 800, 600, nullptr, 0);
+    main.ShowWindow(SW_SHOW);
+    shell.mainWindow = main.m_hWnd;
+  }
+  void TearDown() override {
+    CDlgMiniMode::SetProductChooser({});
+    SetSoundService({});
+    g_pMiniMode.reset();
+    main.DestroyWindow();
+    IndentPanelTest::TearDown();
+  }
+  // The window made as StartTradingDialogs makes it: hidden, kept in g_pMiniMode.
+  CDlgMiniMode& Make() {
+    TradePanels panels;
+    g_pMiniMode = panels.MakeMiniWindow();
+    auto* mini = dynamic_cast<CDlgMiniMode*>(g_pMiniMode.get());
+    EXPECT_NE(mini, nullptr);
+    EXPECT_TRUE(mini->CreateTradeWindow(CDlgMiniMode::kTemplateId, owner.m_hWnd));
+    mini->ShowWindow(SW_HIDE);
+    return *mini;
+  }
+  void Figures(double balance, double floating, double margin, double stopOut) {
+    VRM2_ACCOUNT_INFO a = Store().GetCurrentAccount();
+    a.Balance = balance;
+    a.StopOut = stopOut;
+    Store().SetCurrentAccount(a);
+    Store().SetAccountReceived(true);
+    Store().AddAccountFigures(floating - Store().GetPositionTotal(), margin - Store().GetTotalMargin());
+  }
+  static std::vector<CString> Values(const CDlgMiniMode& m) {
+    return {std::begin(m.m_strValues), std::end(m.m_strValues)};
+  }
+  static CRect WindowRect(HWND h) {
+    CRect rc;
+    ::GetWindowRect(h, &rc);
+    return rc;
+  }
+
+  MiniMainWindow main;
+  std::vector<std::string> sounds;
+};
+
+TEST_F(MiniModeTest, MadeHiddenAsAToolWindowWithItsButtonsAndLayout) {
+  CDlgMiniMode& m = Make();
+  EXPECT_FALSE(m.IsWindowVisible());
+  EXPECT_TRUE(m.GetExStyle() & WS_EX_TOOLWINDOW) << "no task-bar button until mini mode";
+  EXPECT_EQ(WindowRect(m.m_hWnd).Size(), CSize(240, 560));
+  ASSERT_TRUE(m.m_grid.m_hWnd);
+  EXPECT_EQ(m.m_grid.GetDlgCtrlID(), int(CDlgMiniMode::kGridId));
+  EXPECT_EQ(m.m_grid.GetRowCount(), 1);
+  const auto& l = m.GetLayout();
+  const struct {
+    const char* name;
+    CRect got, want;
+  } rows[] = {
+      {"logo", l.logo, {0, 0, 159, 32}},        {"close", l.close, {213, 1, 238, 26}},
+      {"minimise", l.minimize, {188, 1, 213, 26}}, {"restore", l.restore, {163, 1, 188, 26}},
+      {"panel", l.panel, {135, 1, 160, 26}},    {"hide", l.hide, {217, 35, 237, 55}},
+      {"demo/real", l.demoReal, {217, 59, 237, 79}}, {"fold", l.fold, {217, 83, 237, 103}},
+      {"row 1 label", l.label[0], {8, 33, 93, 57}}, {"row 8 value", l.value[7], {93, 201, 213, 225}},
+      {"grid", l.grid, {2, 227, 238, 529}},      {"bottom", l.bottom, {2, 529, 238, 558}},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.got, r.want) << r.name;
+  for (UINT id : {CDlgMiniMode::kCloseId, CDlgMiniMode::kMinimizeId, CDlgMiniMode::kRestoreId, CDlgMiniMode::kPanelId,
+                  CDlgMiniMode::kHideId, CDlgMiniMode::kDemoRealId, CDlgMiniMode::kFoldId, CDlgMiniMode::kChooserId}) {
+    CPngButtonEx& b = m.Button(id);
+    ASSERT_TRUE(b.m_hWnd) << id;
+    EXPECT_EQ(b.GetDlgCtrlID(), int(id));
+  }
+  EXPECT_EQ(GetWindowCString(m.Button(CDlgMiniMode::kChooserId).m_hWnd), LoadTextRes(64100));
+  // Folding moves the grid up to 107, expanding back to 227.
+  m.SendMessage(CDlgMiniMode::kMsgFold, 0, 0);
+  EXPECT_EQ(l.grid.top, 107);
+  EXPECT_EQ(m.m_nFoldImage, 656u);
+  m.SendMessage(CDlgMiniMode::kMsgFold, 0, 0);
+  EXPECT_EQ(l.grid.top, 227);
+  EXPECT_EQ(m.m_nFoldImage, 655u);
+}
+
+TEST_F(MiniModeTest, TheAccountRowsAddUpAndDashOffline) {
+  CDlgMiniMode& m = Make();
+  struct Case {
+    double balance, floating, margin, stopOut;
+    std::vector<CString> values;
+  };
+  const Case cases[] = {
+      {1000, -12.5, 100, 50, {u"Lee(USD)", u"1000.00", u"987.50", u"50.00", u"100.00", u"887.50", u"-12.50", u"987.50%"}},
+      {1000, 0, 0, 50, {u"Lee(USD)", u"1000.00", u"1000.00", u"50.00", u"0.00", u"1000.00", u"0.00", u"---"}},
+      {1000, 0.00004, 0.0000005, 0.001, {u"Lee(USD)", u"1000.00", u"1000.00", u"---", u"0.00", u"1000.00", u"0.00", u"---"}},
+      {999.99, 0, 300, 0, {u"Lee(USD)", u"999.99", u"999.99", u"---", u"300.00", u"699.99", u"0.00", u"333.33%"}},
+  };
+  for (const Case& c : cases) {
+    Figures(c.balance, c.floating, c.margin, c.stopOut);
+    m.RefreshAccount();
+    EXPECT_EQ(Values(m), c.values) << c.balance << " " << c.margin;
+  }
+  Figures(1000, -12.5, 100, 50);
+  m.RefreshAccount();
+  EXPECT_EQ(m.m_crEquity, GetProfitColor(-12.5));
+  EXPECT_EQ(m.m_crFloat, GetProfitColor(-12.5));
+  LoginUserInfo user = Store().GetUserInfo();
+  user.loginName.Empty();
+  Store().SetUserInfo(user);
+  CState::GetInstance()->SetTradeServerState(1);
+  m.RefreshAccount();
+  EXPECT_EQ(Values(m), (std::vector<CString>{u"80001(USD)", u"---", u"---", u"---", u"---", u"---", u"---", u"---"}));
+  // The account summary dialog's refresh refreshes the mini window too.
+  CState::GetInstance()->SetTradeServerState(2);
+  CDlgAccount account;
+  account.RefreshAccount();
+  EXPECT_EQ(m.m_strValues[1], CString(u"1000.00"));
+}
+
+TEST_F(MiniModeTest, TheMarginWarningSoundsOncePerCrossingAndNotBeforeTheFirstFigures) {
+  CDlgMiniMode& m = Make();
+  Store().SetAccountReceived(false);
+  m.RefreshAccount();
+  EXPECT_TRUE(sounds.empty());
+  const struct {
+    double floating;
+    size_t soundsAfter;
+  } steps[] = {{-900, 1}, {-950, 1}, {-100, 1}, {-900, 2}};
+  for (const auto& s : steps) {
+    Figures(1000, s.floating, 10, 100);
+    m.RefreshAccount();
+    EXPECT_EQ(sounds.size(), s.soundsAfter) << s.floating;
+  }
+  EXPECT_EQ(CDlgMiniMode::s_marginWarned, 1);
+}
+
+TEST_F(MiniModeTest, Buttons) {
+  CDlgMiniMode& m = Make();
+  Figures(1000, 0, 0, 0);
+  // Close (and WM_CLOSE) run the main frame's close handler.
+  m.SendMessage(CDlgMiniMode::kMsgClose, 0, 0);
+  m.SendMessage(WM_CLOSE, 0, 0);
+  EXPECT_EQ(main.closes, 2);
+  // Hide amounts: the stored switch, the picture, every value masked.
+  m.SendMessage(CDlgMiniMode::kMsgHide, 0, 0);
+  EXPECT_EQ(m.m_bAccountHide, 1);
+  EXPECT_NE(UserSetting().find("AccountHide=1"), std::string::npos);
+  EXPECT_EQ(m.m_nHideImage, 662u);
+  m.SendMessage(CDlgMiniMode::kMsgHide, 0, 0);
+  EXPECT_EQ(m.m_bAccountHide, 0);
+  EXPECT_EQ(m.m_nHideImage, 654u);
+  // Demo login: the log line of the switch; real login: the deposit page.
+  CConfig::GetInstance()->SetDemo(1);
+  m.SendMessage(CDlgMiniMode::kMsgDemoReal, 0, 0);
+  EXPECT_NE(Log().find("[realdemo] maindlg::switchaccountlogin 'demo->real' start"), std::string::npos);
+  CConfig::GetInstance()->SetDemo(0);
+  // The chooser through its registered runner.
+  int chosen = 0;
+  CDlgMiniMode::SetProductChooser([&](CDlgMiniMode&) { ++chosen; });
+  m.SendMessage(CDlgMiniMode::kMsgChooser, 0, 0);
+  EXPECT_EQ(chosen, 1);
+  // Restore: the frame shown, the window hidden, the state's flags.
+  ShowMiniMode(TRUE);
+  EXPECT_TRUE(m.IsWindowVisible());
+  CState::GetInstance()->SetInMiniMode(1);
+  m.SendMessage(CDlgMiniMode::kMsgRestore, 0, 0);
+  EXPECT_FALSE(m.IsWindowVisible());
+  EXPECT_TRUE(main.IsWindowVisible());
+  EXPECT_EQ(CState::GetInstance()->GetInMiniMode(), 0);
+  EXPECT_EQ(CState::GetInstance()->GetReturnedFromMiniMode(), 1);
+  // Minimise.
+  ShowMiniMode(TRUE);
+  m.SendMessage(CDlgMiniMode::kMsgMinimize, 0, 0);
+  EXPECT_TRUE(m.IsIconic());
+}
+
+TEST_F(MiniModeTest, EnteringAndLeavingMiniMode) {
+  CDlgMiniMode& m = Make();
+  m.MoveWindow(5, 5, 240, 560);
+  ShowMiniMode(TRUE);
+  EXPECT_TRUE(m.GetExStyle() & WS_EX_APPWINDOW);
+  EXPECT_FALSE(m.GetExStyle() & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(main.IsWindowVisible());
+  EXPECT_TRUE(m.IsWindowVisible());
+  const CRect centred = WindowRect(m.m_hWnd);
+  EXPECT_NE(centred.TopLeft(), CPoint(5, 5)) << "the first show centres";
+  ShowMiniMode(FALSE);
+  EXPECT_TRUE(main.IsWindowVisible());
+  EXPECT_FALSE(m.IsWindowVisible());
+  m.MoveWindow(20, 30, 240, 560);
+  ShowMiniMode(TRUE);
+  EXPECT_EQ(WindowRect(m.m_hWnd).TopLeft(), CPoint(20, 30)) << "later shows keep the position";
+  ShowMiniMode(FALSE);
+}
+
+TEST_F(MiniModeTest, DataChangeKindsAndKeys) {
+  CDlgMiniMode& m = Make();
+  Figures(1000, 0, 0, 0);
+  const struct {
+    int kind;
+    bool logged, refreshed;
+  } rows[] = {{13, true, false}, {15, true, false}, {25, true, false}, {40, false, false},
+              {174, false, true}, {181, false, true}, {3, false, false}};
+  for (const auto& r : rows) {
+    m.m_strValues[1] = u"x";
+    const size_t before = Log().size();
+    m.SendMessage(WM_USER + 1, WPARAM(r.kind), 0);
+    const std::string line = "CDlgMiniMode:OnDataUpdate wParam=" + std::to_string(r.kind);
+    EXPECT_EQ(Log().find(line, before) != std::string::npos, r.logged) << r.kind;
+    EXPECT_EQ(m.m_strValues[1] == CString(u"1000.00"), r.refreshed) << r.kind;
+  }
+  // A posted 0x401 of kind 13 passes the pre-translation and arrives.
+  const size_t before = Log().size();
+  m.PostMessage(WM_USER + 1, kKindWatchCodesChanged, 0);
+  PumpMessages();
+  EXPECT_NE(Log().find("CDlgMiniMode:OnDataUpdate wParam=13", before), std::string::npos);
+  // Enter and Escape do nothing.
+  for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_ESCAPE)}) {
+    MSG msg{};
+    msg.hwnd = m.m_hWnd;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    EXPECT_TRUE(m.PreTranslateMessage(&msg));
+  }
+}
+
+TEST_F(MiniModeTest, SkinsPickTheImagesOfTheThemeAndEnvironment) {
+  CDlgMiniMode& m = Make();
+  const struct {
+    int style, demo;
+    UINT demoReal, hide, fold;
+    const char* logo;
+  } rows[] = {{1, 1, 699, 654, 655, "mini-logo-white.png"}, {1, 0, 653, 654, 655, "mini-logo-white.png"},
+              {0, 1, 698, 659, 660, "mini-logo.png"},       {0, 0, 657, 659, 660, "mini-logo.png"}};
+  for (const auto& r : rows) {
+    CConfig::GetInstance()->SetStyle(r.style);
+    CConfig::GetInstance()->SetDemo(r.demo);
+    m.ApplySkin();
+    EXPECT_EQ(m.m_nDemoRealImage, r.demoReal) << r.style << r.demo;
+    EXPECT_EQ(m.m_nHideImage, r.hide);
+    EXPECT_EQ(m.m_nFoldImage, r.fold);
+    EXPECT_TRUE(m.m_strLogoFile.ToUtf8().ends_with(r.logo)) << m.m_strLogoFile.ToUtf8();
+  }
+  CConfig::GetInstance()->SetStyle(0);
+  CConfig::GetInstance()->SetDemo(0);
+}
+
+TEST_F(MiniModeTest, PicturesFoldedExpandedAndMaskedInBothThemes) {
+  CDlgMiniMode& m = Make();
+  Figures(1000, -12.5, 100, 50);
+  m.ShowWindow(SW_SHOW);
+  for (int light : {0, 1}) {
+    SetTheme(light);
+    CConfig::GetInstance()->SetStyle(light);
+    m.ApplySkin();
+    m.RefreshAccount();
+    const std::string theme = light ? "light" : "dark";
+    auto shot = [&](const std::string& state) {
+      m.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      EXPECT_TRUE(RenderWindowToPng(m.m_hWnd, VRM2_TEST_OUTPUT_DIR "/tradepanels/mini-" + state + "-" + theme + ".png"));
+    };
+    shot("expanded");
+    m.ToggleRows();
+    shot("folded");
+    m.ToggleRows();
+    m.ToggleAccountHide();
+    shot("masked");
+    m.ToggleAccountHide();
+  }
+  SetTheme(0);
+  CConfig::GetInstance()->SetStyle(0);
+}
+
+// ---------------------------------------------------------------- docking geometry
+
+TEST(MiniDockTest, DraggingAgainstTheEdgesDocksAndBackUndocks) {
+  constexpr int cx = 1920, cy = 1080;
+  CMiniDock dock;
+  dock.OnCreate(40, 2);
+  const struct {
+    const char* name;
+    RECT proposed;
+    RECT want;
+    int side;
+  } rows[] = {
+      {"left", {2, 100, 242, 660}, {0, -2, 240, 1040}, CMiniDock::kSideLeft},
+      {"right", {1680, 100, 1920, 660}, {1680, -2, 1920, 1040}, CMiniDock::kSideRight},
+      {"middle", {500, 300, 740, 1342}, {500, 300, 740, 860}, CMiniDock::kSideNone},
+      {"top", {600, 1, 840, 561}, {600, -2, 840, 558}, CMiniDock::kSideTop},
+      {"middle again", {600, 200, 840, 760}, {600, 200, 840, 760}, CMiniDock::kSideNone},
+  };
+  for (const auto& r : rows) {
+    RECT got = r.proposed;
+    dock.OnMoving(got, 560, cx, cy);
+    EXPECT_EQ(CRect(got), CRect(r.want)) << r.name;
+    EXPECT_EQ(dock.m_nDockSide, r.side) << r.name;
+  }
+  EXPECT_EQ(dock.m_nOldHeight, 560);
+  // Undocking stops the leave watch.
+  RECT left{0, 0, 240, 560};
+  dock.OnMoving(left, 560, cx, cy);
+  dock.m_bTrackTimer = 1;
+  RECT middle{400, 200, 640, 1240};
+  EXPECT_TRUE(dock.OnMoving(middle, 1042, cx, cy));
+  EXPECT_EQ(dock.m_bTrackTimer, 0);
+  EXPECT_EQ(middle.bottom - middle.top, 560);
+}
+
+TEST(MiniDockTest, ResizingNeverGoesBelowTheMinimum) {
+  const struct {
+    UINT edge;
+    RECT proposed, want;
+  } rows[] = {
+      {WMSZ_BOTTOMRIGHT, {100, 100, 250, 400}, {100, 100, 300, 500}},
+      {WMSZ_LEFT, {100, 100, 500, 300}, {300, 100, 500, 300}},
+      {WMSZ_RIGHT, {100, 100, 150, 600}, {100, 100, 300, 600}},
+      {WMSZ_TOP, {100, 100, 400, 300}, {100, -100, 400, 300}},
+      {WMSZ_BOTTOMRIGHT, {100, 100, 400, 600}, {100, 100, 400, 600}},
+      {WMSZ_TOPLEFT, {100, 100, 300, 300}, {100, -100, 300, 300}},
+  };
+  for (const auto& r : rows) {
+    RECT got = r.proposed;
+    CMiniDock::OnSizing(r.edge, got);
+    EXPECT_EQ(CRect(got), CRect(r.want)) << r.edge;
+  }
+}
+
+TEST(MiniDockTest, HitTestAndSlides) {
+  constexpr int cx = 1920, cy = 1080;
+  CMiniDock dock;
+  dock.OnCreate(40, 2);
+  const RECT buttons[3] = {{213, 1, 238, 26}, {188, 1, 213, 26}, {163, 1, 188, 26}};
+  bool slide = false;
+  // Undocked: caption, the resize codes, the buttons are the client's.
+  const struct {
+    POINT p;
+    LRESULT code;
+  } undocked[] = {{{50, 10}, HTCAPTION}, {{220, 10}, 0}, {{238, 558}, HTBOTTOMRIGHT}, {{239, 300}, HTRIGHT},
+                  {{100, 559}, HTBOTTOM}, {{100, 300}, 0}};
+  for (const auto& u : undocked) EXPECT_EQ(dock.HitTest(u.p, 240, 560, cx, buttons, &slide), u.code) << u.p.x;
+  EXPECT_FALSE(slide);
+
+  // Docked left and touched: the slide in starts; no resize codes; no caption while it slides.
+  RECT r{2, 100, 242, 660};
+  dock.OnMoving(r, 560, cx, cy);
+  EXPECT_EQ(dock.HitTest(POINT{100, 300}, 240, 1042, cx, buttons, &slide), 0);
+  EXPECT_TRUE(slide);
+  EXPECT_EQ(dock.HitTest(POINT{50, 10}, 240, 1042, cx, buttons, &slide), 0) << "no drag while sliding";
+  EXPECT_EQ(dock.HitTest(POINT{238, 1040}, 240, 1042, cx, buttons, &slide), 0);
+  int steps = 0;
+  while (!dock.m_bSlideDone && steps < 50) {
+    dock.SlideStep(r, cx, cy);
+    ++steps;
+  }
+  EXPECT_EQ(CRect(r), CRect(0, -2, 240, 1040));
+
+  // The pointer leaves the window plus 10 pixels: the slide out runs about ten 5-ms steps to a
+  // 2-pixel strip, and comes back the same way.
+  EXPECT_FALSE(dock.OnLeaveCheck(true, r, POINT{245, 500}));
+  EXPECT_TRUE(dock.OnLeaveCheck(true, r, POINT{260, 500}));
+  steps = 0;
+  while (!dock.m_bSlideDone && steps < 50) {
+    dock.SlideStep(r, cx, cy);
+    ++steps;
+  }
+  EXPECT_EQ(CRect(r), CRect(-238, -2, 2, 1040));
+  EXPECT_GE(steps, 9);
+  EXPECT_LE(steps, 11);
+  dock.m_bTrackTimer = 0;
+  dock.HitTest(POINT{1, 300}, 240, 1042, cx, buttons, &slide);
+  EXPECT_TRUE(slide);
+  while (!dock.m_bSlideDone) dock.SlideStep(r, cx, cy);
+  EXPECT_EQ(CRect(r), CRect(0, -2, 240, 1040));
+
+  // Top: hides upward keeping the height.
+  CMiniDock top;
+  top.OnCreate(40, 2);
+  RECT t{600, 1, 840, 561};
+  top.OnMoving(t, 560, cx, cy);
+  top.OnLeaveCheck(true, t, POINT{1000, 900});
+  while (!top.m_bSlideDone) top.SlideStep(t, cx, cy);
+  EXPECT_EQ(CRect(t), CRect(600, -558, 840, 2));
+  // Right: to a strip at the right edge.
+  CMiniDock right;
+  right.OnCreate(40, 2);
+  RECT q{1679, 100, 1919, 660};
+  right.OnMoving(q, 560, cx, cy);
+  right.OnLeaveCheck(true, q, POINT{100, 100});
+  while (!right.m_bSlideDone) right.SlideStep(q, cx, cy);
+  EXPECT_EQ(CRect(q), CRect(1918, -2, 2158, 1040));
+}

@@ -1,0 +1,124 @@
+// CDlgMiniMode: the compact mode of the terminal: a narrow top-most window of 240 x 560 with a
+// caption strip (logo, close, minimise, back to the full window, order panel), the account summary
+// in three or eight rows with buttons to hide the amounts, switch demo to real (or deposit) and
+// fold the rows, the quote list of the user's own products and the button that opens the product
+// chooser. Dragged against a screen edge it docks and slides away (CMiniDock).
+// StartTradingDialogs makes the one instance (TradePanelWindows::MakeMiniWindow), hidden; the main
+// frame, the application and the controller show it through ShowMiniMode.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "controls/GridCtrl2.h"
+#include "controls/PngButtonEx.h"
+#include "platform/win/qt/Dialog.h"
+#include "platform/win/qt/Font.h"
+#include "platform/win/qt/GdiPlus.h"
+#include "tradepanels/MiniDock.h"
+#include "trading/TradePanelSeam.h"
+
+class CDlgMiniMode : public CDialog, public IDlgMiniMode {
+ public:
+  static constexpr UINT kTemplateId = 630;
+  static constexpr UINT kGridId = 6003;
+  static constexpr int kWidth = 240;
+  static constexpr int kHeight = 560;
+  static constexpr int kRows = 8;
+  // The buttons' ids and the messages their clicks post.
+  static constexpr UINT kCloseId = 6500, kMinimizeId = 6501, kRestoreId = 6502, kHideId = 6503, kDemoRealId = 6504,
+                        kFoldId = 6505, kChooserId = 6506, kPanelId = 6507;
+  static constexpr UINT kMsgClose = 0xC35, kMsgMinimize = 0xC36, kMsgRestore = 0xC37, kMsgHide = 0xC38,
+                        kMsgDemoReal = 0xC39, kMsgFold = 0xC3A, kMsgChooser = 0xC3B, kMsgPanel = 0xC3C;
+  static constexpr UINT_PTR kTimerLeave = 1, kTimerSlide = 2;
+
+  CDlgMiniMode();
+  ~CDlgMiniMode() override;
+  static void RegisterTemplates();
+
+  // --- ITradeWindow
+  BOOL CreateTradeWindow(UINT templateId, HWND parent) override;
+  HWND GetTradeHwnd() const override { return m_hWnd; }
+  void ChangeLanguage() override;
+  // The button images and logo of the theme now set, the colours, the list rebuilt, repainted.
+  void ApplySkin() override;
+  // --- IDlgMiniMode
+  // Rebuilds the quote list of the user's custom products and repaints.
+  void RefreshCustomProductList() override;
+  // After an account switch: "MiniMode: notifyswitchaccount count=%d", then the list rebuilt.
+  void OnAccountSwitched() override;
+  // 0x401 kinds (see the table of the window's messages); 0.
+  LRESULT OnDataUpdate(int kind, LPARAM lParam) override;
+
+  // Main frame hidden (bMini) or shown, the controller's mini-mode switch, the first call centres
+  // the window, SC_RESTORE, shown without activation (bMini) or hidden, brought to the top.
+  void ShowMiniWindow(BOOL mini);
+  // The eight account values from the trading store, their colours and the margin warning.
+  void RefreshAccount();
+  // Hide amounts (0xC38) and fold (0xC3A).
+  void ToggleAccountHide();
+  void ToggleRows();
+  // The big icon from the configured picture (kind 9) or img/main.ico.
+  void SetBigIcon();
+
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  // Only the Enter and Escape key messages are consumed (a posted 0x401 of kind 13 goes on).
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+  // The rectangles of the layout (client coordinates).
+  struct Layout {
+    CRect logo, close, minimize, restore, hide, demoReal, fold, grid, bottom, panel;
+    CRect label[kRows], value[kRows];
+  };
+  const Layout& GetLayout() const { return m_layout; }
+  void RecalcLayout();
+  CPngButtonEx& Button(UINT id);
+  // The product chooser (0xC3B) runs through this; without one the button does nothing.
+  static void SetProductChooser(std::function<void(CDlgMiniMode&)> chooser);
+  // The process-wide margin-warning latch of the mini window and the first-show flag.
+  static BYTE s_marginWarned;
+  static BOOL s_bFirstShow;
+
+  CtrlDll::CGridCtrl2 m_grid;
+  CPngButtonEx m_btnClose, m_btnMinimize, m_btnRestore, m_btnBottom, m_btnHide, m_btnDemoReal, m_btnFold, m_btnPanel;
+  int m_bRowsExpanded = 1;
+  int m_bAccountHide = 0;
+  COLORREF m_crEquity = 0;
+  COLORREF m_crFloat = 0;
+  Gdiplus::Image* m_pLogo = nullptr;
+  int m_bShowLogo = 1;
+  CFont m_fontTitle, m_fontLabel, m_fontValue, m_fontList, m_fontSpare1, m_fontSpare2;
+  CString m_strValues[kRows];
+  UINT m_nHideImage = 0, m_nDemoRealImage = 0, m_nFoldImage = 0;
+  CString m_strLogoFile;
+  HICON m_hBigIcon = nullptr;
+  CMiniDock m_dock;
+
+ private:
+  void CreateButtons();
+  void InitGrid();
+  // The grid's cells in palette entries 97 (background), 98 (text), 101 (selected text), rows 24.
+  void SkinGrid();
+  void LoadLogo(const CString& path);
+  void OnPaint();
+  void OnClose();
+  void OnRestore();
+  void OnDemoReal();
+  LRESULT OnNcHitTest(LPARAM lParam);
+  void OnTimer(UINT_PTR id);
+  // The screen the docking works on (primary screen) and the task bar's height.
+  static int ScreenWidth();
+  static int ScreenHeight();
+  static int TaskBarHeight();
+
+  Layout m_layout;
+};
+
+// Enters (TRUE) or leaves mini mode: the window's task-bar style and big icon, ShowMiniWindow,
+// the account and the quote list refreshed. Nothing without a mini window.
+void ShowMiniMode(BOOL mini);
+// After an account switch: the mini window's own step.
+void NotifySwitchAccount();
