@@ -224,6 +224,23 @@ TEST_F(PaintTest, InvalidAreasPaintThroughEraseThenPaint) {
   }
 }
 
+TEST_F(PaintTest, TheUpdateRegionHoldsTheInvalidAreasThemselvesNotTheirBox) {
+  RECT a{10, 10, 30, 20}, b{100, 80, 110, 90};
+  w.InvalidateRect(&a, FALSE);
+  w.InvalidateRect(&b, FALSE);
+  CRgn update;
+  update.CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetUpdateRgn(w.m_hWnd, HRGN(update.m_hObject), FALSE), COMPLEXREGION);
+  EXPECT_TRUE(update.PtInRegion(10, 10));
+  EXPECT_TRUE(update.PtInRegion(109, 89));
+  EXPECT_FALSE(update.PtInRegion(50, 50)) << "inside the box of both, in neither";
+  w.UpdateWindow();
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0], CRect(10, 10, 110, 90));  // the paint itself still gets the box
+  EXPECT_EQ(GetUpdateRgn(w.m_hWnd, HRGN(update.m_hObject), FALSE), NULLREGION);
+  EXPECT_EQ(GetUpdateRgn(nullptr, HRGN(update.m_hObject), FALSE), ERROR);
+}
+
 TEST_F(PaintTest, RedrawOffHoldsPaintingUntilItIsOn) {
   w.SetRedraw(FALSE);
   w.Invalidate();

@@ -698,6 +698,15 @@ BOOL GetUpdateRect(HWND h, RECT* rc, BOOL) {
   return !n->invalid.isEmpty();
 }
 
+int GetUpdateRgn(HWND h, HRGN rgn, BOOL) {
+  NativeWindow* n = WndN(h);
+  auto r = vgdi::RegionOf(rgn);
+  if (!n || !r) return ERROR;
+  r->region = n->invalid;
+  if (r->region.isEmpty()) return NULLREGION;
+  return r->region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
 HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
   NativeWindow* n = WndN(h);
   if (!n || !ps) return nullptr;
