@@ -863,6 +863,9 @@ BOOL CMainView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case WM_USER + 1:
       answer = OnDataChange(wParam, lParam);
       break;
+    case kWatchBlockMessage:
+      answer = OnWatchBlockRequest(wParam, lParam);
+      break;
     default:
       return CView::OnWndMsg(msg, wParam, lParam, result);
   }
