@@ -22,6 +22,7 @@
 #include "platform/win/qt/Resources.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "tradepanels/DlgAccount.h"
+#include "tradepanels/DlgMiniProduct.h"
 #include "tradepanels/IndentHelpers.h"
 #include "trading/PellantDlg.h"
 #include "trading/ShellSeam.h"
@@ -574,7 +575,13 @@ BOOL CDlgMiniMode::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
     case kMsgDemoReal: OnDemoReal(); break;
     case kMsgFold: ToggleRows(); break;
     case kMsgChooser:
-      if (DlgMiniChooser()) DlgMiniChooser()(*this);
+      if (DlgMiniChooser()) {
+        DlgMiniChooser()(*this);
+      } else {
+        // The list follows through the watch list's change notices.
+        CDlgMiniProduct chooser(this);
+        chooser.DoModal();
+      }
       break;
     default: return CDialog::OnWndMsg(msg, wParam, lParam, result);
   }

@@ -113,7 +113,7 @@ class CDlgMiniMode : public CDialog, public IDlgMiniMode {
   // The quote last drawn in a data row (slot = row).
   const MarketItem& GetQuoteSlot(int slot) const { return m_quoteSlots[std::size_t(slot)]; }
 
-  // The product chooser (0xC3B) runs through this; without one the button does nothing.
+  // Replaces the product chooser the bottom button (0xC3B) runs (empty: the modal CDlgMiniProduct).
   static void SetProductChooser(std::function<void(CDlgMiniMode&)> chooser);
   // The process-wide margin-warning latch of the mini window and the first-show flag.
   static BYTE s_marginWarned;

@@ -280,6 +280,21 @@ TEST_F(MiniListTest, TheContextMenuOffersTheSpecificationOfASelectedProduct) {
   EXPECT_NE(UserSetting().find("HighPrice=1"), std::string::npos);
 }
 
+TEST_F(MiniListTest, DoubleClickingTheNameHeaderCyclesTheNameDisplay) {
+  Watch({kMiniListGold});
+  Quote(kMiniListGold, 1850.5f, 1851.0f);
+  CDlgMiniMode& m = Make();
+  m.RefreshCustomProductList();
+  const int before = CConfig::GetInstance()->GetSymbolNameMode();
+  Notify(m, GVN_DBLCLICK, 0, 1);
+  EXPECT_EQ(CConfig::GetInstance()->GetSymbolNameMode(), before) << "another header cell";
+  Notify(m, GVN_DBLCLICK, 0, 0);
+  EXPECT_NE(CConfig::GetInstance()->GetSymbolNameMode(), before);
+  // A price without a controller opens nothing and does not fail; a name cell does nothing.
+  Notify(m, GVN_DBLCLICK, 1, 2);
+  Notify(m, GVN_DBLCLICK, 1, 0);
+}
+
 TEST_F(MiniListTest, PicturesWithTwoColumnsAndAFlashInBothThemes) {
   Watch({kMiniListGold, kMiniListEuro});
   Quote(kMiniListEuro, 1.08512f, 1.08527f, 1.1f, 1.2f, 1.0f);
