@@ -143,7 +143,12 @@ void CDlgMiniMode::RefreshCustomProductList() {
   }
   auto page = std::make_unique<MarketItemPage>();
   CData* data = CData::GetInstance();
-  if (data->GetMarketData()) data->GetMarketData()->GetBlockMarkets(MiniListBlockName(), 255, 0, 1, 0, page.get(), &m_quoteRequest, true);
+  if (data->GetMarketData()) {
+    // A request of its own, which the next rebuild cancels.
+    m_quoteRequest.nextId = NextMarketRequestId();
+    data->GetMarketData()->GetBlockMarkets(MiniListBlockName(), 255, 0, 1, 0, page.get(), &m_quoteRequest, true);
+    m_quoteRequest.activeId = m_quoteRequest.nextId;
+  }
 
   m_grid.SetRedraw(FALSE);
   m_grid.DeleteNonFixedRows();
