@@ -26,6 +26,7 @@
 #include "platform/netmoor/AckCmds.h"
 #include "platform/netmoor/ZkConSession.h"
 #include "platform/wire/SessionCommands.h"
+#include "shell/app/DlgDefaultSetting.h"
 #include "trading/TradeData.h"
 #include "support/GuiApp.h"
 
@@ -144,7 +145,8 @@ TerminalRun::~TerminalRun() {
 bool TerminalRun::Start() {
   UseDemoScreen();
   // The program's exit is recorded rather than ending the test; boxes and modal dialogs are
-  // answered (none is on the login road; a scenario that meets one sees it in its log).
+  // answered (a scenario that meets one sees it in its log). On the login road a new user's
+  // appearance choice is confirmed as offered, as a user would, so the next login skips it.
   SetProcessExitService([this](int code) { exits_.push_back(code); });
   SetProcessStartService([this](const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> start{program};
@@ -160,6 +162,7 @@ bool TerminalRun::Start() {
     CString caption;
     dialog.GetWindowText(caption);
     WriteLog(1, u"e2e: modal dialog answered: %s", caption);
+    if (auto* choice = dynamic_cast<CDlgDefaultSettingFirst*>(&dialog)) choice->Apply();
     return IDOK;
   });
   // A scenario after another in the same process (a direct run of the program) starts afresh.
