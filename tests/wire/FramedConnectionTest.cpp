@@ -152,7 +152,7 @@ TEST(FramedConnection, AProxysAnswerOpensTheTunnelOrSaysWhyNot) {
   }
 }
 
-TEST(FramedConnection, AProxyThatNeverAnswersTimesOutAndAnUnknownKindIsRefused) {
+TEST(FramedConnection, AProxyThatNeverAnswersTimesOutAndBadRequestsAreRefused) {
   rawtcp::BytesServer silent({});
   wire::IoThread io;
   io.Start();
@@ -169,6 +169,11 @@ TEST(FramedConnection, AProxyThatNeverAnswersTimesOutAndAnUnknownKindIsRefused) 
   conn->ConnectThrough(p, "10.0.0.1", 4000, 5s);
   ASSERT_TRUE(client.waiter.WaitUntil([&] { return client.failed.size() == 2; }));
   EXPECT_EQ(client.failed[1], "proxy kind 3 is unknown");
+  // A target name that would add lines to the proxy's request is not asked for.
+  p.kind = FramedConnection::Proxy::kHttpConnect;
+  conn->ConnectThrough(p, "trade.example\r\nX-Evil: 1", 4000, 5s);
+  ASSERT_TRUE(client.waiter.WaitUntil([&] { return client.failed.size() == 3; }));
+  EXPECT_EQ(client.failed[2].rfind("proxy: the host name", 0), 0u) << client.failed[2];
   EXPECT_EQ(client.connected, 0);
 }
 

@@ -121,6 +121,12 @@ void FramedConnection::ConnectThrough(const Proxy& proxy, const std::string& hos
     FailConnect("proxy kind " + std::to_string(proxy.kind) + " is unknown");
     return;
   }
+  // The target goes into the proxy's request as it stands: a name with spaces or control
+  // characters would change that request's meaning.
+  if (host.empty() || std::any_of(host.begin(), host.end(), [](char c) { return std::uint8_t(c) <= ' ' || c == 0x7F; })) {
+    FailConnect("proxy: the host name \"" + host + "\" cannot be asked for");
+    return;
+  }
   // SOCKS5 carries names, user names and passwords in fields of one length byte.
   if (proxy.kind == Proxy::kSocks5 && (proxy.user.size() > 255 || proxy.password.size() > 255 || host.size() > 255)) {
     FailConnect("proxy: a user name, password or host name above 255 bytes");
