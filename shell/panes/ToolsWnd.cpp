@@ -2,6 +2,7 @@
 
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
+#include "controls/PngButtonEx.h"
 #include "controls/SeparateBar.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -78,6 +79,12 @@ CToolsWnd::CToolsWnd() { LoadOrderLineSettings(); }
 
 CToolsWnd::~CToolsWnd() {
   if (m_hWnd) DestroyWindow();
+  ReleaseHoverOverlay();
+}
+
+void CToolsWnd::ReleaseHoverOverlay() {
+  if (CPngButtonEx::s_pHoverOverlay == &m_hoverOverlay) CPngButtonEx::s_pHoverOverlay = nullptr;
+  m_hoverOverlay.Release();
 }
 
 BOOL CToolsWnd::Create(CWnd* mainView) {
@@ -327,6 +334,9 @@ BOOL CToolsWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
         m_strTipText = u"111";
       }
       CLangPublic::GetInstance()->AddWnd(m_hWnd);
+      // The buttons' shared hover frame lives as long as the strip.
+      if (m_hoverOverlay.SetImage(folder + u"ToolHoverFrame.png", 1, CImageObj::kSideBySide, u"png"))
+        CPngButtonEx::s_pHoverOverlay = &m_hoverOverlay;
       UpdateSkin();
       break;
     }
@@ -361,6 +371,7 @@ BOOL CToolsWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case kKLinePosMessage: ToggleKLinePos(); break;
     case kTogglePaneMessage: answer = TogglePane(int(wParam)); break;
     case WM_DESTROY:
+      ReleaseHoverOverlay();
       if (m_tip.m_hWnd) m_tip.DestroyWindow();
       answer = Default();
       break;

@@ -75,11 +75,14 @@ class CToolsWnd : public CWnd {
   BOOL m_bTracking = FALSE;
   COLORREF m_crBackground = kDarkBackground;
   BOOL m_bKLinePos = TRUE;
+  // The shared hover frame of the program's picture buttons, while the strip exists.
+  CImageObj m_hoverOverlay;
 
  private:
   void OnPaint();
   void OnMouseMove();
   void ReloadTips();
+  void ReleaseHoverOverlay();
   // The icons' hover and click tracking (client coordinates).
   void RelayToIcons(UINT msg, WPARAM wParam, LPARAM lParam);
   CXDIButton* IconById(UINT id);

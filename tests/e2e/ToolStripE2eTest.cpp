@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "E2eHarness.h"
+#include "controls/PngButtonEx.h"
 #include "core/UserUsageHabit.h"
 #include "kline/KLineView.h"
 #include "platform/win/qt/Menu.h"
@@ -36,6 +37,7 @@ TEST_F(ToolStripE2e, TheStripFoldsTheBoardSwitchesTheAskLineAndMakesTwoCharts) {
   for (const CXDIButton& icon : strip->m_icons) {
     if (icon.GetId()) EXPECT_TRUE(icon.HasPicture()) << "icon " << icon.GetId() << " has no picture";
   }
+  EXPECT_EQ(CPngButtonEx::s_pHoverOverlay, &strip->m_hoverOverlay) << "no shared hover frame";
   t.RenderPng(t.Frame(), "e2e-toolstrip-shown.png");
   t.RenderPng(strip, "e2e-toolstrip-strip.png");
   auto clickIcon = [&](UINT id) {
