@@ -222,6 +222,8 @@ class CMainView : public CView, public IMainViewServices {
   void HideOverlappingWindows();
   // Shows the remembered pop-ups again.
   void ShowHiddenWindows();
+  // Starts the full-screen strip's slide up when it has a window.
+  void SlideFloatingToolbarAway();
   // The print steps: landscape (in the preview a paper of the page's size, one page), the scales
   // from screen to printer resolution; the grey picture stretched onto the page; the end.
   void OnBeginPrinting(CDC* dc, CPrintInfo* info);
