@@ -287,6 +287,10 @@ TEST_F(ToolStripTest, TheStripShowsOverTheBarWithItsIconsAndHidesWhenLeft) {
     EXPECT_EQ(strip->m_icons[i].GetToolTipDelay(), 500);
   }
   EXPECT_EQ(strip->m_icons[9].GetId(), 0u) << "the tenth slot stays empty";
+  // A language change reloads every tip.
+  for (CXDIButton& icon : strip->m_icons) icon.SetToolTipInfo(u"old", 0);
+  strip->SendMessage(WM_USER + 1, WPARAM(CLangPublic::kLanguageChanged), 0);
+  for (std::size_t i = 0; i < std::size(icons); ++i) EXPECT_EQ(strip->m_icons[i].GetToolTip(), LoadTextRes(icons[i].tip));
   // A click on the ask icon posts its code: the switch flips. (The test screen is smaller than
   // the page: the strip's messages are sent; the end-to-end run clicks.)
   const BOOL ask = g_bKLineShowAskLine;
