@@ -1,5 +1,7 @@
 #include "shell/panes/ToolsWnd.h"
 
+#include <string>
+
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
 #include "controls/PngButtonEx.h"
@@ -8,6 +10,7 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "kline/KLineView.h"
+#include "platform/win/qt/UiProbe.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/view/MainView.h"
 
@@ -334,6 +337,19 @@ BOOL CToolsWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
         m_strTipText = u"111";
       }
       CLangPublic::GetInstance()->AddWnd(m_hWnd);
+      // Programs driving the terminal from outside find the icons by name.
+      CUiProbe::SetSpotSource(m_hWnd, [this] {
+        std::vector<UiProbeSpot> spots;
+        for (const CXDIButton& icon : m_icons) {
+          if (!icon.GetId()) continue;
+          UiProbeSpot spot;
+          spot.name = "toolstrip:" + std::to_string(icon.GetId());
+          icon.GetWindowRect(&spot.rect);
+          spot.text = icon.GetToolTip();
+          spots.push_back(spot);
+        }
+        return spots;
+      });
       // The buttons' shared hover frame lives as long as the strip.
       if (m_hoverOverlay.SetImage(folder + u"ToolHoverFrame.png", 1, CImageObj::kSideBySide, u"png"))
         CPngButtonEx::s_pHoverOverlay = &m_hoverOverlay;
@@ -371,6 +387,7 @@ BOOL CToolsWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case kKLinePosMessage: ToggleKLinePos(); break;
     case kTogglePaneMessage: answer = TogglePane(int(wParam)); break;
     case WM_DESTROY:
+      CUiProbe::SetSpotSource(m_hWnd, nullptr);
       ReleaseHoverOverlay();
       if (m_tip.m_hWnd) m_tip.DestroyWindow();
       answer = Default();
