@@ -250,7 +250,7 @@ TEST_F(DrawToolsXreal, TheTextToolTakesALineTypedIntoItsDialog) {
   ASSERT_TRUE(editAt);
   const QString editHwnd = textEdit(*l)->Hwnd();
   X().Click(*editAt);
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.focus == editHwnd; }, 20s))
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, editHwnd); }, 20s))
       << "the edit did not take the focus";
   X().Type("Support 2350");
   l = Term().WaitFor([&](const UiLayout& now) {

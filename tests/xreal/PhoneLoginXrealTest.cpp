@@ -53,7 +53,7 @@ TEST_F(PhoneLoginXreal, TheConfirmationDialogShowsARefusalAndEscapeClosesIt) {
   std::optional<QPoint> at = Term().Centre(*edit);
   ASSERT_TRUE(at);
   X().Click(*at);
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.focus == edit->Hwnd(); }, 10s));
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, edit->Hwnd()); }, 10s));
   X().Type("wrong");
   const UiWindow* confirm = l->Control(dialog, 1);
   ASSERT_NE(confirm, nullptr);

@@ -266,6 +266,13 @@ bool XServer::PointerGrabbed() {
   return r == AlreadyGrabbed;
 }
 
+unsigned long XServer::KeyboardFocusWindow() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy_, &focus, &revert);
+  return focus == PointerRoot ? 0 : focus;
+}
+
 QImage XServer::Screen() {
   XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), 0, 0, unsigned(width_), unsigned(height_), AllPlanes, ZPixmap);
   if (!img) return QImage();
@@ -474,6 +481,12 @@ void XrealTest::TearDown() {
   x_.reset();
 }
 
+bool XrealTest::TakesKeys(const UiLayout& now, const QString& hwnd) {
+  if (now.focus != hwnd) return false;
+  const UiWindow* w = now.ByHwnd(hwnd);
+  return w && w->Xid() != 0 && X().KeyboardFocusWindow() == w->Xid();
+}
+
 bool XrealTest::StartWindowManager() {
   if (!ExecutableOnPath("openbox")) return false;
   std::vector<std::string> env = EnvironmentWithout({"DISPLAY"});
@@ -519,13 +532,13 @@ void XrealTest::FillLogin(const std::string& account, const std::string& passwor
   X().Click(*at);
   // The account box takes the keys once it has the focus.
   // The box or its edit part holds the focus, as the combo box has it.
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.focus == box->Hwnd() || (boxEdit && now.focus == boxEdit->Hwnd()); }, 10s))
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, box->Hwnd()) || (boxEdit && TakesKeys(now, boxEdit->Hwnd())); }, 10s))
       << "a click into the account box did not give it the focus";
   X().Type(account);
   at = Term().Centre(*pass);
   ASSERT_TRUE(at);
   X().Click(*at);
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.focus == pass->Hwnd(); }, 10s))
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, pass->Hwnd()); }, 10s))
       << "a click into the password box did not give it the focus";
   X().Type(password);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {

@@ -80,6 +80,8 @@ class XServer {
   std::optional<QPoint> Origin(unsigned long xid);
   // True while some client holds the pointer grab (a pop-up menu or a drop-down list is open).
   bool PointerGrabbed();
+  // The window that holds the X keyboard focus (typed keys go there), 0 for none.
+  unsigned long KeyboardFocusWindow();
   // The whole screen as the user sees it.
   QImage Screen();
 
@@ -186,6 +188,10 @@ class XrealTest : public ::testing::Test {
   void TearDown() override;
   // Starts a window manager on the display (openbox); false when none is installed.
   bool StartWindowManager();
+  // Whether keys typed now reach the window `hwnd`: the program gave it its focus and the X server
+  // gives its top-level window the keyboard (the two are set apart, and keys typed between them
+  // went to the window that had the keyboard before).
+  bool TakesKeys(const UiLayout& now, const QString& hwnd);
   // The screen point of a spot's centre.
   std::optional<QPoint> SpotPoint(const FoundSpot& f);
   // A click on the entry of the open pop-up whose text `match` takes; false when no pop-up with
