@@ -22,6 +22,7 @@
 #include "formula/FormulaServices.h"
 #include "kline/KLineView.h"
 #include "kline/KLineViewCommandLayer.h"
+#include "kline/KLineViewPort.h"
 #include "formula/FormulaExchange.h"
 #include "formula/FormulaTexts.h"
 #include "formula/dialogs/DlgZhibiaoSetting.h"
@@ -83,6 +84,7 @@
 #include "shell/app/StockDoc.h"
 #include "shell/bars/ZKStatusBar.h"
 #include "shell/bars/ZKToolBar.h"
+#include "shell/dialogs/RenYiZhouqi.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/panes/PaneManager.h"
 #include "shell/view/MainView.h"
@@ -522,6 +524,11 @@ void CCorvaneApp::RegisterServices() {
   RegisterTradePanelWindows();
   RegisterTradeOrderOpeners();
   RegisterKLineViewCommands();
+  // The charts' custom period is asked in the shell's dialog: the kind it chose, 0 when cancelled.
+  SetCustomPeriodDialogRunner([](CWnd* parent) {
+    CRenYiZhouqi dialog(parent);
+    return dialog.DoModal() == IDOK ? dialog.m_nPeriodKind : 0;
+  });
   // Linked charts announce a product they were moved to through the main view.
   SetLinkedChartsShowCode([](int codeId, int flag) {
     if (CMainView* view = GetMainView()) view->ShowCode(codeId, flag);
