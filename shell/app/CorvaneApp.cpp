@@ -85,6 +85,8 @@
 #include "shell/bars/ZKStatusBar.h"
 #include "shell/bars/ZKToolBar.h"
 #include "shell/dialogs/RenYiZhouqi.h"
+#include "marketdata/dialogs/DlgEditBlockName.h"
+#include "quoteboard/ReportView.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/panes/PaneManager.h"
 #include "shell/view/MainView.h"
@@ -524,6 +526,15 @@ void CCorvaneApp::RegisterServices() {
   RegisterTradePanelWindows();
   RegisterTradeOrderOpeners();
   RegisterKLineViewCommands();
+  // A watch-list block may not take the name of a quote-board page.
+  SetBlockPageNameCheck([](const CString& name) {
+    CMainView* view = GetMainView();
+    if (!view) return false;
+    for (CWnd* wnd : view->CollectBusinessWnds(kBusinessKindQuoteBoard))
+      if (auto* board = dynamic_cast<CReportView*>(wnd); board && board->m_pTabBar && board->m_pTabBar->HasName(name))
+        return true;
+    return false;
+  });
   // The charts' custom period is asked in the shell's dialog: the kind it chose, 0 when cancelled.
   SetCustomPeriodDialogRunner([](CWnd* parent) {
     CRenYiZhouqi dialog(parent);

@@ -12,6 +12,7 @@
 #include "kline/KLineView.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
+#include "marketdata/dialogs/EditBlockStock.h"
 #include "quoteboard/ReportView.h"
 #include "shell/dialogs/PageManage.h"
 #include "shell/frame/MainFrame.h"
@@ -203,6 +204,8 @@ void CmdRefreshWindows(CMainView& view, UINT) {
     if (wnd && wnd->m_hWnd && ::IsWindow(wnd->m_hWnd)) wnd->OnPeriodicQuery();
 }
 
+void CmdWatchBlocks(CMainView& view, UINT) { RunWatchBlockEditor(&view); }
+
 struct CmdRow {
   UINT first, last;
   void (*handler)(CMainView&, UINT);
@@ -228,6 +231,7 @@ const CmdRow kCmdTable[] = {
     {33231, 33233, CmdChartWindow},
     {33234, 33234, CmdNothing},
     {33235, 33235, CmdRefreshWindows},
+    {33334, 33334, CmdWatchBlocks},
 };
 
 }  // namespace
