@@ -597,7 +597,9 @@ BOOL CKLineView::PreTranslateMessage(MSG* msg) {
     OnKeyDown(VK_ESCAPE);
     return TRUE;
   }
-  if (msg->message == WM_KEYDOWN && msg->hwnd == m_screen.m_hWnd) OnKeyDown(UINT(msg->wParam));
+  // Other keys typed in the screen reach the charts through the copy the application's key
+  // filter posts to the active page window (WM_KEYDOWN below); acting on them here as well would
+  // run each key twice (Enter would step the display mode two places).
   // The drawn-line managers' tips: the current chart family's current pane only.
   if (msg->hwnd == m_screen.m_hWnd && m_nDisplayMode >= kModeKLine && m_nDisplayMode <= kModeTick) {
     const int pane = std::clamp(GetKLineWndShared().selectedLinePane[m_nDisplayMode], 0, 4);

@@ -70,23 +70,23 @@ void CDLGKeyAngel::ShowWizard(WCHAR ch) {
   ShowWindow(SW_SHOWNORMAL);
 }
 
-void CDLGKeyAngel::HideToActiveWindow() {
-  m_nHidden = 1;
+void CDLGKeyAngel::HideToActiveWindow(int enterFlag) {
   ShowWindow(SW_HIDE);
   // A hidden popup must not stay the active window: the main window's keys would never reach
   // the hot keys again.
   if (::GetActiveWindow() == m_hWnd)
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->SetActiveWindow();
   if (IBusinessWnd* active = GetActiveBusinessWnd(); active && active->m_hWnd) active->SetFocus();
+  m_nHidden = enterFlag;
 }
 
 void CDLGKeyAngel::OnActivate(UINT state) {
-  if (state == WA_INACTIVE) HideToActiveWindow();
+  if (state == WA_INACTIVE && IsWindowVisible()) HideToActiveWindow(0);
 }
 
 void CDLGKeyAngel::OnWizardPick() {
   // A double click hid the popup already; an Enter pick hides it here.
-  if (IsWindowVisible()) HideToActiveWindow();
+  if (IsWindowVisible()) HideToActiveWindow(1);
   switch (m_wizard.IsSelectedDataValid()) {
     case 1: PickProduct(int(m_wizard.GetSelectedData())); break;
     case 0:

@@ -33,15 +33,17 @@ class CDLGKeyAngel : public CDialog {
   // or handed over exactly once.
   void OnWizardPick();
 
-  // 1 from construction and whenever the popup hides by losing activation (or by an Enter pick),
-  // 0 while shown. The hot-key routing reads and clears it on Enter.
-  int m_nHidden = 1;
+  // 1 once an Enter pick has hidden the popup: the hot-key routing swallows the next Enter in
+  // the main window (the echo of the pick) and clears it. Any other key or a click clears it too,
+  // and losing activation leaves it 0, so a later Enter of the user is never lost.
+  int m_nHidden = 0;
   CKBWizard m_wizard;
 
  private:
   void OnActivate(UINT state);
   void OnSize();
-  // Hides the popup as losing activation does: the flag set, the active window focused.
-  void HideToActiveWindow();
+  // Hides the popup, gives the main window back its activation and the active page window its
+  // focus, then sets the Enter flag (after the nested deactivation has run).
+  void HideToActiveWindow(int enterFlag);
   void PickProduct(int codeId);
 };

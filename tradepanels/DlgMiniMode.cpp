@@ -22,6 +22,7 @@
 #include "platform/win/qt/Resources.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "tradepanels/DlgAccount.h"
+#include "tradepanels/DlgMiniProduct.h"
 #include "tradepanels/IndentHelpers.h"
 #include "trading/PellantDlg.h"
 #include "trading/ShellSeam.h"
@@ -174,6 +175,9 @@ void CDlgMiniMode::InitGrid() {
     m_grid.SetItemFont(0, column, &title);
   }
   SkinGrid();
+  // The optional columns the user switched on last time.
+  bool f[6] = {false, false, false, false, false, false};
+  if (ReadMiniGridTitleSettings(f[0], f[1], f[2], f[3], f[4], f[5])) SetOptionalColumns(f[0], f[1], f[2], f[3], f[4], f[5]);
 }
 
 void CDlgMiniMode::SkinGrid() {
@@ -400,16 +404,12 @@ void CDlgMiniMode::ToggleRows() {
   Invalidate(FALSE);
 }
 
-void CDlgMiniMode::RefreshCustomProductList() {
-  if (m_hWnd) Invalidate(FALSE);
-}
-
 void CDlgMiniMode::OnAccountSwitched() { NotifySwitchAccount(); }
 
-LRESULT CDlgMiniMode::OnDataUpdate(int kind, LPARAM) {
+LRESULT CDlgMiniMode::OnDataUpdate(int kind, LPARAM lParam) {
   switch (kind) {
     case 1:
-    case 4: break;  // one quote row (the quote list)
+    case 4: OnQuoteChanged(int(lParam)); break;
     case 13:
     case 15:
     case 25:
@@ -575,7 +575,13 @@ BOOL CDlgMiniMode::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
     case kMsgDemoReal: OnDemoReal(); break;
     case kMsgFold: ToggleRows(); break;
     case kMsgChooser:
-      if (DlgMiniChooser()) DlgMiniChooser()(*this);
+      if (DlgMiniChooser()) {
+        DlgMiniChooser()(*this);
+      } else {
+        // The list follows through the watch list's change notices.
+        CDlgMiniProduct chooser(this);
+        chooser.DoModal();
+      }
       break;
     default: return CDialog::OnWndMsg(msg, wParam, lParam, result);
   }

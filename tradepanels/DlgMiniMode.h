@@ -8,10 +8,13 @@
 #pragma once
 
 #include <functional>
+#include <list>
 #include <string>
+#include <vector>
 
 #include "controls/GridCtrl2.h"
 #include "controls/PngButtonEx.h"
+#include "marketdata/MarketData.h"
 #include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/Font.h"
 #include "platform/win/qt/GdiPlus.h"
@@ -67,6 +70,8 @@ class CDlgMiniMode : public CDialog, public IDlgMiniMode {
   // Only the Enter and Escape key messages are consumed (a posted 0x401 of kind 13 goes on).
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   // The rectangles of the layout (client coordinates).
   struct Layout {
@@ -76,7 +81,39 @@ class CDlgMiniMode : public CDialog, public IDlgMiniMode {
   const Layout& GetLayout() const { return m_layout; }
   void RecalcLayout();
   CPngButtonEx& Button(UINT id);
-  // The product chooser (0xC3B) runs through this; without one the button does nothing.
+  // --- the quote list of the custom products (grid 6003)
+  static constexpr int kQuoteSlots = 500;
+  static constexpr int kFlashEntries = 100;
+  // Menu commands of the list: 4002 the product's specification, 4003-4008 the optional columns
+  // (also the column ids kept in their header cells).
+  static constexpr UINT kCmdSpecification = 4002, kCmdHigh = 4003, kCmdLow = 4004, kCmdTime = 4005,
+                        kCmdSaleRate = 4006, kCmdBuyRate = 4007, kCmdChange = 4008;
+  // A quote of one listed code changed (kinds 1 and 4): that row rewritten from the store.
+  void OnQuoteChanged(int codeId);
+  // Rewrites every cell of a data row from the quote; the flash rule of a single-row update.
+  void UpdateQuoteRow(int row, const MarketItem& item);
+  // Adds (flag set) or removes the optional columns 4003-4008.
+  void SetOptionalColumns(bool high, bool low, bool time, bool saleRate, bool buyRate, bool change);
+  // The first data row carrying the code; -1 when none.
+  int FindRowByCode(int codeId) const;
+  // Rise, fall or neutral text colour of a value against its reference (grey: no reference).
+  static COLORREF GetChangeColor(float value, float reference, int digits);
+  // Background of a kept move: 1 rise, 2 fall, 0 otherwise.
+  static COLORREF GetFlashColor(int state);
+  // Keeps the direction of a price move for the product (at most 100 products keep one).
+  void RecordPriceFlash(float newPrice, float oldPrice, int codeId, int digits);
+  // The kept move of the product: 0 none (or not kept), 1 up, 2 down.
+  int GetFlashState(int codeId) const;
+  // The context menu of the list (at the cursor) and its commands.
+  void ShowListMenu();
+  void OnListCommand(UINT id);
+  void OnListDoubleClick(int row, int column);
+  // The codes now listed, in row order.
+  const std::list<int>& GetListedCodes() const { return m_listCodes; }
+  // The quote last drawn in a data row (slot = row).
+  const MarketItem& GetQuoteSlot(int slot) const { return m_quoteSlots[std::size_t(slot)]; }
+
+  // Replaces the product chooser the bottom button (0xC3B) runs (empty: the modal CDlgMiniProduct).
   static void SetProductChooser(std::function<void(CDlgMiniMode&)> chooser);
   // The process-wide margin-warning latch of the mini window and the first-show flag.
   static BYTE s_marginWarned;
@@ -114,7 +151,25 @@ class CDlgMiniMode : public CDialog, public IDlgMiniMode {
   static int ScreenHeight();
   static int TaskBarHeight();
 
+  // Writes the cells of a data row; `rebuild`: a price without a move and without a kept one
+  // turns grey rather than keeping its background.
+  void WriteQuoteCells(int row, const MarketItem& item, bool rebuild);
+  // The price of the first quote slot carrying the code (0 when none): sell (1) or buy (2).
+  float OldSlotPrice(int codeId, int column) const;
+  // The column carrying an optional column id in its header cell; -1 when none.
+  int FindOptionalColumn(UINT id) const;
+  void StyleOptionalCells();
+
   Layout m_layout;
+  std::list<int> m_listCodes;
+  std::vector<MarketItem> m_quoteSlots = std::vector<MarketItem>(kQuoteSlots);
+  struct FlashEntry {
+    int codeId = 0;
+    int state = 0;
+  };
+  FlashEntry m_flash[kFlashEntries];
+  int m_nFlashUsed = 0;
+  RequestSlot m_quoteRequest;
 };
 
 // Enters (TRUE) or leaves mini mode: the window's task-bar style and big icon, ShowMiniWindow,

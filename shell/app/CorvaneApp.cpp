@@ -86,6 +86,7 @@
 #include "shell/bars/ZKToolBar.h"
 #include "shell/dialogs/RenYiZhouqi.h"
 #include "marketdata/dialogs/DlgEditBlockName.h"
+#include "marketdata/dialogs/EditBlockStock.h"
 #include "quoteboard/ReportView.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/panes/PaneManager.h"
@@ -526,6 +527,16 @@ void CCorvaneApp::RegisterServices() {
   RegisterTradePanelWindows();
   RegisterTradeOrderOpeners();
   RegisterKLineViewCommands();
+  // The main view's watch-list dialogs: the block editor, and the name of a new block.
+  CMainView::SetBlockDialogOpener(CMainView::kDialogBlockEditor,
+                                  [](CWnd* parent, CString*) { return RunWatchBlockEditor(parent); });
+  CMainView::SetBlockDialogOpener(CMainView::kDialogBlockName, [](CWnd* parent, CString* name) {
+    CDlgEditBlockName dialog(parent);
+    dialog.m_nMode = CDlgEditBlockName::kModeNew;
+    const INT_PTR result = dialog.DoModal();
+    if (result == IDOK && name) *name = dialog.GetName();
+    return result;
+  });
   // A watch-list block may not take the name of a quote-board page.
   SetBlockPageNameCheck([](const CString& name) {
     CMainView* view = GetMainView();

@@ -183,6 +183,8 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
     return framework(msg);
   const bool keyMessage = msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST;
   if (keyMessage && msg->wParam == 'R' && HotKeyDown(VK_MENU)) return TRUE;
+  if (msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN)
+    if (CDLGKeyAngel* wizard = GetKeyWizard()) wizard->m_nHidden = 0;
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return framework(msg);
   IBusinessWnd* active = GetActiveBusinessWnd();
   if (!active || !active->m_hWnd) return framework(msg);
@@ -194,6 +196,8 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
   const int id = CConfig::GetInstance()->FindHotKeyId(text);
   bool inGridEdit = false;
   CDLGKeyAngel* wizard = GetKeyWizard();
+  // Only the Enter right after an Enter pick is the pick's echo.
+  if (wizard && vk != VK_RETURN) wizard->m_nHidden = 0;
   if (id) {
     DispatchHotKey(id);
   } else if (wizard && vk == VK_RETURN && wizard->m_nHidden) {

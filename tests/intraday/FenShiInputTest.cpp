@@ -89,8 +89,12 @@ class FenShiInputTest : public FenShiTest {
     Mouse(WM_LBUTTONUP, x, y);
   }
   void Key(UINT vk) {
+    // The screen gets the key, and the view the copy the application's key filter posts to the
+    // active page window.
     MSG msg{Screen().m_hWnd, WM_KEYDOWN, vk, 0};
-    if (!view->PreTranslateMessage(&msg)) Screen().SendMessage(WM_KEYDOWN, vk, 0);
+    if (view->PreTranslateMessage(&msg)) return;
+    Screen().SendMessage(WM_KEYDOWN, vk, 0);
+    view->SendMessage(WM_KEYDOWN, vk, 1);
   }
   std::vector<UINT> PostedCommands() {
     std::vector<UINT> out;

@@ -129,10 +129,14 @@ class KLineInputTest : public ::testing::Test {
     Mouse(WM_LBUTTONDBLCLK, x, y);
     Mouse(WM_LBUTTONUP, x, y);
   }
-  // A key as the user presses it: through the view's message pre-translation.
+  // A key as the user presses it: through the view's pre-translation and the application's key path.
   void Key(UINT vk) {
+    // The screen gets the key, and the view the copy the application's key filter posts to the
+    // active page window.
     MSG msg{Screen().m_hWnd, WM_KEYDOWN, vk, 0};
-    if (!view->PreTranslateMessage(&msg)) Screen().SendMessage(WM_KEYDOWN, vk, 0);
+    if (view->PreTranslateMessage(&msg)) return;
+    Screen().SendMessage(WM_KEYDOWN, vk, 0);
+    view->SendMessage(WM_KEYDOWN, vk, 1);
   }
   // The commands the view has waiting (taken from the queue).
   std::vector<UINT> PostedCommands() {

@@ -663,10 +663,13 @@ TEST_F(KLineViewTest, EscReachesTheFocusChartAndIsSwallowedSoThePageIsNotLeftTwi
   PumpMessages();
   EXPECT_EQ(log, std::vector<std::string>{"intraday.OnKeyDown(27)"});
   EXPECT_TRUE(host.requests.empty());
-  // Other keys go to the focus chart and on to the screen.
+  // Other keys pass the view's pre-translation untouched and reach the focus chart once, through
+  // the copy the application's key filter posts to the active page window.
   log.clear();
   MSG down{v.GetScreen()->m_hWnd, WM_KEYDOWN, VK_DOWN, 0};
   EXPECT_FALSE(v.PreTranslateMessage(&down));
+  EXPECT_TRUE(log.empty());
+  v.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
   EXPECT_EQ(log, std::vector<std::string>{"intraday.OnKeyDown(40)"});
 }
 

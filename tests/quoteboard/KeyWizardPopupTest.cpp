@@ -103,7 +103,8 @@ TEST_F(KeyWizardPopupTest, OpensAtTheMainWindowsCornerAndHidesWhenDeactivated) {
   CString caption;
   popup.GetWindowText(caption);
   EXPECT_EQ(caption, LoadLangString(4935));
-  EXPECT_EQ(popup.m_nHidden, 1);
+  // No pick yet: the user's first Enter must not be swallowed.
+  EXPECT_EQ(popup.m_nHidden, 0);
   EXPECT_FALSE(popup.IsWindowVisible());
 
   SetActiveBusinessWnd(&board);
@@ -122,10 +123,10 @@ TEST_F(KeyWizardPopupTest, OpensAtTheMainWindowsCornerAndHidesWhenDeactivated) {
 
   popup.SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
   EXPECT_FALSE(popup.IsWindowVisible());
-  EXPECT_EQ(popup.m_nHidden, 1);
+  EXPECT_EQ(popup.m_nHidden, 0) << "a click elsewhere is no Enter pick";
   EXPECT_EQ(::GetFocus(), board.m_hWnd);
 
-  // Emptying the edit hides the popup; only losing activation sets the flag.
+  // Emptying the edit hides the popup without the flag either.
   popup.ShowWizard(u'X');
   popup.m_wizard.GetEdit().SetWindowText(u"");
   PumpMessages();

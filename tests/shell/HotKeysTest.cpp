@@ -380,6 +380,24 @@ TEST_F(HotKeysTest, KeysWithoutAHotKeyOpenTheWizardOrStayWithTheirWindow) {
   EXPECT_EQ(wizard->m_nHidden, 0);
   EXPECT_FALSE(key(chart.m_hWnd, VK_RETURN, false, false));
   EXPECT_EQ(HotKeysTake(chart.m_hWnd), (std::vector<HotKeysPosted>{{WM_KEYDOWN, VK_RETURN, 1}}));
+  // A flag left behind by a pick whose echo never came does not eat the user's later Enter:
+  // another key or a click in between clears it.
+  for (const UINT between : {UINT(WM_KEYDOWN), UINT(WM_LBUTTONDOWN)}) {
+    SCOPED_TRACE(between);
+    wizard->m_nHidden = 1;
+    if (between == WM_KEYDOWN) {
+      EXPECT_FALSE(key(chart.m_hWnd, VK_DOWN, false, false));
+    } else {
+      MSG click{};
+      click.hwnd = chart.m_hWnd;
+      click.message = WM_LBUTTONDOWN;
+      AfxGetApp()->PreTranslateMessage(&click);
+    }
+    EXPECT_EQ(wizard->m_nHidden, 0);
+    HotKeysTake(chart.m_hWnd);
+    EXPECT_FALSE(key(chart.m_hWnd, VK_RETURN, false, false));
+    EXPECT_EQ(HotKeysTake(chart.m_hWnd), (std::vector<HotKeysPosted>{{WM_KEYDOWN, VK_RETURN, 1}}));
+  }
   // A grid keeps its Up and Down; a keeping child keeps everything, hot keys included.
   EXPECT_FALSE(key(grid.m_hWnd, VK_DOWN, false, false));
   EXPECT_EQ(HotKeysTake(chart.m_hWnd), std::vector<HotKeysPosted>{});
