@@ -269,3 +269,16 @@ void CZiXuan::PurgeUnknownCodes() {
   CScopedLock guard(lock_);
   for (WatchBlock& block : blocks_) std::erase_if(block.codes, [&](int code) { return unknown.count(code) != 0; });
 }
+
+void GetBlockProducts(const CString& block, std::vector<CodeDictItem>* out) {
+  CData* hub = CData::GetInstance();
+  CZiXuan* store = hub->GetZiXuan();
+  CDict* dict = hub->GetDict();
+  if (!store || !dict || !out) return;
+  std::vector<int> codes;
+  store->GetCodes(block, &codes);
+  for (int code : codes) {
+    CodeDictItem item;
+    if (dict->GetOneDict(code, &item)) out->push_back(item);
+  }
+}

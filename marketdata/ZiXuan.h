@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/DataBase.h"
+#include "core/MarketData.h"
 #include "core/MyCriticalSection.h"
 #include "platform/win/String.h"
 
@@ -114,3 +115,8 @@ class CZiXuan : public CDataBase {
   static constexpr int kWatchTabId = 255;  // the block id of the watch-list tab
   std::mutex writeLock_;          // one blob write at a time, so the newest blocks land last
 };
+
+// Appends the block's codes, in block order, as the code dictionary's entries; codes the
+// dictionary does not know are left out, a missing block appends nothing, and `out` is not
+// emptied first.
+void GetBlockProducts(const CString& block, std::vector<CodeDictItem>* out);

@@ -22,6 +22,7 @@
 #include "formula/FormulaServices.h"
 #include "kline/KLineView.h"
 #include "kline/KLineViewCommandLayer.h"
+#include "kline/KLineViewPort.h"
 #include "formula/FormulaExchange.h"
 #include "formula/FormulaTexts.h"
 #include "formula/dialogs/DlgZhibiaoSetting.h"
@@ -83,6 +84,10 @@
 #include "shell/app/StockDoc.h"
 #include "shell/bars/ZKStatusBar.h"
 #include "shell/bars/ZKToolBar.h"
+#include "shell/dialogs/RenYiZhouqi.h"
+#include "marketdata/dialogs/DlgEditBlockName.h"
+#include "marketdata/dialogs/EditBlockStock.h"
+#include "quoteboard/ReportView.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/panes/PaneManager.h"
 #include "shell/view/MainView.h"
@@ -510,6 +515,30 @@ void CCorvaneApp::RegisterServices() {
   RegisterTradePanelWindows();
   RegisterTradeOrderOpeners();
   RegisterKLineViewCommands();
+  // The main view's watch-list dialogs: the block editor, and the name of a new block.
+  CMainView::SetBlockDialogOpener(CMainView::kDialogBlockEditor,
+                                  [](CWnd* parent, CString*) { return RunWatchBlockEditor(parent); });
+  CMainView::SetBlockDialogOpener(CMainView::kDialogBlockName, [](CWnd* parent, CString* name) {
+    CDlgEditBlockName dialog(parent);
+    dialog.m_nMode = CDlgEditBlockName::kModeNew;
+    const INT_PTR result = dialog.DoModal();
+    if (result == IDOK && name) *name = dialog.GetName();
+    return result;
+  });
+  // A watch-list block may not take the name of a quote-board page.
+  SetBlockPageNameCheck([](const CString& name) {
+    CMainView* view = GetMainView();
+    if (!view) return false;
+    for (CWnd* wnd : view->CollectBusinessWnds(kBusinessKindQuoteBoard))
+      if (auto* board = dynamic_cast<CReportView*>(wnd); board && board->m_pTabBar && board->m_pTabBar->HasName(name))
+        return true;
+    return false;
+  });
+  // The charts' custom period is asked in the shell's dialog: the kind it chose, 0 when cancelled.
+  SetCustomPeriodDialogRunner([](CWnd* parent) {
+    CRenYiZhouqi dialog(parent);
+    return dialog.DoModal() == IDOK ? dialog.m_nPeriodKind : 0;
+  });
   // Linked charts announce a product they were moved to through the main view.
   SetLinkedChartsShowCode([](int codeId, int flag) {
     if (CMainView* view = GetMainView()) view->ShowCode(codeId, flag);

@@ -1,7 +1,8 @@
 // A trader works the default page's K-line chart through its context menu: 15-minute bars, three
 // panes, the log axis, EURUSD superimposed through the product dialog, then the intraday chart
 // over three days; back on the K-line chart the period-cycling key steps through the user's
-// period order, and a cancelled custom period leaves the title bar and the tool bar as they were.
+// period order; a cancelled custom period leaves the title bar and the tool bar as they were, and
+// three hours chosen in the custom period dialog give three-hour bars.
 #include <string>
 
 #include "E2eHarness.h"
@@ -10,9 +11,9 @@
 #include "core/UserUsageHabit.h"
 #include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/Menu.h"
-#include "kline/KLineViewPort.h"
 #include "quoteboard/DlgProduct.h"
 #include "shell/bars/ZKToolBar.h"
+#include "shell/dialogs/RenYiZhouqi.h"
 
 namespace e2e {
 namespace {
@@ -127,27 +128,52 @@ TEST_F(KLineCommandsE2e, PeriodPanesAxisOverlayDaysAndThePeriodCycleFromTheChart
   ASSERT_TRUE(t.RunUntil(advancing([&] { return kline->GetPeriodKind() == 2 && kline->HasBars(); })))
       << "period " << kline->GetPeriodKind();
 
-  // The custom period cancelled: the title's period caption and the tool bar's button stay.
+  // The custom period cancelled in its dialog: the title's period caption and the tool bar's
+  // button stay.
   CTitleWnd* title = chart->GetTitleWnd();
   CString captionBefore;
   title->m_btnPeriod.GetWindowText(captionBefore);
   CZKToolBar* bar = GetZKToolBar();
   ASSERT_NE(bar, nullptr);
   const int currentBefore = bar->GetCurrentIndex();
-  // The custom-period dialog answered Cancel.
   int asked = 0;
-  SetCustomPeriodDialogRunner([&](CWnd*) {
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    if (!dynamic_cast<CRenYiZhouqi*>(&d)) return IDCANCEL;
     ++asked;
-    return 0;
+    return IDCANCEL;
   });
   ASSERT_TRUE(KLineCmdChoose(chart, 32899));
-  ASSERT_TRUE(t.RunUntil([&] { return asked == 1; }));
-  SetCustomPeriodDialogRunner(nullptr);
+  ASSERT_TRUE(t.RunUntil([&] { return asked == 1; })) << "no custom period dialog";
+  CDialog::SetModalAnswerer(nullptr);
   CString captionAfter;
   title->m_btnPeriod.GetWindowText(captionAfter);
   EXPECT_EQ(captionAfter, captionBefore);
   EXPECT_EQ(bar->GetCurrentIndex(), currentBefore);
   EXPECT_EQ(kline->GetPeriodKind(), 2);
+
+  // Three hours chosen in it: the chart shows custom-hour bars and the length is kept.
+  std::string dialogPng;
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    auto* dialog = dynamic_cast<CRenYiZhouqi*>(&d);
+    if (!dialog) return IDCANCEL;
+    ++asked;
+    dialog->m_comboUnit.SetCurSel(1);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CRenYiZhouqi::kUnitComboId, CBN_SELCHANGE),
+                        LPARAM(dialog->m_comboUnit.m_hWnd));
+    dialog->SetDlgItemText(int(CRenYiZhouqi::kCountEditId), u"3");
+    dialog->SendMessage(WM_SIZE, 0, 0);  // places the picture button before the picture is taken
+    dialogPng = t.RenderPng(dialog, "e2e-kline-cmds-custom-period.png");
+    dialog->SendMessage(CRenYiZhouqi::kOkMessage, 0, 0);  // the picture button's click
+    return IDOK;
+  });
+  ASSERT_TRUE(KLineCmdChoose(chart, 32899));
+  ASSERT_TRUE(t.RunUntil([&] { return asked == 2; })) << "no custom period dialog";
+  CDialog::SetModalAnswerer(nullptr);
+  EXPECT_FALSE(dialogPng.empty());
+  EXPECT_EQ(CConfig::GetInstance()->GetCustomPeriodLength(2), 3);
+  EXPECT_TRUE(t.RunUntil(advancing([&] { return kline->GetPeriodKind() == klineperiod::kCustomHours && kline->HasBars(); })))
+      << "period " << kline->GetPeriodKind();
+  EXPECT_FALSE(t.RenderPng(chart, "e2e-kline-cmds-3hours.png").empty());
 }
 
 }  // namespace e2e

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "marketdata/dialogs/DlgEditBlockName.h"
 #include "MainViewTestKit.h"
 #include "controls/PageWnd.h"
 #include "controls/SeparateBar.h"
@@ -253,7 +254,15 @@ TEST_F(ViewCommandsTest, TradeAccountNewsAndDialogCommands) {
   Command(view, 33334);
   CMainView::SetBlockDialogOpener(CMainView::kDialogBlockEditor, nullptr);
   EXPECT_EQ(parent, GetMainFrame());
-  EXPECT_EQ(view->RunDialog(CMainView::kDialogBlockName), IDCANCEL) << "nothing registered";
+  // The program binds the block-name dialog.
+  int named = 0;
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    named += dynamic_cast<CDlgEditBlockName*>(&d) != nullptr;
+    return IDCANCEL;
+  });
+  EXPECT_EQ(view->RunDialog(CMainView::kDialogBlockName), IDCANCEL);
+  CDialog::SetModalAnswerer(nullptr);
+  EXPECT_EQ(named, 1);
 }
 
 TEST_F(ViewCommandsTest, FullScreenCommandsSlideTheFloatingBarUp) {
