@@ -252,7 +252,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   SetWindowText(CClientConfig::GetInstance()->GetText(3));
   WriteLog(1, u"cmainframe oncreate 20...");
 
-  // The tray icon is made with the tray menu; the offscreen platform has no tray.
+  InitTray();
   WriteLog(1, u"cmainframe oncreate 21...");
 
   PlaceNetTip();
@@ -414,7 +414,9 @@ const CMainFrame::MessageEntry CMainFrame::kMessageMap[] = {
     {WM_NET_BREAK, &CMainFrame::OnNetBreakProcess},
     {WM_HIDE_POPUPS, &CMainFrame::OnHidePopups},
     {WM_FRAME_SPEED_TEST, &CMainFrame::OnSpeedTestResult},
-    {WM_TRAY_NOTIFY, &CMainFrame::OnNothing},
+    {WM_TRAY_NOTIFY, &CMainFrame::OnTrayNotify},
+    {WM_MEASUREITEM, &CMainFrame::OnMeasureItem},
+    {WM_DRAWITEM, &CMainFrame::OnDrawItem},
     {WM_FRAME_IGNORED, &CMainFrame::OnNothing},
     {WM_COMMAND_STATE, &CMainFrame::OnCommandState},
 };
@@ -934,8 +936,8 @@ void CMainFrame::OnClose() {
 void CMainFrame::Teardown() {
   CCorvaneApp* app = GetCorvaneApp();
   const bool mainShown = app && app->m_bMainWindowShown;
-  // The tray icon goes with the tray menu's work; none exists here.
-  (void)kTrayIconId;
+  m_trayData.uID = kTrayIconId;
+  Shell_NotifyIconW(NIM_DELETE, &m_trayData);
   InformMarketDataExit();
   CState::GetInstance()->SetCallbacksEnabled(false);
 
