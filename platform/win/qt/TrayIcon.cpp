@@ -25,8 +25,9 @@ struct TrayIconEntry {
   UINT callback = 0;
 };
 std::map<std::pair<HWND, UINT>, TrayIconEntry>& TrayIcons() {
-  static std::map<std::pair<HWND, UINT>, TrayIconEntry> icons;
-  return icons;
+  // Never destroyed: an icon left at exit must not be deleted after the application object.
+  static auto* icons = new std::map<std::pair<HWND, UINT>, TrayIconEntry>;
+  return *icons;
 }
 
 QIcon TrayIconImage(HICON handle) {
@@ -92,3 +93,5 @@ BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data) {
   if (TrayIconInstalled()) return TrayIconInstalled()(message, *data);
   return TrayIconReal(message, *data);
 }
+
+bool HasTrayIcon(HWND window, UINT id) { return TrayIcons().count(std::make_pair(window, id)) != 0; }

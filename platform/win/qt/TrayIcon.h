@@ -34,3 +34,6 @@ void SetTrayIconService(TrayIconService service);
 // NIM_ADD (FALSE when the window and id have an icon already), NIM_MODIFY and NIM_DELETE (FALSE
 // when there is none). The icon handle is copied; the caller keeps its own.
 BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data);
+
+// Whether the real service holds an icon of the window and id (shown or, without a tray, kept).
+bool HasTrayIcon(HWND window, UINT id);
