@@ -301,6 +301,7 @@ CDC* CVirtualScreen::GetChildDC(int layer, CVirtualWnd* wnd) {
   GetNodeOrigin(&o, node);
   if (layer == -1) {
     if (!m_hWnd) return nullptr;
+    m_windowHoldsOverlay = true;
     CDC* dc = GetDC();
     dc->IntersectClipRect(&visible);
     dc->SetViewportOrg(o);
@@ -333,6 +334,13 @@ void CVirtualScreen::ReleaseChildDC(int layer, CDC* dc) {
 // ------------------------------------------------------------------------------- painting
 
 void CVirtualScreen::OnPaint() {
+  // Only what was invalidated needs to reach the window: a cross hair spans the whole client,
+  // so the paint box would be all of it while its lines are a few rows and columns. The whole
+  // box goes when the window holds pixels the top layer does not (an overlay drawn last time,
+  // or drawing on the window outside painting): those must be covered before drawing again.
+  CRgn update;
+  update.CreateRectRgn(0, 0, 0, 0);
+  const bool exact = !m_windowHoldsOverlay && m_hWnd && ::GetUpdateRgn(m_hWnd, HRGN(update.m_hObject), FALSE) != ERROR;
   CPaintDC paint(this);
   RECT client = Client();
   if (m_lowestDirty != -1) {
@@ -367,10 +375,15 @@ void CVirtualScreen::OnPaint() {
   if (!m_layers.empty() && m_layers.back()->dc) {
     ScreenLayer& top = *m_layers.back();
     SelectLayer(top);
+    const int saved = paint.SaveDC();
+    if (exact) paint.SelectClipRgn(&update);
     paint.BitBlt(0, 0, client.right, client.bottom, top.dc.get(), 0, 0, SRCCOPY);
+    paint.RestoreDC(saved);
     DeselectLayer(top);
   }
+  ::SetBoundsRect(paint.m_hDC, nullptr, DCB_RESET);
   PaintOverlayTree(&paint, m_roots);
+  m_windowHoldsOverlay = ::GetBoundsRect(paint.m_hDC, nullptr, DCB_RESET) == DCB_SET;
 }
 
 // Siblings are drawn last-added first, so the first added ends on top; a parent before its

@@ -197,6 +197,9 @@ class CVirtualScreen : public CWnd {
 
   std::vector<std::unique_ptr<ScreenLayer>> m_layers;  // ascending index
   int m_lowestDirty = -1;
+  // The window shows pixels that are not the top layer's (an overlay or a window DC drew):
+  // the next paint copies its whole box, not only the update region.
+  bool m_windowHoldsOverlay = true;
 
   CToolTipCtrl m_toolTip;
   CString m_tipText;

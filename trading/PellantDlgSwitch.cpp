@@ -83,6 +83,21 @@ BOOL PellantSwitchCollectDialog(HWND h, LPARAM lParam) {
   return TRUE;
 }
 
+// The password confirmation of a switch: `promptText` names `shown` (the account the user types
+// the password of).
+ConfirmPasswordRequest PellantSwitchConfirm(const CString& loginName, const CString& account, int promptText,
+                                            const CString& shown, int bindLoginName, int reportLoginName,
+                                            int situation) {
+  ConfirmPasswordRequest confirm;
+  confirm.loginName = loginName;
+  confirm.account = account;
+  confirm.prompt.Format(LoadTextRes(promptText).GetString(), shown);
+  confirm.bindLoginName = bindLoginName;
+  confirm.reportLoginName = reportLoginName;
+  confirm.situation = situation;
+  return confirm;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- busy dialog
@@ -279,25 +294,11 @@ void CPellantDlg::OnPhoneAccountResult(AccountListResult* received) {
       SwitchLoginEx(1, number, PellantSwitchWide(r.password));
       return;
     }
-    ConfirmPasswordRequest confirm;
-    confirm.loginName = number;
-    confirm.account = loginAccount;
-    confirm.prompt.Format(LoadTextRes(64696).GetString(), number);
-    confirm.bindLoginName = 0;
-    confirm.reportLoginName = 1;
-    confirm.situation = r.classification;
-    RunPasswordConfirmation(confirm);
+    RunPasswordConfirmation(PellantSwitchConfirm(number, loginAccount, 64696, number, 0, 1, r.classification));
     return;
   }
   if (!number.IsEmpty() && !first.matchPassword) {
-    ConfirmPasswordRequest confirm;
-    confirm.loginName = number;
-    confirm.account = loginAccount;
-    confirm.prompt.Format(LoadTextRes(64696).GetString(), number);
-    confirm.bindLoginName = 1;
-    confirm.reportLoginName = 1;
-    confirm.situation = r.classification;
-    RunPasswordConfirmation(confirm);
+    RunPasswordConfirmation(PellantSwitchConfirm(number, loginAccount, 64696, number, 1, 1, r.classification));
     return;
   }
   if (!r.errorMessage.empty()) {
@@ -352,13 +353,7 @@ void CPellantDlg::handlerswitchdemo2real(AccountListResult* received) {
         SwitchLoginEx(1, account, password);
         break;
       }
-      ConfirmPasswordRequest confirm;
-      confirm.loginName = account;
-      confirm.account = loginAccount;
-      confirm.prompt.Format(LoadTextRes(64696).GetString(), account);
-      confirm.bindLoginName = 0;
-      confirm.reportLoginName = 1;
-      RunPasswordConfirmation(confirm);
+      RunPasswordConfirmation(PellantSwitchConfirm(account, loginAccount, 64696, account, 0, 1, 0));
       break;
     }
     default: break;
@@ -402,25 +397,15 @@ void CPellantDlg::handlerswitchreal2demo(DemoListResult* received) {
         SwitchLoginEx(0, account, password);
         break;
       }
-      ConfirmPasswordRequest confirm;
-      confirm.loginName = loginAccount;
-      confirm.account = account;
-      confirm.prompt.Format(LoadTextRes(64693).GetString(), account);
-      confirm.bindLoginName = 1;
-      confirm.reportLoginName = 0;
-      confirm.situation = r.classification;
-      RunPasswordConfirmation(confirm);
+      RunPasswordConfirmation(PellantSwitchConfirm(loginAccount, account, 64693, account, 1, 0, r.classification));
       break;
     }
     case 4:
     case 5: {
       WriteLog(1, u"[realdemo] maindlg::handlerswitchreal2demo confirm pwd related : demoacc=%s", account);
       const CString number = PellantSwitchWide(first.customerNumber);
-      ConfirmPasswordRequest confirm;
-      confirm.loginName = loginAccount;
-      confirm.account = number;
-      confirm.prompt.Format(LoadTextRes(64693).GetString(), number);
-      GetTradeLoginServices().RunConfirmPassword(confirm, m_hWnd);
+      GetTradeLoginServices().RunConfirmPassword(PellantSwitchConfirm(loginAccount, number, 64693, number, 0, 0, 0),
+                                                 m_hWnd);
       HideBusyDialog();
       break;
     }

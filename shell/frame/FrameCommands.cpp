@@ -339,6 +339,15 @@ void CMainFrame::OnInitMenuPopup(HMENU popup) {
   for (int i = 0; i < count; ++i) {
     const UINT id = ::GetMenuItemID(popup, i);
     if (id == 0 || id == kNoMenuItem) continue;
+    // The view's update handlers first, as its commands come first.
+    CMainView::CommandUiState viewState;
+    if (CMainView* view = GetMainView(); view && view->OnUpdateCommandUI(id, i, &viewState)) {
+      if (viewState.enable >= 0)
+        ::EnableMenuItem(popup, UINT(i), MF_BYPOSITION | (viewState.enable ? MF_ENABLED : MF_GRAYED));
+      if (viewState.check >= 0)
+        ::CheckMenuItem(popup, UINT(i), MF_BYPOSITION | (viewState.check ? MF_CHECKED : MF_UNCHECKED));
+      continue;
+    }
     const int state = OnUpdateCommandUI(id);
     if (state >= 0) ::EnableMenuItem(popup, UINT(i), MF_BYPOSITION | (state ? MF_ENABLED : MF_GRAYED));
   }

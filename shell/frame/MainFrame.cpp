@@ -34,6 +34,9 @@
 #include "shell/frame/FrameSkin.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
+#include "tradepanels/DlgIndent.h"
+#include "tradepanels/DlgIndentTop.h"
+#include "trading/PellantDlg.h"
 #include "trading/TradeData.h"
 
 namespace {
@@ -83,6 +86,12 @@ HWND ControllerWindow() {
   const AppTradeSide& t = Trade();
   HWND h = t.controllerWindow ? t.controllerWindow() : nullptr;
   return h && ::IsWindow(h) ? h : nullptr;
+}
+
+// The title strip of the order panel, which the user drags the panel by; null without one.
+HWND OrderPanelTitleStrip() {
+  auto* panel = g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;
+  return panel && panel->m_pTitle && panel->m_pTitle->m_hWnd ? panel->m_pTitle->m_hWnd : nullptr;
 }
 
 bool MiniModeActive() {
@@ -237,7 +246,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   SetTimer(kTimerDailyWork, 60000);
   WriteLog(1, u"cmainframe oncreate 16...");
 
-  // The order panel's drag windows are made with the pane dragging.
+  // The order panel's floating window and docking indicators, given to the view's dock host.
+  if (CMainView* view = GetMainView()) {
+    m_dragController.Create(this, &view->m_wndPaneManager);
+    SetPaneDragController(&m_dragController);
+    m_dragController.PlaceDockIndicators();
+  }
   WriteLog(1, u"cmainframe oncreate 17...");
 
   CState::GetInstance()->AddWnd(m_hWnd);
@@ -350,6 +364,7 @@ LRESULT CMainFrame::OnSize(WPARAM type, LPARAM size) {
     m_bFitting = 0;
   }
   PlaceNetTip();
+  m_dragController.PlaceDockIndicators();
   // The full-screen bar stays centred over the frame.
   if (CMainView* view = GetMainView(); view && view->m_wndFloatingToolbar.m_hWnd) {
     CRect rc;
@@ -362,6 +377,7 @@ LRESULT CMainFrame::OnSize(WPARAM type, LPARAM size) {
 LRESULT CMainFrame::OnMove(WPARAM, LPARAM) {
   Default();
   PlaceNetTip();
+  m_dragController.PlaceDockIndicators();
   return 0;
 }
 
@@ -394,7 +410,9 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
   }
   if (msg->message == WM_MOUSEMOVE)
     if (CMainView* view = GetMainView()) view->TrackToolsStrip(msg->pt);
-  // The order panel's drag controller sees the rest when the pane dragging exists.
+  // The order panel's drag controller follows the mouse; the message goes on to its window.
+  if (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST)
+    m_dragController.OnMouseMessage(msg, OrderPanelTitleStrip());
   return CFrameWnd::PreTranslateMessage(msg);
 }
 

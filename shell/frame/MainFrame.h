@@ -22,6 +22,7 @@
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/MenuBar.h"
 #include "shell/frame/ToolBar.h"
+#include "shell/panes/PaneDrag.h"
 
 class CMainView;
 
@@ -262,6 +263,8 @@ class CMainFrame : public CFrameWnd {
   CZKStatusBar m_wndStatusBar;
   CZKToolBar m_wndToolBar;
   CTitlBar m_wndTitleBar;
+  // The order panel's dragging: its floating window, the docking band and the preview.
+  CPaneDragController m_dragController;
   std::unique_ptr<CMenuBar> m_pMenuBar;
   CToolBar m_wndDrawTool;
 

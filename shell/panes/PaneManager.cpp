@@ -2,57 +2,204 @@
 
 #include <algorithm>
 
-BOOL CPaneManager::Create(CWnd* parent) {
-  return CreateEx(0, nullptr, u"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, RECT{0, 0, 0, 0}, parent, 0);
-}
+#include "controls/MemDCLy.h"
+#include "core/DataChangeKind.h"
+#include "core/LangPublic.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/State.h"
+#include "shell/frame/FrameSkin.h"
+#include "shell/panes/PaneDrag.h"
+#include "shell/view/MainView.h"
 
 namespace {
-// Our own follow-up, a message of this window class only (the panes' commands stay what they sent).
-constexpr UINT kPaneManagerRaiseAgain = 0x8000 + 0x66C;  // the private range of a window class
+
+CPaneManager* g_paneManager = nullptr;
+
+void PaneManagerTellPanel(HWND panel, int where) {
+  if (panel && ::IsWindow(panel)) ::PostMessageW(panel, kDataChangeMessage, CPaneManager::kPlacementKind, where);
+}
+
 }  // namespace
 
-BOOL CPaneManager::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (msg == kPaneManagerRaiseAgain) {
-    const HWND pane = reinterpret_cast<HWND>(lParam);
-    if (pane && ::IsWindow(pane) && ::IsWindowVisible(pane)) ::BringWindowToTop(pane);
-    if (result) *result = 0;
-    return TRUE;
-  }
-  if (msg != WM_PANE_COMMAND) return CWnd::OnWndMsg(msg, wParam, lParam, result);
-  if (result) *result = 0;
-  const HWND pane = reinterpret_cast<HWND>(lParam);
-  if (!pane || !::IsWindow(pane)) return TRUE;
-  if (wParam == 1 || wParam == 2) {
-    if (::GetParent(pane)) ::SetParent(pane, nullptr);
-    // Where the docked pane would sit: along the bottom of the view, from its left edge (at the
-    // pane's own size, so its lists keep their columns).
-    RECT pr{}, vr{};
-    HWND view = ::GetParent(m_hWnd);
-    if (view && ::GetWindowRect(pane, &pr) && ::GetWindowRect(view, &vr)) {
-      const int height = std::min(int(pr.bottom - pr.top), int(vr.bottom - vr.top));
-      ::SetWindowPos(pane, nullptr, std::max(0, int(vr.left)), std::max(0, int(vr.bottom) - height), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    ::ShowWindow(pane, SW_SHOW);
-    ::SetForegroundWindow(pane);
-    // The window that had the activation before (the dialog that asked) may hand it back to its
-    // owner once it hides, which raises the owner over the pane: raise the pane once more after.
-    PostMessage(kPaneManagerRaiseAgain, 0, lParam);
-  } else if (wParam == 3) {
-    ::ShowWindow(pane, SW_HIDE);
-  }
+void RehostPanelWindow(HWND panel, HWND parent) {
+  if (!panel || !::IsWindow(panel)) return;
+  const LONG style = ::GetWindowLongW(panel, GWL_STYLE);
+  if (!(style & WS_CHILD)) ::SetWindowLongW(panel, GWL_STYLE, (style & ~LONG(WS_POPUP)) | LONG(WS_CHILD));
+  ::SetParent(panel, parent);
+}
+
+CPaneManager::CPaneManager() { g_paneManager = this; }
+
+CPaneManager::~CPaneManager() {
+  if (g_paneManager == this) g_paneManager = nullptr;
+}
+
+CPaneManager* CPaneManager::Instance() { return g_paneManager; }
+
+BOOL CPaneManager::Create(CWnd* parent) {
+  if (!CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP, RECT{0, 0, 0, 0},
+                parent, 1))
+    return FALSE;
+  CLangPublic::GetInstance()->AddWnd(m_hWnd);
   return TRUE;
 }
 
-namespace {
-
-// Until the dock host floats panes in frames of its own: a thin border and a 30-pixel title.
-void FixedFloatFrameExtent(int* extraWidth, int* extraHeight) {
-  *extraWidth = 6;
-  *extraHeight = 36;
+BOOL CPaneManager::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  LRESULT answer = 0;
+  switch (msg) {
+    case WM_PANE_COMMAND: {
+      const int command = int(wParam);
+      const HWND panel = reinterpret_cast<HWND>(lParam);
+      // A skin change keeps the state, so a later toggle still knows where the panel is.
+      if (command != kCommandSkinChanged) {
+        m_nPrevState = m_nState;
+        m_nState = command;
+      }
+      switch (command) {
+        case kStateFloating: {
+          const HWND docked = m_hContent;
+          PaneManagerTellPanel(docked, kStateFloating);
+          FloatPanel(docked ? nullptr : panel);
+          break;
+        }
+        case kStateDocked:
+          DockPanel(panel);
+          PaneManagerTellPanel(m_hContent, kStateDocked);
+          break;
+        case kStateClosed: ClosePanel(); break;
+        case kCommandSkinChanged:
+          if (m_pFloatWnd && m_pFloatWnd->m_hWnd && m_pFloatWnd->IsWindowVisible()) m_pFloatWnd->UpdateSkin();
+          break;
+        default: break;
+      }
+      if (m_pFloatWnd && m_pFloatWnd->m_hWnd && m_pFloatWnd->IsWindowVisible()) {
+        m_pFloatWnd->PostMessage(WM_SIZE, 0, 0);
+        m_pFloatWnd->UpdateSkin();
+      }
+      answer = 1;
+      break;
+    }
+    case WM_SIZE:
+      CWnd::OnWndMsg(msg, wParam, lParam, result);
+      PlaceContent();
+      break;
+    case WM_PAINT: OnPaint(); break;
+    case WM_ERASEBKGND: answer = TRUE; break;
+    case WM_GETMINMAXINFO:
+      if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) {
+        info->ptMinTrackSize.x = kMinWidth;
+        info->ptMinTrackSize.y = m_nCollapsed ? kCompactHeight : kNormalHeight;
+      }
+      break;
+    default: return CWnd::OnWndMsg(msg, wParam, lParam, result);
+  }
+  if (result) *result = answer;
+  return TRUE;
 }
 
-FloatFrameExtent g_floatFrameExtent = &FixedFloatFrameExtent;
+void CPaneManager::FloatPanel(HWND panel) {
+  CDragWnd* floating = m_pFloatWnd && m_pFloatWnd->m_hWnd ? m_pFloatWnd : nullptr;
+  if (m_hContent && floating) {
+    if (m_nPrevState == kStateDocked) floating->m_bCompact = m_nCollapsed;
+    floating->AttachContent(m_hContent, m_rcSaved);
+    floating->m_bAllowShow = TRUE;
+    floating->ShowWindow(SW_SHOW);
+    Undock();
+  } else if (floating && panel && ::IsWindow(panel)) {
+    ::GetWindowRect(panel, &m_rcSaved);
+    floating->MoveWindow(&m_rcSaved, TRUE);
+    floating->AttachContent(panel, m_rcSaved);
+    floating->m_bAllowShow = TRUE;
+    floating->ShowWindow(SW_SHOW);
+  }
+}
+
+void CPaneManager::DockPanel(HWND panel) {
+  if (!panel || !::IsWindow(panel) || m_hContent) return;
+  RECT before{};
+  ::GetWindowRect(panel, &before);
+  m_hContent = panel;
+  RehostPanelWindow(panel, m_hWnd);
+  ::ShowWindow(panel, SW_SHOW);
+  if (m_nPrevState != kStateDocked) m_rcSaved = before;
+  if (m_pFloatWnd && m_pFloatWnd->m_hWnd) {
+    if (m_nPrevState == kStateFloating) m_nCollapsed = m_pFloatWnd->m_bCompact;
+    m_pFloatWnd->m_bAllowShow = FALSE;
+    m_pFloatWnd->ShowWindow(SW_HIDE);
+    m_pFloatWnd->DetachContent();
+  }
+  SetViewBottomHeight(m_nCollapsed ? kCompactHeight : kNormalHeight);
+  PlaceContent();
+}
+
+void CPaneManager::Undock() {
+  if (!m_hContent) return;
+  m_hContent = nullptr;
+  SetViewBottomHeight(0);
+}
+
+void CPaneManager::ClosePanel() {
+  CDragWnd* floating = m_pFloatWnd && m_pFloatWnd->m_hWnd ? m_pFloatWnd : nullptr;
+  if (floating) floating->m_bAllowShow = FALSE;
+  if (floating && floating->IsWindowVisible()) {
+    if (m_hContent) {
+      PaneManagerTellPanel(m_hContent, kStateClosed);
+    } else {
+      // Closed by the user while online: the panel stays closed at the next login.
+      CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+      const int net = CState::GetInstance()->GetNetState();
+      if (habit->m_nIndentClosed != 1 && (net == 1 || net == 3)) {
+        habit->m_nIndentClosed = 1;
+        SetUserSettingInt(u"IndentInfo", u"ClosePane", 1);
+      }
+    }
+    floating->DetachContent();
+    return;
+  }
+  PaneManagerTellPanel(m_hContent, kStateClosed);
+  Undock();
+}
+
+void CPaneManager::SetViewBottomHeight(int height) {
+  m_nHeight = height;
+  if (auto* view = dynamic_cast<CMainView*>(GetParent())) view->SetBottomPaneHeight(height);
+}
+
+void CPaneManager::PlaceContent() {
+  if (!m_hContent || !::IsWindow(m_hContent) || ::GetParent(m_hContent) != m_hWnd) return;
+  CRect client;
+  GetClientRect(&client);
+  ::MoveWindow(m_hContent, 0, 0, client.Width(), client.Height(), TRUE);
+}
+
+void CPaneManager::OnPaint() {
+  CPaintDC paint(this);
+  CRect client;
+  GetClientRect(&client);
+  CMemDCLy dc(&paint, &client);
+  dc.FillSolidRect(&client, RGB(0, 0, 0));
+  // The theme's button face along the top, with its dark and light edge lines.
+  dc.FillSolidRect(0, 0, client.Width(), 5, GetFrameThemeColour(1));
+  dc.FillSolidRect(0, 0, client.Width(), 1, GetFrameThemeColour(0));
+  dc.FillSolidRect(0, 1, client.Width(), 1, GetFrameThemeColour(2));
+}
+
+namespace {
+
+// The floating window's own frame: its window size beyond its client area, and its title band.
+void PaneManagerFloatExtent(int* extraWidth, int* extraHeight) {
+  *extraWidth = *extraHeight = 0;
+  CPaneManager* host = CPaneManager::Instance();
+  CDragWnd* floating = host ? host->m_pFloatWnd : nullptr;
+  if (!floating || !floating->m_hWnd) return;
+  CRect window, client;
+  floating->GetWindowRect(&window);
+  floating->GetClientRect(&client);
+  *extraWidth = window.Width() - client.Width();
+  *extraHeight = window.Height() - client.Height() + CDragWnd::kTitleHeight;
+}
+
+FloatFrameExtent g_floatFrameExtent = &PaneManagerFloatExtent;
 
 }  // namespace
 
@@ -64,5 +211,5 @@ void GetFloatFrameExtent(int* extraWidth, int* extraHeight) {
 }
 
 void SetFloatFrameExtent(FloatFrameExtent measure) {
-  g_floatFrameExtent = measure ? measure : &FixedFloatFrameExtent;
+  g_floatFrameExtent = measure ? measure : &PaneManagerFloatExtent;
 }

@@ -1,5 +1,7 @@
-// CPaneManager: the bottom pane of the main view that docks the order and position panel. For now
-// an empty child window with its state (2: docked) and height; the dock comes with its own work.
+// CPaneManager: the dock host of the order and position panel, a child window along the bottom of
+// the main view. The panel is docked in it (state 2), floating in the floating window (state 1)
+// or closed (state 3); everybody who moves the panel posts the host's command message 0x66C, so
+// the state changes in one place only. One host exists; callers reach it through Instance().
 #pragma once
 
 #include "platform/win/qt/Wnd.h"
@@ -7,31 +9,71 @@
 // The pane commands sent to the dock host (float 1, dock 2, close 3, skin changed 180).
 constexpr UINT WM_PANE_COMMAND = 0x66C;
 
+class CDragWnd;
+
 class CPaneManager : public CWnd {
  public:
   static constexpr int kStateFloating = 1;
   static constexpr int kStateDocked = 2;
+  static constexpr int kStateClosed = 3;
+  static constexpr int kCommandSkinChanged = 180;
+  // The docked panel's height (and the host's minimum tracking size): compact or normal.
+  static constexpr int kMinWidth = 1130, kCompactHeight = 220, kNormalHeight = 420;
+  // The notice the panel hears where it now is (0x401 kind 133: 1 floating, 2 docked, 3 closed).
+  static constexpr int kPlacementKind = 133;
 
-  // Creates the hidden child window of the view. FALSE when it could not be created.
+  // Becomes the process-wide host.
+  CPaneManager();
+  ~CPaneManager() override;
+  // The host; null when there is none.
+  static CPaneManager* Instance();
+
+  // Creates the child window of the view (id 1) and registers it for the language notices.
+  // FALSE when it could not be created.
   BOOL Create(CWnd* parent);
   int GetState() const { return m_nState; }
+  int GetPreviousState() const { return m_nPrevState; }
   int GetHeight() const { return m_nHeight; }
   void SetHeight(int height) { m_nHeight = height; }
+  HWND GetContent() const { return m_hContent; }
 
-  // 0x66C: until the dock host docks and frames panes itself, a pane asked to float or dock shows
-  // as a window of its own (so "view positions" and the panel's button reach it) and a pane asked
-  // to close hides.
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
+  // The floating window takes the docked panel (or `panel` when nothing is docked).
+  void FloatPanel(HWND panel);
+  // Docks `panel` (nothing without one or while one is docked) and gives the view its height.
+  void DockPanel(HWND panel);
+  // The docked panel leaves; the view's bottom pane height becomes 0.
+  void Undock();
+  // Command 3: the floating window hides its panel, or the docked one is told and leaves.
+  void ClosePanel();
+
+  // The floating window, set by the drag controller.
+  CDragWnd* m_pFloatWnd = nullptr;
+  HWND m_hContent = nullptr;
+  RECT m_rcSaved{};  // the panel's last window rectangle (screen)
   int m_nState = kStateDocked;
+  int m_nPrevState = kStateDocked;
   int m_nHeight = 0;
-  // The order panel's collapsed flag, handed over with a placement request.
-  int m_nCollapsed = 0;
+  // The panel's compact layout, copied to and from the floating window by the previous state;
+  // the panel's title strip copies the panel's own flag into it before it asks to float or dock.
+  int m_nCollapsed = 1;
+
+ protected:
+  // The main view's bottom pane height (the view lays itself out again).
+  virtual void SetViewBottomHeight(int height);
+  void OnPaint();
+  // The docked panel fills the client area.
+  void PlaceContent();
 };
 
-// The width and height a floating pane's frame adds to its client area; the height holds 30 more
-// pixels for the frame's title. Both 0 when there is no floating frame.
+// The width and height the floating window adds around its panel (the height with 30 more for
+// its title band); 0 and 0 without a floating window.
 void GetFloatFrameExtent(int* extraWidth, int* extraHeight);
-// Replaces the measure (the dock host's floating frame, tests); null restores the fixed one.
+// Replaces the measure (tests); null restores the floating window's own.
 using FloatFrameExtent = void (*)(int* extraWidth, int* extraHeight);
 void SetFloatFrameExtent(FloatFrameExtent measure);
+
+// Makes `panel` a child of `parent` (style changed from pop-up to child), as the host and the
+// floating window hold it.
+void RehostPanelWindow(HWND panel, HWND parent);

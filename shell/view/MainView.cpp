@@ -17,6 +17,7 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/UserUsageHabit.h"
+#include "drawlines/DrawLineGestures.h"
 #include "drawlines/FenShiDrawLineMgr.h"
 #include "drawlines/KlineDrawLineMgr.h"
 #include "drawlines/TickDrawLineMgr.h"
@@ -33,6 +34,7 @@
 #include "quoteboard/ReportView.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/bars/ZKStatusBar.h"
+#include "shell/dialogs/InputText.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/panes/ToolsView.h"
 #include "shell/view/PageBlob.h"
@@ -206,6 +208,18 @@ int CMainView::OnCreate() {
   SetLinkedChartsShowCode([](int codeId, int flag) {
     if (CMainView* view = GetMainView()) view->ShowCode(codeId, flag);
   });
+  // The charts' text tool asks for its text, font and colour in the text input dialog.
+  SetLineTextInput([](CString& text, LOGFONTW& font, COLORREF& colour) {
+    CInputText dialog;
+    dialog.m_strText = text;
+    dialog.m_logFont = font;
+    dialog.m_clrText = colour;
+    if (dialog.DoModal() != IDOK) return false;
+    text = dialog.m_strText;
+    font = dialog.m_logFont;
+    colour = dialog.m_clrText;
+    return true;
+  });
   m_wndDragLine.CreateEx(0, nullptr, u"", WS_CHILD, CRect(0, 0, kDragLineWidth, kDragLineWidth), this, 0);
   WriteLog(1, u"cmainview oncreate end...");
   return 0;
@@ -216,6 +230,7 @@ void CMainView::OnDestroy() {
   ClearPage();
   SetActiveWindowHook(nullptr);
   SetLinkedChartsShowCode(nullptr);
+  SetLineTextInput(nullptr);
   FreeBusinessWndResources();
   CKLineOrderLines::FreeResources();
   m_menuMain.DestroyMenu();
@@ -847,6 +862,9 @@ BOOL CMainView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
       break;
     case WM_USER + 1:
       answer = OnDataChange(wParam, lParam);
+      break;
+    case kWatchBlockMessage:
+      answer = OnWatchBlockRequest(wParam, lParam);
       break;
     default:
       return CView::OnWndMsg(msg, wParam, lParam, result);

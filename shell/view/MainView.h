@@ -93,12 +93,50 @@ class CMainView : public CView, public IMainViewServices {
   // A page marked modified (a new page never saved) is offered to the page manager; the mark goes.
   void AskSaveModifiedPage();
 
-  // The modal dialogs the view's commands open, each through one replaceable runner.
-  enum ViewDialog : int { kDialogPageSave = 1, kDialogPageManage = 2 };
-  using DialogRunner = std::function<INT_PTR(CMainView& view, int dialog)>;
+  // The modal dialogs the view's commands open, each through one replaceable runner. The block
+  // name dialog gives the typed name in `text` on IDOK; the others ignore it.
+  enum ViewDialog : int {
+    kDialogPageSave = 1,
+    kDialogPageManage = 2,
+    kDialogPeriodOrder = 3,
+    kDialogBlockEditor = 4,
+    kDialogBlockName = 5,
+  };
+  using DialogRunner = std::function<INT_PTR(CMainView& view, int dialog, CString* text)>;
   // Null restores the real dialogs. Tests record the runs.
   static void SetDialogRunner(DialogRunner runner);
-  INT_PTR RunDialog(int dialog);
+  INT_PTR RunDialog(int dialog, CString* text = nullptr);
+  // The watch-list block dialogs live with the watch list's own windows, which register them here
+  // once at start-up (parent: the main frame, or the view without one). Without one, IDCANCEL.
+  using BlockDialogOpener = std::function<INT_PTR(CWnd* parent, CString* text)>;
+  static void SetBlockDialogOpener(int dialog, BlockDialogOpener opener);
+
+  // The trading side's windows the view's commands open. Each member calls the trading controller
+  // (nothing while there is none); tests record the calls instead.
+  struct TradeCalls {
+    std::function<void(const CString& menuText)> openAccountPage;
+    std::function<void(int kind)> openTradeWebPage;
+    std::function<void()> showIndentPanel;
+    std::function<void()> showAccountDialog;
+    std::function<void()> showReportWindow;
+    std::function<void(int codeId, int side, int range)> openOrderDialog;
+  };
+  // Null members restore the controller's calls.
+  static void SetTradeCalls(const TradeCalls& calls);
+
+  // The states the update handlers give a menu item: -1 leaves it as it is.
+  struct CommandUiState {
+    int enable = -1;
+    int check = -1;
+  };
+  // The state of command `id` standing at `position` of its menu; FALSE when the view has no
+  // handler for it (the frame's own then applies).
+  BOOL OnUpdateCommandUI(UINT id, int position, CommandUiState* state) const;
+
+  // Message 0x52C from the quote board's menu: `request` 32766 asks for a new watch-list block,
+  // 32760-32765 add `code` to the block at that position. Answers 1.
+  static constexpr UINT kWatchBlockMessage = 0x52C;
+  LRESULT OnWatchBlockRequest(WPARAM request, LPARAM code);
 
   // The page now shown is `name`: the status bar shows it (0x40A).
   void ShowPageName(const CString& name);
@@ -184,6 +222,8 @@ class CMainView : public CView, public IMainViewServices {
   void HideOverlappingWindows();
   // Shows the remembered pop-ups again.
   void ShowHiddenWindows();
+  // Starts the full-screen strip's slide up when it has a window.
+  void SlideFloatingToolbarAway();
   // The print steps: landscape (in the preview a paper of the page's size, one page), the scales
   // from screen to printer resolution; the grey picture stretched onto the page; the end.
   void OnBeginPrinting(CDC* dc, CPrintInfo* info);

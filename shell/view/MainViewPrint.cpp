@@ -68,8 +68,14 @@ void CMainView::CaptureViewForPrint() {
   m_printSnapshot.Attach(vgdi::BitmapFromImage(picture.convertToFormat(QImage::Format_RGB32)));
 }
 
+void CMainView::SlideFloatingToolbarAway() {
+  // The full-screen strip goes up out of sight before the page is pictured.
+  if (m_wndFloatingToolbar.m_hWnd) m_wndFloatingToolbar.Slide(FALSE);
+}
+
 void CMainView::OnFilePrint() {
   if (!MainViewCheckDefaultPrinter()) return;
+  SlideFloatingToolbarAway();
   CaptureViewForPrint();
   MainViewPrintJob job(*this);
   // No page printed: the user cancelled the print dialog (or there was no printer to print on).
@@ -78,6 +84,7 @@ void CMainView::OnFilePrint() {
 
 void CMainView::OnFilePrintPreview() {
   if (!MainViewCheckDefaultPrinter()) return;
+  SlideFloatingToolbarAway();
   CaptureViewForPrint();
   MainViewPrintJob job(*this);
   PreviewDocument(job, this, kMainViewPrintDocument);

@@ -245,4 +245,36 @@ TEST_F(VirtualScreenPaintTest, ShrinkingToZeroWidthAndBackRepaintsEverythingFrom
   EXPECT_EQ(WindowPixel(250, 50), kGreen);
 }
 
+// A paint may copy only the update region to the window, but an overlay drawn last time lies on
+// the window, not in a layer: it must be covered before the overlay draws again, or an inverting
+// overlay would undo itself and a removed one would stay.
+TEST_F(VirtualScreenPaintTest, AnOverlayDrawsOnceOverTheLayersAndGoesWhenItStops) {
+  auto a = Add("A", {0, 0, 200, 200});
+  a->fill[0] = kBase;
+  bool overlay = true;
+  a->draw = [&](int layer, CDC* dc) {
+    if (layer == -1 && overlay) dc->PatBlt(20, 20, 20, 20, DSTINVERT);
+  };
+  const COLORREF inverted = RGB(255 - 10, 255 - 20, 255 - 30);
+  Settle();
+  ASSERT_EQ(WindowPixel(25, 25), inverted);
+  struct Row {
+    bool overlay;
+    COLORREF at25;  // what the window shows under the overlay's place
+  };
+  // Two small dirty areas whose box holds the overlay while neither of them does.
+  const Row rows[] = {{true, inverted}, {true, inverted}, {false, kBase}, {false, kBase}, {true, inverted}};
+  int step = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(step++);
+    overlay = row.overlay;
+    RECT corner{0, 0, 5, 5}, far{100, 100, 110, 110};
+    screen.InvalidateChild(2, a.get(), &corner);
+    screen.InvalidateChild(2, a.get(), &far);
+    Paint();
+    EXPECT_EQ(WindowPixel(25, 25), row.at25);
+    EXPECT_EQ(WindowPixel(102, 102), kBase);
+  }
+}
+
 }  // namespace

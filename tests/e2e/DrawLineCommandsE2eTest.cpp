@@ -1,8 +1,11 @@
 // A trader draws a segment on the K-line chart from the analysis menu's item, right-clicks it,
 // picks "properties" in the line menu, types another first price and confirms: the line's file
-// holds the new price; the Delete key over the line then leaves the file empty.
+// holds the new price; the Delete key over the line then leaves the file empty. With the text tool
+// a click opens the text dialog: cancelled it places nothing, a typed and confirmed line stays on
+// the chart and in the pane's file.
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 
 #include <functional>
 #include <string>
@@ -17,6 +20,7 @@
 #include "drawlines/KlineDrawLineMgr.h"
 #include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
+#include "shell/dialogs/InputText.h"
 #include "platform/win/qt/Menu.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
@@ -40,24 +44,37 @@ struct LineCommandsHooksReset {
 
 }  // namespace
 
-class DrawLineCommandsE2e : public E2eTest {};
+class DrawLineCommandsE2e : public E2eTest {
+ protected:
+  // Logs in, waits for the page's K-line chart to show bars and clicks it active; null on failure.
+  CKLineView* OpenChart() {
+    StartTerminal();
+    EXPECT_TRUE(LogIn(u"80001", u"demo123"));
+    TerminalRun& t = Terminal();
+    CKLineView* chart = t.Frame() ? LineCommandsChart(t.Frame()->GetMainView()) : nullptr;
+    if (!chart) {
+      ADD_FAILURE() << "no K-line chart on the page";
+      return nullptr;
+    }
+    CKLineWnd* bars = chart->GetKLineWnd();
+    EXPECT_TRUE(t.RunUntil([&] {
+      Broker().Advance(1);
+      return chart->GetProductId() != 0 && bars->HasBars();
+    }));
+    CRect area;
+    chart->GetClientRect(&area);
+    input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
+    EXPECT_TRUE(t.RunUntil([&] { return GetActiveBusinessWnd() == chart; }, 10s));
+    EXPECT_EQ(chart->GetDisplayMode(), CKLineView::kModeKLine);
+    return chart;
+  }
+};
 
 TEST_F(DrawLineCommandsE2e, ASegmentsPropertiesFromItsMenuChangeItsPriceAndTheDeleteKeyRemovesIt) {
-  StartTerminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123"));
+  CKLineView* chart = OpenChart();
+  ASSERT_TRUE(chart && !HasFailure());
   TerminalRun& t = Terminal();
-  CKLineView* chart = LineCommandsChart(t.Frame()->GetMainView());
-  ASSERT_NE(chart, nullptr);
   CKLineWnd* bars = chart->GetKLineWnd();
-  ASSERT_TRUE(t.RunUntil([&] {
-    Broker().Advance(1);
-    return chart->GetProductId() != 0 && bars->HasBars();
-  }));
-  CRect area;
-  chart->GetClientRect(&area);
-  input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
-  ASSERT_TRUE(t.RunUntil([&] { return GetActiveBusinessWnd() == chart; }, 10s));
-  ASSERT_EQ(chart->GetDisplayMode(), CKLineView::kModeKLine);
 
   // The analysis menu's segment item, then two clicks in the main pane.
   t.Frame()->PostMessage(WM_COMMAND, 700, 0);
@@ -138,6 +155,75 @@ TEST_F(DrawLineCommandsE2e, ASegmentsPropertiesFromItsMenuChangeItsPriceAndTheDe
   ASSERT_TRUE(t.RunUntil([&] { return mgr->m_lines.empty(); }, 10s)) << "the Delete key left the line";
   ASSERT_EQ(DrawLineFile::Load(path, stored, 0), DrawLineFile::Read::kRead);
   EXPECT_TRUE(stored.empty());
+}
+
+TEST_F(DrawLineCommandsE2e, TheTextToolsDialogTakesATypedLineThatStaysOnTheChartAndInItsFile) {
+  CKLineView* chart = OpenChart();
+  ASSERT_TRUE(chart && !HasFailure());
+  TerminalRun& t = Terminal();
+  CKLineWnd* bars = chart->GetKLineWnd();
+  CDrawLineMgr* mgr = chart->m_klineManagers[0];
+  ASSERT_NE(mgr->Chart(), nullptr);
+  const RECT plot = mgr->Chart()->PlotRect(0);
+  HWND host = chart->GetScreen()->m_hWnd;
+  POINT at{};
+  chart->GetScreen()->ChildToHost(&at, bars, (plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
+
+  // The first click is cancelled in the dialog: nothing is placed and the tool is let go.
+  LineCommandsHooksReset resetHooks;
+  CString caption, shownText = u"?";
+  COLORREF shownColour = 0;
+  std::string dialogPng;
+  bool confirm = false;
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    auto* dlg = dynamic_cast<CInputText*>(&d);
+    if (!dlg) return IDCANCEL;
+    dlg->GetWindowText(caption);
+    dlg->GetDlgItemText(CInputText::kTextEditId, shownText);
+    shownColour = dlg->m_clrText;
+    CWnd* edit = dlg->GetDlgItem(int(CInputText::kTextEditId));
+    if (!edit) return IDCANCEL;
+    edit->SetFocus();
+    QTest::keyClicks(input::Widget(edit->m_hWnd), QString::fromUtf8("Support 2350"));
+    dialogPng = t.RenderPng(dlg, "e2e-line-text-input.png");
+    CWnd* button = dlg->GetDlgItem(confirm ? IDOK : IDCANCEL);
+    if (!button) return IDCANCEL;
+    CRect rc;
+    button->GetClientRect(&rc);
+    input::Click(button->m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+    t.RunUntil([&] { return !dlg->IsModalLoopRunning(); }, 10s);
+    return IDCANCEL;
+  });
+  t.Frame()->PostMessage(WM_COMMAND, 718, 0);
+  ASSERT_TRUE(t.RunUntil([] { return GetKLineWndShared().currentTool[0] == linetool::kText; }, 10s));
+  input::Move(host, at.x, at.y);
+  input::Click(host, at.x, at.y);
+  ASSERT_TRUE(t.RunUntil([&] { return GetKLineWndShared().currentTool[0] != linetool::kText; }, 10s))
+      << "the cancelled text kept the tool";
+  EXPECT_EQ(caption, LoadLangString(5009));
+  EXPECT_TRUE(shownText.IsEmpty()) << shownText.ToUtf8();
+  EXPECT_EQ(shownColour, COLORREF(0x0000FF));
+  EXPECT_TRUE(mgr->m_lines.empty());
+
+  // Again, typed and confirmed: the text stands at the click, in red, and in the pane's file.
+  confirm = true;
+  t.Frame()->PostMessage(WM_COMMAND, 718, 0);
+  ASSERT_TRUE(t.RunUntil([] { return GetKLineWndShared().currentTool[0] == linetool::kText; }, 10s));
+  input::Click(host, at.x, at.y);
+  ASSERT_TRUE(t.RunUntil([&] { return mgr->m_lines.size() == 1; }, 10s)) << "no text was placed";
+  const DrawLineItem& line = mgr->m_lines[0];
+  EXPECT_EQ(line.type, linetool::kText);
+  EXPECT_EQ(line.text, CString(u"Support 2350"));
+  EXPECT_EQ(line.Color(), COLORREF(0x0000FF));
+  EXPECT_EQ(line.points[0].y, (plot.top + plot.bottom) / 2);
+  EXPECT_FALSE(dialogPng.empty());
+  CString path;
+  ASSERT_TRUE(mgr->GetFilePath(path));
+  std::vector<DrawLineItem> stored;
+  ASSERT_EQ(DrawLineFile::Load(path, stored, 0), DrawLineFile::Read::kRead);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].text, CString(u"Support 2350"));
+  EXPECT_FALSE(t.RenderPng(chart, "e2e-line-text-chart.png").empty());
 }
 
 }  // namespace e2e

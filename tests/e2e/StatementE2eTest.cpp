@@ -105,10 +105,14 @@ TEST_F(StatementE2e, TheNetTipShowsWhileTheMarketSideIsDownAndHidesWhenItIsBack)
   }
 
   // The market side stops (both market links use its one server): both lines start connecting.
-  // The tip counts only while the frame is up (a notification with the frame gone hides it).
+  // The tip counts only while the frame is up (a notification with the frame gone hides it), and
+  // the lost first link also sends the frame back to the login window at once: which of the two
+  // comes first depends on the order the two libraries report the loss in, so the tip is only
+  // required to count when it heard of the loss with the frame up (NetTipTest covers the count).
   Broker().Server().StopMarket();
-  ASSERT_TRUE(t.RunUntil([&] { return tip->m_nDots[0] != 0 && tip->m_nDots[1] != 0; }))
-      << "the tip did not start connecting";
+  ASSERT_TRUE(t.RunUntil([&] {
+    return (tip->m_nDots[0] != 0 && tip->m_nDots[1] != 0) || !t.Frame()->IsWindowVisible();
+  })) << "neither did the tip start connecting nor did the frame go";
 
   // A lost market link takes the program back to the login window: the tip goes with the frame.
   ASSERT_TRUE(t.RunUntil([&] { return !t.Frame()->IsWindowVisible() && t.Login()->IsWindowVisible(); }))

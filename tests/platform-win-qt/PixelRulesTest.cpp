@@ -1,6 +1,8 @@
 // The GDI pixel rules of lines, rectangles, fills and pens, on small images.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/Canvas.h"
 
 namespace {
@@ -336,6 +338,71 @@ TEST(DcState, OriginsAndClipping) {
   EXPECT_FALSE(c.PtInRegion(6, 6));
   EXPECT_EQ(c.CombineRgn(&a, &b, RGN_AND), SIMPLEREGION);
   EXPECT_EQ(c.CombineRgn(&a, &a, RGN_DIFF), NULLREGION);
+}
+
+// Drawing through a clip of many rectangles (bands with one and with two rectangles, one
+// rectangle only a few pixels wide) gives exactly the unclipped drawing's pixels inside the clip
+// and nothing outside it.
+TEST(DcState, DrawingThroughAManyRectangleClipKeepsExactlyThePixelsInside) {
+  struct Op {
+    const char* name;
+    std::function<void(CDC&)> draw;
+  };
+  const Op ops[] = {
+      {"diagonal line", [](CDC& dc) { dc.MoveTo(0, 1), dc.LineTo(60, 41); }},
+      {"row through a band of two", [](CDC& dc) { dc.MoveTo(0, 5), dc.LineTo(60, 5); }},
+      {"column", [](CDC& dc) { dc.MoveTo(21, 0), dc.LineTo(21, 40); }},
+      {"round rectangle", [](CDC& dc) { dc.RoundRect(3, 3, 57, 37, 9, 9); }},
+      {"text", [](CDC& dc) {
+         CRect rc(0, 8, 60, 30);
+         dc.DrawText(CString(u"2351.060 W"), &rc, DT_LEFT | DT_SINGLELINE | DT_NOCLIP);
+       }},
+  };
+  CRgn clip, part;
+  clip.CreateRectRgn(0, 0, 0, 0);
+  for (const RECT& r : {RECT{2, 2, 20, 10}, RECT{30, 2, 33, 10}, RECT{10, 14, 50, 18}, RECT{0, 25, 60, 40}}) {
+    part.DeleteObject();
+    part.CreateRectRgnIndirect(&r);
+    clip.CombineRgn(&clip, &part, RGN_OR);
+  }
+  ASSERT_EQ(clip.CombineRgn(&clip, nullptr, RGN_COPY), COMPLEXREGION);
+  for (const Op& op : ops) {
+    Canvas whole(60, 40, kWhite), clipped(60, 40, kWhite);
+    op.draw(whole.dc);
+    clipped.dc.SelectClipRgn(&clip);
+    op.draw(clipped.dc);
+    int wrong = 0, drawn = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const COLORREF expected = clip.PtInRegion(x, y) ? whole.At(x, y) : kWhite;
+        if (clipped.At(x, y) != expected) ++wrong;
+        if (clipped.At(x, y) != kWhite) ++drawn;
+      }
+    EXPECT_EQ(wrong, 0) << op.name;
+    EXPECT_GT(drawn, 0) << op.name;
+  }
+}
+
+TEST(DcState, BoundsTellWhetherAnythingWasDrawnSinceTheLastReset) {
+  Canvas cv(10, 10, kWhite);
+  struct Row {
+    const char* what;
+    std::function<void(CDC&)> act;
+    UINT bounds;
+  };
+  const Row rows[] = {
+      {"attributes only", [](CDC& dc) { dc.SetTextColor(kRed), dc.SetROP2(R2_XORPEN), dc.MoveTo(1, 1); }, DCB_RESET},
+      {"a fill", [](CDC& dc) { dc.FillSolidRect(1, 1, 2, 2, kRed); }, DCB_SET},
+      {"an inverting blit", [](CDC& dc) { dc.PatBlt(0, 0, 3, 3, DSTINVERT); }, DCB_SET},
+      {"a line", [](CDC& dc) { dc.MoveTo(0, 5), dc.LineTo(9, 5); }, DCB_SET},
+  };
+  for (const Row& row : rows) {
+    SetBoundsRect(cv.dc.m_hDC, nullptr, DCB_RESET);
+    row.act(cv.dc);
+    EXPECT_EQ(GetBoundsRect(cv.dc.m_hDC, nullptr, 0), row.bounds) << row.what;
+    EXPECT_EQ(GetBoundsRect(cv.dc.m_hDC, nullptr, DCB_RESET), row.bounds) << row.what;
+    EXPECT_EQ(GetBoundsRect(cv.dc.m_hDC, nullptr, 0), DCB_RESET) << row.what << ": the reset took";
+  }
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ TEST_F(PrintLoopTest, BeginsPrintsEachPageOfTheRangeAndEnds) {
       {"three pages", true, 3, 0, 3, {"begin 300x200", "page 1", "page 2", "page 3", "end"}},
       {"stopped after page 2", true, 5, 2, 2, {"begin 300x200", "page 1", "page 2", "end"}},
       {"no pages", true, 0, 0, 0, {"begin 300x200", "end"}},
+      {"a length left unknown", true, kPrintLengthUnknown, 0, 1, {"begin 300x200", "page 1", "end"}},
       {"a DC that does not print", false, 3, 0, 0, {}},
   };
   for (const Case& c : cases) {
@@ -102,20 +103,36 @@ TEST_F(PrintLoopTest, ThePrintDialogDecidesWhetherAndWhereToPrint) {
   EXPECT_FALSE(printable.preview);
 }
 
-TEST_F(PrintLoopTest, ThePreviewRunsTheLoopWithItsFlag) {
+TEST_F(PrintLoopTest, ThePreviewDrawsWithItsFlagAsOftenAsAskedAndEndsOnceWhenItCloses) {
   const QString file = dir.filePath("preview.pdf");
-  bool shown = false;
+  std::vector<std::string> seenInPreview;
   SetPrintPreviewHook([&](QPrintPreviewDialog& dialog) {
-    shown = true;
     dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
     dialog.printer()->setOutputFileName(file);
     Q_EMIT dialog.paintRequested(dialog.printer());
+    // The user turns the page: the dialog draws again.
+    dialog.printer()->setOutputFileName(dir.filePath("again.pdf"));
+    Q_EMIT dialog.paintRequested(dialog.printer());
+    seenInPreview = printable.calls;
   });
   PreviewDocument(printable, nullptr, u"doc");
-  EXPECT_TRUE(shown);
   EXPECT_TRUE(printable.preview);
-  EXPECT_EQ(printable.calls.size(), 5u);
+  ASSERT_FALSE(seenInPreview.empty());
+  ASSERT_EQ(seenInPreview[0].rfind("begin ", 0), 0u);
+  const std::vector<std::string> drawing = {seenInPreview[0], "page 1", "page 2", "page 3"};
+  std::vector<std::string> twice = drawing;
+  twice.insert(twice.end(), drawing.begin(), drawing.end());
+  EXPECT_EQ(seenInPreview, twice);
+  twice.push_back("end");
+  EXPECT_EQ(printable.calls, twice);
   EXPECT_EQ(PdfPages(file), 3);
+  EXPECT_EQ(PdfPages(dir.filePath("again.pdf")), 3);
+
+  // Closed before it drew anything: the document never began and does not end.
+  printable.calls.clear();
+  SetPrintPreviewHook([](QPrintPreviewDialog&) {});
+  PreviewDocument(printable, nullptr, u"doc");
+  EXPECT_TRUE(printable.calls.empty());
 }
 
 TEST_F(PrintLoopTest, TheDefaultPrinterQueryMayAnswerNone) {

@@ -153,6 +153,34 @@ TEST_F(WindowTreeTest, GeometryChangesSendSizeAndMove) {
   EXPECT_FALSE(child.GetStyle() & WS_VISIBLE);
 }
 
+// A frame that draws its own title bar takes the caption away after creation: the window
+// manager's decoration goes with it (one title bar on a desktop) and comes back with the caption;
+// the window keeps its place and stays shown. A popup without a caption never had one.
+TEST_F(WindowTreeTest, TakingTheCaptionAwayTakesTheWindowManagersDecoration) {
+  RecordingWnd frame, popup;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(40, 50, 440, 350), nullptr, 0));
+  ASSERT_TRUE(popup.CreatePopup({10, 10, 60, 60}));
+  const auto frameless = [](CWnd& w) { return bool(input::Widget(w.m_hWnd)->windowFlags() & Qt::FramelessWindowHint); };
+  EXPECT_FALSE(frameless(frame));
+  EXPECT_TRUE(frameless(popup));
+  CRect before;
+  frame.GetWindowRect(&before);
+
+  frame.ModifyStyle(WS_CAPTION, 0);
+  EXPECT_TRUE(frameless(frame));
+  EXPECT_TRUE(frame.IsWindowVisible());
+  CRect after;
+  frame.GetWindowRect(&after);
+  EXPECT_EQ(after.TopLeft(), before.TopLeft());
+  EXPECT_FALSE(frame.GetStyle() & WS_CAPTION);
+
+  frame.ModifyStyle(0, WS_CAPTION);
+  EXPECT_FALSE(frameless(frame));
+  EXPECT_TRUE(frame.IsWindowVisible());
+  popup.ModifyStyle(WS_BORDER, 0);
+  EXPECT_TRUE(frameless(popup));
+}
+
 // ------------------------------------------------------------------ painting
 
 class PaintTest : public WndTest {
@@ -194,6 +222,23 @@ TEST_F(PaintTest, InvalidAreasPaintThroughEraseThenPaint) {
     w.UpdateWindow();  // nothing left to paint
     EXPECT_EQ(painted.size(), 1u);
   }
+}
+
+TEST_F(PaintTest, TheUpdateRegionHoldsTheInvalidAreasThemselvesNotTheirBox) {
+  RECT a{10, 10, 30, 20}, b{100, 80, 110, 90};
+  w.InvalidateRect(&a, FALSE);
+  w.InvalidateRect(&b, FALSE);
+  CRgn update;
+  update.CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetUpdateRgn(w.m_hWnd, HRGN(update.m_hObject), FALSE), COMPLEXREGION);
+  EXPECT_TRUE(update.PtInRegion(10, 10));
+  EXPECT_TRUE(update.PtInRegion(109, 89));
+  EXPECT_FALSE(update.PtInRegion(50, 50)) << "inside the box of both, in neither";
+  w.UpdateWindow();
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0], CRect(10, 10, 110, 90));  // the paint itself still gets the box
+  EXPECT_EQ(GetUpdateRgn(w.m_hWnd, HRGN(update.m_hObject), FALSE), NULLREGION);
+  EXPECT_EQ(GetUpdateRgn(nullptr, HRGN(update.m_hObject), FALSE), ERROR);
 }
 
 TEST_F(PaintTest, RedrawOffHoldsPaintingUntilItIsOn) {

@@ -67,6 +67,12 @@ class FrameCommandsTest : public MainViewTest {
       seen.push_back("notice " + std::to_string(kind) + " \"" + page.ToUtf8() + "\"");
     };
     SetFrameCommandServices(services);
+    // The view takes the account pages first: its calls are recorded the same way.
+    CMainView::TradeCalls viewCalls;
+    viewCalls.openAccountPage = services.openAccountPage;
+    viewCalls.openTradeWebPage = services.openTradeWebPage;
+    viewCalls.showIndentPanel = services.showIndentPanel;
+    CMainView::SetTradeCalls(viewCalls);
     SetOpenService([this](const CString& target) {
       seen.push_back("open " + target.ToUtf8());
       return true;
@@ -83,6 +89,7 @@ class FrameCommandsTest : public MainViewTest {
   void TearDown() override {
     SetFrameDialogRunner(nullptr);
     SetFrameCommandServices({});
+    CMainView::SetTradeCalls({});
     SetOpenService(nullptr);
     SetProcessStartService(nullptr);
     SetMessageBoxHook(nullptr);

@@ -1,7 +1,7 @@
 // Printing the main view: no default printer, pop-ups hidden for the snapshot and back after a
-// cancelled dialog, the landscape set-up and the preview's paper, the grey colour mapping and a
-// real page printed to a PDF printer.
-#include <QFile>
+// cancelled dialog, the landscape set-up and the preview's paper, the grey colour mapping, a
+// real page printed to a PDF printer and a preview drawn twice.
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <string>
@@ -12,6 +12,8 @@
 #include "core/LangPublic.h"
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/PrintLoop.h"
+#include "platform/win/qt/WndHarness.h"
+#include "support/PdfPageKit.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ class MainViewPrintTest : public MainViewTest {
   void TearDown() override {
     SetDefaultPrinterHook(nullptr);
     SetPrintDialogHook(nullptr);
+    SetPrintPreviewHook(nullptr);
     SetMessageBoxHook(nullptr);
     if (popup.m_hWnd) popup.DestroyWindow();
     MainViewTest::TearDown();
@@ -53,6 +56,7 @@ TEST_F(MainViewPrintTest, WithoutADefaultPrinterTheUserIsToldAndNothingIsHiddenO
   EXPECT_EQ(dialogs, 0);
   EXPECT_TRUE(popup.IsWindowVisible());
   EXPECT_TRUE(view->m_hiddenWnds.empty());
+  EXPECT_EQ(view->m_wndFloatingToolbar.m_nSlide, 0) << "the full-screen strip stays";
 }
 
 TEST_F(MainViewPrintTest, PopupsOverTheFrameAreHiddenForTheSnapshotAndComeBackWhenTheDialogIsCancelled) {
@@ -69,7 +73,10 @@ TEST_F(MainViewPrintTest, PopupsOverTheFrameAreHiddenForTheSnapshotAndComeBackWh
     viewShown = view->IsWindowVisible() != FALSE;
     return FALSE;
   });
+  ASSERT_TRUE(view->m_wndFloatingToolbar.m_hWnd);
+  view->m_wndFloatingToolbar.m_nSlide = 0;
   view->OnCmdMsg(CMainView::kPrintCommand, 0, nullptr, nullptr);
+  EXPECT_LT(view->m_wndFloatingToolbar.m_nSlide, 0) << "the full-screen strip slides up";
   EXPECT_TRUE(hiddenDuringDialog);
   EXPECT_TRUE(viewShown) << "the view itself is no pop-up";
   EXPECT_TRUE(popup.IsWindowVisible()) << "back after the cancelled dialog";
@@ -164,6 +171,81 @@ TEST_F(MainViewPrintTest, ThePrintedPictureIsTheGreySnapshotStretchedByTheScales
   view->OnEndPrinting(&page, &info);
   EXPECT_EQ(view->m_printSnapshot.GetSafeHandle(), nullptr) << "the snapshot is freed";
   EXPECT_TRUE(popup.IsWindowVisible());
+}
+
+// A window of the page in a strong colour.
+class MainViewPrintColouredWnd : public CWnd {
+ public:
+  BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* r) override {
+    if (msg == WM_PAINT) {
+      CPaintDC dc(this);
+      CRect rc;
+      GetClientRect(&rc);
+      dc.FillSolidRect(&rc, RGB(20, 160, 60));
+      *r = 0;
+      return TRUE;
+    }
+    return CWnd::OnWndMsg(msg, w, l, r);
+  }
+};
+
+TEST_F(MainViewPrintTest, ThePageIsPrintedInGreyOnOneLandscapePdfPage) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  MainViewPrintColouredWnd green;
+  ASSERT_TRUE(green.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(40, 40, 400, 300), view, 0));
+  view->UpdateWindow();
+  SetDefaultPrinterHook([](CString* name) {
+    *name = u"pdf";
+    return TRUE;
+  });
+  const std::string file = home.Path("page.pdf");
+  SetPrintDialogHook([&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file));
+    return TRUE;
+  });
+  ASSERT_GT(ColouredPixels(RenderWindow(view->m_hWnd), 12), 0) << "the page shows colours";
+  view->OnCmdMsg(CMainView::kPrintCommand, 0, nullptr, nullptr);
+  const PdfPageFacts pdf = ReadPdfPageFacts(file);
+  EXPECT_EQ(pdf.pages, 1) << "the view says its length: one page";
+  EXPECT_GT(pdf.width, pdf.height) << "landscape";
+  ASSERT_FALSE(pdf.picture.isNull());
+  CRect client;
+  view->GetClientRect(&client);
+  EXPECT_EQ(pdf.picture.size(), QSize(client.Width(), client.Height()));
+  // JPEG blurs a little; a colour left in the picture differs by far more.
+  EXPECT_EQ(ColouredPixels(pdf.picture, 12), 0) << "the picture is grey";
+  EXPECT_NEAR(qGray(pdf.picture.pixel(200, 150)), (20 + 160 + 60) / 3, 6) << "the green window's grey";
+}
+
+TEST_F(MainViewPrintTest, ThePreviewDrawnAgainStillHasThePictureWhichIsFreedWhenItCloses) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  SetDefaultPrinterHook([](CString* name) {
+    *name = u"pdf";
+    return TRUE;
+  });
+  std::vector<PdfPageFacts> drawn;
+  bool heldWhileOpen = false;
+  SetPrintPreviewHook([&](QPrintPreviewDialog& dialog) {
+    for (const char* name : {"first.pdf", "again.pdf"}) {
+      dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+      dialog.printer()->setOutputFileName(QString::fromStdString(home.Path(name)));
+      Q_EMIT dialog.paintRequested(dialog.printer());
+      drawn.push_back(ReadPdfPageFacts(home.Path(name)));
+    }
+    heldWhileOpen = view->m_printSnapshot.GetSafeHandle() != nullptr;
+  });
+  view->OnCmdMsg(CMainView::kPrintPreviewCommand, 0, nullptr, nullptr);
+  ASSERT_EQ(drawn.size(), 2u);
+  for (const PdfPageFacts& pdf : drawn) {
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_GT(pdf.width, pdf.height) << "landscape";
+    EXPECT_FALSE(pdf.picture.isNull()) << "the page has the view's picture";
+  }
+  EXPECT_TRUE(heldWhileOpen);
+  EXPECT_EQ(view->m_printSnapshot.GetSafeHandle(), nullptr) << "freed once the preview closed";
 }
 
 }  // namespace

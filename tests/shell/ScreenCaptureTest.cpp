@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/DlgMessage.h"
 #include "controls/ShowMessageBox.h"
 #include "platform/win/Clock.h"
 #include "platform/win/qt/GdiObjectData.h"
@@ -69,6 +70,7 @@ class ScreenCaptureTest : public ::testing::Test {
     SetDisplayDepthOverride(0);
     SetScreenGrabService(nullptr);
     SetMessageBoxHook(nullptr);
+    CDialog::SetModalAnswerer(nullptr);
     SetOpenService(nullptr);
     vclock::UseRealClock();
   }
@@ -199,11 +201,22 @@ TEST_F(ScreenCaptureTest, TheScreenshotIsNamedByTheUtcTimeToldAndItsFolderOpened
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(std::filesystem::path(opened[0].ToUtf8()), std::filesystem::path(home.Path("screen")));
 
-  // The folder exists now: the next one goes beside it.
+  // The folder exists now: the next one goes beside it. The real box shows it, captioned.
+  SetMessageBoxHook(nullptr);
+  CString caption;
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    if (auto* box = dynamic_cast<CDlgMessage*>(&d)) {
+      caption = box->m_strCaption;
+      boxes.push_back(box->m_strMessage);
+    }
+    return IDOK;
+  });
   vclock::SetTestClock((std::int64_t(_mktime64(&local)) + 1) * 1000, 2000);
   view.OnScreenCapture();
   EXPECT_TRUE(std::filesystem::exists(home.Path("screen/20260304160000.bmp")));
-  EXPECT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].ToUtf8(), "保存文件成功! [" + home.Path("screen/20260304160000.bmp") + "]");
+  EXPECT_EQ(caption, CString(u"截屏"));
 
   // A screen that cannot be read: nothing saved, nothing said, nothing opened.
   SetScreenGrabService([](const QRect&) { return QImage(); });

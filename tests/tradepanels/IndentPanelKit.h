@@ -43,12 +43,14 @@
 #include "trading/ProductsKit.h"
 #include "trading/TradeMessageLog.h"
 
-// A pane manager that keeps what it was asked (0x66C: WPARAM, LPARAM).
+// A pane manager that keeps what it was asked (0x66C: WPARAM, LPARAM) and moves nothing.
 class RecordingPaneManager : public CPaneManager {
  public:
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
-    if (msg == WM_PANE_COMMAND) commands.push_back({int(wParam), lParam});
-    return CPaneManager::OnWndMsg(msg, wParam, lParam, result);
+    if (msg != WM_PANE_COMMAND) return CPaneManager::OnWndMsg(msg, wParam, lParam, result);
+    commands.push_back({int(wParam), lParam});
+    if (result) *result = 1;
+    return TRUE;
   }
   struct Command {
     int wParam;

@@ -1,9 +1,14 @@
 // The drawing tools of a chart page on a real X display: the user widens the chart by dragging
 // the bar beside it, makes it active with a click, opens the drawing-tool palette with the title
-// bar's button and finds it beside the product box.
+// bar's button and finds it beside the product box; with the palette's text tool a click in the
+// chart opens the text dialog, and the line typed there is stored as the pane's text.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "XrealKit.h"
 
@@ -12,6 +17,8 @@ namespace {
 
 constexpr int kDrawToolsTitleTool = 26;      // the title bar's drawing-tool button
 constexpr int kDrawToolsProductBoxId = 5103;  // the title bar's product box
+constexpr int kDrawToolsTextTool = 19;         // the palette's text tool
+constexpr int kDrawToolsTextEditId = 1000, kDrawToolsFontButtonId = 2068;  // the text dialog's
 
 // The K-line view's screen window (it offers the chart's spots), shown in K-line mode.
 const UiWindow* DrawToolsChartScreen(const UiLayout& l) {
@@ -56,6 +63,78 @@ class DrawToolsXreal : public XrealTest {
   static const UiWindow* Palette(const UiLayout& l, const QString& viewHwnd) {
     return l.Find([&](const UiWindow& w) { return !w.Child() && w.Parent() == viewHwnd; });
   }
+  // Logs in, widens the default page's chart until its title bar's tools show, clicks it active
+  // and opens its drawing-tool palette with the title bar's button; the chart's screen and view
+  // windows and the layout with the palette shown.
+  void OpenPalette(QString& screenHwnd, QString& viewHwnd, std::optional<UiLayout>& l) {
+    ASSERT_TRUE(Term().Start());
+    ASSERT_TRUE(WaitForLoginWindow());
+    ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
+    X().Key("Return");
+    ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
+
+    l = Term().WaitFor([](const UiLayout& now) { return DrawToolsChartScreen(now) != nullptr; });
+    ASSERT_TRUE(l) << "the default page shows no K-line chart: " << DrawToolsChartsSeen(Term().Layout());
+    screenHwnd = DrawToolsChartScreen(*l)->Hwnd();
+    viewHwnd = DrawToolsChartScreen(*l)->Parent();
+
+    // The chart is narrow beside the board: the user drags the bar at its left edge to the left
+    // (and the one at its right edge, if any, to the right) until the title bar's tools show.
+    std::optional<QPoint> screenOrigin = X().Origin(DrawToolsChartScreen(*l)->Xid());
+    ASSERT_TRUE(screenOrigin);
+    const QRect chartOnScreen = DrawToolsChartScreen(*l)->Rect().translated(*screenOrigin);
+    const UiWindow* mainView = l->Find([](const UiWindow& w) { return w.Visible() && w.Spot("separator:0"); });
+    ASSERT_NE(mainView, nullptr) << "the main view offers no separators";
+    std::optional<QPoint> viewOrigin = X().Origin(mainView->Xid());
+    ASSERT_TRUE(viewOrigin);
+    std::vector<std::pair<QRect, int>> drags;  // a bar and how far to drag it
+    for (const QJsonValue& v : mainView->o["spots"].toArray()) {
+      const QJsonObject r = v.toObject()["rect"].toObject();
+      const QRect onScreen = QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt())
+                                 .translated(*viewOrigin + mainView->Rect().topLeft());
+      if (onScreen.height() <= onScreen.width()) continue;
+      if (std::abs(onScreen.right() - chartOnScreen.left()) <= 8) drags.push_back({onScreen, -250});
+      if (std::abs(onScreen.left() - chartOnScreen.right()) <= 8) drags.push_back({onScreen, 250});
+    }
+    ASSERT_FALSE(drags.empty()) << "no bar beside the chart";
+    if (!DrawToolsChartScreen(*l)->Spot(QString("title-tool:%1").arg(kDrawToolsTitleTool)))
+      for (const auto& [bar, by] : drags) {
+        const QPoint from = bar.center();
+        X().MoveTo(from);
+        X().Press(1);
+        for (int step = 1; step <= 5; ++step) X().MoveTo(from + QPoint(by * step / 5, 0));
+        X().Release(1);
+      }
+    l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* s = now.ByHwnd(screenHwnd);
+      return s && s->Spot(QString("title-tool:%1").arg(kDrawToolsTitleTool));
+    }, 20s);
+    ASSERT_TRUE(l) << "the drawing-tool button does not show on the widened chart";
+
+    // A click into the chart makes it the active page window.
+    std::optional<QPoint> at = Term().SpotCentre(*l->ByHwnd(screenHwnd), "kline-plot");
+    ASSERT_TRUE(at);
+    X().Click(*at);
+    l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* s = now.ByHwnd(screenHwnd);
+      return s && DrawToolsSpotText(*s, "active") == "1";
+    }, 20s);
+    ASSERT_TRUE(l) << "the clicked chart did not become active";
+    const UiWindow* palette = Palette(*l, viewHwnd);
+    ASSERT_NE(palette, nullptr) << "the chart has no palette window";
+    EXPECT_FALSE(palette->Visible());
+    Term().Shot("1-chart-active");
+
+    // The title bar's drawing-tool button.
+    at = Term().SpotCentre(*l->ByHwnd(screenHwnd), QString("title-tool:%1").arg(kDrawToolsTitleTool));
+    ASSERT_TRUE(at);
+    X().Click(*at);
+    l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* p = Palette(now, viewHwnd);
+      return p && p->Visible() && p->Xid() != 0;
+    }, 20s);
+    ASSERT_TRUE(l) << "the palette did not show";
+  }
   // The screen rectangle of a child window, from X and the layout.
   std::optional<QRect> ScreenRect(const UiWindow& w) {
     std::optional<QPoint> origin = X().Origin(w.Xid());
@@ -65,73 +144,9 @@ class DrawToolsXreal : public XrealTest {
 };
 
 TEST_F(DrawToolsXreal, TheTitleBarsButtonShowsThePaletteBesideTheProductBox) {
-  ASSERT_TRUE(Term().Start());
-  ASSERT_TRUE(WaitForLoginWindow());
-  ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
-  X().Key("Return");
-  ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
-
-  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return DrawToolsChartScreen(now) != nullptr; });
-  ASSERT_TRUE(l) << "the default page shows no K-line chart: " << DrawToolsChartsSeen(Term().Layout());
-  const QString screenHwnd = DrawToolsChartScreen(*l)->Hwnd();
-  const QString viewHwnd = DrawToolsChartScreen(*l)->Parent();
-
-  // The chart is narrow beside the board: the user drags the bar at its left edge to the left
-  // (and the one at its right edge, if any, to the right) until the title bar's tools show.
-  std::optional<QPoint> screenOrigin = X().Origin(DrawToolsChartScreen(*l)->Xid());
-  ASSERT_TRUE(screenOrigin);
-  const QRect chartOnScreen = DrawToolsChartScreen(*l)->Rect().translated(*screenOrigin);
-  const UiWindow* mainView = l->Find([](const UiWindow& w) { return w.Visible() && w.Spot("separator:0"); });
-  ASSERT_NE(mainView, nullptr) << "the main view offers no separators";
-  std::optional<QPoint> viewOrigin = X().Origin(mainView->Xid());
-  ASSERT_TRUE(viewOrigin);
-  std::vector<std::pair<QRect, int>> drags;  // a bar and how far to drag it
-  for (const QJsonValue& v : mainView->o["spots"].toArray()) {
-    const QJsonObject r = v.toObject()["rect"].toObject();
-    const QRect onScreen = QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt())
-                               .translated(*viewOrigin + mainView->Rect().topLeft());
-    if (onScreen.height() <= onScreen.width()) continue;
-    if (std::abs(onScreen.right() - chartOnScreen.left()) <= 8) drags.push_back({onScreen, -250});
-    if (std::abs(onScreen.left() - chartOnScreen.right()) <= 8) drags.push_back({onScreen, 250});
-  }
-  ASSERT_FALSE(drags.empty()) << "no bar beside the chart";
-  if (!DrawToolsChartScreen(*l)->Spot(QString("title-tool:%1").arg(kDrawToolsTitleTool)))
-    for (const auto& [bar, by] : drags) {
-      const QPoint from = bar.center();
-      X().MoveTo(from);
-      X().Press(1);
-      for (int step = 1; step <= 5; ++step) X().MoveTo(from + QPoint(by * step / 5, 0));
-      X().Release(1);
-    }
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* s = now.ByHwnd(screenHwnd);
-    return s && s->Spot(QString("title-tool:%1").arg(kDrawToolsTitleTool));
-  }, 20s);
-  ASSERT_TRUE(l) << "the drawing-tool button does not show on the widened chart";
-
-  // A click into the chart makes it the active page window.
-  std::optional<QPoint> at = Term().SpotCentre(*l->ByHwnd(screenHwnd), "kline-plot");
-  ASSERT_TRUE(at);
-  X().Click(*at);
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* s = now.ByHwnd(screenHwnd);
-    return s && DrawToolsSpotText(*s, "active") == "1";
-  }, 20s);
-  ASSERT_TRUE(l) << "the clicked chart did not become active";
-  const UiWindow* palette = Palette(*l, viewHwnd);
-  ASSERT_NE(palette, nullptr) << "the chart has no palette window";
-  EXPECT_FALSE(palette->Visible());
-  Term().Shot("1-chart-active");
-
-  // The title bar's drawing-tool button.
-  at = Term().SpotCentre(*l->ByHwnd(screenHwnd), QString("title-tool:%1").arg(kDrawToolsTitleTool));
-  ASSERT_TRUE(at);
-  X().Click(*at);
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* p = Palette(now, viewHwnd);
-    return p && p->Visible() && p->Xid() != 0;
-  }, 20s);
-  ASSERT_TRUE(l) << "the palette did not show";
+  QString screenHwnd, viewHwnd;
+  std::optional<UiLayout> l;
+  ASSERT_NO_FATAL_FAILURE(OpenPalette(screenHwnd, viewHwnd, l));
   const UiWindow* product = l->Find([&](const UiWindow& w) {
     return w.Id() == kDrawToolsProductBoxId && w.Visible() && DrawToolsIsAncestor(*l, viewHwnd, w.Hwnd());
   });
@@ -198,6 +213,76 @@ TEST_F(DrawToolsXreal, TheTitleBarsButtonShowsThePaletteBesideTheProductBox) {
     return p && !p->Visible();
   }, 20s);
   ASSERT_TRUE(l) << "the close button did not hide the palette";
+}
+
+TEST_F(DrawToolsXreal, TheTextToolTakesALineTypedIntoItsDialog) {
+  QString screenHwnd, viewHwnd;
+  std::optional<UiLayout> l;
+  ASSERT_NO_FATAL_FAILURE(OpenPalette(screenHwnd, viewHwnd, l));
+  const QString paletteHwnd = Palette(*l, viewHwnd)->Hwnd();
+
+  // The palette's text tool, then a click in the chart: the text dialog opens.
+  std::optional<QPoint> tool = Term().SpotCentre(*l->ByHwnd(paletteHwnd), QString("tool:%1").arg(kDrawToolsTextTool));
+  ASSERT_TRUE(tool) << "the palette offers no text tool";
+  X().MoveTo(*tool);
+  X().Click(*tool);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* p = now.ByHwnd(paletteHwnd);
+    return p && DrawToolsSpotText(*p, QString("tool:%1").arg(kDrawToolsTextTool)) == "1";
+  }, 20s);
+  ASSERT_TRUE(l) << "the text tool is not selected after its click";
+  std::optional<QPoint> plotCentre = Term().SpotCentre(*l->ByHwnd(screenHwnd), "kline-plot");
+  ASSERT_TRUE(plotCentre);
+  X().MoveTo(*plotCentre);
+  X().Click(*plotCentre);
+  auto textEdit = [](const UiLayout& now) -> const UiWindow* {
+    const UiWindow* font = now.Find([](const UiWindow& w) { return w.Id() == kDrawToolsFontButtonId && w.Visible(); });
+    return font ? now.Control(font->Parent(), kDrawToolsTextEditId) : nullptr;
+  };
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* edit = textEdit(now);
+    return edit && edit->Xid() != 0;
+  }, 20s);
+  ASSERT_TRUE(l) << "the text dialog did not open";
+
+  // The user clicks into the edit, types and presses the dialog's OK button.
+  std::optional<QPoint> editAt = Term().Centre(*textEdit(*l));
+  ASSERT_TRUE(editAt);
+  const QString editHwnd = textEdit(*l)->Hwnd();
+  X().Click(*editAt);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.focus == editHwnd; }, 20s))
+      << "the edit did not take the focus";
+  X().Type("Support 2350");
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* edit = textEdit(now);
+    return edit && edit->Text() == "Support 2350";
+  }, 20s);
+  ASSERT_TRUE(l) << "the typed text did not reach the edit";
+  Term().Shot("text-typed");
+  const QString dialogHwnd = textEdit(*l)->Parent();
+  const UiWindow* ok = l->Control(dialogHwnd, 1);
+  ASSERT_NE(ok, nullptr);
+  std::optional<QPoint> okAt = Term().Centre(*ok);
+  ASSERT_TRUE(okAt);
+  X().Click(*okAt);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !textEdit(now); }, 20s)) << "the dialog stayed";
+
+  // The text is the pane's line, in its file.
+  std::string stored;
+  const bool found = Term().WaitFor([&](const UiLayout&) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(Term().Home(), error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (it->path().parent_path().filename() != "DrawLineData") continue;
+      std::ifstream in(it->path());
+      stored.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (stored.find("Support 2350") != std::string::npos) return true;
+    }
+    return false;
+  }, 20s).has_value();
+  EXPECT_TRUE(found) << "no line file holds the text; last read: " << stored;
+  Term().Layout();  // one more turn of the program's loop: the chart has painted the text
+  Term().Shot("text-placed");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ constexpr int kViewPositionsId = 1363;   // the order dialog's second button aft
 constexpr int kPositionsGridId = 1370;   // the order panel's positions list
 constexpr int kClosePriceColumn = 4;     // a position row's close cell: it opens the close dialog
 constexpr int kCloseConfirmId = 1364;    // the close dialog's confirm button
+constexpr int kSummaryBarId = 6001;      // the bar beside the lists that folds the summaries
 
 class MainFrameXreal : public XrealTest {
  protected:
@@ -137,11 +138,28 @@ TEST_F(MainFrameXreal, APickedProductIsChartedItsPeriodChangedBoughtAndClosed) {
       return w.Id() == kPositionsGridId && w.Xid() != 0 && s["name"].toString() == QString("cell:%1,%2").arg(row).arg(column);
     };
   };
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const std::optional<FoundSpot> cell = FindSpot(now, positionCell(1, kClosePriceColumn));
-    return cell && !cell->spot["text"].toString().isEmpty();
-  }, 20s);
+  const auto rowShows = [&](int column) {
+    return [&, column](const UiLayout& now) {
+      const std::optional<FoundSpot> cell = FindSpot(now, positionCell(1, column));
+      return cell && !cell->spot["text"].toString().isEmpty();
+    };
+  };
+  l = Term().WaitFor(rowShows(0), 20s);
   ASSERT_TRUE(l) << "no position row on the order panel";
+  if (!rowShows(kClosePriceColumn)(*l)) {
+    // Docked in a frame narrower than the panel's lists and summaries, the summaries take the room
+    // of the list's later columns: the user folds them away with the bar beside the list.
+    const UiWindow* grid = l->Find([](const UiWindow& w) { return w.Id() == kPositionsGridId && w.Visible(); });
+    ASSERT_NE(grid, nullptr);
+    const UiWindow* bar = l->Control(grid->Parent(), kSummaryBarId);
+    ASSERT_NE(bar, nullptr) << "no bar beside the positions list";
+    Term().Shot("7-summaries-crowd-the-list");
+    at = Term().Centre(*bar);
+    ASSERT_TRUE(at);
+    X().Click(*at);
+    l = Term().WaitFor(rowShows(kClosePriceColumn), 20s);
+    ASSERT_TRUE(l) << "the position row's close cell stayed out of view with the summaries folded";
+  }
   Term().Layout();
   Term().Shot("7-positions");
 

@@ -28,12 +28,14 @@ const UiWindow* OrderLinesGoldChart(const UiLayout& l) {
 
 class OrderLinesXreal : public XrealTest {
  protected:
+  void BuyAndCloseFromTheLine();
   std::vector<_st_Data2_Pos> BrokerPositions() {
     return Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001); });
   }
 };
 
-TEST_F(OrderLinesXreal, APositionIsClosedFromItsLinesSetIconMenu) {
+// The whole road: login, gold on the board, a buy, the line's set icon, the market close.
+void OrderLinesXreal::BuyAndCloseFromTheLine() {
   ASSERT_TRUE(Term().Start());
   // The user keeps the trade lines of the charts switched on (the chart settings' "DealLine").
   {
@@ -134,6 +136,15 @@ TEST_F(OrderLinesXreal, APositionIsClosedFromItsLinesSetIconMenu) {
   }, 30s);
   EXPECT_TRUE(l) << "the closed position's line stayed on the chart";
   Term().Shot("3-closed");
+}
+
+TEST_F(OrderLinesXreal, APositionIsClosedFromItsLinesSetIconMenu) { BuyAndCloseFromTheLine(); }
+
+// Under a window manager, which reparents and decorates the frame, its dialogs and pop-up menus,
+// the same road from the login to the flat book.
+TEST_F(OrderLinesXreal, UnderAWindowManagerAPositionIsClosedFromItsLinesSetIconMenu) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  BuyAndCloseFromTheLine();
 }
 
 }  // namespace

@@ -241,6 +241,10 @@ void XServer::Key(const char* keysym, bool shift) {
 
 void XServer::Type(const std::string& text) {
   for (char c : text) {
+    if (c == ' ') {
+      Key("space");
+      continue;
+    }
     const char name[2] = {char(std::tolower(static_cast<unsigned char>(c))), 0};
     Key(name, std::isupper(static_cast<unsigned char>(c)) != 0);
   }

@@ -73,7 +73,7 @@ class XServer {
   void Release(int button);
   // One key by its X key name ("Return", "Tab", "space", "BackSpace", "a"), with Shift when asked.
   void Key(const char* keysym, bool shift = false);
-  // ASCII text, one key per character.
+  // ASCII letters, digits and spaces, one key per character.
   void Type(const std::string& text);
 
   // Where the top-left of X window `xid` is on the screen, read from X.

@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <mutex>
 #include <unordered_set>
 
@@ -169,7 +172,7 @@ vgdi::DcPainter::DcPainter(HDC__* dc) {
   if (dc->st.hasClip) p_->setClipRegion(dc->st.clip);
   else p_->setClipping(false);
   p_->setWorldTransform(dc->Transform());
-  dc->touched = true;
+  dc->touched = dc->drawnSinceReset = true;
 }
 
 vgdi::DcPainter::~DcPainter() {
@@ -239,12 +242,34 @@ struct Pixels {
     area = dc->Drawable();
     areaBox = area.boundingRect();
     simple = area.rectCount() <= 1;
-    dc->touched = true;
+    if (!simple) {
+      rects.assign(area.begin(), area.end());
+      // Regions keep their rectangles in bands of one top and bottom, bands top to bottom:
+      // a point is then found by its band. Anything else is searched whole.
+      for (std::size_t i = 1; i < rects.size() && banded; ++i)
+        banded = rects[i].top() > rects[i - 1].top()
+                     ? rects[i].top() > rects[i - 1].bottom()
+                     : rects[i].top() == rects[i - 1].top() && rects[i].bottom() == rects[i - 1].bottom();
+    }
+    dc->touched = dc->drawnSinceReset = true;
   }
   bool ok() const { return img && !area.isEmpty(); }
+  // Lines and dirty-area clips ask point after point along one row or column: the band of the
+  // last row asked is kept, so a point costs a look at the few rectangles of its band.
   bool Inside(int x, int y) const {
     if (!areaBox.contains(x, y)) return false;
-    return simple || area.contains(QPoint(x, y));
+    if (simple) return true;
+    if (!banded) return area.contains(QPoint(x, y));
+    if (y != bandRow) {
+      bandRow = y;
+      auto first = std::partition_point(rects.begin(), rects.end(), [y](const QRect& r) { return r.bottom() < y; });
+      bandBegin = bandEnd = std::size_t(first - rects.begin());
+      if (first != rects.end() && first->top() <= y)
+        while (bandEnd < rects.size() && rects[bandEnd].top() == first->top()) ++bandEnd;
+    }
+    for (std::size_t i = bandBegin; i < bandEnd; ++i)
+      if (x >= rects[i].left() && x <= rects[i].right()) return true;
+    return false;
   }
   Px Get(int x, int y) const {
     if (img->depth() == 32) return reinterpret_cast<const Px*>(img->constScanLine(y))[x];
@@ -281,6 +306,12 @@ struct Pixels {
     if (rop == R2_COPYPEN) Set(x, y, pen);
     else if (rop != R2_NOP) Set(x, y, Rop2(rop, pen, Get(x, y)) & 0xFFFFFFu);
   }
+
+ private:
+  std::vector<QRect> rects;
+  bool banded = true;
+  mutable int bandRow = INT32_MIN;
+  mutable std::size_t bandBegin = 0, bandEnd = 0;
 };
 
 Px BrushPixel(const HDC__* dc, const BrushData& b, int x, int y) {
@@ -561,6 +592,26 @@ BOOL RestoreDC(HDC h, int saved) {
 BOOL IsPrintingDC(HDC h) {
   HDC__* dc = DcOf(h);
   return dc && dc->type == HDC__::Type::Printer;
+}
+
+UINT SetBoundsRect(HDC h, const RECT*, UINT flags) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return 0;
+  const UINT before = dc->drawnSinceReset ? DCB_SET : DCB_RESET;
+  if (flags & DCB_RESET) dc->drawnSinceReset = false;
+  return before | DCB_ENABLE;
+}
+
+UINT GetBoundsRect(HDC h, RECT* rc, UINT flags) {
+  HDC__* dc = DcOf(h);
+  if (!dc) return 0;
+  const bool drawn = dc->drawnSinceReset;
+  if (rc) {
+    const QRect box = drawn ? dc->Drawable().boundingRect() : QRect();
+    *rc = drawn ? RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1} : RECT{};
+  }
+  if (flags & DCB_RESET) dc->drawnSinceReset = false;
+  return drawn ? DCB_SET : DCB_RESET;
 }
 
 int GetDeviceCaps(HDC h, int index) {
@@ -895,9 +946,11 @@ bool ThinShape(HDC__* dc, const QRect& box, const std::function<bool(double, dou
   };
   const BrushData& brush = *dc->st.brush;
   const Px penPx = PixelOf(pen.color);
-  for (int y = box.top(); y <= box.bottom(); ++y)
-    for (int x = box.left(); x <= box.right(); ++x) {
-      if (!in(x, y)) continue;
+  // Only pixels the clip lets through are worth the shape test (a box partly in a dirty area).
+  const QRect reach = box.intersected(px.areaBox);
+  for (int y = reach.top(); y <= reach.bottom(); ++y)
+    for (int x = reach.left(); x <= reach.right(); ++x) {
+      if (!px.Inside(x, y) || !in(x, y)) continue;
       bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
       if (edge && !pen.Null()) px.Plot(x, y, penPx, dc->st.rop2);
       else if (!brush.Null()) px.Plot(x, y, BrushPixel(dc, brush, x, y), dc->st.rop2);
@@ -1316,8 +1369,26 @@ namespace {
 const LOGFONTW& FontOfDc(HDC__* dc) { return dc->st.font->lf; }
 
 // Draws one run at (x, y), the top-left corner of its cell, in logical units.
+// Whether no pixel of the run can land in the drawable area: a painter, shaping and glyph
+// drawing for text outside a small dirty area is most of a partial repaint. The run's cell is
+// widened by a cell height on each side, more than any glyph's overhang.
+bool RunOutsideClip(HDC__* dc, const TextRun& run, const QRect* clip) {
+  if (dc->st.font->lf.lfEscapement != 0 || dc->st.mapMode != MM_TEXT || !dc->Image()) return false;
+  ITextMetrics& m = TextMetrics();
+  const int height = std::max<int>(1, m.Metrics(FontOfDc(dc)).tmHeight);
+  const int width = std::max(0, TextWidth(m, FontOfDc(dc), run.text, dc->st.charExtra));
+  QRect box(QPoint(run.x - height, run.y - height), QPoint(run.x + width + height, run.y + 2 * height));
+  if (clip) box = box.intersected(*clip);
+  if (box.isEmpty()) return true;
+  const QRect device = dc->DeviceRect(box.left(), box.top(), box.right() + 1, box.bottom() + 1);
+  const QRect bounds = dc->Bounds();
+  if (!dc->st.hasClip) return !bounds.intersects(device);
+  return !dc->st.clip.intersects(device.intersected(bounds));
+}
+
 void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
   if (runHook()) runHook()(h, run);
+  if (RunOutsideClip(dc, run, clip)) return;
   DcPainter p(dc);
   if (!p.ok()) return;
   if (clip) p->setClipRect(*clip, Qt::IntersectClip);

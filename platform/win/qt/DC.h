@@ -38,6 +38,15 @@ int SaveDC(HDC dc);
 // `saved` < 0 restores relative to the top, > 0 a level SaveDC returned.
 BOOL RestoreDC(HDC dc, int saved);
 int GetDeviceCaps(HDC dc, int index);
+// Whether anything was drawn since the last reset: GetBoundsRect answers DCB_SET (the
+// rectangle is the drawable area's bounds, not the drawn pixels' own) or DCB_RESET; either
+// call resets with DCB_RESET. Accumulation is always on.
+constexpr UINT DCB_RESET = 0x0001;
+constexpr UINT DCB_ACCUMULATE = 0x0002;
+constexpr UINT DCB_SET = DCB_RESET | DCB_ACCUMULATE;
+constexpr UINT DCB_ENABLE = 0x0004;
+UINT SetBoundsRect(HDC dc, const RECT* rc, UINT flags);
+UINT GetBoundsRect(HDC dc, RECT* rc, UINT flags);
 BOOL IsPrintingDC(HDC dc);
 // The device a printer DC draws on (null for another DC), and whether drawing on it has begun.
 QPaintDevice* PrinterDeviceOf(HDC dc);

@@ -54,6 +54,7 @@ struct HDC__ {
   IWindowSurface* surface = nullptr;
   bool painting = false;  // a CPaintDC: EndPaint shows the result
   bool touched = false;   // something was drawn (window DCs request an update)
+  bool drawnSinceReset = false;  // something was drawn since the last SetBoundsRect(DCB_RESET)
 
   DcAttrs st;
   std::vector<DcAttrs> saved;

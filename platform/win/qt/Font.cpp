@@ -6,6 +6,8 @@
 #include <QMutex>
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "platform/win/qt/GdiObjectData.h"
 
@@ -56,6 +58,8 @@ double CellRatio(const QString& family) {
   return r;
 }
 
+QFont FontMakeQFont(const LOGFONTW& lf);
+
 }  // namespace
 
 void SetFaceName(LOGFONTW& lf, const WCHAR* face) {
@@ -73,9 +77,43 @@ QString ResolveFontFace(const QString& face) {
   return face;  // an installed face, or fontconfig's substitute for it
 }
 
+std::string FontKeyOf(const LOGFONTW& lf) {
+  // Every field that changes the Qt font or its metrics, the face up to its end.
+  const LONG longs[] = {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight};
+  const BYTE bytes[] = {lf.lfItalic,        lf.lfUnderline,     lf.lfStrikeOut, lf.lfCharSet,
+                        lf.lfOutPrecision,  lf.lfClipPrecision, lf.lfQuality,   lf.lfPitchAndFamily};
+  std::size_t faceLength = 0;
+  while (faceLength < LF_FACESIZE && lf.lfFaceName[faceLength]) ++faceLength;
+  std::string key(reinterpret_cast<const char*>(longs), sizeof longs);
+  key.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  key.append(reinterpret_cast<const char*>(lf.lfFaceName), faceLength * sizeof(WCHAR));
+  return key;
+}
+
 QFont QFontOf(const LOGFONTW& lf) {
+  // Painters make a CFont for every paint: resolving the face and its cell ratio each time
+  // costs more than drawing the text. Fonts are few; the table is emptied if it ever grows.
+  static QMutex lock;
+  static std::unordered_map<std::string, QFont> made;
+  std::string key = FontKeyOf(lf);
+  {
+    QMutexLocker g(&lock);
+    if (auto it = made.find(key); it != made.end()) return it->second;
+  }
+  QFont f = FontMakeQFont(lf);
+  QMutexLocker g(&lock);
+  if (made.size() >= 1024) made.clear();
+  made.emplace(std::move(key), f);
+  return f;
+}
+
+}  // namespace vgdi
+
+namespace {
+
+QFont FontMakeQFont(const LOGFONTW& lf) {
   QString face = QString::fromUtf16(lf.lfFaceName);
-  QFont f(ResolveFontFace(face));
+  QFont f(vgdi::ResolveFontFace(face));
   int h = lf.lfHeight;
   int px;
   if (h < 0) px = -h;
@@ -94,6 +132,10 @@ QFont QFontOf(const LOGFONTW& lf) {
   }
   return f;
 }
+
+}  // namespace
+
+namespace vgdi {
 
 std::shared_ptr<FontData> MakeFontData(const LOGFONTW& lf) {
   auto d = std::make_shared<FontData>();

@@ -7,6 +7,7 @@
 #include <QRegion>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/win/qt/GdiTypes.h"
@@ -111,8 +112,10 @@ std::shared_ptr<FontData> MakeFontData(const LOGFONTW& lf);
 // The installed family for a face name of the program ("宋体" -> the CJK family).
 QString ResolveFontFace(const QString& face);
 // The Qt font for `lf` at its pixel size (negative heights: character height,
-// positive: cell height); escapement is left to the painter.
+// positive: cell height); escapement is left to the painter. Made once per distinct font.
 QFont QFontOf(const LOGFONTW& lf);
+// The bytes that tell two fonts apart (equal keys give the same Qt font).
+std::string FontKeyOf(const LOGFONTW& lf);
 
 // A 32-bit pixel of an RGB32 image from a COLORREF: blue in the low byte, 0xFF on top.
 constexpr std::uint32_t PixelOf(COLORREF c) {

@@ -28,15 +28,22 @@ QWidget* WidgetOf(CWnd* wnd) { return wnd && wnd->m_hWnd ? WidgetOfWindow(wnd->m
 
 }  // namespace
 
-int PrintDocument(CDC* dc, CPrintInfo* info, IPrintable& what, const WCHAR* documentName) {
-  if (!dc || !info || !dc->IsPrinting()) return 0;
+namespace {
+
+// The loop up to EndDoc; the pages printed, -1 when the DC is no printing DC or the document
+// could not start (nothing is called then).
+int PrintLoopPages(CDC* dc, CPrintInfo* info, IPrintable& what, const WCHAR* documentName) {
+  if (!dc || !info || !dc->IsPrinting()) return -1;
   DOCINFOW doc;
   doc.lpszDocName = documentName;
-  if (dc->StartDoc(&doc) <= 0) return 0;
+  if (dc->StartDoc(&doc) <= 0) return -1;
   info->m_rectDraw.SetRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
   what.OnBeginPrinting(dc, info);
   int printed = 0;
   for (UINT page = info->GetMinPage(); page <= info->GetMaxPage() && info->m_bContinuePrinting; ++page) {
+    // A document that left its length unknown is one page long: without this stop it would run
+    // through every page number there is.
+    if (page > info->GetMinPage() && info->GetMaxPage() == kPrintLengthUnknown) break;
     info->m_nCurPage = page;
     dc->StartPage();
     what.OnPrint(dc, info);
@@ -44,6 +51,14 @@ int PrintDocument(CDC* dc, CPrintInfo* info, IPrintable& what, const WCHAR* docu
     ++printed;
   }
   dc->EndDoc();
+  return printed;
+}
+
+}  // namespace
+
+int PrintDocument(CDC* dc, CPrintInfo* info, IPrintable& what, const WCHAR* documentName) {
+  const int printed = PrintLoopPages(dc, info, what, documentName);
+  if (printed < 0) return 0;
   what.OnEndPrinting(dc, info);
   return printed;
 }
@@ -101,13 +116,20 @@ void PreviewDocument(IPrintable& what, CWnd* parent, const WCHAR* documentName) 
   QPrinter printer(QPrinter::HighResolution);
   QPrintPreviewDialog dialog(&printer, WidgetOf(parent));
   CString name(documentName ? documentName : u"");
+  // The dialog draws the document again whenever the user changes its set-up or prints from it:
+  // the document ends once, when the preview closes, so every drawing has what it needs.
+  bool begun = false;
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
     CDC dc;
     if (!dc.CreatePrinterDC(target)) return;
     CPrintInfo info;
     info.m_bPreview = TRUE;
-    PrintDocument(&dc, &info, what, name);
+    if (PrintLoopPages(&dc, &info, what, name) >= 0) begun = true;
   });
   if (PreviewHook()) PreviewHook()(dialog);
   else dialog.exec();
+  if (!begun) return;
+  CPrintInfo info;
+  info.m_bPreview = TRUE;
+  what.OnEndPrinting(nullptr, &info);
 }

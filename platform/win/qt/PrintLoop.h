@@ -24,6 +24,9 @@ struct PrintDeviceMode {
   short dmPaperWidth = 0;
 };
 
+// The maximum page of a document that did not say how long it is.
+constexpr UINT kPrintLengthUnknown = 0xFFFF;
+
 class CPrintInfo {
  public:
   void SetMinPage(UINT page) { m_nMinPage = page; }
@@ -40,7 +43,7 @@ class CPrintInfo {
 
  private:
   UINT m_nMinPage = 1;
-  UINT m_nMaxPage = 0xFFFF;
+  UINT m_nMaxPage = kPrintLengthUnknown;
 };
 
 // What the loop prints. OnBeginPrinting lays the document out and sets the page range.
@@ -54,7 +57,8 @@ class IPrintable {
 
 // Prints `what` on the printing DC: StartDoc, OnBeginPrinting, then for each page from the minimum
 // to the maximum page OnBeginPrinting set StartPage, OnPrint, EndPage, then EndDoc and
-// OnEndPrinting. The pages printed; 0 when the DC is no printing DC (nothing is called then).
+// OnEndPrinting. A document that sets no maximum page prints its first page only. The pages
+// printed; 0 when the DC is no printing DC (nothing is called then).
 int PrintDocument(CDC* dc, CPrintInfo* info, IPrintable& what, const WCHAR* documentName);
 
 // The default printer's name; FALSE (and "") when the system has none.
@@ -76,8 +80,10 @@ void SetPrintDialogHook(PrintDialogHook hook);
 // pages printed; 0 when the user declined or there is no printer to print on.
 int PrintWithDialog(IPrintable& what, CWnd* parent, const WCHAR* documentName);
 
-// Shows the print preview of `what` (m_bPreview set while it draws); modal. Tests replace the
-// dialog's run with a function that gets the dialog; an empty function restores exec().
+// Shows the print preview of `what` (m_bPreview set while it draws); modal. Each drawing the
+// dialog asks for begins the document and prints its pages; OnEndPrinting (with no DC) comes once,
+// after the preview closed, when anything was drawn. Tests replace the dialog's run with a
+// function that gets the dialog; an empty function restores exec().
 using PrintPreviewHook = std::function<void(QPrintPreviewDialog& dialog)>;
 void SetPrintPreviewHook(PrintPreviewHook hook);
 void PreviewDocument(IPrintable& what, CWnd* parent, const WCHAR* documentName);

@@ -3,25 +3,58 @@
 #include <QFontMetrics>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "platform/win/qt/GdiObjectData.h"
 
 namespace {
 
+// Measuring goes through Qt's shaper, which costs more than drawing the text; every paint asks
+// the same few fonts for the same short texts (axis labels, titles, read-out rows), so the
+// answers are kept per font. Both tables are emptied if they ever grow large.
 class QtTextMetrics : public ITextMetrics {
  public:
   SIZE Extent(const LOGFONTW& lf, std::u16string_view text) override {
-    QFontMetrics fm(vgdi::QFontOf(lf));
+    std::lock_guard<std::mutex> g(lock_);
+    FontEntry& font = Entry(lf);
+    std::u16string key(text);
+    if (auto it = font.extents.find(key); it != font.extents.end()) return it->second;
     QString s = QString::fromUtf16(text.data(), qsizetype(text.size()));
-    return SIZE{LONG(fm.horizontalAdvance(s)), LONG(fm.height())};
+    const SIZE size{LONG(font.metrics.horizontalAdvance(s)), LONG(font.metrics.height())};
+    if (font.extents.size() >= kTextMetricsTexts) font.extents.clear();
+    font.extents.emplace(std::move(key), size);
+    return size;
   }
   TEXTMETRICW Metrics(const LOGFONTW& lf) override {
-    QFontMetrics fm(vgdi::QFontOf(lf));
+    std::lock_guard<std::mutex> g(lock_);
+    return Entry(lf).tm;
+  }
+
+ private:
+  static constexpr std::size_t kTextMetricsFonts = 256;
+  static constexpr std::size_t kTextMetricsTexts = 4096;
+  struct FontEntry {
+    explicit FontEntry(const QFont& f) : metrics(f) {}
+    QFontMetrics metrics;
     TEXTMETRICW tm;
+    std::unordered_map<std::u16string, SIZE> extents;
+  };
+
+  FontEntry& Entry(const LOGFONTW& lf) {
+    std::string key = vgdi::FontKeyOf(lf);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return *it->second;
+    if (fonts_.size() >= kTextMetricsFonts) fonts_.clear();
+    const QFont qfont = vgdi::QFontOf(lf);
+    auto entry = std::make_unique<FontEntry>(qfont);
+    const QFontMetrics& fm = entry->metrics;
+    TEXTMETRICW& tm = entry->tm;
     tm.tmHeight = fm.height();
     tm.tmAscent = fm.ascent();
     tm.tmDescent = fm.descent();
-    tm.tmInternalLeading = std::max(0, fm.height() - vgdi::QFontOf(lf).pixelSize());
+    tm.tmInternalLeading = std::max(0, fm.height() - qfont.pixelSize());
     tm.tmExternalLeading = std::max(0, fm.leading());
     tm.tmAveCharWidth = fm.averageCharWidth();
     tm.tmMaxCharWidth = fm.maxWidth();
@@ -31,8 +64,11 @@ class QtTextMetrics : public ITextMetrics {
     tm.tmStruckOut = lf.lfStrikeOut;
     tm.tmCharSet = lf.lfCharSet;
     tm.tmPitchAndFamily = lf.lfPitchAndFamily;
-    return tm;
+    return *fonts_.emplace(std::move(key), std::move(entry)).first->second;
   }
+
+  std::mutex lock_;
+  std::unordered_map<std::string, std::unique_ptr<FontEntry>> fonts_;
 };
 
 QtTextMetrics& DefaultMetrics() {

@@ -76,6 +76,28 @@ void SetTopMost(NativeWindow* n, bool on) {
   }
 }
 
+// A top-level window that gains or loses its caption (a frame that draws its own title bar takes
+// WS_CAPTION away after creation) gains or loses the window manager's decoration with it, so a
+// desktop shows one title bar, not two. The window keeps its place and its visibility.
+void ApplyCaption(NativeWindow* n, DWORD oldStyle) {
+  if (!n->widget || !n->widget->isWindow() || !((oldStyle ^ n->style) & WS_CAPTION)) return;
+  if (n->cls.name.CompareNoCase(u"tooltips_class32") == 0) return;
+  const bool frameless = (n->style & WS_CAPTION) != WS_CAPTION;
+  if (bool(n->widget->windowFlags() & Qt::FramelessWindowHint) == frameless) return;
+  QWidget* w = n->widget;
+  const bool wasShown = !w->isHidden();
+  const QRect g = PlacedRect(n);
+  const Qt::WindowStates states = w->windowState();
+  w->setWindowFlag(Qt::FramelessWindowHint, frameless);  // hides the window
+  w->move(g.topLeft());
+  w->setWindowState(states);
+  if (wasShown) {
+    w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    w->show();
+  }
+  n->SyncGeometry();
+}
+
 void Rehost(NativeWindow* n) {
   QWidget* w = n->widget;
   bool wasShown = !w->isHidden();
@@ -440,7 +462,10 @@ LONG_PTR SetWindowLongPtrW(HWND h, int index, LONG_PTR value) {
         EnableWindow(h, !(s & WS_DISABLED));
       }
       if ((s ^ oldStyle) & WS_VISIBLE) ShowWindow(h, (s & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
-      if (IsWindow(h)) n->StyleChanged(oldStyle, oldEx);
+      if (IsWindow(h)) {
+        ApplyCaption(n, oldStyle);
+        n->StyleChanged(oldStyle, oldEx);
+      }
       break;
     }
     case GWL_EXSTYLE: {
@@ -671,6 +696,15 @@ BOOL GetUpdateRect(HWND h, RECT* rc, BOOL) {
   if (!n) return FALSE;
   if (rc) *rc = n->invalid.isEmpty() ? RECT{} : ToRect(n->invalid.boundingRect());
   return !n->invalid.isEmpty();
+}
+
+int GetUpdateRgn(HWND h, HRGN rgn, BOOL) {
+  NativeWindow* n = WndN(h);
+  auto r = vgdi::RegionOf(rgn);
+  if (!n || !r) return ERROR;
+  r->region = n->invalid;
+  if (r->region.isEmpty()) return NULLREGION;
+  return r->region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {

@@ -126,6 +126,8 @@ BOOL ValidateRect(HWND h, const RECT* rc);
 BOOL UpdateWindow(HWND h);
 BOOL RedrawWindow(HWND h, const RECT* rc, HRGN rgn, UINT flags);
 BOOL GetUpdateRect(HWND h, RECT* rc, BOOL erase);
+// Copies the window's update region into `rgn` (client coordinates); returns its type.
+int GetUpdateRgn(HWND h, HRGN rgn, BOOL erase);
 HDC BeginPaint(HWND h, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND h, const PAINTSTRUCT* ps);
 // A DC on the window's back buffer (null: the screen DC); release with ReleaseDC.
