@@ -1,5 +1,6 @@
 #include "platform/win/qt/TrayIcon.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -30,6 +31,13 @@ std::map<std::pair<HWND, UINT>, TrayIconEntry>& TrayIcons() {
   return *icons;
 }
 
+// Whether the desktop shows tray icons. Offscreen (tests, the end-to-end runs) there is no desktop
+// to ask.
+bool TrayIconDesktopHasTray() {
+  if (QGuiApplication::platformName() == QStringLiteral("offscreen")) return false;
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 QIcon TrayIconImage(HICON handle) {
   ICONINFO info;
   if (!handle || !GetIconInfo(handle, &info)) return {};
@@ -55,7 +63,7 @@ BOOL TrayIconReal(DWORD message, const NOTIFYICONDATAW& data) {
     case NIM_ADD: {
       if (it != icons.end()) return FALSE;
       TrayIconEntry& entry = icons[key];
-      if (QSystemTrayIcon::isSystemTrayAvailable()) {
+      if (TrayIconDesktopHasTray()) {
         entry.icon = std::make_unique<QSystemTrayIcon>();
         HWND window = data.hWnd;
         const UINT id = data.uID;
