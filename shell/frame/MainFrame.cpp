@@ -433,8 +433,6 @@ const CMainFrame::MessageEntry CMainFrame::kMessageMap[] = {
     {WM_HIDE_POPUPS, &CMainFrame::OnHidePopups},
     {WM_FRAME_SPEED_TEST, &CMainFrame::OnSpeedTestResult},
     {WM_TRAY_NOTIFY, &CMainFrame::OnTrayNotify},
-    {WM_MEASUREITEM, &CMainFrame::OnMeasureItem},
-    {WM_DRAWITEM, &CMainFrame::OnDrawItem},
     {WM_FRAME_IGNORED, &CMainFrame::OnNothing},
     {WM_COMMAND_STATE, &CMainFrame::OnCommandState},
 };
@@ -456,6 +454,11 @@ BOOL CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
         return TRUE;
       }
     }
+  }
+  // The tray menu's owner-drawn entries; every other item goes the usual way.
+  if ((msg == WM_MEASUREITEM && OnMeasureItem(wParam, lParam)) || (msg == WM_DRAWITEM && OnDrawItem(wParam, lParam))) {
+    if (result) *result = TRUE;
+    return TRUE;
   }
   if (msg == WM_SETTINGCHANGE && IsIconic()) {
     if (result) *result = 1;
