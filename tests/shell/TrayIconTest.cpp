@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "FrameTestKit.h"
+#include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "platform/lexora/TextRes.h"
 #include "login/window/LoginWindowHolder.h"
@@ -233,5 +234,17 @@ TEST_F(TrayIconTest, PicturesOfTheMenuInBothEnvironments) {
     SetMenuChooser({});
     EXPECT_TRUE(saved) << demo;
   }
+  Exit();
+}
+
+TEST_F(TrayIconTest, TheTipIsCutAtOneHundredTwentySevenCharacters) {
+  const CString longTitle = CString(std::u16string(200, u'题').c_str());
+  const CString file = CString::FromUtf8(home.Path("config/zkclt.ini"));
+  for (const char16_t* key : {u"main-title", u"main-titlew"}) WritePrivateProfileStringW(u"TEXT", key, longTitle, file);
+  delete CClientConfig::GetInstance();
+  TestFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].tip, longTitle.Left(127));
   Exit();
 }
