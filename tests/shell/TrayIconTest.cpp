@@ -11,6 +11,7 @@
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "platform/lexora/TextRes.h"
+#include "login/dialogs/DlgLoginSM.h"
 #include "login/window/LoginWindowHolder.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/qt/Menu.h"
@@ -246,5 +247,22 @@ TEST_F(TrayIconTest, TheTipIsCutAtOneHundredTwentySevenCharacters) {
   ASSERT_NE(frame, nullptr);
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls[0].tip, longTitle.Left(127));
+  Exit();
+}
+
+TEST_F(TrayIconTest, BeforeLoginTheStatementKeepsTheLoginWindowAway) {
+  TestFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
+  CDlgLogin* login = Login();
+  CDlgLoginSM* statement = holder->GetLoginSMDlg();
+  ASSERT_NE(statement, nullptr);
+  login->ShowWindow(SW_HIDE);
+  statement->ShowWindow(SW_SHOW);
+  frame->SendMessage(WM_TRAY_NOTIFY, 128, WM_LBUTTONUP);
+  EXPECT_FALSE(login->IsWindowVisible()) << "the statement is up";
+  statement->ShowWindow(SW_HIDE);
+  frame->SendMessage(WM_TRAY_NOTIFY, 128, WM_LBUTTONUP);
+  EXPECT_TRUE(login->IsWindowVisible());
   Exit();
 }
