@@ -83,6 +83,9 @@ function(vrm2_test label)
   gtest_discover_tests(${target}
     TEST_PREFIX "${A_PREFIX}"
     DISCOVERY_MODE PRE_TEST
+    # Listing the tests starts the program: an instrumented one on a loaded machine took more than
+    # the default 5 s, and a failed listing stops ctest before it runs anything.
+    DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
 endfunction()

@@ -46,6 +46,9 @@ const std::vector<CatalogueProduct> kProducts = {
      "道琼斯30指数", "道瓊斯30指數", "DJ30 Dow Jones Index", 0.009, 30},
     {"SP500", "154", kIndices, 1, 10, 5300.0, 5, "USD", "USD", 2500, -3.00, -1.00, 1, S::kWeekdays,
      "标普500指数", "標普500指數", "SP500 Index", 0.01, 8},
+    // Two decimals on five figures: the widest price of the catalogue (eight characters).
+    {"NAS100", "155", kIndices, 2, 10, 18250.50, 150, "USD", "USD", 2500, -3.00, -1.00, 1, S::kWeekdays,
+     "纳斯达克100指数", "那斯達克100指數", "NAS100 Nasdaq 100 Index", 0.012, 400},
     {"USDX", "131", kReference, 3, 1000, 104.500, 20, "USD", "USD", 0, 0, 0, 2, S::kAroundTheClock,
      "美元指数", "美元指數", "US Dollar Index", 0.004, 30},
     {"USDCNY", "121", kReference, 4, 100000, 7.2500, 20, "USD", "CNY", 0, 0, 0, 2, S::kAroundTheClock,

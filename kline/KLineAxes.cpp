@@ -183,14 +183,14 @@ void CKLineWnd::DrawTimeAxis(CDC* dc) {
   CPen border(PS_SOLID, 1, Scheme(4)), grid(PS_SOLID, 1, Scheme(2));
   CPen* oldPen = dc->SelectObject(&border);
   dc->MoveTo(left, T + kStripHeight);
-  dc->LineTo(m_nWidth - kAxisWidth, T + kStripHeight);
+  dc->LineTo(GetKLineValueAxisLeft(), T + kStripHeight);
   dc->MoveTo(left, T);
-  dc->LineTo(m_nWidth - kAxisWidth, T);
+  dc->LineTo(GetKLineValueAxisLeft(), T);
   dc->SelectObject(&grid);
   for (const TimeStripMark& mark : marks) {
     switch (mark.kind) {
       case TimeStripMark::kFirstLabel: {
-        RECT r{left, T, left + m_nWidth - kAxisSpace, T + kStripHeight};
+        RECT r{left, T, left + GetKLinePlotRight(), T + kStripHeight};
         dc->DrawText(mark.text, &r, DT_SINGLELINE | DT_VCENTER);
         break;
       }
@@ -272,6 +272,17 @@ void CKLineWnd::PlanValueAxis(int pane, std::vector<ValueAxisRow>& out) const {
   }
 }
 
+int CKLineWnd::ValueAxisWidthFor(double low, double high) const {
+  AxesChartFont font(1);
+  MeasureDC measure(&font.font);
+  int widest = 0;
+  for (double v : {low, high})
+    if (std::isfinite(v) && !IsNoValue(float(v)))
+      widest = std::max(widest, int(measure.dc.GetTextExtent(FixedLabel(v, m_nDigits)).cx));
+  // Labels start 7 pixels into the axis; the last-price tag adds 5 on the right of its text.
+  return std::max(kAxisWidth, widest + 7 + 5);
+}
+
 void CKLineWnd::DrawValueAxis(CDC* dc, int pane) {
   std::vector<ValueAxisRow> rows;
   PlanValueAxis(pane, rows);
@@ -288,7 +299,7 @@ void CKLineWnd::DrawValueAxis(CDC* dc, int pane) {
     dc->MoveTo(axisLeft, row.y);
     dc->LineTo(axisLeft + 4, row.y);
     const int h = int(dc->GetTextExtent(row.text).cy);
-    RECT r{axisLeft + 7, row.y - h / 2, axisLeft + kAxisWidth, row.y - h / 2 + h};
+    RECT r{axisLeft + 7, row.y - h / 2, GetKLineValueAxisRight(), row.y - h / 2 + h};
     dc->DrawText(row.text, &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
   }
   dc->SelectObject(oldFont);

@@ -101,8 +101,9 @@ int CKLineWnd::XToIndex(int x) const {
 }
 
 int CKLineWnd::GetBarCapacity() const {
-  if (m_nWidth < kAxisSpace) return 1;
-  const int n = (m_nWidth - kAxisSpace + m_nBarGap) / (m_nBarWidth + m_nBarGap);
+  const int axisSpace = m_nValueAxisWidth + 1;
+  if (m_nWidth < axisSpace) return 1;
+  const int n = (m_nWidth - axisSpace + m_nBarGap) / (m_nBarWidth + m_nBarGap);
   return n == 0 ? 1 : n;
 }
 

@@ -22,7 +22,10 @@
 #include "shell/app/CorvaneApp.h"
 
 BOOL g_bKLineShowBidLine = TRUE;
-BOOL g_bKLineShowAskLine = FALSE;
+BOOL g_bKLineShowAskLine = TRUE;
+BOOL g_bKLineShowDealLine = FALSE;
+BOOL g_bKLineShowDealAverageLine = FALSE;
+BOOL g_bKLineShowConsignLine = FALSE;
 
 namespace {
 
@@ -752,7 +755,7 @@ void CKLineView::ReloadIntraday() {
 }
 
 void CKLineView::ApplyDealAverageLineSetting() {
-  const BOOL on = GetUserSettingInt(u"ChartParas", u"DealAverageLine", 0) != 0;
+  const BOOL on = g_bKLineShowDealAverageLine;
   m_pKLineWnd->m_bDisplayFlagA = on;
   if (!m_pKLineWnd->m_panes.empty() && m_pKLineWnd->m_panes[0]->shown) {
     m_pOrderLines->m_bShowAverageLine = on;
@@ -763,7 +766,7 @@ void CKLineView::ApplyDealAverageLineSetting() {
 }
 
 void CKLineView::ApplyConsignLineSetting() {
-  const BOOL on = GetUserSettingInt(u"ChartParas", u"ConsignLine", 0) != 0;
+  const BOOL on = g_bKLineShowConsignLine;
   m_pKLineWnd->m_bDisplayFlagB = on;
   if (!m_pKLineWnd->m_panes.empty() && m_pKLineWnd->m_panes[0]->shown) {
     m_pOrderLines->m_bShowConsignLine = on;

@@ -23,6 +23,7 @@
 #include "intraday/FenShiWnd.h"
 #include "intraday/FullFenBiWnd.h"
 #include "intraday/TickWnd.h"
+#include "chartwnd/ToolStripChartSettings.h"
 #include "kline/ChartMenuLayout.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
@@ -30,9 +31,13 @@
 #include "platform/win/qt/UiProbe.h"
 #include "shell/view/BusinessWnd.h"
 
-// The program-wide bid-line and ask-line switches that every new chart takes.
+// The program-wide price-line switches of the chart tool strip (stored in [ChartParas]); every
+// new chart takes the bid and ask lines, the order lines read theirs. Only the strip changes them.
 extern BOOL g_bKLineShowBidLine;
 extern BOOL g_bKLineShowAskLine;
+extern BOOL g_bKLineShowDealLine;
+extern BOOL g_bKLineShowDealAverageLine;
+extern BOOL g_bKLineShowConsignLine;
 
 // Shows a product in the main view's quote, tick and linked chart views (code id, flag: 1 skips
 // the quote views). The main view's page requests set it; unset, a linked step announces nothing.
@@ -160,12 +165,15 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   // --- price lines and skin (the tool strip and the page code)
   virtual void SetShowBidLine(BOOL show);
   virtual void SetShowAskLine(BOOL show);
-  // The tool strip's program-wide average-price and pending-order switches ([ChartParas]) taken
-  // into the K-line chart; the order lines follow while the main pane shows.
+  // The tool strip's program-wide average-price and pending-order switches taken into the K-line
+  // chart; the order lines follow while the main pane shows.
   void ApplyDealAverageLineSetting();
   void ApplyConsignLineSetting();
   // 20 empty slots right of the newest bar (tick) or none; the intraday chart has no room.
   void SetRightBlankSpace(BOOL on);
+  // What the tool strip calls on this chart (the view's own calls unless replaced; null restores).
+  IToolStripChartSettings* GetToolStripSettings() { return m_pStripSettings ? m_pStripSettings : &m_ownStripSettings; }
+  void SetToolStripSettings(IToolStripChartSettings* settings) { m_pStripSettings = settings; }
   // The linkage toggle: joins or leaves the main view's linkage map and stores "Linkage".
   void OnLinkage();
   // The title bar's product button passes a text of the product; nothing is done with it.
@@ -220,6 +228,20 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   CKlineDrawLineMgr* m_klineManagers[5] = {};
   CFenShiDrawLineMgr* m_fenShiManagers[5] = {};
   CTickDrawLineMgr* m_tickManagers[5] = {};
+
+  // The strip's calls on this view, as the view does them.
+  class OwnStripSettings : public IToolStripChartSettings {
+   public:
+    explicit OwnStripSettings(CKLineView& view) : m_view(view) {}
+    void SetRightBlankSpace(BOOL on) override { m_view.SetRightBlankSpace(on); }
+    void ApplyConsignLineSetting() override { m_view.ApplyConsignLineSetting(); }
+    void ApplyDealAverageLineSetting() override { m_view.ApplyDealAverageLineSetting(); }
+
+   private:
+    CKLineView& m_view;
+  };
+  OwnStripSettings m_ownStripSettings{*this};
+  IToolStripChartSettings* m_pStripSettings = nullptr;
 
   // The views alive (tests count the windows a page made and cleared).
   static int LiveCount();

@@ -16,6 +16,7 @@
 #include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
 #include "marketdata/DataInterface.h"
+#include "marketdata/MarketHelpers.h"
 #include "platform/win/ByteReader.h"
 #include "platform/win/ByteWriter.h"
 #include "shell/AppPath.h"
@@ -486,6 +487,7 @@ void CKLineWnd::SetProduct(int productId, BOOL keepState) {
   m_bData = TRUE;
   m_nId = productId;
   m_nDigits = KLineDataPort().GetSymbolDigits(productId);
+  m_nValueAxisWidth = kAxisWidth;
   for (auto it = m_overlays.begin(); it != m_overlays.end(); ++it) {
     if ((*it)->productId != productId) continue;
     if (m_pSelectedOverlay == it->get()) m_pSelectedOverlay = nullptr;
@@ -752,6 +754,17 @@ BOOL CKLineWnd::LoadKLines(int mode, BOOL newRequest, BOOL renewOverlays, BOOL s
     return FALSE;
   }
   m_quote.valid = port.GetOneMarket(m_nId, &m_quote) ? 1 : 0;
+  // A price label cut at the window's edge reads as another price: the axis widens to the widest
+  // price of these bars and the quote, and the screen is read again for the narrower plot.
+  double low = m_kline.minLow, high = m_kline.maxHigh;
+  if (m_quote.valid)
+    for (float price : {m_quote.last, m_quote.buyPrice, m_quote.sellPrice})
+      if (std::isfinite(price) && !IsNoValue(price) && std::fabs(RoundFloat(4, price)) > 0.00001f)
+        low = std::min(low, double(price)), high = std::max(high, double(price));
+  if (const int fitted = ValueAxisWidthFor(low, high); fitted > m_nValueAxisWidth) {
+    m_nValueAxisWidth = fitted;
+    return LoadKLines(mode, FALSE, renewOverlays, storeOnly);
+  }
   if (mode == 0 && m_kline.count < n && m_nAnchorTime != 0) {
     // A short screen at either end of the history: load once more from its other side.
     m_bSavedAlign = m_bAlign;

@@ -152,8 +152,7 @@ struct CursorTags {
 class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, public IKLineChart {
  public:
   static constexpr int kPaneCount = 5;
-  static constexpr int kAxisWidth = 60;      // the value axis at the right edge
-  static constexpr int kAxisSpace = 61;      // axis and its 1-pixel gap to the bar area
+  static constexpr int kAxisWidth = 60;      // the value axis at the right edge, at its narrowest
   static constexpr int kTimeStripHeight = 15;
   static constexpr int kBottomRows = 16;     // rows under the panes that no pane gets
   static constexpr int kTitleRow = 13;
@@ -263,8 +262,12 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
 
   // --- geometry: every pixel of the chart is placed through these
   int GetKLineLeftAxisWidth() const;
-  int GetKLinePlotRight() const { return m_nWidth - kAxisSpace; }
-  int GetKLineValueAxisLeft() const { return m_nWidth - kAxisWidth; }
+  // The plot ends one pixel left of the value axis.
+  int GetKLinePlotRight() const { return m_nWidth - m_nValueAxisWidth - 1; }
+  int GetKLineValueAxisLeft() const { return m_nWidth - m_nValueAxisWidth; }
+  // How wide the value axis must be for the price labels and tags of values from `low` to `high`
+  // in the product's digits: the widest label with its margins, never under kAxisWidth.
+  int ValueAxisWidthFor(double low, double high) const;
   int GetKLineValueAxisRight() const { return m_nWidth; }
   // Left x of the bar slot of buffer index `index`; the bar's centre is bar width / 2 further.
   int IndexToX(int index) const;
@@ -464,6 +467,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   BOOL m_bData = FALSE;
   int m_nId = 0;
   int m_nDigits = 3;
+  int m_nValueAxisWidth = kAxisWidth;  // grows to the product's widest price; set back per product
   int m_nPeriod = klineperiod::kDay;
   int m_nCustomMinutes = 8;  // N of kind 16
   int m_nCustomHours = 2;    // N of kind 17

@@ -56,12 +56,23 @@ void CZkConSession::Connect(int session, const CString& host, WORD port, int pro
     addresses_[session] = host.ToUtf8() + ":" + std::to_string(port);
   }
   SetLoggedIn(session, false);
-  if (proxyKind != 0) {
-    vlog::Write(1, u"Connect session %d: proxy not supported (kind %d)", session, proxyKind);
-    connections_[session]->FailConnect("proxy not supported");
+  const std::chrono::milliseconds timeout(connectTimeoutMs_.load());
+  if (proxyKind == 0) {
+    connections_[session]->Connect(host.ToUtf8(), port, timeout);
     return;
   }
-  connections_[session]->Connect(host.ToUtf8(), port, std::chrono::milliseconds(connectTimeoutMs_.load()));
+  // Through the proxy only: a proxy that fails never turns into a direct connection.
+  FramedConnection::Proxy proxy;
+  proxy.kind = proxyKind;
+  CString address = proxyAddress;
+  proxy.host = address.Trim().ToUtf8();
+  proxy.port = proxyPort;
+  proxy.user = proxyUser.ToUtf8();
+  proxy.password = proxyPassword.ToUtf8();
+  vlog::Write(1, u"Connect session %d through proxy kind %d at %s:%d", session, proxyKind, address,
+              int(proxyPort));
+  if (proxy.host.empty() || proxy.port == 0) connections_[session]->FailConnect("proxy: no address or port");
+  else connections_[session]->ConnectThrough(proxy, host.ToUtf8(), port, timeout);
 }
 
 // A request sent just before closing (the logout above all) is only queued: closing at once

@@ -62,8 +62,9 @@ class CZkConSession {
   void SetConnectTimeout(DWORD milliseconds);
 
   // Connects the session (0 or 1) to host:port, replacing its earlier connection (whose events stop
-  // at once). Slot 0 or slot 1 follows. Proxy kind 0 connects directly; the other kinds are not
-  // supported yet and report slot 1 without connecting.
+  // at once). Slot 0 or slot 1 follows. Proxy kind 0 connects directly, 1 through an HTTP proxy
+  // (CONNECT), 2 through a SOCKS5 proxy, with the user name and password when a user name is
+  // given; a proxy that cannot be reached or refuses reports slot 1, nothing connects directly.
   void Connect(int session, const CString& host, WORD port, int proxyKind, const CString& proxyAddress,
                WORD proxyPort, const CString& proxyUser, const CString& proxyPassword);
   // Ends the session's connection after the socket has taken what is queued (at most

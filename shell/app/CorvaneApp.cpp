@@ -125,14 +125,6 @@ CString CurrentUserAccount() {
 int TextLanguage() { return CTextRes::GetInstance()->GetLangType(); }
 CString TradingLoginAccount() { return CTradeData::GetInstance()->LoginAccount(); }
 
-// The first-run appearance choice at a new user's login (off until it works under a window
-// manager; tests switch it on).
-bool& FirstRunChoiceSwitch() {
-  static bool on = false;
-  return on;
-}
-bool FirstRunChoiceEnabled() { return FirstRunChoiceSwitch(); }
-
 // What the login window's progress asks of the main frame.
 class CFrameLoginSide : public ILoginFrame, public ILoginTrading, public ILoginTopLogo {
  public:
@@ -184,9 +176,6 @@ class CFrameLoginSide : public ILoginFrame, public ILoginTrading, public ILoginT
   // The first-run appearance choice, modal; a confirmed choice shapes the page at once (the
   // frame shows later with the theme applied).
   bool RunFirstRunDialog() override {
-    // Not shown yet: under a window manager the choice's confirm button does not take the click
-    // (the real-display login scenario stays at the choice). The login goes on with the defaults.
-    if (!FirstRunChoiceEnabled()) return false;
     CDlgDefaultSettingFirst choice(nullptr);
     if (choice.DoModal() == IDOK)
       if (CMainFrame* f = Frame()) f->ApplyChartLayout();
@@ -288,7 +277,6 @@ void FillIndicatorNameLists() {
   }
 }
 CDLGKeyAngel* GetKeyWizard() { return g_pKeyWizard; }
-void SetFirstRunChoiceEnabled(bool on) { FirstRunChoiceSwitch() = on; }
 
 int GuestMode() { return g_nGuestMode; }
 void SetGuestMode(int guest) { g_nGuestMode = guest; }

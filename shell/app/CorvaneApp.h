@@ -88,8 +88,6 @@ CDLGKeyAngel* GetKeyWizard();
 
 // The guest-login flag: 1 after the login window's guest login, else 0.
 int GuestMode();
-// Whether a new user's login shows the first-run appearance choice (off for now; tests turn it on).
-void SetFirstRunChoiceEnabled(bool on);
 void SetGuestMode(int guest);
 
 // What the shell (ShowMainWindow, the main frame's close, timers and return to the login window)

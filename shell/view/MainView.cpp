@@ -300,6 +300,9 @@ void CMainView::InitDefaultPage() {
   m_pToolsView = strip;
   strip->InitButtons();
 
+  // The strip's price-line switches before the page's first chart takes them.
+  LoadAskBidLineSettings();
+  LoadOrderLineSettings();
   m_layout.m_pHost = this;
   m_layout.RemoveAll();
   CKLineView* first = m_layout.CreateKLinePage(0, FALSE, 0, 1);
@@ -669,7 +672,8 @@ void CMainView::SetPaneShown(ITreeNode* node, BOOL show) {
 HWND CMainView::GetToolsStripWnd() const { return m_pToolsView ? m_pToolsView->GetToolsWnd() : nullptr; }
 
 void CMainView::TrackToolsStrip(POINT screen) {
-  HWND strip = GetToolsStripWnd();
+  // The bar is tracked; it shows and hides the icon strip laid over it.
+  HWND strip = m_pToolsView ? m_pToolsView->m_hWnd : nullptr;
   if (!strip || !::IsWindow(strip)) return;
   POINT p = screen;
   ScreenToClient(&p);

@@ -79,7 +79,8 @@ LRESULT CMainView::OnBusinessRequest(WPARAM code, LPARAM lParam) {
       wnd->UpdateCaptionButtons();
       m_layout.RecalcLayout(nullptr);
       refreshMenus();
-      if (HWND strip = GetToolsStripWnd(); strip && ::IsWindow(strip)) ::PostMessageW(strip, kToolsStripTrack, 0, 1);
+      if (HWND strip = m_pToolsView ? m_pToolsView->m_hWnd : nullptr; strip && ::IsWindow(strip))
+        ::PostMessageW(strip, kToolsStripTrack, 0, 1);
       break;
     }
     case kRequestSplitHorizontally: SplitActiveWindow(1, wnd); break;

@@ -63,7 +63,7 @@ TEST(MarketServer, CategoryPagesAreSortedCountedAndCut) {
       {0x80302, 0, 0, 3, {"AUDUSD", "EURGBP", "EURJPY"}},
       {0x80302, 0, 2, 2, {"USDJPY", "USDCHF"}},
       {0x80301, 0, 0, 100, {"LLG", "LLS", "XAGUSD", "XAUUSD"}},  // the shorter code text first
-      {0x80305, 0, 0, 100, {"DJ30", "HK50", "SP500", "JPN225"}},
+      {0x80305, 0, 0, 100, {"DJ30", "HK50", "SP500", "JPN225", "NAS100"}},
       {0x80306, 0, 0, 100, {"USDX", "USDCNY"}},
       {0x80303, 0, 0, 100, {"CLWTI"}},
       {0x80304, 0, 0, 100, {}},

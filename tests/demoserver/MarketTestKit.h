@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -112,10 +114,13 @@ class MarketBroker {
   int seq_ = 100;
 };
 
-// A price as a whole number of the product's points; fails the test when it is not one.
+// A price as a whole number of the product's points; fails the test when it is not one. The wire
+// carries a float: five figures and two decimals lie up to a float step from their point.
 inline std::int64_t Points(const demo::CatalogueProduct& p, float price) {
-  const double scaled = double(price) * std::pow(10.0, int(p.digits));
-  EXPECT_NEAR(scaled, std::round(scaled), 0.05) << p.name << " " << price;
+  const double scale = std::pow(10.0, int(p.digits));
+  const double scaled = double(price) * scale;
+  const double step = double(std::nextafter(price, std::numeric_limits<float>::infinity()) - price) * scale;
+  EXPECT_NEAR(scaled, std::round(scaled), std::max(0.05, step)) << p.name << " " << price;
   return std::llround(scaled);
 }
 

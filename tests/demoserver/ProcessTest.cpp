@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/HttpClient.h"
+#include "demoserver/Catalogue.h"
 #include "fakes/RecordingKDataCallBack.h"
 #include "fakes/RecordingSessionHandler.h"
 #include "platform/kdata/KDataClient.h"
@@ -209,7 +210,7 @@ TEST(DemoServerProcess, ServesLiveQuotesOnItsMarketPort) {
   quotes.Register(&callback, record.data(), DWORD(record.size()));
   ASSERT_TRUE(callback.WaitFor("state 1 1 0"));
   quotes.Login(u"guest");
-  ASSERT_TRUE(callback.WaitFor("dict 19"));
+  ASSERT_TRUE(callback.WaitFor("dict " + std::to_string(demo::CatalogueProducts().size())));
   int codes[SubscribeList::kMaxCodes] = {0x313031};
   const SubscribeList gold{0, 1, codes};
   quotes.SubscribeMarket(&gold);

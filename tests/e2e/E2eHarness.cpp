@@ -26,6 +26,7 @@
 #include "platform/netmoor/AckCmds.h"
 #include "platform/netmoor/ZkConSession.h"
 #include "platform/wire/SessionCommands.h"
+#include "shell/app/DlgDefaultSetting.h"
 #include "trading/TradeData.h"
 #include "support/GuiApp.h"
 
@@ -144,7 +145,9 @@ TerminalRun::~TerminalRun() {
 bool TerminalRun::Start() {
   UseDemoScreen();
   // The program's exit is recorded rather than ending the test; boxes and modal dialogs are
-  // answered (none is on the login road; a scenario that meets one sees it in its log).
+  // answered (a scenario that meets one sees it in its log). On the login road a new user's
+  // appearance choice is left without a choice, so the scenarios start on the default page (a
+  // confirmed choice would lay the page out anew); the choice's own scenario answers it itself.
   SetProcessExitService([this](int code) { exits_.push_back(code); });
   SetProcessStartService([this](const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> start{program};
@@ -160,7 +163,7 @@ bool TerminalRun::Start() {
     CString caption;
     dialog.GetWindowText(caption);
     WriteLog(1, u"e2e: modal dialog answered: %s", caption);
-    return IDOK;
+    return dynamic_cast<CDlgDefaultSettingFirst*>(&dialog) ? IDCANCEL : IDOK;
   });
   // A scenario after another in the same process (a direct run of the program) starts afresh.
   LoginWindowHolder::ReviveForTests();

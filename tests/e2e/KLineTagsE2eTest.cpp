@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "core/Config.h"
 #include "demoserver/Broker.h"
 #include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/Data.h"
 #include "marketdata/MarketData.h"
 #include "platform/win/qt/DC.h"
+#include "platform/win/qt/GdiObjectData.h"
 #include "shell/TradeSymbolMapping.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
@@ -35,8 +37,9 @@ struct Tags {
   std::string last, ask, bid;
 };
 
-// The texts drawn inside the three tags' places while the chart is rendered.
-Tags DrawnTags(TerminalRun& t, CKLineView* chart, const std::string& png) {
+// The texts drawn inside the three tags' places while the chart is rendered; `all` takes every
+// text drawn.
+Tags DrawnTags(TerminalRun& t, CKLineView* chart, const std::string& png, std::vector<DrawTextCall>* all = nullptr) {
   CKLineWnd* w = chart->GetKLineWnd();
   std::vector<RECT> rects;
   w->CollectPriceLineRects(rects);
@@ -57,6 +60,7 @@ Tags DrawnTags(TerminalRun& t, CKLineView* chart, const std::string& png) {
     }
     return CString(found).ToUtf8();
   };
+  if (all) *all = texts;
   const std::size_t n = rects.size();
   out.last = textIn(rects[n - 3]);
   out.ask = textIn(rects[n - 2]);
@@ -68,10 +72,11 @@ Tags DrawnTags(TerminalRun& t, CKLineView* chart, const std::string& png) {
 
 class KLineTagsE2e : public E2eTest {
  protected:
-  demo::BrokerQuote BrokerGold() {
-    return Broker().Server().WithBroker([](demo::Broker& b) {
+  demo::BrokerQuote BrokerGold() { return BrokerQuoteOf(u"XAUUSD"); }
+  demo::BrokerQuote BrokerQuoteOf(const char16_t* name) {
+    return Broker().Server().WithBroker([name](demo::Broker& b) {
       demo::BrokerQuote q;
-      if (const VRM2_DATA_SYMBOL* gold = b.Book().FindSymbolByName(u"XAUUSD")) b.Book().Quote(*gold, &q);
+      if (const VRM2_DATA_SYMBOL* symbol = b.Book().FindSymbolByName(name)) b.Book().Quote(*symbol, &q);
       return q;
     });
   }
@@ -117,6 +122,61 @@ TEST_F(KLineTagsE2e, TheTagsPrintTheStoresAndTheBrokersPrices) {
     EXPECT_EQ(tags.ask, KLineTagsPrice(broker.ask, w->m_nDigits));
     EXPECT_EQ(tags.bid, KLineTagsPrice(broker.bid, w->m_nDigits));
   }
+}
+
+// The catalogue's widest price (five figures and two decimals) shows whole: the value axis widens
+// for it, every label on it ends inside the window and the tags print all eight characters.
+TEST_F(KLineTagsE2e, AnEightCharacterPriceShowsWholeOnTheValueAxis) {
+  StartTerminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  TerminalRun& t = Terminal();
+  CMainView* view = t.Frame()->GetMainView();
+  ASSERT_NE(view, nullptr);
+  CKLineView* chart = KLineTagsChart(view);
+  ASSERT_NE(chart, nullptr);
+  int index = 0;
+  ASSERT_TRUE(t.RunUntil([&] { return TradeSymbolToCodeId("NAS100", index) && index != 0; })) << "no NAS100 code";
+  view->ShowCode(index, 0);
+  ASSERT_TRUE(t.RunUntil([&] {
+    Broker().Advance(1);
+    return chart->GetProductId() == index && chart->GetKLineWnd()->HasBars();
+  })) << "the chart did not show NAS100";
+  CKLineWnd* w = chart->GetKLineWnd();
+  w->m_bShowAskLine = w->m_bShowBidLine = TRUE;
+  MarketItem store;
+  ASSERT_TRUE(t.RunUntil([&] {
+    const demo::BrokerQuote broker = BrokerQuoteOf(u"NAS100");
+    if (!CData::GetInstance()->GetMarketData()->GetOneMarket(index, &store, nullptr, false)) return false;
+    return KLineTagsPrice(store.buyPrice, w->m_nDigits) == KLineTagsPrice(broker.ask, w->m_nDigits) &&
+           w->m_quote.last == store.last && w->m_quote.buyPrice == store.buyPrice;
+  })) << "the store or the chart lags the broker";
+  ASSERT_EQ(w->m_nDigits, 2);
+  std::vector<DrawTextCall> texts;
+  const Tags tags = DrawnTags(t, chart, "e2e-kline-nas100.png", &texts);
+  EXPECT_EQ(tags.last.size(), 8u) << tags.last;
+  EXPECT_EQ(tags.last, KLineTagsPrice(store.last, 2)) << "the last-price tag";
+  EXPECT_EQ(tags.ask, KLineTagsPrice(store.buyPrice, 2)) << "the ask tag";
+  EXPECT_EQ(tags.bid, KLineTagsPrice(store.sellPrice, 2)) << "the bid tag";
+  EXPECT_LT(w->GetKLineValueAxisLeft(), w->m_nWidth - CKLineWnd::kAxisWidth) << "the axis did not widen";
+  const LOGFONTW axisFont = CConfig::GetInstance()->GetFont(1);
+  int labels = 0;
+  for (const DrawTextCall& c : texts) {
+    // The axis labels and tags: the chart's axis font, right of the plot, beside the main pane.
+    if (vgdi::FontKeyOf(c.font) != vgdi::FontKeyOf(axisFont) || c.rect.left < w->GetKLineValueAxisLeft() ||
+        c.rect.left >= w->m_nWidth || c.rect.top < w->GetPaneTop(0) || c.rect.bottom > w->m_nTimeStripTop)
+      continue;
+    CFont font;
+    font.CreateFontIndirect(&c.font);
+    CDC measure;
+    measure.CreateCompatibleDC(nullptr);
+    CFont* old = measure.SelectObject(&font);
+    const int width = int(measure.GetTextExtent(CString(c.text)).cx);
+    measure.SelectObject(old);
+    const int left = (c.format & DT_CENTER) ? (c.rect.left + c.rect.right - width) / 2 : c.rect.left;
+    EXPECT_LE(left + width, w->m_nWidth) << "cut: " << CString(c.text).ToUtf8();
+    ++labels;
+  }
+  EXPECT_GT(labels, 3);
 }
 
 }  // namespace e2e

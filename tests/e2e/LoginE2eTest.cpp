@@ -157,7 +157,7 @@ TEST_F(LoginE2e, AnAccountLogsInAndTheSessionIsLive) {
   EXPECT_GE(rc.Width(), 1280);
   EXPECT_GE(rc.Height(), 700);
   // The default page: the quote board 400 wide on the left, the tick view 300 wide on the right,
-  // the charts between them under the tool strip, 3 pixels inside the view; the view's
+  // the charts between them under the tool strip, 3 pixels inside the page area; the view's
   // background between them is palette entry 0.
   CMainView* view = frame->GetMainView();
   ASSERT_NE(view, nullptr);
@@ -172,8 +172,10 @@ TEST_F(LoginE2e, AnAccountLogsInAndTheSessionIsLive) {
     view->ScreenToClient(&r);
     return r;
   };
-  EXPECT_EQ(place(kBusinessKindQuoteBoard), CRect(3, 3, 403, client.bottom - 3));
-  EXPECT_EQ(place(kBusinessKindTickView), CRect(client.right - 303, 3, client.right - 3, client.bottom - 3));
+  // The docked order panel takes the view's bottom: the page ends 3 pixels above it.
+  const int pageBottom = client.bottom - 3 - view->m_nBottomHeight;
+  EXPECT_EQ(place(kBusinessKindQuoteBoard), CRect(3, 3, 403, pageBottom));
+  EXPECT_EQ(place(kBusinessKindTickView), CRect(client.right - 303, 3, client.right - 3, pageBottom));
   const CRect strip = place(kBusinessKindToolStrip);
   EXPECT_EQ(strip.left, 405);
   EXPECT_EQ(strip.right, client.right - 303);

@@ -39,7 +39,6 @@ std::string SettingsE2eRead(const std::string& path) {
 class SettingsE2e : public E2eTest {};
 
 TEST_F(SettingsE2e, TheFirstRunChoiceThenTheTraySwitchFromTheSettings) {
-  SetFirstRunChoiceEnabled(true);
   StartTerminal();
   TerminalRun& t = Terminal();
   int firstRuns = 0, settings = 0;
@@ -106,7 +105,6 @@ TEST_F(SettingsE2e, TheFirstRunChoiceThenTheTraySwitchFromTheSettings) {
   EXPECT_TRUE(t.RunUntil([&] { return !frame->IsWindowVisible(); }, 10s)) << "the frame stayed";
   EXPECT_TRUE(::IsWindow(frame->m_hWnd)) << "hidden, not closed";
   EXPECT_TRUE(t.Exits().empty());
-  SetFirstRunChoiceEnabled(false);
 }
 
 }  // namespace e2e

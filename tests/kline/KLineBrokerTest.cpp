@@ -143,13 +143,17 @@ TEST_F(KLineWndBrokerTest, LinkedFiveMinuteChartsScrollTogether) {
   CKLineWnd& lead = chart.Open(kKLineBrokerGold, 1);
   CKLineWnd& follower = chart.Open(kKLineBrokerGold, 1);
   ASSERT_TRUE(StoreAnswered(view, kKLineBrokerGold));
+  // A full screen: as many bars as fit left of the value axis (as wide as gold's prices need).
+  int full = 0;
   for (CKLineWnd* w : {&lead, &follower}) {
     w->UpdateData(kKLineBrokerGold, FALSE);
-    ASSERT_EQ(w->m_kline.count, 85);
+    full = w->GetBarCapacity() - w->m_nRightBlankBars;
+    ASSERT_GT(full, 80);
+    ASSERT_EQ(w->m_kline.count, full);
     w->m_bLinkage = TRUE;
   }
   for (int page = 0; page < 3; ++page) lead.ScrollPageLeft();
-  ASSERT_EQ(lead.m_kline.count, 85);
+  ASSERT_EQ(lead.m_kline.count, full);
   EXPECT_EQ(follower.Bar(follower.m_kline.windowStart).time, lead.Bar(lead.m_kline.windowStart).time);
   EXPECT_EQ(lead.m_kline.atNewest, 0);
   ResetKLineWndShared();

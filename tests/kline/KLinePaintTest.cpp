@@ -216,6 +216,68 @@ TEST_F(KLinePaintTest, ExtremeMarkersGoToTheFirstExtremeAndStayInThePlot) {
   EXPECT_LT(shifted[0].left, X(last, 11));
 }
 
+// A price label cut at the window's edge reads as another price ("2351.060" shown "2351.06"): the
+// value axis is as wide as the product's widest label and last-price tag need, and the bars end
+// left of it.
+TEST_F(KLinePaintTest, TheValueAxisHoldsTheWholeWidestPriceOfTheProduct) {
+  struct Row {
+    const char* what;
+    float price;
+    int digits;
+    const char16_t* tag;
+    bool wider;  // than the narrowest axis
+  };
+  const Row rows[] = {
+      {"three figures", 103, 2, u"103.00", false},
+      {"gold in three digits", 2351.06f, 3, u"2351.060", true},
+      {"an index of eight characters", 38000.5f, 2, u"38000.50", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    store.AddProduct(kKLinePaintGold, row.digits);
+    MarketItem quote;
+    quote.last = row.price;
+    quote.buyPrice = row.price;
+    quote.sellPrice = row.price;
+    store.quotes[kKLinePaintGold] = quote;
+    const float s = row.price / 100;
+    CKLineWnd& w = Chart(std::vector<Ohlc>(12, Ohlc{row.price, row.price + 4 * s, row.price - 4 * s, row.price}));
+    EXPECT_EQ(w.GetKLineValueAxisLeft() < w.m_nWidth - CKLineWnd::kAxisWidth, row.wider);
+    EXPECT_EQ(w.GetKLinePlotRight(), w.GetKLineValueAxisLeft() - 1);
+    EXPECT_LE(X(w, 11) + w.m_nBarWidth, w.GetKLinePlotRight()) << "the newest bar ends left of the axis";
+
+    std::vector<DrawTextCall> texts;
+    SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+    Repaint(w);
+    SetDrawTextHook(nullptr);
+    std::vector<RECT> rects;
+    w.CollectPriceLineRects(rects);
+    ASSERT_GE(rects.size(), 4u);
+    const RECT& tag = rects[3];
+    EXPECT_LE(tag.right, w.m_nWidth) << "the last-price tag ends inside the window";
+    int axisLabels = 0;
+    bool tagDrawn = false;
+    for (const DrawTextCall& c : texts) {
+      if (c.rect.left < w.GetKLineValueAxisLeft()) continue;
+      // Measured in the font the label was drawn with: the whole text lies inside the window.
+      CFont font;
+      font.CreateFontIndirect(&c.font);
+      CDC measure;
+      measure.CreateCompatibleDC(nullptr);
+      CFont* old = measure.SelectObject(&font);
+      const int width = int(measure.GetTextExtent(CString(c.text)).cx);
+      measure.SelectObject(old);
+      const int left = (c.format & DT_CENTER) ? (c.rect.left + c.rect.right - width) / 2 : c.rect.left;
+      EXPECT_LE(left + width, w.m_nWidth) << "cut: " << CString(c.text).ToUtf8();
+      if (c.text == row.tag && ::PtInRect(&tag, POINT{(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2}))
+        tagDrawn = true;
+      else ++axisLabels;
+    }
+    EXPECT_TRUE(tagDrawn) << "the tag prints the whole price";
+    EXPECT_GT(axisLabels, 2);
+  }
+}
+
 TEST_F(KLinePaintTest, PriceRowsOnlyOverTheBackgroundAndTagsInsideThePane) {
   MarketItem quote;
   quote.last = 103;

@@ -624,8 +624,8 @@ TEST_F(KLineViewCommandLayerTest, BlankSpaceOnTheKLineAndTickChartsOnly) {
 }
 
 TEST_F(KLineViewCommandLayerTest, TheStripsAverageAndPendingSwitchesReachChartAndOrderLines) {
-  SetUserSettingInt(u"ChartParas", u"DealAverageLine", 1);
-  SetUserSettingInt(u"ChartParas", u"ConsignLine", 0);
+  g_bKLineShowDealAverageLine = TRUE;
+  g_bKLineShowConsignLine = FALSE;
   view->GetOrderLines()->m_bShowConsignLine = TRUE;
   view->Orders().reloads.clear();
   view->ApplyDealAverageLineSetting();
@@ -635,6 +635,7 @@ TEST_F(KLineViewCommandLayerTest, TheStripsAverageAndPendingSwitchesReachChartAn
   EXPECT_TRUE(view->GetOrderLines()->m_bShowAverageLine);
   EXPECT_FALSE(view->GetOrderLines()->m_bShowConsignLine);
   EXPECT_EQ(view->Orders().reloads, (std::vector<int>{kCmdLayerGold, kCmdLayerGold}));
+  g_bKLineShowDealAverageLine = FALSE;
 }
 
 TEST_F(KLineViewCommandLayerTest, TheSkinUpdateRunsItsStepsInOrder) {

@@ -9,6 +9,7 @@
 #include "SessionTestKit.h"
 #include "platform/win/LogSink.h"
 #include "support/RawTcp.h"
+#include "support/TunnelProxyStub.h"
 
 namespace {
 
@@ -164,16 +165,69 @@ TEST(ZkConSessionLifetime, DisconnectAndCloseAreRefusedInsideACallback) {
   vlog::SetSink({});
 }
 
-TEST(ZkConSessionLifetime, AProxyConnectReportsSlot1AndNeverConnects) {
+// The trade connection through a proxy of either kind: frames travel both ways through the
+// tunnel; a proxy that refuses the credentials, or is not there, reports a failed connect and
+// nothing reaches the server directly.
+TEST(ZkConSessionLifetime, AProxyOfEitherKindCarriesTheSessionAndAFailingOneNeverGoesDirect) {
+  using Kind = TunnelProxyStub::Kind;
+  const struct {
+    const char* name;
+    Kind stub;
+    const char* stubUser;  // the proxy asks for this user name (and "secret"); empty: asks nothing
+    const char16_t* user;
+    const char16_t* password;
+    const char* failure;  // empty: the tunnel stands
+  } cases[] = {
+      {"http", Kind::kHttpConnect, "", u"", u"", ""},
+      {"http with credentials", Kind::kHttpConnect, "trader", u"trader", u"secret", ""},
+      {"http, wrong password", Kind::kHttpConnect, "trader", u"trader", u"guess", "user name or password was refused"},
+      {"http, none given", Kind::kHttpConnect, "trader", u"", u"", "user name or password was refused"},
+      {"socks5", Kind::kSocks5, "", u"", u"", ""},
+      {"socks5 with credentials", Kind::kSocks5, "trader", u"trader", u"secret", ""},
+      {"socks5, wrong password", Kind::kSocks5, "trader", u"trader", u"guess", "user name or password was refused"},
+      {"socks5, none given", Kind::kSocks5, "trader", u"", u"", "accepts none of our methods"},
+  };
+  CaptureLog();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder recorder;
+    ScriptedServer server;
+    TunnelProxyStub proxy(c.stub, c.stubUser, "secret");
+    OpenSession session(recorder);
+    const int kind = c.stub == Kind::kHttpConnect ? 1 : 2;
+    session->Connect(0, u"127.0.0.1", server.Port(), kind, u" 127.0.0.1 ", proxy.Port(), c.user, c.password);
+    if (*c.failure) {
+      ASSERT_TRUE(recorder.WaitFor("slot1 s0"));
+      EXPECT_TRUE(Logged(c.failure));
+      EXPECT_EQ(proxy.Refusals(), 1);
+      EXPECT_EQ(proxy.Tunnels(), 0);
+      EXPECT_EQ(server.Accepted(), 0);
+      continue;
+    }
+    ASSERT_TRUE(recorder.WaitFor("slot0 s0"));
+    ASSERT_TRUE(server.WaitForClients(1));
+    ASSERT_TRUE(server.PushRaw(wire::CMD_KEEPALIVE, 0, {}));
+    EXPECT_TRUE(recorder.WaitFor("slot6"));
+    session->Keepalive(0);
+    EXPECT_TRUE(server.WaitForFrames(1));
+    EXPECT_EQ(proxy.Tunnels(), 1);
+    EXPECT_EQ(proxy.Targets(), std::vector<std::string>{"127.0.0.1:" + std::to_string(server.Port())});
+  }
+  vlog::SetSink({});
+}
+
+TEST(ZkConSessionLifetime, AProxyThatIsNotThereReportsSlot1AndNothingConnectsDirectly) {
   CaptureLog();
   for (int kind : {1, 2}) {
     Recorder recorder;
     ScriptedServer server;
     OpenSession session(recorder);
-    session->Connect(0, u"127.0.0.1", server.Port(), kind, u"127.0.0.1", 1080, u"user", u"secret");
+    session->Connect(0, u"127.0.0.1", server.Port(), kind, u"127.0.0.1", rawtcp::RefusedPort(), u"", u"");
     ASSERT_TRUE(recorder.WaitFor("slot1 s0")) << kind;
-    EXPECT_FALSE(server.WaitForClients(1, 300ms)) << kind;  // nothing reached the server
-    EXPECT_TRUE(Logged("proxy not supported")) << kind;
+    EXPECT_TRUE(Logged("connect failed: proxy: ")) << kind;
+    session->Connect(0, u"127.0.0.1", server.Port(), kind, u"", 1080, u"", u"");
+    ASSERT_TRUE(recorder.WaitFor("slot1 s0", 2)) << kind;
+    EXPECT_EQ(server.Accepted(), 0) << kind;
   }
   vlog::SetSink({});
 }

@@ -197,7 +197,7 @@ TEST_F(PageRequestTest, RestoringTellsTheToolStrip) {
   ASSERT_TRUE(chart && view->GetToolsStripWnd());
   Request(view, kRequestMaximize, chart);
   view->SendMessage(WM_BUSINESS_REQUEST, kRequestRestore, reinterpret_cast<LPARAM>(chart));
-  std::optional<MSG> track = PageRequestWaiting(view->GetToolsStripWnd(), CMainView::kToolsStripTrack);
+  std::optional<MSG> track = PageRequestWaiting(view->m_pToolsView->m_hWnd, CMainView::kToolsStripTrack);
   ASSERT_TRUE(track);
   EXPECT_EQ(track->wParam, 0u);
   EXPECT_EQ(track->lParam, 1);

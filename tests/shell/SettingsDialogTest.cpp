@@ -393,10 +393,7 @@ TEST_F(SettingsDialogTest, TheCommandsAndTheLoginSeamOpenTheDialogs) {
   opened.clear();
   view->InitDefaultPage();
   ASSERT_EQ(view->m_layout.m_registry.size(), 1u);
-  EXPECT_FALSE(GetLoginFrame().RunFirstRunDialog()) << "off for now";
-  SetFirstRunChoiceEnabled(true);
   EXPECT_TRUE(GetLoginFrame().RunFirstRunDialog());
-  SetFirstRunChoiceEnabled(false);
   EXPECT_EQ(opened, std::vector<std::string>{"first run"});
   EXPECT_EQ(GetUserSettingInt(u"DefaultMode", u"ChartMode", -1), 4);
   EXPECT_EQ(view->m_layout.m_registry.size(), 4u);

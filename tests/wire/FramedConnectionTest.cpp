@@ -96,6 +96,87 @@ TEST(FramedConnection, AFrameAboveTheLimitEndsTheConnection) {
   EXPECT_FALSE(conn->IsConnected());
 }
 
+// What a proxy answers decides the connect: its answer's bytes are the proxy's alone, and what
+// follows them already belongs to the connection (a frame sent together with the answer arrives).
+TEST(FramedConnection, AProxysAnswerOpensTheTunnelOrSaysWhyNot) {
+  const wire::SharedFrame frame = wire::MakeSharedFrame(0x1208, wire::kFramePush, 7, {1, 2, 3});
+  auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+  auto plus = [](std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  using Proxy = FramedConnection::Proxy;
+  const struct {
+    const char* name;
+    int kind;
+    std::vector<std::uint8_t> answer;
+    const char* failure;  // empty: connected, and the frame after the answer arrives
+  } cases[] = {
+      {"http 200 and a frame", Proxy::kHttpConnect, plus(bytes("HTTP/1.1 200 Connection established\r\n\r\n"), *frame), ""},
+      {"http 403", Proxy::kHttpConnect, bytes("HTTP/1.1 403 Forbidden\r\n\r\n"), "proxy refused: HTTP/1.1 403 Forbidden"},
+      {"http 407", Proxy::kHttpConnect, bytes("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n"),
+       "proxy: the user name or password was refused"},
+      {"not http", Proxy::kHttpConnect, bytes("SSH-2.0-OpenSSH\r\n\r\n"), "proxy: not an HTTP answer"},
+      {"endless head", Proxy::kHttpConnect, bytes("HTTP/1.1 200 OK\r\nX: " + std::string(9000, 'x')),
+       "proxy: an answer head above 8 KiB"},
+      {"socks5, named bound address, and a frame", Proxy::kSocks5,
+       plus({5, 0, 5, 0, 0, 3, 4, 'h', 'o', 's', 't', 0, 80}, *frame), ""},
+      {"socks5 refused", Proxy::kSocks5, {5, 0, 5, 5, 0, 1, 0, 0, 0, 0, 0, 0}, "proxy refused: connection refused"},
+      {"socks5 wants a password", Proxy::kSocks5, {5, 2}, "proxy: asks for a user name and password"},
+      {"socks4 answer", Proxy::kSocks5, {0, 0x5A}, "proxy: not a SOCKS5 answer"},
+      {"socks5, unknown address type", Proxy::kSocks5, {5, 0, 5, 0, 0, 9}, "proxy: an answer of unknown address type"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rawtcp::BytesServer proxy(c.answer);
+    wire::IoThread io;
+    io.Start();
+    Client client;
+    auto conn = FramedConnection::Create(io, client.Events());
+    Proxy p;
+    p.kind = c.kind;
+    p.host = "127.0.0.1";
+    p.port = proxy.Port();
+    conn->ConnectThrough(p, "10.0.0.1", 4000, 5s);
+    if (*c.failure) {
+      ASSERT_TRUE(client.waiter.WaitUntil([&] { return !client.failed.empty(); }));
+      EXPECT_EQ(client.failed[0], c.failure);
+      EXPECT_EQ(client.connected, 0);
+      continue;
+    }
+    ASSERT_TRUE(client.waiter.WaitUntil([&] { return client.frames.size() == 1; }));
+    EXPECT_EQ(client.connected, 1);
+    EXPECT_EQ(client.frames[0].sequence, 7u);
+    EXPECT_EQ(client.frames[0].payload, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(conn->IsConnected());
+  }
+}
+
+TEST(FramedConnection, AProxyThatNeverAnswersTimesOutAndBadRequestsAreRefused) {
+  rawtcp::BytesServer silent({});
+  wire::IoThread io;
+  io.Start();
+  Client client;
+  auto conn = FramedConnection::Create(io, client.Events());
+  FramedConnection::Proxy p;
+  p.kind = FramedConnection::Proxy::kSocks5;
+  p.host = "127.0.0.1";
+  p.port = silent.Port();
+  conn->ConnectThrough(p, "10.0.0.1", 4000, 300ms);
+  ASSERT_TRUE(client.waiter.WaitUntil([&] { return client.failed.size() == 1; }));
+  EXPECT_EQ(client.failed[0], "connect time-out");
+  p.kind = 3;
+  conn->ConnectThrough(p, "10.0.0.1", 4000, 5s);
+  ASSERT_TRUE(client.waiter.WaitUntil([&] { return client.failed.size() == 2; }));
+  EXPECT_EQ(client.failed[1], "proxy kind 3 is unknown");
+  // A target name that would add lines to the proxy's request is not asked for.
+  p.kind = FramedConnection::Proxy::kHttpConnect;
+  conn->ConnectThrough(p, "trade.example\r\nX-Evil: 1", 4000, 5s);
+  ASSERT_TRUE(client.waiter.WaitUntil([&] { return client.failed.size() == 3; }));
+  EXPECT_EQ(client.failed[2].rfind("proxy: the host name", 0), 0u) << client.failed[2];
+  EXPECT_EQ(client.connected, 0);
+}
+
 TEST(FramedConnection, ClosingFromInsideItsFrameEventStopsFurtherEvents) {
   EchoServer server;
   wire::IoThread io;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "XrealKit.h"
 #include "platform/wire/SessionCommands.h"
@@ -83,6 +85,71 @@ TEST_F(LoginXreal, UnderAWindowManagerAClickLogsIn) {
   X().Click(*button);
   ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
   Term().Shot("main-frame");
+}
+
+// A new user's first login offers the appearance choice. Under a window manager the user picks
+// tiles, drags the small window by its background and confirms; the main frame follows with the
+// choice stored.
+TEST_F(LoginXreal, UnderAWindowManagerTheFirstRunChoiceTakesTilesADragAndItsConfirm) {
+  constexpr int kConfirmId = 4100, kWhiteTile = 4001, kFourChartTile = 4005, kRedDownTile = 4007;
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_TRUE(Term().Start());
+  ASSERT_TRUE(WaitForLoginWindow());
+  ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
+  X().Key("Return");
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) { return w.Id() == kConfirmId && w.Visible(); }) != nullptr;
+  });
+  ASSERT_TRUE(l) << "no first-run choice";
+  const QString choice = l->Find([](const UiWindow& w) { return w.Id() == kConfirmId; })->Parent();
+  const unsigned long xid = l->ByHwnd(choice)->Xid();
+  const std::optional<QPoint> placed = X().Origin(xid);
+  ASSERT_TRUE(placed);
+  Term().Shot("1-choice");
+
+  // A user's hand is slower than the program: each step is handled before the next comes.
+  const auto handled = [&] { ASSERT_TRUE(Term().Layout()); };
+  for (int tile : {kWhiteTile, kFourChartTile, kRedDownTile}) {
+    const UiWindow* w = l->Control(choice, tile);
+    ASSERT_NE(w, nullptr) << tile;
+    std::optional<QPoint> at = Term().Centre(*w);
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    handled();
+    X().Press(1);
+    handled();
+    X().Release(1);
+    handled();
+  }
+
+  // The background between the two rows of tiles drags the window along.
+  const QPoint grip = *placed + QPoint(200, 115), by(60, 40);
+  X().MoveTo(grip);
+  handled();
+  X().Press(1);
+  handled();
+  for (int step = 1; step <= 4; ++step) {
+    X().MoveTo(grip + by * step / 4);
+    handled();
+  }
+  X().Release(1);
+  l = Term().WaitFor([&](const UiLayout&) { return X().Origin(xid) == *placed + by; }, 10s);
+  ASSERT_TRUE(l) << "the choice did not follow the drag; it is at " << X().Origin(xid).value_or(QPoint()).x() << ","
+                 << X().Origin(xid).value_or(QPoint()).y();
+  Term().Shot("2-moved");
+
+  const UiWindow* confirm = l->Control(choice, kConfirmId);
+  ASSERT_NE(confirm, nullptr);
+  std::optional<QPoint> at = Term().Centre(*confirm);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
+  Term().Shot("3-main-frame");
+
+  std::ifstream in(Term().Home() + "/UserData/80001/setting.ini");
+  const std::string setting((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* line : {"Theme=1", "ChartMode=4", "UpDownColorMode=0"})
+    EXPECT_NE(setting.find(line), std::string::npos) << line << " missing in\n" << setting;
 }
 
 TEST_F(LoginXreal, CancelEndsTheProgram) {

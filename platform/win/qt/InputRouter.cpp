@@ -293,6 +293,29 @@ void CInputRouter::Remember(QWidget* receiver, QEvent* e) {
   last_.receiver = receiver;
 }
 
+// A window manager can leave Qt with a stale idea of where a top-level window is: openbox
+// reparents a newly mapped tool window into a frame that it places only after Qt has asked the
+// server for the window's position, and tells nothing afterwards. Every mapping between screen
+// and window points (hit tests, the captured button's release, drags) would then be off by the
+// difference. A pointer event carries both the pointer's screen position and its position inside
+// the window it arrived in, so it tells where that window really is.
+void CInputRouter::TrustEventOrigin(QWidget* receiver, QMouseEvent* e) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb") || sizeMove_.active) return;
+  QWidget* top = receiver->window();
+  NativeWindow* tn = NativeWindow::OfWidget(top);
+  if (!tn || !top->isVisible() || QApplication::activePopupWidget()) return;
+  // A grab in another window hands over positions that Qt mapped through its own idea.
+  if (QWidget* grabber = QWidget::mouseGrabber(); grabber && grabber->window() != top) return;
+  // Events queued before the program moved the window still describe its old place.
+  constexpr auto kPlacedSettle = std::chrono::seconds(1);
+  if (std::chrono::steady_clock::now() - tn->placedAt < kPlacedSettle) return;
+  const QPoint origin = e->globalPosition().toPoint() - receiver->mapTo(top, e->position().toPoint());
+  const QPoint believed = top->mapToGlobal(QPoint(0, 0));
+  if (origin == believed) return;
+  // The window stays where it is: asking for its own place only brings Qt up to date.
+  top->move(top->pos() + (origin - believed));
+}
+
 bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e) {
   if (IsPropagated(receiver, e)) {
     e->accept();
@@ -309,6 +332,7 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e) {
   keys.SetDown(VK_MBUTTON, e->buttons() & Qt::MiddleButton);
   SyncModifiers(e->modifiers());
 
+  TrustEventOrigin(receiver, e);
   if (sizeMove_.active) {
     if (e->type() == QEvent::MouseButtonRelease) sizeMove_ = SizeMove{};
     else if (e->type() == QEvent::MouseMove) SizeMoveTo(global);

@@ -64,6 +64,9 @@ class CInputRouter : public QObject {
  private:
   CInputRouter();
   bool OnMouse(QWidget* receiver, QMouseEvent* e);
+  // Makes Qt's idea of the receiver's top-level position agree with where the pointer event
+  // says the window is.
+  void TrustEventOrigin(QWidget* receiver, QMouseEvent* e);
   bool OnWheel(QWidget* receiver, QWheelEvent* e);
   bool OnKey(QWidget* receiver, QKeyEvent* e);
   bool OnInputMethod(QWidget* receiver, QInputMethodEvent* e);

@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -81,6 +82,9 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   bool hasQtCursor = false;
   QSize lastSize{-1, -1};
   QPoint lastPos{INT_MIN, INT_MIN};
+  // When the program last placed this top-level window: pointer events queued before that
+  // describe the old place.
+  std::chrono::steady_clock::time_point placedAt{};
 
   // The class procedure: what DefWindowProc does for this window.
   virtual LRESULT DefProc(UINT msg, WPARAM wParam, LPARAM lParam);

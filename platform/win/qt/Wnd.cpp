@@ -113,6 +113,7 @@ void Rehost(NativeWindow* n) {
     if (n->exStyle & WS_EX_TOOLWINDOW) f = (f & ~Qt::Window) | Qt::Tool;
     w->setParent(nullptr, f);
   }
+  if (w->isWindow() && wasShown) n->placedAt = std::chrono::steady_clock::now();
   w->move(g.topLeft());
   if (wasShown) w->show();
   n->SyncGeometry();
@@ -198,6 +199,7 @@ BOOL MoveWindow(HWND h, int x, int y, int w, int hgt, BOOL repaint) {
   QWidget* wd = n->widget;
   if (wd->isWindow()) {
     QSize frame = wd->frameGeometry().size() - wd->size();
+    if (wd->isVisible()) n->placedAt = std::chrono::steady_clock::now();
     wd->move(x, y);
     wd->resize(std::max(w - frame.width(), 0), std::max(hgt - frame.height(), 0));
   } else {

@@ -53,6 +53,17 @@ class FramedConnection : public std::enable_shared_from_this<FramedConnection> {
     std::function<void(const std::string& why)> closed;
   };
 
+  // A proxy a connection goes through. Kind 1: an HTTP proxy, asked for a tunnel with CONNECT
+  // (Basic credentials when a user name is given); kind 2: a SOCKS5 proxy (user name and password
+  // authentication when a user name is given, else none).
+  struct Proxy {
+    static constexpr int kHttpConnect = 1, kSocks5 = 2;
+    int kind = 0;
+    std::string host;
+    WORD port = 0;
+    std::string user, password;
+  };
+
   static std::shared_ptr<FramedConnection> Create(IoThread& io, Events events);
   ~FramedConnection();
 
@@ -60,6 +71,10 @@ class FramedConnection : public std::enable_shared_from_this<FramedConnection> {
   // reports connected or connectFailed, the latter when nothing answers within `timeout`. Returns
   // at once.
   void Connect(const std::string& host, WORD port, std::chrono::milliseconds timeout);
+  // The same through `proxy`: connected follows once the proxy has opened the way to host:port;
+  // a proxy that cannot be reached, refuses or answers out of protocol gives connectFailed, and
+  // nothing is tried directly. The time-out covers the proxy's answers too.
+  void ConnectThrough(const Proxy& proxy, const std::string& host, WORD port, std::chrono::milliseconds timeout);
   // Ends any earlier connection and reports connectFailed(why) on the I/O thread, as a failed
   // connect would, without touching the network.
   void FailConnect(const std::string& why);
@@ -88,9 +103,20 @@ class FramedConnection : public std::enable_shared_from_this<FramedConnection> {
   void StartAdopted(Events events, std::shared_ptr<ReadBudget> budget);
   // Closes the connection on its I/O thread as lost ("partial frames above the read budget").
   void LoseForBudget();
+  struct ProxyTalk;
   void StartConnect(CallbackGate::Generation gen, const std::string& host, WORD port,
-                    std::chrono::milliseconds timeout);
-  void ConnectTo(const std::shared_ptr<Link>& link, const Endpoints& endpoints);
+                    std::chrono::milliseconds timeout, std::shared_ptr<ProxyTalk> talk);
+  void ConnectTo(const std::shared_ptr<Link>& link, const Endpoints& endpoints, std::shared_ptr<ProxyTalk> talk);
+  // The connection is up (directly or through the proxy): report it and start reading.
+  void Established(const std::shared_ptr<Link>& link);
+  // The proxy's side of the connect, one exchange after the other.
+  void HttpConnectAsk(const std::shared_ptr<Link>& link, std::shared_ptr<ProxyTalk> talk);
+  void Socks5Greet(const std::shared_ptr<Link>& link, std::shared_ptr<ProxyTalk> talk);
+  void Socks5Authenticate(const std::shared_ptr<Link>& link, std::shared_ptr<ProxyTalk> talk);
+  void Socks5Request(const std::shared_ptr<Link>& link, std::shared_ptr<ProxyTalk> talk);
+  // Writes `talk`'s request, then reads exactly `answer` bytes into its answer, then `next`.
+  void ProxyExchange(const std::shared_ptr<Link>& link, std::shared_ptr<ProxyTalk> talk, std::size_t answer,
+                     std::function<void()> next);
   void StartRead(const std::shared_ptr<Link>& link);
   void StartWrite(const std::shared_ptr<Link>& link);
   void Fail(const std::shared_ptr<Link>& link, const std::string& why);
