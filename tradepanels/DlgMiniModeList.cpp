@@ -20,6 +20,7 @@
 #include "marketdata/PriceHelpers.h"
 #include "marketdata/TimeHelpers.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/qt/CursorService.h"
 #include "tradepanels/DlgMiniMode.h"
 #include "tradepanels/IndentHelpers.h"
 #include "trading/PellantDlg.h"

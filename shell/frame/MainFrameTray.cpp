@@ -11,6 +11,7 @@
 #include "login/window/LoginWindowHolder.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/Paths.h"
+#include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/Resources.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/frame/MainFrame.h"

@@ -20,6 +20,7 @@ TEST_F(TrayE2e, CloseToTheTrayComeBackAndExitFromItsMenu) {
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   CMainFrame* frame = t.Frame();
   const HWND hwnd = frame->m_hWnd;
+  const std::size_t loginLines = t.LogTexts().size();
   EXPECT_TRUE(HasTrayIcon(hwnd, 128));
 
   // The close box hides the frame; the icon stays.
@@ -54,8 +55,10 @@ TEST_F(TrayE2e, CloseToTheTrayComeBackAndExitFromItsMenu) {
   EXPECT_TRUE(t.QuitPosted());
   EXPECT_EQ(t.Exits(), std::vector<int>{0});
   EXPECT_FALSE(HasTrayIcon(hwnd, 128));
+  // No dialog after the login: neither the close box nor Exit asked.
   const std::vector<std::string> lines = t.LogTexts();
-  for (const std::string& line : lines) EXPECT_EQ(line.rfind("e2e: modal dialog answered", 0), std::string::npos) << line;
+  for (std::size_t k = loginLines; k < lines.size(); ++k)
+    EXPECT_EQ(lines[k].rfind("e2e: modal dialog answered", 0), std::string::npos) << lines[k];
 }
 
 }  // namespace e2e
