@@ -302,6 +302,7 @@ BOOL CMainFrame::OnFrameCommand(UINT id) {
   // Commands other parts serve: the screenshot, the tray menu.
   if ((id == ID_SAVE_IMAGE || (id >= ID_TRAY_FIRST && id <= ID_TRAY_LAST))) {
     if (auto it = FrameCommandEntries().find(id); it != FrameCommandEntries().end()) it->second(*this, id);
+    else if (id >= ID_TRAY_FIRST && id <= ID_TRAY_LAST) OnTrayCommand(id);
     return TRUE;
   }
   for (const FrameRow& row : kFrameRows)

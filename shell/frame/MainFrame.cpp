@@ -266,7 +266,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   SetWindowText(CClientConfig::GetInstance()->GetText(3));
   WriteLog(1, u"cmainframe oncreate 20...");
 
-  // The tray icon is made with the tray menu; the offscreen platform has no tray.
+  InitTray();
   WriteLog(1, u"cmainframe oncreate 21...");
 
   PlaceNetTip();
@@ -432,7 +432,7 @@ const CMainFrame::MessageEntry CMainFrame::kMessageMap[] = {
     {WM_NET_BREAK, &CMainFrame::OnNetBreakProcess},
     {WM_HIDE_POPUPS, &CMainFrame::OnHidePopups},
     {WM_FRAME_SPEED_TEST, &CMainFrame::OnSpeedTestResult},
-    {WM_TRAY_NOTIFY, &CMainFrame::OnNothing},
+    {WM_TRAY_NOTIFY, &CMainFrame::OnTrayNotify},
     {WM_FRAME_IGNORED, &CMainFrame::OnNothing},
     {WM_COMMAND_STATE, &CMainFrame::OnCommandState},
 };
@@ -454,6 +454,11 @@ BOOL CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
         return TRUE;
       }
     }
+  }
+  // The tray menu's owner-drawn entries; every other item goes the usual way.
+  if ((msg == WM_MEASUREITEM && OnMeasureItem(wParam, lParam)) || (msg == WM_DRAWITEM && OnDrawItem(wParam, lParam))) {
+    if (result) *result = TRUE;
+    return TRUE;
   }
   if (msg == WM_SETTINGCHANGE && IsIconic()) {
     if (result) *result = 1;
@@ -952,8 +957,8 @@ void CMainFrame::OnClose() {
 void CMainFrame::Teardown() {
   CCorvaneApp* app = GetCorvaneApp();
   const bool mainShown = app && app->m_bMainWindowShown;
-  // The tray icon goes with the tray menu's work; none exists here.
-  (void)kTrayIconId;
+  m_trayData.uID = kTrayIconId;
+  Shell_NotifyIconW(NIM_DELETE, &m_trayData);
   InformMarketDataExit();
   CState::GetInstance()->SetCallbacksEnabled(false);
 

@@ -10,9 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "controls/PngMenu.h"
 #include "platform/pingbench/Pingbench.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/qt/Menu.h"
+#include "platform/win/qt/TrayIcon.h"
 #include "shell/app/DocTemplate.h"
 #include "shell/bars/TitlBar.h"
 #include "shell/bars/ZKStatusBar.h"
@@ -177,6 +179,24 @@ class CMainFrame : public CFrameWnd {
   // The print preview opens (TRUE) or closes.
   virtual void OnSetPreviewMode(BOOL preview);
 
+  // --- the notification-area icon and its menu
+  // Adds the icon (id 128, callback 0x214C, the main title as its tip).
+  void InitTray();
+  // 0x214C: a left click restores, a right click shows the menu; 1 for another icon.
+  LRESULT OnTrayNotify(WPARAM id, LPARAM mouse);
+  // Brings back what belongs in front: the login window before login, else the frame or the
+  // mini window.
+  void RestoreFromTray();
+  // Builds the menu for the environment (kept while the environment stays); it is not tracked.
+  void ShowTrayMenu();
+  // 8525 restore, 8526 customer centre, 8527 deposit, 8528 exit without the exit dialog.
+  void OnTrayCommand(UINT id);
+  CPngMenu m_trayMenu;
+  NOTIFYICONDATAW m_trayData;
+  HICON m_hTrayIcon = nullptr;
+  // The demo flag seen when the tray menu was last discarded (-1 before the first time).
+  static int s_nTrayDemoFlag;
+
   // --- members, in the order of their roles
   int m_nSkinCommand = 0;       // the skin command last chosen
   int m_nTheme = 0;             // 0 dark, 1 light
@@ -223,6 +243,9 @@ class CMainFrame : public CFrameWnd {
   LRESULT OnShowWindow(WPARAM show, LPARAM);
   LRESULT OnTimerMessage(WPARAM id, LPARAM);
   LRESULT OnNothing(WPARAM, LPARAM);
+  // Menus' owner-drawn entries: the tray menu's are measured and drawn by it.
+  LRESULT OnMeasureItem(WPARAM, LPARAM mis);
+  LRESULT OnDrawItem(WPARAM, LPARAM dis);
   LRESULT OnCommandState(WPARAM id, LPARAM checked);
   // The frame's command table; FALSE for a command it has no row for.
   BOOL OnFrameCommand(UINT id);

@@ -51,7 +51,8 @@ TEST_F(FrameTest, CreationRunsItsStepsInOrder) {
       "cmainframe oncreate 12...", "cmainframe oncreate 13...", "cmainframe createtooldrawline end...",
       "cmainframe oncreate 14...", "cmainframe oncreate 15...", "cmainframe oncreate 16...",
       "cmainframe oncreate 17...", "cmainframe oncreate 18...", "cmainframe oncreate 19...",
-      "cmainframe oncreate 20...", "cmainframe oncreate 21...", "cmainframe oncreate 22...",
+      "cmainframe oncreate 20...", "cmainframe inittray ...", "cmainframe inittraydata ...",
+      "cmainframe oncreate 21...", "cmainframe oncreate 22...",
       "cmainframe oncreate 23...", "cmainframe oncreate end..."};
   std::vector<std::string> lines = CreationLines(LogTexts());
   // The palette is made once per process: a frame made after another has no palette line.
