@@ -53,7 +53,7 @@ constexpr UINT kAnimationMs = 100;
 constexpr int kAnimationFrames = 8;
 constexpr UINT kComboBackgroundBitmap = 117;
 constexpr const char16_t* kCustomBlock = u"自选板块";
-constexpr UINT kTextAccountRefused = 33990;
+constexpr UINT kTextAccountRefused = 33991;
 // The environment choice of a phone login the service could not place (Lexora).
 constexpr UINT kTextChooseEnvironment = 64651;
 constexpr UINT kTextChooseCaption = 43126;

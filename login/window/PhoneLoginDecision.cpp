@@ -11,7 +11,7 @@ constexpr UINT kPhoneTextManyAccounts = 64678;  // Lexora
 constexpr UINT kPhoneTextNoAccount = 26060;     // Lexora
 constexpr UINT kPhoneTextLookupFailed = 7042;   // Lexora
 constexpr UINT kPhoneTextManyDemo = 64654;      // Lexora
-constexpr UINT kPhoneTextAccountRefused = 33990;
+constexpr UINT kPhoneTextAccountRefused = 33991;
 
 PhoneLoginAction PhoneTip(const CString& text, int kind) {
   PhoneLoginAction a;

@@ -59,5 +59,5 @@ struct PhoneLoginAction {
 };
 
 // The environment of the choice is decided by the window (the user's answer): kChooseEnvironment
-// leaves `real` 0. An account that may not name a folder becomes a tip (text 33990, kind 1).
+// leaves `real` 0. An account that may not name a folder becomes a tip (text 33991, kind 1).
 PhoneLoginAction DecidePhoneLogin(const PhoneLookupFields& fields);

@@ -159,12 +159,14 @@ TEST_F(MenuBarE2e, TheMenuBarRefreshesThePageOpensTheOptionsAndExits) {
         [](demo::Broker& b) { return b.Journal().Requests(demo::ServerKind::kMarket, wire::CMD_MKT_REQ_KLINE).size(); });
   };
 
-  // "数据刷新": the page windows ask for their data again; each asks at most every 5 s, so their
-  // clocks are set back as if the user had waited.
-  for (const auto& [id, wnd] : view->m_layout.m_registry) wnd->m_dwLastQueryTick = ::GetTickCount() - 6000;
+  // "数据刷新": the page windows ask for their data again; each asks at most every 5 s. Their
+  // clocks are first set to now, so the page's own periodic query finds none due while the test
+  // watches it stay quiet, then set back as if the user had waited, right before the pick.
+  for (const auto& [id, wnd] : view->m_layout.m_registry) wnd->m_dwLastQueryTick = ::GetTickCount();
   const std::size_t before = barRequests();
   t.RunFor(500ms);
   ASSERT_EQ(barRequests(), before) << "the page asks for bars by itself";
+  for (const auto& [id, wnd] : view->m_layout.m_registry) wnd->m_dwLastQueryTick = ::GetTickCount() - 6000;
   Pick(bar, 1, [&](QMenu& menu) {
     menu.adjustSize();
     menu.grab().save(QString::fromStdString(TestOutputFolder() + "/e2e-menubar-chart-popup.png"));

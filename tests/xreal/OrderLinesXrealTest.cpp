@@ -82,12 +82,24 @@ void OrderLinesXreal::BuyAndCloseFromTheLine() {
     return confirm && confirm->Xid() != 0;
   }, 20s);
   ASSERT_TRUE(l) << "no order dialog";
-  at = Term().Centre(*l->Find([](const UiWindow& w) { return w.Id() == kOrderLinesBuyConfirmId && w.Visible(); }));
+  const UiWindow* buyConfirm = l->Find([](const UiWindow& w) { return w.Id() == kOrderLinesBuyConfirmId && w.Visible(); });
+  const unsigned long orderDialogXid = buyConfirm->Xid();
+  at = Term().Centre(*buyConfirm);
   ASSERT_TRUE(at);
   X().Click(*at);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerPositions().empty(); }, 30s)) << "the broker holds no position";
   const DWORD position = BrokerPositions().front().PositionId;
-  X().Key("Escape");  // the order dialog stays open after a buy
+  // The order dialog stays open after a buy; Escape closes it once it has the keyboard. A window
+  // manager may hand the keyboard to the frame when the filled order docks the order panel: the
+  // user then clicks the dialog's empty corner first.
+  if (X().KeyboardFocusWindow() != orderDialogXid) {
+    std::optional<QPoint> corner = X().Origin(orderDialogXid);
+    ASSERT_TRUE(corner);
+    X().Click(*corner + QPoint(4, 4));
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return X().KeyboardFocusWindow() == orderDialogXid; }, 20s))
+        << "the order dialog did not take the keyboard";
+  }
+  X().Key("Escape");
   ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) {
     return !now.Find([](const UiWindow& w) { return w.Id() == kOrderLinesBuyConfirmId && w.Visible(); });
   }, 20s)) << "the order dialog did not close";

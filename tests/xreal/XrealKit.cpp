@@ -273,6 +273,27 @@ unsigned long XServer::KeyboardFocusWindow() {
   return focus == PointerRoot ? 0 : focus;
 }
 
+// The keys typed go to the focus window or, when the pointer is in one of its inferiors, there: the
+// window takes them when it holds the focus, when a native child of it does, or when its window
+// manager frame does (the pointer is over the window the test just clicked).
+bool XServer::KeyboardFocusRelated(unsigned long xid) {
+  const unsigned long focus = KeyboardFocusWindow();
+  if (focus == 0 || focus == 1) return false;  // None or PointerRoot
+  const auto ancestorOf = [&](unsigned long upper, unsigned long lower) {
+    for (Window w = lower; w != 0;) {
+      if (w == upper) return true;
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      if (w == root) return false;
+      w = parent;
+    }
+    return false;
+  };
+  return ancestorOf(xid, focus) || ancestorOf(focus, xid);
+}
+
 QImage XServer::Screen() {
   XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), 0, 0, unsigned(width_), unsigned(height_), AllPlanes, ZPixmap);
   if (!img) return QImage();
@@ -484,7 +505,7 @@ void XrealTest::TearDown() {
 bool XrealTest::TakesKeys(const UiLayout& now, const QString& hwnd) {
   if (now.focus != hwnd) return false;
   const UiWindow* w = now.ByHwnd(hwnd);
-  return w && w->Xid() != 0 && X().KeyboardFocusWindow() == w->Xid();
+  return w && w->Xid() != 0 && X().KeyboardFocusRelated(w->Xid());
 }
 
 bool XrealTest::StartWindowManager() {

@@ -82,6 +82,8 @@ class XServer {
   bool PointerGrabbed();
   // The window that holds the X keyboard focus (typed keys go there), 0 for none.
   unsigned long KeyboardFocusWindow();
+  // Whether keys typed now reach the window `xid`: it, a native child of it or its frame holds the focus.
+  bool KeyboardFocusRelated(unsigned long xid);
   // The whole screen as the user sees it.
   QImage Screen();
 

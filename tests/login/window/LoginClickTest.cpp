@@ -160,7 +160,7 @@ TEST_F(LoginWindowTest, AnAccountThatIsNoSafeFolderNameIsRefused) {
     d.ShowBusy(true);
     d.ShowBusy(false);
     d.OnLoginClick(0, 0);
-    EXPECT_EQ(d.m_strTip, LoadLangString(33990));
+    EXPECT_EQ(d.m_strTip, LoadLangString(33991));
     EXPECT_FALSE(d.m_strTip.IsEmpty());
     EXPECT_EQ(d.m_nBusy, 0);
     EXPECT_TRUE(d.typeStates.empty());

@@ -161,7 +161,7 @@ TEST_F(PhoneLoginTest, AnAccountThatMayNotNameAFolderIsRefused) {
     std::unique_ptr<PhoneLoginResult> r(LookupRecord(16, kAccountsOwnReal, 1, 0, account));
     const PhoneLoginAction a = DecidePhoneLogin(TakePhoneLookup(*r, u"13800000001"));
     EXPECT_EQ(a.step, PhoneLoginAction::kTip);
-    EXPECT_EQ(a.text, LoadLangString(33990));
+    EXPECT_EQ(a.text, LoadLangString(33991));
     EXPECT_EQ(a.tipKind, 1);
   }
 }
@@ -319,7 +319,7 @@ TEST_F(PhoneLoginTest, BindResults) {
     if (c.tip) {
       EXPECT_EQ(d.m_nBusy, 0);
       EXPECT_TRUE(d.typeStates.empty());
-      EXPECT_EQ(d.m_strTip, CString(c.tip) == u"refused" ? LoadLangString(33990) : CString(c.tip));
+      EXPECT_EQ(d.m_strTip, CString(c.tip) == u"refused" ? LoadLangString(33991) : CString(c.tip));
       continue;
     }
     EXPECT_EQ(d.typeStates, std::vector<int>{0});
