@@ -211,10 +211,12 @@ class CMainView : public CView, public IMainViewServices {
   void OnScreenCapture();
 
   // --- printing the page as it shows
-  static constexpr UINT kPrintCommand = 57607, kPrintPreviewCommand = 57609;
+  static constexpr UINT kPrintCommand = 57607, kPrintDirectCommand = 57608, kPrintPreviewCommand = 57609;
   // The snapshot of the page printed on one landscape page (after the print dialog) or shown in
   // the print preview; with no default printer the user is told (text 4753) and nothing happens.
   void OnFilePrint();
+  // The print without the dialog, on the default printer as it is set up.
+  void OnFilePrintDirect();
   void OnFilePrintPreview();
   // Hides the terminal's pop-ups over the page and takes the page's picture.
   void CaptureViewForPrint();

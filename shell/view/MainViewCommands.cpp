@@ -500,6 +500,7 @@ BOOL CMainView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
       case kScreenCaptureCommand:
       case kSaveScreenCommand: OnScreenCapture(); return TRUE;
       case kPrintCommand: OnFilePrint(); return TRUE;
+      case kPrintDirectCommand: OnFilePrintDirect(); return TRUE;
       case kPrintPreviewCommand: OnFilePrintPreview(); return TRUE;
       default: break;
     }

@@ -82,6 +82,14 @@ void CMainView::OnFilePrint() {
   if (PrintWithDialog(job, this, kMainViewPrintDocument) == 0) ShowHiddenWindows();
 }
 
+void CMainView::OnFilePrintDirect() {
+  if (!MainViewCheckDefaultPrinter()) return;
+  SlideFloatingToolbarAway();
+  CaptureViewForPrint();
+  MainViewPrintJob job(*this);
+  if (PrintDirect(job, kMainViewPrintDocument) == 0) ShowHiddenWindows();
+}
+
 void CMainView::OnFilePrintPreview() {
   if (!MainViewCheckDefaultPrinter()) return;
   SlideFloatingToolbarAway();

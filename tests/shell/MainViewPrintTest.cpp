@@ -1,6 +1,6 @@
 // Printing the main view: no default printer, pop-ups hidden for the snapshot and back after a
 // cancelled dialog, the landscape set-up and the preview's paper, the grey colour mapping, a
-// real page printed to a PDF printer and a preview drawn twice.
+// real page printed to a PDF printer (through the dialog and directly) and a preview drawn twice.
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -22,6 +22,7 @@ class MainViewPrintTest : public MainViewTest {
   void TearDown() override {
     SetDefaultPrinterHook(nullptr);
     SetPrintDialogHook(nullptr);
+    SetDirectPrintHook(nullptr);
     SetPrintPreviewHook(nullptr);
     SetMessageBoxHook(nullptr);
     if (popup.m_hWnd) popup.DestroyWindow();
@@ -50,9 +51,9 @@ TEST_F(MainViewPrintTest, WithoutADefaultPrinterTheUserIsToldAndNothingIsHiddenO
     ++dialogs;
     return FALSE;
   });
-  for (UINT command : {CMainView::kPrintCommand, CMainView::kPrintPreviewCommand})
+  for (UINT command : {CMainView::kPrintCommand, CMainView::kPrintDirectCommand, CMainView::kPrintPreviewCommand})
     EXPECT_TRUE(view->OnCmdMsg(command, 0, nullptr, nullptr));
-  EXPECT_EQ(boxes, (std::vector<CString>{LoadLangString(4753), LoadLangString(4753)}));
+  EXPECT_EQ(boxes, (std::vector<CString>{LoadLangString(4753), LoadLangString(4753), LoadLangString(4753)}));
   EXPECT_EQ(dialogs, 0);
   EXPECT_TRUE(popup.IsWindowVisible());
   EXPECT_TRUE(view->m_hiddenWnds.empty());
@@ -189,6 +190,7 @@ class MainViewPrintColouredWnd : public CWnd {
   }
 };
 
+// Printed through the dialog, and directly on the default printer (57608, no dialog).
 TEST_F(MainViewPrintTest, ThePageIsPrintedInGreyOnOneLandscapePdfPage) {
   TestView* view = ShownView();
   ASSERT_NE(view, nullptr);
@@ -199,24 +201,35 @@ TEST_F(MainViewPrintTest, ThePageIsPrintedInGreyOnOneLandscapePdfPage) {
     *name = u"pdf";
     return TRUE;
   });
-  const std::string file = home.Path("page.pdf");
-  SetPrintDialogHook([&](QPrinter& printer) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(file));
-    return TRUE;
-  });
-  ASSERT_GT(ColouredPixels(RenderWindow(view->m_hWnd), 12), 0) << "the page shows colours";
-  view->OnCmdMsg(CMainView::kPrintCommand, 0, nullptr, nullptr);
-  const PdfPageFacts pdf = ReadPdfPageFacts(file);
-  EXPECT_EQ(pdf.pages, 1) << "the view says its length: one page";
-  EXPECT_GT(pdf.width, pdf.height) << "landscape";
-  ASSERT_FALSE(pdf.picture.isNull());
-  CRect client;
-  view->GetClientRect(&client);
-  EXPECT_EQ(pdf.picture.size(), QSize(client.Width(), client.Height()));
-  // JPEG blurs a little; a colour left in the picture differs by far more.
-  EXPECT_EQ(ColouredPixels(pdf.picture, 12), 0) << "the picture is grey";
-  EXPECT_NEAR(qGray(pdf.picture.pixel(200, 150)), (20 + 160 + 60) / 3, 6) << "the green window's grey";
+  for (const UINT command : {CMainView::kPrintCommand, CMainView::kPrintDirectCommand}) {
+    SCOPED_TRACE(command);
+    const std::string file = home.Path("page-" + std::to_string(command) + ".pdf");
+    int dialogs = 0;
+    const auto toPdf = [&](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(file));
+      return TRUE;
+    };
+    SetPrintDialogHook([&](QPrinter& printer) {
+      ++dialogs;
+      return toPdf(printer);
+    });
+    SetDirectPrintHook(toPdf);
+    ASSERT_GT(ColouredPixels(RenderWindow(view->m_hWnd), 12), 0) << "the page shows colours";
+    EXPECT_TRUE(view->OnCmdMsg(command, 0, nullptr, nullptr));
+    EXPECT_EQ(dialogs, command == CMainView::kPrintCommand ? 1 : 0);
+    const PdfPageFacts pdf = ReadPdfPageFacts(file);
+    EXPECT_EQ(pdf.pages, 1) << "the view says its length: one page";
+    EXPECT_GT(pdf.width, pdf.height) << "landscape";
+    ASSERT_FALSE(pdf.picture.isNull());
+    CRect client;
+    view->GetClientRect(&client);
+    EXPECT_EQ(pdf.picture.size(), QSize(client.Width(), client.Height()));
+    // JPEG blurs a little; a colour left in the picture differs by far more.
+    EXPECT_EQ(ColouredPixels(pdf.picture, 12), 0) << "the picture is grey";
+    EXPECT_NEAR(qGray(pdf.picture.pixel(200, 150)), (20 + 160 + 60) / 3, 6) << "the green window's grey";
+  }
+  SetDirectPrintHook(nullptr);
 }
 
 TEST_F(MainViewPrintTest, ThePreviewDrawnAgainStillHasThePictureWhichIsFreedWhenItCloses) {

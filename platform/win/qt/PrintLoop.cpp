@@ -14,6 +14,11 @@ PrintDialogHook& DialogHook() {
   return hook;
 }
 
+PrintDialogHook& DirectHook() {
+  static PrintDialogHook hook;
+  return hook;
+}
+
 PrintPreviewHook& PreviewHook() {
   static PrintPreviewHook hook;
   return hook;
@@ -104,6 +109,23 @@ int PrintWithDialog(IPrintable& what, CWnd* parent, const WCHAR* documentName) {
     accepted = dialog.exec() == QDialog::Accepted;
   }
   if (!accepted) return 0;
+  CDC dc;
+  if (!dc.CreatePrinterDC(&printer)) return 0;
+  CPrintInfo info;
+  return PrintDocument(&dc, &info, what, documentName);
+}
+
+void SetDirectPrintHook(PrintDialogHook hook) { DirectHook() = std::move(hook); }
+
+int PrintDirect(IPrintable& what, const WCHAR* documentName) {
+  QPrinter printer(QPrinter::HighResolution);
+  if (DirectHook()) {
+    if (!DirectHook()(printer)) return 0;
+  } else {
+    const QPrinterInfo system = QPrinterInfo::defaultPrinter();
+    if (system.isNull()) return 0;
+    printer.setPrinterName(system.printerName());
+  }
   CDC dc;
   if (!dc.CreatePrinterDC(&printer)) return 0;
   CPrintInfo info;

@@ -80,6 +80,12 @@ void SetPrintDialogHook(PrintDialogHook hook);
 // pages printed; 0 when the user declined or there is no printer to print on.
 int PrintWithDialog(IPrintable& what, CWnd* parent, const WCHAR* documentName);
 
+// Prints `what` on the default printer as it is set up, without the dialog. The pages printed; 0
+// when there is no default printer. Tests set the printer up instead (FALSE: nothing printed); an
+// empty function restores the default printer.
+void SetDirectPrintHook(PrintDialogHook hook);
+int PrintDirect(IPrintable& what, const WCHAR* documentName);
+
 // Shows the print preview of `what` (m_bPreview set while it draws); modal. Each drawing the
 // dialog asks for begins the document and prints its pages; OnEndPrinting (with no DC) comes once,
 // after the preview closed, when anything was drawn. Tests replace the dialog's run with a
