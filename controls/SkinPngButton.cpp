@@ -22,3 +22,25 @@ void SkinPngButton(CWnd* dialog, CPngButtonEx* button) {
   button->m_clrText = colours->GetColor(kSkinPngButtonTextEntry);
   button->m_clrDisabledText = colours->GetColor(kSkinPngButtonTextEntry);
 }
+
+HWND FindTemplateControl(const CWnd* dialog, UINT id, HWND skinned) {
+  if (!dialog || !dialog->m_hWnd) return nullptr;
+  for (HWND h = ::GetWindow(dialog->m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (h != skinned && ::GetDlgCtrlID(h) == int(id)) return h;
+  return nullptr;
+}
+
+void PlaceOverTemplateControl(CWnd* dialog, UINT id, CPngButtonEx& button) {
+  if (!button.m_hWnd) return;
+  HWND plain = FindTemplateControl(dialog, id, button.m_hWnd);
+  if (!plain) return;
+  CRect rc;
+  ::GetWindowRect(plain, &rc);
+  dialog->ScreenToClient(&rc);
+  button.MoveWindow(&rc);
+}
+
+void PlaceOverTemplateControls(CWnd* dialog, std::initializer_list<SkinnedTemplateButton> buttons) {
+  for (const SkinnedTemplateButton& b : buttons)
+    if (b.button) PlaceOverTemplateControl(dialog, b.id, *b.button);
+}
