@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <unordered_set>
 
 #include "platform/win/qt/DcState.h"
+#include "platform/win/qt/TextRunCache.h"
 #include "platform/win/qt/WindowSurface.h"
 
 using namespace vgdi;
@@ -229,6 +231,13 @@ bool RopUsesPattern(DWORD rop) {
   return ((c >> 4) & 0x0F) != (c & 0x0F);
 }
 
+// Sets `n` pixels of a row to `v`: the C library's wide fill, whose vector stores beat a loop of
+// single pixels several times over (fills are most of a grid repaint).
+static_assert(sizeof(wchar_t) == sizeof(Px), "wide characters are 32 bits here");
+inline void FillPixels(Px* row, int n, Px v) {
+  if (n > 0) std::wmemset(reinterpret_cast<wchar_t*>(row), wchar_t(v), std::size_t(n));
+}
+
 // Pixel access on any image format; 32-bit formats directly.
 struct Pixels {
   QImage* img = nullptr;
@@ -242,6 +251,11 @@ struct Pixels {
     area = dc->Drawable();
     areaBox = area.boundingRect();
     simple = area.rectCount() <= 1;
+    if (img->depth() == 32) {
+      // One detach for the whole drawing call, not one per row or pixel.
+      bits = img->bits();
+      stride = img->bytesPerLine();
+    }
     if (!simple) {
       rects.assign(area.begin(), area.end());
       // Regions keep their rectangles in bands of one top and bottom, bands top to bottom:
@@ -271,13 +285,15 @@ struct Pixels {
       if (x >= rects[i].left() && x <= rects[i].right()) return true;
     return false;
   }
+  // The row of a 32-bit image (null for other depths).
+  Px* Row32(int y) const { return bits ? reinterpret_cast<Px*>(bits + std::ptrdiff_t(y) * stride) : nullptr; }
   Px Get(int x, int y) const {
-    if (img->depth() == 32) return reinterpret_cast<const Px*>(img->constScanLine(y))[x];
+    if (bits) return Row32(y)[x];
     return img->pixel(x, y);
   }
   void Set(int x, int y, Px v) {
-    if (img->depth() == 32) {
-      reinterpret_cast<Px*>(img->scanLine(y))[x] = v | 0xFF000000u;
+    if (bits) {
+      Row32(y)[x] = v | 0xFF000000u;
     } else if (img->depth() == 1) {
       img->setPixel(x, y, (v & 0xFFFFFF) == 0 ? 0u : ((v & 0xFFFFFF) == 0xFFFFFF ? 1u : (qGray(v) >= 128 ? 1u : 0u)));
     } else if (img->format() == QImage::Format_Indexed8) {
@@ -296,8 +312,8 @@ struct Pixels {
   }
   // Raw 32-bit write keeping the alpha byte (premultiplied targets).
   void SetRaw(int x, int y, Px v) {
-    if (img->format() == QImage::Format_ARGB32_Premultiplied || img->format() == QImage::Format_ARGB32)
-      reinterpret_cast<Px*>(img->scanLine(y))[x] = v;
+    if (bits && (img->format() == QImage::Format_ARGB32_Premultiplied || img->format() == QImage::Format_ARGB32))
+      Row32(y)[x] = v;
     else
       Set(x, y, v);
   }
@@ -308,6 +324,8 @@ struct Pixels {
   }
 
  private:
+  uchar* bits = nullptr;  // 32-bit images: the pixels, rows `stride` bytes apart
+  qsizetype stride = 0;
   std::vector<QRect> rects;
   bool banded = true;
   mutable int bandRow = INT32_MIN;
@@ -334,10 +352,7 @@ void FillDevice(HDC__* dc, QRect r, const BrushData& brush, int rop) {
       if (solidCopy) {
         // The common case (backgrounds, FillSolidRect): whole rows at once.
         const Px v = PixelOf(brush.color);
-        for (int y = c.top(); y <= c.bottom(); ++y) {
-          Px* row = reinterpret_cast<Px*>(px.img->scanLine(y));
-          std::fill(row + c.left(), row + c.right() + 1, v);
-        }
+        for (int y = c.top(); y <= c.bottom(); ++y) FillPixels(px.Row32(y) + c.left(), c.width(), v);
         continue;
       }
       for (int y = c.top(); y <= c.bottom(); ++y)
@@ -385,6 +400,18 @@ void StepLine(HDC__* dc, Pixels& px, QPoint a, QPoint b, const PenData& pen, con
   int total = 0;
   for (int d : dashes) total += d;
   const Px color = PixelOf(pen.color);
+  if (total == 0 && (dx == 0 || dy == 0) && n > 0 && dc->st.rop2 == R2_COPYPEN && px.Row32(0)) {
+    // A solid row or column (grid lines, frames): whole spans of each clip rectangle.
+    const QPoint last(a.x() + (dy == 0 ? sx * (n - 1) : 0), a.y() + (dx == 0 ? sy * (n - 1) : 0));
+    const QRect span(QPoint(std::min(a.x(), last.x()), std::min(a.y(), last.y())),
+                     QPoint(std::max(a.x(), last.x()), std::max(a.y(), last.y())));
+    const Px v = color | 0xFF000000u;
+    for (const QRect& r : px.area) {
+      const QRect c = r.intersected(span);
+      for (int y = c.top(); y <= c.bottom(); ++y) FillPixels(px.Row32(y) + c.left(), c.width(), v);
+    }
+    return;
+  }
   const bool fillGaps = dc->st.bkMode == OPAQUE && !(pen.style & PS_GEOMETRIC);
   const Px gap = PixelOf(dc->st.bk);
   for (int i = 0; i < n; ++i) {
@@ -1393,19 +1420,26 @@ void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
   if (!p.ok()) return;
   if (clip) p->setClipRect(*clip, Qt::IntersectClip);
   QFont font = dc->st.font->Font();
-  QFontMetrics fm(font);
-  QString s = QString::fromStdU16String(run.text);
   ITextMetrics& m = TextMetrics();
   int w = TextWidth(m, FontOfDc(dc), run.text, dc->st.charExtra);
   int hgt = m.Metrics(FontOfDc(dc)).tmHeight;
   p->translate(run.x, run.y);
   if (dc->st.font->lf.lfEscapement != 0) p->rotate(-dc->st.font->lf.lfEscapement / 10.0);
   if (dc->st.bkMode == OPAQUE) p->fillRect(QRect(0, 0, w, hgt), QColorOf(dc->st.bk));
-  p->setFont(font);
   p->setPen(QColorOf(dc->st.text));
-  if (dc->st.charExtra) font.setLetterSpacing(QFont::AbsoluteSpacing, dc->st.charExtra), p->setFont(font);
-  p->drawText(QPoint(0, fm.ascent()), s);
+  if (dc->st.font->lf.lfEscapement == 0 && dc->st.mapMode == MM_TEXT) {
+    // Upright text at a whole-pixel place: the glyphs laid out once for this font and text.
+    const TextRunRef laidOut = CachedTextRun(FontOfDc(dc), font, dc->st.charExtra, run.text);
+    p->setFont(laidOut.font);
+    p->drawStaticText(QPoint(0, 0), laidOut.run);
+  } else {
+    const int ascent = QFontMetrics(font).ascent();
+    p->setFont(font);
+    if (dc->st.charExtra) font.setLetterSpacing(QFont::AbsoluteSpacing, dc->st.charExtra), p->setFont(font);
+    p->drawText(QPoint(0, ascent), QString::fromStdU16String(run.text));
+  }
   if (run.mnemonic >= 0 && run.mnemonic < int(run.text.size())) {
+    const QFontMetrics fm(dc->st.font->Font());
     int x0 = TextWidth(m, FontOfDc(dc), std::u16string_view(run.text).substr(0, std::size_t(run.mnemonic)), dc->st.charExtra);
     int x1 = TextWidth(m, FontOfDc(dc), std::u16string_view(run.text).substr(0, std::size_t(run.mnemonic) + 1), dc->st.charExtra);
     p->fillRect(QRect(x0, fm.ascent() + 1, std::max(1, x1 - x0 - dc->st.charExtra), 1), QColorOf(dc->st.text));
