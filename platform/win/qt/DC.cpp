@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "platform/win/qt/DcState.h"
+#include "platform/win/qt/TextRunCache.h"
 #include "platform/win/qt/WindowSurface.h"
 
 using namespace vgdi;
@@ -241,6 +242,13 @@ bool RopUsesPattern(DWORD rop) {
   return ((c >> 4) & 0x0F) != (c & 0x0F);
 }
 
+// Sets `n` pixels of a row to `v`: the C library's wide fill, whose vector stores beat a loop of
+// single pixels several times over (fills are most of a grid repaint).
+static_assert(sizeof(wchar_t) == sizeof(Px), "wide characters are 32 bits here");
+inline void FillPixels(Px* row, int n, Px v) {
+  if (n > 0) std::wmemset(reinterpret_cast<wchar_t*>(row), wchar_t(v), std::size_t(n));
+}
+
 // Pixel access on any image format; 32-bit formats directly.
 struct Pixels {
   QImage* img = nullptr;
@@ -306,8 +314,8 @@ struct Pixels {
       if (x >= r->left() && x <= r->right()) return true;
     return false;
   }
-  // Row y of a 32-bit image.
-  Px* Row32(int y) const { return bits32 + stride32 * y; }
+  // Row y of a 32-bit image (null for other depths).
+  Px* Row32(int y) const { return bits32 ? bits32 + stride32 * y : nullptr; }
   Px Get(int x, int y) const {
     if (bits32) return Row32(y)[x];
     return img->pixel(x, y);
@@ -359,13 +367,6 @@ struct Pixels {
   mutable const QRect* bandEnd = nullptr;
 };
 
-// `count` pixels of one value: backgrounds are most of a full repaint's fills.
-inline void FillRow(Px* row, int count, Px v) {
-  if (count <= 0) return;
-  static_assert(sizeof(wchar_t) == sizeof(Px), "wmemset fills 32-bit pixels");
-  std::wmemset(reinterpret_cast<wchar_t*>(row), static_cast<wchar_t>(v), std::size_t(count));
-}
-
 Px BrushPixel(const HDC__* dc, const BrushData& b, int x, int y) {
   if (b.style == BS_PATTERN && !b.pattern.isNull()) {
     int w = b.pattern.width(), h = b.pattern.height();
@@ -386,7 +387,7 @@ void FillDevice(HDC__* dc, QRect r, const BrushData& brush, int rop) {
       if (solidCopy) {
         // The common case (backgrounds, FillSolidRect): whole rows at once.
         const Px v = PixelOf(brush.color);
-        for (int y = c.top(); y <= c.bottom(); ++y) FillRow(px.Row32(y) + c.left(), c.width(), v);
+        for (int y = c.top(); y <= c.bottom(); ++y) FillPixels(px.Row32(y) + c.left(), c.width(), v);
         continue;
       }
       for (int y = c.top(); y <= c.bottom(); ++y)
@@ -436,6 +437,18 @@ void StepLine(HDC__* dc, Pixels& px, QPoint a, QPoint b, const PenData& pen, con
   int total = 0;
   for (int d : dashes) total += d;
   const Px color = PixelOf(pen.color);
+  if (total == 0 && (dx == 0 || dy == 0) && n > 0 && dc->st.rop2 == R2_COPYPEN && px.Row32(0)) {
+    // A solid row or column (grid lines, frames): whole spans of each clip rectangle.
+    const QPoint last(a.x() + (dy == 0 ? sx * (n - 1) : 0), a.y() + (dx == 0 ? sy * (n - 1) : 0));
+    const QRect span(QPoint(std::min(a.x(), last.x()), std::min(a.y(), last.y())),
+                     QPoint(std::max(a.x(), last.x()), std::max(a.y(), last.y())));
+    const Px v = color | 0xFF000000u;
+    for (const QRect& r : px) {
+      const QRect c = r.intersected(span);
+      for (int y = c.top(); y <= c.bottom(); ++y) FillPixels(px.Row32(y) + c.left(), c.width(), v);
+    }
+    return;
+  }
   const bool fillGaps = dc->st.bkMode == OPAQUE && !(pen.style & PS_GEOMETRIC);
   const Px gap = PixelOf(dc->st.bk);
   const int rop = dc->st.rop2;
@@ -1505,19 +1518,26 @@ void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
   if (!p.ok()) return;
   if (clip) p->setClipRect(*clip, Qt::IntersectClip);
   QFont font = dc->st.font->Font();
-  QFontMetrics fm(font);
-  QString s = QString::fromStdU16String(run.text);
   ITextMetrics& m = TextMetrics();
   int w = TextWidth(m, FontOfDc(dc), run.text, dc->st.charExtra);
   int hgt = m.Metrics(FontOfDc(dc)).tmHeight;
   p->translate(run.x, run.y);
   if (dc->st.font->lf.lfEscapement != 0) p->rotate(-dc->st.font->lf.lfEscapement / 10.0);
   if (dc->st.bkMode == OPAQUE) p->fillRect(QRect(0, 0, w, hgt), QColorOf(dc->st.bk));
-  p->setFont(font);
   p->setPen(QColorOf(dc->st.text));
-  if (dc->st.charExtra) font.setLetterSpacing(QFont::AbsoluteSpacing, dc->st.charExtra), p->setFont(font);
-  p->drawText(QPoint(0, fm.ascent()), s);
+  if (dc->st.font->lf.lfEscapement == 0 && dc->st.mapMode == MM_TEXT) {
+    // Upright text at a whole-pixel place: the glyphs laid out once for this font and text.
+    const TextRunRef laidOut = CachedTextRun(FontOfDc(dc), font, dc->st.charExtra, run.text);
+    p->setFont(laidOut.font);
+    p->drawStaticText(QPoint(0, 0), laidOut.run);
+  } else {
+    const int ascent = QFontMetrics(font).ascent();
+    p->setFont(font);
+    if (dc->st.charExtra) font.setLetterSpacing(QFont::AbsoluteSpacing, dc->st.charExtra), p->setFont(font);
+    p->drawText(QPoint(0, ascent), QString::fromStdU16String(run.text));
+  }
   if (run.mnemonic >= 0 && run.mnemonic < int(run.text.size())) {
+    const QFontMetrics fm(dc->st.font->Font());
     int x0 = TextWidth(m, FontOfDc(dc), std::u16string_view(run.text).substr(0, std::size_t(run.mnemonic)), dc->st.charExtra);
     int x1 = TextWidth(m, FontOfDc(dc), std::u16string_view(run.text).substr(0, std::size_t(run.mnemonic) + 1), dc->st.charExtra);
     p->fillRect(QRect(x0, fm.ascent() + 1, std::max(1, x1 - x0 - dc->st.charExtra), 1), QColorOf(dc->st.text));
