@@ -445,6 +445,10 @@ void StepLine(HDC__* dc, Pixels& px, QPoint a, QPoint b, const PenData& pen, con
     const Px v = color | 0xFF000000u;
     for (const QRect& r : px) {
       const QRect c = r.intersected(span);
+      if (c.width() == 1) {
+        for (int y = c.top(); y <= c.bottom(); ++y) px.Row32(y)[c.left()] = v;
+        continue;
+      }
       for (int y = c.top(); y <= c.bottom(); ++y) FillPixels(px.Row32(y) + c.left(), c.width(), v);
     }
     return;
