@@ -52,9 +52,16 @@ bool GetWindowLayerBits(CVirtualScreen* screen, CVirtualWnd* wnd, LayerBits* out
 }
 
 void DrawRowOverBackground(CVirtualScreen* screen, CVirtualWnd* wnd, int layer, int x1, int x2, int y, COLORREF colour,
-                           bool dashed) {
+                           bool dashed, const RECT* within) {
   const VirtualWndNode* node = screen ? screen->FindNode(wnd) : nullptr;
   if (!node) return;
+  // The dash pattern stays counted from x1 however much of the row is left out.
+  int from = x1, to = x2;
+  if (within) {
+    if (y < within->top || y >= within->bottom) return;
+    from = std::max(from, int(within->left));
+    to = std::min(to, int(within->right));
+  }
   LayerBits bits;
   screen->GetLayerBits(layer, &bits);
   if (!bits.bits) return;
@@ -68,7 +75,7 @@ void DrawRowOverBackground(CVirtualScreen* screen, CVirtualWnd* wnd, int layer, 
   const DWORD backPixel = (DWORD(GetRValue(back)) << 16) | (DWORD(GetGValue(back)) << 8) | GetBValue(back);
   const DWORD pixel = 0xFF000000u | (DWORD(GetRValue(colour)) << 16) | (DWORD(GetGValue(colour)) << 8) | GetBValue(colour);
   DWORD* line = bits.bits + std::size_t(row) * std::size_t(bits.width);
-  for (int x = x1; x < x2; ++x) {
+  for (int x = from; x < to; ++x) {
     if (dashed && (x - x1) % 6 >= 3) continue;
     const int col = origin.x + x;
     if (col < 0 || col >= bits.width) continue;

@@ -294,11 +294,17 @@ void CKLineWnd::DrawValueAxis(CDC* dc, int pane) {
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(KLineAxesPalette(51));
   const int axisLeft = GetKLineValueAxisLeft();
+  // A partial repaint (a cross-hair move) touches a row or two: the rest are neither written
+  // into the layer nor laid out.
+  RECT clip{};
+  dc->GetClipBox(&clip);
   for (const ValueAxisRow& row : rows) {
-    DrawDashedRowInLayer(pane == 0 ? 2 : 0, GetKLineLeftAxisWidth(), GetKLinePlotRight(), row.y, Scheme(2), 0);
+    DrawDashedRowInLayer(pane == 0 ? 2 : 0, GetKLineLeftAxisWidth(), GetKLinePlotRight(), row.y, Scheme(2), 0, &clip);
+    const int h = int(dc->GetTextExtent(row.text).cy);
+    // The tick and the label (one line, centred on the row) stay within two text heights of it.
+    if (clip.right <= axisLeft || row.y + 2 * h < clip.top || row.y - 2 * h >= clip.bottom) continue;
     dc->MoveTo(axisLeft, row.y);
     dc->LineTo(axisLeft + 4, row.y);
-    const int h = int(dc->GetTextExtent(row.text).cy);
     RECT r{axisLeft + 7, row.y - h / 2, GetKLineValueAxisRight(), row.y - h / 2 + h};
     dc->DrawText(row.text, &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
   }

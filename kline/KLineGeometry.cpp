@@ -331,6 +331,6 @@ void CKLineWnd::RescalePane(int pane) {
   if (m_ppDrawLineMgrs && m_ppDrawLineMgrs[pane]) m_ppDrawLineMgrs[pane]->UpdateLinePoints();
 }
 
-void CKLineWnd::DrawDashedRowInLayer(int layer, int x1, int x2, int y, COLORREF colour, int style) {
-  DrawRowOverBackground(m_pScreen, this, layer, x1, x2, y, colour, style == 2);
+void CKLineWnd::DrawDashedRowInLayer(int layer, int x1, int x2, int y, COLORREF colour, int style, const RECT* within) {
+  DrawRowOverBackground(m_pScreen, this, layer, x1, x2, y, colour, style == 2, within);
 }

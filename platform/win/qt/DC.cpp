@@ -15,6 +15,10 @@
 #include <mutex>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/win/qt/DcState.h"
 #include "platform/win/qt/TextRunCache.h"
 #include "platform/win/qt/WindowSurface.h"
@@ -1292,18 +1296,18 @@ struct Source {
 
 // A row of 32-bit pixels made opaque on the way (the rows never overlap).
 void CopyRowOpaque(Px* __restrict out, const Px* __restrict in, int count) {
-  // Eight pixels a step through a vector type: the copy to the window is one of the few passes
-  // over every pixel of a full repaint.
-  typedef Px Px8 __attribute__((vector_size(32)));
-  const Px8 alpha = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
-                     0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
   int i = 0;
+#if defined(__SSE2__)
+  // Eight pixels a step: the copy to the window is one of the few passes over every pixel of a
+  // full repaint, and the compiler leaves the plain loop unvectorised.
+  const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
   for (; i + 8 <= count; i += 8) {
-    Px8 v;
-    std::memcpy(&v, in + i, sizeof v);
-    v |= alpha;
-    std::memcpy(out + i, &v, sizeof v);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(a, alpha));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_or_si128(b, alpha));
   }
+#endif
   for (; i < count; ++i) out[i] = in[i] | 0xFF000000u;
 }
 
