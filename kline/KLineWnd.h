@@ -297,6 +297,9 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // Writes a row of pixels into the layer where the chart background shows (style 2 dashed);
   // with `within`, only inside that rectangle (a painting DC's clip box).
   void DrawDashedRowInLayer(int layer, int x1, int x2, int y, COLORREF colour, int style, const RECT* within = nullptr);
+  // The same while `dc` paints the layer: only the pieces of the row that paint can show (the
+  // pixels go straight into the layer, past the DC's clip).
+  void DrawDashedRowInPaint(CDC* dc, int layer, int x1, int x2, int y, COLORREF colour, int style);
   // Whether the pane is drawn upside down.
   BOOL IsPaneReversed(int pane) const;
 
