@@ -842,6 +842,26 @@ int GetClipBox(HDC h, RECT* rc) {
   return RegionType(d);
 }
 
+int GetClipRgn(HDC h, HRGN rgn) {
+  HDC__* dc = DcOf(h);
+  auto r = RegionOf(rgn);
+  if (!dc || !r) return -1;
+  if (!dc->st.hasClip) return 0;
+  r->region = dc->st.clip;
+  return 1;
+}
+
+BOOL RectVisible(HDC h, const RECT* rc) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !rc) return FALSE;
+  const QRect device = dc->DeviceRect(rc->left, rc->top, rc->right, rc->bottom);
+  if (device.isEmpty()) return FALSE;
+  const QRect bounds = dc->Bounds();
+  // Printers and screen DCs without an image have no bounds to test against.
+  if (!bounds.isEmpty() && !bounds.intersects(device)) return FALSE;
+  return !dc->st.hasClip || dc->st.clip.intersects(device);
+}
+
 // ===================================================================== primitives
 
 BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
