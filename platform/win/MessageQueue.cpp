@@ -332,6 +332,7 @@ CMessageQueue::Result CMessageQueue::DispatchOnePost() {
     posts_.pop_front();
   }
   if (!p.hwnd && p.message == WM_QUIT) {
+    ++quitsDispatched_;
     if (auto fn = quit_.load()) fn(int(p.wParam));
     return Result::Quit;
   }

@@ -49,6 +49,9 @@ class CMessageQueue {
   // Quit when it took WM_QUIT.
   Result DispatchPending(std::size_t maxPosts = SIZE_MAX, std::uint64_t horizon = kNow);
   bool HasPendingWork() const;  // a send or a posted message is waiting
+  // How many quits have been dispatched, by whichever loop took them (the event loop's batches
+  // take them too, and only tell the loop's own quit function).
+  std::uint64_t QuitsDispatched() const { return quitsDispatched_.load(); }
   std::size_t PendingPostCount() const;
   // Milliseconds until the next timer is due (0 when one is due), -1 without timers.
   std::int64_t MsUntilNextTimer() const;
@@ -137,5 +140,6 @@ class CMessageQueue {
   std::atomic<void (*)()> wake_{nullptr};
   std::atomic<void (*)()> runPendingEvents_{nullptr};
   std::atomic<void (*)(int)> quit_{nullptr};
+  std::atomic<std::uint64_t> quitsDispatched_{0};
   std::function<BOOL(MSG*)> preTranslate_;
 };

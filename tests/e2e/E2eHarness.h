@@ -130,6 +130,7 @@ class TerminalRun {
   bool keepHome_ = false;
   bool quitPosted_ = false;
   HWND frameHwnd_ = nullptr;
+  std::uint64_t quitsAtStart_ = 0;  // the queue's count of quits when this run started
 };
 
 // The base of every scenario: a broker and a terminal, and the login road to the main frame.
