@@ -97,8 +97,10 @@ TEST_F(LoginXreal, UnderAWindowManagerTheFirstRunChoiceTakesTilesADragAndItsConf
   ASSERT_TRUE(WaitForLoginWindow());
   ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
   X().Key("Return");
-  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) {
-    return now.Find([](const UiWindow& w) { return w.Id() == kConfirmId && w.Visible(); }) != nullptr;
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* confirm = now.Find([](const UiWindow& w) { return w.Id() == kConfirmId && w.Visible(); });
+    const UiWindow* top = confirm ? now.ByHwnd(confirm->Parent()) : nullptr;
+    return top && OnScreen(top->Xid());
   });
   ASSERT_TRUE(l) << "no first-run choice";
   const QString choice = l->Find([](const UiWindow& w) { return w.Id() == kConfirmId; })->Parent();

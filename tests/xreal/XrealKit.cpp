@@ -294,6 +294,21 @@ bool XServer::KeyboardFocusRelated(unsigned long xid) {
   return ancestorOf(xid, focus) || ancestorOf(focus, xid);
 }
 
+bool XServer::Viewable(unsigned long xid, bool managed) {
+  XWindowAttributes a;
+  if (xid == 0 || !XGetWindowAttributes(dpy_, xid, &a) || a.map_state != IsViewable) return false;
+  if (!managed) return true;
+  const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool has = XGetWindowProperty(dpy_, xid, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) == Success &&
+                   type == wmState && count > 0;
+  if (data) XFree(data);
+  return has;
+}
+
 QImage XServer::Screen() {
   XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), 0, 0, unsigned(width_), unsigned(height_), AllPlanes, ZPixmap);
   if (!img) return QImage();
@@ -508,6 +523,8 @@ bool XrealTest::TakesKeys(const UiLayout& now, const QString& hwnd) {
   return w && w->Xid() != 0 && X().KeyboardFocusRelated(w->Xid());
 }
 
+bool XrealTest::OnScreen(unsigned long xid) { return X().Viewable(xid, wm_.Running()); }
+
 bool XrealTest::StartWindowManager() {
   if (!ExecutableOnPath("openbox")) return false;
   std::vector<std::string> env = EnvironmentWithout({"DISPLAY"});
@@ -530,7 +547,7 @@ std::optional<UiLayout> XrealTest::WaitForLoginWindow() {
     const UiWindow* button = l.Find([](const UiWindow& w) { return w.Id() == kLoginButtonId && w.Class() == "Button"; });
     if (!button || !button->Visible() || !button->Enabled()) return false;
     const UiWindow* dialog = l.ByHwnd(button->Parent());
-    return dialog && dialog->Visible() && dialog->Xid() != 0;
+    return dialog && dialog->Visible() && dialog->Xid() != 0 && OnScreen(dialog->Xid());
   });
   if (l) {
     const UiWindow* button = l->Find([](const UiWindow& w) { return w.Id() == kLoginButtonId && w.Class() == "Button"; });

@@ -84,6 +84,10 @@ class XServer {
   unsigned long KeyboardFocusWindow();
   // Whether keys typed now reach the window `xid`: it, a native child of it or its frame holds the focus.
   bool KeyboardFocusRelated(unsigned long xid);
+  // Whether X window `xid` is mapped and viewable; with `managed`, also taken in by the window
+  // manager (it set the window's WM_STATE): until then the manager has not placed it, and a click
+  // on it neither focuses it nor reaches it where the program believes it is.
+  bool Viewable(unsigned long xid, bool managed);
   // The whole screen as the user sees it.
   QImage Screen();
 
@@ -194,6 +198,8 @@ class XrealTest : public ::testing::Test {
   // gives its top-level window the keyboard (the two are set apart, and keys typed between them
   // went to the window that had the keyboard before).
   bool TakesKeys(const UiLayout& now, const QString& hwnd);
+  // Whether the user can see window `xid`: viewable, and placed by the window manager when one runs.
+  bool OnScreen(unsigned long xid);
   // The screen point of a spot's centre.
   std::optional<QPoint> SpotPoint(const FoundSpot& f);
   // A click on the entry of the open pop-up whose text `match` takes; false when no pop-up with
