@@ -1447,8 +1447,9 @@ void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
   if (dc->st.font->lf.lfEscapement != 0) p->rotate(-dc->st.font->lf.lfEscapement / 10.0);
   if (dc->st.bkMode == OPAQUE) p->fillRect(QRect(0, 0, w, hgt), QColorOf(dc->st.bk));
   p->setPen(QColorOf(dc->st.text));
-  if (dc->st.font->lf.lfEscapement == 0 && dc->st.mapMode == MM_TEXT) {
-    // Upright text at a whole-pixel place: the glyphs laid out once for this font and text.
+  if (dc->st.font->lf.lfEscapement == 0 && dc->st.mapMode == MM_TEXT && !dc->device) {
+    // Upright text at a whole-pixel place of an image: the glyphs laid out once for this font
+    // and text (a printer gets its text drawn as text).
     const TextRunRef laidOut = CachedTextRun(FontOfDc(dc), font, dc->st.charExtra, run.text);
     p->setFont(laidOut.font);
     p->drawStaticText(QPoint(0, 0), laidOut.run);
