@@ -93,6 +93,9 @@ TEST_F(ChartTradeLinesE2e, APositionsLineComesAndGoesOnItsChartAndRenamedProduct
   ASSERT_NE(order, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order dialog";
   ClickButton(order, CDlgOdd::kConfirmButton);
+  // The clock stands until the broker has answered: moved on while the order travels, it would
+  // carry the broker's price outside the order's band.
+  ASSERT_TRUE(t.RunUntil([&] { return order->m_nSubmitState == 2; })) << "the buy was not answered";
   CTradeData* store = CTradeData::GetInstance();
   DWORD opened = 0;
   ASSERT_TRUE(t.RunUntil(advancing([&] {
@@ -114,6 +117,8 @@ TEST_F(ChartTradeLinesE2e, APositionsLineComesAndGoesOnItsChartAndRenamedProduct
   ASSERT_NE(closing, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return closing->m_hWnd && closing->IsWindowVisible(); }, 10s)) << "no close dialog";
   ClickButton(closing, CDlgPingCang::kConfirmButton);
+  ASSERT_TRUE(t.RunUntil([&] { return closing->m_nSubmitState == 2; })) << "the close was not answered";
+  EXPECT_TRUE(closing->m_bSucceeded) << "the broker refused the close: " << closing->m_nResultCode;
   EXPECT_TRUE(t.RunUntil(advancing([&] { return !HasPositionLine(chart, opened); })))
       << "the line of the closed position stayed";
   input::Key(closing->m_hWnd, Qt::Key_Escape);

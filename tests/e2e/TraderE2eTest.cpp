@@ -112,6 +112,8 @@ TEST_F(TraderE2e, AProductPickedOnTheBoardIsShownBoughtAndClosed) {
   CRect button;
   ::GetClientRect(confirm, &button);
   input::Click(confirm, button.CenterPoint().x, button.CenterPoint().y);
+  // The broker's clock stands until the order is answered, so it fills at the price shown.
+  ASSERT_TRUE(t.RunUntil([&] { return dialog->m_nSubmitState == 2; })) << "the buy was not answered";
   CTradeData* store = CTradeData::GetInstance();
   auto pickedPositions = [&] {
     std::map<DWORD, _st_Data2_Pos> positions;
@@ -143,6 +145,7 @@ TEST_F(TraderE2e, AProductPickedOnTheBoardIsShownBoughtAndClosed) {
   ASSERT_NE(closeConfirm, nullptr);
   ::GetClientRect(closeConfirm, &button);
   input::Click(closeConfirm, button.CenterPoint().x, button.CenterPoint().y);
+  ASSERT_TRUE(t.RunUntil([&] { return closing->m_nSubmitState == 2; })) << "the close was not answered";
   EXPECT_TRUE(t.RunUntil(advancing([&] { return pickedPositions() == 0; }))) << "the position stayed open";
   t.RenderPng(closing, "e2e-trader-close-result.png");
 
