@@ -40,26 +40,27 @@ TEST_F(LiveRoomE2e, TheShowsStartIsAnnouncedAndTheCardOpensTheRoom) {
   ASSERT_NE(room->m_hWnd, nullptr);
   EXPECT_FALSE(room->IsWindowVisible()) << "made hidden";
 
-  // The schedule's producer (a download the program leaves open) writes a show that starts at the
-  // next minute of the market's day and tells the trading side.
+  // The schedule's producer (a download the program leaves open) writes a show that starts two
+  // minutes on in the market's day (still ahead should the minute turn meanwhile) and tells the
+  // trading side.
   const int now = ScheduleMinuteNow();
-  if (now >= 24 * 60 - 2) GTEST_SKIP() << "the show would start after midnight";
+  if (now >= 24 * 60 - 3) GTEST_SKIP() << "the show would start after midnight";
   {
     std::ofstream out(t.Home() + "/livelist", std::ios::binary);
-    out << R"({"result":0,"data":[{"startTime":")" << HourMinute(now + 1) << R"(","endTime":")"
-        << HourMinute(now + 2) << R"(","lecturer":"王老师","title":"非农数据解读"}]})";
+    out << R"({"result":0,"data":[{"startTime":")" << HourMinute(now + 2) << R"(","endTime":")"
+        << HourMinute(now + 3) << R"(","lecturer":"王老师","title":"非农数据解读"}]})";
   }
   trading.SendMessage(trademsg::kDownloadFinished, 0, 201);
   t.RunFor(std::chrono::milliseconds(100));
   EXPECT_FALSE(room->IsWindowVisible()) << "nothing before the show starts";
 
-  // The minute passes (the controller's schedule timer): the notice is announced.
+  // The show's minute comes (the controller's schedule timer): the notice is announced.
   trading.SendMessage(WM_TIMER, trademsg::kTimerLiveRoom, 0);
   ASSERT_TRUE(t.RunUntil([&] { return room->IsWindowVisible() != FALSE; })) << "the show's start was not announced";
   EXPECT_EQ(room->GetStateFlag(), 0);
   EXPECT_EQ(room->m_nNoticeShown, 1);
   EXPECT_EQ(room->m_strTitle, CString(u"非农数据解读"));
-  EXPECT_EQ(room->m_strStartTime, CString::FromUtf8(HourMinute(now + 1)));
+  EXPECT_EQ(room->m_strStartTime, CString::FromUtf8(HourMinute(now + 2)));
   CRect window;
   room->GetWindowRect(&window);
   EXPECT_EQ(window, CRect(room->GetPopupRect()));
