@@ -5,6 +5,7 @@
 #include "fakes/FakeWebView.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/qt/Rgn.h"
+#include "platform/win/qt/ShellOpen.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "support/WndTestKit.h"
 #include "tradepanels/DlgLiveRoom.h"
@@ -263,6 +264,24 @@ TEST_F(LiveRoomTest, MouseMovesNeverReachTheView) {
   EXPECT_TRUE(r.PreTranslateMessage(&move)) << "taken by the pop-up";
   MSG elsewhere{owner.m_hWnd, WM_MOUSEMOVE, 0, 0};
   EXPECT_FALSE(r.PreTranslateMessage(&elsewhere)) << "other windows' moves are not its own";
+}
+
+TEST_F(LiveRoomTest, LinksOfTheRoomLeaveOnlyAsWebAddresses) {
+  std::vector<std::string> opened;
+  SetOpenService([&opened](const CString& target) {
+    opened.push_back(target.ToUtf8());
+    return true;
+  });
+  CDlgLiveRoom& r = Make();
+  r.SetStateFlag(0);
+  r.UpdateButtonImages();
+  Show();
+  for (const char16_t* href : {u"https://live.example/room/7", u"file:///etc/passwd", u"javascript:alert(1)"}) {
+    View().FireClick({{u"span", u"", u""}, {u"a", u"", href}});
+    PumpMessages();
+  }
+  SetOpenService(nullptr);
+  EXPECT_EQ(opened, std::vector<std::string>{"https://live.example/room/7"});
 }
 
 TEST_F(LiveRoomTest, TheHitTestDragsAndResizes) {
