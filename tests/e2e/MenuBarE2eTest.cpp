@@ -58,7 +58,8 @@ class MenuBarE2e : public E2eTest {
     if (!chart) ADD_FAILURE() << why;
     return chart;
   }
-  // Opens the menu bar's entry `index` as a click does; `choose` picks in the popup shown.
+  // Opens the menu bar's entry `index` as a click does; `choose` picks in the popup shown. The
+  // command picked is posted to the frame, as a popup's commands are: wait for what it does.
   void Pick(CMenuBar* bar, int index, const std::function<QAction*(QMenu&)>& choose) {
     bool asked = false;
     SetMenuChooser([&](QMenu& menu, const QPoint&) -> QAction* {
@@ -241,8 +242,10 @@ TEST_F(MenuBarE2e, HotKeysOpenTheWizardAndAKeyChangedInTheDialogWorks) {
     return IDOK;
   });
   Pick(bar, 0, [](QMenu& menu) { return FindMenuAction(menu, ID_HOT_KEYS); });
+  // The popup posts its command: the dialog opens once the frame takes it from the queue.
+  const bool opened = t.RunUntil([&] { return shown; }, 10s);
   CDialog::SetModalAnswerer(nullptr);
-  ASSERT_TRUE(shown) << "the hot-key dialog did not open";
+  ASSERT_TRUE(opened) << "the hot-key dialog did not open";
   const std::optional<BlobBytes> blob = LoadUserConfigBlob(DB_CONFIG_HOT_KEY);
   ASSERT_TRUE(blob.has_value());
   CString stored;
