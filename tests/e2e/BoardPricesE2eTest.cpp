@@ -6,27 +6,17 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <vector>
 
+#include "BoardE2eKit.h"
 #include "E2eHarness.h"
 #include "controls/grid/GridCtrl.h"
 #include "marketdata/Data.h"
 #include "marketdata/MarketData.h"
 #include "quoteboard/ReportView.h"
 #include "quoteboard/TradeCell.h"
-#include "shell/view/BusinessWnd.h"
-#include "shell/view/MainView.h"
 
 namespace e2e {
 namespace {
-
-CReportView* BoardPricesBoard(CMainFrame* frame) {
-  CMainView* view = frame ? frame->GetMainView() : nullptr;
-  if (!view) return nullptr;
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindQuoteBoard, found);
-  return found.empty() ? nullptr : dynamic_cast<CReportView*>(found.front());
-}
 
 // The buy (ask) and sell (bid) text a row or a tile shows, by product code id.
 struct ShownPrices {
@@ -99,14 +89,12 @@ std::string DifferencesFromTheStore(const Shown& shown) {
 
 }  // namespace
 
-class BoardPricesE2e : public E2eTest {};
+class BoardPricesE2e : public BoardE2eTest {};
 
 TEST_F(BoardPricesE2e, GridAndTilesShowTheStoresPricesAcrossAClockStep) {
-  StartTerminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
-  TerminalRun& t = Terminal();
-  CReportView* board = BoardPricesBoard(t.Frame());
+  CReportView* board = LogInToBoard();
   ASSERT_NE(board, nullptr);
+  TerminalRun& t = Terminal();
 
   struct Mode {
     const char* name;

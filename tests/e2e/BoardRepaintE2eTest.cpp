@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <QImage>
 
+#include "BoardE2eKit.h"
 #include "E2eHarness.h"
 #include "controls/grid/GridCtrl.h"
 #include "marketdata/Data.h"
@@ -15,19 +15,9 @@
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/WndHarness.h"
 #include "quoteboard/ReportView.h"
-#include "shell/view/BusinessWnd.h"
-#include "shell/view/MainView.h"
 
 namespace e2e {
 namespace {
-
-CReportView* BoardRepaintBoard(CMainFrame* frame) {
-  CMainView* view = frame ? frame->GetMainView() : nullptr;
-  if (!view) return nullptr;
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindQuoteBoard, found);
-  return found.empty() ? nullptr : dynamic_cast<CReportView*>(found.front());
-}
 
 // What each cell shows: its text and colours.
 struct BoardRepaintCell {
@@ -61,14 +51,12 @@ bool BoardRepaintStoreMoved(CReportView& board, const MarketItemPage& shownRows)
 
 }  // namespace
 
-class BoardRepaintE2e : public E2eTest {};
+class BoardRepaintE2e : public BoardE2eTest {};
 
 TEST_F(BoardRepaintE2e, ABrokerStepRepaintsOnlyTheCellsThatChanged) {
-  StartTerminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
-  TerminalRun& t = Terminal();
-  CReportView* board = BoardRepaintBoard(t.Frame());
+  CReportView* board = LogInToBoard();
   ASSERT_NE(board, nullptr);
+  TerminalRun& t = Terminal();
   board->ShowTileBoard(1);
   ASSERT_TRUE(t.RunUntil([&] {
     CGridCtrl* grid = board->m_gridManager.m_pGrid;

@@ -2,27 +2,18 @@
 // command opens the editor over the board's tabs, a column added on the current tab shows on the
 // board after OK, and the stored sets bring it back when the settings are saved and read again
 // as the program's exit and next login do.
+#include "BoardE2eKit.h"
 #include "E2eHarness.h"
 #include "core/Config.h"
 #include "core/StockPublic.h"
 #include "platform/win/qt/ListCtrl.h"
 #include "quoteboard/EditColumn.h"
 #include "quoteboard/ReportView.h"
-#include "shell/view/BusinessWnd.h"
-#include "shell/view/MainView.h"
 
 namespace e2e {
 namespace {
 
-class ColumnsE2e : public E2eTest {};
-
-CReportView* Board(CMainFrame* frame) {
-  CMainView* view = frame ? frame->GetMainView() : nullptr;
-  if (!view) return nullptr;
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindQuoteBoard, found);
-  return found.empty() ? nullptr : dynamic_cast<CReportView*>(found.front());
-}
+class ColumnsE2e : public BoardE2eTest {};
 
 bool GridShowsColumn(CReportView* board, int column) {
   CGridCtrl* grid = board->m_gridManager.m_pGrid;
@@ -33,11 +24,9 @@ bool GridShowsColumn(CReportView* board, int column) {
 }
 
 TEST_F(ColumnsE2e, AColumnAddedInTheEditorShowsOnTheBoardAndIsStored) {
-  StartTerminal();
-  TerminalRun& t = Terminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
-  CReportView* board = Board(t.Frame());
+  CReportView* board = LogInToBoard();
   ASSERT_NE(board, nullptr);
+  TerminalRun& t = Terminal();
   ASSERT_TRUE(board->m_pTabBar);
   CStockPublic* columns = CStockPublic::GetInstance();
 

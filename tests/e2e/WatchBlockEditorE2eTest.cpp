@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardE2eKit.h"
 #include "E2eHarness.h"
 #include "controls/PageWnd.h"
 #include "core/MarketData.h"
@@ -13,21 +14,11 @@
 #include "marketdata/ZiXuan.h"
 #include "marketdata/dialogs/EditBlockStock.h"
 #include "quoteboard/ReportView.h"
-#include "shell/view/BusinessWnd.h"
-#include "shell/view/MainView.h"
 
 namespace e2e {
 namespace {
 
 constexpr UINT kBlockEdE2eCommand = 33334;
-
-CReportView* BlockEdE2eBoard(CMainFrame* frame) {
-  CMainView* view = frame ? frame->GetMainView() : nullptr;
-  if (!view) return nullptr;
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindQuoteBoard, found);
-  return found.empty() ? nullptr : dynamic_cast<CReportView*>(found.front());
-}
 
 std::vector<int> BlockEdE2eCustomBlock() {
   std::vector<int> codes;
@@ -122,7 +113,7 @@ TEST_F(WatchBlockEditorE2e, ThreeProductsAddedInTheEditorKeepTheirOrderAndShowOn
   expected.insert(expected.end(), picked.begin(), picked.begin() + 2);
   EXPECT_EQ(BlockEdE2eCustomBlock(), expected);
 
-  CReportView* board = BlockEdE2eBoard(t.Frame());
+  CReportView* board = DefaultPageBoard(t.Frame());
   ASSERT_NE(board, nullptr);
   ASSERT_TRUE(BlockEdE2eShowWatchTab(*board));
   EXPECT_TRUE(t.RunUntil([&] { return BlockEdE2eTabShows(*board, expected); }))
@@ -134,7 +125,7 @@ TEST_F(WatchBlockEditorE2e, ThreeProductsAddedInTheEditorKeepTheirOrderAndShowOn
   RestartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the second login did not reach the main frame";
   EXPECT_EQ(BlockEdE2eCustomBlock(), expected);
-  board = BlockEdE2eBoard(Terminal().Frame());
+  board = DefaultPageBoard(Terminal().Frame());
   ASSERT_NE(board, nullptr);
   ASSERT_TRUE(BlockEdE2eShowWatchTab(*board));
   EXPECT_TRUE(Terminal().RunUntil([&] { return BlockEdE2eTabShows(*board, expected); }))

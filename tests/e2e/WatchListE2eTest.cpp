@@ -4,25 +4,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "BoardE2eKit.h"
 #include "E2eHarness.h"
 #include "controls/PageWnd.h"
 #include "core/MarketData.h"
 #include "marketdata/Data.h"
 #include "marketdata/ZiXuan.h"
 #include "quoteboard/ReportView.h"
-#include "shell/view/BusinessWnd.h"
-#include "shell/view/MainView.h"
 
 namespace e2e {
 namespace {
-
-CReportView* WatchListE2eBoard(CMainFrame* frame) {
-  CMainView* view = frame ? frame->GetMainView() : nullptr;
-  if (!view) return nullptr;
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindQuoteBoard, found);
-  return found.empty() ? nullptr : dynamic_cast<CReportView*>(found.front());
-}
 
 // The position of the first tab with that id, or -1.
 int TabOf(const CReportView& board, int id) {
@@ -58,12 +49,10 @@ int RowOutsideTheWatchList(const CReportView& board) {
 
 }  // namespace
 
-class WatchListE2e : public E2eTest {};
+class WatchListE2e : public BoardE2eTest {};
 
 TEST_F(WatchListE2e, AProductAddedFromTheBoardIsThereAfterTheNextLogin) {
-  StartTerminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123"));
-  CReportView* board = WatchListE2eBoard(Terminal().Frame());
+  CReportView* board = LogInToBoard();
   ASSERT_NE(board, nullptr);
   ASSERT_GE(TabOf(*board, WATCHLIST_PAGE_ID), 0);
 
@@ -88,7 +77,7 @@ TEST_F(WatchListE2e, AProductAddedFromTheBoardIsThereAfterTheNextLogin) {
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the second login did not reach the main frame";
   EXPECT_EQ(CustomBlock(), before);
 
-  board = WatchListE2eBoard(Terminal().Frame());
+  board = DefaultPageBoard(Terminal().Frame());
   ASSERT_NE(board, nullptr);
   const int watchTab = TabOf(*board, WATCHLIST_PAGE_ID);
   ASSERT_GE(watchTab, 0);
