@@ -223,6 +223,40 @@ BOOL CVirtualScreen::IsLayerRectDirty(int layer, const RECT& rect) const {
   return std::any_of(l->dirtyRects.begin(), l->dirtyRects.end(), [&](const RECT& d) { return RectsMeet(d, rect); });
 }
 
+BOOL CVirtualScreen::PaintReaches(CDC* dc, CVirtualWnd* wnd, const RECT& part) const {
+  if (!m_paintingLayer || !dc || m_paintingLayer->dc.get() != dc) return TRUE;
+  return IsChildRectDirty(m_paintingLayer->index, wnd, &part);
+}
+
+void CVirtualScreen::PaintRowSpans(CDC* dc, CVirtualWnd* wnd, int y, int x1, int x2,
+                                   std::vector<std::pair<int, int>>* out) const {
+  out->clear();
+  if (x1 >= x2) return;
+  if (!m_paintingLayer || !dc || m_paintingLayer->dc.get() != dc || m_paintingLayer->dirtyRects.empty()) {
+    out->emplace_back(x1, x2);
+    return;
+  }
+  RECT row;
+  const RECT part{x1, y, x2, y + 1};
+  if (!ChildRect(wnd, &part, &row) || IsRectEmpty(&row)) return;
+  POINT o;
+  GetNodeOrigin(&o, Node(wnd));
+  for (const RECT& d : m_paintingLayer->dirtyRects) {
+    RECT piece;
+    if (IntersectRect(&piece, &d, &row)) out->emplace_back(piece.left - o.x, piece.right - o.x);
+  }
+  // Dirty rectangles overlap: sorted and joined, each pixel is in one piece.
+  std::sort(out->begin(), out->end());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out->size(); ++i) {
+    if (kept > 0 && (*out)[i].first <= (*out)[kept - 1].second)
+      (*out)[kept - 1].second = std::max((*out)[kept - 1].second, (*out)[i].second);
+    else
+      (*out)[kept++] = (*out)[i];
+  }
+  out->resize(kept);
+}
+
 // ------------------------------------------------------------------------------- layers
 
 void CVirtualScreen::AddLayer(int index) {
@@ -362,7 +396,9 @@ void CVirtualScreen::OnPaint() {
         DeselectLayer(below);
       }
       SelectLayer(layer);
+      m_paintingLayer = &layer;
       PaintLayerTree(layer, m_roots);
+      m_paintingLayer = nullptr;
       DeselectLayer(layer);
     }
   }

@@ -106,6 +106,14 @@ class CVirtualScreen : public CWnd {
   void InvalidateChild(int layer, CVirtualWnd* wnd, const RECT* part);
   // Whether that rectangle meets a dirty rectangle of the layer (TRUE while the layer has none).
   BOOL IsChildRectDirty(int layer, CVirtualWnd* wnd, const RECT* part) const;
+  // Whether drawing `part` of the window (its coordinates) through `dc` can change what the
+  // current paint shows: FALSE only while `dc` is the DC of the layer being painted and the part
+  // misses that layer's dirty area. Any other DC (a printer, the window, a GetChildDC user) gets
+  // TRUE. Lets a window skip laying out what the clip would throw away.
+  BOOL PaintReaches(CDC* dc, CVirtualWnd* wnd, const RECT& part) const;
+  // The pieces [from, to) of row y, x in [x1, x2) of the window (its coordinates), that the
+  // current paint through `dc` can show, left to right; the whole row for any other DC.
+  void PaintRowSpans(CDC* dc, CVirtualWnd* wnd, int y, int x1, int x2, std::vector<std::pair<int, int>>* out) const;
   // Marks a host rectangle dirty on the layer and the layers above and invalidates the window.
   void InvalidateLayerRect(int layer, const RECT& rect);
   // Tests watch what windows invalidate: every InvalidateLayerRect (layer, host rectangle) of a
@@ -197,6 +205,7 @@ class CVirtualScreen : public CWnd {
 
   std::vector<std::unique_ptr<ScreenLayer>> m_layers;  // ascending index
   int m_lowestDirty = -1;
+  ScreenLayer* m_paintingLayer = nullptr;  // while its windows draw in OnPaint
   // The window shows pixels that are not the top layer's (an overlay or a window DC drew):
   // the next paint copies its whole box, not only the update region.
   bool m_windowHoldsOverlay = true;

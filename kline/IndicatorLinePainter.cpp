@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/Config.h"
 #include "kline/TGraphics.h"
@@ -13,6 +14,9 @@
 namespace {
 
 bool InBars(const IndicatorPaintContext& ctx, int index) { return index >= 0 && index < ctx.barCount; }
+
+// Whether the line's pen is one pixel wide (MakeIndicatorPen: widths up to 1, and dotted lines).
+bool IsThinLine(const IndicatorLine& line) { return line.width <= 1 || line.width > 100; }
 
 RECT Normalised(int left, int y1, int right, int y2) {
   return RECT{std::min(left, right), std::min(y1, y2), std::max(left, right), std::max(y1, y2) + 1};
@@ -48,9 +52,16 @@ bool GetWindowLayerBits(CVirtualScreen* screen, CVirtualWnd* wnd, LayerBits* out
 }
 
 void DrawRowOverBackground(CVirtualScreen* screen, CVirtualWnd* wnd, int layer, int x1, int x2, int y, COLORREF colour,
-                           bool dashed) {
+                           bool dashed, const RECT* within) {
   const VirtualWndNode* node = screen ? screen->FindNode(wnd) : nullptr;
   if (!node) return;
+  // The dash pattern stays counted from x1 however much of the row is left out.
+  int from = x1, to = x2;
+  if (within) {
+    if (y < within->top || y >= within->bottom) return;
+    from = std::max(from, int(within->left));
+    to = std::min(to, int(within->right));
+  }
   LayerBits bits;
   screen->GetLayerBits(layer, &bits);
   if (!bits.bits) return;
@@ -64,7 +75,7 @@ void DrawRowOverBackground(CVirtualScreen* screen, CVirtualWnd* wnd, int layer, 
   const DWORD backPixel = (DWORD(GetRValue(back)) << 16) | (DWORD(GetGValue(back)) << 8) | GetBValue(back);
   const DWORD pixel = 0xFF000000u | (DWORD(GetRValue(colour)) << 16) | (DWORD(GetGValue(colour)) << 8) | GetBValue(colour);
   DWORD* line = bits.bits + std::size_t(row) * std::size_t(bits.width);
-  for (int x = x1; x < x2; ++x) {
+  for (int x = from; x < to; ++x) {
     if (dashed && (x - x1) % 6 >= 3) continue;
     const int col = origin.x + x;
     if (col < 0 || col >= bits.width) continue;
@@ -98,6 +109,24 @@ void PaintIndicatorLine(CDC* dc, const IndicatorLine& line, const IndicatorPaint
             if (!ctx.valueY(value(i), &y1) || !ctx.valueY(value(i + 1), &y2)) continue;
             CTGraphics::DrawSmoothLine(ctx.layer, centre(i), y1, centre(i + 1), y2, colour);
           }
+          return;
+        }
+        if (IsThinLine(line) && !dc->IsPrinting()) {
+          // A thin line steps the same pixels segment by segment or as one polyline: one call
+          // for each unbroken run of points instead of one for each bar.
+          std::vector<POINT> run;
+          run.reserve(std::size_t(to - from));
+          auto flush = [&] {
+            if (run.size() >= 2) dc->Polyline(run.data(), int(run.size()));
+            if (!run.empty()) dc->MoveTo(run.back());
+            run.clear();
+          };
+          for (int i = from; i < to; ++i) {
+            int y;
+            if (!ctx.valueY(value(i), &y)) flush();
+            else run.push_back(POINT{centre(i), y});
+          }
+          flush();
           return;
         }
         bool started = false;

@@ -40,8 +40,9 @@ bool GetWindowLayerBits(CVirtualScreen* screen, CVirtualWnd* wnd, LayerBits* out
 // Row y of `wnd` from x1 to x2 (excluded, window coordinates) on `layer`: the pixels that still
 // show the chart scheme's background take `colour` (dashed: three on, three off), so the row stays
 // behind whatever is already drawn. Nothing when the window is not on the screen or the layer
-// has no pixels.
+// has no pixels. With `within` (window coordinates), only its pixels are looked at: painting
+// passes its clip box, since pixels outside it are neither copied up nor shown by that paint.
 void DrawRowOverBackground(CVirtualScreen* screen, CVirtualWnd* wnd, int layer, int x1, int x2, int y, COLORREF colour,
-                           bool dashed);
+                           bool dashed, const RECT* within = nullptr);
 // The pen of a line: width 1-7 solid; a dotted line (width + 100) one pixel with the dotted pattern.
 void MakeIndicatorPen(CPen& pen, const IndicatorLine& line);

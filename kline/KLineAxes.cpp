@@ -294,11 +294,19 @@ void CKLineWnd::DrawValueAxis(CDC* dc, int pane) {
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(KLineAxesPalette(51));
   const int axisLeft = GetKLineValueAxisLeft();
+  // A partial repaint (a cross-hair move) touches a row or two: the rest are neither written
+  // into the layer nor laid out.
+  RECT clip{};
+  dc->GetClipBox(&clip);
+  auto reaches = [&](const RECT& r) { return !m_pScreen || m_pScreen->PaintReaches(dc, this, r); };
   for (const ValueAxisRow& row : rows) {
-    DrawDashedRowInLayer(pane == 0 ? 2 : 0, GetKLineLeftAxisWidth(), GetKLinePlotRight(), row.y, Scheme(2), 0);
+    DrawDashedRowInPaint(dc, pane == 0 ? 2 : 0, GetKLineLeftAxisWidth(), GetKLinePlotRight(), row.y, Scheme(2), 0);
+    const int h = int(dc->GetTextExtent(row.text).cy);
+    // The tick and the label (one line, centred on the row) stay within two text heights of it.
+    const RECT label{axisLeft, row.y - 2 * h, m_nWidth, row.y + 2 * h + 1};
+    if (clip.right <= axisLeft || label.bottom <= clip.top || label.top >= clip.bottom || !reaches(label)) continue;
     dc->MoveTo(axisLeft, row.y);
     dc->LineTo(axisLeft + 4, row.y);
-    const int h = int(dc->GetTextExtent(row.text).cy);
     RECT r{axisLeft + 7, row.y - h / 2, GetKLineValueAxisRight(), row.y - h / 2 + h};
     dc->DrawText(row.text, &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
   }

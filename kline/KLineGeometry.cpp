@@ -331,6 +331,19 @@ void CKLineWnd::RescalePane(int pane) {
   if (m_ppDrawLineMgrs && m_ppDrawLineMgrs[pane]) m_ppDrawLineMgrs[pane]->UpdateLinePoints();
 }
 
-void CKLineWnd::DrawDashedRowInLayer(int layer, int x1, int x2, int y, COLORREF colour, int style) {
-  DrawRowOverBackground(m_pScreen, this, layer, x1, x2, y, colour, style == 2);
+void CKLineWnd::DrawDashedRowInLayer(int layer, int x1, int x2, int y, COLORREF colour, int style, const RECT* within) {
+  DrawRowOverBackground(m_pScreen, this, layer, x1, x2, y, colour, style == 2, within);
+}
+
+void CKLineWnd::DrawDashedRowInPaint(CDC* dc, int layer, int x1, int x2, int y, COLORREF colour, int style) {
+  if (!m_pScreen) return;
+  RECT clip{};
+  dc->GetClipBox(&clip);
+  if (y < clip.top || y >= clip.bottom) return;
+  std::vector<std::pair<int, int>> spans;
+  m_pScreen->PaintRowSpans(dc, this, y, std::max(x1, int(clip.left)), std::min(x2, int(clip.right)), &spans);
+  for (const auto& [from, to] : spans) {
+    const RECT piece{from, y, to, y + 1};
+    DrawRowOverBackground(m_pScreen, this, layer, x1, x2, y, colour, style == 2, &piece);
+  }
 }

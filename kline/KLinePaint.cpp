@@ -465,13 +465,12 @@ void CKLineWnd::DrawPriceLines(CDC* dc) {
   const COLORREF colour = KLinePaintPalette(67);
   const int left = GetKLineLeftAxisWidth(), right = GetKLinePlotRight();
   const int paneTop = GetPaneTop(0), paneHeight = m_panes[0]->height;
+  auto row = [&](int y) { DrawDashedRowInPaint(dc, 2, left, right, y, colour, 2); };
   int y;
-  if (PriceY(m_quote.last, -1, &y)) DrawDashedRowInLayer(2, left, right, y, colour, 2);
-  auto inside = [&](int row) { return paneTop + 22 < row && row < paneTop + paneHeight - 9; };
-  if (m_bShowAskLine && IsPriceUsable(m_quote.buyPrice) && PriceY(m_quote.buyPrice, -1, &y) && inside(y))
-    DrawDashedRowInLayer(2, left, right, y, colour, 2);
-  if (m_bShowBidLine && IsPriceUsable(m_quote.sellPrice) && PriceY(m_quote.sellPrice, -1, &y) && inside(y))
-    DrawDashedRowInLayer(2, left, right, y, colour, 2);
+  if (PriceY(m_quote.last, -1, &y)) row(y);
+  auto inside = [&](int at) { return paneTop + 22 < at && at < paneTop + paneHeight - 9; };
+  if (m_bShowAskLine && IsPriceUsable(m_quote.buyPrice) && PriceY(m_quote.buyPrice, -1, &y) && inside(y)) row(y);
+  if (m_bShowBidLine && IsPriceUsable(m_quote.sellPrice) && PriceY(m_quote.sellPrice, -1, &y) && inside(y)) row(y);
 }
 
 static void DrawTag(CDC* dc, RECT r, const CString& text) {

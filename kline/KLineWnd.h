@@ -294,8 +294,12 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // -1, 0 or 1: a main bar's time against an overlay bar's by the period (month and year by
   // calendar in the user's zone, others by the raw time).
   int CompareBarTimes(std::uint32_t a, std::uint32_t b) const;
-  // Writes a row of pixels into the layer where the chart background shows (style 2 dashed).
-  void DrawDashedRowInLayer(int layer, int x1, int x2, int y, COLORREF colour, int style);
+  // Writes a row of pixels into the layer where the chart background shows (style 2 dashed);
+  // with `within`, only inside that rectangle (a painting DC's clip box).
+  void DrawDashedRowInLayer(int layer, int x1, int x2, int y, COLORREF colour, int style, const RECT* within = nullptr);
+  // The same while `dc` paints the layer: only the pieces of the row that paint can show (the
+  // pixels go straight into the layer, past the DC's clip).
+  void DrawDashedRowInPaint(CDC* dc, int layer, int x1, int x2, int y, COLORREF colour, int style);
   // Whether the pane is drawn upside down.
   BOOL IsPaneReversed(int pane) const;
 

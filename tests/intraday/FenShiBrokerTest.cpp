@@ -85,6 +85,8 @@ TEST_F(FenShiBrokerTest, GoldsCurrentDayLoadsAndReloadsOnTheStoresNotices) {
       [&] { return stored >= before + 2 && w.LoadedDays() == 2 && w.m_days->days[1].dayKey == todayKey - 86400; }));
   EXPECT_EQ((std::vector<DWORD>{w.m_days->days[0].dayKey, w.m_days->days[1].dayKey}),
             (std::vector<DWORD>{todayKey, todayKey - 86400}));
+  // A notice still on its way must not reach the window once its screen has gone with the host.
+  notices.onMessage = nullptr;
   DestroyHost();
 }
 
@@ -187,6 +189,8 @@ TEST_F(FenShiBrokerTest, PicturesOfGoldWithVolumeAndMacdInBothSkins) {
     const std::string name = std::string("fenshi-gold-cursor") + (skin ? "-white" : "-black") + ".png";
     EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(name))) << name;
   }
+  // A notice still on its way must not reach the window once its screen has gone with the host.
+  notices.onMessage = nullptr;
   DestroyHost();
 }
 

@@ -4,8 +4,10 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 
 #include "platform/win/qt/GdiObjectData.h"
+#include "platform/win/qt/TextRunCache.h"
 #include "support/Canvas.h"
 
 namespace {
@@ -181,3 +183,65 @@ TEST(Fonts, EscapementNineHundredDrawsUpwards) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ laid-out runs
+
+// Each case draws its text through the DC twice, the second from the kept layout, and paints the
+// same text with Qt's own drawText at the font's ascent: all three pictures agree pixel for pixel.
+TEST(TextRuns, AKeptLayoutPaintsWhatQtsDrawTextPaints) {
+  const struct {
+    const char16_t* face;
+    int height;
+    int weight;
+    int charExtra;
+    const char16_t* text;
+    POINT at;
+    RECT clip;  // the clip of ExtTextOut, in the canvas
+  } cases[] = {
+      {u"Arial", -12, FW_NORMAL, 0, u"1234.56", {3, 2}, {0, 0, 90, 24}},
+      {u"宋体", -12, FW_BOLD, 0, u"外汇 XAUUSD", {0, 5}, {0, 0, 90, 24}},
+      {u"Arial", -16, FW_NORMAL, 2, u"Wide 7%", {1, 1}, {0, 0, 90, 24}},
+      {u"微软雅黑", -13, FW_NORMAL, 0, u"↑ 0.00015", {40, 3}, {42, 0, 70, 12}},  // cut by the clip
+  };
+  for (const auto& c : cases) {
+    const std::string name = QString::fromUtf16(c.text).toStdString();
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(c.height, 0, 0, 0, c.weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, c.face));
+    auto draw = [&](Canvas& cv) {
+      cv.dc.SelectObject(&font);
+      cv.dc.SetBkMode(TRANSPARENT);
+      cv.dc.SetTextColor(RGB(200, 30, 10));
+      cv.dc.SetTextCharacterExtra(c.charExtra);
+      cv.dc.ExtTextOut(c.at.x, c.at.y, ETO_CLIPPED, &c.clip, CString(c.text), nullptr);
+      cv.dc.SelectStockObject(SYSTEM_FONT);
+    };
+    Canvas first(100, 30, RGB(240, 240, 230)), again(100, 30, RGB(240, 240, 230));
+    draw(first);
+    const std::size_t laidOut = vgdi::TextRunsLaidOut();
+    draw(again);
+    EXPECT_EQ(vgdi::TextRunsLaidOut(), laidOut) << name << ": drawn again from the kept layout";
+
+    QImage reference(100, 30, QImage::Format_RGB32);
+    reference.fill(QColor(240, 240, 230));
+    {
+      QPainter p(&reference);
+      p.setRenderHint(QPainter::TextAntialiasing, true);
+      p.setClipRect(QRect(QPoint(c.clip.left, c.clip.top), QPoint(c.clip.right - 1, c.clip.bottom - 1)));
+      LOGFONTW lf;
+      font.GetLogFont(&lf);
+      QFont qfont = vgdi::QFontOf(lf);
+      const int ascent = QFontMetrics(qfont).ascent();
+      if (c.charExtra) qfont.setLetterSpacing(QFont::AbsoluteSpacing, c.charExtra);
+      p.setFont(qfont);
+      p.setPen(QColor(200, 30, 10));
+      p.drawText(QPoint(c.at.x, c.at.y + ascent), QString::fromUtf16(c.text));
+    }
+    EXPECT_EQ(first.Image().convertToFormat(QImage::Format_RGB32), reference) << name;
+    EXPECT_EQ(again.Image().convertToFormat(QImage::Format_RGB32), reference) << name;
+    // Some text was drawn at all.
+    int inked = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 100; ++x) inked += reference.pixel(x, y) != QColor(240, 240, 230).rgb();
+    EXPECT_GT(inked, 10) << name;
+  }
+}

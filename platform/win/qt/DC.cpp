@@ -7,13 +7,20 @@
 
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <mutex>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/win/qt/DcState.h"
+#include "platform/win/qt/TextRunCache.h"
 #include "platform/win/qt/WindowSurface.h"
 
 using namespace vgdi;
@@ -25,6 +32,8 @@ namespace {
 struct DcRegistry {
   std::mutex lock;
   std::unordered_set<HDC__*> live;
+  // Counts deletions: a thread's last handle found live stays live while this is unchanged.
+  std::atomic<std::uint64_t> deletions{0};
 };
 DcRegistry& registry() {
   static DcRegistry* r = new DcRegistry;
@@ -71,8 +80,16 @@ int MulDivRound(int a, int b, int c) {
 HDC__* vgdi::DcOf(HDC dc) {
   if (!dc) return nullptr;
   auto& r = registry();
+  // Drawing calls one DC after another: the last handle this thread found live is taken
+  // again without the lock while no DC was deleted since.
+  thread_local HDC lastLive = nullptr;
+  thread_local std::uint64_t lastDeletions = 0;
+  if (dc == lastLive && r.deletions.load(std::memory_order_acquire) == lastDeletions) return dc;
   std::lock_guard<std::mutex> g(r.lock);
-  return r.live.count(dc) ? dc : nullptr;
+  if (!r.live.count(dc)) return nullptr;
+  lastLive = dc;
+  lastDeletions = r.deletions.load(std::memory_order_relaxed);
+  return dc;
 }
 
 // ===================================================================== HDC__
@@ -229,56 +246,91 @@ bool RopUsesPattern(DWORD rop) {
   return ((c >> 4) & 0x0F) != (c & 0x0F);
 }
 
+// Sets `n` pixels of a row to `v`: the C library's wide fill, whose vector stores beat a loop of
+// single pixels several times over (fills are most of a grid repaint).
+static_assert(sizeof(wchar_t) == sizeof(Px), "wide characters are 32 bits here");
+inline void FillPixels(Px* row, int n, Px v) {
+  if (n > 0) std::wmemset(reinterpret_cast<wchar_t*>(row), wchar_t(v), std::size_t(n));
+}
+
 // Pixel access on any image format; 32-bit formats directly.
 struct Pixels {
   QImage* img = nullptr;
-  QRegion area;  // drawable, device units
+  QRegion area;  // drawable, device units, when it is more than one rectangle
   QRect areaBox;
-  bool simple = true;  // area is one rectangle
+  bool simple = true;  // the drawable area is areaBox alone
 
-  Pixels(HDC__* dc) {
+  Pixels(const Pixels&) = delete;
+  Pixels& operator=(const Pixels&) = delete;
+  explicit Pixels(HDC__* dc) {
     img = dc ? dc->Image() : nullptr;
     if (!img) return;
-    area = dc->Drawable();
-    areaBox = area.boundingRect();
-    simple = area.rectCount() <= 1;
+    // The drawable area is the image cut by the clip. A clip of one rectangle, or one that lies
+    // inside the image, needs no region arithmetic: a line or a fill costs no allocation then.
+    const QRect bounds = img->rect();
+    if (!dc->st.hasClip) {
+      areaBox = bounds;
+    } else if (dc->st.clip.rectCount() <= 1) {
+      areaBox = dc->st.clip.boundingRect().intersected(bounds);
+    } else {
+      area = bounds.contains(dc->st.clip.boundingRect()) ? dc->st.clip : dc->st.clip.intersected(bounds);
+      areaBox = area.boundingRect();
+      simple = area.rectCount() <= 1;
+    }
     if (!simple) {
-      rects.assign(area.begin(), area.end());
+      rectsBegin = area.begin();
+      rectsEnd = area.end();
       // Regions keep their rectangles in bands of one top and bottom, bands top to bottom:
       // a point is then found by its band. Anything else is searched whole.
-      for (std::size_t i = 1; i < rects.size() && banded; ++i)
-        banded = rects[i].top() > rects[i - 1].top()
-                     ? rects[i].top() > rects[i - 1].bottom()
-                     : rects[i].top() == rects[i - 1].top() && rects[i].bottom() == rects[i - 1].bottom();
+      for (const QRect* r = rectsBegin + 1; r < rectsEnd && banded; ++r)
+        banded = r->top() > r[-1].top() ? r->top() > r[-1].bottom()
+                                        : r->top() == r[-1].top() && r->bottom() == r[-1].bottom();
+    } else if (!areaBox.isEmpty()) {
+      rectsBegin = &areaBox;
+      rectsEnd = &areaBox + 1;
     }
+    if (img->depth() == 32) {
+      // Rows are reached through one pointer: the image is made unshared once, not per pixel.
+      bits32 = reinterpret_cast<Px*>(img->bits());
+      stride32 = img->bytesPerLine() / qsizetype(sizeof(Px));
+    }
+    boxLeft = areaBox.left(), boxTop = areaBox.top(), boxRight = areaBox.right(), boxBottom = areaBox.bottom();
     dc->touched = dc->drawnSinceReset = true;
   }
-  bool ok() const { return img && !area.isEmpty(); }
+  bool ok() const { return img && !areaBox.isEmpty(); }
+  // The rectangles of the drawable area (none when it is empty).
+  const QRect* begin() const { return rectsBegin; }
+  const QRect* end() const { return rectsEnd; }
   // Lines and dirty-area clips ask point after point along one row or column: the band of the
   // last row asked is kept, so a point costs a look at the few rectangles of its band.
   bool Inside(int x, int y) const {
-    if (!areaBox.contains(x, y)) return false;
+    if (x < boxLeft || x > boxRight || y < boxTop || y > boxBottom) return false;
     if (simple) return true;
     if (!banded) return area.contains(QPoint(x, y));
     if (y != bandRow) {
       bandRow = y;
-      auto first = std::partition_point(rects.begin(), rects.end(), [y](const QRect& r) { return r.bottom() < y; });
-      bandBegin = bandEnd = std::size_t(first - rects.begin());
-      if (first != rects.end() && first->top() <= y)
-        while (bandEnd < rects.size() && rects[bandEnd].top() == first->top()) ++bandEnd;
+      const QRect* first = std::partition_point(rectsBegin, rectsEnd, [y](const QRect& r) { return r.bottom() < y; });
+      bandBegin = bandEnd = first;
+      if (first != rectsEnd && first->top() <= y)
+        while (bandEnd < rectsEnd && bandEnd->top() == first->top()) ++bandEnd;
     }
-    for (std::size_t i = bandBegin; i < bandEnd; ++i)
-      if (x >= rects[i].left() && x <= rects[i].right()) return true;
+    for (const QRect* r = bandBegin; r < bandEnd; ++r)
+      if (x >= r->left() && x <= r->right()) return true;
     return false;
   }
+  // Row y of a 32-bit image (null for other depths).
+  Px* Row32(int y) const { return bits32 ? bits32 + stride32 * y : nullptr; }
   Px Get(int x, int y) const {
-    if (img->depth() == 32) return reinterpret_cast<const Px*>(img->constScanLine(y))[x];
+    if (bits32) return Row32(y)[x];
     return img->pixel(x, y);
   }
   void Set(int x, int y, Px v) {
-    if (img->depth() == 32) {
-      reinterpret_cast<Px*>(img->scanLine(y))[x] = v | 0xFF000000u;
-    } else if (img->depth() == 1) {
+    if (bits32) Row32(y)[x] = v | 0xFF000000u;
+    else SetOther(x, y, v);
+  }
+  // Set on an image of fewer than 32 bits a pixel.
+  void SetOther(int x, int y, Px v) {
+    if (img->depth() == 1) {
       img->setPixel(x, y, (v & 0xFFFFFF) == 0 ? 0u : ((v & 0xFFFFFF) == 0xFFFFFF ? 1u : (qGray(v) >= 128 ? 1u : 0u)));
     } else if (img->format() == QImage::Format_Indexed8) {
       // Nearest entry of the colour table.
@@ -297,7 +349,7 @@ struct Pixels {
   // Raw 32-bit write keeping the alpha byte (premultiplied targets).
   void SetRaw(int x, int y, Px v) {
     if (img->format() == QImage::Format_ARGB32_Premultiplied || img->format() == QImage::Format_ARGB32)
-      reinterpret_cast<Px*>(img->scanLine(y))[x] = v;
+      Row32(y)[x] = v;
     else
       Set(x, y, v);
   }
@@ -308,10 +360,15 @@ struct Pixels {
   }
 
  private:
-  std::vector<QRect> rects;
+  const QRect* rectsBegin = nullptr;
+  const QRect* rectsEnd = nullptr;
+  Px* bits32 = nullptr;
+  qsizetype stride32 = 0;
+  int boxLeft = 0, boxTop = 0, boxRight = -1, boxBottom = -1;
   bool banded = true;
   mutable int bandRow = INT32_MIN;
-  mutable std::size_t bandBegin = 0, bandEnd = 0;
+  mutable const QRect* bandBegin = nullptr;
+  mutable const QRect* bandEnd = nullptr;
 };
 
 Px BrushPixel(const HDC__* dc, const BrushData& b, int x, int y) {
@@ -329,15 +386,12 @@ void FillDevice(HDC__* dc, QRect r, const BrushData& brush, int rop) {
   Pixels px(dc);
   if (px.ok()) {
     const bool solidCopy = rop == R2_COPYPEN && brush.style != BS_PATTERN && px.img->depth() == 32;
-    for (const QRect& a : px.area) {
+    for (const QRect& a : px) {
       QRect c = a.intersected(r);
       if (solidCopy) {
         // The common case (backgrounds, FillSolidRect): whole rows at once.
         const Px v = PixelOf(brush.color);
-        for (int y = c.top(); y <= c.bottom(); ++y) {
-          Px* row = reinterpret_cast<Px*>(px.img->scanLine(y));
-          std::fill(row + c.left(), row + c.right() + 1, v);
-        }
+        for (int y = c.top(); y <= c.bottom(); ++y) FillPixels(px.Row32(y) + c.left(), c.width(), v);
         continue;
       }
       for (int y = c.top(); y <= c.bottom(); ++y)
@@ -377,24 +431,66 @@ std::vector<int> DashesOf(const PenData& pen) {
 
 bool ThinPen(const PenData& pen) { return pen.width <= 1; }
 
-// Steps a one-pixel line from a to b, leaving out b; dash position carries on.
+// Steps a one-pixel line from a to b, leaving out b; dash position carries on. Pixel i of the
+// line sits at i steps along the longer axis and at round(i * short / long) along the other.
 void StepLine(HDC__* dc, Pixels& px, QPoint a, QPoint b, const PenData& pen, const std::vector<int>& dashes) {
-  int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
-  int sx = b.x() >= a.x() ? 1 : -1, sy = b.y() >= a.y() ? 1 : -1;
-  int n = std::max(dx, dy);
+  const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+  const int sx = b.x() >= a.x() ? 1 : -1, sy = b.y() >= a.y() ? 1 : -1;
+  const int n = std::max(dx, dy);
+  if (n == 0) return;
   int total = 0;
   for (int d : dashes) total += d;
   const Px color = PixelOf(pen.color);
+  if (total == 0 && (dx == 0 || dy == 0) && n > 0 && dc->st.rop2 == R2_COPYPEN && px.Row32(0)) {
+    // A solid row or column (grid lines, frames): whole spans of each clip rectangle.
+    const QPoint last(a.x() + (dy == 0 ? sx * (n - 1) : 0), a.y() + (dx == 0 ? sy * (n - 1) : 0));
+    const QRect span(QPoint(std::min(a.x(), last.x()), std::min(a.y(), last.y())),
+                     QPoint(std::max(a.x(), last.x()), std::max(a.y(), last.y())));
+    const Px v = color | 0xFF000000u;
+    for (const QRect& r : px) {
+      const QRect c = r.intersected(span);
+      if (c.width() == 1) {
+        for (int y = c.top(); y <= c.bottom(); ++y) px.Row32(y)[c.left()] = v;
+        continue;
+      }
+      for (int y = c.top(); y <= c.bottom(); ++y) FillPixels(px.Row32(y) + c.left(), c.width(), v);
+    }
+    return;
+  }
   const bool fillGaps = dc->st.bkMode == OPAQUE && !(pen.style & PS_GEOMETRIC);
   const Px gap = PixelOf(dc->st.bk);
-  for (int i = 0; i < n; ++i) {
-    int x, y;
-    if (dx >= dy) {
-      x = a.x() + sx * i;
-      y = a.y() + sy * int((2LL * i * dy + dx) / (2LL * dx));
-    } else {
-      y = a.y() + sy * i;
-      x = a.x() + sx * int((2LL * i * dx + dy) / (2LL * dy));
+  const int rop = dc->st.rop2;
+  const bool major = dx >= dy;  // x is the long axis
+  const int shortLen = major ? dy : dx;
+  // Only steps whose long-axis position lies in the drawable box can plot: the rest are
+  // counted for the dash position and skipped.
+  const QRect& box = px.areaBox;
+  const int from = major ? a.x() : a.y(), step = major ? sx : sy;
+  const int lo = major ? box.left() : box.top(), hi = major ? box.right() : box.bottom();
+  int first = step > 0 ? lo - from : from - hi;
+  int last = step > 0 ? hi - from : from - lo;  // inclusive
+  first = std::max(first, 0);
+  last = std::min(last, n - 1);
+  if (first > last) {
+    if (total > 0) dc->stylePos += n;
+    return;
+  }
+  if (total > 0) dc->stylePos += first;
+  // round(i * short / long) kept as a quotient and remainder of (2 i short + long) / (2 long).
+  const long long den = 2LL * n;
+  long long num = 2LL * first * shortLen + n;
+  long long q = num / den, rem = num % den;
+  const long long inc = 2LL * shortLen;
+  const bool plainCopy = total == 0 && rop == R2_COPYPEN;
+  for (int i = first; i <= last; ++i) {
+    const int along = from + step * i;
+    const int across = (major ? a.y() : a.x()) + (major ? sy : sx) * int(q);
+    const int x = major ? along : across, y = major ? across : along;
+    rem += inc;
+    while (rem >= den) rem -= den, ++q;
+    if (plainCopy) {
+      if (px.Inside(x, y)) px.Set(x, y, color);
+      continue;
     }
     bool on = true;
     if (total > 0) {
@@ -408,9 +504,10 @@ void StepLine(HDC__* dc, Pixels& px, QPoint a, QPoint b, const PenData& pen, con
       }
       ++dc->stylePos;
     }
-    if (on) px.Plot(x, y, color, dc->st.rop2);
-    else if (fillGaps) px.Plot(x, y, gap, dc->st.rop2);
+    if (on) px.Plot(x, y, color, rop);
+    else if (fillGaps) px.Plot(x, y, gap, rop);
   }
+  if (total > 0) dc->stylePos += n - 1 - last;
 }
 
 QPen QPenOf(const HDC__* dc, const PenData& pen) {
@@ -438,17 +535,18 @@ QPen QPenOf(const HDC__* dc, const PenData& pen) {
 }
 
 // A polyline in logical units with the DC's pen; closed adds the segment back to the start.
-void StrokePoints(HDC__* dc, const std::vector<QPoint>& pts, bool closed) {
+void StrokePoints(HDC__* dc, const QPoint* pts, std::size_t count, bool closed) {
   const PenData& pen = *dc->st.pen;
-  if (pen.Null() || pts.size() < 2) return;
+  if (pen.Null() || count < 2) return;
   if (ThinPen(pen)) {
     Pixels px(dc);
     if (px.ok()) {
       auto dashes = DashesOf(pen);
-      for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+      for (std::size_t i = 0; i + 1 < count; ++i)
         StepLine(dc, px, dc->ToDevice(pts[i].x(), pts[i].y()), dc->ToDevice(pts[i + 1].x(), pts[i + 1].y()), pen, dashes);
       if (closed)
-        StepLine(dc, px, dc->ToDevice(pts.back().x(), pts.back().y()), dc->ToDevice(pts[0].x(), pts[0].y()), pen, dashes);
+        StepLine(dc, px, dc->ToDevice(pts[count - 1].x(), pts[count - 1].y()), dc->ToDevice(pts[0].x(), pts[0].y()), pen,
+                 dashes);
       return;
     }
   }
@@ -458,7 +556,7 @@ void StrokePoints(HDC__* dc, const std::vector<QPoint>& pts, bool closed) {
   p->setPen(QPenOf(dc, pen));
   p->setBrush(Qt::NoBrush);
   QPolygon poly;
-  for (const QPoint& q : pts) poly << q;
+  for (std::size_t i = 0; i < count; ++i) poly << pts[i];
   if (closed) p->drawPolygon(poly);
   else p->drawPolyline(poly);
 }
@@ -516,6 +614,7 @@ BOOL DeleteDC(HDC h) {
     auto& r = registry();
     std::lock_guard<std::mutex> g(r.lock);
     r.live.erase(dc);
+    r.deletions.fetch_add(1, std::memory_order_release);
   }
   if (dc->printerPainter && dc->printerPainter->isActive()) dc->printerPainter->end();
   if (dc->type == HDC__::Type::Window && !dc->painting && dc->touched && dc->surface && dc->Image()) {
@@ -815,6 +914,26 @@ int GetClipBox(HDC h, RECT* rc) {
   return RegionType(d);
 }
 
+int GetClipRgn(HDC h, HRGN rgn) {
+  HDC__* dc = DcOf(h);
+  auto r = RegionOf(rgn);
+  if (!dc || !r) return -1;
+  if (!dc->st.hasClip) return 0;
+  r->region = dc->st.clip;
+  return 1;
+}
+
+BOOL RectVisible(HDC h, const RECT* rc) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !rc) return FALSE;
+  const QRect device = dc->DeviceRect(rc->left, rc->top, rc->right, rc->bottom);
+  if (device.isEmpty()) return FALSE;
+  const QRect bounds = dc->Bounds();
+  // Printers and screen DCs without an image have no bounds to test against.
+  if (!bounds.isEmpty() && !bounds.intersects(device)) return FALSE;
+  return !dc->st.hasClip || dc->st.clip.intersects(device);
+}
+
 // ===================================================================== primitives
 
 BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
@@ -836,7 +955,8 @@ BOOL GetCurrentPositionEx(HDC h, POINT* p) {
 BOOL LineTo(HDC h, int x, int y) {
   HDC__* dc = DcOf(h);
   if (!dc) return FALSE;
-  StrokePoints(dc, {QPoint(dc->st.pos.x, dc->st.pos.y), QPoint(x, y)}, false);
+  const QPoint ends[2] = {QPoint(dc->st.pos.x, dc->st.pos.y), QPoint(x, y)};
+  StrokePoints(dc, ends, 2, false);
   dc->st.pos = POINT{x, y};
   return TRUE;
 }
@@ -848,7 +968,7 @@ BOOL Polyline(HDC h, const POINT* points, int count) {
   for (int i = 0; i < count; ++i) pts.emplace_back(points[i].x, points[i].y);
   int saved = dc->stylePos;
   dc->stylePos = 0;
-  StrokePoints(dc, pts, false);
+  StrokePoints(dc, pts.data(), pts.size(), false);
   dc->stylePos = saved;
   return TRUE;
 }
@@ -874,7 +994,7 @@ BOOL Polygon(HDC h, const POINT* points, int count) {
   }
   int saved = dc->stylePos;
   dc->stylePos = 0;
-  StrokePoints(dc, pts, true);
+  StrokePoints(dc, pts.data(), pts.size(), true);
   dc->stylePos = saved;
   return TRUE;
 }
@@ -936,18 +1056,33 @@ namespace {
 // Ellipses and rounded rectangles of thin pens on bitmaps: the pixels whose centres
 // lie inside the shape; the outline is every inside pixel with a side neighbour
 // outside, so each pixel is drawn once (XOR outlines drawn twice cancel).
-bool ThinShape(HDC__* dc, const QRect& box, const std::function<bool(double, double)>& inside) {
+template <class InsideFn>
+bool ThinShape(HDC__* dc, const QRect& box, const InsideFn& inside) {
   const PenData& pen = *dc->st.pen;
   if (!ThinPen(pen) || box.isEmpty()) return false;
   Pixels px(dc);
   if (!px.ok()) return false;
-  auto in = [&](int x, int y) {
-    return x >= box.left() && x <= box.right() && y >= box.top() && y <= box.bottom() && inside(x + 0.5, y + 0.5);
-  };
   const BrushData& brush = *dc->st.brush;
   const Px penPx = PixelOf(pen.color);
   // Only pixels the clip lets through are worth the shape test (a box partly in a dirty area).
   const QRect reach = box.intersected(px.areaBox);
+  if (reach.isEmpty()) return true;
+  // Whether each pixel of the reach and its one-pixel ring lies in the shape, asked once a pixel
+  // (an outline test looks at four neighbours).
+  const int maskW = reach.width() + 2, maskH = reach.height() + 2;
+  std::vector<unsigned char> mask(std::size_t(maskW) * std::size_t(maskH));
+  for (int my = 0; my < maskH; ++my) {
+    const int y = reach.top() - 1 + my;
+    if (y < box.top() || y > box.bottom()) continue;
+    unsigned char* row = mask.data() + std::size_t(my) * std::size_t(maskW);
+    for (int mx = 0; mx < maskW; ++mx) {
+      const int x = reach.left() - 1 + mx;
+      row[mx] = x >= box.left() && x <= box.right() && inside(x + 0.5, y + 0.5);
+    }
+  }
+  auto in = [&](int x, int y) {
+    return mask[std::size_t(y - reach.top() + 1) * std::size_t(maskW) + std::size_t(x - reach.left() + 1)] != 0;
+  };
   for (int y = reach.top(); y <= reach.bottom(); ++y)
     for (int x = reach.left(); x <= reach.right(); ++x) {
       if (!px.Inside(x, y) || !in(x, y)) continue;
@@ -1078,7 +1213,7 @@ BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
     return TRUE;
   }
   const BrushData& brush = *dc->st.brush;
-  for (const QRect& a : px.area) {
+  for (const QRect& a : px) {
     QRect c = a.intersected(d);
     for (int yy = c.top(); yy <= c.bottom(); ++yy)
       for (int xx = c.left(); xx <= c.right(); ++xx) {
@@ -1179,6 +1314,23 @@ struct Source {
   }
 };
 
+// A row of 32-bit pixels made opaque on the way (the rows never overlap).
+void CopyRowOpaque(Px* __restrict out, const Px* __restrict in, int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Eight pixels a step: the copy to the window is one of the few passes over every pixel of a
+  // full repaint, and the compiler leaves the plain loop unvectorised.
+  const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+  for (; i + 8 <= count; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(a, alpha));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_or_si128(b, alpha));
+  }
+#endif
+  for (; i < count; ++i) out[i] = in[i] | 0xFF000000u;
+}
+
 BOOL Blit(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, const BlitArgs& a) {
   HDC__* dst = DcOf(hd);
   if (!dst) return FALSE;
@@ -1238,19 +1390,20 @@ BOOL Blit(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, in
 
   // The copy of every paint buffer to its window: unscaled 32-bit rows at once.
   const bool rowCopy = rawCopy && s.img && dw == srw && dh == srh && s.img->depth() == 32 && dimg->depth() == 32;
-  for (const QRect& area : px.area) {
+  for (const QRect& area : px) {
     QRect c = area.intersected(drect);
     if (rowCopy) {
       QRect from = c.translated(srect.left() - drect.left(), srect.top() - drect.top()).intersected(s.img->rect());
       QRect to = from.translated(drect.left() - srect.left(), drect.top() - srect.top());
       const bool opaque = dimg->format() == QImage::Format_RGB32 || s.img->format() == QImage::Format_RGB32;
+      if (to.isEmpty()) continue;
+      const uchar* inBits = s.img->constBits();
+      const qsizetype inStride = s.img->bytesPerLine();
       for (int yy = 0; yy < to.height(); ++yy) {
-        const Px* in = reinterpret_cast<const Px*>(s.img->constScanLine(from.top() + yy)) + from.left();
-        Px* out = reinterpret_cast<Px*>(dimg->scanLine(to.top() + yy)) + to.left();
-        if (opaque)
-          for (int xx = 0; xx < to.width(); ++xx) out[xx] = in[xx] | 0xFF000000u;
-        else
-          std::memcpy(out, in, std::size_t(to.width()) * sizeof(Px));
+        const Px* in = reinterpret_cast<const Px*>(inBits + inStride * (from.top() + yy)) + from.left();
+        Px* out = px.Row32(to.top() + yy) + to.left();
+        if (opaque) CopyRowOpaque(out, in, to.width());
+        else std::memcpy(out, in, std::size_t(to.width()) * sizeof(Px));
       }
       continue;
     }
@@ -1393,19 +1546,27 @@ void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
   if (!p.ok()) return;
   if (clip) p->setClipRect(*clip, Qt::IntersectClip);
   QFont font = dc->st.font->Font();
-  QFontMetrics fm(font);
-  QString s = QString::fromStdU16String(run.text);
   ITextMetrics& m = TextMetrics();
   int w = TextWidth(m, FontOfDc(dc), run.text, dc->st.charExtra);
   int hgt = m.Metrics(FontOfDc(dc)).tmHeight;
   p->translate(run.x, run.y);
   if (dc->st.font->lf.lfEscapement != 0) p->rotate(-dc->st.font->lf.lfEscapement / 10.0);
   if (dc->st.bkMode == OPAQUE) p->fillRect(QRect(0, 0, w, hgt), QColorOf(dc->st.bk));
-  p->setFont(font);
   p->setPen(QColorOf(dc->st.text));
-  if (dc->st.charExtra) font.setLetterSpacing(QFont::AbsoluteSpacing, dc->st.charExtra), p->setFont(font);
-  p->drawText(QPoint(0, fm.ascent()), s);
+  if (dc->st.font->lf.lfEscapement == 0 && dc->st.mapMode == MM_TEXT && !dc->device) {
+    // Upright text at a whole-pixel place of an image: the glyphs laid out once for this font
+    // and text (a printer gets its text drawn as text).
+    const TextRunRef laidOut = CachedTextRun(FontOfDc(dc), font, dc->st.charExtra, run.text);
+    p->setFont(laidOut.font);
+    p->drawStaticText(QPoint(0, 0), laidOut.run);
+  } else {
+    const int ascent = QFontMetrics(font).ascent();
+    p->setFont(font);
+    if (dc->st.charExtra) font.setLetterSpacing(QFont::AbsoluteSpacing, dc->st.charExtra), p->setFont(font);
+    p->drawText(QPoint(0, ascent), QString::fromStdU16String(run.text));
+  }
   if (run.mnemonic >= 0 && run.mnemonic < int(run.text.size())) {
+    const QFontMetrics fm(dc->st.font->Font());
     int x0 = TextWidth(m, FontOfDc(dc), std::u16string_view(run.text).substr(0, std::size_t(run.mnemonic)), dc->st.charExtra);
     int x1 = TextWidth(m, FontOfDc(dc), std::u16string_view(run.text).substr(0, std::size_t(run.mnemonic) + 1), dc->st.charExtra);
     p->fillRect(QRect(x0, fm.ascent() + 1, std::max(1, x1 - x0 - dc->st.charExtra), 1), QColorOf(dc->st.text));

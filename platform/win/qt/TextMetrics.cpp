@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,12 +21,11 @@ class QtTextMetrics : public ITextMetrics {
   SIZE Extent(const LOGFONTW& lf, std::u16string_view text) override {
     std::lock_guard<std::mutex> g(lock_);
     FontEntry& font = Entry(lf);
-    std::u16string key(text);
-    if (auto it = font.extents.find(key); it != font.extents.end()) return it->second;
+    if (auto it = font.extents.find(text); it != font.extents.end()) return it->second;
     QString s = QString::fromUtf16(text.data(), qsizetype(text.size()));
     const SIZE size{LONG(font.metrics.horizontalAdvance(s)), LONG(font.metrics.height())};
     if (font.extents.size() >= kTextMetricsTexts) font.extents.clear();
-    font.extents.emplace(std::move(key), size);
+    font.extents.emplace(std::u16string(text), size);
     return size;
   }
   TEXTMETRICW Metrics(const LOGFONTW& lf) override {
@@ -36,17 +36,31 @@ class QtTextMetrics : public ITextMetrics {
  private:
   static constexpr std::size_t kTextMetricsFonts = 256;
   static constexpr std::size_t kTextMetricsTexts = 4096;
+  // Texts are looked up by view: a measurement makes no string unless it is new.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+  };
   struct FontEntry {
     explicit FontEntry(const QFont& f) : metrics(f) {}
     QFontMetrics metrics;
     TEXTMETRICW tm;
-    std::unordered_map<std::u16string, SIZE> extents;
+    std::unordered_map<std::u16string, SIZE, TextHash, std::equal_to<>> extents;
   };
 
   FontEntry& Entry(const LOGFONTW& lf) {
+    // Measurements come in long runs of one font: the same bytes are the same font.
+    if (last_ && std::memcmp(&lastFont_, &lf, sizeof lf) == 0) return *last_;
+    FontEntry& entry = Lookup(lf);
+    lastFont_ = lf;
+    last_ = &entry;
+    return entry;
+  }
+
+  FontEntry& Lookup(const LOGFONTW& lf) {
     std::string key = vgdi::FontKeyOf(lf);
     if (auto it = fonts_.find(key); it != fonts_.end()) return *it->second;
-    if (fonts_.size() >= kTextMetricsFonts) fonts_.clear();
+    if (fonts_.size() >= kTextMetricsFonts) fonts_.clear(), last_ = nullptr;
     const QFont qfont = vgdi::QFontOf(lf);
     auto entry = std::make_unique<FontEntry>(qfont);
     const QFontMetrics& fm = entry->metrics;
@@ -69,6 +83,8 @@ class QtTextMetrics : public ITextMetrics {
 
   std::mutex lock_;
   std::unordered_map<std::string, std::unique_ptr<FontEntry>> fonts_;
+  FontEntry* last_ = nullptr;  // the entry of lastFont_, in fonts_
+  LOGFONTW lastFont_{};
 };
 
 QtTextMetrics& DefaultMetrics() {
