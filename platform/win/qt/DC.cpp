@@ -478,10 +478,31 @@ void StepLine(HDC__* dc, Pixels& px, QPoint a, QPoint b, const PenData& pen, con
   if (total > 0) dc->stylePos += first;
   // round(i * short / long) kept as a quotient and remainder of (2 i short + long) / (2 long).
   const long long den = 2LL * n;
-  long long num = 2LL * first * shortLen + n;
-  long long q = num / den, rem = num % den;
+  // From the first step (most segments of a chart line are a few pixels long) no division.
+  long long q = 0, rem = n;
+  if (first > 0) {
+    const long long num = 2LL * first * shortLen + n;
+    q = num / den, rem = num % den;
+  }
   const long long inc = 2LL * shortLen;
   const bool plainCopy = total == 0 && rop == R2_COPYPEN;
+  if (plainCopy && px.simple && px.Row32(0)) {
+    // A solid copy into one clip rectangle: the long axis is inside it already, only the short
+    // one is tested.
+    const Px v = color | 0xFF000000u;
+    const int base = major ? a.y() : a.x(), dir = major ? sy : sx;
+    const int lo2 = major ? px.areaBox.top() : px.areaBox.left(), hi2 = major ? px.areaBox.bottom() : px.areaBox.right();
+    for (int i = first; i <= last; ++i) {
+      const int along = from + step * i;
+      const int across = base + dir * int(q);
+      rem += inc;
+      if (rem >= den) rem -= den, ++q;
+      if (across < lo2 || across > hi2) continue;
+      if (major) px.Row32(across)[along] = v;
+      else px.Row32(along)[across] = v;
+    }
+    return;
+  }
   for (int i = first; i <= last; ++i) {
     const int along = from + step * i;
     const int across = (major ? a.y() : a.x()) + (major ? sy : sx) * int(q);
