@@ -1391,20 +1391,29 @@ BOOL Blit(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, in
 
   // The copy of every paint buffer to its window: unscaled 32-bit rows at once.
   const bool rowCopy = rawCopy && s.img && dw == srw && dh == srh && s.img->depth() == 32 && dimg->depth() == 32;
+  // What every clip rectangle of a row copy needs, asked of the images once.
+  const QRect sourceRect = s.img ? s.img->rect() : QRect();
+  const bool opaque = rowCopy && (dimg->format() == QImage::Format_RGB32 || s.img->format() == QImage::Format_RGB32);
+  const uchar* inBits = rowCopy ? s.img->constBits() : nullptr;
+  const qsizetype inStride = rowCopy ? s.img->bytesPerLine() : 0;
   for (const QRect& area : px) {
     QRect c = area.intersected(drect);
     if (rowCopy) {
-      QRect from = c.translated(srect.left() - drect.left(), srect.top() - drect.top()).intersected(s.img->rect());
+      QRect from = c.translated(srect.left() - drect.left(), srect.top() - drect.top()).intersected(sourceRect);
       QRect to = from.translated(drect.left() - srect.left(), drect.top() - srect.top());
-      const bool opaque = dimg->format() == QImage::Format_RGB32 || s.img->format() == QImage::Format_RGB32;
       if (to.isEmpty()) continue;
-      const uchar* inBits = s.img->constBits();
-      const qsizetype inStride = s.img->bytesPerLine();
+      const int width = to.width();
       for (int yy = 0; yy < to.height(); ++yy) {
         const Px* in = reinterpret_cast<const Px*>(inBits + inStride * (from.top() + yy)) + from.left();
         Px* out = px.Row32(to.top() + yy) + to.left();
-        if (opaque) CopyRowOpaque(out, in, to.width());
-        else std::memcpy(out, in, std::size_t(to.width()) * sizeof(Px));
+        if (width <= 4) {
+          // The columns of a cross hair: a call per pixel would cost more than the pixel.
+          for (int k = 0; k < width; ++k) out[k] = opaque ? in[k] | 0xFF000000u : in[k];
+        } else if (opaque) {
+          CopyRowOpaque(out, in, width);
+        } else {
+          std::memcpy(out, in, std::size_t(width) * sizeof(Px));
+        }
       }
       continue;
     }
