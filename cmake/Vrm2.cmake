@@ -59,13 +59,15 @@ function(vrm2_keep_own_objects)
   endforeach()
 endfunction()
 
-# vrm2_test(<label> SOURCES ... LIBS ... [TIMEOUT s] [PREFIX p])
+# vrm2_test(<label> SOURCES ... LIBS ... [TIMEOUT s] [PREFIX p] [PER_TEST])
 # One GoogleTest program per library, labelled with its folder so that
-# `ctest -L <label>` runs one library's tests. Every test has a time-out. PREFIX
-# goes before each test's name, so a second program may run the same test sources
+# `ctest -L <label>` runs one library's tests. Each suite is one ctest test that runs
+# in a process of its own; PER_TEST makes each test one (the scenarios, which start a
+# whole terminal and must not share a process). Every test has a time-out (TIMEOUT per
+# test). PREFIX goes before each name, so a second program may run the same test sources
 # (a sanitizer build of them) without clashing names.
 function(vrm2_test label)
-  cmake_parse_arguments(A "" "TIMEOUT;PREFIX" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "PER_TEST" "TIMEOUT;PREFIX" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 60)
   endif()
@@ -80,14 +82,28 @@ function(vrm2_test label)
   target_compile_definitions(${target} PRIVATE VRM2_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # Test code is compiled for build speed; the libraries under test keep -O2.
   target_compile_options(${target} PRIVATE -O1)
-  gtest_discover_tests(${target}
-    TEST_PREFIX "${A_PREFIX}"
-    DISCOVERY_MODE PRE_TEST
-    # Listing the tests starts the program: an instrumented one on a loaded machine took more than
-    # the default 5 s, and a failed listing stops ctest before it runs anything.
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+  if(A_PER_TEST)
+    gtest_discover_tests(${target}
+      TEST_PREFIX "${A_PREFIX}"
+      DISCOVERY_MODE PRE_TEST
+      # Listing the tests starts the program: an instrumented one on a loaded machine took more than
+      # the default 5 s, and a failed listing stops ctest before it runs anything.
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT}
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+    return()
+  endif()
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DOUT=${suites} -DPREFIX=${A_PREFIX}
+            -DLABEL=${label} -DTIMEOUT=${A_TIMEOUT} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/Vrm2SuiteTests.cmake
+    COMMENT "Listing the test suites of ${target}"
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS \"${suites}\")\n  include(\"${suites}\")\nelse()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # vrm2_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program, built by

@@ -145,7 +145,7 @@ BOOL CDlgProduct::OnInitDialog() {
   for (UINT id : {kQueryId, kPrevId, kNextId, UINT(IDOK)})
     for (const Skinned& s : buttons)
       if (s.id == id)
-        if (HWND plain = TemplateButton(id, s.button.m_hWnd)) ::ShowWindow(plain, SW_HIDE);
+        if (HWND plain = FindTemplateControl(this, id, s.button.m_hWnd)) ::ShowWindow(plain, SW_HIDE);
   EnableButton(m_btnPrev, FALSE);
   SetWindowText(m_strCaption);
 
@@ -354,12 +354,6 @@ void CDlgProduct::OnOK() {
 // ---------------------------------------------------------------------------------------------
 // Layout, painting, messages
 
-HWND CDlgProduct::TemplateButton(UINT id, HWND skinned) const {
-  for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
-    if (h != skinned && ::GetDlgCtrlID(h) == int(id)) return h;
-  return nullptr;
-}
-
 void CDlgProduct::OnSize() {
   if (!m_tabBar.m_hWnd || !m_grid.m_hWnd) return;
   CRect client;
@@ -367,18 +361,8 @@ void CDlgProduct::OnSize() {
   m_tabBar.MoveWindow(10, 10, client.Width() - 20, kTabHeight);
   m_rcGrid.SetRect(11, 35, client.Width() - 11, client.Height() - 84);
   m_grid.MoveWindow(&m_rcGrid);
-  struct Pair {
-    UINT id;
-    CPngButtonEx& button;
-  } pairs[] = {{kQueryId, m_btnQuery}, {kPrevId, m_btnPrev}, {IDOK, m_btnOk}, {kNextId, m_btnNext}};
-  for (Pair& p : pairs) {
-    HWND plain = TemplateButton(p.id, p.button.m_hWnd);
-    if (!plain || !p.button.m_hWnd) continue;
-    CRect rc;
-    ::GetWindowRect(plain, &rc);
-    ScreenToClient(&rc);
-    p.button.MoveWindow(&rc);
-  }
+  PlaceOverTemplateControls(this, {{kQueryId, &m_btnQuery}, {kPrevId, &m_btnPrev},
+                                   {IDOK, &m_btnOk}, {kNextId, &m_btnNext}});
   Invalidate();
 }
 

@@ -88,7 +88,5 @@ class CDlgProduct : public CDialog {
   void OnSize();
   void OnPaint();
   void EnableButton(CPngButtonEx& button, BOOL enable);
-  // The template's own button of that id (hidden under its skinned twin); null when none.
-  HWND TemplateButton(UINT id, HWND skinned) const;
   CBrush m_background;
 };

@@ -376,6 +376,8 @@ void CGridManager::UpdateMarketDataEx(const PageInfo& tab, const GridRowRequest*
   const int selectedCode = selectedItem ? selectedItem->codeId : 0;
   int rememberedRow = -1;
 
+  // The cells as they look before the quotes are written: only those that change are painted.
+  const CGridCtrl::ViewLooks before = grid.LooksInView();
   grid.allowDraw = FALSE;
   int row = grid.GetFixedRowCount();
   for (int i = 0; i < m_pRows->count && i < MarketItemPage::kCapacity && row < grid.GetRowCount(); ++i) {
@@ -396,12 +398,22 @@ void CGridManager::UpdateMarketDataEx(const PageInfo& tab, const GridRowRequest*
     ++row;
   }
   grid.allowDraw = TRUE;
-  Redraw();
+  grid.ResetScrollBars();
+  if (grid.m_hWnd) grid.InvalidateChangedCells(before);
 
   if (rememberedRow > 0) {
     if (rememberedRow >= grid.GetRowCount()) rememberedRow = grid.GetFixedRowCount();
-    grid.SelectRow(rememberedRow);
-    grid.SetFocusCell(rememberedRow, 0);
+    // Selecting the row again that is selected and focused already would repaint it on every
+    // refresh for nothing.
+    const int firstCol = grid.selectFixedColumns ? 0 : grid.GetFixedColumnCount();
+    const bool kept = grid.GetSelectedCellRange() ==
+                          CCellRange(rememberedRow, firstCol, rememberedRow, grid.GetColumnCount() - 1) &&
+                      grid.GetSelectedCount() == grid.GetColumnCount() - firstCol &&
+                      grid.GetFocusCell() == CCellID(rememberedRow, 0);
+    if (!kept) {
+      grid.SelectRow(rememberedRow);
+      grid.SetFocusCell(rememberedRow, 0);
+    }
   }
 }
 

@@ -329,12 +329,6 @@ void CDlgMiniProduct::OnCancel() { EndDialog(IDCANCEL); }
 // ---------------------------------------------------------------------------------------------
 // Layout, painting, messages
 
-HWND CDlgMiniProduct::TemplateControl(UINT id, HWND skinned) const {
-  for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
-    if (h != skinned && ::GetDlgCtrlID(h) == int(id)) return h;
-  return nullptr;
-}
-
 void CDlgMiniProduct::OnSize() {
   if (!m_tabBar.m_hWnd || !m_listCategory.m_hWnd || !m_listChosen.m_hWnd) return;
   m_tabBar.MoveWindow(14, 10, 235, kMiniProductTabHeight);
@@ -343,18 +337,8 @@ void CDlgMiniProduct::OnSize() {
   m_rcChosen.OffsetRect(kMiniProductListWidth + kMiniProductListGap, 0);
   m_listCategory.MoveWindow(&m_rcCategory);
   m_listChosen.MoveWindow(&m_rcChosen);
-  struct Pair {
-    UINT id;
-    CPngButtonEx& button;
-  } pairs[] = {{kAddId, m_btnAdd}, {kRemoveId, m_btnRemove}, {IDOK, m_btnOk}, {IDCANCEL, m_btnCancel}};
-  for (Pair& p : pairs) {
-    HWND plain = TemplateControl(p.id, p.button.m_hWnd);
-    if (!plain || !p.button.m_hWnd) continue;
-    CRect rc;
-    ::GetWindowRect(plain, &rc);
-    ScreenToClient(&rc);
-    p.button.MoveWindow(&rc);
-  }
+  PlaceOverTemplateControls(this, {{kAddId, &m_btnAdd}, {kRemoveId, &m_btnRemove},
+                                   {IDOK, &m_btnOk}, {IDCANCEL, &m_btnCancel}});
   Invalidate();
 }
 

@@ -75,6 +75,5 @@ class CDlgMiniProduct : public CDialog {
   void AppendRow(CGridCtrl& grid, int codeId, const CString& code, const CString& name);
   void OnSize();
   void OnPaint();
-  HWND TemplateControl(UINT id, HWND skinned) const;
   CBrush m_background;
 };

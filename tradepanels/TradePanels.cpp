@@ -1,10 +1,9 @@
 #include "tradepanels/TradePanels.h"
 
-#include "core/UnboundSeam.h"
-
 #include "tradepanels/DlgAccount.h"
 #include "tradepanels/DlgIndent.h"
 #include "tradepanels/DlgIntrest.h"
+#include "tradepanels/DlgLiveRoom.h"
 #include "tradepanels/DlgMiniMode.h"
 #include "tradepanels/DlgTradeMZSM.h"
 #include "tradepanels/DlgTradeSetting.h"
@@ -16,13 +15,9 @@ std::unique_ptr<IDlgIndent> TradePanels::MakeOrderPanel() { return std::make_uni
 std::unique_ptr<IDlgIntrest> TradePanels::MakeSwapTable() { return std::make_unique<CDlgIntrest>(); }
 std::unique_ptr<IDlgWaiting> TradePanels::MakeBusyDialog() { return std::make_unique<CDlgWaiting>(); }
 
-// Not built yet: each logs once and the controller runs without the window.
 std::unique_ptr<IDlgAccount> TradePanels::MakeAccountDialog() { return std::make_unique<CDlgAccount>(); }
 std::unique_ptr<IDlgTradeSetting> TradePanels::MakeTradeSettings() { return std::make_unique<CDlgTradeSetting>(); }
-std::unique_ptr<IDlgLiveRoom> TradePanels::MakeLiveRoom() {
-  ReportUnbuiltMember("TradePanels", "MakeLiveRoom");
-  return nullptr;
-}
+std::unique_ptr<IDlgLiveRoom> TradePanels::MakeLiveRoom() { return std::make_unique<CDlgLiveRoom>(); }
 std::unique_ptr<IDlgMiniMode> TradePanels::MakeMiniWindow() { return std::make_unique<CDlgMiniMode>(); }
 
 void RegisterTradePanelWindows() {
@@ -34,6 +29,7 @@ void RegisterTradePanelWindows() {
   CDlgWaiting::RegisterTemplates();
   CDlgMiniMode::RegisterTemplates();
   CDlgTradeSetting::RegisterTemplates();
+  CDlgLiveRoom::RegisterTemplates();
   SetTradeDisclaimerRunner(&RunTradeDisclaimerDialog);
   SetTradePanelWindows(&panels);
   CDlgIndent::SetRealAccountRegistration([] {

@@ -1,7 +1,5 @@
 // TradePanels: the trade-panel subsystem's makers of the trading controller's owned windows,
-// registered at start-up. The application calls RegisterTradePanelWindows once; the makers of the
-// windows not built yet (trade settings, live room, mini window) answer
-// null, so the controller's slots stay empty.
+// registered at start-up. The application calls RegisterTradePanelWindows once.
 #pragma once
 
 #include "trading/TradePanelSeam.h"

@@ -236,6 +236,12 @@ void CPellantDlg::LiveRoomCheck() {
   room->UpdateButtonImages();
   Repaint(room);
   room->ShowScheduleItem(m_liveEntry, 1, 1);
+  // The show starts now: the notice is announced where the pop-up sits, without taking the
+  // focus from what the user is typing.
+  const RECT rc = room->GetPopupRect();
+  HWND hwnd = room->GetTradeHwnd();
+  ::MoveWindow(hwnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+  ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 }
 
 void CPellantDlg::OnLiveScheduleTimer() {

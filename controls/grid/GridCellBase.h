@@ -40,6 +40,39 @@ constexpr int GRID_PHASE_NORMAL = 0;
 constexpr int GRID_PHASE_HOVER = 1;
 constexpr int GRID_PHASE_PRESSED = 2;
 
+// What a cell's picture is made of, beyond the grid's colours and the cell's place: two cells of
+// equal looks paint alike. A refresh compares looks to repaint only the cells that changed.
+struct GridCellLook {
+  CString text;
+  COLORREF textColour = CLR_DEFAULT;
+  COLORREF backColour = CLR_DEFAULT;
+  COLORREF selBackColour = CLR_DEFAULT;
+  DWORD state = 0;
+  DWORD format = 0;
+  int image = -1;
+  int margin = 0;
+  std::string font;  // vgdi::FontKeyOf of the cell's font; empty without one
+  int trendMark = -1;
+  int buttonPhase = 0;
+  BOOL bitmapBackground = FALSE;
+  BOOL flash = FALSE;
+  BOOL showSelection = TRUE;
+  BOOL checkBox = FALSE;
+  BOOL checkBoxDisabled = FALSE;
+  BOOL pictureCentred = FALSE;
+  BYTE iconBeforeText = 1;
+  BYTE buttonBitmapAlpha = 0;
+  qint64 picture = 0, icon = 0, buttonBitmap = 0, toggleIcon = 0;  // QImage::cacheKey
+  int toggleFrames = 0;
+  BOOL toggleVertical = TRUE;
+  BOOL toggleState = FALSE;
+  BOOL splitText = FALSE;
+  CString splitSeparator;
+  COLORREF split1 = 0, split2 = 0;
+  UINT splitFormat1 = 0, splitFormat2 = 0;
+  bool operator==(const GridCellLook&) const = default;
+};
+
 class CGridCellBase {
  public:
   CGridCellBase();
@@ -161,6 +194,8 @@ class CGridCellBase {
   // The text extent plus the image and one pixel (two for a fixed cell): what auto-sizing fits.
   virtual CSize GetCellExtent(CDC* dc = nullptr) const;
 
+  // Everything Draw paints the cell from (its rectangle and the grid's colours aside).
+  virtual GridCellLook Look() const;
   // Paints the cell into `rect` (right and bottom inclusive): background or button strip,
   // fixed-cell lines, image, sort marker, check box, text and trend mark. FALSE, with nothing
   // drawn, without a grid, a DC or a default cell, or for an empty rectangle.

@@ -79,6 +79,43 @@ COLORREF TrendMarkColour(int mark) {
 
 }  // namespace
 
+GridCellLook CGridCellBase::Look() const {
+  GridCellLook look;
+  look.text = GetText();
+  look.textColour = GetTextClr();
+  look.backColour = GetBackClr();
+  look.selBackColour = GetSelBackClr();
+  look.state = GetState();
+  look.format = GetFormat();
+  look.image = GetImage();
+  look.margin = GetMargin();
+  if (const LOGFONTW* font = GetFont()) look.font = vgdi::FontKeyOf(*font);
+  look.trendMark = m_nTrendMark;
+  look.buttonPhase = m_nButtonPhase;
+  look.bitmapBackground = HasBitmapBackground();
+  look.flash = IsFlashing();
+  look.showSelection = m_bShowSelection;
+  look.checkBox = HasCheckBox();
+  look.checkBoxDisabled = IsCheckBoxDisabled();
+  look.pictureCentred = m_bPictureCentred;
+  look.iconBeforeText = m_bIconBeforeText;
+  look.buttonBitmapAlpha = m_bButtonBitmapAlpha;
+  look.picture = m_picture.cacheKey();
+  look.icon = m_icon.cacheKey();
+  look.buttonBitmap = m_buttonBitmap.cacheKey();
+  look.toggleIcon = m_toggleIcon.cacheKey();
+  look.toggleFrames = m_nToggleFrames;
+  look.toggleVertical = m_bToggleVertical;
+  look.toggleState = m_bToggleState;
+  look.splitText = m_bSplitText;
+  look.splitSeparator = m_strSplitSeparator;
+  look.split1 = m_crSplit1;
+  look.split2 = m_crSplit2;
+  look.splitFormat1 = m_nSplitFormat1;
+  look.splitFormat2 = m_nSplitFormat2;
+  return look;
+}
+
 BOOL CGridCellBase::Draw(CDC* dc, int row, int col, CRect rect, BOOL erase) {
   CGridCtrl* grid = GetGrid();
   if (!grid || !dc || rect.Width() <= 0 || rect.Height() <= 0) return FALSE;

@@ -2,6 +2,8 @@
 // columns, a focus cell and a selection. The quote board and the trade panels show rows in it.
 #pragma once
 
+#include <vector>
+
 #include <memory>
 
 #include "controls/grid/DragShowWnd.h"
@@ -81,6 +83,21 @@ class CGridCtrl : public CWnd, public CGridModel, public IPrintable {
   // Draw every cell of the row or column with one window DC; TRUE only when each was drawn.
   BOOL RedrawRow(int row) override;
   BOOL RedrawColumn(int col);
+
+  // What the cells in view look like (the fixed rows and the rows in view, every column up to the
+  // last in view) and the sizes they are laid out by.
+  struct ViewLooks {
+    CCellRange range;
+    int rowCount = 0, columnCount = 0;
+    bool lastRowBeyondData = false;  // painted as background, whatever its cells hold
+    std::vector<int> rows;  // the fixed rows, then the rows in view
+    std::vector<int> rowHeights, columnWidths;
+    std::vector<GridCellLook> looks;  // row by row, columns 0 to range.maxCol
+  };
+  ViewLooks LooksInView() const;
+  // Invalidates the cells in view whose look differs from `before`, so that the next paint draws
+  // those alone; the whole grid when the view scrolled or a row or column changed size.
+  void InvalidateChangedCells(const ViewLooks& before);
 
   // ---- Scrolling.
   // Recomputes both scroll ranges (and in virtual-row mode the first shown data row) and tells

@@ -11,7 +11,20 @@ BOOL CGridCtrl::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
   LRESULT answer = 0;
   switch (msg) {
     case WM_PAINT: {
+      // The update region, read before painting validates it: a refresh that changed a few
+      // scattered cells repaints those cells, not the box around them.
+      CRgn update;
+      const bool scattered = update.CreateRectRgn(0, 0, 0, 0) &&
+                             ::GetUpdateRgn(m_hWnd, HRGN(update.m_hObject), FALSE) == COMPLEXREGION;
       CPaintDC dc(this);
+      if (scattered) {
+        CRect box;
+        dc.GetClipBox(&box);
+        CRgn boxRgn;
+        boxRgn.CreateRectRgnIndirect(&box);
+        update.CombineRgn(&update, &boxRgn, RGN_AND);
+        dc.SelectClipRgn(&update);
+      }
       if (doubleBuffer) {
         XCMemDC buffer(&dc);
         DrawGrid(&buffer);

@@ -2,6 +2,7 @@
 // and columns drawn straight into the window.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "controls/grid/GridCtrl.h"
 
@@ -60,6 +61,11 @@ void CGridCtrl::DrawGrid(CDC* dc) {
         x += width;
         if (left >= clip.right) break;
         if (x <= clip.left) continue;
+        // A cell wholly outside a scattered update region is left alone (a fixed cell's lines
+        // reach one pixel left of its rectangle).
+        const bool fixed = row < fixedRowCount || col < fixedColumnCount;
+        const CRect reach(fixed ? left - 1 : left, top, x, y);
+        if (!dc->RectVisible(&reach)) continue;
         DrawCell(dc, row, col, CRect(left, top, x - 1, y - 1));
       }
     }
@@ -155,6 +161,50 @@ void CGridCtrl::DrawGrid(CDC* dc) {
   dc->SelectObject(oldPen);
 
   if (virtualMode) SendCacheHint(-1, -1, -1, -1);
+}
+
+CGridCtrl::ViewLooks CGridCtrl::LooksInView() const {
+  ViewLooks view;
+  view.range = GetVisibleNonFixedCellRange();
+  view.rowCount = rowCount;
+  view.columnCount = columnCount;
+  view.lastRowBeyondData = IsLastRowBeyondData();
+  if (!view.range.IsValid()) return view;
+  // The fixed rows, then the rows in view.
+  for (int row = 0; row < fixedRowCount && row < rowCount; ++row) view.rows.push_back(row);
+  for (int row = std::max(view.range.minRow, fixedRowCount); row <= view.range.maxRow; ++row) view.rows.push_back(row);
+  for (int row : view.rows) view.rowHeights.push_back(GetRowHeight(row));
+  for (int col = 0; col <= view.range.maxCol; ++col) view.columnWidths.push_back(GetColumnWidth(col));
+  view.looks.reserve(view.rows.size() * std::size_t(view.range.maxCol + 1));
+  for (int row : view.rows)
+    for (int col = 0; col <= view.range.maxCol; ++col) {
+      const CGridCellBase* cell = GetCell(row, col);
+      view.looks.push_back(cell ? cell->Look() : GridCellLook{});
+    }
+  return view;
+}
+
+void CGridCtrl::InvalidateChangedCells(const ViewLooks& before) {
+  if (!m_hWnd) return;
+  const ViewLooks now = LooksInView();
+  if (!now.range.IsValid() || now.range != before.range || now.rowCount != before.rowCount ||
+      now.columnCount != before.columnCount || now.lastRowBeyondData != before.lastRowBeyondData ||
+      now.rows != before.rows || now.rowHeights != before.rowHeights ||
+      now.columnWidths != before.columnWidths || now.looks.size() != before.looks.size()) {
+    InvalidateGridRect(nullptr, FALSE);
+    return;
+  }
+  std::size_t i = 0;
+  for (int row : now.rows)
+    for (int col = 0; col <= now.range.maxCol; ++col, ++i) {
+      if (now.looks[i] == before.looks[i]) continue;
+      CRect rect;
+      if (!GetCellRect(row, col, &rect)) continue;
+      // The cell's rectangle is inclusive; the grid lines on its right and bottom edges go too.
+      rect.right += 1;
+      rect.bottom += 1;
+      InvalidateGridRect(&rect, FALSE);
+    }
 }
 
 void CGridCtrl::EraseBackground(CDC* dc) {

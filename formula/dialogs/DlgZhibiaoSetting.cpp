@@ -175,18 +175,7 @@ void CDlgZhibiaoSetting::SetModeTexts() {
 
 void CDlgZhibiaoSetting::PlaceButtons() {
   // The template's buttons were hidden; the skinned ones take their rectangles.
-  for (std::size_t i = 0; i < kButtonIds.size(); ++i) {
-    CPngButtonEx& button = m_buttons[i];
-    if (!button.m_hWnd) continue;
-    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-      if (h == button.m_hWnd || ::GetDlgCtrlID(h) != int(kButtonIds[i])) continue;
-      CRect rc;
-      ::GetWindowRect(h, &rc);
-      ScreenToClient(&rc);
-      button.MoveWindow(&rc);
-      break;
-    }
-  }
+  for (std::size_t i = 0; i < kButtonIds.size(); ++i) PlaceOverTemplateControl(this, kButtonIds[i], m_buttons[i]);
 }
 
 void CDlgZhibiaoSetting::SelectListItem(CListCtrl& list, int index) {

@@ -1,9 +1,9 @@
 #include "shell/app/AboutDlg.h"
 
+#include "controls/BufferedPaint.h"
 #include "controls/ColorManager.h"
-#include "controls/MemDCLy.h"
+#include "controls/SkinPngButton.h"
 #include "core/ClientConfig.h"
-#include "core/UserUsageHabit.h"
 #include "platform/win/Paths.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/qt/Button.h"
@@ -64,37 +64,25 @@ BOOL CAboutDlg::OnInitDialog() {
   GetClientRect(&client);
   const CRect place(client.right - 2 - okPlace.Width(), client.top + 2, client.right - 2, client.top + 2 + okPlace.Height());
   if (CWnd* templateOk = GetDlgItem(IDOK)) templateOk->SetDlgCtrlID(0);  // the PNG button takes id 1
-  m_btnOk.Create(u"OK", place, this, IDOK, WM_ABOUT_OK);
-  m_btnOk.m_image.SetImage(CUserUsageHabit::GetInstance()->m_nTheme == 1 ? 640 : 645, 3, 1, u"png");
-  m_btnOk.m_pFont = &m_font;
-  m_btnOk.m_clrText = CColorManager::GetInstance()->GetColor(kAboutText);
-  m_btnOk.m_clrBackground = CColorManager::GetInstance()->GetColor(kAboutBackground);
+  PngButtonLook look;
+  look.font = &m_font;
+  look.backgroundEntry = kAboutBackground;
+  look.textEntry = kAboutText;
+  CreateThemedPngButton(m_btnOk, this, u"OK", place, IDOK, WM_ABOUT_OK, look);
   return TRUE;
 }
 
 BOOL CAboutDlg::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  switch (msg) {
-    case WM_ABOUT_OK:
-      EndDialog(IDOK);
-      if (result) *result = 0;
-      return TRUE;
-    case WM_ERASEBKGND:
-      if (result) *result = TRUE;
-      return TRUE;
-    case WM_PAINT:
-      OnPaint();
-      if (result) *result = 0;
-      return TRUE;
-    default:
-      return CDialog::OnWndMsg(msg, wParam, lParam, result);
+  if (HandleBufferedPaint(*this, msg, result, [this](CDC& dc, const CRect& client) { OnPaint(dc, client); }))
+    return TRUE;
+  if (msg == WM_ABOUT_OK) {
+    EndDialog(IDOK);
+    return AnswerMessage(result);
   }
+  return CDialog::OnWndMsg(msg, wParam, lParam, result);
 }
 
-void CAboutDlg::OnPaint() {
-  CPaintDC paint(this);
-  CRect client;
-  GetClientRect(&client);
-  CMemDCLy dc(&paint, &client);
+void CAboutDlg::OnPaint(CDC& dc, const CRect& client) {
   CColorManager* colours = CColorManager::GetInstance();
   dc.FillSolidRect(&client, colours->GetColor(kAboutBackground));
   dc.SetBkMode(TRANSPARENT);

@@ -31,5 +31,5 @@ class CAboutDlg : public CDialog {
   CFont m_font;
 
  private:
-  void OnPaint();
+  void OnPaint(CDC& dc, const CRect& client);
 };

@@ -1,7 +1,7 @@
 #include "shell/app/DlgDefaultSetting.h"
 
+#include "controls/BufferedPaint.h"
 #include "controls/ColorManager.h"
-#include "controls/MemDCLy.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
@@ -170,51 +170,29 @@ LRESULT CDlgDefaultSetting::OnNcHitTest(POINT screen) {
 }
 
 BOOL CDlgDefaultSetting::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (HandleBufferedPaint(*this, msg, result, [this](CDC& dc, const CRect& client) { OnPaint(dc, client); }))
+    return TRUE;
   if (msg >= WM_TILE_FIRST && msg < WM_TILE_FIRST + kTileCount) {
     SelectTile(kWhiteTile + (msg - WM_TILE_FIRST));
-    if (result) *result = 0;
-    return TRUE;
+    return AnswerMessage(result);
   }
   switch (msg) {
-    case WM_APPLY_DEFAULT:
-      Apply();
-      if (result) *result = 0;
-      return TRUE;
-    case WM_USER + 1:
-      ApplySkin();
-      if (result) *result = 0;
-      return TRUE;
+    case WM_APPLY_DEFAULT: Apply(); return AnswerMessage(result);
+    case WM_USER + 1: ApplySkin(); return AnswerMessage(result);
     case WM_NCHITTEST:
-      if (m_bFirstRun) {
-        if (result) *result = OnNcHitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-        return TRUE;
-      }
+      if (m_bFirstRun) return AnswerMessage(result, OnNcHitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));
       break;
     case WM_COMMAND:
       // Enter and Escape reach a dialog as IDOK and IDCANCEL: the page takes neither.
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        if (result) *result = 0;
-        return TRUE;
-      }
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) return AnswerMessage(result);
       break;
-    case WM_ERASEBKGND:
-      if (result) *result = TRUE;
-      return TRUE;
-    case WM_PAINT:
-      OnPaint();
-      if (result) *result = 0;
-      return TRUE;
     default:
       break;
   }
   return CDialog::OnWndMsg(msg, wParam, lParam, result);
 }
 
-void CDlgDefaultSetting::OnPaint() {
-  CPaintDC paint(this);
-  CRect client;
-  GetClientRect(&client);
-  CMemDCLy dc(&paint, &client);
+void CDlgDefaultSetting::OnPaint(CDC& dc, const CRect& client) {
   const int lowerBottom = m_bFirstRun ? client.bottom - 33 : client.bottom;
   dc.FillSolidRect(CRect(client.left, client.top, client.right, client.top + 115),
                    DefaultSettingPalette(kDefaultSettingUpperBand));

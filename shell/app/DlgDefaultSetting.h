@@ -46,7 +46,7 @@ class CDlgDefaultSetting : public CDialog {
   CPngButtonEx m_btnConfirm;
 
  private:
-  void OnPaint();
+  void OnPaint(CDC& dc, const CRect& client);
   LRESULT OnNcHitTest(POINT screen);
   // The confirm button's picture and label, the tiles' background, for the current skin.
   void ApplySkin();

@@ -1,7 +1,8 @@
 #include "shell/app/DlgSysSetting.h"
 
+#include "controls/BufferedPaint.h"
 #include "controls/ColorManager.h"
-#include "controls/MemDCLy.h"
+#include "controls/SkinPngButton.h"
 #include "core/Config.h"
 #include "core/EnvironmentFiles.h"
 #include "core/LangPublic.h"
@@ -55,16 +56,13 @@ BOOL CDlgSysSetting::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowText(LoadLangString(kSysSettingCaption));
   const bool white = CUserUsageHabit::GetInstance()->m_nTheme == 1;
-  const auto button = [&](CPngButtonEx& b, UINT text, UINT id, UINT message) {
-    b.Create(LoadTextRes(text), CRect(0, 0, 90, 26), this, id, message);
-    b.m_image.SetImage(white ? 640 : 645, 3, CImageObj::kStacked, u"png");
-    b.m_pFont = &m_font;
-    b.m_clrBackground = SysSettingPalette(kSysSettingBackground);
-    b.m_clrText = SysSettingPalette(kSysSettingButtonText);
-    b.m_clrDisabledText = SysSettingPalette(kSysSettingButtonText);
-  };
-  button(m_btnOk, kSysSettingOk, IDOK, WM_SETTINGS_OK);
-  button(m_btnCancel, kSysSettingCancel, IDCANCEL, WM_SETTINGS_CANCEL);
+  PngButtonLook look;
+  look.font = &m_font;
+  look.backgroundEntry = kSysSettingBackground;
+  look.textEntry = kSysSettingButtonText;
+  CreateThemedPngButton(m_btnOk, this, LoadTextRes(kSysSettingOk), CRect(0, 0, 90, 26), IDOK, WM_SETTINGS_OK, look);
+  CreateThemedPngButton(m_btnCancel, this, LoadTextRes(kSysSettingCancel), CRect(0, 0, 90, 26), IDCANCEL,
+                        WM_SETTINGS_CANCEL, look);
   const auto box = [&](CMySkinCheckBox& b, const char16_t* text, UINT id, UINT message) {
     b.m_bBoxLeft = TRUE;
     b.Create(text, CRect(0, 0, 140, 28), this, id, message);
@@ -175,54 +173,31 @@ BOOL CDlgSysSetting::PreTranslateMessage(MSG* msg) {
 }
 
 BOOL CDlgSysSetting::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (HandleBufferedPaint(*this, msg, result, [this](CDC& dc, const CRect& client) { OnPaint(dc, client); }))
+    return TRUE;
   switch (msg) {
-    case WM_SETTINGS_OK:
-      Apply();
-      if (result) *result = 0;
-      return TRUE;
-    case WM_SETTINGS_CANCEL:
-      EndDialog(IDCANCEL);
-      if (result) *result = 0;
-      return TRUE;
-    case WM_SETTINGS_TAB:
-      ShowTab(int(wParam));
-      if (result) *result = 0;
-      return TRUE;
+    case WM_SETTINGS_OK: Apply(); return AnswerMessage(result);
+    case WM_SETTINGS_CANCEL: EndDialog(IDCANCEL); return AnswerMessage(result);
+    case WM_SETTINGS_TAB: ShowTab(int(wParam)); return AnswerMessage(result);
     case WM_AUTORUN_BOX:
-    case WM_TRAY_BOX:
-      if (result) *result = 0;
-      return TRUE;
+    case WM_TRAY_BOX: return AnswerMessage(result);
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
         // Escape comes as IDCANCEL too: only the Cancel command closes.
         break;
       }
-      if (LOWORD(wParam) == IDOK && lParam == 0) {
-        if (result) *result = 0;
-        return TRUE;
-      }
+      if (LOWORD(wParam) == IDOK && lParam == 0) return AnswerMessage(result);
       break;
     case WM_SIZE:
       Layout();
       break;
-    case WM_ERASEBKGND:
-      if (result) *result = TRUE;
-      return TRUE;
-    case WM_PAINT:
-      OnPaint();
-      if (result) *result = 0;
-      return TRUE;
     default:
       break;
   }
   return CDialog::OnWndMsg(msg, wParam, lParam, result);
 }
 
-void CDlgSysSetting::OnPaint() {
-  CPaintDC paint(this);
-  CRect client;
-  GetClientRect(&client);
-  CMemDCLy dc(&paint, &client);
+void CDlgSysSetting::OnPaint(CDC& dc, const CRect& client) {
   dc.FillSolidRect(&client, SysSettingPalette(kSysSettingBackground));
 }
 

@@ -58,7 +58,7 @@ class CDlgSysSetting : public CDialog {
 
  private:
   void Layout();
-  void OnPaint();
+  void OnPaint(CDC& dc, const CRect& client);
 };
 
 // Opens the settings modally over `parent` (null: none); the frame's Options commands call it.

@@ -1,7 +1,8 @@
 #include "shell/bars/ExitMarket.h"
 
+#include "controls/BufferedPaint.h"
 #include "controls/ColorManager.h"
-#include "controls/MemDCLy.h"
+#include "controls/SkinPngButton.h"
 #include "core/ImageHelpers.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
@@ -46,74 +47,33 @@ CExitMarket::CExitMarket(CWnd* parent) : CDialog(kTemplateId, parent) {
 
 CExitMarket::~CExitMarket() { delete m_pPicture; }
 
-void CExitMarket::CreateButton(CPngButtonEx& button, UINT textId, UINT id, UINT message, UINT image, const CRect& place) {
-  button.Create(LoadTextRes(textId), place, this, id, message);
-  button.m_image.SetImage(image, 3, 1, u"png");
-  button.m_pFont = &m_fontButton;
-  button.m_clrBackground = Palette(kBackgroundEntry);
-  button.m_clrText = Palette(kButtonTextEntry);
-  button.m_clrDisabledText = Palette(kButtonTextEntry);
-  button.Invalidate();
-}
-
 BOOL CExitMarket::OnInitDialog() {
   CDialog::OnInitDialog();
-  // The template's buttons carry the same ids as the PNG buttons that replace them: take their
-  // places before the new ones exist.
-  CRect confirmPlace, cancelPlace;
-  CWnd* confirmTemplate = GetDlgItem(IDOK);
-  CWnd* cancelTemplate = GetDlgItem(IDCANCEL);
-  if (confirmTemplate) {
-    confirmTemplate->GetWindowRect(&confirmPlace);
-    ScreenToClient(&confirmPlace);
-  }
-  if (cancelTemplate) {
-    cancelTemplate->GetWindowRect(&cancelPlace);
-    ScreenToClient(&cancelPlace);
-  }
-  const bool light = CUserUsageHabit::GetInstance()->m_nTheme == 1;
-  CreateButton(m_btnConfirm, kTextConfirm, IDOK, WM_EXIT_CONFIRM, light ? 640 : 645, confirmPlace);
-  CreateButton(m_btnCancel, kTextCancel, IDCANCEL, WM_EXIT_CANCEL, light ? 641 : 644, cancelPlace);
-
+  PngButtonLook look;
+  look.font = &m_fontButton;
+  look.backgroundEntry = kBackgroundEntry;
+  look.textEntry = kButtonTextEntry;
+  ReplaceTemplateButton(this, m_btnConfirm, LoadTextRes(kTextConfirm), IDOK, WM_EXIT_CONFIRM,
+                        LoadLangString(kTextConfirmLabel), look);
+  look.lightImage = 641;
+  look.darkImage = 644;
+  ReplaceTemplateButton(this, m_btnCancel, LoadTextRes(kTextCancel), IDCANCEL, WM_EXIT_CANCEL,
+                        LoadLangString(kTextCancelLabel), look);
   SetWindowText(LoadLangString(kTextTitle));
-  if (confirmTemplate) {
-    confirmTemplate->SetWindowText(LoadLangString(kTextConfirmLabel));
-    confirmTemplate->ShowWindow(SW_HIDE);
-  }
-  if (cancelTemplate) {
-    cancelTemplate->SetWindowText(LoadLangString(kTextCancelLabel));
-    cancelTemplate->ShowWindow(SW_HIDE);
-  }
   return TRUE;
 }
 
 BOOL CExitMarket::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (HandleBufferedPaint(*this, msg, result, [this](CDC& dc, const CRect& client) { OnPaint(dc, client); }))
+    return TRUE;
   switch (msg) {
-    case WM_EXIT_CONFIRM:
-      EndDialog(IDOK);
-      if (result) *result = 0;
-      return TRUE;
-    case WM_EXIT_CANCEL:
-      EndDialog(IDCANCEL);
-      if (result) *result = 2;
-      return TRUE;
-    case WM_ERASEBKGND:
-      if (result) *result = TRUE;
-      return TRUE;
-    case WM_PAINT:
-      OnPaint();
-      if (result) *result = 0;
-      return TRUE;
-    default:
-      return CDialog::OnWndMsg(msg, wParam, lParam, result);
+    case WM_EXIT_CONFIRM: EndDialog(IDOK); return AnswerMessage(result);
+    case WM_EXIT_CANCEL: EndDialog(IDCANCEL); return AnswerMessage(result, 2);
+    default: return CDialog::OnWndMsg(msg, wParam, lParam, result);
   }
 }
 
-void CExitMarket::OnPaint() {
-  CPaintDC paint(this);
-  CRect client;
-  GetClientRect(&client);
-  CMemDCLy dc(&paint, &client);
+void CExitMarket::OnPaint(CDC& dc, const CRect& client) {
   dc.FillSolidRect(&client, Palette(kBackgroundEntry));
   const int x = client.left + client.Width() / 3 - 5;
   const int y = client.top + 40;

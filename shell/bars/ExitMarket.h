@@ -28,7 +28,5 @@ class CExitMarket : public CDialog {
   Gdiplus::Image* m_pPicture = nullptr;
 
  private:
-  void OnPaint();
-  // Creates one PNG button over the template control `id`.
-  void CreateButton(CPngButtonEx& button, UINT textId, UINT id, UINT message, UINT image, const CRect& place);
+  void OnPaint(CDC& dc, const CRect& client);
 };

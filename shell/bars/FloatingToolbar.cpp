@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "controls/MemDCLy.h"
+#include "controls/BufferedPaint.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/ImageHelpers.h"
@@ -297,17 +297,12 @@ void CFloatingToolbar::OnLButtonDblClk(POINT client) {
 }
 
 BOOL CFloatingToolbar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (HandleBufferedPaint(*this, msg, result, [this](CDC& dc, const CRect& client) { OnPaint(dc, client); }))
+    return TRUE;
   switch (msg) {
     case WM_SIZE:
       Layout();
       break;
-    case WM_ERASEBKGND:
-      if (result) *result = TRUE;
-      return TRUE;
-    case WM_PAINT:
-      OnPaint();
-      if (result) *result = 0;
-      return TRUE;
     case WM_TIMER:
       if (wParam == kTimerSlide) {
         SlideStep();
@@ -367,11 +362,7 @@ BOOL CFloatingToolbar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
   return CWnd::OnWndMsg(msg, wParam, lParam, result);
 }
 
-void CFloatingToolbar::OnPaint() {
-  CPaintDC paint(this);
-  CRect client;
-  GetClientRect(&client);
-  CMemDCLy dc(&paint, &client);
+void CFloatingToolbar::OnPaint(CDC& dc, const CRect& client) {
   CPen framePen(PS_SOLID, 1, kFloatingBarFrame);
   CBrush fill(kFloatingBarFill);
   CPen* oldPen = dc.SelectObject(&framePen);

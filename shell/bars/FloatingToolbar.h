@@ -80,7 +80,7 @@ class CFloatingToolbar : public CWnd {
  private:
   void Layout();
   void SlideStep();
-  void OnPaint();
+  void OnPaint(CDC& dc, const CRect& client);
   void OnLButtonDown(POINT client);
   void OnLButtonDblClk(POINT client);
   void ReloadTexts();

@@ -1,7 +1,8 @@
 #include "shell/frame/FullScreenTishi.h"
 
+#include "controls/BufferedPaint.h"
 #include "controls/ColorManager.h"
-#include "controls/MemDCLy.h"
+#include "controls/SkinPngButton.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
@@ -58,31 +59,15 @@ CFullScreenTishi::CFullScreenTishi(CWnd* parent) : CDialog(kTemplateId, parent) 
 BOOL CFullScreenTishi::OnInitDialog() {
   CDialog::OnInitDialog();
   m_brBackground.CreateSolidBrush(TishiPalette(kTishiBackgroundEntry));
-  // The template's buttons carry the ids of the PNG buttons that replace them: take their places
-  // first.
-  CRect okPlace, cancelPlace;
-  CWnd* okTemplate = GetDlgItem(IDOK);
-  CWnd* cancelTemplate = GetDlgItem(IDCANCEL);
-  if (okTemplate) {
-    okTemplate->GetWindowRect(&okPlace);
-    ScreenToClient(&okPlace);
-  }
-  if (cancelTemplate) {
-    cancelTemplate->GetWindowRect(&cancelPlace);
-    ScreenToClient(&cancelPlace);
-  }
-  const UINT image = CUserUsageHabit::GetInstance()->m_nTheme == 1 ? 640 : 645;
-  const auto style = [&](CPngButtonEx& button, UINT text, UINT id, UINT message, const CRect& place) {
-    button.Create(LoadTextRes(text), place, this, id, message);
-    button.m_image.SetImage(image, 3, 1, u"png");
-    button.m_pFont = &m_font;
-    button.m_clrBackground = TishiPalette(kTishiBackgroundEntry);
-    button.m_clrText = TishiPalette(kTishiButtonTextEntry);
-    button.m_clrDisabledText = TishiPalette(kTishiButtonTextEntry);
-    button.Invalidate();
-  };
-  style(m_btnOk, kTishiTextOk, IDOK, WM_TISHI_OK, okPlace);
-  style(m_btnCancel, kTishiTextCancel, IDCANCEL, WM_TISHI_CANCEL, cancelPlace);
+  // The template's buttons carry the ids of the PNG buttons that replace them.
+  PngButtonLook look;
+  look.font = &m_font;
+  look.backgroundEntry = kTishiBackgroundEntry;
+  look.textEntry = kTishiButtonTextEntry;
+  ReplaceTemplateButton(this, m_btnOk, LoadTextRes(kTishiTextOk), IDOK, WM_TISHI_OK, LoadLangString(kTishiTextOkLabel),
+                        look);
+  ReplaceTemplateButton(this, m_btnCancel, LoadTextRes(kTishiTextCancel), IDCANCEL, WM_TISHI_CANCEL,
+                        LoadLangString(kTishiTextCancelLabel), look);
 
   // The user's own key for full screen, when the hot-key list has it.
   HotKeyList keys;
@@ -100,14 +85,6 @@ BOOL CFullScreenTishi::OnInitDialog() {
   if (CWnd* label = GetDlgItem(kShowAgainLabelId)) label->ShowWindow(SW_HIDE);
   for (UINT id : {kLeadTextId, kKeyTextId, kTrailTextId, kShowAgainId})
     if (CWnd* control = GetDlgItem(id)) control->SetFont(&m_font);
-  if (okTemplate) {
-    okTemplate->SetWindowText(LoadLangString(kTishiTextOkLabel));
-    okTemplate->ShowWindow(SW_HIDE);
-  }
-  if (cancelTemplate) {
-    cancelTemplate->SetWindowText(LoadLangString(kTishiTextCancelLabel));
-    cancelTemplate->ShowWindow(SW_HIDE);
-  }
   return TRUE;
 }
 
@@ -119,24 +96,12 @@ void CFullScreenTishi::OnOk() {
 }
 
 BOOL CFullScreenTishi::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (HandleBufferedPaint(*this, msg, result, [this](CDC& dc, const CRect& client) { OnPaint(dc, client); }))
+    return TRUE;
   switch (msg) {
-    case WM_TISHI_OK:
-      OnOk();
-      if (result) *result = 0;
-      return TRUE;
-    case WM_TISHI_CANCEL:
-      EndDialog(IDCANCEL);
-      if (result) *result = 0;
-      return TRUE;
-    case WM_ERASEBKGND:
-      if (result) *result = TRUE;
-      return TRUE;
-    case WM_PAINT:
-      OnPaint();
-      if (result) *result = 0;
-      return TRUE;
-    default:
-      return CDialog::OnWndMsg(msg, wParam, lParam, result);
+    case WM_TISHI_OK: OnOk(); return AnswerMessage(result);
+    case WM_TISHI_CANCEL: EndDialog(IDCANCEL); return AnswerMessage(result);
+    default: return CDialog::OnWndMsg(msg, wParam, lParam, result);
   }
 }
 
@@ -150,11 +115,7 @@ HBRUSH CFullScreenTishi::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
   return CDialog::OnCtlColor(dc, wnd, ctlColor);
 }
 
-void CFullScreenTishi::OnPaint() {
-  CPaintDC paint(this);
-  CRect client;
-  GetClientRect(&client);
-  CMemDCLy dc(&paint, &client);
+void CFullScreenTishi::OnPaint(CDC& dc, const CRect& client) {
   dc.FillSolidRect(&client, TishiPalette(kTishiBackgroundEntry));
   // A question mark in a blue disc where the template keeps the icon's place.
   if (CWnd* place = GetDlgItem(kIconPlaceId)) {

@@ -34,7 +34,7 @@ class CFullScreenTishi : public CDialog {
   CFont m_font;
 
  private:
-  void OnPaint();
+  void OnPaint(CDC& dc, const CRect& client);
   void OnOk();
   CBrush m_brBackground;
 };

@@ -174,9 +174,11 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     wc.hIcon = static_cast<HICON>(LoadImageW(nullptr, icon, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = className;
-    // A second start finds the instance through the class: it starts listening with it.
-    if (RegisterClassW(&wc)) StartInstanceListener(className);
+    RegisterClassW(&wc);
   }
+  // A second start finds the instance through the class: the frame listens with it (again for a
+  // frame made after an earlier one's exit stopped listening).
+  if (GetClassInfoW(nullptr, className, &existing)) StartInstanceListener(className);
   cs.lpszClass = className;
   return TRUE;
 }

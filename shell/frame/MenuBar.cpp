@@ -1,6 +1,6 @@
 #include "shell/frame/MenuBar.h"
 
-#include "controls/MemDCLy.h"
+#include "controls/BufferedPaint.h"
 #include "platform/win/qt/Menu.h"
 
 namespace {
@@ -118,14 +118,9 @@ BOOL CMenuBar::TrackControl(int index) {
 }
 
 BOOL CMenuBar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (HandleBufferedPaint(*this, msg, result, [this](CDC& dc, const CRect& client) { OnPaint(dc, client); }))
+    return TRUE;
   switch (msg) {
-    case WM_ERASEBKGND:
-      if (result) *result = TRUE;
-      return TRUE;
-    case WM_PAINT:
-      OnPaint();
-      if (result) *result = 0;
-      return TRUE;
     case WM_MOUSEMOVE: {
       const int hot = HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       if (hot != m_nHot) {
@@ -154,11 +149,7 @@ BOOL CMenuBar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
   return CWnd::OnWndMsg(msg, wParam, lParam, result);
 }
 
-void CMenuBar::OnPaint() {
-  CPaintDC paint(this);
-  CRect client;
-  GetClientRect(&client);
-  CMemDCLy dc(&paint, &client);
+void CMenuBar::OnPaint(CDC& dc, const CRect& client) {
   dc.FillSolidRect(&client, m_clrBackground);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(m_clrText);

@@ -61,7 +61,7 @@ class CMenuBar : public CWnd {
     int width = 0;
   };
   int HitTest(POINT p) const;
-  void OnPaint();
+  void OnPaint(CDC& dc, const CRect& client);
 
   HMENU m_hMenu = nullptr;
   CWnd* m_pSite = nullptr;

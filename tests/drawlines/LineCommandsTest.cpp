@@ -25,6 +25,7 @@
 #include "drawlines/FenShiDrawLineMgr.h"
 #include "drawlines/KlineDrawLineMgr.h"
 #include "drawlines/TickDrawLineMgr.h"
+#include "fakes/FakeChartView.h"
 #include "fakes/FakeDrawLineChart.h"
 #include "kline/KLineWnd.h"
 #include "platform/lexora/TextRes.h"
@@ -46,24 +47,12 @@ constexpr std::int32_t kCommandsT0 = 1767225600;
 
 // The active chart page: its display mode and period decide the dialog's time resolution; it
 // records the commands the line menu sends it.
-class CommandsChartView : public IBusinessWnd, public IChartView {
+class CommandsChartView : public FakeChartView {
  public:
-  int GetKind() override { return kBusinessKindKLine; }
-  int GetDisplayMode() const override { return mode; }
-  int GetPeriodKind() const override { return period; }
-  int GetPreviousDisplayMode() const override { return -1; }
-  void SwitchChartMode(int) override {}
-  int GetProductId() const override { return 0; }
-  int GetChartNumber() const override { return 1; }
-  BOOL GetLinkage() const override { return FALSE; }
-  void ChangeProduct(int, COLORREF) override {}
-  void SetKlineTypeByCommand(UINT) override {}
-  BOOL IsAskLineShown() const override { return FALSE; }
-  BOOL IsBidLineShown() const override { return FALSE; }
-  BOOL IsAveragePriceLineShown() const override { return FALSE; }
-  BOOL IsTradeLineShown() const override { return FALSE; }
-  std::vector<CString> GetIntradayIndicatorNames() const override { return {}; }
-  std::vector<CString> GetTickIndicatorNames() const override { return {}; }
+  CommandsChartView() {
+    mode = 1;
+    period = 16;
+  }
   BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override {
     if (msg == WM_COMMAND) commands.push_back(UINT(LOWORD(w)));
     if (msg == 0x659) toolDone.push_back(int(w));
@@ -73,8 +62,6 @@ class CommandsChartView : public IBusinessWnd, public IChartView {
     }
     return IBusinessWnd::OnWndMsg(msg, w, l, result);
   }
-  int mode = 1;
-  int period = 16;
   std::vector<UINT> commands;
   std::vector<int> toolDone;
 };

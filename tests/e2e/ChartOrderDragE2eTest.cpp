@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "ChartE2eKit.h"
 #include "E2eHarness.h"
 #include "demoserver/Broker.h"
 #include "kline/KLineOrderLines.h"
@@ -33,12 +34,6 @@
 
 namespace e2e {
 namespace {
-
-CKLineView* OrderDragChart(CMainView* view) {
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
-  return found.empty() ? nullptr : dynamic_cast<CKLineView*>(found.front());
-}
 
 void OrderDragClickButton(CWnd* dialog, UINT id) {
   HWND button = ::GetDlgItem(dialog->m_hWnd, int(id));
@@ -68,7 +63,7 @@ class ChartOrderDragE2e : public E2eTest {
     }
     TerminalRun& t = Terminal();
     CMainView* view = t.Frame()->GetMainView();
-    CKLineView* chart = view ? OrderDragChart(view) : nullptr;
+    CKLineView* chart = view ? DefaultPageChart(view) : nullptr;
     if (!chart || !t.RunUntil([&] { return TradeSymbolToCodeId("XAUUSD", gold_) && gold_ != 0; })) {
       ADD_FAILURE() << "no chart or no gold code";
       return nullptr;

@@ -7,12 +7,10 @@
 #include <QMenu>
 #include <QTest>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "E2eHarness.h"
-#include "chartwnd/VirtualScreen.h"
+#include "ChartE2eKit.h"
 #include "core/LangPublic.h"
 #include "drawlines/DlgDrawlineProprety.h"
 #include "drawlines/DrawLineFile.h"
@@ -29,12 +27,6 @@
 namespace e2e {
 namespace {
 
-CKLineView* LineCommandsChart(CMainView* view) {
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
-  return found.empty() ? nullptr : dynamic_cast<CKLineView*>(found.front());
-}
-
 struct LineCommandsHooksReset {
   ~LineCommandsHooksReset() {
     SetMenuChooser(nullptr);
@@ -50,22 +42,9 @@ class DrawLineCommandsE2e : public E2eTest {
   CKLineView* OpenChart() {
     StartTerminal();
     EXPECT_TRUE(LogIn(u"80001", u"demo123"));
-    TerminalRun& t = Terminal();
-    CKLineView* chart = t.Frame() ? LineCommandsChart(t.Frame()->GetMainView()) : nullptr;
-    if (!chart) {
-      ADD_FAILURE() << "no K-line chart on the page";
-      return nullptr;
-    }
-    CKLineWnd* bars = chart->GetKLineWnd();
-    EXPECT_TRUE(t.RunUntil([&] {
-      Broker().Advance(1);
-      return chart->GetProductId() != 0 && bars->HasBars();
-    }));
-    CRect area;
-    chart->GetClientRect(&area);
-    input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
-    EXPECT_TRUE(t.RunUntil([&] { return GetActiveBusinessWnd() == chart; }, 10s));
-    EXPECT_EQ(chart->GetDisplayMode(), CKLineView::kModeKLine);
+    std::string why;
+    CKLineView* chart = ActiveDefaultKLineChart(Terminal(), Broker(), &why);
+    if (!chart) ADD_FAILURE() << why;
     return chart;
   }
 };
@@ -84,20 +63,10 @@ TEST_F(DrawLineCommandsE2e, ASegmentsPropertiesFromItsMenuChangeItsPriceAndTheDe
   ASSERT_NE(lineChart, nullptr);
   const RECT plot = lineChart->PlotRect(0);
   HWND host = chart->GetScreen()->m_hWnd;
-  auto onScreen = [&](int x, int y) {
-    POINT p{};
-    chart->GetScreen()->ChildToHost(&p, bars, x, y);
-    return p;
-  };
+  auto onScreen = [&](int x, int y) { return ChartPointOnScreen(chart, bars, x, y); };
   const int w = plot.right - plot.left, h = plot.bottom - plot.top;
-  const POINT a = onScreen(plot.left + w / 4, plot.top + h / 4), b = onScreen(plot.left + w * 3 / 4, plot.top + h / 2);
-  input::Move(host, a.x, a.y);
-  input::Click(host, a.x, a.y);
-  t.RunFor(50ms);
-  input::Move(host, (a.x + b.x) / 2, (a.y + b.y) / 2);
-  input::Move(host, b.x, b.y);
-  t.RunFor(50ms);
-  input::Click(host, b.x, b.y);
+  ClickLineEnds(t, host, onScreen(plot.left + w / 4, plot.top + h / 4),
+                onScreen(plot.left + w * 3 / 4, plot.top + h / 2));
   ASSERT_TRUE(t.RunUntil([&] { return mgr->m_lines.size() == 1; }, 10s)) << "no line was stored";
   CString path;
   ASSERT_TRUE(mgr->GetFilePath(path));
@@ -166,8 +135,7 @@ TEST_F(DrawLineCommandsE2e, TheTextToolsDialogTakesATypedLineThatStaysOnTheChart
   ASSERT_NE(mgr->Chart(), nullptr);
   const RECT plot = mgr->Chart()->PlotRect(0);
   HWND host = chart->GetScreen()->m_hWnd;
-  POINT at{};
-  chart->GetScreen()->ChildToHost(&at, bars, (plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
+  const POINT at = ChartPointOnScreen(chart, bars, (plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
 
   // The first click is cancelled in the dialog: nothing is placed and the tool is let go.
   LineCommandsHooksReset resetHooks;

@@ -2,11 +2,9 @@
 // stored in the account's file for the product, the tool goes back to "no tool", the line shows
 // its handles under the pointer, and after the terminal is started again the same product's
 // intraday chart shows the line again.
-#include <functional>
 #include <vector>
 
-#include "E2eHarness.h"
-#include "chartwnd/VirtualScreen.h"
+#include "ChartE2eKit.h"
 #include "core/XmlDocument.h"
 #include "drawlines/DrawLineFile.h"
 #include "drawlines/DrawLineGestures.h"
@@ -21,22 +19,6 @@
 #include "support/WndTestKit.h"
 
 namespace e2e {
-namespace {
-
-CKLineView* DefaultChart(CMainView* view) {
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
-  return found.empty() ? nullptr : dynamic_cast<CKLineView*>(found.front());
-}
-
-// A point of the intraday chart's window in the client coordinates of the view's screen window.
-POINT OnScreen(CKLineView* chart, int x, int y) {
-  POINT p{};
-  chart->GetScreen()->ChildToHost(&p, chart->GetFenShiWnd(), x, y);
-  return p;
-}
-
-}  // namespace
 
 class DrawLineE2e : public E2eTest {
  protected:
@@ -48,39 +30,30 @@ class DrawLineE2e : public E2eTest {
       return nullptr;
     }
     TerminalRun& t = Terminal();
-    CKLineView* chart = DefaultChart(t.Frame()->GetMainView());
+    CKLineView* chart = DefaultPageChart(t.Frame()->GetMainView());
     if (!chart) {
       ADD_FAILURE() << "the default page has no chart";
       return nullptr;
     }
-    auto advancing = [&](std::function<bool()> done) {
-      return [this, done] {
-        Broker().Advance(1);
-        return done();
-      };
-    };
     // The page stored at exit brings the chart back in the mode it was left in.
-    if (!t.RunUntil(advancing([&] {
+    if (!RunAdvancing(t, Broker(), [&] {
           return chart->GetProductId() != 0 &&
                  (chart->GetDisplayMode() == CKLineView::kModeIntraday || chart->GetKLineWnd()->HasBars());
-        }))) {
+        })) {
       ADD_FAILURE() << "the chart's bars did not come: product " << chart->GetProductId() << ", bars "
                     << chart->GetKLineWnd()->BarCount();
       return nullptr;
     }
-    CRect area;
-    chart->GetClientRect(&area);
-    input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
-    if (!t.RunUntil([&] { return GetActiveBusinessWnd() == chart; }, 10s)) {
+    if (!ClickChartActive(t, chart)) {
       ADD_FAILURE() << "the clicked chart is not active";
       return nullptr;
     }
     if (chart->GetDisplayMode() != CKLineView::kModeIntraday) input::Key(chart->GetScreen()->m_hWnd, Qt::Key_Return);
     CFenShiWnd* intraday = chart->GetFenShiWnd();
-    if (!t.RunUntil(advancing([&] {
+    if (!RunAdvancing(t, Broker(), [&] {
           return chart->GetDisplayMode() == CKLineView::kModeIntraday && intraday->m_bData &&
                  chart->m_fenShiManagers[0]->Chart() && chart->m_fenShiManagers[0]->Chart()->DataCount() > 20;
-        }))) {
+        })) {
       ADD_FAILURE() << "Enter did not show the intraday chart with data (mode " << chart->GetDisplayMode() << ")";
       return nullptr;
     }
@@ -106,14 +79,8 @@ TEST_F(DrawLineE2e, ASegmentDrawnOnTheIntradayChartIsStoredAndShownAfterARestart
   const int lastX = int(lineChart->IndexToX(lineChart->DataCount() - 1));
   const int x1 = plot.left + (lastX - plot.left) / 4, x2 = plot.left + (lastX - plot.left) * 3 / 4;
   const int y1 = plot.top + (plot.bottom - plot.top) / 4, y2 = plot.top + (plot.bottom - plot.top) * 2 / 3;
-  const POINT a = OnScreen(chart, x1, y1), b = OnScreen(chart, x2, y2);
-  input::Move(host, a.x, a.y);
-  input::Click(host, a.x, a.y);
-  t.RunFor(50ms);
-  input::Move(host, (a.x + b.x) / 2, (a.y + b.y) / 2);
-  input::Move(host, b.x, b.y);
-  t.RunFor(50ms);
-  input::Click(host, b.x, b.y);
+  CFenShiWnd* intraday = chart->GetFenShiWnd();
+  ClickLineEnds(t, host, ChartPointOnScreen(chart, intraday, x1, y1), ChartPointOnScreen(chart, intraday, x2, y2));
   ASSERT_TRUE(t.RunUntil([&] { return mgr->m_lines.size() == 1; }, 10s)) << "no line was stored";
   EXPECT_EQ(GetKLineWndShared().currentTool[1], linetool::kNone);
 
@@ -130,8 +97,8 @@ TEST_F(DrawLineE2e, ASegmentDrawnOnTheIntradayChartIsStoredAndShownAfterARestart
   const DrawLineItem drawn = stored[0];
 
   // Hovering the line shows its handles.
-  const POINT mid = OnScreen(chart, (mgr->m_lines[0].points[0].x + mgr->m_lines[0].points[1].x) / 2,
-                             (mgr->m_lines[0].points[0].y + mgr->m_lines[0].points[1].y) / 2);
+  const POINT mid = ChartPointOnScreen(chart, intraday, (mgr->m_lines[0].points[0].x + mgr->m_lines[0].points[1].x) / 2,
+                                      (mgr->m_lines[0].points[0].y + mgr->m_lines[0].points[1].y) / 2);
   input::Move(host, mid.x + 10, mid.y + 10);
   input::Move(host, mid.x, mid.y);
   EXPECT_TRUE(t.RunUntil([&] { return mgr->isHovering == TRUE; }, 10s)) << "the line is not hovered";
@@ -169,21 +136,10 @@ TEST_F(DrawLineE2e, AGoldenSectionChosenFromTheMenuIsDrawnStoredAndDeleted) {
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123"));
   TerminalRun& t = Terminal();
-  CKLineView* chart = DefaultChart(t.Frame()->GetMainView());
-  ASSERT_NE(chart, nullptr);
+  std::string why;
+  CKLineView* chart = ActiveDefaultKLineChart(t, Broker(), &why);
+  ASSERT_NE(chart, nullptr) << why;
   CKLineWnd* bars = chart->GetKLineWnd();
-  auto advancing = [&](std::function<bool()> done) {
-    return [this, done] {
-      Broker().Advance(1);
-      return done();
-    };
-  };
-  ASSERT_TRUE(t.RunUntil(advancing([&] { return chart->GetProductId() != 0 && bars->HasBars(); })));
-  CRect area;
-  chart->GetClientRect(&area);
-  input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
-  ASSERT_TRUE(t.RunUntil([&] { return GetActiveBusinessWnd() == chart; }, 10s));
-  ASSERT_EQ(chart->GetDisplayMode(), CKLineView::kModeKLine);
 
   t.Frame()->PostMessage(WM_COMMAND, 711, 0);
   ASSERT_TRUE(t.RunUntil([] { return GetKLineWndShared().currentTool[0] == linetool::kGoldenSection; }, 10s));
@@ -192,17 +148,10 @@ TEST_F(DrawLineE2e, AGoldenSectionChosenFromTheMenuIsDrawnStoredAndDeleted) {
   ASSERT_NE(lineChart, nullptr);
   const RECT plot = lineChart->PlotRect(0);
   HWND host = chart->GetScreen()->m_hWnd;
-  auto onScreen = [&](int x, int y) {
-    POINT p{};
-    chart->GetScreen()->ChildToHost(&p, bars, x, y);
-    return p;
-  };
+  auto onScreen = [&](int x, int y) { return ChartPointOnScreen(chart, bars, x, y); };
   const int w = plot.right - plot.left, h = plot.bottom - plot.top;
-  const POINT a = onScreen(plot.left + w / 3, plot.top + h / 5), b = onScreen(plot.left + w * 2 / 3, plot.top + h * 4 / 5);
-  input::Move(host, a.x, a.y);
-  input::Click(host, a.x, a.y);
-  input::Move(host, b.x, b.y);
-  input::Click(host, b.x, b.y);
+  ClickLineEnds(t, host, onScreen(plot.left + w / 3, plot.top + h / 5),
+                onScreen(plot.left + w * 2 / 3, plot.top + h * 4 / 5));
   ASSERT_TRUE(t.RunUntil([&] { return mgr->m_lines.size() == 1; }, 10s)) << "no line was stored";
   EXPECT_EQ(mgr->m_lines[0].type, linetool::kGoldenSection);
   CString path;
@@ -229,17 +178,7 @@ TEST_F(DrawLineE2e, AGoldenSectionChosenFromTheMenuIsDrawnStoredAndDeleted) {
   EXPECT_TRUE(stored.empty());
 
   // The title bar's drawing-tool button: the palette shows at the product box's right edge.
-  CVirtualWnd* paletteButton = nullptr;
-  for (const auto& tool : chart->GetTitleWnd()->m_tools[CKLineView::kModeKLine])
-    if (tool->m_nId == 26) paletteButton = tool.get();
-  ASSERT_NE(paletteButton, nullptr);
-  RECT button{};
-  chart->GetScreen()->GetNodeRect(&button, chart->GetScreen()->FindNode(paletteButton));
-  ASSERT_LT(button.left, button.right) << "the drawing-tool button does not show";
-  const int bx = (button.left + button.right) / 2, by = (button.top + button.bottom) / 2;
-  input::Move(host, bx, by);
-  input::Click(host, bx, by);
-  ASSERT_TRUE(t.RunUntil([&] { return chart->m_palette.IsWindowVisible() != FALSE; }, 10s));
+  ASSERT_TRUE(OpenDrawPalette(t, chart, &why)) << why;
   RECT box{}, placed{};
   chart->GetTitleWnd()->GetProductBoxScreenRect(&box);
   chart->m_palette.GetWindowRect(&placed);

@@ -4,12 +4,10 @@
 // the palette and drops the tool.
 #include <QFile>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "E2eHarness.h"
-#include "chartwnd/VirtualScreen.h"
+#include "ChartE2eKit.h"
 #include "drawlines/DlgDrawTool.h"
 #include "drawlines/DrawLineFile.h"
 #include "drawlines/DrawLineTools.h"
@@ -23,12 +21,6 @@
 
 namespace e2e {
 namespace {
-
-CKLineView* DrawPaletteChart(CMainView* view) {
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
-  return found.empty() ? nullptr : dynamic_cast<CKLineView*>(found.front());
-}
 
 std::string DrawPaletteReadFile(const CString& path) {
   QFile f(QString::fromStdString(path.ToUtf8()));
@@ -48,32 +40,15 @@ TEST_F(DrawPaletteE2e, ASegmentPickedOnThePaletteIsDrawnInTheChosenColourAndTheC
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123"));
   TerminalRun& t = Terminal();
-  CKLineView* chart = DrawPaletteChart(t.Frame()->GetMainView());
-  ASSERT_NE(chart, nullptr);
+  std::string why;
+  CKLineView* chart = ActiveDefaultKLineChart(t, Broker(), &why);
+  ASSERT_NE(chart, nullptr) << why;
   CKLineWnd* bars = chart->GetKLineWnd();
-  ASSERT_TRUE(t.RunUntil([&] {
-    Broker().Advance(1);
-    return chart->GetProductId() != 0 && bars->HasBars();
-  }));
-  CRect area;
-  chart->GetClientRect(&area);
-  input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
-  ASSERT_TRUE(t.RunUntil([&] { return GetActiveBusinessWnd() == chart; }, 10s));
-  ASSERT_EQ(chart->GetDisplayMode(), CKLineView::kModeKLine);
   HWND host = chart->GetScreen()->m_hWnd;
 
   // The title bar's drawing-tool button shows the palette beside the product box.
-  CVirtualWnd* paletteButton = nullptr;
-  for (const auto& tool : chart->GetTitleWnd()->m_tools[CKLineView::kModeKLine])
-    if (tool->m_nId == 26) paletteButton = tool.get();
-  ASSERT_NE(paletteButton, nullptr);
-  RECT button{};
-  chart->GetScreen()->GetNodeRect(&button, chart->GetScreen()->FindNode(paletteButton));
-  ASSERT_LT(button.left, button.right) << "the drawing-tool button does not show";
-  input::Move(host, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
-  input::Click(host, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  ASSERT_TRUE(OpenDrawPalette(t, chart, &why)) << why;
   CDlgDrawTool& palette = chart->m_palette;
-  ASSERT_TRUE(t.RunUntil([&] { return palette.IsWindowVisible() != FALSE; }, 10s));
   RECT box{}, placed{};
   chart->GetTitleWnd()->GetProductBoxScreenRect(&box);
   palette.GetWindowRect(&placed);
@@ -90,22 +65,10 @@ TEST_F(DrawPaletteE2e, ASegmentPickedOnThePaletteIsDrawnInTheChosenColourAndTheC
   IDrawLineChart* lineChart = mgr->Chart();
   ASSERT_NE(lineChart, nullptr);
   const RECT plot = lineChart->PlotRect(0);
-  auto onScreen = [&](int x, int y) {
-    POINT p{};
-    chart->GetScreen()->ChildToHost(&p, bars, x, y);
-    return p;
-  };
   auto drawSegment = [&](int row) {
     const int w = plot.right - plot.left, h = plot.bottom - plot.top;
-    const POINT a = onScreen(plot.left + w / 4, plot.top + h * row / 6);
-    const POINT b = onScreen(plot.left + w * 3 / 4, plot.top + h * (row + 1) / 6);
-    input::Move(host, a.x, a.y);
-    input::Click(host, a.x, a.y);
-    t.RunFor(50ms);
-    input::Move(host, (a.x + b.x) / 2, (a.y + b.y) / 2);
-    input::Move(host, b.x, b.y);
-    t.RunFor(50ms);
-    input::Click(host, b.x, b.y);
+    ClickLineEnds(t, host, ChartPointOnScreen(chart, bars, plot.left + w / 4, plot.top + h * row / 6),
+                  ChartPointOnScreen(chart, bars, plot.left + w * 3 / 4, plot.top + h * (row + 1) / 6));
   };
   const std::size_t before = mgr->m_lines.size();
   clickTool(0, 1);

@@ -5,21 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "E2eHarness.h"
-#include "chartwnd/VirtualScreen.h"
-#include "kline/KLineView.h"
-#include "kline/KLineWnd.h"
-#include "shell/view/BusinessWnd.h"
-#include "shell/view/MainView.h"
-#include "support/WndTestKit.h"
+#include "ChartE2eKit.h"
 
 namespace e2e {
-
-inline CKLineView* DefaultPageChart(CMainView* view) {
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
-  return found.empty() ? nullptr : dynamic_cast<CKLineView*>(found.front());
-}
 
 // A click in the middle of a window (a button of a dialog).
 inline void ClickMiddle(CWnd& wnd) {

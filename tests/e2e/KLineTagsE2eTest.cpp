@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartE2eKit.h"
 #include "E2eHarness.h"
 #include "core/Config.h"
 #include "demoserver/Broker.h"
@@ -20,12 +21,6 @@
 
 namespace e2e {
 namespace {
-
-CKLineView* KLineTagsChart(CMainView* view) {
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
-  return found.empty() ? nullptr : dynamic_cast<CKLineView*>(found.front());
-}
 
 std::string KLineTagsPrice(double value, int digits) {
   CString text;
@@ -73,6 +68,24 @@ Tags DrawnTags(TerminalRun& t, CKLineView* chart, const std::string& png, std::v
 class KLineTagsE2e : public E2eTest {
  protected:
   demo::BrokerQuote BrokerGold() { return BrokerQuoteOf(u"XAUUSD"); }
+  // Logs in as 80001 and shows `symbol` in the default page's chart, waiting for its bars; the
+  // chart with its ask and bid lines on and `code` set, or null with the failure recorded.
+  CKLineView* ShowOnDefaultChart(const char* symbol, int* code) {
+    StartTerminal();
+    if (!LogIn(u"80001", u"demo123")) return ADD_FAILURE() << "the main frame did not show", nullptr;
+    TerminalRun& t = Terminal();
+    CMainView* view = t.Frame()->GetMainView();
+    CKLineView* chart = view ? DefaultPageChart(view) : nullptr;
+    if (!chart) return ADD_FAILURE() << "the default page has no chart", nullptr;
+    if (!t.RunUntil([&] { return TradeSymbolToCodeId(symbol, *code) && *code != 0; }))
+      return ADD_FAILURE() << "no " << symbol << " code", nullptr;
+    view->ShowCode(*code, 0);
+    if (!RunAdvancing(t, Broker(), [&] { return chart->GetProductId() == *code && chart->GetKLineWnd()->HasBars(); }))
+      return ADD_FAILURE() << "the chart did not show " << symbol, nullptr;
+    CKLineWnd* w = chart->GetKLineWnd();
+    w->m_bShowAskLine = w->m_bShowBidLine = TRUE;
+    return chart;
+  }
   demo::BrokerQuote BrokerQuoteOf(const char16_t* name) {
     return Broker().Server().WithBroker([name](demo::Broker& b) {
       demo::BrokerQuote q;
@@ -83,22 +96,11 @@ class KLineTagsE2e : public E2eTest {
 };
 
 TEST_F(KLineTagsE2e, TheTagsPrintTheStoresAndTheBrokersPrices) {
-  StartTerminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
-  TerminalRun& t = Terminal();
-  CMainView* view = t.Frame()->GetMainView();
-  ASSERT_NE(view, nullptr);
-  CKLineView* chart = KLineTagsChart(view);
-  ASSERT_NE(chart, nullptr);
   int gold = 0;
-  ASSERT_TRUE(t.RunUntil([&] { return TradeSymbolToCodeId("XAUUSD", gold) && gold != 0; })) << "no gold code";
-  view->ShowCode(gold, 0);
-  ASSERT_TRUE(t.RunUntil([&] {
-    Broker().Advance(1);
-    return chart->GetProductId() == gold && chart->GetKLineWnd()->HasBars();
-  })) << "the chart did not show gold";
+  CKLineView* chart = ShowOnDefaultChart("XAUUSD", &gold);
+  ASSERT_NE(chart, nullptr);
+  TerminalRun& t = Terminal();
   CKLineWnd* w = chart->GetKLineWnd();
-  w->m_bShowAskLine = w->m_bShowBidLine = TRUE;
 
   for (int step = 0; step < 2; ++step) {
     SCOPED_TRACE(step == 0 ? "before the step" : "after the step");
@@ -127,22 +129,11 @@ TEST_F(KLineTagsE2e, TheTagsPrintTheStoresAndTheBrokersPrices) {
 // The catalogue's widest price (five figures and two decimals) shows whole: the value axis widens
 // for it, every label on it ends inside the window and the tags print all eight characters.
 TEST_F(KLineTagsE2e, AnEightCharacterPriceShowsWholeOnTheValueAxis) {
-  StartTerminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
-  TerminalRun& t = Terminal();
-  CMainView* view = t.Frame()->GetMainView();
-  ASSERT_NE(view, nullptr);
-  CKLineView* chart = KLineTagsChart(view);
-  ASSERT_NE(chart, nullptr);
   int index = 0;
-  ASSERT_TRUE(t.RunUntil([&] { return TradeSymbolToCodeId("NAS100", index) && index != 0; })) << "no NAS100 code";
-  view->ShowCode(index, 0);
-  ASSERT_TRUE(t.RunUntil([&] {
-    Broker().Advance(1);
-    return chart->GetProductId() == index && chart->GetKLineWnd()->HasBars();
-  })) << "the chart did not show NAS100";
+  CKLineView* chart = ShowOnDefaultChart("NAS100", &index);
+  ASSERT_NE(chart, nullptr);
+  TerminalRun& t = Terminal();
   CKLineWnd* w = chart->GetKLineWnd();
-  w->m_bShowAskLine = w->m_bShowBidLine = TRUE;
   MarketItem store;
   ASSERT_TRUE(t.RunUntil([&] {
     const demo::BrokerQuote broker = BrokerQuoteOf(u"NAS100");

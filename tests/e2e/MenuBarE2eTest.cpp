@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartE2eKit.h"
 #include "E2eHarness.h"
 #include "IndicatorE2eKit.h"
 #include "chartwnd/ReferenceLineDlg.h"
@@ -44,6 +45,19 @@ QAction* MenuBarE2eMinor(QMenu& menu, const QString& prefix) {
 
 class MenuBarE2e : public E2eTest {
  protected:
+  // Logs in as 80001 and waits for the default page's chart to show bars (in the K-line mode when
+  // `klineMode`) under a frame with its view and menu bar; the chart, or null with the failure
+  // recorded.
+  CKLineView* LogInToChart(bool klineMode) {
+    StartTerminal();
+    if (!LogIn(u"80001", u"demo123")) return ADD_FAILURE() << "the main frame did not show", nullptr;
+    CMainFrame* frame = Terminal().Frame();
+    if (!frame->GetMainView() || !frame->GetMenuBar()) return ADD_FAILURE() << "no view or menu bar", nullptr;
+    std::string why;
+    CKLineView* chart = DefaultChartWithBars(Terminal(), Broker(), klineMode, &why);
+    if (!chart) ADD_FAILURE() << why;
+    return chart;
+  }
   // Opens the menu bar's entry `index` as a click does; `choose` picks in the popup shown.
   void Pick(CMenuBar* bar, int index, const std::function<QAction*(QMenu&)>& choose) {
     bool asked = false;
@@ -64,20 +78,13 @@ class MenuBarE2e : public E2eTest {
 };
 
 TEST_F(MenuBarE2e, TheChartsAnalysisPopupPicksAnIndicatorAndAReferenceLine) {
-  StartTerminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  CKLineView* chart = LogInToChart(true);
+  ASSERT_NE(chart, nullptr) << "no day chart";
   TerminalRun& t = Terminal();
   CMainFrame* frame = t.Frame();
   CMainView* view = frame->GetMainView();
   CMenuBar* bar = frame->GetMenuBar();
-  ASSERT_TRUE(view && bar);
-  CKLineView* chart = DefaultPageChart(view);
-  ASSERT_NE(chart, nullptr);
   CKLineWnd* kline = chart->GetKLineWnd();
-  ASSERT_TRUE(t.RunUntil([&] {
-    Broker().Advance(1);
-    return chart->GetProductId() != 0 && chart->GetDisplayMode() == CKLineView::kModeKLine && kline->HasBars();
-  })) << "no day chart";
   // The page opens with its chart active: the quote board clicked first shows the bar without it.
   std::vector<IBusinessWnd*> boards;
   view->CollectBusinessWnds(view->m_pRoot, kBusinessKindQuoteBoard, boards);
@@ -141,19 +148,12 @@ TEST_F(MenuBarE2e, TheChartsAnalysisPopupPicksAnIndicatorAndAReferenceLine) {
 }
 
 TEST_F(MenuBarE2e, TheMenuBarRefreshesThePageOpensTheOptionsAndExits) {
-  StartTerminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  CKLineView* chart = LogInToChart(false);
+  ASSERT_NE(chart, nullptr) << "no chart";
   TerminalRun& t = Terminal();
   CMainFrame* frame = t.Frame();
   CMainView* view = frame->GetMainView();
   CMenuBar* bar = frame->GetMenuBar();
-  ASSERT_TRUE(view && bar);
-  CKLineView* chart = DefaultPageChart(view);
-  ASSERT_NE(chart, nullptr);
-  ASSERT_TRUE(t.RunUntil([&] {
-    Broker().Advance(1);
-    return chart->GetProductId() != 0 && chart->GetKLineWnd()->HasBars();
-  })) << "no chart";
   auto barRequests = [&] {
     return Broker().Server().WithBroker(
         [](demo::Broker& b) { return b.Journal().Requests(demo::ServerKind::kMarket, wire::CMD_MKT_REQ_KLINE).size(); });
@@ -205,27 +205,15 @@ TEST_F(MenuBarE2e, TheMenuBarRefreshesThePageOpensTheOptionsAndExits) {
 }
 
 TEST_F(MenuBarE2e, HotKeysOpenTheWizardAndAKeyChangedInTheDialogWorks) {
-  StartTerminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  CKLineView* chart = LogInToChart(false);
+  ASSERT_NE(chart, nullptr) << "no bars";
   TerminalRun& t = Terminal();
   CMainFrame* frame = t.Frame();
-  CMainView* view = frame->GetMainView();
   CMenuBar* bar = frame->GetMenuBar();
-  ASSERT_TRUE(view && bar);
-  CKLineView* chart = DefaultPageChart(view);
-  ASSERT_NE(chart, nullptr);
   CKLineWnd* kline = chart->GetKLineWnd();
-  auto advancing = [&](std::function<bool()> done) {
-    return [this, done] {
-      Broker().Advance(1);
-      return done();
-    };
-  };
-  ASSERT_TRUE(t.RunUntil(advancing([&] { return chart->GetProductId() != 0 && kline->HasBars(); }))) << "no bars";
-  CRect area;
-  chart->GetClientRect(&area);
-  input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
-  ASSERT_TRUE(t.RunUntil([&] { return GetActiveBusinessWnd() == chart && ::GetActiveWindow() == frame->m_hWnd; }, 10s));
+  auto advancing = [&](const std::function<bool()>& done) { return RunAdvancing(t, Broker(), done); };
+  ASSERT_TRUE(ClickChartActive(t, chart));
+  ASSERT_TRUE(t.RunUntil([&] { return ::GetActiveWindow() == frame->m_hWnd; }, 10s));
 
   // "2" opens the keyboard wizard with it; its Enter runs "2+ENTER", five-minute bars.
   CDLGKeyAngel* wizard = GetKeyWizard();
@@ -234,7 +222,7 @@ TEST_F(MenuBarE2e, HotKeysOpenTheWizardAndAKeyChangedInTheDialogWorks) {
   ASSERT_TRUE(t.RunUntil([&] { return wizard->IsWindowVisible() != FALSE; }, 10s)) << "no wizard";
   t.RenderPng(frame, "e2e-hotkeys-wizard.png");
   input::Key(::GetFocus() ? ::GetFocus() : wizard->m_hWnd, Qt::Key_Return);
-  EXPECT_TRUE(t.RunUntil(advancing([&] { return kline->GetPeriodKind() == klineperiod::kMinute5 && kline->HasBars(); })))
+  EXPECT_TRUE(advancing([&] { return kline->GetPeriodKind() == klineperiod::kMinute5 && kline->HasBars(); }))
       << "the chart shows period " << kline->GetPeriodKind();
 
   // The dialog from the menu: item 4 gets CTRL+9, stored at once.
@@ -267,12 +255,12 @@ TEST_F(MenuBarE2e, HotKeysOpenTheWizardAndAKeyChangedInTheDialogWorks) {
 
   // Day bars, then Ctrl+9: five-minute bars again.
   chart->PostMessage(WM_COMMAND, MAKEWPARAM(32896, 0), 0);
-  ASSERT_TRUE(t.RunUntil(advancing([&] { return kline->GetPeriodKind() == klineperiod::kDay; })));
-  input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
+  ASSERT_TRUE(advancing([&] { return kline->GetPeriodKind() == klineperiod::kDay; }));
+  ASSERT_TRUE(ClickChartActive(t, chart));
   ASSERT_TRUE(t.RunUntil([&] { return ::GetActiveWindow() == frame->m_hWnd; }, 10s))
       << "the frame is not the active window";
   input::Key(::GetFocus() ? ::GetFocus() : chart->m_hWnd, Qt::Key_9, Qt::ControlModifier);
-  EXPECT_TRUE(t.RunUntil(advancing([&] { return kline->GetPeriodKind() == klineperiod::kMinute5; })))
+  EXPECT_TRUE(advancing([&] { return kline->GetPeriodKind() == klineperiod::kMinute5; }))
       << "Ctrl+9 left period " << kline->GetPeriodKind();
 }
 

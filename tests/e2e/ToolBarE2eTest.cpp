@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "ChartE2eKit.h"
 #include "E2eHarness.h"
 #include "controls/ColorManager.h"
 #include "kline/KLineView.h"
@@ -41,25 +42,12 @@ TEST_F(ToolBarE2e, APeriodButtonAndTheOverflowMenuChangeTheActiveChart) {
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
-  CMainView* view = t.Frame()->GetMainView();
-  ASSERT_NE(view, nullptr);
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, found);
-  ASSERT_FALSE(found.empty());
-  auto* chart = dynamic_cast<CKLineView*>(found.front());
-  ASSERT_NE(chart, nullptr);
+  std::string why;
+  CKLineView* chart = DefaultChartWithBars(t, Broker(), false, &why);
+  ASSERT_NE(chart, nullptr) << why;
   CKLineWnd* bars = chart->GetKLineWnd();
-  auto advancing = [&](std::function<bool()> done) {
-    return [this, done] {
-      Broker().Advance(1);
-      return done();
-    };
-  };
-  ASSERT_TRUE(t.RunUntil(advancing([&] { return chart->GetProductId() != 0 && bars->HasBars(); }))) << "no bars";
-  CRect area;
-  chart->GetClientRect(&area);
-  input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
-  ASSERT_TRUE(t.RunUntil([&] { return GetActiveBusinessWnd() == chart; }, 10s)) << "the clicked chart is not active";
+  auto advancing = [&](const std::function<bool()>& done) { return RunAdvancing(t, Broker(), done); };
+  ASSERT_TRUE(ClickChartActive(t, chart)) << "the clicked chart is not active";
 
   CZKToolBar* bar = GetZKToolBar();
   ASSERT_NE(bar, nullptr);
@@ -69,7 +57,7 @@ TEST_F(ToolBarE2e, APeriodButtonAndTheOverflowMenuChangeTheActiveChart) {
 
   // "1小时": the chart shows one-hour bars and the bar marks the button.
   ClickCommand(bar, 32892);
-  EXPECT_TRUE(t.RunUntil(advancing([&] { return bars->GetPeriodKind() == klineperiod::kMinute60 && bars->HasBars(); })))
+  EXPECT_TRUE(advancing([&] { return bars->GetPeriodKind() == klineperiod::kMinute60 && bars->HasBars(); }))
       << "the chart's period stayed " << bars->GetPeriodKind();
   EXPECT_EQ(bar->GetCurrentIndex(), 13);
   EXPECT_EQ(bar->m_nCurrentCommand, 32892u);
@@ -93,7 +81,7 @@ TEST_F(ToolBarE2e, APeriodButtonAndTheOverflowMenuChangeTheActiveChart) {
     return day;
   });
   ClickCommand(bar, kToolBarOverflowCommand);
-  EXPECT_TRUE(t.RunUntil(advancing([&] { return bars->GetPeriodKind() == klineperiod::kDay && bars->HasBars(); })))
+  EXPECT_TRUE(advancing([&] { return bars->GetPeriodKind() == klineperiod::kDay && bars->HasBars(); }))
       << "the chart's period stayed " << bars->GetPeriodKind();
   SetMenuChooser(nullptr);
   EXPECT_EQ(listed, hidden) << "the menu lists the hidden buttons by command";

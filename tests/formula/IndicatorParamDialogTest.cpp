@@ -4,6 +4,7 @@
 // defaults, the opener the charts call; and the usable-period dialog's flags.
 #include "FormulaUiKit.h"
 #include "chartwnd/ChartView.h"
+#include "fakes/FakeChartView.h"
 #include "controls/ShowMessageBox.h"
 #include "core/Config.h"
 #include "formula/FormulaSet.h"
@@ -18,27 +19,9 @@
 namespace {
 
 // The active chart the dialog reads its mode and period from.
-class ParamDlgChart : public IBusinessWnd, public IChartView {
+class ParamDlgChart : public FakeChartView {
  public:
-  int GetKind() override { return kBusinessKindKLine; }
-  int GetDisplayMode() const override { return mode; }
-  int GetPeriodKind() const override { return period; }
-  int GetPreviousDisplayMode() const override { return -1; }
-  void SwitchChartMode(int) override {}
-  int GetProductId() const override { return 0; }
-  int GetChartNumber() const override { return 1; }
-  BOOL GetLinkage() const override { return FALSE; }
-  void ChangeProduct(int, COLORREF) override {}
-  void SetKlineTypeByCommand(UINT) override {}
-  BOOL IsAskLineShown() const override { return FALSE; }
-  BOOL IsBidLineShown() const override { return FALSE; }
-  BOOL IsAveragePriceLineShown() const override { return FALSE; }
-  BOOL IsTradeLineShown() const override { return FALSE; }
-  std::vector<CString> GetIntradayIndicatorNames() const override { return {}; }
-  std::vector<CString> GetTickIndicatorNames() const override { return {}; }
-
-  int mode = 0;
-  int period = 5;  // day: slot 8
+  ParamDlgChart() { period = 5; }  // day: slot 8
 };
 
 using ParamDlg = CKlineDlgChangeIndexParam;

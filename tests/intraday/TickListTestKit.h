@@ -18,6 +18,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "fakes/FakeChartView.h"
 #include "intraday/DisplayStateToggle.h"
 #include "marketdata/DetailData.h"
 #include "marketdata/DictTestSupport.h"
@@ -36,28 +37,16 @@ inline constexpr DWORD kTickTime = 1717581600;  // 2024-06-05 10:00 UTC
 
 // A page window of any kind that counts the display-state toggles and, as a chart view, records
 // the display modes it is switched to.
-class CountingPage : public IBusinessWnd, public IDisplayStateToggle, public IChartView {
+class CountingPage : public FakeChartView, public IDisplayStateToggle {
  public:
-  explicit CountingPage(int kind) : kind_(kind) {}
+  explicit CountingPage(int kind) : kind_(kind) { mode = 4; }
   int GetKind() override { return kind_; }
   void ToggleDisplayState() override { ++toggles; }
-  int GetDisplayMode() const override { return mode; }
   int GetPreviousDisplayMode() const override { return previousMode; }
   void SwitchChartMode(int m) override { switches.push_back(m); }
-  int GetProductId() const override { return 0; }
-  int GetChartNumber() const override { return 1; }
-  BOOL GetLinkage() const override { return FALSE; }
-  void ChangeProduct(int, COLORREF) override {}
-  void SetKlineTypeByCommand(UINT) override {}
-  BOOL IsAskLineShown() const override { return FALSE; }
-  BOOL IsBidLineShown() const override { return FALSE; }
-  BOOL IsAveragePriceLineShown() const override { return FALSE; }
-  BOOL IsTradeLineShown() const override { return FALSE; }
-  std::vector<CString> GetIntradayIndicatorNames() const override { return {}; }
-  std::vector<CString> GetTickIndicatorNames() const override { return {}; }
 
   int toggles = 0;
-  int mode = 4, previousMode = -1;
+  int previousMode = -1;
   std::vector<int> switches;
 
  private:

@@ -4,6 +4,12 @@
 // code and its 0x54D notices, the cancel, the questions about the rows, and a picture.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "GridTestKit.h"
 #include "controls/ColorManager.h"
 #include "core/PublicDraw.h"
@@ -298,6 +304,79 @@ TEST_F(GridManagerTest, SortRequestInTheHeader) {
   EXPECT_TRUE(Grid().sortAscending);
   manager.ApplySortRequest(GridRowRequest{1, 10, 1536, 2});
   EXPECT_EQ(Grid().sortColumn, 4) << "no column with that key: unchanged";
+}
+
+// Quotes for one symbol, then for two rows apart: each refresh repaints the cells of the quoted
+// rows whose text or colour changed and no other, and what shows then is what a full repaint of
+// the same rows shows.
+TEST_F(GridManagerTest, ARefreshRepaintsOnlyTheCellsWhoseTextOrColourChanged) {
+  ScopedTextMetrics realFonts(nullptr);
+  manager.InitGridList(kSet);
+  manager.PrepareRows(6);
+  const std::vector<std::string> symbols = {"XAUUSD", "XAGUSD", "EURUSD", "GBPUSD", "USDJPY", "AUDUSD"};
+  for (std::size_t i = 0; i < symbols.size(); ++i)
+    market.page.push_back(Quote(symbols[i], 0x080302, 1.1 + double(i) * 0.37, 1.102 + double(i) * 0.37));
+  const PageInfo tab{u"外汇", 0x080302};
+  manager.UpdateMarketDataEx(tab, nullptr, TRUE);
+  // The second refresh selects the first row (nothing was selected): the board is then settled.
+  manager.UpdateMarketDataEx(tab, nullptr, FALSE);
+  RenderWindow(Grid().m_hWnd);
+
+  struct Shown {
+    std::u16string text;
+    COLORREF textColour, back;
+    BOOL flash;
+    bool operator==(const Shown&) const = default;
+  };
+  auto shown = [this] {
+    std::map<std::pair<int, int>, Shown> out;
+    for (int r = 0; r < Grid().GetRowCount(); ++r)
+      for (int c = 0; c < Grid().GetColumnCount(); ++c) {
+        const CGridCellBase* cell = Grid().GetCell(r, c);
+        out[{r, c}] = {cell->GetText(), cell->GetTextClr(), cell->GetBackClr(), cell->IsFlashing()};
+      }
+    return out;
+  };
+  for (const std::vector<std::size_t>& quoted : {std::vector<std::size_t>{2}, std::vector<std::size_t>{0, 5}}) {
+    const std::string name = "quoted " + symbols[quoted.front()] + (quoted.size() > 1 ? " and " + symbols[quoted.back()] : "");
+    const auto before = shown();
+    std::set<int> quotedRows;
+    for (std::size_t i : quoted) {
+      market.page[i].buyPrice += 0.01f;
+      market.page[i].sellPrice += 0.01f;
+      market.page[i].last += 0.01f;
+      quotedRows.insert(manager.FindRowByCode(FakeTrading::Code(symbols[i]), FALSE));
+    }
+    std::vector<DrawTextCall> drawn;
+    SetDrawTextHook([&drawn](HDC, const DrawTextCall& call) { drawn.push_back(call); });
+    manager.UpdateMarketDataEx(tab, nullptr, FALSE);
+    const QImage refreshed = RenderWindow(Grid().m_hWnd);
+    SetDrawTextHook(nullptr);
+
+    std::vector<CRect> changed;
+    for (const auto& [at, look] : shown()) {
+      if (before.at(at) == look) continue;
+      EXPECT_TRUE(quotedRows.count(at.first)) << name << ": row " << at.first << " column " << at.second << " changed";
+      CRect rect;
+      ASSERT_TRUE(Grid().GetCellRect(at.first, at.second, &rect));
+      changed.push_back(rect);
+    }
+    ASSERT_GE(changed.size(), 2 * quoted.size()) << name << ": bid and ask at least";
+    auto within = [](const RECT& text, const CRect& cell) {
+      return text.left >= cell.left && text.top >= cell.top && text.left <= cell.right && text.top <= cell.bottom;
+    };
+    for (const DrawTextCall& call : drawn)
+      EXPECT_TRUE(std::any_of(changed.begin(), changed.end(), [&](const CRect& cell) { return within(call.rect, cell); }))
+          << name << ": painted \"" << QString::fromStdU16String(call.text).toStdString() << "\" at " << call.rect.left
+          << "," << call.rect.top << ", outside the changed cells";
+    for (const CRect& cell : changed)
+      EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const DrawTextCall& call) { return within(call.rect, cell); }))
+          << name << ": the changed cell at " << cell.left << "," << cell.top << " is painted";
+
+    // No stale pixels: a full repaint of the same rows shows the same picture.
+    Grid().Invalidate(FALSE);
+    EXPECT_TRUE(RenderWindow(Grid().m_hWnd) == refreshed) << name;
+  }
 }
 
 TEST_F(GridManagerTest, PictureOfTwelveRows) {

@@ -335,10 +335,15 @@ TEST_F(SummaryTest, TheLiveRoomFollowsTheSchedule) {
   Calls();
   Tick(59999);
   EXPECT_TRUE(Room().shown.empty());
+  EXPECT_FALSE(IsWindowVisible(Room().GetTradeHwnd()));
   Tick(1);
   ASSERT_EQ(Room().shown.size(), 1u);
   EXPECT_EQ(Room().shown[0].lecturer, "D");
   EXPECT_EQ(Calls(), (::Journal{"state 0 live", "buttons live", "schedule D 1 1 live"}));
+  EXPECT_TRUE(IsWindowVisible(Room().GetTradeHwnd())) << "the show's start is announced";
+  RECT placed{};
+  ::GetWindowRect(Room().GetTradeHwnd(), &placed);
+  EXPECT_EQ(CRect(placed), CRect(Room().GetPopupRect()));
   EXPECT_TRUE(C().KillTimer(trademsg::kTimerLiveRoom)) << "on to E";
   ::SendMessageW(C().m_hWnd, trademsg::kDownloadFinished, 0, 200);
   EXPECT_FALSE(C().KillTimer(trademsg::kTimerLiveRoom)) << "another download changes nothing";

@@ -935,6 +935,26 @@ int GetClipBox(HDC h, RECT* rc) {
   return RegionType(d);
 }
 
+int GetClipRgn(HDC h, HRGN rgn) {
+  HDC__* dc = DcOf(h);
+  auto r = RegionOf(rgn);
+  if (!dc || !r) return -1;
+  if (!dc->st.hasClip) return 0;
+  r->region = dc->st.clip;
+  return 1;
+}
+
+BOOL RectVisible(HDC h, const RECT* rc) {
+  HDC__* dc = DcOf(h);
+  if (!dc || !rc) return FALSE;
+  const QRect device = dc->DeviceRect(rc->left, rc->top, rc->right, rc->bottom);
+  if (device.isEmpty()) return FALSE;
+  const QRect bounds = dc->Bounds();
+  // Printers and screen DCs without an image have no bounds to test against.
+  if (!bounds.isEmpty() && !bounds.intersects(device)) return FALSE;
+  return !dc->st.hasClip || dc->st.clip.intersects(device);
+}
+
 // ===================================================================== primitives
 
 BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
@@ -1563,8 +1583,9 @@ void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
   if (dc->st.font->lf.lfEscapement != 0) p->rotate(-dc->st.font->lf.lfEscapement / 10.0);
   if (dc->st.bkMode == OPAQUE) p->fillRect(QRect(0, 0, w, hgt), QColorOf(dc->st.bk));
   p->setPen(QColorOf(dc->st.text));
-  if (dc->st.font->lf.lfEscapement == 0 && dc->st.mapMode == MM_TEXT) {
-    // Upright text at a whole-pixel place: the glyphs laid out once for this font and text.
+  if (dc->st.font->lf.lfEscapement == 0 && dc->st.mapMode == MM_TEXT && !dc->device) {
+    // Upright text at a whole-pixel place of an image: the glyphs laid out once for this font
+    // and text (a printer gets its text drawn as text).
     const TextRunRef laidOut = CachedTextRun(FontOfDc(dc), font, dc->st.charExtra, run.text);
     p->setFont(laidOut.font);
     p->drawStaticText(QPoint(0, 0), laidOut.run);

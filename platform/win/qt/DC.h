@@ -88,6 +88,11 @@ int IntersectClipRect(HDC dc, int l, int t, int r, int b);
 int ExcludeClipRect(HDC dc, int l, int t, int r, int b);
 // The bounds of the drawable area in logical units; returns the region type.
 int GetClipBox(HDC dc, RECT* rc);
+// Copies the DC's clip region (device units) into `rgn`: 1, or 0 when the DC has no clip (the
+// region is left as it was), -1 on a bad handle.
+int GetClipRgn(HDC dc, HRGN rgn);
+// Whether any part of the logical rectangle lies within the DC's drawable area.
+BOOL RectVisible(HDC dc, const RECT* rc);
 
 // --- primitives
 BOOL MoveToEx(HDC dc, int x, int y, POINT* old);
@@ -285,6 +290,7 @@ class CDC {
   int ExcludeClipRect(int l, int t, int r, int b) { return ::ExcludeClipRect(m_hDC, l, t, r, b); }
   int ExcludeClipRect(const RECT* rc) { return ::ExcludeClipRect(m_hDC, rc->left, rc->top, rc->right, rc->bottom); }
   int GetClipBox(RECT* rc) const { return ::GetClipBox(m_hDC, rc); }
+  BOOL RectVisible(const RECT* rc) const { return ::RectVisible(m_hDC, rc); }
 
   CPoint MoveTo(int x, int y) {
     POINT old{};

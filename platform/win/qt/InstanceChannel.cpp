@@ -27,6 +27,7 @@ constexpr UINT kLastAppMessage = 0x7FFF;
 struct Listener {
   QLocalServer server;
   CString className;
+  CString path;  // where it listens: the runtime folder may have changed since
 };
 std::unique_ptr<Listener> g_listener;
 
@@ -81,12 +82,14 @@ CString InstanceChannelPath(const CString& className) {
 }
 
 bool StartInstanceListener(const CString& className) {
-  if (g_listener && g_listener->className == className && g_listener->server.isListening()) return true;
-  StopInstanceListener();
   const CString path = InstanceChannelPath(className);
+  if (g_listener && g_listener->className == className && g_listener->path == path && g_listener->server.isListening())
+    return true;
+  StopInstanceListener();
   if (path.IsEmpty() || !MakeFolders(path.Left(path.ReverseFind(u'/')))) return false;
   auto listener = std::make_unique<Listener>();
   listener->className = className;
+  listener->path = path;
   QLocalServer& server = listener->server;
   server.setSocketOptions(QLocalServer::UserAccessOption);
   const QString name = ToQString(path);

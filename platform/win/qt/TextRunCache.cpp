@@ -1,5 +1,8 @@
 #include "platform/win/qt/TextRunCache.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,8 +36,24 @@ struct TextRunTable {
   std::size_t laidOut = 0;
 };
 
+TextRunTable& TextRunTableOfThread();
+
+void ClearGuiThreadTextRuns() {
+  TextRunTable& table = TextRunTableOfThread();
+  table.fonts.clear();
+  table.last = nullptr;
+}
+
 TextRunTable& TextRunTableOfThread() {
   thread_local TextRunTable table;
+  // The laid-out runs hold Qt's font engines: the GUI thread's go with the application, before
+  // the font database does.
+  thread_local const QCoreApplication* hooked = nullptr;
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app && app != hooked && app->thread() == QThread::currentThread()) {
+    hooked = app;
+    qAddPostRoutine(&ClearGuiThreadTextRuns);
+  }
   return table;
 }
 

@@ -1,0 +1,236 @@
+// The quote board under a steady quote load: a 200-symbol page on a shown 1400 x 900 board, a feed
+// thread sending 50 quotes a second (each a one-point step of one symbol's bid and ask, symbols in
+// turn), posted to the UI thread as the market side posts its data notices, and the board's own
+// cadence: a refresh every 250 ms when quotes came in, as the quote board view does. For ten
+// seconds the UI thread runs the program's queue and Qt's events (painting included); the figure is
+// the UI thread's processor time over the wall time (busy_pct).
+//
+// The argument 1 repaints the whole grid after every refresh (how the board painted before only
+// changed cells were repainted), for comparison.
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchApp.h"
+
+#include <QApplication>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <ctime>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "core/LangPublic.h"
+#include "core/StockPublic.h"
+#include "platform/lexora/TextRes.h"
+#include "platform/win/MessageQueue.h"
+#include "quoteboard/GridManager.h"
+#include "quoteboard/ReportView.h"
+#include "tests/quoteboard/QuoteBoardFakes.h"
+
+namespace {
+
+constexpr int kBoardSymbols = 200;
+constexpr int kQuotesPerSecond = 50;
+constexpr auto kRun = std::chrono::seconds(10);
+constexpr UINT kQuoteNotice = WM_USER + 1;  // what the market side posts on new quotes
+const ColumnSet kBoardLoadColumns = {{8, 90}, {3, 70}, {2, 70}, {21, 50}, {1, 70}, {4, 70}, {9, 70},
+                                     {10, 70}, {11, 70}, {12, 70}, {14, 70}, {17, 70}, {5, 140}, {26, 50},
+                                     {30, 50}, {15, 60}, {16, 60}, {0, 70}};
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The application, and a program folder of its own whose language tables are the built ones:
+// the column titles come from them.
+struct BoardLoadAppFirst {
+  BoardLoadAppFirst() {
+    benchapp::EnsureApp();
+    char folder[] = "/tmp/vrm2-board-load-XXXXXX";
+    if (::mkdtemp(folder)) {
+      home = folder;
+      const std::string lang = std::string(VRM2_PROGRAM_DIR) + "/lang";
+      (void)!::symlink(lang.c_str(), (home + "/lang").c_str());
+      ::setenv("VRM2_HOME", home.c_str(), 1);
+    }
+    CLangPublic::GetInstance()->Release();
+    CTextRes::DestroyInstance();
+    CLangPublic::GetInstance()->SetLanguage(0);
+    CStockPublic::GetInstance()->LoadTexts();
+  }
+  ~BoardLoadAppFirst() {
+    if (!home.empty()) std::filesystem::remove_all(home);
+  }
+  std::string home;
+};
+
+// One quote of the feed: a symbol's new bid (the ask follows at its spread).
+struct BoardLoadQuote {
+  int index;
+  float bid;
+};
+
+// The window the feed posts to: it takes the quotes into the board's page and refreshes the board
+// on the view's timer when quotes came in.
+class BoardLoadReceiver : public CWnd {
+ public:
+  BoardLoadReceiver(CGridManager& manager, FakeMarket& market, bool wholeGrid)
+      : manager_(manager), market_(market), wholeGrid_(wholeGrid) {}
+
+  void Push(const BoardLoadQuote& quote) {
+    std::lock_guard<std::mutex> lock(lock_);
+    queued_.push_back(quote);
+  }
+  int refreshes = 0;
+  int quotes = 0;
+
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (msg == kQuoteNotice) {
+      std::vector<BoardLoadQuote> taken;
+      {
+        std::lock_guard<std::mutex> lock(lock_);
+        taken.swap(queued_);
+      }
+      for (const BoardLoadQuote& q : taken) {
+        MarketItem& item = market_.page[std::size_t(q.index)];
+        const float spread = item.buyPrice - item.sellPrice;
+        item.sellPrice = q.bid;
+        item.buyPrice = q.bid + spread;
+        item.last = q.bid;
+        item.high = std::max(item.high, q.bid);
+        item.low = std::min(item.low, q.bid);
+      }
+      quotes += int(taken.size());
+      pending_ = pending_ || !taken.empty();
+      if (result) *result = 0;
+      return TRUE;
+    }
+    if (msg == WM_TIMER && wParam == CReportView::kRefreshTimer) {
+      if (pending_) {
+        pending_ = false;
+        manager_.UpdateMarketDataEx(PageInfo{u"外汇", 0x080302}, nullptr, FALSE);
+        if (wholeGrid_) manager_.m_pGrid->Invalidate(FALSE);
+        ++refreshes;
+      }
+      if (result) *result = 0;
+      return TRUE;
+    }
+    return CWnd::OnWndMsg(msg, wParam, lParam, result);
+  }
+
+ private:
+  CGridManager& manager_;
+  FakeMarket& market_;
+  bool wholeGrid_;
+  std::mutex lock_;
+  std::vector<BoardLoadQuote> queued_;
+  bool pending_ = false;
+};
+
+// The board: 200 offered products of one category and their quotes.
+struct BoardLoad : BoardLoadAppFirst {
+  FakeTrading trading;
+  FakeMarket market;
+  CWnd owner;
+  CGridManager manager;
+
+  BoardLoad() {
+    trading.settings.TradeMode = 1;
+    owner.CreateEx(0, nullptr, u"board", WS_POPUP, 0, 0, 1400, 900, nullptr, 0);
+    manager.Create(&owner);
+    manager.m_pGrid->MoveWindow(0, 0, 1400, 900, TRUE);
+    manager.ApplyColours();
+    for (int i = 0; i < kBoardSymbols; ++i) {
+      // Distinct leading letters: the code packs the first three.
+      const std::string text = std::string{char('A' + i / 26), char('A' + i % 26), 'X'} + "USD";
+      trading.AddProduct(text, 4, 1, {0.1, 1}, 10, 0.5);
+      MarketItem item;
+      item.codeId = FakeTrading::Code(text);
+      item.code = CString("FX/" + text);
+      item.name = item.code;
+      item.sellPrice = 1.1f + float(i) * 0.01f;
+      item.buyPrice = item.sellPrice + 0.0002f;
+      item.last = item.sellPrice;
+      item.prevClose = item.sellPrice;
+      item.high = item.sellPrice + 0.01f;
+      item.low = item.sellPrice - 0.01f;
+      item.precedence = 1;
+      item.valid = 1;
+      item.typeKey[0] = 0x02, item.typeKey[1] = 0x03, item.typeKey[2] = 0x08;
+      market.page.push_back(item);
+    }
+    manager.InitGridList(kBoardLoadColumns);
+    manager.PrepareRows(kBoardSymbols);
+    owner.ShowWindow(SW_SHOW);
+    manager.UpdateMarketDataEx(PageInfo{u"外汇", 0x080302}, nullptr, TRUE);
+  }
+  ~BoardLoad() { owner.DestroyWindow(); }
+};
+
+// Runs the program's queue and Qt's events until `until`, waiting for work in between.
+void RunBoardLoopUntil(std::chrono::steady_clock::time_point until) {
+  CMessageQueue& queue = CMessageQueue::Instance();
+  while (std::chrono::steady_clock::now() < until) {
+    queue.DispatchPending();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!queue.HasPendingWork()) {
+      const std::int64_t timer = queue.MsUntilNextTimer();
+      queue.WaitForWork(DWORD(timer < 0 || timer > 20 ? 20 : timer));
+    }
+  }
+}
+
+void BM_QuoteBoardUnderLoad(benchmark::State& state) {
+  BoardLoad board;
+  BoardLoadReceiver receiver(board.manager, board.market, state.range(0) != 0);
+  receiver.CreateEx(0, nullptr, u"feed", WS_POPUP, 0, 0, 10, 10, nullptr, 0);
+  RunBoardLoopUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(500));  // first paint
+
+  for (auto _ : state) {
+    std::vector<float> bids;
+    for (const MarketItem& item : board.market.page) bids.push_back(item.sellPrice);
+    std::atomic<bool> stop{false};
+    const HWND target = receiver.m_hWnd;
+    std::thread feed([&] {
+      std::mt19937 random(7);
+      int next = 0;
+      auto at = std::chrono::steady_clock::now();
+      while (!stop) {
+        at += std::chrono::microseconds(1000000 / kQuotesPerSecond);
+        std::this_thread::sleep_until(at);
+        float& bid = bids[std::size_t(next)];
+        bid += (random() % 2 ? 0.0001f : -0.0001f);
+        receiver.Push({next, bid});
+        ::PostMessageW(target, kQuoteNotice, 12, 0);
+        next = (next + 1) % kBoardSymbols;
+      }
+    });
+    receiver.SetTimer(CReportView::kRefreshTimer, CReportView::kRefreshMs);
+    const double cpu0 = ThreadCpuSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    RunBoardLoopUntil(wall0 + kRun);
+    const double cpu = ThreadCpuSeconds() - cpu0;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    stop = true;
+    feed.join();
+    receiver.KillTimer(CReportView::kRefreshTimer);
+    state.counters["busy_pct"] = 100.0 * cpu / wall;
+    state.counters["ui_ms_per_s"] = 1000.0 * cpu / wall;
+    state.counters["quotes_per_s"] = receiver.quotes / wall;
+    state.counters["refreshes_per_s"] = receiver.refreshes / wall;
+  }
+  receiver.DestroyWindow();
+  state.SetLabel(state.range(0) ? "whole grid repainted per refresh" : "changed cells repainted");
+}
+BENCHMARK(BM_QuoteBoardUnderLoad)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The quote board repaints what a refresh changed and nothing else: after a step of the broker's
+// clock the board's refresh leaves the grid's update region exactly the cells whose text or colour
+// changed, and painting that region shows what a full repaint of the same rows shows.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QImage>
+
+#include "E2eHarness.h"
+#include "controls/grid/GridCtrl.h"
+#include "marketdata/Data.h"
+#include "marketdata/MarketData.h"
+#include "platform/win/qt/GdiObjectData.h"
+#include "platform/win/qt/WndHarness.h"
+#include "quoteboard/ReportView.h"
+#include "shell/view/BusinessWnd.h"
+#include "shell/view/MainView.h"
+
+namespace e2e {
+namespace {
+
+CReportView* BoardRepaintBoard(CMainFrame* frame) {
+  CMainView* view = frame ? frame->GetMainView() : nullptr;
+  if (!view) return nullptr;
+  std::vector<IBusinessWnd*> found;
+  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindQuoteBoard, found);
+  return found.empty() ? nullptr : dynamic_cast<CReportView*>(found.front());
+}
+
+// What each cell shows: its text and colours.
+struct BoardRepaintCell {
+  std::u16string text;
+  COLORREF textColour, back;
+  BOOL flash;
+  bool operator==(const BoardRepaintCell&) const = default;
+};
+using BoardRepaintCells = std::map<std::pair<int, int>, BoardRepaintCell>;
+
+BoardRepaintCells BoardRepaintShown(CGridCtrl& grid) {
+  BoardRepaintCells out;
+  for (int r = 0; r < grid.GetRowCount(); ++r)
+    for (int c = 0; c < grid.GetColumnCount(); ++c)
+      if (const CGridCellBase* cell = grid.GetCell(r, c))
+        out[{r, c}] = {cell->GetText(), cell->GetTextClr(), cell->GetBackClr(), cell->IsFlashing()};
+  return out;
+}
+
+// Whether the store holds a bid other than the one the board shows for some filled row.
+bool BoardRepaintStoreMoved(CReportView& board, const MarketItemPage& shownRows) {
+  for (int i = 0; i < shownRows.count; ++i) {
+    const MarketItem& shown = shownRows.items[i];
+    MarketItem now;
+    if (shown.codeId <= 0 || !CData::GetInstance()->GetMarketData()->GetOneMarket(shown.codeId, &now, nullptr, false))
+      continue;
+    if (now.sellPrice != shown.sellPrice || now.buyPrice != shown.buyPrice) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+class BoardRepaintE2e : public E2eTest {};
+
+TEST_F(BoardRepaintE2e, ABrokerStepRepaintsOnlyTheCellsThatChanged) {
+  StartTerminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  TerminalRun& t = Terminal();
+  CReportView* board = BoardRepaintBoard(t.Frame());
+  ASSERT_NE(board, nullptr);
+  board->ShowTileBoard(1);
+  ASSERT_TRUE(t.RunUntil([&] {
+    CGridCtrl* grid = board->m_gridManager.m_pGrid;
+    return grid && board->m_gridManager.m_pRows && board->m_gridManager.m_pRows->count >= 2 &&
+           grid->GetRowCount() > 2 && grid->GetItemText(1, 0) != u"---" && grid->GetItemText(1, 0) != u"";
+  })) << "the board shows no rows";
+  CGridCtrl& grid = *board->m_gridManager.m_pGrid;
+
+  // The board's own cadence stops here: the refresh below is the one the test looks at.
+  board->KillTimer(CReportView::kRefreshTimer);
+  board->SendMessage(WM_USER + 1, 1, 0);  // data notice 1 refreshes at once
+  t.RunFor(std::chrono::milliseconds(300));
+
+  Broker().Advance(5);
+  const MarketItemPage shownRows = *board->m_gridManager.m_pRows;
+  ASSERT_TRUE(t.RunUntil([&] { return BoardRepaintStoreMoved(*board, shownRows); })) << "no new quote reached the store";
+
+  // Everything pending is painted; then the refresh of the new quotes.
+  RenderWindow(grid.m_hWnd);
+  const BoardRepaintCells before = BoardRepaintShown(grid);
+  board->SendMessage(WM_USER + 1, 1, 0);
+  const BoardRepaintCells after = BoardRepaintShown(grid);
+
+  QRegion changed;
+  for (const auto& [at, cell] : after) {
+    if (before.count(at) && before.at(at) == cell) continue;
+    CRect rect;
+    if (!grid.GetCellRect(at.first, at.second, &rect) || !grid.IsCellVisible(at.first, at.second)) continue;
+    changed += QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
+  }
+  ASSERT_FALSE(changed.isEmpty()) << "the refresh changed no cell in view";
+  CRgn update;
+  ASSERT_TRUE(update.CreateRectRgn(0, 0, 0, 0));
+  ::GetUpdateRgn(grid.m_hWnd, HRGN(update.m_hObject), FALSE);
+  const QRegion pending = vgdi::RegionOf(HRGN(update.m_hObject))->region;
+  EXPECT_EQ(pending, changed) << "pending " << pending.rectCount() << " rectangles in " << pending.boundingRect().width()
+                              << "x" << pending.boundingRect().height() << ", changed " << changed.rectCount()
+                              << " in " << changed.boundingRect().width() << "x" << changed.boundingRect().height();
+
+  // Painting the changed cells leaves the picture a full repaint gives.
+  const QImage refreshed = RenderWindow(grid.m_hWnd);
+  grid.Invalidate(FALSE);
+  EXPECT_TRUE(RenderWindow(grid.m_hWnd) == refreshed) << "stale pixels after the partial repaint";
+  t.RenderPng(board, "board-repaint.png");
+  board->SetTimer(CReportView::kRefreshTimer, CReportView::kRefreshMs);
+}
+
+}  // namespace e2e
