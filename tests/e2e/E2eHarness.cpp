@@ -45,6 +45,9 @@ void UseDemoScreen() {
                          R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })";
   ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file.string()).c_str(), 1);
   EnsureGuiApp();
+  // The platform read the file as the application was made.
+  std::error_code ignored;
+  fs::remove(file, ignored);
 }
 
 std::string MakeTempFolder() {
