@@ -202,8 +202,17 @@ void CVirtualScreen::InvalidateLayerRect(int layer, const RECT& rect) {
   if (first == m_layers.end()) return;
   if (m_invalidationObserver) m_invalidationObserver(layer, rect);
   if (m_lowestDirty == -1 || m_lowestDirty > layer) m_lowestDirty = layer;
+  // A cross-hair move marks most of its rectangles twice (where the marks were, where they go):
+  // one already inside a dirty rectangle changes nothing.
+  auto within = [&](const ScreenLayer& l) {
+    return std::any_of(l.dirtyRects.begin(), l.dirtyRects.end(), [&](const RECT& d) {
+      return d.left <= rect.left && d.top <= rect.top && rect.right <= d.right && rect.bottom <= d.bottom;
+    });
+  };
+  const bool shownAlready = within(*m_layers.back());
   for (auto it = first; it != m_layers.end(); ++it) {
     ScreenLayer& l = **it;
+    if (within(l)) continue;
     HRGN add = CreateRectRgnIndirect(&rect);
     if (l.dirtyRegion) {
       CombineRgn(l.dirtyRegion, l.dirtyRegion, add, RGN_OR);
@@ -213,7 +222,8 @@ void CVirtualScreen::InvalidateLayerRect(int layer, const RECT& rect) {
     }
     l.dirtyRects.push_back(rect);
   }
-  if (m_hWnd) ::InvalidateRect(m_hWnd, &rect, TRUE);
+  // The top layer gathers every rectangle since the last paint, each passed on to the window.
+  if (m_hWnd && !shownAlready) ::InvalidateRect(m_hWnd, &rect, TRUE);
 }
 
 BOOL CVirtualScreen::IsLayerRectDirty(int layer, const RECT& rect) const {

@@ -1,6 +1,7 @@
 #include "shell/frame/MenuBar.h"
 
 #include "controls/BufferedPaint.h"
+#include "controls/HotItem.h"
 #include "platform/win/qt/Menu.h"
 
 namespace {
@@ -121,20 +122,9 @@ BOOL CMenuBar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
   if (HandleBufferedPaint(*this, msg, result, [this](CDC& dc, const CRect& client) { OnPaint(dc, client); }))
     return TRUE;
   switch (msg) {
-    case WM_MOUSEMOVE: {
-      const int hot = HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-      if (hot != m_nHot) {
-        if (m_nHot < 0) {
-          TRACKMOUSEEVENT tme;
-          tme.dwFlags = TME_LEAVE;
-          tme.hwndTrack = m_hWnd;
-          TrackMouseEvent(&tme);
-        }
-        m_nHot = hot;
-        Invalidate(FALSE);
-      }
+    case WM_MOUSEMOVE:
+      SetHotItem(*this, m_nHot, HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));
       break;
-    }
     case WM_MOUSELEAVE:
       m_nHot = -1;
       Invalidate(FALSE);

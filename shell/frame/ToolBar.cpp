@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "controls/HotItem.h"
 #include "shell/app/DocTemplate.h"
 
 namespace {
@@ -164,20 +165,9 @@ BOOL CToolBar::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
       }
       break;
     }
-    case WM_MOUSEMOVE: {
-      const int hot = HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-      if (hot != m_nHot) {
-        if (m_nHot < 0) {
-          TRACKMOUSEEVENT tme;
-          tme.dwFlags = TME_LEAVE;
-          tme.hwndTrack = m_hWnd;
-          TrackMouseEvent(&tme);
-        }
-        m_nHot = hot;
-        Invalidate(FALSE);
-      }
+    case WM_MOUSEMOVE:
+      SetHotItem(*this, m_nHot, HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));
       break;
-    }
     case WM_MOUSELEAVE:
       m_nHot = -1;
       Invalidate(FALSE);

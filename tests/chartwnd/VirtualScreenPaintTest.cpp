@@ -277,4 +277,33 @@ TEST_F(VirtualScreenPaintTest, AnOverlayDrawsOnceOverTheLayersAndGoesWhenItStops
   }
 }
 
+// A window that writes straight into a layer's pixels (grid rows) asks which pieces of a row the
+// running paint can show: the dirty rectangles on that row, joined; any other time the whole row.
+TEST_F(VirtualScreenPaintTest, AWindowLearnsWhichPiecesOfARowAPaintCanShow) {
+  auto a = Add("A", {20, 10, 220, 110});
+  std::vector<std::pair<int, int>> spans;
+  BOOL reachesMark = -1, reachesClean = -1;
+  a->draw = [&](int layer, CDC* dc) {
+    if (layer != 2) return;
+    screen.PaintRowSpans(dc, a.get(), 50, 0, 200, &spans);
+    reachesMark = screen.PaintReaches(dc, a.get(), RECT{35, 45, 40, 55});
+    reachesClean = screen.PaintReaches(dc, a.get(), RECT{100, 70, 110, 80});
+  };
+  Settle();
+  // Two marks overlapping on row 50, one apart, one off the row (window coordinates).
+  for (RECT r : {RECT{30, 40, 60, 60}, RECT{50, 50, 80, 51}, RECT{120, 0, 130, 100}, RECT{0, 90, 200, 95}})
+    screen.InvalidateChild(2, a.get(), &r);
+  Paint();
+  EXPECT_EQ(spans, (std::vector<std::pair<int, int>>{{30, 80}, {120, 130}}));
+  EXPECT_EQ(reachesMark, TRUE);
+  EXPECT_EQ(reachesClean, FALSE);
+
+  // Outside a paint the layer's DC reaches everywhere.
+  CDC* dc = screen.GetChildDC(2, a.get());
+  screen.PaintRowSpans(dc, a.get(), 50, 0, 200, &spans);
+  EXPECT_EQ(spans, (std::vector<std::pair<int, int>>{{0, 200}}));
+  EXPECT_EQ(screen.PaintReaches(dc, a.get(), RECT{100, 70, 110, 80}), TRUE);
+  screen.ReleaseChildDC(2, dc);
+}
+
 }  // namespace

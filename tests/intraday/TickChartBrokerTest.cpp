@@ -62,6 +62,7 @@ TEST_F(TickChartBrokerTest, GoldsTicksAreFollowedLiveAndPagedBackAndForth) {
   w.ScrollPageRight();
   EXPECT_EQ(w.m_nAnchorKey, -1);
   EXPECT_EQ(w.KeyOf(w.Last()), w.m_ticks.lastIndex);
+  notices.onMessage = nullptr;  // nothing reaches the window once its screen has gone
   DestroyHost();
 }
 
@@ -97,6 +98,7 @@ TEST_F(TickChartBrokerTest, TheAskAndBidLinesShowAtTheBrokersPrices) {
     EXPECT_NE(Find(texts, text.Str()), nullptr) << price;
   }
   EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath("tick-gold-ask-bid.png")));
+  notices.onMessage = nullptr;  // nothing reaches the window once its screen has gone
   DestroyHost();
 }
 
@@ -147,6 +149,7 @@ TEST_F(TickChartBrokerTest, GoldsTickChartWithVolumeMacdAndTheCursorInBothSkins)
     const std::string name = std::string("tick-gold-vol-macd-cursor") + (skin ? "-white" : "-black") + ".png";
     EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(name))) << name;
   }
+  notices.onMessage = nullptr;  // nothing reaches the window once its screen has gone
   DestroyHost();
 }
 

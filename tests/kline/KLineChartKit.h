@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,36 @@ class KLinePaintTest : public ScreenTest {
     return w;
   }
   bool VisibleHost() const override { return true; }
+  // A quote at `last` (bid and ask a quarter away) that moves the newest bar, told to the window.
+  void Quote(CKLineWnd& w, float last) {
+    KLineBar& newest = store.bars[kKLinePaintGold].back();
+    newest.close = last;
+    newest.high = std::max(newest.high, last);
+    newest.low = std::min(newest.low, last);
+    MarketItem& q = store.quotes[kKLinePaintGold];
+    q.last = last;
+    q.buyPrice = last + 0.25f;
+    q.sellPrice = last - 0.25f;
+    w.UpdateData(kKLinePaintGold, FALSE);
+  }
+  // Two panes, the cross cursor and the bid and ask lines over a quote at 101, painted whole: the
+  // chart that cross-hair moves and ticks repaint in part.
+  CKLineWnd& CrossHairChart() {
+    CKLineWnd& w = Chart({{100, 103, 97, 101}});
+    w.SetPaneCount(2);
+    w.m_bCrossCursor = TRUE;
+    w.m_bShowBidLine = w.m_bShowAskLine = TRUE;
+    Quote(w, 101);
+    for (int layer : {0, 1, 2}) screen.InvalidateChild(layer, &w, nullptr);
+    Paint();
+    return w;
+  }
+  // Step `step` of the cross hair's walk over the bars of both panes (jumps and single pixels,
+  // now and then off the plot), painted.
+  void CrossHairStep(int step) {
+    Mouse(WM_MOUSEMOVE, 5 + (step * 37) % 380, 5 + (step * 53) % 290);
+    Paint();
+  }
   void Repaint(CKLineWnd& w) {
     screen.InvalidateChild(0, &w, nullptr);
     Paint();

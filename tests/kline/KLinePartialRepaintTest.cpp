@@ -38,34 +38,14 @@ class KLinePartialRepaintTest : public klinechartkit::KLinePaintTest {
     ::ReleaseDC(screen.m_hWnd, window);
     return out;
   }
-  void Quote(CKLineWnd& w, float last) {
-    KLineBar& newest = store.bars[kKLinePaintGold].back();
-    newest.close = last;
-    newest.high = std::max(newest.high, last);
-    newest.low = std::min(newest.low, last);
-    MarketItem& q = store.quotes[kKLinePaintGold];
-    q.last = last;
-    q.buyPrice = last + 0.25f;
-    q.sellPrice = last - 0.25f;
-    w.UpdateData(kKLinePaintGold, FALSE);
-  }
 };
 
 TEST_F(KLinePartialRepaintTest, AHundredMovesAndTicksLeaveWhatAFullRepaintShows) {
-  CKLineWnd& w = Chart({{100, 103, 97, 101}});
-  w.SetPaneCount(2);
-  w.m_bCrossCursor = TRUE;
-  w.m_bShowBidLine = w.m_bShowAskLine = TRUE;
-  Quote(w, 101);
-  for (int layer : {0, 1, 2}) screen.InvalidateChild(layer, &w, nullptr);
-  Paint();
+  CKLineWnd& w = CrossHairChart();
 
   int differing = 0;
   for (int step = 0; step < 100; ++step) {
-    // Over the bars of both panes, in jumps and single pixels, and now and then off the plot.
-    const int x = 5 + (step * 37) % 380, y = 5 + (step * 53) % 290;
-    Mouse(WM_MOUSEMOVE, x, y);
-    Paint();
+    CrossHairStep(step);
     // Quotes inside the range, and some that push the newest bar to a new high or low.
     Quote(w, 97.5f + float((step * 7) % 11) * (step % 10 == 9 ? 1.5f : 0.5f));
     Paint();

@@ -478,10 +478,31 @@ void StepLine(HDC__* dc, Pixels& px, QPoint a, QPoint b, const PenData& pen, con
   if (total > 0) dc->stylePos += first;
   // round(i * short / long) kept as a quotient and remainder of (2 i short + long) / (2 long).
   const long long den = 2LL * n;
-  long long num = 2LL * first * shortLen + n;
-  long long q = num / den, rem = num % den;
+  // From the first step (most segments of a chart line are a few pixels long) no division.
+  long long q = 0, rem = n;
+  if (first > 0) {
+    const long long num = 2LL * first * shortLen + n;
+    q = num / den, rem = num % den;
+  }
   const long long inc = 2LL * shortLen;
   const bool plainCopy = total == 0 && rop == R2_COPYPEN;
+  if (plainCopy && px.simple && px.Row32(0)) {
+    // A solid copy into one clip rectangle: the long axis is inside it already, only the short
+    // one is tested.
+    const Px v = color | 0xFF000000u;
+    const int base = major ? a.y() : a.x(), dir = major ? sy : sx;
+    const int lo2 = major ? px.areaBox.top() : px.areaBox.left(), hi2 = major ? px.areaBox.bottom() : px.areaBox.right();
+    for (int i = first; i <= last; ++i) {
+      const int along = from + step * i;
+      const int across = base + dir * int(q);
+      rem += inc;
+      if (rem >= den) rem -= den, ++q;
+      if (across < lo2 || across > hi2) continue;
+      if (major) px.Row32(across)[along] = v;
+      else px.Row32(along)[across] = v;
+    }
+    return;
+  }
   for (int i = first; i <= last; ++i) {
     const int along = from + step * i;
     const int across = (major ? a.y() : a.x()) + (major ? sy : sx) * int(q);
@@ -1390,20 +1411,29 @@ BOOL Blit(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, in
 
   // The copy of every paint buffer to its window: unscaled 32-bit rows at once.
   const bool rowCopy = rawCopy && s.img && dw == srw && dh == srh && s.img->depth() == 32 && dimg->depth() == 32;
+  // What every clip rectangle of a row copy needs, asked of the images once.
+  const QRect sourceRect = s.img ? s.img->rect() : QRect();
+  const bool opaque = rowCopy && (dimg->format() == QImage::Format_RGB32 || s.img->format() == QImage::Format_RGB32);
+  const uchar* inBits = rowCopy ? s.img->constBits() : nullptr;
+  const qsizetype inStride = rowCopy ? s.img->bytesPerLine() : 0;
   for (const QRect& area : px) {
     QRect c = area.intersected(drect);
     if (rowCopy) {
-      QRect from = c.translated(srect.left() - drect.left(), srect.top() - drect.top()).intersected(s.img->rect());
+      QRect from = c.translated(srect.left() - drect.left(), srect.top() - drect.top()).intersected(sourceRect);
       QRect to = from.translated(drect.left() - srect.left(), drect.top() - srect.top());
-      const bool opaque = dimg->format() == QImage::Format_RGB32 || s.img->format() == QImage::Format_RGB32;
       if (to.isEmpty()) continue;
-      const uchar* inBits = s.img->constBits();
-      const qsizetype inStride = s.img->bytesPerLine();
+      const int width = to.width();
       for (int yy = 0; yy < to.height(); ++yy) {
         const Px* in = reinterpret_cast<const Px*>(inBits + inStride * (from.top() + yy)) + from.left();
         Px* out = px.Row32(to.top() + yy) + to.left();
-        if (opaque) CopyRowOpaque(out, in, to.width());
-        else std::memcpy(out, in, std::size_t(to.width()) * sizeof(Px));
+        if (width <= 4) {
+          // The columns of a cross hair: a call per pixel would cost more than the pixel.
+          for (int k = 0; k < width; ++k) out[k] = opaque ? in[k] | 0xFF000000u : in[k];
+        } else if (opaque) {
+          CopyRowOpaque(out, in, width);
+        } else {
+          std::memcpy(out, in, std::size_t(width) * sizeof(Px));
+        }
       }
       continue;
     }

@@ -72,35 +72,16 @@ class LayerAllocationTest : public klinechartkit::KLinePaintTest {
     g_layerAllocations = 0;
     g_layerAllocationThreshold = std::size_t(kWidth) * kHeight * 4 / 2;
   }
-  void Quote(CKLineWnd& w, float last) {
-    KLineBar& newest = store.bars[kKLinePaintGold].back();
-    newest.close = last;
-    newest.high = std::max(newest.high, last);
-    newest.low = std::min(newest.low, last);
-    MarketItem& q = store.quotes[kKLinePaintGold];
-    q.last = last;
-    q.buyPrice = last + 0.25f;
-    q.sellPrice = last - 0.25f;
-    w.UpdateData(kKLinePaintGold, FALSE);
-  }
 };
 
 TEST_F(LayerAllocationTest, AHundredCrossHairMovesAndTicksMakeAtMostOneWindowSizedImage) {
-  CKLineWnd& w = Chart({{100, 103, 97, 101}});
-  w.SetPaneCount(2);
-  w.m_bCrossCursor = TRUE;
-  w.m_bShowBidLine = w.m_bShowAskLine = TRUE;
-  Quote(w, 101);
-  for (int layer : {0, 1, 2}) screen.InvalidateChild(layer, &w, nullptr);
-  Paint();
+  CKLineWnd& w = CrossHairChart();
 
   StartCounting();
   std::vector<int> perMove;
   for (int step = 0; step < 100; ++step) {
     const int before = g_layerAllocations;
-    const int x = 5 + (step * 37) % 380, y = 5 + (step * 53) % 290;
-    Mouse(WM_MOUSEMOVE, x, y);
-    Paint();
+    CrossHairStep(step);
     Quote(w, 97.5f + float((step * 7) % 11) * 0.5f);
     Paint();
     perMove.push_back(g_layerAllocations - before);
