@@ -9,7 +9,7 @@
 // changed cells were repainted), for comparison.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchApp.h"
+#include "bench/QuoteBoardBenchKit.h"
 
 #include <QApplication>
 
@@ -30,9 +30,7 @@
 #include "core/StockPublic.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/MessageQueue.h"
-#include "quoteboard/GridManager.h"
 #include "quoteboard/ReportView.h"
-#include "tests/quoteboard/QuoteBoardFakes.h"
 
 namespace {
 
@@ -40,9 +38,6 @@ constexpr int kBoardSymbols = 200;
 constexpr int kQuotesPerSecond = 50;
 constexpr auto kRun = std::chrono::seconds(10);
 constexpr UINT kQuoteNotice = WM_USER + 1;  // what the market side posts on new quotes
-const ColumnSet kBoardLoadColumns = {{8, 90}, {3, 70}, {2, 70}, {21, 50}, {1, 70}, {4, 70}, {9, 70},
-                                     {10, 70}, {11, 70}, {12, 70}, {14, 70}, {17, 70}, {5, 140}, {26, 50},
-                                     {30, 50}, {15, 60}, {16, 60}, {0, 70}};
 
 double ThreadCpuSeconds() {
   timespec t{};
@@ -136,44 +131,13 @@ class BoardLoadReceiver : public CWnd {
   bool pending_ = false;
 };
 
-// The board: 200 offered products of one category and their quotes.
-struct BoardLoad : BoardLoadAppFirst {
-  FakeTrading trading;
-  FakeMarket market;
-  CWnd owner;
-  CGridManager manager;
-
-  BoardLoad() {
-    trading.settings.TradeMode = 1;
-    owner.CreateEx(0, nullptr, u"board", WS_POPUP, 0, 0, 1400, 900, nullptr, 0);
-    manager.Create(&owner);
+// The board: 200 offered products of one category on 18 columns, shown, and their quotes.
+struct BoardLoad : BoardLoadAppFirst, benchboard::Board {
+  BoardLoad() : benchboard::Board(kBoardSymbols, benchboard::Columns(18), {4, 1.1f, 0.01f, 0.0002f, 0.01f}) {
     manager.m_pGrid->MoveWindow(0, 0, 1400, 900, TRUE);
-    manager.ApplyColours();
-    for (int i = 0; i < kBoardSymbols; ++i) {
-      // Distinct leading letters: the code packs the first three.
-      const std::string text = std::string{char('A' + i / 26), char('A' + i % 26), 'X'} + "USD";
-      trading.AddProduct(text, 4, 1, {0.1, 1}, 10, 0.5);
-      MarketItem item;
-      item.codeId = FakeTrading::Code(text);
-      item.code = CString("FX/" + text);
-      item.name = item.code;
-      item.sellPrice = 1.1f + float(i) * 0.01f;
-      item.buyPrice = item.sellPrice + 0.0002f;
-      item.last = item.sellPrice;
-      item.prevClose = item.sellPrice;
-      item.high = item.sellPrice + 0.01f;
-      item.low = item.sellPrice - 0.01f;
-      item.precedence = 1;
-      item.valid = 1;
-      item.typeKey[0] = 0x02, item.typeKey[1] = 0x03, item.typeKey[2] = 0x08;
-      market.page.push_back(item);
-    }
-    manager.InitGridList(kBoardLoadColumns);
-    manager.PrepareRows(kBoardSymbols);
     owner.ShowWindow(SW_SHOW);
     manager.UpdateMarketDataEx(PageInfo{u"外汇", 0x080302}, nullptr, TRUE);
   }
-  ~BoardLoad() { owner.DestroyWindow(); }
 };
 
 // Runs the program's queue and Qt's events until `until`, waiting for work in between.

@@ -3,62 +3,21 @@
 // from canned quotes), and WriteRowGeneric alone for one row.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchApp.h"
+#include "bench/QuoteBoardBenchKit.h"
 
 #include <QApplication>
 
 #include <cstdlib>
 
-#include "quoteboard/GridManager.h"
-#include "tests/quoteboard/QuoteBoardFakes.h"
-
 namespace {
 
 constexpr int kRows = 100;
-const ColumnSet kColumns = {{8, 90},  {3, 70},  {2, 70},  {21, 50}, {1, 70},   {4, 70},  {9, 70},
-                            {10, 70}, {11, 70}, {12, 70}, {14, 70}, {17, 70},  {5, 140}, {26, 50},
-                            {30, 50}, {15, 60}, {16, 60}, {0, 70},  {1536, 140}, {22, 50}};
 
-// The application exists before any grid object is made.
-struct AppFirst {
-  AppFirst() { benchapp::EnsureApp(); }
-};
-
-// A manager with its grid, 100 offered products and a page of their quotes.
-struct Board : AppFirst {
-  FakeTrading trading;
-  FakeMarket market;
-  CWnd owner;
-  CGridManager manager;
+// A board of 100 products on the usual 20 columns, bids a point apart.
+struct Board : benchboard::Board {
+  Board() : benchboard::Board(kRows, benchboard::Columns(20), {3, 1.1f, 1.0f, 0.002f, 0.1f}) {}
   PageInfo tab{u"外汇", 0x080302};
 
-  Board() {
-    trading.settings.TradeMode = 1;
-    owner.CreateEx(0, nullptr, u"owner", WS_POPUP, 0, 0, 1400, 900, nullptr, 0);
-    manager.Create(&owner);
-    manager.ApplyColours();
-    for (int i = 0; i < kRows; ++i) {
-      // Three distinct leading letters: the code packs them.
-      const std::string text = std::string{char('A' + i / 26), char('A' + i % 26), 'X'} + "USD";
-      trading.AddProduct(text, 3, 1, {0.1, 1}, 10, 0.5);
-      MarketItem item;
-      item.codeId = FakeTrading::Code(text);
-      item.code = CString("FX/" + text);
-      item.name = item.code;
-      item.sellPrice = 1.1f + i;
-      item.buyPrice = 1.102f + i;
-      item.last = 1.101f + i;
-      item.prevClose = 1.0f + i;
-      item.high = 1.2f + i;
-      item.low = 0.9f + i;
-      item.precedence = 1;
-      item.valid = 1;
-      item.typeKey[0] = 0x02, item.typeKey[1] = 0x03, item.typeKey[2] = 0x08;
-      market.page.push_back(item);
-    }
-    manager.InitGridList(kColumns);
-    manager.PrepareRows(kRows);
-  }
   // Moves every price a little, so the writers find changes.
   void Move(int step) {
     for (MarketItem& item : market.page) {
