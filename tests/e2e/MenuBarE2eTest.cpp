@@ -163,6 +163,17 @@ TEST_F(MenuBarE2e, TheMenuBarRefreshesThePageOpensTheOptionsAndExits) {
   // "数据刷新": the page windows ask for their data again; each asks at most every 5 s. Their
   // clocks are first set to now, so the page's own periodic query finds none due while the test
   // watches it stay quiet, then set back as if the user had waited, right before the pick.
+  // The page settles first: windows that still wait for their bars ask again as quotes come in
+  // (the chart that follows the board's first product does), so every bar request sent is
+  // answered before the quiet watch begins.
+  ASSERT_TRUE(t.RunUntil([&] {
+    std::size_t sent = 0, answered = 0;
+    for (const std::string& line : t.LogTexts()) {
+      sent += line.rfind("REQ KLine,", 0) == 0 ? 1 : 0;
+      answered += line.rfind("Recv KLine,", 0) == 0 ? 1 : 0;
+    }
+    return sent > 0 && answered >= sent;
+  })) << "bar requests stay unanswered";
   for (const auto& [id, wnd] : view->m_layout.m_registry) wnd->m_dwLastQueryTick = ::GetTickCount();
   const std::size_t before = barRequests();
   t.RunFor(500ms);
