@@ -40,14 +40,19 @@ namespace {
 // one QApplication of the process is made.
 void UseDemoScreen() {
   if (QCoreApplication::instance()) return;
-  const fs::path file = fs::temp_directory_path() / ("vrm2-e2e-screen-" + std::to_string(::getpid()) + ".json");
-  std::ofstream(file) << R"({ "screens": [ { "name": "e2e", "x": 0, "y": 0, "width": 1280, "height": 800,)"
-                         R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })";
+  // One file for every run of this user: the programs a scenario starts inherit the setting and
+  // read the file as they start, so it must outlive this process; written whole, then renamed.
+  const fs::path file = fs::temp_directory_path() / ("vrm2-e2e-screen-1280x800-" + std::to_string(::getuid()) + ".json");
+  if (!fs::exists(file)) {
+    const fs::path part = file.string() + "." + std::to_string(::getpid());
+    std::ofstream(part) << R"({ "screens": [ { "name": "e2e", "x": 0, "y": 0, "width": 1280, "height": 800,)"
+                           R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })";
+    std::error_code ignored;
+    fs::rename(part, file, ignored);
+    fs::remove(part, ignored);
+  }
   ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file.string()).c_str(), 1);
   EnsureGuiApp();
-  // The platform read the file as the application was made.
-  std::error_code ignored;
-  fs::remove(file, ignored);
 }
 
 std::string MakeTempFolder() {
