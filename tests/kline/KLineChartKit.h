@@ -185,4 +185,15 @@ class KLineOrderLinesPaintTest : public KLinePaintTest {
   }
 };
 
+// A 32-bit top-down bitmap description of `width` x `height` pixels.
+inline BITMAPINFO TopDownBitmapInfo(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 }  // namespace klinechartkit

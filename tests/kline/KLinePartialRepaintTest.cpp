@@ -18,12 +18,7 @@ class KLinePartialRepaintTest : public klinechartkit::KLinePaintTest {
  protected:
   // Every pixel the window shows, copied off its back buffer through a window DC.
   std::vector<DWORD> WindowPixels() {
-    BITMAPINFO info{};
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = klinechartkit::TopDownBitmapInfo(kWidth, kHeight);
     void* bits = nullptr;
     HDC window = ::GetDC(screen.m_hWnd);
     HDC memory = CreateCompatibleDC(window);

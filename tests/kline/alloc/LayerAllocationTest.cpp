@@ -96,12 +96,7 @@ TEST_F(LayerAllocationTest, AHundredCrossHairMovesAndTicksMakeAtMostOneWindowSiz
 // The counter sees what it has to: one fresh window-sized layer image is one block.
 TEST_F(LayerAllocationTest, TheCounterSeesAWindowSizedImage) {
   StartCounting();
-  BITMAPINFO info{};
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = klinechartkit::TopDownBitmapInfo(kWidth, kHeight);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   g_layerAllocationThreshold = 0;
