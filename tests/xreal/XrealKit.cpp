@@ -444,8 +444,14 @@ std::optional<UiLayout> Terminal::WaitFor(const std::function<bool(const UiLayou
                                           std::chrono::milliseconds bound) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
   while (std::chrono::steady_clock::now() < deadline) {
-    std::optional<UiLayout> l = Layout();
-    if (!l) return std::nullopt;
+    // A program starved of the processor answers late: a late answer is no end of the wait while
+    // the program runs.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    std::optional<UiLayout> l = Layout(std::max(left, std::chrono::milliseconds(1)));
+    if (!l) {
+      if (!process_.Running()) return std::nullopt;
+      continue;
+    }
     if (done(*l)) return l;
     // The next answer comes after the program has handled what arrived meanwhile; the broker's
     // and the window system's events keep coming, so a short pause keeps this from spinning.

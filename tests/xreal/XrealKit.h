@@ -152,7 +152,7 @@ class Terminal {
 
   // Asks the running program where its windows are; nullopt when it does not answer in time
   // (it ended or hangs).
-  std::optional<UiLayout> Layout(std::chrono::milliseconds bound = 10s);
+  std::optional<UiLayout> Layout(std::chrono::milliseconds bound = 30s);
   // Asks again until `done` holds for the answer (at most `bound`); the last answer that held.
   std::optional<UiLayout> WaitFor(const std::function<bool(const UiLayout&)>& done, std::chrono::milliseconds bound = 60s);
   // The screen point of a window's centre (or of a spot's centre), from X and the layout.
