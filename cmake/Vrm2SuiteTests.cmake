@@ -36,8 +36,15 @@ endforeach()
 
 set(script "")
 foreach(suite IN LISTS suites)
-  # The per-test bound for the first test, a few seconds for every further one.
-  math(EXPR bound "${TIMEOUT} + 5 * (${count_${suite}} - 1)")
+  # The per-test bound for every test, at least 4 and at most 15 minutes: a suite shares the
+  # processor with many others when the machine is loaded (sixteen on two cores beside `stress`
+  # took a one-test suite past a minute), and a hang still ends.
+  math(EXPR bound "${TIMEOUT} * ${count_${suite}}")
+  if(bound LESS 240)
+    set(bound 240)
+  elseif(bound GREATER 900)
+    set(bound 900)
+  endif()
   string(APPEND script
     "add_test([=[${PREFIX}${suite}]=] \"${PROGRAM}\" [=[--gtest_filter=${suite}.*]=])\n"
     "set_tests_properties([=[${PREFIX}${suite}]=] PROPERTIES LABELS \"${LABEL}\" TIMEOUT ${bound}"
