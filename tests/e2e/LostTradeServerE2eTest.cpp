@@ -65,7 +65,9 @@ TEST_F(LostTradeServerE2e, AKilledTradeServerIsToldAndTheTerminalLogsInAgainWhen
   EXPECT_GE(g_pPellantDlg->m_nReconnectCountdown, 1);
   EXPECT_LE(g_pPellantDlg->m_nReconnectCountdown, 20);
   EXPECT_EQ(LogCount("CPellantDlg::OnDisconnect!"), 1u);
-  EXPECT_EQ(CState::GetInstance()->GetTradeServerState(), 0);
+  // The link state reaches the state store through a message the login window is posted.
+  EXPECT_TRUE(t.RunUntil([] { return CState::GetInstance()->GetTradeServerState() == 0; }))
+      << "the state store still says " << CState::GetInstance()->GetTradeServerState();
   EXPECT_TRUE(t.RunUntil([&] { return bar->GetIconTipText() == LoadLangString(4626); }))
       << "the status bar still says connected";
   EXPECT_TRUE(t.Frame()->IsWindowVisible()) << "the frame stays while the terminal reconnects";
