@@ -214,10 +214,10 @@ bool TerminalRun::RunUntil(const std::function<bool()>& done, std::chrono::milli
     if (std::chrono::steady_clock::now() >= deadline) return done();
     // The program's queue and timers, then Qt's own events; waits for work up to 20 ms.
     CMessageQueue& queue = CMessageQueue::Instance();
-    // The quit may also be taken by the Qt side's batch inside processEvents below, which only
+    // The quit may be taken here or by the Qt side's batch inside processEvents below, which only
     // ends Qt's loop: the queue's count of quits sees it either way.
-    const bool quit = queue.DispatchPending() == CMessageQueue::Result::Quit || queue.QuitsDispatched() != quitsAtStart_;
-    if (quit && frameHwnd_ && !::IsWindow(frameHwnd_)) {
+    queue.DispatchPending();
+    if (queue.QuitsDispatched() != quitsAtStart_ && frameHwnd_ && !::IsWindow(frameHwnd_)) {
       quitPosted_ = true;
       // The program's message loop ends on the quit its frame's final close posted, and the
       // application exits, unless it already ended its process itself. (A quit left over from an
