@@ -164,9 +164,12 @@ TEST_F(MenuBarE2e, TheMenuBarRefreshesThePageOpensTheOptionsAndExits) {
   // clocks are first set to now, so the page's own periodic query finds none due while the test
   // watches it stay quiet, then set back as if the user had waited, right before the pick.
   // The page settles first: windows that still wait for their bars ask again as quotes come in
-  // (the chart that follows the board's first product does), so every bar request sent is
-  // answered before the quiet watch begins.
+  // (the chart that follows the board's first product does), and a chart whose width changed
+  // asks again on its next 500 ms tick, so every bar request sent is answered and no chart has
+  // such an ask pending before the quiet watch begins.
   ASSERT_TRUE(t.RunUntil([&] {
+    for (const auto& [id, wnd] : view->m_layout.m_registry)
+      if (auto* page = dynamic_cast<CKLineView*>(wnd); page && page->GetKLineWnd()->m_bReloadOnTimer) return false;
     std::size_t sent = 0, answered = 0;
     for (const std::string& line : t.LogTexts()) {
       sent += line.rfind("REQ KLine,", 0) == 0 ? 1 : 0;
