@@ -46,7 +46,9 @@ TEST_F(StatusBarXreal, TheZoneBoxTheLinkAndTheIconUnderThePointer) {
   std::optional<QPoint> at = Term().Centre(*box);
   ASSERT_TRUE(at);
   X().Click(*at);
-  l = Term().WaitFor([](const UiLayout& now) { return !now.popups.isEmpty(); }, 10s);
+  // Qt shows the list before the X server maps it and hands it the pointer: a click before then
+  // lands on the frame beneath and closes the list unpicked.
+  l = Term().WaitFor([&](const UiLayout& now) { return !now.popups.isEmpty() && X().PointerGrabbed(); }, 10s);
   ASSERT_TRUE(l) << "the zone list did not open";
   Term().Layout();  // one more turn: the open list has painted itself
   Term().Shot("2-zone-list");

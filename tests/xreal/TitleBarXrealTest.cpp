@@ -47,7 +47,8 @@ TEST_F(TitleBarXreal, TheLogoTheAccountLabelAndMinimiseUnderThePointer) {
   std::optional<QPoint> at = Term().Centre(*account);
   ASSERT_TRUE(at);
   X().Click(*at);
-  l = Term().WaitFor([](const UiLayout& now) { return !now.popups.isEmpty(); }, 10s);
+  // Escape reaches the menu only once the X server has mapped it and handed it the pointer.
+  l = Term().WaitFor([&](const UiLayout& now) { return !now.popups.isEmpty() && X().PointerGrabbed(); }, 10s);
   ASSERT_TRUE(l) << "no account menu";
   const QJsonArray items = l->popups.first().toObject()["items"].toArray();
   ASSERT_EQ(items.size(), 1);
