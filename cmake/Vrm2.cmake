@@ -93,13 +93,18 @@ function(vrm2_test label)
                  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
     return()
   endif()
+  # The listing is its own build step, redone when the program, the listing script or its
+  # arguments change: a step run only after linking kept a suite's old time-out in a build
+  # whose program was not relinked.
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
-  add_custom_command(TARGET ${target} POST_BUILD
+  add_custom_command(OUTPUT ${suites}
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DOUT=${suites} -DPREFIX=${A_PREFIX}
             -DLABEL=${label} -DTIMEOUT=${A_TIMEOUT} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
             -P ${PROJECT_SOURCE_DIR}/cmake/Vrm2SuiteTests.cmake
+    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/Vrm2SuiteTests.cmake
     COMMENT "Listing the test suites of ${target}"
     VERBATIM)
+  add_custom_target(${target}_suites ALL DEPENDS ${suites})
   set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(WRITE ${include}
     "if(EXISTS \"${suites}\")\n  include(\"${suites}\")\nelse()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
