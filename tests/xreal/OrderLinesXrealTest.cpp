@@ -26,6 +26,27 @@ const UiWindow* OrderLinesGoldChart(const UiLayout& l) {
   });
 }
 
+// The top-level window holding `w`.
+QString OrderLinesTopLevel(const UiLayout& l, const UiWindow& w) {
+  const UiWindow* at = &w;
+  while (at->Child()) {
+    const UiWindow* up = l.ByHwnd(at->Parent());
+    if (!up) break;
+    at = up;
+  }
+  return at->Hwnd();
+}
+
+// Whether the program hands keys to `top`: its focus is `top` or a window inside it, or nothing
+// has the focus and `top` is the active window.
+bool OrderLinesKeysGoTo(const UiLayout& l, const QString& top) {
+  const UiWindow* w = l.ByHwnd(l.focus);
+  if (!w) return l.active == top;
+  for (; w; w = w->Child() ? l.ByHwnd(w->Parent()) : nullptr)
+    if (w->Hwnd() == top) return true;
+  return false;
+}
+
 class OrderLinesXreal : public XrealTest {
  protected:
   void BuyAndCloseFromTheLine();
@@ -89,19 +110,27 @@ void OrderLinesXreal::BuyAndCloseFromTheLine() {
   X().Click(*at);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerPositions().empty(); }, 30s)) << "the broker holds no position";
   const DWORD position = BrokerPositions().front().PositionId;
-  // The order dialog stays open after a buy; Escape closes it once it has the keyboard. A window
-  // manager may hand the keyboard to the frame when the filled order docks the order panel: the
-  // user then clicks the dialog's empty corner first.
-  if (X().KeyboardFocusWindow() != orderDialogXid) {
+  // The order dialog stays open after a buy, on its result page; Escape closes it once it has the
+  // keyboard: the program hands keys to the dialog and the X server the keyboard to its window. A
+  // window manager may hand the keyboard to the frame when the filled order docks the order
+  // panel: the user then clicks the dialog's empty corner first. (A key sent before then went to
+  // the frame, and the dialog stayed over the chart, covering the line's set icon.)
+  const QString dialogHwnd = OrderLinesTopLevel(*l, *buyConfirm);
+  const auto dialogTakesKeys = [&](const UiLayout& now) {
+    return OrderLinesKeysGoTo(now, dialogHwnd) && X().KeyboardFocusRelated(orderDialogXid);
+  };
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  if (!dialogTakesKeys(*l)) {
     std::optional<QPoint> corner = X().Origin(orderDialogXid);
     ASSERT_TRUE(corner);
     X().Click(*corner + QPoint(4, 4));
-    ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return X().KeyboardFocusWindow() == orderDialogXid; }, 20s))
-        << "the order dialog did not take the keyboard";
+    ASSERT_TRUE(Term().WaitFor(dialogTakesKeys, 20s)) << "the order dialog did not take the keyboard";
   }
   X().Key("Escape");
-  ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) {
-    return !now.Find([](const UiWindow& w) { return w.Id() == kOrderLinesBuyConfirmId && w.Visible(); });
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* dialog = now.ByHwnd(dialogHwnd);
+    return !dialog || !dialog->Visible();
   }, 20s)) << "the order dialog did not close";
 
   // The position's line on the chart; its set icon at the label's left end.
