@@ -11,6 +11,7 @@
 #include "platform/win/Process.h"
 #include "support/HttpTestServer.h"
 #include "support/MessageLoop.h"
+#include "support/RawTcp.h"
 #include "support/Waiter.h"
 
 namespace {
@@ -36,12 +37,6 @@ std::string Reply(const char* code, const std::vector<std::pair<const char*, con
   int port = 7000;
   for (const auto& [ip, type] : servers) xml += std::string("<Server Ip=\"") + ip + "\" Port=\"" + std::to_string(++port) + "\" Type=\"" + type + "\"/>";
   return xml + "</Result>";
-}
-
-// A loopback port nothing listens on.
-int FreePortForTest() {
-  HttpTestServer probe([](const HttpTestServer::Request&, int) { return std::string(); });
-  return probe.Port();
 }
 
 }  // namespace
@@ -282,7 +277,7 @@ TEST_F(LoginChecksTest, TheStartupReportGoesOutOnceOnAWorker) {
   struct Case {
     std::string url;  // [log] Url
     bool reaches;
-  } cases[] = {{base, true}, {"http://127.0.0.1:" + std::to_string(FreePortForTest()), false}};
+  } cases[] = {{base, true}, {"http://127.0.0.1:" + std::to_string(rawtcp::RefusedPort()), false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     WritePrivateProfileStringW(u"log", u"Url", CString::FromUtf8(c.url), CString::FromUtf8(home.Path("config/zkclt.ini")));
