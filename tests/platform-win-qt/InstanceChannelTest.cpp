@@ -175,3 +175,22 @@ TEST_F(InstanceChannelTest, AStaleSocketIsReplacedAndALiveOneLeftAlone) {
   EXPECT_FALSE(StartInstanceListener(kClass));
   EXPECT_TRUE(home.Exists("run/B11A6AC2-8CCD-49ad-A021-CD18669B7685"));
 }
+
+TEST_F(InstanceChannelTest, ARunningInstanceBusyForSecondsIsWaitedFor) {
+  // An instance still starting up may keep its event loop away for seconds on a loaded machine:
+  // the second start waits for its answer rather than starting as a second instance.
+  InstanceWnd wnd;
+  ASSERT_TRUE(StartInstanceListener(kClass));
+  std::atomic<int> result{-1};
+  std::thread second([&] { result = PostToRunningInstance(kClass, 0x5BC, 100); });
+  std::this_thread::sleep_for(std::chrono::seconds(4));  // the running instance's UI thread is busy
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (result == -1 && std::chrono::steady_clock::now() < end) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    PumpMessages();
+  }
+  second.join();
+  PumpMessages();
+  EXPECT_EQ(result, TRUE);
+  EXPECT_EQ(wnd.received, (std::vector<Received>{{0x5BC, 100, 0}}));
+}

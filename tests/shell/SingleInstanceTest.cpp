@@ -152,7 +152,7 @@ TEST(SingleInstance, ASecondStartActivatesTheFirstAndLeavesNothing) {
 
   const pid_t second = t.Start();
   ASSERT_GT(second, 0);
-  EXPECT_EQ(t.WaitExit(second, 10), 0) << t.home.Read("stderr-2.txt");
+  EXPECT_EQ(t.WaitExit(second, 60), 0) << t.home.Read("stderr-2.txt");
   EXPECT_EQ(t.Files(), before);
   EXPECT_EQ(t.Starts(), 1);
   // Nobody has logged in on the first: it takes the activation without a word.
@@ -173,7 +173,7 @@ TEST(SingleInstance, ASecondStartActivatesTheFirstAndLeavesNothing) {
   ASSERT_TRUE(t.WaitListening(20)) << t.home.Read("stderr-3.txt");
   EXPECT_EQ(t.WaitExit(third, 0), -1);
   const pid_t fourth = t.Start();
-  EXPECT_EQ(t.WaitExit(fourth, 10), 0) << t.home.Read("stderr-4.txt");
+  EXPECT_EQ(t.WaitExit(fourth, 60), 0) << t.home.Read("stderr-4.txt");
   EXPECT_NE(t.home.Read("stderr-3.txt").find("instance channel: 0x5BC (100, 0) posted to"), std::string::npos);
 }
 

@@ -19,7 +19,10 @@ namespace {
 constexpr int kMaxNameChars = 64;  // keeps the path within a socket address
 constexpr int kMaxRequestBytes = 32;
 constexpr int kConnectMs = 1000;
-constexpr int kAnswerMs = 3000;
+// A running instance that accepted the connection is alive: it may be busy starting up, with its
+// event loop away for seconds on a loaded machine, and giving up early would start a second
+// instance beside it. The wait ends at once when it answers or goes away (the socket closes).
+constexpr int kAnswerMs = 30000;
 constexpr int kIdleClientMs = 2000;
 constexpr UINT kFirstAppMessage = 0x400;  // WM_USER
 constexpr UINT kLastAppMessage = 0x7FFF;

@@ -19,6 +19,7 @@ void StopInstanceListener();
 
 // The second start's side: asks the running instance to post `msg` (wParam, lParam 0) to its
 // top-level window of class `className`. TRUE only when a live instance answered that it found
-// such a window and posted; no listener, a stale socket file, no window or no answer within a
-// few seconds give FALSE. Only application messages (WM_USER to 0x7FFF) are carried.
+// such a window and posted; no listener, a stale socket file, no window, a listener that goes
+// away or no answer within 30 s give FALSE. Only application messages (WM_USER to 0x7FFF) are
+// carried.
 BOOL PostToRunningInstance(const CString& className, UINT msg, WPARAM wParam);
