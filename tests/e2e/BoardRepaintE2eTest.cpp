@@ -3,6 +3,7 @@
 // changed, and painting that region shows what a full repaint of the same rows shows.
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <QImage>
@@ -37,7 +38,7 @@ BoardRepaintCells BoardRepaintShown(CGridCtrl& grid) {
   return out;
 }
 
-// Whether the store holds a bid other than the one the board shows for some filled row.
+// Whether the store holds a price other than the one the board's rows show for some filled row.
 bool BoardRepaintStoreMoved(CReportView& board, const MarketItemPage& shownRows) {
   for (int i = 0; i < shownRows.count; ++i) {
     const MarketItem& shown = shownRows.items[i];
@@ -70,9 +71,15 @@ TEST_F(BoardRepaintE2e, ABrokerStepRepaintsOnlyTheCellsThatChanged) {
   board->SendMessage(WM_USER + 1, 1, 0);  // data notice 1 refreshes at once
   t.RunFor(std::chrono::milliseconds(300));
 
+  // The new quotes reach the store on the data library's own thread. The test waits for them
+  // without serving the window's messages: the stores' notices (the frame's pass over changed
+  // quotes, every chart or tick answer of the page still loading) would refresh the board
+  // meanwhile, and the refresh below would find nothing left to change.
   Broker().Advance(5);
-  const MarketItemPage shownRows = *board->m_gridManager.m_pRows;
-  ASSERT_TRUE(t.RunUntil([&] { return BoardRepaintStoreMoved(*board, shownRows); })) << "no new quote reached the store";
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!BoardRepaintStoreMoved(*board, *board->m_gridManager.m_pRows) && std::chrono::steady_clock::now() < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(BoardRepaintStoreMoved(*board, *board->m_gridManager.m_pRows)) << "no new quote reached the store";
 
   // Everything pending is painted; then the refresh of the new quotes.
   RenderWindow(grid.m_hWnd);
