@@ -95,8 +95,9 @@ void StartDemoRun(CCorvaneApp& app) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutS);
   auto* watch = new QTimer;
   watch->setInterval(100);
-  // Once the main window shows, the picture waits (ten seconds at most) until the page's quote
-  // board, chart and tick list have their data.
+  // Once the main window shows, the picture waits until the page's quote board, chart and tick
+  // list have their data: at least ten seconds, and up to the run's time-out (a loaded machine
+  // takes longer for both).
   auto shownAt = std::make_shared<std::chrono::steady_clock::time_point>();
   QObject::connect(watch, &QTimer::timeout, [&app, watch, deadline, timeoutS, shownAt] {
     // The login statement: the run agrees, as the user would.
@@ -108,9 +109,9 @@ void StartDemoRun(CCorvaneApp& app) {
       const auto now = std::chrono::steady_clock::now();
       if (*shownAt == std::chrono::steady_clock::time_point{}) *shownAt = now;
       const bool filled = PageFilled();
-      if (!filled && now - *shownAt < std::chrono::seconds(10)) return;
+      if (!filled && now < std::max(deadline, *shownAt + std::chrono::seconds(10))) return;
       watch->stop();
-      Finish(app, true, filled ? "" : "the page's quotes, chart or ticks did not come within 10 s");
+      Finish(app, true, filled ? "" : "the page's quotes, chart or ticks did not come within the time-out");
     } else if (CDlgDefaultSettingFirst* choice = CDlgDefaultSettingFirst::Showing()) {
       // A new user's first-run appearance choice: the unattended run takes it as offered.
       choice->PostMessage(CDlgDefaultSetting::WM_APPLY_DEFAULT, 0, 0);

@@ -16,7 +16,7 @@ TEST(DemoScript, HeadlessRunEndsWithAPictureAndNoProcessLeft) {
   TempHome home;  // the demo program folder
   const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM VRM2_BUILD_DIR='") +
                           VRM2_BUILD_DIR + "' VRM2_DEMO_HOME='" + home.Path("demo") +
-                          "' VRM2_DEMO_TIMEOUT=30 '" VRM2_SOURCE_DIR "/scripts/demo' --no-build 2>&1";
+                          "' VRM2_DEMO_TIMEOUT=150 '" VRM2_SOURCE_DIR "/scripts/demo' --no-build 2>&1";
   FILE* pipe = ::popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;
