@@ -39,7 +39,8 @@ BoardRepaintCells BoardRepaintShown(CGridCtrl& grid) {
 }
 
 // Whether the store holds a price other than the one the board's rows show for some filled row.
-bool BoardRepaintStoreMoved(CReportView& board, const MarketItemPage& shownRows) {
+bool BoardRepaintStoreMoved(const CReportView& board) {
+  const MarketItemPage& shownRows = *board.m_gridManager.m_pRows;
   for (int i = 0; i < shownRows.count; ++i) {
     const MarketItem& shown = shownRows.items[i];
     MarketItem now;
@@ -77,9 +78,9 @@ TEST_F(BoardRepaintE2e, ABrokerStepRepaintsOnlyTheCellsThatChanged) {
   // meanwhile, and the refresh below would find nothing left to change.
   Broker().Advance(5);
   const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!BoardRepaintStoreMoved(*board, *board->m_gridManager.m_pRows) && std::chrono::steady_clock::now() < bound)
+  while (!BoardRepaintStoreMoved(*board) && std::chrono::steady_clock::now() < bound)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(BoardRepaintStoreMoved(*board, *board->m_gridManager.m_pRows)) << "no new quote reached the store";
+  ASSERT_TRUE(BoardRepaintStoreMoved(*board)) << "no new quote reached the store";
 
   // Everything pending is painted; then the refresh of the new quotes.
   RenderWindow(grid.m_hWnd);
