@@ -80,8 +80,7 @@ TEST_F(AccountLineE2e, TheLineShowsTheBrokersAccountFollowsABuyAndIsMaskedOnRequ
   EXPECT_NE(panel.m_strAccount[5], CString(u"---"));
   EXPECT_NE(panel.m_strAccount[7], CString(u"---"));
   EXPECT_EQ(CDlgIndent::s_marginWarned, 0);
-  input::Key(order->m_hWnd, Qt::Key_Escape);
-  ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible(); }, 10s));
+  ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *order));
 
   // The account summary from the trading window's account button: the same broker figures.
   CPellantDlg& trading = *g_pPellantDlg;

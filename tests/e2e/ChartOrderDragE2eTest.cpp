@@ -14,6 +14,7 @@
 
 #include "ChartE2eKit.h"
 #include "E2eHarness.h"
+#include "OrderPanelE2eKit.h"
 #include "demoserver/Broker.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineView.h"
@@ -142,7 +143,7 @@ TEST_F(ChartOrderDragE2e, ATakeProfitDraggedUpOpensItsDialogWithTheDroppedPriceA
     return opened != 0 || (order->m_nSubmitState == 2 && !order->m_bSucceeded);
   }));
   ASSERT_NE(opened, 0u) << "no gold position with a take-profit: result " << order->m_nResultCode;
-  input::Key(order->m_hWnd, Qt::Key_Escape);
+  ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *order));
   ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible() && g_pPellantDlg->NoTradeDialogOpen(); }));
 
   // The dashed take-profit line, drawn.
@@ -203,7 +204,7 @@ TEST_F(ChartOrderDragE2e, ATakeProfitDraggedUpOpensItsDialogWithTheDroppedPriceA
     const OrderLineItem* moved = OrderDragLine(chart, kOrderLinePositionTakeProfit, opened);
     return moved && std::fabs(moved->price - sent.position.TakeProfit) < 0.001;
   })) << "the line did not move to the new take-profit";
-  input::Key(stops->m_hWnd, Qt::Key_Escape);
+  ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *stops));
   EXPECT_FALSE(t.RenderPng(chart, "e2e-order-drag-moved.png").empty());
 }
 

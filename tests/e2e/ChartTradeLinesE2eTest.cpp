@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "OrderPanelE2eKit.h"
 #include "chartwnd/TitleWnd.h"
 #include "controls/grid/GridCtrl.h"
 #include "core/Config.h"
@@ -107,7 +108,7 @@ TEST_F(ChartTradeLinesE2e, APositionsLineComesAndGoesOnItsChartAndRenamedProduct
   }))) << "no gold position";
   EXPECT_TRUE(t.RunUntil([&] { return HasPositionLine(chart, opened); }, 10s))
       << "the chart shows no line of position " << opened;
-  input::Key(order->m_hWnd, Qt::Key_Escape);
+  ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *order));
   t.RenderPng(chart, "e2e-chart-position-line.png");
 
   // Closed at the market from its line: the line goes.

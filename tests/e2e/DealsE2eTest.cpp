@@ -53,7 +53,7 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   ASSERT_TRUE(t.RunUntil([&] { return panelkit::BrokerPositionCount(Broker()) == 1 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
   ASSERT_EQ(panelkit::BrokerPositionCount(Broker()), 1u) << "the broker opened nothing: result " << order->m_nResultCode;
   ASSERT_TRUE(t.RunUntil([&] { return panel.m_gridPositions.GetRowCount() == 2; })) << "no position row";
-  input::Key(order->m_hWnd, Qt::Key_Escape);
+  ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *order));
   ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible() && g_pPellantDlg->NoTradeDialogOpen(); }, 10s));
 
   // The panel asks for gold's quotes for its row; the message strip carries the deal's line and
@@ -80,8 +80,7 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   ASSERT_EQ(panelkit::BrokerPositionCount(Broker()), 0u) << "the position stayed open: result " << closing->m_nResultCode;
   ASSERT_TRUE(t.RunUntil([&] { return panel.m_gridDeals.GetRowCount() == 3 && panel.m_gridProfit.GetRowCount() == 2; }))
       << "deals " << panel.m_gridDeals.GetRowCount() - 1 << ", profit rows " << panel.m_gridProfit.GetRowCount() - 1;
-  input::Key(closing->m_hWnd, Qt::Key_Escape);
-  ASSERT_TRUE(t.RunUntil([&] { return !closing->IsWindowVisible(); }, 10s));
+  ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *closing));
   EXPECT_EQ(panel.m_bExpanded, 0) << "the last position gone collapses the summaries";
 
   const std::vector<VRM2_DATA_DEAL> deals =

@@ -1,5 +1,6 @@
 // What the order panel's scenarios share: gold's code, the panel shown, the broker's position
-// count, and real clicks on a tab, on a window's centre or on a grid cell's centre.
+// count, real clicks on a tab, on a window's centre or on a grid cell's centre, and Escape on an
+// answered dialog.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,6 +47,21 @@ inline void ClickCell(CtrlDll::CGridCtrl2& grid, int row, int column) {
   CRect cell;
   ASSERT_TRUE(grid.GetCellRect(row, column, &cell));
   input::Click(grid.m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
+}
+
+// Escape on an order dialog once its answer is in, and the dialog put away. A dialog waiting for
+// the broker's answer keeps Escape out, and what the broker sends beside the answer (the deal's
+// notice, the position's row, the account's margin) can come first: pressing Escape on any of
+// those left the dialog shown.
+template <class Dialog>
+inline void EscapeAnswered(TerminalRun& t, Dialog& dialog) {
+  const auto submitting = [&] {
+    if constexpr (requires { dialog.m_nSubmitState; }) return dialog.m_nSubmitState == 1;
+    else return dialog.m_nState == 1;
+  };
+  ASSERT_TRUE(t.RunUntil([&] { return !submitting(); })) << "the dialog's answer did not come";
+  input::Key(dialog.m_hWnd, Qt::Key_Escape);
+  ASSERT_TRUE(t.RunUntil([&] { return !dialog.IsWindowVisible(); }, 10s)) << "Escape left the dialog shown";
 }
 
 }  // namespace e2e::panelkit

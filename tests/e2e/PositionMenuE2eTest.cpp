@@ -49,7 +49,7 @@ TEST_F(PositionMenuE2e, TheRowMenuClosesTheBoughtPosition) {
   ASSERT_TRUE(t.RunUntil([&] { return panelkit::BrokerPositionCount(Broker()) == 1 || (order->m_nSubmitState == 2 && !order->m_bSucceeded); }));
   ASSERT_EQ(panelkit::BrokerPositionCount(Broker()), 1u) << "the broker opened nothing: result " << order->m_nResultCode;
   ASSERT_TRUE(t.RunUntil([&] { return panel.m_gridPositions.GetRowCount() == 2; })) << "no position row";
-  input::Key(order->m_hWnd, Qt::Key_Escape);
+  ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *order));
   ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible() && g_pPellantDlg->NoTradeDialogOpen(); }, 10s));
   const CString id = panel.m_gridPositions.GetItemText(1, 11);
 
@@ -72,8 +72,7 @@ TEST_F(PositionMenuE2e, TheRowMenuClosesTheBoughtPosition) {
   ASSERT_TRUE(t.RunUntil([&] { return panelkit::BrokerPositionCount(Broker()) == 0 || (closing->m_nSubmitState == 2 && !closing->m_bSucceeded); }));
   EXPECT_EQ(panelkit::BrokerPositionCount(Broker()), 0u) << "the position stayed open: result " << closing->m_nResultCode;
   EXPECT_TRUE(t.RunUntil([&] { return panel.m_gridPositions.GetRowCount() == 1; })) << "the row stayed";
-  input::Key(closing->m_hWnd, Qt::Key_Escape);
-  EXPECT_TRUE(t.RunUntil([&] { return !closing->IsWindowVisible(); }, 10s));
+  ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *closing));
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-position-menu-closed.png").empty());
 
   // The close-mode button: from "confirm" through the disclaimer (the harness agrees) to the

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "E2eHarness.h"
+#include "OrderPanelE2eKit.h"
 #include "controls/grid/GridNotify.h"
 #include "demoserver/Broker.h"
 #include "orders/DlgOdd.h"
@@ -93,8 +94,7 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
   const _st_Data2_Pos bought = BrokerPositions().front();
   const CString id = FormatString(u"%u", bought.PositionId);
   ASSERT_TRUE(t.RunUntil([&] { return panel.FindPositionRow(id) > 0; })) << "no row for " << id.ToUtf8();
-  input::Key(order->m_hWnd, Qt::Key_Escape);
-  ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible(); }, 10s)) << "the order dialog stayed";
+  ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *order));
   EXPECT_EQ(panel.m_gridPositions.GetRowCount(), rowsBefore + 1);
   int row = panel.FindPositionRow(id);
   EXPECT_EQ(panel.m_gridPositions.GetItemText(row, 11), id);
@@ -135,8 +135,7 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
   ASSERT_TRUE(t.RunUntil([&] { return BrokerPositions().empty() || (closing->m_nSubmitState == 2 && !closing->m_bSucceeded); }));
   EXPECT_TRUE(BrokerPositions().empty()) << "the position stayed open: result " << closing->m_nResultCode;
   EXPECT_TRUE(t.RunUntil([&] { return panel.FindPositionRow(id) == 0; })) << "the row stayed";
-  input::Key(closing->m_hWnd, Qt::Key_Escape);
-  EXPECT_TRUE(t.RunUntil([&] { return !closing->IsWindowVisible(); }, 10s)) << "the close dialog stayed";
+  ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *closing));
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-positions-closed.png").empty());
 }
 

@@ -67,8 +67,7 @@ TEST_F(StatusBarE2e, ADealShowsOnTheNoticeLineAndTheZoneBoxMovesEveryTime) {
   EXPECT_EQ(deal.symbol, "XAUUSD");
   EXPECT_EQ(bar->GetNoticeTime(), FormatZoneTime(deal.time));
   EXPECT_EQ(bar->GetNoticeText().Right(8), deal.text.Right(8)) << bar->GetNoticeText().ToUtf8();
-  input::Key(order->m_hWnd, Qt::Key_Escape);
-  ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible(); }, 10s));
+  ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *order));
   t.RenderPng(bar, "e2e-statusbar-deal-dark.png");
 
   // "GMT+8(北京,香港)" picked in the zone box: the clock and the notice time move by the difference.

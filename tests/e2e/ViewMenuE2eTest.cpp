@@ -154,8 +154,7 @@ TEST_F(ViewMenuE2e, ANewPageGetsAChartAnOrderAndTwoPanesFromTheMenuBar) {
     return positions.size() == 1;
   })) << "the trading store holds no position";
   t.RenderPng(t.Frame(), "e2e-viewmenu-after-order.png");
-  input::Key(order->m_hWnd, Qt::Key_Escape);
-  ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible(); }, 10s));
+  ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *order));
 
   // "视图组合" two charts: two panes, and the item carries the check mark the next time.
   chart->SetFocus();
