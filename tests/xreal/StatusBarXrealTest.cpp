@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <thread>
 
 #include "XrealKit.h"
 
@@ -45,12 +46,23 @@ TEST_F(StatusBarXreal, TheZoneBoxTheLinkAndTheIconUnderThePointer) {
   const UiWindow* box = l->Find([](const UiWindow& w) { return w.Id() == kZoneBoxId && w.Visible(); });
   std::optional<QPoint> at = Term().Centre(*box);
   ASSERT_TRUE(at);
-  X().Click(*at);
   // Qt shows the list before the X server maps it and hands it the pointer: a click before then
   // lands on the frame beneath and closes the list unpicked.
-  l = Term().WaitFor([&](const UiLayout& now) { return !now.popups.isEmpty() && X().PointerGrabbed(); }, 10s);
-  ASSERT_TRUE(l) << "the zone list did not open";
-  Term().Layout();  // one more turn: the open list has painted itself
+  const auto listOpen = [&](const UiLayout& now) { return !now.popups.isEmpty() && X().PointerGrabbed(); };
+  // The list opens on the press and stays open through the release only when the release comes
+  // within the double-click interval; a program loaded so that it takes longer to reach the
+  // release closes the list again (the release picks the zone under it, the one already picked).
+  // Once past that interval a list still open stays open; a closed one is opened again, as the
+  // user would.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    X().Click(*at);
+    if (!Term().WaitFor(listOpen, 10s)) continue;
+    std::this_thread::sleep_for(1s);
+    l = Term().Layout();
+    if (l && listOpen(*l)) break;
+    ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 10s));
+  }
+  ASSERT_TRUE(l && listOpen(*l)) << "the zone list did not open";
   Term().Shot("2-zone-list");
   const QJsonObject list = l->popups.first().toObject();
   QRect item;
