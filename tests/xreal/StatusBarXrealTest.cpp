@@ -7,7 +7,6 @@
 #include <QTimeZone>
 
 #include <algorithm>
-#include <thread>
 
 #include "XrealKit.h"
 
@@ -52,13 +51,12 @@ TEST_F(StatusBarXreal, TheZoneBoxTheLinkAndTheIconUnderThePointer) {
   // The list opens on the press and stays open through the release only when the release comes
   // within the double-click interval; a program loaded so that it takes longer to reach the
   // release closes the list again (the release picks the zone under it, the one already picked).
-  // Once past that interval a list still open stays open; a closed one is opened again, as the
-  // user would.
+  // Once the program has taken the release, a list still open stays open; a closed one is opened
+  // again, as the user would.
   for (int attempt = 0; attempt < 3; ++attempt) {
     X().Click(*at);
     if (!Term().WaitFor(listOpen, 10s)) continue;
-    std::this_thread::sleep_for(1s);
-    l = Term().Layout();
+    l = Term().WaitFor([](const UiLayout& now) { return now.buttons == 0; }, 10s);
     if (l && listOpen(*l)) break;
     ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 10s));
   }

@@ -437,6 +437,7 @@ std::optional<UiLayout> Terminal::Layout(std::chrono::milliseconds bound) {
   out.popups = root["popups"].toArray();
   out.focus = root["focus"].toString();
   out.active = root["active"].toString();
+  out.buttons = root["buttons"].toInt();
   return out;
 }
 

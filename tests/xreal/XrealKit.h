@@ -120,6 +120,8 @@ struct UiLayout {
   std::vector<UiWindow> windows;
   QJsonArray popups;
   QString focus, active;
+  // The mouse buttons the program has seen pressed and not yet released.
+  int buttons = 0;
   const UiWindow* ByHwnd(const QString& h) const;
   const UiWindow* Find(const std::function<bool(const UiWindow&)>& match) const;
   // A visible child of `parent` with control id `id`.

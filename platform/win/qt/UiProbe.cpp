@@ -130,6 +130,9 @@ QByteArray CUiProbe::LayoutJson() {
   root["focus"] = UiProbeHandle(router ? router->Focus() : nullptr);
   root["active"] = UiProbeHandle(router ? router->Active() : nullptr);
   root["capture"] = UiProbeHandle(router ? router->Capture() : nullptr);
+  // What a click did is settled only once its release has come in (a drop-down list opened by the
+  // press can still close on it).
+  root["buttons"] = int(QGuiApplication::mouseButtons());
   return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
