@@ -108,7 +108,7 @@ TEST_F(ChartOrderDragE2e, ATakeProfitDraggedUpOpensItsDialogWithTheDroppedPriceA
   ASSERT_NE(chart, nullptr);
   TerminalRun& t = Terminal();
 
-  // A buy of gold with a take-profit through the order dialog, sent while the broker's clock
+  // A deal in gold with a take-profit through the order dialog, sent while the broker's clock
   // stands and the terminal shows the broker's quote.
   CTradeData* store = CTradeData::GetInstance();
   ASSERT_TRUE(t.RunUntil(Advancing([&] {
@@ -116,7 +116,21 @@ TEST_F(ChartOrderDragE2e, ATakeProfitDraggedUpOpensItsDialogWithTheDroppedPriceA
     return gold && gold->buyPrice > 0 && gold->sellPrice > 0;
   }))) << "no gold quote in the trading store";
   ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); })) << "the terminal's gold quote lags the broker's";
-  OpenOrderEntry(DWORD(gold_), 1, 0, "XAUUSD");
+  // The take-profit goes a quarter of the plot away from the price, on the side with room: the
+  // walk's gold can stand at the top of the chart's range (or at its bottom), where a line
+  // beyond it is not drawn. Gold in the plot's lower half is bought (the take-profit above it),
+  // in its upper half sold (below it); the drag up stays on that side of the price.
+  CKLineOrderLines* lines = chart->GetOrderLines();
+  ASSERT_TRUE(t.RunUntil([&] { return lines->m_plot.bottom > lines->m_plot.top; })) << "the chart has no plot";
+  const ProductEntry* gold = store->FindProduct("XAUUSD");
+  int y = 0, lower = 0;
+  ASSERT_TRUE(chart->GetKLineWnd()->PriceY(float(gold->sellPrice), -1, &y) &&
+              chart->GetKLineWnd()->PriceY(float(gold->sellPrice - 10), -1, &lower));
+  ASSERT_GT(lower, y) << "the plot's scale shows no difference of 10";
+  const double quarter = (lines->m_plot.bottom - lines->m_plot.top) / 4.0 * 10 / (lower - y);
+  const bool buy = y > (lines->m_plot.top + lines->m_plot.bottom) / 2;
+  const double wanted = std::round((buy ? gold->buyPrice + quarter : gold->sellPrice - quarter) * 100) / 100;
+  OpenOrderEntry(DWORD(gold_), buy ? 1 : 2, 0, "XAUUSD");
   auto* order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
   ASSERT_NE(order, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); })) << "no order dialog";
@@ -124,13 +138,8 @@ TEST_F(ChartOrderDragE2e, ATakeProfitDraggedUpOpensItsDialogWithTheDroppedPriceA
   ASSERT_TRUE(t.RunUntil([&] { return order->m_bStopsShown != FALSE; }));
   OrderDragClickButton(order, CDlgOdd::kTakeProfitBox);
   ASSERT_TRUE(t.RunUntil([&] { return order->m_bTakeProfit != 0; })) << "the take-profit box did not switch on";
-  // Well above the price, so that the take-profit line stands apart from the position's line.
   HWND profitEdit = ::GetDlgItem(order->m_hWnd, int(CDlgOdd::kTakeProfitEdit));
   ASSERT_NE(profitEdit, nullptr);
-  WCHAR filled[64] = {};
-  ::GetWindowTextW(profitEdit, filled, 64);
-  const double wanted = std::strtod(CString(filled).ToUtf8().c_str(), nullptr) + 15;
-  ASSERT_GT(wanted, 15) << "no take-profit filled in";
   ::SetWindowTextW(profitEdit, FormatString(u"%.2f", wanted));
   OrderDragClickButton(order, CDlgOdd::kConfirmButton);
   DWORD opened = 0;
@@ -147,7 +156,6 @@ TEST_F(ChartOrderDragE2e, ATakeProfitDraggedUpOpensItsDialogWithTheDroppedPriceA
   ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible() && g_pPellantDlg->NoTradeDialogOpen(); }));
 
   // The dashed take-profit line, drawn.
-  CKLineOrderLines* lines = chart->GetOrderLines();
   ASSERT_TRUE(t.RunUntil([&] {
     const OrderLineItem* tp = OrderDragLine(chart, kOrderLinePositionTakeProfit, opened);
     return tp && tp->y1 > lines->m_plot.top && tp->y1 < lines->m_plot.bottom;
@@ -209,8 +217,15 @@ TEST_F(ChartOrderDragE2e, ATakeProfitDraggedUpOpensItsDialogWithTheDroppedPriceA
 }
 
 TEST_F(ChartOrderDragE2e, ARestingOrderIsDeletedFromItsLinesSetIconMenu) {
-  const std::vector<VRM2_DATA_ORDER> before =
-      Broker().Server().WithBroker([](demo::Broker& b) { return b.Book().OrdersOf(80002); });
+  // The demo's resting order stands at a fixed price, which the walk's gold drifts away from over
+  // the months until its line leaves the plot: it is put just under gold's bid.
+  const std::vector<VRM2_DATA_ORDER> before = Broker().Server().WithBroker([](demo::Broker& b) {
+    demo::BrokerQuote quote;
+    if (const VRM2_DATA_SYMBOL* gold = b.Book().FindSymbolByName(u"XAUUSD")) b.Book().Quote(*gold, &quote);
+    for (auto& [id, order] : b.Book().orders)
+      if (order.accountId == 80002 && quote.bid > 0) order.price = std::round((quote.bid - 10) * 100) / 100;
+    return b.Book().OrdersOf(80002);
+  });
   ASSERT_EQ(before.size(), 1u) << "80002's resting order";
   StartTerminal();
   CKLineView* chart = GoldChart(u"80002");
