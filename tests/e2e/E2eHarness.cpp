@@ -78,7 +78,8 @@ std::int64_t BrokerStartSeconds() {
 }
 }  // namespace
 
-DemoBrokerRun::DemoBrokerRun(const BrokerOptions& options) : clock_(BrokerStartSeconds()) {
+DemoBrokerRun::DemoBrokerRun(const BrokerOptions& options)
+    : clock_(options.start != 0 ? options.start : BrokerStartSeconds()) {
   demo::BrokerSetup setup;
   setup.seed = 7;
   setup.orderDelay = options.orderDelay;

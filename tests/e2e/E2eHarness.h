@@ -42,6 +42,10 @@ std::string TestOutputFolder();
 struct BrokerOptions {
   BYTE orderDelay = 0;       // the company's order submit delay the terminal is told, seconds
   bool fixedPrices = false;  // prices stay where they are put (Prices()) instead of the random walk
+  // The broker's clock at the start, UTC seconds; 0 for now (or VRM2_E2E_BROKER_START). A scenario
+  // that needs the walk at a known place (a price inside the chart's range) starts it at a time
+  // where it stands there.
+  std::int64_t start = 0;
 };
 
 // The demo broker in process: seed 7, a manual clock set to the current time, every server on a

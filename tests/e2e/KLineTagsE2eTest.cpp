@@ -67,6 +67,12 @@ Tags DrawnTags(TerminalRun& t, CKLineView* chart, const std::string& png, std::v
 
 class KLineTagsE2e : public E2eTest {
  protected:
+  // The ask tag stands above its line and the bid tag below, and a tag beyond the main pane is not
+  // drawn: the walk starts at a Wednesday noon, where gold and NAS100 stand inside their charts'
+  // ranges (at other times the walk's new high or low put a tag off the pane, NAS100's bid tag on
+  // Monday mornings).
+  KLineTagsE2e() { brokerOptions.start = 1797422400; }  // 2026-12-16 12:00 UTC
+
   demo::BrokerQuote BrokerGold() { return BrokerQuoteOf(u"XAUUSD"); }
   // Logs in as 80001 and shows `symbol` in the default page's chart, waiting for its bars; the
   // chart with its ask and bid lines on and `code` set, or null with the failure recorded.
