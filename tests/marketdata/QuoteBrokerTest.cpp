@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,8 +22,15 @@ using QuoteBrokerTest = WithBroker<QuoteStoreTest>;
 TEST_F(QuoteBrokerTest, PagesAndALivePushOfASubscribedProduct) {
   trade.AddProduct("101", 2);  // XAUUSD is a product of two digits
   ASSERT_TRUE(BindToBroker());
-  // The first dictionary asks for the start-up pages; the broker answers them.
-  ASSERT_TRUE(PumpUntil([&] { return Market()->CopyRows(0x80302, 0).size() == 8; }));
+  // The first dictionary asks for the start-up pages; the broker answers them. The library's
+  // thread stores a page's rows before their quotes, so the wait is for both.
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::map<int, int> rows = Market()->CopyRows(0x80302, 0);
+    StoredQuote q;
+    return rows.size() == 8 && std::all_of(rows.begin(), rows.end(), [&](const auto& row) {
+             return Market()->CopyStoredQuote(row.second, &q);
+           });
+  }));
 
   auto page = std::make_unique<MarketItemPage>();
   Market()->RequestCategoryMarkets(0x80302, 0, 0, 100, page.get(), nullptr, false);
