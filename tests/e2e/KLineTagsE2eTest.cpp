@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardE2eKit.h"
 #include "ChartE2eKit.h"
 #include "E2eHarness.h"
 #include "core/Config.h"
@@ -85,9 +86,21 @@ class KLineTagsE2e : public E2eTest {
     if (!chart) return ADD_FAILURE() << "the default page has no chart", nullptr;
     if (!t.RunUntil([&] { return TradeSymbolToCodeId(symbol, *code) && *code != 0; }))
       return ADD_FAILURE() << "no " << symbol << " code", nullptr;
-    view->ShowCode(*code, 0);
-    if (!RunAdvancing(t, Broker(), [&] { return chart->GetProductId() == *code && chart->GetKLineWnd()->HasBars(); }))
-      return ADD_FAILURE() << "the chart did not show " << symbol, nullptr;
+    // The pick goes to the board as well, which selects the product's row; until the board has
+    // the tab that holds it, the row is not found, and the board's next rebuild (the trade
+    // session's lists after the login) shows its own selection, gold, in the linked charts
+    // again. A user picks from a board that shows its rows; the scenario picks again until the
+    // board holds its pick.
+    CReportView* board = DefaultPageBoard(t.Frame());
+    if (!board) return ADD_FAILURE() << "the page has no quote board", nullptr;
+    if (!RunAdvancing(t, Broker(), [&] {
+          if (board->GetSelectedProduct() != *code) view->ShowCode(*code, 0);
+          return board->GetSelectedProduct() == *code && chart->GetProductId() == *code &&
+                 chart->GetKLineWnd()->HasBars();
+        }))
+      return ADD_FAILURE() << "the chart did not show " << symbol << " (the chart shows " << chart->GetProductId()
+                           << ", the board " << board->GetSelectedProduct() << ")",
+             nullptr;
     CKLineWnd* w = chart->GetKLineWnd();
     w->m_bShowAskLine = w->m_bShowBidLine = TRUE;
     return chart;
