@@ -350,6 +350,11 @@ const UiWindow* UiLayout::Control(const QString& parent, int id) const {
 
 // ---------------------------------------------------------------- Broker
 
+ShiftedClock::ShiftedClock() {
+  if (const char* at = std::getenv("VRM2_E2E_BROKER_START"); at && *at)
+    shift_ = std::strtoll(at, nullptr, 10) - program_.Now();
+}
+
 Broker::Broker() {
   demo::BrokerSetup setup;
   setup.seed = 11;

@@ -128,6 +128,19 @@ struct UiLayout {
   const UiWindow* Control(const QString& parent, int id) const;
 };
 
+// The program clock moved by a fixed number of seconds: VRM2_E2E_BROKER_START (UTC seconds) puts
+// the broker's walk at another time of the week, as for the in-process scenarios, so a scenario
+// that fails at one time can be run again at that time. Unset, the broker runs on the program clock.
+class ShiftedClock : public demo::IBrokerClock {
+ public:
+  ShiftedClock();
+  std::int64_t Now() const override { return program_.Now() + shift_; }
+
+ private:
+  demo::ProgramClock program_;
+  std::int64_t shift_ = 0;
+};
+
 // The demo broker in this process, on free ports, ticking on its own thread.
 class Broker {
  public:
@@ -138,7 +151,7 @@ class Broker {
   demo::BrokerPorts Ports() const;
 
  private:
-  demo::ProgramClock clock_;
+  ShiftedClock clock_;
   std::unique_ptr<demo::DemoServer> server_;
   bool started_ = false;
 };
