@@ -95,8 +95,10 @@ class KLineTagsE2e : public E2eTest {
     if (!board) return ADD_FAILURE() << "the page has no quote board", nullptr;
     if (!RunAdvancing(t, Broker(), [&] {
           if (board->GetSelectedProduct() != *code) view->ShowCode(*code, 0);
+          // More than the live bar: on a loaded machine the chart's history came after the
+          // store's first quote, and a chart of one bar has a range of a cent, its tags off it.
           return board->GetSelectedProduct() == *code && chart->GetProductId() == *code &&
-                 chart->GetKLineWnd()->HasBars();
+                 chart->GetKLineWnd()->BarCount() > 1;
         }))
       return ADD_FAILURE() << "the chart did not show " << symbol << " (the chart shows " << chart->GetProductId()
                            << ", the board " << board->GetSelectedProduct() << ")",
