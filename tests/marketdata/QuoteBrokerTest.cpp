@@ -26,9 +26,8 @@ TEST_F(QuoteBrokerTest, PagesAndALivePushOfASubscribedProduct) {
   // thread stores a page's rows before their quotes, so the wait is for both.
   ASSERT_TRUE(PumpUntil([&] {
     const std::map<int, int> rows = Market()->CopyRows(0x80302, 0);
-    StoredQuote q;
     return rows.size() == 8 && std::all_of(rows.begin(), rows.end(), [&](const auto& row) {
-             return Market()->CopyStoredQuote(row.second, &q);
+             return Market()->CopyStoredQuote(row.second, nullptr);
            });
   }));
 
