@@ -90,6 +90,13 @@ class XServer {
   bool Viewable(unsigned long xid, bool managed);
   // The whole screen as the user sees it.
   QImage Screen();
+  // Where window `xid` lies on the screen (its origin and size, read from X).
+  std::optional<QRect> Geometry(unsigned long xid);
+  // The window that WM_TRANSIENT_FOR of `xid` names (the window it belongs to), 0 for none.
+  unsigned long TransientFor(unsigned long xid);
+  // Whether window `upper` is stacked above window `lower`: their top-level windows (or the window
+  // manager's frames around them) in the root's stacking order.
+  bool StackedAbove(unsigned long upper, unsigned long lower);
 
  private:
   Child xvfb_;
