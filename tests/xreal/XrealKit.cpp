@@ -362,6 +362,18 @@ bool XServer::StackedAbove(unsigned long upper, unsigned long lower) {
   return ia >= 0 && ib >= 0 && ia > ib;
 }
 
+void XServer::CloseWindow(unsigned long xid) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xid;
+  e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy_, xid, False, NoEventMask, &e);
+  XSync(dpy_, False);
+}
+
 // ---------------------------------------------------------------- layout
 
 QRect UiWindow::Rect() const {
@@ -555,7 +567,7 @@ std::vector<std::string> Terminal::LogLines() const {
 void XrealTest::SetUp() {
   x_ = std::make_unique<XServer>();
   std::string why;
-  if (!x_->Start(1600, 1000, &why)) GTEST_SKIP() << "no X server for the real-display suite: " << why;
+  if (!x_->Start(ScreenSize().width(), ScreenSize().height(), &why)) GTEST_SKIP() << "no X server for the real-display suite: " << why;
   broker_ = std::make_unique<Broker>();
   ASSERT_TRUE(broker_->Started());
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

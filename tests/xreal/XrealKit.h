@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <chrono>
@@ -97,6 +98,9 @@ class XServer {
   // Whether window `upper` is stacked above window `lower`: their top-level windows (or the window
   // manager's frames around them) in the root's stacking order.
   bool StackedAbove(unsigned long upper, unsigned long lower);
+  // Asks top-level window `xid` to close, as a window manager's close button does
+  // (WM_DELETE_WINDOW).
+  void CloseWindow(unsigned long xid);
 
  private:
   Child xvfb_;
@@ -214,6 +218,8 @@ class XrealTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The size of the test's screen; a scenario overrides it to run on another screen.
+  virtual QSize ScreenSize() const { return QSize(1600, 1000); }
   // Starts a window manager on the display (openbox); false when none is installed.
   bool StartWindowManager();
   // Whether keys typed now reach the window `hwnd`: the program gave it its focus and the X server

@@ -109,6 +109,8 @@ bool WndBareX11() {
 // top-most windows above the others; on a bare X server the stacking is only what the program
 // asks for, so the windows the raised one owns, and then the top-most windows, are raised after it.
 void WndRaise(QWidget* top) {
+  // The offscreen platform keeps no stacking (and says so on every raise).
+  if (QGuiApplication::platformName() == QStringLiteral("offscreen")) return;
   top->raise();
   if (!WndBareX11()) return;
   NativeWindow* raised = NativeWindow::OfWidget(top);
