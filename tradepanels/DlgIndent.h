@@ -359,8 +359,9 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   int m_bExpanded = 0;
   int m_nCurPage = 0;
   std::unique_ptr<CDlgIndentTop> m_pTitle;  // the title strip, shown only while docked
-  // Folded to its title (the pane manager keeps a copy for the placement it asks for).
-  int m_nCollapsed = 0;
+  // The compact docked height (1) the pane manager starts with; the title strip hands it to the
+  // manager with each placement it asks for, so floating and docking again keep that height.
+  int m_nCollapsed = 1;
   // The account line: the eight values (account, balance, equity, stop-out, margin, free margin,
   // floating profit, margin level), their rectangles, the two colours of equity and profit.
   CString m_strAccount[IndentLayout::kAccountRows];

@@ -222,6 +222,40 @@ TEST_F(OwnedWindowsXreal, UnderAWindowManagerEveryWindowOpensOnTopWithTheKeys) {
                  << " pixels, not " << dockedHeight;
   Term().Shot("5-docked-again");
 
+  // The docked panel's own float button and the floating window's dock button: docked again at
+  // the same height.
+  const auto dockedPlacementButton = [&](const UiLayout& now) {
+    const UiWindow* host = DockHost(now);
+    return host ? now.Find([&](const UiWindow& w) {
+      if (w.Id() != kOwnedDockButtonId || !w.Visible()) return false;
+      for (const UiWindow* a = now.ByHwnd(w.Parent()); a; a = now.ByHwnd(a->Parent()))
+        if (a->Hwnd() == host->Hwnd()) return true;
+      return false;
+    }) : nullptr;
+  };
+  const UiWindow* strip = dockedPlacementButton(*l);
+  ASSERT_NE(strip, nullptr) << "the docked panel has no float button";
+  at = Term().Centre(*strip);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = now.ByHwnd(floatingHwnd);
+    return f && f->Visible() && OnScreen(f->Xid());
+  }, 20s);
+  ASSERT_TRUE(l) << "the docked panel's button did not float it";
+  const UiWindow* dockButton = l->Control(floatingHwnd, kOwnedDockButtonId);
+  ASSERT_NE(dockButton, nullptr);
+  at = Term().Centre(*dockButton);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = now.ByHwnd(floatingHwnd);
+    const UiWindow* host = DockHost(now);
+    return (!f || !f->Visible()) && host && host->Rect().height() == dockedHeight;
+  }, 20s);
+  ASSERT_TRUE(l) << "docked by the floating window's button at "
+                 << (DockHost(*Term().Layout()) ? DockHost(*Term().Layout())->Rect().height() : -1) << " pixels, not " << dockedHeight;
+
   // In a frame restored to its normal size the tool bar's order button floats the panel wholly
   // inside the screen.
   const UiWindow* restore = l->Find([](const UiWindow& w) { return w.Id() == kOwnedMaximizeButtonId && w.Visible() && w.Child(); });
