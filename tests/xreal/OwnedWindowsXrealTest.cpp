@@ -15,6 +15,7 @@ constexpr int kOwnedTradePanelButtonId = 10015;  // the title bar's "T"
 constexpr int kOwnedAccountLabelId = 10010;      // the title bar's environment label
 constexpr int kOwnedBoxFirstButtonId = 1, kOwnedBoxSecondButtonId = 2011;
 constexpr int kOwnedMaximizeButtonId = 10002;  // the title bar's maximise or restore button
+constexpr int kOwnedPositionsGridId = 1370, kOwnedPositionSummaryId = 2801, kOwnedSummaryBarId = 6001;
 constexpr int kOwnedDockButtonId = 20002;  // the floating window's dock button, which only it has
 
 // The colour most pixels of `area` have, and their share.
@@ -177,6 +178,15 @@ TEST_F(OwnedWindowsXreal, UnderAWindowManagerEveryWindowOpensOnTopWithTheKeys) {
       << "the panel's title band is not on the screen";
   Term().Shot("3-floating-panel");
   const QString floatingHwnd = floating->Hwnd();
+  // Floating, the positions list keeps its width beside the summary (or the summary folds), and
+  // the summary bar leaves the tab row alone.
+  const auto shownId = [&](int id) { return l->Find([&](const UiWindow& w) { return w.Id() == id && w.Visible() && w.Xid() == floating->Xid(); }); };
+  const UiWindow* positions = shownId(kOwnedPositionsGridId);
+  ASSERT_NE(positions, nullptr);
+  if (const UiWindow* summary = shownId(kOwnedPositionSummaryId))
+    EXPECT_GE(positions->Rect().width(), summary->Rect().width()) << "the positions list squeezed beside the summary";
+  if (const UiWindow* bar = shownId(kOwnedSummaryBarId))
+    EXPECT_GE(bar->Rect().top(), positions->Rect().top() - 10) << "the summary bar reaches into the tab row";
 
   // The environment label's "real" choice: the demo account has no real environment, and the box
   // that says so is on top of the frame with the keys; Return answers it.
