@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/grid/GridCtrl.h"
+#include "platform/panelix/InputTip.h"
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/qt/Keyboard.h"
 
@@ -13,6 +14,15 @@ namespace {
 bool g_finishing = false;
 
 bool IsNavigationKey(UINT key) { return key >= VK_PRIOR && key <= VK_DOWN; }  // 0x21-0x28
+
+// A deletion from `held`: the held text with one run taken out.
+bool InPlaceEditIsDeletion(const CString& held, const CString& text) {
+  if (text.GetLength() >= held.GetLength()) return false;
+  int head = 0;
+  while (head < text.GetLength() && text[head] == held[head]) ++head;
+  const int tail = text.GetLength() - head;
+  return held.Right(tail) == text.Right(tail);
+}
 
 }  // namespace
 
@@ -132,6 +142,10 @@ BOOL CInPlaceEdit::IsCharAllowed(UINT ch) const {
   return digit || ch == u'.';
 }
 
+void CInPlaceEdit::ShowRefusalTip() {
+  if (m_hWnd) CInputTip::ShowFor(m_hWnd, NumberRuleText({0, maxValue, allowDecimal ? decimals : 0, allowDecimal != 0}));
+}
+
 LRESULT CInPlaceEdit::NotifyNumericChange() {
   GridDisplayRequest note;
   note.hdr.hwndFrom = m_hWnd;
@@ -197,7 +211,10 @@ void CInPlaceEdit::OnChar(UINT ch, bool ime) {
     EndWithKey(VK_ESCAPE);
     return;
   }
-  if (!IsCharAllowed(ch)) return;
+  if (!IsCharAllowed(ch)) {
+    if (numericOnly) ShowRefusalTip();
+    return;
+  }
   HWND self = m_hWnd;
   // An IME character is typed as the character it stands for.
   if (ime) DefWindowProc(WM_CHAR, ch, 0);
@@ -215,6 +232,14 @@ void CInPlaceEdit::OnTextChanged() {
   auto vetoed = [this] { return notifyOnChange && NotifyNumericChange() < 0; };
   if (!numericOnly) {
     if (vetoed()) Show(lastValidText, false);
+    return;
+  }
+  // A change that cannot become a number of the cell (a paste such as "1,000" or "1e3", too many
+  // decimals, beyond the maximum) is refused whole, with the tip naming what the cell takes.
+  if (!InPlaceEditIsDeletion(lastValidText, text) &&
+      !IsNumberInProgress(text, {0, maxValue, allowDecimal ? decimals : 0, allowDecimal != 0})) {
+    Show(lastValidText, false);
+    ShowRefusalTip();
     return;
   }
   if (text.Find(u"00") == 0) {  // "00." and "00" alike

@@ -276,9 +276,12 @@ TEST_F(CloseTest, ResultsPlayTheCloseSoundAndWriteTheLineOnlyForASuccessWithARec
     ASSERT_EQ(sounds.calls.size(), 1u);
     EXPECT_TRUE(sounds.calls[0].path.ToUtf8().ends_with("deal_close.wav"));
     EXPECT_EQ(!services.status.IsEmpty(), row.line);
+    // One number for the close, the position's, as the positions list names it (not the number
+    // of the order that opened it, 8001).
     if (row.line)
-      EXPECT_EQ(services.status, CString(u"平仓成功,交易账号=\"80001\",订单号=\"8001\",方向=\"T23413\",手数=\"0.40\","
+      EXPECT_EQ(services.status, CString(u"平仓成功,交易账号=\"80001\",订单号=\"5001\",方向=\"T23413\",手数=\"0.40\","
                                          u"产品=\"XAUUSD\"，价格=\"2350.000000\""));
+    if (row.code == 0) EXPECT_EQ(close.ResultNumberLine(), CString(u"XAUUSD #5001"));
     EXPECT_EQ(close.m_keptOrder.posid, 0u);
     EXPECT_NE(home.Read("UserData/80001/OrderInfo.ini").find("Band=50"), std::string::npos) << "the band is saved";
     ClosePicture(std::string("close-") + (row.code ? "failure" : "success"));
