@@ -69,14 +69,7 @@ void CTradeCombobox::ShowRefusalTip() {
   if (m_hWnd) CInputTip::ShowFor(m_hWnd, NumberRuleText(Rule()));
 }
 
-// A deletion from `held`: the held text with one run taken out.
-static bool TradeComboboxIsDeletion(const CString& held, const CString& text) {
-  if (text.GetLength() >= held.GetLength()) return false;
-  int head = 0;
-  while (head < text.GetLength() && text[head] == held[head]) ++head;
-  const int tail = text.GetLength() - head;
-  return held.Right(tail) == text.Right(tail);
-}
+
 
 void CTradeCombobox::OnEditChange() {
   CString text;
@@ -91,7 +84,7 @@ void CTradeCombobox::OnEditChange() {
   }
   // A change that cannot become a number the box takes (a letter, a paste such as "1,000" or
   // "1e3", too many decimals, beyond the maximum) is refused whole: the last valid text comes back.
-  if (!m_bAlnum && !TradeComboboxIsDeletion(m_strLastValid, text) && !IsNumberInProgress(text, Rule())) {
+  if (!m_bAlnum && !AdmitsNumberChange(m_strLastValid, text, Rule())) {
     Refuse();
     return;
   }

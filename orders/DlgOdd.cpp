@@ -226,6 +226,7 @@ BOOL CDlgOdd::OpenOrder(const OrderOpenRequest* request) {
   if (!product && !request->symbol.empty()) product = store.FindProduct(request->symbol);
   if (!product) return 0;
   WithdrawUnsent(u"reopened");
+  m_confirmedAt = m_formShownAt = 0;  // a new form: no click of the last one is pending
 
   m_bBuy = request->direction == 1;
   m_strNotSet = DlgOddText(43141);
@@ -295,6 +296,7 @@ BOOL CDlgOdd::OpenOrder(const OrderOpenRequest* request) {
 int CDlgOdd::OpenModifyOrder(const VRM2_DATA_ORDER* order, int fieldKind) {
   if (!order || m_nSubmitState == 1 || !m_hWnd) return 0;
   WithdrawUnsent(u"reopened");
+  m_confirmedAt = m_formShownAt = 0;
   m_keptOrder = *order;
   // The original values of a dragged field come from the store's order: the edit shows the
   // dragged value, the "nothing changed" test compares with what the server holds.

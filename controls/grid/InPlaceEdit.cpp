@@ -15,15 +15,6 @@ bool g_finishing = false;
 
 bool IsNavigationKey(UINT key) { return key >= VK_PRIOR && key <= VK_DOWN; }  // 0x21-0x28
 
-// A deletion from `held`: the held text with one run taken out.
-bool InPlaceEditIsDeletion(const CString& held, const CString& text) {
-  if (text.GetLength() >= held.GetLength()) return false;
-  int head = 0;
-  while (head < text.GetLength() && text[head] == held[head]) ++head;
-  const int tail = text.GetLength() - head;
-  return held.Right(tail) == text.Right(tail);
-}
-
 }  // namespace
 
 CInPlaceEdit* CInPlaceEdit::Open(CWnd* parent, const RECT& rect, DWORD style, UINT id, int row, int column,
@@ -236,8 +227,7 @@ void CInPlaceEdit::OnTextChanged() {
   }
   // A change that cannot become a number of the cell (a paste such as "1,000" or "1e3", too many
   // decimals, beyond the maximum) is refused whole, with the tip naming what the cell takes.
-  if (!InPlaceEditIsDeletion(lastValidText, text) &&
-      !IsNumberInProgress(text, {0, maxValue, allowDecimal ? decimals : 0, allowDecimal != 0})) {
+  if (!AdmitsNumberChange(lastValidText, text, {0, maxValue, allowDecimal ? decimals : 0, allowDecimal != 0})) {
     Show(lastValidText, false);
     ShowRefusalTip();
     return;
@@ -281,8 +271,9 @@ void CInPlaceEdit::OnTextChanged() {
       }
     }
     const double value = _wtof(text);
-    // Above the maximum the minimum comes in, as below it with clamping.
-    if (value > maxValue || (value < minValue && clampToRange)) {
+    // With clamping, a value out of the range becomes the minimum; without it a typed size stays as
+    // typed (the owner's check names it), never silently another.
+    if (clampToRange && (value > maxValue || value < minValue)) {
       text = FormatMinimum();
       Show(text, true);
     }

@@ -55,7 +55,8 @@ bool InputTipBelowTop(double value, const NumberRule& rule) {
 // of 99999.999 in a two-decimal box is 99999.99, not 100000.00).
 CString InputTipNumber(double value, const NumberRule& rule, bool top) {
   const double scale = std::pow(10.0, RuleDecimals(rule));
-  const double held = top ? std::floor(value * scale + 1e-6) / scale : std::ceil(value * scale - 1e-6) / scale;
+  double held = top ? std::floor(value * scale + 1e-6) / scale : std::ceil(value * scale - 1e-6) / scale;
+  if (held == 0) held = 0;  // never "-0.00"
   return FormatString(FormatString(u"%%.%df", RuleDecimals(rule)).GetString(), held);
 }
 
@@ -72,6 +73,23 @@ bool IsTakenNumber(const CString& text, const NumberRule& rule) {
 bool IsNumberInProgress(const CString& text, const NumberRule& rule) {
   int digits = 0;
   return InputTipShape(text, rule, &digits) && InputTipBelowTop(_wtof(text), rule);
+}
+
+bool AdmitsNumberChange(const CString& held, const CString& proposed, const NumberRule& rule) {
+  int head = 0;
+  while (head < held.GetLength() && head < proposed.GetLength() && held[head] == proposed[head]) ++head;
+  int tail = 0;
+  while (tail < held.GetLength() - head && tail < proposed.GetLength() - head &&
+         held[held.GetLength() - 1 - tail] == proposed[proposed.GetLength() - 1 - tail])
+    ++tail;
+  const int inserted = proposed.GetLength() - head - tail;
+  if (inserted == 0) return true;  // a deletion (or nothing)
+  if (inserted == 1) {
+    NumberRule shape = rule;
+    shape.maximum = 0;
+    return IsNumberInProgress(proposed, shape);
+  }
+  return IsNumberInProgress(proposed, rule);
 }
 
 CString NumberRuleText(const NumberRule& rule) {

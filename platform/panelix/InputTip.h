@@ -22,6 +22,11 @@ bool IsTakenNumber(const CString& text, const NumberRule& rule);
 // Whether `text` can still become such a number by typing on: the shape alone (an empty text, a
 // lone minus or point, a start below the minimum), with the upper end of the range kept.
 bool IsNumberInProgress(const CString& text, const NumberRule& rule);
+// Whether a change the user made from `held` to `proposed` may stand: a deletion always; a typed
+// character (at most one character put in) when the text keeps the shape of a number the rule
+// takes, whatever its size (the owner's own check names a size out of range); anything longer (a
+// paste, a drop) only as a whole number on its way, within the range.
+bool AdmitsNumberChange(const CString& held, const CString& proposed, const NumberRule& rule);
 // The tip's words for the rule in the interface language ("numbers from 0 to 50.00, at most 2
 // decimals").
 CString NumberRuleText(const NumberRule& rule);

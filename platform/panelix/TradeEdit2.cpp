@@ -69,14 +69,7 @@ bool CTradeEdit2::AcceptsChar(const CString& text, int start, int end, WCHAR ch)
 }
 
 bool CTradeEdit2::AdmitsChange(const CString& held, const CString& proposed) const {
-  // A deletion: the held text with one run taken out.
-  if (proposed.GetLength() < held.GetLength()) {
-    int head = 0;
-    while (head < proposed.GetLength() && proposed[head] == held[head]) ++head;
-    const int tail = proposed.GetLength() - head;
-    if (held.Right(tail) == proposed.Right(tail)) return true;
-  }
-  return IsNumberInProgress(proposed, Rule());
+  return AdmitsNumberChange(held, proposed, Rule());
 }
 
 void CTradeEdit2::ShowRefusalTip() {

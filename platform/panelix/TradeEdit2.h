@@ -26,8 +26,8 @@ class CTradeEdit2 : public CEdit {
 
   // What the box takes now (its limits and decimals).
   NumberRule Rule() const { return {m_dMinimum, m_dMaximum, m_nDecimals, m_bAllowPoint != FALSE}; }
-  // Whether a change the user makes (typing, pasting, dropping) from `held` to `proposed` may stand:
-  // a deletion always, else a number on its way to what the box takes, as a whole.
+  // Whether a change the user makes (typing, pasting, dropping) from `held` to `proposed` may stand
+  // (AdmitsNumberChange with the box's rule).
   bool AdmitsChange(const CString& held, const CString& proposed) const;
   // Shows the input tip under the box.
   void ShowRefusalTip();

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "OrderDialogKit.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "support/NumberBoxKit.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
@@ -265,6 +266,7 @@ TEST_F(InputTest, ResultActionsFollowTheOutcome) {
   dlg.OnPendingOrderResult(&stored, 0, 1, dlg.m_dwRequestId);
   EXPECT_EQ(TextOf(dlg.m_btnConfirm), T(61533).Left(2));
   EXPECT_EQ(TextOf(dlg.m_btnSecond), T(61539));
+  Wait(int(GetDoubleClickTime()));  // a click of its own, not the second of the confirm's
   Confirm();
   EXPECT_EQ(services.calls, std::vector<std::string>{"after order"});
   EXPECT_FALSE(dlg.IsWindowVisible());
@@ -373,8 +375,9 @@ TEST_F(InputTest, TypedAndPastedNumbersAreTakenAsShownOrRefusedWithTheTip) {
       // a buy limit's price: only a price in the band below the ask goes out
       {{u"2340.00", false, 2340.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, -1},
        {u"", true, -1}, {u"", true, -1}, {u"", false, -1}},
-      // a market buy's stop-loss price: an empty or zero box is no stop-loss (sent as 0)
-      {{u"2340.00", false, 2340.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, 0},
+      // a market buy's stop-loss price: an empty box is no stop-loss (sent as 0); "0.00" is a price
+      // outside the band
+      {{u"2340.00", false, 2340.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, -1},
        {u"", true, 0}, {u"", true, 0}, {u"", false, 0}},
       // the stop-loss in points (whole points): 100 points below the ask; a sign is a distance too
       {{u"100", false, 2349.35}, {u"-1", false, -1}, {u"13", true, -1}, {u"0005", true, -1},

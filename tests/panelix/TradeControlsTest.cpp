@@ -14,6 +14,7 @@
 #include "platform/panelix/TradeEdit2.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/WndHarness.h"
+#include "support/NumberBoxKit.h"
 #include "support/WndTestKit.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST_F(TradeControlsTest, RefusedKeysAndPastesChangeNothingAndShowTheTip) {
       {"an exponent", u"", "1e3", nullptr, u"13", true},
       {"a third decimal", u"", "0.005", nullptr, u"0.00", true},
       {"letters", u"", "abc", nullptr, u"", true},
-      {"past the maximum", u"", "60", nullptr, u"6", true},
+      {"past the maximum: the confirm names it", u"", "60", nullptr, u"60", false},
       {"nothing typed", u"", nullptr, nullptr, u"", false},
       {"a pasted number", u"", nullptr, u"2.5", u"2.5", false},
       {"a pasted digit group", u"", nullptr, u"1,000", u"", true},
@@ -147,8 +148,7 @@ TEST_F(TradeControlsTest, RefusedKeysAndPastesChangeNothingAndShowTheTip) {
     edit.SetFocus();
     edit.SetSel(0, -1);
     if (c.pasted) {
-      QGuiApplication::clipboard()->setText(QString::fromUtf16(c.pasted));
-      QTest::keyClick(input::Widget(edit.m_hWnd), Qt::Key_V, Qt::ControlModifier);
+      numberbox::Paste(input::Widget(edit.m_hWnd), c.pasted);
     }
     if (c.typed) {
       edit.SetWindowTextW(u"");

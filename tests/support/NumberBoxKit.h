@@ -24,6 +24,12 @@ inline std::vector<Input> Inputs(const char* valid) {
           {"empty", "", nullptr}};
 }
 
+// Ctrl+V as a keyboard sends it (the control character, not a "v").
+inline void Paste(QWidget* keys, const char16_t* text) {
+  QGuiApplication::clipboard()->setText(QString::fromUtf16(text));
+  QTest::sendKeyEvent(QTest::Click, keys, Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier);
+}
+
 // Enters `in` into the box (the widget that takes the keys: the box's own, or a combo box's edit).
 inline void Enter(HWND box, QWidget* keys, const Input& in) {
   CInputTip::HideFor(nullptr);
@@ -32,8 +38,7 @@ inline void Enter(HWND box, QWidget* keys, const Input& in) {
   if (in.typed) {
     QTest::keyClicks(keys, in.typed);
   } else {
-    QGuiApplication::clipboard()->setText(QString::fromUtf16(in.pasted));
-    QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+    Paste(keys, in.pasted);
   }
 }
 inline void Enter(HWND box, const Input& in) { Enter(box, input::Widget(box), in); }
