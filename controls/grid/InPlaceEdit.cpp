@@ -128,7 +128,8 @@ BOOL CInPlaceEdit::IsCharAllowed(UINT ch) const {
   if (alphaNumericOnly) return digitsStyle || digit || letter || backspace;
   if (digitsStyle) return digit || backspace;
   if (!numericOnly) return TRUE;
-  if (backspace) return TRUE;
+  // Backspace, and the editing keys (select all, copy, paste, cut, undo): what they leave is checked whole.
+  if (backspace || ch == 0x01 || ch == 0x03 || ch == 0x16 || ch == 0x18 || ch == 0x1A) return TRUE;
   if (allowDecimal && decimals == 0) return digit;
   return digit || ch == u'.';
 }
