@@ -55,10 +55,10 @@ void CTradeCombobox::Accept(const CString& text) {
 }
 
 void CTradeCombobox::Refuse() {
+  ShowRefusalTip();
   RestoreText();
   EnableWindow(FALSE);
   EnableWindow(TRUE);
-  ShowRefusalTip();
 }
 
 NumberRule CTradeCombobox::Rule() const {

@@ -1,5 +1,7 @@
 #include "platform/panelix/InputTip.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 
@@ -117,6 +119,9 @@ void CInputTip::ShowFor(HWND box, const CString& text) {
       g_inputTip = nullptr;
       return;
     }
+    // A tip window of the window system: never activated, never focused, above the box's window.
+    if (QWidget* w = WidgetOfWindow(g_inputTip->m_hWnd))
+      w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   }
   CInputTip& tip = *g_inputTip;
   tip.m_box = box;
@@ -135,7 +140,8 @@ void CInputTip::ShowFor(HWND box, const CString& text) {
   int x = std::clamp<int>(at.left, 0, std::max(0, screenW - w));
   int y = at.bottom + 2;
   if (y + h > screenH) y = std::max<int>(0, at.top - h - 2);
-  tip.SetWindowPos(&wndTopMost, x, y, w, h, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  // Above everything by its style (topmost); shown without taking the focus from the box.
+  tip.SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   tip.Invalidate(TRUE);
   tip.SetTimer(kHideTimer, kShowMs);
   tip.SetTimer(kInputTipWatchTimer, kInputTipWatchMs);
