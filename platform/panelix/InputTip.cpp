@@ -135,7 +135,8 @@ void CInputTip::ShowFor(HWND box, const CString& text) {
   }
   RECT at{};
   ::GetWindowRect(box, &at);
-  const int w = measured.Width() + 2 * kInputTipMargin + 2, h = measured.Height() + 2 * kInputTipMargin + 2;
+  // A few pixels beyond the measure: the last glyph of a line is never cut.
+  const int w = measured.Width() + 2 * kInputTipMargin + 6, h = measured.Height() + 2 * kInputTipMargin + 2;
   const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
   int x = std::clamp<int>(at.left, 0, std::max(0, screenW - w));
   int y = at.bottom + 2;

@@ -1,6 +1,6 @@
 // Commands act on the row the trader chose, checked where it matters: the ids the broker received.
 // Five gold buys and four buy limits; each command is given on the middle row of the list shown,
-// never the top row nor the lowest number: the panel's close button, the row menu's close and the
+// never the top row nor the lowest number: the panel's close command, the row menu's close and the
 // double click close a position each; the row menu's cancel and the panel's cancel button cancel
 // an order each.
 #include <QAction>
@@ -115,12 +115,13 @@ TEST_F(ChosenRowE2e, EachPositionAndOrderCommandActsOnTheMiddleRowAtTheBroker) {
   CtrlDll::CGridCtrl2& positions = panel->m_gridPositions;
   const auto idOf = [&](int r) { return PositionIdOf(r); };
 
-  // The panel's close button with the middle row selected.
+  // The panel's close command (0x5FF, its close button's notice: the layout keeps the button
+  // itself hidden) with the middle row selected by a click.
   int row = MiddleRow(positions.GetRowCount() - 1, idOf);
   DWORD id = PositionIdOf(row);
   panelkit::ClickCell(positions, row, 0);
   positions.SetSelectedRange(row, 0, row, positions.GetColumnCount() - 1);
-  panelkit::ClickWindow(panel->m_btnClose.m_hWnd);
+  panel->PostMessage(CDlgIndent::kMsgClose, CDlgIndent::kCloseButton, 0);
   ASSERT_NO_FATAL_FAILURE(ConfirmCloseOf(id));
   EXPECT_FALSE(t.RenderPng(panel, "e2e-chosen-row-button.png").empty());
 

@@ -2,6 +2,8 @@
 // the positions list shows for each is the broker's own figure at the same price; the close
 // dialog's estimate is what the broker books for the close, whole and partial; and the partial
 // close's success page names the closed position by the number the list shows it under.
+#include <cmath>
+
 #include "OrderRoadE2eKit.h"
 #include "orders/DlgOdd.h"
 #include "orders/DlgPingCang.h"
@@ -74,10 +76,14 @@ TEST_F(LotRoundingE2e, ProfitsAndCloseEstimatesOfOddLotSizesAreTheBrokersBooking
   for (const char* lots : {"2.01", "4.02", "8.03"}) ASSERT_NO_FATAL_FAILURE(Buy(lots));
   ASSERT_EQ(BrokerPositions(Broker()).size(), 3u);
 
-  // Gold's bid 3.37 higher: 337 points of profit on every lot (less the spread paid).
-  Broker().Prices()->SetBid("101", BrokerGold(Broker()).bid + 3.37);
-  Broker().Advance(1);
-  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); }));
+  // Gold moves on (the walk the terminal sees, and the broker's fills with it) by a dollar or more.
+  const double bought = BrokerGold(Broker()).bid;
+  ASSERT_TRUE(t.RunUntil([&] {
+    Broker().Advance(5);
+    Broker().FixPricesAtTheWalk();
+    return std::fabs(BrokerGold(Broker()).bid - bought) >= 1.00;
+  })) << "gold did not move";
+  ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); })) << "the terminal did not see the new price";
   for (const _st_Data2_Pos& p : BrokerPositions(Broker())) {
     SCOPED_TRACE(p.volume);
     const CString id = FormatString(u"%u", p.PositionId);

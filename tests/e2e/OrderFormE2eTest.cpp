@@ -38,6 +38,8 @@ class OrderFormE2e : public E2eTest {
   void OpenBuy(int pending = 0) {
     OpenOrderEntry(panelkit::kGold, 1, pending, "XAUUSD");
     ASSERT_TRUE(Terminal().RunUntil([&] { return order->IsWindowVisible() != FALSE; }, 10s)) << "no order dialog";
+    // The dialog puts the focus into its price box a moment after it shows; the user types after.
+    Terminal().RunFor(300ms);
   }
 
   CDlgOdd* order = nullptr;
@@ -51,6 +53,7 @@ TEST_F(OrderFormE2e, LotsGoOutAsTheBoxShowsThemAndARefusedPasteSendsNothing) {
   ASSERT_NO_FATAL_FAILURE(OpenBuy());
   roadkit::Keys(order->m_editLots, "-1");
   t.RunFor(100ms);
+
   EXPECT_EQ(numberbox::Shown(order->m_editLots.m_hWnd), CString(u"1"));
   ASSERT_EQ(CInputTip::ShownBox(), order->m_editLots.m_hWnd) << "no tip for the refused minus";
   EXPECT_GE(CInputTip::ShownText().Find(u"50.00"), 0) << "the tip names the range: " << CInputTip::ShownText().ToUtf8();

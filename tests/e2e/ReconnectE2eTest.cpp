@@ -186,26 +186,28 @@ TEST_F(ReconnectE2e, E_TheBrokerGoneWithAnOrderInFlightIsToldAtTheNextLogin) {
   });
   Arm(DropPoint::kAfterExecuting);
   ASSERT_NO_FATAL_FAILURE(Confirm(false));
+  ASSERT_TRUE(t.RunUntil([&] { return roadkit::BrokerPositions(Broker()).size() == 1; })) << "the broker executed nothing";
   Broker().Server().StopMarket();
   ASSERT_TRUE(t.RunUntil([&] { return !t.Frame()->IsWindowVisible() && t.Login()->IsWindowVisible(); }))
       << "the login window did not come back";
-  ASSERT_EQ(roadkit::BrokerPositions(Broker()).size(), 1u) << "the broker executed the order";
   const DWORD position = roadkit::BrokerPositions(Broker()).front().PositionId;
   ASSERT_TRUE(Broker().Server().RestartMarket());
   boxes.clear();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the next login did not reach the main frame";
   ASSERT_TRUE(t.RunUntil([] { return g_pPellantDlg->m_bPositionsReceived && g_pPellantDlg->m_bOrdersReceived && g_pPellantDlg->m_bDealsReceived; }));
-  // Told once, in one message or in the dialog still showing the request.
-  ASSERT_TRUE(t.RunUntil([&] { return !boxes.empty() || order->m_nResultCode == kResultLostExecuted; }, 20s))
-      << "nothing says what became of the order";
-  if (!boxes.empty()) {
-    const CString told = boxes.front();
-    EXPECT_EQ(told.Find(LoadTextRes(65650)), 0) << told.ToUtf8();
-    EXPECT_GE(told.Find(FormatString(u"#%u", position)), 0) << told.ToUtf8();
-    EXPECT_GE(told.Find(u"XAUUSD"), 0) << told.ToUtf8();
-  } else {
-    EXPECT_EQ(order->m_result.errorText, ConnectionResultText(kResultLostExecuted, position));
-  }
+  // The login window put the dialog away; one message tells it, naming the request and the
+  // position the broker opened for it.
+  ASSERT_TRUE(t.RunUntil([&] { return !boxes.empty(); }, 20s)) << "nothing says what became of the order";
+  EXPECT_FALSE(order->IsWindowVisible());
+  ASSERT_EQ(boxes.size(), 1u);
+  const CString told = boxes.front();
+  EXPECT_EQ(told.Find(LoadTextRes(65650)), 0) << told.ToUtf8();
+  EXPECT_GE(told.Find(u"XAUUSD"), 0) << told.ToUtf8();
+  // "<request>: executed, ticket #<position>" (the request's words before it).
+  const CString executed = FormatString(LoadTextRes(65653).GetString(), CString(), unsigned(position));
+  EXPECT_GE(told.Find(executed), 0) << told.ToUtf8();
+  t.RunFor(1s);
+  EXPECT_EQ(boxes.size(), 1u) << "told once";
   SetMessageBoxHook(nullptr);
 }
 
