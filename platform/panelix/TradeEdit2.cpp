@@ -20,7 +20,8 @@ class TradeEdit2Guard : public QValidator {
     QObject::connect(line, &QLineEdit::textChanged, this, [this](const QString& text) { held_ = text; });
   }
   State validate(QString& input, int&) const override {
-    if (edit_->m_bSettingText || input == held_) return Acceptable;
+    // The user edits only the box that has the focus; the line edit also asks at other times.
+    if (edit_->m_bSettingText || input == held_ || ::GetFocus() != edit_->m_hWnd) return Acceptable;
     if (edit_->AdmitsChange(FromQString(held_), FromQString(input))) return Acceptable;
     // Told once the line edit has put its text back (and only while the box still exists).
     const HWND box = edit_->m_hWnd;

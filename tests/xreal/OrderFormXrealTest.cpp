@@ -111,14 +111,15 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
   const QString dialogHwnd = Dialog(*l)->Hwnd();
   const unsigned long dialogXid = Dialog(*l)->Xid();
 
-  // 1. "-1" typed into the lots box: the minus is refused with the tip under the box, "1" stays.
+  // 1. "-1" typed into the lots box: the minus is refused with the tip under the box (in the
+  // program's language, traditional Chinese here), "1" stays.
   ASSERT_NO_FATAL_FAILURE(FocusAndEmpty(kOrderFormLotsId));
   X().Key("minus");
-  const QString tipHead = QString::fromUtf8("只能输入");
+  const QString tipHead = QString::fromUtf8("只能輸入");
   l = Term().WaitFor([&](const UiLayout& now) { return TopWithText(now, tipHead) != nullptr; }, 10s);
   ASSERT_TRUE(l) << "no tip for the refused minus";
   const UiWindow* tip = TopWithText(*l, tipHead);
-  EXPECT_EQ(tip->Text(), QString::fromUtf8("只能输入 0.00 至 50.00 的数字，最多 2 位小数"));
+  EXPECT_EQ(tip->Text(), QString::fromUtf8("只能輸入 0.00 至 50.00 的數字，最多 2 位小數"));
   EXPECT_TRUE(X().Viewable(tip->Xid(), false)) << "the tip is not on the screen";
   EXPECT_EQ(BoxText(*l, kOrderFormLotsId), QString()) << "the refused minus changed the box";
   X().Key("1");
