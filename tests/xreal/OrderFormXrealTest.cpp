@@ -4,6 +4,9 @@
 // and no order leaves); a real double click on a pending order's confirm places one order.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "XrealKit.h"
 #include "demoserver/Broker.h"
 #include "platform/wire/SessionCommands.h"
@@ -180,12 +183,30 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
   ASSERT_NO_FATAL_FAILURE(FocusAndEmpty(kOrderFormLotsId));
   X().Type("1");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return BoxText(now, kOrderFormPriceId) == QString::fromStdString(typed); }, 10s));
+  // The first click sends; the second comes as soon as the result page shows, well within the
+  // double-click interval when the broker answers at once.
+  const QString formLabel = l->Control(dialogHwnd, kOrderFormConfirmId)->Text();
+  const auto first = std::chrono::steady_clock::now();
   X().Click(*confirmAt);
+  while (BrokerOrders().empty() && std::chrono::steady_clock::now() - first < 30s) std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(30ms);  // the answer on its way to the terminal
+  const bool within = std::chrono::steady_clock::now() - first < 400ms;
   X().Click(*confirmAt);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerOrders().empty(); }, 30s)) << "no order at the broker";
   Term().WaitFor([](const UiLayout&) { return false; }, 2000ms);
   EXPECT_EQ(BrokerOrders().size(), 1u) << "the double click placed more than one order";
   EXPECT_EQ(OrderRequests(), 1u);
+  // Within the system's double-click interval (500 ms) the second click leaves the result page as
+  // it is; a slower one is a click of its own (it brings the form back) and is not judged here.
+  if (within) {
+    l = Term().Layout();
+    ASSERT_TRUE(l);
+    const UiWindow* button = l->Control(dialogHwnd, kOrderFormConfirmId);
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(button->Text(), formLabel) << "the second click brought the form back";
+  } else {
+    std::cout << "the broker answered after 400 ms: the second click was one of its own\n";
+  }
   Term().Shot("3-double-click");
 }
 
