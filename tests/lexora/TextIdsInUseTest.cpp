@@ -151,6 +151,7 @@ struct SourceFile {
   std::string path;  // relative to the source root
   std::vector<Token> tokens;
   std::vector<std::string> includes;
+  std::vector<std::size_t> included;  // the indexes of the included files among the sources
   std::map<std::string, std::vector<unsigned long>> constants;  // kName = 1 or kName[] = {1, 2}
   std::map<std::string, TextTable> wrappers;                      // CString Name(UINT id) { return Reader(id..
 };
@@ -183,9 +184,10 @@ void FindConstants(SourceFile& f) {
   }
 }
 
-// Functions that hand their one id parameter straight to a reader:
-// "CString Name(UINT id) { return <..>Reader(id".
-void FindWrappers(SourceFile& f) {
+// Functions that hand their one id parameter straight to a reader or to another such function:
+// "CString Name(UINT id) { return <..>Reader(id". `known` tells what a called name reads.
+template <typename Known>
+void FindWrappers(SourceFile& f, Known known) {
   const std::vector<Token>& t = f.tokens;
   for (std::size_t i = 0; i + 8 < t.size(); ++i) {
     if (t[i].text != "CString" || t[i + 1].kind != Token::Word || t[i + 2].text != "(") continue;
@@ -198,9 +200,11 @@ void FindWrappers(SourceFile& f) {
     if (t[j].text == "const") ++j;
     if (t[j].text != "{" || t[j + 1].text != "return") continue;
     for (std::size_t k = j + 2; k + 2 < t.size() && t[k].text != ";"; ++k) {
-      const auto reader = kReaders.find(t[k].text);
-      if (reader != kReaders.end() && t[k + 1].text == "(" && t[k + 2].text == param) {
-        if (!kReaders.count(t[i + 1].text)) f.wrappers[t[i + 1].text] = reader->second;
+      // The parameter itself is the id: "Reader(id)" or "Reader(id, 1)", not "Reader(id == 1 ? ..".
+      if (t[k + 1].text != "(" || t[k + 2].text != param || t[k].text == t[i + 1].text) continue;
+      if (k + 3 >= t.size() || (t[k + 3].text != ")" && t[k + 3].text != ",")) continue;
+      if (const TextTable* table = known(f, t[k].text)) {
+        if (!kReaders.count(t[i + 1].text)) f.wrappers[t[i + 1].text] = *table;
         break;
       }
     }
@@ -223,12 +227,54 @@ class TextIdScan {
     f.path = path;
     f.tokens = TextIdsTokens(text, &f.includes);
     FindConstants(f);
-    FindWrappers(f);
+    // The public text functions: "CString Name(UINT id);" in a header.
+    const std::vector<Token>& t = f.tokens;
+    if (path.ends_with(".h"))
+      for (std::size_t i = 0; i + 5 < t.size(); ++i)
+        if (t[i].text == "CString" && t[i + 1].kind == Token::Word && t[i + 2].text == "(" &&
+            (t[i + 3].text == "UINT" || t[i + 3].text == "int" || t[i + 3].text == "unsigned") &&
+            t[i + 5].text == ")" && t[i + 6].text == ";")
+          declared_.insert(t[i + 1].text);
     files_.push_back(std::move(f));
   }
 
   // Every id read with a literal or a named constant, with the file that reads it.
-  std::set<IdUse> Uses() const {
+  std::set<IdUse> Uses() {
+    // The includes as indexes, and the one definition of each constant (none where they differ).
+    std::map<std::string, std::vector<std::size_t>> byPath;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      const std::string& path = files_[i].path;
+      byPath[path].push_back(i);
+      for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+        byPath[path.substr(slash + 1)].push_back(i);
+    }
+    for (SourceFile& f : files_) {
+      f.included.clear();
+      for (const std::string& include : f.includes)
+        if (auto it = byPath.find(include); it != byPath.end())
+          f.included.insert(f.included.end(), it->second.begin(), it->second.end());
+    }
+    globalConstants_.clear();
+    std::set<std::string> ambiguous;
+    for (const SourceFile& f : files_)
+      for (const auto& [name, values] : f.constants) {
+        auto [it, added] = globalConstants_.emplace(name, values);
+        if (!added && it->second != values) ambiguous.insert(name);
+      }
+    for (const std::string& name : ambiguous) globalConstants_.erase(name);
+    // Wrappers of wrappers (TradeText calls a file's own text function): repeat until no file
+    // finds a new one.
+    for (std::size_t found = 0, before = 1; found != before;) {
+      before = found;
+      for (SourceFile& f : files_) {
+        FindWrappers(f, [this](const SourceFile& in, const std::string& name) -> const TextTable* {
+          if (auto it = kReaders.find(name); it != kReaders.end()) return &it->second;
+          return Wrapper(in, name);
+        });
+      }
+      found = 0;
+      for (const SourceFile& f : files_) found += f.wrappers.size();
+    }
     std::set<IdUse> uses;
     for (const SourceFile& f : files_) Collect(f, uses);
     return uses;
@@ -239,28 +285,28 @@ class TextIdScan {
   // definition the sources hold (several that disagree give nothing).
   const std::vector<unsigned long>* Resolve(const SourceFile& f, const std::string& name) const {
     if (auto it = f.constants.find(name); it != f.constants.end()) return &it->second;
-    for (const std::string& include : f.includes)
-      for (const SourceFile& other : files_)
-        if (other.path == include || other.path.ends_with("/" + include))
-          if (auto it = other.constants.find(name); it != other.constants.end()) return &it->second;
-    const std::vector<unsigned long>* found = nullptr;
+    for (std::size_t i : f.included)
+      if (auto it = files_[i].constants.find(name); it != files_[i].constants.end()) return &it->second;
+    auto it = globalConstants_.find(name);
+    return it == globalConstants_.end() ? nullptr : &it->second;
+  }
+
+  // A wrapper defined in this file, else in a header it includes, else the one definition the
+  // sources hold (several that read different tables give nothing).
+  const TextTable* Wrapper(const SourceFile& f, const std::string& name) const {
+    if (auto it = f.wrappers.find(name); it != f.wrappers.end()) return &it->second;
+    for (std::size_t i : f.included)
+      if (auto it = files_[i].wrappers.find(name); it != files_[i].wrappers.end()) return &it->second;
+    // A file-local helper of another file is not meant here; a public one is declared in a header.
+    if (!declared_.count(name)) return nullptr;
+    const TextTable* found = nullptr;
     for (const SourceFile& other : files_) {
-      auto it = other.constants.find(name);
-      if (it == other.constants.end()) continue;
+      auto it = other.wrappers.find(name);
+      if (it == other.wrappers.end()) continue;
       if (found && *found != it->second) return nullptr;
       found = &it->second;
     }
     return found;
-  }
-
-  // A wrapper defined in this file, or in a header it includes.
-  const TextTable* Wrapper(const SourceFile& f, const std::string& name) const {
-    if (auto it = f.wrappers.find(name); it != f.wrappers.end()) return &it->second;
-    for (const std::string& include : f.includes)
-      for (const SourceFile& other : files_)
-        if (other.path == include || other.path.ends_with("/" + include))
-          if (auto it = other.wrappers.find(name); it != other.wrappers.end()) return &it->second;
-    return nullptr;
   }
 
   void Collect(const SourceFile& f, std::set<IdUse>& uses) const {
@@ -303,6 +349,8 @@ class TextIdScan {
   }
 
   std::vector<SourceFile> files_;
+  std::set<std::string> declared_;
+  std::map<std::string, std::vector<unsigned long>> globalConstants_;
 };
 
 std::set<unsigned long> TableIds(int language, TextTable table) {
@@ -349,6 +397,11 @@ TEST(TextIdsInUse, ScannerFindsTheIdsACallReads) {
        "lexora.txt:64669 "},
       {"CString Text(UINT id) { return LoadLangString(id).Left(4); } y = Text(33634);", "strings.txt:33634 "},
       {"m = LoadLangMenu(kline ? 105 : 183);", "menus.txt:105 menus.txt:183 "},
+      {"CString A(UINT id) { return LoadTextRes(id); } CString B(UINT id) { return A(id); } x = B(7001);",
+       "lexora.txt:7001 "},
+      // A function that picks the id itself is no wrapper; its literals count where it reads them.
+      {"CString Side(int d) { return LoadTextRes(d == 1 ? 23558 : 23561); } x = Side(2);",
+       "lexora.txt:23558 lexora.txt:23561 "},
       {"x = LoadTextRes(29264 + 3 * UINT(i));", "lexora.txt:29264 "},
       // Offsets, indexes, fields and the reader's own declaration are no ids.
       {"x = LoadTextRes(id + 1); y = LoadLangString(texts[3 + i]); z = LoadLangString(spec.nameId);", ""},

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ std::string ReadFile(const fs::path& path) {
 
 std::string LangFolder(int language) { return CString(CTextRes::LanguageFolder(language)).ToUtf8(); }
 
+// Menus every library holds in one language's version, of which each interface loads its own: the
+// main menu (129 simplified, 1426 traditional, 1427 English), the analysis menu (178, 441, 1428)
+// and the chart title's menu (116 simplified, 199 the other two). A library's copies of the other
+// languages' versions are never shown in its interface.
+const std::set<int> kOtherLanguagesMenus[] = {
+    {1426, 1427, 441, 1428, 199}, {129, 1427, 178, 1428, 116}, {129, 1426, 178, 441, 116}};
+
 // The string tables and the menu texts of the three language libraries.
 void AddLanguageTables(std::vector<ShippedText>& out) {
   for (int language = 0; language < 3; ++language) {
@@ -55,12 +63,15 @@ void AddLanguageTables(std::vector<ShippedText>& out) {
     }
     std::istringstream menus(ReadFile(folder + "menus.txt"));
     int number = 0;
+    bool shown = true;
     for (std::string line; std::getline(menus, line);) {
       ++number;
       line.erase(0, line.find_first_not_of(" \t"));
       std::vector<std::string> fields;
       std::istringstream parts(line);
       for (std::string f; std::getline(parts, f, '\t');) fields.push_back(f);
+      if (fields.size() >= 2 && fields[0] == "menu") shown = !kOtherLanguagesMenus[language].count(std::stoi(fields[1]));
+      if (!shown) continue;
       std::string text;
       if (fields.size() >= 2 && fields[0] == "popup") text = fields[1];
       if (fields.size() >= 3 && fields[0] == "item") text = fields[2];
