@@ -46,6 +46,7 @@ void CMenuBar::SetMenu(HMENU menu) {
 }
 
 void CMenuBar::Refresh() {
+  const int before = GetTotalWidth();
   m_controls.clear();
   const std::vector<MenuItem>* items = m_hMenu ? GetMenuItems(m_hMenu) : nullptr;
   if (items) {
@@ -62,6 +63,7 @@ void CMenuBar::Refresh() {
   }
   m_nHot = -1;
   if (m_hWnd) Invalidate(FALSE);
+  if (GetTotalWidth() != before && m_onWidthChanged) m_onWidthChanged();
 }
 
 CString CMenuBar::GetControlText(int index) const {

@@ -24,9 +24,18 @@ namespace fs = std::filesystem;
 const std::string kRoot = VRM2_SOURCE_DIR;
 const char* const kLanguageNames[] = {"simplified", "traditional", "English"};
 
-// Names that are the same in every language: the font face the configuration names (a font,
-// never shown as text).
-const std::u32string kAllowed[] = {U"", U"", U"宋体"};
+// Names that are the same in every language: each language's own name in the language menu (a
+// user finds his language by it) and the font face the configuration names (never shown as text).
+// The updater's English state-1 text keeps the full-width mark it was given with.
+const std::vector<std::string> kAllowed[] = {
+    {"繁體中文"}, {"简体中文"}, {"简体中文", "繁體中文", "宋体", "Successfully loaded the upgrade script！"}};
+
+// The text with the allowed names taken out.
+std::string WithoutAllowed(std::string text, int language) {
+  for (const std::string& name : kAllowed[language])
+    for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.erase(at, name.size());
+  return text;
+}
 
 struct ShippedText {
   int language;
@@ -134,6 +143,36 @@ void AddPages(std::vector<ShippedText>& out) {
   }
 }
 
+// The texts the program holds beside its tables, in the three languages at once: every
+// LanguageText call of the sources, and the rows of the updater's own table and of the zone
+// box's places ({.., u"simplified", u"traditional", u"English"}).
+void AddCodeTriples(std::vector<ShippedText>& out) {
+  const std::string literal = R"re(u"((?:[^"\\]|\\.)*)")re";
+  const std::string triple = literal + R"re(\s*,\s*)re" + literal + R"re(\s*,\s*)re" + literal;
+  const std::regex call("LanguageText\\(\\s*" + triple + "\\s*\\)");
+  const std::regex row("\\{[^{}\"]*\\{?\\s*" + triple + "\\s*\\}");
+  const std::set<std::string> tables = {"updater/UpdateTexts.cpp", "shell/bars/ZKStatusBar.cpp"};
+  int calls = 0;
+  for (const char* top : {"chartwnd", "controls", "core", "drawlines", "formula", "intraday", "kline", "login",
+                          "marketdata", "orders", "quoteboard", "shell", "tradepanels", "trading", "updater", "web"}) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(kRoot + "/" + top)) {
+      if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+      const std::string file = fs::relative(e.path(), kRoot).string();
+      const std::string source = ReadFile(e.path());
+      if (!tables.count(file) && source.find("LanguageText(u") == std::string::npos) continue;
+      for (const std::regex* pattern : {&call, &row}) {
+        if (pattern == &row && !tables.count(file)) continue;
+        for (std::sregex_iterator it(source.begin(), source.end(), *pattern), end; it != end; ++it) {
+          for (int language = 0; language < 3; ++language)
+            out.push_back({language, file + " " + (*it)[1].str(), (*it)[language + 1]});
+          calls += pattern == &call;
+        }
+      }
+    }
+  }
+  EXPECT_GT(calls, 10) << "the LanguageText calls were not found";
+}
+
 TEST(TextScript, TheVariantsTellTheScriptsApart) {
   const scriptkit::Scripts& scripts = scriptkit::GetScripts();
   ASSERT_TRUE(scripts.Loaded()) << scripts.Error();
@@ -142,7 +181,7 @@ TEST(TextScript, TheVariantsTellTheScriptsApart) {
     int language;
     const char* foreign;
   } cases[] = {
-      {"系统维护公告", 1, "系维护"},   {"系統維護公告", 1, ""}, {"系統維護公告", 0, "統維護"},
+      {"系统维护公告", 1, "统维护"},   {"系統維護公告", 1, ""}, {"系統維護公告", 0, "統維護"},
       {"后台 後台 只 隻", 0, "後隻"}, {"后台 後台", 1, ""},   {"Orders, 1 Min", 2, ""},
       {"Buy（B）", 2, "（）"},          {"价格", 2, "价格"},     {"Deposit", 1, ""},
   };
@@ -156,10 +195,11 @@ TEST(TextScript, EveryShippedTextIsInItsLanguagesScript) {
   AddLanguageTables(texts);
   AddConfigTwins(texts);
   AddPages(texts);
+  AddCodeTriples(texts);
   int perLanguage[3] = {};
   for (const ShippedText& t : texts) {
     ++perLanguage[t.language];
-    const std::string foreign = scripts.Foreign(t.text, t.language, kAllowed[t.language]);
+    const std::string foreign = scripts.Foreign(WithoutAllowed(t.text, t.language), t.language);
     EXPECT_EQ(foreign, "") << t.where << " (" << kLanguageNames[t.language] << "): " << t.text.substr(0, 300);
   }
   // Each language has its texts read at all.
