@@ -200,12 +200,12 @@ TEST_F(PriceButtonTest, AnEnglishLabelAndItsPriceDoNotOverlap) {
   for (int layout : {0, 1}) {
     SCOPED_TRACE(layout);
     CPriceButtonEx b;
-    b.Create(nullptr, 100, 38);
+    b.Create(nullptr, 142, 38);  // the tick panel's size
     b.m_nPriceLayout = layout;
     b.m_bMediumPriceFont = TRUE;
     b.m_bPriceText = TRUE;
     b.m_strText = layout ? u"Buy2341.47" : u"Sell2341.04";
-    Canvas canvas(100, 38, kFill);
+    Canvas canvas(142, 38, kFill);
     DrawTextLog texts;
     b.Draw(0, &canvas.dc);
     ASSERT_EQ(texts.calls.size(), 2u);

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTextBrowser>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -433,10 +434,13 @@ TEST_F(UpdateDialogTest, AFailureShowsWholeOnAsManyLinesAsItNeeds) {
         // The lines of the failure: the runs between the heading and the notes label.
         const CRect status = d.m_rcItems[CDlgUpdate::kStatus];
         const CRect label = d.m_rcItems[CDlgUpdate::kNotesLabel];
+        std::u16string whole(c.text);
+        std::erase(whole, u'\n');
         std::u16string joined;
         int lines = 0, lastY = 0;
         for (const TextRun& r : runs) {
-          if (r.text == LoadUpdateText(125).Str() || r.text == LoadUpdateText(116).Str()) continue;
+          // The heading, the notes label and the buttons' captions are drawn too.
+          if (r.text.empty() || whole.find(r.text) == std::u16string::npos) continue;
           joined += r.text;
           ++lines;
           lastY = r.y;
@@ -446,8 +450,6 @@ TEST_F(UpdateDialogTest, AFailureShowsWholeOnAsManyLinesAsItNeeds) {
           EXPECT_LT(r.y, label.top);
           EXPECT_EQ(std::u16string(r.text).find(u'%'), std::u16string::npos) << "no percentage";
         }
-        std::u16string whole(c.text);
-        std::erase(whole, u'\n');
         std::erase(joined, u' ');
         std::erase(whole, u' ');
         EXPECT_EQ(joined, whole) << "every word drawn";
@@ -455,11 +457,12 @@ TEST_F(UpdateDialogTest, AFailureShowsWholeOnAsManyLinesAsItNeeds) {
         std::u16string last(c.last);
         std::erase(last, u' ');
         EXPECT_TRUE(joined.ends_with(last)) << "the end of the text is seen";
-        // The last line holds white text pixels inside the dialog's right edge.
+        // The last line holds white (light, smoothed) text pixels inside the dialog's right edge.
         int white = 0, outside = 0;
         for (int y = lastY; y < lastY + 13; ++y)
           for (int x = 0; x < shown.width(); ++x)
-            if (Pixel(shown, x, y) == COLORREF(0xFFFFFF)) (x < shown.width() - 9 ? white : outside)++;
+            if (std::min({qRed(shown.pixel(x, y)), qGreen(shown.pixel(x, y)), qBlue(shown.pixel(x, y))}) > 200)
+              (x < shown.width() - 9 ? white : outside)++;
         EXPECT_GT(white, 20) << "the last line is drawn";
         EXPECT_EQ(outside, 0) << "nothing runs past the edge";
       }

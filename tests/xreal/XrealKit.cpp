@@ -396,6 +396,10 @@ bool Terminal::Start() {
     ADD_FAILURE() << error;
     return false;
   }
+  if (language_ >= 0) {
+    fs::create_directories(home_ + "/UserData");
+    std::ofstream(home_ + "/UserData/User.ini") << "[INFO]\nnLang=" << language_ << "\n";
+  }
   std::vector<std::string> env = EnvironmentWithout({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "VRM2_HOME",
                                                      "VRM2_DEMO_RUN", "VRM2_UI_PROBE", "XDG_DATA_HOME",
                                                      "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"});
