@@ -193,6 +193,8 @@ TEST_F(ReportViewTest, HeadersFollowALanguageChangeAtOnce) {
   std::string english;
   for (int id : kStrings) english += std::to_string(id) + "\te" + std::to_string(id) + "\n";
   home.Write("lang/langEn/strings.txt", english);
+  Make();
+  SelectTab(1);
   CGridCtrl& grid = BoardGrid();
   const auto starting = [&](char16_t first) {
     const CString want(std::u16string(1, first).c_str());

@@ -32,13 +32,14 @@ const UiWindow* LanguageWalkMenuBar(const UiLayout& l) {
   return l.Find([](const UiWindow& w) { return w.Visible() && w.Spot("menubar:0").has_value(); });
 }
 
-// The open message box: the window that holds a shown first button of the program's box.
+// The open message box: a shown top-level dialog with the program's box's first button.
 const UiWindow* LanguageWalkBox(const UiLayout& l) {
-  const UiWindow* button =
-      l.Find([](const UiWindow& w) { return w.Visible() && w.Child() && w.Id() == kMessageBoxFirstButton; });
-  if (!button) return nullptr;
-  const UiWindow* box = l.ByHwnd(button->Parent());
-  return box && box->Visible() && !box->Child() ? box : nullptr;
+  return l.Find([&](const UiWindow& top) {
+    if (!top.Visible() || top.Child() || top.Class() != QStringLiteral("#32770")) return false;
+    return l.Find([&](const UiWindow& w) {
+             return w.Visible() && w.Child() && w.Id() == kMessageBoxFirstButton && w.Parent() == top.Hwnd();
+           }) != nullptr;
+  });
 }
 
 class LanguageWalkXreal : public XrealTest, public ::testing::WithParamInterface<int> {
