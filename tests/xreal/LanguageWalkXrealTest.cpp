@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kMessageBoxFirstButton = 1;      // the program-wide message box's buttons
 constexpr int kMessageBoxSecondButton = 2011;
-constexpr int kMessageBoxTextTop = 40;         // the message starts this far below the box's top
+constexpr int kMessageBoxTextTop = 30;         // the message area starts this far below the box's top
 
 // A menu entry as the user reads it: "打印(&P)\tCtrl+P" reads "打印(P)".
 QString LanguageWalkShown(const QString& text) {
@@ -49,8 +49,9 @@ class LanguageWalkXreal : public XrealTest, public ::testing::WithParamInterface
     const std::optional<QPoint> origin = X().Origin(box.Xid());
     if (!origin) return -1;
     const QImage screen = X().Screen();
+    // Between the caption strip and the buttons (which sit in the box's last 34 pixels).
     const QRect area(origin->x() + 10, origin->y() + kMessageBoxTextTop, box.Rect().width() - 20,
-                     box.Rect().height() - kMessageBoxTextTop - 50);
+                     box.Rect().height() - kMessageBoxTextTop - 34);
     std::map<QRgb, int> colours;
     for (int y = area.top(); y <= area.bottom(); ++y)
       for (int x = area.left(); x <= area.right(); ++x) ++colours[screen.pixel(x, y)];
@@ -174,8 +175,16 @@ TEST_P(LanguageWalkXreal, EveryMenuAndTheOnceEmptyBoxesReadInTheLanguage) {
   const QString axis[] = {QStringLiteral("坐标"), QStringLiteral("座標"), QStringLiteral("Axis")};
   const QString flip[] = {QStringLiteral("坐标翻转"), QStringLiteral("座標翻轉"), QStringLiteral("Flip")};
   const QString subCharts[] = {QStringLiteral("翻转副图"), QStringLiteral("翻轉副圖"), QStringLiteral("Sub-charts Too")};
-  ASSERT_TRUE(ChooseFromPopup([&](const QString& t) { return LanguageWalkShown(t).startsWith(axis[language]); }));
-  ASSERT_TRUE(ChooseFromPopup([&](const QString& t) { return LanguageWalkShown(t).startsWith(flip[language]); }));
+  // The flip entry sits in the axis entry, or beside it where the language's menu has it so.
+  QString chosen;
+  ASSERT_TRUE(ChooseFromPopup([&](const QString& t) {
+    const QString shown = LanguageWalkShown(t);
+    if (!shown.startsWith(axis[language]) && !shown.startsWith(flip[language])) return false;
+    chosen = shown;
+    return true;
+  }));
+  if (!chosen.startsWith(flip[language]))
+    ASSERT_TRUE(ChooseFromPopup([&](const QString& t) { return LanguageWalkShown(t).startsWith(flip[language]); }));
   ASSERT_TRUE(ChooseFromPopup([&](const QString& t) { return LanguageWalkShown(t).startsWith(subCharts[language]); }));
   ASSERT_NO_FATAL_FAILURE(ExpectBoxWithText(tag + "-2-reverse-question", true));
 }
