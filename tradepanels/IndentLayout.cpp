@@ -64,8 +64,9 @@ IndentLayout LayoutIndentPanel(const CRect& client, int placement, bool expanded
   out.optionPriceLabel = CRect(R - 170, Y + 26, R - 100, Y + 46);
 
   const int barLeft = expanded ? area.right + 10 : R - 27;
-  // Below the tab row: the bar covers no tab and no button of the row.
-  out.expandBar = CRect(barLeft, out.listArea.top, barLeft + 27, B);
+  // Below the tab row's buttons, and below the tabs themselves where it would cover a tab's text.
+  const bool overTabs = barLeft < out.tabs[4].right && barLeft + 27 > out.tabs[0].left;
+  out.expandBar = CRect(barLeft, overTabs ? std::max<int>(out.listArea.top, out.tabs[0].bottom) : out.listArea.top, barLeft + 27, B);
   if (expanded) out.summaries = CRect(area.right + 37, area.top, R - 5, area.bottom);
   return out;
 }
