@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 #include "XrealKit.h"
 
@@ -102,8 +103,16 @@ class OwnedWindowsXreal : public XrealTest {
     ASSERT_NE(l->Control(login->Hwnd(), kLoginButtonId), nullptr) << "the box does not belong to the login window";
     const QString loginHwnd = login->Hwnd();
     EXPECT_TRUE(OnTopWithKeys(*box, *login));
-    const QImage shown = X().Screen();
     const std::optional<QRect> area = X().Geometry(box->Xid());
+    ASSERT_TRUE(area);
+    const QRect band(area->left() + 4, area->top() + 4, area->width() - 8, 16);
+    // Mapped and focused comes before painted: the screen is read once the band is filled.
+    QImage shown = X().Screen();
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         OwnedDominantColour(shown, band).second <= 0.6 && std::chrono::steady_clock::now() < until;) {
+      std::this_thread::sleep_for(100ms);
+      shown = X().Screen();
+    }
     Term().Shot(step + "-update-offer");
     const QString boxHwnd = box->Hwnd();
     X().Key("Escape");
@@ -113,8 +122,7 @@ class OwnedWindowsXreal : public XrealTest {
     }, 20s)) << "Escape did not close the offer and give the login window the keyboard";
     // The box was drawn on the screen: its background filled its top band, in a colour rare
     // there once it is gone.
-    ASSERT_TRUE(area);
-    EXPECT_TRUE(OwnedBandDrawn(X().Screen(), shown, QRect(area->left() + 4, area->top() + 4, area->width() - 8, 16)))
+    EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return OwnedBandDrawn(X().Screen(), shown, band); }, 10s))
         << "the box is not on the screen";
   }
   // The password typed with the keys, then Enter.
