@@ -263,6 +263,7 @@ TEST_F(IndicatorBarSettingTest, OkWritesTheModesFlagOnly) {
   EXPECT_FALSE(UserTab(u"KDJ"));
   EXPECT_TRUE(UserTab(u"late2")) << "a formula without a copy keeps its flag";
   EXPECT_TRUE(Common(u"MACD"));
+  for (const char16_t* name : {u"myp", u"KDJ"}) EXPECT_TRUE(StoredAsRegistered(registry, name));
 }
 
 TEST_F(IndicatorBarSettingTest, PicturesOfTheShippedSetInBothThemes) {
