@@ -2,7 +2,8 @@
 // or a hostile hand leaves it. The input is the journal's bytes. A program folder of the target's
 // own holds a few files, a folder linked to a folder outside it, and a stage with staged and old
 // copies; the recovery runs over it. Whatever the journal says, nothing outside the program folder
-// changes, and the recovery ends.
+// changes, and the recovery ends. "@OUTSIDE@" and "@PROG@" in the input stand for the two folders'
+// paths (they differ in every run), so that seeds can name them.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "fuzz/FuzzKit.h"
 #include "updater/InstallStep.h"
@@ -49,7 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   JournalFuzzWrite(stage + "/old/f2", "an old copy");
   fs::create_directories(stage + "/new/m0", ec);
   fs::create_directory_symlink(outside, stage + "/old/m1", ec);
-  JournalFuzzWrite(stage + "/journal", std::string(reinterpret_cast<const char*>(data), size));
+  std::string journal(reinterpret_cast<const char*>(data), size);
+  for (const auto& [token, path] : {std::pair<std::string, std::string>{"@OUTSIDE@", outside}, {"@PROG@", prog}})
+    for (std::size_t at = journal.find(token); at != std::string::npos; at = journal.find(token, at + path.size()))
+      journal.replace(at, token.size(), path);
+  JournalFuzzWrite(stage + "/journal", journal);
 
   RecoverInterruptedInstall(CString::FromUtf8(prog));
 
