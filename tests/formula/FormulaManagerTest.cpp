@@ -342,6 +342,8 @@ TEST_F(FormulaManagerTest, DeleteAsksAndRefuses) {
                                          {u"my1", u"趋势", false, true, false}, {u"odd", u"趋势", false, false, false}};
   for (const Case& c : cases) {
     Fill(specs);
+    SerializeFormularSet(false);  // the user's file holds the set before the deletion
+    ASSERT_NE(StoredFormula(c.name), nullptr);
     answer = c.answer;
     boxes.clear();
     Notices();
@@ -355,7 +357,7 @@ TEST_F(FormulaManagerTest, DeleteAsksAndRefuses) {
     EXPECT_EQ(boxes, c.boxes) << CString(c.name).ToUtf8();
     EXPECT_EQ(registry.FindFormula(c.name) == nullptr, c.gone);
     EXPECT_EQ(Notices(), c.gone ? 1 : 0);
-    if (c.gone) EXPECT_EQ(StoredFormula(c.name), nullptr) << "the deletion did not reach the user's file";
+    EXPECT_EQ(StoredFormula(c.name) == nullptr, c.gone) << "the user's file is not as the registry";
   }
   Fill(specs);
   // A record removed meanwhile: said, the item stays.
