@@ -599,6 +599,16 @@ class UpdateJobE2e : public E2eTest {
     ResetTerminal();
 
     tmp = std::make_unique<ScenarioTmp>();
+    RecordStartsAndBoxes();
+    SetModuleFolderService([this](bool) { return CString::FromUtf8(program); });
+    RunUpdaterStage(start);
+    ASSERT_EQ(starts.size(), 1u);
+    relaunch = starts[0];
+    copy = fs::path(relaunch[0]).parent_path().string() + "/";
+    SetModuleFolderService([this](bool) { return CString::FromUtf8(copy); });
+  }
+  // The updater's process starts and message boxes recorded (a terminal's run sets its own).
+  void RecordStartsAndBoxes() {
     SetProcessStartService([this](const std::string& exe, const std::vector<std::string>& args) {
       std::vector<std::string> started{exe};
       started.insert(started.end(), args.begin(), args.end());
@@ -609,12 +619,6 @@ class UpdateJobE2e : public E2eTest {
       boxes.push_back(text.ToUtf8());
       return IDOK;
     });
-    SetModuleFolderService([this](bool) { return CString::FromUtf8(program); });
-    RunUpdaterStage(start);
-    ASSERT_EQ(starts.size(), 1u);
-    relaunch = starts[0];
-    copy = fs::path(relaunch[0]).parent_path().string() + "/";
-    SetModuleFolderService([this](bool) { return CString::FromUtf8(copy); });
   }
   void TearDown() override {
     CDialog::SetModalAnswerer(nullptr);
@@ -905,15 +909,23 @@ TEST_F(UpdateJobE2e, AJobKilledWhileItRunsLeavesTheOldVersion) {
     ResetTerminal();
   }
   // The killed runs left their downloads and extraction folders in TMPDIR; the next update's first
-  // stage removes them with the earlier copy, and TMPDIR holds its own new copy only.
-  EXPECT_GT(tmp->Entries().size(), 1u) << "the killed runs left nothing behind";
+  // stage removes them with the earlier copy, and TMPDIR holds its own new copy only (of what the
+  // updater names; the killed test programs leave folders of their own there too).
+  const auto updaterEntries = [&] {
+    std::vector<std::string> found;
+    for (const std::string& e : tmp->Entries())
+      if (fs::path(e).filename().string().rfind("u", 0) == 0) found.push_back(e);  // upd…, ucupdate…, uc_update_tq_…
+    return found;
+  };
+  EXPECT_GT(updaterEntries().size(), 1u) << "the killed runs left nothing behind";
   starts.clear();
+  RecordStartsAndBoxes();
   SetModuleFolderService([this](bool) { return CString::FromUtf8(program); });
   RunUpdaterStage(firstStart);
   ASSERT_EQ(starts.size(), 1u);
   const std::string newCopy = fs::path(starts[0][0]).parent_path().string();
   EXPECT_NE(newCopy + "/", copy);
-  EXPECT_EQ(tmp->Entries(), std::vector<std::string>{newCopy});
+  EXPECT_EQ(updaterEntries(), std::vector<std::string>{newCopy});
 }
 
 // The terminal really running while the update installs: a stand-in for it (a copy of the shell,
@@ -997,14 +1009,16 @@ TEST_F(UpdateJobE2e, TheRunningTerminalIsEndedAndTheNewOneStartedAsProcesses) {
   EXPECT_EQ(starts.back(), (std::vector<std::string>{program + "update", "-clean", copy}));
 }
 
-// The processes of this user running `exe` (its real path) with VRM2_HOME `home`.
+// The processes of this user running `exe` (its real path; with a trailing "/", any program below
+// that folder) with VRM2_HOME `home`.
 std::vector<pid_t> RestartedProcessesOf(const std::string& exe, const std::string& home) {
   std::vector<pid_t> found;
   for (const auto& e : fs::directory_iterator("/proc")) {
     const std::string name = e.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code ec;
-    if (fs::read_symlink(e.path() / "exe", ec).string() != exe || ec) continue;
+    const std::string running = fs::read_symlink(e.path() / "exe", ec).string();
+    if (ec || (exe.back() == '/' ? running.rfind(exe, 0) != 0 : running != exe)) continue;
     const std::string environ = ReadAll(e.path().string() + "/environ");
     if (environ.find(std::string("VRM2_HOME=") + home + '\0') != std::string::npos) found.push_back(pid_t(std::stoi(name)));
   }
@@ -1038,7 +1052,9 @@ TEST_F(UpdateJobE2e, ACancelStartsTheOldTerminalAgainAndItsLoginWindowShows) {
   ::setenv("VRM2_UI_PROBE", probe.c_str(), 1);
   Broker().Server().Versions().SetOffer("", false);  // the restarted terminal is offered nothing
   const std::unique_ptr<void, std::function<void(void*)>> noneLeft(this, [&](void*) {
+    // The terminal, and any updater it might have started from a copy in TMPDIR.
     for (const pid_t pid : RestartedProcessesOf(built, home)) ::kill(pid, SIGKILL);
+    for (const pid_t pid : RestartedProcessesOf(tmp->Path() + "/", home)) ::kill(pid, SIGKILL);
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }
     ::unsetenv("VRM2_UI_PROBE");
@@ -1052,12 +1068,7 @@ TEST_F(UpdateJobE2e, ACancelStartsTheOldTerminalAgainAndItsLoginWindowShows) {
     PumpMessages();
     ended = !d.IsModalLoopRunning();
   });
-  SetProcessStartService([this](const std::string& exe, const std::vector<std::string>& args) {
-    std::vector<std::string> started{exe};
-    started.insert(started.end(), args.begin(), args.end());
-    starts.push_back(started);
-    return 4700;
-  });
+  RecordStartsAndBoxes();
   EXPECT_TRUE(ended) << "the dialog did not end at the cancel";
   ASSERT_TRUE(PumpUntil([&] { return !RestartedProcessesOf(built, home).empty(); }, 20000)) << "no terminal runs";
   int asked = 0;
