@@ -548,20 +548,24 @@ struct Installer {
     return true;
   }
 
+  // A failed step: its error number kept for the caller and logged.
+  InstallOutcome Failed(int number) {
+    error = number ? number : EIO;
+    LogCopyError(logFolder, error);
+    return InstallOutcome::CopyFailed;
+  }
+
   InstallOutcome Run(bool* folderChanged) {
     *folderChanged = false;
-    if (!MakeStage()) {
-      LogCopyError(logFolder, errno ? errno : EIO);
-      return InstallOutcome::CopyFailed;
-    }
+    if (!MakeStage()) return Failed(errno);
     if (const int r = StageFolder("")) {
       DropStage(stage);
       return r == 2 ? InstallOutcome::Cancelled : InstallOutcome::CopyFailed;
     }
     if (!PlanFolders()) {
-      LogCopyError(logFolder, errno ? errno : EIO);
+      const int number = errno;
       DropStage(stage);
-      return InstallOutcome::CopyFailed;
+      return Failed(number);
     }
     // The files, the terminal's executable last, so a recovery run by it never loses it.
     std::vector<Action> last;
@@ -573,19 +577,19 @@ struct Installer {
     journal.actions.insert(journal.actions.end(), last.begin(), last.end());
     SyncFolder(stage + "/new");
     if (!WriteJournal(stage, journal)) {
-      LogCopyError(logFolder, errno ? errno : EIO);
+      const int number = errno;
       DropStage(stage);
-      return InstallOutcome::CopyFailed;
+      return Failed(number);
     }
     if (const int r = Commit()) {
-      if (r == 1) LogCopyError(logFolder, errno ? errno : EIO);
+      const int number = errno;
       if (RollBack(des, stage, journal)) {
         DropStage(stage);
       } else {
         *folderChanged = true;  // what could not be undone stays, and the stage with what it holds
         SetStageAside(des, stage, NotUndone(stage));
       }
-      return r == 2 ? InstallOutcome::Cancelled : InstallOutcome::CopyFailed;
+      return r == 2 ? InstallOutcome::Cancelled : Failed(number);
     }
     *folderChanged = true;
     FinishStage(des, stage);
@@ -660,7 +664,7 @@ void SetInstallObserver(InstallObserver observer) {
 }
 
 InstallOutcome InstallExtractedTree(const CString& des, const CString& source, const CString& restartExe,
-                                    const std::atomic<bool>* cancel, bool* folderChanged) {
+                                    const std::atomic<bool>* cancel, int* error, bool* folderChanged) {
   install_step::Installer installer;
   installer.des = install_step::Trimmed(des.ToUtf8());
   installer.source = install_step::Trimmed(source.ToUtf8());
@@ -669,6 +673,7 @@ InstallOutcome InstallExtractedTree(const CString& des, const CString& source, c
   installer.cancel = cancel;
   bool changed = false;
   const InstallOutcome outcome = installer.Run(&changed);
+  if (error && outcome == InstallOutcome::CopyFailed) *error = installer.error ? installer.error : EIO;
   if (folderChanged) *folderChanged = changed;
   return outcome;
 }

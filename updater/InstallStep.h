@@ -52,10 +52,13 @@ enum class InstallOutcome { Installed, CopyFailed, Cancelled };
 
 // Installs the tree `source` over the program folder `des` (no trailing "/"); `restartExe` is the
 // terminal's executable name, renamed last. Logs into <des>/Update2.log. `cancel` is read between
-// files and renames. `folderChanged` (when given) says whether a file of the program folder is
-// not as it was: true after an installation, and after a failure that could not be undone whole.
+// files and renames. On CopyFailed, `error` (when given) gets the system's error number of the
+// operation that failed (never 0). `folderChanged` (when given) says whether a file of the program
+// folder is not as it was: true after an installation, and after a failure that could not be
+// undone whole.
 InstallOutcome InstallExtractedTree(const CString& des, const CString& source, const CString& restartExe,
-                                    const std::atomic<bool>* cancel, bool* folderChanged = nullptr);
+                                    const std::atomic<bool>* cancel, int* error = nullptr,
+                                    bool* folderChanged = nullptr);
 
 // Finishes or undoes an installation a killed updater left in `des`, and removes stage folders
 // that no journal holds. Acts only on paths below `des` that its stage's journal names and on the
