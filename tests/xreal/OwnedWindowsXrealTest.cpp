@@ -4,6 +4,7 @@
 // left floating comes back visible at the next start.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -319,6 +320,68 @@ TEST_F(OwnedWindowsXreal, UnderAWindowManagerEveryWindowOpensOnTopWithTheKeys) {
   EXPECT_TRUE(QRect(0, 0, X().Width(), X().Height()).contains(*g)) << g->x() << "," << g->y() << " " << g->width() << "x" << g->height();
   EXPECT_TRUE(X().StackedAbove(again->Xid(), l->ByHwnd(frameHwnd_)->Xid()));
   Term().Shot("8-floating-after-restart");
+}
+
+// The screenshot chosen from a menu is taken once the menu is gone from the screen.
+TEST_F(OwnedWindowsXreal, TheScreenshotChosenFromAMenuShowsNoMenu) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  const auto menuBar = [](const UiLayout& l) {
+    return l.Find([](const UiWindow& w) { return w.Visible() && w.Spot("menubar:0").has_value(); });
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return menuBar(now) != nullptr; });
+  ASSERT_TRUE(l) << "no menu bar";
+  const auto isShot = [](const QString& t) { return t.startsWith(QStringLiteral("截")) || t.startsWith("Screenshot"); };
+  std::optional<QRect> menu;
+  QImage open;
+  for (int i = 0; !menu && menuBar(*l)->Spot("menubar:" + QString::number(i)); ++i) {
+    const std::optional<QPoint> centre = Term().SpotCentre(*menuBar(*l), "menubar:" + QString::number(i));
+    ASSERT_TRUE(centre);
+    X().Click(*centre);
+    std::optional<UiLayout> shown = Term().WaitFor([](const UiLayout& now) { return !now.popups.isEmpty(); }, 15s);
+    ASSERT_TRUE(shown) << "the menu did not open";
+    for (const QJsonValue& v : shown->popups.first().toObject()["items"].toArray())
+      if (isShot(v.toObject()["text"].toString()))
+        menu = X().Geometry(shown->popups.first().toObject()["xid"].toString().toULong());
+    if (menu) {
+      std::this_thread::sleep_for(300ms);  // painted
+      open = X().Screen();
+      Term().Shot("screenshot-menu-open");
+      ASSERT_TRUE(ChooseFromPopup(isShot));
+    } else {
+      X().Key("Escape");
+      ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 15s));
+      l = Term().Layout();
+      ASSERT_TRUE(l);
+    }
+  }
+  ASSERT_TRUE(menu) << "no screenshot entry in the menus";
+  // The picture lands in the program folder's screen folder.
+  const std::filesystem::path folder = std::filesystem::path(Term().Home()) / "screen";
+  std::filesystem::path file;
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+      if (e.path().extension() == ".bmp" && e.file_size() > 0) file = e.path();
+    return !file.empty();
+  }, 30s)) << "no screenshot saved";
+  std::this_thread::sleep_for(500ms);  // written whole
+  const QImage picture(QString::fromStdString(file.string()));
+  ASSERT_FALSE(picture.isNull());
+  // The menu's own pixels: those that differ between the screen with the menu and without it
+  // (the page behind is as dark as the menu). The screenshot holds the page's, not the menu's.
+  const QImage closed = X().Screen();
+  const QRect r = menu->adjusted(2, 2, -2, -2).intersected(picture.rect());
+  long own = 0, asMenu = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QRgb withMenu = open.pixel(x, y) | 0xFF000000, without = closed.pixel(x, y) | 0xFF000000;
+      if (withMenu == without) continue;
+      ++own;
+      asMenu += (picture.pixel(x, y) | 0xFF000000) == withMenu;
+    }
+  ASSERT_GT(own, 500) << "the open menu was not on the screen";
+  EXPECT_LT(double(asMenu) / double(own), 0.2) << "the menu is in the screenshot " << file;
 }
 
 }  // namespace
