@@ -199,6 +199,7 @@ void Logic::newdemoaccount(const NewDemoRequest& r) {
     CScopedLock hold(lock_);
     if (r.companyId == 2) parsenewdemojson2(reply);
     else if (r.companyId == 1 || r.companyId == 8) parsenewdemojson(reply);
+    else RefuseNewDemo(-1, "no new-demo service for this company");
     record = new NewDemoResult(newDemoSlot.working);
   }
   WriteLog(1, u"[realdemo] logic::newdemoaccount result: status=%d,demoacc=%S,errcode=%S,errmsg=%S", record->status,
@@ -206,9 +207,24 @@ void Logic::newdemoaccount(const NewDemoRequest& r) {
   Deliver(newDemoSlot, r.context, record, u"new demo account");
 }
 
+void Logic::RefuseNewDemo(int status, const std::string& message) {
+  CScopedLock hold(lock_);
+  NewDemoResult& w = newDemoSlot.working;
+  w.status = status;
+  w.account.clear();
+  w.password.clear();
+  if (!message.empty()) {
+    w.errorCode.clear();
+    w.errorMessage = message;
+  }
+}
+
 int Logic::parsenewdemojson(const std::string& reply) {
   CScopedLock hold(lock_);
   NewDemoResult& w = newDemoSlot.working;
+  // Each reply is read into an empty refusal: no path hands on an earlier reply's account.
+  w = NewDemoResult{};
+  w.status = -1;
   Json::Value root;
   ReplyReader read;
   const bool json = ReplyReader::Parse(reply, root) && root.isObject();
@@ -248,11 +264,15 @@ int Logic::parsenewdemojson(const std::string& reply) {
     else if (JsonIntegerInRange(number, 0, INT64_MAX, &whole)) account = std::to_string(whole);
     else {
       WriteLog(1, u"[realdemo] logic::parsenewdemojson customerNumber is not an account number!");
+      RefuseNewDemo(-4, "");
       return -4;
     }
   }
   const std::string passwordText = read.String(context, "password");
-  if (read.Bad()) return -4;
+  if (read.Bad()) {
+    RefuseNewDemo(-4, "");
+    return -4;
+  }
   w.password = passwordText;
   w.status = 0;
   w.account = account;
@@ -262,6 +282,8 @@ int Logic::parsenewdemojson(const std::string& reply) {
 int Logic::parsenewdemojson2(const std::string& reply) {
   CScopedLock hold(lock_);
   NewDemoResult& w = newDemoSlot.working;
+  w = NewDemoResult{};
+  w.status = -1;
   Json::Value root;
   ReplyReader read;
   if (!ReplyReader::Parse(reply, root) || !root.isObject()) {
@@ -275,6 +297,7 @@ int Logic::parsenewdemojson2(const std::string& reply) {
   const Json::Value& code = ReplyReader::Member(root, "code");
   if (!code.isString()) {
     WriteLog(1, u"[realdemo] logic::parsenewdemojson2 code error2!");
+    RefuseNewDemo(-2, "");
     return -2;
   }
   if (code.asString() != "OK") {
