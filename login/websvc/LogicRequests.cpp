@@ -192,7 +192,7 @@ void Logic::newdemoaccount(const NewDemoRequest& r) {
   std::string reply;
   int length = 0;
   CHttpClient::GetInstance()->Post(urlText.c_str(), urlText.c_str(), body.c_str(), reply, length, true, true, true);
-  WriteLog(3, u"[realdemo] logic::newdemoaccount post ret=[%s]", LogicRequestsWide(reply));
+  WriteLog(3, u"[realdemo] logic::newdemoaccount post ret=[%s]", LogExcerpt(reply));
 
   NewDemoResult* record = nullptr;
   {
@@ -355,14 +355,14 @@ int Logic::parseAccountActivateTimeInfoJsonResult(const std::string& reply) {
   const Json::Value& list = json ? read.Array(root, "result") : root;
   if (!json || read.Bad()) {
     lastErrorMessage = CStringToStdString(LoadTextRes(kLogicRequestsTextBadReply));
-    WriteLog(1, u"[realdemo] logic::parseAccountActivateTimeInfoJsonResult error ret=[%s]", LogicRequestsWide(reply));
+    WriteLog(1, u"[realdemo] logic::parseAccountActivateTimeInfoJsonResult error ret=[%s]", LogExcerpt(reply));
     return -1;
   }
   const Json::Value& code = ReplyReader::Member(root, "code");
   if (!code.isString() || code.asString() != "SUCCESS") {
     if (ReplyReader::Member(root, "error").isString())
       lastErrorMessage = CStringToStdString(LoadTextRes(kLogicRequestsTextBadReply));
-    WriteLog(1, u"[realdemo] logic::parseAccountActivateTimeInfoJsonResult code error ret=[%s]", LogicRequestsWide(reply));
+    WriteLog(1, u"[realdemo] logic::parseAccountActivateTimeInfoJsonResult code error ret=[%s]", LogExcerpt(reply));
     return 1;
   }
   const Json::Value& first = list.isArray() && !list.empty() ? list[0] : Json::Value::nullSingleton();
@@ -426,7 +426,7 @@ void Logic::threaddownload(const CString& url, UINT message, int queryType, HWND
   record->data.assign(reply.begin(), reply.end());
   record->data.push_back('\0');
   record->length = int(reply.size());
-  if (record->length > 0) WriteLog(3, u"[realdemo] logic::threaddownload result=[%s]", LogicRequestsWide(reply));
+  if (record->length > 0) WriteLog(3, u"[realdemo] logic::threaddownload result=[%s]", LogExcerpt(reply));
   if (!PostMessageW(window, message, WPARAM(queryType), LPARAM(record), DeleteLParam<DownloadResult>))
     WriteLog(1, u"[realdemo] logic::threaddownload the result window is gone");
 }
