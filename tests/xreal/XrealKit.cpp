@@ -250,6 +250,14 @@ void XServer::Type(const std::string& text) {
   }
 }
 
+void XServer::Chord(const std::vector<std::string>& keysyms) {
+  std::vector<KeyCode> codes;
+  for (const std::string& k : keysyms) codes.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(k.c_str())));
+  for (KeyCode c : codes) XTestFakeKeyEvent(dpy_, c, True, CurrentTime);
+  for (auto c = codes.rbegin(); c != codes.rend(); ++c) XTestFakeKeyEvent(dpy_, *c, False, CurrentTime);
+  XSync(dpy_, False);
+}
+
 std::optional<QPoint> XServer::Origin(unsigned long xid) {
   if (!xid) return std::nullopt;
   int x = 0, y = 0;
@@ -440,6 +448,7 @@ std::optional<UiLayout> Terminal::Layout(std::chrono::milliseconds bound) {
   UiLayout out;
   for (const QJsonValue& w : root["windows"].toArray()) out.windows.push_back(UiWindow{w.toObject()});
   out.popups = root["popups"].toArray();
+  out.posted = root["posted"].toArray();
   out.focus = root["focus"].toString();
   out.active = root["active"].toString();
   out.buttons = root["buttons"].toInt();

@@ -319,6 +319,7 @@ BOOL ShowWindow(HWND h, int cmd) {
       n->Send(WM_SHOWWINDOW, FALSE, 0);
       if (!IsWindow(h) || !n->widget) return was;
       w->hide();
+      if (CInputRouter* r = CInputRouter::Instance(); r && w->isWindow()) r->PassActivation(h);
     }
   } else {
     bool restoring = w->isMinimized() && cmd != SW_MINIMIZE && cmd != SW_SHOWMINIMIZED && cmd != SW_SHOWMINNOACTIVE;
@@ -331,7 +332,7 @@ BOOL ShowWindow(HWND h, int cmd) {
     bool activate = true;
     if (w->isWindow()) {
       activate = !(cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE) &&
-                 !(n->exStyle & WS_EX_NOACTIVATE) && !(w->windowFlags() & Qt::ToolTip);
+                 !(n->exStyle & WS_EX_NOACTIVATE) && w->windowType() != Qt::ToolTip;
       w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
       if (NativeWindow* owner = WndN(n->parent); owner && owner->widget) {
         w->winId();
