@@ -7,6 +7,8 @@
 
 #include <QJsonObject>
 
+#include <cctype>
+#include <set>
 #include <thread>
 
 #include "XrealKit.h"
@@ -19,6 +21,7 @@ constexpr int kKeysModeListId = 5104;     // its display mode
 constexpr int kKeysPeriodListId = 5105;   // and its period
 constexpr int kKeysWizardEditId = 15001;  // the keyboard wizard's edit
 constexpr int kKeysStatusBarId = 0xE801;
+constexpr int kKeysOrderConfirmId = 1362;  // the order dialog's confirm button
 constexpr unsigned kKeysKeyDown = 0x100, kKeysClose = 0x10, kKeysCommand = 0x111, kKeysReturn = 0x0D;
 
 // The products the scenarios type, as the chart's product list names them in the first-run
@@ -232,8 +235,290 @@ TEST_P(KeysWizardXreal, TypedCodesAndInitialsOpenTheirCharts) {
   Term().Shot("6-closed-by-a-click");
 }
 
-INSTANTIATE_TEST_SUITE_P(, KeysWizardXreal, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Openbox" : "NoWindowManager"; });
+// What an entry of the hot-key table does, as the table of actions has it.
+enum class KeysTarget {
+  kChart,       // a command posted to the active chart
+  kFrame,       // a command posted to the main window
+  kEnterKey,    // Enter posted to the active page window (F5)
+  kClose,       // WM_CLOSE posted to the main window (Alt+F4): the exit question opens
+  kMaximise,    // the active page window fills the view (F7, posted as a private message)
+  kFullTicks,   // the chart shows its full tick list (Ctrl+2, run directly)
+  kNewOrder,    // the order dialog opens (F4, run directly)
+  kNothing,     // no action (Esc)
+};
+
+// What the scenario does after checking a row, so the next row starts from the chart again.
+enum class KeysUndo {
+  kNone,
+  kAgain,     // the same keys once more (a toggle), checked the same way
+  kDaily,     // 6+ENTER: the chart back to daily K-lines
+  kDismiss,   // the window the keys opened is closed (Esc, else its cancel or close button)
+};
+
+struct KeysRow {
+  const char* keys;  // as the hot-key dialog lists them
+  KeysTarget target;
+  unsigned command;
+  KeysUndo undo;
+};
+
+// The shipped table, every entry that has keys, in an order where each row leaves the chart as
+// the next row needs it (Esc last: the chart leaves for the quote list on it).
+const KeysRow kKeysTable[] = {
+    {"0+ENTER", KeysTarget::kChart, 33231, KeysUndo::kNone},
+    {"CTRL+1", KeysTarget::kChart, 33232, KeysUndo::kNone},
+    {"1+ENTER", KeysTarget::kChart, 32891, KeysUndo::kNone},
+    {"2+ENTER", KeysTarget::kChart, 32890, KeysUndo::kNone},
+    {"3+ENTER", KeysTarget::kChart, 32889, KeysUndo::kNone},
+    {"4+ENTER", KeysTarget::kChart, 32888, KeysUndo::kNone},
+    {"5+ENTER", KeysTarget::kChart, 32892, KeysUndo::kNone},
+    {"7+ENTER", KeysTarget::kChart, 32897, KeysUndo::kNone},
+    {"8+ENTER", KeysTarget::kChart, 32898, KeysUndo::kNone},
+    {"6+ENTER", KeysTarget::kChart, 32896, KeysUndo::kNone},
+    {"D+ENTER", KeysTarget::kChart, 32899, KeysUndo::kDismiss},
+    {"CTRL+2", KeysTarget::kFullTicks, 0, KeysUndo::kDaily},
+    {"CTRL+O", KeysTarget::kFrame, 32933, KeysUndo::kDismiss},
+    {"ALT+2", KeysTarget::kChart, 33325, KeysUndo::kNone},
+    {"ALT+3", KeysTarget::kChart, 33326, KeysUndo::kNone},
+    {"ALT+4", KeysTarget::kChart, 33327, KeysUndo::kNone},
+    {"ALT+5", KeysTarget::kChart, 33328, KeysUndo::kNone},
+    {"ALT+1", KeysTarget::kChart, 33324, KeysUndo::kNone},
+    {"CTRL+Q", KeysTarget::kChart, 33370, KeysUndo::kNone},
+    {"CTRL+N", KeysTarget::kChart, 33365, KeysUndo::kNone},
+    {"CTRL+R", KeysTarget::kChart, 33371, KeysUndo::kAgain},
+    {"CTRL+X", KeysTarget::kChart, 33442, KeysUndo::kDismiss},
+    {"CTRL+F", KeysTarget::kFrame, 33333, KeysUndo::kDismiss},
+    {"CTRL+J", KeysTarget::kFrame, 33454, KeysUndo::kDismiss},
+    {"F5", KeysTarget::kEnterKey, 0, KeysUndo::kDaily},
+    {"F7", KeysTarget::kMaximise, 0, KeysUndo::kAgain},
+    {"F8", KeysTarget::kChart, 33479, KeysUndo::kNone},
+    {"SHIFT+F8", KeysTarget::kChart, 32971, KeysUndo::kNone},
+    {"HOME", KeysTarget::kChart, 32975, KeysUndo::kNone},
+    {"END", KeysTarget::kChart, 32976, KeysUndo::kNone},
+    {"F9", KeysTarget::kFrame, 33237, KeysUndo::kNone},
+    {"CTRL+S", KeysTarget::kFrame, 32974, KeysUndo::kNone},
+    {"F11", KeysTarget::kFrame, 33226, KeysUndo::kDismiss},
+    {"F4", KeysTarget::kNewOrder, 0, KeysUndo::kDismiss},
+    {"F12", KeysTarget::kFrame, 33722, KeysUndo::kDismiss},
+    {"F3", KeysTarget::kFrame, 33723, KeysUndo::kDismiss},
+    {"F2", KeysTarget::kFrame, 33732, KeysUndo::kDismiss},
+    {"ALT+F4", KeysTarget::kClose, 0, KeysUndo::kDismiss},
+    {"ESC", KeysTarget::kNothing, 0, KeysUndo::kNone},
+};
+
+const KeysRow kKeysDaily = {"6+ENTER", KeysTarget::kChart, 32896, KeysUndo::kNone};
+
+// The X keys of a hot-key text: "CTRL+1" is held together; "1+ENTER" is typed one after the
+// other (the digit opens the wizard, Enter picks its row).
+std::vector<std::vector<std::string>> KeysStrokes(const std::string& text) {
+  std::vector<std::string> parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t plus = text.find('+', from);
+    parts.push_back(text.substr(from, plus - from));
+    if (plus == std::string::npos) break;
+    from = plus + 1;
+  }
+  const auto keysym = [](const std::string& p) -> std::string {
+    if (p == "CTRL") return "Control_L";
+    if (p == "ALT") return "Alt_L";
+    if (p == "SHIFT") return "Shift_L";
+    if (p == "ENTER") return "Return";
+    if (p == "ESC") return "Escape";
+    if (p == "HOME") return "Home";
+    if (p == "END") return "End";
+    if (p.size() == 1) return std::string(1, char(std::tolower(static_cast<unsigned char>(p[0]))));
+    return p;  // F1-F12
+  };
+  if (parts.size() == 2 && parts[1] == "ENTER") return {{keysym(parts[0])}, {"Return"}};
+  std::vector<std::string> chord;
+  for (const std::string& p : parts) chord.push_back(keysym(p));
+  return {chord};
+}
+
+class KeysTableXreal : public KeysXreal, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    KeysXreal::SetUp();
+    if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+    managed_ = GetParam();
+  }
+
+  bool managed_ = false;
+
+  // The visible top-level windows of the program.
+  static std::set<QString> Tops(const UiLayout& l) {
+    std::set<QString> out;
+    for (const UiWindow& w : l.windows)
+      if (!w.Child() && w.Visible() && w.Class() != "tooltips_class32") out.insert(w.Hwnd());
+    return out;
+  }
+
+  void Type(const KeysRow& row) {
+    for (const std::vector<std::string>& chord : KeysStrokes(row.keys)) {
+      if (chord.size() == 1) X().Key(chord.front().c_str());
+      else X().Chord(chord);
+    }
+  }
+
+  // Types the row and checks what reached which window (and nothing else of the kind).
+  void Check(const KeysRow& row) {
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    const qint64 seq = KeysLastPosted(*l);
+    const std::set<QString> tops = Tops(*l);
+    const std::optional<KeysChart> chart = KeysChartOf(*l);
+    ASSERT_TRUE(chart);
+    const UiWindow* page = l->ByHwnd(chart->page);
+    const QRect pageRect = page ? page->Rect() : QRect();
+    Type(row);
+    const QString frame = frameHwnd_;
+    const auto commands = [&](const std::vector<QJsonObject>& p, const QString& hwnd) { return KeysCount(p, hwnd, kKeysCommand); };
+    const auto newTop = [&](const UiLayout& now, const std::function<bool(const UiWindow&)>& match) {
+      for (const UiWindow& w : now.windows)
+        if (!w.Child() && w.Visible() && !tops.count(w.Hwnd()) && match(w)) return true;
+      return false;
+    };
+    std::optional<UiLayout> done;
+    switch (row.target) {
+      case KeysTarget::kChart:
+      case KeysTarget::kFrame: {
+        const QString to = row.target == KeysTarget::kChart ? chart->page : frame;
+        done = Term().WaitFor([&](const UiLayout& now) { return KeysCount(KeysPostedSince(now, seq), to, kKeysCommand, row.command) > 0; }, 20s);
+        break;
+      }
+      case KeysTarget::kEnterKey:
+        done = Term().WaitFor([&](const UiLayout& now) { return KeysCount(KeysPostedSince(now, seq), chart->page, kKeysKeyDown, kKeysReturn) > 0; }, 20s);
+        break;
+      case KeysTarget::kClose:
+        // The exit question opens: a window manager takes Alt+F4 itself and closes the frame the
+        // desktop's way, which asks the same question.
+        done = Term().WaitFor([&](const UiLayout& now) {
+          return newTop(now, [](const UiWindow& w) { return w.Class() == "#32770"; }) &&
+                 (managed_ || KeysCount(KeysPostedSince(now, seq), frame, kKeysClose) > 0);
+        }, 20s);
+        break;
+      case KeysTarget::kMaximise:
+        done = Term().WaitFor([&](const UiLayout& now) {
+          const UiWindow* p = now.ByHwnd(chart->page);
+          return p && p->Visible() && p->Rect().width() * p->Rect().height() != pageRect.width() * pageRect.height();
+        }, 20s);
+        break;
+      case KeysTarget::kFullTicks:
+        done = Term().WaitFor([&](const UiLayout& now) {
+          const UiWindow* mode = now.Find([&](const UiWindow& w) { return w.Id() == kKeysModeListId && w.Parent() == chart->screen; });
+          return mode && (!mode->Visible() || mode->Text() != chart->mode);
+        }, 20s);
+        break;
+      case KeysTarget::kNewOrder:
+        done = Term().WaitFor([&](const UiLayout& now) {
+          return newTop(now, [&](const UiWindow& w) { return now.Control(w.Hwnd(), kKeysOrderConfirmId) != nullptr; });
+        }, 20s);
+        break;
+      case KeysTarget::kNothing:
+        std::this_thread::sleep_for(1500ms);
+        done = Term().Layout();
+        break;
+    }
+    if (!done) {
+      std::optional<UiLayout> now = Term().Layout();
+      const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
+      const UiWindow* a = now ? now->ByHwnd(now->active) : nullptr;
+      FAIL() << "nothing of the action arrived; focus " << (f ? f->Class().toStdString() + " " + std::to_string(f->Id()) : "none")
+             << ", active " << (a ? a->Class().toStdString() + " '" + a->Text().toStdString() + "'" : "none")
+             << (now ? KeysDescribe(KeysPostedSince(*now, seq)) : "");
+    }
+    // Whatever else a slow key brings in comes within a moment: look again after one.
+    std::this_thread::sleep_for(500ms);
+    done = Term().Layout();
+    ASSERT_TRUE(done);
+    const std::vector<QJsonObject> posted = KeysPostedSince(*done, seq);
+    const int toChart = commands(posted, chart->page), toFrame = commands(posted, frame);
+    switch (row.target) {
+      case KeysTarget::kChart:
+        EXPECT_EQ(KeysCount(posted, chart->page, kKeysCommand, row.command), 1) << KeysDescribe(posted);
+        EXPECT_EQ(toChart + toFrame, 1) << KeysDescribe(posted);
+        break;
+      case KeysTarget::kFrame:
+        EXPECT_EQ(KeysCount(posted, frame, kKeysCommand, row.command), 1) << KeysDescribe(posted);
+        EXPECT_EQ(toChart + toFrame, 1) << KeysDescribe(posted);
+        break;
+      default:
+        EXPECT_EQ(toChart + toFrame, 0) << KeysDescribe(posted);
+        break;
+    }
+    // Only F5 sends the page an Enter: the Enter of a wizard pick is the wizard's.
+    EXPECT_EQ(KeysCount(posted, chart->page, kKeysKeyDown, kKeysReturn), row.target == KeysTarget::kEnterKey ? 1 : 0)
+        << KeysDescribe(posted);
+    if (!managed_ || row.target != KeysTarget::kClose)
+      EXPECT_EQ(KeysCount(posted, frame, kKeysClose), row.target == KeysTarget::kClose ? 1 : 0) << KeysDescribe(posted);
+  }
+
+  // Closes what the row opened and waits until the chart takes the keys again.
+  void Dismiss(const std::set<QString>& before) {
+    const auto opened = [&](const UiLayout& now) {
+      std::vector<const UiWindow*> out;
+      for (const UiWindow& w : now.windows)
+        if (!w.Child() && w.Visible() && !before.count(w.Hwnd()) && w.Class() != "tooltips_class32") out.push_back(&w);
+      return out;
+    };
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return !opened(now).empty(); }, 10s);
+    if (!l) return;  // nothing of its own opened (the news go to the desktop's browser)
+    Term().Shot(std::string("opened-") + std::to_string(++shots_));
+    const UiWindow* top = opened(*l).front();
+    if (Term().WaitFor([&](const UiLayout& now) { return now.active == top->Hwnd() && X().KeyboardFocusRelated(top->Xid()); }, 10s)) {
+      X().Key("Escape");
+      if (Term().WaitFor([&](const UiLayout& now) { return opened(now).empty(); }, 3s)) return;
+    }
+    // Windows that keep Esc for themselves: their cancel or close button, as a user clicks it.
+    l = Term().Layout();
+    ASSERT_TRUE(l);
+    for (const UiWindow* w : opened(*l)) {
+      const UiWindow* button = l->Find([&](const UiWindow& c) {
+        const QString t = c.Text();
+        return c.Parent() == w->Hwnd() && c.Visible() && (t == QString::fromUtf8("取消") || t == "Cancel" || t == QString::fromUtf8("×"));
+      });
+      if (!button) continue;
+      std::optional<QPoint> at = Term().Centre(*button);
+      ASSERT_TRUE(at);
+      X().Click(*at);
+    }
+    if (Term().WaitFor([&](const UiLayout& now) { return opened(now).empty(); }, 5s)) return;
+    // A panel that stays (the order panel floating): a click on the status bar takes the keyboard
+    // back to the frame.
+    l = Term().Layout();
+    ASSERT_TRUE(l);
+    const UiWindow* status = l->Find([](const UiWindow& w) { return w.Id() == kKeysStatusBarId && w.Visible(); });
+    ASSERT_NE(status, nullptr);
+    std::optional<QPoint> at = X().Origin(status->Xid());
+    ASSERT_TRUE(at);
+    X().Click(*at + status->Rect().topLeft() + QPoint(status->Rect().width() / 3, status->Rect().height() / 2));
+  }
+
+  int shots_ = 0;
+};
+
+TEST_P(KeysTableXreal, EveryShippedHotKeyGivesItsCommandOnce) {
+  ASSERT_NO_FATAL_FAILURE(OpenChart());
+  for (const KeysRow& row : kKeysTable) {
+    SCOPED_TRACE(row.keys);
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    const std::set<QString> before = Tops(*l);
+    ASSERT_NO_FATAL_FAILURE(Check(row));
+    switch (row.undo) {
+      case KeysUndo::kNone: break;
+      case KeysUndo::kAgain: ASSERT_NO_FATAL_FAILURE(Check(row)); break;
+      case KeysUndo::kDaily: ASSERT_NO_FATAL_FAILURE(Check(kKeysDaily)); break;
+      case KeysUndo::kDismiss: ASSERT_NO_FATAL_FAILURE(Dismiss(before)); break;
+    }
+    if (row.target != KeysTarget::kNothing) ASSERT_TRUE(ChartTakesKeys(row.keys));
+  }
+  Term().Shot("after-the-table");
+}
+
+std::string KeysWindowManagerName(const ::testing::TestParamInfo<bool>& i) { return i.param ? "Openbox" : "NoWindowManager"; }
+INSTANTIATE_TEST_SUITE_P(, KeysWizardXreal, ::testing::Values(false, true), KeysWindowManagerName);
+INSTANTIATE_TEST_SUITE_P(, KeysTableXreal, ::testing::Values(false, true), KeysWindowManagerName);
 
 }  // namespace
 }  // namespace xreal

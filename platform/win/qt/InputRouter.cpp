@@ -642,7 +642,10 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
       }
       if (w->isWindow()) {
         active_ = n->hwnd;
+        // The focus goes back where it was in this window; a window that had none takes it
+        // itself, so its keys (Esc to a palette) are its own and not the last window's.
         RestoreFocus(n->hwnd);
+        if (HWND f = Focus(); !f || GetAncestorWindow(f) != n->hwnd) SetFocusTo(n->hwnd);
         n->Send(WM_ACTIVATE, WA_ACTIVE, 0);
       }
       break;
