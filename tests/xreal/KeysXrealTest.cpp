@@ -106,6 +106,10 @@ class KeysXreal : public XrealTest {
   // Logs in and makes the chart of the first page the active window with a click into it.
   void OpenChart() {
     ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+    ASSERT_NO_FATAL_FAILURE(ClickIntoChart());
+  }
+
+  void ClickIntoChart() {
     std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return KeysChartOf(now).has_value(); });
     ASSERT_TRUE(l) << "no chart on the first page";
     const UiWindow* period = l->Find([](const UiWindow& w) { return w.Id() == kKeysPeriodListId && w.Visible(); });
@@ -122,9 +126,12 @@ class KeysXreal : public XrealTest {
     if (Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, chart_.screen); }, 20s))
       return ::testing::AssertionSuccess();
     std::optional<UiLayout> l = Term().Layout();
+    const unsigned long xfocus = X().KeyboardFocusWindow();
+    const UiWindow* holder = l ? l->Find([&](const UiWindow& w) { return !w.Child() && w.Xid() == xfocus; }) : nullptr;
     return ::testing::AssertionFailure() << "after " << after << " the keys do not reach the chart (focus "
-                                         << (l ? l->focus.toStdString() : "?") << ", X focus window 0x" << std::hex
-                                         << X().KeyboardFocusWindow() << ")";
+                                         << (l ? l->focus.toStdString() : "?") << ", X focus window 0x" << std::hex << xfocus
+                                         << (holder ? " of " + holder->Class().toStdString() + " '" + holder->Text().toStdString() + "'" : "")
+                                         << ")";
   }
 
   // One key of the text at a time: each key is seen in the wizard before the next is typed, as a
@@ -516,9 +523,110 @@ TEST_P(KeysTableXreal, EveryShippedHotKeyGivesItsCommandOnce) {
   Term().Shot("after-the-table");
 }
 
+constexpr int kKeysMiniModeId = 10004;     // the title bar's button to the mini window
+constexpr int kKeysMiniRestoreId = 6502;   // the mini window's button back to the full window
+constexpr int kKeysMenuBarId = 129;
+constexpr int kKeysViewId = 0xE900;        // the frame's view, whose children are the page windows
+
+class KeysSwitchXreal : public KeysXreal, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    KeysXreal::SetUp();
+    if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  }
+
+  // Whether the keys typed now reach a page window of the frame's view (the program's focus is in
+  // it and X gives the frame the keyboard).
+  bool PageTakesKeys(const UiLayout& l) {
+    const UiWindow* focus = l.ByHwnd(l.focus);
+    if (!focus || !focus->Visible() || !TakesKeys(l, l.focus)) return false;
+    for (const UiWindow* w = focus; w; w = l.ByHwnd(w->Parent())) {
+      const UiWindow* parent = l.ByHwnd(w->Parent());
+      if (parent && parent->Id() == kKeysViewId && parent->Parent() == frameHwnd_) return true;
+    }
+    return false;
+  }
+
+  // Opens the frame's menu entry `menu` and chooses `item` from its pop-up, with the pointer.
+  void ChooseMenu(const QString& menu, const QString& item) {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      return FindSpot(now, [&](const UiWindow& w, const QJsonObject& s) { return w.Id() == kKeysMenuBarId && s["text"].toString().startsWith(menu); }).has_value();
+    }, 10s);
+    ASSERT_TRUE(l) << "no menu " << menu.toStdString();
+    std::optional<QPoint> at = SpotPoint(*FindSpot(*l, [&](const UiWindow& w, const QJsonObject& s) {
+      return w.Id() == kKeysMenuBarId && s["text"].toString().startsWith(menu);
+    }));
+    ASSERT_TRUE(at);
+    X().Click(*at);
+    ASSERT_TRUE(ChooseFromPopup([&](const QString& text) { return text.startsWith(item); })) << "no entry " << item.toStdString();
+  }
+};
+
+TEST_P(KeysSwitchXreal, AfterEachSwitchTheKeysGoToTheWindowInUse) {
+  // The login window gives way to the frame: the keys go to the frame's page.
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return PageTakesKeys(now); }, 20s))
+      << "after the login the keys do not reach the frame";
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart());
+
+  // F11: the full-screen hint takes the keys, Enter confirms it, the frame fills the screen
+  // without its title bar, and F11 there brings the title bar back.
+  X().Key("F11");
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* a = now.ByHwnd(now.active);
+    return a && a->Class() == "#32770" && a->Visible() && TakesKeys(now, now.focus);
+  }, 20s);
+  ASSERT_TRUE(l) << "the full-screen hint does not take the keys";
+  Term().Shot("1-full-screen-hint");
+  X().Key("Return");
+  const auto titleShown = [](const UiLayout& now) {
+    const UiWindow* bar = now.Find([](const UiWindow& w) { return w.Id() == kKeysMenuBarId; });
+    return bar && bar->Visible();
+  };
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !titleShown(now); }, 20s)) << "no full screen";
+  ASSERT_TRUE(ChartTakesKeys("entering full screen"));
+  Term().Shot("2-full-screen");
+  X().Key("F11");
+  ASSERT_TRUE(Term().WaitFor(titleShown, 20s)) << "F11 in full screen did not leave it";
+  ASSERT_TRUE(ChartTakesKeys("leaving full screen"));
+  Term().Shot("3-full-screen-left");
+
+  // The mini window and back.
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* mini = l->Find([](const UiWindow& w) { return w.Id() == kKeysMiniModeId && w.Visible(); });
+  ASSERT_NE(mini, nullptr);
+  std::optional<QPoint> at = Term().Centre(*mini);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* restore = now.Find([](const UiWindow& w) { return w.Id() == kKeysMiniRestoreId && w.Visible(); });
+    const UiWindow* frame = now.ByHwnd(frameHwnd_);
+    return restore && frame && !frame->Visible() && now.active == restore->Parent() && X().KeyboardFocusRelated(restore->Xid());
+  }, 20s);
+  ASSERT_TRUE(l) << "the mini window does not take the keys";
+  Term().Shot("4-mini-window");
+  at = Term().Centre(*l->Find([](const UiWindow& w) { return w.Id() == kKeysMiniRestoreId && w.Visible(); }));
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(ChartTakesKeys("the mini window"));
+  Term().Shot("5-back-from-the-mini-window");
+
+  // Another page, then a pane closed: the keys go to a window of the page.
+  ASSERT_NO_FATAL_FAILURE(ChooseMenu(QString::fromUtf8("圖表"), QString::fromUtf8("四圖頁面")));
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return PageTakesKeys(now) && KeysChartOf(now); }, 20s))
+      << "after a page change the keys do not reach the page";
+  Term().Shot("6-four-chart-page");
+  ASSERT_NO_FATAL_FAILURE(ChooseMenu(QString::fromUtf8("圖表"), QString::fromUtf8("關閉窗口")));
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return PageTakesKeys(now); }, 20s))
+      << "after a pane was closed the keys do not reach the page";
+  Term().Shot("7-pane-closed");
+}
+
 std::string KeysWindowManagerName(const ::testing::TestParamInfo<bool>& i) { return i.param ? "Openbox" : "NoWindowManager"; }
 INSTANTIATE_TEST_SUITE_P(, KeysWizardXreal, ::testing::Values(false, true), KeysWindowManagerName);
 INSTANTIATE_TEST_SUITE_P(, KeysTableXreal, ::testing::Values(false, true), KeysWindowManagerName);
+INSTANTIATE_TEST_SUITE_P(, KeysSwitchXreal, ::testing::Values(false, true), KeysWindowManagerName);
 
 }  // namespace
 }  // namespace xreal

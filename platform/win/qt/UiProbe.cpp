@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QSaveFile>
+#include <QWindow>
 
 #include <deque>
 #include <map>
@@ -39,7 +40,10 @@ QString UiProbeHandle(HWND h) { return QString::number(quintptr(h)); }
 void UiProbePlace(QJsonObject& o, QWidget* w) {
   QWidget* top = w->window();
   o["rect"] = UiProbeRect(QRect(w->mapTo(top, QPoint(0, 0)), w->size()));
-  o["xid"] = QString::number(quint64(top->internalWinId()));
+  // The window handle's id, not the widget's: a flag change (stays-on-top) makes the top-level's
+  // native window again, and the widget goes on reporting the one that is gone.
+  QWindow* handle = top->testAttribute(Qt::WA_WState_Created) ? top->windowHandle() : nullptr;
+  o["xid"] = QString::number(quint64(handle ? handle->winId() : top->internalWinId()));
 }
 
 // An open pop-up (a menu, a combo box's list): its items by text, so a driver can pick one.
