@@ -64,6 +64,14 @@ bool CLangPublic::SetLanguage(int language) {
   return true;
 }
 
+bool CLangPublic::ChooseLanguage(int language) {
+  if (!SetLanguage(language)) return false;
+  const CString userIni = GetProgramFolder() + u"UserData/User.ini";
+  if (!WritePrivateProfileStringW(u"INFO", u"nLang", FormatString(u"%d", m_nLanguage), userIni))
+    WriteLog(1, u"[lang] language %d not stored in %s", m_nLanguage, userIni);
+  return true;
+}
+
 void CLangPublic::Release() {
   g_library.reset();
   if (g_pLangPublic == this) g_pLangPublic = nullptr;

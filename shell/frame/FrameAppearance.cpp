@@ -252,7 +252,7 @@ void CMainFrame::ApplyChartLayout() {
 void CMainFrame::OnLanguage(UINT id) {
   if (id == ID_LANGUAGE_FIRST + UINT(m_nLanguage)) return;
   // The check marks follow when the language change is announced (kind 23).
-  CLangPublic::GetInstance()->SetLanguage(int(id - ID_LANGUAGE_FIRST));
+  CLangPublic::GetInstance()->ChooseLanguage(int(id - ID_LANGUAGE_FIRST));
 }
 
 void CMainFrame::OnViewToolBar() {

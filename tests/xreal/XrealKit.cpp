@@ -674,7 +674,7 @@ std::optional<UiLayout> XrealTest::WaitForMainFrame(std::chrono::milliseconds bo
   };
   const auto agree = [](const UiLayout& l) {
     return l.Find([](const UiWindow& w) {
-      return w.Child() && w.Visible() && w.Enabled() && w.Text() == QString::fromUtf8("同意");
+      return w.Child() && w.Visible() && w.Enabled() && (w.Text() == QString::fromUtf8("同意") || w.Text() == "Agree");
     });
   };
   const auto up = [&](const UiLayout& l) {
