@@ -8,6 +8,7 @@
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/ImageHelpers.h"
+#include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/PublicDraw.h"
 #include "core/UserUsageHabit.h"
@@ -32,6 +33,7 @@ namespace {
 
 CTradeData& DlgSettingStopLoseWinStore() { return *CTradeData::GetInstance(); }
 CString DlgSettingStopLoseWinText(UINT id) { return TradeText(id); }
+CString StopLoseBackText() { return LanguageText(u"返回", u"返回", u"Back"); }
 constexpr int kDlgSettingStopLoseWinStopsRequest = 7;
 constexpr UINT kDlgSettingStopLoseWinWmHotKey = 0x312;
 
@@ -86,9 +88,9 @@ void CDlgSettingStopLoseWin::CreateControls() {
   const CRect none(0, 0, 10, 10);
   m_btnSubmit.Create(DlgSettingStopLoseWinText(23711), none, this, kSubmitButton, kMsgSubmit);
   m_btnCancel.Create(DlgSettingStopLoseWinText(23714), none, this, kCancelButton, kMsgCancel);
-  m_btnStatus.Create(u"提交中", none, this, kStatusButton, kMsgStatus);
+  m_btnStatus.Create(LanguageText(u"提交中", u"提交中", u"Submitting"), none, this, kStatusButton, kMsgStatus);
   for (CPngButtonEx* b : {&m_btnSubmit, &m_btnCancel, &m_btnStatus}) b->m_pFont = &m_fonts[2];
-  m_chkPriceMode.Create(u"按价格", kPriceModeRect, this, kPriceModeBox, kMsgPriceMode);
+  m_chkPriceMode.Create(LanguageText(u"按价格", u"按價格", u"By price"), kPriceModeRect, this, kPriceModeBox, kMsgPriceMode);
   m_chkStopLoss.Create(DlgSettingStopLoseWinText(46162), kStopLossBoxRect, this, kStopLossBox, kMsgStopLossBox);
   m_chkTakeProfit.Create(DlgSettingStopLoseWinText(46165), kTakeProfitBoxRect, this, kTakeProfitBox, kMsgTakeProfitBox);
   for (CMySkinCheckBox* c : {&m_chkPriceMode, &m_chkStopLoss, &m_chkTakeProfit}) {
@@ -407,21 +409,21 @@ LRESULT CDlgSettingStopLoseWin::Submit() {
       const int where = (side.stopLoss == (Buy() ? TRUE : FALSE)) ? 2 : 1;
       CString message;
       if (ValidateLevel(&message, where, side.stopLoss, side.value, price)) {
-        shell.ShowMessageBoxEx(message, DlgSettingStopLoseWinText(31018), 0);
+        shell.ShowOwnedMessageBox(m_hWnd, message, DlgSettingStopLoseWinText(31018), 0);
         return 0;
       }
     }
     double sl = m_chkStopLoss.m_bChecked ? slValue : 0, tp = m_chkTakeProfit.m_bChecked ? tpValue : 0;
     if (m_bPipsMode) PipsToPrices(sl, tp, &sl, &tp);
     if (PriceEquals(m_nDigits, record.StopLoss, sl) && PriceEquals(m_nDigits, record.TakeProfit, tp)) {
-      shell.ShowMessageBoxEx(DlgSettingStopLoseWinText(23735), DlgSettingStopLoseWinText(31018), 0);
+      shell.ShowOwnedMessageBox(m_hWnd, DlgSettingStopLoseWinText(23735), DlgSettingStopLoseWinText(31018), 0);
       return 0;
     }
     record.StopLoss = sl;
     record.TakeProfit = tp;
   } else {
     if (!IsSet(record.StopLoss) && !IsSet(record.TakeProfit)) {
-      shell.ShowMessageBoxEx(DlgSettingStopLoseWinText(23735), DlgSettingStopLoseWinText(31018), 0);
+      shell.ShowOwnedMessageBox(m_hWnd, DlgSettingStopLoseWinText(23735), DlgSettingStopLoseWinText(31018), 0);
       return 0;
     }
     record.StopLoss = record.TakeProfit = 0;
@@ -451,7 +453,7 @@ void CDlgSettingStopLoseWin::OnUpdateResult(const _st_Data2_Pos* record, int res
   if (result == -2) {
     m_btnStatus.SetWindowText(DlgSettingStopLoseWinText(23711));
   } else if (result != 0) {
-    m_btnSubmit.SetWindowText(u"返回");
+    m_btnSubmit.SetWindowText(StopLoseBackText());
     m_btnCancel.SetWindowText(DlgSettingStopLoseWinText(61539));
   }
   PlayTradeSound(3);
@@ -465,14 +467,26 @@ BOOL CDlgSettingStopLoseWin::AbandonAnswer() {
   KillTimer(kTimerAnimation);
   DlgSettingStopLoseWinStore().RemoveRequest(m_dwRequestId);
   WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kDlgSettingStopLoseWinStopsRequest);
+  m_dwLostRequestId = m_dwRequestId;
   m_nResult = kResultUnknown;
   m_nState = 2;
   m_dwRequestId = 0;
   SetViewMode(2);
-  m_btnSubmit.SetWindowText(u"返回");
+  m_btnSubmit.SetWindowText(StopLoseBackText());
   m_btnCancel.SetWindowText(DlgSettingStopLoseWinText(61539));
   SubmitAnimationStep = 0;
   UpdateButtons();
+  Invalidate(FALSE);
+  return TRUE;
+}
+
+BOOL CDlgSettingStopLoseWin::TakeLostOutcome(const LostRequestOutcome& outcome) {
+  if (m_nState != 2 || m_nResult != kResultUnknown || m_dwLostRequestId == 0 ||
+      m_dwLostRequestId != outcome.requestId || !IsWindowVisible())
+    return FALSE;
+  m_dwLostRequestId = 0;
+  m_nResult = ConnectionResultOf(outcome.state);
+  m_dwLostTicket = outcome.ticket;
   Invalidate(FALSE);
   return TRUE;
 }
@@ -505,7 +519,7 @@ void CDlgSettingStopLoseWin::UpdateButtons() {
     const CString status = DlgSettingStopLoseWinText(23711);
     set(m_btnStatus, &status, TRUE, TRUE);
   } else {
-    const CString submit = u"返回", cancel = DlgSettingStopLoseWinText(61539);
+    const CString submit = StopLoseBackText(), cancel = DlgSettingStopLoseWinText(61539);
     set(m_btnSubmit, &submit, TRUE, TRUE);
     set(m_btnCancel, &cancel, TRUE, TRUE);
     set(m_btnStatus, nullptr, FALSE, FALSE);
@@ -833,7 +847,10 @@ void CDlgSettingStopLoseWin::DrawInputView(CDC* dc) {
 void CDlgSettingStopLoseWin::DrawResultView(CDC* dc) {
   if (m_nResult == 0) {
     DrawImage(dc, m_pImages[0], 30, 38);
-    DrawLabel(dc, DlgSettingStopLoseWinText(46255).Left(6) + u"成功", CRect(75, 38, 300, 60), Palette(117), 2);
+    // The failure text's first six characters name the action in Chinese ("设置止损止盈").
+    const CString done = GetCurrentLanguage() == 2 ? CString(u"Stop-loss/take-profit set")
+                                                   : DlgSettingStopLoseWinText(46255).Left(6) + u"成功";
+    DrawLabel(dc, done, CRect(75, 38, 300, 60), Palette(117), 2);
     DrawLabel(dc, u"#" + m_position.key, CRect(75, 62, 170, 82), Palette(112), 0);
     DrawLabel(dc, FormatZoneTime(m_acknowledged.PositionTime), CRect(175, 62, 440, 82), Palette(112), 0);
     auto level = [&](double v) { return IsSet(v) ? CRivenalWnd::FormatPrice(v, m_nDigits) : DlgSettingStopLoseWinText(43141); };
@@ -849,13 +866,15 @@ void CDlgSettingStopLoseWin::DrawResultView(CDC* dc) {
     return;
   }
   DrawImage(dc, m_pImages[1], 30, 38);
-  const CString title = m_nResult == -2 ? DlgSettingStopLoseWinText(7748) : m_nResult == kResultUnknown ? ResultUnknownTitle() : DlgSettingStopLoseWinText(46255);
+  const CString title = m_nResult == -2                 ? DlgSettingStopLoseWinText(7748)
+                        : IsConnectionResult(m_nResult) ? ConnectionResultTitle(m_nResult)
+                                                        : DlgSettingStopLoseWinText(46255);
   DrawLabel(dc, title, CRect(75, 38, 440, 60), Palette(117), 2);
   CFont* old = dc->SelectObject(&m_fonts[0]);
   dc->SetTextColor(Palette(112));
   dc->SetBkMode(TRANSPARENT);
   const CString text = m_nResult == -2               ? DlgSettingStopLoseWinText(62141) + u" " + DlgSettingStopLoseWinText(62144) + u" " + DlgSettingStopLoseWinText(62147)
-                       : m_nResult == kResultUnknown ? ResultUnknownText()
+                       : IsConnectionResult(m_nResult) ? ConnectionResultText(m_nResult, m_dwLostTicket)
                                                      : GetErrorText(m_nResult);
   DrawWrappedText(dc, text, CRect(75, 66, 440, 166));
   dc->SelectObject(old);
