@@ -230,6 +230,13 @@ BOOL CDlgLogin::OnInitDialog() {
   m_popLanguage.m_nMenuWidth = 75;
   m_popLanguage.AddItem(u"简体", FALSE, nullptr);
   if (!IsOnlySimplified()) m_popLanguage.AddItem(u"繁體", FALSE, nullptr);
+  // The language rows, for a driver outside the program: "item:<row>" with the row's text.
+  CUiProbe::SetSpotSource(m_popLanguage.m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    const std::vector<PopMenuItem>& items = m_popLanguage.GetItems();
+    for (std::size_t k = 0; k < items.size(); ++k) spots.push_back({"item:" + std::to_string(k), items[k].rect, items[k].text});
+    return spots;
+  });
 
   config->Load();
   LoadAccountCombo();
@@ -626,7 +633,7 @@ void CDlgLogin::OnLanguageChange(int language) {
   }
   if (language != 0 && language != 1) return;
   m_nLanguage = IsOnlySimplified() ? 0 : language;
-  CLangPublic::GetInstance()->SetLanguage(m_nLanguage);
+  CLangPublic::GetInstance()->ChooseLanguage(m_nLanguage);
   LoadLinkTexts();
   ChooseServicePhone();
   Invalidate(FALSE);
@@ -924,7 +931,9 @@ BOOL CDlgLogin::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case WM_NCHITTEST: {
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ScreenToClient(&p);
-      const bool onMarks = Contains(m_rcHot[kSpotMinimize], p) || Contains(m_rcHot[kSpotClose], p);
+      // The language mark sits in the band too: a press there opens its pop-up, not a drag.
+      const bool onMarks = Contains(m_rcHot[kSpotMinimize], p) || Contains(m_rcHot[kSpotClose], p) ||
+                           Contains(m_rcHot[kSpotLanguage], p);
       *result = (p.y >= 0 && p.y < kCaptionBand && !onMarks) ? HTCAPTION : HTCLIENT;
       return TRUE;
     }

@@ -194,6 +194,13 @@ bool XServer::Start(int width, int height, std::string* why) {
     return false;
   }
   number_ = std::atoi(number.c_str());
+  // The program's windows come and go under the queries (a frame whose native window is made
+  // again for a style change): a query of a window gone meanwhile fails that query, not the suite.
+  XSetErrorHandler([](Display*, XErrorEvent* e) {
+    if (e->error_code != BadWindow && e->error_code != BadMatch)
+      std::fprintf(stderr, "X error %d (request %d)\n", int(e->error_code), int(e->request_code));
+    return 0;
+  });
   dpy_ = XOpenDisplay(Name().c_str());
   if (!dpy_) {
     *why = "cannot open display " + Name();
@@ -248,6 +255,14 @@ void XServer::Type(const std::string& text) {
     const char name[2] = {char(std::tolower(static_cast<unsigned char>(c))), 0};
     Key(name, std::isupper(static_cast<unsigned char>(c)) != 0);
   }
+}
+
+void XServer::Chord(const std::vector<std::string>& keysyms) {
+  std::vector<KeyCode> codes;
+  for (const std::string& k : keysyms) codes.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(k.c_str())));
+  for (KeyCode c : codes) XTestFakeKeyEvent(dpy_, c, True, CurrentTime);
+  for (auto c = codes.rbegin(); c != codes.rend(); ++c) XTestFakeKeyEvent(dpy_, *c, False, CurrentTime);
+  XSync(dpy_, False);
 }
 
 std::optional<QPoint> XServer::Origin(unsigned long xid) {
@@ -497,6 +512,7 @@ std::optional<UiLayout> Terminal::Layout(std::chrono::milliseconds bound) {
   UiLayout out;
   for (const QJsonValue& w : root["windows"].toArray()) out.windows.push_back(UiWindow{w.toObject()});
   out.popups = root["popups"].toArray();
+  out.posted = root["posted"].toArray();
   out.focus = root["focus"].toString();
   out.active = root["active"].toString();
   out.buttons = root["buttons"].toInt();

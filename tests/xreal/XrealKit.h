@@ -76,6 +76,9 @@ class XServer {
   void Key(const char* keysym, bool shift = false);
   // ASCII letters, digits and spaces, one key per character.
   void Type(const std::string& text);
+  // Keys held together by their X key names, pressed in order and released in reverse
+  // ({"Control_L", "1"}, {"Alt_L", "F4"}).
+  void Chord(const std::vector<std::string>& keysyms);
 
   // Where the top-left of X window `xid` is on the screen, read from X.
   std::optional<QPoint> Origin(unsigned long xid);
@@ -130,6 +133,9 @@ struct UiWindow {
 struct UiLayout {
   std::vector<UiWindow> windows;
   QJsonArray popups;
+  // The latest posted commands, keys and closes handed to windows (oldest first), each
+  // {seq, hwnd, message, wParam, lParam}; seq grows by one per entry.
+  QJsonArray posted;
   QString focus, active;
   // The mouse buttons the program has seen pressed and not yet released.
   int buttons = 0;

@@ -315,7 +315,10 @@ LRESULT NativeWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     for (NativeWindow* n : All())
       if (n->parent == hwnd) below.push_back(n->hwnd);
     for (auto it = below.rbegin(); it != below.rend(); ++it) DestroyWindow(*it);
-    if (CInputRouter* r = CInputRouter::Instance()) r->Forget(hwnd);
+    if (CInputRouter* r = CInputRouter::Instance()) {
+      r->PassActivation(hwnd);
+      r->Forget(hwnd);
+    }
   }
   CWnd* attached = wnd;
   LRESULT result = attached ? attached->WindowProc(msg, wParam, lParam)
