@@ -1,6 +1,7 @@
 #include "shell/app/CorvaneApp.h"
 #include "shell/bars/TitlBar.h"
 
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -297,9 +298,6 @@ bool ShouldInstallCrashReporter(int osMajor, int osMinor, int cfgMain, int cfgMi
 }
 
 CCorvaneApp::CCorvaneApp() : CWinApp(u"VRM2") {
-  // An update killed half way is undone (or, when its last file was in place, finished) before
-  // anything reads the program folder, so the terminal always runs one whole version.
-  RecoverInterruptedInstall(GetProgramFolder());
   g_strWndClassName = CClientConfig::GetInstance()->GetText(4);
   if (g_strWndClassName.IsEmpty()) g_strWndClassName = kDefaultWndClassName;
 }
@@ -337,8 +335,19 @@ BOOL CCorvaneApp::InitInstance() {
   CString exeName = exePath.Mid(exePath.ReverseFind(u'/') + 1);
   if (exeName.IsEmpty()) exeName = u"vrm2";
   if (CountRunningInstances(FALSE, nullptr, exeName) >= 2 &&
-      PostToRunningInstance(g_strWndClassName, WM_ACTIVE_SHOW, kSecondStartActivation))
+      PostToRunningInstance(g_strWndClassName, WM_ACTIVE_SHOW, kSecondStartActivation)) {
+    // Said where the start came from (a shell, a script), which otherwise ends without a word;
+    // the exit status tells a script that no terminal of its own runs.
+    std::fputs("vrm2: a terminal is already running; it was brought to the front\n", stderr);
+    std::fflush(stderr);
+    m_nExitStatus = kExitHandedOver;
     return FALSE;
+  }
+
+  // An update killed half way is undone (or, when its last file was in place, finished) before
+  // the program folder is read further, so the terminal runs one whole version. Only the instance
+  // that goes on running does it: a second start hands over above and touches nothing.
+  RecoverInterruptedInstall(m_strAppPath);
 
   const int registered = RegisterUrlProtocol(exePath);
   if (registered != 1 && registered != 2) OutputDebugStringW(u"注册webProtocol失败!\r\n");
@@ -722,6 +731,6 @@ int CCorvaneApp::ExitInstance() {
 
   StopInstanceListener();
   Record("TerminateProcess(0)");
-  TerminateCurrentProcess(0);
-  return 0;
+  TerminateCurrentProcess(m_nExitStatus);
+  return m_nExitStatus;
 }
