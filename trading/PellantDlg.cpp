@@ -219,6 +219,7 @@ void CPellantDlg::DestroyTradeWindows() {
                              m_pDlgIndent.get(),   m_pDlgIntrest.get(),   m_pDlgStopLose.get(),  m_pDlgFlashTrade.get(),
                              m_pDlgReport[0].get(), m_pDlgReport[1].get(), m_pDlgReport[2].get(), m_pDlgLiveRoom.get()};
   for (ITradeWindow* w : dialogs) DestroyTradeWindow(w);
+  DestroyTradeWindow(m_pDlgTradeSetting.get());
   if (m_pInfoTip && IsWindow(m_pInfoTip->GetHwnd())) ::DestroyWindow(m_pInfoTip->GetHwnd());
   m_imageList1.DeleteImageList();
   m_imageList2.DeleteImageList();
@@ -541,6 +542,22 @@ void CPellantDlg::ShowIndentPanel() {
   }
   if (panes) ::PostMessageW(panes, trademsg::kPaneCommand, command, LPARAM(panel));
   ::BringWindowToTop(panel);
+}
+
+void CPellantDlg::ShowTradeSettings() {
+  ITradeWindow* dialog = m_pDlgTradeSetting.get();
+  if (!dialog) return;
+  if (HasWindow(dialog)) {
+    // Shown again: the pages start from what the store holds now.
+    m_pDlgTradeSetting->Reset();
+  } else if (!dialog->CreateTradeWindow(kTradeSettingTemplate, g_hTradeOwner)) {
+    WriteLog(1, u"ERR: trade window %u not created", kTradeSettingTemplate);
+    return;
+  }
+  const HWND window = dialog->GetTradeHwnd();
+  CWnd::FromHandle(window)->CenterWindow();
+  ::ShowWindow(window, SW_SHOW);
+  ::BringWindowToTop(window);
 }
 
 void CPellantDlg::OpenTradeWebPage(int kind) {

@@ -40,6 +40,7 @@
 #include "platform/win/qt/SystemInfo.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/frame/MainFrame.h"
+#include "tradepanels/DlgSetWeb.h"
 #include "trading/PellantDlg.h"
 #include "web/WebPageDlg.h"
 
@@ -54,6 +55,7 @@ constexpr int kAnimationFrames = 8;
 constexpr UINT kComboBackgroundBitmap = 117;
 constexpr const char16_t* kCustomBlock = u"自选板块";
 constexpr UINT kTextAccountRefused = 33991;
+constexpr UINT kTextNetworkLink = 60745;  // the login window's network settings link
 // The environment choice of a phone login the service could not place (Lexora).
 constexpr UINT kTextChooseEnvironment = 64651;
 constexpr UINT kTextChooseCaption = 43126;
@@ -212,7 +214,7 @@ BOOL CDlgLogin::OnInitDialog() {
     std::vector<UiProbeSpot> spots;
     const std::pair<int, const char*> named[] = {{kSpotClose, "close"}, {kSpotMinimize, "minimize"}, {kSpotRemember, "remember"},
                                                  {kSpotGuest, "guest"}, {kSpotRegister, "register"}, {kSpotForgot, "forgot"},
-                                                 {kSpotLanguage, "language"}};
+                                                 {kSpotLanguage, "language"}, {kSpotNetwork, "network"}};
     for (const auto& [spot, name] : named) spots.push_back({name, m_rcHot[spot], CString()});
     CRect client;
     GetClientRect(&client);
@@ -262,6 +264,7 @@ void CDlgLogin::LoadLinkTexts() {
   m_strLinkTexts[0] = LoadTextRes(60736);
   m_strLinkTexts[1] = LoadTextRes(60739);
   m_strLinkTexts[2] = LoadTextRes(60742);
+  m_strNetworkText = LoadTextRes(kTextNetworkLink);
   if (!m_bNewSkin) return;
   CClientConfig* client = CClientConfig::GetInstance();
   CString first, second;
@@ -295,6 +298,7 @@ void CDlgLogin::LayoutHotSpots() {
   m_rcHot[kSpotGuest] = {110, linkTop, 180, linkTop + 16};
   m_rcHot[kSpotRegister] = {190, linkTop, 260, linkTop + 16};
   m_rcHot[kSpotForgot] = {270, linkTop, 340, linkTop + 16};
+  m_rcHot[kSpotNetwork] = {350, linkTop, 420, linkTop + 16};
   m_rcHot[kSpotPicture] = {0, kCaptionBand, w, kCaptionBand + 50};
 }
 
@@ -740,6 +744,14 @@ void CDlgLogin::OnHotSpotClick(int spot) {
     case kSpotForgot:
       ShellExecuteW(m_hWnd, u"open", CClientConfig::GetInstance()->GetUrl(3), nullptr, nullptr, SW_SHOW);
       break;
+    case kSpotNetwork:
+      if (!m_nBusy) {
+        // Before a login the environment is not chosen: the proxy goes to both environments' files.
+        CDlgSetWeb proxy(this);
+        proxy.m_bAllEnvironments = true;
+        proxy.DoModal();
+      }
+      break;
     case kSpotPicture:
       // Also while busy.
       if (m_bPictureEnabled && !m_strPictureLink.IsEmpty())
@@ -786,7 +798,7 @@ BOOL CDlgLogin::PreTranslateMessage(MSG* msg) {
           RedrawSpot(hot);
           m_nHotItem = hot;
         }
-        const bool hand = hot == kSpotGuest || hot == kSpotRegister || hot == kSpotForgot ||
+        const bool hand = hot == kSpotGuest || hot == kSpotRegister || hot == kSpotForgot || hot == kSpotNetwork ||
                           (hot == kSpotPicture && PictureIsClickable());
         if (hand) ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
         break;
@@ -1025,9 +1037,12 @@ void CDlgLogin::PaintClassic(CDC& dc) {
     }
   }
   if (!m_nBusy) {
-    const int links[] = {kSpotGuest, kSpotRegister, kSpotForgot};
-    for (int i = 0; i < 3; ++i)
-      DrawTextAt(dc, m_strLinkTexts[i], m_rcHot[links[i]], m_nHotItem == links[i] ? RGB(255, 220, 120) : RGB(170, 200, 240),
+    const std::pair<int, const CString*> links[] = {{kSpotGuest, &m_strLinkTexts[0]},
+                                                    {kSpotRegister, &m_strLinkTexts[1]},
+                                                    {kSpotForgot, &m_strLinkTexts[2]},
+                                                    {kSpotNetwork, &m_strNetworkText}};
+    for (const auto& [spot, text] : links)
+      DrawTextAt(dc, *text, m_rcHot[spot], m_nHotItem == spot ? RGB(255, 220, 120) : RGB(170, 200, 240),
                  DT_CENTER | DT_SINGLELINE);
   }
   if (m_nBusy) {
@@ -1070,6 +1085,7 @@ void CDlgLogin::PaintNewSkin(CDC& dc) {
     DrawTextAt(dc, u"游客登录", m_rcHot[kSpotGuest], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);
     DrawTextAt(dc, m_strLinkTexts[1], m_rcHot[kSpotRegister], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);
     DrawTextAt(dc, m_strLinkTexts[2], m_rcHot[kSpotForgot], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);
+    DrawTextAt(dc, m_strNetworkText, m_rcHot[kSpotNetwork], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);
   }
   RECT phone{14, client.bottom - 20, client.right - 14, client.bottom - 4};
   DrawTextAt(dc, m_strServicePhone, phone, RGB(120, 130, 150), DT_LEFT | DT_SINGLELINE);

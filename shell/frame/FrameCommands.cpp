@@ -26,6 +26,7 @@
 #include "trading/PellantDlg.h"
 #include "trading/TradeHelperFunctions.h"
 #include "trading/TradePanelHelpers.h"
+#include "tradepanels/DlgSetWeb.h"
 #include "trading/WebPageSeam.h"
 
 namespace {
@@ -66,6 +67,7 @@ const char* FrameDialogName(FrameDialog kind) {
     case FrameDialog::kDisclaimer: return "disclaimer";
     case FrameDialog::kProductLookup: return "product lookup";
     case FrameDialog::kSpeedTest: return "speed test";
+    case FrameDialog::kNetworkSettings: return "network settings";
   }
   return "?";
 }
@@ -92,6 +94,10 @@ INT_PTR FrameRunProgramDialog(FrameDialog kind, CWnd* parent) {
     }
     case FrameDialog::kDisclaimer:
       return RunShortDisclaimer();
+    case FrameDialog::kNetworkSettings: {
+      CDlgSetWeb dialog(parent);
+      return dialog.DoModal();
+    }
     default:
       WriteLog(1, u"mainframe: no %s dialog is registered", CString::FromUtf8(FrameDialogName(kind)).GetString());
       return IDCANCEL;
@@ -187,6 +193,8 @@ struct FrameRow {
 const FrameRow kFrameRows[] = {
     {ID_APP_EXIT, ID_APP_EXIT, [](CMainFrame& f, UINT) { f.OnAppExit(); }},
     {ID_SPEED_TEST, ID_SPEED_TEST, [](CMainFrame& f, UINT) { RunFrameDialog(FrameDialog::kSpeedTest, &f); }},
+    {ID_NETWORK_SETTINGS, ID_NETWORK_SETTINGS,
+     [](CMainFrame& f, UINT) { RunFrameDialog(FrameDialog::kNetworkSettings, &f); }},
     {ID_FORMULA_MANAGER, ID_FORMULA_MANAGER, FrameRunFormulaManager},
     {ID_FORMULA_MANAGER_2, ID_FORMULA_MANAGER_2, FrameRunFormulaManager},
     {ID_ADD_COMMON_INDICATOR, ID_REMOVE_COMMON_INDICATOR, FrameRunFormulaManager},

@@ -45,6 +45,7 @@ constexpr UINT ID_TOOLBAR_OVERFLOW = 33430;
 constexpr UINT ID_TRAY_FIRST = 8525, ID_TRAY_LAST = 8528;
 constexpr UINT ID_EDIT_COLUMN = 32935;
 constexpr UINT ID_CLOSE_WINDOW = 33210;
+constexpr UINT ID_NETWORK_SETTINGS = 33718;
 
 // The dialogs the table opens.
 enum class FrameDialog {
@@ -54,6 +55,7 @@ enum class FrameDialog {
   kDisclaimer,      // 32932
   kProductLookup,   // 32967, type -1
   kSpeedTest,       // 33738
+  kNetworkSettings, // 33718, the proxy of the trading connection
 };
 // Runs one dialog modally over `parent` (null: none) and gives its DoModal result.
 using FrameDialogRunner = std::function<INT_PTR(FrameDialog kind, CWnd* parent)>;

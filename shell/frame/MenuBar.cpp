@@ -3,6 +3,7 @@
 #include "controls/BufferedPaint.h"
 #include "controls/HotItem.h"
 #include "platform/win/qt/Menu.h"
+#include "platform/win/qt/UiProbe.h"
 
 namespace {
 constexpr int kPadding = 16;
@@ -31,13 +32,24 @@ CMenuBar::CMenuBar() {
 }
 
 CMenuBar::~CMenuBar() {
-  if (m_hWnd) DestroyWindow();
+  if (m_hWnd) {
+    CUiProbe::SetSpotSource(m_hWnd, nullptr);
+    DestroyWindow();
+  }
 }
 
 BOOL CMenuBar::Create(CWnd* parent, CWnd* site, const WCHAR* title, UINT id) {
   m_pSite = site;
   m_strTitle = title ? title : u"";
-  return CreateEx(0, nullptr, m_strTitle, WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 10, 10), parent, id);
+  if (!CreateEx(0, nullptr, m_strTitle, WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 10, 10), parent, id)) return FALSE;
+  // The entries as drawn ("menu:<n>" with the entry's text), for a driver outside the program.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    for (int i = 0; i < GetControlCount(); ++i)
+      spots.push_back({"menu:" + std::to_string(i), GetControlRect(i), GetControlText(i)});
+    return spots;
+  });
+  return TRUE;
 }
 
 void CMenuBar::SetMenu(HMENU menu) {

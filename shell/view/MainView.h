@@ -120,6 +120,7 @@ class CMainView : public CView, public IMainViewServices {
     std::function<void()> showAccountDialog;
     std::function<void()> showReportWindow;
     std::function<void(int codeId, int side, int range)> openOrderDialog;
+    std::function<void()> showTradeSettings;
   };
   // Null members restore the controller's calls.
   static void SetTradeCalls(const TradeCalls& calls);

@@ -327,6 +327,7 @@ void CmdTradeWebPage(CMainView&, UINT id) {
 void CmdAccountDialog(CMainView&, UINT) { CmdTradeCalls().showAccountDialog(); }
 void CmdIndentPanel(CMainView&, UINT) { CmdTradeCalls().showIndentPanel(); }
 void CmdReportWindow(CMainView&, UINT) { CmdTradeCalls().showReportWindow(); }
+void CmdTradeSettings(CMainView&, UINT) { CmdTradeCalls().showTradeSettings(); }
 
 // The controller's calls behind the trade rows; nothing while the controller has no window.
 void CmdBindTradeCalls(CMainView::TradeCalls& calls) {
@@ -353,6 +354,10 @@ void CmdBindTradeCalls(CMainView::TradeCalls& calls) {
     calls.showReportWindow = [] {
       if (!g_pPellantDlg || !HasWindow(g_pPellantDlg->m_pDlgReport[0].get())) return;
       ShowTradeWindow(g_pPellantDlg->m_pDlgReport[0].get(), SW_SHOW);
+    };
+  if (!calls.showTradeSettings)
+    calls.showTradeSettings = [] {
+      if (g_pPellantDlg && g_pPellantDlg->m_hWnd) g_pPellantDlg->ShowTradeSettings();
     };
 }
 
@@ -393,6 +398,7 @@ const CmdRow kCmdTable[] = {
     {33723, 33723, CmdReportWindow},
     {33841, 33841, CmdNothing},
     {33842, 33846, CmdTradeWebPage},
+    {33717, 33717, CmdTradeSettings},
 };
 
 // The update handlers: the state of an item by the active window and the configuration.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdlib>
@@ -240,11 +241,22 @@ void XServer::Key(const char* keysym, bool shift) {
 }
 
 void XServer::Type(const std::string& text) {
+  // The keys of a US layout: the shifted ones with Shift.
+  static const struct {
+    char c;
+    const char* keysym;
+    bool shift;
+  } kPunctuation[] = {{' ', "space", false},  {'.', "period", false},    {',', "comma", false},  {':', "semicolon", true},
+                      {';', "semicolon", false}, {'-', "minus", false},   {'_', "minus", true},   {'(', "9", true},
+                      {')', "0", true},         {'=', "equal", false},    {'+', "equal", true},   {'/', "slash", false}};
   for (char c : text) {
-    if (c == ' ') {
-      Key("space");
-      continue;
-    }
+    bool done = false;
+    for (const auto& p : kPunctuation)
+      if (p.c == c) {
+        Key(p.keysym, p.shift);
+        done = true;
+      }
+    if (done) continue;
     const char name[2] = {char(std::tolower(static_cast<unsigned char>(c))), 0};
     Key(name, std::isupper(static_cast<unsigned char>(c)) != 0);
   }
@@ -398,7 +410,11 @@ bool Terminal::Start() {
   }
   std::vector<std::string> env = EnvironmentWithout({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "VRM2_HOME",
                                                      "VRM2_DEMO_RUN", "VRM2_UI_PROBE", "XDG_DATA_HOME",
-                                                     "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"});
+                                                     "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS", "PATH"});
+  // The test's own programs come first; the desktop's opener is looked for on the PATH.
+  const char* path = std::getenv("PATH");
+  env.push_back("PATH=" + (fs::exists(home_ + "/programs") ? home_ + "/programs:" : std::string()) +
+                (path ? path : "/usr/bin:/bin"));
   env.push_back("QT_QPA_PLATFORM=xcb");
   env.push_back("DISPLAY=" + x_.Name());
   env.push_back("VRM2_HOME=" + home_ + "/");
@@ -488,6 +504,21 @@ std::string Terminal::Shot(const std::string& step) {
   EXPECT_FALSE(screen.isNull()) << "no picture of the screen for " << step;
   if (!screen.isNull()) screen.save(QString::fromStdString(path), "PNG");
   return path;
+}
+
+void Terminal::AddProgram(const std::string& name) {
+  const std::string folder = home_ + "/programs";
+  fs::create_directories(folder);
+  const std::string path = folder + "/" + name;
+  std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << path << ".calls'\n";
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+std::vector<std::string> Terminal::ProgramCalls(const std::string& name) const {
+  std::vector<std::string> out;
+  std::ifstream in(home_ + "/programs/" + name + ".calls");
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
 }
 
 std::vector<std::string> Terminal::LogLines() const {
@@ -644,6 +675,33 @@ bool XrealTest::ChooseFromPopup(const std::function<bool(const QString&)>& match
   std::optional<QPoint> origin = X().Origin((*menu)["xid"].toString().toULong());
   if (!origin) return false;
   X().Click(*origin + item.center());
+  return true;
+}
+
+namespace {
+
+// A menu text as a user reads it: without the accelerator, the mnemonic in brackets and "&".
+QString XrealMenuText(QString text) {
+  text = text.section('\t', 0, 0);
+  text.remove(QRegularExpression(QStringLiteral("\\(&?[A-Za-z]\\)$")));
+  text.remove('&');
+  return text.trimmed();
+}
+
+}  // namespace
+
+bool XrealTest::ChooseMenu(const QStringList& entry, const std::vector<QStringList>& path) {
+  const auto isEntry = [&](const UiWindow&, const QJsonObject& s) {
+    return s["name"].toString().startsWith("menu:") && entry.contains(XrealMenuText(s["text"].toString()));
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, isEntry).has_value(); }, 20s);
+  if (!l) return false;
+  std::optional<QPoint> at = SpotPoint(*FindSpot(*l, isEntry));
+  if (!at) return false;
+  X().MoveTo(*at);
+  X().Click(*at);
+  for (const QStringList& item : path)
+    if (!ChooseFromPopup([&](const QString& text) { return item.contains(XrealMenuText(text)); })) return false;
   return true;
 }
 

@@ -73,7 +73,8 @@ class XServer {
   void Release(int button);
   // One key by its X key name ("Return", "Tab", "space", "BackSpace", "a"), with Shift when asked.
   void Key(const char* keysym, bool shift = false);
-  // ASCII letters, digits and spaces, one key per character.
+  // ASCII letters, digits, spaces and the punctuation of addresses and formulas (. , : ; - _ ( )
+  // = / +), one key per character.
   void Type(const std::string& text);
 
   // Where the top-left of X window `xid` is on the screen, read from X.
@@ -177,6 +178,12 @@ class Terminal {
   std::string Shot(const std::string& step);
   // The program's log lines (its log folder), without their prefixes.
   std::vector<std::string> LogLines() const;
+  // A program of the test's own (a fake desktop calculator or opener), found on the terminal's
+  // PATH before the system's; each run appends its arguments, one line, to its calls file.
+  // Before Start.
+  void AddProgram(const std::string& name);
+  // The argument lines of the runs of program `name` so far.
+  std::vector<std::string> ProgramCalls(const std::string& name) const;
 
  private:
   XServer& x_;
@@ -226,6 +233,10 @@ class XrealTest : public ::testing::Test {
 
   // The login window's layout once it shows (and the login button is enabled).
   std::optional<UiLayout> WaitForLoginWindow();
+  // Clicks the menu bar's entry that `entry` takes, then in the pop-ups that open the items that
+  // `path` takes, one after the other (sub-menus open under the pointer). Texts are compared
+  // without their mnemonic marks and accelerators. False when an entry or item did not show.
+  bool ChooseMenu(const QStringList& entry, const std::vector<QStringList>& path);
   // Types the account and the password into the login window with the pointer and the keys.
   void FillLogin(const std::string& account, const std::string& password);
   // True once the main frame is up and the login window gone.
