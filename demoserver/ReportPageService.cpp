@@ -60,6 +60,7 @@ std::string DigestText(const std::string& text) {
 ReportPageService::ReportPageService(DemoServer& server) : server_(server) {
   server_.Http().Handle(kLandingPath, [this](const HttpRequest& r) { return Landing(r); });
   server_.Http().Handle(kTradeRecordPath, [this](const HttpRequest& r) { return TradeRecord(r); });
+  server_.Http().Handle(kAccountReportPath, [this](const HttpRequest& r) { return AccountReport(r); });
   for (int i = 0; i < 5; ++i) {
     const std::string title = kReportNewsTitles[i];
     server_.Http().Handle(kNewsPaths[i], [title](const HttpRequest&) {
@@ -115,6 +116,48 @@ HttpResponse ReportPageService::TradeRecord(const HttpRequest& request) {
   return ReportPageAnswer(200, "Trade record " + std::to_string(account),
                           "<table id=\"deals\" border=\"1\">\n<tr><th>Deal</th><th>Symbol</th><th>Side</th>"
                           "<th>Lots</th><th>Price</th></tr>\n" + rows + "</table>\n");
+}
+
+HttpResponse ReportPageService::AccountReport(const HttpRequest& request) {
+  std::map<std::string, std::string> pairs = SplitPairs(request.query);
+  const std::string session = FormDecode(pairs["AccountSessionID"]);
+  if (!ReportPageDigits(session)) return ReportPageAnswer(403, "Account report", "<p>No session.</p>\n");
+  AccountFigures figures;
+  std::vector<_st_Data2_Pos> positions;
+  const DWORD account = server_.WithBroker([&](Broker& broker) {
+    for (const auto& [login, a] : broker.Book().accounts)
+      for (const std::string& token : a.tokens)
+        if (DigestText(token) == session) {
+          figures = broker.Book().Figures(a);
+          positions = broker.Book().PositionsOf(login);
+          return login;
+        }
+    return DWORD(0);
+  });
+  if (account == 0) return ReportPageAnswer(403, "Account report", "<p>The session is unknown.</p>\n");
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastAccepted_ = session;
+  }
+  char line[256];
+  std::string body = "<table id=\"figures\" border=\"1\">\n";
+  const std::pair<const char*, double> rows[] = {{"Balance", figures.balance},       {"Equity", figures.equity},
+                                                 {"Margin", figures.margin},         {"Free margin", figures.freeMargin},
+                                                 {"Floating profit", figures.floating}};
+  for (const auto& [name, value] : rows) {
+    std::snprintf(line, sizeof line, "<tr><th>%s</th><td>%.2f</td></tr>\n", name, value);
+    body += line;
+  }
+  body += "</table>\n<table id=\"positions\" border=\"1\">\n<tr><th>Position</th><th>Symbol</th><th>Side</th>"
+          "<th>Lots</th><th>Open price</th></tr>\n";
+  for (const _st_Data2_Pos& p : positions) {
+    std::snprintf(line, sizeof line, "<tr><td>%u</td><td>%s</td><td>%s</td><td>%.2f</td><td>%.5g</td></tr>\n",
+                  unsigned(p.PositionId), p.symbol.ToUtf8().c_str(), p.direction == 1 ? "buy" : "sell", p.volume,
+                  p.openPrice);
+    body += line;
+  }
+  body += "</table>\n";
+  return ReportPageAnswer(200, "Account report " + std::to_string(account), body);
 }
 
 }  // namespace demo

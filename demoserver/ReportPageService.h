@@ -2,7 +2,8 @@
 // comment and video pages the client file's [URL] keys name, the sign-on landing "/rgsLogin.rgs"
 // (a ticket of "sso/register" leads on to the page the request names) and the trade-record page
 // "/tradeRecord.do", which lists the day's deals of the account whose login token the request's
-// AccountSessionID digests. DemoServer owns one; its handlers run on the HTTP threads.
+// AccountSessionID digests, and "/accountReport.do", that account's figures and open positions.
+// DemoServer owns one; its handlers run on the HTTP threads.
 #pragma once
 
 #include <mutex>
@@ -18,6 +19,8 @@ class ReportPageService {
  public:
   static constexpr char kLandingPath[] = "/rgsLogin.rgs";
   static constexpr char kTradeRecordPath[] = "/tradeRecord.do";
+  // The account report (balance, equity, margin, the open positions) of the session's account.
+  static constexpr char kAccountReportPath[] = "/accountReport.do";
   // The pages of the client file's keys NewsInstant, NewsSsjp, NewsCjrl, NewsComment, NewsVideo.
   static constexpr const char* kNewsPaths[5] = {"/news/instant.html", "/news/ssjp.html", "/news/cjrl.html",
                                                 "/news/comment.html", "/news/video.html"};
@@ -25,12 +28,13 @@ class ReportPageService {
 
   explicit ReportPageService(DemoServer& server);
 
-  // The AccountSessionID of the last trade-record request that was accepted ("" before); any thread.
+  // The AccountSessionID of the last trade-record or account-report request that was accepted ("" before); any thread.
   std::string LastAcceptedSession() const;
 
  private:
   HttpResponse Landing(const HttpRequest& request);
   HttpResponse TradeRecord(const HttpRequest& request);
+  HttpResponse AccountReport(const HttpRequest& request);
 
   DemoServer& server_;
   mutable std::mutex mutex_;

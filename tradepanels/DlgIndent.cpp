@@ -285,7 +285,8 @@ void CDlgIndent::UpdatePageLayout() {
   showButton(m_btnModify, m_nCurPage == 1);
   showButton(m_btnCancel, m_nCurPage == 1);
   showButton(m_btnCloseOption, false);
-  showButton(m_btnBatch, false);
+  // Page 0 offers the batch close of the chosen row's product and side beside the close mode.
+  showButton(m_btnBatch, m_nCurPage == 0);
 }
 
 void CDlgIndent::UpdateToggleCaption() {

@@ -567,7 +567,9 @@ void CPellantDlg::OpenTradeWebPage(int kind) {
   } else if (kind == -1) {
     if (auto* p = page(2)) {
       p->SetLoginFlag();
-      p->RequestWebLogin(0);
+      // The sign-on's ticket opens the trade-record page only on a page of that type: the page
+      // type is set before the sign-on starts (OpenPage(0) starts it).
+      p->OpenPage(0);
     }
   } else if (kind >= 0 && kind <= 99) {
     if (auto* p = page(kind == 4 ? 1 : 2)) p->OpenPage(kind);

@@ -49,6 +49,7 @@ constexpr UINT kCmdTextHeldTab = 50027;
 constexpr int kCmdNewsUrl = 5;
 constexpr int kCmdAnalysisSlot = 2;
 constexpr int kCmdComboPosition = 9;
+constexpr int kCmdAccountReportPage = 1;  // the report page type of the account report
 
 CMainView::DialogRunner& CmdDialogRunner() {
   static CMainView::DialogRunner runner;
@@ -353,7 +354,8 @@ void CmdBindTradeCalls(CMainView::TradeCalls& calls) {
   if (!calls.showReportWindow)
     calls.showReportWindow = [] {
       if (!g_pPellantDlg || !HasWindow(g_pPellantDlg->m_pDlgReport[0].get())) return;
-      ShowTradeWindow(g_pPellantDlg->m_pDlgReport[0].get(), SW_SHOW);
+      // The account report of the broker's report site, centred (OpenPage sizes and centres).
+      g_pPellantDlg->m_pDlgReport[0]->OpenPage(kCmdAccountReportPage);
     };
   if (!calls.showTradeSettings)
     calls.showTradeSettings = [] {

@@ -112,6 +112,8 @@ struct UiWindow {
   bool Child() const { return o["child"].toBool(); }
   unsigned long Xid() const { return o["xid"].toString().toULong(); }
   QRect Rect() const;  // within its top-level window
+  // The web pages the window shows: their addresses and titles.
+  QJsonArray Pages() const { return o["pages"].toArray(); }
   // A named spot the window offers (its rectangle in the window's client coordinates).
   std::optional<QJsonObject> Spot(const QString& name) const;
 };
