@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "demoserver/Broker.h"
 #include "demoserver/DemoServer.h"
@@ -61,6 +63,14 @@ ReportPageService::ReportPageService(DemoServer& server) : server_(server) {
   server_.Http().Handle(kLandingPath, [this](const HttpRequest& r) { return Landing(r); });
   server_.Http().Handle(kTradeRecordPath, [this](const HttpRequest& r) { return TradeRecord(r); });
   server_.Http().Handle(kAccountReportPath, [this](const HttpRequest& r) { return AccountReport(r); });
+  std::vector<SitePage> site(std::begin(kAccountPages), std::end(kAccountPages));
+  site.insert(site.end(), std::begin(kSitePages), std::end(kSitePages));
+  for (const SitePage& page : site) {
+    const std::string title = page.title;
+    server_.Http().Handle(page.path, [title](const HttpRequest&) {
+      return ReportPageAnswer(200, title, "<p id=\"page\">The " + title + " page of the demo broker.</p>\n");
+    });
+  }
   for (int i = 0; i < 5; ++i) {
     const std::string title = kReportNewsTitles[i];
     server_.Http().Handle(kNewsPaths[i], [title](const HttpRequest&) {
@@ -110,7 +120,7 @@ HttpResponse ReportPageService::TradeRecord(const HttpRequest& request) {
   char line[256];
   for (const VRM2_DATA_DEAL& d : deals) {
     std::snprintf(line, sizeof line, "<tr><td>%u</td><td>%s</td><td>%s</td><td>%.2f</td><td>%.5g</td></tr>\n",
-                  unsigned(d.id), d.Symbol.ToUtf8().c_str(), d.direction == 0 ? "buy" : "sell", d.volume, d.price);
+                  unsigned(d.id), d.Symbol.ToUtf8().c_str(), d.direction == 1 ? "buy" : "sell", d.volume, d.price);
     rows += line;
   }
   return ReportPageAnswer(200, "Trade record " + std::to_string(account),

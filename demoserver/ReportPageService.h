@@ -2,7 +2,8 @@
 // comment and video pages the client file's [URL] keys name, the sign-on landing "/rgsLogin.rgs"
 // (a ticket of "sso/register" leads on to the page the request names) and the trade-record page
 // "/tradeRecord.do", which lists the day's deals of the account whose login token the request's
-// AccountSessionID digests, and "/accountReport.do", that account's figures and open positions.
+// AccountSessionID digests, and "/accountReport.do", that account's figures and open positions;
+// besides, the account pages the landing leads to and the site pages the client file names.
 // DemoServer owns one; its handlers run on the HTTP threads.
 #pragma once
 
@@ -25,6 +26,28 @@ class ReportPageService {
   static constexpr const char* kNewsPaths[5] = {"/news/instant.html", "/news/ssjp.html", "/news/cjrl.html",
                                                 "/news/comment.html", "/news/video.html"};
   static constexpr const char* kNewsKeys[5] = {"NewsInstant", "NewsSsjp", "NewsCjrl", "NewsComment", "NewsVideo"};
+
+  // A page of the site: its path and title, and the client file's [URL] key that names it (none
+  // for the account pages, which the sign-on landing leads to).
+  struct SitePage {
+    const char* key;
+    const char* path;
+    const char* title;
+  };
+  static constexpr SitePage kAccountPages[] = {
+      {"", "/fundDepositOnline.do", "Deposit"},        {"", "/fundDrawings.do", "Withdrawal"},
+      {"", "/updatePassWord.do", "Change password"},   {"", "/personaInfo.do", "Personal details"},
+      {"", "/recommendActivity.do", "Recommend a friend"}, {"", "/index.do", "Customer centre"},
+  };
+  static constexpr SitePage kSitePages[] = {
+      {"RegReal", "/site/register-real.html", "Open a real account"},
+      {"RegDemo", "/site/register-demo.html", "Open a demo account"},
+      {"ForgetPwd", "/site/forgot-password.html", "Forgotten password"},
+      {"CommonQuestion", "/site/questions.html", "Common questions"},
+      {"LiveRoom", "/site/live-room.html", "Live room"},
+      {"OnlineService", "/site/service.html", "Online service"},
+      {"QQService", "/site/messenger.html", "Messenger service"},
+  };
 
   explicit ReportPageService(DemoServer& server);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "controls/OpenWebPage.h"
 #include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -739,10 +740,10 @@ void CDlgLogin::OnHotSpotClick(int spot) {
       }
       break;
     case kSpotRegister:
-      if (!m_nBusy) ShellExecuteW(m_hWnd, u"open", CClientConfig::GetInstance()->GetUrl(1), nullptr, nullptr, SW_SHOW);
+      if (!m_nBusy) OpenWebPage(CClientConfig::GetInstance()->GetUrl(1), m_hWnd, u"[login] the register page");
       break;
     case kSpotForgot:
-      ShellExecuteW(m_hWnd, u"open", CClientConfig::GetInstance()->GetUrl(3), nullptr, nullptr, SW_SHOW);
+      OpenWebPage(CClientConfig::GetInstance()->GetUrl(3), m_hWnd, u"[login] the forgotten-password page");
       break;
     case kSpotNetwork:
       if (!m_nBusy) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "controls/OpenWebPage.h"
 #include "controls/ShowMessageBox.h"
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
@@ -104,16 +105,10 @@ INT_PTR FrameRunProgramDialog(FrameDialog kind, CWnd* parent) {
   }
 }
 
-// Only web addresses are opened: an empty or other configured text opens nothing.
+// Only web addresses are opened; an empty or other configured text, or a desktop without a
+// browser, is told to the user.
 void FrameOpenUrl(CMainFrame& frame, int kind) {
-  const CString url = CClientConfig::GetInstance()->GetUrl(kind);
-  CString lower = url;
-  lower.MakeLower();
-  if (lower.Find(u"http://") != 0 && lower.Find(u"https://") != 0) {
-    WriteLog(1, u"mainframe: url kind %d is not a web address: \"%s\"", kind, url.GetString());
-    return;
-  }
-  ::ShellExecuteW(frame.m_hWnd, u"open", url, nullptr, nullptr, SW_SHOW);
+  OpenWebPage(CClientConfig::GetInstance()->GetUrl(kind), frame.m_hWnd, FormatString(u"mainframe: url kind %d", kind));
 }
 
 void FrameTrack(const char* value) {

@@ -164,18 +164,25 @@ void CmdBack(CMainView& view, UINT) {
   }
 }
 
-void CmdNewOrder(CMainView& view, UINT) {
-  IBusinessWnd* active = CmdActive();
-  if (!active) return;
+// The product a trade command is about: the active board's selection, else the page's first
+// chart's product, else the configured first product.
+int CmdTradeProduct(CMainView& view) {
   int product = 0;
-  if (auto* board = dynamic_cast<CReportView*>(active)) {
+  if (auto* board = dynamic_cast<CReportView*>(CmdActive())) {
     product = board->GetSelectedProduct();
   } else if (auto* chart = dynamic_cast<CKLineView*>(view.m_layout.FindFirstKLineView())) {
     product = chart->m_nProductId;
   }
-  if (product == 0) product = ReadClientIniInt(clientini::kFirstQueryId);
-  CmdTradeCalls().openOrderDialog(product, 0, 0);
+  return product != 0 ? product : ReadClientIniInt(clientini::kFirstQueryId);
 }
+
+void CmdNewOrder(CMainView& view, UINT) {
+  if (!CmdActive()) return;
+  CmdTradeCalls().openOrderDialog(CmdTradeProduct(view), 0, 0);
+}
+
+// 33716: the contract specifications of the product the trader works with.
+void CmdSpecifications(CMainView& view, UINT) { CmdTradeCalls().showSpecifications(CmdTradeProduct(view)); }
 
 // 33229/33230: the active window shows the quote list or the tiles, as a board.
 void CmdBoardWindow(CMainView& view, UINT id) {
@@ -315,7 +322,7 @@ void CmdAccountPage(CMainView&, UINT id) {
     UINT id;
     const char16_t* text;
   } kPages[] = {{33712, u"存款"},         {33713, u"取款"},         {33714, u"更改密码"},
-                {33715, u"更改个人资料"}, {33716, u"合约细则"},     {33719, u"在线客服"}};
+                {33715, u"更改个人资料"}, {33719, u"在线客服"}};
   for (const auto& page : kPages)
     if (page.id == id) CmdTradeCalls().openAccountPage(page.text);
 }
@@ -357,6 +364,10 @@ void CmdBindTradeCalls(CMainView::TradeCalls& calls) {
       // The account report of the broker's report site, centred (OpenPage sizes and centres).
       g_pPellantDlg->m_pDlgReport[0]->OpenPage(kCmdAccountReportPage);
     };
+  if (!calls.showSpecifications)
+    calls.showSpecifications = [](int codeId) {
+      if (g_pPellantDlg && g_pPellantDlg->m_hWnd) g_pPellantDlg->ShowProductSpecifications(codeId);
+    };
   if (!calls.showTradeSettings)
     calls.showTradeSettings = [] {
       if (g_pPellantDlg && g_pPellantDlg->m_hWnd) g_pPellantDlg->ShowTradeSettings();
@@ -394,7 +405,7 @@ const CmdRow kCmdTable[] = {
     {33364, 33364, CmdPeriodOrder},
     {33508, 33519, CmdBlockTab},
     {33520, 33530, CmdNamedTab},
-    {33712, 33716, CmdAccountPage}, {33719, 33719, CmdAccountPage},
+    {33712, 33715, CmdAccountPage}, {33716, 33716, CmdSpecifications}, {33719, 33719, CmdAccountPage},
     {33721, 33721, CmdAccountDialog}, {33732, 33732, CmdAccountDialog},
     {33722, 33722, CmdIndentPanel},
     {33723, 33723, CmdReportWindow},

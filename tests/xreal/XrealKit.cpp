@@ -18,13 +18,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
+
+#include <httplib.h>
 
 #include "demoserver/BrokerSetup.h"
 #include "demoserver/ClientHome.h"
 
 // Last: the X headers define short macros (None, Bool, Status) that clash with Qt's names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -240,6 +244,16 @@ void XServer::Key(const char* keysym, bool shift) {
   XSync(dpy_, False);
 }
 
+void XServer::Chord(const char* modifier, const char* keysym) {
+  const KeyCode held = XKeysymToKeycode(dpy_, XStringToKeysym(modifier));
+  const KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(keysym));
+  XTestFakeKeyEvent(dpy_, held, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+  XTestFakeKeyEvent(dpy_, held, False, CurrentTime);
+  XSync(dpy_, False);
+}
+
 void XServer::Type(const std::string& text) {
   // The keys of a US layout: the shifted ones with Shift.
   static const struct {
@@ -268,6 +282,29 @@ std::optional<QPoint> XServer::Origin(unsigned long xid) {
   ::Window child = 0;
   if (!XTranslateCoordinates(dpy_, xid, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child)) return std::nullopt;
   return QPoint(x, y);
+}
+
+std::optional<QPoint> XServer::CloseButton(unsigned long xid) {
+  std::optional<QPoint> origin = Origin(xid);
+  if (!origin) return std::nullopt;
+  const Atom extents = XInternAtom(dpy_, "_NET_FRAME_EXTENTS", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy_, xid, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
+      !data || count != 4 || format != 32) {
+    if (data) XFree(data);
+    return std::nullopt;
+  }
+  const long* e = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+  const long right = e[1], top = e[2];
+  XFree(data);
+  if (top <= 0) return std::nullopt;
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(dpy_, xid, &a)) return std::nullopt;
+  // The close button is the last one at the title bar's right end, about as wide as the bar is high.
+  return QPoint(origin->x() + a.width + int(right) - int(top) / 2 - 2, origin->y() - int(top) / 2);
 }
 
 bool XServer::PointerGrabbed() {
@@ -458,6 +495,7 @@ std::optional<UiLayout> Terminal::Layout(std::chrono::milliseconds bound) {
   out.popups = root["popups"].toArray();
   out.focus = root["focus"].toString();
   out.active = root["active"].toString();
+  out.capture = root["capture"].toString();
   out.buttons = root["buttons"].toInt();
   return out;
 }
@@ -628,6 +666,24 @@ void XrealTest::FillLogin(const std::string& account, const std::string& passwor
   }, 10s)) << "the account box does not show the typed account";
 }
 
+FetchedPage FetchPage(const std::string& url) {
+  FetchedPage out;
+  static const std::regex address(R"(^(http://[^/]+)(/.*)?$)");
+  std::smatch m;
+  if (!std::regex_match(url, m, address)) return out;
+  httplib::Client client(m[1].str());
+  client.set_follow_location(true);
+  client.set_connection_timeout(10);
+  client.set_read_timeout(10);
+  const httplib::Result r = client.Get(m[2].matched ? m[2].str() : std::string("/"));
+  if (!r) return out;
+  out.status = r->status;
+  out.body = r->body;
+  static const std::regex title("<title>([^<]*)</title>");
+  if (std::regex_search(out.body, m, title)) out.title = m[1].str();
+  return out;
+}
+
 std::optional<FoundSpot> FindSpot(const UiLayout& l, const std::function<bool(const UiWindow&, const QJsonObject&)>& match) {
   for (const UiWindow& w : l.windows) {
     if (!w.Visible()) continue;
@@ -694,15 +750,35 @@ bool XrealTest::ChooseMenu(const QStringList& entry, const std::vector<QStringLi
   const auto isEntry = [&](const UiWindow&, const QJsonObject& s) {
     return s["name"].toString().startsWith("menu:") && entry.contains(XrealMenuText(s["text"].toString()));
   };
-  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, isEntry).has_value(); }, 20s);
-  if (!l) return false;
-  std::optional<QPoint> at = SpotPoint(*FindSpot(*l, isEntry));
-  if (!at) return false;
-  X().MoveTo(*at);
-  X().Click(*at);
-  for (const QStringList& item : path)
-    if (!ChooseFromPopup([&](const QString& text) { return item.contains(XrealMenuText(text)); })) return false;
-  return true;
+  // A pop-up that opened while another window still held the pointer did not take it: the user
+  // closes it and opens the entry again.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, isEntry).has_value(); }, 20s);
+    if (!l) return false;
+    std::optional<QPoint> at = SpotPoint(*FindSpot(*l, isEntry));
+    if (!at) return false;
+    X().MoveTo(*at);
+    X().Click(*at);
+    bool chosen = true;
+    for (const QStringList& item : path) {
+      if (ChooseFromPopup([&](const QString& text) { return item.contains(XrealMenuText(text)); })) continue;
+      // What the open pop-ups offered, for the failure's message.
+      std::string seen;
+      if (std::optional<UiLayout> now = Term().Layout())
+        for (const QJsonValue& p : now->popups)
+          for (const QJsonValue& v : p.toObject()["items"].toArray())
+            seen += " [" + v.toObject()["text"].toString().toStdString() + (v.toObject()["enabled"].toBool() ? "]" : " (off)]");
+      std::cerr << "menu: no item " << item.join('/').toStdString() << " among" << seen
+                << (X().PointerGrabbed() ? "" : " (no pointer grab)") << std::endl;
+      chosen = false;
+      break;
+    }
+    if (chosen) return true;
+    X().Key("Escape");
+    X().Key("Escape");
+    Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 5s);
+  }
+  return false;
 }
 
 std::optional<UiLayout> XrealTest::WaitForMainFrame(std::chrono::milliseconds bound) {

@@ -73,6 +73,8 @@ class XServer {
   void Release(int button);
   // One key by its X key name ("Return", "Tab", "space", "BackSpace", "a"), with Shift when asked.
   void Key(const char* keysym, bool shift = false);
+  // One key held down with a modifier key ("Alt_L", "Control_L"), as a chord.
+  void Chord(const char* modifier, const char* keysym);
   // ASCII letters, digits, spaces and the punctuation of addresses and formulas (. , : ; - _ ( )
   // = / +), one key per character.
   void Type(const std::string& text);
@@ -91,6 +93,9 @@ class XServer {
   bool Viewable(unsigned long xid, bool managed);
   // The whole screen as the user sees it.
   QImage Screen();
+  // Where the window manager's close button of X window `xid` is: the right end of the title bar
+  // it put above the window (from _NET_FRAME_EXTENTS); nullopt while it decorates no frame.
+  std::optional<QPoint> CloseButton(unsigned long xid);
 
  private:
   Child xvfb_;
@@ -122,7 +127,7 @@ struct UiWindow {
 struct UiLayout {
   std::vector<UiWindow> windows;
   QJsonArray popups;
-  QString focus, active;
+  QString focus, active, capture;
   // The mouse buttons the program has seen pressed and not yet released.
   int buttons = 0;
   const UiWindow* ByHwnd(const QString& h) const;
@@ -199,6 +204,15 @@ class Terminal {
 
 // The output folder of the suite's pictures.
 std::string ShotFolder();
+
+// What a browser shows for `url` (an http address on this machine), following redirects: the
+// final status and the page's <title>; status 0 when nothing answered.
+struct FetchedPage {
+  int status = 0;
+  std::string title;
+  std::string body;
+};
+FetchedPage FetchPage(const std::string& url);
 
 // A spot of a shown window that `match` takes, with the window.
 struct FoundSpot {
