@@ -68,7 +68,7 @@ bool WriteWebBases(const std::string& dir, const BrokerPorts& ports, std::string
                              HttpBase(ports.http) + ReportPageService::kNewsPaths[i], error))
           return false;
       for (const ReportPageService::SitePage& page : ReportPageService::kSitePages)
-        if (!ClientHomeWrite(file, section, CString::FromUtf8(page.key).GetString(), HttpBase(ports.http) + page.path,
+        if (*page.key && !ClientHomeWrite(file, section, CString::FromUtf8(page.key).GetString(), HttpBase(ports.http) + page.path,
                              error))
           return false;
     }

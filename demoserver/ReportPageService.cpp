@@ -42,6 +42,25 @@ bool ReportPageDigits(const std::string& text) {
   return text.size() == 32 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// A plain picture of `rgb` (0xRRGGBB), `width` x `height`, as a 24-bit BMP.
+std::string ReportPageBmp(int width, int height, std::uint32_t rgb) {
+  const int row = (width * 3 + 3) / 4 * 4;
+  const std::uint32_t pixels = std::uint32_t(row * height), size = 54 + pixels;
+  std::string out;
+  auto put = [&out](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);
+  };
+  out += "BM";
+  put(size, 4), put(0, 4), put(54, 4);                                   // file header
+  put(40, 4), put(std::uint32_t(width), 4), put(std::uint32_t(height), 4);  // info header
+  put(1, 2), put(24, 2), put(0, 4), put(pixels, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+  std::string line;
+  for (int x = 0; x < width; ++x) line += {char(rgb & 0xFF), char((rgb >> 8) & 0xFF), char((rgb >> 16) & 0xFF)};
+  line.resize(std::size_t(row), '\0');
+  for (int y = 0; y < height; ++y) out += line;
+  return out;
+}
+
 const char* const kReportNewsTitles[5] = {"Instant news", "News", "Economic calendar", "Market comment", "Live video"};
 
 }  // namespace
@@ -63,6 +82,23 @@ ReportPageService::ReportPageService(DemoServer& server) : server_(server) {
   server_.Http().Handle(kLandingPath, [this](const HttpRequest& r) { return Landing(r); });
   server_.Http().Handle(kTradeRecordPath, [this](const HttpRequest& r) { return TradeRecord(r); });
   server_.Http().Handle(kAccountReportPath, [this](const HttpRequest& r) { return AccountReport(r); });
+  server_.Http().Handle(kLoginPicturesPath, [this](const HttpRequest& r) { return LoginPictures(r); });
+  const struct {
+    const char* path;
+    int width, height;
+    std::uint32_t colour;
+  } pictures[] = {{"/ad/login.bmp", 430, 50, kLoginPictureColour},
+                  {"/ad/top-real.bmp", 210, 25, kTopLogoRealColour},
+                  {"/ad/top-demo.bmp", 210, 25, kTopLogoDemoColour}};
+  for (const auto& p : pictures) {
+    const std::string bmp = ReportPageBmp(p.width, p.height, p.colour);
+    server_.Http().Handle(p.path, [bmp](const HttpRequest&) {
+      HttpResponse response;
+      response.contentType = "image/bmp";
+      response.body = bmp;
+      return response;
+    });
+  }
   std::vector<SitePage> site(std::begin(kAccountPages), std::end(kAccountPages));
   site.insert(site.end(), std::begin(kSitePages), std::end(kSitePages));
   for (const SitePage& page : site) {
@@ -168,6 +204,19 @@ HttpResponse ReportPageService::AccountReport(const HttpRequest& request) {
   }
   body += "</table>\n";
   return ReportPageAnswer(200, "Account report " + std::to_string(account), body);
+}
+
+HttpResponse ReportPageService::LoginPictures(const HttpRequest&) {
+  const std::string base = "http://127.0.0.1:" + std::to_string(server_.HttpPort());
+  auto record = [&](const char* image, const char* text) {
+    return std::string("{\"link\":\"") + base + kPromotionPath + "\",\"text\":\"" + text + "\",\"image\":\"" + base +
+           image + "\"}";
+  };
+  HttpResponse response;
+  response.body = "{\"code\":\"success\",\"data\":{\"login\":" + record("/ad/login.bmp", "Demo broker") +
+                  ",\"topLogo\":{\"real\":" + record("/ad/top-real.bmp", "Real accounts") +
+                  ",\"demo\":" + record("/ad/top-demo.bmp", "Demo accounts") + "}}}";
+  return response;
 }
 
 }  // namespace demo

@@ -7,6 +7,7 @@
 // DemoServer owns one; its handlers run on the HTTP threads.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -47,7 +48,17 @@ class ReportPageService {
       {"LiveRoom", "/site/live-room.html", "Live room"},
       {"OnlineService", "/site/service.html", "Online service"},
       {"QQService", "/site/messenger.html", "Messenger service"},
+      {"", "/site/promotion.html", "Promotion"},
   };
+
+  // The login configuration's pictures: "/loginConfig/pictures" names the login window's picture
+  // and the top logo's advert of each environment (plain-coloured pictures of these colours,
+  // 0xRRGGBB, served as BMP below "/ad/"), each leading to the promotion page.
+  static constexpr char kLoginPicturesPath[] = "/loginConfig/pictures";
+  static constexpr char kPromotionPath[] = "/site/promotion.html";  // also a site page
+  static constexpr std::uint32_t kLoginPictureColour = 0x1EA05A;
+  static constexpr std::uint32_t kTopLogoRealColour = 0xC8781E;
+  static constexpr std::uint32_t kTopLogoDemoColour = 0x2878C8;
 
   explicit ReportPageService(DemoServer& server);
 
@@ -58,6 +69,7 @@ class ReportPageService {
   HttpResponse Landing(const HttpRequest& request);
   HttpResponse TradeRecord(const HttpRequest& request);
   HttpResponse AccountReport(const HttpRequest& request);
+  HttpResponse LoginPictures(const HttpRequest& request);
 
   DemoServer& server_;
   mutable std::mutex mutex_;

@@ -17,6 +17,7 @@
 #include "core/StringConvert.h"
 #include "login/dialogs/DlgConfirmPwd.h"
 #include "login/websvc/LoginImageCache.h"
+#include "login/websvc/LoginPictureSource.h"
 #include "login/websvc/Logic.h"
 #include "login/window/LoginSeams.h"
 #include "login/window/PhoneLoginDecision.h"
@@ -217,6 +218,8 @@ BOOL CDlgLogin::OnInitDialog() {
                                                  {kSpotGuest, "guest"}, {kSpotRegister, "register"}, {kSpotForgot, "forgot"},
                                                  {kSpotLanguage, "language"}, {kSpotNetwork, "network"}};
     for (const auto& [spot, name] : named) spots.push_back({name, m_rcHot[spot], CString()});
+    // The login picture's area, with the link it opens while a picture is shown.
+    spots.push_back({"picture", m_rcHot[kSpotPicture], m_bPictureEnabled && m_picture ? m_strPictureLink : CString()});
     CRect client;
     GetClientRect(&client);
     spots.push_back({"tip", RECT{110, 256, client.right - 20, 276}, m_nBusy ? CString() : m_strTip});
@@ -258,6 +261,9 @@ BOOL CDlgLogin::OnInitDialog() {
   // The version query starts on a worker; the answer comes back as DownloadFinished (102).
   if (!vthread::StartWorker([page = m_pWebPage, window = m_hWnd] { page->RequestVersionInfo(window); }))
     WriteLog(1, u"[login] no worker for the version query");
+  // The login configuration's pictures (this window's and the top logo's) come back as 0x28B8.
+  if (!vthread::StartWorker([centre = Logic::GetCenterUrl(), window = m_hWnd] { FetchLoginPictures(centre, window); }))
+    WriteLog(1, u"[login] no worker for the login pictures");
   return TRUE;
 }
 
