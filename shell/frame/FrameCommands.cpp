@@ -1,5 +1,9 @@
 #include "shell/frame/FrameCommands.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -40,7 +44,7 @@ constexpr int kFrameUrlLiveRoom = 11;
 constexpr int kFrameUrlOnlineService = 12;
 constexpr int kFrameUrlQqService = 13;
 // Texts: the formula manager's mode texts, the missing calculator and help file.
-constexpr UINT kFrameTextCalculatorMissing = 4991;
+constexpr UINT kFrameTextNoCalculator = 4993;  // no desktop calculator installed: the ones looked for
 constexpr UINT kFrameTextHelpMissing = 4992;
 
 FrameDialogRunner& FrameDialogRunnerSlot() {
@@ -131,10 +135,14 @@ void FrameMissing(UINT textId, const CString& path) {
   ShowMessageBox(FormatString(LoadLangString(textId).GetString(), path.GetString()), 0, nullptr);
 }
 
+// The desktop's calculator; without one the user is told which programs were looked for.
 void FrameCalculator(CMainFrame&) {
-  const CString name = CalculatorProgramName(CLangPublic::GetInstance()->GetLanguage());
-  const CString path = FrameProgramFile(name);
-  if (path.IsEmpty() || StartProgram(path.ToUtf8(), {}) < 0) FrameMissing(kFrameTextCalculatorMissing, GetProgramFolder() + name);
+  const std::string path = FindDesktopCalculator();
+  if (!path.empty() && StartProgram(path, {}) >= 0) return;
+  std::string names;
+  for (const std::string& name : DesktopCalculatorNames()) names += (names.empty() ? "" : ", ") + name;
+  if (!path.empty()) WriteLog(1, u"mainframe: the calculator %s did not start", CString::FromUtf8(path).GetString());
+  FrameMissing(kFrameTextNoCalculator, CString::FromUtf8(names));
 }
 
 void FrameHelpFile(CMainFrame& frame) {
@@ -299,7 +307,27 @@ void SetFrameCommandEntry(UINT id, FrameCommandEntry entry) {
 
 void SetFrameCommandServices(const FrameCommandServices& services) { FrameServices() = services; }
 
-CString CalculatorProgramName(int language) { return language == 0 ? u"Tallyvex_cn" : u"Tallyvex_tr"; }
+const std::vector<std::string>& DesktopCalculatorNames() {
+  static const std::vector<std::string> names = {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk",
+                                                 "xcalc"};
+  return names;
+}
+
+std::string FindDesktopCalculator() {
+  const char* path = std::getenv("PATH");
+  const std::string folders = path ? path : "/usr/bin:/bin";
+  for (const std::string& name : DesktopCalculatorNames()) {
+    for (std::size_t start = 0; start <= folders.size();) {
+      const std::size_t end = std::min(folders.find(':', start), folders.size());
+      const std::string folder = folders.substr(start, end - start);
+      start = end + 1;
+      if (folder.empty()) continue;
+      const std::string candidate = folder + "/" + name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+  }
+  return {};
+}
 
 BOOL CMainFrame::OnFrameCommand(UINT id) {
   // Commands other parts serve: the screenshot, the tray menu.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win/String.h"
 
@@ -86,6 +87,7 @@ struct FrameCommandServices {
 };
 void SetFrameCommandServices(const FrameCommandServices& services);
 
-// The program's calculator for the interface language ("Tallyvex_cn" for simplified Chinese,
-// else "Tallyvex_tr") and the help file ("help-pdf" of the client file), below the program folder.
-CString CalculatorProgramName(int language);
+// The desktop calculators the Tools menu starts, in the order they are looked for on the PATH;
+// the first one found (its full path), or "" when none is installed.
+const std::vector<std::string>& DesktopCalculatorNames();
+std::string FindDesktopCalculator();
