@@ -588,6 +588,11 @@ void CDlgIndent::ChangeLanguage() {
     m_btnCloseOption.SetWindowText(LoadTextRes(kTextCloseOption));
     m_btnCloseOption.Invalidate();
   }
+  // The batch close is shown beside the close mode: its caption follows the language too.
+  if (m_btnBatch.m_hWnd) {
+    m_btnBatch.SetWindowText(LoadTextRes(kTextBatch));
+    m_btnBatch.Invalidate();
+  }
   UpdateDialogToolTip(m_hWnd, nullptr, closeMode);
   if (m_pTitle && m_pTitle->m_hWnd) m_pTitle->Invalidate(TRUE);
   for (auto [button, text] : {std::pair{&m_btnModify, kTextModify}, std::pair{&m_btnCancel, kDlgIndentTextCancel}})
