@@ -562,6 +562,7 @@ void CDlgLogin::executelogin(PhoneLoginResult* received) {
       confirm.SetPromptMode(action.promptKind);
       confirm.verifyLoginFirst = action.verifyLoginFirst;
       confirm.reportLoginAccount = action.reportLoginAccount;
+      m_strBindChecked = action.verifyLoginFirst ? action.confirmLogin : action.confirmAccount;
       const INT_PTR answer = confirm.DoModal();
       // After IDOK the dialog's posted bind result starts the login.
       if (answer == IDOK && action.okEndsHere) break;
@@ -613,7 +614,11 @@ void CDlgLogin::OnBindResult(UINT message, WPARAM status, BindResult* received) 
   if (!record) return;
   const int real = record->isReal ? 1 : 0;
   const CString account = StdStringToCString(record->customerNumber);
-  const CString password = StdStringToCString(record->password);
+  // The bind proved the password of the account it checked; a result that names the other
+  // account (the login name) logs that one in with the password typed into this window.
+  const bool checkedOther = !m_strBindChecked.IsEmpty() && m_strBindChecked != account;
+  const CString password = checkedOther ? m_strPassword : StdStringToCString(record->password);
+  m_strBindChecked.Empty();
   record.reset();
   if (!IsValidAccountName(account)) {
     WriteLog(1, u"[login] account refused as a folder name: <%s>", account);

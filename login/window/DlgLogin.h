@@ -206,6 +206,9 @@ class CDlgLogin : public CDialog {
   CString m_strServicePhone;
   CString m_strLinkTexts[3];  // guest, register, forgot password
   CString m_strNetworkText;   // the network settings link
+  // The account whose password the last confirmation dialog checked: a bind result that names
+  // another account logs that one in with the password typed into this window.
+  CString m_strBindChecked;
 
   CNewComboBox m_comboAccount;
   CEdit m_editPassword;
