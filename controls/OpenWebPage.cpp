@@ -8,7 +8,7 @@
 namespace {
 
 constexpr UINT kOpenWebPageTextNotSet = 64701;    // the page's address is not configured
-constexpr UINT kOpenWebPageTextNotOpened = 64702;  // the page could not be opened: %s
+constexpr UINT kOpenWebPageTextNotOpened = 64703;  // the page could not be opened: %s
 
 }  // namespace
 

@@ -32,21 +32,18 @@ CMenuBar::CMenuBar() {
 }
 
 CMenuBar::~CMenuBar() {
-  if (m_hWnd) {
-    CUiProbe::SetSpotSource(m_hWnd, nullptr);
-    DestroyWindow();
-  }
+  if (m_hWnd) DestroyWindow();
 }
 
 BOOL CMenuBar::Create(CWnd* parent, CWnd* site, const WCHAR* title, UINT id) {
   m_pSite = site;
   m_strTitle = title ? title : u"";
   if (!CreateEx(0, nullptr, m_strTitle, WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 10, 10), parent, id)) return FALSE;
-  // The entries as drawn ("menu:<n>" with the entry's text), for a driver outside the program.
+  // The entries for a driver of the real display: "menubar:<index>" with its text.
   CUiProbe::SetSpotSource(m_hWnd, [this] {
     std::vector<UiProbeSpot> spots;
     for (int i = 0; i < GetControlCount(); ++i)
-      spots.push_back({"menu:" + std::to_string(i), GetControlRect(i), GetControlText(i)});
+      spots.push_back({"menubar:" + std::to_string(i), GetControlRect(i), GetControlText(i)});
     return spots;
   });
   return TRUE;
@@ -58,6 +55,7 @@ void CMenuBar::SetMenu(HMENU menu) {
 }
 
 void CMenuBar::Refresh() {
+  const int before = GetTotalWidth();
   m_controls.clear();
   const std::vector<MenuItem>* items = m_hMenu ? GetMenuItems(m_hMenu) : nullptr;
   if (items) {
@@ -74,6 +72,7 @@ void CMenuBar::Refresh() {
   }
   m_nHot = -1;
   if (m_hWnd) Invalidate(FALSE);
+  if (GetTotalWidth() != before && m_onWidthChanged) m_onWidthChanged();
 }
 
 CString CMenuBar::GetControlText(int index) const {

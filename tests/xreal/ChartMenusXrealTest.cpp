@@ -82,7 +82,7 @@ TEST_F(ChartMenusXreal, DrawingToolsUserFormulaStripAndWatchListCategories) {
   ASSERT_TRUE(ChooseMenu({"系統"}, {{"語言"}, {"简体中文"}})) << "no language menu";
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
     return FindSpot(now, [](const UiWindow&, const QJsonObject& s) {
-             return s["name"].toString() == "menu:0" && s["text"].toString().startsWith(QStringLiteral("系统"));
+             return s["name"].toString() == "menubar:0" && s["text"].toString().startsWith(QStringLiteral("系统"));
            }).has_value();
   }, 20s)) << "the menus did not turn simplified";
 

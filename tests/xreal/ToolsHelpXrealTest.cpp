@@ -31,7 +31,7 @@ class ToolsHelpXreal : public XrealTest {
     ASSERT_TRUE(ChooseMenu(system, {{"語言", "语言", "Language"}, {language}})) << "no language " << language.toStdString();
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
       return FindSpot(now, [&](const UiWindow&, const QJsonObject& s) {
-               return s["name"].toString() == "menu:0" && s["text"].toString().startsWith(systemAfter);
+               return s["name"].toString() == "menubar:0" && s["text"].toString().startsWith(systemAfter);
              }).has_value();
     }, 20s)) << "the menu bar did not change to " << language.toStdString();
   }
