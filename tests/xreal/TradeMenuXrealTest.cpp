@@ -25,6 +25,7 @@ constexpr int kTradeMenuFixedRadioId = 4056;      // page 2: the fixed volume
 constexpr int kTradeMenuVolumeBoxId = 4057;       // page 2: the fixed volume's box
 constexpr int kTradeMenuAskData = 2;              // the board's column of the price a buy pays
 constexpr int kTradeMenuOrderConfirmId = 1362;    // the order dialog's confirm button
+constexpr int kTradeMenuOrderLotsId = 1338;       // the order dialog's lots box
 constexpr int kTradeMenuPositionsGridId = 1370;   // the order panel's positions list
 constexpr int kTradeMenuBatchButtonId = 5002;     // the positions page's batch close
 constexpr int kTradeMenuCloseConfirmId = 1364;    // the close dialog's confirm button
@@ -169,8 +170,14 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
   ASSERT_TRUE(l) << "no order dialog";
   const UiWindow* confirm = l->Find([](const UiWindow& w) { return w.Id() == kTradeMenuOrderConfirmId && w.Visible(); });
   const QString orderHwnd = confirm->Parent();
+  // The order opens with the fixed volume just set, not the product's smallest lots (0.10).
+  const UiWindow* lots = l->Control(orderHwnd, kTradeMenuOrderLotsId);
+  ASSERT_NE(lots, nullptr) << "the order dialog has no lots box";
+  EXPECT_EQ(lots->Text(), "0.30");
+  Term().Shot("2b-order-fixed-volume");
   ASSERT_NO_FATAL_FAILURE(Click(*confirm));
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return BrokerPositions().size() == 1; }, 30s)) << "the broker holds no position";
+  EXPECT_DOUBLE_EQ(BrokerPositions()[0].volume, 0.30) << "the broker's position is not of the fixed volume";
   X().Key("Escape");
   Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* d = now.ByHwnd(orderHwnd);
