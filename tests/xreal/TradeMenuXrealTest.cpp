@@ -171,6 +171,13 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
   const UiWindow* confirm = l->Find([](const UiWindow& w) { return w.Id() == kTradeMenuOrderConfirmId && w.Visible(); });
   const QString orderHwnd = confirm->Parent();
   // The order opens with the fixed volume just set, not the product's smallest lots (0.10).
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = now.ByHwnd(orderHwnd);
+    return d && d->Xid() && OnScreen(d->Xid());
+  }, 10s);
+  ASSERT_TRUE(l) << "the order dialog is not on the screen";
+  confirm = l->Control(orderHwnd, kTradeMenuOrderConfirmId);
+  ASSERT_NE(confirm, nullptr);
   const UiWindow* lots = l->Control(orderHwnd, kTradeMenuOrderLotsId);
   ASSERT_NE(lots, nullptr) << "the order dialog has no lots box";
   EXPECT_EQ(lots->Text(), "0.30");

@@ -199,6 +199,13 @@ bool XServer::Start(int width, int height, std::string* why) {
     return false;
   }
   number_ = std::atoi(number.c_str());
+  // The program's windows come and go under the queries (a frame whose native window is made
+  // again for a style change): a query of a window gone meanwhile fails that query, not the suite.
+  XSetErrorHandler([](Display*, XErrorEvent* e) {
+    if (e->error_code != BadWindow && e->error_code != BadMatch)
+      std::fprintf(stderr, "X error %d (request %d)\n", int(e->error_code), int(e->request_code));
+    return 0;
+  });
   dpy_ = XOpenDisplay(Name().c_str());
   if (!dpy_) {
     *why = "cannot open display " + Name();
