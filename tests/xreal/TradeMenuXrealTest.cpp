@@ -141,7 +141,7 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
   EXPECT_NE(stored.find("IsConstVol=1"), std::string::npos) << stored;
   EXPECT_NE(stored.find("ConstVol=0.30"), std::string::npos) << stored;
 
-  // --- One lot of gold bought from the board's buy price.
+  // --- Gold bought from the board's buy price, at the fixed volume.
   const auto goldName = [](const UiWindow& w, const QJsonObject& s) {
     return s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString()) && w.Class() == "MFCGridCtrl";
   };
