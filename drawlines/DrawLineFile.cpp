@@ -115,18 +115,33 @@ float ReadLinePrice(const CXmlDocument& xml, const char16_t* name) {
 
 bool LinePathExists(const CString& path) { return _waccess(path.GetString(), 0) == 0; }
 
-// Moves an unreadable file out of the way of the rewrite: "<name>.unreadable", or with a number
-// when an earlier one is kept there already.
-bool SetUnreadableAside(const CString& path) {
+// Moves a file the rewrite would lose something of out of its way: "<name>.<why>", or with a
+// number when an earlier one is kept there already (`why`: "unreadable", "damaged").
+bool SetFileAside(const CString& path, const CString& why) {
   for (int n = 1; n < 100; ++n) {
-    const CString aside = n == 1 ? path + u".unreadable" : FormatString(u"%s.unreadable%d", path, n);
+    const CString aside = n == 1 ? path + u"." + why : FormatString(u"%s.%s%d", path, why, n);
     if (LinePathExists(aside)) continue;
     if (!MoveFileW(path.GetString(), aside.GetString())) break;
-    WriteLog(2, u"[drawlines] unreadable %s kept as %s", path, aside);
+    WriteLog(2, u"[drawlines] %s %s kept as %s", why, path, aside);
     return true;
   }
-  WriteLog(2, u"[drawlines] unreadable %s could not be moved aside", path);
+  WriteLog(2, u"[drawlines] %s %s could not be moved aside", why, path);
   return false;
+}
+
+// How many line elements the document holds, counted by their start tags alone: an element
+// broken so that it swallows the ones after it hides them from the parser, not from this count.
+int CountLineElements(const CString& doc) {
+  const std::u16string_view text(doc.GetString(), std::size_t(doc.GetLength()));
+  const std::u16string_view tag = u"<DrawLine";
+  int count = 0;
+  for (std::size_t at = text.find(tag); at != std::u16string_view::npos; at = text.find(tag, at + tag.size())) {
+    const std::size_t next = at + tag.size();
+    if (next < text.size() && (text[next] == u' ' || text[next] == u'\t' || text[next] == u'\r' ||
+                               text[next] == u'\n' || text[next] == u'/' || text[next] == u'>'))
+      ++count;
+  }
+  return count;
 }
 
 // The document at the path; false, with the reason in `why`, for something this program cannot
@@ -210,12 +225,26 @@ DrawLineFile::Read DrawLineFile::Load(const CString& path, std::vector<DrawLineI
     return Read::kUnreadable;
   }
   lines = ParseText(doc, textXor);
+  if (const int elements = CountLineElements(doc); int(lines.size()) < elements)
+    WriteLog(2, u"[drawlines] %s: %d lines read of its %d elements; the file is kept aside before it is written again",
+             path, int(lines.size()), elements);
   return Read::kRead;
 }
 
 bool DrawLineFile::Save(const CString& path, const std::vector<DrawLineItem>& lines) {
+  // A file that cannot be read, or that reads fewer lines than it holds, goes aside whole first:
+  // the rewrite holds only the lines that were read.
   CString doc, why;
-  if (LinePathExists(path) && !ReadLineDoc(path, doc, why)) SetUnreadableAside(path);
+  if (LinePathExists(path)) {
+    CString aside;
+    if (!ReadLineDoc(path, doc, why)) aside = u"unreadable";
+    else if (int(ParseText(doc, 0).size()) < CountLineElements(doc)) aside = u"damaged";
+    if (!aside.IsEmpty() && !SetFileAside(path, aside)) {
+      WriteLog(2, u"[drawlines] %d lines not written to %s: the %s file there could not be kept", int(lines.size()),
+               path, aside);
+      return false;
+    }
+  }
   CString status;
   if (CXmlDocument::SaveFile(MakeText(lines), path, &status)) return true;
   WriteLog(2, u"[drawlines] %d lines not written to %s: %s", int(lines.size()), path, status);

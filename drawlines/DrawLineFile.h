@@ -35,11 +35,13 @@ class DrawLineFile {
 
   enum class Read { kNoFile, kRead, kUnreadable };
   // Replaces `lines` by the file's lines (empty unless kRead). kUnreadable: something is at the
-  // path but it cannot be read as a file (logged).
+  // path but it cannot be read as a file (logged). A file that reads fewer lines than it holds
+  // line elements is read as far as it goes, and logged.
   static Read Load(const CString& path, std::vector<DrawLineItem>& lines, COLORREF textXor);
   // Writes the lines through a temporary file and a rename; a file at the path that cannot be
-  // read is first moved aside to "<name>.unreadable" so nothing the user had is overwritten.
-  // False, with a level-2 log line naming the path and the error, when the write failed: the old
-  // file stays as it was.
+  // read is first moved aside to "<name>.unreadable", one that reads fewer lines than it holds
+  // elements to "<name>.damaged", so nothing the user had is overwritten (when it cannot be moved,
+  // nothing is written). False, with a level-2 log line naming the path and the error, when the
+  // write failed: the old file stays as it was.
   static bool Save(const CString& path, const std::vector<DrawLineItem>& lines);
 };

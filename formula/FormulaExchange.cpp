@@ -117,6 +117,7 @@ bool ImportFormulaFile(const CString& path, bool interactive) {
   } catch (const std::bad_alloc&) {
     ShowMessageBox(ExchangeText(5118));
   }
+  if (registered > 0) StoreFormulaSetChange();
   SetFormulaLayoutCurrent(true);
   if (registered == 0) return false;
   ShowMessageBox(FormatString(u"%s%d%s!", ExchangeText(5119), registered, ExchangeText(5120)));

@@ -1,6 +1,8 @@
 #include "formula/FormulaSet.h"
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <map>
 #include <string>
 
@@ -26,16 +28,17 @@ std::map<int, std::vector<CString>> g_groupLists;
 
 constexpr std::int32_t kLayoutMarker = -1;
 
-void Load(CFormulaRegistry& registry, const CString& userPath, const CString& defaultPath) {
-  SetFormulaLayoutCurrent(false);
-  const bool fromUser = !userPath.IsEmpty() && FileExists(userPath);
-  const CString& path = fromUser ? userPath : defaultPath;
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return;  // no set file: the registry stays as it is
-
-  CArchive ar(bytes.data(), bytes.size());
+// What one read of a set file gave.
+struct SetRead {
+  std::int32_t declared = 0;  // the count the file gives
   int loaded = 0;
   bool stopped = false;
+};
+
+// Reads every record of the set file `bytes`, handing each to `take` (which owns it from then on).
+SetRead ReadSetFile(const CString& path, const std::string& bytes, const std::function<void(CFormularContent*)>& take) {
+  SetRead read;
+  CArchive ar(bytes.data(), bytes.size());
   try {
     std::int32_t version = 0, count = 0;
     ar >> version >> count;
@@ -43,28 +46,93 @@ void Load(CFormulaRegistry& registry, const CString& userPath, const CString& de
       SetFormulaLayoutCurrent(true);
       ar >> count;
     }
-    std::vector<CString>& categories = GetFormulaGroupList(0);
-    categories.clear();
-    categories.push_back(LoadFormulaText(FormulaText::kDefaultCategory));
+    read.declared = count;
     for (std::int32_t i = 0; i < count; ++i) {
       std::unique_ptr<CObject> object = ar.ReadObject(&CFormularContent::classCFormularContent);
       auto* record = dynamic_cast<CFormularContent*>(object.get());
       if (!record) continue;
       object.release();
-      registry.AddFormula(record);
-      auto* copy = new CFormularContent;
-      copy->CopyFrom(record);
-      registry.AddFormulaCopy(copy);
-      AddFormulaGroupName(record->category, 0);
-      ++loaded;
+      take(record);
+      ++read.loaded;
     }
   } catch (const CArchiveException& e) {
-    stopped = true;
-    WriteLog(1, u"Formula set %s: load stopped after %d formulas (%S).", path, loaded, e.what());
+    read.stopped = true;
+    WriteLog(1, u"Formula set %s: load stopped after %d formulas (%S).", path, read.loaded, e.what());
   }
   SetFormulaLayoutCurrent(false);
+  return read;
+}
+
+void Register(CFormulaRegistry& registry, CFormularContent* record) {
+  registry.AddFormula(record);
+  auto* copy = new CFormularContent;
+  copy->CopyFrom(record);
+  registry.AddFormulaCopy(copy);
+  AddFormulaGroupName(record->category, 0);
+}
+
+// Copies the damaged user's file beside itself before anything replaces it: "<file>.damaged", or
+// with a number when an earlier copy is kept there. The copy's path, empty when none was made.
+CString KeepDamagedFile(const CString& userPath) {
+  for (int n = 1; n < 100; ++n) {
+    const CString keep = n == 1 ? userPath + u".damaged" : FormatString(u"%s.damaged%d", userPath, n);
+    if (FileExists(keep)) continue;
+    if (!CopyFileW(userPath, keep, TRUE)) break;
+    WriteLog(1, u"Formula set %s: the file did not load whole; the original is kept as %s.", userPath, keep);
+    return keep;
+  }
+  WriteLog(1, u"Formula set %s: cannot keep the damaged file, the formulas are not saved.", userPath);
+  return CString();
+}
+
+CString g_notice;  // what the user is told once about the last load
+
+void Save(CFormulaRegistry& registry, const CString& userPath);
+
+// A user's file that stopped part way: the original is kept aside, the built-in formulas it no
+// longer holds come from the shipped set, the user is told, and the set is written again whole.
+void RepairDamagedSet(CFormulaRegistry& registry, const CString& userPath, const CString& defaultPath,
+                      const SetRead& user) {
+  const CString kept = KeepDamagedFile(userPath);
+  int restored = 0;
+  std::string shipped;
+  if (!defaultPath.IsEmpty() && ReadWholeFile(defaultPath, shipped)) {
+    ReadSetFile(defaultPath, shipped, [&](CFormularContent* record) {
+      std::unique_ptr<CFormularContent> owned(record);
+      if (registry.FindFormula(record->name)) return;
+      Register(registry, owned.release());
+      ++restored;
+    });
+  }
+  // What the file promised beyond what was read and restored: the user's own formulas (a count
+  // past any real set is damage, not formulas).
+  const int lost = user.declared > user.loaded + restored && user.declared < 100000 ? user.declared - user.loaded - restored : 0;
+  WriteLog(1, u"Formula set %s: %d formulas read, %d built-in formulas taken from the shipped set, %d of the user's lost.",
+           userPath, user.loaded, restored, lost);
+  // The path as the user finds it in a file manager.
+  const CString shownPath = CString::FromUtf8(ResolvePath(kept.IsEmpty() ? userPath : kept));
+  g_notice = FormatString(LoadFormulaText(FormulaText::kSetDamaged).GetString(), user.loaded, shownPath);
+  if (restored > 0) g_notice += u"\n" + FormatString(LoadFormulaText(FormulaText::kSetBuiltinsRestored).GetString(), restored);
+  if (lost > 0) g_notice += u"\n" + FormatString(LoadFormulaText(FormulaText::kSetOwnLost).GetString(), lost);
+  if (kept.IsEmpty()) return;  // the damaged file stays the only copy of what it holds
+  g_damagedPath.Empty();
+  Save(registry, userPath);
+}
+
+void Load(CFormulaRegistry& registry, const CString& userPath, const CString& defaultPath) {
+  SetFormulaLayoutCurrent(false);
+  const bool fromUser = !userPath.IsEmpty() && FileExists(userPath);
+  const CString& path = fromUser ? userPath : defaultPath;
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return;  // no set file: the registry stays as it is
+
+  std::vector<CString>& categories = GetFormulaGroupList(0);
+  categories.clear();
+  categories.push_back(LoadFormulaText(FormulaText::kDefaultCategory));
+  const SetRead read = ReadSetFile(path, bytes, [&](CFormularContent* record) { Register(registry, record); });
   g_saveVersion = fromUser ? 2 : 0;
-  if (fromUser) g_damagedPath = stopped ? userPath : CString();
+  if (fromUser) g_damagedPath = read.stopped ? userPath : CString();
+  if (fromUser && read.stopped) RepairDamagedSet(registry, userPath, defaultPath, read);
   RebuildFormulaGroups(registry);
 }
 
@@ -98,14 +166,8 @@ void Save(CFormulaRegistry& registry, const CString& userPath) {
     OutputDebugStringW(u"FormularContent: open backfile fail.\n");
     return;
   }
-  if (!g_damagedPath.IsEmpty() && g_damagedPath == userPath && FileExists(userPath)) {
-    const CString keep = userPath + u".damaged";
-    if (!CopyFileW(userPath, keep, FALSE)) {
-      WriteLog(1, u"Formula set %s: cannot keep the damaged file, the formulas are not saved.", userPath);
-      return;
-    }
-    WriteLog(1, u"Formula set %s: the file did not load whole; the original is kept as %s.", userPath, keep);
-  }
+  if (!g_damagedPath.IsEmpty() && g_damagedPath == userPath && FileExists(userPath) && KeepDamagedFile(userPath).IsEmpty())
+    return;
   SetFileAttributesW(userPath, FILE_ATTRIBUTE_NORMAL);
   if (std::rename(ResolvePath(backupPath).c_str(), ResolvePath(userPath).c_str()) != 0) {
     WriteLog(1, u"Formula set %s: cannot replace the file, the new set stays in %s.", userPath, backupPath);
@@ -137,6 +199,17 @@ void SerializeFormularSet(bool load, CFormulaRegistry& registry, const CString& 
     Load(registry, userPath, defaultPath);
   else
     Save(registry, userPath);
+}
+
+void StoreFormulaSetChange() {
+  if (!g_registry) return;
+  Save(*g_registry, GetUserFormulaSetPath());
+}
+
+CString TakeFormulaSetNotice() {
+  CString notice = g_notice;
+  g_notice.Empty();
+  return notice;
 }
 
 int GetFormulaSaveVersion() { return g_saveVersion; }

@@ -21,13 +21,25 @@ CString GetDefaultFormulaSetPath();
 
 // load true: reads the user's set file when it exists, else the default set, and registers every
 // record (a same-named record is replaced; a pristine copy goes to the copy list); a file that
-// cannot be opened leaves the registry alone; a load that stops part way keeps what it read.
+// cannot be opened leaves the registry alone; a load that stops part way keeps what it read. A
+// user's file that stops part way is copied aside ("<file>.damaged"), the shipped set's formulas
+// it no longer holds are registered from the shipped set, the user's notice is prepared
+// (TakeFormulaSetNotice) and the set is saved whole at once.
 // load false: writes the registered records (those whose saveMarker is not 33134999) to the user's
 // file through "formular.dat备份", which is flushed and then renamed over it; nothing when the
 // registry is empty. Both run on the UI thread.
 void SerializeFormularSet(bool load);
 // The same over an explicit registry and paths (tests, and the overload above).
 void SerializeFormularSet(bool load, CFormulaRegistry& registry, const CString& userPath, const CString& defaultPath);
+
+// Writes the registered set to the user's file at once, as the save above does (write aside, then
+// rename): every change of a formula (new, edited, deleted, imported, its parameters or flags)
+// calls it, so a crash or a kill right after keeps the change.
+void StoreFormulaSetChange();
+// What the user is to be told about the last load (a damaged file: what was read, what was
+// restored from the shipped set, what was lost, where the damaged file is kept), once: the text,
+// or empty, and the text is forgotten.
+CString TakeFormulaSetNotice();
 
 // The version the next save writes: 2 when the set of this run came from the user's file, else 0.
 int GetFormulaSaveVersion();

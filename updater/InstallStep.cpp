@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -24,9 +25,17 @@
 
 namespace install_step {
 
+// The installation's own folders in the program folder: its stages, a stage being made, and
+// stages a recovery could not trust. No journal path may begin with kOwnPrefix.
+constexpr const char* kOwnPrefix = ".update-";
 constexpr const char* kStagePrefix = ".update-stage-";
+constexpr const char* kMakingPrefix = ".update-making-";
+constexpr const char* kAsidePrefix = ".update-set-aside-";
 constexpr const char* kJournalName = "journal";
-constexpr const char* kJournalHeader = "vrm2-install-journal 1";
+// Format 2 names nothing outside the program folder and its stage (format 1 named the extracted
+// package's folder, which a recovery removed).
+constexpr const char* kJournalHeader = "vrm2-install-journal 2";
+constexpr std::size_t kMaxJournalBytes = 64u << 20;
 
 std::mutex g_lock;
 InstallObserver& Observer() {
@@ -166,7 +175,6 @@ struct Action {
 };
 
 struct Journal {
-  std::string source;
   std::vector<Action> actions;
 };
 
@@ -177,8 +185,10 @@ std::string OldPath(const std::string& stage, const Action& a) {
   return stage + "/old/" + (a.kind == 'M' ? "m" : "f") + std::to_string(a.index);
 }
 
+// The journal names only paths below the program folder and staged entries by number: nothing in
+// it can point a recovery at a folder of its choosing.
 bool WriteJournal(const std::string& stage, const Journal& journal) {
-  std::string text = std::string(kJournalHeader) + "\n" + "S\t" + journal.source + "\n";
+  std::string text = std::string(kJournalHeader) + "\n";
   for (const Action& a : journal.actions) {
     if (a.kind == 'D') text += "D\t" + a.rel + "\n";
     else text += std::string(1, a.kind) + "\t" + std::to_string(a.index) + "\t" + (a.existed ? "1" : "0") + "\t" + a.rel + "\n";
@@ -194,43 +204,10 @@ bool WriteJournal(const std::string& stage, const Journal& journal) {
   return ok;
 }
 
-bool ReadJournal(const std::string& stage, Journal* journal) {
-  std::ifstream in(stage + "/" + kJournalName, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  if (!std::getline(in, line) || line != kJournalHeader) return false;
-  bool ended = false;
-  while (std::getline(in, line)) {
-    if (line == "E") {
-      ended = true;
-      break;
-    }
-    if (line.size() < 2 || line[1] != '\t') return false;
-    const std::string rest = line.substr(2);
-    if (line[0] == 'S') {
-      journal->source = rest;
-    } else if (line[0] == 'D') {
-      journal->actions.push_back({'D', 0, false, rest});
-    } else if (line[0] == 'F' || line[0] == 'M') {
-      const std::size_t t1 = rest.find('\t');
-      const std::size_t t2 = t1 == std::string::npos ? t1 : rest.find('\t', t1 + 1);
-      if (t2 == std::string::npos) return false;
-      Action a;
-      a.kind = line[0];
-      a.index = std::atoi(rest.substr(0, t1).c_str());
-      a.existed = rest.substr(t1 + 1, t2 - t1 - 1) == "1";
-      a.rel = rest.substr(t2 + 1);
-      journal->actions.push_back(a);
-    } else {
-      return false;
-    }
-  }
-  return ended;
-}
-
-// A relative path that stays below the program folder.
+// A relative path that stays below the program folder and out of the installation's own folders.
 bool SafeRelativePath(const std::string& rel) {
-  if (rel.empty() || rel[0] == '/') return false;
+  if (rel.empty() || rel[0] == '/' || rel.size() > 4096) return false;
+  if (rel.rfind(kOwnPrefix, 0) == 0) return false;
   std::size_t at = 0;
   while (at <= rel.size()) {
     std::size_t slash = rel.find('/', at);
@@ -239,50 +216,199 @@ bool SafeRelativePath(const std::string& rel) {
     if (part.empty() || part == "." || part == "..") return false;
     at = slash + 1;
   }
-  return rel.find_first_of("\t\n\r") == std::string::npos;
+  return rel.find_first_of(std::string("\t\n\r\0", 4)) == std::string::npos;
+}
+
+bool ParseIndex(const std::string& text, int* index) {
+  if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  *index = std::atoi(text.c_str());
+  return true;
+}
+
+// Reads and checks the journal; false, with the reason in `why`, for one that cannot be trusted.
+bool ReadJournal(const std::string& stage, Journal* journal, std::string* why) {
+  const auto refuse = [why](const std::string& reason) {
+    *why = reason;
+    return false;
+  };
+  std::ifstream in(stage + "/" + kJournalName, std::ios::binary);
+  if (!in) return refuse("it cannot be read");
+  in.seekg(0, std::ios::end);
+  if (in.tellg() > std::streamoff(kMaxJournalBytes)) return refuse("it is too large");
+  in.seekg(0);
+  std::string line;
+  if (!std::getline(in, line)) return refuse("it is empty");
+  if (line != kJournalHeader)
+    return refuse(line.rfind("vrm2-install-journal ", 0) == 0 ? "it is of another format" : "it has no journal header");
+  std::set<std::pair<char, int>> indexes;
+  std::set<std::string> files;
+  while (std::getline(in, line)) {
+    if (line == "E") return true;
+    if (line.size() < 2 || line[1] != '\t') return refuse("a line is not a change");
+    const std::string rest = line.substr(2);
+    Action a;
+    a.kind = line[0];
+    if (a.kind == 'D') {
+      a.rel = rest;
+    } else if (a.kind == 'F' || a.kind == 'M') {
+      const std::size_t t1 = rest.find('\t');
+      const std::size_t t2 = t1 == std::string::npos ? t1 : rest.find('\t', t1 + 1);
+      if (t2 == std::string::npos || !ParseIndex(rest.substr(0, t1), &a.index)) return refuse("a change is cut short");
+      const std::string existed = rest.substr(t1 + 1, t2 - t1 - 1);
+      if (existed != "0" && existed != "1") return refuse("a change is cut short");
+      a.existed = existed == "1";
+      a.rel = rest.substr(t2 + 1);
+      if (!indexes.insert({a.kind, a.index}).second) return refuse("a staged entry is named twice");
+      if (a.kind == 'F' && !files.insert(a.rel).second) return refuse("a file is named twice");
+    } else if (a.kind == 'S') {
+      return refuse("it names a folder outside its stage");
+    } else {
+      return refuse("a line is not a change");
+    }
+    if (!SafeRelativePath(a.rel)) return refuse("a path leaves the program folder");
+    journal->actions.push_back(a);
+  }
+  return refuse("it has no end");
+}
+
+// The stage's two folders are there as real folders: without them nothing can be undone.
+bool StageThere(const std::string& stage) {
+  struct stat st;
+  for (const char* sub : {"/new", "/old"})
+    if (lstat((stage + sub).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return true;
+}
+
+// Every folder on the way from the program folder to `rel` is a real folder (or missing): an
+// action never reaches through a link to something outside the program folder.
+bool NoLinkOnTheWay(const std::string& des, const std::string& rel) {
+  for (std::size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {
+    struct stat st;
+    if (lstat((des + "/" + rel.substr(0, slash)).c_str(), &st) != 0) return true;
+    if (!S_ISDIR(st.st_mode)) return false;
+  }
+  return true;
 }
 
 // Undoes every action of the journal whose effect is in place, last first. The file system says
-// how far each got: a staged name that is gone was renamed into place.
-void RollBack(const std::string& des, const std::string& stage, const Journal& journal) {
+// how far each got: a staged name that is gone was renamed into place. A target is only ever
+// replaced by its old copy, never removed without one (a file that did not exist before excepted);
+// whatever cannot be accounted for stays as it is and is logged. Stops when the stage folder is
+// gone. True when everything was undone.
+bool RollBack(const std::string& des, const std::string& stage, const Journal& journal) {
+  const CString logFolder = CString::FromUtf8(des);
+  bool complete = true;
+  std::vector<std::string> kept;  // targets left in place: the folders above them stay too
+  const auto keep = [&](const Action& a, const char* why) {
+    complete = false;
+    kept.push_back(a.rel);
+    WriteUpdateLog(logFolder, u"roll back: " + Quoted(a.rel) + u" left as it is, " + CString::FromUtf8(why));
+  };
   for (auto it = journal.actions.rbegin(); it != journal.actions.rend(); ++it) {
     const Action& a = *it;
-    if (!SafeRelativePath(a.rel)) continue;
+    if (!StageThere(stage)) {
+      WriteUpdateLog(logFolder, u"roll back stopped: the stage folder " + Quoted(stage) + u" is gone");
+      return false;
+    }
+    if (!SafeRelativePath(a.rel) || !NoLinkOnTheWay(des, a.rel)) {
+      keep(a, "a link on its way");
+      continue;
+    }
     const std::string target = des + "/" + a.rel;
     if (a.kind == 'D') {
-      rmdir(target.c_str());
+      rmdir(target.c_str());  // only an empty folder goes
       continue;
     }
     const std::string newPath = NewPath(stage, a);
     const std::string oldPath = OldPath(stage, a);
-    if (!Exists(newPath)) {
-      // The new entry is in place: it goes (a folder of links holds nothing of ours any more).
-      if (a.kind == 'M') VandrelRemoveTree(target);
-      else unlink(target.c_str());
+    if (Exists(newPath)) {
+      // Never put in place; its old copy may already be aside.
+      if (a.existed && Exists(oldPath) && rename(oldPath.c_str(), target.c_str()) != 0) keep(a, "its old copy cannot go back");
+      continue;
     }
-    if (a.existed && Exists(oldPath)) rename(oldPath.c_str(), target.c_str());
+    if (a.kind == 'M') {
+      const bool holdsKept = std::any_of(kept.begin(), kept.end(), [&](const std::string& k) {
+        return k.size() > a.rel.size() && k.compare(0, a.rel.size() + 1, a.rel + "/") == 0;
+      });
+      if (holdsKept) {
+        keep(a, "it holds what could not be undone");
+      } else if (!Exists(oldPath)) {
+        keep(a, "its link is not in the stage");
+      } else if (rename(target.c_str(), newPath.c_str()) != 0 || rename(oldPath.c_str(), target.c_str()) != 0) {
+        keep(a, "its link cannot go back");
+      }
+      continue;
+    }
+    if (!a.existed) {
+      unlink(target.c_str());  // the new file, where there was none
+    } else if (!Exists(oldPath)) {
+      keep(a, "its old copy is not in the stage");
+    } else if (rename(oldPath.c_str(), target.c_str()) != 0) {
+      keep(a, "its old copy cannot go back");
+    }
   }
+  return complete;
 }
 
-// The last file of the commit is in place: the commit was complete.
-bool CommitComplete(const std::string& stage, const Journal& journal) {
-  for (auto it = journal.actions.rbegin(); it != journal.actions.rend(); ++it)
-    if (it->kind == 'F') return !Exists(NewPath(stage, *it));
-  return true;
-}
-
-void FinishInstall(const std::string& des, const std::string& stage, const std::string& source) {
-  unlink((stage + "/" + kJournalName).c_str());
-  SyncFolder(stage);
-  VandrelRemoveTree(stage);
-  if (!source.empty()) VandrelRemoveTree(source);
-  VandrelRemoveTree(des + "/KData");
+// How far a commit got: none of its files in place, all of them, or a mix no commit leaves (the
+// files go in one by one, in the journal's order).
+enum class CommitState { NotDone, Done, Inconsistent };
+CommitState CommitReached(const std::string& stage, const Journal& journal) {
+  bool last = false, seenLast = false;
+  for (auto it = journal.actions.rbegin(); it != journal.actions.rend(); ++it) {
+    if (it->kind != 'F') continue;
+    const bool inPlace = !Exists(NewPath(stage, *it));
+    if (!seenLast) {
+      seenLast = true;
+      last = inPlace;
+    } else if (last && !inPlace) {
+      return CommitState::Inconsistent;
+    }
+  }
+  return last ? CommitState::Done : CommitState::NotDone;
 }
 
 void DropStage(const std::string& stage) {
   unlink((stage + "/" + kJournalName).c_str());
   SyncFolder(stage);
   VandrelRemoveTree(stage);
+}
+
+// The commit was complete: the stage and the terminal's cache of the old version go.
+void FinishStage(const std::string& des, const std::string& stage) {
+  DropStage(stage);
+  VandrelRemoveTree(des + "/KData");
+}
+
+// Moves a stage out of the recovery's way, whole, for a person to look at: one whose journal it
+// cannot trust, or one it could not undo whole. `what` says which, for the log.
+void SetStageAside(const std::string& des, const std::string& stage, const CString& what) {
+  const std::string suffix = stage.substr(stage.rfind(kStagePrefix) + std::string(kStagePrefix).size());
+  std::string aside = des + "/" + kAsidePrefix + suffix;
+  for (int n = 2; Exists(aside) && n < 100; ++n) aside = des + "/" + kAsidePrefix + suffix + "-" + std::to_string(n);
+  const bool moved = !Exists(aside) && rename(stage.c_str(), aside.c_str()) == 0;
+  WriteUpdateLog(CString::FromUtf8(des), what + u": " + (moved ? u"set aside as " + Quoted(aside) : CString(u"left where it is")));
+}
+
+CString Untrusted(const std::string& stage, const std::string& why) {
+  return u"install journal in " + Quoted(stage) + u" not trusted (" + CString::FromUtf8(why) + u"), nothing done";
+}
+
+CString NotUndone(const std::string& stage) { return u"the installation in " + Quoted(stage) + u" could not be undone whole"; }
+
+// An open folder with its exclusive lock; -1 when the folder cannot be opened or another process
+// holds the lock (`busy` then says which).
+int LockFolder(const std::string& path, bool wait, bool* busy) {
+  if (busy) *busy = false;
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  while (flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+    if (errno == EINTR) continue;
+    if (busy) *busy = errno == EWOULDBLOCK;
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 // Stages a real folder holding a link to every entry of the folder `linked` resolves to.
@@ -311,6 +437,11 @@ struct Installer {
   Journal journal;
   std::vector<std::string> files;  // relative paths, in staging order
   int error = 0;
+  int lock = -1;  // the stage's lock, held from its creation to the end
+
+  ~Installer() {
+    if (lock >= 0) close(lock);
+  }
 
   // Stages the folder `rel` of the source (files first, then subfolders), logging each file.
   // 0 on success, else 1 for a failure or 2 for a cancel.
@@ -367,12 +498,17 @@ struct Installer {
     return true;
   }
 
-  // Renames everything into place; 0, or 1 for a failure, 2 for a cancel.
+  // Renames everything into place; 0, or 1 for a failure, 2 for a cancel. Stops when the stage
+  // folder is gone: an old file is only ever moved into it.
   int Commit() {
     if (!Observe(InstallPhase::Committed, 0)) return errno = EIO, 1;
     int done = 0;
     for (const Action& a : journal.actions) {
       if (Cancelled(cancel)) return 2;
+      if (!StageThere(stage)) {
+        WriteUpdateLog(logFolder, u"commit stopped: the stage folder " + Quoted(stage) + u" is gone");
+        return errno = ENOENT, 1;
+      }
       const std::string target = des + "/" + a.rel;
       if (a.kind == 'D') {
         struct stat st;
@@ -380,11 +516,36 @@ struct Installer {
         if (mkdir(target.c_str(), stat(from.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0755) != 0) return 1;
         continue;
       }
-      if (a.existed && rename(target.c_str(), OldPath(stage, a).c_str()) != 0 && errno != ENOENT) return 1;
+      // A target that went since the plan has nothing to keep; any other failure stops the commit.
+      if (a.existed && rename(target.c_str(), OldPath(stage, a).c_str()) != 0 && (errno != ENOENT || Exists(target)))
+        return 1;
       if (rename(NewPath(stage, a).c_str(), target.c_str()) != 0) return 1;
       if (a.kind == 'F' && !Observe(InstallPhase::Committed, ++done)) return errno = EIO, 1;
     }
     return 0;
+  }
+
+  // Makes the stage folder: created under a name no recovery looks at, locked, then renamed to its
+  // stage name, so no recovery ever finds it without its lock.
+  bool MakeStage() {
+    std::string made = des + "/" + kMakingPrefix + "XXXXXX";
+    if (!mkdtemp(made.data())) return false;
+    lock = LockFolder(made, true, nullptr);
+    bool ok = lock >= 0 && mkdir((made + "/new").c_str(), 0700) == 0 && mkdir((made + "/old").c_str(), 0700) == 0;
+    const std::string named = des + "/" + kStagePrefix + made.substr(made.size() - 6);
+    if (ok && renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, named.c_str(), RENAME_NOREPLACE) != 0) {
+      // A file system without the no-replace rename: the random name is as good.
+      ok = (errno == EINVAL || errno == ENOSYS) && !Exists(named) && rename(made.c_str(), named.c_str()) == 0;
+    }
+    if (!ok) {
+      const int saved = errno;
+      VandrelRemoveTree(made);
+      errno = saved;
+      return false;
+    }
+    stage = named;
+    SyncFolder(des);
+    return true;
   }
 
   // A failed step: its error number kept for the caller and logged.
@@ -394,13 +555,9 @@ struct Installer {
     return InstallOutcome::CopyFailed;
   }
 
-  InstallOutcome Run() {
-    std::string made = des + "/" + kStagePrefix + "XXXXXX";
-    if (!mkdtemp(made.data())) return Failed(errno);
-    stage = made;
-    mkdir((stage + "/new").c_str(), 0700);
-    mkdir((stage + "/old").c_str(), 0700);
-    SyncFolder(des);
+  InstallOutcome Run(bool* folderChanged) {
+    *folderChanged = false;
+    if (!MakeStage()) return Failed(errno);
     if (const int r = StageFolder("")) {
       DropStage(stage);
       return r == 2 ? InstallOutcome::Cancelled : InstallOutcome::CopyFailed;
@@ -418,7 +575,6 @@ struct Installer {
       else journal.actions.push_back(a);
     }
     journal.actions.insert(journal.actions.end(), last.begin(), last.end());
-    journal.source = source;
     SyncFolder(stage + "/new");
     if (!WriteJournal(stage, journal)) {
       const int number = errno;
@@ -427,11 +583,17 @@ struct Installer {
     }
     if (const int r = Commit()) {
       const int number = errno;
-      RollBack(des, stage, journal);
-      DropStage(stage);
+      if (RollBack(des, stage, journal)) {
+        DropStage(stage);
+      } else {
+        *folderChanged = true;  // what could not be undone stays, and the stage with what it holds
+        SetStageAside(des, stage, NotUndone(stage));
+      }
       return r == 2 ? InstallOutcome::Cancelled : Failed(number);
     }
-    FinishInstall(des, stage, source);
+    *folderChanged = true;
+    FinishStage(des, stage);
+    if (!source.empty()) VandrelRemoveTree(source);
     return InstallOutcome::Installed;
   }
 };
@@ -502,15 +664,17 @@ void SetInstallObserver(InstallObserver observer) {
 }
 
 InstallOutcome InstallExtractedTree(const CString& des, const CString& source, const CString& restartExe,
-                                    const std::atomic<bool>* cancel, int* error) {
+                                    const std::atomic<bool>* cancel, int* error, bool* folderChanged) {
   install_step::Installer installer;
   installer.des = install_step::Trimmed(des.ToUtf8());
   installer.source = install_step::Trimmed(source.ToUtf8());
   installer.restartExe = restartExe.ToUtf8();
   installer.logFolder = CString::FromUtf8(installer.des);
   installer.cancel = cancel;
-  const InstallOutcome outcome = installer.Run();
+  bool changed = false;
+  const InstallOutcome outcome = installer.Run(&changed);
   if (error && outcome == InstallOutcome::CopyFailed) *error = installer.error ? installer.error : EIO;
+  if (folderChanged) *folderChanged = changed;
   return outcome;
 }
 
@@ -520,28 +684,62 @@ void RecoverInterruptedInstall(const CString& des) {
   if (folder.empty()) return;
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
-  std::vector<std::string> stages;
+  std::vector<std::string> stages, making;
   while (dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
     struct stat st;
-    if (name.rfind(kStagePrefix, 0) == 0 && fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(st.st_mode))
-      stages.push_back(folder + "/" + name);
+    if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (name.rfind(kStagePrefix, 0) == 0) stages.push_back(folder + "/" + name);
+    // A stage killed while it was being made holds two empty folders; one made just now is
+    // another installer's, about to take its lock.
+    else if (name.rfind(kMakingPrefix, 0) == 0 && st.st_mtime < time(nullptr) - 600) making.push_back(folder + "/" + name);
   }
   closedir(dir);
+  const CString logFolder = CString::FromUtf8(folder);
+  for (const std::string& stage : making) {
+    const int lock = LockFolder(stage, false, nullptr);
+    if (lock < 0) continue;
+    rmdir((stage + "/new").c_str());
+    rmdir((stage + "/old").c_str());
+    rmdir(stage.c_str());  // never more than empty folders
+    close(lock);
+  }
   for (const std::string& stage : stages) {
-    Journal journal;
-    if (!Exists(stage + "/" + kJournalName)) {
-      DropStage(stage);  // staging never reached the commit: nothing in the folder changed
+    // A stage whose lock is held belongs to an installation that is running: it is left alone.
+    bool busy = false;
+    const int lock = LockFolder(stage, false, &busy);
+    if (lock < 0) {
+      if (busy) WriteUpdateLog(logFolder, u"recovery: " + Quoted(stage) + u" is in use by a running installation, left alone");
       continue;
     }
-    if (!ReadJournal(stage, &journal)) continue;  // not ours to judge: left as it is
-    if (CommitComplete(stage, journal)) {
-      FinishInstall(folder, stage, journal.source);
+    Journal journal;
+    std::string why;
+    if (!Exists(stage + "/" + kJournalName)) {
+      DropStage(stage);  // staging never reached the commit: nothing in the folder changed
+    } else if (!StageThere(stage)) {
+      SetStageAside(folder, stage, Untrusted(stage, "its stage folders are missing"));
+    } else if (!ReadJournal(stage, &journal, &why)) {
+      SetStageAside(folder, stage, Untrusted(stage, why));
     } else {
-      RollBack(folder, stage, journal);
-      DropStage(stage);
+      switch (CommitReached(stage, journal)) {
+        case CommitState::Done:
+          FinishStage(folder, stage);
+          WriteUpdateLog(logFolder, u"recovery: the installation in " + Quoted(stage) + u" was complete, finished");
+          break;
+        case CommitState::NotDone:
+          if (RollBack(folder, stage, journal)) {
+            DropStage(stage);
+            WriteUpdateLog(logFolder, u"recovery: the installation in " + Quoted(stage) + u" was undone");
+          } else {
+            SetStageAside(folder, stage, NotUndone(stage));
+          }
+          break;
+        case CommitState::Inconsistent:
+          SetStageAside(folder, stage, Untrusted(stage, "its files are in place out of order"));
+          break;
+      }
     }
+    close(lock);
   }
 }
 

@@ -1,13 +1,17 @@
 // The installation: the extracted package replaces the program's files. It never leaves the
 // program folder half old and half new:
-// 1. every file is staged next to its target (<program>/.update-stage-XXXXXX/new/), synced;
-// 2. a journal lists every change the commit will make, synced, before the first of them;
+// 1. every file is staged next to its target (<program>/.update-stage-XXXXXX/new/), synced; the
+//    installer holds an exclusive lock (flock) on the stage folder from its creation to its end;
+// 2. a journal lists every change the commit will make, synced, before the first of them; it
+//    names paths below the program folder and staged entries by number, nothing else;
 // 3. the commit renames each old file aside (…/old/) and the new one into place, the terminal's
 //    executable last;
 // 4. on a failure or a cancel the renames are undone in reverse order; on success the journal, the
 //    stage folder, the extracted tree and the terminal's KData cache go.
-// A journal left by a killed updater is rolled back (or, when its last rename was done, finished)
-// by RecoverInterruptedInstall at the start of every updater stage and of the terminal.
+// A stage left by a killed updater is rolled back (or, when its last rename was done, finished)
+// by RecoverInterruptedInstall at the start of every updater stage and of the terminal; a stage
+// whose lock is held is left to its installer. Undoing never removes a file whose old copy it
+// cannot account for, and stops when the stage folder is gone.
 //
 // A target that is a symbolic link (a program folder whose files link into a build) is replaced by
 // the rename, never written through; a linked folder on the way to a target becomes a real folder
@@ -49,12 +53,19 @@ enum class InstallOutcome { Installed, CopyFailed, Cancelled };
 // Installs the tree `source` over the program folder `des` (no trailing "/"); `restartExe` is the
 // terminal's executable name, renamed last. Logs into <des>/Update2.log. `cancel` is read between
 // files and renames. On CopyFailed, `error` (when given) gets the system's error number of the
-// operation that failed (never 0).
+// operation that failed (never 0). `folderChanged` (when given) says whether a file of the program
+// folder is not as it was: true after an installation, and after a failure that could not be
+// undone whole.
 InstallOutcome InstallExtractedTree(const CString& des, const CString& source, const CString& restartExe,
-                                    const std::atomic<bool>* cancel, int* error = nullptr);
+                                    const std::atomic<bool>* cancel, int* error = nullptr,
+                                    bool* folderChanged = nullptr);
 
 // Finishes or undoes an installation a killed updater left in `des`, and removes stage folders
-// that no journal holds. Pure file work; safe to call when there is nothing to do.
+// that no journal holds. Acts only on paths below `des` that its stage's journal names and on the
+// stage itself; a stage whose lock is held is skipped; a journal it cannot trust (another format,
+// a path out of the folder, a line it cannot read) is never acted on: its stage is renamed to
+// ".update-set-aside-…" and the reason logged in Update2.log. Pure file work; safe to call when
+// there is nothing to do.
 void RecoverInterruptedInstall(const CString& des);
 
 // Ends every process running the executable `exePath` (compared by full path, also as it resolves

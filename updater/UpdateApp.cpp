@@ -1,6 +1,8 @@
 #include "updater/UpdateApp.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,11 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <algorithm>
+#include <cctype>
+#include <fstream>
 
 #include "platform/vandrel/Vandrel.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/DebugOutput.h"
 #include "platform/win/Paths.h"
+#include "platform/win/ProcessList.h"
 #include "platform/win/Process.h"
 #include "platform/win/qt/MessageBox.h"
 #include "updater/DlgUpdate.h"
@@ -123,6 +129,14 @@ CString ExecutableFolder() {
   const int slash = exe.ReverseFind(u'/');
   return slash < 0 ? CString(u"./") : exe.Left(slash + 1);
 }
+
+// A descriptor closed with its holder (and with it any lock taken on it).
+struct OpenFile {
+  int fd = -1;
+  ~OpenFile() {
+    if (fd >= 0) close(fd);
+  }
+};
 
 // A leading and then a trailing double quote removed, for texts longer than two characters.
 CString Unquoted(CString text) {
@@ -248,6 +262,95 @@ bool IsUpdaterTempCopy(const CString& folder, CString* why) {
   return true;
 }
 
+// --- the files of a run, and what killed runs left
+
+namespace update_app {
+
+// The running copy's list of its run's files.
+std::string RunFilesListPath() { return (g_strModuleFolder + CString::FromUtf8(kRunFilesList)).ToUtf8(); }
+
+// A name the package job gives: "upd" or "updRS" and six characters of mkstemp (with ".part"
+// for a download under way), or "ucupdate" and six (the extraction folder).
+bool IsRunFileName(const std::string& name, bool* folder) {
+  const auto random6 = [](const std::string& s) {
+    return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  };
+  *folder = name.rfind("ucupdate", 0) == 0;
+  if (*folder) return random6(name.substr(8));
+  std::string rest = name;
+  if (rest.size() > 5 && rest.compare(rest.size() - 5, 5, ".part") == 0) rest.resize(rest.size() - 5);
+  if (rest.rfind("updRS", 0) == 0 && random6(rest.substr(5))) return true;
+  return rest.rfind("upd", 0) == 0 && random6(rest.substr(3));
+}
+
+// Removes `path` when it is a file (or, for the extraction, a folder) the job names, directly in
+// the temporary directory `tempDir` (real path), this user's, not a link.
+void RemoveListedRunFile(const std::string& path, const std::string& tempDir) {
+  const std::size_t slash = path.rfind('/');
+  if (path.empty() || path[0] != '/' || slash == std::string::npos) return;
+  const std::string name = path.substr(slash + 1);
+  bool folder = false;
+  if (!IsRunFileName(name, &folder) || RealPath(path.substr(0, std::max<std::size_t>(slash, 1))) != tempDir) return;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || st.st_uid != getuid() || (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)))
+    return;
+  VandrelRemoveTree(path);
+}
+
+}  // namespace update_app
+
+void RecordRunFile(const std::string& path) {
+  if (g_strModuleFolder.IsEmpty()) return;
+  const int fd = open(update_app::RunFilesListPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const std::string line = path + "\n";
+  const ssize_t written = write(fd, line.data(), line.size());
+  (void)written;  // an unlisted file is only left behind, as before
+  close(fd);
+}
+
+void ForgetRunFiles() {
+  if (!g_strModuleFolder.IsEmpty()) unlink(update_app::RunFilesListPath().c_str());
+}
+
+void RemoveStaleUpdaterFiles() {
+  using namespace update_app;
+  const std::string tempDir = RealPath(WithoutTrailingSlash(GetUpdaterTempDirectory().ToUtf8()));
+  if (tempDir.empty()) return;
+  DIR* dir = opendir(tempDir.c_str());
+  if (!dir) return;
+  std::vector<std::string> copies;
+  while (dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.rfind(kTempCopyPrefix, 0) == 0) copies.push_back(tempDir + "/" + name);
+  }
+  closedir(dir);
+  if (copies.empty()) return;
+  // A copy is in use while a process runs from it (the second stage runs from its copy).
+  std::vector<std::string> running;
+  for (const RunningProcess& p : ListRunningProcesses()) running.push_back(p.exePath.ToUtf8());
+  for (const std::string& copy : copies) {
+    struct stat st;
+    if (!IsUpdaterTempCopy(CString::FromUtf8(copy), nullptr) || lstat(copy.c_str(), &st) != 0 || st.st_uid != getuid())
+      continue;
+    if (std::any_of(running.begin(), running.end(), [&](const std::string& exe) { return exe.rfind(copy + "/", 0) == 0; }))
+      continue;
+    // Its first stage is still filling it.
+    const int marker = open((copy + "/" + kTempCopyMarker).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool filling = marker < 0 || flock(marker, LOCK_EX | LOCK_NB) != 0;
+    if (marker >= 0) close(marker);
+    if (filling) continue;
+    std::ifstream list(copy + "/" + kRunFilesList, std::ios::binary);
+    std::string line;
+    for (int n = 0; n < 64 && std::getline(list, line); ++n) {
+      RemoveListedRunFile(line, tempDir);
+      RemoveListedRunFile(line + ".part", tempDir);
+    }
+    OutputDebugStringW(u"removing the temporary copy of an earlier run: " + CString::FromUtf8(copy));
+    VandrelRemoveTree(copy);
+  }
+}
+
 // --- the application
 
 CUpdateApp* GetUpdateApp() { return update_app::g_app; }
@@ -306,6 +409,7 @@ int CUpdateApp::ExitInstance() { return CWinApp::ExitInstance(); }
 
 void CUpdateApp::RunFirstStage(const CMyCommandLineInfo& info) {
   using namespace update_app;
+  RemoveStaleUpdaterFiles();
   // A fresh folder only this user can enter, never a guessed name in a shared directory.
   std::string made = (GetUpdaterTempDirectory() + CString::FromUtf8(kTempCopyPrefix) + u"XXXXXX").ToUtf8();
   if (!mkdtemp(made.data())) {
@@ -319,13 +423,16 @@ void CUpdateApp::RunFirstStage(const CMyCommandLineInfo& info) {
     ShowMessage(text);
     CallFolderFunction("del_path", {g_strTempFolder});
   };
-  // The mark first, so that whatever happens next the clean stage knows the folder as ours.
+  // The mark first, so that whatever happens next the clean stage knows the folder as ours. It
+  // stays locked while this stage fills the copy, so another run's first stage never takes the
+  // copy for a stale one before its second stage runs from it.
+  const OpenFile markerHeld{open((made + "/" + kTempCopyMarker).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+  const int marker = markerHeld.fd;
   {
     const std::string markerPath = made + "/" + kTempCopyMarker;
-    const int fd = open(markerPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    const bool written = fd >= 0 && write(fd, kMarkerText, std::strlen(kMarkerText)) == ssize_t(std::strlen(kMarkerText));
+    const bool written = marker >= 0 && flock(marker, LOCK_EX) == 0 &&
+                         write(marker, kMarkerText, std::strlen(kMarkerText)) == ssize_t(std::strlen(kMarkerText));
     const int error = errno;
-    if (fd >= 0) close(fd);
     if (!written) {
       CString text;
       text.Format(u"(%d)Failed to create %s", error, CString::FromUtf8(markerPath));
@@ -374,16 +481,16 @@ void CUpdateApp::RunSecondStage(const CMyCommandLineInfo& info) {
   g_strUrl = info.m_strUrl;
   g_strComment = info.m_strComment;
   g_strVersion = info.m_strVersion;
+  g_strDesFolder = Unquoted(g_strDesFolder);
+  // The program folder arrives as "<folder>/"; paths below it are formed as "<folder>/<name>".
+  if (g_strDesFolder.GetLength() > 1 && g_strDesFolder[g_strDesFolder.GetLength() - 1] == u'/')
+    g_strDesFolder = g_strDesFolder.Left(g_strDesFolder.GetLength() - 1);
   if (g_strUrl.IsEmpty() || g_strVersion.IsEmpty()) {
     ShowMessage(kParameterError);
     return;
   }
   PrepareNotesPage();
   m_lstPackageUrls.push_back(WideToGbk(g_strUrl.Str()));
-  g_strDesFolder = Unquoted(g_strDesFolder);
-  // The program folder arrives as "<folder>/"; paths below it are formed as "<folder>/<name>".
-  if (g_strDesFolder.GetLength() > 1 && g_strDesFolder[g_strDesFolder.GetLength() - 1] == u'/')
-    g_strDesFolder = g_strDesFolder.Left(g_strDesFolder.GetLength() - 1);
 
   UpdateDialogFactory factory;
   {
@@ -394,6 +501,7 @@ void CUpdateApp::RunSecondStage(const CMyCommandLineInfo& info) {
   OutputDebugStringW(info.m_strFileName);
   if (dialog) dialog->DoModal();
   dialog.reset();
+  RestartUnchangedProgram();
 
   // Without a program folder there is no updater to clean up after this copy.
   if (g_strDesFolder.IsEmpty()) return;
@@ -444,8 +552,12 @@ void CUpdateApp::InstallPackage(CString& result) {
     case EndProgramResult::Ended:
       break;
   }
+  bool changed = false;
   int error = 0;
-  switch (InstallExtractedTree(g_strDesFolder, g_strSourceFolder, g_strRestartExe, &m_bCancel, &error)) {
+  const InstallOutcome outcome =
+      InstallExtractedTree(g_strDesFolder, g_strSourceFolder, g_strRestartExe, &m_bCancel, &error, &changed);
+  if (changed) m_bFolderChanged = true;
+  switch (outcome) {
     case InstallOutcome::Installed:
       break;
     case InstallOutcome::CopyFailed:
@@ -460,10 +572,17 @@ void CUpdateApp::InstallPackage(CString& result) {
 }
 
 void CUpdateApp::RestartMainProgram() {
+  m_bRestarted = true;
   const CString program = g_strDesFolder + u"/" + g_strRestartExe;
   if (StartProgram(program.ToUtf8(), {}) <= 0) {
     CString text;
     text.Format(u"Failed to start %s", program);
     update_app::ShowMessage(text);
   }
+}
+
+void CUpdateApp::RestartUnchangedProgram() {
+  if (m_bRestarted || m_bFolderChanged || g_strDesFolder.IsEmpty()) return;
+  OutputDebugStringW(u"no file of the program folder changed: the terminal starts again");
+  RestartMainProgram();
 }

@@ -29,6 +29,19 @@ inline constexpr const char16_t* kUpdaterCopyList[] = {u"update", u"config/zksvr
 inline constexpr const char* kTempCopyPrefix = "uc_update_tq_";
 inline constexpr const char* kTempCopyMarker = ".vrm2-update-copy";
 
+// The package job's files of one run (downloads and the extraction folder, all in the temporary
+// directory) are listed, as they are made, in "<temporary copy>/.vrm2-run-files"; the run empties
+// the list before it removes them. A run killed before its end leaves them listed, and the next
+// first stage removes the copy and what its list names (RemoveStaleUpdaterFiles).
+inline constexpr const char* kRunFilesList = ".vrm2-run-files";
+// Adds `path` to the list of the running copy (g_strModuleFolder); forgets the whole list.
+void RecordRunFile(const std::string& path);
+void ForgetRunFiles();
+// Removes every temporary copy of an earlier run that no running process runs from, with the
+// files its list names. Only names the job makes, directly in the temporary directory and this
+// user's, are removed (a hostile list names nothing else); a copy in use is left whole.
+void RemoveStaleUpdaterFiles();
+
 // --- process-wide values (set by the start-up; see each)
 extern int g_nLanguage;              // 0 simplified Chinese, 1 traditional Chinese, 2 English
 extern CString g_strModuleFolder;    // the folder Update works from, ending in "/"
@@ -145,9 +158,17 @@ class CUpdateApp : public CWinApp {
   void InstallPackage(CString& result);
   // Starts g_strDesFolder/g_strRestartExe without arguments; a start that fails is shown.
   void RestartMainProgram();
+  // The end of the second stage's dialog (Cancel, close, or leaving it after a failure): the old
+  // terminal started again unless a file of the program folder changed or it was restarted already.
+  void RestartUnchangedProgram();
 
   // Set to stop the running package job (the dialog's cancel); the installation rolls back.
   std::atomic<bool> m_bCancel{false};
+  // A file of the program folder changed (an installation, or one that could not be undone whole);
+  // the terminal was started again. When the second stage ends with neither, it starts the old
+  // terminal again: the terminal ended itself for the update.
+  bool m_bFolderChanged = false;
+  bool m_bRestarted = false;
 
   std::string m_strUpdateText;                    // GBK
   std::list<std::string> m_lstPackageUrls;        // GBK

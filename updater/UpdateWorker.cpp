@@ -72,11 +72,13 @@ CString DownloadError(int code) {
   return text;
 }
 
-// The files and the folder of one run, removed however it ends.
+// The files and the folder of one run, removed however it ends; each is listed in the running
+// copy as it is made, so that what a killed run leaves is found by the next run.
 struct RunFiles {
   std::vector<std::string> files;
   std::string folder;
   ~RunFiles() {
+    ForgetRunFiles();  // first: a name listed after its file went could be another run's later
     for (const std::string& f : files) {
       ::unlink(f.c_str());
       ::unlink((f + ".part").c_str());
@@ -89,6 +91,7 @@ struct RunFiles {
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return std::string();
     ::close(fd);
+    RecordRunFile(name);
     files.push_back(name);
     return name;
   }
@@ -209,6 +212,7 @@ bool CInnerThread::DownloadAndInstall(int) {
   if (cancelled()) return stop();
   std::string folder = (GetUpdaterTempDirectory() + u"ucupdateXXXXXX").ToUtf8();
   if (!::mkdtemp(folder.data())) return fail(ExtractFailedText(errno));
+  RecordRunFile(folder);
   run.folder = folder;
   g_strSourceFolder = CString::FromUtf8(folder);
   // Every archive is checked whole (structure, names, CRCs) by the reader; whatever it raises is a

@@ -283,6 +283,7 @@ void CDlgZhibiaoSetting::OnOK() {
       }
     }
   }
+  StoreFormulaSetChange();
   EndDialog(IDOK);
 }
 

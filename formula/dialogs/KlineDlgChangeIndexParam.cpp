@@ -247,6 +247,7 @@ bool CKlineDlgChangeIndexParam::StoreValues() {
 
 void CKlineDlgChangeIndexParam::OnOK() {
   if (!StoreValues()) return;
+  StoreFormulaSetChange();
   CConfig::GetInstance()->NotifyFormulaChanged();
   EndDialog(IDOK);
 }
@@ -263,6 +264,7 @@ void CKlineDlgChangeIndexParam::OnRestoreDefaults() {
     }
     m_edits[r].SetWindowText(FormatValue(m_pFormula->paramDefault[r]));
   }
+  StoreFormulaSetChange();
   CConfig::GetInstance()->NotifyFormulaChanged();
 }
 

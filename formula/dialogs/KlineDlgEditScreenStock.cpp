@@ -663,6 +663,7 @@ void CKlineDlgEditScreenStock::OnOK() {
   AddFormulaGroupName(category, 0);
   const bool commonSub = common && !main;
   m_nCommonSubChartCount += int(commonSub) - int(wasCommonSub);
+  StoreFormulaSetChange();
   CConfig::GetInstance()->NotifyFormulaChanged();
   EndDialog(IDOK);
 }

@@ -270,6 +270,7 @@ void CKlineIndicatorsManage::OnDeleteFormula() {
   SetCommonFlag(f, 0);
   m_tree.ForgetItem(item);
   m_tree.DeleteItem(item);
+  StoreFormulaSetChange();
   CConfig::GetInstance()->NotifyFormulaChanged();
   OnTreeSelChanged();
 }
@@ -307,6 +308,7 @@ void CKlineIndicatorsManage::OnToggleCommon() {
     if (f->onMainChart == 0) ++m_tree.m_nCommonSubChartCount;
   }
   m_buttons[kCommonButton].Invalidate();
+  StoreFormulaSetChange();
   CConfig::GetInstance()->NotifyFormulaChanged();
   if (kept) m_tree.SetItemColor(item, f->isCommon == 1 ? CKlineTreeCtl::kCommonColour : 0);
   else OnTreeSelChanged();
@@ -335,6 +337,7 @@ void CKlineIndicatorsManage::OnOK() {
   SetCommonFlag(f, 1);
   m_tree.SetItemText(item, CKlineTreeCtl::LabelOf(*f, 1));
   m_tree.SetItemColor(item, CKlineTreeCtl::kCommonColour);
+  StoreFormulaSetChange();
   CConfig::GetInstance()->NotifyFormulaChanged();
 }
 

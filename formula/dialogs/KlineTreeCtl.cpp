@@ -288,6 +288,7 @@ int CKlineTreeCtl::DeleteFormula() {
   ForgetItem(item);
   DeleteItem(item);
   if (commonSub) --m_nCommonSubChartCount;
+  StoreFormulaSetChange();
   CConfig::GetInstance()->NotifyFormulaChanged();
   return 1;
 }

@@ -10,7 +10,9 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/StatsEventNames.h"
+#include "controls/ShowMessageBox.h"
 #include "core/UserUsageHabit.h"
+#include "formula/FormulaSet.h"
 #include "login/dialogs/DlgLoginSM.h"
 #include "login/websvc/Logic.h"
 #include "login/window/DlgLogin.h"
@@ -292,6 +294,12 @@ void CDlgLogin::OpenMainAfterLogin() {
 
   SetAppLoggedIn(true);
   CBehaviorStats::GetInstance()->TrackEvent(statsevent::kMain, statsevent::kLogin, "", "");
+
+  // A formula file found damaged at this login: the user hears once what was kept and what not.
+  if (const CString notice = TakeFormulaSetNotice(); !notice.IsEmpty()) {
+    WriteLog(1, u"[login] %s", notice);
+    ShowMessageBox(notice, MB_ICONWARNING, AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr);
+  }
 }
 
 void CDlgLogin::SelectMarketServer(const CString& address, int port) {

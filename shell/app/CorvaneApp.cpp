@@ -297,9 +297,6 @@ bool ShouldInstallCrashReporter(int osMajor, int osMinor, int cfgMain, int cfgMi
 }
 
 CCorvaneApp::CCorvaneApp() : CWinApp(u"VRM2") {
-  // An update killed half way is undone (or, when its last file was in place, finished) before
-  // anything reads the program folder, so the terminal always runs one whole version.
-  RecoverInterruptedInstall(GetProgramFolder());
   g_strWndClassName = CClientConfig::GetInstance()->GetText(4);
   if (g_strWndClassName.IsEmpty()) g_strWndClassName = kDefaultWndClassName;
 }
@@ -339,6 +336,11 @@ BOOL CCorvaneApp::InitInstance() {
   if (CountRunningInstances(FALSE, nullptr, exeName) >= 2 &&
       PostToRunningInstance(g_strWndClassName, WM_ACTIVE_SHOW, kSecondStartActivation))
     return FALSE;
+
+  // An update killed half way is undone (or, when its last file was in place, finished) before
+  // the program folder is read further, so the terminal runs one whole version. Only the instance
+  // that goes on running does it: a second start hands over above and touches nothing.
+  RecoverInterruptedInstall(m_strAppPath);
 
   const int registered = RegisterUrlProtocol(exePath);
   if (registered != 1 && registered != 2) OutputDebugStringW(u"注册webProtocol失败!\r\n");

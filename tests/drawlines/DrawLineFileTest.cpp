@@ -273,6 +273,51 @@ TEST_F(DrawLineFileTest, AnUnreadableFileIsKeptAsideBeforeTheNextSaveReplacesIt)
   EXPECT_NE(Log().find("kept as " + home.Path("UserData/alice/DrawLineData/7_3.xml.unreadable")), std::string::npos);
 }
 
+// Files that parse but hold more line elements than the parser reads back: a broken element
+// swallows the ones after it. The pane shows what was read; before the next save replaces the
+// file, the original goes aside whole as "<name>.damaged" (logged), and only once. A whole file
+// is rewritten in place.
+TEST_F(DrawLineFileTest, AFileThatReadsFewerLinesThanItHoldsIsKeptAsideBeforeTheNextSave) {
+  const std::string element =
+      "<DrawLine type=\"0\" text=\"\" font=\"0,0,0,0,0,0,0,0,0,0,0,0,0,\" color=\"FF0000\" begin_time=\"1767225600\" "
+      "begin_offset=\"0.000000\" begin_price=\"1.000000\" end_time=\"1767229200\" end_offset=\"0.000000\" "
+      "end_price=\"2.000000\"";
+  const std::string whole = element + "/>\r\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::size_t read;
+    bool aside;
+  } cases[] = {
+      {"three whole elements", kDeclaration + whole + whole + whole, 3, false},
+      {"an element left open holds the rest", kDeclaration + whole + element + ">\r\n" + whole + whole, 2, true},
+      {"an element open at the end", kDeclaration + whole + whole + element + ">\r\n", 3, false},
+  };
+  const std::string file = "UserData/alice/DrawLineData/7_3.xml";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(home.Path("UserData"));
+    std::filesystem::remove(home.Path("log/drawlines.txt"));
+    home.Write(file, c.file);
+    ASSERT_TRUE(kline.LoadLines());
+    EXPECT_EQ(kline.m_lines.size(), c.read);
+    kline.m_lines.push_back(Segment(3, 4));
+    ASSERT_TRUE(kline.SaveLines());
+    EXPECT_EQ(home.Exists(file + ".damaged"), c.aside);
+    if (c.aside) {
+      EXPECT_EQ(home.Read(file + ".damaged"), c.file);
+      EXPECT_NE(Log().find("lines read of its"), std::string::npos) << Log();
+      EXPECT_NE(Log().find("kept as " + home.Path(file + ".damaged")), std::string::npos) << Log();
+    }
+    EXPECT_EQ(DrawLineFile::ParseText(CString::FromUtf8(home.Read(file)), 0).size(), c.read + 1);
+    // The rewritten file reads whole: the next save keeps nothing more aside.
+    ASSERT_TRUE(kline.LoadLines());
+    kline.m_lines.push_back(Segment(5, 6));
+    ASSERT_TRUE(kline.SaveLines());
+    EXPECT_FALSE(home.Exists(file + ".damaged2"));
+  }
+}
+
 TEST_F(DrawLineFileTest, TwoViewsOfOneFileKeepEachOthersLines) {
   FakeDrawLineChart chartB;
   chartB.productId = 7;

@@ -7,6 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -363,11 +368,68 @@ TEST_F(UpdateE2e, AKilledInstallationLeavesTheTerminalAWholeVersion) {
     if (c.newVersion) {
       EXPECT_EQ(version, (9 << 16) * 100);
       EXPECT_EQ(ReadAll(home + "/vrm2"), "the new terminal");
-      EXPECT_FALSE(fs::exists(src));
+      EXPECT_TRUE(fs::exists(src)) << "the recovery reached outside the program folder";
     } else {
       EXPECT_EQ(version, oldVersion);
       EXPECT_EQ(Tree(home), before);
     }
+  }
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+}
+
+// A terminal started on the program folder while an installation runs (held by the installation's
+// test hook in the staging, then in the commit, so the start falls inside it every time): its
+// start-up recovery leaves the installation's stage alone, the installation ends whole, and the
+// program folder holds the new version, file by file.
+TEST_F(UpdateE2e, ATerminalStartedDuringTheStagingOrTheCommitLeavesTheInstallationWhole) {
+  StartTerminal();
+  const std::string home = Terminal().Home();
+  Terminal().KeepHome();
+  ResetTerminal();
+  ScenarioTmp tmp;
+  const std::string src = tmp.Path() + "/ucupdate-extracted";
+  const struct Case {
+    InstallPhase phase;
+    const char* version;
+  } cases[] = {{InstallPhase::Staged, "9.0.0"}, {InstallPhase::Committed, "9.1.0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    const std::string minor = c.version[2] == '1' ? "1" : "0";
+    WriteFile(src + "/config/zksvr.ini", "[Version]\r\nMajor=9\r\nMinor=" + minor + "\r\nThirdVer=0\r\n");
+    WriteFile(src + "/release-notes.txt", c.version);
+    WriteFile(src + "/vrm2", std::string("the new terminal ") + c.version);
+    const std::string newVersion = Tree(src);
+    int held[2], go[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      SetInstallObserver([&](InstallPhase phase, int done) {
+        if (phase == c.phase && done == 1) {
+          char byte = 'h';
+          if (::write(held[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(3);
+        }
+        return true;
+      });
+      const InstallOutcome outcome = InstallExtractedTree(CString::FromUtf8(home), CString::FromUtf8(src), u"vrm2", nullptr);
+      ::_exit(outcome == InstallOutcome::Installed ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    ::close(held[1]);
+    ::close(go[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(held[0], &byte, 1), 1) << "the installation did not reach its hook";
+    StartTerminal(home);  // the recovery of a start-up, while the installation waits in its hook
+    Terminal().KeepHome();
+    ResetTerminal();
+    ASSERT_EQ(::write(go[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(held[0]);
+    ::close(go[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the installation failed: " << status;
+    EXPECT_EQ(Tree(home), newVersion);
   }
   std::error_code ignored;
   fs::remove_all(home, ignored);
@@ -532,10 +594,21 @@ class UpdateJobE2e : public E2eTest {
     oldVersion = CConfig::GetInstance()->GetVersionNumber();
     ASSERT_TRUE(first.RunUntil([&] { return !first.Starts().empty(); }, 20s)) << "no update was offered";
     const std::vector<std::string> start = first.Starts().front();
+    firstStart = start;
     first.KeepHome();
     ResetTerminal();
 
     tmp = std::make_unique<ScenarioTmp>();
+    RecordStartsAndBoxes();
+    SetModuleFolderService([this](bool) { return CString::FromUtf8(program); });
+    RunUpdaterStage(start);
+    ASSERT_EQ(starts.size(), 1u);
+    relaunch = starts[0];
+    copy = fs::path(relaunch[0]).parent_path().string() + "/";
+    SetModuleFolderService([this](bool) { return CString::FromUtf8(copy); });
+  }
+  // The updater's process starts and message boxes recorded (a terminal's run sets its own).
+  void RecordStartsAndBoxes() {
     SetProcessStartService([this](const std::string& exe, const std::vector<std::string>& args) {
       std::vector<std::string> started{exe};
       started.insert(started.end(), args.begin(), args.end());
@@ -546,12 +619,6 @@ class UpdateJobE2e : public E2eTest {
       boxes.push_back(text.ToUtf8());
       return IDOK;
     });
-    SetModuleFolderService([this](bool) { return CString::FromUtf8(program); });
-    RunUpdaterStage(start);
-    ASSERT_EQ(starts.size(), 1u);
-    relaunch = starts[0];
-    copy = fs::path(relaunch[0]).parent_path().string() + "/";
-    SetModuleFolderService([this](bool) { return CString::FromUtf8(copy); });
   }
   void TearDown() override {
     CDialog::SetModalAnswerer(nullptr);
@@ -597,6 +664,15 @@ class UpdateJobE2e : public E2eTest {
     RunUpdaterStage(command);
     CDialog::SetModalAnswerer(nullptr);
   }
+  // The terminal's start as the updater makes it: the program folder's executable of the offer's
+  // name (or restartExe), without arguments.
+  std::vector<std::string> TerminalStart() const {
+    std::string name = restartExe;
+    for (const std::string& arg : relaunch)
+      if (name.empty() && arg.rfind("-restart_exe:", 0) == 0) name = arg.substr(13);
+    return {program + name};
+  }
+  int TerminalStarts() const { return int(std::count(starts.begin(), starts.end(), TerminalStart())); }
   // Only the temporary copy is left in TMPDIR.
   bool OnlyTheCopyInTmp() const { return tmp->Entries() == std::vector<std::string>{fs::path(copy).parent_path().string()}; }
   // The terminal started on the folder runs the old version and is offered the update again.
@@ -615,6 +691,7 @@ class UpdateJobE2e : public E2eTest {
   std::string restartExe;
   int oldVersion = 0;
   std::vector<std::string> relaunch;
+  std::vector<std::string> firstStart;  // the terminal's start of the updater's first stage
   std::unique_ptr<ScenarioTmp> tmp;
   std::vector<std::vector<std::string>> starts;
   std::vector<std::string> boxes;
@@ -677,6 +754,8 @@ TEST_F(UpdateJobE2e, BadPackagesAreRefusedAndLeaveTheProgramFolderAsItWas) {
     EXPECT_EQ(state, 4);
     EXPECT_EQ(status, c.text) << status.ToUtf8();
     EXPECT_EQ(FolderTree(home, running), before);
+    EXPECT_EQ(TerminalStarts(), 1) << "the old terminal was not started again after the failure";
+    starts.clear();
     for (const std::string& l : landings) EXPECT_FALSE(fs::exists(l)) << l;
     EXPECT_TRUE(OnlyTheCopyInTmp()) << "the job left temporary files";
   }
@@ -731,6 +810,8 @@ TEST_F(UpdateJobE2e, ACancelDuringTheDownloadOrTheInstallationLeavesTheOldVersio
     released.notify_all();
     EXPECT_TRUE(ended) << "the dialog did not end after the cancel";
     EXPECT_EQ(FolderTree(home, log), before);
+    EXPECT_EQ(TerminalStarts(), 1) << "the old terminal was not started again";
+    starts.clear();
     EXPECT_EQ(fs::exists(home + "/Update2.log"), c.atInstall);
     EXPECT_TRUE(OnlyTheCopyInTmp()) << "the job left temporary files";
   }
@@ -830,6 +911,24 @@ TEST_F(UpdateJobE2e, AJobKilledWhileItRunsLeavesTheOldVersion) {
     Terminal().KeepHome();
     ResetTerminal();
   }
+  // The killed runs left their downloads and extraction folders in TMPDIR; the next update's first
+  // stage removes them with the earlier copy, and TMPDIR holds its own new copy only (of what the
+  // updater names; the killed test programs leave folders of their own there too).
+  const auto updaterEntries = [&] {
+    std::vector<std::string> found;
+    for (const std::string& e : tmp->Entries())
+      if (fs::path(e).filename().string().rfind("u", 0) == 0) found.push_back(e);  // upd…, ucupdate…, uc_update_tq_…
+    return found;
+  };
+  EXPECT_GT(updaterEntries().size(), 1u) << "the killed runs left nothing behind";
+  starts.clear();
+  RecordStartsAndBoxes();
+  SetModuleFolderService([this](bool) { return CString::FromUtf8(program); });
+  RunUpdaterStage(firstStart);
+  ASSERT_EQ(starts.size(), 1u);
+  const std::string newCopy = fs::path(starts[0][0]).parent_path().string();
+  EXPECT_NE(newCopy + "/", copy);
+  EXPECT_EQ(updaterEntries(), std::vector<std::string>{newCopy});
 }
 
 // The terminal really running while the update installs: a stand-in for it (a copy of the shell,
@@ -911,6 +1010,84 @@ TEST_F(UpdateJobE2e, TheRunningTerminalIsEndedAndTheNewOneStartedAsProcesses) {
   EXPECT_EQ(ReadAll(terminal), entries[0].data);
   ASSERT_FALSE(starts.empty());
   EXPECT_EQ(starts.back(), (std::vector<std::string>{program + "update", "-clean", copy}));
+}
+
+// The processes of this user running `exe` (its real path; with a trailing "/", any program below
+// that folder) with VRM2_HOME `home`.
+std::vector<pid_t> RestartedProcessesOf(const std::string& exe, const std::string& home) {
+  std::vector<pid_t> found;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ec;
+    const std::string running = fs::read_symlink(e.path() / "exe", ec).string();
+    if (ec || (exe.back() == '/' ? running.rfind(exe, 0) != 0 : running != exe)) continue;
+    const std::string environ = ReadAll(e.path().string() + "/environ");
+    if (environ.find(std::string("VRM2_HOME=") + home + '\0') != std::string::npos) found.push_back(pid_t(std::stoi(name)));
+  }
+  return found;
+}
+
+// Asks a terminal started with VRM2_UI_PROBE=`probe` where its windows are (request `n`); its
+// answer, empty when none came within a few seconds.
+QJsonArray AskRestartedWindows(const std::string& probe, int n) {
+  const std::string answer = probe + "/layout-" + std::to_string(n) + ".json";
+  std::ofstream(probe + "/ask-" + std::to_string(n)).put('\n');
+  if (!PumpUntil([&] { return fs::exists(answer); }, 5000)) return {};
+  QFile file(QString::fromStdString(answer));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object()["windows"].toArray();
+}
+
+// A user cancels the offered update before it starts: no file changed, and the updater starts the
+// old terminal again, for real (the program folder's terminal, the built program), whose login
+// window shows.
+TEST_F(UpdateJobE2e, ACancelStartsTheOldTerminalAgainAndItsLoginWindowShows) {
+  ReachSecondStage();
+  restartExe = "vrm2";
+  const std::string built = fs::canonical(BuiltProgramFolder() + "/vrm2").string();
+  fs::create_symlink(built, program + "vrm2");  // linked as the layout links the program's files
+  const std::string probe = home + "/probe";
+  fs::create_directories(probe);
+  // What the updater's starts inherit: the program folder (the terminal that started the updater
+  // ran on it) and the probe through which the test asks the restarted terminal for its windows.
+  ::setenv("VRM2_HOME", home.c_str(), 1);
+  ::setenv("VRM2_UI_PROBE", probe.c_str(), 1);
+  Broker().Server().Versions().SetOffer("", false);  // the restarted terminal is offered nothing
+  const std::unique_ptr<void, std::function<void(void*)>> noneLeft(this, [&](void*) {
+    // The terminal, and any updater it might have started from a copy in TMPDIR.
+    for (const pid_t pid : RestartedProcessesOf(built, home)) ::kill(pid, SIGKILL);
+    for (const pid_t pid : RestartedProcessesOf(tmp->Path() + "/", home)) ::kill(pid, SIGKILL);
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    ::unsetenv("VRM2_UI_PROBE");
+    ::unsetenv("VRM2_HOME");
+  });
+  SetProcessStartService(nullptr);  // the terminal and the clean stage start as processes
+  bool ended = false;
+  RunSecondStage("good.zip", [&](CDlgUpdate& d) {
+    EXPECT_EQ(d.m_nState, 1);
+    input::Click(d.m_btnCancel.m_hWnd, 20, 10);
+    PumpMessages();
+    ended = !d.IsModalLoopRunning();
+  });
+  RecordStartsAndBoxes();
+  EXPECT_TRUE(ended) << "the dialog did not end at the cancel";
+  ASSERT_TRUE(PumpUntil([&] { return !RestartedProcessesOf(built, home).empty(); }, 20000)) << "no terminal runs";
+  int asked = 0;
+  bool loginShown = false;
+  PumpUntil([&] {
+    const QJsonArray windows = AskRestartedWindows(probe, ++asked);
+    for (const QJsonValue& v : windows) {
+      const QJsonObject w = v.toObject();
+      if (w["id"].toInt() != int(CDlgLogin::kLoginButtonId) || w["class"].toString() != "Button" || !w["visible"].toBool())
+        continue;
+      for (const QJsonValue& p : windows)
+        if (p.toObject()["hwnd"] == w["parent"] && p.toObject()["visible"].toBool()) loginShown = true;
+    }
+    return loginShown;
+  }, 60000);
+  EXPECT_TRUE(loginShown) << "the restarted terminal shows no login window";
 }
 
 // The updater's stages as the processes they are: the terminal's recorded start, run for real from

@@ -449,6 +449,8 @@ TEST_F(FormulaEditorTest, OkFillsTheRecord) {
   ASSERT_EQ(f.periodParams.size(), 2u) << "a new count rebuilds the period rows";
   EXPECT_EQ(f.periodParams[1][3], 10.f);
   EXPECT_EQ(lastCount, 6) << "a main-chart formula became a common sub-chart formula";
+  EXPECT_TRUE(StoredAsRegistered(registry, u"MYG"));
+  EXPECT_EQ(StoredFormula(u"MYF"), nullptr) << "the old name is gone from the user's file too";
 }
 
 TEST_F(FormulaEditorTest, PeriodRowsStayUnlessTheParametersChangeAndTheCountFollowsEachMove) {
@@ -641,6 +643,7 @@ TEST_F(FormulaEditorTest, ANewFormulaTypedFromScratchIsRegistered) {
     EXPECT_EQ(f->onMainChart, 0);
     EXPECT_EQ(f->periodEnabled[13], 1);
     EXPECT_EQ(Notices(), 1);
+    EXPECT_TRUE(StoredAsRegistered(registry, u"MYMA"));
   }
 }
 

@@ -165,6 +165,7 @@ TEST_F(FormulaExchangeTest, ImportRegistersWhatItReadsAndSaysSo) {
     ASSERT_NE(registry.FindFormula(n), nullptr);
     EXPECT_EQ(registry.FindFormula(n)->isCommon, 0) << "imported formulas are never common";
     EXPECT_EQ(registry.FindFormula(n)->body, CString(u"X:MA(CLOSE,") + n + u");");
+    EXPECT_TRUE(StoredAsRegistered(registry, n));
   }
   EXPECT_EQ(registry.GetCopyCount(), copies) << "no pristine copy";
   EXPECT_TRUE(IsFormulaLayoutCurrent());

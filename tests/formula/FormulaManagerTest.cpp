@@ -342,6 +342,8 @@ TEST_F(FormulaManagerTest, DeleteAsksAndRefuses) {
                                          {u"my1", u"趋势", false, true, false}, {u"odd", u"趋势", false, false, false}};
   for (const Case& c : cases) {
     Fill(specs);
+    SerializeFormularSet(false);  // the user's file holds the set before the deletion
+    ASSERT_NE(StoredFormula(c.name), nullptr);
     answer = c.answer;
     boxes.clear();
     Notices();
@@ -355,6 +357,7 @@ TEST_F(FormulaManagerTest, DeleteAsksAndRefuses) {
     EXPECT_EQ(boxes, c.boxes) << CString(c.name).ToUtf8();
     EXPECT_EQ(registry.FindFormula(c.name) == nullptr, c.gone);
     EXPECT_EQ(Notices(), c.gone ? 1 : 0);
+    EXPECT_EQ(StoredFormula(c.name) == nullptr, c.gone) << "the user's file is not as the registry";
   }
   Fill(specs);
   // A record removed meanwhile: said, the item stays.
@@ -405,6 +408,7 @@ TEST_F(FormulaManagerTest, TheCommonFlagInEachMode) {
     EXPECT_EQ(GetFormulaManagerTab(), 2);
   });
   EXPECT_EQ(Notices(), 3);
+  for (const char16_t* name : {u"odd", u"my1", u"MA"}) EXPECT_TRUE(StoredAsRegistered(registry, name));
   // Add mode: OK marks the selection and stays open.
   boxes.clear();
   Run(1, [&](Manager& m) {
@@ -419,6 +423,7 @@ TEST_F(FormulaManagerTest, TheCommonFlagInEachMode) {
     m.m_tree.SelectItem(nullptr);
     m.SendMessage(1135, IDOK, 0);
   });
+  EXPECT_TRUE(StoredAsRegistered(registry, u"BOLL"));
   EXPECT_EQ(boxes, (std::vector<CString>{u"该指标已经是常用指标!", u"请选择一个指标!"}));
   // Remove mode: delete clears the flag and removes the item.
   boxes.clear();
@@ -431,6 +436,7 @@ TEST_F(FormulaManagerTest, TheCommonFlagInEachMode) {
     m.SendMessage(1140, 1127, 0);
     EXPECT_TRUE(Common(u"KDJ"));
   });
+  EXPECT_TRUE(StoredAsRegistered(registry, u"BOLL"));
   EXPECT_EQ(boxes, std::vector<CString>{u"常用副图指标至少要保留4个!"});
 }
 

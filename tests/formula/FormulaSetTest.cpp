@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 
 #include "FormulaTestSupport.h"
 #include "formula/FormulaSet.h"
@@ -149,6 +151,56 @@ TEST_F(FormulaSetTest, SaveAfterADamagedLoadKeepsTheOriginal) {
   registry_->RemoveAllFormulas();
   Load();
   EXPECT_EQ(Names(), std::vector<CString>{u"A"});
+}
+
+// The English texts of the program's language table (the user's notice is read in them).
+CString EnglishText(UINT id) {
+  static const std::map<UINT, CString> table = [] {
+    std::map<UINT, CString> texts;
+    std::ifstream in(std::string(VRM2_SOURCE_DIR) + "/resources/lang/langEn/lexora.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::size_t tab = line.find('\t');
+      if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+      texts[UINT(std::stoul(line.substr(0, tab)))] = CString::FromUtf8(line.substr(tab + 1));
+    }
+    return texts;
+  }();
+  const auto it = table.find(id);
+  return it == table.end() ? CString() : it->second;
+}
+
+// The user's file cut in its third record: the two records before the cut are read, the shipped
+// set's formulas missing from it (SYS2, SYS3) come from the shipped set, the one of the user's own
+// after the cut is lost and counted; the damaged file is kept aside at once, the set is written
+// whole again, and the user is told once, in words.
+TEST_F(FormulaSetTest, ADamagedUserFileTakesTheMissingBuiltinsFromTheShippedSetAndTellsTheUserOnce) {
+  SetFormulaTextLoader(&EnglishText);
+  auto sys1 = MakeRecord(u"SYS1"), sys2 = MakeRecord(u"SYS2"), sys3 = MakeRecord(u"SYS3");
+  auto mine = MakeRecord(u"MINE"), mine2 = MakeRecord(u"MINE2");
+  mine->isSystem = mine2->isSystem = 0;
+  home_.Write(kDefaultFile, AsString(SetFile({sys1.get(), sys2.get(), sys3.get()})));
+  Bytes file = SetFile({sys1.get(), mine.get(), sys2.get(), sys3.get(), mine2.get()}, true, 2);
+  file.resize(SetFile({sys1.get(), mine.get()}).size() + 40);
+  home_.Write(kUserFile, AsString(file));
+  Load();
+  EXPECT_EQ(Names(), (std::vector<CString>{u"SYS1", u"MINE", u"SYS2", u"SYS3"}));
+  EXPECT_EQ(registry_->GetCopyCount(), 4);
+  EXPECT_EQ(AsBytes(home_.Read(kUserFile + ".damaged")), file);
+
+  const std::string kept = home_.Path(kUserFile + ".damaged");
+  EXPECT_EQ(TakeFormulaSetNotice().ToUtf8(),
+            "The formula file was damaged: 2 formulas could be read from it. The damaged file is kept as " + kept +
+                ".\n2 built-in indicators missing from it were taken from the program's own set.\n"
+                "1 of your own formulas could not be read; the damaged file may still hold them.");
+  EXPECT_TRUE(TakeFormulaSetNotice().IsEmpty());
+
+  // Written whole at once: the next login reads all four and says nothing.
+  CFormulaRegistry next;
+  SerializeFormularSet(true, next, GetUserFormulaSetPath(), GetDefaultFormulaSetPath());
+  EXPECT_EQ(next.GetFormulaCount(), 4);
+  EXPECT_TRUE(TakeFormulaSetNotice().IsEmpty());
+  EXPECT_EQ(AsBytes(home_.Read(kUserFile + ".damaged")), file);
 }
 
 TEST_F(FormulaSetTest, CategoryListInsertsBeforeTheFirstGreaterEntry) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "core/UserUsageHabit.h"
 #include "formula/FormulaSet.h"
 #include "formula/FormularContent.h"
+#include "marketdata/FormulaRegistry.h"
+#include "platform/win/Archive.h"
+#include "platform/win/Files.h"
 #include "kline/FormulaDialogOpener.h"
 #include "platform/win/qt/Dialog.h"
 #include "platform/lexora/TextRes.h"
@@ -53,6 +57,41 @@ inline void ResetFormulaDialogHooks() {
   SetMessageBoxHook(nullptr);
   CDialog::SetModalAnswerer(nullptr);
   SetFormulaSetRegistry(nullptr);
+}
+
+// The record `name` as the user's formula file holds it on disk now, read here record by record;
+// null when the file or the record is missing. A change a dialog makes is there at once, not only
+// after the program's end.
+inline std::unique_ptr<CFormularContent> StoredFormula(const CString& name) {
+  std::string bytes;
+  if (!ReadWholeFile(GetUserFormulaSetPath(), bytes)) return nullptr;
+  const bool layout = IsFormulaLayoutCurrent();
+  std::unique_ptr<CFormularContent> found;
+  CArchive ar(bytes.data(), bytes.size());
+  try {
+    std::int32_t version = 0, marker = 0, count = 0;
+    ar >> version >> marker >> count;
+    SetFormulaLayoutCurrent(marker == -1);
+    for (std::int32_t i = 0; i < count && marker == -1; ++i) {
+      std::unique_ptr<CObject> object = ar.ReadObject(&CFormularContent::classCFormularContent);
+      auto* record = dynamic_cast<CFormularContent*>(object.get());
+      if (record && record->name == name) found.reset(static_cast<CFormularContent*>(object.release()));
+    }
+  } catch (const CArchiveException&) {
+    found.reset();
+  }
+  SetFormulaLayoutCurrent(layout);
+  return found;
+}
+
+// Whether the user's file on disk holds the registered record `name` as the registry holds it.
+inline ::testing::AssertionResult StoredAsRegistered(CFormulaRegistry& registry, const CString& name) {
+  const CFormularContent* registered = registry.FindFormula(name);
+  const std::unique_ptr<CFormularContent> stored = StoredFormula(name);
+  if (!registered) return ::testing::AssertionFailure() << name.ToUtf8() << " is not registered";
+  if (!stored) return ::testing::AssertionFailure() << name.ToUtf8() << " is not in the user's file";
+  if (!(*stored == *registered)) return ::testing::AssertionFailure() << name.ToUtf8() << " is stored otherwise";
+  return ::testing::AssertionSuccess();
 }
 
 inline COLORREF PixelOf(const QImage& image, int x, int y) { return vgdi::ColorOf(image.pixel(x, y)); }

@@ -263,6 +263,13 @@ TEST_F(IndicatorBarSettingTest, OkWritesTheModesFlagOnly) {
   EXPECT_FALSE(UserTab(u"KDJ"));
   EXPECT_TRUE(UserTab(u"late2")) << "a formula without a copy keeps its flag";
   EXPECT_TRUE(Common(u"MACD"));
+  // The flags are in the user's file at once.
+  for (const char16_t* name : {u"myp", u"KDJ"}) {
+    const std::unique_ptr<CFormularContent> stored = StoredFormula(name);
+    ASSERT_NE(stored, nullptr) << CString(name).ToUtf8();
+    EXPECT_EQ(stored->userTabFlag, registry.FindFormula(name)->userTabFlag) << CString(name).ToUtf8();
+    EXPECT_EQ(stored->isCommon, registry.FindFormula(name)->isCommon) << CString(name).ToUtf8();
+  }
 }
 
 TEST_F(IndicatorBarSettingTest, PicturesOfTheShippedSetInBothThemes) {

@@ -311,6 +311,7 @@ TEST_F(IndicatorParamDialogTest, OkStoresNotifiesAndCloses) {
   EXPECT_EQ(F(u"FIVE").periodParams[2][8], 33);
   EXPECT_EQ(F(u"FIVE").periodParams[4][8], 408.5f);
   EXPECT_EQ(FormulaNotices(), 1);
+  EXPECT_TRUE(StoredAsRegistered(registry, u"FIVE"));
   // A refused value keeps the dialog open and tells nobody.
   answer = 1;
   Run(u"FIVE", [&](ParamDlg& d) -> INT_PTR {
@@ -375,6 +376,7 @@ TEST_F(IndicatorParamDialogTest, RestoreDefaultsShowsThemAndWithTheBoxStoresThem
       EXPECT_EQ(f.periodParams[1][s], c.slotsReset ? 0.25f : float(100 + s) + 0.5f);
     }
     EXPECT_EQ(FormulaNotices(), 1);
+    EXPECT_TRUE(StoredAsRegistered(registry, u"TWO"));
   }
   // The template's restore button does the same.
   Run(u"TWO", [&](ParamDlg& d) -> INT_PTR {

@@ -149,11 +149,16 @@ TEST(SingleInstance, ASecondStartActivatesTheFirstAndLeavesNothing) {
   ASSERT_TRUE(t.WaitListening(20)) << t.home.Read("stderr-1.txt");
   EXPECT_TRUE(t.home.Exists("xdg/data/applications/zkvrm2.desktop"));
   const std::set<std::string> before = t.Files();
+  // A stage folder of an installation, as an updater at work has it: a second start, which hands
+  // over and ends, runs no recovery over it.
+  t.home.MakeDir(".update-stage-atwork/new");
+  t.home.MakeDir(".update-stage-atwork/old");
 
   const pid_t second = t.Start();
   ASSERT_GT(second, 0);
   EXPECT_EQ(t.WaitExit(second, 60), 0) << t.home.Read("stderr-2.txt");
   EXPECT_EQ(t.Files(), before);
+  EXPECT_TRUE(t.home.Exists(".update-stage-atwork/new"));
   EXPECT_EQ(t.Starts(), 1);
   // Nobody has logged in on the first: it takes the activation without a word.
   const std::string log = t.home.Read("log/" + fs::directory_iterator(t.home.Path("log"))->path().filename().string());
@@ -172,6 +177,9 @@ TEST(SingleInstance, ASecondStartActivatesTheFirstAndLeavesNothing) {
   ASSERT_GT(third, 0);
   ASSERT_TRUE(t.WaitListening(20)) << t.home.Read("stderr-3.txt");
   EXPECT_EQ(t.WaitExit(third, 0), -1);
+  // The instance that goes on running does recover: a stage without a journal never reached the
+  // commit and goes.
+  EXPECT_FALSE(t.home.Exists(".update-stage-atwork"));
   const pid_t fourth = t.Start();
   EXPECT_EQ(t.WaitExit(fourth, 60), 0) << t.home.Read("stderr-4.txt");
   EXPECT_NE(t.home.Read("stderr-3.txt").find("instance channel: 0x5BC (100, 0) posted to"), std::string::npos);

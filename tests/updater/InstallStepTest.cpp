@@ -10,7 +10,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "platform/win/Clock.h"
 #include "platform/win/CodePage.h"
@@ -37,13 +40,14 @@ std::string ReadFile(const std::string& path) {
 }
 
 // Every entry below `root` (links not followed): path, kind, mode, and bytes or link target. The
-// copy's log is left out; so are stage folders when `withStages` is false.
+// copy's log is left out; so are the installation's own folders (stages, stages set aside) when
+// `withStages` is false.
 std::string Tree(const std::string& root, bool withStages = true) {
   std::map<std::string, std::string> entries;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const std::string rel = fs::relative(it->path(), root).string();
     if (rel == "Update2.log") continue;
-    if (!withStages && rel.rfind(".update-stage-", 0) == 0) {
+    if (!withStages && rel.rfind(".update-", 0) == 0) {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
     }
@@ -242,11 +246,164 @@ TEST_F(InstallStepTest, AKilledInstallationIsUndoneOrFinishedByTheNextStart) {
     RecoverInterruptedInstall(CString::FromUtf8(des_));
     if (c.finished) {
       ExpectInstalled();
-      EXPECT_FALSE(fs::exists(src_));
+      // The extracted package lies outside the program folder: the recovery never touches it.
+      EXPECT_EQ(ReadFile(src_ + "/vrm2"), "new terminal");
     } else {
       EXPECT_EQ(Tree(des_), before);
       EXPECT_TRUE(StageFolders(des_).empty());
     }
+  }
+}
+
+// The terminal's executable goes in last, so that a terminal started on a folder the commit left
+// half done always finds the new version once its executable is there: killed right after that
+// rename, the installation is finished, never undone.
+TEST_F(InstallStepTest, AKillAfterTheExecutablesRenameRollsForward) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    SetInstallObserver([this](InstallPhase phase, int) {
+      if (phase == InstallPhase::Committed && ReadFile(des_ + "/vrm2") == "new terminal") ::raise(SIGKILL);
+      return true;
+    });
+    InstallExtractedTree(CString::FromUtf8(des_), CString::FromUtf8(src_), u"vrm2", nullptr);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  RecoverInterruptedInstall(CString::FromUtf8(des_));
+  ExpectInstalled();
+}
+
+// A recovery run while an installation is under way (a terminal started on the folder during the
+// staging or the commit) leaves the installer's stage alone: the installation ends as it would
+// have without it.
+TEST_F(InstallStepTest, ARecoveryDuringAnInstallationLeavesItsStageAlone) {
+  for (const InstallPhase phase : {InstallPhase::Staged, InstallPhase::Committed}) {
+    SCOPED_TRACE(int(phase));
+    SetUp();  // the old version again
+    std::atomic<bool> reached{false}, released{false};
+    SetInstallObserver([&](InstallPhase p, int done) {
+      if (p == phase && done == 2) {
+        reached = true;
+        reached.notify_all();
+        released.wait(false);
+      }
+      return true;
+    });
+    InstallOutcome outcome = InstallOutcome::CopyFailed;
+    std::thread installer([&] { outcome = Install(); });
+    reached.wait(false);
+    ASSERT_EQ(StageFolders(des_).size(), 1u);
+    RecoverInterruptedInstall(CString::FromUtf8(des_));
+    EXPECT_EQ(StageFolders(des_).size(), 1u);
+    released = true;
+    released.notify_all();
+    installer.join();
+    SetInstallObserver(nullptr);
+    EXPECT_EQ(outcome, InstallOutcome::Installed);
+    ExpectInstalled();
+    const std::string log = ReadFile(des_ + "/Update2.log");
+    EXPECT_NE(log.find("is in use by a running installation, left alone"), std::string::npos) << log;
+  }
+}
+
+// The stage (or its folder of old copies) removed under a running commit: the commit stops, and
+// the undoing stops too, for it can account for nothing. Every file of the package is still in the
+// program folder, the old or the new one; none was deleted.
+TEST_F(InstallStepTest, ACommitWhoseStageIsGoneStopsAndDeletesNothing) {
+  const std::pair<const char*, const char*> files[] = {{"vrm2", "terminal"},
+                                                       {"config/zksvr.ini", "Major="},
+                                                       {"lang/x.txt", "language"},
+                                                       {"sub/keep.txt", "the user's"},
+                                                       {"untouched.txt", "not in the package"}};
+  for (const char* removed : {"", "/old"}) {
+    SCOPED_TRACE(std::string("removed: stage") + removed);
+    SetUp();
+    SetInstallObserver([&](InstallPhase phase, int done) {
+      if (phase == InstallPhase::Committed && done == 2) fs::remove_all(StageFolders(des_).at(0) + removed);
+      return true;
+    });
+    bool changed = false;
+    EXPECT_EQ(InstallExtractedTree(CString::FromUtf8(des_), CString::FromUtf8(src_), u"vrm2", nullptr, nullptr, &changed),
+              InstallOutcome::CopyFailed);
+    EXPECT_TRUE(changed);
+    for (const auto& [rel, part] : files) EXPECT_NE(ReadFile(des_ + "/" + rel).find(part), std::string::npos) << rel;
+    const std::string log = ReadFile(des_ + "/Update2.log");
+    EXPECT_NE(log.find("is gone"), std::string::npos) << log;
+  }
+}
+
+// Journals that name what is not theirs, as a hostile or damaged stage folder holds them. The
+// recovery acts on none of it: the folder outside the program folder and the program folder stay
+// as they were, and an untrusted journal's stage is set aside (renamed, not removed) and logged.
+TEST_F(InstallStepTest, AJournalNamingWhatIsNotItsOwnIsNeverActedOn) {
+  const std::string outside = home_.Path("outside");
+  const std::string stage = des_ + "/.update-stage-hostil";
+  const auto stageWith = [&](const std::string& journal) {
+    fs::create_directories(stage + "/new");
+    fs::create_directories(stage + "/old");
+    WriteFile(stage + "/journal", journal);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool trusted;  // the journal is read; what it names through a link is left as it is
+  };
+  const std::string v2 = "vrm2-install-journal 2\n";
+  const std::vector<Case> cases = {
+      {"the extracted package named in an earlier format",
+       [&] { stageWith("vrm2-install-journal 1\nS\t" + outside + "\nE\n"); }, false},
+      {"a source folder line", [&] { stageWith(v2 + "S\t" + outside + "\nE\n"); }, false},
+      {"a path out of the folder", [&] { stageWith(v2 + "F\t0\t0\t../outside/keep.txt\nE\n"); }, false},
+      {"an absolute path", [&] { stageWith(v2 + "F\t0\t0\t" + outside + "/keep.txt\nE\n"); }, false},
+      {"a path into another stage", [&] { stageWith(v2 + "M\t0\t1\t.update-stage-other\nE\n"); }, false},
+      {"a journal without its end", [&] { stageWith(v2 + "F\t0\t0\tuntouched.txt\n"); }, false},
+      {"a staged entry named twice", [&] { stageWith(v2 + "F\t0\t1\tvrm2\nF\t0\t1\tlang/x.txt\nE\n"); }, false},
+      {"an index that is no number", [&] { stageWith(v2 + "F\t-1\t1\tvrm2\nE\n"); }, false},
+      {"bytes that are no journal", [&] { stageWith(std::string("\0\xff\x01garbage\n", 11)); }, false},
+      {"folders of old copies that are a link", [&] {
+         stageWith(v2 + "F\t0\t1\tvrm2\nE\n");
+         fs::remove_all(stage + "/old");
+         fs::create_directory_symlink(outside, stage + "/old");
+       }, false},
+      // Trusted journals whose paths reach through a link in the program folder: not followed.
+      {"a new file through a linked folder", [&] {
+         fs::create_directory_symlink(outside, des_ + "/linked");
+         stageWith(v2 + "F\t0\t0\tlinked/keep.txt\nF\t1\t0\tvrm3\nE\n");
+         WriteFile(stage + "/new/f1", "staged");
+       }, true},
+      {"an old file through a linked folder", [&] {
+         fs::create_directory_symlink(outside, des_ + "/linked");
+         stageWith(v2 + "F\t0\t1\tlinked/keep.txt\nF\t1\t0\tvrm3\nE\n");
+         WriteFile(stage + "/new/f1", "staged");
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(des_);
+    fs::remove_all(outside);
+    SetUp();
+    WriteFile(outside + "/keep.txt", "precious");
+    WriteFile(outside + "/sub/more.txt", "precious too");
+    c.make();
+    const std::string before = Tree(des_, false);
+    const std::string outsideBefore = Tree(outside);
+    RecoverInterruptedInstall(CString::FromUtf8(des_));
+    EXPECT_EQ(Tree(outside), outsideBefore);
+    EXPECT_EQ(Tree(des_, false), before);
+    std::vector<std::string> aside;
+    for (const auto& e : fs::directory_iterator(des_))
+      if (e.path().filename().string().rfind(".update-set-aside-", 0) == 0) aside.push_back(e.path().string());
+    const std::string log = ReadFile(des_ + "/Update2.log");
+    ASSERT_EQ(aside.size(), 1u) << log;
+    EXPECT_TRUE(fs::exists(aside[0] + "/journal"));
+    EXPECT_FALSE(fs::exists(stage));
+    EXPECT_NE(log.find(c.trusted ? "left as it is" : "not trusted"), std::string::npos) << log;
+    // Once aside, no later start looks at it again.
+    RecoverInterruptedInstall(CString::FromUtf8(des_));
+    EXPECT_TRUE(fs::exists(aside[0] + "/journal"));
+    fs::remove(des_ + "/linked");
   }
 }
 

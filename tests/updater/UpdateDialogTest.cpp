@@ -473,6 +473,33 @@ TEST_F(UpdateDialogTest, AFailureShowsWholeOnAsManyLinesAsItNeeds) {
   g_nLanguage = 0;
 }
 
+// The notes toggle is a tick box: a tick while the notes show, an empty box while they are hidden,
+// with the pointer over it or not. A tick is dark on the box's light face; the empty box's face
+// holds nothing dark.
+TEST_F(UpdateDialogTest, TheNotesToggleIsTickedWhileTheNotesShow) {
+  Run([&](CDlgUpdate& d) -> INT_PTR {
+    const auto darkInBox = [&](const std::string& name) {
+      const QImage image = Picture(d, name);
+      const CRect box = d.m_rcItems[CDlgUpdate::kNotesToggle];
+      int dark = 0;
+      for (int y = box.top + 2; y < box.bottom - 2; ++y)  // inside the box's frame
+        for (int x = box.left + 2; x < box.right - 2; ++x)
+          dark += qGray(image.pixel(x, y)) < 128;
+      return dark;
+    };
+    for (const bool hot : {false, true}) {
+      SCOPED_TRACE(hot ? "pointer over it" : "pointer elsewhere");
+      d.m_nHotButton = hot ? CDlgUpdate::kNotesToggle : -1;
+      d.SetCompact(TRUE);
+      EXPECT_EQ(darkInBox(hot ? "toggle-hidden-hot.png" : "toggle-hidden.png"), 0) << "a tick while the notes are hidden";
+      d.SetCompact(FALSE);
+      EXPECT_GE(darkInBox(hot ? "toggle-shown-hot.png" : "toggle-shown.png"), 5) << "no tick while the notes show";
+    }
+    d.EndDialog(IDOK);
+    return IDOK;
+  });
+}
+
 TEST_F(UpdateDialogTest, ACancelWaitsForTheJobAndAnswersItMeanwhile) {
   struct Row {
     const char* name;

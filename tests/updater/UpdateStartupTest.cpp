@@ -2,6 +2,8 @@
 // a program folder and a temporary directory of the test's own, with the process starts and
 // message boxes recorded.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "platform/win/Process.h"
 #include "platform/win/qt/MessageBox.h"
 #include "support/TempHome.h"
+#include "updater/InstallStep.h"
 #include "updater/UpdateApp.h"
 
 namespace {
@@ -297,9 +300,12 @@ TEST_F(UpdaterStageTest, TheSecondStageRunsTheDialogThenStartsTheCleanStage) {
   EXPECT_EQ(seen.packages, std::vector<std::string>{"http://127.0.0.1/u.zip"});
   EXPECT_NE(ReadFile(copy + "updateInfo.html").find("平台功能优化"), std::string::npos);
   EXPECT_EQ(ReadFile(program_ + "updateInfo.html"), "<html>notes</html>");  // the terminal's page stays
-  ASSERT_EQ(starts_.size(), 1u);
-  EXPECT_EQ(starts_[0].first, program_ + "update");
-  EXPECT_EQ(starts_[0].second, (std::vector<std::string>{"-clean", copy}));
+  // Nothing was installed: the terminal, which ended itself for the update, is started again.
+  ASSERT_EQ(starts_.size(), 2u);
+  EXPECT_EQ(starts_[0].first, program_ + "vrm2");
+  EXPECT_TRUE(starts_[0].second.empty());
+  EXPECT_EQ(starts_[1].first, program_ + "update");
+  EXPECT_EQ(starts_[1].second, (std::vector<std::string>{"-clean", copy}));
   EXPECT_NE(std::find(debugLines().begin(), debugLines().end(), ""), debugLines().end());
 
   // A notes page that exists is never rewritten.
@@ -307,6 +313,122 @@ TEST_F(UpdaterStageTest, TheSecondStageRunsTheDialogThenStartsTheCleanStage) {
   WriteFile(copy + "updateInfo.html", "kept", 0644);
   Run(args);
   EXPECT_EQ(ReadFile(copy + "updateInfo.html"), "kept");
+}
+
+// However the dialog ends, the terminal runs afterwards: the old one started again when no file of
+// the program folder changed (a cancel before the job, a failed installation undone), the new one
+// only by Restart (an installation closed without it starts nothing: the folder is no longer the
+// old version's).
+TEST_F(UpdaterStageTest, TheOldTerminalStartsAgainWhenTheDialogEndsWithNoFileChanged) {
+  const std::string copy = RunFirstStage(TerminalArgs());
+  ASSERT_FALSE(copy.empty());
+  std::vector<CString> args;
+  for (const std::string& a : starts_.at(0).second) args.push_back(CString::FromUtf8(a));
+  moduleFolder_ = copy;
+  WriteFile(program_ + "vrm2", "old terminal", 0755);
+  const std::string src = home_.Path("extracted");
+  struct Case {
+    const char* what;
+    bool fails;
+    bool installs;
+    bool restart;
+    int terminalStarts;
+  } cases[] = {
+      {"a cancel before the job", false, false, false, 1},
+      {"a failed installation, undone", true, true, false, 1},
+      {"an installation, closed", false, true, false, 0},
+      {"an installation, then Restart", false, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(src + "/vrm2", "new terminal", 0755);
+    WriteFile(src + "/config/zksvr.ini", "[Version]\r\nMajor=9\r\n", 0644);
+    SetInstallObserver([&c](InstallPhase phase, int done) { return !(c.fails && phase == InstallPhase::Committed && done == 1); });
+    class ScriptedDialog : public IUpdateDialog {
+     public:
+      ScriptedDialog(const Case& c, CUpdateApp& app, const std::string& src) : c_(c), app_(app), src_(src) {}
+      INT_PTR DoModal() override {
+        CString result;
+        g_strSourceFolder = CString::FromUtf8(src_);
+        if (c_.installs) app_.RunStep(result, 2);
+        EXPECT_EQ(result.IsEmpty(), !c_.fails) << result.ToUtf8();
+        if (c_.restart) app_.RunStep(result, 3);
+        return IDCANCEL;
+      }
+     private:
+      const Case& c_;
+      CUpdateApp& app_;
+      std::string src_;
+    };
+    SetUpdateDialogFactory([&](CUpdateApp& app) { return std::make_unique<ScriptedDialog>(c, app, src); });
+    starts_.clear();
+    Run(args);
+    SetInstallObserver(nullptr);
+    EXPECT_EQ(ReadFile(program_ + "vrm2"), c.installs && !c.fails ? "new terminal" : "old terminal");
+    int terminal = 0;
+    for (const auto& [program, arguments] : starts_) terminal += program == program_ + "vrm2" && arguments.empty();
+    EXPECT_EQ(terminal, c.terminalStarts);
+    ASSERT_FALSE(starts_.empty());
+    EXPECT_EQ(starts_.back().second, (std::vector<std::string>{"-clean", copy}));
+    WriteFile(program_ + "vrm2", "old terminal", 0755);
+  }
+}
+
+// The first stage removes what runs killed before it left in the temporary directory: a copy no
+// process runs from and no first stage fills, with the downloads and the extraction folder its
+// list names. Nothing else goes: not a copy in use or being filled, not a file the list names
+// outside the temporary directory, under another name or through a link, not an unlisted file.
+TEST_F(UpdaterStageTest, TheFirstStageRemovesWhatKilledRunsLeftAndNothingElse) {
+  const std::string outside = home_.Path("outside");
+  WriteFile(outside + "/keep.txt", "precious", 0644);
+  const auto copyWith = [&](const std::string& name, const std::vector<std::string>& listed) {
+    const std::string folder = tmp_ + "/" + name;
+    WriteFile(folder + "/" + kTempCopyMarker, "temporary copy of the VRM2 updater\n", 0600);
+    std::string list;
+    for (const std::string& l : listed) list += l + "\n";
+    WriteFile(folder + "/" + kRunFilesList, list, 0600);
+    return folder;
+  };
+  // The stale run: its copy, two downloads (one under way) and its extraction folder.
+  for (const char* file : {"updAbC123", "updRSxyz789", "updRSxyz789.part", "updZZZ999", "upd123", "notes.txt"})
+    WriteFile(tmp_ + "/" + file, "bytes", 0600);
+  WriteFile(tmp_ + "/ucupdateQw3rty/vrm2", "extracted", 0644);
+  fs::create_directory_symlink(outside, tmp_ + "/ucupdateLinked");
+  const std::string stale =
+      copyWith("uc_update_tq_stale1", {tmp_ + "/updAbC123", tmp_ + "/updRSxyz789", tmp_ + "/ucupdateQw3rty",
+                                       outside + "/keep.txt", tmp_ + "/notes.txt", tmp_ + "/upd123",
+                                       tmp_ + "/ucupdateLinked", tmp_ + "/../outside/keep.txt"});
+  // A run whose second stage runs from its copy.
+  WriteFile(tmp_ + "/updInUse1", "bytes", 0600);
+  const std::string running = copyWith("uc_update_tq_runnin", {tmp_ + "/updInUse1"});
+  fs::copy_file("/bin/sleep", running + "/update");
+  SetProcessStartService(nullptr);
+  const int pid = StartProgram(running + "/update", {"30"});
+  ASSERT_GT(pid, 0);
+  // A copy another first stage is filling: it holds the marker's lock.
+  const std::string filling = copyWith("uc_update_tq_fillin", {});
+  const int held = ::open((filling + "/" + kTempCopyMarker).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  SetProcessStartService([this](const std::string& program, const std::vector<std::string>& args) {
+    starts_.emplace_back(program, args);
+    return 4242;
+  });
+
+  Run(TerminalArgs());
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(held);
+
+  EXPECT_FALSE(fs::exists(stale));
+  for (const char* gone : {"updAbC123", "updRSxyz789", "updRSxyz789.part", "ucupdateQw3rty"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp_ + "/" + gone))) << gone;
+  for (const char* kept : {"updZZZ999", "upd123", "notes.txt", "updInUse1", "ucupdateLinked"})
+    EXPECT_TRUE(fs::exists(fs::symlink_status(tmp_ + "/" + kept))) << kept;
+  EXPECT_EQ(ReadFile(outside + "/keep.txt"), "precious");
+  EXPECT_TRUE(fs::exists(running + "/update"));
+  EXPECT_TRUE(fs::exists(filling + "/" + kTempCopyMarker));
+  ASSERT_EQ(starts_.size(), 1u);  // and this run's own copy, started
+  EXPECT_EQ(fs::path(starts_[0].first).parent_path().filename().string().rfind("uc_update_tq_", 0), 0u);
 }
 
 TEST_F(UpdaterStageTest, TheCleanStageRemovesTheCopyEvenWhileItsProgramStillRuns) {

@@ -33,6 +33,7 @@ struct Entry {
   int inset = 0;
   int alpha = 255;
   QString label;
+  std::vector<QString> labels;  // one per state (empty: none), in place of `label`
   QColor labelColor = Qt::white;
   QString shape;  // "" a filled rectangle; "arrow-up" / "arrow-down" an arrow in the fill colour
   QString file;
@@ -103,6 +104,9 @@ Entry ParseEntry(const QString& line, const QString& where) {
     else if (k == "inset") e.inset = v.toInt(&ok);
     else if (k == "alpha") e.alpha = v.toInt(&ok);
     else if (k == "label") e.label = v;
+    else if (k == "labels") {
+      for (const QString& l : v.split(',')) e.labels.push_back(l);
+    }
     else if (k == "labelColor") e.labelColor = ParseColor(v, where);
     else if (k == "shape") e.shape = v;
     else if (k == "file") e.file = v;
@@ -177,14 +181,15 @@ QImage Render(const Entry& e) {
       p.fillRect(QRect(inner.left(), inner.top(), 1, inner.height()), e.border);
       p.fillRect(QRect(inner.right(), inner.top(), 1, inner.height()), e.border);
     }
-    if (!e.label.isEmpty()) {
+    const QString label = e.labels.empty() ? e.label : k < int(e.labels.size()) ? e.labels[std::size_t(k)] : QString();
+    if (!label.isEmpty()) {
       p.setCompositionMode(QPainter::CompositionMode_SourceOver);
       QFont f("DejaVu Sans");
       f.setPixelSize(std::max(6, std::min(12, inner.height() - 4)));
       f.setStyleStrategy(QFont::NoAntialias);  // two colours only, the same on every machine's fonts
       p.setFont(f);
       p.setPen(e.labelColor);
-      p.drawText(inner, Qt::AlignCenter, e.label);
+      p.drawText(inner, Qt::AlignCenter, label);
     }
   }
   p.end();
