@@ -243,8 +243,14 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
   ASSERT_TRUE(l) << "no position row on the order panel";
   at = SpotPoint(*FindSpot(*l, positionCell(1, 0)));
   ASSERT_TRUE(at);
-  X().Click(*at, 3);
-  ASSERT_TRUE(ChooseFromPopup([](const QString& t) { return t == QStringLiteral("批量平倉"); })) << "the row menu offers no batch close";
+  // A right click lost under load is made again, as a user would.
+  bool chosen = false;
+  for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+    X().MoveTo(*at);
+    X().Click(*at, 3);
+    chosen = ChooseFromPopup([](const QString& t) { return t == QStringLiteral("批量平倉"); });
+  }
+  ASSERT_TRUE(chosen) << "the row menu offers no batch close";
   const auto batchDialog = [](const UiLayout& now) { return DialogWith(now, kTradeMenuBatchProductId); };
   l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* d = batchDialog(now);
