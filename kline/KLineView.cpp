@@ -900,7 +900,17 @@ void CKLineView::OnDrawingPalette() {
     m_bPalettePlaced = 1;
     RECT box{};
     if (m_pTitleWnd) m_pTitleWnd->GetProductBoxScreenRect(&box);
-    m_palette.SetWindowPos(nullptr, box.right, box.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // Beside the product box but below the title strip: on the strip it would cover the product,
+    // period and kind lists, and clicks meant for them would land on the palette.
+    int top = box.top;
+    if (const VirtualWndNode* title = m_pTitleWnd ? m_screen.FindNode(m_pTitleWnd.get()) : nullptr) {
+      RECT strip{};
+      m_screen.GetNodeRect(&strip, title);
+      POINT bottom{strip.left, strip.bottom};
+      m_screen.ClientToScreen(&bottom);
+      if (strip.bottom > strip.top) top = std::max(top, int(bottom.y));
+    }
+    m_palette.SetWindowPos(nullptr, box.right, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   }
   m_palette.ShowWindow(SW_SHOW);
 }
@@ -939,6 +949,7 @@ std::vector<UiProbeSpot> CKLineView::ProbeSpots() const {
   if (m_nDisplayMode >= 0 && m_nDisplayMode <= 2)
     for (const auto& tool : m_pTitleWnd->m_tools[m_nDisplayMode])
       if (shown(tool.get(), &r)) spots.push_back({"title-tool:" + std::to_string(tool->m_nId), r, {}});
+  if (m_pTitleWnd && shown(m_pTitleWnd.get(), &r)) spots.push_back({"title-strip", r, {}});
   if (m_nDisplayMode == kModeKLine && shown(m_pKLineWnd.get(), &r)) {
     POINT topLeft{}, bottomRight{};
     m_screen.ChildToHost(&topLeft, m_pKLineWnd.get(), m_pKLineWnd->GetKLineLeftAxisWidth(), m_pKLineWnd->GetPlotTop(0));

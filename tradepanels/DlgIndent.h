@@ -18,6 +18,7 @@
 #include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/Font.h"
 #include "platform/win/qt/GdiPlus.h"
+#include "platform/win/qt/ScrollBar.h"
 #include "tradepanels/DlgIndentTop.h"
 #include "tradepanels/IndentLayout.h"
 #include "tradepanels/IndentPanelPlaceholders.h"
@@ -48,6 +49,10 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   static constexpr UINT kAccountHideButton = 5007;
   static constexpr UINT kDepositButton = 5008;
   static constexpr UINT kExpandButton = 6001;
+  static constexpr UINT kListScrollBar = 6002;
+  // The columns of the profit: a position's floating profit, a closed position's profit.
+  static constexpr int kPositionsProfitColumn = 9;
+  static constexpr int kClosedProfitColumn = 7;
   static constexpr UINT kMsgClose = 0x5FF;
   static constexpr UINT kMsgBatch = 0x600;
   static constexpr UINT kMsgModify = 0x601;
@@ -342,6 +347,10 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   CString m_strMessage;
   CString m_strMessageTime;
   CSkinButton m_btnExpand;    // 6001
+  // The lists leave their horizontal range to the panel: this bar under the shown list scrolls it
+  // while the list's columns are wider than the list.
+  CScrollBar m_hbarLists;
+  bool m_bPlacingListBar = false;
   CSkinButton m_btnClose;     // 5001
   CSkinButton m_btnBatch;     // 5002
   CPngButtonEx m_btnCloseMode;    // 5005
@@ -354,8 +363,9 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   int m_bExpanded = 0;
   int m_nCurPage = 0;
   std::unique_ptr<CDlgIndentTop> m_pTitle;  // the title strip, shown only while docked
-  // Folded to its title (the pane manager keeps a copy for the placement it asks for).
-  int m_nCollapsed = 0;
+  // The compact docked height (1) the pane manager starts with; the title strip hands it to the
+  // manager with each placement it asks for, so floating and docking again keep that height.
+  int m_nCollapsed = 1;
   // The account line: the eight values (account, balance, equity, stop-out, margin, free margin,
   // floating profit, margin level), their rectangles, the two colours of equity and profit.
   CString m_strAccount[IndentLayout::kAccountRows];
@@ -408,6 +418,14 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   void MaskForGuest();
   // The panel's layout for its client area now.
   IndentLayout CurrentLayout() const;
+  // The width the positions and profit lists need to show their columns up to the profit.
+  int ListNeed() const;
+  // The summary beside the lists shows: expanded, and the panel wide enough for both.
+  bool SummaryShown() const { return m_bExpanded && !CurrentLayout().summaries.IsRectEmpty(); }
+  // Shows the horizontal bar under the shown list while its columns are wider than it (the list
+  // gives up the bar's height), else hides it and scrolls the list back to its first column.
+  void UpdateListScrollBar();
+  void OnListScroll(UINT code, int trackPos);
   void CreateGrids();
   void CreateButtons();
 };

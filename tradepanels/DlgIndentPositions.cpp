@@ -415,7 +415,7 @@ LRESULT CDlgIndent::OnToggleExpand(WPARAM, LPARAM) {
   UpdateTabCaptions();
   for (int index = 0; index < 4; ++index) {
     CtrlDll::CGridCtrl2& grid = m_gridSummary[index];
-    const bool shown = m_bExpanded && (index == 0 || index == 3);
+    const bool shown = SummaryShown() && (index == 0 || index == 3);
     if (grid.m_hWnd) grid.ShowWindow(shown ? SW_SHOW : SW_HIDE);
     if (shown) grid.AutoSizeColumns(0, 20);
   }

@@ -381,5 +381,16 @@ void CMainFrame::OnInitMenuPopup(HMENU popup) {
     }
     const int state = OnUpdateCommandUI(id);
     if (state >= 0) ::EnableMenuItem(popup, UINT(i), MF_BYPOSITION | (state ? MF_ENABLED : MF_GRAYED));
+    // The bars' marks follow the bars as the popup opens: a menu loaded again (a language, a
+    // configuration) starts without them.
+    const CWnd* bar = id == ID_VIEW_TOOLBAR ? static_cast<const CWnd*>(&m_wndToolBar)
+                             : id == ID_VIEW_STATUSBAR ? static_cast<const CWnd*>(&m_wndStatusBar)
+                                                       : nullptr;
+    if (bar) {
+      const bool shown = bar->m_hWnd && (bar->GetStyle() & WS_VISIBLE);
+      ::CheckMenuItem(popup, UINT(i), MF_BYPOSITION | (shown ? MF_CHECKED : MF_UNCHECKED));
+    } else if (id == ID_VIEW_FULLSCREEN) {
+      ::CheckMenuItem(popup, UINT(i), MF_BYPOSITION | (m_bFullScreen ? MF_CHECKED : MF_UNCHECKED));
+    }
   }
 }

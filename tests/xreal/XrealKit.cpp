@@ -377,6 +377,59 @@ QImage XServer::Screen() {
   return out;
 }
 
+std::optional<QRect> XServer::Geometry(unsigned long xid) {
+  XWindowAttributes a;
+  if (xid == 0 || !XGetWindowAttributes(dpy_, xid, &a)) return std::nullopt;
+  std::optional<QPoint> origin = Origin(xid);
+  if (!origin) return std::nullopt;
+  return QRect(*origin, QSize(a.width, a.height));
+}
+
+unsigned long XServer::TransientFor(unsigned long xid) {
+  Window owner = 0;
+  if (xid == 0 || !XGetTransientForHint(dpy_, xid, &owner)) return 0;
+  return owner;
+}
+
+bool XServer::StackedAbove(unsigned long upper, unsigned long lower) {
+  // The child of the root that holds a window: the window itself or its window manager frame.
+  const auto topOf = [&](Window w) -> Window {
+    for (;;) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) return 0;
+      if (children) XFree(children);
+      if (parent == root || parent == 0) return w;
+      w = parent;
+    }
+  };
+  const Window a = topOf(upper), b = topOf(lower);
+  if (a == 0 || b == 0 || a == b) return false;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &count)) return false;
+  // The root lists its children from the bottom of the stack to the top.
+  int ia = -1, ib = -1;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (children[i] == a) ia = int(i);
+    if (children[i] == b) ib = int(i);
+  }
+  if (children) XFree(children);
+  return ia >= 0 && ib >= 0 && ia > ib;
+}
+
+void XServer::CloseWindow(unsigned long xid) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xid;
+  e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy_, xid, False, NoEventMask, &e);
+  XSync(dpy_, False);
+}
+
 // ---------------------------------------------------------------- layout
 
 QRect UiWindow::Rect() const {
@@ -594,7 +647,7 @@ std::vector<std::string> Terminal::LogLines() const {
 void XrealTest::SetUp() {
   x_ = std::make_unique<XServer>();
   std::string why;
-  if (!x_->Start(1600, 1000, &why)) GTEST_SKIP() << "no X server for the real-display suite: " << why;
+  if (!x_->Start(ScreenSize().width(), ScreenSize().height(), &why)) GTEST_SKIP() << "no X server for the real-display suite: " << why;
   broker_ = std::make_unique<Broker>();
   ASSERT_TRUE(broker_->Started());
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <chrono>
@@ -96,6 +97,16 @@ class XServer {
   // Where the window manager's close button of X window `xid` is: the right end of the title bar
   // it put above the window (from _NET_FRAME_EXTENTS); nullopt while it decorates no frame.
   std::optional<QPoint> CloseButton(unsigned long xid);
+  // Where window `xid` lies on the screen (its origin and size, read from X).
+  std::optional<QRect> Geometry(unsigned long xid);
+  // The window that WM_TRANSIENT_FOR of `xid` names (the window it belongs to), 0 for none.
+  unsigned long TransientFor(unsigned long xid);
+  // Whether window `upper` is stacked above window `lower`: their top-level windows (or the window
+  // manager's frames around them) in the root's stacking order.
+  bool StackedAbove(unsigned long upper, unsigned long lower);
+  // Asks top-level window `xid` to close, as a window manager's close button does
+  // (WM_DELETE_WINDOW).
+  void CloseWindow(unsigned long xid);
 
  private:
   Child xvfb_;
@@ -234,6 +245,8 @@ class XrealTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The size of the test's screen; a scenario overrides it to run on another screen.
+  virtual QSize ScreenSize() const { return QSize(1600, 1000); }
   // Starts a window manager on the display (openbox); false when none is installed.
   bool StartWindowManager();
   // Whether keys typed now reach the window `hwnd`: the program gave it its focus and the X server

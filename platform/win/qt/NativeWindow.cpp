@@ -123,19 +123,22 @@ ClassRegistry& Classes() {
   return *registry;
 }
 
+}  // namespace
+
 Qt::WindowFlags TopLevelFlags(const NativeWindow& n) {
   if (n.cls.name.CompareNoCase(u"tooltips_class32") == 0) return Qt::ToolTip | Qt::FramelessWindowHint;
   Qt::WindowFlags f = Qt::Window;
   if (n.exStyle & WS_EX_TOOLWINDOW) f = Qt::Tool;
-  else if (n.cls.name == u"#32770") f = Qt::Dialog;
+  // An owned window (and every dialog) is a transient of its owner on X: a window manager keeps
+  // it above the owner, as owned windows stay above their owner here, instead of stacking it
+  // below the focused window when it opens without the keyboard.
+  else if (n.cls.name == u"#32770" || n.parent) f = Qt::Dialog;
   bool overlapped = !(n.style & WS_POPUP);
   if (!overlapped && (n.style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
   if (n.exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
   if (n.exStyle & WS_EX_NOACTIVATE) f |= Qt::WindowDoesNotAcceptFocus;
   return f;
 }
-
-}  // namespace
 
 namespace {
 // The paint in progress (painting is not re-entrant: one window paints at a time).

@@ -85,6 +85,8 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   // When the program last placed this top-level window: pointer events queued before that
   // describe the old place.
   std::chrono::steady_clock::time_point placedAt{};
+  // Where a top-level window maximised without a window manager (the layer sized it) goes back to.
+  QRect bareNormal;
 
   // The class procedure: what DefWindowProc does for this window.
   virtual LRESULT DefProc(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -174,6 +176,8 @@ InputDelivery*& CurrentInputDelivery();
 // Returns null (and nothing is left behind) when the class is unknown or WM_CREATE refuses.
 HWND CreateNativeWindow(DWORD exStyle, const WCHAR* className, const WCHAR* text, DWORD style, int x, int y,
                         int w, int h, HWND parent, UINT id, void* param, CWnd* attach);
+// The Qt window flags of a top-level window of this class, style and owner.
+Qt::WindowFlags TopLevelFlags(const NativeWindow& n);
 // Wraps a widget a control made itself (a combo box's edit) as a child window of `parent`.
 HWND AdoptWidget(NativeWindow* native, QWidget* widget, HWND parent, UINT id, DWORD style);
 // The registered class of this name, null when there is none (case-insensitive).
