@@ -134,7 +134,8 @@ BOOL CTopLogoWnd::Create(CWnd* parent) {
     const bool zoomed = frame && frame->m_hWnd && frame->IsZoomed();
     const bool iconic = frame && frame->m_hWnd && frame->IsIconic();
     return std::vector<UiProbeSpot>{
-        {"toplogo-frame", RECT{}, iconic ? CString(u"iconic") : zoomed ? CString(u"zoomed") : CString(u"normal")}};
+        {"toplogo-frame", RECT{}, iconic ? CString(u"iconic") : zoomed ? CString(u"zoomed") : CString(u"normal")},
+        {"toplogo-ad", m_layout.ad, m_nAdMode ? m_strAdLink : CString()}};
   });
   return TRUE;
 }

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QSaveFile>
+#include <QUrl>
 #include <QWindow>
 
 #include <deque>
@@ -145,7 +146,16 @@ QByteArray CUiProbe::LayoutJson() {
     o["child"] = n->IsChild();
     o["visible"] = n->Visible();
     o["enabled"] = n->widget && n->widget->isEnabled();
-    if (n->widget) UiProbePlace(o, n->widget);
+    if (n->widget) {
+      UiProbePlace(o, n->widget);
+      // A web page the window shows (the engine's view, a direct child widget): its address and
+      // title, read through the view's properties, so the layer needs no engine of its own.
+      QJsonArray pages;
+      for (QWidget* child : n->widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->inherits("QWebEngineView") && child->isVisible())
+          pages.append(QJsonObject{{"url", child->property("url").toUrl().toString()}, {"title", child->property("title").toString()}});
+      if (!pages.isEmpty()) o["pages"] = pages;
+    }
     auto source = UiProbeSources().find(n->hwnd);
     if (source != UiProbeSources().end() && n->Visible()) {
       QJsonArray spots;
