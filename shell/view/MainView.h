@@ -221,6 +221,8 @@ class CMainView : public CView, public IMainViewServices {
   void BuildPageMenu(CMenu* parent, int position) override;
   // Takes the analysis popup out of the main menu (destroying it); the slots behind it move back.
   void RemoveAnalysisPopup() override;
+  // The page at `index` of the page list opens (OpenPage).
+  void OpenListedPage(int index) override;
 
   // --- screenshot
   // The view's screenshot command and the frame's "save picture to file", which the frame passes

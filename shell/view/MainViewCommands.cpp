@@ -101,12 +101,7 @@ void CmdPageName(CMainView& view, UINT) {
 }
 
 // 40000-40999: the saved page at that place of the page list (the chart title's page menu).
-void CmdOpenListedPage(CMainView& view, UINT id) {
-  const std::size_t index = id - 40000;
-  if (index >= view.m_pageList.size()) return;
-  const CString name = view.m_pageList[index].name;
-  view.OpenPage(name);
-}
+void CmdOpenListedPage(CMainView& view, UINT id) { view.OpenListedPage(int(id - IMainViewServices::kPageMenuFirst)); }
 
 void CmdDefaultPage(CMainView& view, UINT id) {
   view.AskSaveModifiedPage();
@@ -559,6 +554,12 @@ void CMainView::AskSaveModifiedPage() {
       kCmdYes)
     RunDialog(kDialogPageSave);
   m_bPageModified = FALSE;
+}
+
+void CMainView::OpenListedPage(int index) {
+  if (index < 0 || std::size_t(index) >= m_pageList.size()) return;
+  const CString name = m_pageList[std::size_t(index)].name;  // a copy: opening may change the list
+  OpenPage(name);
 }
 
 void CMainView::OpenDefaultPage(bool fourCharts) {
