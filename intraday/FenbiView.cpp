@@ -151,15 +151,17 @@ void CFenbiView::SetLayoutRecord(const BusinessWndLayoutRecord* record) {
     IBusinessWnd::SetLayoutRecord(record);
   }
   RecalcLayout();
-  // The product the record keeps, when the dictionary still knows it (records of the old form
-  // keep none): else the dictionary's first query product.
+  // The product the record keeps, unless the dictionary no longer knows it (records of the old
+  // form keep none): then the dictionary's first query product. A dictionary not received yet
+  // knows nothing: the record's product and type bytes stand.
   CDict* dict = CData::GetInstance()->GetDict();
+  const bool dictionary = dict && dict->GetCodeCount() > 0;
   int code = taken ? record->Get(kProductAt) : 0;
   CodeDictItem item;
-  if (code == 0 || (dict && !dict->GetOneDict(code, &item))) {
+  if (code == 0 || (dictionary && !dict->GetOneDict(code, &item))) {
     code = dict ? dict->GetFirstQueryCode() : 0;
     if (!dict || !dict->GetOneDict(code, &item)) item = CodeDictItem{};
-  } else if (!dict) {
+  } else if (!dictionary) {
     for (int i = 0; i < 3; ++i) item.byType[i] = std::uint8_t(record->bytes[std::size_t(kTypeAt + i)]);
   }
   InitProduct(code, int(item.byType[0]) | int(item.byType[1]) << 8 | int(item.byType[2]) << 16);

@@ -177,15 +177,28 @@ int CMainView::OnCreate() {
   if (CZiXuan* watch = CData::GetInstance()->GetZiXuan()) watch->AddWnd(m_hWnd);
 
   // The bars between the page's windows, for a driver outside the program: "separator:<n>" in
-  // the tree's depth-first order, with its orientation as text.
+  // the tree's depth-first order, with its orientation as text; and the page's windows,
+  // "page-window:<n>" in the same order, on their rectangles, with "<kind> <product>" as text.
   CUiProbe::SetSpotSource(m_hWnd, [this] {
     std::vector<UiProbeSpot> spots;
+    int bars = 0, windows = 0;
     std::function<void(ITreeNode*)> walk = [&](ITreeNode* node) {
+      if (auto* wnd = dynamic_cast<IBusinessWnd*>(node); wnd && wnd->m_hWnd) {
+        int product = 0;
+        if (auto* chart = dynamic_cast<CKLineView*>(wnd)) product = chart->m_nProductId;
+        if (auto* tick = dynamic_cast<CFenbiView*>(wnd)) product = tick->m_nProductId;
+        CRect place;
+        wnd->GetWindowRect(&place);
+        ScreenToClient(&place);
+        spots.push_back({"page-window:" + std::to_string(windows++), place,
+                         FormatString(u"%d %d", wnd->GetKind(), product)});
+        return;
+      }
       auto* bar = dynamic_cast<CSeparateBar*>(node);
       if (!bar) return;
       CString orientation;
       orientation.Format(u"%d", bar->m_nOrientation);
-      spots.push_back({"separator:" + std::to_string(spots.size()), bar->m_rcBar, orientation});
+      spots.push_back({"separator:" + std::to_string(bars++), bar->m_rcBar, orientation});
       walk(bar->m_pFirst);
       walk(bar->m_pSecond);
     };
@@ -485,7 +498,13 @@ IBusinessWnd* CMainView::CreateBusinessWnd(const BusinessWndLayoutRecord& record
   IBusinessWnd* wnd = nullptr;
   UINT id = kMainViewPageWindowId;
   switch (record.Get(BusinessWndLayoutRecord::kKind)) {
-    case kBusinessKindQuoteBoard: wnd = new CReportView; break;
+    case kBusinessKindQuoteBoard: {
+      // From its creation on: the page's other windows come with their own products.
+      auto* board = new CReportView;
+      board->m_bKeepsLinkedProducts = TRUE;
+      wnd = board;
+      break;
+    }
     case kBusinessKindKLine: wnd = new CKLineView(nullptr); break;
     case kBusinessKindTickView:
       wnd = new CFenbiView(nullptr);

@@ -9,6 +9,7 @@
 #include "controls/SeparateBar.h"
 #include "controls/ShowMessageBox.h"
 #include "core/LangPublic.h"
+#include "core/Log.h"
 #include "intraday/FenbiView.h"
 #include "kline/KLineView.h"
 #include "quoteboard/ReportView.h"

@@ -2,8 +2,9 @@
 // times, shows after each login the page it showed before the exit, read back from the store: the
 // same windows of the same kinds on the same products, on the same pixels (within 1 px), with the
 // order panel where it was. The first exit leaves the default page; before the second the user
-// drags the bar beside the quote board, picks another product for the tick view and floats the
-// order panel; the third start must give the second page again, unchanged.
+// drags the bar beside the quote board, picks another product on the board's forex tab for the
+// tick view and floats the order panel; the third start must give the second page again,
+// unchanged, the board on its tab.
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct Pane {
   int kind;
   int product;  // a chart's or the tick view's, 0 for the others
   CRect place;  // in the view's client coordinates
+  int tab;      // a board's tab, -1 for the others
 };
 
 std::vector<Pane> PageShot(CMainView* view) {
@@ -66,10 +68,11 @@ std::vector<Pane> PageShot(CMainView* view) {
   PageE2eWindows(view->m_pRoot, windows);
   std::vector<Pane> shot;
   for (IBusinessWnd* w : windows) {
-    int product = 0;
+    int product = 0, tab = -1;
     if (auto* chart = dynamic_cast<CKLineView*>(w)) product = chart->GetProductId();
     if (auto* tick = dynamic_cast<CFenbiView*>(w)) product = tick->m_nProductId;
-    shot.push_back({w->GetKind(), product, PlaceIn(view, w)});
+    if (auto* board = dynamic_cast<CReportView*>(w); board && board->m_pTabBar) tab = board->m_pTabBar->m_nCurPage;
+    shot.push_back({w->GetKind(), product, PlaceIn(view, w), tab});
   }
   return shot;
 }
@@ -77,7 +80,7 @@ std::vector<Pane> PageShot(CMainView* view) {
 std::string Describe(const std::vector<Pane>& shot) {
   std::string s;
   for (const Pane& p : shot)
-    s += "kind " + std::to_string(p.kind) + " product " + std::to_string(p.product) + " at " +
+    s += "kind " + std::to_string(p.kind) + " product " + std::to_string(p.product) + " tab " + std::to_string(p.tab) + " at " +
          std::to_string(p.place.left) + "," + std::to_string(p.place.top) + "," + std::to_string(p.place.right) + "," +
          std::to_string(p.place.bottom) + "\n";
   return s;
@@ -86,7 +89,7 @@ std::string Describe(const std::vector<Pane>& shot) {
 bool SamePage(const std::vector<Pane>& a, const std::vector<Pane>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].kind != b[i].kind || a[i].product != b[i].product) return false;
+    if (a[i].kind != b[i].kind || a[i].product != b[i].product || a[i].tab != b[i].tab) return false;
     const CRect &p = a[i].place, &q = b[i].place;
     if (std::abs(p.left - q.left) > 1 || std::abs(p.top - q.top) > 1 || std::abs(p.right - q.right) > 1 ||
         std::abs(p.bottom - q.bottom) > 1)
