@@ -234,5 +234,90 @@ TEST_F(PageRestoreXreal, ThreeRestartsUnderAWindowManagerBringBackThePage) {
   }
 }
 
+TEST_F(PageRestoreXreal, EscapeAPeriodButtonFromTheBoardAndThePageMenuUnderThePointer) {
+  ASSERT_TRUE(StartWindowManager()) << "no window manager";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(SettledPage(false)) << "the default page did not settle";
+  // One exit first: the latest page is then in the page list the chart's page menu shows.
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
+  ASSERT_NO_FATAL_FAILURE(StartAndLogInAgain());
+  std::optional<UiLayout> l = SettledPage(false);
+  ASSERT_TRUE(l) << "the latest page did not settle";
+  const std::vector<PagePane> page = PageXrealShot(*l);
+  ASSERT_EQ(page.size(), 4u) << PageXrealDescribe(page);
+  const auto chartSpot = [](const QString& name) {
+    return [name](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == name; };
+  };
+
+  // Escape twice in the chart (the first may only put the cross cursor away): nothing to go back
+  // to, so the chart stays, on its product.
+  ClickSpot(chartSpot("kline-plot"), "chart plot");
+  X().Key("Escape");
+  X().Key("Escape");
+  Term().Layout();  // the requests the keys posted are answered before the next layout
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  Term().Shot("1-after-escape");
+  EXPECT_TRUE(PageXrealSame(PageXrealShot(*l), page)) << "before Escape:\n"
+                                                      << PageXrealDescribe(page) << "after it:\n"
+                                                      << PageXrealDescribe(PageXrealShot(*l));
+
+  // Gold picked on the board (the board is the active window now), then the tool bar's weekly
+  // button: the page's chart shows gold in weeks; the board stays the board.
+  ClickSpot([](const UiWindow& w, const QJsonObject& s) {
+    return w.Class() == "MFCGridCtrl" && s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString());
+  }, "gold row on the board");
+  l = Term().WaitFor([](const UiLayout& now) {
+    return FindSpot(now, [](const UiWindow&, const QJsonObject& s) {
+      return s["name"].toString() == "product" && s["text"].toString().toInt() == kPageXrealGold;
+    }).has_value();
+  }, 30s);
+  ASSERT_TRUE(l) << "the chart did not follow the board to gold";
+  ClickSpot([](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "toolbar:32897"; }, "weekly button");
+  l = Term().WaitFor([](const UiLayout& now) {
+    return FindSpot(now, [](const UiWindow&, const QJsonObject& s) {
+      return s["name"].toString() == "period" && s["text"].toString() == "6";
+    }).has_value();
+  }, 20s);
+  EXPECT_TRUE(l) << "the weekly button pressed with the board active did not reach the chart";
+  Term().Shot("2-weekly-from-the-board");
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  ASSERT_FALSE(PageXrealShot(*l).empty());
+  EXPECT_EQ(PageXrealShot(*l)[0].kind, 1) << "the board did not stay a board";
+
+  // The page changed (the bar beside the board dragged), then the chart title's indicator menu,
+  // its page entry and the latest page: the page comes back as it was saved.
+  std::optional<FoundSpot> bar = FindSpot(*l, chartSpot("separator:0"));
+  ASSERT_TRUE(bar);
+  std::optional<QPoint> from = SpotPoint(*bar);
+  ASSERT_TRUE(from);
+  X().MoveTo(*from);
+  X().Press(1);
+  X().MoveTo(*from + QPoint(60, 0));
+  X().MoveTo(*from + QPoint(120, 0));
+  X().Release(1);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> shown = PageXrealShot(now);
+    return !shown.empty() && shown[0].place.right() > page[0].place.right() + 100;
+  }, 20s);
+  ASSERT_TRUE(l) << "the drag did not move the bar";
+  const UiWindow* indicators = l->Find([](const UiWindow& w) { return w.Id() == 5101 && w.Visible(); });
+  ASSERT_NE(indicators, nullptr) << "no indicator button on the chart's title";
+  std::optional<QPoint> at = Term().Centre(*indicators);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  const auto pagesEntry = [](const QString& t) { return t.startsWith(QStringLiteral("頁面")) || t.startsWith(QStringLiteral("页面")); };
+  ASSERT_TRUE(ChooseFromPopup(pagesEntry)) << "no page entry in the indicator menu";
+  const auto latest = [](const QString& t) { return t.startsWith(QStringLiteral("最新頁面")) || t.startsWith(QStringLiteral("最新页面")); };
+  ASSERT_TRUE(ChooseFromPopup(latest)) << "the page menu does not list the latest page";
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> shown = PageXrealShot(now);
+    return !shown.empty() && std::abs(shown[0].place.right() - page[0].place.right()) <= 1;
+  }, 20s);
+  EXPECT_TRUE(l) << "the latest page did not open from the page menu";
+  Term().Shot("3-latest-page-from-the-menu");
+}
+
 }  // namespace
 }  // namespace xreal
