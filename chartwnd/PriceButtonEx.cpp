@@ -60,9 +60,8 @@ void CPriceButtonEx::Draw(int layer, CDC* dc) {
 }
 
 void CPriceButtonEx::DrawPriceText(CDC* dc, const CString& text) {
-  const CString label = text.Left(1);
-  CString price = text.GetLength() > 2 ? text.Mid(2) : CString();
-  price.TrimLeft();
+  CString label, price;
+  SplitPriceText(text, label, price);
   const int w = m_nWidth, h = m_nHeight;
   CFont* priceFont = m_bMediumPriceFont ? &m_mediumFont : &m_smallFont;
   dc->SetBkMode(TRANSPARENT);
@@ -94,6 +93,29 @@ void CPriceButtonEx::DrawPriceText(CDC* dc, const CString& text) {
     dc->DrawText(price, &rc, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
   }
   dc->SelectObject(oldFont);
+}
+
+void CPriceButtonEx::SplitPriceText(const CString& text, CString& label, CString& price) {
+  // The price starts at the first digit (a minus sign before it belongs to it).
+  int at = -1;
+  for (int i = 1; i < text.GetLength() && at < 0; ++i) {
+    const char16_t c = text[i];
+    const bool digit = c >= u'0' && c <= u'9';
+    const bool sign = c == u'-' && i + 1 < text.GetLength() && text[i + 1] >= u'0' && text[i + 1] <= u'9';
+    if (digit || sign) at = i;
+  }
+  const bool chinese = !text.IsEmpty() && text[0] >= 0x2E80;
+  if (at < 0 || chinese) {
+    // A Chinese word shows its first character ("卖出" shows "卖") and the price after the second.
+    label = text.Left(1);
+    price = text.GetLength() > 2 ? text.Mid(2) : CString();
+  } else {
+    // A word of a language that writes words shows whole ("Sell").
+    label = text.Left(at);
+    label.TrimRight();
+    price = text.Mid(at);
+  }
+  price.TrimLeft();
 }
 
 void CPriceButtonEx::OnMouseEnter() {

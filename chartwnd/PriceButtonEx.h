@@ -28,9 +28,12 @@ class CPriceButtonEx : public CPriceButtonBase {
   void OnMouseEnter() override;
   void OnMouseLeave() override;
   void OnLButtonDblClk(int x, int y) override;
-  // The text as label (its first character) and price (from the third on, leading blanks
-  // trimmed), in the small font and the medium or small one, by the price layout.
+  // The text as label and price (SplitPriceText), in the small font and the medium or small one,
+  // by the price layout.
   void DrawPriceText(CDC* dc, const CString& text);
+  // A price text's label and price: "卖出2341.04" gives "卖" and "2341.04", "Sell2341.04" gives
+  // "Sell" and "2341.04"; a text without a price keeps its first character as the label.
+  static void SplitPriceText(const CString& text, CString& label, CString& price);
 
   CPriceButtonExEventHandler* m_pHandler = nullptr;  // not owned
   CString m_strText;

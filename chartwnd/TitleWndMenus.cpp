@@ -111,7 +111,10 @@ void CTitleWnd::BuildProductLists() {
 
   IChartProductPort& port = ChartProductPort();
   const int companyMode = port.GetCompanyMode();
-  const int selector = CConfig::GetInstance()->GetSymbolNameMode();
+  // Name mode 0 is the dictionary's first name, which follows the interface language: the
+  // trading store is asked for the name of that language.
+  const int mode = CConfig::GetInstance()->GetSymbolNameMode();
+  const int selector = mode == 0 ? GetCurrentLanguage() : mode;
   std::map<int, int> orderSet;
   bool orderSetRead = false;
   // The dictionary arrives as a copy: the trading store is asked without the dictionary's lock.

@@ -591,7 +591,8 @@ void CTradeWndEx::DrawLotLabel(CDC* dc) {
 void CTradeWndEx::DrawExpiry(CDC* dc) {
   if (m_nExpiryMode == 0) return;
   const COLORREF colour = PalettePort().GetColor(kTradeWndExLabelEntry);
-  DrawTextIn(dc, &m_fontTable, colour, u"到期时间", m_rcExpiryLabel, DT_SINGLELINE | DT_VCENTER);
+  DrawTextIn(dc, &m_fontTable, colour, LanguageText(u"到期时间", u"到期時間", u"Expires"), m_rcExpiryLabel,
+             DT_SINGLELINE | DT_VCENTER);
   DrawTextIn(dc, &m_fontTable, colour, m_strExpiry, m_rcExpiryText, DT_SINGLELINE | DT_VCENTER);
 }
 
@@ -618,9 +619,27 @@ void CTradeWndEx::DrawInfoTable(CDC* dc) {
       {{LoadTextRes(7138), label}, {lowText, low}, {LoadTextRes(7141), label}, {PriceText(m_nDecimals, close), plain}},
       {{LoadLangString(315), label}, {m_strMargin1, plain}, {LoadLangString(314), label}, {m_strMargin2, plain}},
   };
+  // A label column is as wide as its widest label ("Short Swap" is wider than "空头利息"); its
+  // value column starts after it.
+  int shift[2] = {0, 0};
+  CFont* old = dc->SelectObject(&m_fontTable);
   for (int r = 0; r < 3; ++r)
-    for (int k = 0; k < 4; ++k)
-      DrawTextIn(dc, &m_fontTable, rows[r][k].colour, rows[r][k].text, m_rcTable[r][k], DT_SINGLELINE | DT_VCENTER);
+    for (int pair = 0; pair < 2; ++pair) {
+      const CRect& cell = m_rcTable[r][pair * 2];
+      const int need = int(dc->GetTextExtent(rows[r][pair * 2].text).cx) + 4 - cell.Width();
+      shift[pair] = std::max(shift[pair], need);
+    }
+  dc->SelectObject(old);
+  // Everything right of a widened label moves by its widening.
+  const int moved[4] = {0, shift[0], shift[0], shift[0] + shift[1]};
+  const int widened[4] = {shift[0], 0, shift[1], 0};
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 4; ++k) {
+      CRect rc = m_rcTable[r][k];
+      rc.OffsetRect(moved[k], 0);
+      rc.right = std::min(LONG(rc.right + widened[k]), LONG(std::max(m_nWidth - 2, int(rc.left))));
+      DrawTextIn(dc, &m_fontTable, rows[r][k].colour, rows[r][k].text, rc, DT_SINGLELINE | DT_VCENTER);
+    }
 }
 
 void CTradeWndEx::DrawEditFrame(CDC* dc) {

@@ -6,6 +6,7 @@
 #include "controls/MemDCLy.h"
 #include "controls/SkinPngButton.h"
 #include "core/ImageHelpers.h"
+#include "core/LangPublic.h"
 #include "platform/lexora/TextRes.h"
 
 namespace {
@@ -127,8 +128,8 @@ void CDlgMessage::PlaceButtons() {
     m_btnSecond.MoveWindow(m + 5, top, kButtonWidth, kButtonHeight);
     m_btnSecond.ShowWindow(SW_SHOW);
     if (m_nStyle & MB_YESNO) {
-      m_btnFirst.SetWindowText(m_bCustomLabels ? m_strFirstLabel.GetString() : u"是");
-      m_btnSecond.SetWindowText(m_bCustomLabels ? m_strSecondLabel.GetString() : u"否");
+      m_btnFirst.SetWindowText((m_bCustomLabels ? m_strFirstLabel : LanguageText(u"是", u"是", u"Yes")).GetString());
+      m_btnSecond.SetWindowText((m_bCustomLabels ? m_strSecondLabel : LanguageText(u"否", u"否", u"No")).GetString());
     }
   } else {
     m_btnFirst.MoveWindow(m - 37, top, kButtonWidth, kButtonHeight);

@@ -39,7 +39,11 @@ void CSkinButton::DrawButtonText(CDC* dc, const CRect& client, ButtonState state
     const int count = text.GetLength();
     const CSize extent = dc->GetTextExtent(text);
     const int cellWidth = extent.cx / count + 5;
-    const int cellHeight = extent.cy + 8;
+    // Latin letters stand closer than Chinese characters: an English word stays short enough
+    // to fit the bar.
+    bool chinese = false;
+    for (int i = 0; i < count; ++i) chinese = chinese || (text.GetAt(i) >= 0x3400 && text.GetAt(i) <= 0x9FFF);
+    const int cellHeight = extent.cy + (chinese ? 8 : 0);
     CRect cell(client.left + (client.Width() - cellWidth) / 2, 0, 0, 0);
     cell.top = (client.Height() - cellHeight * (count - 1)) / 2;
     cell.right = cell.left + cellWidth;

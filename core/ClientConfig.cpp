@@ -40,7 +40,23 @@ CString PicturePath(const CString& name) {
 
 CString Numbered(const char16_t* stem, int n) { return FormatString(u"%s%d", stem, n); }
 
-bool LexoraIsChinese() { return CTextRes::GetInstance()->GetLangType() == 0; }
+// A text the files hold in language twins: "<stem>" in simplified Chinese, "<stem>w" in English
+// (the twin every stored file has), "<stem>tr" in traditional Chinese, which falls back to the
+// "w" twin in a file that has no traditional text. `read` reads one key of the file.
+template <typename Read>
+CString ReadLanguageTwin(const CString& stem, const CString& number, Read read) {
+  const int language = CTextRes::GetInstance()->GetLangType();
+  if (language == 0) return read(stem + number);
+  if (language == 1) {
+    CString traditional = read(stem + u"tr" + number);
+    if (!traditional.IsEmpty()) return traditional;
+  }
+  return read(stem + u"w" + number);
+}
+
+CString ReadClientTwin(const char16_t* section, const CString& stem, const CString& number = CString()) {
+  return ReadLanguageTwin(stem, number, [section](const CString& key) { return ReadClientIniString(section, key, u""); });
+}
 
 const char16_t* const kUrlKeys[] = {
     u"RegReal",   u"RegDemo",     u"ForgetPwd",    u"LoginLeftPic",   u"NewsInstant",    u"NewsSsjp",
@@ -137,9 +153,8 @@ CString CClientConfig::GetPicturePath(int kind) {
 CString CClientConfig::GetText(int kind) {
   const auto* key = KindEntry(kTextKeys, kind);
   if (!key) return CString();
-  CString name = *key;
-  if (kind != kWndClassNameKind && !LexoraIsChinese()) name += u'w';
-  return ReadClientIniString(u"TEXT", name, u"");
+  if (kind == kWndClassNameKind) return ReadClientIniString(u"TEXT", *key, u"");
+  return ReadClientTwin(u"TEXT", *key);
 }
 
 bool CClientConfig::IsFeatureOn(int kind) {
@@ -184,11 +199,11 @@ int CClientConfig::GetConfigInt(int kind) {
 }
 
 CString CClientConfig::GetBlockName(int n) {
-  return ReadClientIniString(u"BLOCK", Numbered(LexoraIsChinese() ? u"blockname" : u"blocknamew", n), u"");
+  return ReadClientTwin(u"BLOCK", u"blockname", FormatString(u"%d", n));
 }
 
 CString CClientConfig::GetSelectBlockName(int n) {
-  return ReadClientIniString(u"SELECTBLOCK", Numbered(LexoraIsChinese() ? u"blockname" : u"blocknamew", n), u"");
+  return ReadClientTwin(u"SELECTBLOCK", u"blockname", FormatString(u"%d", n));
 }
 
 CString CClientConfig::GetBlockNameById(int blockId) {
@@ -212,6 +227,11 @@ CString CClientConfig::GetToolbarButtonName(int n) {
 
 CString CClientConfig::GetToolbarButtonNameW(int n) {
   return ReadServerIniString(u"COMMONTOOLBAR", Numbered(u"buttonnamew", n));
+}
+
+CString CClientConfig::GetToolbarButtonNameTr(int n) {
+  const CString traditional = ReadServerIniString(u"COMMONTOOLBAR", Numbered(u"buttonnametr", n));
+  return traditional.IsEmpty() ? GetToolbarButtonNameW(n) : traditional;
 }
 
 CString CClientConfig::GetToolbarButtonImageBlack(int n) {

@@ -103,8 +103,9 @@ class CClientConfig {
   // <program folder>img/<name> for the "PIC" key of kinds 1-15; "" when the name is empty
   // or missing or the kind is unknown.
   CString GetPicturePath(int kind);
-  // The "TEXT" key of kinds 1-10, its "w" twin when Lexora's language type is not 0
-  // (kind 4, "wndclass-name", has none); "" for an unknown kind.
+  // The "TEXT" key of kinds 1-10 in Lexora's language type: the key in simplified Chinese, its
+  // "w" twin in English, its "tr" twin in traditional Chinese (the "w" one where the file has
+  // no "tr" text); kind 4, "wndclass-name", has no twins; "" for an unknown kind.
   CString GetText(int kind);
   // The "FUNCCTL" switch of kinds 1-19 with its default; true for an unknown kind.
   bool IsFeatureOn(int kind);
@@ -118,7 +119,8 @@ class CClientConfig {
   CString GetConfigString(int kind);
   int GetConfigInt(int kind);
 
-  // "blockname%d" of "BLOCK", or "blocknamew%d" when Lexora's language type is not 0.
+  // "blockname%d" of "BLOCK" in Lexora's language type: "blocknamew%d" in English,
+  // "blocknametr%d" in traditional Chinese ("blocknamew%d" where that is missing).
   CString GetBlockName(int n);
   // The same from "SELECTBLOCK".
   CString GetSelectBlockName(int n);
@@ -130,6 +132,8 @@ class CClientConfig {
   int FindToolbarButton();
   CString GetToolbarButtonName(int n);
   CString GetToolbarButtonNameW(int n);
+  // "buttonnametr%d", the traditional Chinese caption; "buttonnamew%d" where it is missing.
+  CString GetToolbarButtonNameTr(int n);
   CString GetToolbarButtonImageBlack(int n);  // picture paths, as GetPicturePath
   CString GetToolbarButtonImageWhite(int n);
   CString GetIndentImageBlack();  // "gofrontimage_black" of "INDENT"

@@ -72,6 +72,19 @@ void CLangPublic::Release() {
 
 int GetCurrentLanguage() { return g_nCurrentLanguage; }
 
+CString LanguagePageName(const char16_t* stem, bool light) {
+  const char16_t* suffix = g_nCurrentLanguage == 1 ? u"_tr" : g_nCurrentLanguage == 2 ? u"_en" : u"";
+  return CString(u"htmlpage/") + stem + suffix + (light ? u"_white" : u"") + u".html";
+}
+
+CString LanguageText(const char16_t* simplified, const char16_t* traditional, const char16_t* english) {
+  switch (g_nCurrentLanguage) {
+    case 1: return traditional;
+    case 2: return english;
+    default: return simplified;
+  }
+}
+
 const CLangLibrary* GetLangLibrary() { return g_library.get(); }
 
 CString LoadLangString(UINT id) {

@@ -47,6 +47,16 @@ int GetCurrentLanguage();
 // its menus by id from its folder.
 const CLangLibrary* GetLangLibrary();
 
+// The one of three texts that belongs to the interface language in force (0 simplified Chinese,
+// 1 traditional Chinese, 2 English), for the few texts the program holds beside its tables.
+// The three are literals, so that the language check of the test suite reads them.
+CString LanguageText(const char16_t* simplified, const char16_t* traditional, const char16_t* english);
+
+// The installed page "htmlpage/<stem>.html" in the interface language: "<stem>_tr" for traditional
+// Chinese, "<stem>_en" for English, and "_white" after that for the light skin when `light`
+// ("busy" gives "htmlpage/busy_en_white.html"). Relative to the program folder.
+CString LanguagePageName(const char16_t* stem, bool light = false);
+
 // The text of `id` in the language library's string table, cut to 1023 characters; "" for
 // an id it does not hold and while no library is loaded. Never reads Lexora.
 CString LoadLangString(UINT id);

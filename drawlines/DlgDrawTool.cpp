@@ -32,7 +32,14 @@ constexpr UINT kDlgDrawToolTips[CDlgDrawTool::kToolCount] = {
 constexpr int kDlgDrawToolGroupLeft[CDlgDrawTool::kGroups] = {5, 135, 290};
 constexpr int kDlgDrawToolColumns[CDlgDrawTool::kGroups] = {5, 6, 4};
 constexpr int kDlgDrawToolButton = 20, kDlgDrawToolStep = 25, kDlgDrawToolRow0 = 25, kDlgDrawToolRow1 = 50;
-const char16_t* const kDlgDrawToolHeadingTexts[CDlgDrawTool::kGroups] = {u"常用", u"进阶", u"标记"};
+// The heading of each group in the interface language.
+CString DlgDrawToolHeading(int group) {
+  switch (group) {
+    case 0: return LanguageText(u"常用", u"常用", u"Common");
+    case 1: return LanguageText(u"进阶", u"進階", u"Advanced");
+    default: return LanguageText(u"标记", u"標記", u"Marks");
+  }
+}
 
 DialogTemplate DlgDrawToolTemplate() {
   DialogTemplate t;
@@ -202,7 +209,7 @@ void CDlgDrawTool::OnPaint() {
   for (int g = 0; g < kGroups; ++g) {
     const int left = kDlgDrawToolGroupLeft[g];
     const RECT heading{left, client.top, left + 30, client.top + 20};
-    DrawCellText(CString(kDlgDrawToolHeadingTexts[g]), heading, 1, 0, FALSE, m_clrHeading, &dc);
+    DrawCellText(DlgDrawToolHeading(g), heading, 1, 0, FALSE, m_clrHeading, &dc);
   }
   for (int x : {m_rcItems[0][4].right + 5, m_rcItems[1][5].right + 5})
     DrawLine(&dc, m_clrSeparator, 0, x, client.top, x, client.bottom);

@@ -21,7 +21,7 @@ namespace {
 constexpr UINT kDlgLinePropTitle = 50251, kDlgLinePropFirst = 50246, kDlgLinePropTime = 50247;
 constexpr UINT kDlgLinePropPrice = 50248, kDlgLinePropSecond = 50249;
 constexpr UINT kDlgLinePropOkText = 23711, kDlgLinePropCancelText = 23714;
-constexpr const char16_t* kDlgLinePropColourText = u"颜色";
+constexpr UINT kDlgLinePropColourText = 50250;
 
 DialogTemplate DlgLinePropTemplate() {
   DialogTemplate t;
@@ -126,7 +126,7 @@ BOOL CDlgDrawlineProprety::OnInitDialog() {
 
   m_btnOk.Create(LoadTextRes(kDlgLinePropOkText), RECT{}, this, IDOK, kOkMessage);
   m_btnCancel.Create(LoadTextRes(kDlgLinePropCancelText), RECT{}, this, IDCANCEL, kCancelMessage);
-  m_btnColour.Create(kDlgLinePropColourText, RECT{}, this, kColourButtonId, kColourMessage);
+  m_btnColour.Create(LoadLangString(kDlgLinePropColourText), RECT{}, this, kColourButtonId, kColourMessage);
   const bool white = CColorManager::GetInstance()->m_nSkin == CColorManager::kWhiteSkin;
   for (CPngButtonEx* b : {&m_btnOk, &m_btnCancel, &m_btnColour}) {
     b->m_image.SetImage(UINT(white ? 640 : 645), 3, CImageObj::kStacked, u"png");
@@ -190,10 +190,13 @@ BOOL CDlgDrawlineProprety::OnInitDialog() {
     if (HWND h = ::GetDlgItem(m_hWnd, int(kEndPriceId))) ::ShowWindow(h, SW_HIDE);
   }
 
-  for (UINT id : {kBeginPriceId, kEndPriceId}) {
+  for (int anchor = 0; anchor < 2; ++anchor) {
+    const UINT id = anchor == 0 ? kBeginPriceId : kEndPriceId;
     CString text;
     GetDlgItemText(int(id), text);
-    SetDlgItemText(int(id), TrimPriceText(text));
+    const double price = anchor == 0 ? m_dBeginPrice : m_dEndPrice;
+    m_strShownPrice[anchor] = m_nDigits >= 0 ? FormatString(FormatString(u"%%.%df", m_nDigits), price) : TrimPriceText(text);
+    SetDlgItemText(int(id), m_strShownPrice[anchor]);
   }
   SetWindowText(LoadLangString(kDlgLinePropTitle));
   PlaceButtons();
@@ -243,8 +246,15 @@ void CDlgDrawlineProprety::OnOK() {
   m_endTime.GetTime(&t2);
   m_nBeginTime = ResolveTime(DlgLinePropMidnight(d1), t1.wHour, t1.wMinute, t1.wSecond, m_nPeriod);
   m_nEndTime = ResolveTime(DlgLinePropMidnight(d2), t2.wHour, t2.wMinute, t2.wSecond, m_nPeriod);
-  // The prices come from the edits; a non-number keeps the dialog open with the message.
+  // The prices come from the edits; a non-number keeps the dialog open with the message. A
+  // price left as shown keeps its full value: showing it at the product's digits moves no line.
+  const double shown[2] = {m_dBeginPrice, m_dEndPrice};
+  CString text[2];
+  GetDlgItemText(int(kBeginPriceId), text[0]);
+  GetDlgItemText(int(kEndPriceId), text[1]);
   CDialog::OnOK();
+  if (text[0] == m_strShownPrice[0]) m_dBeginPrice = shown[0];
+  if (text[1] == m_strShownPrice[1]) m_dEndPrice = shown[1];
 }
 
 BOOL CDlgDrawlineProprety::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {

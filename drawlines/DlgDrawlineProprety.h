@@ -44,12 +44,16 @@ class CDlgDrawlineProprety : public CDialog {
   COLORREF m_color = 0xFF00FF;
   double m_dBeginPrice = 0;
   double m_dEndPrice = 0;
+  // The product's price digits: the prices show with that many decimals (-1: not known, the
+  // prices show cut to 7 decimals).
+  int m_nDigits = -1;
   std::int64_t m_nBeginTime = 0;  // 0: none (the pickers keep their default)
   std::int64_t m_nEndTime = 0;
 
   // --- the dialog's own
   int m_nPeriod = 0;
   BOOL m_bSingleAnchor = FALSE;
+  CString m_strShownPrice[2];  // the price texts as shown, before the user edits them
   RECT m_rcLabels[6] = {};  // heading, time label, price label of the first and second anchor
   CFont m_labelFont;
   CFont m_buttonFont;

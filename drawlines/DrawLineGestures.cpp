@@ -12,6 +12,7 @@
 #include "core/LangPublic.h"
 #include "drawlines/DrawLineTools.h"
 #include "kline/KLineWnd.h"
+#include "marketdata/MarketHelpers.h"
 #include "platform/win/Paths.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/Wnd.h"
@@ -579,6 +580,7 @@ void LineGestureCore::EditProperties() {
   dialog.m_nLineType = line.type;
   dialog.m_dBeginPrice = line.beginPrice;
   dialog.m_dEndPrice = line.endPrice;
+  if (engine->Chart()) dialog.m_nDigits = GetSymbolDigits(engine->Chart()->ProductId());
   // The dialog shows and returns the line's own colour; what the engine draws with follows.
   dialog.m_color = line.Color();
   if (found) {

@@ -137,7 +137,9 @@ bool CFormularComputeParent::LexName(const char16_t* s, int length, int& i) {
     if (!AddToken(T::kColourLiteral + colourLiteralCount, i)) return false;
     colourLiterals[std::size_t(colourLiteralCount++)] = CString(name.substr(5));
   } else {
-    return FailInStatement(E::kUndefinedName, i);
+    FailInStatement(E::kUndefinedName, i);
+    errorLength = j - i;  // the editor names and selects the word
+    return false;
   }
   i = j;
   return true;

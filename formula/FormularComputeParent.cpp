@@ -93,6 +93,7 @@ void CFormularComputeParent::SetError(int textId, int position) {
   errorTextId = textId;
   errorText = LoadFormulaText(UINT(textId));
   errorPosition = position;
+  errorLength = 0;
 }
 
 int CFormularComputeParent::FailAtToken(int textId, int tokenIndex) {

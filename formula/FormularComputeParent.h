@@ -157,6 +157,7 @@ class CFormularComputeParent {
   CString errorText = u" ";
   int errorTextId = 0;
   int errorPosition = -1;
+  int errorLength = 0;  // the characters of the word at errorPosition the error names (an unknown name), else 0
   int statementIndex = -1;  // counts the statements that make an output line
   BYTE usesDeploy = 0;      // the formula calls DEPLOYREF, DEPLOYSUM or DEPLOYWIN
 

@@ -239,7 +239,7 @@ void CKLineViewCommandLayer::OnCoordinateCommand(CKLineView& view, UINT id) {
     case 33373:
       // Sub-panes turn upside down only with the main pane or after it: the first time asks.
       if (!kline.m_bReverse && !kline.m_bSubReverse) {
-        if (ShowMessageBox(LoadTextRes(6076).GetString(), MB_YESNO, view.m_hWnd) != 1) return;
+        if (ShowMessageBox(LoadLangString(6076).GetString(), MB_YESNO, view.m_hWnd) != 1) return;
         kline.SetCoordinateReverse(TRUE);
       }
       kline.SetSubCoordinateReverse(!kline.m_bSubReverse);
@@ -284,7 +284,7 @@ void CKLineViewCommandLayer::OnAddToWatchList(CKLineView& view) {
   // A full block is told, as the main view's watch-list request tells it; success and a product
   // already in the block stay silent.
   if (KLineViewPort().AddToWatchBlock(kCustomBlockName, view.m_nProductId) != kWatchBlockFull) return;
-  ShowMessageBox(FormatString(LoadTextRes(50204).GetString(), kKLineCommandBlockLimit).GetString(), 0, view.m_hWnd);
+  ShowMessageBox(FormatString(LoadLangString(50204).GetString(), kKLineCommandBlockLimit).GetString(), 0, view.m_hWnd);
 }
 
 // ---------------------------------------------------------------- bars and cursor

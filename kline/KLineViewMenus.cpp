@@ -155,7 +155,7 @@ void CKLineView::ShowContextMenu() {
     switch (e.kind) {
       case ChartMenuEntry::kCommand: {
         CString text = e.textId ? MenuText(e.textId) : textOf(e.id);
-        if (e.id == 50232) text = u"指标栏";
+        if (e.id == 50232) text = LanguageText(u"指标栏", u"指標欄", u"Indicator Strip");
         if (e.textId == 0 && text.IsEmpty()) break;
         menu.AppendMenu(MF_STRING, e.id, text.GetString());
         break;

@@ -8,6 +8,7 @@
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/ImageHelpers.h"
+#include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/PublicDraw.h"
 #include "core/UserUsageHabit.h"
@@ -32,6 +33,7 @@ namespace {
 
 CTradeData& DlgSettingStopLoseWinStore() { return *CTradeData::GetInstance(); }
 CString DlgSettingStopLoseWinText(UINT id) { return TradeText(id); }
+CString StopLoseBackText() { return LanguageText(u"返回", u"返回", u"Back"); }
 constexpr int kDlgSettingStopLoseWinStopsRequest = 7;
 constexpr UINT kDlgSettingStopLoseWinWmHotKey = 0x312;
 
@@ -86,9 +88,9 @@ void CDlgSettingStopLoseWin::CreateControls() {
   const CRect none(0, 0, 10, 10);
   m_btnSubmit.Create(DlgSettingStopLoseWinText(23711), none, this, kSubmitButton, kMsgSubmit);
   m_btnCancel.Create(DlgSettingStopLoseWinText(23714), none, this, kCancelButton, kMsgCancel);
-  m_btnStatus.Create(u"提交中", none, this, kStatusButton, kMsgStatus);
+  m_btnStatus.Create(LanguageText(u"提交中", u"提交中", u"Submitting"), none, this, kStatusButton, kMsgStatus);
   for (CPngButtonEx* b : {&m_btnSubmit, &m_btnCancel, &m_btnStatus}) b->m_pFont = &m_fonts[2];
-  m_chkPriceMode.Create(u"按价格", kPriceModeRect, this, kPriceModeBox, kMsgPriceMode);
+  m_chkPriceMode.Create(LanguageText(u"按价格", u"按價格", u"By price"), kPriceModeRect, this, kPriceModeBox, kMsgPriceMode);
   m_chkStopLoss.Create(DlgSettingStopLoseWinText(46162), kStopLossBoxRect, this, kStopLossBox, kMsgStopLossBox);
   m_chkTakeProfit.Create(DlgSettingStopLoseWinText(46165), kTakeProfitBoxRect, this, kTakeProfitBox, kMsgTakeProfitBox);
   for (CMySkinCheckBox* c : {&m_chkPriceMode, &m_chkStopLoss, &m_chkTakeProfit}) {
@@ -451,7 +453,7 @@ void CDlgSettingStopLoseWin::OnUpdateResult(const _st_Data2_Pos* record, int res
   if (result == -2) {
     m_btnStatus.SetWindowText(DlgSettingStopLoseWinText(23711));
   } else if (result != 0) {
-    m_btnSubmit.SetWindowText(u"返回");
+    m_btnSubmit.SetWindowText(StopLoseBackText());
     m_btnCancel.SetWindowText(DlgSettingStopLoseWinText(61539));
   }
   PlayTradeSound(3);
@@ -469,7 +471,7 @@ BOOL CDlgSettingStopLoseWin::AbandonAnswer() {
   m_nState = 2;
   m_dwRequestId = 0;
   SetViewMode(2);
-  m_btnSubmit.SetWindowText(u"返回");
+  m_btnSubmit.SetWindowText(StopLoseBackText());
   m_btnCancel.SetWindowText(DlgSettingStopLoseWinText(61539));
   SubmitAnimationStep = 0;
   UpdateButtons();
@@ -505,7 +507,7 @@ void CDlgSettingStopLoseWin::UpdateButtons() {
     const CString status = DlgSettingStopLoseWinText(23711);
     set(m_btnStatus, &status, TRUE, TRUE);
   } else {
-    const CString submit = u"返回", cancel = DlgSettingStopLoseWinText(61539);
+    const CString submit = StopLoseBackText(), cancel = DlgSettingStopLoseWinText(61539);
     set(m_btnSubmit, &submit, TRUE, TRUE);
     set(m_btnCancel, &cancel, TRUE, TRUE);
     set(m_btnStatus, nullptr, FALSE, FALSE);
@@ -833,7 +835,10 @@ void CDlgSettingStopLoseWin::DrawInputView(CDC* dc) {
 void CDlgSettingStopLoseWin::DrawResultView(CDC* dc) {
   if (m_nResult == 0) {
     DrawImage(dc, m_pImages[0], 30, 38);
-    DrawLabel(dc, DlgSettingStopLoseWinText(46255).Left(6) + u"成功", CRect(75, 38, 300, 60), Palette(117), 2);
+    // The failure text's first six characters name the action in Chinese ("设置止损止盈").
+    const CString done = GetCurrentLanguage() == 2 ? CString(u"Stop-loss/take-profit set")
+                                                   : DlgSettingStopLoseWinText(46255).Left(6) + u"成功";
+    DrawLabel(dc, done, CRect(75, 38, 300, 60), Palette(117), 2);
     DrawLabel(dc, u"#" + m_position.key, CRect(75, 62, 170, 82), Palette(112), 0);
     DrawLabel(dc, FormatZoneTime(m_acknowledged.PositionTime), CRect(175, 62, 440, 82), Palette(112), 0);
     auto level = [&](double v) { return IsSet(v) ? CRivenalWnd::FormatPrice(v, m_nDigits) : DlgSettingStopLoseWinText(43141); };

@@ -314,6 +314,9 @@ LRESULT CReportView::OnDataUpdate(WPARAM kind, LPARAM code) {
     case 23: {
       const int position = m_pTabBar->m_nCurPage;
       LoadBlockTabs();
+      // The titles of the new language, whether or not the frame has heard of the change yet
+      // (the windows hear it in the order they registered).
+      CStockPublic::GetInstance()->LoadTexts();
       m_gridManager.RefreshTitles();
       m_pTabBar->SetCurPage(position < m_pTabBar->m_nPageCount ? position : 0);
       if (m_pTabBar->m_hWnd) m_pTabBar->Invalidate(FALSE);

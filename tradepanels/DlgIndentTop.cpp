@@ -1,5 +1,7 @@
 #include "tradepanels/DlgIndentTop.h"
 
+#include <algorithm>
+
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
 #include "core/Config.h"
@@ -167,7 +169,8 @@ void CDlgIndentTop::OnPaint() {
   dc.SetBkMode(TRANSPARENT);
   CFont* oldFont = dc.SelectObject(CPublicDraw::GetInstance()->GetFont(1));
   dc.SetTextColor(IndentTopPalette(88));
-  CRect title(5, client.top, 125, client.bottom);
+  // As wide as the title needs ("Orders and positions"), never into the buttons at the right.
+  CRect title(5, client.top, std::max(125, int(client.right) / 2), client.bottom);
   dc.DrawText(LoadTextRes(kTitleText), &title, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
   dc.SelectObject(oldFont);
 }

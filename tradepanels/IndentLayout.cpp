@@ -55,7 +55,9 @@ IndentLayout LayoutIndentPanel(const CRect& client, int placement, bool expanded
   out.optionPriceLabel = CRect(R - 170, Y + 26, R - 100, Y + 46);
 
   const int barLeft = expanded ? area.right + 10 : R - 27;
-  out.expandBar = CRect(barLeft, T, barLeft + 27, B);
+  // Over the full height, unless it would cover a tab's text: then it starts below the tabs.
+  const bool overTabs = barLeft < out.tabs[4].right && barLeft + 27 > out.tabs[0].left;
+  out.expandBar = CRect(barLeft, overTabs ? out.tabs[0].bottom : T, barLeft + 27, B);
   if (expanded) out.summaries = CRect(area.right + 37, area.top, R - 5, area.bottom);
   return out;
 }

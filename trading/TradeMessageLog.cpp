@@ -263,7 +263,9 @@ void TradeMessageLog::AddTraditionalTexts(TradeMessage& m, const std::string& sy
   static const char16_t* kWords[][2] = {{u"买入", u"買入"}, {u"卖出", u"賣出"}, {u"止损", u"止損"}, {u"开仓", u"開倉"},
                                         {u"平仓", u"平倉"}, {u"挂单", u"掛單"}, {u"没有设置", u"沒有設置"},
                                         {u"系统", u"系統"}, {u"拒绝", u"拒絕"}, {u"手动", u"手動"}, {u"价格", u"價格"},
-                                        {u"数", u"數"},     {u"点", u"點"},     {u"失败", u"失敗"}, {u"闪电", u"閃電"}};
+                                        {u"数", u"數"},     {u"点", u"點"},     {u"失败", u"失敗"}, {u"闪电", u"閃電"},
+                                        // The lines' other simplified words, so the traditional line has none.
+                                        {u"市价", u"市價"}, {u"撤单", u"撤單"}, {u"设置", u"設置"}, {u"下单", u"下單"}};
   for (const auto& w : kWords) ReplaceAll(work, w[0], w[1]);
   m.textTrad = work;
   static const char16_t* kTitles[][2] = {{u"系统", u"系統"}, {u"市价", u"市價"}, {u"开仓", u"開倉"}, {u"平仓", u"平倉"},

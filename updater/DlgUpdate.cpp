@@ -16,6 +16,8 @@ constexpr COLORREF kMagenta = 0xFF00FF;
 constexpr COLORREF kBarFill = 0xD9F5FF;
 constexpr COLORREF kBarFrame = 0x4B91A8;
 constexpr COLORREF kButtonText = 0x873C22;
+// The highest a failure text reaches: just under the heading.
+constexpr int kFailureTop = 34;
 
 DialogTemplate UpdateTemplate() {
   DialogTemplate t;
@@ -397,9 +399,23 @@ void CDlgUpdate::OnPaint() {
       dc.DrawText(m_strNotesLabel, &label, DT_SINGLELINE);
       break;
     }
-    case 2:
-    case 3:
     case 4: {
+      // A failure says what failed and why, on as many lines as it needs; the text grows upward
+      // from the bottom of the status area into the empty band under the heading, so it never
+      // meets the notes or the buttons. The percentage of the download belongs to no failure.
+      const UINT format = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
+      CRect need(status.left, 0, m_rcItems[kProgress].right, 0);
+      dc.DrawText(m_strStatus, &need, format | DT_CALCRECT);
+      CRect text(status.left, std::max(dlg_update::kFailureTop, int(status.bottom) - need.Height()),
+                 m_rcItems[kProgress].right, status.bottom);
+      dc.DrawText(m_strStatus, &text, format);
+      dc.SelectObject(&m_fontLabel);
+      CRect label = m_rcItems[kNotesLabel];
+      dc.DrawText(m_strNotesLabel, &label, DT_SINGLELINE);
+      break;
+    }
+    case 2:
+    case 3: {
       dc.DrawText(m_strStatus + u" " + m_strPercent, &status, DT_SINGLELINE);
       const CRect& bar = m_rcItems[kProgress];
       dc.FillSolidRect(&bar, dlg_update::kBarFill);

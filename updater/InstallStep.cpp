@@ -387,12 +387,16 @@ struct Installer {
     return 0;
   }
 
+  // A failed step: its error number kept for the caller and logged.
+  InstallOutcome Failed(int number) {
+    error = number ? number : EIO;
+    LogCopyError(logFolder, error);
+    return InstallOutcome::CopyFailed;
+  }
+
   InstallOutcome Run() {
     std::string made = des + "/" + kStagePrefix + "XXXXXX";
-    if (!mkdtemp(made.data())) {
-      LogCopyError(logFolder, errno);
-      return InstallOutcome::CopyFailed;
-    }
+    if (!mkdtemp(made.data())) return Failed(errno);
     stage = made;
     mkdir((stage + "/new").c_str(), 0700);
     mkdir((stage + "/old").c_str(), 0700);
@@ -402,9 +406,9 @@ struct Installer {
       return r == 2 ? InstallOutcome::Cancelled : InstallOutcome::CopyFailed;
     }
     if (!PlanFolders()) {
-      LogCopyError(logFolder, errno ? errno : EIO);
+      const int number = errno;
       DropStage(stage);
-      return InstallOutcome::CopyFailed;
+      return Failed(number);
     }
     // The files, the terminal's executable last, so a recovery run by it never loses it.
     std::vector<Action> last;
@@ -417,15 +421,15 @@ struct Installer {
     journal.source = source;
     SyncFolder(stage + "/new");
     if (!WriteJournal(stage, journal)) {
-      LogCopyError(logFolder, errno ? errno : EIO);
+      const int number = errno;
       DropStage(stage);
-      return InstallOutcome::CopyFailed;
+      return Failed(number);
     }
     if (const int r = Commit()) {
-      if (r == 1) LogCopyError(logFolder, errno ? errno : EIO);
+      const int number = errno;
       RollBack(des, stage, journal);
       DropStage(stage);
-      return r == 2 ? InstallOutcome::Cancelled : InstallOutcome::CopyFailed;
+      return r == 2 ? InstallOutcome::Cancelled : Failed(number);
     }
     FinishInstall(des, stage, source);
     return InstallOutcome::Installed;
@@ -498,14 +502,16 @@ void SetInstallObserver(InstallObserver observer) {
 }
 
 InstallOutcome InstallExtractedTree(const CString& des, const CString& source, const CString& restartExe,
-                                    const std::atomic<bool>* cancel) {
+                                    const std::atomic<bool>* cancel, int* error) {
   install_step::Installer installer;
   installer.des = install_step::Trimmed(des.ToUtf8());
   installer.source = install_step::Trimmed(source.ToUtf8());
   installer.restartExe = restartExe.ToUtf8();
   installer.logFolder = CString::FromUtf8(installer.des);
   installer.cancel = cancel;
-  return installer.Run();
+  const InstallOutcome outcome = installer.Run();
+  if (error && outcome == InstallOutcome::CopyFailed) *error = installer.error ? installer.error : EIO;
+  return outcome;
 }
 
 void RecoverInterruptedInstall(const CString& des) {

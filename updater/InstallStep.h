@@ -48,9 +48,10 @@ enum class InstallOutcome { Installed, CopyFailed, Cancelled };
 
 // Installs the tree `source` over the program folder `des` (no trailing "/"); `restartExe` is the
 // terminal's executable name, renamed last. Logs into <des>/Update2.log. `cancel` is read between
-// files and renames.
+// files and renames. On CopyFailed, `error` (when given) gets the system's error number of the
+// operation that failed (never 0).
 InstallOutcome InstallExtractedTree(const CString& des, const CString& source, const CString& restartExe,
-                                    const std::atomic<bool>* cancel);
+                                    const std::atomic<bool>* cancel, int* error = nullptr);
 
 // Finishes or undoes an installation a killed updater left in `des`, and removes stage folders
 // that no journal holds. Pure file work; safe to call when there is nothing to do.

@@ -436,7 +436,7 @@ void CUpdateApp::InstallPackage(CString& result) {
   result.Empty();
   switch (EndRunningProgram(g_strDesFolder + u"/" + g_strRestartExe)) {
     case EndProgramResult::CannotList:
-      result = u"Failed to copy file";
+      result = LoadUpdateText(kTextCannotListPrograms);
       return;
     case EndProgramResult::StillRunning:
       result = LoadUpdateText(kTextProgramStillRunning);
@@ -444,11 +444,14 @@ void CUpdateApp::InstallPackage(CString& result) {
     case EndProgramResult::Ended:
       break;
   }
-  switch (InstallExtractedTree(g_strDesFolder, g_strSourceFolder, g_strRestartExe, &m_bCancel)) {
+  int error = 0;
+  switch (InstallExtractedTree(g_strDesFolder, g_strSourceFolder, g_strRestartExe, &m_bCancel, &error)) {
     case InstallOutcome::Installed:
       break;
     case InstallOutcome::CopyFailed:
-      result = u"Failed to copy file, destination: " + g_strDesFolder;
+      // The folder and the cause, in the dialog's language ("无法写入程序文件夹 …：磁盘空间不足。").
+      result.Format(LoadUpdateText(kTextWriteFolderFailed), g_strDesFolder);
+      result += UpdateFailureCause(error);
       break;
     case InstallOutcome::Cancelled:
       result = LoadUpdateText(kTextInstallCancelled);

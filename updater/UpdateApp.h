@@ -77,6 +77,23 @@ inline constexpr UINT kTextProgramStillRunning = 172;
 // The dialog's status while a cancelled job winds down.
 inline constexpr UINT kTextCancelWait = 173;
 
+// The failure texts that name their cause: the installation could not write the program folder,
+// the package could not be extracted, the running programs could not be listed; and the causes.
+inline constexpr UINT kTextWriteFolderFailed = 180;  // "%s", the program folder
+inline constexpr UINT kTextExtractFailed = 181;
+inline constexpr UINT kTextCannotListPrograms = 182;
+inline constexpr UINT kTextCauseDiskFull = 183;
+inline constexpr UINT kTextCauseReadOnly = 184;
+inline constexpr UINT kTextCauseNoPermission = 185;
+inline constexpr UINT kTextCauseCrossDevice = 186;
+inline constexpr UINT kTextCauseDiskError = 187;  // "%d", the system's error number
+inline constexpr UINT kTextCausePackageDamaged = 188;
+
+// The cause of a failed file operation in the dialog's language, by the system's error number
+// (disk full, read-only folder, no permission, another disk; any other as a disk error with its
+// number). `fallback` names the cause of an error number 0.
+CString UpdateFailureCause(int error, UINT fallback = kTextCauseDiskError);
+
 // The text of string-table entry `id` in the language g_nLanguage ("" for another language or a
 // missing entry).
 CString LoadUpdateText(UINT id);

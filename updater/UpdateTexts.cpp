@@ -1,6 +1,7 @@
 // The updater's own string table. Every text exists as entry id (simplified Chinese), id + 300
 // (traditional Chinese) and id + 700 (English); it is compiled in, because the temporary copy
 // runs from a folder that holds nothing else.
+#include <cerrno>
 #include <map>
 
 #include "updater/UpdateApp.h"
@@ -41,6 +42,18 @@ const Row kRows[] = {
     {kTextProgramStillRunning, u"无法结束正在运行的程序，请关闭程序后再试。", u"無法結束正在運行的程序，請關閉程序後再試。",
      u"The running program could not be ended. Close it and try again."},
     {kTextCancelWait, u"正在取消升级，请稍候...", u"正在取消升級，請稍候...", u"Cancelling the update, please wait ..."},
+    {kTextWriteFolderFailed, u"无法写入程序文件夹 %s：", u"無法寫入程式資料夾 %s：",
+     u"The program folder %s could not be written: "},
+    {kTextExtractFailed, u"无法解压更新包：", u"無法解壓更新包：", u"The update package could not be extracted: "},
+    {kTextCannotListPrograms, u"无法查看正在运行的程序，程序文件未改变。", u"無法查看正在執行的程式，程式檔案未改變。",
+     u"The running programs could not be listed; the program's files are unchanged."},
+    {kTextCauseDiskFull, u"磁盘空间不足。", u"磁碟空間不足。", u"the disk is full."},
+    {kTextCauseReadOnly, u"文件夹是只读的。", u"資料夾是唯讀的。", u"the folder is read-only."},
+    {kTextCauseNoPermission, u"没有写入权限。", u"沒有寫入權限。", u"permission denied."},
+    {kTextCauseCrossDevice, u"文件夹跨越不同的磁盘，文件无法替换。", u"資料夾跨越不同的磁碟，檔案無法替換。",
+     u"the folder spans another disk, so its files cannot be replaced."},
+    {kTextCauseDiskError, u"读写错误（错误码 %d）。", u"讀寫錯誤（錯誤碼 %d）。", u"input/output error (code %d)."},
+    {kTextCausePackageDamaged, u"更新包已损坏或不完整。", u"更新包已損壞或不完整。", u"the package is damaged or incomplete."},
     // The product titles, one per brand; this system has one brand.
     {117, kTitle, kTitle, kTitle},
     {119, kTitle, kTitle, kTitle},
@@ -83,3 +96,23 @@ CString LoadUpdateTextIn(UINT id, int language) {
 }
 
 CString LoadUpdateText(UINT id) { return LoadUpdateTextIn(id, g_nLanguage); }
+
+CString UpdateFailureCause(int error, UINT fallback) {
+  switch (error) {
+    case 0: break;
+    case ENOSPC:
+    case EDQUOT: return LoadUpdateText(kTextCauseDiskFull);
+    case EROFS: return LoadUpdateText(kTextCauseReadOnly);
+    case EACCES:
+    case EPERM: return LoadUpdateText(kTextCauseNoPermission);
+    case EXDEV: return LoadUpdateText(kTextCauseCrossDevice);
+    default: {
+      CString text;
+      text.Format(LoadUpdateText(kTextCauseDiskError), error);
+      return text;
+    }
+  }
+  CString text;
+  text.Format(LoadUpdateText(fallback), 0);
+  return text;
+}

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -22,7 +23,13 @@ PackageJobServices& Services() {
 
 constexpr const char16_t* kRetryNote = u"\n继续尝试下一个升级地址";      // after a size query or package 2
 constexpr const char16_t* kRetryNoteFirst = u"\n继续尝试下一个升级地址.";  // after package 1
-constexpr const char16_t* kExtractFailed = u"Failed to extract update package";
+// A failed extraction in the dialog's language, with its cause: a full or unwritable temporary
+// folder by its error number, anything else a damaged package.
+CString ExtractFailedText(int error) {
+  const bool fileSystem = error == ENOSPC || error == EDQUOT || error == EROFS || error == EACCES || error == EPERM;
+  return LoadUpdateText(kTextExtractFailed) +
+         (fileSystem ? UpdateFailureCause(error) : LoadUpdateText(kTextCausePackageDamaged));
+}
 
 PackageDownloadOptions OptionsWith(const std::atomic<bool>* cancel) {
   PackageDownloadOptions o;
@@ -201,19 +208,22 @@ bool CInnerThread::DownloadAndInstall(int) {
   VandrelPause(1000);
   if (cancelled()) return stop();
   std::string folder = (GetUpdaterTempDirectory() + u"ucupdateXXXXXX").ToUtf8();
-  if (!::mkdtemp(folder.data())) return fail(kExtractFailed);
+  if (!::mkdtemp(folder.data())) return fail(ExtractFailedText(errno));
   run.folder = folder;
   g_strSourceFolder = CString::FromUtf8(folder);
   // Every archive is checked whole (structure, names, CRCs) by the reader; whatever it raises is a
   // failed extraction, and nothing is installed.
+  int extractError = 0;
   const auto extract = [&](const std::string& archive) {
+    errno = 0;
     try {
-      return services.unzip(CString::FromUtf8(archive), g_strSourceFolder) != FALSE;
+      if (services.unzip(CString::FromUtf8(archive), g_strSourceFolder) != FALSE) return true;
+      extractError = errno;
     } catch (...) {
-      return false;
     }
+    return false;
   };
-  if (!extract(file1) || (twoPackages && !extract(file2))) return fail(kExtractFailed);
+  if (!extract(file1) || (twoPackages && !extract(file2))) return fail(ExtractFailedText(extractError));
   if (cancelled()) return stop();
 
   CString result;

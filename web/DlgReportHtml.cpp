@@ -105,7 +105,7 @@ BOOL CDlgReportHtml::CreateTradeWindow(UINT templateId, HWND parent) {
 }
 
 CString CDlgReportHtml::BusyPageUrl(bool light) {
-  return u"file://" + GetAppDirectory() + (light ? u"htmlpage/busy_white.html" : u"htmlpage/busy.html");
+  return u"file://" + GetAppDirectory() + LanguagePageName(u"busy", light);
 }
 
 BOOL CDlgReportHtml::OnInitDialog() {

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/MyCriticalSection.h"
 #include "core/ScopedLock.h"
@@ -70,17 +71,17 @@ int NewPopAdvance(const CString& text, int from, int consumed) {
 
 CString NoticeCategoryTitle(int category) {
   switch (category) {
-    case 1: return u"重要公告";
-    case 2: return u"交易时间安排";
-    case 3: return u"系统维护公告";
-    case 4: return u"最新优惠";
-    case 5: return u"存取款通知";
-    case 6: return u"新闻早班车";
-    case 7: return u"行情提醒";
-    case 8: return u"服务提示";
-    case 9: return u"直播间快讯";
-    case 99: return u"我的消息";
-    default: return u"最新公告";
+    case 1: return LanguageText(u"重要公告", u"重要公告", u"Important notice");
+    case 2: return LanguageText(u"交易时间安排", u"交易時間安排", u"Trading hours");
+    case 3: return LanguageText(u"系统维护公告", u"系統維護公告", u"System maintenance");
+    case 4: return LanguageText(u"最新优惠", u"最新優惠", u"Latest offers");
+    case 5: return LanguageText(u"存取款通知", u"存取款通知", u"Deposits and withdrawals");
+    case 6: return LanguageText(u"新闻早班车", u"新聞早班車", u"Morning news");
+    case 7: return LanguageText(u"行情提醒", u"行情提醒", u"Market alert");
+    case 8: return LanguageText(u"服务提示", u"服務提示", u"Service notice");
+    case 9: return LanguageText(u"直播间快讯", u"直播間快訊", u"Live room news");
+    case 99: return LanguageText(u"我的消息", u"我的消息", u"My messages");
+    default: return LanguageText(u"最新公告", u"最新公告", u"Latest notice");
   }
 }
 
@@ -213,7 +214,7 @@ void CNewPopDlg::ShowNotice(const NoticeRecord& notice) {
 }
 
 void CNewPopDlg::HtmlToText(const CString& content) {
-  m_strLabel = m_nTraditional ? u"查看詳情" : u"查看详情";
+  m_strLabel = m_nTraditional == 2 ? u"Details" : m_nTraditional ? u"查看詳情" : u"查看详情";
   m_strText = NoticeHtmlToText(content);
 }
 

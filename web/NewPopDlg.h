@@ -58,7 +58,8 @@ class CNewPopDlg : public CDialog {
   HWND m_hRegistered = nullptr;
 };
 
-// The pop-up's caption for a notice category ("最新公告" for any category not listed).
+// The pop-up's caption for a notice category ("最新公告" for any category not listed), in the
+// interface language (a notice shows only in the language it is written in).
 CString NoticeCategoryTitle(int category);
 // The notice's HTML content as plain text: line breaks for "<br/>", paragraphs and blanks undone,
 // images and the first link's tag removed; other tags stay.

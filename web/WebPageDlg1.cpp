@@ -14,6 +14,7 @@
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/CurrentUser.h"
+#include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/StringConvert.h"
 #include "core/UserUsageHabit.h"
@@ -302,7 +303,7 @@ void CWebPageDlg1::WriteDetailPage(const MessageRecord* record, int flag) {
     frame = filePattern(page);
     source = u"file://" + page;
   } else {
-    source = u"file://" + GetAppDirectory() + (light ? u"htmlpage/busy_white.html" : u"htmlpage/busy.html");
+    source = u"file://" + GetAppDirectory() + LanguagePageName(u"busy", light);
     frame = addressPattern(source);
   }
   m_strFrameSource = source;

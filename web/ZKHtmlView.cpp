@@ -5,6 +5,7 @@
 
 #include "controls/ShowMessageBox.h"
 #include "core/CommonHelpers.h"
+#include "core/LangPublic.h"
 #include "platform/win/qt/ShellOpen.h"
 #include "platform/win/qt/WinApp.h"
 
@@ -65,7 +66,7 @@ bool IsWebLink(const std::string& url) {
 CString CalendarPageUrl() {
   CString dir = GetAppDirectory();
   if (!dir.IsEmpty() && dir[dir.GetLength() - 1] == u'/') dir = dir.Left(dir.GetLength() - 1);
-  return u"file://" + dir + u"/htmlpage/cjrl.html";
+  return u"file://" + dir + u"/" + LanguagePageName(u"cjrl");
 }
 
 CZKHtmlView::CZKHtmlView() = default;

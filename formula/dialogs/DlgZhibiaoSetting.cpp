@@ -22,7 +22,6 @@ constexpr int kListBackgroundEntry = 94;
 constexpr int kAllTextEntry = 112;
 constexpr int kDlgZhibiaoSettingFrameEntry = 166;
 constexpr COLORREF kShownText = 0xFF9563;
-constexpr const char16_t* kTooManyShown = u"显示数量超过 30 个.";
 
 using DlgZhibiaoSettingD = CDlgZhibiaoSetting;
 
@@ -222,7 +221,8 @@ void CDlgZhibiaoSetting::OnShownListDblClk() { Move(m_listShown, false, true); }
 
 void CDlgZhibiaoSetting::OnShowAll() {
   if (m_listAll.GetItemCount() + m_listShown.GetItemCount() > kMaxShown) {
-    ShowMessageBox(kTooManyShown, 0, m_hWnd);
+    ShowMessageBox(LanguageText(u"显示数量超过 30 个.", u"顯示數量超過 30 個.", u"No more than 30 indicators can be shown."),
+                   0, m_hWnd);
     return;
   }
   for (CFormularContent* copy : ModeList())

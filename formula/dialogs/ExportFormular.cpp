@@ -90,6 +90,8 @@ BOOL CExportFormular::OnInitDialog() {
   SetWindowText(LoadTextRes(5012));
   SetDlgItemText(int(kLabelDescription), LoadTextRes(5010));
   SetDlgItemText(int(kLabelExplanation), LoadTextRes(5011));
+  SetDlgItemText(int(kSetPasswordId), LanguageText(u"加密码", u"加密碼", u"Password"));
+  SetDlgItemText(int(kFullEncryptionId), LanguageText(u"完全加密", u"完全加密", u"Encrypt all"));
   return TRUE;
 }
 

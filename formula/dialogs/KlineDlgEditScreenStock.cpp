@@ -382,6 +382,7 @@ void CKlineDlgEditScreenStock::SetProblemText(int code, const CString& text, int
   m_nTestCode = code;
   m_strTestMessage = text;
   m_nTestPosition = position;
+  m_nTestLength = 0;
 }
 
 bool CKlineDlgEditScreenStock::AddGridParameters(CFormularComputeParent& compute, ParamRows& rows, bool showRefusal) {
@@ -489,7 +490,14 @@ bool CKlineDlgEditScreenStock::OnTest() {
   if (AddGridParameters(compute, m_rows, false)) {
     compute.Compile();
     // 5. Errors at their place; a formula must draw between 1 and 64 lines.
-    if (compute.errorPosition >= 0) SetProblemText(kBodyProblem, compute.errorText, compute.errorPosition);
+    if (compute.errorPosition >= 0) {
+      SetProblemText(kBodyProblem, compute.errorText, compute.errorPosition);
+      // An unknown name is named as the user typed it ("未定义的名称：closee") and selected.
+      if (compute.errorLength > 0) {
+        m_strTestMessage += LanguageText(u"：", u"：", u": ") + body.Mid(compute.errorPosition, compute.errorLength);
+        m_nTestLength = compute.errorLength;
+      }
+    }
     else if (compute.lineCount == 0) SetProblem(kBodyProblem, 4921, body.GetLength());
     else if (compute.lineCount > CFormularComputeParent::kMaxLines) SetProblem(kBodyProblem, 4922, body.GetLength());
   }
@@ -515,7 +523,7 @@ void CKlineDlgEditScreenStock::ShowTestResult() {
     }
   } else if (code == kBodyProblem && m_nTestPosition >= 0) {
     m_body.SetFocus();
-    m_body.SetSel(m_nTestPosition, m_nTestPosition);
+    m_body.SetSel(m_nTestPosition, m_nTestPosition + m_nTestLength);
     CString body;
     m_body.GetWindowText(body);
     int line = 0;

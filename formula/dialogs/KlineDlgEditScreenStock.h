@@ -98,6 +98,7 @@ class CKlineDlgEditScreenStock : public CDialog {
   int m_nTestCode = kNoProblem;
   CString m_strTestMessage;
   int m_nTestPosition = -1;  // the body position of a body problem
+  int m_nTestLength = 0;     // the characters of the word there the problem names (selected)
   using ParamRows = std::array<std::array<CString, 4>, CFormularContent::kMaxParams>;
   ParamRows m_rows;  // name, max, min, default of parameters 1-8
   std::array<std::uint8_t, 16> m_periodFlags{};

@@ -35,6 +35,7 @@ void CDialogMZSM::RegisterTemplates() { RegisterDialogTemplate(kTemplateId, &dia
 
 CString CDialogMZSM::PageName(int language, bool white) {
   if (language == 1) return white ? u"htmlpage/Disclaimer_meg_tr_white.html" : u"htmlpage/Disclaimer_meg_tr.html";
+  if (language == 2) return white ? u"htmlpage/Disclaimer_meg_en_white.html" : u"htmlpage/Disclaimer_meg_en.html";
   return white ? u"htmlpage/Disclaimer_meg_white.html" : u"htmlpage/Disclaimer_meg.html";
 }
 

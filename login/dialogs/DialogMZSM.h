@@ -18,8 +18,8 @@ class CDialogMZSM : public CDialog {
   ~CDialogMZSM() override;
   static void RegisterTemplates();
 
-  // The page (below the program folder) of a language (1 traditional Chinese; every other
-  // language shows the simplified page) and skin.
+  // The page (below the program folder) of a language (1 traditional Chinese, 2 English; any
+  // other shows the simplified page) and skin.
   static CString PageName(int language, bool white);
 
   BOOL OnInitDialog() override;

@@ -164,6 +164,12 @@ BOOL CEditBlockStock::OnInitDialog() {
   SetDlgItemText(int(kAvailableLabelId), LoadLangString(50113));
   SetDlgItemText(int(kHintId), LoadLangString(50114));
   SetWindowText(LoadLangString(kEditBlockTextCaption));
+  // The block buttons and the dialog's own buttons in the interface language too.
+  SetDlgItemText(int(kNewBlockId), LanguageText(u"新增", u"新增", u"New"));
+  SetDlgItemText(int(kDeleteBlockId), LoadLangString(50104));
+  SetDlgItemText(int(kRenameBlockId), LanguageText(u"重命名", u"重新命名", u"Rename"));
+  SetDlgItemText(int(kCommitId), LoadLangString(4649));
+  SetDlgItemText(int(kCancelId), LoadLangString(50118));
 
   if (CZiXuan* store = EditBlockStore()) store->AddWnd(m_hWnd);
   return TRUE;

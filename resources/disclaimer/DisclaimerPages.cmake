@@ -29,6 +29,10 @@ set(DISC_SHORT_zh_TW_TITLE "免責聲明")
 set(DISC_SHORT_zh_TW_BODY "<p>終端顯示的行情、圖表、資訊及指標僅供參考，不構成任何投資建議。</p>
 <p>保證金交易風險較高，虧損可能超過投入的資金；請根據自身情況謹慎決策，交易結果由您自行承擔。</p>")
 
+set(DISC_SHORT_en_TITLE "Disclaimer")
+set(DISC_SHORT_en_BODY "<p>Quotes, charts, news and indicators shown by the terminal are for reference only and are no investment advice.</p>
+<p>Trading on margin carries a high risk and your losses may exceed the funds you put in; decide with care for your own situation, and bear the results of your trades yourself.</p>")
+
 set(DISC_TRADE_zh_CN_TITLE "交易风险提示")
 set(DISC_TRADE_zh_CN_BODY "<p>开启一键交易或快速平仓后，点击价格或平仓按钮即会直接向服务器提交订单，不再弹出确认窗口。</p>
 <p>请确认您已了解：行情快速变动时，成交价格可能与点击时看到的价格不同；误操作产生的订单同样会成交。</p>
@@ -68,11 +72,13 @@ vrm2_disclaimer_page(LOGIN zh_CN white Disclaimer_white.html)
 vrm2_disclaimer_page(LOGIN zh_TW dark Disclaimer_tr.html)
 vrm2_disclaimer_page(LOGIN zh_TW white Disclaimer_tr_white.html)
 vrm2_disclaimer_page(LOGIN en dark Disclaimer_en.html)
-# The short disclaimer of the status bar: simplified and traditional Chinese.
+# The short disclaimer of the status bar.
 vrm2_disclaimer_page(SHORT zh_CN dark Disclaimer_meg.html)
 vrm2_disclaimer_page(SHORT zh_CN white Disclaimer_meg_white.html)
 vrm2_disclaimer_page(SHORT zh_TW dark Disclaimer_meg_tr.html)
 vrm2_disclaimer_page(SHORT zh_TW white Disclaimer_meg_tr_white.html)
+vrm2_disclaimer_page(SHORT en dark Disclaimer_meg_en.html)
+vrm2_disclaimer_page(SHORT en white Disclaimer_meg_en_white.html)
 # The trade disclaimer of one-click trading and quick close.
 vrm2_disclaimer_page(TRADE zh_CN dark DisclaimerTrade.html)
 vrm2_disclaimer_page(TRADE zh_CN white DisclaimerTrade_white.html)

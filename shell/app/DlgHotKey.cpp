@@ -51,7 +51,9 @@ CDlgHotKey::~CDlgHotKey() = default;
 void CDlgHotKey::UseEmptyHelpViewForTests(bool empty) { g_dlgHotKeyEmptyHelp = empty; }
 
 CString CDlgHotKey::HelpPagePath(int language) {
-  return GetProgramFolder() + (language == 1 ? u"htmlpage/hotkeyhelppage_tr.html" : u"htmlpage/hotkeyhelppage.html");
+  const char16_t* const pages[] = {u"htmlpage/hotkeyhelppage.html", u"htmlpage/hotkeyhelppage_tr.html",
+                                   u"htmlpage/hotkeyhelppage_en.html"};
+  return GetProgramFolder() + pages[language >= 0 && language <= 2 ? language : 0];
 }
 
 BOOL CDlgHotKey::OnInitDialog() {

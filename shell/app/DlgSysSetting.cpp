@@ -18,9 +18,12 @@ constexpr UINT kSysSettingCaption = 2034;
 constexpr UINT kSysSettingOk = 23711;      // Lexora
 constexpr UINT kSysSettingCancel = 23714;  // Lexora
 constexpr UINT kSysSettingAppearanceTab = 63511;  // Lexora
-constexpr const char16_t* kSysSettingGeneralTab = u"常规     ";
-constexpr const char16_t* kSysSettingAutoRunText = u"开机自动启动";
-constexpr const char16_t* kSysSettingTrayText = u"关闭程序时隐藏到任务栏通知区域，不退出程序";
+CString SysSettingGeneralTab() { return LanguageText(u"常规     ", u"一般     ", u"General  "); }
+CString SysSettingAutoRunText() { return LanguageText(u"开机自动启动", u"開機自動啟動", u"Start with the system"); }
+CString SysSettingTrayText() {
+  return LanguageText(u"关闭程序时隐藏到任务栏通知区域，不退出程序", u"關閉程式時隱藏到工作列通知區域，不結束程式",
+                      u"On close, hide in the notification area; keep running");
+}
 constexpr int kSysSettingBackground = 87;
 constexpr int kSysSettingButtonText = 93;
 constexpr int kSysSettingTabHeight = 45;
@@ -63,15 +66,15 @@ BOOL CDlgSysSetting::OnInitDialog() {
   CreateThemedPngButton(m_btnOk, this, LoadTextRes(kSysSettingOk), CRect(0, 0, 90, 26), IDOK, WM_SETTINGS_OK, look);
   CreateThemedPngButton(m_btnCancel, this, LoadTextRes(kSysSettingCancel), CRect(0, 0, 90, 26), IDCANCEL,
                         WM_SETTINGS_CANCEL, look);
-  const auto box = [&](CMySkinCheckBox& b, const char16_t* text, UINT id, UINT message) {
+  const auto box = [&](CMySkinCheckBox& b, const CString& text, UINT id, UINT message) {
     b.m_bBoxLeft = TRUE;
     b.Create(text, CRect(0, 0, 140, 28), this, id, message);
     b.ApplySkin(white);
     b.m_clrBk = SysSettingPalette(kSysSettingBackground);
     b.ShowWindow(SW_HIDE);
   };
-  box(m_chkAutoRun, kSysSettingAutoRunText, kAutoRunId, WM_AUTORUN_BOX);
-  box(m_chkTray, kSysSettingTrayText, kTrayId, WM_TRAY_BOX);
+  box(m_chkAutoRun, SysSettingAutoRunText(), kAutoRunId, WM_AUTORUN_BOX);
+  box(m_chkTray, SysSettingTrayText(), kTrayId, WM_TRAY_BOX);
   if (m_tabBar.Create(nullptr, nullptr, 0x56002800, CRect(0, 0, 200, 24), this, kTabId)) {
     m_tabBar.m_nNotifyMsg = WM_SETTINGS_TAB;
     m_tabBar.m_nItemHeight = 24;
@@ -82,7 +85,7 @@ BOOL CDlgSysSetting::OnInitDialog() {
     m_tabBar.m_clrTextSel = SysSettingPalette(152);
     m_tabBar.m_clrLine = SysSettingPalette(166);
     m_tabBar.AddItem(LoadTextRes(kSysSettingAppearanceTab), FALSE);
-    m_tabBar.AddItem(kSysSettingGeneralTab, TRUE);
+    m_tabBar.AddItem(SysSettingGeneralTab(), TRUE);
   }
 
   // The switches as they are: a start-up entry to this program, else the Run entry; the stored
@@ -116,7 +119,7 @@ void CDlgSysSetting::Layout() {
   const int half = client.Width() / 2;
   if (m_btnOk.m_hWnd) m_btnOk.MoveWindow(half - 110, client.bottom - 35, 90, 26);
   if (m_btnCancel.m_hWnd) m_btnCancel.MoveWindow(half + 20, client.bottom - 35, 90, 26);
-  if (m_chkAutoRun.m_hWnd) m_chkAutoRun.MoveWindow(40, kSysSettingTabHeight + 40, 140, 28);
+  if (m_chkAutoRun.m_hWnd) m_chkAutoRun.MoveWindow(40, kSysSettingTabHeight + 40, 350, 28);
   if (m_chkTray.m_hWnd) m_chkTray.MoveWindow(40, kSysSettingTabHeight + 88, 350, 28);
 }
 

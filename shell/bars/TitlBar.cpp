@@ -26,7 +26,10 @@ BOOL CTitlBar::Create(CWnd* parent) {
 }
 
 void CTitlBar::SetMenuBar(CMenuBar* bar) {
+  if (m_pMenuBar && m_pMenuBar != bar) m_pMenuBar->SetWidthChangedHandler(nullptr);
   m_pMenuBar = bar;
+  // The bar's window is as wide as its items whenever they change (a language, an inserted menu).
+  if (bar) bar->SetWidthChangedHandler([this] { RecalcLayout(); });
   RecalcLayout();
 }
 

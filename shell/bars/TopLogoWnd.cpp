@@ -155,7 +155,7 @@ CString CTopLogoWnd::GetAccountText() const {
 void CTopLogoWnd::UpdateAccountText() {
   if (!m_btnAccount.m_hWnd) return;
   CString text;
-  if (GuestMode()) text = u"游客";
+  if (GuestMode()) text = LanguageText(u"游客", u"遊客", u"Guest");
   else text = LoadLangString(CConfig::GetInstance()->IsDemo() ? kTopLogoTextDemo : kTopLogoTextReal);
   m_btnAccount.SetWindowText(text);
   m_btnAccount.Invalidate(FALSE);
@@ -214,8 +214,9 @@ void CTopLogoWnd::ShowAccountMenu() {
   if (GuestMode()) return;
   m_menuAccount.DestroyMenu();
   if (!m_menuAccount.CreatePopupMenu()) return;
-  if (CConfig::GetInstance()->IsDemo()) m_menuAccount.AppendMenu(MF_STRING, kSwitchToReal, u"真实");
-  else m_menuAccount.AppendMenu(MF_STRING, kSwitchToDemo, u"模拟");
+  if (CConfig::GetInstance()->IsDemo())
+    m_menuAccount.AppendMenu(MF_STRING, kSwitchToReal, LanguageText(u"真实", u"真實", u"Real").GetString());
+  else m_menuAccount.AppendMenu(MF_STRING, kSwitchToDemo, LanguageText(u"模拟", u"模擬", u"Demo").GetString());
   CPoint at(m_layout.account.left, m_layout.account.bottom);
   ClientToScreen(&at);
   m_menuAccount.TrackPopupMenu(TPM_LEFTALIGN, at.x, at.y, this);
@@ -262,7 +263,7 @@ BOOL CTopLogoWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
     case WM_SIZE:
       CWnd::OnWndMsg(msg, wParam, lParam, result);
       RecalcLayout();
-      if (GuestMode() && m_btnAccount.m_hWnd) m_btnAccount.SetWindowText(u"游客");
+      if (GuestMode() && m_btnAccount.m_hWnd) m_btnAccount.SetWindowText(LanguageText(u"游客", u"遊客", u"Guest"));
       return TRUE;
     case WM_PAINT:
       OnPaint();

@@ -68,11 +68,31 @@ constexpr UINT kZKStatusBarCornerBitmap = 418;
 constexpr COLORREF kZKStatusBarMagenta = RGB(255, 0, 255);
 constexpr COLORREF kZKStatusBarLightComboBack = 0xDEDEDE;
 
-const char16_t* const kZKStatusBarZones[CZKStatusBar::kZoneCount] = {
-    u"GMT-12", u"GMT-11", u"GMT-10", u"GMT-9", u"GMT-8", u"GMT-7(洛杉矶)", u"GMT-6", u"GMT-5", u"GMT-4(纽约)",
-    u"GMT-3", u"GMT-2", u"GMT-1", u"GMT+0(服务器时间)", u"GMT+1(伦敦)", u"GMT+2(柏林)", u"GMT+3(莫斯科)",
-    u"GMT+4", u"GMT+5", u"GMT+6", u"GMT+7", u"GMT+8(北京,香港)", u"GMT+9(东京)", u"GMT+10(悉尼)", u"GMT+11",
-    u"GMT+12"};
+// The places the zone box names beside a zone, in the three interface languages.
+struct ZKStatusBarZonePlace {
+  int hours;
+  const char16_t* names[3];
+};
+constexpr ZKStatusBarZonePlace kZKStatusBarZonePlaces[] = {
+    {-7, {u"洛杉矶", u"洛杉磯", u"Los Angeles"}},
+    {-4, {u"纽约", u"紐約", u"New York"}},
+    {0, {u"服务器时间", u"伺服器時間", u"Server time"}},
+    {1, {u"伦敦", u"倫敦", u"London"}},
+    {2, {u"柏林", u"柏林", u"Berlin"}},
+    {3, {u"莫斯科", u"莫斯科", u"Moscow"}},
+    {8, {u"北京,香港", u"北京,香港", u"Beijing, Hong Kong"}},
+    {9, {u"东京", u"東京", u"Tokyo"}},
+    {10, {u"悉尼", u"悉尼", u"Sydney"}},
+};
+
+// Item `item` of the zone box (zone item - 12 hours) in `language`: "GMT-7(洛杉矶)", "GMT+3".
+CString ZKStatusBarZoneText(int item, int language) {
+  const int hours = item - 12;
+  CString text = FormatString(hours < 0 ? u"GMT%d" : u"GMT+%d", hours);
+  for (const ZKStatusBarZonePlace& place : kZKStatusBarZonePlaces)
+    if (place.hours == hours) text += CString(u"(") + place.names[language >= 0 && language <= 2 ? language : 0] + u")";
+  return text;
+}
 
 bool ZKStatusBarLinkUp(int state) { return state == 1 || state == 3; }
 bool ZKStatusBarLightSkin() { return CColorManager::GetInstance()->m_nSkin == CColorManager::kWhiteSkin; }
@@ -188,8 +208,7 @@ int CZKStatusBar::OnCreateBar() {
   m_wndZoneCombo.SetReadOnly(TRUE);
   m_wndZoneCombo.SetFont(&m_fontText);
   ApplyComboSkin();
-  for (const char16_t* zone : kZKStatusBarZones) m_wndZoneCombo.AddString(zone);
-  m_wndZoneCombo.SetCurSel(GetUserTimeZone() + 12);
+  FillZoneCombo();
 
   for (int i = 0; i < 6; ++i) {
     Gdiplus::Image* image = nullptr;
@@ -299,6 +318,13 @@ void CZKStatusBar::InvalidateNotice() {
 }
 
 // ---------------------------------------------------------------- the time zone
+
+void CZKStatusBar::FillZoneCombo() {
+  if (!m_wndZoneCombo.m_hWnd) return;
+  m_wndZoneCombo.ResetContent();
+  for (int item = 0; item < kZoneCount; ++item) m_wndZoneCombo.AddString(ZKStatusBarZoneText(item, GetCurrentLanguage()));
+  m_wndZoneCombo.SetCurSel(GetUserTimeZone() + 12);
+}
 
 void CZKStatusBar::SyncTimeZoneCombo() {
   if (!m_wndZoneCombo.m_hWnd) return;
@@ -505,6 +531,7 @@ LRESULT CZKStatusBar::OnDataChange(WPARAM kind) {
         name = LoadTextRes(kZKStatusBarTextSystemVertical);
       else if (name == CString(u"系统页面（横）") || name == CString(u"系統頁面（橫）"))
         name = LoadTextRes(kZKStatusBarTextSystemHorizontal);
+      FillZoneCombo();
       Invalidate(FALSE);
       break;
     }

@@ -102,6 +102,8 @@ class CZKStatusBar : public CStatusBar {
   void OnZoneSelChange();
   LRESULT OnDataChange(WPARAM kind);
   void ApplyComboSkin();
+  // (Re)fills the zone box in the interface language and selects the user's zone.
+  void FillZoneCombo();
   void ApplyProductNameRule();
   void InvalidateNotice();
   void DrawTip(CDC* dc);

@@ -130,6 +130,7 @@ void CZKToolBar::LoadButtons() {
     b.id = UINT(id);
     b.caption = config->GetToolbarButtonName(n);
     b.captionOther = config->GetToolbarButtonNameW(n);
+    b.captionTraditional = config->GetToolbarButtonNameTr(n);
     b.darkImage = config->GetToolbarButtonImageBlack(n);
     b.lightImage = config->GetToolbarButtonImageWhite(n);
     m_items.push_back(b);
@@ -146,7 +147,11 @@ void CZKToolBar::LoadButtons() {
 
 CString CZKToolBar::CaptionOf(const Button& b) const {
   if (b.id == kToolBarOverflowCommand) return CString();
-  return CTextRes::GetInstance()->GetLangType() == 0 ? b.caption : b.captionOther;
+  switch (CTextRes::GetInstance()->GetLangType()) {
+    case 0: return b.caption;
+    case 1: return b.captionTraditional;
+    default: return b.captionOther;
+  }
 }
 
 int CZKToolBar::TextWidth(const CString& text) const {

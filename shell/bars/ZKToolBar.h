@@ -79,8 +79,9 @@ class CZKToolBar : public CToolBar {
  private:
   struct Button {
     UINT id = 0;
-    CString caption;       // language type 0
-    CString captionOther;  // other language types
+    CString caption;             // language type 0
+    CString captionOther;        // language type 2, and 1 where the file has no traditional caption
+    CString captionTraditional;  // language type 1
     CString lightImage, darkImage;
     std::shared_ptr<CBitmap> bitmap;  // 15 x 15, magenta where nothing is drawn
     bool hidden = false;

@@ -3,6 +3,7 @@
 #include "controls/BufferedPaint.h"
 #include "controls/HotItem.h"
 #include "platform/win/qt/Menu.h"
+#include "platform/win/qt/UiProbe.h"
 
 namespace {
 constexpr int kPadding = 16;
@@ -37,7 +38,15 @@ CMenuBar::~CMenuBar() {
 BOOL CMenuBar::Create(CWnd* parent, CWnd* site, const WCHAR* title, UINT id) {
   m_pSite = site;
   m_strTitle = title ? title : u"";
-  return CreateEx(0, nullptr, m_strTitle, WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 10, 10), parent, id);
+  if (!CreateEx(0, nullptr, m_strTitle, WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 10, 10), parent, id)) return FALSE;
+  // The entries for a driver of the real display: "menubar:<index>" with its text.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    for (int i = 0; i < GetControlCount(); ++i)
+      spots.push_back({"menubar:" + std::to_string(i), GetControlRect(i), GetControlText(i)});
+    return spots;
+  });
+  return TRUE;
 }
 
 void CMenuBar::SetMenu(HMENU menu) {
@@ -46,6 +55,7 @@ void CMenuBar::SetMenu(HMENU menu) {
 }
 
 void CMenuBar::Refresh() {
+  const int before = GetTotalWidth();
   m_controls.clear();
   const std::vector<MenuItem>* items = m_hMenu ? GetMenuItems(m_hMenu) : nullptr;
   if (items) {
@@ -62,6 +72,7 @@ void CMenuBar::Refresh() {
   }
   m_nHot = -1;
   if (m_hWnd) Invalidate(FALSE);
+  if (GetTotalWidth() != before && m_onWidthChanged) m_onWidthChanged();
 }
 
 CString CMenuBar::GetControlText(int index) const {

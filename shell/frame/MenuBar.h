@@ -4,6 +4,7 @@
 // it, and a refresh re-measures the controls without re-creating the bar.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/win/MenuModel.h"
@@ -30,7 +31,10 @@ class CMenuBar : public CWnd {
   void SetMenu(HMENU menu);
   HMENU GetMenu() const { return m_hMenu; }
   // Re-reads the texts of the menu now shown (after a language change or an edit of the model).
+  // A change of the total width calls the width handler, so the bar's window follows its items.
   void Refresh();
+  // Called after a refresh changed the total width (null: nobody is told).
+  void SetWidthChangedHandler(std::function<void()> handler) { m_onWidthChanged = std::move(handler); }
 
   int GetControlCount() const { return int(m_controls.size()); }
   // The control's text as shown (mnemonic marks and accelerators removed).
@@ -71,6 +75,7 @@ class CMenuBar : public CWnd {
   std::vector<Control> m_controls;
   CFont m_font;
   int m_nHot = -1;
+  std::function<void()> m_onWidthChanged;
 };
 
 // The text of a menu entry as a bar shows it: "&&" becomes "&", a lone "&" goes, and nothing from

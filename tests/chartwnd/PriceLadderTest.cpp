@@ -178,6 +178,44 @@ TEST_F(PriceButtonTest, TheRichButtonCountsItsFramesFromTheEnd) {
   }
 }
 
+TEST(PriceButtonText, TheLabelIsTheWordBeforeThePrice) {
+  const struct {
+    const char16_t* text;
+    const char16_t* label;
+    const char16_t* price;
+  } cases[] = {
+      {u"卖出2341.04", u"卖", u"2341.04"},  {u"買入2341.47", u"買", u"2341.47"}, {u"卖  1234.56", u"卖", u"1234.56"},
+      {u"Sell2341.04", u"Sell", u"2341.04"}, {u"Buy 2341.47", u"Buy", u"2341.47"}, {u"Sell-0.25", u"Sell", u"-0.25"},
+  };
+  for (const auto& c : cases) {
+    CString label, price;
+    CPriceButtonEx::SplitPriceText(c.text, label, price);
+    EXPECT_EQ(label, CString(c.label)) << CString(c.text);
+    EXPECT_EQ(price, CString(c.price)) << CString(c.text);
+  }
+}
+
+// The English words take the label's place whole and the price keeps clear of them.
+TEST_F(PriceButtonTest, AnEnglishLabelAndItsPriceDoNotOverlap) {
+  for (int layout : {0, 1}) {
+    SCOPED_TRACE(layout);
+    CPriceButtonEx b;
+    b.Create(nullptr, 142, 38);  // the tick panel's size
+    b.m_nPriceLayout = layout;
+    b.m_bMediumPriceFont = TRUE;
+    b.m_bPriceText = TRUE;
+    b.m_strText = layout ? u"Buy2341.47" : u"Sell2341.04";
+    Canvas canvas(142, 38, kFill);
+    DrawTextLog texts;
+    b.Draw(0, &canvas.dc);
+    ASSERT_EQ(texts.calls.size(), 2u);
+    const DrawTextCall label = texts.Of(layout ? u"Buy" : u"Sell").at(0);
+    const DrawTextCall price = texts.Of(layout ? u"2341.47" : u"2341.04").at(0);
+    if (layout) EXPECT_LE(price.rect.right, label.rect.left);
+    else EXPECT_LE(label.rect.right, price.rect.left);
+  }
+}
+
 TEST_F(PriceButtonTest, PriceTextLayoutsPlaceTheLabelAndThePrice) {
   FixedTextMetrics metrics(8, 16);
   ScopedTextMetrics scoped(&metrics);

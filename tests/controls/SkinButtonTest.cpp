@@ -111,17 +111,25 @@ TEST_F(SkinButtonTest, TextFlagsPerMode) {
 }
 
 TEST_F(SkinButtonTest, VerticalTextDrawsOneCentredColumnOfCells) {
-  Make(u"ABCD");
-  button.m_bVerticalText = TRUE;
-  SkinDrawTextLog log;
-  Render(button, "skinbutton-vertical");
-  // Extent 32 x 16: cells 32 / 4 + 5 = 13 wide, 16 + 8 = 24 high; first top (30 - 72) / 2.
-  const std::u16string chars[] = {u"A", u"B", u"C", u"D"};
-  ASSERT_EQ(log.calls.size(), 4u);
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(log.calls[std::size_t(i)].text, chars[i]);
-    EXPECT_EQ(log.calls[std::size_t(i)].format, 0x2015u);
-    EXPECT_EQ(log.calls[std::size_t(i)].rect, CRect(23, -21 + 24 * i, 36, 3 + 24 * i));
+  // Extent 32 x 16: cells 32 / 4 + 5 = 13 wide; Chinese cells 16 + 8 = 24 high, first top
+  // (30 - 72) / 2; Latin letters stand closer, 16 high, first top (30 - 48) / 2.
+  const struct {
+    const char16_t* text;
+    int step, top;
+  } cases[] = {{u"持仓汇总", 24, -21}, {u"ABCD", 16, -9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CString(c.text).ToUtf8());
+    Make(c.text);
+    button.m_bVerticalText = TRUE;
+    SkinDrawTextLog log;
+    Render(button, "skinbutton-vertical");
+    ASSERT_EQ(log.calls.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(log.calls[std::size_t(i)].text, std::u16string(1, c.text[i]));
+      EXPECT_EQ(log.calls[std::size_t(i)].format, 0x2015u);
+      EXPECT_EQ(log.calls[std::size_t(i)].rect, CRect(23, c.top + c.step * i, 36, c.top + c.step * (i + 1)));
+    }
+    button.DestroyWindow();
   }
 }
 

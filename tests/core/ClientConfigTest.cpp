@@ -69,16 +69,18 @@ TEST_F(ClientConfigTest, ServerFileFollowsTheEnvironment) {
 
 TEST_F(ClientConfigTest, TextTwinFollowsLexoraLanguageType) {
   Client(
-      "[TEXT]\nmain-title=zh\nmain-titlew=other\nwndclass-name=cls\nwndclass-namew=clsw\n"
-      "fenbilist-title=ticks\n");
+      "[TEXT]\nmain-title=zh\nmain-titlew=other\nmain-titletr=trad\nwndclass-name=cls\nwndclass-namew=clsw\n"
+      "fenbilist-title=ticks\nrealtime-title=news\nrealtime-titlew=News\n");
   struct Case {
     int langType;
-    const char16_t* mainTitle;  // kind 3
-    const char16_t* fenbi;      // kind 10: the twin is missing
-  } cases[] = {{0, u"zh", u"ticks"}, {1, u"other", u""}, {2, u"other", u""}};
+    const char16_t* mainTitle;  // kind 3: all three twins
+    const char16_t* fenbi;      // kind 10: the twins are missing
+    const char16_t* realtime;   // kind 5: no traditional twin, which reads the English one
+  } cases[] = {{0, u"zh", u"ticks", u"news"}, {1, u"trad", u"", u"News"}, {2, u"other", u"", u"News"}};
   for (const auto& c : cases) {
     CTextRes::GetInstance()->SetLangType(c.langType);
     EXPECT_EQ(cfg()->GetText(3), CString(c.mainTitle)) << c.langType;
+    EXPECT_EQ(cfg()->GetText(5), CString(c.realtime)) << c.langType;
     EXPECT_EQ(cfg()->GetText(4), CString(u"cls")) << c.langType;  // never a twin
     EXPECT_EQ(cfg()->GetText(10), CString(c.fenbi)) << c.langType;
     EXPECT_EQ(cfg()->GetText(0), CString());
@@ -264,12 +266,13 @@ TEST_F(ClientConfigTest, BlockNameByIdStopsAtTheFirstZeroAndAtNine) {
 }
 
 TEST_F(ClientConfigTest, BlockNamesOfBothSectionsFollowLexora) {
-  Client("[BLOCK]\nblockname2=a\nblocknamew2=A\n[SELECTBLOCK]\nblockname2=s\nblocknamew2=S\n");
+  // The quote board's tab has a traditional name; the lookup's falls back to the English one.
+  Client("[BLOCK]\nblockname2=a\nblocknamew2=A\nblocknametr2=T\n[SELECTBLOCK]\nblockname2=s\nblocknamew2=S\n");
   struct Case {
     int langType;
     const char16_t* block;
     const char16_t* select;
-  } cases[] = {{0, u"a", u"s"}, {1, u"A", u"S"}, {2, u"A", u"S"}};
+  } cases[] = {{0, u"a", u"s"}, {1, u"T", u"S"}, {2, u"A", u"S"}};
   for (const auto& c : cases) {
     CTextRes::GetInstance()->SetLangType(c.langType);
     EXPECT_EQ(cfg()->GetBlockName(2), CString(c.block));
@@ -292,9 +295,11 @@ TEST_F(ClientConfigTest, ToolbarButtonSearch) {
     Server(c.ini);
     EXPECT_EQ(cfg()->FindToolbarButton(), c.want) << c.ini;
   }
-  Server("[COMMONTOOLBAR]\nbuttonname3=deposit\nbuttonnamew3=Deposit\n");
+  Server("[COMMONTOOLBAR]\nbuttonname3=deposit\nbuttonnamew3=Deposit\nbuttonnametr3=trad\nbuttonnamew4=Order\n");
   EXPECT_EQ(cfg()->GetToolbarButtonName(3), CString(u"deposit"));
   EXPECT_EQ(cfg()->GetToolbarButtonNameW(3), CString(u"Deposit"));
+  EXPECT_EQ(cfg()->GetToolbarButtonNameTr(3), CString(u"trad"));
+  EXPECT_EQ(cfg()->GetToolbarButtonNameTr(4), CString(u"Order")) << "a file without the traditional caption";
 }
 
 TEST_F(ClientConfigTest, DefaultWatchCodes) {

@@ -67,13 +67,17 @@ TEST(ShippedConfig, BothEnvironmentsShipTheToolBarWithItsPictures) {
     UINT id;
     const char16_t* name;
     const char16_t* nameOther;
+    const char16_t* nameTraditional;
   } buttons[] = {
-      {51056, u"存款", u"Deposit"}, {51054, u"下单", u"Order"},  {33244, u"品种", u"Product"},
-      {33443, u"十字", u"Cross"},    {33267, u"叠加", u"Overlay"}, {33324, u"一图", u"1 Pane"},
-      {33325, u"二图", u"2 Panes"},  {33326, u"三图", u"3 Panes"}, {33327, u"四图", u"4 Panes"},
-      {32891, u"1分钟", u"1 Min"},   {32890, u"5分钟", u"5 Min"},  {32889, u"15分钟", u"15 Min"},
-      {32888, u"30分钟", u"30 Min"}, {32892, u"1小时", u"1 Hour"}, {32896, u"日线", u"Day"},
-      {32897, u"周线", u"Week"},     {32898, u"月线", u"Month"},
+      {51056, u"存款", u"Deposit", u"存款"},      {51054, u"下单", u"Order", u"下單"},
+      {33244, u"品种", u"Product", u"品種"},      {33443, u"十字", u"Cross", u"十字"},
+      {33267, u"叠加", u"Overlay", u"疊加"},      {33324, u"一图", u"1 Pane", u"一圖"},
+      {33325, u"二图", u"2 Panes", u"二圖"},      {33326, u"三图", u"3 Panes", u"三圖"},
+      {33327, u"四图", u"4 Panes", u"四圖"},      {32891, u"1分钟", u"1 Min", u"1分鐘"},
+      {32890, u"5分钟", u"5 Min", u"5分鐘"},      {32889, u"15分钟", u"15 Min", u"15分鐘"},
+      {32888, u"30分钟", u"30 Min", u"30分鐘"},   {32892, u"1小时", u"1 Hour", u"1小時"},
+      {32896, u"日线", u"Day", u"日線"},          {32897, u"周线", u"Week", u"周線"},
+      {32898, u"月线", u"Month", u"月線"},
   };
   for (const char* env : {"demo", "real"}) {
     SCOPED_TRACE(env);
@@ -90,6 +94,7 @@ TEST(ShippedConfig, BothEnvironmentsShipTheToolBarWithItsPictures) {
       EXPECT_EQ(ReadServerIniInt(u"COMMONTOOLBAR", CString(u"buttonshow") + key), 1) << n;
       EXPECT_EQ(config->GetToolbarButtonName(n), CString(b.name)) << n;
       EXPECT_EQ(config->GetToolbarButtonNameW(n), CString(b.nameOther)) << n;
+      EXPECT_EQ(config->GetToolbarButtonNameTr(n), CString(b.nameTraditional)) << n;
       for (const CString& path : {config->GetToolbarButtonImageBlack(n), config->GetToolbarButtonImageWhite(n)}) {
         const std::string picture = path.ToUtf8().substr(path.ToUtf8().rfind('/') + 1);
         EXPECT_NE(art.str().find("file=img/" + picture + "\n"), std::string::npos) << picture << " is not made";

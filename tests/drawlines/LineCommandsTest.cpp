@@ -437,6 +437,42 @@ TEST_F(LineCommandsTest, TheDialogsLayoutTimeResolutionAndPriceTrimFollowTheLine
   }
 }
 
+TEST_F(LineCommandsTest, ThePricesShowAtTheProductsDigitsAndAnUntouchedOneKeepsItsValue) {
+  const struct {
+    int digits;
+    double begin, end;
+    const char16_t* beginShown;
+    const char16_t* endShown;
+    const char16_t* endTyped;  // the second price the user types, null: left as shown
+    double endAfter;
+  } cases[] = {
+      {2, 2475.3579101, 2480.004, u"2475.36", u"2480.00", nullptr, 2480.004},
+      {5, 1.0823456789, 1.5, u"1.08235", u"1.50000", u"1.2", 1.2},
+      {0, 31250.7, 9.49, u"31251", u"9", u"10", 10.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.digits);
+    CDlgDrawlineProprety dlg;
+    dlg.m_nLineType = linetool::kSegment;
+    dlg.m_nDigits = c.digits;
+    dlg.m_dBeginPrice = c.begin;
+    dlg.m_dEndPrice = c.end;
+    CString begin, end;
+    CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+      d.GetDlgItemText(CDlgDrawlineProprety::kBeginPriceId, begin);
+      d.GetDlgItemText(CDlgDrawlineProprety::kEndPriceId, end);
+      if (c.endTyped) d.SetDlgItemText(CDlgDrawlineProprety::kEndPriceId, c.endTyped);
+      d.SendMessage(CDlgDrawlineProprety::kOkMessage, 0, 0);
+      return IDOK;
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(begin, CString(c.beginShown));
+    EXPECT_EQ(end, CString(c.endShown));
+    EXPECT_EQ(dlg.m_dBeginPrice, c.begin) << "left as shown: the line does not move";
+    EXPECT_DOUBLE_EQ(dlg.m_dEndPrice, c.endAfter);
+  }
+}
+
 TEST_F(LineCommandsTest, APriceThatIsNotANumberKeepsTheDialogOpenWithTheMessage) {
   std::vector<CString> boxes;
   SetMessageBoxService([&](HWND, const CString& text, const CString&, UINT) {

@@ -84,7 +84,9 @@ TEST_F(NoticeE2e, PushedNoticesPopUpAndOpenTheirDetails) {
   EXPECT_EQ(RegisteredNoticeCount(), 1) << "one pop-up, filled again";
   EXPECT_TRUE(NoticeE2eLogHolds(t, "[notice] 1003 pushed")) << "the other languages' notices arrived too";
   EXPECT_EQ(popup->m_strTitle, CString(language == 1 ? u"交易時間提示" : language == 2 ? u"Trading hours" : u"交易时间提示"));
-  EXPECT_EQ(GetWindowCString(popup->m_hWnd), CString(u"系统维护公告")) << "the caption of category 3";
+  EXPECT_EQ(GetWindowCString(popup->m_hWnd),
+            CString(language == 1 ? u"系統維護公告" : language == 2 ? u"System maintenance" : u"系统维护公告"))
+      << "the caption of category 3, in the interface language";
   RECT work{}, rc{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   popup->GetWindowRect(&rc);

@@ -62,7 +62,9 @@ TEST_F(RealDemoSwitchE2e, TheAccountMenuSwitchesFromTheRealToTheDemoAccount) {
   input::Click(top.Button(CTopLogoWnd::kAccountId).m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
   ASSERT_TRUE(t.RunUntil([&] { return !offered.empty(); }, 10s)) << "no account menu";
   SetMenuChooser(nullptr);
-  EXPECT_EQ(offered, std::vector<QString>{QString("模拟")});
+  // In the interface language.
+  const char* const demo[] = {"模拟", "模擬", "Demo"};
+  EXPECT_EQ(offered, std::vector<QString>{QString(demo[GetCurrentLanguage()])});
 
   // The busy dialog shows while the service is asked; then the new login brings the frame back.
   CPellantDlg* ctl = g_pPellantDlg;

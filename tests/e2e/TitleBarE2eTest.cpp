@@ -70,7 +70,9 @@ TEST_F(TitleBarE2e, TheLogoTheAccountLabelAndTheCaptionButtons) {
   ClickCentre(top.Button(CTopLogoWnd::kAccountId));
   EXPECT_TRUE(t.RunUntil([&] { return !offered.empty(); }, 10s)) << "no account menu";
   SetMenuChooser(nullptr);
-  EXPECT_EQ(offered, std::vector<QString>{QString("真实")});
+  // In the interface language.
+  const char* const real[] = {"真实", "真實", "Real"};
+  EXPECT_EQ(offered, std::vector<QString>{QString(real[GetCurrentLanguage()])});
 
   // The trade-panel button shows the order panel.
   auto* panel = g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;

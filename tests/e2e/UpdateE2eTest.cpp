@@ -643,7 +643,10 @@ TEST_F(UpdateJobE2e, BadPackagesAreRefusedAndLeaveTheProgramFolderAsItWas) {
                                              "/tmp/" + escape, tmp->Path() + "/tmp/" + escape};
   for (const std::string& l : landings) ASSERT_FALSE(fs::exists(l)) << l;
 
-  const CString extractFailed = u"Failed to extract update package";
+  // A refused package is named as damaged in the updater's language.
+  const char16_t* const damaged[] = {u"无法解压更新包：更新包已损坏或不完整。", u"無法解壓更新包：更新包已損壞或不完整。",
+                                     u"The update package could not be extracted: the package is damaged or incomplete."};
+  const CString extractFailed = damaged[g_nLanguage >= 0 && g_nLanguage <= 2 ? g_nLanguage : 0];
   const struct Case {
     const char* name;
     std::string path;

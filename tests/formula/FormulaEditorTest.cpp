@@ -315,6 +315,31 @@ TEST_F(FormulaEditorTest, TestFindsTheFirstProblemAndPointsAtIt) {
   }
 }
 
+TEST_F(FormulaEditorTest, AnUnknownNameIsNamedAndSelectedInTheBody) {
+  const struct {
+    const char16_t* body;
+    const char16_t* shown;
+    long start, end;
+  } cases[] = {
+      {u"A:MA(CLOSEE,N);", u"未定义的名称：CLOSEE", 5, 11},
+      {u"X:=1;\nB:X+Yy;", u"未定义的名称：Yy", 10, 12},
+  };
+  for (const auto& c : cases) {
+    Run(u"MACD", [&](Editor& e) -> INT_PTR {
+      SetRows(e, {{u"N", u"100", u"1", u"5"}});
+      SetBody(e, c.body);
+      EXPECT_FALSE(e.OnTest());
+      EXPECT_EQ(Get(e, Editor::kResultId), CString(c.shown));
+      long start = -1, end = -1;
+      e.m_body.GetSel(start, end);
+      EXPECT_EQ(start, c.start);
+      EXPECT_EQ(end, c.end) << "the whole word is selected";
+      EXPECT_EQ(::GetFocus(), e.m_body.m_hWnd);
+      return IDCANCEL;
+    });
+  }
+}
+
 TEST_F(FormulaEditorTest, ProblemsInRowsFiveToEightOpenPageTwo) {
   Run(u"MYF", [&](Editor& e) -> INT_PTR {
     SetRows(e, {{u"pa", u"9", u"0", u"1"}, {u"pb", u"9", u"0", u"1"}, {u"pc", u"9", u"0", u"1"}, {u"pd", u"9", u"0", u"1"}});

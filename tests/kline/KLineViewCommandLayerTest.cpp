@@ -10,6 +10,7 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "kline/KLineViewCommandLayer.h"
+#include "platform/lexora/TextRes.h"
 #include "marketdata/ZiXuan.h"
 #include "platform/win/Clock.h"
 #include "platform/win/qt/Dialog.h"
@@ -80,6 +81,10 @@ class KLineViewCommandLayerTest : public ::testing::Test {
     CDialog::SetModalAnswerer(nullptr);
     SetMessageBoxHook(nullptr);
     SetLinkedChartsShowCode(nullptr);
+    if (shippedTexts) {
+      CLangPublic::GetInstance()->Release();
+      CTextRes::DestroyInstance();
+    }
     CUserUsageHabit::Release();
     ResetKLineWndShared();
     delete CConfig::GetInstance();
@@ -129,6 +134,16 @@ class KLineViewCommandLayerTest : public ::testing::Test {
     });
   }
 
+  // The language tables that ship with the program, in simplified Chinese: what the user reads.
+  void UseShippedTexts() {
+    std::filesystem::copy(VRM2_SOURCE_DIR "/resources/lang", home.Path("lang"),
+                          std::filesystem::copy_options::recursive);
+    CTextRes::DestroyInstance();
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+    shippedTexts = true;
+  }
+
+  bool shippedTexts = false;
   TempHome home;
   FakeKLineStore store;
   FakeViewPort port;
@@ -353,7 +368,8 @@ TEST_F(KLineViewCommandLayerTest, AxesChangeOnlyOnTheKLineChartAndSubPanesAskFir
   Command(33371);
   EXPECT_FALSE(k.m_bReverse);
 
-  // 33373 with neither reversed asks 6076 (yes/no): refused changes nothing.
+  // 33373 with neither reversed asks first (yes/no): refused changes nothing.
+  UseShippedTexts();
   std::vector<std::string> asked;
   int answer = 2;
   SetMessageBoxHook([&](const CString& text, UINT style, HWND) {
@@ -361,7 +377,7 @@ TEST_F(KLineViewCommandLayerTest, AxesChangeOnlyOnTheKLineChartAndSubPanesAskFir
     return answer;
   });
   Command(33373);
-  ASSERT_EQ(asked, std::vector<std::string>{LoadTextRes(6076).ToUtf8() + "|4"});
+  ASSERT_EQ(asked, std::vector<std::string>{"翻转副图需要同时翻转主图，是否继续？|4"});
   EXPECT_FALSE(k.m_bReverse);
   EXPECT_FALSE(k.m_bSubReverse);
   answer = 1;
@@ -503,6 +519,7 @@ TEST_F(KLineViewCommandLayerTest, ChangingTheProductMovesEveryLinkedViewAndLeave
 // ---------------------------------------------------------------- watch list and price lines
 
 TEST_F(KLineViewCommandLayerTest, AddingToTheWatchListTellsAFullBlockOnly) {
+  UseShippedTexts();
   std::vector<std::string> told;
   SetMessageBoxHook([&](const CString& text, UINT, HWND) {
     told.push_back(text.ToUtf8());
@@ -514,7 +531,7 @@ TEST_F(KLineViewCommandLayerTest, AddingToTheWatchListTellsAFullBlockOnly) {
   }
   EXPECT_EQ(port.commandCalls.size(), 3u);
   EXPECT_EQ(port.commandCalls.front(), "AddToWatchBlock(自选板块," + S(kCmdLayerGold) + ")");
-  EXPECT_EQ(told, std::vector<std::string>{FormatString(LoadTextRes(50204).GetString(), 50).ToUtf8()});
+  EXPECT_EQ(told, std::vector<std::string>{"该板块已有50个品种，不能再添加！"});
 
   // The block items go to the main view as its watch-list request; without it nothing.
   Command(32763);

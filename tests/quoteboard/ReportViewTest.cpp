@@ -187,6 +187,28 @@ TEST_F(ReportViewTest, TabsFollowTheProductTypeModeAndSkipCategoriesWithoutProdu
   EXPECT_EQ(codes, (std::vector<int>{12, 7}));
 }
 
+// The headers read the new language as soon as the board hears of it, before any other window
+// (the frame) has reloaded the shared titles.
+TEST_F(ReportViewTest, HeadersFollowALanguageChangeAtOnce) {
+  std::string english;
+  for (int id : kStrings) english += std::to_string(id) + "\te" + std::to_string(id) + "\n";
+  home.Write("lang/langEn/strings.txt", english);
+  Make();
+  SelectTab(1);
+  CGridCtrl& grid = BoardGrid();
+  const auto starting = [&](char16_t first) {
+    const CString want(std::u16string(1, first).c_str());
+    int n = 0;
+    for (int c = 0; c < grid.GetColumnCount(); ++c) n += CString(grid.GetItemText(grid.headerRow, c)).Left(1) == want;
+    return n;
+  };
+  ASSERT_GT(starting(u't'), 0) << "string-table titles in the first language";
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
+  PumpMessages();
+  EXPECT_EQ(starting(u't'), 0);
+  EXPECT_GT(starting(u'e'), 0);
+}
+
 TEST_F(ReportViewTest, DefaultTabFollowsTheLastBoardsTabKey) {
   struct Case {
     DWORD lastKey;

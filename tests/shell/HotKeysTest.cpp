@@ -307,7 +307,7 @@ TEST_F(HotKeysTest, TheDialogEditsTheKeysCellByCell) {
   CDlgHotKey::UseEmptyHelpViewForTests(false);
   EXPECT_EQ(CDlgHotKey::HelpPagePath(1), GetProgramFolder() + u"htmlpage/hotkeyhelppage_tr.html");
   EXPECT_EQ(CDlgHotKey::HelpPagePath(0), GetProgramFolder() + u"htmlpage/hotkeyhelppage.html");
-  EXPECT_EQ(CDlgHotKey::HelpPagePath(2), GetProgramFolder() + u"htmlpage/hotkeyhelppage.html");
+  EXPECT_EQ(CDlgHotKey::HelpPagePath(2), GetProgramFolder() + u"htmlpage/hotkeyhelppage_en.html");
 }
 
 TEST_F(HotKeysTest, KeysWithoutAHotKeyOpenTheWizardOrStayWithTheirWindow) {

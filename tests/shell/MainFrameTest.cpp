@@ -358,6 +358,22 @@ TEST_F(FrameTest, TheMenuBarShowsTheViewsMenuInTheTitleBar) {
   EXPECT_EQ(rc.left, CTitlBar::kLogoWidth - 1);
   EXPECT_EQ(rc.Width(), bar->GetTotalWidth() + 2 + 2);
 
+  // A menu inserted later (the analysis menu, a language's longer texts) widens the bar's window
+  // at once: the last entry stays inside it and a click on its right part reaches it.
+  const int narrow = rc.Width();
+  HMENU analysis = CreatePopupMenu();
+  AppendMenuW(analysis, MF_STRING, 101, u"分析");
+  view->m_menuMain.InsertMenu(1, MF_BYPOSITION | MF_POPUP, UINT_PTR(analysis), u"分析(&A)");
+  view->UpdateMenus();
+  ASSERT_EQ(bar->GetControlCount(), 3);
+  bar->GetWindowRect(&rc);
+  EXPECT_EQ(rc.Width(), bar->GetTotalWidth() + 2 + 2);
+  EXPECT_GT(rc.Width(), narrow);
+  EXPECT_LE(bar->GetControlRect(2).right, rc.Width());
+  view->m_menuMain.RemoveMenu(1, MF_BYPOSITION);
+  DestroyMenu(analysis);
+  view->UpdateMenus();
+
   // A choice in a pop-up reaches the frame as its command.
   UINT chosen = 0;
   SetMenuChooser([&](QMenu& menu, const QPoint&) {

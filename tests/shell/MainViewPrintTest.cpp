@@ -51,9 +51,22 @@ TEST_F(MainViewPrintTest, WithoutADefaultPrinterTheUserIsToldAndNothingIsHiddenO
     ++dialogs;
     return FALSE;
   });
-  for (UINT command : {CMainView::kPrintCommand, CMainView::kPrintDirectCommand, CMainView::kPrintPreviewCommand})
-    EXPECT_TRUE(view->OnCmdMsg(command, 0, nullptr, nullptr));
-  EXPECT_EQ(boxes, (std::vector<CString>{LoadLangString(4753), LoadLangString(4753), LoadLangString(4753)}));
+  // The box says why in the interface language.
+  const struct {
+    int language;
+    const char16_t* told;
+  } cases[] = {
+      {0, u"未找到默认打印机，请先添加打印机后再打印。"},
+      {1, u"未找到預設印表機，請先新增印表機後再列印。"},
+      {2, u"No default printer was found. Please add a printer before printing."},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
+    boxes.clear();
+    for (UINT command : {CMainView::kPrintCommand, CMainView::kPrintDirectCommand, CMainView::kPrintPreviewCommand})
+      EXPECT_TRUE(view->OnCmdMsg(command, 0, nullptr, nullptr));
+    EXPECT_EQ(boxes, (std::vector<CString>{c.told, c.told, c.told})) << c.language;
+  }
   EXPECT_EQ(dialogs, 0);
   EXPECT_TRUE(popup.IsWindowVisible());
   EXPECT_TRUE(view->m_hiddenWnds.empty());

@@ -267,6 +267,37 @@ TEST_F(ZKStatusBarTest, TheZoneBoxListsTwentyFiveZonesInTheirOrder) {
   EXPECT_EQ(box.GetDlgCtrlID(), int(CZKStatusBar::kTimeZoneComboId));
 }
 
+TEST_F(ZKStatusBarTest, TheZoneBoxSpeaksTheInterfaceLanguageAndKeepsThePick) {
+  SetTimeZone(8);
+  Make(1280);
+  CTradeComboboxEx& box = bar.GetTimeZoneCombo();
+  const struct {
+    int language;
+    const char16_t* server;  // item 12
+    const char16_t* beijing;  // item 20
+    const char16_t* angeles;  // item 5
+  } rows[] = {
+      {1, u"GMT+0(伺服器時間)", u"GMT+8(北京,香港)", u"GMT-7(洛杉磯)"},
+      {2, u"GMT+0(Server time)", u"GMT+8(Beijing, Hong Kong)", u"GMT-7(Los Angeles)"},
+      {0, u"GMT+0(服务器时间)", u"GMT+8(北京,香港)", u"GMT-7(洛杉矶)"},
+  };
+  for (const auto& r : rows) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(r.language));
+    PumpMessages();
+    ASSERT_EQ(box.GetCount(), CZKStatusBar::kZoneCount) << r.language;
+    CString server, beijing, angeles, first;
+    box.GetLBText(12, server);
+    box.GetLBText(20, beijing);
+    box.GetLBText(5, angeles);
+    box.GetLBText(0, first);
+    EXPECT_EQ(server, CString(r.server));
+    EXPECT_EQ(beijing, CString(r.beijing));
+    EXPECT_EQ(angeles, CString(r.angeles));
+    EXPECT_EQ(first, CString(u"GMT-12"));
+    EXPECT_EQ(box.GetCurSel(), 20) << "the user's zone +8 stays picked";
+  }
+}
+
 TEST_F(ZKStatusBarTest, PickingAZoneShiftsTheClockAndTheNotice) {
   Make(1280);
   SetTradeServerTime(kStatusBarTestServerTime);

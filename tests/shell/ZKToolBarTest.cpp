@@ -96,11 +96,20 @@ TEST_F(ZKToolBarTest, ButtonsComeFromTheServerFile) {
 }
 
 TEST_F(ZKToolBarTest, CaptionFollowsTheLanguage) {
-  Make("[COMMONTOOLBAR]\nbuttonid1=51056\nbuttonshow1=1\nbuttonname1=存款\nbuttonnamew1=Deposit\n", 800);
+  Make("[COMMONTOOLBAR]\nbuttonid1=51056\nbuttonshow1=1\nbuttonname1=存款\nbuttonnamew1=Deposit\n"
+       "buttonnametr1=存款入金\n",
+       800);
   const int chinese = bar.GetCommandRect(51056).Width();
   CTextRes::GetInstance()->SetLangType(2);
   bar.ApplyLanguage();
-  EXPECT_EQ(bar.GetCommandRect(51056).Width(), chinese + 5 * 8);  // "Deposit" is five letters longer
+  const int english = bar.GetCommandRect(51056).Width();
+  EXPECT_EQ(english, chinese + 5 * 8);  // "Deposit" is five letters longer
+  // The traditional interface has its own caption, two characters longer than the simplified.
+  CTextRes::GetInstance()->SetLangType(1);
+  bar.ApplyLanguage();
+  const int traditional = bar.GetCommandRect(51056).Width();
+  EXPECT_GT(traditional, chinese);
+  EXPECT_NE(traditional, english);
 }
 
 TEST_F(ZKToolBarTest, NarrowBarHidesTheTailBehindTheOverflowButton) {

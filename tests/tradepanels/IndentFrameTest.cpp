@@ -278,6 +278,10 @@ TEST(IndentLayoutTest, RectanglesForTheClientAreaPlacementAndLanguage) {
   EXPECT_EQ(expanded.expandBar, CRect(780, 0, 807, 300));
   EXPECT_EQ(expanded.summaries, CRect(807, 55, 1275, 290));
   EXPECT_EQ(expanded.wideLists.right, 1275) << "the deals, pending and message lists keep their width";
+  // In a narrower panel the expanded bar would cover the last tabs' texts: it starts below them.
+  const IndentLayout narrow = LayoutIndentPanel(CRect(0, 0, 1024, 300), 2, true, false, true);
+  EXPECT_EQ(narrow.expandBar, CRect(524, 47, 551, 300));
+  EXPECT_LT(narrow.expandBar.left, narrow.tabs[4].right);
 
   // Floating (placement 1) or closed: no title strip, everything 25 pixels higher.
   const IndentLayout floating = LayoutIndentPanel(client, 1, false, false, true);

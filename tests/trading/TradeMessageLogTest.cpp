@@ -67,9 +67,9 @@ TEST_F(TradeMessageLogTest, DealLines) {
   } rows[] = {
       {1, 31, 1, true,
        {1, u"市价开仓", u"XAUUSD #31 市价开仓 买入 0.10手 @2350.35  止损：2300.50  止盈：没有设置", u"市價開倉",
-        u"XAUUSD #31 市价開倉 買入 0.10手 @2350.35  止損：2300.50  止盈：沒有設置"}},
+        u"XAUUSD #31 市價開倉 買入 0.10手 @2350.35  止損：2300.50  止盈：沒有設置"}},
       {1, 32, 2, true,
-       {1, u"市价开仓", u"XAUUSD #32 市价开仓 卖出 0.10手 @2350.35", u"市價開倉", u"XAUUSD #32 市价開倉 賣出 0.10手 @2350.35"}},
+       {1, u"市价开仓", u"XAUUSD #32 市价开仓 卖出 0.10手 @2350.35", u"市價開倉", u"XAUUSD #32 市價開倉 賣出 0.10手 @2350.35"}},
       {2, 31, 1, true,
        {17, u"挂单开仓", u"XAUUSD #31 挂单开仓(#41 买入 0.10手 @ 2350.35  止损：2300.50)", u"掛單開倉",
         u"XAUUSD #31 掛單開倉(#41 買入 0.10手 @ 2350.35  止損：2300.50)"}},
@@ -78,7 +78,7 @@ TEST_F(TradeMessageLogTest, DealLines) {
         u"XAUUSD #32 掛單開倉(#41 賣出 0.10手 @ 2350.35)"}},
       {8, 31, 2, true,
        {2, u"市价平仓", u"XAUUSD #31 市价平仓(#21 买入 0.10手 @2350.35)", u"市價平倉",
-        u"XAUUSD #31 市价平倉(#21 買入 0.10手 @2350.35)"}},
+        u"XAUUSD #31 市價平倉(#21 買入 0.10手 @2350.35)"}},
       {0x80, 31, 1, true,
        {3, u"部分平仓", u"XAUUSD #31 部分平仓(#21 卖出 0.10手 @2350.35)", u"部分平倉",
         u"XAUUSD #31 部分平倉(#21 賣出 0.10手 @2350.35)"}},
@@ -98,7 +98,7 @@ TEST_F(TradeMessageLogTest, DealLines) {
       // Ids from 2^31 on read unsigned and still find their position's record.
       {1, 2147483649u, 1, true,
        {1, u"市价开仓", u"XAUUSD #2147483649 市价开仓 买入 0.10手 @2350.35  止损：2300.50  止盈：没有设置", u"市價開倉",
-        u"XAUUSD #2147483649 市价開倉 買入 0.10手 @2350.35  止損：2300.50  止盈：沒有設置"}},
+        u"XAUUSD #2147483649 市價開倉 買入 0.10手 @2350.35  止損：2300.50  止盈：沒有設置"}},
   };
   auto* high = new VRM2_CHICANG_INDENT;
   high->key = u"2147483649";
@@ -281,7 +281,7 @@ TEST_F(TradeMessageLogTest, TraditionalTextsSwapTheProductNames) {
   Log()->AddDealLine(deal);
   TradeMessage m = Newest(before);
   EXPECT_EQ(m.text, CString(u"黄金 #32 市价开仓 买入 1.00手 @2350.00"));
-  EXPECT_EQ(m.textTrad, CString(u"黃金 #32 市价開倉 買入 1.00手 @2350.00")) << "市价 stays in the line";
+  EXPECT_EQ(m.textTrad, CString(u"黃金 #32 市價開倉 買入 1.00手 @2350.00")) << "no simplified word stays";
 
   VRM2_DATA_ORDER o = Order(2300, 0.1, 0, 0);
   o.comment = u"黃金 休市";

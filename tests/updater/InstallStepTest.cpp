@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -164,7 +165,8 @@ TEST_F(InstallStepTest, AFailedStagingChangesNothingAndKeepsTheExtractedTree) {
   g_strRestartExe = u"vrm2";
   CString result;
   app.RunStep(result, 2);
-  EXPECT_EQ(result, CString::FromUtf8("Failed to copy file, destination: " + des_));
+  // The folder and the cause in the dialog's language (the observer's refusal is an I/O error).
+  EXPECT_EQ(result, CString::FromUtf8("无法写入程序文件夹 " + des_ + "：读写错误（错误码 5）。"));
   EXPECT_EQ(Tree(des_), before);
   EXPECT_EQ(Tree(src_), srcBefore);
   const std::string log = ReadFile(des_ + "/Update2.log");
@@ -380,6 +382,33 @@ TEST_F(InstallStepTest, DeletingATreeFollowsNoLink) {
   DeleteFolderTree(CString::FromUtf8(des_));
   EXPECT_FALSE(fs::exists(des_));
   EXPECT_EQ(ReadFile(outside), "precious");
+}
+
+TEST(UpdateFailureCause, EachCauseIsNamedInTheDialogsLanguage) {
+  const struct {
+    int error;
+    int language;
+    const char16_t* cause;
+  } cases[] = {
+      {ENOSPC, 0, u"磁盘空间不足。"},
+      {ENOSPC, 1, u"磁碟空間不足。"},
+      {ENOSPC, 2, u"the disk is full."},
+      {EDQUOT, 0, u"磁盘空间不足。"},
+      {EROFS, 0, u"文件夹是只读的。"},
+      {EROFS, 2, u"the folder is read-only."},
+      {EACCES, 1, u"沒有寫入權限。"},
+      {EPERM, 2, u"permission denied."},
+      {EXDEV, 0, u"文件夹跨越不同的磁盘，文件无法替换。"},
+      {EXDEV, 2, u"the folder spans another disk, so its files cannot be replaced."},
+      {EIO, 0, u"读写错误（错误码 5）。"},
+      {EIO, 2, u"input/output error (code 5)."},
+  };
+  for (const auto& c : cases) {
+    g_nLanguage = c.language;
+    EXPECT_EQ(UpdateFailureCause(c.error), CString(c.cause)) << c.error << " in " << c.language;
+  }
+  g_nLanguage = 0;
+  EXPECT_EQ(UpdateFailureCause(0, kTextCausePackageDamaged), CString(u"更新包已损坏或不完整。"));
 }
 
 }  // namespace

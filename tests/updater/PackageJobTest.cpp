@@ -20,6 +20,10 @@
 
 namespace {
 
+// Text 113 of the simplified dialog, as the user reads it.
+const CString kAllAddressesFailed =
+    u"所有下载地址都不可用，请确保您的网络能够正常使用，再尝试一次！\n如果还是不能成功，请联系在线客服！谢谢！";
+
 namespace fs = std::filesystem;
 
 std::string Read(const std::string& path) {
@@ -160,7 +164,7 @@ TEST_F(PackageJobTest, EachEndHasItsMessagesAndReport) {
     int installs;
   } cases[] = {
       {"one address answering 404", {"http://a/p.zip"}, {}, [](Script&, CUpdateApp&) {},
-       {WM_UPDATE_FAILED, WM_UPDATE_STATUS}, 1, false, LoadUpdateText(113), 0},
+       {WM_UPDATE_FAILED, WM_UPDATE_STATUS}, 1, false, kAllAddressesFailed, 0},
       {"the first address fails, the second works", {"http://a/p.zip", "http://b/p.zip"}, {},
        [](Script& s, CUpdateApp&) {
          s.answers["http://a/p.zip"] = {500, ""};
@@ -172,7 +176,7 @@ TEST_F(PackageJobTest, EachEndHasItsMessagesAndReport) {
          s.answers["http://a/p.zip"] = {0, "x=1"};
          s.extractCause = 12;
        },
-       {WM_UPDATE_STATUS, WM_UPDATE_FAILED, WM_UPDATE_STATUS}, 1, false, u"Failed to extract update package", 0},
+       {WM_UPDATE_STATUS, WM_UPDATE_FAILED, WM_UPDATE_STATUS}, 1, false, u"无法解压更新包：更新包已损坏或不完整。", 0},
       {"the installation's error text", {"http://a/p.zip"}, {},
        [](Script& s, CUpdateApp&) {
          s.answers["http://a/p.zip"] = {0, "x=1"};
@@ -181,7 +185,7 @@ TEST_F(PackageJobTest, EachEndHasItsMessagesAndReport) {
        {WM_UPDATE_STATUS, WM_UPDATE_FAILED, WM_UPDATE_STATUS}, 1, false, u"Failed to copy file, destination: /opt/vrm2",
        1},
       {"two packages, the size query failing everywhere", {"http://a/p.zip"}, {"http://c/p.zip"},
-       [](Script&, CUpdateApp&) {}, {WM_UPDATE_FAILED, WM_UPDATE_STATUS}, 1, false, LoadUpdateText(113), 0},
+       [](Script&, CUpdateApp&) {}, {WM_UPDATE_FAILED, WM_UPDATE_STATUS}, 1, false, kAllAddressesFailed, 0},
       {"a cancel during the download", {"http://a/p.zip", "http://b/p.zip"}, {},
        [](Script& s, CUpdateApp& app) {
          s.duringDownload = [&app] { app.m_bCancel = true; };

@@ -8,12 +8,14 @@
 #include <QMouseEvent>
 #include <QTextBrowser>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/vandrel/Vandrel.h"
 #include "platform/webview/PlainWebView.h"
+#include "platform/win/qt/DC.h"
 #include "platform/win/qt/Resources.h"
 #include "platform/win/qt/WndHarness.h"
 #include "support/MessageLoop.h"
@@ -256,7 +258,7 @@ TEST_F(UpdateDialogTest, StartAndRetryRunAFreshJobOverTheSamePackageList) {
     EXPECT_EQ(d.m_nState, 1);
     input::Key(d.m_hWnd, Qt::Key_Return);
     EXPECT_TRUE(PumpUntil([&] { return d.m_nState == 4 && !d.m_bWorkerRunning; }));
-    EXPECT_EQ(d.m_strStatus, LoadUpdateText(113));
+    EXPECT_EQ(d.m_strStatus, CString(u"所有下载地址都不可用，请确保您的网络能够正常使用，再尝试一次！\n如果还是不能成功，请联系在线客服！谢谢！"));
     EXPECT_TRUE(Visible(d.m_btnRetry));
     fail = false;
     input::Key(d.m_hWnd, Qt::Key_Return);  // Enter in state 4 retries
@@ -397,6 +399,78 @@ TEST_F(UpdateDialogTest, Pictures) {
     d.EndDialog(IDOK);
     return IDOK;
   });
+}
+
+// A failure is read whole: every line of it inside the dialog, above the notes and the buttons,
+// and no download percentage glued to it.
+TEST_F(UpdateDialogTest, AFailureShowsWholeOnAsManyLinesAsItNeeds) {
+  const struct {
+    int language;
+    const char16_t* text;  // the failure as the job reports it
+    const char16_t* last;  // the end of it, which the user must see
+  } cases[] = {
+      {0, u"所有下载地址都不可用，请确保您的网络能够正常使用，再尝试一次！\n如果还是不能成功，请联系在线客服！谢谢！",
+       u"请联系在线客服！谢谢！"},
+      {1, u"所有下載地址都不可用，請確保您的網絡能夠正常使用，再嘗試一次！\n如果還是不能成功，請聯繫在線客服！謝謝！",
+       u"請聯繫在線客服！謝謝！"},
+      {2, u"The program folder /home/trader/applications/vrm2-terminal-installation/current could not be "
+          u"written: the disk is full.",
+       u"the disk is full."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    g_nLanguage = c.language;
+    Run([&](CDlgUpdate& d) -> INT_PTR {
+      for (BOOL compact : {TRUE, FALSE}) {
+        d.SetState(2);
+        d.SendMessage(WM_UPDATE_PROGRESS, 1000, 1000);  // "100%" on the status line so far
+        d.SetState(4);
+        d.SetCompact(compact);
+        d.SendMessage(WM_UPDATE_STATUS, 1, LPARAM(c.text));
+        std::vector<TextRun> runs;
+        SetTextRunHook([&](HDC, const TextRun& run) { runs.push_back(run); });
+        const QImage shown = Picture(d, "state4-" + std::to_string(c.language) + (compact ? "-compact" : "") + ".png");
+        SetTextRunHook(nullptr);
+        // The lines of the failure: the runs between the heading and the notes label.
+        const CRect status = d.m_rcItems[CDlgUpdate::kStatus];
+        const CRect label = d.m_rcItems[CDlgUpdate::kNotesLabel];
+        std::u16string whole(c.text);
+        std::erase(whole, u'\n');
+        std::u16string joined;
+        int lines = 0, lastY = 0;
+        for (const TextRun& r : runs) {
+          // The heading, the notes label and the buttons' captions are drawn too.
+          if (r.text.empty() || whole.find(r.text) == std::u16string::npos) continue;
+          joined += r.text;
+          ++lines;
+          lastY = r.y;
+          EXPECT_GE(r.x, status.left);
+          EXPECT_GT(r.y, 30) << "below the heading";
+          EXPECT_LE(r.y + 13, status.bottom) << "above the notes view and the buttons";
+          EXPECT_LT(r.y, label.top);
+          EXPECT_EQ(std::u16string(r.text).find(u'%'), std::u16string::npos) << "no percentage";
+        }
+        std::erase(joined, u' ');
+        std::erase(whole, u' ');
+        EXPECT_EQ(joined, whole) << "every word drawn";
+        EXPECT_GE(lines, 2);
+        std::u16string last(c.last);
+        std::erase(last, u' ');
+        EXPECT_TRUE(joined.ends_with(last)) << "the end of the text is seen";
+        // The last line holds white (light, smoothed) text pixels inside the dialog's right edge.
+        int white = 0, outside = 0;
+        for (int y = lastY; y < lastY + 13; ++y)
+          for (int x = 0; x < shown.width(); ++x)
+            if (std::min({qRed(shown.pixel(x, y)), qGreen(shown.pixel(x, y)), qBlue(shown.pixel(x, y))}) > 200)
+              (x < shown.width() - 9 ? white : outside)++;
+        EXPECT_GT(white, 20) << "the last line is drawn";
+        EXPECT_EQ(outside, 0) << "nothing runs past the edge";
+      }
+      d.EndDialog(IDOK);
+      return IDOK;
+    });
+  }
+  g_nLanguage = 0;
 }
 
 TEST_F(UpdateDialogTest, ACancelWaitsForTheJobAndAnswersItMeanwhile) {

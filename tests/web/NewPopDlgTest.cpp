@@ -5,9 +5,11 @@
 
 #include <QImage>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/LangPublic.h"
 #include "fakes/NullTradeSeams.h"
 #include "platform/win/qt/DC.h"
 #include "platform/win/qt/ShellOpen.h"
@@ -15,6 +17,7 @@
 #include "platform/win/qt/TextMetrics.h"
 #include "platform/win/qt/WndHarness.h"
 #include "support/MessageLoop.h"
+#include "support/TempHome.h"
 #include "support/WndTestKit.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradePanelHelpers.h"
@@ -83,6 +86,20 @@ TEST_F(NewPopDlgTest, CaptionFollowsTheCategory) {
               {5, u"存取款通知"}, {6, u"新闻早班车"},   {7, u"行情提醒"},     {8, u"服务提示"},
               {9, u"直播间快讯"}, {99, u"我的消息"},    {0, u"最新公告"},     {10, u"最新公告"}};
   for (const auto& row : rows) EXPECT_EQ(NoticeCategoryTitle(row.category), CString(row.title)) << row.category;
+  // The other interfaces read the title in their own language.
+  TempHome home;
+  std::filesystem::copy(VRM2_SOURCE_DIR "/resources/lang", home.Path("lang"), std::filesystem::copy_options::recursive);
+  const struct {
+    int language;
+    int category;
+    const char16_t* title;
+  } other[] = {{1, 3, u"系統維護公告"}, {1, 0, u"最新公告"}, {2, 3, u"System maintenance"}, {2, 2, u"Trading hours"}};
+  for (const auto& row : other) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(row.language));
+    EXPECT_EQ(NoticeCategoryTitle(row.category), CString(row.title)) << row.language << " " << row.category;
+  }
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+  CLangPublic::GetInstance()->Release();
 
   CNewPopDlg* popup = MakePopup();
   ASSERT_NE(popup, nullptr);

@@ -52,7 +52,10 @@ TEST_F(TitleBarXreal, TheLogoTheAccountLabelAndMinimiseUnderThePointer) {
   ASSERT_TRUE(l) << "no account menu";
   const QJsonArray items = l->popups.first().toObject()["items"].toArray();
   ASSERT_EQ(items.size(), 1);
-  EXPECT_EQ(items.first().toObject()["text"].toString(), QStringLiteral("真实"));
+  // "Real" in the interface language the program chose.
+  const QString real = items.first().toObject()["text"].toString();
+  EXPECT_TRUE(real == QStringLiteral("真实") || real == QStringLiteral("真實") || real == QStringLiteral("Real"))
+      << real.toStdString();
   Term().Shot("3-account-menu");
   X().Key("Escape");
   l = Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 10s);

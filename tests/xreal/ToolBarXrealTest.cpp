@@ -68,7 +68,7 @@ TEST_F(ToolBarXreal, APeriodButtonAndTheOverflowMenuUnderThePointer) {
   QRect item;
   for (const QJsonValue& v : menu["items"].toArray()) {
     const QString text = v.toObject()["text"].toString();
-    if (text == QStringLiteral("日线") || text == QStringLiteral("Day")) {
+    if (text == QStringLiteral("日线") || text == QStringLiteral("日線") || text == QStringLiteral("Day")) {
       const QJsonObject r = v.toObject()["rect"].toObject();
       item = QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt());
     }

@@ -396,6 +396,10 @@ bool Terminal::Start() {
     ADD_FAILURE() << error;
     return false;
   }
+  if (language_ >= 0) {
+    fs::create_directories(home_ + "/UserData");
+    std::ofstream(home_ + "/UserData/User.ini") << "[INFO]\nnLang=" << language_ << "\n";
+  }
   std::vector<std::string> env = EnvironmentWithout({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "VRM2_HOME",
                                                      "VRM2_DEMO_RUN", "VRM2_UI_PROBE", "XDG_DATA_HOME",
                                                      "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"});
@@ -648,7 +652,8 @@ bool XrealTest::ChooseFromPopup(const std::function<bool(const QString&)>& match
 }
 
 std::optional<UiLayout> XrealTest::WaitForMainFrame(std::chrono::milliseconds bound) {
-  // The login statement shows first unless the user declined it: the user clicks Agree (again
+  // The login statement shows first unless the user declined it: the user clicks Agree ("同意" in
+  // both Chinese interfaces) (again
   // after a while when a window manager still placed the window as the first click came). A new
   // user's first login may then offer the appearance choice: the user takes it as offered with
   // its confirm button.
@@ -658,7 +663,8 @@ std::optional<UiLayout> XrealTest::WaitForMainFrame(std::chrono::milliseconds bo
   };
   const auto agree = [](const UiLayout& l) {
     return l.Find([](const UiWindow& w) {
-      return w.Child() && w.Visible() && w.Enabled() && w.Text() == QString::fromUtf8("同意");
+      return w.Child() && w.Visible() && w.Enabled() &&
+             (w.Text() == QString::fromUtf8("同意") || w.Text() == QStringLiteral("Agree"));
     });
   };
   const auto up = [&](const UiLayout& l) {

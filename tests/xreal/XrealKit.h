@@ -162,6 +162,9 @@ class Terminal {
   Terminal(XServer& x, Broker& broker, const std::string& name);
   ~Terminal();
   bool Start();
+  // The interface language the next Start begins in (0, 1, 2), stored as the user's choice;
+  // -1 (the default) leaves the program to choose.
+  void SetStartLanguage(int language) { language_ = language; }
   Child& Process() { return process_; }
   const std::string& Home() const { return home_; }
 
@@ -185,6 +188,7 @@ class Terminal {
   std::string home_;
   std::string probe_;
   int asked_ = 0;
+  int language_ = -1;
   Child process_;
 };
 

@@ -50,9 +50,9 @@ TEST_F(LoginStatementTest, EachLanguageAndSkinHasItsPage) {
       {0, 1, u"htmlpage/Disclaimer_white.html", u"htmlpage/Disclaimer_meg_white.html"},
       {1, 0, u"htmlpage/Disclaimer_tr.html", u"htmlpage/Disclaimer_meg_tr.html"},
       {1, 1, u"htmlpage/Disclaimer_tr_white.html", u"htmlpage/Disclaimer_meg_tr_white.html"},
-      // English: one statement page for both skins; the short disclaimer shows the simplified one.
-      {2, 0, u"htmlpage/Disclaimer_en.html", u"htmlpage/Disclaimer_meg.html"},
-      {2, 1, u"htmlpage/Disclaimer_en.html", u"htmlpage/Disclaimer_meg_white.html"},
+      // English: one statement page for both skins; the short disclaimer has its own pages.
+      {2, 0, u"htmlpage/Disclaimer_en.html", u"htmlpage/Disclaimer_meg_en.html"},
+      {2, 1, u"htmlpage/Disclaimer_en.html", u"htmlpage/Disclaimer_meg_en_white.html"},
   };
   CDlgLoginSM* sm = Statement();
   ASSERT_NE(sm, nullptr);
