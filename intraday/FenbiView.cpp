@@ -298,7 +298,12 @@ void CFenbiView::UpdateCaptionButtons() {
   m_btnCollapse.m_brFrame.DeleteObject();
   m_btnCollapse.m_brFrame.CreateSolidBrush(CConfig::GetInstance()->IsWhiteStyle() ? 0xCBC4B9 : 0x4C4C4C);
   if (m_btnCollapse.m_hWnd) m_btnCollapse.Invalidate(TRUE);
-  if (m_pTradeWnd) m_pTradeWnd->ApplySkin();
+  if (m_pTradeWnd) {
+    m_pTradeWnd->ApplySkin();
+    // The whole quote panel paints the style's colours: one kept from the other style would show
+    // the light face over the dark tick list (or the dark one over the light list).
+    if (m_screen.m_hWnd) m_screen.InvalidateChild(0, m_pTradeWnd.get(), nullptr);
+  }
   LoadCollapseImage();
   IBusinessWnd::UpdateCaptionButtons();
 }

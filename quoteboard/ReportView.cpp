@@ -303,7 +303,10 @@ LRESULT CReportView::OnDataUpdate(WPARAM kind, LPARAM code) {
       if (m_pTabBar->GetCurPage().name != name) PostMessage(kTabChanged, WPARAM(kept), 0);
       break;
     }
-    case 16: return 0;
+    case 16:
+      // A style change: the rows and the empty grid below them take the style's colours.
+      m_gridManager.ApplyColours();
+      return 0;
     case 17: PostMessage(kTabChanged, WPARAM(m_pTabBar->m_nCurPage), 0); break;
     case 21:
     case 152:
