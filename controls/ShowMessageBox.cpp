@@ -33,6 +33,10 @@ int ShowMessageBoxEx(const WCHAR* text, const WCHAR* caption, UINT style) {
   return RunBox(CString(text ? text : u""), caption ? caption : u"", style, nullptr);
 }
 
+int ShowOwnedMessageBox(const WCHAR* text, const WCHAR* caption, UINT style, HWND owner) {
+  return RunBox(CString(text ? text : u""), caption ? caption : u"", style, owner);
+}
+
 int ShowMessageBoxFor(const WCHAR* text, const WCHAR* caption, HWND owner, const WCHAR* yesLabel,
                       const WCHAR* noLabel) {
   return RunBox(CString(text ? text : u""), caption ? caption : u"", MB_YESNO, owner, yesLabel, noLabel);

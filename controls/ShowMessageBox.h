@@ -13,6 +13,9 @@
 int ShowMessageBox(const WCHAR* text, UINT style = 0, HWND owner = nullptr);
 // Without an owner, with the caption as the box's title; returns as ShowMessageBox.
 int ShowMessageBoxEx(const WCHAR* text, const WCHAR* caption, UINT style);
+// With the caption as the box's title, modal to `owner` (its window takes no input while the box
+// shows); returns as ShowMessageBox.
+int ShowOwnedMessageBox(const WCHAR* text, const WCHAR* caption, UINT style, HWND owner);
 // A yes/no box (style 4) owned by `owner` with the caption; both labels given replace the
 // buttons' texts. Returns as ShowMessageBox; callers treat anything but 1 as the second choice.
 int ShowMessageBoxFor(const WCHAR* text, const WCHAR* caption, HWND owner, const WCHAR* yesLabel = nullptr,

@@ -1,5 +1,6 @@
 #include "controls/TradeCombobox.h"
 
+#include "platform/panelix/InputTip.h"
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/qt/Pen.h"
 
@@ -54,10 +55,21 @@ void CTradeCombobox::Accept(const CString& text) {
 }
 
 void CTradeCombobox::Refuse() {
+  ShowRefusalTip();
   RestoreText();
   EnableWindow(FALSE);
   EnableWindow(TRUE);
 }
+
+NumberRule CTradeCombobox::Rule() const {
+  return {m_dMin, m_dMax, m_bAllowDecimal ? m_nMaxDecimals : 0, m_bAllowDecimal != FALSE};
+}
+
+void CTradeCombobox::ShowRefusalTip() {
+  if (m_hWnd) CInputTip::ShowFor(m_hWnd, NumberRuleText(Rule()));
+}
+
+
 
 void CTradeCombobox::OnEditChange() {
   CString text;
@@ -68,6 +80,12 @@ void CTradeCombobox::OnEditChange() {
   }
   if (m_bSettingText) {
     SetFocus();
+    return;
+  }
+  // A change that cannot become a number the box takes (a letter, a paste such as "1,000" or
+  // "1e3", too many decimals, beyond the maximum) is refused whole: the last valid text comes back.
+  if (!m_bAlnum && !AdmitsNumberChange(m_strLastValid, text, Rule())) {
+    Refuse();
     return;
   }
   if (text.Find(u"00") == 0) {  // "00." and "00" alike
@@ -83,9 +101,7 @@ void CTradeCombobox::OnEditChange() {
     if (dot < 0 && text.GetLength() > 1) {
       CString rest = text.Mid(1);
       if (_wtof(rest) > m_dMax) {
-        RestoreText();
-        EnableWindow(FALSE);
-        EnableWindow(TRUE);
+        Refuse();
         return;
       }
       m_strLastValid = rest;
@@ -98,6 +114,7 @@ void CTradeCombobox::OnEditChange() {
   }
   if (_wtof(text) > m_dMax) {
     RestoreText();
+    ShowRefusalTip();
     return;
   }
   if (text.IsEmpty()) {

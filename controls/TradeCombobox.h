@@ -1,10 +1,12 @@
 // CTradeCombobox: the drop-down box for amounts and prices of the quote tiles and the trade
-// settings: it checks every typed change against a number pattern and a range and puts the last
-// valid text back when a change breaks them, paints itself flat in the dark trade colours when
-// skinned, and reports accepted changes by a posted message or through its handler.
+// settings: it checks every typed or pasted change against a number pattern and a range and puts
+// the last valid text back when a change breaks them (with a tip naming what it takes), paints
+// itself flat in the dark trade colours when skinned, and reports accepted changes by a posted
+// message or through its handler.
 #pragma once
 
 #include "controls/TradeComboboxMessageHandler.h"
+#include "platform/panelix/InputTip.h"
 #include "platform/win/qt/Brush.h"
 #include "platform/win/qt/ComboBox.h"
 
@@ -22,6 +24,9 @@ class CTradeCombobox : public CComboBox {
   void RestoreText();
   // Whether a typed character may stay (letters-and-digits or number mode, see the rules).
   BOOL IsCharAllowed(WCHAR ch) const;
+  // What the box takes in number mode (range and decimals), and the tip naming it.
+  NumberRule Rule() const;
+  void ShowRefusalTip();
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
@@ -54,7 +59,8 @@ class CTradeCombobox : public CComboBox {
   // Accepting: the text becomes the last valid one and the owner hears of it.
   void Accept(const CString& text);
   void NotifyOwner();
-  // Refusing: the last valid text comes back and the box is disabled and enabled again.
+  // Refusing: the last valid text comes back, the box is disabled and enabled again, and the tip
+  // under it names what it takes.
   void Refuse();
   // Writes the box's text with m_bSettingText raised.
   void WriteText(const CString& text);

@@ -26,6 +26,7 @@ const char* ResultText(int code) {
     case kCloseTooLarge: return "close volume above the position";
     case kInvalidPendingPrice: return "invalid pending price";
     case kTooManyOrders: return "too many pending orders";
+    case kRequestExpired: return "expired";
     case kWrongLogin: return "wrong account or password";
     default: return "error";
   }

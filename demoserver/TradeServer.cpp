@@ -436,7 +436,16 @@ void TradeServer::NewOrder(SessionId id, DemoAccount& account, const Frame& fram
   Refuse(id, frame, kInvalidRequest);
 }
 
+// A market request the terminal stamped with its send time (the broker's clock as the terminal
+// reckons it) is refused once it is older than the terminal's answer time-out: its user has been
+// told the answer is late, and nobody waits for the fill any more.
+bool TradeServer::Expired(const VRM2_DATA_ORDER& request) const {
+  constexpr std::int64_t kTerminalAnswerTimeout = 60;
+  return request.time != 0 && book_.Now() - request.time > kTerminalAnswerTimeout;
+}
+
 void TradeServer::MarketOrder(SessionId id, DemoAccount& account, const VRM2_DATA_ORDER& request, const Frame& frame) {
+  if (Expired(request)) return Refuse(id, frame, kRequestExpired);
   const VRM2_DATA_SYMBOL* symbol = book_.FindSymbolByName(request.symbol);
   if (!symbol) return Refuse(id, frame, kUnknownSymbol);
   BrokerQuote quote;
@@ -525,6 +534,7 @@ void TradeServer::CloseOrder(SessionId id, DemoAccount& account, const Frame& fr
   const VRM2_DATA_ORDER& order = request.order;
   if (order.type != 8) return Refuse(id, frame, kInvalidRequest);
   if (order.accountId != account.spec.login) return Refuse(id, frame, kNotYourAccount);
+  if (Expired(order)) return Refuse(id, frame, kRequestExpired, order.id ? order.id : order.posid);
   const DWORD positionId = order.id ? order.id : order.posid;
   const auto it = book_.positions.find(positionId);
   if (it == book_.positions.end() || it->second.Login != account.spec.login) {

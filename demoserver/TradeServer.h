@@ -105,6 +105,7 @@ class TradeServer {
   void Logout(SessionId id, Session& session, const wire::Frame& frame);
   void AnswerList(SessionId id, Session& session, const wire::Frame& frame);
   void NewOrder(SessionId id, DemoAccount& account, const wire::Frame& frame);
+  bool Expired(const VRM2_DATA_ORDER& request) const;
   void MarketOrder(SessionId id, DemoAccount& account, const VRM2_DATA_ORDER& request, const wire::Frame& frame);
   void PendingOrder(SessionId id, DemoAccount& account, const VRM2_DATA_ORDER& request, const wire::Frame& frame);
   void CloseOrder(SessionId id, DemoAccount& account, const wire::Frame& frame);

@@ -110,6 +110,14 @@ HttpResponse WebSignOnService::SignOn(const HttpRequest& request) {
     return c.ownReal == login || c.ownDemo == login || std::count(c.realList.begin(), c.realList.end(), login) ||
            std::count(c.demoList.begin(), c.demoList.end(), login);
   });
+  // The login configuration's form (upper-case "REAL"/"DEMO") asks for the customer behind the
+  // account, to switch to the customer's other environment; an account no customer lists has none,
+  // and the answer says so in words the terminal shows.
+  const std::string userType = fields["userType"];
+  if (customer == customers.end() && (userType == "DEMO" || userType == "REAL")) {
+    response.body = Failed("10005", userType == "DEMO" ? "no real account" : "no demo account");
+    return response;
+  }
   Json::Value v(Json::objectValue);
   v["code"] = "success";
   {

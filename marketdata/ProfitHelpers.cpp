@@ -82,9 +82,11 @@ double CalcFloatingProfit(BYTE direction, const ProductEntry* product, double op
   const std::int32_t points = direction == 2 ? PricePointsBetween(digits, openPrice, product->buyPrice)
                                              : PricePointsBetween(digits, product->sellPrice, openPrice);
   if (points == 0) return 0;
-  // Thousandths of a lot, truncated; a volume no account holds (or not a number) earns nothing.
+  // Thousandths of a lot, rounded to the nearest: lots are binary fractions (2.01 is held as
+  // 2.00999...), and cutting them off would count a lot size for less than the trader holds. A
+  // volume no account holds (or not a number) earns nothing.
   if (!std::isfinite(lots) || std::fabs(lots) > 1e12) return 0;
   const double unit = double(product->symbol->Contract) / 1000 / PowInt(10.0, digits);
-  const std::int64_t volume = std::int64_t(lots * 1000);
+  const std::int64_t volume = std::llround(lots * 1000);
   return unit * (double(volume) * points) * GetProfitRate(direction, product, 1.0, product->buyPrice, product->sellPrice);
 }

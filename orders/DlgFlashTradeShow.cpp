@@ -18,6 +18,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/qt/DialogTemplate.h"
 #include "trading/TradeData.h"
+#include "trading/TradeHelperFunctions.h"
 #include "trading/TradeHelpers.h"
 #include "trading/TradeOrders.h"
 
@@ -113,6 +114,8 @@ BOOL CDlgFlashTradeShow::StartSubmit(const VRM2_DATA_ORDER* order) {
   StopTimers();
   m_bWaiting = 1;
   m_dwRequestId = 0;
+  m_dwLostRequestId = 0;
+  m_dwLostTicket = 0;
   m_shownOrder = *order;
   m_result = VRM2_CHICANG_INDENT();  // no earlier result shows through
   m_strResultName.Empty();
@@ -169,8 +172,43 @@ void CDlgFlashTradeShow::OnOrderResult(const VRM2_CHICANG_INDENT* position, int 
   m_dwRequestId = 0;
 }
 
+void CDlgFlashTradeShow::ShowNotSent() {
+  StopTimers();
+  if (m_dwRequestId) DlgFlashTradeShowStore().RemoveRequest(m_dwRequestId);
+  WriteLog(3, u"【撤回请求】requestid=%u,kind=%d,reason=%s", unsigned(m_dwRequestId), kDlgFlashTradeShowOneClickRequest,
+           u"connection lost");
+  m_bWaiting = 0;
+  m_bSubmitPending = 0;
+  m_bSuccess = 0;
+  m_nResultCode = kResultNotSent;
+  m_dwRequestId = 0;
+  SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
+  LayoutButton();
+  m_button.SetWindowText(DlgFlashTradeShowText(7437));
+  m_button.Invalidate(FALSE);
+  SubmitAnimationStep = 0;
+  Invalidate(FALSE);
+}
+
+BOOL CDlgFlashTradeShow::TakeLostOutcome(const LostRequestOutcome& outcome) {
+  if (m_bWaiting || m_nResultCode != kResultUnknown || m_dwLostRequestId == 0 ||
+      m_dwLostRequestId != outcome.requestId || !IsWindowVisible())
+    return FALSE;
+  m_dwLostRequestId = 0;
+  m_nResultCode = ConnectionResultOf(outcome.state);
+  m_dwLostTicket = outcome.ticket;
+  Invalidate(FALSE);
+  return TRUE;
+}
+
 BOOL CDlgFlashTradeShow::AbandonAnswer() {
+  // Still waiting for its delay: never sent, and told so.
+  if (m_bWaiting && m_bSubmitPending && m_dwRequestId == 0 && IsWindowVisible()) {
+    ShowNotSent();
+    return TRUE;
+  }
   if (!m_bWaiting || m_dwRequestId == 0) return FALSE;
+  m_dwLostRequestId = m_dwRequestId;
   StopTimers();
   DlgFlashTradeShowStore().RemoveRequest(m_dwRequestId);
   WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kDlgFlashTradeShowOneClickRequest);
@@ -247,6 +285,13 @@ BOOL CDlgFlashTradeShow::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
       } else if (wParam == kTimerSubmit) {
         m_lastTick = GetTickCount64();
         const ULONGLONG elapsed = m_lastTick - m_startTime;
+        if (elapsed >= ULONGLONG(CCurrentUser::GetInstance()->submitDelay) * 1000 && m_bSubmitPending &&
+            IsTradeLoggedOut()) {
+          // The trade session went while the order waited: it is not sent, and the panel says so
+          // (it would otherwise wait for an answer that cannot come).
+          ShowNotSent();
+          return IBaseSkinDialog::OnWndMsg(msg, wParam, lParam, result);
+        }
         if (elapsed >= ULONGLONG(CCurrentUser::GetInstance()->submitDelay) * 1000 && m_bSubmitPending) {
           m_bSubmitPending = 0;
           m_sentOrder.requestId = ++TradeRequestSequence;
@@ -361,9 +406,10 @@ void CDlgFlashTradeShow::OnPaint() {
     dc.SelectObject(old);
   } else {
     DrawImage(&dc, m_pImages[1], x0, t + 40);
-    const bool unknown = m_nResultCode == kResultUnknown;
-    DrawTextInRect(&dc, unknown ? ResultUnknownTitle() : DlgFlashTradeShowText(23543), CRect(x0 + 45, t + 45, x0 + 235, t + 75), 1, text);
-    const CString error = unknown ? ResultUnknownText() : GetErrorText(m_nResultCode);
+    const bool connection = IsConnectionResult(m_nResultCode);
+    DrawTextInRect(&dc, connection ? ConnectionResultTitle(m_nResultCode) : DlgFlashTradeShowText(23543),
+                   CRect(x0 + 45, t + 45, x0 + 235, t + 75), 1, text);
+    const CString error = connection ? ConnectionResultText(m_nResultCode, m_dwLostTicket) : GetErrorText(m_nResultCode);
     CFont* old = dc.SelectObject(&SkinTextFont);
     dc.SetTextColor(text);
     dc.SetBkMode(TRANSPARENT);

@@ -30,6 +30,7 @@ class CDlgFlashTradeShow : public IBaseSkinDialog, public IDlgFlashTradeShow {
   VRM2_DATA_ORDER* StoredOrder() override { return &m_serverOrder; }
   void SetServerOrder(const VRM2_DATA_ORDER& order, DWORD requestId) override;
   BOOL AbandonAnswer() override;
+  BOOL TakeLostOutcome(const LostRequestOutcome& outcome) override;
   // The panel shows its order's progress and outcome, no live price: a quote changes nothing.
   void OnQuote(const QuoteNotice&, const std::string&) override {}
   // TRUE for a null order (nothing done) or a started one; FALSE when a waiting order is still
@@ -52,18 +53,22 @@ class CDlgFlashTradeShow : public IBaseSkinDialog, public IDlgFlashTradeShow {
   VRM2_DATA_ORDER m_sentOrder;
   VRM2_CHICANG_INDENT m_result;
   CString m_strResultName;
-  int m_bWaiting = 1;
+  int m_bWaiting = 0;  // an order shown and not answered yet (a panel that sent nothing waits for nothing)
   int m_bSubmitPending = 0;
   ULONGLONG m_startTime = 0, m_lastTick = 0;
   int m_bSuccess = 0;
   int m_nResultCode = 0;
   int m_nDigits = 2;
   DWORD m_dwRequestId = 0;  // the request the panel sent and takes answers of
+  DWORD m_dwLostRequestId = 0;  // the request whose unknown result the panel shows
+  DWORD m_dwLostTicket = 0;     // what the lists of the next login showed it made
   CPngButtonEx m_button;
   CFont m_fonts[4];  // 14 px, 12 px, 14 px bold, 12 px
   Gdiplus::Image* m_pImages[3] = {};  // 503, 501, 499
 
  private:
+  // The order was never sent (the connection dropped first): nothing registered, the panel says so.
+  void ShowNotSent();
   void OnPaint();
   void DrawTextInRect(CDC* dc, const CString& text, const RECT& rc, int font, COLORREF colour);
   void LayoutButton();

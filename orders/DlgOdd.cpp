@@ -30,6 +30,8 @@
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/Edit.h"
 #include "platform/win/qt/MessageBox.h"
+#include "platform/win/qt/SystemInfo.h"
+#include "platform/win/Clock.h"
 #include "shell/app/CorvaneApp.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/PellantDlg.h"
@@ -224,6 +226,7 @@ BOOL CDlgOdd::OpenOrder(const OrderOpenRequest* request) {
   if (!product && !request->symbol.empty()) product = store.FindProduct(request->symbol);
   if (!product) return 0;
   WithdrawUnsent(u"reopened");
+  m_confirmedAt = m_formShownAt = 0;  // a new form: no click of the last one is pending
 
   m_bBuy = request->direction == 1;
   m_strNotSet = DlgOddText(43141);
@@ -293,6 +296,7 @@ BOOL CDlgOdd::OpenOrder(const OrderOpenRequest* request) {
 int CDlgOdd::OpenModifyOrder(const VRM2_DATA_ORDER* order, int fieldKind) {
   if (!order || m_nSubmitState == 1 || !m_hWnd) return 0;
   WithdrawUnsent(u"reopened");
+  m_confirmedAt = m_formShownAt = 0;
   m_keptOrder = *order;
   // The original values of a dragged field come from the store's order: the edit shows the
   // dragged value, the "nothing changed" test compares with what the server holds.
@@ -394,8 +398,26 @@ void CDlgOdd::ClearResultFields() { m_result = OrderResultFields(); }
 
 // ---------------------------------------------------------------- buttons
 
+int CDlgOdd::ShowOwnedBox(const CString& text, const CString& caption, int style) {
+  ++m_nBoxesUp;
+  const int answer = GetTradeShellServices().ShowOwnedMessageBox(m_hWnd, text, caption, style);
+  --m_nBoxesUp;
+  return answer;
+}
+
+// Whether less than the system's double-click interval has passed since `tick` (0: never).
+static bool DlgOddWithinDoubleClick(ULONGLONG tick) {
+  return tick != 0 && GetTickCount64() - tick < ULONGLONG(GetDoubleClickTime());
+}
+
 LRESULT CDlgOdd::OnOrderConfirm() {
-  if (m_nSubmitState == 1) return 0;
+  if (m_nSubmitState == 1 || m_nBoxesUp > 0) return 0;
+  // The confirm button and the result page's first button are one button at one place: the second
+  // click of a double click that sent an order lands on the result page, and one more would place
+  // the same order again on the form it brings back. Clicks that close after a send, or after the
+  // form came back, do nothing.
+  if (m_nSubmitState == 2 && DlgOddWithinDoubleClick(m_confirmedAt)) return 0;
+  if (m_nSubmitState == 0 && DlgOddWithinDoubleClick(m_formShownAt)) return 0;
   if (m_nSubmitState == 2) {
     // Continue or back, by the outcome.
     if (m_bModify) {
@@ -420,6 +442,7 @@ LRESULT CDlgOdd::OnOrderConfirm() {
     const bool refreshStops = m_nResultCode != -2 && (m_bModify ? !m_bSucceeded : m_bSucceeded);
     m_nSubmitState = 0;
     m_nResultCode = 0;
+    m_formShownAt = GetTickCount64();
     LayoutControls();
     UpdateQuickLotButtons();
     if (refreshStops) SetStopEditLimits();
@@ -431,14 +454,14 @@ LRESULT CDlgOdd::OnOrderConfirm() {
   // The input checks, in their order; the first that fails ends the handler.
   UpdateData(TRUE);
   if (m_bPending && EditValue(m_editPrice) <= 0) {
-    GetTradeShellServices().ShowMessageBoxEx(u"挂单价格不能小于0！", DlgOddText(31018), 0);
+    ShowOwnedBox(u"挂单价格不能小于0！", DlgOddText(31018), 0);
     return 0;
   }
   CString range;
   if (!CheckLots(&range, TRUE, m_strSymbol)) return 0;
   const VRM2_DATA_SYMBOL* symbol = CurrentSymbol();
   if (symbol && symbol->Enable == 0) {
-    GetTradeShellServices().ShowMessageBoxEx(DlgOddText(16057), DlgOddText(31018), 0x30);
+    ShowOwnedBox(DlgOddText(16057), DlgOddText(31018), 0x30);
     ShowWindow(SW_HIDE);
     return 0;
   }
@@ -446,9 +469,7 @@ LRESULT CDlgOdd::OnOrderConfirm() {
     std::map<DWORD, _st_Data2_Pos> positions;
     DlgOddStore().CopyPositions(&positions);
     if (positions.size() + DlgOddStore().CopyOrders().size() >= 100) {
-      HWND main = GetTradeShellServices().GetMainWindow();
-      HWND owner = main && ::IsWindowVisible(main) ? main : m_hWnd;
-      MessageBoxW(owner, FormatString(DlgOddText(46174).GetString(), 100), DlgOddText(31018), MB_ICONWARNING);
+      ShowOwnedBox(FormatString(DlgOddText(46174).GetString(), 100), DlgOddText(31018), 0x30);
       return 0;
     }
   }
@@ -459,20 +480,20 @@ LRESULT CDlgOdd::OnOrderConfirm() {
     const int kind = (m_nPendingKind == 0 || m_nPendingKind == 3) ? 6 : 5;
     const double side = (m_nPendingKind == 0 || m_nPendingKind == 2) ? m_quote.ask : m_quote.bid;
     if (CheckStopBand(&text, kind, typed, side)) {
-      GetTradeShellServices().ShowMessageBoxEx(text, DlgOddText(31018), 0);
+      ShowOwnedBox(text, DlgOddText(31018), 0);
       return 0;
     }
   }
   const BOOL buy = m_bPending ? (m_nPendingKind == 0 || m_nPendingKind == 2) : m_bBuy;
   if (m_bTakeProfit && StopEditIsSet(m_editTakeProfit)) {
     if (CheckStopBand(&text, buy ? 1 : 2, EditValue(m_editTakeProfit), reference)) {
-      GetTradeShellServices().ShowMessageBoxEx(DlgOddText(63447) + text, DlgOddText(31018), 0);
+      ShowOwnedBox(DlgOddText(63447) + text, DlgOddText(31018), 0);
       return 0;
     }
   }
   if (m_bStopLoss && StopEditIsSet(m_editStopLoss)) {
     if (CheckStopBand(&text, buy ? 2 : 1, EditValue(m_editStopLoss), reference)) {
-      GetTradeShellServices().ShowMessageBoxEx(DlgOddText(63441) + text, DlgOddText(31018), 0);
+      ShowOwnedBox(DlgOddText(63441) + text, DlgOddText(31018), 0);
       return 0;
     }
   }
@@ -538,6 +559,9 @@ void CDlgOdd::OnCancel() {
 
 BOOL CDlgOdd::PreTranslateMessage(MSG* msg) {
   if (msg->message == kWmHotKey) return TRUE;
+  // Keys of the dialog and its controls only: a box it owns walks its keys through it too.
+  const bool own = msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd);
+  if (!own) return IBaseSkinDialog::PreTranslateMessage(msg);
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_nSubmitState != 1) {
     OnOrderConfirm();
     return TRUE;

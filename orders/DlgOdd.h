@@ -111,6 +111,7 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   VRM2_DATA_ORDER* StoredOrder() override { return &m_keptOrder; }
   void SetServerOrder(const VRM2_DATA_ORDER& order, DWORD requestId) override;
   BOOL AbandonAnswer() override;
+  BOOL TakeLostOutcome(const LostRequestOutcome& outcome) override;
   void OnQuote(const QuoteNotice& quote, const std::string& symbol) override;
   void OpenOrder(const OrderOpenRequest& request) override { OpenOrder(&request); }
   void FocusPriceEdit() override;
@@ -127,6 +128,9 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
 
   // --- buttons and keys
   LRESULT OnOrderConfirm();
+  // The dialog's message box, modal to it: its inputs and buttons take nothing until the box is
+  // answered, and a confirm that reaches the dialog meanwhile (queued clicks) is dropped.
+  int ShowOwnedBox(const CString& text, const CString& caption, int style);
   LRESULT OnOrderCancel();
   LRESULT OnClosePending();
   LRESULT OnLoginWindowReset();
@@ -237,6 +241,7 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   VRM2_DATA_ORDER m_submitOrder;
   VRM2_DATA_ORDER m_keptOrder;
   DWORD m_dwRequestId = 0;  // the request id of the submission whose answers this dialog takes
+  DWORD m_dwLostRequestId = 0;  // the request whose unknown result the dialog shows
   int m_nRequestKind = 0;   // its registered kind
   int m_nResultCode = 0;
   int m_bSucceeded = 0;
@@ -290,6 +295,9 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   int m_nZone = -1;
   int m_bButtonHeld = 0;
   int m_nPressedZone = -1;
+  int m_nBoxesUp = 0;  // message boxes of this dialog showing now
+  ULONGLONG m_confirmedAt = 0;  // tick count of the confirm that handed the last request over
+  ULONGLONG m_formShownAt = 0;  // tick count when the form came back after a result
 
   // Controls.
   CTradeEdit2 m_editPrice, m_editLots, m_editStopLoss, m_editTakeProfit;

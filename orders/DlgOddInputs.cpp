@@ -462,7 +462,7 @@ BOOL CDlgOdd::CheckLots(CString* rangeText, BOOL show, const std::string& symbol
     if (rangeText) *rangeText = FormatString(u"%s(%.2f-%.2f)", DlgOddInputsText(40409), minimum, maximum);
   }
   if (!ok && show)
-    GetTradeShellServices().ShowMessageBoxEx(FormatString(DlgOddInputsText(31006).GetString(), minimum, maximum, step), DlgOddInputsText(31018), 0);
+    ShowOwnedBox(FormatString(DlgOddInputsText(31006).GetString(), minimum, maximum, step), DlgOddInputsText(31018), 0);
   return ok ? TRUE : FALSE;
 }
 
@@ -516,8 +516,10 @@ BOOL CDlgOdd::CheckPendingPriceRange(CString* text) {
   const bool inAbove = r + dmin - e <= p && p <= r + dmax + e;
   const bool ok = p >= 0.00001 && (inBelow || inAbove);
   const CString pattern = FormatString(u"%%s\n(%%.%df - %%.%df)\n(%%.%df - %%.%df)", digits, digits, digits, digits);
-  m_strRangeHint = buy ? FormatString(pattern.GetString(), CString(u"挂单价格可输入范围"), r + dmin, r + dmax, r - dmax, r - dmin)
-                       : FormatString(pattern.GetString(), CString(u"挂单价格可输入范围"), r - dmax, r - dmin, r + dmin, r + dmax);
+  // The band below the market ends at the product's smallest price, never at or below zero.
+  const double floor = std::max(r - dmax, std::pow(10.0, -digits));
+  m_strRangeHint = buy ? FormatString(pattern.GetString(), CString(u"挂单价格可输入范围"), r + dmin, r + dmax, floor, r - dmin)
+                       : FormatString(pattern.GetString(), CString(u"挂单价格可输入范围"), floor, r - dmin, r + dmin, r + dmax);
   if (text) *text = m_strRangeHint;
   return ok ? TRUE : FALSE;
 }

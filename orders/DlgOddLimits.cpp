@@ -232,9 +232,17 @@ int CDlgOdd::CheckStopBand(CString* text, int kind, double value, double referen
   StopDistances(symbol, m_dPointSize, &nearest, &farthest);
   BandOf(kind, reference, nearest, farthest, &lower, &upper);
   const int digits = symbol->Digits;
-  if (IsPriceInBand(digits, v, upper, lower)) return 0;
+  // No price of the product lies at or below zero: a band reaching there starts at its smallest
+  // price (one unit of the last digit), and a product without a farthest distance has no upper end.
+  const double smallest = std::pow(10.0, -digits);
+  const bool open = symbol->MaxStopL == 0 && (kind == 1 || kind == 5);
+  lower = std::max(lower, smallest);
+  if (IsPriceInBand(digits, v, open ? std::max(v, lower) : upper, lower)) return 0;
   if (text) {
-    const CString range = FormatString(FormatString(u"(%%.%df - %%.%df)", digits, digits).GetString(), lower, upper);
+    const CString range =
+        open
+            ? FormatString(FormatString(u"(≥ %%.%df)", digits).GetString(), lower)
+            : FormatString(FormatString(u"(%%.%df - %%.%df)", digits, digits).GetString(), lower, upper);
     *text = (kind == 5 || kind == 6 ? TradeText(63438) : CString()) + u"\r\n" + range;
   }
   return 1;

@@ -485,14 +485,15 @@ void CDlgOdd::DrawPendingResultView(CDC* dc) {
 void CDlgOdd::DrawResultRows(CDC* dc, const RECT rects[5], BOOL market) {
   const RECT& title = rects[0];
   const bool failure = !m_bSucceeded && m_nResultCode != -2;
+  const bool executed = m_nResultCode == kResultLostExecuted;
   if (m_nResultCode == -2 && !m_bSucceeded) {
     DrawTimeoutAdvice(dc);
     return;
   }
-  DrawImage(dc, failure ? m_pFailureIcon : m_pResultIcon, title.left, title.top + 20 - 20);
+  DrawImage(dc, failure && !executed ? m_pFailureIcon : m_pResultIcon, title.left, title.top + 20 - 20);
   const UINT titleId = failure ? 46249 : (market ? 46198 : (m_bModify ? 46201 : 46204));
   CRect titleText(title.left + 45, title.top, title.left + 45 + 260, title.bottom);
-  const CString titleString = m_nResultCode == kResultUnknown ? ResultUnknownTitle() : DlgOddPaintText(titleId);
+  const CString titleString = IsConnectionResult(m_nResultCode) ? ConnectionResultTitle(m_nResultCode) : DlgOddPaintText(titleId);
   DrawTextInRect(titleString, titleText, Palette(117), dc, 2, TRUE);
   if (failure) {
     CFont* old = dc->SelectObject(&m_fonts[2]);

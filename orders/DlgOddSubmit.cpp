@@ -67,7 +67,6 @@ int CDlgOdd::TypedMarketBand(int limit, CString* error) const {
 
 BOOL CDlgOdd::BuildAndSubmit() {
   CTradeData& store = DlgOddSubmitStore();
-  TradeShellServices& shell = GetTradeShellServices();
   VRM2_DATA_ORDER order;
   CCommTools::ZeroStruct(&order);
   const VRM2_ACCOUNT_INFO account = store.GetCurrentAccount();
@@ -80,12 +79,12 @@ BOOL CDlgOdd::BuildAndSubmit() {
   const ProductEntry* product = store.FindProduct(m_strSymbol);
   const VRM2_DATA_SYMBOL* symbol = product ? product->symbol : nullptr;
   if (!symbol) {
-    shell.ShowMessageBoxEx(u"产品数据装载中...", DlgOddSubmitText(31018), 0);
+    ShowOwnedBox(u"产品数据装载中...", DlgOddSubmitText(31018), 0);
     return FALSE;
   }
   const double volume = EditValue(m_editLots);
   if (!(std::fabs(volume) >= 0.00001)) {
-    shell.ShowMessageBoxEx(FormatString(DlgOddSubmitText(31006).GetString(), m_dMinLots, m_dMaxLots, m_dLotStep), DlgOddSubmitText(31018), 0);
+    ShowOwnedBox(FormatString(DlgOddSubmitText(31006).GetString(), m_dMinLots, m_dMaxLots, m_dLotStep), DlgOddSubmitText(31018), 0);
     return FALSE;
   }
   const int digits = symbol->Digits;
@@ -93,7 +92,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
   if (m_bModify) {
     kind = kDlgOddSubmitModifyPendingRequest;
     if (!store.FindOrder(m_keptOrder.id)) {
-      shell.ShowMessageBoxEx(DlgOddSubmitText(46141), DlgOddSubmitText(31018), 0x30);
+      ShowOwnedBox(DlgOddSubmitText(46141), DlgOddSubmitText(31018), 0x30);
       return FALSE;
     }
     order.id = m_keptOrder.id;
@@ -120,7 +119,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
     CString error;
     const int band = TypedMarketBand(MarketBandLimit(*symbol), &error);
     if (band == 0) {
-      shell.ShowMessageBoxEx(error, DlgOddSubmitText(31018), 0);
+      ShowOwnedBox(error, DlgOddSubmitText(31018), 0);
       return FALSE;
     }
     order.range = WORD(band);
@@ -128,7 +127,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
     order.volume = volume;
     order.price = RoundByFormat(digits, MarketPrice());
     if (!(order.price > 0)) {
-      shell.ShowMessageBoxEx(u"产品数据装载中...", DlgOddSubmitText(31018), 0);
+      ShowOwnedBox(u"产品数据装载中...", DlgOddSubmitText(31018), 0);
       return FALSE;
     }
     order.direction = m_bBuy ? 1 : 2;
@@ -159,7 +158,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
       } sides[2] = {{loss, 63441}, {win, 63447}};
       for (const auto& side : sides) {
         if (side.points < 0 || side.points > 65535) {
-          shell.ShowMessageBoxEx(DlgOddSubmitText(side.text) + u"(0 - 65535)", DlgOddSubmitText(31018), 0);
+          ShowOwnedBox(DlgOddSubmitText(side.text) + u"(0 - 65535)", DlgOddSubmitText(31018), 0);
           return FALSE;
         }
       }
@@ -174,7 +173,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
   if (m_bModify && PriceEquals(digits, order.price, m_keptOrder.price) &&
       std::fabs(order.volume - m_keptOrder.volume) <= 0.001 && PriceEquals(digits, order.stopLoss, m_keptOrder.stopLoss) &&
       PriceEquals(digits, order.takeProfit, m_keptOrder.takeProfit)) {
-    shell.ShowMessageBoxEx(DlgOddSubmitText(46180), DlgOddSubmitText(31018), 0);
+    ShowOwnedBox(DlgOddSubmitText(46180), DlgOddSubmitText(31018), 0);
     return FALSE;
   }
   if (kind == kDlgOddSubmitMarketRequest) {
@@ -213,6 +212,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
 
 void CDlgOdd::BeginSubmit() {
   m_submitStart = GetTickCount64();
+  m_confirmedAt = m_submitStart;
   m_bSendPending = 1;
   m_nSubmitState = 1;
   ClearResultFields();
@@ -283,10 +283,24 @@ void CDlgOdd::WithdrawUnsent(const char16_t* why) {
 }
 
 BOOL CDlgOdd::AbandonAnswer() {
-  // Sent and waiting, or timed out and still taking a late answer; an unsent request is withdrawn
-  // when the dialog is hidden.
+  // Still waiting for its submit delay: withdrawn, and the user is told it was never sent (the
+  // dialog would otherwise end hidden, as after a success).
+  if (m_nSubmitState == 1 && m_bSendPending) {
+    WithdrawUnsent(u"connection lost");
+    ClearResultFields();
+    m_bSucceeded = 0;
+    m_nResultCode = kResultNotSent;
+    m_result.errorText = ConnectionResultText(kResultNotSent, 0);
+    m_nSubmitState = 2;
+    RefreshControls();
+    UpdateActionButtons();
+    Invalidate(FALSE);
+    return TRUE;
+  }
+  // Sent and waiting, or timed out and still taking a late answer.
   const bool waiting = (m_nSubmitState == 1 && !m_bSendPending) || (m_nSubmitState == 2 && m_nResultCode == -2);
   if (!waiting || m_dwRequestId == 0) return FALSE;
+  m_dwLostRequestId = m_dwRequestId;
   KillTimer(kTimerSubmit);
   KillTimer(kTimerTimeout);
   DlgOddSubmitStore().RemoveRequest(m_dwRequestId);
@@ -299,6 +313,19 @@ BOOL CDlgOdd::AbandonAnswer() {
   m_dwRequestId = 0;
   SubmitAnimationStep = 0;
   RefreshControls();
+  UpdateActionButtons();
+  Invalidate(FALSE);
+  return TRUE;
+}
+
+BOOL CDlgOdd::TakeLostOutcome(const LostRequestOutcome& outcome) {
+  if (m_nSubmitState != 2 || m_nResultCode != kResultUnknown || m_dwLostRequestId == 0 ||
+      m_dwLostRequestId != outcome.requestId || !IsWindowVisible())
+    return FALSE;
+  m_dwLostRequestId = 0;
+  m_nResultCode = ConnectionResultOf(outcome.state);
+  m_result.errorText = ConnectionResultText(m_nResultCode, outcome.ticket);
+  if (outcome.ticket) m_result.id = FormatString(u"%u", unsigned(outcome.ticket));
   UpdateActionButtons();
   Invalidate(FALSE);
   return TRUE;

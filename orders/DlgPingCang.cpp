@@ -376,7 +376,7 @@ BOOL CDlgPingCang::ValidateClose(BOOL show) {
     if (!IsLotMultiple(name, lots) || lots <= 0 || lots > m_dMaxLots + 0.00001) {
       const ProductSettings* settings = ProductSettingsMap::Instance().Find(name);
       const double step = settings ? settings->volumeStep : 0.05;
-      if (show) shell.ShowMessageBoxEx(FormatString(DlgPingCangText(31000).GetString(), step), DlgPingCangText(31018), 0);
+      if (show) shell.ShowOwnedMessageBox(m_hWnd, FormatString(DlgPingCangText(31000).GetString(), step), DlgPingCangText(31018), 0);
       return FALSE;
     }
   }
@@ -392,7 +392,7 @@ BOOL CDlgPingCang::ValidateClose(BOOL show) {
   }
   const double value = _wtof(band);
   if (value < 1 || value > maximum + 0.0001) {
-    if (show) shell.ShowMessageBoxEx(FormatString(u"%s(%d %d)", DlgPingCangText(30693), 1, maximum), DlgPingCangText(31018), 0);
+    if (show) shell.ShowOwnedMessageBox(m_hWnd, FormatString(u"%s(%d %d)", DlgPingCangText(30693), 1, maximum), DlgPingCangText(31018), 0);
     return FALSE;
   }
   return TRUE;
@@ -604,7 +604,7 @@ void CDlgPingCang::OnCloseResult(const _st_Data2_Pos* position, int code, DWORD 
   if (code == 0 && position && services.IsSummaryEnabled()) {
     const std::string symbol = WideToGbk(position->symbol.Str());
     services.SetStatusText(FormatString(u"平仓成功,交易账号=\"%s\",订单号=\"%d\",方向=\"%s\",手数=\"%.2f\",产品=\"%s\"，价格=\"%f\"",
-                                        services.GetLoginAccount(), int(position->orderId),
+                                        services.GetLoginAccount(), int(position->PositionId),
                                         DlgPingCangText(CloseTradedSideText(position->direction)), m_dSentLots,
                                         DlgPingCangStore().GetProductShowNameW(position->symbol), position->closePrice));
   }
@@ -628,7 +628,18 @@ BOOL CDlgPingCang::AbandonAnswer() {
     m_batchSent.clear();
     if (!waiting) return FALSE;
   } else {
+    // Still waiting for its submit delay: withdrawn, and the user is told it was never sent.
+    if (m_nSubmitState == 1 && m_bSendPending) {
+      WithdrawUnsent(u"connection lost");
+      m_nResultCode = kResultNotSent;
+      m_bSucceeded = FALSE;
+      m_strErrorText = ConnectionResultText(kResultNotSent, 0);
+      SetSubmitState(2);
+      Invalidate(FALSE);
+      return TRUE;
+    }
     if (m_nSubmitState != 1 || m_bSendPending || m_dwRequestId == 0) return FALSE;
+    m_dwLostRequestId = m_dwRequestId;
     StopTimers();
     DlgPingCangStore().RemoveRequest(m_dwRequestId);
     WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kDlgPingCangCloseRequest);
@@ -641,6 +652,17 @@ BOOL CDlgPingCang::AbandonAnswer() {
   m_keptPosition.PositionId = 0;
   m_dwRequestId = 0;
   SetSubmitState(2);
+  Invalidate(FALSE);
+  return TRUE;
+}
+
+BOOL CDlgPingCang::TakeLostOutcome(const LostRequestOutcome& outcome) {
+  if (m_nSubmitState != 2 || m_nResultCode != kResultUnknown || m_dwLostRequestId == 0 ||
+      m_dwLostRequestId != outcome.requestId || !IsWindowVisible())
+    return FALSE;
+  m_dwLostRequestId = 0;
+  m_nResultCode = ConnectionResultOf(outcome.state);
+  m_strErrorText = ConnectionResultText(m_nResultCode, outcome.ticket);
   Invalidate(FALSE);
   return TRUE;
 }
@@ -1003,9 +1025,15 @@ void CDlgPingCang::DrawSuccess(CDC* dc) {
   DrawLabel(dc, DlgPingCangText(23681), CRect(75, 36, 380, 60), Palette(117), 0);
   const __int64 time = m_resultPosition.PositionId ? m_resultPosition.PositionTime : m_deal.time;
   DrawLabel(dc, FormatZoneTime(time), CRect(75, 64, 380, 84), Palette(112), 1);
-  const DWORD order = m_resultPosition.PositionId ? m_resultPosition.orderId : m_deal.orderId;
-  DrawLabel(dc, FormatString(u"%s #%s", m_strShowName, FormatString(u"%d", int(order))), CRect(75, 88, 380, 108), Palette(112), 1);
+  DrawLabel(dc, ResultNumberLine(), CRect(75, 88, 380, 108), Palette(112), 1);
   DrawLabel(dc, ResultTradeLine(), CRect(75, 112, 400, 132), Palette(112), 1);
+}
+
+CString CDlgPingCang::ResultNumberLine() const {
+  const DWORD position = m_closeOrder.posid       ? m_closeOrder.posid
+                         : m_resultPosition.PositionId ? m_resultPosition.PositionId
+                                                       : m_deal.posid;
+  return FormatString(u"%s #%u", m_strShowName, unsigned(position));
 }
 
 CString CDlgPingCang::BandRangeText() const {
@@ -1025,7 +1053,9 @@ CString CDlgPingCang::ResultTradeLine() const {
 void CDlgPingCang::DrawFailure(CDC* dc) {
   const bool timeout = m_nResultCode == -2;
   DrawImage(dc, m_pImages[timeout ? 2 : 1], 30, 36);
-  const CString title = timeout ? DlgPingCangText(7748) : m_nResultCode == kResultUnknown ? ResultUnknownTitle() : DlgPingCangText(46249);
+  const CString title = timeout                                ? DlgPingCangText(7748)
+                        : IsConnectionResult(m_nResultCode) ? ConnectionResultTitle(m_nResultCode)
+                                                            : DlgPingCangText(46249);
   DrawLabel(dc, title, CRect(75, 36, 380, 60), Palette(117), 0);
   CFont* old = dc->SelectObject(&m_fonts[1]);
   dc->SetTextColor(Palette(112));

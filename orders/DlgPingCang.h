@@ -65,6 +65,7 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   _st_Data2_Pos* StoredPosition() override { return &m_keptPosition; }
   void SetServerOrder(const VRM2_DATA_ORDER& order, DWORD requestId) override;
   BOOL AbandonAnswer() override;
+  BOOL TakeLostOutcome(const LostRequestOutcome& outcome) override;
   void OnQuote(const QuoteNotice& quote, const std::string& symbol) override;
   void Clear() override { ClearPositions(); }
   void ScrollToTopLeft() override;
@@ -107,6 +108,9 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   CString BandRangeText() const;
   // The success view's trade: the side traded (a buy is closed by selling), lots and price.
   CString ResultTradeLine() const;
+  // The success page's number line: the product and the closed position's number, the number the
+  // positions list shows it under.
+  CString ResultNumberLine() const;
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -139,6 +143,7 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   int m_nResultCode = 0;
   BOOL m_bSucceeded = TRUE;
   DWORD m_dwRequestId = 0;
+  DWORD m_dwLostRequestId = 0;  // the request whose unknown result the dialog shows
   VRM2_CHICANG_INDENT m_position;
   ProductEntry* m_pProduct = nullptr;
   int m_nSymbolId = 0;

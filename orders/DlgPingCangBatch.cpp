@@ -8,7 +8,9 @@
 #include "controls/ColorManager.h"
 #include "controls/SkinGridHelpers.h"
 #include "controls/SkinResources.h"
+#include "controls/grid/GridCellBase.h"
 #include "controls/grid/GridNotify.h"
+#include "controls/grid/InPlaceEditor.h"
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "marketdata/DataInterface.h"
@@ -260,6 +262,16 @@ void CDlgPingCang::FillBatchRows(BOOL keep) {
     m_grid.SetItemText(r, 3, CRivenalWnd::FormatPrice(p.openPrice, m_nDigits));
   }
   m_grid.SetNumericColumn(kLotsColumn);
+  // A row's lots cell takes a number of lots up to the position's own, two decimals at most.
+  for (int r = 1; r <= int(rows.size()); ++r) {
+    GridEditOptions lots;
+    lots.numericOnly = 1;
+    lots.allowDecimal = 1;
+    lots.decimals = 2;
+    lots.minValue = 0;
+    lots.maxValue = rows[r - 1].volume;
+    if (CGridCellBase* cell = m_grid.GetCell(r, kLotsColumn)) cell->SetEditOptions(TRUE, &lots, FALSE, nullptr);
+  }
   UpdateProfitCells();
   m_grid.Invalidate(FALSE);
 }
@@ -373,7 +385,7 @@ void CDlgPingCang::OnLotsCellEdited(DWORD positionId, const CString& text) {
       m_grid.RedrawCell(r, kLotsColumn);
     }
   if (const UINT problem = BatchLotsProblem(p, lots))
-    GetTradeShellServices().ShowMessageBoxEx(DlgPingCangBatchText(problem), DlgPingCangBatchText(31018), 0x30);
+    GetTradeShellServices().ShowOwnedMessageBox(m_hWnd, DlgPingCangBatchText(problem), DlgPingCangBatchText(31018), 0x30);
   UpdateProfitCells();
   UpdateBatchSelection();
 }
@@ -410,7 +422,7 @@ void CDlgPingCang::SubmitBatch() {
   // Every row is checked before anything leaves.
   for (const _st_Data2_Pos& p : chosen) {
     if (const UINT problem = BatchLotsProblem(p, BatchLotsOf(p))) {
-      shell.ShowMessageBoxEx(DlgPingCangBatchText(problem), DlgPingCangBatchText(31018), 0x30);
+      shell.ShowOwnedMessageBox(m_hWnd, DlgPingCangBatchText(problem), DlgPingCangBatchText(31018), 0x30);
       return;
     }
   }

@@ -409,21 +409,21 @@ LRESULT CDlgSettingStopLoseWin::Submit() {
       const int where = (side.stopLoss == (Buy() ? TRUE : FALSE)) ? 2 : 1;
       CString message;
       if (ValidateLevel(&message, where, side.stopLoss, side.value, price)) {
-        shell.ShowMessageBoxEx(message, DlgSettingStopLoseWinText(31018), 0);
+        shell.ShowOwnedMessageBox(m_hWnd, message, DlgSettingStopLoseWinText(31018), 0);
         return 0;
       }
     }
     double sl = m_chkStopLoss.m_bChecked ? slValue : 0, tp = m_chkTakeProfit.m_bChecked ? tpValue : 0;
     if (m_bPipsMode) PipsToPrices(sl, tp, &sl, &tp);
     if (PriceEquals(m_nDigits, record.StopLoss, sl) && PriceEquals(m_nDigits, record.TakeProfit, tp)) {
-      shell.ShowMessageBoxEx(DlgSettingStopLoseWinText(23735), DlgSettingStopLoseWinText(31018), 0);
+      shell.ShowOwnedMessageBox(m_hWnd, DlgSettingStopLoseWinText(23735), DlgSettingStopLoseWinText(31018), 0);
       return 0;
     }
     record.StopLoss = sl;
     record.TakeProfit = tp;
   } else {
     if (!IsSet(record.StopLoss) && !IsSet(record.TakeProfit)) {
-      shell.ShowMessageBoxEx(DlgSettingStopLoseWinText(23735), DlgSettingStopLoseWinText(31018), 0);
+      shell.ShowOwnedMessageBox(m_hWnd, DlgSettingStopLoseWinText(23735), DlgSettingStopLoseWinText(31018), 0);
       return 0;
     }
     record.StopLoss = record.TakeProfit = 0;
@@ -467,6 +467,7 @@ BOOL CDlgSettingStopLoseWin::AbandonAnswer() {
   KillTimer(kTimerAnimation);
   DlgSettingStopLoseWinStore().RemoveRequest(m_dwRequestId);
   WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kDlgSettingStopLoseWinStopsRequest);
+  m_dwLostRequestId = m_dwRequestId;
   m_nResult = kResultUnknown;
   m_nState = 2;
   m_dwRequestId = 0;
@@ -475,6 +476,17 @@ BOOL CDlgSettingStopLoseWin::AbandonAnswer() {
   m_btnCancel.SetWindowText(DlgSettingStopLoseWinText(61539));
   SubmitAnimationStep = 0;
   UpdateButtons();
+  Invalidate(FALSE);
+  return TRUE;
+}
+
+BOOL CDlgSettingStopLoseWin::TakeLostOutcome(const LostRequestOutcome& outcome) {
+  if (m_nState != 2 || m_nResult != kResultUnknown || m_dwLostRequestId == 0 ||
+      m_dwLostRequestId != outcome.requestId || !IsWindowVisible())
+    return FALSE;
+  m_dwLostRequestId = 0;
+  m_nResult = ConnectionResultOf(outcome.state);
+  m_dwLostTicket = outcome.ticket;
   Invalidate(FALSE);
   return TRUE;
 }
@@ -854,13 +866,15 @@ void CDlgSettingStopLoseWin::DrawResultView(CDC* dc) {
     return;
   }
   DrawImage(dc, m_pImages[1], 30, 38);
-  const CString title = m_nResult == -2 ? DlgSettingStopLoseWinText(7748) : m_nResult == kResultUnknown ? ResultUnknownTitle() : DlgSettingStopLoseWinText(46255);
+  const CString title = m_nResult == -2                 ? DlgSettingStopLoseWinText(7748)
+                        : IsConnectionResult(m_nResult) ? ConnectionResultTitle(m_nResult)
+                                                        : DlgSettingStopLoseWinText(46255);
   DrawLabel(dc, title, CRect(75, 38, 440, 60), Palette(117), 2);
   CFont* old = dc->SelectObject(&m_fonts[0]);
   dc->SetTextColor(Palette(112));
   dc->SetBkMode(TRANSPARENT);
   const CString text = m_nResult == -2               ? DlgSettingStopLoseWinText(62141) + u" " + DlgSettingStopLoseWinText(62144) + u" " + DlgSettingStopLoseWinText(62147)
-                       : m_nResult == kResultUnknown ? ResultUnknownText()
+                       : IsConnectionResult(m_nResult) ? ConnectionResultText(m_nResult, m_dwLostTicket)
                                                      : GetErrorText(m_nResult);
   DrawWrappedText(dc, text, CRect(75, 66, 440, 166));
   dc->SelectObject(old);

@@ -66,6 +66,7 @@ class CDlgSettingStopLoseWin : public IBaseSkinDialog, public IDlgSettingStopLos
   void ResetView(int kind) override;
   void OnUpdateResult(const _st_Data2_Pos* position, int result, DWORD requestId) override;
   BOOL AbandonAnswer() override;
+  BOOL TakeLostOutcome(const LostRequestOutcome& outcome) override;
   void OnPositionClosed(DWORD positionId) override;
 
   void ReloadTexts();
@@ -102,6 +103,8 @@ class CDlgSettingStopLoseWin : public IBaseSkinDialog, public IDlgSettingStopLos
   int m_nResult = 0;
   int m_bPipsMode = 0;
   DWORD m_dwRequestId = 0;
+  DWORD m_dwLostRequestId = 0;  // the request whose unknown result the dialog shows
+  DWORD m_dwLostTicket = 0;
   VRM2_CHICANG_INDENT m_position;
   double m_dStoredStopLoss = 0, m_dStoredTakeProfit = 0;
   ProductEntry* m_pProduct = nullptr;

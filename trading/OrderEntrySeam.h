@@ -32,6 +32,13 @@ struct QuoteNotice {
   __int64 time = 0;
 };
 
+// What the lists of a new login show of a request whose answer a lost session carried away.
+struct LostRequestOutcome {
+  DWORD requestId = 0;
+  int state = 0;     // 0 still unknown, 1 executed, 2 not executed
+  DWORD ticket = 0;  // executed: the position or order it made or acted on
+};
+
 // What every order dialog shares: its showing flag (1 while open) and its stored order, which the
 // controller compares with answers (order id, reference id, position id) and overwrites.
 class IOrderDialogBase : public ITradeWindow {
@@ -45,9 +52,13 @@ class IOrderDialogBase : public ITradeWindow {
   virtual void OnQuote(const QuoteNotice& quote, const std::string& symbol) = 0;
   // The session that would carry the answer of the request the dialog waits for is gone: the
   // request leaves the registry, nothing is sent again, and the dialog shows that the result is
-  // unknown. TRUE when it was waiting for an answer (a request not sent yet is withdrawn when the
-  // dialog is hidden, as always).
+  // unknown; a request still waiting for its submit delay is withdrawn and shown as not sent. TRUE
+  // when it showed either (the controller keeps it in view).
   virtual BOOL AbandonAnswer() = 0;
+  // What the lists of the next login show of the request whose unknown result the dialog shows:
+  // the view says executed (with the ticket) or not executed. TRUE when the dialog showed that
+  // request's unknown result (the outcome is told there); FALSE otherwise.
+  virtual BOOL TakeLostOutcome(const LostRequestOutcome& outcome) = 0;
 };
 
 // Order entry (template 1657).

@@ -34,6 +34,7 @@
 #include "trading/TradeMessageLog.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeStart.h"
+#include "trading/UnansweredRequests.h"
 
 CPellantDlg* g_pPellantDlg = nullptr;
 
@@ -419,6 +420,9 @@ void CPellantDlg::ClearSessionCaches() {
 // waiting for one ends its wait and stays in view with the unknown result; the trade windows close
 // as always. A request no dialog waits for (a cancel, a close of the batch) is told in a message.
 void CPellantDlg::CloseTradeWindowsAfterLostAnswers() {
+  // What left and was not answered is looked up again in the lists of the next login.
+  CTradeData* store = CTradeData::GetInstance();
+  CUnansweredRequests::Instance().TakeLost(DWORD(store->GetUserInfo().accountNumber), store->CopyRequests(), *store);
   std::vector<IOrderDialogBase*> abandoned;
   IOrderDialogBase* dialogs[] = {m_pDlgOdd.get(), m_pDlgPingCang.get(), m_pDlgStopLose.get(), m_pDlgFlashTrade.get()};
   for (IOrderDialogBase* d : dialogs)
@@ -426,10 +430,25 @@ void CPellantDlg::CloseTradeWindowsAfterLostAnswers() {
   // Hiding withdraws what was never sent: what stays registered went out and is unanswered.
   CloseTradeWindows();
   for (IOrderDialogBase* d : abandoned) ShowTradeWindow(d, SW_SHOW);
-  if (CTradeData::GetInstance()->CountRequests() > 0) {
+  if (store->CountRequests() > 0) {
     WriteLog(3, u"【结果未知】%u request(s) without an answer", unsigned(CTradeData::GetInstance()->CountRequests()));
     PostStatusText(ResultUnknownText());
   }
+}
+
+void CPellantDlg::OnTradeListLoaded() {
+  if (!m_bPositionsReceived || !m_bOrdersReceived || !m_bDealsReceived) return;
+  CUnansweredRequests& lost = CUnansweredRequests::Instance();
+  if (lost.LostCount() == 0) return;
+  CTradeData* store = CTradeData::GetInstance();
+  std::vector<LostTradeRequest> told;
+  for (const LostTradeRequest& r : lost.Resolve(DWORD(store->GetUserInfo().accountNumber), *store)) {
+    bool shown = false;
+    IOrderDialogBase* dialogs[] = {m_pDlgOdd.get(), m_pDlgPingCang.get(), m_pDlgStopLose.get(), m_pDlgFlashTrade.get()};
+    for (IOrderDialogBase* d : dialogs) shown = shown || (d && d->TakeLostOutcome(r.outcome));
+    if (!shown) told.push_back(r);
+  }
+  if (!told.empty()) PostStatusText(CUnansweredRequests::MessageOf(told));
 }
 
 void CPellantDlg::Reset() {

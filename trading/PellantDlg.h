@@ -75,6 +75,11 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // CloseTradeWindows for sessions that are going: a dialog waiting for an answer stays in view
   // with the unknown result; requests no dialog waits for are told in one message.
   void CloseTradeWindowsAfterLostAnswers();
+  // A list of the session arrived in full; once positions, orders and deals all have, the requests
+  // an earlier session of the account carried away unanswered are looked up in them: a dialog
+  // still showing such a request's unknown result says what became of it, and a message tells the
+  // rest.
+  void OnTradeListLoaded();
   // The first half of CloseTradeWindows alone.
   void EndOpenDialogs();
   void ResetSessionData();

@@ -42,9 +42,18 @@ class PellantDispatchTarget : public ITradeDispatchTarget {
   void OnKickOut(int session, int code) override { c_.OnKickOut(WPARAM(session), LPARAM(code)); }
   void WriteTradeSummary() override { c_.WriteTradeSummary(); }
   void SetStatusText(const CString& text) override { c_.m_strStatusText = text; }
-  void SetOrdersLoaded() override { c_.m_bOrdersReceived = TRUE; }
-  void SetPositionsLoaded() override { c_.m_bPositionsReceived = TRUE; }
-  void SetDealsLoaded() override { c_.m_bDealsReceived = TRUE; }
+  void SetOrdersLoaded() override {
+    c_.m_bOrdersReceived = TRUE;
+    c_.OnTradeListLoaded();
+  }
+  void SetPositionsLoaded() override {
+    c_.m_bPositionsReceived = TRUE;
+    c_.OnTradeListLoaded();
+  }
+  void SetDealsLoaded() override {
+    c_.m_bDealsReceived = TRUE;
+    c_.OnTradeListLoaded();
+  }
   void ClearSettlementGrids() override {
     if (HasWindow(c_.m_pDlgIndent.get())) c_.m_pDlgIndent->ClearSettlementGrids();
   }

@@ -25,6 +25,7 @@
 #include "trading/TradeMessages.h"
 #include "trading/TradeOrders.h"
 #include "trading/TradeSettingsFiles.h"
+#include "trading/UnansweredRequests.h"
 
 DWORD TradeRequestSequence = 0;
 
@@ -193,9 +194,15 @@ DWORD SendCancel(DWORD orderId) {
   const DWORD request = ++TradeRequestSequence;
   pellantDlgOrdersCancelsSent[orderId] = request;
   Store().RegisterRequest(request, kCancelRequest);
-  if (g_pPellantDlg && g_pPellantDlg->m_pSession)
+  if (g_pPellantDlg && g_pPellantDlg->m_pSession) {
+    SentTradeRequest sent;
+    sent.requestId = request;
+    sent.cancelId = orderId;
+    sent.sentAt = GetServerTime();
+    CUnansweredRequests::Instance().NoteSent(sent);
     g_pPellantDlg->m_pSession->CancelOrder(orderId, Store().GetUserInfo().accountNumber, request,
                                            Store().GetAccountGroupId());
+  }
   return request;
 }
 

@@ -21,6 +21,10 @@ class UnboundTradeShellServices final : public TradeShellServices {
     ShellSeamRefuse("ShowMessageBoxEx");
     return ::ShowMessageBoxEx(text.GetString(), caption.GetString(), UINT(style));
   }
+  int ShowOwnedMessageBox(HWND owner, const CString& text, const CString& caption, int style) override {
+    ShellSeamRefuse("ShowOwnedMessageBox");
+    return ::ShowOwnedMessageBox(text.GetString(), caption.GetString(), UINT(style), owner);
+  }
   void NotifyKLineViewsOfCode(int, DWORD, int, int) override { ShellSeamRefuse("NotifyKLineViewsOfCode"); }
   void RefreshKLineOrderLines() override { ShellSeamRefuse("RefreshKLineOrderLines"); }
   void RefreshTickViewsAndCharts() override { ShellSeamRefuse("RefreshTickViewsAndCharts"); }

@@ -19,6 +19,9 @@ class TradeShellServices {
   virtual int ShowMessageBox(const CString& text, int style, HWND owner) = 0;
   // The same with a caption (styles 0x21 OK/Cancel with the question icon, 0x30 warning; 1 is OK).
   virtual int ShowMessageBoxEx(const CString& text, const CString& caption, int style) = 0;
+  // The captioned box modal to `owner`: the owner's window and its controls take no input until
+  // the box is answered.
+  virtual int ShowOwnedMessageBox(HWND owner, const CString& text, const CString& caption, int style) = 0;
   // Tells every K-line view that shows the market-data code of a position (kind 3) or an order
   // (kind 7) that it was removed (action 0), added (1) or changed (2); every K-line view reloads
   // the order lines of its code. Only while the main view exists.

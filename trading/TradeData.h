@@ -177,6 +177,8 @@ class CTradeData : public CTradeDataBase, public ITradeDataReader {
   void RemoveRequest(DWORD requestId);
   // How many requests are registered (sent or about to be, and not answered).
   std::size_t CountRequests() const;
+  // The registered requests: id -> kind.
+  std::map<DWORD, int> CopyRequests() const;
 
   // A present id takes the record's contents and the depth store's windows hear kind 36; a new
   // one goes to the map and the end of the list.

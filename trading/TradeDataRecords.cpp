@@ -281,6 +281,11 @@ std::size_t CTradeData::CountRequests() const {
   return model_.requests.size();
 }
 
+std::map<DWORD, int> CTradeData::CopyRequests() const {
+  CScopedLock lock(modelLock_);
+  return model_.requests;
+}
+
 // --- holidays and trade times
 
 void CTradeData::AddHoliday(const VRM2_HOLIDAY_INFO& holiday) {

@@ -62,6 +62,32 @@ CString GetErrorText(int code) {
 CString ResultUnknownTitle() { return TradeHelpersText(65614); }
 CString ResultUnknownText() { return TradeHelpersText(65617); }
 
+bool IsConnectionResult(int code) {
+  return code == kResultUnknown || code == kResultLostExecuted || code == kResultLostNotExecuted || code == kResultNotSent;
+}
+
+CString ConnectionResultTitle(int code) {
+  switch (code) {
+    case kResultLostExecuted: return TradeHelpersText(65638);
+    case kResultLostNotExecuted: return TradeHelpersText(65644);
+    case kResultNotSent: return TradeHelpersText(65632);
+    default: return ResultUnknownTitle();
+  }
+}
+
+CString ConnectionResultText(int code, DWORD ticket) {
+  switch (code) {
+    case kResultLostExecuted: return FormatString(TradeHelpersText(65641).GetString(), unsigned(ticket));
+    case kResultLostNotExecuted: return TradeHelpersText(65647);
+    case kResultNotSent: return TradeHelpersText(65635);
+    default: return ResultUnknownText();
+  }
+}
+
+int ConnectionResultOf(int outcomeState) {
+  return outcomeState == 1 ? kResultLostExecuted : outcomeState == 2 ? kResultLostNotExecuted : kResultUnknown;
+}
+
 CString GetErrorTexts(int code, CString* title) {
   bool fallback = false;
   UINT id = TitleIdOf(code, &fallback);

@@ -29,6 +29,18 @@ constexpr int kResultUnknown = -3;
 // Its title and its text, in the program's language.
 CString ResultUnknownTitle();
 CString ResultUnknownText();
+// What the lists of the next login showed of such a request: executed, or not executed; and a
+// request withdrawn before it was sent because the connection dropped.
+constexpr int kResultLostExecuted = -4;
+constexpr int kResultLostNotExecuted = -5;
+constexpr int kResultNotSent = -6;
+// Whether a result is one of the four above (shown without a server code).
+bool IsConnectionResult(int code);
+// The title and the text of those results (the ticket of an executed one).
+CString ConnectionResultTitle(int code);
+CString ConnectionResultText(int code, DWORD ticket);
+// The result and ticket a dialog shows for a lost request's outcome (unknown stays unknown).
+int ConnectionResultOf(int outcomeState);
 // The title (into `title`) and the text of a result code, each followed by "(code)".
 CString GetErrorTexts(int code, CString* title);
 // The text of an order result kind: 0, 2, 3 and 405 have their own, any other the general one.

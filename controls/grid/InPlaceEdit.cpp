@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/grid/GridCtrl.h"
+#include "platform/panelix/InputTip.h"
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/qt/Keyboard.h"
 
@@ -127,9 +128,14 @@ BOOL CInPlaceEdit::IsCharAllowed(UINT ch) const {
   if (alphaNumericOnly) return digitsStyle || digit || letter || backspace;
   if (digitsStyle) return digit || backspace;
   if (!numericOnly) return TRUE;
-  if (backspace) return TRUE;
+  // Backspace, and the editing keys (select all, copy, paste, cut, undo): what they leave is checked whole.
+  if (backspace || ch == 0x01 || ch == 0x03 || ch == 0x16 || ch == 0x18 || ch == 0x1A) return TRUE;
   if (allowDecimal && decimals == 0) return digit;
   return digit || ch == u'.';
+}
+
+void CInPlaceEdit::ShowRefusalTip() {
+  if (m_hWnd) CInputTip::ShowFor(m_hWnd, NumberRuleText({0, maxValue, allowDecimal ? decimals : 0, allowDecimal != 0}));
 }
 
 LRESULT CInPlaceEdit::NotifyNumericChange() {
@@ -197,7 +203,10 @@ void CInPlaceEdit::OnChar(UINT ch, bool ime) {
     EndWithKey(VK_ESCAPE);
     return;
   }
-  if (!IsCharAllowed(ch)) return;
+  if (!IsCharAllowed(ch)) {
+    if (numericOnly) ShowRefusalTip();
+    return;
+  }
   HWND self = m_hWnd;
   // An IME character is typed as the character it stands for.
   if (ime) DefWindowProc(WM_CHAR, ch, 0);
@@ -215,6 +224,13 @@ void CInPlaceEdit::OnTextChanged() {
   auto vetoed = [this] { return notifyOnChange && NotifyNumericChange() < 0; };
   if (!numericOnly) {
     if (vetoed()) Show(lastValidText, false);
+    return;
+  }
+  // A change that cannot become a number of the cell (a paste such as "1,000" or "1e3", too many
+  // decimals, beyond the maximum) is refused whole, with the tip naming what the cell takes.
+  if (!AdmitsNumberChange(lastValidText, text, {0, maxValue, allowDecimal ? decimals : 0, allowDecimal != 0})) {
+    Show(lastValidText, false);
+    ShowRefusalTip();
     return;
   }
   if (text.Find(u"00") == 0) {  // "00." and "00" alike
@@ -256,8 +272,9 @@ void CInPlaceEdit::OnTextChanged() {
       }
     }
     const double value = _wtof(text);
-    // Above the maximum the minimum comes in, as below it with clamping.
-    if (value > maxValue || (value < minValue && clampToRange)) {
+    // With clamping, a value out of the range becomes the minimum; without it a typed size stays as
+    // typed (the owner's check names it), never silently another.
+    if (clampToRange && (value > maxValue || value < minValue)) {
       text = FormatMinimum();
       Show(text, true);
     }

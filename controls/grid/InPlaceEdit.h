@@ -43,6 +43,8 @@ class CInPlaceEdit : public CEdit, public IInPlaceEditor {
   LRESULT NotifyNumericChange();
   // Whether a typed character may go in (the cell's character rules).
   BOOL IsCharAllowed(UINT ch) const;
+  // Numbers only: the tip under the editor naming what the cell takes (a key or a paste refused).
+  void ShowRefusalTip();
 
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -1,8 +1,41 @@
 #include "platform/panelix/TradeEdit2.h"
 
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QValidator>
+
 #include <algorithm>
 
 #include "platform/win/CrtNumbers.h"
+#include "platform/win/qt/NativeWindow.h"
+
+// Stands between the user and the box's line edit: every change the user makes reaches it whole
+// (a typed key, a paste by key or menu, a drop), and a change the box does not admit is undone by
+// the line edit before anyone hears of it. The program's own text passes unasked.
+class TradeEdit2Guard : public QValidator {
+ public:
+  TradeEdit2Guard(CTradeEdit2* edit, QLineEdit* line) : QValidator(line), edit_(edit), line_(line) {
+    held_ = line->text();
+    QObject::connect(line, &QLineEdit::textChanged, this, [this](const QString& text) { held_ = text; });
+  }
+  State validate(QString& input, int&) const override {
+    // The user edits only the box that has the focus; the line edit also asks at other times.
+    if (edit_->m_bSettingText || input == held_ || ::GetFocus() != edit_->m_hWnd) return Acceptable;
+    if (edit_->AdmitsChange(FromQString(held_), FromQString(input))) return Acceptable;
+    // Told once the line edit has put its text back (and only while the box still exists).
+    const HWND box = edit_->m_hWnd;
+    QTimer::singleShot(0, line_, [box] {
+      if (auto* edit = dynamic_cast<CTradeEdit2*>(CWnd::FromHandlePermanent(box))) edit->ShowRefusalTip();
+    });
+    return Invalid;
+  }
+
+ private:
+  CTradeEdit2* edit_;
+  QPointer<QLineEdit> line_;
+  QString held_;
+};
 
 double CTradeEdit2::GetValue() const {
   CString text;
@@ -36,16 +69,48 @@ bool CTradeEdit2::AcceptsChar(const CString& text, int start, int end, WCHAR ch)
   return point < 0 || start <= point || kept.GetLength() - point - 1 < m_nDecimals;
 }
 
+bool CTradeEdit2::AdmitsChange(const CString& held, const CString& proposed) const {
+  return AdmitsNumberChange(held, proposed, Rule());
+}
+
+void CTradeEdit2::ShowRefusalTip() {
+  if (m_hWnd) CInputTip::ShowFor(m_hWnd, NumberRuleText(Rule()));
+}
+
+void CTradeEdit2::InstallGuard() {
+  if (auto* line = qobject_cast<QLineEdit*>(WidgetOfWindow(m_hWnd))) line->setValidator(new TradeEdit2Guard(this, line));
+}
+
 BOOL CTradeEdit2::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (msg == WM_CHAR) {
-    CString text;
-    GetWindowText(text);
-    int start = 0, end = 0;
-    GetSel(start, end);
-    if (!AcceptsChar(text, start, end, WCHAR(wParam))) {
-      *result = 0;
-      return TRUE;
+  switch (msg) {
+    case WM_CREATE: {
+      const BOOL handled = CEdit::OnWndMsg(msg, wParam, lParam, result);
+      InstallGuard();
+      return handled;
     }
+    case WM_SETTEXT: {
+      m_bSettingText = TRUE;
+      const BOOL handled = CEdit::OnWndMsg(msg, wParam, lParam, result);
+      m_bSettingText = FALSE;
+      return handled;
+    }
+    case WM_CHAR: {
+      CString text;
+      GetWindowText(text);
+      int start = 0, end = 0;
+      GetSel(start, end);
+      if (!AcceptsChar(text, start, end, WCHAR(wParam))) {
+        ShowRefusalTip();
+        *result = 0;
+        return TRUE;
+      }
+      break;
+    }
+    case WM_KILLFOCUS:
+      CInputTip::HideFor(m_hWnd);
+      break;
+    default:
+      break;
   }
   return CEdit::OnWndMsg(msg, wParam, lParam, result);
 }

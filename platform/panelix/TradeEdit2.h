@@ -1,10 +1,14 @@
 // CTradeEdit2: the numeric edit of the order and trade panels: digits only (one decimal point with
 // at most the allowed decimals when decimals are allowed, a leading minus when the minimum is below
 // 0), stepped up and down within its limits. Owners set the limits as public members; setting the
-// text and every step raise exactly one EN_CHANGE, as a standard edit does.
+// text and every step raise exactly one EN_CHANGE, as a standard edit does. A key or a pasted
+// text it refuses changes nothing and shows the input tip naming what it takes.
 #pragma once
 
+#include "platform/panelix/InputTip.h"
 #include "platform/win/qt/Edit.h"
+
+class TradeEdit2Guard;
 
 class CTradeEdit2 : public CEdit {
  public:
@@ -20,7 +24,16 @@ class CTradeEdit2 : public CEdit {
   // Whether a typed character may go in at the caret (the selection [start, end) replaced).
   bool AcceptsChar(const CString& text, int start, int end, WCHAR ch) const;
 
-  // Typed characters the rules refuse are dropped: nothing changes and nothing is raised.
+  // What the box takes now (its limits and decimals).
+  NumberRule Rule() const { return {m_dMinimum, m_dMaximum, m_nDecimals, m_bAllowPoint != FALSE}; }
+  // Whether a change the user makes (typing, pasting, dropping) from `held` to `proposed` may stand
+  // (AdmitsNumberChange with the box's rule).
+  bool AdmitsChange(const CString& held, const CString& proposed) const;
+  // Shows the input tip under the box.
+  void ShowRefusalTip();
+
+  // Typed characters and user changes the rules refuse are dropped: nothing changes and nothing is
+  // raised but the tip. The program's own text (SetWindowText, steps) is never refused.
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   double m_dMaximum = 0;
@@ -30,5 +43,8 @@ class CTradeEdit2 : public CEdit {
   int m_nMode = 0;  // stored for the owners, not read
 
  private:
+  friend class TradeEdit2Guard;
   void Show(double value);
+  void InstallGuard();
+  BOOL m_bSettingText = FALSE;
 };

@@ -24,6 +24,10 @@ int CShellTradeServices::ShowMessageBoxEx(const CString& text, const CString& ca
   return ::ShowMessageBoxEx(text.GetString(), caption.GetString(), UINT(style));
 }
 
+int CShellTradeServices::ShowOwnedMessageBox(HWND owner, const CString& text, const CString& caption, int style) {
+  return ::ShowOwnedMessageBox(text.GetString(), caption.GetString(), UINT(style), owner);
+}
+
 void CShellTradeServices::NotifyKLineViewsOfCode(int codeId, DWORD id, int kind, int action) {
   if (CMainView* view = GetMainView()) view->NotifyKLineViewsOfCode(codeId, id, kind, action);
 }

@@ -10,6 +10,7 @@ class CShellTradeServices : public TradeShellServices {
   void ReturnToLogin(const CString& message) override;
   int ShowMessageBox(const CString& text, int style, HWND owner) override;
   int ShowMessageBoxEx(const CString& text, const CString& caption, int style) override;
+  int ShowOwnedMessageBox(HWND owner, const CString& text, const CString& caption, int style) override;
   void NotifyKLineViewsOfCode(int codeId, DWORD id, int kind, int action) override;
   void RefreshKLineOrderLines() override;
   void RefreshTickViewsAndCharts() override;

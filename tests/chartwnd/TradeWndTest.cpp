@@ -5,6 +5,7 @@
 #include "chartwnd/PriceWnd.h"
 #include "chartwnd/TradeWnd.h"
 #include "chartwnd/TradeWndEx.h"
+#include "support/NumberBoxKit.h"
 #include "controls/PngButtonKit.h"
 #include "controls/ShowMessageBox.h"
 #include "core/Config.h"
@@ -311,6 +312,35 @@ TEST_F(TradeWndExTest, PriceButtonsActByTradeMode) {
   unknown.OnClick(CTradeWndEx::kSellId);
   EXPECT_TRUE(opener.calls.empty());
   EXPECT_EQ(boxes, std::vector<CString>{LoadTextRes(32030)});
+}
+
+// The panel's lots box with the inputs every numeric box is tried with: what it shows, whether
+// the tip names what it takes (0 to the product's 50 lots, two decimals), and the lots a one-click
+// buy then carries: what the box shows, whatever it shows.
+TEST_F(TradeWndExTest, TypedAndPastedLotsAreTakenAsShownOrRefusedWithTheTip) {
+  LoadSymbol();
+  SetMode(1);
+  SetAccountKind(0);
+  const std::string gold = std::to_string(kGold);
+  const struct {
+    const char16_t* shown;
+    bool tip;
+    const char* lots;
+  } rows[] = {{u"0.20", false, "0.20"}, {u"1", true, "1.00"}, {u"13", true, "13.00"}, {u"0.00", true, "0.00"},
+              {u"", true, "0.00"},      {u"", true, "0.00"},  {u"", false, "0.00"}};
+  const std::vector<numberbox::Input> inputs = numberbox::Inputs("0.20");
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(inputs[i].name);
+    CTradeWndEx& w = MakePanel();
+    w.m_editVolume.ShowWindow(SW_SHOW);
+    numberbox::Enter(w.m_editVolume.m_hWnd, inputs[i]);
+    PumpMessages();
+    EXPECT_EQ(numberbox::Shown(w.m_editVolume.m_hWnd), CString(rows[i].shown));
+    EXPECT_EQ(CInputTip::ShownBox() == w.m_editVolume.m_hWnd, rows[i].tip);
+    opener.calls.clear();
+    w.OnClick(CTradeWndEx::kBuyId);
+    EXPECT_EQ(opener.calls, CallLog{"one-click " + gold + " 0 30 " + rows[i].lots});
+  }
 }
 
 // The volume edit's frame and spin halves: white and the enabled arrows in modes 1 and 2, grey and

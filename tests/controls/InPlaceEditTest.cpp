@@ -161,7 +161,9 @@ TEST_F(InPlaceEditTest, NumericRules) {
       {"a leading zero goes", Numeric(0, 100, 2), u"0", u"5", u"5", false},
       {"a point into an empty editor", Numeric(0, 100, 2), u"", u".", u"0.", false},
       {"a third decimal digit", Numeric(0, 100, 2), u"1.23", u"4", u"1.23", false},
-      {"above the maximum: the minimum", Numeric(1, 100, 2), u"50", u"0", u"1.00", true},
+      {"above the maximum, clamped: the minimum", Numeric(1, 100, 2, 1), u"50", u"0", u"1.00", true},
+      // Never silently another number: the size stays as typed, and the owner's check names it.
+      {"above the maximum, not clamped: as typed", Numeric(1, 100, 2), u"50", u"0", u"500", false},
       {"below the minimum, clamped", Numeric(10, 100, 2, 1), u"", u"5", u"10.00", true},
       {"below the minimum, not clamped", Numeric(10, 100, 2), u"", u"5", u"", false},
       {"emptied, clamped", Numeric(10, 100, 1, 1), u"7", u"\b", u"10.0", true},

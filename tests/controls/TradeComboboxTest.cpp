@@ -4,6 +4,7 @@
 
 #include "PngButtonKit.h"
 #include "controls/TradeCombobox.h"
+#include "support/NumberBoxKit.h"
 
 namespace {
 
@@ -78,6 +79,43 @@ TEST_F(TradeComboTest, TypedSequencesKeepOnlyValidAmounts) {
     EXPECT_EQ(box.m_strLastValid, CString(r.text)) << r.typed;
     EXPECT_EQ(box.disabled > 0, r.disabledOnce) << r.typed;
     EXPECT_EQ(int(Notices(kTradeComboboxNotify).size()), r.notices) << r.typed;
+  }
+}
+
+// The one-click lots box (0-9999, two decimals) refuses a key or a paste visibly: the last valid
+// text stays, nothing is reported, and the tip under the box names what it takes. A paste that is
+// a plain number in range goes in whole.
+TEST_F(TradeComboTest, RefusalsShowTheTipAndPastesAreTakenWhole) {
+  const struct {
+    const char* name;
+    const char* typed;
+    const char16_t* pasted;
+    const char16_t* text;
+    bool tip;
+  } rows[] = {
+      {"valid lots", "2.5", nullptr, u"2.5", false},
+      {"a letter", "1e3", nullptr, u"1", true},
+      {"a minus", "-1", nullptr, u"", true},
+      {"a third decimal", "0.005", nullptr, u"0.00", true},
+      {"a pasted number", nullptr, u"12.5", u"12.5", false},
+      {"a pasted digit group", nullptr, u"1,000", u"", true},
+      {"a pasted exponent", nullptr, u"1e3", u"", true},
+      {"a pasted negative", nullptr, u"-1", u"", true},
+      {"a pasted number past the maximum", nullptr, u"10000", u"", true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    CInputTip::HideFor(nullptr);
+    parent.log.clear();
+    CTradeCombobox box;
+    Make(box);
+    ::SetFocus(EditOf(box));
+    if (r.typed) Type(box, r.typed);
+    else numberbox::Paste(input::Widget(EditOf(box)), r.pasted);
+    PumpMessages();
+    EXPECT_EQ(Text(box), CString(r.text));
+    EXPECT_EQ(box.m_strLastValid, CString(r.text));
+    EXPECT_EQ(CInputTip::ShownBox() == box.m_hWnd, r.tip);
   }
 }
 

@@ -132,6 +132,21 @@ TEST(OrderFailure, EachRefusalNamesTheRequestTheCodeAndTheRequestId) {
          return Make(CMD_ORDER_UPDATE, PendOrderRequest{0, CoreBroker::Close(openGold(b, s), 0.20)});
        },
        CMD_ORDER_UPDATE, demo::kCloseTooLarge},
+      // Stamped with its send time, older than the terminal's 60 s answer time-out when it comes.
+      {"a market order sent 61 s ago", Weekday(),
+       [&](CoreBroker& b, SessionId) {
+         VRM2_DATA_ORDER o = gold(0.1);
+         o.time = b.Book().Now() - 61;
+         return MarketOrder(o);
+       },
+       CMD_ORDER_ADD, demo::kRequestExpired},
+      {"a close sent 3 min 23 s ago", Weekday(),
+       [&](CoreBroker& b, SessionId s) {
+         VRM2_DATA_ORDER close = CoreBroker::Close(openGold(b, s), 0.10);
+         close.time = b.Book().Now() - 203;
+         return Make(CMD_ORDER_UPDATE, PendOrderRequest{0, close});
+       },
+       CMD_ORDER_UPDATE, demo::kRequestExpired},
       {"an order for another account", Weekday(),
        [](CoreBroker&, SessionId) { return MarketOrder(CoreBroker::Market(u"XAUUSD", 1, 0.1, 80002)); }, CMD_ORDER_ADD,
        demo::kNotYourAccount},
@@ -157,6 +172,20 @@ TEST(OrderFailure, EachRefusalNamesTheRequestTheCodeAndTheRequestId) {
     EXPECT_EQ(r.Msgid, 41u) << c.name;
     EXPECT_EQ(b.Book().positions.size(), positions.size()) << c.name;
     EXPECT_EQ(b.Book().orders.size(), orders.size()) << c.name;
+  }
+}
+
+// Within the time-out, or without a stamp, a market order is filled as always.
+TEST(OrderFailure, MarketOrdersWithinTheTimeOutOrWithoutAStampAreFilled) {
+  for (std::int64_t age : {-1LL, 0LL, 59LL, 60LL}) {
+    CoreBroker b(Weekday());
+    const SessionId s = b.LoggedIn(80001);
+    VRM2_DATA_ORDER o = CoreBroker::Market(u"XAUUSD", 1, 0.1);
+    o.time = age < 0 ? 0 : b.Book().Now() - age;
+    const std::size_t before = b.Book().positions.size();
+    b.RequestRaw(s, CMD_ORDER_ADD, 41, Make(CMD_ORDER_ADD, PendOrderRequest{0, o}).payload);
+    b.Take();
+    EXPECT_EQ(b.Book().positions.size(), before + 1) << "age " << age;
   }
 }
 

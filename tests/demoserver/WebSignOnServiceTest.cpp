@@ -72,6 +72,12 @@ TEST_F(WebSignOnServiceTest, TheSignOnAnswersOnOneLineWithTheCustomersIds) {
       {"the login configuration's form",
        "userId=51000004&password=demo456&lang=zh_CN&userType=DEMO&companyId=1&platTypeKey=ploq&timeStamp=1000",
        "success", 1003, "13800000003", 0},
+      {"the login configuration's form for an account without a real one",
+       "userId=80001&password=demo123&lang=zh_CN&userType=DEMO&companyId=1&platTypeKey=ploq&timeStamp=1000",
+       "10005", -1, "", 0},
+      {"the login configuration's form for an account without a demo one",
+       "userId=80001&password=demo123&lang=zh_CN&userType=REAL&companyId=1&platTypeKey=ploq&timeStamp=1000",
+       "10005", -1, "", 0},
       {"a wrong password",
        "userId=80001&password=nope&lang=zh_CN&userType=demo&companyId=1&platTypeKey=ploq&timeStamp=1717581600000",
        "10002", -1, "", 0},
@@ -105,6 +111,14 @@ TEST_F(WebSignOnServiceTest, TheSignOnAnswersOnOneLineWithTheCustomersIds) {
       EXPECT_FALSE(v["errors"][0]["message"].asString().empty()) << c.name;
     }
   }
+  // The words of the answers without the customer's other environment.
+  const auto message = [&](const char* type) {
+    return ParseJson(SignOn(std::string("userId=80001&password=demo123&lang=zh_CN&userType=") + type +
+                            "&companyId=1&platTypeKey=ploq&timeStamp=1000"))["errors"][0]["message"]
+        .asString();
+  };
+  EXPECT_EQ(message("DEMO"), "no real account");
+  EXPECT_EQ(message("REAL"), "no demo account");
   // A parameter that cannot be deciphered.
   EXPECT_EQ(ParseJson(Get("/loginApi?apiUser=x&param=AAAA"))["errors"][0]["code"].asString(), "10001");
   EXPECT_EQ(server.WebSignOn().Last().apiUser, "x");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "controls/ShowMessageBox.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "demoserver/BrokerJournal.h"
@@ -93,6 +94,40 @@ TEST_F(RealDemoSwitchE2e, TheAccountMenuSwitchesFromTheRealToTheDemoAccount) {
   for (const std::string& line : t.LogTexts())
     if (line.find("[realdemo] maindlg::'real->demo' end: status=3,demoacc=51000001") != std::string::npos) logged = true;
   EXPECT_TRUE(logged);
+}
+
+// A demo account no customer lists asks for the real environment: the broker answers that there
+// is no real account, and the trader reads the broker's own words, not "the server's data is
+// wrong"; the session stays on the demo account.
+TEST_F(RealDemoSwitchE2e, AnAccountWithoutARealOneIsToldTheBrokersAnswer) {
+  StartTerminal();
+  TerminalRun& t = Terminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  EXPECT_EQ(CConfig::GetInstance()->GetDemoFlag(), 1);
+  std::vector<CString> boxes;
+  SetMessageBoxHook([&](const CString& text, UINT, HWND) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  CTopLogoWnd& top = t.Frame()->GetTitleBar()->GetTopLogo();
+  std::vector<QString> offered;
+  SetMenuChooser([&](QMenu& menu, const QPoint&) -> QAction* {
+    for (QAction* a : menu.actions()) offered.push_back(a->text());
+    return menu.actions().isEmpty() ? nullptr : menu.actions().front();
+  });
+  CRect rc;
+  top.Button(CTopLogoWnd::kAccountId).GetClientRect(&rc);
+  input::Click(top.Button(CTopLogoWnd::kAccountId).m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+  ASSERT_TRUE(t.RunUntil([&] { return !offered.empty(); }, 10s)) << "no account menu";
+  SetMenuChooser(nullptr);
+  ASSERT_TRUE(t.RunUntil([&] { return !boxes.empty(); }, 30s)) << "no answer shown";
+  SetMessageBoxHook(nullptr);
+  EXPECT_GE(boxes.front().Find(u"no real account"), 0) << boxes.front().ToUtf8();
+  EXPECT_LT(boxes.front().Find(LoadTextRes(26057)), 0) << "not the bad-reply text";
+  EXPECT_EQ(CTradeData::GetInstance()->GetCurrentAccount().AccID, 80001u) << "still on the demo account";
+  bool logged = false;
+  for (const std::string& line : t.LogTexts()) logged = logged || line.find("no real account") != std::string::npos;
+  EXPECT_TRUE(logged) << "the broker's reply is in the log";
 }
 
 }  // namespace e2e

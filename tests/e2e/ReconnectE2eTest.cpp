@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "OrderRoadE2eKit.h"
+#include "controls/ShowMessageBox.h"
+#include "core/LangPublic.h"
 #include "orders/DlgOdd.h"
 #include "platform/wire/SessionCommands.h"
 #include "support/SoundRecorder.h"
@@ -122,6 +124,12 @@ TEST_F(ReconnectE2e, A_DroppedBeforeTheBrokerExecutesTheOrder) {
   EXPECT_EQ(TradeRequestSequence, request) << "nothing sent again";
   EXPECT_FALSE(order->m_bSucceeded);
   EXPECT_EQ(DealSounds(), 0u) << "no sound for an answer that never came";
+  // The new lists hold no fill of it: the dialog says it was not executed.
+  EXPECT_TRUE(t.RunUntil([&] { return order->m_nResultCode == kResultLostNotExecuted; }, 10s))
+      << "the dialog still says " << order->m_nResultCode;
+  EXPECT_EQ(order->m_result.errorText, ConnectionResultText(kResultLostNotExecuted, 0));
+  EXPECT_TRUE(order->IsWindowVisible());
+  EXPECT_FALSE(t.RenderPng(order, "e2e-reconnect-A-dialog.png").empty());
   EXPECT_FALSE(t.RenderPng(panel, "e2e-reconnect-A.png").empty());
   NextOrderWorks();
 }
@@ -152,8 +160,55 @@ TEST_F(ReconnectE2e, B_DroppedAfterTheBrokerExecutedTheOrder) {
   EXPECT_EQ(TradeRequestSequence, request) << "nothing sent again";
   EXPECT_EQ(CTradeData::GetInstance()->CountRequests(), 0u);
   EXPECT_EQ(DealSounds(), 0u) << "no sound for an answer that never came";
+  // The new lists hold its fill: the dialog says it was executed, with the broker's position.
+  const DWORD position = roadkit::BrokerPositions(Broker()).front().PositionId;
+  EXPECT_TRUE(t.RunUntil([&] { return order->m_nResultCode == kResultLostExecuted; }, 10s))
+      << "the dialog still says " << order->m_nResultCode;
+  EXPECT_EQ(order->m_result.errorText, ConnectionResultText(kResultLostExecuted, position));
+  EXPECT_EQ(order->m_result.id, FormatString(u"%u", position));
+  EXPECT_FALSE(t.RenderPng(order, "e2e-reconnect-B-dialog.png").empty());
   EXPECT_FALSE(t.RenderPng(panel, "e2e-reconnect-B.png").empty());
   NextOrderWorks();
+}
+
+// The broker goes away while a market order waits for its answer (its trade server executed the
+// order and its answer was lost; the market server is gone too, as when the broker's process is
+// killed): the terminal goes back to the login window. At the next login it tells the user which
+// request had no answer and what the lists now show of it: executed, as the broker's position.
+TEST_F(ReconnectE2e, E_TheBrokerGoneWithAnOrderInFlightIsToldAtTheNextLogin) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  TerminalRun& t = Terminal();
+  g_pPellantDlg->m_nAutoReconnect = 0;
+  std::vector<CString> boxes;
+  SetMessageBoxHook([&](const CString& text, UINT, HWND) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  Arm(DropPoint::kAfterExecuting);
+  ASSERT_NO_FATAL_FAILURE(Confirm(false));
+  ASSERT_TRUE(t.RunUntil([&] { return roadkit::BrokerPositions(Broker()).size() == 1; })) << "the broker executed nothing";
+  Broker().Server().StopMarket();
+  ASSERT_TRUE(t.RunUntil([&] { return !t.Frame()->IsWindowVisible() && t.Login()->IsWindowVisible(); }))
+      << "the login window did not come back";
+  const DWORD position = roadkit::BrokerPositions(Broker()).front().PositionId;
+  ASSERT_TRUE(Broker().Server().RestartMarket());
+  boxes.clear();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the next login did not reach the main frame";
+  ASSERT_TRUE(t.RunUntil([] { return g_pPellantDlg->m_bPositionsReceived && g_pPellantDlg->m_bOrdersReceived && g_pPellantDlg->m_bDealsReceived; }));
+  // The login window put the dialog away; one message tells it, naming the request and the
+  // position the broker opened for it.
+  ASSERT_TRUE(t.RunUntil([&] { return !boxes.empty(); }, 20s)) << "nothing says what became of the order";
+  EXPECT_FALSE(order->IsWindowVisible());
+  ASSERT_EQ(boxes.size(), 1u);
+  const CString told = boxes.front();
+  EXPECT_EQ(told.Find(LoadTextRes(65650)), 0) << told.ToUtf8();
+  EXPECT_GE(told.Find(u"XAUUSD"), 0) << told.ToUtf8();
+  // "<request>: executed, ticket #<position>" (the request's words before it).
+  const CString executed = FormatString(LoadTextRes(65653).GetString(), CString(), unsigned(position));
+  EXPECT_GE(told.Find(executed), 0) << told.ToUtf8();
+  t.RunFor(1s);
+  EXPECT_EQ(boxes.size(), 1u) << "told once";
+  SetMessageBoxHook(nullptr);
 }
 
 class ReconnectDelayedE2e : public ReconnectE2e {
@@ -174,10 +229,14 @@ TEST_F(ReconnectDelayedE2e, C_DroppedWhileTheOrderWaitsForItsSubmitDelay) {
   ASSERT_EQ(order->m_nSubmitState, 1) << "still waiting to be sent";
   Broker().Server().WithBroker([](demo::Broker& b) { return b.Trade().DropAccount(80001); });
   ASSERT_TRUE(Dropped());
-  EXPECT_FALSE(order->IsWindowVisible()) << "the reset hides the dialog";
   EXPECT_EQ(CTradeData::GetInstance()->FindRequest(request), nullptr) << "withdrawn";
-  EXPECT_EQ(order->m_nSubmitState, 0) << "back to its input, its send stopped";
-  EXPECT_EQ(order->m_bSendPending, 0);
+  // Nothing went and the dialog says so: it was not sent, the connection dropped.
+  EXPECT_TRUE(order->IsWindowVisible()) << "the dialog stays in view";
+  EXPECT_EQ(order->m_nSubmitState, 2);
+  EXPECT_EQ(order->m_nResultCode, kResultNotSent);
+  EXPECT_EQ(order->m_result.errorText, ConnectionResultText(kResultNotSent, 0));
+  EXPECT_EQ(order->m_bSendPending, 0) << "its send stopped";
+  EXPECT_FALSE(t.RenderPng(order, "e2e-reconnect-C-dialog.png").empty());
   ASSERT_TRUE(LoggedInAgain());
   EXPECT_EQ(OrderRequests(request), 0u);
   EXPECT_TRUE(roadkit::BrokerPositions(Broker()).empty());

@@ -104,6 +104,7 @@ class NullOrderDialogOf : public NullTradeWindowOf<I> {
   }
   void OnQuote(const QuoteNotice&, const std::string&) override {}
   BOOL AbandonAnswer() override { return FALSE; }
+  BOOL TakeLostOutcome(const LostRequestOutcome&) override { return FALSE; }
 };
 
 class NullDlgOdd : public NullOrderDialogOf<IDlgOdd> {
@@ -208,6 +209,7 @@ class NullTradeShellServices : public TradeShellServices {
   void ReturnToLogin(const CString&) override {}
   int ShowMessageBox(const CString&, int, HWND) override { return 1; }
   int ShowMessageBoxEx(const CString&, const CString&, int) override { return 1; }
+  int ShowOwnedMessageBox(HWND, const CString&, const CString&, int) override { return 1; }
   void NotifyKLineViewsOfCode(int, DWORD, int, int) override {}
   void RefreshKLineOrderLines() override {}
   void RefreshTickViewsAndCharts() override {}

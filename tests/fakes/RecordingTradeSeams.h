@@ -5,6 +5,7 @@
 
 #include "platform/pingbench/Pingbench.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -355,6 +356,11 @@ class FakeTradeShell : public NullTradeShellServices {
     boxes.push_back({text, style, caption});
     return boxAnswer;
   }
+  int ShowOwnedMessageBox(HWND owner, const CString& text, const CString& caption, int style) override {
+    boxes.push_back({text, style, caption, owner});
+    if (onOwnedBox) onOwnedBox(owner);
+    return boxAnswer;
+  }
   void NotifyKLineViewsOfCode(int code, DWORD id, int kind, int action) override {
     j_->push_back("klines " + std::to_string(code) + " " + std::to_string(id) + " " + std::to_string(kind) + " " +
                   std::to_string(action));
@@ -386,7 +392,10 @@ class FakeTradeShell : public NullTradeShellServices {
     CString text;
     int style;
     CString caption;
+    HWND owner = nullptr;  // the window the box is modal to (none: the main window)
   };
+  // Runs while an owned box is up (a test acts on the owner behind the box).
+  std::function<void(HWND owner)> onOwnedBox;
   int boxAnswer = 1;  // what the captioned box answers
   int plainBoxAnswer = 1;  // what the box without caption answers
   std::vector<Box> boxes;

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "OrderBrokerKit.h"
+#include "support/NumberBoxKit.h"
 #include "controls/grid/GridNotify.h"
 #include "controls/grid/InPlaceEdit.h"
 #include "marketdata/ProfitHelpers.h"
@@ -128,6 +129,58 @@ class BatchTest : public OrderDialogTest {
   CDlgPingCang close;
   BatchGrid grid{close};
 };
+
+// A row's lots cell, edited as the user does (the editor the grid opens on the cell), with the
+// inputs every numeric box is tried with: what the cell keeps, whether the tip names what it
+// takes, and what the batch then closes for that position (-1: nothing leaves at all). The row
+// is the 1.00 lot buy 6001; every buy stays ticked.
+TEST_F(BatchTest, TypedAndPastedCellLotsAreTakenAsShownOrRefusedWithTheTip) {
+  const struct {
+    const char16_t* kept;
+    bool tip;
+    double closed;
+  } rows[] = {{u"0.40", false, 0.40}, {u"1", true, 1.00}, {u"13", true, -1}, {u"0.00", true, -1},
+              {u"", true, -1},       {u"", true, -1},     {u"", false, -1}};
+  const std::vector<numberbox::Input> inputs = numberbox::Inputs("0.40");
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(inputs[i].name);
+    OpenBatch();
+    int row = 0;
+    for (int r = 1; r < close.m_grid.GetRowCount(); ++r)
+      if (grid.Cell(r, 1) == u"6001") row = r;
+    ASSERT_GT(row, 0);
+    close.m_grid.StartCellEdit(row, 2, POINT{0, 0}, 1);  // as F2 opens it
+    const HWND editor = ::GetFocus();
+    ASSERT_NE(editor, close.m_grid.m_hWnd) << "no editor on the cell";
+    numberbox::Enter(editor, inputs[i]);
+    PumpMessages();
+    EXPECT_EQ(numberbox::Shown(editor), CString(rows[i].kept));
+    EXPECT_EQ(CInputTip::ShownBox() == editor, rows[i].tip);
+    if (rows[i].tip) EXPECT_EQ(CInputTip::ShownText(), CString(u"T65620 0.00 1.00 2"));
+    QTest::keyClick(input::Widget(editor), Qt::Key_Return);
+    PumpMessages();
+    EXPECT_EQ(grid.Cell(row, 2), CString(rows[i].kept));
+    ConfirmBatch();
+    Wait(300);
+    if (rows[i].closed < 0) {
+      EXPECT_TRUE(transport.sent.empty()) << "nothing leaves";
+    } else {
+      bool found = false;
+      for (const SentRequest& r : transport.sent)
+        if (r.order.posid == 6001 || r.order.id == 6001) {
+          found = true;
+          EXPECT_DOUBLE_EQ(r.order.volume, rows[i].closed);
+        }
+      EXPECT_TRUE(found) << "no close of 6001";
+    }
+    transport.sent.clear();
+    Boxes();
+    for (const auto& [position, request] : close.m_batchSent) Store().RemoveRequest(request);
+    close.m_batchSent.clear();
+    close.m_rowLots.clear();
+    close.ShowWindow(SW_HIDE);
+  }
+}
 
 TEST_F(BatchTest, OpeningListsTheProductsAndTheBuyPositionsAllTicked) {
   SetSkin(1);

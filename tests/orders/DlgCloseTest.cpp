@@ -6,6 +6,7 @@
 #include <set>
 
 #include "OrderBrokerKit.h"
+#include "support/NumberBoxKit.h"
 #include "orders/DlgPingCang.h"
 #include "support/WndTestKit.h"
 #include "trading/PellantDlg.h"
@@ -276,9 +277,12 @@ TEST_F(CloseTest, ResultsPlayTheCloseSoundAndWriteTheLineOnlyForASuccessWithARec
     ASSERT_EQ(sounds.calls.size(), 1u);
     EXPECT_TRUE(sounds.calls[0].path.ToUtf8().ends_with("deal_close.wav"));
     EXPECT_EQ(!services.status.IsEmpty(), row.line);
+    // One number for the close, the position's, as the positions list names it (not the number
+    // of the order that opened it, 8001).
     if (row.line)
-      EXPECT_EQ(services.status, CString(u"平仓成功,交易账号=\"80001\",订单号=\"8001\",方向=\"T23413\",手数=\"0.40\","
+      EXPECT_EQ(services.status, CString(u"平仓成功,交易账号=\"80001\",订单号=\"5001\",方向=\"T23413\",手数=\"0.40\","
                                          u"产品=\"XAUUSD\"，价格=\"2350.000000\""));
+    if (row.code == 0) EXPECT_EQ(close.ResultNumberLine(), CString(u"XAUUSD #5001"));
     EXPECT_EQ(close.m_keptOrder.posid, 0u);
     EXPECT_NE(home.Read("UserData/80001/OrderInfo.ini").find("Band=50"), std::string::npos) << "the band is saved";
     ClosePicture(std::string("close-") + (row.code ? "failure" : "success"));
@@ -295,6 +299,57 @@ TEST_F(CloseTest, ResultsPlayTheCloseSoundAndWriteTheLineOnlyForASuccessWithARec
       ConfirmClose();
       EXPECT_EQ(close.m_nSubmitState, 0) << "back to the input view";
       EXPECT_TRUE(close.m_editLots.IsWindowVisible());
+    }
+  }
+}
+
+// The close dialog's two numeric boxes with the same inputs typed or pasted: what each shows,
+// whether the tip names what it takes, and what the confirm then closes (the lots and band as
+// shown, or nothing). The position holds 1.00 lot; the band takes 0-50 whole points.
+TEST_F(CloseTest, TypedAndPastedLotsAndBandsAreTakenAsShownOrRefusedWithTheTip) {
+  const struct {
+    bool lots;
+    const char* valid;
+    const char16_t* tip;
+    struct {
+      const char16_t* shown;
+      bool tip;
+      double sent;  // lots or band points; -1: nothing
+    } rows[7];
+  } boxes[] = {
+      {true, "0.40", u"T65620 0.00 1.00 2",
+       {{u"0.40", false, 0.40}, {u"1", true, 1.00}, {u"13", true, -1}, {u"0.00", true, -1}, {u"", true, -1},
+        {u"", true, -1}, {u"", false, -1}}},
+      {false, "10", u"T65623 0 50",
+       {{u"10", false, 10}, {u"1", true, 1}, {u"13", true, 13}, {u"0005", true, 5}, {u"", true, -1},
+        {u"", true, -1}, {u"", false, -1}}},
+  };
+  CloseQuote(2350.00, 2350.35);
+  for (const auto& b : boxes) {
+    const std::vector<numberbox::Input> inputs = numberbox::Inputs(b.valid);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      SCOPED_TRACE(std::string(b.valid) + " / " + inputs[i].name);
+      OpenClose(Position(1, 1.00));
+      CTradeEdit2& box = b.lots ? close.m_editLots : close.m_editBand;
+      numberbox::Enter(box.m_hWnd, inputs[i]);
+      PumpMessages();
+      EXPECT_EQ(numberbox::Shown(box.m_hWnd), CString(b.rows[i].shown));
+      EXPECT_EQ(CInputTip::ShownBox() == box.m_hWnd, b.rows[i].tip);
+      if (b.rows[i].tip) EXPECT_EQ(CInputTip::ShownText(), CString(b.tip));
+      ConfirmClose();
+      Wait(300);
+      if (b.rows[i].sent < 0) {
+        EXPECT_TRUE(transport.sent.empty()) << "nothing goes out";
+      } else {
+        ASSERT_EQ(transport.sent.size(), 1u);
+        const VRM2_DATA_ORDER& o = transport.sent[0].order;
+        EXPECT_NEAR(b.lots ? o.volume : double(o.range), b.rows[i].sent, 1e-9);
+      }
+      transport.sent.clear();
+      Boxes();
+      close.ShowWindow(SW_HIDE);
+      close.m_nSubmitState = 0;
+      Store().RemovePosition(5001);
     }
   }
 }

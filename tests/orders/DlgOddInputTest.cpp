@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "OrderDialogKit.h"
+#include "platform/win/qt/SystemInfo.h"
+#include "support/NumberBoxKit.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
 #include "marketdata/DataInterface.h"
@@ -264,6 +266,7 @@ TEST_F(InputTest, ResultActionsFollowTheOutcome) {
   dlg.OnPendingOrderResult(&stored, 0, 1, dlg.m_dwRequestId);
   EXPECT_EQ(TextOf(dlg.m_btnConfirm), T(61533).Left(2));
   EXPECT_EQ(TextOf(dlg.m_btnSecond), T(61539));
+  Wait(int(GetDoubleClickTime()));  // a click of its own, not the second of the confirm's
   Confirm();
   EXPECT_EQ(services.calls, std::vector<std::string>{"after order"});
   EXPECT_FALSE(dlg.IsWindowVisible());
@@ -344,6 +347,140 @@ TEST_F(InputTest, ThePendingPriceBandAcceptsBothSidesOfTheMarketWithinTheirDista
   dlg.SendMessage(0x4E6);  // a sell limit: the bid's bands, below first
   dlg.CheckPendingPriceRange(&hint);
   EXPECT_EQ(hint, CString(u"挂单价格可输入范围\n(1699.65 - 1799.15)\n(1800.15 - 1899.65)"));
+}
+
+// Every numeric box of the new-order dialog, with the same inputs typed or pasted: what the box
+// shows, whether the tip names what it takes, and what the confirm then sends (the lots and prices
+// as shown, or nothing). Gold: lots 0.01-50 by 0.01, the ask 2350.35, stops at least 0.50 away.
+TEST_F(InputTest, TypedAndPastedNumbersAreTakenAsShownOrRefusedWithTheTip) {
+  enum Box { kLots, kPendingPrice, kStopLoss, kStopPoints, kModifyPrice };
+  const struct {
+    Box box;
+    const char* valid;
+    const char16_t* tip;  // the words naming what the box takes
+  } boxes[] = {{kLots, "0.20", u"T65620 0.00 50.00 2"},
+               {kPendingPrice, "2340.00", u"T65620 0.00 99999.99 2"},
+               {kStopLoss, "2340.00", u"T65620 0.00 999999.99 2"},
+               {kStopPoints, "100", u"T65623 -999999 999999"},
+               {kModifyPrice, "2344.00", u"T65620 0.00 99999.99 2"}};
+  // Per box, per input (in numberbox::Inputs order): shown, tip, and the value sent (-1: nothing).
+  const struct {
+    const char16_t* shown;
+    bool tip;
+    double sent;
+  } expected[5][7] = {
+      // lots: what is shown is sent; nothing for 0 lots
+      {{u"0.20", false, 0.20}, {u"1", true, 1.00}, {u"13", true, 13.00}, {u"0.00", true, -1},
+       {u"", true, -1}, {u"", true, -1}, {u"", false, -1}},
+      // a buy limit's price: only a price in the band below the ask goes out
+      {{u"2340.00", false, 2340.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, -1},
+       {u"", true, -1}, {u"", true, -1}, {u"", false, -1}},
+      // a market buy's stop-loss price: an empty box is no stop-loss (sent as 0); "0.00" is a price
+      // outside the band
+      {{u"2340.00", false, 2340.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, -1},
+       {u"", true, 0}, {u"", true, 0}, {u"", false, 0}},
+      // the stop-loss in points (whole points): 100 points below the ask; a sign is a distance too
+      {{u"100", false, 2349.35}, {u"-1", false, -1}, {u"13", true, -1}, {u"0005", true, -1},
+       {u"", true, 0}, {u"", true, 0}, {u"", false, 0}},
+      // a pending order's new price
+      {{u"2344.00", false, 2344.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, -1},
+       {u"", true, -1}, {u"", true, -1}, {u"", false, -1}},
+  };
+  VRM2_DATA_ORDER resting;
+  resting.id = 7020, resting.type = 2, resting.direction = 1, resting.symbol = u"XAUUSD", resting.volume = 0.3;
+  resting.price = 2345.50, resting.validity = 2;
+  for (const auto& b : boxes) {
+    const std::vector<numberbox::Input> inputs = numberbox::Inputs(b.valid);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      SCOPED_TRACE(std::string(b.valid) + " / " + inputs[i].name);
+      CTradeEdit2* box = &dlg.m_editLots;
+      if (b.box == kModifyPrice) {
+        Store().AddOrder(&resting);
+        Quote("XAUUSD", 2350.00, 2350.35);
+        ASSERT_EQ(dlg.OpenModifyOrder(&resting, -1), 1);
+        PumpMessages();
+        box = &dlg.m_editPrice;
+      } else {
+        ASSERT_TRUE(Open(1, b.box == kPendingPrice ? 1 : 0));
+      }
+      if (b.box == kPendingPrice) box = &dlg.m_editPrice;
+      if (b.box == kStopLoss || b.box == kStopPoints) {
+        dlg.m_chkStopLoss.m_bChecked = TRUE;
+        dlg.OnStopLossSwitch();
+        if (b.box == kStopPoints) {
+          dlg.m_chkPoints.m_bChecked = TRUE;
+          dlg.OnPointsModeSwitch();
+        }
+        box = &dlg.m_editStopLoss;
+      }
+      numberbox::Enter(box->m_hWnd, inputs[i]);
+      PumpMessages();
+      const auto& want = expected[b.box][i];
+      EXPECT_EQ(numberbox::Shown(box->m_hWnd), CString(want.shown));
+      EXPECT_EQ(CInputTip::ShownBox() == box->m_hWnd, want.tip);
+      if (want.tip) EXPECT_EQ(CInputTip::ShownText(), CString(b.tip));
+      Confirm();
+      Wait(300);
+      if (want.sent < 0) {
+        EXPECT_TRUE(transport.sent.empty()) << "nothing goes out";
+      } else {
+        ASSERT_EQ(transport.sent.size(), 1u);
+        const VRM2_DATA_ORDER& o = transport.sent[0].order;
+        const double value = b.box == kLots ? o.volume : (b.box == kStopLoss || b.box == kStopPoints) ? o.stopLoss : o.price;
+        EXPECT_NEAR(value, want.sent, 1e-9);
+      }
+      transport.sent.clear();
+      Boxes();
+      dlg.m_nSubmitState = 0;
+      dlg.m_bStopLoss = 0;
+      dlg.m_chkStopLoss.m_bChecked = FALSE;
+      dlg.m_chkPoints.m_bChecked = FALSE;
+      dlg.m_bPointsMode = 0;
+      for (const auto& [id, o] : Store().CopyOrders()) Store().RemoveOrder(id);
+    }
+  }
+}
+
+// A band whose far end lies at or below zero (a distant farthest level, or none at all) is named
+// from the product's smallest price; an unbounded band above the market is named by its start.
+TEST_F(InputTest, RefusedPricesNameBandsWithinThePricesTheProductCanHave) {
+  const struct {
+    const char* name;
+    DWORD maxStop;  // points
+    int pending;    // 1: a buy limit typed at the price; 0: a market buy with the stop typed
+    int side;       // 0 pending price, 1 stop-loss, 2 take-profit
+    const char16_t* typed;
+    CString box;
+  } rows[] = {
+      {"a buy limit above the ask, far level 10000.00", 1000000, 1, 0, u"2351.00", T(63438) + u"\r\n(0.01 - 2349.85)"},
+      {"a buy limit above the ask, no far level", 0, 1, 0, u"2351.00", T(63438) + u"\r\n(0.01 - 2349.85)"},
+      {"a stop-loss above the ask, far level 10000.00", 1000000, 0, 1, u"2350.00", T(63441) + u"\r\n(0.01 - 2349.85)"},
+      {"a take-profit below the band, no far level", 0, 0, 2, u"2350.50", T(63447) + u"\r\n(≥ 2350.85)"},
+      {"a take-profit inside a near band", 100, 0, 2, u"2352.00", T(63447) + u"\r\n(2350.85 - 2351.35)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CInterfaceSymbol::GetInstance()->Find(1)->MaxStopL = row.maxStop;
+    ASSERT_TRUE(Open(1, row.pending));
+    if (row.side == 0) Type(dlg.m_editPrice, row.typed);
+    if (row.side == 1) dlg.m_bStopLoss = 1, Type(dlg.m_editStopLoss, row.typed);
+    if (row.side == 2) dlg.m_bTakeProfit = 1, Type(dlg.m_editTakeProfit, row.typed);
+    Confirm();
+    Wait(300);
+    EXPECT_EQ(Boxes(), std::vector<CString>{row.box});
+    EXPECT_TRUE(transport.sent.empty());
+    dlg.m_bStopLoss = dlg.m_bTakeProfit = 0;
+  }
+
+  // The pending price hint of a product near 1: its band below the market starts at 0.00001.
+  VRM2_DATA_SYMBOL euro = Symbol(2, u"EURUSD", u"102", 5);
+  euro.PipsRatio = 1, euro.minVolume = 0.01, euro.volumeStep = 0.01, euro.maxVolume = 50, euro.StopLevel = 10;
+  AddProduct(euro);
+  FileDict({Code("101", u"XAUUSD"), Code("102", u"EURUSD", u"", u"", u"", 5)});
+  ASSERT_TRUE(Open(1, 1, "EURUSD", 1.08000, 1.08020));
+  CString hint;
+  dlg.CheckPendingPriceRange(&hint);
+  EXPECT_EQ(hint, CString(u"挂单价格可输入范围\n(1.08030 - 101.08020)\n(0.00001 - 1.08010)"));
 }
 
 TEST_F(InputTest, TheProductListFollowsTheCompanyModeAndTheListOrder) {

@@ -245,10 +245,12 @@ TEST_F(SubmitTest, RequestsTheRecordCannotCarryAreRefusedBeforeTheyTakeANumber) 
     std::function<void()> setup;
     CString box;
   } rows[] = {
+      // (at a price where 700 points below is still a price: a stop-loss under zero is refused
+      // by its band first)
       {"a pending stop-loss of 700 points goes out as 70000",
        [&] {
-         Open(1, 1, "EURUSD", 1.2343, 1.2345);
-         Type(dlg.m_editPrice, u"1.2345");
+         Open(1, 1, "EURUSD", 9.2343, 9.2345);
+         Type(dlg.m_editPrice, u"9.2345");
          dlg.m_bPointsMode = 1, dlg.m_bStopLoss = 1;
          Type(dlg.m_editStopLoss, u"700");
        },

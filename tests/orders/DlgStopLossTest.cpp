@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "OrderBrokerKit.h"
+#include "support/NumberBoxKit.h"
 #include "controls/ColorManager.h"
 #include "orders/DlgSettingStopLoseWin.h"
 #include "support/WndTestKit.h"
@@ -225,6 +226,58 @@ TEST_F(StopLossTest, SubmitSendsOneRequestAtOnceOrSaysThereIsNothingToDo) {
     EXPECT_EQ(sl.m_nState, 1);
     sl.OnUpdateResult(nullptr, 0, r.requestId);
     sl.OnCancelButton();
+  }
+}
+
+// Both price boxes with the same inputs typed or pasted: what each shows, whether the tip names
+// what it takes, and what the submit sends (-1: nothing). The buy position opened at 1800.00 holds
+// a stop-loss of 1795.00; the bid is 1800.50. With no other level set, an empty box or "0.00"
+// removes the levels; beside a level that stays, it is a price outside the band.
+TEST_F(StopLossTest, TypedAndPastedLevelsAreTakenAsShownOrRefusedWithTheTip) {
+  SlQuote(1800.50, 1800.85);
+  const struct {
+    bool stopLoss;
+    const char* valid;
+    struct {
+      const char16_t* shown;
+      bool tip;
+      double sent;
+    } rows[7];
+  } boxes[] = {
+      {true, "1790.00",
+       {{u"1790.00", false, 1790.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, 0}, {u"", true, 0},
+        {u"", true, 0}, {u"", false, 0}}},
+      // (with the stop-loss still set, "0.00" or nothing is a take-profit price, outside its band)
+      {false, "1810.00",
+       {{u"1810.00", false, 1810.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, -1}, {u"", true, -1},
+        {u"", true, -1}, {u"", false, -1}}},
+  };
+  for (const auto& b : boxes) {
+    const std::vector<numberbox::Input> inputs = numberbox::Inputs(b.valid);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      SCOPED_TRACE(std::string(b.valid) + " / " + inputs[i].name);
+      transport.sent.clear();
+      OpenSl(Position(1, 1800.00, 1795.00, b.stopLoss ? 0 : 1815.00));
+      Check(b.stopLoss ? sl.m_chkStopLoss : sl.m_chkTakeProfit,
+            b.stopLoss ? CDlgSettingStopLoseWin::kMsgStopLossBox : CDlgSettingStopLoseWin::kMsgTakeProfitBox, TRUE);
+      CTradeEdit2& box = b.stopLoss ? sl.m_editStopLoss : sl.m_editTakeProfit;
+      numberbox::Enter(box.m_hWnd, inputs[i]);
+      PumpMessages();
+      EXPECT_EQ(numberbox::Shown(box.m_hWnd), CString(b.rows[i].shown));
+      EXPECT_EQ(CInputTip::ShownBox() == box.m_hWnd, b.rows[i].tip);
+      if (b.rows[i].tip) EXPECT_EQ(CInputTip::ShownText(), CString(u"T65620 0.00 999999.99 2"));
+      sl.SendMessage(CDlgSettingStopLoseWin::kMsgSubmit);
+      Boxes();
+      if (b.rows[i].sent < 0) {
+        EXPECT_TRUE(transport.sent.empty()) << "nothing goes out";
+      } else {
+        ASSERT_EQ(transport.sent.size(), 1u);
+        const _st_Data2_Pos& p = transport.sent[0].position;
+        EXPECT_DOUBLE_EQ(b.stopLoss ? p.StopLoss : p.TakeProfit, b.rows[i].sent);
+        sl.OnUpdateResult(nullptr, 0, transport.sent[0].requestId);
+      }
+      sl.OnCancelButton();
+    }
   }
 }
 

@@ -235,4 +235,50 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
   EXPECT_EQ(BrokerPositions().size(), 2u);
 }
 
+// The one-click panel never waits for what it did not send: a fresh panel waits for nothing; a
+// one-click refused while the trade session is down leaves it so; a one-click whose connection
+// drops during the order delay is withdrawn, says it was not sent, and the next one-click goes.
+TEST_F(LostAnswerBrokerTest, TheOneClickPanelWaitsOnlyForWhatItSent) {
+  ASSERT_NO_FATAL_FAILURE(LoginAndQuote());
+  CDlgFlashTradeShow& panel = OneClick();
+  EXPECT_EQ(panel.m_bWaiting, 0) << "a fresh panel waits for nothing";
+  const DWORD first = TradeRequestSequence;
+
+  // The trade session down when the order would go: it is refused there, not sent, and the panel
+  // says so and waits for nothing.
+  C().m_nSessionState[0] = sessionstate::kIdle;
+  ASSERT_TRUE(TileOneClick(gold, 0.10));
+  EXPECT_EQ(panel.m_bWaiting, 1) << "shown while it waits for its send";
+  ASSERT_TRUE(Until([&] { return !panel.m_bWaiting; }));
+  EXPECT_EQ(panel.m_nResultCode, kResultNotSent);
+  EXPECT_EQ(TradeRequestSequence, first) << "nothing took a number";
+  EXPECT_EQ(Store().CountRequests(), 0u);
+  C().m_nSessionState[0] = sessionstate::kLoggedIn;
+
+  // The company's 3 s delay; the connection drops a second in.
+  CCurrentUser::GetInstance()->submitDelay = 3;
+  ASSERT_TRUE(TileOneClick(gold, 0.10));
+  ASSERT_EQ(panel.m_bWaiting, 1);
+  vclock::Advance(1000);
+  PumpMessages();
+  broker->WithBroker([](demo::Broker& b) { return b.Trade().DropAccount(80001); });
+  ASSERT_TRUE(WaitForTheDrop());
+  Until([&] { return panel.m_nResultCode == kResultNotSent; });
+  EXPECT_EQ(panel.m_nResultCode, kResultNotSent);
+  EXPECT_EQ(panel.m_bWaiting, 0) << "nothing to wait for";
+  EXPECT_TRUE(panel.IsWindowVisible()) << "the panel says so";
+  Shot(panel, "broker-flash-not-sent");
+  for (int i = 0; i < 50; ++i) vclock::Advance(100), PumpMessages();  // the delay and more pass
+  EXPECT_TRUE(BrokerPositions().empty());
+  EXPECT_EQ(ReceivedAfter(first), 0u) << "nothing reached the broker";
+  CCurrentUser::GetInstance()->submitDelay = 0;
+
+  // Logged in again, the next one-click goes at once.
+  ASSERT_TRUE(LogInAgain());
+  ASSERT_TRUE(TileOneClick(gold, 0.10));
+  ASSERT_TRUE(Until([&] { return !panel.m_bWaiting; }));
+  EXPECT_EQ(panel.m_nResultCode, 0);
+  EXPECT_EQ(BrokerPositions().size(), 1u);
+}
+
 }  // namespace

@@ -79,7 +79,12 @@ class RecordingServices : public NullOrderDialogServices {
 // `overrides` replace the texts of their ids.
 inline std::string OrderFixtureTexts(const std::map<int, std::string>& overrides = {}) {
   std::map<int, std::string> formatted = {
-      {31000, "T31000 %.2f"}, {31006, "T31006 %.2f %.2f %.2f"}, {46174, "T46174 %d"}};
+      {31000, "T31000 %.2f"}, {31006, "T31006 %.2f %.2f %.2f"}, {46174, "T46174 %d"},
+      // The numeric boxes' tip and the outcomes of lost requests, with their figures.
+      {65620, "T65620 %s %s %d"}, {65623, "T65623 %s %s"}, {65626, "T65626 %s %d"}, {65629, "T65629 %s"},
+      {65641, "T65641 %u"}, {65653, "T65653 %s %u"}, {65656, "T65656 %s"}, {65659, "T65659 %s"},
+      {65662, "T65662 %s %s %.2f"}, {65665, "T65665 %s %s %.2f"}, {65668, "T65668 %u"}, {65671, "T65671 %u %.2f"},
+      {65674, "T65674 %u"}, {65677, "T65677 %u"}};
   for (const auto& [id, text] : overrides) formatted[id] = text;
   std::string out;
   for (const auto& [id, text] : formatted) out += std::to_string(id) + "\t" + text + "\n";

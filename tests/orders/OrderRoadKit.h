@@ -16,6 +16,7 @@
 #include "chartwnd/ChartOrderOpener.h"
 #include "core/DataChangeKind.h"
 #include "marketdata/State.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "orders/DlgFlashTradeShow.h"
 #include "orders/DlgOdd.h"
 #include "orders/DlgPingCang.h"
@@ -158,6 +159,13 @@ class OrderRoadTest : public OrderBrokerTest {
   }
   std::vector<VRM2_DATA_ORDER> BrokerOrders() {
     return broker->WithBroker([](demo::Broker& b) { return b.Book().OrdersOf(80001); });
+  }
+  // What a person's next click waits for after the one that sent: more than the double-click
+  // interval (a click within it on the page that replaced the form counts as the second of a double
+  // click, and does nothing).
+  static void Later() {
+    vclock::Advance(int(GetDoubleClickTime()));
+    PumpMessages();
   }
   // Waits (timers on the test clock) until `done`.
   bool Until(const std::function<bool()>& done) {

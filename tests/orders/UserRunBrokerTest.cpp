@@ -32,6 +32,7 @@ TEST_F(UserRunBrokerTest, MarketPendingLevelsCloseAndBatch) {
   ASSERT_EQ(BrokerPositions().size(), 1u);
   EXPECT_DOUBLE_EQ(BrokerPositions().begin()->second.volume, 0.30);
   // "Continue" goes back to the input; Escape closes.
+  Later();
   Press(Odd().m_btnConfirm);
   EXPECT_EQ(Odd().m_nSubmitState, 0);
   input::Key(Odd().m_hWnd, Qt::Key_Escape);
@@ -201,10 +202,12 @@ TEST_F(UserRunBrokerTest, PendingMovedOnTheChartCancelledAndARefusedSellRetried)
   Shot(Odd(), "market-refused");
   EXPECT_TRUE(BrokerPositions().empty());
   // The user goes on, the new price arrives, and the same order goes through at it.
+  Later();
   Press(Odd().m_btnConfirm);
   EXPECT_EQ(Odd().m_nSubmitState, 0);
   MarketQuote(2348.50, 2348.85);
   Shot(Odd(), "market-retry");
+  Later();
   Press(Odd().m_btnConfirm);
   ASSERT_TRUE(WaitResult());
   EXPECT_EQ(Odd().m_nResultCode, 0) << Odd().m_result.errorText.ToUtf8();

@@ -2,14 +2,19 @@
 // hears (EN_CHANGE once per set and per step, CBN_SELCHANGE only for user picks), the limits and
 // typing rules, item order and data, and the two skins.
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QTest>
 
 #include "platform/panelix/GameNameLookup.h"
+#include "platform/panelix/InputTip.h"
 #include "platform/panelix/RivenalWnd.h"
 #include "platform/panelix/TradeComboboxEx.h"
 #include "platform/panelix/TradeEdit2.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/WndHarness.h"
+#include "support/NumberBoxKit.h"
 #include "support/WndTestKit.h"
 
 namespace {
@@ -105,6 +110,89 @@ TEST_F(TradeControlsTest, EditTypingRules) {
     EXPECT_EQ(Text(), CString(c.after)) << CString(c.before) << " + " << int(c.ch);
     const bool changed = CString(c.after) != CString(c.before);
     EXPECT_EQ(Count(kEditId, EN_CHANGE), changed ? 1 : 0) << CString(c.before) << " + " << int(c.ch);
+  }
+}
+
+// What the user types or pastes into a box for lots (0 to 50, two decimals): a key or a paste the
+// box refuses changes nothing (no EN_CHANGE) and shows the tip under the box; a paste that is not
+// a plain number in range is refused whole, never filtered into another number.
+TEST_F(TradeControlsTest, RefusedKeysAndPastesChangeNothingAndShowTheTip) {
+  struct Case {
+    const char* what;
+    const char16_t* before;   // set by the program first
+    const char* typed;        // keys, one by one (null: none)
+    const char16_t* pasted;   // clipboard text pasted with Ctrl+V (null: none)
+    const char16_t* shown;
+    bool tip;
+  } cases[] = {
+      {"valid lots", u"", "1.25", nullptr, u"1.25", false},
+      {"a minus", u"", "-1", nullptr, u"1", true},
+      {"an exponent", u"", "1e3", nullptr, u"13", true},
+      {"a third decimal", u"", "0.005", nullptr, u"0.00", true},
+      {"letters", u"", "abc", nullptr, u"", true},
+      {"past the maximum: the confirm names it", u"", "60", nullptr, u"60", false},
+      {"nothing typed", u"", nullptr, nullptr, u"", false},
+      {"a pasted number", u"", nullptr, u"2.5", u"2.5", false},
+      {"a pasted digit group", u"", nullptr, u"1,000", u"", true},
+      {"a pasted exponent", u"0.10", nullptr, u"1e3", u"0.10", true},
+      {"a pasted third decimal", u"", nullptr, u"0.005", u"", true},
+      {"a pasted negative", u"", nullptr, u"-1", u"", true},
+      {"a pasted number past the maximum", u"", nullptr, u"51", u"", true},
+      {"a pasted space", u"", nullptr, u" 5", u"", true},
+  };
+  edit.m_dMinimum = 0, edit.m_dMaximum = 50, edit.m_nDecimals = 2, edit.m_bAllowPoint = TRUE;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CInputTip::HideFor(nullptr);
+    edit.SetWindowTextW(c.before);
+    edit.SetFocus();
+    edit.SetSel(0, -1);
+    if (c.pasted) {
+      numberbox::Paste(input::Widget(edit.m_hWnd), c.pasted);
+    }
+    if (c.typed) {
+      edit.SetWindowTextW(u"");
+      QTest::keyClicks(input::Widget(edit.m_hWnd), c.typed);
+    }
+    PumpMessages();
+    EXPECT_EQ(Text(), CString(c.shown));
+    EXPECT_EQ(CInputTip::ShownBox() == edit.m_hWnd, c.tip);
+  }
+  // A refusal raises nothing: the parent hears no change.
+  edit.SetWindowTextW(u"1");
+  edit.SetSel(1, 1);
+  parent.log.clear();
+  QTest::keyClicks(input::Widget(edit.m_hWnd), "e");
+  PumpMessages();
+  EXPECT_EQ(Count(kEditId, EN_CHANGE), 0);
+  // Deleting from a text the program set stays possible, even from one the keys could not make.
+  edit.SetWindowTextW(u"1.234");
+  edit.SetSel(5, 5);
+  QTest::keyClick(input::Widget(edit.m_hWnd), Qt::Key_Backspace);
+  EXPECT_EQ(Text(), CString(u"1.23"));
+  // The tip goes with the focus.
+  CInputTip::ShowFor(edit.m_hWnd, u"tip");
+  combo.SetFocus();
+  EXPECT_EQ(CInputTip::ShownBox(), nullptr);
+}
+
+TEST(InputTipRule, TakenNumbersAndTheTipsWords) {
+  const NumberRule lots{0, 50, 2, true}, band{0, 30, 0, false}, open{0, 0, 2, true}, signedRule{-5, 5, 1, true};
+  const struct {
+    const char16_t* text;
+    const NumberRule& rule;
+    bool taken, inProgress;
+  } rows[] = {
+      {u"1.25", lots, true, true},   {u"50", lots, true, true},     {u"50.01", lots, false, false},
+      {u"0.005", lots, false, false}, {u"1,000", lots, false, false}, {u"1e3", lots, false, false},
+      {u"-1", lots, false, false},   {u"", lots, false, true},       {u".", lots, false, true},
+      {u"12", band, true, true},     {u"1.5", band, false, false},  {u"31", band, false, false},
+      {u"99999.99", open, true, true}, {u"-", signedRule, false, true}, {u"-4.5", signedRule, true, true},
+      {u"-6", signedRule, false, true},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(IsTakenNumber(r.text, r.rule), r.taken) << CString(r.text);
+    EXPECT_EQ(IsNumberInProgress(r.text, r.rule), r.inProgress) << CString(r.text);
   }
 }
 

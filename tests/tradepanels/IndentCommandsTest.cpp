@@ -15,10 +15,12 @@
 
 class IndentCommandsTest : public IndentTradingTest {
  protected:
-  // Position 5, a buy of XAUUSD, in both of the store's records and in the panel's row 1.
-  void AddBuy(CDlgIndent& p) {
+  // Position `id` (5 unless given), a buy of XAUUSD, in both of the store's records and on top of
+  // the panel's rows.
+  void AddBuy(CDlgIndent& p, DWORD id = 5) {
+    const CString key = FormatString(u"%u", id);
     _st_Data2_Pos raw;
-    raw.PositionId = 5;
+    raw.PositionId = id;
     raw.Login = 80001;
     raw.symbol = u"XAUUSD";
     raw.direction = 1;
@@ -26,14 +28,14 @@ class IndentCommandsTest : public IndentTradingTest {
     raw.openPrice = 1840.0;
     Store().AddPosition(raw);
     auto* entry = new VRM2_CHICANG_INDENT;
-    entry->key = u"5";
+    entry->key = key;
     entry->symbol = "XAUUSD";
     entry->direction = 1;
     entry->volume = 0.1;
     entry->openPrice = 1840.0;
     entry->product = product;
     Store().AddPositionEntry(entry);
-    p.InsertChiCangList(*Store().FindPositionEntry(u"5"));
+    p.InsertChiCangList(*Store().FindPositionEntry(key));
   }
   Journal DialogCalls() {
     Journal calls;
@@ -127,7 +129,59 @@ TEST_F(IndentCommandsTest, TheRowMenuOffersCloseAndStopsOnlyOnAPositionRow) {
   EXPECT_EQ(DialogCalls(), (Journal{"open position 5 1 close", "popup close"}));
 }
 
+// Three positions; every road to the close dialog from a row takes the row the user chose: the
+// middle one, neither the top row nor the lowest number.
+TEST_F(IndentCommandsTest, EveryCloseRoadTakesTheChosenRowOfSeveral) {
+  CDlgIndent& p = Open();
+  MakeController();
+  for (DWORD id : {7u, 9u, 8u}) AddBuy(p, id);
+  ASSERT_EQ(p.m_gridPositions.GetRowCount(), 4);
+  const int row = p.FindPositionRow(u"9");
+  ASSERT_EQ(row, 2) << "the chosen row is the middle one";
+  const CString chosen = p.PositionOfRow(row)->key;
+  ASSERT_NE(chosen, p.PositionOfRow(1)->key);
+  ASSERT_NE(chosen, CString(u"7")) << "not the lowest number";
+  const struct {
+    const char* road;
+    std::function<void()> act;
+  } roads[] = {
+      {"the close button with the row selected",
+       [&] {
+         p.m_gridPositions.SetSelectedRange(row, 0, row, 11);
+         p.SendMessage(CDlgIndent::kMsgClose, CDlgIndent::kCloseButton, 0);
+       }},
+      {"the row's menu",
+       [&] {
+         SetMenuChooser([](QMenu& menu, const QPoint&) { return FindMenuAction(menu, CDlgIndent::kCmdClosePosition); });
+         p.ShowPositionsMenu(row);
+         SetMenuChooser({});
+       }},
+      {"a double click on the row", [&] { p.OnPositionsDoubleClick(row, 0); }},
+      {"the row's close picture",
+       [&] {
+         p.m_gridPositions.SetFocusCell(row, 11);
+         GridNotify n;
+         n.hdr.hwndFrom = p.m_gridPositions.m_hWnd;
+         n.hdr.idFrom = CDlgIndent::kPositionsGrid;
+         n.hdr.code = UINT(GVN_CELLPICTURECLICK);
+         n.row = row, n.column = 11;
+         p.SendMessage(WM_NOTIFY, CDlgIndent::kPositionsGrid, LPARAM(&n));
+       }},
+  };
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.road);
+    p.m_gridPositions.SetSelectedRange(-1, -1, -1, -1);
+    p.m_gridPositions.SetFocusCell(1, 0);
+    journal.clear();
+    r.act();
+    const Journal calls = DialogCalls();
+    ASSERT_FALSE(calls.empty()) << "no close dialog";
+    EXPECT_EQ(calls[0].rfind("open position " + chosen.ToUtf8() + " ", 0), 0u) << calls[0];
+  }
+}
+
 namespace {
+// The disclaimer's scripted answer and how often it was asked.namespace {
 // The disclaimer's scripted answer and how often it was asked.
 int g_commandsDisclaimerAnswer = IDCANCEL;
 int g_commandsDisclaimerRuns = 0;

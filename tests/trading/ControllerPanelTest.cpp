@@ -24,7 +24,8 @@ TEST_F(ControllerTest, HelpersTable) {
     const char16_t* text;
   } errors[] = {{0, u"(0)"},           {13, u"T10003(13)"},     {1, u"T26003(1)"},  {36, u"T26108(36)"},
                 {102, u"T26186(102)"}, {150, u"(150)"},         {2, u"T26006(2)"},  {108, u"T26318(108)"},
-                {109, u"T26318(109)"}, {105, u"T26315(105)"},   {-5, u"(-5)"}};
+                {109, u"T26318(109)"}, {105, u"T26315(105)"},   {-5, u"(-5)"},
+                {25, u"T26075(25)"}};  // the broker's "expired"
   for (const auto& row : errors) EXPECT_EQ(GetErrorText(row.code), CString(row.text)) << row.code;
 
   const struct {

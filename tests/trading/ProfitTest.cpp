@@ -53,7 +53,12 @@ TEST_F(ProfitTest, FloatingProfit) {
   } rows[] = {
       {"buy at the sell price", "XAUUSD", 1, 2350.00, 0.10, 23.5},
       {"sell at the buy price", "XAUUSD", 2, 2353.70, 0.10, 10.0},
-      {"lots truncated to thousandths", "XAUUSD", 1, 2350.00, 0.1009, 23.5},
+      {"lots rounded to the nearest thousandth", "XAUUSD", 1, 2350.00, 0.1009, 23.735},
+      // Lot sizes whose binary double lies just below them count in full: 2.35 x 100 x lots.
+      {"2.01 lots", "XAUUSD", 1, 2350.00, 2.01, 472.35},
+      {"4.02 lots sold", "XAUUSD", 2, 2353.70, 4.02, 402.00},
+      {"8.03 lots", "XAUUSD", 1, 2350.00, 8.03, 1887.05},
+      {"1000.00 lots", "XAUUSD", 1, 2350.00, 1000.00, 235000.00},
       {"no points", "XAUUSD", 1, 2352.35, 1, 0},
       {"USDJPY: yen through its own price", "USDJPY", 1, 149.0, 1, 666.67},
       {"EURGBP: pounds through GBPUSD", "EURGBP", 1, 0.85, 1, 0},  // no prices of its own

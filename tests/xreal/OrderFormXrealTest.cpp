@@ -1,0 +1,214 @@
+// The order form on a real X display under a window manager, driven with the real pointer and
+// keys: a key the lots box refuses shows the tip naming what it takes and changes nothing else;
+// an error box of the form is modal to it (the lots box and the confirm behind it take nothing,
+// and no order leaves); a real double click on a pending order's confirm places one order.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "XrealKit.h"
+#include "demoserver/Broker.h"
+#include "platform/wire/SessionCommands.h"
+
+namespace xreal {
+namespace {
+
+constexpr int kOrderFormGoldAsk = 2;         // the board's column of the price a buy pays
+constexpr int kOrderFormConfirmId = 1362;    // the order dialog's confirm button
+constexpr int kOrderFormLotsId = 1338;       // its lots box
+constexpr int kOrderFormPriceId = 1557;      // its price box (the pending price)
+
+class OrderFormXreal : public XrealTest {
+ protected:
+  std::vector<_st_Data2_Pos> BrokerPositions() {
+    return Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001); });
+  }
+  std::vector<VRM2_DATA_ORDER> BrokerOrders() {
+    return Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().OrdersOf(80001); });
+  }
+  std::size_t OrderRequests() {
+    return Brk().Server().WithBroker(
+        [](demo::Broker& b) { return b.Journal().Requests(demo::ServerKind::kTrade, wire::CMD_ORDER_ADD).size(); });
+  }
+  double BrokerGoldAsk() {
+    return Brk().Server().WithBroker([](demo::Broker& b) {
+      demo::BrokerQuote q;
+      if (const VRM2_DATA_SYMBOL* gold = b.Book().FindSymbolByName(u"XAUUSD")) b.Book().Quote(*gold, &q);
+      return q.ask;
+    });
+  }
+  // The order dialog's window (the confirm button's parent) in the answer.
+  const UiWindow* Dialog(const UiLayout& l) {
+    const UiWindow* confirm = l.Find([](const UiWindow& w) { return w.Id() == kOrderFormConfirmId && w.Visible(); });
+    return confirm ? l.ByHwnd(confirm->Parent()) : nullptr;
+  }
+  // Clicks into a box of the dialog and waits until it takes the keys; then empties it.
+  void FocusAndEmpty(int id) {
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    const UiWindow* dialog = Dialog(*l);
+    ASSERT_NE(dialog, nullptr);
+    const UiWindow* box = l->Control(dialog->Hwnd(), id);
+    ASSERT_NE(box, nullptr);
+    std::optional<QPoint> at = Term().Centre(*box);
+    ASSERT_TRUE(at);
+    X().Click(*at);
+    const QString hwnd = box->Hwnd();
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, hwnd); }, 10s)) << "the box took no keys";
+    X().Key("End");
+    for (int i = 0; i < 12; ++i) X().Key("BackSpace");
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* b = now.ByHwnd(hwnd);
+      return b && b->Text().isEmpty();
+    }, 10s)) << "the box did not empty";
+  }
+  QString BoxText(const UiLayout& l, int id) {
+    const UiWindow* dialog = Dialog(l);
+    const UiWindow* box = dialog ? l.Control(dialog->Hwnd(), id) : nullptr;
+    return box ? box->Text() : QString("<none>");
+  }
+  // The shown top-level window whose text begins with `head` (the input tip).
+  const UiWindow* TopWithText(const UiLayout& l, const QString& head) {
+    return l.Find([&](const UiWindow& w) { return w.Visible() && !w.Child() && w.Text().startsWith(head); });
+  }
+  // A shown dialog window owned by the order dialog (its message box).
+  const UiWindow* OwnedBox(const UiLayout& l) {
+    const UiWindow* dialog = Dialog(l);
+    if (!dialog) return nullptr;
+    return l.Find([&](const UiWindow& w) { return w.Visible() && !w.Child() && w.Parent() == dialog->Hwnd() && w.Class() == "#32770"; });
+  }
+};
+
+TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlockItAndADoubleClickPlacesOnce) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+
+  // Gold's ask on the board opens the order dialog for a buy.
+  const auto goldName = [](const UiWindow& w, const QJsonObject& s) {
+    return s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString()) && w.Class() == "MFCGridCtrl";
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, goldName).has_value(); });
+  ASSERT_TRUE(l) << "no gold row on the quote board";
+  std::optional<FoundSpot> gold = FindSpot(*l, goldName);
+  const QString boardHwnd = gold->window->Hwnd();
+  const int goldRow = CellOf(gold->spot).first;
+  int askColumn = -1;
+  for (const QJsonValue& s : gold->window->o["spots"].toArray()) {
+    const QString name = s.toObject()["name"].toString();
+    if (name.startsWith("head:") && name.section(':', 2).toInt() == kOrderFormGoldAsk) askColumn = name.section(':', 1, 1).toInt();
+  }
+  ASSERT_GE(askColumn, 0) << "no buy-price column on the board";
+  std::optional<FoundSpot> ask = FindSpot(*l, [&](const UiWindow& w, const QJsonObject& s) {
+    return w.Hwnd() == boardHwnd && s["name"].toString() == QString("cell:%1,%2").arg(goldRow).arg(askColumn);
+  });
+  ASSERT_TRUE(ask);
+  std::optional<QPoint> at = SpotPoint(*ask);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = Dialog(now);
+    return d && OnScreen(d->Xid());
+  }, 20s);
+  ASSERT_TRUE(l) << "no order dialog";
+  const QString dialogHwnd = Dialog(*l)->Hwnd();
+  const unsigned long dialogXid = Dialog(*l)->Xid();
+
+  // 1. "-1" typed into the lots box: the minus is refused with the tip under the box (in the
+  // program's language, traditional Chinese here), "1" stays.
+  ASSERT_NO_FATAL_FAILURE(FocusAndEmpty(kOrderFormLotsId));
+  X().Key("minus");
+  const QString tipHead = QString::fromUtf8("只能輸入");
+  l = Term().WaitFor([&](const UiLayout& now) { return TopWithText(now, tipHead) != nullptr; }, 10s);
+  ASSERT_TRUE(l) << "no tip for the refused minus";
+  const UiWindow* tip = TopWithText(*l, tipHead);
+  EXPECT_EQ(tip->Text(), QString::fromUtf8("只能輸入 0.00 至 50.00 的數字，最多 2 位小數"));
+  EXPECT_TRUE(X().Viewable(tip->Xid(), false)) << "the tip is not on the screen";
+  EXPECT_EQ(BoxText(*l, kOrderFormLotsId), QString()) << "the refused minus changed the box";
+  X().Key("1");
+  X().Key("e");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return BoxText(now, kOrderFormLotsId) == "1"; }, 10s))
+      << "the box shows " << BoxText(*Term().Layout(), kOrderFormLotsId).toStdString();
+  Term().Shot("1-refused-keys");
+
+  // 2. Lots of 0: the confirm's error box is modal to the dialog. Behind it, a click into the lots
+  // box with keys and a click on the confirm change nothing; no order leaves.
+  ASSERT_NO_FATAL_FAILURE(FocusAndEmpty(kOrderFormLotsId));
+  X().Key("0");
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* confirm = l->Control(dialogHwnd, kOrderFormConfirmId);
+  ASSERT_NE(confirm, nullptr);
+  const std::optional<QPoint> confirmAt = Term().Centre(*confirm);
+  const std::optional<QPoint> lotsAt = Term().Centre(*l->Control(dialogHwnd, kOrderFormLotsId));
+  ASSERT_TRUE(confirmAt && lotsAt);
+  X().Click(*confirmAt);
+  l = Term().WaitFor([&](const UiLayout& now) { return OwnedBox(now) && OnScreen(OwnedBox(now)->Xid()); }, 20s);
+  ASSERT_TRUE(l) << "no error box owned by the dialog";
+  const QString boxHwnd = OwnedBox(*l)->Hwnd();
+  EXPECT_FALSE(l->ByHwnd(dialogHwnd)->Enabled()) << "the dialog takes input behind its box";
+  Term().Shot("2-error-box");
+  X().Click(*lotsAt);
+  X().Type("5");
+  X().Click(*confirmAt);
+  Term().WaitFor([](const UiLayout&) { return false; }, 1500ms);
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  EXPECT_EQ(BoxText(*l, kOrderFormLotsId), "0") << "the lots box took keys behind the box";
+  EXPECT_TRUE(BrokerPositions().empty()) << "an order left while the box was up";
+  EXPECT_EQ(OrderRequests(), 0u);
+  std::size_t boxes = 0;
+  for (const UiWindow& w : l->windows) boxes += w.Visible() && !w.Child() && w.Class() == "#32770" && w.Parent() == dialogHwnd;
+  EXPECT_EQ(boxes, 1u) << "a second box stacked up";
+  // The box answered with its own button (it holds the keyboard's Return too).
+  const UiWindow* ok = l->Find([&](const UiWindow& w) { return w.Parent() == boxHwnd && w.Visible() && w.Child() && w.Enabled(); });
+  ASSERT_NE(ok, nullptr) << "no button on the box";
+  at = Term().Centre(*ok);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* b = now.ByHwnd(boxHwnd);
+    const UiWindow* d = now.ByHwnd(dialogHwnd);
+    return (!b || !b->Visible()) && d && d->Enabled();
+  }, 20s)) << "the box did not go, or the dialog stayed disabled";
+
+  // 3. The pending tab; a buy limit a dollar below the ask; a real double click on the confirm.
+  std::optional<QPoint> origin = X().Origin(dialogXid);
+  ASSERT_TRUE(origin);
+  X().Click(*origin + QPoint(130, 15));
+  ASSERT_NO_FATAL_FAILURE(FocusAndEmpty(kOrderFormPriceId));
+  const double price = BrokerGoldAsk() - 1.00;
+  const std::string typed = QString::number(price, 'f', 2).toStdString();
+  for (char c : typed) X().Key(c == '.' ? "period" : std::string(1, c).c_str());
+  ASSERT_NO_FATAL_FAILURE(FocusAndEmpty(kOrderFormLotsId));
+  X().Type("1");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return BoxText(now, kOrderFormPriceId) == QString::fromStdString(typed); }, 10s));
+  // The first click sends; the second comes as soon as the result page shows, well within the
+  // double-click interval when the broker answers at once.
+  const QString formLabel = l->Control(dialogHwnd, kOrderFormConfirmId)->Text();
+  const auto first = std::chrono::steady_clock::now();
+  X().Click(*confirmAt);
+  while (BrokerOrders().empty() && std::chrono::steady_clock::now() - first < 30s) std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(30ms);  // the answer on its way to the terminal
+  const bool within = std::chrono::steady_clock::now() - first < 400ms;
+  X().Click(*confirmAt);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerOrders().empty(); }, 30s)) << "no order at the broker";
+  Term().WaitFor([](const UiLayout&) { return false; }, 2000ms);
+  EXPECT_EQ(BrokerOrders().size(), 1u) << "the double click placed more than one order";
+  EXPECT_EQ(OrderRequests(), 1u);
+  // Within the system's double-click interval (500 ms) the second click leaves the result page as
+  // it is; a slower one is a click of its own (it brings the form back) and is not judged here.
+  if (within) {
+    l = Term().Layout();
+    ASSERT_TRUE(l);
+    const UiWindow* button = l->Control(dialogHwnd, kOrderFormConfirmId);
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(button->Text(), formLabel) << "the second click brought the form back";
+  } else {
+    std::cout << "the broker answered after 400 ms: the second click was one of its own\n";
+  }
+  Term().Shot("3-double-click");
+}
+
+}  // namespace
+}  // namespace xreal
