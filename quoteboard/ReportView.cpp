@@ -304,8 +304,12 @@ LRESULT CReportView::OnDataUpdate(WPARAM kind, LPARAM code) {
       break;
     }
     case 16:
-      // A style change: the rows and the empty grid below them take the style's colours.
+      // A style change: the rows, the empty grid below them and the tab strip take the style's colours.
       m_gridManager.ApplyColours();
+      if (m_pTabBar && m_pTabBar->m_hWnd) {
+        m_pTabBar->LoadBitmaps();
+        m_pTabBar->Invalidate(FALSE);
+      }
       return 0;
     case 17: PostMessage(kTabChanged, WPARAM(m_pTabBar->m_nCurPage), 0); break;
     case 21:

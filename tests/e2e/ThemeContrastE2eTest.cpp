@@ -146,6 +146,8 @@ TEST_F(ThemeContrastE2e, EveryTextStandsOutInTheLightAndTheDarkStyle) {
     const auto lightness = [](COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; };
     CRect boardBox;
     board->GetClientRect(&boardBox);
+    CRect tabBox;
+    if (board->m_pTabBar && board->m_pTabBar->m_hWnd) board->m_pTabBar->GetClientRect(&tabBox);
     struct Probe {
       const char* what;
       CWnd* wnd;
@@ -156,6 +158,7 @@ TEST_F(ThemeContrastE2e, EveryTextStandsOutInTheLightAndTheDarkStyle) {
         {"status bar", frame->GetStatusBar(), 2, 2},
         {"tick view's panel", tick, 8, 40},
         {"quote board below its rows", board, 60, boardBox.bottom - 60},
+        {"quote board's tab strip", board->m_pTabBar.get(), tabBox.right - 4, tabBox.Height() / 2},
     };
     for (const Probe& p : probes) {
       ASSERT_TRUE(p.wnd && p.wnd->m_hWnd) << p.what;
