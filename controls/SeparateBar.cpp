@@ -43,15 +43,6 @@ std::uint8_t BarLayoutRecord::MakeTag(const Tag& tag) {
   return byte;
 }
 
-BarLayoutRecord::Tag BarLayoutRecord::ReadTag(std::uint8_t byte) {
-  Tag tag;
-  if (!(byte & kTagExtended)) return tag;
-  tag.thickness = byte & kTagThickness;
-  tag.firstCollapsed = (byte & kTagFirstCollapsed) != 0;
-  tag.secondCollapsed = (byte & kTagSecondCollapsed) != 0;
-  return tag;
-}
-
 CSeparateBar::CSeparateBar(double ratio, int left, int top, int right, int bottom, int orientation, ITreeNode* first,
                            ITreeNode* second, ITreeNode* parentNode, int barSize)
     : ITreeNode(parentNode),

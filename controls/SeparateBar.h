@@ -33,8 +33,16 @@ struct BarLayoutRecord {
     bool secondCollapsed = false;
   };
   static std::uint8_t MakeTag(const Tag& tag);
-  // A tag without kTagExtended (0, or any other old value) reads as the plain bar.
-  static Tag ReadTag(std::uint8_t byte);
+  // A tag without kTagExtended (0, or any other old value) reads as the plain bar. Inline: the
+  // page reader decodes it without the window classes.
+  static Tag ReadTag(std::uint8_t byte) {
+    Tag tag;
+    if (!(byte & kTagExtended)) return tag;
+    tag.thickness = byte & kTagThickness;
+    tag.firstCollapsed = (byte & kTagFirstCollapsed) != 0;
+    tag.secondCollapsed = (byte & kTagSecondCollapsed) != 0;
+    return tag;
+  }
 };
 
 class CSeparateBar : public ITreeNode {
