@@ -147,9 +147,9 @@ void CTitleWnd::Create(CVirtualScreen* screen, int width, int height) {
     screen->AddChildControl(this, &button, id, TRUE, rc);
   };
   imageButton(m_btnLeftPanel, u"Size_left.png", 4, 22, 22, kLeftPanelButtonId, kLeftPanelMessage);
-  m_btnLeftPanel.SetToolTipText(u"左缩进", 500);
+  m_btnLeftPanel.SetToolTipText(LoadTextRes(33442), 500);
   imageButton(m_btnRightPanel, u"Size_right.png", 4, 22, 22, kRightPanelButtonId, kRightPanelMessage);
-  m_btnRightPanel.SetToolTipText(u"右缩进", 500);
+  m_btnRightPanel.SetToolTipText(LoadTextRes(33439), 500);
   imageButton(m_btnMore, u"kline-btn-list.png", 2, 24, 20, kMoreButtonId, kMoreMessage);
   imageButton(m_btnLink, u"kline-link.png", 4, 24, 24, kLinkButtonId, kLinkMessage);
   m_btnLink.m_bCheckMode = TRUE;
@@ -247,9 +247,20 @@ void CTitleWnd::LayoutControls() {
   const int c = m_nOverflowCount = GetOverflowCount();
   const int first = mode == 0 ? 3 : 2;
   const int a = m_leftPositions[first], b = m_leftPositions[first + 1];
+  // In a narrow pane the two text buttons leave room for the overflow button; one that would
+  // reach beyond the bar goes into the overflow menu and the overflow button takes its place.
+  const int room = m_nWidth - (c > 0 ? 27 : 0);
+  m_bSettingsFits = b + 60 <= room;
+  m_bIndicatorFits = m_bSettingsFits || a + 60 <= room;
   PlaceButton(m_btnIndicator, RECT{a, 2, a + 60, 22});
   PlaceButton(m_btnSettings, RECT{b, 2, b + 60, 22});
-  int x = b + 63;
+  int x = m_bSettingsFits ? b + 63 : m_bIndicatorFits ? b : a;
+  if (!m_bSettingsFits) {
+    // Hidden, it stands where the overflow button is so its menu opens under that button.
+    const int at = std::max(0, std::min(x, m_nWidth - 24));
+    if (!m_bIndicatorFits) PlaceButton(m_btnIndicator, RECT{at, 0, at + 24, 20});
+    PlaceButton(m_btnSettings, RECT{at, 0, at + 24, 20});
+  }
   if (mode <= 2) {
     auto& list = m_tools[mode];
     for (int k = 0; k < int(list.size()); ++k) {
@@ -267,7 +278,10 @@ void CTitleWnd::LayoutControls() {
     PlaceButton(m_btnRightPanel, RECT{m_nWidth - 47, 0, m_nWidth - 25, 22});
     x += 46;
   }
-  if (c > 0) PlaceButton(m_btnMore, RECT{x, 0, x + 24, 20});
+  if (c > 0) {
+    x = std::max(0, std::min(x, m_nWidth - 24));
+    PlaceButton(m_btnMore, RECT{x, 0, x + 24, 20});
+  }
 }
 
 void CTitleWnd::ShowTools(int mode) {
@@ -275,7 +289,8 @@ void CTitleWnd::ShowTools(int mode) {
   for (auto& list : m_tools)
     for (auto& tool : list) m_pScreen->ShowChild(tool.get(), FALSE);
   const int c = m_nOverflowCount;
-  ShowButton(m_btnIndicator, TRUE);
+  ShowButton(m_btnIndicator, m_bIndicatorFits);
+  ShowButton(m_btnSettings, m_bSettingsFits);
   ShowButton(m_btnLeftPanel, FALSE);
   ShowButton(m_btnRightPanel, FALSE);
   ShowButton(m_btnMore, FALSE);
@@ -358,6 +373,8 @@ void CTitleWnd::ShowOverflowMenu() {
   const int c = m_nOverflowCount;
   CMenu menu;
   menu.CreatePopupMenu();
+  if (!m_bIndicatorFits) menu.AppendMenu(MF_STRING, kOverflowIndicatorItem, LoadTextRes(33478));
+  if (!m_bSettingsFits) menu.AppendMenu(MF_STRING, kOverflowSettingsItem, LoadTextRes(64618));
   auto& list = m_tools[mode];
   for (int k = 0; k < int(list.size()); ++k) {
     if (c - 3 + k < int(list.size())) continue;
@@ -377,7 +394,11 @@ void CTitleWnd::ShowOverflowMenu() {
   m_pScreen->ChildToHost(&at, this, m_nWidth - 30, m_nHeight);
   ::ClientToScreen(m_pScreen->m_hWnd, &at);
   const UINT chosen = UINT(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, m_pScreen->m_hWnd));
-  if (chosen == 26) {
+  if (chosen == kOverflowIndicatorItem) {
+    ShowIndicatorMenu();
+  } else if (chosen == kOverflowSettingsItem) {
+    ShowSettingsMenu();
+  } else if (chosen == 26) {
     // The link item does what the hidden link button does: the view's link command.
     PostToView(WM_COMMAND, kLinkCommand, 0);
   } else if (chosen > 0) {
@@ -424,6 +445,8 @@ void CTitleWnd::UpdateLang() {
       if (look && look->tipAfterLanguageChange) tool->m_strTipText = LoadTextRes(UINT(look->tipAfterLanguageChange));
     }
   m_btnLink.SetToolTipText(LoadTextRes(33463), 500);
+  m_btnLeftPanel.SetToolTipText(LoadTextRes(33442), 500);
+  m_btnRightPanel.SetToolTipText(LoadTextRes(33439), 500);
 
   IChartProductPort& port = ChartProductPort();
   CodeDictItem entry;

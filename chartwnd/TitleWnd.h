@@ -29,6 +29,8 @@ class CTitleWnd : public CVirtualWnd, public CVirtualButtonEventHandler {
   static constexpr UINT kMoreMessage = 1934, kLinkMessage = 1935, kIndicatorMessage = 1936, kProductMessage = 1937,
                         kStyleMessage = 1938, kPeriodMessage = 1939, kSettingsMessage = 1940,
                         kLeftPanelMessage = 1944, kRightPanelMessage = 1945;
+  // The overflow menu's items for the indicator and settings buttons of a pane too narrow for them.
+  static constexpr UINT kOverflowIndicatorItem = 40, kOverflowSettingsItem = 41;
   // Commands the bar sends to its view: the drawing tools, the custom period, the link toggle.
   static constexpr UINT kDrawToolsCommand = 33442, kCustomPeriodCommand = 32899, kLinkCommand = 33349;
   // Posted to the main view's tool strip by the position tool.
@@ -118,6 +120,9 @@ class CTitleWnd : public CVirtualWnd, public CVirtualButtonEventHandler {
   CVirtualWnd* m_pTickWnd = nullptr;
   CVirtualWnd* m_pFenShiWnd = nullptr;
   int m_nOverflowCount = 0;
+  // Whether the indicator and settings buttons fit the bar; one that does not is offered in the
+  // overflow menu instead.
+  bool m_bIndicatorFits = true, m_bSettingsFits = true;
   std::vector<int> m_leftPositions;  // x of each left-group button in placing order
   // The tool buttons of modes 0, 1, 2 in creation order (the tables walked backwards).
   std::vector<std::unique_ptr<CVirtualButton>> m_tools[3];

@@ -37,7 +37,7 @@ void AppendOrderDragPositionMenu(CMenu& menu, int current) {
   const char16_t* names[] = {u"左", u"中", u"右"};
   for (UINT i = 0; i < 3; ++i)
     ::AppendMenuW(positions, MF_STRING | (int(i) == current ? MF_CHECKED : 0), kOrderDragLeft + i, names[i]);
-  menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(positions), u"位置");
+  menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(positions), LanguageText(u"位置", u"位置", u"Position"));
 }
 
 }  // namespace
@@ -402,9 +402,9 @@ void CKLineOrderLines::ShowLineMenu(const OrderLineItem& shown) {
   const POINT at = ToScreen(shown.label.left + 1, shown.label.bottom);
   CMenu menu;
   if (!menu.CreatePopupMenu()) return;
-  if (kind == kOrderLinePending) menu.AppendMenu(MF_STRING, kOrderDragAct, u"删除挂单");
-  if (kind == kOrderLinePosition) menu.AppendMenu(MF_STRING, kOrderDragAct, u"市价平仓");
-  menu.AppendMenu(MF_STRING, kOrderDragModify, u"修改止盈止损");
+  if (kind == kOrderLinePending) menu.AppendMenu(MF_STRING, kOrderDragAct, LanguageText(u"删除挂单", u"刪除掛單", u"Delete Order"));
+  if (kind == kOrderLinePosition) menu.AppendMenu(MF_STRING, kOrderDragAct, LanguageText(u"市价平仓", u"市價平倉", u"Close at Market"));
+  menu.AppendMenu(MF_STRING, kOrderDragModify, LanguageText(u"修改止盈止损", u"修改止盈止損", u"Modify Stops"));
   AppendOrderDragPositionMenu(menu, position);
   const UINT chosen = UINT(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y,
                                                m_pOwner && m_pOwner->m_pScreen ? m_pOwner->m_pScreen->m_hWnd : nullptr));

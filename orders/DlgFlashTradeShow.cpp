@@ -3,6 +3,7 @@
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
 #include "controls/SkinResources.h"
+#include "core/LangPublic.h"
 #include "core/Config.h"
 #include "core/CurrentUser.h"
 #include "core/ImageHelpers.h"
@@ -124,7 +125,7 @@ BOOL CDlgFlashTradeShow::StartSubmit(const VRM2_DATA_ORDER* order) {
   SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
   LayoutButton();
   m_nDigits = DlgFlashTradeShowStore().GetDigits(WideToGbk(m_shownOrder.symbol.Str()));
-  m_button.SetWindowText(u"提交中");
+  m_button.SetWindowText(LanguageText(u"提交中", u"提交中", u"Sending"));
   m_button.Invalidate(FALSE);
   m_sentOrder = *order;
   BeginSubmit();

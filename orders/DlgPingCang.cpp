@@ -9,6 +9,7 @@
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
 #include "controls/SkinResources.h"
+#include "core/LangPublic.h"
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/CurrentUser.h"
@@ -366,7 +367,7 @@ BOOL CDlgPingCang::ValidateClose(BOOL show) {
   UpdateData(TRUE);
   // Never a close for an unknown product.
   if (!m_pProduct || !m_pProduct->symbol) {
-    if (show) shell.ShowMessageBox(u"产品数据装载中...", 0, m_hWnd);
+    if (show) shell.ShowMessageBox(LanguageText(u"产品数据装载中...", u"產品數據裝載中...", u"Loading product data..."), 0, m_hWnd);
     return FALSE;
   }
   const std::string name = m_bBatch ? m_strBatchProduct : MappedName();
@@ -453,7 +454,7 @@ LRESULT CDlgPingCang::OnMarketClose() {
   if (symbol) price = RoundByFormat(symbol->Digits, price);
   // No close without a price (no quote yet and none given by the caller).
   if (!(price > 0)) {
-    GetTradeShellServices().ShowMessageBox(u"产品数据装载中...", 0, m_hWnd);
+    GetTradeShellServices().ShowMessageBox(LanguageText(u"产品数据装载中...", u"產品數據裝載中...", u"Loading product data..."), 0, m_hWnd);
     return 0;
   }
   CTradeData& store = DlgPingCangStore();
@@ -524,7 +525,7 @@ void CDlgPingCang::SetSubmitState(int state) {
   } else if (state == 2 && m_nResultCode == -2) {
     m_btnStatus.SetWindowText(DlgPingCangText(23711));
   } else if (state == 2) {
-    m_btnConfirm.SetWindowText(u"返回");
+    m_btnConfirm.SetWindowText(LanguageText(u"返回", u"返回", u"Back"));
     m_btnClose.SetWindowText(DlgPingCangText(61539));
   } else {
     m_btnConfirm.SetWindowText(DlgPingCangText(23711));
@@ -737,7 +738,7 @@ void CDlgPingCang::ReloadTexts() {
   m_radioSell.SetText(DlgPingCangText(23413));
   if (m_bBatch) {
     // The batch keeps its own caption; the grid's titles follow the language.
-    SetWindowText(u"批量市价平仓");
+    SetWindowText(LanguageText(u"批量市价平仓", u"批量市價平倉", u"Close in Batch"));
     if (m_grid.m_hWnd && m_grid.GetColumnCount() == 5) {
       for (int c = 1; c < 5; ++c) m_grid.SetItemText(0, c, DlgPingCangText(30297 + 3 * c));
       m_grid.Invalidate(FALSE);

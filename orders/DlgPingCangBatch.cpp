@@ -11,6 +11,7 @@
 #include "controls/grid/GridCellBase.h"
 #include "controls/grid/GridNotify.h"
 #include "controls/grid/InPlaceEditor.h"
+#include "core/LangPublic.h"
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "marketdata/DataInterface.h"
@@ -82,7 +83,7 @@ void CDlgPingCang::OnBatchClose(const std::string& product, BOOL buySide) {
   m_tabBuy.m_nState = buySide ? CMySkinRadioButton::kChecked : CMySkinRadioButton::kUnchecked;
   m_tabSell.m_nState = buySide ? CMySkinRadioButton::kUnchecked : CMySkinRadioButton::kChecked;
   ClearPositions();
-  SetWindowText(u"批量市价平仓");
+  SetWindowText(LanguageText(u"批量市价平仓", u"批量市價平倉", u"Close in Batch"));
   m_editBand.m_dMinimum = 0;
   m_editBand.m_nDecimals = 0;
   m_editBand.EnableWindow(TRUE);
@@ -416,7 +417,7 @@ void CDlgPingCang::SubmitBatch() {
     for (auto it = m_batchSent.begin(); it != m_batchSent.end();)
       it = DlgPingCangBatchStore().FindRequest(it->second) ? std::next(it) : m_batchSent.erase(it);
     if (!m_batchSent.empty()) return;
-    shell.ShowMessageBox(u"尚未选择持仓单!", 0, m_hWnd);
+    shell.ShowMessageBox(LanguageText(u"尚未选择持仓单!", u"尚未選擇持倉單!", u"No position is selected!"), 0, m_hWnd);
     return;
   }
   // Every row is checked before anything leaves.
@@ -430,7 +431,7 @@ void CDlgPingCang::SubmitBatch() {
   const double bid = RoundByFormat(digits, m_quote.bid), ask = RoundByFormat(digits, m_quote.ask);
   for (const _st_Data2_Pos& p : chosen) {
     if (!((p.direction == 1 ? bid : ask) > 0)) {
-      shell.ShowMessageBox(u"产品数据装载中...", 0, m_hWnd);
+      shell.ShowMessageBox(LanguageText(u"产品数据装载中...", u"產品數據裝載中...", u"Loading product data..."), 0, m_hWnd);
       return;
     }
   }

@@ -79,8 +79,8 @@ void CReportView::OnGridRightClick() {
 
   CMenu menu;
   menu.CreatePopupMenu();
-  if (!watchTab) menu.AppendMenu(MF_STRING, 50006, u"加入自选板块");
-  else if (mode != 3 && mode != 5) menu.AppendMenu(MF_STRING, 50008, u"自选产品管理");
+  if (!watchTab) menu.AppendMenu(MF_STRING, 50006, LanguageText(u"加入自选板块", u"加入自選板塊", u"Add to Watch List"));
+  else if (mode != 3 && mode != 5) menu.AppendMenu(MF_STRING, 50008, LanguageText(u"自选产品管理", u"自選產品管理", u"Manage Watch List"));
   menu.AppendMenu(MF_STRING, 52221, LoadTextRes(7510).GetString());
   menu.AppendMenu(MF_STRING, 52222, LoadTextRes(64300).GetString());
   menu.AppendMenu(MF_STRING, 52223, LoadTextRes(64303).GetString());

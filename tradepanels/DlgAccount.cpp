@@ -105,7 +105,7 @@ BOOL CDlgAccount::OnInitDialog() {
   // The grid only shows: the user cannot select or scroll in it.
   m_grid.EnableWindow(FALSE);
   CenterWindow();
-  SetWindowText(u"账户汇总");
+  SetWindowText(LanguageText(u"账户汇总", u"賬戶匯總", u"Account Summary"));
   return TRUE;
 }
 

@@ -546,9 +546,9 @@ void CDlgIndent::ResetAccountSummary() {
 void CDlgIndent::AddTradeLog(const TradeLogRecord& record) { AddTradeMessageRow(record); }
 
 void CDlgIndent::AddTradeMessageRow(const TradeLogRecord& item) {
-  const bool second = CTextRes::GetInstance()->GetLangType() != 0;
-  const CString& first = second ? item.titleTrad : item.title;
-  const CString& text = second ? item.textTrad : item.text;
+  const int language = CTextRes::GetInstance()->GetLangType();
+  const CString& first = language == 1 ? item.titleTrad : language == 2 ? item.titleEng : item.title;
+  const CString& text = language == 1 ? item.textTrad : language == 2 ? item.textEng : item.text;
   const CString time = FormatZoneTime(item.time);
   CtrlDll::CGridCtrl2& grid = m_gridMessages;
   const int row = grid.InsertRow(u"", 1);

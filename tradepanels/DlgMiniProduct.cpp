@@ -282,7 +282,7 @@ void CDlgMiniProduct::OnAdd() {
   if (row < 1 || row >= m_listCategory.GetRowCount()) return;
   const int code = int(m_listCategory.GetCell(row, 0)->GetData());
   if (ChosenCount() > kMaxChosen - 1) {
-    ShowMessageBox(u"自选股最多只能添加20个，数量超出", 0, m_hWnd);
+    ShowMessageBox(LanguageText(u"自选股最多只能添加20个，数量超出", u"自選股最多只能添加20個，數量超出", u"The watch list holds at most 20 products."), 0, m_hWnd);
     return;
   }
   if (AddChosenRow(code)) {
@@ -386,7 +386,7 @@ BOOL CDlgMiniProduct::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         m_chosenCodes.push_back(code);
         FillCategoryList();
       } else if (ChosenCount() >= kMaxChosen) {
-        ShowMessageBox(u"自选股最多只能添加20个，数量超出", 0, m_hWnd);
+        ShowMessageBox(LanguageText(u"自选股最多只能添加20个，数量超出", u"自選股最多只能添加20個，數量超出", u"The watch list holds at most 20 products."), 0, m_hWnd);
       }
       if (result) *result = 0;
       return TRUE;

@@ -4,6 +4,7 @@
 // chart's order lines and the trade message log.
 #include <cmath>
 
+#include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/CommonHelpers.h"
 #include "marketdata/MarketHelpers.h"
@@ -240,7 +241,7 @@ bool SubmitOneClickOrder(DWORD code, int direction, int range, double lots) {
     return false;
   }
   if (!(RoundFloat(4, float(lots)) - RoundFloat(4, 0.0f) > 0.00001f)) {
-    GetTradeShellServices().ShowMessageBox(u"闪电下单手数不能小于等于0！", 0, c->m_hWnd);
+    GetTradeShellServices().ShowMessageBox(LanguageText(u"闪电下单手数不能小于等于0！", u"閃電下單手數不能小於等於0！", u"The one-click volume must be above 0!"), 0, c->m_hWnd);
     return false;
   }
   const ProductEntry* product = Store().FindProductByName(UnpackCode3(code));
@@ -259,7 +260,7 @@ bool SubmitOneClickOrder(DWORD code, int direction, int range, double lots) {
   order.price = RoundToDigits(direction == 1 ? product->buyPrice : product->sellPrice, product->symbol->Digits);
   // No quote yet: no price to send (the new-order dialog refuses the same).
   if (!(order.price > 0)) {
-    GetTradeShellServices().ShowMessageBox(u"产品数据装载中...", 0, c->m_hWnd);
+    GetTradeShellServices().ShowMessageBox(LanguageText(u"产品数据装载中...", u"產品數據裝載中...", u"Loading product data..."), 0, c->m_hWnd);
     return false;
   }
   order.validity = 1;
@@ -481,6 +482,8 @@ void CPellantDlg::OnOrderSystem(DWORD id, int result, const CString& comment) {
       m.title = m.titleTrad = u"市价平仓";
       m.text = FormatString(u"平仓失败！%s", first);
       m.textTrad = FormatString(u"平仓失败！%s", second);
+      m.titleEng = u"Market close";
+      m.textEng = FormatString(u"Close failed! %s", second);
       log->AddTraditionalTexts(m, std::string());
       log->Append(m);
       log->Broadcast();

@@ -1,5 +1,6 @@
 #include "trading/TradeHelpers.h"
 
+#include "core/LangPublic.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/wire/SessionRecords.h"
 #include "trading/ShellSeam.h"
@@ -129,6 +130,6 @@ ProductEntry* PositionProductOrLoadingMessage(const VRM2_CHICANG_INDENT& positio
   CTradeData& store = *CTradeData::GetInstance();
   ProductEntry* product = position.product;
   if (!product) product = store.FindProduct(store.MapProductName(position.symbol));
-  if (!product) GetTradeShellServices().ShowMessageBox(u"产品数据装载中...", 0, owner);
+  if (!product) GetTradeShellServices().ShowMessageBox(LanguageText(u"产品数据装载中...", u"產品數據裝載中...", u"Loading product data..."), 0, owner);
   return product;
 }

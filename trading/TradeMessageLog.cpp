@@ -1,6 +1,9 @@
 #include "trading/TradeMessageLog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/Config.h"
 #include "core/Log.h"
@@ -230,12 +233,18 @@ void TradeMessageLog::AddFailureLine(int code, int requestKind) {
     BYTE kind;
     const char16_t* title;
     const char16_t* format;
+    const char16_t* titleEng;
+    const char16_t* formatEng;
   } kFailures[] = {
-      {tradekind::kMarketOpen, u"市价开仓", u"开仓失败！%s"},         {tradekind::kMarketOpen, u"市价开仓", u"闪电下单失败！%s"},
-      {tradekind::kPendingOrder, u"挂单", u"挂单失败！%s"},           {tradekind::kPendingModified, u"修改挂单", u"修改挂单失败！%s"},
-      {tradekind::kMarketClose, u"市价平仓", u"平仓失败！%s"},        {tradekind::kMarketClose, u"市价平仓", u"闪电平仓失败！%s"},
-      {tradekind::kStops, u"设置止损止盈", u"设置止损止盈失败！%s"}, {tradekind::kCancelFailed, u"撤单", u"撤单失败！%s"},
-      {tradekind::kPartialClose, u"部分平仓", u"部分平仓失败！%s"},
+      {tradekind::kMarketOpen, u"市价开仓", u"开仓失败！%s", u"Market open", u"Open failed! %s"},
+      {tradekind::kMarketOpen, u"市价开仓", u"闪电下单失败！%s", u"Market open", u"One-click order failed! %s"},
+      {tradekind::kPendingOrder, u"挂单", u"挂单失败！%s", u"Pending order", u"Pending order failed! %s"},
+      {tradekind::kPendingModified, u"修改挂单", u"修改挂单失败！%s", u"Modify order", u"Modify order failed! %s"},
+      {tradekind::kMarketClose, u"市价平仓", u"平仓失败！%s", u"Market close", u"Close failed! %s"},
+      {tradekind::kMarketClose, u"市价平仓", u"闪电平仓失败！%s", u"Market close", u"One-click close failed! %s"},
+      {tradekind::kStops, u"设置止损止盈", u"设置止损止盈失败！%s", u"Set stops", u"Set stops failed! %s"},
+      {tradekind::kCancelFailed, u"撤单", u"撤单失败！%s", u"Cancel order", u"Cancel order failed! %s"},
+      {tradekind::kPartialClose, u"部分平仓", u"部分平仓失败！%s", u"Partial close", u"Partial close failed! %s"},
   };
   if (requestKind < 1 || requestKind > 9) return;
   const auto& row = kFailures[requestKind - 1];
@@ -247,6 +256,8 @@ void TradeMessageLog::AddFailureLine(int code, int requestKind) {
   m.title = m.titleTrad = row.title;
   m.text = FormatString(row.format, first);
   m.textTrad = FormatString(row.format, second);
+  m.titleEng = row.titleEng;
+  m.textEng = FormatString(row.formatEng, second);
   Publish(std::move(m));
 }
 
@@ -275,6 +286,45 @@ void TradeMessageLog::AddTraditionalTexts(TradeMessage& m, const std::string& sy
   for (const auto& w : kTitles) ReplaceAll(m.titleTrad, w[0], w[1]);
 }
 
+void TradeMessageLog::AddEnglishTexts(TradeMessage& m, const std::string& symbol) const {
+  // The lines' phrases, longest first so a phrase is replaced before the words inside it.
+  static const std::vector<std::pair<CString, CString>> kPhrases = [] {
+    std::vector<std::pair<CString, CString>> phrases = {
+        {u"市价开仓", u"Market open"},        {u"挂单开仓", u"Pending order open"},  {u"市价平仓", u"Market close"},
+        {u"止损平仓", u"Stop loss close"},    {u"止盈平仓", u"Take profit close"},   {u"系统平仓", u"System close"},
+        {u"部分平仓", u"Partial close"},      {u"设置止损止盈", u"Set stops"},       {u"修改挂单", u"Modify order"},
+        {u"新增挂单", u"New pending order"},  {u"挂单", u"Pending order"},           {u"撤单", u"Cancel order"},
+        {u"手动取消", u"Cancelled by hand"},  {u"系统取消", u"Cancelled by system"}, {u"系统拒绝", u"Rejected by system"},
+        {u"取消止损止盈", u"stop loss and take profit removed"},                     {u"取消止损", u"stop loss removed"},
+        {u"取消止盈", u"take profit removed"}, {u"开仓失败！", u"Open failed! "},     {u"闪电下单失败！", u"One-click order failed! "},
+        {u"挂单失败！", u"Pending order failed! "}, {u"修改挂单失败！", u"Modify order failed! "},
+        {u"平仓失败！", u"Close failed! "},   {u"闪电平仓失败！", u"One-click close failed! "},
+        {u"设置止损止盈失败！", u"Set stops failed! "}, {u"撤单失败！", u"Cancel order failed! "},
+        {u"部分平仓失败！", u"Partial close failed! "}, {u"买入", u"Buy"},          {u"卖出", u"Sell"},
+        {u"挂单价格：", u"Price: "},          {u"手数：", u"Lots: "},                 {u"止损： ", u"S/L: "},
+        {u"止盈： ", u"T/P: "},               {u"止损：", u"S/L: "},                  {u"止盈：", u"T/P: "},
+        {u"没有设置", u"none"},               {u"手", u" lots"},                      {u"点", u" points"},
+    };
+    std::stable_sort(phrases.begin(), phrases.end(),
+                     [](const auto& a, const auto& b) { return a.first.GetLength() > b.first.GetLength(); });
+    return phrases;
+  }();
+  CString text = m.text;
+  if (!symbol.empty()) {
+    CString simplified, english;
+    TradeMessageLogStore().GetProductNames(&simplified, nullptr, &english, symbol);
+    ReplaceAll(text, simplified, english);
+  }
+  if (m.textEng.IsEmpty()) {
+    for (const auto& [zh, en] : kPhrases) ReplaceAll(text, zh, en);
+    m.textEng = text;
+  }
+  if (m.titleEng.IsEmpty()) {
+    m.titleEng = m.title;
+    for (const auto& [zh, en] : kPhrases) ReplaceAll(m.titleEng, zh, en);
+  }
+}
+
 void TradeMessageLog::Append(const TradeMessage& message) {
   CScopedLock lock(&lock_);
   lines_.push_back(message);
@@ -297,6 +347,7 @@ void TradeMessageLog::Broadcast() {
 
 void TradeMessageLog::Publish(TradeMessage message) {
   AddTraditionalTexts(message, message.symbol);
+  AddEnglishTexts(message, message.symbol);
   Append(message);
   Broadcast();
 }

@@ -1,7 +1,7 @@
 // TradeMessageLog: the trade-operation messages of the session. Every server event about the
 // user's trading (a deal, a pending order placed, modified or cancelled, stops set or removed, a
-// refused request) becomes one message with a title and a line in simplified and in traditional
-// Chinese, kept in arrival order and sent at once (0x1081) to the registered windows. The
+// refused request) becomes one message with a title and a line in simplified Chinese, traditional
+// Chinese and English, kept in arrival order and sent at once (0x1081) to the registered windows. The
 // trading controller registers its window and passes each message to the order panel and the
 // status bar; the order and position handlers and the deal notice build the messages.
 // User-interface thread.
@@ -24,6 +24,8 @@ struct TradeMessage {
   CString text;
   CString titleTrad;  // traditional Chinese
   CString textTrad;
+  CString titleEng;  // English
+  CString textEng;
   std::string symbol;  // the product's trade symbol (GBK); empty for failures
 };
 // The record the order panel and the status bar take (0x1081's wParam).
@@ -73,6 +75,8 @@ class TradeMessageLog {
   static CString ActionName(int reason);
   // Fills the traditional texts from the simplified ones (product names through the store).
   void AddTraditionalTexts(TradeMessage& message, const std::string& symbol) const;
+  // Fills the English texts from the simplified ones where they are empty (the product's English name).
+  void AddEnglishTexts(TradeMessage& message, const std::string& symbol) const;
   void Append(const TradeMessage& message);
   // Sends the newest message to every registered window that still exists, in order.
   void Broadcast();

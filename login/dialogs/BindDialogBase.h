@@ -26,7 +26,9 @@ class CBindDialogBase : public CDialog {
   static constexpr UINT kTextConfirm = 23711;
   static constexpr UINT kTextCancel = 23714;
   static constexpr UINT kTextNoReply = 64657;
-  static constexpr UINT kTextEmptyPassword = 4156;
+  // The login window's "please enter the password" (the language table's 4156 is the formula
+  // password dialog's caption, which says nothing of what is missing).
+  static constexpr UINT kTextEmptyPassword = 59995;
   // The relation statuses that have the login name checked first.
   static bool IsLoginFirstMode(int mode) { return mode == 4102 || mode == 4103 || mode == 4110; }
 

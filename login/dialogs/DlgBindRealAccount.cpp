@@ -26,7 +26,7 @@ void CDlgBindRealAccount::OnConfirm() {
   ShowError(CString());
   const CString password = ReadPassword();
   if (password.IsEmpty()) {
-    ShowError(LoadLangString(kTextEmptyPassword));
+    ShowError(LoadTextRes(kTextEmptyPassword));
     return;
   }
   m_realResult.reset();

@@ -48,7 +48,7 @@ BOOL CDlgConfirmPwd::OnInitDialog() {
 void CDlgConfirmPwd::OnConfirm() {
   const CString password = ReadPassword();
   if (password.IsEmpty()) {
-    ShowError(LoadLangString(kTextEmptyPassword));
+    ShowError(LoadTextRes(kTextEmptyPassword));
     return;
   }
   ShowError(CString());

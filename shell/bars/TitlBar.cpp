@@ -1,5 +1,6 @@
 #include "shell/bars/TitlBar.h"
 
+#include "core/LangPublic.h"
 #include "controls/ColorManager.h"
 #include "shell/frame/MenuBar.h"
 
@@ -64,11 +65,11 @@ void CTitlBar::TrackSystemMenu(CPoint screen) {
   m_menuSystem.DestroyMenu();
   if (!m_menuSystem.CreatePopupMenu()) return;
   const bool zoomed = frame->IsZoomed() != FALSE, iconic = frame->IsIconic() != FALSE;
-  m_menuSystem.AppendMenu(MF_STRING | (zoomed || iconic ? 0 : MF_GRAYED), SC_RESTORE, u"还原(&R)");
-  m_menuSystem.AppendMenu(MF_STRING | (iconic ? MF_GRAYED : 0), SC_MINIMIZE, u"最小化(&N)");
-  m_menuSystem.AppendMenu(MF_STRING | (zoomed ? MF_GRAYED : 0), SC_MAXIMIZE, u"最大化(&X)");
+  m_menuSystem.AppendMenu(MF_STRING | (zoomed || iconic ? 0 : MF_GRAYED), SC_RESTORE, LanguageText(u"还原(&R)", u"還原(&R)", u"&Restore"));
+  m_menuSystem.AppendMenu(MF_STRING | (iconic ? MF_GRAYED : 0), SC_MINIMIZE, LanguageText(u"最小化(&N)", u"最小化(&N)", u"Mi&nimize"));
+  m_menuSystem.AppendMenu(MF_STRING | (zoomed ? MF_GRAYED : 0), SC_MAXIMIZE, LanguageText(u"最大化(&X)", u"最大化(&X)", u"Ma&ximize"));
   m_menuSystem.AppendMenu(MF_SEPARATOR, 0, nullptr);
-  m_menuSystem.AppendMenu(MF_STRING, SC_CLOSE, u"关闭(&C)\tAlt+F4");
+  m_menuSystem.AppendMenu(MF_STRING, SC_CLOSE, LanguageText(u"关闭(&C)\tAlt+F4", u"關閉(&C)\tAlt+F4", u"&Close\tAlt+F4"));
   m_menuSystem.TrackPopupMenu(TPM_LEFTALIGN, screen.x, screen.y, this);
 }
 

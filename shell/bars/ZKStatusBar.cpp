@@ -279,7 +279,8 @@ void CZKStatusBar::SetNotice(const TradeMessage* record) {
   if (!record) return;
   m_nNoticeTime = record->time;
   m_strNoticeTime = FormatZoneTime(record->time);
-  m_strNoticeText = CTextRes::GetInstance()->GetLangType() == 1 ? record->textTrad : record->text;
+  const int language = CTextRes::GetInstance()->GetLangType();
+  m_strNoticeText = language == 1 ? record->textTrad : language == 2 ? record->textEng : record->text;
   m_strNoticeSymbol = record->symbol;
   ApplyProductNameRule();
   InvalidateNotice();

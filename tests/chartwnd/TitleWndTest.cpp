@@ -8,6 +8,7 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "fakes/FakeChromePorts.h"
+#include "platform/lexora/TextRes.h"
 #include "platform/win/qt/WndHarness.h"
 #include "support/TempHome.h"
 
@@ -122,8 +123,8 @@ TEST_F(TitleWndTest, CreationPlacesTheLeftGroupAndBuildsTheToolListsBackwards) {
     EXPECT_EQ(msg.wParam, WPARAM(b.id));
   }
   EXPECT_EQ(Record(bar.m_btnStyle)->rect.left, 198);
-  EXPECT_EQ(TitleWndText(bar.m_btnStyle), LoadTextRes(7657));
-  EXPECT_EQ(TitleWndText(bar.m_btnPeriod), LoadLangString(2028));
+  EXPECT_EQ(TitleWndText(bar.m_btnStyle), CString(u"K线"));
+  EXPECT_EQ(TitleWndText(bar.m_btnPeriod), CString(u"日线"));
 
   // Each tool has its picture, frame count, tooltip and fallback bitmap.
   for (int mode : {0, 1, 2})
@@ -135,7 +136,7 @@ TEST_F(TitleWndTest, CreationPlacesTheLeftGroupAndBuildsTheToolListsBackwards) {
       EXPECT_EQ(tool->m_nFrameCount, tool->m_nId == 36 && mode == 0 ? 3 : 2);
       EXPECT_FALSE(screen.FindNode(tool.get())->visible && mode != 0);
     }
-  EXPECT_EQ(bar.m_tools[0][2]->m_strTipText, LoadTextRes(33472));  // tool 17 before a language change
+  EXPECT_EQ(bar.m_tools[0][2]->m_strTipText, CString(u"放大K线"));  // tool 17 before a language change
 }
 
 class TitleWndWithoutPicturesTest : public TitleWndTest {
@@ -166,12 +167,18 @@ TEST_F(TitleWndTest, OverflowCountAndLayoutFollowTheWidthAndMode) {
     int mode, width, count;
     std::vector<int> tools;
     bool link, panels, more;
+    bool indicator = true, settings = true;  // shown on the bar, not in the overflow menu
   } cases[] = {
       {"K-line, all fit", 0, 657, 0, {26, 36, 17, 18, 15, 16, 21}, true, true, false},
       {"K-line, one slot less", 0, 633, 2, {26, 36, 17, 18, 15, 16, 21}, true, false, true},
       {"K-line, count 3", 0, 609, 3, {26, 36, 17, 18, 15, 16, 21}, false, false, true},
       {"K-line, count 4", 0, 600, 4, {26, 36, 17, 18, 15, 16}, false, false, true},
-      {"K-line, narrow", 0, 420, 11, {}, false, false, true},
+      // Too narrow for the settings button and the overflow button after it: the overflow button
+      // takes the settings button's place; narrower still, the indicator button's.
+      {"K-line, narrow", 0, 420, 11, {}, false, false, true, true, false},
+      {"K-line, narrowest", 0, 300, 15, {}, false, false, true, false, false},
+      {"K-line, both just fit", 0, 424, 11, {}, false, false, true},
+      {"tick, under the tick view", 2, 330, 12, {}, false, false, true, true, false},
       {"intraday, wide", 1, 1400, 0, {26, 27}, true, true, false},
       {"intraday, narrow", 1, 450, 3, {26, 27}, false, false, true},
       {"intraday, narrowest", 1, 380, 6, {}, false, false, true},
@@ -191,14 +198,15 @@ TEST_F(TitleWndTest, OverflowCountAndLayoutFollowTheWidthAndMode) {
     EXPECT_EQ(bool(Record(bar.m_btnMore)->show), c.more);
     EXPECT_EQ(bool(Record(bar.m_btnStyle)->show), c.mode == 0);
     EXPECT_TRUE(Record(bar.m_btnProduct)->show && Record(bar.m_btnPeriod)->show);
-    EXPECT_TRUE(Record(bar.m_btnIndicator)->show && Record(bar.m_btnSettings)->show);
+    EXPECT_EQ(bool(Record(bar.m_btnIndicator)->show), c.indicator);
+    EXPECT_EQ(bool(Record(bar.m_btnSettings)->show), c.settings);
 
     // Places: the two text buttons one slot further left outside K-line mode; tools 25 pixels
     // apart after them; then link, the panel pair at the right edge, the overflow button.
     const int indicatorX = c.mode == 0 ? 274 : 198, settingsX = c.mode == 0 ? 337 : 274;
-    EXPECT_EQ(Record(bar.m_btnIndicator)->rect.left, indicatorX);
-    EXPECT_EQ(Record(bar.m_btnSettings)->rect.left, settingsX);
-    int x = settingsX + 63;
+    if (c.indicator) EXPECT_EQ(Record(bar.m_btnIndicator)->rect.left, indicatorX);
+    if (c.settings) EXPECT_EQ(Record(bar.m_btnSettings)->rect.left, settingsX);
+    int x = c.settings ? settingsX + 63 : c.indicator ? settingsX : indicatorX;
     for (int id : c.tools) {
       const RECT rc = ToolRect(c.mode, id);
       EXPECT_EQ(rc.left, x) << id;
@@ -218,6 +226,10 @@ TEST_F(TitleWndTest, OverflowCountAndLayoutFollowTheWidthAndMode) {
       EXPECT_EQ(Record(bar.m_btnRightPanel)->rect.right, c.width - 25);
     }
     if (c.more) EXPECT_EQ(Record(bar.m_btnMore)->rect.left, x);
+    // Nothing shown reaches beyond the bar.
+    for (CPngButtonEx* b : {&bar.m_btnProduct, &bar.m_btnPeriod, &bar.m_btnIndicator, &bar.m_btnSettings, &bar.m_btnLink,
+                            &bar.m_btnLeftPanel, &bar.m_btnRightPanel, &bar.m_btnMore})
+      if (Record(*b)->show && (c.mode == 0 || b != &bar.m_btnStyle)) EXPECT_LE(Record(*b)->rect.right, c.width);
   }
 }
 
@@ -232,6 +244,10 @@ TEST_F(TitleWndTest, TheOverflowMenuOffersWhatDidNotFit) {
       {"count 4: the line tool, link and panels", 0, 600, {22, 26, 38, 39}, {true, false, false, false}},
       {"tick, count 8", 2, 450, {31, 32, 29, 30, 35, 26, 38, 39}, {true, true, true, true, true, false, false, false}},
       {"everything fits: no menu", 0, 657, {}, {}},
+      {"narrow: settings first", 0, 420, {41, 27, 37, 18, 19, 16, 17, 22, 26, 38, 39},
+       {false, true, false, true, true, true, true, true, false, false, false}},
+      {"narrowest: indicator and settings first", 0, 300, {40, 41, 27, 37, 18, 19, 16, 17, 22, 26, 38, 39},
+       {false, false, true, false, true, true, true, true, true, false, false, false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,12 +274,12 @@ TEST_F(TitleWndTest, TheOverflowMenuOffersWhatDidNotFit) {
   title->OnClick(5100);
   ASSERT_EQ(menus.menus.size(), 1u);
   const TrackedMenu& menu = menus.menus[0];
-  EXPECT_EQ(menu.Find(31)->text, LoadLangString(6127));  // tool 30
-  EXPECT_EQ(menu.Find(29)->text, LoadTextRes(33412));    // tool 28
-  EXPECT_EQ(menu.Find(35)->text, LoadTextRes(33406));    // tool 34
-  EXPECT_EQ(menu.Find(26)->text, LoadTextRes(33463));
-  EXPECT_EQ(menu.Find(38)->text, LoadTextRes(33442));
-  EXPECT_EQ(menu.Find(39)->text, LoadTextRes(33439));
+  EXPECT_EQ(menu.Find(31)->text, CString(u"放大"));  // tool 30
+  EXPECT_EQ(menu.Find(29)->text, CString(u"向右移动"));    // tool 28
+  EXPECT_EQ(menu.Find(35)->text, CString(u"画线"));    // tool 34
+  EXPECT_EQ(menu.Find(26)->text, CString(u"联动"));
+  EXPECT_EQ(menu.Find(38)->text, CString(u"左缩进"));
+  EXPECT_EQ(menu.Find(39)->text, CString(u"右缩进"));
   EXPECT_EQ(CTitleWnd::MenuBitmapResource(15), 608);
   EXPECT_EQ(CTitleWnd::MenuBitmapResource(29), 607);
   EXPECT_EQ(CTitleWnd::MenuBitmapResource(30), 609);
@@ -271,6 +287,23 @@ TEST_F(TitleWndTest, TheOverflowMenuOffersWhatDidNotFit) {
   EXPECT_EQ(CTitleWnd::MenuBitmapResource(34), 670);
   EXPECT_EQ(CTitleWnd::MenuBitmapResource(26), 606);
   EXPECT_EQ(title->GetMenuBitmap(36), nullptr);
+}
+
+// The indicator and settings items of a narrow bar open their menus under the overflow button.
+TEST_F(TitleWndTest, ANarrowBarsTextButtonsOpenTheirMenusFromTheOverflowMenu) {
+  for (UINT pick : {40u, 41u}) {
+    SCOPED_TRACE(pick);
+    CTitleWnd& bar = MakeBar(0, 300);
+    int tracked = 0;
+    ScriptedMenus menus([&](const TrackedMenu&) { return ++tracked == 1 ? pick : 0u; });
+    bar.OnClick(5100);
+    ASSERT_EQ(menus.menus.size(), 2u) << "the button's own menu follows";
+    EXPECT_FALSE(menus.menus[1].entries.empty());
+    RECT more{};
+    bar.m_btnMore.GetWindowRect(&more);
+    EXPECT_EQ(menus.menus[1].at.x, more.left);
+    EXPECT_EQ(menus.menus[1].at.y, more.bottom + 1) << "under the overflow button";
+  }
 }
 
 TEST_F(TitleWndTest, AChosenOverflowItemActsAsItsTool) {
@@ -386,13 +419,19 @@ TEST_F(TitleWndTest, ALanguageChangeReloadsTipsCaptionsAndLogsTheNameAsData) {
   bar.m_btnIndicator.SetWindowText(u"x");
   bar.m_tools[0][1]->m_strTipText = u"kept";  // the position tool keeps its text
 
+  CTextRes::GetInstance()->SetLangType(2);
   bar.UpdateLang();
-  EXPECT_EQ(bar.m_tools[0][2]->m_strTipText, LoadTextRes(33403));  // tool 17
-  EXPECT_EQ(bar.m_tools[2][2]->m_strTipText, LoadTextRes(33403));  // tool 30
+  EXPECT_EQ(bar.m_tools[0][2]->m_strTipText, CString(u"Zoom In"));  // tool 17
+  EXPECT_EQ(bar.m_tools[2][2]->m_strTipText, CString(u"Zoom In"));  // tool 30
   EXPECT_EQ(bar.m_tools[0][1]->m_strTipText, CString(u"kept"));
-  EXPECT_EQ(bar.m_tools[0][0]->m_strTipText, LoadTextRes(33469));  // tool 26
-  EXPECT_EQ(TitleWndText(bar.m_btnIndicator), LoadTextRes(33478));
-  EXPECT_EQ(TitleWndText(bar.m_btnSettings), LoadTextRes(64618));
+  EXPECT_EQ(bar.m_tools[0][0]->m_strTipText, CString(u"Drawing Tools"));  // tool 26
+  EXPECT_EQ(TitleWndText(bar.m_btnIndicator), CString(u"Indicators"));
+  EXPECT_EQ(TitleWndText(bar.m_btnSettings), CString(u"Price Lines"));
+  CTextRes::GetInstance()->SetLangType(0);
+  bar.UpdateLang();
+  EXPECT_EQ(bar.m_tools[0][0]->m_strTipText, CString(u"画线工具"));
+  EXPECT_EQ(TitleWndText(bar.m_btnIndicator), CString(u"指标"));
+  EXPECT_EQ(TitleWndText(bar.m_btnSettings), CString(u"价格线"));
   EXPECT_EQ(TitleWndText(bar.m_btnProduct), CString(u"%s%n黄金"));
 
   // A product the trading store does not know gets an empty caption.
@@ -463,7 +502,7 @@ TEST_F(TitleWndTest, Pictures) {
   } cases[] = {
       {"kline-657", 0, 0, 657}, {"kline-633", 0, 0, 633}, {"intraday", 0, 1, 657}, {"tick", 0, 2, 657},
       {"kline-657-white", 1, 0, 657}, {"kline-633-white", 1, 0, 633}, {"intraday-white", 1, 1, 657},
-      {"tick-white", 1, 2, 657},
+      {"tick-white", 1, 2, 657}, {"kline-420", 0, 0, 420}, {"kline-300", 0, 0, 300}, {"tick-330", 0, 2, 330},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

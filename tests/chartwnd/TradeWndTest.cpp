@@ -299,7 +299,7 @@ TEST_F(TradeWndExTest, PriceButtonsActByTradeMode) {
   opener.calls.clear();
   w.OnClick(CTradeWndEx::kBuyId);
   EXPECT_TRUE(opener.calls.empty());
-  EXPECT_EQ(boxes, std::vector<CString>{LoadTextRes(32030)});
+  EXPECT_EQ(boxes, std::vector<CString>{CString(u"提交失败")});
 
   // A product the trading store does not know has no range either, whatever the account.
   SetAccountKind(0);
@@ -311,7 +311,7 @@ TEST_F(TradeWndExTest, PriceButtonsActByTradeMode) {
   opener.calls.clear();
   unknown.OnClick(CTradeWndEx::kSellId);
   EXPECT_TRUE(opener.calls.empty());
-  EXPECT_EQ(boxes, std::vector<CString>{LoadTextRes(32030)});
+  EXPECT_EQ(boxes, std::vector<CString>{CString(u"提交失败")});
 }
 
 // The panel's lots box with the inputs every numeric box is tried with: what it shows, whether
@@ -373,13 +373,13 @@ TEST_F(TradeWndExTest, TheModeButtonCyclesThroughTheDisclaimer) {
   s.TradeMode = 1, s.CloseMode = 1, s.IsConstVol = true, s.ConstVol = 0.3, s.LastVol = 0.2;
   CTradeData::GetInstance()->SetTradeSettings(s);
   CTradeWndEx& w = MakePanel();
-  EXPECT_EQ(w.m_btnMode.m_strText, LoadTextRes(64006));
-  EXPECT_EQ(w.m_btnSell.m_strTipText, LoadTextRes(64006));
+  EXPECT_EQ(w.m_btnMode.m_strText, CString(u"单击下单"));
+  EXPECT_EQ(w.m_btnSell.m_strTipText, CString(u"单击下单"));
 
   // Mode 1 goes to 0 at once, without the disclaimer; only TradeMode changes in the file.
   w.OnClick(CTradeWndEx::kModeId);
   EXPECT_EQ(CTradeWndEx::CurrentTradeMode(), 0);
-  EXPECT_EQ(w.m_btnMode.m_strText, LoadTextRes(64000));
+  EXPECT_EQ(w.m_btnMode.m_strText, CString(u"普通下单"));
   EXPECT_EQ(w.m_btnMode.m_clrText, RGB(200, 200, 160));
   EXPECT_TRUE(w.m_btnBuy.m_strTipText.IsEmpty());
   EXPECT_TRUE(opener.calls.empty());
@@ -399,8 +399,8 @@ TEST_F(TradeWndExTest, TheModeButtonCyclesThroughTheDisclaimer) {
   w.OnClick(CTradeWndEx::kModeId);
   EXPECT_EQ(CTradeWndEx::CurrentTradeMode(), 2);
   EXPECT_EQ(opener.calls, (CallLog{"disclaimer", "disclaimer"}));
-  EXPECT_EQ(w.m_btnMode.m_strText, LoadTextRes(64003));
-  EXPECT_EQ(w.m_btnSell.m_strTipText, LoadTextRes(64003));
+  EXPECT_EQ(w.m_btnMode.m_strText, CString(u"双击下单"));
+  EXPECT_EQ(w.m_btnSell.m_strTipText, CString(u"双击下单"));
   EXPECT_TRUE(w.m_editVolume.IsWindowEnabled());
   EXPECT_TRUE(w.m_presets[7].m_bEnabled);
 
@@ -409,7 +409,7 @@ TEST_F(TradeWndExTest, TheModeButtonCyclesThroughTheDisclaimer) {
   CUserUsageHabit::GetInstance()->m_nTradeNoticeOff = 1;
   w.OnClick(CTradeWndEx::kModeId);
   EXPECT_EQ(CTradeWndEx::CurrentTradeMode(), 1);
-  EXPECT_EQ(w.m_btnMode.m_strText, LoadTextRes(64006));
+  EXPECT_EQ(w.m_btnMode.m_strText, CString(u"单击下单"));
   w.OnClick(CTradeWndEx::kModeId);
   EXPECT_EQ(CTradeWndEx::CurrentTradeMode(), 0);
   EXPECT_TRUE(opener.calls.empty());
@@ -599,8 +599,8 @@ TEST_F(TradeWndExTest, ColoursArrowsAndButtonBitmapsFollowThemeAndColourMode) {
   ASSERT_NE(after, nullptr);
   w.UpdateData(kGold);
   EXPECT_EQ(w.m_btnBuy.m_bitmap.m_hObject, after) << "no move keeps the bitmap";
-  EXPECT_EQ(w.m_btnBuy.m_strText, LoadTextRes(23558) + u"2011.00");
-  EXPECT_EQ(w.m_btnSell.m_strText, LoadTextRes(23561) + u"2010.10");
+  EXPECT_EQ(w.m_btnBuy.m_strText, CString(u"买入2011.00"));
+  EXPECT_EQ(w.m_btnSell.m_strText, CString(u"卖出2010.10"));
   EXPECT_TRUE(w.m_btnBuy.m_bMediumPriceFont == IsTradableQuoteCode(kGold));
 }
 
@@ -664,10 +664,10 @@ TEST_F(TradeWndExTest, DrawsTitleQuoteHeadAndInfoTable) {
     std::u16string text;
     COLORREF colour;
   } cells[] = {
-      {LoadTextRes(7135).Str(), RGB(200, 200, 159)}, {u"2020.00", kTradeWndRise},
-      {LoadTextRes(7132).Str(), RGB(200, 200, 159)}, {u"1999.99", kTradeWndFall},
+      {u"最高", RGB(200, 200, 159)}, {u"2020.00", kTradeWndRise},
+      {u"开盘", RGB(200, 200, 159)}, {u"1999.99", kTradeWndFall},
       {u"1990.00", kTradeWndFall},                           {u"2000.00", RGB(200, 200, 161)},
-      {LoadLangString(315).Str(), RGB(200, 200, 159)}, {u"-1.50%", RGB(200, 200, 161)},
+      {u"多头利息", RGB(200, 200, 159)}, {u"-1.50%", RGB(200, 200, 161)},
       {u"0.75%", RGB(200, 200, 161)},
   };
   for (const auto& c : cells) {

@@ -110,7 +110,7 @@ TEST_F(FormulaExchangeTest, ExportWritesTheExportableRecordsByteForByte) {
   const std::size_t second = FileOf({registry.FindFormula(u"AA")}, 2).size();
   EXPECT_EQ(bytes.substr(second, 2), std::string("\x01\x80", 2));
   EXPECT_EQ(bytes, FileOf({registry.FindFormula(u"AA"), registry.FindFormula(u"CC")}, 2));
-  EXPECT_EQ(boxes, (std::vector<CString>{LoadTextRes(4704), LoadTextRes(4705) + u"2" + LoadTextRes(4706)}));
+  EXPECT_EQ(boxes, (std::vector<CString>{CString(u"部分公式为外来公式或已加密，没有导出!"), CString(u"共导出2个公式。")}));
   EXPECT_TRUE(IsFormulaLayoutCurrent());
 
   boxes.clear();
@@ -130,7 +130,7 @@ TEST_F(FormulaExchangeTest, ExportNamesAndAsksBeforeReplacing) {
   answer = 2;
   EXPECT_FALSE(ExportFormulaFile(Records({u"AA", u"CC"}), {}, {}, CString::FromUtf8(Path("abc.fnc")), false, u""));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], CString::FromUtf8(Path("abc.fnc")) + LoadTextRes(4703));
+  EXPECT_EQ(boxes[0], CString::FromUtf8(Path("abc.fnc")) + CString(u" 已经存在，是否覆盖？"));
   EXPECT_EQ(Bytes(Path("abc.fnc")), earlier) << "declined: the file is kept";
   answer = 1;
   EXPECT_TRUE(ExportFormulaFile(Records({u"AA", u"CC"}), {}, {}, CString::FromUtf8(Path("abc.fnc")), false, u""));
@@ -160,7 +160,7 @@ TEST_F(FormulaExchangeTest, ImportRegistersWhatItReadsAndSaysSo) {
   const int copies = registry.GetCopyCount();
   SetFormulaLayoutCurrent(false);
   EXPECT_TRUE(ImportFormulaFile(CString::FromUtf8(Path("good.xj")), true));
-  EXPECT_EQ(boxes, std::vector<CString>{LoadTextRes(5119) + u"3" + LoadTextRes(5120) + u"!"});
+  EXPECT_EQ(boxes, std::vector<CString>{CString(u"共导入3个公式!")});
   for (const char16_t* n : {u"I1", u"I2", u"I3"}) {
     ASSERT_NE(registry.FindFormula(n), nullptr);
     EXPECT_EQ(registry.FindFormula(n)->isCommon, 0) << "imported formulas are never common";
@@ -183,13 +183,13 @@ TEST_F(FormulaExchangeTest, ImportRegistersWhatItReadsAndSaysSo) {
     std::vector<CString> boxes;
     const char16_t* kept;
   } cases[] = {
-      {"missing file", "", true, {CString::FromUtf8(Path("missing.xj")) + LoadTextRes(5117)}, nullptr},
+      {"missing file", "", true, {CString::FromUtf8(Path("missing.xj")) + CString(u" 无法打开!")}, nullptr},
       {"count above the records", FileOf({three[0]}, 2), false,
-       {LoadTextRes(5118), LoadTextRes(5119) + u"1" + LoadTextRes(5120) + u"!"}, u"I1"},
+       {CString(u"文件已损坏，导入中止!"), CString(u"共导入1个公式!")}, u"I1"},
       {"cut string", good.substr(0, good.size() - 7), false,
-       {LoadTextRes(5118), LoadTextRes(5119) + u"2" + LoadTextRes(5120) + u"!"}, u"I2"},
-      {"wrong schema", schema, false, {LoadTextRes(5118)}, nullptr},
-      {"nine parameters", FileOf({&nine}, 1), false, {LoadTextRes(5118)}, nullptr},
+       {CString(u"文件已损坏，导入中止!"), CString(u"共导入2个公式!")}, u"I2"},
+      {"wrong schema", schema, false, {CString(u"文件已损坏，导入中止!")}, nullptr},
+      {"nine parameters", FileOf({&nine}, 1), false, {CString(u"文件已损坏，导入中止!")}, nullptr},
       {"empty file", std::string(), false, {}, nullptr},
   };
   for (const Case& c : cases) {
@@ -250,7 +250,7 @@ TEST_F(FormulaExchangeTest, NameClashesFollowTheChoices) {
   CDlgFormularFugai clash(u"MACD", &parent);
   CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
     auto& c = static_cast<CDlgFormularFugai&>(d);
-    EXPECT_EQ(c.QuestionText(), LoadTextRes(5121) + u"MACD" + LoadTextRes(5122));
+    EXPECT_EQ(c.QuestionText(), CString(u"公式 MACD 已经存在，是否覆盖？"));
     CRect all;
     c.GetDlgItem(int(CDlgFormularFugai::kOverwriteAllId))->GetWindowRect(&all);
     c.ScreenToClient(&all);
@@ -297,7 +297,7 @@ TEST_F(FormulaExchangeTest, TheExportDialogTicksPreviewsAndExports) {
       PumpMessages();
       // Nothing ticked: said, still open.
       e.SendMessage(0x46F, IDOK, 0);
-      EXPECT_EQ(boxes, std::vector<CString>{LoadTextRes(4940)});
+      EXPECT_EQ(boxes, std::vector<CString>{CString(u"请选择要导出的公式!")});
       EXPECT_TRUE(e.IsModalLoopRunning());
       // A folder's box ticks all below it.
       HTREEITEM folder = find(e.m_tree, u"乙");
@@ -311,7 +311,7 @@ TEST_F(FormulaExchangeTest, TheExportDialogTicksPreviewsAndExports) {
       e.m_tree.SelectItem(find(e.m_tree, u"CC"));
       PumpMessages();
       EXPECT_EQ(e.m_strExplanation, CString(u"why"));
-      EXPECT_EQ(e.m_strBody, LoadTextRes(4661));
+      EXPECT_EQ(e.m_strBody, CString(u"该公式有密码保护"));
       e.m_tree.SelectItem(find(e.m_tree, u"AA"));
       PumpMessages();
       EXPECT_EQ(e.m_strBody, CString(u"X:MA(CLOSE,AA);"));

@@ -138,15 +138,15 @@ TEST_F(KLineViewMenusTest, TheKLineMenuHoldsItsItemsChecksAndTheBuiltIndicatorPo
   ASSERT_EQ(m.entries.size(), 22u);
   EXPECT_EQ(m.Ids(), (std::vector<UINT>{8000, 0, 33244, 33688, 0, 0, 0, 0, 0, 0, 0, 0, 0, 33351, 33349, 33267, 0, 50232,
                                         8001, 8002, 8003, 8004}));
-  EXPECT_EQ(m.entries[0].text, LoadTextRes(63540));
-  EXPECT_EQ(m.entries[3].text, LoadTextRes(33481));
+  EXPECT_EQ(m.entries[0].text, CString(u"买入"));
+  EXPECT_EQ(m.entries[3].text, CString(u"加入自选板块"));
   EXPECT_EQ(m.entries[17].text, CString(u"指标栏"));
   // The pane counts, retitled; the chart combination of the user's setting.
   const MenuEntry& panes = m.entries[12];
   ASSERT_EQ(panes.children.size(), 5u);
-  EXPECT_EQ(panes.children[0].text, LoadTextRes(7166));
-  EXPECT_EQ(panes.children[3].text, LoadTextRes(7168) + u"+3");
-  EXPECT_EQ(m.entries[16].text, LoadTextRes(63511));
+  EXPECT_EQ(panes.children[0].text, CString(u"主图"));
+  EXPECT_EQ(panes.children[3].text, CString(u"副图+3"));
+  EXPECT_EQ(m.entries[16].text, CString(u"图表组合"));
   std::vector<UINT> checked;
   CollectChecked(m.entries, checked);
   // The state's checks, as far as the menu holds their items (the info bar is not offered here).
@@ -235,7 +235,7 @@ TEST_F(KLineViewMenusTest, ThePaneCountPopupChoosesAndStoresByMode) {
     ASSERT_EQ(seen.size(), 1u) << row.mode;
     EXPECT_EQ(nested, 1);
     ASSERT_EQ(seen[0].entries.size(), 5u);
-    EXPECT_EQ(seen[0].entries[1].text, LoadTextRes(7168) + u"+1");
+    EXPECT_EQ(seen[0].entries[1].text, CString(u"副图+1"));
     EXPECT_TRUE(seen[0].entries[std::size_t(view->GetVisiblePaneCount() == row.chosen ? row.chosen - 1 : 0)].text.GetLength() > 0);
     EXPECT_NE(std::find(log.begin(), log.end(), row.call), log.end()) << row.call;
     EXPECT_EQ(Only("strip.").size(), 1u);
@@ -359,7 +359,7 @@ TEST_F(KLineViewMenusTest, TheIndicatorMenusCommandsDeleteParameterEditAndShowNo
   // 33415: confirmed, the strip goes and the selection is deleted; refused, nothing.
   for (int answer : {2, 1}) {
     SetMessageBoxHook([answer](const CString& text, UINT style, HWND) {
-      EXPECT_EQ(text, LoadLangString(6075));
+      EXPECT_EQ(text, CString(u"确定删除该指标吗？"));
       EXPECT_EQ(style, UINT(0x24));
       return answer;
     });

@@ -210,7 +210,7 @@ TEST_F(MainViewMenusTest, TheAnalysisPopupStaysWhileAChartIsActive) {
   ASSERT_TRUE(chart && board);
   CMainFrame* frame = GetMainFrame();
   ASSERT_NE(frame, nullptr);
-  const CString title = LoadLangString(4168);
+  const CString title = u"分析(&A)";
   auto analysis = [&]() -> HMENU {
     return view->m_nMenuSlots[2] < 0 ? nullptr : GetSubMenu(view->GetMainMenu(), view->m_nMenuSlots[2]);
   };
@@ -274,7 +274,7 @@ TEST_F(MainViewMenusTest, AClosedWindowHandsTheMenuBarToTheWindowInItsPlace) {
   PumpMessages();
   EXPECT_EQ(::GetActiveBusinessWnd(), chart) << "the chart that took the closed one's place";
   ASSERT_GE(view->m_nMenuSlots[2], 0) << "a chart is active: the analysis popup stays";
-  EXPECT_EQ(Texts(view->GetMainMenu())[2], LoadLangString(4168).ToUtf8());
+  EXPECT_EQ(Texts(view->GetMainMenu())[2], "分析(&A)");
   EXPECT_EQ(GetMainFrame()->GetMenuBar()->GetMenu(), view->GetMainMenu());
 }
 
@@ -332,13 +332,13 @@ TEST_F(MainViewMenusTest, TheIndicatorBuildersListTheRegistryInNameOrder) {
   parent.AppendMenu(MF_STRING, 1, u"placeholder");
   view->BuildIndicatorMenu(&parent, 0, 1, 0, u"x", nullptr);
   view->BuildCustomIndicatorMenu(&parent, 0, nullptr);
-  EXPECT_EQ(Level(parent), (std::vector<std::string>{"[" + LoadLangString(4172).ToUtf8() + "]"}));
+  EXPECT_EQ(Level(parent), (std::vector<std::string>{"[自编指标]"}));
   EXPECT_EQ(Level(GetSubMenu(parent, 0)), (std::vector<std::string>{"45000:MINE    d"}));
   registry.RemoveAllFormulas();
   registry.AddFormula(Formula(u"MA", u"", 1, 1, 1));
   view->BuildIndicatorMenu(&parent, 0, 1, 0, u"x", nullptr);
   view->BuildCustomIndicatorMenu(&parent, 0, nullptr);
-  EXPECT_EQ(Level(parent), (std::vector<std::string>{"[" + LoadLangString(4172).ToUtf8() + "]~"}));
+  EXPECT_EQ(Level(parent), (std::vector<std::string>{"[自编指标]~"}));
 }
 
 TEST_F(MainViewMenusTest, TheCombinationItemsFollowTheActiveChart) {
@@ -365,8 +365,9 @@ TEST_F(MainViewMenusTest, TheCombinationItemsFollowTheActiveChart) {
     const int panes = chart->GetVisiblePaneCount();
     const int n = c.mode == CKLineView::kModeKLine ? 5 : panes == 3 ? 3 : 2;
     std::vector<std::string> expected;
+    const char* const words[] = {"c", "c", "三圖組合", "四圖組合", "五圖組合"};
     for (int i = 0; i < n; ++i) {
-      std::string s = std::to_string(33324 + i) + ":" + (i < 2 ? std::string("c") : LoadLangString(2035 + i).ToUtf8());
+      std::string s = std::to_string(33324 + i) + ":" + words[i];
       if (i == panes - 1) s += "*";
       expected.push_back(s);
     }
@@ -423,7 +424,7 @@ TEST_F(MainViewMenusTest, HotKeysStandBehindTheItemTexts) {
   EXPECT_EQ(texts, (std::vector<std::string>{"32860:简体中文(&C)", "32861:繁體中文(&T)*", "32862:English(&E)"}));
   CString close;
   CMenu::FromHandle(view->GetMainMenu())->GetMenuString(33210, close, MF_BYCOMMAND);
-  EXPECT_EQ(close, LoadLangString(4967) + u"\tCtrl+F4");
+  EXPECT_EQ(close, CString(u"關閉窗口\tCtrl+F4"));
 }
 
 TEST_F(MainViewMenusTest, PageItemsAreCheckedByTheirShownNames) {
@@ -435,10 +436,10 @@ TEST_F(MainViewMenusTest, PageItemsAreCheckedByTheirShownNames) {
   menu.AppendMenu(MF_STRING, 2, LoadLangString(4629));
   menu.AppendMenu(MF_STRING, 3, u"B");
   view->CheckPageMenuItem(&menu, u"系統頁面");
-  EXPECT_EQ(Level(menu), (std::vector<std::string>{"1:A", "2:" + LoadLangString(4629).ToUtf8() + "*", "3:B"}));
-  EXPECT_EQ(view->m_strPageName, LoadLangString(4629));
+  EXPECT_EQ(Level(menu), (std::vector<std::string>{"1:A", "2:系統頁面*", "3:B"}));
+  EXPECT_EQ(view->m_strPageName, CString(u"系統頁面"));
   view->CheckPageMenuItem(&menu, u"B");
-  EXPECT_EQ(Level(menu), (std::vector<std::string>{"1:A", "2:" + LoadLangString(4629).ToUtf8(), "3:B*"}));
+  EXPECT_EQ(Level(menu), (std::vector<std::string>{"1:A", "2:系統頁面", "3:B*"}));
   EXPECT_EQ(view->m_strMenuPageName, CString(u"B"));
 
   // The page popup of the charts' menus: the saved pages in list order, the current one checked.
@@ -449,6 +450,6 @@ TEST_F(MainViewMenusTest, PageItemsAreCheckedByTheirShownNames) {
   parent.AppendMenu(MF_STRING, 45999, u"页面");
   view->BuildPageMenu(&parent, 0);
   EXPECT_EQ(Level(parent), (std::vector<std::string>{"[页面]"}));
-  EXPECT_EQ(Level(GetSubMenu(parent, 0)), (std::vector<std::string>{"40000:" + LoadLangString(4630).ToUtf8(),
+  EXPECT_EQ(Level(GetSubMenu(parent, 0)), (std::vector<std::string>{"40000:最新頁面",
                                                                       "40001:mine*", "40002:other"}));
 }

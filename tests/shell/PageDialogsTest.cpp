@@ -123,17 +123,17 @@ TEST_F(PageDialogsTest, TheManagerOpensInEitherMode) {
       EXPECT_EQ(d.GetDlgItem(IDCANCEL)->IsWindowVisible() != FALSE, save != FALSE);
       CString text;
       d.GetWindowText(text);
-      EXPECT_EQ(text, LoadLangString(save ? 4181 : 4043));
+      EXPECT_EQ(text, CString(save ? u"保存頁面" : u"頁面管理"));
       d.GetDlgItemText(IDOK, text);
-      EXPECT_EQ(text, LoadLangString(save ? 4649 : 4046));
+      EXPECT_EQ(text, CString(u"確定"));
       d.GetDlgItemText(int(CPageManage::kDefaultId), text);
-      EXPECT_EQ(text, LoadLangString(4659));
+      EXPECT_EQ(text, CString(u"設為默認頁面"));
       if (!save) {
         d.GetDlgItemText(int(CPageManage::kOpenId), text);
         EXPECT_EQ(text, CString(u"打開"));
       }
       d.GetDlgItemText(int(CPageManage::kNameLabelId), text);
-      EXPECT_EQ(text, LoadLangString(4044));
+      EXPECT_EQ(text, CString(u"頁面名稱："));
       if (save) {
         // OK moves left by its width + 10; "set default" sits 130 pixels left of it, 20 wider.
         const CRect ok = PageDialogsPlace(&d, IDOK), cancel = PageDialogsPlace(&d, IDCANCEL);
@@ -155,7 +155,7 @@ TEST_F(PageDialogsTest, TheManagerOpensInEitherMode) {
     });
   }
   // A new page's name (text 4628) is not offered.
-  view->m_strPageName = LoadLangString(4628);
+  view->m_strPageName = CString(u"新建頁面");
   RunManager(view, TRUE, [&](CPageManage& d) {
     CString text;
     d.GetDlgItemText(int(CPageManage::kNameEditId), text);
@@ -166,18 +166,18 @@ TEST_F(PageDialogsTest, TheManagerOpensInEitherMode) {
 TEST_F(PageDialogsTest, ReservedNamesAreRefused) {
   TestView* view = Page({u"A"});  // the language texts come with the frame
   ASSERT_NE(view, nullptr);
-  const CString suffix = LoadLangString(4627);
+  const CString suffix = CString(u"(默認)");
   ASSERT_FALSE(suffix.IsEmpty());
   struct Case {
     CString name;
     UINT refusal;
   } cases[] = {
       {u"A" + suffix, 4634},
-      {LoadLangString(4629), 4741},
+      {CString(u"系統頁面"), 4741},
       {u"系統頁面", 4741},  // the system page in its other form
-      {LoadLangString(4630), 4635},
+      {CString(u"最新頁面"), 4635},
       {u"最新頁面", 4635},
-      {LoadLangString(4628), 4636},
+      {CString(u"新建頁面"), 4636},
       {u"", 4742},
       {u"Gold", 0},
   };
@@ -185,11 +185,11 @@ TEST_F(PageDialogsTest, ReservedNamesAreRefused) {
 
   // Refused names keep the dialog open, with their message.
   RunManager(view, TRUE, [&](CPageManage& d) {
-    d.SetDlgItemText(int(CPageManage::kNameEditId), LoadLangString(4628));
+    d.SetDlgItemText(int(CPageManage::kNameEditId), CString(u"新建頁面"));
     PageDialogsClick(&d, IDOK);
     EXPECT_TRUE(d.IsModalLoopRunning());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], LoadLangString(4636));
+    EXPECT_EQ(boxes[0], CString(u"“新建頁面”是保留的名稱，請換一個名稱。"));
   });
 }
 
@@ -201,13 +201,13 @@ TEST_F(PageDialogsTest, SavingANewAnExistingOrTheSelectedPage) {
     std::vector<int> answers;       // to the questions, in order
     std::vector<std::string> list;  // the view's list afterwards
     bool closes;
-    std::vector<UINT> texts;        // the boxes shown
+    std::vector<const char16_t*> texts;  // the boxes shown, nullptr where a box's words are not checked
   } cases[] = {
       {"a new page", u"C", -1, {}, {"A:1", "B:2", "C:2"}, true, {}},
-      {"an existing page, yes", u"B", -1, {1}, {"A:1", "B:2"}, true, {4743}},
-      {"an existing page, no", u"B", -1, {2}, {"A:1", "B:2"}, false, {4743}},
-      {"the selected page renamed", u"C", 1, {1}, {"C:1", "B:2"}, true, {0}},
-      {"the selected page, no: a new one", u"C", 1, {2}, {"A:1", "B:2", "C:2"}, true, {0}},
+      {"an existing page, yes", u"B", -1, {1}, {"A:1", "B:2"}, true, {u"已有同名的頁面，要替換它嗎？"}},
+      {"an existing page, no", u"B", -1, {2}, {"A:1", "B:2"}, false, {u"已有同名的頁面，要替換它嗎？"}},
+      {"the selected page renamed", u"C", 1, {1}, {"C:1", "B:2"}, true, {nullptr}},
+      {"the selected page, no: a new one", u"C", 1, {2}, {"A:1", "B:2", "C:2"}, true, {nullptr}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,7 +226,7 @@ TEST_F(PageDialogsTest, SavingANewAnExistingOrTheSelectedPage) {
     EXPECT_EQ(result == IDOK, c.closes);
     ASSERT_EQ(boxes.size(), c.texts.size());
     for (std::size_t i = 0; i < c.texts.size(); ++i)
-      if (c.texts[i]) EXPECT_EQ(boxes[i], LoadLangString(c.texts[i]));
+      if (c.texts[i]) EXPECT_EQ(boxes[i], CString(c.texts[i]));
     if (c.closes) {
       EXPECT_EQ(view->m_strPageName, c.typed);
       EXPECT_FALSE(view->m_bPageModified);
@@ -253,7 +253,7 @@ TEST_F(PageDialogsTest, AHundredPagesAreTheLimitAndAFailedSaveLosesNothing) {
     PageDialogsClick(&d, IDOK);
     EXPECT_TRUE(d.IsModalLoopRunning());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], LoadLangString(4746));
+    EXPECT_EQ(boxes[0], CString(u"最多只能保存100個頁面。"));
     // Replacing one of them is still allowed.
     d.SetDlgItemText(int(CPageManage::kNameEditId), u"P7");
     PageDialogsClick(&d, IDOK);
@@ -272,8 +272,8 @@ TEST_F(PageDialogsTest, AHundredPagesAreTheLimitAndAFailedSaveLosesNothing) {
     EXPECT_TRUE(d.IsModalLoopRunning());
   });
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0], LoadLangString(4743));
-  EXPECT_EQ(boxes[1], LoadLangString(4745));
+  EXPECT_EQ(boxes[0], CString(u"已有同名的頁面，要替換它嗎？"));
+  EXPECT_EQ(boxes[1], CString(u"頁面保存失敗。"));
   CStorvik::GetInstance()->OpenDb(u"80001");
   EXPECT_EQ(LoadUserPageLayout(u"P7"), before);
 }
@@ -284,15 +284,15 @@ TEST_F(PageDialogsTest, DeletingPagesThatMayGo) {
   view->m_strPageName = u"C";
   struct Case {
     int pick;
-    UINT refusal;
-  } refused[] = {{1, 4631}, {0, 4632}, {2, 4633}, {3, 4738}};
+    const char16_t* refusal;
+  } refused[] = {{1, u"默認頁面不能刪除。"}, {0, u"系統頁面不能刪除。"}, {2, u"最新頁面不能刪除。"}, {3, u"當前顯示的頁面不能刪除。"}};
   RunManager(view, FALSE, [&](CPageManage& d) {
     for (const auto& c : refused) {
       boxes.clear();
       d.m_listPages.SetCurSel(c.pick);
       PageDialogsClick(&d, CPageManage::kDeleteId);
       ASSERT_EQ(boxes.size(), 1u) << c.pick;
-      EXPECT_EQ(boxes[0], LoadLangString(c.refusal));
+      EXPECT_EQ(boxes[0], CString(c.refusal));
     }
     // D: the question names it; no keeps it, yes deletes blob, entry and list row.
     boxes.clear();
@@ -303,7 +303,7 @@ TEST_F(PageDialogsTest, DeletingPagesThatMayGo) {
     answers = {1};
     PageDialogsClick(&d, CPageManage::kDeleteId);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1], LoadLangString(4739) + u"D" + LoadLangString(4740) + u"?");
+    EXPECT_EQ(boxes[1], CString(u"確定要刪除頁面“D”嗎?"));
     EXPECT_EQ(d.m_listPages.GetCount(), 4);
     EXPECT_TRUE(d.m_bModified);
   });
@@ -319,7 +319,7 @@ TEST_F(PageDialogsTest, ManagingOrdersTheListAndChoosesTheDefault) {
     d.m_listPages.SetCurSel(-1);
     PageDialogsClick(&d, CPageManage::kDefaultId);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], LoadLangString(5044));
+    EXPECT_EQ(boxes[0], CString(u"請先選擇一個頁面。"));
     // The first page cannot go above the system page, the last not below the end: only
     // "modified" changes.
     d.m_listPages.SetCurSel(1);
@@ -362,7 +362,7 @@ TEST_F(PageDialogsTest, TheManagerAndThePageMenuOpenThePageChosen) {
     const bool board = view->m_layout.m_pReportView != nullptr;
     if (std::string(page) == "A") return !board && view->m_strPageName == CString(u"A");
     if (std::string(page) == "B") return board && view->m_strPageName == CString(u"B");
-    return board && view->m_strPageName == LoadTextRes(7156);  // the system page: the default page
+    return board && view->m_strPageName == CString(u"系統頁面（豎）");  // the system page: the default page
   };
   struct Case {
     const char* name;
@@ -427,9 +427,9 @@ TEST_F(PageDialogsTest, TheTextInputDialogGivesTextFontAndColour) {
   CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
     CString text;
     d.GetWindowText(text);
-    EXPECT_EQ(text, LoadLangString(5009));
+    EXPECT_EQ(text, CString(u"請輸入文字"));
     d.GetDlgItemText(CInputText::kFontButtonId, text);
-    EXPECT_EQ(text, LoadLangString(50277));
+    EXPECT_EQ(text, CString(u"字體(&F)"));
     EXPECT_TRUE(RenderWindowToPng(&d, VRM2_TEST_OUTPUT_DIR "/shell/input-text.png"));
     d.SetDlgItemText(CInputText::kTextEditId, u"支撑位");
     PageDialogsClick(&d, CInputText::kFontButtonId);

@@ -88,24 +88,24 @@ TEST_F(ViewCommandsTest, PageCommands) {
   auto* blank = dynamic_cast<IBusinessWnd*>(view->m_pRoot);
   ASSERT_NE(blank, nullptr);
   EXPECT_EQ(blank->GetKind(), kBusinessKindPlain);
-  EXPECT_EQ(view->m_strPageName, LoadLangString(4628));
-  EXPECT_EQ(GetZKStatusBar()->GetPageName(), LoadLangString(4628));
+  EXPECT_EQ(view->m_strPageName, CString(u"新建頁面"));
+  EXPECT_EQ(GetZKStatusBar()->GetPageName(), CString(u"新建頁面"));
   EXPECT_TRUE(view->m_bPageModified);
 
   // The default page: the modified page is offered to the page manager first (yes).
   Command(view, 32980);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], LoadLangString(4964));
+  EXPECT_EQ(boxes[0], CString(u"當前頁面還沒有保存，要保存嗎？"));
   EXPECT_EQ(dialogs, std::vector<int>{CMainView::kDialogPageSave});
   EXPECT_FALSE(view->m_bPageModified);
   EXPECT_NE(view->m_layout.m_pReportView, nullptr);
-  EXPECT_EQ(view->m_strPageName, LoadTextRes(7156));
+  EXPECT_EQ(view->m_strPageName, CString(u"系統頁面（豎）"));
   // The alternative default page: the board on top; no question for a page not modified.
   Command(view, 33227);
   auto* root = dynamic_cast<CSeparateBar*>(view->m_pRoot);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->m_nOrientation, CSeparateBar::kFirstTop);
-  EXPECT_EQ(view->m_strPageName, LoadTextRes(7154));
+  EXPECT_EQ(view->m_strPageName, CString(u"系統頁面（橫）"));
   EXPECT_EQ(boxes.size(), 1u);
 
   // The page manager in save and manage mode.
@@ -129,8 +129,8 @@ TEST_F(ViewCommandsTest, SplitsCloseAndEdges) {
   Command(view, 33208);
   Command(view, 33210);
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0], LoadLangString(4736));
-  EXPECT_EQ(boxes[1], LoadLangString(4737));
+  EXPECT_EQ(boxes[0], CString(u"請先選擇一個窗口。"));
+  EXPECT_EQ(boxes[1], CString(u"請先選擇要關閉的窗口。"));
 
   struct Case {
     UINT id;
@@ -430,7 +430,7 @@ TEST_F(ViewCommandsTest, WatchBlockRequestsFromTheBoardMenu) {
     ASSERT_EQ(watch->AddCode(u"Metals", code), 0);
   EXPECT_EQ(request(32762, 40), 1);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], FormatString(LoadLangString(50204), 50));
+  EXPECT_EQ(boxes[0], CString(u"該板塊已有50個品種，不能再添加！"));
   EXPECT_EQ(watch->GetCodeCount(u"Metals"), CZiXuan::kMaxCodes);
 
   // Six blocks: the confirmed name dialog is answered by text 50031 and nothing is made.
@@ -438,7 +438,7 @@ TEST_F(ViewCommandsTest, WatchBlockRequestsFromTheBoardMenu) {
   typedName = CString(u"Seventh");
   EXPECT_EQ(request(32766, 0), 1);
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1], LoadLangString(50031));
+  EXPECT_EQ(boxes[1], CString(u"最多只能建立6個板塊！"));
   EXPECT_FALSE(watch->HasBlock(u"Seventh"));
   watch->ClearAll();
 }
@@ -562,7 +562,7 @@ TEST_F(ViewCommandsTest, TabCommandsSelectTheBoardsTab) {
   // 33520-33530: the main menu's item text up to its tab; the watch-list text names its block.
   CMenu* menu = CMenu::FromHandle(view->GetMainMenu());
   menu->AppendMenu(MF_STRING, 33520, u"Metals\tCtrl+M");
-  menu->AppendMenu(MF_STRING, 33521, LoadLangString(50028) + u"\tCtrl+W");
+  menu->AppendMenu(MF_STRING, 33521, CString(u"自選板塊") + u"\tCtrl+W");
   Command(view, 33520);
   EXPECT_EQ(tabs.GetCurPage().name, CString(u"Metals"));
   Command(view, 33521);

@@ -1,5 +1,7 @@
-// The trade-operation messages: deals, pending orders, stops and refusals in both languages,
+// The trade-operation messages: deals, pending orders, stops and refusals in the three languages,
 // the traditional conversion, keeping and sending.
+#include <functional>
+
 #include "ProductsKit.h"
 #include "fakes/RecordingWindow.h"
 #include "support/MessageLoop.h"
@@ -290,6 +292,62 @@ TEST_F(TradeMessageLogTest, TraditionalTextsSwapTheProductNames) {
   m = Newest(before);
   EXPECT_EQ(m.text, CString(u"黄金 #41 系统取消 黄金 休市")) << "the traditional name becomes the simplified one";
   EXPECT_EQ(m.textTrad, CString(u"黃金 #41 系統取消 黃金 休市"));
+}
+
+// The English interface shows the English line: every builder's words and the product's English name.
+TEST_F(TradeMessageLogTest, EnglishLinesReadInEnglish) {
+  FileDict({Code("101", u"XAUUSD", u"黄金", u"黃金", u"Gold")});
+  SetTradeServerTime(1717581600);
+  VRM2_CHICANG_INDENT stored;
+  stored.key = u"31", stored.symbol = "XAUUSD", stored.stopLoss = 2300.5, stored.takeProfit = 2400;
+  _st_Data2_Pos moved;
+  moved.PositionTime = 1005, moved.StopLoss = 0, moved.TakeProfit = 2450;
+  auto deal = [this](int reason, BYTE direction) {
+    VRM2_DATA_DEAL d;
+    d.id = 21, d.posid = 31, d.orderId = 41, d.direction = direction, d.Reason = BYTE(reason), d.Symbol = u"XAUUSD";
+    d.volume = 0.1, d.price = 2350.35, d.time = 1001;
+    Log()->AddDealLine(d);
+  };
+  VRM2_DATA_ORDER rejected = Order(2300, 0.1, 0, 0);
+  rejected.comment = u"no money";
+  VRM2_DATA_ORDER points = Order(2300, 0.2, 0, 0);
+  points.usedip = 1, points.winpoint = 50;
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char16_t* title;
+    const char16_t* text;
+  } rows[] = {
+      {"market open", [&] { deal(1, 1); }, u"Market open",
+       u"Gold #31 Market open Buy 0.10 lots @2350.35  S/L: 2300.50  T/P: none"},
+      {"pending filled", [&] { deal(2, 2); }, u"Pending order open",
+       u"Gold #31 Pending order open(#41 Sell 0.10 lots @ 2350.35  S/L: 2300.50)"},
+      {"partial close", [&] { deal(0x80, 1); }, u"Partial close", u"Gold #31 Partial close(#21 Sell 0.10 lots @2350.35)"},
+      {"take-profit close", [&] { deal(0x20, 2); }, u"Take profit close",
+       u"Gold #31 Take profit close (#21 Buy 0.10 lots @2350.35)"},
+      {"order placed", [&] { Log()->AddPendingOrderLine(Order(2300, 0.1, 0, 2400)); }, u"Pending order",
+       u"Gold #41 New pending order Buy 0.10 lots @2300.00  S/L: none  T/P: 2400.00"},
+      {"order modified", [&] { Log()->AddModifyOrderLine(points, Order(2310, 0.1, 0, 2400)); }, u"Modify order",
+       u"Gold #41   Price: 2310.00 -> 2300.00  Lots: 0.10 -> 0.20  T/P: 2400.00 -> 50 points"},
+      {"order rejected", [&] { Log()->AddCancelLine(rejected, 6, 1); }, u"Cancel order",
+       u"Gold #41 Rejected by system no money"},
+      {"order cancelled by hand", [&] { Log()->AddCancelLine(rejected, 2, 0); }, u"Cancel order",
+       u"Gold #41 Cancelled by hand"},
+      {"stops moved", [&] { Log()->AddStopsChangedLine(stored, moved, true); }, u"Set stops",
+       u"Gold #31 S/L: 2300.50 --> none T/P: 2400.00 --> 2450.00"},
+      {"stops removed", [&] { Log()->AddStopsCancelledLine(stored, moved); }, u"Cancelled by system",
+       u"Gold #31 stop loss and take profit removed"},
+      {"failed close", [&] { Log()->AddFailureLine(36, 5); }, u"Market close", nullptr},
+  };
+  for (const auto& r : rows) {
+    const std::size_t before = Log()->LineCount();
+    r.make();
+    ASSERT_EQ(Log()->LineCount(), before + 1) << r.what;
+    const TradeMessage m = Newest(before);
+    EXPECT_EQ(m.titleEng, CString(r.title)) << r.what;
+    if (r.text) EXPECT_EQ(m.textEng, CString(r.text)) << r.what;
+    else EXPECT_EQ(m.textEng.Left(14), CString(u"Close failed! ")) << r.what;
+  }
 }
 
 TEST_F(TradeMessageLogTest, NewMessagesAreSentToTheLivingWindowsInOrder) {

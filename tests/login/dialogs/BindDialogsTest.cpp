@@ -163,8 +163,8 @@ TEST_F(BindDialogTest, ConfirmRefusesAPasswordOfBlanks) {
     d.SetAccount(u"51000002");
     EXPECT_EQ(Run<CDlgConfirmPwd>(d, [&](CDlgConfirmPwd& dlg) {
                 Confirm(dlg, typed);
-                EXPECT_EQ(ErrorLine(dlg), LoadLangString(4156));
-                EXPECT_EQ(dlg.m_strError, LoadLangString(4156));
+                EXPECT_EQ(ErrorLine(dlg), CString(u"请输入密码"));
+                EXPECT_EQ(dlg.m_strError, CString(u"请输入密码"));
                 return kStillOpen;
               }),
               kStillOpen);
@@ -215,7 +215,7 @@ TEST_F(BindDialogTest, ConfirmResults) {
                                     : nullptr;
       Post(dlg, c.message, c.status, record);
       if (c.outcome == kShowsError) {
-        const CString expected = c.record ? GetAccountErrorText("RA0004", "wrong") : LoadTextRes(64657);
+        const CString expected = c.record ? GetAccountErrorText("RA0004", "wrong") : CString(u"验证失败，请稍后再试");
         EXPECT_EQ(ErrorLine(dlg), expected);
         int start = -1, end = -1;
         dlg.m_editPassword.GetSel(start, end);
@@ -316,9 +316,9 @@ TEST_F(BindDialogTest, PromptKinds) {
     int kind;
     CString expected;
   } cases[] = {
-      {0, FormatString(LoadTextRes(64642).GetString(), CString(u"61000001"), CString(u"51000002"))},
-      {1, FormatString(LoadTextRes(64696).GetString(), CString(u"61000001"))},
-      {2, FormatString(LoadTextRes(64693).GetString(), CString(u"51000002"))},
+      {0, u"请输入账户 61000001 的密码，以验证账户 51000002："},
+      {1, u"请输入真实账户 61000001 的密码："},
+      {2, u"请输入模拟账户 51000002 的密码："},
       {3, u"kept"},
       {-1, u"kept"},
   };
@@ -379,7 +379,7 @@ TEST_F(BindDialogTest, DemoDialogKeepsOneChoiceAndConfirmsIt) {
     EXPECT_EQ(confirm.m_strAccount, CString(u"51000006"));
     EXPECT_EQ(confirm.verifyLoginFirst, TRUE);
     EXPECT_EQ(confirm.reportLoginAccount, FALSE);
-    EXPECT_EQ(confirm.m_strPrompt, FormatString(LoadTextRes(64693).GetString(), CString(u"51000006")));
+    EXPECT_EQ(confirm.m_strPrompt, CString(u"请输入模拟账户 51000006 的密码："));
     EXPECT_EQ(confirm.GetParent()->m_hWnd, d.m_hWnd);
     return IDCANCEL;
   };
@@ -465,7 +465,7 @@ TEST_F(BindDialogTest, RealDialogRefusesAnEmptyPassword) {
   d.m_strRealAccount = u"61000001";
   EXPECT_EQ(Run<CDlgBindRealAccount>(d, [&](CDlgBindRealAccount& dlg) {
               Confirm(dlg, u" ");
-              EXPECT_EQ(ErrorLine(dlg), LoadLangString(4156));
+              EXPECT_EQ(ErrorLine(dlg), CString(u"请输入密码"));
               return kStillOpen;
             }),
             kStillOpen);
@@ -486,7 +486,7 @@ TEST_F(BindDialogTest, RealDialogHandsTheRealAccountToItsParent) {
     d.m_strRealAccount = u"61000001";
     d.m_strLoginAccount = u"51000001";
     d.SetPrompt();
-    EXPECT_EQ(d.m_strPrompt, FormatString(LoadTextRes(64696).GetString(), CString(u"61000001")));
+    EXPECT_EQ(d.m_strPrompt, u"请输入真实账户 61000001 的密码：");
     EXPECT_EQ(Run<CDlgBindRealAccount>(d, [&](CDlgBindRealAccount& dlg) {
                 Confirm(dlg, u"demo123");
                 EXPECT_EQ(Logic::GetInstance()->realBindPending.load(), 1);
@@ -540,7 +540,7 @@ TEST_F(BindDialogTest, RealDialogShowsFailuresAndStaysOpen) {
                 recorder->Answer(size_t(c.atStep), -5,
                                  c.record ? BindRecorder::Record(1, "61000001", "RA0004", "wrong") : nullptr);
                 PumpMessages();
-                EXPECT_EQ(ErrorLine(dlg), c.record ? GetAccountErrorText("RA0004", "wrong") : LoadTextRes(64657));
+                EXPECT_EQ(ErrorLine(dlg), c.record ? GetAccountErrorText("RA0004", "wrong") : CString(u"验证失败，请稍后再试"));
                 int start = -1, end = -1;
                 dlg.m_editPassword.GetSel(start, end);
                 EXPECT_EQ(end - start, 7);
@@ -557,7 +557,7 @@ TEST_F(BindDialogTest, ABindThatCannotStartShowsAtOnce) {
   d.SetAccount(u"51000002");
   EXPECT_EQ(Run<CDlgConfirmPwd>(d, [&](CDlgConfirmPwd& dlg) {
               Confirm(dlg, u"pw1");
-              EXPECT_EQ(ErrorLine(dlg), LoadTextRes(64657));
+              EXPECT_EQ(ErrorLine(dlg), CString(u"验证失败，请稍后再试"));
               return kStillOpen;
             }),
             kStillOpen);

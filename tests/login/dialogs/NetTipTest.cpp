@@ -83,30 +83,30 @@ TEST_F(NetTipTest, TheLinesFollowTheConnectionStates) {
   struct Case {
     int first, second, trade;
     bool sessionUp;
-    UINT line1, line2, line3;
+    const char16_t *line1, *line2, *line3;
   } cases[] = {
-      {1, 3, 1, true, 50273, 50275, 50272},  // all up
-      {4, 1, 1, true, 50274, 50275, 50272},  // the first market link down
-      {3, 2, 1, true, 50273, 50276, 50272},  // the second one down
-      {1, 1, 1, false, 50273, 50275, 50217},  // the trade server answers, the session is not logged in
-      {1, 1, 0, false, 50273, 50275, 50272},  // the trade server's state not set
+      {1, 3, 1, true, u"行情服务器连接正常", u"资讯服务器连接正常", u"交易服务器连接正常"},  // all up
+      {4, 1, 1, true, u"行情服务器连接中", u"资讯服务器连接正常", u"交易服务器连接正常"},  // the first market link down
+      {3, 2, 1, true, u"行情服务器连接正常", u"资讯服务器连接中", u"交易服务器连接正常"},  // the second one down
+      {1, 1, 1, false, u"行情服务器连接正常", u"资讯服务器连接正常", u"交易服务器连接中断，正在重新连接"},  // the trade server answers, the session is not logged in
+      {1, 1, 0, false, u"行情服务器连接正常", u"资讯服务器连接正常", u"交易服务器连接正常"},  // the trade server's state not set
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.first << c.second << c.trade << c.sessionUp);
     SetStates(c.first, c.second, c.trade, c.sessionUp);
     tip->m_nDots[0] = tip->m_nDots[1] = 0;
     tip->UpdateTexts();
-    EXPECT_EQ(tip->m_strLine[0], LoadLangString(c.line1));
-    EXPECT_EQ(tip->m_strLine[1], LoadLangString(c.line2));
-    EXPECT_EQ(tip->m_strLine[2], LoadLangString(c.line3));
+    EXPECT_EQ(tip->m_strLine[0], CString(c.line1));
+    EXPECT_EQ(tip->m_strLine[1], CString(c.line2));
+    EXPECT_EQ(tip->m_strLine[2], CString(c.line3));
   }
   // No controller window: the trading connection is not up.
   SetAppTradeSide({});
   tip->UpdateTexts();
-  EXPECT_EQ(tip->m_strLine[2], LoadLangString(50272)) << "trade state 0";
+  EXPECT_EQ(tip->m_strLine[2], CString(u"交易服务器连接正常")) << "trade state 0";
   CState::GetInstance()->SetTradeServerState(1);
   tip->UpdateTexts();
-  EXPECT_EQ(tip->m_strLine[2], LoadLangString(50217));
+  EXPECT_EQ(tip->m_strLine[2], CString(u"交易服务器连接中断，正在重新连接"));
 }
 
 TEST_F(NetTipTest, DotsAnimateEveryHalfSecondWhileALinkConnects) {
@@ -117,7 +117,7 @@ TEST_F(NetTipTest, DotsAnimateEveryHalfSecondWhileALinkConnects) {
   EXPECT_EQ(tip->m_nDots[1], 1);
   tip->ShowTip(TRUE, TRUE);
   ASSERT_TRUE(Shown());
-  const CString base = LoadLangString(50276);
+  const CString base = CString(u"资讯服务器连接中");
   for (const char16_t* expected : {u".", u"..", u"...", u"", u"."}) {
     Advance(500);
     EXPECT_EQ(tip->m_strLine[1], base + expected);
@@ -195,7 +195,7 @@ TEST_F(NetTipTest, ShowTipTable) {
   main.ShowWindow(SW_RESTORE);
   tip->ShowTip(TRUE, FALSE);
   EXPECT_TRUE(Shown());
-  EXPECT_EQ(tip->m_strLine[0], LoadLangString(50274));
+  EXPECT_EQ(tip->m_strLine[0], CString(u"行情服务器连接中"));
   // Hiding waits for the first market link.
   tip->ShowTip(FALSE, FALSE);
   EXPECT_TRUE(Shown()) << "the first market link is down";

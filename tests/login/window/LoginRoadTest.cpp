@@ -113,7 +113,7 @@ TEST_F(LoginRoadTest, CodeZeroStartsTheTradingSideWhenTheChosenServerIsListed) {
     login->OnTypeStates(0);
     ASSERT_EQ(g_starts.size(), c.starts ? 1u : 0u);
     EXPECT_EQ(login->m_nBusy, c.starts ? 1 : 0);
-    EXPECT_EQ(login->m_strTip, c.starts ? LoadLangString(33656) : CString());
+    EXPECT_EQ(login->m_strTip, c.starts ? CString(u"正在连接交易服务器...") : CString());
     if (!c.starts) continue;
     EXPECT_EQ(g_starts[0].account, "61000011");
     EXPECT_EQ(g_starts[0].password, "secret");
@@ -130,15 +130,14 @@ TEST_F(LoginRoadTest, CodeZeroStartsTheTradingSideWhenTheChosenServerIsListed) {
 TEST_F(LoginRoadTest, FailureCodesEndTheLoginWithTheirTips) {
   struct Case {
     int code;
-    const char* tipKind;  // "lang" or "lex"
-    UINT tip;
+    const char16_t* tip;
     bool reset;
     const char* log;
   } cases[] = {
-      {6, "lang", 33659, true, "ERR: connect market server."},
-      {8, "lex", 10171, true, "ERR: connect market server timeout."},
-      {9, "lang", 33799, true, "ERR: load dictionary timeout."},
-      {13, "lang", 33661, false, nullptr},
+      {6, u"连接行情服务器失败，请稍后重试", true, "ERR: connect market server."},
+      {8, u"连接行情服务器超时，请重新登录", true, "ERR: connect market server timeout."},
+      {9, u"加载商品信息超时，请重新登录", true, "ERR: load dictionary timeout."},
+      {13, u"没有可用的交易服务器，请稍后重试", false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -146,7 +145,7 @@ TEST_F(LoginRoadTest, FailureCodesEndTheLoginWithTheirTips) {
     login->ShowBusy(true);
     login->OnTypeStates(c.code);
     EXPECT_EQ(login->m_nBusy, 0);
-    EXPECT_EQ(login->m_strTip, std::string(c.tipKind) == "lang" ? LoadLangString(c.tip) : LoadTextRes(c.tip));
+    EXPECT_EQ(login->m_strTip, CString(c.tip));
     EXPECT_EQ(login->m_nTipKind, 1);
     EXPECT_EQ(frame.calls, c.reset ? std::vector<std::string>{"ResetData"} : std::vector<std::string>{});
     if (c.log) EXPECT_NE(LogText().find(c.log), std::string::npos);
@@ -166,7 +165,7 @@ TEST_F(LoginRoadTest, TheTimeOutsActWhateverTheRetryState) {
   Advance(119000);
   EXPECT_EQ(login->m_nBusy, 1);
   Advance(1000);
-  EXPECT_EQ(login->m_strTip, LoadTextRes(10171));
+  EXPECT_EQ(login->m_strTip, CString(u"连接行情服务器超时，请重新登录"));
   EXPECT_EQ(login->m_nBusy, 0);
 
   // Code 7 stops it and arms the 60 s dictionary time-out.
@@ -175,7 +174,7 @@ TEST_F(LoginRoadTest, TheTimeOutsActWhateverTheRetryState) {
   PumpMessages();
   login->OnTypeStates(7);
   Advance(120000);
-  EXPECT_EQ(login->m_strTip, LoadLangString(33799));  // the dictionary's, at 60 s; the market's was killed
+  EXPECT_EQ(login->m_strTip, CString(u"加载商品信息超时，请重新登录"));  // the dictionary's, at 60 s; the market's was killed
 }
 
 TEST_F(LoginRoadTest, TradingSideResults) {
@@ -263,7 +262,7 @@ TEST_F(LoginRoadTest, AnEmptyListIsRetriedOnce) {
   frame.calls.clear();
   login->OnMarketServerList();
   EXPECT_EQ(frame.calls, (std::vector<std::string>{"GetMarketServerList", "ResetData"}));
-  EXPECT_EQ(login->m_strTip, LoadLangString(33659));
+  EXPECT_EQ(login->m_strTip, CString(u"连接行情服务器失败，请稍后重试"));
   EXPECT_EQ(login->m_nBusy, 0);
   EXPECT_NE(LogText().find("ERR: test connect market server."), std::string::npos);
 }
@@ -306,7 +305,7 @@ TEST_F(LoginRoadTest, StoreNotificationsWhileTheWindowIsVisible) {
   // Kind 18: state 4 fails the login, state 1 arms the dictionary time-out; hidden, nothing.
   state->ChangeNetState({4, 1, 0});
   PumpMessages();
-  EXPECT_EQ(login->m_strTip, LoadLangString(33659));
+  EXPECT_EQ(login->m_strTip, CString(u"连接行情服务器失败，请稍后重试"));
   login->SetTipText(CString(), 0);
   login->ShowWindow(SW_HIDE);
   state->ChangeNetState({2, 1, 0});
@@ -324,7 +323,7 @@ TEST_F(LoginRoadTest, StoreNotificationsWhileTheWindowIsVisible) {
     frame.calls.clear();
     login->OnDataChange(22, c.code);
     if (c.tail) {
-      EXPECT_EQ(login->m_strTip, LoadLangString(50130) + c.tail);
+      EXPECT_EQ(login->m_strTip, CString(u"登录行情服务器失败(") + c.tail);
       EXPECT_EQ(frame.calls, std::vector<std::string>{"ResetData"});
     } else {
       EXPECT_EQ(login->m_strTip, CString(u"before"));

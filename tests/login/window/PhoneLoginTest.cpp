@@ -117,10 +117,10 @@ TEST_F(PhoneLoginTest, StatusDecidesThen) {
     A::Step step;
     CString text;
   } cases[] = {
-      {2048, 1, A::kTip, LoadTextRes(26060) + u" E17"},
+      {2048, 1, A::kTip, CString(u"手机号或密码不正确 E17")},
       {4096, 1, A::kNoticeBox, CString()},
-      {1, 1, A::kTip, LoadTextRes(7042)},
-      {512, 1, A::kTip, LoadTextRes(64654)},
+      {1, 1, A::kTip, CString(u"查询账户失败，请稍后再试")},
+      {512, 1, A::kTip, CString(u"该手机号有多个模拟账户，请使用账户号码登录")},
       {1024, 0, A::kConfirmPassword, CString()},
       {1024, 1, A::kLogIn, CString()},
       {16, 1, A::kLogIn, CString()},
@@ -162,7 +162,7 @@ TEST_F(PhoneLoginTest, AnAccountThatMayNotNameAFolderIsRefused) {
     std::unique_ptr<PhoneLoginResult> r(LookupRecord(16, kAccountsOwnReal, 1, 0, account));
     const PhoneLoginAction a = DecidePhoneLogin(TakePhoneLookup(*r, u"13800000001"));
     EXPECT_EQ(a.step, PhoneLoginAction::kTip);
-    EXPECT_EQ(a.text, LoadLangString(33991));
+    EXPECT_EQ(a.text, CString(u"账号不能含有 / 、\\ 或控制字符，也不能是 . 或 .."));
     EXPECT_EQ(a.tipKind, 1);
   }
 }
@@ -193,7 +193,7 @@ TEST_F(PhoneLoginTest, AFailedLookupShowsTheServiceErrorOrAsksForTheEnvironment)
       EXPECT_TRUE(d.typeStates.empty());
       continue;
     }
-    EXPECT_EQ(boxes[0], LoadTextRes(64651));
+    EXPECT_EQ(boxes[0], CString(u"无法确定您账户所在的环境，请选择要登录的环境。"));
     EXPECT_EQ(d.typeStates, std::vector<int>{0});
     EXPECT_EQ(CConfig::GetInstance()->GetDemoFlag(), c.demo);
     EXPECT_EQ(CConfig::GetInstance()->GetAccountName(), CString(u"13800000001"));
@@ -244,10 +244,10 @@ TEST_F(PhoneLoginTest, NoticesAndTipsEndTheBusyState) {
     EXPECT_EQ(d.m_nBusy, 0);
     EXPECT_TRUE(d.typeStates.empty());
     if (c.box) {
-      EXPECT_EQ(boxes, std::vector<CString>{LoadTextRes(64678)});
+      EXPECT_EQ(boxes, std::vector<CString>{CString(u"该手机号有多个账户，请使用账户号码登录")});
     } else {
       EXPECT_TRUE(boxes.empty());
-      EXPECT_EQ(d.m_strTip, LoadTextRes(26060) + u" E17");
+      EXPECT_EQ(d.m_strTip, CString(u"手机号或密码不正确 E17"));
     }
   }
   // A null record is ignored.
@@ -267,10 +267,10 @@ TEST_F(PhoneLoginTest, ThePasswordConfirmationOfALookup) {
     CString prompt;
   } cases[] = {
       // The prompt names the account the bind checks: the real login name first, or the demo account.
-      {16, kAccountsListedRealAndDemo, 1, IDOK, true, FormatString(LoadTextRes(64696).GetString(), CString(u"61000001"))},
+      {16, kAccountsListedRealAndDemo, 1, IDOK, true, CString(u"请输入真实账户 61000001 的密码：")},
       {16, kAccountsOwnRealListedDemo, 1, IDCANCEL, false,
-       FormatString(LoadTextRes(64693).GetString(), CString(u"51000002"))},
-      {1024, kAccountsOwnReal, 0, IDOK, false, FormatString(LoadTextRes(64696).GetString(), CString(u"61000001"))},
+       CString(u"请输入模拟账户 51000002 的密码：")},
+      {1024, kAccountsOwnReal, 0, IDOK, false, CString(u"请输入真实账户 61000001 的密码：")},
   };
   BindRecorder recorder;
   for (const Case& c : cases) {
@@ -320,7 +320,7 @@ TEST_F(PhoneLoginTest, BindResults) {
     if (c.tip) {
       EXPECT_EQ(d.m_nBusy, 0);
       EXPECT_TRUE(d.typeStates.empty());
-      EXPECT_EQ(d.m_strTip, CString(c.tip) == u"refused" ? LoadLangString(33991) : CString(c.tip));
+      EXPECT_EQ(d.m_strTip, CString(c.tip) == u"refused" ? CString(u"账号不能含有 / 、\\ 或控制字符，也不能是 . 或 ..") : CString(c.tip));
       continue;
     }
     EXPECT_EQ(d.typeStates, std::vector<int>{0});
