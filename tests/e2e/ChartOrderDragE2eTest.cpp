@@ -250,7 +250,7 @@ TEST_F(ChartOrderDragE2e, ARestingOrderIsDeletedFromItsLinesSetIconMenu) {
   input::Click(host, icon.x, icon.y);
   SetMenuChooser({});
   ASSERT_FALSE(items.empty()) << "no menu from the set icon";
-  EXPECT_EQ(items.front(), QStringLiteral("删除挂单"));
+  EXPECT_EQ(items.front(), QStringLiteral("刪除掛單"));  // the harness runs the traditional interface
   // The question answered OK: the broker cancels, the store and the chart let the order go.
   const auto cancels = [this] {
     return Broker().Server().WithBroker(

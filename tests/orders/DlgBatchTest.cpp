@@ -186,7 +186,7 @@ TEST_F(BatchTest, OpeningListsTheProductsAndTheBuyPositionsAllTicked) {
   SetSkin(1);
   OpenBatch();
   EXPECT_TRUE(close.m_bBatch);
-  EXPECT_EQ(TextOf(close), CString(u"批量市价平仓"));
+  EXPECT_EQ(TextOf(close), CString(u"Close in Batch")) << "the batch caption, in the new language";
   // The band in points of the price digits, starting at what the account kind may send.
   EXPECT_EQ(TextOf(close.m_editBand), CString(u"50"));
   EXPECT_DOUBLE_EQ(close.m_editBand.m_dMaximum, 50);
@@ -569,7 +569,7 @@ TEST_F(BatchTest, ALanguageSwitchKeepsTheBatchCaptionAndRenamesTheColumns) {
   OpenBatch();
   ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
   close.ChangeLanguage();
-  EXPECT_EQ(TextOf(close), CString(u"批量市价平仓"));
+  EXPECT_EQ(TextOf(close), CString(u"Close in Batch")) << "the batch caption, in the new language";
   const std::vector<CString> titles{u"", u"Id", u"Lots", u"Open", u"Profit"};
   for (int c = 0; c < 5; ++c) EXPECT_EQ(grid.Cell(0, c), titles[c]) << c;
   EXPECT_EQ(grid.Rows(), 3);

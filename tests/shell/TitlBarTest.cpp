@@ -211,6 +211,36 @@ TEST_F(TitlBarTest, PressesDragDoubleClicksMaximiseAndTheLeftEdgeOpensTheSystemM
   }
 }
 
+// The system menu's words follow the interface language.
+TEST_F(TitlBarTest, TheSystemMenuReadsInTheInterfaceLanguage) {
+  Make();
+  const int before = CTextRes::GetInstance()->GetLangType();
+  std::vector<std::string> texts;
+  SetMenuChooser([&](QMenu& menu, const QPoint&) -> QAction* {
+    texts.clear();
+    for (QAction* a : menu.actions())
+      if (!a->isSeparator()) texts.push_back(a->text().toStdString());
+    return nullptr;
+  });
+  const struct {
+    int language;
+    std::vector<std::string> words;
+  } rows[] = {
+      {0, {"还原(&R)", "最小化(&N)", "最大化(&X)", "关闭(&C)\tAlt+F4"}},
+      {1, {"還原(&R)", "最小化(&N)", "最大化(&X)", "關閉(&C)\tAlt+F4"}},
+      {2, {"&Restore", "Mi&nimize", "Ma&ximize", "&Close\tAlt+F4"}},
+  };
+  for (const auto& r : rows) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(r.language));
+    MSG m = Mouse(bar, WM_LBUTTONDOWN, {10, 10});
+    bar.PreTranslateMessage(&m);
+    PumpMessages();
+    EXPECT_EQ(texts, r.words) << r.language;
+  }
+  SetMenuChooser(nullptr);
+  CLangPublic::GetInstance()->SetLanguage(before);
+}
+
 TEST_F(TitlBarTest, CaptionButtonsMiniModeAndTradePanel) {
   Make();
   CTopLogoWnd& t = bar.GetTopLogo();
