@@ -302,7 +302,7 @@ void CZKStatusBar::ClearNotice() {
 void CZKStatusBar::ApplyProductNameRule() {
   if (m_strNoticeSymbol.empty() || m_strNoticeText.IsEmpty()) return;
   const CTradeData* store = CTradeData::GetInstance();
-  const int language = CTextRes::GetInstance()->GetLangType() == 1 ? 1 : 0;
+  const int language = CTextRes::GetInstance()->GetLangType();
   const CString languageName = store->GetProductShortName(language, m_strNoticeSymbol);
   const CString formTwoName = store->GetProductShortName(2, m_strNoticeSymbol);
   const bool formTwo = CConfig::GetInstance()->GetSymbolNameMode() == 2;

@@ -186,7 +186,7 @@ TEST_F(BatchTest, OpeningListsTheProductsAndTheBuyPositionsAllTicked) {
   SetSkin(1);
   OpenBatch();
   EXPECT_TRUE(close.m_bBatch);
-  EXPECT_EQ(TextOf(close), CString(u"Close in Batch")) << "the batch caption, in the new language";
+  EXPECT_EQ(TextOf(close), CString(u"批量市价平仓"));
   // The band in points of the price digits, starting at what the account kind may send.
   EXPECT_EQ(TextOf(close.m_editBand), CString(u"50"));
   EXPECT_DOUBLE_EQ(close.m_editBand.m_dMaximum, 50);

@@ -406,12 +406,15 @@ TEST_F(ZKStatusBarTest, TheNoticeTakesTheLanguageAndTheUsersProductName) {
       {"form 0 swaps a form-2 name back", 0, 0, u"Gold 买入", u"黄金 买入"},
       {"traditional text under language 1", 1, 2, u"黃金 買入", u"Gold 買入"},
       {"a text that starts otherwise stays", 0, 2, u"买入 黄金", u"买入 黄金"},
+      {"English text under language 2, form 0", 2, 0, u"Gold Buy", u"Gold Buy"},
+      {"English text under language 2, form 2", 2, 2, u"Gold Buy", u"Gold Buy"},
   };
   for (const auto& r : rows) {
     CTextRes::GetInstance()->SetLangType(r.language);
     CConfig::GetInstance()->SetSymbolNameMode(r.form);
-    m.text = r.language == 1 ? CString(u"other") : CString(r.text);
+    m.text = r.language == 0 ? CString(r.text) : CString(u"other");
     m.textTrad = r.language == 1 ? CString(r.text) : CString(u"other");
+    m.textEng = r.language == 2 ? CString(r.text) : CString(u"other");
     bar.SetNotice(&m);
     EXPECT_EQ(bar.GetNoticeText(), CString(r.want)) << r.name;
     EXPECT_EQ(bar.GetNoticeTime(), CString(u"2026-12-13 06:00:00")) << r.name;

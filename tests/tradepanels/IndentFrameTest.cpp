@@ -397,6 +397,8 @@ TEST_F(IndentFrameTest, ALanguageChangeRelabelsHeadersAndRowNamesAndRebuildsTheM
   message.titleTrad = u"開倉";
   message.text = u"简体";
   message.textTrad = u"繁體";
+  message.titleEng = u"Open";
+  message.textEng = u"English";
   TradeMessageLog::GetInstance()->Append(message);
   p.AddTradeMessageRow(message);
   EXPECT_EQ(p.m_gridMessages.GetItemText(1, 2), CString(u"简体"));
@@ -413,6 +415,14 @@ TEST_F(IndentFrameTest, ALanguageChangeRelabelsHeadersAndRowNamesAndRebuildsTheM
   EXPECT_EQ(Caption(p.m_btnCloseMode), CString(u"F63505"));
   ASSERT_EQ(p.m_gridMessages.GetRowCount(), 2);
   EXPECT_EQ(p.m_gridMessages.GetItemText(1, 2), CString(u"繁體")) << "the messages are rebuilt in the new language";
+  EXPECT_EQ(p.m_gridMessages.GetItemText(1, 1), CString(u"開倉"));
+
+  CLangPublic::GetInstance()->SetLanguage(2);
+  CTextRes::GetInstance()->SetLangType(2);
+  p.ChangeLanguage();
+  ASSERT_EQ(p.m_gridMessages.GetRowCount(), 2);
+  EXPECT_EQ(p.m_gridMessages.GetItemText(1, 1), CString(u"Open"));
+  EXPECT_EQ(p.m_gridMessages.GetItemText(1, 2), CString(u"English")) << "English, not the traditional line";
 }
 
 TEST_F(IndentFrameTest, RecolouringUsesTheSignWithAThresholdOfZero) {
