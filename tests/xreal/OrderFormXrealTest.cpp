@@ -45,17 +45,31 @@ class OrderFormXreal : public XrealTest {
   }
   // Clicks into a box of the dialog and waits until it takes the keys; then empties it.
   void FocusAndEmpty(int id) {
-    std::optional<UiLayout> l = Term().Layout();
-    ASSERT_TRUE(l);
-    const UiWindow* dialog = Dialog(*l);
-    ASSERT_NE(dialog, nullptr);
-    const UiWindow* box = l->Control(dialog->Hwnd(), id);
-    ASSERT_NE(box, nullptr);
+    // The box as the program shows it once it has taken the click before (a tab's page shown).
+    const auto shownBox = [&](const UiLayout& now) -> const UiWindow* {
+      const UiWindow* dialog = Dialog(now);
+      const UiWindow* box = dialog ? now.Control(dialog->Hwnd(), id) : nullptr;
+      return box && box->Visible() && box->Enabled() ? box : nullptr;
+    };
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return shownBox(now) != nullptr; }, 10s);
+    ASSERT_TRUE(l) << "the box is not shown";
+    const UiWindow* box = shownBox(*l);
     std::optional<QPoint> at = Term().Centre(*box);
     ASSERT_TRUE(at);
-    X().Click(*at);
     const QString hwnd = box->Hwnd();
-    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, hwnd); }, 10s)) << "the box took no keys";
+    // A loaded program can take a click before the window manager has handed the dialog the
+    // keyboard again; the user then clicks once more.
+    bool takes = false;
+    for (int attempt = 0; attempt < 2 && !takes; ++attempt) {
+      X().Click(*at);
+      takes = Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, hwnd); }, 10s).has_value();
+    }
+    ASSERT_TRUE(takes) << "the box took no keys: " << [&] {
+      const std::optional<UiLayout> now = Term().Layout();
+      const UiWindow* b = now ? now->ByHwnd(hwnd) : nullptr;
+      return "program focus " + (now ? now->focus.toStdString() : std::string("?")) + ", box " + hwnd.toStdString() +
+             ", X keyboard in the box's window " + (b && X().KeyboardFocusRelated(b->Xid()) ? "yes" : "no");
+    }();
     X().Key("End");
     for (int i = 0; i < 12; ++i) X().Key("BackSpace");
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
