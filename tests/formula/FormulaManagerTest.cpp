@@ -392,7 +392,7 @@ TEST_F(FormulaManagerTest, TheCommonFlagInEachMode) {
     EXPECT_EQ(m.m_tree.GetItemText(Find(m.m_tree, u"odd")), CString(u"odd (别处) d（常用指标）"));
     EXPECT_EQ(m.m_tree.StyleOf(Find(m.m_tree, u"odd"))->colour, COLORREF(0xFF0000));
     EXPECT_EQ(m.m_tree.m_nCommonSubChartCount, 5);
-    EXPECT_EQ(TextOf(m.m_buttons[Manager::kCommonButton]), LoadTextRes(4748));
+    EXPECT_EQ(TextOf(m.m_buttons[Manager::kCommonButton]), CString(u"取消常用"));
     Select(m, u"my1");
     m.SendMessage(1137, 4, 0);
     EXPECT_FALSE(Common(u"my1"));
@@ -445,7 +445,7 @@ TEST_F(FormulaManagerTest, ModesShowTheirTabsAndButtons) {
   Run(0, [&](Manager& m) {
     EXPECT_EQ(m.GetMode(), Manager::kFullMode);
     EXPECT_EQ(m.m_tabBar.m_tabs.size(), 4u);
-    EXPECT_EQ(m.m_tabBar.m_tabs[3].text, LoadTextRes(4051));
+    EXPECT_EQ(m.m_tabBar.m_tabs[3].text, CString(u"自编指标"));
     for (CPngButtonEx& b : m.m_buttons) EXPECT_TRUE(b.IsWindowVisible());
     CRect r;
     m.GetWindowRect(&r);
@@ -558,7 +558,7 @@ TEST_F(FormulaManagerTest, TheFrameCommandsOpenTheManagerInTheirModes) {
     return IDCANCEL;
   });
   for (int mode : {0, 1, 2}) RunFormulaManager(&parent, mode);
-  EXPECT_EQ(captions, (std::vector<CString>{LoadTextRes(63513), LoadTextRes(4151), LoadTextRes(4154)}));
+  EXPECT_EQ(captions, (std::vector<CString>{CString(u"指标公式管理"), CString(u"新增常用指标"), CString(u"删除常用指标")}));
   SetFormulaManagerEntry(nullptr);
 }
 

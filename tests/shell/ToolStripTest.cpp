@@ -235,8 +235,7 @@ TEST_F(ToolStripTest, TheCombinationMenuBuildsTheChartPagesAndTheRoomIconReaches
     });
     strip->SendMessage(CToolsWnd::kLayoutMenuMessage, 0, 0);
     PumpMessages();
-    EXPECT_EQ(texts, (std::vector<std::string>{LoadTextRes(33454).ToUtf8(), LoadTextRes(33457).ToUtf8(),
-                                               LoadTextRes(33460).ToUtf8()}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"單圖", "雙圖", "四圖"}));
     EXPECT_EQ(checked, c.checked);
     EXPECT_EQ(CToolsWnd::RegisteredCharts().size(), c.chartsAfter);
     EXPECT_EQ(CUserUsageHabit::GetInstance()->m_nChartMode, c.modeAfter);
@@ -296,7 +295,7 @@ TEST_F(ToolStripTest, TheStripShowsOverTheBarWithItsIconsAndHidesWhenLeft) {
   const BOOL ask = g_bKLineShowAskLine;
   strip->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(150, 10));
   EXPECT_EQ(strip->m_icons[5].GetState(), CXDICtrl::kStateHot);
-  EXPECT_EQ(strip->m_strTipText, LoadTextRes(33484)) << "the tip follows the hot icon";
+  EXPECT_EQ(strip->m_strTipText, CString(u"買價線")) << "the tip follows the hot icon";
   strip->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 10));
   strip->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(150, 10));
   PumpMessages();

@@ -172,8 +172,8 @@ TEST_F(ReportPageTest, CreatedHiddenWithItsViewOnTheThemesBusyPage) {
     EXPECT_EQ(d.m_nPageType, -1);
     ASSERT_NE(d.m_view.m_hWnd, nullptr);
     EXPECT_EQ(d.m_view.GetDlgCtrlID(), int(CDlgReportHtml::kViewId));
-    EXPECT_EQ(d.m_view.m_strCaption, LoadTextRes(33348));
-    EXPECT_EQ(Title(), LoadTextRes(33348));
+    EXPECT_EQ(d.m_view.m_strCaption, CString(u"资讯"));
+    EXPECT_EQ(Title(), CString(u"资讯"));
     EXPECT_EQ(WindowRect(), Centred(900, 320));
     ASSERT_FALSE(View().navigations.empty());
     EXPECT_EQ(View().navigations.back().url, Busy(theme == 1));
@@ -248,7 +248,7 @@ TEST_F(ReportPageTest, OpenPageFollowsThePageTable) {
     EXPECT_EQ(navigated, want);
     if (c.title == 0) EXPECT_EQ(Title(), CString(u"Instant title"));
     else if (c.title == 2) EXPECT_EQ(Title(), CString(u"账户报表"));
-    else if (c.title == 1) EXPECT_EQ(Title(), LoadTextRes(33348));
+    else if (c.title == 1) EXPECT_EQ(Title(), CString(u"资讯"));
     else EXPECT_EQ(Title(), LoadTextRes(c.title));
     if (c.shown) EXPECT_EQ(WindowRect(), Centred(c.width, c.height));
     EXPECT_EQ(opened, c.opened);
@@ -277,7 +277,7 @@ TEST_F(ReportPageTest, TheTradeRecordSignsOnAndStaysHiddenAGuestGetsNothing) {
   CDlgReportHtml& d = Make();
   d.OpenPage(0);
   EXPECT_EQ(d.m_nPageType, 0);
-  EXPECT_EQ(Title(), LoadTextRes(15003));
+  EXPECT_EQ(Title(), CString(u"交易记录"));
   EXPECT_FALSE(d.IsWindowVisible());
   ASSERT_EQ(downloads->starts.size(), 1u);
   EXPECT_EQ(downloads->starts[0].tag, 0);

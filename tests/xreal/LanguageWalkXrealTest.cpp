@@ -1,7 +1,7 @@
 // Each interface language on a real display, as a new user meets it: every menu of the menu bar
 // reads whole and in that language, the last entry of the bar is inside the bar's window, and the
 // boxes that once came up empty (printing without a printer, the sub-chart reversal's question)
-// hold their text. The screens of each language are saved.
+// hold their text, and the chart's own menu reads in the language. The screens are saved.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -187,6 +187,23 @@ TEST_P(LanguageWalkXreal, EveryMenuAndTheOnceEmptyBoxesReadInTheLanguage) {
     ASSERT_TRUE(ChooseFromPopup([&](const QString& t) { return LanguageWalkShown(t).startsWith(flip[language]); }));
   ASSERT_TRUE(ChooseFromPopup([&](const QString& t) { return LanguageWalkShown(t).startsWith(subCharts[language]); }));
   ASSERT_NO_FATAL_FAILURE(ExpectBoxWithText(tag + "-2-reverse-question", true));
+
+  // The chart's own menu: every entry whole and in the language.
+  X().Click(*inChart, 3);
+  l = Term().WaitFor([](const UiLayout& now) { return !now.popups.isEmpty(); }, 15s);
+  ASSERT_TRUE(l) << "the chart menu did not open";
+  Term().Layout();
+  Term().Shot(tag + "-3-chart-menu");
+  int chartItems = 0;
+  for (const QJsonValue& v : l->popups.first().toObject()["items"].toArray()) {
+    const QString text = LanguageWalkShown(v.toObject()["text"].toString());
+    EXPECT_FALSE(text.trimmed().isEmpty()) << "a chart menu entry without text";
+    EXPECT_EQ(foreign(text), "") << text.toStdString();
+    ++chartItems;
+  }
+  EXPECT_GT(chartItems, 5);
+  X().Key("Escape");
+  EXPECT_TRUE(Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 15s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageWalkXreal, ::testing::Values(0, 1, 2));
