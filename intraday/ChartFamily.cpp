@@ -1,0 +1,42 @@
+// The parts of the shared chart-window steps that need no window type.
+#include "intraday/ChartFamily.h"
+
+#include <cmath>
+
+#include "chartwnd/ChartView.h"
+#include "controls/ColorManager.h"
+#include "core/Config.h"
+#include "core/CommonHelpers.h"
+
+void ChartFamily::PostToView(CVirtualScreen* screen, UINT command) {
+  if (!screen || !screen->m_hWnd) return;
+  if (HWND view = ::GetParent(screen->m_hWnd)) ::PostMessageW(view, WM_COMMAND, command, 0);
+}
+
+CKLineView* ChartFamily::ViewOf(CVirtualScreen* screen) { return dynamic_cast<CKLineView*>(FindChartViewWnd(screen)); }
+
+COLORREF ChartFamily::Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+
+COLORREF ChartFamily::Scheme(int entry) {
+  return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)];
+}
+
+void ChartFamily::DrawCrossLines(CDC* dc, int x, int y, int left, int right, int bottom) {
+  CPen pen(PS_SOLID, 1, Palette(58));
+  CPen* old = dc->SelectObject(&pen);
+  dc->MoveTo(left, y);
+  dc->LineTo(right, y);
+  dc->MoveTo(x, 0);
+  dc->LineTo(x, bottom);
+  dc->SelectObject(old);
+}
+
+bool ChartFamily::IsLivePrice(float price) {
+  return std::isfinite(price) && std::fabs(RoundFloat(4, price) - RoundFloat(4, 0)) > 1e-5f;
+}
+
+DWORD ChartFamily::CancelKey(int productId) {
+  CodeDictItem dict;
+  if (!KLineDataPort().GetOneDict(productId, &dict)) return 0;
+  return (DWORD(dict.byType[2]) << 16) | (DWORD(dict.byType[1]) << 8) | DWORD(dict.byType[0]);
+}
