@@ -51,7 +51,22 @@ int CFenbiView::OnCreate() {
   CUiProbe::SetSpotSource(m_hWnd, [this] {
     CString id;
     id.Format(u"%d", m_nProductId);
-    return std::vector<UiProbeSpot>{{"tick-product", RECT{}, id}};
+    std::vector<UiProbeSpot> spots{{"tick-product", RECT{}, id}};
+    // The trade panel's sell, buy and order-mode buttons while they show (the mode's caption).
+    CTradeWndEx* trade = m_pTradeWnd.get();
+    const std::pair<const char*, CPriceButtonEx*> buttons[] = {
+        {"trade-sell", &trade->m_btnSell}, {"trade-buy", &trade->m_btnBuy}, {"trade-mode", &trade->m_btnMode}};
+    for (const auto& [name, button] : buttons) {
+      const VirtualWndNode* node = m_screen.FindNode(button);
+      bool shown = node != nullptr;
+      for (const VirtualWndNode* n = node; n; n = n->parent) shown = shown && n->visible;
+      if (!shown || !m_screen.m_hWnd) continue;
+      RECT r{};
+      m_screen.GetNodeRect(&r, node);
+      ::MapWindowPoints(m_screen.m_hWnd, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+      if (r.right > r.left && r.bottom > r.top) spots.push_back({name, r, button->m_strText});
+    }
+    return spots;
   });
   m_btnCollapse.Create(u"", CRect(), this, kCollapseButtonId, kCollapseMessage);
   LoadCollapseImage();

@@ -8,6 +8,7 @@
 #include "controls/DialogToolTip.h"
 #include "controls/MemDCLy.h"
 #include "controls/SkinGridHelpers.h"
+#include "controls/grid/GridNotify.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/DataChangeKind.h"
@@ -134,6 +135,7 @@ void CDlgIndent::CreateGrids() {
   m_gridProfit.Create(none, this, kProfitGrid, u"TodayWin", style);
   m_gridMessages.Create(none, this, kMessagesGrid, u"RealInfo", style);
   m_gridAccount.Create(none, this, kAccountGrid, nullptr, style);
+  m_hbarLists.Create(WS_CHILD | SBS_HORZ, none, this, kListScrollBar);
   InitGridTable(&m_gridPositions, 1, 12, 29264);
   InitGridHeader(&m_gridDeals, int(std::size(kDealsHeaders)), kDealsHeaders);
   InitGridHeader(&m_gridPending, int(std::size(kPendingHeaders)), kPendingHeaders);
@@ -266,7 +268,7 @@ CtrlDll::CGridCtrl2& CDlgIndent::ListGrid(int page) {
 void CDlgIndent::UpdatePageLayout() {
   for (int page = 0; page < kPageCount; ++page)
     if (ListGrid(page).m_hWnd) ListGrid(page).ShowWindow(page == m_nCurPage ? SW_SHOW : SW_HIDE);
-  if (m_bExpanded) {
+  if (SummaryShown()) {
     auto show = [](CtrlDll::CGridCtrl2& grid, bool on) {
       if (grid.m_hWnd) grid.ShowWindow(on ? SW_SHOW : SW_HIDE);
     };
@@ -278,6 +280,7 @@ void CDlgIndent::UpdatePageLayout() {
   }
   if (m_btnExpand.m_hWnd) m_btnExpand.ShowWindow(m_nCurPage == 0 || m_nCurPage == 3 ? SW_SHOW : SW_HIDE);
   if (m_gridAccount.m_hWnd) m_gridAccount.ShowWindow(SW_SHOW);
+  UpdateListScrollBar();
   auto showButton = [](CWnd& b, bool on) {
     if (b.m_hWnd) b.ShowWindow(on ? SW_SHOW : SW_HIDE);
   };
@@ -285,12 +288,13 @@ void CDlgIndent::UpdatePageLayout() {
   showButton(m_btnModify, m_nCurPage == 1);
   showButton(m_btnCancel, m_nCurPage == 1);
   showButton(m_btnCloseOption, false);
-  showButton(m_btnBatch, false);
+  // Page 0 offers the batch close of the chosen row's product and side beside the close mode.
+  showButton(m_btnBatch, m_nCurPage == 0);
 }
 
 void CDlgIndent::UpdateToggleCaption() {
   const CString text = LoadTextRes(m_nCurPage == 3 ? kTextProfitSummary : kTextPositionsSummary);
-  const CString caption = FormatString(m_bExpanded ? u"%s》" : u"%s《", text);
+  const CString caption = FormatString(SummaryShown() ? u"%s》" : u"%s《", text);
   if (m_btnExpand.m_hWnd) m_btnExpand.SetText(caption);
 }
 
@@ -357,6 +361,13 @@ BOOL CDlgIndent::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resul
     case kMsgDeposit: answer = OnDepositButton(wParam, lParam); break;
     case WM_ERASEBKGND:
     case WM_HELP: answer = 1; break;
+    case WM_GRID_HSCROLLINFO: UpdateListScrollBar(); break;
+    case WM_HSCROLL:
+      if (m_hbarLists.m_hWnd && reinterpret_cast<HWND>(lParam) == m_hbarLists.m_hWnd) {
+        OnListScroll(LOWORD(wParam), int(HIWORD(wParam)));
+        break;
+      }
+      return CDialog::OnWndMsg(msg, wParam, lParam, result);
     case WM_GETMINMAXINFO:
       OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
       return CDialog::OnWndMsg(msg, wParam, lParam, result);
@@ -586,6 +597,11 @@ void CDlgIndent::ChangeLanguage() {
   if (m_btnCloseOption.m_hWnd) {
     m_btnCloseOption.SetWindowText(LoadTextRes(kTextCloseOption));
     m_btnCloseOption.Invalidate();
+  }
+  // The batch close is shown beside the close mode: its caption follows the language too.
+  if (m_btnBatch.m_hWnd) {
+    m_btnBatch.SetWindowText(LoadTextRes(kTextBatch));
+    m_btnBatch.Invalidate();
   }
   UpdateDialogToolTip(m_hWnd, nullptr, closeMode);
   if (m_pTitle && m_pTitle->m_hWnd) m_pTitle->Invalidate(TRUE);

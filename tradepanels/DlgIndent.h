@@ -18,6 +18,7 @@
 #include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/Font.h"
 #include "platform/win/qt/GdiPlus.h"
+#include "platform/win/qt/ScrollBar.h"
 #include "tradepanels/DlgIndentTop.h"
 #include "tradepanels/IndentLayout.h"
 #include "trading/TradePanelSeam.h"
@@ -47,6 +48,10 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   static constexpr UINT kAccountHideButton = 5007;
   static constexpr UINT kDepositButton = 5008;
   static constexpr UINT kExpandButton = 6001;
+  static constexpr UINT kListScrollBar = 6002;
+  // The columns of the profit: a position's floating profit, a closed position's profit.
+  static constexpr int kPositionsProfitColumn = 9;
+  static constexpr int kClosedProfitColumn = 7;
   static constexpr UINT kMsgClose = 0x5FF;
   static constexpr UINT kMsgBatch = 0x600;
   static constexpr UINT kMsgModify = 0x601;
@@ -166,6 +171,7 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   // --- position commands: 1379 the close dialog, 1381 the stop-loss dialog of the current row
   static constexpr UINT kCmdClosePosition = 1379;
   static constexpr UINT kCmdPositionStops = 1381;
+  static constexpr UINT kCmdBatchClose = 1382;  // the row menu's batch close of the row's product and side
   // The checks every order path makes: closable (else the state message), no trade dialog up
   // (else it is raised), connected (else its own message); true when the dialog may open.
   bool PassPositionChecks(const VRM2_CHICANG_INDENT& position);
@@ -179,8 +185,11 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   // --- buttons and notices
   // 0x5FF: the close dialog of the first selected position at the closing side's market price.
   LRESULT OnCloseSelectedPosition(WPARAM wParam, LPARAM lParam);
-  // 0x600: the batch close of gold's buy side, with the focus in its slippage edit.
+  // 0x600: the batch close of the chosen row's product and side, with the focus in its slippage
+  // edit; without a chosen row the user is asked to choose one.
   LRESULT OnBatchCloseButton(WPARAM wParam, LPARAM lParam);
+  // The batch close dialog for the positions of `position`'s product and side.
+  void OpenBatchClose(const VRM2_CHICANG_INDENT& position);
   // 0x603: close mode 1 goes back to 0 at once (answers 1); 0 and 2 advance behind the trade
   // disclaimer, unless the user turned it off.
   LRESULT OnCloseModeButton(WPARAM wParam, LPARAM lParam);
@@ -337,6 +346,10 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   CString m_strMessage;
   CString m_strMessageTime;
   CSkinButton m_btnExpand;    // 6001
+  // The lists leave their horizontal range to the panel: this bar under the shown list scrolls it
+  // while the list's columns are wider than the list.
+  CScrollBar m_hbarLists;
+  bool m_bPlacingListBar = false;
   CSkinButton m_btnClose;     // 5001
   CSkinButton m_btnBatch;     // 5002
   CPngButtonEx m_btnCloseMode;    // 5005
@@ -349,8 +362,9 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   int m_bExpanded = 0;
   int m_nCurPage = 0;
   std::unique_ptr<CDlgIndentTop> m_pTitle;  // the title strip, shown only while docked
-  // Folded to its title (the pane manager keeps a copy for the placement it asks for).
-  int m_nCollapsed = 0;
+  // The compact docked height (1) the pane manager starts with; the title strip hands it to the
+  // manager with each placement it asks for, so floating and docking again keep that height.
+  int m_nCollapsed = 1;
   // The account line: the eight values (account, balance, equity, stop-out, margin, free margin,
   // floating profit, margin level), their rectangles, the two colours of equity and profit.
   CString m_strAccount[IndentLayout::kAccountRows];
@@ -403,6 +417,14 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   void MaskForGuest();
   // The panel's layout for its client area now.
   IndentLayout CurrentLayout() const;
+  // The width the positions and profit lists need to show their columns up to the profit.
+  int ListNeed() const;
+  // The summary beside the lists shows: expanded, and the panel wide enough for both.
+  bool SummaryShown() const { return m_bExpanded && !CurrentLayout().summaries.IsRectEmpty(); }
+  // Shows the horizontal bar under the shown list while its columns are wider than it (the list
+  // gives up the bar's height), else hides it and scrolls the list back to its first column.
+  void UpdateListScrollBar();
+  void OnListScroll(UINT code, int trackPos);
   void CreateGrids();
   void CreateButtons();
 };

@@ -9,6 +9,7 @@
 #include "core/UserUsageHabit.h"
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/qt/DC.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "shell/panes/PaneManager.h"
 #include "tradepanels/DlgIndent.h"
 #include "tradepanels/IndentHelpers.h"
@@ -56,11 +57,96 @@ IndentLayout CDlgIndent::CurrentLayout() const {
   CRect client;
   GetClientRect(&client);
   return LayoutIndentPanel(client, PanePlacement(), m_bExpanded != 0, GetClientType() == 1,
-                           m_gridPositions.m_hWnd != nullptr);
+                           m_gridPositions.m_hWnd != nullptr, ListNeed());
+}
+
+int CDlgIndent::ListNeed() const {
+  // Through the floating profit (column 9) of a position and the profit (column 7) of a closed one,
+  // with the list's vertical bar and frame.
+  const auto through = [](const CtrlDll::CGridCtrl2& grid, int last) {
+    if (!grid.m_hWnd || grid.GetColumnCount() <= last) return 0;
+    int width = 0;
+    for (int c = 0; c <= last; ++c) width += grid.GetColumnWidth(c);
+    return width + GRID_VSCROLLBAR_WIDTH + 4;
+  };
+  return std::max(through(m_gridPositions, kPositionsProfitColumn), through(m_gridProfit, kClosedProfitColumn));
+}
+
+void CDlgIndent::UpdateListScrollBar() {
+  if (!m_hWnd || !m_hbarLists.m_hWnd || m_bPlacingListBar) return;
+  m_bPlacingListBar = true;
+  const IndentLayout l = CurrentLayout();
+  CtrlDll::CGridCtrl2& grid = ListGrid(m_nCurPage);
+  CRect list = m_nCurPage == 0 || m_nCurPage == 3 ? l.positions : l.wideLists;
+  const int barHeight = GetSystemMetrics(SM_CYHSCROLL);
+  const int extent = grid.m_hWnd ? grid.GetVirtualWidth() : 0;
+  const bool wider = l.placed && grid.m_hWnd && extent > list.Width() && list.Height() > 2 * barHeight;
+  if (wider) {
+    CRect bar(list.left, list.bottom - barHeight, list.right, list.bottom);
+    list.bottom = bar.top;
+    grid.MoveWindow(&list);
+    m_hbarLists.MoveWindow(&bar);
+    // The grid shows from the start of the column the position falls in: the range goes one
+    // column further, so the far end brings the last column whole into view.
+    int widest = 0;
+    for (int c = 0; c < grid.GetColumnCount(); ++c) widest = std::max(widest, grid.GetColumnWidth(c));
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = extent + widest - 1;
+    si.nPage = UINT(list.Width());
+    si.nPos = std::clamp(grid.hScrollPos, 0, extent + widest - list.Width());
+    m_hbarLists.SetScrollInfo(&si);
+    grid.hScrollPos = si.nPos;
+    grid.GetTopLeftNonFixedCell(TRUE);
+    m_hbarLists.ShowWindow(SW_SHOWNA);
+  } else {
+    if (l.placed && grid.m_hWnd) grid.MoveWindow(&list);
+    m_hbarLists.ShowWindow(SW_HIDE);
+    if (grid.m_hWnd && grid.hScrollPos != 0) {
+      grid.hScrollPos = 0;
+      grid.GetTopLeftNonFixedCell(TRUE);
+      grid.Invalidate(FALSE);
+    }
+  }
+  m_bPlacingListBar = false;
+}
+
+void CDlgIndent::OnListScroll(UINT code, int trackPos) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  m_hbarLists.GetScrollInfo(&info);
+  const int maxPos = std::max(info.nMin, info.nMax - std::max(int(info.nPage) - 1, 0));
+  int pos = info.nPos;
+  switch (code) {
+    case SB_LINELEFT: pos -= 50; break;
+    case SB_LINERIGHT: pos += 50; break;
+    case SB_PAGELEFT: pos -= int(info.nPage); break;
+    case SB_PAGERIGHT: pos += int(info.nPage); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = trackPos; break;
+    case SB_LEFT: pos = info.nMin; break;
+    case SB_RIGHT: pos = maxPos; break;
+    default: return;
+  }
+  pos = std::clamp(pos, info.nMin, maxPos);
+  if (pos == info.nPos) return;
+  m_hbarLists.SetScrollPos(pos);
+  CtrlDll::CGridCtrl2& grid = ListGrid(m_nCurPage);
+  grid.hScrollPos = pos;
+  grid.GetTopLeftNonFixedCell(TRUE);  // the first column shown follows the position now
+  if (grid.m_hWnd) grid.Invalidate(FALSE);
 }
 
 void CDlgIndent::LayoutControls() {
   if (!m_hWnd) return;
+  // The columns take their widths first: the layout leaves the lists what their columns need.
+  if (m_gridPositions.m_hWnd) {
+    for (CtrlDll::CGridCtrl2* grid : {&m_gridPositions, &m_gridDeals, &m_gridPending, &m_gridProfit})
+      grid->AutoSizeColumns(0, 20);
+    for (int col : {7, 8, 9}) m_gridProfit.SetColumnWidth(col, 100);
+  }
   const IndentLayout l = CurrentLayout();
   if (m_pTitle && m_pTitle->m_hWnd) {
     m_pTitle->MoveWindow(&l.title);
@@ -77,9 +163,6 @@ void CDlgIndent::LayoutControls() {
     m_gridPositions.MoveWindow(&l.positions);
     m_gridProfit.MoveWindow(&l.positions);
     for (CtrlDll::CGridCtrl2* grid : {&m_gridDeals, &m_gridPending, &m_gridMessages}) grid->MoveWindow(&l.wideLists);
-    for (CtrlDll::CGridCtrl2* grid : {&m_gridPositions, &m_gridDeals, &m_gridPending, &m_gridProfit})
-      grid->AutoSizeColumns(0, 20);
-    for (int col : {7, 8, 9}) m_gridProfit.SetColumnWidth(col, 100);
     auto place = [](CWnd& button, const CRect& rect) {
       if (button.m_hWnd) button.MoveWindow(&rect);
     };
@@ -96,7 +179,14 @@ void CDlgIndent::LayoutControls() {
     place(m_btnExpand, l.expandBar);
     m_gridSummary[0].MoveWindow(&l.summaries);
     m_gridSummary[3].MoveWindow(&l.summaries);
+    // A width change can fold the summary away or bring it back.
+    const bool summary = m_bExpanded && !l.summaries.IsRectEmpty();
+    const int page[] = {0, 3};
+    for (int index : page)
+      if (m_gridSummary[index].m_hWnd) m_gridSummary[index].ShowWindow(summary && m_nCurPage == index ? SW_SHOW : SW_HIDE);
+    UpdateToggleCaption();
   }
+  UpdateListScrollBar();
   for (CtrlDll::CGridCtrl2* grid : {&m_gridPositions, &m_gridDeals, &m_gridPending, &m_gridProfit, &m_gridMessages,
                                     &m_gridAccount})
     ScrollToTop(*grid);

@@ -415,7 +415,7 @@ LRESULT CDlgIndent::OnToggleExpand(WPARAM, LPARAM) {
   UpdateTabCaptions();
   for (int index = 0; index < 4; ++index) {
     CtrlDll::CGridCtrl2& grid = m_gridSummary[index];
-    const bool shown = m_bExpanded && (index == 0 || index == 3);
+    const bool shown = SummaryShown() && (index == 0 || index == 3);
     if (grid.m_hWnd) grid.ShowWindow(shown ? SW_SHOW : SW_HIDE);
     if (shown) grid.AutoSizeColumns(0, 20);
   }
@@ -526,6 +526,10 @@ void CDlgIndent::RunPositionCommand(UINT command) {
     CloseOrCancelTradeLine(0, RowId(position.key), 0);
     return;
   }
+  if (command == kCmdBatchClose) {
+    if (PassPositionChecks(position)) OpenBatchClose(position);
+    return;
+  }
   if (command != kCmdPositionStops || !controller || !HasWindow(controller->m_pDlgStopLose.get())) return;
   if (!PassPositionChecks(position)) return;
   controller->m_pDlgStopLose->OpenForPosition(position, -1);
@@ -539,6 +543,7 @@ void CDlgIndent::ShowPositionsMenu(int row) {
   CSkinMenu menu;
   menu.CreatePopupMenu();
   menu.AppendMenu(MF_STRING, kCmdClosePosition, LoadTextRes(23340).GetString());
+  menu.AppendMenu(MF_STRING, kCmdBatchClose, LoadTextRes(46111).GetString());
   menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
   menu.AppendMenu(MF_STRING, kCmdPositionStops, LoadTextRes(62006).GetString());
   POINT at{0, 0};

@@ -1,5 +1,7 @@
 #include "tradepanels/IndentLayout.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kIndentLayoutTabHeight = 22;
@@ -7,12 +9,15 @@ constexpr int kTabsLeft = 240;
 constexpr int kRowHeight = 24;
 constexpr int kIndentLayoutButtonHeight = 20;
 constexpr int kMinTabWidth = 83;
+constexpr int kIndentLayoutSummaryBlock = 500;    // the expanded summary and its bar, right of the lists
+constexpr int kIndentLayoutMinSummaryWidth = 200;
 
 }  // namespace
 
 int IndentTabWidth(int textWidth) { return textWidth < kMinTabWidth ? kMinTabWidth : textWidth + 20; }
 
-IndentLayout LayoutIndentPanel(const CRect& client, int placement, bool expanded, bool english, bool withGrids) {
+IndentLayout LayoutIndentPanel(const CRect& client, int placement, bool expanded, bool english, bool withGrids,
+                               int listNeed) {
   IndentLayout out;
   const int L = client.left, T = client.top, R = client.right, B = client.bottom;
   out.titleHeight = placement == 2 ? 25 : 0;
@@ -38,7 +43,11 @@ IndentLayout LayoutIndentPanel(const CRect& client, int placement, bool expanded
   out.accountHideButton = CRect(L + 219, Y + 28, L + 239, Y + 48);
   out.depositButton = CRect(L + 219, Y + 52, L + 239, Y + 72);
 
-  out.listArea = CRect(L + kTabsLeft, Y + 45, expanded ? R - 500 : R - 30, B);
+  // The summary leaves the lists the width they need; too narrow to read, it folds away.
+  int block = kIndentLayoutSummaryBlock;
+  if (listNeed > 0) block = std::min(block, R - (L + kTabsLeft + 20) - listNeed);
+  if (block - 32 < kIndentLayoutMinSummaryWidth) expanded = false;
+  out.listArea = CRect(L + kTabsLeft, Y + 45, expanded ? R - block : R - 30, B);
   CRect area = out.listArea;
   area.DeflateRect(10, 10);
   out.positions = area;
@@ -48,16 +57,16 @@ IndentLayout LayoutIndentPanel(const CRect& client, int placement, bool expanded
   out.closeOptionButton = button(R - 180, 70);
   out.closeModeButton = button(R - 260, 70);
   out.closeButton = button(R - 90, 70);
-  out.batchButton = button(R - 90, 80);
+  out.batchButton = button(R - 350, 80);  // left of the close mode, clear of the labels on its right
   out.modifyButton = button(R - 170, 70);
   out.cancelButton = button(R - 90, 70);
   out.optionLabel = CRect(R - 100, Y + 26, R - 20, Y + 46);
   out.optionPriceLabel = CRect(R - 170, Y + 26, R - 100, Y + 46);
 
   const int barLeft = expanded ? area.right + 10 : R - 27;
-  // Over the full height, unless it would cover a tab's text: then it starts below the tabs.
+  // Below the tab row's buttons, and below the tabs themselves where it would cover a tab's text.
   const bool overTabs = barLeft < out.tabs[4].right && barLeft + 27 > out.tabs[0].left;
-  out.expandBar = CRect(barLeft, overTabs ? out.tabs[0].bottom : T, barLeft + 27, B);
+  out.expandBar = CRect(barLeft, overTabs ? std::max<int>(out.listArea.top, out.tabs[0].bottom) : out.listArea.top, barLeft + 27, B);
   if (expanded) out.summaries = CRect(area.right + 37, area.top, R - 5, area.bottom);
   return out;
 }

@@ -29,13 +29,16 @@ struct IndentLayout {
   CRect cancelButton;       // 5004
   CRect optionLabel;        // the first label of the button row (text 63509)
   CRect optionPriceLabel;   // the second (text 7678)
-  CRect expandBar;          // 6001, a bar over the full height
-  CRect summaries;          // 2801 and 2804; empty while collapsed
+  CRect expandBar;          // 6001, a bar from the lists' top to the bottom
+  CRect summaries;          // 2801 and 2804; empty while collapsed or folded for want of room
 };
 
 // The panel's rectangles for its client area. `placement` is the pane manager's state of the
-// panel, `english` widens the tabs.
-IndentLayout LayoutIndentPanel(const CRect& client, int placement, bool expanded, bool english, bool withGrids);
+// panel, `english` widens the tabs. `listNeed` is the width the positions and profit lists need to
+// show their columns up to the profit (0: not known): an expanded summary narrows to leave them that
+// width, and folds away (the collapsed layout) when it would be narrower than it can be read.
+IndentLayout LayoutIndentPanel(const CRect& client, int placement, bool expanded, bool english, bool withGrids,
+                               int listNeed = 0);
 
 // The width of a counted tab for its caption's measured width: at least 83, else the text and 20.
 int IndentTabWidth(int textWidth);

@@ -6,12 +6,15 @@
 #include <map>
 #include <mutex>
 
+#include "core/LangPublic.h"
 #include "platform/webview/WebView.h"
 #include "platform/win/LogSink.h"
 #include "platform/win/Process.h"
 #include "platform/win/qt/DialogTemplate.h"
 
 namespace {
+
+constexpr UINT kTextReportCaption = 2056;  // "Reports" in each interface language
 
 DialogTemplate WkeReportTemplate() {
   DialogTemplate t;
@@ -65,7 +68,9 @@ CDlgWkeReport::~CDlgWkeReport() { FinalizeEngine(); }
 
 BOOL CDlgWkeReport::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetWindowText(u"报表");
+  // The caption in the interface language; the template's words where the table lacks them.
+  const CString caption = LoadLangString(kTextReportCaption);
+  SetWindowText(caption.IsEmpty() ? CString(u"报表") : caption);
   const std::filesystem::path folder =
       m_strSearchFolder.IsEmpty() ? WkeReportExecutableFolder() : m_strSearchFolder.ToUtf8();
   std::filesystem::path plugin = folder / kWkePluginName;

@@ -1,6 +1,7 @@
 #include "shell/app/CorvaneApp.h"
 #include "shell/bars/TitlBar.h"
 
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -334,8 +335,14 @@ BOOL CCorvaneApp::InitInstance() {
   CString exeName = exePath.Mid(exePath.ReverseFind(u'/') + 1);
   if (exeName.IsEmpty()) exeName = u"vrm2";
   if (CountRunningInstances(FALSE, nullptr, exeName) >= 2 &&
-      PostToRunningInstance(g_strWndClassName, WM_ACTIVE_SHOW, kSecondStartActivation))
+      PostToRunningInstance(g_strWndClassName, WM_ACTIVE_SHOW, kSecondStartActivation)) {
+    // Said where the start came from (a shell, a script), which otherwise ends without a word;
+    // the exit status tells a script that no terminal of its own runs.
+    std::fputs("vrm2: a terminal is already running; it was brought to the front\n", stderr);
+    std::fflush(stderr);
+    m_nExitStatus = kExitHandedOver;
     return FALSE;
+  }
 
   // An update killed half way is undone (or, when its last file was in place, finished) before
   // the program folder is read further, so the terminal runs one whole version. Only the instance
@@ -724,6 +731,6 @@ int CCorvaneApp::ExitInstance() {
 
   StopInstanceListener();
   Record("TerminateProcess(0)");
-  TerminateCurrentProcess(0);
-  return 0;
+  TerminateCurrentProcess(m_nExitStatus);
+  return m_nExitStatus;
 }

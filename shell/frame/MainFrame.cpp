@@ -28,6 +28,7 @@
 #include "platform/win/qt/Resources.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "platform/win/qt/ToolTipCtrl.h"
+#include "platform/win/qt/TrayIcon.h"
 #include "shell/app/CorvaneApp.h"
 #include "quoteboard/DLGKeyAngel.h"
 #include "shell/bars/ExitMarket.h"
@@ -942,6 +943,12 @@ void CMainFrame::OnClose() {
   if (IsWindowVisible() || mini) {
     CWnd* owner = mini ? (controller ? CWnd::FromHandle(controller) : nullptr) : this;
     if (!m_nExitFlag) {
+      // Without a tray on the desktop nothing could bring a hidden window back: it minimises.
+      if (IsTrayMode() && !DesktopShowsTrayIcons()) {
+        if (HWND miniWnd = mini && Trade().miniModeWindow ? Trade().miniModeWindow() : nullptr) ::ShowWindow(miniWnd, SW_MINIMIZE);
+        else ShowWindow(SW_MINIMIZE);
+        return;
+      }
       if (IsTrayMode()) {
         ShowWindow(SW_HIDE);
         if (HWND miniWnd = Trade().miniModeWindow ? Trade().miniModeWindow() : nullptr) ::ShowWindow(miniWnd, SW_HIDE);

@@ -7,6 +7,7 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
+#include "platform/win/qt/UiProbe.h"
 #include "shell/frame/FrameSkin.h"
 #include "shell/panes/PaneDrag.h"
 #include "shell/view/MainView.h"
@@ -32,6 +33,7 @@ CPaneManager::CPaneManager() { g_paneManager = this; }
 
 CPaneManager::~CPaneManager() {
   if (g_paneManager == this) g_paneManager = nullptr;
+  if (m_hWnd) CUiProbe::SetSpotSource(m_hWnd, nullptr);
 }
 
 CPaneManager* CPaneManager::Instance() { return g_paneManager; }
@@ -41,6 +43,14 @@ BOOL CPaneManager::Create(CWnd* parent) {
                 parent, 1))
     return FALSE;
   CLangPublic::GetInstance()->AddWnd(m_hWnd);
+  // Its state (1 floating, 2 docked, 3 closed), for a driver outside the program.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    CRect client;
+    GetClientRect(&client);
+    CString state;
+    state.Format(u"%d", m_nState);
+    return std::vector<UiProbeSpot>{{"pane-state", client, state}};
+  });
   return TRUE;
 }
 

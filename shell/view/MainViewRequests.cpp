@@ -125,10 +125,15 @@ LRESULT CMainView::OnSwitchRequest(WPARAM wParam, BusinessWndLayoutRecord* recor
 void CMainView::CloseBusinessWnd(IBusinessWnd* wnd) {
   if (!wnd) return;
   if (wnd == m_pToolsView) m_pToolsView = nullptr;
+  // The window that takes the closed one's place becomes active (the trader's eye is there), so
+  // the menu bar follows it, not the page's first window.
+  auto* bar = dynamic_cast<CSeparateBar*>(wnd->parent);
+  ITreeNode* heir = bar ? (bar->m_pFirst == wnd ? bar->m_pSecond : bar->m_pFirst) : nullptr;
   m_layout.RemoveWindow(wnd);
   SyncFromLayout();
   if (::GetActiveBusinessWnd()) return;
   if (m_pMaximized && m_pMaximized->m_hWnd) SetActiveBusinessWnd(m_pMaximized);
+  else if (heir && heir->Activate()) return;
   else if (m_pRoot) m_pRoot->Activate();
 }
 

@@ -1,8 +1,10 @@
 #include "shell/view/ScreenCapture.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +29,21 @@ ScreenGrabService& ScreenCaptureGrabber() {
   return service;
 }
 
+// A capture chosen from a menu runs as the menu closes: its window's removal and the repaint of
+// what lay below it are still queued, and the screen would show the menu. Open pop-ups are closed,
+// the queued window events handled (no input: nothing the user does runs in between) and every
+// shown window painted again before the screen is read.
+void ScreenCaptureSettleScreen() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  for (int guard = 0; guard < 8 && QApplication::activePopupWidget(); ++guard) QApplication::activePopupWidget()->close();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && !top->isMinimized()) top->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 QImage ScreenCaptureRealGrab(const QRect& rect) {
+  ScreenCaptureSettleScreen();
   QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
   if (!screen) return QImage();
   return screen->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();

@@ -7,6 +7,7 @@
 #include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/Edit.h"
 #include "platform/win/qt/MessageBox.h"
+#include "platform/win/qt/WinApp.h"
 #include "support/WndTestKit.h"
 
 namespace {
@@ -172,6 +173,36 @@ TEST_F(DialogTest, TheModalAnswererActsWithoutALoop) {
   ended.value = 99;
   EXPECT_EQ(ended.DoModal(), IDOK);
   EXPECT_EQ(ended.okCount, 1);
+}
+
+// A modal dialog without a parent belongs to the window the user works in: the main window's
+// active pop-up (a login window while the main window is hidden), else the main window; another
+// active window of the program that the main window does not own is passed over.
+TEST_F(DialogTest, AModalDialogWithoutAParentBelongsToTheMainWindowsActivePopup) {
+  CWinApp app(u"test");
+  RecordingWnd frame, login, stray;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
+  ASSERT_TRUE(login.CreateEx(0, nullptr, u"login", WS_POPUP | WS_VISIBLE, CRect(50, 50, 250, 200), &frame, 0));
+  ASSERT_TRUE(stray.CreateEx(0, nullptr, u"stray", WS_POPUP | WS_VISIBLE, CRect(300, 50, 350, 100), nullptr, 0));
+  app.m_pMainWnd = &frame;
+  struct Case {
+    CWnd* active;
+    HWND owner;
+  };
+  const Case cases[] = {{&login, login.m_hWnd}, {&stray, frame.m_hWnd}};
+  for (const Case& c : cases) {
+    c.active->SetForegroundWindow();
+    QApplication::processEvents();
+    HWND owner = nullptr;
+    CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+      owner = ::GetWindow(d.m_hWnd, GW_OWNER);
+      return IDOK;
+    });
+    TestDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(owner, c.owner);
+  }
+  app.m_pMainWnd = nullptr;
 }
 
 TEST_F(DialogTest, AModelessDialogStaysHiddenUntilShown) {

@@ -181,6 +181,116 @@ TEST_F(WindowTreeTest, TakingTheCaptionAwayTakesTheWindowManagersDecoration) {
   EXPECT_TRUE(frameless(popup));
 }
 
+// An owned window is a transient of its owner's top-level window (a window manager keeps it above
+// the owner); a window without an owner is a window of its own.
+TEST_F(WindowTreeTest, OwnedWindowsAreTransientsOfTheOwnersTopLevelWindow) {
+  RecordingWnd frame, child, owned, free;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(40, 50, 440, 350), nullptr, 0));
+  ASSERT_TRUE(child.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, &frame, 1));
+  ASSERT_TRUE(owned.CreateEx(0, nullptr, u"owned", WS_POPUP, CRect(60, 60, 160, 160), &frame, 0));
+  ASSERT_TRUE(free.CreateEx(0, nullptr, u"free", WS_POPUP, CRect(60, 60, 160, 160), nullptr, 0));
+  owned.ShowWindow(SW_SHOW);
+  free.ShowWindow(SW_SHOW);
+  QWindow* frameWindow = input::TopWindow(frame.m_hWnd);
+  EXPECT_EQ(input::Widget(owned.m_hWnd)->windowType(), Qt::Dialog);
+  EXPECT_EQ(input::TopWindow(owned.m_hWnd)->transientParent(), frameWindow);
+  EXPECT_EQ(input::Widget(free.m_hWnd)->windowType(), Qt::Window);
+  EXPECT_EQ(input::TopWindow(free.m_hWnd)->transientParent(), nullptr);
+
+  // A window that gets an owner later becomes its transient too.
+  ::SetWindowLongPtrW(free.m_hWnd, GWLP_HWNDPARENT, LONG_PTR(child.m_hWnd));
+  free.ShowWindow(SW_SHOW);
+  EXPECT_EQ(input::Widget(free.m_hWnd)->windowType(), Qt::Dialog);
+  EXPECT_EQ(input::TopWindow(free.m_hWnd)->transientParent(), frameWindow);
+}
+
+// A top-level window shown with activation becomes the active window (the window system's keyboard
+// goes to it); the show commands and styles that ask for no activation leave the active one.
+TEST_F(WindowTreeTest, ShowingActivatesUnlessTheCommandOrStyleSaysNot) {
+  struct Case {
+    int command;
+    DWORD exStyle;
+    bool activates;
+  };
+  const Case cases[] = {
+      {SW_SHOW, 0, true},          {SW_SHOWNORMAL, 0, true}, {SW_SHOWNA, 0, false},
+      {SW_SHOWNOACTIVATE, 0, false}, {SW_SHOW, WS_EX_NOACTIVATE, false},
+  };
+  for (const Case& c : cases) {
+    RecordingWnd first, second;
+    ASSERT_TRUE(first.CreatePopup({10, 10, 110, 110}));
+    first.SetForegroundWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), input::Widget(first.m_hWnd));
+    ASSERT_TRUE(second.CreateEx(c.exStyle, nullptr, u"second", WS_POPUP, CRect(200, 10, 300, 110), &first, 0));
+    second.ShowWindow(c.command);
+    QApplication::processEvents();
+    // What the window system is asked for (the offscreen platform activates every shown window).
+    EXPECT_EQ(!input::Widget(second.m_hWnd)->testAttribute(Qt::WA_ShowWithoutActivating), c.activates)
+        << "command " << c.command;
+    if (!c.activates) continue;
+    EXPECT_EQ(QApplication::activeWindow(), input::Widget(second.m_hWnd)) << "command " << c.command;
+    EXPECT_EQ(GetForegroundWindow(), second.m_hWnd) << "command " << c.command;
+  }
+}
+
+// The focus put into a window of a top-level window that is not the active one activates it: the
+// keys typed next reach the window with the focus.
+TEST_F(WindowTreeTest, TheFocusInAnInactiveWindowActivatesIt) {
+  RecordingWnd first, second, edit;
+  ASSERT_TRUE(first.CreatePopup({10, 10, 110, 110}));
+  ASSERT_TRUE(second.CreatePopup({200, 10, 300, 110}));
+  ASSERT_TRUE(edit.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, {0, 0, 50, 20}, &second, 1));
+  first.SetForegroundWindow();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), input::Widget(first.m_hWnd));
+  SetFocus(edit.m_hWnd);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), input::Widget(second.m_hWnd));
+  EXPECT_EQ(GetFocus(), edit.m_hWnd);
+}
+
+// A top-level window centres over its owner while the owner shows, else over the work area, and
+// in both cases lies wholly inside the work area; a child centres in its parent wherever that is.
+TEST_F(WindowTreeTest, CentringKeepsATopLevelWindowInsideTheWorkArea) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+  struct Case {
+    const char* what;
+    CRect owner;
+    bool ownerShown;
+    CSize size;
+    CPoint expected;  // relative to the work area's top-left
+  };
+  const Case cases[] = {
+      {"over a shown owner", CRect(100, 100, 300, 300), true, CSize(100, 60), CPoint(150, 170)},
+      {"wider than its owner at the left edge", CRect(0, 0, 200, 200), true, CSize(300, 60), CPoint(0, 70)},
+      {"over a hidden owner", CRect(0, 0, 200, 200), false, CSize(100, 60),
+       CPoint((workWidth - 100) / 2, (workHeight - 60) / 2)},
+      {"taller than the work area is low", CRect(0, workHeight - 100, 200, workHeight), true, CSize(100, 300),
+       CPoint(50, workHeight - 300)},
+  };
+  for (const Case& c : cases) {
+    RecordingWnd owner, window;
+    CRect ownerRect = c.owner;
+    ownerRect.OffsetRect(work.left, work.top);
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, u"owner", WS_POPUP | (c.ownerShown ? WS_VISIBLE : 0), ownerRect, nullptr, 0));
+    ASSERT_TRUE(window.CreateEx(0, nullptr, u"window", WS_POPUP, CRect(CPoint(0, 0), c.size), &owner, 0));
+    window.CenterWindow();
+    CRect placed;
+    window.GetWindowRect(&placed);
+    EXPECT_EQ(placed.TopLeft(), CPoint(work.left + c.expected.x, work.top + c.expected.y)) << c.what;
+  }
+  RecordingWnd parent, child;
+  ASSERT_TRUE(parent.CreatePopup({work.left, work.top, work.left + 100, work.top + 100}));
+  ASSERT_TRUE(child.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, {0, 0, 160, 40}, &parent, 1));
+  child.CenterWindow();
+  CRect placed;
+  child.GetWindowRect(&placed);
+  EXPECT_EQ(placed.TopLeft(), CPoint(work.left - 30, work.top + 30));
+}
+
 // ------------------------------------------------------------------ painting
 
 class PaintTest : public WndTest {

@@ -222,6 +222,29 @@ TEST_F(FrameAppearanceTest, TheBarTogglesFlipTheBarsAndTheirFixedPositions) {
   }
 }
 
+TEST_F(FrameAppearanceTest, TheViewPopupMarksTheShownBarsAsItOpens) {
+  // A menu loaded anew carries no marks; the popup shows the bars' state when it opens.
+  view->ReloadMenus();
+  view->UpdateMenus();
+  HMENU popup = frame->GetViewPopup();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(Shown(*frame->GetToolBar()));
+  ASSERT_TRUE(Shown(*frame->GetStatusBar()));
+  struct {
+    const char* name;
+    bool toolBar, statusBar;
+  } cases[] = {{"both shown", true, true}, {"tool bar hidden", false, true}, {"status bar hidden", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame->ShowControlBar(frame->GetToolBar(), c.toolBar, FALSE);
+    frame->ShowControlBar(frame->GetStatusBar(), c.statusBar, FALSE);
+    frame->SendMessage(WM_INITMENUPOPUP, WPARAM(popup), 0);
+    EXPECT_EQ(Checked(popup, 33221, MF_BYCOMMAND), c.toolBar);
+    EXPECT_EQ(Checked(popup, 33222, MF_BYCOMMAND), c.statusBar);
+    EXPECT_FALSE(Checked(popup, 33226, MF_BYCOMMAND));
+  }
+}
+
 TEST_F(FrameAppearanceTest, FullScreenShowsTheHintOnlyForAMissingOrOneFlag) {
   const struct {
     const char* stored;  // null: no blob

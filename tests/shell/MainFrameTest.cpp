@@ -18,6 +18,7 @@
 #include "marketdata/State.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/TrayIcon.h"
 #include "shell/bars/ExitMarket.h"
 #include "support/WndTestKit.h"
 #include "trading/TradeData.h"
@@ -486,10 +487,12 @@ TEST_F(FrameTest, AVisibleFrameAsksBeforeItCloses) {
     bool askedWithController;
     bool asked;
     bool closed;
+    bool desktopTray = true;  // the desktop shows tray icons
   } cases[] = {
       {"cancel", 0, 0, true, IDCANCEL, false, true, false},
       {"close box", 0, 0, true, -1, false, true, false},
       {"tray mode hides", 1, 0, true, IDOK, false, false, false},
+      {"tray mode without a tray minimises", 1, 0, true, IDOK, false, false, false, false},
       {"mini mode asks over the controller", 0, 1, false, IDCANCEL, true, true, false},
       {"confirmed", 0, 0, true, IDOK, false, true, true},
   };
@@ -499,6 +502,7 @@ TEST_F(FrameTest, AVisibleFrameAsksBeforeItCloses) {
     exited = false;
     LoginWindowHolder::ReviveForTests();
     WritePrivateProfileStringW(u"system", u"tray", c.tray ? u"1" : u"0", CString::FromUtf8(home.Path("config/zksvr.ini")));
+    SetDesktopShowsTrayIconsForTest(c.desktopTray);
     TestFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     const HWND hwnd = frame->m_hWnd;
@@ -528,12 +532,18 @@ TEST_F(FrameTest, AVisibleFrameAsksBeforeItCloses) {
       EXPECT_EQ(owner, c.askedWithController ? trade->controller.m_hWnd : hwnd);
     }
     EXPECT_EQ(IsWindow(hwnd) == FALSE, c.closed);
-    if (c.tray) {
+    if (c.tray && c.desktopTray) {
       EXPECT_FALSE(IsWindowVisible(hwnd));
       EXPECT_FALSE(trade->mini.IsWindowVisible());
       EXPECT_EQ(CState::GetInstance()->GetFrameShown(), 0);
       EXPECT_EQ(CState::GetInstance()->GetInMiniMode(), 0);
     }
+    if (c.tray && !c.desktopTray) {
+      // Nothing on the desktop could bring a hidden frame back: it stays within reach, minimised.
+      EXPECT_TRUE(IsWindowVisible(hwnd));
+      EXPECT_TRUE(IsIconic(hwnd));
+    }
+    SetDesktopShowsTrayIconsForTest(std::nullopt);
     CDialog::SetModalAnswerer(nullptr);
     if (IsWindow(hwnd)) ::DestroyWindow(hwnd);
     app->m_pMainWnd = nullptr;

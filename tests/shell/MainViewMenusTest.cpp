@@ -255,6 +255,29 @@ TEST_F(MainViewMenusTest, TheAnalysisPopupStaysWhileAChartIsActive) {
   EXPECT_EQ(view->m_nLastChartMode, -1);
 }
 
+TEST_F(MainViewMenusTest, AClosedWindowHandsTheMenuBarToTheWindowInItsPlace) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  view->InitDefaultPage();
+  PumpMessages();
+  CKLineView* chart = Charts(view).front();
+  ASSERT_NE(chart, nullptr);
+  // A second chart beside the first, made active, then closed.
+  SetActiveBusinessWnd(chart);
+  IBusinessWnd* split = view->SplitActiveWindow(0, chart);
+  ASSERT_NE(split, nullptr);
+  IBusinessWnd* second = view->CreateWindowOfKind(split, kBusinessKindKLine, nullptr);
+  ASSERT_NE(second, nullptr);
+  SetActiveBusinessWnd(second);
+  ASSERT_GE(view->m_nMenuSlots[2], 0);
+  view->CloseBusinessWnd(second);
+  PumpMessages();
+  EXPECT_EQ(::GetActiveBusinessWnd(), chart) << "the chart that took the closed one's place";
+  ASSERT_GE(view->m_nMenuSlots[2], 0) << "a chart is active: the analysis popup stays";
+  EXPECT_EQ(Texts(view->GetMainMenu())[2], LoadLangString(4168).ToUtf8());
+  EXPECT_EQ(GetMainFrame()->GetMenuBar()->GetMenu(), view->GetMainMenu());
+}
+
 TEST_F(MainViewMenusTest, TheIndicatorBuildersListTheRegistryInNameOrder) {
   TestView* view = ShownView();
   ASSERT_NE(view, nullptr);

@@ -154,9 +154,13 @@ TEST(SingleInstance, ASecondStartActivatesTheFirstAndLeavesNothing) {
   t.home.MakeDir(".update-stage-atwork/new");
   t.home.MakeDir(".update-stage-atwork/old");
 
+  // The second start says where it was started that the running terminal came to the front, and
+  // its status says it ran no terminal of its own.
   const pid_t second = t.Start();
   ASSERT_GT(second, 0);
-  EXPECT_EQ(t.WaitExit(second, 60), 0) << t.home.Read("stderr-2.txt");
+  EXPECT_EQ(t.WaitExit(second, 60), CCorvaneApp::kExitHandedOver) << t.home.Read("stderr-2.txt");
+  EXPECT_NE(t.home.Read("stderr-2.txt").find("a terminal is already running; it was brought to the front"), std::string::npos)
+      << t.home.Read("stderr-2.txt");
   EXPECT_EQ(t.Files(), before);
   EXPECT_TRUE(t.home.Exists(".update-stage-atwork/new"));
   EXPECT_EQ(t.Starts(), 1);
@@ -181,7 +185,7 @@ TEST(SingleInstance, ASecondStartActivatesTheFirstAndLeavesNothing) {
   // commit and goes.
   EXPECT_FALSE(t.home.Exists(".update-stage-atwork"));
   const pid_t fourth = t.Start();
-  EXPECT_EQ(t.WaitExit(fourth, 60), 0) << t.home.Read("stderr-4.txt");
+  EXPECT_EQ(t.WaitExit(fourth, 60), CCorvaneApp::kExitHandedOver) << t.home.Read("stderr-4.txt");
   EXPECT_NE(t.home.Read("stderr-3.txt").find("instance channel: 0x5BC (100, 0) posted to"), std::string::npos);
 }
 

@@ -304,7 +304,7 @@ TEST_F(IndentDealsTest, TheSummariesAreRewrittenFromTheStoreOfWhatTheListsShow) 
 TEST_F(IndentDealsTest, PicturesOfTheDaysListsExpandedInBothSkins) {
   for (int light : {0, 1}) {
     SetTheme(light);
-    CDlgIndent& p = Open();
+    CDlgIndent& p = OpenWide();
     const VRM2_DATA_DEAL deals[] = {Deal(1, 1, 1), Deal(2, 8, 1), Deal(3, 2, 2), Deal(4, 16, 2), Deal(5, 64, 1)};
     for (const VRM2_DATA_DEAL& d : deals) {
       Store().AddDeal(d);

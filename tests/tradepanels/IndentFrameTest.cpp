@@ -7,6 +7,7 @@
 #include "controls/DialogToolTip.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/qt/DC.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "shell/app/CorvaneApp.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST_F(IndentFrameTest, InitialisationMakesTheGridsButtonsAndChildren) {
   home.Write("config/zkclt.ini", "[TEXT]\ncommission-name=Fee\n");
   delete CClientConfig::GetInstance();
   panes.m_nState = CPaneManager::kStateFloating;
-  CDlgIndent& p = Open();
+  CDlgIndent& p = OpenWide();
 
   struct Header {
     const CtrlDll::CGridCtrl2* grid;
@@ -78,7 +79,7 @@ TEST_F(IndentFrameTest, InitialisationMakesTheGridsButtonsAndChildren) {
     bool shown;
   };
   const Button buttons[] = {
-      {5001, T(23340), false}, {6001, T(60900) + u"》", true}, {5002, T(46111), false}, {5003, T(46114), false},
+      {5001, T(23340), false}, {6001, T(60900) + u"》", true}, {5002, T(46111), true}, {5003, T(46114), false},
       {5004, T(46117), false}, {5005, T(63505), true},         {5006, T(7678), false},  {5007, u"", true},
       {5008, u"", true},
   };
@@ -149,9 +150,12 @@ TEST_F(IndentFrameTest, TheFloatingSizeAddsTheFramesWidthAndTakesOffItsHeight) {
   EXPECT_EQ(r.Height(), 320 - 40);
   EXPECT_EQ(CUserUsageHabit::GetInstance()->m_nIndentFloatWidth, 1130);
   EXPECT_EQ(CUserUsageHabit::GetInstance()->m_nIndentFloatHeight, 320);
-  CRect o;
-  owner.GetWindowRect(&o);
-  EXPECT_EQ(r.CenterPoint().x, o.CenterPoint().x) << "centred over its owner";
+  // Wider than the test's screen, the panel starts at the work area's left edge (centred over its
+  // owner it would start left of the screen).
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  ASSERT_GT(r.Width(), work.right - work.left);
+  EXPECT_EQ(r.left, work.left);
 
   home.Write("UserData/80001/setting.ini", "[IndentInfo]\nFloatWidth=1500\nFloatHeight=400\n");
   p.RestoreFloatSize();
@@ -161,7 +165,7 @@ TEST_F(IndentFrameTest, TheFloatingSizeAddsTheFramesWidthAndTakesOffItsHeight) {
 }
 
 TEST_F(IndentFrameTest, EachPageShowsItsListSummaryAndButtons) {
-  CDlgIndent& p = Open();
+  CDlgIndent& p = OpenWide();
   struct Case {
     int page;
     bool expanded;
@@ -196,8 +200,8 @@ TEST_F(IndentFrameTest, EachPageShowsItsListSummaryAndButtons) {
     EXPECT_EQ(Shown(p.m_btnCloseMode), c.closeMode) << at;
     EXPECT_EQ(Shown(p.m_btnModify), c.modify) << at;
     EXPECT_EQ(Shown(p.m_btnCancel), c.modify) << at;
-    for (const CWnd* never : {static_cast<CWnd*>(&p.m_btnClose), static_cast<CWnd*>(&p.m_btnBatch),
-                              static_cast<CWnd*>(&p.m_btnCloseOption)})
+    EXPECT_EQ(Shown(p.m_btnBatch), c.closeMode) << at << ": the batch close stands beside the close mode";
+    for (const CWnd* never : {static_cast<CWnd*>(&p.m_btnClose), static_cast<CWnd*>(&p.m_btnCloseOption)})
       EXPECT_FALSE(Shown(*never)) << at;
     EXPECT_EQ(Caption(p.m_btnExpand), T(int(c.toggleText)) + (c.expanded ? u"》" : u"《")) << at;
   }
@@ -258,7 +262,7 @@ TEST(IndentLayoutTest, RectanglesForTheClientAreaPlacementAndLanguage) {
   EXPECT_EQ(docked.tabs[1], CRect(305, 25, 385, 47));
   EXPECT_EQ(docked.positions, CRect(250, 55, 1240, 290));
   EXPECT_EQ(docked.wideLists, CRect(250, 55, 1275, 290));
-  EXPECT_EQ(docked.expandBar, CRect(1253, 0, 1280, 300));
+  EXPECT_EQ(docked.expandBar, CRect(1253, 45, 1280, 300)) << "below the tab row and its buttons";
   EXPECT_TRUE(docked.summaries.IsRectEmpty());
   EXPECT_EQ(docked.accountBand, CRect(0, 26, 240, 299));
   EXPECT_EQ(docked.accountLabels[0], CRect(7, 26, 97, 50));
@@ -269,19 +273,38 @@ TEST(IndentLayoutTest, RectanglesForTheClientAreaPlacementAndLanguage) {
   EXPECT_EQ(docked.closeOptionButton, CRect(1100, 26, 1170, 46));
   EXPECT_EQ(docked.modifyButton, CRect(1110, 26, 1180, 46));
   EXPECT_EQ(docked.cancelButton, CRect(1190, 26, 1260, 46));
-  EXPECT_EQ(docked.batchButton, CRect(1190, 26, 1270, 46));
+  EXPECT_EQ(docked.batchButton, CRect(930, 26, 1010, 46));
   EXPECT_EQ(docked.optionLabel, CRect(1180, 26, 1260, 46));
   EXPECT_EQ(docked.optionPriceLabel, CRect(1110, 26, 1180, 46));
 
   const IndentLayout expanded = LayoutIndentPanel(client, 2, true, false, true);
   EXPECT_EQ(expanded.positions.right, 770);
-  EXPECT_EQ(expanded.expandBar, CRect(780, 0, 807, 300));
+  EXPECT_EQ(expanded.expandBar, CRect(780, 45, 807, 300));
   EXPECT_EQ(expanded.summaries, CRect(807, 55, 1275, 290));
   EXPECT_EQ(expanded.wideLists.right, 1275) << "the deals, pending and message lists keep their width";
   // In a narrower panel the expanded bar would cover the last tabs' texts: it starts below them.
   const IndentLayout narrow = LayoutIndentPanel(CRect(0, 0, 1024, 300), 2, true, false, true);
   EXPECT_EQ(narrow.expandBar, CRect(524, 47, 551, 300));
   EXPECT_LT(narrow.expandBar.left, narrow.tabs[4].right);
+
+  // The summary leaves the positions list the width its columns up to the profit need, and folds
+  // away (the collapsed layout) when it would be narrower than 200 pixels.
+  struct Need {
+    int need;
+    int positionsRight;
+    CRect summaries;
+  };
+  const Need needs[] = {
+      {500, 770, CRect(807, 55, 1275, 290)},  // room for both: as designed
+      {600, 850, CRect(887, 55, 1275, 290)},  // the summary narrows
+      {788, 1038, CRect(1075, 55, 1275, 290)},
+      {789, 1240, CRect()},                   // 199 pixels left for it: folded
+  };
+  for (const Need& n : needs) {
+    const IndentLayout l = LayoutIndentPanel(client, 2, true, false, true, n.need);
+    EXPECT_EQ(l.positions.right, n.positionsRight) << n.need;
+    EXPECT_EQ(l.summaries, n.summaries) << n.need;
+  }
 
   // Floating (placement 1) or closed: no title strip, everything 25 pixels higher.
   const IndentLayout floating = LayoutIndentPanel(client, 1, false, false, true);

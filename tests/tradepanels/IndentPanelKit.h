@@ -162,6 +162,14 @@ class IndentPanelTest : public ::testing::Test {
     panel->ShowWindow(SW_SHOW);
     return *panel;
   }
+  // The panel as a wide frame docks it: room for the lists and the summary beside them.
+  CDlgIndent& OpenWide() {
+    CDlgIndent& p = Open();
+    CRect r;
+    p.GetWindowRect(&r);
+    p.SetWindowPos(nullptr, 0, 0, 1900, r.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    return p;
+  }
   // Both skins of the palette and of the user's theme (1 light).
   static void SetTheme(int light) {
     CColorManager::GetInstance()->m_nSkin = light;

@@ -409,8 +409,77 @@ TEST_F(IndentPositionsTest, PicturesOfThePositionsPageInBothSkins) {
   }
 }
 
-TEST_F(IndentPositionsTest, TheExpandButtonTogglesTheSummariesAndTheLastPositionGoneCollapsesThem) {
+// The summary gives way to the positions list: in a panel too narrow for both it folds away (the
+// bar offers to expand again) and the list shows a position's floating profit without scrolling;
+// a wide panel shows both. A list narrower than its columns scrolls sideways with the bar under it.
+TEST_F(IndentPositionsTest, ANarrowPanelFoldsTheSummaryAndItsListsScrollSideways) {
   CDlgIndent& p = Open();
+  p.InsertChiCangList(AddPosition(1, 1, 1850.0));
+  if (!p.m_bExpanded) p.SendMessage(CDlgIndent::kMsgExpand, 0, 0);
+  ASSERT_EQ(p.m_bExpanded, 1);
+  const auto resize = [&](int width) {
+    CRect r;
+    p.GetWindowRect(&r);
+    p.SetWindowPos(nullptr, 0, 0, width, r.Height(), SWP_NOMOVE | SWP_NOZORDER);
+  };
+  // Whether the grid shows the whole of a cell of the position's row.
+  const auto wholeCell = [](CtrlDll::CGridCtrl2& grid, int column) {
+    RECT cell{};
+    CRect client;
+    grid.GetClientRect(&client);
+    return grid.GetCellRect(1, column, &cell) && cell.left >= client.left && cell.right <= client.right;
+  };
+  // The columns up to the floating profit, by the grid's own widths; the panel around the list
+  // takes the account column (240), the list's margins (20), the bar of the folded summary (30)
+  // and the list's vertical bar and frame (20).
+  int through = 0;
+  for (int c = 0; c <= CDlgIndent::kPositionsProfitColumn; ++c) through += p.m_gridPositions.GetColumnWidth(c);
+  const int fits = through + 240 + 20 + 30 + 20;
+  struct Case {
+    int width;
+    bool summary;
+    const char16_t* mark;
+  };
+  const Case cases[] = {{fits, false, u"《"}, {fits + 500, true, u"》"}};
+  for (const Case& c : cases) {
+    resize(c.width);
+    EXPECT_EQ(p.m_gridSummary[0].IsWindowVisible() != FALSE, c.summary) << c.width;
+    EXPECT_TRUE(wholeCell(p.m_gridPositions, CDlgIndent::kPositionsProfitColumn)) << c.width << ": the floating profit";
+    CString caption;
+    p.m_btnExpand.GetWindowText(caption);
+    EXPECT_EQ(caption.Right(1), CString(c.mark)) << c.width;
+  }
+
+  // Narrower than its columns: the bar under the list carries the list's width; paging right
+  // and then to the end brings the last column into view.
+  resize(fits - 200);
+  ASSERT_TRUE(p.m_hbarLists.IsWindowVisible());
+  CRect grid, bar;
+  p.m_gridPositions.GetWindowRect(&grid);
+  p.m_hbarLists.GetWindowRect(&bar);
+  EXPECT_EQ(bar.top, grid.bottom);
+  EXPECT_EQ(bar.Width(), grid.Width());
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  p.m_hbarLists.GetScrollInfo(&info);
+  EXPECT_GT(info.nMax + 1, p.m_gridPositions.GetVirtualWidth());
+  EXPECT_EQ(int(info.nPage), grid.Width());
+  const int last = p.m_gridPositions.GetColumnCount() - 1;
+  EXPECT_FALSE(wholeCell(p.m_gridPositions, last));
+  p.SendMessage(WM_HSCROLL, SB_PAGERIGHT, LPARAM(p.m_hbarLists.m_hWnd));
+  EXPECT_GT(p.m_gridPositions.hScrollPos, 0);
+  EXPECT_EQ(p.m_gridPositions.hScrollPos, p.m_hbarLists.GetScrollPos());
+  p.SendMessage(WM_HSCROLL, SB_RIGHT, LPARAM(p.m_hbarLists.m_hWnd));
+  EXPECT_TRUE(wholeCell(p.m_gridPositions, last));
+
+  // The messages list's three columns fit: no bar on its page.
+  p.ShowMessagesPage();
+  EXPECT_FALSE(p.m_hbarLists.IsWindowVisible());
+}
+
+TEST_F(IndentPositionsTest, TheExpandButtonTogglesTheSummariesAndTheLastPositionGoneCollapsesThem) {
+  CDlgIndent& p = OpenWide();
   auto summaryShown = [&](int index) { return p.m_gridSummary[index].IsWindowVisible() != FALSE; };
   // From collapsed: 0x608 shows the positions page's summary beside the list.
   if (p.m_bExpanded) p.SendMessage(CDlgIndent::kMsgExpand, 0, 0);

@@ -43,6 +43,14 @@ TEST_F(IndentTitleStripTest, TheButtonsSitAtTheRightAndAskThePaneManager) {
   strip.m_btnClose.GetWindowText(text);
   EXPECT_EQ(text, CString(u"×"));
 
+  // A fresh panel hands the manager the compact height the manager started with: floated and
+  // docked again, the panel keeps it.
+  panes.m_nState = CPaneManager::kStateDocked;
+  Commands();
+  strip.SendMessage(CDlgIndentTop::kMsgPlacement, CDlgIndentTop::kPlacementButton, 0);
+  Commands();
+  EXPECT_EQ(panes.m_nCollapsed, 1);
+
   const LPARAM panel = LPARAM(p.m_hWnd);
   struct Case {
     int state;

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "core/LangPublic.h"
 #include "platform/win/qt/Dialog.h"
 #include "support/GuiApp.h"
 #include "support/MessageLoop.h"
@@ -102,6 +103,31 @@ TEST(DlgWkeReport, FindsAndCallsThePlugIn) {
       EXPECT_EQ(counts->url, "http://127.0.0.1/rgsLogin.rgs?token=t&service=a%2Bb");
     }
   }
+}
+
+TEST(DlgWkeReport, TheCaptionReadsInTheInterfaceLanguage) {
+  EnsureGuiApp();
+  TempHome home;
+  std::filesystem::copy(VRM2_SOURCE_DIR "/resources/lang", home.Path("lang"), std::filesystem::copy_options::recursive);
+  const struct {
+    int language;
+    const char16_t* caption;
+  } rows[] = {{0, u"报表"}, {1, u"報表"}, {2, u"Reports"}};
+  for (const auto& row : rows) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(row.language));
+    CDlgWkeReport dlg;
+    dlg.m_strSearchFolder = CString::FromUtf8(home.Path("none"));  // no plug-in: the empty page
+    CString caption;
+    CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+      d.GetWindowText(caption);
+      return IDCANCEL;
+    });
+    dlg.DoModal();
+    CDialog::SetModalAnswerer(nullptr);
+    EXPECT_EQ(caption, CString(row.caption)) << row.language;
+  }
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+  CLangPublic::GetInstance()->Release();
 }
 
 #ifdef VRM2_HAVE_WEBENGINE

@@ -1,7 +1,8 @@
 // The drawing tools of a chart page on a real X display: the user widens the chart by dragging
 // the bar beside it, makes it active with a click, opens the drawing-tool palette with the title
-// bar's button and finds it beside the product box; with the palette's text tool a click in the
-// chart opens the text dialog, and the line typed there is stored as the pane's text.
+// bar's button and finds it beside the product box, below the chart's title strip; with the
+// palette's text tool a click in the chart opens the text dialog with the keyboard in its edit (on
+// a bare display and under a window manager), and the line typed there is stored as the pane's text.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -134,6 +135,23 @@ class DrawToolsXreal : public XrealTest {
       return p && p->Visible() && p->Xid() != 0;
     }, 20s);
     ASSERT_TRUE(l) << "the palette did not show";
+
+    // Its left edge at the product box's right edge, its top just below the chart's title strip:
+    // it covers none of the strip's lists and buttons.
+    const UiWindow* product = l->Find([&](const UiWindow& w) {
+      return w.Id() == kDrawToolsProductBoxId && w.Visible() && DrawToolsIsAncestor(*l, viewHwnd, w.Hwnd());
+    });
+    ASSERT_NE(product, nullptr);
+    std::optional<QRect> box = ScreenRect(*product);
+    std::optional<QRect> placed = X().Geometry(Palette(*l, viewHwnd)->Xid());
+    std::optional<QPoint> hostOrigin = X().Origin(l->ByHwnd(screenHwnd)->Xid());
+    std::optional<QJsonObject> titleSpot = l->ByHwnd(screenHwnd)->Spot("title-strip");
+    ASSERT_TRUE(box && placed && hostOrigin && titleSpot);
+    const QJsonObject r = (*titleSpot)["rect"].toObject();
+    const QRect title = QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt())
+                            .translated(*hostOrigin + l->ByHwnd(screenHwnd)->Rect().topLeft());
+    EXPECT_EQ(placed->topLeft(), QPoint(box->x() + box->width(), title.bottom() + 1));
+    EXPECT_FALSE(placed->intersects(title)) << "the palette covers the title strip";
   }
   // The screen rectangle of a child window, from X and the layout.
   std::optional<QRect> ScreenRect(const UiWindow& w) {
@@ -143,19 +161,10 @@ class DrawToolsXreal : public XrealTest {
   }
 };
 
-TEST_F(DrawToolsXreal, TheTitleBarsButtonShowsThePaletteBesideTheProductBox) {
+TEST_F(DrawToolsXreal, TheTitleBarsButtonShowsThePaletteBelowTheTitleStrip) {
   QString screenHwnd, viewHwnd;
   std::optional<UiLayout> l;
   ASSERT_NO_FATAL_FAILURE(OpenPalette(screenHwnd, viewHwnd, l));
-  const UiWindow* product = l->Find([&](const UiWindow& w) {
-    return w.Id() == kDrawToolsProductBoxId && w.Visible() && DrawToolsIsAncestor(*l, viewHwnd, w.Hwnd());
-  });
-  ASSERT_NE(product, nullptr);
-  std::optional<QRect> box = ScreenRect(*product);
-  std::optional<QPoint> placed = X().Origin(Palette(*l, viewHwnd)->Xid());
-  ASSERT_TRUE(box && placed);
-  // Its top-left at the product box's right edge, level with the box's top.
-  EXPECT_EQ(*placed, QPoint(box->x() + box->width(), box->y()));
   Term().Layout();  // one more turn of the program's loop: the palette has painted itself
   Term().Shot("2-palette-shown");
 
@@ -215,7 +224,11 @@ TEST_F(DrawToolsXreal, TheTitleBarsButtonShowsThePaletteBesideTheProductBox) {
   ASSERT_TRUE(l) << "the close button did not hide the palette";
 }
 
-TEST_F(DrawToolsXreal, TheTextToolTakesALineTypedIntoItsDialog) {
+// On a bare X server and under a window manager.
+class DrawToolsTextXreal : public DrawToolsXreal, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DrawToolsTextXreal, TheTextToolTakesALineTypedIntoItsDialog) {
+  if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
   QString screenHwnd, viewHwnd;
   std::optional<UiLayout> l;
   ASSERT_NO_FATAL_FAILURE(OpenPalette(screenHwnd, viewHwnd, l));
@@ -245,13 +258,11 @@ TEST_F(DrawToolsXreal, TheTextToolTakesALineTypedIntoItsDialog) {
   }, 20s);
   ASSERT_TRUE(l) << "the text dialog did not open";
 
-  // The user clicks into the edit, types and presses the dialog's OK button.
-  std::optional<QPoint> editAt = Term().Centre(*textEdit(*l));
-  ASSERT_TRUE(editAt);
+  // The dialog opens with the keyboard in its edit: the user types at once and presses the
+  // dialog's OK button.
   const QString editHwnd = textEdit(*l)->Hwnd();
-  X().Click(*editAt);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, editHwnd); }, 20s))
-      << "the edit did not take the focus";
+      << "the text dialog opened without the keyboard in its edit";
   X().Type("Support 2350");
   l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* edit = textEdit(now);
@@ -284,6 +295,9 @@ TEST_F(DrawToolsXreal, TheTextToolTakesALineTypedIntoItsDialog) {
   Term().Layout();  // one more turn of the program's loop: the chart has painted the text
   Term().Shot("text-placed");
 }
+
+INSTANTIATE_TEST_SUITE_P(, DrawToolsTextXreal, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "UnderAWindowManager" : "OnABareDisplay"; });
 
 }  // namespace
 }  // namespace xreal

@@ -23,6 +23,11 @@ TEST_F(TitleBarXreal, TheLogoTheAccountLabelAndMinimiseUnderThePointer) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return TitleBarXrealState(now) == "zoomed"; });
   ASSERT_TRUE(l) << "the frame did not open maximised";
+  // Without a window manager too, the maximised frame covers the screen.
+  const unsigned long frameXid = l->ByHwnd(frameHwnd_)->Xid();
+  const QRect screen(0, 0, X().Width(), X().Height());
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return X().Geometry(frameXid) == screen; }, 10s))
+      << "the maximised frame does not cover the screen";
   Term().Shot("1-maximised");
 
   // The logo: a double click restores, another maximises again.
@@ -38,6 +43,8 @@ TEST_F(TitleBarXreal, TheLogoTheAccountLabelAndMinimiseUnderThePointer) {
     X().Click(*at);
     l = Term().WaitFor([&](const UiLayout& now) { return TitleBarXrealState(now) == want; }, 20s);
     ASSERT_TRUE(l) << "the double click did not make the frame " << want;
+    EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return (X().Geometry(frameXid) == screen) == (std::string(want) == "zoomed"); }, 10s))
+        << "the " << want << " frame's place on the screen";
     Term().Shot(std::string("2-") + want);
   }
 

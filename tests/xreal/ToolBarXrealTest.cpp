@@ -8,6 +8,7 @@ namespace xreal {
 namespace {
 
 constexpr int kToolBarPeriodListId = 5105;  // the chart's period list, which shows its period
+constexpr int kToolBarRestoreId = 10002;     // the title bar's maximise or restore button
 
 const UiWindow* ToolBarXrealBar(const UiLayout& l, const QString& spot) {
   return l.Find([&](const UiWindow& w) { return w.Visible() && w.Spot(spot).has_value(); });
@@ -51,9 +52,16 @@ TEST_F(ToolBarXreal, APeriodButtonAndTheOverflowMenuUnderThePointer) {
   const QString afterButton = l->ByHwnd(periodHwnd)->Text();
   Term().Shot("2-period-button");
 
-  // The frame is narrow on this screen: the overflow button lists the hidden periods; a click on
-  // "Day"/"日线" in its menu changes the chart again.
-  ASSERT_TRUE(ToolBarXrealBar(*l, "toolbar:33430")) << "no overflow button on a narrow frame";
+  // The frame opens maximised; restored to its normal size it is narrow on this screen: the
+  // overflow button lists the hidden periods; a click on "Day"/"日线" in its menu changes the
+  // chart again.
+  const UiWindow* restore = l->Find([](const UiWindow& w) { return w.Id() == kToolBarRestoreId && w.Visible() && w.Child(); });
+  ASSERT_NE(restore, nullptr);
+  at = Term().Centre(*restore);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([](const UiLayout& now) { return ToolBarXrealBar(now, "toolbar:33430") != nullptr; }, 20s);
+  ASSERT_TRUE(l) << "no overflow button on a narrow frame";
   at = Term().SpotCentre(*ToolBarXrealBar(*l, "toolbar:33430"), "toolbar:33430");
   ASSERT_TRUE(at);
   // The pointer rests on the button before the click, as a user's does.

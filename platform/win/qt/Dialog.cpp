@@ -151,7 +151,19 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
 
 INT_PTR CDialog::DoModal() {
   HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-  if (!owner && AfxGetMainWnd()) owner = AfxGetMainWnd()->m_hWnd;
+  // Without a parent the dialog belongs to the window the user works in (the main window's last
+  // active pop-up, such as the login window before the main window shows), else to the main window.
+  if (!owner && AfxGetMainWnd()) {
+    const HWND main = AfxGetMainWnd()->m_hWnd;
+    const HWND active = ::GetForegroundWindow();
+    owner = main;
+    if (active && ::IsWindowVisible(active) && ::IsWindowEnabled(active))
+      for (HWND w = active; w; w = ::GetWindow(w, GW_OWNER))
+        if (w == main) {
+          owner = active;
+          break;
+        }
+  }
   if (owner) owner = GetAncestorWindow(owner);
   std::shared_ptr<ModalState> state = state_;
   state->ended = false;

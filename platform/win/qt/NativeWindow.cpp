@@ -123,19 +123,22 @@ ClassRegistry& Classes() {
   return *registry;
 }
 
+}  // namespace
+
 Qt::WindowFlags TopLevelFlags(const NativeWindow& n) {
   if (n.cls.name.CompareNoCase(u"tooltips_class32") == 0) return Qt::ToolTip | Qt::FramelessWindowHint;
   Qt::WindowFlags f = Qt::Window;
   if (n.exStyle & WS_EX_TOOLWINDOW) f = Qt::Tool;
-  else if (n.cls.name == u"#32770") f = Qt::Dialog;
+  // An owned window (and every dialog) is a transient of its owner on X: a window manager keeps
+  // it above the owner, as owned windows stay above their owner here, instead of stacking it
+  // below the focused window when it opens without the keyboard.
+  else if (n.cls.name == u"#32770" || n.parent) f = Qt::Dialog;
   bool overlapped = !(n.style & WS_POPUP);
   if (!overlapped && (n.style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
   if (n.exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
   if (n.exStyle & WS_EX_NOACTIVATE) f |= Qt::WindowDoesNotAcceptFocus;
   return f;
 }
-
-}  // namespace
 
 namespace {
 // The paint in progress (painting is not re-entrant: one window paints at a time).
@@ -312,7 +315,10 @@ LRESULT NativeWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     for (NativeWindow* n : All())
       if (n->parent == hwnd) below.push_back(n->hwnd);
     for (auto it = below.rbegin(); it != below.rend(); ++it) DestroyWindow(*it);
-    if (CInputRouter* r = CInputRouter::Instance()) r->Forget(hwnd);
+    if (CInputRouter* r = CInputRouter::Instance()) {
+      r->PassActivation(hwnd);
+      r->Forget(hwnd);
+    }
   }
   CWnd* attached = wnd;
   LRESULT result = attached ? attached->WindowProc(msg, wParam, lParam)
@@ -479,16 +485,25 @@ void NativeWindow::EnsureBuffer() {
   QSize s = widget ? widget->size() : QSize();
   if (s.isEmpty()) {
     buffer = QImage();
+    kept = QRect();
     return;
   }
-  if (buffer.size() == s) return;
+  const QRect whole(QPoint(0, 0), s);
+  if (buffer.size() == s && kept == whole) return;
   QImage fresh(s, QImage::Format_RGB32);
   fresh.fill(vgdi::QColorOf(GetSysColor(COLOR_WINDOW)));
-  if (!buffer.isNull()) {
+  if (!buffer.isNull() && !kept.isEmpty()) {
     QPainter p(&fresh);
-    p.drawImage(0, 0, buffer);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(kept.topLeft(), buffer, kept);
   }
   buffer = fresh;
+  kept = whole;
+}
+
+void NativeWindow::NoteBufferSize(QSize s) {
+  kept &= QRect(QPoint(0, 0), s);
+  if (kept.isEmpty()) buffer = QImage();
 }
 
 QImage* NativeWindow::BackBuffer() {
@@ -561,6 +576,7 @@ void NativeWindow::PaintNow() {
 
 void NativeWindow::PaintWidget(QWidget* target, const QRegion& exposed) {
   PaintNow();
+  if (!IsQtControl() && !painting) EnsureBuffer();
   QPainter p(target);
   if (buffer.isNull()) {
     p.fillRect(exposed.boundingRect(), vgdi::QColorOf(GetSysColor(COLOR_BTNFACE)));
@@ -663,7 +679,7 @@ void NativeWindow::SyncGeometry() {
     if (!IsQtControl()) {
       QRegion added(0, 0, s.width(), s.height());
       if (!first && !(cls.style & (CS_HREDRAW | CS_VREDRAW))) added -= QRegion(0, 0, old.width(), old.height());
-      EnsureBuffer();
+      NoteBufferSize(s);
       Invalidate(added, true);
     }
     UINT kind = widget->isMinimized() ? SIZE_MINIMIZED : widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;

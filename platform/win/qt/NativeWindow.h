@@ -60,8 +60,11 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   LONG_PTR userData = 0;
   std::uint64_t order = 0;
 
-  // Painting: the back buffer and what is left to repaint.
+  // Painting: the back buffer and what is left to repaint. The buffer follows the window's size
+  // when it is next used, not at every resize: `kept` is the part of it every size since it was
+  // made covered, what a buffer remade at each resize would still hold.
   QImage buffer;
+  QRect kept;
   QRegion invalid;
   bool eraseNeeded = false;
   bool redraw = true;
@@ -85,6 +88,8 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   // When the program last placed this top-level window: pointer events queued before that
   // describe the old place.
   std::chrono::steady_clock::time_point placedAt{};
+  // Where a top-level window maximised without a window manager (the layer sized it) goes back to.
+  QRect bareNormal;
 
   // The class procedure: what DefWindowProc does for this window.
   virtual LRESULT DefProc(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -159,6 +164,8 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
 
  private:
   void EnsureBuffer();
+  // A resize: the buffer keeps what lies inside the new size until it is next made to fit.
+  void NoteBufferSize(QSize s);
 };
 
 // The input event being turned into messages: which message may pass to Qt's handling.
@@ -174,6 +181,8 @@ InputDelivery*& CurrentInputDelivery();
 // Returns null (and nothing is left behind) when the class is unknown or WM_CREATE refuses.
 HWND CreateNativeWindow(DWORD exStyle, const WCHAR* className, const WCHAR* text, DWORD style, int x, int y,
                         int w, int h, HWND parent, UINT id, void* param, CWnd* attach);
+// The Qt window flags of a top-level window of this class, style and owner.
+Qt::WindowFlags TopLevelFlags(const NativeWindow& n);
 // Wraps a widget a control made itself (a combo box's edit) as a child window of `parent`.
 HWND AdoptWidget(NativeWindow* native, QWidget* widget, HWND parent, UINT id, DWORD style);
 // The registered class of this name, null when there is none (case-insensitive).

@@ -103,3 +103,11 @@ BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data) {
 }
 
 bool HasTrayIcon(HWND window, UINT id) { return TrayIcons().count(std::make_pair(window, id)) != 0; }
+
+namespace {
+std::optional<bool> g_trayAnswerForTest;
+}  // namespace
+
+bool DesktopShowsTrayIcons() { return g_trayAnswerForTest ? *g_trayAnswerForTest : TrayIconDesktopHasTray(); }
+
+void SetDesktopShowsTrayIconsForTest(std::optional<bool> answer) { g_trayAnswerForTest = answer; }

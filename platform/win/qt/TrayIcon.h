@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "platform/win/qt/GdiTypes.h"
 #include "platform/win/qt/WndTypes.h"
@@ -37,3 +38,7 @@ BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data);
 
 // Whether the real service holds an icon of the window and id (shown or, without a tray, kept).
 bool HasTrayIcon(HWND window, UINT id);
+// Whether the desktop shows tray icons (a window hidden to the tray can be brought back from it).
+// False offscreen. Tests set the answer (an empty optional asks the desktop again).
+bool DesktopShowsTrayIcons();
+void SetDesktopShowsTrayIconsForTest(std::optional<bool> answer);

@@ -10,6 +10,7 @@
 
 #include "platform/win/qt/Button.h"
 #include "platform/win/qt/DataExchange.h"
+#include "platform/win/qt/DesktopSession.h"
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/GdiPlus.h"
 #include "platform/win/qt/InputRouter.h"
@@ -63,16 +64,30 @@ QRect ScreenRect() {
   return s ? s->geometry() : QRect(0, 0, 1920, 1080);
 }
 
+// A flag change that makes Qt hide and show a top-level window again (stays-on-top, the window
+// manager's frame) takes the keyboard from it: the active window is made active again.
+bool WasActive(NativeWindow* n) {
+  CInputRouter* r = CInputRouter::Instance();
+  return (r && r->Active() == n->hwnd) || QApplication::activeWindow() == n->widget;
+}
+
+void Reactivate(NativeWindow* n) {
+  n->widget->activateWindow();
+  if (CInputRouter* r = CInputRouter::Instance()) r->SetActive(n->hwnd);
+}
+
 void SetTopMost(NativeWindow* n, bool on) {
   if (!n->widget->isWindow()) return;
   if (on) n->exStyle |= WS_EX_TOPMOST;
   else n->exStyle &= ~WS_EX_TOPMOST;
   if (bool(n->widget->windowFlags() & Qt::WindowStaysOnTopHint) == on) return;
   bool visible = n->widget->isVisible();
+  const bool active = visible && WasActive(n);
   n->widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);  // hides the window
   if (visible) {
     n->widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
     n->widget->show();
+    if (active) Reactivate(n);
   }
 }
 
@@ -88,14 +103,64 @@ void ApplyCaption(NativeWindow* n, DWORD oldStyle) {
   const bool wasShown = !w->isHidden();
   const QRect g = PlacedRect(n);
   const Qt::WindowStates states = w->windowState();
+  const bool active = wasShown && WasActive(n);
   w->setWindowFlag(Qt::FramelessWindowHint, frameless);  // hides the window
   w->move(g.topLeft());
   w->setWindowState(states);
   if (wasShown) {
     w->setAttribute(Qt::WA_ShowWithoutActivating, true);
     w->show();
+    if (active) Reactivate(n);
   }
   n->SyncGeometry();
+}
+
+// On X a window manager maximises a window; on a bare X server nobody does, so the window takes
+// the work area of its screen here and goes back to its place when restored.
+bool WndBareX11() {
+  return QGuiApplication::platformName() == QStringLiteral("xcb") && !WindowManagerRunning();
+}
+
+// Raises a top-level window. A window manager keeps the owned windows above their owner and the
+// top-most windows above the others; on a bare X server the stacking is only what the program
+// asks for, so the windows the raised one owns, and then the top-most windows, are raised after it.
+void WndRaise(QWidget* top) {
+  // The offscreen platform keeps no stacking (and says so on every raise).
+  if (QGuiApplication::platformName() == QStringLiteral("offscreen")) return;
+  top->raise();
+  if (!WndBareX11()) return;
+  NativeWindow* raised = NativeWindow::OfWidget(top);
+  const auto ownedByRaised = [&](NativeWindow* n) {
+    for (HWND o = n->parent; raised && o; o = WndN(o) ? WndN(o)->parent : nullptr)
+      if (o == raised->hwnd) return true;
+    return false;
+  };
+  const auto tops = TopLevels();
+  for (NativeWindow* n : tops)
+    if (n != raised && n->widget && n->widget->isVisible() && ownedByRaised(n)) n->widget->raise();
+  if (top->windowFlags() & Qt::WindowStaysOnTopHint) return;
+  for (NativeWindow* n : tops)
+    if (n != raised && n->widget && n->widget->isVisible() && (n->widget->windowFlags() & Qt::WindowStaysOnTopHint))
+      n->widget->raise();
+}
+
+void WndShowMaximized(NativeWindow* n) {
+  QWidget* w = n->widget;
+  if (w->isWindow() && WndBareX11()) {
+    // Placed first: a new geometry ends the maximised state Qt keeps.
+    if (!w->isMaximized()) n->bareNormal = w->geometry();
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (screen && w->geometry() != screen->availableGeometry()) w->setGeometry(screen->availableGeometry());
+  }
+  w->showMaximized();
+}
+
+void WndShowNormal(NativeWindow* n) {
+  QWidget* w = n->widget;
+  const bool wasMaximized = w->isMaximized();
+  w->showNormal();
+  if (wasMaximized && n->bareNormal.isValid() && w->isWindow() && WndBareX11()) w->setGeometry(n->bareNormal);
+  n->bareNormal = QRect();
 }
 
 void Rehost(NativeWindow* n) {
@@ -107,11 +172,7 @@ void Rehost(NativeWindow* n) {
     if (!p || !p->widget) return;
     w->setParent(p->widget, Qt::Widget);
   } else {
-    Qt::WindowFlags f = Qt::Window;
-    if ((n->style & WS_POPUP) && (n->style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
-    if (n->exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
-    if (n->exStyle & WS_EX_TOOLWINDOW) f = (f & ~Qt::Window) | Qt::Tool;
-    w->setParent(nullptr, f);
+    w->setParent(nullptr, TopLevelFlags(*n));
   }
   if (w->isWindow() && wasShown) n->placedAt = std::chrono::steady_clock::now();
   w->move(g.topLeft());
@@ -223,7 +284,7 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
   if (!(flags & SWP_NOZORDER)) {
     if (after == HWND_TOPMOST) SetTopMost(n, true), n->widget->raise();
     else if (after == HWND_NOTOPMOST) SetTopMost(n, false);
-    else if (after == HWND_TOP) n->widget->raise();
+    else if (after == HWND_TOP) n->widget->isWindow() ? WndRaise(n->widget) : n->widget->raise();
     else if (after == HWND_BOTTOM) n->widget->lower();
     else if (NativeWindow* a = WndN(after); a && a->widget && a->widget->parentWidget() == n->widget->parentWidget())
       n->widget->stackUnder(a->widget);
@@ -294,6 +355,7 @@ BOOL GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
   wp->showCmd = w->isHidden() ? SW_HIDE : w->isMinimized() ? SW_SHOWMINIMIZED
               : w->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   QRect normal = w->isWindow() && (w->isMinimized() || w->isMaximized()) ? w->normalGeometry() : PlacedRect(n);
+  if (w->isMaximized() && n->bareNormal.isValid()) normal = n->bareNormal;
   wp->rcNormalPosition = ToRect(normal);
   return TRUE;
 }
@@ -319,6 +381,7 @@ BOOL ShowWindow(HWND h, int cmd) {
       n->Send(WM_SHOWWINDOW, FALSE, 0);
       if (!IsWindow(h) || !n->widget) return was;
       w->hide();
+      if (CInputRouter* r = CInputRouter::Instance(); r && w->isWindow()) r->PassActivation(h);
     }
   } else {
     bool restoring = w->isMinimized() && cmd != SW_MINIMIZE && cmd != SW_SHOWMINIMIZED && cmd != SW_SHOWMINNOACTIVE;
@@ -331,7 +394,7 @@ BOOL ShowWindow(HWND h, int cmd) {
     bool activate = true;
     if (w->isWindow()) {
       activate = !(cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE) &&
-                 !(n->exStyle & WS_EX_NOACTIVATE) && !(w->windowFlags() & Qt::ToolTip);
+                 !(n->exStyle & WS_EX_NOACTIVATE) && w->windowType() != Qt::ToolTip;
       w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
       if (NativeWindow* owner = WndN(n->parent); owner && owner->widget) {
         w->winId();
@@ -344,10 +407,10 @@ BOOL ShowWindow(HWND h, int cmd) {
       case SW_MINIMIZE:
       case SW_SHOWMINIMIZED:
       case SW_SHOWMINNOACTIVE: w->showMinimized(); break;
-      case SW_SHOWMAXIMIZED: w->showMaximized(); break;
+      case SW_SHOWMAXIMIZED: WndShowMaximized(n); break;
       case SW_RESTORE:
       case SW_SHOWNORMAL:
-        if (w->isMinimized() || w->isMaximized()) w->showNormal();
+        if (w->isMinimized() || w->isMaximized()) WndShowNormal(n);
         else w->show();
         break;
       case SW_SHOWNOACTIVATE:
@@ -358,6 +421,9 @@ BOOL ShowWindow(HWND h, int cmd) {
       default: w->show(); break;
     }
     if (w->isWindow() && activate) {
+      // Raised and given the keyboard, as a window shown with activation is: a window manager
+      // that judged the show alone could leave it below the window the user works in.
+      WndRaise(w);
       w->activateWindow();
       if (CInputRouter* r = CInputRouter::Instance()) r->SetActive(h);
     }
@@ -402,7 +468,8 @@ BOOL IsWindowEnabled(HWND h) {
 BOOL BringWindowToTop(HWND h) {
   NativeWindow* n = WndN(h);
   if (!n || !n->widget) return FALSE;
-  n->widget->raise();
+  if (n->widget->isWindow()) WndRaise(n->widget);
+  else n->widget->raise();
   return TRUE;
 }
 
@@ -410,7 +477,7 @@ BOOL SetForegroundWindow(HWND h) {
   NativeWindow* n = WndN(h);
   if (!n || !n->widget) return FALSE;
   QWidget* top = n->widget->window();
-  top->raise();
+  WndRaise(top);
   top->activateWindow();
   if (CInputRouter* r = CInputRouter::Instance()) r->SetActive(GetAncestorWindow(h));
   return TRUE;
@@ -808,7 +875,22 @@ int GetWindowRgn(HWND h, HRGN rgn) {
 HWND SetFocus(HWND h) {
   CInputRouter::Install();
   CInputRouter* r = CInputRouter::Instance();
-  return r ? r->SetFocusTo(h) : nullptr;
+  if (!r) return nullptr;
+  const HWND old = r->SetFocusTo(h);
+  // The focus in a window that is not the active one activates its top-level window, so the
+  // keys typed next reach it (the window system gives its keyboard to one top-level window).
+  NativeWindow* n = WndN(h);
+  if (n && n->widget && r->Focus() == h && n->widget->isVisible()) {
+    QWidget* top = n->widget->window();
+    const Qt::WindowFlags f = top->windowFlags();
+    const bool takesKeys = !(f & Qt::WindowDoesNotAcceptFocus) && top->windowType() != Qt::ToolTip &&
+                           top->windowType() != Qt::Popup && !top->testAttribute(Qt::WA_ShowWithoutActivating);
+    if (takesKeys && QApplication::activeWindow() != top) {
+      WndRaise(top);
+      top->activateWindow();
+    }
+  }
+  return old;
 }
 
 HWND GetFocus() {
@@ -1190,10 +1272,21 @@ void CWnd::CenterWindow(CWnd* alternate) {
   RECT mine{};
   ::GetWindowRect(m_hWnd, &mine);
   RECT area = ToRect(ScreenRect());
+  RECT work = area;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   HWND over = alternate ? alternate->m_hWnd : n->parent;
+  // A top-level window is never centred over a hidden or minimised one (its place says nothing
+  // about where the user looks): the work area serves then.
+  if (over && !n->IsChild() && (!::IsWindowVisible(over) || ::IsIconic(over))) over = nullptr;
   if (over && IsWindow(over)) ::GetWindowRect(over, &area);
+  else if (!n->IsChild()) area = work;
   int w = mine.right - mine.left, h = mine.bottom - mine.top;
   POINT p{(area.left + area.right - w) / 2, (area.top + area.bottom - h) / 2};
+  if (!n->IsChild()) {
+    // A top-level window stays inside the work area.
+    p.x = std::max(work.left, std::min(p.x, work.right - w));
+    p.y = std::max(work.top, std::min(p.y, work.bottom - h));
+  }
   if (n->IsChild()) ::ScreenToClient(n->parent, &p);
   ::MoveWindow(m_hWnd, p.x, p.y, w, h, TRUE);
 }

@@ -1,0 +1,19 @@
+#include "platform/win/qt/DesktopSession.h"
+
+#include <QGuiApplication>
+
+#include <string>
+
+// Last: the X headers define short macros (None, Bool, Status) that clash with Qt's names; this
+// file stays out of the unity batches for the same reason.
+#include <X11/Xlib.h>
+
+bool WindowManagerRunning() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display) return false;
+  // A window manager holds the screen's manager selection while it runs (ICCCM).
+  const std::string name = "WM_S" + std::to_string(DefaultScreen(display));
+  const Atom selection = XInternAtom(display, name.c_str(), False);
+  return XGetSelectionOwner(display, selection) != None;
+}

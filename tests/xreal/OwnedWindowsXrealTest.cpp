@@ -1,0 +1,388 @@
+// The windows the terminal opens, on a real X display under a window manager: each one the user
+// asked for (a box, the floating order panel) lies on top of the window it belongs to, inside the
+// screen, and holds the keyboard, so the next key reaches it; the frame opens maximised; a panel
+// left floating comes back visible at the next start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "XrealKit.h"
+
+namespace xreal {
+namespace {
+
+constexpr int kOwnedTradePanelButtonId = 10015;  // the title bar's "T"
+constexpr int kOwnedAccountLabelId = 10010;      // the title bar's environment label
+constexpr int kOwnedBoxFirstButtonId = 1, kOwnedBoxSecondButtonId = 2011;
+constexpr int kOwnedMaximizeButtonId = 10002;  // the title bar's maximise or restore button
+constexpr int kOwnedPositionsGridId = 1370, kOwnedPositionSummaryId = 2801, kOwnedSummaryBarId = 6001;
+constexpr int kOwnedDockButtonId = 20002;  // the floating window's dock button, which only it has
+
+// The colour most pixels of `area` have, and their share.
+std::pair<QRgb, double> OwnedDominantColour(const QImage& image, const QRect& area) {
+  std::map<QRgb, long> counts;
+  const QRect r = area.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y)];
+  std::pair<QRgb, long> best{0, 0};
+  for (const auto& c : counts)
+    if (c.second > best.second) best = c;
+  return {best.first, r.isEmpty() ? 0.0 : double(best.second) / double(r.width() * r.height())};
+}
+
+// Whether a window's band `area` (its title band) is drawn on the screen: one colour fills most of
+// it now, and that colour was rare there before the window showed.
+bool OwnedBandDrawn(const QImage& before, const QImage& after, const QRect& area) {
+  const auto [colour, share] = OwnedDominantColour(after, area);
+  const QRect r = area.intersected(before.rect());
+  long was = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) was += before.pixel(x, y) == colour;
+  return share > 0.6 && !r.isEmpty() && double(was) / double(r.width() * r.height()) < 0.3;
+}
+
+class OwnedWindowsXreal : public XrealTest {
+ protected:
+  // The order panel's dock host while it shows a docked panel.
+  static const UiWindow* DockHost(const UiLayout& l) {
+    return l.Find([](const UiWindow& w) { return w.Child() && w.Visible() && w.Spot("pane-state").has_value(); });
+  }
+  // The order panel's floating window: a shown top-level window of the frame holding the panel.
+  const UiWindow* FloatingPanel(const UiLayout& l) {
+    return l.Find([&](const UiWindow& w) {
+      return !w.Child() && w.Visible() && w.Parent() == frameHwnd_ && l.Control(w.Hwnd(), kOwnedDockButtonId) != nullptr;
+    });
+  }
+  // A shown top-level window that was not shown in `before`.
+  static const UiWindow* NewTopLevel(const UiLayout& before, const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) {
+      if (w.Child() || !w.Visible() || w.Xid() == 0 || w.Class() == "tooltips_class32") return false;
+      const UiWindow* was = before.ByHwnd(w.Hwnd());
+      return !was || !was->Visible();
+    });
+  }
+  // The skinned message box: the visible top-level window with the box's first button.
+  static const UiWindow* Box(const UiLayout& l) {
+    const UiWindow* first = l.Find([&](const UiWindow& w) {
+      if (w.Id() != kOwnedBoxFirstButtonId || !w.Visible()) return false;
+      const UiWindow* top = l.ByHwnd(w.Parent());
+      return top && !top->Child() && top->Visible() &&
+             l.Find([&](const UiWindow& c) { return c.Parent() == top->Hwnd() && c.Id() == kOwnedBoxSecondButtonId; });
+    });
+    return first ? l.ByHwnd(first->Parent()) : nullptr;
+  }
+  // What the X server says of window `w` against the window `owner` it belongs to: placed by the
+  // manager, a transient of the owner, stacked above it, inside the screen and holding the keyboard.
+  // A hidden owner is no window on the screen: `shown` is the window the user sees below then.
+  ::testing::AssertionResult OnTopWithKeys(const UiWindow& w, const UiWindow& owner, const UiWindow* shown = nullptr) {
+    if (!OnScreen(w.Xid())) return ::testing::AssertionFailure() << "not mapped by the window manager";
+    if (X().TransientFor(w.Xid()) != owner.Xid())
+      return ::testing::AssertionFailure() << "not a transient of its owner (WM_TRANSIENT_FOR " << X().TransientFor(w.Xid()) << ")";
+    const UiWindow& below = shown ? *shown : owner;
+    if (!X().StackedAbove(w.Xid(), below.Xid())) return ::testing::AssertionFailure() << "stacked below " << below.Class().toStdString();
+    std::optional<QRect> g = X().Geometry(w.Xid());
+    if (!g || !QRect(0, 0, X().Width(), X().Height()).contains(*g))
+      return ::testing::AssertionFailure() << "not inside the screen: " << (g ? g->x() : -1) << "," << (g ? g->y() : -1) << " "
+                                           << (g ? g->width() : -1) << "x" << (g ? g->height() : -1);
+    if (!X().KeyboardFocusRelated(w.Xid())) return ::testing::AssertionFailure() << "without the keyboard";
+    return ::testing::AssertionSuccess();
+  }
+  // The update offer over the login window: on top of it with the keys; Escape declines it and
+  // gives the keyboard back to the login window.
+  void DeclineUpdateOffer(const std::string& step) {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* box = Box(now);
+      return box && OnScreen(box->Xid()) && X().KeyboardFocusRelated(box->Xid());
+    }, 60s);
+    ASSERT_TRUE(l) << "no update offer with the keyboard";
+    // The box belongs to the login window (the window with the login button).
+    const UiWindow* box = Box(*l);
+    const UiWindow* login = l->ByHwnd(box->Parent());
+    ASSERT_NE(login, nullptr);
+    ASSERT_NE(l->Control(login->Hwnd(), kLoginButtonId), nullptr) << "the box does not belong to the login window";
+    const QString loginHwnd = login->Hwnd();
+    EXPECT_TRUE(OnTopWithKeys(*box, *login));
+    const std::optional<QRect> area = X().Geometry(box->Xid());
+    ASSERT_TRUE(area);
+    const QRect band(area->left() + 4, area->top() + 4, area->width() - 8, 16);
+    // Mapped and focused comes before painted: the screen is read once the band is filled.
+    QImage shown = X().Screen();
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         OwnedDominantColour(shown, band).second <= 0.6 && std::chrono::steady_clock::now() < until;) {
+      std::this_thread::sleep_for(100ms);
+      shown = X().Screen();
+    }
+    Term().Shot(step + "-update-offer");
+    const QString boxHwnd = box->Hwnd();
+    X().Key("Escape");
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* b = now.ByHwnd(boxHwnd);
+      return (!b || !b->Visible()) && X().KeyboardFocusRelated(now.ByHwnd(loginHwnd)->Xid());
+    }, 20s)) << "Escape did not close the offer and give the login window the keyboard";
+    // The box was drawn on the screen: its background filled its top band, in a colour rare
+    // there once it is gone.
+    EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return OwnedBandDrawn(X().Screen(), shown, band); }, 10s))
+        << "the box is not on the screen";
+  }
+  // The password typed with the keys, then Enter.
+  void TypePasswordAndLogIn() {
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    const UiWindow* pass = l->Control(loginHwnd_, kPasswordId);
+    ASSERT_NE(pass, nullptr);
+    std::optional<QPoint> at = Term().Centre(*pass);
+    ASSERT_TRUE(at);
+    X().Click(*at);
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, pass->Hwnd()); }, 10s));
+    X().Type("demo123");
+    X().Key("Return");
+    ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
+  }
+};
+
+TEST_F(OwnedWindowsXreal, UnderAWindowManagerEveryWindowOpensOnTopWithTheKeys) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  Brk().Server().Versions().SetOffer("99.0.0", false);
+  ASSERT_TRUE(Term().Start());
+  ASSERT_NO_FATAL_FAILURE(DeclineUpdateOffer("1"));
+  ASSERT_TRUE(WaitForLoginWindow());
+  ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
+  X().Key("Return");
+  std::optional<UiLayout> l = WaitForMainFrame();
+  ASSERT_TRUE(l) << "the main frame did not open";
+
+  // The frame opens maximised: it covers the screen.
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = now.ByHwnd(frameHwnd_);
+    return f && X().Geometry(f->Xid()) == QRect(0, 0, X().Width(), X().Height());
+  }, 20s);
+  ASSERT_TRUE(l) << "the frame is not maximised: " << X().Geometry(Term().Layout()->ByHwnd(frameHwnd_)->Xid()).value_or(QRect()).width();
+  Term().Shot("2-frame");
+
+  // "T" floats the docked order panel: its floating window is on top of the frame with the keys.
+  l = Term().WaitFor([](const UiLayout& now) { return DockHost(now) != nullptr; }, 20s);
+  ASSERT_TRUE(l) << "no docked order panel";
+  const int dockedHeight = DockHost(*l)->Rect().height();
+  const UiLayout docked = *l;
+  const QImage before = X().Screen();
+  const UiWindow* t = l->Find([](const UiWindow& w) { return w.Id() == kOwnedTradePanelButtonId && w.Visible(); });
+  ASSERT_NE(t, nullptr);
+  std::optional<QPoint> at = Term().Centre(*t);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* w = NewTopLevel(docked, now);
+    return w && w->Parent() == frameHwnd_ && OnScreen(w->Xid()) && X().KeyboardFocusRelated(w->Xid());
+  }, 20s);
+  ASSERT_TRUE(l) << "no floating panel with the keyboard";
+  const UiWindow* floating = NewTopLevel(docked, *l);
+  EXPECT_TRUE(OnTopWithKeys(*floating, *l->ByHwnd(frameHwnd_)));
+  std::optional<QRect> panelArea = X().Geometry(floating->Xid());
+  ASSERT_TRUE(panelArea);
+  // Its title band (the top 30 pixels but the buttons at its right) is drawn on the screen.
+  const QRect band(panelArea->left() + 4, panelArea->top() + 4, panelArea->width() - 80, 20);
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return OwnedBandDrawn(before, X().Screen(), band); }, 10s))
+      << "the panel's title band is not on the screen";
+  Term().Shot("3-floating-panel");
+  const QString floatingHwnd = floating->Hwnd();
+  // Floating, the positions list keeps its width beside the summary (or the summary folds), and
+  // the summary bar leaves the tab row alone.
+  const auto shownId = [&](int id) { return l->Find([&](const UiWindow& w) { return w.Id() == id && w.Visible() && w.Xid() == floating->Xid(); }); };
+  const UiWindow* positions = shownId(kOwnedPositionsGridId);
+  ASSERT_NE(positions, nullptr);
+  if (const UiWindow* summary = shownId(kOwnedPositionSummaryId))
+    EXPECT_GE(positions->Rect().width(), summary->Rect().width()) << "the positions list squeezed beside the summary";
+  if (const UiWindow* bar = shownId(kOwnedSummaryBarId))
+    EXPECT_GE(bar->Rect().top(), positions->Rect().top() - 10) << "the summary bar reaches into the tab row";
+
+  // The environment label's "real" choice: the demo account has no real environment, and the box
+  // that says so is on top of the frame with the keys; Return answers it.
+  const UiWindow* account = l->Find([](const UiWindow& w) { return w.Id() == kOwnedAccountLabelId && w.Visible(); });
+  ASSERT_NE(account, nullptr);
+  at = Term().Centre(*account);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(ChooseFromPopup([](const QString& text) { return text == QStringLiteral("真实") || text == QStringLiteral("真實"); }))
+      << "no real environment in the label's menu";
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* box = Box(now);
+    return box && OnScreen(box->Xid()) && X().KeyboardFocusRelated(box->Xid());
+  }, 20s);
+  ASSERT_TRUE(l) << "no box with the keyboard after the real environment was chosen";
+  const UiWindow* box = Box(*l);
+  const UiWindow* owner = l->ByHwnd(box->Parent());
+  ASSERT_NE(owner, nullptr);
+  // Its owner is the hidden trade controller: the box lies on top of the frame the user sees.
+  EXPECT_TRUE(OnTopWithKeys(*box, *owner, l->ByHwnd(frameHwnd_)));
+  Term().Shot("4-real-environment-box");
+  const QString boxHwnd = box->Hwnd();
+  X().Key("Return");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* b = now.ByHwnd(boxHwnd);
+    return !b || !b->Visible();
+  }, 20s)) << "Return did not answer the box";
+
+  // "T" again docks the panel at the height it had before.
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* dock = l->Find([](const UiWindow& w) { return w.Id() == kOwnedTradePanelButtonId && w.Visible(); });
+  ASSERT_NE(dock, nullptr);
+  at = Term().Centre(*dock);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = now.ByHwnd(floatingHwnd);
+    const UiWindow* host = DockHost(now);
+    return (!f || !f->Visible()) && host && host->Rect().height() == dockedHeight;
+  }, 20s);
+  ASSERT_TRUE(l) << "docked again at " << (DockHost(*Term().Layout()) ? DockHost(*Term().Layout())->Rect().height() : -1)
+                 << " pixels, not " << dockedHeight;
+  Term().Shot("5-docked-again");
+
+  // The docked panel's own float button and the floating window's dock button: docked again at
+  // the same height.
+  const auto dockedPlacementButton = [&](const UiLayout& now) {
+    const UiWindow* host = DockHost(now);
+    return host ? now.Find([&](const UiWindow& w) {
+      if (w.Id() != kOwnedDockButtonId || !w.Visible()) return false;
+      for (const UiWindow* a = now.ByHwnd(w.Parent()); a; a = now.ByHwnd(a->Parent()))
+        if (a->Hwnd() == host->Hwnd()) return true;
+      return false;
+    }) : nullptr;
+  };
+  const UiWindow* strip = dockedPlacementButton(*l);
+  ASSERT_NE(strip, nullptr) << "the docked panel has no float button";
+  at = Term().Centre(*strip);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = now.ByHwnd(floatingHwnd);
+    return f && f->Visible() && OnScreen(f->Xid());
+  }, 20s);
+  ASSERT_TRUE(l) << "the docked panel's button did not float it";
+  const UiWindow* dockButton = l->Control(floatingHwnd, kOwnedDockButtonId);
+  ASSERT_NE(dockButton, nullptr);
+  at = Term().Centre(*dockButton);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = now.ByHwnd(floatingHwnd);
+    const UiWindow* host = DockHost(now);
+    return (!f || !f->Visible()) && host && host->Rect().height() == dockedHeight;
+  }, 20s);
+  ASSERT_TRUE(l) << "docked by the floating window's button at "
+                 << (DockHost(*Term().Layout()) ? DockHost(*Term().Layout())->Rect().height() : -1) << " pixels, not " << dockedHeight;
+
+  // In a frame restored to its normal size the tool bar's order button floats the panel wholly
+  // inside the screen.
+  const UiWindow* restore = l->Find([](const UiWindow& w) { return w.Id() == kOwnedMaximizeButtonId && w.Visible() && w.Child(); });
+  ASSERT_NE(restore, nullptr);
+  at = Term().Centre(*restore);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    std::optional<QRect> g = X().Geometry(now.ByHwnd(frameHwnd_)->Xid());
+    return g && g->width() < X().Width();
+  }, 20s);
+  ASSERT_TRUE(l) << "the restore button did not restore the frame";
+  std::optional<FoundSpot> order = FindSpot(*l, [](const UiWindow&, const QJsonObject& spot) {
+    const QString text = spot["text"].toString();
+    return spot["name"].toString().startsWith("toolbar:") && (text == "Order" || text == QStringLiteral("下單") || text == QStringLiteral("下单"));
+  });
+  ASSERT_TRUE(order) << "no order button on the tool bar";
+  at = SpotPoint(*order);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = now.ByHwnd(floatingHwnd);
+    return f && f->Visible() && OnScreen(f->Xid()) && X().KeyboardFocusRelated(f->Xid());
+  }, 20s);
+  ASSERT_TRUE(l) << "the order button did not float the panel with the keyboard";
+  EXPECT_TRUE(OnTopWithKeys(*l->ByHwnd(floatingHwnd), *l->ByHwnd(frameHwnd_)));
+  Term().Shot("6-floated-by-order-button");
+
+  // Left floating, the panel comes back at the next start: shown, inside the screen, on top.
+  Term().Process().Stop();
+  ASSERT_TRUE(Term().Start());
+  ASSERT_NO_FATAL_FAILURE(DeclineUpdateOffer("7"));
+  ASSERT_TRUE(WaitForLoginWindow());
+  ASSERT_NO_FATAL_FAILURE(TypePasswordAndLogIn());
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = FloatingPanel(now);
+    return f && OnScreen(f->Xid());
+  }, 30s);
+  ASSERT_TRUE(l) << "the panel left floating did not come back";
+  const UiWindow* again = FloatingPanel(*l);
+  std::optional<QRect> g = X().Geometry(again->Xid());
+  ASSERT_TRUE(g);
+  EXPECT_TRUE(QRect(0, 0, X().Width(), X().Height()).contains(*g)) << g->x() << "," << g->y() << " " << g->width() << "x" << g->height();
+  EXPECT_TRUE(X().StackedAbove(again->Xid(), l->ByHwnd(frameHwnd_)->Xid()));
+  Term().Shot("8-floating-after-restart");
+}
+
+// The screenshot chosen from a menu is taken once the menu is gone from the screen.
+TEST_F(OwnedWindowsXreal, TheScreenshotChosenFromAMenuShowsNoMenu) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  const auto menuBar = [](const UiLayout& l) {
+    return l.Find([](const UiWindow& w) { return w.Visible() && w.Spot("menubar:0").has_value(); });
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return menuBar(now) != nullptr; });
+  ASSERT_TRUE(l) << "no menu bar";
+  const auto isShot = [](const QString& t) { return t.startsWith(QStringLiteral("截")) || t.startsWith("Screenshot"); };
+  std::optional<QRect> menu;
+  QImage open;
+  for (int i = 0; !menu && menuBar(*l)->Spot("menubar:" + QString::number(i)); ++i) {
+    const std::optional<QPoint> centre = Term().SpotCentre(*menuBar(*l), "menubar:" + QString::number(i));
+    ASSERT_TRUE(centre);
+    X().Click(*centre);
+    std::optional<UiLayout> shown = Term().WaitFor([](const UiLayout& now) { return !now.popups.isEmpty(); }, 15s);
+    ASSERT_TRUE(shown) << "the menu did not open";
+    for (const QJsonValue& v : shown->popups.first().toObject()["items"].toArray())
+      if (isShot(v.toObject()["text"].toString()))
+        menu = X().Geometry(shown->popups.first().toObject()["xid"].toString().toULong());
+    if (menu) {
+      std::this_thread::sleep_for(300ms);  // painted
+      open = X().Screen();
+      Term().Shot("screenshot-menu-open");
+      ASSERT_TRUE(ChooseFromPopup(isShot));
+    } else {
+      X().Key("Escape");
+      ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 15s));
+      l = Term().Layout();
+      ASSERT_TRUE(l);
+    }
+  }
+  ASSERT_TRUE(menu) << "no screenshot entry in the menus";
+  // The picture lands in the program folder's screen folder.
+  const std::filesystem::path folder = std::filesystem::path(Term().Home()) / "screen";
+  std::filesystem::path file;
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+      if (e.path().extension() == ".bmp" && e.file_size() > 0) file = e.path();
+    return !file.empty();
+  }, 30s)) << "no screenshot saved";
+  std::this_thread::sleep_for(500ms);  // written whole
+  const QImage picture(QString::fromStdString(file.string()));
+  ASSERT_FALSE(picture.isNull());
+  // The menu's own pixels: those that differ between the screen with the menu and without it
+  // (the page behind is as dark as the menu). The screenshot holds the page's, not the menu's.
+  const QImage closed = X().Screen();
+  const QRect r = menu->adjusted(2, 2, -2, -2).intersected(picture.rect());
+  long own = 0, asMenu = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QRgb withMenu = open.pixel(x, y) | 0xFF000000, without = closed.pixel(x, y) | 0xFF000000;
+      if (withMenu == without) continue;
+      ++own;
+      asMenu += (picture.pixel(x, y) | 0xFF000000) == withMenu;
+    }
+  ASSERT_GT(own, 500) << "the open menu was not on the screen";
+  EXPECT_LT(double(asMenu) / double(own), 0.2) << "the menu is in the screenshot " << file;
+}
+
+}  // namespace
+}  // namespace xreal
