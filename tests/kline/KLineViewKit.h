@@ -360,6 +360,7 @@ class RegistryMenuBuilder : public CWnd, public IMainViewServices {
     Replace(parent, position, u"自编", [](const CFormularContent& f) { return f.isSystem == 0; }, 45000);
   }
   void BuildPageMenu(CMenu*, int) override {}
+  void OpenListedPage(int) override {}
   void RemoveAnalysisPopup() override { builds.push_back("RemoveAnalysisPopup"); }
   // The id an item of that formula gets in a build of `base`; 0 for an unknown name.
   static UINT IdOf(const CString& name, UINT base) {
