@@ -194,6 +194,7 @@ class SpyOrderLines : public CKLineOrderLines {
 // The view with recording parts; failBase makes the page window's own creation fail.
 class SpyKLineView : public CKLineView {
  public:
+  using CKLineView::m_screen;
   explicit SpyKLineView(CallLog* log) : log(log) {
     m_pTitleWnd = std::make_unique<SpyTitleWnd>(log);
     m_pKLineWnd = std::make_unique<SpyKLineWnd>(log);
