@@ -8,13 +8,6 @@
 #include "core/Config.h"
 #include "core/CommonHelpers.h"
 
-void ChartFamily::PostToView(CVirtualScreen* screen, UINT command) {
-  if (!screen || !screen->m_hWnd) return;
-  if (HWND view = ::GetParent(screen->m_hWnd)) ::PostMessageW(view, WM_COMMAND, command, 0);
-}
-
-CKLineView* ChartFamily::ViewOf(CVirtualScreen* screen) { return dynamic_cast<CKLineView*>(FindChartViewWnd(screen)); }
-
 COLORREF ChartFamily::Palette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
 COLORREF ChartFamily::Scheme(int entry) {

@@ -24,6 +24,7 @@
 #include "formula/ARRAY_BE.h"
 #include "intraday/ChartDrawing.h"
 #include "intraday/ChartHelpers.h"
+#include "kline/ChartInput.h"
 #include "kline/ChartPanes.h"
 #include "kline/ChartStateStream.h"
 #include "kline/IndicatorLinePainter.h"
@@ -48,16 +49,12 @@ struct ChartMeasureDC {
 // The windows befriend it: its members read and write the windows' own state, so a family that
 // changes one of these steps changes it for both.
 struct ChartFamily {
-  static constexpr UINT kIndicatorParamsCommand = 33416;
-  static constexpr UINT kDeleteIndicatorCommand = 33415;
+  static constexpr UINT kIndicatorParamsCommand = kChartIndicatorParamsCommand;
+  static constexpr UINT kDeleteIndicatorCommand = kChartDeleteIndicatorCommand;
   static constexpr int kValueButtonWidth = 100;
   static constexpr int kInfoBoxWidth = 65;
 
-  // Posts a command to the view that hosts the screen (nothing without one).
-  static void PostToView(CVirtualScreen* screen, UINT command);
-  // The K-line view that hosts the screen, null without one.
-  static CKLineView* ViewOf(CVirtualScreen* screen);
-  static bool PtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+  static bool PtIn(const RECT& r, int x, int y) { return ChartPtIn(r, x, y); }
   static bool IsVolumeSet(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
   static COLORREF Palette(int entry);
   static COLORREF Scheme(int entry);
@@ -95,15 +92,8 @@ struct ChartFamily {
     for (int i = 0; i < W::kPaneCount; ++i)
       if (auto* m = w.ShownManager(i)) m->OnMouseMove(x, y);
     std::vector<RECT> rects;
-    for (int i = 1; i < W::kPaneCount; ++i) {
-      if (!w.m_panes[std::size_t(i)]->shown) continue;
-      for (TitleButton& b : w.m_panes[std::size_t(i)]->titleButtons) {
-        const BYTE inside = PtIn(b.rect, x, y) ? 1 : 0;
-        if (b.highlighted == inside) continue;
-        b.highlighted = inside;
-        rects.push_back(b.rect);
-      }
-    }
+    for (int i = 1; i < W::kPaneCount; ++i)
+      if (w.m_panes[std::size_t(i)]->shown) HighlightTitleButtons(w.m_panes[std::size_t(i)]->titleButtons, x, y, rects);
     w.CollectCursorMarks(rects);
     w.m_nMouseX = x;
     w.m_nMouseY = y;
@@ -176,14 +166,14 @@ struct ChartFamily {
       for (int i = 0; i < W::kPaneCount; ++i)
         if (auto* m = w.ShownManager(i)) taken = m->OnRButtonUp(x, y) || taken;
     if (taken) return;
-    if (CKLineView* view = ViewOf(w.m_pScreen)) view->ShowContextMenu();
+    if (CKLineView* view = ChartViewOf(w.m_pScreen)) view->ShowContextMenu();
   }
 
   // The keys: Up and Down are the family's (`up`, `down`), Escape ends the cross cursor (else
   // leaves the chart), Left and Right step the cursor, the rest go to the view or delete.
   template <class W>
   static void KeyDown(W& w, UINT key, void (W::*up)(), void (W::*down)()) {
-    CKLineView* view = ViewOf(w.m_pScreen);
+    CKLineView* view = ChartViewOf(w.m_pScreen);
     switch (key) {
       case VK_UP: (w.*up)(); break;
       case VK_DOWN: (w.*down)(); break;
@@ -199,15 +189,6 @@ struct ChartFamily {
         break;
       case VK_LEFT:
       case VK_RIGHT: w.StepCrossCursor(key == VK_LEFT); break;
-      case VK_RETURN:
-        if (view) view->ToggleChartMode();
-        break;
-      case VK_PRIOR:
-        if (view) view->StepProduct(FALSE);
-        break;
-      case VK_NEXT:
-        if (view) view->StepProduct(TRUE);
-        break;
       case VK_DELETE:
         if (w.m_pSelectedSet) {
           w.PostToView(kDeleteIndicatorCommand);
@@ -216,7 +197,7 @@ struct ChartFamily {
             if (auto* m = w.ShownManager(i)) m->DeleteOnKey();
         }
         break;
-      default: break;
+      default: HandKeyToView(view, key); break;
     }
   }
 
@@ -229,11 +210,7 @@ struct ChartFamily {
     w.m_nMouseY = int(w.m_dMouseY);
     w.BuildCursorInfo();
     w.Invalidate(0);
-    if (!w.m_pScreen || !w.m_pScreen->m_hWnd || !w.m_pScreen->FindNode(&w)) return;
-    POINT p{};
-    w.m_pScreen->ChildToHost(&p, &w, w.m_nMouseX, w.m_nMouseY);
-    ::ClientToScreen(w.m_pScreen->m_hWnd, &p);
-    ::SetCursorPos(p.x, p.y);
+    if (w.m_pScreen && w.m_pScreen->FindNode(&w)) MovePointerTo(w.m_pScreen, &w, w.m_nMouseX, w.m_nMouseY);
   }
 
   // --- titles
@@ -256,22 +233,8 @@ struct ChartFamily {
     ChartFont font(&measure.dc, 0);
     const int top = w.GetPaneTop(pane);
     const int headerWidth = measure.dc.GetTextExtent(CKLineWnd::IndicatorHeaderText(set->name, formula, 0)).cx;
-    TitleButton header;
-    header.rect = RECT{left, top, left + headerWidth + 10, top + W::kTitleRow};
-    header.header = 1;
-    header.laidOut = 1;
-    buttons.push_back(header);
-    if (listLines) {
-      int x = header.rect.right;
-      for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
-        if (!IsListedChartLine(set->lines[std::size_t(j)])) continue;
-        TitleButton b;
-        b.rect = RECT{x, top, x + kValueButtonWidth, top + W::kTitleRow};
-        b.laidOut = 1;
-        buttons.push_back(b);
-        x = b.rect.right;
-      }
-    }
+    LayOutTitleButtonRow(buttons, *set, left, top, W::kTitleRow, headerWidth, kValueButtonWidth,
+                         listLines ? &IsListedChartLine : nullptr);
     // The same lines keep their check boxes; a formula with other lines shows them all again.
     if (keepFlags) KeepTitleButtonFlags(buttons, kept);
   }

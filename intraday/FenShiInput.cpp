@@ -30,7 +30,7 @@ int IntradayCursorFor(BOOL onHandle, BOOL isMoving, BOOL isHovering, int tool) {
 
 CFenShiDrawLineMgr* CFenShiWnd::ShownManager(int pane) const { return ChartFamily::ShownManager(*this, pane); }
 
-void CFenShiWnd::PostToView(UINT command) { ChartFamily::PostToView(m_pScreen, command); }
+void CFenShiWnd::PostToView(UINT command) { PostChartCommand(m_pScreen, command); }
 
 BOOL CFenShiWnd::OnSetCursor(int, int) {
   const int tool = GetKLineWndShared().currentTool[kIntradayFamily];

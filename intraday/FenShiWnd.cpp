@@ -64,9 +64,7 @@ void CFenShiWnd::Create(CVirtualScreen* screen, int width, int height) {
   m_nRequestId = 0;
   m_nShownDay = 0;
   m_nDayCount = 1;
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_pScreen && !m_pScreen->FindNode(&m_panes[std::size_t(i)]->splitter))
-      m_pScreen->AddChild(&m_panes[std::size_t(i)]->splitter, this, FALSE, RECT{0, 0, 0, 0});
+  AttachPaneSplitters(m_panes, m_pScreen, this);
   m_nMouseX = m_nMouseY = -1;
   m_dMouseX = m_dMouseY = -1.0;
   m_bMouseInside = FALSE;

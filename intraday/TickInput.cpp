@@ -13,13 +13,10 @@
 #include "kline/KLineView.h"
 #include "platform/win/qt/CursorService.h"
 
-void CTickWnd::PostToView(UINT command) { ChartFamily::PostToView(m_pScreen, command); }
+void CTickWnd::PostToView(UINT command) { PostChartCommand(m_pScreen, command); }
 
 BOOL CTickWnd::OnSetCursor(int x, int y) {
-  if (m_bLButtonDown ? m_bTimeDrag : OnTimeStrip(x, y)) {
-    ::SetCursor(CKLineWnd::GetLeftRightCursor());
-    return TRUE;
-  }
+  if (ShowTimeStripCursor(m_bLButtonDown, m_bTimeDrag, OnTimeStrip(x, y))) return TRUE;
   BOOL set = FALSE;
   for (int i = 0; i < kPaneCount; ++i)
     if (CTickDrawLineMgr* m = ShownManager(i)) set = m->OnSetCursor(x, y) || set;

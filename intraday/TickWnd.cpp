@@ -77,9 +77,7 @@ void CTickWnd::Create(CVirtualScreen* screen, int width, int height) {
   m_bData = FALSE;
   m_nRequestId = 0;
   m_bLButtonDown = FALSE;
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_pScreen && !m_pScreen->FindNode(&m_panes[std::size_t(i)]->splitter))
-      m_pScreen->AddChild(&m_panes[std::size_t(i)]->splitter, this, FALSE, RECT{0, 0, 0, 0});
+  AttachPaneSplitters(m_panes, m_pScreen, this);
   m_nMouseX = m_nMouseY = -1;
   m_dMouseX = m_dMouseY = -1.0;
   m_bTimeDrag = m_bBand = m_bMouseInside = FALSE;
@@ -383,8 +381,7 @@ BOOL CTickWnd::HitTest(int x, int y, int* pane, int* part) const {
 }
 
 bool CTickWnd::OnTimeStrip(int x, int y) const {
-  return y >= m_nTimeStripTop && y < m_nTimeStripTop + kTimeStripHeight && x >= GetTickLeftAxisWidth() &&
-         x < GetPlotRight();
+  return InTimeStrip(x, y, m_nTimeStripTop, kTimeStripHeight, GetTickLeftAxisWidth(), GetPlotRight());
 }
 
 void CTickWnd::LayoutPanes() {
