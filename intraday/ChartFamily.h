@@ -24,6 +24,7 @@
 #include "formula/ARRAY_BE.h"
 #include "intraday/ChartDrawing.h"
 #include "intraday/ChartHelpers.h"
+#include "kline/ChartCursorBox.h"
 #include "kline/ChartInput.h"
 #include "kline/ChartPanes.h"
 #include "kline/ChartStateStream.h"
@@ -394,21 +395,7 @@ struct ChartFamily {
   template <class Place>
   static void DrawInfoBox(CDC* dc, const std::vector<InfoRow>& rows, int width, int outline, Place place) {
     ChartFont font(dc, 0);
-    dc->SetBkMode(TRANSPARENT);
-    const int h = dc->GetTextExtent(CString(u"0")).cy;
-    const POINT at = place();
-    CPen pen(PS_SOLID, 1, Palette(54));
-    CBrush brush(Palette(55));
-    CPen* oldPen = dc->SelectObject(&pen);
-    CBrush* oldBrush = dc->SelectObject(&brush);
-    dc->Rectangle(at.x, at.y, at.x + outline, at.y + h * int(rows.size()));
-    dc->SelectObject(oldBrush);
-    dc->SelectObject(oldPen);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      dc->SetTextColor(rows[r].colour);
-      RECT row{at.x, at.y + h * int(r), at.x + width, at.y + h * int(r + 1)};
-      dc->DrawText(rows[r].text, &row, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    }
+    DrawChartCursorBox(dc, place(), width, outline, rows);
   }
 
   template <class Place>

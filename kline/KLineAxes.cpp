@@ -10,6 +10,7 @@
 #include "core/IndicatorInfo.h"
 #include "core/LangPublic.h"
 #include "formula/FormularContent.h"
+#include "kline/ChartCursorBox.h"
 #include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
@@ -433,25 +434,10 @@ void CKLineWnd::DrawCursorInfo(CDC* dc) {
 
 void CKLineWnd::DrawCursorInfoBox(CDC* dc) {
   CFont* oldFont = dc->SelectObject(&m_titleFont);
-  const int rowHeight = int(dc->GetTextExtent(u"0").cy);
   POINT at{};
   GetCursorBoxOrigin(&at, m_nInfoBoxKind);
   const int width = GetCursorBoxWidth();
-  CPen border(PS_SOLID, 1, KLineAxesPalette(54));
-  CBrush fill(KLineAxesPalette(55));
-  CPen* oldPen = dc->SelectObject(&border);
-  CBrush* oldBrush = dc->SelectObject(&fill);
-  dc->Rectangle(at.x, at.y, at.x + width, at.y + rowHeight * int(m_cursorRows.size()));
-  dc->SetBkMode(TRANSPARENT);
-  int top = at.y;
-  for (const auto& [text, colour] : m_cursorRows) {
-    dc->SetTextColor(colour);
-    RECT r{at.x, top, at.x + width, top + rowHeight};
-    dc->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    top += rowHeight;
-  }
-  dc->SelectObject(oldBrush);
-  dc->SelectObject(oldPen);
+  DrawChartCursorBox(dc, at, width, width, m_cursorRows);
   dc->SelectObject(oldFont);
 }
 
