@@ -14,16 +14,6 @@ COLORREF ChartFamily::Scheme(int entry) {
   return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)];
 }
 
-void ChartFamily::DrawCrossLines(CDC* dc, int x, int y, int left, int right, int bottom) {
-  CPen pen(PS_SOLID, 1, Palette(58));
-  CPen* old = dc->SelectObject(&pen);
-  dc->MoveTo(left, y);
-  dc->LineTo(right, y);
-  dc->MoveTo(x, 0);
-  dc->LineTo(x, bottom);
-  dc->SelectObject(old);
-}
-
 bool ChartFamily::IsLivePrice(float price) {
   return std::isfinite(price) && std::fabs(RoundFloat(4, price) - RoundFloat(4, 0)) > 1e-5f;
 }

@@ -24,7 +24,7 @@
 #include "formula/ARRAY_BE.h"
 #include "intraday/ChartDrawing.h"
 #include "intraday/ChartHelpers.h"
-#include "kline/ChartCursorBox.h"
+#include "kline/ChartCursor.h"
 #include "kline/ChartInput.h"
 #include "kline/ChartPanes.h"
 #include "kline/ChartStateStream.h"
@@ -388,8 +388,6 @@ struct ChartFamily {
     }
   }
 
-  // The cross hair: a row at y from `left` to `right`, a column at x from the top to `bottom`.
-  static void DrawCrossLines(CDC* dc, int x, int y, int left, int right, int bottom);
 
   // The cursor box at the place `place()` gives, `width` wide with an outline `outline` wide.
   template <class Place>

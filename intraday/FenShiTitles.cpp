@@ -167,7 +167,7 @@ void CFenShiWnd::DrawCursorTags(CDC* dc) {
 
 void CFenShiWnd::DrawCrossHair(CDC* dc) {
   if (!m_bCrossCursor || !CursorInPlot(nullptr, nullptr)) return;
-  ChartFamily::DrawCrossLines(dc, m_nMouseX, m_nMouseY, kAxisWidth, m_nWidth - 67, m_nTimeStripTop - 1);
+  DrawChartCrossLines(dc, m_nMouseX, m_nMouseY, kAxisWidth, m_nWidth - 67, 0, m_nTimeStripTop - 1);
 }
 
 void CFenShiWnd::DrawCursorInfo(CDC* dc) {

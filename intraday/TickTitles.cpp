@@ -120,7 +120,7 @@ void CTickWnd::DrawCursorTags(CDC* dc) {
 
 void CTickWnd::DrawCrossHair(CDC* dc) {
   if (!CursorInPlot(nullptr, nullptr)) return;
-  ChartFamily::DrawCrossLines(dc, m_nMouseX, m_nMouseY, GetTickLeftAxisWidth(), GetPlotRight() - 1, m_nHeight - 1);
+  DrawChartCrossLines(dc, m_nMouseX, m_nMouseY, GetTickLeftAxisWidth(), GetPlotRight() - 1, 0, m_nHeight - 1);
 }
 
 void CTickWnd::DrawCursorInfo(CDC* dc) {

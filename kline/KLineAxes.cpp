@@ -10,7 +10,8 @@
 #include "core/IndicatorInfo.h"
 #include "core/LangPublic.h"
 #include "formula/FormularContent.h"
-#include "kline/ChartCursorBox.h"
+#include "intraday/ChartDrawing.h"
+#include "kline/ChartCursor.h"
 #include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
@@ -362,20 +363,9 @@ void CKLineWnd::DrawCursorLabels(CDC* dc) {
   if (!tags.valueShown && !tags.timeShown) return;
   AxesChartFont font(1);
   CFont* oldFont = dc->SelectObject(&font.font);
-  CPen border(PS_SOLID, 1, KLineAxesPalette(69));
-  CBrush fill(Scheme(20));
-  CPen* oldPen = dc->SelectObject(&border);
-  CBrush* oldBrush = dc->SelectObject(&fill);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(KLineAxesPalette(52));
-  auto tag = [dc](RECT r, const CString& text) {
-    dc->RoundRect(&r, POINT{2, 2});
-    dc->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  };
-  if (tags.valueShown) tag(tags.valueRect, tags.valueText);
-  if (tags.timeShown) tag(tags.timeRect, tags.timeText);
-  dc->SelectObject(oldBrush);
-  dc->SelectObject(oldPen);
+  if (tags.valueShown) DrawChartTag(dc, tags.valueRect, tags.valueText, DT_CENTER);
+  if (tags.timeShown) DrawChartTag(dc, tags.timeRect, tags.timeText, DT_CENTER);
   dc->SelectObject(oldFont);
 }
 
@@ -384,13 +374,8 @@ void CKLineWnd::DrawCursorLines(CDC* dc) {
   if (!m_bData || !HasBars() || !m_bMouseInside || !m_bCrossCursor || !HitTest(m_nMouseX, m_nMouseY, &pane, &part) ||
       part != 3)
     return;
-  CPen pen(PS_SOLID, 1, KLineAxesPalette(58));
-  CPen* old = dc->SelectObject(&pen);
-  dc->MoveTo(GetKLineLeftAxisWidth(), m_nMouseY);
-  dc->LineTo(GetKLinePlotRight() - 1, m_nMouseY);
-  dc->MoveTo(m_nMouseX, GetPaneTop(0));
-  dc->LineTo(m_nMouseX, m_nHeight - 1);
-  dc->SelectObject(old);
+  DrawChartCrossLines(dc, m_nMouseX, m_nMouseY, GetKLineLeftAxisWidth(), GetKLinePlotRight() - 1, GetPaneTop(0),
+                      m_nHeight - 1);
 }
 
 int CKLineWnd::GetCursorBoxWidth() {

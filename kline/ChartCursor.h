@@ -1,10 +1,21 @@
-// The cross cursor's read-out box as the K-line, intraday and tick windows draw it: an outlined,
-// filled box with one centred row of text per entry, each in its own colour.
+// The cross cursor as the K-line, intraday and tick windows draw it: the cross hair, and the
+// read-out box, outlined and filled, with one centred row of text per entry in its own colour.
 #pragma once
 
 #include "controls/ColorManager.h"
 #include "platform/win/qt/Brush.h"
 #include "platform/win/qt/Pen.h"
+
+// The cross hair: a row at y from `left` to `right`, a column at x from `top` to `bottom`.
+inline void DrawChartCrossLines(CDC* dc, int x, int y, int left, int right, int top, int bottom) {
+  CPen pen(PS_SOLID, 1, CColorManager::GetInstance()->GetColor(58));
+  CPen* old = dc->SelectObject(&pen);
+  dc->MoveTo(left, y);
+  dc->LineTo(right, y);
+  dc->MoveTo(x, top);
+  dc->LineTo(x, bottom);
+  dc->SelectObject(old);
+}
 
 // The box at `at` with the font already on `dc`: the outline `outline` wide, the rows `width`
 // wide and one "0" high. `rows` holds (text, colour) entries.
