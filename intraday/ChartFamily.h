@@ -372,20 +372,8 @@ struct ChartFamily {
   // `right`, moving only when the cursor reaches it.
   template <class W>
   static void PlaceInfoBox(W& w, POINT* out, int left, int right) {
-    out->y = w.GetPaneTop(0);
-    if (w.m_bBoxOnLeft) {
-      out->x = left;
-      if (w.m_nMouseX <= left + kInfoBoxWidth) {
-        out->x = right;
-        w.m_bBoxOnLeft = FALSE;
-      }
-    } else {
-      out->x = right;
-      if (w.m_nMouseX >= right) {
-        out->x = left;
-        w.m_bBoxOnLeft = TRUE;
-      }
-    }
+    w.m_bBoxOnLeft = CursorBoxOnLeft(w.m_bBoxOnLeft, w.m_nMouseX, left, right, kInfoBoxWidth) ? TRUE : FALSE;
+    *out = POINT{w.m_bBoxOnLeft ? left : right, w.GetPaneTop(0)};
   }
 
 

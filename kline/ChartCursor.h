@@ -17,6 +17,13 @@ inline void DrawChartCrossLines(CDC* dc, int x, int y, int left, int right, int 
   dc->SelectObject(old);
 }
 
+// The box keeps out of the cursor's way: on the left, at `left`, it goes right when the cursor
+// comes within `width` of `left`; on the right, at `right`, it goes left when the cursor reaches
+// `right`. Returns whether it sits on the left now.
+inline bool CursorBoxOnLeft(bool onLeft, int mouseX, int left, int right, int width) {
+  return onLeft ? mouseX > left + width : mouseX >= right;
+}
+
 // The box at `at` with the font already on `dc`: the outline `outline` wide, the rows `width`
 // wide and one "0" high. `rows` holds (text, colour) entries.
 template <class Rows>

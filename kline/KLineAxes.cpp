@@ -393,11 +393,7 @@ void CKLineWnd::GetCursorBoxOrigin(POINT* out, int kind) {
   }
   const int width = GetCursorBoxWidth();
   const int left = GetKLineLeftAxisWidth(), right = GetKLinePlotRight() - width;
-  if (m_bInfoBoxLeft) {
-    if (m_nMouseX <= left + width) m_bInfoBoxLeft = FALSE;
-  } else if (m_nMouseX >= right) {
-    m_bInfoBoxLeft = TRUE;
-  }
+  m_bInfoBoxLeft = CursorBoxOnLeft(m_bInfoBoxLeft, m_nMouseX, left, right, width) ? TRUE : FALSE;
   *out = POINT{m_bInfoBoxLeft ? left : right, GetPaneTop(0)};
 }
 
