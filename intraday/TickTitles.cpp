@@ -196,18 +196,7 @@ void CTickWnd::DrawBandRect(CDC* dc) {
 
 void CTickWnd::CollectBandRects(std::vector<RECT>& out) {
   if (!m_bBand || !m_bData || !HasTicks()) return;
-  const POINT s = m_ptBandStart, c = m_ptBandCurrent;
-  // Each edge with both its end pixels.
-  auto edge = [&out](POINT a, POINT b) {
-    RECT r = TickTitlesNormalised(a, b);
-    r.right += 1;
-    r.bottom += 1;
-    out.push_back(r);
-  };
-  edge(POINT{s.x, s.y}, POINT{c.x, s.y});
-  edge(POINT{c.x, s.y}, POINT{c.x, c.y});
-  edge(POINT{c.x, c.y}, POINT{s.x, c.y});
-  edge(POINT{s.x, c.y}, POINT{s.x, s.y});
+  AppendBandEdges(out, m_ptBandStart, m_ptBandCurrent);
 }
 
 // --- selection

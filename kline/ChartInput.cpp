@@ -1,6 +1,8 @@
 // The chart windows' shared input steps that need no window type.
 #include "kline/ChartInput.h"
 
+#include <algorithm>
+
 #include "chartwnd/ChartView.h"
 #include "chartwnd/VirtualScreen.h"
 #include "kline/KLineView.h"
@@ -28,6 +30,15 @@ bool HandKeyToView(CKLineView* view, UINT key) {
       return true;
     default: return false;
   }
+}
+
+void AppendBandEdges(std::vector<RECT>& out, POINT start, POINT current) {
+  const int x1 = std::min(start.x, current.x), x2 = std::max(start.x, current.x);
+  const int y1 = std::min(start.y, current.y), y2 = std::max(start.y, current.y);
+  out.push_back(RECT{x1, y1, x2 + 1, y1 + 1});
+  out.push_back(RECT{x1, y2, x2 + 1, y2 + 1});
+  out.push_back(RECT{x1, y1, x1 + 1, y2 + 1});
+  out.push_back(RECT{x2, y1, x2 + 1, y2 + 1});
 }
 
 bool InTimeStrip(int x, int y, int top, int height, int left, int right) {

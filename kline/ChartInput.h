@@ -25,6 +25,9 @@ void PostChartCommand(CVirtualScreen* screen, UINT command);
 bool HandKeyToView(CKLineView* view, UINT key);
 // Lights the buttons under (x, y) and puts out the others; each button that changed adds its rect.
 void HighlightTitleButtons(std::vector<TitleButton>& buttons, int x, int y, std::vector<RECT>& changed);
+// The band between `start` and `current`: its four edges, one pixel wide and each with both its end
+// pixels, are added to `out` (what a band's move or end repaints).
+void AppendBandEdges(std::vector<RECT>& out, POINT start, POINT current);
 // The time strip under the price pane: `height` rows from `top`, between `left` and `right`.
 bool InTimeStrip(int x, int y, int top, int height, int left, int right);
 // A drag of the time strip under way, or the pointer on the strip with no button down, shows the

@@ -12,6 +12,7 @@
 #include "formula/FormularContent.h"
 #include "intraday/ChartDrawing.h"
 #include "kline/ChartCursor.h"
+#include "kline/ChartInput.h"
 #include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
@@ -451,10 +452,5 @@ void CKLineWnd::CollectCursorRects(std::vector<RECT>& out) {
 
 void CKLineWnd::CollectBandRects(std::vector<RECT>& out) {
   if (!m_bData || !HasBars() || !m_bBandSelecting) return;
-  const int x1 = std::min(m_ptBandStart.x, m_ptBandCurrent.x), x2 = std::max(m_ptBandStart.x, m_ptBandCurrent.x);
-  const int y1 = std::min(m_ptBandStart.y, m_ptBandCurrent.y), y2 = std::max(m_ptBandStart.y, m_ptBandCurrent.y);
-  out.push_back(RECT{x1, y1, x2 + 1, y1 + 1});
-  out.push_back(RECT{x1, y2, x2 + 1, y2 + 1});
-  out.push_back(RECT{x1, y1, x1 + 1, y2 + 1});
-  out.push_back(RECT{x2, y1, x2 + 1, y2 + 1});
+  AppendBandEdges(out, m_ptBandStart, m_ptBandCurrent);
 }
