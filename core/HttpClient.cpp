@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -22,9 +23,30 @@ struct ListFree {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-std::size_t Append(char* data, std::size_t size, std::size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+// A reply's bytes up to the reply limit; past it the transfer stops (the caller sees the reply
+// refused as too large) instead of growing without end.
+struct HttpClientReply {
+  std::string bytes;
+  bool tooLarge = false;
+};
+
+std::size_t AppendReply(char* data, std::size_t size, std::size_t count, void* target) {
+  auto* reply = static_cast<HttpClientReply*>(target);
+  const std::size_t n = size * count;
+  if (reply->bytes.size() + n > CHttpClient::kMaxReply) {
+    reply->tooLarge = true;
+    return 0;
+  }
+  reply->bytes.append(data, n);
+  return n;
+}
+
+std::size_t AppendHeaders(char* data, std::size_t size, std::size_t count, void* target) {
+  auto* headers = static_cast<std::string*>(target);
+  const std::size_t n = size * count;
+  // Header lines are kept only for the trace; a server sending endless headers gets them dropped.
+  if (headers->size() + n <= CHttpClient::kMaxReply) headers->append(data, n);
+  return n;
 }
 
 }  // namespace
@@ -81,18 +103,23 @@ int CHttpClient::Post(const char* header, const char* url, const char* body, std
     curl_easy_setopt(c, CURLOPT_POST, 1L);
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, body ? body : "");
   }
-  std::string received;
+  HttpClientReply received;
   std::string receivedHeaders;
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Append);
+  // A reply that announces more than the limit is refused before its body is read.
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxReply));
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &AppendReply);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &received);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Append);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &AppendHeaders);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &receivedHeaders);
 
   const CURLcode result = curl_easy_perform(c);
+  if (received.tooLarge || result == CURLE_FILESIZE_EXCEEDED) return kReplyTooLarge;
   if (result != CURLE_OK) return int(result);
-  OutputDebugStringW(CString(u"\r\n[post url]:") + CString(Utf8ToWide(received)) + CString(u"\r\n"));
-  length = int(received.size());
-  reply = std::move(received);
+  const std::size_t shown = std::min(received.bytes.size(), kTraceBytes);
+  OutputDebugStringW(CString(u"\r\n[post url]:") + CString(Utf8ToWide(std::string_view(received.bytes).substr(0, shown))) +
+                     CString(u"\r\n"));
+  length = int(received.bytes.size());
+  reply = std::move(received.bytes);
   return 0;
 }
 

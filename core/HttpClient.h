@@ -33,6 +33,13 @@ using HttpReplyFn = std::size_t (*)(char* data, std::size_t size, std::size_t co
 
 class CHttpClient {
  public:
+  // The longest reply Post takes: far above any reply of the services the terminal asks. A longer
+  // one (announced or as it arrives) ends the transfer, which returns kReplyTooLarge.
+  static constexpr std::size_t kMaxReply = 4 * 1024 * 1024;
+  static constexpr int kReplyTooLarge = 63;  // libcurl's CURLE_FILESIZE_EXCEEDED
+  // How much of a reply the debug trace shows.
+  static constexpr std::size_t kTraceBytes = 512;
+
   // The process-wide client, created on the first call (which also initialises libcurl, so make
   // it before any worker runs). Never freed.
   static CHttpClient* GetInstance();
@@ -45,7 +52,8 @@ class CHttpClient {
   // "Content-Type: application/json" (with `json`) followed by `header` as it is; the cookie file
   // cookie.txt of the program folder is written (`keepCookies`) or read. Returns 0 and stores the
   // reply bytes and their count on success; otherwise libcurl's result code (CURLE_FAILED_INIT when
-  // no transfer could be made) with `reply` and `length` untouched.
+  // no transfer could be made, kReplyTooLarge for a reply above kMaxReply) with `reply` and
+  // `length` untouched.
   int Post(const char* header, const char* url, const char* body, std::string& reply, int& length, bool post,
            bool keepCookies, bool json);
 

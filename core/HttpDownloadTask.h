@@ -13,8 +13,9 @@ constexpr UINT DownloadFinished = 0x4C8;
 
 class CHttpDownloadTask {
  public:
-  // Longest reply a download takes; a longer announced length fails.
-  static constexpr long long kMaxDownload = 64LL * 1024 * 1024;
+  // Longest reply a download takes (every page, list and version reply these dialogs fetch is far
+  // below it); a longer announced length fails before any of it is read.
+  static constexpr long long kMaxDownload = 4LL * 1024 * 1024;
 
   CHttpDownloadTask() = default;
   // Never waits for a running worker: the worker works on its own copies.

@@ -1,6 +1,8 @@
 #include "core/Log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "core/MyCriticalSection.h"
 #include "core/ScopedLock.h"
@@ -44,6 +46,17 @@ CString GetLogFilePath() {
   LogState& st = State();
   CScopedLock guard(st.lock);
   return st.path;
+}
+
+CString LogExcerpt(std::string_view utf8) {
+  // Four bytes hold any character: the cut is made on the bytes first, at a character's start.
+  std::size_t cut = std::min(utf8.size(), std::size_t(kLogExcerptChars) * 4);
+  while (cut < utf8.size() && cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+  CString text = CString::FromUtf8(std::string(utf8.substr(0, cut)));
+  if (cut == utf8.size() && text.GetLength() <= kLogExcerptChars) return text;
+  text = text.Left(kLogExcerptChars);
+  text += FormatString(u"... (%I64u bytes)", static_cast<unsigned long long>(utf8.size()));
+  return text;
 }
 
 int WriteLogText(int level, const CString& text) {

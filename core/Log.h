@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <string_view>
 
 #include "platform/win/String.h"
 
@@ -33,6 +34,12 @@ int WriteLog(int level, const wchar_t* fmt, const A&... args) {
   if (level > g_nLogLevel.load(std::memory_order_relaxed)) return 0;
   return WriteLogText(level, FormatString(fmt, args...));
 }
+
+// What a log line shows of a reply or other outside text (UTF-8): at most kLogExcerptChars
+// characters, and when it was longer "... (<n> bytes)" after them. A huge reply never becomes a
+// huge line.
+constexpr int kLogExcerptChars = 300;
+CString LogExcerpt(std::string_view utf8);
 
 // The lock that serialises the writing of lines (held around open, write and close).
 class CMyCriticalSection;

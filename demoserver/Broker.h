@@ -50,6 +50,9 @@ class Broker : private IBrokerOutput {
   void Send(SessionId session, WORD command, WORD flags, DWORD sequence,
             const std::vector<std::uint8_t>& payload) override;
   void SendFrame(SessionId session, const wire::SharedFrame& frame) override { out_.SendFrame(session, frame); }
+  void SendFrames(SessionId session, const std::vector<wire::SharedFrame>& frames) override {
+    out_.SendFrames(session, frames);
+  }
   void Drop(SessionId session) override;
 
   std::size_t Backlog(SessionId session) const override;

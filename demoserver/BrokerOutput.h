@@ -29,6 +29,10 @@ class IBrokerOutput {
     Send(session, h.command, h.flags, h.sequence,
          std::vector<std::uint8_t>(frame->begin() + wire::kFrameHeaderSize, frame->end()));
   }
+  // Queues several such frames in their order with one hand-over (a push round of one session).
+  virtual void SendFrames(SessionId session, const std::vector<wire::SharedFrame>& frames) {
+    for (const wire::SharedFrame& frame : frames) SendFrame(session, frame);
+  }
   // Closes the session's connection once what was queued before has been handed over; the broker
   // hears nothing more of it. Never blocks.
   virtual void Drop(SessionId session) = 0;

@@ -248,11 +248,7 @@ HttpResponse CustomerService::OpenDemo(const HttpRequest& request) {
   std::string uuidHex;
   if (json) {
     Json::Value body;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (reader->parse(request.body.data(), request.body.data() + request.body.size(), &body, &errors) &&
-        body.isObject() && body["relateCustomerUuid"].isString())
+    if (ReadClientJson(request.body, 64, &body) && body.isObject() && body["relateCustomerUuid"].isString())
       uuidHex = body["relateCustomerUuid"].asString();
   } else {
     uuidHex = SplitPairs(request.body)["uuid"];

@@ -178,6 +178,14 @@ void DemoServer::SendFrame(SessionId session, const wire::SharedFrame& frame) {
   if (!connections_.at(session).conn->SendShared(frame)) CloseConnection(session, u"a frame could not be queued");
 }
 
+void DemoServer::SendFrames(SessionId session, const std::vector<wire::SharedFrame>& frames) {
+  std::size_t bytes = 0;
+  for (const wire::SharedFrame& frame : frames) bytes += frame ? frame->size() : 0;
+  if (frames.empty() || !WithinBudget(session, bytes)) return;
+  if (!connections_.at(session).conn->SendSharedFrames(frames))
+    CloseConnection(session, u"a frame could not be queued");
+}
+
 void DemoServer::CloseConnection(SessionId session, const char16_t* why) {
   const auto it = connections_.find(session);
   if (it == connections_.end()) return;

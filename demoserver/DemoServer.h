@@ -118,6 +118,7 @@ class DemoServer : private IBrokerOutput {
   void Send(SessionId session, WORD command, WORD flags, DWORD sequence,
             const std::vector<std::uint8_t>& payload) override;
   void SendFrame(SessionId session, const wire::SharedFrame& frame) override;
+  void SendFrames(SessionId session, const std::vector<wire::SharedFrame>& frames) override;
   void Drop(SessionId session) override;
   std::size_t Backlog(SessionId session) const override;
   // A frame of `bytes` may join the session's queue; else the connection is closed (logged) and

@@ -1,6 +1,7 @@
 #include "demoserver/HttpService.h"
 
 #include <httplib.h>
+#include <json/json.h>
 
 #include <algorithm>
 #include <atomic>
@@ -314,6 +315,22 @@ std::map<std::string, std::string> SplitPairs(const std::string& text) {
     start = end + 1;
   }
   return pairs;
+}
+
+bool ReadClientJson(const std::string& text, int depthLimit, Json::Value* out) {
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  builder["stackLimit"] = depthLimit;
+  std::string errors;
+  bool ok = false;
+  try {
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    ok = reader->parse(text.data(), text.data() + text.size(), out, &errors);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) *out = Json::Value();
+  return ok;
 }
 
 }  // namespace demo

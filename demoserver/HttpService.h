@@ -15,6 +15,10 @@
 
 #include "platform/win/WinTypes.h"
 
+namespace Json {
+class Value;
+}
+
 namespace demo {
 
 struct HttpRequest {
@@ -100,5 +104,9 @@ std::string FormDecode(const std::string& text);
 // Splits "a=1&b=2" at "&" and each piece at its first "="; names and values are taken as they
 // are (no decoding); the first occurrence of a name counts.
 std::map<std::string, std::string> SplitPairs(const std::string& text);
+// Reads a JSON text a client sent into `out`. False (`out` null) for text that is not JSON or nests
+// deeper than `depthLimit`: the reader's depth check throws, and a throw would reach the client
+// as an empty 500 instead of the service's own refusal.
+bool ReadClientJson(const std::string& text, int depthLimit, Json::Value* out);
 
 }  // namespace demo

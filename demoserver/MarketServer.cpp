@@ -186,15 +186,45 @@ void MarketServer::Login(SessionId id, Session& session, const Frame& frame) {
   Reply(id, CMD_MKT_LOGIN_STATE, frame.sequence, MarketLoginResult{0, 0});
   SendTime(id, session);
   if (session.library == 2) return;
-  Push(id, CMD_MKT_DICT, DictMessageData{DictionaryRecords()});
-  Push(id, CMD_MKT_PAST_DICT, DictMessageData{});
-  Push(id, CMD_MKT_SPREAD, SpreadInfo());
-  Push(id, CMD_MKT_BOURSE, BourseInfo());
-  for (const CatalogueProduct& p : CatalogueProducts()) Push(id, CMD_MKT_CODE_RECORD, MakeCodeRecord(p));
-  Push(id, CMD_MKT_SNAPSHOT_NUM, ValueRecord{0});  // no snapshot quotes are sent
-  Push(id, CMD_MKT_PACKAGE_NUM, ValueRecord{1});   // the dictionary came in one package
-  Push(id, CMD_MKT_MARKET_STATE, MarketStateRecord{BYTE(CatalogueProducts().front().TypeKey() >> 16), 1});
-  Push(id, CMD_MKT_DATA_SRC_STATE, ValueRecord{1});
+  const std::vector<SharedFrame>& dictionary = DictionaryPushes();
+  if (dictionary.empty()) {
+    log_.Write(id, 1, u"Market server: the dictionary cannot be sent to session %u; connection closed", id);
+    Close(id);
+    return;
+  }
+  out_.SendFrames(id, dictionary);
+}
+
+namespace {
+
+template <class T>
+bool AddFrame(std::vector<SharedFrame>& frames, WORD command, const T& payload) {
+  std::vector<std::uint8_t> bytes;
+  if (!Encode(payload, &bytes)) return false;
+  SharedFrame frame = MakeSharedFrame(command, kFramePush, 0, bytes);
+  if (!frame) return false;
+  frames.push_back(std::move(frame));
+  return true;
+}
+
+}  // namespace
+
+const std::vector<SharedFrame>& MarketServer::DictionaryPushes() {
+  // The catalogue never changes: its frames are encoded once and shared by every login, so a burst
+  // of logins costs a hand-over each, not an encoding of the whole dictionary each.
+  static const std::vector<SharedFrame> frames = [] {
+    std::vector<SharedFrame> f;
+    bool ok = AddFrame(f, CMD_MKT_DICT, DictMessageData{DictionaryRecords()}) &&
+              AddFrame(f, CMD_MKT_PAST_DICT, DictMessageData{}) && AddFrame(f, CMD_MKT_SPREAD, SpreadInfo()) &&
+              AddFrame(f, CMD_MKT_BOURSE, BourseInfo());
+    for (const CatalogueProduct& p : CatalogueProducts()) ok = ok && AddFrame(f, CMD_MKT_CODE_RECORD, MakeCodeRecord(p));
+    ok = ok && AddFrame(f, CMD_MKT_SNAPSHOT_NUM, ValueRecord{0}) &&  // no snapshot quotes are sent
+         AddFrame(f, CMD_MKT_PACKAGE_NUM, ValueRecord{1}) &&       // the dictionary came in one package
+         AddFrame(f, CMD_MKT_MARKET_STATE, MarketStateRecord{BYTE(CatalogueProducts().front().TypeKey() >> 16), 1}) &&
+         AddFrame(f, CMD_MKT_DATA_SRC_STATE, ValueRecord{1});
+    return ok ? f : std::vector<SharedFrame>{};
+  }();
+  return frames;
 }
 
 void MarketServer::SendTime(SessionId id, Session& session) {
@@ -224,20 +254,11 @@ bool MarketServer::IsFollowed(int code) const {
   return false;
 }
 
-namespace {
-
-template <class T>
-void AddFrame(std::vector<SharedFrame>& frames, WORD command, const T& payload) {
-  std::vector<std::uint8_t> bytes;
-  if (Encode(payload, &bytes)) {
-    if (SharedFrame frame = MakeSharedFrame(command, kFramePush, 0, bytes)) frames.push_back(std::move(frame));
-  }
-}
-
-}  // namespace
-
 void MarketServer::PushQuotes(SessionId id, Session& session, std::vector<CodePushes>& pushes) {
   const std::int64_t now = walk_.Now();
+  // The round's frames of this session leave together: one hand-over to the network, not one per
+  // frame, so thousands of followers do not hold up the other clients' logins.
+  std::vector<SharedFrame> round;
   for (int code : Followed(session)) {
     const CatalogueProduct* p = FindProductByCode(code);
     if (!p) continue;
@@ -260,9 +281,10 @@ void MarketServer::PushQuotes(SessionId id, Session& session, std::vector<CodePu
       }
       if (HasBuySellLevels(*p)) AddFrame(c.frames, CMD_MKT_BUYSELL, BuySellLevels(*p, c.tick));
     }
-    for (const SharedFrame& frame : c.frames) out_.SendFrame(id, frame);
+    round.insert(round.end(), c.frames.begin(), c.frames.end());
     session.pushed[code] = c.tick.time;
   }
+  if (!round.empty()) out_.SendFrames(id, round);
 }
 
 void MarketServer::Tick(std::int64_t now) {

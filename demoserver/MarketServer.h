@@ -69,6 +69,9 @@ class MarketServer {
   bool Answer(SessionId id, Session& session, const wire::Frame& frame);  // false: it does not decode
   const std::vector<int>& Followed(Session& session) const;
   void PushQuotes(SessionId id, Session& session, std::vector<CodePushes>& pushes);
+  // The pushes that follow a quote library's login (dictionary, code records, states), the same
+  // for every session; empty when they cannot be encoded.
+  static const std::vector<wire::SharedFrame>& DictionaryPushes();
   void SendTime(SessionId id, Session& session);
   // False (logged, the connection closed) when the payload cannot be encoded.
   template <class T>

@@ -179,12 +179,7 @@ HttpResponse MessageQueryService::Serve(const HttpRequest& request) {
     auto it = pairs.find("_doc");
     if (it == pairs.end()) return MessageQueryFail("20001", "no _doc");
     const std::string text = FormDecode(it->second);
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 20;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (text.size() > 4096 || !reader->parse(text.data(), text.data() + text.size(), &doc, &errors) || !doc.isObject())
+    if (text.size() > 4096 || !ReadClientJson(text, 20, &doc) || !doc.isObject())
       return MessageQueryFail("20002", "unreadable _doc");
   }
   if (doc.isMember("dataid")) {

@@ -40,6 +40,9 @@ CString EnvironmentList() {
   return file;
 }
 
+// How long a connected trade server has to answer the login before the next one is tried.
+constexpr UINT kTradeLoginWaitMs = 15000;
+
 CString AccountList() {
   return FormatString(u"%sconfig\\%s\\zksvr.ini", GetAppDirectory(), CConfig::GetInstance()->GetAccountName());
 }
@@ -233,7 +236,7 @@ void CPellantDlg::OnConnect(int c, LPARAM failed) {
     logic.SetCompanyId(login.companyId);
     store->SetCompanyId(login.companyId);
     if (m_pSession) m_pSession->Login2(login);
-    SetTimer(trademsg::kTimerLoginTimeout, 15000);
+    SetTimer(trademsg::kTimerLoginTimeout, kTradeLoginWaitMs);
     SetLoginState(0, 5, 0);
     DeleteWebMessageFiles();
     return;
@@ -547,12 +550,20 @@ void CPellantDlg::DeleteWebMessageFiles() {
 
 void CPellantDlg::OnTimer(UINT_PTR id) {
   switch (id) {
-    case trademsg::kTimerLoginTimeout:
+    case trademsg::kTimerLoginTimeout: {
       if (m_nSessionState[0] != sessionstate::kConnected) return;
+      // The user is told the trade server did not answer; the log says which one.
+      const CString file = EnvironmentList();
+      const int index = m_nServerIndex[0];
+      WriteLog(1, u"Trade login timed out: %s:%d (server %d of %d) did not answer within %d s",
+               ReadText(file, SectionOf(0), FormatString(u"host%d", index), u"0.0.0.0"),
+               ReadInt(file, SectionOf(0), FormatString(u"port%d", index), 0), index, m_nServerCount[0],
+               int(kTradeLoginWaitMs / 1000));
       // The old connection is stopped before the next server is tried.
       StopSession(0);
       FailoverStep(0, FailRule::kTimeout);
       return;
+    }
     case trademsg::kTimerReconnect:
       if (m_nSessionState[0] != sessionstate::kIdle) return;
       KillTimer(trademsg::kTimerReconnect);

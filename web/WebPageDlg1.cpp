@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,34 @@ CString WebPageDlg1LocalNow() {
 }
 
 CString WebPageDlg1Escape(const CString& text) { return CXmlDocument::EscapeText(text, true); }
+
+// A message's content is the server's HTML, shown from a local file in a view that runs scripts
+// and lets local pages read local files. The page's own policy turns that off for it: no script of
+// its own runs (inline, handlers, javascript: addresses), it fetches and frames nothing and reads
+// no local file; pictures and styles may still come from the web. The program's bridge is injected
+// by the view, not by the page, and keeps working.
+constexpr char kMessagePagePolicy[] =
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'none'; "
+    "img-src http: https: data:; style-src 'unsafe-inline' http: https:; font-src http: https: data:; "
+    "media-src http: https:; form-action 'none'; base-uri 'none'\">";
+
+// Puts the policy into the template's head, or at its start when it has none (the parser puts it
+// in the head it makes): either way before anything the content brings. Done on the template,
+// before the content is in, so no "<head>" of the content can move it.
+void WebPageDlg1LockDown(std::string& page) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i + 5 < page.size(); ++i) {
+    if (page[i] != '<') continue;
+    bool head = true;
+    for (int k = 0; k < 4; ++k) head = head && std::tolower(static_cast<unsigned char>(page[i + 1 + k])) == "head"[k];
+    const char after = page[i + 5];
+    if (!head || !(after == '>' || std::isspace(static_cast<unsigned char>(after)))) continue;
+    const std::size_t end = page.find('>', i);
+    if (end != std::string::npos) at = end + 1;
+    break;
+  }
+  page.insert(at, kMessagePagePolicy);
+}
 
 int WebPageDlg1TypeNumber(const Json::Value& element, const char* name) {
   const Json::Value& type = element.isObject() ? element["type"] : Json::Value::nullSingleton();
@@ -285,6 +314,7 @@ void CWebPageDlg1::WriteDetailPage(const MessageRecord* record, int flag) {
     } else {
       std::string page;
       if (!ReadWholeFile(folder + (light ? u"right_template_white.html" : u"right_template.html"), page)) return;
+      WebPageDlg1LockDown(page);
       // Title and time are server text: escaped. The content is the message's HTML.
       const auto replaceAll = [&page](const std::string& from, const std::string& to) {
         for (std::size_t at = page.find(from); at != std::string::npos; at = page.find(from, at + to.size()))

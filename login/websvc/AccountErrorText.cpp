@@ -1,5 +1,6 @@
 #include "login/websvc/AccountErrorText.h"
 
+#include "core/HttpClient.h"
 #include "core/LangPublic.h"
 #include "core/StringConvert.h"
 
@@ -18,6 +19,9 @@ CString WithCode(UINT textId, const std::string& code) {
 }  // namespace
 
 std::string FormatNetworkErrorText(int transferResult) {
+  // A reply too large to be any real answer is an unreadable reply, not a network failure.
+  if (transferResult == CHttpClient::kReplyTooLarge)
+    return CStringToStdString(FormatString(u"%s(%d)", LoadTextRes(kTextBadReply), transferResult + 3000));
   return CStringToStdString(FormatString(u"%s(%d)", LoadTextRes(kTextNetworkError), transferResult + 3000));
 }
 

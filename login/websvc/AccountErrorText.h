@@ -7,7 +7,8 @@
 
 #include "platform/win/String.h"
 
-// Lexora 26264 followed by "(", the transfer result plus 3000, and ")", as ANSI text.
+// Lexora 26264 followed by "(", the transfer result plus 3000, and ")", as ANSI text; a reply
+// refused as too large (CHttpClient::kReplyTooLarge) names the unreadable reply (26057) instead.
 std::string FormatNetworkErrorText(int transferResult);
 
 // A code holding "1026": Lexora 64648 with the code in brackets; "NOT JSON FORMAT DATA": Lexora

@@ -107,7 +107,7 @@ int Logic::postrecenterurlparam(const CString& param, std::string& reply, int& l
     WriteLog(1, u"posturl:error[%d]", result);
     return result;
   }
-  const CString text = CString::FromUtf8(received);
+  const CString text = LogExcerpt(received);
   WriteLog(3, u"posturl:[%s]", text);
   reply = std::move(received);
   length = receivedLength;

@@ -155,9 +155,13 @@ class Logic : public ILoginIdentity {
   int StartNewDemoAccount(const CString& uuidText, const CString& login, const CString& phoneText);
   // The request on the calling worker: the company's body posted to WebUrl, the reply parsed.
   void newdemoaccount(const NewDemoRequest& request);
-  // The new-demo replies into slot 4's working record: companies 1 and 8 (-1 to -4, 0) and 2 (-1 to -3, 0).
+  // The new-demo replies into slot 4's working record, emptied first: companies 1 and 8 (-1 to -4, 0)
+  // and 2 (-1 to -3, 0). Every non-zero result leaves a refusal there (status non-zero, no account).
   int parsenewdemojson(const std::string& reply);
   int parsenewdemojson2(const std::string& reply);
+  // Slot 4's working record becomes a refusal with `status` (no account, no password); a non-empty
+  // `message` replaces its error text.
+  void RefuseNewDemo(int status, const std::string& message);
 
   // --- activation time
   // Asks for the activation time of the demo or real customer id (by the configuration's demo flag)

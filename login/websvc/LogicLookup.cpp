@@ -138,7 +138,7 @@ int Logic::parsephoneaccountjson(const std::string& reply) {
     demoList.clear();
     realList.clear();
     lastErrorMessage = BadReplyText();
-    WriteLog(1, u"[realdemo] logic::parsephoneaccountjson error ret=[%s]", Wide(reply));
+    WriteLog(1, u"[realdemo] logic::parsephoneaccountjson error ret=[%s]", LogExcerpt(reply));
     return -1;
   };
   if (!ReplyReader::Parse(reply, root) || !root.isObject()) return unreadable();
@@ -146,7 +146,7 @@ int Logic::parsephoneaccountjson(const std::string& reply) {
   if (read.Bad()) return unreadable();
   if (code != "SUCCESS") {
     if (ReplyReader::Member(root, "error").isString()) lastErrorMessage = BadReplyText();
-    WriteLog(1, u"[realdemo] logic::parsephoneaccountjson code error ret=[%s]", Wide(reply));
+    WriteLog(1, u"[realdemo] logic::parsephoneaccountjson code error ret=[%s]", LogExcerpt(reply));
     return 1;
   }
   const Json::Value& r = read.Object(root, "result");
@@ -161,7 +161,7 @@ int Logic::parsephoneaccountjson(const std::string& reply) {
     boundDemo.clear();
     demoList.clear();
     realList.clear();
-    WriteLog(1, u"[realdemo] logic::parsephoneaccountjson resultcode error ret=[%s]", Wide(reply));
+    WriteLog(1, u"[realdemo] logic::parsephoneaccountjson resultcode error ret=[%s]", LogExcerpt(reply));
     return 2;
   }
 

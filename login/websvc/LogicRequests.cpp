@@ -192,13 +192,14 @@ void Logic::newdemoaccount(const NewDemoRequest& r) {
   std::string reply;
   int length = 0;
   CHttpClient::GetInstance()->Post(urlText.c_str(), urlText.c_str(), body.c_str(), reply, length, true, true, true);
-  WriteLog(3, u"[realdemo] logic::newdemoaccount post ret=[%s]", LogicRequestsWide(reply));
+  WriteLog(3, u"[realdemo] logic::newdemoaccount post ret=[%s]", LogExcerpt(reply));
 
   NewDemoResult* record = nullptr;
   {
     CScopedLock hold(lock_);
     if (r.companyId == 2) parsenewdemojson2(reply);
     else if (r.companyId == 1 || r.companyId == 8) parsenewdemojson(reply);
+    else RefuseNewDemo(-1, "no new-demo service for this company");
     record = new NewDemoResult(newDemoSlot.working);
   }
   WriteLog(1, u"[realdemo] logic::newdemoaccount result: status=%d,demoacc=%S,errcode=%S,errmsg=%S", record->status,
@@ -206,9 +207,24 @@ void Logic::newdemoaccount(const NewDemoRequest& r) {
   Deliver(newDemoSlot, r.context, record, u"new demo account");
 }
 
+void Logic::RefuseNewDemo(int status, const std::string& message) {
+  CScopedLock hold(lock_);
+  NewDemoResult& w = newDemoSlot.working;
+  w.status = status;
+  w.account.clear();
+  w.password.clear();
+  if (!message.empty()) {
+    w.errorCode.clear();
+    w.errorMessage = message;
+  }
+}
+
 int Logic::parsenewdemojson(const std::string& reply) {
   CScopedLock hold(lock_);
   NewDemoResult& w = newDemoSlot.working;
+  // Each reply is read into an empty refusal: no path hands on an earlier reply's account.
+  w = NewDemoResult{};
+  w.status = -1;
   Json::Value root;
   ReplyReader read;
   const bool json = ReplyReader::Parse(reply, root) && root.isObject();
@@ -248,11 +264,15 @@ int Logic::parsenewdemojson(const std::string& reply) {
     else if (JsonIntegerInRange(number, 0, INT64_MAX, &whole)) account = std::to_string(whole);
     else {
       WriteLog(1, u"[realdemo] logic::parsenewdemojson customerNumber is not an account number!");
+      RefuseNewDemo(-4, "");
       return -4;
     }
   }
   const std::string passwordText = read.String(context, "password");
-  if (read.Bad()) return -4;
+  if (read.Bad()) {
+    RefuseNewDemo(-4, "");
+    return -4;
+  }
   w.password = passwordText;
   w.status = 0;
   w.account = account;
@@ -262,6 +282,8 @@ int Logic::parsenewdemojson(const std::string& reply) {
 int Logic::parsenewdemojson2(const std::string& reply) {
   CScopedLock hold(lock_);
   NewDemoResult& w = newDemoSlot.working;
+  w = NewDemoResult{};
+  w.status = -1;
   Json::Value root;
   ReplyReader read;
   if (!ReplyReader::Parse(reply, root) || !root.isObject()) {
@@ -275,6 +297,7 @@ int Logic::parsenewdemojson2(const std::string& reply) {
   const Json::Value& code = ReplyReader::Member(root, "code");
   if (!code.isString()) {
     WriteLog(1, u"[realdemo] logic::parsenewdemojson2 code error2!");
+    RefuseNewDemo(-2, "");
     return -2;
   }
   if (code.asString() != "OK") {
@@ -332,14 +355,14 @@ int Logic::parseAccountActivateTimeInfoJsonResult(const std::string& reply) {
   const Json::Value& list = json ? read.Array(root, "result") : root;
   if (!json || read.Bad()) {
     lastErrorMessage = CStringToStdString(LoadTextRes(kLogicRequestsTextBadReply));
-    WriteLog(1, u"[realdemo] logic::parseAccountActivateTimeInfoJsonResult error ret=[%s]", LogicRequestsWide(reply));
+    WriteLog(1, u"[realdemo] logic::parseAccountActivateTimeInfoJsonResult error ret=[%s]", LogExcerpt(reply));
     return -1;
   }
   const Json::Value& code = ReplyReader::Member(root, "code");
   if (!code.isString() || code.asString() != "SUCCESS") {
     if (ReplyReader::Member(root, "error").isString())
       lastErrorMessage = CStringToStdString(LoadTextRes(kLogicRequestsTextBadReply));
-    WriteLog(1, u"[realdemo] logic::parseAccountActivateTimeInfoJsonResult code error ret=[%s]", LogicRequestsWide(reply));
+    WriteLog(1, u"[realdemo] logic::parseAccountActivateTimeInfoJsonResult code error ret=[%s]", LogExcerpt(reply));
     return 1;
   }
   const Json::Value& first = list.isArray() && !list.empty() ? list[0] : Json::Value::nullSingleton();
@@ -403,7 +426,7 @@ void Logic::threaddownload(const CString& url, UINT message, int queryType, HWND
   record->data.assign(reply.begin(), reply.end());
   record->data.push_back('\0');
   record->length = int(reply.size());
-  if (record->length > 0) WriteLog(3, u"[realdemo] logic::threaddownload result=[%s]", LogicRequestsWide(reply));
+  if (record->length > 0) WriteLog(3, u"[realdemo] logic::threaddownload result=[%s]", LogExcerpt(reply));
   if (!PostMessageW(window, message, WPARAM(queryType), LPARAM(record), DeleteLParam<DownloadResult>))
     WriteLog(1, u"[realdemo] logic::threaddownload the result window is gone");
 }

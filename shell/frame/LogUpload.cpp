@@ -62,7 +62,7 @@ std::size_t OnUploadReply(char* data, std::size_t size, std::size_t count, void*
     reply->accepted = true;
     DeleteFileW(CString::FromUtf8(reply->archivePath));
   }
-  WriteLog(2, u"******************************  strRet = %s", Ansi(reply->text));
+  WriteLog(2, u"******************************  strRet = %s", Ansi(reply->text).Left(kLogExcerptChars));
   return n;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "core/HttpClient.h"
@@ -134,6 +136,55 @@ TEST_F(HttpClientTest, FailuresReturnLibcurlsCodeAndLeaveTheOutputsAlone) {
     EXPECT_EQ(length, 4) << c.name;
   }
   ::close(silent);
+}
+
+TEST_F(HttpClientTest, AReplyPastTheLimitIsRefusedBeforeItIsRead) {
+  // A hostile server answers 64 MiB: announced, or chunked without a length. Either is refused
+  // as too large once the limit is passed, and the client stops reading, so the server can hand
+  // over little more than the limit and the socket buffers (memory stays bounded). A reply of
+  // exactly the limit is still a reply.
+  constexpr std::size_t kHuge = 64u << 20;
+  struct Case {
+    const char* name;
+    bool announced;
+    std::size_t size;
+    int code;
+  } cases[] = {
+      {"announced", true, kHuge, CHttpClient::kReplyTooLarge},
+      {"chunked", false, kHuge, CHttpClient::kReplyTooLarge},
+      {"at the limit", true, CHttpClient::kMaxReply, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<std::size_t> sent{0};
+    {
+      HttpTestServer server([&](const HttpTestServer::Request&, int, const HttpTestServer::Sender& send) {
+        const std::string piece(64 * 1024, 'x');
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        if (!send(c.announced ? "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(c.size) + "\r\n\r\n"
+                              : std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")))
+          return;
+        for (std::size_t at = 0; at < c.size; at += piece.size()) {
+          if (!send(c.announced ? piece : size + piece + "\r\n")) return;
+          sent += piece.size();
+        }
+        if (!c.announced) send("0\r\n\r\n");
+      });
+      std::string reply = "kept";
+      int length = 4;
+      EXPECT_EQ(Post("", server.Url(), nullptr, reply, length, false), c.code);
+      if (c.code == 0) {
+        EXPECT_EQ(reply.size(), c.size);
+        EXPECT_EQ(std::size_t(length), c.size);
+      } else {
+        EXPECT_EQ(reply.size(), 4u) << "the reply was handed over";
+        EXPECT_EQ(reply.substr(0, 4), "kept");
+        EXPECT_EQ(length, 4);
+      }
+    }  // the server has finished sending (or seen the client go)
+    if (c.code != 0) EXPECT_LT(sent.load(), CHttpClient::kMaxReply + (8u << 20));
+  }
 }
 
 TEST_F(HttpClientTest, CertificatesAreVerifiedAndAConfiguredCaFileIsTrusted) {

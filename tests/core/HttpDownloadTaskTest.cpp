@@ -103,6 +103,32 @@ TEST_F(HttpDownloadTaskTest, GetWritesTheFileOnlyFromAWholeReplyWithItsLength) {
   }
 }
 
+TEST_F(HttpDownloadTaskTest, AReplyPastTheLimitIsNotWritten) {
+  // The pages, lists and version replies these downloads fetch are far below the limit; a reply
+  // past it is a hostile one and leaves the file as it was.
+  const struct {
+    const char* name;
+    std::size_t size;
+    WPARAM ok;
+  } cases[] = {
+      {"at the limit", std::size_t(4 << 20), 1},
+      {"one byte past it", std::size_t(4 << 20) + 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.received.clear();
+    home.Write("out/file.bin", "old");
+    const std::string body(c.size, 'x');
+    HttpTestServer server([&](const HttpTestServer::Request&, int) { return HttpTestServer::Reply(200, body); });
+    CHttpDownloadTask task;
+    task.StartGet(CString::FromUtf8(server.Url("/f")), File(), window.hwnd, kTag);
+    const auto got = Finished();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].wParam, c.ok);
+    EXPECT_EQ(home.Read("out/file.bin").size(), c.ok ? c.size : 3u);
+  }
+}
+
 TEST_F(HttpDownloadTaskTest, AProxyAskingForCredentialsGetsOneResendWithEmptyOnes) {
   ProxyStub proxy(HttpTestServer::Reply(200, "through"));
   ProxyEnvironment environment(proxy.Url());

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <string>
 
+#include "core/CommonHelpers.h"
 #include "core/HttpClient.h"
+#include "demoserver/BrokerClock.h"
+#include "demoserver/DemoServer.h"
 #include "demoserver/ClientHome.h"
 #include "demoserver/HttpService.h"
 #include "platform/win/PrivateProfile.h"
@@ -84,6 +87,39 @@ TEST(HttpService, ABodyBeyondTheLimitNeverReachesAHandler) {
   EXPECT_NE(answer.find("HTTP/1.1 413"), std::string::npos) << answer.substr(0, 80);
   EXPECT_EQ(served, 0);
   http.Stop();
+}
+
+TEST(HttpService, JsonNestedPastTheReadersLimitGetsTheServicesOwnRefusal) {
+  // The JSON reader throws at its depth limit; the throw used to reach the client as an empty 500.
+  demo::ManualClock clock(1717581600);
+  demo::DemoServer server(demo::BrokerSetup{}, clock);
+  ASSERT_TRUE(server.Start("127.0.0.1", 0));
+  const auto nested = [](int depth) { return "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + "}"; };
+  const auto post = [](const std::string& path, const std::string& body) {
+    return "POST " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: application/json\r\n" +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string body;  // the refusal the service answers with
+  } cases[] = {
+      {"message query, _doc 21 deep",
+       "GET /queryMsg/query?_limit=1&_doc=" + UrlEncodeUtf8(CString::FromUtf8(nested(20))) +
+           " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+       R"({"code":"fail","errors":[{"code":"20002","message":"unreadable _doc"}]})"},
+      {"new demo account, body 1,001 deep", post("/account/openDemo", nested(1000)),
+       R"({"data":{"code":"FAIL"},"msg":"unknown customer"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string answer = Exchange(server.HttpPort(), c.request);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 200);
+    const std::size_t head = answer.find("\r\n\r\n");
+    ASSERT_NE(head, std::string::npos);
+    EXPECT_EQ(answer.substr(head + 4), c.body);
+  }
+  server.Stop();
 }
 
 TEST(HttpService, AStoppedListenerFreesItsPortAndAPortInUseIsReported) {

@@ -1,6 +1,6 @@
 // The account line of the order panel as a trader sees it: the broker's balance after the login
-// with no false margin alarm, margin and free margin after a buy, and the mask switch that is
-// kept in the user's settings.
+// with no false margin alarm, margin, free margin and the broker's floating profit and equity
+// after a buy, and the mask switch that is kept in the user's settings.
 #include <string>
 #include <vector>
 
@@ -81,6 +81,14 @@ TEST_F(AccountLineE2e, TheLineShowsTheBrokersAccountFollowsABuyAndIsMaskedOnRequ
   EXPECT_NE(panel.m_strAccount[7], CString(u"---"));
   EXPECT_EQ(CDlgIndent::s_marginWarned, 0);
   ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *order));
+  // With the clock standing, the floating profit and the equity the line draws are the broker's.
+  demo::AccountFigures now;
+  EXPECT_TRUE(t.RunUntil([&] {
+    now = BrokerFigures();
+    return TerminalHasBrokerGold(Broker()) && panel.m_strAccount[6] == Money(now.floating) &&
+           panel.m_strAccount[2] == Money(now.equity);
+  })) << "floating " << panel.m_strAccount[6].ToUtf8() << " against the broker's " << now.floating << ", equity "
+      << panel.m_strAccount[2].ToUtf8() << " against " << now.equity;
 
   // The account summary from the trading window's account button: the same broker figures.
   CPellantDlg& trading = *g_pPellantDlg;

@@ -70,6 +70,16 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-deals-page4.png").empty());
   panelkit::ClickTab(Terminal(), panel, 0);
 
+  // Before the close, with the clock standing, the row's profit is the broker's own figure.
+  const DWORD positionId = WithBook<std::vector<_st_Data2_Pos>>([](demo::BrokerBook& book) {
+                             return book.PositionsOf(80001);
+                           }).front().PositionId;
+  EXPECT_TRUE(t.RunUntil([&] {
+    const CString broker = panelkit::BrokerPositionProfit(Broker(), positionId);
+    return TerminalHasBrokerGold(Broker()) && !broker.IsEmpty() && panel.m_gridPositions.GetItemText(1, 9) == broker;
+  })) << "the row shows " << panel.m_gridPositions.GetItemText(1, 9).ToUtf8() << ", the broker "
+      << panelkit::BrokerPositionProfit(Broker(), positionId).ToUtf8();
+
   // Closed from its close price cell.
   auto* closing = dynamic_cast<CDlgPingCang*>(g_pPellantDlg->m_pDlgPingCang.get());
   ASSERT_NE(closing, nullptr);

@@ -1,6 +1,6 @@
 // What the order panel's scenarios share: gold's code, the panel shown, the broker's position
-// count, real clicks on a tab, on a window's centre or on a grid cell's centre, and Escape on an
-// answered dialog.
+// count and its own profit of a position, real clicks on a tab, on a window's centre or on a grid
+// cell's centre, and Escape on an answered dialog.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +27,20 @@ inline CDlgIndent* ShownPanel() {
 // How many positions the broker holds for the demo account 80001.
 inline size_t BrokerPositionCount(DemoBrokerRun& broker) {
   return broker.Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001).size(); });
+}
+
+// The broker's own profit of the account's open position `id`, were it closed now (a buy at the
+// bid, a sell at the ask), in USD as the panel shows money ("%.2f"); "" when there is no such
+// position or no quote. The figure a shown profit is checked against.
+inline CString BrokerPositionProfit(DemoBrokerRun& broker, DWORD id) {
+  return broker.Server().WithBroker([id](demo::Broker& b) {
+    for (const _st_Data2_Pos& p : b.Book().PositionsOf(80001)) {
+      double price = 0;
+      if (p.PositionId == id && b.Book().ClosePrice(p, &price))
+        return FormatString(u"%.2f", b.Book().Profit(p, p.volume, price));
+    }
+    return CString();
+  });
 }
 
 // A click on the panel's tab of `page`, waited for until the page shows.

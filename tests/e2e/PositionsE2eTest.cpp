@@ -110,6 +110,13 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
     return TerminalHasBrokerGold() && panel.m_gridPositions.GetItemText(panel.FindPositionRow(id), 4) ==
                                           CRivenalWnd::FormatPrice(BrokerGold().bid, 2);
   })) << "column 4 shows " << panel.m_gridPositions.GetItemText(panel.FindPositionRow(id), 4).ToUtf8();
+  // Its profit is the broker's own figure for the position at that price.
+  EXPECT_TRUE(t.RunUntil([&] {
+    const CString broker = panelkit::BrokerPositionProfit(Broker(), bought.PositionId);
+    return TerminalHasBrokerGold() && !broker.IsEmpty() &&
+           panel.m_gridPositions.GetItemText(panel.FindPositionRow(id), 9) == broker;
+  })) << "column 9 shows " << panel.m_gridPositions.GetItemText(panel.FindPositionRow(id), 9).ToUtf8()
+      << ", the broker " << panelkit::BrokerPositionProfit(Broker(), bought.PositionId).ToUtf8();
   row = panel.FindPositionRow(id);
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-positions-row.png").empty());
 

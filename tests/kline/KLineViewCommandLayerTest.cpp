@@ -302,6 +302,30 @@ TEST_F(KLineViewCommandLayerTest, ThePeriodCycleMovesBetweenTickAndKLineAndLeave
   EXPECT_TRUE(Only("kline.SetPeriod").empty());
 }
 
+TEST_F(KLineViewCommandLayerTest, ThePeriodKeysStepOverTheEntriesTheUserSwitchedOff) {
+  // The stored order as the period cycle dialog leaves it: the 1-minute and 15-minute entries off.
+  std::vector<PeriodItem>& order = CConfig::GetInstance()->GetPeriodOrder();
+  order.clear();
+  for (const auto& [code, shown] : std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {5, 1}, {6, 0}, {35, 1}})
+    order.push_back({code, shown, u""});
+  view->SwitchChartMode(2);
+  Settle();
+  struct Step {
+    UINT command;  // 33479 next (F8), 32971 previous
+    int kind;      // the period shown after it; 0 the tick chart
+  } steps[] = {{33479, 5}, {33479, 35}, {33479, 0}, {32971, 35}, {32971, 5}, {32971, 0}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.command) + " to " + std::to_string(step.kind));
+    Command(step.command);
+    if (step.kind == 0) {
+      EXPECT_EQ(view->m_nDisplayMode, 2);
+    } else {
+      EXPECT_EQ(view->m_nDisplayMode, 0);
+      EXPECT_EQ(view->GetKLineWnd()->GetPeriodKind(), step.kind);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- types, panes, axes
 
 TEST_F(KLineViewCommandLayerTest, KLineTypesInAnyModeAndTheTitleBarsLineTypeTable) {

@@ -127,7 +127,19 @@ TEST_F(AccountOperationsTest, NewDemoBodiesByCompany) {
   }
 }
 
-TEST_F(AccountOperationsTest, NewDemoRepliesOfCompaniesOneAndEight) {
+// Serves `reply` to one new-demo request of `company` and returns the record delivered to slot 4.
+class NewDemoReplyTest : public AccountOperationsTest {
+ protected:
+  std::shared_ptr<NewDemoResult> Ask(int company, const std::string& reply) {
+    HttpTestServer server([reply](const HttpTestServer::Request&, int) { return HttpTestServer::Reply(200, reply); });
+    PointAt("", server.Url("/open"));
+    L()->newdemoaccount({"6f1c2a40-0001-4a5e-9c1d-000000000001", "80001", "13800000001", "13800000009", company,
+                         nullptr});
+    return Slot4::Last();
+  }
+};
+
+TEST_F(NewDemoReplyTest, RepliesOfCompaniesOneAndEight) {
   struct Case {
     const char* name;
     std::string reply;
@@ -147,23 +159,18 @@ TEST_F(AccountOperationsTest, NewDemoRepliesOfCompaniesOneAndEight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(L()->parsenewdemojson(c.reply), c.result);
-    L()->newdemoaccount({"u", "l", "p", "q", 99, nullptr});  // no parse for company 99: the working record as it is
-    const auto r = Slot4::Last();
-    EXPECT_EQ(r->status, c.status);
-    EXPECT_EQ(r->account, c.account);
-    if (c.result == 0) {
+    for (int company : {1, 8}) {
+      const auto r = Ask(company, c.reply);
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->status, c.status);
+      EXPECT_EQ(r->account, c.account);
       EXPECT_EQ(r->password, c.password);
+      EXPECT_EQ(r->errorMessage, c.message);
     }
-    EXPECT_EQ(r->errorMessage, c.message);
   }
-  // A customer number of another type leaves the record as it was.
-  ASSERT_EQ(L()->parsenewdemojson(cases[0].reply), 0);
-  EXPECT_EQ(L()->parsenewdemojson(R"({"data":{"code":"OK","context":{"customerNumber":true}}})"), -4);
-  L()->newdemoaccount({"u", "l", "p", "q", 99, nullptr});
-  EXPECT_EQ(Slot4::Last()->account, "51000101");
 }
 
-TEST_F(AccountOperationsTest, NewDemoRepliesOfCompanyTwo) {
+TEST_F(NewDemoReplyTest, RepliesOfCompanyTwo) {
   struct Case {
     const char* name;
     std::string reply;
@@ -180,16 +187,45 @@ TEST_F(AccountOperationsTest, NewDemoRepliesOfCompanyTwo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(L()->parsenewdemojson2(c.reply), c.result);
-    L()->newdemoaccount({"u", "l", "p", "q", 99, nullptr});
-    const auto r = Slot4::Last();
+    const auto r = Ask(2, c.reply);
+    ASSERT_TRUE(r);
     EXPECT_EQ(r->status, c.status);
     EXPECT_EQ(r->account, c.account);
     EXPECT_EQ(r->errorMessage, c.message);
   }
-  ASSERT_EQ(L()->parsenewdemojson2(cases[0].reply), 0);
-  EXPECT_EQ(L()->parsenewdemojson2(R"({"code":5})"), -2);  // a code that is no text changes nothing
-  L()->newdemoaccount({"u", "l", "p", "q", 99, nullptr});
-  EXPECT_EQ(Slot4::Last()->account, "51000105");
+}
+
+TEST_F(NewDemoReplyTest, ARefusedReplyAfterAGoodOneIsARefusal) {
+  // Each refusal follows an opened account: what is delivered is the refusal, never the account
+  // (and password) of the reply before, which the switch dialog would log in to.
+  struct Case {
+    const char* name;
+    int company;
+    std::string good, refused;
+  } cases[] = {
+      {"number of another type", 1, R"({"data":{"code":"OK","context":{"VRM2":"51000101","password":"p1"}}})",
+       R"({"data":{"code":"OK","context":{"customerNumber":true}}})"},
+      {"number past any account", 1, R"({"data":{"code":"OK","context":{"VRM2":"51000101","password":"p1"}}})",
+       R"({"data":{"code":"OK","context":{"customerNumber":1e85}}})"},
+      {"password of another type", 8, R"({"data":{"code":"OK","context":{"VRM2":"51000101","password":"p1"}}})",
+       R"({"data":{"code":"OK","context":{"VRM2":"51000107","password":7}}})"},
+      {"code that is no text", 2, R"({"code":"OK","error":"","account":{"customerNumber":"51000105","password":"p"}})",
+       R"({"code":5})"},
+      {"no company service", 99, R"({"data":{"code":"OK","context":{"VRM2":"51000101","password":"p1"}}})",
+       R"({"data":{"code":"OK","context":{"VRM2":"51000108","password":"p8"}}})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto opened = Ask(c.company == 99 ? 1 : c.company, c.good);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->status, 0);
+    ASSERT_FALSE(opened->account.empty());
+    const auto refused = Ask(c.company, c.refused);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->status, 0);
+    EXPECT_EQ(refused->account, "");
+    EXPECT_EQ(refused->password, "");
+  }
 }
 
 TEST_F(AccountOperationsTest, WebPageQueries) {

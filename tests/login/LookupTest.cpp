@@ -13,6 +13,8 @@
 #include "core/Rsa.h"
 #include "core/StringConvert.h"
 #include "fakes/RecordingWindow.h"
+#include "core/HttpClient.h"
+#include "support/HttpTestServer.h"
 #include "support/RawTcp.h"
 
 namespace {
@@ -280,6 +282,37 @@ TEST_F(LookupTest, AFailedTransferReportsItselfAsStatus2048) {
   EXPECT_EQ(record->errorCode, "");  // not the earlier lookup's RA0003
   EXPECT_EQ(record->classification, 0x1004);
   EXPECT_EQ(L()->GetByPhone(), 0);
+}
+
+TEST_F(LookupTest, AHugeReplyIsRefusedAsUnreadableAndLongRepliesAreLoggedAsExcerpts) {
+  // 64 MiB of a reply once froze the login for a minute and a half and went to the log as one
+  // line. It is refused as an unreadable reply; a long reply below the limit is read, and the log
+  // holds an excerpt of it.
+  home.Write("public.pem", kBuiltInPublicKey);
+  HttpTestServer huge([](const HttpTestServer::Request&, int, const HttpTestServer::Sender& send) {
+    if (!send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(64u << 20) + "\r\n\r\n{\"code\":\"")) return;
+    const std::string piece(64 * 1024, 'x');
+    for (int i = 0; i < 1024 && send(piece); ++i) {
+    }
+  });
+  home.Write("config/zkclt.ini", "[PhoneAccount]\nCenterUrl=" + huge.Url("") + "\n");
+  RecordingWindow window;
+  EXPECT_EQ(L()->getcustomerbymobile(Query(0, window.hwnd)), CHttpClient::kReplyTooLarge);
+  const auto record = Slot1::Last();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->status, 2048);
+  EXPECT_EQ(record->transferText, CStringToStdString(LoadTextRes(26057) + u"(3063)"));
+
+  const std::string long_reply = R"({"code":"BUSY","error":")" + std::string(200000, 'y') + R"("})";
+  HttpTestServer wordy([&](const HttpTestServer::Request&, int) { return HttpTestServer::Reply(200, long_reply); });
+  home.Write("config/zkclt.ini", "[PhoneAccount]\nCenterUrl=" + wordy.Url("") + "\n");
+  EXPECT_EQ(L()->getcustomerbymobile(Query(0, window.hwnd)), 1);  // read: a refusal of the service
+  EXPECT_TRUE(Logged(R"({"code":"BUSY","error":"yyy)")) << "the excerpt starts the reply";
+  EXPECT_TRUE(Logged("... (" + std::to_string(long_reply.size()) + " bytes)"));
+  std::istringstream log(LogText());
+  std::size_t longest = 0;
+  for (std::string line; std::getline(log, line);) longest = std::max(longest, line.size());
+  EXPECT_LT(longest, 2000u);
 }
 
 TEST_F(LookupTest, DemoListQueryStatuses) {

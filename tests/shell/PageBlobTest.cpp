@@ -1,6 +1,10 @@
 // Saved pages: the page writer's bytes, the reader that builds the page back, its refusal of damaged
 // blobs, the window factory's stand-in, and the latest page stored at exit and opened at start.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <optional>
+#include <string>
 
 #include "MainViewTestKit.h"
 #include "PageBlobBytes.h"
@@ -10,6 +14,7 @@
 #include "core/StoredBlobs.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/win/ByteReader.h"
+#include "shell/view/PageBlob.h"
 
 using namespace pagebytes;
 
@@ -436,4 +441,35 @@ TEST(PageNames, TheLatestAndSystemPagesAreNamedFourWays) {
   EXPECT_EQ(StoredPageName(u"最新頁面"), u"最新页面");
   EXPECT_EQ(StoredPageName(u"系統頁面"), u"系统页面");
   EXPECT_EQ(StoredPageName(u"mine"), u"mine");
+}
+
+TEST(PageCheck, WindowRecordsRunningPastTheEndAreRefusedWithoutAReadPastIt) {
+  // Each blob ends where a page of memory the process may not read begins: a check that follows a
+  // record's size past the blob's end stops the program here, as it would read a stranger's bytes
+  // in the terminal. A record of the first child that runs past the end is the sharp case: the
+  // second child would be looked for behind it.
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  struct Case {
+    const char* name;
+    Bytes blob;
+  } cases[] = {
+      {"the first child's record", Cut(BarNode(WindowNode(1, 300), WindowNode(0)), 100)},
+      {"the first child's, nested", Cut(BarNode(BarNode(WindowNode(2, 500), WindowNode(0)), WindowNode(0)), 120)},
+      {"the second child's record", BarNode(WindowNode(0), Cut(WindowNode(0, 200), 25))},
+      {"the root window's record", Cut(WindowNode(0, 4000), 30)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.blob.size(), std::size_t(pageSize));
+    void* block = ::mmap(nullptr, std::size_t(pageSize) * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    auto* guard = static_cast<std::uint8_t*>(block) + pageSize;
+    ASSERT_EQ(::mprotect(guard, std::size_t(pageSize), PROT_NONE), 0);
+    std::uint8_t* blob = guard - c.blob.size();
+    std::copy(c.blob.begin(), c.blob.end(), blob);
+    const char16_t* why = u"";
+    EXPECT_FALSE(pageblob::CheckPage(blob, c.blob.size(), &why));
+    EXPECT_EQ(std::u16string(why), std::u16string(u"a window record runs past the end"));
+    ::munmap(block, std::size_t(pageSize) * 2);
+  }
 }

@@ -474,6 +474,40 @@ TEST_F(ZKStatusBarTest, TheConnectionIconFollowsTheTradeServerTheQuotesAndTheSes
   }
 }
 
+TEST_F(ZKStatusBarTest, ThePaintedLightIsGreenOnlyWhileTradeAndQuotesAreUp) {
+  // What the user sees is the light the bar paints: read from the bar's picture, against the
+  // colours the lights are made of (green, red; a darker pair on the light skin).
+  Make(1280);
+  SetAppTradeSide(AppTradeSide{});
+  constexpr QRgb kGreenDark = 0xFF3CB043, kRedDark = 0xFFD73232, kGreenLight = 0xFF2E9A36, kRedLight = 0xFFC82828;
+  const struct {
+    const char* state;
+    int trade, quote;
+    QRgb dark, light;
+  } rows[] = {
+      {"connected", 1, 1, kGreenDark, kGreenLight},
+      {"trade server down", 0, 1, kRedDark, kRedLight},
+      {"quotes down", 1, 4, kRedDark, kRedLight},
+      {"both down", 0, 4, kRedDark, kRedLight},
+  };
+  for (const auto& r : rows) {
+    CState::GetInstance()->SetTradeServerState(r.trade);
+    CState::GetInstance()->ChangeNetState({r.quote, 1, 0});
+    for (int skin : {0, 1}) {
+      SCOPED_TRACE(std::string(r.state) + (skin ? ", light skin" : ", dark skin"));
+      CColorManager::GetInstance()->m_nSkin = skin;
+      bar.Invalidate(FALSE);
+      PumpMessages();
+      const QImage picture = RenderWindow(bar.m_hWnd);
+      const CRect icon = bar.GetLayout().icon;
+      // The 16-pixel light stands 8 pixels below the top of its box; its middle is the fill.
+      const QRgb middle = picture.pixel(icon.left + 8, icon.top + 8 + 8);
+      EXPECT_EQ(middle, skin ? r.light : r.dark) << std::hex << middle;
+    }
+  }
+  CColorManager::GetInstance()->m_nSkin = 0;
+}
+
 TEST_F(ZKStatusBarTest, PointingAndClickingOpenWhatTheBarOffers) {
   Make(1280);
   const CZKStatusBar::Layout& l = bar.GetLayout();

@@ -117,7 +117,7 @@ TEST(HostileReplies, ANewDemoAccountNumberOutOfRangeIsRefusedNotConverted) {
   ASSERT_EQ(logic->parsenewdemojson(
                 R"({"msg":"ok","data":{"code":"OK","context":{"customerNumber":"51000001","password":"p"}}})"),
             0);
-  // 1e85 is no account: refused, and the account read before stays.
+  // 1e85 is no account: refused.
   EXPECT_EQ(logic->parsenewdemojson(ReplyFixture("new-demo-customer-1e85.json")), -4);
   // A whole number that fits is the account.
   EXPECT_EQ(logic->parsenewdemojson(

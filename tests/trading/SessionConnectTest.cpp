@@ -303,6 +303,14 @@ TEST_F(SessionConnectTest, ALoginWithoutAnswerTimesOutServerByServer) {
   PumpMessages();
   EXPECT_EQ(C().m_nSessionState[0], sessionstate::kIdle);
   EXPECT_NE(std::find(texts.begin(), texts.end(), CString(u"T23239")), texts.end()) << "state 9";
+  // Each time-out the user is told of is in the log with its server.
+  const std::string log = home.Read("log/ctl.txt");
+  const std::string server = "127.0.0.1:" + std::to_string(broker->TradePort());
+  for (int n : {1, 2})
+    EXPECT_NE(log.find("Trade login timed out: " + server + " (server " + std::to_string(n) +
+                       " of 2) did not answer within 15 s"),
+              std::string::npos)
+        << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
   EXPECT_EQ(C().m_nReconnectCountdown, 10);
   EXPECT_TRUE(C().KillTimer(trademsg::kTimerReconnect));
   HWND button = ::GetDlgItem(C().m_hWnd, CPellantDlg::kReconnectButtonId);

@@ -76,6 +76,27 @@ TEST(FramedConnection, FramesTravelBothWaysWholeAndInOrder) {
     EXPECT_EQ(client.frames[i].sequence, i);
     EXPECT_EQ(client.frames[i].payload, payloads[i]);
   }
+
+  // Frames handed over together (more than one write takes) keep their order among single ones,
+  // and once written nothing stays counted as queued.
+  client.waiter.Update([&] { client.frames.clear(); });
+  std::vector<wire::SharedFrame> batch, second;
+  for (int i = 0; i < 150; ++i)
+    batch.push_back(wire::MakeSharedFrame(WORD(0x2000 + i), 0, DWORD(i), std::vector<std::uint8_t>(std::size_t(i) * 37, 7)));
+  for (int i = 0; i < 3; ++i)
+    second.push_back(wire::MakeSharedFrame(WORD(0x3000 + i), 0, DWORD(i), std::vector<std::uint8_t>(100000, 9)));
+  ASSERT_TRUE(conn->SendSharedFrames(batch));
+  ASSERT_TRUE(conn->Send(0x2FFF, 0, 0, {1, 2, 3}));
+  ASSERT_TRUE(conn->SendSharedFrames(second));
+  EXPECT_FALSE(conn->SendSharedFrames({batch[0], nullptr})) << "a null frame: nothing queued";
+  ASSERT_TRUE(client.waiter.WaitUntil([&] { return client.frames.size() == 154; }));
+  for (int i = 0; i < 150; ++i) {
+    EXPECT_EQ(client.frames[std::size_t(i)].command, 0x2000 + i);
+    EXPECT_EQ(client.frames[std::size_t(i)].payload.size(), std::size_t(i) * 37);
+  }
+  EXPECT_EQ(client.frames[150].command, 0x2FFF);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(client.frames[std::size_t(151 + i)].command, 0x3000 + i);
+  EXPECT_EQ(conn->QueuedBytes(), 0u);
   conn->Close();
   EXPECT_FALSE(conn->IsConnected());
 }

@@ -33,7 +33,8 @@ struct FramedConnection::Link {
   bool timedOut = false;
   FrameAssembler assembler;
   std::array<std::uint8_t, 16 * 1024> readBuf;
-  std::deque<SharedFrame> writes;  // front is being written
+  std::deque<SharedFrame> writes;  // the first `writing` are being written
+  std::size_t writing = 0;
   std::size_t queuedBytes = 0;  // of `writes`, counted in the connection's queued bytes
 };
 
@@ -174,19 +175,32 @@ bool FramedConnection::Send(WORD command, WORD flags, DWORD sequence, const std:
 }
 
 bool FramedConnection::SendShared(const SharedFrame& frame) {
+  if (!frame) return false;
+  return SendSharedFrames(std::vector<SharedFrame>{frame});
+}
+
+bool FramedConnection::SendSharedFrames(std::vector<SharedFrame> frames) {
   const CallbackGate::Generation gen = connectedGen_;
-  if (gen == 0 || gen != gate_.Current() || !frame) return false;
-  const std::size_t size = frame->size();
+  if (gen == 0 || gen != gate_.Current()) return false;
+  std::size_t size = 0;
+  for (const SharedFrame& frame : frames) {
+    if (!frame) return false;
+    size += frame->size();
+  }
+  if (frames.empty()) return true;
   queued_ += size;
-  io_.Post([self = shared_from_this(), gen, frame, size] {
+  // One task for all of them: a server pushing to thousands of connections would otherwise queue
+  // a task per frame on the I/O thread, and a new client's accept and login would wait behind them.
+  io_.Post([self = shared_from_this(), gen, frames = std::move(frames), size] {
     const std::shared_ptr<Link>& link = self->link_;
     if (!link || link->gen != gen || link->done) {
       self->queued_ -= size;
       return;
     }
     link->queuedBytes += size;
-    link->writes.push_back(frame);
-    if (link->writes.size() == 1) self->StartWrite(link);
+    const bool idle = link->writes.empty();
+    link->writes.insert(link->writes.end(), frames.begin(), frames.end());
+    if (idle) self->StartWrite(link);
   });
   return true;
 }
@@ -488,18 +502,29 @@ void FramedConnection::StartRead(const std::shared_ptr<Link>& link) {
 }
 
 void FramedConnection::StartWrite(const std::shared_ptr<Link>& link) {
-  asio::async_write(link->socket, asio::buffer(*link->writes.front()),
-                    [self = shared_from_this(), link](const asio::error_code& ec, std::size_t) {
-                      if (link->done) return;
-                      if (ec) {
-                        self->Lost(link, ec.message());
-                        return;
-                      }
-                      link->queuedBytes -= link->writes.front()->size();
-                      self->queued_ -= link->writes.front()->size();
-                      link->writes.pop_front();
-                      if (!link->writes.empty()) self->StartWrite(link);
-                    });
+  // The frames queued so far go out in one write (up to a bound), not one system call each.
+  constexpr std::size_t kMaxFramesPerWrite = 64;
+  constexpr std::size_t kMaxBytesPerWrite = 256 * 1024;
+  std::vector<asio::const_buffer> buffers;
+  std::size_t bytes = 0;
+  for (const SharedFrame& frame : link->writes) {
+    if (!buffers.empty() && (buffers.size() == kMaxFramesPerWrite || bytes + frame->size() > kMaxBytesPerWrite)) break;
+    buffers.push_back(asio::buffer(*frame));
+    bytes += frame->size();
+  }
+  link->writing = buffers.size();
+  asio::async_write(link->socket, buffers, [self = shared_from_this(), link, bytes](const asio::error_code& ec, std::size_t) {
+    if (link->done) return;
+    if (ec) {
+      self->Lost(link, ec.message());
+      return;
+    }
+    link->queuedBytes -= bytes;
+    self->queued_ -= bytes;
+    link->writes.erase(link->writes.begin(), link->writes.begin() + long(link->writing));
+    link->writing = 0;
+    if (!link->writes.empty()) self->StartWrite(link);
+  });
 }
 
 void FramedConnection::Fail(const std::shared_ptr<Link>& link, const std::string& why) {

@@ -83,6 +83,9 @@ class FramedConnection : public std::enable_shared_from_this<FramedConnection> {
   bool Send(WORD command, WORD flags, DWORD sequence, const std::vector<std::uint8_t>& payload);
   // Queues a frame encoded once for many connections (MakeSharedFrame); the same rules as Send.
   bool SendShared(const SharedFrame& frame);
+  // Queues several such frames in their order with one hand-over to the I/O thread (a server's
+  // pushes of one round); false, nothing queued, when not connected or one of them is null.
+  bool SendSharedFrames(std::vector<SharedFrame> frames);
   // Ends the connection; no event of it arrives after the return.
   void Close();
   bool IsConnected() const;
