@@ -325,6 +325,21 @@ TEST_F(SettingsDialogTest, TheSettingsInBothThemes) {
       const std::string skin = theme ? "light" : "dark";
       PumpMessages();
       EXPECT_TRUE(RenderWindowToPng(&dialog, SettingsPng("settings-appearance-" + skin + ".png")));
+      // The page shows no confirm of its own: where the first-run window has it, the page's lower
+      // band runs on unbroken, the same colour as its left end.
+      {
+        const QImage shot = RenderWindow(dialog.m_hWnd);
+        CRect page;
+        dialog.m_page.GetWindowRect(&page);
+        dialog.ScreenToClient(&page);
+        const CRect confirm(page.right - 104, page.bottom - 32, page.right - 14, page.bottom - 6);
+        const QColor band = shot.pixelColor(page.left + 20, confirm.CenterPoint().y);
+        int other = 0;
+        for (int y = confirm.top; y < confirm.bottom; ++y)
+          for (int x = confirm.left; x < confirm.right; ++x) other += shot.pixelColor(x, y) != band;
+        EXPECT_EQ(other, 0) << skin;
+        EXPECT_FALSE(dialog.m_page.m_btnConfirm.IsWindowVisible()) << skin;
+      }
       dialog.m_tabBar.SetCurSel(1);
       PumpMessages();
       EXPECT_TRUE(RenderWindowToPng(&dialog, SettingsPng("settings-general-" + skin + ".png")));
