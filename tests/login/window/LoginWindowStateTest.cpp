@@ -3,6 +3,8 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "LoginWindowKit.h"
 #include "platform/win/qt/CursorService.h"
@@ -250,6 +252,28 @@ TEST_F(LoginWindowTest, TheClassicWindowDrawsItsCaptionMarksAndLightRememberWord
     }
   EXPECT_GT(lightWords, 10) << "the remember box's words in light colour";
   EXPECT_EQ(black, 0) << "no black words or background on the dark picture";
+}
+
+// The login window opens in the middle of the work area, its owner (the frame, hidden while the
+// user logs in) passed over: the hand-computed centre of the screen's work area.
+TEST_F(LoginWindowTest, TheLoginWindowOpensCentredOnTheWorkArea) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, u"", WS_POPUP, RECT{0, 0, 300, 200}, nullptr, 0));
+  auto dlg = std::make_unique<TestLoginDlg>();
+  dlg->m_pParentWnd = &owner;
+  ASSERT_TRUE(dlg->Create(CDlgLogin::kTemplateId, nullptr));
+  dlg->StartFadeIn();
+  dlg->ShowWindow(SW_SHOW);
+  PumpMessages();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const RECT work{screen.left(), screen.top(), screen.left() + screen.width(), screen.top() + screen.height()};
+  CRect rc;
+  dlg->GetWindowRect(&rc);
+  EXPECT_EQ(rc.Width(), 430);
+  EXPECT_NEAR(rc.left, work.left + (work.right - work.left - 430) / 2, 1);
+  EXPECT_NEAR(rc.top, work.top + (work.bottom - work.top - rc.Height()) / 2, 1);
+  dlg->DestroyWindow();
+  owner.DestroyWindow();
 }
 
 // The busy mark turns: in each of the connecting animation's eight frames one dot of a ring is
