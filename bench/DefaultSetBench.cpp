@@ -23,6 +23,7 @@ void RunOne(benchmark::State& state, CFormulaRegistry* registry, CString name) {
   for (auto _ : state) benchmark::DoNotOptimize(registry->RunFormula(name, bars.data(), kBars, 5, 0, kBars, 0, &set));
   state.counters["ns_per_bar"] =
       benchmark::Counter(double(kBars), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetLabel("goal: ns_per_bar below 60");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The charts recompute their indicators through RunFormula at every update, over histories of up to
 // a million bars. Each pair runs one formula text as a chart does (into a reused result set) and the
 // hand-written single-pass loop of the same lines (FormulaHandLoops.h) side by side, and reports the
-// engine's ns per bar, the loop's, and their ratio.
+// engine's ns per bar, the loop's, and their ratio. The floor is one pass over the closes already
+// read out as doubles into one result line: the least any line can cost.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -49,8 +50,10 @@ void Compare(benchmark::State& state, const char16_t* body, int lineCount, const
       std::abort();
     }
   }
+  std::vector<double> closes(kBars), floorLine(kBars);
+  for (int i = 0; i < kBars; ++i) closes[std::size_t(i)] = double(bars[std::size_t(i)].close);
   using Clock = std::chrono::steady_clock;
-  Clock::duration engineTime{}, handTime{};
+  Clock::duration engineTime{}, handTime{}, floorTime{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
     const bool ok = registry.RunFormula(u"BENCH", bars.data(), kBars, 5, 0, kBars, 0, &set);
@@ -58,7 +61,12 @@ void Compare(benchmark::State& state, const char16_t* body, int lineCount, const
     benchmark::DoNotOptimize(ok);
     hand(lines);
     benchmark::DoNotOptimize(lines.front().values.data());
-    handTime += Clock::now() - t1;
+    const auto t2 = Clock::now();
+    for (int i = 0; i < kBars; ++i) floorLine[std::size_t(i)] = closes[std::size_t(i)] * 0.5;
+    benchmark::DoNotOptimize(floorLine.data());
+    benchmark::ClobberMemory();
+    floorTime += Clock::now() - t2;
+    handTime += t2 - t1;
     engineTime += t1 - t0;
   }
   const double runs = double(state.iterations()) * kBars;
@@ -66,7 +74,11 @@ void Compare(benchmark::State& state, const char16_t* body, int lineCount, const
   const double handNs = double(std::chrono::duration_cast<std::chrono::nanoseconds>(handTime).count()) / runs;
   state.counters["engine_ns_per_bar"] = engineNs;
   state.counters["hand_ns_per_bar"] = handNs;
+  const double floorNs = double(std::chrono::duration_cast<std::chrono::nanoseconds>(floorTime).count()) / runs;
   state.counters["ratio"] = handNs > 0 ? engineNs / handNs : 0;
+  state.counters["floor_ns_per_bar"] = floorNs;
+  state.counters["ratio_to_floor_per_line"] = floorNs > 0 ? engineNs / floorNs / lineCount : 0;
+  state.SetLabel("goal: ratio_to_floor_per_line below 2");
 }
 
 const KLineBar* B() { return Bars().data(); }

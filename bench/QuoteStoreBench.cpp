@@ -2,11 +2,13 @@
 // 500-row category page read in page order and read with the local sort by spread (key 21).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "core/Log.h"
 #include "marketdata/Data.h"
+#include "platform/win/PrivateProfile.h"
 
 namespace {
 
@@ -20,8 +22,10 @@ MarketQuoteRecord Quote(int code, int n) {
   return q;
 }
 
-// A hub with kCodes codes in category 0x80302, each quoted once by a page.
+// A hub with kCodes codes in category 0x80302, each quoted once by a page; the built program
+// folder's settings files, as the program reads them.
 CData* FilledHub() {
+  ::setenv("VRM2_HOME", VRM2_PROGRAM_DIR "/", 1);
   g_nLogLevel = 0;
   CData* hub = CData::GetInstance();
   static bool filled = false;
@@ -45,16 +49,20 @@ CData* FilledHub() {
   return hub;
 }
 
+// A forex quote: the path with the trading day check, which reads the day's start from the
+// client settings file.
 void BM_LivePush(benchmark::State& state) {
   CMarketData* market = FilledHub()->GetMarketData();
-  // Kind 1: the path every quote takes, without the forex day check that reads the client file.
   MarketQuoteRecord q = Quote(10007, 1);
-  q.typeKey = 0x010302;
   int n = 0;
+  const std::uint64_t readsBefore = ProfileFilesRead();
   for (auto _ : state) {
     q.last = 1.085f + float(++n % 97) / 1e5f;
     if (!market->SaveOneMarket(10007, &q, 2)) state.SkipWithError("the push was not stored");
   }
+  state.counters["files_read_per_push"] =
+      double(ProfileFilesRead() - readsBefore) / double(std::max<std::int64_t>(state.iterations(), 1));
+  state.SetLabel("goal: no file read per quote (files_read_per_push 0); forex, with the trading day check");
 }
 BENCHMARK(BM_LivePush);
 

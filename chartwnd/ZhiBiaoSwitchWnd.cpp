@@ -32,6 +32,8 @@ struct FormulaFlags {
   bool common = false;
   bool userTab = false;
   int mainChart = 0;
+  bool kline = false;     // a K-line period slot (2-13) is enabled
+  bool intraday = false;  // usable on the intraday and tick charts (slot 0 or 1)
 };
 
 void DrawCell(CDC* dc, const CString& text, const CRect& rc, COLORREF colour) {
@@ -89,7 +91,10 @@ void CZhiBiaoSwitchWnd::Rebuild() {
     for (int i = 0; i < registry->GetFormulaCount(); ++i) {
       const CFormularContent* f = registry->GetFormulaAt(i);
       if (!f) continue;
-      formulas.emplace(f->name, FormulaFlags{f->isSystem != 0, f->isCommon != 0, f->IsOnUserTab(), f->onMainChart});
+      const bool kline = std::any_of(f->periodEnabled.begin() + 2, f->periodEnabled.begin() + 14,
+                                     [](std::uint8_t b) { return b != 0; });
+      formulas.emplace(f->name, FormulaFlags{f->isSystem != 0, f->isCommon != 0, f->IsOnUserTab(), f->onMainChart,
+                                             kline, f->GetType() == 0});
     }
   }
   std::vector<CString> offered;
@@ -101,6 +106,8 @@ void CZhiBiaoSwitchWnd::Rebuild() {
   for (const auto& [name, f] : formulas) {
     if ((mode == 1 || mode == 2) && f.system && !contains(offered, name)) continue;
     if (m_bFirstTab ? !f.common : (!f.userTab || f.system)) continue;
+    // The user's own formulas are offered on the charts that can run them.
+    if (!m_bFirstTab && !(mode == 0 ? f.kline : f.intraday)) continue;
     StripItem item{name, f.mainChart, 0};
     item.selected = f.mainChart ? contains(overlays, name) : name == current;
     m_items.push_back(item);

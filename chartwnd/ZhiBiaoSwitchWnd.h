@@ -40,7 +40,13 @@ class CZhiBiaoSwitchWnd : public CVirtualWnd {
   void OnLButtonDown(int x, int y) override;
 
   // The names of the active tab for the view's display mode, with the ones in the chart marked.
+  // The second tab lists the user's own formulas marked for it that the chart's kind can run.
   virtual void Rebuild();
+  // Where tab `tab` (0, 1) and name slot `slot` are, in the strip's coordinates; how many names
+  // are drawn (all of them, or two slots fewer than the slots).
+  CRect TabRect(int tab) const { return tab == 0 ? CRect(0, 0, 60, m_nHeight) : CRect(61, 0, 137, m_nHeight); }
+  CRect SlotRect(int slot) const { return CRect(kSlotsLeft + kSlotStep * slot, 0, kSlotsLeft + kSlotStep * slot + kSlotWidth, m_nHeight); }
+  int DrawnItemCount() const;
 
   CVirtualScreen* m_pScreen = nullptr;
   int m_nWidth = 0;
@@ -58,8 +64,6 @@ class CZhiBiaoSwitchWnd : public CVirtualWnd {
 
  private:
   int DisplayMode() const;
-  // How many names fit at the strip's width: all of them, or two slots fewer than the slots.
-  int DrawnItemCount() const;
   void DrawTabs(CDC* dc);
   void DrawSettingButton(CDC* dc, const CRect& rc);
   void OpenSettings();

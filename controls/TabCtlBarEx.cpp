@@ -1,6 +1,7 @@
 #include "controls/TabCtlBarEx.h"
 
 #include "controls/MemDCLy.h"
+#include "platform/win/qt/UiProbe.h"
 
 namespace {
 
@@ -20,10 +21,20 @@ CTabCtlBarEx::CTabCtlBarEx() {
 }
 
 CTabCtlBarEx::~CTabCtlBarEx() {
-  if (m_hWnd) DestroyWindow();
+  if (m_hWnd) {
+    CUiProbe::SetSpotSource(m_hWnd, nullptr);
+    DestroyWindow();
+  }
 }
 
 int CTabCtlBarEx::AddItem(const CString& text, BOOL relayout) {
+  // The tabs ("tab:<n>" with the text), for a driver outside the program.
+  if (m_tabs.empty() && m_hWnd)
+    CUiProbe::SetSpotSource(m_hWnd, [this] {
+      std::vector<UiProbeSpot> spots;
+      for (std::size_t i = 0; i < m_tabs.size(); ++i) spots.push_back({"tab:" + std::to_string(i), m_tabs[i].rect, m_tabs[i].text});
+      return spots;
+    });
   m_tabs.push_back({text, CRect()});
   if (relayout) Relayout();
   return int(m_tabs.size());

@@ -60,7 +60,7 @@ inline constexpr ClientIniInt kTimespanForeign{u"CONFIGVALUE", u"timespan-foreig
 inline constexpr ClientIniInt kFirstQueryId{u"CONFIGVALUE", u"firstqueryid", 3223601};
 inline constexpr ClientIniInt kCalendarShellOpen{u"CONFIGVALUE", u"calendar-shellopen", 0};
 inline constexpr ClientIniInt kVideoLiveShellOpen{u"CONFIGVALUE", u"videolive-shellopen", 2};
-inline constexpr ClientIniText kHelpPdf{u"CONFIGVALUE", u"help-pdf", u"VRM2-help.pdf"};
+inline constexpr ClientIniText kHelpPdf{u"CONFIGVALUE", u"help-pdf", u"VRM2-help.html"};
 inline constexpr ClientIniInt kGmtTimezone{u"CONFIGVALUE", u"gmt-timezone", 0};
 inline constexpr ClientIniInt kListVer{u"CONFIGVALUE", u"list-ver", 0};
 inline constexpr ClientIniText kWsPlatform{u"CONFIGVALUE", u"ws-platform", u"ploq"};

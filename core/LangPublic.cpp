@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/PrivateProfile.h"
 
@@ -61,6 +62,16 @@ bool CLangPublic::SetLanguage(int language) {
   if (ILanguageListener* listener = GetLanguageListener()) listener->SetLanguage(language);
   CTextRes::GetInstance()->SetLangType(language);
   NotifyAll(kLanguageChanged, 0);
+  return true;
+}
+
+bool CLangPublic::ChooseLanguage(int language) {
+  if (!SetLanguage(language)) return false;
+  // The folder is made on the first run's first choice when nothing else made it yet.
+  CreateDirectoryW(GetProgramFolder() + u"UserData");
+  const CString userIni = GetProgramFolder() + u"UserData/User.ini";
+  if (!WritePrivateProfileStringW(u"INFO", u"nLang", FormatString(u"%d", m_nLanguage), userIni))
+    WriteLog(1, u"[lang] language %d not stored in %s", m_nLanguage, userIni);
   return true;
 }
 

@@ -26,6 +26,10 @@ class CLangPublic : public CDataBase {
   // cannot be loaded. A change reloads the library, the dictionary's names and Lexora, and
   // posts kind 23 to every registered window; asking for the language in force does nothing.
   bool SetLanguage(int language);
+  // The user's choice (the login window's pop-up, the frame's language menu): SetLanguage, and
+  // the language in force afterwards is stored as "nLang" of [INFO] in UserData/User.ini, where
+  // the next start reads it. False, with nothing stored, when SetLanguage fails.
+  bool ChooseLanguage(int language);
   // At exit: frees the language library and deletes the object (a later GetInstance makes a
   // new one). The current language keeps its value.
   void Release();

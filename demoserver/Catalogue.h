@@ -56,6 +56,9 @@ struct CatalogueProduct {
   DWORD CodeId() const;
   // The dictionary type key: byte 0 and 1 of the category, the product kind in byte 2.
   DWORD TypeKey() const { return category; }
+  // The category of kind 1 with the same sub-category (0x80301 -> 0x10301): the one the watch-list
+  // editor lists the product under.
+  DWORD EditorTypeKey() const { return (category & 0xFFFF) | 0x10000; }
   int Index() const;  // the row number; only for the rows of CatalogueProducts()
 };
 

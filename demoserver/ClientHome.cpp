@@ -62,11 +62,16 @@ bool WriteWebBases(const std::string& dir, const BrokerPorts& ports, std::string
         !ClientHomeWrite(file, u"REPORT", u"URL", HttpBase(ports.http), error))
       return false;
     // The report site's pages, in each client type's address section.
-    for (const char16_t* section : {u"URL", u"URL2", u"URL3"})
+    for (const char16_t* section : {u"URL", u"URL2", u"URL3"}) {
       for (int i = 0; i < 5; ++i)
         if (!ClientHomeWrite(file, section, CString::FromUtf8(ReportPageService::kNewsKeys[i]).GetString(),
                              HttpBase(ports.http) + ReportPageService::kNewsPaths[i], error))
           return false;
+      for (const ReportPageService::SitePage& page : ReportPageService::kSitePages)
+        if (*page.key && !ClientHomeWrite(file, section, CString::FromUtf8(page.key).GetString(), HttpBase(ports.http) + page.path,
+                             error))
+          return false;
+    }
   }
   return true;
 }

@@ -24,7 +24,8 @@ struct BrokerPorts {
 // account service's address, WebUrl = the new-demo address and LoginName empty (the key file is
 // then public.pem), [log] Url = the base of the log upload service, and config/zksvr{demo,real}.ini
 // [NEWS] redirect and redirectReport = the base of the web sign-on and of the report pages and
-// [REPORT] URL = the base of the swap report. Other keys of those files stay. False with a one-line `error` when a folder
+// [REPORT] URL = the base of the swap report, and in [URL], [URL2] and [URL3] the report site's
+// news and site pages (ReportPageService). Other keys of those files stay. False with a one-line `error` when a folder
 // or file cannot be written.
 bool WriteClientHome(const std::string& dir, const BrokerPorts& ports, std::string* error);
 

@@ -91,9 +91,6 @@ std::vector<DictRecord> DictionaryRecords() {
   for (const CatalogueProduct& p : CatalogueProducts()) {
     DictRecord d;
     d.codeId = p.CodeId();
-    d.typeKey[0] = BYTE(p.TypeKey());
-    d.typeKey[1] = BYTE(p.TypeKey() >> 8);
-    d.typeKey[2] = BYTE(p.TypeKey() >> 16);
     d.priceDigits = p.digits;
     SetText(d.code, p.name);
     SetText(d.nameSc, p.nameSc);
@@ -101,7 +98,14 @@ std::vector<DictRecord> DictionaryRecords() {
     SetText(d.nameEn, p.nameEn);
     d.attributeA = 0xFF;       // the company byte: offered to every company
     d.visibilityMask = ~0ull;  // every company mode sees every code
-    records.push_back(d);
+    // The product is filed under the watch-list editor's category first and then under the
+    // quote board's: a code listed twice keeps the last record's key, the board's.
+    for (const DWORD key : {p.EditorTypeKey(), p.TypeKey()}) {
+      d.typeKey[0] = BYTE(key);
+      d.typeKey[1] = BYTE(key >> 8);
+      d.typeKey[2] = BYTE(key >> 16);
+      records.push_back(d);
+    }
   }
   return records;
 }

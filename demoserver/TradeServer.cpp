@@ -440,8 +440,8 @@ void TradeServer::NewOrder(SessionId id, DemoAccount& account, const Frame& fram
 // reckons it) is refused once it is older than the terminal's answer time-out: its user has been
 // told the answer is late, and nobody waits for the fill any more.
 bool TradeServer::Expired(const VRM2_DATA_ORDER& request) const {
-  constexpr std::int64_t kTerminalAnswerTimeout = 60;
-  return request.time != 0 && book_.Now() - request.time > kTerminalAnswerTimeout;
+  const std::int64_t ttl = book_.Setup().marketRequestTtl;
+  return ttl > 0 && request.time != 0 && book_.Now() - request.time > ttl;
 }
 
 void TradeServer::MarketOrder(SessionId id, DemoAccount& account, const VRM2_DATA_ORDER& request, const Frame& frame) {

@@ -933,6 +933,19 @@ std::vector<UiProbeSpot> CKLineView::ProbeSpots() const {
     return out->right > out->left && out->bottom > out->top;
   };
   RECT r{};
+  // The indicator strip: its two tabs (text "1" on the active one) and the names it draws.
+  if (m_pSwitchWnd && shown(m_pSwitchWnd.get(), &r)) {
+    const auto place = [&r](const CRect& c) { return RECT{r.left + c.left, r.top + c.top, r.left + c.right, r.top + c.bottom}; };
+    const CZhiBiaoSwitchWnd& strip = *m_pSwitchWnd;
+    for (int tab = 0; tab < 2; ++tab)
+      spots.push_back({"strip-tab:" + std::to_string(tab), place(strip.TabRect(tab)),
+                       (tab == 0) == (strip.m_bFirstTab != FALSE) ? CString(u"1") : CString(u"0")});
+    for (int i = 0; i < strip.DrawnItemCount(); ++i)
+      spots.push_back({"strip-item:" + std::to_string(i), place(strip.SlotRect(i)), strip.m_items[std::size_t(i)].name});
+  }
+  // The K-line chart's indicator of the selected sub-chart.
+  if (m_nDisplayMode == kModeKLine && m_pKLineWnd)
+    spots.push_back({"kline-indicator", RECT{}, m_pKLineWnd->GetSelectedIndicatorName()});
   if (m_nDisplayMode >= 0 && m_nDisplayMode <= 2)
     for (const auto& tool : m_pTitleWnd->m_tools[m_nDisplayMode])
       if (shown(tool.get(), &r)) spots.push_back({"title-tool:" + std::to_string(tool->m_nId), r, {}});

@@ -273,7 +273,14 @@ void CDlgOdd::ApplyOrderInfo(BOOL market, BOOL setLots) {
   const CString saved = market ? m_orderInfo.hands : m_orderInfo.conHands;
   double lots = 0;
   const double minimum = Round4(m_dMinLots), maximum = Round4(m_dMaxLots);
-  if (saved != u"0") {
+  // The trade settings' fixed volume, when the trader set one, is the lots of every new order
+  // (within the product's limits); otherwise the product's last lots stand.
+  const TradeSettings settings = DlgOddInputsStore().GetTradeSettings();
+  if (settings.IsConstVol && settings.ConstVol > 0) {
+    lots = Round4(settings.ConstVol);
+    if (lots < minimum - 0.00001) lots = minimum;
+    if (m_dMaxLots > 0 && lots > maximum + 0.00001) lots = maximum;
+  } else if (saved != u"0") {
     lots = Round4(_wtof(saved));
     if (lots < minimum - 0.00001) lots = minimum;
     if (m_dMaxLots > 0 && lots > maximum + 0.00001) lots = maximum;

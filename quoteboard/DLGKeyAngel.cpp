@@ -68,6 +68,9 @@ void CDLGKeyAngel::ShowWizard(WCHAR ch) {
   }
   m_nHidden = 0;
   ShowWindow(SW_SHOWNORMAL);
+  // The popup takes the keyboard: the next letters go on into its edit, not to the chart.
+  SetForegroundWindow();
+  m_wizard.GetEdit().SetFocus();
 }
 
 void CDLGKeyAngel::HideToActiveWindow(int enterFlag) {

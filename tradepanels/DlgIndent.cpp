@@ -288,7 +288,8 @@ void CDlgIndent::UpdatePageLayout() {
   showButton(m_btnModify, m_nCurPage == 1);
   showButton(m_btnCancel, m_nCurPage == 1);
   showButton(m_btnCloseOption, false);
-  showButton(m_btnBatch, false);
+  // Page 0 offers the batch close of the chosen row's product and side beside the close mode.
+  showButton(m_btnBatch, m_nCurPage == 0);
 }
 
 void CDlgIndent::UpdateToggleCaption() {
@@ -596,6 +597,11 @@ void CDlgIndent::ChangeLanguage() {
   if (m_btnCloseOption.m_hWnd) {
     m_btnCloseOption.SetWindowText(LoadTextRes(kTextCloseOption));
     m_btnCloseOption.Invalidate();
+  }
+  // The batch close is shown beside the close mode: its caption follows the language too.
+  if (m_btnBatch.m_hWnd) {
+    m_btnBatch.SetWindowText(LoadTextRes(kTextBatch));
+    m_btnBatch.Invalidate();
   }
   UpdateDialogToolTip(m_hWnd, nullptr, closeMode);
   if (m_pTitle && m_pTitle->m_hWnd) m_pTitle->Invalidate(TRUE);

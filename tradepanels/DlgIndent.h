@@ -172,6 +172,7 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   // --- position commands: 1379 the close dialog, 1381 the stop-loss dialog of the current row
   static constexpr UINT kCmdClosePosition = 1379;
   static constexpr UINT kCmdPositionStops = 1381;
+  static constexpr UINT kCmdBatchClose = 1382;  // the row menu's batch close of the row's product and side
   // The checks every order path makes: closable (else the state message), no trade dialog up
   // (else it is raised), connected (else its own message); true when the dialog may open.
   bool PassPositionChecks(const VRM2_CHICANG_INDENT& position);
@@ -185,8 +186,11 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   // --- buttons and notices
   // 0x5FF: the close dialog of the first selected position at the closing side's market price.
   LRESULT OnCloseSelectedPosition(WPARAM wParam, LPARAM lParam);
-  // 0x600: the batch close of gold's buy side, with the focus in its slippage edit.
+  // 0x600: the batch close of the chosen row's product and side, with the focus in its slippage
+  // edit; without a chosen row the user is asked to choose one.
   LRESULT OnBatchCloseButton(WPARAM wParam, LPARAM lParam);
+  // The batch close dialog for the positions of `position`'s product and side.
+  void OpenBatchClose(const VRM2_CHICANG_INDENT& position);
   // 0x603: close mode 1 goes back to 0 at once (answers 1); 0 and 2 advance behind the trade
   // disclaimer, unless the user turned it off.
   LRESULT OnCloseModeButton(WPARAM wParam, LPARAM lParam);

@@ -50,17 +50,34 @@ LRESULT CDlgIndent::OnCloseSelectedPosition(WPARAM, LPARAM) {
 }
 
 LRESULT CDlgIndent::OnBatchCloseButton(WPARAM, LPARAM) {
-  CPellantDlg* controller = g_pPellantDlg;
-  if (!controller || !controller->m_pDlgPingCang) return 0;
-  if (!controller->NoTradeDialogOpen()) {
-    controller->BringTradeDialogToTop();
+  // The batch takes the product and side of the row the user chose (selected, else focused).
+  int row = 0;
+  for (int r = 1; r < m_gridPositions.GetRowCount() && !row; ++r)
+    if (m_gridPositions.IsCellSelected(r, 0)) row = r;
+  if (!row) row = CurrentPositionRow();
+  const VRM2_CHICANG_INDENT* stored = PositionOfRow(row);
+  if (!stored) {
+    GetTradeShellServices().ShowMessageBoxEx(LoadTextRes(29261), LoadTextRes(31018), 0x30);
     return 0;
   }
-  controller->m_pDlgPingCang->OnBatchClose("XAUUSD", 1);
+  OpenBatchClose(*stored);
+  return 0;
+}
+
+void CDlgIndent::OpenBatchClose(const VRM2_CHICANG_INDENT& position) {
+  CPellantDlg* controller = g_pPellantDlg;
+  if (!controller || !controller->m_pDlgPingCang) return;
+  if (!controller->NoTradeDialogOpen()) {
+    controller->BringTradeDialogToTop();
+    return;
+  }
+  // Copied: the dialog's refresh may replace the stored row.
+  const std::string symbol = position.symbol;
+  const BOOL buySide = position.direction == 1 ? TRUE : FALSE;
+  controller->m_pDlgPingCang->OnBatchClose(symbol, buySide);
   controller->m_pDlgPingCang->Popup();
   // The dialog puts the focus into its slippage edit once it shows.
   controller->m_pDlgPingCang->FocusBandEdit();
-  return 0;
 }
 
 // ---------------------------------------------------------------- close mode and option

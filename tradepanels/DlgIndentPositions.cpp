@@ -526,6 +526,10 @@ void CDlgIndent::RunPositionCommand(UINT command) {
     CloseOrCancelTradeLine(0, RowId(position.key), 0);
     return;
   }
+  if (command == kCmdBatchClose) {
+    if (PassPositionChecks(position)) OpenBatchClose(position);
+    return;
+  }
   if (command != kCmdPositionStops || !controller || !HasWindow(controller->m_pDlgStopLose.get())) return;
   if (!PassPositionChecks(position)) return;
   controller->m_pDlgStopLose->OpenForPosition(position, -1);
@@ -539,6 +543,7 @@ void CDlgIndent::ShowPositionsMenu(int row) {
   CSkinMenu menu;
   menu.CreatePopupMenu();
   menu.AppendMenu(MF_STRING, kCmdClosePosition, LoadTextRes(23340).GetString());
+  menu.AppendMenu(MF_STRING, kCmdBatchClose, LoadTextRes(46111).GetString());
   menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
   menu.AppendMenu(MF_STRING, kCmdPositionStops, LoadTextRes(62006).GetString());
   POINT at{0, 0};

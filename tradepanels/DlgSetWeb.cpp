@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <vector>
 
+#include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "platform/win/PrivateProfile.h"
@@ -48,7 +50,7 @@ CString WithoutBlanks(CString text) {
 
 using namespace dlgsetweb;
 
-CDlgSetWeb::CDlgSetWeb(CWnd* parent) : CDialog(kTemplateId, parent) {}
+CDlgSetWeb::CDlgSetWeb(CWnd* parent) : CDialog(kTemplateId, parent) { RegisterTemplates(); }
 
 void CDlgSetWeb::RegisterTemplates() { RegisterDialogTemplate(kTemplateId, &SetWebTemplate); }
 
@@ -91,23 +93,32 @@ void CDlgSetWeb::EnableEdits() {
 }
 
 void CDlgSetWeb::SaveSettings() {
-  CString file;
-  CConfig::GetInstance()->GetServerIniPath(file);
-  const std::string path = file.ToUtf8();
-  const bool created = !std::filesystem::exists(path);
+  std::vector<CString> files;
+  if (m_bAllEnvironments) {
+    for (const char16_t* environment : {u"demo", u"real"})
+      files.push_back(FormatString(u"%sconfig/zksvr%s.ini", GetAppDirectory(), environment));
+  } else {
+    CString file;
+    CConfig::GetInstance()->GetServerIniPath(file);
+    files.push_back(file);
+  }
   auto text = [this](UINT id) {
     CString value;
     GetDlgItemText(id, value);
     return value;
   };
   const auto* types = static_cast<CComboBox*>(GetDlgItem(kTypeList));
-  WritePrivateProfileStringW(u"SetWeb", u"nWebType", FormatString(u"%d", m_nMode), file);
-  WritePrivateProfileStringW(u"SetWeb", u"nType", FormatString(u"%d", types ? std::max(types->GetCurSel(), 0) : 0), file);
-  WritePrivateProfileStringW(u"SetWeb", u"Addr", text(kAddress), file);
-  WritePrivateProfileStringW(u"SetWeb", u"Port", text(kPort), file);
-  WritePrivateProfileStringW(u"SetWeb", u"Name", text(kUser), file);
-  WritePrivateProfileStringW(u"SetWeb", u"Password", text(kPassword), file);
-  if (created) ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
+  for (const CString& file : files) {
+    const std::string path = file.ToUtf8();
+    const bool created = !std::filesystem::exists(path);
+    WritePrivateProfileStringW(u"SetWeb", u"nWebType", FormatString(u"%d", m_nMode), file);
+    WritePrivateProfileStringW(u"SetWeb", u"nType", FormatString(u"%d", types ? std::max(types->GetCurSel(), 0) : 0), file);
+    WritePrivateProfileStringW(u"SetWeb", u"Addr", text(kAddress), file);
+    WritePrivateProfileStringW(u"SetWeb", u"Port", text(kPort), file);
+    WritePrivateProfileStringW(u"SetWeb", u"Name", text(kUser), file);
+    WritePrivateProfileStringW(u"SetWeb", u"Password", text(kPassword), file);
+    if (created) ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
+  }
 }
 
 BOOL CDlgSetWeb::OnCommand(WPARAM wParam, LPARAM lParam) {

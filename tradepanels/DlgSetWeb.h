@@ -34,4 +34,7 @@ class CDlgSetWeb : public CDialog {
   void EnableEdits();
 
   int m_nMode = 1;  // 0 the browser's settings, 1 the custom ones (always shown)
+  // Opened before a login (the login window): the environment is not chosen yet, so the settings
+  // go to the server files of both environments.
+  bool m_bAllEnvironments = false;
 };

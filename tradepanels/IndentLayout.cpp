@@ -57,7 +57,7 @@ IndentLayout LayoutIndentPanel(const CRect& client, int placement, bool expanded
   out.closeOptionButton = button(R - 180, 70);
   out.closeModeButton = button(R - 260, 70);
   out.closeButton = button(R - 90, 70);
-  out.batchButton = button(R - 90, 80);
+  out.batchButton = button(R - 350, 80);  // left of the close mode, clear of the labels on its right
   out.modifyButton = button(R - 170, 70);
   out.cancelButton = button(R - 90, 70);
   out.optionLabel = CRect(R - 100, Y + 26, R - 20, Y + 46);

@@ -220,6 +220,7 @@ void CPellantDlg::DestroyTradeWindows() {
                              m_pDlgIndent.get(),   m_pDlgIntrest.get(),   m_pDlgStopLose.get(),  m_pDlgFlashTrade.get(),
                              m_pDlgReport[0].get(), m_pDlgReport[1].get(), m_pDlgReport[2].get(), m_pDlgLiveRoom.get()};
   for (ITradeWindow* w : dialogs) DestroyTradeWindow(w);
+  DestroyTradeWindow(m_pDlgTradeSetting.get());
   if (m_pInfoTip && IsWindow(m_pInfoTip->GetHwnd())) ::DestroyWindow(m_pInfoTip->GetHwnd());
   m_imageList1.DeleteImageList();
   m_imageList2.DeleteImageList();
@@ -562,6 +563,22 @@ void CPellantDlg::ShowIndentPanel() {
   ::BringWindowToTop(panel);
 }
 
+void CPellantDlg::ShowTradeSettings() {
+  ITradeWindow* dialog = m_pDlgTradeSetting.get();
+  if (!dialog) return;
+  if (HasWindow(dialog)) {
+    // Shown again: the pages start from what the store holds now.
+    m_pDlgTradeSetting->Reset();
+  } else if (!dialog->CreateTradeWindow(kTradeSettingTemplate, g_hTradeOwner)) {
+    WriteLog(1, u"ERR: trade window %u not created", kTradeSettingTemplate);
+    return;
+  }
+  const HWND window = dialog->GetTradeHwnd();
+  CWnd::FromHandle(window)->CenterWindow();
+  ::ShowWindow(window, SW_SHOW);
+  ::BringWindowToTop(window);
+}
+
 void CPellantDlg::OpenTradeWebPage(int kind) {
   auto page = [this](int n) { return HasWindow(m_pDlgReport[n].get()) ? m_pDlgReport[n].get() : nullptr; };
   if (kind == -2) {
@@ -569,7 +586,9 @@ void CPellantDlg::OpenTradeWebPage(int kind) {
   } else if (kind == -1) {
     if (auto* p = page(2)) {
       p->SetLoginFlag();
-      p->RequestWebLogin(0);
+      // The sign-on's ticket opens the trade-record page only on a page of that type: the page
+      // type is set before the sign-on starts (OpenPage(0) starts it).
+      p->OpenPage(0);
     }
   } else if (kind >= 0 && kind <= 99) {
     if (auto* p = page(kind == 4 ? 1 : 2)) p->OpenPage(kind);

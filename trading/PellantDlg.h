@@ -90,6 +90,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
 
   // --- helpers other subsystems call
   void ShowIndentPanel();
+  // Creates the trade settings dialog the first time and shows it centred, with the stored settings.
+  void ShowTradeSettings();
+  static constexpr UINT kTradeSettingTemplate = 1701;
   // Opens a report page: -2, -1, 0..99 (page kinds), 100 (risk control), above 100 (web login kind).
   void OpenTradeWebPage(int kind);
   void ShowProductSpecifications(int productId);

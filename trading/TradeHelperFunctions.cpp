@@ -3,6 +3,7 @@
 #include <array>
 
 #include "chartwnd/ChartOrderOpener.h"
+#include "controls/OpenWebPage.h"
 #include "core/ClientConfig.h"
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
@@ -45,14 +46,7 @@ bool CheckQuoteCode(int codeId, std::string* symbol, bool* quotesOnly) {
 }
 
 // Web addresses go outside only as http or https.
-void OpenWebAddress(const CString& address, const char16_t* what) {
-  const CString lower = CString(address).MakeLower();
-  if (lower.Find(u"http://") != 0 && lower.Find(u"https://") != 0) {
-    WriteLog(1, u"%s not opened: no web address", what);
-    return;
-  }
-  ::ShellExecuteW(nullptr, u"open", address.GetString(), nullptr, nullptr, SW_SHOW);
-}
+void OpenWebAddress(const CString& address, const char16_t* what) { OpenWebPage(address, nullptr, what); }
 
 int (*&DisclaimerRunner())() {
   static int (*run)() = nullptr;

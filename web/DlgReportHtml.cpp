@@ -20,6 +20,12 @@
 
 namespace dlgreporthtml {
 
+// The account report of the session now logged in.
+CString CurrentAccountReportUrl() {
+  return CDlgReportHtml::AccountReportUrl(CConfig::GetInstance()->GetReportRedirectUrl(), GetCurrentLanguage(),
+                                          GetUserTimeZone(), CTradeData::GetInstance()->GetLoginToken());
+}
+
 // Texts of the text library.
 constexpr UINT kTextTradeRecord = 15003;
 constexpr UINT kTextCaption = 33348;
@@ -28,6 +34,7 @@ constexpr UINT kTextNews = 46282;
 constexpr UINT kTextComment = 46285;
 constexpr UINT kTextVideo = 46288;
 constexpr UINT kTextCalendar = 62100;
+constexpr UINT kTextAccountReport = 64700;
 
 // The address keys of the client file's [URL] sections, by CClientConfig::GetUrl kind.
 constexpr int kUrlNewsInstant = 5;
@@ -143,6 +150,11 @@ void CDlgReportHtml::OpenPage(int pageType) {
       GetTradeShellServices().TrackUsageEvent(u"RiskControl", u"ClickTradeReport", u"1", u"");
       ShowWindow(SW_HIDE);
       return;
+    case kAccountReportPage:
+      if (GuestMode() != 0) return;
+      SetWindowText(LoadTextRes(kTextAccountReport));
+      NavigatePage(CurrentAccountReportUrl(), true);
+      break;
     case 2: {
       SetWindowText(client->GetText(kTextRealtimeTitle));
       m_hIconShown = m_hIconNews;
@@ -194,6 +206,10 @@ void CDlgReportHtml::ReloadPage() {
     case 0:
       SetWindowText(LoadTextRes(kTextTradeRecord));
       RequestWebLogin(0);
+      break;
+    case kAccountReportPage:
+      SetWindowText(LoadTextRes(kTextAccountReport));
+      url = CurrentAccountReportUrl();
       break;
     case 2:
       SetWindowText(LoadTextRes(kTextInstantNews));
@@ -251,6 +267,14 @@ CString CDlgReportHtml::TradeRecordUrl(const CString& reportBase, const CString&
   service += u"&deviceType=PLOQ";
   const CString encoded = CString::FromUtf8(UrlEncodeUtf8(service));
   return FormatString(u"%s/rgsLogin.rgs?token=%s&lang=%s&platform=VRM2&service=%s", reportBase, ticket, lang, encoded);
+}
+
+CString CDlgReportHtml::AccountReportUrl(const CString& reportBase, int language, int zoneHours,
+                                         const CString& loginToken) {
+  const CString locale = language == 0 ? u"zh_CN" : language == 1 ? u"zh_TW" : u"en";
+  const CString zone = zoneHours < 0 ? FormatString(u"GMT%d", zoneHours) : FormatString(u"GMT+%d", zoneHours);
+  return FormatString(u"%s/accountReport.do?locale=%s&timeZones=%s&AccountSessionID=%s", reportBase, locale,
+                      CString::FromUtf8(UrlEncodeUtf8(zone)), GetMd5String(loginToken));
 }
 
 void CDlgReportHtml::OpenTradeRecordPage() {

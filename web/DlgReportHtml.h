@@ -49,6 +49,11 @@ class CDlgReportHtml : public IBaseSkinDialog, public IDlgReportHtml {
   // time zone and the digest of the session's login token.
   static CString TradeRecordUrl(const CString& reportBase, const CString& ticket, bool simplifiedChinese,
                                 int zoneHours, const CString& loginToken);
+  // The account report's address: report base, the interface language, the user's time zone and
+  // the digest of the session's login token (the report site finds the account by it).
+  static CString AccountReportUrl(const CString& reportBase, int language, int zoneHours, const CString& loginToken);
+  // Page type of the account report (the Trade menu's report window).
+  static constexpr int kAccountReportPage = 1;
   // The theme's busy page (file address).
   static CString BusyPageUrl(bool light);
 

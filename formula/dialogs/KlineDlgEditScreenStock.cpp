@@ -581,6 +581,9 @@ void CKlineDlgEditScreenStock::OnOK() {
     }
     created = std::make_unique<CFormularContent>();
     created->isSystem = 0;
+    // A formula the user makes is offered on the indicator strip's tab of the user's own formulas
+    // (the strip's settings can take it off again).
+    created->SetOnUserTab(true);
     f = created.get();
   }
 

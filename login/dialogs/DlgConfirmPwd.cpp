@@ -1,9 +1,11 @@
 #include "login/dialogs/DlgConfirmPwd.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/LangPublic.h"
 #include "core/StringConvert.h"
+#include "platform/win/qt/UiProbe.h"
 
 namespace {
 DialogTemplate ConfirmPwdTemplate() { return BindDialogTemplate(true); }
@@ -37,6 +39,8 @@ bool CDlgConfirmPwd::ChainsDemoBind() const {
 BOOL CDlgConfirmPwd::OnInitDialog() {
   CDialog::OnInitDialog();
   InitLook(89, 320, 240);
+  // The drawn prompt, for a driver outside the program (the window's spots go with it).
+  CUiProbe::SetSpotSource(m_hWnd, [this] { return std::vector<UiProbeSpot>{{"prompt", RECT{}, m_strPrompt}}; });
   m_editPassword.SetFocus();
   return FALSE;
 }

@@ -42,7 +42,7 @@ void LoginImageCache::GetImage(int kind, int demo, std::string& text, std::strin
   path = folder + MakeImageFileName(kind, demo, first.source);
 }
 
-void LoginImageCache::SetRecordsForTests(bool demoTable, int kind, std::vector<ImageRecord> records) {
+void LoginImageCache::SetRecords(bool demoTable, int kind, std::vector<ImageRecord> records) {
   std::lock_guard<std::mutex> hold(mutex_);
   (demoTable ? tableB_ : tableA_)[kind] = std::move(records);
 }

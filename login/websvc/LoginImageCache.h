@@ -28,9 +28,12 @@ class LoginImageCache {
   // without a record are left as they are. Creates the picture folder first.
   void GetImage(int kind, int demo, std::string& text, std::string& link, std::string& path);
 
-  // Tests: the records of `kind` in table B (`demoTable`) or A. Nothing in the program fills the
-  // tables: no source for the pictures is part of the system.
-  void SetRecordsForTests(bool demoTable, int kind, std::vector<ImageRecord> records);
+  // The records of `kind` in table B (`demoTable`) or A: the login configuration's pictures
+  // (LoginPictureSource), or a test's. Any thread.
+  void SetRecords(bool demoTable, int kind, std::vector<ImageRecord> records);
+  void SetRecordsForTests(bool demoTable, int kind, std::vector<ImageRecord> records) {
+    SetRecords(demoTable, kind, std::move(records));
+  }
 
  private:
   LoginImageCache() = default;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "controls/OpenWebPage.h"
 #include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -16,6 +17,7 @@
 #include "core/StringConvert.h"
 #include "login/dialogs/DlgConfirmPwd.h"
 #include "login/websvc/LoginImageCache.h"
+#include "login/websvc/LoginPictureSource.h"
 #include "login/websvc/Logic.h"
 #include "login/window/LoginSeams.h"
 #include "login/window/PhoneLoginDecision.h"
@@ -40,6 +42,7 @@
 #include "platform/win/qt/SystemInfo.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/frame/MainFrame.h"
+#include "tradepanels/DlgSetWeb.h"
 #include "trading/PellantDlg.h"
 #include "web/WebPageDlg.h"
 
@@ -55,6 +58,7 @@ constexpr int kAnimationFrames = 8;
 constexpr UINT kComboBackgroundBitmap = 117;
 constexpr const char16_t* kCustomBlock = u"自选板块";
 constexpr UINT kTextAccountRefused = 33991;
+constexpr UINT kTextNetworkLink = 60745;  // the login window's network settings link
 // The environment choice of a phone login the service could not place (Lexora).
 constexpr UINT kTextChooseEnvironment = 64651;
 constexpr UINT kTextChooseCaption = 43126;
@@ -213,8 +217,10 @@ BOOL CDlgLogin::OnInitDialog() {
     std::vector<UiProbeSpot> spots;
     const std::pair<int, const char*> named[] = {{kSpotClose, "close"}, {kSpotMinimize, "minimize"}, {kSpotRemember, "remember"},
                                                  {kSpotGuest, "guest"}, {kSpotRegister, "register"}, {kSpotForgot, "forgot"},
-                                                 {kSpotLanguage, "language"}};
+                                                 {kSpotLanguage, "language"}, {kSpotNetwork, "network"}};
     for (const auto& [spot, name] : named) spots.push_back({name, m_rcHot[spot], CString()});
+    // The login picture's area, with the link it opens while a picture is shown.
+    spots.push_back({"picture", m_rcHot[kSpotPicture], m_bPictureEnabled && m_picture ? m_strPictureLink : CString()});
     CRect client;
     GetClientRect(&client);
     spots.push_back({"tip", RECT{110, 256, client.right - 20, 276}, m_nBusy ? CString() : m_strTip});
@@ -231,6 +237,13 @@ BOOL CDlgLogin::OnInitDialog() {
   m_popLanguage.m_nMenuWidth = 75;
   m_popLanguage.AddItem(u"简体", FALSE, nullptr);
   if (!IsOnlySimplified()) m_popLanguage.AddItem(u"繁體", FALSE, nullptr);
+  // The language rows, for a driver outside the program: "item:<row>" with the row's text.
+  CUiProbe::SetSpotSource(m_popLanguage.m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    const std::vector<PopMenuItem>& items = m_popLanguage.GetItems();
+    for (std::size_t k = 0; k < items.size(); ++k) spots.push_back({"item:" + std::to_string(k), items[k].rect, items[k].text});
+    return spots;
+  });
 
   config->Load();
   LoadAccountCombo();
@@ -256,6 +269,9 @@ BOOL CDlgLogin::OnInitDialog() {
   // The version query starts on a worker; the answer comes back as DownloadFinished (102).
   if (!vthread::StartWorker([page = m_pWebPage, window = m_hWnd] { page->RequestVersionInfo(window); }))
     WriteLog(1, u"[login] no worker for the version query");
+  // The login configuration's pictures (this window's and the top logo's) come back as 0x28B8.
+  if (!vthread::StartWorker([centre = Logic::GetCenterUrl(), window = m_hWnd] { FetchLoginPictures(centre, window); }))
+    WriteLog(1, u"[login] no worker for the login pictures");
   return TRUE;
 }
 
@@ -263,6 +279,7 @@ void CDlgLogin::LoadLinkTexts() {
   m_strLinkTexts[0] = LoadTextRes(60736);
   m_strLinkTexts[1] = LoadTextRes(60739);
   m_strLinkTexts[2] = LoadTextRes(60742);
+  m_strNetworkText = LoadTextRes(kTextNetworkLink);
   if (!m_bNewSkin) return;
   CClientConfig* client = CClientConfig::GetInstance();
   CString first, second;
@@ -296,6 +313,7 @@ void CDlgLogin::LayoutHotSpots() {
   m_rcHot[kSpotGuest] = {110, linkTop, 180, linkTop + 16};
   m_rcHot[kSpotRegister] = {190, linkTop, 260, linkTop + 16};
   m_rcHot[kSpotForgot] = {270, linkTop, 340, linkTop + 16};
+  m_rcHot[kSpotNetwork] = {350, linkTop, 420, linkTop + 16};
   m_rcHot[kSpotPicture] = {0, kCaptionBand, w, kCaptionBand + 50};
 }
 
@@ -552,6 +570,7 @@ void CDlgLogin::executelogin(PhoneLoginResult* received) {
       confirm.SetPromptMode(action.promptKind);
       confirm.verifyLoginFirst = action.verifyLoginFirst;
       confirm.reportLoginAccount = action.reportLoginAccount;
+      m_strBindChecked = action.verifyLoginFirst ? action.confirmLogin : action.confirmAccount;
       const INT_PTR answer = confirm.DoModal();
       // After IDOK the dialog's posted bind result starts the login.
       if (answer == IDOK && action.okEndsHere) break;
@@ -603,7 +622,11 @@ void CDlgLogin::OnBindResult(UINT message, WPARAM status, BindResult* received) 
   if (!record) return;
   const int real = record->isReal ? 1 : 0;
   const CString account = StdStringToCString(record->customerNumber);
-  const CString password = StdStringToCString(record->password);
+  // The bind proved the password of the account it checked; a result that names the other
+  // account (the login name) logs that one in with the password typed into this window.
+  const bool checkedOther = !m_strBindChecked.IsEmpty() && m_strBindChecked != account;
+  const CString password = checkedOther ? m_strPassword : StdStringToCString(record->password);
+  m_strBindChecked.Empty();
   record.reset();
   if (!IsValidAccountName(account)) {
     WriteLog(1, u"[login] account refused as a folder name: <%s>", account);
@@ -627,7 +650,7 @@ void CDlgLogin::OnLanguageChange(int language) {
   }
   if (language != 0 && language != 1) return;
   m_nLanguage = IsOnlySimplified() ? 0 : language;
-  CLangPublic::GetInstance()->SetLanguage(m_nLanguage);
+  CLangPublic::GetInstance()->ChooseLanguage(m_nLanguage);
   LoadLinkTexts();
   ChooseServicePhone();
   Invalidate(FALSE);
@@ -736,10 +759,18 @@ void CDlgLogin::OnHotSpotClick(int spot) {
       }
       break;
     case kSpotRegister:
-      if (!m_nBusy) ShellExecuteW(m_hWnd, u"open", CClientConfig::GetInstance()->GetUrl(1), nullptr, nullptr, SW_SHOW);
+      if (!m_nBusy) OpenWebPage(CClientConfig::GetInstance()->GetUrl(1), m_hWnd, u"[login] the register page");
       break;
     case kSpotForgot:
-      ShellExecuteW(m_hWnd, u"open", CClientConfig::GetInstance()->GetUrl(3), nullptr, nullptr, SW_SHOW);
+      OpenWebPage(CClientConfig::GetInstance()->GetUrl(3), m_hWnd, u"[login] the forgotten-password page");
+      break;
+    case kSpotNetwork:
+      if (!m_nBusy) {
+        // Before a login the environment is not chosen: the proxy goes to both environments' files.
+        CDlgSetWeb proxy(this);
+        proxy.m_bAllEnvironments = true;
+        proxy.DoModal();
+      }
       break;
     case kSpotPicture:
       // Also while busy.
@@ -787,7 +818,7 @@ BOOL CDlgLogin::PreTranslateMessage(MSG* msg) {
           RedrawSpot(hot);
           m_nHotItem = hot;
         }
-        const bool hand = hot == kSpotGuest || hot == kSpotRegister || hot == kSpotForgot ||
+        const bool hand = hot == kSpotGuest || hot == kSpotRegister || hot == kSpotForgot || hot == kSpotNetwork ||
                           (hot == kSpotPicture && PictureIsClickable());
         if (hand) ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
         break;
@@ -934,7 +965,9 @@ BOOL CDlgLogin::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case WM_NCHITTEST: {
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ScreenToClient(&p);
-      const bool onMarks = Contains(m_rcHot[kSpotMinimize], p) || Contains(m_rcHot[kSpotClose], p);
+      // The language mark sits in the band too: a press there opens its pop-up, not a drag.
+      const bool onMarks = Contains(m_rcHot[kSpotMinimize], p) || Contains(m_rcHot[kSpotClose], p) ||
+                           Contains(m_rcHot[kSpotLanguage], p);
       *result = (p.y >= 0 && p.y < kCaptionBand && !onMarks) ? HTCAPTION : HTCLIENT;
       return TRUE;
     }
@@ -1035,9 +1068,12 @@ void CDlgLogin::PaintClassic(CDC& dc) {
     }
   }
   if (!m_nBusy) {
-    const int links[] = {kSpotGuest, kSpotRegister, kSpotForgot};
-    for (int i = 0; i < 3; ++i)
-      DrawTextAt(dc, m_strLinkTexts[i], m_rcHot[links[i]], m_nHotItem == links[i] ? RGB(255, 220, 120) : RGB(170, 200, 240),
+    const std::pair<int, const CString*> links[] = {{kSpotGuest, &m_strLinkTexts[0]},
+                                                    {kSpotRegister, &m_strLinkTexts[1]},
+                                                    {kSpotForgot, &m_strLinkTexts[2]},
+                                                    {kSpotNetwork, &m_strNetworkText}};
+    for (const auto& [spot, text] : links)
+      DrawTextAt(dc, *text, m_rcHot[spot], m_nHotItem == spot ? RGB(255, 220, 120) : RGB(170, 200, 240),
                  DT_CENTER | DT_SINGLELINE);
   }
   if (m_nBusy) {
@@ -1080,6 +1116,7 @@ void CDlgLogin::PaintNewSkin(CDC& dc) {
     DrawTextAt(dc, u"游客登录", m_rcHot[kSpotGuest], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);
     DrawTextAt(dc, m_strLinkTexts[1], m_rcHot[kSpotRegister], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);
     DrawTextAt(dc, m_strLinkTexts[2], m_rcHot[kSpotForgot], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);
+    DrawTextAt(dc, m_strNetworkText, m_rcHot[kSpotNetwork], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);
   }
   RECT phone{14, client.bottom - 20, client.right - 14, client.bottom - 4};
   DrawTextAt(dc, m_strServicePhone, phone, RGB(120, 130, 150), DT_LEFT | DT_SINGLELINE);

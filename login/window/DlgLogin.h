@@ -56,7 +56,7 @@ class CDlgLogin : public CDialog {
   static constexpr const char16_t* kGuestAccount = u"384729061";
   static constexpr const char16_t* kGuestPassword = u"kq805297";
   // The painted clickable areas.
-  static constexpr int kHotSpotCount = 22;
+  static constexpr int kHotSpotCount = 23;
   enum HotSpot {
     kSpotMinimize = 0,
     kSpotClose = 1,
@@ -66,6 +66,7 @@ class CDlgLogin : public CDialog {
     kSpotRegister = 19,
     kSpotForgot = 20,
     kSpotPicture = 21,
+    kSpotNetwork = 22,  // the proxy settings, beside the other links
   };
   // The top band by which the window is dragged.
   static constexpr int kCaptionBand = 40;
@@ -204,6 +205,10 @@ class CDlgLogin : public CDialog {
   CString m_strPicturePath;
   CString m_strServicePhone;
   CString m_strLinkTexts[3];  // guest, register, forgot password
+  CString m_strNetworkText;   // the network settings link
+  // The account whose password the last confirmation dialog checked: a bind result that names
+  // another account logs that one in with the password typed into this window.
+  CString m_strBindChecked;
 
   CNewComboBox m_comboAccount;
   CEdit m_editPassword;

@@ -28,12 +28,14 @@ PhoneLoginAction PhoneNotice(UINT textId) {
   return a;
 }
 
-PhoneLoginAction PhoneConfirm(const PhoneLookupFields& f, int promptKind, BOOL verifyLoginFirst, bool okEndsHere) {
+PhoneLoginAction PhoneConfirm(const PhoneLookupFields& f, BOOL verifyLoginFirst, bool okEndsHere) {
   PhoneLoginAction a;
   a.step = PhoneLoginAction::kConfirmPassword;
   a.confirmLogin = f.realAccount;
   a.confirmAccount = f.demoAccount;
-  a.promptKind = promptKind;
+  // The prompt names the account whose password the bind checks: the login name (the real
+  // candidate) when the dialog binds it first, else the account (the demo candidate).
+  a.promptKind = verifyLoginFirst ? 1 : 2;
   a.verifyLoginFirst = verifyLoginFirst;
   a.reportLoginAccount = TRUE;
   a.okEndsHere = okEndsHere;
@@ -58,8 +60,7 @@ PhoneLoginAction DecideByStatus(const PhoneLookupFields& f, int real) {
     case kPhoneStatusManyDemo:
       return PhoneTip(LoadTextRes(kPhoneTextManyDemo), 0);
     case kPhoneStatusConfirmPassword:
-      // The prompt names the real candidate, the dialog's login name.
-      if (!f.matchPassword) return PhoneConfirm(f, 1, TRUE, false);
+      if (!f.matchPassword) return PhoneConfirm(f, TRUE, false);
       break;
     default:
       break;
@@ -123,7 +124,7 @@ PhoneLoginAction DecidePhoneLogin(const PhoneLookupFields& f) {
     case kAccountsOwnDemoListedReal:
     case kAccountsOwnRealListedDemo:
       if (bothMatch) return DecideByStatus(f, f.envReal);
-      return PhoneConfirm(f, 0, f.classification == kAccountsOwnRealListedDemo ? FALSE : TRUE, true);
+      return PhoneConfirm(f, f.classification == kAccountsOwnRealListedDemo ? FALSE : TRUE, true);
     case kAccountsOwnRealAndDemo:
     case kAccountsOwnRealAndDemoManyDemo:
       if (bothMatch) return DecideByStatus(f, 1);

@@ -50,7 +50,7 @@ struct PhoneLoginAction {
   // kConfirmPassword
   CString confirmLogin;    // login name (the real candidate)
   CString confirmAccount;  // account (the demo candidate)
-  int promptKind = 0;      // CDlgConfirmPwd::SetPromptMode
+  int promptKind = 0;      // CDlgConfirmPwd::SetPromptMode: 1 names the login name, 2 the account
   BOOL verifyLoginFirst = FALSE;
   BOOL reportLoginAccount = TRUE;
   // True: IDOK ends the handling (the dialog's posted result logs in); false: whatever the

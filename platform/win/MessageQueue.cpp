@@ -41,6 +41,10 @@ void CMessageQueue::SetEventLoop(const EventLoop& loop) {
 
 void CMessageQueue::SetPreTranslateHook(std::function<BOOL(MSG*)> hook) { preTranslate_ = std::move(hook); }
 
+void CMessageQueue::SetDeliveryObserver(std::function<void(const MSG&)> observer) {
+  deliveryObserver_ = std::move(observer);
+}
+
 void CMessageQueue::Open() {
   std::lock_guard lock(mutex_);
   uiThread_ = std::this_thread::get_id();
@@ -341,8 +345,12 @@ CMessageQueue::Result CMessageQueue::DispatchOnePost() {
   // A message the hook takes counts as delivered: the payload is the hook owner's.
   if (preTranslate_ && preTranslate_(&m)) return Result::Worked;
   // Checked again after the hook: it may have destroyed the window.
-  if (IMessageTarget* target = Find(m.hwnd)) target->WindowProc(m.message, m.wParam, m.lParam);
-  else p.Dispose();
+  if (IMessageTarget* target = Find(m.hwnd)) {
+    if (deliveryObserver_) deliveryObserver_(m);
+    target->WindowProc(m.message, m.wParam, m.lParam);
+  } else {
+    p.Dispose();
+  }
   return Result::Worked;
 }
 
@@ -447,6 +455,7 @@ LRESULT CMessageQueue::Dispatch(const MSG* msg) {
     if (taken) taken->Dispose();
     return 0;
   }
+  if (taken && deliveryObserver_) deliveryObserver_(*msg);
   return target->WindowProc(msg->message, msg->wParam, msg->lParam);
 }
 

@@ -34,6 +34,9 @@ class CMessageQueue {
   // Every message taken from the queue (posted ones and WM_TIMER, never sent ones) passes
   // this hook before dispatch; TRUE swallows it. Set on the UI thread.
   void SetPreTranslateHook(std::function<BOOL(MSG*)> hook);
+  // Sees every posted message handed to its window procedure (after pre-translation), before the
+  // window handles it: the UI probe's journal of what reached which window. Set on the UI thread.
+  void SetDeliveryObserver(std::function<void(const MSG&)> observer);
 
   // Makes the calling thread the UI thread and accepts traffic again after Shutdown.
   void Open();
@@ -142,4 +145,5 @@ class CMessageQueue {
   std::atomic<void (*)(int)> quit_{nullptr};
   std::atomic<std::uint64_t> quitsDispatched_{0};
   std::function<BOOL(MSG*)> preTranslate_;
+  std::function<void(const MSG&)> deliveryObserver_;
 };

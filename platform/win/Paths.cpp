@@ -57,11 +57,16 @@ CString GetProgramFolder() {
   return CString::FromUtf8(folder);
 }
 
-std::string ResolvePath(const CString& designPath) {
+std::string SpelledPath(const CString& designPath) {
   std::string p = designPath.ToUtf8();
   std::replace(p.begin(), p.end(), '\\', '/');
+  if (!p.empty() && p[0] != '/') p = GetProgramFolder().ToUtf8() + p;
+  return p;
+}
+
+std::string ResolvePath(const CString& designPath) {
+  std::string p = SpelledPath(designPath);
   if (p.empty()) return p;
-  if (p[0] != '/') p = GetProgramFolder().ToUtf8() + p;
   if (Exists(p)) return p;
 
   // Walk the components, matching missing ones without regard to case.

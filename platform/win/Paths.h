@@ -15,6 +15,9 @@ CString GetProgramFolder();
 // is matched case-insensitively against the existing entries ("Demo" finds
 // "demo"). Missing components keep the spelling they were given.
 std::string ResolvePath(const CString& designPath);
+// The same path as spelled, without the case-insensitive matching: what ResolvePath
+// returns whenever that path exists.
+std::string SpelledPath(const CString& designPath);
 CString ResolvePathW(const CString& designPath);
 
 // TRUE when `name` may become a path component (a user or account name): not

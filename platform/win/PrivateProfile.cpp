@@ -1,9 +1,13 @@
 #include "platform/win/PrivateProfile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Files.h"
@@ -150,6 +154,98 @@ struct IniFile {
   }
 };
 
+// What identifies one version of a file on disk.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::int64_t Nanoseconds(const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.modifiedNs = Nanoseconds(st.st_mtim);
+  stamp.changedNs = Nanoseconds(st.st_ctim);
+  return stamp;
+}
+
+// Files are read once and kept while they stay as they were: the quote thread and the windows
+// read settings many times a second. A file changed less than this long before it was read is
+// read again at every call: the file system's clock is coarse, so a second change that soon could
+// leave the same times and size behind.
+constexpr std::int64_t kSettledNs = 2000000000;
+constexpr std::size_t kCachedFiles = 64;
+constexpr off_t kLargestCachedFile = 1 << 20;
+
+std::uint64_t g_profileFilesRead = 0;  // under the lock
+
+struct CachedIni {
+  FileStamp stamp;
+  bool keep = false;        // false: read again at the next call (large files are not kept)
+  std::int64_t readNs = 0;  // the wall clock (the file system's) when it was read
+  IniFile ini;
+};
+
+std::unordered_map<std::string, CachedIni>& IniCache() {
+  static auto* cache = new std::unordered_map<std::string, CachedIni>;  // with the lock: never destroyed
+  return *cache;
+}
+
+std::int64_t FileSystemNowNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now);
+}
+
+// The lines of the file at `path` (none when it is missing), read again only when it changed on
+// disk. Called under the profile lock; the reference lasts until the next call.
+const IniFile& LoadIni(const std::string& path, const FileStamp& stamp) {
+  auto& cache = IniCache();
+  auto it = cache.find(path);
+  if (it != cache.end() && it->second.keep && it->second.stamp == stamp &&
+      it->second.readNs - std::max(stamp.modifiedNs, stamp.changedNs) >= kSettledNs)
+    return it->second.ini;
+  if (it == cache.end()) {
+    if (cache.size() >= kCachedFiles) cache.clear();
+    it = cache.emplace(path, CachedIni{}).first;
+  }
+  CachedIni& entry = it->second;
+  entry.stamp = stamp;
+  entry.readNs = FileSystemNowNs();
+  entry.ini.Load(path);
+  ++g_profileFilesRead;
+  entry.keep = stamp.size <= kLargestCachedFile;
+  return entry.ini;
+}
+
+const IniFile& LoadIni(const std::string& path) { return LoadIni(path, StampOf(path)); }
+
+// The file named by the program: a file that exists as spelled costs one look at the disk per
+// read (the quote thread reads the client file for every quote).
+const IniFile& LoadNamedIni(const CString& file) {
+  std::string path = SpelledPath(file);
+  FileStamp stamp = StampOf(path);
+  if (!stamp.exists) {
+    path = ResolvePath(file);
+    stamp = StampOf(path);
+  }
+  return LoadIni(path, stamp);
+}
+
+// After this program wrote the file: the next read takes it from disk.
+void ForgetIni(const std::string& path) { IniCache().erase(path); }
+
 constexpr std::size_t npos = std::size_t(-1);
 
 std::u16string OneLine(std::u16string_view v) {
@@ -211,8 +307,8 @@ DWORD GetPrivateProfileStringW(const WCHAR* section, const WCHAR* key, const WCH
                                const WCHAR* file) {
   if (!buf || size == 0) return 0;
   std::lock_guard<std::mutex> guard(ProfileLock());
-  IniFile ini;
-  if (file) ini.Load(ResolvePath(file));
+  static const IniFile kNoFile;
+  const IniFile& ini = file ? LoadNamedIni(file) : kNoFile;
   if (!section || !key) {
     std::vector<std::u16string> names;
     if (!section) {
@@ -249,10 +345,9 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 
 UINT GetPrivateProfileIntW(const WCHAR* section, const WCHAR* key, int def, const WCHAR* file) {
   if (!section || !key) return UINT(def);
+  if (!file) return UINT(def);
   std::lock_guard<std::mutex> guard(ProfileLock());
-  IniFile ini;
-  if (file) ini.Load(ResolvePath(file));
-  auto v = ReadValue(ini, section, key);
+  auto v = ReadValue(LoadNamedIni(file), section, key);
   return v ? UINT(ParseProfileInt(*v)) : UINT(def);
 }
 
@@ -263,12 +358,12 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, int def, const 
 }
 
 BOOL WritePrivateProfileStringW(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
-  if (!section) return TRUE;  // a flush request: nothing is cached
+  if (!section) return TRUE;  // a flush request: every write reaches the file at once
   if (!file) return FALSE;
   std::lock_guard<std::mutex> guard(ProfileLock());
   std::string path = ResolvePath(file);
-  IniFile ini;
-  ini.Load(path);
+  IniFile ini = LoadIni(path);
+  ForgetIni(path);
   std::size_t h = ini.FindSection(section);
   if (!key) {
     if (h == npos) return TRUE;
@@ -301,8 +396,8 @@ BOOL WritePrivateProfileSectionW(const WCHAR* section, const WCHAR* data, const 
   if (!section || !file) return FALSE;
   std::lock_guard<std::mutex> guard(ProfileLock());
   std::string path = ResolvePath(file);
-  IniFile ini;
-  ini.Load(path);
+  IniFile ini = LoadIni(path);
+  ForgetIni(path);
   std::size_t h = ini.FindSection(section);
   if (!data) {
     if (h == npos) return TRUE;
@@ -321,22 +416,24 @@ BOOL WritePrivateProfileSectionW(const WCHAR* section, const WCHAR* data, const 
   return ini.Save(path);
 }
 
+std::uint64_t ProfileFilesRead() {
+  std::lock_guard<std::mutex> guard(ProfileLock());
+  return g_profileFilesRead;
+}
+
 DWORD GetPrivateProfileSectionNamesW(WCHAR* buf, DWORD size, const WCHAR* file) {
   return GetPrivateProfileStringW(nullptr, nullptr, nullptr, buf, size, file);
 }
 
 CString GetProfileStringValue(const CString& section, const CString& key, const CString& def, const CString& file) {
   std::lock_guard<std::mutex> guard(ProfileLock());
-  IniFile ini;
-  ini.Load(ResolvePath(file));
-  if (auto v = ReadValue(ini, section.Str(), key.Str())) return CString(*v);
+  if (auto v = ReadValue(LoadNamedIni(file), section.Str(), key.Str())) return CString(*v);
   return def;
 }
 
 std::vector<CString> GetProfileSectionNames(const CString& file) {
   std::lock_guard<std::mutex> guard(ProfileLock());
-  IniFile ini;
-  ini.Load(ResolvePath(file));
+  const IniFile& ini = LoadNamedIni(file);
   std::vector<CString> names;
   for (const auto& l : ini.lines)
     if (l.kind == Line::Section) names.emplace_back(std::u16string(l.name));

@@ -2,9 +2,11 @@
 // without regard to case, defaults, values cut to the buffer, files and sections
 // created on write. Every rewrite keeps unknown lines, comments and order, and
 // goes to a temporary file that is renamed into place. One process-wide lock
-// serialises all calls, from the UI thread and workers alike.
+// serialises all calls, from the UI thread and workers alike. A file is read once
+// and kept: it is read again when it changed on disk or was written here.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/win/String.h"
@@ -28,6 +30,9 @@ BOOL WritePrivateProfileStringW(const WCHAR* section, const WCHAR* key, const WC
 BOOL WritePrivateProfileSectionW(const WCHAR* section, const WCHAR* data, const WCHAR* file);
 // Names in file order into the caller's buffer, as Windows: names beyond it are not seen.
 DWORD GetPrivateProfileSectionNamesW(WCHAR* buf, DWORD size, const WCHAR* file);
+
+// How many times a file was read from disk so far (tests watch the keeping with it).
+std::uint64_t ProfileFilesRead();
 
 // Whole-value forms for callers that must see everything (no buffer limit).
 CString GetProfileStringValue(const CString& section, const CString& key, const CString& def, const CString& file);

@@ -217,8 +217,11 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
 
   const bool character = vk >= 0x30 && vk <= 0x5A;
   const bool numberPad = vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9;
-  if (wizard && wizard->m_hWnd && !id && (character || numberPad) && !inGridEdit && !HotKeyDown(VK_CONTROL) &&
-      !HotKeyDown(VK_MENU)) {
+  // The copy of a key this filter posted to the page window opened the wizard already as the
+  // key itself: run late (after the user's next keys), it would open it again over a pick.
+  const bool reposted = msg->lParam == 1;
+  if (wizard && wizard->m_hWnd && !id && (character || numberPad) && !inGridEdit && !reposted &&
+      !HotKeyDown(VK_CONTROL) && !HotKeyDown(VK_MENU)) {
     const bool mainRowDigit = vk >= '0' && vk <= '9';
     const bool numLock = (::GetKeyState(VK_NUMLOCK) & 1) != 0;
     if (!(mainRowDigit && HotKeyDown(VK_SHIFT)) && (!numberPad || numLock))

@@ -99,8 +99,11 @@ void CShellTradeServices::ClearStatusBarLoginTexts() {
 }
 
 void CShellTradeServices::UpdateAccountLabel() {
-  if (CMainFrame* frame = GetMainFrame(); frame && frame->GetTitleBar()->GetTopLogo().m_hWnd)
+  if (CMainFrame* frame = GetMainFrame(); frame && frame->GetTitleBar()->GetTopLogo().m_hWnd) {
     frame->GetTitleBar()->GetTopLogo().UpdateAccountText();
+    // The advert of the environment now logged in.
+    frame->GetTitleBar()->GetTopLogo().LoadAd();
+  }
 }
 
 // After an account switch the other user's theme and chart layout apply.

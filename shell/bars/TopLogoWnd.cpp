@@ -14,6 +14,7 @@
 #include "marketdata/State.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/bars/TitlBar.h"
+#include "shell/view/BusinessWnd.h"
 #include "platform/win/qt/UiProbe.h"
 
 namespace {
@@ -135,7 +136,8 @@ BOOL CTopLogoWnd::Create(CWnd* parent) {
     const bool zoomed = frame && frame->m_hWnd && frame->IsZoomed();
     const bool iconic = frame && frame->m_hWnd && frame->IsIconic();
     return std::vector<UiProbeSpot>{
-        {"toplogo-frame", RECT{}, iconic ? CString(u"iconic") : zoomed ? CString(u"zoomed") : CString(u"normal")}};
+        {"toplogo-frame", RECT{}, iconic ? CString(u"iconic") : zoomed ? CString(u"zoomed") : CString(u"normal")},
+        {"toplogo-ad", m_layout.ad, m_nAdMode ? m_strAdLink : CString()}};
   });
   return TRUE;
 }
@@ -258,6 +260,13 @@ BOOL CTopLogoWnd::PreTranslateMessage(MSG* msg) {
   return CWnd::PreTranslateMessage(msg);
 }
 
+// The caption buttons take the focus with their click; the frame's switches they start (mini
+// window, minimised, maximised) leave the keyboard with the page window the user works in, which
+// gets it back when the frame is active again.
+static void TopLogoFocusPage() {
+  if (IBusinessWnd* page = GetActiveBusinessWnd(); page && page->m_hWnd) page->SetFocus();
+}
+
 BOOL CTopLogoWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   LRESULT answer = 0;
   CWnd* frame = Frame();
@@ -303,9 +312,11 @@ BOOL CTopLogoWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
       }
       break;
     case WM_TOPLOGO_MINIMIZE:
+      TopLogoFocusPage();
       if (frame) frame->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
       break;
     case WM_TOPLOGO_MAXIMIZE:
+      TopLogoFocusPage();
       if (frame) {
         frame->SendMessage(WM_SYSCOMMAND, frame->IsZoomed() ? SC_RESTORE : SC_MAXIMIZE, 0);
         SetMaximizeGlyph(CUserUsageHabit::GetInstance()->m_nTheme == 1);
@@ -316,6 +327,7 @@ BOOL CTopLogoWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
       CState::GetInstance()->SetReturnedFromMiniMode(0);
       break;
     case WM_TOPLOGO_MINI_MODE: {
+      TopLogoFocusPage();
       const AppTradeSide& side = GetAppTradeSide();
       const HWND mini = side.miniModeWindow ? side.miniModeWindow() : HWND(nullptr);
       if (mini && side.showMiniMode) side.showMiniMode(1);

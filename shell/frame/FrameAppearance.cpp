@@ -252,7 +252,7 @@ void CMainFrame::ApplyChartLayout() {
 void CMainFrame::OnLanguage(UINT id) {
   if (id == ID_LANGUAGE_FIRST + UINT(m_nLanguage)) return;
   // The check marks follow when the language change is announced (kind 23).
-  CLangPublic::GetInstance()->SetLanguage(int(id - ID_LANGUAGE_FIRST));
+  CLangPublic::GetInstance()->ChooseLanguage(int(id - ID_LANGUAGE_FIRST));
 }
 
 void CMainFrame::OnViewToolBar() {
@@ -284,7 +284,9 @@ void CMainFrame::EnterFullScreen() {
   m_bFullScreen = 1;
   CMainView* view = GetMainView();
   CFloatingToolbar* bar = view && view->m_wndFloatingToolbar.m_hWnd ? &view->m_wndFloatingToolbar : nullptr;
-  if (bar) bar->ShowWindow(SW_SHOW);
+  // Shown without taking the keyboard: the frame keeps it (it is activated again below, and a
+  // window system that activates asynchronously could give the bar the last word).
+  if (bar) bar->ShowWindow(SW_SHOWNOACTIVATE);
 
   m_wpPrev.length = sizeof(WINDOWPLACEMENT);
   GetWindowPlacement(&m_wpPrev);

@@ -1,8 +1,13 @@
 #include "shell/frame/FrameCommands.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
+#include "controls/OpenWebPage.h"
 #include "controls/ShowMessageBox.h"
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
@@ -26,6 +31,7 @@
 #include "trading/PellantDlg.h"
 #include "trading/TradeHelperFunctions.h"
 #include "trading/TradePanelHelpers.h"
+#include "tradepanels/DlgSetWeb.h"
 #include "trading/WebPageSeam.h"
 
 namespace {
@@ -38,7 +44,7 @@ constexpr int kFrameUrlLiveRoom = 11;
 constexpr int kFrameUrlOnlineService = 12;
 constexpr int kFrameUrlQqService = 13;
 // Texts: the formula manager's mode texts, the missing calculator and help file.
-constexpr UINT kFrameTextCalculatorMissing = 4991;
+constexpr UINT kFrameTextNoCalculator = 4993;  // no desktop calculator installed: the ones looked for
 constexpr UINT kFrameTextHelpMissing = 4992;
 
 FrameDialogRunner& FrameDialogRunnerSlot() {
@@ -66,6 +72,7 @@ const char* FrameDialogName(FrameDialog kind) {
     case FrameDialog::kDisclaimer: return "disclaimer";
     case FrameDialog::kProductLookup: return "product lookup";
     case FrameDialog::kSpeedTest: return "speed test";
+    case FrameDialog::kNetworkSettings: return "network settings";
   }
   return "?";
 }
@@ -92,22 +99,20 @@ INT_PTR FrameRunProgramDialog(FrameDialog kind, CWnd* parent) {
     }
     case FrameDialog::kDisclaimer:
       return RunShortDisclaimer();
+    case FrameDialog::kNetworkSettings: {
+      CDlgSetWeb dialog(parent);
+      return dialog.DoModal();
+    }
     default:
       WriteLog(1, u"mainframe: no %s dialog is registered", CString::FromUtf8(FrameDialogName(kind)).GetString());
       return IDCANCEL;
   }
 }
 
-// Only web addresses are opened: an empty or other configured text opens nothing.
+// Only web addresses are opened; an empty or other configured text, or a desktop without a
+// browser, is told to the user.
 void FrameOpenUrl(CMainFrame& frame, int kind) {
-  const CString url = CClientConfig::GetInstance()->GetUrl(kind);
-  CString lower = url;
-  lower.MakeLower();
-  if (lower.Find(u"http://") != 0 && lower.Find(u"https://") != 0) {
-    WriteLog(1, u"mainframe: url kind %d is not a web address: \"%s\"", kind, url.GetString());
-    return;
-  }
-  ::ShellExecuteW(frame.m_hWnd, u"open", url, nullptr, nullptr, SW_SHOW);
+  OpenWebPage(CClientConfig::GetInstance()->GetUrl(kind), frame.m_hWnd, FormatString(u"mainframe: url kind %d", kind));
 }
 
 void FrameTrack(const char* value) {
@@ -130,10 +135,14 @@ void FrameMissing(UINT textId, const CString& path) {
   ShowMessageBox(FormatString(LoadLangString(textId).GetString(), path.GetString()), 0, nullptr);
 }
 
+// The desktop's calculator; without one the user is told which programs were looked for.
 void FrameCalculator(CMainFrame&) {
-  const CString name = CalculatorProgramName(CLangPublic::GetInstance()->GetLanguage());
-  const CString path = FrameProgramFile(name);
-  if (path.IsEmpty() || StartProgram(path.ToUtf8(), {}) < 0) FrameMissing(kFrameTextCalculatorMissing, GetProgramFolder() + name);
+  const std::string path = FindDesktopCalculator();
+  if (!path.empty() && StartProgram(path, {}) >= 0) return;
+  std::string names;
+  for (const std::string& name : DesktopCalculatorNames()) names += (names.empty() ? "" : ", ") + name;
+  if (!path.empty()) WriteLog(1, u"mainframe: the calculator %s did not start", CString::FromUtf8(path).GetString());
+  FrameMissing(kFrameTextNoCalculator, CString::FromUtf8(names));
 }
 
 void FrameHelpFile(CMainFrame& frame) {
@@ -187,6 +196,8 @@ struct FrameRow {
 const FrameRow kFrameRows[] = {
     {ID_APP_EXIT, ID_APP_EXIT, [](CMainFrame& f, UINT) { f.OnAppExit(); }},
     {ID_SPEED_TEST, ID_SPEED_TEST, [](CMainFrame& f, UINT) { RunFrameDialog(FrameDialog::kSpeedTest, &f); }},
+    {ID_NETWORK_SETTINGS, ID_NETWORK_SETTINGS,
+     [](CMainFrame& f, UINT) { RunFrameDialog(FrameDialog::kNetworkSettings, &f); }},
     {ID_FORMULA_MANAGER, ID_FORMULA_MANAGER, FrameRunFormulaManager},
     {ID_FORMULA_MANAGER_2, ID_FORMULA_MANAGER_2, FrameRunFormulaManager},
     {ID_ADD_COMMON_INDICATOR, ID_REMOVE_COMMON_INDICATOR, FrameRunFormulaManager},
@@ -296,7 +307,27 @@ void SetFrameCommandEntry(UINT id, FrameCommandEntry entry) {
 
 void SetFrameCommandServices(const FrameCommandServices& services) { FrameServices() = services; }
 
-CString CalculatorProgramName(int language) { return language == 0 ? u"Tallyvex_cn" : u"Tallyvex_tr"; }
+const std::vector<std::string>& DesktopCalculatorNames() {
+  static const std::vector<std::string> names = {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk",
+                                                 "xcalc"};
+  return names;
+}
+
+std::string FindDesktopCalculator() {
+  const char* path = std::getenv("PATH");
+  const std::string folders = path ? path : "/usr/bin:/bin";
+  for (const std::string& name : DesktopCalculatorNames()) {
+    for (std::size_t start = 0; start <= folders.size();) {
+      const std::size_t end = std::min(folders.find(':', start), folders.size());
+      const std::string folder = folders.substr(start, end - start);
+      start = end + 1;
+      if (folder.empty()) continue;
+      const std::string candidate = folder + "/" + name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+  }
+  return {};
+}
 
 BOOL CMainFrame::OnFrameCommand(UINT id) {
   // Commands other parts serve: the screenshot, the tray menu.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win/String.h"
 
@@ -45,6 +46,7 @@ constexpr UINT ID_TOOLBAR_OVERFLOW = 33430;
 constexpr UINT ID_TRAY_FIRST = 8525, ID_TRAY_LAST = 8528;
 constexpr UINT ID_EDIT_COLUMN = 32935;
 constexpr UINT ID_CLOSE_WINDOW = 33210;
+constexpr UINT ID_NETWORK_SETTINGS = 33718;
 
 // The dialogs the table opens.
 enum class FrameDialog {
@@ -54,6 +56,7 @@ enum class FrameDialog {
   kDisclaimer,      // 32932
   kProductLookup,   // 32967, type -1
   kSpeedTest,       // 33738
+  kNetworkSettings, // 33718, the proxy of the trading connection
 };
 // Runs one dialog modally over `parent` (null: none) and gives its DoModal result.
 using FrameDialogRunner = std::function<INT_PTR(FrameDialog kind, CWnd* parent)>;
@@ -84,6 +87,7 @@ struct FrameCommandServices {
 };
 void SetFrameCommandServices(const FrameCommandServices& services);
 
-// The program's calculator for the interface language ("Tallyvex_cn" for simplified Chinese,
-// else "Tallyvex_tr") and the help file ("help-pdf" of the client file), below the program folder.
-CString CalculatorProgramName(int language);
+// The desktop calculators the Tools menu starts, in the order they are looked for on the PATH;
+// the first one found (its full path), or "" when none is installed.
+const std::vector<std::string>& DesktopCalculatorNames();
+std::string FindDesktopCalculator();

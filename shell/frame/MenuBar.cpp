@@ -32,6 +32,7 @@ CMenuBar::CMenuBar() {
 }
 
 CMenuBar::~CMenuBar() {
+  if (m_hWnd) CUiProbe::SetSpotSource(m_hWnd, nullptr);
   if (m_hWnd) DestroyWindow();
 }
 

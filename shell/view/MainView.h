@@ -120,6 +120,8 @@ class CMainView : public CView, public IMainViewServices {
     std::function<void()> showAccountDialog;
     std::function<void()> showReportWindow;
     std::function<void(int codeId, int side, int range)> openOrderDialog;
+    std::function<void()> showTradeSettings;
+    std::function<void(int codeId)> showSpecifications;
   };
   // Null members restore the controller's calls.
   static void SetTradeCalls(const TradeCalls& calls);

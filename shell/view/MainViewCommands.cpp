@@ -49,6 +49,7 @@ constexpr UINT kCmdTextHeldTab = 50027;
 constexpr int kCmdNewsUrl = 5;
 constexpr int kCmdAnalysisSlot = 2;
 constexpr int kCmdComboPosition = 9;
+constexpr int kCmdAccountReportPage = 1;  // the report page type of the account report
 
 CMainView::DialogRunner& CmdDialogRunner() {
   static CMainView::DialogRunner runner;
@@ -163,18 +164,25 @@ void CmdBack(CMainView& view, UINT) {
   }
 }
 
-void CmdNewOrder(CMainView& view, UINT) {
-  IBusinessWnd* active = CmdActive();
-  if (!active) return;
+// The product a trade command is about: the active board's selection, else the page's first
+// chart's product, else the configured first product.
+int CmdTradeProduct(CMainView& view) {
   int product = 0;
-  if (auto* board = dynamic_cast<CReportView*>(active)) {
+  if (auto* board = dynamic_cast<CReportView*>(CmdActive())) {
     product = board->GetSelectedProduct();
   } else if (auto* chart = dynamic_cast<CKLineView*>(view.m_layout.FindFirstKLineView())) {
     product = chart->m_nProductId;
   }
-  if (product == 0) product = ReadClientIniInt(clientini::kFirstQueryId);
-  CmdTradeCalls().openOrderDialog(product, 0, 0);
+  return product != 0 ? product : ReadClientIniInt(clientini::kFirstQueryId);
 }
+
+void CmdNewOrder(CMainView& view, UINT) {
+  if (!CmdActive()) return;
+  CmdTradeCalls().openOrderDialog(CmdTradeProduct(view), 0, 0);
+}
+
+// 33716: the contract specifications of the product the trader works with.
+void CmdSpecifications(CMainView& view, UINT) { CmdTradeCalls().showSpecifications(CmdTradeProduct(view)); }
 
 // 33229/33230: the active window shows the quote list or the tiles, as a board.
 void CmdBoardWindow(CMainView& view, UINT id) {
@@ -314,7 +322,7 @@ void CmdAccountPage(CMainView&, UINT id) {
     UINT id;
     const char16_t* text;
   } kPages[] = {{33712, u"存款"},         {33713, u"取款"},         {33714, u"更改密码"},
-                {33715, u"更改个人资料"}, {33716, u"合约细则"},     {33719, u"在线客服"}};
+                {33715, u"更改个人资料"}, {33719, u"在线客服"}};
   for (const auto& page : kPages)
     if (page.id == id) CmdTradeCalls().openAccountPage(page.text);
 }
@@ -327,6 +335,7 @@ void CmdTradeWebPage(CMainView&, UINT id) {
 void CmdAccountDialog(CMainView&, UINT) { CmdTradeCalls().showAccountDialog(); }
 void CmdIndentPanel(CMainView&, UINT) { CmdTradeCalls().showIndentPanel(); }
 void CmdReportWindow(CMainView&, UINT) { CmdTradeCalls().showReportWindow(); }
+void CmdTradeSettings(CMainView&, UINT) { CmdTradeCalls().showTradeSettings(); }
 
 // The controller's calls behind the trade rows; nothing while the controller has no window.
 void CmdBindTradeCalls(CMainView::TradeCalls& calls) {
@@ -352,7 +361,16 @@ void CmdBindTradeCalls(CMainView::TradeCalls& calls) {
   if (!calls.showReportWindow)
     calls.showReportWindow = [] {
       if (!g_pPellantDlg || !HasWindow(g_pPellantDlg->m_pDlgReport[0].get())) return;
-      ShowTradeWindow(g_pPellantDlg->m_pDlgReport[0].get(), SW_SHOW);
+      // The account report of the broker's report site, centred (OpenPage sizes and centres).
+      g_pPellantDlg->m_pDlgReport[0]->OpenPage(kCmdAccountReportPage);
+    };
+  if (!calls.showSpecifications)
+    calls.showSpecifications = [](int codeId) {
+      if (g_pPellantDlg && g_pPellantDlg->m_hWnd) g_pPellantDlg->ShowProductSpecifications(codeId);
+    };
+  if (!calls.showTradeSettings)
+    calls.showTradeSettings = [] {
+      if (g_pPellantDlg && g_pPellantDlg->m_hWnd) g_pPellantDlg->ShowTradeSettings();
     };
 }
 
@@ -387,12 +405,13 @@ const CmdRow kCmdTable[] = {
     {33364, 33364, CmdPeriodOrder},
     {33508, 33519, CmdBlockTab},
     {33520, 33530, CmdNamedTab},
-    {33712, 33716, CmdAccountPage}, {33719, 33719, CmdAccountPage},
+    {33712, 33715, CmdAccountPage}, {33716, 33716, CmdSpecifications}, {33719, 33719, CmdAccountPage},
     {33721, 33721, CmdAccountDialog}, {33732, 33732, CmdAccountDialog},
     {33722, 33722, CmdIndentPanel},
     {33723, 33723, CmdReportWindow},
     {33841, 33841, CmdNothing},
     {33842, 33846, CmdTradeWebPage},
+    {33717, 33717, CmdTradeSettings},
 };
 
 // The update handlers: the state of an item by the active window and the configuration.

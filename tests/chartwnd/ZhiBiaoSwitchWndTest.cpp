@@ -21,6 +21,7 @@ constexpr COLORREF kZhiBiaoSwitchWndBack = RGB(59, 59, 59), kActiveFill = RGB(61
 struct FormulaSpec {
   const char16_t* name;
   bool system, common, userTab, main;
+  int runsOn = 0;  // 0 every chart, 1 K-line periods only, 2 the intraday and tick charts only
 };
 
 // Built-in and user formulas, common and not, overlays and sub-chart ones.
@@ -29,6 +30,7 @@ const FormulaSpec kFormulas[] = {
     {u"MA", true, true, false, true},    {u"MACD", true, true, false, false}, {u"RSI", true, true, false, false},
     {u"VOL", true, true, false, false},  {u"Zed", false, true, true, false},  {u"my1", false, false, true, false},
     {u"my2", false, false, true, true},  {u"my3", false, false, false, false}, {u"sysTab", true, false, true, false},
+    {u"myK", false, false, true, false, 1}, {u"myT", false, false, true, false, 2},
 };
 
 class ZhiBiaoSwitchWndTest : public ChartScreenTest {
@@ -59,6 +61,8 @@ class ZhiBiaoSwitchWndTest : public ChartScreenTest {
       f->isCommon = s.common;
       f->onMainChart = s.main;
       f->SetOnUserTab(s.userTab);
+      if (s.runsOn == 1) f->periodEnabled[0] = f->periodEnabled[1] = 0;
+      if (s.runsOn == 2) std::fill(f->periodEnabled.begin() + 2, f->periodEnabled.end(), 0);
       registry.AddFormula(f);
     }
   }
@@ -109,11 +113,11 @@ TEST_F(ZhiBiaoSwitchWndTest, RebuildListsTheActiveTabsFormulasForTheMode) {
     std::vector<std::string> names;
   } cases[] = {
       {0, true, {"BOLL", "KDJ*", "MA*", "MACD", "RSI", "VOL", "Zed"}},
-      {0, false, {"Zed", "my1", "my2*"}},
+      {0, false, {"Zed", "my1", "my2*", "myK"}},  // the user's own that K-line periods can run
       {1, true, {"MA", "MACD", "VOL*", "Zed"}},  // built-ins outside the intraday list left out; no overlays
-      {1, false, {"Zed", "my1", "my2"}},
+      {1, false, {"Zed", "my1", "my2", "myT"}},
       {2, true, {"RSI*", "Zed"}},
-      {2, false, {"Zed", "my1", "my2"}},
+      {2, false, {"Zed", "my1", "my2", "myT"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.firstTab);

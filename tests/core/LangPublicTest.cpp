@@ -259,3 +259,39 @@ TEST_F(LangPublicTest, ReleaseFreesTheLibraryAndTheObject) {
 }
 
 }  // namespace
+
+// The user's choice is what the next start comes up in; a refused choice stores nothing.
+TEST_F(LangPublicTest, AChosenLanguageIsTheNextStartsLanguage) {
+  struct Case {
+    const char* userIni;  // null: no User.ini yet
+    int chosen;
+    bool onlyChSimple;
+    bool accepted;
+    int nextStart;  // what LoadLanguage gives afterwards (code page 950: 1 without a stored choice)
+  } cases[] = {
+      {nullptr, 2, false, true, 2},
+      {"[INFO]\nnLang=2\nLastEnv=demo\n", 0, false, true, 0},
+      {"[INFO]\nnLang=0\n", 1, false, true, 1},
+      {"[INFO]\nnLang=1\n", 2, true, true, 0},  // the simplified-only edition stores what is in force
+      {nullptr, 3, false, false, 1},
+      {"[INFO]\nnLang=2\n", -1, false, false, 2},
+  };
+  SetACPForTest(950);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    std::filesystem::remove(home.Path("UserData/User.ini"));
+    if (c.userIni) home.Write("UserData/User.ini", c.userIni);
+    OnlyChSimple(c.onlyChSimple);
+    EXPECT_EQ(lang()->ChooseLanguage(c.chosen), c.accepted);
+    lang()->Release();
+    delete CClientConfig::GetInstance();
+    OnlyChSimple(false);
+    EXPECT_TRUE(lang()->LoadLanguage());
+    EXPECT_EQ(lang()->GetLanguage(), c.nextStart);
+    lang()->Release();
+    delete CClientConfig::GetInstance();
+    // The other keys of the file stay.
+    if (c.userIni && std::string(c.userIni).find("LastEnv") != std::string::npos)
+      EXPECT_NE(home.Read("UserData/User.ini").find("LastEnv=demo"), std::string::npos);
+  }
+}

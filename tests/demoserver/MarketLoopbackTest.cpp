@@ -80,7 +80,8 @@ TEST(MarketLoopback, BothLibrariesConnectToTheOneMarketPortAndLogIn) {
   quotes.client.Login(u"somebody");  // no account of that name: market data needs none
   ASSERT_TRUE(quotes.callback.WaitFor("datasrc 1"));
   // A first login keeps state 1 (state 3 reports a login after an earlier one).
-  std::vector<std::string> expected = {"state 1 1 0", "login 1 0 0", time, "dict " + std::to_string(demo::CatalogueProducts().size()), "pastdict 0",
+  // Each product is listed twice in the dictionary: under the watch-list editor's category and the board's.
+  std::vector<std::string> expected = {"state 1 1 0", "login 1 0 0", time, "dict " + std::to_string(2 * demo::CatalogueProducts().size()), "pastdict 0",
                                        "spread", "bourse 5"};
   for (const demo::CatalogueProduct& p : demo::CatalogueProducts())
     expected.push_back("coderecord " + std::to_string(p.CodeId()));

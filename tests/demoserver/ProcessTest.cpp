@@ -210,7 +210,7 @@ TEST(DemoServerProcess, ServesLiveQuotesOnItsMarketPort) {
   quotes.Register(&callback, record.data(), DWORD(record.size()));
   ASSERT_TRUE(callback.WaitFor("state 1 1 0"));
   quotes.Login(u"guest");
-  ASSERT_TRUE(callback.WaitFor("dict " + std::to_string(demo::CatalogueProducts().size())));
+  ASSERT_TRUE(callback.WaitFor("dict " + std::to_string(2 * demo::CatalogueProducts().size())));  // both categories
   int codes[SubscribeList::kMaxCodes] = {0x313031};
   const SubscribeList gold{0, 1, codes};
   quotes.SubscribeMarket(&gold);

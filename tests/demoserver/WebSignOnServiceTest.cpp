@@ -5,7 +5,9 @@
 #include <httplib.h>
 #include <json/json.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/HttpClient.h"
 #include "core/Rsa.h"
@@ -225,6 +227,7 @@ TEST_F(ReportPageServiceTest, TheTradeRecordListsTheDealsOfTheDigestedSession) {
     deal.account = 80001;
     deal.deal.id = 4711;
     deal.deal.Symbol = u"XAUUSD";
+    deal.deal.direction = 1;  // a buy
     deal.deal.volume = 0.1;
     deal.deal.price = 2328.5;
     b.Book().deals.push_back(deal);
@@ -238,6 +241,54 @@ TEST_F(ReportPageServiceTest, TheTradeRecordListsTheDealsOfTheDigestedSession) {
   }
   const Reply r = Fetch("/tradeRecord.do?locale=zh_CN&timeZones=GMT%2B8&AccountSessionID=" + digest + "&deviceType=PLOQ");
   EXPECT_EQ(r.status, 200);
-  EXPECT_NE(r.body.find("<td>4711</td><td>XAUUSD</td>"), std::string::npos) << r.body;
+  EXPECT_NE(r.body.find("<td>4711</td><td>XAUUSD</td><td>buy</td>"), std::string::npos) << r.body;
   EXPECT_EQ(server.ReportPages().LastAcceptedSession(), digest);
+}
+
+TEST_F(ReportPageServiceTest, TheAccountReportShowsTheDigestedSessionsFiguresAndPositions) {
+  server.WithBroker([](demo::Broker& b) {
+    b.Book().accounts[80001].tokens.push_back("0123456789abcdef0123456789abcdef");
+    return 0;
+  });
+  const std::string digest = demo::DigestText("0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(Fetch("/accountReport.do?AccountSessionID=" + std::string(32, '2')).status, 403) << "an unknown session";
+  EXPECT_EQ(Fetch("/accountReport.do?AccountSessionID=12").status, 403) << "no digest";
+  const Reply r = Fetch("/accountReport.do?locale=en&timeZones=GMT%2B0&AccountSessionID=" + digest);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_NE(r.body.find("<title>Account report 80001</title>"), std::string::npos) << r.body;
+  // The demo account's opening balance, as the book gives it.
+  EXPECT_NE(r.body.find("<th>Balance</th><td>100000.00</td>"), std::string::npos) << r.body;
+  EXPECT_EQ(server.ReportPages().LastAcceptedSession(), digest);
+}
+
+TEST_F(ReportPageServiceTest, TheSitePagesAndTheLoginPicturesAnswer) {
+  std::vector<demo::ReportPageService::SitePage> pages(std::begin(demo::ReportPageService::kAccountPages),
+                                                      std::end(demo::ReportPageService::kAccountPages));
+  pages.insert(pages.end(), std::begin(demo::ReportPageService::kSitePages), std::end(demo::ReportPageService::kSitePages));
+  for (const auto& page : pages) {
+    const Reply r = Fetch(page.path);
+    EXPECT_EQ(r.status, 200) << page.path;
+    EXPECT_NE(r.body.find(std::string("<title>") + page.title + "</title>"), std::string::npos) << page.path;
+  }
+  // The login configuration names three pictures of the site; each is a BMP of its colour.
+  const Json::Value v = ParseJson(Fetch(demo::ReportPageService::kLoginPicturesPath).body);
+  ASSERT_EQ(v["code"].asString(), "success");
+  const struct {
+    Json::Value record;
+    int width;
+    std::uint32_t colour;
+  } pictures[] = {{v["data"]["login"], 430, demo::ReportPageService::kLoginPictureColour},
+                  {v["data"]["topLogo"]["real"], 210, demo::ReportPageService::kTopLogoRealColour},
+                  {v["data"]["topLogo"]["demo"], 210, demo::ReportPageService::kTopLogoDemoColour}};
+  for (const auto& p : pictures) {
+    EXPECT_EQ(p.record["link"].asString(), Base() + demo::ReportPageService::kPromotionPath);
+    const std::string image = p.record["image"].asString();
+    ASSERT_EQ(image.rfind(Base(), 0), 0u) << image;
+    const Reply bmp = Fetch(image.substr(Base().size()));
+    ASSERT_GT(bmp.body.size(), 57u) << image;
+    EXPECT_EQ(bmp.body.substr(0, 2), "BM");
+    EXPECT_EQ(std::uint8_t(bmp.body[18]) | std::uint8_t(bmp.body[19]) << 8, p.width) << image;
+    const std::uint32_t first = std::uint8_t(bmp.body[54]) | std::uint8_t(bmp.body[55]) << 8 | std::uint8_t(bmp.body[56]) << 16;
+    EXPECT_EQ(first, p.colour) << image;
+  }
 }

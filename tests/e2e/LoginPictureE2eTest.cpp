@@ -69,7 +69,10 @@ TEST_F(E2eTest, TheLoginConfigurationAddressIsAnswered) {
   std::string reply;
   int length = 0;
   ASSERT_EQ(CHttpClient::GetInstance()->Post("", url.ToUtf8().c_str(), "", reply, length, false, false, false), 0);
-  EXPECT_NE(reply.find("\"code\":\"success\""), std::string::npos) << reply;
+  // 80001 belongs to no customer, so the broker answers the switch to the other environment in
+  // its own words.
+  EXPECT_NE(reply.find("\"10005\""), std::string::npos) << reply;
+  EXPECT_NE(reply.find("no demo account"), std::string::npos) << reply;
 }
 
 }  // namespace e2e

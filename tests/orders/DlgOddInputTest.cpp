@@ -115,6 +115,33 @@ TEST_F(InputTest, SavedValuesAreCappedRaisedAndTakenFromThePresets) {
   EXPECT_FALSE(dlg.m_btnPresets[3].IsWindowVisible());
 }
 
+// The fixed volume a trader sets in the trade settings opens every new order, market or pending,
+// over the product's last lots and within its limits (0.01 to 50); without it the last lots stand.
+TEST_F(InputTest, TheTradeSettingsFixedVolumeIsTheLotsOfANewOrder) {
+  const struct {
+    bool fixed;
+    double volume;
+    int pending;
+    const char16_t* lots;
+  } rows[] = {
+      {true, 0.30, 0, u"0.30"}, {true, 0.30, 1, u"0.30"}, {false, 0.30, 0, u"0.70"}, {false, 0.30, 1, u"0.20"},
+      {true, 0.004, 0, u"0.01"}, {true, 80, 0, u"50.00"},
+  };
+  CTradeData& store = *CTradeData::GetInstance();
+  const TradeSettings before = store.GetTradeSettings();
+  CInterfaceSymbol::GetInstance()->Find(1)->volumeList = {0.5, 1, 2, 5, 10};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.fixed << " " << row.volume << " pending " << row.pending);
+    home.Write("UserData/80001/OrderInfo.ini", "[XAUUSD]\nHands=0.70\nConHands=0.20\n");
+    TradeSettings s = before;
+    s.IsConstVol = row.fixed, s.ConstVol = row.volume;
+    store.SetTradeSettings(s);
+    ASSERT_TRUE(Open(1, row.pending));
+    EXPECT_EQ(TextOf(dlg.m_editLots), CString(row.lots));
+  }
+  store.SetTradeSettings(before);
+}
+
 TEST_F(InputTest, OpeningOnAPendingOrderShowsItAndKeepsTheDraggedField) {
   const struct {
     BYTE type, direction;

@@ -479,4 +479,41 @@ TEST(WebViewConformance, Engine) {
 #endif
 }
 
+// A page made in a hidden window (the login makes several) starts no engine; when the window first
+// shows, the engine starts and runs what was asked before: the page and a script.
+TEST(WebViewConformance, EngineStartsWhenAHiddenPageShows) {
+  EnsureWebApp();
+#ifdef VRM2_HAVE_WEBENGINE
+  if (!EngineAvailable()) GTEST_SKIP() << "the web engine cannot start here (QtWebEngineProcess missing)";
+  HWND host = CreateWindowExW(0, AfxRegisterWndClass(0), u"hidden web host", WS_POPUP, 0, 0, 420, 320, nullptr, 0,
+                              nullptr, nullptr);
+  auto view = std::make_unique<EngineWebView>();
+  ASSERT_TRUE(view->Create(host, kViewRect, 4058));
+  bool complete = false;
+  view->Events().documentComplete = [&](const CString&) { complete = true; };
+  view->LoadHtml(u"<p id='a'>one</p>", u"about:blank");
+  bool answered = false;
+  view->RunScript(u"1 + 1", [&](bool, const CString&) { answered = true; });
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(view->Started());
+  EXPECT_EQ(view->Widget(), nullptr);
+  EXPECT_FALSE(answered);
+
+  ShowWindow(host, SW_SHOW);
+  EXPECT_TRUE(WaitFor([&] { return answered && complete; }));
+  EXPECT_TRUE(view->Started());
+  QString text;
+  bool read = false;
+  view->RunScript(u"document.getElementById('a').textContent", [&](bool, const CString& v) {
+    text = ToQString(v), read = true;
+  });
+  EXPECT_TRUE(WaitFor([&] { return read; }));
+  EXPECT_EQ(text, u"one"_qs);
+  view.reset();
+  DestroyWindow(host);
+#else
+  GTEST_SKIP() << "the engine view is not built (no Qt WebEngine)";
+#endif
+}
+
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "platform/win/PrivateProfile.h"
 #include "support/TempHome.h"
@@ -153,6 +157,54 @@ TEST_F(Profile, FileCreatedLaterIsFound) {
   EXPECT_EQ(Read(u"A", u"b", u"none", u"config\\later.ini"), u"none");
   home.Write("config/later.ini", "[A]\nb=found\n");
   EXPECT_EQ(Read(u"A", u"b", u"none", u"config\\later.ini"), u"found");
+}
+
+// Settings are read once and kept; a change on disk, by this program or another, is seen at the
+// next read, also a rewrite of the same size made within the file system's clock tick.
+TEST_F(Profile, FilesAreReadOnceAndReadAgainWhenTheyChange) {
+  const std::string path = home.Path("config/kept.ini");
+  auto age = [&] {  // as if written a minute ago
+    timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 60;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  auto value = [] { return GetPrivateProfileIntW(u"A", u"b", 0, u"config\\kept.ini"); };
+  home.Write("config/kept.ini", "[A]\nb=1\n");
+  age();
+  // A file changed within the last two seconds is read at every call (the file system's clock is
+  // coarse); past that it is kept.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  const std::uint64_t before = ProfileFilesRead();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(value(), 1u);
+  EXPECT_EQ(ProfileFilesRead() - before, 1u);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    UINT want;
+  } cases[] = {
+      {"another program rewrote it, same size, times set back", [&] { home.Write("config/kept.ini", "[A]\nb=2\n"), age(); }, 2},
+      {"this program wrote it", [] { WritePrivateProfileStringW(u"A", u"b", u"3", u"config\\kept.ini"); }, 3},
+      {"rewritten in place just now", [&] { home.Write("config/kept.ini", "[A]\nb=4\n"); }, 4},
+      {"and again at once, same size", [&] { home.Write("config/kept.ini", "[A]\nb=5\n"); }, 5},
+      {"removed", [&] { std::filesystem::remove(path); }, 0},
+      {"made again", [&] { home.Write("config/kept.ini", "[A]\nb=6\n"), age(); }, 6},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(value(), c.want) << c.what;
+  }
+}
+
+// A file too large to keep is read again at every call: its removal is seen like any other change.
+TEST_F(Profile, LargeFileRemovalIsSeen) {
+  home.Write("config/large.ini", "[A]\nb=7\n" + std::string(1 << 21, ';') + "\n");
+  auto value = [] { return GetPrivateProfileIntW(u"A", u"b", 0, u"config\\large.ini"); };
+  EXPECT_EQ(value(), 7u);
+  std::filesystem::remove(home.Path("config/large.ini"));
+  EXPECT_EQ(value(), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The main frame's command table inside the real frame: what the view takes never reaches it,
 // each row reaches its dialog, page, address, program or window with its arguments, the formula
 // manager's rows rebuild the analysis popup, and the two update handlers.
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,6 +144,8 @@ TEST_F(FrameCommandsTest, EveryRowReachesWhatItOpens) {
   Urls("CommonQuestion=https://broker.example/faq\nOnlineService=https://broker.example/chat\n"
        "QQService=http://broker.example/qq\nNewsComment=https://broker.example/news\nLiveRoom=\n"
        "RegReal=https://broker.example/real\n");
+  // An address that is not configured is told, in the interface language (traditional here).
+  const std::string notSet = "box 此功能的網頁地址尚未設定。";
   struct Case {
     UINT id;
     std::vector<std::string> calls;
@@ -158,8 +162,8 @@ TEST_F(FrameCommandsTest, EveryRowReachesWhatItOpens) {
       {33428, {"open https://broker.example/chat", "event Advisory/Begin/Live800/"}},
       {33765, {"open http://broker.example/qq", "event Advisory/Begin/QQ/"}},
       {33424, {"open https://broker.example/news"}},
-      {51058, {}},
-      {33778, {}},
+      {51058, {notSet}},
+      {33778, {notSet}},
       {51053, {"account 首页"}},
       {51064, {"register real"}},
       {51056, {"account 存款"}},
@@ -189,10 +193,19 @@ TEST_F(FrameCommandsTest, EveryRowReachesWhatItOpens) {
   // The notice page only while the controller's notice flag is set.
   notice = false;
   EXPECT_EQ(Send(frame, 51060), std::vector<std::string>{});
-  // A configured address that is no web address opens nothing.
+  // A configured address that is no web address opens nothing and is told.
   Urls("CommonQuestion=file:///etc/passwd\nLiveRoom=C:\\\\x.exe\n");
-  EXPECT_EQ(Send(frame, 33752), std::vector<std::string>{});
-  EXPECT_EQ(Send(frame, 51058), std::vector<std::string>{});
+  EXPECT_EQ(Send(frame, 33752), std::vector<std::string>{notSet});
+  EXPECT_EQ(Send(frame, 51058), std::vector<std::string>{notSet});
+  // A desktop without a browser for the address: the user reads that it could not be opened.
+  Urls("CommonQuestion=https://broker.example/faq\n");
+  SetOpenService([](const CString&) { return false; });
+  EXPECT_EQ(Send(frame, 33752),
+            std::vector<std::string>{"box 無法開啟網頁，桌面上沒有可用的瀏覽器：\nhttps://broker.example/faq"});
+  SetOpenService([this](const CString& target) {
+    seen.push_back("open " + target.ToUtf8());
+    return true;
+  });
 
   // Commands served elsewhere reach their registered entry.
   SetFrameCommandEntry(8525, [this](CMainFrame&, UINT id) { seen.push_back("entry " + std::to_string(id)); });
@@ -203,26 +216,46 @@ TEST_F(FrameCommandsTest, EveryRowReachesWhatItOpens) {
   EXPECT_EQ(Send(frame, 33775).size(), 2u);
 }
 
-TEST_F(FrameCommandsTest, TheCalculatorAndTheHelpFileAreFilesOfTheProgramFolder) {
+TEST_F(FrameCommandsTest, TheCalculatorIsTheDesktopsAndTheHelpFileTheProgramFolders) {
   TestView* view = ShownView();
   ASSERT_NE(view, nullptr);
   auto* frame = dynamic_cast<TestFrame*>(GetMainFrame());
-  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
-  const std::string folder = GetProgramFolder().ToUtf8();
-  // Missing: a clear message with the path, nothing started.
-  auto box = [](UINT text, const char16_t* name) {
-    return "box " + FormatString(LoadLangString(text).GetString(), (GetProgramFolder() + name).GetString()).ToUtf8();
-  };
-  EXPECT_EQ(Send(frame, 33454), std::vector<std::string>{box(4991, u"Tallyvex_cn")});
-  EXPECT_EQ(Send(frame, 32965), std::vector<std::string>{box(4992, u"VRM2-help.pdf")});
-  // Present (in another case of letters): started or opened.
-  home.Write("tallyvex_CN", "#!/bin/sh\n");
-  home.Write("Tallyvex_tr", "#!/bin/sh\n");
-  home.Write("vrm2-HELP.pdf", "%PDF");
-  EXPECT_EQ(Send(frame, 33454), std::vector<std::string>{"start " + folder + "tallyvex_CN"});
-  EXPECT_EQ(Send(frame, 32965), std::vector<std::string>{"open " + folder + "vrm2-HELP.pdf"});
   ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
-  EXPECT_EQ(Send(frame, 33454), std::vector<std::string>{"start " + folder + "Tallyvex_tr"});
+  const std::string folder = GetProgramFolder().ToUtf8();
+  const char* const path = std::getenv("PATH");
+  const std::string saved = path ? path : "";
+  // The PATH holds two folders of the test's own: the first calculator of the list that is there
+  // is started, wherever it lies on the PATH; with none the user reads which were looked for.
+  home.MakeDir("bin1");
+  home.MakeDir("bin2");
+  ::setenv("PATH", (home.Path("bin1") + ":" + home.Path("bin2")).c_str(), 1);
+  const auto program = [&](const std::string& rel) {
+    home.Write(rel, "#!/bin/sh\n");
+    std::filesystem::permissions(home.Path(rel), std::filesystem::perms::owner_all);
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> programs;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"none installed", {}, {"box No desktop calculator is installed. Install one of: gnome-calculator, kcalc, mate-calc, "
+                              "galculator, qalculate-gtk, xcalc"}},
+      {"xcalc only", {"bin1/xcalc"}, {"start " + home.Path("bin1/xcalc")}},
+      {"kcalc before xcalc in the list", {"bin2/kcalc"}, {"start " + home.Path("bin2/kcalc")}},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& p : c.programs) program(p);
+    EXPECT_EQ(Send(frame, 33454), c.seen) << c.name;
+  }
+  home.Write("bin1/gnome-calculator", "not a program");
+  EXPECT_EQ(Send(frame, 33454), std::vector<std::string>{"start " + home.Path("bin2/kcalc")}) << "not executable";
+  ::setenv("PATH", saved.c_str(), 1);
+
+  // The help document: missing, a clear message with its path; present, opened.
+  EXPECT_EQ(Send(frame, 32965), std::vector<std::string>{"box " + FormatString(LoadLangString(4992).GetString(),
+                                                                             (GetProgramFolder() + u"VRM2-help.html").GetString()).ToUtf8()});
+  home.Write("vrm2-HELP.html", "<html>");
+  EXPECT_EQ(Send(frame, 32965), std::vector<std::string>{"open " + folder + "vrm2-HELP.html"});
   CLangPublic::GetInstance()->SetLanguage(0);
 }
 

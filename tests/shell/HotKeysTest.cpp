@@ -341,13 +341,13 @@ TEST_F(HotKeysTest, KeysWithoutAHotKeyOpenTheWizardOrStayWithTheirWindow) {
   };
   activate();
   ASSERT_EQ(::GetActiveWindow(), frame->m_hWnd);
-  auto key = [&](HWND target, UINT vk, bool ctrl, bool shift) {
+  auto key = [&](HWND target, UINT vk, bool ctrl, bool shift, bool posted = false) {
     HotKeysModifiers(ctrl, shift, false);
     MSG msg{};
     msg.hwnd = target;
     msg.message = WM_KEYDOWN;
     msg.wParam = vk;
-    msg.lParam = MakeKeyLParam(int(vk), false, false, false);
+    msg.lParam = posted ? 1 : MakeKeyLParam(int(vk), false, false, false);
     return AfxGetApp()->PreTranslateMessage(&msg) != FALSE;
   };
 
@@ -356,6 +356,7 @@ TEST_F(HotKeysTest, KeysWithoutAHotKeyOpenTheWizardOrStayWithTheirWindow) {
     UINT vk;
     bool ctrl, shift, numLock;
     bool wizardShown;
+    bool posted = false;  // the copy of a key the filter posted to the page window
   } cases[] = {
       {"number pad 5 with Num Lock", VK_NUMPAD0 + 5, false, false, true, true},
       {"number pad 5 without Num Lock", VK_NUMPAD0 + 5, false, false, false, false},
@@ -363,12 +364,14 @@ TEST_F(HotKeysTest, KeysWithoutAHotKeyOpenTheWizardOrStayWithTheirWindow) {
       {"Shift+5", '5', false, true, false, false},
       {"a letter", 'G', false, false, false, true},
       {"Ctrl+A", 'A', true, false, false, false},
+      // Its key opened the wizard already; run after a fast pick it would open it again.
+      {"a letter the filter posted", 'G', false, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     activate();
     CKeyboardState::Instance().SetToggled(VK_NUMLOCK, c.numLock);
-    EXPECT_FALSE(key(chart.m_hWnd, c.vk, c.ctrl, c.shift));
+    EXPECT_FALSE(key(chart.m_hWnd, c.vk, c.ctrl, c.shift, c.posted));
     EXPECT_EQ(wizard->IsWindowVisible() != FALSE, c.wizardShown);
   }
   activate();

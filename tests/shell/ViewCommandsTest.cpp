@@ -46,6 +46,8 @@ class ViewCommandsTest : public MainViewTest {
     calls.showIndentPanel = [this] { seen.push_back("order panel"); };
     calls.showAccountDialog = [this] { seen.push_back("account dialog"); };
     calls.showReportWindow = [this] { seen.push_back("report window"); };
+    calls.showSpecifications = [this](int code) { seen.push_back("specifications " + std::to_string(code)); };
+    calls.showTradeSettings = [this] { seen.push_back("trade settings"); };
     calls.openOrderDialog = [this](int code, int side, int range) {
       seen.push_back("order " + std::to_string(code) + " " + std::to_string(side) + " " + std::to_string(range));
     };
@@ -216,17 +218,19 @@ TEST_F(ViewCommandsTest, TradeAccountNewsAndDialogCommands) {
   ASSERT_NE(view, nullptr);
   home.Write("config/zksvrdemo.ini", "[URL]\nNewsInstant=https://broker.example/instant\n");
   home.Write("config/zksvrreal.ini", "[URL]\nNewsInstant=https://broker.example/instant\n");
+  // 33716 with neither a board nor a chart: the specifications of the configured first product.
   struct Case {
     UINT id;
     std::vector<std::string> calls;
     std::vector<int> dialogs;
   } cases[] = {
       {33712, {"account 存款"}},       {33713, {"account 取款"}},       {33714, {"account 更改密码"}},
-      {33715, {"account 更改个人资料"}}, {33716, {"account 合约细则"}},   {33719, {"account 在线客服"}},
+      {33715, {"account 更改个人资料"}}, {33716, {"specifications 3223601"}},   {33719, {"account 在线客服"}},
       {33721, {"account dialog"}},     {33732, {"account dialog"}},     {33722, {"order panel"}},
       {33723, {"report window"}},      {33841, {}},                     {33842, {"trade page -1"}},
       {33843, {"trade page 3"}},       {33844, {"trade page 4"}},       {33845, {"trade page 5"}},
       {33846, {"trade page 6"}},       {33237, {"open https://broker.example/instant"}},
+      {33717, {"trade settings"}},
       {33334, {}, {CMainView::kDialogBlockEditor}},                   {33364, {}, {CMainView::kDialogPeriodOrder}},
   };
   for (const Case& c : cases) {

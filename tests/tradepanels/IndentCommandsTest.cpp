@@ -17,20 +17,22 @@ class IndentCommandsTest : public IndentTradingTest {
  protected:
   // Position `id` (5 unless given), a buy of XAUUSD, in both of the store's records and on top of
   // the panel's rows.
-  void AddBuy(CDlgIndent& p, DWORD id = 5) {
-    const CString key = FormatString(u"%u", id);
+  void AddBuy(CDlgIndent& p, DWORD id = 5) { AddGold(p, id, 1); }
+  // Position `id` of XAUUSD on side `direction` (1 buy, 2 sell), on top of the panel's rows.
+  void AddGold(CDlgIndent& p, DWORD id, BYTE direction) {
     _st_Data2_Pos raw;
     raw.PositionId = id;
     raw.Login = 80001;
     raw.symbol = u"XAUUSD";
-    raw.direction = 1;
+    raw.direction = direction;
     raw.volume = 0.1;
     raw.openPrice = 1840.0;
     Store().AddPosition(raw);
+    const CString key = FormatString(u"%u", id);
     auto* entry = new VRM2_CHICANG_INDENT;
     entry->key = key;
     entry->symbol = "XAUUSD";
-    entry->direction = 1;
+    entry->direction = direction;
     entry->volume = 0.1;
     entry->openPrice = 1840.0;
     entry->product = product;
@@ -125,8 +127,14 @@ TEST_F(IndentCommandsTest, TheRowMenuOffersCloseAndStopsOnlyOnAPositionRow) {
   journal.clear();
   p.ShowPositionsMenu(1);
   SetMenuChooser({});
-  EXPECT_EQ(items, (std::vector<UINT>{1379, 0, 1381}));
+  EXPECT_EQ(items, (std::vector<UINT>{1379, 1382, 0, 1381}));
   EXPECT_EQ(DialogCalls(), (Journal{"open position 5 1 close", "popup close"}));
+  // The batch close of the row's product and side.
+  SetMenuChooser([&](QMenu& menu, const QPoint&) { return FindMenuAction(menu, CDlgIndent::kCmdBatchClose); });
+  journal.clear();
+  p.ShowPositionsMenu(1);
+  SetMenuChooser({});
+  EXPECT_EQ(journal, (Journal{"batch XAUUSD 1 close", "popup close", "focus band close"}));
 }
 
 // Three positions; every road to the close dialog from a row takes the row the user chose: the
@@ -181,7 +189,6 @@ TEST_F(IndentCommandsTest, EveryCloseRoadTakesTheChosenRowOfSeveral) {
 }
 
 namespace {
-// The disclaimer's scripted answer and how often it was asked.namespace {
 // The disclaimer's scripted answer and how often it was asked.
 int g_commandsDisclaimerAnswer = IDCANCEL;
 int g_commandsDisclaimerRuns = 0;
@@ -243,12 +250,27 @@ TEST_F(IndentButtonsTest, TheCloseButtonClosesTheSelectedPositionAtTheClosingSid
     if (!c.calls.empty() && c.calls[0].rfind("open", 0) == 0)
       EXPECT_DOUBLE_EQ(closeDialog->lastPrice, 1850.50) << "a buy closes at the sale price";
   }
-  // The batch button: raises an open dialog, else the batch close of gold with the band focused.
+  // The batch button: the product and side of the chosen row (a sell, listed above the buy), with
+  // the band focused; an open dialog is raised instead; without a chosen row the user is asked.
+  AddGold(p, 6, 2);
+  shell.boxes.clear();
+  p.m_gridPositions.SetSelectedRange(-1, -1, -1, -1);
+  p.m_gridPositions.SetFocusCell(-1, -1);
+  journal.clear();
+  p.SendMessage(CDlgIndent::kMsgBatch, CDlgIndent::kBatchButton, 0);
+  EXPECT_TRUE(journal.empty());
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, u"T29261");
+  p.m_gridPositions.SetSelectedRange(1, 0, 1, 11);
   closeDialog->showing = 1;
   journal.clear();
   p.SendMessage(CDlgIndent::kMsgBatch, CDlgIndent::kBatchButton, 0);
   EXPECT_EQ(DialogCalls(), (Journal{"show close"}));
   closeDialog->showing = 0;
+  journal.clear();
+  p.SendMessage(CDlgIndent::kMsgBatch, CDlgIndent::kBatchButton, 0);
+  EXPECT_EQ(journal, (Journal{"batch XAUUSD 0 close", "popup close", "focus band close"}));
+  p.m_gridPositions.SetSelectedRange(2, 0, 2, 11);
   journal.clear();
   p.SendMessage(CDlgIndent::kMsgBatch, CDlgIndent::kBatchButton, 0);
   EXPECT_EQ(journal, (Journal{"batch XAUUSD 1 close", "popup close", "focus band close"}));

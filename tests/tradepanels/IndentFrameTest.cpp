@@ -79,7 +79,7 @@ TEST_F(IndentFrameTest, InitialisationMakesTheGridsButtonsAndChildren) {
     bool shown;
   };
   const Button buttons[] = {
-      {5001, T(23340), false}, {6001, T(60900) + u"》", true}, {5002, T(46111), false}, {5003, T(46114), false},
+      {5001, T(23340), false}, {6001, T(60900) + u"》", true}, {5002, T(46111), true}, {5003, T(46114), false},
       {5004, T(46117), false}, {5005, T(63505), true},         {5006, T(7678), false},  {5007, u"", true},
       {5008, u"", true},
   };
@@ -200,8 +200,8 @@ TEST_F(IndentFrameTest, EachPageShowsItsListSummaryAndButtons) {
     EXPECT_EQ(Shown(p.m_btnCloseMode), c.closeMode) << at;
     EXPECT_EQ(Shown(p.m_btnModify), c.modify) << at;
     EXPECT_EQ(Shown(p.m_btnCancel), c.modify) << at;
-    for (const CWnd* never : {static_cast<CWnd*>(&p.m_btnClose), static_cast<CWnd*>(&p.m_btnBatch),
-                              static_cast<CWnd*>(&p.m_btnCloseOption)})
+    EXPECT_EQ(Shown(p.m_btnBatch), c.closeMode) << at << ": the batch close stands beside the close mode";
+    for (const CWnd* never : {static_cast<CWnd*>(&p.m_btnClose), static_cast<CWnd*>(&p.m_btnCloseOption)})
       EXPECT_FALSE(Shown(*never)) << at;
     EXPECT_EQ(Caption(p.m_btnExpand), T(int(c.toggleText)) + (c.expanded ? u"》" : u"《")) << at;
   }
@@ -273,7 +273,7 @@ TEST(IndentLayoutTest, RectanglesForTheClientAreaPlacementAndLanguage) {
   EXPECT_EQ(docked.closeOptionButton, CRect(1100, 26, 1170, 46));
   EXPECT_EQ(docked.modifyButton, CRect(1110, 26, 1180, 46));
   EXPECT_EQ(docked.cancelButton, CRect(1190, 26, 1260, 46));
-  EXPECT_EQ(docked.batchButton, CRect(1190, 26, 1270, 46));
+  EXPECT_EQ(docked.batchButton, CRect(930, 26, 1010, 46));
   EXPECT_EQ(docked.optionLabel, CRect(1180, 26, 1260, 46));
   EXPECT_EQ(docked.optionPriceLabel, CRect(1110, 26, 1180, 46));
 

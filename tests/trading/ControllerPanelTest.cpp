@@ -53,7 +53,7 @@ TEST_F(ControllerTest, ReportPagesByKind) {
     int kind;
     Journal expected;
   } rows[] = {{-2, {"weblogin 0 report1"}},
-              {-1, {"flag report3", "weblogin 0 report3"}},
+              {-1, {"flag report3", "open 0 report3"}},
               {4, {"open 4 report2"}},
               {7, {"open 7 report3"}},
               {100, {"track RiskControl ClickIncomeMoney", "weblogin 100 report1"}},

@@ -11,19 +11,24 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
+
+#include <httplib.h>
 
 #include "demoserver/BrokerSetup.h"
 #include "demoserver/ClientHome.h"
 
 // Last: the X headers define short macros (None, Bool, Status) that clash with Qt's names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -194,6 +199,13 @@ bool XServer::Start(int width, int height, std::string* why) {
     return false;
   }
   number_ = std::atoi(number.c_str());
+  // The program's windows come and go under the queries (a frame whose native window is made
+  // again for a style change): a query of a window gone meanwhile fails that query, not the suite.
+  XSetErrorHandler([](Display*, XErrorEvent* e) {
+    if (e->error_code != BadWindow && e->error_code != BadMatch)
+      std::fprintf(stderr, "X error %d (request %d)\n", int(e->error_code), int(e->request_code));
+    return 0;
+  });
   dpy_ = XOpenDisplay(Name().c_str());
   if (!dpy_) {
     *why = "cannot open display " + Name();
@@ -239,15 +251,44 @@ void XServer::Key(const char* keysym, bool shift) {
   XSync(dpy_, False);
 }
 
+void XServer::Chord(const char* modifier, const char* keysym) {
+  const KeyCode held = XKeysymToKeycode(dpy_, XStringToKeysym(modifier));
+  const KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(keysym));
+  XTestFakeKeyEvent(dpy_, held, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+  XTestFakeKeyEvent(dpy_, held, False, CurrentTime);
+  XSync(dpy_, False);
+}
+
 void XServer::Type(const std::string& text) {
+  // The keys of a US layout: the shifted ones with Shift.
+  static const struct {
+    char c;
+    const char* keysym;
+    bool shift;
+  } kPunctuation[] = {{' ', "space", false},  {'.', "period", false},    {',', "comma", false},  {':', "semicolon", true},
+                      {';', "semicolon", false}, {'-', "minus", false},   {'_', "minus", true},   {'(', "9", true},
+                      {')', "0", true},         {'=', "equal", false},    {'+', "equal", true},   {'/', "slash", false}};
   for (char c : text) {
-    if (c == ' ') {
-      Key("space");
-      continue;
-    }
+    bool done = false;
+    for (const auto& p : kPunctuation)
+      if (p.c == c) {
+        Key(p.keysym, p.shift);
+        done = true;
+      }
+    if (done) continue;
     const char name[2] = {char(std::tolower(static_cast<unsigned char>(c))), 0};
     Key(name, std::isupper(static_cast<unsigned char>(c)) != 0);
   }
+}
+
+void XServer::Chord(const std::vector<std::string>& keysyms) {
+  std::vector<KeyCode> codes;
+  for (const std::string& k : keysyms) codes.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(k.c_str())));
+  for (KeyCode c : codes) XTestFakeKeyEvent(dpy_, c, True, CurrentTime);
+  for (auto c = codes.rbegin(); c != codes.rend(); ++c) XTestFakeKeyEvent(dpy_, *c, False, CurrentTime);
+  XSync(dpy_, False);
 }
 
 std::optional<QPoint> XServer::Origin(unsigned long xid) {
@@ -256,6 +297,29 @@ std::optional<QPoint> XServer::Origin(unsigned long xid) {
   ::Window child = 0;
   if (!XTranslateCoordinates(dpy_, xid, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child)) return std::nullopt;
   return QPoint(x, y);
+}
+
+std::optional<QPoint> XServer::CloseButton(unsigned long xid) {
+  std::optional<QPoint> origin = Origin(xid);
+  if (!origin) return std::nullopt;
+  const Atom extents = XInternAtom(dpy_, "_NET_FRAME_EXTENTS", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy_, xid, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
+      !data || count != 4 || format != 32) {
+    if (data) XFree(data);
+    return std::nullopt;
+  }
+  const long* e = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+  const long right = e[1], top = e[2];
+  XFree(data);
+  if (top <= 0) return std::nullopt;
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(dpy_, xid, &a)) return std::nullopt;
+  // The close button is the last one at the title bar's right end, about as wide as the bar is high.
+  return QPoint(origin->x() + a.width + int(right) - int(top) / 2 - 2, origin->y() - int(top) / 2);
 }
 
 bool XServer::PointerGrabbed() {
@@ -455,7 +519,11 @@ bool Terminal::Start() {
   }
   std::vector<std::string> env = EnvironmentWithout({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "VRM2_HOME",
                                                      "VRM2_DEMO_RUN", "VRM2_UI_PROBE", "XDG_DATA_HOME",
-                                                     "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"});
+                                                     "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS", "PATH"});
+  // The test's own programs come first; the desktop's opener is looked for on the PATH.
+  const char* path = std::getenv("PATH");
+  env.push_back("PATH=" + (fs::exists(home_ + "/programs") ? home_ + "/programs:" : std::string()) +
+                (path ? path : "/usr/bin:/bin"));
   env.push_back("QT_QPA_PLATFORM=xcb");
   env.push_back("DISPLAY=" + x_.Name());
   env.push_back("VRM2_HOME=" + home_ + "/");
@@ -497,8 +565,10 @@ std::optional<UiLayout> Terminal::Layout(std::chrono::milliseconds bound) {
   UiLayout out;
   for (const QJsonValue& w : root["windows"].toArray()) out.windows.push_back(UiWindow{w.toObject()});
   out.popups = root["popups"].toArray();
+  out.posted = root["posted"].toArray();
   out.focus = root["focus"].toString();
   out.active = root["active"].toString();
+  out.capture = root["capture"].toString();
   out.buttons = root["buttons"].toInt();
   return out;
 }
@@ -545,6 +615,21 @@ std::string Terminal::Shot(const std::string& step) {
   EXPECT_FALSE(screen.isNull()) << "no picture of the screen for " << step;
   if (!screen.isNull()) screen.save(QString::fromStdString(path), "PNG");
   return path;
+}
+
+void Terminal::AddProgram(const std::string& name) {
+  const std::string folder = home_ + "/programs";
+  fs::create_directories(folder);
+  const std::string path = folder + "/" + name;
+  std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << path << ".calls'\n";
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+std::vector<std::string> Terminal::ProgramCalls(const std::string& name) const {
+  std::vector<std::string> out;
+  std::ifstream in(home_ + "/programs/" + name + ".calls");
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
 }
 
 std::vector<std::string> Terminal::LogLines() const {
@@ -654,6 +739,24 @@ void XrealTest::FillLogin(const std::string& account, const std::string& passwor
   }, 10s)) << "the account box does not show the typed account";
 }
 
+FetchedPage FetchPage(const std::string& url) {
+  FetchedPage out;
+  static const std::regex address(R"(^(http://[^/]+)(/.*)?$)");
+  std::smatch m;
+  if (!std::regex_match(url, m, address)) return out;
+  httplib::Client client(m[1].str());
+  client.set_follow_location(true);
+  client.set_connection_timeout(10);
+  client.set_read_timeout(10);
+  const httplib::Result r = client.Get(m[2].matched ? m[2].str() : std::string("/"));
+  if (!r) return out;
+  out.status = r->status;
+  out.body = r->body;
+  static const std::regex title("<title>([^<]*)</title>");
+  if (std::regex_search(out.body, m, title)) out.title = m[1].str();
+  return out;
+}
+
 std::optional<FoundSpot> FindSpot(const UiLayout& l, const std::function<bool(const UiWindow&, const QJsonObject&)>& match) {
   for (const UiWindow& w : l.windows) {
     if (!w.Visible()) continue;
@@ -702,6 +805,53 @@ bool XrealTest::ChooseFromPopup(const std::function<bool(const QString&)>& match
   if (!origin) return false;
   X().Click(*origin + item.center());
   return true;
+}
+
+namespace {
+
+// A menu text as a user reads it: without the accelerator, the mnemonic in brackets and "&".
+QString XrealMenuText(QString text) {
+  text = text.section('\t', 0, 0);
+  text.remove(QRegularExpression(QStringLiteral("\\(&?[A-Za-z]\\)$")));
+  text.remove('&');
+  return text.trimmed();
+}
+
+}  // namespace
+
+bool XrealTest::ChooseMenu(const QStringList& entry, const std::vector<QStringList>& path) {
+  const auto isEntry = [&](const UiWindow&, const QJsonObject& s) {
+    return s["name"].toString().startsWith("menubar:") && entry.contains(XrealMenuText(s["text"].toString()));
+  };
+  // A pop-up that opened while another window still held the pointer did not take it: the user
+  // closes it and opens the entry again.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, isEntry).has_value(); }, 20s);
+    if (!l) return false;
+    std::optional<QPoint> at = SpotPoint(*FindSpot(*l, isEntry));
+    if (!at) return false;
+    X().MoveTo(*at);
+    X().Click(*at);
+    bool chosen = true;
+    for (const QStringList& item : path) {
+      if (ChooseFromPopup([&](const QString& text) { return item.contains(XrealMenuText(text)); })) continue;
+      // What the open pop-ups offered, for the failure's message.
+      std::string seen;
+      if (std::optional<UiLayout> now = Term().Layout())
+        for (const QJsonValue& p : now->popups)
+          for (const QJsonValue& v : p.toObject()["items"].toArray())
+            seen += " [" + v.toObject()["text"].toString().toStdString() + (v.toObject()["enabled"].toBool() ? "]" : " (off)]");
+      std::cerr << "menu: no item " << item.join('/').toStdString() << " among" << seen
+                << (X().PointerGrabbed() ? "" : " (no pointer grab)") << std::endl;
+      chosen = false;
+      break;
+    }
+    if (chosen) return true;
+    X().Key("Escape");
+    X().Key("Escape");
+    Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 5s);
+  }
+  return false;
 }
 
 std::optional<UiLayout> XrealTest::WaitForMainFrame(std::chrono::milliseconds bound) {

@@ -74,8 +74,14 @@ class XServer {
   void Release(int button);
   // One key by its X key name ("Return", "Tab", "space", "BackSpace", "a"), with Shift when asked.
   void Key(const char* keysym, bool shift = false);
-  // ASCII letters, digits and spaces, one key per character.
+  // One key held down with a modifier key ("Alt_L", "Control_L"), as a chord.
+  void Chord(const char* modifier, const char* keysym);
+  // ASCII letters, digits, spaces and the punctuation of addresses and formulas (. , : ; - _ ( )
+  // = / +), one key per character.
   void Type(const std::string& text);
+  // Keys held together by their X key names, pressed in order and released in reverse
+  // ({"Control_L", "1"}, {"Alt_L", "F4"}).
+  void Chord(const std::vector<std::string>& keysyms);
 
   // Where the top-left of X window `xid` is on the screen, read from X.
   std::optional<QPoint> Origin(unsigned long xid);
@@ -91,6 +97,9 @@ class XServer {
   bool Viewable(unsigned long xid, bool managed);
   // The whole screen as the user sees it.
   QImage Screen();
+  // Where the window manager's close button of X window `xid` is: the right end of the title bar
+  // it put above the window (from _NET_FRAME_EXTENTS); nullopt while it decorates no frame.
+  std::optional<QPoint> CloseButton(unsigned long xid);
   // Where window `xid` lies on the screen (its origin and size, read from X).
   std::optional<QRect> Geometry(unsigned long xid);
   // The window that WM_TRANSIENT_FOR of `xid` names (the window it belongs to), 0 for none.
@@ -122,6 +131,8 @@ struct UiWindow {
   bool Child() const { return o["child"].toBool(); }
   unsigned long Xid() const { return o["xid"].toString().toULong(); }
   QRect Rect() const;  // within its top-level window
+  // The web pages the window shows: their addresses and titles.
+  QJsonArray Pages() const { return o["pages"].toArray(); }
   // A named spot the window offers (its rectangle in the window's client coordinates).
   std::optional<QJsonObject> Spot(const QString& name) const;
 };
@@ -130,7 +141,10 @@ struct UiWindow {
 struct UiLayout {
   std::vector<UiWindow> windows;
   QJsonArray popups;
-  QString focus, active;
+  // The latest posted commands, keys and closes handed to windows (oldest first), each
+  // {seq, hwnd, message, wParam, lParam}; seq grows by one per entry.
+  QJsonArray posted;
+  QString focus, active, capture;
   // The mouse buttons the program has seen pressed and not yet released.
   int buttons = 0;
   const UiWindow* ByHwnd(const QString& h) const;
@@ -191,6 +205,12 @@ class Terminal {
   std::string Shot(const std::string& step);
   // The program's log lines (its log folder), without their prefixes.
   std::vector<std::string> LogLines() const;
+  // A program of the test's own (a fake desktop calculator or opener), found on the terminal's
+  // PATH before the system's; each run appends its arguments, one line, to its calls file.
+  // Before Start.
+  void AddProgram(const std::string& name);
+  // The argument lines of the runs of program `name` so far.
+  std::vector<std::string> ProgramCalls(const std::string& name) const;
 
  private:
   XServer& x_;
@@ -205,6 +225,15 @@ class Terminal {
 
 // The output folder of the suite's pictures.
 std::string ShotFolder();
+
+// What a browser shows for `url` (an http address on this machine), following redirects: the
+// final status and the page's <title>; status 0 when nothing answered.
+struct FetchedPage {
+  int status = 0;
+  std::string title;
+  std::string body;
+};
+FetchedPage FetchPage(const std::string& url);
 
 // A spot of a shown window that `match` takes, with the window.
 struct FoundSpot {
@@ -243,6 +272,10 @@ class XrealTest : public ::testing::Test {
 
   // The login window's layout once it shows (and the login button is enabled).
   std::optional<UiLayout> WaitForLoginWindow();
+  // Clicks the menu bar's entry that `entry` takes, then in the pop-ups that open the items that
+  // `path` takes, one after the other (sub-menus open under the pointer). Texts are compared
+  // without their mnemonic marks and accelerators. False when an entry or item did not show.
+  bool ChooseMenu(const QStringList& entry, const std::vector<QStringList>& path);
   // Types the account and the password into the login window with the pointer and the keys.
   void FillLogin(const std::string& account, const std::string& password);
   // True once the main frame is up and the login window gone.

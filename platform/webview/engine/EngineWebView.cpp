@@ -7,6 +7,8 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QPointer>
+#include <QShowEvent>
+#include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHttpRequest>
@@ -147,14 +149,48 @@ bool EngineAvailable() {
   return QFileInfo(process).isExecutable();
 }
 
+// The view's place in its window until the engine starts: the engine view goes inside it when the
+// window first shows, so hidden pages (made at login, shown later or never) cost no engine.
+class EngineHost : public QWidget {
+ public:
+  explicit EngineHost(std::function<void()> shown) : shown_(std::move(shown)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+  }
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QWidget::showEvent(e);
+    if (shown_) {
+      auto shown = std::move(shown_);
+      shown_ = nullptr;
+      shown();
+    }
+  }
+
+ private:
+  std::function<void()> shown_;
+};
+
 EngineWebView::EngineWebView() {
+  std::weak_ptr<int> alive = alive_;
+  host_ = new EngineHost([this, alive] {
+    if (!alive.expired()) Start();
+  });
+}
+
+bool EngineWebView::Started() const { return bool(view_); }
+
+void EngineWebView::Start() {
+  if (view_ || !host_) return;
   static bool started = false;
   if (!started) {
     started = true;
     vlog::Write(1, u"[webview] starting the web engine%s",
                 qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ? u" (sandbox off)" : u"");
   }
-  view_ = new QWebEngineView;
+  view_ = new QWebEngineView(host_);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   page_ = new EngineWebPage(this, view_);
   QWebEngineSettings* s = page_->settings();
@@ -177,6 +213,8 @@ EngineWebView::EngineWebView() {
   script.setRunsOnSubFrames(true);
   page_->scripts().insert(script);
   view_->setPage(page_);
+  host_->layout()->addWidget(view_);
+  view_->show();
 
   std::weak_ptr<int> alive = alive_;
   QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [this, alive](bool ok) {
@@ -205,29 +243,40 @@ EngineWebView::EngineWebView() {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(view_->mapToGlobal(pos));
   });
+
+  // What the program asked of the page before it showed, in its order.
+  std::vector<std::function<void()>> waiting;
+  waiting.swap(waiting_);
+  for (auto& step : waiting) {
+    if (alive.expired() || !view_) return;
+    step();
+  }
 }
 
 EngineWebView::~EngineWebView() {
+  alive_.reset();
   if (bridge_) bridge_->Detach();
   if (view_) {
     page_->Detach();
     delete view_.data();
   }
+  // A view whose window never came keeps its place itself.
+  if (!hwnd_ && host_) delete host_.data();
   DestroyWebViewWindow(hwnd_);
 }
 
 QWebEngineView* EngineWebView::Widget() const { return view_.data(); }
 
 BOOL EngineWebView::Create(HWND parent, const RECT& rect, UINT id) {
-  if (hwnd_ || !view_) return FALSE;
-  hwnd_ = CreateWebViewWindow(parent, rect, id, view_);
+  if (hwnd_ || !host_) return FALSE;
+  hwnd_ = CreateWebViewWindow(parent, rect, id, host_);
   return hwnd_ ? TRUE : FALSE;
 }
 
 void EngineWebView::Navigate(const CString& url, DWORD flags) { NavigateTo(ToQString(url), flags, false); }
 
 void EngineWebView::NavigateTo(const QString& text, DWORD flags, bool userInitiated) {
-  if (!view_) return;
+  if (!host_) return;
   if (events_.beforeNavigate && events_.beforeNavigate(FromQString(text), true, userInitiated)) return;
   const QString t = text.trimmed();
   QUrl url = t.isEmpty() ? QUrl(u"about:blank"_qs)
@@ -239,23 +288,42 @@ void EngineWebView::NavigateTo(const QString& text, DWORD flags, bool userInitia
     request.setHeader("Cache-Control", "no-cache");
     request.setHeader("Pragma", "no-cache");
   }
+  if (!view_) {
+    waitingUrl_ = url.toString();
+    waiting_.push_back([this, request] { page_->load(request); });
+    return;
+  }
   page_->load(request);
 }
 
 void EngineWebView::LoadHtml(const CString& html, const CString& baseUrl) {
-  if (!view_) return;
+  if (!host_) return;
   const QString base = ToQString(baseUrl);
+  const QUrl baseAddress = QFileInfo(base).isAbsolute() ? QUrl::fromLocalFile(base) : QUrl(base);
   complete_ = false;
-  page_->setHtml(ToQString(html), QFileInfo(base).isAbsolute() ? QUrl::fromLocalFile(base) : QUrl(base));
+  if (!view_) {
+    waitingUrl_ = baseAddress.toString();
+    waiting_.push_back([this, html = ToQString(html), baseAddress] { page_->setHtml(html, baseAddress); });
+    return;
+  }
+  page_->setHtml(ToQString(html), baseAddress);
 }
 
 void EngineWebView::Stop() {
   if (view_) view_->stop();
+  else if (host_) waiting_.push_back([this] { view_->stop(); });
 }
 
-CString EngineWebView::GetCurrentUrl() const { return view_ ? FromQString(page_->url().toString()) : CString(); }
+CString EngineWebView::GetCurrentUrl() const {
+  if (!view_) return FromQString(waitingUrl_);
+  return FromQString(page_->url().toString());
+}
 
 void EngineWebView::Evaluate(const QString& js, std::function<void(const QVariant&)> done) {
+  if (!view_ && host_) {
+    waiting_.push_back([this, js, done] { Evaluate(js, done); });
+    return;
+  }
   if (!view_) {
     if (done) done(QVariant());
     return;

@@ -5,6 +5,8 @@
 // window.external. Without a link handler the view then follows the link itself.
 // Security: no plug-ins, no pop-up windows, unknown schemes are refused (never handed to the
 // desktop), remote pages never reach file:// resources. Built only with the web engine.
+// The engine starts when the view's window first shows: what the program asks of a page before
+// that (loads, scripts) waits and runs then, in its order.
 #pragma once
 
 #include <QObject>
@@ -12,11 +14,14 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/webview/WebView.h"
 
 class QWebEngineView;
+class QWidget;
 class QWebChannel;
 class EngineWebPage;
 class EngineWebView;
@@ -55,8 +60,10 @@ class EngineWebView : public IWebView {
   const char* BackendName() const override { return "engine"; }
   bool RunsScripts() const override { return true; }
 
-  // The engine widget (null before Create or after its window died); for tests.
+  // The engine widget (null until the view's window first showed, or after it died); for tests.
   QWebEngineView* Widget() const;
+  // Whether the engine runs this view's page (its window has shown).
+  bool Started() const;
 
   // Called by the page and the bridge.
   bool OnNavigationRequest(const QString& url, bool mainFrame, bool userInitiated);
@@ -69,15 +76,20 @@ class EngineWebView : public IWebView {
  private:
   void NavigateTo(const QString& url, DWORD flags, bool userInitiated);
   void Evaluate(const QString& js, std::function<void(const QVariant&)> done);
+  // Puts the engine view into the host and runs what waited for it.
+  void Start();
 
   HWND hwnd_ = nullptr;
+  QPointer<QWidget> host_;  // the view's place in its window, owned by the window once made
   QPointer<QWebEngineView> view_;
   EngineWebPage* page_ = nullptr;  // owned by view_
   EngineBridge* bridge_ = nullptr;  // owned by view_'s channel parent
   bool silent_ = false;
   bool complete_ = false;
+  std::vector<std::function<void()>> waiting_;  // asked before the engine started
+  QString waitingUrl_;                          // the address the waiting load goes to
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-// True once the engine could be started in this process (the first engine view starts it).
+// True when the engine can be started in this process (its helper program is installed).
 bool EngineAvailable();

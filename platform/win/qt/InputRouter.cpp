@@ -126,12 +126,27 @@ HWND CInputRouter::SetFocusTo(HWND h, bool moveQtFocus) {
     if (n && moveQtFocus && n->widget) n->widget->setFocus(Qt::OtherFocusReason);
     return old;
   }
+  if (old && (!h || GetAncestorWindow(h) != GetAncestorWindow(old))) SaveFocus(old);
   focus_ = h;
   if (old) SendMessageW(old, WM_KILLFOCUS, WPARAM(h), 0);
   if (focus_ != h || !IsWindow(h)) return old;  // a handler moved the focus on
   if (moveQtFocus && n->widget) n->widget->setFocus(Qt::OtherFocusReason);
   SendMessageW(h, WM_SETFOCUS, WPARAM(old), 0);
   return old;
+}
+
+void CInputRouter::SaveFocus(HWND focus) {
+  if (HWND top = GetAncestorWindow(focus); top && top != focus) savedFocus_[top] = focus;
+}
+
+void CInputRouter::RestoreFocus(HWND top) {
+  HWND now = Focus();
+  if (now && GetAncestorWindow(now) == top) return;
+  auto saved = savedFocus_.find(top);
+  if (saved == savedFocus_.end()) return;
+  NativeWindow* n = N(saved->second);
+  if (!n || !n->widget || !n->widget->isVisible() || !n->widget->isEnabled() || GetAncestorWindow(n->hwnd) != top) return;
+  SetFocusTo(n->hwnd);
 }
 
 HWND CInputRouter::Capture() const { return IsWindow(capture_) ? capture_ : nullptr; }
@@ -189,6 +204,8 @@ HWND CInputRouter::Active() const { return IsWindow(active_) ? active_ : nullptr
 
 void CInputRouter::Forget(HWND h) {
   if (focus_ == h) focus_ = nullptr;
+  savedFocus_.erase(h);
+  std::erase_if(savedFocus_, [h](const auto& saved) { return saved.second == h; });
   if (capture_ == h) {
     capture_ = nullptr;
     if (NativeWindow* n = N(h); n && n->widget && QWidget::mouseGrabber() == n->widget) n->widget->releaseMouse();
@@ -196,6 +213,25 @@ void CInputRouter::Forget(HWND h) {
   if (mouseWnd_ == h) mouseWnd_ = nullptr;
   if (active_ == h) active_ = nullptr;
   if (sizeMove_.hwnd == h) sizeMove_ = SizeMove{};
+}
+
+void CInputRouter::PassActivation(HWND gone) {
+  if (!gone || active_ != gone) return;
+  active_ = nullptr;
+  NativeWindow* n = N(gone);
+  const auto takes = [gone](NativeWindow* c) {
+    if (!c || !c->widget || c->hwnd == gone) return false;
+    QWidget* top = c->widget->window();
+    return top->isVisible() && top->isEnabled() && !top->isMinimized();
+  };
+  NativeWindow* next = n ? N(GetAncestorWindow(n->parent)) : nullptr;
+  if (!takes(next)) {
+    CWnd* main = AfxGetMainWnd();
+    next = main ? N(main->m_hWnd) : nullptr;
+  }
+  if (!takes(next)) return;
+  active_ = next->hwnd;
+  next->widget->window()->activateWindow();
 }
 
 // ---------------------------------------------------------------- caption and edge drags
@@ -457,8 +493,34 @@ bool CInputRouter::OnWheel(QWidget* receiver, QWheelEvent* e) {
   return true;
 }
 
+// The program's focus window when a key arrived in another top-level window. The window system
+// moves its keyboard focus to a newly activated window only after a round trip (and a window
+// manager may refuse it): keys typed in that gap arrive in the window that had the keyboard, while
+// the program has already put its focus elsewhere (the keyboard wizard's edit, shown by the first
+// key). Keys follow the program's focus as they do where activation is immediate. Null when the
+// key stays where it arrived: a pop-up's keys, a focus window that is hidden or disabled, or one
+// that a modal dialog blocks.
+QWidget* CInputRouter::KeyTargetElsewhere(QWidget* receiver) const {
+  NativeWindow* own = NativeWindow::Owning(receiver);
+  NativeWindow* f = N(Focus());
+  if (!own || !f || !f->widget || f == own) return nullptr;
+  QWidget* target = f->widget;
+  if (target->window() == receiver->window() || receiver->window()->windowType() == Qt::Popup) return nullptr;
+  if (!target->isVisible() || !target->isEnabled()) return nullptr;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != target->window() && !modal->isAncestorOf(target))
+    return nullptr;
+  return target;
+}
+
 bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
   if (IsPropagated(receiver, e)) {
+    e->accept();
+    return true;
+  }
+  if (QWidget* target = KeyTargetElsewhere(receiver)) {
+    // The key goes where the program put its focus, as a copy sent there.
+    std::unique_ptr<QEvent> copy(e->clone());
+    QCoreApplication::sendEvent(target, copy.get());
     e->accept();
     return true;
   }
@@ -546,8 +608,9 @@ bool CInputRouter::OnInputMethod(QWidget* receiver, QInputMethodEvent* e) {
 void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
   switch (e->type()) {
     case QEvent::FocusIn: {
+      // A window the program has hidden takes no focus (see WindowActivate below).
       NativeWindow* n = NativeWindow::Owning(w);
-      if (n && n->hwnd != Focus()) SetFocusTo(n->hwnd, false);
+      if (n && n->hwnd != Focus() && w->window()->isVisible()) SetFocusTo(n->hwnd, false);
       return;
     }
     case QEvent::FocusOut: {
@@ -569,13 +632,28 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
       n->SyncGeometry();
       break;
     case QEvent::WindowActivate:
+      if (w->isWindow() && !w->isVisible()) {
+        // An activation asked for while the window was shown can be carried out by the window
+        // system after the program has hidden it again (a popup shown by one key and closed by
+        // the next before it was mapped). A hidden window never becomes the active one: the
+        // keyboard goes back to the window the program made active.
+        if (NativeWindow* a = N(Active()); a && a != n && a->widget && a->widget->isVisible()) a->widget->activateWindow();
+        break;
+      }
       if (w->isWindow()) {
         active_ = n->hwnd;
+        // The focus goes back where it was in this window; a window that had none takes it
+        // itself, so its keys (Esc to a palette) are its own and not the last window's.
+        RestoreFocus(n->hwnd);
+        if (HWND f = Focus(); !f || GetAncestorWindow(f) != n->hwnd) SetFocusTo(n->hwnd);
         n->Send(WM_ACTIVATE, WA_ACTIVE, 0);
       }
       break;
     case QEvent::WindowDeactivate:
-      if (w->isWindow()) n->Send(WM_ACTIVATE, WA_INACTIVE, 0);
+      if (w->isWindow()) {
+        if (HWND f = Focus(); f && GetAncestorWindow(f) == n->hwnd) SaveFocus(f);
+        n->Send(WM_ACTIVATE, WA_INACTIVE, 0);
+      }
       break;
     case QEvent::Leave:
       if (!Capture() && mouseWnd_ == n->hwnd) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 
 #include "platform/win/qt/WndTypes.h"
 
@@ -42,6 +43,10 @@ class CInputRouter : public QObject {
   bool InSizeMove() const { return sizeMove_.active; }
   // The window is being destroyed: it loses focus, capture and tracking.
   void Forget(HWND h);
+  // Top-level window `gone` is being hidden or destroyed: when it is the active window, its owner
+  // becomes active (the main window when the owner cannot be), so the keyboard stays with the
+  // program rather than falling to no window at all.
+  void PassActivation(HWND gone);
   // The window the pointer was last over.
   HWND MouseWindow() const { return mouseWnd_; }
 
@@ -69,6 +74,7 @@ class CInputRouter : public QObject {
   void TrustEventOrigin(QWidget* receiver, QMouseEvent* e);
   bool OnWheel(QWidget* receiver, QWheelEvent* e);
   bool OnKey(QWidget* receiver, QKeyEvent* e);
+  QWidget* KeyTargetElsewhere(QWidget* receiver) const;
   bool OnInputMethod(QWidget* receiver, QInputMethodEvent* e);
   void OnWindowEvent(QWidget* w, QEvent* e);
   // Pre-translates and sends one input message; `passed` tells whether Qt may handle the event.
@@ -78,6 +84,12 @@ class CInputRouter : public QObject {
   bool IsPropagated(QWidget* receiver, QEvent* e);
   void Remember(QWidget* receiver, QEvent* e);
 
+  // Where the focus was in each top-level window when it left it: given back when the window is
+  // activated again, as the desktop does (a dialog that disabled its owner leaves the owner with
+  // no focus of its own, and the window system would otherwise pick any focusable control).
+  void SaveFocus(HWND focus);
+  void RestoreFocus(HWND top);
+  std::map<HWND, HWND> savedFocus_;
   HWND focus_ = nullptr;
   HWND capture_ = nullptr;
   HWND active_ = nullptr;

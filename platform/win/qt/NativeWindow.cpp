@@ -315,7 +315,10 @@ LRESULT NativeWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     for (NativeWindow* n : All())
       if (n->parent == hwnd) below.push_back(n->hwnd);
     for (auto it = below.rbegin(); it != below.rend(); ++it) DestroyWindow(*it);
-    if (CInputRouter* r = CInputRouter::Instance()) r->Forget(hwnd);
+    if (CInputRouter* r = CInputRouter::Instance()) {
+      r->PassActivation(hwnd);
+      r->Forget(hwnd);
+    }
   }
   CWnd* attached = wnd;
   LRESULT result = attached ? attached->WindowProc(msg, wParam, lParam)
@@ -482,16 +485,25 @@ void NativeWindow::EnsureBuffer() {
   QSize s = widget ? widget->size() : QSize();
   if (s.isEmpty()) {
     buffer = QImage();
+    kept = QRect();
     return;
   }
-  if (buffer.size() == s) return;
+  const QRect whole(QPoint(0, 0), s);
+  if (buffer.size() == s && kept == whole) return;
   QImage fresh(s, QImage::Format_RGB32);
   fresh.fill(vgdi::QColorOf(GetSysColor(COLOR_WINDOW)));
-  if (!buffer.isNull()) {
+  if (!buffer.isNull() && !kept.isEmpty()) {
     QPainter p(&fresh);
-    p.drawImage(0, 0, buffer);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(kept.topLeft(), buffer, kept);
   }
   buffer = fresh;
+  kept = whole;
+}
+
+void NativeWindow::NoteBufferSize(QSize s) {
+  kept &= QRect(QPoint(0, 0), s);
+  if (kept.isEmpty()) buffer = QImage();
 }
 
 QImage* NativeWindow::BackBuffer() {
@@ -564,6 +576,7 @@ void NativeWindow::PaintNow() {
 
 void NativeWindow::PaintWidget(QWidget* target, const QRegion& exposed) {
   PaintNow();
+  if (!IsQtControl() && !painting) EnsureBuffer();
   QPainter p(target);
   if (buffer.isNull()) {
     p.fillRect(exposed.boundingRect(), vgdi::QColorOf(GetSysColor(COLOR_BTNFACE)));
@@ -666,7 +679,7 @@ void NativeWindow::SyncGeometry() {
     if (!IsQtControl()) {
       QRegion added(0, 0, s.width(), s.height());
       if (!first && !(cls.style & (CS_HREDRAW | CS_VREDRAW))) added -= QRegion(0, 0, old.width(), old.height());
-      EnsureBuffer();
+      NoteBufferSize(s);
       Invalidate(added, true);
     }
     UINT kind = widget->isMinimized() ? SIZE_MINIMIZED : widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;

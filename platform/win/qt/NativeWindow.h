@@ -60,8 +60,11 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   LONG_PTR userData = 0;
   std::uint64_t order = 0;
 
-  // Painting: the back buffer and what is left to repaint.
+  // Painting: the back buffer and what is left to repaint. The buffer follows the window's size
+  // when it is next used, not at every resize: `kept` is the part of it every size since it was
+  // made covered, what a buffer remade at each resize would still hold.
   QImage buffer;
+  QRect kept;
   QRegion invalid;
   bool eraseNeeded = false;
   bool redraw = true;
@@ -161,6 +164,8 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
 
  private:
   void EnsureBuffer();
+  // A resize: the buffer keeps what lies inside the new size until it is next made to fit.
+  void NoteBufferSize(QSize s);
 };
 
 // The input event being turned into messages: which message may pass to Qt's handling.

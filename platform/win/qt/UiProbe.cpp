@@ -11,9 +11,13 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QSaveFile>
+#include <QUrl>
+#include <QWindow>
 
+#include <deque>
 #include <map>
 
+#include "platform/win/MessageQueue.h"
 #include "platform/win/qt/InputRouter.h"
 #include "platform/win/qt/NativeWindow.h"
 
@@ -37,7 +41,10 @@ QString UiProbeHandle(HWND h) { return QString::number(quintptr(h)); }
 void UiProbePlace(QJsonObject& o, QWidget* w) {
   QWidget* top = w->window();
   o["rect"] = UiProbeRect(QRect(w->mapTo(top, QPoint(0, 0)), w->size()));
-  o["xid"] = QString::number(quint64(top->internalWinId()));
+  // The window handle's id, not the widget's: a flag change (stays-on-top) makes the top-level's
+  // native window again, and the widget goes on reporting the one that is gone.
+  QWindow* handle = top->testAttribute(Qt::WA_WState_Created) ? top->windowHandle() : nullptr;
+  o["xid"] = QString::number(quint64(handle ? handle->winId() : top->internalWinId()));
 }
 
 // An open pop-up (a menu, a combo box's list): its items by text, so a driver can pick one.
@@ -65,6 +72,36 @@ QJsonObject UiProbePopup(QWidget* popup) {
   return o;
 }
 
+// The journal of posted commands, keys and closes handed to windows: a driver that sends a key
+// reads which command reached which window. A ring of the latest entries, each numbered.
+struct UiProbePosted {
+  std::uint64_t seq;
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+constexpr std::size_t kUiProbeJournalSize = 256;
+std::deque<UiProbePosted>& UiProbeJournal() {
+  static std::deque<UiProbePosted> journal;
+  return journal;
+}
+std::uint64_t g_uiProbePostedSeq = 0;
+
+void UiProbeNotePosted(const MSG& m) {
+  switch (m.message) {
+    case WM_COMMAND:
+    case WM_SYSCOMMAND:
+    case WM_CLOSE:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: break;
+    default: return;
+  }
+  std::deque<UiProbePosted>& journal = UiProbeJournal();
+  if (journal.size() == kUiProbeJournalSize) journal.pop_front();
+  journal.push_back({++g_uiProbePostedSeq, m.hwnd, m.message, m.wParam, m.lParam});
+}
+
 }  // namespace
 
 CUiProbe::CUiProbe(const QString& folder) : folder_(folder) {}
@@ -82,8 +119,12 @@ bool CUiProbe::Start(const QString& folder) {
     return false;
   }
   QObject::connect(probe->watcher_, &QFileSystemWatcher::directoryChanged, probe, [probe] { probe->AnswerRequests(); });
-  QObject::connect(probe, &QObject::destroyed, [] { g_uiProbe = nullptr; });
+  QObject::connect(probe, &QObject::destroyed, [] {
+    g_uiProbe = nullptr;
+    CMessageQueue::Instance().SetDeliveryObserver(nullptr);
+  });
   g_uiProbe = probe;
+  CMessageQueue::Instance().SetDeliveryObserver(&UiProbeNotePosted);
   probe->AnswerRequests();  // requests made before the program was up
   return true;
 }
@@ -105,7 +146,16 @@ QByteArray CUiProbe::LayoutJson() {
     o["child"] = n->IsChild();
     o["visible"] = n->Visible();
     o["enabled"] = n->widget && n->widget->isEnabled();
-    if (n->widget) UiProbePlace(o, n->widget);
+    if (n->widget) {
+      UiProbePlace(o, n->widget);
+      // A web page the window shows (the engine's view, a direct child widget): its address and
+      // title, read through the view's properties, so the layer needs no engine of its own.
+      QJsonArray pages;
+      for (QWidget* child : n->widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->inherits("QWebEngineView") && child->isVisible())
+          pages.append(QJsonObject{{"url", child->property("url").toUrl().toString()}, {"title", child->property("title").toString()}});
+      if (!pages.isEmpty()) o["pages"] = pages;
+    }
     auto source = UiProbeSources().find(n->hwnd);
     if (source != UiProbeSources().end() && n->Visible()) {
       QJsonArray spots;
@@ -123,9 +173,15 @@ QByteArray CUiProbe::LayoutJson() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && (w->windowFlags() & Qt::Popup) == Qt::Popup && !NativeWindow::OfWidget(w)) popups.append(UiProbePopup(w));
 
+  QJsonArray posted;
+  for (const UiProbePosted& p : UiProbeJournal())
+    posted.append(QJsonObject{{"seq", qint64(p.seq)}, {"hwnd", UiProbeHandle(p.hwnd)}, {"message", qint64(p.message)},
+                              {"wParam", qint64(p.wParam)}, {"lParam", qint64(p.lParam)}});
+
   QJsonObject root;
   root["windows"] = windows;
   root["popups"] = popups;
+  root["posted"] = posted;
   CInputRouter* router = CInputRouter::Instance();
   root["focus"] = UiProbeHandle(router ? router->Focus() : nullptr);
   root["active"] = UiProbeHandle(router ? router->Active() : nullptr);

@@ -64,16 +64,30 @@ QRect ScreenRect() {
   return s ? s->geometry() : QRect(0, 0, 1920, 1080);
 }
 
+// A flag change that makes Qt hide and show a top-level window again (stays-on-top, the window
+// manager's frame) takes the keyboard from it: the active window is made active again.
+bool WasActive(NativeWindow* n) {
+  CInputRouter* r = CInputRouter::Instance();
+  return (r && r->Active() == n->hwnd) || QApplication::activeWindow() == n->widget;
+}
+
+void Reactivate(NativeWindow* n) {
+  n->widget->activateWindow();
+  if (CInputRouter* r = CInputRouter::Instance()) r->SetActive(n->hwnd);
+}
+
 void SetTopMost(NativeWindow* n, bool on) {
   if (!n->widget->isWindow()) return;
   if (on) n->exStyle |= WS_EX_TOPMOST;
   else n->exStyle &= ~WS_EX_TOPMOST;
   if (bool(n->widget->windowFlags() & Qt::WindowStaysOnTopHint) == on) return;
   bool visible = n->widget->isVisible();
+  const bool active = visible && WasActive(n);
   n->widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);  // hides the window
   if (visible) {
     n->widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
     n->widget->show();
+    if (active) Reactivate(n);
   }
 }
 
@@ -89,12 +103,14 @@ void ApplyCaption(NativeWindow* n, DWORD oldStyle) {
   const bool wasShown = !w->isHidden();
   const QRect g = PlacedRect(n);
   const Qt::WindowStates states = w->windowState();
+  const bool active = wasShown && WasActive(n);
   w->setWindowFlag(Qt::FramelessWindowHint, frameless);  // hides the window
   w->move(g.topLeft());
   w->setWindowState(states);
   if (wasShown) {
     w->setAttribute(Qt::WA_ShowWithoutActivating, true);
     w->show();
+    if (active) Reactivate(n);
   }
   n->SyncGeometry();
 }
@@ -365,6 +381,7 @@ BOOL ShowWindow(HWND h, int cmd) {
       n->Send(WM_SHOWWINDOW, FALSE, 0);
       if (!IsWindow(h) || !n->widget) return was;
       w->hide();
+      if (CInputRouter* r = CInputRouter::Instance(); r && w->isWindow()) r->PassActivation(h);
     }
   } else {
     bool restoring = w->isMinimized() && cmd != SW_MINIMIZE && cmd != SW_SHOWMINIMIZED && cmd != SW_SHOWMINNOACTIVE;

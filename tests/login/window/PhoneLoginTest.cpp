@@ -100,7 +100,8 @@ TEST_F(PhoneLoginTest, ClassificationDecidesFirst) {
     if (c.step == A::kConfirmPassword) {
       EXPECT_EQ(a.confirmLogin, CString(u"61000001"));
       EXPECT_EQ(a.confirmAccount, CString(u"51000002"));
-      EXPECT_EQ(a.promptKind, 0);
+      // The prompt names the account whose password the bind checks.
+      EXPECT_EQ(a.promptKind, c.verifyLoginFirst ? 1 : 2);
       EXPECT_EQ(a.verifyLoginFirst, c.verifyLoginFirst);
       EXPECT_EQ(a.reportLoginAccount, TRUE);
       EXPECT_TRUE(a.okEndsHere);
@@ -139,7 +140,7 @@ TEST_F(PhoneLoginTest, StatusDecidesThen) {
       EXPECT_EQ(a.textId, 64678u);
     }
     if (c.step == A::kConfirmPassword) {
-      EXPECT_EQ(a.promptKind, 1);  // the real candidate, the dialog's login name
+      EXPECT_EQ(a.promptKind, 1);  // the real candidate, the dialog's login name, which the bind checks
       EXPECT_EQ(a.verifyLoginFirst, TRUE);
       EXPECT_EQ(a.reportLoginAccount, TRUE);
       EXPECT_FALSE(a.okEndsHere);
@@ -265,10 +266,10 @@ TEST_F(PhoneLoginTest, ThePasswordConfirmationOfALookup) {
     bool staysBusy;
     CString prompt;
   } cases[] = {
-      {16, kAccountsListedRealAndDemo, 1, IDOK, true,
-       FormatString(LoadTextRes(64642).GetString(), CString(u"61000001"), CString(u"51000002"))},
+      // The prompt names the account the bind checks: the real login name first, or the demo account.
+      {16, kAccountsListedRealAndDemo, 1, IDOK, true, FormatString(LoadTextRes(64696).GetString(), CString(u"61000001"))},
       {16, kAccountsOwnRealListedDemo, 1, IDCANCEL, false,
-       FormatString(LoadTextRes(64642).GetString(), CString(u"61000001"), CString(u"51000002"))},
+       FormatString(LoadTextRes(64693).GetString(), CString(u"51000002"))},
       {1024, kAccountsOwnReal, 0, IDOK, false, FormatString(LoadTextRes(64696).GetString(), CString(u"61000001"))},
   };
   BindRecorder recorder;
@@ -338,4 +339,13 @@ TEST_F(PhoneLoginTest, BindResults) {
   PumpMessages();
   EXPECT_EQ(d.m_nBusy, 1);
   EXPECT_TRUE(d.typeStates.empty());
+  // The bind checked the demo account's password and names the real login name: the login
+  // takes the password typed into the login window, not the demo account's.
+  d.m_strBindChecked = u"51000002";
+  d.m_strPassword = u"login-pw";
+  d.PostMessage(WM_BIND_REAL_RESULT, 0, LPARAM(BindRecorder::Record(1, "61000001")));
+  PumpMessages();
+  EXPECT_EQ(d.typeStates, std::vector<int>{0});
+  EXPECT_EQ(Logic::GetInstance()->GetAccount(), CString(u"61000001"));
+  EXPECT_EQ(Logic::GetInstance()->GetPassword(), CString(u"login-pw"));
 }

@@ -1,0 +1,96 @@
+// The keyboard between top-level windows: keys follow the program's focus into a window the
+// window system has not activated yet, the active window going away hands the keyboard to its
+// owner, and a window activated again gets back the focus it had.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "platform/win/qt/InputRouter.h"
+#include "platform/win/qt/WinApp.h"
+#include "support/WndTestKit.h"
+
+namespace {
+
+void KeyboardFocusSettle() {
+  for (int i = 0; i < 5; ++i) {
+    QApplication::processEvents();
+    PumpMessages();
+  }
+}
+
+class KeyboardFocusTest : public WndTest {};
+
+TEST_F(KeyboardFocusTest, KeysFollowTheProgramsFocusIntoAnotherTopLevelWindow) {
+  struct Row {
+    const char* name;
+    std::function<void(RecordingWnd& other)> prepare;
+    bool reachesOther;
+  } rows[] = {
+      {"the focus window shown", [](RecordingWnd&) {}, true},
+      {"the focus window hidden", [](RecordingWnd& o) { ::ShowWindow(o.m_hWnd, SW_HIDE); }, false},
+      {"the focus window disabled", [](RecordingWnd& o) { ::EnableWindow(o.m_hWnd, FALSE); }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd typedIn, other;
+    ASSERT_TRUE(typedIn.CreatePopup({100, 100, 300, 250}));
+    ASSERT_TRUE(other.CreatePopup({400, 100, 600, 250}));
+    ::SetFocus(other.m_hWnd);
+    row.prepare(other);
+    typedIn.log.clear();
+    other.log.clear();
+    // The key arrives where the window system still has the keyboard.
+    input::Key(typedIn.m_hWnd, Qt::Key_G);
+    EXPECT_EQ(other.Of(WM_KEYDOWN).size(), row.reachesOther ? 1u : 0u);
+    EXPECT_EQ(typedIn.Of(WM_KEYDOWN).size(), row.reachesOther ? 0u : 1u);
+  }
+}
+
+TEST_F(KeyboardFocusTest, TheActiveWindowGoingAwayHandsTheKeyboardToItsOwner) {
+  struct Row {
+    const char* name;
+    bool destroy;
+  } rows[] = {{"hidden", false}, {"destroyed", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd owner;
+    ASSERT_TRUE(owner.CreatePopup({100, 100, 400, 300}));
+    CWnd owned;
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, u"owned", WS_POPUP, 150, 150, 100, 80, owner.m_hWnd, 0));
+    owned.ShowWindow(SW_SHOWNORMAL);
+    KeyboardFocusSettle();
+    ASSERT_EQ(::GetActiveWindow(), owned.m_hWnd);
+    if (row.destroy) owned.DestroyWindow();
+    else owned.ShowWindow(SW_HIDE);
+    KeyboardFocusSettle();
+    EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd);
+  }
+}
+
+TEST_F(KeyboardFocusTest, AWindowActivatedAgainGetsBackTheFocusItHad) {
+  RecordingWnd frame;
+  ASSERT_TRUE(frame.CreatePopup({100, 100, 400, 300}));
+  CWnd first, second;
+  ASSERT_TRUE(first.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, frame.m_hWnd, 1));
+  ASSERT_TRUE(second.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, frame.m_hWnd, 2));
+  frame.SetForegroundWindow();
+  second.SetFocus();
+  KeyboardFocusSettle();
+  ASSERT_EQ(::GetFocus(), second.m_hWnd);
+
+  // A dialog takes the keyboard, its owner is disabled meanwhile (as a modal loop does), and
+  // the dialog goes.
+  CWnd dialog;
+  ASSERT_TRUE(dialog.CreateEx(0, nullptr, u"dialog", WS_POPUP, 150, 150, 100, 80, frame.m_hWnd, 0));
+  dialog.ShowWindow(SW_SHOWNORMAL);
+  KeyboardFocusSettle();
+  EXPECT_EQ(::GetFocus(), dialog.m_hWnd) << "an activated window with no focus of its own takes it";
+  frame.EnableWindow(FALSE);
+  frame.EnableWindow(TRUE);
+  dialog.DestroyWindow();
+  KeyboardFocusSettle();
+  EXPECT_EQ(::GetActiveWindow(), frame.m_hWnd);
+  EXPECT_EQ(::GetFocus(), second.m_hWnd);
+}
+
+}  // namespace
