@@ -30,8 +30,13 @@ class IMainViewServices {
                                   const std::vector<CString>* names) = 0;
   // Replaces the entry at `position` by the popup of the user's own indicators.
   virtual void BuildCustomIndicatorMenu(CMenu* parent, int position, const std::vector<CString>* names) = 0;
-  // Replaces the entry at `position` by the popup of the saved pages.
+  // Replaces the entry at `position` by the popup of the saved pages: item kPageMenuFirst + n
+  // is the page at place n of the page list.
+  static constexpr UINT kPageMenuFirst = 40000, kPageMenuLast = 40999;
   virtual void BuildPageMenu(CMenu* parent, int position) = 0;
+  // Opens the page at place `index` of the page list (the page menu's pick) in place of the page
+  // shown; nothing for a place the list does not have.
+  virtual void OpenListedPage(int index) = 0;
   virtual void RemoveAnalysisPopup() = 0;
 };
 

@@ -424,7 +424,15 @@ void CTitleWnd::ShowIndicatorMenu() {
         mainView->BuildPageMenu(indicators, 2);
       }
     }
-    TrackUnder(indicators->m_hMenu, m_btnIndicator, TPM_LEFTALIGN, viewWnd->m_hWnd);
+    const UINT chosen =
+        TrackUnder(indicators->m_hMenu, m_btnIndicator, TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, viewWnd->m_hWnd);
+    // A page of the page menu is the main view's to open (its ids overlap the chart's own
+    // commands); any other pick is the view's command, as the menu's owner would hear it.
+    IMainViewServices* mainView = GetMainViewServices();
+    if (chosen >= IMainViewServices::kPageMenuFirst && chosen <= IMainViewServices::kPageMenuLast && mainView)
+      mainView->OpenListedPage(int(chosen - IMainViewServices::kPageMenuFirst));
+    else if (chosen > 0)
+      ::PostMessageW(viewWnd->m_hWnd, WM_COMMAND, MAKEWPARAM(WORD(chosen), 0), 0);
   }
   ::DestroyMenu(rootHandle);
 }

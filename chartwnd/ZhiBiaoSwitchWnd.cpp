@@ -1,4 +1,5 @@
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
+#include "controls/TextContrast.h"
 
 #include <algorithm>
 #include <map>
@@ -37,7 +38,7 @@ struct FormulaFlags {
 };
 
 void DrawCell(CDC* dc, const CString& text, const CRect& rc, COLORREF colour) {
-  dc->SetTextColor(colour);
+  dc->SetTextColor(ReadableTextColourAt(dc, colour, rc.CenterPoint()));
   CRect r = rc;
   dc->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }

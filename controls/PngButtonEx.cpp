@@ -1,4 +1,5 @@
 #include "controls/PngButtonEx.h"
+#include "controls/TextContrast.h"
 
 #include <algorithm>
 
@@ -131,7 +132,9 @@ void CPngButtonEx::DrawLabel(CDC* dc, RECT rc, UINT format) {
   GetWindowText(text);
   if (text.IsEmpty()) return;
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(IsWindowEnabled() ? m_clrText : m_clrDisabledText);
+  // Readable on whatever the face under the label shows in the style now.
+  const CRect face(rc);
+  dc->SetTextColor(ReadableTextColourAt(dc, IsWindowEnabled() ? m_clrText : m_clrDisabledText, face.CenterPoint()));
   CFont* old = m_pFont ? dc->SelectObject(m_pFont) : nullptr;
   int oldExtra = dc->SetTextCharacterExtra(m_nCharSpacing);
   dc->DrawText(text, &rc, format);

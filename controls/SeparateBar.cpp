@@ -35,6 +35,14 @@ std::vector<std::uint8_t> BarLayoutRecord::Bytes() const {
   return w.Take();
 }
 
+std::uint8_t BarLayoutRecord::MakeTag(const Tag& tag) {
+  if (tag.thickness <= 0 && !tag.firstCollapsed && !tag.secondCollapsed) return 0;
+  std::uint8_t byte = kTagExtended | std::uint8_t(std::min(std::max(tag.thickness, 0), int(kTagThickness)));
+  if (tag.firstCollapsed) byte |= kTagFirstCollapsed;
+  if (tag.secondCollapsed) byte |= kTagSecondCollapsed;
+  return byte;
+}
+
 CSeparateBar::CSeparateBar(double ratio, int left, int top, int right, int bottom, int orientation, ITreeNode* first,
                            ITreeNode* second, ITreeNode* parentNode, int barSize)
     : ITreeNode(parentNode),
@@ -54,57 +62,82 @@ CSeparateBar::~CSeparateBar() {
   DeleteChild(m_pSecond);
 }
 
-void CSeparateBar::Layout() {
-  const CRect node(area);
-  const int W = node.Width(), H = node.Height(), T = m_nBarSize;
-  const double c = (m_nOrientation % 2 == 0 ? W : H) * m_dRatio;
-  CRect first = node, second = node, strip = node;
-  const int firstFixedW = m_pFirst ? m_pFirst->fixedWidth : 0, secondFixedW = m_pSecond ? m_pSecond->fixedWidth : 0;
-  const int firstFixedH = m_pFirst ? m_pFirst->fixedHeight : 0, secondFixedH = m_pSecond ? m_pSecond->fixedHeight : 0;
-  const int minW = m_pFirst ? m_pFirst->minWidth : 0, maxW = m_pFirst ? m_pFirst->maxWidth : 0;
-  const bool boundFlag = m_pFirst && m_pFirst->boundSelection;
+namespace {
+
+// What a bar's split reads of its children: their fixed sizes and the first one's width limits.
+struct SeparateBarChildSizes {
+  int firstW = 0, secondW = 0, firstH = 0, secondH = 0;
+  int minW = 0, maxW = 0;
+  bool bound = false;
+};
+
+// The first child's, the strip's and the second child's rectangles of a bar over `node`.
+void SeparateBarSplit(const CRect& node, int orientation, double ratio, int T, const SeparateBarChildSizes& s,
+                      CRect& first, CRect& strip, CRect& second) {
+  const int W = node.Width(), H = node.Height();
+  const double c = (orientation % 2 == 0 ? W : H) * ratio;
+  first = node, second = node, strip = node;
   // The fixed sizes count from the node's own edge, not from the view's origin.
-  switch (m_nOrientation) {
-    case kFirstRight:
+  switch (orientation) {
+    case CSeparateBar::kFirstRight:
       first.left = Trunc(first.right - c - 0.5);
-      if (firstFixedW && !secondFixedW) first.left = first.right - firstFixedW;
-      else if (!firstFixedW && secondFixedW) first.left = node.left + T + secondFixedW;
-      if (minW && first.Width() < minW && !boundFlag) first.right = first.left + minW;
-      if (maxW && first.Width() > maxW && boundFlag) first.right = first.left + maxW;
+      if (s.firstW && !s.secondW) first.left = first.right - s.firstW;
+      else if (!s.firstW && s.secondW) first.left = node.left + T + s.secondW;
+      if (s.minW && first.Width() < s.minW && !s.bound) first.right = first.left + s.minW;
+      if (s.maxW && first.Width() > s.maxW && s.bound) first.right = first.left + s.maxW;
       strip.left = first.left - T;
       strip.right = first.left;
       second.right = strip.left;
       second.left = node.left;
       break;
-    case kFirstLeft:
+    case CSeparateBar::kFirstLeft:
       first.right = first.left + Trunc(c + 0.5);
-      if (firstFixedW && !secondFixedW) first.right = node.left + firstFixedW;
-      else if (!firstFixedW && secondFixedW) first.right = node.right - T - secondFixedW;
-      if (minW && first.Width() < minW && !boundFlag) first.right = first.left + minW;
-      if (maxW && first.Width() > maxW && !boundFlag) first.right = first.left + maxW;
+      if (s.firstW && !s.secondW) first.right = node.left + s.firstW;
+      else if (!s.firstW && s.secondW) first.right = node.right - T - s.secondW;
+      if (s.minW && first.Width() < s.minW && !s.bound) first.right = first.left + s.minW;
+      if (s.maxW && first.Width() > s.maxW && !s.bound) first.right = first.left + s.maxW;
       strip.left = first.right;
       strip.right = first.right + T;
       second.left = strip.right;
       break;
-    case kFirstBottom:
+    case CSeparateBar::kFirstBottom:
       first.top = first.bottom - Trunc(c - 0.5);
-      if (firstFixedH && !secondFixedH) first.top = first.bottom - firstFixedH;
-      else if (!firstFixedH && secondFixedH) first.top = node.top + T + secondFixedH;
+      if (s.firstH && !s.secondH) first.top = first.bottom - s.firstH;
+      else if (!s.firstH && s.secondH) first.top = node.top + T + s.secondH;
       strip.top = first.top - T;
       strip.bottom = first.top;
       second.bottom = strip.top;
       second.top = node.top;
       break;
-    case kFirstTop:
+    case CSeparateBar::kFirstTop:
     default:
       first.bottom = first.top + Trunc(c + 0.5);
-      if (firstFixedH && !secondFixedH) first.bottom = node.top + firstFixedH;
-      else if (!firstFixedH && secondFixedH) first.bottom = node.bottom - T - secondFixedH;
+      if (s.firstH && !s.secondH) first.bottom = node.top + s.firstH;
+      else if (!s.firstH && s.secondH) first.bottom = node.bottom - T - s.secondH;
       strip.top = first.bottom;
       strip.bottom = first.bottom + T;
       second.top = strip.bottom;
       break;
   }
+}
+
+// The first child's width (orientations 0 and 2) or height (1 and 3).
+int SeparateBarShare(const CRect& first, int orientation) {
+  return orientation % 2 == 0 ? first.Width() : first.Height();
+}
+
+}  // namespace
+
+void CSeparateBar::Layout() {
+  SeparateBarChildSizes s;
+  if (m_pFirst) {
+    s.firstW = m_pFirst->fixedWidth, s.firstH = m_pFirst->fixedHeight;
+    s.minW = m_pFirst->minWidth, s.maxW = m_pFirst->maxWidth;
+    s.bound = m_pFirst->boundSelection != 0;
+  }
+  if (m_pSecond) s.secondW = m_pSecond->fixedWidth, s.secondH = m_pSecond->fixedHeight;
+  CRect first, strip, second;
+  SeparateBarSplit(CRect(area), m_nOrientation, m_dRatio, m_nBarSize, s, first, strip, second);
   m_rcBar = strip;
   if (m_pFirst) {
     m_pFirst->area = first;
@@ -114,6 +147,37 @@ void CSeparateBar::Layout() {
     m_pSecond->area = second;
     m_pSecond->Layout();
   }
+}
+
+double CSeparateBar::ShownRatio() const {
+  const CRect node(area);
+  const int extent = m_nOrientation % 2 == 0 ? node.Width() : node.Height();
+  if (extent <= 0 || !m_pFirst) return m_dRatio;
+  // The split as shown, a collapsed child counted at the width it expands to.
+  SeparateBarChildSizes shown;
+  shown.firstW = m_pFirst->collapsed ? m_pFirst->savedWidth : m_pFirst->fixedWidth;
+  shown.firstH = m_pFirst->fixedHeight;
+  if (m_pSecond) {
+    shown.secondW = m_pSecond->collapsed ? m_pSecond->savedWidth : m_pSecond->fixedWidth;
+    shown.secondH = m_pSecond->fixedHeight;
+  }
+  CRect first, strip, second;
+  SeparateBarSplit(node, m_nOrientation, m_dRatio, m_nBarSize, shown, first, strip, second);
+  const int share = SeparateBarShare(first, m_nOrientation);
+  // The ratio alone: what a bar read back lays out, its children's fixed widths unknown to it.
+  const SeparateBarChildSizes none;
+  auto shareOf = [&](double ratio) {
+    CRect f, t, s;
+    SeparateBarSplit(node, m_nOrientation, ratio, m_nBarSize, none, f, t, s);
+    return SeparateBarShare(f, m_nOrientation);
+  };
+  if (shareOf(m_dRatio) == share) return m_dRatio;
+  // The middle of the ratios that round to the share: each side rounds its own way.
+  double wanted = share;
+  if (m_nOrientation == kFirstBottom) wanted = share + 1;
+  else if (m_nOrientation == kFirstRight) wanted = share - 1;
+  const double ratio = std::clamp(wanted / extent, kMinRatio, 1.0);
+  return shareOf(ratio) == share ? ratio : std::clamp(double(share) / extent, kMinRatio, 1.0);
 }
 
 void CSeparateBar::SetRatio(double ratio, BOOL update) {
@@ -151,12 +215,13 @@ int CSeparateBar::Save(BYTE* out, int* nextIndex) {
   record.index = (*nextIndex)++;
   record.rect = area;
   record.orientation = m_nOrientation;
-  record.ratio = m_dRatio;
+  // What the user sees comes back: the ratio of the split on screen, not the one it started from.
+  record.ratio = ShownRatio();
   record.firstIndex = record.index + 1;
   // The second child's number is known only once the first subtree is written.
   BYTE* recordAt = out + 1;
   int written = 1 + BarLayoutRecord::kSize;
-  out[0] = 0;
+  out[0] = BarLayoutRecord::MakeTag({m_nBarSize, m_pFirst && m_pFirst->collapsed, m_pSecond && m_pSecond->collapsed});
   if (m_pFirst) written += m_pFirst->Save(out + written, nextIndex);
   record.secondIndex = *nextIndex;
   if (m_pSecond) written += m_pSecond->Save(out + written, nextIndex);

@@ -20,6 +20,29 @@ struct BarLayoutRecord {
 
   // The 40 bytes, field by field.
   std::vector<std::uint8_t> Bytes() const;
+
+  // The bar's tag byte before the record. 0 is a bar as pages always had it: no splitter strip,
+  // nothing collapsed. A bar with a strip or a collapsed child writes kTagExtended with the strip's
+  // width (at most 15) and a bit per collapsed child; a reader takes every tag but 1 for a bar, so
+  // one that knows only 0 still reads such a page (without the strip and the collapse).
+  static constexpr std::uint8_t kTagExtended = 0x80, kTagThickness = 0x0F, kTagFirstCollapsed = 0x10,
+                                kTagSecondCollapsed = 0x20;
+  struct Tag {
+    int thickness = 0;
+    bool firstCollapsed = false;
+    bool secondCollapsed = false;
+  };
+  static std::uint8_t MakeTag(const Tag& tag);
+  // A tag without kTagExtended (0, or any other old value) reads as the plain bar. Inline: the
+  // page reader decodes it without the window classes.
+  static Tag ReadTag(std::uint8_t byte) {
+    Tag tag;
+    if (!(byte & kTagExtended)) return tag;
+    tag.thickness = byte & kTagThickness;
+    tag.firstCollapsed = (byte & kTagFirstCollapsed) != 0;
+    tag.secondCollapsed = (byte & kTagSecondCollapsed) != 0;
+    return tag;
+  }
 };
 
 class CSeparateBar : public ITreeNode {
@@ -50,6 +73,10 @@ class CSeparateBar : public ITreeNode {
   ITreeNode* FindNode(ITreeNode* node) override;
   // A new record of the rectangle, orientation and ratio; the caller deletes it.
   BarLayoutRecord* GetBarRecord() override;
+  // The ratio a saved page keeps: the one that gives the first child the share of the area it
+  // shows now when no child has a fixed size (a page read back knows none), a collapsed child
+  // counted at the size it expands to. The bar's own ratio when that already gives the share.
+  double ShownRatio() const;
 
   // Stores the ratio (at least 0.01). With `update` (after the user dropped a side-by-side
   // strip) a child with a fixed width takes the width the new ratio gives it; the caller

@@ -1,4 +1,5 @@
 #include "controls/SkinButton.h"
+#include "controls/TextContrast.h"
 
 #include "controls/MemDCLy.h"
 
@@ -33,7 +34,9 @@ void CSkinButton::DrawButtonText(CDC* dc, const CRect& client, ButtonState state
   GetWindowText(text);
   if (text.IsEmpty()) return;
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(state == ButtonState::Disabled ? m_clrDisabledText : m_clrText);
+  // Readable on whatever the face under the label shows in the style now.
+  dc->SetTextColor(
+      ReadableTextColourAt(dc, state == ButtonState::Disabled ? m_clrDisabledText : m_clrText, client.CenterPoint()));
   CFont* oldFont = dc->SelectObject(TextFont());
   if (m_bVerticalText) {
     const int count = text.GetLength();

@@ -1,4 +1,5 @@
 #include "intraday/FenBiWnd.h"
+#include "controls/TextContrast.h"
 
 #include "chartwnd/CaptionStylePort.h"
 #include "chartwnd/ChartQuotePort.h"
@@ -161,7 +162,7 @@ void CFenBiWnd::Draw(int layer, CDC* dc) {
   timeFont.CreateFontIndirect(&timeLf);
   valueFont.CreateFontIndirect(&valueLf);
   CFont* old = dc->SelectObject(&headerFont);
-  dc->SetTextColor(style.GetColour(23));
+  dc->SetTextColor(ReadableTextColour(style.GetColour(23), palette.GetColor(kHeaderEntry)));
   const int h = volume ? (m_nWidth - 12) / 3 + 6 : (m_nWidth - 12) / 2 + 6;
   CRect cell(6, 0, h, kHeaderHeight);
   dc->DrawText(FormatTickListTitle(CClientConfig::GetInstance()->GetText(10), GetTimeZoneHours()), &cell,
@@ -185,19 +186,20 @@ void CFenBiWnd::Draw(int layer, CDC* dc) {
       const TickRecord* earlier = i > first || m_bHasEarlier ? &m_buffer.ticks[std::size_t(i - 1)] : nullptr;
       const TickRowView row = MakeTickRow(tick, earlier, m_nDecimals, dictDecimals, redUp, type);
       const int top = kHeaderHeight + kRowHeight * TickRowSlot(i, first, count, oldestFirst);
-      dc->FillSolidRect(CRect(1, top, m_nWidth - 1, top + kRowHeight),
-                        palette.GetColor((i - first) % 2 == 0 ? kOddRowEntry : kEvenRowEntry));
+      // The style's colours are the dark theme's: each text keeps readable on the row's fill.
+      const COLORREF fill = palette.GetColor((i - first) % 2 == 0 ? kOddRowEntry : kEvenRowEntry);
+      dc->FillSolidRect(CRect(1, top, m_nWidth - 1, top + kRowHeight), fill);
       dc->SelectObject(&timeFont);
-      dc->SetTextColor(style.GetColour(5));
+      dc->SetTextColor(ReadableTextColour(style.GetColour(5), fill));
       cell = CRect(6, top, c, top + kRowHeight);
       dc->DrawText(row.time, &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
       dc->SelectObject(&valueFont);
-      dc->SetTextColor(palette.GetColor(row.priceEntry));
+      dc->SetTextColor(ReadableTextColour(palette.GetColor(row.priceEntry), fill));
       cell = CRect(c, top, 2 * c - 21, top + kRowHeight);
       dc->DrawText(row.price, &cell, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
       m_arrows.Draw(dc, row.arrow, 2 * c - 11, top + 5);
       if (volume) {
-        dc->SetTextColor(style.GetColour(6));
+        dc->SetTextColor(ReadableTextColour(style.GetColour(6), fill));
         cell = CRect(2 * c - 6, top, 3 * c - 12, top + kRowHeight);
         dc->DrawText(row.volume, &cell, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
       }

@@ -146,13 +146,19 @@ BusinessWndLayoutRecord* CFenbiView::GetLayoutRecord() {
   record->Set(BusinessWndLayoutRecord::kTotalSize, kRecordSize);
   record->Set(BusinessWndLayoutRecord::kMaximized, m_bMaximized);
   record->Set(BusinessWndLayoutRecord::kLinkage, m_bLinkage);
+  record->Set(kFixedSizeAt, kRecordSize);
+  record->Set(kProductAt, m_nProductId);
+  for (int i = 0; i < 3; ++i) record->bytes[std::size_t(kTypeAt + i)] = m_productType[i];
+  record->Set(kDisplayStateAt, m_nDisplayState);
+  record->Set(kCollapsedAt, m_bCollapsed);
   return record;
 }
 
 void CFenbiView::SetLayoutRecord(const BusinessWndLayoutRecord* record) {
   if (!record) return;
   const int header = record->Get(BusinessWndLayoutRecord::kHeaderSizeAt);
-  if (header > BusinessWndLayoutRecord::kHeaderSize) {
+  const bool taken = header <= BusinessWndLayoutRecord::kHeaderSize;
+  if (!taken) {
     // A header this window does not know: none of it is taken.
     WriteLog(1, u"CFenbiView::SetLayoutRecord(), header size %d of a %d-byte record refused.", header,
              int(record->bytes.size()));
@@ -160,14 +166,27 @@ void CFenbiView::SetLayoutRecord(const BusinessWndLayoutRecord* record) {
     IBusinessWnd::SetLayoutRecord(record);
   }
   RecalcLayout();
+  // The product the record keeps, unless the dictionary no longer knows it (records of the old
+  // form keep none): then the dictionary's first query product. A dictionary not received yet
+  // knows nothing: the record's product and type bytes stand.
   CDict* dict = CData::GetInstance()->GetDict();
-  const int code = dict ? dict->GetFirstQueryCode() : 0;
+  const bool dictionary = dict && dict->GetCodeCount() > 0;
+  int code = taken ? record->Get(kProductAt) : 0;
   CodeDictItem item;
-  if (!dict || !dict->GetOneDict(code, &item)) item = CodeDictItem{};
+  if (code == 0 || (dictionary && !dict->GetOneDict(code, &item))) {
+    code = dict ? dict->GetFirstQueryCode() : 0;
+    if (!dict || !dict->GetOneDict(code, &item)) item = CodeDictItem{};
+  } else if (!dictionary) {
+    for (int i = 0; i < 3; ++i) item.byType[i] = std::uint8_t(record->bytes[std::size_t(kTypeAt + i)]);
+  }
   InitProduct(code, int(item.byType[0]) | int(item.byType[1]) << 8 | int(item.byType[2]) << 16);
   m_pTradeWnd->SetProduct(code);
   m_nExpiryFlag = ExpiryFlagOf(code);
   m_pTradeWnd->RefreshExpiryText(m_nExpiryFlag);
+  if (!taken) return;
+  const int state = record->Get(kDisplayStateAt);
+  if (state == kFullListState || state == kTickListState) RestoreDisplayState(state);
+  if (record->Get(kCollapsedAt) != 0) ShowCollapsed(TRUE);
 }
 
 // ---------------------------------------------------------------- layout and display state
@@ -237,6 +256,21 @@ void CFenbiView::SetDisplayState(int state) {
   RecalcLayout();
 }
 
+void CFenbiView::RestoreDisplayState(int state) {
+  m_nDisplayState = state;
+  const bool live = CState::GetInstance()->IsCallbacksEnabled();
+  if (state == kFullListState) {
+    m_pFenBiWnd->SetActive(FALSE);
+    RecalcLayout();
+    m_screen.SetDefaultFocus(m_pFullFenBiWnd.get());
+    if (live) m_pFullFenBiWnd->SetActive(TRUE);
+  } else {
+    m_pFullFenBiWnd->SetActive(FALSE);
+    RecalcLayout();
+    if (live) m_pFenBiWnd->SetActive(TRUE);
+  }
+}
+
 void CFenbiView::OnSplitterMoved(int) {
   RECT rc{};
   m_screen.GetChildRect(&rc, m_pTradeWnd.get());
@@ -252,11 +286,15 @@ void CFenbiView::OnToggleCollapse() {
   if (!page) return;
   const BOOL expand = page->collapsed != 0;
   main->SetPaneShown(page, expand);
-  page->m_screen.ShowWindow(expand ? SW_SHOW : SW_HIDE);
-  page->m_bCollapsed = expand ? 0 : 1;
-  page->m_bShowCaptionButtons = expand;
-  page->m_btnMax.ShowWindow(expand ? SW_SHOW : SW_HIDE);
-  page->ApplyCollapseColours();
+  page->ShowCollapsed(!expand);
+}
+
+void CFenbiView::ShowCollapsed(BOOL collapsed) {
+  if (m_screen.m_hWnd) m_screen.ShowWindow(collapsed ? SW_HIDE : SW_SHOW);
+  m_bCollapsed = collapsed ? 1 : 0;
+  m_bShowCaptionButtons = !collapsed;
+  if (m_btnMax.m_hWnd) m_btnMax.ShowWindow(collapsed ? SW_HIDE : SW_SHOW);
+  ApplyCollapseColours();
 }
 
 void CFenbiView::ApplyCollapseColours() {
@@ -275,7 +313,12 @@ void CFenbiView::UpdateCaptionButtons() {
   m_btnCollapse.m_brFrame.DeleteObject();
   m_btnCollapse.m_brFrame.CreateSolidBrush(CConfig::GetInstance()->IsWhiteStyle() ? 0xCBC4B9 : 0x4C4C4C);
   if (m_btnCollapse.m_hWnd) m_btnCollapse.Invalidate(TRUE);
-  if (m_pTradeWnd) m_pTradeWnd->ApplySkin();
+  if (m_pTradeWnd) {
+    m_pTradeWnd->ApplySkin();
+    // The whole quote panel paints the style's colours: one kept from the other style would show
+    // the light face over the dark tick list (or the dark one over the light list).
+    if (m_screen.m_hWnd) m_screen.InvalidateChild(0, m_pTradeWnd.get(), nullptr);
+  }
   LoadCollapseImage();
   IBusinessWnd::UpdateCaptionButtons();
 }

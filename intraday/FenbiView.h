@@ -41,11 +41,15 @@ class CFenbiView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
 
   // --- page-window operations
   int GetKind() override { return kBusinessKindTickView; }
-  // The 136-byte record: the header, then zeros; the product is not kept.
+  // The 136-byte record: the header; the fixed size 136 at 24; the product at 28 with its three
+  // type bytes at 32; the display state at 36; 1 at 40 while the view is collapsed; zeros beyond.
+  // Records of the old form hold zeros after the header.
+  static constexpr int kFixedSizeAt = 24, kProductAt = 28, kTypeAt = 32, kDisplayStateAt = 36, kCollapsedAt = 40;
   BusinessWndLayoutRecord* GetLayoutRecord() override;
   int GetSaveSize() override { return kRecordSize + 1; }
   // Takes the header (a record whose header claims more than 24 bytes is refused whole), then
-  // shows the dictionary's first query product whatever the record held.
+  // shows the record's product, or the dictionary's first query product for a record without one
+  // (or with one the dictionary no longer knows), and takes its display state and collapse.
   void SetLayoutRecord(const BusinessWndLayoutRecord* record) override;
   // At most once in 5000 ms: activates the panes of the display state (0 when too early, else 1).
   BOOL OnPeriodicQuery() override;
@@ -59,10 +63,15 @@ class CFenbiView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   // each goes with the page's maximize toggle.
   void ToggleDisplayState() override;
   void SetDisplayState(int state);
+  // A saved page's display state, without the maximize toggle that goes with a user's switch: the
+  // page brings its own maximized state.
+  void RestoreDisplayState(int state);
   // Places the screen one pixel inside the view and the panes by the display state.
   void RecalcLayout();
   // The collapse button: the main view's tick-detail page between its kept size and 1 pixel.
   void OnToggleCollapse();
+  // The view's own look while its page node is collapsed: no screen, no caption buttons.
+  void ShowCollapsed(BOOL collapsed);
   // Records the trade panel's right edge and lays out again (no splitter calls it here).
   void OnSplitterMoved(int id) override;
   // The stores' change notices (0x401); returns 0.

@@ -44,6 +44,8 @@ std::vector<TickAxisLabel> PlanTickTimeAxis(const std::vector<TickAxisPoint>& po
                                             const std::function<int(const CString&)>& textWidth) {
   std::vector<TickAxisLabel> out;
   if (points.empty()) return out;
+  // Labels keep a digit's width apart: two labels that touch read as one number.
+  const int gap = std::max(kTickAxisMinGap, textWidth(u"0"));
   int limit = points[0].x;
   bool first = true;
   DateParts previous;
@@ -60,7 +62,7 @@ std::vector<TickAxisLabel> PlanTickTimeAxis(const std::vector<TickAxisPoint>& po
     else text.Format(u"%02d:%02d", current.hour, current.minute);
     const int width = textWidth(text);
     out.push_back({p.x, text, p.x + width <= plotRight});
-    limit = p.x + width;
+    limit = p.x + width + gap;
     first = false;
   }
   return out;

@@ -288,6 +288,8 @@ struct TickAxisPoint {
   DWORD time = 0;  // 0: no time, never starts a label
 };
 // The labels over the visible ticks: one where the minute (or date) changes, "%d/%d-%02d:%02d"
-// for the first, "%02d:%02d" after it, each only at or right of the previous label's end.
+// for the first, "%02d:%02d" after it, each only where it keeps a gap (a digit's width, at least
+// kTickAxisMinGap pixels) after the previous label's end; a label that would come closer is left out.
+constexpr int kTickAxisMinGap = 4;
 std::vector<TickAxisLabel> PlanTickTimeAxis(const std::vector<TickAxisPoint>& points, int plotRight,
                                             const std::function<int(const CString&)>& textWidth);

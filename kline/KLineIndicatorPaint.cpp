@@ -5,6 +5,7 @@
 
 #include "chartwnd/ChartValues.h"
 #include "controls/ColorManager.h"
+#include "controls/TextContrast.h"
 #include "core/Config.h"
 #include "core/IndicatorInfo.h"
 #include "core/LangPublic.h"
@@ -334,7 +335,9 @@ int DrawLineEntries(const CKLineWnd& w, CDC* dc, const IndicatorResultSet& set, 
     if (!CKLineWnd::IsListedLine(line)) continue;
     const std::size_t index = std::size_t(++listed);
     CString text = LineTitle(w, set, line, at);
-    dc->SetTextColor(COLORREF(line.colour));
+    // The line keeps its colour; its title stays readable on the chart's background (a light
+    // green chosen for the dark style would fade on the light one).
+    dc->SetTextColor(ReadableTextColour(COLORREF(line.colour), KLineIndicatorPaintPalette(48)));
     if (buttons && index < buttons->size() && (*buttons)[index].laidOut) {
       const TitleButton& b = (*buttons)[index];
       if (b.highlighted) images.frame[slot].DrawPng(dc, b.rect, 0);

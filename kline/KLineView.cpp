@@ -922,6 +922,8 @@ std::vector<UiProbeSpot> CKLineView::ProbeSpots() const {
   spots.push_back({"mode", RECT{}, text});
   text.Format(u"%d", m_nProductId);
   spots.push_back({"product", RECT{}, text});
+  text.Format(u"%d", m_pKLineWnd->GetPeriodKind());
+  spots.push_back({"period", RECT{}, text});
   spots.push_back({"active", RECT{}, GetActiveBusinessWnd() == this ? CString(u"1") : CString(u"0")});
   // A window shows only while it and every window above it do.
   const auto shown = [this](CVirtualWnd* wnd, RECT* out) {

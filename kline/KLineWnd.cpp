@@ -555,12 +555,17 @@ void CKLineWnd::UpdateOwnBars(BOOL bActive) {
   const bool noOverlay = m_overlays.empty();
   const int oldCount = m_kline.count;
   const std::uint32_t oldFirst = oldCount > 1 ? Bar(m_kline.windowStart).time : 0;
-  double oldMin[kPaneCount] = {}, oldMax[kPaneCount] = {};
+  double oldMin[kPaneCount] = {}, oldMax[kPaneCount] = {}, oldFirstGrid[kPaneCount] = {}, oldStep[kPaneCount] = {};
+  int oldGrids[kPaneCount] = {};
   std::vector<RECT> layer1, layer2;
   if (noOverlay) {
     for (int i = 0; i < kPaneCount; ++i) {
-      oldMin[i] = m_panes[std::size_t(i)]->minimum;
-      oldMax[i] = m_panes[std::size_t(i)]->maximum;
+      const KLinePane& pane = *m_panes[std::size_t(i)];
+      oldMin[i] = pane.minimum;
+      oldMax[i] = pane.maximum;
+      oldGrids[i] = pane.gridCount;
+      oldFirstGrid[i] = pane.firstGrid;
+      oldStep[i] = pane.gridStep;
     }
     CollectExtremeMarkerRects(layer1);
     CollectPriceLineRects(layer2);
@@ -582,8 +587,12 @@ void CKLineWnd::UpdateOwnBars(BOOL bActive) {
   for (int i = 0; i < kPaneCount; ++i) {
     KLinePane& pane = *m_panes[std::size_t(i)];
     if (!pane.shown) continue;
+    // Grid rows that moved (a range or a height another pane count gave) repaint the pane whole:
+    // a column of new rows beside old ones is what the user would see.
     const bool steady = std::fabs(pane.minimum - oldMin[i]) <= tolerance &&
-                        std::fabs(pane.maximum - oldMax[i]) <= tolerance && !PaneRepaintsWhole(i);
+                        std::fabs(pane.maximum - oldMax[i]) <= tolerance && pane.gridCount == oldGrids[i] &&
+                        std::fabs(pane.firstGrid - oldFirstGrid[i]) <= tolerance &&
+                        std::fabs(pane.gridStep - oldStep[i]) <= tolerance && !PaneRepaintsWhole(i);
     if (steady) {
       const int from = IndexToX(m_kline.windowStart + oldCount - 2) + m_nBarWidth / 2;
       const int to = IndexToX(m_kline.windowStart + m_kline.count);
@@ -639,6 +648,8 @@ void CKLineWnd::SetPaneCount(int n) {
   SaveState();
   ShowSplitters();
   LayoutPanes();
+  // The main pane's grid rows follow its new height.
+  if (HasBars()) RescalePane(0);
   for (int i = 1; i < kPaneCount; ++i) {
     if (!m_panes[std::size_t(i)]->shown || !HasBars()) continue;
     RunSubPane(i);

@@ -303,7 +303,14 @@ LRESULT CReportView::OnDataUpdate(WPARAM kind, LPARAM code) {
       if (m_pTabBar->GetCurPage().name != name) PostMessage(kTabChanged, WPARAM(kept), 0);
       break;
     }
-    case 16: return 0;
+    case 16:
+      // A style change: the rows, the empty grid below them and the tab strip take the style's colours.
+      m_gridManager.ApplyColours();
+      if (m_pTabBar && m_pTabBar->m_hWnd) {
+        m_pTabBar->LoadBitmaps();
+        m_pTabBar->Invalidate(FALSE);
+      }
+      return 0;
     case 17: PostMessage(kTabChanged, WPARAM(m_pTabBar->m_nCurPage), 0); break;
     case 21:
     case 152:
@@ -326,11 +333,19 @@ LRESULT CReportView::OnDataUpdate(WPARAM kind, LPARAM code) {
     case 25: ShowTabRows(nullptr, 1); break;
     case 26: {
       LoadBlockTabs();
+      // A saved page's board takes the tab it was left on once the tab is there again.
+      if (m_nPendingTab >= 0 && m_nPendingTab < m_pTabBar->m_nPageCount) {
+        m_pTabBar->SetCurPage(m_nPendingTab);
+        if (m_pTabBar->m_hWnd) m_pTabBar->Invalidate(FALSE);
+        OnShowTypeInner();
+      }
+      m_nPendingTab = -1;
       m_bRefreshPending = 1;
       RefreshRows(FALSE);
       if (CGridCtrl* grid = m_gridManager.m_pGrid; grid && grid->GetRowCount() > 1) {
         const CGridCellBase* cell = grid->GetCell(1, 0);
-        const int first = cell ? int(cell->GetData()) : 0;
+        // The linked windows of a saved page keep the products they were left with.
+        const int first = cell && !m_bKeepsLinkedProducts ? int(cell->GetData()) : 0;
         if (first > 0) {
           QuoteBoardShell().ShowCodeInLinkedWindows(first);
           if (CWnd* view = GetMainViewInstance()) view->PostMessage(WM_USER + 1, kMainViewKind30, 0);
@@ -404,6 +419,10 @@ void CReportView::OnShowTypeInner() {
 LRESULT CReportView::OnTabChanged(WPARAM position) {
   if (!m_pTabBar) return 0;
   const int pos = int(position);
+  // The tab strip, the menus and the keys mark the tab before they tell the board; a request for
+  // another tab than the one marked (the start's "quote list shown", 0) would take a saved page's
+  // board off the tab it was left on.
+  if (m_bKeepsLinkedProducts && pos != m_pTabBar->m_nCurPage) return 0;
   if (pos >= 0 && pos < m_pTabBar->m_nPageCount && pos != m_pTabBar->m_nCurPage) m_pTabBar->SetCurPage(pos);
   OnShowTypeInner();
   const PageInfo tab = m_pTabBar->GetCurPage();
@@ -469,7 +488,8 @@ void CReportView::RestoreTabScroll() {
     const int row = m_pTabBar->m_nPageViewPos[cur];
     if (row > 0 && row < m_gridManager.m_pGrid->GetRowCount()) m_gridManager.m_pGrid->ScrollRowIntoView(row);
   }
-  const int code = GetSelectedProduct();
+  // Until the user works in a saved page's board, its windows keep the products they were left with.
+  const int code = m_bKeepsLinkedProducts ? 0 : GetSelectedProduct();
   if (code > 0) QuoteBoardShell().ShowCodeInLinkedWindows(code);
 }
 
@@ -542,7 +562,9 @@ void CReportView::OnGridSelChanged() {
   if (!m_pTabBar || !m_gridManager.m_pGrid) return;
   const PageInfo tab = m_pTabBar->GetCurPage();
   const MarketItem* item = m_gridManager.GetSelectedItem();
-  if (tab.id != -1 && item && item->valid) QuoteBoardShell().ShowCodeInLinkedWindows(item->codeId);
+  // A saved page's board hands on a row the user picks, not one it selects itself as it fills.
+  if (!m_bKeepsLinkedProducts && tab.id != -1 && item && item->valid)
+    QuoteBoardShell().ShowCodeInLinkedWindows(item->codeId);
   RememberRow(m_gridManager.m_pGrid->GetFocusCell().row, item ? item->codeId : 0);
 }
 
@@ -598,6 +620,8 @@ void CReportView::MoveWheel(short delta) {
 }
 
 BOOL CReportView::PreTranslateMessage(MSG* msg) {
+  // The user's first press or key in the board: from now on its picks reach the linked windows.
+  if (msg->message == WM_LBUTTONDOWN || msg->message == WM_KEYDOWN) m_bKeepsLinkedProducts = FALSE;
   if (msg->message == WM_MOUSEWHEEL && m_nGridMode == 1) MoveWheel(short(HIWORD(msg->wParam)));
   return IBusinessWnd::PreTranslateMessage(msg);
 }
@@ -721,8 +745,10 @@ BusinessWndLayoutRecord* CReportView::GetLayoutRecord() {
 
 void CReportView::SetLayoutRecord(const BusinessWndLayoutRecord* record) {
   if (!record) return;
-  IBusinessWnd::SetLayoutRecord(record);
   const int kind = record->Get(BusinessWndLayoutRecord::kKind);
+  // A board of a saved page: the page's windows already have their products.
+  if (kind == kBusinessKindQuoteBoard) m_bKeepsLinkedProducts = TRUE;
+  IBusinessWnd::SetLayoutRecord(record);
   if (kind == 0) {
     InitZiXuanTab();
     return;
@@ -748,7 +774,13 @@ void CReportView::SetLayoutRecord(const BusinessWndLayoutRecord* record) {
 void CReportView::ApplyLayoutRecord(const BusinessWndLayoutRecord& record) {
   if (!m_pTabBar) return;
   const int position = record.Get(24);
-  if (position >= 0 && position < m_pTabBar->m_nPageCount) m_pTabBar->SetCurPage(position);
+  if (position >= 0 && position < m_pTabBar->m_nPageCount) {
+    m_pTabBar->SetCurPage(position);
+    // After any tab change a creation left in the queue: the page's tab is the last word.
+    if (m_hWnd) PostMessage(kTabChanged, WPARAM(position), 0);
+  } else if (position > 0) {
+    m_nPendingTab = position;  // the tab comes with the dictionary
+  }
   if (m_pTabBar->m_hWnd) m_pTabBar->Invalidate(FALSE);
   FitColumns();
   m_gridManager.ResetGridTitle(GetColumnList());

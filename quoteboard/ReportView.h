@@ -100,6 +100,13 @@ class CReportView : public IBusinessWnd, public IDragMoveCellHander {
   std::vector<int> m_subscribed;
   int m_bRowsChanged = 0;
   int m_bRefreshPending = 0;
+  // The tab a saved page's record asked of a board that did not have its tabs yet: taken when the
+  // dictionary brings the tabs (kind 26), then forgotten; -1 for none.
+  int m_nPendingTab = -1;
+  // Set for a board of a saved page until the user's first press or key in it: the dictionary's
+  // arrival, a tab shown again and a row the board selects as it fills do not hand a product to the
+  // linked windows, which keep the products the page was left with.
+  BOOL m_bKeepsLinkedProducts = FALSE;
   int m_bTopGap = 0;
   HCURSOR m_hDragCursor = nullptr;
   CDragCellMoveWnd m_dragWnd;

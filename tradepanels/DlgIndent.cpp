@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "controls/ColorManager.h"
+#include "controls/TextContrast.h"
 #include "controls/DialogToolTip.h"
 #include "controls/MemDCLy.h"
 #include "controls/SkinGridHelpers.h"
@@ -477,8 +478,9 @@ void CDlgIndent::DrawTextInRect(const CString& text, const RECT& rect, COLORREF 
                                 int alignment) {
   CFont* old = dc->SelectObject(font == 1 ? &m_fontBold14 : &m_font13);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(colour);
   CRect r(rect);
+  // A label's grey is the same in both styles: it keeps readable on the light style's face.
+  dc->SetTextColor(ReadableTextColourAt(dc, colour, r.CenterPoint()));
   dc->DrawText(text, &r, (alignment == 0 ? DT_CENTER : DT_LEFT) | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
   dc->SelectObject(old);
 }

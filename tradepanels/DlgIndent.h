@@ -178,7 +178,7 @@ class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
   bool PassPositionChecks(const VRM2_CHICANG_INDENT& position);
   int CurrentPositionRow() const;
   void RunPositionCommand(UINT command);
-  // The right-click menu of a position row (1379, separator, 1381).
+  // The right-click menu of a position row (1379, 1382, separator, 1381).
   void ShowPositionsMenu(int row);
   // Columns 0-3 and 7-11 open the close dialog; column 4 closes at once in close mode 2.
   void OnPositionsDoubleClick(int row, int column);

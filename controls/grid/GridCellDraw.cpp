@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "controls/StretchTransparentBlt.h"
+#include "controls/TextContrast.h"
 #include "controls/grid/GridCellBase.h"
 #include "controls/grid/GridCtrl.h"
 #include "controls/grid/GridDefaultCell.h"
@@ -173,10 +174,18 @@ BOOL CGridCellBase::Draw(CDC* dc, int row, int col, CRect rect, BOOL erase) {
       FillInclusive(dc, rect, back);
     }
     // A selected cell keeps its own text colour; one left unset takes the default cell's like
-    // every other cell, never the unset marker itself.
-    dc->SetTextColor(textColour);
-    if (!m_bShowSelection && erase) FillInclusive(dc, rect, Resolved(GetBackClr(), def->GetBackClr()));
-    if (IsFlashing() && erase) dc->FillSolidRect(&rect, grid->flashColour);
+    // every other cell, never the unset marker itself. The colour stays readable on the fill
+    // under it (a selection's light fill takes the dark theme's white text darker).
+    COLORREF fill = IsSelected() ? selected : back;
+    if (!m_bShowSelection && erase) {
+      fill = Resolved(GetBackClr(), def->GetBackClr());
+      FillInclusive(dc, rect, fill);
+    }
+    if (IsFlashing() && erase) {
+      fill = grid->flashColour;
+      dc->FillSolidRect(&rect, fill);
+    }
+    dc->SetTextColor(fill == CLR_DEFAULT ? textColour : ReadableTextColour(textColour, fill));
   }
 
   // Fixed cells draw their own lines.
@@ -227,8 +236,9 @@ BOOL CGridCellBase::Draw(CDC* dc, int row, int col, CRect rect, BOOL erase) {
   const DWORD format = GetFormat();
   // The sort marker's colour stays set: the header text that follows is drawn in it too.
   if (grid->sortOnClick && col == grid->sortColumn && row == grid->headerRow) {
-    dc->SetTextColor(kSortMarkerColour);
     CRect marker(rect.left + dc->GetTextExtent(text).cx + 1, rect.top + 1, rect.right, rect.bottom);
+    // Orange on the dark header; darker where a light header would fade it.
+    dc->SetTextColor(ReadableTextColourAt(dc, kSortMarkerColour, POINT{marker.left + 2, marker.CenterPoint().y}));
     dc->DrawText(grid->sortAscending ? u"↑" : u"↓", 1, &marker, UINT(format));
   }
 

@@ -19,6 +19,7 @@ constexpr UINT kPmTextNewPage = 4628;
 constexpr UINT kPmTextSystemPage = 4629;
 constexpr UINT kPmTextLatestPage = 4630;
 constexpr UINT kPmTextSystemDefault = 4638;
+constexpr UINT kPmTextOpen = 4748;
 constexpr const char16_t* kPmLatestPage = u"最新页面";
 constexpr COLORREF kPmSelectedFill = 0xFF9933;
 constexpr COLORREF kPmDefaultText = 0xFF0000;
@@ -41,6 +42,7 @@ DialogTemplate PageManageTemplate() {
   t.Add(u"Button", u"下移", CPageManage::kDownId, 170, 60, 56, 14, BS_PUSHBUTTON | WS_TABSTOP);
   t.Add(u"Button", u"删除", CPageManage::kDeleteId, 170, 79, 56, 14, BS_PUSHBUTTON | WS_TABSTOP);
   t.Add(u"Button", u"设为默认页面", CPageManage::kDefaultId, 170, 98, 56, 14, BS_PUSHBUTTON | WS_TABSTOP);
+  t.Add(u"Button", u"打开", CPageManage::kOpenId, 170, 117, 56, 14, BS_PUSHBUTTON | WS_TABSTOP);
   t.Add(u"Button", u"关闭", IDOK, 174, 182, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
   t.Add(u"Button", u"取消", IDCANCEL, 174, 182, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
   return t;
@@ -81,7 +83,7 @@ UINT CPageManage::CheckName(const CString& name) {
 BOOL CPageManage::OnInitDialog() {
   CDialog::OnInitDialog();
   if (m_bSaveMode) {
-    for (UINT id : {kUpId, kDownId, kDeleteId})
+    for (UINT id : {kUpId, kDownId, kDeleteId, kOpenId})
       if (CWnd* item = GetDlgItem(int(id))) item->ShowWindow(SW_HIDE);
     CWnd* ok = GetDlgItem(IDOK);
     CWnd* makeDefault = GetDlgItem(int(kDefaultId));
@@ -105,6 +107,7 @@ BOOL CPageManage::OnInitDialog() {
     PmSetText(this, kUpId, 4037);
     PmSetText(this, kDownId, 4038);
     PmSetText(this, kDeleteId, 4036);
+    PmSetText(this, kOpenId, kPmTextOpen);
   }
   PmSetText(this, kNameLabelId, 4044);
   PmSetText(this, kListLabelId, 4045);
@@ -159,7 +162,12 @@ BOOL CPageManage::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     return TRUE;
   }
+  if (id == kListId && code == LBN_DBLCLK) {
+    if (!m_bSaveMode) OpenSelected();
+    return TRUE;
+  }
   switch (id) {
+    case kOpenId: OpenSelected(); return TRUE;
     case kUpId: MoveSelected(-1); return TRUE;
     case kDownId: MoveSelected(1); return TRUE;
     case kDeleteId: DeleteSelected(); return TRUE;
@@ -221,6 +229,19 @@ void CPageManage::SetSelectedAsDefault() {
   const BOOL matched = m_pMainView ? m_pMainView->SelectPageByName(name) : FALSE;
   m_bSystemSelected = matched ? FALSE : TRUE;
   m_listPages.Invalidate();
+}
+
+void CPageManage::OpenSelected() {
+  const int index = m_listPages.GetCurSel();
+  if (index < 0) {
+    ShowMessageBox(LoadLangString(5044), 0, m_hWnd);
+    return;
+  }
+  // The system page opens the default page; a saved page by its stored name.
+  const _LayoutInfo* page = index > 0 ? FindPage(EntryName(index)) : nullptr;
+  const CString name = page ? page->name : m_strSystemName;
+  OnOK();
+  m_strOpenPage = name;
 }
 
 BOOL CPageManage::SaveCurrentPage() {

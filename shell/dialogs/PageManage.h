@@ -1,6 +1,7 @@
 // CPageManage: the page manager (template 162). In save mode it stores the current page of the
 // main view under a name (a new page, or in place of an existing or the selected one); in manage
-// mode it reorders the saved pages, deletes them and chooses the page to open at start. It works
+// mode it reorders the saved pages, deletes them, chooses the page to open at start and opens the
+// page chosen (its button or a double click). It works
 // on the main view's page list and the user's stored pages directly; the system page is the
 // list's fixed first entry and no page of the list.
 #pragma once
@@ -17,7 +18,7 @@ class CPageManage : public CDialog {
  public:
   static constexpr UINT kTemplateId = 162;
   static constexpr UINT kListId = 998, kNameEditId = 997, kUpId = 996, kDownId = 1012, kDeleteId = 1008,
-                        kDefaultId = 2017, kNameLabelId = 1049, kListLabelId = 1050;
+                        kDefaultId = 2017, kNameLabelId = 1049, kListLabelId = 1050, kOpenId = 1013;
   static constexpr int kMaxPages = 100;
 
   explicit CPageManage(CWnd* parent = nullptr);
@@ -37,6 +38,9 @@ class CPageManage : public CDialog {
   void MoveSelected(int step);
   void DeleteSelected();
   void SetSelectedAsDefault();
+  // Manage mode: the selected page is to be opened (the list's changes kept, as OK keeps them)
+  // and the dialog closes; the caller opens m_strOpenPage once the dialog is gone.
+  void OpenSelected();
 
   BOOL m_bSaveMode = TRUE;
   CMainView* m_pMainView = nullptr;
@@ -47,6 +51,7 @@ class CPageManage : public CDialog {
   CString m_strSystemName;
   int m_nSystemOrder = 0;
   BOOL m_bSystemSelected = FALSE;
+  CString m_strOpenPage;  // the page the user chose to open (empty: none)
 
  private:
   // Save mode's OK: TRUE when the page was stored (the dialog may close).

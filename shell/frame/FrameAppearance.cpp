@@ -1,8 +1,11 @@
 // The frame's look: skins, the dark and light themes, the interface language, the tool bar and
 // status bar toggles, full screen and the tool tips of the chart period commands.
+#include <set>
 #include <string>
+#include <vector>
 
 #include "controls/ColorManager.h"
+#include "controls/SeparateBar.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -61,6 +64,19 @@ HWND FrameLookControllerWindow() {
 }
 
 void FrameLookTrace(const std::string& step) { TraceAppCall("look: " + step); }
+
+// Every business window under `node`, in the page's order.
+void FrameLookPageWindows(ITreeNode* node, std::vector<IBusinessWnd*>& out) {
+  if (!node) return;
+  if (node->IsWindow()) {
+    if (auto* wnd = dynamic_cast<IBusinessWnd*>(node)) out.push_back(wnd);
+    return;
+  }
+  if (auto* bar = dynamic_cast<CSeparateBar*>(node)) {
+    FrameLookPageWindows(bar->m_pFirst, out);
+    FrameLookPageWindows(bar->m_pSecond, out);
+  }
+}
 
 }  // namespace
 
@@ -185,9 +201,17 @@ void CMainFrame::SwitchTheme(int theme) {
   CMainView* view = GetMainView();
   if (view) {
     view->UpdateMenus();
-    if (view->m_pRoot)
-      for (auto& [id, wnd] : view->m_layout.m_registry)
-        if (wnd && wnd->m_hWnd) wnd->UpdateCaptionButtons();
+    if (view->m_pRoot) {
+      // The registered windows and every window of the page's tree: a page read back from the
+      // store holds windows the layout never registered (the board, the tick view), and they
+      // take the style too.
+      std::vector<IBusinessWnd*> windows;
+      for (auto& [id, wnd] : view->m_layout.m_registry) windows.push_back(wnd);
+      FrameLookPageWindows(view->m_pRoot, windows);
+      std::set<IBusinessWnd*> done;
+      for (IBusinessWnd* wnd : windows)
+        if (wnd && wnd->m_hWnd && done.insert(wnd).second) wnd->UpdateCaptionButtons();
+    }
   }
   FrameLookTrace("menus");
 

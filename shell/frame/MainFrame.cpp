@@ -974,7 +974,8 @@ void CMainFrame::Teardown() {
   if (CMainView* view = GetMainView()) {
     const int order = view->GetPageOrder(LoadLangString(kTextLatestPageName));
     if (mainShown) {
-      view->DeletePage(kLatestPage);
+      // Stored over the last one: the store replaces a page of the same name, so a page that
+      // cannot be saved leaves the one from before.
       int size = 0;
       if (view->SavePage(kLatestPage, order, 0, &size)) view->KeepLatestPageInList(order);
       WriteLog(1, u"MainFrm: OnClose. BlobInfo");

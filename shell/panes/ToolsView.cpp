@@ -35,6 +35,12 @@ void CToolsView::ShowStrip() {
   m_pStrip->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+BusinessWndLayoutRecord* CToolsView::GetLayoutRecord() {
+  BusinessWndLayoutRecord* record = IBusinessWnd::GetLayoutRecord();
+  record->Set(BusinessWndLayoutRecord::kKind, kBusinessKindToolStrip);
+  return record;
+}
+
 int CToolsView::OnCreate() {
   if (IBusinessWnd::OnCreate() == -1) return -1;
   m_bShowCaptionButtons = FALSE;

@@ -21,6 +21,8 @@ class CToolsView : public IBusinessWnd {
   ~CToolsView() override;
 
   int GetKind() override { return kBusinessKindToolStrip; }
+  // The header alone, of kind 13: a saved page brings the strip back as itself.
+  BusinessWndLayoutRecord* GetLayoutRecord() override;
   virtual void InitButtons() {}
   // The icon strip's window (the bar's own while the strip has none).
   HWND GetToolsWnd() const { return m_pStrip && m_pStrip->m_hWnd ? m_pStrip->m_hWnd : m_hWnd; }

@@ -84,7 +84,7 @@ CKLineView* CBusinessLayout::CreateKLinePage(int mode, BOOL assign, int code, in
 void CBusinessLayout::InitDefaultKLinePage() {
   auto* chart = dynamic_cast<CKLineView*>(m_pFirstWnd);
   if (!chart) return;
-  const int code = Dictionary() ? Dictionary()->GetFirstQueryCode() : 0;
+  const int code = m_nPageProduct ? m_nPageProduct : Dictionary() ? Dictionary()->GetFirstQueryCode() : 0;
   const int type = TypeWordOf(code);
   LinkChart(chart);
   chart->SetProduct(code, type, 0, 0);
@@ -113,6 +113,8 @@ void CBusinessLayout::BuildTwoChartPage() {
   KeepFirstWindowOnly();
   auto* first = dynamic_cast<CKLineView*>(m_pFirstWnd);
   int code = first ? first->m_nProductId : 0;
+  // A first chart not given its product yet: the new chart shows the page's.
+  if (first && code == 0) code = m_nPageProduct ? m_nPageProduct : Dictionary() ? Dictionary()->GetFirstQueryCode() : 0;
   if (!first && Dictionary()) {
     int index = 0;
     code = Dictionary()->GetNthTradableCode(&index, Dictionary()->GetFirstQueryCode());
@@ -130,7 +132,9 @@ void CBusinessLayout::BuildFourChartPage() {
   KeepFirstWindowOnly();
   auto* first = dynamic_cast<CKLineView*>(m_pFirstWnd);
   if (!m_pFirstWnd) return;
-  const int code = first ? first->m_nProductId : 0;
+  int code = first ? first->m_nProductId : 0;
+  // A first chart not given its product yet: the three new charts show the page's.
+  if (code == 0) code = m_nPageProduct ? m_nPageProduct : Dictionary() ? Dictionary()->GetFirstQueryCode() : 0;
   CKLineView* tick = CreateKLinePage(2, TRUE, code, 2);
   SplitWindow(m_pFirstWnd, tick, CSeparateBar::kFirstTop, 0.5);
   CKLineView* weekly = CreateKLinePage(0, TRUE, code, 3);

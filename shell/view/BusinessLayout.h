@@ -77,6 +77,9 @@ class CBusinessLayout {
   IBusinessWnd* m_pReportView = nullptr;
   IBusinessWnd* m_pFenbiView = nullptr;
   int m_nBottomReserve = 0;
+  // The product the charts of a page being built show while its first chart has none yet (the
+  // view sets it before it builds one); 0: the dictionary's first query product.
+  int m_nPageProduct = 0;
 
   // Tells the main view that the root or the maximized window changed (it keeps copies).
   std::function<void()> onTreeChanged;

@@ -30,6 +30,7 @@
 #include "marketdata/ZiXuan.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/storvik/Storvik.h"
+#include "platform/win/ByteReader.h"
 #include "platform/win/qt/CursorService.h"
 #include "quoteboard/ReportView.h"
 #include "shell/app/CorvaneApp.h"
@@ -176,15 +177,28 @@ int CMainView::OnCreate() {
   if (CZiXuan* watch = CData::GetInstance()->GetZiXuan()) watch->AddWnd(m_hWnd);
 
   // The bars between the page's windows, for a driver outside the program: "separator:<n>" in
-  // the tree's depth-first order, with its orientation as text.
+  // the tree's depth-first order, with its orientation as text; and the page's windows,
+  // "page-window:<n>" in the same order, on their rectangles, with "<kind> <product>" as text.
   CUiProbe::SetSpotSource(m_hWnd, [this] {
     std::vector<UiProbeSpot> spots;
+    int bars = 0, windows = 0;
     std::function<void(ITreeNode*)> walk = [&](ITreeNode* node) {
+      if (auto* wnd = dynamic_cast<IBusinessWnd*>(node); wnd && wnd->m_hWnd) {
+        int product = 0;
+        if (auto* chart = dynamic_cast<CKLineView*>(wnd)) product = chart->m_nProductId;
+        if (auto* tick = dynamic_cast<CFenbiView*>(wnd)) product = tick->m_nProductId;
+        CRect place;
+        wnd->GetWindowRect(&place);
+        ScreenToClient(&place);
+        spots.push_back({"page-window:" + std::to_string(windows++), place,
+                         FormatString(u"%d %d", wnd->GetKind(), product)});
+        return;
+      }
       auto* bar = dynamic_cast<CSeparateBar*>(node);
       if (!bar) return;
       CString orientation;
       orientation.Format(u"%d", bar->m_nOrientation);
-      spots.push_back({"separator:" + std::to_string(spots.size()), bar->m_rcBar, orientation});
+      spots.push_back({"separator:" + std::to_string(bars++), bar->m_rcBar, orientation});
       walk(bar->m_pFirst);
       walk(bar->m_pSecond);
     };
@@ -202,7 +216,10 @@ int CMainView::OnCreate() {
   CKLineOrderLines::LoadResources();
   m_layout.m_pHost = this;
   SetActiveWindowHook([](IBusinessWnd* wnd) {
-    if (CMainView* view = GetMainView()) view->OnActiveWindowChanged(wnd);
+    CMainView* view = GetMainView();
+    if (!view) return;
+    if (wnd && wnd->m_hWnd && wnd->GetKind() == kBusinessKindKLine) view->m_hLastChart = wnd->m_hWnd;
+    view->OnActiveWindowChanged(wnd);
   });
   // A chart stepping through its products shows each in the page's tick view and charts.
   SetLinkedChartsShowCode([](int codeId, int flag) {
@@ -305,6 +322,9 @@ void CMainView::InitDefaultPage() {
   LoadOrderLineSettings();
   m_layout.m_pHost = this;
   m_layout.RemoveAll();
+  // Every chart of the page, and its tick view, show the product the user picked last.
+  const int product = PageProduct();
+  m_layout.m_nPageProduct = product;
   CKLineView* first = m_layout.CreateKLinePage(0, FALSE, 0, 1);
   m_layout.m_pFirstWnd = first;
 
@@ -343,9 +363,9 @@ void CMainView::InitDefaultPage() {
   m_layout.InitDefaultKLinePage();
 
   if (tick) {
-    // The tick view starts on the first query product and the board's current tab.
+    // The tick view starts on the page's product and the board's current tab.
     BusinessWndLayoutRecord* record = tick->GetLayoutRecord();
-    const int code = FirstQueryCode();
+    const int code = product;
     CodeDictItem item;
     CDict* dict = CData::GetInstance()->GetDict();
     if (!dict || !dict->GetOneDict(code, &item)) item = CodeDictItem{};
@@ -372,6 +392,8 @@ void CMainView::InitDefaultPage2() {
   GetClientRect(&rc);
   rc.DeflateRect(kPageInset, kPageInset);
   m_layout.m_pHost = this;
+  const int product = PageProduct();
+  m_layout.m_nPageProduct = product;
   // The cleared page has no chart: the first one is made before the root bar needs it.
   CKLineView* first = m_layout.CreateKLinePage(0, FALSE, 0, 1);
   m_layout.m_pFirstWnd = first;
@@ -387,7 +409,8 @@ void CMainView::InitDefaultPage2() {
   if (auto* chart = dynamic_cast<CKLineView*>(m_layout.m_pFirstWnd)) {
     chart->m_bLinkage = TRUE;
     if (chart->m_hWnd) m_layout.m_linkedCharts[chart->m_hWnd] = chart;
-    chart->SetProduct(FirstQueryCode(), kDefaultPage2TypeWord, -1, 0);
+    const int type = product == FirstQueryCode() ? kDefaultPage2TypeWord : CBusinessLayout::TypeWordOf(product);
+    chart->SetProduct(product, type, -1, 0);
   }
 }
 
@@ -430,6 +453,15 @@ void CMainView::LoadStartPage() {
   UpdateMenus();
 }
 
+int CMainView::PageProduct() const {
+  if (m_nLastProduct) {
+    CDict* dict = CData::GetInstance()->GetDict();
+    CodeDictItem item;
+    if (!dict || dict->GetOneDict(m_nLastProduct, &item)) return m_nLastProduct;
+  }
+  return FirstQueryCode();
+}
+
 void CMainView::ShowPageName(const CString& name) {
   m_strPageName = name;
   if (CZKStatusBar* bar = GetZKStatusBar(); bar && bar->m_hWnd) {
@@ -464,26 +496,61 @@ BOOL CMainView::SavePage(const CString& name, int order, int selected, int* size
 
 IBusinessWnd* CMainView::CreateBusinessWnd(const BusinessWndLayoutRecord& record) {
   IBusinessWnd* wnd = nullptr;
+  UINT id = kMainViewPageWindowId;
   switch (record.Get(BusinessWndLayoutRecord::kKind)) {
-    case kBusinessKindQuoteBoard: wnd = new CReportView; break;
+    case kBusinessKindQuoteBoard: {
+      // From its creation on: the page's other windows come with their own products.
+      auto* board = new CReportView;
+      board->m_bKeepsLinkedProducts = TRUE;
+      wnd = board;
+      break;
+    }
     case kBusinessKindKLine: wnd = new CKLineView(nullptr); break;
-    default: wnd = new IBusinessWnd; break;  // the tick view and the tool strip come back plain
+    case kBusinessKindTickView:
+      wnd = new CFenbiView(nullptr);
+      id = kTickViewId;
+      break;
+    case kBusinessKindToolStrip: {
+      auto* strip = new CToolsView;
+      strip->fixedHeight = CToolsView::kHeight;
+      wnd = strip;
+      id = CToolsView::kControlId;
+      break;
+    }
+    default: wnd = new IBusinessWnd; break;
   }
   wnd->area = RECT{0, 0, 10, 10};
-  if (!wnd->Create(nullptr, u"", kPageWindowStyle, CRect(wnd->area), this, kMainViewPageWindowId)) {
+  if (!wnd->Create(nullptr, u"", kPageWindowStyle, CRect(wnd->area), this, id)) {
     delete wnd;
     return nullptr;
   }
   return wnd;
 }
 
-ITreeNode* CMainView::ReadPageNode(const std::uint8_t* data, std::size_t left, std::size_t* consumed) {
+namespace {
+
+// Pages stored before the tool strip wrote its own kind kept it as a plain window of nothing but a
+// header: the top child, a few pixels high, of a bar over a chart. Such a window is the strip.
+bool MainViewIsOldToolStrip(const pageblob::BarFields& bar, const std::uint8_t* second) {
+  if (bar.orientation != CSeparateBar::kFirstBottom || second[0] != pageblob::kWindowTag) return false;
+  if (pageblob::WindowRecordSize(second) != pageblob::kWindowHeaderSize) return false;
+  ByteReader r(second + 1, pageblob::kWindowHeaderSize);
+  if (r.I32() != kBusinessKindPlain) return false;
+  const int height = bar.area.bottom - bar.area.top;
+  const int chart = int(height * bar.ratio - 0.5);
+  return height > 0 && height - chart <= CToolsView::kHeight + 1;
+}
+
+}  // namespace
+
+ITreeNode* CMainView::ReadPageNode(const std::uint8_t* data, std::size_t left, std::size_t* consumed, bool oldStrip) {
   if (data[0] == 1) {
     const std::size_t total = pageblob::WindowRecordSize(data);
     *consumed += 1 + total;
     // The window gets a copy that knows its length, never a pointer into the blob.
     BusinessWndLayoutRecord record;
     record.bytes.assign(data + 1, data + 1 + total);
+    if (oldStrip) record.Set(BusinessWndLayoutRecord::kKind, kBusinessKindToolStrip);
     IBusinessWnd* wnd = CreateBusinessWnd(record);
     if (!wnd) {
       // A bar needs both children: a plain window stands in for the one that cannot be made.
@@ -505,15 +572,19 @@ ITreeNode* CMainView::ReadPageNode(const std::uint8_t* data, std::size_t left, s
   std::size_t firstTaken = 0, secondTaken = 0;
   ITreeNode* first = ReadPageNode(data + kBarNodeSize, left - kBarNodeSize, &firstTaken);
   if (!first) return nullptr;
+  const std::uint8_t* secondAt = data + kBarNodeSize + firstTaken;
   ITreeNode* second =
-      ReadPageNode(data + kBarNodeSize + firstTaken, left - kBarNodeSize - firstTaken, &secondTaken);
+      ReadPageNode(secondAt, left - kBarNodeSize - firstTaken, &secondTaken, MainViewIsOldToolStrip(bar, secondAt));
   if (!second) {
     DeletePageNode(first);
     return nullptr;
   }
   *consumed += kBarNodeSize + firstTaken + secondTaken;
+  // Collapsed children are collapsed again once the page is laid out at its ratios.
+  if (bar.firstCollapsed) m_readCollapsed.push_back(first);
+  if (bar.secondCollapsed) m_readCollapsed.push_back(second);
   return new CSeparateBar(bar.ratio, bar.area.left, bar.area.top, bar.area.right, bar.area.bottom, bar.orientation,
-                          first, second, nullptr, 0);
+                          first, second, nullptr, bar.thickness);
 }
 
 BOOL CMainView::LoadPage(const BlobBytes& blob) {
@@ -524,10 +595,13 @@ BOOL CMainView::LoadPage(const BlobBytes& blob) {
   }
   // Every window is made before the page shown goes, so a page that cannot be built leaves it.
   m_readWindows.clear();
+  m_readCollapsed.clear();
   std::size_t consumed = 0;
   ITreeNode* root = ReadPageNode(blob.data(), blob.size(), &consumed);
   std::vector<ReadWindow> windows = std::move(m_readWindows);
+  std::vector<ITreeNode*> collapsed = std::move(m_readCollapsed);
   m_readWindows.clear();
+  m_readCollapsed.clear();
   if (!root) {
     WriteLog(2, u"MainView: saved page refused (%d bytes): its windows cannot be made", int(blob.size()));
     return FALSE;
@@ -545,6 +619,11 @@ BOOL CMainView::LoadPage(const BlobBytes& blob) {
       if (!m_layout.m_pFirstWnd) m_layout.m_pFirstWnd = chart;
     } else if (wnd->GetKind() == kBusinessKindQuoteBoard && !m_layout.m_pReportView) {
       m_layout.m_pReportView = wnd;
+    } else if (wnd->GetKind() == kBusinessKindTickView && !m_layout.m_pFenbiView) {
+      m_layout.m_pFenbiView = wnd;
+    } else if (auto* strip = dynamic_cast<CToolsView*>(wnd); strip && !m_pToolsView) {
+      m_pToolsView = strip;
+      strip->InitButtons();
     }
     wnd->SetLayoutRecord(&read.record);
     if (auto* chart = dynamic_cast<CKLineView*>(wnd)) {
@@ -569,6 +648,7 @@ BOOL CMainView::LoadPage(const BlobBytes& blob) {
     m_pMaximized->Show(SW_SHOW);
   }
   m_layout.RecalcLayout(nullptr);
+  for (ITreeNode* node : collapsed) SetPaneShown(node, FALSE);
   if (m_pMaximized) SetActiveBusinessWnd(m_pMaximized);
   else root->Activate();
   if (::GetActiveBusinessWnd()) UpdateMenus();
@@ -722,6 +802,7 @@ std::vector<CWnd*> CMainView::CollectBusinessWnds(int kind) const {
 }
 
 void CMainView::ShowCode(int codeId, int fromQuoteBoard) {
+  if (codeId) m_nLastProduct = codeId;
   std::vector<IBusinessWnd*> boards, ticks, charts;
   CollectBusinessWnds(m_pRoot, kBusinessKindQuoteBoard, boards);
   if (!fromQuoteBoard && !boards.empty())
@@ -802,8 +883,33 @@ constexpr CommandRange kDrawTools{699, 729};
 }  // namespace
 
 void CMainView::ForwardToActiveWnd(UINT id) {
-  CWnd* active = GetActiveBusinessWnd(nullptr);
-  if (active && active->m_hWnd) ::PostMessageW(active->m_hWnd, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
+  CWnd* target = ChartCommandTarget();
+  if (target && target->m_hWnd) ::PostMessageW(target->m_hWnd, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
+}
+
+IBusinessWnd* CMainView::PageChart() const {
+  std::vector<IBusinessWnd*> charts;
+  CollectBusinessWnds(m_pRoot, kBusinessKindKLine, charts);
+  if (charts.empty()) return nullptr;
+  for (IBusinessWnd* chart : charts)
+    if (m_hLastChart && chart->m_hWnd == m_hLastChart) return chart;
+  if (IBusinessWnd* linked = const_cast<CBusinessLayout&>(m_layout).FindFirstKLineView(); linked && IsPageWindow(linked))
+    return linked;
+  return charts.front();
+}
+
+CWnd* CMainView::ChartCommandTarget() const {
+  IBusinessWnd* active = ::GetActiveBusinessWnd();
+  if (!active || !active->m_hWnd) return nullptr;
+  switch (active->GetKind()) {
+    case kBusinessKindQuoteBoard:
+    case kBusinessKindTickView:
+    case kBusinessKindToolStrip:
+      // These windows take no chart command: it goes to the chart beside them.
+      if (IBusinessWnd* chart = PageChart()) return chart;
+      return active;
+    default: return active;
+  }
 }
 
 void CMainView::ShowDrawPaletteForTool() {

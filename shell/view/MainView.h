@@ -70,13 +70,15 @@ class CMainView : public CView, public IMainViewServices {
   // storing nothing, without a page; otherwise the store's answer.
   virtual BOOL SavePage(const CString& name, int order, int selected, int* size);
   // Reads the node at `data` (`left` bytes remain) and builds it: windows by CreateBusinessWnd,
-  // bars with splitter thickness 0. *consumed advances past the node; null when a window and its
-  // plain stand-in both failed (what was built is destroyed). The blob must have passed
-  // pageblob::CheckPage: the sizes are trusted here.
-  ITreeNode* ReadPageNode(const std::uint8_t* data, std::size_t left, std::size_t* consumed);
-  // The window factory of the page reader: a quote board for kind 1, a chart for kind 2, a plain
-  // window for any other kind, created as a child of the view (id 100, style 0x56010000) on
-  // (0, 0, 10, 10). Null when the window cannot be created. The record is applied later.
+  // bars with the splitter width their tag gives (0 for pages of the old form). *consumed advances
+  // past the node; null when a window and its plain stand-in both failed (what was built is
+  // destroyed). `oldStrip`: the window is a tool strip a page of the old form kept as a plain
+  // window. The blob must have passed pageblob::CheckPage: the sizes are trusted here.
+  ITreeNode* ReadPageNode(const std::uint8_t* data, std::size_t left, std::size_t* consumed, bool oldStrip = false);
+  // The window factory of the page reader: a quote board for kind 1, a chart for kind 2, a tick
+  // view for kind 12 (id 102), a tool strip for kind 13 (id 99, 3 pixels high), a plain window for
+  // any other kind (id 100), created as a child of the view (style 0x56010000) on (0, 0, 10, 10).
+  // Null when the window cannot be created. The record is applied later.
   virtual IBusinessWnd* CreateBusinessWnd(const BusinessWndLayoutRecord& record);
   // The user's page list from the store (at login), with the latest page's shown name.
   void LoadPageList();
@@ -92,6 +94,12 @@ class CMainView : public CView, public IMainViewServices {
   virtual BOOL AddWindowAtEdge(double ratio, int side);
   // A page marked modified (a new page never saved) is offered to the page manager; the mark goes.
   void AskSaveModifiedPage();
+  // Opens the saved page of that name (stored or shown form; the system page is the default
+  // page) in place of the page shown, after offering to save a new page, and shows its name.
+  // FALSE, with a message and the page shown kept, when the store has no such page or refuses it.
+  BOOL OpenPage(const CString& name);
+  // The default store's page, else the built-in default page (or the four-chart page), named so.
+  void OpenDefaultPage(bool fourCharts);
 
   // The modal dialogs the view's commands open, each through one replaceable runner. The block
   // name dialog gives the typed name in `text` on IDOK; the others ignore it.
@@ -140,6 +148,11 @@ class CMainView : public CView, public IMainViewServices {
   static constexpr UINT kWatchBlockMessage = 0x52C;
   LRESULT OnWatchBlockRequest(WPARAM request, LPARAM code);
 
+  // The product a built-in page's charts and tick view show: the one the user picked last (on a
+  // board or a chart) while the dictionary knows it, else the dictionary's first query product.
+  int PageProduct() const;
+  int m_nLastProduct = 0;
+
   // The page now shown is `name`: the status bar shows it (0x40A).
   void ShowPageName(const CString& name);
 
@@ -171,8 +184,15 @@ class CMainView : public CView, public IMainViewServices {
   virtual CWnd* GetActiveBusinessWnd(int* kind) const;
   // Whether `id` is a chart command the view passes on to the active business window.
   static bool IsForwardedCommand(UINT id);
-  // Posts WM_COMMAND `id` to the active business window; nothing without one.
+  // Posts WM_COMMAND `id` to the window chart commands go to (ChartCommandTarget); nothing
+  // without one.
   void ForwardToActiveWnd(UINT id);
+  // The page's chart: the chart the user had active last while it is on the page, else the first
+  // linked chart, else the page's first chart; null on a page without charts.
+  IBusinessWnd* PageChart() const;
+  // Where a chart command goes: the active business window, but for a quote board, a tick view
+  // or the tool strip (which take none) the page's chart when the page has one.
+  CWnd* ChartCommandTarget() const;
   // A drawing tool: the frame's hidden drawing palette is shown once and remembered.
   static bool IsDrawToolCommand(UINT id);
   void ShowDrawPaletteForTool();
@@ -203,6 +223,8 @@ class CMainView : public CView, public IMainViewServices {
   void BuildPageMenu(CMenu* parent, int position) override;
   // Takes the analysis popup out of the main menu (destroying it); the slots behind it move back.
   void RemoveAnalysisPopup() override;
+  // The page at `index` of the page list opens (OpenPage).
+  void OpenListedPage(int index) override;
 
   // --- screenshot
   // The view's screenshot command and the frame's "save picture to file", which the frame passes
@@ -263,8 +285,7 @@ class CMainView : public CView, public IMainViewServices {
   // history; a window already of that kind only takes the record. Null when nothing was made.
   IBusinessWnd* SwitchWindowKind(IBusinessWnd* wnd, int kind, BusinessWndLayoutRecord* record);
   IBusinessWnd* CreateWindowOfKind(IBusinessWnd* wnd, int kind, const BusinessWndLayoutRecord* record);
-  // Escape: the last record of the window's history comes back; without one the window becomes
-  // a quote board (a quote board stays).
+  // Escape: the last record of the window's history comes back; without one nothing changes.
   void GoBack(IBusinessWnd* wnd);
   IBusinessWnd* ReplaceWithReportView(IBusinessWnd* old);
   IBusinessWnd* ReplaceWithKLineView(IBusinessWnd* old);
@@ -371,6 +392,7 @@ class CMainView : public CView, public IMainViewServices {
   BOOL m_bDrawPaletteShown = FALSE;
   BOOL m_bPageModified = FALSE;
   CDragLineWnd m_wndDragLine;
+  HWND m_hLastChart = nullptr;  // the chart that was active last (kept by its handle: it may go)
 
  protected:
   virtual int OnCreate();
@@ -401,6 +423,8 @@ class CMainView : public CView, public IMainViewServices {
     BusinessWndLayoutRecord record;
   };
   std::vector<ReadWindow> m_readWindows;
+  // The nodes the page reader found collapsed in the saved page.
+  std::vector<ITreeNode*> m_readCollapsed;
 };
 
 // The default page's changes to the tick view's record: total size = the fixed size at offset 24,

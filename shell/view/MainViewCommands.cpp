@@ -38,6 +38,8 @@ constexpr int kCmdPageInset = 3;
 constexpr UINT kCmdTextNoActive = 4736;
 constexpr UINT kCmdTextNoActiveToClose = 4737;
 constexpr UINT kCmdTextNewPage = 4628;
+constexpr UINT kCmdTextSystemPage = 4629;
+constexpr UINT kCmdTextPageNotOpened = 4749;
 constexpr UINT kCmdTextSavePage = 4964;
 constexpr UINT kCmdTextSaveCaption = 4744;
 constexpr UINT kCmdStyleYesNoQuestion = 0x24;
@@ -99,17 +101,13 @@ void CmdPageName(CMainView& view, UINT) {
   view.ShowPageName(view.m_strPageName);
 }
 
+// 40000-40999: the saved page at that place of the page list (the chart title's page menu).
+void CmdOpenListedPage(CMainView& view, UINT id) { view.OpenListedPage(int(id - IMainViewServices::kPageMenuFirst)); }
+
 void CmdDefaultPage(CMainView& view, UINT id) {
   view.AskSaveModifiedPage();
   if (GetMainFrame() && !CmdFullScreen()) view.UpdateMenus();
-  const bool alternative = id == 33227;
-  std::optional<BlobBytes> blob = LoadDefaultPageLayout();
-  if (!blob || !view.LoadPage(*blob)) {
-    if (alternative) view.InitDefaultPage2();
-    else view.InitDefaultPage();
-  }
-  view.ShowPageName(LoadTextRes(alternative ? 7154 : 7156));
-  view.UpdateMenus();
+  view.OpenDefaultPage(id == 33227);
 }
 
 void CmdNewPage(CMainView& view, UINT) {
@@ -199,6 +197,12 @@ void CmdBoardWindow(CMainView& view, UINT id) {
 void CmdChartWindow(CMainView& view, UINT id) {
   IBusinessWnd* active = CmdActive();
   if (!active) return;
+  // A board, a tick view or the tool strip does not become a chart: the page's chart switches.
+  if (active->GetKind() != kBusinessKindPlain && active->GetKind() != kBusinessKindKLine &&
+      view.ChartCommandTarget() != active) {
+    view.ForwardToActiveWnd(id);
+    return;
+  }
   std::unique_ptr<BusinessWndLayoutRecord> own(active->GetLayoutRecord());
   if (!own) return;
   const int mode = int(33233 - id);
@@ -386,7 +390,7 @@ const CmdRow kCmdTable[] = {
     {33443, 33443, CmdForward},   {41000, 50000, CmdForward},   {50243, 50245, CmdForward},
     {32935, 32935, CmdPostToActiveBoard},
     {33423, 33423, CmdInfoBar},
-    {32974, 32974, CmdPageName},  {40000, 40999, CmdPageName},
+    {32974, 32974, CmdPageName},  {40000, 40999, CmdOpenListedPage},
     {32977, 32977, CmdBack},
     {32980, 32980, CmdDefaultPage}, {33227, 33227, CmdDefaultPage},
     {33204, 33204, CmdNewPage},
@@ -554,7 +558,10 @@ INT_PTR CMainView::RunDialog(int dialog, CString* text) {
       CPageManage manager(this);
       manager.m_bSaveMode = dialog == kDialogPageSave;
       manager.m_pMainView = this;
-      return manager.DoModal();
+      const INT_PTR answer = manager.DoModal();
+      // The page the user chose to open, once the manager is gone.
+      if (!manager.m_strOpenPage.IsEmpty()) OpenPage(manager.m_strOpenPage);
+      return answer;
     }
     default: return IDCANCEL;
   }
@@ -566,6 +573,39 @@ void CMainView::AskSaveModifiedPage() {
       kCmdYes)
     RunDialog(kDialogPageSave);
   m_bPageModified = FALSE;
+}
+
+void CMainView::OpenListedPage(int index) {
+  if (index < 0 || std::size_t(index) >= m_pageList.size()) return;
+  const CString name = m_pageList[std::size_t(index)].name;  // a copy: opening may change the list
+  OpenPage(name);
+}
+
+void CMainView::OpenDefaultPage(bool fourCharts) {
+  std::optional<BlobBytes> blob = LoadDefaultPageLayout();
+  if (!blob || !LoadPage(*blob)) {
+    if (fourCharts) InitDefaultPage2();
+    else InitDefaultPage();
+  }
+  ShowPageName(LoadTextRes(fourCharts ? 7154 : 7156));
+  UpdateMenus();
+}
+
+BOOL CMainView::OpenPage(const CString& name) {
+  AskSaveModifiedPage();
+  if (SamePageName(name, LoadLangString(kCmdTextSystemPage))) {
+    OpenDefaultPage(false);
+    return TRUE;
+  }
+  std::optional<BlobBytes> blob = LoadUserPageLayout(StoredPageName(name));
+  if (!blob || !LoadPage(*blob)) {
+    WriteLog(1, u"MainView: page %s cannot be opened", name);
+    ShowMessageBox(FormatString(LoadLangString(kCmdTextPageNotOpened), ShownPageName(name).GetString()), 0, m_hWnd);
+    return FALSE;
+  }
+  ShowPageName(ShownPageName(name));
+  UpdateMenus();
+  return TRUE;
 }
 
 BOOL CMainView::AddWindowAtEdge(double ratio, int side) {

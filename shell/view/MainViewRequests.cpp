@@ -9,6 +9,7 @@
 #include "controls/SeparateBar.h"
 #include "controls/ShowMessageBox.h"
 #include "core/LangPublic.h"
+#include "core/Log.h"
 #include "intraday/FenbiView.h"
 #include "kline/KLineView.h"
 #include "quoteboard/ReportView.h"
@@ -199,10 +200,9 @@ IBusinessWnd* CMainView::CreateWindowOfKind(IBusinessWnd* wnd, int kind, const B
 
 void CMainView::GoBack(IBusinessWnd* wnd) {
   if (!wnd) return;
-  if (!wnd->m_pHistory || wnd->m_pHistory->empty()) {
-    if (wnd->GetKind() != kBusinessKindQuoteBoard) CreateWindowOfKind(wnd, kBusinessKindQuoteBoard, nullptr);
-    return;
-  }
+  // Nothing to go back to: the window stays as it is (a chart and its settings are never traded
+  // for a quote board the user did not ask for).
+  if (!wnd->m_pHistory || wnd->m_pHistory->empty()) return;
   std::unique_ptr<BusinessWndLayoutRecord> last(wnd->m_pHistory->back());
   wnd->m_pHistory->pop_back();
   last->Set(BusinessWndLayoutRecord::kHeaderSizeAt, BusinessWndLayoutRecord::kHeaderSize);
@@ -285,6 +285,8 @@ void CMainView::CollectChartWindows(std::vector<IBusinessWnd*>& out) const {
 }
 
 BOOL CMainView::ApplyRecordToAll(BusinessWndLayoutRecord* record, IBusinessWnd* sender) {
+  if (record)
+    if (const int code = record->Get(28)) m_nLastProduct = code;
   const BOOL taken = m_layout.ApplyRecordToAll(record, sender);
   SyncFromLayout();
   return taken;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "controls/SeparateBar.h"
 #include "platform/win/ByteReader.h"
 
 namespace pageblob {
@@ -67,6 +68,10 @@ BarFields ReadBar(const std::uint8_t* node) {
   f.area.bottom = r.I32();
   f.orientation = r.I32();
   f.ratio = r.F64();
+  const BarLayoutRecord::Tag tag = BarLayoutRecord::ReadTag(node[0]);
+  f.thickness = tag.thickness;
+  f.firstCollapsed = tag.firstCollapsed;
+  f.secondCollapsed = tag.secondCollapsed;
   return f;
 }
 

@@ -1,6 +1,7 @@
 // The saved page's bytes as the page reader sees them: a pre-order tree of nodes, each a tag byte
 // and then a window's layout record (tag 1, its total size at offset 12 of the record) or a split
-// bar's 40-byte record and its two children (any other tag). The main view checks a whole blob
+// bar's 40-byte record and its two children (any other tag; the tag tells the bar's splitter width
+// and collapsed children, BarLayoutRecord::ReadTag). The main view checks a whole blob
 // here before it builds anything from it; the reader never reads past what a check accepted.
 #pragma once
 
@@ -25,6 +26,10 @@ struct BarFields {
   RECT area{};
   int orientation = 0;
   double ratio = 0;
+  // From the bar's tag byte (0 for pages written before the tag told them).
+  int thickness = 0;
+  bool firstCollapsed = false;
+  bool secondCollapsed = false;
 };
 
 // Whether the `size` bytes at `data` are exactly one well-formed page: every window record at

@@ -89,7 +89,15 @@ class TestMainView : public CWnd, public IMainViewServices {
   void BuildCustomIndicatorMenu(CMenu*, int position, const std::vector<CString>*) override {
     Add("BuildCustomIndicatorMenu " + std::to_string(position));
   }
-  void BuildPageMenu(CMenu*, int position) override { Add("BuildPageMenu " + std::to_string(position)); }
+  // Thirteen pages in place of the entry, as the main view lists them.
+  void BuildPageMenu(CMenu* parent, int position) override {
+    Add("BuildPageMenu " + std::to_string(position));
+    HMENU popup = ::CreatePopupMenu();
+    for (UINT n = 0; n < 13; ++n) ::AppendMenuW(popup, MF_STRING, kPageMenuFirst + n, u"page");
+    parent->DeleteMenu(UINT(position), MF_BYPOSITION);
+    parent->InsertMenu(UINT(position), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), u"pages");
+  }
+  void OpenListedPage(int index) override { Add("OpenListedPage " + std::to_string(index)); }
   void RemoveAnalysisPopup() override { Add("RemoveAnalysisPopup"); }
 
   CallLog* log;

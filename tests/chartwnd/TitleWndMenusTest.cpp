@@ -532,6 +532,19 @@ TEST_F(TitleWndMenusTest, TheIndicatorMenuIsTheContextMenusIndicatorPopupFilledB
     // The view owns the menu: the pick reaches it as a command.
     EXPECT_EQ(Commands(), (std::vector<ReceivedMsg>{{WM_COMMAND, 41001, 0}}));
   }
+  // A page of the page menu goes to the main view to open, never to the chart as a command
+  // (40012 is also the chart's ask-line switch).
+  for (UINT pick : {40000u, 40012u}) {
+    SCOPED_TRACE(pick);
+    view.mode = 0;
+    log.clear();
+    view.received.clear();
+    ScriptedMenus menus([pick](const TrackedMenu&) { return pick; });
+    title.ShowIndicatorMenu();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "main OpenListedPage " + std::to_string(pick - 40000));
+    EXPECT_TRUE(Commands().empty());
+  }
 }
 
 TEST_F(TitleWndMenusTest, ThePriceLineMenuChecksTheViewsSettings) {

@@ -15,8 +15,9 @@
 namespace {
 
 constexpr int kStripHeight = 24;
-constexpr COLORREF kZhiBiaoSwitchWndBack = RGB(59, 59, 59), kActiveFill = RGB(61, 61, 61), kInactiveText = RGB(64, 64, 64),
-                   kActiveText = RGB(65, 65, 65);
+// Fills and texts that stand out from each other, so each text is drawn in its palette entry as it is.
+constexpr COLORREF kZhiBiaoSwitchWndBack = RGB(30, 30, 30), kActiveFill = RGB(60, 70, 90), kInactiveText = RGB(170, 170, 170),
+                   kActiveText = RGB(255, 200, 60);
 
 struct FormulaSpec {
   const char16_t* name;
@@ -37,7 +38,10 @@ class ZhiBiaoSwitchWndTest : public ChartScreenTest {
  protected:
   void SetUp() override {
     ChartScreenTest::SetUp();
-    for (int entry : {59, 61, 64, 65}) palette.colours[entry] = RGB(entry, entry, entry);
+    palette.colours[59] = kZhiBiaoSwitchWndBack;
+    palette.colours[61] = kActiveFill;
+    palette.colours[64] = kInactiveText;
+    palette.colours[65] = kActiveText;
     SetFormulaSetRegistry(&registry);
     Fill(kFormulas);
     CConfig::GetInstance()->SetLoginAccount(u"alice", u"", 0);

@@ -9,16 +9,17 @@
 namespace {
 
 constexpr COLORREF kGridPaintBody = RGB(250, 250, 240);
-constexpr COLORREF kHeader = RGB(220, 220, 230);
+// The light style's header fill (CBC4B9) and the grid's own selection fill, which the quote
+// board keeps: the fills the texts below are read on.
+constexpr COLORREF kHeader = RGB(185, 196, 203);
 constexpr COLORREF kOutside = RGB(90, 90, 90);
 constexpr COLORREF kGridLine = RGB(0, 160, 0);
 constexpr COLORREF kFixedLine = RGB(160, 0, 0);
-constexpr COLORREF kSelection = RGB(30, 60, 200);
+constexpr COLORREF kSelection = RGB(32, 32, 32);
 constexpr COLORREF kText = RGB(10, 10, 10);
 constexpr COLORREF kOwnText = RGB(120, 0, 120);
 constexpr COLORREF kSpan[] = {RGB(200, 100, 100), RGB(100, 200, 100), RGB(100, 100, 200), RGB(255, 200, 0)};
 constexpr COLORREF kFlash = 0x00FF6100;
-constexpr COLORREF kSortMarker = 0x001387D5;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
@@ -178,22 +179,29 @@ TEST_F(GridFixturePaintTest, RendersTheFixtureGrid) {
   for (COLORREF c : p.Colours(CRect(0, 0, 400, 480))) EXPECT_NE(c, kSpan[3]) << "the data 0 group header";
 
   // The sort marker right after the header text, and the header text, both in the marker's colour.
+  // The orange D58713 (luminance 0.315) on the light header (0.541) is 1.62:1, too faint; 30% of
+  // the way to black, 955F0D (0.146), is 3.02:1 (25%, A0650E, 2.71:1, is not enough).
+  constexpr COLORREF kReadableSortMarker = RGB(149, 95, 13);
   auto marker = texts.Find(u"↑");
   ASSERT_EQ(marker.size(), 1u);
   EXPECT_EQ(marker[0].x, 132 + 5 * 8 + 1);
-  EXPECT_EQ(marker[0].colour, kSortMarker);
+  EXPECT_EQ(marker[0].colour, kReadableSortMarker);
   auto price = texts.Find(u"Price");
   ASSERT_EQ(price.size(), 1u);
   EXPECT_EQ(price[0].x, 132);
-  EXPECT_EQ(price[0].colour, kSortMarker);
+  EXPECT_EQ(price[0].colour, kReadableSortMarker);
   ASSERT_EQ(texts.Find(u"Vol").size(), 1u);
   EXPECT_EQ(texts.Find(u"Vol")[0].colour, kText);
 
-  // Selected, unfocused cells: the default text colour when their own is unset.
+  // Selected, unfocused cells: the default text colour when their own is unset, each lightened
+  // just enough to read on the dark selection (luminance 0.0144; halves round up). The default
+  // 0A0A0A (0.0030) is 1.22:1 there; 40% of the way to white, 6C6C6C (0.150), is 3.10:1 (35%,
+  // 606060, 2.59:1). The cell's own 780078 (0.0535) is 1.61:1; 30% of the way, A14DA1 (0.155),
+  // is 3.17:1 (25%, 9A409A, 2.77:1).
   ASSERT_EQ(texts.Find(u"sel").size(), 1u);
-  EXPECT_EQ(texts.Find(u"sel")[0].colour, kText);
+  EXPECT_EQ(texts.Find(u"sel")[0].colour, RGB(108, 108, 108));
   ASSERT_EQ(texts.Find(u"own").size(), 1u);
-  EXPECT_EQ(texts.Find(u"own")[0].colour, kOwnText);
+  EXPECT_EQ(texts.Find(u"own")[0].colour, RGB(161, 77, 161));
 
   // Trend marks 6 px after the 16-px text: green, red, yellow, white; -1 draws none.
   const COLORREF markColours[] = {RGB(0, 255, 0), RGB(255, 0, 0), RGB(255, 255, 0), RGB(255, 255, 255)};

@@ -163,7 +163,10 @@ TEST_F(PngButtonTest, TextRectangleAndFlags) {
   button.Invalidate(FALSE);
   RenderWindow(button.m_hWnd);
   ASSERT_EQ(texts.Of(u"下单").size(), 1u);
-  EXPECT_EQ(texts.Of(u"下单")[0].textColor, 0xCECBCEu);
+  // The disabled grey CECBCE (relative luminance 0.603) on the disabled face 808080 (0.216) reads
+  // at (0.603 + 0.05) / (0.216 + 0.05) = 2.46:1; the label is drawn darker, 343334 (0.033), at
+  // (0.216 + 0.05) / (0.033 + 0.05) = 3.19:1.
+  EXPECT_EQ(texts.Of(u"下单")[0].textColor, 0x343334u);
 }
 
 TEST_F(PngButtonTest, ClicksPostTheNoticeOnlyWhenReleasedInside) {

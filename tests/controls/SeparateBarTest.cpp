@@ -278,7 +278,8 @@ TEST(SeparateBar, SaveWritesThePreOrderRecords) {
   EXPECT_EQ(bar.Save(out.data(), &counter), bar.GetSaveSize());
   ASSERT_EQ(out.size(), 91u);
   EXPECT_EQ(counter, 3);
-  EXPECT_EQ(out[0], 0);
+  // The tag: extended (0x80) with the bar's 3-px splitter, nothing collapsed.
+  EXPECT_EQ(out[0], 0x83);
   const std::int32_t expected[] = {0, 10, 20, 810, 620, 2};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(I32At(out, 1 + 4 * std::size_t(i)), expected[i]) << i;
   double ratio = 0;

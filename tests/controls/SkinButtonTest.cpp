@@ -88,7 +88,10 @@ TEST_F(SkinButtonTest, TextFlagsPerMode) {
   } cases[] = {
       {FALSE, TRUE, 0x8025, 0, 0xD6D6D6},
       {TRUE, TRUE, 0x8024, 10, 0xD6D6D6},
-      {FALSE, FALSE, 0x8025, 0, 0xCECBCE},
+      // The disabled grey CECBCE on the disabled face F7F3F7 is 1.46:1 (luminances 0.603 and
+      // 0.906), too faint to read; 35% of the way to black, 868486 (luminance 0.233), is 3.38:1.
+      // 30% of the way, 908E90 (0.273), is 2.96:1 and not enough.
+      {FALSE, FALSE, 0x8025, 0, 0x868486},
   };
   Make(u"Buy");
   for (const Case& c : cases) {

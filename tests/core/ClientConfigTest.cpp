@@ -174,7 +174,7 @@ TEST_F(ClientConfigTest, ConfigValueDefaultsByKind) {
   struct TextCase {
     int kind;
     const char16_t* want;
-  } texts[] = {{2, u""}, {3, u""}, {10, u"VRM2-help.pdf"}, {13, u"ploq"}, {1, u""}, {4, u""}, {14, u""}};
+  } texts[] = {{2, u""}, {3, u""}, {10, u"VRM2-help.html"}, {13, u"ploq"}, {1, u""}, {4, u""}, {14, u""}};
   for (const auto& c : texts) EXPECT_EQ(cfg()->GetConfigString(c.kind), CString(c.want)) << c.kind;
 }
 

@@ -182,8 +182,13 @@ TEST_F(DrawLineE2e, AGoldenSectionChosenFromTheMenuIsDrawnStoredAndDeleted) {
   RECT box{}, placed{};
   chart->GetTitleWnd()->GetProductBoxScreenRect(&box);
   chart->m_palette.GetWindowRect(&placed);
+  // Beside the product box and below the title strip, whose lists it leaves free.
+  RECT strip{};
+  chart->GetScreen()->GetNodeRect(&strip, chart->GetScreen()->FindNode(chart->GetTitleWnd()));
+  POINT stripBottom{strip.left, strip.bottom};
+  chart->GetScreen()->ClientToScreen(&stripBottom);
   EXPECT_EQ(placed.left, box.right);
-  EXPECT_EQ(placed.top, box.top);
+  EXPECT_EQ(placed.top, stripBottom.y);
   chart->ShowWindow(SW_HIDE);
   EXPECT_FALSE(chart->m_palette.IsWindowVisible());
   chart->ShowWindow(SW_SHOW);

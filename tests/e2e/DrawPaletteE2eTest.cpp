@@ -52,8 +52,13 @@ TEST_F(DrawPaletteE2e, ASegmentPickedOnThePaletteIsDrawnInTheChosenColourAndTheC
   RECT box{}, placed{};
   chart->GetTitleWnd()->GetProductBoxScreenRect(&box);
   palette.GetWindowRect(&placed);
+  // Beside the product box and below the title strip, whose lists it leaves free.
+  RECT strip{};
+  chart->GetScreen()->GetNodeRect(&strip, chart->GetScreen()->FindNode(chart->GetTitleWnd()));
+  POINT stripBottom{strip.left, strip.bottom};
+  chart->GetScreen()->ClientToScreen(&stripBottom);
   EXPECT_EQ(placed.left, box.right);
-  EXPECT_EQ(placed.top, box.top);
+  EXPECT_EQ(placed.top, stripBottom.y);
 
   // The palette's segment button, then two clicks in the main pane.
   auto clickTool = [&](int group, int index) {

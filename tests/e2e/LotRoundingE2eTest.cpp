@@ -63,10 +63,10 @@ TEST_F(LotRoundingE2e, ProfitsAndCloseEstimatesOfOddLotSizesAreTheBrokersBooking
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
-  ASSERT_TRUE(t.RunUntil([] { return panelkit::ShownPanel() != nullptr; })) << "no order panel";
-  CDlgIndent& panel = *panelkit::ShownPanel();
-  ASSERT_TRUE(t.RunUntil([] { return g_pPellantDlg->m_bOrdersReceived && g_pPellantDlg->m_bPositionsReceived; }));
-  ASSERT_TRUE(t.RunUntil(Advancing(Broker(), [&] { return CTradeData::GetInstance()->FindProduct("XAUUSD"); })));
+  std::string why;
+  CDlgIndent* shown = PanelWithGold(t, Broker(), &why);
+  ASSERT_NE(shown, nullptr) << why;
+  CDlgIndent& panel = *shown;
   Broker().FixPricesAtTheWalk();
   ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); })) << "the terminal's gold lags the broker's";
   order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());

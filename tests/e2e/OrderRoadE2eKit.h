@@ -44,6 +44,17 @@ inline std::function<bool()> Advancing(DemoBrokerRun& broker, std::function<bool
     return done();
   };
 }
+// Where the order scenarios start once 80001 is logged in: the order panel shown with its orders
+// and positions received, and gold listed (its quotes flow while the broker's clock moves). The
+// panel, or null with what did not come in `why`.
+inline CDlgIndent* PanelWithGold(TerminalRun& t, DemoBrokerRun& broker, std::string* why) {
+  if (!t.RunUntil([] { return panelkit::ShownPanel() != nullptr; })) return *why = "no order panel", nullptr;
+  if (!t.RunUntil([] { return g_pPellantDlg->m_bOrdersReceived && g_pPellantDlg->m_bPositionsReceived; }))
+    return *why = "no orders or positions", nullptr;
+  if (!t.RunUntil(Advancing(broker, [] { return CTradeData::GetInstance()->FindProduct("XAUUSD") != nullptr; })))
+    return *why = "gold not listed", nullptr;
+  return panelkit::ShownPanel();
+}
 // How many trading requests of `command` with request id `request` the broker received.
 inline std::size_t Received(DemoBrokerRun& broker, WORD command, DWORD request) {
   const std::vector<demo::JournalEntry> entries =

@@ -1,28 +1,40 @@
-// The page a user leaves: the quote board dragged wider, the terminal closed, started again on the
-// same program folder and logged in again shows the same page, read back from the store.
+// The page a user leaves: the terminal closed and started again on the same program folder, three
+// times, shows after each login the page it showed before the exit, read back from the store: the
+// same windows of the same kinds on the same products, on the same pixels (within 1 px), with the
+// order panel where it was. The first exit leaves the default page; before the second the user
+// drags the bar beside the quote board, picks another product on the board's forex tab for the
+// tick view and floats the order panel; the third start must give the second page again,
+// unchanged, the board on its tab.
+#include <string>
 #include <vector>
 
 #include "E2eHarness.h"
+#include "controls/PageWnd.h"
 #include "controls/SeparateBar.h"
+#include "controls/grid/GridCtrl.h"
 #include "core/StoredBlobs.h"
+#include "intraday/FenbiView.h"
 #include "kline/KLineView.h"
+#include "kline/KLineWnd.h"
 #include "platform/storvik/Storvik.h"
 #include "quoteboard/ReportView.h"
+#include "shell/panes/PaneDrag.h"
+#include "shell/panes/PaneManager.h"
 #include "shell/view/MainView.h"
 #include "support/WndTestKit.h"
+#include "tradepanels/DlgIndent.h"
+#include "tradepanels/DlgIndentTop.h"
+#include "trading/PellantDlg.h"
 
 namespace e2e {
 namespace {
 
+constexpr int kPageE2eEuro = 0x313131;   // EURUSD
+constexpr int kPageE2ePound = 0x323131;  // GBPUSD
+
 CMainView* ViewOf(TerminalRun& terminal) {
   CMainFrame* frame = terminal.Frame();
   return frame ? frame->GetMainView() : nullptr;
-}
-
-std::vector<IBusinessWnd*> WindowsOfKind(CMainView* view, int kind) {
-  std::vector<IBusinessWnd*> found;
-  view->CollectBusinessWnds(view->m_pRoot, kind, found);
-  return found;
 }
 
 CRect PlaceIn(CWnd* view, CWnd* wnd) {
@@ -32,25 +44,138 @@ CRect PlaceIn(CWnd* view, CWnd* wnd) {
   return rc;
 }
 
+void PageE2eWindows(ITreeNode* node, std::vector<IBusinessWnd*>& out) {
+  if (!node) return;
+  if (node->IsWindow()) {
+    out.push_back(dynamic_cast<IBusinessWnd*>(node));
+    return;
+  }
+  auto* bar = dynamic_cast<CSeparateBar*>(node);
+  PageE2eWindows(bar->m_pFirst, out);
+  PageE2eWindows(bar->m_pSecond, out);
+}
+
+// One window of the page as the user sees it.
+struct Pane {
+  int kind;
+  int product;  // a chart's or the tick view's, 0 for the others
+  CRect place;  // in the view's client coordinates
+  int tab;      // a board's tab, -1 for the others
+};
+
+std::vector<Pane> PageShot(CMainView* view) {
+  std::vector<IBusinessWnd*> windows;
+  PageE2eWindows(view->m_pRoot, windows);
+  std::vector<Pane> shot;
+  for (IBusinessWnd* w : windows) {
+    int product = 0, tab = -1;
+    if (auto* chart = dynamic_cast<CKLineView*>(w)) product = chart->GetProductId();
+    if (auto* tick = dynamic_cast<CFenbiView*>(w)) product = tick->m_nProductId;
+    if (auto* board = dynamic_cast<CReportView*>(w); board && board->m_pTabBar) tab = board->m_pTabBar->m_nCurPage;
+    shot.push_back({w->GetKind(), product, PlaceIn(view, w), tab});
+  }
+  return shot;
+}
+
+std::string Describe(const std::vector<Pane>& shot) {
+  std::string s;
+  for (const Pane& p : shot)
+    s += "kind " + std::to_string(p.kind) + " product " + std::to_string(p.product) + " tab " + std::to_string(p.tab) + " at " +
+         std::to_string(p.place.left) + "," + std::to_string(p.place.top) + "," + std::to_string(p.place.right) + "," +
+         std::to_string(p.place.bottom) + "\n";
+  return s;
+}
+
+bool SamePage(const std::vector<Pane>& a, const std::vector<Pane>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].kind != b[i].kind || a[i].product != b[i].product || a[i].tab != b[i].tab) return false;
+    const CRect &p = a[i].place, &q = b[i].place;
+    if (std::abs(p.left - q.left) > 1 || std::abs(p.top - q.top) > 1 || std::abs(p.right - q.right) > 1 ||
+        std::abs(p.bottom - q.bottom) > 1)
+      return false;
+  }
+  return true;
+}
+
+CDlgIndent* PageE2ePanel() {
+  return g_pPellantDlg ? dynamic_cast<CDlgIndent*>(g_pPellantDlg->m_pDlgIndent.get()) : nullptr;
+}
+
 }  // namespace
 
-class PageE2e : public E2eTest {};
+class PageE2e : public E2eTest {
+ protected:
+  // Logs in and waits until the page and the order panel have settled: every chart on its product
+  // with bars, the panel docked under the page or floating as `floating` says.
+  void LogInToPage(bool floating) {
+    ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+    CMainView* view = ViewOf(Terminal());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Terminal().RunUntil([&] {
+      Broker().Advance(1);
+      std::vector<IBusinessWnd*> charts;
+      view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, charts);
+      for (IBusinessWnd* w : charts) {
+        auto* chart = dynamic_cast<CKLineView*>(w);
+        if (!chart || chart->GetProductId() == 0 || !chart->GetKLineWnd()->HasBars()) return false;
+      }
+      CPaneManager& host = view->m_wndPaneManager;
+      CDlgIndent* panel = PageE2ePanel();
+      if (!panel || !panel->m_hWnd) return false;
+      if (floating) return host.GetState() == CPaneManager::kStateFloating && host.m_pFloatWnd &&
+                           host.m_pFloatWnd->IsWindowVisible() && view->m_nBottomHeight == 0;
+      return host.GetContent() == panel->m_hWnd && view->m_nBottomHeight > 0;
+    })) << "the page or the order panel did not settle";
+  }
+  // Closes the terminal as the user does and starts it again on the same folder.
+  void ExitAndStartAgain() {
+    Terminal().Frame()->SendMessage(WM_CLOSE, 0, 0);
+    RestartTerminal();
+  }
+};
 
-TEST_F(PageE2e, ThePageLeftAtExitOpensAfterTheNextLogin) {
+TEST_F(PageE2e, ThreeRestartsBringBackThePageLeftAtEachExit) {
   StartTerminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123"));
+  LogInToPage(false);
   CMainView* view = ViewOf(Terminal());
-  ASSERT_NE(view, nullptr);
-  std::vector<IBusinessWnd*> boards = WindowsOfKind(view, kBusinessKindQuoteBoard);
-  std::vector<IBusinessWnd*> charts = WindowsOfKind(view, kBusinessKindKLine);
-  ASSERT_EQ(boards.size(), 1u);
-  ASSERT_FALSE(charts.empty());
-  auto* chart = dynamic_cast<CKLineView*>(charts.front());
-  ASSERT_TRUE(Terminal().RunUntil([&] { return chart->m_nProductId != 0; }));
+  const CRect frameSize = [&] {
+    CRect rc;
+    Terminal().Frame()->GetWindowRect(&rc);
+    return rc;
+  }();
+  std::vector<Pane> left = PageShot(view);
+  // The default page: board, tool strip over the chart, tick view.
+  ASSERT_EQ(left.size(), 4u) << Describe(left);
+  EXPECT_EQ(left[0].kind, kBusinessKindQuoteBoard);
+  EXPECT_FALSE(Terminal().RenderPng(Terminal().Frame(), "e2e-page-default-before-exit.png").empty());
 
-  // The user drags the bar between the board and the chart 150 pixels to the right.
+  // First restart: the default page comes back as it was shown.
+  ExitAndStartAgain();
+  LogInToPage(false);
+  view = ViewOf(Terminal());
+  {
+    CRect rc;
+    Terminal().Frame()->GetWindowRect(&rc);
+    ASSERT_EQ(rc, frameSize) << "the frame has another size: the pixels cannot be compared";
+  }
+  ASSERT_TRUE(LoadUserPageLayout(u"最新页面")) << "no latest page was stored at exit";
+  LayoutInfoList list;
+  ASSERT_TRUE(CStorvik::GetInstance()->LoadUserAllLayoutBlobInfo(1, list));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].name, u"最新页面");
+  EXPECT_EQ(list[0].selected, 1);
+  std::vector<Pane> back = PageShot(view);
+  EXPECT_TRUE(SamePage(back, left)) << "before the exit:\n" << Describe(left) << "after the start:\n" << Describe(back);
+  EXPECT_NE(view->m_pToolsView, nullptr);
+  EXPECT_FALSE(Terminal().RenderPng(Terminal().Frame(), "e2e-page-default-after-start.png").empty());
+
+  // The user drags the bar beside the quote board 150 pixels to the right...
   auto* root = dynamic_cast<CSeparateBar*>(view->m_pRoot);
   ASSERT_NE(root, nullptr);
+  ASSERT_GT(CRect(root->m_rcBar).Width(), 0) << "the bar beside the board cannot be dragged";
+  auto* board = dynamic_cast<CReportView*>(view->m_layout.m_pReportView);
+  ASSERT_NE(board, nullptr);
   const CRect strip(root->m_rcBar);
   const int y = (strip.top + strip.bottom) / 2;
   const int from = strip.left, to = strip.left + 150;
@@ -61,41 +186,65 @@ TEST_F(PageE2e, ThePageLeftAtExitOpensAfterTheNextLogin) {
   Terminal().RunFor(50ms);
   input::Release(view->m_hWnd, to, y);
   ASSERT_TRUE(Terminal().RunUntil([&] { return !view->m_bDragging; }));
-  const CRect dragged = PlaceIn(view, boards.front());
-  ASSERT_NEAR(dragged.right, to, 1) << "the drag did not move the bar";
-  EXPECT_FALSE(Terminal().RenderPng(Terminal().Frame(), "e2e-page-before-exit.png").empty());
+  ASSERT_NEAR(PlaceIn(view, board).right, to, 1) << "the drag did not move the bar";
 
-  // The user closes the terminal (the exit question answered yes) and starts it again. The chart
-  // may have followed the quote board's first row meanwhile: the product it shows now is the one
-  // the page keeps.
-  const int product = chart->m_nProductId;
-  Terminal().Frame()->SendMessage(WM_CLOSE, 0, 0);
-  RestartTerminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the second login did not reach the main frame";
+  // ...picks another product on the board's forex tab, which the tick view shows...
+  auto* tick = dynamic_cast<CFenbiView*>(view->m_layout.m_pFenbiView);
+  ASSERT_NE(tick, nullptr);
+  CPageWnd* tabs = board->m_pTabBar.get();
+  ASSERT_NE(tabs, nullptr);
+  int forex = -1;
+  for (int i = 0; i < int(tabs->m_names.size()); ++i)
+    if (tabs->m_names[std::size_t(i)] == CString(u"Forex") || tabs->m_names[std::size_t(i)] == CString(u"外匯") ||
+        tabs->m_names[std::size_t(i)] == CString(u"外汇"))
+      forex = i;
+  ASSERT_GE(forex, 0);
+  CRect tabStrip;
+  tabs->GetClientRect(&tabStrip);
+  input::Click(tabs->m_hWnd, 1 + CPageWnd::kSlotWidth * forex + CPageWnd::kSlotWidth / 2, tabStrip.Height() / 2);
+  ASSERT_TRUE(Terminal().RunUntil([&] {
+    Broker().Advance(1);
+    return board->m_gridManager.FindRowByCode(kPageE2eEuro, FALSE) > 0;
+  }));
+  const int pick = tick->m_nProductId == kPageE2eEuro ? kPageE2ePound : kPageE2eEuro;
+  CGridCtrl* grid = board->m_gridManager.m_pGrid;
+  const int row = board->m_gridManager.FindRowByCode(pick, FALSE);
+  ASSERT_GT(row, 0);
+  CRect cell;
+  ASSERT_TRUE(grid->GetCellRect(row, 0, &cell));
+  input::Click(grid->m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
+  ASSERT_TRUE(Terminal().RunUntil([&] { return tick->m_nProductId == pick; }, 10s)) << "the tick view did not follow";
 
-  // The store kept the latest page and starts with it.
-  ASSERT_TRUE(LoadUserPageLayout(u"最新页面")) << "no latest page was stored at exit";
-  LayoutInfoList list;
-  ASSERT_TRUE(CStorvik::GetInstance()->LoadUserAllLayoutBlobInfo(1, list));
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].name, u"最新页面");
-  EXPECT_EQ(list[0].selected, 1);
+  // ...and floats the order panel by its title strip's button.
+  CDlgIndent* panel = PageE2ePanel();
+  ASSERT_TRUE(panel && panel->m_pTitle && panel->m_pTitle->m_hWnd);
+  CRect button;
+  panel->m_pTitle->m_btnPlacement.GetClientRect(&button);
+  input::Click(panel->m_pTitle->m_btnPlacement.m_hWnd, button.CenterPoint().x, button.CenterPoint().y);
+  ASSERT_TRUE(Terminal().RunUntil([&] {
+    return view->m_wndPaneManager.GetState() == CPaneManager::kStateFloating && view->m_nBottomHeight == 0;
+  })) << "the panel did not float";
+  Terminal().RunUntil([&] {
+    Broker().Advance(1);
+    std::vector<IBusinessWnd*> charts;
+    view->CollectBusinessWnds(view->m_pRoot, kBusinessKindKLine, charts);
+    auto* chart = charts.empty() ? nullptr : dynamic_cast<CKLineView*>(charts.front());
+    return chart && chart->GetProductId() == pick && chart->GetKLineWnd()->HasBars();
+  });
+  left = PageShot(view);
+  EXPECT_FALSE(Terminal().RenderPng(Terminal().Frame(), "e2e-page-changed-before-exit.png").empty());
 
-  view = ViewOf(Terminal());
-  ASSERT_NE(view, nullptr);
-  boards = WindowsOfKind(view, kBusinessKindQuoteBoard);
-  charts = WindowsOfKind(view, kBusinessKindKLine);
-  ASSERT_EQ(boards.size(), 1u);
-  ASSERT_FALSE(charts.empty());
-  EXPECT_NEAR(PlaceIn(view, boards.front()).right, dragged.right, 1);
-  chart = dynamic_cast<CKLineView*>(charts.front());
-  ASSERT_NE(chart, nullptr);
-  EXPECT_EQ(chart->m_nProductId, product);
-  // The tick view and the tool strip come back as empty plain windows.
-  EXPECT_EQ(WindowsOfKind(view, kBusinessKindPlain).size(), 2u);
-  EXPECT_TRUE(WindowsOfKind(view, kBusinessKindTickView).empty());
-  EXPECT_TRUE(WindowsOfKind(view, kBusinessKindToolStrip).empty());
-  EXPECT_FALSE(Terminal().RenderPng(Terminal().Frame(), "e2e-page-after-login.png").empty());
+  // Second and third restarts: the changed page each time, the panel floating.
+  for (int start = 2; start <= 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start + 1));
+    ExitAndStartAgain();
+    LogInToPage(true);
+    view = ViewOf(Terminal());
+    back = PageShot(view);
+    EXPECT_TRUE(SamePage(back, left)) << "before the exit:\n" << Describe(left) << "after the start:\n" << Describe(back);
+    EXPECT_FALSE(
+        Terminal().RenderPng(Terminal().Frame(), "e2e-page-changed-after-start-" + std::to_string(start) + ".png").empty());
+  }
 }
 
 }  // namespace e2e

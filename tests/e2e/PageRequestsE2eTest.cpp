@@ -1,7 +1,7 @@
 // A user rearranges the default page with the page windows' own buttons and keys: the chart's
 // maximise button fills the page and, pressed again, restores it; the tick view is closed from its
 // window menu; a row picked on the board with Enter shows that product in the linked chart; Escape
-// in that chart, which has no history, turns it into a quote board in its place.
+// in that chart, which has nothing to go back to, leaves it as it is.
 #include <functional>
 #include <vector>
 
@@ -119,15 +119,21 @@ TEST_F(PageRequestsE2e, MaximiseRestoreCloseEscapeAndABoardPickOnTheDefaultPage)
   EXPECT_EQ(view->m_layout.m_linkedCharts.count(chart->m_hWnd), 1u);
   EXPECT_FALSE(t.RenderPng(t.Frame(), "e2e-page-requests-picked.png").empty());
 
-  // Escape in the chart, which has no history: it becomes a quote board in its place.
+  // Escape in the chart, which has nothing to go back to: the chart stays, on its product. The
+  // request the key posts is answered before a maximise request posted after it.
   const CRect firstPlace = PageRequestsPlace(view, chart);
   input::Key(chart->GetScreen()->m_hWnd, Qt::Key_Escape);
-  ASSERT_TRUE(t.RunUntil([&] { return PageRequestsOfKind(view, kBusinessKindQuoteBoard).size() == 2; }, 10s))
-      << "Escape did not turn the chart into a quote board";
-  EXPECT_TRUE(PageRequestsOfKind(view, kBusinessKindKLine).empty());
-  EXPECT_TRUE(view->m_layout.m_linkedCharts.empty());
-  IBusinessWnd* newBoard = PageRequestsOfKind(view, kBusinessKindQuoteBoard)[1];
-  EXPECT_EQ(PageRequestsPlace(view, newBoard), firstPlace);
+  view->PostMessage(WM_BUSINESS_REQUEST, kRequestMaximize, reinterpret_cast<LPARAM>(chart));
+  ASSERT_TRUE(t.RunUntil([&] { return view->m_pMaximized != nullptr; }, 10s));
+  EXPECT_EQ(view->m_pMaximized, chart);
+  view->PostMessage(WM_BUSINESS_REQUEST, kRequestRestore, reinterpret_cast<LPARAM>(chart));
+  ASSERT_TRUE(t.RunUntil([&] { return view->m_pMaximized == nullptr; }, 10s));
+  EXPECT_EQ(PageRequestsOfKind(view, kBusinessKindQuoteBoard).size(), 1u) << "Escape made a second quote board";
+  ASSERT_EQ(PageRequestsOfKind(view, kBusinessKindKLine).size(), 1u);
+  EXPECT_EQ(PageRequestsOfKind(view, kBusinessKindKLine)[0], chart);
+  EXPECT_EQ(chart->GetProductId(), pick);
+  EXPECT_EQ(PageRequestsPlace(view, chart), firstPlace);
+  EXPECT_EQ(view->m_layout.m_linkedCharts.count(chart->m_hWnd), 1u);
   EXPECT_EQ(view->m_pMaximized, nullptr);
 
   EXPECT_FALSE(t.RenderPng(t.Frame(), "e2e-page-requests-end.png").empty());

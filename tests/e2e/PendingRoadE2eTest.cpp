@@ -18,11 +18,11 @@ TEST_F(PendingRoadE2e, ABuyLimitFromTheBoardIsPlacedMovedFromItsRowAndCancelledF
   StartTerminal();
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
-  ASSERT_TRUE(t.RunUntil([] { return panelkit::ShownPanel() != nullptr; })) << "no order panel";
-  CDlgIndent& panel = *panelkit::ShownPanel();
-  ASSERT_TRUE(t.RunUntil([] { return g_pPellantDlg->m_bOrdersReceived && g_pPellantDlg->m_bPositionsReceived; }));
+  std::string why;
+  CDlgIndent* shown = PanelWithGold(t, Broker(), &why);
+  ASSERT_NE(shown, nullptr) << why;
+  CDlgIndent& panel = *shown;
   // The broker's clock stands from here on: the terminal shows the broker's price.
-  ASSERT_TRUE(t.RunUntil(Advancing(Broker(), [&] { return CTradeData::GetInstance()->FindProduct("XAUUSD"); })));
   ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); }))
       << "no gold quote from the broker: broker " << BrokerGold(Broker()).bid << "/" << BrokerGold(Broker()).ask << ", terminal "
       << (CTradeData::GetInstance()->FindProduct("XAUUSD") ? CTradeData::GetInstance()->FindProduct("XAUUSD")->sellPrice : -1);

@@ -63,7 +63,7 @@ TEST_F(PositionMenuE2e, TheRowMenuClosesTheBoughtPosition) {
   ASSERT_TRUE(panel.m_gridPositions.GetCellRect(1, 0, &cell));
   input::Click(panel.m_gridPositions.m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y, Qt::RightButton);
   SetMenuChooser({});
-  EXPECT_EQ(items, (std::vector<UINT>{1379, 0, 1381}));
+  EXPECT_EQ(items, (std::vector<UINT>{1379, 1382, 0, 1381}));  // close, batch close, -, stop-loss/take-profit
   auto* closing = dynamic_cast<CDlgPingCang*>(g_pPellantDlg->m_pDlgPingCang.get());
   ASSERT_NE(closing, nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return closing->m_hWnd && closing->IsWindowVisible(); }, 10s)) << "no close dialog";

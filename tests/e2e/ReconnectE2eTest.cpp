@@ -26,10 +26,9 @@ class ReconnectE2e : public E2eTest {
     StartTerminal();
     ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
     TerminalRun& t = Terminal();
-    ASSERT_TRUE(t.RunUntil([] { return panelkit::ShownPanel() != nullptr; })) << "no order panel";
-    panel = panelkit::ShownPanel();
-    ASSERT_TRUE(t.RunUntil([] { return g_pPellantDlg->m_bPositionsReceived && g_pPellantDlg->m_bOrdersReceived; }));
-    ASSERT_TRUE(t.RunUntil(Advancing(Broker(), [&] { return CTradeData::GetInstance()->FindProduct("XAUUSD"); })));
+    std::string why;
+    panel = PanelWithGold(t, Broker(), &why);
+    ASSERT_NE(panel, nullptr) << why;
     ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); })) << "the terminal's gold lags the broker's";
     order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
     ASSERT_NE(order, nullptr);

@@ -1,6 +1,7 @@
 // A new user's first login: the appearance choice by its tiles (white skin, four charts, red for
 // falling prices), the main window in that look; then the system settings from the menu, the
 // tray switch ticked, and the frame's close hiding it instead of asking.
+#include "platform/win/qt/TrayIcon.h"
 #include <QAction>
 #include <QMenu>
 
@@ -39,6 +40,11 @@ std::string SettingsE2eRead(const std::string& path) {
 class SettingsE2e : public E2eTest {};
 
 TEST_F(SettingsE2e, TheFirstRunChoiceThenTheTraySwitchFromTheSettings) {
+  // A desktop with a tray, where hiding to it is possible (offscreen there is none).
+  SetDesktopShowsTrayIconsForTest(true);
+  struct AskTheDesktopAgain {
+    ~AskTheDesktopAgain() { SetDesktopShowsTrayIconsForTest(std::nullopt); }
+  } askAgain;
   StartTerminal();
   TerminalRun& t = Terminal();
   int firstRuns = 0, settings = 0;

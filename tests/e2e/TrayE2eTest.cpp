@@ -14,6 +14,11 @@ namespace e2e {
 class TrayE2e : public E2eTest {};
 
 TEST_F(TrayE2e, CloseToTheTrayComeBackAndExitFromItsMenu) {
+  // A desktop with a tray, where hiding to it is possible (offscreen there is none).
+  SetDesktopShowsTrayIconsForTest(true);
+  struct AskTheDesktopAgain {
+    ~AskTheDesktopAgain() { SetDesktopShowsTrayIconsForTest(std::nullopt); }
+  } askAgain;
   StartTerminal();
   TerminalRun& t = Terminal();
   WritePrivateProfileStringW(u"system", u"tray", u"1", CString::FromUtf8(t.Home() + "/config/zksvr.ini"));

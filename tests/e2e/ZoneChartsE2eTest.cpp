@@ -128,15 +128,25 @@ TEST_F(ZoneChartsE2e, ChartsAndTheTickListDrawTheZonePickedInTheStatusBar) {
   })) << "the intraday chart did not show";
   ASSERT_TRUE(RunAdvancing(t, Broker(), [&] { return ZoneChartsTickTimes(texts.calls).size() >= 3; }))
       << "the tick list shows too few ticks";
-  // The clock stands from here: what is shown stays the same ticks and bars.
-  texts.Clear();
-  chart->GetScreen()->InvalidateChild(0, intraday, nullptr);
-  tickView->GetScreen()->InvalidateChild(0, tickView->GetTickList(), nullptr);
-  ASSERT_TRUE(t.RunUntil([&] {
-    return ZoneChartsIntradayLabels(texts.calls, intraday).size() >= 2 && ZoneChartsTickTimes(texts.calls).size() >= 3;
-  })) << "the intraday axis or the tick list was not drawn";
-  const std::map<int, std::u16string> intradayBefore = ZoneChartsIntradayLabels(texts.calls, intraday);
-  const std::map<int, std::u16string> ticksBefore = ZoneChartsTickTimes(texts.calls);
+  // The clock stands from here, but ticks sent before may still arrive and repaint part of the
+  // list: what was shown is read from whole repaints until two in a row agree.
+  std::map<int, std::u16string> intradayBefore, ticksBefore;
+  bool steady = false;
+  for (int attempt = 0; attempt < 10 && !steady; ++attempt) {
+    texts.Clear();
+    chart->GetScreen()->InvalidateChild(0, intraday, nullptr);
+    tickView->GetScreen()->InvalidateChild(0, tickView->GetTickList(), nullptr);
+    ASSERT_TRUE(t.RunUntil([&] {
+      return ZoneChartsIntradayLabels(texts.calls, intraday).size() >= 2 && ZoneChartsTickTimes(texts.calls).size() >= 3;
+    })) << "the intraday axis or the tick list was not drawn";
+    t.RunFor(std::chrono::milliseconds(100));
+    const std::map<int, std::u16string> intradayNow = ZoneChartsIntradayLabels(texts.calls, intraday);
+    const std::map<int, std::u16string> ticksNow = ZoneChartsTickTimes(texts.calls);
+    steady = attempt > 0 && intradayNow == intradayBefore && ticksNow == ticksBefore;
+    intradayBefore = intradayNow;
+    ticksBefore = ticksNow;
+  }
+  ASSERT_TRUE(steady) << "the intraday chart or the tick list kept changing with the clock standing";
 
   // Back to the K-line chart on one-hour bars (days begin within the window).
   chart->SwitchChartMode(CKLineView::kModeKLine);

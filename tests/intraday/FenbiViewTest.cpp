@@ -145,16 +145,41 @@ bool operator==(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-TEST_F(FenbiViewTest, TheLayoutRecordHoldsTheHeaderAndZeros) {
-  CFenbiView& v = Make();
-  v.m_bMaximized = TRUE;
-  v.m_bLinkage = FALSE;
-  std::unique_ptr<BusinessWndLayoutRecord> record(v.GetLayoutRecord());
-  std::vector<std::uint8_t> expected(136, 0);
-  const std::uint8_t header[] = {12, 0, 0, 0, 0, 0, 0, 0, 24, 0, 0, 0, 136, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-  std::copy(std::begin(header), std::end(header), expected.begin());
-  EXPECT_EQ(record->bytes, expected);
-  EXPECT_EQ(v.GetSaveSize(), 137);
+TEST_F(FenbiViewTest, TheLayoutRecordHoldsTheHeaderProductDisplayStateAndCollapse) {
+  // The 136 bytes written out by hand, little-endian: kind 12, node 0, header 24, total 136,
+  // maximized 1, linkage 0; then the fixed size 136 at 24, the product at 28, its three type
+  // bytes at 32, the display state at 36, the collapse at 40, zeros to the end.
+  const auto bytes = [](std::vector<std::pair<int, std::vector<std::uint8_t>>> at) {
+    std::vector<std::uint8_t> b(136, 0);
+    const std::uint8_t header[] = {12, 0, 0, 0, 0, 0, 0, 0, 24, 0, 0, 0, 136, 0, 0, 0,
+                                   1, 0, 0, 0, 0, 0, 0, 0, 136, 0, 0, 0};
+    std::copy(std::begin(header), std::end(header), b.begin());
+    for (const auto& [offset, run] : at) std::copy(run.begin(), run.end(), b.begin() + offset);
+    return b;
+  };
+  const struct {
+    const char* what;
+    bool product;  // corn with type bytes 1, 2, 3, the tick list, collapsed
+    std::vector<std::uint8_t> expected;
+  } cases[] = {
+      {"a view that has shown nothing yet: no product, display state -1", false,
+       bytes({{36, {0xFF, 0xFF, 0xFF, 0xFF}}})},
+      {"corn ('C', '1', '0') in the tick list, collapsed", true,
+       bytes({{28, {0x43, 0x31, 0x30, 0}}, {32, {1, 2, 3, 0}}, {36, {4}}, {40, {1}}})},
+  };
+  for (const auto& c : cases) {
+    CFenbiView& v = Make();
+    if (c.product) {
+      v.InitProduct(kCorn, 0x030201);
+      v.RestoreDisplayState(CFenbiView::kTickListState);
+      v.ShowCollapsed(TRUE);
+    }
+    v.m_bMaximized = TRUE;
+    v.m_bLinkage = FALSE;
+    std::unique_ptr<BusinessWndLayoutRecord> record(v.GetLayoutRecord());
+    EXPECT_EQ(record->bytes, c.expected) << c.what;
+    EXPECT_EQ(v.GetSaveSize(), 137) << c.what;
+  }
 }
 
 TEST_F(FenbiViewTest, ARestoreShowsTheFirstQueryProductAndRefusesAnUnknownHeader) {

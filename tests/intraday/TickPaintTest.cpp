@@ -80,11 +80,15 @@ TEST_F(TickPaintTest, TheTimeStripLabelsAreAPlan) {
       {"ten ticks in a minute, the next minute after the first label's end", tenThenNext, 700,
        "6/5-18:00@0 18:01@100"},
       {"the next minute before the first label's end: no label", tenThenClose, 700, "6/5-18:00@0"},
-      {"a label starting right at the previous label's end", {{0, minute(0)}, {54, minute(1)}}, 700,
-       "6/5-18:00@0 18:01@54"},
+      // The gap is a digit's width: 6 pixels here.
+      {"a label starting right at the previous label's end: left out", {{0, minute(0)}, {54, minute(1)}}, 700,
+       "6/5-18:00@0"},
+      {"a label one pixel short of the gap: left out", {{0, minute(0)}, {59, minute(1)}}, 700, "6/5-18:00@0"},
+      {"a label a gap after the previous label's end", {{0, minute(0)}, {60, minute(1)}}, 700,
+       "6/5-18:00@0 18:01@60"},
       {"past the plot's right edge: not drawn, still in the way",
-       {{0, minute(0)}, {80, minute(1)}, {105, minute(2)}, {111, minute(3)}}, 100,
-       "6/5-18:00@0 18:01@80(hidden) 18:03@111(hidden)"},
+       {{0, minute(0)}, {80, minute(1)}, {111, minute(2)}, {117, minute(3)}}, 100,
+       "6/5-18:00@0 18:01@80(hidden) 18:03@117(hidden)"},
       {"a tick without time starts no label and keeps the minute", {{0, minute(0)}, {60, 0}, {70, minute(0, 30)}, {80, minute(1)}},
        700, "6/5-18:00@0 18:01@80"},
       {"a first tick without time: the first label at the next", {{0, 0}, {60, minute(0)}}, 700, "6/5-18:00@60"},
@@ -92,6 +96,44 @@ TEST_F(TickPaintTest, TheTimeStripLabelsAreAPlan) {
       {"no ticks", {}, 700, ""},
   };
   for (const auto& row : rows) EXPECT_EQ(TickPaintLabels(PlanTickTimeAxis(row.points, row.plotRight, width)), row.labels) << row.what;
+}
+
+TEST_F(TickPaintTest, TheTimeStripLabelsStandApartOnScreen) {
+  // A tick every 20 seconds: a new minute every third tick, more minutes than labels can show.
+  std::vector<TickRecord> ticks = Ticks(1, 400, {2350.0f, 2350.5f, 2351.0f});
+  for (TickRecord& t : ticks) t.time = kTickTime + DWORD(20 * t.index);
+  SaveTicks(kGold, ticks);
+  CTickWnd w;
+  Host(w, 800, 500);
+  ASSERT_TRUE(w.HasTicks());
+  std::vector<DrawTextCall> texts = PaintTexts(w);
+  EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath("tick-time-strip.png")));
+  const int top = w.m_nTimeStripTop, bottom = top + CTickWnd::kTimeStripHeight;
+  int labels = 0;
+  for (const DrawTextCall& c : texts)
+    if (c.rect.top == top && c.rect.bottom == bottom && CString(c.text).Find(u':') >= 0) ++labels;
+  ASSERT_GT(labels, 3);
+  // The columns of the strip holding text: runs of them apart by 4 pixels or more are labels
+  // (the gaps inside "18:01" are narrower), and there are as many runs as labels drawn.
+  const COLORREF paper = Scheme(0);
+  std::vector<bool> inked(std::size_t(w.m_nWidth), false);
+  for (int x = 0; x < w.GetPlotRight(); ++x)
+    for (int y = top + 1; y < bottom; ++y)
+      if (LayerPixel(x, y) != paper) inked[std::size_t(x)] = true;
+  int runs = 0, blank = 4, narrowest = 1 << 20;
+  for (int x = 0; x < w.m_nWidth; ++x) {
+    if (!inked[std::size_t(x)]) {
+      ++blank;
+      continue;
+    }
+    if (blank >= 4) {
+      if (runs > 0) narrowest = std::min(narrowest, blank);
+      ++runs;
+    }
+    blank = 0;
+  }
+  EXPECT_EQ(runs, labels) << "labels run together on the strip";
+  EXPECT_GE(narrowest, 6) << "two labels stand closer than a digit's width";
 }
 
 TEST_F(TickPaintTest, GridRowsAndValueLabelsFollowThePaneRules) {

@@ -3,6 +3,10 @@
 // the dirty areas leaves nothing stale behind.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+
+#include <string>
 #include <vector>
 
 #include "KLineChartKit.h"
@@ -34,6 +38,48 @@ class KLinePartialRepaintTest : public klinechartkit::KLinePaintTest {
     return out;
   }
 };
+
+// The pixels that differ between the window as painted now and after one full repaint.
+int KLinePartialDiffering(const std::vector<DWORD>& partial, const std::vector<DWORD>& full, int* first) {
+  int differing = 0;
+  *first = -1;
+  for (std::size_t i = 0; i < full.size() && i < partial.size(); ++i)
+    if ((partial[i] & 0xFFFFFFu) != (full[i] & 0xFFFFFFu)) {
+      if (*first < 0) *first = int(i);
+      ++differing;
+    }
+  return differing;
+}
+
+TEST_F(KLinePartialRepaintTest, ATickAfterAPaneCountChangeLeavesWhatAFullRepaintShows) {
+  const struct {
+    int from, to;
+  } cases[] = {{1, 4}, {2, 4}, {4, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " panes to " + std::to_string(c.to));
+    CKLineWnd& w = Chart({{100, 103, 97, 101}});
+    w.SetPaneCount(c.from);
+    Quote(w, 101);
+    for (int layer : {0, 1, 2}) screen.InvalidateChild(layer, &w, nullptr);
+    Paint();
+    // The user switches the pane count; a quote then moves the newest bar, within its range.
+    w.SetPaneCount(c.to);
+    Paint();
+    Quote(w, 101.5f);
+    Paint();
+    const std::vector<DWORD> partial = WindowPixels();
+    // What the user sees after the tick, to look at.
+    QDir().mkpath(QString(VRM2_TEST_OUTPUT_DIR) + "/kline");
+    EXPECT_TRUE(QImage(reinterpret_cast<const uchar*>(partial.data()), kWidth, kHeight, QImage::Format_RGB32)
+                    .save(QString(VRM2_TEST_OUTPUT_DIR) + "/kline/pane-count-tick-" + QString::number(c.from) + "-" +
+                          QString::number(c.to) + ".png"));
+    for (int layer : {0, 1, 2}) screen.InvalidateChild(layer, &w, nullptr);
+    Paint();
+    int first = -1;
+    EXPECT_EQ(KLinePartialDiffering(partial, WindowPixels(), &first), 0)
+        << "first at x " << first % kWidth << ", y " << first / kWidth;
+  }
+}
 
 TEST_F(KLinePartialRepaintTest, AHundredMovesAndTicksLeaveWhatAFullRepaintShows) {
   CKLineWnd& w = CrossHairChart();

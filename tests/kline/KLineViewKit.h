@@ -194,6 +194,7 @@ class SpyOrderLines : public CKLineOrderLines {
 // The view with recording parts; failBase makes the page window's own creation fail.
 class SpyKLineView : public CKLineView {
  public:
+  using CKLineView::m_screen;
   explicit SpyKLineView(CallLog* log) : log(log) {
     m_pTitleWnd = std::make_unique<SpyTitleWnd>(log);
     m_pKLineWnd = std::make_unique<SpyKLineWnd>(log);
@@ -360,6 +361,7 @@ class RegistryMenuBuilder : public CWnd, public IMainViewServices {
     Replace(parent, position, u"自编", [](const CFormularContent& f) { return f.isSystem == 0; }, 45000);
   }
   void BuildPageMenu(CMenu*, int) override {}
+  void OpenListedPage(int) override {}
   void RemoveAnalysisPopup() override { builds.push_back("RemoveAnalysisPopup"); }
   // The id an item of that formula gets in a build of `base`; 0 for an unknown name.
   static UINT IdOf(const CString& name, UINT base) {

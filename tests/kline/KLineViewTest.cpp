@@ -905,8 +905,14 @@ TEST_F(KLineViewTest, ThePaletteIsPlacedBesideTheProductBoxOnceAndHidesWithTheVi
   ASSERT_TRUE(v.m_palette.IsWindowVisible());
   CRect placed;
   v.m_palette.GetWindowRect(&placed);
+  // Beside the product box, just below the title strip: it covers none of the strip's lists.
+  RECT strip{};
+  v.m_screen.GetNodeRect(&strip, v.m_screen.FindNode(v.GetTitleWnd()));
+  POINT stripBottom{strip.left, strip.bottom};
+  v.m_screen.ClientToScreen(&stripBottom);
+  ASSERT_GT(stripBottom.y, box.top);
   EXPECT_EQ(placed.left, box.right);
-  EXPECT_EQ(placed.top, box.top);
+  EXPECT_EQ(placed.top, stripBottom.y);
   // The user moves it and closes it; the title bar's button shows it where it was left.
   v.m_palette.SetWindowPos(nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   v.m_palette.ShowWindow(SW_HIDE);

@@ -141,7 +141,7 @@ TEST_F(BusinessWndTest, SavingWritesTheLeafByteAndTheHeader) {
   counter = 0;
   EXPECT_EQ(bar.Save(page.data(), &counter), 91);
   EXPECT_EQ(page.size(), 91u);
-  EXPECT_EQ(page[0], 0);
+  EXPECT_EQ(page[0], 0x82);  // a bar: extended tag with its 2-px splitter
   EXPECT_EQ(page[41], 1);
   EXPECT_EQ(page[66], 1);
   EXPECT_EQ(I32(page, 1), 0);

@@ -559,7 +559,7 @@ TEST_F(FrameTest, TheExitTearsDownInOrderOnce) {
     std::vector<std::string> calls;
     bool blobLine;
   } cases[] = {
-      {"after a login", 1, {"view: DeletePage(最新页面)", "view: SavePage(最新页面, 3, 0)", "trade: ShutdownTrade"}, true},
+      {"after a login", 1, {"view: SavePage(最新页面, 3, 0)", "trade: ShutdownTrade"}, true},
       {"never shown", 0, {"trade: ShutdownTrade"}, false},
   };
   for (const Case& c : cases) {

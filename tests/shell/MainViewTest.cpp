@@ -72,12 +72,12 @@ TEST_F(MainViewTest, TheDefaultPageLaysOutBoardChartsStripAndTickView) {
     for (CKLineView* chart : charts) slots.push_back(chart->m_nChartNumber), modes.push_back(chart->m_nDisplayMode);
     EXPECT_EQ(slots, c.slots);
     EXPECT_EQ(modes, c.modes);
-    // The first chart gets the first query product with its type word, candles, after the chart
-    // part was built from its product (none yet): the other charts start without one.
+    // The first chart gets the first query product with its type word, candles; every other chart
+    // of the page shows it too (none has an empty product box).
     EXPECT_EQ(charts[0]->m_nProductId, 20);
     EXPECT_EQ(charts[0]->m_nProductType, 0x080301);
     EXPECT_EQ(charts[0]->GetKLineWnd()->m_nId, 20);
-    for (std::size_t i = 1; i < charts.size(); ++i) EXPECT_EQ(charts[i]->m_nProductId, 0);
+    for (std::size_t i = 1; i < charts.size(); ++i) EXPECT_EQ(charts[i]->m_nProductId, 20) << i;
     // The chart part fills what the strip and the tick view leave.
     CRect chartPart(Place(view, charts[0])[0], 6, 977, 797);
     if (c.chartMode == 0) EXPECT_EQ(Place(view, charts[0]), R(chartPart));
@@ -249,7 +249,7 @@ TEST_F(MainViewTest, TheAlternativeDefaultPageHasTheBoardOnTopOfFourCharts) {
   const std::vector<CKLineView*> charts = Charts(view);
   ASSERT_EQ(charts.size(), 4u);
   EXPECT_EQ(charts[0], view->m_layout.m_pFirstWnd);
-  EXPECT_EQ(charts[0]->m_nProductId, 20);
+  for (CKLineView* chart : charts) EXPECT_EQ(chart->m_nProductId, 20);
   EXPECT_EQ(charts[0]->m_nProductType, 0x00040301);
   EXPECT_EQ(charts[0]->m_nDisplayMode, 0);
   EXPECT_TRUE(charts[0]->m_bLinkage);
@@ -289,13 +289,15 @@ TEST_F(MainViewTest, AProductChosenOnTheBoardReachesTheTickViewAndTheChartsThatF
     EXPECT_EQ(chart->m_nProductId, c.chartAfter) << c.name;
   }
 
-  // A page without a tick view: even a linked chart keeps its product.
+  // A page built now shows the product picked last on all its charts. Without a tick view on the
+  // page, even a linked chart keeps its product.
   view->InitDefaultPage2();
   const std::vector<CKLineView*> four = Charts(view);
-  ASSERT_FALSE(four.empty());
+  ASSERT_EQ(four.size(), 4u);
+  for (CKLineView* each : four) EXPECT_EQ(each->m_nProductId, 30);
   ASSERT_TRUE(four.front()->m_bLinkage);
-  view->ShowCode(30, 1);
-  EXPECT_EQ(four.front()->m_nProductId, 20);
+  view->ShowCode(20, 1);
+  EXPECT_EQ(four.front()->m_nProductId, 30);
 }
 
 TEST_F(MainViewTest, ClearingAPageLeavesNothingBehind) {

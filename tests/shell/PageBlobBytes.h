@@ -24,10 +24,10 @@ inline Bytes WindowNode(int kind, int total = 24, int maximized = 0) {
 
 // A bar node over two nodes (orientation 2: the first child on the left).
 inline Bytes BarNode(const Bytes& first, const Bytes& second, double ratio = 0.5, std::uint8_t tag = 0,
-                     RECT area = {3, 3, 1277, 797}) {
+                     RECT area = {3, 3, 1277, 797}, int orientation = 2) {
   ByteWriter w;
   w.U8(tag);
-  for (int v : {0, int(area.left), int(area.top), int(area.right), int(area.bottom), 2}) w.I32(v);
+  for (int v : {0, int(area.left), int(area.top), int(area.right), int(area.bottom), orientation}) w.I32(v);
   w.F64(ratio);
   w.I32(1);
   w.I32(2);

@@ -54,7 +54,8 @@ bool ReadStored(ByteReader& r, std::vector<StoredNode>& out) {
   return ReadStored(r, out) && ReadStored(r, out);
 }
 
-// What a saved page should hold of a node of the live tree, in pre-order.
+// What a saved page should hold of a node of the live tree, in pre-order: for a bar, its splitter
+// width in the tag and, in place of a ratio, the width (or height) its first child shows.
 void Expected(ITreeNode* node, std::vector<StoredNode>& out) {
   if (node->IsWindow()) {
     BusinessWndLayoutRecord* record = dynamic_cast<IBusinessWnd*>(node)->GetLayoutRecord();
@@ -63,13 +64,23 @@ void Expected(ITreeNode* node, std::vector<StoredNode>& out) {
     return;
   }
   auto* bar = dynamic_cast<CSeparateBar*>(node);
-  StoredNode n{0, 0};
+  StoredNode n{bar->m_nBarSize ? 0x80 | bar->m_nBarSize : 0, 0};
   n.orientation = bar->m_nOrientation;
-  n.ratio = bar->m_dRatio;
+  const CRect first(bar->m_pFirst->area);
+  n.ratio = bar->m_nOrientation % 2 == 0 ? first.Width() : first.Height();
   n.area = bar->area;
   out.push_back(n);
   Expected(bar->m_pFirst, out);
   Expected(bar->m_pSecond, out);
+}
+
+// The first child's width (or height) a bar read back from `stored` lays out: no child of a page
+// read back has a fixed size.
+int ShareReadBack(const StoredNode& stored) {
+  CSeparateBar bar(stored.ratio, stored.area.left, stored.area.top, stored.area.right, stored.area.bottom,
+                   stored.orientation, new ITreeNode, new ITreeNode, nullptr, stored.tag & 0x0F);
+  const CRect first(bar.m_pFirst->area);
+  return stored.orientation % 2 == 0 ? first.Width() : first.Height();
 }
 
 // The shape of a live tree: for each node in pre-order, a window's kind or a bar's orientation,
@@ -184,9 +195,9 @@ TEST_F(PageBlobTest, SavingWritesEveryNodeOnceInPreOrder) {
       EXPECT_EQ(stored[i].index, int(i));
       EXPECT_EQ(stored[i].tag, expected[i].tag);
       EXPECT_EQ(stored[i].kind, expected[i].kind);
-      if (stored[i].tag != 0) continue;
+      if (stored[i].tag == 1) continue;
       EXPECT_EQ(stored[i].orientation, expected[i].orientation);
-      EXPECT_EQ(stored[i].ratio, expected[i].ratio);
+      EXPECT_EQ(ShareReadBack(stored[i]), int(expected[i].ratio));
       EXPECT_EQ(R(stored[i].area), R(expected[i].area));
       EXPECT_EQ(stored[i].firstIndex, int(i) + 1);
       EXPECT_EQ(stored[stored[i].secondIndex].index, stored[i].secondIndex);
@@ -216,8 +227,15 @@ TEST_F(PageBlobTest, TheDefaultPageComesBackWithItsShapeAndWindows) {
   ASSERT_EQ(charts.size(), 2u);
   charts[1]->ChangeProduct(30, 0x090402);
   charts[1]->SwitchChartMode(CKLineView::kModeIntraday);
+  auto* tick = First<CFenbiView>(view, kBusinessKindTickView);
+  ASSERT_NE(tick, nullptr);
+  tick->SetProduct(30);
   std::vector<Shape> before;
   ShapeOf(view->m_pRoot, before);
+  std::vector<IBusinessWnd*> windows;
+  WindowsOf(view->m_pRoot, windows);
+  std::vector<Rect> placesBefore;
+  for (IBusinessWnd* w : windows) placesBefore.push_back(Place(view, w));
   int size = 0;
   ASSERT_TRUE(view->SavePage(u"two charts", 0, 0, &size));
   view->ClearPage();
@@ -225,22 +243,22 @@ TEST_F(PageBlobTest, TheDefaultPageComesBackWithItsShapeAndWindows) {
 
   ASSERT_TRUE(view->LoadPage(*Stored(u"two charts")));
 
+  // Every window comes back as itself, on the pixels it had: the fixed-width board and tick view,
+  // the 3-pixel tool strip and the 2-pixel splitter beside the board included.
   std::vector<Shape> after;
   ShapeOf(view->m_pRoot, after);
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(after[i].window, before[i].window);
-    if (!after[i].window) {
-      EXPECT_EQ(after[i].orientation, before[i].orientation);
-      EXPECT_NEAR(after[i].ratio, before[i].ratio, 1e-12);
-      EXPECT_EQ(after[i].thickness, 0);
-      continue;
-    }
-    // The board and the charts come back as themselves; the tick view and the strip as plain windows.
-    const int kind = before[i].kind;
-    EXPECT_EQ(after[i].kind, kind == kBusinessKindQuoteBoard || kind == kBusinessKindKLine ? kind : 0);
+    EXPECT_EQ(after[i].kind, before[i].kind);
+    EXPECT_EQ(after[i].orientation, before[i].orientation);
+    EXPECT_EQ(after[i].thickness, before[i].thickness);
   }
+  windows.clear();
+  WindowsOf(view->m_pRoot, windows);
+  ASSERT_EQ(windows.size(), placesBefore.size());
+  for (std::size_t i = 0; i < windows.size(); ++i) EXPECT_EQ(Place(view, windows[i]), placesBefore[i]) << i;
   // The charts took their records: products and display modes as saved, registered and linked.
   charts = Charts(view);
   ASSERT_EQ(charts.size(), 2u);
@@ -251,15 +269,32 @@ TEST_F(PageBlobTest, TheDefaultPageComesBackWithItsShapeAndWindows) {
   EXPECT_EQ(view->m_layout.m_pFirstWnd, charts[0]);
   EXPECT_EQ(view->m_layout.m_pReportView, First<CReportView>(view, kBusinessKindQuoteBoard));
   EXPECT_EQ(view->m_layout.m_linkedCharts.size(), 2u);
-  EXPECT_EQ(view->m_pToolsView, nullptr);
-  EXPECT_EQ(LivePlaceholders() - live, 3);  // the board and the two charts
-  std::vector<IBusinessWnd*> windows;
-  WindowsOf(view->m_pRoot, windows);
+  // The tick view shows its product again; the tool strip is the page's strip.
+  tick = First<CFenbiView>(view, kBusinessKindTickView);
+  ASSERT_NE(tick, nullptr);
+  EXPECT_EQ(tick->m_nProductId, 30);
+  EXPECT_EQ(view->m_layout.m_pFenbiView, tick);
+  auto* strip = First<CToolsView>(view, kBusinessKindToolStrip);
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(view->m_pToolsView, strip);
+  EXPECT_EQ(LivePlaceholders() - live, 5);  // the board, the two charts, the tick view and the strip
   for (IBusinessWnd* w : windows) {
-    EXPECT_EQ(::GetDlgCtrlID(w->m_hWnd), 100);
+    const int id = w == tick ? 102 : w == strip ? 99 : 100;
+    EXPECT_EQ(::GetDlgCtrlID(w->m_hWnd), id);
     EXPECT_EQ(w->GetStyle() & 0xFFFF0000u, 0x56010000u);
     EXPECT_TRUE(w->m_bClosable);
   }
+
+  // At another size the split follows proportionally; the strip stays 3 pixels high.
+  CReportView* board = First<CReportView>(view, kBusinessKindQuoteBoard);
+  const int boardWidth = Place(view, board)[2] - Place(view, board)[0];
+  view->MoveWindow(0, 0, 1000, 700);
+  PumpMessages();
+  const double scaled = boardWidth * (1000.0 - 6) / (1280 - 6);
+  EXPECT_NEAR(Place(view, board)[2] - Place(view, board)[0], scaled, 1.0);
+  EXPECT_EQ(Place(view, strip)[3] - Place(view, strip)[1], 3);
+  view->MoveWindow(0, 0, 1280, 800);
+  PumpMessages();
   // Without a maximised window the first window in pre-order is active: the board.
   EXPECT_EQ(::GetActiveBusinessWnd(), windows.front());
   EXPECT_EQ(view->m_pMaximized, nullptr);
@@ -273,6 +308,66 @@ TEST_F(PageBlobTest, TheDefaultPageComesBackWithItsShapeAndWindows) {
   ASSERT_NE(alone, nullptr);
   EXPECT_FALSE(alone->m_bClosable);
   EXPECT_EQ(::GetActiveBusinessWnd(), alone);
+}
+
+TEST_F(PageBlobTest, APageOfTheOldFormBringsItsTickViewAndToolStripBack) {
+  TestView* view = OpenView();
+  ASSERT_NE(view, nullptr);
+  // The default page as it was stored before: plain bar tags, a tick view record of zeros after
+  // its header, the strip a plain 24-byte window 3 pixels high above the chart.
+  const RECT page{3, 3, 1277, 797};
+  const RECT right{303, 3, 1277, 797}, chart{303, 3, 1057, 797};
+  const Bytes strip = BarNode(WindowNode(kBusinessKindPlain), WindowNode(kBusinessKindPlain), 791.0 / 794, 0, chart,
+                              CSeparateBar::kFirstBottom);
+  const Bytes tickSide = BarNode(strip, WindowNode(kBusinessKindTickView, 136), 0.8, 0, right);
+  const Bytes old = BarNode(WindowNode(kBusinessKindPlain), tickSide, 300.0 / 1274, 0, page);
+
+  ASSERT_TRUE(view->LoadPage(old));
+
+  auto* tick = First<CFenbiView>(view, kBusinessKindTickView);
+  ASSERT_NE(tick, nullptr);
+  EXPECT_EQ(tick->m_nProductId, 20);  // the dictionary's first query product: the record kept none
+  auto* toolStrip = First<CToolsView>(view, kBusinessKindToolStrip);
+  ASSERT_NE(toolStrip, nullptr);
+  EXPECT_EQ(view->m_pToolsView, toolStrip);
+  EXPECT_EQ(Place(view, toolStrip)[3] - Place(view, toolStrip)[1], 3);
+  std::vector<IBusinessWnd*> plain;
+  view->CollectBusinessWnds(view->m_pRoot, kBusinessKindPlain, plain);
+  EXPECT_EQ(plain.size(), 2u);  // the other plain windows stay plain
+}
+
+TEST_F(PageBlobTest, ACollapsedPaneComesBackCollapsedAndOpensToItsWidth) {
+  TestView* view = OpenView();
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    const char* name;
+    int kind;
+  } cases[] = {{"the quote board", kBusinessKindQuoteBoard}, {"the tick view", kBusinessKindTickView}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->InitDefaultPage();
+    IBusinessWnd* pane = First<IBusinessWnd>(view, c.kind);
+    ASSERT_NE(pane, nullptr);
+    const Rect open = Place(view, pane);
+    if (auto* tick = dynamic_cast<CFenbiView*>(pane)) tick->OnToggleCollapse();  // its own button
+    else view->SetPaneShown(pane, FALSE);
+    ASSERT_EQ(Place(view, pane)[2] - Place(view, pane)[0], 1);
+    int size = 0;
+    ASSERT_TRUE(view->SavePage(u"collapsed", 0, 0, &size));
+
+    ASSERT_TRUE(view->LoadPage(*Stored(u"collapsed")));
+
+    pane = First<IBusinessWnd>(view, c.kind);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(Place(view, pane)[2] - Place(view, pane)[0], 1);
+    EXPECT_TRUE(pane->collapsed);
+    auto* tick = dynamic_cast<CFenbiView*>(pane);
+    if (tick) EXPECT_TRUE(tick->m_bCollapsed);
+    if (tick) tick->OnToggleCollapse();
+    else view->SetPaneShown(pane, TRUE);
+    EXPECT_EQ(Place(view, pane), open);
+    if (tick) EXPECT_FALSE(tick->m_bCollapsed);
+  }
 }
 
 TEST_F(PageBlobTest, AChartSavedMaximisedComesBackMaximised) {
@@ -373,10 +468,13 @@ TEST_F(PageBlobTest, TheLatestPageIsStoredAtExitAndNamedInThePageList) {
     const char* name;
     LayoutInfoList pages;
     std::vector<std::pair<CString, int>> stored;  // the stored list: names and selected flags
+    bool unsaveable = false;  // the page shown cannot be saved (it has no windows)
   } cases[] = {
       {"a first exit", {}, {{u"最新页面", 1}}},
       {"a page chosen to open at start", {{u"mine", 0, 1}}, {{u"mine", 1}, {u"最新页面", 0}}},
       {"the latest page already listed", {{u"mine", 0, 0}, {u"@4630", 1, 0}}, {{u"mine", 0}, {u"最新页面", 0}}},
+      // The latest page of the last exit is kept when this one cannot be saved.
+      {"a page that cannot be saved", {{u"@4630", 0, 1}}, {{u"最新页面", 1}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -391,9 +489,10 @@ TEST_F(PageBlobTest, TheLatestPageIsStoredAtExitAndNamedInThePageList) {
       if (page.name == u"@4630") page.name = LoadLangString(4630);
     view->InitDefaultPage();
     int size = 0;
-    ASSERT_TRUE(view->SavePage(u"expected", 0, 0, &size));
-    const BlobBytes expected = *Stored(u"expected");
+    ASSERT_TRUE(view->SavePage(c.unsaveable ? u"最新页面" : u"expected", 0, 1, &size));
+    const BlobBytes expected = *Stored(c.unsaveable ? u"最新页面" : u"expected");
     CStorvik::GetInstance()->DelUserLayoutBlobInfo(1, u"expected");
+    if (c.unsaveable) view->ClearPage();
 
     ::SendMessageW(GetMainFrame()->m_hWnd, WM_COMMAND, MAKEWPARAM(57665, 0), 0);
     for (MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) {

@@ -15,6 +15,7 @@
 #include "platform/win/qt/CommonDialog.h"
 #include "platform/win/qt/Edit.h"
 #include "platform/win/qt/MessageBox.h"
+#include "shell/bars/ZKStatusBar.h"
 #include "shell/dialogs/InputText.h"
 #include "shell/dialogs/PageManage.h"
 #include "shell/dialogs/RenYiZhouqi.h"
@@ -116,7 +117,7 @@ TEST_F(PageDialogsTest, TheManagerOpensInEitherMode) {
   for (BOOL save : {TRUE, FALSE}) {
     SCOPED_TRACE(save ? "save mode" : "manage mode");
     RunManager(view, save, [&](CPageManage& d) {
-      for (UINT id : {CPageManage::kUpId, CPageManage::kDownId, CPageManage::kDeleteId})
+      for (UINT id : {CPageManage::kUpId, CPageManage::kDownId, CPageManage::kDeleteId, CPageManage::kOpenId})
         EXPECT_EQ(d.GetDlgItem(int(id))->IsWindowVisible() != FALSE, !save);
       EXPECT_EQ(d.GetDlgItem(int(CPageManage::kNameEditId))->IsWindowEnabled() != FALSE, save != FALSE);
       EXPECT_EQ(d.GetDlgItem(IDCANCEL)->IsWindowVisible() != FALSE, save != FALSE);
@@ -127,6 +128,10 @@ TEST_F(PageDialogsTest, TheManagerOpensInEitherMode) {
       EXPECT_EQ(text, LoadLangString(save ? 4649 : 4046));
       d.GetDlgItemText(int(CPageManage::kDefaultId), text);
       EXPECT_EQ(text, LoadLangString(4659));
+      if (!save) {
+        d.GetDlgItemText(int(CPageManage::kOpenId), text);
+        EXPECT_EQ(text, CString(u"打開"));
+      }
       d.GetDlgItemText(int(CPageManage::kNameLabelId), text);
       EXPECT_EQ(text, LoadLangString(4044));
       if (save) {
@@ -341,6 +346,73 @@ TEST_F(PageDialogsTest, ManagingOrdersTheListAndChoosesTheDefault) {
     EXPECT_FALSE(d.IsModalLoopRunning());
   });
   EXPECT_EQ(Names(view), (std::vector<std::string>{"C:1*", "A:2", "B:3"}));
+}
+
+TEST_F(PageDialogsTest, TheManagerAndThePageMenuOpenThePageChosen) {
+  TestView* view = Page({u"A", u"B", u"C"});
+  ASSERT_NE(view, nullptr);
+  // A: a blank page; B: the default page; C: listed, but the store lost it.
+  view->InitDefaultPage();
+  int size = 0;
+  ASSERT_TRUE(view->SavePage(u"B", 2, 0, &size));
+  ASSERT_TRUE(CStorvik::GetInstance()->DelUserLayoutBlobInfo(1, u"C"));
+  view->BuildBlankPage();
+  view->ShowPageName(u"A");
+  const auto shows = [&](const char* page) {
+    const bool board = view->m_layout.m_pReportView != nullptr;
+    if (std::string(page) == "A") return !board && view->m_strPageName == CString(u"A");
+    if (std::string(page) == "B") return board && view->m_strPageName == CString(u"B");
+    return board && view->m_strPageName == LoadTextRes(7156);  // the system page: the default page
+  };
+  struct Case {
+    const char* name;
+    std::function<void(CPageManage&)> choose;
+    const char* page;
+  } cases[] = {
+      {"B by a double click", [&](CPageManage& d) {
+         RECT item{};
+         d.m_listPages.GetItemRect(2, &item);
+         input::DoubleClick(d.m_listPages.m_hWnd, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+         PumpMessages();
+       }, "B"},
+      {"A by the open button", [&](CPageManage& d) {
+         PageDialogsPick(d, 1);
+         PageDialogsClick(&d, CPageManage::kOpenId);
+       }, "A"},
+      {"the system page by the open button", [&](CPageManage& d) {
+         PageDialogsPick(d, 0);
+         PageDialogsClick(&d, CPageManage::kOpenId);
+       }, "system"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool closed = false;
+    CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+      c.choose(static_cast<CPageManage&>(d));
+      closed = !d.IsModalLoopRunning();
+      return IDCANCEL;
+    });
+    view->RunDialog(CMainView::kDialogPageManage);
+    CDialog::SetModalAnswerer(nullptr);
+    EXPECT_TRUE(closed) << "the manager stayed open";
+    EXPECT_TRUE(shows(c.page)) << view->m_strPageName.ToUtf8();
+    EXPECT_EQ(GetZKStatusBar()->GetPageName(), view->m_strPageName);
+  }
+  EXPECT_EQ(Names(view), (std::vector<std::string>{"A:1", "B:2", "C:3"}));
+
+  // The chart title's page menu: item 40000 + n opens page n of the list.
+  boxes.clear();
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(40001, 0), 0);
+  EXPECT_TRUE(shows("B"));
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(40000, 0), 0);
+  EXPECT_TRUE(shows("A"));
+  // A page the store does not have: the user is told, the page shown stays.
+  ITreeNode* shown = view->m_pRoot;
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(40002, 0), 0);
+  EXPECT_EQ(view->m_pRoot, shown);
+  EXPECT_TRUE(shows("A"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], CString(u"頁面「C」無法開啟。"));
 }
 
 TEST_F(PageDialogsTest, TheTextInputDialogGivesTextFontAndColour) {

@@ -231,7 +231,9 @@ TEST_F(PageRequestTest, EveryCodeOnAPlainWindowABoardAndAChart) {
       {12, kBusinessKindPlain, kBusinessKindQuoteBoard, false, 0, 0},
       {12, kBusinessKindKLine, kBusinessKindQuoteBoard, false, 0, 1},
       {12, kBusinessKindQuoteBoard, kBusinessKindQuoteBoard, true, 0, 0},
-      {11, kBusinessKindPlain, kBusinessKindQuoteBoard, false, 0, 0},
+      // Escape with nothing to go back to leaves every window as it is.
+      {11, kBusinessKindPlain, kBusinessKindPlain, true, 0, 0},
+      {11, kBusinessKindKLine, kBusinessKindKLine, true, 0, 0},
       {11, kBusinessKindQuoteBoard, kBusinessKindQuoteBoard, true, 0, 0},
       {13, kBusinessKindPlain, kBusinessKindPlain, true, 0, 0},
       {-1, kBusinessKindKLine, kBusinessKindKLine, true, 0, 0},
@@ -327,12 +329,11 @@ TEST_F(PageRequestTest, EscapeWalksBackThroughTheHistory) {
   EXPECT_EQ(view->m_layout.m_linkedCharts.count(back->m_hWnd), 1u);
   EXPECT_EQ(GetActiveBusinessWnd(), back);
 
-  // Without history the chart becomes a quote board; that board, without history, stays.
+  // With its history walked back the chart stays the chart, with its product and mode.
   Request(view, kRequestEscape, back);
-  IBusinessWnd* again = view->m_pMaximized;
-  ASSERT_EQ(again->GetKind(), kBusinessKindQuoteBoard);
-  Request(view, kRequestEscape, again);
-  EXPECT_EQ(view->m_pMaximized, again);
+  EXPECT_EQ(view->m_pMaximized, back);
+  EXPECT_EQ(back->m_nDisplayMode, 1);
+  EXPECT_EQ(back->m_nProductId, product);
   EXPECT_EQ(Windows(view).size(), 2u);
 }
 

@@ -213,6 +213,67 @@ TEST_F(ViewCommandsTest, BusinessWindowCommandsOnTheActiveWindow) {
   EXPECT_EQ(view->m_pRoot, board);
 }
 
+TEST_F(ViewCommandsTest, ChartCommandsWithoutAChartActiveGoToThePagesChart) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  CUserUsageHabit::GetInstance()->m_nChartMode = 1;  // two charts
+  view->InitDefaultPage();
+  std::vector<CKLineView*> charts = Charts(view);
+  ASSERT_EQ(charts.size(), 2u);
+  auto* board = First<IBusinessWnd>(view, kBusinessKindQuoteBoard);
+  auto* tick = First<IBusinessWnd>(view, kBusinessKindTickView);
+  auto* strip = First<IBusinessWnd>(view, kBusinessKindToolStrip);
+  ASSERT_TRUE(board && tick && strip);
+  struct Case {
+    const char* name;
+    IBusinessWnd* active;
+    UINT command;
+    CKLineView* target;  // the chart that takes it
+  } cases[] = {
+      // The user worked in the right chart, then picked a row on the board: its chart follows.
+      {"weekly from the board", board, 32897, charts[1]},
+      {"intraday from the board", board, 33232, charts[1]},
+      {"weekly from the tick view", tick, 32897, charts[1]},
+      {"tick chart from the tool strip", strip, 33231, charts[1]},
+      {"weekly on the left chart itself", charts[0], 32897, charts[0]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (CKLineView* chart : charts) {
+      chart->GetKLineWnd()->SetPeriod(5, TRUE);  // daily candles
+      chart->SwitchChartMode(CKLineView::kModeKLine);
+    }
+    SetActiveBusinessWnd(charts[1]);
+    SetActiveBusinessWnd(c.active);
+
+    Command(view, c.command);
+
+    for (CKLineView* chart : charts) {
+      const bool target = chart == c.target;
+      if (c.command == 32897) EXPECT_EQ(chart->GetKLineWnd()->GetPeriodKind(), target ? 6 : 5) << (target ? "target" : "other");
+      else EXPECT_EQ(chart->m_nDisplayMode, target ? int(33233 - c.command) : 0) << (target ? "target" : "other");
+    }
+    // The windows stay what they are: the board is not switched into a chart.
+    EXPECT_EQ(First<IBusinessWnd>(view, kBusinessKindQuoteBoard), board);
+    EXPECT_EQ(Charts(view).size(), 2u);
+  }
+  // The chart active last has left the page: the first linked chart takes the command.
+  view->CloseBusinessWnd(charts[1]);
+  PumpMessages();
+  charts = Charts(view);
+  ASSERT_EQ(charts.size(), 1u);
+  SetActiveBusinessWnd(board);
+  Command(view, 32897);
+  EXPECT_EQ(charts[0]->GetKLineWnd()->GetPeriodKind(), 6);
+  // A page without a chart: the board stays a board.
+  view->CloseBusinessWnd(charts[0]);
+  PumpMessages();
+  SetActiveBusinessWnd(board);
+  Command(view, 33232);
+  EXPECT_TRUE(Charts(view).empty());
+  EXPECT_EQ(First<IBusinessWnd>(view, kBusinessKindQuoteBoard), board);
+}
+
 TEST_F(ViewCommandsTest, TradeAccountNewsAndDialogCommands) {
   TestView* view = ShownView();
   ASSERT_NE(view, nullptr);

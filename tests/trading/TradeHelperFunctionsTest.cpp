@@ -1,5 +1,6 @@
 // The trade helper functions: the order openers for a quote product, the account web pages and
 // menu texts, the trade-window kind test, the reset for a new login and the small forwards.
+#include "controls/ShowMessageBox.h"
 #include "QuotedControllerKit.h"
 #include "chartwnd/ChartOrderOpener.h"
 #include "core/CommonHelpers.h"
@@ -181,8 +182,15 @@ TEST_F(TradeHelperFunctionsTest, AccountWebPages) {
   CConfig::GetInstance()->SetLoginAccount(u"80001", u"", 0);
   CConfig::GetInstance()->SetReportTicket(u"TK", 1);
   opened.clear();
+  std::vector<CString> boxes;
+  SetMessageBoxHook([&](const CString& text, UINT, HWND) {
+    boxes.push_back(text);
+    return 1;
+  });
   OpenAccountWebPage(201);
+  SetMessageBoxHook({});
   EXPECT_TRUE(opened.empty()) << "a query string without its base is not opened";
+  EXPECT_EQ(boxes, std::vector<CString>{u"T64701"}) << "the user is told that the page has no address";
   EXPECT_EQ(Count(Log(), "Account page not opened: no web address"), 1);
 }
 

@@ -214,9 +214,10 @@ TEST_F(ReportPageTest, OpenPageFollowsThePageTable) {
       {"comment", "", 5, true, {"http://news.example/comment"}, 46285, 1210, 628, {}},
       {"video", "", 6, true, {"busy", "http://news.example/video"}, 46288, 1210, 628, {}},
       {"video off", "[FUNCCTL]\ncjvideo-enable=0\n", 6, false, {}, 1, 0, 0, {}},
-      {"type 1", "", 1, true, {}, 1, 900, 320, {}},
+      {"account report", "", 1, true, {"busy", "account"}, 2, 1210, 628, {}},
       {"type 7", "", 7, true, {}, 1, 900, 320, {}},
   };
+  CTradeData::GetInstance()->SetLoginToken(u"0123456789abcdef0123456789abcdef");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteClientIni(c.ini);
@@ -227,9 +228,26 @@ TEST_F(ReportPageTest, OpenPageFollowsThePageTable) {
     EXPECT_EQ(d.m_nPageType, c.type);
     EXPECT_EQ(d.IsWindowVisible() != FALSE, c.shown);
     std::vector<CString> want;
-    for (const char* p : c.pages) want.push_back(std::string(p) == "busy" ? Busy(false) : CString::FromUtf8(p));
-    EXPECT_EQ(NavigatedSince(before), want);
+    std::vector<CString> navigated = NavigatedSince(before);
+    for (std::size_t i = 0; i < c.pages.size(); ++i) {
+      const std::string p = c.pages[i];
+      if (p != "account") {
+        want.push_back(p == "busy" ? Busy(false) : CString::FromUtf8(p));
+        continue;
+      }
+      // The account report of the session: the report site, the language, the zone and a digest
+      // of the login token that names the session without showing the token.
+      const CString prefix = CString::FromUtf8(std::string(kBase) + "/accountReport.do?locale=zh_CN&timeZones=GMT%2B0&AccountSessionID=");
+      ASSERT_GT(navigated.size(), i);
+      const CString got = navigated[i];
+      EXPECT_EQ(got.Left(prefix.GetLength()), prefix);
+      EXPECT_EQ(got.GetLength() - prefix.GetLength(), 32);
+      EXPECT_EQ(got.Find(u"0123456789abcdef0123456789abcdef"), -1);
+      want.push_back(got);
+    }
+    EXPECT_EQ(navigated, want);
     if (c.title == 0) EXPECT_EQ(Title(), CString(u"Instant title"));
+    else if (c.title == 2) EXPECT_EQ(Title(), CString(u"账户报表"));
     else if (c.title == 1) EXPECT_EQ(Title(), LoadTextRes(33348));
     else EXPECT_EQ(Title(), LoadTextRes(c.title));
     if (c.shown) EXPECT_EQ(WindowRect(), Centred(c.width, c.height));

@@ -38,6 +38,26 @@ TEST_F(StatusBarXreal, TheZoneBoxTheLinkAndTheIconUnderThePointer) {
            now.Find([](const UiWindow& w) { return w.Id() == kZoneBoxId && w.Visible(); });
   });
   ASSERT_TRUE(l) << "no status bar with its clock and zone box";
+  // The notice pushed at login pops up at the bottom right of the screen, over the end of the
+  // status bar where the zone box is: the user closes it first.
+  const auto notice = [](const UiWindow& w) {
+    return w.Visible() && !w.Child() && w.Rect().width() == 300 && w.Rect().height() == 165;
+  };
+  Term().WaitFor([&](const UiLayout& now) { return now.Find(notice) != nullptr; }, 10s);
+  for (int closed = 0; closed < 5; ++closed) {
+    const std::optional<UiLayout> now = Term().Layout();
+    const UiWindow* popup = now ? now->Find(notice) : nullptr;
+    if (!popup) break;
+    const QString hwnd = popup->Hwnd();
+    if (const std::optional<QPoint> close = X().CloseButton(popup->Xid())) X().Click(*close);
+    else X().CloseWindow(popup->Xid());
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& after) {
+      const UiWindow* w = after.ByHwnd(hwnd);
+      return !w || !w->Visible();
+    }, 10s)) << "the notice did not close";
+  }
+  l = Term().Layout();
+  ASSERT_TRUE(l);
   const QDateTime before = StatusBarXrealClock(*StatusBarXrealBar(*l));
   Term().Shot("1-status-bar");
 

@@ -194,7 +194,16 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
   // --- The account report: the broker's page for this session, centred on the screen.
   ASSERT_TRUE(ChooseMenu({"交易"}, {{"報表"}})) << "no report item";
   l = Term().WaitFor([&](const UiLayout& now) { return PageTitled(now, "Account report 80001") != nullptr; }, 30s);
-  ASSERT_TRUE(l) << "the report window shows no account report";
+  ASSERT_TRUE(l) << "the report window shows no account report; pages shown: " << [&] {
+    std::string shown;
+    if (const auto last = Term().Layout())
+      last->Find([&](const UiWindow& w) {
+        for (const QJsonValue& p : w.Pages())
+          shown += (p.toObject()["url"].toString() + " '" + p.toObject()["title"].toString() + "' ").toStdString();
+        return false;
+      });
+    return shown;
+  }();
   const UiWindow* report = PageTitled(*l, "Account report 80001");
   const UiWindow* reportTop = report->Child() ? l->Find([&](const UiWindow& w) { return w.Xid() == report->Xid() && !w.Child(); }) : report;
   ASSERT_NE(reportTop, nullptr);

@@ -610,7 +610,18 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
     case QEvent::FocusIn: {
       // A window the program has hidden takes no focus (see WindowActivate below).
       NativeWindow* n = NativeWindow::Owning(w);
-      if (n && n->hwnd != Focus() && w->window()->isVisible()) SetFocusTo(n->hwnd, false);
+      if (!n || n->hwnd == Focus() || !w->window()->isVisible()) return;
+      if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason) {
+        // An activation gives Qt's focus to the widget Qt last knew in the window, which can be
+        // another one than the program's focus window there (Qt moves its focus on its own when
+        // a widget is disabled while the window is inactive): the program's focus wins.
+        NativeWindow* f = N(Focus());
+        if (f && f->widget && f->widget->window() == w->window() && f->widget->isVisible() && f->widget->isEnabled()) {
+          f->widget->setFocus(Qt::OtherFocusReason);
+          return;
+        }
+      }
+      SetFocusTo(n->hwnd, false);
       return;
     }
     case QEvent::FocusOut: {

@@ -148,11 +148,12 @@ QByteArray CUiProbe::LayoutJson() {
     o["enabled"] = n->widget && n->widget->isEnabled();
     if (n->widget) {
       UiProbePlace(o, n->widget);
-      // A web page the window shows (the engine's view, a direct child widget): its address and
-      // title, read through the view's properties, so the layer needs no engine of its own.
+      // A web page the window shows (the engine's view, inside the window's own widget or the
+      // place kept for it until the engine starts): its address and title, read through the view's
+      // properties, so the layer needs no engine of its own.
       QJsonArray pages;
-      for (QWidget* child : n->widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (child->inherits("QWebEngineView") && child->isVisible())
+      for (QWidget* child : n->widget->findChildren<QWidget*>())
+        if (child->inherits("QWebEngineView") && child->isVisible() && NativeWindow::Owning(child) == n)
           pages.append(QJsonObject{{"url", child->property("url").toUrl().toString()}, {"title", child->property("title").toString()}});
       if (!pages.isEmpty()) o["pages"] = pages;
     }

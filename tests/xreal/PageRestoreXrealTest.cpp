@@ -1,0 +1,323 @@
+// The page on a real X display under a window manager, driven with the pointer and the keys only:
+// the terminal closed with its close button and started again on the same program folder three
+// times shows the page left at each exit (windows, kinds, products and rectangles within 1 px),
+// the second time after the user dragged the bar beside the quote board, picked gold for the tick
+// view and floated the order panel. And on one page: Escape in a chart with nothing to go back to,
+// a tool-bar period button pressed while the quote board is active, and the chart title's page
+// menu opening a saved page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "XrealKit.h"
+
+namespace xreal {
+namespace {
+
+constexpr int kPageXrealGold = 0x313031;   // XAUUSD
+constexpr int kPageXrealCloseId = 10003;      // the title bar's close button
+constexpr int kPageXrealOk = 1, kPageXrealCancel = 2;          // the exit question's buttons
+constexpr int kPageXrealPlacementId = 20002;  // the order panel's float/dock button
+constexpr int kPageXrealPositionsId = 1370;     // the order panel's positions list
+constexpr int kPageXrealChartKind = 2;
+
+// One window of the page as the main view reports it.
+struct PagePane {
+  int kind = 0;
+  int product = 0;
+  QRect place;
+};
+
+const UiWindow* PageXrealView(const UiLayout& l) {
+  return l.Find([](const UiWindow& w) { return w.Visible() && w.Spot("page-window:0").has_value(); });
+}
+
+std::vector<PagePane> PageXrealShot(const UiLayout& l) {
+  std::vector<PagePane> out;
+  const UiWindow* view = PageXrealView(l);
+  if (!view) return out;
+  for (int i = 0;; ++i) {
+    std::optional<QJsonObject> spot = view->Spot(QString("page-window:%1").arg(i));
+    if (!spot) break;
+    const QStringList kindProduct = (*spot)["text"].toString().split(' ');
+    const QJsonObject r = (*spot)["rect"].toObject();
+    out.push_back({kindProduct.value(0).toInt(), kindProduct.value(1).toInt(),
+                   QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt())});
+  }
+  return out;
+}
+
+std::string PageXrealDescribe(const std::vector<PagePane>& page) {
+  std::string s;
+  for (const PagePane& p : page)
+    s += "kind " + std::to_string(p.kind) + " product " + std::to_string(p.product) + " at " +
+         std::to_string(p.place.x()) + "," + std::to_string(p.place.y()) + " " + std::to_string(p.place.width()) + "x" +
+         std::to_string(p.place.height()) + "\n";
+  return s;
+}
+
+bool PageXrealSame(const std::vector<PagePane>& a, const std::vector<PagePane>& b) {
+  if (a.size() != b.size() || a.empty()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const QRect &p = a[i].place, &q = b[i].place;
+    if (a[i].kind != b[i].kind || a[i].product != b[i].product) return false;
+    if (std::abs(p.left() - q.left()) > 1 || std::abs(p.top() - q.top()) > 1 || std::abs(p.right() - q.right()) > 1 ||
+        std::abs(p.bottom() - q.bottom()) > 1)
+      return false;
+  }
+  return true;
+}
+
+// Every chart of the page has its product.
+bool PageXrealSettled(const std::vector<PagePane>& page) {
+  if (page.empty()) return false;
+  return std::all_of(page.begin(), page.end(), [](const PagePane& p) { return p.kind != kPageXrealChartKind || p.product != 0; });
+}
+
+// Whether the order panel floats (its list lives in a window of its own) or is docked in the frame.
+std::optional<bool> PageXrealPanelFloats(const UiLayout& l, const QString& frame) {
+  const UiWindow* grid = l.Find([](const UiWindow& w) { return w.Id() == kPageXrealPositionsId && w.Visible(); });
+  const UiWindow* top = l.ByHwnd(frame);
+  if (!grid || !top || grid->Xid() == 0) return std::nullopt;
+  return grid->Xid() != top->Xid();
+}
+
+class PageRestoreXreal : public XrealTest {
+ protected:
+  // The page once its charts have their products and the order panel is where `floating` says;
+  // the layout that showed it.
+  std::optional<UiLayout> SettledPage(bool floating) {
+    return Term().WaitFor([&](const UiLayout& now) {
+      return PageXrealSettled(PageXrealShot(now)) && PageXrealPanelFloats(now, frameHwnd_) == floating;
+    }, 60s);
+  }
+  // The user closes the terminal with the title bar's close button and confirms the question.
+  void ExitWithThePointer() {
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    const UiWindow* close = l->Find([](const UiWindow& w) { return w.Id() == kPageXrealCloseId && w.Visible(); });
+    ASSERT_NE(close, nullptr);
+    std::optional<QPoint> at = Term().Centre(*close);
+    ASSERT_TRUE(at);
+    X().Click(*at);
+    // The question's confirm button: OK beside Cancel in a window of its own.
+    const unsigned long frameXid = l->ByHwnd(frameHwnd_) ? l->ByHwnd(frameHwnd_)->Xid() : 0;
+    const auto confirm = [frameXid](const UiLayout& now) -> const UiWindow* {
+      return now.Find([&](const UiWindow& w) {
+        return w.Id() == kPageXrealOk && w.Visible() && w.Child() && w.Xid() != 0 && w.Xid() != frameXid &&
+               now.Control(w.Parent(), kPageXrealCancel) != nullptr;
+      });
+    };
+    l = Term().WaitFor([&](const UiLayout& now) { return confirm(now) != nullptr; }, 20s);
+    ASSERT_TRUE(l) << "the close button asked nothing";
+    at = Term().Centre(*confirm(*l));
+    ASSERT_TRUE(at);
+    X().Click(*at);
+    ASSERT_TRUE(Term().Process().WaitExit(60s).has_value()) << "the program still runs after the exit";
+  }
+  // The program started again on its folder, the user logging in again.
+  void StartAndLogInAgain() {
+    ASSERT_TRUE(Term().Start());
+    std::optional<UiLayout> l = WaitForLoginWindow();
+    ASSERT_TRUE(l);
+    Term().Shot("login-again");
+    // The login window remembers the account: the user types only what it does not show.
+    const UiWindow* account = l->Control(loginHwnd_, kAccountBoxId);
+    ASSERT_NE(account, nullptr);
+    if (account->Text() != QStringLiteral("80001")) {
+      ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
+    } else {
+      const UiWindow* pass = l->Control(loginHwnd_, kPasswordId);
+      ASSERT_NE(pass, nullptr);
+      const QString passHwnd = pass->Hwnd();
+      std::optional<QPoint> at = Term().Centre(*pass);
+      ASSERT_TRUE(at);
+      X().Click(*at);
+      ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, passHwnd); }, 10s));
+      if (pass->Text().isEmpty()) X().Type("demo123");
+    }
+    X().Key("Return");
+    ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open again";
+  }
+  // Clicks the centre of the spot of a shown window.
+  void ClickSpot(const std::function<bool(const UiWindow&, const QJsonObject&)>& match, const char* what) {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, match).has_value(); }, 30s);
+    ASSERT_TRUE(l) << "no " << what;
+    std::optional<QPoint> at = SpotPoint(*FindSpot(*l, match));
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    X().Click(*at);
+  }
+};
+
+TEST_F(PageRestoreXreal, ThreeRestartsUnderAWindowManagerBringBackThePage) {
+  ASSERT_TRUE(StartWindowManager()) << "no window manager";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  std::optional<UiLayout> l = SettledPage(false);
+  ASSERT_TRUE(l) << "the default page did not settle";
+  std::vector<PagePane> left = PageXrealShot(*l);
+  ASSERT_EQ(left.size(), 4u) << PageXrealDescribe(left);
+  Term().Shot("1-default-page");
+
+  // First restart: the default page as it was.
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
+  ASSERT_NO_FATAL_FAILURE(StartAndLogInAgain());
+  l = Term().WaitFor([&](const UiLayout& now) {
+    return PageXrealPanelFloats(now, frameHwnd_) == false && PageXrealSame(PageXrealShot(now), left);
+  }, 60s);
+  EXPECT_TRUE(l) << "before the exit:\n"
+                 << PageXrealDescribe(left) << "after the start:\n"
+                 << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  Term().Shot("2-default-page-again");
+  ASSERT_TRUE(l);
+
+  // The bar beside the quote board dragged 150 pixels to the right with the pointer.
+  const auto separator = [](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "separator:0"; };
+  std::optional<FoundSpot> bar = FindSpot(*l, separator);
+  ASSERT_TRUE(bar);
+  ASSERT_GT(bar->spot["rect"].toObject()["w"].toInt(), 0) << "the bar beside the board cannot be taken";
+  std::optional<QPoint> from = SpotPoint(*bar);
+  ASSERT_TRUE(from);
+  const int boardRight = PageXrealShot(*l)[0].place.right();
+  X().MoveTo(*from);
+  X().Press(1);
+  X().MoveTo(*from + QPoint(75, 0));
+  X().MoveTo(*from + QPoint(150, 0));
+  X().Release(1);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> page = PageXrealShot(now);
+    return !page.empty() && std::abs(page[0].place.right() - (boardRight + 150)) <= 2;
+  }, 20s);
+  ASSERT_TRUE(l) << "the drag did not move the bar";
+
+  // Gold picked on the board: the tick view shows it.
+  ClickSpot([](const UiWindow& w, const QJsonObject& s) {
+    return w.Class() == "MFCGridCtrl" && s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString());
+  }, "gold row on the board");
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> page = PageXrealShot(now);
+    return std::any_of(page.begin(), page.end(), [](const PagePane& p) { return p.kind == 12 && p.product == kPageXrealGold; });
+  }, 30s);
+  ASSERT_TRUE(l) << "the tick view did not follow the board to gold";
+
+  // The order panel floated by its title strip's button.
+  const UiWindow* placement = l->Find([](const UiWindow& w) { return w.Id() == kPageXrealPlacementId && w.Visible(); });
+  ASSERT_NE(placement, nullptr);
+  std::optional<QPoint> at = Term().Centre(*placement);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = SettledPage(true);
+  ASSERT_TRUE(l) << "the order panel did not float";
+  // The charts followed gold too: wait for the page to stand still, then remember it.
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> page = PageXrealShot(now);
+    return PageXrealSettled(page) && std::all_of(page.begin(), page.end(), [](const PagePane& p) {
+             return p.kind != kPageXrealChartKind || p.product == kPageXrealGold;
+           });
+  }, 30s);
+  ASSERT_TRUE(l);
+  left = PageXrealShot(*l);
+  Term().Shot("3-changed-page");
+
+  for (int start = 3; start <= 4; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
+    ASSERT_NO_FATAL_FAILURE(StartAndLogInAgain());
+    l = Term().WaitFor([&](const UiLayout& now) {
+      return PageXrealPanelFloats(now, frameHwnd_) == true && PageXrealSame(PageXrealShot(now), left);
+    }, 60s);
+    EXPECT_TRUE(l) << "before the exit:\n"
+                   << PageXrealDescribe(left) << "after the start:\n"
+                   << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+    Term().Shot(std::to_string(start + 1) + "-changed-page-again");
+  }
+}
+
+TEST_F(PageRestoreXreal, EscapeAPeriodButtonFromTheBoardAndThePageMenuUnderThePointer) {
+  ASSERT_TRUE(StartWindowManager()) << "no window manager";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(SettledPage(false)) << "the default page did not settle";
+  // One exit first: the latest page is then in the page list the chart's page menu shows.
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
+  ASSERT_NO_FATAL_FAILURE(StartAndLogInAgain());
+  std::optional<UiLayout> l = SettledPage(false);
+  ASSERT_TRUE(l) << "the latest page did not settle";
+  const std::vector<PagePane> page = PageXrealShot(*l);
+  ASSERT_EQ(page.size(), 4u) << PageXrealDescribe(page);
+  const auto chartSpot = [](const QString& name) {
+    return [name](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == name; };
+  };
+
+  // Escape twice in the chart (the first may only put the cross cursor away): nothing to go back
+  // to, so the chart stays, on its product.
+  ClickSpot(chartSpot("kline-plot"), "chart plot");
+  X().Key("Escape");
+  X().Key("Escape");
+  Term().Layout();  // the requests the keys posted are answered before the next layout
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  Term().Shot("1-after-escape");
+  EXPECT_TRUE(PageXrealSame(PageXrealShot(*l), page)) << "before Escape:\n"
+                                                      << PageXrealDescribe(page) << "after it:\n"
+                                                      << PageXrealDescribe(PageXrealShot(*l));
+
+  // Gold picked on the board (the board is the active window now), then the tool bar's weekly
+  // button: the page's chart shows gold in weeks; the board stays the board.
+  ClickSpot([](const UiWindow& w, const QJsonObject& s) {
+    return w.Class() == "MFCGridCtrl" && s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString());
+  }, "gold row on the board");
+  l = Term().WaitFor([](const UiLayout& now) {
+    return FindSpot(now, [](const UiWindow&, const QJsonObject& s) {
+      return s["name"].toString() == "product" && s["text"].toString().toInt() == kPageXrealGold;
+    }).has_value();
+  }, 30s);
+  ASSERT_TRUE(l) << "the chart did not follow the board to gold";
+  ClickSpot([](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "toolbar:32897"; }, "weekly button");
+  l = Term().WaitFor([](const UiLayout& now) {
+    return FindSpot(now, [](const UiWindow&, const QJsonObject& s) {
+      return s["name"].toString() == "period" && s["text"].toString() == "6";
+    }).has_value();
+  }, 20s);
+  EXPECT_TRUE(l) << "the weekly button pressed with the board active did not reach the chart";
+  Term().Shot("2-weekly-from-the-board");
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  ASSERT_FALSE(PageXrealShot(*l).empty());
+  EXPECT_EQ(PageXrealShot(*l)[0].kind, 1) << "the board did not stay a board";
+
+  // The page changed (the bar beside the board dragged), then the chart title's indicator menu,
+  // its page entry and the latest page: the page comes back as it was saved.
+  std::optional<FoundSpot> bar = FindSpot(*l, chartSpot("separator:0"));
+  ASSERT_TRUE(bar);
+  std::optional<QPoint> from = SpotPoint(*bar);
+  ASSERT_TRUE(from);
+  X().MoveTo(*from);
+  X().Press(1);
+  X().MoveTo(*from + QPoint(60, 0));
+  X().MoveTo(*from + QPoint(120, 0));
+  X().Release(1);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> shown = PageXrealShot(now);
+    return !shown.empty() && shown[0].place.right() > page[0].place.right() + 100;
+  }, 20s);
+  ASSERT_TRUE(l) << "the drag did not move the bar";
+  const UiWindow* indicators = l->Find([](const UiWindow& w) { return w.Id() == 5101 && w.Visible(); });
+  ASSERT_NE(indicators, nullptr) << "no indicator button on the chart's title";
+  std::optional<QPoint> at = Term().Centre(*indicators);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  const auto pagesEntry = [](const QString& t) { return t.startsWith(QStringLiteral("頁面")) || t.startsWith(QStringLiteral("页面")); };
+  ASSERT_TRUE(ChooseFromPopup(pagesEntry)) << "no page entry in the indicator menu";
+  const auto latest = [](const QString& t) { return t.startsWith(QStringLiteral("最新頁面")) || t.startsWith(QStringLiteral("最新页面")); };
+  ASSERT_TRUE(ChooseFromPopup(latest)) << "the page menu does not list the latest page";
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> shown = PageXrealShot(now);
+    return !shown.empty() && std::abs(shown[0].place.right() - page[0].place.right()) <= 1;
+  }, 20s);
+  EXPECT_TRUE(l) << "the latest page did not open from the page menu";
+  Term().Shot("3-latest-page-from-the-menu");
+}
+
+}  // namespace
+}  // namespace xreal
