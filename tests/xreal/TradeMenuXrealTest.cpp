@@ -214,14 +214,22 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
   EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return X().Screen().pixelColor(corner) == QColor(Qt::white); }, 20s))
       << "the report page does not fill its window";
   Term().Shot("3-account-report");
+  // A captioned window: the window manager's title bar reads the page's title and has a close
+  // button; the window with its title bar lies inside the screen.
+  EXPECT_TRUE(X().CloseButton(reportTop->Xid()).has_value()) << "the report window has no title bar";
+  EXPECT_EQ(X().Title(reportTop->Xid()), QStringLiteral("賬戶報表"));
+  if (std::optional<QRect> g = X().Geometry(reportTop->Xid()))
+    EXPECT_TRUE(QRect(0, 30, X().Width(), X().Height() - 30).contains(*g)) << "the report window leaves the screen";
   const QPoint centre = *origin + reportTop->Rect().center();
   EXPECT_LE(std::abs(centre.x() - X().Width() / 2), 40) << "the report window stands at x " << origin->x();
   EXPECT_LE(std::abs(centre.y() - X().Height() / 2), 60) << "the report window stands at y " << origin->y();
   const std::vector<std::string> digests = SessionDigests();
   EXPECT_NE(std::find(digests.begin(), digests.end(), Brk().Server().ReportPages().LastAcceptedSession()), digests.end())
       << "the broker served the report to another session";
+  // Escape closes it as it opened: with the keyboard, no click into the page first.
   X().Key("Escape");
-  Term().WaitFor([&](const UiLayout& now) { return !PageTitled(now, "Account report 80001"); }, 10s);
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !PageTitled(now, "Account report 80001"); }, 10s))
+      << "Escape left the report window open";
 
   // --- The trade record: signed on, the broker's page of the day's deals.
   ASSERT_TRUE(ChooseMenu({"交易"}, {{"交易記錄"}})) << "no trade-record item";
