@@ -148,14 +148,13 @@ class ReportPageTest : public ::testing::Test {
     dialog->GetWindowRect(&rc);
     return rc;
   }
-  // Where a page of w x h opens: centred in the screen's available area with the window
-  // manager's title bar (23 pixels) above it, narrowed or shortened where it would not fit.
+  // Where a page of w x h opens: centred in the screen's available area, narrowed or shortened
+  // where it would not fit.
   static CRect Centred(int w, int h) {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    constexpr int kTitle = 23;
     w = std::min(w, work.width());
-    h = std::min(h, work.height() - kTitle);
-    const int x = work.x() + (work.width() - w) / 2, y = work.y() + kTitle + (work.height() - kTitle - h) / 2;
+    h = std::min(h, work.height());
+    const int x = work.x() + (work.width() - w) / 2, y = work.y() + (work.height() - h) / 2;
     return CRect(x, y, x + w, y + h);
   }
   static CString Busy(bool light) { return CDlgReportHtml::BusyPageUrl(light); }
@@ -267,8 +266,7 @@ TEST_F(ReportPageTest, OpenPageFollowsThePageTable) {
     else if (c.title == 1) EXPECT_EQ(Title(), LoadTextRes(33348));
     else EXPECT_EQ(Title(), LoadTextRes(c.title));
     if (c.shown) {
-      // The page at its size where it fits, centred in the work area (within the layer's frame
-      // border of 2 pixels), its title bar included.
+      // The page at its size where it fits, centred in the work area.
       const CRect got = ClientOnScreen(), want = Centred(c.width, c.height);
       EXPECT_EQ(got.Size(), want.Size());
       EXPECT_LE(std::abs(got.left - want.left), 2) << got.left << " want " << want.left;
