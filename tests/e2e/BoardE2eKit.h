@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "controls/PageWnd.h"
 #include "quoteboard/ReportView.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
+#include "support/WndTestKit.h"
 
 namespace e2e {
 
@@ -18,6 +20,23 @@ inline CReportView* DefaultPageBoard(CMainFrame* frame) {
   std::vector<IBusinessWnd*> found;
   view->CollectBusinessWnds(view->m_pRoot, kBusinessKindQuoteBoard, found);
   return found.empty() ? nullptr : dynamic_cast<CReportView*>(found.front());
+}
+
+// Clicks the board's forex tab (named in any of the three languages) in its middle, as the user
+// does; false when the board has no such tab.
+inline bool ClickBoardForexTab(CReportView* board) {
+  CPageWnd* tabs = board ? board->m_pTabBar.get() : nullptr;
+  if (!tabs) return false;
+  int forex = -1;
+  for (int i = 0; i < int(tabs->m_names.size()); ++i)
+    if (tabs->m_names[std::size_t(i)] == CString(u"Forex") || tabs->m_names[std::size_t(i)] == CString(u"外匯") ||
+        tabs->m_names[std::size_t(i)] == CString(u"外汇"))
+      forex = i;
+  if (forex < 0) return false;
+  CRect strip;
+  tabs->GetClientRect(&strip);
+  input::Click(tabs->m_hWnd, 1 + CPageWnd::kSlotWidth * forex + CPageWnd::kSlotWidth / 2, strip.Height() / 2);
+  return true;
 }
 
 class BoardE2eTest : public E2eTest {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardE2eKit.h"
 #include "E2eHarness.h"
 #include "controls/PageWnd.h"
 #include "controls/SeparateBar.h"
@@ -191,17 +192,7 @@ TEST_F(PageE2e, ThreeRestartsBringBackThePageLeftAtEachExit) {
   // ...picks another product on the board's forex tab, which the tick view shows...
   auto* tick = dynamic_cast<CFenbiView*>(view->m_layout.m_pFenbiView);
   ASSERT_NE(tick, nullptr);
-  CPageWnd* tabs = board->m_pTabBar.get();
-  ASSERT_NE(tabs, nullptr);
-  int forex = -1;
-  for (int i = 0; i < int(tabs->m_names.size()); ++i)
-    if (tabs->m_names[std::size_t(i)] == CString(u"Forex") || tabs->m_names[std::size_t(i)] == CString(u"外匯") ||
-        tabs->m_names[std::size_t(i)] == CString(u"外汇"))
-      forex = i;
-  ASSERT_GE(forex, 0);
-  CRect tabStrip;
-  tabs->GetClientRect(&tabStrip);
-  input::Click(tabs->m_hWnd, 1 + CPageWnd::kSlotWidth * forex + CPageWnd::kSlotWidth / 2, tabStrip.Height() / 2);
+  ASSERT_TRUE(ClickBoardForexTab(board)) << "the board has no forex tab";
   ASSERT_TRUE(Terminal().RunUntil([&] {
     Broker().Advance(1);
     return board->m_gridManager.FindRowByCode(kPageE2eEuro, FALSE) > 0;

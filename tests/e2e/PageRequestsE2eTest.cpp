@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "BoardE2eKit.h"
 #include "E2eHarness.h"
 #include "controls/PageWnd.h"
 #include "controls/grid/GridCtrl.h"
@@ -90,17 +91,7 @@ TEST_F(PageRequestsE2e, MaximiseRestoreCloseEscapeAndABoardPickOnTheDefaultPage)
   EXPECT_EQ(PageRequestsPlace(view, chart).right, client.right - 3);
 
   // A row of the board picked with a click, then Enter: the linked chart shows it.
-  CPageWnd* tabs = board->m_pTabBar.get();
-  ASSERT_NE(tabs, nullptr);
-  int forex = -1;
-  for (int i = 0; i < int(tabs->m_names.size()); ++i)
-    if (tabs->m_names[std::size_t(i)] == CString(u"Forex") || tabs->m_names[std::size_t(i)] == CString(u"外匯") ||
-        tabs->m_names[std::size_t(i)] == CString(u"外汇"))
-      forex = i;
-  ASSERT_GE(forex, 0);
-  CRect strip;
-  tabs->GetClientRect(&strip);
-  input::Click(tabs->m_hWnd, 1 + CPageWnd::kSlotWidth * forex + CPageWnd::kSlotWidth / 2, strip.Height() / 2);
+  ASSERT_TRUE(ClickBoardForexTab(board)) << "the board has no forex tab";
   ASSERT_TRUE(t.RunUntil(advancing([&] { return board->m_gridManager.FindRowByCode(kPageRequestsEuro, FALSE) > 0; })));
   const int pick = chart->GetProductId() == kPageRequestsEuro ? kPageRequestsPound : kPageRequestsEuro;
   CGridCtrl* grid = board->m_gridManager.m_pGrid;

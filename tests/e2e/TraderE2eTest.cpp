@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "BoardE2eKit.h"
 #include "E2eHarness.h"
 #include "controls/PageWnd.h"
 #include "controls/grid/GridCtrl.h"
@@ -60,17 +61,7 @@ TEST_F(TraderE2e, AProductPickedOnTheBoardIsShownBoughtAndClosed) {
       << "the chart's bars did not come: product " << chart->GetProductId() << ", bars " << bars->BarCount();
 
   // The forex tab of the board (the fresh user's watch list is empty).
-  CPageWnd* tabs = board->m_pTabBar.get();
-  ASSERT_NE(tabs, nullptr);
-  int forex = -1;
-  for (int i = 0; i < int(tabs->m_names.size()); ++i)
-    if (tabs->m_names[std::size_t(i)] == CString(u"Forex") || tabs->m_names[std::size_t(i)] == CString(u"外匯") ||
-        tabs->m_names[std::size_t(i)] == CString(u"外汇"))
-      forex = i;
-  ASSERT_GE(forex, 0);
-  CRect strip;
-  tabs->GetClientRect(&strip);
-  input::Click(tabs->m_hWnd, 1 + CPageWnd::kSlotWidth * forex + CPageWnd::kSlotWidth / 2, strip.Height() / 2);
+  ASSERT_TRUE(ClickBoardForexTab(board)) << "the board has no forex tab";
   ASSERT_TRUE(t.RunUntil(advancing([&] { return board->m_gridManager.FindRowByCode(kEuro, FALSE) > 0; })))
       << "EURUSD's row did not come on the forex tab";
   // The product to pick: EURUSD, or GBPUSD when the chart shows EURUSD already.

@@ -14,7 +14,6 @@
 namespace xreal {
 namespace {
 
-constexpr int kOrderFormGoldAsk = 2;         // the board's column of the price a buy pays
 constexpr int kOrderFormConfirmId = 1362;    // the order dialog's confirm button
 constexpr int kOrderFormLotsId = 1338;       // its lots box
 constexpr int kOrderFormPriceId = 1557;      // its price box (the pending price)
@@ -45,17 +44,45 @@ class OrderFormXreal : public XrealTest {
   }
   // Clicks into a box of the dialog and waits until it takes the keys; then empties it.
   void FocusAndEmpty(int id) {
-    std::optional<UiLayout> l = Term().Layout();
-    ASSERT_TRUE(l);
-    const UiWindow* dialog = Dialog(*l);
-    ASSERT_NE(dialog, nullptr);
-    const UiWindow* box = l->Control(dialog->Hwnd(), id);
-    ASSERT_NE(box, nullptr);
-    std::optional<QPoint> at = Term().Centre(*box);
-    ASSERT_TRUE(at);
-    X().Click(*at);
-    const QString hwnd = box->Hwnd();
-    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, hwnd); }, 10s)) << "the box took no keys";
+    // The box as the program shows it once it has taken the click before (a tab's page shown).
+    const auto shownBox = [&](const UiLayout& now) -> const UiWindow* {
+      const UiWindow* dialog = Dialog(now);
+      const UiWindow* box = dialog ? now.Control(dialog->Hwnd(), id) : nullptr;
+      return box && box->Visible() && box->Enabled() ? box : nullptr;
+    };
+    // A tab's page moves the boxes it shares with the other page: the box is clicked where it
+    // stays in two answers in a row. A loaded program can also take a click before the window
+    // manager has handed the dialog the keyboard again; the user then clicks once more.
+    QString hwnd;
+    bool takes = false;
+    for (int attempt = 0; attempt < 3 && !takes; ++attempt) {
+      std::optional<QRect> last;
+      std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+        const UiWindow* box = shownBox(now);
+        const std::optional<QRect> rect = box ? std::optional<QRect>(box->Rect()) : std::nullopt;
+        const bool steady = rect && last && *rect == *last;
+        last = rect;
+        return steady;
+      }, 10s);
+      ASSERT_TRUE(l) << "the box is not shown";
+      const UiWindow* box = shownBox(*l);
+      std::optional<QPoint> at = Term().Centre(*box);
+      ASSERT_TRUE(at);
+      hwnd = box->Hwnd();
+      X().Click(*at);
+      takes = Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, hwnd); }, 5s).has_value();
+    }
+    ASSERT_TRUE(takes) << "the box took no keys: " << [&] {
+      const std::optional<UiLayout> now = Term().Layout();
+      const UiWindow* b = now ? now->ByHwnd(hwnd) : nullptr;
+      const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
+      const std::string focusWindow = f ? " (" + f->Class().toStdString() + " id " + std::to_string(f->Id()) + " of " +
+                                              f->Parent().toStdString() + (f->Visible() ? ", shown" : ", hidden") + ")"
+                                        : std::string(" (no such window)");
+      return "program focus " + (now ? now->focus.toStdString() : std::string("?")) + focusWindow + ", capture " +
+             (now ? now->capture.toStdString() : std::string("?")) + ", active " + (now ? now->active.toStdString() : std::string("?")) + ", box " + hwnd.toStdString() +
+             ", X keyboard in the box's window " + (b && X().KeyboardFocusRelated(b->Xid()) ? "yes" : "no");
+    }();
     X().Key("End");
     for (int i = 0; i < 12; ++i) X().Key("BackSpace");
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
@@ -85,24 +112,9 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
 
   // Gold's ask on the board opens the order dialog for a buy.
-  const auto goldName = [](const UiWindow& w, const QJsonObject& s) {
-    return s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString()) && w.Class() == "MFCGridCtrl";
-  };
-  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, goldName).has_value(); });
-  ASSERT_TRUE(l) << "no gold row on the quote board";
-  std::optional<FoundSpot> gold = FindSpot(*l, goldName);
-  const QString boardHwnd = gold->window->Hwnd();
-  const int goldRow = CellOf(gold->spot).first;
-  int askColumn = -1;
-  for (const QJsonValue& s : gold->window->o["spots"].toArray()) {
-    const QString name = s.toObject()["name"].toString();
-    if (name.startsWith("head:") && name.section(':', 2).toInt() == kOrderFormGoldAsk) askColumn = name.section(':', 1, 1).toInt();
-  }
-  ASSERT_GE(askColumn, 0) << "no buy-price column on the board";
-  std::optional<FoundSpot> ask = FindSpot(*l, [&](const UiWindow& w, const QJsonObject& s) {
-    return w.Hwnd() == boardHwnd && s["name"].toString() == QString("cell:%1,%2").arg(goldRow).arg(askColumn);
-  });
-  ASSERT_TRUE(ask);
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindGoldBuyPriceCell(now).has_value(); });
+  ASSERT_TRUE(l) << "no gold buy price on the quote board";
+  std::optional<FoundSpot> ask = FindGoldBuyPriceCell(*l);
   std::optional<QPoint> at = SpotPoint(*ask);
   ASSERT_TRUE(at);
   X().Click(*at);

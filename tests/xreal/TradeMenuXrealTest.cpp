@@ -23,7 +23,6 @@ namespace {
 constexpr int kTradeMenuSettingsOkId = 4058;      // the trade settings' OK button
 constexpr int kTradeMenuFixedRadioId = 4056;      // page 2: the fixed volume
 constexpr int kTradeMenuVolumeBoxId = 4057;       // page 2: the fixed volume's box
-constexpr int kTradeMenuAskData = 2;              // the board's column of the price a buy pays
 constexpr int kTradeMenuOrderConfirmId = 1362;    // the order dialog's confirm button
 constexpr int kTradeMenuOrderLotsId = 1338;       // the order dialog's lots box
 constexpr int kTradeMenuPositionsGridId = 1370;   // the order panel's positions list
@@ -142,24 +141,9 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
   EXPECT_NE(stored.find("ConstVol=0.30"), std::string::npos) << stored;
 
   // --- Gold bought from the board's buy price, at the fixed volume.
-  const auto goldName = [](const UiWindow& w, const QJsonObject& s) {
-    return s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString()) && w.Class() == "MFCGridCtrl";
-  };
-  l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, goldName).has_value(); });
-  ASSERT_TRUE(l) << "no gold row on the quote board";
-  std::optional<FoundSpot> gold = FindSpot(*l, goldName);
-  const QString boardHwnd = gold->window->Hwnd();
-  const int goldRow = CellOf(gold->spot).first;
-  int askColumn = -1;
-  for (const QJsonValue& s : gold->window->o["spots"].toArray()) {
-    const QString name = s.toObject()["name"].toString();
-    if (name.startsWith("head:") && name.section(':', 2).toInt() == kTradeMenuAskData) askColumn = name.section(':', 1, 1).toInt();
-  }
-  ASSERT_GE(askColumn, 0);
-  std::optional<FoundSpot> ask = FindSpot(*l, [&](const UiWindow& w, const QJsonObject& s) {
-    return w.Hwnd() == boardHwnd && s["name"].toString() == QString("cell:%1,%2").arg(goldRow).arg(askColumn);
-  });
-  ASSERT_TRUE(ask);
+  l = Term().WaitFor([&](const UiLayout& now) { return FindGoldBuyPriceCell(now).has_value(); });
+  ASSERT_TRUE(l) << "no gold buy price on the quote board";
+  std::optional<FoundSpot> ask = FindGoldBuyPriceCell(*l);
   at = SpotPoint(*ask);
   ASSERT_TRUE(at);
   HumanClick(*at);
@@ -321,8 +305,10 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
   // --- The contract specifications of the board's product (gold, picked on the board).
   l = Term().Layout();
   ASSERT_TRUE(l);
-  gold = FindSpot(*l, goldName);
-  ASSERT_TRUE(gold);
+  const std::optional<FoundSpot> gold = FindSpot(*l, [](const UiWindow& w, const QJsonObject& s) {
+    return s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString()) && w.Class() == "MFCGridCtrl";
+  });
+  ASSERT_TRUE(gold) << "no gold row on the quote board";
   at = SpotPoint(*gold);
   ASSERT_TRUE(at);
   HumanClick(*at);

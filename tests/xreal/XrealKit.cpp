@@ -793,6 +793,25 @@ std::pair<int, int> CellOf(const QJsonObject& spot) {
   return parts.size() == 2 ? std::pair{parts[0].toInt(), parts[1].toInt()} : std::pair{-1, -1};
 }
 
+std::optional<FoundSpot> FindGoldBuyPriceCell(const UiLayout& l) {
+  constexpr int kBuyPriceData = 2;  // the data kind of the board's column of the price a buy pays
+  const std::optional<FoundSpot> gold = FindSpot(l, [](const UiWindow& w, const QJsonObject& s) {
+    return s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString()) && w.Class() == "MFCGridCtrl";
+  });
+  if (!gold) return std::nullopt;
+  const QString board = gold->window->Hwnd();
+  const int row = CellOf(gold->spot).first;
+  int column = -1;
+  for (const QJsonValue& s : gold->window->o["spots"].toArray()) {
+    const QString name = s.toObject()["name"].toString();
+    if (name.startsWith("head:") && name.section(':', 2).toInt() == kBuyPriceData) column = name.section(':', 1, 1).toInt();
+  }
+  if (column < 0) return std::nullopt;
+  return FindSpot(l, [&](const UiWindow& w, const QJsonObject& s) {
+    return w.Hwnd() == board && s["name"].toString() == QString("cell:%1,%2").arg(row).arg(column);
+  });
+}
+
 std::optional<QPoint> XrealTest::SpotPoint(const FoundSpot& f) {
   std::optional<QPoint> origin = X().Origin(f.window->Xid());
   if (!origin) return std::nullopt;

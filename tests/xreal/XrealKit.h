@@ -247,6 +247,8 @@ std::optional<FoundSpot> FindSpot(const UiLayout& l, const std::function<bool(co
 bool IsGoldName(const QString& s);
 // "cell:<row>,<column>" -> {row, column}; {-1, -1} for another name.
 std::pair<int, int> CellOf(const QJsonObject& spot);
+// The quote board's cell of gold's buy price (the price a buy pays), when the board shows gold.
+std::optional<FoundSpot> FindGoldBuyPriceCell(const UiLayout& l);
 
 // The common frame of a real-display scenario: display, broker, terminal.
 class XrealTest : public ::testing::Test {
