@@ -148,13 +148,14 @@ class ReportPageTest : public ::testing::Test {
     dialog->GetWindowRect(&rc);
     return rc;
   }
-  // Where a page of w x h opens: centred in the screen's available area, narrowed or shortened
-  // where it would not fit.
+  // Where a page of w x h opens: centred in the screen's available area with room for a title
+  // bar (23 pixels), narrowed or shortened where it would not fit.
   static CRect Centred(int w, int h) {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    constexpr int kTitle = 23;
     w = std::min(w, work.width());
-    h = std::min(h, work.height());
-    const int x = work.x() + (work.width() - w) / 2, y = work.y() + (work.height() - h) / 2;
+    h = std::min(h, work.height() - kTitle);
+    const int x = work.x() + (work.width() - w) / 2, y = work.y() + (work.height() - kTitle - h) / 2;
     return CRect(x, y, x + w, y + h);
   }
   static CString Busy(bool light) { return CDlgReportHtml::BusyPageUrl(light); }
