@@ -148,6 +148,10 @@ void CPngButtonEx::DrawButton(CDC* dc, const CRect& rc) {
   if (m_bColorSwatch) {
     CRect swatch(rc.left + 3, rc.top + 3, rc.right - 15, rc.bottom - 3);
     dc->FillSolidRect(&swatch, m_clrSwatch);
+  } else if (m_bImageNaturalSize && m_image.IsLoaded()) {
+    const SIZE size = m_image.GetStateSize();
+    const int left = rc.left + (rc.Width() - size.cx) / 2, top = rc.top + (rc.Height() - size.cy) / 2;
+    m_image.DrawPng(dc, CRect(left, top, left + size.cx, top + size.cy), CurrentState());
   } else {
     m_image.DrawPng(dc, rc, CurrentState());
   }

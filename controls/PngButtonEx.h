@@ -57,6 +57,9 @@ class CPngButtonEx : public CWnd {
   COLORREF m_clrText = 0xD6D6D6;
   COLORREF m_clrDisabledText = 0xCECBCE;
   BOOL m_bIndentText = FALSE;
+  // The picture at its own size centred in the button, not stretched to it (caption marks keep
+  // their square shape in a button taller than the picture).
+  BOOL m_bImageNaturalSize = FALSE;
   CToolTipCtrl m_toolTip;
   BOOL m_bHoverOverlay = FALSE;
   BOOL m_bColorSwatch = FALSE;

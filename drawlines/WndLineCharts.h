@@ -9,9 +9,12 @@ class CKLineWnd;
 class CFenShiWnd;
 class CTickWnd;
 
-class KLineWndLineChart : public IDrawLineChart {
+// One adaptor for every chart window: the members the windows answer alike are written once, a
+// window's own answers are overloads in WndLineCharts.cpp.
+template <class Wnd>
+class WndLineChart : public IDrawLineChart {
  public:
-  explicit KLineWndLineChart(CKLineWnd* const& wnd) : m_wnd(wnd) {}
+  explicit WndLineChart(Wnd* const& wnd) : m_wnd(wnd) {}
   CVirtualWnd* Window() const override;
   CVirtualScreen* Screen() const override;
   int ProductId() const override;
@@ -34,61 +37,14 @@ class KLineWndLineChart : public IDrawLineChart {
   std::int32_t TimeByOffset(std::int32_t time, int n) const override;
 
  private:
-  CKLineWnd* const& m_wnd;
+  Wnd* const& m_wnd;
 };
 
-class FenShiWndLineChart : public IDrawLineChart {
- public:
-  explicit FenShiWndLineChart(CFenShiWnd* const& wnd) : m_wnd(wnd) {}
-  CVirtualWnd* Window() const override;
-  CVirtualScreen* Screen() const override;
-  int ProductId() const override;
-  int PeriodCode() const override { return 0; }
-  RECT PlotRect(int pane) const override;
-  bool IsRightOfData(int x) const override;
-  double BarStep() const override;
-  void CollectPoints(int x1, int x2, int kind, std::vector<POINT>& out) const override;
-  double ValueAtY(int pane, int y) const override;
-  CDC* BorrowLayerDC() const override;
-  void ReturnLayerDC(CDC* dc) const override;
-  int FirstIndex() const override;
-  int DataCount() const override;
-  double IndexToX(int index) const override;
-  int XToIndex(int x) const override;
-  std::int32_t TimeOf(int index) const override;
-  bool PriceToY(float price, int pane, int* y) const override;
-  int BarWidth() const override;
-  int CountBarsBetween(std::int32_t from, std::int32_t to) const override;
-  std::int32_t TimeByOffset(std::int32_t time, int n) const override;
+// Built once, in WndLineCharts.cpp.
+extern template class WndLineChart<CKLineWnd>;
+extern template class WndLineChart<CFenShiWnd>;
+extern template class WndLineChart<CTickWnd>;
 
- private:
-  CFenShiWnd* const& m_wnd;
-};
-
-class TickWndLineChart : public IDrawLineChart {
- public:
-  explicit TickWndLineChart(CTickWnd* const& wnd) : m_wnd(wnd) {}
-  CVirtualWnd* Window() const override;
-  CVirtualScreen* Screen() const override;
-  int ProductId() const override;
-  int PeriodCode() const override { return 0; }
-  RECT PlotRect(int pane) const override;
-  bool IsRightOfData(int x) const override;
-  double BarStep() const override;
-  void CollectPoints(int x1, int x2, int kind, std::vector<POINT>& out) const override;
-  double ValueAtY(int pane, int y) const override;
-  CDC* BorrowLayerDC() const override;
-  void ReturnLayerDC(CDC* dc) const override;
-  int FirstIndex() const override;
-  int DataCount() const override;
-  double IndexToX(int index) const override;
-  int XToIndex(int x) const override;
-  std::int32_t TimeOf(int index) const override;
-  bool PriceToY(float price, int pane, int* y) const override;
-  int BarWidth() const override;
-  int CountBarsBetween(std::int32_t from, std::int32_t to) const override;
-  std::int32_t TimeByOffset(std::int32_t time, int n) const override;
-
- private:
-  CTickWnd* const& m_wnd;
-};
+using KLineWndLineChart = WndLineChart<CKLineWnd>;
+using FenShiWndLineChart = WndLineChart<CFenShiWnd>;
+using TickWndLineChart = WndLineChart<CTickWnd>;

@@ -9,7 +9,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
-#include "intraday/DisplayStateToggle.h"
+#include "intraday/TickListCommon.h"
 #include "intraday/TickRows.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
@@ -129,19 +129,13 @@ BOOL CFenBiWnd::LoadTicks(BOOL newRequest) {
   return TRUE;
 }
 
-void CFenBiWnd::OnLButtonDblClk(int, int) {
-  if (IDisplayStateToggle* view = FindDisplayStateToggle(m_pScreen)) view->ToggleDisplayState();
-}
+void CFenBiWnd::OnLButtonDblClk(int, int) { ToggleTickDetailState(m_pScreen); }
 
 void CFenBiWnd::Invalidate() {
   if (m_pScreen) m_pScreen->InvalidateChild(0, this, nullptr);
 }
 
-void CFenBiWnd::CancelTickRequest() {
-  CodeDictItem entry;
-  IChartQuotePort& port = ChartQuotePort();
-  if (port.GetOneDict(m_nId, &entry)) port.CancelMarketRequest(m_nRequestId, ProductTypeWord(entry), m_nId);
-}
+void CFenBiWnd::CancelTickRequest() { CancelProductTickRequest(m_nId, m_nRequestId); }
 
 void CFenBiWnd::Draw(int layer, CDC* dc) {
   if (layer != 0) return;
@@ -156,12 +150,8 @@ void CFenBiWnd::Draw(int layer, CDC* dc) {
 
   // Header.
   dc->FillSolidRect(0, 0, m_nWidth, kHeaderHeight, palette.GetColor(kHeaderEntry));
-  const LOGFONTW headerLf = style.GetFont(5), timeLf = style.GetFont(2), valueLf = style.GetFont(3);
-  CFont headerFont, timeFont, valueFont;
-  headerFont.CreateFontIndirect(&headerLf);
-  timeFont.CreateFontIndirect(&timeLf);
-  valueFont.CreateFontIndirect(&valueLf);
-  CFont* old = dc->SelectObject(&headerFont);
+  TickListFonts fonts(style);
+  CFont* old = dc->SelectObject(&fonts.header);
   dc->SetTextColor(ReadableTextColour(style.GetColour(23), palette.GetColor(kHeaderEntry)));
   const int h = volume ? (m_nWidth - 12) / 3 + 6 : (m_nWidth - 12) / 2 + 6;
   CRect cell(6, 0, h, kHeaderHeight);
@@ -189,11 +179,11 @@ void CFenBiWnd::Draw(int layer, CDC* dc) {
       // The style's colours are the dark theme's: each text keeps readable on the row's fill.
       const COLORREF fill = palette.GetColor((i - first) % 2 == 0 ? kOddRowEntry : kEvenRowEntry);
       dc->FillSolidRect(CRect(1, top, m_nWidth - 1, top + kRowHeight), fill);
-      dc->SelectObject(&timeFont);
+      dc->SelectObject(&fonts.time);
       dc->SetTextColor(ReadableTextColour(style.GetColour(5), fill));
       cell = CRect(6, top, c, top + kRowHeight);
       dc->DrawText(row.time, &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-      dc->SelectObject(&valueFont);
+      dc->SelectObject(&fonts.value);
       dc->SetTextColor(ReadableTextColour(palette.GetColor(row.priceEntry), fill));
       cell = CRect(c, top, 2 * c - 21, top + kRowHeight);
       dc->DrawText(row.price, &cell, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);

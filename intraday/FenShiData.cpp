@@ -12,6 +12,7 @@
 #include "core/UserUsageHabit.h"
 #include "drawlines/FenShiDrawLineMgr.h"
 #include "formula/FormularContent.h"
+#include "intraday/ChartFamily.h"
 #include "intraday/FenShiWnd.h"
 #include "kline/KLineDataPort.h"
 #include "marketdata/Data.h"
@@ -26,11 +27,6 @@ bool FenShiDataHasStickLine(const IndicatorResultSet& set) {
   for (int i = 0; i < set.lineCount && i < IndicatorResultSet::kMaxLines; ++i)
     if (FenShiDataIsStickStyle(set.lines[std::size_t(i)].style)) return true;
   return false;
-}
-
-// A price the quote carries: not the no-value pattern and not zero at four decimals.
-bool IsLivePrice(float price) {
-  return std::isfinite(price) && std::fabs(RoundFloat(4, price) - RoundFloat(4, 0)) > 1e-5f;
 }
 
 }  // namespace
@@ -63,14 +59,7 @@ BOOL CFenShiWnd::LoadData(BOOL newRequest, BOOL exactDay) {
     m_days->daysCopied = -1;
     return FALSE;
   }
-  RequestSlot slot;
-  if (newRequest) {
-    // The old id travels so that the store cancels it; the window keeps the new one.
-    slot.activeId = m_nRequestId;
-    slot.cancelWord = CancelKey();
-    slot.nextId = NextMarketRequestId();
-    m_nRequestId = slot.nextId;
-  }
+  RequestSlot slot = ChartFamily::NewRequestSlot(*this, newRequest);
   CUptrendData* store = CData::GetInstance() ? CData::GetInstance()->GetUptrendData() : nullptr;
   if (!store || !store->GetUptrend(m_nId, DWORD(m_nShownDay), -m_nDayCount, m_days.get(), &slot, newRequest != FALSE,
                                    exactDay != FALSE) ||
@@ -80,7 +69,7 @@ BOOL CFenShiWnd::LoadData(BOOL newRequest, BOOL exactDay) {
   }
   IKLineDataPort& port = KLineDataPort();
   m_quote.valid = port.GetOneMarket(m_nId, &m_quote) ? 1 : 0;
-  if (!IsHistoryMode() && m_quote.valid && IsLivePrice(m_quote.last)) {
+  if (!IsHistoryMode() && m_quote.valid && ChartFamily::IsLivePrice(m_quote.last)) {
     m_days->maxHigh = std::max(m_days->maxHigh, m_quote.last);
     m_days->minLow = std::min(m_days->minLow, m_quote.last);
   }

@@ -7,20 +7,15 @@
 #include "chartwnd/VirtualScreen.h"
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "drawlines/FenShiDrawLineMgr.h"
+#include "intraday/ChartFamily.h"
 #include "intraday/FenShiWnd.h"
 #include "kline/KLineView.h"
 #include "platform/win/qt/CursorService.h"
 
 namespace {
 
-constexpr UINT kFenShiInputIndicatorParamsCommand = 33416;
-constexpr UINT kFenShiInputDeleteIndicatorCommand = 33415;
 constexpr int kIntradayFamily = 1;
 constexpr int kEraserTool = 33;
-
-bool FenShiInputPtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-CKLineView* FenShiInputViewOf(CVirtualScreen* screen) { return dynamic_cast<CKLineView*>(FindChartViewWnd(screen)); }
 
 }  // namespace
 
@@ -33,15 +28,9 @@ int IntradayCursorFor(BOOL onHandle, BOOL isMoving, BOOL isHovering, int tool) {
   return -1;
 }
 
-CFenShiDrawLineMgr* CFenShiWnd::ShownManager(int pane) const {
-  if (!m_ppDrawLineMgrs || pane < 0 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return nullptr;
-  return m_ppDrawLineMgrs[pane];
-}
+CFenShiDrawLineMgr* CFenShiWnd::ShownManager(int pane) const { return ChartFamily::ShownManager(*this, pane); }
 
-void CFenShiWnd::PostToView(UINT command) {
-  if (!m_pScreen || !m_pScreen->m_hWnd) return;
-  if (HWND view = ::GetParent(m_pScreen->m_hWnd)) ::PostMessageW(view, WM_COMMAND, command, 0);
-}
+void CFenShiWnd::PostToView(UINT command) { PostChartCommand(m_pScreen, command); }
 
 BOOL CFenShiWnd::OnSetCursor(int, int) {
   const int tool = GetKLineWndShared().currentTool[kIntradayFamily];
@@ -60,66 +49,21 @@ BOOL CFenShiWnd::OnSetCursor(int, int) {
   return set;
 }
 
-void CFenShiWnd::OnMouseEnter() {
-  m_bMouseInside = TRUE;
-  if (!m_pScreen || !m_pScreen->m_hWnd) return;
-  for (int i = 0; i < kPaneCount; ++i) {
-    const CFenShiDrawLineMgr* m = ShownManager(i);
-    if (!m || !(m->isPlacing || m->isMoving || m->onHandle)) continue;
-    // A gesture under way keeps the pointer on its pane's plot.
-    const int top = GetPaneTitleHeight(i);
-    POINT a{}, b{};
-    m_pScreen->ChildToHost(&a, this, kAxisWidth, top);
-    m_pScreen->ChildToHost(&b, this, m_nWidth - kAxisWidth, top + m_panes[std::size_t(i)]->height - 19);
-    ::ClientToScreen(m_pScreen->m_hWnd, &a);
-    ::ClientToScreen(m_pScreen->m_hWnd, &b);
-    const RECT clip{a.x, a.y, b.x, b.y};
-    ::ClipCursor(&clip);
-  }
-}
+void CFenShiWnd::OnMouseEnter() { ChartFamily::ConfinePointer(*this, kAxisWidth, m_nWidth - kAxisWidth); }
 
-void CFenShiWnd::OnMouseLeave() {
-  m_bMouseInside = FALSE;
-  ::ClipCursor(nullptr);
-  Invalidate(2);
-}
+void CFenShiWnd::OnMouseLeave() { ChartFamily::MouseLeave(*this); }
 
 void CFenShiWnd::OnMouseMove(int x, int y) {
   if (!m_bData || m_points.empty() || (x == m_nMouseX && y == m_nMouseY)) return;
-  for (int i = 0; i < kPaneCount; ++i)
-    if (CFenShiDrawLineMgr* m = ShownManager(i)) m->OnMouseMove(x, y);
-  std::vector<RECT> rects;
-  for (int i = 1; i < kPaneCount; ++i) {
-    if (!m_panes[std::size_t(i)]->shown) continue;
-    for (TitleButton& b : m_panes[std::size_t(i)]->titleButtons) {
-      const BYTE inside = FenShiInputPtIn(b.rect, x, y) ? 1 : 0;
-      if (b.highlighted == inside) continue;
-      b.highlighted = inside;
-      rects.push_back(b.rect);
-    }
-  }
-  CollectCursorMarks(rects);
-  m_nMouseX = x;
-  m_nMouseY = y;
-  m_dMouseX = x;
-  m_dMouseY = y;
-  BuildCursorInfo();
-  CollectCursorMarks(rects);
-  if (m_pScreen && m_pScreen->FindNode(this))
-    for (const RECT& r : rects) m_pScreen->InvalidateChild(2, this, &r);
+  ChartFamily::TrackPointer(*this, x, y);
 }
 
 void CFenShiWnd::OnMouseWheel(int delta) {
-  if (std::int16_t(delta) > 0) StepUp();
-  else if (delta & 0x8000) StepDown();
+  ChartFamily::Wheel(*this, delta, &CFenShiWnd::StepUp, &CFenShiWnd::StepDown);
 }
 
 void CFenShiWnd::OnLButtonDblClk(int x, int y) {
-  m_bCrossCursor = m_bCrossCursor ? FALSE : TRUE;
-  SaveState(nullptr);
-  BuildCursorInfo();
-  m_nSelectedPane = -1;
-  m_pSelectedSet = nullptr;
+  ChartFamily::ToggleCrossCursor(*this);
   int pane = 0, part = 0;
   if (m_bData && HasDays() && !m_points.empty() && HitTest(m_nMouseX, m_nMouseY, &pane, &part)) {
     IndicatorResultSet* hit = nullptr;
@@ -140,7 +84,7 @@ void CFenShiWnd::OnLButtonDblClk(int x, int y) {
     if (hit) {
       m_nSelectedPane = pane;
       m_pSelectedSet = hit;
-      PostToView(kFenShiInputIndicatorParamsCommand);
+      PostToView(ChartFamily::kIndicatorParamsCommand);
     }
   }
   Invalidate(0);
@@ -149,31 +93,12 @@ void CFenShiWnd::OnLButtonDblClk(int x, int y) {
 void CFenShiWnd::OnLButtonDown(int x, int y) {
   if (!m_bData || m_points.empty()) return;
   SelectIndicatorAt(x, y);
-  BOOL taken = FALSE;
-  for (int i = 0; i < kPaneCount; ++i)
-    if (CFenShiDrawLineMgr* m = ShownManager(i)) taken = m->OnLButtonDown(x, y) || taken;
-  for (int i = 1; i < kPaneCount; ++i) {
-    if (!m_panes[std::size_t(i)]->shown) continue;
-    for (TitleButton& b : m_panes[std::size_t(i)]->titleButtons) {
-      if (!FenShiInputPtIn(b.rect, x, y)) continue;
-      b.lineShown = b.lineShown ? 0 : 1;
-      if (b.header) {
-        m_nSelectedPane = i;
-        m_pSelectedSet = m_subSets[std::size_t(i - 1)].get();
-        PostToView(kFenShiInputIndicatorParamsCommand);
-        break;
-      }
-      if (m_pScreen && m_pScreen->FindNode(this)) m_pScreen->InvalidateChild(2, this, &b.rect);
-      Invalidate(0);
-    }
-  }
-  if (!taken) Invalidate(0);
+  if (!ChartFamily::PressLinesAndTitles(*this, x, y)) Invalidate(0);
 }
 
 void CFenShiWnd::OnLButtonUp(int x, int y) {
   if (!m_bData || m_points.empty()) return;
-  for (int i = 0; i < kPaneCount; ++i)
-    if (CFenShiDrawLineMgr* m = ShownManager(i)) m->OnLButtonUp(x, y);
+  ChartFamily::ReleaseLines(*this, x, y);
 }
 
 void CFenShiWnd::OnRButtonDown(int x, int y) {
@@ -181,52 +106,9 @@ void CFenShiWnd::OnRButtonDown(int x, int y) {
   Invalidate(0);
 }
 
-void CFenShiWnd::OnRButtonUp(int x, int y) {
-  BOOL taken = FALSE;
-  if (m_bData && !m_points.empty())
-    for (int i = 0; i < kPaneCount; ++i)
-      if (CFenShiDrawLineMgr* m = ShownManager(i)) taken = m->OnRButtonUp(x, y) || taken;
-  if (taken) return;
-  if (CKLineView* view = FenShiInputViewOf(m_pScreen)) view->ShowContextMenu();
-}
+void CFenShiWnd::OnRButtonUp(int x, int y) { ChartFamily::RButtonUp(*this, x, y, m_bData && !m_points.empty()); }
 
-void CFenShiWnd::OnKeyDown(UINT key) {
-  CKLineView* view = FenShiInputViewOf(m_pScreen);
-  switch (key) {
-    case VK_UP: StepUp(); break;
-    case VK_DOWN: StepDown(); break;
-    case VK_ESCAPE:
-      if (m_bData && m_bCrossCursor) {
-        m_bCrossCursor = FALSE;
-        SaveState(nullptr);
-        BuildCursorInfo();
-        Invalidate(0);
-      } else if (view) {
-        view->LeaveChartByEscape();
-      }
-      break;
-    case VK_LEFT:
-    case VK_RIGHT: StepCrossCursor(key == VK_LEFT); break;
-    case VK_RETURN:
-      if (view) view->ToggleChartMode();
-      break;
-    case VK_PRIOR:
-      if (view) view->StepProduct(FALSE);
-      break;
-    case VK_NEXT:
-      if (view) view->StepProduct(TRUE);
-      break;
-    case VK_DELETE:
-      if (m_pSelectedSet) {
-        PostToView(kFenShiInputDeleteIndicatorCommand);
-      } else {
-        for (int i = 0; i < kPaneCount; ++i)
-          if (CFenShiDrawLineMgr* m = ShownManager(i)) m->DeleteOnKey();
-      }
-      break;
-    default: break;
-  }
-}
+void CFenShiWnd::OnKeyDown(UINT key) { ChartFamily::KeyDown(*this, key, &CFenShiWnd::StepUp, &CFenShiWnd::StepDown); }
 
 void CFenShiWnd::StepCrossCursor(bool left) {
   if (!m_bData || m_points.empty()) return;
@@ -247,15 +129,5 @@ void CFenShiWnd::StepCrossCursor(bool left) {
     m_bCrossCursor = TRUE;  // shown by a key: no snapshot
     i = left ? n - 1 : 0;
   }
-  m_dMouseX = i * m_dMinuteStep + kAxisWidth;
-  m_dMouseY = ValueToY(Point(i).price, 0);
-  m_nMouseX = int(m_dMouseX);
-  m_nMouseY = int(m_dMouseY);
-  BuildCursorInfo();
-  Invalidate(0);
-  if (!m_pScreen || !m_pScreen->m_hWnd || !m_pScreen->FindNode(this)) return;
-  POINT p{};
-  m_pScreen->ChildToHost(&p, this, m_nMouseX, m_nMouseY);
-  ::ClientToScreen(m_pScreen->m_hWnd, &p);
-  ::SetCursorPos(p.x, p.y);
+  ChartFamily::MoveCrossCursorTo(*this, i * m_dMinuteStep + kAxisWidth, ValueToY(Point(i).price, 0));
 }

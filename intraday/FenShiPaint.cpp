@@ -16,6 +16,7 @@
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
 #include "intraday/ChartDrawing.h"
+#include "intraday/ChartFamily.h"
 #include "intraday/FenShiWnd.h"
 #include "kline/ChartPanes.h"
 #include "kline/IndicatorLinePainter.h"
@@ -30,11 +31,8 @@
 namespace {
 
 constexpr COLORREF kPrevCloseLine = RGB(0x47, 0x47, 0x47);
-constexpr COLORREF kVolumeStick = 0x00C0C0;
 constexpr int kLabelGap = 40;
 
-COLORREF FenShiPaintPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-COLORREF FenShiPaintScheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
 BOOL FenShiPaintRedUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0 ? TRUE : FALSE; }
 
 int HourOfDay(int h) { return ((h % 24) + 24) % 24; }
@@ -43,13 +41,6 @@ CString HourMinute(int hour, int minute) {
   CString text;
   text.Format(u"%02d:%02d", HourOfDay(hour), minute);
   return text;
-}
-
-bool FenShiPaintIsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
-
-// A price the quote carries: a number that is not zero at four decimals.
-bool FenShiPaintIsLivePrice(float price) {
-  return std::isfinite(price) && std::fabs(RoundFloat(4, price) - RoundFloat(4, 0)) > 1e-5f;
 }
 
 // A value with `digits` decimals; "---" for the no-value pattern; values within 1e-8 of 0 print 0.
@@ -114,7 +105,7 @@ std::vector<PriceGridRow> PlanPriceGrid(float close, double low, double high, in
   return rows;
 }
 
-void CFenShiWnd::DrawBackground(CDC* dc) { dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, FenShiPaintScheme(0)); }
+void CFenShiWnd::DrawBackground(CDC* dc) { dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, ChartFamily::Scheme(0)); }
 
 void CFenShiWnd::DrawTimeAxis(CDC* dc) {
   if (!m_bData || !HasDays()) return;
@@ -133,7 +124,7 @@ void CFenShiWnd::DrawTimeAxis(CDC* dc) {
     }
     plan = PlanIntradayDayAxis(days, m_dMinuteStep);
   }
-  CPen pen(PS_SOLID, 1, FenShiPaintScheme(2));
+  CPen pen(PS_SOLID, 1, ChartFamily::Scheme(2));
   CPen* oldPen = dc->SelectObject(&pen);
   for (int x : plan.lines)
     for (int p = 0; p < kPaneCount; ++p) {
@@ -144,7 +135,7 @@ void CFenShiWnd::DrawTimeAxis(CDC* dc) {
   dc->SelectObject(oldPen);
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(FenShiPaintScheme(3));
+  dc->SetTextColor(ChartFamily::Scheme(3));
   for (const AxisLabel& label : plan.labels) {
     const int right = label.widened ? m_nWidth + dc->GetTextExtent(label.text).cx : m_nWidth;
     RECT r{label.x, m_nTimeStripTop, right, m_nTimeStripTop + 15};
@@ -165,7 +156,7 @@ void CFenShiWnd::DrawPriceGrid(CDC* dc) {
   const BOOL redUp = FenShiPaintRedUp();
   const COLORREF rise = CColorManager::GetInstance()->GetRiseColor(redUp);
   const COLORREF fall = CColorManager::GetInstance()->GetFallColor(redUp);
-  CPen grid(PS_SOLID, 1, FenShiPaintScheme(2)), closeLine(PS_SOLID, 1, kPrevCloseLine);
+  CPen grid(PS_SOLID, 1, ChartFamily::Scheme(2)), closeLine(PS_SOLID, 1, kPrevCloseLine);
   CPen* oldPen = dc->SelectObject(&grid);
   for (const PriceGridRow& row : PlanPriceGrid(close, pane.minimum, pane.maximum, digits)) {
     const int y = ValueY(row.value, 0);
@@ -177,7 +168,7 @@ void CFenShiWnd::DrawPriceGrid(CDC* dc) {
     if (row.side == 0) {
       FormatFloatOrDash(price, digits, close, false);
       percent = u"0.00%";
-      colour = FenShiPaintPalette(174);
+      colour = ChartFamily::Palette(174);
     } else {
       if (row.side < 0) price = FenShiPaintPriceText(row.value, digits);
       else FormatFloatOrDash(price, digits, row.value, false);
@@ -196,7 +187,7 @@ void CFenShiWnd::DrawPriceGrid(CDC* dc) {
 void CFenShiWnd::DrawPriceLines(CDC* dc) {
   if (!m_bData || !m_panes[0]->shown || !HasDays() || m_points.empty()) return;
   for (bool average : {false, true}) {
-    CPen pen(PS_SOLID, 1, FenShiPaintPalette(average ? 76 : 81));
+    CPen pen(PS_SOLID, 1, ChartFamily::Palette(average ? 76 : 81));
     CPen* old = dc->SelectObject(&pen);
     for (int i = 0; i < PointCount(); ++i) {
       const int y = ValueY(average ? Point(i).average : Point(i).price, 0);
@@ -213,26 +204,14 @@ void CFenShiWnd::DrawLastPriceLine(CDC* dc) {
   if (IsHistoryMode()) {
     value = Point(PointCount() - 1).price;
   } else {
-    if (!m_quote.valid || !FenShiPaintIsLivePrice(m_quote.last)) return;
+    if (!m_quote.valid || !ChartFamily::IsLivePrice(m_quote.last)) return;
     value = m_quote.last;
   }
   const int plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
-  CPen pen(PS_DOT, 1, FenShiPaintPalette(67));
-  CPen* oldPen = dc->SelectObject(&pen);
+  const int y = ValueY(value, 0);
+  ChartFamily::DrawQuoteLines(*this, dc, kAxisWidth, m_nWidth - 67, y);
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
-  const int y = ValueY(value, 0);
-  dc->MoveTo(kAxisWidth, y);
-  dc->LineTo(m_nWidth - 67, y);
-  const std::pair<BOOL, float> quoteLines[] = {{m_bShowAskLine, m_quote.buyPrice}, {m_bShowBidLine, m_quote.sellPrice}};
-  for (const auto& [shown, price] : quoteLines) {
-    if (!shown || !std::isfinite(price)) continue;
-    const int yq = ValueY(price, 0);
-    if (yq <= plotTop || yq >= plotBottom) continue;
-    dc->MoveTo(kAxisWidth, yq);
-    dc->LineTo(m_nWidth - 67, yq);
-  }
-  dc->SelectObject(oldPen);
   CString text;
   FormatFloatOrDash(text, m_nDigits, value, false);
   const CSize size = dc->GetTextExtent(text);
@@ -246,121 +225,28 @@ void CFenShiWnd::DrawLastPriceLine(CDC* dc) {
 void CFenShiWnd::DrawQuoteTags(CDC* dc) {
   if (!m_bData || !m_panes[0]->shown || !HasDays() || m_points.empty()) return;
   const float ask = m_quote.buyPrice, bid = m_quote.sellPrice;
-  if (!IsHistoryMode() && (!m_quote.valid || !FenShiPaintIsLivePrice(ask) || !FenShiPaintIsLivePrice(bid))) return;
-  const int plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
-  ChartFont font(dc, 1);
-  dc->SetBkMode(TRANSPARENT);
-  const struct {
-    BOOL shown;
-    float price;
-    bool above;
-  } tags[] = {{m_bShowAskLine, ask, true}, {m_bShowBidLine, bid, false}};
-  for (const auto& tag : tags) {
-    // A price that has no place on the pane has no tag either.
-    if (!tag.shown || !std::isfinite(tag.price)) continue;
-    CString text;
-    FormatFloatOrDash(text, m_nDigits, tag.price, false);
-    const CSize size = dc->GetTextExtent(text);
-    const int y = ValueY(tag.price, 0);
-    RECT r = tag.above ? RECT{m_nWidth - 69 - size.cx, y - size.cy - 1, m_nWidth - 69, y - 1}
-                       : RECT{m_nWidth - 69 - size.cx, y + 2, m_nWidth - 69, y + 2 + size.cy};
-    r.right += 5;
-    if (!(plotTop < r.bottom && r.top < plotBottom)) continue;
-    DrawChartTag(dc, r, text, DT_CENTER);
-  }
+  if (!IsHistoryMode() && (!m_quote.valid || !ChartFamily::IsLivePrice(ask) || !ChartFamily::IsLivePrice(bid))) return;
+  ChartFamily::DrawAskBidTags(*this, dc, m_nWidth - kAxisWidth, ask, bid);
 }
 
 void CFenShiWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane) {
   if (!set || pane < 0 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown || !HasDays()) return;
   const int n = PointCount();
-  const int zeroY = ValueY(0, pane);
   dc->SetBkMode(TRANSPARENT);
-  if (FenShiPaintIsVolumeSetName(set->name)) {
-    const bool vol = set->name == CString(u"VOL");
-    CPen pen(PS_SOLID, 1, kVolumeStick);
-    CPen* old = dc->SelectObject(&pen);
-    for (int i = 0; i < n; ++i) {
-      const UptrendPoint& p = Point(i);
-      dc->MoveTo(PointX(i), ValueY(vol ? p.volume : p.volume * p.average, pane));
-      dc->LineTo(PointX(i), zeroY);
-    }
-    dc->SelectObject(old);
-  }
-  LayerBits bits;
-  const bool smooth = CConfig::GetInstance()->GetSwitch(CConfig::kSwitchSmoothLine) != 0;
-  if (smooth) GetWindowLayerBits(m_pScreen, this, &bits);
-  const std::vector<TitleButton>& buttons = m_panes[std::size_t(pane)]->titleButtons;
-  int listed = 0;
-  for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
-    const IndicatorLine& line = set->lines[std::size_t(j)];
-    // The title's check box k + 1 belongs to the k-th listed line, in painter and title alike.
-    if (IsListedChartLine(line)) {
-      const std::size_t button = std::size_t(++listed);
-      if (pane > 0 && button < buttons.size() && !buttons[button].lineShown) continue;
-    }
-    const int from = std::max(line.begin, 0);
-    const int to = std::min({line.end, n, line.values ? line.valueCount : 0});
-    if (from >= to) continue;
-    auto y = [&](int i) { return ValueY(float(line.values[i]), pane); };
-    const COLORREF colour = COLORREF(line.colour);
-    CPen pen(PS_SOLID, 1, colour);
-    CPen* old = dc->SelectObject(&pen);
-    switch (line.style) {
-      case 0:
-        if (line.kind == kSeriesPlain) {
-          if (smooth && bits.bits) {
-            GdiFlush();
-            for (int i = from; i + 1 < to; ++i) CTGraphics::DrawSmoothLine(&bits, PointX(i), y(i), PointX(i + 1), y(i + 1), colour);
-          } else {
-            for (int i = from; i < to; ++i) {
-              if (i == from) dc->MoveTo(PointX(i), y(i));
-              else dc->LineTo(PointX(i), y(i));
-            }
-          }
-        } else if (line.kind == kSeriesStickLine) {
-          CBrush fill(colour);
-          for (const LooseValue& point : line.points) {
-            const int i = point.index;
-            if (i < from || i >= to) continue;
-            const int width = std::size_t(i) < line.stickWidths.size() ? int(line.stickWidths[std::size_t(i)]) : 0;
-            RECT r{PointX(i), y(i), PointX(i) + width, ValueY(float(point.value), pane)};
-            OffsetRect(&r, -(width / 2), 0);
-            if (r.right == r.left) r.right = r.left + 1;
-            if (r.bottom == r.top) r.bottom = r.top + 1;
-            if (r.top > r.bottom) std::swap(r.top, r.bottom);
-            DrawIndicatorStick(dc, r, line.hollow != 0, fill);
-          }
-        }
-        break;
-      case 1:
-        if (FenShiPaintIsVolumeSetName(set->name)) break;
-        [[fallthrough]];
-      case 4:
-        for (int i = from; i < to; ++i) {
-          dc->MoveTo(PointX(i), y(i));
-          dc->LineTo(PointX(i), zeroY);
-        }
-        break;
-      case 3:
-        for (int i = from; i < to; ++i) {
-          const int x = PointX(i), yi = y(i);
-          dc->Arc(x - 2, yi - 2, x + 2, yi + 2, x + 2, yi, x + 2, yi);
-        }
-        break;
-      case 6: {
-        CPen up(PS_SOLID, 1, FenShiPaintScheme(8)), down(PS_SOLID, 1, FenShiPaintScheme(9));
+  ChartFamily::DrawSetLines(
+      *this, dc, set, pane, 0, n,
+      [this](int i) {
+        const UptrendPoint& p = Point(i);
+        return std::pair<float, float>{p.volume, p.volume * p.average};
+      },
+      [&](const IndicatorLine& line, int from, int to, int zeroY) {
+        CPen up(PS_SOLID, 1, ChartFamily::Scheme(8)), down(PS_SOLID, 1, ChartFamily::Scheme(9));
         for (int i = from; i < to; ++i) {
           dc->SelectObject(line.values[i] > 0 ? &up : &down);
-          dc->MoveTo(PointX(i), y(i));
+          dc->MoveTo(PointX(i), ValueY(float(line.values[i]), pane));
           dc->LineTo(PointX(i), zeroY);
         }
-        dc->SelectObject(&pen);
-        break;
-      }
-      default: break;
-    }
-    dc->SelectObject(old);
-  }
+      });
 }
 
 void CFenShiWnd::DrawSubPaneGrid(CDC* dc, int pane) {
@@ -381,11 +267,11 @@ void CFenShiWnd::DrawSubPaneGrid(CDC* dc, int pane) {
     const int count = std::max(p.gridCount, 2);
     for (int i = 0; i < count; ++i) levels.push_back(float(p.minimum + (p.maximum - p.minimum) * i / (count - 1)));
   }
-  CPen pen(PS_SOLID, 1, FenShiPaintScheme(2));
+  CPen pen(PS_SOLID, 1, ChartFamily::Scheme(2));
   CPen* oldPen = dc->SelectObject(&pen);
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(FenShiPaintScheme(3));
+  dc->SetTextColor(ChartFamily::Scheme(3));
   const int h = dc->GetTextExtent(CString(u"0")).cy;
   for (float level : levels) {
     const float value = std::clamp(SnapToDigits(level, digits, 0), float(p.minimum), float(p.maximum));
@@ -404,17 +290,7 @@ void CFenShiWnd::DrawSubPaneGrid(CDC* dc, int pane) {
 void CFenShiWnd::DrawSelectionMarks(CDC* dc) {
   if (!m_bData || m_nSelectedPane < 0 || m_nSelectedPane >= kPaneCount || !m_pSelectedSet) return;
   if (!m_panes[std::size_t(m_nSelectedPane)]->shown || !HasDays()) return;
-  const int every = 20 * ((LoadedDays() + 9) / 10);
-  const COLORREF colour = FenShiPaintPalette(70);
-  for (int j = 0; j < m_pSelectedSet->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
-    const IndicatorLine& line = m_pSelectedSet->lines[std::size_t(j)];
-    const int to = std::min({line.end, PointCount(), line.values ? line.valueCount : 0});
-    for (int i = std::max(line.begin, 0); i < to; ++i) {
-      if (i % every != 0) continue;
-      const int x = PointX(i), y = ValueY(float(line.values[i]), m_nSelectedPane);
-      dc->FillSolidRect(x - 2, y - 2, 4, 4, colour);
-    }
-  }
+  ChartFamily::DrawSelectionMarks(*this, dc, 0, PointCount(), 20 * ((LoadedDays() + 9) / 10));
 }
 
 void CFenShiWnd::ApplySkinToSplitters() { ColourPaneSplitters(m_panes, CConfig::GetInstance()->IsWhiteStyle()); }

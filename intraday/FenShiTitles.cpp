@@ -14,6 +14,7 @@
 #include "core/LangPublic.h"
 #include "formula/FormularContent.h"
 #include "intraday/ChartDrawing.h"
+#include "intraday/ChartFamily.h"
 #include "intraday/FenShiWnd.h"
 #include "kline/ChartPanes.h"
 #include "kline/HitGeometry.h"
@@ -27,23 +28,9 @@
 
 namespace {
 
-constexpr int kFenShiTitlesValueButtonWidth = 100;
 constexpr int kFenShiTitlesHitDistance = 5;
 constexpr int kFenShiTitlesBoxWidth = 65;
 constexpr COLORREF kPercentCaption = 0x1F8EC7;
-
-COLORREF FenShiTitlesPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-COLORREF FenShiTitlesScheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
-
-bool FenShiTitlesPtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-bool FenShiTitlesIsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
-
-// A DC to measure texts on outside painting.
-struct FenShiTitlesMeasureDC {
-  FenShiTitlesMeasureDC() { dc.CreateCompatibleDC(nullptr); }
-  CDC dc;
-};
 
 }  // namespace
 
@@ -92,7 +79,7 @@ std::vector<CFenShiWnd::TitleElement> CFenShiWnd::MainTitleElements(CDC* dc) con
     out.push_back({RECT{x, top, x + w, top + kTitleRow}, std::move(text), colour, set, header});
     x += w + 10;
   };
-  const COLORREF title = FenShiTitlesPalette(51);
+  const COLORREF title = ChartFamily::Palette(51);
   add(LoadLangString(6024), title, -1, false);
   if (HasDays()) {
     if (LoadedDays() == 1) {
@@ -132,89 +119,15 @@ void CFenShiWnd::DrawMainTitle(CDC* dc) {
 
 void CFenShiWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepFlags) {
   if (!set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return;
-  std::vector<TitleButton>& buttons = m_panes[std::size_t(pane)]->titleButtons;
-  const std::vector<TitleButton> kept = buttons;
-  buttons.clear();
-  const CFormularContent* formula = KLineDataPort().FindFormula(set->name);
-  // The layout measures where the titles are painted: on the window's layer 2.
-  if (!formula || !m_pScreen || !m_pScreen->FindNode(this)) return;
-  FenShiTitlesMeasureDC measure;
-  ChartFont font(&measure.dc, 0);
-  const int top = GetPaneTop(pane);
-  const int headerWidth = measure.dc.GetTextExtent(CKLineWnd::IndicatorHeaderText(set->name, formula, 0)).cx;
-  TitleButton header;
-  header.rect = RECT{kAxisWidth, top, kAxisWidth + headerWidth + 10, top + kTitleRow};
-  header.header = 1;
-  header.laidOut = 1;
-  buttons.push_back(header);
-  int x = header.rect.right;
-  for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
-    if (!IsListedChartLine(set->lines[std::size_t(j)])) continue;
-    TitleButton b;
-    b.rect = RECT{x, top, x + kFenShiTitlesValueButtonWidth, top + kTitleRow};
-    b.laidOut = 1;
-    buttons.push_back(b);
-    x = b.rect.right;
-  }
-  // The same lines keep their check boxes; a formula with other lines shows them all again.
-  if (keepFlags) KeepTitleButtonFlags(buttons, kept);
+  ChartFamily::LayOutTitleButtons(*this, set, pane, keepFlags, kAxisWidth, true, false);
 }
 
 void CFenShiWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
   if (!m_bData || !set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return;
-  ChartFont font(dc, 0);
-  dc->SetBkMode(TRANSPARENT);
-  const int top = GetPaneTop(pane);
-  const std::vector<TitleButton>& buttons = m_panes[std::size_t(pane)]->titleButtons;
-  CImageObj& frame = CKLineWnd::TitleFrameImage();
-  CImageObj& checkBox = CKLineWnd::TitleCheckBoxImage();
-  const CString header = CKLineWnd::IndicatorHeaderText(set->name, KLineDataPort().FindFormula(set->name), 0);
-  RECT headerRect{kAxisWidth, top, m_nWidth - kAxisWidth, top + kTitleRow};
-  if (!buttons.empty() && buttons[0].laidOut) {
-    headerRect = buttons[0].rect;
-    if (buttons[0].highlighted) frame.DrawPng(dc, headerRect, 0);
-  }
-  dc->SetTextColor(FenShiTitlesPalette(51));
-  dc->DrawText(header, &headerRect, DT_SINGLELINE | DT_VCENTER);
-  int x = kAxisWidth + dc->GetTextExtent(header).cx + 10;
-  if (m_points.empty()) return;
-  const int at = TitleIndex();
-  int listed = 0;
-  for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
-    const IndicatorLine& line = set->lines[std::size_t(j)];
-    if (!IsListedChartLine(line)) continue;
-    const std::size_t index = std::size_t(++listed);
-    CString text = LineEntryText(*set, line, at, true);
-    dc->SetTextColor(COLORREF(line.colour));
-    if (index < buttons.size() && buttons[index].laidOut) {
-      const TitleButton& b = buttons[index];
-      if (b.highlighted) frame.DrawPng(dc, b.rect, 0);
-      const int boxTop = b.rect.top + (b.rect.bottom - b.rect.top - 10) / 2 + 1;
-      const RECT box{b.rect.left + 3, boxTop, b.rect.left + 13, boxTop + 10};
-      checkBox.DrawPng(dc, box, b.lineShown ? 1 : 0);
-      if (!b.lineShown) text.Format(u"%s:%s", line.name, CString(u"---"));
-      RECT r{box.right + 1, b.rect.top, b.rect.right, b.rect.bottom};
-      dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
-    } else {
-      RECT r{x, top, m_nWidth - kAxisWidth, top + kTitleRow};
-      dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
-    }
-    x += dc->GetTextExtent(text).cx + 10;
-  }
-  if (set->lineCount == 0 && FenShiTitlesIsVolumeSetName(set->name)) {
-    const UptrendPoint& p = Point(at);
-    CString value, text;
-    if (set->name == CString(u"VOL")) {
-      FormatVolume(value, p.volume);
-      text.Format(u"VOL:%s", value);
-    } else {
-      FormatVolumeOrDash(value, p.volume * p.average);
-      text.Format(u"AMOUNT:%s", value);
-    }
-    dc->SetTextColor(FenShiTitlesScheme(12));
-    RECT r{x, top, m_nWidth - kAxisWidth, top + kTitleRow};
-    dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
-  }
+  ChartFamily::DrawSubPaneTitle(
+      *this, dc, set, pane, kAxisWidth, m_nWidth - kAxisWidth, !m_points.empty(),
+      [this](const IndicatorResultSet& s, const IndicatorLine& line, int at) { return LineEntryText(s, line, at, true); },
+      [this](int at) { return std::pair<float, float>{Point(at).volume, Point(at).volume * Point(at).average}; });
 }
 
 // --- the cursor
@@ -234,46 +147,27 @@ bool CFenShiWnd::CursorTagRects(CDC* dc, RECT* value, CString* valueText, RECT* 
   int pane = 0, i = 0;
   // The tags follow the pointer while it is inside, and the cross cursor wherever it stands.
   if ((!m_bMouseInside && !m_bCrossCursor) || !CursorInPlot(&pane, &i)) return false;
-  const float v = YToValue(m_dMouseY, pane);
-  const IndicatorInfo* info = pane > 0 ? FindIndicatorInfo(m_subSets[std::size_t(pane - 1)]->name) : nullptr;
-  if (info) FormatChartValue(*valueText, info->digitsB, v, m_nDigits);
-  else FormatFloatOrDash(*valueText, m_nDigits, v, true);
-  CSize size = dc->GetTextExtent(*valueText);
+  ChartFamily::CursorValueText(*this, pane, valueText);
+  const CSize size = dc->GetTextExtent(*valueText);
   *value = RECT{m_nWidth - 62, m_nMouseY - size.cy, m_nWidth - 62 + size.cx, m_nMouseY};
-  const int plotTop = GetPaneTitleHeight(pane), plotBottom = GetPlotBottom(pane);
-  if (value->top < plotTop) OffsetRect(value, 0, plotTop - value->top);
-  else if (value->bottom > plotBottom) OffsetRect(value, 0, plotBottom - value->bottom);
+  ChartFamily::KeepInPlot(*this, pane, value);
   DateParts t;
   SplitZoneTime(__int64(Point(i).time), &t);
   if (LoadedDays() == 1) timeText->Format(u"%02d:%02d", t.hour, t.minute);
   else timeText->Format(u"%02d/%02d %02d:%02d", t.month, t.day, t.hour, t.minute);
-  size = dc->GetTextExtent(*timeText);
-  *time = RECT{m_nMouseX, m_nTimeStripTop, m_nMouseX + size.cx, m_nTimeStripTop + 15};
-  if (time->right > m_nWidth) OffsetRect(time, m_nWidth - time->right, 0);
-  time->right += 5;
+  *time = ChartFamily::PlaceTimeTag(dc, *timeText, m_nMouseX, m_nTimeStripTop, 15, m_nWidth);
   return true;
 }
 
 void CFenShiWnd::DrawCursorTags(CDC* dc) {
-  ChartFont font(dc, 1);
-  dc->SetBkMode(TRANSPARENT);
-  RECT value{}, time{};
-  CString valueText, timeText;
-  if (!CursorTagRects(dc, &value, &valueText, &time, &timeText)) return;
-  value.right += 5;
-  DrawChartTag(dc, value, valueText, DT_CENTER);
-  DrawChartTag(dc, time, timeText, DT_CENTER);
+  ChartFamily::DrawCursorTags(dc, [this](CDC* on, RECT* value, CString* valueText, RECT* time, CString* timeText) {
+    return CursorTagRects(on, value, valueText, time, timeText);
+  });
 }
 
 void CFenShiWnd::DrawCrossHair(CDC* dc) {
   if (!m_bCrossCursor || !CursorInPlot(nullptr, nullptr)) return;
-  CPen pen(PS_SOLID, 1, FenShiTitlesPalette(58));
-  CPen* old = dc->SelectObject(&pen);
-  dc->MoveTo(kAxisWidth, m_nMouseY);
-  dc->LineTo(m_nWidth - 67, m_nMouseY);
-  dc->MoveTo(m_nMouseX, 0);
-  dc->LineTo(m_nMouseX, m_nTimeStripTop - 1);
-  dc->SelectObject(old);
+  DrawChartCrossLines(dc, m_nMouseX, m_nMouseY, kAxisWidth, m_nWidth - 67, 0, m_nTimeStripTop - 1);
 }
 
 void CFenShiWnd::DrawCursorInfo(CDC* dc) {
@@ -283,46 +177,21 @@ void CFenShiWnd::DrawCursorInfo(CDC* dc) {
 }
 
 void CFenShiWnd::GetInfoBoxPos(POINT* out, int boxType) {
-  out->y = GetPaneTop(0);
   if (boxType != 0) {
+    out->y = GetPaneTop(0);
     out->x = 0;
     return;
   }
-  // The box keeps out of the cursor's way, moving only when the cursor reaches it.
-  if (m_bBoxOnLeft) {
-    out->x = kAxisWidth;
-    if (m_nMouseX <= 2 * kAxisWidth - 1) {
-      out->x = m_nWidth - 131;
-      m_bBoxOnLeft = FALSE;
-    }
-  } else {
-    out->x = m_nWidth - 131;
-    if (m_nMouseX >= m_nWidth - 131) {
-      out->x = kAxisWidth;
-      m_bBoxOnLeft = TRUE;
-    }
-  }
+  ChartFamily::PlaceInfoBox(*this, out, kAxisWidth, m_nWidth - kAxisWidth - kFenShiTitlesBoxWidth);
 }
 
 void CFenShiWnd::DrawInfoBox(CDC* dc) {
   if (m_infoRows.empty()) return;
-  ChartFont font(dc, 0);
-  dc->SetBkMode(TRANSPARENT);
-  const int h = dc->GetTextExtent(CString(u"0")).cy;
-  POINT at{};
-  GetInfoBoxPos(&at, m_nBoxType);
-  CPen pen(PS_SOLID, 1, FenShiTitlesPalette(54));
-  CBrush brush(FenShiTitlesPalette(55));
-  CPen* oldPen = dc->SelectObject(&pen);
-  CBrush* oldBrush = dc->SelectObject(&brush);
-  dc->Rectangle(at.x, at.y, at.x + kFenShiTitlesBoxWidth, at.y + h * int(m_infoRows.size()));
-  dc->SelectObject(oldBrush);
-  dc->SelectObject(oldPen);
-  for (std::size_t r = 0; r < m_infoRows.size(); ++r) {
-    dc->SetTextColor(m_infoRows[r].colour);
-    RECT row{at.x, at.y + h * int(r), at.x + kFenShiTitlesBoxWidth, at.y + h * int(r + 1)};
-    dc->DrawText(m_infoRows[r].text, &row, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-  }
+  ChartFamily::DrawInfoBox(dc, m_infoRows, kFenShiTitlesBoxWidth, kFenShiTitlesBoxWidth, [this] {
+    POINT at{};
+    GetInfoBoxPos(&at, m_nBoxType);
+    return at;
+  });
 }
 
 void CFenShiWnd::BuildCursorInfo() {
@@ -332,7 +201,7 @@ void CFenShiWnd::BuildCursorInfo() {
   const UptrendDayResult& day = m_days->days[0];
   const UptrendPoint& p = Point(i);
   const float close = PrevClose();
-  const COLORREF label = FenShiTitlesPalette(57);
+  const COLORREF label = ChartFamily::Palette(57);
   const COLORREF change = GetValueColor(p.price, close);
   auto add = [this](CString text, COLORREF colour) { m_infoRows.push_back({std::move(text), colour}); };
   auto price = [this](float v, bool noZeroTest = false) {
@@ -342,7 +211,7 @@ void CFenShiWnd::BuildCursorInfo() {
   };
   DateParts t;
   SplitZoneTime(__int64(p.time), &t);
-  add(LoadLangString(6103), FenShiTitlesPalette(56));
+  add(LoadLangString(6103), ChartFamily::Palette(56));
   add(day.name, label);
   add(LoadLangString(6020), label);
   add(FormatString(u"%02d:%02d", t.hour, t.minute), label);
@@ -352,7 +221,7 @@ void CFenShiWnd::BuildCursorInfo() {
   add(price(p.price - close, true), change);
   add(LoadLangString(6105), kPercentCaption);
   // A product without a previous day has no change in percent.
-  if (std::fabs(close) < std::pow(10.0, -(m_nDigits + 2))) add(CString(u"---"), FenShiTitlesScheme(36));
+  if (std::fabs(close) < std::pow(10.0, -(m_nDigits + 2))) add(CString(u"---"), ChartFamily::Scheme(36));
   else add(FormatString(u"%.2f%%", double(p.price - close) * 100.0 / close), change);
   const int category = day.typeKey[2];
   if (category == 4 || category == 8) return;
@@ -404,10 +273,10 @@ void CFenShiWnd::SelectIndicatorAt(int x, int y) {
 }
 
 BOOL CFenShiWnd::HitTestMainTitle(IndicatorResultSet** out, int x, int y) {
-  FenShiTitlesMeasureDC measure;
+  ChartMeasureDC measure;
   ChartFont font(&measure.dc, 0);
   for (const TitleElement& e : MainTitleElements(&measure.dc))
-    if (e.header && FenShiTitlesPtIn(e.rect, x, y) && e.set >= 0 && std::size_t(e.set) < m_mainSets.size()) {
+    if (e.header && ChartFamily::PtIn(e.rect, x, y) && e.set >= 0 && std::size_t(e.set) < m_mainSets.size()) {
       if (out) *out = m_mainSets[std::size_t(e.set)].get();
       return TRUE;
     }
@@ -419,16 +288,13 @@ BOOL CFenShiWnd::HitTestIndicator(IndicatorResultSet* set, int pane, int x, int 
   const int n = PointCount();
   const int zeroY = ValueY(0, pane);
   auto near = [x, y](int x1, int y1, int x2, int y2) { return PointToSegmentDistance(x, y, x1, y1, x2, y2) <= kFenShiTitlesHitDistance; };
-  const bool volumeSet = FenShiTitlesIsVolumeSetName(set->name);
+  const bool volumeSet = ChartFamily::IsVolumeSet(set->name);
   const std::vector<TitleButton>& buttons = m_panes[std::size_t(pane)]->titleButtons;
   int listed = 0;
   for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
     const IndicatorLine& line = set->lines[std::size_t(j)];
     // A line its check box hides is not painted, so it cannot be pointed at.
-    if (IsListedChartLine(line)) {
-      const std::size_t button = std::size_t(++listed);
-      if (pane > 0 && button < buttons.size() && !buttons[button].lineShown) continue;
-    }
+    if (ChartFamily::HiddenByCheckBox(buttons, line, pane, &listed)) continue;
     const int from = std::max(line.begin, 0);
     const int to = std::min({line.end, n, line.values ? line.valueCount : 0});
     if (HitIndicatorLine(line, from, to, x, y, zeroY, volumeSet, kFenShiTitlesHitDistance, [this](int i) { return PointX(i); },
@@ -449,7 +315,7 @@ BOOL CFenShiWnd::HitTestIndicator(IndicatorResultSet* set, int pane, int x, int 
 
 void CFenShiWnd::CollectMainTitleRects(std::vector<RECT>& out) {
   if (!m_bData || !m_panes[0]->shown) return;
-  FenShiTitlesMeasureDC measure;
+  ChartMeasureDC measure;
   ChartFont font(&measure.dc, 0);
   const std::vector<TitleElement> elements = MainTitleElements(&measure.dc);
   const int top = GetPaneTop(0);
@@ -458,18 +324,13 @@ void CFenShiWnd::CollectMainTitleRects(std::vector<RECT>& out) {
 }
 
 void CFenShiWnd::CopyTitleButtons(std::vector<RECT>& out, IndicatorResultSet* set, int pane) {
-  if (!m_bData || !set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return;
-  for (const TitleButton& b : m_panes[std::size_t(pane)]->titleButtons) out.push_back(b.rect);
+  ChartFamily::CopyTitleButtons(*this, out, set, pane);
 }
 
 void CFenShiWnd::CollectCursorTagRects(std::vector<RECT>& out) {
-  FenShiTitlesMeasureDC measure;
-  ChartFont font(&measure.dc, 1);
-  RECT value{}, time{};
-  CString valueText, timeText;
-  if (!CursorTagRects(&measure.dc, &value, &valueText, &time, &timeText)) return;
-  out.push_back(value);
-  out.push_back(time);
+  ChartFamily::CollectCursorTagRects(out, [this](CDC* on, RECT* value, CString* valueText, RECT* time, CString* timeText) {
+    return CursorTagRects(on, value, valueText, time, timeText);
+  });
 }
 
 void CFenShiWnd::CollectCrossHairRects(std::vector<RECT>& out) {
@@ -484,12 +345,11 @@ void CFenShiWnd::CollectCrossHairRects(std::vector<RECT>& out) {
 
 void CFenShiWnd::CollectInfoBoxRect(std::vector<RECT>& out) {
   if (!m_bCrossCursor || m_infoRows.empty()) return;
-  FenShiTitlesMeasureDC measure;
-  ChartFont font(&measure.dc, 0);
-  const int h = measure.dc.GetTextExtent(CString(u"0")).cy;
-  POINT at{};
-  GetInfoBoxPos(&at, m_nBoxType);
-  out.push_back(RECT{at.x, at.y, at.x + kFenShiTitlesBoxWidth, at.y + h * int(m_infoRows.size())});
+  ChartFamily::CollectInfoBoxRect(out, m_infoRows, kFenShiTitlesBoxWidth, [this] {
+    POINT at{};
+    GetInfoBoxPos(&at, m_nBoxType);
+    return at;
+  });
 }
 
 void CFenShiWnd::CollectCursorMarks(std::vector<RECT>& out) {

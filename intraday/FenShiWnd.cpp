@@ -13,6 +13,7 @@
 #include "drawlines/DrawLineRecord.h"
 #include "drawlines/FenShiDrawLineMgr.h"
 #include "formula/FormularContent.h"
+#include "intraday/ChartFamily.h"
 #include "kline/ChartPanes.h"
 #include "kline/KLineDataPort.h"
 #include "marketdata/Data.h"
@@ -42,28 +43,14 @@ CFenShiWnd::CFenShiWnd() : m_days(std::make_unique<UptrendResult>()) {
   for (int i = 0; i < kPaneCount - 1; ++i) m_subSets.push_back(std::make_unique<IndicatorResultSet>());
 }
 
-CFenShiWnd::~CFenShiWnd() {
-  // The request of a shown product goes with the window (the data interface logs the cancel).
-  if (m_bData && m_nRequestId != 0) {
-    CodeDictItem dict;
-    if (KLineDataPort().GetOneDict(m_nId, &dict)) KLineDataPort().CancelMarketRequest(m_nRequestId, CancelKey(), m_nId);
-  }
-}
+CFenShiWnd::~CFenShiWnd() { ChartFamily::CancelOnClose(*this); }
 
-DWORD CFenShiWnd::CancelKey() const {
-  CodeDictItem dict;
-  if (!KLineDataPort().GetOneDict(m_nId, &dict)) return 0;
-  return (DWORD(dict.byType[2]) << 16) | (DWORD(dict.byType[1]) << 8) | DWORD(dict.byType[0]);
-}
+DWORD CFenShiWnd::CancelKey() const { return ChartFamily::CancelKey(m_nId); }
 
-void CFenShiWnd::Invalidate(int layer) {
-  if (m_pScreen && m_pScreen->FindNode(this)) m_pScreen->InvalidateChild(layer, this, nullptr);
-}
+void CFenShiWnd::Invalidate(int layer) { ChartFamily::InvalidateLayer(*this, layer); }
 
 void CFenShiWnd::ForEachShownManager(int fromPane, void (CFenShiDrawLineMgr::*call)()) {
-  if (!m_ppDrawLineMgrs) return;
-  for (int i = std::max(fromPane, 0); i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) (m_ppDrawLineMgrs[i]->*call)();
+  ChartFamily::ForEachShownManager(*this, fromPane, call);
 }
 
 // --- creation, size, timer
@@ -77,9 +64,7 @@ void CFenShiWnd::Create(CVirtualScreen* screen, int width, int height) {
   m_nRequestId = 0;
   m_nShownDay = 0;
   m_nDayCount = 1;
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_pScreen && !m_pScreen->FindNode(&m_panes[std::size_t(i)]->splitter))
-      m_pScreen->AddChild(&m_panes[std::size_t(i)]->splitter, this, FALSE, RECT{0, 0, 0, 0});
+  AttachPaneSplitters(m_panes, m_pScreen, this);
   m_nMouseX = m_nMouseY = -1;
   m_dMouseX = m_dMouseY = -1.0;
   m_bMouseInside = FALSE;
@@ -115,19 +100,11 @@ void CFenShiWnd::SetActive(BOOL active) {
     Invalidate(0);
     return;
   }
-  CodeDictItem dict;
-  if (KLineDataPort().GetOneDict(m_nId, &dict)) {
-    KLineDataPort().CancelMarketRequest(m_nRequestId, CancelKey(), m_nId);
-    // Cancelled once: neither the next request nor the teardown cancels it again.
-    m_nRequestId = 0;
-  }
+  ChartFamily::CancelRequest(*this);
 }
 
 void CFenShiWnd::SetProduct(int productId, BOOL keepState) {
-  m_bData = TRUE;
-  m_nId = productId;
-  m_nDigits = KLineDataPort().GetSymbolDigits(productId);
-  ReloadPaneLines(m_ppDrawLineMgrs, kPaneCount, keepState != FALSE);
+  ChartFamily::BindProduct(*this, productId, keepState);
   if (LoadData(TRUE, TRUE)) BuildCursorInfo();
   Invalidate(0);
 }
@@ -187,72 +164,14 @@ int CFenShiWnd::FirstShownSubPane() const { return FirstShownPane(m_panes); }
 
 void CFenShiWnd::ShowSplitters() { ShowPaneSplitters(m_panes, m_pScreen); }
 
-void CFenShiWnd::ResetPanes() {
-  for (int i = 0; i < kPaneCount; ++i) {
-    m_panes[std::size_t(i)]->shown = i == 0;
-    m_panes[std::size_t(i)]->weight = i == 0 ? 3.0 : 0.8;
-  }
-}
+void CFenShiWnd::ResetPanes() { ChartFamily::ResetPanes(*this); }
 
-void CFenShiWnd::SetPaneCount(int n) {
-  n = std::clamp(n, 1, kPaneCount);
-  if (n == GetVisiblePaneCount()) return;
-  std::vector<CString> used;
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown) used.push_back(m_subSets[std::size_t(i - 1)]->name);
-  ShowPaneCount(m_panes, n, used, KLineDataPort().CopyFormulaList(), [this](int pane, const CString& formula) {
-    IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
-    if (set.name == formula) return;
-    set.Clear();
-    set.name = formula;
-  });
-  if (m_nSelectedPane >= 0 && !m_panes[std::size_t(m_nSelectedPane)]->shown) {
-    m_nSelectedPane = -1;
-    m_pSelectedSet = nullptr;
-  }
-  if (m_nCurrentSubPane >= 1 && !m_panes[std::size_t(m_nCurrentSubPane)]->shown) m_nCurrentSubPane = -1;
-  if (m_nCurrentSubPane == -1) m_nCurrentSubPane = FirstShownSubPane();
-  SaveState(nullptr);
-  ShowSplitters();
-  LayoutPanes();
-  for (int i = 1; i < kPaneCount; ++i) {
-    if (!m_panes[std::size_t(i)]->shown || !m_bData || !HasDays()) continue;
-    IndicatorResultSet* set = m_subSets[std::size_t(i - 1)].get();
-    RunSet(set);
-    LayoutSubPaneTitle(set, i, TRUE);
-    CalcPaneScale(i);
-  }
-  Invalidate(0);
-}
+void CFenShiWnd::SetPaneCount(int n) { ChartFamily::SetPaneCount(*this, n, [this] { return m_bData && HasDays(); }); }
 
-void CFenShiWnd::ShowPane(int pane, BOOL show) {
-  if (pane < 0 || pane >= kPaneCount) return;
-  KLinePane& p = *m_panes[std::size_t(pane)];
-  if (bool(p.shown) == bool(show)) return;
-  p.shown = show ? TRUE : FALSE;
-  SaveState(nullptr);
-  if (pane > 0 && m_pScreen && m_pScreen->FindNode(&p.splitter)) m_pScreen->ShowChild(&p.splitter, p.shown);
-  if (!show) {
-    if (m_nSelectedPane == pane) {
-      m_nSelectedPane = -1;
-      m_pSelectedSet = nullptr;
-    }
-    if (m_nCurrentSubPane == pane) m_nCurrentSubPane = FirstShownSubPane();
-  }
-  LayoutPanes();
-}
+void CFenShiWnd::ShowPane(int pane, BOOL show) { ChartFamily::ShowPane(*this, pane, show); }
 
 void CFenShiWnd::OnSplitterMoved(int id) {
-  if (id < 1 || id >= kPaneCount || !m_pScreen) return;
-  RECT r{};
-  m_pScreen->GetChildRect(&r, &m_panes[std::size_t(id)]->splitter);
-  const int above = MovePaneSplitter(m_panes, id, r.top);
-  SaveState(nullptr);
-  SetSplitterLimits();
-  ForEachShownManager(above, &CFenShiDrawLineMgr::UpdateLinePoints);
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown && HasDays()) LayoutSubPaneTitle(m_subSets[std::size_t(i - 1)].get(), i, TRUE);
-  Invalidate(0);
+  ChartFamily::SplitterMoved(*this, id, HasDays(), &CFenShiDrawLineMgr::UpdateLinePoints, [] {});
 }
 
 // --- indicators
@@ -375,17 +294,12 @@ void CFenShiWnd::RecalcCurrentIndicator() {
   Invalidate(0);
 }
 
-CString CFenShiWnd::GetSelectedIndicatorName() const {
-  if (m_nCurrentSubPane < 1 || m_nCurrentSubPane >= kPaneCount) return CString();
-  return m_subSets[std::size_t(m_nCurrentSubPane - 1)]->name;
-}
+CString CFenShiWnd::GetSelectedIndicatorName() const { return ChartFamily::CurrentSubPaneName(*this); }
 
 CString CFenShiWnd::GetCurrentFormulaName() const { return m_pSelectedSet ? m_pSelectedSet->name : CString(); }
 
 void CFenShiWnd::OnColoursChanged() {
-  BuildCursorInfo();
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown) FillDefaultLineColours(m_subSets[std::size_t(i - 1)].get());
+  ChartFamily::RecolourSubPanes(*this);
   for (auto& set : m_mainSets) FillDefaultLineColours(set.get());
   Invalidate(0);
 }
@@ -393,16 +307,7 @@ void CFenShiWnd::OnColoursChanged() {
 void CFenShiWnd::OnFormulasChanged() {
   if (m_bData && HasDays()) {
     IKLineDataPort& port = KLineDataPort();
-    for (int i = 1; i < kPaneCount; ++i) {
-      if (!m_panes[std::size_t(i)]->shown) continue;
-      IndicatorResultSet* set = m_subSets[std::size_t(i - 1)].get();
-      if (port.FindFormula(set->name)) {
-        RunSet(set);
-        LayoutSubPaneTitle(set, i, TRUE);
-      } else {
-        ShowPane(i, FALSE);
-      }
-    }
+    ChartFamily::RerunSubPanes(*this);
     for (std::size_t i = 0; i < m_mainSets.size();) {
       if (port.FindFormula(m_mainSets[i]->name)) {
         RunSet(m_mainSets[i].get());
@@ -417,19 +322,7 @@ void CFenShiWnd::OnFormulasChanged() {
   Invalidate(0);
 }
 
-void CFenShiWnd::LoadSubIndicators() {
-  IKLineDataPort& port = KLineDataPort();
-  for (int pane = 1; pane < kPaneCount; ++pane) {
-    if (!IsSubIndicatorCustom(kIntradayChartKind, m_nChartSlot, pane)) continue;
-    const CString name = GetSubIndicatorName(kIntradayChartKind, m_nChartSlot, pane);
-    if (name.IsEmpty() || !port.FindFormula(name)) continue;
-    IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
-    if (set.name != name) {
-      set.Clear();
-      set.name = name;
-    }
-  }
-}
+void CFenShiWnd::LoadSubIndicators() { ChartFamily::LoadSubIndicators(*this, kIntradayChartKind); }
 
 // --- saved state
 
@@ -444,13 +337,7 @@ void CFenShiWnd::ApplyState(const std::uint8_t* stream, int size) {
 }
 
 void CFenShiWnd::LoadSettings(const std::uint8_t* stream, int size) {
-  if (stream) {
-    ReplayState(stream, size);
-  } else if (!Snapshot().empty()) {
-    // Replayed from a copy: the replay's own snapshots must not pull the bytes away.
-    const StateStream snapshot = Snapshot();
-    ReplayState(snapshot.data(), int(snapshot.size()));
-  } else {
+  ChartFamily::LoadSettings(*this, stream, size, Snapshot(), [this] {
     m_bIndicatorOverlay = FALSE;
     m_bCrossCursor = FALSE;
     ResetPanes();
@@ -459,11 +346,7 @@ void CFenShiWnd::LoadSettings(const std::uint8_t* stream, int size) {
       set->name = CString();
     }
     FreeMainSets();
-    SaveState(nullptr);
-  }
-  ShowSplitters();
-  m_nCurrentSubPane = FirstShownSubPane();
-  LayoutPanes();
+  });
 }
 
 void CFenShiWnd::ReplayState(const std::uint8_t* stream, int size) {
@@ -486,14 +369,10 @@ void CFenShiWnd::ReplayState(const std::uint8_t* stream, int size) {
                                   m_mainSets.back()->name = name;
                                 }};
   table[kFenShiWndSubIndicatorField] = {8, 0, MakeStateDefault8, nullptr};
+  // Five managers: a record naming another pane is skipped.
   table[kFenShiWndLineField] = {kDrawLineRecordBytes, 0, MakeStateDefault144, [this, &trailing](const StateFieldBytes& b) {
-                         DrawLineItem line;
-                         int pane = -1;
-                         if (!DecodeDrawLineRecord(b, trailing, &line, &pane)) return;
-                         // Five managers: a record naming another pane is skipped.
-                         if (pane < 0 || pane >= kPaneCount || !m_ppDrawLineMgrs || !m_ppDrawLineMgrs[pane]) return;
-                         m_ppDrawLineMgrs[pane]->m_lines.push_back(line);
-                       }};
+                                  ChartFamily::ReplayDrawnLine(*this, b, trailing);
+                                }};
   ReplayChartState(table, stream, std::size_t(size), &trailing);
 }
 
@@ -501,22 +380,13 @@ int CFenShiWnd::GetStateSize(BOOL withDrawnLines) const {
   int size = 160;
   for (const auto& set : m_mainSets) size += 2 * set->name.GetLength() + 18;
   for (const auto& set : m_subSets) size += 2 * set->name.GetLength() + 22;
-  if (withDrawnLines && m_ppDrawLineMgrs)
-    for (int i = 0; i < kPaneCount; ++i)
-      if (m_ppDrawLineMgrs[i])
-        for (const DrawLineItem& line : m_ppDrawLineMgrs[i]->m_lines) size += 2 * line.text.GetLength() + 158;
+  if (withDrawnLines) size += ChartFamily::DrawnLineStateSize(*this);
   return size;
 }
 
 void CFenShiWnd::SaveState(std::uint8_t* buffer) {
   ChartStateWriter out;
-  for (int i = 0; i < kPaneCount; ++i) {
-    ByteWriter w;
-    w.I32(i);
-    w.I32(m_panes[std::size_t(i)]->shown ? 1 : 0);
-    w.F64(m_panes[std::size_t(i)]->weight);
-    out.Record(kFenShiWndPaneField, w.Take());
-  }
+  ChartFamily::RecordPanes(*this, out, kFenShiWndPaneField);
   {
     ByteWriter w;
     w.I32(m_bCrossCursor ? 1 : 0);
@@ -529,40 +399,20 @@ void CFenShiWnd::SaveState(std::uint8_t* buffer) {
     Snapshot() = out.Take();
     return;
   }
-  if (m_ppDrawLineMgrs)
-    for (int i = 0; i < kPaneCount; ++i)
-      if (m_ppDrawLineMgrs[i])
-        for (const DrawLineItem& line : m_ppDrawLineMgrs[i]->m_lines)
-          out.Record(kFenShiWndLineField, EncodeDrawLineRecord(line, i), StateNameBytes(line.text));
-  const StateStream& bytes = out.Bytes();
-  std::copy(bytes.begin(), bytes.end(), buffer);
+  ChartFamily::WriteWithDrawnLines(*this, out, kFenShiWndLineField, buffer);
 }
 
 // --- geometry
 
-int CFenShiWnd::GetPaneTop(int pane) const {
-  const KLinePane& p = *m_panes[std::size_t(pane)];
-  return p.hasSplitter ? p.splitterY + 1 : 0;
-}
+int CFenShiWnd::GetPaneTop(int pane) const { return ChartFamily::PaneTop(*this, pane); }
 
 int CFenShiWnd::GetPaneTitleHeight(int pane) const { return GetPaneTop(pane) + kTitleRow; }
 
-int CFenShiWnd::GetPlotBottom(int pane) const {
-  return GetPaneTop(pane) + m_panes[std::size_t(pane)]->height - kPlotBottomMargin;
-}
+int CFenShiWnd::GetPlotBottom(int pane) const { return ChartFamily::PlotBottom(*this, pane); }
 
-double CFenShiWnd::ValueToY(float value, int pane) const {
-  const KLinePane& p = *m_panes[std::size_t(pane)];
-  const double bottom = GetPaneTop(pane) + p.height - kPlotBottomMargin;
-  if (std::fabs(p.maximum - p.minimum) < 1e-8) return bottom;
-  return bottom - (value - p.minimum) * (p.height - 19) / (p.maximum - p.minimum);
-}
+double CFenShiWnd::ValueToY(float value, int pane) const { return ChartFamily::ValueToY(*this, value, pane); }
 
-float CFenShiWnd::YToValue(double y, int pane) const {
-  const KLinePane& p = *m_panes[std::size_t(pane)];
-  const double bottom = GetPaneTop(pane) + p.height - kPlotBottomMargin;
-  return float((bottom - y) / (p.height - 19) * (p.maximum - p.minimum) + p.minimum);
-}
+float CFenShiWnd::YToValue(double y, int pane) const { return ChartFamily::YToValue(*this, y, pane); }
 
 int CFenShiWnd::XToIndex(double x) const {
   if (m_dMinuteStep == 0) return 0;
@@ -573,14 +423,7 @@ int CFenShiWnd::GetValueAxisLeft(BOOL leftAxis) const { return leftAxis ? 0 : m_
 
 BOOL CFenShiWnd::HitTest(int x, int y, int* pane, int* part) const {
   if (x < 0 || x >= m_nWidth) return FALSE;
-  int found = -1;
-  for (int i = 0; i < kPaneCount; ++i) {
-    const KLinePane& p = *m_panes[std::size_t(i)];
-    if (p.shown && y >= GetPaneTop(i) && y < GetPaneTop(i) + p.height) {
-      found = i;
-      break;
-    }
-  }
+  const int found = ChartFamily::PaneAt(*this, y);
   if (found < 0) return FALSE;
   int where;
   if (x < kAxisTextWidth || x >= m_nWidth - kAxisTextWidth) {
@@ -604,8 +447,7 @@ void CFenShiWnd::LayoutPanes() {
   const int last = LayoutPaneRows(m_panes, m_nHeight - kTimeStripHeight, kMinPaneHeight, 0, m_nWidth, m_pScreen);
   m_nTimeStripTop = last >= 0 ? GetPaneTop(last) + m_panes[std::size_t(last)]->height + 1 : 0;
   SetSplitterLimits();
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown && HasDays()) LayoutSubPaneTitle(m_subSets[std::size_t(i - 1)].get(), i, TRUE);
+  ChartFamily::LayOutSubPaneTitles(*this, HasDays());
   ForEachShownManager(0, &CFenShiDrawLineMgr::UpdateLinePoints);
 }
 
@@ -629,23 +471,12 @@ void CFenShiWnd::Draw(int layer, CDC* dc) {
       }
       DrawSelectionMarks(dc);
       break;
-    case 1:
-      if (m_ppDrawLineMgrs)
-        for (int i = 0; i < kPaneCount; ++i)
-          if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->Draw(dc);
-      break;
+    case 1: ChartFamily::DrawLines(*this, dc, false); break;
     case 2:
       DrawMainTitle(dc);
-      for (int p = 1; p < kPaneCount; ++p) DrawSubPaneTitle(dc, m_subSets[std::size_t(p - 1)].get(), p);
-      DrawCursorTags(dc);
-      DrawCrossHair(dc);
-      DrawCursorInfo(dc);
+      ChartFamily::DrawCursorLayer(*this, dc);
       break;
-    case -1:
-      if (m_ppDrawLineMgrs)
-        for (int i = 0; i < kPaneCount; ++i)
-          if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->DrawOverlay(dc);
-      break;
+    case -1: ChartFamily::DrawLines(*this, dc, true); break;
     default: break;
   }
 }

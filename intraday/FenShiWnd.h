@@ -303,6 +303,8 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   double IndexToX(int index) const { return kAxisWidth + index * m_dMinuteStep; }
 
  protected:
+  // The steps both chart families share read and write this window's state.
+  friend struct ChartFamily;
   DWORD CancelKey() const;
   // Runs the set over the loaded days (an empty set on failure) and gives its lines colours.
   BOOL RunSet(IndicatorResultSet* set);

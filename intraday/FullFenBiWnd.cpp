@@ -12,7 +12,7 @@
 #include "core/ImageHelpers.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
-#include "intraday/DisplayStateToggle.h"
+#include "intraday/TickListCommon.h"
 #include "intraday/TickRows.h"
 #include "marketdata/Data.h"
 #include "marketdata/TimeHelpers.h"
@@ -408,19 +408,13 @@ void CFullFenBiWnd::OnKeyDown(UINT key) {
   }
 }
 
-void CFullFenBiWnd::OnLButtonDblClk(int, int) {
-  if (IDisplayStateToggle* view = FindDisplayStateToggle(m_pScreen)) view->ToggleDisplayState();
-}
+void CFullFenBiWnd::OnLButtonDblClk(int, int) { ToggleTickDetailState(m_pScreen); }
 
 void CFullFenBiWnd::Invalidate() {
   if (m_pScreen) m_pScreen->InvalidateChild(0, this, nullptr);
 }
 
-void CFullFenBiWnd::CancelTickRequest() {
-  CodeDictItem entry;
-  IChartQuotePort& port = ChartQuotePort();
-  if (port.GetOneDict(m_nId, &entry)) port.CancelMarketRequest(m_nRequestId, ProductTypeWord(entry), m_nId);
-}
+void CFullFenBiWnd::CancelTickRequest() { CancelProductTickRequest(m_nId, m_nRequestId); }
 
 void CFullFenBiWnd::Draw(int layer, CDC* dc) {
   if (layer != 0) return;
@@ -450,13 +444,9 @@ void CFullFenBiWnd::Draw(int layer, CDC* dc) {
   ICaptionStylePort& style = CaptionStylePort();
   const int type = m_nProductType;
   const bool volume = HasTickVolumeColumn(type);
-  const LOGFONTW headerLf = style.GetFont(5), timeLf = style.GetFont(2), valueLf = style.GetFont(3);
-  CFont headerFont, timeFont, valueFont;
-  headerFont.CreateFontIndirect(&headerLf);
-  timeFont.CreateFontIndirect(&timeLf);
-  valueFont.CreateFontIndirect(&valueLf);
+  TickListFonts fonts(style);
   dc->SetBkMode(TRANSPARENT);
-  CFont* oldFont = dc->SelectObject(&headerFont);
+  CFont* oldFont = dc->SelectObject(&fonts.header);
   dc->SetTextColor(style.GetColour(23));
   CRect cell(0, 0, m_nCaptionWidth, kToolBarHeight);
   dc->DrawText(m_strCaption, &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -485,11 +475,11 @@ void CFullFenBiWnd::Draw(int layer, CDC* dc) {
       const int k = TickRowSlot(i, first, count, oldestFirst);
       const int x = k / l.rowsPerBlock * step;
       const int y = k % l.rowsPerBlock * kRowHeight + kHeaderBottom;
-      dc->SelectObject(&timeFont);
+      dc->SelectObject(&fonts.time);
       dc->SetTextColor(style.GetColour(5));
       cell = CRect(x + l.timeX, y, x + l.timeX + l.timeWidth, y + kRowHeight);
       dc->DrawText(row.time, &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-      dc->SelectObject(&valueFont);
+      dc->SelectObject(&fonts.value);
       dc->SetTextColor(palette.GetColor(row.priceEntry));
       cell = CRect(x + l.priceX, y, x + l.priceX + l.priceWidth - 15, y + kRowHeight);
       dc->DrawText(row.price, &cell, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);

@@ -8,17 +8,13 @@
 #include "core/CommonHelpers.h"
 #include "drawlines/TickDrawLineMgr.h"
 #include "formula/FormularContent.h"
+#include "intraday/ChartFamily.h"
 #include "intraday/TickWnd.h"
 #include "kline/KLineDataPort.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 
 namespace {
-
-// A price the quote carries: a number that is not zero at four decimals.
-bool TickDataIsLivePrice(float price) {
-  return std::isfinite(price) && std::fabs(RoundFloat(4, price) - RoundFloat(4, 0)) > 1e-5f;
-}
 
 // 10^d in single precision by repeated squaring, 1 / 10^|d| for negative d.
 float TickDataPowerOfTen(int d) {
@@ -43,13 +39,7 @@ BOOL CTickWnd::LoadData(int mode, BOOL newRequest) {
   }
   int n = std::max(GetTickCapacity() - m_nRightBlankTicks, 2);
   if (m_bExtraTick) ++n;
-  RequestSlot slot;
-  if (newRequest) {
-    slot.activeId = m_nRequestId;
-    slot.cancelWord = CancelKey();
-    slot.nextId = NextMarketRequestId();
-    m_nRequestId = slot.nextId;
-  }
+  RequestSlot slot = ChartFamily::NewRequestSlot(*this, newRequest);
   CDetailData* store = CData::GetInstance() ? CData::GetInstance()->GetDetailData() : nullptr;
   if (!store || !store->GetOneDetail(m_nId, m_nAnchorKey, m_bForward ? n : -n, &m_ticks, &slot, newRequest != FALSE, 0,
                                      0.0f, 0.0f) ||
@@ -95,7 +85,7 @@ BOOL CTickWnd::LoadData(int mode, BOOL newRequest) {
     if (volumes) m_fMaxVolume = std::max(m_fMaxVolume, Tick(i).volume);
   }
   // Only a chart that shows the newest tick takes the live price in.
-  if (m_nAnchorKey == -1 && m_quote.valid && TickDataIsLivePrice(m_quote.last)) {
+  if (m_nAnchorKey == -1 && m_quote.valid && ChartFamily::IsLivePrice(m_quote.last)) {
     m_fLow = std::min(m_fLow, m_quote.last);
     m_fHigh = std::max(m_fHigh, m_quote.last);
   }

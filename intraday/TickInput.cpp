@@ -8,31 +8,15 @@
 #include "chartwnd/VirtualScreen.h"
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "drawlines/TickDrawLineMgr.h"
+#include "intraday/ChartFamily.h"
 #include "intraday/TickWnd.h"
 #include "kline/KLineView.h"
 #include "platform/win/qt/CursorService.h"
 
-namespace {
-
-constexpr UINT kTickInputIndicatorParamsCommand = 33416;
-constexpr UINT kTickInputDeleteIndicatorCommand = 33415;
-
-bool TickInputPtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-CKLineView* TickInputViewOf(CVirtualScreen* screen) { return dynamic_cast<CKLineView*>(FindChartViewWnd(screen)); }
-
-}  // namespace
-
-void CTickWnd::PostToView(UINT command) {
-  if (!m_pScreen || !m_pScreen->m_hWnd) return;
-  if (HWND view = ::GetParent(m_pScreen->m_hWnd)) ::PostMessageW(view, WM_COMMAND, command, 0);
-}
+void CTickWnd::PostToView(UINT command) { PostChartCommand(m_pScreen, command); }
 
 BOOL CTickWnd::OnSetCursor(int x, int y) {
-  if (m_bLButtonDown ? m_bTimeDrag : OnTimeStrip(x, y)) {
-    ::SetCursor(CKLineWnd::GetLeftRightCursor());
-    return TRUE;
-  }
+  if (ShowTimeStripCursor(m_bLButtonDown, m_bTimeDrag, OnTimeStrip(x, y))) return TRUE;
   BOOL set = FALSE;
   for (int i = 0; i < kPaneCount; ++i)
     if (CTickDrawLineMgr* m = ShownManager(i)) set = m->OnSetCursor(x, y) || set;
@@ -40,29 +24,10 @@ BOOL CTickWnd::OnSetCursor(int x, int y) {
 }
 
 void CTickWnd::OnMouseEnter() {
-  m_bMouseInside = TRUE;
-  if (!m_pScreen || !m_pScreen->m_hWnd) return;
-  for (int i = 0; i < kPaneCount; ++i) {
-    const CTickDrawLineMgr* m = ShownManager(i);
-    if (!m || !(m->isPlacing || m->isMoving || m->onHandle)) continue;
-    // A gesture under way keeps the pointer on its pane's plot.
-    const int top = GetPaneTitleHeight(i);
-    POINT a{}, b{};
-    m_pScreen->ChildToHost(&a, this, GetTickLeftAxisWidth(), top);
-    m_pScreen->ChildToHost(&b, this, GetTickLeftAxisWidth() + m_nWidth - kAxisWidth,
-                           top + m_panes[std::size_t(i)]->height - 19);
-    ::ClientToScreen(m_pScreen->m_hWnd, &a);
-    ::ClientToScreen(m_pScreen->m_hWnd, &b);
-    const RECT clip{a.x, a.y, b.x, b.y};
-    ::ClipCursor(&clip);
-  }
+  ChartFamily::ConfinePointer(*this, GetTickLeftAxisWidth(), GetTickLeftAxisWidth() + m_nWidth - kAxisWidth);
 }
 
-void CTickWnd::OnMouseLeave() {
-  m_bMouseInside = FALSE;
-  ::ClipCursor(nullptr);
-  Invalidate(2);
-}
+void CTickWnd::OnMouseLeave() { ChartFamily::MouseLeave(*this); }
 
 void CTickWnd::DragTimeStrip(int x) {
   const int k = int(std::trunc((x - m_nDragLastX) / UsableStep(m_dTickStep)));
@@ -129,51 +94,23 @@ void CTickWnd::OnMouseMove(int x, int y) {
     CollectBandRects(rects);
     m_ptBandCurrent = POINT{x, y};
     CollectBandRects(rects);
-    if (m_pScreen && m_pScreen->FindNode(this))
-      for (const RECT& r : rects) m_pScreen->InvalidateChild(2, this, &r);
+    ChartFamily::InvalidateRects(*this, rects);
     return;
   }
-  for (int i = 0; i < kPaneCount; ++i)
-    if (CTickDrawLineMgr* m = ShownManager(i)) m->OnMouseMove(x, y);
-  std::vector<RECT> rects;
-  for (int i = 1; i < kPaneCount; ++i) {
-    if (!m_panes[std::size_t(i)]->shown) continue;
-    for (TitleButton& b : m_panes[std::size_t(i)]->titleButtons) {
-      const BYTE inside = TickInputPtIn(b.rect, x, y) ? 1 : 0;
-      if (b.highlighted == inside) continue;
-      b.highlighted = inside;
-      rects.push_back(b.rect);
-    }
-  }
-  CollectCursorMarks(rects);
-  m_nMouseX = x;
-  m_nMouseY = y;
-  m_dMouseX = x;
-  m_dMouseY = y;
-  BuildCursorInfo();
-  CollectCursorMarks(rects);
-  if (m_pScreen && m_pScreen->FindNode(this))
-    for (const RECT& r : rects) m_pScreen->InvalidateChild(2, this, &r);
+  ChartFamily::TrackPointer(*this, x, y);
 }
 
-void CTickWnd::OnMouseWheel(int delta) {
-  if (std::int16_t(delta) > 0) ZoomIn();
-  else if (delta & 0x8000) ZoomOut();
-}
+void CTickWnd::OnMouseWheel(int delta) { ChartFamily::Wheel(*this, delta, &CTickWnd::ZoomIn, &CTickWnd::ZoomOut); }
 
 void CTickWnd::OnLButtonDblClk(int x, int y) {
-  m_bCrossCursor = m_bCrossCursor ? FALSE : TRUE;
-  SaveState(nullptr);
-  BuildCursorInfo();
-  m_nSelectedPane = -1;
-  m_pSelectedSet = nullptr;
+  ChartFamily::ToggleCrossCursor(*this);
   int pane = 0, part = 0;
   if (m_bData && HasTicks() && HitTest(m_nMouseX, m_nMouseY, &pane, &part) && pane > 0) {
     IndicatorResultSet* set = m_subSets[std::size_t(pane - 1)].get();
     if (HitTestIndicator(set, pane, x, y)) {
       m_nSelectedPane = pane;
       m_pSelectedSet = set;
-      PostToView(kTickInputIndicatorParamsCommand);
+      PostToView(ChartFamily::kIndicatorParamsCommand);
     }
     m_nCurrentSubPane = pane;
     if (m_pSwitchWnd) m_pSwitchWnd->Rebuild();
@@ -191,24 +128,7 @@ void CTickWnd::OnLButtonDown(int x, int y) {
     return;
   }
   SelectAt(x, y);
-  BOOL taken = FALSE;
-  for (int i = 0; i < kPaneCount; ++i)
-    if (CTickDrawLineMgr* m = ShownManager(i)) taken = m->OnLButtonDown(x, y) || taken;
-  for (int i = 1; i < kPaneCount; ++i) {
-    if (!m_panes[std::size_t(i)]->shown) continue;
-    for (TitleButton& b : m_panes[std::size_t(i)]->titleButtons) {
-      if (!TickInputPtIn(b.rect, x, y)) continue;
-      b.lineShown = b.lineShown ? 0 : 1;
-      if (b.header) {
-        m_nSelectedPane = i;
-        m_pSelectedSet = m_subSets[std::size_t(i - 1)].get();
-        PostToView(kTickInputIndicatorParamsCommand);
-        break;
-      }
-      if (m_pScreen && m_pScreen->FindNode(this)) m_pScreen->InvalidateChild(2, this, &b.rect);
-      Invalidate(0);
-    }
-  }
+  const BOOL taken = ChartFamily::PressLinesAndTitles(*this, x, y);
   if (!taken) {
     m_bBand = TRUE;
     m_ptBandStart = m_ptBandCurrent = POINT{x, y};
@@ -228,12 +148,10 @@ void CTickWnd::OnLButtonUp(int x, int y) {
     std::vector<RECT> rects;
     CollectBandRects(rects);
     m_bBand = FALSE;
-    if (m_pScreen && m_pScreen->FindNode(this))
-      for (const RECT& r : rects) m_pScreen->InvalidateChild(2, this, &r);
+    ChartFamily::InvalidateRects(*this, rects);
     return;
   }
-  for (int i = 0; i < kPaneCount; ++i)
-    if (CTickDrawLineMgr* m = ShownManager(i)) m->OnLButtonUp(x, y);
+  ChartFamily::ReleaseLines(*this, x, y);
 }
 
 void CTickWnd::OnRButtonDown(int x, int y) {
@@ -241,52 +159,9 @@ void CTickWnd::OnRButtonDown(int x, int y) {
   Invalidate(0);
 }
 
-void CTickWnd::OnRButtonUp(int x, int y) {
-  BOOL taken = FALSE;
-  if (m_bData && HasTicks())
-    for (int i = 0; i < kPaneCount; ++i)
-      if (CTickDrawLineMgr* m = ShownManager(i)) taken = m->OnRButtonUp(x, y) || taken;
-  if (taken) return;
-  if (CKLineView* view = TickInputViewOf(m_pScreen)) view->ShowContextMenu();
-}
+void CTickWnd::OnRButtonUp(int x, int y) { ChartFamily::RButtonUp(*this, x, y, m_bData && HasTicks()); }
 
-void CTickWnd::OnKeyDown(UINT key) {
-  CKLineView* view = TickInputViewOf(m_pScreen);
-  switch (key) {
-    case VK_UP: ZoomIn(); break;
-    case VK_DOWN: ZoomOut(); break;
-    case VK_ESCAPE:
-      if (m_bData && m_bCrossCursor) {
-        m_bCrossCursor = FALSE;
-        SaveState(nullptr);
-        BuildCursorInfo();
-        Invalidate(0);
-      } else if (view) {
-        view->LeaveChartByEscape();
-      }
-      break;
-    case VK_LEFT:
-    case VK_RIGHT: StepCrossCursor(key == VK_LEFT); break;
-    case VK_RETURN:
-      if (view) view->ToggleChartMode();
-      break;
-    case VK_PRIOR:
-      if (view) view->StepProduct(FALSE);
-      break;
-    case VK_NEXT:
-      if (view) view->StepProduct(TRUE);
-      break;
-    case VK_DELETE:
-      if (m_pSelectedSet) {
-        PostToView(kTickInputDeleteIndicatorCommand);
-      } else {
-        for (int i = 0; i < kPaneCount; ++i)
-          if (CTickDrawLineMgr* m = ShownManager(i)) m->DeleteOnKey();
-      }
-      break;
-    default: break;
-  }
-}
+void CTickWnd::OnKeyDown(UINT key) { ChartFamily::KeyDown(*this, key, &CTickWnd::ZoomIn, &CTickWnd::ZoomOut); }
 
 void CTickWnd::StepCrossCursor(bool left) {
   if (!m_bData || !HasTicks()) return;
@@ -316,15 +191,5 @@ void CTickWnd::StepCrossCursor(bool left) {
     i = left ? Last() : First();
   }
   if (!HasTicks()) return;
-  m_dMouseX = IndexToX(i);
-  m_dMouseY = ValueToY(Tick(i).price, 0);
-  m_nMouseX = int(m_dMouseX);
-  m_nMouseY = int(m_dMouseY);
-  BuildCursorInfo();
-  Invalidate(0);
-  if (!m_pScreen || !m_pScreen->m_hWnd || !m_pScreen->FindNode(this)) return;
-  POINT p{};
-  m_pScreen->ChildToHost(&p, this, m_nMouseX, m_nMouseY);
-  ::ClientToScreen(m_pScreen->m_hWnd, &p);
-  ::SetCursorPos(p.x, p.y);
+  ChartFamily::MoveCrossCursorTo(*this, IndexToX(i), ValueToY(Tick(i).price, 0));
 }

@@ -15,6 +15,7 @@
 #include "drawlines/TickDrawLineMgr.h"
 #include "formula/FormularContent.h"
 #include "intraday/ChartDrawing.h"
+#include "intraday/ChartFamily.h"
 #include "intraday/TickWnd.h"
 #include "kline/IndicatorLinePainter.h"
 #include "kline/KLineDataPort.h"
@@ -23,22 +24,6 @@
 #include "marketdata/TimeHelpers.h"
 #include "platform/win/qt/Brush.h"
 #include "platform/win/qt/Pen.h"
-
-namespace {
-
-constexpr COLORREF kTickPaintVolumeStick = 0x00C0C0;
-
-COLORREF TickPaintPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-COLORREF TickPaintScheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
-
-bool TickPaintIsVolumeSetName(const CString& name) { return name == CString(u"VOL") || name == CString(u"AMOUNT"); }
-
-// A price the quote carries: a number that is not zero at four decimals.
-bool TickPaintIsLivePrice(float price) {
-  return std::isfinite(price) && std::fabs(RoundFloat(4, price) - RoundFloat(4, 0)) > 1e-5f;
-}
-
-}  // namespace
 
 std::vector<TickAxisLabel> PlanTickTimeAxis(const std::vector<TickAxisPoint>& points, int plotRight,
                                             const std::function<int(const CString&)>& textWidth) {
@@ -84,32 +69,23 @@ void CTickWnd::Draw(int layer, CDC* dc) {
       }
       DrawSelectionMarks(dc);
       break;
-    case 1:
-      for (int i = 0; i < kPaneCount; ++i)
-        if (CTickDrawLineMgr* m = ShownManager(i)) m->Draw(dc);
-      break;
+    case 1: ChartFamily::DrawLines(*this, dc, false); break;
     case 2:
       DrawBandRect(dc);
-      for (int k = 1; k < kPaneCount; ++k) DrawSubPaneTitle(dc, m_subSets[std::size_t(k - 1)].get(), k);
-      DrawCursorTags(dc);
-      DrawCrossHair(dc);
-      DrawCursorInfo(dc);
+      ChartFamily::DrawCursorLayer(*this, dc);
       break;
-    case -1:
-      for (int i = 0; i < kPaneCount; ++i)
-        if (CTickDrawLineMgr* m = ShownManager(i)) m->DrawOverlay(dc);
-      break;
+    case -1: ChartFamily::DrawLines(*this, dc, true); break;
     default: break;
   }
 }
 
-void CTickWnd::DrawBackground(CDC* dc) { dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, TickPaintScheme(0)); }
+void CTickWnd::DrawBackground(CDC* dc) { dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, ChartFamily::Scheme(0)); }
 
 void CTickWnd::DrawTimeAxis(CDC* dc) {
   if (!m_bData || !HasTicks()) return;
   const int t = m_nTimeStripTop, left = GetTickLeftAxisWidth();
   {
-    CPen frame(PS_SOLID, 1, TickPaintScheme(4));
+    CPen frame(PS_SOLID, 1, ChartFamily::Scheme(4));
     CPen* old = dc->SelectObject(&frame);
     dc->MoveTo(left, t + kTimeStripHeight);
     dc->LineTo(m_nWidth - kAxisTextWidth, t + kTimeStripHeight);
@@ -119,13 +95,13 @@ void CTickWnd::DrawTimeAxis(CDC* dc) {
   }
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(TickPaintScheme(3));
+  dc->SetTextColor(ChartFamily::Scheme(3));
   std::vector<TickAxisPoint> points;
   points.reserve(std::size_t(VisibleCount()));
   for (int i = First(); i <= Last(); ++i) points.push_back({PointX(i), Tick(i).time});
   const int plotRight = GetPlotRight();
   const auto labels = PlanTickTimeAxis(points, plotRight, [dc](const CString& s) { return int(dc->GetTextExtent(s).cx); });
-  CPen grid(PS_SOLID, 1, TickPaintScheme(2));
+  CPen grid(PS_SOLID, 1, ChartFamily::Scheme(2));
   CPen* old = dc->SelectObject(&grid);
   const int plotTop = GetPaneTitleHeight(0);
   for (const TickAxisLabel& label : labels) {
@@ -144,7 +120,7 @@ void CTickWnd::DrawMainTitle(CDC* dc) {
   if (!m_bData || !m_panes[0]->shown) return;
   ChartFont font(dc, 0);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(TickPaintPalette(51));
+  dc->SetTextColor(ChartFamily::Palette(51));
   RECT r{GetTickLeftAxisWidth(), 0, GetPlotRight(), kTitleRow};
   dc->DrawText(LoadLangString(6028), &r, DT_SINGLELINE | DT_VCENTER);
 }
@@ -174,7 +150,7 @@ void CTickWnd::DrawPaneGrid(CDC* dc, int pane) {
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
   const int h = dc->GetTextExtent(CString(u"0")).cy;
-  const COLORREF gridColour = TickPaintScheme(2), labelColour = TickPaintScheme(3);
+  const COLORREF gridColour = ChartFamily::Scheme(2), labelColour = ChartFamily::Scheme(3);
   for (float value : values) {
     float v = SnapToDigitsT(value, d, 0);
     if (std::isfinite(v)) v = std::clamp(v, float(p.minimum), float(p.maximum));
@@ -202,25 +178,12 @@ void CTickWnd::DrawGridRow(int x1, int x2, int y, COLORREF colour) {
 
 void CTickWnd::DrawLastPriceLine(CDC* dc) {
   if (!m_bData || !m_panes[0]->shown || !HasTicks() || m_nAnchorKey != -1) return;
-  if (!m_quote.valid || !TickPaintIsLivePrice(m_quote.last)) return;
-  const int left = GetTickLeftAxisWidth(), plotRight = GetPlotRight();
+  if (!m_quote.valid || !ChartFamily::IsLivePrice(m_quote.last)) return;
   const int plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
-  CPen pen(PS_DOT, 1, TickPaintPalette(67));
-  CPen* oldPen = dc->SelectObject(&pen);
   const int y = ValueY(m_quote.last, 0);
-  dc->MoveTo(left, y);
-  dc->LineTo(plotRight - 1, y);
-  const std::pair<BOOL, float> quoteLines[] = {{m_bShowAskLine, m_quote.buyPrice}, {m_bShowBidLine, m_quote.sellPrice}};
-  for (const auto& [shown, price] : quoteLines) {
-    if (!shown || !std::isfinite(price)) continue;
-    const int yq = ValueY(price, 0);
-    if (yq <= plotTop || yq >= plotBottom) continue;
-    dc->MoveTo(left, yq);
-    dc->LineTo(plotRight - 1, yq);
-  }
-  dc->SelectObject(oldPen);
+  ChartFamily::DrawQuoteLines(*this, dc, GetTickLeftAxisWidth(), GetPlotRight() - 1, y);
   CString text;
   FormatFloatOrDash(text, m_nDigits, m_quote.last, false);
   const CSize size = dc->GetTextExtent(text);
@@ -235,7 +198,7 @@ void CTickWnd::DrawLastPriceLine(CDC* dc) {
 
 void CTickWnd::DrawTickLine(CDC* dc) {
   if (!m_bData || !m_panes[0]->shown || !HasTicks()) return;
-  CPen pen(PS_SOLID, 1, TickPaintPalette(81));
+  CPen pen(PS_SOLID, 1, ChartFamily::Palette(81));
   CPen* old = dc->SelectObject(&pen);
   for (int i = First(); i <= Last(); ++i) {
     const int y = ValueY(Tick(i).price, 0);
@@ -248,134 +211,36 @@ void CTickWnd::DrawTickLine(CDC* dc) {
 void CTickWnd::DrawQuoteTags(CDC* dc) {
   if (!m_bData || !m_panes[0]->shown || !HasTicks() || m_nAnchorKey != -1) return;
   const float ask = m_quote.buyPrice, bid = m_quote.sellPrice;
-  if (!m_quote.valid || !TickPaintIsLivePrice(ask) || !TickPaintIsLivePrice(bid)) return;
-  const int plotRight = GetPlotRight(), plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
-  ChartFont font(dc, 1);
-  dc->SetBkMode(TRANSPARENT);
-  const struct {
-    BOOL shown;
-    float price;
-    bool above;
-  } tags[] = {{m_bShowAskLine, ask, true}, {m_bShowBidLine, bid, false}};
-  for (const auto& tag : tags) {
-    CString text;
-    FormatFloatOrDash(text, m_nDigits, tag.price, false);
-    const CSize size = dc->GetTextExtent(text);
-    const int y = ValueY(tag.price, 0);
-    // The ask tag sits just above its line, the bid tag just below; neither is moved.
-    RECT r = tag.above ? RECT{plotRight - 3 - size.cx, y - size.cy - 1, plotRight - 3, y - 1}
-                       : RECT{plotRight - 3 - size.cx, y + 2, plotRight - 3, y + 2 + size.cy};
-    r.right += 5;
-    if (!tag.shown || !(r.bottom > plotTop && r.top < plotBottom)) continue;
-    DrawChartTag(dc, r, text, DT_CENTER);
-  }
+  if (!m_quote.valid || !ChartFamily::IsLivePrice(ask) || !ChartFamily::IsLivePrice(bid)) return;
+  ChartFamily::DrawAskBidTags(*this, dc, GetPlotRight(), ask, bid);
 }
 
 void CTickWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane) {
   if (!m_bData || !set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown || !HasTicks()) return;
   const int first = First(), end = First() + VisibleCount();
-  const int zeroY = ValueY(0, pane);
-  if (TickPaintIsVolumeSetName(set->name)) {
-    const bool vol = set->name == CString(u"VOL");
-    CPen pen(PS_SOLID, 1, kTickPaintVolumeStick);
-    CPen* old = dc->SelectObject(&pen);
-    for (int i = first; i < end; ++i) {
-      const TickRecord& t = Tick(i);
-      dc->MoveTo(PointX(i), ValueY(vol ? t.volume : t.volume * t.price, pane));
-      dc->LineTo(PointX(i), zeroY);
-    }
-    dc->SelectObject(old);
-  }
-  LayerBits bits;
-  const bool smooth = CConfig::GetInstance()->GetSwitch(CConfig::kSwitchSmoothLine) != 0;
-  if (smooth) GetWindowLayerBits(m_pScreen, this, &bits);
   const BOOL redUp = CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0 ? TRUE : FALSE;
-  const std::vector<TitleButton>& buttons = m_panes[std::size_t(pane)]->titleButtons;
-  int listed = 0;
-  for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
-    const IndicatorLine& line = set->lines[std::size_t(j)];
-    // The title's check box k + 1 belongs to the k-th listed line, in painter and title alike.
-    if (IsListedChartLine(line)) {
-      const std::size_t button = std::size_t(++listed);
-      if (button < buttons.size() && !buttons[button].lineShown) continue;
-    }
-    const int from = std::max(first, line.begin);
-    const int to = std::min({end, line.end, line.values ? line.valueCount : 0});
-    if (from >= to) continue;
-    auto y = [&](int i) { return ValueY(float(line.values[i]), pane); };
-    const COLORREF colour = COLORREF(line.colour);
-    CPen pen(PS_SOLID, 1, colour);
-    CPen* old = dc->SelectObject(&pen);
-    switch (line.style) {
-      case 0:
-        if (line.kind == kSeriesPlain) {
-          if (smooth && bits.bits) {
-            GdiFlush();
-            for (int i = from; i + 1 < to; ++i) CTGraphics::DrawSmoothLine(&bits, PointX(i), y(i), PointX(i + 1), y(i + 1), colour);
-          } else {
-            dc->MoveTo(PointX(from), y(from));
-            for (int i = from + 1; i < to; ++i) dc->LineTo(PointX(i), y(i));
-          }
-        } else if (line.kind == kSeriesStickLine) {
-          CBrush fill(colour);
-          for (const LooseValue& point : line.points) {
-            const int i = point.index;
-            if (i < from || i >= to) continue;
-            const int width = std::size_t(i) < line.stickWidths.size() ? int(line.stickWidths[std::size_t(i)]) : 0;
-            RECT r{PointX(i), y(i), PointX(i) + width, ValueY(float(point.value), pane)};
-            OffsetRect(&r, -((r.right - r.left) / 2), 0);
-            if (r.right == r.left) r.right = r.left + 1;
-            if (r.bottom == r.top) r.bottom = r.top + 1;
-            if (r.top > r.bottom) std::swap(r.top, r.bottom);
-            DrawIndicatorStick(dc, r, line.hollow != 0, fill);
-          }
-        }
-        break;
-      case 1:
-        if (TickPaintIsVolumeSetName(set->name)) break;
-        [[fallthrough]];
-      case 4:
-        for (int i = from; i < to; ++i) {
-          dc->MoveTo(PointX(i), y(i));
-          dc->LineTo(PointX(i), zeroY);
-        }
-        break;
-      case 3:
-        for (int i = from; i < to; ++i) {
-          const int x = PointX(i), yi = y(i);
-          dc->Arc(x - 2, yi - 2, x + 2, yi + 2, x + 2, yi, x + 2, yi);
-        }
-        break;
-      case 6: {
+  ChartFamily::DrawSetLines(
+      *this, dc, set, pane, first, end,
+      [this](int i) {
+        const TickRecord& t = Tick(i);
+        return std::pair<float, float>{t.volume, t.volume * t.price};
+      },
+      [&](const IndicatorLine& line, int from, int to, int zeroY) {
         // Sticks half a tick wide once a tick has 5 pixels, else one pixel.
         const int width = m_dTickStep >= 5.0 ? int(m_dTickStep / 2) : 1;
         const COLORREF rise = CColorManager::GetInstance()->GetRiseColor(redUp);
         const COLORREF fall = CColorManager::GetInstance()->GetFallColor(redUp);
         for (int i = from; i < to; ++i) {
-          const int x = int(IndexToX(i));
-          const int top = std::min(y(i), zeroY), bottom = std::max(y(i), zeroY) + 1;
+          const int x = int(IndexToX(i)), yi = ValueY(float(line.values[i]), pane);
+          const int top = std::min(yi, zeroY), bottom = std::max(yi, zeroY) + 1;
           dc->FillSolidRect(x, top, width, bottom - top, line.values[i] > 0 ? rise : fall);
         }
-        break;
-      }
-      default: break;
-    }
-    dc->SelectObject(old);
-  }
+      });
 }
 
 void CTickWnd::DrawSelectionMarks(CDC* dc) {
   if (!m_bData || m_nSelectedPane < 0 || m_nSelectedPane >= kPaneCount || !m_pSelectedSet) return;
   if (!m_panes[std::size_t(m_nSelectedPane)]->shown || !HasTicks()) return;
-  const int c = VisibleCount(), every = (c + 9) / 10;
-  const COLORREF colour = TickPaintPalette(70);
-  for (int j = 0; j < m_pSelectedSet->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
-    const IndicatorLine& line = m_pSelectedSet->lines[std::size_t(j)];
-    const int to = std::min({First() + c, line.end, line.values ? line.valueCount : 0});
-    for (int i = std::max(First(), line.begin); i < to; ++i) {
-      if (i % every != 0) continue;
-      const int x = PointX(i), y = ValueY(float(line.values[i]), m_nSelectedPane);
-      dc->FillSolidRect(x - 2, y - 2, 4, 4, colour);
-    }
-  }
+  const int c = VisibleCount();
+  ChartFamily::DrawSelectionMarks(*this, dc, First(), First() + c, (c + 9) / 10);
 }

@@ -13,6 +13,7 @@
 #include "drawlines/DrawLineRecord.h"
 #include "drawlines/TickDrawLineMgr.h"
 #include "formula/FormularContent.h"
+#include "intraday/ChartFamily.h"
 #include "kline/ChartPanes.h"
 #include "kline/KLineDataPort.h"
 #include "marketdata/Data.h"
@@ -47,31 +48,16 @@ CTickWnd::CTickWnd() : m_panes(MakeChartPanes(this, 4)) {
   for (int i = 0; i < kPaneCount - 1; ++i) m_subSets.push_back(std::make_unique<IndicatorResultSet>());
 }
 
-CTickWnd::~CTickWnd() {
-  if (m_bData && m_nRequestId != 0) {
-    CodeDictItem dict;
-    if (KLineDataPort().GetOneDict(m_nId, &dict)) KLineDataPort().CancelMarketRequest(m_nRequestId, CancelKey(), m_nId);
-  }
-}
+CTickWnd::~CTickWnd() { ChartFamily::CancelOnClose(*this); }
 
-DWORD CTickWnd::CancelKey() const {
-  CodeDictItem dict;
-  if (!KLineDataPort().GetOneDict(m_nId, &dict)) return 0;
-  return (DWORD(dict.byType[2]) << 16) | (DWORD(dict.byType[1]) << 8) | DWORD(dict.byType[0]);
-}
+DWORD CTickWnd::CancelKey() const { return ChartFamily::CancelKey(m_nId); }
 
-void CTickWnd::Invalidate(int layer) {
-  if (m_pScreen && m_pScreen->FindNode(this)) m_pScreen->InvalidateChild(layer, this, nullptr);
-}
+void CTickWnd::Invalidate(int layer) { ChartFamily::InvalidateLayer(*this, layer); }
 
-CTickDrawLineMgr* CTickWnd::ShownManager(int pane) const {
-  if (!m_ppDrawLineMgrs || pane < 0 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return nullptr;
-  return m_ppDrawLineMgrs[pane];
-}
+CTickDrawLineMgr* CTickWnd::ShownManager(int pane) const { return ChartFamily::ShownManager(*this, pane); }
 
 void CTickWnd::ForEachShownManager(int fromPane, void (CTickDrawLineMgr::*call)()) {
-  for (int i = std::max(fromPane, 0); i < kPaneCount; ++i)
-    if (CTickDrawLineMgr* m = ShownManager(i)) (m->*call)();
+  ChartFamily::ForEachShownManager(*this, fromPane, call);
 }
 
 double CTickWnd::UsableStep(double step) { return std::isfinite(step) && step > 0 ? step : 1.0; }
@@ -91,9 +77,7 @@ void CTickWnd::Create(CVirtualScreen* screen, int width, int height) {
   m_bData = FALSE;
   m_nRequestId = 0;
   m_bLButtonDown = FALSE;
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_pScreen && !m_pScreen->FindNode(&m_panes[std::size_t(i)]->splitter))
-      m_pScreen->AddChild(&m_panes[std::size_t(i)]->splitter, this, FALSE, RECT{0, 0, 0, 0});
+  AttachPaneSplitters(m_panes, m_pScreen, this);
   m_nMouseX = m_nMouseY = -1;
   m_dMouseX = m_dMouseY = -1.0;
   m_bTimeDrag = m_bBand = m_bMouseInside = FALSE;
@@ -133,18 +117,11 @@ void CTickWnd::SetActive(BOOL active) {
     Invalidate(0);
     return;
   }
-  CodeDictItem dict;
-  if (KLineDataPort().GetOneDict(m_nId, &dict)) {
-    KLineDataPort().CancelMarketRequest(m_nRequestId, CancelKey(), m_nId);
-    m_nRequestId = 0;  // cancelled once: the teardown does not cancel it again
-  }
+  ChartFamily::CancelRequest(*this);
 }
 
 void CTickWnd::SetProduct(int productId, BOOL keepState) {
-  m_bData = TRUE;
-  m_nId = productId;
-  m_nDigits = KLineDataPort().GetSymbolDigits(productId);
-  ReloadPaneLines(m_ppDrawLineMgrs, kPaneCount, keepState != FALSE);
+  ChartFamily::BindProduct(*this, productId, keepState);
   m_nAnchorKey = -1;
   m_bExtraTick = FALSE;
   m_bForward = FALSE;
@@ -209,12 +186,7 @@ void CTickWnd::ZoomOut() {
 
 int CTickWnd::GetVisiblePaneCount() const { return CountShownPanes(m_panes); }
 
-void CTickWnd::ResetPanes() {
-  for (int i = 0; i < kPaneCount; ++i) {
-    m_panes[std::size_t(i)]->shown = i == 0;
-    m_panes[std::size_t(i)]->weight = i == 0 ? 3.0 : 0.8;
-  }
-}
+void CTickWnd::ResetPanes() { ChartFamily::ResetPanes(*this); }
 
 void CTickWnd::ShowMacdPane() {
   m_panes[1]->shown = TRUE;
@@ -224,66 +196,13 @@ void CTickWnd::ShowMacdPane() {
   set.name = kDefaultIndicator;
 }
 
-void CTickWnd::SetPaneCount(int n) {
-  n = std::clamp(n, 1, kPaneCount);
-  if (n == GetVisiblePaneCount()) return;
-  std::vector<CString> used;
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown) used.push_back(m_subSets[std::size_t(i - 1)]->name);
-  ShowPaneCount(m_panes, n, used, KLineDataPort().CopyFormulaList(), [this](int pane, const CString& formula) {
-    IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
-    if (set.name == formula) return;
-    set.Clear();
-    set.name = formula;
-  });
-  if (m_nSelectedPane >= 0 && !m_panes[std::size_t(m_nSelectedPane)]->shown) {
-    m_nSelectedPane = -1;
-    m_pSelectedSet = nullptr;
-  }
-  if (m_nCurrentSubPane >= 1 && !m_panes[std::size_t(m_nCurrentSubPane)]->shown) m_nCurrentSubPane = -1;
-  if (m_nCurrentSubPane == -1) m_nCurrentSubPane = FirstShownPane(m_panes);
-  SaveState(nullptr);
-  ShowPaneSplitters(m_panes, m_pScreen);
-  LayoutPanes();
-  for (int i = 1; i < kPaneCount; ++i) {
-    if (!m_panes[std::size_t(i)]->shown || !m_bData || !HasTicks()) continue;
-    IndicatorResultSet* set = m_subSets[std::size_t(i - 1)].get();
-    RunSet(set);
-    LayoutSubPaneTitle(set, i, TRUE);
-    CalcPaneScale(i);
-  }
-  Invalidate(0);
-}
+void CTickWnd::SetPaneCount(int n) { ChartFamily::SetPaneCount(*this, n, [this] { return m_bData && HasTicks(); }); }
 
-void CTickWnd::ShowPane(int pane, BOOL show) {
-  if (pane < 0 || pane >= kPaneCount) return;
-  KLinePane& p = *m_panes[std::size_t(pane)];
-  if (bool(p.shown) == bool(show)) return;
-  p.shown = show ? TRUE : FALSE;
-  SaveState(nullptr);
-  if (pane > 0 && m_pScreen && m_pScreen->FindNode(&p.splitter)) m_pScreen->ShowChild(&p.splitter, p.shown);
-  if (!show) {
-    if (m_nSelectedPane == pane) {
-      m_nSelectedPane = -1;
-      m_pSelectedSet = nullptr;
-    }
-    if (m_nCurrentSubPane == pane) m_nCurrentSubPane = FirstShownPane(m_panes);
-  }
-  LayoutPanes();
-}
+void CTickWnd::ShowPane(int pane, BOOL show) { ChartFamily::ShowPane(*this, pane, show); }
 
 void CTickWnd::OnSplitterMoved(int id) {
-  if (id < 1 || id >= kPaneCount || !m_pScreen) return;
-  RECT r{};
-  m_pScreen->GetChildRect(&r, &m_panes[std::size_t(id)]->splitter);
-  const int above = MovePaneSplitter(m_panes, id, r.top);
-  m_nTimeStripTop = m_panes[0]->height + 1;
-  SaveState(nullptr);
-  SetSplitterLimits();
-  ForEachShownManager(above, &CTickDrawLineMgr::UpdateLinePoints);
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown && HasTicks()) LayoutSubPaneTitle(m_subSets[std::size_t(i - 1)].get(), i, TRUE);
-  Invalidate(0);
+  ChartFamily::SplitterMoved(*this, id, HasTicks(), &CTickDrawLineMgr::UpdateLinePoints,
+                             [this] { m_nTimeStripTop = m_panes[0]->height + 1; });
 }
 
 // --- indicators
@@ -340,49 +259,24 @@ void CTickWnd::RecalcCurrentIndicator() {
   Invalidate(0);
 }
 
-CString CTickWnd::GetSelectedIndicatorName() const {
-  if (m_nCurrentSubPane < 1 || m_nCurrentSubPane >= kPaneCount) return CString();
-  return m_subSets[std::size_t(m_nCurrentSubPane - 1)]->name;
-}
+CString CTickWnd::GetSelectedIndicatorName() const { return ChartFamily::CurrentSubPaneName(*this); }
 
 CString CTickWnd::GetCurrentFormulaName() const { return m_pSelectedSet ? m_pSelectedSet->name : CString(); }
 
 void CTickWnd::OnColoursChanged() {
-  BuildCursorInfo();
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown) FillDefaultLineColours(m_subSets[std::size_t(i - 1)].get());
+  ChartFamily::RecolourSubPanes(*this);
   Invalidate(0);
 }
 
 void CTickWnd::OnFormulasChanged() {
   if (m_bData && HasTicks()) {
-    for (int i = 1; i < kPaneCount; ++i) {
-      if (!m_panes[std::size_t(i)]->shown) continue;
-      IndicatorResultSet* set = m_subSets[std::size_t(i - 1)].get();
-      if (KLineDataPort().FindFormula(set->name)) {
-        RunSet(set);
-        LayoutSubPaneTitle(set, i, TRUE);
-      } else {
-        ShowPane(i, FALSE);
-      }
-    }
+    ChartFamily::RerunSubPanes(*this);
     for (int p = 0; p < kPaneCount; ++p) CalcPaneScale(p);
   }
   Invalidate(0);
 }
 
-void CTickWnd::LoadSubIndicators() {
-  for (int pane = 1; pane < kPaneCount; ++pane) {
-    if (!IsSubIndicatorCustom(kTickChartKind, m_nChartSlot, pane)) continue;
-    const CString name = GetSubIndicatorName(kTickChartKind, m_nChartSlot, pane);
-    if (name.IsEmpty() || !KLineDataPort().FindFormula(name)) continue;
-    IndicatorResultSet& set = *m_subSets[std::size_t(pane - 1)];
-    if (set.name != name) {
-      set.Clear();
-      set.name = name;
-    }
-  }
-}
+void CTickWnd::LoadSubIndicators() { ChartFamily::LoadSubIndicators(*this, kTickChartKind); }
 
 // --- saved state
 
@@ -391,12 +285,7 @@ const StateStream& CTickWnd::GetSnapshot() { return TickWndSnapshot(); }
 void CTickWnd::ResetSnapshot() { TickWndSnapshot().clear(); }
 
 void CTickWnd::LoadSettings(const std::uint8_t* stream, int size) {
-  if (stream) {
-    ReplayState(stream, size);
-  } else if (!TickWndSnapshot().empty()) {
-    const StateStream snapshot = TickWndSnapshot();
-    ReplayState(snapshot.data(), int(snapshot.size()));
-  } else {
+  ChartFamily::LoadSettings(*this, stream, size, TickWndSnapshot(), [this] {
     m_dTickStep = 1.0;
     m_bCrossCursor = FALSE;
     ResetPanes();
@@ -405,11 +294,7 @@ void CTickWnd::LoadSettings(const std::uint8_t* stream, int size) {
       set->name = CString();
     }
     ShowMacdPane();
-    SaveState(nullptr);
-  }
-  ShowPaneSplitters(m_panes, m_pScreen);
-  m_nCurrentSubPane = FirstShownPane(m_panes);
-  LayoutPanes();
+  });
 }
 
 void CTickWnd::ReplayState(const std::uint8_t* stream, int size) {
@@ -426,22 +311,15 @@ void CTickWnd::ReplayState(const std::uint8_t* stream, int size) {
   table[kTickWndPaneField] = {16, 0, MakeStateDefault16, [this](const StateFieldBytes&) { ResetPanes(); }};
   table[kTickWndSubIndicatorField] = {8, 0, MakeStateDefault8, [this](const StateFieldBytes&) { ShowMacdPane(); }};
   table[kTickWndLineField] = {kDrawLineRecordBytes, 0, MakeStateDefault144, [this, &trailing](const StateFieldBytes& b) {
-                         DrawLineItem line;
-                         int pane = -1;
-                         if (!DecodeDrawLineRecord(b, trailing, &line, &pane)) return;
-                         if (pane < 0 || pane >= kPaneCount || !m_ppDrawLineMgrs || !m_ppDrawLineMgrs[pane]) return;
-                         m_ppDrawLineMgrs[pane]->m_lines.push_back(line);
-                       }};
+                               ChartFamily::ReplayDrawnLine(*this, b, trailing);
+                             }};
   ReplayChartState(table, stream, std::size_t(size), &trailing);
 }
 
 int CTickWnd::GetStateSize(BOOL withDrawnLines) const {
   int size = 256;
   for (const auto& set : m_subSets) size += 2 * set->name.GetLength();
-  if (withDrawnLines && m_ppDrawLineMgrs)
-    for (int i = 0; i < kPaneCount; ++i)
-      if (m_ppDrawLineMgrs[i])
-        for (const DrawLineItem& line : m_ppDrawLineMgrs[i]->m_lines) size += 2 * line.text.GetLength() + 158;
+  if (withDrawnLines) size += ChartFamily::DrawnLineStateSize(*this);
   return size;
 }
 
@@ -454,25 +332,13 @@ void CTickWnd::SaveState(std::uint8_t* buffer) {
     w.F64(m_dTickStep);
     out.Record(kTickWndSettingsField, w.Take());
   }
-  for (int i = 0; i < kPaneCount; ++i) {
-    ByteWriter w;
-    w.I32(i);
-    w.I32(m_panes[std::size_t(i)]->shown ? 1 : 0);
-    w.F64(m_panes[std::size_t(i)]->weight);
-    out.Record(kTickWndPaneField, w.Take());
-  }
+  ChartFamily::RecordPanes(*this, out, kTickWndPaneField);
   RecordSubIndicatorNames(out, kTickWndSubIndicatorField, m_subSets, kPaneCount - 1);
   if (!buffer) {
     TickWndSnapshot() = out.Take();
     return;
   }
-  if (m_ppDrawLineMgrs)
-    for (int i = 0; i < kPaneCount; ++i)
-      if (m_ppDrawLineMgrs[i])
-        for (const DrawLineItem& line : m_ppDrawLineMgrs[i]->m_lines)
-          out.Record(kTickWndLineField, EncodeDrawLineRecord(line, i), StateNameBytes(line.text));
-  const StateStream& bytes = out.Bytes();
-  std::copy(bytes.begin(), bytes.end(), buffer);
+  ChartFamily::WriteWithDrawnLines(*this, out, kTickWndLineField, buffer);
 }
 
 // --- geometry
@@ -489,40 +355,19 @@ int CTickWnd::GetTickCapacity() const {
   return n < 1 ? 1 : int(std::min(n, 1e9));
 }
 
-int CTickWnd::GetPaneTop(int pane) const {
-  const KLinePane& p = *m_panes[std::size_t(pane)];
-  return p.hasSplitter ? p.splitterY + 1 : 0;
-}
+int CTickWnd::GetPaneTop(int pane) const { return ChartFamily::PaneTop(*this, pane); }
 
 int CTickWnd::GetPaneTitleHeight(int pane) const { return GetPaneTop(pane) + kTitleRow; }
 
-int CTickWnd::GetPlotBottom(int pane) const {
-  return GetPaneTop(pane) + m_panes[std::size_t(pane)]->height - kPlotBottomMargin;
-}
+int CTickWnd::GetPlotBottom(int pane) const { return ChartFamily::PlotBottom(*this, pane); }
 
-double CTickWnd::ValueToY(float value, int pane) const {
-  const KLinePane& p = *m_panes[std::size_t(pane)];
-  const double bottom = GetPaneTop(pane) + p.height - kPlotBottomMargin;
-  if (std::fabs(p.maximum - p.minimum) < 1e-8) return bottom;
-  return bottom - (value - p.minimum) * (p.height - 19) / (p.maximum - p.minimum);
-}
+double CTickWnd::ValueToY(float value, int pane) const { return ChartFamily::ValueToY(*this, value, pane); }
 
-float CTickWnd::YToValue(double y, int pane) const {
-  const KLinePane& p = *m_panes[std::size_t(pane)];
-  const double bottom = GetPaneTop(pane) + p.height - kPlotBottomMargin;
-  return float((bottom - y) / (p.height - 19) * (p.maximum - p.minimum) + p.minimum);
-}
+float CTickWnd::YToValue(double y, int pane) const { return ChartFamily::YToValue(*this, y, pane); }
 
 BOOL CTickWnd::HitTest(int x, int y, int* pane, int* part) const {
   if (x < 0 || x >= m_nWidth) return FALSE;
-  int found = -1;
-  for (int i = 0; i < kPaneCount; ++i) {
-    const KLinePane& p = *m_panes[std::size_t(i)];
-    if (p.shown && y >= GetPaneTop(i) && y < GetPaneTop(i) + p.height) {
-      found = i;
-      break;
-    }
-  }
+  const int found = ChartFamily::PaneAt(*this, y);
   if (found < 0) return FALSE;
   int where;
   if (x >= GetValueAxisLeft() && x < GetValueAxisRight()) where = 0;
@@ -536,8 +381,7 @@ BOOL CTickWnd::HitTest(int x, int y, int* pane, int* part) const {
 }
 
 bool CTickWnd::OnTimeStrip(int x, int y) const {
-  return y >= m_nTimeStripTop && y < m_nTimeStripTop + kTimeStripHeight && x >= GetTickLeftAxisWidth() &&
-         x < GetPlotRight();
+  return InTimeStrip(x, y, m_nTimeStripTop, kTimeStripHeight, GetTickLeftAxisWidth(), GetPlotRight());
 }
 
 void CTickWnd::LayoutPanes() {
@@ -545,8 +389,7 @@ void CTickWnd::LayoutPanes() {
   LayoutPaneRows(m_panes, m_nHeight - kBottomRows, kMinPaneHeight, kTimeStripHeight, m_nWidth, m_pScreen);
   m_nTimeStripTop = m_panes[0]->height + 1;
   SetSplitterLimits();
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown && HasTicks()) LayoutSubPaneTitle(m_subSets[std::size_t(i - 1)].get(), i, TRUE);
+  ChartFamily::LayOutSubPaneTitles(*this, HasTicks());
   for (auto& pane : m_panes)
     if (pane->shown) pane->gridCount = (pane->height - 19) / 30;
   ForEachShownManager(0, &CTickDrawLineMgr::UpdateLinePoints);

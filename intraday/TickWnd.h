@@ -252,6 +252,8 @@ class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pub
   BOOL m_bReloadPending = FALSE;
 
  protected:
+  // The steps both chart families share read and write this window's state.
+  friend struct ChartFamily;
   DWORD CancelKey() const;
   BOOL RunSet(IndicatorResultSet* set);
   void Invalidate(int layer);

@@ -11,6 +11,25 @@ void KeepTitleButtonFlags(std::vector<TitleButton>& buttons, const std::vector<T
   }
 }
 
+void LayOutTitleButtonRow(std::vector<TitleButton>& buttons, const IndicatorResultSet& set, int left, int top, int height,
+                          int headerWidth, int valueWidth, bool (*listed)(const IndicatorLine&)) {
+  TitleButton header;
+  header.rect = RECT{left, top, left + headerWidth + 10, top + height};
+  header.header = 1;
+  header.laidOut = 1;
+  buttons.push_back(header);
+  if (!listed) return;
+  int x = header.rect.right;
+  for (int j = 0; j < set.lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
+    if (!listed(set.lines[std::size_t(j)])) continue;
+    TitleButton b;
+    b.rect = RECT{x, top, x + valueWidth, top + height};
+    b.laidOut = 1;
+    buttons.push_back(b);
+    x = b.rect.right;
+  }
+}
+
 ChartPaneList MakeChartPanes(CVirtualSplitterWndEventHandler* handler, int mainGridCount) {
   ChartPaneList panes;
   for (int i = 0; i < 5; ++i) {
@@ -64,6 +83,12 @@ void ShowPaneCount(ChartPaneList& panes, int n, std::vector<CString> used, const
       break;
     }
   }
+}
+
+void AttachPaneSplitters(ChartPaneList& panes, CVirtualScreen* screen, CVirtualWnd* owner) {
+  if (!screen) return;
+  for (std::size_t i = 1; i < panes.size(); ++i)
+    if (!screen->FindNode(&panes[i]->splitter)) screen->AddChild(&panes[i]->splitter, owner, FALSE, RECT{0, 0, 0, 0});
 }
 
 void ShowPaneSplitters(ChartPaneList& panes, CVirtualScreen* screen) {

@@ -16,6 +16,11 @@ using ChartPaneList = std::vector<std::unique_ptr<KLinePane>>;
 // After a title's buttons were laid out again: when there are as many as before, each takes the
 // flags (highlight, check box) of the one it replaces.
 void KeepTitleButtonFlags(std::vector<TitleButton>& buttons, const std::vector<TitleButton>& kept);
+// A title's buttons from (left, top), `height` rows high: the header `headerWidth` wide plus a
+// margin, then a button `valueWidth` wide for each line of `set` that `listed` keeps (none when
+// it is null). They are added to `buttons`.
+void LayOutTitleButtonRow(std::vector<TitleButton>& buttons, const IndicatorResultSet& set, int left, int top, int height,
+                          int headerWidth, int valueWidth, bool (*listed)(const IndicatorLine&));
 // Five panes: the price pane shown with weight 3.0 and `mainGridCount` grid rows, four hidden
 // sub-panes with weight 0.8 and 3 grid rows, each bar reporting to `handler`.
 ChartPaneList MakeChartPanes(CVirtualSplitterWndEventHandler* handler, int mainGridCount);
@@ -28,6 +33,8 @@ int FirstShownPane(const ChartPaneList& panes);
 // in `used`; it is not called when the list has run out.
 void ShowPaneCount(ChartPaneList& panes, int n, std::vector<CString> used, const std::vector<KLineFormulaEntry>& formulas,
                    const std::function<void(int pane, const CString& formula)>& name);
+// Each sub-pane's splitter bar becomes a hidden child of `owner` on `screen` (may be null), once.
+void AttachPaneSplitters(ChartPaneList& panes, CVirtualScreen* screen, CVirtualWnd* owner);
 // Shows each sub-pane's splitter bar as its pane shows (screen may be null).
 void ShowPaneSplitters(ChartPaneList& panes, CVirtualScreen* screen);
 // Lays the shown panes out from the top in `rows` (less one row per bar): heights by weight, at

@@ -10,6 +10,9 @@
 #include "core/IndicatorInfo.h"
 #include "core/LangPublic.h"
 #include "formula/FormularContent.h"
+#include "intraday/ChartDrawing.h"
+#include "kline/ChartCursor.h"
+#include "kline/ChartInput.h"
 #include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
@@ -361,20 +364,9 @@ void CKLineWnd::DrawCursorLabels(CDC* dc) {
   if (!tags.valueShown && !tags.timeShown) return;
   AxesChartFont font(1);
   CFont* oldFont = dc->SelectObject(&font.font);
-  CPen border(PS_SOLID, 1, KLineAxesPalette(69));
-  CBrush fill(Scheme(20));
-  CPen* oldPen = dc->SelectObject(&border);
-  CBrush* oldBrush = dc->SelectObject(&fill);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(KLineAxesPalette(52));
-  auto tag = [dc](RECT r, const CString& text) {
-    dc->RoundRect(&r, POINT{2, 2});
-    dc->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  };
-  if (tags.valueShown) tag(tags.valueRect, tags.valueText);
-  if (tags.timeShown) tag(tags.timeRect, tags.timeText);
-  dc->SelectObject(oldBrush);
-  dc->SelectObject(oldPen);
+  if (tags.valueShown) DrawChartTag(dc, tags.valueRect, tags.valueText, DT_CENTER);
+  if (tags.timeShown) DrawChartTag(dc, tags.timeRect, tags.timeText, DT_CENTER);
   dc->SelectObject(oldFont);
 }
 
@@ -383,13 +375,8 @@ void CKLineWnd::DrawCursorLines(CDC* dc) {
   if (!m_bData || !HasBars() || !m_bMouseInside || !m_bCrossCursor || !HitTest(m_nMouseX, m_nMouseY, &pane, &part) ||
       part != 3)
     return;
-  CPen pen(PS_SOLID, 1, KLineAxesPalette(58));
-  CPen* old = dc->SelectObject(&pen);
-  dc->MoveTo(GetKLineLeftAxisWidth(), m_nMouseY);
-  dc->LineTo(GetKLinePlotRight() - 1, m_nMouseY);
-  dc->MoveTo(m_nMouseX, GetPaneTop(0));
-  dc->LineTo(m_nMouseX, m_nHeight - 1);
-  dc->SelectObject(old);
+  DrawChartCrossLines(dc, m_nMouseX, m_nMouseY, GetKLineLeftAxisWidth(), GetKLinePlotRight() - 1, GetPaneTop(0),
+                      m_nHeight - 1);
 }
 
 int CKLineWnd::GetCursorBoxWidth() {
@@ -407,11 +394,7 @@ void CKLineWnd::GetCursorBoxOrigin(POINT* out, int kind) {
   }
   const int width = GetCursorBoxWidth();
   const int left = GetKLineLeftAxisWidth(), right = GetKLinePlotRight() - width;
-  if (m_bInfoBoxLeft) {
-    if (m_nMouseX <= left + width) m_bInfoBoxLeft = FALSE;
-  } else if (m_nMouseX >= right) {
-    m_bInfoBoxLeft = TRUE;
-  }
+  m_bInfoBoxLeft = CursorBoxOnLeft(m_bInfoBoxLeft, m_nMouseX, left, right, width) ? TRUE : FALSE;
   *out = POINT{m_bInfoBoxLeft ? left : right, GetPaneTop(0)};
 }
 
@@ -433,25 +416,10 @@ void CKLineWnd::DrawCursorInfo(CDC* dc) {
 
 void CKLineWnd::DrawCursorInfoBox(CDC* dc) {
   CFont* oldFont = dc->SelectObject(&m_titleFont);
-  const int rowHeight = int(dc->GetTextExtent(u"0").cy);
   POINT at{};
   GetCursorBoxOrigin(&at, m_nInfoBoxKind);
   const int width = GetCursorBoxWidth();
-  CPen border(PS_SOLID, 1, KLineAxesPalette(54));
-  CBrush fill(KLineAxesPalette(55));
-  CPen* oldPen = dc->SelectObject(&border);
-  CBrush* oldBrush = dc->SelectObject(&fill);
-  dc->Rectangle(at.x, at.y, at.x + width, at.y + rowHeight * int(m_cursorRows.size()));
-  dc->SetBkMode(TRANSPARENT);
-  int top = at.y;
-  for (const auto& [text, colour] : m_cursorRows) {
-    dc->SetTextColor(colour);
-    RECT r{at.x, top, at.x + width, top + rowHeight};
-    dc->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    top += rowHeight;
-  }
-  dc->SelectObject(oldBrush);
-  dc->SelectObject(oldPen);
+  DrawChartCursorBox(dc, at, width, width, m_cursorRows);
   dc->SelectObject(oldFont);
 }
 
@@ -484,10 +452,5 @@ void CKLineWnd::CollectCursorRects(std::vector<RECT>& out) {
 
 void CKLineWnd::CollectBandRects(std::vector<RECT>& out) {
   if (!m_bData || !HasBars() || !m_bBandSelecting) return;
-  const int x1 = std::min(m_ptBandStart.x, m_ptBandCurrent.x), x2 = std::max(m_ptBandStart.x, m_ptBandCurrent.x);
-  const int y1 = std::min(m_ptBandStart.y, m_ptBandCurrent.y), y2 = std::max(m_ptBandStart.y, m_ptBandCurrent.y);
-  out.push_back(RECT{x1, y1, x2 + 1, y1 + 1});
-  out.push_back(RECT{x1, y2, x2 + 1, y2 + 1});
-  out.push_back(RECT{x1, y1, x1 + 1, y2 + 1});
-  out.push_back(RECT{x2, y1, x2 + 1, y2 + 1});
+  AppendBandEdges(out, m_ptBandStart, m_ptBandCurrent);
 }

@@ -138,22 +138,9 @@ void CKLineWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepF
   if (!formula) return;
   TitleFont font;
   KLineIndicatorPaintMeasureDC measure(&font.font);
-  const int top = GetPaneTop(pane), left = GetKLineLeftAxisWidth();
-  TitleButton header;
-  header.rect = RECT{left, top, left + measure.dc.GetTextExtent(IndicatorHeaderText(set->name, formula, m_nPeriod)).cx + 10,
-                     top + kTitleHeight};
-  header.header = 1;
-  header.laidOut = 1;
-  buttons.push_back(header);
-  int x = header.rect.right;
-  for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
-    if (!IsListedLine(set->lines[std::size_t(j)])) continue;
-    TitleButton b;
-    b.rect = RECT{x, top, x + kValueButtonWidth, top + kTitleHeight};
-    b.laidOut = 1;
-    buttons.push_back(b);
-    x = b.rect.right;
-  }
+  const int headerWidth = measure.dc.GetTextExtent(IndicatorHeaderText(set->name, formula, m_nPeriod)).cx;
+  LayOutTitleButtonRow(buttons, *set, GetKLineLeftAxisWidth(), GetPaneTop(pane), kTitleHeight, headerWidth,
+                       kValueButtonWidth, &IsListedLine);
   if (keepFlags) KeepTitleButtonFlags(buttons, kept);
 }
 

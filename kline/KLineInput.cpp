@@ -6,6 +6,7 @@
 #include "chartwnd/ChartView.h"
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "drawlines/KlineDrawLineMgr.h"
+#include "kline/ChartInput.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
@@ -13,45 +14,13 @@
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/Keyboard.h"
 
-namespace {
-
-constexpr UINT kIndicatorParamsCommand = 33416;
-constexpr UINT kDeleteIndicatorCommand = 33415;
-
-bool KLineInputPtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-}  // namespace
-
-// ---------------------------------------------------------------- helpers
-
-namespace {
-
-// The view that hosts the window's screen; null outside a chart view.
-CKLineView* ViewOf(CVirtualScreen* screen) { return dynamic_cast<CKLineView*>(FindChartViewWnd(screen)); }
-
-// Posts a command to the view (the screen's host window).
-void PostCommand(CVirtualScreen* screen, UINT id) {
-  if (!screen || !screen->m_hWnd) return;
-  if (HWND view = ::GetParent(screen->m_hWnd)) ::PostMessageW(view, WM_COMMAND, id, 0);
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- cursor and hover
 
 BOOL CKLineWnd::OnSetCursor(int x, int y) {
-  const bool inStrip = y >= m_nTimeStripTop && y < m_nTimeStripTop + kTimeStripHeight && x >= GetKLineLeftAxisWidth() &&
-                       x < GetKLinePlotRight();
-  if (m_bLButtonDown) {
-    if (m_bTimeDrag) {
-      ::SetCursor(GetLeftRightCursor());
-      return TRUE;
-    }
-    if (m_bBandSelecting) return FALSE;
-  } else if (inStrip) {
-    ::SetCursor(GetLeftRightCursor());
-    return TRUE;
-  }
+  const bool inStrip =
+      InTimeStrip(x, y, m_nTimeStripTop, kTimeStripHeight, GetKLineLeftAxisWidth(), GetKLinePlotRight());
+  if (ShowTimeStripCursor(m_bLButtonDown, m_bTimeDrag, inStrip)) return TRUE;
+  if (m_bLButtonDown && m_bBandSelecting) return FALSE;
   BOOL handled = FALSE;
   if (m_ppDrawLineMgrs)
     for (int i = 0; i < kPaneCount; ++i)
@@ -99,17 +68,12 @@ void CKLineWnd::OnMouseMove(int x, int y) {
     for (int i = 0; i < kPaneCount; ++i)
       if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->OnMouseMove(x, y);
   // Title buttons light up under the pointer.
-  auto hover = [this, x, y](std::vector<TitleButton>& buttons) {
-    for (TitleButton& b : buttons) {
-      const BYTE inside = KLineInputPtIn(b.rect, x, y) ? 1 : 0;
-      if (b.highlighted == inside) continue;
-      b.highlighted = inside;
-      if (m_pScreen) m_pScreen->InvalidateChild(2, this, &b.rect);
-    }
-  };
+  std::vector<RECT> lit;
   for (int i = 1; i < kPaneCount; ++i)
-    if (m_panes[std::size_t(i)]->shown) hover(m_panes[std::size_t(i)]->titleButtons);
-  for (auto& buttons : m_mainTitleButtons) hover(buttons);
+    if (m_panes[std::size_t(i)]->shown) HighlightTitleButtons(m_panes[std::size_t(i)]->titleButtons, x, y, lit);
+  for (auto& buttons : m_mainTitleButtons) HighlightTitleButtons(buttons, x, y, lit);
+  if (m_pScreen)
+    for (const RECT& r : lit) m_pScreen->InvalidateChild(2, this, &r);
   if (m_panes[0]->shown && m_pOrderLines) m_pOrderLines->OnMouseMove(x, y);
   InvalidateCursorMarks();
   m_nMouseX = x;
@@ -171,8 +135,7 @@ void CKLineWnd::OnMouseWheel(int delta) {
 void CKLineWnd::OnLButtonDown(int x, int y) {
   m_bLButtonDown = TRUE;
   if (!m_bData || !HasBars()) return;
-  if (y >= m_nTimeStripTop && y < m_nTimeStripTop + kTimeStripHeight && x >= GetKLineLeftAxisWidth() &&
-      x < GetKLinePlotRight()) {
+  if (InTimeStrip(x, y, m_nTimeStripTop, kTimeStripHeight, GetKLineLeftAxisWidth(), GetKLinePlotRight())) {
     m_bTimeDrag = TRUE;
     m_nDragLastX = x;
     m_nDragFirstTime = std::uint32_t(-1);
@@ -198,11 +161,11 @@ void CKLineWnd::OnLButtonDown(int x, int y) {
   for (int pane = 1; pane < kPaneCount; ++pane) {
     if (!m_panes[std::size_t(pane)]->shown) continue;
     for (TitleButton& b : m_panes[std::size_t(pane)]->titleButtons) {
-      if (!KLineInputPtIn(b.rect, x, y)) continue;
+      if (!ChartPtIn(b.rect, x, y)) continue;
       if (b.header) {
         m_nSelectedPane = pane;
         m_pSelectedSet = m_subSets[std::size_t(pane - 1)].get();
-        PostCommand(m_pScreen, kIndicatorParamsCommand);
+        PostChartCommand(m_pScreen, kChartIndicatorParamsCommand);
         break;
       }
       toggle(b);
@@ -210,11 +173,11 @@ void CKLineWnd::OnLButtonDown(int x, int y) {
   }
   for (std::size_t i = 0; i < m_mainTitleButtons.size() && i < m_mainSets.size(); ++i)
     for (TitleButton& b : m_mainTitleButtons[i]) {
-      if (!KLineInputPtIn(b.rect, x, y)) continue;
+      if (!ChartPtIn(b.rect, x, y)) continue;
       if (b.header) {
         m_nSelectedPane = 0;
         m_pSelectedSet = m_mainSets[i].get();
-        PostCommand(m_pScreen, kIndicatorParamsCommand);
+        PostChartCommand(m_pScreen, kChartIndicatorParamsCommand);
       } else {
         toggle(b);
       }
@@ -277,14 +240,14 @@ void CKLineWnd::OnLButtonDblClk(int x, int y) {
       if (hit) {
         m_nSelectedPane = 0;
         m_pSelectedSet = hit;
-        PostCommand(m_pScreen, kIndicatorParamsCommand);
+        PostChartCommand(m_pScreen, kChartIndicatorParamsCommand);
       }
     } else if (pane > 0) {
       IndicatorResultSet* set = m_subSets[std::size_t(pane - 1)].get();
       if (HitIndicatorLines(set, pane, x, y) || HitSubPaneTitle(set->name, pane, x, y)) {
         m_nSelectedPane = pane;
         m_pSelectedSet = set;
-        PostCommand(m_pScreen, kIndicatorParamsCommand);
+        PostChartCommand(m_pScreen, kChartIndicatorParamsCommand);
         m_nCurrentSubPane = pane;
         if (m_pSwitchWnd) m_pSwitchWnd->Rebuild();
       }
@@ -308,13 +271,13 @@ void CKLineWnd::OnRButtonUp(int x, int y) {
     if (!accepted && m_panes[0]->shown && m_pOrderLines) accepted = m_pOrderLines->OnRButtonUp(x, y) != FALSE;
   }
   if (accepted) return;
-  if (CKLineView* view = ViewOf(m_pScreen)) view->ShowContextMenu();
+  if (CKLineView* view = ChartViewOf(m_pScreen)) view->ShowContextMenu();
 }
 
 // ---------------------------------------------------------------- keys
 
 void CKLineWnd::OnKeyDown(UINT key) {
-  CKLineView* view = ViewOf(m_pScreen);
+  CKLineView* view = ChartViewOf(m_pScreen);
   const bool ctrl = GetKeyState(VK_CONTROL) < 0;
   switch (key) {
     case VK_UP: ZoomIn(); break;
@@ -336,15 +299,6 @@ void CKLineWnd::OnKeyDown(UINT key) {
         StepCursor(key == VK_LEFT);
       }
       break;
-    case VK_RETURN:
-      if (view) view->ToggleChartMode();
-      break;
-    case VK_PRIOR:
-      if (view) view->StepProduct(FALSE);
-      break;
-    case VK_NEXT:
-      if (view) view->StepProduct(TRUE);
-      break;
     case VK_DELETE:
       if (m_pSelectedOverlay) {
         RemoveSelectedOverlay();
@@ -354,10 +308,10 @@ void CKLineWnd::OnKeyDown(UINT key) {
           for (int i = 0; i < kPaneCount; ++i)
             if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->DeleteOnKey();
       } else {
-        PostCommand(m_pScreen, kDeleteIndicatorCommand);
+        PostChartCommand(m_pScreen, kChartDeleteIndicatorCommand);
       }
       break;
-    default: break;
+    default: HandKeyToView(view, key); break;
   }
 }
 
@@ -406,10 +360,5 @@ void CKLineWnd::StepCursor(bool back) {
   BuildCursorInfo();
   if (scrolled) ResetPaneTitles();
   else InvalidateCursorMarks();
-  if (m_pScreen && m_pScreen->m_hWnd) {
-    POINT p{};
-    m_pScreen->ChildToHost(&p, this, m_nMouseX, m_nMouseY);
-    ::ClientToScreen(m_pScreen->m_hWnd, &p);
-    ::SetCursorPos(p.x, p.y);
-  }
+  MovePointerTo(m_pScreen, this, m_nMouseX, m_nMouseY);
 }

@@ -162,9 +162,7 @@ void CKLineWnd::Create(CVirtualScreen* screen, int width, int height) {
   m_nRequestId = 0;
   m_nRequestedPanes = 0;
   m_bCrossCursor = FALSE;
-  for (int i = 1; i < kPaneCount; ++i)
-    if (m_pScreen && !m_pScreen->FindNode(&m_panes[std::size_t(i)]->splitter))
-      m_pScreen->AddChild(&m_panes[std::size_t(i)]->splitter, this, FALSE, RECT{0, 0, 0, 0});
+  AttachPaneSplitters(m_panes, m_pScreen, this);
   m_nMouseX = m_nMouseY = -1;
   m_dMouseY = -1.0;
   m_bBandSelecting = m_bTimeDrag = m_bLButtonDown = FALSE;

@@ -21,11 +21,10 @@
 #include "platform/win/qt/ScrollBar.h"
 #include "tradepanels/DlgIndentTop.h"
 #include "tradepanels/IndentLayout.h"
-#include "tradepanels/IndentPanelPlaceholders.h"
 #include "trading/TradePanelSeam.h"
 #include "trading/WebPageSeam.h"
 
-class CDlgIndent : public CDialog, public CIndentPanelPlaceholders {
+class CDlgIndent : public CDialog, public IDlgIndent {
  public:
   static constexpr UINT kTemplateId = 1663;
   // The grids.

@@ -1,5 +1,6 @@
 #include "web/DlgReportHtml.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/ClientConfig.h"
@@ -58,7 +59,9 @@ constexpr int kPlainHeight = 320;
 
 DialogTemplate ReportHtmlTemplate() {
   DialogTemplate t;
-  t.style = WS_POPUP | WS_CLIPCHILDREN | WS_THICKFRAME;
+  // Captioned: the window manager's title bar shows the page's title and a close button (the
+  // page covers the whole client, where a drawn strip would not show).
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_THICKFRAME;
   t.rect = {0, 0, kPlainWidth * 4 / kDialogBaseUnitX, kPlainHeight * 8 / kDialogBaseUnitY};
   t.caption = u"";
   t.Add(u"Static", u"", CDlgReportHtml::kViewId, 0, 0, kPlainWidth * 4 / kDialogBaseUnitX,
@@ -127,8 +130,15 @@ BOOL CDlgReportHtml::OnInitDialog() {
 
 void CDlgReportHtml::SizeAndCentre(int width, int height) {
   if (!m_hWnd) return;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  // Centred in the work area and no larger than it with the title bar the window manager puts
+  // above it: a wide page on a small screen is narrowed, never pushed off the screen's edges.
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int title = GetSystemMetrics(SM_CYCAPTION);
+  width = std::min(width, int(work.right - work.left));
+  height = std::min(height, int(work.bottom - work.top) - title);
+  const int x = work.left + (int(work.right - work.left) - width) / 2;
+  const int y = work.top + (int(work.bottom - work.top) - title - height) / 2;
   SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -51,6 +51,7 @@ namespace {
 constexpr int kClientWidth = 430;  // the window takes the background's size; these when it is missing
 constexpr int kClientHeight = 330;
 constexpr COLORREF kTipColour = 0x0A0AE6;
+constexpr COLORREF kLoginRememberText = RGB(220, 230, 245);
 constexpr COLORREF kColourKey = 0xFF00FF;
 constexpr UINT kAnimationMs = 100;
 constexpr int kAnimationFrames = 8;
@@ -881,6 +882,15 @@ BOOL CDlgLogin::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgLogin::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (msg) {
+    case WM_CTLCOLORSTATIC:
+      // The remember box stands on the dark login picture: light words, the picture through it.
+      if (m_checkRemember.m_hWnd && HWND(lParam) == m_checkRemember.m_hWnd) {
+        ::SetTextColor(HDC(wParam), kLoginRememberText);
+        ::SetBkMode(HDC(wParam), TRANSPARENT);
+        *result = LRESULT(::GetStockObject(NULL_BRUSH));
+        return TRUE;
+      }
+      break;
     case kMsgLoginClick:
       OnLoginClick(wParam, lParam);
       *result = 0;

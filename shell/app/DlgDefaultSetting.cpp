@@ -88,6 +88,9 @@ BOOL CDlgDefaultSetting::OnInitDialog() {
                       CRect(client.right - 104, client.bottom - 32, client.right - 14, client.bottom - 6), this,
                       kConfirmId, WM_APPLY_DEFAULT);
   m_btnConfirm.m_pFont = &m_font;
+  // As a page of the settings the dialog's own OK and Cancel answer: a second confirm would be a
+  // third button doing what OK does.
+  if (!m_bFirstRun) m_btnConfirm.ShowWindow(SW_HIDE);
   ApplySkin();
   SetWindowText(LoadTextRes(kDefaultSettingTitle));
 

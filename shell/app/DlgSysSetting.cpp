@@ -26,7 +26,9 @@ CString SysSettingTrayText() {
 }
 constexpr int kSysSettingBackground = 87;
 constexpr int kSysSettingButtonText = 93;
-constexpr int kSysSettingTabHeight = 45;
+// The strip is as high as its tabs: the window manager's title bar above carries the caption and
+// the close button, and a taller strip left a plain band under it that read as a second, empty one.
+constexpr int kSysSettingTabHeight = 24;
 
 SysSettingAutoStart& SysSettingCalls() {
   static SysSettingAutoStart calls;

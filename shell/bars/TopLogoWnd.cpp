@@ -121,6 +121,8 @@ BOOL CTopLogoWnd::Create(CWnd* parent) {
       {&m_btnTradePanel, kTradePanelId, WM_TOPLOGO_TRADE_PANEL}, {&m_btnAccount, kAccountId, WM_TOPLOGO_ACCOUNT},
   };
   for (const auto& b : buttons) b.button->Create(u"", CRect(), this, b.id, b.message);
+  for (CPngButtonEx* caption : {&m_btnMiniMode, &m_btnClose, &m_btnMaximize, &m_btnMinimize, &m_btnTradePanel})
+    caption->m_bImageNaturalSize = TRUE;
   for (const TopLogoImages& images : kTopLogoImages) TopLogoSetImage(Button(images.id), images.light);
   SetMaximizeGlyph(true);
   m_btnAccount.m_pFont = &m_fontAccount;

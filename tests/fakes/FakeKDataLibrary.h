@@ -3,9 +3,11 @@
 // from several threads. Two process-wide fakes back the test entry points.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,34 @@ class FakeKDataLibrary : public IKDataInterface {
       f->keepAlives = 0;
       f->receivedFrames = 0;
     }
+  }
+
+  // The calls of both fakes in the order they came, each as `line` writes it (an empty line leaves
+  // the call out); both fakes are reset after.
+  template <class Line>
+  static std::vector<std::string> TakeCallLines(Line line) {
+    std::vector<Call> calls = Candle().Calls();
+    for (const auto& c : Quote().Calls()) calls.push_back(c);
+    std::sort(calls.begin(), calls.end(), [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      if (std::string text = line(c); !text.empty()) out.push_back(std::move(text));
+    ResetBoth();
+    return out;
+  }
+  // The record a call was given, read back from its copy.
+  template <class Record>
+  static Record RecordOf(const Call& c) {
+    Record r{};
+    std::memcpy(&r, c.bytes.data(), std::min(sizeof r, c.bytes.size()));
+    return r;
+  }
+  // A cancel (slot 6) as "cancel <word> <code> <id>".
+  static std::string CancelLine(const Call& c) {
+    const CancelRecord r = RecordOf<CancelRecord>(c);
+    std::ostringstream line;
+    line << "cancel " << r.cancelWord << ' ' << r.codeId << ' ' << r.requestId;
+    return line.str();
   }
 
   std::vector<Call> Calls() const {

@@ -141,27 +141,14 @@ class FenShiTest : public TickListTest {
   // The uptrend requests and cancels since the last call: "uptrend <id> <key> <days>",
   // "cancel <word> <code> <id>".
   static std::vector<std::string> UptrendCalls() {
-    std::vector<std::string> out;
-    std::vector<FakeKDataLibrary::Call> calls = FakeKDataLibrary::Candle().Calls();
-    for (const auto& c : FakeKDataLibrary::Quote().Calls()) calls.push_back(c);
-    std::sort(calls.begin(), calls.end(), [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
-    for (const auto& c : calls) {
+    return FakeKDataLibrary::TakeCallLines([](const FakeKDataLibrary::Call& c) {
+      if (c.slot == 6) return FakeKDataLibrary::CancelLine(c);
+      if (c.slot != 3) return std::string();
+      const auto r = FakeKDataLibrary::RecordOf<UptrendRequest>(c);
       std::ostringstream line;
-      if (c.slot == 3) {
-        UptrendRequest r;
-        std::memcpy(&r, c.bytes.data(), sizeof r);
-        line << "uptrend " << r.requestId << ' ' << r.dayKey << ' ' << r.days;
-      } else if (c.slot == 6) {
-        CancelRecord r;
-        std::memcpy(&r, c.bytes.data(), sizeof r);
-        line << "cancel " << r.cancelWord << ' ' << r.codeId << ' ' << r.requestId;
-      } else {
-        continue;
-      }
-      out.push_back(line.str());
-    }
-    FakeKDataLibrary::ResetBoth();
-    return out;
+      line << "uptrend " << r.requestId << ' ' << r.dayKey << ' ' << r.days;
+      return line.str();
+    });
   }
 
   RecordingFenShiMgr managers[5];

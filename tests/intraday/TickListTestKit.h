@@ -158,30 +158,18 @@ class TickListTest : public DictTest {
   // The tick requests and cancels the fake libraries received: "tick <id> <code> <pos> <num>",
   // "cancel <word> <code> <id>", and quote subscriptions "subscribe <codes...>".
   static std::vector<std::string> Requests() {
-    std::vector<std::string> out;
-    std::vector<FakeKDataLibrary::Call> calls = FakeKDataLibrary::Candle().Calls();
-    for (const auto& c : FakeKDataLibrary::Quote().Calls()) calls.push_back(c);
-    std::sort(calls.begin(), calls.end(), [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
-    for (const auto& c : calls) {
+    return FakeKDataLibrary::TakeCallLines([](const FakeKDataLibrary::Call& c) {
+      if (c.slot == 6) return FakeKDataLibrary::CancelLine(c);
       std::ostringstream line;
       if (c.slot == 5) {
-        TickRequest r;
-        std::memcpy(&r, c.bytes.data(), sizeof r);
+        const auto r = FakeKDataLibrary::RecordOf<TickRequest>(c);
         line << "tick " << r.requestId << ' ' << r.codeId << ' ' << r.position << ' ' << r.count;
-      } else if (c.slot == 6) {
-        CancelRecord r;
-        std::memcpy(&r, c.bytes.data(), sizeof r);
-        line << "cancel " << r.cancelWord << ' ' << r.codeId << ' ' << r.requestId;
       } else if (c.slot == 13) {
         line << "subscribe";
         for (int code : c.codes) line << ' ' << code;
-      } else {
-        continue;
       }
-      out.push_back(line.str());
-    }
-    FakeKDataLibrary::ResetBoth();
-    return out;
+      return line.str();
+    });
   }
   // Paints the window's part of layer 0 now.
   void Paint(CVirtualWnd* wnd) {

@@ -538,3 +538,25 @@ TEST_F(TickPaintTest, TheBandIsDrawnNormalisedAndRepaintsOnlyItsEdges) {
 }
 
 }  // namespace
+
+TEST_F(TickPaintTest, TheCrossHairRunsAcrossThePlotAndFromTheWindowsTop) {
+  SaveTicks(kGold, Ticks(1, 300));
+  CTickWnd w;
+  Host(w);
+  w.m_bCrossCursor = TRUE;
+  const int x = 150, y = 100;
+  screen->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  screen->InvalidateChild(2, &w, nullptr);
+  UpdateWindow(screen->m_hWnd);
+  const COLORREF pen = Palette(58);
+  const struct {
+    const char* what;
+    int px, py;
+  } rows[] = {
+      {"the row left of the cursor", x - 50, y},
+      {"the row halfway to the plot's right", (x + w.GetPlotRight()) / 2, y},
+      {"the column at the window's top row", x, 0},
+      {"the column below the cursor", x, y + 40},
+  };
+  for (const auto& row : rows) EXPECT_EQ(LayerPixel(row.px, row.py, 2), pen) << row.what;
+}

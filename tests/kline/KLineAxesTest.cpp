@@ -325,6 +325,9 @@ TEST_F(KLineAxesTest, CursorLinesAndTheBoxShowOnlyOverAPlotArea) {
     screen.InvalidateChild(2, &w, nullptr);
     Paint();
     EXPECT_EQ(LayerPixel(2, 250, row.y) == lines, row.shown) << row.what;
+    // The column runs from the price pane's top row to the window's last row.
+    EXPECT_EQ(LayerPixel(2, row.x, w.GetPaneTop(0)) == lines, row.shown) << row.what;
+    EXPECT_EQ(LayerPixel(2, row.x, w.m_nHeight - 2) == lines, row.shown) << row.what;
     EXPECT_EQ(!w.m_cursorRows.empty(), row.shown) << row.what;
   }
 }

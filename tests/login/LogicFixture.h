@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/MessageLoop.h"
 #include "core/Log.h"
 #include "login/websvc/Logic.h"
 #include "platform/lexora/TextRes.h"
@@ -30,7 +31,7 @@ class LogicTest : public ::testing::Test {
     ClearCallbacks();
   }
   void TearDown() override {
-    vthread::WaitForWorkers(20000);
+    PumpUntil([] { return vthread::RunningWorkers() == 0; });  // serving what the workers send meanwhile
     ClearCallbacks();
     CMessageQueue::Instance().Shutdown();
     CTextRes::DestroyInstance();

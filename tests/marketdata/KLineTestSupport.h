@@ -65,32 +65,19 @@ class KLineTest : public DictTest {
   // The requests the fakes received since the last call: "kline <id> <key> <code> <start> <count>
   // <kind> <newest>", "cancel <word> <code> <id>", "clear <dataKind> <kind> <code>".
   static std::vector<std::string> Requests() {
-    std::vector<std::string> out;
-    std::vector<FakeKDataLibrary::Call> calls = FakeKDataLibrary::Candle().Calls();
-    for (const FakeKDataLibrary::Call& c : FakeKDataLibrary::Quote().Calls()) calls.push_back(c);
-    std::sort(calls.begin(), calls.end(), [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
-    for (const FakeKDataLibrary::Call& c : calls) {
+    return FakeKDataLibrary::TakeCallLines([](const FakeKDataLibrary::Call& c) {
+      if (c.slot == 6) return FakeKDataLibrary::CancelLine(c);
       std::ostringstream line;
       if (c.slot == 4) {
-        KLineRequest r;
-        std::memcpy(&r, c.bytes.data(), sizeof r);
+        const auto r = FakeKDataLibrary::RecordOf<KLineRequest>(c);
         line << "kline " << r.requestId << ' ' << r.typeKey << ' ' << r.codeId << ' ' << r.startTime << ' ' << r.count
              << ' ' << r.klineType << ' ' << r.newestTime;
-      } else if (c.slot == 6) {
-        CancelRecord r;
-        std::memcpy(&r, c.bytes.data(), sizeof r);
-        line << "cancel " << r.cancelWord << ' ' << r.codeId << ' ' << r.requestId;
       } else if (c.slot == 12) {
-        ClearDataRequest r;
-        std::memcpy(&r, c.bytes.data(), sizeof r);
+        const auto r = FakeKDataLibrary::RecordOf<ClearDataRequest>(c);
         line << "clear " << r.dataKind << ' ' << r.klineType << ' ' << r.codeId;
-      } else {
-        continue;
       }
-      out.push_back(line.str());
-    }
-    FakeKDataLibrary::ResetBoth();
-    return out;
+      return line.str();
+    });
   }
 
   static constexpr std::int64_t kNow = 1717581600;  // 2024-06-05 10:00 UTC, a Wednesday

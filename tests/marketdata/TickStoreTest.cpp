@@ -63,28 +63,15 @@ class TickTest : public DictTest {
   // The tick requests the fake candlefetch received: "tick <id> <key> <code> <pos> <num> <newest> <first>",
   // and the cancels of the fake quotefetch: "cancel <word> <code> <id>".
   static std::vector<std::string> Requests() {
-    std::vector<std::string> out;
-    std::vector<FakeKDataLibrary::Call> calls = FakeKDataLibrary::Candle().Calls();
-    for (const auto& c : FakeKDataLibrary::Quote().Calls()) calls.push_back(c);
-    std::sort(calls.begin(), calls.end(), [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
-    for (const auto& c : calls) {
+    return FakeKDataLibrary::TakeCallLines([](const FakeKDataLibrary::Call& c) {
+      if (c.slot == 6) return FakeKDataLibrary::CancelLine(c);
+      if (c.slot != 5) return std::string();
+      const auto r = FakeKDataLibrary::RecordOf<TickRequest>(c);
       std::ostringstream line;
-      if (c.slot == 5) {
-        TickRequest r;
-        std::memcpy(&r, c.bytes.data(), sizeof r);
-        line << "tick " << r.requestId << ' ' << r.typeKey << ' ' << r.codeId << ' ' << r.position << ' ' << r.count
-             << ' ' << r.newestIndex << ' ' << r.firstIndex;
-      } else if (c.slot == 6) {
-        CancelRecord r;
-        std::memcpy(&r, c.bytes.data(), sizeof r);
-        line << "cancel " << r.cancelWord << ' ' << r.codeId << ' ' << r.requestId;
-      } else {
-        continue;
-      }
-      out.push_back(line.str());
-    }
-    FakeKDataLibrary::ResetBoth();
-    return out;
+      line << "tick " << r.requestId << ' ' << r.typeKey << ' ' << r.codeId << ' ' << r.position << ' ' << r.count
+           << ' ' << r.newestIndex << ' ' << r.firstIndex;
+      return line.str();
+    });
   }
   static std::vector<int> Indexes(const TickResult& r, int from, int to) {
     std::vector<int> out;

@@ -247,7 +247,7 @@ TEST_F(SettingsDialogTest, TheSettingsShowTwoTabsAndReadTheSwitchesAsTheyAre) {
       CRect box;
       dialog.m_chkTray.GetWindowRect(&box);
       dialog.ScreenToClient(&box);
-      EXPECT_EQ(R(box), (Rect{40, 45 + 88, 390, 45 + 88 + 28}));
+      EXPECT_EQ(R(box), (Rect{40, 24 + 88, 390, 24 + 88 + 28}));
       dialog.m_tabBar.SetCurSel(0);
       PumpMessages();
       EXPECT_TRUE(dialog.m_page.IsWindowVisible());
@@ -325,6 +325,28 @@ TEST_F(SettingsDialogTest, TheSettingsInBothThemes) {
       const std::string skin = theme ? "light" : "dark";
       PumpMessages();
       EXPECT_TRUE(RenderWindowToPng(&dialog, SettingsPng("settings-appearance-" + skin + ".png")));
+      // The page shows no confirm of its own: where the first-run window has it, the page's lower
+      // band runs on unbroken, the same colour as its left end.
+      {
+        const QImage shot = RenderWindow(dialog.m_hWnd);
+        CRect page;
+        dialog.m_page.GetWindowRect(&page);
+        dialog.ScreenToClient(&page);
+        const CRect confirm(page.right - 104, page.bottom - 32, page.right - 14, page.bottom - 6);
+        const QColor band = shot.pixelColor(page.left + 20, confirm.CenterPoint().y);
+        int other = 0;
+        for (int y = confirm.top; y < confirm.bottom; ++y)
+          for (int x = confirm.left; x < confirm.right; ++x) other += shot.pixelColor(x, y) != band;
+        EXPECT_EQ(other, 0) << skin;
+        EXPECT_FALSE(dialog.m_page.m_btnConfirm.IsWindowVisible()) << skin;
+        // The client begins with the tabs (the window manager's title bar carries the caption):
+        // its first 20 rows are no plain band of one colour.
+        const QColor corner = shot.pixelColor(shot.width() - 1, 0);
+        int marked = 0;
+        for (int y = 0; y < 20; ++y)
+          for (int x = 0; x < shot.width(); ++x) marked += shot.pixelColor(x, y) != corner;
+        EXPECT_GE(marked, 150) << skin;
+      }
       dialog.m_tabBar.SetCurSel(1);
       PumpMessages();
       EXPECT_TRUE(RenderWindowToPng(&dialog, SettingsPng("settings-general-" + skin + ".png")));

@@ -295,6 +295,65 @@ TEST_F(TitlBarTest, TheMaximiseButtonShowsTheGlyphOfTheFramesStateInTheSkin) {
   frame.ShowWindow(SW_SHOWNORMAL);
 }
 
+// The caption buttons draw the usual window marks: each button's picture, as drawn, compared
+// pixel by pixel with the mark drawn by hand ('X' the mark's white, '.' the button's grey) in
+// the 9 x 9 box centred in its 13 x 13 face.
+TEST_F(TitlBarTest, TheCaptionButtonsDrawTheWindowMarks) {
+  Make();
+  frame.ShowWindow(SW_SHOWNORMAL);
+  CTopLogoWnd& t = bar.GetTopLogo();
+  t.ApplySkin(1);
+  const struct {
+    const char* name;
+    bool zoomed;
+    CRect (*where)(const CTopLogoWnd::Layout&);
+    const char* mark[9];
+  } rows[] = {
+      {"close", false, [](const CTopLogoWnd::Layout& l) { return l.close; },
+       {"X.......X", ".X.....X.", "..X...X..", "...X.X...", "....X....", "...X.X...", "..X...X..", ".X.....X.", "X.......X"}},
+      {"minimise", false, [](const CTopLogoWnd::Layout& l) { return l.minimize; },
+       {".........", ".........", ".........", ".........", ".........", ".........", ".........", "XXXXXXXXX", "XXXXXXXXX"}},
+      {"maximise", false, [](const CTopLogoWnd::Layout& l) { return l.maximize; },
+       {"XXXXXXXXX", "XXXXXXXXX", "X.......X", "X.......X", "X.......X", "X.......X", "X.......X", "X.......X", "XXXXXXXXX"}},
+      {"restore", true, [](const CTopLogoWnd::Layout& l) { return l.maximize; },
+       {"..XXXXXXX", "..X.....X", "XXXXXXX.X", "X.....X.X", "X.....X.X", "X.....X.X", "X.....XXX", "X.....X..", "XXXXXXX.."}},
+      {"mini mode", false, [](const CTopLogoWnd::Layout& l) { return l.miniMode; },
+       {"XXXXXXXXX", "X.......X", "X.......X", "X.......X", "X...XXXXX", "X...XXXXX", "X...XXXXX", "X...XXXXX", "XXXXXXXXX"}},
+  };
+  for (const auto& r : rows) {
+    frame.ShowWindow(r.zoomed ? SW_MAXIMIZE : SW_SHOWNORMAL);
+    t.ApplySkin(1);
+    t.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpMessages();
+    const QImage shot = RenderWindow(t.m_hWnd);
+    const CRect button = r.where(t.GetLayout());
+    // The face: the first grey pixel, scanning the button's rows from the top.
+    const QColor grey(0x7A, 0x7A, 0x7A);
+    CPoint face(-1, -1);
+    for (int y = button.top; y < button.bottom && face.x < 0; ++y)
+      for (int x = button.left; x < button.right; ++x)
+        if (QColor(shot.pixel(x, y)) == grey) {
+          face = CPoint(x, y);
+          break;
+        }
+    ASSERT_GE(face.x, 0) << r.name;
+    std::string drawn, expected;
+    for (int y = 0; y < 9; ++y) {
+      for (int x = 0; x < 9; ++x) {
+        const QColor c(shot.pixel(face.x + 2 + x, face.y + 2 + y));
+        drawn += c == QColor(255, 255, 255) ? 'X' : c == grey ? '.' : '?';
+      }
+      drawn += '\n';
+      expected += std::string(r.mark[y]) + '\n';
+    }
+    EXPECT_EQ(drawn, expected) << r.name;
+  }
+  frame.ShowWindow(SW_SHOWNORMAL);
+  const QImage shot = RenderWindow(t.m_hWnd);
+  EXPECT_TRUE(shot.scaled(shot.width() * 4, shot.height() * 4)
+                  .save(QString::fromStdString(std::string(VRM2_TEST_OUTPUT_DIR) + "/shell/caption-buttons-x4.png")));
+}
+
 TEST_F(TitlBarTest, TheAccountLabelItsMenuAndTheSwitch) {
   const struct {
     const char* name;

@@ -3,6 +3,9 @@
 // rectangle, keys, WM_CLOSE and the smallest size.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -133,13 +136,26 @@ class ReportPageTest : public ::testing::Test {
     dialog->GetWindowText(t);
     return t;
   }
+  // The page's area on the screen (the client; a window manager draws the frame around it).
+  CRect ClientOnScreen() const {
+    CRect rc;
+    dialog->GetClientRect(&rc);
+    dialog->ClientToScreen(&rc);
+    return rc;
+  }
   CRect WindowRect() const {
     CRect rc;
     dialog->GetWindowRect(&rc);
     return rc;
   }
+  // Where a page of w x h opens: centred in the screen's available area with room for a title
+  // bar (23 pixels), narrowed or shortened where it would not fit.
   static CRect Centred(int w, int h) {
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    constexpr int kTitle = 23;
+    w = std::min(w, work.width());
+    h = std::min(h, work.height() - kTitle);
+    const int x = work.x() + (work.width() - w) / 2, y = work.y() + (work.height() - kTitle - h) / 2;
     return CRect(x, y, x + w, y + h);
   }
   static CString Busy(bool light) { return CDlgReportHtml::BusyPageUrl(light); }
@@ -250,7 +266,13 @@ TEST_F(ReportPageTest, OpenPageFollowsThePageTable) {
     else if (c.title == 2) EXPECT_EQ(Title(), CString(u"账户报表"));
     else if (c.title == 1) EXPECT_EQ(Title(), CString(u"资讯"));
     else EXPECT_EQ(Title(), LoadTextRes(c.title));
-    if (c.shown) EXPECT_EQ(WindowRect(), Centred(c.width, c.height));
+    if (c.shown) {
+      // The page at its size where it fits, centred in the work area.
+      const CRect got = ClientOnScreen(), want = Centred(c.width, c.height);
+      EXPECT_EQ(got.Size(), want.Size());
+      EXPECT_LE(std::abs(got.left - want.left), 2) << got.left << " want " << want.left;
+      EXPECT_LE(std::abs(got.top - want.top), 2) << got.top << " want " << want.top;
+    }
     EXPECT_EQ(opened, c.opened);
   }
   // An empty news address: the dialog shows without navigating.

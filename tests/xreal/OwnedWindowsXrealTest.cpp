@@ -384,5 +384,63 @@ TEST_F(OwnedWindowsXreal, TheScreenshotChosenFromAMenuShowsNoMenu) {
   EXPECT_LT(double(asMenu) / double(own), 0.2) << "the menu is in the screenshot " << file;
 }
 
+// The shell's dialogs are captioned windows: the window manager draws their title and close button
+// above them, once; the dialog's own client begins with its content (no plain band under the
+// manager's title that looks like a second, empty caption), and the manager's close button closes it.
+TEST_F(OwnedWindowsXreal, UnderAWindowManagerTheShellDialogsShowTheirTitleAndCloseOnce) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  const struct {
+    const char* menu;
+    const char* item;
+    const char* title;  // the words the user reads in the title bar
+    const char* shot;
+  } dialogs[] = {
+      {"系統", "系統設置", "系統設定", "settings"},
+      {"圖表", "指標管理", "指標公式管理", "formula-manager"},
+      {"圖表", "保存頁面", "保存頁面", "save-page"},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.shot);
+    std::optional<UiLayout> before = Term().Layout();
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(ChooseMenu({QString::fromUtf8(d.menu)}, {{QString::fromUtf8(d.item)}})) << "no " << d.item;
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* w = NewTopLevel(*before, now);
+      return w && OnScreen(w->Xid()) && X().CloseButton(w->Xid()).has_value() && X().KeyboardFocusRelated(w->Xid());
+    }, 30s);
+    ASSERT_TRUE(l) << d.item << " opened no dialog with the window manager's title bar and the keyboard";
+    const UiWindow* dialog = NewTopLevel(*before, *l);
+    const UiWindow* frame = l->ByHwnd(frameHwnd_);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(X().StackedAbove(dialog->Xid(), frame->Xid())) << "the dialog lies below the frame";
+    EXPECT_EQ(X().Title(dialog->Xid()), QString::fromUtf8(d.title));
+    const std::optional<QRect> area = X().Geometry(dialog->Xid());
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(QRect(0, 0, X().Width(), X().Height()).contains(*area)) << "the dialog is not inside the screen";
+    // The client's first rows, below the manager's title: content, not one plain colour. Read once
+    // the dialog has painted (its rows differ from what lay there before).
+    const QRect top(area->left(), area->top(), area->width(), 20);
+    long marked = 0;
+    Term().WaitFor([&](const UiLayout&) {
+      const QImage screen = X().Screen();
+      const auto [plain, share] = OwnedDominantColour(screen, top);
+      marked = 0;
+      for (int y = top.top(); y <= top.bottom(); ++y)
+        for (int x = top.left(); x <= top.right(); ++x) marked += screen.pixel(x, y) != plain;
+      return marked >= 150;
+    }, 5s);
+    Term().Shot(d.shot);
+    EXPECT_GE(marked, 150) << "a plain band tops the dialog under the window manager's title";
+    // The manager's close button closes it.
+    const QString hwnd = dialog->Hwnd();
+    X().Click(*X().CloseButton(dialog->Xid()));
+    EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* w = now.ByHwnd(hwnd);
+      return !w || !w->Visible();
+    }, 15s)) << "the close button left the dialog open";
+  }
+}
+
 }  // namespace
 }  // namespace xreal

@@ -193,19 +193,28 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
   ASSERT_NE(reportTop, nullptr);
   std::optional<QPoint> origin = X().Origin(reportTop->Xid());
   ASSERT_TRUE(origin);
-  // The page fills the window: its white reaches the window's far corner once it is drawn.
-  const QPoint corner = *origin + reportTop->Rect().bottomRight() - QPoint(8, 8);
+  // The page fills the window: its white reaches the window's lower left corner once it is drawn
+  // (the login's notice at the bottom right of the screen may lie over the other one).
+  const QPoint corner = *origin + QPoint(reportTop->Rect().left() + 8, reportTop->Rect().bottom() - 8);
   EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return X().Screen().pixelColor(corner) == QColor(Qt::white); }, 20s))
       << "the report page does not fill its window";
   Term().Shot("3-account-report");
+  // A captioned window: the window manager's title bar reads the page's title and has a close
+  // button; the window with its title bar lies inside the screen.
+  EXPECT_TRUE(X().CloseButton(reportTop->Xid()).has_value()) << "the report window has no title bar";
+  EXPECT_EQ(X().Title(reportTop->Xid()), QStringLiteral("賬戶報表"));
+  if (std::optional<QRect> g = X().Geometry(reportTop->Xid()))
+    EXPECT_TRUE(QRect(0, 20, X().Width(), X().Height() - 20).contains(*g)) << "the report window leaves the screen";
   const QPoint centre = *origin + reportTop->Rect().center();
   EXPECT_LE(std::abs(centre.x() - X().Width() / 2), 40) << "the report window stands at x " << origin->x();
   EXPECT_LE(std::abs(centre.y() - X().Height() / 2), 60) << "the report window stands at y " << origin->y();
   const std::vector<std::string> digests = SessionDigests();
   EXPECT_NE(std::find(digests.begin(), digests.end(), Brk().Server().ReportPages().LastAcceptedSession()), digests.end())
       << "the broker served the report to another session";
+  // Escape closes it as it opened: with the keyboard, no click into the page first.
   X().Key("Escape");
-  Term().WaitFor([&](const UiLayout& now) { return !PageTitled(now, "Account report 80001"); }, 10s);
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !PageTitled(now, "Account report 80001"); }, 10s))
+      << "Escape left the report window open";
 
   // --- The trade record: signed on, the broker's page of the day's deals.
   ASSERT_TRUE(ChooseMenu({"交易"}, {{"交易記錄"}})) << "no trade-record item";

@@ -393,6 +393,22 @@ std::optional<QRect> XServer::Geometry(unsigned long xid) {
   return QRect(*origin, QSize(a.width, a.height));
 }
 
+QString XServer::Title(unsigned long xid) {
+  const Atom name = XInternAtom(dpy_, "_NET_WM_NAME", False), utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (xid == 0 || XGetWindowProperty(dpy_, xid, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) != Success ||
+      !data || format != 8) {
+    if (data) XFree(data);
+    return QString();
+  }
+  const QString title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+  XFree(data);
+  return title;
+}
+
 unsigned long XServer::TransientFor(unsigned long xid) {
   Window owner = 0;
   if (xid == 0 || !XGetTransientForHint(dpy_, xid, &owner)) return 0;

@@ -102,6 +102,8 @@ class XServer {
   std::optional<QPoint> CloseButton(unsigned long xid);
   // Where window `xid` lies on the screen (its origin and size, read from X).
   std::optional<QRect> Geometry(unsigned long xid);
+  // The title window `xid` gives the window manager to show (_NET_WM_NAME), empty for none.
+  QString Title(unsigned long xid);
   // The window that WM_TRANSIENT_FOR of `xid` names (the window it belongs to), 0 for none.
   unsigned long TransientFor(unsigned long xid);
   // Whether window `upper` is stacked above window `lower`: their top-level windows (or the window

@@ -77,7 +77,7 @@ TEST_F(LoginWindowTest, APhoneNumberAsksTheAccountServiceFirst) {
   // environment: the user is asked, and the first choice logs in to the real environment with the
   // phone number.
   EXPECT_TRUE(PumpUntil([&] { return !d.typeStates.empty(); }));
-  vthread::WaitForWorkers(20000);
+  PumpUntil([] { return vthread::RunningWorkers() == 0; });  // serving what the workers send meanwhile
   EXPECT_EQ(boxes, std::vector<CString>{LoadTextRes(64651)});
   EXPECT_EQ(d.typeStates, std::vector<int>{0});
   EXPECT_EQ(CConfig::GetInstance()->GetAccountName(), CString(u"13800001111"));

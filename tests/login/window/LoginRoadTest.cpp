@@ -75,7 +75,7 @@ class LoginRoadTest : public LoginWindowTest {
     login->ShowWindow(SW_SHOW);
   }
   void TearDown() override {
-    vthread::WaitForWorkers(20000);
+    PumpUntil([] { return vthread::RunningWorkers() == 0; });  // serving what the workers send meanwhile
     login.reset();
     CDataInterface::DeleteInstance();
     SetLoginFrame(nullptr);
@@ -275,7 +275,7 @@ TEST_F(LoginRoadTest, LaterLoginsRebindOnTheWorker) {
 
   frame.list = {{1, u"127.0.0.2", 18700}};
   login->OnMarketServerList();
-  vthread::WaitForWorkers(20000);
+  PumpUntil([] { return vthread::RunningWorkers() == 0; });  // serving what the workers send meanwhile
   // The worker told both libraries to stop (candlefetch first), then registered them again.
   const auto candle = FakeKDataLibrary::Candle().Calls(), quote = FakeKDataLibrary::Quote().Calls();
   ASSERT_EQ(FakeKDataLibrary::Candle().CallsOf(11).size(), 1u);
@@ -424,7 +424,7 @@ TEST_F(LoginRoadTest, ChoosingServersByHand) {
   app.m_pMainWnd = &main;
   frame.list = {{1, u"10.0.0.1", 1}, {2, u"10.0.0.2", 2}, {1, u"10.0.0.9", 9}};
   login->SelectMarketServer(u"10.0.0.9", 9);
-  vthread::WaitForWorkers(20000);
+  PumpUntil([] { return vthread::RunningWorkers() == 0; });  // serving what the workers send meanwhile
   const auto registered = FakeKDataLibrary::Quote().CallsOf(0);
   ASSERT_EQ(registered.size(), 1u);
   MarketServerList parsed;
@@ -455,7 +455,9 @@ TEST_F(LoginRoadTest, TheUiThreadReadsTheInterfaceWhileTheWorkerRebinds) {
       data->IsQuoteLibraryBound();
       data->SubscribeMarket(true);
     }
-    vthread::WaitForWorkers(20000);
+    // The UI thread serves messages meanwhile, as the program's does: another worker of the login
+    // window (the login configuration's fetch) sends it its result and waits for the answer.
+    ASSERT_TRUE(PumpUntil([] { return vthread::RunningWorkers() == 0; }));
   }
   EXPECT_EQ(FakeKDataLibrary::Quote().CallsOf(0).size(), 21u);
 }

@@ -1,5 +1,10 @@
 // The login window's language, hot spots, busy state, fade-in, automatic fill and its pictures.
+#include <cmath>
+
 #include <QImage>
+#include <QImageReader>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "LoginWindowKit.h"
 #include "platform/win/qt/CursorService.h"
@@ -202,6 +207,99 @@ TEST_F(LoginWindowTest, ClassicSkinPictures) {
   const QImage idle = RenderWindow(d.m_hWnd);
   EXPECT_EQ(idle.width(), 430);
   EXPECT_EQ(idle.height(), 330);
+}
+
+// The classic window's caption marks, as drawn: a light cross on the close spot's diagonals and a
+// light bar at the foot of the minimise spot, on the window's dark blue (hand-drawn 7 x 7 marks in
+// the spots' 11 x 11 faces); the remember box's words are light on the dark picture, not black.
+TEST_F(LoginWindowTest, TheClassicWindowDrawsItsCaptionMarksAndLightRememberWords) {
+  TestLoginDlg& d = Open();
+  if (d.m_bNewSkin) GTEST_SKIP() << "the skin switch was read earlier in this process";
+  d.ShowWindow(SW_SHOW);
+  PumpMessages();
+  const QImage shot = RenderWindow(d.m_hWnd);
+  ASSERT_TRUE(shot.save(VRM2_TEST_OUTPUT_DIR "/login/classic-marks.png"));
+  const QColor light(220, 230, 245), dark(30, 50, 80);
+  const struct {
+    int spot;
+    const char* mark[7];
+  } rows[] = {
+      {CDlgLogin::kSpotClose, {"X.....X", ".X...X.", "..X.X..", "...X...", "..X.X..", ".X...X.", "X.....X"}},
+      {CDlgLogin::kSpotMinimize, {".......", ".......", ".......", ".......", ".......", "XXXXXXX", "XXXXXXX"}},
+  };
+  for (const auto& r : rows) {
+    const RECT& spot = d.m_rcHot[r.spot];
+    std::string drawn, expected;
+    for (int y = 0; y < 7; ++y) {
+      for (int x = 0; x < 7; ++x) {
+        const QColor c = shot.pixelColor(spot.left + 7 + x, spot.top + 7 + y);
+        drawn += c == light ? 'X' : c == dark ? '.' : '?';
+      }
+      drawn += '\n';
+      expected += std::string(r.mark[y]) + '\n';
+    }
+    EXPECT_EQ(drawn, expected) << r.spot;
+  }
+  CRect box;
+  d.m_checkRemember.GetWindowRect(&box);
+  d.ScreenToClient(&box);
+  int lightWords = 0, black = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left + 16; x < box.right; ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.lightness() > 180) ++lightWords;
+      if (c.lightness() < 20) ++black;
+    }
+  EXPECT_GT(lightWords, 10) << "the remember box's words in light colour";
+  EXPECT_EQ(black, 0) << "no black words or background on the dark picture";
+}
+
+// The login window opens in the middle of the work area, its owner (the frame, hidden while the
+// user logs in) passed over: the hand-computed centre of the screen's work area.
+TEST_F(LoginWindowTest, TheLoginWindowOpensCentredOnTheWorkArea) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, u"", WS_POPUP, RECT{0, 0, 300, 200}, nullptr, 0));
+  auto dlg = std::make_unique<TestLoginDlg>();
+  dlg->m_pParentWnd = &owner;
+  ASSERT_TRUE(dlg->Create(CDlgLogin::kTemplateId, nullptr));
+  dlg->StartFadeIn();
+  dlg->ShowWindow(SW_SHOW);
+  PumpMessages();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const RECT work{screen.left(), screen.top(), screen.left() + screen.width(), screen.top() + screen.height()};
+  CRect rc;
+  dlg->GetWindowRect(&rc);
+  EXPECT_EQ(rc.Width(), 430);
+  EXPECT_NEAR(rc.left, work.left + (work.right - work.left - 430) / 2, 1);
+  EXPECT_NEAR(rc.top, work.top + (work.bottom - work.top - rc.Height()) / 2, 1);
+  dlg->DestroyWindow();
+  owner.DestroyWindow();
+}
+
+// The busy mark turns: in each of the connecting animation's eight frames one dot of a ring is
+// lit, a different one each frame, clockwise from the top, all at the same distance from the
+// frame's centre.
+TEST_F(LoginWindowTest, TheBusyMarkIsARingWhoseLitDotGoesRound) {
+  QImageReader reader(QString::fromStdString(home.Path("linking.gif")));
+  const QColor lit(220, 230, 245);
+  std::vector<QPointF> centres;
+  for (QImage frame; reader.read(&frame);) {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < frame.height(); ++y)
+      for (int x = 0; x < frame.width(); ++x)
+        if (frame.pixelColor(x, y).rgb() == lit.rgb() && frame.pixelColor(x, y).alpha() > 0) sx += x, sy += y, ++n;
+    ASSERT_GT(n, 0) << "frame " << centres.size();
+    centres.push_back({sx / n - (frame.width() - 1) / 2.0, sy / n - (frame.height() - 1) / 2.0});
+  }
+  ASSERT_EQ(centres.size(), 8u);
+  EXPECT_LT(centres[0].y(), -4) << "frame 0 lights the top dot";
+  EXPECT_NEAR(centres[0].x(), 0, 1.5);
+  EXPECT_GT(centres[2].x(), 4) << "frame 2 the right one";
+  EXPECT_GT(centres[4].y(), 4) << "frame 4 the bottom one";
+  EXPECT_LT(centres[6].x(), -4) << "frame 6 the left one";
+  const double radius = std::hypot(centres[0].x(), centres[0].y());
+  for (const QPointF& c : centres) EXPECT_NEAR(std::hypot(c.x(), c.y()), radius, 1.5);
 }
 
 TEST_F(LoginWindowTest, NewSkinPictures) {

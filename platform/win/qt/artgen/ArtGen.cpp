@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -35,7 +36,9 @@ struct Entry {
   QString label;
   std::vector<QString> labels;  // one per state (empty: none), in place of `label`
   QColor labelColor = Qt::white;
-  QString shape;  // "" a filled rectangle; "arrow-up" / "arrow-down" an arrow in the fill colour
+  QString shape;  // "" a filled rectangle; "arrow-up" / "arrow-down" an arrow in the fill colour;
+                  // "spinner" a ring of dots in the fill colour, the state's own dot in labelColor
+  QString glyph;  // a caption button's mark in labelColor: minimize, maximize, restore, close, minimode
   QString file;
   std::vector<int> delays;  // gif: per frame, milliseconds (the last repeats)
   int hotX = -1, hotY = -1;  // icons only
@@ -109,6 +112,7 @@ Entry ParseEntry(const QString& line, const QString& where) {
     }
     else if (k == "labelColor") e.labelColor = ParseColor(v, where);
     else if (k == "shape") e.shape = v;
+    else if (k == "glyph") e.glyph = v;
     else if (k == "file") e.file = v;
     else if (k == "delay") {
       for (const QString& d : v.split(',')) e.delays.push_back(d.toInt(&ok));
@@ -130,7 +134,10 @@ Entry ParseEntry(const QString& line, const QString& where) {
   if (e.id < 0 && e.file.isEmpty()) Fail(where + ": an entry needs an id or a file");
   if (e.hotX >= 0 && e.kind != "icon") Fail(where + ": only icons have a hot spot");
   if (e.file.endsWith(".cur") && (e.kind != "icon" || e.states != 1)) Fail(where + ": a .cur file is a one-state icon");
-  if (!e.shape.isEmpty() && e.shape != "arrow-up" && e.shape != "arrow-down") Fail(where + ": unknown shape " + e.shape);
+  if (!e.shape.isEmpty() && e.shape != "arrow-up" && e.shape != "arrow-down" && e.shape != "spinner")
+    Fail(where + ": unknown shape " + e.shape);
+  static const QStringList kGlyphs = {"minimize", "maximize", "restore", "close", "minimode"};
+  if (!e.glyph.isEmpty() && !kGlyphs.contains(e.glyph)) Fail(where + ": unknown glyph " + e.glyph);
   if (e.hotX >= e.width || e.hotY >= e.height || (e.hotX >= 0) != (e.hotY >= 0)) Fail(where + ": hot spot outside the icon");
   return e;
 }
@@ -147,6 +154,60 @@ void DrawArrow(QPainter& p, const QRect& r, const QColor& colour, bool up) {
     const int half = row < head ? row : -1;      // the head widens by one pixel each side per row
     const int width = half >= 0 ? std::min(w, 2 * half + (w % 2 ? 1 : 2)) : stem;
     p.fillRect(QRect(r.left() + (w - width) / 2, y, width, 1), colour);
+  }
+}
+
+// A caption button's mark, pixel-exact in a square box centred in the tile's fill (four pixels
+// narrower, at most ten wide): the bar of minimise at the box's foot, the window of maximise with a
+// thick top edge, restore's two windows (the back one shows only outside the front one), the two
+// diagonals of close, and mini mode's window holding a small filled one at its lower right.
+void DrawGlyph(QPainter& p, const QRect& inner, const QColor& c, const QString& glyph) {
+  const int side = std::clamp(std::min(inner.width(), inner.height()) - 4, 3, 10);
+  const int x = inner.left() + (inner.width() - side) / 2, y = inner.top() + (inner.height() - side) / 2;
+  auto box = [&](int bx, int by, int w, int h) {
+    p.fillRect(QRect(bx, by, w, 1), c);
+    p.fillRect(QRect(bx, by + h - 1, w, 1), c);
+    p.fillRect(QRect(bx, by, 1, h), c);
+    p.fillRect(QRect(bx + w - 1, by, 1, h), c);
+  };
+  if (glyph == "minimize") {
+    p.fillRect(QRect(x, y + side - 2, side, 2), c);
+  } else if (glyph == "maximize") {
+    box(x, y, side, side);
+    p.fillRect(QRect(x, y + 1, side, 1), c);
+  } else if (glyph == "restore") {
+    const int w = side - 2;
+    // The back window: its top and right edges, and the parts of its left and bottom edges that
+    // stand above or beside the front window.
+    p.fillRect(QRect(x + 2, y, w, 1), c);
+    p.fillRect(QRect(x + side - 1, y, 1, w), c);
+    p.fillRect(QRect(x + 2, y, 1, 2), c);
+    p.fillRect(QRect(x + w, y + w - 1, 2, 1), c);
+    box(x, y + 2, w, w);
+  } else if (glyph == "close") {
+    for (int i = 0; i < side; ++i) {
+      p.fillRect(QRect(x + i, y + i, 1, 1), c);
+      p.fillRect(QRect(x + side - 1 - i, y + i, 1, 1), c);
+    }
+  } else if (glyph == "minimode") {
+    box(x, y, side, side);
+    const int inner2 = (side + 1) / 2;
+    p.fillRect(QRect(x + side - inner2, y + side - inner2, inner2, inner2), c);
+  }
+}
+
+// A ring of eight dots in the rectangle, the state's own dot (clockwise from the top) in `lead`:
+// the frames of a busy mark that turns.
+void DrawSpinner(QPainter& p, const QRect& r, const QColor& dots, const QColor& lead, int state) {
+  const int side = std::min(r.width(), r.height());
+  const int dot = std::max(2, side / 6);
+  const double radius = (side - dot) / 2.0;
+  const double cx = r.left() + r.width() / 2.0, cy = r.top() + r.height() / 2.0;
+  for (int k = 0; k < 8; ++k) {
+    const double a = k * 3.14159265358979 / 4;
+    const int px = int(std::lround(cx + radius * std::sin(a) - dot / 2.0));
+    const int py = int(std::lround(cy - radius * std::cos(a) - dot / 2.0));
+    p.fillRect(QRect(px, py, dot, dot), k == state % 8 ? lead : dots);
   }
 }
 
@@ -172,7 +233,11 @@ QImage Render(const Entry& e) {
       fill.setAlpha(e.alpha);
       p.setCompositionMode(QPainter::CompositionMode_Source);
       if (e.shape.isEmpty()) p.fillRect(inner, fill);
-      else DrawArrow(p, inner, fill, e.shape == "arrow-up");
+      else if (e.shape == "spinner") {
+        QColor first = e.fills[0];
+        first.setAlpha(e.alpha);
+        DrawSpinner(p, inner, first, e.labelColor, k);
+      } else DrawArrow(p, inner, fill, e.shape == "arrow-up");
     }
     if (e.border.isValid()) {
       p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -180,6 +245,10 @@ QImage Render(const Entry& e) {
       p.fillRect(QRect(inner.left(), inner.bottom(), inner.width(), 1), e.border);
       p.fillRect(QRect(inner.left(), inner.top(), 1, inner.height()), e.border);
       p.fillRect(QRect(inner.right(), inner.top(), 1, inner.height()), e.border);
+    }
+    if (!e.glyph.isEmpty()) {
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      DrawGlyph(p, inner, e.labelColor, e.glyph);
     }
     const QString label = e.labels.empty() ? e.label : k < int(e.labels.size()) ? e.labels[std::size_t(k)] : QString();
     if (!label.isEmpty()) {
