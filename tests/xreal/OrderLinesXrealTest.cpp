@@ -156,7 +156,8 @@ void OrderLinesXreal::BuyAndCloseFromTheLine() {
                         QPoint(label["x"].toInt() + 10, label["y"].toInt() + label["h"].toInt() / 2);
     X().MoveTo(icon + QPoint(0, -30));
     X().Click(icon);
-    chosen = ChooseFromPopup([](const QString& text) { return text == QStringLiteral("市价平仓"); }, 15s);
+    // The terminal runs in traditional Chinese here: the menu reads in it.
+    chosen = ChooseFromPopup([](const QString& text) { return text == QStringLiteral("市價平倉"); }, 15s);
   }
   ASSERT_TRUE(chosen) << "no market-close entry in the line's menu";
 
