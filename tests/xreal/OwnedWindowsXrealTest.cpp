@@ -224,6 +224,16 @@ TEST_F(OwnedWindowsXreal, UnderAWindowManagerEveryWindowOpensOnTopWithTheKeys) {
     return !b || !b->Visible();
   }, 20s)) << "Return did not answer the box";
 
+  // The floating window gone and the panel docked at the height it had before.
+  const auto waitDocked = [&](const char* how) {
+    l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* f = now.ByHwnd(floatingHwnd);
+      const UiWindow* host = DockHost(now);
+      return (!f || !f->Visible()) && host && host->Rect().height() == dockedHeight;
+    }, 20s);
+    ASSERT_TRUE(l) << how << " at " << (DockHost(*Term().Layout()) ? DockHost(*Term().Layout())->Rect().height() : -1)
+                   << " pixels, not " << dockedHeight;
+  };
   // "T" again docks the panel at the height it had before.
   l = Term().Layout();
   ASSERT_TRUE(l);
@@ -232,13 +242,7 @@ TEST_F(OwnedWindowsXreal, UnderAWindowManagerEveryWindowOpensOnTopWithTheKeys) {
   at = Term().Centre(*dock);
   ASSERT_TRUE(at);
   X().Click(*at);
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* f = now.ByHwnd(floatingHwnd);
-    const UiWindow* host = DockHost(now);
-    return (!f || !f->Visible()) && host && host->Rect().height() == dockedHeight;
-  }, 20s);
-  ASSERT_TRUE(l) << "docked again at " << (DockHost(*Term().Layout()) ? DockHost(*Term().Layout())->Rect().height() : -1)
-                 << " pixels, not " << dockedHeight;
+  ASSERT_NO_FATAL_FAILURE(waitDocked("docked again"));
   Term().Shot("5-docked-again");
 
   // The docked panel's own float button and the floating window's dock button: docked again at
@@ -267,13 +271,7 @@ TEST_F(OwnedWindowsXreal, UnderAWindowManagerEveryWindowOpensOnTopWithTheKeys) {
   at = Term().Centre(*dockButton);
   ASSERT_TRUE(at);
   X().Click(*at);
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* f = now.ByHwnd(floatingHwnd);
-    const UiWindow* host = DockHost(now);
-    return (!f || !f->Visible()) && host && host->Rect().height() == dockedHeight;
-  }, 20s);
-  ASSERT_TRUE(l) << "docked by the floating window's button at "
-                 << (DockHost(*Term().Layout()) ? DockHost(*Term().Layout())->Rect().height() : -1) << " pixels, not " << dockedHeight;
+  ASSERT_NO_FATAL_FAILURE(waitDocked("docked by the floating window's button"));
 
   // In a frame restored to its normal size the tool bar's order button floats the panel wholly
   // inside the screen.

@@ -651,6 +651,21 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         if (NativeWindow* a = N(Active()); a && a != n && a->widget && a->widget->isVisible()) a->widget->activateWindow();
         break;
       }
+      if (w->isWindow() && (n->style & WS_DISABLED)) {
+        // A window disabled by a modal window it owns hands the activation to that window: the
+        // window manager may carry out the owner's own activation after the box's (a loaded
+        // program asks for both at once), and the box would lose the keyboard to a window that
+        // takes no input.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          NativeWindow* c = NativeWindow::OfWidget(top);
+          if (!c || c == n || !top->isVisible() || (c->style & WS_DISABLED)) continue;
+          bool owned = false;
+          for (HWND o = c->parent; o && !owned; o = N(o) ? N(o)->parent : nullptr) owned = o == n->hwnd;
+          if (!owned) continue;
+          top->activateWindow();
+          return;
+        }
+      }
       if (w->isWindow()) {
         active_ = n->hwnd;
         // The focus goes back where it was in this window; a window that had none takes it
