@@ -6,6 +6,7 @@
 
 #include "E2eHarness.h"
 #include "controls/PageWnd.h"
+#include "controls/grid/GridCtrl.h"
 #include "quoteboard/ReportView.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
@@ -36,6 +37,17 @@ inline bool ClickBoardForexTab(CReportView* board) {
   CRect strip;
   tabs->GetClientRect(&strip);
   input::Click(tabs->m_hWnd, 1 + CPageWnd::kSlotWidth * forex + CPageWnd::kSlotWidth / 2, strip.Height() / 2);
+  return true;
+}
+
+// Clicks the name cell of product `productId`'s row on the board, as the user picks it; false
+// when the board shows no such row.
+inline bool ClickBoardRow(CReportView* board, int productId) {
+  CGridCtrl* grid = board ? board->m_gridManager.m_pGrid : nullptr;
+  const int row = grid ? board->m_gridManager.FindRowByCode(productId, FALSE) : -1;
+  CRect cell;
+  if (row <= 0 || !grid->GetCellRect(row, 0, &cell)) return false;
+  input::Click(grid->m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
   return true;
 }
 

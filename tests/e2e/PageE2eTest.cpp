@@ -198,12 +198,7 @@ TEST_F(PageE2e, ThreeRestartsBringBackThePageLeftAtEachExit) {
     return board->m_gridManager.FindRowByCode(kPageE2eEuro, FALSE) > 0;
   }));
   const int pick = tick->m_nProductId == kPageE2eEuro ? kPageE2ePound : kPageE2eEuro;
-  CGridCtrl* grid = board->m_gridManager.m_pGrid;
-  const int row = board->m_gridManager.FindRowByCode(pick, FALSE);
-  ASSERT_GT(row, 0);
-  CRect cell;
-  ASSERT_TRUE(grid->GetCellRect(row, 0, &cell));
-  input::Click(grid->m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
+  ASSERT_TRUE(ClickBoardRow(board, pick)) << "no row of the product on the board";
   ASSERT_TRUE(Terminal().RunUntil([&] { return tick->m_nProductId == pick; }, 10s)) << "the tick view did not follow";
 
   // ...and floats the order panel by its title strip's button.

@@ -94,12 +94,7 @@ TEST_F(PageRequestsE2e, MaximiseRestoreCloseEscapeAndABoardPickOnTheDefaultPage)
   ASSERT_TRUE(ClickBoardForexTab(board)) << "the board has no forex tab";
   ASSERT_TRUE(t.RunUntil(advancing([&] { return board->m_gridManager.FindRowByCode(kPageRequestsEuro, FALSE) > 0; })));
   const int pick = chart->GetProductId() == kPageRequestsEuro ? kPageRequestsPound : kPageRequestsEuro;
-  CGridCtrl* grid = board->m_gridManager.m_pGrid;
-  const int row = board->m_gridManager.FindRowByCode(pick, FALSE);
-  ASSERT_GT(row, 0);
-  CRect cell;
-  ASSERT_TRUE(grid->GetCellRect(row, 0, &cell));
-  input::Click(grid->m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
+  ASSERT_TRUE(ClickBoardRow(board, pick)) << "no row of the product on the board";
   ASSERT_TRUE(t.RunUntil([&] { return board->GetSelectedProduct() == pick; }, 10s));
   // Without a tick view on the page a click changes no chart; Enter hands the row to the charts.
   t.RunFor(200ms);
