@@ -129,9 +129,13 @@ class PageE2e : public E2eTest {
       return host.GetContent() == panel->m_hWnd && view->m_nBottomHeight > 0;
     })) << "the page or the order panel did not settle";
   }
-  // Closes the terminal as the user does and starts it again on the same folder.
+  // Closes the terminal as the user does and starts it again on the same folder. The user's close
+  // is queued behind what the program already posted (the order panel's notice of its new place,
+  // which stores it): a close sent past the queue dropped that notice with the panel.
   void ExitAndStartAgain() {
-    Terminal().Frame()->SendMessage(WM_CLOSE, 0, 0);
+    const HWND frame = Terminal().Frame()->m_hWnd;
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(Terminal().RunUntil([&] { return !::IsWindow(frame); })) << "the frame did not close";
     RestartTerminal();
   }
 };
@@ -152,7 +156,7 @@ TEST_F(PageE2e, ThreeRestartsBringBackThePageLeftAtEachExit) {
   EXPECT_FALSE(Terminal().RenderPng(Terminal().Frame(), "e2e-page-default-before-exit.png").empty());
 
   // First restart: the default page comes back as it was shown.
-  ExitAndStartAgain();
+  ASSERT_NO_FATAL_FAILURE(ExitAndStartAgain());
   LogInToPage(false);
   view = ViewOf(Terminal());
   {
@@ -223,7 +227,7 @@ TEST_F(PageE2e, ThreeRestartsBringBackThePageLeftAtEachExit) {
   // Second and third restarts: the changed page each time, the panel floating.
   for (int start = 2; start <= 3; ++start) {
     SCOPED_TRACE("start " + std::to_string(start + 1));
-    ExitAndStartAgain();
+    ASSERT_NO_FATAL_FAILURE(ExitAndStartAgain());
     LogInToPage(true);
     view = ViewOf(Terminal());
     back = PageShot(view);

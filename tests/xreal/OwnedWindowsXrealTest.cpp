@@ -4,6 +4,7 @@
 // left floating comes back visible at the next start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -86,16 +87,33 @@ class OwnedWindowsXreal : public XrealTest {
     if (!g || !QRect(0, 0, X().Width(), X().Height()).contains(*g))
       return ::testing::AssertionFailure() << "not inside the screen: " << (g ? g->x() : -1) << "," << (g ? g->y() : -1) << " "
                                            << (g ? g->width() : -1) << "x" << (g ? g->height() : -1);
-    if (!X().KeyboardFocusRelated(w.Xid())) return ::testing::AssertionFailure() << "without the keyboard";
+    if (!X().KeyboardFocusRelated(w.Xid())) {
+      // Where the keys went instead, for the failure's message.
+      const unsigned long focus = X().KeyboardFocusWindow();
+      std::string holder;
+      if (std::optional<UiLayout> now = Term().Layout())
+        if (const UiWindow* f = now->Find([&](const UiWindow& c) { return c.Xid() == focus; }))
+          holder = " " + f->Class().toStdString() + " \"" + f->Text().toStdString() + "\"";
+      return ::testing::AssertionFailure() << "without the keyboard (it is at " << focus << holder << ", the box is "
+                                           << w.Xid() << ")";
+    }
     return ::testing::AssertionSuccess();
   }
   // The update offer over the login window: on top of it with the keys; Escape declines it and
   // gives the keyboard back to the login window.
   void DeclineUpdateOffer(const std::string& step) {
-    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
-      const UiWindow* box = Box(now);
-      return box && OnScreen(box->Xid()) && X().KeyboardFocusRelated(box->Xid());
-    }, 60s);
+    // The keyboard the box ends with: a loaded window manager can carry out the login window's own
+    // activation after the box's, and the login window, disabled by the box, hands it back.
+    std::optional<UiLayout> l;
+    for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
+      l = Term().WaitFor([&](const UiLayout& now) {
+        const UiWindow* box = Box(now);
+        return box && OnScreen(box->Xid()) && X().KeyboardFocusRelated(box->Xid());
+      }, 60s);
+      if (!l) break;
+      std::this_thread::sleep_for(500ms);
+      if (X().KeyboardFocusRelated(Box(*l)->Xid())) break;
+    }
     ASSERT_TRUE(l) << "no update offer with the keyboard";
     // The box belongs to the login window (the window with the login button).
     const UiWindow* box = Box(*l);
@@ -107,12 +125,14 @@ class OwnedWindowsXreal : public XrealTest {
     const std::optional<QRect> area = X().Geometry(box->Xid());
     ASSERT_TRUE(area);
     const QRect band(area->left() + 4, area->top() + 4, area->width() - 8, 16);
-    // Mapped and focused comes before painted: the screen is read once the band is filled.
-    QImage shown = X().Screen();
-    for (auto until = std::chrono::steady_clock::now() + 10s;
-         OwnedDominantColour(shown, band).second <= 0.6 && std::chrono::steady_clock::now() < until;) {
+    // Mapped and focused comes before painted, and an unpainted box shows the login window below
+    // it: the screen is read for a while and every read kept, to be judged once the box is gone.
+    std::vector<QImage> shown{X().Screen()};
+    for (auto from = std::chrono::steady_clock::now(), until = from + 10s;
+         std::chrono::steady_clock::now() < until &&
+         (std::chrono::steady_clock::now() < from + 1s || OwnedDominantColour(shown.back(), band).second <= 0.6);) {
       std::this_thread::sleep_for(100ms);
-      shown = X().Screen();
+      shown.push_back(X().Screen());
     }
     Term().Shot(step + "-update-offer");
     const QString boxHwnd = box->Hwnd();
@@ -123,8 +143,10 @@ class OwnedWindowsXreal : public XrealTest {
     }, 20s)) << "Escape did not close the offer and give the login window the keyboard";
     // The box was drawn on the screen: its background filled its top band, in a colour rare
     // there once it is gone.
-    EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return OwnedBandDrawn(X().Screen(), shown, band); }, 10s))
-        << "the box is not on the screen";
+    EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) {
+      const QImage gone = X().Screen();
+      return std::any_of(shown.begin(), shown.end(), [&](const QImage& s) { return OwnedBandDrawn(gone, s, band); });
+    }, 10s)) << "the box is not on the screen";
   }
   // The password typed with the keys, then Enter.
   void TypePasswordAndLogIn() {

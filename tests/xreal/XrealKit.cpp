@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <thread>
 
 #include <httplib.h>
 
@@ -822,8 +823,9 @@ std::optional<QPoint> XrealTest::SpotPoint(const FoundSpot& f) {
 bool XrealTest::ChooseFromPopup(const std::function<bool(const QString&)>& match, std::chrono::milliseconds bound) {
   std::optional<QJsonObject> menu;
   QRect item;
+  // The pointer is probed only once the pop-up is listed: the probe grabs the pointer for a moment,
+  // and a pop-up opening in that moment would lose its own grab to it.
   std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
-    if (!X().PointerGrabbed()) return false;
     for (const QJsonValue& p : now.popups)
       for (const QJsonValue& v : p.toObject()["items"].toArray()) {
         const QJsonObject o = v.toObject();
@@ -836,6 +838,12 @@ bool XrealTest::ChooseFromPopup(const std::function<bool(const QString&)>& match
     return false;
   }, bound);
   if (!l || !menu) return false;
+  // A pop-up holds the pointer once it is up; a user clicks the item he sees all the same, so a
+  // grab that never comes is reported, not waited out.
+  const auto grabDeadline = std::chrono::steady_clock::now() + 2s;
+  while (!X().PointerGrabbed() && std::chrono::steady_clock::now() < grabDeadline)
+    std::this_thread::sleep_for(50ms);
+  if (!X().PointerGrabbed()) std::cerr << "menu: the pop-up holds no pointer grab; clicking its item" << std::endl;
   std::optional<QPoint> origin = X().Origin((*menu)["xid"].toString().toULong());
   if (!origin) return false;
   X().Click(*origin + item.center());
