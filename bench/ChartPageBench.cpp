@@ -132,6 +132,7 @@ void BM_FourChartPageCrossHairMove(benchmark::State& state) {
                  " bars shown) of a " + std::to_string(kPageWidth) + " x " + std::to_string(kPageHeight) + " page");
 }
 
-BENCHMARK(BM_FourChartPageCrossHairMove)->Unit(benchmark::kMicrosecond);
+// The page's work may run on helper threads too: the process's CPU time is the figure.
+BENCHMARK(BM_FourChartPageCrossHairMove)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
