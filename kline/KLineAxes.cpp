@@ -443,10 +443,9 @@ void CKLineWnd::CollectCursorBoxRect(std::vector<RECT>& out) {
 
 void CKLineWnd::CollectCursorRects(std::vector<RECT>& out) {
   if (!m_bMouseInside) return;
-  const int axisLeft = GetKLineValueAxisLeft(), T = m_nTimeStripTop, top = GetPaneTop(0);
-  out.push_back(RECT{axisLeft + 7, m_nMouseY - 60, axisLeft + 7 + 60, m_nMouseY + 40});
+  // The cross hair's row and column; the tags have their own rectangles (CollectCursorLabelRects).
+  const int top = GetPaneTop(0);
   out.push_back(RECT{GetKLineLeftAxisWidth(), m_nMouseY, GetKLinePlotRight(), m_nMouseY + 1});
-  out.push_back(RECT{GetKLineLeftAxisWidth(), T - 3, GetKLinePlotRight(), T + 97});
   out.push_back(RECT{m_nMouseX, top, m_nMouseX + 1, top + m_nHeight - 1});
 }
 

@@ -130,10 +130,8 @@ void CKLineWnd::BuildCursorInfo() {
 void CKLineWnd::InvalidateCursorMarks() {
   if (!m_pScreen) return;
   std::vector<RECT> rects;
-  if (m_bCrossCursor) {
-    CollectMainTitleRects(rects);
-    for (int pane = 1; pane < kPaneCount; ++pane) CopyTitleButtons(rects, m_subSets[std::size_t(pane - 1)].get(), pane);
-  }
+  // The titles' values follow the cursor's bar; their captions stay as they are.
+  if (m_bCrossCursor) CollectTitleValueRects(rects);
   CollectCursorLabelRects(rects);
   CollectCursorRects(rects);
   CollectCursorBoxRect(rects);

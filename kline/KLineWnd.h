@@ -402,6 +402,9 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   void LayoutMainTitle(BOOL keepFlags);
   void CopyTitleButtons(std::vector<RECT>& out, IndicatorResultSet* set, int pane);
   void CollectMainTitleRects(std::vector<RECT>& out);
+  // What of the titles follows the cursor's bar: the value buttons of the main pane and the shown
+  // sub-panes, and the volume read-out of a volume set without lines; never the captions.
+  void CollectTitleValueRects(std::vector<RECT>& out);
   // A line is listed (named in the title, can be hidden) when its style is not 0 or its kind is 0.
   static bool IsListedLine(const IndicatorLine& line) { return line.style != 0 || line.kind == 0; }
   // The bar whose values the titles show: the cursor's, else the last shown bar.
