@@ -476,6 +476,32 @@ TEST_F(TitleWndMenusTest, PeriodCaptionsFollowTheChart) {
   }
 }
 
+
+TEST_F(TitleWndMenusTest, CustomPeriodCaptionsReadInTheInterfaceLanguage) {
+  CTitleWnd& title = MakeBar(0);
+  const struct {
+    int language, kind, count;
+    const char16_t* caption;
+  } cases[] = {
+      {1, 16, 90, u"90分鐘"}, {1, 17, 2, u"2小時"}, {1, 15, 3, u"3日"}, {1, 99, 1, u"自定義"},
+      {2, 16, 90, u"90Min"},  {2, 17, 2, u"2H"},    {2, 15, 3, u"3D"},  {2, 99, 1, u"Custom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CString(c.caption).ToUtf8());
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
+    title.m_nSelectedPeriod = 9;
+    title.SetPeriodCaption(c.kind, c.count);
+    EXPECT_EQ(Text(title.m_btnPeriod), CString(c.caption));
+  }
+  // A cancelled custom period with no previous entry shows the custom caption again.
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(1));
+  title.SetPeriodCaption(16, 45);
+  title.m_nPreviousPeriod = -1;
+  title.m_btnPeriod.SetWindowText(u"x");
+  title.RestorePeriodCaption();
+  EXPECT_EQ(Text(title.m_btnPeriod), CString(u"45分鐘"));
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+}
 TEST_F(TitleWndMenusTest, TheStyleMenuChecksTheSelectedStyleAndAppliesThePick) {
   CTitleWnd& title = MakeBar(0);
   title.SetKlineType(3);
