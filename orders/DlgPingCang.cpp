@@ -1094,5 +1094,6 @@ void CDlgPingCang::DrawBatchInput(CDC* dc) {
                                                           : Palette(112);
     DrawLabel(dc, FormatString(u"%.2f", m_dSelectedProfit), CRect(540, 176, 700, 196), colour, 0);
   }
-  DrawLabel(dc, FormatString(LanguageText(u"已选择%d笔", u"已選擇%d筆", u"%d selected").GetString(), m_nSelectedCount), CRect(460, 206, 700, 226), Palette(112), 1);
+  DrawLabel(dc, FormatString(LanguageText(u"已选择%d笔", u"已選擇%d筆", u"%d selected").GetString(), m_nSelectedCount),
+            CRect(460, 206, 700, 226), Palette(112), 1);
 }

@@ -567,7 +567,8 @@ void CPellantDlg::SwitchMiniMode(BOOL mini) {
   }
   if (foreign && mini) {
     GetTradeShellServices().ShowMessageBoxEx(
-        LanguageText(u"请先关闭提示窗口,再进行切换！", u"請先關閉提示窗口,再進行切換！", u"Close the message window first, then switch."),
+        LanguageText(u"请先关闭提示窗口,再进行切换！", u"請先關閉提示窗口,再進行切換！",
+                     u"Close the message window first, then switch."),
         TradeText(31018), 0x20);
     return;
   }

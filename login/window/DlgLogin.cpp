@@ -382,7 +382,10 @@ void CDlgLogin::DeleteRememberedAccount(int index) {
   CString name;
   m_comboAccount.GetLBText(index, name);
   CString text;
-  text.Format(LanguageText(u"是否从列表中删除账号 %s ?", u"是否從列表中刪除帳號 %s ?", u"Remove the account %s from the list?").GetString(), name);
+  text.Format(LanguageText(u"是否从列表中删除账号 %s ?", u"是否從列表中刪除帳號 %s ?",
+                           u"Remove the account %s from the list?")
+                  .GetString(),
+              name);
   // The box's caption is "删除账号"; the first button is Yes.
   if (ShowMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION, m_hWnd) != 1) return;
   RemoveRememberedAccount(name);
