@@ -44,6 +44,9 @@ class ReferenceLineTest : public ::testing::Test {
     ResetKLineWndShared();
     delete CConfig::GetInstance();
     vclock::UseRealClock();
+    // A test that loaded the program's tables leaves none behind.
+    CLangPublic::GetInstance()->Release();
+    CTextRes::DestroyInstance();
   }
   // A view on gold with an empty log.
   SpyKLineView& OpenOnGold() {
@@ -215,8 +218,6 @@ TEST_F(ReferenceLineTest, AFailedWriteIsToldAndTheTypedLevelsStayOnTheChart) {
   EXPECT_EQ(boxes[0], CString(u"参考线: 操作失败"));
   EXPECT_EQ(v.KLine().m_referencePrices, (std::vector<float>{1850.0f, 1790.5f}));
   EXPECT_TRUE(Repainted());
-  CLangPublic::GetInstance()->Release();
-  CTextRes::DestroyInstance();
 }
 
 }  // namespace
