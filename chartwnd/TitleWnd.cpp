@@ -135,6 +135,7 @@ void CTitleWnd::Create(CVirtualScreen* screen, int width, int height) {
   textButton(m_btnIndicator, LoadTextRes(33478), x, 60, kIndicatorButtonId, kIndicatorMessage, false);
   x += 63;
   textButton(m_btnSettings, LoadTextRes(64618), x, 60, kSettingsButtonId, kSettingsMessage, false);
+  MeasureTextButtons();
 
   // The image buttons; the layout places them.
   const CString folder = GetImageFolder(0);
@@ -220,7 +221,14 @@ int CTitleWnd::GetOverflowCount() const {
   if (mode < 0) return 0;
   // The fifth left-group position in every mode, although modes 1 and 2 start their buttons a
   // slot further left.
-  const int x4 = m_leftPositions.size() > 4 ? m_leftPositions[4] : 337;
+  int x4 = m_leftPositions.size() > 4 ? m_leftPositions[4] : 337;
+  if (m_leftPositions.size() > 4) {
+    // Text buttons widened for their captions push the tools right by as much.
+    int a = 0, b = 0;
+    TextButtonsAt(mode, &a, &b);
+    const int first = mode == 0 ? 3 : 2;
+    x4 += std::max(0, b + m_nSettingsWidth - (m_leftPositions[std::size_t(first + 1)] + 60));
+  }
   const int reserve = mode == 0 ? 80 : 20;
   const int n = mode == 1 ? 5 : 10;
   const int slots = (m_nWidth - x4 - reserve) / 24;
@@ -245,16 +253,17 @@ void CTitleWnd::LayoutControls() {
   const int mode = ViewMode();
   if (!m_pScreen || mode < 0 || m_leftPositions.size() < 5) return;
   const int c = m_nOverflowCount = GetOverflowCount();
-  const int first = mode == 0 ? 3 : 2;
-  const int a = m_leftPositions[first], b = m_leftPositions[first + 1];
+  int a = 0, b = 0;
+  TextButtonsAt(mode, &a, &b);
+  const int iw = m_nIndicatorWidth, sw = m_nSettingsWidth;
   // In a narrow pane the two text buttons leave room for the overflow button; one that would
   // reach beyond the bar goes into the overflow menu and the overflow button takes its place.
   const int room = m_nWidth - (c > 0 ? 27 : 0);
-  m_bSettingsFits = b + 60 <= room;
-  m_bIndicatorFits = m_bSettingsFits || a + 60 <= room;
-  PlaceButton(m_btnIndicator, RECT{a, 2, a + 60, 22});
-  PlaceButton(m_btnSettings, RECT{b, 2, b + 60, 22});
-  int x = m_bSettingsFits ? b + 63 : m_bIndicatorFits ? b : a;
+  m_bSettingsFits = b + sw <= room;
+  m_bIndicatorFits = m_bSettingsFits || a + iw <= room;
+  PlaceButton(m_btnIndicator, RECT{a, 2, a + iw, 22});
+  PlaceButton(m_btnSettings, RECT{b, 2, b + sw, 22});
+  int x = m_bSettingsFits ? b + sw + 3 : m_bIndicatorFits ? b : a;
   if (!m_bSettingsFits) {
     // Hidden, it stands where the overflow button is so its menu opens under that button.
     const int at = std::max(0, std::min(x, m_nWidth - 24));
@@ -282,6 +291,31 @@ void CTitleWnd::LayoutControls() {
     x = std::max(0, std::min(x, m_nWidth - 24));
     PlaceButton(m_btnMore, RECT{x, 0, x + 24, 20});
   }
+}
+
+void CTitleWnd::TextButtonsAt(int mode, int* indicator, int* settings) const {
+  const std::size_t first = mode == 0 ? 3 : 2;
+  *indicator = m_leftPositions[first];
+  *settings = std::max(m_leftPositions[first + 1], *indicator + m_nIndicatorWidth + 3);
+}
+
+bool CTitleWnd::MeasureTextButtons() {
+  // The caption with a few pixels either side; the Chinese captions keep the 60 px.
+  auto width = [this](CPngButtonEx& button) {
+    if (!button.m_hWnd) return 60;
+    CString text;
+    button.GetWindowText(text);
+    CClientDC dc(&button);
+    CFont* old = dc.SelectObject(&m_font);
+    const int need = int(dc.GetTextExtent(text).cx) + 10;
+    dc.SelectObject(old);
+    return std::max(60, need);
+  };
+  const int indicator = width(m_btnIndicator), settings = width(m_btnSettings);
+  const bool changed = indicator != m_nIndicatorWidth || settings != m_nSettingsWidth;
+  m_nIndicatorWidth = indicator;
+  m_nSettingsWidth = settings;
+  return changed;
 }
 
 void CTitleWnd::ShowTools(int mode) {
@@ -465,6 +499,7 @@ void CTitleWnd::UpdateLang() {
   ShowProductMenu(TRUE);
   SetCaption(m_btnIndicator, LoadTextRes(33478));
   SetCaption(m_btnSettings, LoadTextRes(64618));
+  if (MeasureTextButtons()) Relayout();
 }
 
 void CTitleWnd::ApplySkin() {

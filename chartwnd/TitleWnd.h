@@ -66,6 +66,11 @@ class CTitleWnd : public CVirtualWnd, public CVirtualButtonEventHandler {
   // How many of the bar's right-hand items do not fit (0 = everything shows).
   int GetOverflowCount() const;
   void LayoutControls();
+  // The x of the indicator and settings buttons in a display mode; the settings button moves
+  // right of a widened indicator button.
+  void TextButtonsAt(int mode, int* indicator, int* settings) const;
+  // Measures both text buttons' captions; true when a width changed.
+  bool MeasureTextButtons();
   void ShowKLineTools();
   void ShowIntradayTools();
   void ShowTickTools();
@@ -123,6 +128,9 @@ class CTitleWnd : public CVirtualWnd, public CVirtualButtonEventHandler {
   // Whether the indicator and settings buttons fit the bar; one that does not is offered in the
   // overflow menu instead.
   bool m_bIndicatorFits = true, m_bSettingsFits = true;
+  // The indicator and settings buttons' widths: 60 px, wider where the caption in the interface
+  // language needs more (the English ones); measured when the captions are set.
+  int m_nIndicatorWidth = 60, m_nSettingsWidth = 60;
   std::vector<int> m_leftPositions;  // x of each left-group button in placing order
   // The tool buttons of modes 0, 1, 2 in creation order (the tables walked backwards).
   std::vector<std::unique_ptr<CVirtualButton>> m_tools[3];

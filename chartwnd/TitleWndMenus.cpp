@@ -261,8 +261,8 @@ CString CTitleWnd::CustomPeriodCaption(int kind, int count) const {
   switch (kind) {
     case 16: return FormatString(u"%d%s", count, LoadTextRes(7485).GetString());
     case 17: return FormatString(u"%d%s", count, LoadTextRes(7488).GetString());
-    case 15: return FormatString(u"%d日", count);
-    default: return u"自定义";
+    case 15: return FormatString(LanguageText(u"%d日", u"%d日", u"%dD").GetString(), count);
+    default: return LoadTextRes(33433);
   }
 }
 
@@ -335,14 +335,7 @@ void CTitleWnd::RestorePeriodCaption() {
   }
   m_nPreviousPeriod = m_nSelectedPeriod == -1 ? 0 : m_nSelectedPeriod;
   m_nSelectedPeriod = 0;
-  CString caption;
-  switch (m_nPeriodKind) {
-    case 16: caption = FormatString(u"%d分钟", m_nPeriodCount); break;
-    case 17: caption = FormatString(u"%d小时", m_nPeriodCount); break;
-    case 15: caption = FormatString(u"%d日", m_nPeriodCount); break;
-    default: caption = u"自定义"; break;
-  }
-  SetCaption(m_btnPeriod, caption);
+  SetCaption(m_btnPeriod, CustomPeriodCaption(m_nPeriodKind, m_nPeriodCount));
 }
 
 void CTitleWnd::UpdateModeCaption() {

@@ -368,7 +368,10 @@ void CDlgFlashTradeShow::OnPaint() {
   if (m_bWaiting) {
     DrawImage(&dc, m_pImages[2], x0 + 15, t + 20);
     const int mode = DlgFlashTradeShowStore().GetTradeSettings().TradeMode;
-    DrawTextInRect(&dc, mode == 2 ? u"双击下单" : u"一击下单", title, 2, text);
+    DrawTextInRect(&dc,
+                   mode == 2 ? LanguageText(u"双击下单", u"雙擊下單", u"Double-click")
+                             : LanguageText(u"一击下单", u"一擊下單", u"One-click"),
+                   title, 2, text);
     Separator(&dc, t + 80);
     OrderRow(&dc, t + 90, WideToGbk(m_shownOrder.symbol.Str()), m_shownOrder.direction, m_shownOrder.volume,
              m_shownOrder.price);

@@ -134,7 +134,7 @@ void CDlgOdd::CreateControls() {
   m_btnConfirm.Create(DlgOddText(23711), none, this, kConfirmButton, kMsgConfirm);
   m_btnSecond.Create(DlgOddText(23714), none, this, kSecondButton, kMsgSecond);
   m_btnProgress.Create(u"提交中.  ", none, this, kProgressButton, kMsgProgress);
-  m_btnLogin.Create(u"请登录", none, this, kLoginButton, kMsgLogin);
+  m_btnLogin.Create(LanguageText(u"请登录", u"請登錄", u"Log In"), none, this, kLoginButton, kMsgLogin);
   m_btnExpand.Create(u"", none, this, kExpandButton, kMsgExpand);
   const WCHAR* presets[5] = {u"0.1", u"0.5", u"1", u"2", u"10"};
   for (int i = 0; i < 5; ++i) m_btnPresets[i].Create(presets[i], none, this, kPresetButton + UINT(i), kMsgPreset + UINT(i));

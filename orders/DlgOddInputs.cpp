@@ -7,6 +7,7 @@
 #include "core/ClientConfig.h"
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "core/Log.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
@@ -525,8 +526,9 @@ BOOL CDlgOdd::CheckPendingPriceRange(CString* text) {
   const CString pattern = FormatString(u"%%s\n(%%.%df - %%.%df)\n(%%.%df - %%.%df)", digits, digits, digits, digits);
   // The band below the market ends at the product's smallest price, never at or below zero.
   const double floor = std::max(r - dmax, std::pow(10.0, -digits));
-  m_strRangeHint = buy ? FormatString(pattern.GetString(), CString(u"挂单价格可输入范围"), r + dmin, r + dmax, floor, r - dmin)
-                       : FormatString(pattern.GetString(), CString(u"挂单价格可输入范围"), floor, r - dmin, r + dmin, r + dmax);
+  const CString lead = LanguageText(u"挂单价格可输入范围", u"掛單價格可輸入範圍", u"Pending order price range");
+  m_strRangeHint = buy ? FormatString(pattern.GetString(), lead, r + dmin, r + dmax, floor, r - dmin)
+                       : FormatString(pattern.GetString(), lead, floor, r - dmin, r + dmin, r + dmax);
   if (text) *text = m_strRangeHint;
   return ok ? TRUE : FALSE;
 }

@@ -396,12 +396,12 @@ void CDlgOdd::DrawProfitEstimateRow(CDC* dc, BOOL pending) {
 
 void CDlgOdd::DrawPendingKindRow(CDC* dc) {
   DrawTextInRect(DlgOddPaintText(63444), CRect(20, 74, 92, 98), Palette(112), dc, 0, TRUE);
-  const bool simplified = GetCurrentLanguage() == 0;
   const struct {
     int top;
     COLORREF fill;
-    const char16_t* label;
-  } rows[2] = {{74, 0xB2771B, simplified ? u"限价" : u"限價"}, {102, 0x2727D8, simplified ? u"停损" : u"停損"}};
+    CString label;
+  } rows[2] = {{74, 0xB2771B, LanguageText(u"限价", u"限價", u"Limit")},
+               {102, 0x2727D8, LanguageText(u"停损", u"停損", u"Stop")}};
   for (const auto& row : rows) {
     CRect frame(95, row.top, 292, row.top + 24);
     CBrush border(Palette(166));

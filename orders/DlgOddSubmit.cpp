@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/CurrentUser.h"
+#include "core/LangPublic.h"
 #include "core/Log.h"
 #include "marketdata/PriceHelpers.h"
 #include "orders/DlgOdd.h"
@@ -79,7 +80,8 @@ BOOL CDlgOdd::BuildAndSubmit() {
   const ProductEntry* product = store.FindProduct(m_strSymbol);
   const VRM2_DATA_SYMBOL* symbol = product ? product->symbol : nullptr;
   if (!symbol) {
-    ShowOwnedBox(u"产品数据装载中...", DlgOddSubmitText(31018), 0);
+    ShowOwnedBox(LanguageText(u"产品数据装载中...", u"產品數據裝載中...", u"Loading product data..."),
+                 DlgOddSubmitText(31018), 0);
     return FALSE;
   }
   const double volume = EditValue(m_editLots);
@@ -127,7 +129,8 @@ BOOL CDlgOdd::BuildAndSubmit() {
     order.volume = volume;
     order.price = RoundByFormat(digits, MarketPrice());
     if (!(order.price > 0)) {
-      ShowOwnedBox(u"产品数据装载中...", DlgOddSubmitText(31018), 0);
+      ShowOwnedBox(LanguageText(u"产品数据装载中...", u"產品數據裝載中...", u"Loading product data..."),
+                   DlgOddSubmitText(31018), 0);
       return FALSE;
     }
     order.direction = m_bBuy ? 1 : 2;

@@ -147,8 +147,8 @@ void CDlgPingCang::CreateControls() {
   m_chkHidden[1].Create(DlgPingCangText(13090), none, this, 1385, 0x4E1);
   m_radioBuy.Create(DlgPingCangText(23410), none, this, kBuyRadio, kMsgBuyRadio);
   m_radioSell.Create(DlgPingCangText(23413), none, this, kSellRadio, kMsgSellRadio);
-  m_tabBuy.Create(u"买仓", none, this, kBuyTab, kMsgBuyTab);
-  m_tabSell.Create(u"卖仓", none, this, kSellTab, kMsgSellTab);
+  m_tabBuy.Create(LanguageText(u"买仓", u"買倉", u"Buy"), none, this, kBuyTab, kMsgBuyTab);
+  m_tabSell.Create(LanguageText(u"卖仓", u"賣倉", u"Sell"), none, this, kSellTab, kMsgSellTab);
   for (CMySkinRadioButton* r : {&m_radioBuy, &m_radioSell, &m_tabBuy, &m_tabSell}) {
     r->m_pCustomFont = &m_fonts[1];
     r->m_bIndentText = TRUE;
@@ -1094,5 +1094,6 @@ void CDlgPingCang::DrawBatchInput(CDC* dc) {
                                                           : Palette(112);
     DrawLabel(dc, FormatString(u"%.2f", m_dSelectedProfit), CRect(540, 176, 700, 196), colour, 0);
   }
-  DrawLabel(dc, FormatString(u"已选择%d笔", m_nSelectedCount), CRect(460, 206, 700, 226), Palette(112), 1);
+  DrawLabel(dc, FormatString(LanguageText(u"已选择%d笔", u"已選擇%d筆", u"%d selected").GetString(), m_nSelectedCount),
+            CRect(460, 206, 700, 226), Palette(112), 1);
 }

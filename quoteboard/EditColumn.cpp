@@ -26,7 +26,6 @@ constexpr int kNameColumnId = 5;
 constexpr int kFixedRows = 3;  // the first three chosen columns stay in place
 constexpr COLORREF kLabelBrush = 0xE5DFDC;
 constexpr int kLabelBrushStyle = 4;
-constexpr const char16_t* kLotsRefused = u"手数不允许编辑";
 
 DialogTemplate ColumnTemplate() {
   DialogTemplate t;
@@ -216,7 +215,7 @@ bool CEditColumn::MoveSelection(bool fromAvailable, bool check, std::vector<CStr
 void CEditColumn::MoveToOtherList(bool fromAvailable) {
   std::vector<CString> moved;
   if (!MoveSelection(fromAvailable, true, &moved)) {
-    ShowMessageBox(kLotsRefused, 0, m_hWnd);
+    ShowMessageBox(LanguageText(u"手数不允许编辑", u"手數不允許編輯", u"The lots column cannot be edited"), 0, m_hWnd);
     return;
   }
   CListCtrl& target = fromAvailable ? m_listChosen : m_listAvailable;

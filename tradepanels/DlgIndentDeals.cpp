@@ -258,7 +258,8 @@ void CDlgIndent::UpdatePendingSummary(int mode, const VRM2_DATA_ORDER& order) {
     if (row > 0) {
       ListRowLook(grid, row, 26);
       grid.SetItemText(row, 0, ProductShortName(symbol));
-      grid.SetItemText(row, 1, order.direction == 2 ? CString(u"卖出") : CString(u"买入"));
+      grid.SetItemText(row, 1, order.direction == 2 ? LanguageText(u"卖出", u"賣出", u"Sell")
+                                                    : LanguageText(u"买入", u"買入", u"Buy"));
       grid.SetItemText(row, 2, FormatString(u"%.2f", order.volume));
       grid.SetItemText(row, 3, u"1");
       SummaryRecord record;

@@ -257,7 +257,8 @@ BOOL CDlgTradeSetting::OnInitDialog() {
   const CRect none(0, 0, 0, 0);
   m_btnOk.Create(LoadTextRes(23711), none, this, kOkButton, kMsgOk);
   m_btnCancel.Create(LoadTextRes(23714), none, this, kCancelButton, kMsgCancel);
-  m_btnRestore.Create(u"恢复默认设置", none, this, kRestoreButton, kMsgRestore);
+  m_btnRestore.Create(LanguageText(u"恢复默认设置", u"恢復默認設置", u"Restore Defaults"), none, this, kRestoreButton,
+                      kMsgRestore);
   if (CBitmap* face = CPublicDraw::GetInstance()->GetBrush(90); face && face->GetSafeHandle()) {
     m_btnOk.SetPictureBitmap(HBITMAP(face->GetSafeHandle()), 35, 35, FALSE);
     m_btnCancel.SetPictureBitmap(HBITMAP(face->GetSafeHandle()), 35, 35, FALSE);

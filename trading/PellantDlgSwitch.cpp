@@ -566,7 +566,10 @@ void CPellantDlg::SwitchMiniMode(BOOL mini) {
     if (!dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(h))) foreign = true;
   }
   if (foreign && mini) {
-    GetTradeShellServices().ShowMessageBoxEx(u"请先关闭提示窗口,再进行切换！", TradeText(31018), 0x20);
+    GetTradeShellServices().ShowMessageBoxEx(
+        LanguageText(u"请先关闭提示窗口,再进行切换！", u"請先關閉提示窗口,再進行切換！",
+                     u"Close the message window first, then switch."),
+        TradeText(31018), 0x20);
     return;
   }
   g_nMiniMode = mini ? 1 : 0;

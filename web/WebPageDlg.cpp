@@ -39,6 +39,11 @@ constexpr char kWebPageDlgSuccessMarker[] = "{\"code\":\"success\"";
 
 
 
+// The window's caption in the list's language (the list follows Lexora's language type).
+CString WebPageDlgCaption() {
+  return CTextRes::GetInstance()->GetLangType() == 2 ? CString(u"Latest Notices") : CString(u"最新公告");
+}
+
 }  // namespace
 
 CWebPageDlg::CWebPageDlg()
@@ -52,7 +57,7 @@ BOOL CWebPageDlg::OnInitDialog() {
   CDHtmlDialog::OnInitDialog();
   if (IWebView* view = GetWebView()) view->SetSilent(true);
   SetWindowPos(nullptr, 0, 0, 850, 550, SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
-  SetWindowText(u"最新公告");
+  SetWindowText(WebPageDlgCaption());
   BindClick(u"ButtonOK", [this] { CDialog::OnOK(); });
   BindClick(u"ButtonCancel", [this] { CDialog::OnCancel(); });
   BindClick(u"zk_chk1", [this] { OnCheckSkipOldMsg(); });
@@ -189,7 +194,7 @@ void CWebPageDlg::OnCheckSkipOldMsg() {
 }
 
 void CWebPageDlg::RefreshLanguage() {
-  SetWindowText(u"最新公告");
+  SetWindowText(WebPageDlgCaption());
   UpdateSkipCheckBox();
 }
 

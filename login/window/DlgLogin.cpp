@@ -382,7 +382,10 @@ void CDlgLogin::DeleteRememberedAccount(int index) {
   CString name;
   m_comboAccount.GetLBText(index, name);
   CString text;
-  text.Format(u"是否从列表中删除账号 %s ?", name);
+  text.Format(LanguageText(u"是否从列表中删除账号 %s ?", u"是否從列表中刪除帳號 %s ?",
+                           u"Remove the account %s from the list?")
+                  .GetString(),
+              name);
   // The box's caption is "删除账号"; the first button is Yes.
   if (ShowMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION, m_hWnd) != 1) return;
   RemoveRememberedAccount(name);
@@ -1113,7 +1116,7 @@ void CDlgLogin::PaintNewSkin(CDC& dc) {
   RECT rememberText{box.right + 6, box.top, box.right + 100, box.bottom};
   DrawTextAt(dc, LoadTextRes(62000), rememberText, RGB(80, 90, 110), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (!m_nBusy) {
-    DrawTextAt(dc, u"游客登录", m_rcHot[kSpotGuest], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);
+    DrawTextAt(dc, m_strLinkTexts[0], m_rcHot[kSpotGuest], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);
     DrawTextAt(dc, m_strLinkTexts[1], m_rcHot[kSpotRegister], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);
     DrawTextAt(dc, m_strLinkTexts[2], m_rcHot[kSpotForgot], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);
     DrawTextAt(dc, m_strNetworkText, m_rcHot[kSpotNetwork], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);

@@ -65,7 +65,7 @@ void LoadOrderLineSettings() {
 
 const std::array<CToolsWnd::IconSpec, 9>& CToolsWnd::Icons() {
   static const std::array<IconSpec, 9> kIcons = {{
-      {101, u"Size_left.png", 33439},
+      {101, u"Size_left.png", 33442},  // the left pane's toggle reads "left indent"
       {103, u"SwichChart.png", 63511},
       {104, u"DealLine.png", 33445},
       {105, u"KlinePos.png", 33448},

@@ -132,9 +132,9 @@ TEST_F(ReferenceLineDlgTest, ShowsThePricesAndTakesBackThePlainNumbers) {
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(shown, (std::vector<CString>{u"1850.50", u"---", u"1790.25", u"1.00", u"2.00", u"3.00", u"4.00", u"5.00"}));
-  EXPECT_EQ(title, LoadLangString(6130));
-  EXPECT_EQ(ok, LoadLangString(4649));
-  EXPECT_EQ(cancel, LoadLangString(2062));
+  EXPECT_EQ(title, CString(u"参考线"));
+  EXPECT_EQ(ok, CString(u"确定"));
+  EXPECT_EQ(cancel, CString(u"取消"));
   EXPECT_EQ(dlg.m_prices, (std::vector<float>{1850.5f, 1790.0f, 12.0f}));
 
   // Cancel leaves the list as it was given.

@@ -46,11 +46,6 @@ class MarketWndTest : public ChartScreenTest {
     for (const MarketRow& r : panel->m_rows) out.push_back(r.label);
     return out;
   }
-  static std::vector<CString> Texts(std::initializer_list<int> ids) {
-    std::vector<CString> out;
-    for (int id : ids) out.push_back(LoadLangString(UINT(id)));
-    return out;
-  }
 
   FakePalette palette;
   FakeCaptionStyle style;
@@ -65,11 +60,11 @@ TEST_F(MarketWndTest, RowsAndHeightFollowTheProductKind) {
     std::vector<CString> labels;
     int height;
   } cases[] = {
-      {1, Texts({6039, 6040, 6041, 6042, 6043, 6044, 6045, 6046, 6047, 6048, 6049, 6050, 6051, 6052}), 140},
-      {2, Texts({6053, 6054, 6055, 6056, 6057, 6058, 6059, 6060, 6061, 6062, 6063, 6064}), 120},
-      {3, Texts({6053, 6054, 6055, 6056, 6057, 6058, 6059, 6060, 6061, 6062, 6063}), 120},
-      {4, Texts({6031, 6032, 6033, 6034, 6035, 6036, 6037, 6038}), 80},
-      {8, Texts({6031, 6032, 6033, 6034, 6035, 6036, 6037, 6038}), 80},
+      {1, {u"最新", u"均价", u"涨跌", u"昨收", u"涨幅", u"开盘", u"总量", u"最高", u"现量", u"最低", u"金额", u"量比", u"市盈率", u"换手率"}, 140},
+      {2, {u"最新", u"现手", u"结算", u"涨跌", u"昨结", u"涨幅", u"开盘", u"最高", u"最低", u"总量", u"持仓量", u"日增仓"}, 120},
+      {3, {u"最新", u"现手", u"结算", u"涨跌", u"昨结", u"涨幅", u"开盘", u"最高", u"最低", u"总量", u"持仓量"}, 120},
+      {4, {u"最新", u"涨跌", u"昨收", u"涨幅", u"振幅", u"开盘", u"最高", u"最低"}, 80},
+      {8, {u"最新", u"涨跌", u"昨收", u"涨幅", u"振幅", u"开盘", u"最高", u"最低"}, 80},
       {5, {}, 0},
   };
   for (const auto& c : cases) {

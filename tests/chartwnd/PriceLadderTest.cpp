@@ -340,7 +340,7 @@ TEST_F(PriceWndTest, ButtonsShowTheLevelOnePricesColouredAgainstThePreviousClose
       {"1e9 on kind 2", 2, 100.0f, 1e9f, 1e9f, "6114", "6114", 36, 36},
       {"1e9 on kind 3: buy side only", 3, 100.0f, 1e9f, 1e9f, "6114", "1000000000.00", 36, 35},
   };
-  auto text = [](const std::string& t) { return t == "6114" ? LoadLangString(6114).ToUtf8() : t; };
+  auto text = [](const std::string& t) { return t == "6114" ? std::string("市价") : t; };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MarketItemNumbers& q = quotes.AddProduct(kProduct, c.kind, 2, u"Gold");
@@ -458,7 +458,7 @@ TEST_F(PriceWndTest, DrawsBackgroundSeparatorsTitleLabelsAndVolumes) {
     ASSERT_EQ(title.size(), 1u);
     EXPECT_EQ(title[0].textColor, RGB(230, 230, 230));
     EXPECT_EQ(bool(title[0].format & DT_CENTER), c.centred);
-    const auto sells = texts.Of(LoadLangString(6029).Str()), buys = texts.Of(LoadLangString(6030).Str());
+    const auto sells = texts.Of(CString(u"卖出").Str()), buys = texts.Of(CString(u"买入").Str());
     ASSERT_EQ(int(sells.size()), c.rows);
     ASSERT_EQ(int(buys.size()), c.rows);
     EXPECT_EQ(sells[0].rect.top, 40);

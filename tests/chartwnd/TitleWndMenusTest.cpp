@@ -352,11 +352,11 @@ TEST_F(TitleWndMenusTest, TheProductCaptionComesFromTheListsOrTheDictionary) {
 
 TEST_F(TitleWndMenusTest, ThePeriodMenuOffersFourteenEntriesAndRunsThePick) {
   CTitleWnd& title = MakeBar(1);
-  const CString minutes = LoadTextRes(7485);
+  const CString minutes = u"分钟";
   const std::vector<CString> captions = {
       u"1" + minutes,       u"3" + minutes,       u"5" + minutes,       u"15" + minutes,      u"30" + minutes,
-      u"60" + minutes,      LoadLangString(2026), LoadLangString(2027), LoadLangString(2028), LoadLangString(2029),
-      LoadLangString(2030), LoadTextRes(33427),   LoadTextRes(33430),   LoadTextRes(33433)};
+      u"60" + minutes,      CString(u"2小时"), CString(u"4小时"), CString(u"日线"), CString(u"周线"),
+      CString(u"月线"), CString(u"分时图"),   CString(u"闪电图"),   CString(u"自定义")};
   const struct {
     UINT pick;
     int startMode;
@@ -412,7 +412,7 @@ TEST_F(TitleWndMenusTest, ThePeriodMenuOffersFourteenEntriesAndRunsThePick) {
 
 TEST_F(TitleWndMenusTest, PeriodCaptionsFollowTheChart) {
   CTitleWnd& title = MakeBar(0);
-  const CString minutes = LoadTextRes(7485), hours = LoadTextRes(7488);
+  const CString minutes = u"分钟", hours = u"小时";
   const struct {
     const char* name;
     int selectedBefore, kind, count;
@@ -424,7 +424,7 @@ TEST_F(TitleWndMenusTest, PeriodCaptionsFollowTheChart) {
       {"custom days", 9, 15, 3, u"3日", 0, 9},
       {"another kind", -1, 99, 1, u"自定义", 0, 0},
       {"a table kind", 9, 4, 0, u"60" + minutes, 6, 9},
-      {"a table kind, nothing selected", -1, 5, 0, LoadLangString(2028), 9, 9},
+      {"a table kind, nothing selected", -1, 5, 0, CString(u"日线"), 9, 9},
       {"the custom entry selected", 14, 5, 7, u"自定义", 0, 14},
       {"the custom entry selected, minutes", 14, 16, 45, u"45" + minutes, 0, 14},
   };
@@ -448,7 +448,7 @@ TEST_F(TitleWndMenusTest, PeriodCaptionsFollowTheChart) {
       {"hours", -1, 17, 2, u"2小时", 0},
       {"days", 0, 15, 3, u"3日", 0},
       {"other", 0, 35, 3, u"自定义", 0},
-      {"previous entry", 9, 16, 90, LoadLangString(2028), 9},
+      {"previous entry", 9, 16, 90, CString(u"日线"), 9},
   };
   for (const auto& c : restores) {
     SCOPED_TRACE(c.name);
@@ -464,8 +464,8 @@ TEST_F(TitleWndMenusTest, PeriodCaptionsFollowTheChart) {
     int mode;
     CString caption;
     int selected;
-  } modes[] = {{0, LoadLangString(2029), 10}, {1, LoadTextRes(33427), 12}, {2, LoadTextRes(33430), 13},
-               {3, LoadTextRes(33433), 13}};
+  } modes[] = {{0, CString(u"周线"), 10}, {1, CString(u"分时图"), 12}, {2, CString(u"闪电图"), 13},
+               {3, CString(u"自定义"), 13}};
   kline.period = 6;
   for (const auto& c : modes) {
     SCOPED_TRACE(c.mode);
@@ -476,30 +476,56 @@ TEST_F(TitleWndMenusTest, PeriodCaptionsFollowTheChart) {
   }
 }
 
+
+TEST_F(TitleWndMenusTest, CustomPeriodCaptionsReadInTheInterfaceLanguage) {
+  CTitleWnd& title = MakeBar(0);
+  const struct {
+    int language, kind, count;
+    const char16_t* caption;
+  } cases[] = {
+      {1, 16, 90, u"90分鐘"}, {1, 17, 2, u"2小時"}, {1, 15, 3, u"3日"}, {1, 99, 1, u"自定義"},
+      {2, 16, 90, u"90Min"},  {2, 17, 2, u"2H"},    {2, 15, 3, u"3D"},  {2, 99, 1, u"Custom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CString(c.caption).ToUtf8());
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
+    title.m_nSelectedPeriod = 9;
+    title.SetPeriodCaption(c.kind, c.count);
+    EXPECT_EQ(Text(title.m_btnPeriod), CString(c.caption));
+  }
+  // A cancelled custom period with no previous entry shows the custom caption again.
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(1));
+  title.SetPeriodCaption(16, 45);
+  title.m_nPreviousPeriod = -1;
+  title.m_btnPeriod.SetWindowText(u"x");
+  title.RestorePeriodCaption();
+  EXPECT_EQ(Text(title.m_btnPeriod), CString(u"45分鐘"));
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+}
 TEST_F(TitleWndMenusTest, TheStyleMenuChecksTheSelectedStyleAndAppliesThePick) {
   CTitleWnd& title = MakeBar(0);
   title.SetKlineType(3);
-  EXPECT_EQ(Text(title.m_btnStyle), LoadTextRes(63520));
+  EXPECT_EQ(Text(title.m_btnStyle), CString(u"开盘价线"));
   for (int type : {-1, 7}) {
     title.SetKlineType(type);
-    EXPECT_EQ(Text(title.m_btnStyle), LoadTextRes(63520));
+    EXPECT_EQ(Text(title.m_btnStyle), CString(u"开盘价线"));
   }
   ScriptedMenus menus([](const TrackedMenu&) { return 33472u; });
   title.ShowStyleMenu(FALSE);
   ASSERT_EQ(menus.menus.size(), 1u);
   EXPECT_EQ(menus.menus[0].Ids(), (std::vector<UINT>{33471, 33472, 33473, 33480, 33474, 33478, 33477}));
-  const std::vector<int> texts = {7657, 63535, 63517, 63520, 63523, 63526, 63529};
+  const std::vector<CString> texts = {u"K线", u"美国线", u"宝塔线", u"开盘价线", u"收盘价线", u"最高价线", u"最低价线"};
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_EQ(menus.menus[0].entries[i].text, LoadTextRes(UINT(texts[i])));
+    EXPECT_EQ(menus.menus[0].entries[i].text, texts[i]);
     EXPECT_EQ(menus.menus[0].entries[i].checked, i == 3);
   }
   EXPECT_EQ(log, (CallLog{"view SetKlineTypeByCommand 33472"}));
-  EXPECT_EQ(Text(title.m_btnStyle), LoadTextRes(63535));
+  EXPECT_EQ(Text(title.m_btnStyle), CString(u"美国线"));
   EXPECT_EQ(title.m_nSelectedStyle, 33472);
   EXPECT_EQ(title.m_nPreviousStyle, 33480);
   title.m_btnStyle.SetWindowText(u"x");
   title.ShowStyleMenu(TRUE);
-  EXPECT_EQ(Text(title.m_btnStyle), LoadTextRes(63535));
+  EXPECT_EQ(Text(title.m_btnStyle), CString(u"美国线"));
   EXPECT_EQ(menus.menus.size(), 1u);
 }
 

@@ -493,6 +493,50 @@ TEST_F(TitleWndTest, ProductBoxScreenRect) {
   EXPECT_EQ(rc.right - rc.left, 129);
 }
 
+TEST_F(TitleWndTest, EnglishTextButtonsAreAsWideAsTheirCaptions) {
+  const int xau = FakeProducts::Code("XAU");
+  products.AddProduct(xau, 0x080306, u"XAUUSD.s");
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
+  const struct {
+    const char* name;
+    int mode, width;
+  } cases[] = {{"kline-657-en", 0, 657}, {"intraday-657-en", 1, 657}, {"tick-657-en", 2, 657}, {"kline-480-en", 0, 480}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.product = xau;
+    view.SetWindowPos(nullptr, 0, 0, c.width, kTitleWndBarHeight, SWP_NOMOVE | SWP_NOZORDER);
+    screen.MoveWindow(0, 0, c.width, kTitleWndBarHeight);
+    CTitleWnd& bar = MakeBar(c.mode, c.width);
+    bar.SetPeriodCaption(5, 0);
+    bar.SetKlineType(0);
+    EXPECT_EQ(TitleWndText(bar.m_btnIndicator), CString(u"Indicators"));
+    EXPECT_EQ(TitleWndText(bar.m_btnSettings), CString(u"Price Lines"));
+    // Each caption, measured in the font it is drawn with, fits its button with room either side.
+    CClientDC dc(&view);
+    CFont* old = dc.SelectObject(&bar.m_font);
+    for (CPngButtonEx* b : {&bar.m_btnIndicator, &bar.m_btnSettings}) {
+      ASSERT_TRUE(Record(*b)->show);
+      const RECT rc = Record(*b)->rect;
+      EXPECT_LE(int(dc.GetTextExtent(TitleWndText(*b)).cx) + 4, int(rc.right - rc.left)) << TitleWndText(*b).ToUtf8();
+      EXPECT_LE(rc.right, c.width);
+    }
+    dc.SelectObject(old);
+    // Nothing after them covers them.
+    const RECT indicator = Record(bar.m_btnIndicator)->rect, settings = Record(bar.m_btnSettings)->rect;
+    EXPECT_GE(settings.left, indicator.right);
+    for (int id : ShownTools(c.mode)) EXPECT_GE(ToolRect(c.mode, id).left, settings.right) << id;
+    for (CPngButtonEx* b : {&bar.m_btnLink, &bar.m_btnLeftPanel, &bar.m_btnRightPanel, &bar.m_btnMore})
+      if (Record(*b)->show) EXPECT_GE(Record(*b)->rect.left, settings.right);
+    screen.InvalidateLayerRect(0, RECT{0, 0, kViewWidth, kViewHeight});
+    EXPECT_TRUE(RenderWindowToPng(&view, OutputPath(std::string("title-") + c.name + ".png")));
+  }
+  // Back in Chinese the buttons are 60 pixels wide at their places again.
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+  title->UpdateLang();
+  EXPECT_EQ(CRect(Record(title->m_btnIndicator)->rect), CRect(274, 2, 334, 22));
+  EXPECT_EQ(CRect(Record(title->m_btnSettings)->rect), CRect(337, 2, 397, 22));
+}
+
 TEST_F(TitleWndTest, Pictures) {
   const int xau = FakeProducts::Code("XAU");
   products.AddProduct(xau, 0x080306, u"XAUUSD.s");

@@ -167,9 +167,9 @@ TEST_F(ZhiBiaoSwitchWndTest, SlotsHoldWhatFitsThenTheMoreAndSettingsCells) {
   // Tabs on every pass: the active one in 61/65, the inactive one in 59/64.
   const auto calls = Paint(1);
   ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(CString(calls[0].text), LoadTextRes(60781));
+  EXPECT_EQ(CString(calls[0].text), CString(u"常用指标"));
   EXPECT_EQ(calls[0].textColor, kActiveText);
-  EXPECT_EQ(CString(calls[1].text), LoadTextRes(60784));
+  EXPECT_EQ(CString(calls[1].text), CString(u"自编指标"));
   EXPECT_EQ(calls[1].textColor, kInactiveText);
   Canvas canvas(600, kStripHeight, RGB(0, 0, 0));
   strip->Draw(0, &canvas.dc);
@@ -185,7 +185,7 @@ TEST_F(ZhiBiaoSwitchWndTest, SlotsHoldWhatFitsThenTheMoreAndSettingsCells) {
   Paint(0);
   const auto overlay = Paint(-1);
   EXPECT_EQ(strip->m_rcSettings, CRect(138, 0, 188, kStripHeight));
-  EXPECT_EQ(CString(overlay.back().text), LoadTextRes(8009));
+  EXPECT_EQ(CString(overlay.back().text), CString(u"设置"));
 }
 
 TEST_F(ZhiBiaoSwitchWndTest, ClicksOnTabsItemsAndTheMoreCell) {

@@ -265,12 +265,11 @@ TEST_F(DlgDrawToolTest, MovingToAnotherButtonChangesTheTipAndTheTopStripDragsThe
   const POINT horizontal = PaletteCentre(palette.ItemRect(0, 3)), arc = PaletteCentre(palette.ItemRect(1, 3));
   input::Move(palette.m_hWnd, horizontal.x, horizontal.y);
   PumpMessages();
-  EXPECT_EQ(palette.CurrentTipText(), LoadLangString(4946));
+  EXPECT_EQ(palette.CurrentTipText(), CString(u"水平线"));
   EXPECT_FALSE(palette.CurrentTipText().IsEmpty());
   input::Move(palette.m_hWnd, arc.x, arc.y);
   PumpMessages();
-  EXPECT_EQ(palette.CurrentTipText(), LoadLangString(5130));
-  EXPECT_NE(LoadLangString(4946), LoadLangString(5130));
+  EXPECT_EQ(palette.CurrentTipText(), CString(u"圆弧线"));
 
   auto hit = [&](int x, int y) {
     POINT p{x, y};

@@ -119,7 +119,7 @@ TEST_F(DlgZhouQiCiXuTest, TheDefaultOrderOpensWithFifteenItemsTheTickChartAndThe
     EXPECT_FALSE(text.IsEmpty());
     CString caption;
     d.GetWindowText(caption);
-    EXPECT_EQ(caption, LoadLangString(50262));
+    EXPECT_EQ(caption, CString(u"周期循环次序"));
     EXPECT_EQ(d.m_strKeys, CString(u"F8"));
     return IDCANCEL;
   });
@@ -178,7 +178,7 @@ TEST_F(DlgZhouQiCiXuTest, TheLastEntryMovedUpTwiceIsStoredThirdFromTheEndAndCanc
   want.pop_back();
   want.insert(want.end() - 2, moved);
   EXPECT_EQ(ZhouQiConfigOrder(), want);
-  EXPECT_EQ(CConfig::GetInstance()->GetPeriodOrder()[12].name, LoadLangString(50264)) << "names move with entries";
+  EXPECT_EQ(CConfig::GetInstance()->GetPeriodOrder()[12].name, CString(u"多日线")) << "names move with entries";
   // Stored with the user's settings: the next login reads the same order.
   Reload();
   EXPECT_EQ(ZhouQiConfigOrder(), want);

@@ -205,13 +205,13 @@ TEST_F(LineCommandsTest, ARightClickOnALineShowsTheLineMenuOwnedByTheActivePage)
   ASSERT_EQ(shown, 1);
   ASSERT_EQ(items.size(), 4u);
   EXPECT_EQ(items[0].first, 727u);
-  EXPECT_TRUE(items[0].second.startsWith(QString::fromStdString(LoadLangString(50104).ToUtf8())));
+  EXPECT_TRUE(items[0].second.startsWith(QStringLiteral(u"删除")));
   EXPECT_TRUE(items[0].second.endsWith("(&E)"));
   EXPECT_EQ(items[1].first, 729u);
-  EXPECT_TRUE(items[1].second.startsWith(QString::fromStdString(LoadLangString(50105).ToUtf8())));
+  EXPECT_TRUE(items[1].second.startsWith(QStringLiteral(u"全部删除")));
   EXPECT_EQ(items[2].second, QString("-"));
   EXPECT_EQ(items[3].first, 728u);
-  EXPECT_TRUE(items[3].second.startsWith(QString::fromStdString(LoadLangString(50252).ToUtf8())));
+  EXPECT_TRUE(items[3].second.startsWith(QStringLiteral(u"属性")));
   ASSERT_TRUE(PumpUntil([&] { return !view.commands.empty(); }));
   EXPECT_EQ(view.commands, std::vector<UINT>{728});
 }
@@ -497,10 +497,8 @@ TEST_F(LineCommandsTest, TheValueTipNamesTheToolAndThePriceAndStaysWhileItsTextD
   PlaceHorizontal(200);
   mgr.OnMouseMove(600, 200);
   ASSERT_TRUE(mgr.isHovering);
-  const CString expected = LoadLangString(4946) + u"（" + LoadLangString(50253) + u"）\r\n" +
-                           FormatString(u"%.4f", chart.ValueAtY(0, 200));
+  const CString expected = u"水平线（价格）\r\n" + FormatString(u"%.4f", chart.ValueAtY(0, 200));
   EXPECT_EQ(GetLineFamilyState(LineFamily::kIntraday).lastTipText, expected);
-  EXPECT_FALSE(LoadLangString(4946).IsEmpty());
   // Along the line the text stays, so the tip is not given it again.
   int updates = 0;
   const CString before = GetLineFamilyState(LineFamily::kIntraday).lastTipText;

@@ -107,7 +107,7 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   EXPECT_EQ(list.GetItemText(1, 4), CString(u"平"));
   EXPECT_EQ(list.GetItemText(1, 5), DirectionText(2));
   EXPECT_EQ(list.GetItemText(2, 0), FormatString(u"%u", opened.id));
-  EXPECT_EQ(list.GetItemText(2, 4), LoadTextRes(7600));
+  EXPECT_EQ(list.GetItemText(2, 4), CString(u"開"));
   EXPECT_EQ(list.GetItemText(2, 5), DirectionText(1));
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-deals-page2.png").empty());
   // The deals summary counts the opening under buy and the close under sell.
@@ -129,7 +129,7 @@ TEST_F(DealsE2e, ABoughtAndClosedPositionShowsItsDealsItsProfitAndTheProfitSumma
   CtrlDll::CGridCtrl2& profitSummary = panel.m_gridSummary[3];
   ASSERT_EQ(profitSummary.GetRowCount(), 3);
   EXPECT_EQ(profitSummary.GetItemText(1, 2), CString(u"0.10"));
-  EXPECT_EQ(profitSummary.GetItemText(2, 0), LoadTextRes(31396));
+  EXPECT_EQ(profitSummary.GetItemText(2, 0), CString(u"合計"));
   EXPECT_EQ(profitSummary.GetItemText(2, 5), FormatString(u"%.2f", RoundToDigits(closed.Profit, 2)));
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-deals-page3-expanded.png").empty());
 }

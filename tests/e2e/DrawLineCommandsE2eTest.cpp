@@ -168,7 +168,7 @@ TEST_F(DrawLineCommandsE2e, TheTextToolsDialogTakesATypedLineThatStaysOnTheChart
   input::Click(host, at.x, at.y);
   ASSERT_TRUE(t.RunUntil([&] { return GetKLineWndShared().currentTool[0] != linetool::kText; }, 10s))
       << "the cancelled text kept the tool";
-  EXPECT_EQ(caption, LoadLangString(5009));
+  EXPECT_EQ(caption, CString(u"請輸入文字"));
   EXPECT_TRUE(shownText.IsEmpty()) << shownText.ToUtf8();
   EXPECT_EQ(shownColour, COLORREF(0x0000FF));
   EXPECT_TRUE(mgr->m_lines.empty());

@@ -69,7 +69,7 @@ TEST_F(FormulaEditorE2e, AZeroLineAddedToMacdInTheEditorIsStoredAndTheChartRecom
     CString result;
     EXPECT_TRUE(t.RunUntil([&] {
       editor->GetDlgItemText(int(CKlineDlgEditScreenStock::kResultId), result);
-      return result == LoadLangString(4918);
+      return result == CString(u"測試通過!");
     }, 10s)) << "the test said " << result.ToUtf8();
     EXPECT_FALSE(t.RenderPng(editor, "e2e-editor-macd.png").empty());
     CRect ok;
@@ -81,7 +81,7 @@ TEST_F(FormulaEditorE2e, AZeroLineAddedToMacdInTheEditorIsStoredAndTheChartRecom
   chart->SendMessage(WM_COMMAND, 33417, 0);
   CDialog::SetModalAnswerer(nullptr);
   ASSERT_TRUE(edited) << "the editor did not open";
-  EXPECT_EQ(questions, std::vector<CString>{LoadLangString(4716)}) << "the system formula's question";
+  EXPECT_EQ(questions, std::vector<CString>{CString(u"這是系統公式，確定要修改嗎？")}) << "the system formula's question";
 
   {
     CFormulaRegistry* registry = GetFormulaSetRegistry();

@@ -71,7 +71,7 @@ TEST_F(FormulaManagerE2e, AFormulaWrittenInTheManagerBecomesCommonAndSurvivesARe
       CString result;
       EXPECT_TRUE(t.RunUntil([&] {
         editor->GetDlgItemText(int(CKlineDlgEditScreenStock::kResultId), result);
-        return result == LoadLangString(4918);
+        return result == CString(u"測試通過!");
       }, 10s)) << "the test said " << result.ToUtf8();
       ClickMiddle(editor->m_buttons[CKlineDlgEditScreenStock::kOkButton]);
       EXPECT_TRUE(t.RunUntil([&] { return !editor->IsModalLoopRunning(); }, 10s)) << "the editor stayed open";

@@ -50,7 +50,7 @@ TEST_F(IndicatorParamsE2e, MacdsFirstValueSetForEveryPeriodReachesTheRegistryAnd
     t.RunFor(100ms);
     CString caption;
     params->GetWindowText(caption);
-    EXPECT_EQ(caption, u"MACD" + LoadLangString(4747) + u"(" + LoadLangString(2028) + u")") << "the day's slot";
+    EXPECT_EQ(caption, CString(u"MACD參數設置(日線)")) << "the day's slot";
     CFloatEdit& first = params->m_edits[0];
     first.SetFocus();
     t.RunFor(50ms);

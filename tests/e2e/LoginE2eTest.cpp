@@ -145,7 +145,7 @@ TEST_F(LoginE2e, AnAccountLogsInAndTheSessionIsLive) {
   EXPECT_TRUE(CConfig::GetInstance()->GetAppVerCode().IsEmpty());
   EXPECT_TRUE(t.Starts().empty());
   // No box and no dialog but the new user's first-run appearance choice.
-  const std::string firstRun = "e2e: modal dialog answered: " + LoadTextRes(60757).ToUtf8();
+  const std::string firstRun = "e2e: modal dialog answered: " + CString(u"預設設置").ToUtf8();
   for (const std::string& line : lines)
     if (line != firstRun) EXPECT_EQ(line.find("e2e: m"), std::string::npos) << line;
 
@@ -220,7 +220,7 @@ TEST_F(LoginE2e, ALostMarketServerBringsTheLoginWindowBack) {
   Broker().Server().StopMarket();
   ASSERT_TRUE(t.RunUntil([&] { return !t.Frame()->IsWindowVisible() && t.Login()->IsWindowVisible(); }))
       << "the login window did not come back";
-  EXPECT_EQ(t.Login()->m_strTip, LoadLangString(33725));
+  EXPECT_EQ(t.Login()->m_strTip, CString(u"網路連線已中斷，請重新登入。"));
   EXPECT_EQ(t.Login()->m_nBusy, 0);
 
   // With the market server back, a new login opens the frame again (through the rebinding worker).
@@ -259,7 +259,7 @@ TEST_F(LoginE2e, ANewerVersionIsOfferedAndTakenAtStart) {
     EXPECT_TRUE(std::filesystem::exists(t.Home() + "/updateInfo.html"));
     const std::vector<std::string> lines = t.LogTexts();
     // The offer's box (caption 61680) was answered OK.
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "e2e: modal dialog answered: " + LoadTextRes(61680).ToUtf8()), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "e2e: modal dialog answered: " + CString(u"發現新版本").ToUtf8()), 1);
     ResetTerminal();
   }
 }

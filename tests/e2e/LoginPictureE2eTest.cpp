@@ -47,8 +47,8 @@ TEST_F(E2eTest, TheLoginPictureOpensItsLink) {
   const int x = (spot.left + spot.right) / 2, y = (spot.top + spot.bottom) / 2;
   ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
   input::Move(login->m_hWnd, x, y);
-  t.RunFor(100ms);
-  EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_HAND));
+  // The hand shows once the move is handled (a loaded machine takes longer than a fixed pause).
+  EXPECT_TRUE(t.RunUntil([] { return ::GetCursor() == ::LoadCursorW(nullptr, IDC_HAND); }, 10s));
   input::Click(login->m_hWnd, x, y);
   ASSERT_TRUE(t.RunUntil([&] { return !opened.empty(); }, 10s));
   EXPECT_EQ(opened, std::vector<CString>{u"http://promo.example/spring"});

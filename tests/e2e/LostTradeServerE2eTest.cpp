@@ -52,7 +52,7 @@ TEST_F(LostTradeServerE2e, AKilledTradeServerIsToldAndTheTerminalLogsInAgainWhen
   ASSERT_TRUE(t.RunUntil(LoggedInWithLists)) << "the first login's lists did not come";
   CZKStatusBar* bar = GetZKStatusBar();
   ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(t.RunUntil([&] { return bar->GetIconTipText() == LoadLangString(4623); }));
+  ASSERT_TRUE(t.RunUntil([&] { return bar->GetIconTipText() == CString(u"網絡連接正常"); }));
   const std::size_t logins = TradeLogins();
   ASSERT_EQ(logins, 1u);
 
@@ -61,14 +61,14 @@ TEST_F(LostTradeServerE2e, AKilledTradeServerIsToldAndTheTerminalLogsInAgainWhen
   ASSERT_TRUE(t.RunUntil([] { return g_pPellantDlg->m_nSessionState[0] != sessionstate::kLoggedIn; }))
       << "the loss was not noticed";
   ASSERT_TRUE(t.RunUntil([] { return g_pPellantDlg->m_nReconnectCountdown > 0 && ReconnectButtonShown(); }));
-  EXPECT_EQ(ReconnectButtonText(), LoadTextRes(12024));
+  EXPECT_EQ(ReconnectButtonText(), CString(u"重連"));
   EXPECT_GE(g_pPellantDlg->m_nReconnectCountdown, 1);
   EXPECT_LE(g_pPellantDlg->m_nReconnectCountdown, 20);
   EXPECT_EQ(LogCount("CPellantDlg::OnDisconnect!"), 1u);
   // The link state reaches the state store through a message the login window is posted.
   EXPECT_TRUE(t.RunUntil([] { return CState::GetInstance()->GetTradeServerState() == 0; }))
       << "the state store still says " << CState::GetInstance()->GetTradeServerState();
-  EXPECT_TRUE(t.RunUntil([&] { return bar->GetIconTipText() == LoadLangString(4626); }))
+  EXPECT_TRUE(t.RunUntil([&] { return bar->GetIconTipText() == CString(u"網絡連接異常，點擊測速"); }))
       << "the status bar still says connected";
   EXPECT_TRUE(t.Frame()->IsWindowVisible()) << "the frame stays while the terminal reconnects";
 
@@ -90,7 +90,7 @@ TEST_F(LostTradeServerE2e, AKilledTradeServerIsToldAndTheTerminalLogsInAgainWhen
   g_pPellantDlg->m_nReconnectCountdown = 1;
   ASSERT_TRUE(t.RunUntil(LoggedInWithLists)) << "the terminal did not log in again";
   EXPECT_EQ(TradeLogins(), logins + 1);
-  EXPECT_TRUE(t.RunUntil([&] { return bar->GetIconTipText() == LoadLangString(4623); }));
+  EXPECT_TRUE(t.RunUntil([&] { return bar->GetIconTipText() == CString(u"網絡連接正常"); }));
   EXPECT_FALSE(ReconnectButtonShown());
   EXPECT_TRUE(t.Frame()->IsWindowVisible());
   // The second login's own requests (on workers) end before the scenario does.

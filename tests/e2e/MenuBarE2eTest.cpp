@@ -105,7 +105,7 @@ TEST_F(MenuBarE2e, TheChartsAnalysisPopupPicksAnIndicatorAndAReferenceLine) {
   input::Click(chart->m_hWnd, area.CenterPoint().x, area.CenterPoint().y);
   ASSERT_TRUE(t.RunUntil([&] { return GetActiveBusinessWnd() == chart && view->m_nMenuSlots[2] == 2; }, 10s))
       << "the active chart brought no analysis popup";
-  const std::string analysis = MenuDisplayText(LoadLangString(4168)).ToUtf8();
+  const std::string analysis = MenuDisplayText(CString(u"分析(&A)")).ToUtf8();
   std::vector<std::string> expected = before;
   expected.insert(expected.begin() + 2, analysis);
   EXPECT_EQ(BarTexts(bar), expected);

@@ -34,7 +34,7 @@ TEST_F(OrderPanelE2e, ThePanelIsMadeAfterTheLoginAndItsTabsSwitchPages) {
   ASSERT_TRUE(t.RunUntil([] { return ShownPanel() != nullptr; })) << "no order panel";
   CDlgIndent& panel = *ShownPanel();
   ASSERT_TRUE(t.RunUntil([&] { return g_pPellantDlg->m_bPositionsReceived; }));
-  EXPECT_TRUE(panel.m_strTabCaptions[0].Find(LoadTextRes(16003)) == 0) << panel.m_strTabCaptions[0].ToUtf8();
+  EXPECT_TRUE(panel.m_strTabCaptions[0].Find(CString(u"持倉")) == 0) << panel.m_strTabCaptions[0].ToUtf8();
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-panel-page0.png").empty());
 
   // The third tab shows today's deals.

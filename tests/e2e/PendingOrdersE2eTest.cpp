@@ -132,7 +132,7 @@ TEST_F(PendingOrdersE2e, CancelAllWithOneAnswerEmptiesTheBrokersBookAndTheList) 
   // The command on a selected row; the harness answers the one question with OK.
   PendingClickCell(grid, 1, 2);
   // The question is a skinned box under the trade caption: the harness answers it OK and logs it.
-  const std::string question = "e2e: modal dialog answered: " + LoadTextRes(31018).ToUtf8();
+  const std::string question = "e2e: modal dialog answered: " + CString(u"提示").ToUtf8();
   auto answered = [&] {
     const std::vector<std::string> lines = t.LogTexts();
     return std::size_t(std::count(lines.begin(), lines.end(), question));

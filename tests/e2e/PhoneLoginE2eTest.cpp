@@ -98,7 +98,7 @@ TEST_F(PhoneLoginE2e, SeveralAccountsAskForAnAccountNumber) {
   });
   t.TypeAndClickLogin(u"13800000003", u"demo123");
   ASSERT_TRUE(t.RunUntil([&] { return !boxes.empty() && t.Login()->m_nBusy == 0; }, 20s));
-  EXPECT_EQ(boxes, std::vector<CString>{LoadTextRes(64678)});
+  EXPECT_EQ(boxes, std::vector<CString>{CString(u"該手機號有多個賬戶，請使用賬戶號碼登錄")});
   t.RunFor(300ms);
   EXPECT_TRUE(TradeLogins().empty());
   EXPECT_TRUE(t.Login()->IsWindowVisible());

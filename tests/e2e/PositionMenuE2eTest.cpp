@@ -83,7 +83,7 @@ TEST_F(PositionMenuE2e, TheRowMenuClosesTheBoughtPosition) {
       << "the close mode did not advance";
   CString caption;
   panel.m_btnCloseMode.GetWindowText(caption);
-  EXPECT_EQ(caption, LoadTextRes(64103));
+  EXPECT_EQ(caption, CString(u"雙擊平倉"));
   CString file;
   ASSERT_TRUE(GetUserFilePath(u"TradeSetting.ini", file));
   EXPECT_EQ(GetPrivateProfileIntW(u"TradeSet", u"CloseMode", -1, file), 2u);

@@ -50,7 +50,7 @@ TEST_F(RealDemoSwitchE2e, TheAccountMenuSwitchesFromTheRealToTheDemoAccount) {
   EXPECT_EQ(CConfig::GetInstance()->GetDemoFlag(), 0) << "the number makes it a real account";
   ASSERT_EQ(CTradeData::GetInstance()->GetCurrentAccount().AccID, 61000001u);
   CTopLogoWnd& top = frame->GetTitleBar()->GetTopLogo();
-  EXPECT_EQ(top.GetAccountText(), LoadLangString(7160));
+  EXPECT_EQ(top.GetAccountText(), CString(u"真實賬戶"));
 
   // The account label's menu offers the demo environment; the trader picks it.
   std::vector<QString> offered;
@@ -82,7 +82,7 @@ TEST_F(RealDemoSwitchE2e, TheAccountMenuSwitchesFromTheRealToTheDemoAccount) {
   EXPECT_EQ(CConfig::GetInstance()->GetDemoFlag(), 1);
   EXPECT_EQ(ctl->m_strEnvironment, CString(u"Demo"));
   EXPECT_FALSE(IsTradeWindowVisible(ctl->m_pDlgWaiting.get()));
-  EXPECT_TRUE(t.RunUntil([&] { return top.GetAccountText() == LoadLangString(7163); }, 10s))
+  EXPECT_TRUE(t.RunUntil([&] { return top.GetAccountText() == CString(u"模擬賬戶"); }, 10s))
       << "the account label names the demo environment";
   EXPECT_EQ(TradeLogins(), (std::vector<CString>{u"61000001", u"51000001"}));
   EXPECT_GE(TradeLogouts(), 1u) << "the real session was logged out";
@@ -123,7 +123,7 @@ TEST_F(RealDemoSwitchE2e, AnAccountWithoutARealOneIsToldTheBrokersAnswer) {
   ASSERT_TRUE(t.RunUntil([&] { return !boxes.empty(); }, 30s)) << "no answer shown";
   SetMessageBoxHook(nullptr);
   EXPECT_GE(boxes.front().Find(u"no real account"), 0) << boxes.front().ToUtf8();
-  EXPECT_LT(boxes.front().Find(LoadTextRes(26057)), 0) << "not the bad-reply text";
+  EXPECT_LT(boxes.front().Find(CString(u"伺服器返回的資料有誤，請稍後再試")), 0) << "not the bad-reply text";
   EXPECT_EQ(CTradeData::GetInstance()->GetCurrentAccount().AccID, 80001u) << "still on the demo account";
   bool logged = false;
   for (const std::string& line : t.LogTexts()) logged = logged || line.find("no real account") != std::string::npos;

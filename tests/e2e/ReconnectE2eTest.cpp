@@ -200,10 +200,10 @@ TEST_F(ReconnectE2e, E_TheBrokerGoneWithAnOrderInFlightIsToldAtTheNextLogin) {
   EXPECT_FALSE(order->IsWindowVisible());
   ASSERT_EQ(boxes.size(), 1u);
   const CString told = boxes.front();
-  EXPECT_EQ(told.Find(LoadTextRes(65650)), 0) << told.ToUtf8();
+  EXPECT_EQ(told.Find(CString(u"連線中斷時以下請求沒有得到答覆，重新登入後的清單顯示：")), 0) << told.ToUtf8();
   EXPECT_GE(told.Find(u"XAUUSD"), 0) << told.ToUtf8();
   // "<request>: executed, ticket #<position>" (the request's words before it).
-  const CString executed = FormatString(LoadTextRes(65653).GetString(), CString(), unsigned(position));
+  const CString executed = FormatString(u"：已執行，單號 #%u", unsigned(position));
   EXPECT_GE(told.Find(executed), 0) << told.ToUtf8();
   t.RunFor(1s);
   EXPECT_EQ(boxes.size(), 1u) << "told once";

@@ -152,8 +152,8 @@ TEST_F(RefusalsE2e, EachRefusalShowsTheBrokersReasonAndChangesNothing) {
       EXPECT_EQ(CTradeData::GetInstance()->FindRequest(request), nullptr);
       const int code = row.window == order ? order->m_nResultCode : stops->m_nResult;
       EXPECT_EQ(code, row.code);
-      EXPECT_FALSE(TradeText(UINT(26000 + 3 * row.code)).IsEmpty());
-      if (row.window == order) EXPECT_GE(order->m_result.errorText.Find(TradeText(UINT(26000 + 3 * row.code))), 0);
+      ASSERT_EQ(row.code, 17) << "the broker's only refusal here: a price that moved out of range";
+      EXPECT_GE(order->m_result.errorText.Find(u"價格超出範圍"), 0) << order->m_result.errorText.ToUtf8();
     }
     EXPECT_EQ(Book(), book) << "the broker's book changed";
     EXPECT_FALSE(t.RenderPng(row.window, "e2e-refused-" + std::to_string(row.code) + ".png").empty());

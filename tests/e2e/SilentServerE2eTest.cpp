@@ -53,7 +53,7 @@ TEST_F(SilentServerE2e, ASilentMarketServerIsToldAndTheNextLoginWorks) {
   EXPECT_GE(ticks, 10);
   EXPECT_LE(ticks, 14);
   EXPECT_FALSE(frame->IsWindowVisible());
-  EXPECT_EQ(t.Login()->m_strTip, LoadLangString(33729));
+  EXPECT_EQ(t.Login()->m_strTip, CString(u"與伺服器的連線逾時，請重新登入。"));
   EXPECT_EQ(t.Login()->m_nBusy, 0);
   bool logged = false;
   for (const std::string& line : t.LogTexts()) logged |= line == "OnTimer keepalive timeout.count=10";

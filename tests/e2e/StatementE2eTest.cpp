@@ -89,7 +89,7 @@ TEST_F(StatementE2e, TheNetTipShowsWhileTheMarketSideIsDownAndHidesWhenItIsBack)
   // The pointer over the status bar's connection icon: every line connected.
   tip->ShowTip(TRUE, TRUE);
   ASSERT_TRUE(tip->IsWindowVisible());
-  EXPECT_EQ(tip->m_strLine[0], LoadLangString(50273));
+  EXPECT_EQ(tip->m_strLine[0], CString(u"行情伺服器連線正常"));
   t.RunFor(std::chrono::milliseconds(200));
   {
     // The tip is a window of its own: the picture lays it over the frame where it stands.
@@ -128,7 +128,7 @@ TEST_F(StatementE2e, TheNetTipShowsWhileTheMarketSideIsDownAndHidesWhenItIsBack)
       << CState::GetInstance()->GetKindNetState() << " " << CState::GetInstance()->GetTradeServerState();
   tip->ShowTip(TRUE, TRUE);
   ASSERT_TRUE(tip->IsWindowVisible());
-  EXPECT_EQ(tip->m_strLine[0], LoadLangString(50273));
+  EXPECT_EQ(tip->m_strLine[0], CString(u"行情伺服器連線正常"));
   tip->ShowTip(FALSE, TRUE);
   const auto asked = std::chrono::steady_clock::now();
   t.RunFor(std::chrono::milliseconds(3000));

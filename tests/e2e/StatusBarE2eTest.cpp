@@ -103,7 +103,7 @@ TEST_F(StatusBarE2e, ADealShowsOnTheNoticeLineAndTheZoneBoxMovesEveryTime) {
   // The disclaimer link opens the short disclaimer (the harness answers it).
   const CRect link = bar->GetLayout().link;
   input::Click(bar->m_hWnd, link.CenterPoint().x, link.CenterPoint().y);
-  const std::string answered = "e2e: modal dialog answered: " + LoadLangString(4637).ToUtf8();
+  const std::string answered = "e2e: modal dialog answered: " + CString(u"免責聲明").ToUtf8();
   EXPECT_TRUE(t.RunUntil([&] {
     const std::vector<std::string> lines = t.LogTexts();
     return std::find(lines.begin(), lines.end(), answered) != lines.end();

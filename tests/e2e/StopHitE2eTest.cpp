@@ -91,7 +91,7 @@ TEST_F(StopHitE2e, AStopLossSetFromThePanelClosesThePositionWhenTheBidFallsThrou
       << "deals " << panel.m_gridDeals.GetRowCount() - 1 << ", profit rows " << panel.m_gridProfit.GetRowCount() - 1;
   panelkit::ClickTab(Terminal(), panel, 2);
   EXPECT_EQ(panel.m_gridDeals.GetItemText(1, 0), FormatString(u"%u", closing.id));
-  EXPECT_EQ(panel.m_gridDeals.GetItemText(1, 3), LoadTextRes(29279));
+  EXPECT_EQ(panel.m_gridDeals.GetItemText(1, 3), CString(u"止損"));
   panelkit::ClickTab(Terminal(), panel, 3);
   EXPECT_EQ(panel.m_gridProfit.GetItemText(1, 8), FormatString(u"%u", closing.id));
   EXPECT_EQ(panel.m_gridProfit.GetItemText(1, 7), CRivenalWnd::FormatPrice(RoundToDigits(closing.Profit, 2), 2));

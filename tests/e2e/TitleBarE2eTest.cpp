@@ -61,7 +61,7 @@ TEST_F(TitleBarE2e, TheLogoTheAccountLabelAndTheCaptionButtons) {
   EXPECT_EQ(top.GetMaximizeImage(), 5671u) << "the restore glyph (dark)";
 
   // The account label of the demo environment offers the real one.
-  EXPECT_EQ(top.GetAccountText(), LoadLangString(7163));
+  EXPECT_EQ(top.GetAccountText(), CString(u"模擬賬戶"));
   std::vector<QString> offered;
   SetMenuChooser([&](QMenu& menu, const QPoint&) -> QAction* {
     for (QAction* a : menu.actions()) offered.push_back(a->text());

@@ -48,8 +48,7 @@ TEST_F(TradeDisclaimerE2e, TheTradeModeButtonAsksTheDisclaimerAndKeepsTheNewMode
   ASSERT_TRUE(t.RunUntil([] { return CTradeWndEx::CurrentTradeMode() != 0; }, 10s)) << "the mode stayed";
 
   // The disclaimer was the modal dialog the harness agreed to.
-  const CString caption = LoadLangString(4637);
-  ASSERT_FALSE(caption.IsEmpty());
+  const CString caption = u"免責聲明";
   bool asked = false;
   for (const std::string& line : t.LogTexts())
     asked = asked || line.find("modal dialog answered: " + caption.ToUtf8()) != std::string::npos;

@@ -100,7 +100,7 @@ TEST_F(ViewMenuE2e, ANewPageGetsAChartAnOrderAndTwoPanesFromTheMenuBar) {
   })) << "the page is not one plain window";
   auto* blank = dynamic_cast<IBusinessWnd*>(view->m_pRoot);
   ASSERT_NE(GetZKStatusBar(), nullptr);
-  EXPECT_EQ(GetZKStatusBar()->GetPageName(), LoadLangString(4628));
+  EXPECT_EQ(GetZKStatusBar()->GetPageName(), CString(u"新建頁面"));
   t.RenderPng(t.Frame(), "e2e-viewmenu-new-page.png");
 
   // The window clicked and "K线图" picked: a candle chart of the first query product with bars.

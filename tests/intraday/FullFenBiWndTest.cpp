@@ -272,7 +272,7 @@ TEST_F(FullFenBiWndTest, ALongCaptionWidensTheToolBarAndMovesEveryControl) {
   SaveTicks(kGold, Ticks(1, 12));
   SaveTicks(kLongName, Ticks(1, 12));
   CFullFenBiWnd& w = Open(kGold, 900, 300);
-  EXPECT_EQ(w.m_strCaption, CString(u"XAUUSD ") + LoadLangString(6080));
+  EXPECT_EQ(w.m_strCaption, CString(u"XAUUSD ") + CString(u"Ticks"));
   EXPECT_EQ(w.m_nCaptionWidth, 230);
   EXPECT_EQ(w.m_nCaptionShift, 0);
   w.SetProduct(kLongName);

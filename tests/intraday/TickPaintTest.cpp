@@ -397,13 +397,14 @@ TEST_F(TickPaintTest, TheCursorBoxKeepsOutOfTheWayAndListsTheTick) {
   const struct {
     BYTE category;
     std::size_t rows;
-    int caption;
-  } categories[] = {{4, 10, 0}, {8, 10, 0}, {1, 14, 6111}, {2, 14, 6112}, {3, 14, 6112}, {5, 14, 6112}};
+    const char16_t* caption;  // the amount's caption, null: no such row
+  } categories[] = {{4, 10, nullptr},    {8, 10, nullptr},   {1, 14, u"Amount"},
+                    {2, 14, u"Value"}, {3, 14, u"Value"}, {5, 14, u"Value"}};
   for (const auto& c : categories) {
     w.m_ticks.typeKey[2] = c.category;
     w.BuildCursorInfo();
     ASSERT_EQ(w.m_infoRows.size(), c.rows) << int(c.category);
-    if (c.caption) EXPECT_EQ(w.m_infoRows[12].text, LoadLangString(c.caption)) << int(c.category);
+    if (c.caption) EXPECT_EQ(w.m_infoRows[12].text, CString(c.caption)) << int(c.category);
   }
   EXPECT_EQ(w.m_infoRows[1].text, w.m_ticks.name);
   // With a reference the change takes the price colours; without one "---" in scheme 36.
@@ -441,7 +442,7 @@ TEST_F(TickPaintTest, TheCursorBoxKeepsOutOfTheWayAndListsTheTick) {
   ASSERT_NE(valueTag, nullptr);
   EXPECT_EQ(valueTag->rect.top, plotTop);
   // The box: fourteen rows at the plot's left while the cursor is away from it.
-  EXPECT_NE(Find(texts, LoadLangString(6108).Str()), nullptr);
+  EXPECT_NE(Find(texts, CString(u"Tick").Str()), nullptr);
   // Without the cross cursor nothing of it is drawn or collected.
   w.m_bCrossCursor = FALSE;
   w.BuildCursorInfo();

@@ -55,7 +55,6 @@ class KLineOrderDragTest : public KLineOrderLinesPaintTest {
     // The texts of the menus and tips, from the program's tables.
     std::filesystem::copy(VRM2_SOURCE_DIR "/resources/lang", home.Path("lang"), std::filesystem::copy_options::recursive);
     CTextRes::DestroyInstance();
-    ASSERT_FALSE(LoadTextRes(33466).IsEmpty());
   }
   void TearDown() override {
     ::ClipCursor(nullptr);
@@ -266,9 +265,7 @@ TEST_F(KLineOrderDragTest, TwoLinesAtOnePriceAreChosenFromAMenuAndADismissedMenu
   });
   HoverAt(on.x, on.y);
   Press(on.x, on.y);
-  const CString order = LoadTextRes(16009);
-  EXPECT_EQ(items, (std::vector<CString>{order + u"|" + LoadTextRes(23410) + u"|1.00|#1",
-                                         order + u"|" + LoadTextRes(23413) + u"|1.00|#3000000000"}));
+  EXPECT_EQ(items, (std::vector<CString>{u"挂单|买入|1.00|#1", u"挂单|卖出|1.00|#3000000000"}));
   EXPECT_FALSE(lines.m_bDragging);
   EXPECT_FALSE(lines.m_bArmed);
   EXPECT_EQ(lines.m_nClicks, 2);
@@ -414,7 +411,7 @@ TEST_F(KLineOrderDragTest, TheTipNamesWhatAPressDoesAndChangesOnlyWithItsText) {
   const POINT on = OnLine(line);
   Move(on.x, on.y);
   ASSERT_EQ(lines.tips.size(), 1u);
-  EXPECT_EQ(lines.tips[0].text, LoadTextRes(33466));
+  EXPECT_EQ(lines.tips[0].text, CString(u"拖动可修改价格"));
   EXPECT_EQ(OrderDragBox(lines.tips[0].rect), OrderDragBox(RECT{on.x - 100, on.y - 100, on.x + 100, on.y + 100}));
   // Along the line the text stays: no update.
   Move(on.x + 10, on.y);
@@ -424,7 +421,7 @@ TEST_F(KLineOrderDragTest, TheTipNamesWhatAPressDoesAndChangesOnlyWithItsText) {
   const RECT h = Handle(line, 0);
   Move(h.left + 1, line.y1);
   ASSERT_EQ(lines.tips.size(), 2u);
-  EXPECT_EQ(lines.tips[1].text, LoadTextRes(33475));
+  EXPECT_EQ(lines.tips[1].text, CString(u"拖动可移动标签位置"));
   Move(on.x, on.y - 30);
   ASSERT_EQ(lines.tips.size(), 3u);
   EXPECT_TRUE(lines.tips[2].text.IsEmpty());

@@ -308,10 +308,16 @@ TEST_F(OrderLinesTest, SwitchesComeFromChartParasAndTheChartSlot) {
 TEST(OrderLineTags, TheTagNamesTheLinesSideOrItsStop) {
   const struct {
     WORD direction, kind;
-    UINT text;
-  } cases[] = {{1, 0, 23410}, {2, 0, 23413}, {0, 4, 23413}, {1, 1, 30015}, {2, 5, 30015}, {1, 2, 30018}, {2, 6, 30018}};
+    const char16_t* text;
+  } cases[] = {{1, 0, u"买入"}, {2, 0, u"卖出"}, {0, 4, u"卖出"}, {1, 1, u"止损"},
+               {2, 5, u"止损"}, {1, 2, u"止盈"}, {2, 6, u"止盈"}};
+  // The words come from the program's tables.
+  TempHome home;
+  std::filesystem::copy(VRM2_SOURCE_DIR "/resources/lang", home.Path("lang"), std::filesystem::copy_options::recursive);
+  CTextRes::DestroyInstance();
   for (const auto& c : cases)
-    EXPECT_EQ(CKLineOrderLines::TagText(c.direction, c.kind), LoadTextRes(c.text)) << c.direction << " " << c.kind;
+    EXPECT_EQ(CKLineOrderLines::TagText(c.direction, c.kind), CString(c.text)) << c.direction << " " << c.kind;
+  CTextRes::DestroyInstance();
 }
 
 // The cursor files the art generator writes are cursors (type 2) with their hot spot, as

@@ -777,6 +777,12 @@ TEST_F(KLineOrderLinesPaintTest, PositionLinesAreSolidTheOthersDashedFromTheirAn
 }
 
 TEST_F(KLineOrderLinesPaintTest, LabelsCarryTheSideTagVolumeAndIdAndStayInThePlot) {
+  // The tags' words come from the program's tables.
+  std::filesystem::copy(VRM2_SOURCE_DIR "/resources/lang", home.Path("lang"), std::filesystem::copy_options::recursive);
+  CTextRes::DestroyInstance();
+  struct TablesGo {
+    ~TablesGo() { CTextRes::DestroyInstance(); }
+  } tablesGo;
   std::vector<DrawTextCall> texts;
   SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
   PaintedOrderLines lines;
@@ -793,9 +799,9 @@ TEST_F(KLineOrderLinesPaintTest, LabelsCarryTheSideTagVolumeAndIdAndStayInThePlo
     std::size_t index;
     CString tag;
     COLORREF fill;
-  } rows[] = {{0, LoadTextRes(23410), CKLineOrderLines::kBuyTagColour},
-              {1, LoadTextRes(23413), CKLineOrderLines::kSellTagColour},
-              {2, LoadTextRes(30018), CKLineOrderLines::kBuyTagColour}};
+  } rows[] = {{0, CString(u"买入"), CKLineOrderLines::kBuyTagColour},
+              {1, CString(u"卖出"), CKLineOrderLines::kSellTagColour},
+              {2, CString(u"止盈"), CKLineOrderLines::kBuyTagColour}};
   auto it = lines.Lines().begin();
   for (const auto& r : rows) {
     const OrderLineItem& l = **std::next(it, std::ptrdiff_t(r.index));

@@ -44,6 +44,9 @@ class ReferenceLineTest : public ::testing::Test {
     ResetKLineWndShared();
     delete CConfig::GetInstance();
     vclock::UseRealClock();
+    // A test that loaded the program's tables leaves none behind.
+    CLangPublic::GetInstance()->Release();
+    CTextRes::DestroyInstance();
   }
   // A view on gold with an empty log.
   SpyKLineView& OpenOnGold() {
@@ -199,6 +202,11 @@ TEST_F(ReferenceLineTest, CancelTouchesNeitherTheFileNorTheChart) {
 }
 
 TEST_F(ReferenceLineTest, AFailedWriteIsToldAndTheTypedLevelsStayOnTheChart) {
+  // The box's words come from the program's tables.
+  std::filesystem::copy(VRM2_SOURCE_DIR "/resources/lang", home.Path("lang"), std::filesystem::copy_options::recursive);
+  CLangPublic::GetInstance()->Release();
+  CTextRes::DestroyInstance();
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
   const std::string bytes = kDecl + ReferenceLineLine("12.5");
   home.Write(kGoldFile, bytes);
   SpyKLineView& v = OpenOnGold();
@@ -207,7 +215,7 @@ TEST_F(ReferenceLineTest, AFailedWriteIsToldAndTheTypedLevelsStayOnTheChart) {
   home.MakeDir(kGoldFile + "/x");
   RunCommand({u"1850", u"1790.5"}, IDOK);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], LoadLangString(6130) + u": " + LoadTextRes(10027));
+  EXPECT_EQ(boxes[0], CString(u"参考线: 操作失败"));
   EXPECT_EQ(v.KLine().m_referencePrices, (std::vector<float>{1850.0f, 1790.5f}));
   EXPECT_TRUE(Repainted());
 }

@@ -4,6 +4,7 @@
 // tables, the language twins of the shipped configuration files and the installed pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -173,6 +174,75 @@ void AddCodeTriples(std::vector<ShippedText>& out) {
   EXPECT_GT(calls, 10) << "the LanguageText calls were not found";
 }
 
+// The source without its line comments (a "//" inside a string literal stays).
+std::string WithoutLineComments(const std::string& source) {
+  std::string out;
+  out.reserve(source.size());
+  bool inString = false;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const char c = source[i];
+    if (inString) {
+      if (c == '\\' && i + 1 < source.size()) {
+        out += c;
+        out += source[++i];
+        continue;
+      }
+      if (c == '"' || c == '\n') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '\'') {
+      // A character literal such as '"' is copied whole.
+      const std::size_t close = source.find('\'', i + (i + 1 < source.size() && source[i + 1] == '\\' ? 3 : 2));
+      if (close != std::string::npos && close - i <= 4) {
+        out.append(source, i, close - i + 1);
+        i = close;
+        continue;
+      }
+    } else if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
+      while (i < source.size() && source[i] != '\n') ++i;
+      if (i < source.size()) out += '\n';
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// A literal handed straight to a call that shows it (a box, a caption, a drawn label, a list
+// cell, a menu entry, a tip) reads the same in every language; one written with characters only
+// simplified Chinese has would show them to a traditional Chinese reader. "<file>:<line> <text>"
+// of each such literal; a text meant for every language goes through LanguageText instead.
+std::vector<std::string> SimplifiedLiteralsShownInEveryLanguage(const scriptkit::Scripts& scripts) {
+  const std::regex shows(
+      "\\b(ShowMessageBox|ShowMessageBoxEx|ShowOwnedBox|MessageBox|AfxMessageBox|DrawLabel|DrawTextInRect|"
+      "DrawTextAt|DrawText|TextOut|SetItemText|SetWindowText|SetDlgItemText|SetCaption|SetNotice|AddItem|"
+      "AddString|AppendMenu|InsertMenu|ModifyMenu|SetToolTipText|Create|InsertRow|InsertItem)\\s*\\(");
+  const std::string literal = R"re(u"((?:[^"\\]|\\.)*)")re";
+  const std::regex triple("LanguageText\\(\\s*" + literal + "\\s*,\\s*" + literal + "\\s*,\\s*" + literal + "\\s*\\)");
+  const std::regex text(literal);
+  // The language pop-up names each language in its own script, as the language menu does.
+  const std::string allowed = "简体";
+  std::vector<std::string> found;
+  for (const char* top : {"chartwnd", "controls", "core", "drawlines", "formula", "intraday", "kline", "login",
+                          "marketdata", "orders", "quoteboard", "shell", "tradepanels", "trading", "updater", "web"}) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(kRoot + "/" + top)) {
+      if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+      const std::string source = WithoutLineComments(ReadFile(e.path()));
+      for (std::sregex_iterator it(source.begin(), source.end(), shows), end; it != end; ++it) {
+        const std::size_t from = std::size_t(it->position()), to = source.find(';', from);
+        const std::string statement = std::regex_replace(source.substr(from, to - from), triple, "");
+        for (std::sregex_iterator t(statement.begin(), statement.end(), text); t != end; ++t) {
+          const std::string words = (*t)[1].str();
+          if (words == allowed || scripts.Foreign(words, 1).empty()) continue;
+          const auto line = std::count(source.begin(), source.begin() + std::ptrdiff_t(from), '\n') + 1;
+          found.push_back(fs::relative(e.path(), kRoot).string() + ":" + std::to_string(line) + " " + words);
+        }
+      }
+    }
+  }
+  return found;
+}
+
 TEST(TextScript, TheVariantsTellTheScriptsApart) {
   const scriptkit::Scripts& scripts = scriptkit::GetScripts();
   ASSERT_TRUE(scripts.Loaded()) << scripts.Error();
@@ -204,6 +274,15 @@ TEST(TextScript, EveryShippedTextIsInItsLanguagesScript) {
   }
   // Each language has its texts read at all.
   for (int language = 0; language < 3; ++language) EXPECT_GT(perLanguage[language], 1000) << language;
+}
+
+TEST(TextScript, NoTextShownInEveryLanguageIsWrittenInSimplifiedChinese) {
+  const scriptkit::Scripts& scripts = scriptkit::GetScripts();
+  ASSERT_TRUE(scripts.Loaded()) << scripts.Error();
+  const std::vector<std::string> found = SimplifiedLiteralsShownInEveryLanguage(scripts);
+  std::string list;
+  for (const std::string& f : found) list += f + "\n";
+  EXPECT_TRUE(found.empty()) << list;
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ class AccountErrorTextTest : public ::testing::Test {
     CTextRes::GetInstance()->SetLangType(2);
   }
   void TearDown() override { CTextRes::DestroyInstance(); }
-  static CString Lex(UINT id) { return LoadTextRes(id); }
   TempHome home;
 };
 
@@ -28,24 +27,24 @@ TEST_F(AccountErrorTextTest, AccountCodesAreTriedInOrder) {
   struct Case {
     const char* code;
     const char* message;
-    UINT text;             // 0: the message itself
+    const char16_t* text;  // null: the message itself
     bool withCode;         // "<text>(<code>)"
   } cases[] = {
-      {"RA0001", "", 64645, true},
-      {"RA0002", "m", 64687, true},
-      {"xxRA0003yy", "", 64681, true},  // anywhere in the code, shown whole
-      {"RA0004", "", 64684, true},
-      {"RA0005", "", 64690, true},
-      {"RA0007", "", 64648, true},
-      {"RA0001RA0003", "", 64645, true},  // the first row that matches
-      {"RA0006", "m", 26057, false},
-      {"0", "账户已绑定", 0, false},
-      {"0", "", 26057, false},
-      {"", "m", 26057, false},
+      {"RA0001", "", u"Wrong mobile number or password", true},
+      {"RA0002", "m", u"The account is bound to another mobile number", true},
+      {"xxRA0003yy", "", u"The account does not exist", true},  // anywhere in the code, shown whole
+      {"RA0004", "", u"Wrong account password", true},
+      {"RA0005", "", u"The account is disabled", true},
+      {"RA0007", "", u"Too many requests; please try again later", true},
+      {"RA0001RA0003", "", u"Wrong mobile number or password", true},  // the first row that matches
+      {"RA0006", "m", u"The server sent data that could not be read; please try again later", false},
+      {"0", "账户已绑定", nullptr, false},
+      {"0", "", u"The server sent data that could not be read; please try again later", false},
+      {"", "m", u"The server sent data that could not be read; please try again later", false},
   };
   for (const Case& c : cases) {
     const std::string message = CStringToStdString(CString::FromUtf8(c.message));
-    CString want = c.text ? Lex(c.text) : CString::FromUtf8(c.message);
+    CString want = c.text ? CString(c.text) : CString::FromUtf8(c.message);
     if (c.withCode) want += FormatString(u"(%S)", c.code);
     EXPECT_EQ(GetAccountErrorText(c.code, message), want) << c.code;
   }
@@ -57,8 +56,8 @@ TEST_F(AccountErrorTextTest, WebServiceCodes) {
     const char* message;
     CString want;
   } cases[] = {
-      {"E1026X", "busy", Lex(64648) + u"(E1026X)"},
-      {"NOT JSON FORMAT DATA", "x", Lex(26057) + u"(-1001)"},
+      {"E1026X", "busy", CString(u"Too many requests; please try again later(E1026X)")},
+      {"NOT JSON FORMAT DATA", "x", CString(u"The server sent data that could not be read; please try again later(-1001)")},
       {"E77", "refused", CString(u"refused E77")},
       {"", "", CString(u" ")},
   };
@@ -66,9 +65,8 @@ TEST_F(AccountErrorTextTest, WebServiceCodes) {
 }
 
 TEST_F(AccountErrorTextTest, TransferFailuresNameTheCodePlus3000) {
-  EXPECT_EQ(FormatNetworkErrorText(7), CStringToStdString(Lex(26264) + u"(3007)"));
-  EXPECT_EQ(FormatNetworkErrorText(28), CStringToStdString(Lex(26264) + u"(3028)"));
-  EXPECT_FALSE(Lex(26264).IsEmpty());
+  EXPECT_EQ(FormatNetworkErrorText(7), "The network request failed(3007)");
+  EXPECT_EQ(FormatNetworkErrorText(28), "The network request failed(3028)");
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(AccountOperationsTest, ABindWhoseTransferFailsSaysSo) {
   std::unique_ptr<BindResult> record(reinterpret_cast<BindResult*>(got[0].lParam));
   EXPECT_EQ(record->code, -1);
   EXPECT_EQ(record->errorCode, "3007");
-  EXPECT_EQ(record->errorMessage, CStringToStdString(LoadTextRes(26264) + u"(3007)"));
+  EXPECT_EQ(record->errorMessage, CStringToStdString(u"网络请求失败(3007)"));
   EXPECT_EQ(record->customerNumber, "61000002");
   EXPECT_EQ(record->password, "pw");
   EXPECT_EQ(record->isReal, 1);
@@ -255,7 +255,7 @@ TEST_F(AccountOperationsTest, WebPageQueries) {
 TEST_F(AccountOperationsTest, ActivationRepliesSetTheProductType) {
   PointAt("");
   CConfig::ParkedValues& parked = CConfig::GetInstance()->Parked();
-  const std::string badReply = CStringToStdString(LoadTextRes(26057));
+  const std::string badReply = CStringToStdString(u"服务器返回的数据有误，请稍后再试");
   struct Case {
     const char* name;
     std::string reply;

@@ -110,7 +110,7 @@ TEST_F(DemoServiceTest, AClosedPortReportsTheTransferFailure) {
   EXPECT_EQ(result, 7);  // CURLE_COULDNT_CONNECT
   EXPECT_EQ(reply, "kept");
   EXPECT_EQ(Logic::GetInstance()->GetLastTransferCode(), 3007);
-  EXPECT_EQ(Logic::GetInstance()->GetLastTransferText(), CStringToStdString(LoadTextRes(26264) + u"(3007)"));
+  EXPECT_EQ(Logic::GetInstance()->GetLastTransferText(), CStringToStdString(u"网络请求失败(3007)"));
   EXPECT_TRUE(Logged("posturl:error[7]"));
 }
 

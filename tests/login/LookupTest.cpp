@@ -100,7 +100,7 @@ class LookupTest : public LogicTest {
 };
 
 TEST_F(LookupTest, FixtureRepliesFillTheListsOrSayWhyNot) {
-  const std::string badReply = CStringToStdString(LoadTextRes(26057));
+  const std::string badReply = CStringToStdString(u"服务器返回的数据有误，请稍后再试");
   struct Case {
     const char* file;
     int result;
@@ -278,7 +278,7 @@ TEST_F(LookupTest, AFailedTransferReportsItselfAsStatus2048) {
   EXPECT_EQ(record->status, 2048);
   EXPECT_EQ(record->result, 7);
   EXPECT_EQ(record->transferCode, 3007);
-  EXPECT_EQ(record->transferText, CStringToStdString(LoadTextRes(26264) + u"(3007)"));
+  EXPECT_EQ(record->transferText, CStringToStdString(u"网络请求失败(3007)"));
   EXPECT_EQ(record->errorCode, "");  // not the earlier lookup's RA0003
   EXPECT_EQ(record->classification, 0x1004);
   EXPECT_EQ(L()->GetByPhone(), 0);
@@ -301,7 +301,7 @@ TEST_F(LookupTest, AHugeReplyIsRefusedAsUnreadableAndLongRepliesAreLoggedAsExcer
   const auto record = Slot1::Last();
   ASSERT_TRUE(record);
   EXPECT_EQ(record->status, 2048);
-  EXPECT_EQ(record->transferText, CStringToStdString(LoadTextRes(26057) + u"(3063)"));
+  EXPECT_EQ(record->transferText, CStringToStdString(u"服务器返回的数据有误，请稍后再试(3063)"));
 
   const std::string long_reply = R"({"code":"BUSY","error":")" + std::string(200000, 'y') + R"("})";
   HttpTestServer wordy([&](const HttpTestServer::Request&, int) { return HttpTestServer::Reply(200, long_reply); });

@@ -374,6 +374,18 @@ TEST_F(InputTest, ThePendingPriceBandAcceptsBothSidesOfTheMarketWithinTheirDista
   dlg.SendMessage(0x4E6);  // a sell limit: the bid's bands, below first
   dlg.CheckPendingPriceRange(&hint);
   EXPECT_EQ(hint, CString(u"挂单价格可输入范围\n(1699.65 - 1799.15)\n(1800.15 - 1899.65)"));
+  // The lead in the interface language.
+  const struct {
+    int language;
+    const char16_t* hint;
+  } languages[] = {{1, u"掛單價格可輸入範圍\n(1699.65 - 1799.15)\n(1800.15 - 1899.65)"},
+                   {2, u"Pending order price range\n(1699.65 - 1799.15)\n(1800.15 - 1899.65)"}};
+  for (const auto& l : languages) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(l.language));
+    dlg.CheckPendingPriceRange(&hint);
+    EXPECT_EQ(hint, CString(l.hint));
+  }
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
 }
 
 // Every numeric box of the new-order dialog, with the same inputs typed or pasted: what the box

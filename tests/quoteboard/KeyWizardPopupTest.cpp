@@ -34,6 +34,8 @@ class KeyWizardPopupTest : public WndTest {
   void SetUp() override {
     WndTest::SetUp();
     std::filesystem::copy(VRM2_PROGRAM_DIR "/lang", home.Path("lang"), std::filesystem::copy_options::recursive);
+    // A language set by an earlier test with its own tables would not be read again from this home.
+    CLangPublic::GetInstance()->Release();
     ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
     FakeKDataLibrary::ResetBoth();
     for (auto [code, text, name] : {std::tuple{kGold, u"XAUUSD", u"现货黄金"}, {kSilver, u"XAGUSD", u"现货白银"}}) {
@@ -102,7 +104,7 @@ class KeyWizardPopupTest : public WndTest {
 TEST_F(KeyWizardPopupTest, OpensAtTheMainWindowsCornerAndHidesWhenDeactivated) {
   CString caption;
   popup.GetWindowText(caption);
-  EXPECT_EQ(caption, LoadLangString(4935));
+  EXPECT_EQ(caption, CString(u"键盘精灵"));
   // No pick yet: the user's first Enter must not be swallowed.
   EXPECT_EQ(popup.m_nHidden, 0);
   EXPECT_FALSE(popup.IsWindowVisible());

@@ -291,7 +291,7 @@ TEST_F(ProductLookupTest, QuerySearchesTheDictionaryAndDisablesPaging) {
       EXPECT_EQ(Column(d, 0), s.rows.empty() ? page : s.rows);
       EXPECT_EQ(int(boxes.size()), s.boxes);
     }
-    EXPECT_EQ(boxes.front(), LoadLangString(4936).Str());
+    EXPECT_EQ(boxes.front(), u"请输入字母或数字");
     // After a search both paging buttons stay off, also once the category is listed again.
     EXPECT_FALSE(Enabled(d.m_btnPrev));
     EXPECT_FALSE(Enabled(d.m_btnNext));
@@ -307,13 +307,19 @@ TEST_F(ProductLookupTest, TakingARowFollowsTheMode) {
     int row;  // the focused row (0: none)
     int tab;
     INT_PTR result;
-    int box;   // text shown, 0 for none
-    int code;  // the selected entry after DoModal
-    UINT caption;
+    const char16_t* box;  // text shown, null for none
+    int code;             // the selected entry after DoModal
+    const char16_t* caption;
   } cases[] = {
-      {-1, 0, 0, IDOK, 0, 0, 107},    {0, 0, 0, -2, 4937, 0, 4941},     {0, 1, 0, -2, 4938, 0, 4941},
-      {0, 1, 1, IDOK, 0, 0x60, 4941}, {1, 1, 1, -2, 4939, 0, 4941},     {1, 1, 0, IDOK, 0, 0x61, 4941},
-      {2, 1, 1, IDOK, 0, 0x60, 4941}, {3, 1, 0, IDOK, 0, 0x61, 4942},   {7, 1, 1, IDOK, 0, 0x60, 107},
+      {-1, 0, 0, IDOK, nullptr, 0, u"代码查询"},
+      {0, 0, 0, -2, u"请先选择一个商品", 0, u"选择商品"},
+      {0, 1, 0, -2, u"只能选择该类商品", 0, u"选择商品"},
+      {0, 1, 1, IDOK, nullptr, 0x60, u"选择商品"},
+      {1, 1, 1, -2, u"不能选择该类商品", 0, u"选择商品"},
+      {1, 1, 0, IDOK, nullptr, 0x61, u"选择商品"},
+      {2, 1, 1, IDOK, nullptr, 0x60, u"选择商品"},
+      {3, 1, 0, IDOK, nullptr, 0x61, u"叠加商品"},
+      {7, 1, 1, IDOK, nullptr, 0x60, u"代码查询"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode * 10 + c.tab);
@@ -325,7 +331,7 @@ TEST_F(ProductLookupTest, TakingARowFollowsTheMode) {
           EXPECT_EQ(d.m_tabBar.m_nCurSel, c.mode == 1 ? 1 : 0);
           CString caption;
           d.GetWindowText(caption);
-          EXPECT_EQ(caption, LoadLangString(c.caption));
+          EXPECT_EQ(caption, CString(c.caption));
           d.m_tabBar.SetCurSel(c.tab);
           PumpMessages();
           if (c.row) Focus(d, c.row);
@@ -334,8 +340,7 @@ TEST_F(ProductLookupTest, TakingARowFollowsTheMode) {
         },
         &dialog);
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(boxes, c.box ? std::vector<std::u16string>{LoadLangString(UINT(c.box)).Str()}
-                           : std::vector<std::u16string>{});
+    EXPECT_EQ(boxes, c.box ? std::vector<std::u16string>{c.box} : std::vector<std::u16string>{});
     if (c.code) {
       ASSERT_NE(dialog.GetSelectedEntry(), nullptr);
       EXPECT_EQ(dialog.GetSelectedEntry()->nCodeId, c.code);

@@ -358,9 +358,10 @@ TEST_F(FrameAppearanceTest, TheReturnToTheLoginLeavesFullScreenWholly) {
 TEST_F(FrameAppearanceTest, TheChartPeriodCommandsAnswerTheirToolTips) {
   const struct {
     UINT id;
-    UINT text;  // 0: none
-  } cases[] = {{699, 4943}, {704, 4960}, {713, 5131}, {721, 5133}, {726, 4961}, {729, 4962},
-               {727, 0},    {728, 0},    {698, 0},    {33221, 0}};
+    const char16_t* text;  // null: none
+  } cases[] = {{699, u"趨勢線"},   {704, u"矩形"},     {713, u"複合百分比線"}, {721, u"右上箭頭"},
+               {726, u"刪除畫線"}, {729, u"全部刪除"}, {727, nullptr},         {728, nullptr},
+               {698, nullptr},     {33221, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     NMTTDISPINFOW info;
@@ -370,7 +371,7 @@ TEST_F(FrameAppearanceTest, TheChartPeriodCommandsAnswerTheirToolTips) {
     EXPECT_TRUE(frame->OnWndMsg(WM_NOTIFY, 0, LPARAM(&info), &answer));
     if (c.text) {
       ASSERT_NE(info.lpszText, nullptr);
-      EXPECT_EQ(CString(info.lpszText), LoadLangString(c.text));
+      EXPECT_EQ(CString(info.lpszText), CString(c.text));
     } else {
       EXPECT_EQ(info.lpszText, nullptr);
     }
@@ -380,14 +381,18 @@ TEST_F(FrameAppearanceTest, TheChartPeriodCommandsAnswerTheirToolTips) {
 TEST_F(FrameAppearanceTest, TheDrawingPalettesTipsTakeTheirTextsFromTheFrame) {
   CToolBar* palette = frame->GetDrawToolBar();
   ASSERT_TRUE(palette && palette->m_hWnd);
-  for (UINT id : {699u, 711u, 725u}) {
+  const struct {
+    UINT id;
+    const char16_t* tip;
+  } tips[] = {{699, u"趨勢線"}, {711, u"黃金分割"}, {725, u"左下箭頭"}};
+  for (const auto& [id, tip] : tips) {
     NMTTDISPINFOW info;
     info.hdr.hwndFrom = palette->m_hWnd;
     info.hdr.code = TTN_GETDISPINFOW;
     info.hdr.idFrom = id;
     palette->SendMessage(WM_NOTIFY, id, LPARAM(&info));
     ASSERT_NE(info.lpszText, nullptr) << id;
-    EXPECT_EQ(CString(info.lpszText), LoadLangString(id == 699 ? 4943 : id == 711 ? 4952 : 5136)) << id;
+    EXPECT_EQ(CString(info.lpszText), CString(tip)) << id;
   }
 }
 

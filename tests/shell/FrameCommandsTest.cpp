@@ -252,8 +252,8 @@ TEST_F(FrameCommandsTest, TheCalculatorIsTheDesktopsAndTheHelpFileTheProgramFold
   ::setenv("PATH", saved.c_str(), 1);
 
   // The help document: missing, a clear message with its path; present, opened.
-  EXPECT_EQ(Send(frame, 32965), std::vector<std::string>{"box " + FormatString(LoadLangString(4992).GetString(),
-                                                                             (GetProgramFolder() + u"VRM2-help.html").GetString()).ToUtf8()});
+  EXPECT_EQ(Send(frame, 32965), std::vector<std::string>{"box The help file was not found: " +
+                                                                             (GetProgramFolder() + u"VRM2-help.html").ToUtf8()});
   home.Write("vrm2-HELP.html", "<html>");
   EXPECT_EQ(Send(frame, 32965), std::vector<std::string>{"open " + folder + "vrm2-HELP.html"});
   CLangPublic::GetInstance()->SetLanguage(0);
@@ -344,10 +344,10 @@ TEST_F(FrameCommandsTest, TheHotKeyDialogRewritesTheMenuTexts) {
   ASSERT_TRUE(view->LoadMainMenu());
   CString close;
   CMenu::FromHandle(view->GetMainMenu())->GetMenuString(33210, close, MF_BYCOMMAND);
-  EXPECT_EQ(close, LoadLangString(4967));
+  EXPECT_EQ(close, CString(u"关闭窗口"));
   EXPECT_EQ(Send(frame, 32936), std::vector<std::string>{"dialog hot keys over frame"});
   CMenu::FromHandle(view->GetMainMenu())->GetMenuString(33210, close, MF_BYCOMMAND);
-  EXPECT_EQ(close, LoadLangString(4967) + u"\tCtrl+F4");
+  EXPECT_EQ(close, CString(u"关闭窗口") + u"\tCtrl+F4");
   EXPECT_EQ(frame->GetMenuBar()->GetMenu(), view->GetMainMenu());
 }
 

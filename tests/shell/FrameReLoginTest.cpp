@@ -104,11 +104,11 @@ class FrameReLoginTest : public FrameTest {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
   // The login window as a return to it leaves it.
-  void ExpectBackAtLogin(UINT textId) {
+  void ExpectBackAtLogin(const char16_t* tip) {
     EXPECT_FALSE(frame->IsWindowVisible());
     EXPECT_TRUE(login->IsWindowVisible());
     EXPECT_EQ(login->m_nBusy, 0);
-    EXPECT_EQ(login->m_strTip, textId ? LoadLangString(textId) : CString());
+    EXPECT_EQ(login->m_strTip, CString(tip));
     EXPECT_EQ(login->m_nTipKind, 1);
     EXPECT_EQ(frame->m_bMainWndActive, 0);
     EXPECT_FALSE(CConfig::GetInstance()->IsMainWindowShown());
@@ -129,7 +129,7 @@ TEST_F(FrameReLoginTest, TheKeepAliveWatchdogReturnsToTheLoginOnItsEleventhTick)
   Tick(1000);
   EXPECT_EQ(frame->m_nKeepAliveMisses, 0);
   EXPECT_TRUE(LogHas("OnTimer keepalive timeout.count=10"));
-  ExpectBackAtLogin(33729);
+  ExpectBackAtLogin(u"與伺服器的連線逾時，請重新登入。");
   frec.frameMessages.clear();
   Tick(5000);
   EXPECT_EQ(FrameTicks(kTimerKeepAlive), 0);  // killed by the time-out
@@ -231,7 +231,7 @@ TEST_F(FrameReLoginTest, TheNetworkStateDecidesOnANetworkBreak) {
     const bool posted = std::count(frec.frameMessages.begin(), frec.frameMessages.end(),
                                    std::pair<UINT, WPARAM>{WM_NET_BREAK, 33725}) == 1;
     EXPECT_EQ(posted, c.breaks);
-    if (c.breaks) ExpectBackAtLogin(33725);
+    if (c.breaks) ExpectBackAtLogin(u"網路連線已中斷，請重新登入。");
     const bool watchdogStopped = c.state == 4 || (c.state == 2 && !c.mainShown);
     frec.frameMessages.clear();
     Tick(1000);
@@ -393,7 +393,7 @@ TEST_F(FrameReLoginTest, ANetworkBreakStopsTheTradingSideAndShowsItsText) {
     expected.push_back("config: SaveStoredMarker");
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(CState::GetInstance()->GetReconnectFlag(), 0);
-    ExpectBackAtLogin(33725);
+    ExpectBackAtLogin(u"網路連線已中斷，請重新登入。");
   }
   EXPECT_TRUE(LogHas("OnNetBreakProcess"));
   EXPECT_TRUE(LogHas("MainFrm NetBreakProcess "));
@@ -440,7 +440,7 @@ TEST_F(FrameReLoginTest, ASecondStartOrAnActivationBringsTheRightWindowForward) 
   login->ShowWindow(SW_HIDE);
   frame->SendMessage(WM_ACTIVE_SHOW, 1, 0);
   EXPECT_TRUE(LogHas("MainFrm OnActiveShow."));
-  ExpectBackAtLogin(0);
+  ExpectBackAtLogin(u"");
   EXPECT_EQ(frame->SendMessage(WM_ACTIVE_SHOW, 1, 0), 0);
 }
 
@@ -569,7 +569,7 @@ TEST_F(FrameReLoginTest, TheWatchdogCountsOnlyTicksWithoutAFrameFromTheMarketSer
   ASSERT_TRUE(frame->IsWindowVisible());
   Tick(kKeepAlivePeriodMs);
   EXPECT_TRUE(LogHas("OnTimer keepalive timeout.count=10"));
-  ExpectBackAtLogin(33729);
+  ExpectBackAtLogin(u"與伺服器的連線逾時，請重新登入。");
   frec.frameMessages.clear();
   Tick(10 * kKeepAlivePeriodMs);
   EXPECT_EQ(FrameTicks(kTimerKeepAlive), 0);  // killed by the time-out

@@ -126,8 +126,8 @@ TEST_F(FullScreenTest, TheCellsAreLaidOutFromTheMenuTitlesAndTheCommandRow) {
   EXPECT_EQ(bar->HitCell(CPoint(left + 32 + 1, 30)), CFloatingToolbar::kMenuCount + 1);
   EXPECT_EQ(bar->HitCell(CPoint(5, 5)), -1);
   // Titles from the language table.
-  EXPECT_EQ(bar->GetMenuTitle(0), LoadLangString(4174));
-  EXPECT_EQ(bar->GetMenuTitle(2), LoadLangString(4177));
+  EXPECT_EQ(bar->GetMenuTitle(0), CString(u"系統"));
+  EXPECT_EQ(bar->GetMenuTitle(2), CString(u"分析(&A)"));
 }
 
 TEST_F(FullScreenTest, CommandCellsPostTheirCommandInTheRealAndTheDemoEnvironment) {
@@ -320,8 +320,8 @@ TEST_F(FullScreenHintTest, TheHintShowsTheUsersKeyAndItsTexts) {
     CFullScreenTishi hint(frame);
     EXPECT_EQ(hint.DoModal(), IDCANCEL);
     EXPECT_EQ(key, CString(c.shown));
-    EXPECT_EQ(title, LoadLangString(4744));
-    EXPECT_EQ(lead, LoadLangString(4999));
+    EXPECT_EQ(title, CString(u"提示"));
+    EXPECT_EQ(lead, CString(u"切換成全屏模式後，按"));
   }
   std::fill(std::begin(fullScreen->keys), std::end(fullScreen->keys), u'\0');
   saved.copy(fullScreen->keys, 39);

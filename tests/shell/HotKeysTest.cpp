@@ -250,7 +250,7 @@ TEST_F(HotKeysTest, TheDialogEditsTheKeysCellByCell) {
     CDialog::SetModalAnswerer([&](CDialog&) -> INT_PTR {
       CHotKeyGrid& grid = dialog.m_grid;
       EXPECT_EQ(grid.GetRowCount(), int(items.size()) + 1);
-      EXPECT_EQ(grid.GetItemText(0, 0), LoadLangString(2018));
+      EXPECT_EQ(grid.GetItemText(0, 0), CString(u"功能"));
       EXPECT_EQ(grid.GetItemText(five, 0), CString(items[std::size_t(five - 1)]->name));
       EXPECT_EQ(grid.GetItemText(five, 1), CString(u"2+ENTER"));
       EXPECT_EQ(grid.GetColumnWidth(0), 240);
@@ -261,19 +261,19 @@ TEST_F(HotKeysTest, TheDialogEditsTheKeysCellByCell) {
         int row;
         const char16_t* typed;
         const char16_t* kept;
-        UINT box;
+        const char16_t* box;  // the message shown, null for none
       } edits[] = {
-          {five, u" ctrl + 9 ", u"CTRL+9", 0},    // normalised
-          {five, u"SHIFT+UP", u"CTRL+9", 4934},   // invalid: the old key stays
-          {day, u"ctrl+9", u"6+ENTER", 50203},    // another row's key
-          {empty, u"", u"", 0},                   // an empty key
-          {other, u"", u"", 0},                   // a second empty key is no duplicate
+          {five, u" ctrl + 9 ", u"CTRL+9", nullptr},    // normalised
+          {five, u"SHIFT+UP", u"CTRL+9", u"热键格式不正确，请重新输入！"},   // invalid: the old key stays
+          {day, u"ctrl+9", u"6+ENTER", u"该热键已被其他功能使用！"},    // another row's key
+          {empty, u"", u"", nullptr},                   // an empty key
+          {other, u"", u"", nullptr},                   // a second empty key is no duplicate
       };
       for (const Edit& e : edits) {
         boxes.clear();
         grid.FinishCellEdit(e.row, 1, e.typed);
         EXPECT_EQ(grid.GetItemText(e.row, 1), CString(e.kept)) << CString(e.typed).ToUtf8();
-        EXPECT_EQ(boxes, e.box ? std::vector<CString>{LoadLangString(e.box)} : std::vector<CString>{});
+        EXPECT_EQ(boxes, e.box ? std::vector<CString>{e.box} : std::vector<CString>{});
       }
       // Names are not edited.
       grid.FinishCellEdit(five, 0, u"x");

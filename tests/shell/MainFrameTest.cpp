@@ -280,7 +280,7 @@ TEST_F(FrameTest, TheDrawingPaletteFloatsWithTwentyNineToolsInRowsOfThree) {
   EXPECT_EQ(size.cx, 3 * button.cx + 4);
   EXPECT_EQ(size.cy, 10 * button.cy + 4);
   EXPECT_EQ(palette->GetDockStyle(), 0u);
-  EXPECT_EQ(GetWindowCString(palette->m_hWnd), LoadLangString(4158));
+  EXPECT_EQ(GetWindowCString(palette->m_hWnd), CString(u"畫線工具"));
 
   CMiniDockFrameWnd* floating = palette->GetFloatingFrame();
   ASSERT_NE(floating, nullptr);
@@ -294,7 +294,7 @@ TEST_F(FrameTest, TheDrawingPaletteFloatsWithTwentyNineToolsInRowsOfThree) {
   // Whatever text is set on its frame, the palette's caption stays text 2046.
   for (const char16_t* text : {u"Tool bar", u"", u"画线"}) {
     floating->SetWindowText(text);
-    EXPECT_EQ(GetWindowCString(floating->m_hWnd), LoadLangString(2046));
+    EXPECT_EQ(GetWindowCString(floating->m_hWnd), CString(u"畫線工具"));
   }
   // The main view shows it; its close box hides it and clears the view's flag.
   View(frame)->m_bDrawPaletteShown = TRUE;
@@ -663,8 +663,8 @@ TEST_F(ExitDialogTest, TheThemeChoosesTheButtonImagesAndTheTextsComeFromTheTable
       auto& d = dynamic_cast<CExitMarket&>(dialog);
       EXPECT_EQ(GetWindowCString(d.m_hWnd), CString(u"退出"));
       EXPECT_FALSE(LoadLangString(4653).IsEmpty());
-      EXPECT_EQ(GetWindowCString(d.m_btnConfirm.m_hWnd), LoadTextRes(23711));
-      EXPECT_EQ(GetWindowCString(d.m_btnCancel.m_hWnd), LoadTextRes(23714));
+      EXPECT_EQ(GetWindowCString(d.m_btnConfirm.m_hWnd), CString(u"确定"));
+      EXPECT_EQ(GetWindowCString(d.m_btnCancel.m_hWnd), CString(u"取消"));
       std::vector<CWnd*> templates;
       for (HWND child = ::GetWindow(d.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (child != d.m_btnConfirm.m_hWnd && child != d.m_btnCancel.m_hWnd) templates.push_back(CWnd::FromHandle(child));
@@ -676,7 +676,7 @@ TEST_F(ExitDialogTest, TheThemeChoosesTheButtonImagesAndTheTextsComeFromTheTable
         texts.push_back(GetWindowCString(t->m_hWnd));
       }
       std::sort(texts.begin(), texts.end());
-      std::vector<CString> expected{LoadLangString(4649), LoadLangString(4975)};
+      std::vector<CString> expected{CString(u"确定"), CString(u"取消")};
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(texts, expected);
 

@@ -230,9 +230,7 @@ TEST_F(MainViewTest, TheStartPage) {
     EXPECT_EQ(First<CReportView>(view, kBusinessKindQuoteBoard) != nullptr, c.builtIn);
     EXPECT_TRUE(view->m_pRoot);
     // The bar shows the latest page under its name in the language.
-    const CString shown = LoadLangString(c.defaultName ? 7156 : 4630);
-    EXPECT_FALSE(shown.IsEmpty());
-    EXPECT_EQ(GetZKStatusBar()->GetPageName(), shown);
+    EXPECT_EQ(GetZKStatusBar()->GetPageName(), CString(c.defaultName ? u"默認頁面" : u"最新頁面"));
     CStorvik::GetInstance()->CloseDb();
     Exit();
   }
@@ -567,7 +565,7 @@ TEST_F(MainViewTest, DataChangesAnswerOneAndReachWhatTheyConcern) {
               kind == 13 ? 1 : 0);
     EXPECT_EQ(view->commands, kind == 15 ? std::vector<UINT>{33235} : std::vector<UINT>{});
     EXPECT_EQ(toChart, kind == 25 || kind == 29 ? std::vector<WPARAM>{30} : std::vector<WPARAM>{});
-    EXPECT_EQ(view->m_pageList[0].name, kind == 23 ? LoadLangString(4630) : CString(u"最新页面"));
+    EXPECT_EQ(view->m_pageList[0].name, CString(kind == 23 ? u"最新頁面" : u"最新页面"));
     EXPECT_EQ(view->GetMainMenu() != menuBefore, kind == 23);
   }
 }
@@ -640,7 +638,7 @@ TEST_F(MainViewTest, TheMainMenuFollowsTheLanguage) {
   EXPECT_FALSE(view->LoadMainMenu());
   SetMessageBoxHook(nullptr);
   EXPECT_EQ(view->GetMainMenu(), kept);
-  EXPECT_EQ(boxes, std::vector<CString>{LoadLangString(5008)});
+  EXPECT_EQ(boxes, std::vector<CString>{u"菜單資源加載失敗！"});
   CLangPublic::GetInstance()->SetLanguage(0);
 }
 

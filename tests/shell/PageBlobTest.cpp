@@ -522,7 +522,7 @@ TEST_F(PageBlobTest, TheLoginLoadsThePageListWithTheLatestPagesShownName) {
 
   std::vector<std::pair<CString, int>> names;
   for (const _LayoutInfo& entry : view->m_pageList) names.push_back({entry.name, entry.selected});
-  EXPECT_EQ(names, (std::vector<std::pair<CString, int>>{{u"b", 0}, {LoadLangString(4630), 1}}));
+  EXPECT_EQ(names, (std::vector<std::pair<CString, int>>{{u"b", 0}, {CString(u"最新頁面"), 1}}));
 }
 
 TEST(PageNames, TheLatestAndSystemPagesAreNamedFourWays) {

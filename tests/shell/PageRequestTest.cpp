@@ -385,7 +385,7 @@ TEST_F(PageRequestTest, SplittingNeedsAHundredPixels) {
     EXPECT_EQ(made != nullptr, c.splits);
     if (!c.splits) {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0], LoadLangString(4735));
+      EXPECT_EQ(boxes[0], CString(u"窗口太小，不能再分割。"));
       EXPECT_EQ(view->m_pRoot, only);
       EXPECT_FALSE(only->m_bClosable);
       continue;

@@ -62,7 +62,7 @@ TEST_F(FrameTest, TheTradingAndLoginCallsReachTheStatusBarAndTheAccountLabel) {
        [&] { return bar->GetTimeZoneCombo().GetCurSel() == 7 && GetTimeZoneHours() == -5; }},
       // The title bar's account label follows the new login's environment.
       {"UpdateAccountLabel", [] { CConfig::GetInstance()->SetDemo(1); }, [&] { shell.UpdateAccountLabel(); },
-       [&] { return frame->GetTitleBar()->GetTopLogo().GetAccountText() == LoadLangString(7163); }},
+       [&] { return frame->GetTitleBar()->GetTopLogo().GetAccountText() == CString(u"模擬賬戶"); }},
   };
   for (const auto& r : rows) {
     r.before();

@@ -365,12 +365,12 @@ TEST_F(TitlBarTest, TheAccountLabelItsMenuAndTheSwitch) {
     std::vector<std::string> calls;
     const char* line;
   } rows[] = {
-      {"demo", 1, 0, true, LoadLangString(7163), {1825}, {"switchdemo2real"},
+      {"demo", 1, 0, true, CString(u"模拟账户"), {1825}, {"switchdemo2real"},
        "[realdemo] maindlg::switchaccountlogin 'demo->real' start"},
-      {"real", 0, 0, true, LoadLangString(7160), {1826}, {"switchreal2demo"},
+      {"real", 0, 0, true, CString(u"真实账户"), {1826}, {"switchreal2demo"},
        "[realdemo] maindlg::switchaccountlogin 'real->demo' start"},
       {"guest", 1, 1, true, u"游客", {}, {}, nullptr},
-      {"no controller", 1, 0, false, LoadLangString(7163), {1825}, {}, nullptr},
+      {"no controller", 1, 0, false, CString(u"模拟账户"), {1825}, {}, nullptr},
   };
   Make();
   CTopLogoWnd& t = bar.GetTopLogo();
@@ -403,7 +403,7 @@ TEST_F(TitlBarTest, TheAccountLabelItsMenuAndTheSwitch) {
   SetGuestMode(0);
   CConfig::GetInstance()->SetDemo(1);
   t.SendMessage(WM_USER + 1, 23, 0);
-  EXPECT_EQ(t.GetAccountText(), LoadLangString(7163));
+  EXPECT_EQ(t.GetAccountText(), CString(u"模拟账户"));
 }
 
 TEST_F(TitlBarTest, TheLogoOfTheStyleFromTheConfiguredOrTheDefaultFile) {

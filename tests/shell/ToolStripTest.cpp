@@ -270,26 +270,26 @@ TEST_F(ToolStripTest, TheStripShowsOverTheBarWithItsIconsAndHidesWhenLeft) {
   struct Icon {
     UINT id;
     Rect at;
-    UINT tip;
+    const char16_t* tip;
   };
   const LONG r = barRect.Width();
-  const Icon icons[] = {{101, {1, 0, 23, 22}, 33439},     {103, {38, 0, 60, 22}, 63511},   {104, {65, 0, 87, 22}, 33445},
-                        {105, {92, 0, 114, 22}, 33448},   {107, {119, 0, 141, 22}, 63513}, {109, {146, 0, 168, 22}, 33484},
-                        {110, {173, 0, 195, 22}, 33487},  {108, {200, 0, 222, 22}, 33451}, {102, {r - 23, 1, r - 1, 23}, 33439}};
+  const Icon icons[] = {{101, {1, 0, 23, 22}, u"左縮進"},     {103, {38, 0, 60, 22}, u"圖表組合"},   {104, {65, 0, 87, 22}, u"持倉線"},
+                        {105, {92, 0, 114, 22}, u"持倉工具"},   {107, {119, 0, 141, 22}, u"指標公式管理"}, {109, {146, 0, 168, 22}, u"買價線"},
+                        {110, {173, 0, 195, 22}, u"賣價線"},  {108, {200, 0, 222, 22}, u"數據刷新"}, {102, {r - 23, 1, r - 1, 23}, u"右縮進"}};
   for (std::size_t i = 0; i < std::size(icons); ++i) {
     SCOPED_TRACE(icons[i].id);
     EXPECT_EQ(strip->m_icons[i].GetId(), icons[i].id);
     RECT at;
     strip->m_icons[i].GetWindowRect(&at);
     EXPECT_EQ(R(at), icons[i].at);
-    EXPECT_EQ(strip->m_icons[i].GetToolTip(), LoadTextRes(icons[i].tip));
+    EXPECT_EQ(strip->m_icons[i].GetToolTip(), CString(icons[i].tip));
     EXPECT_EQ(strip->m_icons[i].GetToolTipDelay(), 500);
   }
   EXPECT_EQ(strip->m_icons[9].GetId(), 0u) << "the tenth slot stays empty";
   // A language change reloads every tip.
   for (CXDIButton& icon : strip->m_icons) icon.SetToolTipInfo(u"old", 0);
   strip->SendMessage(WM_USER + 1, WPARAM(CLangPublic::kLanguageChanged), 0);
-  for (std::size_t i = 0; i < std::size(icons); ++i) EXPECT_EQ(strip->m_icons[i].GetToolTip(), LoadTextRes(icons[i].tip));
+  for (std::size_t i = 0; i < std::size(icons); ++i) EXPECT_EQ(strip->m_icons[i].GetToolTip(), CString(icons[i].tip));
   // A click on the ask icon posts its code: the switch flips. (The test screen is smaller than
   // the page: the strip's messages are sent; the end-to-end run clicks.)
   const BOOL ask = g_bKLineShowAskLine;

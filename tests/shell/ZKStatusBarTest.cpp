@@ -243,7 +243,7 @@ TEST_F(ZKStatusBarTest, TheIconTipIsMadeOnceAtTheFirstNonEmptySize) {
   bar.MoveWindow(0, 0, 900, 30);
   EXPECT_EQ(bar.GetIconTip().m_hWnd, tip);
   EXPECT_EQ(bar.GetIconTip().GetToolCount(), 1);
-  EXPECT_EQ(bar.GetIconTipText(), LoadLangString(4623));
+  EXPECT_EQ(bar.GetIconTipText(), CString(u"网络连接正常"));
 }
 
 TEST_F(ZKStatusBarTest, TheZoneBoxListsTwentyFiveZonesInTheirOrder) {
@@ -473,7 +473,7 @@ TEST_F(ZKStatusBarTest, TheConnectionIconFollowsTheTradeServerTheQuotesAndTheSes
     CColorManager::GetInstance()->m_nSkin = 0;
     // Kinds 18 and 21 set the tip from the trade server and the quotes alone.
     const bool up = r.trade != 0 && (r.quote == 1 || r.quote == 3);
-    EXPECT_EQ(bar.GetIconTipText(), LoadLangString(up ? 4623 : 4626));
+    EXPECT_EQ(bar.GetIconTipText(), CString(up ? u"网络连接正常" : u"网络连接异常，点击测速"));
   }
 }
 
@@ -567,7 +567,7 @@ TEST_F(ZKStatusBarTest, PointingAndClickingOpenWhatTheBarOffers) {
 
 TEST_F(ZKStatusBarTest, PageNamesAndTheOtherMessages) {
   Make(1280);
-  EXPECT_EQ(bar.GetPageName(), LoadLangString(4063)) << "no main view: the default page's text";
+  EXPECT_EQ(bar.GetPageName(), CString(u"默认页面")) << "no main view: the default page's text";
   CTextRes::GetInstance()->SetLangType(2);
   const struct {
     const char16_t* sent;
@@ -575,12 +575,12 @@ TEST_F(ZKStatusBarTest, PageNamesAndTheOtherMessages) {
     CString want;
   } rows[] = {
       {u"我的页面", 0, u"我的页面"},
-      {u"最新页面", 0, LoadLangString(4630)},
-      {u"最新頁面", 0, LoadLangString(4630)},
-      {u"系统页面（竖）", 23, LoadTextRes(7156)},
-      {u"系統頁面（豎）", 23, LoadTextRes(7156)},
-      {u"系统页面（横）", 23, LoadTextRes(7154)},
-      {u"系統頁面（橫）", 23, LoadTextRes(7154)},
+      {u"最新页面", 0, CString(u"最新页面")},
+      {u"最新頁面", 0, CString(u"最新页面")},
+      {u"系统页面（竖）", 23, CString(u"System Page (Vertical)")},
+      {u"系統頁面（豎）", 23, CString(u"System Page (Vertical)")},
+      {u"系统页面（横）", 23, CString(u"System Page (Horizontal)")},
+      {u"系統頁面（橫）", 23, CString(u"System Page (Horizontal)")},
       {u"我的页面", 23, u"我的页面"},
   };
   for (const auto& r : rows) {

@@ -60,8 +60,8 @@ class RecordingPaneManager : public CPaneManager {
 };
 
 // The program's text ids (from the simplified Chinese table), each as "<prefix><id>".
-inline std::string PanelFixtureTexts(const std::string& prefix) {
-  std::ifstream in(VRM2_SOURCE_DIR "/resources/lang/langGB/lexora.txt");
+inline std::string PanelFixtureTexts(const std::string& prefix, const char* table = "lexora.txt") {
+  std::ifstream in(std::string(VRM2_SOURCE_DIR "/resources/lang/langGB/") + table);
   std::string line, out;
   const std::regex idLine(R"(^(\d+)\t.*)");
   std::smatch m;
@@ -71,6 +71,7 @@ inline std::string PanelFixtureTexts(const std::string& prefix) {
 }
 
 inline CString T(int id) { return FormatString(u"T%d", id); }
+inline CString S(int id) { return FormatString(u"ST%d", id); }  // a string-table text
 inline COLORREF PaletteEntry(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
 class IndentPanelTest : public ::testing::Test {
@@ -90,7 +91,7 @@ class IndentPanelTest : public ::testing::Test {
     const std::pair<const char*, const char*> tables[] = {{"langGB", "T"}, {"langBig5", "F"}, {"langEn", "E"}};
     for (const auto& [lang, prefix] : tables) {
       home.Write(std::string("lang/") + lang + "/lexora.txt", PanelFixtureTexts(prefix));
-      home.Write(std::string("lang/") + lang + "/strings.txt", "1\tx\n");
+      home.Write(std::string("lang/") + lang + "/strings.txt", PanelFixtureTexts(std::string("S") + prefix, "strings.txt"));
     }
     home.MakeDir("log");
     home.MakeDir("UserData/80001");

@@ -87,7 +87,7 @@ TEST_F(MiniListTest, OnlyTradableProductsGetARowAndTheLogCountsEveryQuote) {
   m.RefreshCustomProductList();
   // The rows come in the store's order of the block (by code text).
   ASSERT_EQ(m.m_grid.GetRowCount(), 3);
-  EXPECT_EQ(RowTexts(m, 0), (std::vector<CString>{T(40609), LoadLangString(339), LoadLangString(338), T(63306)}));
+  EXPECT_EQ(RowTexts(m, 0), (std::vector<CString>{T(40609), S(339), S(338), T(63306)}));
   EXPECT_EQ(RowTexts(m, 1), (std::vector<CString>{u"欧元", u"1.08512", u"1.08527", u"1.5"}));
   EXPECT_EQ(RowTexts(m, 2), (std::vector<CString>{u"伦敦金", u"1850.50", u"1851.00", u"5.0"}));
   EXPECT_EQ(m.m_grid.GetItemData(1, 0), kMiniListEuro);
@@ -192,8 +192,8 @@ TEST_F(MiniListTest, OptionalColumnsByCommandRememberedPerUser) {
   const struct {
     UINT id;
     CString header;
-  } added[] = {{4003, T(64300)}, {4004, T(64303)}, {4005, T(30060)}, {4006, LoadLangString(314)},
-               {4007, LoadLangString(315)}};
+  } added[] = {{4003, T(64300)}, {4004, T(64303)}, {4005, T(30060)}, {4006, S(314)},
+               {4007, S(315)}};
   for (const auto& a : added) {
     m.SendMessage(WM_COMMAND, a.id, 0);
     EXPECT_EQ(HeaderIds(m).back(), LONG(a.id));

@@ -36,7 +36,7 @@ TEST_F(MiniModeTest, MadeHiddenAsAToolWindowWithItsButtonsAndLayout) {
     ASSERT_TRUE(b.m_hWnd) << id;
     EXPECT_EQ(b.GetDlgCtrlID(), int(id));
   }
-  EXPECT_EQ(GetWindowCString(m.Button(CDlgMiniMode::kChooserId).m_hWnd), LoadTextRes(64100));
+  EXPECT_EQ(GetWindowCString(m.Button(CDlgMiniMode::kChooserId).m_hWnd), T(64100));
   // Folding moves the grid up to 107, expanding back to 227.
   m.SendMessage(CDlgMiniMode::kMsgFold, 0, 0);
   EXPECT_EQ(l.grid.top, 107);

@@ -46,7 +46,6 @@ SYSTEMTIME Day(int year, int month, int day) {
   return t;
 }
 
-std::string Text(UINT id) { return LoadTextRes(id).ToUtf8(); }
 
 std::string SwapXml(const std::string& code, const std::string& total, const std::string& rows) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Result Code=\"" + code + "\"" +
@@ -218,7 +217,7 @@ TEST_F(SwapReportTest, AnEndDateBeforeTheBeginIsRefused) {
       EXPECT_TRUE(boxes.empty()) << c.name;
       task->Complete(SwapXml("QD_RET_OK", "0", ""));
     } else {
-      EXPECT_EQ(boxes, std::vector<std::string>{Text(31024) + " style=48"}) << c.name;
+      EXPECT_EQ(boxes, std::vector<std::string>{"结束日期不能早于开始日期 style=48"}) << c.name;
       // Nothing runs: the busy flags are clear and no time-out comes.
       EXPECT_FALSE(dlg.m_bBusy || dlg.m_pager.m_bBusy) << c.name;
       vclock::Advance(61000);
@@ -238,7 +237,7 @@ TEST_F(SwapReportTest, RepliesFailuresTimeOutsAndLateReplies) {
   // A reply: done, rows.
   Query();
   task->Complete(one);
-  EXPECT_EQ(Status(), Text(15072));
+  EXPECT_EQ(Status(), "查询完成");
   EXPECT_EQ(Rows(), oneRow);
   EXPECT_FALSE(dlg.m_bBusy || dlg.m_pager.m_bBusy);
   EXPECT_FALSE(std::filesystem::exists(ResolvePath(task->starts[0].file)));
@@ -247,7 +246,7 @@ TEST_F(SwapReportTest, RepliesFailuresTimeOutsAndLateReplies) {
   Query();
   EXPECT_EQ(Status(), "");  // cleared when a query starts
   task->Deliver(1, 0);
-  EXPECT_EQ(Status(), Text(15069));
+  EXPECT_EQ(Status(), "查询失败");
   EXPECT_EQ(Rows(), oneRow);
   EXPECT_FALSE(dlg.m_bBusy);
 
@@ -260,12 +259,12 @@ TEST_F(SwapReportTest, RepliesFailuresTimeOutsAndLateReplies) {
   EXPECT_EQ(task->starts.size(), 3u);
   vclock::Advance(1000);
   PumpMessages();
-  EXPECT_EQ(Status(), Text(15090));
+  EXPECT_EQ(Status(), "查询超时");
   EXPECT_FALSE(dlg.m_bBusy || dlg.m_pager.m_bBusy);
   // Its reply after the time-out changes nothing and its file is not kept.
   task->WriteReply(2, SwapXml("QD_RET_OK", "40", ""));
   task->Deliver(2);
-  EXPECT_EQ(Status(), Text(15090));
+  EXPECT_EQ(Status(), "查询超时");
   EXPECT_EQ(Rows(), oneRow);
   EXPECT_EQ(dlg.m_pager.m_nTotal, 1);
   EXPECT_FALSE(std::filesystem::exists(ResolvePath(task->starts[2].file)));
@@ -278,10 +277,10 @@ TEST_F(SwapReportTest, RepliesFailuresTimeOutsAndLateReplies) {
   EXPECT_EQ(dlg.m_pager.m_nTotal, 1);
   task->Complete(SwapXml("QD_RET_OK", "12", ""));
   EXPECT_EQ(dlg.m_pager.m_nTotal, 2);
-  EXPECT_EQ(Status(), Text(15072));
+  EXPECT_EQ(Status(), "查询完成");
   // Another kind of download to this window is none of the report's business.
   dlg.SendMessage(DownloadFinished, 1, 7);
-  EXPECT_EQ(Status(), Text(15072));
+  EXPECT_EQ(Status(), "查询完成");
 }
 
 TEST_F(SwapReportTest, TheReportFileFillsTheGridAndThePager) {
@@ -385,7 +384,7 @@ TEST_F(SwapReportTest, TheLinksLightUpUnderThePointerWithTheHandCursor) {
   Open();
   dlg.m_pager.m_nCurPage = 3;
   dlg.m_pager.m_nTotal = 12;
-  const std::string next = Text(31360), last = Text(31363);
+  const std::string next = "下一页", last = "尾页";
   std::vector<DrawTextCall> calls = PaintPager();
   ASSERT_TRUE(Find(calls, "3/12"));
   EXPECT_EQ(Find(calls, "3/12")->textColor, 0x000000u);
@@ -459,9 +458,12 @@ TEST_F(SwapReportTest, TheDialogLayoutAndItsLabelsFollowTheTradeLanguage) {
     int clientType;  // 2 simplified Chinese, 1 English
     int w;
     int endX;
+    const char* title;
+    const char* button;
+    std::vector<std::string> headers;
   } cases[] = {
-      {"English", 2, 1, 140, 210},
-      {"simplified Chinese", 0, 2, 160, 245},
+      {"English", 2, 1, 140, 210, "Swap Report", "Query", {"Time", "Product", "Long Swap", "Short Swap", "Interest Mode"}},
+      {"simplified Chinese", 0, 2, 160, 245, "隔夜利息查询", "查询", {"时间", "商品", "买入利息", "卖出利息", "计息方式"}},
   };
   for (const Case& c : cases) {
     CLangPublic::GetInstance()->SetLanguage(c.language);
@@ -486,12 +488,11 @@ TEST_F(SwapReportTest, TheDialogLayoutAndItsLabelsFollowTheTradeLanguage) {
     CString title, button;
     dlg.GetWindowText(title);
     dlg.m_btnQuery.GetWindowText(button);
-    EXPECT_EQ(title.ToUtf8(), Text(31333)) << c.name;
-    EXPECT_EQ(button.ToUtf8(), Text(15000)) << c.name;
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(dlg.m_grid.GetItemText(0, i).ToUtf8(), Text(31300 + 3 * i)) << c.name;
+    EXPECT_EQ(title.ToUtf8(), c.title) << c.name;
+    EXPECT_EQ(button.ToUtf8(), c.button) << c.name;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(dlg.m_grid.GetItemText(0, i).ToUtf8(), c.headers[std::size_t(i)]) << c.name;
     if (c.clientType == 1) EXPECT_TRUE(RenderWindowToPng(&dlg, VRM2_TEST_OUTPUT_DIR "/tradepanels/swap-report-en.png"));
   }
-  EXPECT_NE(Text(31333), "");
 }
 
 // The whole road: the broker books a week of swaps, the dialog queries them through the real
@@ -525,7 +526,7 @@ TEST_F(SwapReportTest, AWeekOfSwapsFromTheDemoBroker) {
 
   Query();
   ASSERT_TRUE(PumpUntil([&] { return !dlg.m_bBusy; }));
-  EXPECT_EQ(Status(), Text(15072));
+  EXPECT_EQ(Status(), "查询完成");
   EXPECT_EQ(Rows(), std::vector<std::vector<std::string>>(newest.begin(), newest.begin() + 10));
   EXPECT_EQ(dlg.m_pager.m_nTotal, 2);
   EXPECT_TRUE(RenderWindowToPng(&dlg, VRM2_TEST_OUTPUT_DIR "/tradepanels/swap-report.png"));
@@ -541,7 +542,7 @@ TEST_F(SwapReportTest, AWeekOfSwapsFromTheDemoBroker) {
   Query();
   ASSERT_TRUE(PumpUntil([&] { return !dlg.m_bBusy; }));
   EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(Status(), Text(15072));
+  EXPECT_EQ(Status(), "查询完成");
   server.Stop();
 }
 

@@ -101,6 +101,16 @@ TEST_F(LatestNoticePageTest, DialogsAreMadeHiddenCentredWithoutParentInTheirSlot
   EXPECT_EQ(rc.right - rc.left, 850);
   EXPECT_EQ(rc.bottom - rc.top, 550);
   EXPECT_EQ(GetWindowCString(page.m_hWnd), CString(u"最新公告"));
+  // The caption follows a language change.
+  const struct {
+    int language;
+    const char16_t* caption;
+  } languages[] = {{2, u"Latest Notices"}, {1, u"最新公告"}, {0, u"最新公告"}};
+  for (const auto& l : languages) {
+    CTextRes::GetInstance()->SetLangType(l.language);
+    page.RefreshLanguage();
+    EXPECT_EQ(GetWindowCString(page.m_hWnd), CString(l.caption)) << l.language;
+  }
   EXPECT_TRUE(PageView().GetSilent());
   ASSERT_FALSE(PageView().loadedHtml.empty());
   EXPECT_EQ(PageView().loadedHtml[0], LoadHtmlResource(kLatestNoticePageResource));

@@ -213,25 +213,25 @@ TEST_F(ReportPageTest, OpenPageFollowsThePageTable) {
     int type;
     bool shown;
     std::vector<const char*> pages;  // after the busy page of creation; "busy" for the busy page
-    UINT title;                      // 0: the [TEXT] realtime-title; 1: unchanged
+    const char16_t* title;           // the title shown
     int width, height;
     std::vector<std::string> opened;
   };
   const Case cases[] = {
-      {"instant news, busy first by default", "", 2, true, {"busy", "http://news.example/instant"}, 0, 1210, 628, {}},
+      {"instant news, busy first by default", "", 2, true, {"busy", "http://news.example/instant"}, u"Instant title", 1210, 628, {}},
       {"instant news without its busy page", "[FUNCCTL]\nrealtimeurl-busy=0\n", 2, true,
-       {"http://news.example/instant"}, 0, 1210, 628, {}},
-      {"news", "", 3, true, {"busy", "http://news.example/ssjp"}, 46282, 1210, 628, {}},
-      {"news with video off", "[FUNCCTL]\ncjvideo-enable=0\n", 3, false, {}, 1, 0, 0, {}},
-      {"calendar to the desktop's browser", "", 4, false, {}, 1, 0, 0, {"http://news.example/cjrl"}},
+       {"http://news.example/instant"}, u"Instant title", 1210, 628, {}},
+      {"news", "", 3, true, {"busy", "http://news.example/ssjp"}, u"新闻资讯", 1210, 628, {}},
+      {"news with video off", "[FUNCCTL]\ncjvideo-enable=0\n", 3, false, {}, u"资讯", 0, 0, {}},
+      {"calendar to the desktop's browser", "", 4, false, {}, u"资讯", 0, 0, {"http://news.example/cjrl"}},
       {"calendar in the dialog", "[CONFIGVALUE]\ncalendar-shellopen=1\n", 4, true, {"busy", "http://news.example/cjrl"},
-       62100, 770, 628, {}},
-      {"calendar shown, not navigated", "[CONFIGVALUE]\ncalendar-shellopen=2\n", 4, true, {}, 62100, 770, 628, {}},
-      {"comment", "", 5, true, {"http://news.example/comment"}, 46285, 1210, 628, {}},
-      {"video", "", 6, true, {"busy", "http://news.example/video"}, 46288, 1210, 628, {}},
-      {"video off", "[FUNCCTL]\ncjvideo-enable=0\n", 6, false, {}, 1, 0, 0, {}},
-      {"account report", "", 1, true, {"busy", "account"}, 2, 1210, 628, {}},
-      {"type 7", "", 7, true, {}, 1, 900, 320, {}},
+       u"财经日历", 770, 628, {}},
+      {"calendar shown, not navigated", "[CONFIGVALUE]\ncalendar-shellopen=2\n", 4, true, {}, u"财经日历", 770, 628, {}},
+      {"comment", "", 5, true, {"http://news.example/comment"}, u"市场评论", 1210, 628, {}},
+      {"video", "", 6, true, {"busy", "http://news.example/video"}, u"视频直播", 1210, 628, {}},
+      {"video off", "[FUNCCTL]\ncjvideo-enable=0\n", 6, false, {}, u"资讯", 0, 0, {}},
+      {"account report", "", 1, true, {"busy", "account"}, u"账户报表", 1210, 628, {}},
+      {"type 7", "", 7, true, {}, u"资讯", 900, 320, {}},
   };
   CTradeData::GetInstance()->SetLoginToken(u"0123456789abcdef0123456789abcdef");
   for (const Case& c : cases) {
@@ -262,10 +262,7 @@ TEST_F(ReportPageTest, OpenPageFollowsThePageTable) {
       want.push_back(got);
     }
     EXPECT_EQ(navigated, want);
-    if (c.title == 0) EXPECT_EQ(Title(), CString(u"Instant title"));
-    else if (c.title == 2) EXPECT_EQ(Title(), CString(u"账户报表"));
-    else if (c.title == 1) EXPECT_EQ(Title(), CString(u"资讯"));
-    else EXPECT_EQ(Title(), LoadTextRes(c.title));
+    EXPECT_EQ(Title(), CString(c.title));
     if (c.shown) {
       // The page at its size where it fits, centred in the work area.
       const CRect got = ClientOnScreen(), want = Centred(c.width, c.height);
@@ -319,17 +316,17 @@ TEST_F(ReportPageTest, ReloadPageKeepsPlaceAndVisibilityAndNavigatesStraight) {
   struct Case {
     int type;
     std::string ini;
-    UINT title;
+    const char16_t* title;  // nullptr: unchanged
     const char* url;  // nullptr: none
   } cases[] = {
-      {2, "", 46234, "http://news.example/instant"},
-      {3, "", 46282, "http://news.example/ssjp"},
-      {3, "[FUNCCTL]\ncjvideo-enable=0\n", 0, nullptr},
-      {4, "[CONFIGVALUE]\ncalendar-shellopen=1\n", 62100, "http://news.example/cjrl"},
-      {5, "", 46285, "http://news.example/comment"},
-      {6, "", 46288, "http://news.example/video"},
-      {6, "[FUNCCTL]\ncjvideo-enable=0\n", 0, nullptr},
-      {7, "", 0, nullptr},
+      {2, "", u"即时资讯", "http://news.example/instant"},
+      {3, "", u"新闻资讯", "http://news.example/ssjp"},
+      {3, "[FUNCCTL]\ncjvideo-enable=0\n", nullptr, nullptr},
+      {4, "[CONFIGVALUE]\ncalendar-shellopen=1\n", u"财经日历", "http://news.example/cjrl"},
+      {5, "", u"市场评论", "http://news.example/comment"},
+      {6, "", u"视频直播", "http://news.example/video"},
+      {6, "[FUNCCTL]\ncjvideo-enable=0\n", nullptr, nullptr},
+      {7, "", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " " << c.ini);
@@ -345,7 +342,7 @@ TEST_F(ReportPageTest, ReloadPageKeepsPlaceAndVisibilityAndNavigatesStraight) {
     d.ChangeLanguage();
     EXPECT_EQ(WindowRect(), CRect(10, 20, 610, 420));
     EXPECT_EQ(d.IsWindowVisible() != FALSE, visible);
-    EXPECT_EQ(Title(), c.title ? LoadTextRes(c.title) : titleBefore);
+    EXPECT_EQ(Title(), c.title ? CString(c.title) : titleBefore);
     std::vector<CString> want;
     if (c.url) want.push_back(CString::FromUtf8(c.url));
     EXPECT_EQ(NavigatedSince(before), want) << "no busy page";

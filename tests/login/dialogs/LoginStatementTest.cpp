@@ -91,7 +91,7 @@ TEST_F(LoginStatementTest, TheStatementIsLaidOutAsTheWindowSays) {
   EXPECT_TRUE(sm->GetExStyle() & WS_EX_APPWINDOW);
   CString caption;
   sm->GetWindowText(caption);
-  EXPECT_EQ(caption, LoadLangString(4637));
+  EXPECT_EQ(caption, CString(u"免责声明"));
   const CString icon = CClientConfig::GetInstance()->GetPicturePath(9);
   EXPECT_EQ(sm->m_strIconPath, icon.IsEmpty() ? GetAppDirectory() + u"img\\main.ico" : icon);
   EXPECT_NE(sm->m_hIcon, nullptr);
@@ -109,15 +109,15 @@ TEST_F(LoginStatementTest, TheStatementIsLaidOutAsTheWindowSays) {
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(sm->m_hWnd, id))) << id;
   struct {
     CWnd* control;
-    UINT id, notify, text;
-    bool lexora;
-  } controls[] = {{&sm->m_btnAgree, 110001, 0x5F5, 33665, false},
-                  {&sm->m_btnDisagree, 110001, 0x5F6, 33666, false},
-                  {&sm->m_check, 2001, 0x6C3, 46183, true}};
+    UINT id, notify;
+    const char16_t* text;
+  } controls[] = {{&sm->m_btnAgree, 110001, 0x5F5, u"同意"},
+                  {&sm->m_btnDisagree, 110001, 0x5F6, u"不同意"},
+                  {&sm->m_check, 2001, 0x6C3, u"以后不再显示"}};
   for (const auto& c : controls) {
     CString text;
     c.control->GetWindowText(text);
-    EXPECT_EQ(text, c.lexora ? LoadTextRes(c.text) : LoadLangString(c.text));
+    EXPECT_EQ(text, CString(c.text));
     EXPECT_EQ(UINT(c.control->GetDlgCtrlID()), c.id);
   }
   EXPECT_EQ(sm->m_btnAgree.m_nNotifyMessage, 0x5F5u);
@@ -274,8 +274,8 @@ TEST_F(LoginStatementTest, TheShortDisclaimerHasOneButtonThatCloses) {
         CString text, caption;
         d.m_btnOk.GetWindowText(text);
         d.GetWindowText(caption);
-        EXPECT_EQ(text, LoadLangString(2061));
-        EXPECT_EQ(caption, LoadLangString(4637));
+        EXPECT_EQ(text, CString(u"确定"));
+        EXPECT_EQ(caption, CString(u"免责声明"));
         EXPECT_EQ(d.m_btnOk.GetDlgCtrlID(), 110001);
         EXPECT_EQ(d.m_btnOk.m_clrText, Palette(93));
         EXPECT_EQ(d.m_btnOk.m_clrBackground, Palette(177));

@@ -73,8 +73,6 @@ ServerTestResult Result(const char* address, WORD port, int delay, int lost, int
   return r;
 }
 
-CString T(UINT id) { return LoadLangString(id); }
-
 }  // namespace
 
 class SpeedDialogTest : public ::testing::Test {
@@ -139,16 +137,16 @@ class SpeedDialogTest : public ::testing::Test {
 
 TEST_F(SpeedDialogTest, BothListsAreReadAndTested) {
   Run([&](CDlgTestServerSpeed& d) {
-    EXPECT_EQ(GetWindowCString(d.m_hWnd), T(50328));
-    const CString m = T(50325), t = T(50326);
-    EXPECT_EQ(Column(d, 0, 1), (std::vector<CString>{m + u"1", m + u"2", m + u"3(" + T(50341) + u")"}));
+    EXPECT_EQ(GetWindowCString(d.m_hWnd), CString(u"系统测速"));
+    const CString m = u"行情服务器", t = u"交易服务器";
+    EXPECT_EQ(Column(d, 0, 1), (std::vector<CString>{m + u"1", m + u"2", m + u"3(默认)"}));
     EXPECT_EQ(Column(d, 1, 1), (std::vector<CString>{t + u"1", t + u"2"}));
     for (int list : {0, 1})
       for (int col : {2, 3, 4})
         for (const CString& text : Column(d, list, col)) EXPECT_EQ(text, CString(u"---"));
     EXPECT_EQ(d.m_lists[0].grid.GetRowHeight(1), 25);
     EXPECT_EQ(d.m_lists[0].grid.GetColumnWidth(4), 118);
-    EXPECT_EQ(GetWindowCString(d.m_btnStart.m_hWnd), T(50323));
+    EXPECT_EQ(GetWindowCString(d.m_btnStart.m_hWnd), CString(u"测速中..."));
     EXPECT_FALSE(d.m_btnStart.IsWindowEnabled());
     EXPECT_EQ(ping.wnd, d.m_hWnd);
     EXPECT_EQ(ping.msg, 0x178Du);
@@ -192,18 +190,18 @@ TEST_F(SpeedDialogTest, ResultsAreShownRankedAndMarked) {
   ping.results[0] = {Result("10.1.0.1", 8001, 100, 3, 20), Result("10.1.0.2", 8002, 100, 0, 20, 1, 1)};
   Run([&](CDlgTestServerSpeed& d) {
     Arrive(d, 1);
-    const CString m = T(50325), t = T(50326);
-    EXPECT_EQ(Column(d, 0, 1), (std::vector<CString>{m + u"2", m + u"1", m + u"3(" + T(50341) + u")"}));
+    const CString m = u"行情服务器", t = u"交易服务器";
+    EXPECT_EQ(Column(d, 0, 1), (std::vector<CString>{m + u"2", m + u"1", m + u"3(默认)"}));
     EXPECT_EQ(Column(d, 0, 2), (std::vector<CString>{u"49", u"300", u"---"}));
     EXPECT_EQ(Column(d, 0, 3), (std::vector<CString>{u"1", u"0", u"---"}));
-    EXPECT_EQ(Column(d, 0, 4), (std::vector<CString>{T(50336) + u"(" + T(50335) + u")", u"数据源断开", T(50327)}));
+    EXPECT_EQ(Column(d, 0, 4), (std::vector<CString>{u"极好(推荐)", u"数据源断开", CString(u"不可用")}));
     // The trading list is still testing: the start button waits for it.
     EXPECT_FALSE(d.m_btnStart.IsWindowEnabled());
     Arrive(d, 0);
     EXPECT_EQ(Column(d, 1, 1), (std::vector<CString>{t + u"2", t + u"1"}));
     EXPECT_EQ(Column(d, 1, 3), (std::vector<CString>{u"0", u"15"}));
-    EXPECT_EQ(Column(d, 1, 4), (std::vector<CString>{T(50337) + u"(" + T(50335) + u")", T(50337)}));
-    EXPECT_EQ(GetWindowCString(d.m_btnStart.m_hWnd), T(50324));
+    EXPECT_EQ(Column(d, 1, 4), (std::vector<CString>{u"良好(推荐)", CString(u"良好")}));
+    EXPECT_EQ(GetWindowCString(d.m_btnStart.m_hWnd), CString(u"开始测速"));
     EXPECT_TRUE(d.m_btnStart.IsWindowEnabled());
 
     // A double click on a header sorts again by the list's column and direction; unmeasured rows
@@ -249,13 +247,13 @@ TEST_F(SpeedDialogTest, ReconnectingNeedsAUsableChoice) {
   struct Case {
     const char* name;
     int marketRow, tradeRow;  // -1: none chosen
-    std::vector<UINT> boxes;
+    std::vector<CString> boxes;
     INT_PTR result;
     const char* tradeHost;
   } cases[] = {
-      {"nothing chosen", -1, -1, {50343}, -99, "before"},
-      {"a market server whose source is down", 1, -1, {50345}, -99, "before"},
-      {"a trade server too slow", -1, 2, {50345}, -99, "before"},
+      {"nothing chosen", -1, -1, {u"请先选择要连接的服务器"}, -99, "before"},
+      {"a market server whose source is down", 1, -1, {u"所选服务器不可用，请重新选择"}, -99, "before"},
+      {"a trade server too slow", -1, 2, {u"所选服务器不可用，请重新选择"}, -99, "before"},
       {"a usable trade server", -1, 1, {}, IDOK, "10.1.0.1"},
   };
   for (const Case& c : cases) {
@@ -272,11 +270,7 @@ TEST_F(SpeedDialogTest, ReconnectingNeedsAUsableChoice) {
       return INT_PTR(-99);
     });
     EXPECT_EQ(result, c.result);
-    std::vector<UINT> shown;
-    for (const CString& box : boxes)
-      for (UINT id : {50343u, 50345u})
-        if (box == T(id)) shown.push_back(id);
-    EXPECT_EQ(shown, c.boxes);
+    EXPECT_EQ(boxes, c.boxes);
     EXPECT_EQ(CConfig::GetInstance()->GetTradeServerHost(), CString::FromUtf8(c.tradeHost));
     if (c.result == IDOK) {
       EXPECT_EQ(CConfig::GetInstance()->GetTradePort(), 8001);

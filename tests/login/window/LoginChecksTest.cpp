@@ -218,12 +218,15 @@ TEST_F(LoginChecksTest, TheUpdateOffer) {
     const char* version;
     const char* force;
     int answer;      // the box's answer
-    UINT boxText;    // 0: no box
+    const char16_t* box;  // the box shown, null: none
     bool started;
   } cases[] = {
-      {"2.3.5", "0", IDOK, 0, false},      {"2.3.6", "0", IDOK, 61683, true},
-      {"2.3.6", "0", IDCANCEL, 61683, false}, {"2.4.0", "2", IDCANCEL, 61686, true},
-      {"3", "0", IDOK, 0, false},          {"2.4.0 -x", "0", IDOK, 0, false},
+      {"2.3.5", "0", IDOK, nullptr, false},
+      {"2.3.6", "0", IDOK, u"发现新版本，是否现在升级？", true},
+      {"2.3.6", "0", IDCANCEL, u"发现新版本，是否现在升级？", false},
+      {"2.4.0", "2", IDCANCEL, u"发现新版本，必须升级后才能继续使用。", true},
+      {"3", "0", IDOK, nullptr, false},
+      {"2.4.0 -x", "0", IDOK, nullptr, false},
   };
   const std::string exe = GetExecutablePath().ToUtf8().substr(GetExecutablePath().ToUtf8().rfind('/') + 1);
   for (const Case& c : cases) {
@@ -235,7 +238,7 @@ TEST_F(LoginChecksTest, TheUpdateOffer) {
                                             "\",\"comment\":\"new\"}}");
     dlg.SendMessage(CDlgLogin::kMsgUpdateOffer, 1, 102);
     EXPECT_EQ(CConfig::GetInstance()->GetAppVerCode(), CString::FromUtf8(c.version));
-    EXPECT_EQ(boxes, c.boxText ? std::vector<CString>{LoadTextRes(c.boxText)} : std::vector<CString>{});
+    EXPECT_EQ(boxes, c.box ? std::vector<CString>{c.box} : std::vector<CString>{});
     EXPECT_EQ(!starts.empty(), c.started);
     EXPECT_EQ(exits, c.started ? std::vector<int>{0} : std::vector<int>{});
     if (!c.started) continue;
@@ -259,7 +262,7 @@ TEST_F(LoginChecksTest, TheUpdateOffer) {
   dlg.SendMessage(CDlgLogin::kMsgUpdateOffer, 1, 102);
   EXPECT_TRUE(exits.empty());
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1], LoadTextRes(61689));
+  EXPECT_EQ(boxes[1], CString(u"无法启动升级程序，请稍后重试或重新安装。"));
   EXPECT_NE(LogText().find("-first -lang:0 -version:9.0.0 -url:http://h/u"), std::string::npos);
 }
 

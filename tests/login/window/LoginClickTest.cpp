@@ -78,7 +78,7 @@ TEST_F(LoginWindowTest, APhoneNumberAsksTheAccountServiceFirst) {
   // phone number.
   EXPECT_TRUE(PumpUntil([&] { return !d.typeStates.empty(); }));
   PumpUntil([] { return vthread::RunningWorkers() == 0; });  // serving what the workers send meanwhile
-  EXPECT_EQ(boxes, std::vector<CString>{LoadTextRes(64651)});
+  EXPECT_EQ(boxes, std::vector<CString>{CString(u"无法确定您账户所在的环境，请选择要登录的环境。")});
   EXPECT_EQ(d.typeStates, std::vector<int>{0});
   EXPECT_EQ(CConfig::GetInstance()->GetAccountName(), CString(u"13800001111"));
   EXPECT_EQ(CConfig::GetInstance()->GetDemoFlag(), 0);
@@ -160,7 +160,7 @@ TEST_F(LoginWindowTest, AnAccountThatIsNoSafeFolderNameIsRefused) {
     d.ShowBusy(true);
     d.ShowBusy(false);
     d.OnLoginClick(0, 0);
-    EXPECT_EQ(d.m_strTip, LoadLangString(33991));
+    EXPECT_EQ(d.m_strTip, CString(u"账号不能含有 / 、\\ 或控制字符，也不能是 . 或 .."));
     EXPECT_FALSE(d.m_strTip.IsEmpty());
     EXPECT_EQ(d.m_nBusy, 0);
     EXPECT_TRUE(d.typeStates.empty());

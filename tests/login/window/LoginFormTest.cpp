@@ -103,15 +103,15 @@ TEST_F(LoginWindowTest, CheckDataRefusesWhatCannotLogIn) {
     const char16_t* account;
     const char16_t* password;
     BOOL passes;
-    UINT tip;  // Lexora id, 0 for none
+    const char16_t* tip;  // the tip shown, null for none
     int focus;  // 0 none, 1 account box, 2 password box
   } cases[] = {
-      {"guest number", u"384729061", u"x", FALSE, 0, 0},
-      {"empty account", u"", u"x", FALSE, 60006, 1},
-      {"blank account", u"   ", u"x", FALSE, 60006, 1},
-      {"empty password", u"61000011", u"", FALSE, 59995, 2},
-      {"blank password", u"61000011", u"  ", FALSE, 59995, 2},
-      {"complete", u" 61000011 ", u"pw", TRUE, 0, 0},
+      {"guest number", u"384729061", u"x", FALSE, nullptr, 0},
+      {"empty account", u"", u"x", FALSE, u"请输入账号或手机号码", 1},
+      {"blank account", u"   ", u"x", FALSE, u"请输入账号或手机号码", 1},
+      {"empty password", u"61000011", u"", FALSE, u"请输入密码", 2},
+      {"blank password", u"61000011", u"  ", FALSE, u"请输入密码", 2},
+      {"complete", u" 61000011 ", u"pw", TRUE, nullptr, 0},
   };
   TestLoginDlg& d = Open();
   for (const Case& c : cases) {
@@ -122,7 +122,7 @@ TEST_F(LoginWindowTest, CheckDataRefusesWhatCannotLogIn) {
     d.m_strAccount = c.account;
     d.m_strPassword = c.password;
     EXPECT_EQ(d.CheckData(), c.passes);
-    EXPECT_EQ(d.m_strTip, c.tip ? LoadTextRes(c.tip) : CString());
+    EXPECT_EQ(d.m_strTip, c.tip ? CString(c.tip) : CString());
     if (c.tip) {
       EXPECT_EQ(d.m_nTipKind, 1);
       EXPECT_EQ(d.m_nBusy, 0);

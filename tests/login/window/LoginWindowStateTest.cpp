@@ -48,12 +48,11 @@ TEST_F(LoginWindowTest, LanguageChoices) {
   PumpMessages();
   EXPECT_EQ(d.m_nLanguage, 1);
   EXPECT_EQ(CLangPublic::GetInstance()->GetLanguage(), 1);
-  EXPECT_EQ(d.m_strLinkTexts[1], LoadTextRes(60739));
+  EXPECT_EQ(d.m_strLinkTexts[1], CString(u"註冊帳戶"));
   EXPECT_TRUE(d.m_strTip.IsEmpty());
-  EXPECT_EQ(GetWindowCString(d.m_checkRemember.m_hWnd), LoadTextRes(62000));
-  const CString login = LoadLangString(33645);
-  EXPECT_EQ(GetWindowCString(d.m_btnLogin.m_hWnd), login.Left(1) + u"  " + login.Mid(1));
-  EXPECT_EQ(GetWindowCString(d.m_btnCancel.m_hWnd), LoadLangString(33646));
+  EXPECT_EQ(GetWindowCString(d.m_checkRemember.m_hWnd), CString(u"記住我"));
+  EXPECT_EQ(GetWindowCString(d.m_btnLogin.m_hWnd), CString(u"登  錄"));
+  EXPECT_EQ(GetWindowCString(d.m_btnCancel.m_hWnd), CString(u"取消"));
   EXPECT_EQ(GetWindowCString(d.m_hWnd), CClientConfig::GetInstance()->GetText(3));
 }
 
