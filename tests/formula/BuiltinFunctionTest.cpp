@@ -216,13 +216,37 @@ TEST(BuiltinFunctions, AWindowLengthThatIsASeriesGivesPerBarWindows) {
 // Windows of a constant length slide; a length that changes takes the per-bar path. Over a million
 // bars of values that are not exact in binary the two agree: exactly for the extremes, within
 // 1e-12 for the sums, which are summed afresh often enough not to drift.
-TEST(BuiltinFunctions, SlidingAndPerBarWindowsAgreeOverAMillionBars) {
-  constexpr int kCount = 1000000, kLength = 20, kOddBar = 7;
+// A short window compares every bar of it; a long one keeps a queue. Of equal extremes the latest
+// bar's value is taken, which shows where 0 and -0 meet; infinities are values like any other.
+TEST(BuiltinFunctions, ShortWindowExtremesTakeTheLatestOfEqualValues) {
+  const double inf = HUGE_VAL;
+  TestSeries x({3, -0.0, 0.0, -0.0, inf, 2, 2, -inf, 1}), two({2, 2, 2, 2, 2, 2, 2, 2, 2});
+  const struct {
+    int id;
+    std::vector<double> expected;
+  } kCases[] = {
+      {8035, {3, 3, 0.0, -0.0, inf, inf, 2, 2, 1}},            // HHV(X,2)
+      {8036, {3, -0.0, 0.0, -0.0, -0.0, 2, 2, -inf, -inf}},  // LLV(X,2)
+  };
+  for (const auto& c : kCases) {
+    TestSeries r(9);
+    ASSERT_EQ(CallBuiltIn(c.id, {&x.series, &two.series}, 9, r, 0b10), 0);
+    ASSERT_EQ(r.series.begin, 0);
+    ASSERT_EQ(r.series.end, 8);
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_EQ(r.series.values[i], c.expected[std::size_t(i)]) << c.id << " bar " << i;
+      EXPECT_EQ(std::signbit(r.series.values[i]), std::signbit(c.expected[std::size_t(i)])) << c.id << " bar " << i;
+    }
+  }
+}
+
+void SlidingAndPerBarAgree(int length) {
+  constexpr int kCount = 1000000, kOddBar = 7;
   std::vector<double> x(kCount);
   for (int i = 0; i < kCount; ++i) x[std::size_t(i)] = 100 + 10 * std::sin(i * 0.001) + 0.37 * std::sin(i * 0.7);
-  TestSeries xs(x), constant(std::vector<double>(kCount, kLength));
-  std::vector<double> lengths(kCount, kLength);
-  lengths[kOddBar] = kLength - 1;  // one bar with another length forces the per-bar path
+  TestSeries xs(x), constant(std::vector<double>(kCount, length));
+  std::vector<double> lengths(kCount, length);
+  lengths[kOddBar] = length - 1;  // one bar with another length forces the per-bar path
   TestSeries varying(lengths);
   for (int id : {8040, 8043, 8035, 8036}) {
     SCOPED_TRACE(id);
@@ -238,6 +262,13 @@ TEST(BuiltinFunctions, SlidingAndPerBarWindowsAgreeOverAMillionBars) {
       worst = std::max(worst, std::fabs(a - b) / std::fabs(b));
     }
     EXPECT_LT(worst, 1e-12);
+  }
+}
+
+TEST(BuiltinFunctions, SlidingAndPerBarWindowsAgreeOverAMillionBars) {
+  for (const int length : {5, 16, 20}) {
+    SCOPED_TRACE(length);
+    SlidingAndPerBarAgree(length);
   }
 }
 
