@@ -22,8 +22,11 @@ struct Span {
   int last = -1;
 };
 
-// Sets the range, name and kind of a two-series result and says which bars to compute.
-Span PrepareBinary(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
+// Sets the range, name and kind of a two-series result and says which bars to compute, when one
+// side is a number of the text (`numberIsA` says which): that side needs no values, being the same
+// number on every bar (its buffer, when it has one, reaches past the last bar).
+Span PrepareWithNumber(const ARRAY_BE& a, const ARRAY_BE& b, bool numberIsA, ARRAY_BE& r, int barCount) {
+  const ARRAY_BE& x = numberIsA ? b : a;
   r.begin = std::max(a.begin, b.begin);
   r.end = std::min(a.end, b.end);
   if (!b.name.IsEmpty())
@@ -36,9 +39,17 @@ Span PrepareBinary(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCou
     r.box.buckets.clear();
     return {};
   }
-  if (r.IsEmptyRange(barCount) || !a.values || !b.values || !r.values) return {};
+  if (r.IsEmptyRange(barCount) || !x.values || !r.values) return {};
   // Never past a buffer, whatever the range claims.
-  return {r.begin, std::min({int(r.end), a.valueCount - 1, b.valueCount - 1, r.valueCount - 1})};
+  return {r.begin, std::min({int(r.end), x.valueCount - 1, r.valueCount - 1})};
+}
+
+// The same for two series: both need values.
+Span PrepareBinary(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
+  Span s = PrepareWithNumber(a, b, false, r, barCount);
+  if (!b.values) return {};
+  s.last = std::min(s.last, b.valueCount - 1);
+  return s;
 }
 
 Span PrepareUnary(const ARRAY_BE& a, ARRAY_BE& r, int barCount) {
@@ -270,7 +281,7 @@ void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCoun
 
 void SeriesWithNumber(SeriesOp op, const ARRAY_BE& a, const ARRAY_BE& b, bool numberIsA, double number,
                       ARRAY_BE& r, int barCount, SeriesExtremes* extremes) {
-  const Span s = PrepareBinary(a, b, r, barCount);
+  const Span s = PrepareWithNumber(a, b, numberIsA, r, barCount);
   const double* x = (numberIsA ? b : a).values;
   const double k = number;
   switch (op) {
