@@ -1,7 +1,11 @@
 // The evaluator of CFormularComputeParent: runs the postfix program on the operand stack, fetching
 // data words from the bars and calling the operator and function bodies.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <new>
 
 #include "formula/FormulaFunctions.h"
@@ -114,6 +118,52 @@ const double* CFormularComputeParent::DataWord(int token) {
   dataWords_[token] = v;
   ReadDataWord(token, 0, barCount, v);
   return v;
+}
+
+// A bar's fields share its cache line: one pass that takes every field the formula reads streams
+// the history once, where a pass per word would stream it once for each. The values are those
+// ReadDataWord gives.
+void CFormularComputeParent::ReadBarFields() {
+  static constexpr struct {
+    int token;
+    std::size_t offset;
+  } kFields[] = {{9521, offsetof(KLineBar, open)},   {9522, offsetof(KLineBar, close)},
+                 {9523, offsetof(KLineBar, high)},   {9524, offsetof(KLineBar, low)},
+                 {9532, offsetof(KLineBar, amount)}, {9533, offsetof(KLineBar, volume)}};
+  constexpr int kCount = int(std::size(kFields));
+  std::array<bool, kCount> named{};
+  int wanted = 0;
+  for (int k = 0; k < kCount; ++k) {
+    named[std::size_t(k)] = !dataWords_.count(kFields[k].token) &&
+                            std::find(program.begin(), program.begin() + programLength, kFields[k].token) !=
+                                program.begin() + programLength;
+    wanted += named[std::size_t(k)];
+  }
+  if (wanted < 2) return;
+  std::array<double*, kCount> out{};
+  std::array<std::size_t, kCount> offsets{};
+  int n = 0;
+  for (int k = 0; k < kCount; ++k) {
+    if (!named[std::size_t(k)]) continue;
+    out[std::size_t(n)] = TakeBuffer();
+    dataWords_[kFields[k].token] = out[std::size_t(n)];
+    offsets[std::size_t(n++)] = kFields[k].offset;
+  }
+  const int first = std::clamp(std::max(firstIndex, 0), 0, barCount);
+  const int held = bars ? std::clamp(barsHeld, first, barCount) : first;
+  for (int k = 0; k < n; ++k) {
+    std::fill(out[std::size_t(k)], out[std::size_t(k)] + first, 0.0);
+    std::fill(out[std::size_t(k)] + held, out[std::size_t(k)] + barCount, 0.0);  // zero bars
+  }
+  for (int i = first; i < held; ++i) {
+    __builtin_prefetch(bars + std::min(i + 64, barsHeld - 1));
+    const char* bar = reinterpret_cast<const char*>(bars + i);
+    for (int k = 0; k < n; ++k) {
+      float v;
+      std::memcpy(&v, bar + offsets[std::size_t(k)], sizeof v);
+      out[std::size_t(k)][i] = Clean(v);
+    }
+  }
 }
 
 // Bars [from, to) of a data word into out[0 .. to - from): 0 before the run's first bar, the
@@ -564,6 +614,7 @@ int CFormularComputeParent::Evaluate() {
     Compile();
     if (errorPosition != -1) return R::kFailed;
     PlanBlockRuns();
+    ReadBarFields();
     for (int pc = 0; pc < programLength; ++pc) {
       if (const int root = blockRunRoot_[std::size_t(pc)]; root >= 0) {
         extremesTemporary_ = -1;

@@ -286,6 +286,9 @@ class CFormularComputeParent {
   double* TakeBuffer();
   void GiveBuffer(double* buffer);
   const double* DataWord(int token);
+  // The price and volume words the program names, when it names more than one, out of the bars in
+  // one pass.
+  void ReadBarFields();
   // Bars [from, to) of a data word into out[0 .. to - from).
   void ReadDataWord(int token, int from, int to, double* out) const;
   // --- Element-wise expressions run a block of bars at a time (FormulaBlockRun.cpp).
