@@ -304,6 +304,15 @@ void SeriesWithNumber(SeriesOp op, const ARRAY_BE& a, const ARRAY_BE& b, bool nu
         Each(s, r, extremes, [&](int i) { return x[i] * k; });
       return;
     case SeriesOp::kDivide: {
+      if (!numberIsA && !NearZero(k)) {
+        // A divisor that is never near 0 leaves no bar to repeat the one before: each bar stands
+        // alone, and the loop has no branch.
+        Each(s, r, extremes, [&](int i) {
+          const double q = x[i] / k;
+          return NearZero(x[i]) ? 0.0 : q;
+        });
+        return;
+      }
       double previous = 0;
       Each(s, r, extremes, [&](int i) {
         const double top = numberIsA ? k : x[i], bottom = numberIsA ? x[i] : k;

@@ -216,6 +216,17 @@ TEST(BuiltinFunctions, AWindowLengthThatIsASeriesGivesPerBarWindows) {
 // Windows of a constant length slide; a length that changes takes the per-bar path. Over a million
 // bars of values that are not exact in binary the two agree: exactly for the extremes, within
 // 1e-12 for the sums, which are summed afresh often enough not to drift.
+// IF's condition holds where it truncates to a whole number other than 0.
+TEST(BuiltinFunctions, IfHoldsWhereTheConditionTruncatesToAWholeNumberOtherThanZero) {
+  const double inf = HUGE_VAL, nan = std::nan("");
+  TestSeries cond({0.5, -0.99, 1, -1, 1.9, -2.5, 3e9, -3e9, inf, -inf, nan, 0, -0.0});
+  const std::vector<double> expected = {2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2};
+  const int n = int(expected.size());
+  TestSeries one(std::vector<double>(std::size_t(n), 1)), two(std::vector<double>(std::size_t(n), 2)), r(n);
+  ASSERT_EQ(CallBuiltIn(8007, {&cond.series, &one.series, &two.series}, n, r), 0);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(r.series.values[i], expected[std::size_t(i)]) << "bar " << i;
+}
+
 // A short window compares every bar of it; a long one keeps a queue. Of equal extremes the latest
 // bar's value is taken, which shows where 0 and -0 meet; infinities are values like any other.
 TEST(BuiltinFunctions, ShortWindowExtremesTakeTheLatestOfEqualValues) {

@@ -271,6 +271,10 @@ TEST_F(RunFormulaTest, SumsProductsAndQuotientsOfNumbersReadAsNumbers) {
       {u"A:2*3;", 0, [](int) { return 6.0; }},
       {u"A:C-10/4;", 0, [](int i) { return i + 1 - 2.5; }},
       {u"A:C+5/0;", 0, [](int i) { return i + 1.0; }},  // a quotient by 0 is 0
+      // A top near 0 makes 0, in an expression run in blocks and in one run step by step.
+      {u"A:(C-C+0.00000005)/0.1;", 0, [](int) { return 0.0; }},
+      {u"X:=C-C+0.00000005;A:X/0.1;", 0, [](int) { return 0.0; }},
+      {u"A:(C+C)/4;", 0, [](int i) { return (i + 1) / 2.0; }},
       {u"A:C>1+2;", 0, [](int i) { return i + 1 > 3 ? 1.0 : 0.0; }},
       {u"X:=2*3;A:C*X;", 0, [](int i) { return 6.0 * (i + 1); }},
       {u"A:REF(C,4-3);", 1, [](int i) { return double(i); }},
