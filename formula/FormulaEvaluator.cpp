@@ -131,12 +131,21 @@ void CFormularComputeParent::ReadBarFields() {
                  {9523, offsetof(KLineBar, high)},   {9524, offsetof(KLineBar, low)},
                  {9532, offsetof(KLineBar, amount)}, {9533, offsetof(KLineBar, volume)}};
   constexpr int kCount = int(std::size(kFields));
+  // A word read only inside expressions run in blocks is read from the bars a block at a time,
+  // while the block's bars are in the cache: it needs no whole series.
+  std::vector<bool> inBlocks(std::size_t(std::max(programLength, 0)), false);
+  for (int pc = 0; pc < programLength; ++pc) {
+    const int root = blockRunRoot_[std::size_t(pc)];
+    for (int k = pc; k <= root; ++k) inBlocks[std::size_t(k)] = true;
+  }
   std::array<bool, kCount> named{};
   int wanted = 0;
+  for (int pc = 0; pc < programLength; ++pc) {
+    if (inBlocks[std::size_t(pc)]) continue;
+    for (int k = 0; k < kCount; ++k) named[std::size_t(k)] |= program[std::size_t(pc)] == kFields[k].token;
+  }
   for (int k = 0; k < kCount; ++k) {
-    named[std::size_t(k)] = !dataWords_.count(kFields[k].token) &&
-                            std::find(program.begin(), program.begin() + programLength, kFields[k].token) !=
-                                program.begin() + programLength;
+    named[std::size_t(k)] = named[std::size_t(k)] && !dataWords_.count(kFields[k].token);
     wanted += named[std::size_t(k)];
   }
   if (wanted < 2) return;

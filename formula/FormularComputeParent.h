@@ -286,8 +286,8 @@ class CFormularComputeParent {
   double* TakeBuffer();
   void GiveBuffer(double* buffer);
   const double* DataWord(int token);
-  // The price and volume words the program names, when it names more than one, out of the bars in
-  // one pass.
+  // The price and volume words the program reads outside block runs, when there are more than one,
+  // out of the bars in one pass.
   void ReadBarFields();
   // Bars [from, to) of a data word into out[0 .. to - from).
   void ReadDataWord(int token, int from, int to, double* out) const;
