@@ -621,6 +621,13 @@ UINT_PTR CVirtualScreen::SetChildTimer(CVirtualWnd* wnd, UINT localId, UINT elap
   return m_hWnd ? ::SetTimer(m_hWnd, hostId, elapse, nullptr) : 0;
 }
 
+BOOL CVirtualScreen::KillChildTimer(CVirtualWnd* wnd, UINT localId) {
+  VirtualWndNode* node = Node(wnd);
+  if (!node || !m_hWnd) return FALSE;
+  auto it = node->localToHostTimer.find(localId);
+  return it != node->localToHostTimer.end() && ::KillTimer(m_hWnd, it->second);
+}
+
 void CVirtualScreen::OnTimer(UINT_PTR hostId) {
   auto it = m_timerNodes.find(UINT(hostId));
   if (it == m_timerNodes.end()) return;

@@ -134,6 +134,8 @@ class CVirtualScreen : public CWnd {
   // Starts (or restarts) the window's timer `localId`; OnTimer(localId) follows. Returns the
   // result of SetTimer.
   UINT_PTR SetChildTimer(CVirtualWnd* wnd, UINT localId, UINT elapse);
+  // Stops the window's timer `localId`; FALSE when it was not running.
+  BOOL KillChildTimer(CVirtualWnd* wnd, UINT localId);
   // Messages numbered `message` (1024 or more) posted to the screen reach wnd's OnMessage
   // before any other processing. FALSE for a lower number or an unknown window.
   BOOL RegisterChildMessage(CVirtualWnd* wnd, UINT& message);

@@ -39,12 +39,28 @@ BOOL CGifImage::Release() {
   m_frameDelays.clear();
   m_nCurrentFrame = 0;
   m_nFrameCount = 0;
+  m_bResting = false;
   return CSkinImage::Release();
 }
 
 BOOL CGifImage::HandleMessage(UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_PAINT) {
+    // Shown again: the animation goes on from the frame it rested on.
+    if (m_bResting) {
+      m_bResting = false;
+      StartFrameTimer();
+    }
+    return FALSE;
+  }
   if (msg != WM_TIMER || wParam != kFrameTimer) return FALSE;
   if (m_nFrameCount == 0 || !m_pImage || m_frameDimensions.empty()) return TRUE;
+  if (!::IsWindowVisible(m_hWnd)) {
+    // Nobody sees it (a hidden waiting dialog keeps its picture): it rests until painted again
+    // instead of waking the program at every frame.
+    ::KillTimer(m_hWnd, kFrameTimer);
+    m_bResting = true;
+    return TRUE;
+  }
   m_nCurrentFrame = (m_nCurrentFrame + 1) % int(m_nFrameCount);
   m_pImage->SelectActiveFrame(&m_frameDimensions[0], UINT(m_nCurrentFrame));
   StartFrameTimer();

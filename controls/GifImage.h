@@ -20,6 +20,7 @@ class CGifImage : public CSkinImage {
   int m_nCurrentFrame = 0;
   UINT m_nFrameCount = 0;
   std::vector<LONG> m_frameDelays;  // hundredths of a second per frame
+  bool m_bResting = false;           // hidden: no frame timer until the window is painted again
 
  private:
   void StartFrameTimer();

@@ -21,6 +21,7 @@ class CSkinImage::ImageWnd : public CWnd {
           owner_->m_pGraphics->DrawImage(owner_->m_pImage, Gdiplus::Rect(0, 0, rc.right, rc.bottom));
         }
         ::EndPaint(m_hWnd, &ps);
+        owner_->HandleMessage(msg, wParam, lParam);  // told it was painted (an animation resumes)
         return 0;
       }
       case WM_ERASEBKGND:

@@ -29,6 +29,7 @@ class CSkinImage {
   // Deletes the image and the drawing objects, empties the link and forgets the window. TRUE.
   virtual BOOL Release();
   // Messages of the image window not handled by it; TRUE when handled (the window answers 0).
+  // WM_PAINT comes after the window painted the image, as a notice (the answer is ignored).
   virtual BOOL HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
   HWND m_hWnd = nullptr;

@@ -564,6 +564,7 @@ void CKLineWnd::DrawLineSelectionMarks(CDC* dc) {
 
 void CKLineWnd::DrawLoadingAnimation(CDC* dc) {
   if (!m_bData || m_kline.count >= 0 || !m_pScreen || !m_pScreen->m_hWnd) return;
+  if (!m_bAnimationTimer) m_bAnimationTimer = m_pScreen->SetChildTimer(this, kAnimationTimer, 100) != 0;
   const RECT r = AnimationRect();
   // The frame goes to the layer at the window's place; the player keeps the host rectangle for its clock.
   m_loading.SetTargetRect(m_pScreen->m_hWnd, &r);

@@ -177,7 +177,7 @@ void CKLineWnd::Create(CVirtualScreen* screen, int width, int height) {
   m_loading.LoadFile(path);
   m_loading.m_bTransparent = TRUE;  // the frames' own background stays out
   if (m_pScreen && m_pScreen->m_hWnd) m_loading.AddTarget(m_pScreen->m_hWnd, RECT{0, 0, 0, 0});
-  if (m_pScreen) m_pScreen->SetChildTimer(this, kAnimationTimer, 100);
+  m_bAnimationTimer = m_pScreen && m_pScreen->SetChildTimer(this, kAnimationTimer, 100);
   auto& live = Shared().liveWindows;
   if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
   ApplySkinToSplitters();
@@ -202,9 +202,14 @@ void CKLineWnd::OnTimer(UINT id) {
     if (LoadKLines(0, TRUE, TRUE, FALSE)) BuildCursorInfo();
     ResetPaneTitles();
   } else if (id == kAnimationTimer) {
-    if (m_bData && !HasBars() && m_pScreen) {
+    if (m_bActive && m_bData && m_kline.count < 0 && m_pScreen) {
       RECT r = AnimationRect();
       m_pScreen->InvalidateChild(2, this, &r);
+    } else if (m_pScreen) {
+      // Nothing loading is shown: the timer rests (four charts woke the program forty times a
+      // second for nothing) until the animation is drawn again.
+      m_pScreen->KillChildTimer(this, kAnimationTimer);
+      m_bAnimationTimer = FALSE;
     }
   }
 }

@@ -523,6 +523,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   int m_nCurrentSubPane = -1;
   BOOL m_bReloadOnTimer = FALSE;
   CGifPlayer m_loading;
+  BOOL m_bAnimationTimer = FALSE;  // the loading animation's frame timer runs
   std::vector<RECT> m_paintList;
   CFont m_titleFont;
   int m_nRequestedPanes = 0;

@@ -149,6 +149,31 @@ TEST_F(SkinImageTest, GifFramesSwitchOnTheirOwnDelaysAndWrap) {
   }
 }
 
+TEST_F(SkinImageTest, AHiddenGifRestsOnItsFrameAndGoesOnOnceShownAgain) {
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+  home.Write("img/wait.gif", GifBytes(6, 6, {red, blue}, {{0, 10}, {1, 10}}));
+  CGifImage gif;
+  ASSERT_TRUE(gif.LoadImage(u"img\\wait.gif"));
+  ASSERT_TRUE(gif.Create(parent.m_hWnd, 10, 10, 0, 0));
+  // Its dialog hidden, the picture itself still "shown": the first frame tick finds nobody sees it.
+  ::ShowWindow(parent.m_hWnd, SW_HIDE);
+  vclock::Advance(100);
+  PumpMessages();
+  EXPECT_EQ(gif.m_nCurrentFrame, 0);
+  EXPECT_FALSE(::KillTimer(gif.m_hWnd, CGifImage::kFrameTimer)) << "a hidden animation still wakes the program";
+  vclock::Advance(1000);
+  PumpMessages();
+  EXPECT_EQ(gif.m_nCurrentFrame, 0);
+  // Shown and painted again, it goes on from that frame at its own pace.
+  ::ShowWindow(parent.m_hWnd, SW_SHOW);
+  ::UpdateWindow(gif.m_hWnd);
+  EXPECT_EQ(PixelOf(Snapshot(gif.m_hWnd, "gif-shown-again"), 3, 3), red);
+  vclock::Advance(100);
+  PumpMessages();
+  EXPECT_EQ(gif.m_nCurrentFrame, 1);
+  EXPECT_EQ(PixelOf(Snapshot(gif.m_hWnd, "gif-going-on"), 3, 3), blue);
+}
+
 TEST_F(SkinImageTest, OneFrameStartsNoTimerAndNoFramesFailCreate) {
   home.Write("img/still.gif", GifBytes(6, 6, {RGB(0, 200, 0)}, {{0, 10}}));
   CGifImage still;

@@ -559,10 +559,14 @@ TEST_F(KLineWndTest, WithoutBarsTheLoadingAnimationPlaysCentred) {
   const RECT r = w.AnimationRect();
   EXPECT_EQ(r.left, (300 - 32) / 2);
   EXPECT_EQ(r.top, (200 - 32) / 2);
-  // The frame timer repaints the animation's rectangle until bars come.
+  // The frame timer repaints the animation's rectangle until bars come...
   store.AddBars(kKLineWndGold, 30);
   w.UpdateData(kKLineWndGold, FALSE);
   EXPECT_FALSE(w.m_loading.IsPlaying());
+  // ...and then rests: its next tick stops it.
+  vclock::Advance(100);
+  PumpMessages();
+  EXPECT_FALSE(w.m_pScreen->KillChildTimer(&w, CKLineWnd::kAnimationTimer)) << "the frame timer runs without a load";
 }
 
 TEST_F(KLineWndTest, AtTheNewestBarTheAnchorClearsAndTheLastPriceWidensTheRange) {
