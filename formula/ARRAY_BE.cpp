@@ -6,9 +6,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <cstdint>
 #include <list>
 #include <map>
 #include <mutex>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -97,6 +101,22 @@ ARRAY_BE& ARRAY_BE::operator=(const ARRAY_BE& o) {
   return *this;
 }
 
+namespace {
+// A new buffer of `count` doubles, contents unset. A large one asks for huge pages: a first run
+// over a long history writes every slot of a dozen fresh buffers, and at 4 KB a page each slot
+// range costs a page fault; at 2 MB it costs a five-hundredth of them.
+std::unique_ptr<double[]> NewValues(std::size_t count) {
+  std::unique_ptr<double[]> values = std::make_unique_for_overwrite<double[]>(std::max<std::size_t>(count, 1));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(values.get()) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(values.get() + count)) & ~(kHuge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // only advice
+#endif
+  return values;
+}
+}  // namespace
+
 namespace SeriesBufferCache {
 namespace {
 std::mutex g_mutex;
@@ -115,7 +135,7 @@ std::unique_ptr<double[]> Take(int count) {
       return buffer;
     }
   }
-  return std::make_unique_for_overwrite<double[]>(std::size_t(std::max(count, 1)));
+  return NewValues(std::size_t(std::max(count, 1)));
 }
 
 void Give(std::unique_ptr<double[]> buffer, int count) {
@@ -152,7 +172,7 @@ std::shared_ptr<const double[]> Get(double value, int count) {
   }
   // Room for a few more bars, so the next updates of a live chart find it filled.
   const int made = count + std::max(64, count / 16);
-  std::shared_ptr<double[]> values(new double[std::size_t(made)]);
+  std::shared_ptr<double[]> values(NewValues(std::size_t(made)));
   std::fill(values.get(), values.get() + made, value);
   std::erase_if(g_kept, [&](const Kept& k) {
     if (!SameValue(k.value, value)) return false;
