@@ -149,6 +149,34 @@ void ShortWindowExtremes(const double* __restrict v, int length, int from, int t
   }
 }
 
+// The same for a long window, at three compares a bar whatever its length: the bars from `first`
+// on fall into blocks of `length`; a window spans the end of one block and the start of the next,
+// so its extreme is that of the extreme from its first bar to its block's end and the extreme from
+// the next block's start to its last bar (the later one on a tie, as the queue takes it).
+template <bool kHighest>
+void BlockExtremes(const double* __restrict v, int length, int first, int from, int to, double* __restrict out) {
+  if (from > to) return;
+  auto later = [](double earlier, double x) { return kHighest ? (earlier > x ? earlier : x) : (earlier < x ? earlier : x); };
+  // From each bar to its block's end, back to front: a bar replaces the later extreme only when
+  // strictly better, so the latest of equal values stays.
+  thread_local std::vector<double> toEnd;
+  if (toEnd.size() < std::size_t(to - first + 1)) toEnd.resize(std::size_t(to - first + 1));
+  double* s = toEnd.data() - first;
+  for (int start = first; start <= to; start += length) {
+    const int stop = std::min(to, start + length - 1);
+    double e = v[stop];
+    s[stop] = e;
+    for (int j = stop - 1; j >= start; --j) s[j] = e = (kHighest ? v[j] > e : v[j] < e) ? v[j] : e;
+  }
+  // From each block's start to each bar, front to back, into `out`; then each window's two parts.
+  for (int start = first; start <= to; start += length) {
+    const int stop = std::min(to, start + length - 1);
+    double e = v[start];
+    for (int j = start; j <= stop; ++j) out[j] = e = later(e, v[j]);
+  }
+  for (int i = from; i <= to; ++i) out[i] = later(s[i - length + 1], out[i]);
+}
+
 bool AllNumbersOrInfinite(const double* v, int from, int to) {
   bool all = true;
   for (int i = from; i <= to; ++i) all &= v[i] == v[i];
@@ -174,15 +202,18 @@ int Extreme(ExtFunctionContext& c, int code, Better better) {
     return 0;
   }
   const WindowLengths lengths(c.Arg(1), length, OneValue(c, 1));
-  if (lengths.IsConstant() && length <= kShortWindow && AllNumbersOrInfinite(v, first, r.end)) {
-    // The first bars, whose window reaches back to X's first bar, run as a running extreme.
+  if (lengths.IsConstant() && AllNumbersOrInfinite(v, first, r.end)) {
     const int full = std::min(first + length - 1, r.end + 1);
+    if (length <= kShortWindow)
+      ShortWindowExtremes<kHighest>(v, length, full, r.end, r.values);
+    else
+      BlockExtremes<kHighest>(v, length, first, full, r.end, r.values);
+    // The first bars, whose window reaches back to X's first bar, run as a running extreme.
     double e = v[first];
     for (int i = first; i < full; ++i) {
       if (!better(e, v[i])) e = v[i];
       r.values[i] = e;
     }
-    ShortWindowExtremes<kHighest>(v, length, full, r.end, r.values);
     return 0;
   }
   if (lengths.IsConstant()) {

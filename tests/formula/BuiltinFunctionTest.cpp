@@ -251,6 +251,32 @@ TEST(BuiltinFunctions, ShortWindowExtremesTakeTheLatestOfEqualValues) {
   }
 }
 
+// A long window takes its extreme in two parts; a value that is no number sends HHV and LLV to the
+// queue instead. Over values with many ties of 0 and -0 both give the same value and sign on every
+// bar the number does not reach.
+TEST(BuiltinFunctions, LongWindowExtremesGiveWhatTheQueueGives) {
+  constexpr int kCount = 2000;
+  for (int id : {8035, 8036}) {
+    // The extreme of most windows is a 0 of either sign: the latest decides.
+    const double away = id == 8035 ? -1 : 1;
+    std::vector<double> x(kCount);
+    for (int i = 0; i < kCount; ++i) x[std::size_t(i)] = i % 3 == 0 ? away : (i * 7) % 5 < 2 ? -0.0 : 0.0;
+    std::vector<double> withNan = x;
+    withNan.push_back(std::nan(""));
+    for (int length : {17, 61, 500}) {
+      SCOPED_TRACE(std::to_string(id) + " " + std::to_string(length));
+      TestSeries xs(x), xn(withNan), n(std::vector<double>(kCount, length)), n1(std::vector<double>(kCount + 1, length));
+      TestSeries parts(kCount), queue(kCount + 1);
+      ASSERT_EQ(CallBuiltIn(id, {&xs.series, &n.series}, kCount, parts, 0b10), 0);
+      ASSERT_EQ(CallBuiltIn(id, {&xn.series, &n1.series}, kCount + 1, queue, 0b10), 0);
+      for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(parts.series.values[i], queue.series.values[i]) << i;
+        ASSERT_EQ(std::signbit(parts.series.values[i]), std::signbit(queue.series.values[i])) << i;
+      }
+    }
+  }
+}
+
 void SlidingAndPerBarAgree(int length) {
   constexpr int kCount = 1000000, kOddBar = 7;
   std::vector<double> x(kCount);
@@ -277,7 +303,7 @@ void SlidingAndPerBarAgree(int length) {
 }
 
 TEST(BuiltinFunctions, SlidingAndPerBarWindowsAgreeOverAMillionBars) {
-  for (const int length : {5, 16, 20}) {
+  for (const int length : {5, 16, 17, 61}) {
     SCOPED_TRACE(length);
     SlidingAndPerBarAgree(length);
   }
