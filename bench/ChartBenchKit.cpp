@@ -4,13 +4,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <random>
 #include <vector>
 
 #include "bench/BenchApp.h"
+#include "core/LangPublic.h"
 #include "core/Log.h"
+#include "core/ServerTime.h"
 #include "formula/FormulaSet.h"
 #include "marketdata/Data.h"
+#include "marketdata/DetailData.h"
+#include "platform/lexora/TextRes.h"
 #include "platform/win/qt/Pen.h"
 
 namespace chartbench {
@@ -29,20 +36,7 @@ bool FillStore(int count, unsigned seed) {
   const DictMessage dict{1, &r};
   hub->GetDict()->ProcessDict(&dict);
 
-  std::mt19937 random(seed);
-  std::normal_distribution<float> move(0.0f, 0.8f);
-  std::vector<KLinePacketBar> bars(static_cast<std::size_t>(count));
-  float price = 2350;
-  const std::uint32_t first = 1700000000u - 1700000000u % 60u;
-  for (int i = 0; i < count; ++i) {
-    const float open = price, close = price + move(random);
-    const float high = std::max(open, close) + std::abs(move(random)), low = std::min(open, close) - std::abs(move(random));
-    const float volume = 5 + std::abs(move(random)) * 20;
-    bars[std::size_t(i)] = {first + 60u * std::uint32_t(i), open, high, low, close, volume, volume * close};
-    price = close;
-  }
-  const KLinePacket packet{kCode, 35, 0, DWORD(bars.size()), bars.data()};
-  hub->GetKLineData()->SaveKLine(kCode, 35, &packet);
+  FillPeriod(35, count, seed, 1700000000u - 1700000000u % 60u, 60u);
 
   const CString file = CString::FromUtf8(std::string(VRM2_PROGRAM_DIR) + "/DATA/Formular");
   CFormulaRegistry& registry = hub->GetKLineData()->GetFormulaRegistry();
@@ -52,6 +46,79 @@ bool FillStore(int count, unsigned seed) {
     return false;
   }
   return true;
+}
+
+void FillPeriod(int period, int count, unsigned seed, std::uint32_t first, std::uint32_t step) {
+  std::mt19937 random(seed);
+  std::normal_distribution<float> move(0.0f, 0.8f);
+  std::vector<KLinePacketBar> bars(static_cast<std::size_t>(count));
+  float price = 2350;
+  for (int i = 0; i < count; ++i) {
+    const float open = price, close = price + move(random);
+    const float high = std::max(open, close) + std::abs(move(random)), low = std::min(open, close) - std::abs(move(random));
+    const float volume = 5 + std::abs(move(random)) * 20;
+    bars[std::size_t(i)] = {first + step * std::uint32_t(i), open, high, low, close, volume, volume * close};
+    price = close;
+  }
+  const KLinePacket packet{kCode, DWORD(period), 0, DWORD(bars.size()), bars.data()};
+  CData::GetInstance()->GetKLineData()->SaveKLine(kCode, period, &packet);
+}
+
+void FillIntradayDays() {
+  constexpr DWORD kToday = 1717545600;  // the key of the trading day 2024-06-04 18:00 - 06-05 18:00 UTC
+  CData* hub = CData::GetInstance();
+  CodeRecord record{};
+  record.codeId = kCode, record.dayStartMinutes = 18 * 60;
+  hub->SaveCodeRecord(&record);
+  SetMarketServerTime(kToday + 12 * 3600);
+  float price = 2350;
+  for (int d = 7; d >= 0; --d) {
+    const DWORD day = kToday - DWORD(d) * 86400;
+    std::vector<UptrendPacketPoint> points;
+    const float close = price;
+    for (int m = 1; m <= 1440; ++m) {
+      price += float((m * 7919 + d * 131) % 41 - 20) * 0.02f;
+      points.push_back({day - 6 * 3600 + DWORD(m) * 60, price, price, float(5 + m % 17)});
+    }
+    const UptrendPacket packet{kCode, day, close, {7, 0, 0}, DWORD(points.size()), points.data()};
+    hub->GetUptrendData()->SaveUptrend(kCode, day, &packet);
+  }
+}
+
+void FillTicks() {
+  std::vector<TickRecord> ticks(5000);
+  float price = 2350;
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    price += float((int(i) * 7919) % 41 - 20) * 0.01f;
+    ticks[i].time = 1717581600 + DWORD(i);
+    ticks[i].price = price;
+    ticks[i].volume = float(1 + i % 13);
+    ticks[i].index = int(i) + 1;
+  }
+  const TickPacket packet{kCode, DWORD(ticks.size()), 0, ticks.data()};
+  CData::GetInstance()->GetDetailData()->SaveTicks(kCode, &packet);
+}
+
+void UseLanguageTables() {
+  // The home folder goes when the process ends.
+  struct Home {
+    std::string path;
+    Home() {
+      char folder[] = "/tmp/vrm2-chart-bench-XXXXXX";
+      if (!::mkdtemp(folder)) return;
+      path = folder;
+      const std::string lang = std::string(VRM2_PROGRAM_DIR) + "/lang";
+      (void)!::symlink(lang.c_str(), (path + "/lang").c_str());
+      ::setenv("VRM2_HOME", path.c_str(), 1);
+      CLangPublic::GetInstance()->Release();
+      CTextRes::DestroyInstance();
+      CLangPublic::GetInstance()->SetLanguage(0);
+    }
+    ~Home() {
+      if (!path.empty()) std::filesystem::remove_all(path);
+    }
+  };
+  static Home home;
 }
 
 BenchScreen::BenchScreen(int width, int height) {

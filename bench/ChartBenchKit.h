@@ -3,6 +3,7 @@
 // default formula set, and a drawn-line manager stand-in that draws two-point lines.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,19 @@ void EnsureApp();
 // product in the dictionary and the default formula set of the program folder registered.
 // Returns false (and says why on stderr) when the formula set cannot be read.
 bool FillStore(int bars, unsigned seed);
+// `bars` bars of a seeded random walk for kCode in the store's series of `period`, the first at
+// `first`, `step` seconds apart (FillStore's walk, for the other periods a page shows).
+void FillPeriod(int period, int bars, unsigned seed, std::uint32_t first, std::uint32_t step);
+// Seven whole days of kCode's minutes (a 24-hour session from 18:00 UTC) before the running one,
+// with the market's clock in the running day: what the intraday chart shows.
+void FillIntradayDays();
+// 5000 ticks of kCode, one a second: what the tick chart shows.
+void FillTicks();
+
+// The program's language tables (the built program folder's lang) read as the running program
+// reads them, through a home folder of this process that holds a link to them: the charts' labels
+// and the cursor box's captions then show. Once per process.
+void UseLanguageTables();
 
 // A host window and a screen with layers 0-2, both width x height.
 struct BenchScreen {

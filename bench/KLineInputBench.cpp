@@ -84,7 +84,7 @@ void FullRepaint(benchmark::State& state, int barWidth, bool smooth, const std::
 }
 
 void BM_KLineFullRepaint(benchmark::State& state) { FullRepaint(state, 5, false, "goal: below 4 ms per repaint"); }
-void BM_KLineFullRepaint_BarWidth1(benchmark::State& state) { FullRepaint(state, 1, false, "no goal"); }
+void BM_KLineFullRepaint_BarWidth1(benchmark::State& state) { FullRepaint(state, 1, false, "goal: below 5 ms per repaint"); }
 void BM_KLineFullRepaint_Smooth(benchmark::State& state) { FullRepaint(state, 5, true, "no goal"); }
 
 void BM_KLineCrossHairMove(benchmark::State& state) {
@@ -96,7 +96,7 @@ void BM_KLineCrossHairMove(benchmark::State& state) {
     chart.MoveTo(span / 2 + (k++ % span));
     UpdateWindow(chart.screen.screen.m_hWnd);
   }
-  state.SetLabel("goal: below 0.5 ms per move; one bar a move in the main pane, layer 2 only");
+  state.SetLabel("goal: below 0.3 ms per move; one bar a move in the main pane, layer 2 only");
 }
 
 BENCHMARK(BM_KLineFullRepaint)->Unit(benchmark::kMillisecond);

@@ -16,21 +16,6 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// 5000 ticks of a seeded walk, one a second.
-void FillTicks() {
-  std::vector<TickRecord> ticks(5000);
-  float price = 2350;
-  for (std::size_t i = 0; i < ticks.size(); ++i) {
-    price += float((int(i) * 7919) % 41 - 20) * 0.01f;
-    ticks[i].time = 1717581600 + DWORD(i);
-    ticks[i].price = price;
-    ticks[i].volume = float(1 + i % 13);
-    ticks[i].index = int(i) + 1;
-  }
-  const TickPacket packet{chartbench::kCode, DWORD(ticks.size()), 0, ticks.data()};
-  CData::GetInstance()->GetDetailData()->SaveTicks(chartbench::kCode, &packet);
-}
-
 void BM_TickCursorMoveLayer2(benchmark::State& state) {
   chartbench::EnsureApp();
   CMessageQueue::Instance().Open();
@@ -38,7 +23,7 @@ void BM_TickCursorMoveLayer2(benchmark::State& state) {
     state.SkipWithError("no formula set");
     return;
   }
-  FillTicks();
+  chartbench::FillTicks();
   chartbench::BenchScreen bench(kWidth, kHeight);
   CTickWnd w;
   bench.screen.AddChild(&w, nullptr, TRUE, RECT{0, 0, kWidth, kHeight});

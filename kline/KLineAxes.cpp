@@ -409,7 +409,11 @@ static bool CursorOnBar(const CKLineWnd& w) {
 }
 
 void CKLineWnd::DrawCursorInfo(CDC* dc) {
-  if (!CursorOnBar(*this)) return;
+  if (!CursorOnBar(*this)) {
+    // Its place was painted without it.
+    if (!m_pScreen || m_pScreen->PaintReaches(dc, this, m_paintedBoxRect)) m_paintedBoxRect = RECT{};
+    return;
+  }
   m_nInfoBoxKind = 0;
   DrawCursorInfoBox(dc);
 }
@@ -420,6 +424,17 @@ void CKLineWnd::DrawCursorInfoBox(CDC* dc) {
   GetCursorBoxOrigin(&at, m_nInfoBoxKind);
   const int width = GetCursorBoxWidth();
   DrawChartCursorBox(dc, at, width, width, m_cursorRows);
+  // What the screen shows of the box: a row counts as shown once a paint covered it whole.
+  const int rowHeight = int(dc->GetTextExtent(CString(u"0")).cy);
+  const RECT box{at.x, at.y, at.x + width, at.y + rowHeight * int(m_cursorRows.size())};
+  if (!EqualRect(&box, &m_paintedBoxRect) || m_paintedBoxRows.size() != m_cursorRows.size()) {
+    m_paintedBoxRect = box;
+    m_paintedBoxRows.assign(m_cursorRows.size(), {CString(), CLR_INVALID});
+  }
+  for (std::size_t i = 0; i < m_cursorRows.size(); ++i) {
+    const RECT row{box.left, box.top + rowHeight * int(i), box.right, box.top + rowHeight * int(i + 1)};
+    if (m_pScreen && m_pScreen->PaintCovers(dc, this, row)) m_paintedBoxRows[i] = m_cursorRows[i];
+  }
   dc->SelectObject(oldFont);
 }
 
@@ -443,10 +458,9 @@ void CKLineWnd::CollectCursorBoxRect(std::vector<RECT>& out) {
 
 void CKLineWnd::CollectCursorRects(std::vector<RECT>& out) {
   if (!m_bMouseInside) return;
-  const int axisLeft = GetKLineValueAxisLeft(), T = m_nTimeStripTop, top = GetPaneTop(0);
-  out.push_back(RECT{axisLeft + 7, m_nMouseY - 60, axisLeft + 7 + 60, m_nMouseY + 40});
+  // The cross hair's row and column; the tags have their own rectangles (CollectCursorLabelRects).
+  const int top = GetPaneTop(0);
   out.push_back(RECT{GetKLineLeftAxisWidth(), m_nMouseY, GetKLinePlotRight(), m_nMouseY + 1});
-  out.push_back(RECT{GetKLineLeftAxisWidth(), T - 3, GetKLinePlotRight(), T + 97});
   out.push_back(RECT{m_nMouseX, top, m_nMouseX + 1, top + m_nHeight - 1});
 }
 

@@ -127,16 +127,14 @@ void CKLineWnd::BuildCursorInfo() {
   }
 }
 
-void CKLineWnd::InvalidateCursorMarks() {
+void CKLineWnd::InvalidateCursorMarks(BOOL withBox) {
   if (!m_pScreen) return;
   std::vector<RECT> rects;
-  if (m_bCrossCursor) {
-    CollectMainTitleRects(rects);
-    for (int pane = 1; pane < kPaneCount; ++pane) CopyTitleButtons(rects, m_subSets[std::size_t(pane - 1)].get(), pane);
-  }
+  // The titles' values follow the cursor's bar; their captions stay as they are.
+  if (m_bCrossCursor) CollectTitleValueRects(rects);
   CollectCursorLabelRects(rects);
   CollectCursorRects(rects);
-  CollectCursorBoxRect(rects);
+  if (withBox) CollectCursorBoxRect(rects);
   for (const RECT& r : rects) m_pScreen->InvalidateChild(2, this, &r);
 }
 

@@ -192,6 +192,27 @@ void CKLineWnd::CopyTitleButtons(std::vector<RECT>& out, IndicatorResultSet* set
   for (const TitleButton& b : m_panes[std::size_t(pane)]->titleButtons) out.push_back(b.rect);
 }
 
+void CKLineWnd::CollectTitleValueRects(std::vector<RECT>& out) {
+  if (!m_bData) return;
+  auto values = [&out](const std::vector<TitleButton>& buttons) {
+    for (const TitleButton& b : buttons)
+      if (!b.header) out.push_back(b.rect);
+  };
+  if (m_panes[0]->shown && m_overlays.empty())
+    for (const auto& buttons : m_mainTitleButtons) values(buttons);
+  for (int pane = 1; pane < kPaneCount; ++pane) {
+    const KLinePane& p = *m_panes[std::size_t(pane)];
+    const IndicatorResultSet* set = m_subSets[std::size_t(pane - 1)].get();
+    if (!p.shown || !set) continue;
+    values(p.titleButtons);
+    // The read-out follows the caption up to the plot's right edge.
+    if (set->lineCount == 0 && IsVolumeSetName(set->name) && !p.titleButtons.empty() && p.titleButtons[0].laidOut) {
+      const RECT& header = p.titleButtons[0].rect;
+      out.push_back(RECT{header.right, header.top, GetKLinePlotRight(), header.top + kTitleHeight});
+    }
+  }
+}
+
 void CKLineWnd::CollectMainTitleRects(std::vector<RECT>& out) {
   if (!m_bData || !m_panes[0]->shown) return;
   TitleFont font;

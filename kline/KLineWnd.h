@@ -381,7 +381,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // The rise colour above the reference, the fall colour below, entry 174 within 10^-(d+1).
   COLORREF GetChangeColour(float value, float reference);
   // Invalidates on layer 2 what the cursor marks, the titles and the box cover.
-  void InvalidateCursorMarks();
+  void InvalidateCursorMarks(BOOL withBox = TRUE);
   // Selects the indicator line, title, overlay bar or legend under (x, y) in the pane under the
   // last mouse position; clears the selection first.
   void SelectAt(int x, int y);
@@ -402,6 +402,9 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   void LayoutMainTitle(BOOL keepFlags);
   void CopyTitleButtons(std::vector<RECT>& out, IndicatorResultSet* set, int pane);
   void CollectMainTitleRects(std::vector<RECT>& out);
+  // What of the titles follows the cursor's bar: the value buttons of the main pane and the shown
+  // sub-panes, and the volume read-out of a volume set without lines; never the captions.
+  void CollectTitleValueRects(std::vector<RECT>& out);
   // A line is listed (named in the title, can be hidden) when its style is not 0 or its kind is 0.
   static bool IsListedLine(const IndicatorLine& line) { return line.style != 0 || line.kind == 0; }
   // The bar whose values the titles show: the cursor's, else the last shown bar.
@@ -516,6 +519,10 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   int m_nDragDirection = 0;
   std::uint32_t m_nDragFirstTime = 0;
   std::vector<std::pair<CString, COLORREF>> m_cursorRows;
+  // The box as the screen shows it (an empty rectangle: none; a row of colour CLR_INVALID: not
+  // known to show): a move repaints only what differs from it.
+  RECT m_paintedBoxRect{};
+  std::vector<std::pair<CString, COLORREF>> m_paintedBoxRows;
   int m_nDictDigits = 3;       // the dictionary's decimals of m_nDictDigitsOf (change colours)
   int m_nDictDigitsOf = 0;
   int m_nSelectedPane = -1;

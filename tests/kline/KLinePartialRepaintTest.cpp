@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QImage>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "KLineChartKit.h"
+#include "core/LangPublic.h"
 #include "kline/KLineWnd.h"
+#include "platform/lexora/TextRes.h"
 #include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/DC.h"
 
@@ -107,6 +110,85 @@ TEST_F(KLinePartialRepaintTest, AHundredMovesAndTicksLeaveWhatAFullRepaintShows)
                               << first / kWidth;
     }
   }
+}
+
+// The cross hair over a chart with titles in every pane (MA over the bars, MACD and RSI below) and
+// the box's captions in the program's language: after each move (or quote moving the newest bar)
+// the window shows what one full repaint of the same state shows. Each row goes on from the row
+// before it.
+TEST_F(KLinePartialRepaintTest, EachCrossHairMoveLeavesWhatAFullRepaintShows) {
+  std::error_code ec;
+  std::filesystem::copy(std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "lang", home.Path("lang"),
+                        std::filesystem::copy_options::recursive, ec);
+  CTextRes::DestroyInstance();
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+  store.AddFormula(u"MA", true);
+  store.AddFormula(u"MACD");
+  store.AddFormula(u"RSI");
+  // 340 wide on the 400-wide screen: the pointer can leave the chart for the screen beside it.
+  CKLineWnd& w = Chart({{100, 103, 97, 101}, {101, 106, 100, 105}}, 0, 340);
+  w.SetPaneCount(3);
+  w.SelectIndicator(u"MA");
+  w.m_nCurrentSubPane = 1;
+  w.SelectIndicator(u"MACD");
+  w.m_nCurrentSubPane = 2;
+  w.SelectIndicator(u"RSI");
+  w.RecalcAllIndicators();
+  w.m_bCrossCursor = TRUE;
+  w.m_bShowBidLine = w.m_bShowAskLine = TRUE;
+  Quote(w, 104);
+  for (int layer : {0, 1, 2}) screen.InvalidateChild(layer, &w, nullptr);
+  Paint();
+  ASSERT_FALSE(w.m_mainTitleButtons.empty());
+  ASSERT_GE(w.m_panes[2]->titleButtons.size(), 2u);
+
+  const int centre = w.m_nBarWidth / 2, left = w.GetKLineLeftAxisWidth(), right = w.GetKLinePlotRight();
+  const int sub1 = w.GetPaneTop(1), sub2 = w.GetPaneTop(2);
+  const struct {
+    const char* where;
+    int x, y;
+    UINT message;  // 0: a quote at `y` / 10 moves the newest bar instead
+  } moves[] = {
+      {"inside the main pane, on a bar", X(w, 5) + centre, Y(w, 100), WM_MOUSEMOVE},
+      {"one bar on", X(w, 6) + centre, Y(w, 101), WM_MOUSEMOVE},
+      {"over the first sub-pane", X(w, 8) + centre, sub1 + w.m_panes[1]->height / 2, WM_MOUSEMOVE},
+      {"on the second sub-pane's title", X(w, 9) + centre, sub2 + 3, WM_MOUSEMOVE},
+      {"on the border between the panes", X(w, 9) + centre, sub1, WM_MOUSEMOVE},
+      {"near the box, which changes sides", left + 2, Y(w, 102), WM_MOUSEMOVE},
+      {"on the plot's right edge", right - 1, Y(w, 103), WM_MOUSEMOVE},
+      {"on the newest bar", X(w, 11) + centre, Y(w, 105), WM_MOUSEMOVE},
+      {"a quote under the cursor", 0, 1055, 0},
+      {"a bar back", X(w, 10) + centre, Y(w, 103), WM_MOUSEMOVE},
+      {"a quote beside the cursor", 0, 1045, 0},
+      {"on the newest bar again", X(w, 11) + centre, Y(w, 104), WM_MOUSEMOVE},
+      {"over the value axis", right + 10, Y(w, 101), WM_MOUSEMOVE},
+      {"back on a bar", X(w, 3) + centre, Y(w, 99), WM_MOUSEMOVE},
+      {"beside the chart", 370, 100, WM_MOUSEMOVE},
+      {"back over the chart", X(w, 4) + centre, Y(w, 100), WM_MOUSEMOVE},
+      {"out of the screen", 0, 0, WM_MOUSELEAVE},
+  };
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.where);
+    if (move.message) Mouse(move.message, move.x, move.y);
+    else Quote(w, float(move.y) / 10);
+    Paint();
+    const std::vector<DWORD> partial = WindowPixels();
+    if (move.message == WM_MOUSEMOVE && move.x < 340) EXPECT_TRUE(w.m_bMouseInside);
+    for (int layer : {0, 1, 2}) screen.InvalidateChild(layer, &w, nullptr);
+    Paint();
+    int first = -1;
+    EXPECT_EQ(KLinePartialDiffering(partial, WindowPixels(), &first), 0)
+        << "first at x " << first % kWidth << ", y " << first / kWidth;
+  }
+  // The chart as the cursor showed it on a bar, to look at.
+  Mouse(WM_MOUSEMOVE, X(w, 6) + centre, Y(w, 101));
+  Paint();
+  const std::vector<DWORD> shown = WindowPixels();
+  QDir().mkpath(QString(VRM2_TEST_OUTPUT_DIR) + "/kline");
+  EXPECT_TRUE(QImage(reinterpret_cast<const uchar*>(shown.data()), kWidth, kHeight, QImage::Format_RGB32)
+                  .save(QString(VRM2_TEST_OUTPUT_DIR) + "/kline/cross-hair-titles.png"));
+  CLangPublic::GetInstance()->Release();
+  CTextRes::DestroyInstance();
 }
 
 }  // namespace

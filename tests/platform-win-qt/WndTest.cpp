@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegion>
+#include <QWidget>
 
 #include "platform/win/qt/CommonDialog.h"
 #include "platform/win/qt/Edit.h"
@@ -380,6 +382,32 @@ TEST_F(PaintTest, AWindowDcDrawsIntoTheBackBufferAndXorTwiceLeavesNoTrace) {
   QImage after = RenderWindow(w.m_hWnd);
   EXPECT_EQ(vgdi::ColorOf(after.pixel(7, 7)) & 0xFFFFFF, RGB(0, 200, 0));
   EXPECT_TRUE(painted.empty());  // drawn outside painting: no WM_PAINT needed
+}
+
+// A repaint of scattered areas (a cross hair's row and column, a label, a piece past the edge)
+// brings exactly those pixels of the back buffer to the screen: nothing outside them, nothing
+// shifted.
+TEST_F(PaintTest, AScatteredRepaintCopiesExactlyItsAreasOfTheBackBuffer) {
+  // Stripes 10 pixels wide, each its own colour, drawn into the back buffer.
+  auto stripe = [](int x) { return RGB(20 * (x / 10 % 12), 255 - 9 * (x / 10), 40 + x / 10); };
+  {
+    CClientDC dc(&w);
+    for (int x = 0; x < 200; x += 10) dc.FillSolidRect(x, 0, 10, 150, stripe(x));
+  }
+  const QRegion areas = QRegion(53, 0, 1, 150) + QRegion(0, 71, 200, 1) + QRegion(120, 20, 30, 20) +
+                        QRegion(190, 140, 40, 40);
+  QImage screen(200, 150, QImage::Format_RGB32);
+  const QRgb untouched = qRgb(255, 0, 255);
+  screen.fill(untouched);
+  WidgetOfWindow(w.m_hWnd)->render(&screen, QPoint(), areas, QWidget::RenderFlags());
+  int wrong = 0;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const QRgb expected = areas.contains(QPoint(x, y)) ? vgdi::PixelOf(stripe(x)) | 0xFF000000u : untouched;
+      if ((screen.pixel(x, y) | 0xFF000000u) != (expected | 0xFF000000u) && wrong++ < 3)
+        ADD_FAILURE() << "at " << x << ", " << y;
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(PaintTest, AWindowProcedureTakesMessagesBeforeTheMap) {

@@ -582,8 +582,16 @@ void NativeWindow::PaintWidget(QWidget* target, const QRegion& exposed) {
     p.fillRect(exposed.boundingRect(), vgdi::QColorOf(GetSysColor(COLOR_BTNFACE)));
     return;
   }
-  p.setClipRegion(exposed);
-  p.drawImage(0, 0, buffer);
+  // One rectangle at a time: under a clip region (a cross hair's column is a piece per row) the
+  // raster engine copies through its span path, which hands the rows to a thread pool at every
+  // paint; each rectangle alone is a plain copy of rows.
+  const QRect inside = buffer.rect();
+  for (const QRect& r : exposed) {
+    const QRect part = r.intersected(inside);
+    if (part.isEmpty()) continue;
+    p.setClipRect(part);
+    p.drawImage(part.topLeft(), buffer, part);
+  }
 }
 
 void NativeWindow::ApplyColorKeyMask() {
