@@ -2,7 +2,8 @@
 // a million bars. Each pair runs one formula text as a chart does (into a reused result set) and the
 // hand-written single-pass loop of the same lines (FormulaHandLoops.h) side by side, and reports the
 // engine's ns per bar, the loop's, and their ratio. The floor is one pass over the closes already
-// read out as doubles into one result line: the least any line can cost.
+// read out as doubles into one result line: the least any line can cost; beside it the same pass
+// reading the closes out of the bars.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -53,7 +54,7 @@ void Compare(benchmark::State& state, const char16_t* body, int lineCount, const
   std::vector<double> closes(kBars), floorLine(kBars);
   for (int i = 0; i < kBars; ++i) closes[std::size_t(i)] = double(bars[std::size_t(i)].close);
   using Clock = std::chrono::steady_clock;
-  Clock::duration engineTime{}, handTime{}, floorTime{};
+  Clock::duration engineTime{}, handTime{}, floorTime{}, barsTime{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
     const bool ok = registry.RunFormula(u"BENCH", bars.data(), kBars, 5, 0, kBars, 0, &set);
@@ -65,7 +66,14 @@ void Compare(benchmark::State& state, const char16_t* body, int lineCount, const
     for (int i = 0; i < kBars; ++i) floorLine[std::size_t(i)] = closes[std::size_t(i)] * 0.5;
     benchmark::DoNotOptimize(floorLine.data());
     benchmark::ClobberMemory();
-    floorTime += Clock::now() - t2;
+    const auto t3 = Clock::now();
+    floorTime += t3 - t2;
+    // The same pass reading the closes out of the bars, as every run must: the part of the engine's
+    // cost that the bars' layout sets.
+    for (int i = 0; i < kBars; ++i) floorLine[std::size_t(i)] = double(bars[std::size_t(i)].close) * 0.5;
+    benchmark::DoNotOptimize(floorLine.data());
+    benchmark::ClobberMemory();
+    barsTime += Clock::now() - t3;
     handTime += t2 - t1;
     engineTime += t1 - t0;
   }
@@ -78,6 +86,8 @@ void Compare(benchmark::State& state, const char16_t* body, int lineCount, const
   state.counters["ratio"] = handNs > 0 ? engineNs / handNs : 0;
   state.counters["floor_ns_per_bar"] = floorNs;
   state.counters["ratio_to_floor_per_line"] = floorNs > 0 ? engineNs / floorNs / lineCount : 0;
+  state.counters["bars_floor_ns_per_bar"] =
+      double(std::chrono::duration_cast<std::chrono::nanoseconds>(barsTime).count()) / runs;
   state.SetLabel("goal: ratio_to_floor_per_line below 2");
 }
 

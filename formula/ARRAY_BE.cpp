@@ -6,9 +6,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <cstdint>
 #include <list>
 #include <map>
 #include <mutex>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -22,8 +26,11 @@ struct Span {
   int last = -1;
 };
 
-// Sets the range, name and kind of a two-series result and says which bars to compute.
-Span PrepareBinary(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
+// Sets the range, name and kind of a two-series result and says which bars to compute, when one
+// side is a number of the text (`numberIsA` says which): that side needs no values, being the same
+// number on every bar (its buffer, when it has one, reaches past the last bar).
+Span PrepareWithNumber(const ARRAY_BE& a, const ARRAY_BE& b, bool numberIsA, ARRAY_BE& r, int barCount) {
+  const ARRAY_BE& x = numberIsA ? b : a;
   r.begin = std::max(a.begin, b.begin);
   r.end = std::min(a.end, b.end);
   if (!b.name.IsEmpty())
@@ -36,9 +43,17 @@ Span PrepareBinary(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCou
     r.box.buckets.clear();
     return {};
   }
-  if (r.IsEmptyRange(barCount) || !a.values || !b.values || !r.values) return {};
+  if (r.IsEmptyRange(barCount) || !x.values || !r.values) return {};
   // Never past a buffer, whatever the range claims.
-  return {r.begin, std::min({int(r.end), a.valueCount - 1, b.valueCount - 1, r.valueCount - 1})};
+  return {r.begin, std::min({int(r.end), x.valueCount - 1, r.valueCount - 1})};
+}
+
+// The same for two series: both need values.
+Span PrepareBinary(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCount) {
+  Span s = PrepareWithNumber(a, b, false, r, barCount);
+  if (!b.values) return {};
+  s.last = std::min(s.last, b.valueCount - 1);
+  return s;
 }
 
 Span PrepareUnary(const ARRAY_BE& a, ARRAY_BE& r, int barCount) {
@@ -86,6 +101,22 @@ ARRAY_BE& ARRAY_BE::operator=(const ARRAY_BE& o) {
   return *this;
 }
 
+namespace {
+// A new buffer of `count` doubles, contents unset. A large one asks for huge pages: a first run
+// over a long history writes every slot of a dozen fresh buffers, and at 4 KB a page each slot
+// range costs a page fault; at 2 MB it costs a five-hundredth of them.
+std::unique_ptr<double[]> NewValues(std::size_t count) {
+  std::unique_ptr<double[]> values = std::make_unique_for_overwrite<double[]>(std::max<std::size_t>(count, 1));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(values.get()) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(values.get() + count)) & ~(kHuge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // only advice
+#endif
+  return values;
+}
+}  // namespace
+
 namespace SeriesBufferCache {
 namespace {
 std::mutex g_mutex;
@@ -104,7 +135,7 @@ std::unique_ptr<double[]> Take(int count) {
       return buffer;
     }
   }
-  return std::make_unique_for_overwrite<double[]>(std::size_t(std::max(count, 1)));
+  return NewValues(std::size_t(std::max(count, 1)));
 }
 
 void Give(std::unique_ptr<double[]> buffer, int count) {
@@ -141,7 +172,7 @@ std::shared_ptr<const double[]> Get(double value, int count) {
   }
   // Room for a few more bars, so the next updates of a live chart find it filled.
   const int made = count + std::max(64, count / 16);
-  std::shared_ptr<double[]> values(new double[std::size_t(made)]);
+  std::shared_ptr<double[]> values(NewValues(std::size_t(made)));
   std::fill(values.get(), values.get() + made, value);
   std::erase_if(g_kept, [&](const Kept& k) {
     if (!SameValue(k.value, value)) return false;
@@ -270,7 +301,7 @@ void SeriesDivide(const ARRAY_BE& a, const ARRAY_BE& b, ARRAY_BE& r, int barCoun
 
 void SeriesWithNumber(SeriesOp op, const ARRAY_BE& a, const ARRAY_BE& b, bool numberIsA, double number,
                       ARRAY_BE& r, int barCount, SeriesExtremes* extremes) {
-  const Span s = PrepareBinary(a, b, r, barCount);
+  const Span s = PrepareWithNumber(a, b, numberIsA, r, barCount);
   const double* x = (numberIsA ? b : a).values;
   const double k = number;
   switch (op) {
@@ -293,6 +324,15 @@ void SeriesWithNumber(SeriesOp op, const ARRAY_BE& a, const ARRAY_BE& b, bool nu
         Each(s, r, extremes, [&](int i) { return x[i] * k; });
       return;
     case SeriesOp::kDivide: {
+      if (!numberIsA && !NearZero(k)) {
+        // A divisor that is never near 0 leaves no bar to repeat the one before: each bar stands
+        // alone, and the loop has no branch.
+        Each(s, r, extremes, [&](int i) {
+          const double q = x[i] / k;
+          return NearZero(x[i]) ? 0.0 : q;
+        });
+        return;
+      }
       double previous = 0;
       Each(s, r, extremes, [&](int i) {
         const double top = numberIsA ? k : x[i], bottom = numberIsA ? x[i] : k;

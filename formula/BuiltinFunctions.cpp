@@ -163,7 +163,9 @@ int FunctionIf(ExtFunctionContext& c) {
   const double* a = c.Arg(1).values;
   const double* b = c.Arg(2).values;
   double* r = c.result->values;
-  for (int i = c.result->begin; i <= c.result->end; ++i) r[i] = TruncToInt(cond[i]) != 0 ? a[i] : b[i];
+  // A condition holds where its value truncates to a whole number other than 0: at least 1 either
+  // way, infinities included, never a value that is no number. Said so, the loop has no branch.
+  for (int i = c.result->begin; i <= c.result->end; ++i) r[i] = std::fabs(cond[i]) >= 1.0 ? a[i] : b[i];
   return 0;
 }
 

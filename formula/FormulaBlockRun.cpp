@@ -240,7 +240,12 @@ bool CFormularComputeParent::RunBlocks(int first, int root) {
           if (NearZero(kb)) {
             std::fill(out, out + n, 0.0);
           } else {
-            for (int i = 0; i < n; ++i) out[i] = NearZero(x[i]) ? 0 : x[i] / kb;
+            // The quotient is worked out on every bar and dropped where the top is near 0: a
+            // loop without a branch, whose divisions run side by side.
+            for (int i = 0; i < n; ++i) {
+              const double q = x[i] / kb;
+              out[i] = NearZero(x[i]) ? 0 : q;
+            }
           }
           break;
       }

@@ -1,7 +1,11 @@
 // The evaluator of CFormularComputeParent: runs the postfix program on the operand stack, fetching
 // data words from the bars and calling the operator and function bodies.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <new>
 
 #include "formula/FormulaFunctions.h"
@@ -92,6 +96,16 @@ int CFormularComputeParent::NewTemporary() {
   FormulaSlot& slot = temporaries[std::size_t(temporaryCount)];
   ResetSeries(slot.series, 0, -1);
   slot.series.AttachValues(TakeBuffer(), barCount);
+  temporaryIsNumber_[std::size_t(temporaryCount)] = false;
+  return temporaryCount++;
+}
+
+int CFormularComputeParent::NewNumberTemporary(double value) {
+  if (temporaryCount >= kMaxTemporaries) return -1;
+  FormulaSlot& slot = temporaries[std::size_t(temporaryCount)];
+  ResetSeries(slot.series, firstIndex, barCount - 1);
+  temporaryIsNumber_[std::size_t(temporaryCount)] = true;
+  temporaryNumbers_[std::size_t(temporaryCount)] = value;
   return temporaryCount++;
 }
 
@@ -104,6 +118,61 @@ const double* CFormularComputeParent::DataWord(int token) {
   dataWords_[token] = v;
   ReadDataWord(token, 0, barCount, v);
   return v;
+}
+
+// A bar's fields share its cache line: one pass that takes every field the formula reads streams
+// the history once, where a pass per word would stream it once for each. The values are those
+// ReadDataWord gives.
+void CFormularComputeParent::ReadBarFields() {
+  static constexpr struct {
+    int token;
+    std::size_t offset;
+  } kFields[] = {{9521, offsetof(KLineBar, open)},   {9522, offsetof(KLineBar, close)},
+                 {9523, offsetof(KLineBar, high)},   {9524, offsetof(KLineBar, low)},
+                 {9532, offsetof(KLineBar, amount)}, {9533, offsetof(KLineBar, volume)}};
+  constexpr int kCount = int(std::size(kFields));
+  // A word read only inside expressions run in blocks is read from the bars a block at a time,
+  // while the block's bars are in the cache: it needs no whole series.
+  std::vector<bool> inBlocks(std::size_t(std::max(programLength, 0)), false);
+  for (int pc = 0; pc < programLength; ++pc) {
+    const int root = blockRunRoot_[std::size_t(pc)];
+    for (int k = pc; k <= root; ++k) inBlocks[std::size_t(k)] = true;
+  }
+  std::array<bool, kCount> named{};
+  int wanted = 0;
+  for (int pc = 0; pc < programLength; ++pc) {
+    if (inBlocks[std::size_t(pc)]) continue;
+    for (int k = 0; k < kCount; ++k) named[std::size_t(k)] |= program[std::size_t(pc)] == kFields[k].token;
+  }
+  for (int k = 0; k < kCount; ++k) {
+    named[std::size_t(k)] = named[std::size_t(k)] && !dataWords_.count(kFields[k].token);
+    wanted += named[std::size_t(k)];
+  }
+  if (wanted < 2) return;
+  std::array<double*, kCount> out{};
+  std::array<std::size_t, kCount> offsets{};
+  int n = 0;
+  for (int k = 0; k < kCount; ++k) {
+    if (!named[std::size_t(k)]) continue;
+    out[std::size_t(n)] = TakeBuffer();
+    dataWords_[kFields[k].token] = out[std::size_t(n)];
+    offsets[std::size_t(n++)] = kFields[k].offset;
+  }
+  const int first = std::clamp(std::max(firstIndex, 0), 0, barCount);
+  const int held = bars ? std::clamp(barsHeld, first, barCount) : first;
+  for (int k = 0; k < n; ++k) {
+    std::fill(out[std::size_t(k)], out[std::size_t(k)] + first, 0.0);
+    std::fill(out[std::size_t(k)] + held, out[std::size_t(k)] + barCount, 0.0);  // zero bars
+  }
+  for (int i = first; i < held; ++i) {
+    __builtin_prefetch(bars + std::min(i + 64, barsHeld - 1));
+    const char* bar = reinterpret_cast<const char*>(bars + i);
+    for (int k = 0; k < n; ++k) {
+      float v;
+      std::memcpy(&v, bar + offsets[std::size_t(k)], sizeof v);
+      out[std::size_t(k)][i] = Clean(v);
+    }
+  }
 }
 
 // Bars [from, to) of a data word into out[0 .. to - from): 0 before the run's first bar, the
@@ -154,19 +223,36 @@ void CFormularComputeParent::ReadDataWord(int token, int from, int to, double* o
   }
 }
 
-bool CFormularComputeParent::FetchOperand(int token, Operand& out) {
+void CFormularComputeParent::GiveNumberValues(Operand& operand, bool firstOnly) {
+  if (!operand.oneValue || operand.series.values) return;
+  if (firstOnly && operand.series.begin == 0) {
+    operand.firstValue = operand.number;
+    operand.series.AttachValues(&operand.firstValue, 1);
+    return;
+  }
+  operand.constant = ConstantSeriesCache::Get(operand.number, barCount);
+  operand.series.AttachValues(const_cast<double*>(operand.constant.get()), barCount);
+}
+
+bool CFormularComputeParent::FetchOperand(int token, Operand& out, bool numberValues) {
   ResetSeries(out.series, firstIndex, barCount - 1);
   out.owned = nullptr;
   out.oneValue = false;
   auto constant = [&](double value) {
     out.oneValue = true;
-    out.constant = ConstantSeriesCache::Get(value, barCount);
-    out.series.AttachValues(const_cast<double*>(out.constant.get()), barCount);
+    out.number = value;
+    if (numberValues) GiveNumberValues(out);
   };
   if (token >= T::kTemporary && token < T::kTemporary + kMaxTemporaries) {
     // Temporaries are consumed in the order opposite to their making: only the newest can come.
     const int n = token - T::kTemporary;
     if (n != temporaryCount - 1) return false;
+    if (temporaryIsNumber_[std::size_t(n)]) {
+      temporaryIsNumber_[std::size_t(n)] = false;
+      --temporaryCount;
+      constant(temporaryNumbers_[std::size_t(n)]);
+      return true;
+    }
     FormulaSlot& slot = temporaries[std::size_t(n)];
     ViewOf(slot.series, out.series);
     out.owned = slot.series.values;  // the buffer moves to the operand
@@ -206,11 +292,11 @@ void CFormularComputeParent::ReleaseOperands(int count) {
 
 // Pops up to `count` tokens (the first pop is the first operand) and fetches them into operands_;
 // returns how many were fetched, -1 when the stack did not hold what the program promised.
-int CFormularComputeParent::PopOperands(int count) {
+int CFormularComputeParent::PopOperands(int count, bool numberValues) {
   count = std::min(count, int(operands_.size()));
   for (int k = 0; k < count; ++k) {
     if (tokenStack.IsEmpty()) return k;
-    if (!FetchOperand(tokenStack.Pop(), operands_[std::size_t(k)])) {
+    if (!FetchOperand(tokenStack.Pop(), operands_[std::size_t(k)], numberValues)) {
       ReleaseOperands(k);
       return -1;
     }
@@ -284,6 +370,30 @@ SeriesExtremes* CFormularComputeParent::ExtremesFor(int pc) {
 }
 
 namespace {
+// The window functions read a length (and SMA its weight) that is a number at its first bar only:
+// such an argument needs one slot, not a million. Every other argument gets a slot per bar.
+bool ReadsFirstValueOnly(int functionId, int argument) {
+  switch (functionId) {
+    case 8030:  // AVEDEV
+    case 8031:  // COUNT
+    case 8033:  // DEVSQ
+    case 8034:  // EMA
+    case 8035:  // HHV
+    case 8036:  // LLV
+    case 8039:  // REF
+    case 8040:  // MA
+    case 8041:  // STD
+    case 8042:  // STDP
+    case 8043:  // SUM
+    case 8044:  // VARP
+    case 8045:  // VAR
+      return argument == 1;
+    case 8046:  // SMA
+      return argument == 1 || argument == 2;
+    default: return false;
+  }
+}
+
 bool IsArithmetic(int id) { return id == T::kPlus || id == T::kMinus || id == T::kTimes; }
 SeriesOp OpOf(int id) { return id == T::kPlus ? SeriesOp::kAdd : id == T::kMinus ? SeriesOp::kSubtract : SeriesOp::kMultiply; }
 }  // namespace
@@ -321,26 +431,42 @@ int CFormularComputeParent::CallOperatorThenNumber(int pc) {
 }
 
 int CFormularComputeParent::CallOperator(int id, SeriesExtremes* extremes) {
-  if (PopOperands(2) != 2) return Fail(FormulaText::kRunStopped);
-  const ARRAY_BE& a = operands_[0].series;  // the first pop: the left operand
-  const ARRAY_BE& b = operands_[1].series;
+  if (PopOperands(2, false) != 2) return Fail(FormulaText::kRunStopped);
+  Operand& left = operands_[0];  // the first pop: the left operand
+  Operand& right = operands_[1];
+  const bool arithmetic = id == T::kPlus || id == T::kMinus || id == T::kTimes || id == T::kDivide;
+  auto plain = [&](const Operand& o) {
+    return o.oneValue && o.series.kind == kSeriesPlain && o.series.begin >= 0 && o.series.begin < barCount;
+  };
+  // Two numbers make a number (a window length such as N*2): worked out once as every bar of the
+  // series would work it out, and read by the next step as a number of the text.
+  if (arithmetic && !extremes && plain(left) && plain(right)) {
+    const double p = left.number, q = right.number;
+    const double value = id == T::kPlus ? p + q : id == T::kMinus ? p - q : id == T::kTimes ? p * q
+                         : std::fabs(p) < 1e-7 || std::fabs(q) < 1e-7 ? 0.0 : p / q;
+    const int t = NewNumberTemporary(value);
+    ReleaseOperands(2);
+    if (t < 0) return Fail(FormulaText::kFormulaTooLarge);
+    tokenStack.Push(T::kTemporary + t);
+    return R::kDone;
+  }
+  // A number of the text on one side is read once, not from its series.
+  const Operand* number = right.oneValue ? &right : left.oneValue ? &left : nullptr;
+  const bool plainNumber = number && plain(*number) && arithmetic;
+  for (Operand* o : {&left, &right})
+    if (!plainNumber || o != number) GiveNumberValues(*o);
+  const ARRAY_BE& a = left.series;
+  const ARRAY_BE& b = right.series;
   const int t = NewTemporary();
   if (t < 0) {
     ReleaseOperands(2);
     return Fail(FormulaText::kFormulaTooLarge);
   }
   ARRAY_BE& r = temporaries[std::size_t(t)].series;
-  // A number of the text on one side is read once, not from its series.
-  const Operand* number = operands_[1].oneValue ? &operands_[1] : operands_[0].oneValue ? &operands_[0] : nullptr;
-  const bool plainNumber = number && number->series.kind == kSeriesPlain && number->series.values &&
-                           number->series.begin >= 0 && number->series.begin < number->series.valueCount;
-  auto withNumber = [&](SeriesOp op) {
-    SeriesWithNumber(op, a, b, number == &operands_[0], number->series.values[number->series.begin], r, barCount,
-                     extremes);
-  };
-  if (plainNumber && (id == T::kPlus || id == T::kMinus || id == T::kTimes || id == T::kDivide)) {
-    withNumber(id == T::kPlus ? SeriesOp::kAdd : id == T::kMinus ? SeriesOp::kSubtract
-               : id == T::kTimes ? SeriesOp::kMultiply : SeriesOp::kDivide);
+  if (plainNumber) {
+    SeriesWithNumber(id == T::kPlus ? SeriesOp::kAdd : id == T::kMinus ? SeriesOp::kSubtract
+                     : id == T::kTimes ? SeriesOp::kMultiply : SeriesOp::kDivide,
+                     a, b, number == &left, number->number, r, barCount, extremes);
     if (extremes && extremes->kept) extremesTemporary_ = t;
     tokenStack.Push(T::kTemporary + t);
     ReleaseOperands(2);
@@ -395,8 +521,9 @@ int CFormularComputeParent::CallFunction(int pc, SeriesExtremes* extremes) {
   const bool extended = id >= 8400;
   int wanted = programArgumentCounts[std::size_t(pc)];
   if (wanted <= 0) wanted = ArgumentCountOf(id);
-  const int got = PopOperands(wanted);
+  const int got = PopOperands(wanted, false);
   if (got < 0) return Fail(FormulaText::kRunStopped);
+  for (int k = 0; k < got; ++k) GiveNumberValues(operands_[std::size_t(k)], ReadsFirstValueOnly(id, k));
   const int t = NewTemporary();
   if (t < 0) {
     ReleaseOperands(got);
@@ -496,6 +623,7 @@ int CFormularComputeParent::Evaluate() {
     Compile();
     if (errorPosition != -1) return R::kFailed;
     PlanBlockRuns();
+    ReadBarFields();
     for (int pc = 0; pc < programLength; ++pc) {
       if (const int root = blockRunRoot_[std::size_t(pc)]; root >= 0) {
         extremesTemporary_ = -1;

@@ -257,7 +257,9 @@ class CFormularComputeParent {
     ARRAY_BE series;
     double* owned = nullptr;
     bool oneValue = false;  // a number of the text: the same value on every bar
+    double number = 0;      // that value
     std::shared_ptr<const double[]> constant;  // its values, shared and read-only
+    double firstValue = 0;  // the one slot of a number that is read at its first bar only
   };
   int Execute(int pc);
   // The extremes request for the value computed at `pc` when it goes straight to an output line.
@@ -269,14 +271,24 @@ class CFormularComputeParent {
   int CallAssign(int id);
   bool HandOver(Operand& operand, SeriesBuffer& buffer, ARRAY_BE& to);
   int CallFunction(int pc, SeriesExtremes* extremes);
-  int PopOperands(int count);
-  bool FetchOperand(int token, Operand& out);
+  // Numbers come without values when `numberValues` is false: the caller gives them what it reads
+  // (GiveNumberValues), or reads `number` alone.
+  int PopOperands(int count, bool numberValues = true);
+  bool FetchOperand(int token, Operand& out, bool numberValues = true);
+  // Gives a number fetched without values a slot for each bar (kept from run to run), or, when
+  // `firstOnly`, one slot at its first bar.
+  void GiveNumberValues(Operand& operand, bool firstOnly = false);
+  // A temporary that is a number (the result of an operator on two numbers): no buffer, no pass.
+  int NewNumberTemporary(double value);
   void ReleaseOperand(Operand& operand);
   void ReleaseOperands(int count);
   int NewTemporary();
   double* TakeBuffer();
   void GiveBuffer(double* buffer);
   const double* DataWord(int token);
+  // The price and volume words the program reads outside block runs, when there are more than one,
+  // out of the bars in one pass.
+  void ReadBarFields();
   // Bars [from, to) of a data word into out[0 .. to - from).
   void ReadDataWord(int token, int from, int to, double* out) const;
   // --- Element-wise expressions run a block of bars at a time (FormulaBlockRun.cpp).
@@ -292,6 +304,8 @@ class CFormularComputeParent {
 
   std::vector<std::unique_ptr<double[]>> pool_;  // every buffer of barCount doubles the run took
   std::vector<double*> freeBuffers_;
+  std::array<bool, kMaxTemporaries> temporaryIsNumber_{};
+  std::array<double, kMaxTemporaries> temporaryNumbers_{};
   std::unordered_map<int, double*> dataWords_;   // a data word is read from the bars once per run
   std::vector<int> blockRunRoot_;  // per step: the last step of a subtree run in blocks from it, or -1
   std::array<Operand, 22> operands_;             // the operands of the call being made

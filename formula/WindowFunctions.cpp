@@ -127,8 +127,64 @@ void WindowSums(const ARRAY_BE& x, const WindowLengths& lengths, int length, ARR
   }
 }
 
+// Windows up to this long take the extreme by comparing every bar of the window: a few compares a
+// bar that run side by side beat the queue, whose pops branch on the data.
+constexpr int kShortWindow = 16;
+constexpr int kShortWindowChunk = 2048;
+
+// out[i] = the extreme of v over the `length` bars ending at i, for i in [from, to] (from - length + 1
+// a valid bar), with no number that is not one among them. Of equal values the latest is taken, as
+// the queue does (it matters for 0 and -0).
+template <bool kHighest>
+void ShortWindowExtremes(const double* __restrict v, int length, int from, int to, double* __restrict out) {
+  for (int start = from; start <= to; start += kShortWindowChunk) {
+    const int stop = std::min(to, start + kShortWindowChunk - 1);
+    for (int i = start; i <= stop; ++i) out[i] = v[i - length + 1];
+    for (int back = length - 2; back >= 0; --back) {
+      for (int i = start; i <= stop; ++i) {
+        const double e = out[i], x = v[i - back];
+        out[i] = kHighest ? (e > x ? e : x) : (e < x ? e : x);
+      }
+    }
+  }
+}
+
+// The same for a long window, at three compares a bar whatever its length: the bars from `first`
+// on fall into blocks of `length`; a window spans the end of one block and the start of the next,
+// so its extreme is that of the extreme from its first bar to its block's end and the extreme from
+// the next block's start to its last bar (the later one on a tie, as the queue takes it).
+template <bool kHighest>
+void BlockExtremes(const double* __restrict v, int length, int first, int from, int to, double* __restrict out) {
+  if (from > to) return;
+  auto later = [](double earlier, double x) { return kHighest ? (earlier > x ? earlier : x) : (earlier < x ? earlier : x); };
+  // From each bar to its block's end, back to front: a bar replaces the later extreme only when
+  // strictly better, so the latest of equal values stays.
+  thread_local std::vector<double> toEnd;
+  if (toEnd.size() < std::size_t(to - first + 1)) toEnd.resize(std::size_t(to - first + 1));
+  double* s = toEnd.data() - first;
+  for (int start = first; start <= to; start += length) {
+    const int stop = std::min(to, start + length - 1);
+    double e = v[stop];
+    s[stop] = e;
+    for (int j = stop - 1; j >= start; --j) s[j] = e = (kHighest ? v[j] > e : v[j] < e) ? v[j] : e;
+  }
+  // From each block's start to each bar, front to back, into `out`; then each window's two parts.
+  for (int start = first; start <= to; start += length) {
+    const int stop = std::min(to, start + length - 1);
+    double e = v[start];
+    for (int j = start; j <= stop; ++j) out[j] = e = later(e, v[j]);
+  }
+  for (int i = from; i <= to; ++i) out[i] = later(s[i - length + 1], out[i]);
+}
+
+bool AllNumbersOrInfinite(const double* v, int from, int to) {
+  bool all = true;
+  for (int i = from; i <= to; ++i) all &= v[i] == v[i];
+  return all;
+}
+
 // HHV and LLV: `better(a, b)` is true when a replaces b as the extreme.
-template <class Better>
+template <bool kHighest, class Better>
 int Extreme(ExtFunctionContext& c, int code, Better better) {
   const ARRAY_BE& x = c.Arg(0);
   const int length = WindowLengthOf(c.Arg(1), c.barCount, OneValue(c, 1));
@@ -146,10 +202,26 @@ int Extreme(ExtFunctionContext& c, int code, Better better) {
     return 0;
   }
   const WindowLengths lengths(c.Arg(1), length, OneValue(c, 1));
+  if (lengths.IsConstant() && AllNumbersOrInfinite(v, first, r.end)) {
+    const int full = std::min(first + length - 1, r.end + 1);
+    if (length <= kShortWindow)
+      ShortWindowExtremes<kHighest>(v, length, full, r.end, r.values);
+    else
+      BlockExtremes<kHighest>(v, length, first, full, r.end, r.values);
+    // The first bars, whose window reaches back to X's first bar, run as a running extreme.
+    double e = v[first];
+    for (int i = first; i < full; ++i) {
+      if (!better(e, v[i])) e = v[i];
+      r.values[i] = e;
+    }
+    return 0;
+  }
   if (lengths.IsConstant()) {
     // The queue holds the bars that may still become the extreme, their values in falling order
     // of merit; its front is the extreme of the window.
-    std::vector<int> queue(std::size_t(r.end - first + 1));
+    // Kept from call to call: a fresh million-slot queue costs its page faults every time.
+    thread_local std::vector<int> queue;
+    if (queue.size() < std::size_t(r.end - first + 1)) queue.resize(std::size_t(r.end - first + 1));
     std::size_t head = 0, tail = 0;
     for (int i = first; i <= r.end; ++i) {
       while (tail > head && !better(v[queue[tail - 1]], v[i])) --tail;
@@ -289,11 +361,11 @@ int FunctionRef(ExtFunctionContext& c) {
 }
 
 int FunctionHhv(ExtFunctionContext& c) {
-  return Extreme(c, 35, [](double a, double b) { return a > b; });
+  return Extreme<true>(c, 35, [](double a, double b) { return a > b; });
 }
 
 int FunctionLlv(ExtFunctionContext& c) {
-  return Extreme(c, 36, [](double a, double b) { return a < b; });
+  return Extreme<false>(c, 36, [](double a, double b) { return a < b; });
 }
 
 // COUNT(X, N): the bars with X not 0 among the last N; with N = 0 the bar's index plus one.

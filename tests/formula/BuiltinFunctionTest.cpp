@@ -216,13 +216,74 @@ TEST(BuiltinFunctions, AWindowLengthThatIsASeriesGivesPerBarWindows) {
 // Windows of a constant length slide; a length that changes takes the per-bar path. Over a million
 // bars of values that are not exact in binary the two agree: exactly for the extremes, within
 // 1e-12 for the sums, which are summed afresh often enough not to drift.
-TEST(BuiltinFunctions, SlidingAndPerBarWindowsAgreeOverAMillionBars) {
-  constexpr int kCount = 1000000, kLength = 20, kOddBar = 7;
+// IF's condition holds where it truncates to a whole number other than 0.
+TEST(BuiltinFunctions, IfHoldsWhereTheConditionTruncatesToAWholeNumberOtherThanZero) {
+  const double inf = HUGE_VAL, nan = std::nan("");
+  TestSeries cond({0.5, -0.99, 1, -1, 1.9, -2.5, 3e9, -3e9, inf, -inf, nan, 0, -0.0});
+  const std::vector<double> expected = {2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2};
+  const int n = int(expected.size());
+  TestSeries one(std::vector<double>(std::size_t(n), 1)), two(std::vector<double>(std::size_t(n), 2)), r(n);
+  ASSERT_EQ(CallBuiltIn(8007, {&cond.series, &one.series, &two.series}, n, r), 0);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(r.series.values[i], expected[std::size_t(i)]) << "bar " << i;
+}
+
+// A short window compares every bar of it; a long one keeps a queue. Of equal extremes the latest
+// bar's value is taken, which shows where 0 and -0 meet; infinities are values like any other.
+TEST(BuiltinFunctions, ShortWindowExtremesTakeTheLatestOfEqualValues) {
+  const double inf = HUGE_VAL;
+  TestSeries x({3, -0.0, 0.0, -0.0, inf, 2, 2, -inf, 1}), two({2, 2, 2, 2, 2, 2, 2, 2, 2});
+  const struct {
+    int id;
+    std::vector<double> expected;
+  } kCases[] = {
+      {8035, {3, 3, 0.0, -0.0, inf, inf, 2, 2, 1}},            // HHV(X,2)
+      {8036, {3, -0.0, 0.0, -0.0, -0.0, 2, 2, -inf, -inf}},  // LLV(X,2)
+  };
+  for (const auto& c : kCases) {
+    TestSeries r(9);
+    ASSERT_EQ(CallBuiltIn(c.id, {&x.series, &two.series}, 9, r, 0b10), 0);
+    ASSERT_EQ(r.series.begin, 0);
+    ASSERT_EQ(r.series.end, 8);
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_EQ(r.series.values[i], c.expected[std::size_t(i)]) << c.id << " bar " << i;
+      EXPECT_EQ(std::signbit(r.series.values[i]), std::signbit(c.expected[std::size_t(i)])) << c.id << " bar " << i;
+    }
+  }
+}
+
+// A long window takes its extreme in two parts; a value that is no number sends HHV and LLV to the
+// queue instead. Over values with many ties of 0 and -0 both give the same value and sign on every
+// bar the number does not reach.
+TEST(BuiltinFunctions, LongWindowExtremesGiveWhatTheQueueGives) {
+  constexpr int kCount = 2000;
+  for (int id : {8035, 8036}) {
+    // The extreme of most windows is a 0 of either sign: the latest decides.
+    const double away = id == 8035 ? -1 : 1;
+    std::vector<double> x(kCount);
+    for (int i = 0; i < kCount; ++i) x[std::size_t(i)] = i % 3 == 0 ? away : (i * 7) % 5 < 2 ? -0.0 : 0.0;
+    std::vector<double> withNan = x;
+    withNan.push_back(std::nan(""));
+    for (int length : {17, 61, 500}) {
+      SCOPED_TRACE(std::to_string(id) + " " + std::to_string(length));
+      TestSeries xs(x), xn(withNan), n(std::vector<double>(kCount, length)), n1(std::vector<double>(kCount + 1, length));
+      TestSeries parts(kCount), queue(kCount + 1);
+      ASSERT_EQ(CallBuiltIn(id, {&xs.series, &n.series}, kCount, parts, 0b10), 0);
+      ASSERT_EQ(CallBuiltIn(id, {&xn.series, &n1.series}, kCount + 1, queue, 0b10), 0);
+      for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(parts.series.values[i], queue.series.values[i]) << i;
+        ASSERT_EQ(std::signbit(parts.series.values[i]), std::signbit(queue.series.values[i])) << i;
+      }
+    }
+  }
+}
+
+void SlidingAndPerBarAgree(int length) {
+  constexpr int kCount = 1000000, kOddBar = 7;
   std::vector<double> x(kCount);
   for (int i = 0; i < kCount; ++i) x[std::size_t(i)] = 100 + 10 * std::sin(i * 0.001) + 0.37 * std::sin(i * 0.7);
-  TestSeries xs(x), constant(std::vector<double>(kCount, kLength));
-  std::vector<double> lengths(kCount, kLength);
-  lengths[kOddBar] = kLength - 1;  // one bar with another length forces the per-bar path
+  TestSeries xs(x), constant(std::vector<double>(kCount, length));
+  std::vector<double> lengths(kCount, length);
+  lengths[kOddBar] = length - 1;  // one bar with another length forces the per-bar path
   TestSeries varying(lengths);
   for (int id : {8040, 8043, 8035, 8036}) {
     SCOPED_TRACE(id);
@@ -238,6 +299,13 @@ TEST(BuiltinFunctions, SlidingAndPerBarWindowsAgreeOverAMillionBars) {
       worst = std::max(worst, std::fabs(a - b) / std::fabs(b));
     }
     EXPECT_LT(worst, 1e-12);
+  }
+}
+
+TEST(BuiltinFunctions, SlidingAndPerBarWindowsAgreeOverAMillionBars) {
+  for (const int length : {5, 16, 17, 61}) {
+    SCOPED_TRACE(length);
+    SlidingAndPerBarAgree(length);
   }
 }
 

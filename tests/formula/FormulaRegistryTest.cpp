@@ -208,4 +208,91 @@ TEST_F(RunFormulaTest, ValueBuffersAreReusedWhileTheBarsDoNotGrowAndRunsAreCount
   EXPECT_EQ(set_.lineCount, 0);
 }
 
+// Eight bars whose closes are `close(i)`; open, high and low at the close.
+std::vector<KLineBar> EightBars(double (*close)(int)) {
+  std::vector<KLineBar> bars(8);
+  for (int i = 0; i < 8; ++i) {
+    KLineBar& b = bars[std::size_t(i)];
+    b.time = 1709596800u + std::uint32_t(i) * 60;
+    b.open = b.high = b.low = b.close = float(close(i));
+  }
+  return bars;
+}
+
+// Runs in a row reuse the result set's and the engine's buffers: each run's lines hold its own bars'
+// values, and the bars before a line's first value read 0, never a value an earlier run left there.
+// The window lengths are sums and quotients of numbers, worked out once for the whole run.
+TEST_F(RunFormulaTest, RunsInARowOverReusedBuffersShowOnlyTheirOwnValues) {
+  registry_.AddFormula(MakeRecord(u"ALL", u"A:C;B:C*2;D:C+1;").release());
+  registry_.AddFormula(MakeRecord(u"WIN", u"MA2:MA(C,1+1);HI4:HHV(C,2*2);SUM3:SUM(C,6/2);").release());
+  const auto rising = EightBars([](int i) { return i + 1.0; });          // 1 2 3 ... 8
+  const auto falling = EightBars([](int i) { return 10.0 * (8 - i); });  // 80 70 ... 10
+  const struct {
+    const char16_t* formula;
+    const std::vector<KLineBar>* bars;
+    int first;
+    int begins[3];
+    double values[3][8];  // bars before a line's begin hold 0
+  } kRuns[] = {
+      {u"ALL", &rising, 0, {0, 0, 0}, {{1, 2, 3, 4, 5, 6, 7, 8}, {2, 4, 6, 8, 10, 12, 14, 16}, {2, 3, 4, 5, 6, 7, 8, 9}}},
+      {u"WIN", &falling, 0, {1, 0, 2},
+       {{0, 75, 65, 55, 45, 35, 25, 15}, {80, 80, 80, 80, 70, 60, 50, 40}, {0, 0, 210, 180, 150, 120, 90, 60}}},
+      {u"WIN", &rising, 0, {1, 0, 2},
+       {{0, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5}, {1, 2, 3, 4, 5, 6, 7, 8}, {0, 0, 6, 9, 12, 15, 18, 21}}},
+      // The run starts at bar 2: the closes before it are no values.
+      {u"WIN", &rising, 2, {3, 2, 4},
+       {{0, 0, 0, 3.5, 4.5, 5.5, 6.5, 7.5}, {0, 0, 3, 4, 5, 6, 7, 8}, {0, 0, 0, 0, 12, 15, 18, 21}}},
+      {u"ALL", &falling, 0, {0, 0, 0},
+       {{80, 70, 60, 50, 40, 30, 20, 10}, {160, 140, 120, 100, 80, 60, 40, 20}, {81, 71, 61, 51, 41, 31, 21, 11}}},
+  };
+  int step = 0;
+  for (const auto& run : kRuns) {
+    SCOPED_TRACE(step++);
+    bars_ = *run.bars;
+    ASSERT_TRUE(Run(run.formula, 0, 7, run.first));
+    ASSERT_EQ(set_.lineCount, 3);
+    for (int l = 0; l < 3; ++l) {
+      const IndicatorLine& line = set_.lines[std::size_t(l)];
+      EXPECT_EQ(line.begin, run.begins[l]) << "line " << l;
+      for (int i = 0; i < 8; ++i) EXPECT_EQ(line.values[i], run.values[l][i]) << "line " << l << " bar " << i;
+    }
+  }
+}
+
+// A number worked out from numbers of the text is read as any number of the text: on every bar,
+// by operators, window functions, comparisons and variables alike.
+TEST_F(RunFormulaTest, SumsProductsAndQuotientsOfNumbersReadAsNumbers) {
+  bars_ = EightBars([](int i) { return i + 1.0; });
+  const struct {
+    const char16_t* text;
+    int begin;
+    double (*value)(int bar);  // close(bar) = bar + 1
+  } kCases[] = {
+      {u"A:2*3;", 0, [](int) { return 6.0; }},
+      {u"A:C-10/4;", 0, [](int i) { return i + 1 - 2.5; }},
+      {u"A:C+5/0;", 0, [](int i) { return i + 1.0; }},  // a quotient by 0 is 0
+      // A top near 0 makes 0, in an expression run in blocks and in one run step by step.
+      {u"A:(C-C+0.00000005)/0.1;", 0, [](int) { return 0.0; }},
+      {u"X:=C-C+0.00000005;A:X/0.1;", 0, [](int) { return 0.0; }},
+      {u"A:(C+C)/4;", 0, [](int i) { return (i + 1) / 2.0; }},
+      {u"A:C>1+2;", 0, [](int i) { return i + 1 > 3 ? 1.0 : 0.0; }},
+      {u"X:=2*3;A:C*X;", 0, [](int i) { return 6.0 * (i + 1); }},
+      {u"A:REF(C,4-3);", 1, [](int i) { return double(i); }},
+      {u"A:IF(C>4,7-2,C);", 0, [](int i) { return i + 1 > 4 ? 5.0 : i + 1.0; }},
+      {u"A:SMA(C,1+2,2-1);", 2, [](int i) {  // seeded with the mean of bars 0-2, then y = y*2/3 + c/3
+         double y = 2;
+         for (int k = 3; k <= i; ++k) y = y * 2 / 3 + (k + 1) / 3.0;
+         return y;
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(CString(c.text).ToUtf8());
+    registry_.AddFormula(MakeRecord(u"N", c.text).release());
+    ASSERT_TRUE(Run(u"N", 0, 7));
+    const IndicatorLine& line = set_.lines[0];
+    EXPECT_EQ(line.begin, c.begin);
+    for (int i = c.begin; i < 8; ++i) EXPECT_NEAR(line.values[i], c.value(i), 1e-12) << "bar " << i;
+  }
+}
+
 }  // namespace
