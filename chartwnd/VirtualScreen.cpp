@@ -238,15 +238,6 @@ BOOL CVirtualScreen::PaintReaches(CDC* dc, CVirtualWnd* wnd, const RECT& part) c
   return IsChildRectDirty(m_paintingLayer->index, wnd, &part);
 }
 
-BOOL CVirtualScreen::PaintCovers(CDC* dc, CVirtualWnd* wnd, const RECT& part) const {
-  if (!m_paintingLayer || !dc || m_paintingLayer->dc.get() != dc || IsRectEmpty(&part)) return FALSE;
-  RECT r;
-  if (!ChildRect(wnd, &part, &r)) return FALSE;
-  return std::any_of(m_paintingLayer->dirtyRects.begin(), m_paintingLayer->dirtyRects.end(), [&](const RECT& d) {
-    return d.left <= r.left && d.top <= r.top && r.right <= d.right && r.bottom <= d.bottom;
-  }) ? TRUE : FALSE;
-}
-
 void CVirtualScreen::PaintRowSpans(CDC* dc, CVirtualWnd* wnd, int y, int x1, int x2,
                                    std::vector<std::pair<int, int>>* out) const {
   out->clear();

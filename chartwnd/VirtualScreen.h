@@ -111,10 +111,6 @@ class CVirtualScreen : public CWnd {
   // misses that layer's dirty area. Any other DC (a printer, the window, a GetChildDC user) gets
   // TRUE. Lets a window skip laying out what the clip would throw away.
   BOOL PaintReaches(CDC* dc, CVirtualWnd* wnd, const RECT& part) const;
-  // Whether the current paint through `dc` repaints all of `part` of the window (its coordinates):
-  // one dirty rectangle of the layer being painted holds it. FALSE for any other DC. Lets a window
-  // know what the screen shows of it after the paint.
-  BOOL PaintCovers(CDC* dc, CVirtualWnd* wnd, const RECT& part) const;
   // The pieces [from, to) of row y, x in [x1, x2) of the window (its coordinates), that the
   // current paint through `dc` can show, left to right; the whole row for any other DC.
   void PaintRowSpans(CDC* dc, CVirtualWnd* wnd, int y, int x1, int x2, std::vector<std::pair<int, int>>* out) const;

@@ -424,16 +424,10 @@ void CKLineWnd::DrawCursorInfoBox(CDC* dc) {
   GetCursorBoxOrigin(&at, m_nInfoBoxKind);
   const int width = GetCursorBoxWidth();
   DrawChartCursorBox(dc, at, width, width, m_cursorRows);
-  // What the screen shows of the box: a row counts as shown once a paint covered it whole.
-  const int rowHeight = int(dc->GetTextExtent(CString(u"0")).cy);
-  const RECT box{at.x, at.y, at.x + width, at.y + rowHeight * int(m_cursorRows.size())};
-  if (!EqualRect(&box, &m_paintedBoxRect) || m_paintedBoxRows.size() != m_cursorRows.size()) {
+  const RECT box{at.x, at.y, at.x + width, at.y + int(dc->GetTextExtent(CString(u"0")).cy) * int(m_cursorRows.size())};
+  if (!m_pScreen || m_pScreen->PaintReaches(dc, this, box)) {
     m_paintedBoxRect = box;
-    m_paintedBoxRows.assign(m_cursorRows.size(), {CString(), CLR_INVALID});
-  }
-  for (std::size_t i = 0; i < m_cursorRows.size(); ++i) {
-    const RECT row{box.left, box.top + rowHeight * int(i), box.right, box.top + rowHeight * int(i + 1)};
-    if (m_pScreen && m_pScreen->PaintCovers(dc, this, row)) m_paintedBoxRows[i] = m_cursorRows[i];
+    m_paintedBoxRows = m_cursorRows;
   }
   dc->SelectObject(oldFont);
 }

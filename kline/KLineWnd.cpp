@@ -12,7 +12,6 @@
 #include "drawlines/DrawLineRecord.h"
 #include "drawlines/KlineDrawLineMgr.h"
 #include "formula/FormularContent.h"
-#include "kline/ChartCursor.h"
 #include "kline/ChartPanes.h"
 #include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
@@ -609,11 +608,6 @@ void CKLineWnd::UpdateOwnBars(BOOL bActive) {
   }
   CollectExtremeMarkerRects(layer1);
   CollectPriceLineRects(layer2);
-  // The titles' values and the cursor's box may show the bars that changed: what differs of them.
-  CollectTitleValueRects(layer2);
-  std::vector<RECT> box;
-  CollectCursorBoxRect(box);
-  CollectCursorBoxChanges(m_paintedBoxRect, m_paintedBoxRows, box.empty() ? RECT{} : box.front(), m_cursorRows, layer2);
   if (!m_pScreen->FindNode(this)) return;
   for (const RECT& r : layer0) m_pScreen->InvalidateChild(0, this, &r);
   for (const RECT& r : layer1) m_pScreen->InvalidateChild(1, this, &r);

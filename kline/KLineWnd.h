@@ -519,8 +519,8 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   int m_nDragDirection = 0;
   std::uint32_t m_nDragFirstTime = 0;
   std::vector<std::pair<CString, COLORREF>> m_cursorRows;
-  // The box as the screen shows it (an empty rectangle: none; a row of colour CLR_INVALID: not
-  // known to show): a move repaints only what differs from it.
+  // The box as the last paint that reached it left it (an empty rectangle: no box shows): a move
+  // repaints only what differs from it.
   RECT m_paintedBoxRect{};
   std::vector<std::pair<CString, COLORREF>> m_paintedBoxRows;
   int m_nDictDigits = 3;       // the dictionary's decimals of m_nDictDigitsOf (change colours)
