@@ -2,8 +2,6 @@
 // read-out box, outlined and filled, with one centred row of text per entry in its own colour.
 #pragma once
 
-#include <vector>
-
 #include "controls/ColorManager.h"
 #include "platform/win/qt/Brush.h"
 #include "platform/win/qt/Pen.h"
@@ -46,24 +44,4 @@ void DrawChartCursorBox(CDC* dc, POINT at, int width, int outline, const Rows& r
     dc->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     top += rowHeight;
   }
-}
-
-// What to repaint of a read-out box that goes from `before` (its rectangle, empty while it is not
-// shown, and its rows) to `after`. Where it keeps its place and size, only the rows whose text or
-// colour changed: the captions and the values that stay are left as they are. Otherwise both
-// rectangles whole.
-template <class Rows>
-void CollectCursorBoxChanges(const RECT& before, const Rows& oldRows, const RECT& after, const Rows& newRows,
-                             std::vector<RECT>& out) {
-  const bool kept = !IsRectEmpty(&before) && EqualRect(&before, &after) && !newRows.empty() &&
-                    oldRows.size() == newRows.size() && (after.bottom - after.top) % int(newRows.size()) == 0;
-  if (!kept) {
-    if (!IsRectEmpty(&before)) out.push_back(before);
-    if (!IsRectEmpty(&after)) out.push_back(after);
-    return;
-  }
-  const int rowHeight = (after.bottom - after.top) / int(newRows.size());
-  for (std::size_t i = 0; i < newRows.size(); ++i)
-    if (!(oldRows[i] == newRows[i]))
-      out.push_back(RECT{after.left, after.top + rowHeight * int(i), after.right, after.top + rowHeight * int(i + 1)});
 }

@@ -409,11 +409,7 @@ static bool CursorOnBar(const CKLineWnd& w) {
 }
 
 void CKLineWnd::DrawCursorInfo(CDC* dc) {
-  if (!CursorOnBar(*this)) {
-    // Its place was painted without it.
-    if (!m_pScreen || m_pScreen->PaintReaches(dc, this, m_paintedBoxRect)) m_paintedBoxRect = RECT{};
-    return;
-  }
+  if (!CursorOnBar(*this)) return;
   m_nInfoBoxKind = 0;
   DrawCursorInfoBox(dc);
 }
@@ -424,11 +420,6 @@ void CKLineWnd::DrawCursorInfoBox(CDC* dc) {
   GetCursorBoxOrigin(&at, m_nInfoBoxKind);
   const int width = GetCursorBoxWidth();
   DrawChartCursorBox(dc, at, width, width, m_cursorRows);
-  const RECT box{at.x, at.y, at.x + width, at.y + int(dc->GetTextExtent(CString(u"0")).cy) * int(m_cursorRows.size())};
-  if (!m_pScreen || m_pScreen->PaintReaches(dc, this, box)) {
-    m_paintedBoxRect = box;
-    m_paintedBoxRows = m_cursorRows;
-  }
   dc->SelectObject(oldFont);
 }
 

@@ -127,14 +127,14 @@ void CKLineWnd::BuildCursorInfo() {
   }
 }
 
-void CKLineWnd::InvalidateCursorMarks(BOOL withBox) {
+void CKLineWnd::InvalidateCursorMarks() {
   if (!m_pScreen) return;
   std::vector<RECT> rects;
   // The titles' values follow the cursor's bar; their captions stay as they are.
   if (m_bCrossCursor) CollectTitleValueRects(rects);
   CollectCursorLabelRects(rects);
   CollectCursorRects(rects);
-  if (withBox) CollectCursorBoxRect(rects);
+  CollectCursorBoxRect(rects);
   for (const RECT& r : rects) m_pScreen->InvalidateChild(2, this, &r);
 }
 

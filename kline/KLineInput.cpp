@@ -6,7 +6,6 @@
 #include "chartwnd/ChartView.h"
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "drawlines/KlineDrawLineMgr.h"
-#include "kline/ChartCursor.h"
 #include "kline/ChartInput.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineView.h"
@@ -76,22 +75,12 @@ void CKLineWnd::OnMouseMove(int x, int y) {
   if (m_pScreen)
     for (const RECT& r : lit) m_pScreen->InvalidateChild(2, this, &r);
   if (m_panes[0]->shown && m_pOrderLines) m_pOrderLines->OnMouseMove(x, y);
-  // The box is compared with what the screen shows of it: where it stays, only its rows that
-  // change are repainted.
-  std::vector<RECT> box;
-  CollectCursorBoxRect(box);  // the box settles its side at the old place first, as it always has
-  InvalidateCursorMarks(FALSE);
+  InvalidateCursorMarks();
   m_nMouseX = x;
   m_nMouseY = y;
   m_dMouseY = y;
   BuildCursorInfo();
-  InvalidateCursorMarks(FALSE);
-  box.clear();
-  CollectCursorBoxRect(box);
-  std::vector<RECT> changed;
-  CollectCursorBoxChanges(m_paintedBoxRect, m_paintedBoxRows, box.empty() ? RECT{} : box.front(), m_cursorRows, changed);
-  if (m_pScreen)
-    for (const RECT& r : changed) m_pScreen->InvalidateChild(2, this, &r);
+  InvalidateCursorMarks();
 }
 
 // Dragging the time strip: every whole bar step scrolls the bars under the pointer; a step in the

@@ -381,7 +381,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // The rise colour above the reference, the fall colour below, entry 174 within 10^-(d+1).
   COLORREF GetChangeColour(float value, float reference);
   // Invalidates on layer 2 what the cursor marks, the titles and the box cover.
-  void InvalidateCursorMarks(BOOL withBox = TRUE);
+  void InvalidateCursorMarks();
   // Selects the indicator line, title, overlay bar or legend under (x, y) in the pane under the
   // last mouse position; clears the selection first.
   void SelectAt(int x, int y);
@@ -519,10 +519,6 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   int m_nDragDirection = 0;
   std::uint32_t m_nDragFirstTime = 0;
   std::vector<std::pair<CString, COLORREF>> m_cursorRows;
-  // The box as the last paint that reached it left it (an empty rectangle: no box shows): a move
-  // repaints only what differs from it.
-  RECT m_paintedBoxRect{};
-  std::vector<std::pair<CString, COLORREF>> m_paintedBoxRows;
   int m_nDictDigits = 3;       // the dictionary's decimals of m_nDictDigitsOf (change colours)
   int m_nDictDigitsOf = 0;
   int m_nSelectedPane = -1;
