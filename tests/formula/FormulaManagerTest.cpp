@@ -220,12 +220,12 @@ TEST_F(FormulaManagerTest, SelectionSetsTheButtonsAndTheNotes) {
   struct Case {
     const char16_t* item;
     bool remove, modify, common;
-    UINT commonText;
+    const char16_t* commonText;
     const char16_t* notes;
   } cases[] = {
-      {u"趋势", false, false, false, 4055, u""},
-      {u"MACD", true, true, true, 4748, u"MACD 的说明"},
-      {u"myLock", true, false, true, 4055, u""},
+      {u"趋势", false, false, false, u"设为常用", u""},
+      {u"MACD", true, true, true, u"取消常用", u"MACD 的说明"},
+      {u"myLock", true, false, true, u"设为常用", u""},
   };
   Run(0, [&](Manager& m) {
     for (const Case& c : cases) {
@@ -234,7 +234,7 @@ TEST_F(FormulaManagerTest, SelectionSetsTheButtonsAndTheNotes) {
       EXPECT_EQ(Enabled(m.m_buttons[Manager::kDeleteButton]), c.remove) << at;
       EXPECT_EQ(Enabled(m.m_buttons[Manager::kModifyButton]), c.modify) << at;
       EXPECT_EQ(Enabled(m.m_buttons[Manager::kCommonButton]), c.common) << at;
-      EXPECT_EQ(TextOf(m.m_buttons[Manager::kCommonButton]), LoadTextRes(c.commonText)) << at;
+      EXPECT_EQ(TextOf(m.m_buttons[Manager::kCommonButton]), CString(c.commonText)) << at;
       EXPECT_EQ(m.m_strNotes, CString(c.notes)) << at;
     }
     // A right click selects the item under the pointer.
@@ -456,9 +456,9 @@ TEST_F(FormulaManagerTest, ModesShowTheirTabsAndButtons) {
     Run(mode, [&](Manager& m) {
       EXPECT_EQ(m.GetMode(), mode == 1 ? Manager::kAddMode : Manager::kRemoveMode);
       ASSERT_EQ(m.m_tabBar.m_tabs.size(), 1u);
-      EXPECT_EQ(m.m_tabBar.m_tabs[0].text, LoadTextRes(mode == 1 ? 4049 : 4050));
+      EXPECT_EQ(m.m_tabBar.m_tabs[0].text, CString(mode == 1 ? u"所有指标" : u"常用指标"));
       CPngButtonEx& main = m.m_buttons[mode == 1 ? Manager::kOkButton : Manager::kDeleteButton];
-      EXPECT_EQ(TextOf(main), LoadTextRes(mode == 1 ? 4152 : 4036));
+      EXPECT_EQ(TextOf(main), CString(mode == 1 ? u"添加" : u"删除"));
       CRect mainRect, exitRect;
       main.GetWindowRect(&mainRect);
       m.m_buttons[Manager::kExitButton].GetWindowRect(&exitRect);

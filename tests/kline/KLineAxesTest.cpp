@@ -292,7 +292,8 @@ TEST_F(KLineAxesTest, CursorTagsStayInThePlotAndLeaveRightOfTheNewestBar) {
   CursorTags tags = w.GetCursorTags();
   DateParts t;
   SplitZoneTime(w.Bar(w.m_kline.windowStart + w.BarCount() - 1).time, &t);
-  EXPECT_EQ(tags.timeText, FormatString(u"%d/%d/%d(%s)", t.year, t.month, t.day, LoadLangString(6012 + t.weekday)));
+  const char16_t* const weekdays[] = {u"周日", u"周一", u"周二", u"周三", u"周四", u"周五", u"周六"};
+  EXPECT_EQ(tags.timeText, FormatString(u"%d/%d/%d(%s)", t.year, t.month, t.day, weekdays[t.weekday]));
   w.SetRightBlankBars(0);
   w.LoadKLines(0, FALSE, FALSE, TRUE);
   PointAt(w, BarPoint(w, w.BarCount() - 1).x, 100);
@@ -691,7 +692,7 @@ TEST_F(KLineAxesTest, PointingSelectsBySubPaneTitleAndMainLinesButOverlaysByLege
   store.AddBars(kSilver, 60, 20, 0.5f);
   w.SetOverlay(kSilver);
   ASSERT_EQ(w.m_overlays.size(), 1u);
-  const int legendX = w.GetKLineLeftAxisWidth() + 8 * (1 + LoadLangString(6077).GetLength()) + 20 + 4;
+  const int legendX = w.GetKLineLeftAxisWidth() + 8 * (1 + CString(u"叠加").GetLength()) + 20 + 4;
   const int top = w.GetPaneTop(0);
   PointAt(w, legendX, top + 3);
   w.SelectAt(legendX, top + 3);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "FakeKLineStore.h"
 #include "chartwnd/ScreenTestKit.h"
@@ -341,7 +342,12 @@ TEST_F(KLineIndicatorPaintTest, TitleTextsAndTheOverlayLegend) {
   EXPECT_EQ(LayerPixel(0, vol.IndexToX(vol.m_kline.windowStart + 5), mid), CColorManager::GetInstance()->GetColor(174));
   EXPECT_EQ(LayerPixel(0, vol.IndexToX(vol.m_kline.windowStart + 5) + 4, mid), back);
 
-  // An overlay: the legend (text 6077, then the product's label by the name mode, in scheme 12).
+  // An overlay: the legend ("叠加" in the simplified interface, then the product's label by the
+  // name mode, in scheme 12).
+  std::error_code ec;
+  std::filesystem::copy(std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "lang", home.Path("lang"),
+                        std::filesystem::copy_options::recursive, ec);
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
   constexpr int kSilver = 0x414741;
   store.AddProduct(kSilver, 3);
   store.dict[kSilver].strName = u"Silver";
@@ -358,7 +364,7 @@ TEST_F(KLineIndicatorPaintTest, TitleTextsAndTheOverlayLegend) {
     screen.InvalidateChild(0, &over, nullptr);
     Paint();
     const std::u16string label = mode == 1 ? u"SilverTW" : mode == 2 ? u"SilverEN" : u"Silver";
-    const DrawTextCall* caption = drawn(LoadLangString(6077).Str());
+    const DrawTextCall* caption = drawn(u"叠加");
     const DrawTextCall* name = drawn(label);
     ASSERT_NE(caption, nullptr);
     ASSERT_NE(name, nullptr);
