@@ -608,6 +608,10 @@ void CKLineWnd::UpdateOwnBars(BOOL bActive) {
   }
   CollectExtremeMarkerRects(layer1);
   CollectPriceLineRects(layer2);
+  // The titles' values and the cursor's box may read the bars that changed (the cursor on the
+  // newest bar): they repaint with them, or they would keep the old close until the next move.
+  if (m_bCrossCursor) CollectTitleValueRects(layer2);
+  CollectCursorBoxRect(layer2);
   if (!m_pScreen->FindNode(this)) return;
   for (const RECT& r : layer0) m_pScreen->InvalidateChild(0, this, &r);
   for (const RECT& r : layer1) m_pScreen->InvalidateChild(1, this, &r);

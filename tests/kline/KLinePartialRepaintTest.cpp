@@ -113,8 +113,9 @@ TEST_F(KLinePartialRepaintTest, AHundredMovesAndTicksLeaveWhatAFullRepaintShows)
 }
 
 // The cross hair over a chart with titles in every pane (MA over the bars, MACD and RSI below) and
-// the box's captions in the program's language: after each move the window shows what one full
-// repaint of the same state shows. Each row moves on from the row before it.
+// the box's captions in the program's language: after each move (or quote moving the newest bar)
+// the window shows what one full repaint of the same state shows. Each row goes on from the row
+// before it.
 TEST_F(KLinePartialRepaintTest, EachCrossHairMoveLeavesWhatAFullRepaintShows) {
   std::error_code ec;
   std::filesystem::copy(std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "lang", home.Path("lang"),
@@ -146,7 +147,7 @@ TEST_F(KLinePartialRepaintTest, EachCrossHairMoveLeavesWhatAFullRepaintShows) {
   const struct {
     const char* where;
     int x, y;
-    UINT message;
+    UINT message;  // 0: a quote at `y` / 10 moves the newest bar instead
   } moves[] = {
       {"inside the main pane, on a bar", X(w, 5) + centre, Y(w, 100), WM_MOUSEMOVE},
       {"one bar on", X(w, 6) + centre, Y(w, 101), WM_MOUSEMOVE},
@@ -156,6 +157,10 @@ TEST_F(KLinePartialRepaintTest, EachCrossHairMoveLeavesWhatAFullRepaintShows) {
       {"near the box, which changes sides", left + 2, Y(w, 102), WM_MOUSEMOVE},
       {"on the plot's right edge", right - 1, Y(w, 103), WM_MOUSEMOVE},
       {"on the newest bar", X(w, 11) + centre, Y(w, 105), WM_MOUSEMOVE},
+      {"a quote under the cursor", 0, 1055, 0},
+      {"a bar back", X(w, 10) + centre, Y(w, 103), WM_MOUSEMOVE},
+      {"a quote beside the cursor", 0, 1045, 0},
+      {"on the newest bar again", X(w, 11) + centre, Y(w, 104), WM_MOUSEMOVE},
       {"over the value axis", right + 10, Y(w, 101), WM_MOUSEMOVE},
       {"back on a bar", X(w, 3) + centre, Y(w, 99), WM_MOUSEMOVE},
       {"beside the chart", 370, 100, WM_MOUSEMOVE},
@@ -164,7 +169,8 @@ TEST_F(KLinePartialRepaintTest, EachCrossHairMoveLeavesWhatAFullRepaintShows) {
   };
   for (const auto& move : moves) {
     SCOPED_TRACE(move.where);
-    Mouse(move.message, move.x, move.y);
+    if (move.message) Mouse(move.message, move.x, move.y);
+    else Quote(w, float(move.y) / 10);
     Paint();
     const std::vector<DWORD> partial = WindowPixels();
     if (move.message == WM_MOUSEMOVE && move.x < 340) EXPECT_TRUE(w.m_bMouseInside);

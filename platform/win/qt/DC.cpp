@@ -1569,9 +1569,28 @@ bool RunOutsideClip(HDC__* dc, const TextRun& run, const QRect* clip) {
   return !dc->st.clip.intersects(device.intersected(bounds));
 }
 
+// Where an upright run on an image may draw under a clip of several bands: one device rectangle
+// per band it meets. Under such a clip the raster engine builds a span list as tall as the image
+// for every glyph run (a window-sized block at each cross-hair move or quote); clipped to one
+// rectangle at a time it does not, and the pixels are the same. Nothing for a simpler clip.
+std::vector<QRect> RunClipBands(HDC__* dc, const TextRun& run, const QRect* clip) {
+  if (!dc->st.hasClip || dc->st.clip.rectCount() < 2 || dc->device) return {};
+  if (dc->st.font->lf.lfEscapement != 0 || dc->st.mapMode != MM_TEXT || !dc->Image()) return {};
+  ITextMetrics& m = TextMetrics();
+  const int height = std::max<int>(1, m.Metrics(FontOfDc(dc)).tmHeight);
+  const int width = std::max(0, TextWidth(m, FontOfDc(dc), run.text, dc->st.charExtra));
+  QRect box(QPoint(run.x - height, run.y - height), QPoint(run.x + width + height, run.y + 2 * height));
+  if (clip) box = box.intersected(*clip);
+  if (box.isEmpty()) return {};
+  const QRect device = dc->DeviceRect(box.left(), box.top(), box.right() + 1, box.bottom() + 1);
+  const QRegion area = dc->st.clip.intersected(device.intersected(dc->Bounds()));
+  return std::vector<QRect>(area.begin(), area.end());
+}
+
 void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
   if (runHook()) runHook()(h, run);
   if (RunOutsideClip(dc, run, clip)) return;
+  const std::vector<QRect> bands = RunClipBands(dc, run, clip);
   DcPainter p(dc);
   if (!p.ok()) return;
   if (clip) p->setClipRect(*clip, Qt::IntersectClip);
@@ -1588,7 +1607,16 @@ void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
     // and text (a printer gets its text drawn as text).
     const TextRunRef laidOut = CachedTextRun(FontOfDc(dc), font, dc->st.charExtra, run.text);
     p->setFont(laidOut.font);
-    p->drawStaticText(QPoint(0, 0), laidOut.run);
+    if (bands.empty()) p->drawStaticText(QPoint(0, 0), laidOut.run);
+    for (const QRect& band : bands) {
+      const QTransform world = p->worldTransform();
+      p->save();
+      p->resetTransform();
+      p->setClipRect(band, Qt::ReplaceClip);
+      p->setWorldTransform(world);
+      p->drawStaticText(QPoint(0, 0), laidOut.run);
+      p->restore();
+    }
   } else {
     const int ascent = QFontMetrics(font).ascent();
     p->setFont(font);
