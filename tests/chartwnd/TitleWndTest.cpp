@@ -24,6 +24,16 @@ class TitleWndTest : public ChartScreenTest {
     view.mode = 0;
   }
   // A bar of `width` in the view's display mode `mode`.
+  // A bar for a picture: the view and the screen `width` wide on `product`, daily K-lines.
+  CTitleWnd& PictureBar(int product, int mode, int width) {
+    view.product = product;
+    view.SetWindowPos(nullptr, 0, 0, width, kTitleWndBarHeight, SWP_NOMOVE | SWP_NOZORDER);
+    screen.MoveWindow(0, 0, width, kTitleWndBarHeight);
+    CTitleWnd& bar = MakeBar(mode, width);
+    bar.SetPeriodCaption(5, 0);
+    bar.SetKlineType(0);
+    return bar;
+  }
   CTitleWnd& MakeBar(int mode, int width) {
     view.mode = mode;
     if (title) {
@@ -503,12 +513,7 @@ TEST_F(TitleWndTest, EnglishTextButtonsAreAsWideAsTheirCaptions) {
   } cases[] = {{"kline-657-en", 0, 657}, {"intraday-657-en", 1, 657}, {"tick-657-en", 2, 657}, {"kline-480-en", 0, 480}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    view.product = xau;
-    view.SetWindowPos(nullptr, 0, 0, c.width, kTitleWndBarHeight, SWP_NOMOVE | SWP_NOZORDER);
-    screen.MoveWindow(0, 0, c.width, kTitleWndBarHeight);
-    CTitleWnd& bar = MakeBar(c.mode, c.width);
-    bar.SetPeriodCaption(5, 0);
-    bar.SetKlineType(0);
+    CTitleWnd& bar = PictureBar(xau, c.mode, c.width);
     EXPECT_EQ(TitleWndText(bar.m_btnIndicator), CString(u"Indicators"));
     EXPECT_EQ(TitleWndText(bar.m_btnSettings), CString(u"Price Lines"));
     // Each caption, measured in the font it is drawn with, fits its button with room either side.
@@ -552,12 +557,7 @@ TEST_F(TitleWndTest, Pictures) {
     SCOPED_TRACE(c.name);
     UseStyle(c.style);
     palette.colours[50] = c.style == 1 ? RGB(246, 246, 246) : RGB(26, 26, 26);
-    view.product = xau;
-    view.SetWindowPos(nullptr, 0, 0, c.width, kTitleWndBarHeight, SWP_NOMOVE | SWP_NOZORDER);
-    screen.MoveWindow(0, 0, c.width, kTitleWndBarHeight);
-    CTitleWnd& bar = MakeBar(c.mode, c.width);
-    bar.SetPeriodCaption(5, 0);
-    bar.SetKlineType(0);
+    CTitleWnd& bar = PictureBar(xau, c.mode, c.width);
     screen.InvalidateLayerRect(0, RECT{0, 0, kViewWidth, kViewHeight});
     EXPECT_TRUE(RenderWindowToPng(&view, OutputPath(std::string("title-") + c.name + ".png")));
   }

@@ -26,6 +26,13 @@ class SkinImageTest : public ControlWindowTest {
     SetOpenService(nullptr);
     ControlWindowTest::TearDown();
   }
+  static constexpr COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+  // A two-frame GIF in the parent, red for 100 ms, then blue for `blueDelay` hundredths.
+  void MakeRedBlueGif(CGifImage& gif, int blueDelay) {
+    home.Write("img/wait.gif", GifBytes(6, 6, {red, blue}, {{0, 10}, {1, blueDelay}}));
+    ASSERT_TRUE(gif.LoadImage(u"img\\wait.gif"));
+    ASSERT_TRUE(gif.Create(parent.m_hWnd, 10, 10, 0, 0));
+  }
   static CRect WindowRectIn(HWND h, HWND parent) {
     CRect rc;
     ::GetWindowRect(h, &rc);
@@ -126,11 +133,8 @@ TEST_F(SkinImageTest, CreateRefusalsChangeNothingAndTheParentReleasesTheObject) 
 }
 
 TEST_F(SkinImageTest, GifFramesSwitchOnTheirOwnDelaysAndWrap) {
-  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
-  home.Write("img/wait.gif", GifBytes(6, 6, {red, blue}, {{0, 10}, {1, 20}}));
   CGifImage gif;
-  ASSERT_TRUE(gif.LoadImage(u"img\\wait.gif"));
-  ASSERT_TRUE(gif.Create(parent.m_hWnd, 10, 10, 0, 0));
+  ASSERT_NO_FATAL_FAILURE(MakeRedBlueGif(gif, 20));
   EXPECT_EQ(gif.m_nFrameCount, 2u);
   auto colour = [&](const std::string& name) { return PixelOf(Snapshot(gif.m_hWnd, name), 3, 3); };
   EXPECT_EQ(colour("gif-frame0"), red);
@@ -150,11 +154,8 @@ TEST_F(SkinImageTest, GifFramesSwitchOnTheirOwnDelaysAndWrap) {
 }
 
 TEST_F(SkinImageTest, AHiddenGifRestsOnItsFrameAndGoesOnOnceShownAgain) {
-  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
-  home.Write("img/wait.gif", GifBytes(6, 6, {red, blue}, {{0, 10}, {1, 10}}));
   CGifImage gif;
-  ASSERT_TRUE(gif.LoadImage(u"img\\wait.gif"));
-  ASSERT_TRUE(gif.Create(parent.m_hWnd, 10, 10, 0, 0));
+  ASSERT_NO_FATAL_FAILURE(MakeRedBlueGif(gif, 10));
   // Its dialog hidden, the picture itself still "shown": the first frame tick finds nobody sees it.
   ::ShowWindow(parent.m_hWnd, SW_HIDE);
   vclock::Advance(100);

@@ -95,6 +95,17 @@ TEST_P(LanguageWalkXreal, EveryMenuAndTheOnceEmptyBoxesReadInTheLanguage) {
     return scripts.Foreign(text.toStdString(), language);
   };
   const std::string tag = "lang" + std::to_string(language);
+  // The entries of the open pop-up, each whole and in the language; how many there are.
+  const auto checkEntries = [&](const UiLayout& now, const char* what) {
+    int items = 0;
+    for (const QJsonValue& v : now.popups.first().toObject()["items"].toArray()) {
+      const QString text = LanguageWalkShown(v.toObject()["text"].toString());
+      EXPECT_FALSE(text.trimmed().isEmpty()) << what << " without text";
+      EXPECT_EQ(foreign(text), "") << text.toStdString();
+      ++items;
+    }
+    return items;
+  };
 
   Term().SetStartLanguage(language);
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
@@ -126,14 +137,7 @@ TEST_P(LanguageWalkXreal, EveryMenuAndTheOnceEmptyBoxesReadInTheLanguage) {
     ASSERT_TRUE(l) << "the menu did not open";
     Term().Layout();
     Term().Shot(tag + "-menu-" + std::to_string(i));
-    int items = 0;
-    for (const QJsonValue& v : l->popups.first().toObject()["items"].toArray()) {
-      const QString text = LanguageWalkShown(v.toObject()["text"].toString());
-      EXPECT_FALSE(text.trimmed().isEmpty()) << "an entry without text";
-      EXPECT_EQ(foreign(text), "") << text.toStdString();
-      ++items;
-    }
-    EXPECT_GT(items, 0);
+    EXPECT_GT(checkEntries(*l, "an entry"), 0);
     X().Key("Escape");
     ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 15s));
     l = Term().Layout();
@@ -194,14 +198,7 @@ TEST_P(LanguageWalkXreal, EveryMenuAndTheOnceEmptyBoxesReadInTheLanguage) {
   ASSERT_TRUE(l) << "the chart menu did not open";
   Term().Layout();
   Term().Shot(tag + "-3-chart-menu");
-  int chartItems = 0;
-  for (const QJsonValue& v : l->popups.first().toObject()["items"].toArray()) {
-    const QString text = LanguageWalkShown(v.toObject()["text"].toString());
-    EXPECT_FALSE(text.trimmed().isEmpty()) << "a chart menu entry without text";
-    EXPECT_EQ(foreign(text), "") << text.toStdString();
-    ++chartItems;
-  }
-  EXPECT_GT(chartItems, 5);
+  EXPECT_GT(checkEntries(*l, "a chart menu entry"), 5);
   X().Key("Escape");
   EXPECT_TRUE(Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 15s));
 }

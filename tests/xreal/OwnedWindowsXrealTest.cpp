@@ -105,14 +105,15 @@ class OwnedWindowsXreal : public XrealTest {
     // The keyboard the box ends with: a loaded window manager can carry out the login window's own
     // activation after the box's, and the login window, disabled by the box, hands it back.
     std::optional<UiLayout> l;
-    for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
+    for (const auto until = std::chrono::steady_clock::now() + 60s;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
       l = Term().WaitFor([&](const UiLayout& now) {
         const UiWindow* box = Box(now);
         return box && OnScreen(box->Xid()) && X().KeyboardFocusRelated(box->Xid());
-      }, 60s);
+      }, std::max(left, 0ms));
       if (!l) break;
       std::this_thread::sleep_for(500ms);
-      if (X().KeyboardFocusRelated(Box(*l)->Xid())) break;
+      if (X().KeyboardFocusRelated(Box(*l)->Xid()) || std::chrono::steady_clock::now() >= until) break;
     }
     ASSERT_TRUE(l) << "no update offer with the keyboard";
     // The box belongs to the login window (the window with the login button).

@@ -840,10 +840,11 @@ bool XrealTest::ChooseFromPopup(const std::function<bool(const QString&)>& match
   if (!l || !menu) return false;
   // A pop-up holds the pointer once it is up; a user clicks the item he sees all the same, so a
   // grab that never comes is reported, not waited out.
-  const auto grabDeadline = std::chrono::steady_clock::now() + 2s;
-  while (!X().PointerGrabbed() && std::chrono::steady_clock::now() < grabDeadline)
+  bool grabbed = false;
+  for (const auto until = std::chrono::steady_clock::now() + 2s;
+       !(grabbed = X().PointerGrabbed()) && std::chrono::steady_clock::now() < until;)
     std::this_thread::sleep_for(50ms);
-  if (!X().PointerGrabbed()) std::cerr << "menu: the pop-up holds no pointer grab; clicking its item" << std::endl;
+  if (!grabbed) std::cerr << "menu: the pop-up holds no pointer grab; clicking its item" << std::endl;
   std::optional<QPoint> origin = X().Origin((*menu)["xid"].toString().toULong());
   if (!origin) return false;
   X().Click(*origin + item.center());

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 
 #if defined(__SSE2__)
@@ -1551,46 +1552,46 @@ namespace {
 
 const LOGFONTW& FontOfDc(HDC__* dc) { return dc->st.font->lf; }
 
-// Draws one run at (x, y), the top-left corner of its cell, in logical units.
-// Whether no pixel of the run can land in the drawable area: a painter, shaping and glyph
-// drawing for text outside a small dirty area is most of a partial repaint. The run's cell is
-// widened by a cell height on each side, more than any glyph's overhang.
-bool RunOutsideClip(HDC__* dc, const TextRun& run, const QRect* clip) {
-  if (dc->st.font->lf.lfEscapement != 0 || dc->st.mapMode != MM_TEXT || !dc->Image()) return false;
+// Where an upright run on an image can put pixels, in device units: its cell widened by a cell
+// height on each side (more than any glyph's overhang) and cut to `clip`; empty when the clip
+// leaves nothing. Nothing for rotated text, another mapping mode or a printer.
+std::optional<QRect> RunDeviceBox(HDC__* dc, const TextRun& run, const QRect* clip) {
+  if (dc->st.font->lf.lfEscapement != 0 || dc->st.mapMode != MM_TEXT || !dc->Image()) return std::nullopt;
   ITextMetrics& m = TextMetrics();
   const int height = std::max<int>(1, m.Metrics(FontOfDc(dc)).tmHeight);
   const int width = std::max(0, TextWidth(m, FontOfDc(dc), run.text, dc->st.charExtra));
   QRect box(QPoint(run.x - height, run.y - height), QPoint(run.x + width + height, run.y + 2 * height));
   if (clip) box = box.intersected(*clip);
-  if (box.isEmpty()) return true;
-  const QRect device = dc->DeviceRect(box.left(), box.top(), box.right() + 1, box.bottom() + 1);
+  if (box.isEmpty()) return QRect();
+  return dc->DeviceRect(box.left(), box.top(), box.right() + 1, box.bottom() + 1);
+}
+
+// Whether no pixel of the run can land in the drawable area: a painter, shaping and glyph
+// drawing for text outside a small dirty area is most of a partial repaint.
+bool RunOutsideClip(HDC__* dc, const std::optional<QRect>& box) {
+  if (!box) return false;
+  if (box->isEmpty()) return true;
   const QRect bounds = dc->Bounds();
-  if (!dc->st.hasClip) return !bounds.intersects(device);
-  return !dc->st.clip.intersects(device.intersected(bounds));
+  if (!dc->st.hasClip) return !bounds.intersects(*box);
+  return !dc->st.clip.intersects(box->intersected(bounds));
 }
 
 // Where an upright run on an image may draw under a clip of several bands: one device rectangle
 // per band it meets. Under such a clip the raster engine builds a span list as tall as the image
 // for every glyph run (a window-sized block at each cross-hair move or quote); clipped to one
 // rectangle at a time it does not, and the pixels are the same. Nothing for a simpler clip.
-std::vector<QRect> RunClipBands(HDC__* dc, const TextRun& run, const QRect* clip) {
-  if (!dc->st.hasClip || dc->st.clip.rectCount() < 2 || dc->device) return {};
-  if (dc->st.font->lf.lfEscapement != 0 || dc->st.mapMode != MM_TEXT || !dc->Image()) return {};
-  ITextMetrics& m = TextMetrics();
-  const int height = std::max<int>(1, m.Metrics(FontOfDc(dc)).tmHeight);
-  const int width = std::max(0, TextWidth(m, FontOfDc(dc), run.text, dc->st.charExtra));
-  QRect box(QPoint(run.x - height, run.y - height), QPoint(run.x + width + height, run.y + 2 * height));
-  if (clip) box = box.intersected(*clip);
-  if (box.isEmpty()) return {};
-  const QRect device = dc->DeviceRect(box.left(), box.top(), box.right() + 1, box.bottom() + 1);
-  const QRegion area = dc->st.clip.intersected(device.intersected(dc->Bounds()));
+std::vector<QRect> RunClipBands(HDC__* dc, const std::optional<QRect>& box) {
+  if (!box || box->isEmpty() || !dc->st.hasClip || dc->st.clip.rectCount() < 2 || dc->device) return {};
+  const QRegion area = dc->st.clip.intersected(box->intersected(dc->Bounds()));
   return std::vector<QRect>(area.begin(), area.end());
 }
 
+// Draws one run at (x, y), the top-left corner of its cell, in logical units.
 void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
   if (runHook()) runHook()(h, run);
-  if (RunOutsideClip(dc, run, clip)) return;
-  const std::vector<QRect> bands = RunClipBands(dc, run, clip);
+  const std::optional<QRect> box = RunDeviceBox(dc, run, clip);
+  if (RunOutsideClip(dc, box)) return;
+  const std::vector<QRect> bands = RunClipBands(dc, box);
   DcPainter p(dc);
   if (!p.ok()) return;
   if (clip) p->setClipRect(*clip, Qt::IntersectClip);
