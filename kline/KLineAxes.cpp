@@ -380,10 +380,20 @@ void CKLineWnd::DrawCursorLines(CDC* dc) {
 }
 
 int CKLineWnd::GetCursorBoxWidth() {
+  // A move asks for the width several times (the old and new places, the origin, the drawing)
+  // with the same rows: the rows are measured again only when their texts change.
+  bool same = m_boxWidthTexts.size() == m_cursorRows.size();
+  for (std::size_t i = 0; same && i < m_cursorRows.size(); ++i) same = m_boxWidthTexts[i] == m_cursorRows[i].first;
+  if (same && m_boxWidth > 0) return m_boxWidth;
   // 60 pixels, wider when a row would not fit: a clipped price or date would read wrong.
   MeasureDC measure(&m_titleFont);
   int width = kBoxWidth;
-  for (const auto& row : m_cursorRows) width = std::max(width, int(measure.dc.GetTextExtent(row.first).cx) + 6);
+  m_boxWidthTexts.clear();
+  for (const auto& row : m_cursorRows) {
+    width = std::max(width, int(measure.dc.GetTextExtent(row.first).cx) + 6);
+    m_boxWidthTexts.push_back(row.first);
+  }
+  m_boxWidth = width;
   return width;
 }
 
@@ -434,8 +444,11 @@ void CKLineWnd::CollectCursorLabelRects(std::vector<RECT>& out) {
 
 void CKLineWnd::CollectCursorBoxRect(std::vector<RECT>& out) {
   if (!CursorOnBar(*this)) return;
-  MeasureDC measure(&m_titleFont);
-  const int rowHeight = int(measure.dc.GetTextExtent(u"0").cy);
+  if (m_boxRowHeight == 0) {
+    MeasureDC measure(&m_titleFont);
+    m_boxRowHeight = int(measure.dc.GetTextExtent(u"0").cy);
+  }
+  const int rowHeight = m_boxRowHeight;
   POINT at{};
   GetCursorBoxOrigin(&at, m_nInfoBoxKind);
   out.push_back(RECT{at.x, at.y, at.x + GetCursorBoxWidth(), at.y + rowHeight * int(m_cursorRows.size())});

@@ -519,6 +519,10 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   int m_nDragDirection = 0;
   std::uint32_t m_nDragFirstTime = 0;
   std::vector<std::pair<CString, COLORREF>> m_cursorRows;
+  // The box's width for the rows last measured, and its row height (the title font never changes).
+  std::vector<CString> m_boxWidthTexts;
+  int m_boxWidth = 0;
+  int m_boxRowHeight = 0;
   int m_nDictDigits = 3;       // the dictionary's decimals of m_nDictDigitsOf (change colours)
   int m_nDictDigitsOf = 0;
   int m_nSelectedPane = -1;

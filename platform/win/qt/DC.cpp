@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1089,29 +1090,33 @@ bool ThinShape(HDC__* dc, const QRect& box, const InsideFn& inside) {
   // Only pixels the clip lets through are worth the shape test (a box partly in a dirty area).
   const QRect reach = box.intersected(px.areaBox);
   if (reach.isEmpty()) return true;
-  // Whether each pixel of the reach and its one-pixel ring lies in the shape, asked once a pixel
-  // (an outline test looks at four neighbours).
-  const int maskW = reach.width() + 2, maskH = reach.height() + 2;
-  std::vector<unsigned char> mask(std::size_t(maskW) * std::size_t(maskH));
-  for (int my = 0; my < maskH; ++my) {
-    const int y = reach.top() - 1 + my;
+  // Both shapes are convex: the inside pixels of a row are one run, found from its two ends
+  // (a few tests in a corner, one on a straight side) instead of a test for every pixel.
+  // Rows from one above the reach to one below it, for the outline's neighbour test.
+  const int firstRow = reach.top() - 1, rowCount = reach.height() + 2;
+  std::vector<std::pair<int, int>> runs(std::size_t(rowCount), {1, 0});
+  for (int k = 0; k < rowCount; ++k) {
+    const int y = firstRow + k;
     if (y < box.top() || y > box.bottom()) continue;
-    unsigned char* row = mask.data() + std::size_t(my) * std::size_t(maskW);
-    for (int mx = 0; mx < maskW; ++mx) {
-      const int x = reach.left() - 1 + mx;
-      row[mx] = x >= box.left() && x <= box.right() && inside(x + 0.5, y + 0.5);
-    }
+    int a = box.left(), b = box.right();
+    while (a <= b && !inside(a + 0.5, y + 0.5)) ++a;
+    while (b > a && !inside(b + 0.5, y + 0.5)) --b;
+    runs[std::size_t(k)] = {a, b};
   }
   auto in = [&](int x, int y) {
-    return mask[std::size_t(y - reach.top() + 1) * std::size_t(maskW) + std::size_t(x - reach.left() + 1)] != 0;
+    const auto& run = runs[std::size_t(y - firstRow)];
+    return x >= run.first && x <= run.second;
   };
-  for (int y = reach.top(); y <= reach.bottom(); ++y)
-    for (int x = reach.left(); x <= reach.right(); ++x) {
-      if (!px.Inside(x, y) || !in(x, y)) continue;
-      bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
+  for (int y = reach.top(); y <= reach.bottom(); ++y) {
+    const auto& run = runs[std::size_t(y - firstRow)];
+    const int from = std::max(run.first, reach.left()), to = std::min(run.second, reach.right());
+    for (int x = from; x <= to; ++x) {
+      if (!px.Inside(x, y)) continue;
+      bool edge = x == run.first || x == run.second || !in(x, y - 1) || !in(x, y + 1);
       if (edge && !pen.Null()) px.Plot(x, y, penPx, dc->st.rop2);
       else if (!brush.Null()) px.Plot(x, y, BrushPixel(dc, brush, x, y), dc->st.rop2);
     }
+  }
   return true;
 }
 
@@ -1555,11 +1560,10 @@ const LOGFONTW& FontOfDc(HDC__* dc) { return dc->st.font->lf; }
 // Where an upright run on an image can put pixels, in device units: its cell widened by a cell
 // height on each side (more than any glyph's overhang) and cut to `clip`; empty when the clip
 // leaves nothing. Nothing for rotated text, another mapping mode or a printer.
-std::optional<QRect> RunDeviceBox(HDC__* dc, const TextRun& run, const QRect* clip) {
+std::optional<QRect> RunDeviceBox(HDC__* dc, const TextRun& run, int runWidth, int runHeight, const QRect* clip) {
   if (dc->st.font->lf.lfEscapement != 0 || dc->st.mapMode != MM_TEXT || !dc->Image()) return std::nullopt;
-  ITextMetrics& m = TextMetrics();
-  const int height = std::max<int>(1, m.Metrics(FontOfDc(dc)).tmHeight);
-  const int width = std::max(0, TextWidth(m, FontOfDc(dc), run.text, dc->st.charExtra));
+  const int height = std::max<int>(1, runHeight);
+  const int width = std::max(0, runWidth);
   QRect box(QPoint(run.x - height, run.y - height), QPoint(run.x + width + height, run.y + 2 * height));
   if (clip) box = box.intersected(*clip);
   if (box.isEmpty()) return QRect();
@@ -1589,16 +1593,18 @@ std::vector<QRect> RunClipBands(HDC__* dc, const std::optional<QRect>& box) {
 // Draws one run at (x, y), the top-left corner of its cell, in logical units.
 void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
   if (runHook()) runHook()(h, run);
-  const std::optional<QRect> box = RunDeviceBox(dc, run, clip);
+  // An empty run puts no pixel anywhere (its opaque background is zero wide): no painter for it.
+  if (run.text.empty()) return;
+  ITextMetrics& m = TextMetrics();
+  const int w = TextWidth(m, FontOfDc(dc), run.text, dc->st.charExtra);
+  const int hgt = m.Metrics(FontOfDc(dc)).tmHeight;
+  const std::optional<QRect> box = RunDeviceBox(dc, run, w, hgt, clip);
   if (RunOutsideClip(dc, box)) return;
   const std::vector<QRect> bands = RunClipBands(dc, box);
   DcPainter p(dc);
   if (!p.ok()) return;
   if (clip) p->setClipRect(*clip, Qt::IntersectClip);
   QFont font = dc->st.font->Font();
-  ITextMetrics& m = TextMetrics();
-  int w = TextWidth(m, FontOfDc(dc), run.text, dc->st.charExtra);
-  int hgt = m.Metrics(FontOfDc(dc)).tmHeight;
   p->translate(run.x, run.y);
   if (dc->st.font->lf.lfEscapement != 0) p->rotate(-dc->st.font->lf.lfEscapement / 10.0);
   if (dc->st.bkMode == OPAQUE) p->fillRect(QRect(0, 0, w, hgt), QColorOf(dc->st.bk));
