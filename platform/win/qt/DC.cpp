@@ -165,7 +165,9 @@ QPainter::CompositionMode vgdi::CompositionOf(int rop2) {
   }
 }
 
-vgdi::DcPainter::DcPainter(HDC__* dc) {
+vgdi::DcPainter::DcPainter(HDC__* dc) : DcPainter(dc, nullptr) {}
+
+vgdi::DcPainter::DcPainter(HDC__* dc, const QRect* deviceClip) {
   if (!dc) return;
   if (dc->device) {
     if (!dc->printerPainter) {
@@ -188,7 +190,8 @@ vgdi::DcPainter::DcPainter(HDC__* dc) {
   p_->setRenderHint(QPainter::Antialiasing, false);
   p_->setRenderHint(QPainter::TextAntialiasing, true);
   p_->resetTransform();
-  if (dc->st.hasClip) p_->setClipRegion(dc->st.clip);
+  if (deviceClip) p_->setClipRect(*deviceClip);
+  else if (dc->st.hasClip) p_->setClipRegion(dc->st.clip);
   else p_->setClipping(false);
   p_->setWorldTransform(dc->Transform());
   dc->touched = dc->drawnSinceReset = true;
@@ -1601,9 +1604,13 @@ void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
   const std::optional<QRect> box = RunDeviceBox(dc, run, w, hgt, clip);
   if (RunOutsideClip(dc, box)) return;
   const std::vector<QRect> bands = RunClipBands(dc, box);
-  DcPainter p(dc);
+  // Each band lies in the DC's clip and the format rectangle already, and is the whole clip of
+  // the glyphs drawn in it: when nothing else is drawn (no opaque background, no underline) the
+  // painter starts with the first band rather than building the DC's region and cutting it.
+  const bool bandsAlone = !bands.empty() && dc->st.bkMode != OPAQUE && run.mnemonic < 0;
+  DcPainter p(dc, bandsAlone ? &bands.front() : nullptr);
   if (!p.ok()) return;
-  if (clip) p->setClipRect(*clip, Qt::IntersectClip);
+  if (clip && !bandsAlone) p->setClipRect(*clip, Qt::IntersectClip);
   QFont font = dc->st.font->Font();
   p->translate(run.x, run.y);
   if (dc->st.font->lf.lfEscapement != 0) p->rotate(-dc->st.font->lf.lfEscapement / 10.0);
@@ -1614,8 +1621,9 @@ void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
     // and text (a printer gets its text drawn as text).
     const TextRunRef laidOut = CachedTextRun(FontOfDc(dc), font, dc->st.charExtra, run.text);
     p->setFont(laidOut.font);
-    if (bands.empty()) p->drawStaticText(QPoint(0, 0), laidOut.run);
-    for (const QRect& band : bands) {
+    if (bands.empty() || bandsAlone) p->drawStaticText(QPoint(0, 0), laidOut.run);
+    for (std::size_t i = bandsAlone ? 1 : 0; i < bands.size(); ++i) {
+      const QRect& band = bands[i];
       const QTransform world = p->worldTransform();
       p->save();
       p->resetTransform();

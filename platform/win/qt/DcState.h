@@ -86,6 +86,9 @@ HDC__* DcOf(HDC dc);
 class DcPainter {
  public:
   explicit DcPainter(HDC__* dc);
+  // With `deviceClip`, the painter draws only there (device units) instead of in the DC's clip:
+  // for a caller that has already cut its area to that clip.
+  DcPainter(HDC__* dc, const QRect* deviceClip);
   ~DcPainter();
   DcPainter(const DcPainter&) = delete;
   DcPainter& operator=(const DcPainter&) = delete;
