@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "support/Canvas.h"
 
@@ -403,6 +405,86 @@ TEST(DcState, BoundsTellWhetherAnythingWasDrawnSinceTheLastReset) {
     EXPECT_EQ(GetBoundsRect(cv.dc.m_hDC, nullptr, DCB_RESET), row.bounds) << row.what;
     EXPECT_EQ(GetBoundsRect(cv.dc.m_hDC, nullptr, 0), DCB_RESET) << row.what << ": the reset took";
   }
+}
+
+// A rounded rectangle or an ellipse in a solid brush (drawn a row span at a time) has exactly the
+// pixels of the same shape in a one-colour pattern brush (drawn a pixel at a time, each pixel
+// asked whether it and its four neighbours lie in the shape), with and without a pen, whole, cut
+// by the image's edge and under clips of one and of several rectangles.
+TEST(PixelRules, SolidShapesHaveThePixelsOfThePixelByPixelRule) {
+  struct Shape {
+    const char* what;
+    bool ellipse;
+    RECT box;
+    int cornerW, cornerH;
+  };
+  const Shape shapes[] = {
+      {"chart tag", false, {3, 4, 41, 20}, 2, 2},
+      {"round corners", false, {2, 2, 30, 22}, 9, 9},
+      {"flat corners", false, {5, 3, 37, 25}, 14, 5},
+      {"corners wider than the box", false, {4, 4, 14, 26}, 40, 40},
+      {"square corners", false, {1, 1, 20, 12}, 0, 0},
+      {"two rows", false, {6, 8, 30, 10}, 4, 4},
+      {"past the image's edge", false, {-7, -3, 25, 12}, 6, 6},
+      {"ellipse", true, {3, 2, 38, 27}, 0, 0},
+      {"thin ellipse", true, {2, 10, 40, 14}, 0, 0},
+      {"ellipse past the edge", true, {20, 14, 60, 40}, 0, 0},
+  };
+  struct Clip {
+    const char* what;
+    std::vector<RECT> rects;  // none: no clip
+  };
+  const Clip clips[] = {
+      {"no clip", {}},
+      {"one rectangle", {{5, 5, 33, 17}}},
+      {"bands and a column", {{0, 0, 44, 3}, {0, 9, 12, 11}, {20, 9, 44, 11}, {17, 0, 18, 30}}},
+  };
+  const COLORREF kGreen = RGB(0, 160, 40);
+  for (const Shape& shape : shapes)
+    for (const Clip& clip : clips)
+      for (bool pen : {true, false}) {
+        auto draw = [&](Canvas& cv, CBrush& brush) {
+          if (!clip.rects.empty()) {
+            CRgn area;
+            area.CreateRectRgn(0, 0, 0, 0);
+            for (const RECT& r : clip.rects) {
+              CRgn part;
+              part.CreateRectRgnIndirect(&r);
+              area.CombineRgn(&area, &part, RGN_OR);
+            }
+            cv.dc.SelectClipRgn(&area);
+          }
+          CPen outline(PS_SOLID, 1, kRed);
+          CPen* oldPen = pen ? cv.dc.SelectObject(&outline) : nullptr;
+          if (!pen) cv.dc.SelectStockObject(NULL_PEN);
+          CBrush* oldBrush = cv.dc.SelectObject(&brush);
+          const RECT& b = shape.box;
+          if (shape.ellipse) cv.dc.Ellipse(b.left, b.top, b.right, b.bottom);
+          else cv.dc.RoundRect(b.left, b.top, b.right, b.bottom, shape.cornerW, shape.cornerH);
+          cv.dc.SelectObject(oldBrush);
+          if (oldPen) cv.dc.SelectObject(oldPen);
+        };
+        Canvas solid(44, 30, kWhite), pattern(44, 30, kWhite);
+        CBrush green(kGreen);
+        draw(solid, green);
+        CBitmap tile;
+        tile.CreateCompatibleBitmap(&pattern.dc, 8, 8);
+        {
+          CDC tileDc;
+          tileDc.CreateCompatibleDC(nullptr);
+          CBitmap* old = tileDc.SelectObject(&tile);
+          tileDc.FillSolidRect(0, 0, 8, 8, kGreen);
+          tileDc.SelectObject(old);
+        }
+        CBrush tiled;
+        tiled.CreatePatternBrush(&tile);
+        draw(pattern, tiled);
+        const std::string what = std::string(shape.what) + ", " + clip.what + (pen ? ", pen" : ", no pen");
+        if (clip.rects.empty()) EXPECT_NE(solid.Where(kWhite).size(), 44u * 30u) << what << ": the shape was drawn";
+        EXPECT_EQ(solid.Where(kGreen), pattern.Where(kGreen)) << what;
+        EXPECT_EQ(solid.Where(kRed), pattern.Where(kRed)) << what;
+        EXPECT_EQ(solid.Where(kWhite), pattern.Where(kWhite)) << what;
+      }
 }
 
 }  // namespace

@@ -1110,6 +1110,37 @@ bool ThinShape(HDC__* dc, const QRect& box, const InsideFn& inside) {
     const auto& run = runs[std::size_t(y - firstRow)];
     return x >= run.first && x <= run.second;
   };
+  if (dc->st.rop2 == R2_COPYPEN && px.Row32(0) && (brush.Null() || brush.style != BS_PATTERN)) {
+    // A plain copy (a chart's tags): a row is its run's outline pixels in the pen and, between
+    // them, the pixels whose neighbours above and below are inside too in the brush; whole spans
+    // of each clip rectangle.
+    const Px penV = PixelOf(pen.color) | 0xFF000000u, brushV = PixelOf(brush.color) | 0xFF000000u;
+    auto span = [&](const QRect& c, int y, int from, int to, bool outline) {
+      from = std::max(from, c.left()), to = std::min(to, c.right());
+      if (from > to) return;
+      if (outline && !pen.Null()) FillPixels(px.Row32(y) + from, to - from + 1, penV);
+      else if (!brush.Null()) FillPixels(px.Row32(y) + from, to - from + 1, brushV);
+    };
+    for (const QRect& area : px) {
+      const QRect c = area.intersected(reach);
+      for (int y = c.top(); y <= c.bottom(); ++y) {
+        const auto& run = runs[std::size_t(y - firstRow)];
+        if (run.first > run.second) continue;
+        const auto& above = runs[std::size_t(y - 1 - firstRow)];
+        const auto& below = runs[std::size_t(y + 1 - firstRow)];
+        const int innerFrom = std::max({run.first + 1, above.first, below.first});
+        const int innerTo = std::min({run.second - 1, above.second, below.second});
+        if (innerFrom > innerTo) {
+          span(c, y, run.first, run.second, true);
+          continue;
+        }
+        span(c, y, run.first, innerFrom - 1, true);
+        span(c, y, innerFrom, innerTo, false);
+        span(c, y, innerTo + 1, run.second, true);
+      }
+    }
+    return true;
+  }
   for (int y = reach.top(); y <= reach.bottom(); ++y) {
     const auto& run = runs[std::size_t(y - firstRow)];
     const int from = std::max(run.first, reach.left()), to = std::min(run.second, reach.right());
