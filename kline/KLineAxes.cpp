@@ -302,9 +302,12 @@ void CKLineWnd::DrawValueAxis(CDC* dc, int pane) {
   RECT clip{};
   dc->GetClipBox(&clip);
   auto reaches = [&](const RECT& r) { return !m_pScreen || m_pScreen->PaintReaches(dc, this, r); };
+  // A label's height is the font's: measured once, not each label's width with it.
+  TEXTMETRICW tm{};
+  dc->GetTextMetrics(&tm);
+  const int h = int(tm.tmHeight);
   for (const ValueAxisRow& row : rows) {
     DrawDashedRowInPaint(dc, pane == 0 ? 2 : 0, GetKLineLeftAxisWidth(), GetKLinePlotRight(), row.y, Scheme(2), 0);
-    const int h = int(dc->GetTextExtent(row.text).cy);
     // The tick and the label (one line, centred on the row) stay within two text heights of it.
     const RECT label{axisLeft, row.y - 2 * h, m_nWidth, row.y + 2 * h + 1};
     if (clip.right <= axisLeft || label.bottom <= clip.top || label.top >= clip.bottom || !reaches(label)) continue;
