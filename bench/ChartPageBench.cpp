@@ -59,6 +59,10 @@ struct ChartPage {
   CKLineView* charts[4] = {};
 
   ChartPage() {
+    // A new K-line chart starts from the settings of the last chart changed: without this, the
+    // weekly chart of the previous run's page would turn this page's first chart weekly too. Each
+    // page is built as on a fresh start.
+    GetKLineWndShared().snapshot.clear();
     host.CreateEx(0, nullptr, u"page", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kPageWidth, kPageHeight, nullptr,
                   0);
     layout.m_pHost = &host;
