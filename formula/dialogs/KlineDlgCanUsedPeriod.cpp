@@ -29,6 +29,11 @@ DialogTemplate UsedPeriodTemplate() {
   return t;
 }
 
+// The slots' names in the interface language (the template's words are simplified Chinese):
+// tick chart, intraday, 1/5/15/30 minutes, 1/2/4 hours, day, week, month, N minutes, N days.
+constexpr UINT kUsedPeriodNames[kFormulaPeriodSlotCount] = {2020, 50101, 2021, 2022, 2023, 2024, 2025,
+                                                            2026, 2027,  2028, 2029, 2030, 2033, 50264};
+
 }  // namespace
 
 void RegisterKlineDlgCanUsedPeriodTemplate() { RegisterDialogTemplate(UsedPeriodDlg::kTemplateId, UsedPeriodTemplate); }
@@ -52,6 +57,10 @@ void CKlineDlgCanUsedPeriod::DoDataExchange(CDataExchange* dx) {
 BOOL CKlineDlgCanUsedPeriod::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowText(LoadLangString(4075));
+  for (std::size_t slot = 0; slot < kCheckIds.size(); ++slot)
+    SetDlgItemText(int(kCheckIds[slot]), LoadLangString(kUsedPeriodNames[slot]));
+  SetDlgItemText(IDOK, LoadLangString(4649));
+  SetDlgItemText(IDCANCEL, LoadLangString(2062));
   return TRUE;
 }
 
