@@ -217,21 +217,25 @@ CWnd* TraditionalDialogsModal(A&&... args) {
 TEST_F(TraditionalDialogsE2e, NoDialogShowsSimplifiedChineseOrEnglish) {
   const scriptkit::Scripts& scripts = scriptkit::GetScripts();
   ASSERT_TRUE(scripts.Loaded()) << scripts.Error();
+  // The windows that show: the login window first, then the frame, its panels and the trade
+  // windows of the session.
+  auto readShown = [&](const std::string& when) {
+    std::vector<HWND> tops;
+    EnumWindows(
+        [](HWND h, LPARAM all) -> BOOL {
+          reinterpret_cast<std::vector<HWND>*>(all)->push_back(h);
+          return TRUE;
+        },
+        LPARAM(&tops));
+    for (HWND h : tops) TraditionalDialogsCollect(h, when + ":" + TraditionalDialogsClass(h), shown);
+  };
   StartTerminal();
-  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   ASSERT_EQ(GetCurrentLanguage(), 1);
+  readShown("login");
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
   CWnd* frame = t.Frame();
-
-  // The windows the session shows: the frame, its panels and the trade windows.
-  std::vector<HWND> tops;
-  EnumWindows(
-      [](HWND h, LPARAM all) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(all)->push_back(h);
-        return TRUE;
-      },
-      LPARAM(&tops));
-  for (HWND h : tops) TraditionalDialogsCollect(h, "session:" + TraditionalDialogsClass(h), shown);
+  readShown("session");
 
   std::vector<std::unique_ptr<CWnd>> kept;
   auto keep = [&](auto made, bool created) -> CWnd* {
