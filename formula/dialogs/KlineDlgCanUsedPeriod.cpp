@@ -29,10 +29,12 @@ DialogTemplate UsedPeriodTemplate() {
   return t;
 }
 
-// The slots' names in the interface language (the template's words are simplified Chinese):
-// tick chart, intraday, 1/5/15/30 minutes, 1/2/4 hours, day, week, month, N minutes, N days.
-constexpr UINT kUsedPeriodNames[kFormulaPeriodSlotCount] = {2020, 50101, 2021, 2022, 2023, 2024, 2025,
-                                                            2026, 2027,  2028, 2029, 2030, 2033, 50264};
+// The slots' names in the interface language, by the period each slot's flag stands for (the
+// configuration's period table: 1, 3, 5, 15, 30, 60 minutes, 2 and 4 hours, day, week, month,
+// N minutes, N hours, N days). The template's words are simplified Chinese and name other
+// periods ("闪电图" stood on the 1-minute flag).
+constexpr UINT kUsedPeriodNames[kFormulaPeriodSlotCount] = {2021, 2073, 2022, 2023, 2024,  6119,  2026,
+                                                            2027, 2028, 2029, 2030, 50225, 50226, 50227};
 
 }  // namespace
 
