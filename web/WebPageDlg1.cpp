@@ -308,7 +308,15 @@ void CWebPageDlg1::OnListButton(int position) {
                        EncodeQueryValue(FormatString(u"{\"dataid\":%lld}", dataid)),
                        EncodeQueryValue(u"{\"updatetime\":-1}"));
   }
-  Fetch(url, true, kDetailId);
+  Fetch(url, true, NextDetailRequest());
+}
+
+int CWebPageDlg1::NextDetailRequest() {
+  // 101, 102 ... 199, 201 ...: the ids a detail reply is known by (a multiple of 100 is a sign-on's).
+  int next = m_nDetailRequest < 101 || m_nDetailRequest >= 1000000 ? 101 : m_nDetailRequest + 1;
+  if (next % 100 == 0) ++next;
+  m_nDetailRequest = next;
+  return next;
 }
 
 void CWebPageDlg1::WriteDetailPage(const MessageRecord* record, int flag) {
@@ -468,6 +476,10 @@ void CWebPageDlg1::OnDetailReply(int id) {
   const std::string text = TakeMessageReply(MessageRequestReplyPath(m_hWnd, true, id));
   if (!IsSuccessReply(text)) {
     WriteLog(1, u"CWebPageDlg1::LoginWeb ShowDetail type(%d) fail ！", id);
+    return;
+  }
+  if (id != m_nDetailRequest) {
+    WriteLog(2, u"[msgcentre] detail %d set aside: %d was asked since", id, m_nDetailRequest);
     return;
   }
   ShowDetail(text.c_str());

@@ -90,6 +90,10 @@ class CWebPageDlg1 : public CDHtmlDialog {
   std::int64_t m_nSignOnExpiry = 0;
   int m_nOpened = 0;             // the lists are wanted
   int m_nPublicSkip = 0;
+  // The id of the last detail asked. Each detail request has its own id and reply file: the
+  // details of two rows can be under way at once, and the reply to an earlier row must neither
+  // overwrite the newer one's file nor replace the row the user chose since.
+  int m_nDetailRequest = kDetailId;
 
  protected:
   BOOL OnBeforeNavigate(const CString& url) override;
@@ -104,6 +108,7 @@ class CWebPageDlg1 : public CDHtmlDialog {
   static bool NoticeDialogsExist();
   void QueryPrivateList();
   void Fetch(const CString& url, bool detail, int id);
+  int NextDetailRequest();
   void OnSignOnReply(int id);
   void OnListReply(int id);
   void OnDetailReply(int id);

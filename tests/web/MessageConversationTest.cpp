@@ -240,7 +240,8 @@ TEST_F(RecordedConversationTest, RequestAddresses) {
   c.OnListButton(4);
   EXPECT_EQ(LastUrl(), "http://web.test/queryMsg/query?_sid=s1&_limit=10&_skip=0&_doc=%7B%22dataid%22%3A12%7D"
                        "&_sort=%7B%22updatetime%22%3A%2D1%7D");
-  EXPECT_EQ(task->starts.back().tag, 1);
+  EXPECT_EQ(task->starts.back().tag, c.m_nDetailRequest) << "a detail's own id";
+  EXPECT_TRUE(c.m_nDetailRequest > 100 && c.m_nDetailRequest % 100 != 0) << c.m_nDetailRequest;
   const std::size_t before = task->starts.size();
   c.OnListButton(5);
   EXPECT_EQ(task->starts.size(), before) << "beyond both lists: nothing";
@@ -304,7 +305,7 @@ TEST_F(RecordedConversationTest, DispatcherByRequestId) {
   EXPECT_EQ(sid, CString(u"s1"));
   // Members of other types inside a reply: the dialog goes on.
   Reply(2, "{\"code\":\"success\",\"data\":[{\"dataid\":[1],\"isvalid\":true,\"title\":{},\"type\":7}]}");
-  Reply(1, "{\"code\":\"success\",\"data\":[{\"dataid\":{},\"content\":3,\"updatetimestamp\":\"x\"}]}");
+  Reply(c.m_nDetailRequest, "{\"code\":\"success\",\"data\":[{\"dataid\":{},\"content\":3,\"updatetimestamp\":\"x\"}]}");
   EXPECT_EQ(c.m_private.size(), 1u);
   EXPECT_NE(c.GetElementHtml(u"zk_right").Find(u"right_noNews.html"), -1) << "dataid 0: the no-message page";
 }
@@ -378,6 +379,30 @@ TEST_F(RecordedConversationTest, AnExpiredSignOnIsRenewedOnTheNextClick) {
     } else {
       EXPECT_EQ(LastUrl(), "http://web.test/queryPrivateMsg/queryById?_sid=s1&dataid=1");
     }
+  }
+}
+
+TEST_F(RecordedConversationTest, ALateReplyForAnEarlierRowLeavesTheRowTheUserChose) {
+  CWebPageDlg1& c = C();
+  c.m_nSignOnExpiry = (kConversationNow + 3600) * 1000;
+  const std::string first = ConversationList({ConversationElement(1, "9", "a", "http://127.0.0.1/first.html")});
+  const std::string second = ConversationList({ConversationElement(2, "9", "b", "http://127.0.0.1/second.html")});
+  // The list opens row 1 and the user picks row 2 while row 1's detail is under way; the two
+  // replies come in either order.
+  for (const bool olderLast : {true, false}) {
+    Reply(2, ConversationList({ConversationElement(1, "9", "a"), ConversationElement(2, "9", "b")}));
+    const int rowOne = int(task->starts.back().tag);
+    c.OnListButton(2);
+    const int rowTwo = int(task->starts.back().tag);
+    if (olderLast) {
+      Reply(rowTwo, second);
+      Reply(rowOne, first);
+    } else {
+      Reply(rowOne, first);
+      Reply(rowTwo, second);
+    }
+    EXPECT_NE(c.GetElementHtml(u"zk_right").Find(u"src=\"http://127.0.0.1/second.html\""), -1)
+        << (olderLast ? "row 1's reply last" : "row 2's reply last") << ": " << c.GetElementHtml(u"zk_right").ToUtf8();
   }
 }
 
