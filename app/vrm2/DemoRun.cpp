@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "login/dialogs/DlgLoginSM.h"
@@ -72,8 +72,7 @@ double DemoRunSecondsSinceStart() {
   if (close == std::string::npos) return -1;
   std::istringstream after(stat.substr(close + 1));
   std::string field;
-  for (int n = 0; n < 20 && after >> field; ++n) {
-  }
+  for (int n = 0; n < 20; ++n) after >> field;
   const double ticks = std::strtod(field.c_str(), nullptr);
   return uptime - ticks / double(::sysconf(_SC_CLK_TCK));
 }
