@@ -223,11 +223,12 @@ int CTitleWnd::GetOverflowCount() const {
   // slot further left.
   int x4 = m_leftPositions.size() > 4 ? m_leftPositions[4] : 337;
   if (m_leftPositions.size() > 4) {
-    // Text buttons widened for their captions push the tools right by as much.
+    // A widened product button and text buttons widened for their captions push the tools
+    // right by as much.
     int a = 0, b = 0;
     TextButtonsAt(mode, &a, &b);
-    const int first = mode == 0 ? 3 : 2;
-    x4 += std::max(0, b + m_nSettingsWidth - (m_leftPositions[std::size_t(first + 1)] + 60));
+    const int first = mode == 0 ? 3 : 2, shift = LeftShift(mode);
+    x4 += shift + std::max(0, b + m_nSettingsWidth - (m_leftPositions[std::size_t(first + 1)] + shift + 60));
   }
   const int reserve = mode == 0 ? 80 : 20;
   const int n = mode == 1 ? 5 : 10;
@@ -247,6 +248,16 @@ void CTitleWnd::SetCaption(CPngButtonEx& button, const CString& text) {
   if (!button.m_hWnd) return;
   button.SetWindowText(text);
   Repaint(button);
+  // A new product name may need a wider (or allow a narrower) product button again.
+  if (&button == &m_btnProduct && MeasureTextButtons()) Relayout();
+}
+
+int CTitleWnd::LeftShift(int mode) const {
+  if (m_leftPositions.size() < 5) return 0;
+  // The right edge of the last button that always shows: the style button in K-line mode,
+  // the period button otherwise.
+  const int lastRight = mode == 0 ? m_leftPositions[2] + 73 : m_leftPositions[1] + 60;
+  return std::clamp(m_nWidth - lastRight, 0, m_nProductWidth - 129);
 }
 
 void CTitleWnd::LayoutControls() {
@@ -256,6 +267,11 @@ void CTitleWnd::LayoutControls() {
   int a = 0, b = 0;
   TextButtonsAt(mode, &a, &b);
   const int iw = m_nIndicatorWidth, sw = m_nSettingsWidth;
+  // The product button as wide as its caption allows; the period and style buttons after it.
+  const int shift = LeftShift(mode);
+  PlaceButton(m_btnProduct, RECT{m_leftPositions[0], 2, m_leftPositions[0] + 129 + shift, 22});
+  PlaceButton(m_btnPeriod, RECT{m_leftPositions[1] + shift, 2, m_leftPositions[1] + shift + 60, 22});
+  PlaceButton(m_btnStyle, RECT{m_leftPositions[2] + shift, 2, m_leftPositions[2] + shift + 73, 22});
   // In a narrow pane the two text buttons leave room for the overflow button; one that would
   // reach beyond the bar goes into the overflow menu and the overflow button takes its place.
   const int room = m_nWidth - (c > 0 ? 27 : 0);
@@ -295,24 +311,29 @@ void CTitleWnd::LayoutControls() {
 
 void CTitleWnd::TextButtonsAt(int mode, int* indicator, int* settings) const {
   const std::size_t first = mode == 0 ? 3 : 2;
-  *indicator = m_leftPositions[first];
-  *settings = std::max(m_leftPositions[first + 1], *indicator + m_nIndicatorWidth + 3);
+  const int shift = LeftShift(mode);
+  *indicator = m_leftPositions[first] + shift;
+  *settings = std::max(m_leftPositions[first + 1] + shift, *indicator + m_nIndicatorWidth + 3);
 }
 
 bool CTitleWnd::MeasureTextButtons() {
   // The caption with a few pixels either side; the Chinese captions keep the 60 px.
-  auto width = [this](CPngButtonEx& button) {
-    if (!button.m_hWnd) return 60;
+  auto width = [this](CPngButtonEx& button, int least, int margins) {
+    if (!button.m_hWnd) return least;
     CString text;
     button.GetWindowText(text);
     CClientDC dc(&button);
     CFont* old = dc.SelectObject(&m_font);
-    const int need = int(dc.GetTextExtent(text).cx) + 10;
+    const int need = int(dc.GetTextExtent(text).cx) + margins;
     dc.SelectObject(old);
-    return std::max(60, need);
+    return std::max(least, need);
   };
-  const int indicator = width(m_btnIndicator), settings = width(m_btnSettings);
-  const bool changed = indicator != m_nIndicatorWidth || settings != m_nSettingsWidth;
+  // The product name starts 10 px in and must end before the drop arrow in the last 12 px.
+  const int product = width(m_btnProduct, 129, 10 + 16);
+  const int indicator = width(m_btnIndicator, 60, 10), settings = width(m_btnSettings, 60, 10);
+  const bool changed =
+      product != m_nProductWidth || indicator != m_nIndicatorWidth || settings != m_nSettingsWidth;
+  m_nProductWidth = product;
   m_nIndicatorWidth = indicator;
   m_nSettingsWidth = settings;
   return changed;

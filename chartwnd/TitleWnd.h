@@ -69,8 +69,12 @@ class CTitleWnd : public CVirtualWnd, public CVirtualButtonEventHandler {
   // The x of the indicator and settings buttons in a display mode; the settings button moves
   // right of a widened indicator button.
   void TextButtonsAt(int mode, int* indicator, int* settings) const;
-  // Measures both text buttons' captions; true when a width changed.
+  // Measures the product caption and both text buttons' captions; true when a width changed.
   bool MeasureTextButtons();
+  // How far the buttons after the product button move right of their places for a product
+  // caption wider than 129 px: as far as it needs, but never pushing the period (and in K-line
+  // mode the style) button past the bar's right edge.
+  int LeftShift(int mode) const;
   void ShowKLineTools();
   void ShowIntradayTools();
   void ShowTickTools();
@@ -131,6 +135,8 @@ class CTitleWnd : public CVirtualWnd, public CVirtualButtonEventHandler {
   // The indicator and settings buttons' widths: 60 px, wider where the caption in the interface
   // language needs more (the English ones); measured when the captions are set.
   int m_nIndicatorWidth = 60, m_nSettingsWidth = 60;
+  // The product button's width its caption asks for: 129 px, more for a long (English) name.
+  int m_nProductWidth = 129;
   std::vector<int> m_leftPositions;  // x of each left-group button in placing order
   // The tool buttons of modes 0, 1, 2 in creation order (the tables walked backwards).
   std::vector<std::unique_ptr<CVirtualButton>> m_tools[3];

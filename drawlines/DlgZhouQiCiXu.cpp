@@ -53,6 +53,7 @@ BOOL CDlgZhouQiCiXu::OnInitDialog() {
   FillList();
   SetWindowText(LoadLangString(50262));
   SetDlgItemText(IDOK, LoadLangString(2061));
+  SetDlgItemText(IDCANCEL, LoadLangString(2062));
   SetDlgItemText(kUpId, LoadLangString(4037));
   SetDlgItemText(kDownId, LoadLangString(4038));
   return TRUE;

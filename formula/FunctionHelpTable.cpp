@@ -30,9 +30,12 @@ constexpr int kTimeRow = 32;
 constexpr UINT kTimeTexts = 4620;
 constexpr int kLineThickRow = 209;
 constexpr UINT kLineThickTexts = 50259;
-// Rows that keep the texts the program carries.
+// Rows outside the running id whose texts came in the program only (simplified Chinese in every
+// language): their own ids now, like the TIME row's.
 constexpr int kPartLineRow = 210;
+constexpr UINT kPartLineTexts = 4095;
 constexpr int kRgbRow = 211;
+constexpr UINT kRgbTexts = 4097;
 
 void Take(CString& into, const CString& text) {
   if (text.IsEmpty()) return;  // a missing text must not blank the row (nor shift the ids of the rows after it)
@@ -82,13 +85,15 @@ void RefreshFunctionHelpTexts(std::vector<FunctionHelpRow>& rows, FunctionHelpTe
   UINT id = kFirstFunctionHelpText;
   for (int i = 0; i < int(rows.size()); ++i) {
     FunctionHelpRow& row = rows[std::size_t(i)];
-    if (i == kTimeRow || i == kLineThickRow) {
-      const UINT own = i == kTimeRow ? kTimeTexts : kLineThickTexts;
+    if (i == kTimeRow || i == kLineThickRow || i == kPartLineRow || i == kRgbRow) {
+      const UINT own = i == kTimeRow       ? kTimeTexts
+                       : i == kLineThickRow ? kLineThickTexts
+                       : i == kPartLineRow  ? kPartLineTexts
+                                            : kRgbTexts;
       Take(row.title, load(own));
       Take(row.help, load(own + 1));
       continue;
     }
-    if (i == kPartLineRow || i == kRgbRow) continue;
     Take(row.title, load(id));
     if (row.kind == kFunctionHelpFunction && !row.help.IsEmpty()) {
       Take(row.help, load(id + 1));

@@ -33,7 +33,7 @@ using FunctionHelpTextLoader = CString (*)(UINT id);
 void RefreshFunctionHelpTexts();
 // Walks the rows with a running text id from 4182: each row takes its title from the running id
 // and a function with a help text its help from the next id; the TIME row takes 4620/4621, the
-// LINETHICKX row 50259/50260, the PARTLINE and RGB rows keep theirs. A text the loader does not
+// LINETHICKX row 50259/50260, the PARTLINE row 4095/4096, the RGB row 4097/4098. A text the loader does not
 // have leaves the row's text as it was; longer texts are cut to 511 characters.
 void RefreshFunctionHelpTexts(std::vector<FunctionHelpRow>& rows, FunctionHelpTextLoader load);
 

@@ -155,9 +155,11 @@ BOOL CEditColumn::OnInitDialog() {
   for (UINT id : {kNameLabelId, kChosenLabelId, kAvailableLabelId, kAddId, kDeleteId, kUpId, kDownId, UINT(IDOK),
                   UINT(IDCANCEL)})
     if (CWnd* control = GetDlgItem(int(id))) control->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  SetDlgItemText(kNameLabelId, LoadLangString(4005) + u"：");
-  SetDlgItemText(kChosenLabelId, LoadLangString(4006) + u"：");
-  SetDlgItemText(kAvailableLabelId, LoadLangString(4007) + u"：");
+  // English labels end in an ASCII colon, the Chinese ones in the full-width one.
+  const CString colon = GetCurrentLanguage() == 2 ? u":" : u"：";
+  SetDlgItemText(kNameLabelId, LoadLangString(4005) + colon);
+  SetDlgItemText(kChosenLabelId, LoadLangString(4006) + colon);
+  SetDlgItemText(kAvailableLabelId, LoadLangString(4007) + colon);
   SetDlgItemText(kAddId, LoadLangString(4035) + u" <-");
   SetDlgItemText(kDeleteId, LoadLangString(4036) + u" ->");
   SetDlgItemText(kUpId, LoadLangString(4037));

@@ -295,7 +295,10 @@ void CDlgIndent::UpdatePageLayout() {
 
 void CDlgIndent::UpdateToggleCaption() {
   const CString text = LoadTextRes(m_nCurPage == 3 ? kTextProfitSummary : kTextPositionsSummary);
-  const CString caption = FormatString(SummaryShown() ? u"%s》" : u"%s《", text);
+  // The arrow after the vertical caption: the Chinese brackets in Chinese, Latin ones in English.
+  const bool english = GetCurrentLanguage() == 2;
+  const CString caption =
+      FormatString(SummaryShown() ? (english ? u"%s»" : u"%s》") : (english ? u"%s«" : u"%s《"), text);
   if (m_btnExpand.m_hWnd) m_btnExpand.SetText(caption);
 }
 

@@ -39,8 +39,6 @@ CDlgUpdate* g_pUpdateDlg = nullptr;
 
 namespace update_app {
 
-constexpr const char16_t* kParameterError = u"更新参数错误,请检查软件版本及更新地址！";
-constexpr const char16_t* kEmptyComment = u"平台功能优化";
 constexpr const char* kMarkerText = "temporary copy of the VRM2 updater\n";
 
 std::mutex g_lock;
@@ -387,7 +385,7 @@ BOOL CUpdateApp::InitInstance() {
   ParseUpdaterArguments(args, info);
   g_nLanguage = info.m_nLanguage;
   if (args.empty()) {
-    update_app::ShowMessage(update_app::kParameterError);
+    update_app::ShowMessage(LoadUpdateText(kTextParameterError));
     return FALSE;
   }
   if (info.m_bClean) {
@@ -413,8 +411,10 @@ void CUpdateApp::RunFirstStage(const CMyCommandLineInfo& info) {
   // A fresh folder only this user can enter, never a guessed name in a shared directory.
   std::string made = (GetUpdaterTempDirectory() + CString::FromUtf8(kTempCopyPrefix) + u"XXXXXX").ToUtf8();
   if (!mkdtemp(made.data())) {
-    CString text;
-    text.Format(u"(%d)Failed to create folder %s", errno, CString::FromUtf8(made));
+    const int error = errno;
+    CString text, folder;
+    folder.Format(LoadUpdateText(kTextCreateFolderFailed), CString::FromUtf8(made));
+    text.Format(u"(%d)%s", error, folder);
     ShowMessage(text);
     return;
   }
@@ -435,20 +435,20 @@ void CUpdateApp::RunFirstStage(const CMyCommandLineInfo& info) {
     const int error = errno;
     if (!written) {
       CString text;
-      text.Format(u"(%d)Failed to create %s", error, CString::FromUtf8(markerPath));
+      text.Format(LoadUpdateText(kTextCreateFailed), error, CString::FromUtf8(markerPath));
       return fail(text);
     }
   }
   if (!CallFolderFunction("create_dir", {g_strTempFolder + u"config/"})) {
     CString text;
-    text.Format(u"Failed to create folder %sconfig/", g_strTempFolder);
+    text.Format(LoadUpdateText(kTextCreateFolderFailed), g_strTempFolder + u"config/");
     return fail(text);
   }
   for (const char16_t* name : kUpdaterCopyList) {
     int error = 0;
     if (!CopyKeepingMode((g_strModuleFolder + name).ToUtf8(), (g_strTempFolder + name).ToUtf8(), &error)) {
       CString text;
-      text.Format(u"(%d)Failed to copy %s", error, name);
+      text.Format(LoadUpdateText(kTextCopyFailed), error, name);
       return fail(text);
     }
   }
@@ -459,7 +459,7 @@ void CUpdateApp::RunFirstStage(const CMyCommandLineInfo& info) {
   const CString program = g_strTempFolder + kUpdaterProgramName;
   if (!CallFolderFunction("exec", {program, params, u""})) {
     CString text;
-    text.Format(u"Failed to start %s", program);
+    text.Format(LoadUpdateText(kTextStartFailed), program);
     fail(text);
   }
 }
@@ -468,7 +468,7 @@ CString CUpdateApp::PrepareNotesPage() {
   const CString path = g_strModuleFolder + u"updateInfo.html";
   struct stat st;
   if (lstat(path.ToUtf8().c_str(), &st) != 0) {
-    if (g_strComment.IsEmpty()) g_strComment = update_app::kEmptyComment;
+    if (g_strComment.IsEmpty()) g_strComment = LoadUpdateText(kTextDefaultNotes);
     updater::WriteVersionNotesPage(path, g_strVersion, g_strComment);
   }
   return path;
@@ -486,7 +486,7 @@ void CUpdateApp::RunSecondStage(const CMyCommandLineInfo& info) {
   if (g_strDesFolder.GetLength() > 1 && g_strDesFolder[g_strDesFolder.GetLength() - 1] == u'/')
     g_strDesFolder = g_strDesFolder.Left(g_strDesFolder.GetLength() - 1);
   if (g_strUrl.IsEmpty() || g_strVersion.IsEmpty()) {
-    ShowMessage(kParameterError);
+    ShowMessage(LoadUpdateText(kTextParameterError));
     return;
   }
   PrepareNotesPage();
@@ -508,7 +508,7 @@ void CUpdateApp::RunSecondStage(const CMyCommandLineInfo& info) {
   const CString program = g_strDesFolder + u"/" + kUpdaterProgramName;
   if (!CallFolderFunction("exec", {program, u"-clean \"" + g_strModuleFolder + u"\"", u""})) {
     CString text;
-    text.Format(u"Failed to start %s", program);
+    text.Format(LoadUpdateText(kTextStartFailed), program);
     ShowMessage(text);
   }
 }
@@ -576,7 +576,7 @@ void CUpdateApp::RestartMainProgram() {
   const CString program = g_strDesFolder + u"/" + g_strRestartExe;
   if (StartProgram(program.ToUtf8(), {}) <= 0) {
     CString text;
-    text.Format(u"Failed to start %s", program);
+    text.Format(LoadUpdateText(kTextStartFailed), program);
     update_app::ShowMessage(text);
   }
 }

@@ -89,6 +89,16 @@ inline constexpr UINT kTextInstallCancelled = 171;
 inline constexpr UINT kTextProgramStillRunning = 172;
 // The dialog's status while a cancelled job winds down.
 inline constexpr UINT kTextCancelWait = 173;
+// The box of a start without an update address or version; the notes page's text for an update
+// that came without a comment.
+inline constexpr UINT kTextParameterError = 174;
+inline constexpr UINT kTextDefaultNotes = 175;
+// Boxes of a failed start or self-copy: "%s" a program; "(%d)" the system's error number then
+// "%s" a file; "%s" a folder.
+inline constexpr UINT kTextStartFailed = 176;
+inline constexpr UINT kTextCreateFailed = 177;
+inline constexpr UINT kTextCreateFolderFailed = 178;
+inline constexpr UINT kTextCopyFailed = 179;
 
 // The failure texts that name their cause: the installation could not write the program folder,
 // the package could not be extracted, the running programs could not be listed; and the causes.

@@ -181,7 +181,10 @@ void CWebPageDlg::LoadNoticeSettings() {
 CString SkipCheckBoxHtml(int languageType, int skip) {
   const CString box = skip ? u"<input type=\"checkbox\" class=\"vcen\" id=\"zk_chk1\" checked />"
                            : u"<input type=\"checkbox\" class=\"vcen\" id=\"zk_chk1\" />";
-  return u"<div> " + box + (languageType == 0 ? u"没有新消息时不再提示" : u"沒有新消息時不再提示") + u"</div>";
+  const char16_t* label = languageType == 0   ? u"没有新消息时不再提示"
+                          : languageType == 1 ? u"沒有新消息時不再提示"
+                                              : u"Do not show when there is no new message";
+  return u"<div> " + box + label + u"</div>";
 }
 
 void CWebPageDlg::UpdateSkipCheckBox() {

@@ -93,9 +93,30 @@ int WebPageDlg1TypeNumber(const Json::Value& element, const char* name) {
   return v.isString() ? std::atoi(v.asCString()) : 0;
 }
 
+// The category labels' language: "zh", "tw" or "en" by the interface language.
+CString WebPageDlg1LabelLanguage() {
+  const int type = CTextRes::GetInstance()->GetLangType();
+  return type == 2 ? u"en" : type == 1 ? u"tw" : u"zh";
+}
+
 }  // namespace
 
 CString CategoryLabel(int subcolumn, const CString& lang) {
+  if (lang == u"en") {
+    switch (subcolumn) {
+      case 1: return u"[Important notice]";
+      case 2: return u"[Trading hours]";
+      case 3: return u"[System maintenance]";
+      case 4: return u"[Latest offers]";
+      case 5: return u"[Deposits and withdrawals]";
+      case 6: return u"[Morning news]";
+      case 7: return u"[Market alert]";
+      case 8: return u"[Service notice]";
+      case 9: return u"[Live room news]";
+      case 99: return u"[My messages]";
+      default: return u"No notices or messages at present";
+    }
+  }
   const bool tw = lang == u"tw";
   switch (subcolumn) {
     case 1: return u"【重要公告】";
@@ -168,7 +189,7 @@ BOOL CWebPageDlg1::OnInitDialog() {
   MakeSignOn();
   if (IWebView* view = GetWebView()) view->SetSilent(true);
   // The labels follow the interface language from the start, not only after a change.
-  m_strLang = CTextRes::GetInstance()->GetLangType() != 0 ? u"tw" : u"zh";
+  m_strLang = WebPageDlg1LabelLanguage();
   SetWindowText(CTextRes::GetInstance()->LoadStringW(kWebPageDlg1Caption, 1));
   CData::GetInstance()->AddWnd(m_hWnd);
   CUserUsageHabit::GetInstance()->AddWnd(m_hWnd);
@@ -239,7 +260,7 @@ void CWebPageDlg1::ReloadPage() {
 }
 
 void CWebPageDlg1::RefreshLanguage() {
-  m_strLang = CTextRes::GetInstance()->GetLangType() != 0 ? u"tw" : u"zh";
+  m_strLang = WebPageDlg1LabelLanguage();
   SetWindowText(CTextRes::GetInstance()->LoadStringW(kWebPageDlg1Caption, 1));
   if (IsWindowVisible()) {
     CCurrentUser::GetInstance();

@@ -79,7 +79,7 @@ class CWebPageDlg1 : public CDHtmlDialog {
   // Tests: the task that carries the requests (made at creation when none is set).
   void SetDownloadTask(std::unique_ptr<CHttpDownloadTask> task);
 
-  CString m_strLang = u"zh";  // "zh" or "tw": the category labels' language
+  CString m_strLang = u"zh";  // "zh", "tw" or "en": the category labels' language
   CString m_strAccount;
   HWND m_hNotifyWnd = nullptr;  // nothing in the program sets it
   std::vector<MessageRecord> m_private;
@@ -114,7 +114,7 @@ class CWebPageDlg1 : public CDHtmlDialog {
   CString m_strFrameSource;  // the frame's address WriteDetailPage set last
 };
 
-// The row label of a message category in a language code ("zh" or "tw").
+// The row label of a message category in a language code ("zh", "tw" or "en").
 CString CategoryLabel(int subcolumn, const CString& lang);
 // The "new" image of an unread row.
 CString NewMarkHtml();

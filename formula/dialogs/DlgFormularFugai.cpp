@@ -36,6 +36,9 @@ BOOL CDlgFormularFugai::OnInitDialog() {
   SetWindowText(LoadTextRes(5123));
   SetDlgItemText(int(kOverwriteId), LoadTextRes(5124));
   SetDlgItemText(int(kOverwriteAllId), LoadTextRes(5125));
+  // Skip this formula, or stop the import: the tables have no words of their own for these.
+  SetDlgItemText(int(kSkipId), LanguageText(u"取消", u"取消", u"Skip"));
+  SetDlgItemText(int(kStopId), LanguageText(u"全部取消", u"全部取消", u"Cancel all"));
   return TRUE;
 }
 

@@ -29,6 +29,13 @@ DialogTemplate UsedPeriodTemplate() {
   return t;
 }
 
+// The slots' names in the interface language, by the period each slot's flag stands for (the
+// configuration's period table: 1, 3, 5, 15, 30, 60 minutes, 2 and 4 hours, day, week, month,
+// N minutes, N hours, N days). The template's words are simplified Chinese and name other
+// periods ("闪电图" stood on the 1-minute flag).
+constexpr UINT kUsedPeriodNames[kFormulaPeriodSlotCount] = {2021, 2073, 2022, 2023, 2024,  6119,  2026,
+                                                            2027, 2028, 2029, 2030, 50225, 50226, 50227};
+
 }  // namespace
 
 void RegisterKlineDlgCanUsedPeriodTemplate() { RegisterDialogTemplate(UsedPeriodDlg::kTemplateId, UsedPeriodTemplate); }
@@ -52,6 +59,10 @@ void CKlineDlgCanUsedPeriod::DoDataExchange(CDataExchange* dx) {
 BOOL CKlineDlgCanUsedPeriod::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowText(LoadLangString(4075));
+  for (std::size_t slot = 0; slot < kCheckIds.size(); ++slot)
+    SetDlgItemText(int(kCheckIds[slot]), LoadLangString(kUsedPeriodNames[slot]));
+  SetDlgItemText(IDOK, LoadLangString(4649));
+  SetDlgItemText(IDCANCEL, LoadLangString(2062));
   return TRUE;
 }
 

@@ -224,6 +224,7 @@ BOOL CKlineDlgEditScreenStock::OnInitDialog() {
       if (!skinned) ::ShowWindow(h, SW_HIDE);
     }
   m_buttons[kHiddenButton].ShowWindow(SW_HIDE);
+  ShowLabels(editing);
   if (CWnd* restore = GetDlgItem(int(kRestoreId))) restore->ShowWindow(SW_HIDE);
   m_horizon.ShowWindow(SW_HIDE);
   if (editing) {
@@ -244,6 +245,22 @@ BOOL CKlineDlgEditScreenStock::OnInitDialog() {
   }
   PostMessage(WM_SIZE);
   return TRUE;
+}
+
+void CKlineDlgEditScreenStock::ShowLabels(bool editing) {
+  // The template's words are simplified Chinese: caption and labels in the interface language.
+  const CString colon = GetCurrentLanguage() == 2 ? u":" : u"：";
+  SetWindowText(LoadLangString(editing ? 4058 : 4090));
+  SetDlgItemText(int(kEditorLabelName), LoadLangString(4059) + colon);
+  SetDlgItemText(int(kEditorLabelDescription), LoadLangString(4060) + colon);
+  SetDlgItemText(int(kEditorLabelCategory), LoadLangString(4062) + colon);
+  if (!editing) SetDlgItemText(int(kEditorExplanationLabel), LoadLangString(4078) + colon);
+  SetDlgItemText(int(kPasswordCheckId), LoadLangString(4061));
+  SetDlgItemText(int(kCommonId), LoadLangString(4050));
+  SetDlgItemText(int(kMainChartId), LoadLangString(4064));
+  SetDlgItemText(int(kSubChartId), LoadLangString(4065));
+  for (int i = 0; i < (editing ? 5 : 4); ++i) SetDlgItemText(int(kEditorGridHeaders[i]), LoadLangString(UINT(4068 + i)));
+  SetDlgItemText(int(kUsablePeriodsId), LoadLangString(4075));
 }
 
 void CKlineDlgEditScreenStock::LoadControls() {
@@ -901,16 +918,6 @@ void CKlineDlgEditIndecator::OnOK() { CKlineDlgEditScreenStock::OnOK(); }
 
 BOOL CKlineDlgEditIndecator::OnInitDialog() {
   const BOOL result = CKlineDlgEditScreenStock::OnInitDialog();
-  SetWindowText(LoadLangString(4058));
-  SetDlgItemText(int(kEditorLabelName), LoadLangString(4059) + u"：");
-  SetDlgItemText(int(kEditorLabelDescription), LoadLangString(4060) + u"：");
-  SetDlgItemText(int(kEditorLabelCategory), LoadLangString(4062) + u"：");
-  SetDlgItemText(int(kPasswordCheckId), LoadLangString(4061));
-  SetDlgItemText(int(kCommonId), LoadLangString(4050));
-  SetDlgItemText(int(kMainChartId), LoadLangString(4064));
-  SetDlgItemText(int(kSubChartId), LoadLangString(4065));
-  for (int i = 0; i < 5; ++i) SetDlgItemText(int(kEditorGridHeaders[i]), LoadLangString(UINT(4068 + i)));
-  SetDlgItemText(int(kUsablePeriodsId), LoadLangString(4075));
   for (std::size_t i = 0; i < kButtons.size(); ++i)
     if (kButtons[i].editText && m_buttons[i].m_hWnd) {
       m_buttons[i].SetWindowText(LoadLangString(kButtons[i].editText));

@@ -118,6 +118,8 @@ class CKlineDlgEditScreenStock : public CDialog {
   UINT TemplateId() const { return m_nTemplateId; }
   // The controls from the record (editing) or the new formula's defaults.
   void LoadControls();
+  // The caption and the labels the template wrote, in the interface language.
+  void ShowLabels(bool editing);
 
  private:
   void FillGridFromRecord();

@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QImage>
+
 #include "ChartTestKit.h"
 #include "chartwnd/TitleWnd.h"
 #include "core/Config.h"
@@ -540,6 +542,84 @@ TEST_F(TitleWndTest, EnglishTextButtonsAreAsWideAsTheirCaptions) {
   title->UpdateLang();
   EXPECT_EQ(CRect(Record(title->m_btnIndicator)->rect), CRect(274, 2, 334, 22));
   EXPECT_EQ(CRect(Record(title->m_btnSettings)->rect), CRect(337, 2, 397, 22));
+}
+
+// The rightmost column of the product button that holds a text pixel (not the button's
+// background), leaving out the frame and the drop arrow's box; -1 for none.
+int TitleWndLastTextColumn(const QImage& image, const RECT& rc, COLORREF background) {
+  const QRgb plain = qRgb(GetRValue(background), GetGValue(background), GetBValue(background));
+  const int arrowTop = rc.top + (rc.bottom - rc.top - 4) / 2 - 1, arrowBottom = arrowTop + 7;
+  int last = -1;
+  for (int y = int(rc.top) + 1; y < int(rc.bottom) - 1; ++y)
+    for (int x = int(rc.left) + 1; x < int(rc.right) - 1; ++x) {
+      const bool arrow = x >= rc.right - 13 && x < rc.right - 2 && y >= arrowTop && y < arrowBottom;
+      if (!arrow && x < image.width() && y < image.height() && image.pixel(x, y) != plain) last = std::max(last, x);
+    }
+  return last;
+}
+
+TEST_F(TitleWndTest, EnglishProductNamesShowWholeAndTheButtonsAfterThemMoveAlong) {
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
+  const struct {
+    const char* symbol;
+    const char16_t* name;
+  } names[] = {{"EUR", u"Euro vs US Dollar"}, {"GBJ", u"British Pound vs Japanese Yen"},
+               {"XAU", u"Gold"}, {"OIL", u"US Crude Oil Spot"}};
+  for (const auto& n : names) products.AddProduct(FakeProducts::Code(n.symbol), 0x080306, n.name);
+  const struct {
+    const char* name;
+    int mode, width;
+  } bars[] = {{"kline-657", 0, 657}, {"tick-657", 2, 657}, {"kline-420", 0, 420}};
+  for (const auto& b : bars) {
+    CTitleWnd& bar = PictureBar(FakeProducts::Code("XAU"), b.mode, b.width);
+    // The caption changes with the product: each name in turn, then the short one again.
+    for (const auto& n : names) {
+      SCOPED_TRACE(std::string(b.name) + " " + n.symbol);
+      bar.SetProduct(FakeProducts::Code(n.symbol));
+      EXPECT_EQ(TitleWndText(bar.m_btnProduct), CString(n.name));
+      const RECT product = Record(bar.m_btnProduct)->rect;
+      CClientDC dc(&view);
+      CFont* old = dc.SelectObject(&bar.m_font);
+      const int text = int(dc.GetTextExtent(CString(n.name)).cx);
+      dc.SelectObject(old);
+      // Drawn 10 px in, the name ends before the drop arrow (the last 12 px); a short name
+      // keeps the 129 px button and the others their places.
+      EXPECT_GE(int(product.right - product.left), std::max(129, 10 + text + 14));
+      if (text + 26 <= 129) {
+        EXPECT_EQ(CRect(product), CRect(3, 2, 132, 22));
+        EXPECT_EQ(Record(bar.m_btnPeriod)->rect.left, 135);
+      }
+      UpdateWindow(screen.m_hWnd);
+      const QImage image = RenderWindow(view.m_hWnd);
+      const int last = TitleWndLastTextColumn(image, product, bar.m_btnProduct.m_clrBackground);
+      EXPECT_GT(last, product.left + 10);
+      EXPECT_LT(last, product.right - 13);
+
+      // Every shown button after it starts right of its end, and nothing reaches past the bar.
+      std::vector<RECT> shown{Record(bar.m_btnPeriod)->rect};
+      if (b.mode == 0) shown.push_back(Record(bar.m_btnStyle)->rect);
+      for (CPngButtonEx* after : {&bar.m_btnIndicator, &bar.m_btnSettings, &bar.m_btnLink, &bar.m_btnLeftPanel,
+                                  &bar.m_btnRightPanel, &bar.m_btnMore})
+        if (Record(*after)->show) shown.push_back(Record(*after)->rect);
+      for (int id : ShownTools(b.mode)) shown.push_back(ToolRect(b.mode, id));
+      EXPECT_LE(product.right, b.width);
+      for (const RECT& rc : shown) {
+        EXPECT_GE(rc.left, product.right + 3);
+        EXPECT_LE(rc.right, b.width);
+      }
+      if (b.mode == 0) EXPECT_GE(Record(bar.m_btnStyle)->rect.left, Record(bar.m_btnPeriod)->rect.right + 3);
+      if (std::string(n.symbol) == "EUR") {
+        screen.InvalidateLayerRect(0, RECT{0, 0, kViewWidth, kViewHeight});
+        EXPECT_TRUE(RenderWindowToPng(&view, OutputPath(std::string("title-") + b.name + "-en-product.png")));
+      }
+    }
+  }
+  // In a bar too narrow for the long name next to the period and style buttons, those stay
+  // inside the bar and the name is cut.
+  CTitleWnd& narrow = PictureBar(FakeProducts::Code("GBJ"), 0, 300);
+  EXPECT_LE(Record(narrow.m_btnStyle)->rect.right, 300);
+  EXPECT_GE(Record(narrow.m_btnPeriod)->rect.left, Record(narrow.m_btnProduct)->rect.right + 3);
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
 }
 
 TEST_F(TitleWndTest, Pictures) {

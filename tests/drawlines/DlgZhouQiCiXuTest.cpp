@@ -126,6 +126,25 @@ TEST_F(DlgZhouQiCiXuTest, TheDefaultOrderOpensWithFifteenItemsTheTickChartAndThe
   EXPECT_EQ(ZhouQiConfigOrder(), before);
 }
 
+TEST_F(DlgZhouQiCiXuTest, ItsButtonsReadInTheInterfaceLanguage) {
+  const struct {
+    int language;
+    const char16_t *ok, *cancel;
+  } cases[] = {{0, u"确定", u"取消"}, {1, u"確定", u"取消"}, {2, u"OK", u"Cancel"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
+    Run([&](CDlgZhouQiCiXu& d) -> INT_PTR {
+      CString ok, cancel;
+      d.GetDlgItemText(IDOK, ok);
+      d.GetDlgItemText(IDCANCEL, cancel);
+      EXPECT_EQ(ok, CString(c.ok)) << c.language;
+      EXPECT_EQ(cancel, CString(c.cancel)) << c.language;
+      return IDCANCEL;
+    });
+  }
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+}
+
 TEST_F(DlgZhouQiCiXuTest, AClickInTheCheckAreaSwitchesTheEntryAClickOnItsTextOnlySelects) {
   Run([&](CDlgZhouQiCiXu& d) -> INT_PTR {
     ClickItem(d, 3, 60);  // the text of the fourth entry

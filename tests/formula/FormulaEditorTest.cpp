@@ -10,6 +10,7 @@
 #include "FormulaUiKit.h"
 #include "controls/ShowMessageBox.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "formula/FormulaSet.h"
 #include "formula/FormulaTexts.h"
 #include "formula/dialogs/DialogEDITZBGSHS.h"
@@ -228,6 +229,59 @@ TEST_F(FormulaEditorTest, ANewFormulaStartsAsASubChartFormula) {
           e.m_bOpenAtPointer = true;
         });
   }
+}
+
+TEST_F(FormulaEditorTest, TheNewFormulaEditorAndTheUsablePeriodsReadInTheInterfaceLanguage) {
+  // The new-formula template's labels (name 1054, category 1056, explanation 1062) and the
+  // usable-period dialog's fourteen period names, each the period its flag stands for (the
+  // configuration's period table: 1 minute first), and OK.
+  const struct {
+    int language;
+    const char16_t *caption, *name, *category, *explanation, *password;
+    std::vector<const char16_t*> periods;
+    const char16_t* ok;
+  } cases[] = {
+      {0, u"新建指标公式", u"公式名称：", u"公式分类：", u"公式说明：", u"密码保护",
+       {u"1分钟", u"3分钟", u"5分钟", u"15分钟", u"30分钟", u"60分钟", u"2小时", u"4小时", u"日线", u"周线", u"月线",
+        u"多分钟", u"多小时", u"多日线"},
+       u"确定"},
+      {1, u"新建指標公式", u"公式名稱：", u"公式分類：", u"公式說明：", u"密碼保護",
+       {u"1分鐘", u"3分鐘", u"5分鐘", u"15分鐘", u"30分鐘", u"60分鐘", u"2小時", u"4小時", u"日線", u"週線", u"月線",
+        u"多分鐘", u"多小時", u"多日線"},
+       u"確定"},
+      {2, u"New indicator formula", u"Name:", u"Category:", u"Formula explanation:", u"Password",
+       {u"1 Min", u"3 Min", u"5 Min", u"15 Min", u"30 Min", u"60 Min", u"2 Hours", u"4 Hours", u"Daily", u"Weekly",
+        u"Monthly", u"Multi-minute", u"Multi-hour", u"Multi-day"},
+       u"OK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
+    Run(u"", [&](Editor& e) -> INT_PTR {
+      CString caption;
+      e.GetWindowText(caption);
+      EXPECT_EQ(caption, CString(c.caption));
+      EXPECT_EQ(Get(e, 1054), CString(c.name));
+      EXPECT_EQ(Get(e, 1056), CString(c.category));
+      EXPECT_EQ(Get(e, 1062), CString(c.explanation));
+      EXPECT_EQ(Get(e, Editor::kPasswordCheckId), CString(c.password));
+      return IDCANCEL;
+    });
+    CKlineDlgCanUsedPeriod periods(&parent);
+    CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+      for (std::size_t slot = 0; slot < c.periods.size(); ++slot) {
+        CString text;
+        d.GetDlgItemText(int(CKlineDlgCanUsedPeriod::kCheckIds[slot]), text);
+        EXPECT_EQ(text, CString(c.periods[slot])) << slot;
+      }
+      CString ok;
+      d.GetDlgItemText(IDOK, ok);
+      EXPECT_EQ(ok, CString(c.ok));
+      return IDCANCEL;
+    });
+    periods.DoModal();
+  }
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
 }
 
 TEST_F(FormulaEditorTest, PageTwoOpensOverFourNamesAndEachPageKeepsItsRows) {

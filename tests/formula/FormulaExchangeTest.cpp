@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "FormulaUiKit.h"
+#include "core/LangPublic.h"
 #include "controls/ShowMessageBox.h"
 #include "formula/FormulaExchange.h"
 #include "formula/FormulaSet.h"
@@ -263,6 +264,30 @@ TEST_F(FormulaExchangeTest, NameClashesFollowTheChoices) {
     return IDCANCEL;
   });
   clash.DoModal();
+
+  // The four buttons in each language (skip and stop had only their template's Chinese).
+  const struct {
+    int language;
+    std::vector<const char16_t*> buttons;  // overwrite, overwrite all, skip, stop
+  } languages[] = {{0, {u"覆盖", u"全部覆盖", u"取消", u"全部取消"}},
+                   {1, {u"覆蓋", u"全部覆蓋", u"取消", u"全部取消"}},
+                   {2, {u"Overwrite", u"Overwrite all", u"Skip", u"Cancel all"}}};
+  for (const auto& l : languages) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(l.language));
+    CDlgFormularFugai asked(u"MACD", &parent);
+    CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+      const UINT ids[] = {CDlgFormularFugai::kOverwriteId, CDlgFormularFugai::kOverwriteAllId,
+                          CDlgFormularFugai::kSkipId, CDlgFormularFugai::kStopId};
+      for (std::size_t i = 0; i < 4; ++i) {
+        CString text;
+        d.GetDlgItemText(int(ids[i]), text);
+        EXPECT_EQ(text, CString(l.buttons[i])) << l.language << " " << i;
+      }
+      return IDCANCEL;
+    });
+    asked.DoModal();
+  }
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
 }
 
 TEST_F(FormulaExchangeTest, TheExportDialogTicksPreviewsAndExports) {

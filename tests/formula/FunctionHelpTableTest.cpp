@@ -72,7 +72,6 @@ CString NamedText(UINT id) {
 
 TEST(FunctionHelpTable, RefreshWalksTheIds) {
   std::vector<FunctionHelpRow> rows = BuiltInFunctionHelpTable();
-  const CString partLine = rows[210].title, rgbHelp = rows[211].help;
   g_texts = {{4183, CString()}, {4184, CString(std::u16string(600, u'x'))}};
   RefreshFunctionHelpTexts(rows, &NamedText);
   struct Row {
@@ -91,7 +90,9 @@ TEST(FunctionHelpTable, RefreshWalksTheIds) {
       {200, u"T4497", nullptr},
       {201, u"T4498", u"T4499"},
       {209, u"T50259", u"T50260"},
-      {212, u"T4514", u"T4515"},                      // PARTLINE and RGB took no id
+      {210, u"T4095", u"T4096"},                      // PARTLINE and RGB: their own ids
+      {211, u"T4097", u"T4098"},
+      {212, u"T4514", u"T4515"},                      // the running id went past them
       {229, u"T4546", u"T4547"},
   };
   for (const Row& c : cases) {
@@ -99,8 +100,6 @@ TEST(FunctionHelpTable, RefreshWalksTheIds) {
     if (c.help) EXPECT_EQ(rows[std::size_t(c.row)].help, CString(c.help)) << c.row;
     else EXPECT_TRUE(rows[std::size_t(c.row)].help.IsEmpty()) << c.row;
   }
-  EXPECT_EQ(rows[210].title, partLine);
-  EXPECT_EQ(rows[211].help, rgbHelp);
   // A text the loader lacks leaves the row as it was; a long one is cut to 511 characters.
   EXPECT_EQ(rows[1].title, Table()[1].title);
   EXPECT_EQ(rows[1].help.GetLength(), kFunctionHelpTextLimit);
@@ -147,7 +146,7 @@ TEST(FunctionHelpTable, RowsMatchTheEngine) {
 
 // The build adds the texts to each language's table; the names before "---" are the same in all.
 TEST(FunctionHelpTable, LanguageTablesHoldEveryText) {
-  std::vector<UINT> ids{4620, 4621, 50259, 50260};
+  std::vector<UINT> ids{4620, 4621, 50259, 50260, 4095, 4096, 4097, 4098};
   for (UINT id = kFirstFunctionHelpText; id <= 4547; ++id) ids.push_back(id);
   CTextTable tables[3];
   const char* libs[] = {"langGB", "langBig5", "langEn"};
@@ -176,6 +175,36 @@ TEST(FunctionHelpTable, LanguageTablesHoldEveryText) {
   for (int i = 0; i < kFunctionHelpRowCount; ++i) {
     EXPECT_EQ(rows[std::size_t(i)].title, Table()[std::size_t(i)].title) << i;
     EXPECT_EQ(rows[std::size_t(i)].help, Table()[std::size_t(i)].help) << i;
+  }
+}
+
+// The PARTLINE and RGB rows read in the interface language like every other row (they kept the
+// program's simplified texts in every language).
+TEST(FunctionHelpTable, PartLineAndRgbFollowTheLanguage) {
+  const struct {
+    const char* library;
+    const char16_t *partLine, *rgb, *rgbHelpStart;
+  } cases[] = {
+      {"langGB", u"PARTLINE(X,COND1,COLOR1,COND2,COLOR2,...)---分段着色画线", u"RGB(R,G,B)---颜色值", u"由红R"},
+      {"langBig5", u"PARTLINE(X,COND1,COLOR1,COND2,COLOR2,...)---分段著色畫線", u"RGB(R,G,B)---顏色值", u"由紅R"},
+      {"langEn", u"PARTLINE(X,COND1,COLOR1,COND2,COLOR2,...)---Line coloured by conditions",
+       u"RGB(R,G,B)---Colour value", u"The colour made of"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.library);
+    static CTextTable table;
+    CString error;
+    table = CTextTable();
+    ASSERT_TRUE(table.Load(CString::FromUtf8(std::string(VRM2_PROGRAM_DIR "/lang/") + c.library + "/strings.txt"), &error))
+        << error;
+    std::vector<FunctionHelpRow> rows = BuiltInFunctionHelpTable();
+    RefreshFunctionHelpTexts(rows, [](UINT id) {
+      const CString* t = table.Find(id);
+      return t ? *t : CString();
+    });
+    EXPECT_EQ(rows[210].title, CString(c.partLine));
+    EXPECT_EQ(rows[211].title, CString(c.rgb));
+    EXPECT_EQ(rows[211].help.Find(c.rgbHelpStart), 0) << rows[211].help.ToUtf8();
   }
 }
 

@@ -3,6 +3,7 @@
 // size it takes, how values are checked and stored (per period, all periods, defaults), restore
 // defaults, the opener the charts call; and the usable-period dialog's flags.
 #include "FormulaUiKit.h"
+#include "core/LangPublic.h"
 #include "chartwnd/ChartView.h"
 #include "fakes/FakeChartView.h"
 #include "controls/ShowMessageBox.h"
@@ -134,6 +135,19 @@ TEST_F(IndicatorParamDialogTest, PeriodSlotAndCaptionFollowTheActiveChart) {
       return IDCANCEL;
     });
   }
+  // In English the minute periods are named in English too.
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
+  const std::pair<int, const char*> english[] = {{35, "(1 Min)"}, {4, "(60 Min)"}, {37, "(2 Hours)"}};
+  for (const auto& [period, suffix] : english) {
+    chart.mode = 0;
+    chart.period = period;
+    Run(u"TWO", [&](ParamDlg& d) -> INT_PTR {
+      const std::string caption = Caption(d).ToUtf8();
+      EXPECT_TRUE(caption.ends_with(suffix)) << caption;
+      return IDCANCEL;
+    });
+  }
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
   SetActiveBusinessWnd(nullptr);
   EXPECT_EQ(ParamDlg::GetPeriodSlot(), -1) << "no active chart";
   Run(u"TWO", [&](ParamDlg& d) -> INT_PTR {

@@ -224,6 +224,19 @@ TEST_F(EditColumnTest, ATabSwitchShowsThatTabsColumnsAndName) {
   });
 }
 
+TEST_F(EditColumnTest, LabelsEndInTheColonOfTheirLanguage) {
+  const auto tabs = Tabs({{u"外汇", kForex}});
+  const std::pair<int, const char16_t*> cases[] = {{0, u"t4005："}, {1, u"t4005："}, {2, u"t4005:"}};
+  for (const auto& [language, name] : cases) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(language));
+    Run(&tabs, 0, [&](CEditColumn& e) -> INT_PTR {
+      EXPECT_EQ(GetWindowCString(e.GetDlgItem(CEditColumn::kNameLabelId)->m_hWnd), CString(name)) << language;
+      return IDCANCEL;
+    });
+  }
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+}
+
 TEST_F(EditColumnTest, CodeNameAndLotsRowsLockTheMoveButtons) {
   SetCommon({{0, 80}, {8, 110}, {2, 65}, {30, 60}});
   const auto tabs = Tabs({{u"外汇", kForex}});

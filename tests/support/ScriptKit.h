@@ -110,12 +110,18 @@ class Scripts {
     };
     only(simplifiedOf, traditionalOnly_);
     only(traditionalOf, simplifiedOnly_);
+    for (const auto& [c, others] : traditionalOf)
+      for (char32_t o : others)
+        if (o != c) writtenOtherwise_.insert(c);
   }
 
   bool Loaded() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
   bool IsTraditionalOnly(char32_t c) const { return traditionalOnly_.count(c) != 0; }
   bool IsSimplifiedOnly(char32_t c) const { return simplifiedOnly_.count(c) != 0; }
+  // Whether traditional Chinese may write `c` otherwise (标 as 標, though 标 also stands as
+  // itself): a simplified text holding it is not yet the traditional one.
+  bool HasOtherTraditionalForm(char32_t c) const { return writtenOtherwise_.count(c) != 0; }
 
   // The characters of `utf8` that do not belong to `language` (0 simplified, 1 traditional,
   // 2 English), each once, in the order met; characters in `allowed` pass.
@@ -132,7 +138,7 @@ class Scripts {
 
  private:
   std::string error_;
-  std::unordered_set<char32_t> traditionalOnly_, simplifiedOnly_;
+  std::unordered_set<char32_t> traditionalOnly_, simplifiedOnly_, writtenOtherwise_;
 };
 
 // The one table of the process (the file is read once).

@@ -423,6 +423,11 @@ TEST_F(IndentFrameTest, ALanguageChangeRelabelsHeadersAndRowNamesAndRebuildsTheM
   ASSERT_EQ(p.m_gridMessages.GetRowCount(), 2);
   EXPECT_EQ(p.m_gridMessages.GetItemText(1, 1), CString(u"Open"));
   EXPECT_EQ(p.m_gridMessages.GetItemText(1, 2), CString(u"English")) << "English, not the traditional line";
+  // The summary toggle's arrow is a Latin one in English (the Chinese bracket is CJK).
+  const CString toggle = Caption(p.m_btnExpand);
+  ASSERT_FALSE(toggle.IsEmpty());
+  const char16_t arrow = toggle[toggle.GetLength() - 1];
+  EXPECT_TRUE(arrow == u'«' || arrow == u'»') << toggle.ToUtf8();
 }
 
 TEST_F(IndentFrameTest, RecolouringUsesTheSignWithAThresholdOfZero) {

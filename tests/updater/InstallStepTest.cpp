@@ -509,10 +509,16 @@ TEST_F(InstallStepTest, TheRestartStartsTheNewTerminalWithoutArguments) {
   EXPECT_TRUE(starts[0].second.empty());
   EXPECT_TRUE(boxes.empty());
   answer = -1;
-  app.RunStep(result, 3);
-  EXPECT_EQ(boxes, std::vector<std::string>{"Failed to start " + des_ + "/vrm2"});
+  // The box is in the language the updater was started in.
+  const std::pair<int, const char*> failures[] = {{1, "無法啟動 "}, {2, "Failed to start "}, {0, "无法启动 "}};
+  for (const auto& [language, words] : failures) {
+    boxes.clear();
+    g_nLanguage = language;
+    app.RunStep(result, 3);
+    EXPECT_EQ(boxes, std::vector<std::string>{words + des_ + "/vrm2"}) << language;
+  }
   app.RunStep(result, 7);  // no such step
-  EXPECT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts.size(), 4u);  // one start, then one try in each language
 }
 
 TEST_F(InstallStepTest, TheStraightFolderCopyStopsAtTheFirstFailingFile) {

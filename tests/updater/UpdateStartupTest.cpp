@@ -236,7 +236,7 @@ TEST_F(UpdaterStageTest, AFileThatCannotBeCopiedStopsTheFirstStage) {
     fs::remove(program_ + missing);
     boxes_.clear();
     EXPECT_TRUE(RunFirstStage(TerminalArgs()).empty());
-    EXPECT_EQ(boxes_, std::vector<std::string>{std::string("(2)Failed to copy ") + missing});
+    EXPECT_EQ(boxes_, std::vector<std::string>{std::string("(2)無法複製 ") + missing});  // the terminal's -lang:1
     EXPECT_TRUE(TmpEntries().empty());  // the partly filled copy is gone
     EXPECT_TRUE(starts_.empty());
     WriteFile(program_ + missing, saved, 0644);
@@ -252,6 +252,20 @@ TEST_F(UpdaterStageTest, WithoutArgumentsOrWithoutAnAddressTheSecondStageShowsTh
     EXPECT_EQ(boxes_, std::vector<std::string>{"更新参数错误,请检查软件版本及更新地址！"});
   }
   EXPECT_TRUE(starts_.empty());
+}
+
+TEST_F(UpdaterStageTest, TheParameterErrorIsInTheLanguageOfTheCommandLine) {
+  moduleFolder_ = program_;
+  const std::pair<const char*, const char*> cases[] = {
+      {"-lang:0", "更新参数错误,请检查软件版本及更新地址！"},
+      {"-lang:1", "更新參數錯誤,請檢查軟體版本及更新地址！"},
+      {"-lang:2", "The update parameters are wrong: check the program's version and the update address."},
+  };
+  for (const auto& [language, words] : cases) {
+    boxes_.clear();
+    Run(Args({language, "-version:2.4.0", "-des:/x/"}));
+    EXPECT_EQ(boxes_, std::vector<std::string>{words}) << language;
+  }
 }
 
 TEST_F(UpdaterStageTest, TheSecondStageRunsTheDialogThenStartsTheCleanStage) {
@@ -295,10 +309,10 @@ TEST_F(UpdaterStageTest, TheSecondStageRunsTheDialogThenStartsTheCleanStage) {
   EXPECT_EQ(seen.des + "/", program_);
   EXPECT_EQ(seen.url, "http://127.0.0.1/u.zip");
   EXPECT_EQ(seen.version, "2.4.0");
-  EXPECT_EQ(seen.comment, "平台功能优化");
+  EXPECT_EQ(seen.comment, "平台功能優化");  // in the traditional Chinese of -lang:1
   EXPECT_EQ(seen.restart, "vrm2");
   EXPECT_EQ(seen.packages, std::vector<std::string>{"http://127.0.0.1/u.zip"});
-  EXPECT_NE(ReadFile(copy + "updateInfo.html").find("平台功能优化"), std::string::npos);
+  EXPECT_NE(ReadFile(copy + "updateInfo.html").find("平台功能優化"), std::string::npos);
   EXPECT_EQ(ReadFile(program_ + "updateInfo.html"), "<html>notes</html>");  // the terminal's page stays
   // Nothing was installed: the terminal, which ended itself for the update, is started again.
   ASSERT_EQ(starts_.size(), 2u);

@@ -228,8 +228,8 @@ TEST_F(LatestNoticePageTest, SkipSettingByAccountAndLanguage) {
             CString(u"<div> <input type=\"checkbox\" class=\"vcen\" id=\"zk_chk1\" checked />没有新消息时不再提示</div>"));
   EXPECT_EQ(SkipCheckBoxHtml(1, 0),
             CString(u"<div> <input type=\"checkbox\" class=\"vcen\" id=\"zk_chk1\" />沒有新消息時不再提示</div>"));
-  EXPECT_EQ(SkipCheckBoxHtml(2, 5),
-            CString(u"<div> <input type=\"checkbox\" class=\"vcen\" id=\"zk_chk1\" checked />沒有新消息時不再提示</div>"));
+  EXPECT_EQ(SkipCheckBoxHtml(2, 5), CString(u"<div> <input type=\"checkbox\" class=\"vcen\" id=\"zk_chk1\" checked />Do not "
+                                             u"show when there is no new message</div>"));
 
   home.Write("config/webmsg_account.ini", "[80001]\nSkipOldMsg=1\nLastReadId1=|1||2|\n[80002]\nSkipOldMsg=0\n");
   CWebPageDlg& page = MakeDialogs();

@@ -147,15 +147,23 @@ TEST_F(MessageCentreTest, CategoryLabels) {
     int subcolumn;
     const char16_t* zh;
     const char16_t* tw;
-  } rows[] = {{0, u"目前没有公告或消息", u"目前沒有公告或消息"}, {1, u"【重要公告】", u"【重要公告】"},
-              {2, u"【交易时间安排】", u"【交易時間安排】"},       {3, u"【系统维护公告】", u"【系統維護公告】"},
-              {4, u"【最新优惠】", u"【最新優惠】"},               {5, u"【存取款通知】", u"【存取款通知】"},
-              {6, u"【新闻早班车】", u"【新聞早班車】"},           {7, u"【行情提醒】", u"【行情提醒】"},
-              {8, u"【服务提示】", u"【服務提示】"},               {9, u"【直播间快讯】", u"【直播間快訊】"},
-              {10, u"目前没有公告或消息", u"目前沒有公告或消息"}, {99, u"【我的消息】", u"【我的消息】"}};
+    const char16_t* en;
+  } rows[] = {{0, u"目前没有公告或消息", u"目前沒有公告或消息", u"No notices or messages at present"},
+              {1, u"【重要公告】", u"【重要公告】", u"[Important notice]"},
+              {2, u"【交易时间安排】", u"【交易時間安排】", u"[Trading hours]"},
+              {3, u"【系统维护公告】", u"【系統維護公告】", u"[System maintenance]"},
+              {4, u"【最新优惠】", u"【最新優惠】", u"[Latest offers]"},
+              {5, u"【存取款通知】", u"【存取款通知】", u"[Deposits and withdrawals]"},
+              {6, u"【新闻早班车】", u"【新聞早班車】", u"[Morning news]"},
+              {7, u"【行情提醒】", u"【行情提醒】", u"[Market alert]"},
+              {8, u"【服务提示】", u"【服務提示】", u"[Service notice]"},
+              {9, u"【直播间快讯】", u"【直播間快訊】", u"[Live room news]"},
+              {10, u"目前没有公告或消息", u"目前沒有公告或消息", u"No notices or messages at present"},
+              {99, u"【我的消息】", u"【我的消息】", u"[My messages]"}};
   for (const auto& row : rows) {
     EXPECT_EQ(CategoryLabel(row.subcolumn, u"zh"), CString(row.zh)) << row.subcolumn;
     EXPECT_EQ(CategoryLabel(row.subcolumn, u"tw"), CString(row.tw)) << row.subcolumn;
+    EXPECT_EQ(CategoryLabel(row.subcolumn, u"en"), CString(row.en)) << row.subcolumn;
   }
 }
 
@@ -336,6 +344,9 @@ TEST_F(MessageCentreTest, NotificationsLanguageCloseAndTheNotifyWindow) {
   c.ShowWindow(SW_SHOW);
   c.RefreshLanguage();
   EXPECT_EQ(notices, std::vector<std::string>{"0[]"});
+  CTextRes::GetInstance()->SetLangType(2);
+  c.RefreshLanguage();
+  EXPECT_EQ(c.m_strLang, CString(u"en")) << "English rows read English category labels";
   CTextRes::GetInstance()->SetLangType(0);
   c.RefreshLanguage();
   EXPECT_EQ(c.m_strLang, CString(u"zh"));
