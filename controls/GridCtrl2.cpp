@@ -225,7 +225,9 @@ void CGridCtrl2::SetRedraw(BOOL allow, BOOL repaint) {
 void CGridCtrl2::Refresh() {
   if (!m_hWnd || !allowDraw) return;
   Invalidate();
-  UpdateWindow();
+  // A grid nobody sees (its panel hidden) keeps the invalidation and is painted when it shows:
+  // painting it now is work thrown away, and the hidden trade panels relabel theirs at login.
+  if (IsWindowVisible()) UpdateWindow();
 }
 
 void CGridCtrl2::AutoSizeColumns(int style, int padding) {

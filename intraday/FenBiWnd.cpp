@@ -44,18 +44,23 @@ void CFenBiWnd::Create(CVirtualScreen* screen, int width, int height) {
   m_bActive = FALSE;
   m_bData = FALSE;
   m_nRequestId = 0;
+  // The reload timer runs only while a reload waits; a window made again starts with none.
   m_bPendingReload = FALSE;
-  if (screen) screen->SetChildTimer(this, kReloadTimer, kReloadPeriodMs);
+  if (screen) screen->KillChildTimer(this, kReloadTimer);
 }
 
 void CFenBiWnd::SetSize(int width, int height) {
   const bool heightChanged = height != m_nHeight;
   m_nWidth = width;
   m_nHeight = height;
-  if (m_bData && heightChanged) m_bPendingReload = TRUE;
+  if (m_bData && heightChanged && !m_bPendingReload) {
+    m_bPendingReload = TRUE;
+    if (m_pScreen) m_pScreen->SetChildTimer(this, kReloadTimer, kReloadPeriodMs);
+  }
 }
 
 void CFenBiWnd::OnTimer(UINT) {
+  if (m_pScreen) m_pScreen->KillChildTimer(this, kReloadTimer);
   if (!m_bPendingReload) return;
   m_bPendingReload = FALSE;
   LoadTicks(TRUE);

@@ -125,8 +125,9 @@ void CFullFenBiWnd::Create(CVirtualScreen* screen, int width, int height) {
     screen->AddChildControl(this, &m_lowerEdit, kLowerEditId, TRUE, kLowerRect);
     screen->AddChildControl(this, &m_upperEdit, kUpperEditId, TRUE, kUpperRect);
   }
+  // The reload timer runs only while a reload waits; a window made again starts with none.
   m_bPendingReload = FALSE;
-  if (screen) screen->SetChildTimer(this, kReloadTimer, kReloadPeriodMs);
+  if (screen) screen->KillChildTimer(this, kReloadTimer);
 }
 
 void CFullFenBiWnd::PlaceControls() {
@@ -187,7 +188,10 @@ void CFullFenBiWnd::SetSize(int width, int height) {
   m_nWidth = width;
   m_nHeight = height;
   if (m_bData) {
-    if (heightChanged) m_bPendingReload = TRUE;
+    if (heightChanged && !m_bPendingReload) {
+      m_bPendingReload = TRUE;
+      if (m_pScreen) m_pScreen->SetChildTimer(this, kReloadTimer, kReloadPeriodMs);
+    }
     LayoutColumns();
   }
   for (CWnd* control : {static_cast<CWnd*>(&m_filterCheck), static_cast<CWnd*>(&m_lowerEdit),
@@ -196,6 +200,7 @@ void CFullFenBiWnd::SetSize(int width, int height) {
 }
 
 void CFullFenBiWnd::OnTimer(UINT) {
+  if (m_pScreen) m_pScreen->KillChildTimer(this, kReloadTimer);
   if (!m_bPendingReload) return;
   m_bPendingReload = FALSE;
   LoadTicks(0, TRUE);

@@ -85,9 +85,10 @@ void CTickWnd::Create(CVirtualScreen* screen, int width, int height) {
   m_pSelectedSet = nullptr;
   m_nCurrentSubPane = -1;
   LoadSettings(nullptr, 0);
+  // The reload timer runs only while a reload waits; a window made again starts with none.
   m_bReloadPending = FALSE;
   ApplySkinToSplitters();
-  if (m_pScreen) m_pScreen->SetChildTimer(this, kReloadTimer, kReloadPeriod);
+  if (m_pScreen) m_pScreen->KillChildTimer(this, kReloadTimer);
 }
 
 void CTickWnd::SetSize(int width, int height) {
@@ -95,12 +96,16 @@ void CTickWnd::SetSize(int width, int height) {
   m_nWidth = width;
   m_nHeight = height;
   LayoutPanes();
-  if (m_bData && widthChanged) m_bReloadPending = TRUE;
+  if (m_bData && widthChanged && !m_bReloadPending) {
+    m_bReloadPending = TRUE;
+    if (m_pScreen) m_pScreen->SetChildTimer(this, kReloadTimer, kReloadPeriod);
+  }
   const int n = GetTickCapacity();
   if (n > 1 && m_nRightBlankTicks >= n) m_nRightBlankTicks = n - 2;
 }
 
 void CTickWnd::OnTimer(UINT) {
+  if (m_pScreen) m_pScreen->KillChildTimer(this, kReloadTimer);
   if (!m_bReloadPending) return;
   m_bReloadPending = FALSE;
   Reload(LoadData(0, TRUE));

@@ -170,8 +170,10 @@ void CKLineWnd::Create(CVirtualScreen* screen, int width, int height) {
   m_pSelectedSet = nullptr;
   m_nCurrentSubPane = -1;
   LoadSettings();
+  // The reload timer runs only while a reload waits (four charts woke the program four times
+  // a second for nothing); a window made again starts with none waiting.
   m_bReloadOnTimer = FALSE;
-  if (m_pScreen) m_pScreen->SetChildTimer(this, kReloadTimer, 500);
+  if (m_pScreen) m_pScreen->KillChildTimer(this, kReloadTimer);
   CString path = GetAppPath();
   path += u"load.gif";
   m_loading.LoadFile(path);
@@ -188,7 +190,11 @@ void CKLineWnd::SetSize(int width, int height) {
   m_nWidth = width;
   m_nHeight = height;
   LayoutPanes();
-  if (m_bData && widthChanged) m_bReloadOnTimer = TRUE;
+  if (m_bData && widthChanged && !m_bReloadOnTimer) {
+    // Half a second after the first width change of a drag, as the free-running check did at most.
+    m_bReloadOnTimer = TRUE;
+    if (m_pScreen) m_pScreen->SetChildTimer(this, kReloadTimer, 500);
+  }
   for (auto& pane : m_panes)
     if (pane->shown) pane->repaintMark = -1;
   const int capacity = GetBarCapacity();
@@ -197,6 +203,7 @@ void CKLineWnd::SetSize(int width, int height) {
 
 void CKLineWnd::OnTimer(UINT id) {
   if (id == kReloadTimer) {
+    if (m_pScreen) m_pScreen->KillChildTimer(this, kReloadTimer);
     if (!m_bReloadOnTimer) return;
     m_bReloadOnTimer = FALSE;
     if (LoadKLines(0, TRUE, TRUE, FALSE)) BuildCursorInfo();

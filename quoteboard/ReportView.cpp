@@ -106,7 +106,7 @@ int CReportView::OnCreate() {
   m_btnMax.ShowWindow(SW_HIDE);
 
   KillTimer(kRefreshTimer);
-  if (CConfig::GetInstance()->GetQuoteRefresh() > 0) SetTimer(kRefreshTimer, kRefreshMs);
+  m_bRefreshTimer = false;
   return 0;
 }
 
@@ -266,7 +266,7 @@ LRESULT CReportView::OnDataUpdate(WPARAM kind, LPARAM code) {
     case 30:
     case 40: RefreshRows(FALSE); break;
     case 4:
-    case 12: m_bRefreshPending = 1; break;
+    case 12: MarkRefreshPending(); break;
     case 13:
     case 14: {
       const bool watchTab = tab.id == kReportViewWatchListKey;
@@ -340,7 +340,7 @@ LRESULT CReportView::OnDataUpdate(WPARAM kind, LPARAM code) {
         OnShowTypeInner();
       }
       m_nPendingTab = -1;
-      m_bRefreshPending = 1;
+      MarkRefreshPending();
       RefreshRows(FALSE);
       if (CGridCtrl* grid = m_gridManager.m_pGrid; grid && grid->GetRowCount() > 1) {
         const CGridCellBase* cell = grid->GetCell(1, 0);
@@ -682,11 +682,21 @@ void CReportView::OpenChart(int kind, int link) {
 // ---------------------------------------------------------------------------------------------
 // Timers, focus, destruction
 
+void CReportView::MarkRefreshPending() {
+  m_bRefreshPending = 1;
+  if (!m_bRefreshTimer && CConfig::GetInstance()->GetQuoteRefresh() > 0)
+    m_bRefreshTimer = SetTimer(kRefreshTimer, kRefreshMs) != 0;
+}
+
 void CReportView::OnTimer(UINT_PTR id) {
   if (id == kRefreshTimer) {
     if (m_bRefreshPending) {
+      // The beat goes on for one more period: quotes in a burst are taken together.
       RefreshRows(FALSE);
       m_bRefreshPending = 0;
+    } else {
+      KillTimer(kRefreshTimer);
+      m_bRefreshTimer = false;
     }
   } else if (id == kRestoreTimer) {
     KillTimer(kRestoreTimer);

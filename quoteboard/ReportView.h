@@ -100,6 +100,9 @@ class CReportView : public IBusinessWnd, public IDragMoveCellHander {
   std::vector<int> m_subscribed;
   int m_bRowsChanged = 0;
   int m_bRefreshPending = 0;
+  // Whether the refresh timer runs: from the first quote that asks for a refresh until a beat
+  // finds nothing asked (an idle board wakes nobody).
+  bool m_bRefreshTimer = false;
   // The tab a saved page's record asked of a board that did not have its tabs yet: taken when the
   // dictionary brings the tabs (kind 26), then forgotten; -1 for none.
   int m_nPendingTab = -1;
@@ -155,6 +158,8 @@ class CReportView : public IBusinessWnd, public IDragMoveCellHander {
   void MoveWheel(short delta);
   void OnKeyDown(UINT key);
   void OnTimer(UINT_PTR id);
+  // Asks for a refresh of the rows at the board's next beat, starting the beat when it rests.
+  void MarkRefreshPending();
   void OnDestroy();
   void ApplyLayoutRecord(const BusinessWndLayoutRecord& record);
 

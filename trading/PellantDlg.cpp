@@ -111,6 +111,13 @@ BOOL CPellantDlg::OnInitDialog() {
   InitSessionState();
   m_hPostTarget.store(m_hWnd);
   OpenSession();
+  // The trade server first: making the trade windows below takes most of the login click, and
+  // nothing of the session's answers is handled before this step ends. Without a listed server
+  // the connect stays a posted step, so its failover runs with the windows made, as before.
+  if (m_bConnectOnCreate && m_nServerCount[0] >= 1 && CurrentServerListed(0)) {
+    OnStartConnect(0);
+    m_bConnectedOnCreate = true;
+  }
   CreateTradeWindows();
   SetTimer(trademsg::kTimerSecond, 1000);
   ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);

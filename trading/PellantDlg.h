@@ -254,6 +254,11 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   HICON m_hIcon = nullptr;
   CZkConSession* m_pSession = nullptr;
   CString m_strEnvironment;  // "Real" or "Demo"
+  // Set by the start of the trading side before the controller is made: the trade server is asked
+  // as soon as the session is open, before the trade windows are made. Its answers come as posted
+  // messages, handled only after the step that makes the windows, so they always meet them made.
+  bool m_bConnectOnCreate = false;
+  bool m_bConnectedOnCreate = false;  // the connect above was issued
   int m_nLinkState = 0;      // 0 idle, 1 connecting, 2 main window shown
   int m_nSessionState[2] = {0, 0};
   int m_nServerIndex[2] = {0, 0};
@@ -376,6 +381,8 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // time-out.
   enum class FailRule { kFull, kShort, kTimeout };
   bool ConnectCurrent(int session);
+  // Whether the environment list has an address for the chosen server of `session` (and which).
+  bool CurrentServerListed(int session, CString* host = nullptr, int* port = nullptr) const;
   void ConnectWithProxy(int session, const CString& host, WORD port);
   void FailoverStep(int session, FailRule rule);
   void AllServersFailed(int session, FailRule rule);

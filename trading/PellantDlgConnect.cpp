@@ -138,12 +138,20 @@ void CPellantDlg::OpenSession() {
   LoadServerSelection();
 }
 
-bool CPellantDlg::ConnectCurrent(int c) {
+bool CPellantDlg::CurrentServerListed(int c, CString* host, int* port) const {
   // Hosts always come from the environment list, whichever list counted them.
   CString file = EnvironmentList();
-  CString host = ReadText(file, SectionOf(c), FormatString(u"host%d", m_nServerIndex[c]), u"0.0.0.0");
-  int port = ReadInt(file, SectionOf(c), FormatString(u"port%d", m_nServerIndex[c]), 0);
-  if (host == u"0.0.0.0" && port == 0) return false;
+  CString h = ReadText(file, SectionOf(c), FormatString(u"host%d", m_nServerIndex[c]), u"0.0.0.0");
+  int p = ReadInt(file, SectionOf(c), FormatString(u"port%d", m_nServerIndex[c]), 0);
+  if (host) *host = h;
+  if (port) *port = p;
+  return !(h == u"0.0.0.0" && p == 0);
+}
+
+bool CPellantDlg::ConnectCurrent(int c) {
+  CString host;
+  int port = 0;
+  if (!CurrentServerListed(c, &host, &port)) return false;
   m_nSessionState[c] = sessionstate::kConnecting;
   WriteLog(1, u"Connect IP:%s Port:%d!", host, port);
   ConnectWithProxy(c, host, WORD(port));

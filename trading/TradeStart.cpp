@@ -1,6 +1,7 @@
 #include "trading/TradeStart.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "core/QuoteInfo.h"
 
@@ -57,6 +58,7 @@ HWND StartTradingDialogs(HWND owner, const std::string& account, const std::stri
 
     auto* controller = new CPellantDlg;
     controller->m_strEnvironment = environment;
+    controller->m_bConnectOnCreate = connect != FALSE;
     g_pPellantDlg = controller;  // reachable while it initialises
     if (!controller->CreateController()) {
       WriteLog(1, u"ERR: the trading controller could not be created");
@@ -86,7 +88,9 @@ HWND StartTradingDialogs(HWND owner, const std::string& account, const std::stri
   if (connect) {
     SetBoxText(g_pLoginDlg->m_hWnd, CLoginDlg::kAccountBox, account);
     SetBoxText(g_pLoginDlg->m_hWnd, CLoginDlg::kPasswordBox, password);
-    ::PostMessageW(g_pPellantDlg->m_hWnd, trademsg::kStartConnect, 0, 0);
+    // A controller made just now asked the trade server while it was made; a kept one is asked now.
+    if (!std::exchange(g_pPellantDlg->m_bConnectedOnCreate, false))
+      ::PostMessageW(g_pPellantDlg->m_hWnd, trademsg::kStartConnect, 0, 0);
   }
   return g_pPellantDlg->m_hWnd;
 }

@@ -2,11 +2,16 @@
 
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "login/dialogs/DlgLoginSM.h"
@@ -54,7 +59,37 @@ std::string Env(const char* name, const char* def) {
   return v && *v ? std::string(v) : std::string(def);
 }
 
+// Seconds since this process started, from the kernel's records (the process's start tick and
+// the time since boot), so the figure covers the loader and everything before main.
+double DemoRunSecondsSinceStart() {
+  std::ifstream statFile("/proc/self/stat"), uptimeFile("/proc/uptime");
+  std::string stat;
+  double uptime = 0;
+  if (!std::getline(statFile, stat) || !(uptimeFile >> uptime)) return -1;
+  // The command name may hold spaces: the fields after it are counted from its closing bracket;
+  // the start time is the 22nd field, the 20th after the bracket.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream after(stat.substr(close + 1));
+  std::string field;
+  for (int n = 0; n < 20; ++n) after >> field;
+  const double ticks = std::strtod(field.c_str(), nullptr);
+  return uptime - ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The figures of the start: wall time since the process started and the CPU time of the terminal
+// process alone (all its threads; no child process), when the page had its data.
+void PrintStartFigures() {
+  rusage use{};
+  ::getrusage(RUSAGE_SELF, &use);
+  const double user = double(use.ru_utime.tv_sec) + double(use.ru_utime.tv_usec) / 1e6;
+  const double system = double(use.ru_stime.tv_sec) + double(use.ru_stime.tv_usec) / 1e6;
+  std::printf("vrm2: live frame %.2f s after the start; CPU %.2f s (user %.2f, system %.2f); max RSS %ld MB\n",
+              DemoRunSecondsSinceStart(), user + system, user, system, long(use.ru_maxrss / 1024));
+}
+
 void Finish(CCorvaneApp& app, bool shown, const std::string& reason) {
+  if (shown) PrintStartFigures();
   const std::string png = Env("VRM2_DEMO_PNG", (GetProgramFolder().ToUtf8() + "log/demo-run.png").c_str());
   CWnd* target = nullptr;
   if (shown) {

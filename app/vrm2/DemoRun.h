@@ -2,6 +2,8 @@
 // writes a picture of the main frame once it is shown and its page has its data (ten seconds at
 // most; the path then says what did not come), or of the login window when the frame does not
 // come in time, prints the picture's path and ends. scripts/demo uses it without a display.
+// With the main frame it first prints the start's figures: seconds since the process started,
+// the process's CPU time and max RSS (scripts/login-timing reads them).
 //   VRM2_DEMO_RUN=1          switches it on
 //   VRM2_DEMO_ACCOUNT, VRM2_DEMO_PASSWORD   the login (default 80001 / demo123)
 //   VRM2_DEMO_PNG            the picture's path (default <program folder>log/demo-run.png)

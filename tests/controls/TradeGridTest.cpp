@@ -136,6 +136,30 @@ TEST_F(TradeGridTest, RedrawOffDefersPaintingAndAutoSizeAddsThePadding) {
   EXPECT_EQ(widths[1], grid.GetColumnWidth(1) - 20);
 }
 
+TEST_F(TradeGridTest, RefreshPaintsAtOnceOnlyWhereTheGridIsSeen) {
+  // A hidden grid (or one in a hidden panel) keeps its invalidation for its first paint on show;
+  // a grid on screen is painted within the refresh.
+  struct Case {
+    const char* what;
+    bool hideParent, hideGrid;
+    int paintsInRefresh;
+  } cases[] = {{"on screen", false, false, 1}, {"panel hidden", true, false, 0}, {"grid hidden", false, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    parent.ShowWindow(c.hideParent ? SW_HIDE : SW_SHOW);
+    grid.ShowWindow(c.hideGrid ? SW_HIDE : SW_SHOW);
+    grid.UpdateWindow();
+    grid.paints = 0;
+    grid.SetItemText(1, 1, CString::FromUtf8(c.what));
+    grid.Refresh();
+    EXPECT_EQ(grid.paints, c.paintsInRefresh);
+    parent.ShowWindow(SW_SHOW);
+    grid.ShowWindow(SW_SHOW);
+    grid.UpdateWindow();
+    EXPECT_EQ(grid.paints, 1) << "painted once, on screen";
+  }
+}
+
 TEST_F(TradeGridTest, MouseNoticesCarryTheirCell) {
   grid.SetCellImage(3, 3, 5644, 1, 1);
   struct Step {

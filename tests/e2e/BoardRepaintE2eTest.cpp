@@ -11,6 +11,7 @@
 #include "BoardE2eKit.h"
 #include "E2eHarness.h"
 #include "controls/grid/GridCtrl.h"
+#include "core/Config.h"
 #include "marketdata/Data.h"
 #include "marketdata/MarketData.h"
 #include "platform/win/qt/GdiObjectData.h"
@@ -67,8 +68,12 @@ TEST_F(BoardRepaintE2e, ABrokerStepRepaintsOnlyTheCellsThatChanged) {
   })) << "the board shows no rows";
   CGridCtrl& grid = *board->m_gridManager.m_pGrid;
 
-  // The board's own cadence stops here: the refresh below is the one the test looks at.
+  // The board's own cadence stops here: the refresh below is the one the test looks at. (The
+  // beat starts again with each quote while refreshing is on: it is switched off meanwhile.)
+  const int refreshSetting = CConfig::GetInstance()->GetQuoteRefresh();
+  CConfig::GetInstance()->SetQuoteRefresh(0);
   board->KillTimer(CReportView::kRefreshTimer);
+  board->m_bRefreshTimer = false;
   board->SendMessage(WM_USER + 1, 1, 0);  // data notice 1 refreshes at once
   t.RunFor(std::chrono::milliseconds(300));
 
@@ -109,7 +114,7 @@ TEST_F(BoardRepaintE2e, ABrokerStepRepaintsOnlyTheCellsThatChanged) {
   grid.Invalidate(FALSE);
   EXPECT_TRUE(RenderWindow(grid.m_hWnd) == refreshed) << "stale pixels after the partial repaint";
   t.RenderPng(board, "board-repaint.png");
-  board->SetTimer(CReportView::kRefreshTimer, CReportView::kRefreshMs);
+  CConfig::GetInstance()->SetQuoteRefresh(refreshSetting);
 }
 
 }  // namespace e2e

@@ -107,6 +107,15 @@ TEST_F(FenBiWndTest, AHeightChangeReloadsOnceAtTheNextTimerTick) {
   vclock::Advance(500);
   PumpMessages();
   EXPECT_EQ(Keys(w.m_buffer), Range(55, 60));
+  EXPECT_FALSE(screen->KillChildTimer(&w, CFenBiWnd::kReloadTimer)) << "the timer runs with no reload waiting";
+  // A later height change reloads again, half a second after it.
+  screen->MoveChild(&w, RECT{0, 0, 320, 121});  // four rows
+  vclock::Advance(499);
+  PumpMessages();
+  EXPECT_EQ(Keys(w.m_buffer), Range(55, 60));
+  vclock::Advance(1);
+  PumpMessages();
+  EXPECT_EQ(Keys(w.m_buffer), Range(57, 60));
 }
 
 TEST_F(FenBiWndTest, TheWatchMovesWithTheProductAndTheRequestEndsWithThePanel) {

@@ -688,6 +688,7 @@ TEST_F(KLineWndTest, AWidthChangeReloadsOnTheHalfSecondTimer) {
   w.SetActive(TRUE);
   Wait(600);
   const std::size_t reads = store.reads.size();
+  EXPECT_FALSE(screen.KillChildTimer(&w, CKLineWnd::kReloadTimer)) << "the timer runs with no reload waiting";
   screen.MoveChild(&w, RECT{0, 0, 700, 300});
   EXPECT_TRUE(w.m_bReloadOnTimer);
   EXPECT_EQ(store.reads.size(), reads);
@@ -695,9 +696,15 @@ TEST_F(KLineWndTest, AWidthChangeReloadsOnTheHalfSecondTimer) {
   EXPECT_FALSE(w.m_bReloadOnTimer);
   ASSERT_EQ(store.reads.size(), reads + 1);
   EXPECT_EQ(store.reads.back().num, -(91 - 20));  // (639 + 2) / 7 bars fit now
+  EXPECT_FALSE(screen.KillChildTimer(&w, CKLineWnd::kReloadTimer)) << "the timer runs with no reload waiting";
   // A height change alone reloads nothing.
   screen.MoveChild(&w, RECT{0, 0, 700, 350});
   EXPECT_FALSE(w.m_bReloadOnTimer);
+  // A later width change reloads again.
+  screen.MoveChild(&w, RECT{0, 0, 600, 350});
+  Wait(600);
+  EXPECT_FALSE(w.m_bReloadOnTimer);
+  EXPECT_EQ(store.reads.size(), reads + 2);
 }
 
 TEST_F(KLineWndTest, ANarrowWindowKeepsAtLeastOneBarBesideTheBlankSlots) {

@@ -278,6 +278,36 @@ TEST_F(ReportViewTest, BurstsOfKinds4And12GiveOneRefreshPer250Ms) {
   EXPECT_EQ(Reads() - before, 1);  // nothing pending: nothing asked
 }
 
+TEST_F(ReportViewTest, TheBeatRestsWithoutQuotesAndComesBackWithTheNext) {
+  Make();
+  SelectTab(1);
+  for (int beat = 0; beat < 16; ++beat) {  // what the board's making asked (the tab restore at 3 s) goes first
+    vclock::Advance(250);
+    PumpMessages();
+  }
+  // Steps: a quote notice or none, then time; the reads the step makes and whether the beat runs.
+  struct Step {
+    const char* what;
+    int kind;  // 0: no notice
+    int advanceMs;
+    int reads;
+    bool beat;
+  } steps[] = {{"nothing asked", 0, 1000, 0, false},     {"a quote", 4, 249, 0, true},
+               {"its beat", 0, 1, 1, true},               {"a beat with nothing", 0, 250, 0, false},
+               {"quiet", 0, 2000, 0, false},             {"the next quote", 12, 250, 1, true},
+               {"another within the beat", 4, 250, 1, true}, {"rest again", 0, 250, 0, false}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const int before = Reads();
+    if (s.kind) view->SendMessage(WM_USER + 1, WPARAM(s.kind), 0);
+    vclock::Advance(s.advanceMs);
+    PumpMessages();
+    EXPECT_EQ(Reads() - before, s.reads);
+    EXPECT_EQ(view->m_bRefreshTimer, s.beat);
+  }
+  EXPECT_FALSE(view->KillTimer(CReportView::kRefreshTimer)) << "a resting beat left its timer";
+}
+
 TEST_F(ReportViewTest, QuoteRefreshSwitchOffStartsNoTimer) {
   CConfig::GetInstance()->SetQuoteRefresh(0);
   Make();

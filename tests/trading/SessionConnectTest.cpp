@@ -3,12 +3,94 @@
 // session, kick-out and the stop of a session.
 #include "SessionKit.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using Kind = demo::JournalEntry::Kind;
 using SessionConnectTest = SessionTest;
 
+// A controller that notes how far the trade session is when it makes its trade windows and, for
+// the session's connect answer, whether it was handled before or after they were made. It waits
+// (bounded) for that answer to be queued before making them, so a too-early handling would show.
+class OrderedStartController : public CPellantDlg {
+ public:
+  int stateAtWindows = -1;
+  bool answerQueuedBeforeWindows = false;
+  bool windowsMade = false;
+  int answersBeforeWindows = 0, answersAfterWindows = 0;
+
+ protected:
+  void CreateTradeWindows() override {
+    stateAtWindows = m_nSessionState[0];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    MSG m;
+    while (stateAtWindows == sessionstate::kConnecting && std::chrono::steady_clock::now() < until &&
+           !(answerQueuedBeforeWindows = PeekMessageW(&m, m_hWnd, trademsg::kConnect0, trademsg::kConnect0, PM_NOREMOVE)))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CPellantDlg::CreateTradeWindows();
+    windowsMade = true;
+  }
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == trademsg::kConnect0) ++(windowsMade ? answersAfterWindows : answersBeforeWindows);
+    return CPellantDlg::WindowProc(msg, wParam, lParam);
+  }
+};
+
 }  // namespace
+
+TEST_F(SessionConnectTest, AFreshStartAsksTheTradeServerBeforeMakingItsWindows) {
+  // With a listed server the connect goes out before the trade windows are made, and its answer,
+  // queued meanwhile, is handled only once they exist; without one (or without a connect asked)
+  // the start stays as it was: the connect is a posted step of its own.
+  StartBroker();
+  const struct {
+    const char* name;
+    bool listed;
+    bool connect;
+    int stateAtWindows;
+    bool connectedOnCreate;
+  } rows[] = {{"listed server", true, true, sessionstate::kConnecting, true},
+              {"empty entry", false, true, sessionstate::kIdle, false},
+              {"no connect asked", true, false, sessionstate::kIdle, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteServers({row.listed ? int(broker->TradePort()) : 0});
+    OrderedStartController controller;
+    controller.m_bConnectOnCreate = row.connect;
+    CPellantDlg* const kept = g_pPellantDlg;
+    g_pPellantDlg = &controller;
+    ASSERT_TRUE(controller.CreateController());
+    EXPECT_EQ(controller.stateAtWindows, row.stateAtWindows);
+    EXPECT_EQ(controller.m_bConnectedOnCreate, row.connectedOnCreate);
+    if (row.connectedOnCreate) {
+      EXPECT_TRUE(controller.answerQueuedBeforeWindows);
+      EXPECT_TRUE(PumpUntil([&] { return controller.answersAfterWindows > 0; }, 10000));
+      EXPECT_NE(controller.m_nSessionState[0], sessionstate::kConnecting);
+    }
+    PumpMessages();
+    EXPECT_EQ(controller.answersBeforeWindows, 0);
+    controller.Reset();
+    controller.DestroyWindow();
+    g_pPellantDlg = kept;
+  }
+}
+
+TEST_F(SessionConnectTest, TheLoginStartConnectsWhileMakingTheControllerAndLogsIn) {
+  // The first start connects within itself (no posted connect step left behind); a later start
+  // of the kept controller posts its connect as before.
+  StartBroker();
+  WriteServers({broker->TradePort()});
+  HWND controller = Start(TRUE, 0, "80001", "demo123", u"Demo");
+  ASSERT_TRUE(controller);
+  EXPECT_EQ(TakeQueued(controller, trademsg::kStartConnect), 0);
+  EXPECT_EQ(C().m_nSessionState[0], sessionstate::kConnecting);
+  EXPECT_TRUE(WaitState(0, sessionstate::kLoggedIn));
+  Start(TRUE, 0, "80001", "demo123", u"Demo");
+  EXPECT_EQ(TakeQueued(controller, trademsg::kStartConnect), 1);
+  C().Reset();
+}
 
 TEST_F(SessionConnectTest, FirstServerOfTheLists) {
   home.Write("config/zksvrdemo.ini",
