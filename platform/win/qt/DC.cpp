@@ -1636,23 +1636,30 @@ void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
   if (RunOutsideClip(dc, box)) return;
   const std::vector<QRect> bands = RunClipBands(dc, box);
   // Each band lies in the DC's clip and the format rectangle already, and is the whole clip of
-  // the glyphs drawn in it: when nothing else is drawn (no opaque background, no underline) the
-  // painter starts with the first band rather than building the DC's region and cutting it.
-  const bool bandsAlone = !bands.empty() && dc->st.bkMode != OPAQUE && run.mnemonic < 0;
+  // what the run draws in it (its opaque background lies in the box the bands were cut from):
+  // unless an underline is drawn, the painter starts with the first band rather than building
+  // the DC's region (the engine would make a span list as tall as the image for it) and cutting it.
+  const bool bandsAlone = !bands.empty() && run.mnemonic < 0;
+  const bool opaque = dc->st.bkMode == OPAQUE;
   DcPainter p(dc, bandsAlone ? &bands.front() : nullptr);
   if (!p.ok()) return;
   if (clip && !bandsAlone) p->setClipRect(*clip, Qt::IntersectClip);
   QFont font = dc->st.font->Font();
   p->translate(run.x, run.y);
   if (dc->st.font->lf.lfEscapement != 0) p->rotate(-dc->st.font->lf.lfEscapement / 10.0);
-  if (dc->st.bkMode == OPAQUE) p->fillRect(QRect(0, 0, w, hgt), QColorOf(dc->st.bk));
+  const QRect cell(0, 0, w, hgt);
+  if (opaque && !bandsAlone) p->fillRect(cell, QColorOf(dc->st.bk));
   p->setPen(QColorOf(dc->st.text));
   if (dc->st.font->lf.lfEscapement == 0 && dc->st.mapMode == MM_TEXT && !dc->device) {
     // Upright text at a whole-pixel place of an image: the glyphs laid out once for this font
     // and text (a printer gets its text drawn as text).
     const TextRunRef laidOut = CachedTextRun(FontOfDc(dc), font, dc->st.charExtra, run.text);
     p->setFont(laidOut.font);
-    if (bands.empty() || bandsAlone) p->drawStaticText(QPoint(0, 0), laidOut.run);
+    if (bands.empty() || bandsAlone) {
+      // Bands do not overlap: each one's background and glyphs may be drawn before the next's.
+      if (opaque && bandsAlone) p->fillRect(cell, QColorOf(dc->st.bk));
+      p->drawStaticText(QPoint(0, 0), laidOut.run);
+    }
     for (std::size_t i = bandsAlone ? 1 : 0; i < bands.size(); ++i) {
       const QRect& band = bands[i];
       const QTransform world = p->worldTransform();
@@ -1660,6 +1667,7 @@ void DrawRun(HDC__* dc, HDC h, const TextRun& run, const QRect* clip) {
       p->resetTransform();
       p->setClipRect(band, Qt::ReplaceClip);
       p->setWorldTransform(world);
+      if (opaque && bandsAlone) p->fillRect(cell, QColorOf(dc->st.bk));
       p->drawStaticText(QPoint(0, 0), laidOut.run);
       p->restore();
     }
