@@ -359,6 +359,16 @@ TEST(DcState, DrawingThroughAManyRectangleClipKeepsExactlyThePixelsInside) {
          CRect rc(0, 8, 60, 30);
          dc.DrawText(CString(u"2351.060 W"), &rc, DT_LEFT | DT_SINGLELINE | DT_NOCLIP);
        }},
+      {"text on an opaque background", [](CDC& dc) {
+         dc.SetBkMode(OPAQUE), dc.SetBkColor(RGB(0, 0, 255));
+         CRect rc(0, 8, 60, 30);
+         dc.DrawText(CString(u"2351.060 W"), &rc, DT_LEFT | DT_SINGLELINE | DT_NOCLIP);
+       }},
+      {"underlined text on an opaque background", [](CDC& dc) {
+         dc.SetBkMode(OPAQUE), dc.SetBkColor(RGB(0, 0, 255));
+         CRect rc(0, 8, 60, 30);
+         dc.DrawText(CString(u"2351.0&60 W"), &rc, DT_LEFT | DT_SINGLELINE | DT_NOCLIP);
+       }},
   };
   CRgn clip, part;
   clip.CreateRectRgn(0, 0, 0, 0);
