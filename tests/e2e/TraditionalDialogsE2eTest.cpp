@@ -325,15 +325,16 @@ TEST_F(TraditionalDialogsE2e, EveryDialogShowsOnlyTheInterfaceLanguage) {
     Walk("CDlgWkeReport", [&] { return TraditionalDialogsModal<CDlgWkeReport>(frame); });
   };
 
-  // The chart's product and the order dialog's first product read in the row's language, as the
-  // broker names them.
+  // The chart's product (gold or the euro, by the page the run opens) and the order dialog's
+  // first product read in the row's language, as the broker names them.
   struct Row {
     int language;
     const char* name;
-    const char* chartProduct;
+    std::set<std::string> chartProduct;
     const char* firstOrderProduct;
   };
-  for (const Row row : {Row{1, "traditional", "歐元美元", "現貨黃金"}, Row{2, "English", "Euro vs US Dollar", "Spot Gold"}}) {
+  for (const Row& row : {Row{1, "traditional", {"歐元美元", "現貨黃金"}, "現貨黃金"},
+                         Row{2, "English", {"Euro vs US Dollar", "Spot Gold"}, "Spot Gold"}}) {
     SCOPED_TRACE(row.name);
     if (row.language != GetCurrentLanguage()) {
       // The windows the first row opened go first: the next row opens its own.
@@ -353,7 +354,8 @@ TEST_F(TraditionalDialogsE2e, EveryDialogShowsOnlyTheInterfaceLanguage) {
         chartProducts.insert(s.text);
       if (s.where == "CDlgOdd ComboBox 1119 entry 0") firstOrderProducts.insert(s.text);
     }
-    EXPECT_EQ(chartProducts, std::set<std::string>{row.chartProduct});
+    EXPECT_EQ(chartProducts.size(), 1u);
+    for (const std::string& product : chartProducts) EXPECT_TRUE(row.chartProduct.count(product)) << product;
     EXPECT_EQ(firstOrderProducts, std::set<std::string>{row.firstOrderProduct});
     for (const ShownText& s : shown)
       if (const std::string fault = TraditionalDialogsFault(scripts, s, row.language); !fault.empty())
