@@ -238,18 +238,36 @@ BOOL CConfig::SaveDefaultServers() {
 CString CConfig::GetImageDir() const { return GetImageFolder(m_nStyle == 1 ? 1 : 2); }
 
 void CConfig::CycleMode() {
+  m_bSymbolNameByLanguage = false;
   if (m_nSymbolNameMode < 0 || m_nSymbolNameMode > 2) m_nSymbolNameMode = 0;
   else if (m_nSymbolNameMode != 2) m_nSymbolNameMode = 2;
   else m_nSymbolNameMode = GetCurrentLanguage() == 1 ? 1 : 0;
 }
 
 void CConfig::AlignSymbolNameMode(int language) {
-  if (m_nSymbolNameMode == 0 || m_nSymbolNameMode == 1) m_nSymbolNameMode = language == 1 ? 1 : 0;
+  m_nSymbolNameLanguage = language;
+  if (m_nSymbolNameMode != 0 && m_nSymbolNameMode != 1) return;
+  // The English interface has no Chinese name of its own: it shows the products' English names.
+  m_bSymbolNameByLanguage = language == 2;
+  m_nSymbolNameMode = language == 1 ? 1 : language == 2 ? 2 : 0;
 }
 
 void CConfig::ReapplySymbolNameMode(int language) {
-  if (language == 0 && m_nSymbolNameMode == 1) m_nSymbolNameMode = 0;
+  // The texts are also applied again without a language change (a reload): a name the user
+  // picked with a header click then stays.
+  const bool changed = language != m_nSymbolNameLanguage;
+  m_nSymbolNameLanguage = language;
+  if (language == 2) {
+    if (changed && (m_nSymbolNameMode == 0 || m_nSymbolNameMode == 1)) {
+      m_nSymbolNameMode = 2;
+      m_bSymbolNameByLanguage = true;
+    }
+    return;
+  }
+  if (m_nSymbolNameMode == 2 && m_bSymbolNameByLanguage) m_nSymbolNameMode = language == 1 ? 1 : 0;
+  else if (language == 0 && m_nSymbolNameMode == 1) m_nSymbolNameMode = 0;
   else if (language == 1 && m_nSymbolNameMode == 0) m_nSymbolNameMode = 1;
+  m_bSymbolNameByLanguage = false;
 }
 
 // --- Hot keys and trading-hour tables -----------------------------------------------------

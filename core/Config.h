@@ -207,14 +207,22 @@ class CConfig : public CDataBase {
 
   // Which product name the lists show: 0 simplified Chinese, 1 traditional, 2 English.
   int GetSymbolNameMode() const { return m_nSymbolNameMode; }
-  void SetSymbolNameMode(int mode) { m_nSymbolNameMode = mode; }
+  // A mode set from outside is the user's own: it no longer follows the language.
+  void SetSymbolNameMode(int mode) {
+    m_nSymbolNameMode = mode;
+    m_bSymbolNameByLanguage = false;
+    m_nSymbolNameLanguage = -1;
+  }
   // A click on a quote list's header: 0 or 1 go to 2 (English); 2 goes back to the interface
   // language's Chinese name; anything else becomes 0.
   void CycleMode();
-  // Start-up: a Chinese mode (0 or 1) follows the interface language; 2 stays.
+  // Start-up: a Chinese mode (0 or 1) follows the interface language (the English interface
+  // shows the English names); 2 stays.
   void AlignSymbolNameMode(int language);
   // When the language texts are applied again: language 0 turns 1 into 0, language 1 turns 0
-  // into 1; everything else stays.
+  // into 1; a change to English turns 0 or 1 into 2, and leaving English turns that 2 back into
+  // the new language's Chinese name. A 2 the user chose stays, as does a Chinese name the user
+  // chose in the English interface while the language stays.
   void ReapplySymbolNameMode(int language);
 
   // --- Flags and parked values --------------------------------------------------------------
@@ -355,6 +363,8 @@ class CConfig : public CDataBase {
   int m_nOrderPanelExpanded = 0;
   CString m_strLastEnv;
   int m_nSymbolNameMode = 0;
+  bool m_bSymbolNameByLanguage = false;  // the 2 above came from the English interface, not the user
+  int m_nSymbolNameLanguage = -1;        // the language the mode was last fitted to
   CString m_strAccount;
   CString m_strTradeHost;
   CString m_strPassword;

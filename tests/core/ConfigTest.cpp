@@ -167,7 +167,7 @@ TEST_F(ConfigTest, SymbolNameMode) {
   } cases[] = {
       {0, -1, 0, -1, -1}, {0, 0, 2, 0, 0}, {0, 1, 2, 0, 0}, {0, 2, 0, 2, 2}, {0, 3, 0, 3, 3},
       {1, -1, 0, -1, -1}, {1, 0, 2, 1, 1}, {1, 1, 2, 1, 1}, {1, 2, 1, 2, 2}, {1, 3, 0, 3, 3},
-      {2, 0, 2, 0, 0},    {2, 1, 2, 0, 1}, {2, 2, 0, 2, 2},
+      {2, 0, 2, 2, 2},    {2, 1, 2, 2, 2}, {2, 2, 0, 2, 2},
   };
   for (const auto& c : cases) {
     SetLanguage(c.language);
@@ -180,6 +180,42 @@ TEST_F(ConfigTest, SymbolNameMode) {
     config()->SetSymbolNameMode(c.mode);
     config()->ReapplySymbolNameMode(c.language);
     EXPECT_EQ(config()->GetSymbolNameMode(), c.reapplied) << c.language << "/" << c.mode;
+  }
+}
+
+// A session's steps: the program starts in a language, the user clicks a quote list's header
+// ('c'), picks another language ('0', '1', '2') or the texts are applied again without a change
+// ('r'); the product names follow the language unless the user picked them.
+TEST_F(ConfigTest, ProductNamesFollowALanguageChangeUnlessTheUserPickedThem) {
+  struct Case {
+    int start;
+    const char* steps;
+    std::vector<int> modes;  // at start, then after each step
+  } cases[] = {
+      {1, "210", {1, 2, 1, 0}},    // traditional, English, traditional, simplified
+      {2, "102", {2, 1, 0, 2}},    // a start in English shows the English names
+      {2, "cr12", {2, 0, 0, 1, 2}},  // Chinese names picked in English stay through a reload
+      {1, "c21", {1, 2, 2, 2}},    // English names picked in traditional stay
+      {0, "c2c0", {0, 2, 2, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + c.steps);
+    SetLanguage(c.start);
+    config()->SetSymbolNameMode(0);
+    config()->AlignSymbolNameMode(c.start);
+    std::vector<int> modes{config()->GetSymbolNameMode()};
+    for (const char* step = c.steps; *step; ++step) {
+      if (*step == 'c') {
+        config()->CycleMode();
+      } else if (*step == 'r') {
+        config()->ReapplySymbolNameMode(GetCurrentLanguage());
+      } else {
+        SetLanguage(*step - '0');
+        config()->ReapplySymbolNameMode(*step - '0');
+      }
+      modes.push_back(config()->GetSymbolNameMode());
+    }
+    EXPECT_EQ(modes, c.modes);
   }
 }
 

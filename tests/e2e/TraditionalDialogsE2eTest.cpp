@@ -1,7 +1,8 @@
-// Every dialog of the terminal in the traditional interface: the words each dialog's template
-// was written with are replaced when it opens, so no control shows a simplified-only character
-// or a word left in English. One logged-in terminal opens the dialogs through their own creating
-// calls (the modal ones answered at once) beside the windows the session made itself.
+// Every dialog of the terminal in the traditional and the English interface: the words each
+// dialog's template was written with are replaced when it opens, so no control shows a character
+// or a word of another language. One logged-in terminal opens the dialogs through their own
+// creating calls (the modal ones answered at once) beside the windows the session made itself,
+// in traditional Chinese, then again after English is picked from the language menu.
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -163,14 +164,18 @@ const std::set<char32_t>& TraditionalDialogsWritten() {
   return written;
 }
 
-// What is wrong with a text shown in the traditional interface: a simplified-only character, an
-// English word, or the template's simplified word left in place (a character of it that the
-// traditional tables never write, though traditional Chinese has another form of it: 标, 时).
-// Empty when nothing is.
-std::string TraditionalDialogsFault(const scriptkit::Scripts& scripts, const ShownText& s) {
+// What is wrong with a text shown in the traditional interface (`language` 1): a simplified-only
+// character, an English word, or the template's simplified word left in place (a character of it
+// that the traditional tables never write, though traditional Chinese has another form of it: 标,
+// 时). In the English interface (2): any Chinese character or punctuation. Empty when nothing is.
+std::string TraditionalDialogsFault(const scriptkit::Scripts& scripts, const ShownText& s, int language) {
   std::string text = s.text;
   for (const char* same : kTraditionalDialogsSameWords)
     for (std::size_t at; (at = text.find(same)) != std::string::npos;) text.erase(at, std::strlen(same));
+  if (language == 2) {
+    const std::string chinese = scripts.Foreign(text, 2);
+    return chinese.empty() ? std::string() : "Chinese " + chinese;
+  }
   const std::string simplified = scripts.Foreign(text, 1);
   if (!simplified.empty()) return "simplified " + simplified;
   if (std::regex_search(text, std::regex("[A-Za-z]{3,}"))) return "English";
@@ -214,11 +219,16 @@ CWnd* TraditionalDialogsModal(A&&... args) {
   return nullptr;
 }
 
-TEST_F(TraditionalDialogsE2e, NoDialogShowsSimplifiedChineseOrEnglish) {
+// Traditional Chinese as the program starts, then English picked from the language menu in the
+// same session: every text of both rows in that row's language.
+TEST_F(TraditionalDialogsE2e, EveryDialogShowsOnlyTheInterfaceLanguage) {
   const scriptkit::Scripts& scripts = scriptkit::GetScripts();
   ASSERT_TRUE(scripts.Loaded()) << scripts.Error();
   // The windows that show: the login window first, then the frame, its panels and the trade
   // windows of the session.
+  // A notice pop-up shows the broker's message in the language it came in: one shown before the
+  // language changed keeps it.
+  bool skipNotices = false;
   auto readShown = [&](const std::string& when) {
     std::vector<HWND> tops;
     EnumWindows(
@@ -227,7 +237,9 @@ TEST_F(TraditionalDialogsE2e, NoDialogShowsSimplifiedChineseOrEnglish) {
           return TRUE;
         },
         LPARAM(&tops));
-    for (HWND h : tops) TraditionalDialogsCollect(h, when + ":" + TraditionalDialogsClass(h), shown);
+    for (HWND h : tops)
+      if (!skipNotices || !dynamic_cast<CNewPopDlg*>(CWnd::FromHandle(h)))
+        TraditionalDialogsCollect(h, when + ":" + TraditionalDialogsClass(h), shown);
   };
   StartTerminal();
   ASSERT_EQ(GetCurrentLanguage(), 1);
@@ -235,88 +247,123 @@ TEST_F(TraditionalDialogsE2e, NoDialogShowsSimplifiedChineseOrEnglish) {
   ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
   TerminalRun& t = Terminal();
   CWnd* frame = t.Frame();
-  readShown("session");
 
   std::vector<std::unique_ptr<CWnd>> kept;
-  auto keep = [&](auto made, bool created) -> CWnd* {
-    CWnd* wnd = made.get();
-    kept.push_back(std::move(made));
-    return created ? wnd : nullptr;
+  auto walkAll = [&] {
+    auto keep = [&](auto made, bool created) -> CWnd* {
+      CWnd* wnd = made.get();
+      kept.push_back(std::move(made));
+      return created ? wnd : nullptr;
+    };
+    auto modeless = [&](auto made, UINT templateId) {
+      const bool created = made->Create(templateId, frame);
+      return keep(std::move(made), created);
+    };
+    auto trade = [&](auto made, UINT templateId) {
+      const bool created = made->CreateTradeWindow(templateId, frame->m_hWnd);
+      return keep(std::move(made), created);
+    };
+    Walk("CReferenceLineDlg", [&] { return TraditionalDialogsModal<CReferenceLineDlg>(frame); });
+    Walk("CSelectDayDlg", [&] { return TraditionalDialogsModal<CSelectDayDlg>(frame); });
+    Walk("CDlgDrawTool", [&] {
+      auto palette = std::make_unique<CDlgDrawTool>();
+      const bool created = palette->Create(frame);
+      return keep(std::move(palette), created);
+    });
+    Walk("CDlgDrawlineProprety", [&] { return TraditionalDialogsModal<CDlgDrawlineProprety>(frame); });
+    Walk("CDlgZhouQiCiXu", [&] { return TraditionalDialogsModal<CDlgZhouQiCiXu>(frame); });
+    Walk("CDialogEDITZBGSHS", [&] { return TraditionalDialogsModal<CDialogEDITZBGSHS>(frame); });
+    Walk("CDialogGSGLMM", [&] { return TraditionalDialogsModal<CDialogGSGLMM>(frame); });
+    Walk("CDialogLOGGSSM", [&] { return TraditionalDialogsModal<CDialogLOGGSSM>(frame); });
+    Walk("CDlgFormularFugai", [&] { return TraditionalDialogsModal<CDlgFormularFugai>(CString(u"MACD"), frame); });
+    Walk("CDlgZhibiaoSetting", [&] { return TraditionalDialogsModal<CDlgZhibiaoSetting>(); });
+    Walk("CExportFormular", [&] { return TraditionalDialogsModal<CExportFormular>(frame); });
+    Walk("CKlineDlgCanUsedPeriod", [&] { return TraditionalDialogsModal<CKlineDlgCanUsedPeriod>(frame); });
+    Walk("CKlineDlgChangeIndexParam", [&] { return TraditionalDialogsModal<CKlineDlgChangeIndexParam>(frame); });
+    Walk("CKlineDlgEditScreenStock", [&] { return TraditionalDialogsModal<CKlineDlgEditScreenStock>(); });
+    Walk("CKlineDlgEditIndecator", [&] { return TraditionalDialogsModal<CKlineDlgEditIndecator>(frame); });
+    Walk("CKlineIndicatorsManage", [&] { return TraditionalDialogsModal<CKlineIndicatorsManage>(frame); });
+    Walk("CDialogMZSM", [&] {
+      RunShortDisclaimer();
+      return nullptr;
+    });
+    Walk("CDlgLoginSM", [&] { return TraditionalDialogsModal<CDlgLoginSM>(frame); });
+    Walk("CDlgTradeMZSM", [&] { return TraditionalDialogsModal<CDlgTradeMZSM>(frame); });
+    Walk("CDLgBindDemoAccount", [&] { return TraditionalDialogsModal<CDLgBindDemoAccount>(frame); });
+    Walk("CDlgBindRealAccount", [&] { return TraditionalDialogsModal<CDlgBindRealAccount>(frame); });
+    Walk("CDlgConfirmPwd", [&] { return TraditionalDialogsModal<CDlgConfirmPwd>(frame); });
+    Walk("CDlgTestServerSpeed", [&] { return TraditionalDialogsModal<CDlgTestServerSpeed>(frame); });
+    Walk("CDlgEditBlockName", [&] { return TraditionalDialogsModal<CDlgEditBlockName>(frame); });
+    Walk("CEditBlockStock", [&] { return TraditionalDialogsModal<CEditBlockStock>(frame); });
+    Walk("CDlgOdd", [&] { return trade(std::make_unique<CDlgOdd>(), CDlgOdd::kTemplateId); });
+    Walk("CDlgPingCang", [&] { return trade(std::make_unique<CDlgPingCang>(), CDlgPingCang::kTemplateId); });
+    Walk("CDlgFlashTradeShow",
+         [&] { return trade(std::make_unique<CDlgFlashTradeShow>(), CDlgFlashTradeShow::kTemplateId); });
+    Walk("CDlgSettingStopLoseWin",
+         [&] { return trade(std::make_unique<CDlgSettingStopLoseWin>(), CDlgSettingStopLoseWin::kTemplateId); });
+    Walk("CDLGKeyAngel", [&] { return modeless(std::make_unique<CDLGKeyAngel>(), CDLGKeyAngel::kTemplateId); });
+    Walk("CDlgProduct", [&] { return TraditionalDialogsModal<CDlgProduct>(frame); });
+    Walk("CDlgSpecifications", [&] { return TraditionalDialogsModal<CDlgSpecifications>(); });
+    Walk("CDlgTips", [&] {
+      auto tip = std::make_unique<CDlgTips>();
+      const bool created = tip->Create(frame);
+      return keep(std::move(tip), created);
+    });
+    Walk("CEditColumn", [&] { return TraditionalDialogsModal<CEditColumn>(frame, 0); });
+    Walk("CAboutDlg", [&] { return TraditionalDialogsModal<CAboutDlg>(); });
+    Walk("CDlgDefaultSettingFirst", [&] { return TraditionalDialogsModal<CDlgDefaultSettingFirst>(frame); });
+    Walk("CDlgHotKey", [&] { return TraditionalDialogsModal<CDlgHotKey>(frame); });
+    Walk("CDlgSysSetting", [&] { return TraditionalDialogsModal<CDlgSysSetting>(frame); });
+    Walk("CExitMarket", [&] { return TraditionalDialogsModal<CExitMarket>(frame); });
+    Walk("CInputText", [&] { return TraditionalDialogsModal<CInputText>(frame); });
+    Walk("CPageManage", [&] { return TraditionalDialogsModal<CPageManage>(frame); });
+    Walk("CRenYiZhouqi", [&] { return TraditionalDialogsModal<CRenYiZhouqi>(frame); });
+    Walk("CFullScreenTishi", [&] { return TraditionalDialogsModal<CFullScreenTishi>(frame); });
+    Walk("CDlgMiniProduct", [&] { return TraditionalDialogsModal<CDlgMiniProduct>(frame); });
+    Walk("CDlgSetWeb", [&] { return TraditionalDialogsModal<CDlgSetWeb>(frame); });
+    Walk("CDlgTradeSetting", [&] { return trade(std::make_unique<CDlgTradeSetting>(), CDlgTradeSetting::kTemplateId); });
+    Walk("CDlgWkeReport", [&] { return TraditionalDialogsModal<CDlgWkeReport>(frame); });
   };
-  auto modeless = [&](auto made, UINT templateId) {
-    const bool created = made->Create(templateId, frame);
-    return keep(std::move(made), created);
-  };
-  auto trade = [&](auto made, UINT templateId) {
-    const bool created = made->CreateTradeWindow(templateId, frame->m_hWnd);
-    return keep(std::move(made), created);
-  };
-  Walk("CReferenceLineDlg", [&] { return TraditionalDialogsModal<CReferenceLineDlg>(frame); });
-  Walk("CSelectDayDlg", [&] { return TraditionalDialogsModal<CSelectDayDlg>(frame); });
-  Walk("CDlgDrawTool", [&] {
-    auto palette = std::make_unique<CDlgDrawTool>();
-    const bool created = palette->Create(frame);
-    return keep(std::move(palette), created);
-  });
-  Walk("CDlgDrawlineProprety", [&] { return TraditionalDialogsModal<CDlgDrawlineProprety>(frame); });
-  Walk("CDlgZhouQiCiXu", [&] { return TraditionalDialogsModal<CDlgZhouQiCiXu>(frame); });
-  Walk("CDialogEDITZBGSHS", [&] { return TraditionalDialogsModal<CDialogEDITZBGSHS>(frame); });
-  Walk("CDialogGSGLMM", [&] { return TraditionalDialogsModal<CDialogGSGLMM>(frame); });
-  Walk("CDialogLOGGSSM", [&] { return TraditionalDialogsModal<CDialogLOGGSSM>(frame); });
-  Walk("CDlgFormularFugai", [&] { return TraditionalDialogsModal<CDlgFormularFugai>(CString(u"MACD"), frame); });
-  Walk("CDlgZhibiaoSetting", [&] { return TraditionalDialogsModal<CDlgZhibiaoSetting>(); });
-  Walk("CExportFormular", [&] { return TraditionalDialogsModal<CExportFormular>(frame); });
-  Walk("CKlineDlgCanUsedPeriod", [&] { return TraditionalDialogsModal<CKlineDlgCanUsedPeriod>(frame); });
-  Walk("CKlineDlgChangeIndexParam", [&] { return TraditionalDialogsModal<CKlineDlgChangeIndexParam>(frame); });
-  Walk("CKlineDlgEditScreenStock", [&] { return TraditionalDialogsModal<CKlineDlgEditScreenStock>(); });
-  Walk("CKlineDlgEditIndecator", [&] { return TraditionalDialogsModal<CKlineDlgEditIndecator>(frame); });
-  Walk("CKlineIndicatorsManage", [&] { return TraditionalDialogsModal<CKlineIndicatorsManage>(frame); });
-  Walk("CDialogMZSM", [&] {
-    RunShortDisclaimer();
-    return nullptr;
-  });
-  Walk("CDlgLoginSM", [&] { return TraditionalDialogsModal<CDlgLoginSM>(frame); });
-  Walk("CDlgTradeMZSM", [&] { return TraditionalDialogsModal<CDlgTradeMZSM>(frame); });
-  Walk("CDLgBindDemoAccount", [&] { return TraditionalDialogsModal<CDLgBindDemoAccount>(frame); });
-  Walk("CDlgBindRealAccount", [&] { return TraditionalDialogsModal<CDlgBindRealAccount>(frame); });
-  Walk("CDlgConfirmPwd", [&] { return TraditionalDialogsModal<CDlgConfirmPwd>(frame); });
-  Walk("CDlgTestServerSpeed", [&] { return TraditionalDialogsModal<CDlgTestServerSpeed>(frame); });
-  Walk("CDlgEditBlockName", [&] { return TraditionalDialogsModal<CDlgEditBlockName>(frame); });
-  Walk("CEditBlockStock", [&] { return TraditionalDialogsModal<CEditBlockStock>(frame); });
-  Walk("CDlgOdd", [&] { return trade(std::make_unique<CDlgOdd>(), CDlgOdd::kTemplateId); });
-  Walk("CDlgPingCang", [&] { return trade(std::make_unique<CDlgPingCang>(), CDlgPingCang::kTemplateId); });
-  Walk("CDlgFlashTradeShow",
-       [&] { return trade(std::make_unique<CDlgFlashTradeShow>(), CDlgFlashTradeShow::kTemplateId); });
-  Walk("CDlgSettingStopLoseWin",
-       [&] { return trade(std::make_unique<CDlgSettingStopLoseWin>(), CDlgSettingStopLoseWin::kTemplateId); });
-  Walk("CDLGKeyAngel", [&] { return modeless(std::make_unique<CDLGKeyAngel>(), CDLGKeyAngel::kTemplateId); });
-  Walk("CDlgProduct", [&] { return TraditionalDialogsModal<CDlgProduct>(frame); });
-  Walk("CDlgSpecifications", [&] { return TraditionalDialogsModal<CDlgSpecifications>(); });
-  Walk("CDlgTips", [&] {
-    auto tip = std::make_unique<CDlgTips>();
-    const bool created = tip->Create(frame);
-    return keep(std::move(tip), created);
-  });
-  Walk("CEditColumn", [&] { return TraditionalDialogsModal<CEditColumn>(frame, 0); });
-  Walk("CAboutDlg", [&] { return TraditionalDialogsModal<CAboutDlg>(); });
-  Walk("CDlgDefaultSettingFirst", [&] { return TraditionalDialogsModal<CDlgDefaultSettingFirst>(frame); });
-  Walk("CDlgHotKey", [&] { return TraditionalDialogsModal<CDlgHotKey>(frame); });
-  Walk("CDlgSysSetting", [&] { return TraditionalDialogsModal<CDlgSysSetting>(frame); });
-  Walk("CExitMarket", [&] { return TraditionalDialogsModal<CExitMarket>(frame); });
-  Walk("CInputText", [&] { return TraditionalDialogsModal<CInputText>(frame); });
-  Walk("CPageManage", [&] { return TraditionalDialogsModal<CPageManage>(frame); });
-  Walk("CRenYiZhouqi", [&] { return TraditionalDialogsModal<CRenYiZhouqi>(frame); });
-  Walk("CFullScreenTishi", [&] { return TraditionalDialogsModal<CFullScreenTishi>(frame); });
-  Walk("CDlgMiniProduct", [&] { return TraditionalDialogsModal<CDlgMiniProduct>(frame); });
-  Walk("CDlgSetWeb", [&] { return TraditionalDialogsModal<CDlgSetWeb>(frame); });
-  Walk("CDlgTradeSetting", [&] { return trade(std::make_unique<CDlgTradeSetting>(), CDlgTradeSetting::kTemplateId); });
-  Walk("CDlgWkeReport", [&] { return TraditionalDialogsModal<CDlgWkeReport>(frame); });
 
-  for (const ShownText& s : shown)
-    if (const std::string fault = TraditionalDialogsFault(scripts, s); !fault.empty())
-      ADD_FAILURE() << s.where << ": \"" << s.text << "\" (" << fault << ")";
-  if (std::getenv("VRM2_DUMP_TEXTS"))
-    for (const ShownText& s : shown) std::cout << "TEXT " << s.where << ": " << s.text << "\n";
+  // The chart's product (gold or the euro, by the page the run opens) and the order dialog's
+  // first product read in the row's language, as the broker names them.
+  struct Row {
+    int language;
+    const char* name;
+    std::set<std::string> chartProduct;
+    const char* firstOrderProduct;
+  };
+  for (const Row& row : {Row{1, "traditional", {"歐元美元", "現貨黃金"}, "現貨黃金"},
+                         Row{2, "English", {"Euro vs US Dollar", "Spot Gold"}, "Spot Gold"}}) {
+    SCOPED_TRACE(row.name);
+    if (row.language != GetCurrentLanguage()) {
+      // The windows the first row opened go first: the next row opens its own.
+      for (auto& wnd : kept)
+        if (wnd->m_hWnd) wnd->DestroyWindow();
+      kept.clear();
+      frame->SendMessage(WM_COMMAND, ID_LANGUAGE_FIRST + UINT(row.language));
+      ASSERT_TRUE(t.RunUntil([&] { return GetCurrentLanguage() == row.language; }, std::chrono::seconds(10)));
+      t.RunFor(std::chrono::milliseconds(100));
+      skipNotices = true;
+    }
+    readShown("session");
+    walkAll();
+    std::set<std::string> chartProducts, firstOrderProducts;
+    for (const ShownText& s : shown) {
+      if (s.where.find(":" + TraditionalDialogsClass(frame->m_hWnd) + " AfxWnd 5103") != std::string::npos)
+        chartProducts.insert(s.text);
+      if (s.where == "CDlgOdd ComboBox 1119 entry 0") firstOrderProducts.insert(s.text);
+    }
+    EXPECT_EQ(chartProducts.size(), 1u);
+    for (const std::string& product : chartProducts) EXPECT_TRUE(row.chartProduct.count(product)) << product;
+    EXPECT_EQ(firstOrderProducts, std::set<std::string>{row.firstOrderProduct});
+    for (const ShownText& s : shown)
+      if (const std::string fault = TraditionalDialogsFault(scripts, s, row.language); !fault.empty())
+        ADD_FAILURE() << row.name << " " << s.where << ": \"" << s.text << "\" (" << fault << ")";
+    if (std::getenv("VRM2_DUMP_TEXTS"))
+      for (const ShownText& s : shown) std::cout << "TEXT " << row.name << " " << s.where << ": " << s.text << "\n";
+    shown.clear();
+  }
   for (auto& wnd : kept)
     if (wnd->m_hWnd) wnd->DestroyWindow();
 }
