@@ -437,36 +437,30 @@ TEST_F(TickWndTest, AResizeReloadsOnceOnTheNextTimerTick) {
                          [](const std::string& l) { return l.rfind("4 CDetailData::GetOneDetail(), index:", 0) == 0; });
   };
   reads();
+  // The reads after `ms` more of the clock and the messages it brought.
+  const auto readsAfter = [&](int ms) {
+    vclock::Advance(ms);
+    PumpMessages();
+    return reads();
+  };
   // No reload waits: no timer wakes the program.
   EXPECT_FALSE(screen->KillChildTimer(&w, CTickWnd::kReloadTimer));
   screen->MoveChild(&w, RECT{0, 0, 600, 500});
   screen->MoveChild(&w, RECT{0, 0, 700, 500});
   EXPECT_EQ(reads(), 0);
   EXPECT_EQ(w.VisibleCount(), 734 - 20);  // the old width's ticks until the reload
-  vclock::Advance(499);
-  PumpMessages();
-  EXPECT_EQ(reads(), 0);
-  vclock::Advance(1);
-  PumpMessages();
-  EXPECT_EQ(reads(), 1);
+  EXPECT_EQ(readsAfter(499), 0);
+  EXPECT_EQ(readsAfter(1), 1);
   EXPECT_EQ(w.VisibleCount(), 634 - 20);
-  vclock::Advance(2000);
-  PumpMessages();
-  EXPECT_EQ(reads(), 0);  // one reload per resize
+  EXPECT_EQ(readsAfter(2000), 0);  // one reload per resize
   EXPECT_FALSE(screen->KillChildTimer(&w, CTickWnd::kReloadTimer)) << "the timer runs with no reload waiting";
   // A height change alone reloads nothing.
   screen->MoveChild(&w, RECT{0, 0, 700, 400});
-  vclock::Advance(500);
-  PumpMessages();
-  EXPECT_EQ(reads(), 0);
+  EXPECT_EQ(readsAfter(500), 0);
   // A later width change reloads again, half a second after it.
   screen->MoveChild(&w, RECT{0, 0, 650, 400});
-  vclock::Advance(499);
-  PumpMessages();
-  EXPECT_EQ(reads(), 0);
-  vclock::Advance(1);
-  PumpMessages();
-  EXPECT_EQ(reads(), 1);
+  EXPECT_EQ(readsAfter(499), 0);
+  EXPECT_EQ(readsAfter(1), 1);
 }
 
 TEST_F(TickWndTest, RestoredLinesStandOnlyWherePanesHaveNoFile) {
