@@ -35,6 +35,13 @@ TEST_F(E2eTest, TheLoginPictureOpensItsLink) {
     opened.push_back(target);
     return true;
   });
+  // The broker's login configuration brings its own picture record at start; the scenario's record
+  // goes in after it, so that a late configuration reply cannot replace it.
+  t.RunUntil([] {
+    std::string text, link, path;
+    LoginImageCache::GetInstance()->GetImage(LoginImageCache::kLoginPicture, 0, text, link, path);
+    return !link.empty();
+  }, 10s);
   LoginImageCache::GetInstance()->SetRecordsForTests(false, LoginImageCache::kLoginPicture,
                                                      {{"http://promo.example/spring", "Spring", "http://x/spring.png"}});
 
