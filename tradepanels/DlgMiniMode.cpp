@@ -154,9 +154,7 @@ BOOL CDlgMiniMode::OnInitDialog() {
   CreateButtons();
   SetWindowText(CClientConfig::GetInstance()->GetText(3));
   SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  CDlgAccount::SetMiniWindowRefresh([this] {
-    if (m_hWnd) RefreshAccount();
-  });
+  CDlgAccount::SetMiniWindowRefresh([this] { RefreshAccountWhenShown(); });
   return TRUE;
 }
 
@@ -338,7 +336,17 @@ void CDlgMiniMode::OnPaint() {
   dc.FrameRect(&client, &frame);
 }
 
+void CDlgMiniMode::RefreshAccountWhenShown() {
+  if (!m_hWnd) return;
+  if (!IsWindowVisible()) {
+    m_bAccountStale = TRUE;
+    return;
+  }
+  RefreshAccount();
+}
+
 void CDlgMiniMode::RefreshAccount() {
+  m_bAccountStale = FALSE;
   m_bAccountHide = GetUserSettingInt(u"IndentInfo", u"AccountHide", 0);
   CUserUsageHabit::GetInstance()->m_nAccountHide = m_bAccountHide;
   const CState* state = CState::GetInstance();
@@ -424,9 +432,9 @@ LRESULT CDlgMiniMode::OnDataUpdate(int kind, LPARAM lParam) {
       if (m_btnBottom.m_hWnd) m_btnBottom.SetWindowText(LoadTextRes(kDlgMiniBottomText));
       Invalidate(FALSE);
       break;
-    case 174: RefreshAccount(); break;
+    case 174: RefreshAccountWhenShown(); break;
     case 181:
-      RefreshAccount();
+      RefreshAccountWhenShown();
       Invalidate(FALSE);
       break;
     default: break;
@@ -558,6 +566,9 @@ BOOL CDlgMiniMode::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
       return CDialog::OnWndMsg(msg, wParam, lParam, result);
     case WM_SIZING:
       if (lParam) CMiniDock::OnSizing(UINT(wParam), *reinterpret_cast<RECT*>(lParam));
+      return CDialog::OnWndMsg(msg, wParam, lParam, result);
+    case WM_SHOWWINDOW:
+      if (wParam && m_bAccountStale) RefreshAccount();
       return CDialog::OnWndMsg(msg, wParam, lParam, result);
     case WM_NCHITTEST: answer = OnNcHitTest(lParam); break;
     case WM_TIMER: OnTimer(UINT_PTR(wParam)); return CDialog::OnWndMsg(msg, wParam, lParam, result);

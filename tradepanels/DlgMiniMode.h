@@ -58,6 +58,9 @@ class CDlgMiniMode : public CDialog, public IDlgMiniMode {
   void ShowMiniWindow(BOOL mini);
   // The eight account values from the trading store, their colours and the margin warning.
   void RefreshAccount();
+  // The account refreshes the terminal sends: a hidden window only notes that its values are
+  // old (it shows nothing and the shown panels sound the margin warning); showing it refreshes.
+  void RefreshAccountWhenShown();
   // Hide amounts (0xC38) and fold (0xC3A).
   void ToggleAccountHide();
   void ToggleRows();
@@ -123,6 +126,7 @@ class CDlgMiniMode : public CDialog, public IDlgMiniMode {
   CPngButtonEx m_btnClose, m_btnMinimize, m_btnRestore, m_btnBottom, m_btnHide, m_btnDemoReal, m_btnFold, m_btnPanel;
   int m_bRowsExpanded = 1;
   int m_bAccountHide = 0;
+  BOOL m_bAccountStale = FALSE;  // an account refresh came while the window was hidden
   COLORREF m_crEquity = 0;
   COLORREF m_crFloat = 0;
   Gdiplus::Image* m_pLogo = nullptr;

@@ -1,5 +1,7 @@
 // The mini window: its making, layout, account rows, buttons, entering and leaving mini mode, the
 // data-change kinds, the skins, and the edge docking's geometry; pictures of both themes.
+#include <functional>
+
 #include "MiniModeKit.h"
 #include "core/DataChangeKind.h"
 #include "platform/win/qt/Sound.h"
@@ -73,11 +75,37 @@ TEST_F(MiniModeTest, TheAccountRowsAddUpAndDashOffline) {
   CState::GetInstance()->SetTradeServerState(1);
   m.RefreshAccount();
   EXPECT_EQ(Values(m), (std::vector<CString>{u"80001(USD)", u"---", u"---", u"---", u"---", u"---", u"---", u"---"}));
-  // The account summary dialog's refresh refreshes the mini window too.
-  CState::GetInstance()->SetTradeServerState(2);
+}
+
+// The account summary dialog's refresh reaches the mini window while it shows; a hidden one keeps
+// its old figures and takes the new ones when it is shown again, however it is shown.
+TEST_F(MiniModeTest, AccountRefreshesReachTheWindowWhenItShows) {
+  CDlgMiniMode& m = Make();
+  Figures(1000, 0, 0, 0);
+  m.RefreshAccount();
+  ASSERT_EQ(m.m_strValues[1], CString(u"1000.00"));
   CDlgAccount account;
-  account.RefreshAccount();
-  EXPECT_EQ(m.m_strValues[1], CString(u"1000.00"));
+  const struct {
+    const char* step;
+    double balance;
+    bool shown;
+    std::function<void()> act;
+    const char16_t* balanceShown;
+  } steps[] = {
+      {"hidden, the summary refreshes", 1200, false, [&] { account.RefreshAccount(); }, u"1000.00"},
+      {"hidden, the account notice", 1300, false, [&] { m.SendMessage(WM_USER + 1, 174, 0); }, u"1000.00"},
+      {"shown by the window's own switch", 1300, true, [&] { m.ShowWindow(SW_SHOWNOACTIVATE); }, u"1300.00"},
+      {"shown, the summary refreshes", 1400, true, [&] { account.RefreshAccount(); }, u"1400.00"},
+      {"shown, the account notice", 1500, true, [&] { m.SendMessage(WM_USER + 1, 181, 0); }, u"1500.00"},
+      {"hidden again", 1600, false, [&] { m.ShowWindow(SW_HIDE); account.RefreshAccount(); }, u"1500.00"},
+      {"shown through mini mode", 1600, true, [&] { ShowMiniMode(TRUE); }, u"1600.00"},
+  };
+  for (const auto& s : steps) {
+    Figures(s.balance, 0, 0, 0);
+    s.act();
+    EXPECT_EQ(bool(m.IsWindowVisible()), s.shown) << s.step;
+    EXPECT_EQ(m.m_strValues[1], CString(s.balanceShown)) << s.step;
+  }
 }
 
 TEST_F(MiniModeTest, TheMarginWarningSoundsOncePerCrossingAndNotBeforeTheFirstFigures) {
@@ -158,6 +186,7 @@ TEST_F(MiniModeTest, EnteringAndLeavingMiniMode) {
 
 TEST_F(MiniModeTest, DataChangeKindsAndKeys) {
   CDlgMiniMode& m = Make();
+  m.ShowWindow(SW_SHOWNOACTIVATE);  // a hidden window leaves its account refresh for its next show
   Figures(1000, 0, 0, 0);
   const struct {
     int kind;
