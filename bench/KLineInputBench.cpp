@@ -3,6 +3,10 @@
 // the cross cursor and the price lines; and the cross hair following the mouse one bar at a time.
 #include <benchmark/benchmark.h>
 
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "bench/ChartBenchKit.h"
 #include "core/Config.h"
 #include "kline/KLineWnd.h"
+#include "platform/win/qt/Wnd.h"
 
 namespace {
 
@@ -76,6 +81,9 @@ void FullRepaint(benchmark::State& state, int barWidth, bool smooth, const std::
       chart.wnd.ResetPaneTitles();
       UpdateWindow(chart.screen.screen.m_hWnd);
     }
+    // The repainted chart, to compare and look at: VRM2_BENCH_PICTURE names the PNG (run one bench).
+    if (const char* picture = std::getenv("VRM2_BENCH_PICTURE"))
+      if (QWidget* widget = WidgetOfWindow(chart.screen.screen.m_hWnd)) widget->grab().save(QString::fromUtf8(picture));
     state.SetLabel(goal + "; " + std::to_string(chart.wnd.BarCount()) + " bars shown, bar width " +
                    std::to_string(chart.wnd.m_nBarWidth) + (smooth ? ", smooth lines" : "") + "; " +
                    chartbench::LineStandIn::Name());

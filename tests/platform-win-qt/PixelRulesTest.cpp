@@ -1,6 +1,8 @@
 // The GDI pixel rules of lines, rectangles, fills and pens, on small images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +40,32 @@ TEST(PixelRules, LinesLeaveOutTheirEndPoint) {
     EXPECT_EQ(cv.Where(kBlack), c.expected) << c.name;
     EXPECT_EQ(cv.dc.GetCurrentPosition(), CPoint(c.to)) << c.name;
   }
+}
+
+// Pixel i of a one-pixel line sits i steps along its longer axis and round(i * short / long)
+// (halves away from the start) along the other. Every slope and direction from two starting
+// points, one inside the clip rectangle and one outside it, so that lines enter and leave it.
+TEST(PixelRules, OnePixelLinesFollowTheRoundingRuleInEveryDirection) {
+  const RECT clip{6, 5, 34, 25};
+  const POINT starts[] = {{20, 15}, {2, 28}};
+  for (const POINT a : starts)
+    for (int bx = 0; bx < 40; ++bx)
+      for (int by = 0; by < 30; ++by) {
+        const POINT b{bx, by};
+        PixelSet expected;
+        const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y), n = std::max(dx, dy);
+        const int sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
+        for (int i = 0; i < n; ++i) {
+          const int along = i, across = (2 * i * std::min(dx, dy) + n) / (2 * n);
+          const int x = a.x + sx * (dx >= dy ? along : across), y = a.y + sy * (dx >= dy ? across : along);
+          if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) expected.insert({x, y});
+        }
+        Canvas cv(40, 30, kWhite);
+        cv.dc.IntersectClipRect(&clip);
+        cv.dc.MoveTo(a);
+        cv.dc.LineTo(b);
+        ASSERT_EQ(cv.Where(kBlack), expected) << "from " << a.x << "," << a.y << " to " << b.x << "," << b.y;
+      }
 }
 
 TEST(PixelRules, RectangleOutlineOnTheInnerEdgesBrushInside) {
