@@ -17,6 +17,7 @@
 #include "support/ScriptKit.h"
 #include "chartwnd/ReferenceLineDlg.h"
 #include "controls/DlgMessage.h"
+#include "controls/PngButtonEx.h"
 #include "controls/SelectDayDlg.h"
 #include "drawlines/DlgDrawTool.h"
 #include "drawlines/DlgDrawlineProprety.h"
@@ -87,6 +88,7 @@ struct ShownText {
   std::string where;
   std::string text;
   std::string templateWord;
+  std::string cut;  // how the words overrun their control, empty when they fit
 };
 
 std::string TraditionalDialogsClass(HWND h) {
@@ -99,6 +101,55 @@ std::string TraditionalDialogsClass(HWND h) {
 struct TraditionalDialogsTemplateOf : CDialog {
   static UINT Of(const CDialog& d) { return d.*(&TraditionalDialogsTemplateOf::m_nTemplateId); }
 };
+
+// How a label's or a button's words overrun the control that shows them, measured with the
+// control's own font as the control lays them out: a label wraps at its width and must keep its
+// longest word and all its lines; a button shows one line beside its margins (a check box or a
+// radio button also beside its box). Empty when they fit or the control draws its own words.
+std::string TraditionalDialogsCut(HWND h, const std::string& cls, const CString& text) {
+  const DWORD style = DWORD(::GetWindowLongW(h, GWL_STYLE));
+  UINT format = DT_CALCRECT;
+  int margin = 0;
+  HGDIOBJ font = HGDIOBJ(::SendMessageW(h, WM_GETFONT, 0, 0));
+  int extra = 0;
+  if (const auto* skinned = dynamic_cast<const CPngButtonEx*>(CWnd::FromHandle(h))) {
+    // The skinned button draws its words itself on one line, in its own font and spacing.
+    if (skinned->m_bColorSwatch) return {};
+    format |= DT_SINGLELINE;
+    margin = skinned->m_bIndentText ? 10 : skinned->m_bDropArrow ? 12 : 0;
+    if (skinned->m_pFont) font = skinned->m_pFont->GetSafeHandle();
+    extra = skinned->m_nCharSpacing;
+  } else if (cls == "Static") {
+    const DWORD kind = style & SS_TYPEMASK;
+    if (kind != SS_LEFT && kind != SS_CENTER && kind != SS_RIGHT) return {};
+    format |= DT_WORDBREAK | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
+  } else if (cls == "Button") {
+    const DWORD kind = style & BS_TYPEMASK;
+    const bool box = kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
+                     kind == BS_AUTORADIOBUTTON || kind == BS_3STATE || kind == BS_AUTO3STATE;
+    if (!box && kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON) return {};
+    format |= DT_SINGLELINE;
+    margin = box ? 16 : 4;
+  } else {
+    return {};
+  }
+  RECT client{};
+  ::GetClientRect(h, &client);
+  RECT need{0, 0, std::max(0, int(client.right) - margin), 0};
+  HDC dc = ::GetDC(h);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  ::SetTextCharacterExtra(dc, extra);
+  ::DrawTextW(dc, text.GetString(), -1, &need, format);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(h, dc);
+  // A line's leading may fall below the control: only more than a third of a line is missed.
+  if (need.right + margin > client.right || need.bottom > client.bottom + metrics.tmHeight / 3)
+    return std::to_string(need.right + margin) + "x" + std::to_string(need.bottom) + " in " +
+           std::to_string(client.right) + "x" + std::to_string(client.bottom);
+  return {};
+}
 
 // The texts a window and its visible controls show: captions and the entries of combo and list
 // boxes, each with the word the window's dialog template wrote there.
@@ -130,7 +181,7 @@ void TraditionalDialogsCollect(HWND top, const std::string& dialog, std::vector<
     const std::string where = dialog + " " + cls + " " + std::to_string(::GetDlgCtrlID(h));
     CString text;
     wnd->GetWindowText(text);
-    if (!text.IsEmpty()) out.push_back({where, text.ToUtf8(), templateWord(h)});
+    if (!text.IsEmpty()) out.push_back({where, text.ToUtf8(), templateWord(h), TraditionalDialogsCut(h, cls, text)});
     const bool combo = cls == "ComboBox", list = cls == "ListBox";
     if (!combo && !list) continue;
     const int count = int(wnd->SendMessage(combo ? CB_GETCOUNT : LB_GETCOUNT));
@@ -139,7 +190,7 @@ void TraditionalDialogsCollect(HWND top, const std::string& dialog, std::vector<
       if (n <= 0) continue;
       std::u16string buffer(std::size_t(n) + 1, u'\0');
       wnd->SendMessage(combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(i), LPARAM(buffer.data()));
-      out.push_back({where + " entry " + std::to_string(i), CString(buffer.c_str()).ToUtf8(), {}});
+      out.push_back({where + " entry " + std::to_string(i), CString(buffer.c_str()).ToUtf8(), {}, {}});
     }
   }
 }
@@ -196,6 +247,7 @@ class TraditionalDialogsE2e : public E2eTest {
     CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
       Terminal().RunFor(std::chrono::milliseconds(10));
       TraditionalDialogsCollect(d.m_hWnd, name, shown);
+      if (std::getenv("VRM2_DIALOG_PNG")) Terminal().RenderPng(&d, name + std::to_string(GetCurrentLanguage()) + ".png");
       read = true;
       return IDCANCEL;
     });
@@ -205,6 +257,7 @@ class TraditionalDialogsE2e : public E2eTest {
       made->ShowWindow(SW_SHOW);
       Terminal().RunFor(std::chrono::milliseconds(10));
       TraditionalDialogsCollect(made->m_hWnd, name, shown);
+      if (std::getenv("VRM2_DIALOG_PNG")) Terminal().RenderPng(made, name + std::to_string(GetCurrentLanguage()) + ".png");
       read = true;
     }
     EXPECT_TRUE(read) << name << " did not open";
@@ -360,6 +413,8 @@ TEST_F(TraditionalDialogsE2e, EveryDialogShowsOnlyTheInterfaceLanguage) {
     for (const ShownText& s : shown)
       if (const std::string fault = TraditionalDialogsFault(scripts, s, row.language); !fault.empty())
         ADD_FAILURE() << row.name << " " << s.where << ": \"" << s.text << "\" (" << fault << ")";
+    for (const ShownText& s : shown)
+      if (!s.cut.empty()) ADD_FAILURE() << row.name << " " << s.where << ": \"" << s.text << "\" is cut (needs " << s.cut << ")";
     if (std::getenv("VRM2_DUMP_TEXTS"))
       for (const ShownText& s : shown) std::cout << "TEXT " << row.name << " " << s.where << ": " << s.text << "\n";
     shown.clear();
