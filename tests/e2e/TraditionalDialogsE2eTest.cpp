@@ -1,8 +1,9 @@
-// Every dialog of the terminal in the traditional and the English interface: the words each
+// Every dialog of the terminal in each of the three interface languages: the words each
 // dialog's template was written with are replaced when it opens, so no control shows a character
-// or a word of another language. One logged-in terminal opens the dialogs through their own
-// creating calls (the modal ones answered at once) beside the windows the session made itself,
-// in traditional Chinese, then again after English is picked from the language menu.
+// or a word of another language, and every label and button shows its words whole. One logged-in
+// terminal opens the dialogs through their own creating calls (the modal ones answered at once)
+// beside the windows the session made itself, in traditional Chinese, then again after English
+// and after simplified Chinese are picked from the language menu.
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -227,9 +228,10 @@ std::string TraditionalDialogsFault(const scriptkit::Scripts& scripts, const Sho
     const std::string chinese = scripts.Foreign(text, 2);
     return chinese.empty() ? std::string() : "Chinese " + chinese;
   }
-  const std::string simplified = scripts.Foreign(text, 1);
-  if (!simplified.empty()) return "simplified " + simplified;
+  const std::string other = scripts.Foreign(text, language);
+  if (!other.empty()) return (language == 1 ? "simplified " : "traditional ") + other;
   if (std::regex_search(text, std::regex("[A-Za-z]{3,}"))) return "English";
+  if (language == 0) return {};
   if (!s.templateWord.empty() && s.text == s.templateWord)
     for (char32_t c : scriptkit::CodePoints(s.templateWord))
       if (scripts.HasOtherTraditionalForm(c) && !TraditionalDialogsWritten().count(c)) return "the template's word, " + scriptkit::Utf8(c) + " not replaced";
@@ -272,8 +274,8 @@ CWnd* TraditionalDialogsModal(A&&... args) {
   return nullptr;
 }
 
-// Traditional Chinese as the program starts, then English picked from the language menu in the
-// same session: every text of both rows in that row's language.
+// Traditional Chinese as the program starts, then English and simplified Chinese picked from the
+// language menu in the same session: every text of each row in that row's language, whole.
 TEST_F(TraditionalDialogsE2e, EveryDialogShowsOnlyTheInterfaceLanguage) {
   const scriptkit::Scripts& scripts = scriptkit::GetScripts();
   ASSERT_TRUE(scripts.Loaded()) << scripts.Error();
@@ -387,7 +389,8 @@ TEST_F(TraditionalDialogsE2e, EveryDialogShowsOnlyTheInterfaceLanguage) {
     const char* firstOrderProduct;
   };
   for (const Row& row : {Row{1, "traditional", {"歐元美元", "現貨黃金"}, "現貨黃金"},
-                         Row{2, "English", {"Euro vs US Dollar", "Spot Gold"}, "Spot Gold"}}) {
+                         Row{2, "English", {"Euro vs US Dollar", "Spot Gold"}, "Spot Gold"},
+                         Row{0, "simplified", {"欧元美元", "现货黄金"}, "现货黄金"}}) {
     SCOPED_TRACE(row.name);
     if (row.language != GetCurrentLanguage()) {
       // The windows the first row opened go first: the next row opens its own.
