@@ -19,6 +19,7 @@
 #include "chartwnd/ReferenceLineDlg.h"
 #include "controls/DlgMessage.h"
 #include "controls/PngButtonEx.h"
+#include "controls/ShowMessageBox.h"
 #include "controls/SelectDayDlg.h"
 #include "drawlines/DlgDrawTool.h"
 #include "drawlines/DlgDrawlineProprety.h"
@@ -249,6 +250,9 @@ class TraditionalDialogsE2e : public E2eTest {
     CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
       Terminal().RunFor(std::chrono::milliseconds(10));
       TraditionalDialogsCollect(d.m_hWnd, name, shown);
+      // The message box draws its message's lines itself.
+      if (const auto* box = dynamic_cast<const CDlgMessage*>(&d))
+        for (const CString& line : box->m_lines) shown.push_back({name + " line", line.ToUtf8(), {}, {}});
       if (std::getenv("VRM2_DIALOG_PNG")) Terminal().RenderPng(&d, name + std::to_string(GetCurrentLanguage()) + ".png");
       read = true;
       return IDCANCEL;
@@ -378,6 +382,11 @@ TEST_F(TraditionalDialogsE2e, EveryDialogShowsOnlyTheInterfaceLanguage) {
     Walk("CDlgSetWeb", [&] { return TraditionalDialogsModal<CDlgSetWeb>(frame); });
     Walk("CDlgTradeSetting", [&] { return trade(std::make_unique<CDlgTradeSetting>(), CDlgTradeSetting::kTemplateId); });
     Walk("CDlgWkeReport", [&] { return TraditionalDialogsModal<CDlgWkeReport>(frame); });
+    // The skinned message box: its caption and its yes/no words come from the box itself.
+    Walk("CDlgMessage", [&] {
+      ShowMessageBox(LoadLangString(6076), MB_YESNO | MB_ICONQUESTION, frame->m_hWnd);
+      return nullptr;
+    });
   };
 
   // The chart's product (gold or the euro, by the page the run opens) and the order dialog's
