@@ -295,6 +295,7 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   // The account line's figures from the store (masked by the stored AccountHide, "---" while the
   // trade server is not logged in); sounds the margin warning once as equity reaches stop-out.
   void RefreshAccountLine() override;
+  bool RefreshAccountLineOnQuote() override;
   // Button 5007 (0x605): flips the stored AccountHide; button 5008 (0x606): the deposit page, or
   // the real-account registration, as the server settings' gofrontid says. A guest has neither.
   LRESULT OnAccountHideButton(WPARAM wParam, LPARAM lParam);
@@ -381,6 +382,8 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   std::unique_ptr<Gdiplus::Image> m_imgPriceRightDark;
 
  protected:
+  // The account line's figures, colours and mask from the store, and the margin warning.
+  void ComputeAccountLine();
   void OnPaint();
   void OnSize();
   void OnMouseMove(POINT p);

@@ -1,5 +1,6 @@
 // The order and position panel's account line: the eight figures with the margin warning, the
 // masking switch and the deposit button, the hidden account table and the stripes behind the rows.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -46,6 +47,24 @@ void CDlgIndent::SetRealAccountRegistration(std::function<void()> open) { RealAc
 // ---------------------------------------------------------------- the figures
 
 void CDlgIndent::RefreshAccountLine() {
+  ComputeAccountLine();
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+bool CDlgIndent::RefreshAccountLineOnQuote() {
+  CString before[IndentLayout::kAccountRows];
+  std::copy(std::begin(m_strAccount), std::end(m_strAccount), std::begin(before));
+  const COLORREF equity = m_clrEquity, profit = m_clrProfit;
+  const int hide = m_nAccountHide;
+  ComputeAccountLine();
+  if (std::equal(std::begin(before), std::end(before), std::begin(m_strAccount)) && equity == m_clrEquity &&
+      profit == m_clrProfit && hide == m_nAccountHide)
+    return false;
+  if (m_hWnd) Invalidate(FALSE);
+  return true;
+}
+
+void CDlgIndent::ComputeAccountLine() {
   // The mask is re-read on every refresh: a value written elsewhere takes effect here.
   m_nAccountHide = GetUserSettingInt(u"IndentInfo", u"AccountHide", 0) != 0 ? 1 : 0;
   CUserUsageHabit::GetInstance()->m_nAccountHide = m_nAccountHide;
@@ -98,7 +117,6 @@ void CDlgIndent::RefreshAccountLine() {
   }
   if (!shown)
     for (int n = 1; n < IndentLayout::kAccountRows; ++n) m_strAccount[n] = u"---";
-  if (m_hWnd) Invalidate(FALSE);
 }
 
 // ---------------------------------------------------------------- the buttons

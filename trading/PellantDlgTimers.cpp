@@ -189,7 +189,8 @@ void CPellantDlg::ApplyQuoteToProducts(int code) {
     }
   }
   if (m_pDlgAccount) m_pDlgAccount->RefreshAccount();
-  RefreshPanelAccountLine();
+  // Without open positions a quote leaves the account line as it is: no repaint of the panel.
+  if (m_pDlgIndent && m_pDlgIndent->RefreshAccountLineOnQuote()) PellantDlgTimersRepaint(m_pDlgIndent.get());
 }
 
 void CPellantDlg::RunQuotePass() {

@@ -47,6 +47,9 @@ class IDlgIndent : public ITradeWindow {
   virtual void RefreshPendingOrderRows(int flag, const std::string& symbol) = 0;
   // Rewrites the account line (masked while the account is hidden); refreshes the summary page.
   virtual void RefreshAccountLine() = 0;
+  // The same refresh for a quote: the line repaints only when a figure, a colour or the mask it
+  // shows changed (true then); the margin warning is checked either way.
+  virtual bool RefreshAccountLineOnQuote() = 0;
   virtual void RefreshSummary() = 0;
   // A quote of the product (code, trade symbol): the price and profit cells of its position rows.
   virtual void OnQuote(const QuoteNotice& quote, int codeId, const std::string& productName) = 0;

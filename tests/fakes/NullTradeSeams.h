@@ -43,6 +43,7 @@ class NullDlgIndent : public NullTradeWindowOf<IDlgIndent> {
   void RemoveChiCangList(const VRM2_CHICANG_INDENT&) override {}
   void RefreshPendingOrderRows(int, const std::string&) override {}
   void RefreshAccountLine() override {}
+  bool RefreshAccountLineOnQuote() override { return false; }
   void RefreshSummary() override {}
   void OnQuote(const QuoteNotice&, int, const std::string&) override {}
   void RepaintStatusArea() override {}

@@ -73,6 +73,10 @@ class FakeOrderPanel : public FakeTradeWindow<NullDlgIndent> {
     Note("pending rows " + symbol + " " + std::to_string(flag));
   }
   void RefreshAccountLine() override { Note("account line"); }
+  bool RefreshAccountLineOnQuote() override {
+    Note("account line");
+    return true;
+  }
   void RefreshSummary() override { Note("summary"); }
   void OnQuote(const QuoteNotice& q, int codeId, const std::string& product) override {
     Note("quote " + q.symbol + " " + std::to_string(codeId) + " " + product);

@@ -1,7 +1,10 @@
 // The order and position panel's account line: the eight figures and their colours, the offline
 // dashes, the margin warning's latch, the AccountHide switch and the deposit button.
+#include <functional>
+
 #include "IndentPanelKit.h"
 #include "core/DataChangeKind.h"
+#include "core/UserUsageHabit.h"
 #include "platform/win/qt/Sound.h"
 #include "tradepanels/DlgAccount.h"
 #include "tradepanels/IndentHelpers.h"
@@ -74,6 +77,36 @@ TEST_F(IndentAccountTest, TheFiguresAddUpAsShownAndDashWhenTheyAreMissing) {
   Online(false);
   p.RefreshAccountLine();
   EXPECT_EQ(Values(p), (std::vector<CString>{u"80001(USD)", u"---", u"---", u"---", u"---", u"---", u"---", u"---"}));
+}
+
+// A quote refreshes the line; the panel repaints only when what the line shows changed.
+TEST_F(IndentAccountTest, AQuoteRepaintsTheLineOnlyWhenWhatItShowsChanged) {
+  CDlgIndent& p = Open();
+  Figures(1000, -12.5, 100, 50);
+  p.RefreshAccountLine();
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    bool repaint;
+    const char16_t* floatingShown;
+  } steps[] = {
+      {"the same figures", [] {}, false, u"-12.50"},
+      {"the floating profit moves", [&] { Figures(1000, -20, 100, 50); }, true, u"-20.00"},
+      {"a move below the cent", [&] { Figures(1000, -20.001, 100, 50); }, false, u"-20.00"},
+      {"the profit turns positive", [&] { Figures(1000, 5, 100, 50); }, true, u"5.00"},
+      {"the mask switched elsewhere", [] { SetUserSettingInt(u"IndentInfo", u"AccountHide", 1); }, true, u"5.00"},
+      {"offline", [] { Online(false); }, true, u"---"},
+      {"offline, the figures move", [&] { Figures(1000, 7, 100, 50); }, false, u"---"},
+  };
+  for (const auto& s : steps) {
+    s.change();
+    ::ValidateRect(p.m_hWnd, nullptr);
+    EXPECT_EQ(p.RefreshAccountLineOnQuote(), s.repaint) << s.step;
+    RECT r{};
+    EXPECT_EQ(::GetUpdateRect(p.m_hWnd, &r, FALSE) != FALSE, s.repaint) << s.step;
+    EXPECT_EQ(p.m_strAccount[6], CString(s.floatingShown)) << s.step;
+  }
+  EXPECT_EQ(p.m_nAccountHide, 1);
 }
 
 TEST_F(IndentAccountTest, TheMarginWarningSoundsOnceEachTimeEquityReachesStopOut) {
