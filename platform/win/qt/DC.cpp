@@ -497,28 +497,42 @@ void StepLine(HDC__* dc, Pixels& px, QPoint a, QPoint b, const PenData& pen, con
     const Px v = color | 0xFF000000u;
     const int base = major ? a.y() : a.x(), dir = major ? sy : sx;
     const int lo2 = major ? px.areaBox.top() : px.areaBox.left(), hi2 = major ? px.areaBox.bottom() : px.areaBox.right();
-    // The pixels come in runs of one short-axis position (a steep chart line is a column or two
-    // a segment): each run is found from the remainder at once and written without stepping.
-    // The short position grows by at most one a step (inc <= den), so a run is the steps until
-    // rem + k * inc reaches den.
-    const qsizetype rowStep = major ? 0 : qsizetype(step) * (px.Row32(1) - px.Row32(0));
-    for (int i = first; i <= last;) {
-      int end = last;  // inclusive
-      if (inc > 0) end = int(std::min<long long>(last, i + (den - rem + inc - 1) / inc - 1));
-      const int across = base + dir * int(q);
-      if (across >= lo2 && across <= hi2) {
-        const int along = from + step * i;
-        const int count = end - i + 1;
-        if (major) {
-          FillPixels(px.Row32(across) + (step > 0 ? along : along - count + 1), count, v);
-        } else {
-          Px* at = px.Row32(along) + across;
-          for (int k = 0; k < count; ++k, at += rowStep) *at = v;
+    // A steep line (a chart line at one pixel a bar is a column or two a segment) comes in runs
+    // of one short-axis position: each run is written at once. The short position grows by at
+    // most one a step (inc <= den), so a run lasts until rem + k * inc reaches den: after the
+    // first run rem < inc, and k is den / inc, one more while rem < den % inc.
+    if (4LL * shortLen <= n && inc > 0) {
+      const qsizetype rowStep = major ? 0 : qsizetype(step) * (px.Row32(1) - px.Row32(0));
+      const long long whole = den / inc, part = den % inc;
+      long long k = (den - rem + inc - 1) / inc;
+      for (int i = first; i <= last;) {
+        const int end = int(std::min<long long>(last, i + k - 1));  // inclusive
+        const int across = base + dir * int(q);
+        if (across >= lo2 && across <= hi2) {
+          const int along = from + step * i;
+          const int count = end - i + 1;
+          if (major) {
+            FillPixels(px.Row32(across) + (step > 0 ? along : along - count + 1), count, v);
+          } else {
+            Px* at = px.Row32(along) + across;
+            for (int j = 0; j < count; ++j, at += rowStep) *at = v;
+          }
         }
+        rem += inc * k - den;
+        ++q;
+        k = whole + (rem < part ? 1 : 0);
+        i = end + 1;
       }
-      rem += inc * (end - i + 1) - den;
-      ++q;
-      i = end + 1;
+      return;
+    }
+    for (int i = first; i <= last; ++i) {
+      const int along = from + step * i;
+      const int across = base + dir * int(q);
+      rem += inc;
+      if (rem >= den) rem -= den, ++q;
+      if (across < lo2 || across > hi2) continue;
+      if (major) px.Row32(across)[along] = v;
+      else px.Row32(along)[across] = v;
     }
     return;
   }
