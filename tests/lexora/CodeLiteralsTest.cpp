@@ -1,0 +1,176 @@
+// No Chinese word is written into the program's code as a text a user reads in every language:
+// a shown word comes from the language tables or from a LanguageText triple. The check reads the
+// sources; what may stay (log lines, font faces, dialog templates the dialogs replace, keys the
+// broker, the web pages or stored files know the word by) is listed below with its reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCodeLiteralsRoot = VRM2_SOURCE_DIR;
+
+// Statements whose Chinese words are not interface text: log lines, font face names, the words of
+// a dialog template (each dialog sets its labels from the tables when it opens) and the sounds.
+const std::regex kCodeLiteralsKeptStatement(
+    R"(\b(WriteLog|WriteUpdateLog|OutputDebugStringW?|TraceAppCall|printf|CreateFont|CreateFontW|lfFaceName|)"
+    R"(FaceName|t\.Add|t\.caption|AddTraditionalTexts)\b)");
+
+// Words that stay in Chinese, file by file ("" keeps every word of the file).
+struct CodeLiteralsKept {
+  const char* file;
+  const char* words;
+};
+const CodeLiteralsKept kCodeLiteralsKept[] = {
+    // Tables that hold each language's word side by side, chosen by language when shown.
+    {"updater/UpdateTexts.cpp", ""},        // the updater's own three-language table
+    {"trading/TradeMessageLog.cpp", ""},    // broker message words and their traditional twins
+    {"marketdata/Dict.cpp", ""},            // simplified and traditional product names
+    {"shell/bars/ZKStatusBar.cpp", ""},     // time-zone names in three languages, stored page names
+    {"platform/win/qt/Font.cpp", ""},       // font faces
+    // Stored or exchanged data: the version notes page the updater writes, the trade summary
+    // lines the summary page parses, the account web pages' keys, the stored page and block names.
+    {"core/VersionNotesPage.cpp", ""},
+    {"trading/PellantDlgSummary.cpp", ""},
+    {"trading/PellantDlgCallbacks.cpp", ""},
+};
+
+bool CodeLiteralsIsCjk(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (length == 3 && i + 2 < s.size()) {
+      const unsigned code = (c & 0x0Fu) << 12 | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6 |
+                            (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
+      if ((code >= 0x3400 && code <= 0x9FFF) || (code >= 0xF900 && code <= 0xFAFF)) return true;
+    }
+    i += std::size_t(length);
+  }
+  return false;
+}
+
+// The source without comments; string literals are kept whole.
+std::string CodeLiteralsWithoutComments(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '"' || s[i] == '\'') {
+      const char quote = s[i];
+      out += s[i++];
+      while (i < s.size() && s[i] != quote && s[i] != '\n') {
+        if (s[i] == '\\' && i + 1 < s.size()) out += s[i++];
+        out += s[i++];
+      }
+      if (i < s.size()) out += s[i];
+    } else if (s.compare(i, 2, "//") == 0) {
+      while (i < s.size() && s[i] != '\n') ++i;
+      if (i < s.size()) out += '\n';
+    } else if (s.compare(i, 2, "/*") == 0) {
+      const std::size_t end = s.find("*/", i + 2);
+      const std::size_t stop = end == std::string::npos ? s.size() : end + 2;
+      out.append(std::size_t(std::count(s.begin() + std::ptrdiff_t(i), s.begin() + std::ptrdiff_t(stop), '\n')), '\n');
+      i = stop - 1;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// "file:line words" for every Chinese literal of `source` that is shown as it is written.
+std::vector<std::string> CodeLiteralsShownAsWritten(const std::string& file, const std::string& source) {
+  const std::string literal = R"re(u"((?:[^"\\]|\\.)*)")re";
+  // A LanguageText call holds each language's word; a call over several lines is cut whole.
+  static const std::regex triple("LanguageText\\(\\s*" + literal + "\\s*,\\s*" + literal + "\\s*,\\s*" + literal +
+                                 "\\s*\\)");
+  static const std::regex text(literal);
+  std::set<std::string> keptWords;
+  for (const CodeLiteralsKept& k : kCodeLiteralsKept) {
+    if (file != k.file) continue;
+    if (*k.words == 0) return {};
+    keptWords.insert(k.words);
+  }
+  std::string code = CodeLiteralsWithoutComments(source);
+  // Blank the triples out, keeping the line count for the report.
+  for (std::smatch m; std::regex_search(code, m, triple);) {
+    std::string blank = m.str();
+    for (char& c : blank)
+      if (c != '\n') c = ' ';
+    code.replace(std::size_t(m.position()), blank.size(), blank);
+  }
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(code.begin(), code.end(), text), end; it != end; ++it) {
+    const std::string words = (*it)[1].str();
+    if (!CodeLiteralsIsCjk(words) || keptWords.count(words)) continue;
+    const std::size_t at = std::size_t(it->position());
+    const std::size_t from = code.find_last_of(";{}", at);
+    const std::size_t to = code.find(';', at);
+    const std::string statement = code.substr(from == std::string::npos ? 0 : from + 1,
+                                              (to == std::string::npos ? code.size() : to) - (from == std::string::npos ? 0 : from + 1));
+    if (std::regex_search(statement, kCodeLiteralsKeptStatement)) continue;
+    const auto line = std::count(code.begin(), code.begin() + std::ptrdiff_t(at), '\n') + 1;
+    found.push_back(file + ":" + std::to_string(line) + " " + words);
+  }
+  return found;
+}
+
+TEST(CodeLiterals, TheScanFindsShownWordsAndSkipsTheKeptOnes) {
+  struct Case {
+    const char* source;
+    const char* found;
+  } cases[] = {
+      {"DrawTextInRect(u\"方    向:\", rc);", "a.cpp:1 方    向:"},
+      {"x = 1;\n  label = FormatString(u\" %s 手  \", lots);", "a.cpp:2  %s 手  "},
+      {"DrawTextInRect(LanguageText(u\"方    向:\", u\"方    向:\", u\"Side:\"), rc);", ""},
+      {"s = LanguageText(u\"提交中\",\n    u\"提交中\", u\"Submitting\");", ""},
+      {"WriteLog(FormatString(u\"【市价下单】%d\", n));", ""},
+      {"f.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 136, 0, 0, 2, 0x20, u\"宋体\");", ""},
+      {"t.Add(u\"Button\", u\"确定\", IDOK, 1, 2, 3, 4, 0);", ""},
+      {"// DrawTextInRect(u\"方向\")\n/* u\"止盈\" */ x = u\"Buy\";", ""},
+      {"const char16_t* k = u\"存款\"; // the page's key", "a.cpp:1 存款"},
+  };
+  for (const Case& c : cases) {
+    std::string all;
+    for (const std::string& f : CodeLiteralsShownAsWritten("a.cpp", c.source)) all += f;
+    EXPECT_EQ(all, c.found) << c.source;
+  }
+}
+
+TEST(CodeLiterals, NoChineseWordIsShownAsItIsWrittenInTheCode) {
+  static const std::set<std::string> kSkipped = {"tests", "build", "bench", "demoserver", "resources",
+                                                 "scripts", "cmake", ".git", ".ci"};
+  std::vector<std::string> found;
+  int files = 0;
+  for (const fs::directory_entry& top : fs::directory_iterator(kCodeLiteralsRoot)) {
+    if (!top.is_directory() || kSkipped.count(top.path().filename().string())) continue;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(top.path())) {
+      const std::string ext = e.path().extension().string();
+      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream source;
+      source << in.rdbuf();
+      for (std::string& f : CodeLiteralsShownAsWritten(fs::relative(e.path(), kCodeLiteralsRoot).string(), source.str()))
+        found.push_back(std::move(f));
+      ++files;
+    }
+  }
+  ASSERT_GT(files, 100) << "the sources were not found under " << kCodeLiteralsRoot;
+  std::string list;
+  for (const std::string& f : found) list += f + "\n";
+  EXPECT_TRUE(found.empty()) << found.size() << " Chinese words shown as written:\n" << list;
+}
+
+}  // namespace
