@@ -19,11 +19,18 @@ namespace fs = std::filesystem;
 
 const std::string kCodeLiteralsRoot = VRM2_SOURCE_DIR;
 
-// Statements whose Chinese words are not interface text: log lines, font face names, the words of
-// a dialog template (each dialog sets its labels from the tables when it opens) and the sounds.
+// Statements whose Chinese words are not interface text: log lines; font face names; the words of
+// a dialog template (each dialog sets its labels from the tables when it opens); the account pages'
+// keys (the web pages are found by their simplified name); the trade summary lines (the summary page
+// parses their words); trade message lines (the message log writes their traditional and English
+// twins when it takes them).
 const std::regex kCodeLiteralsKeptStatement(
     R"(\b(WriteLog|WriteUpdateLog|OutputDebugStringW?|TraceAppCall|printf|CreateFont|CreateFontW|lfFaceName|)"
-    R"(FaceName|t\.Add|t\.caption|AddTraditionalTexts)\b)");
+    R"(FaceName|t\.Add|t\.caption|OpenAccountMenuPage|FrameAccountPage|AppendSummaryLine|SetStatusText|)"
+    R"(Quoted|m\.title\w*|m\.text\w*)\b)");
+
+// Font faces: names, never drawn.
+const std::set<std::string> kCodeLiteralsFontFaces = {"宋体", "微软雅黑"};
 
 // Words that stay in Chinese, file by file ("" keeps every word of the file).
 struct CodeLiteralsKept {
@@ -31,17 +38,49 @@ struct CodeLiteralsKept {
   const char* words;
 };
 const CodeLiteralsKept kCodeLiteralsKept[] = {
-    // Tables that hold each language's word side by side, chosen by language when shown.
-    {"updater/UpdateTexts.cpp", ""},        // the updater's own three-language table
-    {"trading/TradeMessageLog.cpp", ""},    // broker message words and their traditional twins
-    {"marketdata/Dict.cpp", ""},            // simplified and traditional product names
-    {"shell/bars/ZKStatusBar.cpp", ""},     // time-zone names in three languages, stored page names
-    {"platform/win/qt/Font.cpp", ""},       // font faces
-    // Stored or exchanged data: the version notes page the updater writes, the trade summary
-    // lines the summary page parses, the account web pages' keys, the stored page and block names.
+    // Tables that hold each language's words side by side, chosen by language where shown.
+    {"updater/UpdateTexts.cpp", ""},      // the updater's own three-language table
+    {"trading/TradeMessageLog.cpp", ""},  // broker message words and their traditional and English twins
+    {"marketdata/Dict.cpp", ""},          // simplified and traditional product names
+    {"shell/bars/ZKStatusBar.cpp", ""},   // time-zone names in three languages, stored page names
+    {"web/WebPageDlg1.cpp", ""},          // notice categories: the Chinese branch, English answered first
+    {"web/WebPageDlg.cpp", ""},           // caption and skip box chosen by the notice list's language
+    {"web/NewPopDlg.cpp", "查看详情"},
+    {"web/NewPopDlg.cpp", "查看詳情"},
+    {"login/window/DlgLogin.cpp", "简体"},  // each language named in its own script
+    {"login/window/DlgLogin.cpp", "繁體"},
+    {"platform/win/qt/DataExchange.cpp", ""},  // the input refusals in three languages
+    {"platform/win/qt/Font.cpp", ""},          // font faces
+    // Template words and samples replaced before anything is shown: the notice pop-up's title, the
+    // report caption's fallback, the formula editor's parameter headers, the usable-period boxes,
+    // the formula test tip's sizing lines.
+    {"web/NewPopDlg.cpp", "最新公告2"},
+    {"web/DlgWkeReport.cpp", "报表"},
+    {"formula/dialogs/KlineDlgEditScreenStock.cpp", ""},  // also the hidden horizon box, stored in the formula
+    {"formula/dialogs/KlineDlgCanUsedPeriod.cpp", ""},
+    {"formula/TaiTestTipWin.cpp", ""},
+    // Stored or exchanged words: the version notes page the updater writes; the trade summary lines
+    // the summary page parses; the names of stored pages, blocks, hot keys, formula categories and
+    // indicators, the backup folder, the account pages' keys; the crash record's first line; the
+    // updater's retry notes (replaced by the failure text before any is shown).
     {"core/VersionNotesPage.cpp", ""},
     {"trading/PellantDlgSummary.cpp", ""},
     {"trading/PellantDlgCallbacks.cpp", ""},
+    {"trading/TradeHelperFunctions.cpp", ""},
+    {"core/MarketData.h", ""},
+    {"core/StartupConstants.h", ""},
+    {"core/ConfigHotKeys.cpp", "新订单"},
+    {"kline/KLineViewIndicators.cpp", ""},
+    {"formula/FormulaSet.cpp", "备份"},
+    {"shell/frame/MainFrame.cpp", "最新页面"},
+    {"shell/dialogs/PageManage.cpp", "最新页面"},
+    {"shell/view/MainView.cpp", ""},
+    {"shell/view/MainViewMenus.cpp", ""},
+    {"shell/view/MainViewCommands.cpp", ""},
+    {"quoteboard/ReportView.cpp", "持有品种"},
+    {"login/window/DlgLogin.cpp", "自选板块"},
+    {"shell/app/CorvaneApp.cpp", "错误报告"},
+    {"updater/UpdateWorker.cpp", ""},
 };
 
 bool CodeLiteralsIsCjk(const std::string& s) {
@@ -114,7 +153,7 @@ std::vector<std::string> CodeLiteralsShownAsWritten(const std::string& file, con
   std::vector<std::string> found;
   for (std::sregex_iterator it(code.begin(), code.end(), text), end; it != end; ++it) {
     const std::string words = (*it)[1].str();
-    if (!CodeLiteralsIsCjk(words) || keptWords.count(words)) continue;
+    if (!CodeLiteralsIsCjk(words) || keptWords.count(words) || kCodeLiteralsFontFaces.count(words)) continue;
     const std::size_t at = std::size_t(it->position());
     const std::size_t from = code.find_last_of(";{}", at);
     const std::size_t to = code.find(';', at);
