@@ -33,6 +33,13 @@ CString SpecificationRowsDayName(int day) {
 // The lots unit after a volume ("0.01手") and after a price per lot ("1500.00USD/手").
 CString SpecificationRowsLots() { return LanguageText(u"手", u"手", u" lots"); }
 CString SpecificationRowsPerLot() { return LanguageText(u"/手", u"/手", u"/lot"); }
+// The sheet writes the stop distance with the simplified points word ("5.0点"); the row ends it in
+// the interface language's word.
+CString SpecificationRowsPoints(CString distance) {
+  if (distance.Right(1) == CString(u"点"))
+    distance = distance.Left(distance.GetLength() - 1) + LanguageText(u"点", u"點", u" points");
+  return distance;
+}
 
 // The sheet comes from another subsystem: a key of another type reads as absent instead of
 // throwing from the JSON library's conversions.
@@ -175,7 +182,7 @@ SpecificationSheet BuildSpecificationRows(const std::string& json, int productId
   rows.Add(SpecificationRowsText(64521), TextOf(root, "minVolume") + SpecificationRowsLots() + u" ~ " + TextOf(root, "maxVolume") + SpecificationRowsLots());
   int typeCode = 0;
   if (!context.GetDictionaryType(productId, &typeCode) || typeCode != kReferenceCategory)
-    rows.Add(SpecificationRowsText(64406), TextOf(root, "minSLRange"));
+    rows.Add(SpecificationRowsText(64406), SpecificationRowsPoints(TextOf(root, "minSLRange")));
   rows.Add(SpecificationRowsText(64518), TextOf(root, "volumeStep") + SpecificationRowsLots());
 
   const bool levels = context.UsesMarginLevels();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -78,6 +79,11 @@ const CodeLiteralsKept kCodeLiteralsKept[] = {
     {"shell/view/MainViewMenus.cpp", ""},
     {"shell/view/MainViewCommands.cpp", ""},
     {"quoteboard/ReportView.cpp", "持有品种"},
+    {"quoteboard/SpecificationRows.cpp", "点"},  // the product sheet's points word, replaced when shown
+    {"trading/ProductSheet.cpp", ""},              // the product sheet's own words (the rows name days anew)
+    {"trading/TradeDataSheet.cpp", ""},
+    {"formula/AutoRichEditCtrl.cpp", ""},  // the edit menu's fallback copy; the menu tables hold all three
+    {"web/WebDlgResources.cpp", ""},       // the notice page; its caption and skip box are set by language
     {"login/window/DlgLogin.cpp", "自选板块"},
     {"shell/app/CorvaneApp.cpp", "错误报告"},
     {"updater/UpdateWorker.cpp", ""},
@@ -101,29 +107,43 @@ bool CodeLiteralsIsCjk(const std::string& s) {
   return false;
 }
 
-// The source without comments; string literals are kept whole.
-std::string CodeLiteralsWithoutComments(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '"' || s[i] == '\'') {
+struct CodeLiteral {
+  std::size_t at;     // where the literal starts
+  std::string words;  // its text as written (escapes kept)
+};
+
+// Walks C++ source: calls `literal` for each string literal (plain, u, u8, L and raw) and returns the
+// source with its comments blanked out (newlines kept, so lines still count). Character literals
+// are skipped whole, so a quote character never opens a string.
+template <typename OnLiteral>
+std::string CodeLiteralsWalk(const std::string& s, OnLiteral literal) {
+  std::string out = s;
+  for (std::size_t i = 0; i < s.size();) {
+    const bool word = i > 0 && (std::isalnum(static_cast<unsigned char>(s[i - 1])) || s[i - 1] == '_');
+    if (s[i] == 'R' && i + 1 < s.size() && s[i + 1] == '"' && (i == 0 || !word || s[i - 1] == 'u' || s[i - 1] == '8' ||
+                                                               s[i - 1] == 'L')) {
+      const std::size_t open = s.find('(', i + 2);
+      if (open == std::string::npos) break;
+      const std::string close = ")" + s.substr(i + 2, open - i - 2) + "\"";
+      const std::size_t end = s.find(close, open);
+      const std::size_t stop = end == std::string::npos ? s.size() : end + close.size();
+      literal(CodeLiteral{i, s.substr(open + 1, (end == std::string::npos ? s.size() : end) - open - 1)});
+      i = stop;
+    } else if (s[i] == '"' || (s[i] == '\'' && !(word && std::isdigit(static_cast<unsigned char>(s[i - 1]))))) {
       const char quote = s[i];
-      out += s[i++];
-      while (i < s.size() && s[i] != quote && s[i] != '\n') {
-        if (s[i] == '\\' && i + 1 < s.size()) out += s[i++];
-        out += s[i++];
-      }
-      if (i < s.size()) out += s[i];
+      std::size_t k = i + 1;
+      while (k < s.size() && s[k] != quote && s[k] != '\n') k += s[k] == '\\' ? 2 : 1;
+      if (quote == '"') literal(CodeLiteral{i, s.substr(i + 1, std::min(k, s.size()) - i - 1)});
+      i = k + 1;
     } else if (s.compare(i, 2, "//") == 0) {
-      while (i < s.size() && s[i] != '\n') ++i;
-      if (i < s.size()) out += '\n';
+      for (; i < s.size() && s[i] != '\n'; ++i) out[i] = ' ';
     } else if (s.compare(i, 2, "/*") == 0) {
       const std::size_t end = s.find("*/", i + 2);
       const std::size_t stop = end == std::string::npos ? s.size() : end + 2;
-      out.append(std::size_t(std::count(s.begin() + std::ptrdiff_t(i), s.begin() + std::ptrdiff_t(stop), '\n')), '\n');
-      i = stop - 1;
+      for (; i < stop; ++i)
+        if (out[i] != '\n') out[i] = ' ';
     } else {
-      out += s[i];
+      ++i;
     }
   }
   return out;
@@ -135,14 +155,13 @@ std::vector<std::string> CodeLiteralsShownAsWritten(const std::string& file, con
   // A LanguageText call holds each language's word; a call over several lines is cut whole.
   static const std::regex triple("LanguageText\\(\\s*" + literal + "\\s*,\\s*" + literal + "\\s*,\\s*" + literal +
                                  "\\s*\\)");
-  static const std::regex text(literal);
   std::set<std::string> keptWords;
   for (const CodeLiteralsKept& k : kCodeLiteralsKept) {
     if (file != k.file) continue;
     if (*k.words == 0) return {};
     keptWords.insert(k.words);
   }
-  std::string code = CodeLiteralsWithoutComments(source);
+  std::string code = CodeLiteralsWalk(source, [](const CodeLiteral&) {});
   // Blank the triples out, keeping the line count for the report.
   for (std::smatch m; std::regex_search(code, m, triple);) {
     std::string blank = m.str();
@@ -150,11 +169,13 @@ std::vector<std::string> CodeLiteralsShownAsWritten(const std::string& file, con
       if (c != '\n') c = ' ';
     code.replace(std::size_t(m.position()), blank.size(), blank);
   }
+  std::vector<CodeLiteral> literals;
+  CodeLiteralsWalk(code, [&](const CodeLiteral& l) { literals.push_back(l); });
   std::vector<std::string> found;
-  for (std::sregex_iterator it(code.begin(), code.end(), text), end; it != end; ++it) {
-    const std::string words = (*it)[1].str();
+  for (const CodeLiteral& l : literals) {
+    const std::string& words = l.words;
     if (!CodeLiteralsIsCjk(words) || keptWords.count(words) || kCodeLiteralsFontFaces.count(words)) continue;
-    const std::size_t at = std::size_t(it->position());
+    const std::size_t at = l.at;
     const std::size_t from = code.find_last_of(";{}", at);
     const std::size_t to = code.find(';', at);
     const std::string statement = code.substr(from == std::string::npos ? 0 : from + 1,
@@ -180,6 +201,9 @@ TEST(CodeLiterals, TheScanFindsShownWordsAndSkipsTheKeptOnes) {
       {"t.Add(u\"Button\", u\"确定\", IDOK, 1, 2, 3, 4, 0);", ""},
       {"// DrawTextInRect(u\"方向\")\n/* u\"止盈\" */ x = u\"Buy\";", ""},
       {"const char16_t* k = u\"存款\"; // the page's key", "a.cpp:1 存款"},
+      // Narrow and raw literals count too; a quote character opens no string.
+      {"char q = '\"'; std::string s = std::string(buf) + \"点\";", "a.cpp:1 点"},
+      {"const char p[] = R\"P(<b>\"公告\"</b>)P\"; int x = 1'000;", "a.cpp:1 <b>\"公告\"</b>"},
   };
   for (const Case& c : cases) {
     std::string all;

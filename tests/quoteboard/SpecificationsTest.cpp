@@ -138,10 +138,10 @@ TEST_F(SpecificationsTest, UnitsAndDayNamesReadInTheInterfaceLanguage) {
   } cases[] = {
       {1,
        {"64521:x=0.01手 ~ 50.00手", "64518:x=0.01手", "64457:x=1000.00" "64463:x/手", "64451:x=週三", "64506:x=週日:",
-        "=週一:01:00-24:00. "}},
+        "=週一:01:00-24:00. ", "64406:x=5.0點"}},
       {2,
        {"64521:x=0.01 lots ~ 50.00 lots", "64518:x=0.01 lots", "64457:x=1000.00" "64463:x/lot", "64451:x=Wed",
-        "64506:x=Sun:", "=Mon:01:00-24:00. "}},
+        "64506:x=Sun:", "=Mon:01:00-24:00. ", "64406:x=5.0 points"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
