@@ -52,6 +52,8 @@ const CodeLiteralsKept kCodeLiteralsKept[] = {
     {"login/window/DlgLogin.cpp", "繁體"},
     {"platform/win/qt/DataExchange.cpp", ""},  // the input refusals in three languages
     {"platform/win/qt/Font.cpp", ""},          // font faces
+    {"formula/AutoRichEditCtrl.cpp", ""},  // the edit menu's fallback copy; the menu tables hold all three
+    {"web/WebDlgResources.cpp", ""},       // the notice page; its caption and skip box are set by language
     // Template words and samples replaced before anything is shown: the notice pop-up's title, the
     // report caption's fallback, the formula editor's parameter headers, the usable-period boxes,
     // the formula test tip's sizing lines.
@@ -69,7 +71,7 @@ const CodeLiteralsKept kCodeLiteralsKept[] = {
     {"trading/PellantDlgCallbacks.cpp", ""},
     {"trading/TradeHelperFunctions.cpp", ""},
     {"core/MarketData.h", ""},
-    {"core/StartupConstants.h", ""},
+    {"core/StartupConstants.h", ""},  // the formula tree's command words, read by no window
     {"core/ConfigHotKeys.cpp", "新订单"},
     {"kline/KLineViewIndicators.cpp", ""},
     {"formula/FormulaSet.cpp", "备份"},
@@ -82,8 +84,6 @@ const CodeLiteralsKept kCodeLiteralsKept[] = {
     {"quoteboard/SpecificationRows.cpp", "点"},  // the product sheet's points word, replaced when shown
     {"trading/ProductSheet.cpp", ""},              // the product sheet's own words (the rows name days anew)
     {"trading/TradeDataSheet.cpp", ""},
-    {"formula/AutoRichEditCtrl.cpp", ""},  // the edit menu's fallback copy; the menu tables hold all three
-    {"web/WebDlgResources.cpp", ""},       // the notice page; its caption and skip box are set by language
     {"login/window/DlgLogin.cpp", "自选板块"},
     {"shell/app/CorvaneApp.cpp", "错误报告"},
     {"updater/UpdateWorker.cpp", ""},
