@@ -183,7 +183,7 @@ void CTitleWnd::ShowProductMenu(BOOL rebuildOnly) {
       HMENU next = nullptr;
       for (int chunk = chunks - 1; chunk >= 0; --chunk) {
         HMENU sub = chunk == 0 ? head : ::CreatePopupMenu();
-        if (next) ::AppendMenuW(sub, MF_POPUP, reinterpret_cast<UINT_PTR>(next), u"更多");
+        if (next) ::AppendMenuW(sub, MF_POPUP, reinterpret_cast<UINT_PTR>(next), LanguageText(u"更多", u"更多", u"More"));
         auto first = std::next(list.begin(), chunk * kSplitSize);
         auto last = std::next(list.begin(), std::min(total, (chunk + 1) * kSplitSize));
         fill(sub, first, last);

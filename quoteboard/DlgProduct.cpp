@@ -50,8 +50,8 @@ DialogTemplate LookupTemplate() {
   t.fontPoints = 8;
   t.Add(u"SysTabControl32", u"", D::kTabBarId, 7, 103, 262, 40, 0);
   t.Add(u"SysListView32", u"", D::kGridId, 7, 20, 253, 80, WS_BORDER | LVS_REPORT);
-  t.Add(u"Static", u"输入查询：", D::kQueryLabelId, 10, 186, 41, 8, SS_LEFT);
-  t.Add(u"Edit", u"", D::kQueryEditId, 52, 184, 65, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+  t.Add(u"Static", u"输入查询：", D::kQueryLabelId, 10, 186, 56, 8, SS_LEFT);
+  t.Add(u"Edit", u"", D::kQueryEditId, 68, 184, 52, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
   t.Add(u"Button", u"查询", D::kQueryId, 123, 183, 42, 16, WS_TABSTOP | BS_DEFPUSHBUTTON);
   t.Add(u"Button", u"下一页", D::kNextId, 228, 183, 42, 16, WS_TABSTOP | BS_PUSHBUTTON);
   t.Add(u"Button", u"上一页", D::kPrevId, 181, 183, 42, 16, WS_TABSTOP | BS_PUSHBUTTON);

@@ -34,7 +34,7 @@ DialogTemplate ColumnTemplate() {
   t.fontPoints = 8;
   const DWORD list = WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS;
   t.Add(u"SysTabControl32", u"", EditColumnD::kTabId, 7, 7, 323, 211, WS_TABSTOP);
-  t.Add(u"Static", u"栏目名称：", EditColumnD::kNameLabelId, 49, 25, 41, 8, SS_LEFT);
+  t.Add(u"Static", u"栏目名称：", EditColumnD::kNameLabelId, 49, 25, 50, 8, SS_LEFT);
   t.Add(u"Edit", u"", EditColumnD::kNameEditId, 100, 23, 151, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
   t.Add(u"Static", u"已选栏目：", EditColumnD::kChosenLabelId, 12, 41, 41, 8, SS_LEFT);
   t.Add(u"Static", u"可选栏目：", EditColumnD::kAvailableLabelId, 202, 41, 41, 8, SS_LEFT);

@@ -218,10 +218,10 @@ void CDlgTradeSetting2::OnPaint() {
   GetClientRect(&client);
   CMemDCLy dc(&paint, &client);
   FillPage(this, &dc);
-  const CString volume = LoadTextRes(40867);
-  DrawCellText(LoadTextRes(40071) + volume + u"：", CRect(6, 6, 306, 24), 1, 0, FALSE, SettingPalette(153), &dc);
-  DrawRadioLabel(&dc, m_fixed, CString(u"固定") + volume + u"：");
-  DrawRadioLabel(&dc, m_last, CString(u"上次交易的") + volume);
+  DrawCellText(LanguageText(u"默认手数：", u"預設手數：", u"Default lots:"), CRect(6, 6, 306, 24), 1, 0, FALSE,
+               SettingPalette(153), &dc);
+  DrawRadioLabel(&dc, m_fixed, LanguageText(u"固定手数：", u"固定手數：", u"Fixed lots:"));
+  DrawRadioLabel(&dc, m_last, LanguageText(u"上次交易的手数", u"上次交易的手數", u"Lots of the last trade"));
 }
 
 // ---------------------------------------------------------------- the dialog

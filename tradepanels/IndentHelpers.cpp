@@ -41,7 +41,7 @@ CString DealReasonText(int reason) {
   }
 }
 
-CString DealOpenCloseText(int reason) { return IsOpeningReason(reason) ? LoadTextRes(7600) : CString(u"平"); }
+CString DealOpenCloseText(int reason) { return IsOpeningReason(reason) ? LoadTextRes(7600) : LanguageText(u"平", u"平", u"Close"); }
 
 int DealShownDirection(int direction, int reason) {
   const bool buy = direction == 1;

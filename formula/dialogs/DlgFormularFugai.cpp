@@ -14,12 +14,12 @@ using ClashDlg = CDlgFormularFugai;
 DialogTemplate ClashTemplate() {
   DialogTemplate t;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  t.rect = {0, 0, 236, 76};
+  t.rect = {0, 0, 244, 76};
   t.caption = u"公式覆盖";
-  t.Add(u"Button", u"覆盖", ClashDlg::kOverwriteId, 10, 50, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
-  t.Add(u"Button", u"全部覆盖", ClashDlg::kOverwriteAllId, 66, 50, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
-  t.Add(u"Button", u"取消", ClashDlg::kSkipId, 122, 50, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
-  t.Add(u"Button", u"全部取消", ClashDlg::kStopId, 178, 50, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
+  t.Add(u"Button", u"覆盖", ClashDlg::kOverwriteId, 10, 50, 54, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
+  t.Add(u"Button", u"全部覆盖", ClashDlg::kOverwriteAllId, 68, 50, 54, 14, BS_PUSHBUTTON | WS_TABSTOP);
+  t.Add(u"Button", u"取消", ClashDlg::kSkipId, 126, 50, 54, 14, BS_PUSHBUTTON | WS_TABSTOP);
+  t.Add(u"Button", u"全部取消", ClashDlg::kStopId, 184, 50, 54, 14, BS_PUSHBUTTON | WS_TABSTOP);
   return t;
 }
 

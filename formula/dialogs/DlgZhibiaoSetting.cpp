@@ -34,8 +34,8 @@ DialogTemplate SettingTemplate() {
   t.Add(u"Static", u"", DlgZhibiaoSettingD::kSearchLabelId, 21, 24, 50, 11, SS_LEFT);
   t.Add(u"Edit", u"", DlgZhibiaoSettingD::kSearchEditId, 78, 20, 93, 16, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
   t.Add(u"Button", u"", DlgZhibiaoSettingD::kSearchId, 181, 20, 46, 15, BS_PUSHBUTTON);
-  t.Add(u"Static", u"", DlgZhibiaoSettingD::kAllLabelId, 79, 44, 50, 11, SS_LEFT);
-  t.Add(u"Static", u"", DlgZhibiaoSettingD::kShownLabelId, 297, 44, 97, 11, SS_LEFT);
+  t.Add(u"Static", u"", DlgZhibiaoSettingD::kAllLabelId, 79, 44, 80, 11, SS_LEFT);
+  t.Add(u"Static", u"", DlgZhibiaoSettingD::kShownLabelId, 275, 44, 140, 11, SS_LEFT);
   t.Add(u"SysListView32", u"", DlgZhibiaoSettingD::kAllListId, 18, 60, 169, 153, list | LVS_SORTASCENDING);
   t.Add(u"SysListView32", u"", DlgZhibiaoSettingD::kShownListId, 253, 61, 169, 153, list);
   t.Add(u"Button", u"", DlgZhibiaoSettingD::kShowAllId, 194, 65, 53, 15, BS_PUSHBUTTON);

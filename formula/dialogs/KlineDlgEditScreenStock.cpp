@@ -60,23 +60,25 @@ DialogTemplate EditorTemplate(bool editing) {
   t.Add(u"Edit", u"", EditorDlg::kNameId, 50, 8, 80, 12, edit);
   t.Add(u"Button", u"密码保护", EditorDlg::kPasswordCheckId, 140, 9, 50, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
   t.Add(u"Edit", u"", EditorDlg::kPasswordId, 192, 8, 54, 12, edit | ES_PASSWORD | WS_DISABLED);
-  t.Add(u"Static", u"公式描述：", kEditorLabelDescription, 252, 10, 40, 9, SS_LEFT);
-  t.Add(u"Edit", u"", EditorDlg::kDescriptionId, 294, 8, 60, 12, edit);
+  t.Add(u"Static", u"公式描述：", kEditorLabelDescription, 252, 10, 50, 9, SS_LEFT);
+  t.Add(u"Edit", u"", EditorDlg::kDescriptionId, 304, 8, 50, 12, edit);
   t.Add(u"Static", u"公式分类：", kEditorLabelCategory, 8, 30, 40, 9, SS_LEFT);
-  t.Add(u"Edit", u"", EditorDlg::kCategoryId, 50, 28, 80, 12, edit);
-  t.Add(u"Button", u"常用指标", EditorDlg::kCommonId, 140, 29, 50, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
-  t.Add(u"Button", u"主图叠加", EditorDlg::kMainChartId, 196, 29, 44, 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
-  t.Add(u"Button", u"副图", EditorDlg::kSubChartId, 244, 29, 34, 10, BS_AUTORADIOBUTTON);
+  t.Add(u"Edit", u"", EditorDlg::kCategoryId, 50, 28, 70, 12, edit);
+  t.Add(u"Button", u"常用指标", EditorDlg::kCommonId, 124, 29, 50, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
+  t.Add(u"Button", u"主图叠加", EditorDlg::kMainChartId, 178, 29, 56, 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
+  t.Add(u"Button", u"副图", EditorDlg::kSubChartId, 238, 29, 54, 10, BS_AUTORADIOBUTTON);
   t.Add(u"ComboBox", u"", EditorDlg::kHorizonId, 294, 28, 60, 60, CBS_DROPDOWNLIST);
   t.Add(u"Button", u"恢复", EditorDlg::kRestoreId, 294, 46, 50, 13, BS_PUSHBUTTON);
   t.Add(u"Edit", u"", EditorDlg::kExplanationId, 150, 90, 70, 54,
         WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN);
-  if (!editing) t.Add(u"Static", u"公式说明：", kEditorExplanationLabel, 150, 80, 60, 9, SS_LEFT);
+  if (!editing) t.Add(u"Static", u"公式说明：", kEditorExplanationLabel, 150, 80, 80, 9, SS_LEFT);
   // The parameter grid under its tab.
   t.Add(u"SysTabControl32", u"", EditorDlg::kTabPlaceholderId, 8, 64, 134, 15, 0);
   const WCHAR* headers[5] = {u"参数名", u"最大", u"最小", u"缺省", u"画水平线"};
   const int headerX[5] = {12, 50, 80, 110, 150};
-  for (int i = 0; i < (editing ? 5 : 4); ++i) t.Add(u"Static", headers[i], kEditorGridHeaders[i], headerX[i], 82, 36, 9, SS_LEFT);
+  const int headerW[5] = {36, 28, 28, 38, 70};
+  for (int i = 0; i < (editing ? 5 : 4); ++i)
+    t.Add(u"Static", headers[i], kEditorGridHeaders[i], headerX[i], 82, headerW[i], 9, SS_LEFT);
   const int columnX[4] = {12, 50, 80, 110}, columnW[4] = {36, 28, 28, 30};
   for (int row = 0; row < 4; ++row)
     for (int column = 0; column < 4; ++column)
@@ -84,7 +86,7 @@ DialogTemplate EditorTemplate(bool editing) {
             columnW[column], 11, edit);
   t.Add(u"Edit", u"", EditorDlg::kLinesId, 150, 93, 70, 47,
         WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN);
-  t.Add(u"Button", u"可用周期", EditorDlg::kUsablePeriodsId, 230, 66, 60, 13, BS_PUSHBUTTON | WS_TABSTOP);
+  t.Add(u"Button", u"可用周期", EditorDlg::kUsablePeriodsId, 230, 66, 64, 13, BS_PUSHBUTTON | WS_TABSTOP);
   t.Add(u"Static", u"", EditorDlg::kResultId, 230, 86, 124, 38, SS_LEFT);
   t.Add(u"RichEdit20W", u"", EditorDlg::kBodyId, 8, 150, 404, 130,
         WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN);
@@ -92,14 +94,14 @@ DialogTemplate EditorTemplate(bool editing) {
   // column at the right; the new-formula template has OK at its foot, with the insert-colour and
   // explanation buttons left of it.
   const int okY = editing ? 6 : 128, cancelY = editing ? 24 : 110, firstY = editing ? 48 : 56;
-  t.Add(u"Button", u"OK", IDOK, 360, okY, 52, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
-  t.Add(u"Button", u"Cancel", IDCANCEL, 360, cancelY, 52, 14, BS_PUSHBUTTON | WS_TABSTOP);
-  t.Add(u"Button", u"", 919, 360, firstY, 52, 14, BS_PUSHBUTTON);
-  t.Add(u"Button", u"", 924, 360, firstY + 18, 52, 14, BS_PUSHBUTTON);
-  t.Add(u"Button", u"", 1227, 360, firstY + 36, 52, 14, BS_PUSHBUTTON);
+  t.Add(u"Button", u"OK", IDOK, 358, okY, 56, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
+  t.Add(u"Button", u"Cancel", IDCANCEL, 358, cancelY, 56, 14, BS_PUSHBUTTON | WS_TABSTOP);
+  t.Add(u"Button", u"", 919, 358, firstY, 56, 14, BS_PUSHBUTTON);
+  t.Add(u"Button", u"", 924, 358, firstY + 18, 56, 14, BS_PUSHBUTTON);
+  t.Add(u"Button", u"", 1227, 358, firstY + 36, 56, 14, BS_PUSHBUTTON);
   if (editing) {
-    t.Add(u"Button", u"", 1229, 360, firstY + 54, 52, 14, BS_PUSHBUTTON);
-    t.Add(u"Button", u"", 1131, 360, firstY + 72, 52, 14, BS_PUSHBUTTON);
+    t.Add(u"Button", u"", 1229, 358, firstY + 54, 56, 14, BS_PUSHBUTTON);
+    t.Add(u"Button", u"", 1131, 358, firstY + 72, 56, 14, BS_PUSHBUTTON);
   }
   t.Add(u"Button", u"", 1228, 300, 46, 52, 14, BS_PUSHBUTTON);
   return t;

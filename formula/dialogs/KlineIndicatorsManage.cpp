@@ -37,14 +37,14 @@ DialogTemplate ManageTemplate() {
   t.Add(u"SysTreeView32", u"", ManageDlg::kTreeId, 7, 19, 235, 118,
         WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_TRACKSELECT);
   t.Add(u"Edit", u"", ManageDlg::kNotesId, 7, 145, 234, 54, WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY);
-  t.Add(u"Button", u"", ManageDlg::kNewId, 257, 23, 57, 14, BS_PUSHBUTTON);
-  t.Add(u"Button", u"", ManageDlg::kModifyId, 258, 43, 57, 14, BS_PUSHBUTTON);
-  t.Add(u"Button", u"", ManageDlg::kDeleteId, 258, 64, 57, 14, BS_PUSHBUTTON);
-  t.Add(u"Button", u"", ManageDlg::kCommonId, 257, 85, 57, 14, BS_PUSHBUTTON);
-  t.Add(u"Button", u"", ManageDlg::kExportId, 257, 111, 57, 14, BS_PUSHBUTTON);
-  t.Add(u"Button", u"", ManageDlg::kImportId, 257, 135, 57, 14, BS_PUSHBUTTON);
-  t.Add(u"Button", u"OK", IDOK, 257, 163, 57, 14, BS_DEFPUSHBUTTON);
-  t.Add(u"Button", u"Cancel", IDCANCEL, 257, 185, 57, 14, BS_PUSHBUTTON);
+  t.Add(u"Button", u"", ManageDlg::kNewId, 255, 23, 60, 14, BS_PUSHBUTTON);
+  t.Add(u"Button", u"", ManageDlg::kModifyId, 256, 43, 60, 14, BS_PUSHBUTTON);
+  t.Add(u"Button", u"", ManageDlg::kDeleteId, 256, 64, 60, 14, BS_PUSHBUTTON);
+  t.Add(u"Button", u"", ManageDlg::kCommonId, 255, 85, 60, 14, BS_PUSHBUTTON);
+  t.Add(u"Button", u"", ManageDlg::kExportId, 255, 111, 60, 14, BS_PUSHBUTTON);
+  t.Add(u"Button", u"", ManageDlg::kImportId, 255, 135, 60, 14, BS_PUSHBUTTON);
+  t.Add(u"Button", u"OK", IDOK, 255, 163, 60, 14, BS_DEFPUSHBUTTON);
+  t.Add(u"Button", u"Cancel", IDCANCEL, 255, 185, 60, 14, BS_PUSHBUTTON);
   return t;
 }
 

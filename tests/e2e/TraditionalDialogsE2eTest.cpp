@@ -1,8 +1,9 @@
-// Every dialog of the terminal in the traditional and the English interface: the words each
+// Every dialog of the terminal in each of the three interface languages: the words each
 // dialog's template was written with are replaced when it opens, so no control shows a character
-// or a word of another language. One logged-in terminal opens the dialogs through their own
-// creating calls (the modal ones answered at once) beside the windows the session made itself,
-// in traditional Chinese, then again after English is picked from the language menu.
+// or a word of another language, and every label and button shows its words whole. One logged-in
+// terminal opens the dialogs through their own creating calls (the modal ones answered at once)
+// beside the windows the session made itself, in traditional Chinese, then again after English
+// and after simplified Chinese are picked from the language menu.
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -17,6 +18,8 @@
 #include "support/ScriptKit.h"
 #include "chartwnd/ReferenceLineDlg.h"
 #include "controls/DlgMessage.h"
+#include "controls/PngButtonEx.h"
+#include "controls/ShowMessageBox.h"
 #include "controls/SelectDayDlg.h"
 #include "drawlines/DlgDrawTool.h"
 #include "drawlines/DlgDrawlineProprety.h"
@@ -87,6 +90,7 @@ struct ShownText {
   std::string where;
   std::string text;
   std::string templateWord;
+  std::string cut;  // how the words overrun their control, empty when they fit
 };
 
 std::string TraditionalDialogsClass(HWND h) {
@@ -99,6 +103,55 @@ std::string TraditionalDialogsClass(HWND h) {
 struct TraditionalDialogsTemplateOf : CDialog {
   static UINT Of(const CDialog& d) { return d.*(&TraditionalDialogsTemplateOf::m_nTemplateId); }
 };
+
+// How a label's or a button's words overrun the control that shows them, measured with the
+// control's own font as the control lays them out: a label wraps at its width and must keep its
+// longest word and all its lines; a button shows one line beside its margins (a check box or a
+// radio button also beside its box). Empty when they fit or the control draws its own words.
+std::string TraditionalDialogsCut(HWND h, const std::string& cls, const CString& text) {
+  const DWORD style = DWORD(::GetWindowLongW(h, GWL_STYLE));
+  UINT format = DT_CALCRECT;
+  int margin = 0;
+  HGDIOBJ font = HGDIOBJ(::SendMessageW(h, WM_GETFONT, 0, 0));
+  int extra = 0;
+  if (const auto* skinned = dynamic_cast<const CPngButtonEx*>(CWnd::FromHandle(h))) {
+    // The skinned button draws its words itself on one line, in its own font and spacing.
+    if (skinned->m_bColorSwatch) return {};
+    format |= DT_SINGLELINE;
+    margin = skinned->m_bIndentText ? 10 : skinned->m_bDropArrow ? 12 : 0;
+    if (skinned->m_pFont) font = skinned->m_pFont->GetSafeHandle();
+    extra = skinned->m_nCharSpacing;
+  } else if (cls == "Static") {
+    const DWORD kind = style & SS_TYPEMASK;
+    if (kind != SS_LEFT && kind != SS_CENTER && kind != SS_RIGHT) return {};
+    format |= DT_WORDBREAK | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
+  } else if (cls == "Button") {
+    const DWORD kind = style & BS_TYPEMASK;
+    const bool box = kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
+                     kind == BS_AUTORADIOBUTTON || kind == BS_3STATE || kind == BS_AUTO3STATE;
+    if (!box && kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON) return {};
+    format |= DT_SINGLELINE;
+    margin = box ? 16 : 4;
+  } else {
+    return {};
+  }
+  RECT client{};
+  ::GetClientRect(h, &client);
+  RECT need{0, 0, std::max(0, int(client.right) - margin), 0};
+  HDC dc = ::GetDC(h);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  ::SetTextCharacterExtra(dc, extra);
+  ::DrawTextW(dc, text.GetString(), -1, &need, format);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(h, dc);
+  // A line's leading may fall below the control: only more than a third of a line is missed.
+  if (need.right + margin > client.right || need.bottom > client.bottom + metrics.tmHeight / 3)
+    return std::to_string(need.right + margin) + "x" + std::to_string(need.bottom) + " in " +
+           std::to_string(client.right) + "x" + std::to_string(client.bottom);
+  return {};
+}
 
 // The texts a window and its visible controls show: captions and the entries of combo and list
 // boxes, each with the word the window's dialog template wrote there.
@@ -130,7 +183,7 @@ void TraditionalDialogsCollect(HWND top, const std::string& dialog, std::vector<
     const std::string where = dialog + " " + cls + " " + std::to_string(::GetDlgCtrlID(h));
     CString text;
     wnd->GetWindowText(text);
-    if (!text.IsEmpty()) out.push_back({where, text.ToUtf8(), templateWord(h)});
+    if (!text.IsEmpty()) out.push_back({where, text.ToUtf8(), templateWord(h), TraditionalDialogsCut(h, cls, text)});
     const bool combo = cls == "ComboBox", list = cls == "ListBox";
     if (!combo && !list) continue;
     const int count = int(wnd->SendMessage(combo ? CB_GETCOUNT : LB_GETCOUNT));
@@ -139,7 +192,7 @@ void TraditionalDialogsCollect(HWND top, const std::string& dialog, std::vector<
       if (n <= 0) continue;
       std::u16string buffer(std::size_t(n) + 1, u'\0');
       wnd->SendMessage(combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(i), LPARAM(buffer.data()));
-      out.push_back({where + " entry " + std::to_string(i), CString(buffer.c_str()).ToUtf8(), {}});
+      out.push_back({where + " entry " + std::to_string(i), CString(buffer.c_str()).ToUtf8(), {}, {}});
     }
   }
 }
@@ -176,9 +229,10 @@ std::string TraditionalDialogsFault(const scriptkit::Scripts& scripts, const Sho
     const std::string chinese = scripts.Foreign(text, 2);
     return chinese.empty() ? std::string() : "Chinese " + chinese;
   }
-  const std::string simplified = scripts.Foreign(text, 1);
-  if (!simplified.empty()) return "simplified " + simplified;
+  const std::string other = scripts.Foreign(text, language);
+  if (!other.empty()) return (language == 1 ? "simplified " : "traditional ") + other;
   if (std::regex_search(text, std::regex("[A-Za-z]{3,}"))) return "English";
+  if (language == 0) return {};
   if (!s.templateWord.empty() && s.text == s.templateWord)
     for (char32_t c : scriptkit::CodePoints(s.templateWord))
       if (scripts.HasOtherTraditionalForm(c) && !TraditionalDialogsWritten().count(c)) return "the template's word, " + scriptkit::Utf8(c) + " not replaced";
@@ -196,6 +250,10 @@ class TraditionalDialogsE2e : public E2eTest {
     CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
       Terminal().RunFor(std::chrono::milliseconds(10));
       TraditionalDialogsCollect(d.m_hWnd, name, shown);
+      // The message box draws its message's lines itself.
+      if (const auto* box = dynamic_cast<const CDlgMessage*>(&d))
+        for (const CString& line : box->m_lines) shown.push_back({name + " line", line.ToUtf8(), {}, {}});
+      if (std::getenv("VRM2_DIALOG_PNG")) Terminal().RenderPng(&d, name + std::to_string(GetCurrentLanguage()) + ".png");
       read = true;
       return IDCANCEL;
     });
@@ -205,6 +263,7 @@ class TraditionalDialogsE2e : public E2eTest {
       made->ShowWindow(SW_SHOW);
       Terminal().RunFor(std::chrono::milliseconds(10));
       TraditionalDialogsCollect(made->m_hWnd, name, shown);
+      if (std::getenv("VRM2_DIALOG_PNG")) Terminal().RenderPng(made, name + std::to_string(GetCurrentLanguage()) + ".png");
       read = true;
     }
     EXPECT_TRUE(read) << name << " did not open";
@@ -219,8 +278,8 @@ CWnd* TraditionalDialogsModal(A&&... args) {
   return nullptr;
 }
 
-// Traditional Chinese as the program starts, then English picked from the language menu in the
-// same session: every text of both rows in that row's language.
+// Traditional Chinese as the program starts, then English and simplified Chinese picked from the
+// language menu in the same session: every text of each row in that row's language, whole.
 TEST_F(TraditionalDialogsE2e, EveryDialogShowsOnlyTheInterfaceLanguage) {
   const scriptkit::Scripts& scripts = scriptkit::GetScripts();
   ASSERT_TRUE(scripts.Loaded()) << scripts.Error();
@@ -323,6 +382,11 @@ TEST_F(TraditionalDialogsE2e, EveryDialogShowsOnlyTheInterfaceLanguage) {
     Walk("CDlgSetWeb", [&] { return TraditionalDialogsModal<CDlgSetWeb>(frame); });
     Walk("CDlgTradeSetting", [&] { return trade(std::make_unique<CDlgTradeSetting>(), CDlgTradeSetting::kTemplateId); });
     Walk("CDlgWkeReport", [&] { return TraditionalDialogsModal<CDlgWkeReport>(frame); });
+    // The skinned message box: its caption and its yes/no words come from the box itself.
+    Walk("CDlgMessage", [&] {
+      ShowMessageBox(LoadLangString(6076), MB_YESNO | MB_ICONQUESTION, frame->m_hWnd);
+      return nullptr;
+    });
   };
 
   // The chart's product (gold or the euro, by the page the run opens) and the order dialog's
@@ -334,7 +398,8 @@ TEST_F(TraditionalDialogsE2e, EveryDialogShowsOnlyTheInterfaceLanguage) {
     const char* firstOrderProduct;
   };
   for (const Row& row : {Row{1, "traditional", {"歐元美元", "現貨黃金"}, "現貨黃金"},
-                         Row{2, "English", {"Euro vs US Dollar", "Spot Gold"}, "Spot Gold"}}) {
+                         Row{2, "English", {"Euro vs US Dollar", "Spot Gold"}, "Spot Gold"},
+                         Row{0, "simplified", {"欧元美元", "现货黄金"}, "现货黄金"}}) {
     SCOPED_TRACE(row.name);
     if (row.language != GetCurrentLanguage()) {
       // The windows the first row opened go first: the next row opens its own.
@@ -360,6 +425,8 @@ TEST_F(TraditionalDialogsE2e, EveryDialogShowsOnlyTheInterfaceLanguage) {
     for (const ShownText& s : shown)
       if (const std::string fault = TraditionalDialogsFault(scripts, s, row.language); !fault.empty())
         ADD_FAILURE() << row.name << " " << s.where << ": \"" << s.text << "\" (" << fault << ")";
+    for (const ShownText& s : shown)
+      if (!s.cut.empty()) ADD_FAILURE() << row.name << " " << s.where << ": \"" << s.text << "\" is cut (needs " << s.cut << ")";
     if (std::getenv("VRM2_DUMP_TEXTS"))
       for (const ShownText& s : shown) std::cout << "TEXT " << row.name << " " << s.where << ": " << s.text << "\n";
     shown.clear();

@@ -249,7 +249,7 @@ TEST_F(FormulaEditorTest, TheNewFormulaEditorAndTheUsablePeriodsReadInTheInterfa
        {u"1分鐘", u"3分鐘", u"5分鐘", u"15分鐘", u"30分鐘", u"60分鐘", u"2小時", u"4小時", u"日線", u"週線", u"月線",
         u"多分鐘", u"多小時", u"多日線"},
        u"確定"},
-      {2, u"New indicator formula", u"Name:", u"Category:", u"Formula explanation:", u"Password",
+      {2, u"New indicator formula", u"Name:", u"Category:", u"Explanation:", u"Password",
        {u"1 Min", u"3 Min", u"5 Min", u"15 Min", u"30 Min", u"60 Min", u"2 Hours", u"4 Hours", u"Daily", u"Weekly",
         u"Monthly", u"Multi-minute", u"Multi-hour", u"Multi-day"},
        u"OK"},

@@ -333,3 +333,19 @@ TEST_F(IndentDealsTest, PicturesOfTheDaysListsExpandedInBothSkins) {
     Store().ClearSessionLists();
   }
 }
+
+TEST_F(IndentDealsTest, TheCloseWordIsInTheInterfaceLanguage) {
+  // The opening word comes from the text table; the closing one is the program's own.
+  const struct {
+    int language;
+    const char16_t* close;
+  } cases[] = {{0, u"平"}, {1, u"平"}, {2, u"Close"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    CLangPublic::GetInstance()->SetLanguage(c.language);
+    CTextRes::GetInstance()->SetLangType(c.language);
+    EXPECT_EQ(DealOpenCloseText(8), CString(c.close));
+  }
+  CLangPublic::GetInstance()->SetLanguage(0);
+  CTextRes::GetInstance()->SetLangType(0);
+}

@@ -238,3 +238,31 @@ TEST_F(TradeSettingsTest, PicturesOfBothPagesInBothSkins) {
     dialog.reset();
   }
 }
+
+// The lots page draws its words itself: each in the interface language, the tab's too.
+TEST_F(TradeSettingsTest, TheLotsPageDrawsItsWordsInTheInterfaceLanguage) {
+  const struct {
+    int language;
+    std::vector<std::u16string> words;
+  } cases[] = {{0, {u"默认手数：", u"固定手数：", u"上次交易的手数"}},
+               {1, {u"預設手數：", u"固定手數：", u"上次交易的手數"}},
+               {2, {u"Default lots:", u"Fixed lots:", u"Lots of the last trade"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    CLangPublic::GetInstance()->SetLanguage(c.language);
+    CTextRes::GetInstance()->SetLangType(c.language);
+    CDlgTradeSetting& d = Open();
+    d.ShowWindow(SW_SHOW);
+    d.SendMessage(CDlgTradeSetting::kMsgTab, 1, 0);
+    std::vector<std::u16string> drawn;
+    SetDrawTextHook([&](HDC, const DrawTextCall& call) { drawn.push_back(call.text); });
+    d.m_page2.Invalidate(FALSE);
+    d.m_page2.UpdateWindow();
+    SetDrawTextHook(nullptr);
+    for (const std::u16string& word : c.words)
+      EXPECT_NE(std::find(drawn.begin(), drawn.end(), word), drawn.end()) << CString(word.c_str()).ToUtf8();
+    dialog.reset();
+  }
+  CLangPublic::GetInstance()->SetLanguage(0);
+  CTextRes::GetInstance()->SetLangType(0);
+}
