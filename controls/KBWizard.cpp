@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "core/MarketData.h"
 #include "core/QuoteInfo.h"
 #include "core/StringConvert.h"
@@ -47,7 +48,7 @@ BOOL CKBWizard::Create(const RECT* rect, CWnd* owner) {
   }
   m_list.SetImageList(&m_images, LVSIL_SMALL);
   m_list.InsertColumn(0, u"ID", LVCFMT_LEFT, 60);
-  m_list.InsertColumn(1, u"名称", LVCFMT_LEFT, 80);
+  m_list.InsertColumn(1, LanguageText(u"名称", u"名稱", u"Name"), LVCFMT_LEFT, 80);
 
   CRect editRect(client.left, client.bottom - kEditHeight, client.right, client.bottom);
   if (!m_edit.Create(kEditStyle, editRect, this, kEditId)) return FALSE;

@@ -83,7 +83,7 @@ CString PeriodName(int code) {
     case 36: return LoadLangString(2073);
     case 37: return u"120" + LoadLangString(50265);
     case 38: return u"240" + LoadLangString(50265);
-    default: return u"未知周期";
+    default: return LanguageText(u"未知周期", u"未知週期", u"Unknown period");
   }
 }
 

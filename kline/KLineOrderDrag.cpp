@@ -34,9 +34,10 @@ RECT OrderDragInflated(RECT r, int by) { return RECT{r.left - by, r.top - by, r.
 // The "位置" sub-menu: left, centre, right with the current one checked (the menu owns it).
 void AppendOrderDragPositionMenu(CMenu& menu, int current) {
   HMENU positions = ::CreatePopupMenu();
-  const char16_t* names[] = {u"左", u"中", u"右"};
+  const CString names[] = {LanguageText(u"左", u"左", u"Left"), LanguageText(u"中", u"中", u"Centre"),
+                           LanguageText(u"右", u"右", u"Right")};
   for (UINT i = 0; i < 3; ++i)
-    ::AppendMenuW(positions, MF_STRING | (int(i) == current ? MF_CHECKED : 0), kOrderDragLeft + i, names[i]);
+    ::AppendMenuW(positions, MF_STRING | (int(i) == current ? MF_CHECKED : 0), kOrderDragLeft + i, names[i].GetString());
   menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(positions), LanguageText(u"位置", u"位置", u"Position"));
 }
 

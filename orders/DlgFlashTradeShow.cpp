@@ -350,7 +350,7 @@ void CDlgFlashTradeShow::OrderRow(CDC* dc, int y, const std::string& symbol, BYT
   const int x0 = client.Width() / 3 - 25;
   const CString name = DlgFlashTradeShowStore().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), symbol);
   const CString row = name + DlgFlashTradeShowText(direction == 1 ? 23534 : 23540).Left(2) +
-                      FormatString(u" %s 手", CRivenalWnd::FormatPrice(volume, 2)) +
+                      FormatString(LanguageText(u" %s 手", u" %s 手", u" %s lots"), CRivenalWnd::FormatPrice(volume, 2)) +
                       FormatString(FormatString(u" @%%.%df", m_nDigits).GetString(), price);
   DrawTextInRect(dc, row, CRect(x0, y, client.right, y + 30), 0, CColorManager::GetInstance()->GetColor(112));
 }

@@ -13,6 +13,7 @@
 #include "core/Config.h"
 #include "core/ImageHelpers.h"
 #include "core/LangPublic.h"
+#include "orders/SubmitProgress.h"
 #include "core/Log.h"
 #include "core/UserUsageHabit.h"
 #include "login/window/DlgLogin.h"
@@ -133,7 +134,7 @@ void CDlgOdd::CreateControls() {
 
   m_btnConfirm.Create(DlgOddText(23711), none, this, kConfirmButton, kMsgConfirm);
   m_btnSecond.Create(DlgOddText(23714), none, this, kSecondButton, kMsgSecond);
-  m_btnProgress.Create(u"提交中.  ", none, this, kProgressButton, kMsgProgress);
+  m_btnProgress.Create(SubmitProgressText(0), none, this, kProgressButton, kMsgProgress);
   m_btnLogin.Create(LanguageText(u"请登录", u"請登錄", u"Log In"), none, this, kLoginButton, kMsgLogin);
   m_btnExpand.Create(u"", none, this, kExpandButton, kMsgExpand);
   const WCHAR* presets[5] = {u"0.1", u"0.5", u"1", u"2", u"10"};
@@ -454,7 +455,7 @@ LRESULT CDlgOdd::OnOrderConfirm() {
   // The input checks, in their order; the first that fails ends the handler.
   UpdateData(TRUE);
   if (m_bPending && EditValue(m_editPrice) <= 0) {
-    ShowOwnedBox(u"挂单价格不能小于0！", DlgOddText(31018), 0);
+    ShowOwnedBox(LanguageText(u"挂单价格不能小于0！", u"掛單價格不能小於0！", u"The pending price must not be below 0!"), DlgOddText(31018), 0);
     return 0;
   }
   CString range;

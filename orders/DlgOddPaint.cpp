@@ -128,7 +128,7 @@ void CDlgOdd::UpdateActionButtons() {
   } else if (m_nSubmitState == 1) {
     buttons = false;
     progress = true;
-    progressText = u"提交中.  ";
+    progressText = SubmitProgressText(0);
   } else {
     presetsHidden = true;
     if (m_bSucceeded) {
@@ -142,7 +142,7 @@ void CDlgOdd::UpdateActionButtons() {
       progressEnabled = true;
       progressText = DlgOddPaintText(23711);
     } else {
-      SetButtonLabels(u"返回", DlgOddPaintText(61539));
+      SetButtonLabels(LanguageText(u"返回", u"返回", u"Back"), DlgOddPaintText(61539));
     }
   }
   const bool guest = IsGuest();
@@ -327,7 +327,7 @@ void CDlgOdd::DrawProductLabel(CDC* dc) {
 }
 
 void CDlgOdd::DrawDirectionRow(CDC* dc) {
-  DrawTextInRect(u"方    向:", CRect(20, 74, 92, 98), Palette(112), dc, 0, TRUE);
+  DrawTextInRect(LanguageText(u"方    向:", u"方    向:", u"Side"), CRect(20, 74, 92, 98), Palette(112), dc, 0, TRUE);
   const struct {
     double price;
     CRect rect;
@@ -428,7 +428,7 @@ void CDlgOdd::DrawPendingLotsRow(CDC* dc) {
 }
 
 void CDlgOdd::DrawValidityLabel(CDC* dc) {
-  DrawTextInRect(u"有 效 期:", CRect(20, 200, 92, 222), Palette(112), dc, 0, TRUE);
+  DrawTextInRect(LanguageText(u"有 效 期:", u"有 效 期:", u"Validity"), CRect(20, 200, 92, 222), Palette(112), dc, 0, TRUE);
 }
 
 void CDlgOdd::DrawPendingStopFrames(CDC* dc) {
@@ -509,7 +509,7 @@ void CDlgOdd::DrawResultRows(CDC* dc, const RECT rects[5], BOOL market) {
   const CString format = FormatString(u" @%%.%df", m_result.digits);
   // The deal row in its pieces, one after another: side, lots, product, price.
   const CString pieces[4] = {DlgOddPaintText(m_result.direction == 1 ? 12033 : 12036),
-                             FormatString(u" %s 手  ", CRivenalWnd::FormatPrice(m_result.volume, 2)),
+                             FormatString(LanguageText(u" %s 手  ", u" %s 手  ", u" %s lots  "), CRivenalWnd::FormatPrice(m_result.volume, 2)),
                              m_result.displayName, FormatString(format.GetString(), m_result.price)};
   int x = rects[3].left;
   for (const CString& piece : pieces) {
@@ -531,7 +531,7 @@ void CDlgOdd::DrawResultRows(CDC* dc, const RECT rects[5], BOOL market) {
   const int half = stops.left + 150;
   DrawTextInRect(DlgOddPaintText(30162) + u": " + value(m_result.stopLoss, m_result.lossPoints),
                  CRect(stops.left, stops.top, half, stops.bottom), Palette(112), dc, 0, TRUE);
-  DrawTextInRect(u"止盈: " + value(m_result.takeProfit, m_result.winPoints), CRect(half, stops.top, stops.right, stops.bottom),
+  DrawTextInRect(DlgOddPaintText(46165) + u": " + value(m_result.takeProfit, m_result.winPoints), CRect(half, stops.top, stops.right, stops.bottom),
                  Palette(112), dc, 0, TRUE);
 }
 

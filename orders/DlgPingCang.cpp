@@ -131,7 +131,7 @@ void CDlgPingCang::CreateControls() {
   m_editBand.m_bAllowPoint = FALSE;
   m_btnConfirm.Create(DlgPingCangText(23711), none, this, kConfirmButton, kMsgConfirm);
   m_btnClose.Create(DlgPingCangText(23714), none, this, kCloseButton, kMsgClose);
-  m_btnStatus.Create(u"提交中...", none, this, kStatusButton, kMsgStatus);
+  m_btnStatus.Create(SubmitProgressText(2), none, this, kStatusButton, kMsgStatus);
   for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose, &m_btnStatus}) b->m_pFont = &m_fonts[0];
   const DWORD comboStyle = WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
   m_comboProducts[0].Create(comboStyle, CRect(0, 0, 10, 300), this, kProductList1);
@@ -1046,7 +1046,7 @@ CString CDlgPingCang::PriceLabel(BOOL ask) const { return DlgPingCangText(ask ? 
 
 CString CDlgPingCang::ResultTradeLine() const {
   const double price = m_deal.price != 0 ? m_deal.price : m_resultPosition.closePrice;
-  const CString format = FormatString(u"%s  %s %%.2f手  @%%.%df", DlgPingCangText(14000),
+  const CString format = FormatString(LanguageText(u"%s  %s %%.2f手  @%%.%df", u"%s  %s %%.2f手  @%%.%df", u"%s  %s %%.2f lots  @%%.%df"), DlgPingCangText(14000),
                                       DlgPingCangText(CloseTradedSideText(m_position.direction)), m_nDigits);
   return FormatString(format.GetString(), m_dSentLots, price);
 }

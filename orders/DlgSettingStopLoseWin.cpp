@@ -847,9 +847,7 @@ void CDlgSettingStopLoseWin::DrawInputView(CDC* dc) {
 void CDlgSettingStopLoseWin::DrawResultView(CDC* dc) {
   if (m_nResult == 0) {
     DrawImage(dc, m_pImages[0], 30, 38);
-    // The failure text's first six characters name the action in Chinese ("设置止损止盈").
-    const CString done = GetCurrentLanguage() == 2 ? CString(u"Stop-loss/take-profit set")
-                                                   : DlgSettingStopLoseWinText(46255).Left(6) + u"成功";
+    const CString done = LanguageText(u"设置止损止盈成功", u"設置止損止盈成功", u"Stop-loss/take-profit set");
     DrawLabel(dc, done, CRect(75, 38, 300, 60), Palette(117), 2);
     DrawLabel(dc, u"#" + m_position.key, CRect(75, 62, 170, 82), Palette(112), 0);
     DrawLabel(dc, FormatZoneTime(m_acknowledged.PositionTime), CRect(175, 62, 440, 82), Palette(112), 0);

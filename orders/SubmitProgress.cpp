@@ -4,13 +4,15 @@
 
 #include "core/CommonHelpers.h"
 #include "core/CurrentUser.h"
+#include "core/LangPublic.h"
 #include "platform/win/qt/Sound.h"
 
 int SubmitAnimationStep = 0;
 
 CString SubmitProgressText(int step) {
-  static const char16_t* const kTexts[3] = {u"提交中.  ", u"提交中.. ", u"提交中..."};
-  return kTexts[((step % 3) + 3) % 3];
+  // The dots grow in place: the word keeps its width while the animation runs.
+  static const char16_t* const kDots[3] = {u".  ", u".. ", u"..."};
+  return LanguageText(u"提交中", u"提交中", u"Submitting") + kDots[((step % 3) + 3) % 3];
 }
 
 void PlayTradeSound(int kind) {

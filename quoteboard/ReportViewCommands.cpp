@@ -30,7 +30,10 @@ constexpr int kReportViewCommandsWatchListKey = WATCHLIST_PAGE_ID;
 constexpr UINT kQuoteMenu = 181;
 // The key whose column set is the common one that every board's grid is built from.
 constexpr int kReportViewCommandsCommonSetKey = 0x080302;
-constexpr const char16_t* kWatchListFull = u"自选股最多只能添加20个，数量超出";
+CString WatchListFullText() {
+  return LanguageText(u"自选股最多只能添加20个，数量超出", u"自選股最多只能添加20個，數量超出",
+                      u"The watch list holds at most 20 products");
+}
 
 bool IsCommand(UINT id, UINT first, UINT last) { return id >= first && id <= last; }
 
@@ -197,7 +200,7 @@ void CReportView::OnWatchListCommand(UINT id) {
   switch (id) {
     case 50006: {
       if (watch->GetCodeCount(kCustomBlockName) >= kMaxWatchCodes) {
-        ShowMessageBox(kWatchListFull, 0, m_hWnd);
+        ShowMessageBox(WatchListFullText(), 0, m_hWnd);
         return;
       }
       const int code = GetSelectedProduct();

@@ -12,13 +12,34 @@
 #include "marketdata/Dict.h"
 #include "marketdata/ProfitHelpers.h"
 #include "marketdata/TimeHelpers.h"
+#include "trading/ProductSheet.h"
 #include "trading/TradeData.h"
 
 namespace {
 
 constexpr int kReferenceCategory = 0x80306;
 constexpr BYTE kFixedMarginMode = 1;
-const char16_t* const kDayNames[7] = {u"周日", u"周一", u"周二", u"周三", u"周四", u"周五", u"周六"};
+CString SpecificationRowsDayName(int day) {
+  switch (day) {
+    case 0: return LanguageText(u"周日", u"週日", u"Sun");
+    case 1: return LanguageText(u"周一", u"週一", u"Mon");
+    case 2: return LanguageText(u"周二", u"週二", u"Tue");
+    case 3: return LanguageText(u"周三", u"週三", u"Wed");
+    case 4: return LanguageText(u"周四", u"週四", u"Thu");
+    case 5: return LanguageText(u"周五", u"週五", u"Fri");
+    default: return LanguageText(u"周六", u"週六", u"Sat");
+  }
+}
+// The lots unit after a volume ("0.01手") and after a price per lot ("1500.00USD/手").
+CString SpecificationRowsLots() { return LanguageText(u"手", u"手", u" lots"); }
+CString SpecificationRowsPerLot() { return LanguageText(u"/手", u"/手", u"/lot"); }
+// The sheet writes the stop distance with the simplified points word ("5.0点"); the row ends it in
+// the interface language's word.
+CString SpecificationRowsPoints(CString distance) {
+  if (distance.Right(1) == CString(u"点"))
+    distance = distance.Left(distance.GetLength() - 1) + LanguageText(u"点", u"點", u" points");
+  return distance;
+}
 
 // The sheet comes from another subsystem: a key of another type reads as absent instead of
 // throwing from the JSON library's conversions.
@@ -78,7 +99,7 @@ class RowBuilder {
     } else {
       return;
     }
-    const CString unit = FormatString(u"%s/手", currencyText);
+    const CString unit = currencyText + SpecificationRowsPerLot();
     Add(SpecificationRowsText(64457), FormatString(u"%.2f%s", initial, unit));
     Add(SpecificationRowsText(64460), FormatString(u"%.2f%s", holiday, unit));
   }
@@ -102,8 +123,8 @@ class RowBuilder {
     auto amount = [&](double usd) { return convert ? context_.ConvertUsdToAccountCurrency(usd) : usd; };
     const CString lots = SpecificationRowsText(40621);
     if (levels.size() > 1) {
-      Add(SpecificationRowsText(64457), FormatString(u"%s%s%s/手", SpecificationRowsText(64469), FormatString(u"%.2f", amount(levels[0].MarginInit)),
-                                    currencyText),
+      Add(SpecificationRowsText(64457), FormatString(u"%s%s%s", SpecificationRowsText(64469), FormatString(u"%.2f", amount(levels[0].MarginInit)),
+                                    currencyText) + SpecificationRowsPerLot(),
           SpecificationRow::kLevelMargin);
       rows_.back().levelCount = int(levels.size());
       Add(CString(), FormatString(u"%s%s|%s", lots, SpecificationRowsText(64472), SpecificationRowsText(64475)), SpecificationRow::kLevelHeader);
@@ -112,12 +133,12 @@ class RowBuilder {
         const CString range = i + 1 == levels.size()
                                   ? FormatString(u"%s>%.2f", lots, level.RangeMin)
                                   : FormatString(u"%.2f<%s≤%.2f", level.RangeMin, lots, level.RangeMax);
-        const CString margin = FormatString(u"%.2f%s/手", amount(level.MarginInit), currencyText);
+        const CString margin = FormatString(u"%.2f%s", amount(level.MarginInit), currencyText) + SpecificationRowsPerLot();
         Add(CString(), FormatString(u"%s|%s", range, margin), SpecificationRow::kLevel);
       }
     } else {
       const double first = levels.empty() ? 0.0 : amount(levels[0].MarginInit);
-      Add(SpecificationRowsText(64457), FormatString(u"%s%s/手", FormatString(u"%.2f", first), currencyText),
+      Add(SpecificationRowsText(64457), FormatString(u"%.2f%s", first, currencyText) + SpecificationRowsPerLot(),
           SpecificationRow::kLevelMargin);
     }
   }
@@ -146,7 +167,7 @@ SpecificationSheet BuildSpecificationRows(const std::string& json, int productId
   CString week[7];
   if (const Json::Value& days = root["tradeTime"]; days.isArray())
     for (Json::ArrayIndex i = 0; i < days.size() && i < 7; ++i)
-      week[i] = FormatString(u"%s:%s", CString(kDayNames[i]), TextOf(days[i]));
+      week[i] = FormatString(u"%s:%s", SpecificationRowsDayName(int(i)), TextOf(days[i]));
 
   RowBuilder rows(sheet.rows, context);
   rows.Add(SpecificationRowsText(64409), TextOf(root, "contractSize"));
@@ -158,11 +179,11 @@ SpecificationSheet BuildSpecificationRows(const std::string& json, int productId
   }
   rows.Add(SpecificationRowsText(64524), FormatString(u"%d", IntOf(root, "digits")));
   rows.Add(SpecificationRowsText(64400), TextOf(root, "pointDiff"));
-  rows.Add(SpecificationRowsText(64521), FormatString(u"%s手 ~ %s手", TextOf(root, "minVolume"), TextOf(root, "maxVolume")));
+  rows.Add(SpecificationRowsText(64521), TextOf(root, "minVolume") + SpecificationRowsLots() + u" ~ " + TextOf(root, "maxVolume") + SpecificationRowsLots());
   int typeCode = 0;
   if (!context.GetDictionaryType(productId, &typeCode) || typeCode != kReferenceCategory)
-    rows.Add(SpecificationRowsText(64406), TextOf(root, "minSLRange"));
-  rows.Add(SpecificationRowsText(64518), FormatString(u"%s手", TextOf(root, "volumeStep")));
+    rows.Add(SpecificationRowsText(64406), SpecificationRowsPoints(TextOf(root, "minSLRange")));
+  rows.Add(SpecificationRowsText(64518), TextOf(root, "volumeStep") + SpecificationRowsLots());
 
   const bool levels = context.UsesMarginLevels();
   if (levels)
@@ -175,7 +196,12 @@ SpecificationSheet BuildSpecificationRows(const std::string& json, int productId
     if (const auto stored = context.GetMarginLevels(symbolId); !stored.empty()) hedged = stored.front().hedged;
   rows.Add(SpecificationRowsText(64512), FormatString(u"%s%d%%", SpecificationRowsText(64515), hedged));
   rows.Add(SpecificationRowsText(64509), FormatString(u"%s / %s", TextOf(root, "buyRate"), TextOf(root, "saleRate")));
-  rows.Add(SpecificationRowsText(64451), TextOf(root, "threeDayInterest"));
+  // The sheet names the triple-swap day in simplified Chinese (its own data); the row names it in the
+  // interface language.
+  CString swapDay = TextOf(root, "threeDayInterest");
+  for (int day = 0; day < 7; ++day)
+    if (swapDay == CString::FromUtf8(WeekdayName(day))) swapDay = SpecificationRowsDayName(day);
+  rows.Add(SpecificationRowsText(64451), swapDay);
   for (int i = 0; i < 7; ++i) rows.Add(i == 0 ? SpecificationRowsText(64506) : CString(), week[i]);
   rows.Add(SpecificationRowsText(64503), FormatZoneTime(context.GetDealListTime()).Right(8));
   if (BoolOf(root, "showEndTime") && symbolType == 2) rows.Add(SpecificationRowsText(60748), TextOf(root, "endTime"));

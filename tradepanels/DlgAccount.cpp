@@ -45,19 +45,26 @@ CString DlgAccountChangeText(double value) {
   return out;
 }
 
-// The label cells: before any language change some are the Chinese literals, afterwards every one
+// The label cells: before any language change some show their own first words, afterwards every one
 // comes from the text tables.
 struct DlgAccountLabel {
   int row, column;
   UINT text;
-  const char16_t* initialLiteral;  // null: the initial label is `initialText`
-  UINT initialText;
+  UINT initialText;  // 0: the label's own first words, DlgAccountInitialWords
 };
 constexpr DlgAccountLabel kDlgAccountLabels[] = {
-    {0, 0, 16018, nullptr, 16018}, {1, 0, 61578, u"货币", 0},      {1, 2, 16021, nullptr, 16021},
-    {2, 0, 62203, nullptr, 16024}, {2, 2, 16036, nullptr, 16027}, {3, 0, 46156, u"斩仓保证金", 0},
-    {3, 2, 16030, nullptr, 16030}, {4, 0, 16033, nullptr, 16033}, {4, 2, 46159, u"保证金水平", 0},
+    {0, 0, 16018, 16018}, {1, 0, 61578, 0},      {1, 2, 16021, 16021},
+    {2, 0, 62203, 16024}, {2, 2, 16036, 16027}, {3, 0, 46156, 0},
+    {3, 2, 16030, 16030}, {4, 0, 16033, 16033}, {4, 2, 46159, 0},
 };
+// The first words of the labels that have no text of their own until the language is applied.
+CString DlgAccountInitialWords(UINT text) {
+  switch (text) {
+    case 61578: return LanguageText(u"货币", u"貨幣", u"Currency");
+    case 46156: return LanguageText(u"斩仓保证金", u"斬倉保證金", u"Stop-out margin");
+    default: return LanguageText(u"保证金水平", u"保證金水平", u"Margin level");
+  }
+}
 
 }  // namespace dlgaccount
 
@@ -135,7 +142,7 @@ void CDlgAccount::InitGrid() {
   for (int column = 0; column < kColumns; ++column) grid.SetColumnWidth(column, column % 2 ? 150 : 100);
   for (const DlgAccountLabel& label : kDlgAccountLabels)
     SetCell(label.row, label.column,
-            label.initialLiteral ? CString(label.initialLiteral) : LoadTextRes(label.initialText));
+            label.initialText ? LoadTextRes(label.initialText) : DlgAccountInitialWords(label.text));
   for (int row = 0; row < kRows; ++row) {
     SetCell(row, 1, u"0");
     SetCell(row, 3, row == 0 ? CString() : CString(u"0"));

@@ -501,7 +501,7 @@ void CDlgIndent::DrawAccountLine(CDC* dc) {
   const COLORREF text = DlgIndentPalette(98);
   const UINT format = DT_LEFT | DT_SINGLELINE | DT_VCENTER;
   for (int n = 0; n < IndentLayout::kAccountRows; ++n) {
-    const CString label = n == 0 && GuestMode() ? CString(u"游   客") : LoadTextRes(kAccountLabels[n]);
+    const CString label = n == 0 && GuestMode() ? LanguageText(u"游   客", u"遊   客", u"Guest") : LoadTextRes(kAccountLabels[n]);
     CFont* old = dc->SelectObject(&m_fontAccountLabel);
     dc->SetTextColor(text);
     CRect labelRect = m_rcAccountLabels[n];

@@ -72,11 +72,13 @@ int CKlineDlgChangeIndexParam::GetPeriodSlot() {
 }
 
 CString CKlineDlgChangeIndexParam::PeriodSuffix(int slot, bool defaultsMode) {
-  static constexpr const char16_t* kMinutes[6] = {u"(1分)", u"(3分)", u"(5分)", u"(15分)", u"(30分)", u"(60分)"};
+  static constexpr int kMinutes[6] = {1, 3, 5, 15, 30, 60};
   if (defaultsMode || slot < 0 || slot >= kFormulaPeriodSlotCount) return u"(" + LoadLangString(50229) + u")";
   // The minute periods read the same in both Chinese scripts; English names them in its words.
   static constexpr UINT kMinuteNames[6] = {2021, 2073, 2022, 2023, 2024, 6119};
-  if (slot < 6) return GetCurrentLanguage() == 2 ? u"(" + LoadLangString(kMinuteNames[slot]) + u")" : CString(kMinutes[slot]);
+  if (slot < 6)
+    return GetCurrentLanguage() == 2 ? u"(" + LoadLangString(kMinuteNames[slot]) + u")"
+                                     : FormatString(LanguageText(u"(%d分)", u"(%d分)", u"(%d Min)").GetString(), kMinutes[slot]);
   if (slot <= 10) return u"(" + LoadLangString(UINT(2026 + slot - 6)) + u")";
   return u"(" + LoadLangString(UINT(50225 + slot - 11)) + u")";
 }

@@ -37,7 +37,6 @@ constexpr UINT kTextRecommended = 50335;
 constexpr UINT kTextDefault = 50341;
 constexpr UINT kTextChooseServer = 50343;
 constexpr UINT kTextUnusableChoice = 50345;
-constexpr const char16_t* kSourceDown = u"数据源断开";
 constexpr const char16_t* kUnmeasured = u"---";
 constexpr int kFaceEntry = 48;
 constexpr int kDlgTestServerSpeedTextEntry = 89;
@@ -330,7 +329,7 @@ void CDlgTestServerSpeed::OnTestResult(int kind) {
     BOOL usable = FALSE;
     CString quality = Text(BandText(r.delay, &usable));
     if (kind == kPingbenchMarketKind && r.sourceState != 1) {
-      quality = kSourceDown;
+      quality = LanguageText(u"数据源断开", u"數據源斷開", u"Data source down");
       usable = FALSE;
     }
     if (usable && recommended && recommended->address == s.address && recommended->port == s.port)

@@ -133,10 +133,10 @@ void CMainFrame::ShowTrayMenu() {
     CString text;
     const char16_t* icon;
     bool real;  // only in the real environment
-  } const entries[] = {{kTrayMain, u"主界面", u"main_icon.png", false},
-                       {kTrayContact, u"客户中心", u"contact_icon.png", true},
+  } const entries[] = {{kTrayMain, LanguageText(u"主界面", u"主介面", u"Main window"), u"main_icon.png", false},
+                       {kTrayContact, LanguageText(u"客户中心", u"客戶中心", u"Customer centre"), u"contact_icon.png", true},
                        {kTrayDeposit, LoadTextRes(7072), u"deposit_icon.png", true},
-                       {kTrayExit, u"退出", u"exit_icon.png", false}};
+                       {kTrayExit, LanguageText(u"退出", u"退出", u"Exit"), u"exit_icon.png", false}};
   for (const Entry& e : entries) {
     if (e.real && demoEnvironment) continue;
     const UINT position = m_trayMenu.GetMenuItemCount();

@@ -13,6 +13,7 @@
 
 #include "controls/ShowMessageBox.h"
 #include "core/CommonHelpers.h"
+#include "core/LangPublic.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
@@ -206,7 +207,8 @@ void CMainView::OnScreenCapture() {
   const BOOL saved = picture && SaveBitmapFile(picture, path);
   if (picture) ::DeleteObject(picture);
   if (!saved) return;
-  ShowMessageBoxEx(FormatString(u"保存文件成功! [%s]", path.GetString()), u"截屏", 0);
+  ShowMessageBoxEx(FormatString(LanguageText(u"保存文件成功! [%s]", u"保存檔案成功! [%s]", u"File saved! [%s]").GetString(), path.GetString()),
+                   LanguageText(u"截屏", u"截屏", u"Screenshot"), 0);
   // The system's file browser cannot be asked to select a file here: the folder is opened.
   OpenFolder(folder);
 }

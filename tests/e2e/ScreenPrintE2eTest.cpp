@@ -103,7 +103,8 @@ TEST_F(ScreenPrintE2e, TheScreenIsSavedToTheScreenFolderAndThePagePreviewed) {
   const int bits = BitmapFileBitCount(DisplayDepth());
   const std::size_t table = bits <= 8 ? (std::size_t(1) << bits) * 4 : 0;
   EXPECT_EQ(bytes.size(), 54 + table + std::size_t((bits * screen.cx + 31) / 32) * 4 * std::size_t(screen.cy));
-  EXPECT_EQ(boxes[0].ToUtf8(), "保存文件成功! [" + (GetAppDirectory() + u"screen/").ToUtf8() + name + "]");
+  // The terminal runs in traditional Chinese: the box says so in its words.
+  EXPECT_EQ(boxes[0].ToUtf8(), "保存檔案成功! [" + (GetAppDirectory() + u"screen/").ToUtf8() + name + "]");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(std::filesystem::path(opened[0].ToUtf8()), std::filesystem::path(folder));
 

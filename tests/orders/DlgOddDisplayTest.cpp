@@ -2,6 +2,7 @@
 // the product label, the live values and their colours, notices, the section toggle, the skin's
 // images, the controls of each state, the frame and the pointer, read through what DrawText gets.
 #include <QTest>
+#include <filesystem>
 #include <QWindow>
 
 #include "OrderDialogKit.h"
@@ -96,7 +97,7 @@ TEST_F(DisplayTest, TheResultViewsPlaceTheirRowsInTheirRectangles) {
   const DrawTextCall* stops = Find(calls, T(30162) + u":  @2340.00");
   ASSERT_NE(stops, nullptr);
   EXPECT_EQ(stops->rect.top, 190);
-  EXPECT_NE(Find(calls, CString(u"止盈: ") + T(43141)), nullptr);
+  EXPECT_NE(Find(calls, T(46165) + u": " + T(43141)), nullptr);
   dlg.OnOrderConfirm();
 
   // Pending: its own rectangles, the stops row always.
@@ -465,6 +466,67 @@ TEST_F(DisplayTest, ScriptedPendingTabSectionTakeProfitDragAndClose) {
   input::Click(dlg.m_hWnd, close.x, close.y);
   PumpMessages();
   EXPECT_FALSE(dlg.IsWindowVisible());
+}
+
+// The words the paint draws itself, in each interface language, against the shipped tables: the
+// labels beside the inputs, the deal row's unit, the stops row and the buttons of the result views.
+TEST_F(DisplayTest, TheDrawnWordsAreInTheInterfaceLanguage) {
+  for (const char* lang : {"langGB", "langBig5", "langEn"})
+    for (const char* table : {"lexora.txt", "strings.txt"}) {
+      const std::string to = home.Path(std::string("lang/") + lang + "/" + table);
+      std::filesystem::remove(to);
+      std::filesystem::copy_file(std::string(VRM2_SOURCE_DIR) + "/resources/lang/" + lang + "/" + table, to);
+    }
+  CTextRes::DestroyInstance();
+  const struct {
+    int language;
+    const char* name;
+    const char16_t* side;
+    const char16_t* validity;
+    const char16_t* buy;
+    const char16_t* lots;
+    const char16_t* takeProfit;
+    const char16_t* submitting;
+    const char16_t* back;
+  } rows[] = {
+      {0, "simplified", u"方    向:", u"有 效 期:", u"买入", u" 0.10 手  ", u"止盈: 没有设置", u"提交中.  ", u"返回"},
+      {1, "traditional", u"方    向:", u"有 效 期:", u"買入", u" 0.10 手  ", u"止盈: 沒有設置", u"提交中.  ", u"返回"},
+      {2, "English", u"Side", u"Validity", u"Buy", u" 0.10 lots  ", u"Take profit: Not set", u"Submitting.  ",
+       u"Back"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(row.language));
+    dlg.LoadTexts();  // as a language change does
+    const std::string suffix = std::string("-") + row.name;
+    // Market input, then submitting: the side label and the progress button.
+    ASSERT_TRUE(Open(1));
+    Type(dlg.m_editLots, u"0.10");
+    EXPECT_NE(Find(Paint(), row.side), nullptr) << "side label";
+    Picture("words-market" + suffix);
+    Confirm();
+    EXPECT_EQ(TextOf(dlg.m_btnProgress), CString(row.submitting));
+    Wait(300);
+    VRM2_CHICANG_INDENT p;
+    p.key = u"7001", p.symbol = "XAUUSD", p.volume = 0.10, p.direction = 1, p.openPrice = 2350.35;
+    p.openTime = kServerTime, p.stopLoss = 2340.00;
+    dlg.OnMarketOrderResult(&p, 0, dlg.m_dwRequestId);
+    std::vector<DrawTextCall> calls = Paint();
+    EXPECT_NE(Find(calls, row.buy), nullptr) << "deal side";
+    EXPECT_NE(Find(calls, row.lots), nullptr) << "deal lots";
+    EXPECT_NE(Find(calls, row.takeProfit), nullptr) << "take-profit row";
+    Picture("words-market-result" + suffix);
+    dlg.OnOrderConfirm();
+    // Pending input: the validity label; a refusal offers the way back.
+    ASSERT_TRUE(Open(1, 1));
+    EXPECT_NE(Find(Paint(), row.validity), nullptr) << "validity label";
+    Picture("words-pending" + suffix);
+    PendingResult(23);
+    EXPECT_EQ(TextOf(dlg.m_btnConfirm), CString(row.back));
+    Picture("words-pending-refusal" + suffix);
+    dlg.OnOrderConfirm();
+  }
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "platform/lexora/TextRes.h"
 #include "platform/win/qt/Button.h"
 #include "platform/win/qt/DataExchange.h"
 #include "platform/win/qt/Dialog.h"
@@ -262,17 +263,23 @@ TEST_F(DialogTest, TabMovesTheFocusAlongTheTabStops) {
 
 TEST_F(DialogTest, DataExchangeRefusesValuesOutOfRange) {
   struct Row {
+    int language;  // the refusal reads in the interface language
     const char16_t* text;
     BOOL result;
     int value;
     const char16_t* message;
   };
   const Row rows[] = {
-      {u"7", TRUE, 7, nullptr},
-      {u"42", FALSE, 42, u"请输入一个介于 1 和 10 之间的整数。"},  // taken, then refused, as DDX/DDV go
-      {u"abc", FALSE, 5, u"请输入一个整数。"},
+      {0, u"7", TRUE, 7, nullptr},
+      {0, u"42", FALSE, 42, u"请输入一个介于 1 和 10 之间的整数。"},  // taken, then refused, as DDX/DDV go
+      {0, u"abc", FALSE, 5, u"请输入一个整数。"},
+      {1, u"42", FALSE, 42, u"請輸入一個介於 1 和 10 之間的整數。"},
+      {1, u"abc", FALSE, 5, u"請輸入一個整數。"},
+      {2, u"42", FALSE, 42, u"Please enter an integer between 1 and 10."},
+      {2, u"abc", FALSE, 5, u"Please enter an integer."},
   };
   for (const Row& row : rows) {
+    CTextRes::GetInstance()->SetLangType(row.language);
     std::vector<CString> boxes;
     SetMessageBoxService([&](HWND, const CString& text, const CString&, UINT) {
       boxes.push_back(text);
@@ -294,6 +301,7 @@ TEST_F(DialogTest, DataExchangeRefusesValuesOutOfRange) {
       EXPECT_TRUE(boxes.empty());
     }
   }
+  CTextRes::GetInstance()->SetLangType(0);
 }
 
 TEST_F(DialogTest, ControlsTakeTheirRectanglesInFixedDialogUnits) {

@@ -3,6 +3,7 @@
 // picture, the runner the trading controller calls, and pictures of the dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "TileTestKit.h"
@@ -127,6 +128,28 @@ TEST_F(SpecificationsTest, RowsOfAFixedMarginDollarAccount) {
                              "64509:x=-1.25% / 0.50%", "64451:x=周三", "64506:x=周日:", "=周一:01:00-24:00. ",
                              "=周二:01:00-24:00. ", "=周三:01:00-24:00. ", "=周四:01:00-24:00. ", "=周五:01:00-24:00. ",
                              "=周六:00:00-05:00. ", "64503:x=06:13:20"}));
+}
+
+// The units and day names the rows add to the sheet's figures, in each interface language.
+TEST_F(SpecificationsTest, UnitsAndDayNamesReadInTheInterfaceLanguage) {
+  const struct {
+    int language;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {1,
+       {"64521:x=0.01手 ~ 50.00手", "64518:x=0.01手", "64457:x=1000.00" "64463:x/手", "64451:x=週三", "64506:x=週日:",
+        "=週一:01:00-24:00. ", "64406:x=5.0點"}},
+      {2,
+       {"64521:x=0.01 lots ~ 50.00 lots", "64518:x=0.01 lots", "64457:x=1000.00" "64463:x/lot", "64451:x=Wed",
+        "64506:x=Sun:", "=Mon:01:00-24:00. ", "64406:x=5.0 points"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
+    const std::vector<std::string> rows = Rows(Build(Sheet()));
+    for (const std::string& row : c.rows)
+      EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << c.language << ": " << row;
+  }
+  CLangPublic::GetInstance()->SetLanguage(0);
 }
 
 TEST_F(SpecificationsTest, RowsFollowTheSheetAndTheAccount) {

@@ -119,8 +119,14 @@ void OrderLinesXreal::BuyAndCloseFromTheLine() {
   const auto dialogTakesKeys = [&](const UiLayout& now) {
     return OrderLinesKeysGoTo(now, dialogHwnd) && X().KeyboardFocusRelated(orderDialogXid);
   };
-  l = Term().Layout();
-  ASSERT_TRUE(l);
+  // The broker books the fill a moment before the dialog hears of it, and the dialog ignores
+  // Escape while it still shows the submission: the user presses it on the result page, whose
+  // first button offers a new order.
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* next = now.Control(dialogHwnd, kOrderLinesBuyConfirmId);
+    return next && next->Text() == QStringLiteral("繼續下單");
+  }, 30s);
+  ASSERT_TRUE(l) << "the order dialog shows no result";
   if (!dialogTakesKeys(*l)) {
     std::optional<QPoint> corner = X().Origin(orderDialogXid);
     ASSERT_TRUE(corner);

@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QImage>
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -170,26 +169,18 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
   ASSERT_NO_FATAL_FAILURE(Click(*confirm));
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return BrokerPositions().size() == 1; }, 30s)) << "the broker holds no position";
   EXPECT_DOUBLE_EQ(BrokerPositions()[0].volume, 0.30) << "the broker's position is not of the fixed volume";
-  // Escape closes the dialog showing its result. An Escape that found the keys elsewhere (seen
-  // once under load) is pressed again after a click into the dialog, as a user would.
-  const auto orderGone = [&](const UiLayout& now) {
+  // The broker books the fill a moment before the dialog hears of it, and the dialog ignores
+  // Escape while it still shows the submission (the user must see the outcome). A user presses
+  // Escape on the result page: its first button then offers a new order.
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* next = now.Control(orderHwnd, kTradeMenuOrderConfirmId);
+    return next && next->Text() == QStringLiteral("繼續下單");
+  }, 30s)) << "the order dialog shows no result";
+  X().Key("Escape");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* d = now.ByHwnd(orderHwnd);
     return !d || !d->Visible();
-  };
-  bool orderClosed = false;
-  for (int attempt = 0; attempt < 3 && !orderClosed; ++attempt) {
-    if (attempt > 0) {
-      std::optional<UiLayout> now = Term().Layout();
-      const UiWindow* d = now ? now->ByHwnd(orderHwnd) : nullptr;
-      if (d && d->Visible()) {
-        std::fprintf(stderr, "the order dialog stayed after Escape: clicking into it and pressing Escape again\n");
-        if (std::optional<QPoint> inside = Term().Centre(*d)) X().Click(*inside);
-      }
-    }
-    X().Key("Escape");
-    orderClosed = Term().WaitFor(orderGone, 10s).has_value();
-  }
-  ASSERT_TRUE(orderClosed) << "Escape left the order dialog open";
+  }, 10s)) << "Escape left the order dialog open";
 
   // --- The account report: the broker's page for this session, centred on the screen.
   ASSERT_TRUE(ChooseMenu({"交易"}, {{"報表"}})) << "no report item";

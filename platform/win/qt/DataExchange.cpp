@@ -1,5 +1,6 @@
 #include "platform/win/qt/DataExchange.h"
 
+#include "platform/lexora/TextRes.h"
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/qt/Button.h"
 #include "platform/win/qt/ComboBox.h"
@@ -10,13 +11,24 @@
 
 namespace {
 
-// The refusal texts of the exchange.
-constexpr const char16_t* kNeedInteger = u"请输入一个整数。";
-constexpr const char16_t* kNeedNumber = u"请输入一个数字。";
-constexpr const char16_t* kIntegerRange = u"请输入一个介于 %d 和 %d 之间的整数。";
-constexpr const char16_t* kUnsignedRange = u"请输入一个介于 %u 和 %u 之间的整数。";
-constexpr const char16_t* kNumberRange = u"请输入一个介于 %s 和 %s 之间的数字。";
-constexpr const char16_t* kTooLong = u"最多只能输入 %d 个字符。";
+// The refusal texts of the exchange, in the interface language (the text library's language type:
+// simplified, traditional, English).
+enum DataExchangeText { kNeedInteger, kNeedNumber, kIntegerRange, kUnsignedRange, kNumberRange, kTooLong };
+const char16_t* DataExchangeRefusal(DataExchangeText text) {
+  static const char16_t* const kTexts[6][3] = {
+      {u"请输入一个整数。", u"請輸入一個整數。", u"Please enter an integer."},
+      {u"请输入一个数字。", u"請輸入一個數字。", u"Please enter a number."},
+      {u"请输入一个介于 %d 和 %d 之间的整数。", u"請輸入一個介於 %d 和 %d 之間的整數。",
+       u"Please enter an integer between %d and %d."},
+      {u"请输入一个介于 %u 和 %u 之间的整数。", u"請輸入一個介於 %u 和 %u 之間的整數。",
+       u"Please enter an integer between %u and %u."},
+      {u"请输入一个介于 %s 和 %s 之间的数字。", u"請輸入一個介於 %s 和 %s 之間的數字。",
+       u"Please enter a number between %s and %s."},
+      {u"最多只能输入 %d 个字符。", u"最多只能輸入 %d 個字元。", u"Enter no more than %d characters."},
+  };
+  const int language = CTextRes::GetInstance()->GetLangType();
+  return kTexts[text][language >= 0 && language <= 2 ? language : 0];
+}
 
 void Refuse(CDataExchange* dx, const CString& text) {
   AfxMessageBox(text, MB_ICONEXCLAMATION);
@@ -95,7 +107,7 @@ void DDX_Text(CDataExchange* dx, int id, int& value) {
     return;
   }
   long long v = 0;
-  if (!ParseInteger(GetWindowCString(h), INT32_MIN, INT32_MAX, &v)) Refuse(dx, kNeedInteger);
+  if (!ParseInteger(GetWindowCString(h), INT32_MIN, INT32_MAX, &v)) Refuse(dx, DataExchangeRefusal(kNeedInteger));
   value = int(v);
 }
 
@@ -108,7 +120,7 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value) {
     return;
   }
   long long v = 0;
-  if (!ParseInteger(GetWindowCString(h), 0, UINT32_MAX, &v)) Refuse(dx, kNeedInteger);
+  if (!ParseInteger(GetWindowCString(h), 0, UINT32_MAX, &v)) Refuse(dx, DataExchangeRefusal(kNeedInteger));
   value = UINT(v);
 }
 
@@ -119,7 +131,7 @@ void DDX_Text(CDataExchange* dx, int id, double& value) {
     return;
   }
   double v = 0;
-  if (!ParseDouble(GetWindowCString(h), &v)) Refuse(dx, kNeedNumber);
+  if (!ParseDouble(GetWindowCString(h), &v)) Refuse(dx, DataExchangeRefusal(kNeedNumber));
   value = v;
 }
 
@@ -190,21 +202,21 @@ void DDX_DateTimeCtrl(CDataExchange* dx, int id, SYSTEMTIME& value) {
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue) {
   if (!dx->m_bSaveAndValidate || (value >= minValue && value <= maxValue)) return;
   CString text;
-  text.Format(kIntegerRange, minValue, maxValue);
+  text.Format(DataExchangeRefusal(kIntegerRange), minValue, maxValue);
   Refuse(dx, text);
 }
 
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue) {
   if (!dx->m_bSaveAndValidate || (value >= minValue && value <= maxValue)) return;
   CString text;
-  text.Format(kUnsignedRange, minValue, maxValue);
+  text.Format(DataExchangeRefusal(kUnsignedRange), minValue, maxValue);
   Refuse(dx, text);
 }
 
 void DDV_MinMaxDouble(CDataExchange* dx, double value, double minValue, double maxValue) {
   if (!dx->m_bSaveAndValidate || (value >= minValue && value <= maxValue)) return;
   CString text;
-  text.Format(kNumberRange, FormatDouble(minValue), FormatDouble(maxValue));
+  text.Format(DataExchangeRefusal(kNumberRange), FormatDouble(minValue), FormatDouble(maxValue));
   Refuse(dx, text);
 }
 
@@ -215,6 +227,6 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) {
   }
   if (value.GetLength() <= maxChars) return;
   CString text;
-  text.Format(kTooLong, maxChars);
+  text.Format(DataExchangeRefusal(kTooLong), maxChars);
   Refuse(dx, text);
 }
