@@ -185,7 +185,9 @@ void CDlgAccount::UpdateSkin() {
   Invalidate(FALSE);
 }
 
-void CDlgAccount::RefreshAccount() {
+void CDlgAccount::RefreshAccount() { Refresh(false); }
+
+void CDlgAccount::Refresh(bool showing) {
   if (MiniWindowRefresh()) MiniWindowRefresh()();
   const COLORREF alarm = DlgAccountPalette(145), gain = DlgAccountPalette(146), neutral = DlgAccountPalette(147);
   const CState* state = CState::GetInstance();
@@ -203,13 +205,6 @@ void CDlgAccount::RefreshAccount() {
   const double margin = RoundToDigits(account.Margin, 2);
   const double equity = account.Balance + floating;  // unrounded: the warning, colours and level use it
 
-  SetCell(0, 1, user.loginName.IsEmpty() ? FormatString(u"%d", int(user.accountNumber)) : user.loginName);
-  const CString dash(u"---");
-  SetCell(1, 1, shown ? store.GetAccountCurrency() : dash);
-  SetCell(1, 3, shown ? FormatString(u"%.2f", balance) : dash);
-  SetCell(2, 1, shown ? DlgAccountChangeText(balance + profit) : dash);
-  SetCell(2, 3, !shown ? dash : std::fabs(account.Margin) < 0.0001 ? CString(u"0.00") : DlgAccountChangeText(margin));
-
   // Once per descent to the stop-out amount; never before the session's first account figures
   // (an empty store would read as a margin call).
   if (store.IsAccountReceived()) {
@@ -220,6 +215,20 @@ void CDlgAccount::RefreshAccount() {
       s_marginWarned = 0;
     }
   }
+
+  // Hidden, the grid shows nothing: quotes stream in every second, so a hidden dialog only notes
+  // that its cells are old and fills them when it is shown. The warning above still follows.
+  if (m_hWnd && !showing && !IsWindowVisible()) {
+    m_bCellsStale = true;
+    return;
+  }
+  m_bCellsStale = false;
+  SetCell(0, 1, user.loginName.IsEmpty() ? FormatString(u"%d", int(user.accountNumber)) : user.loginName);
+  const CString dash(u"---");
+  SetCell(1, 1, shown ? store.GetAccountCurrency() : dash);
+  SetCell(1, 3, shown ? FormatString(u"%.2f", balance) : dash);
+  SetCell(2, 1, shown ? DlgAccountChangeText(balance + profit) : dash);
+  SetCell(2, 3, !shown ? dash : std::fabs(account.Margin) < 0.0001 ? CString(u"0.00") : DlgAccountChangeText(margin));
 
   CString stopOut;
   FormatPriceOrDash(false, stopOut, 2, RoundToDigits(account.StopOut, 2));
@@ -254,6 +263,10 @@ BOOL CDlgAccount::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
     case kMsgButton1:
     case kMsgButton2: answer = 1; break;
     case WM_PAINT: OnPaint(); break;
+    case WM_SHOWWINDOW:
+      // Sent before the dialog turns visible: the cells are filled now, so it shows them at once.
+      if (wParam && m_bCellsStale) Refresh(true);
+      return IBaseSkinDialog::OnWndMsg(msg, wParam, lParam, result);
     case WM_SIZE: {
       const BOOL handled = IBaseSkinDialog::OnWndMsg(msg, wParam, lParam, result);
       CRect client;

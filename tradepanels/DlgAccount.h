@@ -39,7 +39,8 @@ class CDlgAccount : public IBaseSkinDialog, public IDlgAccount {
   void ApplySkin() override { UpdateSkin(); }
 
   // --- IDlgAccount
-  // Refreshes the mini window's summary first, then every value cell from the store.
+  // Refreshes the mini window's summary first, then every value cell from the store; hidden, only
+  // the margin warning follows and the cells are filled when the dialog is shown.
   void RefreshAccount() override;
 
   BOOL OnInitDialog() override;
@@ -67,9 +68,12 @@ class CDlgAccount : public IBaseSkinDialog, public IDlgAccount {
   CFont m_fontBold13;
   CFont m_font12b;
   bool m_bRefreshed = false;
+  bool m_bCellsStale = false;  // an account refresh came while the dialog was hidden
 
  private:
   void InitGrid();
+  // The refresh; `showing` fills the cells of a dialog that is about to be shown.
+  void Refresh(bool showing);
   void OnPaint();
   void SetCell(int row, int column, const CString& text);
 };

@@ -185,6 +185,8 @@ class AccountSummaryTest : public IndentAccountTest {
     CDlgAccount::SetMiniWindowRefresh([this] { ++miniRefreshes; });
     summary = std::make_unique<CDlgAccount>();
     ASSERT_TRUE(summary->CreateTradeWindow(CDlgAccount::kTemplateId, owner.m_hWnd));
+    // Shown, as the user sees it: a hidden dialog leaves its cells until it is shown.
+    summary->ShowWindow(SW_SHOWNOACTIVATE);
   }
   void TearDown() override {
     summary.reset();
@@ -313,6 +315,41 @@ TEST_F(AccountSummaryTest, ItsMarginWarningLatchIsItsOwnAndTheStoresNoticeRefres
   p.SendMessage(kDataChangeMessage, kKindAccountChanged, 0);
   EXPECT_EQ(Cell(1, 3), CString(u"2000.00"));
   EXPECT_EQ(p.m_strAccount[1], CString(u"2000.00"));
+}
+
+TEST_F(AccountSummaryTest, AHiddenDialogFillsItsCellsWhenShownAndStillWarns) {
+  Figures(1000, 0, 10, 100);
+  summary->RefreshAccount();
+  ASSERT_EQ(Cell(1, 3), CString(u"1000.00"));
+  const struct {
+    const char* step;
+    double balance, floating;
+    bool shown;
+    std::function<void()> act;
+    const char16_t *balanceShown, *equityShown;
+    size_t sounds;
+  } steps[] = {
+      {"hidden, a refresh", 1200, 0, false, [&] { summary->ShowWindow(SW_HIDE); summary->RefreshAccount(); },
+       u"1000.00", u"1000.00", 0},
+      {"hidden, the account notice", 1300, -5, false,
+       [&] { summary->SendMessage(kDataChangeMessage, kKindAccountChanged, 0); }, u"1000.00", u"1000.00", 0},
+      {"shown", 1300, -5, true, [&] { summary->ShowWindow(SW_SHOWNOACTIVATE); }, u"1300.00", u"1295.00", 0},
+      {"shown, a refresh", 1400, 0, true, [&] { summary->RefreshAccount(); }, u"1400.00", u"1400.00", 0},
+      // equity 90 under the stop-out of 100: the hidden dialog still sounds the warning
+      {"hidden, equity under the stop-out", 1000, -910, false, [&] { summary->ShowWindow(SW_HIDE); summary->RefreshAccount(); },
+       u"1400.00", u"1400.00", 1},
+      {"shown again", 1000, -910, true, [&] { summary->ShowWindow(SW_SHOW); }, u"1000.00", u"90.00", 1},
+  };
+  int minis = miniRefreshes;
+  for (const auto& s : steps) {
+    Figures(s.balance, s.floating, 10, 100);
+    s.act();
+    EXPECT_EQ(bool(summary->IsWindowVisible()), s.shown) << s.step;
+    EXPECT_EQ(Cell(1, 3), CString(s.balanceShown)) << s.step;
+    EXPECT_EQ(Cell(2, 1), CString(s.equityShown)) << s.step;
+    EXPECT_EQ(sounds.size(), s.sounds) << s.step;
+  }
+  EXPECT_GE(miniRefreshes, minis + 4) << "every refresh still reaches the mini window, which decides for itself";
 }
 
 TEST_F(AccountSummaryTest, OnlyTheReturnKeyIsSwallowed) {
