@@ -67,6 +67,19 @@ BOOL CFenShiWnd::LoadData(BOOL newRequest, BOOL exactDay) {
     m_days->daysCopied = -1;
     return FALSE;
   }
+  ReadLoadedDays();
+  return TRUE;
+}
+
+BOOL CFenShiWnd::LoadRunningMinute() {
+  if (!m_bActive || LoadedDays() != 1) return FALSE;
+  CUptrendData* store = CData::GetInstance() ? CData::GetInstance()->GetUptrendData() : nullptr;
+  if (!store || !store->CopyRunningMinute(m_nId, m_days.get())) return FALSE;
+  ReadLoadedDays();
+  return TRUE;
+}
+
+void CFenShiWnd::ReadLoadedDays() {
   IKLineDataPort& port = KLineDataPort();
   m_quote.valid = port.GetOneMarket(m_nId, &m_quote) ? 1 : 0;
   if (!IsHistoryMode() && m_quote.valid && ChartFamily::IsLivePrice(m_quote.last)) {
@@ -81,7 +94,6 @@ BOOL CFenShiWnd::LoadData(BOOL newRequest, BOOL exactDay) {
     if (m_panes[std::size_t(i)]->shown) RunSet(m_subSets[std::size_t(i - 1)].get());
   for (auto& set : m_mainSets) RunSet(set.get());
   for (int p = 0; p < kPaneCount; ++p) CalcPaneScale(p);
-  return TRUE;
 }
 
 void CFenShiWnd::LoadTradingSpans() {

@@ -112,7 +112,7 @@ void CFenShiWnd::SetProduct(int productId, BOOL keepState) {
 void CFenShiWnd::UpdateData(int nID, BOOL) {
   WriteLog(5, u"CFenShiWnd::UpdateData  nID=%d, bActive=%d, m_bData=%d, m_nId=%d", nID, 0, int(m_bData), m_nId);
   if (!m_bData || (nID != -1 && nID != m_nId)) return;
-  if (LoadData(FALSE, FALSE)) BuildCursorInfo();
+  if (LoadRunningMinute() || LoadData(FALSE, FALSE)) BuildCursorInfo();
   if (!m_bFirstDataSeen && LoadedDays() > 0) {
     m_bFirstDataSeen = 1;
     RecalcSubPanesOnFirstData();

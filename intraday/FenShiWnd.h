@@ -108,6 +108,11 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   // Reads (and with newRequest asks for) the shown day and the days before it and rebuilds
   // spans, step, points, indicators and scales; TRUE when a day is loaded. Only while active.
   virtual BOOL LoadData(BOOL newRequest, BOOL exactDay);
+  // A quote inside the running minute of a one-day chart: only that minute is copied from the
+  // store (the rest of the day is as it was); FALSE when the day must be loaded whole.
+  BOOL LoadRunningMinute();
+  // What follows a read: the live price's range, the spans, the points, the indicators, the scales.
+  void ReadLoadedDays();
   void LoadTradingSpans();
   void CalcMinuteStep();
   void BuildPointList();

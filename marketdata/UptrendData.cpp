@@ -22,6 +22,33 @@ DWORD UptrendDataTypeKeyOf(const BYTE (&bytes)[3]) { return DWORD(bytes[0]) | DW
 
 bool UptrendDataIsNearZero(float v) { return v > -1e-8f && v < 1e-8f; }
 
+// A copied day's display range (the stored day keeps its own): a flat or nearly flat day is given
+// some height below its high, and a day without volume a volume scale of one.
+void UptrendDataDisplayRange(UptrendDayResult* out) {
+  const float p = out->prevClose, h = out->high, l = out->low;
+  const float a = (h - l) / l;
+  if (p < 0.5f && a < 0.03f) out->low = h * 0.97f;
+  else if (p >= 0.5f && p < 5 && a < 0.01f) out->low = h * 0.99f;
+  else if (p >= 5 && h == l) out->low = h * 0.99f;
+  if (UptrendDataIsNearZero(out->maxVolume)) out->maxVolume = 1.0f;
+}
+
+// A read's summary over its copied days; the reference close is the oldest day's for a forward
+// read, the newest day's for a read back.
+void UptrendDataSummarize(UptrendResult* out, int copied, bool forward) {
+  out->daysCopied = copied;
+  out->maxHigh = 0;
+  out->maxVolume = 0;
+  out->minLow = copied > 0 ? out->days[0].low : 0;
+  for (int i = 0; i < copied; ++i) {
+    const UptrendDayResult& d = out->days[std::size_t(i)];
+    out->maxHigh = std::max(out->maxHigh, d.high);
+    out->maxVolume = std::max(out->maxVolume, d.maxVolume);
+    out->minLow = std::min(out->minLow, d.low);
+  }
+  out->referenceClose = copied == 0 ? 0 : out->days[std::size_t(forward ? copied - 1 : 0)].prevClose;
+}
+
 std::int32_t UptrendDataTruncToInt(float v) {
   if (std::isnan(v)) return -1;
   if (v >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
@@ -159,6 +186,7 @@ bool CUptrendData::SaveUptrend(int codeId, DWORD dayKey, const UptrendPacket* pa
       std::copy(std::begin(packet->kept), std::end(packet->kept), day.kept);
       day.dayKey = dayKey;
     }
+    Renew(entry);
   }
   NotifyAll(kKindUptrendStored, codeId);
   hub->NotifyQuotesRefresh();
@@ -194,6 +222,7 @@ void CUptrendData::UpdateLiveUptrend(int codeId, MarketQuoteRecord* quote) {
     if (lastMinute) quote->time = t;
     if (index < 0 || day.count < 0) return;
     const int i = ClampSlot(entry, codeId, index);
+    if (i != day.count - 1) Renew(entry);  // any minute but the running one
     for (int s = day.count; s < i; ++s) {
       const float price = s == 0 ? day.prevClose : day.points[s - 1].price;
       const float average = s == 0 ? day.prevClose : day.points[s - 1].average;
@@ -265,6 +294,7 @@ bool CUptrendData::CopyUptrendDay(int codeId, DWORD dayKey, UptrendDayResult* ou
   if (day.count <= 0) {
     day.points[0] = UptrendPoint{firstMinute, day.prevClose, day.prevClose, 0, -1};
     day.count = 1;
+    Renew(code->second);
   }
   // A quiet market: the line runs on at the last price up to now (or to the window's end).
   if (std::int64_t(day.points[day.count - 1].time) + 120 < std::int64_t(now) + 60) {
@@ -274,7 +304,10 @@ bool CUptrendData::CopyUptrendDay(int codeId, DWORD dayKey, UptrendDayResult* ou
         const UptrendPoint& before = day.points[s - 1];
         day.points[s] = UptrendPoint{before.time + 60, before.price, before.average, 0, -1};
       }
-      if (m >= day.count) day.count = m + 1;
+      if (m >= day.count) {
+        day.count = m + 1;
+        Renew(code->second);
+      }
     }
   }
   const int copied = std::min(day.count, std::max(capacity, 0));
@@ -286,14 +319,36 @@ bool CUptrendData::CopyUptrendDay(int codeId, DWORD dayKey, UptrendDayResult* ou
   out->count = copied;
   out->dayKey = day.dayKey;
   std::copy(std::begin(day.kept), std::end(day.kept), out->kept);
+  out->revision = code->second.revision;
+  UptrendDataDisplayRange(out);
+  return true;
+}
 
-  // The display range (the stored day keeps its own).
-  const float p = out->prevClose, h = out->high, l = out->low;
-  const float a = (h - l) / l;
-  if (p < 0.5f && a < 0.03f) out->low = h * 0.97f;
-  else if (p >= 0.5f && p < 5 && a < 0.01f) out->low = h * 0.99f;
-  else if (p >= 5 && h == l) out->low = h * 0.99f;
-  if (UptrendDataIsNearZero(out->maxVolume)) out->maxVolume = 1.0f;
+bool CUptrendData::CopyRunningMinute(int codeId, UptrendResult* out) {
+  if (!out || out->daysCopied != 1) return false;
+  UptrendDayResult& copy = out->days[0];
+  const std::uint32_t now = GetMarketServerTime();
+  {
+    CScopedLock guard(lock_);
+    auto code = codes_.find(std::uint32_t(codeId));
+    if (code == codes_.end() || code->second.revision != copy.revision) return false;
+    auto found = code->second.days.find(copy.dayKey);
+    if (found == code->second.days.end()) return false;
+    const UptrendDay& day = found->second;
+    const int n = day.count;
+    if (n <= 0 || n != copy.count || n > std::min<int>(copy.capacity, int(copy.points.size())) ||
+        UptrendDataIsNearZero(day.prevClose))
+      return false;
+    // A quiet market runs the line on to now: the whole copy does that.
+    if (std::int64_t(day.points[n - 1].time) + 120 < std::int64_t(now) + 60) return false;
+    code->second.lastUsed = now;
+    copy.points[std::size_t(n - 1)] = day.points[n - 1];
+    copy.high = day.high;
+    copy.low = day.low;
+    copy.maxVolume = day.maxVolume;
+  }
+  UptrendDataDisplayRange(&copy);
+  UptrendDataSummarize(out, 1, false);
   return true;
 }
 
@@ -344,17 +399,7 @@ bool CUptrendData::GetUptrend(int codeId, DWORD dayKey, int days, UptrendResult*
   for (std::uint32_t key : keys) {
     if (CopyUptrendDay(codeId, key, &out->days[std::size_t(copied)])) ++copied;
   }
-  out->daysCopied = copied;
-  out->maxHigh = 0;
-  out->maxVolume = 0;
-  out->minLow = copied > 0 ? out->days[0].low : 0;
-  for (int i = 0; i < copied; ++i) {
-    const UptrendDayResult& d = out->days[std::size_t(i)];
-    out->maxHigh = std::max(out->maxHigh, d.high);
-    out->maxVolume = std::max(out->maxVolume, d.maxVolume);
-    out->minLow = std::min(out->minLow, d.low);
-  }
-  out->referenceClose = copied == 0 ? 0 : out->days[std::size_t(days > 0 ? copied - 1 : 0)].prevClose;
+  UptrendDataSummarize(out, copied, days > 0);
   return true;
 }
 

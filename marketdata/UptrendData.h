@@ -40,6 +40,7 @@ struct UptrendDayResult {
   int count = 0;
   std::uint32_t dayKey = 0;
   std::uint32_t kept[3] = {0, 0, 0};  // kept[1] the newer, kept[2] the older traded day of a past day
+  std::uint64_t revision = 0;  // the store's revision of the code's days this copy was taken at
   CString name;
   CString code;
   BYTE typeKey[3] = {0, 0, 0};
@@ -78,6 +79,11 @@ class CUptrendData : public CDataBase {
                   bool withToday);
   // One stored day into `out` (extended to now while the market is quiet), with the display range.
   bool CopyUptrendDay(int codeId, DWORD dayKey, UptrendDayResult* out);
+  // A quote inside the running minute of a one-day read copied whole before (GetUptrend back from
+  // today): when none of the code's days has changed since but that minute's figures, only the
+  // minute, the day's range and the read's summary are copied. False (nothing changed in `out`)
+  // when the read must be taken whole: a new minute, a day saved, a quiet market run on to now.
+  bool CopyRunningMinute(int codeId, UptrendResult* out);
   // Runs the formula over the copied days, oldest first, through the K-line store's formula run.
   bool RunFormula(const CString& name, const UptrendResult* days, IndicatorResultSet* out);
   // Tells the library and drops the code's days.
@@ -104,14 +110,18 @@ class CUptrendData : public CDataBase {
     std::map<std::uint32_t, UptrendDay> days;
     std::uint32_t lastUsed = 0;
     bool clampLogged = false;
+    // Renewed by every change of the code's days but a quote inside the running minute.
+    std::uint64_t revision = 0;
   };
 
   static UptrendDay NewDay();
   void EvictOldestCode();
   // A slot index no greater than the day's last slot (logged once per code when cut).
   int ClampSlot(UptrendCodeEntry& entry, int codeId, int slot);
+  void Renew(UptrendCodeEntry& entry) { entry.revision = ++lastRevision_; }
 
   std::map<std::uint32_t, UptrendCodeEntry> codes_;
   mutable CMyCriticalSection lock_;
   std::vector<KLineBar> bars_;  // the formula run's bar buffer, grown only
+  std::uint64_t lastRevision_ = 0;  // never reused, so a dropped code's revision never returns
 };

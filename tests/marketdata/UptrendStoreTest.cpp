@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -248,6 +249,76 @@ TEST_P(UptrendTest, LiveQuotesExtendTheCurrentMinute) {
   std::size_t updates = 0;
   for (const auto& [kind, lParam] : Changes(chart)) updates += kind == kKindUptrendUpdated;
   EXPECT_EQ(updates, 6u);
+}
+
+// The chart's read at a quote: the running minute alone while nothing else changed, and then the
+// same as a whole read; anything else asks for the whole read and leaves the caller's copy as it is.
+TEST_P(UptrendTest, TheRunningMinuteAloneOnlyWhileNothingElseOfTheCodeChanged) {
+  std::vector<UptrendPacketPoint> points;
+  for (int i = 1; i <= 60; ++i) points.push_back(Point(i, 100, 100, 1));
+  ASSERT_TRUE(Save(kUptrendStoreDay, UptrendStoreD, 100, points));  // up to 10:00
+  ASSERT_TRUE(Save(kStock, UptrendStoreD, 100, points));
+  std::vector<UptrendPacketPoint> other;
+  for (int i = 1; i <= 62; ++i) other.push_back(Point(i, 100.5f, 100.5f, 2));  // up to the running minute
+  const DWORD ten = UptrendStoreD + 10 * UptrendStoreH;
+  auto quote = [&](int code, DWORD t, float last) {
+    At(t);
+    MarketQuoteRecord q = Quote(code, 8, t, last, 1);
+    store->UpdateLiveUptrend(code, &q);
+  };
+  quote(kUptrendStoreDay, ten + 30, 101);  // minute 61 runs
+  RequestSlot slot;
+  auto whole = std::make_unique<UptrendResult>();
+  auto read = std::make_unique<UptrendResult>();
+  ASSERT_TRUE(store->GetUptrend(kUptrendStoreDay, 0, -1, read.get(), &slot, false, false));
+  ASSERT_EQ(read->days[0].count, 62);
+  auto same = [](const UptrendResult& a, const UptrendResult& b) {
+    const UptrendDayResult &x = a.days[0], &y = b.days[0];
+    return a.daysCopied == b.daysCopied && x.count == y.count &&
+           std::memcmp(x.points.data(), y.points.data(), sizeof(UptrendPoint) * std::size_t(x.count)) == 0 &&
+           x.high == y.high && x.low == y.low && x.maxVolume == y.maxVolume && a.maxHigh == b.maxHigh &&
+           a.minLow == b.minLow && a.maxVolume == b.maxVolume && a.referenceClose == b.referenceClose;
+  };
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    bool alone;
+    float lastPrice, high, low;  // the running minute's price and the day's range after a read alone
+  } steps[] = {
+      {"a quote inside the running minute", [&] { quote(kUptrendStoreDay, ten + 45, 103); }, true, 103, 103, 100},
+      {"a lower one", [&] { quote(kUptrendStoreDay, ten + 50, 97.5f); }, true, 97.5f, 103, 97.5f},
+      {"another code's quote", [&] { quote(kStock, ten + 55, 120); }, true, 97.5f, 103, 97.5f},
+      {"a new minute", [&] { quote(kUptrendStoreDay, ten + 70, 98); }, false},
+      {"inside that minute", [&] { quote(kUptrendStoreDay, ten + 80, 99); }, true, 99, 103, 97.5f},
+      {"the day saved again, as long, with other prices", [&] { ASSERT_TRUE(Save(kUptrendStoreDay, UptrendStoreD, 100, other)); },
+       false},
+      {"a late quote of the minute before", [&] { quote(kUptrendStoreDay, ten + 59, 99); }, false},
+      {"a quiet market, two minutes on", [&] { At(ten + 200); }, false},
+      {"a quote after the quiet copy", [&] { quote(kUptrendStoreDay, ten + 205, 104); }, true, 104, 104, 99},  // the day as saved, then the late 99
+  };
+  for (const auto& s : steps) {
+    s.act();
+    const UptrendResult before = *read;
+    const bool alone = store->CopyRunningMinute(kUptrendStoreDay, read.get());
+    EXPECT_EQ(alone, s.alone) << s.step;
+    ASSERT_TRUE(store->GetUptrend(kUptrendStoreDay, 0, -1, whole.get(), &slot, false, false)) << s.step;
+    if (alone) {
+      const UptrendDayResult& day = read->days[0];
+      EXPECT_FLOAT_EQ(day.points[std::size_t(day.count - 1)].price, s.lastPrice) << s.step;
+      EXPECT_FLOAT_EQ(day.high, s.high) << s.step;
+      EXPECT_FLOAT_EQ(day.low, s.low) << s.step;
+      EXPECT_TRUE(same(*read, *whole)) << s.step << ": the read alone equals the whole read";
+    } else {
+      EXPECT_TRUE(same(*read, before)) << s.step << ": nothing copied";
+      *read = *whole;  // as the chart does: the whole read
+    }
+  }
+  // A read of two days is always taken whole.
+  ASSERT_TRUE(Save(kUptrendStoreDay, UptrendStoreD - 86400, 100, points));
+  ASSERT_TRUE(store->GetUptrend(kUptrendStoreDay, 0, -2, read.get(), &slot, false, false));
+  ASSERT_EQ(read->daysCopied, 2);
+  quote(kUptrendStoreDay, ten + 210, 105);
+  EXPECT_FALSE(store->CopyRunningMinute(kUptrendStoreDay, read.get()));
 }
 
 TEST_P(UptrendTest, ReadsOfSeveralDaysAndTheirSummary) {
