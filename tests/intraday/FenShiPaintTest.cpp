@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "FenShiTestKit.h"
 #include "platform/win/qt/DC.h"
@@ -140,6 +142,56 @@ TEST_F(FenShiPaintTest, ThePriceGridHasElevenRowsAroundThePreviousClose) {
   EXPECT_EQ(LayerPixel(405, w.ValueY(close, 0)), Scheme(0));
   EXPECT_EQ(LayerPixel(405, subY), Scheme(0));
   EXPECT_EQ(LayerPixel(w.PointX(5), w.ValueY(2349, 0)), Palette(81));  // minutes 3..10 at 2349
+}
+
+// A quote inside the running minute: the earlier minutes stay as filed, the last point and the
+// last-price tag take the quote, and the window draws exactly what a chart loading the day whole
+// draws (the quote lifts the price scale's top to 2356.50).
+TEST_F(FenShiPaintTest, AQuoteInsideTheRunningMinuteDrawsAsTheWholeDayWould) {
+  const std::vector<float> prices{2351, 2353, 2349, 2352, 2350, 2354, 2348, 2351, 2352, 2353};
+  CFenShiWnd w;
+  Load(w, 2350, prices, 2);
+  CUptrendData* store = CData::GetInstance()->GetUptrendData();
+  auto quote = [&](DWORD t, float last, float volume) {
+    At(t);
+    MarketQuoteRecord q{};
+    q.time = t, q.last = last, q.curVolume = volume;
+    q.typeKey = DWORD(Entry(kGold).byType[2]) << 16;
+    q.codeId = kGold;
+    store->UpdateLiveUptrend(kGold, &q);
+    SaveQuote(kGold, 2350, last, last + 0.5f, last - 0.5f);
+  };
+  quote(kDayStart + 10 * 60 + 40, 2352.5f, 2);
+  w.UpdateData(kGold, FALSE);
+  const int count = w.PointCount();
+  quote(kDayStart + 10 * 60 + 50, 2356.5f, 30);
+  {
+    UptrendResult probe = *w.m_days;
+    ASSERT_TRUE(store->CopyRunningMinute(kGold, &probe)) << "the chart's read takes the running minute alone";
+  }
+  w.UpdateData(kGold, FALSE);
+  ASSERT_EQ(w.PointCount(), count);
+  EXPECT_FLOAT_EQ(w.Point(0).price, 2350);  // the minute before the first trade: the previous close
+  for (std::size_t i = 0; i < prices.size() && int(i) + 1 < count - 1; ++i)
+    EXPECT_FLOAT_EQ(w.Point(int(i) + 1).price, prices[i]) << "minute " << i + 1;
+  EXPECT_FLOAT_EQ(w.Point(count - 1).price, 2356.5f);
+  EXPECT_NE(Find(PaintTexts(w), u"2356.50"), nullptr) << "the last-price tag";
+  const std::string running = OutputPath("running-minute.png"), whole = OutputPath("running-minute-whole.png");
+  ASSERT_TRUE(RenderWindowToPng(screen.get(), running));
+  DestroyHost();
+
+  CFenShiWnd fresh;  // the same day read whole
+  Host(fresh, 800, 500);
+  fresh.SetPaneCount(2);
+  fresh.SetActive(TRUE);
+  fresh.SetProduct(kGold, FALSE);
+  ASSERT_EQ(fresh.PointCount(), count);
+  ASSERT_TRUE(RenderWindowToPng(screen.get(), whole));
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_TRUE(bytes(running) == bytes(whole)) << running << " and " << whole << " differ";
 }
 
 TEST_F(FenShiPaintTest, PriceLinesAndTagsKeepInsideThePlot) {
