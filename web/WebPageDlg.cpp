@@ -187,8 +187,15 @@ CString SkipCheckBoxHtml(int languageType, int skip) {
   return u"<div> " + box + label + u"</div>";
 }
 
+CString CloseLinkHtml(int languageType) {
+  const char16_t* label = languageType == 0 ? u"关闭" : languageType == 1 ? u"關閉" : u"Close";
+  return u"<a href=\"http://zkclose\">" + CString(label) + u"</a>";
+}
+
 void CWebPageDlg::UpdateSkipCheckBox() {
-  SetElementHtml(u"zk_text1", SkipCheckBoxHtml(CTextRes::GetInstance()->GetLangType(), m_nSkipOldMsg));
+  const int language = CTextRes::GetInstance()->GetLangType();
+  SetElementHtml(u"zk_text1", SkipCheckBoxHtml(language, m_nSkipOldMsg));
+  SetElementHtml(u"zk_text2", CloseLinkHtml(language));
 }
 
 void CWebPageDlg::OnCheckSkipOldMsg() {

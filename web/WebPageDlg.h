@@ -86,6 +86,8 @@ WebLinkAction NoticeLinkPolicy(const CString& url);
 
 // The check box HTML of zk_chk1 for a language type and a skip flag.
 CString SkipCheckBoxHtml(int languageType, int skip);
+// The bar's close link (its address closes the page) in the language type's words.
+CString CloseLinkHtml(int languageType);
 
 // The reply of request `id`: FALSE unless the id is 102 and config/MsgVersion.txt exists (then the
 // file is deleted whatever it holds) and the text starts with {"code":"success" and its "data" is

@@ -130,7 +130,8 @@ TEST_F(LatestNoticePageTest, LatestNoticeQueryAddressByLanguage) {
   const struct {
     int languageType;
     const char* lang;
-  } rows[] = {{0, "zh%5FCN"}, {1, "zh%5FTW"}, {2, "zh%5FTW"}};
+    const char16_t* close;  // the bar's close link
+  } rows[] = {{0, "zh%5FCN", u"关闭"}, {1, "zh%5FTW", u"關閉"}, {2, "zh%5FTW", u"Close"}};
   for (const auto& row : rows) {
     CTextRes::GetInstance()->SetLangType(row.languageType);
     page.ShowWindow(SW_SHOW);
@@ -146,6 +147,7 @@ TEST_F(LatestNoticePageTest, LatestNoticeQueryAddressByLanguage) {
     EXPECT_EQ(s.window, page.m_hWnd);
     EXPECT_FALSE(page.IsWindowVisible()) << "hidden again";
     EXPECT_EQ(page.GetElementHtml(u"zk_text1"), SkipCheckBoxHtml(row.languageType, 0));
+    EXPECT_EQ(page.GetElementHtml(u"zk_text2"), CString(u"<a href=\"http://zkclose\">") + row.close + u"</a>");
   }
 }
 
