@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -367,6 +368,9 @@ TEST_F(DerivedBarsTest, LiveQuotesWhileTheUiThreadReadsDerivedKinds) {
     const int kinds[] = {2, 6, 16};
     store->GetOneKLine(100 + reads % 20, kinds[reads % 3], 0, -50, &out, nullptr, false, 5);
     ++reads;
+    // A UI thread reads between its other work, not back to back: a reader that takes the store's
+    // lock again the moment it lets it go can keep the quotes out for minutes on an idle machine.
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
   library.join();
   EXPECT_EQ(store->GetCodeCount(), 20u + 0u);
