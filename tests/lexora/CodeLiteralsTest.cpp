@@ -6,19 +6,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ProgramSources.h"
+#include "support/ScriptKit.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kCodeLiteralsRoot = VRM2_SOURCE_DIR;
 
 // Statements whose Chinese words are not interface text: log lines; font face names; the words of
 // a dialog template (each dialog sets its labels from the tables when it opens); the account pages'
@@ -90,20 +87,8 @@ const CodeLiteralsKept kCodeLiteralsKept[] = {
 };
 
 bool CodeLiteralsIsCjk(const std::string& s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    if (length == 3 && i + 2 < s.size()) {
-      const unsigned code = (c & 0x0Fu) << 12 | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6 |
-                            (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
-      if ((code >= 0x3400 && code <= 0x9FFF) || (code >= 0xF900 && code <= 0xFAFF)) return true;
-    }
-    i += std::size_t(length);
-  }
+  for (char32_t c : scriptkit::CodePoints(s))
+    if ((c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)) return true;
   return false;
 }
 
@@ -213,24 +198,11 @@ TEST(CodeLiterals, TheScanFindsShownWordsAndSkipsTheKeptOnes) {
 }
 
 TEST(CodeLiterals, NoChineseWordIsShownAsItIsWrittenInTheCode) {
-  static const std::set<std::string> kSkipped = {"tests", "build", "bench", "demoserver", "resources",
-                                                 "scripts", "cmake", ".git", ".ci"};
   std::vector<std::string> found;
-  int files = 0;
-  for (const fs::directory_entry& top : fs::directory_iterator(kCodeLiteralsRoot)) {
-    if (!top.is_directory() || kSkipped.count(top.path().filename().string())) continue;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(top.path())) {
-      const std::string ext = e.path().extension().string();
-      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-      std::ifstream in(e.path(), std::ios::binary);
-      std::stringstream source;
-      source << in.rdbuf();
-      for (std::string& f : CodeLiteralsShownAsWritten(fs::relative(e.path(), kCodeLiteralsRoot).string(), source.str()))
-        found.push_back(std::move(f));
-      ++files;
-    }
-  }
-  ASSERT_GT(files, 100) << "the sources were not found under " << kCodeLiteralsRoot;
+  const int files = ForEachProgramSource([&](const std::string& file, const std::string& text) {
+    for (std::string& f : CodeLiteralsShownAsWritten(file, text)) found.push_back(std::move(f));
+  });
+  ASSERT_GT(files, 100) << "the sources were not found under " << VRM2_SOURCE_DIR;
   std::string list;
   for (const std::string& f : found) list += f + "\n";
   EXPECT_TRUE(found.empty()) << found.size() << " Chinese words shown as written:\n" << list;

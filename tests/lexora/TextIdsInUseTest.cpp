@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramSources.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/lexora/TextTable.h"
 
@@ -414,24 +415,9 @@ TEST(TextIdsInUse, ScannerFindsTheIdsACallReads) {
 
 TEST(TextIdsInUse, EveryIdTheSourcesReadIsInItsTableInEveryLanguage) {
   TextIdScan scan;
-  const fs::path root = VRM2_SOURCE_DIR;
-  // The program's own code; the tests, the demo broker and the benches read no shipped texts.
-  static const std::set<std::string> kSkipped = {"tests", "build", "bench", "demoserver", "resources",
-                                                 "scripts", "cmake", ".git", ".ci"};
-  int files = 0;
-  for (const fs::directory_entry& top : fs::directory_iterator(root)) {
-    if (!top.is_directory() || kSkipped.count(top.path().filename().string())) continue;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(top.path())) {
-      const std::string ext = e.path().extension().string();
-      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-      std::ifstream in(e.path(), std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      scan.Add(fs::relative(e.path(), root).string(), text.str());
-      ++files;
-    }
-  }
-  ASSERT_GT(files, 100) << "the sources were not found under " << root;
+  const int files =
+      ForEachProgramSource([&](const std::string& file, const std::string& text) { scan.Add(file, text); });
+  ASSERT_GT(files, 100) << "the sources were not found under " << VRM2_SOURCE_DIR;
 
   const std::set<IdUse> uses = scan.Uses();
   // The scan must see the readers at all: a broken tokenizer would find nothing and pass.
