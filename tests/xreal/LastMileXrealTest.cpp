@@ -1,0 +1,222 @@
+// Small faults a trader met on the screen, each seen mended on a real display under a window
+// manager: the quote board's column titles follow every language switch and read whole; the
+// English menus offer what the Chinese ones do, with their words spelt right.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+#include "XrealKit.h"
+#include "support/ScriptKit.h"
+
+namespace xreal {
+namespace {
+
+// The quote board: the grid whose cells name gold.
+const UiWindow* LastMileBoard(const UiLayout& l) {
+  const std::optional<FoundSpot> gold = FindSpot(l, [](const UiWindow& w, const QJsonObject& s) {
+    return w.Visible() && w.Class() == "MFCGridCtrl" && s["name"].toString().startsWith("cell:") &&
+           (IsGoldName(s["text"].toString()) || s["text"].toString() == "Spot Gold");
+  });
+  return gold ? gold->window : nullptr;
+}
+
+// The board's column titles as shown, left to right, with their cells.
+struct LastMileHeader {
+  QString text;
+  QRect rect;  // in the board window
+};
+std::vector<LastMileHeader> LastMileHeaders(const UiWindow& board) {
+  std::vector<LastMileHeader> out;
+  for (const QJsonValue& v : board.o["spots"].toArray()) {
+    const QJsonObject s = v.toObject();
+    if (CellOf(s).first != 0) continue;
+    const QJsonObject r = s["rect"].toObject();
+    out.push_back({s["text"].toString(), QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt())});
+  }
+  std::sort(out.begin(), out.end(), [](const LastMileHeader& a, const LastMileHeader& b) { return a.rect.x() < b.rect.x(); });
+  return out;
+}
+
+std::string LastMileJoined(const std::vector<LastMileHeader>& headers) {
+  std::string out;
+  for (const LastMileHeader& h : headers) out += "[" + h.text.toStdString() + "]";
+  return out;
+}
+
+bool LastMileHasLatin(const QString& s) {
+  for (QChar c : s)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  return false;
+}
+
+class LastMileXreal : public XrealTest {
+ protected:
+  // The titles once every one reads in `language` (0 simplified, 2 English); empty when they did not.
+  std::vector<LastMileHeader> HeadersIn(int language, std::string* seen) {
+    const scriptkit::Scripts& scripts = scriptkit::GetScripts();
+    std::vector<LastMileHeader> headers;
+    const auto inLanguage = [&](const UiLayout& now) {
+      const UiWindow* board = LastMileBoard(now);
+      if (!board) return false;
+      headers = LastMileHeaders(*board);
+      *seen = LastMileJoined(headers);
+      if (headers.size() < 3) return false;
+      for (const LastMileHeader& h : headers) {
+        if (h.text.isEmpty()) continue;  // the lot column's title may be blank
+        if (!scripts.Foreign(h.text.toStdString(), language).empty()) return false;
+        if (language != 2 && LastMileHasLatin(h.text)) return false;
+      }
+      return true;
+    };
+    if (!Term().WaitFor(inLanguage, 30s)) return {};
+    return headers;
+  }
+
+  // The board's title row as the screen shows it.
+  QImage TitleStrip() {
+    std::optional<UiLayout> l = Term().Layout();
+    const UiWindow* board = l ? LastMileBoard(*l) : nullptr;
+    if (!board) return {};
+    QRect strip;
+    for (const LastMileHeader& h : LastMileHeaders(*board)) strip = strip.united(h.rect);
+    const std::optional<QPoint> origin = X().Origin(board->Xid());
+    if (!origin || strip.isEmpty()) return {};
+    return X().Screen().copy(strip.translated(*origin + board->Rect().topLeft()));
+  }
+  // Waits until the title row on the screen differs from `before` (it was painted anew).
+  bool TitleStripChangesFrom(const QImage& before) {
+    return Term().WaitFor([&](const UiLayout&) {
+      const QImage now = TitleStrip();
+      return !now.isNull() && now != before;
+    }, 20s).has_value();
+  }
+
+  // The entries of the menu bar's menu whose title starts with `title`, opened with the pointer
+  // and closed again with Escape.
+  QStringList MenuItems(const QString& title, const std::string& shot) {
+    const auto entry = [&](const UiWindow&, const QJsonObject& s) {
+      return s["name"].toString().startsWith("menubar:") && s["text"].toString().startsWith(title);
+    };
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, entry).has_value(); }, 20s);
+    if (!l) return {};
+    const std::optional<QPoint> at = SpotPoint(*FindSpot(*l, entry));
+    if (!at) return {};
+    X().Click(*at);
+    l = Term().WaitFor([](const UiLayout& now) { return !now.popups.isEmpty() && now.buttons == 0; }, 15s);
+    QStringList items;
+    if (l)
+      for (const QJsonValue& v : l->popups.first().toObject()["items"].toArray()) items << v.toObject()["text"].toString();
+    Term().Shot(shot);
+    X().Key("Escape");
+    Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 15s);
+    return items;
+  }
+
+  // The rightmost column of a title's ink in its cell, counted from the cell's right edge: 0 when
+  // the text runs to the edge (cut), -1 when the cell shows no ink.
+  int InkGapToRightEdge(const UiWindow& board, const QRect& cell) {
+    const std::optional<QPoint> origin = X().Origin(board.Xid());
+    if (!origin) return -1;
+    const QImage screen = X().Screen();
+    const QRect r = cell.translated(*origin + board.Rect().topLeft()).adjusted(1, 2, -1, -2);
+    const QRgb background = screen.pixel(r.left(), r.top());
+    for (int x = r.right(); x >= r.left(); --x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (qGray(screen.pixel(x, y)) - qGray(background) > 40 || qGray(background) - qGray(screen.pixel(x, y)) > 40)
+          return r.right() - x;
+    return -1;
+  }
+};
+
+TEST_F(LastMileXreal, BoardTitlesFollowEveryLanguageSwitchAndTheEnglishMenusAreWhole) {
+  const scriptkit::Scripts& scripts = scriptkit::GetScripts();
+  ASSERT_TRUE(scripts.Loaded()) << scripts.Error();
+  ASSERT_TRUE(StartWindowManager()) << "no window manager (openbox) on this machine";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return LastMileBoard(now) != nullptr; })) << "no quote board";
+
+  Term().Shot("0-traditional-board");
+  const QImage traditional = TitleStrip();
+  ASSERT_FALSE(traditional.isNull()) << "the board shows no titles";
+
+  // English: every title English on the screen at once, each whole in its cell.
+  ASSERT_TRUE(ChooseMenu({"系統"}, {{"語言"}, {"English"}})) << "no language menu";
+  std::string seen;
+  std::vector<LastMileHeader> headers = HeadersIn(2, &seen);
+  ASSERT_FALSE(headers.empty()) << "the board's titles did not turn English: " << seen;
+  EXPECT_TRUE(TitleStripChangesFrom(traditional)) << "the screen still shows the traditional titles";
+  Term().Shot("1-english-board");
+  const QImage english = TitleStrip();
+  std::optional<UiLayout> l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* board = LastMileBoard(*l);
+  ASSERT_NE(board, nullptr);
+  bool spread = false;
+  for (const LastMileHeader& h : LastMileHeaders(*board)) {
+    if (h.text.isEmpty()) continue;
+    spread = spread || h.text == "Spread";
+    EXPECT_GE(InkGapToRightEdge(*board, h.rect), 2) << "the title " << h.text.toStdString() << " runs to its cell's edge";
+  }
+  EXPECT_TRUE(spread) << seen;
+
+  // The English Transaction menu offers the finance video; Help spells its online services.
+  const QStringList trade = MenuItems("Transaction", "2-english-transaction");
+  EXPECT_TRUE(trade.contains("Finance Video")) << trade.join(" | ").toStdString();
+  const QStringList help = MenuItems("Help", "2-english-help");
+  EXPECT_TRUE(help.contains("Online Services")) << help.join(" | ").toStdString();
+
+  // Then simplified Chinese: every title follows at once, without a restart.
+  ASSERT_TRUE(ChooseMenu({"System"}, {{"Language"}, {"简体中文"}})) << "no language menu";
+  headers = HeadersIn(0, &seen);
+  EXPECT_FALSE(headers.empty()) << "the board's titles did not turn simplified Chinese: " << seen;
+  EXPECT_TRUE(TitleStripChangesFrom(english)) << "the screen still shows the English titles";
+  Term().Shot("3-simplified-board");
+  // Not the traditional picture either: 名称, 买入价, 点差 are written otherwise there.
+  EXPECT_NE(TitleStrip(), traditional);
+}
+
+}  // namespace
+}  // namespace xreal
+
+namespace xreal {
+namespace {
+
+class LastMileExplore : public XrealTest {};
+
+TEST_F(LastMileExplore, Pictures) {
+  ASSERT_TRUE(StartWindowManager());
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  Term().WaitFor([](const UiLayout& now) { return LastMileBoard(now) != nullptr; });
+  Term().Shot("e0-main");
+  ASSERT_TRUE(ChooseMenu({"交易"}, {{"賬戶信息"}}));
+  Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 10s);
+  Term().Layout();
+  Term().Shot("e1-account-info");
+  std::optional<UiLayout> l = Term().Layout();
+  const std::optional<FoundSpot> order = FindSpot(*l, [](const UiWindow&, const QJsonObject& s) {
+    return s["name"].toString() == "toolbar:51054" || s["name"].toString() == "toolbar:50900";
+  });
+  if (order) {
+    X().Click(*SpotPoint(*order));
+    Term().Layout();
+    Term().Layout();
+    Term().Shot("e2-toolbar-order");
+  }
+  X().Key("Escape");
+  l = Term().WaitFor([](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) { return w.Visible() && w.Spot("mode") && w.Spot("kline-plot"); }) != nullptr;
+  });
+  ASSERT_TRUE(l);
+  const UiWindow* chart = l->Find([](const UiWindow& w) { return w.Visible() && w.Spot("mode") && w.Spot("kline-plot"); });
+  X().Click(*Term().Centre(*chart));
+  ASSERT_TRUE(ChooseMenu({"分析"}, {{"視圖組合"}, {"四圖組合"}}));
+  Term().Layout();
+  Term().Layout();
+  Term().Shot("e3-four");
+}
+
+}  // namespace
+}  // namespace xreal
