@@ -117,7 +117,7 @@ void CTradeCell::ComputeItemRects(int width, int height, RECT rects[kItemCount])
   rects[kSpreadBox] = {mid - 13, H - 36, mid + 15, H - 20};
 }
 
-void CTradeCell::LayOutRangeRow(int left, int right, int lowPriceFrom, int highLabelFrom, const int widths[4],
+bool CTradeCell::LayOutRangeRow(int left, int right, int lowPriceFrom, int highLabelFrom, const int widths[4],
                                 int x[4]) {
   constexpr int kLabelGap = 4;   // between a label and its price
   constexpr int kPriceGap = 8;   // between the low and the high label
@@ -125,9 +125,10 @@ void CTradeCell::LayOutRangeRow(int left, int right, int lowPriceFrom, int highL
   x[1] = std::max(lowPriceFrom, left + widths[0] + kLabelGap);
   x[3] = right - widths[3];
   x[2] = std::max(highLabelFrom, x[1] + widths[1] + kPriceGap);
-  if (x[2] + widths[2] + kLabelGap <= x[3]) return;
+  if (x[2] + widths[2] + kLabelGap <= x[3]) return true;
   x[0] = x[2] = -1;
   x[1] = left;
+  return false;
 }
 
 void CTradeCell::SplitPrice(const CString& text, int pointFactor, CString* head, CString* big, CString* tail) {
@@ -664,10 +665,13 @@ void CTradeCell::OnPaint(CDC* target) {
   // Last price and quote time.
   dc->SetTextColor(kGreyText);
   CRect lastLabel(r[kLastStrip].left + 8, r[kLastStrip].top, r[kLastStrip].right, r[kLastStrip].bottom);
-  dc->DrawText(LoadLangString(kLastText), &lastLabel, kLine);
+  const CString lastText = LoadLangString(kLastText);
+  dc->DrawText(lastText, &lastLabel, kLine);
+  // The price begins after its label, however wide the language's word.
+  const int lastFrom = std::max(r[kLastStrip].left + 38, lastLabel.left + int(dc->GetTextExtent(lastText).cx) + 4);
   dc->SelectObject(Font(8));
   dc->SetTextColor(ColorOfKind(GetLastPriceColor()));
-  CRect lastValue(r[kLastStrip].left + 38, r[kLastStrip].top, r[kLastStrip].right, r[kLastStrip].bottom);
+  CRect lastValue(lastFrom, r[kLastStrip].top, r[kLastStrip].right, r[kLastStrip].bottom);
   // Price values may run past their strip when the font is wider than the strip allows.
   dc->DrawText(m_quote.last < 1e-6 ? CString(u"---") : FormatPrice(m_quote.last, m_nDigits), &lastValue,
                kLine | DT_NOCLIP);
@@ -702,17 +706,31 @@ void CTradeCell::OnPaint(CDC* target) {
                                  m_quote.low < 1e-6 ? CString(u"---") : FormatPrice(m_quote.low, m_nDigits),
                                  LoadLangString(kHighText),
                                  m_quote.high < 1e-6 ? CString(u"---") : FormatPrice(m_quote.high, m_nDigits)};
+  // The prices in the tile's bold price font, or in the smaller bold one where that leaves no
+  // room for the labels; where even that does not, the labels are left out.
   int widths[4] = {}, at[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    dc->SelectObject(Font(i % 2 == 0 ? 2 : 8));
-    widths[i] = int(dc->GetTextExtent(rangeTexts[i]).cx);
+  int priceFont = 8;
+  for (int font : {8, 17}) {
+    priceFont = font;
+    for (int i = 0; i < 4; ++i) {
+      dc->SelectObject(Font(i % 2 == 0 ? 2 : font));
+      widths[i] = int(dc->GetTextExtent(rangeTexts[i]).cx);
+    }
+    if (LayOutRangeRow(r[kLow].left + 8, r[kHigh].right - 8, r[kLow].left + 36, r[kHigh].left, widths, at)) break;
+    if (font == 17) {
+      priceFont = 8;
+      for (int i : {1, 3}) {
+        dc->SelectObject(Font(8));
+        widths[i] = int(dc->GetTextExtent(rangeTexts[i]).cx);
+      }
+      LayOutRangeRow(r[kLow].left + 8, r[kHigh].right - 8, r[kLow].left + 36, r[kHigh].left, widths, at);
+    }
   }
-  LayOutRangeRow(r[kLow].left + 8, r[kHigh].right - 8, r[kLow].left + 36, r[kHigh].left, widths, at);
   const COLORREF rangeColours[4] = {kGreyText, ColorOfKind(GetRangeColor(m_quote.low)), kGreyText,
                                     ColorOfKind(GetRangeColor(m_quote.high))};
   for (int i = 0; i < 4; ++i) {
     if (at[i] < 0) continue;
-    dc->SelectObject(Font(i % 2 == 0 ? 2 : 8));
+    dc->SelectObject(Font(i % 2 == 0 ? 2 : priceFont));
     dc->SetTextColor(rangeColours[i]);
     CRect box(at[i], r[kLow].top, at[i] + widths[i], r[kLow].bottom + 2);
     dc->DrawText(rangeTexts[i], &box, kLine | DT_NOCLIP);

@@ -39,7 +39,8 @@ bool IsZeroPrice(int digits, double price) { return PriceEquals(digits, price, 0
 
 // The symbol the positions summary keys the record's product by (the one its quotes carry).
 std::string SummarySymbolOf(const VRM2_CHICANG_INDENT& record) {
-  if (record.product && record.product->symbol) return WideToGbk(record.product->symbol->Name2.Str());
+  if (record.product && record.product->symbol && !record.product->symbol->Name2.IsEmpty())
+    return WideToGbk(record.product->symbol->Name2.Str());
   return record.symbol;
 }
 
@@ -210,10 +211,8 @@ void CPellantDlg::FillPositionRowsOnce() {
     m_bPositionRowsFilled = TRUE;
     std::map<DWORD, _st_Data2_Pos> positions;
     PellantDlgPositionsStore().CopyPositions(&positions);
-    for (const auto& [id, position] : positions) {
-      OnPositionAdded(position);
-      if (m_pDlgIndent) m_pDlgIndent->RefreshPendingOrderRows(0, WideToGbk(position.symbol.Str()));
-    }
+    // Each position's product row of the summary follows its addition.
+    for (const auto& [id, position] : positions) OnPositionAdded(position);
   }
   if (HasWindow(m_pDlgIndent.get())) m_pDlgIndent->RefreshSummary();
 }

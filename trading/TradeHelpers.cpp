@@ -131,9 +131,11 @@ CString PendingCancelQuestion(const VRM2_DATA_ORDER& order) {
   }
   const int digits = store->GetDigits(store->MapProductName(symbol));
   const CString price = FormatString(FormatString(u"%%.%df", digits < 0 ? 0 : digits).GetString(), order.price);
+  const CString format = TradeHelpersText(31016);
+  if (format.IsEmpty()) return TradeHelpersText(31015);
   CString details;
-  details.Format(TradeHelpersText(31016).GetString(), FormatString(u"%u", order.id).GetString(), name.GetString(),
-                 side.GetString(), FormatString(u"%.2f", order.volume).GetString(), price.GetString());
+  details.Format(format.GetString(), FormatString(u"%u", order.id).GetString(), name.GetString(), side.GetString(),
+                 FormatString(u"%.2f", order.volume).GetString(), price.GetString());
   return TradeHelpersText(31015) + u"\n" + details;
 }
 

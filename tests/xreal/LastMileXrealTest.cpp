@@ -5,10 +5,13 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "XrealKit.h"
+#include "demoserver/Broker.h"
 #include "support/ScriptKit.h"
 
 namespace xreal {
@@ -178,6 +181,83 @@ TEST_F(LastMileXreal, BoardTitlesFollowEveryLanguageSwitchAndTheEnglishMenusAreW
   EXPECT_NE(TitleStrip(), traditional);
 }
 
+constexpr int kLastMilePositionsGridId = 1370;  // the order panel's positions list
+constexpr int kLastMileAccountGridId = 1806;    // the account information's figures
+constexpr int kLastMileOrderConfirmId = 1362;   // the order form's confirm button
+
+// The top-level window that holds window `hwnd`.
+QString LastMileTopOf(const UiLayout& l, QString hwnd) {
+  for (int depth = 0; depth < 64; ++depth) {
+    const UiWindow* w = l.ByHwnd(hwnd);
+    if (!w || !w->Child()) return hwnd;
+    hwnd = w->Parent();
+  }
+  return hwnd;
+}
+
+// The shown texts of the cells of window `hwnd`.
+QStringList LastMileCellTexts(const UiLayout& l, const QString& hwnd) {
+  QStringList out;
+  if (const UiWindow* w = l.ByHwnd(hwnd))
+    for (const QJsonValue& v : w->o["spots"].toArray())
+      if (v.toObject()["name"].toString().startsWith("cell:")) out << v.toObject()["text"].toString();
+  return out;
+}
+
+// Trade > 賬戶信息 shows the account's figures (the broker's balance) and leaves the order panel
+// docked where it was; the tool bar's 下單 opens the order form, and the panel stays docked too.
+TEST_F(LastMileXreal, AccountInformationShowsTheAccountAndTheOrderButtonOpensTheOrderForm) {
+  ASSERT_TRUE(StartWindowManager()) << "no window manager (openbox) on this machine";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  const auto positions = [](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) { return w.Id() == kLastMilePositionsGridId && w.Visible(); });
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return positions(now) != nullptr; });
+  ASSERT_TRUE(l) << "no order panel";
+  const QString frame = LastMileTopOf(*l, positions(*l)->Hwnd());
+  const auto panelDocked = [&](const UiLayout& now) {
+    const UiWindow* grid = positions(now);
+    return grid && LastMileTopOf(now, grid->Hwnd()) == frame;
+  };
+
+  ASSERT_TRUE(ChooseMenu({"交易"}, {{"賬戶信息"}})) << "no account information in the Trade menu";
+  const double balance = Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().Figures(b.Book().accounts.at(80001)).balance; });
+  const QString balanceText = QString::asprintf("%.2f", balance);
+  const auto account = [&](const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) {
+      return w.Id() == kLastMileAccountGridId && w.Visible() && LastMileCellTexts(now, w.Hwnd()).contains(balanceText);
+    });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return account(now) != nullptr && now.popups.isEmpty(); }, 20s);
+  Term().Shot("4-account-information");
+  ASSERT_TRUE(l) << "no window shows the account's balance " << balanceText.toStdString();
+  const QStringList cells = LastMileCellTexts(*l, account(*l)->Hwnd());
+  EXPECT_TRUE(cells.contains("80001")) << cells.join(" | ").toStdString();
+  EXPECT_TRUE(panelDocked(*l)) << "the order panel left its dock";
+  const QString accountTop = LastMileTopOf(*l, account(*l)->Hwnd());
+  EXPECT_NE(accountTop, frame) << "the account information is not a window of its own";
+  X().Key("Escape");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return account(now) == nullptr; }, 10s))
+      << "Escape left the account information open";
+
+  l = Term().WaitFor([](const UiLayout& now) {
+    return FindSpot(now, [](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "toolbar:50900"; }).has_value();
+  }, 10s);
+  ASSERT_TRUE(l) << "the tool bar has no order button";
+  const std::optional<FoundSpot> order =
+      FindSpot(*l, [](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "toolbar:50900"; });
+  EXPECT_EQ(order->spot["text"].toString(), QStringLiteral("下單"));
+  const std::optional<QPoint> at = SpotPoint(*order);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) { return w.Id() == kLastMileOrderConfirmId && w.Visible(); }) != nullptr;
+  }, 20s);
+  Term().Shot("5-toolbar-order");
+  ASSERT_TRUE(l) << "the tool bar's 下單 opened no order form";
+  EXPECT_TRUE(panelDocked(*l)) << "the order panel left its dock";
+}
+
 }  // namespace
 }  // namespace xreal
 
@@ -185,6 +265,29 @@ namespace xreal {
 namespace {
 
 class LastMileExplore : public XrealTest {};
+class LastMileExploreSmall : public XrealTest {
+ protected:
+  QSize ScreenSize() const override { return QSize(1280, 720); }
+};
+
+TEST_F(LastMileExploreSmall, Pictures) {
+  ASSERT_TRUE(StartWindowManager());
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) { return w.Visible() && w.Spot("mode") && w.Spot("kline-plot"); }) != nullptr;
+  });
+  ASSERT_TRUE(l);
+  const UiWindow* chart = l->Find([](const UiWindow& w) { return w.Visible() && w.Spot("mode") && w.Spot("kline-plot"); });
+  X().Click(*Term().Centre(*chart));
+  ASSERT_TRUE(ChooseMenu({"分析"}, {{"視圖組合"}, {"四圖組合"}}));
+  Term().Layout();
+  Term().Layout();
+  Term().Shot("s1-four");
+  ASSERT_TRUE(ChooseMenu({"圖表"}, {{"四圖頁面"}}));
+  Term().Layout();
+  Term().Layout();
+  Term().Shot("s2-four-page");
+}
 
 TEST_F(LastMileExplore, Pictures) {
   ASSERT_TRUE(StartWindowManager());
