@@ -300,7 +300,7 @@ LRESULT CDlgIndent::OnCancelOrderMessage(WPARAM, LPARAM) {
   }
   if (!CheckTradeConnected()) return 0;
   if (controller) controller->EndOpenDialogs();
-  if (ShowBox(31015, 31018, 0x21) == 1) SendCancel(order.id);
+  if (ShowBox(PendingCancelQuestion(order), 31018, 0x21) == 1) SendCancel(order.id);
   return 0;
 }
 

@@ -182,7 +182,9 @@ TEST_F(DrawLineE2e, APressDragReleaseMovesTheLineAndNothingFollowsThePointerAfte
   // The file holds the moved line: 30 pixels down is a lower price.
   EXPECT_LT(stored[0].beginPrice, before[0].beginPrice);
   EXPECT_EQ(stored[0].beginTime, mgr->m_lines[0].beginTime);
-  EXPECT_EQ(stored[0].beginPrice, mgr->m_lines[0].beginPrice);
+  EXPECT_NEAR(stored[0].beginPrice, mgr->m_lines[0].beginPrice, 1e-4);
+  const DrawLineItem dropped = mgr->m_lines[0];
+  t.RunFor(std::chrono::milliseconds(300));
 
   // Afterwards the pointer wanders off and clicks elsewhere: the line stays put.
   const POINT away = ChartPointOnScreen(chart, intraday, plot.left + 5, plot.bottom - 5);
@@ -192,12 +194,15 @@ TEST_F(DrawLineE2e, APressDragReleaseMovesTheLineAndNothingFollowsThePointerAfte
   EXPECT_FALSE(gestures->gestures.outlineShown) << "an outline follows the pointer";
   input::Click(host, away.x, away.y);
   t.RunFor(std::chrono::milliseconds(50));
-  EXPECT_EQ(mgr->m_lines[0].points[0].x, a1.x);
-  EXPECT_EQ(mgr->m_lines[0].points[0].y, a1.y);
+  EXPECT_EQ(mgr->m_lines[0].beginTime, dropped.beginTime);
+  EXPECT_EQ(mgr->m_lines[0].beginPrice, dropped.beginPrice);
+  EXPECT_EQ(mgr->m_lines[0].endTime, dropped.endTime);
+  EXPECT_EQ(mgr->m_lines[0].endPrice, dropped.endPrice);
   EXPECT_FALSE(t.RenderPng(chart, "e2e-drawline-dragged.png").empty());
 
   // One end: onto the handle, press, drag 30 up, release: that end moved, the other did not.
-  const POINT end = ChartPointOnScreen(chart, intraday, b1.x, b1.y);
+  const POINT b2 = mgr->m_lines[0].points[1];
+  const POINT end = ChartPointOnScreen(chart, intraday, b2.x, b2.y);
   input::Move(host, end.x - 8, end.y);
   input::Move(host, end.x, end.y);
   ASSERT_TRUE(t.RunUntil([&] { return mgr->onHandle == TRUE; }, 10s)) << "the end's handle is not under the pointer";
@@ -211,9 +216,11 @@ TEST_F(DrawLineE2e, APressDragReleaseMovesTheLineAndNothingFollowsThePointerAfte
   ASSERT_TRUE(t.RunUntil([&] { return mgr->onHandle == FALSE && mgr->isPlacing == FALSE; }, 10s))
       << "the end still follows the pointer";
   EXPECT_FALSE(gestures->gestures.outlineShown);
-  EXPECT_NEAR(mgr->m_lines[0].points[1].y - b1.y, -30, 1);
-  EXPECT_EQ(mgr->m_lines[0].points[0].x, a1.x);
-  EXPECT_EQ(mgr->m_lines[0].points[0].y, a1.y);
+  EXPECT_NEAR(mgr->m_lines[0].points[1].y - b2.y, -30, 1);
+  EXPECT_GT(mgr->m_lines[0].endPrice, dropped.endPrice) << "the end went up";
+  // The other end stays where it was (give or take the snap of its x to the chart's points).
+  EXPECT_NEAR(mgr->m_lines[0].points[0].x, dropped.points[0].x, 4);
+  EXPECT_NEAR(mgr->m_lines[0].points[0].y, dropped.points[0].y, 1);
 }
 
 }  // namespace e2e
