@@ -562,6 +562,26 @@ TEST_F(KLineAxesTest, SmallPanesDrawNoValueLabelOverAnother) {
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const auto& l) { return l.first == sub; })) << sub;
 }
 
+// A chart of four panes in a window too low for four panes at their least height (a chart of the
+// four-chart page): the panes share the rows, the last one ends above the rows under the panes
+// (the indicator strip's), and each still labels its top value.
+TEST_F(KLineAxesTest, PanesOfALowWindowShareItsRowsAndEndAboveTheStrip) {
+  CKLineWnd& w = Open();
+  w.SetPaneCount(4);
+  ASSERT_EQ(w.GetVisiblePaneCount(), 4);
+  for (int height : {300, 140, 100}) {
+    screen.MoveChild(&w, RECT{0, 0, kWidth, height});
+    w.LayoutPanes();
+    ASSERT_EQ(w.m_nHeight, height);
+    int last = 0;
+    for (int pane = 0; pane < 4; ++pane) {
+      EXPECT_GE(w.GetPaneTop(pane), last) << height << " pane " << pane;
+      last = w.GetPaneBottom(pane);
+    }
+    EXPECT_LE(last, height - CKLineWnd::kBottomRows) << height << ": the last pane runs under the strip";
+  }
+}
+
 TEST_F(KLineAxesTest, TheCollectorsCoverWhatThePaintersDrawAndOnlyLayerTwoIsInvalidated) {
   CKLineWnd& w = Open();
   w.m_bCrossCursor = TRUE;

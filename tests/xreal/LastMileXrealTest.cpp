@@ -229,13 +229,19 @@ TEST_F(LastMileXreal, AccountInformationShowsTheAccountAndTheOrderButtonOpensThe
     });
   };
   l = Term().WaitFor([&](const UiLayout& now) { return account(now) != nullptr && now.popups.isEmpty(); }, 20s);
-  Term().Shot("4-account-information");
   ASSERT_TRUE(l) << "no window shows the account's balance " << balanceText.toStdString();
   const QStringList cells = LastMileCellTexts(*l, account(*l)->Hwnd());
   EXPECT_TRUE(cells.contains("80001")) << cells.join(" | ").toStdString();
   EXPECT_TRUE(panelDocked(*l)) << "the order panel left its dock";
   const QString accountTop = LastMileTopOf(*l, account(*l)->Hwnd());
   EXPECT_NE(accountTop, frame) << "the account information is not a window of its own";
+  const UiWindow* top = l->ByHwnd(accountTop);
+  ASSERT_NE(top, nullptr);
+  const unsigned long topXid = top->Xid(), frameXid = l->ByHwnd(frame)->Xid();
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return topXid && OnScreen(topXid) && X().StackedAbove(topXid, frameXid); }, 10s))
+      << "the account information is not on the screen above the main window";
+  Term().Layout();
+  Term().Shot("4-account-information");
   X().Key("Escape");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return account(now) == nullptr; }, 10s))
       << "Escape left the account information open";
