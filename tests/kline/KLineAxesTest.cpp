@@ -580,6 +580,21 @@ TEST_F(KLineAxesTest, PanesOfALowWindowShareItsRowsAndEndAboveTheStrip) {
     }
     EXPECT_LE(last, height - CKLineWnd::kBottomRows) << height << ": the last pane runs under the strip";
   }
+  // Panes lower than a title row show no title rather than one over the next pane.
+  screen.MoveChild(&w, RECT{0, 0, kWidth, 70});
+  w.LayoutPanes();
+  ASSERT_LT(w.m_panes[1]->height, 13);
+  std::vector<std::pair<int, RECT>> titles;
+  int pane = 0;
+  SetDrawTextHook([&](HDC, const DrawTextCall& call) { titles.push_back({pane, call.rect}); });
+  screen.InvalidateChild(0, &w, nullptr);
+  CDC* dc = screen.GetChildDC(0, &w);
+  ASSERT_NE(dc, nullptr);
+  for (pane = 1; pane < 4; ++pane) w.DrawSubPaneTitle(dc, w.m_subSets[std::size_t(pane - 1)].get(), pane);
+  screen.ReleaseChildDC(0, dc);
+  SetDrawTextHook(nullptr);
+  for (const auto& [p, r] : titles)
+    EXPECT_LE(r.bottom, w.GetPaneBottom(p) + 1) << "pane " << p << "'s title runs into the next pane";
 }
 
 TEST_F(KLineAxesTest, TheCollectorsCoverWhatThePaintersDrawAndOnlyLayerTwoIsInvalidated) {

@@ -1,12 +1,13 @@
 // Small faults a trader met on the screen, each seen mended on a real display under a window
-// manager: the quote board's column titles follow every language switch and read whole; the
-// English menus offer what the Chinese ones do, with their words spelt right.
+// manager: the quote board's column titles follow every language switch on the screen and read
+// whole; the English menus offer what the Chinese ones do, with their words spelt right; Trade >
+// 賬戶信息 shows the account's figures and the tool bar's 下單 the order form, while the order
+// panel stays docked.
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 
@@ -262,69 +263,6 @@ TEST_F(LastMileXreal, AccountInformationShowsTheAccountAndTheOrderButtonOpensThe
   Term().Shot("5-toolbar-order");
   ASSERT_TRUE(l) << "the tool bar's 下單 opened no order form";
   EXPECT_TRUE(panelDocked(*l)) << "the order panel left its dock";
-}
-
-}  // namespace
-}  // namespace xreal
-
-namespace xreal {
-namespace {
-
-class LastMileExplore : public XrealTest {};
-class LastMileExploreSmall : public XrealTest {
- protected:
-  QSize ScreenSize() const override { return QSize(1280, 720); }
-};
-
-TEST_F(LastMileExploreSmall, Pictures) {
-  ASSERT_TRUE(StartWindowManager());
-  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) {
-    return now.Find([](const UiWindow& w) { return w.Visible() && w.Spot("mode") && w.Spot("kline-plot"); }) != nullptr;
-  });
-  ASSERT_TRUE(l);
-  const UiWindow* chart = l->Find([](const UiWindow& w) { return w.Visible() && w.Spot("mode") && w.Spot("kline-plot"); });
-  X().Click(*Term().Centre(*chart));
-  ASSERT_TRUE(ChooseMenu({"分析"}, {{"視圖組合"}, {"四圖組合"}}));
-  Term().Layout();
-  Term().Layout();
-  Term().Shot("s1-four");
-  ASSERT_TRUE(ChooseMenu({"圖表"}, {{"四圖頁面"}}));
-  Term().Layout();
-  Term().Layout();
-  Term().Shot("s2-four-page");
-}
-
-TEST_F(LastMileExplore, Pictures) {
-  ASSERT_TRUE(StartWindowManager());
-  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  Term().WaitFor([](const UiLayout& now) { return LastMileBoard(now) != nullptr; });
-  Term().Shot("e0-main");
-  ASSERT_TRUE(ChooseMenu({"交易"}, {{"賬戶信息"}}));
-  Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 10s);
-  Term().Layout();
-  Term().Shot("e1-account-info");
-  std::optional<UiLayout> l = Term().Layout();
-  const std::optional<FoundSpot> order = FindSpot(*l, [](const UiWindow&, const QJsonObject& s) {
-    return s["name"].toString() == "toolbar:51054" || s["name"].toString() == "toolbar:50900";
-  });
-  if (order) {
-    X().Click(*SpotPoint(*order));
-    Term().Layout();
-    Term().Layout();
-    Term().Shot("e2-toolbar-order");
-  }
-  X().Key("Escape");
-  l = Term().WaitFor([](const UiLayout& now) {
-    return now.Find([](const UiWindow& w) { return w.Visible() && w.Spot("mode") && w.Spot("kline-plot"); }) != nullptr;
-  });
-  ASSERT_TRUE(l);
-  const UiWindow* chart = l->Find([](const UiWindow& w) { return w.Visible() && w.Spot("mode") && w.Spot("kline-plot"); });
-  X().Click(*Term().Centre(*chart));
-  ASSERT_TRUE(ChooseMenu({"分析"}, {{"視圖組合"}, {"四圖組合"}}));
-  Term().Layout();
-  Term().Layout();
-  Term().Shot("e3-four");
 }
 
 }  // namespace
