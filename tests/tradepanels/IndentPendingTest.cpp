@@ -337,7 +337,7 @@ TEST_F(IndentPendingTest, EveryCancelRoadTakesTheChosenRowOfSeveral) {
     const DWORD before = TradeRequestSequence;
     const std::size_t frames = listener.Received().size();
     r.act();
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"T31015|T31018 33"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"T31015\nT31016|T31018 33"}));
     ASSERT_EQ(TradeRequestSequence, before + 1) << "no cancel was sent";
     ASSERT_TRUE(listener.WaitForFrames(frames + 1)) << "no cancel reached the wire";
     const wire::Frame sentFrame = listener.Received().back();
