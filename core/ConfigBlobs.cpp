@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/SkinPalette.h"
 #include "core/StoredBlobs.h"
+#include "core/UserUsageHabit.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/win/ByteReader.h"
 #include "platform/win/ByteWriter.h"
@@ -140,11 +141,18 @@ bool CConfig::LoadDefaultColourSchemes() {
 
 namespace {
 
+constexpr int kLargestFontPixels = 200;
+
 bool ApplyFonts(const std::optional<BlobBytes>& bytes, LOGFONTW (&fonts)[CConfig::kFontCount]) {
   if (!bytes) return false;
   ByteReader r(*bytes);
   const std::size_t n = std::min<std::size_t>(bytes->size() / kFontBytes, CConfig::kFontCount);
-  for (std::size_t i = 0; i < n; ++i) fonts[i] = ReadLogFont(r);
+  for (std::size_t i = 0; i < n; ++i) {
+    fonts[i] = ReadLogFont(r);
+    // A saved size no font dialog gives (a damaged blob) would draw text past every window.
+    fonts[i].lfHeight = ClampSavedSize(fonts[i].lfHeight, -kLargestFontPixels, kLargestFontPixels);
+    fonts[i].lfWidth = ClampSavedSize(fonts[i].lfWidth, 0, kLargestFontPixels);
+  }
   fonts[9].lfHeight = -14;
   fonts[9].lfWeight = 400;
   return true;

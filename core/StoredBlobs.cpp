@@ -3,9 +3,11 @@
 #include "core/Log.h"
 #include "core/MarketData.h"
 #include "core/StockPublic.h"
+#include "core/UserUsageHabit.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/win/ByteReader.h"
 #include "platform/win/ByteWriter.h"
+#include "platform/win/qt/SystemInfo.h"
 
 namespace {
 
@@ -81,10 +83,13 @@ void LoadMarketList(int type) {
   if (!bytes || bytes->size() < kColumnBytes) return;
   set->clear();
   ByteReader r(*bytes);
+  // No column is wider than the screen, nor of a negative width, whatever the blob says: the board
+  // adds the widths up and lays its columns out by them.
+  const int widest = GetSystemMetrics(SM_CXVIRTUALSCREEN);
   while (r.Need(kColumnBytes)) {
     ColumnEntry column;
     column.nColumnId = r.I32();
-    column.nWidth = r.I32();
+    column.nWidth = ClampSavedSize(r.I32(), 0, widest);
     set->push_back(column);
   }
 }

@@ -343,8 +343,11 @@ void CMainView::InitDefaultPage() {
   const double height = std::max(1, rc.Height());
   m_layout.SplitWindow(first, strip, CSeparateBar::kFirstBottom, (height - CToolsView::kHeight) / height);
 
-  int left = GetUserSettingInt(u"MainGrid", u"LeftFrameWidth", kMinLeftFrameWidth);
-  left = std::max(left, kMinLeftFrameWidth);
+  // The widest the board can be dragged on the widest page the screen holds: a saved width past it
+  // (a damaged or hand-edited file) would leave the board alone on the page, or show neither.
+  const int widestPage = std::max(int(rc.Width()), GetSystemMetrics(SM_CXVIRTUALSCREEN) - 2 * kPageInset);
+  const int left = std::max(kMinLeftFrameWidth, ClampSavedSize(GetUserSettingInt(u"MainGrid", u"LeftFrameWidth", kMinLeftFrameWidth),
+                                                               kMinLeftFrameWidth, widestPage - kDragMargin));
   CUserUsageHabit::GetInstance()->m_nLeftFrameWidth = left;
   SetUserSettingInt(u"MainGrid", u"LeftFrameWidth", left);
   board->fixedWidth = left;
