@@ -215,12 +215,14 @@ bool CConfig::CheckStoredMarker() {
   if (bytes && bytes->size() >= 4) {
     ByteReader r(*bytes);
     const int stored = r.I32();
-    if (stored <= kCurrentMarker - 1) {
+    // No generation is numbered 0 or below: such a marker is damage, and the store with the user's
+    // pages and lists is kept (its marker written anew), never deleted for it.
+    if (stored > 0 && stored <= kCurrentMarker - 1) {
       m_nStoredMarker = m_nStoredMarkerCopy = kCurrentMarker;
       return true;
     }
     // A newer generation keeps its number.
-    m_nStoredMarker = m_nStoredMarkerCopy = stored;
+    m_nStoredMarker = m_nStoredMarkerCopy = std::max(stored, kCurrentMarker);
   } else {
     // A database that never recorded a marker (new, or closed before a save) is kept.
     m_nStoredMarker = m_nStoredMarkerCopy = kCurrentMarker;

@@ -35,9 +35,10 @@ struct SetRead {
   std::int64_t objects = 0;   // the records the bytes held (null tags included)
   int loaded = 0;
   bool stopped = false;  // a record could not be read (the file ends inside it, or is not a record)
-  // Not as written whole: a record cut or unreadable, or a count that is not positive or does not
-  // match the records the bytes hold (a zeroed or overwritten header).
-  bool Damaged() const { return stopped || declared <= 0 || objects != declared; }
+  // Not as written whole: a record cut or unreadable, a count that is not positive or does not
+  // match the records the bytes hold (a zeroed or overwritten header), or no formula at all (a
+  // save never writes an empty set).
+  bool Damaged() const { return stopped || declared <= 0 || objects != declared || loaded == 0; }
   // How many of the file's records could not be read, when the count can be trusted for it (a
   // count past any real set is damage, not formulas); -1 when it cannot.
   std::int64_t Missing() const {
