@@ -187,9 +187,7 @@ int GetUserSettingInt(const CString& section, const CString& key, int def) {
   return UserUsageHabitReadInt(file, section, key, def);
 }
 
-int ClampSavedSize(int value, int lowest, int highest) {
-  return highest < lowest ? highest : std::clamp(value, lowest, highest);
-}
+int ClampSavedSize(int value, int lowest, int highest) { return std::clamp(value, lowest, std::max(lowest, highest)); }
 
 void SetUserSettingInt(const CString& section, const CString& key, int value) {
   CString file;

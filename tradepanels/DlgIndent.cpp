@@ -25,6 +25,7 @@
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/DC.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/panes/PaneManager.h"
 #include "tradepanels/IndentHelpers.h"

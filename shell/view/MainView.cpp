@@ -32,6 +32,7 @@
 #include "platform/storvik/Storvik.h"
 #include "platform/win/ByteReader.h"
 #include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "quoteboard/ReportView.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/bars/ZKStatusBar.h"
