@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -157,7 +158,8 @@ void StartDemoRun(CCorvaneApp& app) {
       statement->PostMessage(CDlgLoginSM::kMsgAgree, CDlgLoginSM::kButtonId, 0);
     // A message box: the run keeps a picture of it, prints its text and closes it, as a user who
     // read it would (a second box is a second picture).
-    if (CDlgMessage* box = ShownMessageBox()) {
+    static std::set<HWND> answered;  // a box answered stays on the screen until its answer is handled
+    if (CDlgMessage* box = ShownMessageBox(); box && answered.insert(box->m_hWnd).second) {
       static int boxes = 0;
       const std::string png = Env("VRM2_DEMO_PNG", (GetProgramFolder().ToUtf8() + "log/demo-run.png").c_str());
       const std::string boxPng = png.substr(0, png.rfind('.')) + "-box" + std::to_string(++boxes) + ".png";

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -39,6 +40,7 @@
 #include "drawlines/DrawLineFile.h"
 #include "formula/FormulaServices.h"
 #include "formula/FormulaSet.h"
+#include "formula/FormulaTexts.h"
 #include "marketdata/FormulaRegistry.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/storvik/StorvikTypes.h"
@@ -252,6 +254,7 @@ class BrokerProcess {
  public:
   explicit BrokerProcess(const std::string& home) {
     out_ = home + "/broker.out";
+    fs::remove(out_);  // an earlier broker's ports line
     pid_ = ::fork();
     if (pid_ == 0) {
       const int fd = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -320,16 +323,20 @@ RunResult RunTerminal(const std::string& home, const std::string& shots) {
     ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  // The login window: the program's first answer (it answers once its start has run and the
-  // login window is shown), asked for at once.
+  // The login window: the program is asked where its windows are until an answer holds the login
+  // button (a request made before the program is up is answered at once, before any window).
+  int asked = 1;
   std::ofstream(probe + "/ask-1").put('\n');
   int status = 0;
   bool ended = false;
   while (std::chrono::steady_clock::now() - started < kLoginWindowBound && !r.loginWindow) {
-    const QJsonObject answer =
-        QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(probe + "/layout-1.json"))).object();
-    for (const auto& w : answer["windows"].toArray())
-      if (w.toObject()["id"].toInt() == int(CDlgLogin::kLoginButtonId)) r.loginWindow = true;
+    const std::string answerFile = probe + "/layout-" + std::to_string(asked) + ".json";
+    if (fs::exists(answerFile)) {
+      const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(answerFile))).object();
+      for (const auto& w : answer["windows"].toArray())
+        if (w.toObject()["id"].toInt() == int(CDlgLogin::kLoginButtonId)) r.loginWindow = true;
+      if (!r.loginWindow && !answer.isEmpty()) std::ofstream(probe + "/ask-" + std::to_string(++asked)).put('\n');
+    }
     if (!r.loginWindow && ::waitpid(pid, &status, WNOHANG) == pid) {
       ended = true;
       break;

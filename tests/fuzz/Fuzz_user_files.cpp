@@ -62,8 +62,9 @@ void ReadSettingIni() {
   // The saved sizes as their windows take them: within the screen and above their floors.
   const int width = ClampSavedSize(GetUserSettingInt(u"MainGrid", u"LeftFrameWidth", 400), 400, 1900);
   Check(width >= 400 && width <= 1900);
+  // A screen narrower than the floor: the floor.
   const int floatWidth = ClampSavedSize(GetUserSettingInt(u"IndentInfo", u"FloatWidth", 1130), 1130, 1000);
-  Check(floatWidth == 1000);
+  Check(floatWidth == 1130);
 }
 
 }  // namespace
