@@ -113,11 +113,12 @@ TEST_F(MainViewTest, ASavedBoardWidthIsKeptWithinWhatThePageHolds) {
     const char* stored;
     int width;  // of the board on the 1274-pixel page
   } cases[] = {
-      {"999999999", 1274 - 20},  // as wide as a drag can make it: 20 pixels short of the page's edge
-      {"2147483647", 1274 - 20},
+      // At most what leaves the bar, the 300-pixel tick view and a 400-pixel chart beside it.
+      {"999999999", 1274 - 2 - 300 - 400},
+      {"2147483647", 1274 - 2 - 300 - 400},
       {"-2147483648", 400},
       {"-5", 400},
-      {"700", 700},
+      {"500", 500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -134,7 +135,8 @@ TEST_F(MainViewTest, ASavedBoardWidthIsKeptWithinWhatThePageHolds) {
     EXPECT_EQ(Place(view, board), (Rect{3, 3, 3 + c.width, 797}));
     const Rect chart = Place(view, charts[0]);
     EXPECT_GE(chart[0], 3 + c.width);
-    EXPECT_LE(chart[2], 1277);
+    EXPECT_GE(chart[2] - chart[0], 400);
+    EXPECT_LE(chart[2], 1277 - 300);
     EXPECT_EQ(GetUserSettingInt(u"MainGrid", u"LeftFrameWidth", 0), c.width);
     Exit();
   }
