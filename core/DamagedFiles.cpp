@@ -2,7 +2,6 @@
 
 #include <mutex>
 #include <string>
-#include <utility>
 
 #include "core/Log.h"
 #include "platform/win/Files.h"
@@ -15,21 +14,17 @@ std::mutex& NotesLock() {
   return *m;
 }
 CString g_notes;
-std::function<void()> g_listener;
 
 }  // namespace
 
 void NoteDamagedFile(const CString& paragraph) {
   if (paragraph.IsEmpty()) return;
-  std::function<void()> listener;
   {
     std::lock_guard<std::mutex> lock(NotesLock());
     if (!g_notes.IsEmpty()) g_notes += u"\n";
     g_notes += paragraph;
-    listener = g_listener;
   }
   WriteLog(1, u"[damaged] %s", paragraph);
-  if (listener) listener();
 }
 
 CString TakeDamagedFileNotes() {
@@ -37,11 +32,6 @@ CString TakeDamagedFileNotes() {
   CString notes = g_notes;
   g_notes.Empty();
   return notes;
-}
-
-void SetDamagedFileListener(std::function<void()> listener) {
-  std::lock_guard<std::mutex> lock(NotesLock());
-  g_listener = std::move(listener);
 }
 
 CString KeepDamagedBytes(const CString& path, const std::string& bytes) {

@@ -5,18 +5,14 @@
 // the UI thread.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "platform/win/String.h"
 
-// Adds a paragraph for the user (already in the interface language) and calls the listener.
+// Adds a paragraph for the user (already in the interface language); logged.
 void NoteDamagedFile(const CString& paragraph);
 // The paragraphs noted so far, one per line, and forgets them; empty when none.
 CString TakeDamagedFileNotes();
-// Called (on the noting thread) after each note: the main window, once it is up, shows what is
-// noted later in the session. Null removes it.
-void SetDamagedFileListener(std::function<void()> listener);
 
 // A copy of `bytes` beside the user's file `path` (its program-folder path), as "<path>.damaged"
 // or, when that is taken, "<path>.damaged<n>": the real path of the copy, empty when none could be

@@ -16,9 +16,11 @@
 #include <string>
 
 #include "controls/DlgMessage.h"
+#include "formula/FormulaSet.h"
 #include "login/dialogs/DlgLoginSM.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
+#include "marketdata/FormulaRegistry.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "platform/win/qt/WndHarness.h"
@@ -106,6 +108,11 @@ void PrintStartFigures() {
 
 void Finish(CCorvaneApp& app, bool shown, const std::string& reason) {
   if (shown) PrintStartFigures();
+  // The indicators the charts can draw: none means the formula file was lost.
+  if (shown) {
+    const CFormulaRegistry* formulas = GetFormulaSetRegistry();
+    std::printf("vrm2: formulas: %d\n", formulas ? formulas->GetFormulaCount() : 0);
+  }
   const std::string png = Env("VRM2_DEMO_PNG", (GetProgramFolder().ToUtf8() + "log/demo-run.png").c_str());
   CWnd* target = nullptr;
   if (shown) {

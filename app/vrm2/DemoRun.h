@@ -5,7 +5,8 @@
 // A message box that shows meanwhile is saved as a picture beside it ("<picture>-box<n>.png"), its
 // text printed on one line ("vrm2: message box: <picture>: <text>") and answered with its first
 // button. With the main frame it first prints the start's figures: seconds since the process started,
-// the process's CPU time and max RSS (scripts/login-timing reads them).
+// the process's CPU time and max RSS (scripts/login-timing reads them), and the number of formulas
+// the charts have ("vrm2: formulas: <n>").
 //   VRM2_DEMO_RUN=1          switches it on
 //   VRM2_DEMO_ACCOUNT, VRM2_DEMO_PASSWORD   the login (default 80001 / demo123)
 //   VRM2_DEMO_PNG            the picture's path (default <program folder>log/demo-run.png)

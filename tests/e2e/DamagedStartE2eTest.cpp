@@ -408,6 +408,10 @@ class DamagedStartE2e : public ::testing::Test {
       EXPECT_EQ(r.exit, 0) << r.out;
       EXPECT_NE(r.out.find("vrm2: main window: "), std::string::npos) << r.out;
       EXPECT_EQ(r.out.find("did not come"), std::string::npos) << r.out;
+      // Every indicator of the shipped set is there to draw, whatever happened to the user's file.
+      const std::size_t formulas = r.out.find("vrm2: formulas: ");
+      ASSERT_NE(formulas, std::string::npos) << r.out;
+      EXPECT_GE(std::atoi(r.out.c_str() + formulas + 16), base.formulaCount) << r.out;
 
       // What the damage did not touch is all there.
       for (Target other : {Target::kUserIni, Target::kSettingIni, Target::kTradeSettingIni, Target::kFormulas,
