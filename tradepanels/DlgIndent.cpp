@@ -25,6 +25,7 @@
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/DC.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/panes/PaneManager.h"
 #include "tradepanels/IndentHelpers.h"
@@ -251,8 +252,11 @@ void CDlgIndent::RestoreFloatSize() {
   if (!m_hWnd) return;
   int extraWidth = 0, extraHeight = 0;
   GetFloatFrameExtent(&extraWidth, &extraHeight);
-  const int width = std::max(GetUserSettingInt(u"IndentInfo", u"FloatWidth", kFloatMinWidth), kFloatMinWidth);
-  const int height = std::max(GetUserSettingInt(u"IndentInfo", u"FloatHeight", kFloatMinHeight), kFloatMinHeight);
+  // Never more than the screen holds, whatever the file says.
+  const int width = ClampSavedSize(GetUserSettingInt(u"IndentInfo", u"FloatWidth", kFloatMinWidth), kFloatMinWidth,
+                                   GetSystemMetrics(SM_CXVIRTUALSCREEN) - extraWidth);
+  const int height = ClampSavedSize(GetUserSettingInt(u"IndentInfo", u"FloatHeight", kFloatMinHeight), kFloatMinHeight,
+                                    GetSystemMetrics(SM_CYVIRTUALSCREEN) + extraHeight);
   CUserUsageHabit::GetInstance()->SetIndentFloatSize(width, height);
   SetWindowPos(&CWnd::wndTop, 0, 0, width + extraWidth, height - extraHeight, 0);
   CenterWindow();

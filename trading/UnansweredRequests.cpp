@@ -69,7 +69,7 @@ void CUnansweredRequests::TakeLost(DWORD account, const std::map<DWORD, int>& un
   std::map<DWORD, double> lots;
   for (const auto& [id, p] : positions) lots[id] = p.volume;
   for (const auto& [id, kind] : unanswered) {
-    const auto sent = std::find_if(sent_.begin(), sent_.end(), [id](const SentTradeRequest& s) { return s.requestId == id; });
+    const auto sent = std::find_if(sent_.begin(), sent_.end(), [id = id](const SentTradeRequest& s) { return s.requestId == id; });
     if (sent == sent_.end()) continue;  // never left: nothing to look for
     Lost lost;
     lost.request.sent = *sent;

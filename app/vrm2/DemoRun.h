@@ -2,8 +2,11 @@
 // writes a picture of the main frame once it is shown and its page has its data (ten seconds at
 // most; the path then says what did not come), or of the login window when the frame does not
 // come in time, prints the picture's path and ends. scripts/demo uses it without a display.
-// With the main frame it first prints the start's figures: seconds since the process started,
-// the process's CPU time and max RSS (scripts/login-timing reads them).
+// A message box that shows meanwhile is saved as a picture beside it ("<picture>-box<n>.png"), its
+// text printed on one line ("vrm2: message box: <picture>: <text>") and answered with its first
+// button. With the main frame it first prints the start's figures: seconds since the process started,
+// the process's CPU time and max RSS (scripts/login-timing reads them), and the number of formulas
+// the charts have ("vrm2: formulas: <n>").
 //   VRM2_DEMO_RUN=1          switches it on
 //   VRM2_DEMO_ACCOUNT, VRM2_DEMO_PASSWORD   the login (default 80001 / demo123)
 //   VRM2_DEMO_PNG            the picture's path (default <program folder>log/demo-run.png)

@@ -157,11 +157,19 @@ TEST_F(IndentFrameTest, TheFloatingSizeAddsTheFramesWidthAndTakesOffItsHeight) {
   ASSERT_GT(r.Width(), work.right - work.left);
   EXPECT_EQ(r.left, work.left);
 
+  // A saved size is what the screen holds: a width past it keeps the floor (this screen is
+  // narrower than 1500), a height within it is taken.
   home.Write("UserData/80001/setting.ini", "[IndentInfo]\nFloatWidth=1500\nFloatHeight=400\n");
   p.RestoreFloatSize();
   p.GetWindowRect(&r);
-  EXPECT_EQ(r.Width(), 1516);
+  EXPECT_EQ(r.Width(), 1130 + 16);
   EXPECT_EQ(r.Height(), 360);
+  // A damaged file's sizes: never taller than the screen.
+  home.Write("UserData/80001/setting.ini", "[IndentInfo]\nFloatWidth=999999999\nFloatHeight=999999999\n");
+  p.RestoreFloatSize();
+  p.GetWindowRect(&r);
+  EXPECT_EQ(r.Width(), 1130 + 16);
+  EXPECT_EQ(r.Height(), GetSystemMetrics(SM_CYVIRTUALSCREEN));
 }
 
 TEST_F(IndentFrameTest, EachPageShowsItsListSummaryAndButtons) {
