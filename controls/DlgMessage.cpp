@@ -8,6 +8,7 @@
 #include "core/ImageHelpers.h"
 #include "core/LangPublic.h"
 #include "platform/lexora/TextRes.h"
+#include "platform/win/qt/UiProbe.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ CDlgMessage::CDlgMessage(CWnd* parent, const WCHAR* firstLabel, const WCHAR* sec
 }
 
 CDlgMessage::~CDlgMessage() {
+  if (m_hWnd) CUiProbe::SetSpotSource(m_hWnd, nullptr);
   delete m_pErrorIcon;
   delete m_pQuestionIcon;
   delete m_pWarningIcon;
@@ -78,6 +80,18 @@ BOOL CDlgMessage::OnInitDialog() {
   SetWindowPos(nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER);
   SetWindowText(m_strCaption);
   PostMessage(WM_SIZE);
+  // The message as the box draws it, line by line, for a driver outside the program.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    CRect area;
+    GetClientRect(&area);
+    area.top += kTextTop;
+    CString text;
+    for (const CString& line : m_lines) {
+      if (!text.IsEmpty()) text += u"\n";
+      text += line;
+    }
+    return std::vector<UiProbeSpot>{{"message", area, text}};
+  });
   return TRUE;
 }
 
