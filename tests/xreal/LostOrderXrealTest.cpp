@@ -15,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <chrono>
 
@@ -36,6 +37,8 @@ const QString kLostGoldBuy = QString::fromUtf8("市價單 XAUUSD 買入 0.30 手
 const QString kLostNotKnownYet = QString::fromUtf8("結果尚未可知");
 const QString kLostNotExecuted = QString::fromUtf8("沒有執行");
 const QString kLostNotSent = QString::fromUtf8("未送出");
+const QString kLostHeading = QString::fromUtf8("連線中斷時以下請求沒有得到答覆，重新登入後的清單顯示：");
+const QString kLostFollowUp = QString::fromUtf8("先前結果尚未可知的請求，現在的結果：");
 
 struct LostBookPosition {
   unsigned id = 0;
@@ -204,10 +207,12 @@ class LostOrderXreal : public XrealTest {
   }
   std::chrono::steady_clock::duration SinceConfirm() const { return std::chrono::steady_clock::now() - confirmedAt_; }
 
-  // The one line of the box that tells the order, the heading above it.
-  static QString OrderLine(const QString& text) {
-    for (const QString& line : text.split('\n'))
-      if (line.startsWith(kLostGoldBuy)) return line;
+  // The line of the box that names the order and its outcome (the heading is above it), and the
+  // line after it (what the outcome means: the position as listed, the seconds left).
+  static QString OrderLine(const QString& text, int after = 0) {
+    const QStringList lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i)
+      if (lines[i].startsWith(kLostGoldBuy)) return i + after < lines.size() ? lines[i + after] : QString();
     return QString();
   }
 
@@ -248,7 +253,8 @@ TEST_P(LostOrderContinuedXreal, TheBrokerStoppedAndContinuedTheOrderIsToldAtTheN
   std::optional<Box> box = BoxOverFrame(30s);
   ASSERT_TRUE(box) << "no message box over the main frame tells what became of the order";
   Term().Shot("3-told");
-  // The order is named by its price kind, product, side and lots.
+  // Under the heading, the order is named by its price kind, product, side and lots.
+  EXPECT_TRUE(box->text.startsWith(kLostHeading + "\n")) << box->text.toStdString();
   const QString line = OrderLine(box->text);
   ASSERT_FALSE(line.isEmpty()) << box->text.toStdString();
   if (filled) {
@@ -257,10 +263,10 @@ TEST_P(LostOrderContinuedXreal, TheBrokerStoppedAndContinuedTheOrderIsToldAtTheN
     ASSERT_EQ(p.side, 1);
     ASSERT_DOUBLE_EQ(p.lots, 0.30);
     // Executed, with the broker's ticket and the position as the lists show it now.
-    const QString executed = QString::fromUtf8("：已執行，單號 #%1，清單中的持倉：XAUUSD 買入 0.30 手，開倉價 %2")
-                                 .arg(p.id)
-                                 .arg(QString::number(p.price, 'f', 2));
-    EXPECT_EQ(line, kLostGoldBuy + executed) << box->text.toStdString();
+    EXPECT_EQ(line, kLostGoldBuy + QString::fromUtf8("：已執行，單號 #%1").arg(p.id)) << box->text.toStdString();
+    EXPECT_EQ(OrderLine(box->text, 1),
+              QString::fromUtf8("清單中的持倉：XAUUSD 買入 0.30 手，開倉價 %1").arg(QString::number(p.price, 'f', 2)))
+        << box->text.toStdString();
   } else {
     // The request was older than the broker's expiry when the box came: final at once.
     EXPECT_EQ(line, kLostGoldBuy + QString::fromUtf8("：") + kLostNotExecuted) << box->text.toStdString();
@@ -292,14 +298,22 @@ TEST_F(LostOrderXreal, TheBrokerKilledAndStartedAgainTheOrderIsNotKnownYetThenNo
   std::optional<Box> first = BoxOverFrame(30s);
   ASSERT_TRUE(first) << "no message box over the main frame tells what became of the order";
   Term().Shot("3-not-known-yet");
+  EXPECT_TRUE(first->text.startsWith(kLostHeading + "\n")) << first->text.toStdString();
   const QString line = OrderLine(first->text);
-  EXPECT_TRUE(line.startsWith(kLostGoldBuy + QString::fromUtf8("：") + kLostNotKnownYet)) << first->text.toStdString();
+  EXPECT_EQ(line, kLostGoldBuy + QString::fromUtf8("：") + kLostNotKnownYet) << first->text.toStdString();
+  // The seconds the broker may still take it: at most its expiry (and the margin of the clocks).
+  const QRegularExpressionMatch left =
+      QRegularExpression(QString::fromUtf8("^伺服器在 (\\d+) 秒內仍可能執行它，屆時會再告知結果$")).match(OrderLine(first->text, 1));
+  ASSERT_TRUE(left.hasMatch()) << first->text.toStdString();
+  EXPECT_LE(left.captured(1).toInt(), 65);
+  EXPECT_GE(left.captured(1).toInt(), 1);
   ASSERT_NO_FATAL_FAILURE(Dismiss(*first));
   // Once the expiry has passed, a second box tells the final outcome: nothing was executed.
   std::optional<Box> second = BoxOverFrame(kLostBrokerExpiry + 30s, first->hwnd);
   ASSERT_TRUE(second) << "no second box with the final outcome";
   Term().Shot("4-final");
   EXPECT_GE(SinceConfirm(), kLostBrokerExpiry) << "told before the broker's expiry had passed";
+  EXPECT_TRUE(second->text.startsWith(kLostFollowUp + "\n")) << second->text.toStdString();
   EXPECT_EQ(OrderLine(second->text), kLostGoldBuy + QString::fromUtf8("：") + kLostNotExecuted) << second->text.toStdString();
   book = BookPositions();
   ASSERT_TRUE(book);
@@ -328,8 +342,9 @@ TEST_F(LostOrderDelayedXreal, TheBrokerKilledWhileTheOrderWaitsForItsDelayItIsTo
   std::optional<Box> box = BoxOverFrame(30s);
   ASSERT_TRUE(box) << "no message box over the main frame tells what became of the order";
   Term().Shot("3-told");
-  EXPECT_EQ(OrderLine(box->text), kLostGoldBuy + QString::fromUtf8("：") + kLostNotSent + QString::fromUtf8("，連線中斷時它還沒有送出"))
-      << box->text.toStdString();
+  EXPECT_TRUE(box->text.startsWith(kLostHeading + "\n")) << box->text.toStdString();
+  EXPECT_EQ(OrderLine(box->text), kLostGoldBuy + QString::fromUtf8("：") + kLostNotSent) << box->text.toStdString();
+  EXPECT_EQ(OrderLine(box->text, 1), QString::fromUtf8("連線中斷時它還沒有送出")) << box->text.toStdString();
   std::optional<std::vector<LostBookPosition>> book = BookPositions();
   ASSERT_TRUE(book);
   EXPECT_TRUE(book->empty());
