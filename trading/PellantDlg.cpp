@@ -486,12 +486,13 @@ void CPellantDlg::TellLostRequests() {
   std::vector<LostTradeRequest> told = lost.TakeTellable(account, *store, now);
   if (told.empty()) return;
   if (hasFile) lost.Save(account, file);
-  // A dialog still showing a request's unknown result tells what became of it there.
+  // A dialog still showing a request's unknown result tells what became of it there (still
+  // unknown while the broker may take it).
   IOrderDialogBase* dialogs[] = {m_pDlgOdd.get(), m_pDlgPingCang.get(), m_pDlgStopLose.get(), m_pDlgFlashTrade.get()};
   std::erase_if(told, [&](const LostTradeRequest& r) {
-    if (r.pending) return false;
+    const LostRequestOutcome outcome = r.pending ? LostRequestOutcome{r.sent.requestId, 0, 0} : r.outcome;
     for (IOrderDialogBase* d : dialogs)
-      if (d && d->TakeLostOutcome(r.outcome)) return true;
+      if (d && d->TakeLostOutcome(outcome)) return true;
     return false;
   });
   if (told.empty()) return;
