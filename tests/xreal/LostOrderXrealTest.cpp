@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <map>
 
 #include "XrealKit.h"
 
@@ -167,7 +168,8 @@ class LostOrderXreal : public XrealTest {
     ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not come back";
   }
 
-  // The message box over the main frame (owned by it, shown to the user); its words.
+  // The message box over the main frame (owned by it, stacked above it, its words drawn); its
+  // words.
   struct Box {
     QString hwnd;
     QString text;
@@ -179,12 +181,31 @@ class LostOrderXreal : public XrealTest {
         if (!w.Visible() || w.Child() || w.Class() != "#32770" || w.Parent() != frameHwnd_ || w.Hwnd() == skip) continue;
         const std::optional<QJsonObject> message = w.Spot("message");
         if (!message || !OnScreen(w.Xid())) continue;
+        // Above the frame, and its words drawn on the screen (not only held by the program).
+        const UiWindow* frame = now.ByHwnd(frameHwnd_);
+        if (!frame || !X().StackedAbove(w.Xid(), frame->Xid()) || TextPixels(w, (*message)["rect"].toObject()) < 200) continue;
         found = Box{w.Hwnd(), (*message)["text"].toString()};
         return true;
       }
       return false;
     }, bound);
     return found;
+  }
+  // The pixels of the box's message area (above its button) that are not its background: the
+  // text's.
+  int TextPixels(const UiWindow& box, const QJsonObject& r) {
+    const std::optional<QPoint> origin = X().Origin(box.Xid());
+    if (!origin) return 0;
+    const QImage screen = X().Screen();
+    const QRect area = QRect(*origin + box.Rect().topLeft() + QPoint(r["x"].toInt(), r["y"].toInt()),
+                             QSize(r["w"].toInt(), r["h"].toInt() - 40))
+                           .intersected(screen.rect());
+    std::map<QRgb, int> colours;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) ++colours[screen.pixel(x, y)];
+    int background = 0, all = 0;
+    for (const auto& [colour, n] : colours) background = std::max(background, n), all += n;
+    return all - background;
   }
   // The user answers the box with its button; it goes.
   void Dismiss(const Box& box) {
