@@ -1,6 +1,7 @@
 // The real-display kit: an X server of the test's own (Xvfb on a free display number), optionally
-// a window manager, the demo broker in this process, and the real vrm2 program started against it
-// on that display. The terminal is driven only through the window system (XTest pointer moves,
+// a window manager, the demo broker in this process (or, for a scenario that stops or kills it, as
+// a program of its own: BrokerProgramArgs), and the real vrm2 program started against it on that
+// display. The terminal is driven only through the window system (XTest pointer moves,
 // clicks and keys); where its windows and controls are comes from X (window origins) and from the
 // program's own layout answer (VRM2_UI_PROBE), never from fixed pixels. Screens are saved as PNGs.
 #pragma once
