@@ -91,6 +91,9 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   void StepLots(BOOL up);
   void BeginSubmit();
   void WithdrawUnsent(const char16_t* why);
+  // The close waiting out its submit delay as the connection goes is never sent: it is kept to be
+  // told at the account's next login (the road back to the login window hides this dialog).
+  void KeepUnsent();
   void SetSubmitState(int state);
   void SetCaptionAndBand();
   void RefreshProductInfo();

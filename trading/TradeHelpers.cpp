@@ -88,7 +88,10 @@ CString ConnectionResultText(int code, DWORD ticket) {
 }
 
 int ConnectionResultOf(int outcomeState) {
-  return outcomeState == 1 ? kResultLostExecuted : outcomeState == 2 ? kResultLostNotExecuted : kResultUnknown;
+  return outcomeState == 1   ? kResultLostExecuted
+         : outcomeState == 2 ? kResultLostNotExecuted
+         : outcomeState == 3 ? kResultNotSent
+                             : kResultUnknown;
 }
 
 CString GetErrorTexts(int code, CString* title) {
