@@ -437,5 +437,6 @@ void CDlgTradeSetting::OnPaint() {
   if (oldFont) dc.SelectObject(oldFont);
   const int image = m_nCloseHover != 0 ? 0 : m_bClosePressed ? 2 : 1;
   if (SkinCloseImages.GetSafeHandle()) SkinCloseImages.Draw(&dc, image, m_rcClose.TopLeft(), ILD_TRANSPARENT);
-  else DrawCloseCross(&dc, m_rcClose, SettingPalette(154));
+  // The cross says what the box does.
+  DrawCloseCross(&dc, m_rcClose, SettingPalette(154));
 }
