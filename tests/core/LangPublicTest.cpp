@@ -263,6 +263,25 @@ TEST_F(LangPublicTest, ReleaseFreesTheLibraryAndTheObject) {
   EXPECT_EQ(lang()->GetLanguage(), CLangPublic::kNoLanguage);  // a new object
 }
 
+// Beside the program's own words, every switch of language reaches the toolkit's own (the standard
+// buttons of boxes and file dialogs; Debian's Qt translations) and what the web requests ask for.
+TEST_F(LangPublicTest, TheToolkitsWordsAndTheWebRequestsFollowTheLanguage) {
+  EnsureGuiApp();
+  const struct {
+    int language;
+    const char16_t* ok;
+    const char16_t* cancel;
+    const char* accept;
+  } cases[] = {{1, u"確定", u"取消", "zh-TW"}, {2, u"OK", u"Cancel", "en"}, {0, u"确定", u"取消", "zh-CN"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(lang()->SetLanguage(c.language));
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QString::fromUtf16(c.ok)) << c.language;
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf16(c.cancel)) << c.language;
+    EXPECT_EQ(RequestAcceptLanguage(), c.accept) << c.language;
+  }
+}
+
 }  // namespace
 
 // The user's choice is what the next start comes up in; a refused choice stores nothing.
@@ -298,24 +317,5 @@ TEST_F(LangPublicTest, AChosenLanguageIsTheNextStartsLanguage) {
     // The other keys of the file stay.
     if (c.userIni && std::string(c.userIni).find("LastEnv") != std::string::npos)
       EXPECT_NE(home.Read("UserData/User.ini").find("LastEnv=demo"), std::string::npos);
-  }
-}
-
-// Beside the program's own words, every switch of language reaches the toolkit's own (the standard
-// buttons of boxes and file dialogs; Debian's Qt translations) and what the web requests ask for.
-TEST_F(LangPublicTest, TheToolkitsWordsAndTheWebRequestsFollowTheLanguage) {
-  EnsureGuiApp();
-  const struct {
-    int language;
-    const char16_t* ok;
-    const char16_t* cancel;
-    const char* accept;
-  } cases[] = {{1, u"確定", u"取消", "zh-TW"}, {2, u"OK", u"Cancel", "en"}, {0, u"确定", u"取消", "zh-CN"}};
-  for (const auto& c : cases) {
-    ASSERT_TRUE(lang()->SetLanguage(c.language));
-    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QString::fromUtf16(c.ok)) << c.language;
-    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf16(c.cancel)) << c.language;
-    EXPECT_EQ(RequestAcceptLanguage(), c.accept) << c.language;
   }
 }

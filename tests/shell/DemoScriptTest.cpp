@@ -77,7 +77,9 @@ TEST(DemoScript, EachOutcomeHasItsOwnStatusAndWords) {
     const DemoRun run = RunDemoScript(home.Path("demo-" + std::to_string(c.status)), c.env);
     EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.out;
     EXPECT_NE(run.out.find(c.words), std::string::npos) << c.name << "\n" << run.out;
-    if (c.status != 3) EXPECT_EQ(run.out.find("already running"), std::string::npos) << c.name << "\n" << run.out;
+    if (c.status != 3) {
+      EXPECT_EQ(run.out.find("already running"), std::string::npos) << c.name << "\n" << run.out;
+    }
   };
 
   // A terminal already runs on this desktop: its instance channel lies in the same runtime folder.
