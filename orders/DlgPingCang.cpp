@@ -739,6 +739,7 @@ void CDlgPingCang::ReloadTexts() {
   if (m_bBatch) {
     // The batch keeps its own caption; the grid's titles follow the language.
     SetWindowText(LanguageText(u"批量市价平仓", u"批量市價平倉", u"Close in Batch"));
+    FillBatchProductLists(m_comboProducts[1].GetCurSel());
     if (m_grid.m_hWnd && m_grid.GetColumnCount() == 5) {
       for (int c = 1; c < 5; ++c) m_grid.SetItemText(0, c, DlgPingCangText(30297 + 3 * c));
       m_grid.Invalidate(FALSE);

@@ -174,6 +174,11 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
 
   // Batch close.
   std::string m_strBatchProduct;
+  // The trade symbols behind the product lists' rows, which show the products' names.
+  std::vector<std::string> m_batchSymbols;
+  std::vector<DWORD> m_batchCodes;
+  // Fills both product lists with the products' names in the language now set.
+  void FillBatchProductLists(int selected);
   BOOL m_bBatchBuy = TRUE;
   double m_dRangeLow = 0, m_dRangeHigh = 0;
   double m_dSelectedProfit = 0, m_dSelectedLots = 0;

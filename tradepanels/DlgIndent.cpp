@@ -490,8 +490,10 @@ void CDlgIndent::DrawTextInRect(const CString& text, const RECT& rect, COLORREF 
 
 void CDlgIndent::DrawTabs(CDC* dc) {
   if (m_nCurPage == 0) {
-    DrawTextInRect(LoadTextRes(kTextOptionLabel), m_rcOptionLabel, DlgIndentPalette(167), dc, 0, 1);
-    DrawTextInRect(LoadTextRes(kTextCloseOption), m_rcOptionPriceLabel, DlgIndentPalette(167), dc, 0, 1);
+    // How positions close, as a caption ("平仓：可成交价格"), not as two words beside the buttons.
+    const CString colon = CTextRes::GetInstance()->GetLangType() == 2 ? CString(u": ") : CString(u"：");
+    DrawTextInRect(LoadTextRes(kTextOptionLabel) + colon + LoadTextRes(kTextCloseOption), m_rcCloseCaption,
+                   DlgIndentPalette(167), dc, 0, 1);
   }
   for (int i = 0; i < kPageCount; ++i) DrawTextInRect(m_strTabCaptions[i], m_rcTabs[i], DlgIndentPalette(89), dc, 0, 0);
 }

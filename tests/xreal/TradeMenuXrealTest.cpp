@@ -291,7 +291,8 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
     return d && d->Xid() && OnScreen(d->Xid());
   }, 20s);
   ASSERT_TRUE(l) << "the row menu opened no batch close";
-  EXPECT_TRUE(IsGoldName(l->Control(batchDialog(*l)->Hwnd(), kTradeMenuBatchProductId)->Text()))
+  // The product by its name, as the board and the panel name it, not by its code.
+  EXPECT_EQ(l->Control(batchDialog(*l)->Hwnd(), kTradeMenuBatchProductId)->Text(), QStringLiteral("現貨黃金"))
       << l->Control(batchDialog(*l)->Hwnd(), kTradeMenuBatchProductId)->Text().toStdString();
   Term().Shot("5-batch-from-the-menu");
   ASSERT_NO_FATAL_FAILURE(Click(*l->Control(batchDialog(*l)->Hwnd(), kTradeMenuCloseCancelId)));
