@@ -22,7 +22,6 @@
 #include "login/window/LoginWindowHolder.h"
 #include "marketdata/FormulaRegistry.h"
 #include "platform/win/Paths.h"
-#include "platform/win/Process.h"
 #include "platform/win/qt/WndHarness.h"
 #include "intraday/FenBiWnd.h"
 #include "intraday/FenbiView.h"
@@ -128,11 +127,16 @@ void Finish(CCorvaneApp& app, bool shown, const std::string& reason) {
   } else if (written) {
     std::printf("vrm2: login window: %s (%s)\n", png.c_str(), reason.c_str());
   } else {
-    std::printf("vrm2: no picture written (%s)\n", reason.c_str());
+    std::printf("vrm2: no picture written: %s could not be saved%s%s%s\n", png.c_str(), reason.empty() ? "" : " (",
+                reason.c_str(), reason.empty() ? "" : ")");
   }
   std::fflush(stdout);
-  // A run that did not reach the main frame ends with status 3, so the script can tell.
-  if (!(shown && written)) SetProcessExitService([](int) { std::_Exit(3); });
+  // Each outcome its own status, so the script can tell them apart (and from a terminal that was
+  // already running, which ends with CCorvaneApp::kExitHandedOver).
+  app.m_nExitStatus = !written          ? kDemoRunNoPicture
+                      : !shown          ? kDemoRunNoMainFrame
+                      : !reason.empty() ? kDemoRunPageNotFilled
+                                        : 0;
   app.ExitInstance();
 }
 

@@ -11,9 +11,18 @@
 //   VRM2_DEMO_ACCOUNT, VRM2_DEMO_PASSWORD   the login (default 80001 / demo123)
 //   VRM2_DEMO_PNG            the picture's path (default <program folder>log/demo-run.png)
 //   VRM2_DEMO_TIMEOUT        seconds to wait for the main frame (default 60)
+// The run ends with a status of its own for each outcome, besides 0 (the main window's picture
+// with its page filled) and CCorvaneApp's statuses (a terminal already running, a failed start).
 #pragma once
 
 class CCorvaneApp;
+
+// The main window did not come within the time-out: the picture is the login window's.
+constexpr int kDemoRunNoMainFrame = 4;
+// The main window came, but the page's quotes, chart or ticks did not within the time-out.
+constexpr int kDemoRunPageNotFilled = 5;
+// No picture could be written.
+constexpr int kDemoRunNoPicture = 6;
 
 // True when the environment asks for a demo run.
 bool IsDemoRunRequested();
