@@ -59,15 +59,17 @@ function(vrm2_keep_own_objects)
   endforeach()
 endfunction()
 
-# vrm2_test(<label> SOURCES ... LIBS ... [TIMEOUT s] [PREFIX p] [PER_TEST])
+# vrm2_test(<label> SOURCES ... LIBS ... [TIMEOUT s] [PREFIX p] [PER_TEST] [RESOURCE r])
 # One GoogleTest program per library, labelled with its folder so that
 # `ctest -L <label>` runs one library's tests. Each suite is one ctest test that runs
 # in a process of its own; PER_TEST makes each test one (the scenarios, which start a
 # whole terminal and must not share a process). Every test has a time-out (TIMEOUT per
 # test). PREFIX goes before each name, so a second program may run the same test sources
-# (a sanitizer build of them) without clashing names.
+# (a sanitizer build of them) without clashing names. RESOURCE (with PER_TEST): each test takes one
+# slot of that resource while it runs, so that no more of them run at once than the resource spec
+# file given to ctest has slots (scripts/test writes one; without it ctest does not bound them).
 function(vrm2_test label)
-  cmake_parse_arguments(A "PER_TEST" "TIMEOUT;PREFIX" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "PER_TEST" "TIMEOUT;PREFIX;RESOURCE" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 60)
   endif()
@@ -83,6 +85,10 @@ function(vrm2_test label)
   # Test code is compiled for build speed; the libraries under test keep -O2.
   target_compile_options(${target} PRIVATE -O1)
   if(A_PER_TEST)
+    set(resources "")
+    if(A_RESOURCE)
+      set(resources RESOURCE_GROUPS "${A_RESOURCE}:1")
+    endif()
     gtest_discover_tests(${target}
       TEST_PREFIX "${A_PREFIX}"
       DISCOVERY_MODE PRE_TEST
@@ -90,7 +96,7 @@ function(vrm2_test label)
       # the default 5 s, and a failed listing stops ctest before it runs anything.
       DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT}
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1" ${resources})
     return()
   endif()
   # The listing is its own build step, redone when the program, the listing script or its

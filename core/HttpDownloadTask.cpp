@@ -31,7 +31,7 @@ struct HttpDownloadTaskEasyFree {
 // one longer than announced and one beyond the download budget.
 struct Body {
   CURL* curl = nullptr;
-  std::string bytes;
+  std::string bytes{};
   curl_off_t announced = -1;
   std::size_t received = 0;
 };

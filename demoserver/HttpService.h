@@ -34,14 +34,14 @@ struct HttpResponse {
   std::string body;
   std::string contentType = "application/json;charset=UTF-8";
   // Further header lines (a redirect's Location).
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> headers{};
 
   // A body made in pieces instead of `body`, so a large one never sits in memory: `stream` hands
   // each piece to `write` (false: the client is gone) and returns false to cut the answer off (the
   // connection closes). With `streamLength` >= 0 the answer announces that length; fewer bytes
   // sent cut it off. Otherwise it is sent chunked.
   using Writer = std::function<bool(const char* data, std::size_t size)>;
-  std::function<bool(const Writer& write)> stream;
+  std::function<bool(const Writer& write)> stream{};
   std::int64_t streamLength = -1;
 };
 

@@ -118,7 +118,7 @@ void CKLineWnd::BuildCursorInfo() {
     CString amount;
     if (category == 2 || category == 3) {
       add(LoadLangString(6102), label);
-      amount = u"0";
+      amount = CString(u"0");  // (a literal assigned here draws g++ 12's false -Wrestrict)
     } else {
       add(LoadLangString(6005), label);
       FormatVolumeOrDash(amount, bar.amount);

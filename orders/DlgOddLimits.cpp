@@ -16,8 +16,6 @@
 
 namespace {
 
-CTradeData& DlgOddLimitsStore() { return *CTradeData::GetInstance(); }
-
 double DlgOddLimitsRound4(double v) { return RoundFloat(4, float(v)); }
 
 CString FixedPoint(double v, int decimals) {

@@ -147,7 +147,6 @@ CString CDlgSettingStopLoseWin::EditText(const CWnd& edit) const {
 
 void CDlgSettingStopLoseWin::OpenForPosition(const VRM2_CHICANG_INDENT& position, int kind) {
   if (!m_hWnd) return;
-  CTradeData& store = DlgSettingStopLoseWinStore();
   ProductEntry* product = PositionProductOrLoadingMessage(position, m_hWnd);
   if (!product) return;
   if (m_nState == 1) return;

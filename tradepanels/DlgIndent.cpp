@@ -77,8 +77,6 @@ void MakePanelFont(CFont& font, int height, int weight) {
 
 COLORREF DlgIndentPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
-bool DlgIndentLightTheme() { return CUserUsageHabit::GetInstance()->m_nTheme != 0; }
-
 std::unique_ptr<Gdiplus::Image> PngImage(UINT id) {
   Gdiplus::Image* image = nullptr;
   LoadPngResource(id, &image);

@@ -182,7 +182,7 @@ struct Action {
   // the previous format, which noted neither.
   bool proven = false;
   long long size = 0;
-  std::string digest;
+  std::string digest{};
 };
 
 struct Journal {
@@ -589,7 +589,7 @@ struct Installer {
   struct StagedFile {
     std::string rel;
     long long size = 0;
-    std::string digest;
+    std::string digest{};
   };
   std::vector<StagedFile> files;  // in staging order
   int error = 0;

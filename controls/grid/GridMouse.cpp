@@ -19,8 +19,6 @@ constexpr int kLastPlainHeaderKey = 26;
 // The wheel setting that scrolls whole pages.
 constexpr int kWheelPageScroll = -1;
 
-CPoint GridMousePointOf(LPARAM lParam) { return CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); }
-
 }  // namespace
 
 CPoint CGridCtrl::GetPointInCell(int row, int col, POINT point) const {

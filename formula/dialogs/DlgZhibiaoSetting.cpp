@@ -50,11 +50,6 @@ DialogTemplate SettingTemplate() {
 
 CString DlgZhibiaoSettingText(UINT id) { return LoadTextRes(id); }
 
-// The name part of a label: the text before its first "(".
-CString NameOfLabel(const CString& label) {
-  const int paren = label.Find(u'(');
-  return paren < 0 ? label : label.Left(paren);
-}
 
 }  // namespace
 

@@ -117,7 +117,6 @@ void CDlgNetTip::OnStateNotify(int kind) {
     ShowWindow(SW_HIDE);
     return;
   }
-  CState* state = CState::GetInstance();
   // A running animation keeps its phase; a link that just went down starts at 1.
   for (int line = 0; line < 2; ++line) {
     const int net = line == 0 ? dlgnettip::NetTipFirstLink() : dlgnettip::NetTipSecondLink();

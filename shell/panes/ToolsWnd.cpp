@@ -271,7 +271,7 @@ BOOL CToolsWnd::PreTranslateMessage(MSG* msg) {
 }
 
 void CToolsWnd::RelayToIcons(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const MSG relayed{m_hWnd, msg, wParam, lParam};
+  const MSG relayed{m_hWnd, msg, wParam, lParam, 0, {}};
   bool changed = false;
   for (CXDIButton& icon : m_icons)
     if (icon.GetId()) changed = icon.RelayEvent(relayed) || changed;

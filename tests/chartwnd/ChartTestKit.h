@@ -339,7 +339,7 @@ class FakeQuotes : public IChartQuotePort {
     dict[code] = e;
     this->digits[code] = digits;
     MarketItemNumbers q;
-    std::memset(&q, 0xFF, sizeof(q));
+    std::memset(static_cast<void*>(&q), 0xFF, sizeof(q));  // every field "unset" (a plain record)
     return quotes[code] = q;
   }
 

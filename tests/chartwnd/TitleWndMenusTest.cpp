@@ -242,7 +242,7 @@ TEST_F(TitleWndMenusTest, TheLargestCategoryIsSplitIntoChainedSubmenusOfFifty) {
     for (std::size_t k = 0; k < c.sizes.size(); ++k) {
       const bool more = k + 1 < c.sizes.size();
       ASSERT_EQ(sub->children.size(), c.sizes[k] + (more ? 1 : 0)) << k;
-      if (more) EXPECT_EQ(sub->children[0].text, CString(u"更多"));
+      if (more) { EXPECT_EQ(sub->children[0].text, CString(u"更多")); }
       const MenuEntry& firstProduct = sub->children[more ? 1 : 0];
       EXPECT_EQ(firstProduct.id, UINT(NthCode(first)));
       first += int(c.sizes[k]);

@@ -203,7 +203,7 @@ TEST_F(TitleWndTest, OverflowCountAndLayoutFollowTheWidthAndMode) {
     EXPECT_EQ(bar.GetOverflowCount(), c.count);
     EXPECT_EQ(ShownTools(c.mode), c.tools);
     for (int other : {0, 1, 2})
-      if (other != c.mode) EXPECT_TRUE(ShownTools(other).empty());
+      if (other != c.mode) { EXPECT_TRUE(ShownTools(other).empty()); }
     EXPECT_EQ(bool(Record(bar.m_btnLink)->show), c.link);
     EXPECT_EQ(bool(Record(bar.m_btnLeftPanel)->show), c.panels);
     EXPECT_EQ(bool(Record(bar.m_btnRightPanel)->show), c.panels);
@@ -216,8 +216,8 @@ TEST_F(TitleWndTest, OverflowCountAndLayoutFollowTheWidthAndMode) {
     // Places: the two text buttons one slot further left outside K-line mode; tools 25 pixels
     // apart after them; then link, the panel pair at the right edge, the overflow button.
     const int indicatorX = c.mode == 0 ? 274 : 198, settingsX = c.mode == 0 ? 337 : 274;
-    if (c.indicator) EXPECT_EQ(Record(bar.m_btnIndicator)->rect.left, indicatorX);
-    if (c.settings) EXPECT_EQ(Record(bar.m_btnSettings)->rect.left, settingsX);
+    if (c.indicator) { EXPECT_EQ(Record(bar.m_btnIndicator)->rect.left, indicatorX); }
+    if (c.settings) { EXPECT_EQ(Record(bar.m_btnSettings)->rect.left, settingsX); }
     int x = c.settings ? settingsX + 63 : c.indicator ? settingsX : indicatorX;
     for (int id : c.tools) {
       const RECT rc = ToolRect(c.mode, id);
@@ -237,11 +237,11 @@ TEST_F(TitleWndTest, OverflowCountAndLayoutFollowTheWidthAndMode) {
       EXPECT_EQ(Record(bar.m_btnRightPanel)->rect.left, c.width - 47);
       EXPECT_EQ(Record(bar.m_btnRightPanel)->rect.right, c.width - 25);
     }
-    if (c.more) EXPECT_EQ(Record(bar.m_btnMore)->rect.left, x);
+    if (c.more) { EXPECT_EQ(Record(bar.m_btnMore)->rect.left, x); }
     // Nothing shown reaches beyond the bar.
     for (CPngButtonEx* b : {&bar.m_btnProduct, &bar.m_btnPeriod, &bar.m_btnIndicator, &bar.m_btnSettings, &bar.m_btnLink,
                             &bar.m_btnLeftPanel, &bar.m_btnRightPanel, &bar.m_btnMore})
-      if (Record(*b)->show && (c.mode == 0 || b != &bar.m_btnStyle)) EXPECT_LE(Record(*b)->rect.right, c.width);
+      if (Record(*b)->show && (c.mode == 0 || b != &bar.m_btnStyle)) { EXPECT_LE(Record(*b)->rect.right, c.width); }
   }
 }
 
@@ -533,7 +533,7 @@ TEST_F(TitleWndTest, EnglishTextButtonsAreAsWideAsTheirCaptions) {
     EXPECT_GE(settings.left, indicator.right);
     for (int id : ShownTools(c.mode)) EXPECT_GE(ToolRect(c.mode, id).left, settings.right) << id;
     for (CPngButtonEx* b : {&bar.m_btnLink, &bar.m_btnLeftPanel, &bar.m_btnRightPanel, &bar.m_btnMore})
-      if (Record(*b)->show) EXPECT_GE(Record(*b)->rect.left, settings.right);
+      if (Record(*b)->show) { EXPECT_GE(Record(*b)->rect.left, settings.right); }
     screen.InvalidateLayerRect(0, RECT{0, 0, kViewWidth, kViewHeight});
     EXPECT_TRUE(RenderWindowToPng(&view, OutputPath(std::string("title-") + c.name + ".png")));
   }
@@ -607,7 +607,7 @@ TEST_F(TitleWndTest, EnglishProductNamesShowWholeAndTheButtonsAfterThemMoveAlong
         EXPECT_GE(rc.left, product.right + 3);
         EXPECT_LE(rc.right, b.width);
       }
-      if (b.mode == 0) EXPECT_GE(Record(bar.m_btnStyle)->rect.left, Record(bar.m_btnPeriod)->rect.right + 3);
+      if (b.mode == 0) { EXPECT_GE(Record(bar.m_btnStyle)->rect.left, Record(bar.m_btnPeriod)->rect.right + 3); }
       if (std::string(n.symbol) == "EUR") {
         screen.InvalidateLayerRect(0, RECT{0, 0, kViewWidth, kViewHeight});
         EXPECT_TRUE(RenderWindowToPng(&view, OutputPath(std::string("title-") + b.name + "-en-product.png")));
@@ -637,7 +637,7 @@ TEST_F(TitleWndTest, Pictures) {
     SCOPED_TRACE(c.name);
     UseStyle(c.style);
     palette.colours[50] = c.style == 1 ? RGB(246, 246, 246) : RGB(26, 26, 26);
-    CTitleWnd& bar = PictureBar(xau, c.mode, c.width);
+    PictureBar(xau, c.mode, c.width);
     screen.InvalidateLayerRect(0, RECT{0, 0, kViewWidth, kViewHeight});
     EXPECT_TRUE(RenderWindowToPng(&view, OutputPath(std::string("title-") + c.name + ".png")));
   }

@@ -159,7 +159,7 @@ TEST_F(ZhiBiaoSwitchWndTest, SlotsHoldWhatFitsThenTheMoreAndSettingsCells) {
     }
     EXPECT_EQ(drawnItems, c.drawn);
     EXPECT_EQ(!w.m_rcMore.IsRectEmpty(), c.more);
-    if (c.more) EXPECT_EQ(w.m_rcMore.left, 137 + 51 * c.drawn);
+    if (c.more) { EXPECT_EQ(w.m_rcMore.left, 137 + 51 * c.drawn); }
     EXPECT_EQ(w.m_rcSettings.left, 137 + 51 * c.settingsSlot);
     EXPECT_EQ(w.m_rcSettings.right, 137 + 51 * c.settingsSlot + 50);
   }

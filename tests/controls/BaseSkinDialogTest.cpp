@@ -152,7 +152,7 @@ TEST_F(BaseSkinDialogTest, TheCloseBoxHidesOnlyWhenReleasedOnIt) {
 
 TEST_F(BaseSkinDialogTest, OkCancelEnterAndEscapeHide) {
   auto key = [&](int vk) {
-    MSG msg{dlg.m_hWnd, WM_KEYDOWN, WPARAM(vk), 0};
+    MSG msg{dlg.m_hWnd, WM_KEYDOWN, WPARAM(vk), 0, 0, {}};
     dlg.PreTranslateMessage(&msg);
   };
   struct Case {

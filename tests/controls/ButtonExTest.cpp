@@ -141,7 +141,7 @@ TEST_F(ButtonExTest, MovesSetHoverLeaveClearsItAndClicksPostNothing) {
 TEST_F(ButtonExTest, TheTipIsRelayedTheMovesOfTheButton) {
   Make(u"Go");
   ASSERT_TRUE(button.SetToolTipText(u"tip"));
-  MSG msg{button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5)};
+  MSG msg{button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, {}};
   EXPECT_FALSE(button.PreTranslateMessage(&msg));
   EXPECT_EQ(button.m_toolTip.GetToolCount(), 1);
 }

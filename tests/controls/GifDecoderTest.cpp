@@ -179,7 +179,7 @@ TEST(GifDecoderTest, DisposalToBackgroundClearsCanvasAndMask) {
     for (int x = 0; x < 20; ++x) {
       const bool inside = x >= 5 && x < 11 && y >= 4 && y < 9;
       EXPECT_EQ(Written(d.decoder, x, y), inside) << x << "," << y;
-      if (!inside) EXPECT_EQ(d.decoder.Canvas()[std::size_t(y * 20 + x)], 9);
+      if (!inside) { EXPECT_EQ(d.decoder.Canvas()[std::size_t(y * 20 + x)], 9); }
     }
 }
 

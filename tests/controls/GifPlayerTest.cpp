@@ -341,7 +341,7 @@ TEST_F(GifDrawTest, RedrawTargetsInvalidatesOrDrawsAtOnce) {
     player.RedrawTargets();
     RECT update{};
     EXPECT_EQ(GetUpdateRect(wnd.m_hWnd, &update, FALSE) != FALSE, c.invalidated) << c.what;
-    if (c.invalidated) EXPECT_EQ(CRect(update), target) << c.what;
+    if (c.invalidated) { EXPECT_EQ(CRect(update), target) << c.what; }
     if (!c.invalidated) {
       QImage* buffer = wnd.BackBuffer();
       EXPECT_EQ(vgdi::ColorOf(buffer->pixel(5, 5)) & 0xFFFFFF, Ref(0xFF0000)) << c.what;

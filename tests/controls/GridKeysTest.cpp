@@ -247,8 +247,8 @@ TEST_F(GridKeysTest, CharactersOpenTheEditor) {
     grid.mouseMode = 0;
     grid.GetCell(2, 2)->OnEndEdit();  // the fake opens no editor: the cell stops editing here
     ASSERT_EQ(requests.opened.size(), r.opens ? 1u : 0u) << r.what;
-    if (r.opens) EXPECT_EQ(requests.opened[0].ch, r.ch) << r.what;
-    if (r.msg == WM_IME_CHAR) EXPECT_EQ(answer, 0);
+    if (r.opens) { EXPECT_EQ(requests.opened[0].ch, r.ch) << r.what; }
+    if (r.msg == WM_IME_CHAR) { EXPECT_EQ(answer, 0); }
   }
 }
 

@@ -171,9 +171,10 @@ TEST_F(GridMouseTest, PressAndReleaseModes) {
     Mouse(WM_LBUTTONDOWN, r.at, MK_LBUTTON);
     EXPECT_EQ(grid.mouseMode, r.mode) << r.what;
     EXPECT_EQ(::GetCapture(), grid.m_hWnd) << r.what;
-    if (r.mode == GRID_MOUSE_SELECT_COL) EXPECT_EQ(grid.clickedHeaderColumn, 1);
-    if (r.mode == GRID_MOUSE_SELECT_CELLS || (r.mode == GRID_MOUSE_SELECT_ROW && r.at.x > 60))
+    if (r.mode == GRID_MOUSE_SELECT_COL) { EXPECT_EQ(grid.clickedHeaderColumn, 1); }
+    if (r.mode == GRID_MOUSE_SELECT_CELLS || (r.mode == GRID_MOUSE_SELECT_ROW && r.at.x > 60)) {
       EXPECT_EQ(grid.autoScrollTimer, int(GRID_AUTOSCROLL_TIMER)) << r.what;
+    }
     Mouse(WM_LBUTTONUP, r.at);
     EXPECT_EQ(grid.mouseMode, GRID_MOUSE_NOTHING) << r.what;
     EXPECT_EQ(::GetCapture(), nullptr) << r.what;

@@ -176,7 +176,7 @@ TEST_F(InPlaceEditTest, NumericRules) {
     e->SetEditOptions(r.options);
     for (const char16_t* c = r.typed; *c; ++c) e->SendChar(*c);
     EXPECT_EQ(Text(e), CString(r.text)) << r.what;
-    if (r.selectedWhole) EXPECT_EQ(Sel(e), std::make_pair(0, Text(e).GetLength())) << r.what;
+    if (r.selectedWhole) { EXPECT_EQ(Sel(e), std::make_pair(0, Text(e).GetLength())) << r.what; }
     e->FinishEdit();
   }
 
@@ -247,7 +247,7 @@ TEST_F(InPlaceEditTest, KeysThatEndTheEdit) {
 
   // WM_SYSCHAR never reaches it.
   e = Open(u"7", 1);
-  MSG sys{e->m_hWnd, WM_SYSCHAR, u'x', 0};
+  MSG sys{e->m_hWnd, WM_SYSCHAR, u'x', 0, 0, {}};
   EXPECT_TRUE(e->PreTranslateMessage(&sys));
   e->FinishEdit();
 }

@@ -112,7 +112,7 @@ TEST_F(InPlaceListTest, TheFirstCharacterInTheEdit) {
     EXPECT_EQ(GetWindowCString(list->m_hWnd), CString(r.text)) << r.what;
     int s = -1, e = -1;
     list->comboEdit.GetSel(s, e);
-    if (r.sel.first >= 0) EXPECT_EQ(std::make_pair(s, e), r.sel) << r.what;
+    if (r.sel.first >= 0) { EXPECT_EQ(std::make_pair(s, e), r.sel) << r.what; }
     list->FinishListEdit();
   }
 }

@@ -137,7 +137,7 @@ TEST_F(KBWizardTest, FilterListsCommandsFormulasAndTradableProducts) {
   for (const auto& c : cases) {
     const std::string name = CString(c.input).ToUtf8();
     wizard.Filter(c.input);
-    if (!c.rows.empty()) EXPECT_EQ(Rows(), c.rows) << name;
+    if (!c.rows.empty()) { EXPECT_EQ(Rows(), c.rows) << name; }
     EXPECT_EQ(wizard.GetSelectedIndex(), c.selected) << name;
     EXPECT_EQ(wizard.GetList().GetColumnWidth(1), c.nameWidth) << name;
   }

@@ -242,7 +242,7 @@ TEST_F(PngButtonTest, ToolTipCreatedOnceWithWidthAndDelay) {
   EXPECT_EQ(button.m_toolTip.GetToolCount(), 1);
 
   // The pointer resting on the button shows the new text after the delay.
-  MSG move{button.m_hWnd, WM_MOUSEMOVE, 0, At(20, 10)};
+  MSG move{button.m_hWnd, WM_MOUSEMOVE, 0, At(20, 10), 0, {}};
   button.PreTranslateMessage(&move);
   vclock::Advance(799);
   PumpMessages();

@@ -132,7 +132,7 @@ TEST_F(RadioButtonTest, PaintsHighlightBoxAndStateImage) {
     SkinDrawTextLog log;
     Picture p = Render(radio, (std::string("radio-") + c.name).c_str());
     EXPECT_EQ(p.At(5, 10), stateColours[c.state]) << "the state image at (0, (24 - 12) / 2)";
-    if (!c.box.IsRectEmpty()) EXPECT_EQ(p.At(11, 17), COLORREF(0xFFFFFF)) << "the white box";
+    if (!c.box.IsRectEmpty()) { EXPECT_EQ(p.At(11, 17), COLORREF(0xFFFFFF)) << "the white box"; }
     // "Buy" measures 24 px: the highlight runs from 3 px before the label to 3 px past it.
     EXPECT_EQ(p.At(c.labelLeft - 2, 2), c.highlighted ? COLORREF(0x1E46BE) : kBase);
     EXPECT_EQ(p.At(c.labelLeft + 26, 2), c.highlighted ? COLORREF(0x1E46BE) : kBase);

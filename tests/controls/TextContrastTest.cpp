@@ -50,7 +50,7 @@ TEST(TextContrastTest, AFaintTextTakesTheShadeThatStandsOutWithItsHue) {
       else EXPECT_GE(now, was);
     }
     // Darkening keeps the channels' proportions: lime green stays green, not grey.
-    if (c.darker && c.text == 0x32CD32) EXPECT_GT(GetGValue(got), 2 * GetRValue(got));
+    if (c.darker && c.text == 0x32CD32) { EXPECT_GT(GetGValue(got), 2 * GetRValue(got)); }
   }
 }
 

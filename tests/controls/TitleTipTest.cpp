@@ -160,7 +160,7 @@ TEST_F(TitleTipTest, MovesPressesAndKeysPassThrough) {
     show();
     below.log.clear();
     vclock::Advance(p.afterMs);
-    MSG m{tip.m_hWnd, p.msg, MK_LBUTTON, MAKELPARAM(5, 5)};
+    MSG m{tip.m_hWnd, p.msg, MK_LBUTTON, MAKELPARAM(5, 5), 0, {}};
     EXPECT_TRUE(tip.PreTranslateMessage(&m));
     EXPECT_FALSE(tip.IsWindowVisible());
     PumpMessages();
@@ -172,7 +172,7 @@ TEST_F(TitleTipTest, MovesPressesAndKeysPassThrough) {
   // Keys hide it and go to the parent.
   show();
   parent.log.clear();
-  MSG key{tip.m_hWnd, WM_KEYDOWN, VK_DOWN, 0};
+  MSG key{tip.m_hWnd, WM_KEYDOWN, VK_DOWN, 0, 0, {}};
   EXPECT_TRUE(tip.PreTranslateMessage(&key));
   EXPECT_FALSE(tip.IsWindowVisible());
   PumpMessages();
@@ -182,7 +182,7 @@ TEST_F(TitleTipTest, MovesPressesAndKeysPassThrough) {
   // Any message while the program has no focus hides it and is swallowed.
   show();
   ::SetFocus(nullptr);
-  MSG other{tip.m_hWnd, WM_TIMER, 1, 0};
+  MSG other{tip.m_hWnd, WM_TIMER, 1, 0, 0, {}};
   EXPECT_TRUE(tip.PreTranslateMessage(&other));
   EXPECT_FALSE(tip.IsWindowVisible());
 }

@@ -191,7 +191,7 @@ TEST_F(XInfoTipTest, PicturesWithAndWithoutIcon) {
     EXPECT_EQ(at(c.width / 2, 0), GetSysColor(COLOR_WINDOWTEXT)) << c.name;
     EXPECT_EQ(at(c.width / 2, 2), GetSysColor(COLOR_SCROLLBAR)) << c.name;
     EXPECT_EQ(at(c.width / 2, 30), GetSysColor(COLOR_WINDOW)) << c.name;
-    if (c.withIcon) EXPECT_EQ(at(12 + 6, 10 + 6), RGB(0xF0, 0xB4, 0x28)) << c.name;
+    if (c.withIcon) { EXPECT_EQ(at(12 + 6, 10 + 6), RGB(0xF0, 0xB4, 0x28)) << c.name; }
     // Nothing outside the shape.
     CRgn shape;
     shape.CreateRectRgn(0, 0, 0, 0);

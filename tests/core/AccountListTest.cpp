@@ -11,6 +11,7 @@
 
 #include "ConfigFixture.h"
 #include "core/AccountRecord.h"
+#include "support/WaitBudget.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST_F(AccountListTest, AListEndsAtItsFirstMissingEntryAndHoldsASaneNumberOfAcco
     bool done = false;
     std::thread watch([&] {
       std::unique_lock lock(m);
-      if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
+      if (!cv.wait_for(lock, testwait::Budget(std::chrono::seconds(20)), [&] { return done; })) {
         std::fprintf(stderr, "%s: the account list did not load within 20 s\n", c.what);
         std::abort();
       }

@@ -183,7 +183,7 @@ TEST_F(HttpClientTest, AReplyPastTheLimitIsRefusedBeforeItIsRead) {
         EXPECT_EQ(length, 4);
       }
     }  // the server has finished sending (or seen the client go)
-    if (c.code != 0) EXPECT_LT(sent.load(), CHttpClient::kMaxReply + (8u << 20));
+    if (c.code != 0) { EXPECT_LT(sent.load(), CHttpClient::kMaxReply + (8u << 20)); }
   }
 }
 

@@ -41,7 +41,7 @@ TEST(ImageHelpers, LoadsFromFilesAndResources) {
     EXPECT_EQ(LoadImageFromFile(r.path, &raw), r.result) << CString(r.path);
     std::unique_ptr<Gdiplus::Image> image(raw);
     ASSERT_EQ(image != nullptr, r.image) << CString(r.path);
-    if (image) EXPECT_EQ(image->GetLastStatus() == Gdiplus::Ok, r.ok) << CString(r.path);
+    if (image) { EXPECT_EQ(image->GetLastStatus() == Gdiplus::Ok, r.ok) << CString(r.path); }
     if (image && !r.ok) {
       Canvas cv(8, 8, kBack);
       DrawImage(&cv.dc, image.get(), 0, 0);

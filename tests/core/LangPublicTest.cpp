@@ -282,8 +282,6 @@ TEST_F(LangPublicTest, TheToolkitsWordsAndTheWebRequestsFollowTheLanguage) {
   }
 }
 
-}  // namespace
-
 // The user's choice is what the next start comes up in; a refused choice stores nothing.
 TEST_F(LangPublicTest, AChosenLanguageIsTheNextStartsLanguage) {
   struct Case {
@@ -315,7 +313,10 @@ TEST_F(LangPublicTest, AChosenLanguageIsTheNextStartsLanguage) {
     lang()->Release();
     delete CClientConfig::GetInstance();
     // The other keys of the file stay.
-    if (c.userIni && std::string(c.userIni).find("LastEnv") != std::string::npos)
+    if (c.userIni && std::string(c.userIni).find("LastEnv") != std::string::npos) {
       EXPECT_NE(home.Read("UserData/User.ini").find("LastEnv=demo"), std::string::npos);
+    }
   }
 }
+
+}  // namespace

@@ -32,8 +32,9 @@ TEST(Layering, CoreAndControlsIncludeNothingAboveThem) {
       std::string line;
       for (int number = 1; std::getline(in, line); ++number) {
         std::smatch m;
-        if (std::regex_search(line, m, include))
+        if (std::regex_search(line, m, include)) {
           EXPECT_TRUE(c.allowed.count(m[1].str())) << entry.path().string() << ":" << number << ": " << line;
+        }
       }
     }
     EXPECT_GT(files, 0);

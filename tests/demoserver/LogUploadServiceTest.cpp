@@ -65,7 +65,7 @@ TEST(LogUploadService, EachFormGetsItsCodeAndOnlyAnAcceptedArchiveIsKept) {
     EXPECT_EQ(CHttpClient::GetInstance()->PostForm(url.c_str(), {}, c.parts, &Collect, &reply), c.curlResult);
     EXPECT_EQ(reply, c.reply);
     EXPECT_EQ(FolderNames(folder), c.kept);
-    if (!c.kept.empty()) EXPECT_EQ(home.Read(std::string("kept-yes/") + c.kept[0]), std::string(1000, 'z'));
+    if (!c.kept.empty()) { EXPECT_EQ(home.Read(std::string("kept-yes/") + c.kept[0]), std::string(1000, 'z')); }
     http.Stop();
   }
 }

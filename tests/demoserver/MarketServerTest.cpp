@@ -488,7 +488,7 @@ TEST(MarketServer, AnUptrendDayHasAPointPerBegunMinuteWithItsRunningAverage) {
   ASSERT_EQ(week.size(), 6u);
   for (std::size_t i = 1; i < week.size(); ++i) {
     EXPECT_EQ(week[i - 1].kept[1], week[i].dayKey) << i;
-    if (i + 1 < week.size()) EXPECT_EQ(week[i].kept[2], week[i - 1].dayKey) << i;  // the last is today: none
+    if (i + 1 < week.size()) { EXPECT_EQ(week[i].kept[2], week[i - 1].dayKey) << i; }  // the last is today: none
   }
   EXPECT_EQ(week.back().kept[2], 0u);
   EXPECT_GT(week[5].dayKey - week[0].dayKey, 5u * 86400u);  // a weekend lies between them

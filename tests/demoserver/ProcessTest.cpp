@@ -27,6 +27,7 @@
 #include "platform/kdata/KDataClient.h"
 #include "platform/netmoor/ZkConSession.h"
 #include "platform/wire/Frame.h"
+#include "support/WaitBudget.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ class Child {
 
   // The next line of its output; empty when none comes within 10 s.
   std::string ReadLine() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + testwait::Budget(std::chrono::seconds(10));
     for (;;) {
       if (const auto nl = buffer_.find('\n'); nl != std::string::npos) {
         std::string line = buffer_.substr(0, nl);

@@ -101,7 +101,7 @@ TEST_F(WebSignOnServiceTest, TheSignOnAnswersOnOneLineWithTheCustomersIds) {
       EXPECT_EQ(v["data"]["token"].asString().size(), 32u) << c.name;
       EXPECT_EQ(v["data"]["expireTime"].asInt64(), (1717581600LL + 600) * 1000) << c.name;
       EXPECT_EQ(v["data"].isMember("vrm2CustomerId"), c.customerId >= 0) << c.name;
-      if (c.customerId >= 0) EXPECT_EQ(v["data"]["vrm2CustomerId"].asInt64(), c.customerId) << c.name;
+      if (c.customerId >= 0) { EXPECT_EQ(v["data"]["vrm2CustomerId"].asInt64(), c.customerId) << c.name; }
       EXPECT_EQ(v["mobilePhone"].asString(), c.phone) << c.name;
       EXPECT_EQ(v["relatedCustomer"]["demoCustomerNumber"].asUInt(), c.relatedDemo) << c.name;
       EXPECT_NE(reply.find("\"code\":\"success\""), std::string::npos) << c.name;
@@ -206,8 +206,6 @@ class ReportPageServiceTest : public WebSignOnServiceTest {
   }
   std::string Base() const { return demo::HttpBase(server.HttpPort()); }
 };
-
-}  // namespace
 
 TEST_F(ReportPageServiceTest, TheNewsPagesAnswer) {
   for (const char* path : demo::ReportPageService::kNewsPaths) {
@@ -343,3 +341,5 @@ TEST_F(ReportPageServiceTest, TheSitePagesAndTheLoginPicturesAnswer) {
     EXPECT_EQ(first, p.colour) << image;
   }
 }
+
+}  // namespace

@@ -190,7 +190,7 @@ TEST_F(DlgZhouQiCiXuTest, TheLastEntryMovedUpTwiceIsStoredThirdFromTheEndAndCanc
       EXPECT_EQ(text, CConfig::GetInstance()->GetPeriodOrder()[std::size_t(last)].name);
       return answer;
     });
-    if (answer == IDCANCEL) EXPECT_EQ(ZhouQiConfigOrder(), before);
+    if (answer == IDCANCEL) { EXPECT_EQ(ZhouQiConfigOrder(), before); }
   }
   ZhouQiOrder want = before;
   const auto moved = want.back();

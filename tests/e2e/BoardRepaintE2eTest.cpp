@@ -17,6 +17,7 @@
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/WndHarness.h"
 #include "quoteboard/ReportView.h"
+#include "support/WaitBudget.h"
 
 namespace e2e {
 namespace {
@@ -82,7 +83,7 @@ TEST_F(BoardRepaintE2e, ABrokerStepRepaintsOnlyTheCellsThatChanged) {
   // quotes, every chart or tick answer of the page still loading) would refresh the board
   // meanwhile, and the refresh below would find nothing left to change.
   Broker().Advance(5);
-  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto bound = std::chrono::steady_clock::now() + testwait::Budget(std::chrono::seconds(60));
   while (!BoardRepaintStoreMoved(*board) && std::chrono::steady_clock::now() < bound)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(BoardRepaintStoreMoved(*board)) << "no new quote reached the store";

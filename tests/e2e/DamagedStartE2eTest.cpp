@@ -47,6 +47,7 @@
 #include "platform/win/ByteReader.h"
 #include "platform/win/ByteWriter.h"
 #include "platform/win/PrivateProfile.h"
+#include "support/WaitBudget.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ class BrokerProcess {
       ::execl(exe.c_str(), exe.c_str(), "--port", "0", static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    const auto until = std::chrono::steady_clock::now() + 30s;
+    const auto until = std::chrono::steady_clock::now() + testwait::Budget(30s);
     while (std::chrono::steady_clock::now() < until) {
       const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(out_))).object();
       if (o.contains("trade")) {
@@ -417,7 +418,7 @@ class DamagedStartE2e : public ::testing::Test {
       for (Target other : {Target::kUserIni, Target::kSettingIni, Target::kTradeSettingIni, Target::kFormulas,
                            Target::kLines, Target::kWatchLists, Target::kHotKeys}) {
         const bool touched = other == row.target || (row.target == Target::kStore && (other == Target::kWatchLists || other == Target::kHotKeys));
-        if (!touched) EXPECT_TRUE(WitnessHolds(other, home)) << "lost: " << int(other);
+        if (!touched) { EXPECT_TRUE(WitnessHolds(other, home)) << "lost: " << int(other); }
       }
 
       // Where the program replaced damaged data, the damaged bytes are kept and the user is told

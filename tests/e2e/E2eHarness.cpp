@@ -15,6 +15,7 @@
 #include "platform/panelix/RivenalWnd.h"
 #include "fakes/RecordingSessionHandler.h"
 #include "login/window/LoginWindowHolder.h"
+#include "support/WaitBudget.h"
 #include "support/WndTestKit.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageQueue.h"
@@ -212,7 +213,7 @@ void TerminalRun::ClickGuestLink() {
 }
 
 bool TerminalRun::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
+  const auto deadline = std::chrono::steady_clock::now() + testwait::Budget(bound);
   for (;;) {
     if (done()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return done();

@@ -31,7 +31,8 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-// The bound of a wait for the network and the other threads.
+// The bound of a wait for the network and the other threads (a budget: RunUntil stretches it by the
+// suite's wait factor, support/WaitBudget.h).
 constexpr std::chrono::milliseconds kBound = 60s;
 
 // The built program folder (bin/ of the build) and the folder for the pictures tests leave.
@@ -109,7 +110,8 @@ class TerminalRun {
   // The login statement when it shows (null otherwise), and a click on its agree button.
   CDlgLoginSM* ShownStatement() const;
   void ClickAgree();
-  // Runs the event loop until `done` is true or `bound` has passed; `done`'s last answer.
+  // Runs the event loop until `done` is true or `bound` (times the suite's wait factor) has passed;
+  // `done`'s last answer.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = kBound);
   // Runs the event loop for `span` (for things that must not happen).
   void RunFor(std::chrono::milliseconds span);

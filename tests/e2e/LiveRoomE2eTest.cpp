@@ -18,7 +18,7 @@ namespace {
 class LiveRoomE2e : public E2eTest {
  protected:
   static std::string HourMinute(int minute) {
-    char text[8];
+    char text[24];  // room for any two ints
     std::snprintf(text, sizeof text, "%02d:%02d", minute / 60, minute % 60);
     return text;
   }

@@ -147,7 +147,7 @@ TEST_F(LoginE2e, AnAccountLogsInAndTheSessionIsLive) {
   // No box and no dialog but the new user's first-run appearance choice.
   const std::string firstRun = "e2e: modal dialog answered: " + CString(u"預設設置").ToUtf8();
   for (const std::string& line : lines)
-    if (line != firstRun) EXPECT_EQ(line.find("e2e: m"), std::string::npos) << line;
+    if (line != firstRun) { EXPECT_EQ(line.find("e2e: m"), std::string::npos) << line; }
 
   // The picture of the logged-in frame at its maximised size.
   const std::string png = t.RenderPng(frame, "e2e-main-frame.png");

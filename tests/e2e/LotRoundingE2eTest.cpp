@@ -116,7 +116,7 @@ TEST_F(LotRoundingE2e, ProfitsAndCloseEstimatesOfOddLotSizesAreTheBrokersBooking
   EXPECT_FALSE(t.RenderPng(closing, "e2e-lot-rounding-partial-close.png").empty());
   ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *closing));
   for (const _st_Data2_Pos& p : BrokerPositions(Broker()))
-    if (p.PositionId == part) EXPECT_DOUBLE_EQ(p.volume, 6.02);
+    if (p.PositionId == part) { EXPECT_DOUBLE_EQ(p.volume, 6.02); }
 }
 
 }  // namespace e2e

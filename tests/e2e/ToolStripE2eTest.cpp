@@ -35,7 +35,7 @@ TEST_F(ToolStripE2e, TheStripFoldsTheBoardSwitchesTheAskLineAndMakesTwoCharts) {
   input::Move(bar->m_hWnd, area.CenterPoint().x, 1);
   ASSERT_TRUE(t.RunUntil([&] { return strip->IsWindowVisible(); })) << "the strip did not show";
   for (const CXDIButton& icon : strip->m_icons) {
-    if (icon.GetId()) EXPECT_TRUE(icon.HasPicture()) << "icon " << icon.GetId() << " has no picture";
+    if (icon.GetId()) { EXPECT_TRUE(icon.HasPicture()) << "icon " << icon.GetId() << " has no picture"; }
   }
   EXPECT_EQ(CPngButtonEx::s_pHoverOverlay, &strip->m_hoverOverlay) << "no shared hover frame";
   t.RenderPng(t.Frame(), "e2e-toolstrip-shown.png");

@@ -239,8 +239,6 @@ std::string TraditionalDialogsFault(const scriptkit::Scripts& scripts, const Sho
   return {};
 }
 
-}  // namespace
-
 class TraditionalDialogsE2e : public E2eTest {
  protected:
   // Runs `open`, a dialog's creating call: a modal dialog's texts are read when it shows (then
@@ -435,4 +433,5 @@ TEST_F(TraditionalDialogsE2e, EveryDialogShowsOnlyTheInterfaceLanguage) {
     if (wnd->m_hWnd) wnd->DestroyWindow();
 }
 
+}  // namespace
 }  // namespace e2e

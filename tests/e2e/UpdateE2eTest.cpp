@@ -170,8 +170,6 @@ void RunUpdaterStage(const std::vector<std::string>& command) {
   app.ExitInstance();
 }
 
-}  // namespace
-
 class UpdateE2e : public E2eTest {};
 
 TEST_F(UpdateE2e, TheTerminalsOfferStartsTheFirstStageOfTheUpdater) {
@@ -787,7 +785,7 @@ TEST_F(UpdateJobE2e, BadPackagesAreRefusedAndLeaveTheProgramFolderAsItWas) {
       EXPECT_TRUE(PumpUntil([&] { return d.m_nState == 4 && !d.m_bWorkerRunning; }, 30000)) << d.m_nState;
       state = d.m_nState;
       status = d.m_strStatus;
-      if (&c == &cases[0]) EXPECT_TRUE(RenderWindowToPng(d.m_hWnd, TestOutputFolder() + "/update-refused-state4.png"));
+      if (&c == &cases[0]) { EXPECT_TRUE(RenderWindowToPng(d.m_hWnd, TestOutputFolder() + "/update-refused-state4.png")); }
     });
     EXPECT_EQ(state, 4);
     EXPECT_EQ(status, c.text) << status.ToUtf8();
@@ -1216,4 +1214,5 @@ TEST_F(UpdateJobE2e, TheFirstAndCleanStagesRunAsProcesses) {
   EXPECT_TRUE(tmp->Entries().empty());
 }
 
+}  // namespace
 }  // namespace e2e

@@ -59,7 +59,7 @@ std::tm ZoneChartsBreakDown(std::int64_t t, int hours) {
 // "HH:MM" or "HH:MM:SS" moved by `hours` (around the clock).
 std::u16string ZoneChartsShift(const std::u16string& text, int hours) {
   const int h = (std::stoi(std::string(text.begin(), text.begin() + 2)) + hours + 48) % 24;
-  char head[3];
+  char head[12];  // room for any int
   std::snprintf(head, sizeof head, "%02d", h);
   return std::u16string(head, head + 2) + text.substr(2);
 }

@@ -395,7 +395,7 @@ class FakeTradeShell : public NullTradeShellServices {
   struct Box {
     CString text;
     int style;
-    CString caption;
+    CString caption{};
     HWND owner = nullptr;  // the window the box is modal to (none: the main window)
   };
   // Runs while an owned box is up (a test acts on the owner behind the box).

@@ -24,9 +24,9 @@ TEST(BuiltinFunctions, RangesValuesAndCodes) {
   const struct {
     const char16_t* text;
     int code;
-    int begin, end;  // of line A
-    int bar;
-    double value;  // at `bar`
+    int begin = 0, end = 0;  // of line A (a failing case leaves them out)
+    int bar = 0;
+    double value = 0;  // at `bar`
   } kCases[] = {
       {u"A:MA(C,5);", 0, 4, 99, 4, 3},
       {u"A:MA(C,0);", 40},
@@ -295,7 +295,7 @@ void SlidingAndPerBarAgree(int length) {
     for (int i = sliding.series.begin; i < kCount; ++i) {
       if (i == kOddBar) continue;
       const double a = sliding.series.values[i], b = perBar.series.values[i];
-      if (id == 8035 || id == 8036) ASSERT_EQ(a, b) << i;
+      if (id == 8035 || id == 8036) { ASSERT_EQ(a, b) << i; }
       worst = std::max(worst, std::fabs(a - b) / std::fabs(b));
     }
     EXPECT_LT(worst, 1e-12);

@@ -19,8 +19,8 @@ TEST(ExtendedFunctions, ValuesAndRanges) {
   const struct {
     std::vector<double> closes;
     const char16_t* text;
-    int code, begin;
-    std::vector<double> values;  // from `begin` to the last bar
+    int code, begin = 0;
+    std::vector<double> values{};  // from `begin` to the last bar
   } kCases[] = {
       {{1, 2, 3}, u"A:BARSLAST(C>1000);", 800},
       {{1, 2, 3, 4, 5}, u"A:BARSLAST(C=2 OR C=4);", 0, 1, {0, 1, 0, 1}},
@@ -151,8 +151,8 @@ TEST(ExtendedFunctions, PeaksAndTroughsBeforeEachBar) {
   };
   const struct {
     const char16_t* text;
-    int code, begin;
-    std::vector<Segment> segments;
+    int code, begin = 0;
+    std::vector<Segment> segments{};
   } kCases[] = {
       {u"A:PEAK2(C,10,1);", 0, 3, {{3, 10, 110, 0}, {11, 19, 112, 0}}},
       {u"A:PEAKBARS2(C,10,1);", 0, 3, {{3, 10, 1, 1}, {11, 19, 1, 1}}},

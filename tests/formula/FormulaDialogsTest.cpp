@@ -114,7 +114,7 @@ TEST_F(FormulaDialogsTest, SelectionDrivesOkAndTheHelpText) {
       tree.SelectItem(s.item);
       EXPECT_EQ(d.m_btnOk.IsWindowEnabled() != FALSE, s.ok) << s.what;
       EXPECT_EQ(d.m_strSelected, tree.GetItemText(s.item)) << s.what;
-      if (s.helpStart) EXPECT_EQ(Text(d, CDialogEDITZBGSHS::kHelpEditId).Left(CString(s.helpStart).GetLength()), CString(s.helpStart)) << s.what;
+      if (s.helpStart) { EXPECT_EQ(Text(d, CDialogEDITZBGSHS::kHelpEditId).Left(CString(s.helpStart).GetLength()), CString(s.helpStart)) << s.what; }
     }
     Snapshot(d.m_hWnd, "insert-function-dark");
     // A double click on a category does nothing; on a function it chooses it.
@@ -149,7 +149,7 @@ TEST_F(FormulaDialogsTest, WaysToChooseAndTheEmptyChoice) {
       HTREEITEM category = FindChild(tree, nullptr, u"算术函数");
       if (c.how != 3) tree.SelectItem(c.function ? tree.GetChildItem(category) : category);
       NMHDR ret{tree.m_hWnd, CDialogEDITZBGSHS::kTreeId, NM_RETURN};
-      MSG enter{tree.m_hWnd, WM_KEYDOWN, VK_RETURN, 0x1C0001};
+      MSG enter{tree.m_hWnd, WM_KEYDOWN, VK_RETURN, 0x1C0001, 0, {}};
       switch (c.how) {
         case 0: d.SendMessage(WM_NOTIFY, CDialogEDITZBGSHS::kTreeId, LPARAM(&ret)); break;
         case 1: EXPECT_TRUE(CWnd::WalkPreTranslateTree(nullptr, &enter)) << c.what; break;
@@ -182,7 +182,7 @@ TEST_F(FormulaDialogsTest, PasswordPromptOpensOnlyForTheRightPassword) {
       Snapshot(d.m_hWnd, "password-prompt");
       ::SetFocus(d.GetDlgItem(IDOK)->m_hWnd);
       d.OnOK();
-      if (c.result != IDOK) EXPECT_EQ(::GetFocus(), edit->m_hWnd) << "the focus goes back to the edit";
+      if (c.result != IDOK) { EXPECT_EQ(::GetFocus(), edit->m_hWnd) << "the focus goes back to the edit"; }
       return INT_PTR(-5);
     });
     EXPECT_EQ(result, c.result) << CString(c.typed);

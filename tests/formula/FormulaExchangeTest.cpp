@@ -200,7 +200,7 @@ TEST_F(FormulaExchangeTest, ImportRegistersWhatItReadsAndSaysSo) {
     if (std::string(c.what) != "missing file") Write(path, c.bytes);
     EXPECT_EQ(ImportFormulaFile(CString::FromUtf8(path), c.interactive), c.kept != nullptr) << c.what;
     EXPECT_EQ(boxes, c.boxes) << c.what;
-    if (c.kept) EXPECT_NE(registry.FindFormula(c.kept), nullptr) << c.what;
+    if (c.kept) { EXPECT_NE(registry.FindFormula(c.kept), nullptr) << c.what; }
     EXPECT_EQ(registry.FindFormula(u"NINE"), nullptr) << c.what;
   }
 }

@@ -352,7 +352,7 @@ TEST_F(FormulaManagerTest, DeleteAsksAndRefuses) {
       m.m_tree.m_nCommonSubChartCount = c.count;
       EXPECT_EQ(m.m_tree.DeleteFormula(), c.result) << CString(c.name).ToUtf8();
       EXPECT_EQ(Find(m.m_tree, c.name) == nullptr, c.gone);
-      if (c.gone && c.count == 5) EXPECT_EQ(m.m_tree.m_nCommonSubChartCount, 4);
+      if (c.gone && c.count == 5) { EXPECT_EQ(m.m_tree.m_nCommonSubChartCount, 4); }
     });
     EXPECT_EQ(boxes, c.boxes) << CString(c.name).ToUtf8();
     EXPECT_EQ(registry.FindFormula(c.name) == nullptr, c.gone);

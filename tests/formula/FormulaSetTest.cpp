@@ -238,8 +238,6 @@ TEST_F(FormulaSetTest, MissingFilesLeaveTheRegistryAlone) {
   EXPECT_FALSE(home_.Exists(kUserFile));
 }
 
-}  // namespace
-
 // The shipped set as the user's own file, its header damaged: a zeroed version and count, a count
 // of 0 or 1 before intact records, 64 KiB of random bytes whose count reads -1,269,844,884. Each is
 // a damaged file like one cut short: the original is kept aside byte for byte, every indicator is
@@ -310,3 +308,5 @@ TEST_F(FormulaSetTest, AUserFileWhoseHeaderIsDamagedIsRepairedKeptAndToldLikeOne
     EXPECT_TRUE(TakeFormulaSetNotice().IsEmpty());
   }
 }
+
+}  // namespace

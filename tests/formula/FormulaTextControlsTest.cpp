@@ -153,7 +153,7 @@ TEST_F(FormulaTextControlsTest, KeysAndClicksOnTheTipPassThrough) {
   };
   show();
   editor.log.clear();
-  MSG key{editor.m_tip.m_hWnd, WM_KEYDOWN, WPARAM('A'), 0x1E0001};
+  MSG key{editor.m_tip.m_hWnd, WM_KEYDOWN, WPARAM('A'), 0x1E0001, 0, {}};
   EXPECT_TRUE(CWnd::WalkPreTranslateTree(nullptr, &key));
   EXPECT_FALSE(editor.m_tip.IsWindowVisible());
   PumpMessages();
@@ -227,7 +227,7 @@ TEST_F(FormulaTextControlsTest, EditMenuEnablesByStateAndRunsItsCommands) {
       EXPECT_EQ(s, 0) << c.what;
       EXPECT_EQ(e, 6) << c.what;
     }
-    if (c.command == 57635) EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("ab")) << c.what;
+    if (c.command == 57635) { EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("ab")) << c.what; }
   }
   Choose(0);
 }

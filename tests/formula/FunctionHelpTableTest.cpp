@@ -162,7 +162,7 @@ TEST(FunctionHelpTable, LanguageTablesHoldEveryText) {
       const CString* text = tables[l].Find(id);
       ASSERT_NE(text, nullptr) << id << " " << libs[l];
       const int dash = gb->Find(u"---");
-      if (dash > 0) EXPECT_EQ(text->Left(dash + 3), gb->Left(dash + 3)) << id << " " << libs[l];
+      if (dash > 0) { EXPECT_EQ(text->Left(dash + 3), gb->Left(dash + 3)) << id << " " << libs[l]; }
     }
   }
   // The built-in table is the simplified-Chinese one.

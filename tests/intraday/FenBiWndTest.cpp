@@ -226,7 +226,7 @@ TEST_F(FenBiWndTest, ADoubleClickTogglesOnlyATickDetailView) {
     screen->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 100));
     screen->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, 100));
     screen->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 100));
-    if (page) EXPECT_EQ(page->toggles, c.toggles) << c.kind;
+    if (page) { EXPECT_EQ(page->toggles, c.toggles) << c.kind; }
     (void)w;
   }
 }

@@ -258,7 +258,7 @@ TEST_F(FenShiDataTest, PricesBetweenTwoXAreCollectedOnlyForAForwardRangeOfPoints
     for (const POINT& p : out) ys.push_back(p.y);
     for (int price : row.prices) expected.push_back(main.Row(price));
     EXPECT_EQ(ys, expected) << row.what;
-    if (!out.empty()) EXPECT_EQ(out[0].x, LONG(w.XToIndex(row.x1) * w.m_dMinuteStep + 66)) << row.what;
+    if (!out.empty()) { EXPECT_EQ(out[0].x, LONG(w.XToIndex(row.x1) * w.m_dMinuteStep + 66)) << row.what; }
   }
 }
 

@@ -92,7 +92,7 @@ class FenShiInputTest : public FenShiTest {
   void Key(UINT vk) {
     // The screen gets the key, and the view the copy the application's key filter posts to the
     // active page window.
-    MSG msg{Screen().m_hWnd, WM_KEYDOWN, vk, 0};
+    MSG msg{Screen().m_hWnd, WM_KEYDOWN, vk, 0, 0, {}};
     if (view->PreTranslateMessage(&msg)) return;
     Screen().SendMessage(WM_KEYDOWN, vk, 0);
     view->SendMessage(WM_KEYDOWN, vk, 1);
@@ -246,7 +246,7 @@ TEST_F(FenShiInputTest, ClicksSelectLinesHeadersAndFlipCheckBoxes) {
     EXPECT_EQ(w.m_nSelectedPane, row.pane) << row.what;
     EXPECT_EQ(PostedCommands(), row.commands) << row.what;
     EXPECT_EQ(w.m_panes[1]->titleButtons[1].lineShown, row.valueShown) << row.what;
-    if (row.y > w.GetPaneTop(1)) EXPECT_EQ(w.m_nCurrentSubPane, 1) << row.what;
+    if (row.y > w.GetPaneTop(1)) { EXPECT_EQ(w.m_nCurrentSubPane, 1) << row.what; }
   }
   // Delete: with a selection the view is asked to delete it, otherwise the managers delete.
   Mouse(WM_MOUSEMOVE, w.PointX(6), subLine - 2);

@@ -39,7 +39,7 @@ TEST_F(FenShiWndTest, GeometryHitTestSnapsAndTransforms) {
   for (const auto& h : hits) {
     int pane = -1, part = -1;
     EXPECT_EQ(w.HitTest(h.x, h.y, &pane, &part), h.hit) << h.x << "," << h.y;
-    if (h.hit) EXPECT_EQ((std::vector<int>{pane, part}), (std::vector<int>{0, h.part})) << h.x << "," << h.y;
+    if (h.hit) { EXPECT_EQ((std::vector<int>{pane, part}), (std::vector<int>{0, h.part})) << h.x << "," << h.y; }
   }
 
   w.m_dMinuteStep = 2.0;
@@ -147,7 +147,7 @@ TEST_F(FenShiWndTest, PastDaysStepToTheirNeighboursAndUpReturnsToTheCurrentDay) 
     (w.*row.step)();
     EXPECT_EQ(DWORD(w.m_nShownDay), row.shownDay) << row.what;
     EXPECT_EQ(w.m_nDayCount, 1) << row.what;
-    if (row.shownDay) EXPECT_EQ(w.m_days->days[0].dayKey, row.shownDay) << row.what;
+    if (row.shownDay) { EXPECT_EQ(w.m_days->days[0].dayKey, row.shownDay) << row.what; }
   }
   // The next notice reads the current day again.
   w.UpdateData(kGold, FALSE);

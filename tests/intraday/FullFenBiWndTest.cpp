@@ -45,7 +45,7 @@ TEST(FullTickLayoutTest, VolumeBoundTexts) {
   for (const auto& c : cases) {
     int value = -1;
     EXPECT_EQ(ParseVolumeBound(c.text, &value), c.valid) << CString(c.text).ToUtf8();
-    if (c.valid) EXPECT_EQ(value, c.value) << CString(c.text).ToUtf8();
+    if (c.valid) { EXPECT_EQ(value, c.value) << CString(c.text).ToUtf8(); }
   }
 }
 
@@ -117,9 +117,6 @@ TEST_F(FullFenBiWndTest, PagingWalksTheHistoryAndAlwaysShowsAFullPage) {
   SaveTicks(kGold, Ticks(1, 12));
   CFullFenBiWnd& w = Open(kGold, 159, 160);  // one block of five rows
   ASSERT_EQ(w.GetCapacity(), 5);
-  const std::string gold = std::to_string(kGold);
-  auto tick = [&](int pos, int num) { return "tick " + std::to_string(w.m_nRequestId) + " " + gold + " " +
-                                             std::to_string(pos) + " " + std::to_string(num); };
   EXPECT_EQ(Keys(w.m_buffer), FullFenBiWndRange(8, 12));
   EXPECT_EQ(Earlier(w), 7);  // read one more, kept to compare with
   EXPECT_EQ(State(w), (std::vector<int>{-1, 0, 0}));

@@ -268,7 +268,7 @@ TEST_F(TickPaintTest, PriceLinesAndTagsShowOnlyWhileFollowing) {
     };
     const DrawTextCall* last = tagOf(row.last, [&](const RECT& r) { return r.left == 800 - 62; });
     ASSERT_EQ(last != nullptr, row.lastTag) << row.what;
-    if (last && row.lastTagAtTop) EXPECT_EQ(last->rect.top, plotTop) << row.what;
+    if (last && row.lastTagAtTop) { EXPECT_EQ(last->rect.top, plotTop) << row.what; }
     if (last && !row.lastTagAtTop) {
       const int h = last->rect.bottom - last->rect.top;
       EXPECT_EQ(last->rect.top, rows0.Row(row.last) - h + h / 2) << row.what;
@@ -277,8 +277,8 @@ TEST_F(TickPaintTest, PriceLinesAndTagsShowOnlyWhileFollowing) {
     const DrawTextCall* bid = tagOf(row.bid, [&](const RECT& r) { return r.right == plotRight + 2; });
     EXPECT_EQ(ask != nullptr, row.askTag) << row.what;
     EXPECT_EQ(bid != nullptr, row.bidTag) << row.what;
-    if (ask) EXPECT_EQ(ask->rect.bottom, rows0.Row(row.ask) - 1) << row.what;  // never moved
-    if (bid) EXPECT_EQ(bid->rect.top, rows0.Row(row.bid) + 2) << row.what;
+    if (ask) { EXPECT_EQ(ask->rect.bottom, rows0.Row(row.ask) - 1) << row.what; }  // never moved
+    if (bid) { EXPECT_EQ(bid->rect.top, rows0.Row(row.bid) + 2) << row.what; }
     const int yb = rows0.Row(row.bid);
     bool dotted = false;
     if (yb > plotTop && yb < plotBottom)
@@ -425,7 +425,7 @@ TEST_F(TickPaintTest, TheCursorBoxKeepsOutOfTheWayAndListsTheTick) {
     w.m_ticks.typeKey[2] = c.category;
     w.BuildCursorInfo();
     ASSERT_EQ(w.m_infoRows.size(), c.rows) << int(c.category);
-    if (c.caption) EXPECT_EQ(w.m_infoRows[12].text, CString(c.caption)) << int(c.category);
+    if (c.caption) { EXPECT_EQ(w.m_infoRows[12].text, CString(c.caption)) << int(c.category); }
   }
   EXPECT_EQ(w.m_infoRows[1].text, w.m_ticks.name);
   // With a reference the change takes the price colours; without one "---" in scheme 36.
@@ -562,8 +562,6 @@ TEST_F(TickPaintTest, TheBandIsDrawnNormalisedAndRepaintsOnlyItsEdges) {
   screen->SetInvalidationObserver(nullptr);
 }
 
-}  // namespace
-
 TEST_F(TickPaintTest, TheCrossHairRunsAcrossThePlotAndFromTheWindowsTop) {
   SaveTicks(kGold, Ticks(1, 300));
   CTickWnd w;
@@ -585,3 +583,5 @@ TEST_F(TickPaintTest, TheCrossHairRunsAcrossThePlotAndFromTheWindowsTop) {
   };
   for (const auto& row : rows) EXPECT_EQ(LayerPixel(row.px, row.py, 2), pen) << row.what;
 }
+
+}  // namespace

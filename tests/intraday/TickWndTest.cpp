@@ -390,7 +390,7 @@ TEST_F(TickWndTest, RightBlankTicksOnAndOff) {
     w.SetRightBlankTicks(row.n);
     EXPECT_EQ(w.m_nRightBlankTicks, std::string(row.what).find("too few") != std::string::npos ? 0 : row.blankAfter)
         << row.what;
-    if (!row.window.empty()) EXPECT_EQ(Window(w), row.window) << row.what;
+    if (!row.window.empty()) { EXPECT_EQ(Window(w), row.window) << row.what; }
     EXPECT_EQ(w.m_nAnchorKey, row.anchor) << row.what;
     DestroyHost();
   }

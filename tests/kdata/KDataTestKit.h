@@ -24,6 +24,7 @@
 #include "platform/win/LogSink.h"
 #include "support/RawTcp.h"
 #include "support/ScriptedListener.h"
+#include "support/WaitBudget.h"
 #include "support/Waiter.h"
 
 using Bytes = std::vector<std::uint8_t>;
@@ -140,7 +141,7 @@ class HeldPort {
   bool AcceptClient(int timeoutMs) {
     for (;;) {
       pollfd p{listenFd_, POLLIN, 0};
-      if (::poll(&p, 1, timeoutMs) <= 0) return false;
+      if (::poll(&p, 1, testwait::BudgetMs(timeoutMs)) <= 0) return false;
       sockaddr_in peer{};
       socklen_t len = sizeof(peer);
       const int fd = ::accept(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len);
@@ -163,7 +164,7 @@ class HeldPort {
         continue;
       }
       pollfd p{client_, POLLIN, 0};
-      if (::poll(&p, 1, timeoutMs) <= 0) break;
+      if (::poll(&p, 1, testwait::BudgetMs(timeoutMs)) <= 0) break;
       std::uint8_t buf[4096];
       const ssize_t got = ::read(client_, buf, sizeof(buf));
       if (got <= 0) break;

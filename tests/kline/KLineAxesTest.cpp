@@ -284,7 +284,7 @@ TEST_F(KLineAxesTest, CursorTagsStayInThePlotAndLeaveRightOfTheNewestBar) {
       EXPECT_EQ(tags.valueRect.left, w.GetKLineValueAxisLeft() + 7);
       EXPECT_EQ(tags.valueRect.right - tags.valueRect.left, 8 * tags.valueText.GetLength() + 5);
     }
-    if (tags.timeShown) EXPECT_EQ(tags.timeRect.top, T - 1);
+    if (tags.timeShown) { EXPECT_EQ(tags.timeRect.top, T - 1); }
   }
   orderLines.m_bDragging = FALSE;
   // The time tag of a bar: its date and weekday; at the right edge it ends at the plot's edge.

@@ -356,8 +356,9 @@ TEST_F(KLineWndBrokerTest, DrawingFunctionsDrawAtTheirBars) {
   {
     show(u"E2EICON");
     for (int i = first; i <= last; ++i)
-      if (w.Bar(i).close > w.Bar(i).open && y(w.Bar(i).low) + 8 < w.GetPaneBottom(1))
+      if (w.Bar(i).close > w.Bar(i).open && y(w.Bar(i).low) + 8 < w.GetPaneBottom(1)) {
         EXPECT_EQ(pixel(centre(i) + 7, y(w.Bar(i).low) + 7), RGB(0xE0, 0x3C, 0x3C)) << i;
+      }
   }
   {
     show(u"E2ETEXT");

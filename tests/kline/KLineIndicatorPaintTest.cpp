@@ -511,7 +511,7 @@ TEST(IndicatorLinePainterTest, EachStyleAndKind) {
     PaintIndicatorLine(&canvas.dc, line, ctx);
     canvas.dc.SelectObject(old);
     for (const Probe& p : row.probes) EXPECT_EQ(canvas.At(p.x, p.y), p.colour) << p.x << "," << p.y;
-    if (row.nothing) EXPECT_EQ(canvas.Where(kBack).size(), std::size_t(220 * 220));
+    if (row.nothing) { EXPECT_EQ(canvas.Where(kBack).size(), std::size_t(220 * 220)); }
   }
 
   ctx.firstDrawn = 0;

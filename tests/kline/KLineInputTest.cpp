@@ -133,7 +133,7 @@ class KLineInputTest : public ::testing::Test {
   void Key(UINT vk) {
     // The screen gets the key, and the view the copy the application's key filter posts to the
     // active page window.
-    MSG msg{Screen().m_hWnd, WM_KEYDOWN, vk, 0};
+    MSG msg{Screen().m_hWnd, WM_KEYDOWN, vk, 0, 0, {}};
     if (view->PreTranslateMessage(&msg)) return;
     Screen().SendMessage(WM_KEYDOWN, vk, 0);
     view->SendMessage(WM_KEYDOWN, vk, 1);

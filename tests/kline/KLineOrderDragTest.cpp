@@ -111,7 +111,7 @@ TEST_F(KLineOrderDragTest, AMoveArmsOnlyNearALineRightOfItsAnchorInsideThePlot) 
     EXPECT_FALSE(lines.m_bArmed) << r.what;
     HoverAt(r.x, r.y);
     EXPECT_EQ(lines.m_bArmed != FALSE, r.armed) << r.what;
-    if (r.armed) EXPECT_EQ(CKLineOrderLines::Shared().armed.id, line.id) << r.what;
+    if (r.armed) { EXPECT_EQ(CKLineOrderLines::Shared().armed.id, line.id) << r.what; }
   }
   // A line whose price left the band is not hit where it was last drawn.
   const int y = line.y1;

@@ -185,7 +185,7 @@ TEST(KLineTowerTest, EveryStateAndFlagGivesItsBlock) {
     const CKLineWnd::TowerBlock b = CKLineWnd::NextTowerBlock(s, r.fresh, r.o, r.c);
     EXPECT_EQ(b.kind, r.kind) << r.what;
     EXPECT_EQ(b.level, r.level) << r.what;
-    if (b.kind >= 2) EXPECT_EQ(b.split, r.split) << r.what;
+    if (b.kind >= 2) { EXPECT_EQ(b.split, r.split) << r.what; }
     EXPECT_EQ(b.f, r.f) << r.what;
     EXPECT_EQ((std::vector<double>{s.a, s.b, s.c, double(s.s), double(s.d)}),
               (std::vector<double>{r.after.a, r.after.b, r.after.c, double(r.after.s), double(r.after.d)}))

@@ -173,7 +173,7 @@ TEST_F(KLinePartialRepaintTest, EachCrossHairMoveLeavesWhatAFullRepaintShows) {
     else Quote(w, float(move.y) / 10);
     Paint();
     const std::vector<DWORD> partial = WindowPixels();
-    if (move.message == WM_MOUSEMOVE && move.x < 340) EXPECT_TRUE(w.m_bMouseInside);
+    if (move.message == WM_MOUSEMOVE && move.x < 340) { EXPECT_TRUE(w.m_bMouseInside); }
     for (int layer : {0, 1, 2}) screen.InvalidateChild(layer, &w, nullptr);
     Paint();
     int first = -1;

@@ -171,7 +171,7 @@ TEST(TGraphicsTest, TheAlphaByteStaysOpaqueAndOnlyColourBytesAreCompared) {
   b.pixels[std::size_t(5 * 16 + 3)] = 0x00000000u;  // black without alpha reads as black
   CTGraphics::DrawSmoothLine(&b.bits, 0, 4, 8, 6, kKLinePixelLine);
   for (DWORD p : b.pixels)
-    if (p != 0) EXPECT_EQ(p >> 24, 0xFFu);
+    if (p != 0) { EXPECT_EQ(p >> 24, 0xFFu); }
 }
 
 }  // namespace

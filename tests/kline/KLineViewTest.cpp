@@ -462,7 +462,7 @@ TEST_F(KLineViewTest, ALinkedStepMovesEveryLinkedViewAndAnnouncesEachToTheMainVi
     EXPECT_EQ(other.m_strWatchBlock, CString(u"自选"));
     EXPECT_EQ(v.m_nProductId, kKLineViewSilver);
     EXPECT_EQ(shown.size(), row.announced);
-    if (row.announced) EXPECT_EQ(shown[0], std::make_pair(kKLineViewSilver, 0));
+    if (row.announced) { EXPECT_EQ(shown[0], std::make_pair(kKLineViewSilver, 0)); }
   }
   SetLinkedChartsShowCode(nullptr);
 }
@@ -552,7 +552,7 @@ TEST_F(KLineViewTest, AWithdrawnProductStepsOnOrFallsBackToTheFirstQueryProductW
     v.SendMessage(0x401, 37, kKLineViewGold);
     EXPECT_EQ(v.m_nProductId, row.expected);
     EXPECT_EQ(v.m_bLinkage, row.linkage);
-    if (row.linkage) EXPECT_EQ(v.m_nProductType, 0x010203);
+    if (row.linkage) { EXPECT_EQ(v.m_nProductType, 0x010203); }
   }
 }
 
@@ -601,14 +601,14 @@ TEST_F(KLineViewTest, TheTitleBarsNoticesMapToTheirCalls) {
     SCOPED_TRACE(row.message);
     log.clear();
     commands.commands.clear();
-    MSG msg{v.GetScreen()->m_hWnd, row.message, 0, row.lParam};
+    MSG msg{v.GetScreen()->m_hWnd, row.message, 0, row.lParam, 0, {}};
     EXPECT_FALSE(v.PreTranslateMessage(&msg));
     EXPECT_EQ(log, row.calls);
     EXPECT_EQ(commands.commands, row.commands);
   }
   // 0x779 asks for the refresh, which is due only 5 s after the last one.
   vclock::Advance(5000);
-  MSG refresh{v.GetScreen()->m_hWnd, 0x779, 0, 0};
+  MSG refresh{v.GetScreen()->m_hWnd, 0x779, 0, 0, 0, {}};
   v.PreTranslateMessage(&refresh);
   EXPECT_EQ(port.calls, std::vector<std::string>{"ClearKLine(" + S(kKLineViewGold) + ",5,0)"});
 }
@@ -632,7 +632,7 @@ TEST_F(KLineViewTest, TheSidePageNoticesToggleTheQuoteListAndTickViewAndSaveThei
   };
   for (const Row& row : rows) {
     port.calls.clear();
-    MSG msg{v.m_hWnd, row.message, 0, 0};
+    MSG msg{v.m_hWnd, row.message, 0, 0, 0, {}};
     EXPECT_FALSE(v.PreTranslateMessage(&msg));
     EXPECT_EQ(port.calls, std::vector<std::string>{row.call});
     EXPECT_EQ(GetUserSettingInt(u"MainGrid", row.key, -1), row.stored);
@@ -643,7 +643,7 @@ TEST_F(KLineViewTest, TheSidePageNoticesToggleTheQuoteListAndTickViewAndSaveThei
   port.mainViewWindow = mainView.m_hWnd;
   port.maximized = &v;
   port.calls.clear();
-  MSG msg{v.m_hWnd, 0x798, 0, 0};
+  MSG msg{v.m_hWnd, 0x798, 0, 0, 0, {}};
   EXPECT_FALSE(v.PreTranslateMessage(&msg));
   PumpMessages();
   EXPECT_TRUE(port.calls.empty());
@@ -658,7 +658,7 @@ TEST_F(KLineViewTest, EscReachesTheFocusChartAndIsSwallowedSoThePageIsNotLeftTwi
   PumpMessages();
   host.requests.clear();
   log.clear();
-  MSG esc{v.GetScreen()->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};
+  MSG esc{v.GetScreen()->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
   EXPECT_TRUE(v.PreTranslateMessage(&esc));
   PumpMessages();
   EXPECT_EQ(log, std::vector<std::string>{"intraday.OnKeyDown(27)"});
@@ -666,7 +666,7 @@ TEST_F(KLineViewTest, EscReachesTheFocusChartAndIsSwallowedSoThePageIsNotLeftTwi
   // Other keys pass the view's pre-translation untouched and reach the focus chart once, through
   // the copy the application's key filter posts to the active page window.
   log.clear();
-  MSG down{v.GetScreen()->m_hWnd, WM_KEYDOWN, VK_DOWN, 0};
+  MSG down{v.GetScreen()->m_hWnd, WM_KEYDOWN, VK_DOWN, 0, 0, {}};
   EXPECT_FALSE(v.PreTranslateMessage(&down));
   EXPECT_TRUE(log.empty());
   v.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
@@ -688,7 +688,7 @@ TEST_F(KLineViewTest, TheLineManagersTipHearsTheScreensMouseOnlyForTheShownChart
     v.m_fenShiManagers[i]->m_pToolTip = &otherTip;
     v.m_tickManagers[i]->m_pToolTip = &otherTip;
   }
-  MSG move{v.GetScreen()->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(50, 50)};
+  MSG move{v.GetScreen()->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(50, 50), 0, {}};
   v.PreTranslateMessage(&move);
   vclock::Advance(200);
   PumpMessages();

@@ -173,7 +173,7 @@ TEST_F(KLineWndTest, SettersWriteTheirKeysToTheHostingChartsSection) {
     const int before = Snapshots();
     row.call();
     EXPECT_EQ(Stored(u"Chart3", row.key), row.stored) << row.what;
-    if (std::string(row.what).find("refused") == std::string::npos) EXPECT_EQ(Snapshots(), before + 1) << row.what;
+    if (std::string(row.what).find("refused") == std::string::npos) { EXPECT_EQ(Snapshots(), before + 1) << row.what; }
   }
   EXPECT_EQ(w.m_nKlineType, 3);
   EXPECT_EQ(w.m_nCoordinateType, 2);
@@ -486,7 +486,7 @@ TEST_F(KLineWndTest, UpdateDataReloadsForItsProductAndIgnoresOthers) {
     const std::size_t before = store.reads.size();
     w.UpdateData(row.id, row.request);
     EXPECT_EQ(store.reads.size() - before, row.reads) << row.id;
-    if (row.reads) EXPECT_EQ(store.reads.back().request, row.request) << row.id;
+    if (row.reads) { EXPECT_EQ(store.reads.back().request, row.request) << row.id; }
   }
 }
 
@@ -671,7 +671,7 @@ TEST_F(KLineWndTest, ZoomStepsByTwoWithinItsLimitsAndReadsTheStoreOnly) {
     const bool changed = row.after != row.width;
     EXPECT_EQ(store.reads.size(), reads + (changed ? 1 : 0)) << row.what;
     EXPECT_EQ(Snapshots(), snapshots + (changed ? 1 : 0)) << row.what;
-    if (changed) EXPECT_EQ(store.reads.back().noRefresh, 1) << row.what;
+    if (changed) { EXPECT_EQ(store.reads.back().noRefresh, 1) << row.what; }
   }
   // Without a product nothing zooms (the new window starts from the last snapshot's width).
   TestKLineWnd& empty = Open(2);

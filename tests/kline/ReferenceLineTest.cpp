@@ -50,7 +50,7 @@ class ReferenceLineTest : public ::testing::Test {
   }
   // A view on gold with an empty log.
   SpyKLineView& OpenOnGold() {
-    if (!host.m_hWnd) EXPECT_TRUE(host.CreateEx(0, nullptr, u"page", WS_POPUP, 0, 0, 800, 600, nullptr, 0));
+    if (!host.m_hWnd) { EXPECT_TRUE(host.CreateEx(0, nullptr, u"page", WS_POPUP, 0, 0, 800, 600, nullptr, 0)); }
     view = std::make_unique<SpyKLineView>(&log);
     EXPECT_TRUE(view->Create(nullptr, u"", 0x56010000, CRect(0, 0, 602, 402), &host, 100));
     PumpMessages();

@@ -42,7 +42,7 @@ TEST(LoginPictureSource, TheReplysRecordsAndWhatIsLeftOut) {
     LoginPictureConfig out;
     out.login.source = "untouched";
     EXPECT_EQ(ParseLoginPictureConfig(k.json, &out), k.read) << k.name;
-    if (k.read) EXPECT_EQ(out.login.source, k.source) << k.name;
+    if (k.read) { EXPECT_EQ(out.login.source, k.source) << k.name; }
   }
 }
 

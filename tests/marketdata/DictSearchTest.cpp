@@ -136,7 +136,7 @@ TEST(PinyinInitials, TellingRowsAndBoundsOfTheTable) {
     const std::string gbk = WideToGbk(r.hanzi);
     ASSERT_EQ(gbk.size(), 2u);
     const int index = Gb2312Index(unsigned(std::uint8_t(gbk[0])) << 8 | std::uint8_t(gbk[1]));
-    if (r.index >= 0) EXPECT_EQ(index, r.index);
+    if (r.index >= 0) { EXPECT_EQ(index, r.index); }
     EXPECT_EQ(PinyinSetOfIndex(index), r.set) << CString(r.hanzi).ToUtf8();
   }
   struct Bound {

@@ -238,7 +238,7 @@ TEST_F(KLineReadTest, SnapProbesForwardNinePeriods) {
     KLineResult out;
     // The anchor is rounded down to its bar start first.
     EXPECT_EQ(store->GetOneKLine(2, 1, saturday + 120, -1, &out, nullptr, false, 0, 0, true), c.found) << c.periods;
-    if (c.found) EXPECT_EQ(out.bars[std::size_t(out.windowStart)].time, at) << c.periods;
+    if (c.found) { EXPECT_EQ(out.bars[std::size_t(out.windowStart)].time, at) << c.periods; }
     EXPECT_FALSE(store->GetOneKLine(2, 1, saturday + 120, -1, &out, nullptr, false)) << "no snap, no bar there";
   }
 }

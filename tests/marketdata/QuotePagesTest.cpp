@@ -276,9 +276,10 @@ TEST_F(RowOrder, SortingMixedRowsIsAStrictWeakOrder) {
           const bool xy = less(rows[std::size_t(x)], rows[std::size_t(y)]);
           ASSERT_FALSE(xy && less(rows[std::size_t(y)], rows[std::size_t(x)])) << key;
           for (int z = 0; z < 30; ++z) {
-            if (xy && less(rows[std::size_t(y)], rows[std::size_t(z)]))
+            if (xy && less(rows[std::size_t(y)], rows[std::size_t(z)])) {
               ASSERT_TRUE(less(rows[std::size_t(x)], rows[std::size_t(z)])) << key << " order " << order;
-            if (equivalent(x, y) && equivalent(y, z)) ASSERT_TRUE(equivalent(x, z)) << key << " order " << order;
+            }
+            if (equivalent(x, y) && equivalent(y, z)) { ASSERT_TRUE(equivalent(x, z)) << key << " order " << order; }
           }
         }
       }

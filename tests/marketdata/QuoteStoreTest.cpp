@@ -20,12 +20,6 @@ void ExpectFloat(float got, float want, const std::string& what) {
   else EXPECT_FLOAT_EQ(got, want) << what;
 }
 
-std::int64_t Utc(int y, int mo, int d, int h) {
-  std::tm tm{};
-  tm.tm_year = y - 1900, tm.tm_mon = mo - 1, tm.tm_mday = d, tm.tm_hour = h;
-  return std::int64_t(timegm(&tm));
-}
-
 TEST_F(QuoteStoreTest, StoredQuotesStartAsNoValueBytesAndKeepThePatternThroughCopies) {
   File({Record(1, u"A", 1, 3, 8)});
   MarketQuoteRecord q = fixtures::Quote(1);  // extra3 holds the no-value pattern

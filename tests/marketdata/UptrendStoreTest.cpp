@@ -283,7 +283,7 @@ TEST_P(UptrendTest, TheRunningMinuteAloneOnlyWhileNothingElseOfTheCodeChanged) {
     const char* step;
     std::function<void()> act;
     bool alone;
-    float lastPrice, high, low;  // the running minute's price and the day's range after a read alone
+    float lastPrice = 0, high = 0, low = 0;  // the running minute's price and the day's range after a read alone
   } steps[] = {
       {"a quote inside the running minute", [&] { quote(kUptrendStoreDay, ten + 45, 103); }, true, 103, 103, 100},
       {"a lower one", [&] { quote(kUptrendStoreDay, ten + 50, 97.5f); }, true, 97.5f, 103, 97.5f},

@@ -261,7 +261,7 @@ TEST_F(WatchBlockEditorTest, RemovesAndMovesOnTheWorkingCopy) {
       BlockEdCodes copy;
       for (const CodeDictItem& item : e.m_workingCopies[kBlockEdMine]) copy.push_back(item.nCodeId);
       EXPECT_EQ(copy, c.after);
-      if (c.selectedAfter >= 0) EXPECT_EQ(Selected(e.m_listBlock), std::vector<int>{c.selectedAfter});
+      if (c.selectedAfter >= 0) { EXPECT_EQ(Selected(e.m_listBlock), std::vector<int>{c.selectedAfter}); }
     });
     EXPECT_EQ(StoreCodes(kBlockEdMine), start);
   }
@@ -284,7 +284,7 @@ TEST_F(WatchBlockEditorTest, TheSearchListsWhatTheDictionaryFindsAndEnterAddsIt)
     // select the last one).
     Select(e.m_listAvailable, {e.m_listAvailable.GetItemCount() - 1});
     CWnd* search = e.GetDlgItem(int(CEditBlockStock::kSearchEditId));
-    MSG enter{search->m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+    MSG enter{search->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
     EXPECT_TRUE(e.PreTranslateMessage(&enter));
     EXPECT_EQ(ListCodes(e.m_listBlock), (BlockEdCodes{0x101, 0x102, expected.back()}));
 
@@ -292,7 +292,7 @@ TEST_F(WatchBlockEditorTest, TheSearchListsWhatTheDictionaryFindsAndEnterAddsIt)
     e.SetDlgItemText(int(CEditBlockStock::kSearchEditId), u"");
     EXPECT_EQ(ListCodes(e.m_listAvailable), (BlockEdCodes{0x101, 0x102, 0x103, 0x104}));
     // Enter elsewhere never closes the editor.
-    MSG elsewhere{e.m_listBlock.m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+    MSG elsewhere{e.m_listBlock.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
     EXPECT_TRUE(e.PreTranslateMessage(&elsewhere));
     EXPECT_TRUE(e.IsWindowVisible());
   });
@@ -424,7 +424,7 @@ TEST_F(WatchBlockEditorTest, TheNameDialogTakesLettersDigitsAndWideCharactersNot
     EXPECT_EQ(boxes, c.boxes);
     EXPECT_EQ(caption, CString(c.mode == CDlgEditBlockName::kModeNew ? u"t50034" : u"t50035"));
     EXPECT_EQ(shown, c.mode == CDlgEditBlockName::kModeNew ? CString() : kBlockEdMine);
-    if (c.closes) EXPECT_EQ(dialog.GetName(), c.typed);
+    if (c.closes) { EXPECT_EQ(dialog.GetName(), c.typed); }
   }
 }
 
@@ -466,7 +466,7 @@ TEST_F(WatchBlockEditorTest, BlockProductsAreTheBlocksKnownCodesInOrder) {
     BlockEdCodes expected{7};
     expected.insert(expected.end(), c.appended.begin(), c.appended.end());
     EXPECT_EQ(codes, expected);
-    if (out.size() > 1) EXPECT_EQ(out[1].strCode, Text(c.appended[0]));
+    if (out.size() > 1) { EXPECT_EQ(out[1].strCode, Text(c.appended[0])); }
   }
 }
 

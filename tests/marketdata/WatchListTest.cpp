@@ -80,7 +80,7 @@ class WatchListTest : public DictTest {
     for (const Step& s : steps) {
       EXPECT_EQ(s.op(store), s.result) << s.what;
       EXPECT_EQ(Posted(), s.posts) << s.what;
-      if (!s.after.empty()) EXPECT_EQ(Dump(store), s.after) << s.what;
+      if (!s.after.empty()) { EXPECT_EQ(Dump(store), s.after) << s.what; }
     }
   }
 

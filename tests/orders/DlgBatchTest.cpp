@@ -156,7 +156,7 @@ TEST_F(BatchTest, TypedAndPastedCellLotsAreTakenAsShownOrRefusedWithTheTip) {
     PumpMessages();
     EXPECT_EQ(numberbox::Shown(editor), CString(rows[i].kept));
     EXPECT_EQ(CInputTip::ShownBox() == editor, rows[i].tip);
-    if (rows[i].tip) EXPECT_EQ(CInputTip::ShownText(), CString(u"T65620 0.00 1.00 2"));
+    if (rows[i].tip) { EXPECT_EQ(CInputTip::ShownText(), CString(u"T65620 0.00 1.00 2")); }
     QTest::keyClick(input::Widget(editor), Qt::Key_Return);
     PumpMessages();
     EXPECT_EQ(grid.Cell(row, 2), CString(rows[i].kept));
@@ -312,7 +312,7 @@ TEST_F(BatchTest, ProductAndSideChangesRefillTheRows) {
     EXPECT_EQ(close.m_radioSell.m_nState, buy ? CMySkinRadioButton::kUncheckedLocked : CMySkinRadioButton::kCheckedLocked);
     EXPECT_EQ(close.m_tabBuy.m_nState, buy ? CMySkinRadioButton::kChecked : CMySkinRadioButton::kUnchecked);
     EXPECT_EQ(close.m_tabSell.m_nState, buy ? CMySkinRadioButton::kUnchecked : CMySkinRadioButton::kChecked);
-    if (s.product >= 0) EXPECT_EQ(TextOf(close.m_editBand), CString(s.digits == 2 ? u"50" : u"300"));
+    if (s.product >= 0) { EXPECT_EQ(TextOf(close.m_editBand), CString(s.digits == 2 ? u"50" : u"300")); }
   }
 }
 

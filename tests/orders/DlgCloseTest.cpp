@@ -126,8 +126,8 @@ TEST_F(CloseTest, QuickCloseSendsWithoutAClickAndWithoutBandWhenTheFlagIsClear) 
     Wait(300);
     SCOPED_TRACE(testing::Message() << "CloseMode " << row.closeMode << " flag " << int(row.bandFlag));
     ASSERT_EQ(transport.sent.size(), row.sent ? 1u : 0u);
-    if (row.sent) EXPECT_EQ(transport.sent[0].order.range, row.range);
-    if (row.sent && !row.bandFlag) EXPECT_EQ(TextOf(close.m_editBand), CString(u"0"));
+    if (row.sent) { EXPECT_EQ(transport.sent[0].order.range, row.range); }
+    if (row.sent && !row.bandFlag) { EXPECT_EQ(TextOf(close.m_editBand), CString(u"0")); }
     EXPECT_EQ(home.Read("UserData/80001/OrderInfo.ini").find("Band") != std::string::npos, row.bandSaved);
     close.OnCloseResult(nullptr, 5, close.m_dwRequestId);
     close.ShowWindow(SW_HIDE);
@@ -279,10 +279,11 @@ TEST_F(CloseTest, ResultsPlayTheCloseSoundAndWriteTheLineOnlyForASuccessWithARec
     EXPECT_EQ(!services.status.IsEmpty(), row.line);
     // One number for the close, the position's, as the positions list names it (not the number
     // of the order that opened it, 8001).
-    if (row.line)
+    if (row.line) {
       EXPECT_EQ(services.status, CString(u"平仓成功,交易账号=\"80001\",订单号=\"5001\",方向=\"T23413\",手数=\"0.40\","
                                          u"产品=\"XAUUSD\"，价格=\"2350.000000\""));
-    if (row.code == 0) EXPECT_EQ(close.ResultNumberLine(), CString(u"XAUUSD #5001"));
+    }
+    if (row.code == 0) { EXPECT_EQ(close.ResultNumberLine(), CString(u"XAUUSD #5001")); }
     EXPECT_EQ(close.m_keptOrder.posid, 0u);
     EXPECT_NE(home.Read("UserData/80001/OrderInfo.ini").find("Band=50"), std::string::npos) << "the band is saved";
     ClosePicture(std::string("close-") + (row.code ? "failure" : "success"));
@@ -335,7 +336,7 @@ TEST_F(CloseTest, TypedAndPastedLotsAndBandsAreTakenAsShownOrRefusedWithTheTip) 
       PumpMessages();
       EXPECT_EQ(numberbox::Shown(box.m_hWnd), CString(b.rows[i].shown));
       EXPECT_EQ(CInputTip::ShownBox() == box.m_hWnd, b.rows[i].tip);
-      if (b.rows[i].tip) EXPECT_EQ(CInputTip::ShownText(), CString(b.tip));
+      if (b.rows[i].tip) { EXPECT_EQ(CInputTip::ShownText(), CString(b.tip)); }
       ConfirmClose();
       Wait(300);
       if (b.rows[i].sent < 0) {
@@ -369,7 +370,7 @@ TEST_F(CloseTest, KeysNoticesAndTheSpinAreas) {
   close.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(183, 98));
   EXPECT_EQ(TextOf(close.m_editLots), CString(u"0.90"));
   // Enter confirms; while submitting Escape does nothing.
-  MSG enter{close.m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+  MSG enter{close.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
   EXPECT_TRUE(close.PreTranslateMessage(&enter));
   EXPECT_EQ(close.m_nSubmitState, 1);
   close.OnCancel();

@@ -259,9 +259,9 @@ TEST_F(FlashTest, TheButtonEndsThePanelOnlyAfterAResultAndReturnIsSwallowedAsAKe
   EXPECT_TRUE(panel.IsWindowVisible()) << "not while waiting";
   Wait(300);
   panel.OnOrderResult(nullptr, 17, panel.m_dwRequestId);
-  MSG enter{panel.m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+  MSG enter{panel.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
   EXPECT_TRUE(panel.PreTranslateMessage(&enter));
-  MSG other{panel.m_hWnd, WM_USER + 5, 13, 0};
+  MSG other{panel.m_hWnd, WM_USER + 5, 13, 0, 0, {}};
   EXPECT_FALSE(panel.PreTranslateMessage(&other)) << "only the Return key, not any message carrying 13";
   panel.SendMessage(CDlgFlashTradeShow::kMsgButton, CDlgFlashTradeShow::kButtonId);
   EXPECT_FALSE(panel.IsWindowVisible());

@@ -53,7 +53,7 @@ TEST_F(GuardTest, ErrorBoxesAreModalToTheDialogAndNothingBehindThemSends) {
       EXPECT_EQ(owner, dlg.m_hWnd) << "the box is the dialog's";
       if (behind++) return;  // a second box would come back here
       dlg.SendMessage(CDlgOdd::kMsgConfirm);
-      MSG enter{dlg.m_editLots.m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+      MSG enter{dlg.m_editLots.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
       dlg.PreTranslateMessage(&enter);
       Wait(300);
     };

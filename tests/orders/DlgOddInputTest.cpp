@@ -457,7 +457,7 @@ TEST_F(InputTest, TypedAndPastedNumbersAreTakenAsShownOrRefusedWithTheTip) {
       const auto& want = expected[b.box][i];
       EXPECT_EQ(numberbox::Shown(box->m_hWnd), CString(want.shown));
       EXPECT_EQ(CInputTip::ShownBox() == box->m_hWnd, want.tip);
-      if (want.tip) EXPECT_EQ(CInputTip::ShownText(), CString(b.tip));
+      if (want.tip) { EXPECT_EQ(CInputTip::ShownText(), CString(b.tip)); }
       Confirm();
       Wait(300);
       if (want.sent < 0) {

@@ -81,8 +81,8 @@ TEST_F(LimitsTest, TheSwitchesEnableTheirEditAndThePointsBoxWhileAStopIsOn) {
     EXPECT_EQ(dlg.m_editStopLoss.IsWindowEnabled() != FALSE, row.slEnabled);
     EXPECT_EQ(dlg.m_editTakeProfit.IsWindowEnabled() != FALSE, row.tpEnabled);
     EXPECT_EQ(dlg.m_chkPoints.IsWindowEnabled() != FALSE, row.points);
-    if (!row.slEnabled) EXPECT_EQ(TextOf(dlg.m_editStopLoss), T(43141));
-    if (!row.tpEnabled) EXPECT_EQ(TextOf(dlg.m_editTakeProfit), T(43141));
+    if (!row.slEnabled) { EXPECT_EQ(TextOf(dlg.m_editStopLoss), T(43141)); }
+    if (!row.tpEnabled) { EXPECT_EQ(TextOf(dlg.m_editTakeProfit), T(43141)); }
     EXPECT_EQ(dlg.m_strStopLossRange, CString(u"≤1949.87")) << "the limit texts are rebuilt";
   }
 }
@@ -149,10 +149,10 @@ TEST_F(LimitsTest, APendingKindGetsItsDefaultPriceAndBand) {
 TEST_F(LimitsTest, KeysStepTheFocusedEditAndReturnConfirmsButNotWhileSubmitting) {
   OpenWith(2, 1, 50, 1950.37);
   auto key = [&](WPARAM vk) {
-    MSG m{dlg.m_hWnd, WM_KEYDOWN, vk, 0};
+    MSG m{dlg.m_hWnd, WM_KEYDOWN, vk, 0, 0, {}};
     return dlg.PreTranslateMessage(&m);
   };
-  MSG hot{dlg.m_hWnd, 0x312, 0, 0};
+  MSG hot{dlg.m_hWnd, 0x312, 0, 0, 0, {}};
   EXPECT_TRUE(dlg.PreTranslateMessage(&hot)) << "WM_HOTKEY is eaten";
   const struct {
     const char* name;
@@ -263,7 +263,7 @@ TEST_F(LimitsTest, ThePendingRadiosSetKindAndSideAndClearTheOthers) {
       if (k == row.kind) EXPECT_EQ(state & 1, 1);
       else EXPECT_EQ(state & 1, 0) << "radio of kind " << k;
     }
-    if (row.kind != 2) EXPECT_EQ(dlg.m_radioPending[2].m_nState, CMySkinRadioButton::kUncheckedLocked);
+    if (row.kind != 2) { EXPECT_EQ(dlg.m_radioPending[2].m_nState, CMySkinRadioButton::kUncheckedLocked); }
     // The switched-on stop-loss follows the kind's default price.
     double sl = 0, tp = 0;
     dlg.GetStopLimits(dlg.m_bBuy, &sl, &tp, nullptr, TRUE);

@@ -453,9 +453,10 @@ TEST_F(SubmitTest, ResultsSaveTheValuesPlayTheirSoundAndWriteSummaryLinesOnSucce
     }
     EXPECT_EQ(services.lines.size(), row.summaryLines);
     EXPECT_EQ(!services.status.IsEmpty(), row.status);
-    if (row.status)
+    if (row.status) {
       EXPECT_EQ(services.status, CString(u"市价开仓成功,交易账号=\"80001\",订单号=\"7001\",方向=\"T23410\",手数=\"0.100000\","
                                          u"产品=\"XAUUSD\",价格=\"2350.350000\",止盈=\"2360.000000\",止损=\"2340.000000\""));
+    }
     if (row.summaryLines == 3) {
       EXPECT_EQ(services.lines[0], CString(u"挂单成功,交易账号=\"80001\",订单号=\"6001\",方向=\"T23410\",手数=\"0.300000\","
                                            u"产品=\"XAUUSD\",价格=\"2349.000000\",止盈=\"0.000000\",止损=\"0.000000\""));
@@ -468,7 +469,7 @@ TEST_F(SubmitTest, ResultsSaveTheValuesPlayTheirSoundAndWriteSummaryLinesOnSucce
       EXPECT_DOUBLE_EQ(dlg.m_result.price, 2350.35);
       EXPECT_DOUBLE_EQ(dlg.m_result.takeProfit, 2360.00);
     }
-    if (row.result == 0 && row.pending) EXPECT_EQ(dlg.m_result.id, CString(u"6001"));
+    if (row.result == 0 && row.pending) { EXPECT_EQ(dlg.m_result.id, CString(u"6001")); }
     dlg.OnOrderConfirm();
     dlg.CloseAfterResult();
   }

@@ -265,7 +265,7 @@ TEST_F(StopLossTest, TypedAndPastedLevelsAreTakenAsShownOrRefusedWithTheTip) {
       PumpMessages();
       EXPECT_EQ(numberbox::Shown(box.m_hWnd), CString(b.rows[i].shown));
       EXPECT_EQ(CInputTip::ShownBox() == box.m_hWnd, b.rows[i].tip);
-      if (b.rows[i].tip) EXPECT_EQ(CInputTip::ShownText(), CString(u"T65620 0.00 999999.99 2"));
+      if (b.rows[i].tip) { EXPECT_EQ(CInputTip::ShownText(), CString(u"T65620 0.00 999999.99 2")); }
       sl.SendMessage(CDlgSettingStopLoseWin::kMsgSubmit);
       Boxes();
       if (b.rows[i].sent < 0) {
@@ -359,8 +359,8 @@ TEST_F(StopLossTest, ResultsShowTheirViewPlayTheSoundAndSetTheButtons) {
     EXPECT_EQ(sl.m_btnSubmit.IsWindowVisible() != FALSE, row.submit);
     EXPECT_EQ(sl.m_btnCancel.IsWindowVisible() != FALSE, row.cancel);
     EXPECT_EQ(sl.m_btnStatus.IsWindowVisible() != FALSE, row.status);
-    if (row.submit) EXPECT_EQ(TextOf(sl.m_btnSubmit), row.submitText);
-    if (row.status) EXPECT_EQ(TextOf(sl.m_btnStatus), row.statusText);
+    if (row.submit) { EXPECT_EQ(TextOf(sl.m_btnSubmit), row.submitText); }
+    if (row.status) { EXPECT_EQ(TextOf(sl.m_btnStatus), row.statusText); }
     EXPECT_FALSE(sl.m_editStopLoss.IsWindowVisible());
     EXPECT_EQ(CCurrentUser::GetInstance()->orderValue, 3);
     ASSERT_EQ(sounds.calls.size(), 1u);
@@ -461,7 +461,7 @@ TEST_F(StopLossTest, StepsMoveACheckedLevelByOnePointAndRepeatWhileHeld) {
   EXPECT_NE(Log().find("bCheckPips=0, m_fCurPrdPriceByOnePoint=0.100000"), std::string::npos);
   // The arrow keys step the focused edit; an unchecked box's edit never steps.
   sl.m_editTakeProfit.SetFocus();
-  MSG key{sl.m_hWnd, WM_KEYDOWN, VK_UP, 0};
+  MSG key{sl.m_hWnd, WM_KEYDOWN, VK_UP, 0, 0, {}};
   sl.PreTranslateMessage(&key);
   EXPECT_EQ(TextOf(sl.m_editTakeProfit), CString(u""));
   sl.AutoStep(CDlgSettingStopLoseWin::kTakeProfitUp);

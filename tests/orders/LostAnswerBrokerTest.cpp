@@ -158,7 +158,7 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
     // The result is unknown and the user is told: the dialog says so and stays in sight (a cancel,
     // which has no dialog, in a message); the request is no longer waited for.
     EXPECT_EQ(UnknownBoxes(), row.confirm == Step::kCancel ? 1u : 0u);
-    if (dialog) EXPECT_TRUE(dialog->IsWindowVisible());
+    if (dialog) { EXPECT_TRUE(dialog->IsWindowVisible()); }
     switch (row.confirm) {
       case Step::kMarket:
       case Step::kPending:
@@ -213,9 +213,10 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
       EXPECT_DOUBLE_EQ(shown->price, o.price);
     }
     const bool after = row.point == Point::kAfterExecuting;
-    if (row.confirm == Step::kStops)
+    if (row.confirm == Step::kStops) {
       EXPECT_DOUBLE_EQ(positions.at(position).TakeProfit, after ? 2352.00 : takeProfit);
-    if (row.confirm == Step::kModify) EXPECT_DOUBLE_EQ(orders.front().price, after ? 2348.50 : orderPrice);
+    }
+    if (row.confirm == Step::kModify) { EXPECT_DOUBLE_EQ(orders.front().price, after ? 2348.50 : orderPrice); }
     MarketQuote(2350.00, 2350.35);
     // Whatever the dialog shows, the user closes it as always.
     if (dialog) dialog->ShowWindow(SW_HIDE);

@@ -65,8 +65,6 @@ class PingbenchTest : public ::testing::Test {
   WORD closed = 0;
 };
 
-}  // namespace
-
 TEST_F(PingbenchTest, MeasuresTheServersOfTheFilesItsCallersRead) {
   Recorder window;
   IPingbench* bench = GetPingbenchInterface();
@@ -183,3 +181,5 @@ TEST_F(PingbenchTest, EachInterfaceKeepsItsOwnTests) {
   ReleasePingbenchInterface(a);
   ReleasePingbenchInterface(b);
 }
+
+}  // namespace

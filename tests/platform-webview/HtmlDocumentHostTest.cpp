@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "support/GuiApp.h"
+#include "support/WaitBudget.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(HtmlDocumentHost, AppliesHeldSetsToARealPage) {
   host.AttachView(&view);
   host.LoadFromResource(u"<html><body><div id=\"list\">old</div></body></html>", u"");
   host.SetElementHtml(u"list", u"<b>news</b>");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return host.IsDocumentComplete(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.IsDocumentComplete(); }, testwait::BudgetMs(10000)));
   bool answered = false;
   CString html;
   host.ReadElementHtml(u"list", [&](bool, const CString& v) { answered = true, html = v; });

@@ -327,7 +327,6 @@ DialogTemplate ClassedTemplate() {
   t.rect = RECT{0, 0, 60, 30};
   return t;
 }
-}  // namespace
 
 TEST_F(DialogTest, ADialogClassCopiedFromTheDialogClassMakesDialogsOfItsName) {
   WNDCLASSW wc;
@@ -360,3 +359,5 @@ TEST_F(DialogTest, ADialogClassCopiedFromTheDialogClassMakesDialogsOfItsName) {
   dlg.DestroyWindow();
   owner.DestroyWindow();
 }
+
+}  // namespace

@@ -25,6 +25,7 @@
 #include "platform/win/qt/Wnd.h"
 #include "support/GuiApp.h"
 #include "support/TempHome.h"
+#include "support/WaitBudget.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ R WhileServing(std::function<R()> second) {
     result = second();
     done = true;
   });
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + testwait::Budget(std::chrono::seconds(10));
   while (!done && std::chrono::steady_clock::now() < end) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     PumpMessages();
@@ -80,11 +81,11 @@ std::string RawAnswer(const QByteArray& request) {
   return WhileServing<std::string>([&]() -> std::string {
     QLocalSocket s;
     s.connectToServer(path);
-    if (!s.waitForConnected(1000)) return "no connection";
+    if (!s.waitForConnected(testwait::BudgetMs(1000))) return "no connection";
     s.write(request);
-    s.waitForBytesWritten(1000);
+    s.waitForBytesWritten(testwait::BudgetMs(1000));
     while (!s.canReadLine())
-      if (!s.waitForReadyRead(4000)) return "closed";
+      if (!s.waitForReadyRead(testwait::BudgetMs(4000))) return "closed";
     return s.readLine().trimmed().toStdString();
   });
 }
@@ -116,8 +117,6 @@ class InstanceChannelTest : public ::testing::Test {
   TempHome home;
   std::string oldRuntime_;
 };
-
-}  // namespace
 
 TEST_F(InstanceChannelTest, TheRunningInstancesWindowGetsTheMessage) {
   EXPECT_EQ(InstanceChannelPath(kClass).ToUtf8(), home.Path("run/B11A6AC2-8CCD-49ad-A021-CD18669B7685"));
@@ -184,7 +183,7 @@ TEST_F(InstanceChannelTest, ARunningInstanceBusyForSecondsIsWaitedFor) {
   std::atomic<int> result{-1};
   std::thread second([&] { result = PostToRunningInstance(kClass, 0x5BC, 100); });
   std::this_thread::sleep_for(std::chrono::seconds(4));  // the running instance's UI thread is busy
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto end = std::chrono::steady_clock::now() + testwait::Budget(std::chrono::seconds(60));
   while (result == -1 && std::chrono::steady_clock::now() < end) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     PumpMessages();
@@ -194,3 +193,5 @@ TEST_F(InstanceChannelTest, ARunningInstanceBusyForSecondsIsWaitedFor) {
   EXPECT_EQ(result, TRUE);
   EXPECT_EQ(wnd.received, (std::vector<Received>{{0x5BC, 100, 0}}));
 }
+
+}  // namespace

@@ -518,7 +518,7 @@ TEST(PixelRules, SolidShapesHaveThePixelsOfThePixelByPixelRule) {
         tiled.CreatePatternBrush(&tile);
         draw(pattern, tiled);
         const std::string what = std::string(shape.what) + ", " + clip.what + (pen ? ", pen" : ", no pen");
-        if (clip.rects.empty()) EXPECT_NE(solid.Where(kWhite).size(), 44u * 30u) << what << ": the shape was drawn";
+        if (clip.rects.empty()) { EXPECT_NE(solid.Where(kWhite).size(), 44u * 30u) << what << ": the shape was drawn"; }
         EXPECT_EQ(solid.Where(kGreen), pattern.Where(kGreen)) << what;
         EXPECT_EQ(solid.Where(kRed), pattern.Where(kRed)) << what;
         EXPECT_EQ(solid.Where(kWhite), pattern.Where(kWhite)) << what;

@@ -14,6 +14,7 @@
 
 #include "platform/win/qt/UiProbe.h"
 #include "platform/win/qt/WndHarness.h"
+#include "support/WaitBudget.h"
 #include "support/WndTestKit.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST_F(UiProbeTest, TellsWhereWindowsAndTheirSpotsAreAndAnswersRequests) {
   ASSERT_TRUE(ask.open(QIODevice::WriteOnly));
   ask.close();
   const QString answer = folder.filePath("layout-1.json");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + testwait::Budget(std::chrono::seconds(20));
   while (!QFile::exists(answer) && std::chrono::steady_clock::now() < deadline)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   QFile answered(answer);

@@ -119,7 +119,7 @@ TEST(DesktopExec, ReadsForeignLinesAndRefusesMalformedOnes) {
     SCOPED_TRACE(c.stored);
     std::vector<CString> args;
     EXPECT_EQ(ParseExecLine(CString::FromUtf8(c.stored), args), c.ok);
-    if (c.ok) EXPECT_EQ(Utf8(args), c.args);
+    if (c.ok) { EXPECT_EQ(Utf8(args), c.args); }
   }
 }
 

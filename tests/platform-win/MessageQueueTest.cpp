@@ -331,7 +331,7 @@ TEST_F(MessageQueueTest, AKilledTimerNeverFiresEvenWhenDue) {
   RecordingWindow w;
   SetTimer(w.hwnd, 1, 100);
   w.onMessage = [&](UINT m, WPARAM, LPARAM) -> LRESULT {
-    if (m == WM_USER) EXPECT_TRUE(KillTimer(w.hwnd, 1));
+    if (m == WM_USER) { EXPECT_TRUE(KillTimer(w.hwnd, 1)); }
     return 0;
   };
   vclock::Advance(100);                    // due now

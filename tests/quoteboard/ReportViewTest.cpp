@@ -157,8 +157,6 @@ class ReportViewTest : public GridFixture {
   std::vector<std::u16string> boxes;
 };
 
-}  // namespace
-
 TEST_F(ReportViewTest, TabsFollowTheProductTypeModeAndSkipCategoriesWithoutProducts) {
   struct Case {
     int mode;
@@ -489,7 +487,7 @@ TEST_F(ReportViewTest, WheelWrapsOneRowPerMessage) {
   SelectTab(1);
   BoardGrid().SelectRow(1);
   auto wheel = [&](short delta) {
-    MSG msg{view->m_hWnd, WM_MOUSEWHEEL, WPARAM(MAKEWPARAM(0, WORD(delta))), 0};
+    MSG msg{view->m_hWnd, WM_MOUSEWHEEL, WPARAM(MAKEWPARAM(0, WORD(delta))), 0, 0, {}};
     view->PreTranslateMessage(&msg);
     return BoardGrid().GetFocusCell().row;
   };
@@ -759,3 +757,5 @@ TEST_F(ReportViewTest, BoardPictures) {
   PumpMessages();
   EXPECT_TRUE(RenderWindowToPng(view.get(), dir + "report-view-tiles.png"));
 }
+
+}  // namespace

@@ -190,7 +190,7 @@ TEST_F(TileBoardTest, LayoutOfColumnsRowsAndTheScrollRange) {
     EXPECT_EQ(bar.nMax, c.max) << where;
     EXPECT_EQ(int(bar.nPage), c.page) << where;
     EXPECT_EQ(Host().IsVScrollBarVisible(), c.bar) << where;
-    if (!c.bar) EXPECT_EQ(Host().m_nScrollPos, 0) << where;
+    if (!c.bar) { EXPECT_EQ(Host().m_nScrollPos, 0) << where; }
     board.reset();
   }
 }
@@ -626,8 +626,8 @@ TEST_F(TileBoardTest, TipAndVolumeBoxRefresh) {
     EXPECT_FALSE(tip.IsWindowVisible());
     const std::vector<LoggedMsg> posted = view.Of(WM_USER + 1);
     ASSERT_EQ(posted.size(), notify ? 1u : 0u);
-    if (notify) EXPECT_EQ(posted[0].wParam, WPARAM(CDlgTips::kHiddenKind));
-    if (notify) EXPECT_EQ(posted[0].lParam, 0);
+    if (notify) { EXPECT_EQ(posted[0].wParam, WPARAM(CDlgTips::kHiddenKind)); }
+    if (notify) { EXPECT_EQ(posted[0].lParam, 0); }
     view.log.clear();
   }
   tip.Show(TRUE, u"x", TRUE);

@@ -288,7 +288,7 @@ TEST_F(VirtualSkinButtonTest, InputWithARegion) {
     EXPECT_EQ(b.selected, c.selected) << c.what;
     EXPECT_EQ(int(handler.clicks.size()), c.clicks) << c.what;
     EXPECT_EQ(int(handler.doubles.size()), c.doubles) << c.what;
-    if (c.clicks) EXPECT_EQ(handler.clicks[0], 7) << c.what;
+    if (c.clicks) { EXPECT_EQ(handler.clicks[0], 7) << c.what; }
     EXPECT_EQ(b.IsPressed() != FALSE, c.pressed) << c.what;
     EXPECT_EQ(b.IsHover() != FALSE, c.hover) << c.what;
     tile.m_children.clear();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/TempHome.h"
+#include "support/WaitBudget.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(DemoScript, EachOutcomeHasItsOwnStatusAndWords) {
     std::error_code ec;
     return !std::filesystem::is_empty(home.Path("run"), ec);
   };
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto end = std::chrono::steady_clock::now() + testwait::Budget(std::chrono::seconds(60));
   while (!listening() && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(listening()) << "the first terminal never listened";

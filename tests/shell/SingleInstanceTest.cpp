@@ -24,6 +24,7 @@
 #include "AppTestKit.h"
 #include "platform/win/qt/InstanceChannel.h"
 #include "support/TempHome.h"
+#include "support/WaitBudget.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +78,7 @@ class Terminals {
 
   // The exit status once it ended within `seconds`, or -1.
   int WaitExit(pid_t pid, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = std::chrono::steady_clock::now() + testwait::Budget(std::chrono::seconds(seconds));
     while (std::chrono::steady_clock::now() < end) {
       int status = 0;
       if (::waitpid(pid, &status, WNOHANG) == pid) {
@@ -97,7 +98,7 @@ class Terminals {
 
   // True once a live instance answers on the channel.
   bool WaitListening(int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = std::chrono::steady_clock::now() + testwait::Budget(std::chrono::seconds(seconds));
     while (std::chrono::steady_clock::now() < end) {
       const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
       sockaddr_un addr{};
@@ -198,7 +199,7 @@ TEST_F(AppTest, TheChannelReachesTheFrameStartUpMade) {
   ASSERT_TRUE(MakeApp().InitInstance());
   std::atomic<int> answer{-1};
   std::thread second([&] { answer = PostToRunningInstance(GetInstanceWndClassName(), 0x5BC, 100); });
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + testwait::Budget(std::chrono::seconds(10));
   while ((answer < 0 || rec.activations.empty()) && std::chrono::steady_clock::now() < end) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     PumpMessages();

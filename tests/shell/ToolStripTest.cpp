@@ -49,8 +49,6 @@ void ToolStripSet(const ToolStripSwitches& s) {
   g_bKLineShowConsignLine = s.consign;
 }
 
-}  // namespace
-
 class ToolStripTest : public MainViewTest {
  protected:
   void TearDown() override {
@@ -316,3 +314,5 @@ TEST_F(ToolStripTest, TheStripShowsOverTheBarWithItsIconsAndHidesWhenLeft) {
   strip->UpdateSkin();
   EXPECT_EQ(strip->m_crBackground, CToolsWnd::kDarkBackground);
 }
+
+}  // namespace

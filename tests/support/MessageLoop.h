@@ -8,10 +8,11 @@
 
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinThread.h"
+#include "support/WaitBudget.h"
 
-// True when `done` came true within `timeoutMs` of real time.
+// True when `done` came true within `timeoutMs` of real time (a budget: see WaitBudget.h).
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto end = std::chrono::steady_clock::now() + testwait::Budget(std::chrono::milliseconds(timeoutMs));
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     PumpMessages();

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/WaitBudget.h"
 
 class TunnelProxyStub {
  public:
@@ -80,7 +81,7 @@ class TunnelProxyStub {
   static bool ReadExactly(int fd, std::uint8_t* out, std::size_t n) {
     while (n > 0) {
       pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 10000) <= 0) return false;
+      if (::poll(&p, 1, testwait::BudgetMs(10000)) <= 0) return false;
       const ssize_t got = ::recv(fd, out, n, 0);
       if (got <= 0) return false;
       out += got;

@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "support/WaitBudget.h"
+
 class Waiter {
  public:
   template <class F>
@@ -17,11 +19,11 @@ class Waiter {
     cv_.notify_all();
   }
 
-  // True once `holds` is true; false when the deadline passed first.
+  // True once `holds` is true; false when the deadline (a budget: see WaitBudget.h) passed first.
   template <class P>
   bool WaitUntil(P&& holds, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
     std::unique_lock<std::mutex> lock(m_);
-    return cv_.wait_for(lock, deadline, holds);
+    return cv_.wait_for(lock, testwait::Budget(deadline), holds);
   }
 
   // Reads state under the lock.

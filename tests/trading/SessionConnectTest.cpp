@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <thread>
+#include "support/WaitBudget.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class OrderedStartController : public CPellantDlg {
  protected:
   void CreateTradeWindows() override {
     stateAtWindows = m_nSessionState[0];
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + testwait::Budget(std::chrono::seconds(10));
     MSG m;
     while (stateAtWindows == sessionstate::kConnecting && std::chrono::steady_clock::now() < until &&
            !(answerQueuedBeforeWindows = PeekMessageW(&m, m_hWnd, trademsg::kConnect0, trademsg::kConnect0, PM_NOREMOVE)))

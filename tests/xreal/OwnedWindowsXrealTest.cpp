@@ -105,12 +105,11 @@ class OwnedWindowsXreal : public XrealTest {
     // The keyboard the box ends with: a loaded window manager can carry out the login window's own
     // activation after the box's, and the login window, disabled by the box, hands it back.
     std::optional<UiLayout> l;
-    for (const auto until = std::chrono::steady_clock::now() + 60s;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      l = Term().WaitFor([&](const UiLayout& now) {
+    for (const auto until = std::chrono::steady_clock::now() + testwait::Budget(60s);;) {
+      l = Term().WaitUntil([&](const UiLayout& now) {
         const UiWindow* box = Box(now);
         return box && OnScreen(box->Xid()) && X().KeyboardFocusRelated(box->Xid());
-      }, std::max(left, 0ms));
+      }, until);
       if (!l) break;
       std::this_thread::sleep_for(500ms);
       if (X().KeyboardFocusRelated(Box(*l)->Xid()) || std::chrono::steady_clock::now() >= until) break;

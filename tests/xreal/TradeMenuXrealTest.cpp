@@ -190,7 +190,7 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
   const QString reportTitle = QStringLiteral("賬戶報表 80001");
   const auto reportCame = [&](const UiLayout& now) { return PageTitled(now, reportTitle) != nullptr; };
   int blankSamples = 0, busySamples = 0;
-  for (const auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
+  for (const auto end = std::chrono::steady_clock::now() + testwait::Budget(30s); std::chrono::steady_clock::now() < end;) {
     const std::optional<UiLayout> before = Term().Layout();
     if (!before || reportCame(*before)) break;
     const UiWindow* window = before->Find([](const UiWindow& w) {

@@ -137,7 +137,7 @@ std::optional<int> Child::WaitExit(std::chrono::milliseconds bound) {
   if (exit_) return exit_;
   if (pid_ < 0) return std::nullopt;
   // The process descriptor becomes readable when the process ends: no polling on time.
-  if (pidfd_ >= 0 && !WaitReadable(pidfd_, bound)) return std::nullopt;
+  if (pidfd_ >= 0 && !WaitReadable(pidfd_, testwait::Budget(bound))) return std::nullopt;
   int status = 0;
   const pid_t r = ::waitpid(pid_, &status, pidfd_ >= 0 ? 0 : WNOHANG);
   if (r != pid_) return std::nullopt;
@@ -199,7 +199,7 @@ bool XServer::Start(int width, int height, std::string* why) {
   ::close(fds[1]);
   // Xvfb writes its display number once it accepts clients.
   std::string number;
-  while (WaitReadable(fds[0], 20s)) {
+  while (WaitReadable(fds[0], testwait::Budget(20s))) {
     char c;
     if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
     number += c;
@@ -559,7 +559,7 @@ void BrokerProgram::Kill() {
 }
 
 std::optional<std::string> BrokerProgram::ReadLine(std::chrono::milliseconds bound) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
+  const auto deadline = std::chrono::steady_clock::now() + testwait::Budget(bound);
   for (;;) {
     const std::size_t end = read_.find('\n');
     if (end != std::string::npos) {
@@ -691,12 +691,15 @@ bool Terminal::Start() {
 }
 
 std::optional<UiLayout> Terminal::Layout(std::chrono::milliseconds bound) {
+  return Ask(std::chrono::steady_clock::now() + testwait::Budget(bound));
+}
+
+std::optional<UiLayout> Terminal::Ask(std::chrono::steady_clock::time_point deadline) {
   const std::string answer = probe_ + "/layout-" + std::to_string(++asked_) + ".json";
   const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (watch < 0) return std::nullopt;
   ::inotify_add_watch(watch, probe_.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
   std::ofstream(probe_ + "/ask-" + std::to_string(asked_)).put('\n');
-  const auto deadline = std::chrono::steady_clock::now() + bound;
   while (!fs::exists(answer)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left <= 0ms || !process_.Running()) break;
@@ -726,12 +729,15 @@ std::optional<UiLayout> Terminal::Layout(std::chrono::milliseconds bound) {
 
 std::optional<UiLayout> Terminal::WaitFor(const std::function<bool(const UiLayout&)>& done,
                                           std::chrono::milliseconds bound) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
+  return WaitUntil(done, std::chrono::steady_clock::now() + testwait::Budget(bound));
+}
+
+std::optional<UiLayout> Terminal::WaitUntil(const std::function<bool(const UiLayout&)>& done,
+                                            std::chrono::steady_clock::time_point deadline) {
   while (std::chrono::steady_clock::now() < deadline) {
     // A program starved of the processor answers late: a late answer is no end of the wait while
     // the program runs.
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    std::optional<UiLayout> l = Layout(std::max(left, std::chrono::milliseconds(1)));
+    std::optional<UiLayout> l = Ask(std::max(deadline, std::chrono::steady_clock::now() + 1ms));
     if (!l) {
       if (!process_.Running()) return std::nullopt;
       continue;
@@ -848,7 +854,7 @@ bool XrealTest::StartWindowManager() {
     return false;
   // The manager is up once it owns the screen's manager selection.
   const Atom selection = XInternAtom(x_->Dpy(), "WM_S0", False);
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  const auto deadline = std::chrono::steady_clock::now() + testwait::Budget(20s);
   while (XGetSelectionOwner(x_->Dpy(), selection) == None) {
     if (std::chrono::steady_clock::now() > deadline || !wm_.Running()) return false;
     struct timespec pause{0, 20 * 1000 * 1000};
@@ -907,8 +913,8 @@ FetchedPage FetchPage(const std::string& url) {
   if (!std::regex_match(url, m, address)) return out;
   httplib::Client client(m[1].str());
   client.set_follow_location(true);
-  client.set_connection_timeout(10);
-  client.set_read_timeout(10);
+  client.set_connection_timeout(testwait::Budget(10s));
+  client.set_read_timeout(testwait::Budget(10s));
   const httplib::Result r = client.Get(m[2].matched ? m[2].str() : std::string("/"));
   if (!r) return out;
   out.status = r->status;
@@ -985,7 +991,7 @@ bool XrealTest::ChooseFromPopup(const std::function<bool(const QString&)>& match
   // A pop-up holds the pointer once it is up; a user clicks the item he sees all the same, so a
   // grab that never comes is reported, not waited out.
   bool grabbed = false;
-  for (const auto until = std::chrono::steady_clock::now() + 2s;
+  for (const auto until = std::chrono::steady_clock::now() + testwait::Budget(2s);
        !(grabbed = X().PointerGrabbed()) && std::chrono::steady_clock::now() < until;)
     std::this_thread::sleep_for(50ms);
   if (!grabbed) std::cerr << "menu: the pop-up holds no pointer grab; clicking its item" << std::endl;
@@ -1063,12 +1069,11 @@ std::optional<UiLayout> XrealTest::WaitForMainFrame(std::chrono::milliseconds bo
     const UiWindow* login = l.ByHwnd(loginHwnd_);
     return frame && frame->Visible() && (!login || !login->Visible());
   };
-  const auto deadline = std::chrono::steady_clock::now() + bound;
+  const auto deadline = std::chrono::steady_clock::now() + testwait::Budget(bound);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::optional<UiLayout> l =
-        Term().WaitFor([&](const UiLayout& now) { return up(now) || confirm(now) || agree(now); }, left);
+        Term().WaitUntil([&](const UiLayout& now) { return up(now) || confirm(now) || agree(now); }, deadline);
     if (!l || up(*l)) return l;
     if (const UiWindow* ok = confirm(*l)) {
       if (std::optional<QPoint> at = Term().Centre(*ok)) X().Click(*at);

@@ -4,6 +4,8 @@
 // display. The terminal is driven only through the window system (XTest pointer moves,
 // clicks and keys); where its windows and controls are comes from X (window origins) and from the
 // program's own layout answer (VRM2_UI_PROBE), never from fixed pixels. Screens are saved as PNGs.
+// Every bound a scenario or the kit gives a wait is the budget of a quiet machine: the kit stretches
+// it by the suite's wait factor (support/WaitBudget.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include "demoserver/BrokerClock.h"
 #include "demoserver/ClientHome.h"
 #include "demoserver/DemoServer.h"
+#include "support/WaitBudget.h"
 
 typedef struct _XDisplay Display;
 
@@ -239,6 +242,9 @@ class Terminal {
   std::optional<UiLayout> Layout(std::chrono::milliseconds bound = 30s);
   // Asks again until `done` holds for the answer (at most `bound`); the last answer that held.
   std::optional<UiLayout> WaitFor(const std::function<bool(const UiLayout&)>& done, std::chrono::milliseconds bound = 60s);
+  // The same until `deadline`, a moment already worked out from a budget (not stretched again).
+  std::optional<UiLayout> WaitUntil(const std::function<bool(const UiLayout&)>& done,
+                                    std::chrono::steady_clock::time_point deadline);
   // The screen point of a window's centre (or of a spot's centre), from X and the layout.
   std::optional<QPoint> Centre(const UiWindow& w);
   std::optional<QPoint> SpotCentre(const UiWindow& w, const QString& spot);
@@ -255,6 +261,8 @@ class Terminal {
 
  private:
   Terminal(XServer& x, const std::string& name, std::function<demo::BrokerPorts()> ports);
+  // One layout request, its answer awaited until `deadline`.
+  std::optional<UiLayout> Ask(std::chrono::steady_clock::time_point deadline);
   XServer& x_;
   std::function<demo::BrokerPorts()> ports_;
   std::string name_;

@@ -80,7 +80,7 @@ CString InstanceChannelPath(const CString& className) {
                       c == u'.' || c == u'_';
     name += safe && !(i == 0 && c == u'.') ? c : u'_';
   }
-  if (name.IsEmpty()) name = u"_";
+  if (name.IsEmpty()) name = CString(u"_");  // (a literal assigned here draws g++ 12's false -Wrestrict)
   return folder + u"/" + name;
 }
 

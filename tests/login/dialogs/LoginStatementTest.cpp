@@ -237,10 +237,10 @@ TEST_F(LoginStatementTest, RightButtonPressesInEitherViewAreSwallowed) {
   for (CExplorer* view : {&sm->m_browser, &sm->m_smallBrowser, &shortOne.m_browser}) {
     ASSERT_NE(ViewOf(*view), nullptr);
     for (UINT msg : {UINT(WM_RBUTTONDOWN), UINT(WM_RBUTTONUP)}) {
-      MSG m{view->m_hWnd, msg, MK_RBUTTON, MAKELPARAM(10, 10)};
+      MSG m{view->m_hWnd, msg, MK_RBUTTON, MAKELPARAM(10, 10), 0, {}};
       EXPECT_TRUE(view->PreTranslateMessage(&m));
     }
-    MSG left{view->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10)};
+    MSG left{view->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10), 0, {}};
     EXPECT_FALSE(view->PreTranslateMessage(&left));
     for (WebMenuKind kind : {WebMenuKind::Other, WebMenuKind::Image, WebMenuKind::Control, WebMenuKind::TextSelection})
       EXPECT_EQ(ViewOf(*view)->FireContextMenu(kind), WebMenuAnswer::None);
@@ -280,8 +280,9 @@ TEST_F(LoginStatementTest, TheShortDisclaimerHasOneButtonThatCloses) {
         EXPECT_EQ(d.m_btnOk.m_clrText, Palette(93));
         EXPECT_EQ(d.m_btnOk.m_clrBackground, Palette(177));
         EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(d.m_hWnd, IDOK)));
-        if (light == 0 && way.result == IDOK && std::string(way.name) == "its button")
+        if (light == 0 && way.result == IDOK && std::string(way.name) == "its button") {
           EXPECT_TRUE(RenderWindowToPng(&d, VRM2_TEST_OUTPUT_DIR "/login/short-disclaimer.png"));
+        }
         way.act(d);
         PumpMessages();
         ended = !d.IsModalLoopRunning();

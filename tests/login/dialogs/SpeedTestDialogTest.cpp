@@ -73,8 +73,6 @@ ServerTestResult Result(const char* address, WORD port, int delay, int lost, int
   return r;
 }
 
-}  // namespace
-
 class SpeedDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -326,3 +324,5 @@ TEST_F(SpeedDialogTest, AgainstTheDemoBrokerBothListsAreMeasured) {
   });
   server.Stop();
 }
+
+}  // namespace

@@ -39,8 +39,6 @@ std::string Reply(const char* code, const std::vector<std::pair<const char*, con
   return xml + "</Result>";
 }
 
-}  // namespace
-
 TEST(VersionNumbers, DottedTextsBecomeOneComparableNumber) {
   struct Case {
     const char16_t* text;
@@ -129,7 +127,7 @@ TEST_F(LoginChecksTest, ServerListReplies) {
     SCOPED_TRACE(c.reply);
     const std::string before = home.Exists(file) ? home.Read(file) : std::string();
     EXPECT_EQ(ParseServerListReply(c.reply, c.kind), c.code);
-    if (c.code != 0 || c.kind == 0) EXPECT_EQ(home.Exists(file) ? home.Read(file) : std::string(), before);
+    if (c.code != 0 || c.kind == 0) { EXPECT_EQ(home.Exists(file) ? home.Read(file) : std::string(), before); }
   }
   // The first row wrote the file: two trade servers in reply order and the time of writing.
   const CString ini = CString::FromUtf8(home.Path(file));
@@ -312,3 +310,5 @@ TEST_F(LoginChecksTest, TheStartupReportGoesOutOnceOnAWorker) {
   }
   EXPECT_EQ(server.Requests().size(), 1u);
 }
+
+}  // namespace

@@ -127,10 +127,10 @@ TEST_F(LoginWindowTest, CheckDataRefusesWhatCannotLogIn) {
       EXPECT_EQ(d.m_nTipKind, 1);
       EXPECT_EQ(d.m_nBusy, 0);
     }
-    if (c.focus == 2) EXPECT_EQ(GetFocus(), d.m_editPassword.m_hWnd);
-    if (c.focus == 1) EXPECT_TRUE(GetFocus() == d.m_comboAccount.m_hWnd || IsChild(d.m_comboAccount.m_hWnd, GetFocus()));
+    if (c.focus == 2) { EXPECT_EQ(GetFocus(), d.m_editPassword.m_hWnd); }
+    if (c.focus == 1) { EXPECT_TRUE(GetFocus() == d.m_comboAccount.m_hWnd || IsChild(d.m_comboAccount.m_hWnd, GetFocus())); }
     // Only the guest number keeps the guest flag.
     EXPECT_EQ(GuestMode(), CString(c.account) == u"384729061" ? 1 : 0);
-    if (c.passes) EXPECT_EQ(d.m_strAccount, CString(u"61000011"));
+    if (c.passes) { EXPECT_EQ(d.m_strAccount, CString(u"61000011")); }
   }
 }

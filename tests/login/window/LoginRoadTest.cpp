@@ -94,8 +94,6 @@ class LoginRoadTest : public LoginWindowTest {
   std::unique_ptr<ProgressLoginDlg> login;
 };
 
-}  // namespace
-
 TEST_F(LoginRoadTest, CodeZeroStartsTheTradingSideWhenTheChosenServerIsListed) {
   Logic::GetInstance()->SetLoginUser(u"", u"61000011", u"secret", 1, 0);
   CCurrentUser::GetInstance()->companyKey = u"Real";
@@ -148,7 +146,7 @@ TEST_F(LoginRoadTest, FailureCodesEndTheLoginWithTheirTips) {
     EXPECT_EQ(login->m_strTip, CString(c.tip));
     EXPECT_EQ(login->m_nTipKind, 1);
     EXPECT_EQ(frame.calls, c.reset ? std::vector<std::string>{"ResetData"} : std::vector<std::string>{});
-    if (c.log) EXPECT_NE(LogText().find(c.log), std::string::npos);
+    if (c.log) { EXPECT_NE(LogText().find(c.log), std::string::npos); }
   }
   // An unknown code does nothing.
   login->SetTipText(u"kept", 0);
@@ -461,3 +459,5 @@ TEST_F(LoginRoadTest, TheUiThreadReadsTheInterfaceWhileTheWorkerRebinds) {
   }
   EXPECT_EQ(FakeKDataLibrary::Quote().CallsOf(0).size(), 21u);
 }
+
+}  // namespace

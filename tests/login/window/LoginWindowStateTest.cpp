@@ -19,9 +19,9 @@ POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bo
 
 void Click(CDlgLogin& d, POINT p) {
   const LPARAM at = MAKELPARAM(p.x, p.y);
-  MSG down{d.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at};
+  MSG down{d.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at, 0, {}};
   if (!d.PreTranslateMessage(&down)) d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-  MSG up{d.m_hWnd, WM_LBUTTONUP, 0, at};
+  MSG up{d.m_hWnd, WM_LBUTTONUP, 0, at, 0, {}};
   if (!d.PreTranslateMessage(&up)) d.SendMessage(WM_LBUTTONUP, 0, at);
 }
 
@@ -112,7 +112,7 @@ TEST_F(LoginWindowTest, HitTestCursorAndCaptionBand) {
   for (int spot : {CDlgLogin::kSpotGuest, CDlgLogin::kSpotRegister, CDlgLogin::kSpotForgot}) {
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     const POINT p = Centre(d.m_rcHot[spot]);
-    MSG move{d.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y)};
+    MSG move{d.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y), 0, {}};
     d.PreTranslateMessage(&move);
     EXPECT_EQ(d.m_nHotItem, spot);
     EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_HAND)) << spot;
@@ -132,7 +132,7 @@ TEST_F(LoginWindowTest, CancelAsksTheFrameToCloseAndEnterLogsIn) {
   EXPECT_EQ(frame->closes, 1);
 
   Fill(u"61000011", u"secret");
-  MSG enter{d.m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+  MSG enter{d.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
   if (!d.PreTranslateMessage(&enter)) d.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
   PumpMessages();
   EXPECT_EQ(d.typeStates, std::vector<int>{0});
