@@ -95,8 +95,10 @@ function(vrm2_test label)
       # Listing the tests starts the program: an instrumented one on a loaded machine took more than
       # the default 5 s, and a failed listing stops ctest before it runs anything.
       DISCOVERY_TIMEOUT 120
-      PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT}
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1" ${resources})
+      # The properties reach set_tests_properties as one flat list, in which ENVIRONMENT's list
+      # splits apart: whatever must keep its value goes before it.
+      PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT} ${resources}
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
     return()
   endif()
   # The listing is its own build step, redone when the program, the listing script or its
