@@ -60,7 +60,7 @@ void FillPeriod(int period, int count, unsigned seed, std::uint32_t first, std::
     bars[std::size_t(i)] = {first + step * std::uint32_t(i), open, high, low, close, volume, volume * close};
     price = close;
   }
-  const KLinePacket packet{kCode, DWORD(period), 0, DWORD(bars.size()), bars.data()};
+  const KLinePacket packet{kCode, period, 0, DWORD(bars.size()), bars.data()};
   CData::GetInstance()->GetKLineData()->SaveKLine(kCode, period, &packet);
 }
 

@@ -385,7 +385,7 @@ TEST_F(KLineWndBrokerTest, DrawingFunctionsDrawAtTheirBars) {
     EXPECT_GT(checked, 0);
   }
   {
-    const IndicatorLine& part = show(u"E2EPART");
+    show(u"E2EPART");
     for (int i = first + 1; i <= last; ++i) {
       const COLORREF expected = w.Bar(i).close > w.Bar(i).open ? RGB(255, 0, 0) : RGB(0, 160, 0);
       const int x = (centre(i - 1) + centre(i)) / 2, yy = (y(w.Bar(i - 1).close) + y(w.Bar(i).close)) / 2;

@@ -45,7 +45,7 @@ TEST_F(GridManagerTest, ColumnsByTradeModeWithTitlesKeysFontsAndSettings) {
       EXPECT_EQ(header->GetFormat(), DWORD(DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS));
       const int key = c.keys[std::size_t(col)];
       EXPECT_EQ(Grid().GetColumnSortKind(col), key == 14 ? GRID_SORT_DECIMAL : GRID_SORT_TEXT) << key;
-      if (key == 30) EXPECT_EQ(Grid().numericColumn, col);
+      if (key == 30) { EXPECT_EQ(Grid().numericColumn, col); }
     }
     EXPECT_EQ(Grid().GetColumnWidth(0), 110);
     EXPECT_EQ(Grid().GetFixedRowCount(), 1);

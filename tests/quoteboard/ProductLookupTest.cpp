@@ -179,7 +179,7 @@ TEST_F(ProductLookupTest, TabsFollowTheSelectBlockEntries) {
     Run(2, [&](CDlgProduct& d) -> INT_PTR {
       EXPECT_EQ(Tabs(d), c.tabs);
       EXPECT_EQ(d.m_categories.size(), c.tabs.size());
-      if (c.tabs.empty()) EXPECT_EQ(d.m_grid.GetRowCount(), 1);
+      if (c.tabs.empty()) { EXPECT_EQ(d.m_grid.GetRowCount(), 1); }
       return IDCANCEL;
     });
   }

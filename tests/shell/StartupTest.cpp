@@ -127,7 +127,7 @@ TEST_F(AppTest, FailedStartsEndWithTheirMessageAndSendNoQuit) {
     else EXPECT_TRUE(rec.boxes.empty());
     const auto texts = LogTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.logLine), texts.end());
-    if (c.failFrame) EXPECT_EQ(a.m_pMainWnd, nullptr);
+    if (c.failFrame) { EXPECT_EQ(a.m_pMainWnd, nullptr); }
     rec.trace.clear();
     Exit();
     const bool quit = std::find(rec.trace.begin(), rec.trace.end(), "TrackEvent(Main, Quit, , )") != rec.trace.end();

@@ -390,7 +390,7 @@ TEST_F(TitlBarTest, TheAccountLabelItsMenuAndTheSwitch) {
     texts.clear();
     t.SendMessage(CTopLogoWnd::WM_TOPLOGO_ACCOUNT, 0, 0);
     EXPECT_EQ(offered, r.menu) << r.name;
-    if (!r.menu.empty()) EXPECT_EQ(texts.front(), r.demo ? QString("真实") : QString("模拟")) << r.name;
+    if (!r.menu.empty()) { EXPECT_EQ(texts.front(), r.demo ? QString("真实") : QString("模拟")) << r.name; }
     calls.clear();
     const std::size_t before = LogTexts().size();
     t.SendMessage(WM_COMMAND, r.demo ? 1825 : 1826, 0);

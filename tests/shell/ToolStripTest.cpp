@@ -154,9 +154,9 @@ TEST_F(ToolStripTest, PriceLineCodesChangeTheSwitchesEveryChartAndTheStore) {
     EXPECT_EQ(stored, c.stored);
     // The charts draw what the switches say.
     for (CKLineView* chart : charts) {
-      if (c.code == 109 || c.code == 113) EXPECT_EQ(chart->GetKLineWnd()->m_bShowAskLine, c.after.ask);
-      if (c.code == 110 || c.code == 113) EXPECT_EQ(chart->GetKLineWnd()->m_bShowBidLine, c.after.bid);
-      if (c.code == 104 || c.code == 113) EXPECT_EQ(chart->GetOrderLines()->m_bShowDealLine, c.after.deal);
+      if (c.code == 109 || c.code == 113) { EXPECT_EQ(chart->GetKLineWnd()->m_bShowAskLine, c.after.ask); }
+      if (c.code == 110 || c.code == 113) { EXPECT_EQ(chart->GetKLineWnd()->m_bShowBidLine, c.after.bid); }
+      if (c.code == 104 || c.code == 113) { EXPECT_EQ(chart->GetOrderLines()->m_bShowDealLine, c.after.deal); }
     }
   }
   // The stored "DealLine" of an earlier "on" survives a delete-all and comes back at the next load.
@@ -299,7 +299,7 @@ TEST_F(ToolStripTest, TheStripShowsOverTheBarWithItsIconsAndHidesWhenLeft) {
   PumpMessages();
   EXPECT_NE(g_bKLineShowAskLine, ask);
   // Escape is swallowed.
-  MSG escape{strip->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};
+  MSG escape{strip->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
   EXPECT_TRUE(strip->PreTranslateMessage(&escape));
   // The bar answers the view's tracking with 0.
   EXPECT_EQ(bar->SendMessage(WM_TOOLS_STRIP_TRACK, 0, 0), 0);

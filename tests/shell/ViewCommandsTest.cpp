@@ -282,7 +282,7 @@ TEST_F(ViewCommandsTest, TradeAccountNewsAndDialogCommands) {
   struct Case {
     UINT id;
     std::vector<std::string> calls;
-    std::vector<int> dialogs;
+    std::vector<int> dialogs{};
   } cases[] = {
       {33712, {"account 存款"}},       {33713, {"account 取款"}},       {33714, {"account 更改密码"}},
       {33715, {"account 更改个人资料"}}, {33716, {"specifications 3223601"}},   {33719, {"account 在线客服"}},
@@ -391,7 +391,7 @@ TEST_F(ViewCommandsTest, WatchBlockRequestsFromTheBoardMenu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(request(c.what, c.code), 1);
-    if (c.block) EXPECT_EQ(watch->GetCodeCount(c.block), c.count);
+    if (c.block) { EXPECT_EQ(watch->GetCodeCount(c.block), c.count); }
   }
   EXPECT_TRUE(boxes.empty());
   // The written lists: the custom block with 30, the new block with 20 and 30.

@@ -586,7 +586,7 @@ TEST_F(ZKStatusBarTest, PageNamesAndTheOtherMessages) {
   for (const auto& r : rows) {
     const std::u16string sent(r.sent);
     EXPECT_EQ(bar.SendMessage(WM_STATUSBAR_PAGE_NAME, WPARAM(sent.c_str()), 0), 1);
-    if (r.kind) EXPECT_EQ(bar.SendMessage(WM_USER + 1, r.kind, 0), 1);
+    if (r.kind) { EXPECT_EQ(bar.SendMessage(WM_USER + 1, r.kind, 0), 1); }
     EXPECT_EQ(bar.GetPageName(), r.want) << CString(r.sent).ToUtf8();
   }
   CTextRes::GetInstance()->SetLangType(0);

@@ -28,7 +28,7 @@ std::vector<CorpusLine> ReadCorpus(const std::string& name) {
   for (int number = 1; std::getline(in, text); ++number) {
     if (text.empty() || text[0] == '#') continue;
     std::istringstream fields(text);
-    CorpusLine line{name, number};
+    CorpusLine line{name, number, {}, {}, {}};
     std::string hex;
     fields >> line.decoder >> line.kind >> hex;
     if (hex != "-")
@@ -50,7 +50,7 @@ TEST(DecoderCorpus, EveryPayloadThroughEveryDecoder) {
         bool stable = true;
         std::vector<std::uint8_t> again;
         const wiretest::Outcome outcome = d.run(line.bytes.data(), line.bytes.size(), &stable, &again);
-        if (outcome == wiretest::Outcome::kDecoded) EXPECT_TRUE(stable) << d.name << " decodes to a record it cannot keep";
+        if (outcome == wiretest::Outcome::kDecoded) { EXPECT_TRUE(stable) << d.name << " decodes to a record it cannot keep"; }
         if (line.decoder != d.name) continue;
         named = true;
         if (line.kind == "valid") {

@@ -456,8 +456,9 @@ class KeysTableXreal : public KeysXreal, public ::testing::WithParamInterface<bo
     // Only F5 sends the page an Enter: the Enter of a wizard pick is the wizard's.
     EXPECT_EQ(KeysCount(posted, chart->page, kKeysKeyDown, kKeysReturn), row.target == KeysTarget::kEnterKey ? 1 : 0)
         << KeysDescribe(posted);
-    if (!managed_ || row.target != KeysTarget::kClose)
+    if (!managed_ || row.target != KeysTarget::kClose) {
       EXPECT_EQ(KeysCount(posted, frame, kKeysClose), row.target == KeysTarget::kClose ? 1 : 0) << KeysDescribe(posted);
+    }
   }
 
   // Closes what the row opened and waits until the chart takes the keys again.
@@ -518,7 +519,7 @@ TEST_P(KeysTableXreal, EveryShippedHotKeyGivesItsCommandOnce) {
       case KeysUndo::kDaily: ASSERT_NO_FATAL_FAILURE(Check(kKeysDaily)); break;
       case KeysUndo::kDismiss: ASSERT_NO_FATAL_FAILURE(Dismiss(before)); break;
     }
-    if (row.target != KeysTarget::kNothing) ASSERT_TRUE(ChartTakesKeys(row.keys));
+    if (row.target != KeysTarget::kNothing) { ASSERT_TRUE(ChartTakesKeys(row.keys)); }
   }
   Term().Shot("after-the-table");
 }

@@ -187,8 +187,9 @@ TEST_P(LanguageWalkXreal, EveryMenuAndTheOnceEmptyBoxesReadInTheLanguage) {
     chosen = shown;
     return true;
   }));
-  if (!chosen.startsWith(flip[language]))
+  if (!chosen.startsWith(flip[language])) {
     ASSERT_TRUE(ChooseFromPopup([&](const QString& t) { return LanguageWalkShown(t).startsWith(flip[language]); }));
+  }
   ASSERT_TRUE(ChooseFromPopup([&](const QString& t) { return LanguageWalkShown(t).startsWith(subCharts[language]); }));
   ASSERT_NO_FATAL_FAILURE(ExpectBoxWithText(tag + "-2-reverse-question", true));
 

@@ -214,10 +214,12 @@ TEST_F(OwnedWindowsXreal, UnderAWindowManagerEveryWindowOpensOnTopWithTheKeys) {
   const auto shownId = [&](int id) { return l->Find([&](const UiWindow& w) { return w.Id() == id && w.Visible() && w.Xid() == floating->Xid(); }); };
   const UiWindow* positions = shownId(kOwnedPositionsGridId);
   ASSERT_NE(positions, nullptr);
-  if (const UiWindow* summary = shownId(kOwnedPositionSummaryId))
+  if (const UiWindow* summary = shownId(kOwnedPositionSummaryId)) {
     EXPECT_GE(positions->Rect().width(), summary->Rect().width()) << "the positions list squeezed beside the summary";
-  if (const UiWindow* bar = shownId(kOwnedSummaryBarId))
+  }
+  if (const UiWindow* bar = shownId(kOwnedSummaryBarId)) {
     EXPECT_GE(bar->Rect().top(), positions->Rect().top() - 10) << "the summary bar reaches into the tab row";
+  }
 
   // The environment label's "real" choice: the demo account has no real environment, and the box
   // that says so is on top of the frame with the keys; Return answers it.

@@ -234,8 +234,9 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
   // button; the window with its title bar lies inside the screen.
   EXPECT_TRUE(X().CloseButton(reportTop->Xid()).has_value()) << "the report window has no title bar";
   EXPECT_EQ(X().Title(reportTop->Xid()), QStringLiteral("賬戶報表"));
-  if (std::optional<QRect> g = X().Geometry(reportTop->Xid()))
+  if (std::optional<QRect> g = X().Geometry(reportTop->Xid())) {
     EXPECT_TRUE(QRect(0, 20, X().Width(), X().Height() - 20).contains(*g)) << "the report window leaves the screen";
+  }
   const QPoint centre = *origin + reportTop->Rect().center();
   EXPECT_LE(std::abs(centre.x() - X().Width() / 2), 40) << "the report window stands at x " << origin->x();
   EXPECT_LE(std::abs(centre.y() - X().Height() / 2), 60) << "the report window stands at y " << origin->y();
