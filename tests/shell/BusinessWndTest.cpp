@@ -464,7 +464,7 @@ TEST_F(BusinessWndTest, CaptionButtonPicturesAndColoursFollowTheSkin) {
     EXPECT_EQ(w.m_btnMax.m_clrArrowFill, c.arrow);
     EXPECT_EQ(w.m_btnMax.m_clrArrowOutline, c.arrowOutline);
     EXPECT_EQ(w.m_btnClose.m_nLeftCap, 8);
-    if (c.style == 0) EXPECT_EQ(w.m_btnClose.m_pStrip->m_hObject, GetBusinessWndResources().bitmap136.m_hObject);
+    if (c.style == 0) { EXPECT_EQ(w.m_btnClose.m_pStrip->m_hObject, GetBusinessWndResources().bitmap136.m_hObject); }
   }
   delete CConfig::GetInstance();
 }

@@ -68,8 +68,6 @@ class CommandLineTest : public ::testing::Test {
   TempHome home;
 };
 
-}  // namespace
-
 TEST_F(CommandLineTest, ParsesThePlainForm) {
   const Parsed none = {"", "", "zh_CN", "real", "", 0};
   struct Case {
@@ -216,7 +214,7 @@ TEST_F(AppTest, ALoginRequestFillsTheLoginWindow) {
     EXPECT_TRUE(IsWindowVisible(login->m_hWnd));
     EXPECT_EQ(GetWindowCString(login->m_comboAccount.m_hWnd).ToUtf8(), c.account);
     EXPECT_EQ(GetWindowCString(login->m_editPassword.m_hWnd).ToUtf8(), c.password);
-    if (*c.account) EXPECT_EQ(login->m_nLanguage, 0);  // "zh_CN", the default language of a request
+    if (*c.account) { EXPECT_EQ(login->m_nLanguage, 0); }  // "zh_CN", the default language of a request
     const auto texts = LogTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.stepLine), texts.end());
     Exit();
@@ -226,3 +224,5 @@ TEST_F(AppTest, ALoginRequestFillsTheLoginWindow) {
     std::filesystem::remove_all(home.Path("log"));
   }
 }
+
+}  // namespace

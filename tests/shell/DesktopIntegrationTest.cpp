@@ -264,8 +264,6 @@ class AutoRunTest : public ::testing::Test {
 // What a file should hold afterwards.
 enum class Want { Absent, Ours, OursWithFolder, Unchanged };
 
-}  // namespace
-
 TEST_F(AutoRunTest, StartUpRepairsTheEntryItFinds) {
   const std::string upper = "[Desktop Entry]\nExec=" + ExecOf(CString::FromUtf8(Exe()).MakeUpper()) + "\n# mine\n";
   const std::string other = "[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n";
@@ -374,3 +372,5 @@ TEST_F(AutoRunTest, FindsOnlyRegularShortcutsToItself) {
   Write(folder + "/f.desktop", self);
   EXPECT_TRUE(FindStartupShortcutToSelf());
 }
+
+}  // namespace

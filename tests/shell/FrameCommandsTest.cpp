@@ -27,6 +27,7 @@ std::string FrameCommandsDialogName(FrameDialog kind) {
     case FrameDialog::kDisclaimer: return "disclaimer";
     case FrameDialog::kProductLookup: return "product";
     case FrameDialog::kSpeedTest: return "speed";
+    case FrameDialog::kNetworkSettings: return "network";
   }
   return "?";
 }

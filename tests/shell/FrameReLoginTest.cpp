@@ -264,7 +264,7 @@ TEST_F(FrameReLoginTest, OtherNotificationKinds) {
     const BOOL queued = PeekMessageW(&msg, frame->GetStatusBar()->m_hWnd, WM_STATUSBAR_TRADE_KIND,
                                      WM_STATUSBAR_TRADE_KIND, PM_REMOVE);
     EXPECT_EQ(queued != 0, kind != 9999);
-    if (queued) EXPECT_EQ(msg.wParam | msg.lParam, 0u);
+    if (queued) { EXPECT_EQ(msg.wParam | msg.lParam, 0u); }
   }
 }
 

@@ -170,7 +170,7 @@ TEST_F(FrameSpeedTest, MarketResultsBecomeTheServerList) {
     EXPECT_EQ(int(std::count_if(logs.begin(), logs.end(),
                                 [](const std::string& l) { return l.rfind("ERR: DataSource ip(", 0) == 0; })),
               c.errLines);
-    if (c.errLines) EXPECT_EQ(Count(logs, "ERR: DataSource ip(10.0.0.1) port(1)."), 1);
+    if (c.errLines) { EXPECT_EQ(Count(logs, "ERR: DataSource ip(10.0.0.1) port(1)."), 1); }
     EXPECT_EQ(Count(logs, "Test speed over, begin connect server!"), c.reconnected ? 1 : 0);
     EXPECT_EQ(CState::GetInstance()->GetNetState() == 5, c.reconnected);
     EXPECT_EQ(FakeKDataLibrary::Candle().CallsOf(11).size(), c.reconnected ? 1u : 0u);

@@ -62,8 +62,6 @@ class HolderTest : public ::testing::Test {
   CWnd mainWnd;
 };
 
-}  // namespace
-
 TEST_F(HolderTest, TheLoginWindowIsMadeOnce) {
   CWinApp winApp;
   LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
@@ -112,3 +110,5 @@ TEST_F(HolderTest, DestroyAllGoesStatementLoginTipAndTheHolderStaysGone) {
   EXPECT_EQ(LoginWindowHolder::GetInstance(), nullptr);
   EXPECT_EQ(LoginWindowHolder::GetInstance(), nullptr);
 }
+
+}  // namespace

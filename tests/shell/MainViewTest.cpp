@@ -80,7 +80,7 @@ TEST_F(MainViewTest, TheDefaultPageLaysOutBoardChartsStripAndTickView) {
     for (std::size_t i = 1; i < charts.size(); ++i) EXPECT_EQ(charts[i]->m_nProductId, 20) << i;
     // The chart part fills what the strip and the tick view leave.
     CRect chartPart(Place(view, charts[0])[0], 6, 977, 797);
-    if (c.chartMode == 0) EXPECT_EQ(Place(view, charts[0]), R(chartPart));
+    if (c.chartMode == 0) { EXPECT_EQ(Place(view, charts[0]), R(chartPart)); }
     if (c.chartMode == 1) {
       EXPECT_EQ(Place(view, charts[0]), (Rect{405, 6, 691, 797}));
       EXPECT_EQ(Place(view, charts[1]), (Rect{691, 6, 977, 797}));

@@ -168,7 +168,7 @@ TEST_F(PageBlobTest, SavingWritesEveryNodeOnceInPreOrder) {
 
     EXPECT_EQ(view->SavePage(u"p", 4, 1, &size), c.answer);
 
-    if (!c.storeOpen) ASSERT_TRUE(CStorvik::GetInstance()->OpenDb(u"80001"));
+    if (!c.storeOpen) { ASSERT_TRUE(CStorvik::GetInstance()->OpenDb(u"80001")); }
     const std::optional<BlobBytes> blob = Stored(u"p");
     if (!view->m_pRoot) {
       EXPECT_EQ(size, -1);
@@ -202,7 +202,7 @@ TEST_F(PageBlobTest, SavingWritesEveryNodeOnceInPreOrder) {
       EXPECT_EQ(stored[i].firstIndex, int(i) + 1);
       EXPECT_EQ(stored[stored[i].secondIndex].index, stored[i].secondIndex);
     }
-    if (std::string(c.name) == "one plain window") EXPECT_EQ(size, 25);
+    if (std::string(c.name) == "one plain window") { EXPECT_EQ(size, 25); }
     if (std::string(c.name) == "a bar over two plain windows") {
       EXPECT_EQ(size, 91);
       EXPECT_EQ((*blob)[41], 1);
@@ -362,11 +362,11 @@ TEST_F(PageBlobTest, ACollapsedPaneComesBackCollapsedAndOpensToItsWidth) {
     EXPECT_EQ(Place(view, pane)[2] - Place(view, pane)[0], 1);
     EXPECT_TRUE(pane->collapsed);
     auto* tick = dynamic_cast<CFenbiView*>(pane);
-    if (tick) EXPECT_TRUE(tick->m_bCollapsed);
+    if (tick) { EXPECT_TRUE(tick->m_bCollapsed); }
     if (tick) tick->OnToggleCollapse();
     else view->SetPaneShown(pane, TRUE);
     EXPECT_EQ(Place(view, pane), open);
-    if (tick) EXPECT_FALSE(tick->m_bCollapsed);
+    if (tick) { EXPECT_FALSE(tick->m_bCollapsed); }
   }
 }
 

@@ -226,7 +226,7 @@ TEST_F(PageDialogsTest, SavingANewAnExistingOrTheSelectedPage) {
     EXPECT_EQ(result == IDOK, c.closes);
     ASSERT_EQ(boxes.size(), c.texts.size());
     for (std::size_t i = 0; i < c.texts.size(); ++i)
-      if (c.texts[i]) EXPECT_EQ(boxes[i], CString(c.texts[i]));
+      if (c.texts[i]) { EXPECT_EQ(boxes[i], CString(c.texts[i])); }
     if (c.closes) {
       EXPECT_EQ(view->m_strPageName, c.typed);
       EXPECT_FALSE(view->m_bPageModified);

@@ -265,7 +265,7 @@ TEST_F(PageRequestTest, EveryCodeOnAPlainWindowABoardAndAChart) {
       auto* now = dynamic_cast<IBusinessWnd*>(dynamic_cast<CSeparateBar*>(view->m_pRoot)->m_pFirst);
       EXPECT_TRUE(PageRequestWaiting(now->m_hWnd, WM_QUOTE_BOARD_REQUEST));
     }
-    if (c.code == 12 && c.sameWindow) EXPECT_FALSE(PageRequestWaiting(wnd->m_hWnd, WM_QUOTE_BOARD_REQUEST));
+    if (c.code == 12 && c.sameWindow) { EXPECT_FALSE(PageRequestWaiting(wnd->m_hWnd, WM_QUOTE_BOARD_REQUEST)); }
     PumpMessages();
 
     auto* bar = dynamic_cast<CSeparateBar*>(view->m_pRoot);
@@ -282,8 +282,9 @@ TEST_F(PageRequestTest, EveryCodeOnAPlainWindowABoardAndAChart) {
       EXPECT_EQ(GetActiveBusinessWnd(), now);  // the active status goes with the place
       EXPECT_EQ(Windows(view).size(), 2u);     // the old window is gone
     }
-    if (c.kindAfter == kBusinessKindKLine && !c.sameWindow)
+    if (c.kindAfter == kBusinessKindKLine && !c.sameWindow) {
       EXPECT_EQ(dynamic_cast<CKLineView*>(now)->m_nDisplayMode, c.code - 6);
+    }
     EXPECT_EQ(std::count(view->commands.begin(), view->commands.end(), 33229u), c.code == 5 ? 1 : 0);
     // The board commands were drained above; no box was shown.
     EXPECT_TRUE(boxes.empty());

@@ -104,8 +104,9 @@ TEST_F(IndentCommandsTest, EveryRoadToAPositionsDialogMakesTheOrderChecksFirst) 
     std::string box;
     if (!shell.boxes.empty()) box = (shell.boxes[0].text + u"|" + shell.boxes[0].caption).ToUtf8();
     EXPECT_EQ(box, c.box) << c.name;
-    if (c.closeMode == 2 && !c.calls.empty())
+    if (c.closeMode == 2 && !c.calls.empty()) {
       EXPECT_DOUBLE_EQ(closeDialog->lastPrice, 1850.50) << "the buy closes at the sale price, not its open price";
+    }
   }
 }
 
@@ -250,8 +251,9 @@ TEST_F(IndentButtonsTest, TheCloseButtonClosesTheSelectedPositionAtTheClosingSid
     std::string box;
     if (!shell.boxes.empty()) box = (shell.boxes[0].text + u"|" + shell.boxes[0].caption).ToUtf8();
     EXPECT_EQ(box, c.box) << c.name;
-    if (!c.calls.empty() && c.calls[0].rfind("open", 0) == 0)
+    if (!c.calls.empty() && c.calls[0].rfind("open", 0) == 0) {
       EXPECT_DOUBLE_EQ(closeDialog->lastPrice, 1850.50) << "a buy closes at the sale price";
+    }
   }
   // The batch button: the product and side of the chosen row (a sell, listed above the buy), with
   // the band focused; an open dialog is raised instead; without a chosen row the user is asked.

@@ -336,7 +336,7 @@ TEST_F(IndentPositionsTest, AClickOnTheGridClosesOrOpensTheStopsDialogAsTheCheck
     int netState;
     Journal calls;
     std::string box;
-    double price;
+    double price = 0;
   };
   const Case cases[] = {
       {"confirm", 2, 4, 0, 1, 1, false, 0, 3, {"open position 5 0 close", "popup close"}, "", 1850.50},
@@ -370,7 +370,7 @@ TEST_F(IndentPositionsTest, AClickOnTheGridClosesOrOpensTheStopsDialogAsTheCheck
     std::string box;
     if (!shell.boxes.empty()) box = (shell.boxes[0].text + u"|" + shell.boxes[0].caption).ToUtf8();
     EXPECT_EQ(box, c.box) << c.name;
-    if (!shell.boxes.empty()) EXPECT_EQ(shell.boxes[0].style, 0x30) << c.name;
+    if (!shell.boxes.empty()) { EXPECT_EQ(shell.boxes[0].style, 0x30) << c.name; }
     if (c.price > 0) {
       EXPECT_DOUBLE_EQ(closeDialog->lastPrice, c.price) << c.name << ": the closing side's market price";
       EXPECT_FALSE(closeDialog->lastNoQuickClose) << c.name;

@@ -92,7 +92,7 @@ TEST_F(IndentTitleStripTest, NoticesAndTheSkinChangeTheButtonsLook) {
     EXPECT_EQ(strip.m_btnClose.m_clrText, c.text) << c.style;
     EXPECT_EQ(strip.m_btnPlacement.m_clrBase, PaletteEntry(93)) << c.style;
     const HBITMAP skinImage = c.style == 1 ? HBITMAP(*CColorManager::GetInstance()->GetBitmap(17)) : HBITMAP(strip.m_bmp507);
-    if (skinImage) EXPECT_EQ(Strip(strip.m_btnPlacement), skinImage) << c.style;
+    if (skinImage) { EXPECT_EQ(Strip(strip.m_btnPlacement), skinImage) << c.style; }
   }
   // The panel passes its placement notice on to the strip.
   CConfig::GetInstance()->SetStyle(0);

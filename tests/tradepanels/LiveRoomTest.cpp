@@ -260,9 +260,9 @@ TEST_F(LiveRoomTest, MouseMovesNeverReachTheView) {
   r.UpdateButtonImages();
   Show();
   ASSERT_TRUE(ViewShown());
-  MSG move{r.m_view.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20)};
+  MSG move{r.m_view.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20), 0, {}};
   EXPECT_TRUE(r.PreTranslateMessage(&move)) << "taken by the pop-up";
-  MSG elsewhere{owner.m_hWnd, WM_MOUSEMOVE, 0, 0};
+  MSG elsewhere{owner.m_hWnd, WM_MOUSEMOVE, 0, 0, 0, {}};
   EXPECT_FALSE(r.PreTranslateMessage(&elsewhere)) << "other windows' moves are not its own";
 }
 

@@ -491,7 +491,7 @@ TEST_F(SwapReportTest, TheDialogLayoutAndItsLabelsFollowTheTradeLanguage) {
     EXPECT_EQ(title.ToUtf8(), c.title) << c.name;
     EXPECT_EQ(button.ToUtf8(), c.button) << c.name;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(dlg.m_grid.GetItemText(0, i).ToUtf8(), c.headers[std::size_t(i)]) << c.name;
-    if (c.clientType == 1) EXPECT_TRUE(RenderWindowToPng(&dlg, VRM2_TEST_OUTPUT_DIR "/tradepanels/swap-report-en.png"));
+    if (c.clientType == 1) { EXPECT_TRUE(RenderWindowToPng(&dlg, VRM2_TEST_OUTPUT_DIR "/tradepanels/swap-report-en.png")); }
   }
 }
 

@@ -285,7 +285,7 @@ TEST_F(ControllerTest, NonClientButtonsActivateTheControllerFirst) {
     spy.activations.clear();
     SendMessageW(spy.m_hWnd, row.msg, 0, 0);
     ASSERT_EQ(spy.activations.size(), row.activations) << row.msg;
-    if (row.activations) EXPECT_EQ(spy.activations[0], 2u);
+    if (row.activations) { EXPECT_EQ(spy.activations[0], 2u); }
   }
   spy.DestroyWindow();
 }

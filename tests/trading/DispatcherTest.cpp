@@ -491,7 +491,7 @@ TEST_F(DispatcherTest, TheCommandTable) {
     Dispatch(row.make());
     EXPECT_EQ(journal, row.events) << row.name;
     EXPECT_EQ(Requests(row.requests.size()), row.requests) << row.name;
-    if (row.logText) EXPECT_EQ(LogLevel(row.logText, logFrom), row.logLevel) << row.name;
+    if (row.logText) { EXPECT_EQ(LogLevel(row.logText, logFrom), row.logLevel) << row.name; }
     if (row.check) row.check();
     if (HasFailure()) {
       ADD_FAILURE() << "at row: " << row.name;

@@ -141,7 +141,7 @@ TEST(HostileReplies, ANewDemoAccountNumberOutOfRangeIsRefusedNotConverted) {
     ASSERT_TRUE(ParseJsonReply(c.json, &v));
     std::int64_t out = -1;
     EXPECT_EQ(JsonIntegerInRange(v, 0, INT64_MAX, &out), c.whole);
-    if (c.whole) EXPECT_EQ(out, c.value);
+    if (c.whole) { EXPECT_EQ(out, c.value); }
   }
 }
 

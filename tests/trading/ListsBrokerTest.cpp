@@ -47,7 +47,7 @@ TEST_F(ListsBrokerTest, ListsAreFetchedOnceAndThenComeFromTheCache) {
     Start(TRUE, 0, "80001", "demo123", u"Demo");
     ASSERT_TRUE(PumpUntil([&] { return g_pPellantDlg && g_pPellantDlg->m_bMainWindowShown; }, 20000)) << l.login;
     // The trade times go on arriving after the main window is shown.
-    if (l.fetches) ASSERT_TRUE(PumpUntil([&] { return g_pPellantDlg->m_bTradeTimeListComplete != 0; })) << l.login;
+    if (l.fetches) { ASSERT_TRUE(PumpUntil([&] { return g_pPellantDlg->m_bTradeTimeListComplete != 0; })) << l.login; }
     PumpMessages();
     const std::deque<demo::JournalEntry> journal = Journal();
     const int symbolPages = CountRequests(journal, wire::CMD_GROUP_SYMBOL_LIST);

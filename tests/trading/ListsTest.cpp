@@ -176,7 +176,7 @@ TEST_F(ListsTest, TheLoginInformation) {
     EXPECT_EQ(C().m_nSessionState[0], sessionstate::kIdle) << r.name;
     EXPECT_EQ(C().m_nReconnectCountdown, r.countdown) << r.name;
     EXPECT_EQ(C().KillTimer(trademsg::kTimerReconnect) != 0, r.countdown != 0) << r.name;
-    if (r.ret == 36) EXPECT_EQ(C().m_nAutoReconnect, 0);
+    if (r.ret == 36) { EXPECT_EQ(C().m_nAutoReconnect, 0); }
     if (r.button) {
       HWND button = ::GetDlgItem(C().m_hWnd, CPellantDlg::kReconnectButtonId);
       EXPECT_EQ(GetWindowCString(button), CString(r.button)) << r.name;
@@ -242,7 +242,7 @@ TEST_F(ListsTest, ListVersionsUseTheCacheWhenItIsCurrent) {
     C().OnListVersion(version);
     EXPECT_EQ(Requests(row.requests.size()), row.requests) << row.name;
     EXPECT_EQ(CInterfaceSymbol::GetInstance()->Count(), row.products) << row.name;
-    if (row.products) EXPECT_TRUE(CTradeData::GetInstance()->FindProductByName("101")) << row.name;
+    if (row.products) { EXPECT_TRUE(CTradeData::GetInstance()->FindProductByName("101")) << row.name; }
   }
   // The trade times came from the cache with the symbols.
   NewLogin();

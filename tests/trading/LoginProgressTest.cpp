@@ -57,8 +57,6 @@ class LoginProgressTest : public ControllerTest {
   std::vector<Post> posts;
 };
 
-}  // namespace
-
 TEST_F(LoginProgressTest, TheWindowStartsHiddenAndEmpty) {
   EXPECT_FALSE(g_pLoginDlg->IsWindowVisible());
   EXPECT_TRUE(g_pLoginDlg->account.IsEmpty());
@@ -201,3 +199,5 @@ TEST_F(LoginProgressTest, TextsForAGoneOrMissingTargetAreFreed) {
   PumpMessages();
   EXPECT_TRUE(posts.empty());
 }
+
+}  // namespace

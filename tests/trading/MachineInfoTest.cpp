@@ -51,8 +51,6 @@ class MachineInfoTest : public ::testing::Test {
   const std::vector<std::uint8_t> address{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
 };
 
-}  // namespace
-
 TEST_F(MachineInfoTest, AdapterAddressTexts) {
   net.adapters = {{"lo", 1, true, {0, 0, 0, 0, 0, 0}, {Ip("127.0.0.1")}},
                   {"tun0", 2, false, {}, {Ip("10.8.0.2")}},
@@ -118,7 +116,7 @@ TEST_F(MachineInfoTest, HostName) {
 TEST(MachineInfoLive, TheBuildMachineAnswersWithoutCrashing) {
   char buffer[18] = {};
   int code = GetMacAddressNetbios(buffer);
-  if (code == 0) EXPECT_EQ(std::strlen(buffer), 17u);
+  if (code == 0) { EXPECT_EQ(std::strlen(buffer), 17u); }
   CString host;
   GetHostNameText(host);
   CString description, servicePack;
@@ -184,3 +182,5 @@ TEST(MachineInfoOs, DescriptionTable) {
     EXPECT_EQ(servicePack, CString(row.servicePack)) << row.name;
   }
 }
+
+}  // namespace

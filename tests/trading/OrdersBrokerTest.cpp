@@ -118,7 +118,7 @@ TEST_F(OrdersBrokerTest, ScriptedOrdersAreAnsweredAndLogged) {
     const std::vector<TradeMessage> messages = Messages();
     ASSERT_EQ(messages.size(), before + 1) << step.name;
     EXPECT_EQ(messages.back().title, CString(step.title)) << step.name;
-    if (step.text) EXPECT_NE(messages.back().text.Find(CString(step.text)), -1) << step.name << ": " << messages.back().text.ToUtf8();
+    if (step.text) { EXPECT_NE(messages.back().text.Find(CString(step.text)), -1) << step.name << ": " << messages.back().text.ToUtf8(); }
     if (HasFailure()) return;
   }
 

@@ -135,7 +135,7 @@ TEST_F(OrdersTest, TheRefusalChainStopsAtTheFirstFailingCheck) {
     } else {
       EXPECT_TRUE(calls.empty()) << row.name;
     }
-    if (Odd().showing) EXPECT_TRUE(IsWindowVisible(Odd().GetTradeHwnd())) << "brought to the top";
+    if (Odd().showing) { EXPECT_TRUE(IsWindowVisible(Odd().GetTradeHwnd())) << "brought to the top"; }
   }
 }
 

@@ -139,7 +139,7 @@ TEST_F(PositionsTest, TheDialogWaitingForThePositionIsCompleted) {
     ::Journal calls = Calls();
     const int results = int(std::count_if(calls.begin(), calls.end(), [](const std::string& e) { return e.find("result") != std::string::npos; }));
     EXPECT_EQ(results, row.call ? 1 : 0) << row.name;
-    if (row.call) EXPECT_NE(std::find(calls.begin(), calls.end(), row.call), calls.end()) << row.name;
+    if (row.call) { EXPECT_NE(std::find(calls.begin(), calls.end(), row.call), calls.end()) << row.name; }
     C().OnPositionClosed(Pos(7, 1, 0.10, 2350));
   }
 }
@@ -248,7 +248,7 @@ TEST_F(PositionsTest, UpdatesByStatus) {
       EXPECT_DOUBLE_EQ(Entry(7)->stopLoss, row.stopLoss) << row.name;
       _st_Data2_Pos stored;
       ASSERT_TRUE(Store().FindPositionByText(u"7", &stored));
-      if (row.status != 3) EXPECT_DOUBLE_EQ(stored.volume, row.volume) << row.name;
+      if (row.status != 3) { EXPECT_DOUBLE_EQ(stored.volume, row.volume) << row.name; }
       ExpectFiguresMatchRecords(row.name);
       EXPECT_DOUBLE_EQ(Store().FindProductInfo("XAUUSD")->buy[0], row.volume) << row.name;
       C().OnPositionUpdated([&] { p.UpdateAction = 2; return p; }(), 0);

@@ -97,8 +97,6 @@ TEST_F(ProductsBrokerTest, TheBrokersSymbolsMeetItsDictionary) {
   EXPECT_EQ(info.strSymbol, CString(u"XAUUSD"));
 }
 
-}  // namespace
-
 TEST_F(ProductsBrokerTest, TheMarginOfABuyIsWhatTheBrokerCharges) {
   LogIn();
   for (const VRM2_DATA_SYMBOL& s : FetchSymbols()) Load(s);
@@ -124,3 +122,5 @@ TEST_F(ProductsBrokerTest, TheMarginOfABuyIsWhatTheBrokerCharges) {
   EXPECT_GT(expected, 0);
   EXPECT_DOUBLE_EQ(account.Margin, expected) << "the account held no margin before the buy";
 }
+
+}  // namespace

@@ -363,7 +363,7 @@ TEST_F(RealDemoSwitchTest, RealToDemoReplies) {
     r->accounts = {Customer("51000003", 1), Customer("51000004", 1)};
     const size_t from = journal.size();
     Post(trademsg::kRealDemoStep1, 0, r);
-    if (!row.expect.empty()) EXPECT_TRUE(SwitchHas(SwitchSince(journal, from), row.expect));
+    if (!row.expect.empty()) { EXPECT_TRUE(SwitchHas(SwitchSince(journal, from), row.expect)); }
     EXPECT_EQ(BusyShown(), row.busyAfter);
     ctl->HideBusyDialog();
   }

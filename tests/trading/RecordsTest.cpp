@@ -51,7 +51,7 @@ TEST_F(ProductsTest, PositionsAndTheirDisplayEntries) {
   for (const auto& t : texts) {
     _st_Data2_Pos found;
     EXPECT_EQ(Store().FindPositionByText(t.text, &found), t.found) << CString(t.text).ToUtf8();
-    if (t.found) EXPECT_EQ(found.PositionId, t.id);
+    if (t.found) { EXPECT_EQ(found.PositionId, t.id); }
   }
   EXPECT_TRUE(Store().ReplacePosition(7, Position(7, 0.5)));
   EXPECT_FALSE(Store().ReplacePosition(8, Position(8)));

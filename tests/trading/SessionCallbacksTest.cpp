@@ -76,8 +76,6 @@ class SessionCallbacksTest : public ControllerTest {
   RecordingController controller;
 };
 
-}  // namespace
-
 TEST_F(SessionCallbacksTest, SlotsPostFromTheLibraryThread) {
   LoginInfoRecord info;
   info.result = 0;
@@ -114,7 +112,7 @@ TEST_F(SessionCallbacksTest, SlotsPostFromTheLibraryThread) {
     for (std::size_t i = 0; i < row.posts.size(); ++i) {
       auto [msg, wParam, lParam] = row.posts[i];
       EXPECT_EQ(controller.got[i].msg, msg) << row.name;
-      if (wParam != WPARAM(-1)) EXPECT_EQ(controller.got[i].wParam, wParam) << row.name;
+      if (wParam != WPARAM(-1)) { EXPECT_EQ(controller.got[i].wParam, wParam) << row.name; }
       if (lParam != -1) EXPECT_EQ(controller.got[i].lParam, lParam) << row.name;
       else EXPECT_NE(controller.got[i].lParam, 0) << row.name;
     }
@@ -172,9 +170,9 @@ TEST_F(SessionCallbacksTest, PushedNotices) {
     int language;
     bool centreVisible;
     bool shown;
-    int column, subColumn;
-    std::int64_t dataId;
-    int noticeLanguage;
+    int column = 0, subColumn = 0;
+    std::int64_t dataId = 0;
+    int noticeLanguage = 0;
   } rows[] = {
       {"kind 3", 3, zh, 0, false, false},
       {"centre visible", 1, zh, 0, true, false},
@@ -357,3 +355,5 @@ TEST_F(SessionCallbacksTest, TheBrokersMessageServerNoticesReachThePopUp) {
   broker.Stop();
   PumpMessages();
 }
+
+}  // namespace

@@ -118,7 +118,7 @@ TEST_F(SessionConnectTest, FirstServerOfTheLists) {
     for (int draw = 0; draw < 10; ++draw) {
       C().LoadServerSelection();
       EXPECT_EQ(C().m_nServerCount[0], row.count) << row.host;
-      if (row.index) EXPECT_EQ(C().m_nServerIndex[0], row.index) << row.host;
+      if (row.index) { EXPECT_EQ(C().m_nServerIndex[0], row.index) << row.host; }
       EXPECT_GE(C().m_nServerIndex[0], 1);
       EXPECT_LE(C().m_nServerIndex[0], row.count);
       EXPECT_EQ(C().m_nServerCount[1], 4) << "session 1 always counts the environment list";

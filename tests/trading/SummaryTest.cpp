@@ -184,8 +184,9 @@ TEST_F(SummaryTest, PanelHelpersByModeAndVisibility) {
       EXPECT_EQ(HWND(m.lParam), Panel().GetTradeHwnd()) << row.name;
     }
     EXPECT_EQ(posts, row.posts) << row.name;
-    if (!row.posts.empty() && row.posts[0] == 1 && row.mini)
+    if (!row.posts.empty() && row.posts[0] == 1 && row.mini) {
       EXPECT_EQ(::GetParent(Panel().GetTradeHwnd()), nullptr) << row.name << ": detached";
+    }
   }
   // Without a panel window nothing happens.
   DestroyTradeWindow(C().m_pDlgIndent.get());
@@ -323,7 +324,7 @@ TEST_F(SummaryTest, TheLiveRoomFollowsTheSchedule) {
     ::SendMessageW(C().m_hWnd, trademsg::kDownloadFinished, 0, 201);
     EXPECT_EQ(bool(C().KillTimer(trademsg::kTimerLiveRoom)), row.timer) << row.name;
     EXPECT_EQ(bool(IsWindowVisible(Room().GetTradeHwnd())), row.popped) << row.name;
-    if (row.popped) EXPECT_EQ(Calls(), (::Journal{"state 0 live", "buttons live"})) << row.name;
+    if (row.popped) { EXPECT_EQ(Calls(), (::Journal{"state 0 live", "buttons live"})) << row.name; }
   }
 
   // A show at 09:01 and one at 09:03: timer 300 comes after a minute and hands the entry over.

@@ -243,7 +243,7 @@ TEST_F(TimersTest, OrderRequests) {
       EXPECT_TRUE(IsWindowVisible(Odd().GetTradeHwnd()));
       EXPECT_EQ(::GetParent(Odd().GetTradeHwnd()), nullptr) << "the desktop is its parent";
     }
-    if (Odd().showing) EXPECT_TRUE(IsWindowVisible(Odd().GetTradeHwnd())) << "brought to the top";
+    if (Odd().showing) { EXPECT_TRUE(IsWindowVisible(Odd().GetTradeHwnd())) << "brought to the top"; }
   }
 }
 

@@ -119,7 +119,7 @@ TEST_F(TradeMessageLogTest, DealLines) {
     ASSERT_EQ(Log()->LineCount(), before + (row.made ? 1 : 0)) << row.reason;
     EXPECT_EQ(window.Of(trademsg::kTradeLog).size(), sent + (row.made ? 1 : 0)) << "sent when made, " << row.reason;
     if (row.made) ExpectMessage(Newest(before), row.expected, "reason " + std::to_string(row.reason));
-    if (row.made) EXPECT_EQ(Newest(before).time, 1001);
+    if (row.made) { EXPECT_EQ(Newest(before).time, 1001); }
   }
   // The deals the server repeats at login (not after the first server time) make none.
   VRM2_DATA_DEAL repeated;

@@ -265,7 +265,7 @@ TEST_F(InstallStepTest, AKilledInstallationIsUndoneOrFinishedByTheNextStart) {
     const int status = InstallKilledAt(des_, src_, c.phase, c.at);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_EQ(StageFolders(des_).size(), 1u);
-    if (c.phase == InstallPhase::Staged) EXPECT_EQ(Tree(des_, false), before);  // nothing touched yet
+    if (c.phase == InstallPhase::Staged) { EXPECT_EQ(Tree(des_, false), before); }  // nothing touched yet
     RecoverInterruptedInstall(CString::FromUtf8(des_));
     if (c.finished) {
       ExpectInstalled();

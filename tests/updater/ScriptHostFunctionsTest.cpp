@@ -65,8 +65,8 @@ TEST(UpdaterScriptHost, UpdateConfigFillsThePackageLists) {
     EXPECT_EQ(app.m_lstPackageUrls.size(), c.packages);
     EXPECT_EQ(app.m_lstCompanyPackageUrls.size(), c.companyPackages);
     EXPECT_EQ(app.m_strUpdateText, c.updateText);
-    if (c.packages == 2) EXPECT_EQ(app.m_lstPackageUrls.back(), "http://b/pkg.zip");
-    if (c.companyPackages == 1) EXPECT_EQ(app.m_lstCompanyPackageUrls.back(), "http://b/pkg.zip");
+    if (c.packages == 2) { EXPECT_EQ(app.m_lstPackageUrls.back(), "http://b/pkg.zip"); }
+    if (c.companyPackages == 1) { EXPECT_EQ(app.m_lstCompanyPackageUrls.back(), "http://b/pkg.zip"); }
   }
 }
 

@@ -182,9 +182,9 @@ TEST_F(LatestNoticePageTest, ListReplies) {
     task->Deliver(before - 1, row.ok);
     EXPECT_EQ(page.m_nNoticeCount, row.count) << row.name;
     EXPECT_EQ(int(page.m_records.size()), row.count) << row.name;
-    if (row.count > 0) EXPECT_EQ(page.m_records[0].dataid, row.firstId) << row.name;
+    if (row.count > 0) { EXPECT_EQ(page.m_records[0].dataid, row.firstId) << row.name; }
     ASSERT_EQ(task->starts.size(), before + (row.detailAsked ? 1 : 0)) << row.name;
-    if (row.detailAsked) EXPECT_EQ(task->starts.back().tag, 1) << row.name;
+    if (row.detailAsked) { EXPECT_EQ(task->starts.back().tag, 1) << row.name; }
   }
   // The fields of a record.
   CWebPageDlg::QueryLatestNotices();

@@ -175,7 +175,7 @@ TEST_F(MessageConversationTest, ConversationWithTheDemoBroker) {
   EXPECT_EQ(queries().back().path, "/queryMsg/query");
   EXPECT_EQ(queries().back().dataid, notice.dataid);
   for (const auto& q : queries())
-    if (q.path != "/queryMsg/query" || q.detail) EXPECT_EQ(q.sid, sid.ToUtf8()) << q.path;
+    if (q.path != "/queryMsg/query" || q.detail) { EXPECT_EQ(q.sid, sid.ToUtf8()) << q.path; }
   EXPECT_NE(c.GetElementHtml(u"zk_right").Find(u"webdlg/right.html\""), -1);
   EXPECT_FALSE(View().reloadedFrames.empty());
   EXPECT_EQ(View().reloadedFrames.back(), CString(u"mainiframe"));

@@ -177,8 +177,6 @@ class ReportPageTest : public ::testing::Test {
   int busyDuringRecord = -9;
 };
 
-}  // namespace
-
 TEST_F(ReportPageTest, CreatedHiddenWithItsViewOnTheThemesBusyPage) {
   for (int theme : {0, 1}) {
     SCOPED_TRACE(theme);
@@ -476,3 +474,5 @@ TEST_F(ReportPageTest, PicturesOnTheBusyPageAndOnInstantNews) {
   PumpMessages();
   EXPECT_TRUE(RenderWindowToPng(&d, VRM2_TEST_OUTPUT_DIR "/web/report-instant-news.png"));
 }
+
+}  // namespace

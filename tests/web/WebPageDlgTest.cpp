@@ -87,7 +87,7 @@ TEST(VersionReply, ReadingTheReplyFile) {
     EXPECT_EQ(ReadVersionReply(c.id, version, comment, url, force), c.ok);
     EXPECT_EQ(force, c.force);
     EXPECT_EQ(home.Exists("config/MsgVersion.txt"), c.fileKept);
-    if (c.ok) EXPECT_EQ(comment, CString(u"updateInfo.html"));
+    if (c.ok) { EXPECT_EQ(comment, CString(u"updateInfo.html")); }
   }
 
   // The page holds the version (escaped) and the comment (CR LF turned into <p/>) byte for byte.

@@ -144,7 +144,7 @@ TEST_F(WebSignOnTest, TheRequestSendsTheEncipheredAccountParameter) {
        true, "sid=old-sid time=5 token= ticket="},
   };
   for (const Case& c : cases) {
-    if (GetCurrentLanguage() != c.language) ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language)) << c.name;
+    if (GetCurrentLanguage() != c.language) { ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language)) << c.name; }
     CTextRes::GetInstance()->SetLangType(c.textLibraryLang ? 0 : 2);
     SetLoginName(c.loginName);
     SetBases(c.base, kReportBase);
@@ -418,7 +418,7 @@ TEST_F(WebSignOnTest, SignsOnAgainstTheDemoBroker) {
       EXPECT_EQ(server.WebSignOn().Last().registers, registers) << c.name;
       EXPECT_EQ(State(), "sid= time=0 token= ticket=") << c.name;
     }
-    if (c.activationChecks) EXPECT_EQ(Logic::GetInstance()->GetLookupState().realCustomerId, 1001) << c.name;
+    if (c.activationChecks) { EXPECT_EQ(Logic::GetInstance()->GetLookupState().realCustomerId, 1001) << c.name; }
   }
   server.Stop();
 }
