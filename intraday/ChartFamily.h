@@ -12,7 +12,18 @@
 #include <utility>
 #include <vector>
 
+#include "chartbase/ChartCursor.h"
+#include "chartbase/ChartDrawing.h"
+#include "chartbase/ChartHelpers.h"
+#include "chartbase/ChartInput.h"
+#include "chartbase/ChartPanes.h"
+#include "chartbase/ChartStateStream.h"
+#include "chartbase/ChartTitleArt.h"
+#include "chartbase/IndicatorLinePainter.h"
+#include "chartbase/KLineDataPort.h"
+#include "chartbase/TGraphics.h"
 #include "chartwnd/ChartValues.h"
+#include "chartwnd/ChartView.h"
 #include "chartwnd/VirtualScreen.h"
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "core/Config.h"
@@ -22,23 +33,13 @@
 #include "drawlines/DrawLineMgr.h"
 #include "drawlines/DrawLineRecord.h"
 #include "formula/ARRAY_BE.h"
-#include "intraday/ChartDrawing.h"
-#include "intraday/ChartHelpers.h"
-#include "kline/ChartCursor.h"
-#include "kline/ChartInput.h"
-#include "kline/ChartPanes.h"
-#include "kline/ChartStateStream.h"
-#include "kline/IndicatorLinePainter.h"
-#include "kline/KLineDataPort.h"
-#include "kline/KLineView.h"
-#include "kline/KLineWnd.h"
-#include "kline/TGraphics.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/MarketData.h"
 #include "marketdata/PriceHelpers.h"
-#include "platform/win/ByteWriter.h"
 #include "platform/panelix/ImageObj.h"
+#include "platform/win/ByteWriter.h"
 #include "platform/win/qt/Brush.h"
+#include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/Pen.h"
 
 // A DC to measure texts on outside painting.
@@ -167,14 +168,14 @@ struct ChartFamily {
       for (int i = 0; i < W::kPaneCount; ++i)
         if (auto* m = w.ShownManager(i)) taken = m->OnRButtonUp(x, y) || taken;
     if (taken) return;
-    if (CKLineView* view = ChartViewOf(w.m_pScreen)) view->ShowContextMenu();
+    if (IChartView* view = ChartViewOf(w.m_pScreen)) view->ShowContextMenu();
   }
 
   // The keys: Up and Down are the family's (`up`, `down`), Escape ends the cross cursor (else
   // leaves the chart), Left and Right step the cursor, the rest go to the view or delete.
   template <class W>
   static void KeyDown(W& w, UINT key, void (W::*up)(), void (W::*down)()) {
-    CKLineView* view = ChartViewOf(w.m_pScreen);
+    IChartView* view = ChartViewOf(w.m_pScreen);
     switch (key) {
       case VK_UP: (w.*up)(); break;
       case VK_DOWN: (w.*down)(); break;
@@ -233,7 +234,7 @@ struct ChartFamily {
     ChartMeasureDC measure;
     ChartFont font(&measure.dc, 0);
     const int top = w.GetPaneTop(pane);
-    const int headerWidth = measure.dc.GetTextExtent(CKLineWnd::IndicatorHeaderText(set->name, formula, 0)).cx;
+    const int headerWidth = measure.dc.GetTextExtent(ChartIndicatorHeaderText(set->name, formula, 0)).cx;
     LayOutTitleButtonRow(buttons, *set, left, top, W::kTitleRow, headerWidth, kValueButtonWidth,
                          listLines ? &IsListedChartLine : nullptr);
     // The same lines keep their check boxes; a formula with other lines shows them all again.
@@ -250,9 +251,9 @@ struct ChartFamily {
     dc->SetBkMode(TRANSPARENT);
     const int top = w.GetPaneTop(pane);
     const std::vector<TitleButton>& buttons = w.m_panes[std::size_t(pane)]->titleButtons;
-    CImageObj& frame = CKLineWnd::TitleFrameImage();
-    CImageObj& checkBox = CKLineWnd::TitleCheckBoxImage();
-    const CString header = CKLineWnd::IndicatorHeaderText(set->name, KLineDataPort().FindFormula(set->name), 0);
+    CImageObj& frame = ChartTitleFrame();
+    CImageObj& checkBox = ChartTitleCheckBox();
+    const CString header = ChartIndicatorHeaderText(set->name, KLineDataPort().FindFormula(set->name), 0);
     RECT headerRect{left, top, plotRight, top + W::kTitleRow};
     if (!buttons.empty() && buttons[0].laidOut) {
       headerRect = buttons[0].rect;

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "chartview/KLineView.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/MarketData.h"
-#include "kline/KLineView.h"
 #include "platform/win/qt/DialogTemplate.h"
 #include "platform/win/qt/WinApp.h"
 #include "quoteboard/QuoteBoardShell.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chartview/KLineView.h"
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
 #include "core/ClientConfig.h"
@@ -11,7 +12,6 @@
 #include "core/Log.h"
 #include "core/MarketData.h"
 #include "core/UserUsageHabit.h"
-#include "kline/KLineView.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/DeepReportData.h"

@@ -2,11 +2,11 @@
 
 #include <functional>
 
+#include "chartview/KLineView.h"
 #include "controls/TradeCombobox.h"
 #include "controls/grid/GridCell.h"
 #include "controls/grid/GridCtrl.h"
 #include "core/Config.h"
-#include "kline/KLineView.h"
 #include "platform/win/qt/Keyboard.h"
 #include "quoteboard/DLGKeyAngel.h"
 #include "shell/app/CorvaneApp.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "chartview/KLineView.h"
 #include "controls/SeparateBar.h"
 #include "core/UserUsageHabit.h"
-#include "kline/KLineView.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
 #include "shell/bars/ZKToolBar.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "chartview/KLineView.h"
 #include "controls/SeparateBar.h"
 #include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
@@ -15,7 +16,6 @@
 #include "core/Log.h"
 #include "drawlines/DlgZhouQiCiXu.h"
 #include "intraday/FenShiWnd.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"

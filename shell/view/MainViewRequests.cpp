@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "chartview/KLineView.h"
 #include "controls/SeparateBar.h"
 #include "controls/ShowMessageBox.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "intraday/FenbiView.h"
-#include "kline/KLineView.h"
 #include "quoteboard/ReportView.h"
 #include "shell/panes/ToolsView.h"
 #include "shell/view/MainView.h"

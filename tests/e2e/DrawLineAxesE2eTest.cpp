@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "ChartE2eKit.h"
+#include "chartview/KLineView.h"
 #include "drawlines/DrawLineMgr.h"
 #include "drawlines/DrawLineTools.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "platform/win/qt/DC.h"
 #include "platform/win/qt/WndHarness.h"

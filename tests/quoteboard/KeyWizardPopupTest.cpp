@@ -6,13 +6,13 @@
 #include <filesystem>
 
 #include "QuoteBoardFakes.h"
+#include "chartview/KLineView.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/QuoteInfo.h"
 #include "fakes/FakeKDataLibrary.h"
 #include "fakes/FakeMarketData.h"
 #include "formula/FormularContent.h"
-#include "kline/KLineView.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/KLineData.h"

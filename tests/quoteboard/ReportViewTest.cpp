@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "GridTestKit.h"
+#include "chartview/KLineView.h"
 #include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "fakes/FakeTradeDataReader.h"
-#include "kline/KLineView.h"
 #include "marketdata/DeepReportData.h"
 #include "platform/win/qt/Menu.h"
 #include "platform/win/qt/WndHarness.h"

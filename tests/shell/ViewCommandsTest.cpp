@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "marketdata/dialogs/DlgEditBlockName.h"
 #include "MainViewTestKit.h"
+#include "chartview/KLineView.h"
 #include "controls/PageWnd.h"
 #include "controls/SeparateBar.h"
 #include "controls/ShowMessageBox.h"
@@ -16,9 +16,9 @@
 #include "core/MarketData.h"
 #include "core/StoredBlobs.h"
 #include "intraday/FenShiWnd.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/ZiXuan.h"
+#include "marketdata/dialogs/DlgEditBlockName.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/storvik/StorvikTypes.h"
 #include "platform/win/qt/ShellOpen.h"

@@ -1,8 +1,11 @@
-#include "kline/KLineView.h"
+#include "chartview/KLineView.h"
 
 #include <algorithm>
 #include <set>
 
+#include "chartbase/KLineDataPort.h"
+#include "chartview/KLineViewCommands.h"
+#include "chartview/KLineViewPort.h"
 #include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
 #include "core/CommonHelpers.h"
@@ -15,9 +18,6 @@
 #include "drawlines/DrawLineTools.h"
 #include "formula/FormulaTime.h"
 #include "formula/FormularContent.h"
-#include "kline/KLineDataPort.h"
-#include "kline/KLineViewCommands.h"
-#include "kline/KLineViewPort.h"
 #include "platform/win/Clock.h"
 #include "shell/app/CorvaneApp.h"
 
