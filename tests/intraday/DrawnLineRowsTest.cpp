@@ -201,6 +201,8 @@ void DrawnLineRowsEveryRow(CVirtualScreen& screen, int family, int clickX, Lines
   std::string first;
   for (std::size_t i = 0; i < off.size() && i < 8; ++i) first += "\n  " + off[i];
   EXPECT_TRUE(off.empty()) << off.size() << " of " << clicked << " lines are drawn off the row clicked:" << first;
+  // One line left on the chart for the picture: on row 100.
+  DrawnLineRowsClick(screen, family, clickX, 100);
 }
 
 // The intraday chart: a day of each product, its scale the day's widest move from the previous
@@ -215,16 +217,17 @@ TEST_F(DrawnLineRowsFenShiTest, ALineClickedOnAnyRowIsDrawnOnThatRow) {
   Quote(kEuro, 1.08f);
   struct Case {
     const char* name;
+    const char* file;
     int code;
     float prevClose;
     std::vector<float> prices;
     HandRows hand;
   } cases[] = {
-      {"gold, 2 digits", kGold, 2350, {2351, 2353, 2349}, {13, 478, 2347, 2353}},
-      {"gold on a quiet day", kGold, 2350, {2350.2f, 2350.5f, 2349.9f}, {13, 478, 2349.5, 2350.5}},
+      {"gold, 2 digits", "gold", kGold, 2350, {2351, 2353, 2349}, {13, 478, 2347, 2353}},
+      {"gold on a quiet day", "gold-quiet", kGold, 2350, {2350.2f, 2350.5f, 2349.9f}, {13, 478, 2349.5, 2350.5}},
       // A day that moves less than 1% is shown from 1% under its high: 1.0803 less 1% is 1.069497,
       // 1051 ticks under the close, 1055 on the scale.
-      {"euro, 5 digits", kEuro, 1.08f, {1.08012f, 1.0803f, 1.0799f}, {13, 478, 1.06945, 1.09055}},
+      {"euro, 5 digits", "euro", kEuro, 1.08f, {1.08012f, 1.0803f, 1.0799f}, {13, 478, 1.06945, 1.09055}},
   };
   HostWithLines();
   for (const Case& c : cases) {
@@ -239,6 +242,9 @@ TEST_F(DrawnLineRowsFenShiTest, ALineClickedOnAnyRowIsDrawnOnThatRow) {
     ASSERT_EQ(w.m_panes[0]->maximum, double(float(c.hand.highest)));
     const HandRows hand = c.hand.AsStored();
     DrawnLineRowsEveryRow(*screen, 1, 300, lines[0], [&] { return Column(600); }, hand, 478);
+    EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(std::string("intraday-line-row-100-") + c.file + ".png")));
+    lines[0].m_lines.clear();
+    lines[0].UpdateLinePoints();
   }
 }
 
@@ -251,12 +257,13 @@ TEST_F(DrawnLineRowsTickTest, ALineClickedOnAnyRowIsDrawnOnThatRow) {
   Quote(kEuro, 1.08f);
   struct Case {
     const char* name;
+    const char* file;
     int code;
     std::vector<float> prices;
     HandRows hand;
   } cases[] = {
-      {"gold, 2 digits", kGold, {2350.0f, 2350.5f, 2351.0f}, {13, 375, 2350.0, 2351.02}},
-      {"euro, 5 digits", kEuro, {1.08f, 1.0805f, 1.081f}, {13, 375, 1.08, 1.08102}},
+      {"gold, 2 digits", "gold", kGold, {2350.0f, 2350.5f, 2351.0f}, {13, 375, 2350.0, 2351.02}},
+      {"euro, 5 digits", "euro", kEuro, {1.08f, 1.0805f, 1.081f}, {13, 375, 1.08, 1.08102}},
   };
   SaveTicks(kGold, Ticks(1, 300, cases[0].prices));
   SaveTicks(kEuro, Ticks(1, 300, cases[1].prices));
@@ -269,6 +276,9 @@ TEST_F(DrawnLineRowsTickTest, ALineClickedOnAnyRowIsDrawnOnThatRow) {
     ASSERT_EQ(w.m_panes[0]->maximum, double(float(c.hand.highest)));
     const HandRows hand = c.hand.AsStored();
     DrawnLineRowsEveryRow(*screen, 2, 100, lines[0], [&] { return Column(200); }, hand, 375);
+    EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(std::string("tick-line-row-100-") + c.file + ".png")));
+    lines[0].m_lines.clear();
+    lines[0].UpdateLinePoints();
   }
 }
 
