@@ -126,6 +126,7 @@ class CMainView : public CView, public IMainViewServices {
   struct TradeCalls {
     std::function<void(const CString& menuText)> openAccountPage;
     std::function<void(int kind)> openTradeWebPage;
+    std::function<void()> showIndentPanel;
     std::function<void()> showAccountDialog;
     std::function<void()> showReportWindow;
     std::function<void(int codeId, int side, int range)> openOrderDialog;

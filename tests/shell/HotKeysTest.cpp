@@ -181,6 +181,9 @@ struct HotKeysShipped {
   const char16_t* keys;
   HotKeysDoes does;
   UINT command;
+  // For the trade entries, what the frame's command shows: the order panel (whose account line
+  // carries the account's figures), the account summary, the report window.
+  const char* shows = nullptr;
 };
 const HotKeysShipped kHotKeysShipped[] = {
     {u"闪电图", u"0+ENTER", HotKeysDoes::kChart, 33231},
@@ -216,9 +219,9 @@ const HotKeysShipped kHotKeysShipped[] = {
     {u"即时新闻", u"F9", HotKeysDoes::kFrame, 33237},
     {u"全屏显示", u"F11", HotKeysDoes::kFrame, 33226},
     {u"新订单", u"F4", HotKeysDoes::kNewOrder, 0},
-    {u"账户信息", u"F12", HotKeysDoes::kFrame, 33722},
-    {u"报表", u"F3", HotKeysDoes::kFrame, 33723},
-    {u"账户资金", u"F2", HotKeysDoes::kFrame, 33732},
+    {u"账户信息", u"F12", HotKeysDoes::kFrame, 33722, "order panel"},
+    {u"报表", u"F3", HotKeysDoes::kFrame, 33723, "report window"},
+    {u"账户资金", u"F2", HotKeysDoes::kFrame, 33732, "account dialog"},
     {u"退出", u"ALT+F4", HotKeysDoes::kClose, 0},
     {u"返回", u"ESC", HotKeysDoes::kNothing, 0},
     {u"页面刷新", u"CTRL+S", HotKeysDoes::kFrame, 32974},
@@ -354,6 +357,20 @@ TEST_F(HotKeysTest, EveryShippedEntryDoesWhatItsNameSays) {
       EXPECT_EQ(HotKeysTake(active == &chart ? board.m_hWnd : chart.m_hWnd), std::vector<HotKeysPosted>{});
       EXPECT_EQ(HotKeysTake(frame->m_hWnd), toFrame);
       EXPECT_EQ(view->handled, ran);
+    }
+    if (row.shows) {
+      // The frame runs the command the keys gave it: the trade side shows what the entry names.
+      std::vector<std::string> shown;
+      CMainView::TradeCalls calls;
+      calls.showIndentPanel = [&] { shown.push_back("order panel"); };
+      calls.showAccountDialog = [&] { shown.push_back("account dialog"); };
+      calls.showReportWindow = [&] { shown.push_back("report window"); };
+      CMainView::SetTradeCalls(calls);
+      give(row, chart.m_hWnd);
+      for (const HotKeysPosted& posted : HotKeysTake(frame->m_hWnd))
+        frame->SendMessage(posted.message, posted.wParam, posted.lParam);
+      CMainView::SetTradeCalls({});
+      EXPECT_EQ(shown, std::vector<std::string>{row.shows});
     }
     if (row.does == HotKeysDoes::kFullTicks) {
       // A real chart goes to its full tick list.
