@@ -8,6 +8,7 @@
 #include "core/ImageHelpers.h"
 #include "core/LangPublic.h"
 #include "platform/lexora/TextRes.h"
+#include "platform/win/qt/SystemInfo.h"
 
 namespace {
 
@@ -76,23 +77,83 @@ BOOL CDlgMessage::OnInitDialog() {
   m_btnSecond.Invalidate();
   LayoutText();
   SetWindowPos(nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER);
+  // Centred again at its laid-out size: a box grown to the right and down from where its template
+  // was centred could leave the screen.
+  CenterWindow();
   SetWindowText(m_strCaption);
   PostMessage(WM_SIZE);
   return TRUE;
 }
 
+namespace {
+
+// Text-layout measures of the box: the margin either side of the text block, the room the window
+// manager's frame takes around the box, and the mark that ends the last line shown of a message
+// taller than the screen.
+constexpr int kSideMargin = 15;
+constexpr int kFrameRoom = 8;
+constexpr const char16_t* kEllipsis = u"\u2026";
+
+bool IsWide(char16_t c) { return c >= 0x2E80 && !(c >= 0xD800 && c <= 0xDFFF) && !(c >= 0xFF61 && c <= 0xFFDC); }
+
+// Punctuation that never begins a line (it closes what stands before it).
+bool IsClosing(char16_t c) {
+  return CString(u"，。、：；！？）」』】〉》”’,.;:!?)]}%").Find(c) >= 0;
+}
+
+// Whether a line may end between `prev` and `next`: at a space, beside wide (CJK) characters,
+// after the separators of paths and addresses; never inside a surrogate pair or before closing
+// punctuation.
+bool CanBreakBetween(char16_t prev, char16_t next) {
+  if (next >= 0xDC00 && next <= 0xDFFF) return false;
+  if (prev == u' ' || next == u' ') return true;
+  if (IsClosing(next)) return false;
+  if (IsWide(prev) || IsWide(next)) return true;
+  return CString(u"/\\&?=,;").Find(prev) >= 0;
+}
+
+int TextWidth(CDC& dc, const CString& text) { return text.IsEmpty() ? 0 : int(dc.GetTextExtent(text).cx); }
+
+// Splits `text` into lines no wider than `limit`, at the last place a line may end before the
+// limit, or where it must when there is none (an address or a path without spaces).
+void WrapLine(CDC& dc, const CString& text, int limit, std::vector<CString>* out) {
+  const int n = text.GetLength();
+  int start = 0;
+  while (start < n) {
+    const CString rest = text.Mid(start);
+    if (TextWidth(dc, rest) <= limit) {
+      out->push_back(rest);
+      return;
+    }
+    // The longest start of the rest that fits (at least one character): widths grow with length.
+    int lo = 1, hi = rest.GetLength();
+    while (lo < hi) {
+      const int mid = (lo + hi + 1) / 2;
+      if (TextWidth(dc, rest.Left(mid)) <= limit) lo = mid;
+      else hi = mid - 1;
+    }
+    int end = lo;
+    for (int b = lo; b > 0; --b)
+      if (CanBreakBetween(rest[b - 1], rest[b])) {
+        end = b;
+        break;
+      }
+    if (end == lo && end < rest.GetLength() && rest[end] >= 0xDC00 && rest[end] <= 0xDFFF) end = end > 1 ? end - 1 : end + 1;
+    CString line = rest.Left(end);
+    line.TrimRight(u' ');
+    out->push_back(line);
+    start += end;
+    while (start < n && text[start] == u' ') ++start;  // a line never begins with the space it broke at
+  }
+}
+
+}  // namespace
+
 void CDlgMessage::LayoutText() {
   m_lines.clear();
+  std::vector<CString> pieces;
   if (m_strMessage.Find(u'\n') < 0) {
-    m_lines.push_back(m_strMessage);
-    if (m_hWnd) {
-      // Measured in the box's own font, the one the text is drawn with.
-      CClientDC dc(this);
-      CFont* old = dc.SelectObject(&m_font);
-      CSize size = dc.GetTextExtent(m_strMessage);
-      dc.SelectObject(old);
-      m_nWidth = std::max(m_nWidth, int(size.cx) + 30);
-    }
+    pieces.push_back(m_strMessage);
   } else {
     // Runs of line breaks count as one separator; empty pieces are dropped.
     int start = 0;
@@ -100,9 +161,43 @@ void CDlgMessage::LayoutText() {
     while (start <= n) {
       int end = m_strMessage.Find(u'\n', start);
       if (end < 0) end = n;
-      if (end > start) m_lines.push_back(m_strMessage.Mid(start, end - start));
+      if (end > start) pieces.push_back(m_strMessage.Mid(start, end - start));
       start = end + 1;
     }
+  }
+  if (!m_hWnd) {
+    m_lines = std::move(pieces);
+  } else {
+    // Measured in the box's own font, the one the text is drawn with. The box grows with its
+    // widest line up to the screen's work area (less the frame the window manager puts around
+    // it); a longer line is wrapped, so every line shows whole.
+    CRect work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    Gdiplus::Image* icon = StyleIcon();
+    const int iconRoom = icon ? int(icon->GetWidth()) + 2 : 0;
+    const int maxWidth = std::max(kStartWidth, int(work.Width()) - 2 * kFrameRoom);
+    const int limit = maxWidth - 2 * kSideMargin - iconRoom;
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(&m_font);
+    int widest = 0;
+    for (const CString& piece : pieces) {
+      if (TextWidth(dc, piece) <= limit) m_lines.push_back(piece);
+      else WrapLine(dc, piece, limit, &m_lines);
+    }
+    for (const CString& line : m_lines) widest = std::max(widest, TextWidth(dc, line));
+    // A message taller than the screen shows the lines that fit, the last one ending in a mark
+    // that says more was cut.
+    const int frameHeight = GetSystemMetrics(SM_CYCAPTION) + 2 * kFrameRoom;
+    const int fit = std::max(1, (int(work.Height()) - frameHeight - 100) / kLineSpacing);
+    if (int(m_lines.size()) > fit) {
+      m_lines.resize(std::size_t(fit));
+      CString& last = m_lines.back();
+      while (!last.IsEmpty() && TextWidth(dc, last + kEllipsis) > limit) last = last.Left(last.GetLength() - 1);
+      last += kEllipsis;
+    }
+    dc.SelectObject(old);
+    if (!m_lines.empty() && widest > 0)
+      m_nWidth = std::min(maxWidth, std::max(m_nWidth, widest + 2 * kSideMargin + iconRoom));
   }
   const int count = int(m_lines.size());
   m_nHeight = kLineSpacing * count + 100;
@@ -154,15 +249,18 @@ void CDlgMessage::DrawMessage(CDC* dc, const CRect& area) {
   dc->SetBkMode(TRANSPARENT);
   int widest = 0;
   for (const CString& line : m_lines) widest = std::max(widest, int(dc->GetTextExtent(line).cx));
-  const int left = area.left + (area.Width() - widest) / 2;
   Gdiplus::Image* icon = StyleIcon();
+  // Centred, but never so far left that the icon beside the block leaves the box.
+  const int iconRoom = icon ? int(icon->GetWidth()) + 2 : 0;
+  const int left = std::max(area.left + (area.Width() - widest) / 2, area.left + kSideMargin + iconRoom);
   if (icon) DrawImage(dc, icon, left - 2 - int(icon->GetWidth()), area.top);
   const int lineHeight = area.Height() / count;
   const int shift = icon && count == 1 ? 8 : 0;
   for (int i = 0; i < count; ++i) {
     CRect line(left, area.top + kLineSpacing * i + shift, area.right, 0);
     line.bottom = line.top + lineHeight;
-    dc->DrawText(m_lines[std::size_t(i)], &line, DT_VCENTER);
+    // The message is text, not a label: an "&" is shown as itself.
+    dc->DrawText(m_lines[std::size_t(i)], &line, DT_VCENTER | DT_NOPREFIX);
   }
   dc->SelectObject(old);
 }

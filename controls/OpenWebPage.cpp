@@ -23,6 +23,8 @@ bool OpenWebPage(const CString& address, HWND owner, const char16_t* what) {
   if (INT_PTR(::ShellExecuteW(owner, u"open", address.GetString(), nullptr, nullptr, SW_SHOW)) > 32) return true;
   // The address may carry a sign-on ticket: the log names the page, never the address.
   WriteLog(1, u"%s not opened: the desktop has no browser that took it", what);
-  ShowMessageBox(FormatString(LoadTextRes(kOpenWebPageTextNotOpened).GetString(), address.GetString()), 0x30, owner);
+  // The box says why and which page, without the ticket: the address up to its query.
+  ShowMessageBox(FormatString(LoadTextRes(kOpenWebPageTextNotOpened).GetString(), AddressToShow(address).GetString()),
+                 0x30, owner);
   return false;
 }

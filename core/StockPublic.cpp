@@ -251,6 +251,9 @@ int SumFixedColumnWidths(const ColumnSet& columns) {
   return sum;
 }
 
+// True only when a width changed: the quote board applies the set to its grid on true, and the
+// grid then reports its scroll range, which lays the board out and fits the set again; a fit that
+// changed nothing must end that round.
 bool FitColumnWidths(ColumnSet& columns, int total) {
   int n = int(columns.size());
   if (n == 0 || total == 0) return false;
@@ -259,13 +262,18 @@ bool FitColumnWidths(ColumnSet& columns, int total) {
   int fixed = SumFixedColumnWidths(columns);
   if (sum < total || sum <= fixed) {
     int d = total - sum;
-    if (d <= 0) return false;
+    if (d <= 0 || d / n == 0) return false;
     for (ColumnEntry& e : columns) e.nWidth += d / n;
     return true;
   }
   int extra = total > fixed ? (total - fixed) / n : 0;
-  for (ColumnEntry& e : columns) e.nWidth = GetDefaultColumnWidth(e.nColumnId) + extra;
-  return true;
+  bool changed = false;
+  for (ColumnEntry& e : columns) {
+    const int width = GetDefaultColumnWidth(e.nColumnId) + extra;
+    changed = changed || e.nWidth != width;
+    e.nWidth = width;
+  }
+  return changed;
 }
 
 // ---- watch-list products ----

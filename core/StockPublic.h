@@ -115,7 +115,8 @@ class CStockPublic {
 
 // Spreads `total` pixels over the set's columns: widens every column by an equal share when
 // the set is narrower, else returns the columns to their fixed widths plus an equal share of
-// what is left. False, with nothing changed, for an empty set, a total of 0, or no room to grow.
+// what is left. True only when a width changed: false for an empty set, a total of 0, no room to
+// grow by a whole pixel each, or a set already fitted.
 bool FitColumnWidths(ColumnSet& columns, int total);
 // The sum of GetDefaultColumnWidth over the set.
 int SumFixedColumnWidths(const ColumnSet& columns);

@@ -139,7 +139,7 @@ void CReportView::RecalcLayout() {
   CRect strip(client.left, client.bottom - kTabStripHeight, client.right, client.bottom);
   if (m_pTabBar && m_pTabBar->m_hWnd) m_pTabBar->MoveWindow(&strip, TRUE);
   CRect body(client.left, client.top + (m_bTopGap ? kTopGap : 0), client.right, strip.top);
-  if (m_pScrollBar && m_pScrollBar->m_hWnd && m_pScrollBar->IsWindowVisible() && m_nGridMode == 1) {
+  if (m_pScrollBar && m_pScrollBar->m_hWnd && (m_pScrollBar->GetStyle() & WS_VISIBLE) && m_nGridMode == 1) {
     CRect bar(body.left, body.bottom - kScrollBarHeight, body.right, body.bottom);
     m_pScrollBar->MoveWindow(&bar, TRUE);
     body.bottom = bar.top;

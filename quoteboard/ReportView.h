@@ -122,6 +122,11 @@ class CReportView : public IBusinessWnd, public IDragMoveCellHander {
   BOOL m_bQuoteSourceTab = FALSE;
   // 1 while the column set is wider than the grid.
   int m_bWiderThanView = 0;
+  // Set while the horizontal bar is shown or hidden and the view laid out again: the refit of the
+  // columns that follows reports the bar's range anew, and that report must not toggle it again.
+  bool m_bPlacingBar = false;
+  // What the grid's last report of its horizontal range said: its columns are wider than it.
+  bool m_bColumnsWider = false;
 
   // The commands of the optional columns: key and width, in command order 52222..52227.
   struct OptionalColumn {

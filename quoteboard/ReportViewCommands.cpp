@@ -359,12 +359,23 @@ void CReportView::OnScrollInfo(const SCROLLINFO* info) {
   if (!info || !m_pScrollBar || !m_pScrollBar->m_hWnd) return;
   SCROLLINFO copy = *info;
   m_pScrollBar->SetScrollInfo(&copy);
-  // Shown only while the columns are wider than the grid.
-  const bool wider = info->nMax - info->nMin + 1 > int(info->nPage) && info->nPage > 0;
-  const bool shown = m_pScrollBar->IsWindowVisible();
-  if (wider != shown) {
-    m_pScrollBar->ShowWindow(wider ? SW_SHOW : SW_HIDE);
-    RecalcLayout();
+  // Shown only while the columns are wider than the grid. The bar's own state counts, not whether
+  // it can be seen: while the frame is hidden (the mini window stands in for it) nothing can, and
+  // a bar that never counted as shown was shown again, and the board laid out again, at every
+  // refit of its columns, until the stack ran out.
+  m_bColumnsWider = info->nMax - info->nMin + 1 > int(info->nPage) && info->nPage > 0;
+  const auto shown = [this] { return (m_pScrollBar->GetStyle() & WS_VISIBLE) != 0; };
+  // Showing or hiding the bar lays the board out again, and the refit of the columns that follows
+  // reports its range anew (once per column): those reports only record what they found. The
+  // last one decides whether the bar goes once more; a layout that kept flipping stops after a
+  // few rounds, the bar as the last report left it.
+  if (!m_bPlacingBar) {
+    m_bPlacingBar = true;
+    for (int round = 0; round < 3 && m_bColumnsWider != shown(); ++round) {
+      m_pScrollBar->ShowWindow(m_bColumnsWider ? SW_SHOW : SW_HIDE);
+      RecalcLayout();
+    }
+    m_bPlacingBar = false;
   }
   m_pScrollBar->SetScrollPos(info->nPos);
   if (CGridCtrl* grid = m_gridManager.m_pGrid) grid->hScrollPos = info->nPos;

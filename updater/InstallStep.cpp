@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 #include <sstream>
 #include <vector>
 
+#include <openssl/evp.h>
+
 #include "platform/vandrel/Vandrel.h"
 #include "platform/win/Clock.h"
 #include "platform/win/CodePage.h"
@@ -32,9 +35,12 @@ constexpr const char* kStagePrefix = ".update-stage-";
 constexpr const char* kMakingPrefix = ".update-making-";
 constexpr const char* kAsidePrefix = ".update-set-aside-";
 constexpr const char* kJournalName = "journal";
-// Format 2 names nothing outside the program folder and its stage (format 1 named the extracted
-// package's folder, which a recovery removed).
-constexpr const char* kJournalHeader = "vrm2-install-journal 2";
+// Format 3 notes the size and SHA-256 of each new copy, so a roll-back can tell the file it put in
+// place from anything else. Format 2 (the previous version's) notes neither: it is still read, and
+// a roll-back of it removes nothing. Format 1 named the extracted package's folder, which a
+// recovery removed: never acted on.
+constexpr const char* kJournalHeader = "vrm2-install-journal 3";
+constexpr const char* kJournalHeaderWithoutProof = "vrm2-install-journal 2";
 constexpr std::size_t kMaxJournalBytes = 64u << 20;
 
 std::mutex g_lock;
@@ -172,11 +178,93 @@ struct Action {
   int index = 0;
   bool existed = false;
   std::string rel;
+  // A file's new copy as staged: its size and SHA-256 (hex). `proven` is false for a journal of
+  // the previous format, which noted neither.
+  bool proven = false;
+  long long size = 0;
+  std::string digest;
 };
 
 struct Journal {
   std::vector<Action> actions;
 };
+
+// The size and SHA-256 (64 hex digits) of a regular file, read without following a link; false for
+// anything else or a read error.
+bool FileDigest(const std::string& path, long long* size, std::string* digest) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  bool ok = ctx && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1;
+  long long total = 0;
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    total += n;
+    ok = EVP_DigestUpdate(ctx, buffer, std::size_t(n)) == 1;
+  }
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  ok = ok && EVP_DigestFinal_ex(ctx, md, &length) == 1;
+  EVP_MD_CTX_free(ctx);
+  close(fd);
+  if (!ok) return false;
+  static const char kHex[] = "0123456789abcdef";
+  digest->clear();
+  for (unsigned int i = 0; i < length; ++i) {
+    digest->push_back(kHex[md[i] >> 4]);
+    digest->push_back(kHex[md[i] & 15]);
+  }
+  *size = total;
+  return true;
+}
+
+// Whether the file at `target` is the new copy the action staged: a regular file of its size and
+// digest.
+bool IsStagedCopy(const std::string& target, const Action& a) {
+  struct stat st;
+  if (!a.proven || lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != a.size) return false;
+  long long size = 0;
+  std::string digest;
+  return FileDigest(target, &size, &digest) && size == a.size && digest == a.digest;
+}
+
+// The user's own data below the program folder: the user folders (accounts, settings, formulas,
+// drawn lines, pages and the local store) and formula and drawn-line files wherever they lie. An
+// installation never replaces it and a roll-back never removes or replaces it, whatever a journal
+// says.
+bool IsUsersData(const std::string& rel) {
+  const auto same = [](const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; };
+  std::size_t at = 0;
+  bool first = true;
+  while (at <= rel.size()) {
+    std::size_t slash = rel.find('/', at);
+    if (slash == std::string::npos) slash = rel.size();
+    const std::string part = rel.substr(at, slash - at);
+    if (first && same(part, "UserData")) return true;
+    for (const char* name : {"formular.dat", "DrawLineData", "FenShi_DrawLineData", "TickDrawLineData"})
+      if (same(part, name)) return true;
+    first = false;
+    at = slash + 1;
+  }
+  return false;
+}
+
+// Renames `from` to `to` only when nothing is at `to`.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename.
+  if (Exists(to)) return errno = EEXIST, false;
+  return rename(from.c_str(), to.c_str()) == 0;
+}
 
 std::string NewPath(const std::string& stage, const Action& a) {
   return stage + "/new/" + (a.kind == 'M' ? "m" : "f") + std::to_string(a.index);
@@ -190,8 +278,10 @@ std::string OldPath(const std::string& stage, const Action& a) {
 bool WriteJournal(const std::string& stage, const Journal& journal) {
   std::string text = std::string(kJournalHeader) + "\n";
   for (const Action& a : journal.actions) {
+    const std::string head = std::string(1, a.kind) + "\t" + std::to_string(a.index) + "\t" + (a.existed ? "1" : "0");
     if (a.kind == 'D') text += "D\t" + a.rel + "\n";
-    else text += std::string(1, a.kind) + "\t" + std::to_string(a.index) + "\t" + (a.existed ? "1" : "0") + "\t" + a.rel + "\n";
+    else if (a.kind == 'F') text += head + "\t" + std::to_string(a.size) + "\t" + a.digest + "\t" + a.rel + "\n";
+    else text += head + "\t" + a.rel + "\n";
   }
   text += "E\n";  // the end: a journal without it was never finished
   const std::string tmp = stage + "/" + kJournalName + ".tmp";
@@ -225,6 +315,16 @@ bool ParseIndex(const std::string& text, int* index) {
   return true;
 }
 
+bool ParseSize(const std::string& text, long long* size) {
+  if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  *size = std::atoll(text.c_str());
+  return true;
+}
+
+bool IsDigest(const std::string& text) {
+  return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 // Reads and checks the journal; false, with the reason in `why`, for one that cannot be trusted.
 bool ReadJournal(const std::string& stage, Journal* journal, std::string* why) {
   const auto refuse = [why](const std::string& reason) {
@@ -238,26 +338,41 @@ bool ReadJournal(const std::string& stage, Journal* journal, std::string* why) {
   in.seekg(0);
   std::string line;
   if (!std::getline(in, line)) return refuse("it is empty");
-  if (line != kJournalHeader)
+  const bool withProof = line == kJournalHeader;
+  if (!withProof && line != kJournalHeaderWithoutProof)
     return refuse(line.rfind("vrm2-install-journal ", 0) == 0 ? "it is of another format" : "it has no journal header");
   std::set<std::pair<char, int>> indexes;
   std::set<std::string> files;
   while (std::getline(in, line)) {
     if (line == "E") return true;
     if (line.size() < 2 || line[1] != '\t') return refuse("a line is not a change");
-    const std::string rest = line.substr(2);
+    // The fields before the path, split at tabs (a path holds none).
+    std::vector<std::string> fields;
+    std::string rest = line.substr(2);
+    const auto field = [&rest, &fields]() {
+      const std::size_t tab = rest.find('\t');
+      if (tab == std::string::npos) return false;
+      fields.push_back(rest.substr(0, tab));
+      rest.erase(0, tab + 1);
+      return true;
+    };
     Action a;
     a.kind = line[0];
     if (a.kind == 'D') {
       a.rel = rest;
     } else if (a.kind == 'F' || a.kind == 'M') {
-      const std::size_t t1 = rest.find('\t');
-      const std::size_t t2 = t1 == std::string::npos ? t1 : rest.find('\t', t1 + 1);
-      if (t2 == std::string::npos || !ParseIndex(rest.substr(0, t1), &a.index)) return refuse("a change is cut short");
-      const std::string existed = rest.substr(t1 + 1, t2 - t1 - 1);
-      if (existed != "0" && existed != "1") return refuse("a change is cut short");
-      a.existed = existed == "1";
-      a.rel = rest.substr(t2 + 1);
+      const int count = a.kind == 'F' && withProof ? 4 : 2;
+      for (int i = 0; i < count; ++i)
+        if (!field()) return refuse("a change is cut short");
+      if (!ParseIndex(fields[0], &a.index)) return refuse("a change is cut short");
+      if (fields[1] != "0" && fields[1] != "1") return refuse("a change is cut short");
+      a.existed = fields[1] == "1";
+      if (count == 4) {
+        if (!ParseSize(fields[2], &a.size) || !IsDigest(fields[3])) return refuse("a change is cut short");
+        a.digest = fields[3];
+        a.proven = true;
+      }
+      a.rel = rest;
       if (!indexes.insert({a.kind, a.index}).second) return refuse("a staged entry is named twice");
       if (a.kind == 'F' && !files.insert(a.rel).second) return refuse("a file is named twice");
     } else if (a.kind == 'S') {
@@ -290,10 +405,28 @@ bool NoLinkOnTheWay(const std::string& des, const std::string& rel) {
   return true;
 }
 
+// Whether the folder holds nothing but symbolic links: a folder of links this installation made,
+// with every file it put there already taken back.
+bool HoldsOnlyLinks(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  bool only = true;
+  while (dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) only = false;
+  }
+  closedir(dir);
+  return only;
+}
+
 // Undoes every action of the journal whose effect is in place, last first. The file system says
-// how far each got: a staged name that is gone was renamed into place. A target is only ever
-// replaced by its old copy, never removed without one (a file that did not exist before excepted);
-// whatever cannot be accounted for stays as it is and is logged. Stops when the stage folder is
+// how far each got: a staged name that is gone was renamed into place. A file in place is taken
+// back only when it is provably the copy this installation put there (the journal's size and
+// digest match it); an old copy goes back only over that copy, or where nothing is. The user's own
+// data is never removed or replaced, and a journal without digests never removes a file.
+// Whatever cannot be accounted for stays as it is and is logged. Stops when the stage folder is
 // gone. True when everything was undone.
 bool RollBack(const std::string& des, const std::string& stage, const Journal& journal) {
   const CString logFolder = CString::FromUtf8(des);
@@ -316,14 +449,20 @@ bool RollBack(const std::string& des, const std::string& stage, const Journal& j
     }
     const std::string target = des + "/" + a.rel;
     if (a.kind == 'D') {
-      rmdir(target.c_str());  // only an empty folder goes
+      if (!IsUsersData(a.rel)) rmdir(target.c_str());  // only an empty folder goes
       continue;
     }
     const std::string newPath = NewPath(stage, a);
     const std::string oldPath = OldPath(stage, a);
     if (Exists(newPath)) {
-      // Never put in place; its old copy may already be aside.
-      if (a.existed && Exists(oldPath) && rename(oldPath.c_str(), target.c_str()) != 0) keep(a, "its old copy cannot go back");
+      // Never put in place. Its old copy, when the commit moved it aside, goes back where nothing
+      // is; where a file is, the old one was linked into the stage and never left.
+      if (a.existed && Exists(oldPath) && !Exists(target) && !RenameNoReplace(oldPath, target))
+        keep(a, "its old copy cannot go back");
+      continue;
+    }
+    if (IsUsersData(a.rel)) {
+      keep(a, "it is the user's own data");
       continue;
     }
     if (a.kind == 'M') {
@@ -334,12 +473,24 @@ bool RollBack(const std::string& des, const std::string& stage, const Journal& j
         keep(a, "it holds what could not be undone");
       } else if (!Exists(oldPath)) {
         keep(a, "its link is not in the stage");
+      } else if (!HoldsOnlyLinks(target)) {
+        keep(a, "it holds what this installation did not put there");
       } else if (rename(target.c_str(), newPath.c_str()) != 0 || rename(oldPath.c_str(), target.c_str()) != 0) {
         keep(a, "its link cannot go back");
       }
       continue;
     }
-    if (!a.existed) {
+    if (!a.proven) {
+      // The previous format: an old copy may go back (nothing is lost, the name keeps a file), but
+      // without a digest no file is removed.
+      if (!a.existed) keep(a, "the journal cannot show that this installation put it there");
+      else if (!Exists(oldPath)) keep(a, "its old copy is not in the stage");
+      else if (rename(oldPath.c_str(), target.c_str()) != 0) keep(a, "its old copy cannot go back");
+      continue;
+    }
+    if (!IsStagedCopy(target, a)) {
+      keep(a, "it is not the copy this installation put there");
+    } else if (!a.existed) {
       unlink(target.c_str());  // the new file, where there was none
     } else if (!Exists(oldPath)) {
       keep(a, "its old copy is not in the stage");
@@ -435,7 +586,12 @@ struct Installer {
   CString logFolder;
   const std::atomic<bool>* cancel = nullptr;
   Journal journal;
-  std::vector<std::string> files;  // relative paths, in staging order
+  struct StagedFile {
+    std::string rel;
+    long long size = 0;
+    std::string digest;
+  };
+  std::vector<StagedFile> files;  // in staging order
   int error = 0;
   int lock = -1;  // the stage's lock, held from its creation to the end
 
@@ -455,11 +611,18 @@ struct Installer {
       if (Cancelled(cancel)) return 2;
       const std::string fileRel = rel.empty() ? name : rel + "/" + name;
       LogFileEvent(logFolder, from + "/" + name, to + "/" + name);
+      if (IsUsersData(fileRel)) {
+        WriteUpdateLog(logFolder, u"left out: " + Quoted(fileRel) + u" is the user's own data");
+        continue;
+      }
       const int index = int(files.size());
+      const std::string staged = stage + "/new/f" + std::to_string(index);
+      StagedFile file{fileRel};
       errno = 0;
       bool ok = SafeRelativePath(fileRel) || (errno = EINVAL, false);
-      ok = ok && CopyToNewFile(from + "/" + name, stage + "/new/f" + std::to_string(index), true);
-      if (ok) files.push_back(fileRel);
+      ok = ok && CopyToNewFile(from + "/" + name, staged, true);
+      ok = ok && (FileDigest(staged, &file.size, &file.digest) || (errno = errno ? errno : EIO, false));
+      if (ok) files.push_back(file);
       if (ok && !Observe(InstallPhase::Staged, int(files.size()))) ok = false, errno = EIO;
       if (!ok) {
         error = errno ? errno : EIO;
@@ -477,7 +640,8 @@ struct Installer {
     std::set<std::string> planned;
     std::set<std::string> materialised;
     int next = 0;
-    for (const std::string& rel : files) {
+    for (const StagedFile& file : files) {
+      const std::string& rel = file.rel;
       for (std::size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {
         const std::string folder = rel.substr(0, slash);
         if (!planned.insert(folder).second) continue;
@@ -516,13 +680,26 @@ struct Installer {
         if (mkdir(target.c_str(), stat(from.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0755) != 0) return 1;
         continue;
       }
+      // A file's old copy is linked into the stage and the new one renamed over it, so the name
+      // holds a file throughout (a terminal started meanwhile finds its executable). A folder of
+      // links, or a file system without hard links, moves the old one aside first.
       // A target that went since the plan has nothing to keep; any other failure stops the commit.
-      if (a.existed && rename(target.c_str(), OldPath(stage, a).c_str()) != 0 && (errno != ENOENT || Exists(target)))
-        return 1;
+      if (a.existed && !KeepOldCopy(a, target)) return 1;
       if (rename(NewPath(stage, a).c_str(), target.c_str()) != 0) return 1;
       if (a.kind == 'F' && !Observe(InstallPhase::Committed, ++done)) return errno = EIO, 1;
     }
     return 0;
+  }
+
+  // Puts the target's present file (or link, or folder of links) into the stage as its old copy.
+  bool KeepOldCopy(const Action& a, const std::string& target) {
+    const std::string old = OldPath(stage, a);
+    if (a.kind == 'F') {
+      if (linkat(AT_FDCWD, target.c_str(), AT_FDCWD, old.c_str(), 0) == 0) return true;
+      if (errno == ENOENT && !Exists(target)) return true;
+      if (errno != EPERM && errno != EMLINK && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+    }
+    return rename(target.c_str(), old.c_str()) == 0 || (errno == ENOENT && !Exists(target));
   }
 
   // Makes the stage folder: created under a name no recovery looks at, locked, then renamed to its
@@ -570,8 +747,8 @@ struct Installer {
     // The files, the terminal's executable last, so a recovery run by it never loses it.
     std::vector<Action> last;
     for (std::size_t i = 0; i < files.size(); ++i) {
-      Action a{'F', int(i), Exists(des + "/" + files[i]), files[i]};
-      if (files[i] == restartExe) last.push_back(a);
+      Action a{'F', int(i), Exists(des + "/" + files[i].rel), files[i].rel, true, files[i].size, files[i].digest};
+      if (files[i].rel == restartExe) last.push_back(a);
       else journal.actions.push_back(a);
     }
     journal.actions.insert(journal.actions.end(), last.begin(), last.end());

@@ -2,16 +2,19 @@
 // program folder half old and half new:
 // 1. every file is staged next to its target (<program>/.update-stage-XXXXXX/new/), synced; the
 //    installer holds an exclusive lock (flock) on the stage folder from its creation to its end;
-// 2. a journal lists every change the commit will make, synced, before the first of them; it
-//    names paths below the program folder and staged entries by number, nothing else;
-// 3. the commit renames each old file aside (…/old/) and the new one into place, the terminal's
-//    executable last;
-// 4. on a failure or a cancel the renames are undone in reverse order; on success the journal, the
+// 2. a journal lists every change the commit will make, with each new file's size and SHA-256,
+//    synced, before the first of them; it names paths below the program folder and staged entries
+//    by number, nothing else;
+// 3. the commit links each old file into the stage (…/old/) and renames the new one over it, so
+//    every name holds a file throughout; the terminal's executable last;
+// 4. on a failure or a cancel the changes are undone in reverse order; on success the journal, the
 //    stage folder, the extracted tree and the terminal's KData cache go.
 // A stage left by a killed updater is rolled back (or, when its last rename was done, finished)
 // by RecoverInterruptedInstall at the start of every updater stage and of the terminal; a stage
-// whose lock is held is left to its installer. Undoing never removes a file whose old copy it
-// cannot account for, and stops when the stage folder is gone.
+// whose lock is held is left to its installer. Undoing removes or replaces a file only when it is
+// the very copy the journal says this installation put there, never the user's own data (UserData/
+// and formula and drawn-line files, which an installation leaves out too), never a file whose old
+// copy it cannot account for, and stops when the stage folder is gone.
 //
 // A target that is a symbolic link (a program folder whose files link into a build) is replaced by
 // the rename, never written through; a linked folder on the way to a target becomes a real folder

@@ -1,6 +1,8 @@
 // CDlgMessage and the message-box helpers: the box's size, buttons, icon and lines for each
 // style, its results, and what each helper hands it. Texts are Lexora fixtures ("X<id>").
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "PngButtonKit.h"
 #include "controls/ColorManager.h"
@@ -10,6 +12,7 @@
 #include "core/UserUsageHabit.h"
 #include "fakes/TestGrid.h"
 #include "platform/lexora/TextRes.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "platform/win/qt/TextMetrics.h"
 
 namespace {
@@ -135,7 +138,7 @@ TEST_F(MessageBoxTest, IconsAndLineLayout) {
       for (std::size_t i = 0; i < r.lineTops.size(); ++i) {
         EXPECT_EQ(texts.calls[i].rect.top, r.lineTops[i]) << r.name << " line " << i;
         EXPECT_EQ(texts.calls[i].rect.left, left) << r.name;
-        EXPECT_EQ(texts.calls[i].format, UINT(DT_VCENTER)) << r.name;
+        EXPECT_EQ(texts.calls[i].format, UINT(DT_VCENTER | DT_NOPREFIX)) << r.name;
         EXPECT_EQ(texts.calls[i].textColor, CColorManager::GetInstance()->GetColor(89)) << r.name;
         EXPECT_EQ(texts.calls[i].font.lfHeight, 13) << r.name;
       }
@@ -195,6 +198,102 @@ TEST_F(MessageBoxTest, AWideLineWidensTheBoxAndNoLinesDrawNothing) {
       return IDOK;
     });
   }
+}
+
+// Lines longer than the screen's work area allows: the box grows to it and no further, wraps at
+// spaces, beside Chinese characters and after the separators of an address (or where it must),
+// and draws every line whole inside it; the box lies inside the work area.
+TEST_F(MessageBoxTest, LongLinesWrapInsideTheWorkAreaAndEveryLineIsWhole) {
+  CRect work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  std::u16string words;
+  for (int i = 0; words.size() < 400; ++i) words += (i ? u" word" : u"word") + std::u16string(1, char16_t(u'a' + i % 26));
+  std::u16string address = u"https://r.example/rgsLogin.rgs?lang=zh_CN&platform=VRM2&pageType=normal&token=";
+  address += std::u16string(260, u'T') + u"&service=https://r.example/fundDrawings.do";
+  const std::u16string chinese(180, u'损');
+  const struct {
+    const char* name;
+    std::u16string message;
+    std::vector<std::u16string> pieces;  // what the lines are cut from, in order
+    const char16_t* joint;                // what a wrap took out between two lines
+    UINT style;
+  } rows[] = {
+      {"msgbox-wrap-words", words, {words}, u" ", 0},
+      {"msgbox-wrap-address", u"无法打开网页，桌面上没有可用的浏览器：\n" + address,
+       {u"无法打开网页，桌面上没有可用的浏览器：", address}, u"", MB_ICONEXCLAMATION},
+      {"msgbox-wrap-chinese", chinese, {chinese}, u"", MB_ICONHAND},
+  };
+  for (const auto& r : rows) {
+    CDlgMessage box(&parent);
+    box.m_strMessage = CString(r.message.c_str());
+    box.m_nStyle |= r.style;
+    Run(box, [&](CDlgMessage& d) -> INT_PTR {
+      const CRect client = Client(d);
+      CRect placed;
+      d.GetWindowRect(&placed);
+      EXPECT_LE(client.Width(), work.Width()) << r.name;
+      EXPECT_GT(client.Width(), work.Width() - 100) << r.name << ": the box did not grow to the work area";
+      EXPECT_TRUE(placed.left >= work.left && placed.top >= work.top && placed.right <= work.right &&
+                  placed.bottom <= work.bottom)
+          << r.name << " leaves the work area";
+      DrawTextLog texts;
+      d.Invalidate();
+      Snapshot(d.m_hWnd, r.name);
+      EXPECT_GT(texts.calls.size(), r.pieces.size()) << r.name << ": nothing was wrapped";
+      if (texts.calls.empty()) return IDOK;
+      EXPECT_EQ(client.Height(), 20 * int(texts.calls.size()) + 100) << r.name;
+      // Every line inside the box, side to side, below the last one.
+      for (std::size_t i = 0; i < texts.calls.size(); ++i) {
+        const DrawTextCall& c = texts.calls[i];
+        EXPECT_GE(c.rect.left, 15) << r.name << " line " << i;
+        EXPECT_LE(c.rect.left + 8 * int(c.text.size()), client.right - 15) << r.name << " line " << i;
+        EXPECT_EQ(c.rect.top, 30 + 20 * int(i)) << r.name << " line " << i;
+        EXPECT_NE(c.format & DT_NOPREFIX, 0u);
+      }
+      // The lines give back the message: nothing lost, nothing doubled.
+      std::size_t line = 0;
+      for (const std::u16string& piece : r.pieces) {
+        std::u16string joined;
+        for (; line < texts.calls.size() && joined.size() < piece.size(); ++line)
+          joined += (joined.empty() ? u"" : r.joint) + texts.calls[line].text;
+        EXPECT_EQ(joined, piece) << r.name;
+      }
+      EXPECT_EQ(line, texts.calls.size()) << r.name;
+      // The icon beside the block stays in the box.
+      if (r.style) {
+        const int iconLeft = texts.calls[0].rect.left - 2 - 32;
+        EXPECT_GE(iconLeft, 0) << r.name;
+        const QImage shot = Snapshot(d.m_hWnd, r.name);
+        EXPECT_EQ(PixelOf(shot, iconLeft + 2, 33), r.style == MB_ICONHAND ? kErrorColour : kWarningColour) << r.name;
+      }
+      return IDOK;
+    });
+  }
+}
+
+TEST_F(MessageBoxTest, AMessageTallerThanTheScreenShowsTheLinesThatFitAndAnAmpersandAsItself) {
+  CRect work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  CString message;
+  for (int i = 1; i <= 200; ++i) message += FormatString(u"line %d & more\n", i);
+  CDlgMessage box(&parent);
+  box.m_strMessage = message;
+  Run(box, [&](CDlgMessage& d) {
+    const CRect client = Client(d);
+    EXPECT_LE(client.Height(), work.Height());
+    DrawTextLog texts;
+    d.Invalidate();
+    Snapshot(d.m_hWnd, "msgbox-taller-than-the-screen");
+    // Lines 20 px apart from 30 down, the buttons' 32 px and the caption's room below and above.
+    const int fit = (work.Height() - GetSystemMetrics(SM_CYCAPTION) - 16 - 100) / 20;
+    EXPECT_EQ(int(texts.calls.size()), fit);
+    EXPECT_EQ(client.Height(), 20 * fit + 100);
+    for (int i = 0; i + 1 < int(texts.calls.size()); ++i)
+      EXPECT_EQ(texts.calls[std::size_t(i)].text, FormatString(u"line %d & more", i + 1).Str());
+    EXPECT_EQ(texts.calls.back().text, FormatString(u"line %d & more\u2026", fit).Str());
+    for (const DrawTextCall& c : texts.calls) EXPECT_NE(c.format & DT_NOPREFIX, 0u) << "an & would be taken as a mnemonic";
+    return IDOK;
+  });
 }
 
 TEST_F(MessageBoxTest, ResultsOfButtonsKeysAndTheCloseCommand) {

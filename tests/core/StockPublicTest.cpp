@@ -285,6 +285,9 @@ TEST_F(StockPublicTest, FittingASetToAWidth) {
       {"exactly the total", {{8, 110}, {3, 65}, {2, 65}, {21, 45}}, 285, false,
        {{8, 110}, {3, 65}, {2, 65}, {21, 45}}},
       {"at or below the fixed sum and above the total", {{8, 100}, {3, 60}}, 100, false, {{8, 100}, {3, 60}}},
+      {"a share below one pixel changes nothing", {{8, 110}, {3, 65}, {2, 65}}, 242, false, {{8, 110}, {3, 65}, {2, 65}}},
+      {"already the fixed widths plus the share", {{8, 113}, {3, 68}, {2, 68}}, 249, false,
+       {{8, 113}, {3, 68}, {2, 68}}},
       {"total 0", {{8, 110}}, 0, false, {{8, 110}}},
       {"empty set", {}, 300, false, {}},
   };

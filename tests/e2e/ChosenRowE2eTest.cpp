@@ -66,7 +66,9 @@ class ChosenRowE2e : public E2eTest {
     EXPECT_NE(idOf(row), lowest);
     return row;
   }
-  DWORD PositionIdOf(int row) { return DWORD(_wtoi(panel->PositionOfRow(row)->key)); }
+  // The position number the row shows (its last column), as the trader reads it: not the panel's
+  // own lookup of the row's position, which the commands use.
+  DWORD PositionIdOf(int row) { return DWORD(_wtoi(panel->m_gridPositions.GetItemText(row, 11))); }
   // The close dialog that opened for the chosen position, confirmed; the broker's book then lacks
   // exactly that position and its journal holds a close request for it.
   void ConfirmCloseOf(DWORD id) {

@@ -378,6 +378,44 @@ TEST_F(UpdateE2e, AKilledInstallationLeavesTheTerminalAWholeVersion) {
   fs::remove_all(home, ignored);
 }
 
+// A stage found in the program folder whose journal (of the previous format) names two of the
+// user's files as new files of an installation, with no staged copy of them left: the terminal's
+// start-up recovery used to delete both. They stay, the stage is set aside for a person to look
+// at, and the user logs in with the account list the file holds.
+TEST_F(UpdateE2e, AStageNamingTheUsersFilesLeavesThemAtTheStart) {
+  StartTerminal();
+  const std::string home = Terminal().Home();
+  Terminal().KeepHome();
+  ResetTerminal();
+  const std::string accounts = "[account]\r\ncount=1\r\nname1=80001\r\nlang1=2\r\n[INFO]\r\nnLang=2\r\n";
+  const std::string formulas = ReadAll(BuiltProgramFolder() + "/DATA/Formular");
+  ASSERT_FALSE(formulas.empty());
+  WriteFile(home + "/UserData/User.ini", accounts);
+  WriteFile(home + "/DATA/formular.dat", formulas);
+  const std::string stage = home + "/.update-stage-abc123";
+  fs::create_directories(stage + "/old");
+  WriteFile(stage + "/new/f2", "staged");
+  WriteFile(stage + "/journal",
+            "vrm2-install-journal 2\nF\t0\t0\tUserData/User.ini\nF\t1\t0\tDATA/formular.dat\nF\t2\t1\tzzz-not-there\nE\n");
+
+  StartTerminal(home);
+  EXPECT_EQ(ReadAll(home + "/DATA/formular.dat"), formulas);
+  ASSERT_TRUE(fs::exists(home + "/UserData/User.ini")) << "the recovery deleted the account list";
+  EXPECT_NE(ReadAll(home + "/UserData/User.ini").find("name1=80001"), std::string::npos);
+  EXPECT_FALSE(fs::exists(stage));
+  EXPECT_TRUE(fs::exists(home + "/.update-set-aside-abc123/journal"));
+  const std::string log = ReadAll(home + "/Update2.log");
+  EXPECT_EQ(log.find("was undone"), std::string::npos) << log;
+  EXPECT_NE(log.find("could not be undone whole"), std::string::npos) << log;
+  // The account the file names is the login window's.
+  CString shown;
+  Terminal().Login()->GetDlgItem(890)->GetWindowText(shown);
+  EXPECT_EQ(shown, CString(u"80001"));
+  EXPECT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  EXPECT_TRUE(fs::exists(home + "/UserData/User.ini"));
+  EXPECT_EQ(ReadAll(home + "/DATA/formular.dat"), formulas);
+}
+
 // A terminal started on the program folder while an installation runs (held by the installation's
 // test hook in the staging, then in the commit, so the start falls inside it every time): its
 // start-up recovery leaves the installation's stage alone, the installation ends whole, and the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FenShiTestKit.h"
+#include "HandRows.h"
 #include "core/DataChangeKind.h"
 #include "demoserver/Broker.h"
 #include "marketdata/BrokerTestSupport.h"
@@ -153,15 +154,22 @@ TEST_F(FenShiBrokerTest, PicturesOfGoldWithVolumeAndMacdInBothSkins) {
       UseChartSkin(skin);
       w.OnColoursChanged();
       w.ApplySkinToSplitters();
-      Paint(&w);
+      const std::vector<DrawTextCall> drawn = PaintTexts(w);
       const COLORREF back = CConfig::GetInstance()->GetCurrentColourScheme().colours[0];
       EXPECT_EQ(LayerPixel(2, 2), back) << days << " " << skin;
-      // Somewhere on the previous close's row its own grey shows; the price path in palette 81.
-      const int y0 = w.ValueY(w.PrevClose(), 0);
+      // Somewhere on the previous close's row its own grey shows; the price path in palette 81. By
+      // hand: three panes share 602 rows (604 less two splitters) 3 : 0.8 : 0.8, the price pane 392
+      // rows, its plot 13 .. 386; the scale is centred on the previous close, so the close's row is
+      // the plot's middle, 199 (199.5). The path's rows from the scale the left axis prints.
+      const int y0 = 199;
+      const HandRows main = HandRowsFromLabels(
+          drawn, [](const DrawTextCall& c) { return c.rect.right == 62 && (c.rect.top + c.rect.bottom) / 2 < 392; }, 13, 386);
+      ASSERT_LT(main.lowest, main.highest) << "no price labels";
+      EXPECT_NEAR((main.lowest + main.highest) / 2, w.PrevClose(), 0.006);
       bool closeRow = false, pricePath = false;
       for (int x = 66; x < 1000 - 68; ++x) closeRow = closeRow || LayerPixel(x, y0) == RGB(0x47, 0x47, 0x47);
       for (int i = 1; i < w.PointCount(); i += 7)
-        pricePath = pricePath || LayerPixel(w.PointX(i), w.ValueY(w.Point(i).price, 0)) == CColorManager::GetInstance()->GetColor(81);
+        pricePath = pricePath || LayerPixel(w.PointX(i), main.Row(w.Point(i).price)) == CColorManager::GetInstance()->GetColor(81);
       EXPECT_TRUE(closeRow) << days << " " << skin;
       EXPECT_TRUE(pricePath) << days << " " << skin;
       const std::string name = "fenshi-gold-" + std::to_string(days) + "day" + (skin ? "-white" : "-black") + ".png";

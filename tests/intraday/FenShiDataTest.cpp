@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "FenShiTestKit.h"
+#include "HandRows.h"
 #include "core/LangPublic.h"
 #include "marketdata/TimeHelpers.h"
 
@@ -224,20 +225,26 @@ TEST_F(FenShiDataTest, RoundingHelpers) {
 }
 
 TEST_F(FenShiDataTest, PricesBetweenTwoXAreCollectedOnlyForAForwardRangeOfPoints) {
-  SaveDay(kDay, 100, {Minute(kDay, 1, 101), Minute(kDay, 2, 102), Minute(kDay, 3, 103)});
+  SaveDay(kDay, 2350, {Minute(kDay, 1, 2351), Minute(kDay, 2, 2352), Minute(kDay, 3, 2353)});
   CFenShiWnd w;
   Host(w, 3000, 500);  // over two pixels a minute
   w.SetActive(TRUE);
   w.SetProduct(kGold, FALSE);
   ASSERT_EQ(w.PointCount(), 11);
   auto x = [&](int i) { return int(std::ceil(w.IndexToX(i))); };
+  // The rows by hand: the scale 2347 .. 2353 (three either side of the previous close) over the
+  // plot's rows 13 .. 478: 2351 on row 168, 2352 on 90 (90.5), 2353 on 13.
+  ASSERT_EQ(w.m_panes[0]->minimum, 2347.0);
+  ASSERT_EQ(w.m_panes[0]->maximum, 2353.0);
+  const HandRows main{13, 478, 2347, 2353};
+  EXPECT_EQ((std::vector<int>{main.Row(2351), main.Row(2352), main.Row(2353)}), (std::vector<int>{168, 90, 13}));
   const struct {
     const char* what;
     int x1, x2, field;
     std::vector<int> prices;  // of the collected points
   } rows[] = {
-      {"points 1 to 3, the last excluded", x(1), x(4), 1, {101, 102, 103}},
-      {"fields 2 and 3 read the price too", x(2), x(3), 3, {102}},
+      {"points 1 to 3, the last excluded", x(1), x(4), 1, {2351, 2352, 2353}},
+      {"fields 2 and 3 read the price too", x(2), x(3), 3, {2352}},
       {"another field keeps 0", x(2), x(4), 7, {0, 0}},
       {"reversed", x(4), x(1), 1, {}},
       {"one point", x(2), x(2), 1, {}},
@@ -249,7 +256,7 @@ TEST_F(FenShiDataTest, PricesBetweenTwoXAreCollectedOnlyForAForwardRangeOfPoints
     w.CollectPricesBetween(row.x1, row.x2, row.field, out);
     std::vector<int> ys, expected;
     for (const POINT& p : out) ys.push_back(p.y);
-    for (int price : row.prices) expected.push_back(RoundNearInt(float(w.ValueToY(float(price), 0))));
+    for (int price : row.prices) expected.push_back(main.Row(price));
     EXPECT_EQ(ys, expected) << row.what;
     if (!out.empty()) EXPECT_EQ(out[0].x, LONG(w.XToIndex(row.x1) * w.m_dMinuteStep + 66)) << row.what;
   }

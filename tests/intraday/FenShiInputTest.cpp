@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FenShiTestKit.h"
+#include "HandRows.h"
 #include "kline/KLineView.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/Keyboard.h"
@@ -113,6 +114,11 @@ TEST_F(FenShiInputTest, ArrowsStepTheCrossCursorAndThePointerFollows) {
   CFenShiWnd& w = W();
   const int last = w.PointCount() - 1;
   auto index = [&] { return w.XToIndex(w.m_dMouseX); };
+  // The cursor stands on the price's row: the plot's rows as the window lays them out, the scale by
+  // hand, three either side of the previous close 2350.
+  ASSERT_EQ(w.m_panes[0]->minimum, 2347.0);
+  ASSERT_EQ(w.m_panes[0]->maximum, 2353.0);
+  const HandRows main{double(w.GetPaneTitleHeight(0)), double(w.GetPlotBottom(0)), 2347, 2353};
   const struct {
     const char* what;
     bool hideFirst;
@@ -143,7 +149,7 @@ TEST_F(FenShiInputTest, ArrowsStepTheCrossCursorAndThePointerFollows) {
       Screen().ChildToHost(&p, &w, w.m_nMouseX, w.m_nMouseY);
       ::ClientToScreen(Screen().m_hWnd, &p);
       EXPECT_EQ(CCursorService::Instance().Moves().back().x, p.x) << row.what;
-      EXPECT_EQ(w.m_nMouseY, int(w.ValueToY(w.Point(row.index).price, 0))) << row.what;
+      EXPECT_EQ(w.m_nMouseY, main.Row(w.Point(row.index).price)) << row.what;
     }
   }
   for (int i = 0; i < last; ++i) Key(VK_RIGHT);
@@ -205,7 +211,11 @@ TEST_F(FenShiInputTest, EscapeHidesTheCursorThenGoesBackThenLeavesThePage) {
 
 TEST_F(FenShiInputTest, ClicksSelectLinesHeadersAndFlipCheckBoxes) {
   CFenShiWnd& w = W();
-  const int subLine = w.ValueY(2349, 1), mainLine = w.ValueY(2349, 0);
+  // Where the lines are drawn, by hand: the price scale 2347 .. 2353 and SUB's 2349 .. 2353 (its
+  // lowest close, 2349, on its plot's last row), over the plots as the window lays them out.
+  ASSERT_EQ(w.m_panes[1]->minimum, 2349.0);
+  const int subLine = w.GetPlotBottom(1);
+  const int mainLine = HandRows{double(w.GetPaneTitleHeight(0)), double(w.GetPlotBottom(0)), 2347, 2353}.Row(2349);
   std::vector<TitleButton>& buttons = w.m_panes[1]->titleButtons;
   ASSERT_EQ(buttons.size(), 2u);
   const RECT header = buttons[0].rect, value = buttons[1].rect;

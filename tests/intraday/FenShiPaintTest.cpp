@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "FenShiTestKit.h"
+#include "HandRows.h"
 #include "platform/win/qt/DC.h"
 #include "marketdata/PriceHelpers.h"
 #include "platform/win/qt/TextMetrics.h"
@@ -105,8 +106,18 @@ TEST_F(FenShiPaintTest, ThePriceGridHasElevenRowsAroundThePreviousClose) {
   const int digits = w.GetPaneDigits(0);
   const COLORREF rise = CColorManager::GetInstance()->GetRiseColor(FALSE);
   const COLORREF fall = CColorManager::GetInstance()->GetFallColor(FALSE);
-  for (const PriceGridRow& row : PlanPriceGrid(w.PrevClose(), pane.minimum, pane.maximum, digits)) {
-    const int y = RoundNearInt(float(w.ValueToY(SnapToDigits(row.value, digits, 0), 0)));
+  // By hand: the scale is the previous close 2350 three either side (the day's farthest price,
+  // 2353, rounded up to five ticks' multiple), over the plot's rows 13 .. 478 (500 rows less the
+  // 16-row time strip, 13 title rows, a 6-row margin). The eleven rows 0.60 apart stand 46.5 rows
+  // apart from the bottom up, each on the row its height falls in.
+  ASSERT_EQ(pane.minimum, 2347.0);
+  ASSERT_EQ(pane.maximum, 2353.0);
+  const std::vector<int> gridRows = {478, 431, 385, 338, 292, 245, 199, 152, 106, 59, 13};
+  const std::vector<PriceGridRow> planned = PlanPriceGrid(w.PrevClose(), pane.minimum, pane.maximum, digits);
+  ASSERT_EQ(planned.size(), gridRows.size());
+  for (std::size_t k = 0; k < planned.size(); ++k) {
+    const PriceGridRow& row = planned[k];
+    const int y = gridRows[k];
     const COLORREF line = row.side == 0 ? RGB(0x47, 0x47, 0x47) : Scheme(2);
     // Rows run from the left axis to width - 68 (x 405 is clear of the time lines); the right
     // axis stays clear.
@@ -131,17 +142,19 @@ TEST_F(FenShiPaintTest, ThePriceGridHasElevenRowsAroundThePreviousClose) {
   AddFormula(u"F1", u"A:C;");
   w.SetPaneCount(2);
   Paint(&w);
-  const KLinePane& sub = *w.m_panes[1];
-  const int subY = w.ValueY(float(sub.minimum + sub.maximum) / 2, 1);
+  // Two panes share 483 rows (a splitter) 3 : 0.8: the price pane 381 rows, its plot 13 .. 375;
+  // the sub-pane from row 382, its plot 395 .. 478, its middle grid row on 436 (436.5).
+  const HandRows main{13, 375, 2347, 2353};
+  const int subY = 436;
   ASSERT_EQ(LayerPixel(405, subY), Scheme(2));
   const float close = w.PrevClose();
   w.m_days->referenceClose = 0;
   const auto bare = PaintTexts(w);
   for (const DrawTextCall& c : bare) EXPECT_EQ(c.text.find(u'%'), std::u16string::npos) << CString(c.text).ToUtf8();
   EXPECT_NE(Find(bare, u"02:00"), nullptr);  // the axis: the session's 18:00 in zone +8
-  EXPECT_EQ(LayerPixel(405, w.ValueY(close, 0)), Scheme(0));
+  EXPECT_EQ(LayerPixel(405, main.Row(close)), Scheme(0));
   EXPECT_EQ(LayerPixel(405, subY), Scheme(0));
-  EXPECT_EQ(LayerPixel(w.PointX(5), w.ValueY(2349, 0)), Palette(81));  // minutes 3..10 at 2349
+  EXPECT_EQ(LayerPixel(w.PointX(5), main.Row(2349)), Palette(81));  // minutes 3..10 at 2349
 }
 
 // A quote inside the running minute: the earlier minutes stay as filed, the last point and the
@@ -199,6 +212,11 @@ TEST_F(FenShiPaintTest, PriceLinesAndTagsKeepInsideThePlot) {
   Load(w, 2350, {2351, 2353, 2349});
   const KLinePane& pane = *w.m_panes[0];
   const int plotTop = w.GetPaneTitleHeight(0);
+  // By hand, as for the grid: the scale 2347 .. 2353 over the plot's rows 13 .. 478.
+  ASSERT_EQ(plotTop, 13);
+  ASSERT_EQ(pane.minimum, 2347.0);
+  ASSERT_EQ(pane.maximum, 2353.0);
+  const HandRows main{13, 478, 2347, 2353};
   const struct {
     const char* what;
     float last, ask, bid;
@@ -212,7 +230,7 @@ TEST_F(FenShiPaintTest, PriceLinesAndTagsKeepInsideThePlot) {
       {"bid far below the range: no row, no tag", 2351.5f, 2352.0f, float(pane.minimum) - 100, TRUE, TRUE, false, false,
        false},
       {"bid just above the plot: no row, its tag below it still overlaps", 2351.5f, 2352.0f,
-       w.YToValue(plotTop - 3, 0), TRUE, TRUE, false, false, true},
+       float(main.Value(plotTop - 3)), TRUE, TRUE, false, false, true},
       {"bid flag cleared", 2351.5f, 2352.0f, 2351.0f, TRUE, FALSE, false, false, false},
   };
   for (const auto& row : rows) {
@@ -231,7 +249,7 @@ TEST_F(FenShiPaintTest, PriceLinesAndTagsKeepInsideThePlot) {
       if (c.text == last.Str() && c.rect.left == 800 - 62) lastTag = &c;
     ASSERT_NE(lastTag, nullptr) << row.what;
     if (row.lastTagAtTop) EXPECT_EQ(lastTag->rect.top, plotTop) << row.what;
-    else EXPECT_EQ(lastTag->rect.bottom, w.ValueY(row.last, 0)) << row.what;
+    else EXPECT_EQ(lastTag->rect.bottom, main.Row(row.last)) << row.what;
     EXPECT_EQ(lastTag->rect.right - lastTag->rect.left, 5 + TextMetrics().Extent(lastTag->font, last.Str()).cx)
         << row.what;
     const DrawTextCall* bidTag = nullptr;
@@ -239,7 +257,7 @@ TEST_F(FenShiPaintTest, PriceLinesAndTagsKeepInsideThePlot) {
       if (c.text == bid.Str() && c.rect.right == 800 - 64) bidTag = &c;
     EXPECT_EQ(bidTag != nullptr, row.bidTag) << row.what;
     // The dotted bid row: some pixel of it in the last-price colour.
-    const int yb = w.ValueY(row.bid, 0);
+    const int yb = main.Row(row.bid);
     bool dotted = false;
     for (int x = 300; x < 320; ++x) dotted = dotted || LayerPixel(x, yb) == Palette(67);
     EXPECT_EQ(dotted, row.bidRow) << row.what;
@@ -280,12 +298,15 @@ TEST_F(FenShiPaintTest, IndicatorLinesFollowTheirStylesAndCheckBoxes) {
   hidden.lineShown = 0;
   w.m_panes[1]->titleButtons = {header, shown, hidden};
   Paint(&w);
-  const int plainY = w.ValueY(2, 1);
+  // By hand: the sub-pane's plot rows 395 .. 478 (two panes in 500 rows, as the grid test works
+  // out) under the scale -10 .. 10 set above.
+  const HandRows sub{395, 478, -10, 10};
+  const int plainY = sub.Row(2);
   EXPECT_NE(LayerPixel(w.PointX(4), plainY), RGB(200, 0, 200));  // box 2 hides the plain line
-  EXPECT_EQ(LayerPixel(w.PointX(3), w.ValueY(4.5f, 1)), RGB(0, 200, 0));  // the stick is drawn
+  EXPECT_EQ(LayerPixel(w.PointX(3), sub.Row(4.5)), RGB(0, 200, 0));  // the stick is drawn
   // Colour sticks: scheme 8 above 0, scheme 9 otherwise.
-  EXPECT_EQ(LayerPixel(w.PointX(2), w.ValueY(1, 1)), Scheme(8));
-  EXPECT_EQ(LayerPixel(w.PointX(4), w.ValueY(-1, 1)), Scheme(9));
+  EXPECT_EQ(LayerPixel(w.PointX(2), sub.Row(1)), Scheme(8));
+  EXPECT_EQ(LayerPixel(w.PointX(4), sub.Row(-1)), Scheme(9));
   w.m_panes[1]->titleButtons[2].lineShown = 1;
   Paint(&w);
   EXPECT_EQ(LayerPixel(w.PointX(4), plainY), RGB(200, 0, 200));
@@ -301,7 +322,9 @@ TEST_F(FenShiPaintTest, IndicatorLinesFollowTheirStylesAndCheckBoxes) {
     const int i = 5;  // minute 5 traded 5 lots
     int stick = 0;
     for (int y = w.GetPaneTitleHeight(1); y < w.GetPlotBottom(1); ++y) stick += LayerPixel(w.PointX(i), y) == RGB(0xC0, 0xC0, 0x00);
-    if (name == std::u16string(u"VOL")) EXPECT_EQ(stick, w.GetPlotBottom(1) - w.ValueY(w.Point(i).volume, 1));
+    // VOL's scale is 0 .. 6, the busiest minute's lots: 5 lots stand 69.2 of the plot's 83 rows,
+    // from row 408 (408.8) down to the plot's last row, 478.
+    if (name == std::u16string(u"VOL")) EXPECT_EQ(stick, 478 - 408);
     else EXPECT_EQ(stick, 0);  // 0 .. 0: every stick lies on the plot bottom
   }
 }
@@ -322,7 +345,11 @@ TEST_F(FenShiPaintTest, SelectionMarksFallOnEveryTwentiethPointPerTenDays) {
   l.colour = 0x123456;
   w.m_nSelectedPane = 0;
   w.m_pSelectedSet = &set;
-  const int y = w.ValueY(2350.5f, 0);
+  // By hand: the day never went further than 1 from the previous close: the scale 2349 .. 2351 over
+  // the plot's rows 13 .. 478; 2350.5 falls on row 129 (129.25).
+  ASSERT_EQ(w.m_panes[0]->minimum, 2349.0);
+  ASSERT_EQ(w.m_panes[0]->maximum, 2351.0);
+  const int y = 129;
   auto marked = [&] {
     Paint(&w);
     std::vector<int> out;

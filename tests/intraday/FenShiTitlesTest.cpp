@@ -211,8 +211,14 @@ TEST_F(FenShiTitlesTest, PointingSelectsLinesAndMainTitleHeadersOnly) {
   w.SetSubChartIndicator(u"MAIN");
   w.m_nCurrentSubPane = 1;
   w.SetSubChartIndicator(u"SUB");
-  const int lineY = w.ValueY(2349, 0);  // minutes 3..10 at 2349
-  const int subY = w.ValueY(2349, 1);
+  // By hand: two panes in 500 rows put the price plot on rows 13 .. 375 and the sub-pane's on
+  // 395 .. 478. The price scale 2347 .. 2353 puts 2349 (minutes 3..10) on row 254 (254.3); SUB's
+  // closes run 2349 .. 2353, so its 2349 lies on the sub-plot's last row.
+  ASSERT_EQ(w.m_panes[0]->minimum, 2347.0);
+  ASSERT_EQ(w.m_panes[0]->maximum, 2353.0);
+  ASSERT_EQ(w.m_panes[1]->minimum, 2349.0);
+  const int lineY = 254;
+  const int subY = 478;
   CFenShiWnd::TitleElement header, entry;
   {
     CDC measure;

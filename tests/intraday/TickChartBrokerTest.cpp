@@ -3,6 +3,7 @@
 // routes them, and paged back and forth.
 #include <gtest/gtest.h>
 
+#include "HandRows.h"
 #include "TickChartTestKit.h"
 #include "core/DataChangeKind.h"
 #include "kline/KLineWnd.h"
@@ -90,8 +91,14 @@ TEST_F(TickChartBrokerTest, TheAskAndBidLinesShowAtTheBrokersPrices) {
   const std::vector<DrawTextCall> texts = PaintTexts(w);
   const COLORREF dots = CColorManager::GetInstance()->GetColor(67);
   const int left = w.GetTickLeftAxisWidth(), right = w.GetPlotRight();
+  // The rows by hand: two panes in 384 rows (less a splitter and the 15-row strip), the price pane
+  // 3 parts of 3.8: 302 rows, its plot 13 .. 296; the scale as the right axis prints it.
+  const HandRows main = HandRowsFromLabels(
+      texts, [](const DrawTextCall& c) { return c.rect.left == 600 - 62 && (c.format & DT_NOCLIP) && (c.rect.top + c.rect.bottom) / 2 < 302; },
+      13, 296);
+  ASSERT_LT(main.lowest, main.highest) << "no price labels";
   for (float price : {ask, bid}) {
-    const int y = w.ValueY(price, 0);
+    const int y = main.Row(price);
     EXPECT_TRUE(AnyPixel(RECT{left, y, right, y + 1}, dots)) << price;
     CString text;
     FormatFloatOrDash(text, 2, price, false);
@@ -138,13 +145,19 @@ TEST_F(TickChartBrokerTest, GoldsTickChartWithVolumeMacdAndTheCursorInBothSkins)
     UseChartSkin(skin);
     w.OnColoursChanged();
     w.ApplySkinToSplitters();
-    Paint(&w);
+    const std::vector<DrawTextCall> drawn = PaintTexts(w);
     screen->InvalidateChild(2, &w, nullptr);
     UpdateWindow(screen->m_hWnd);
     EXPECT_EQ(LayerPixel(2, 20), CConfig::GetInstance()->GetCurrentColourScheme().colours[0]) << skin;
+    // The rows by hand: three panes in 584 rows, the price pane 379 of them, its plot 13 .. 373;
+    // the scale as the right axis prints it.
+    const HandRows main = HandRowsFromLabels(
+        drawn, [](const DrawTextCall& c) { return c.rect.left == 66 + 2 * 420 - 62 && (c.format & DT_NOCLIP) && (c.rect.top + c.rect.bottom) / 2 < 379; },
+        13, 373);
+    ASSERT_LT(main.lowest, main.highest) << "no price labels";
     bool path = false;
     for (int k = w.First(); k <= w.Last(); k += 5)
-      path = path || LayerPixel(w.PointX(k), w.ValueY(w.Tick(k).price, 0)) == CColorManager::GetInstance()->GetColor(81);
+      path = path || LayerPixel(w.PointX(k), main.Row(w.Tick(k).price)) == CColorManager::GetInstance()->GetColor(81);
     EXPECT_TRUE(path) << skin;
     const std::string name = std::string("tick-gold-vol-macd-cursor") + (skin ? "-white" : "-black") + ".png";
     EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(name))) << name;

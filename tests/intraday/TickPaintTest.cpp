@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "HandRows.h"
 #include "TickChartTestKit.h"
 #include "core/IndicatorInfo.h"
 #include "core/PriceColor.h"
@@ -155,12 +156,18 @@ TEST_F(TickPaintTest, GridRowsAndValueLabelsFollowThePaneRules) {
     EXPECT_EQ(c.format & (DT_RIGHT | DT_CENTER), 0u);
   }
   EXPECT_GT(labels, g0);
-  // Price pane: G rows from the minimum to the maximum, on the background between the ticks.
+  // Price pane: G rows from the minimum to the maximum, on the background between the ticks. By
+  // hand: 584 rows less 2 splitters and the 15-row time strip after the price pane, which takes 3
+  // parts of 4.6: 379 rows, its plot from row 13 to row 373; the scale from the lowest price 2350.00
+  // up a multiple of 3 ticks past the highest, to 2351.02.
   EXPECT_EQ(LabelsInPane(w, texts, 0), g0);
-  const KLinePane& price = *w.m_panes[0];
-  for (double v : {price.minimum, price.maximum}) {
-    const int y = w.ValueY(SnapToDigitsT(float(v), w.GetPaneDigits(0), 0), 0);
-    EXPECT_TRUE(AnyPixel(RECT{100, y, 600, y + 1}, Scheme(2))) << v;
+  ASSERT_EQ(w.m_panes[0]->minimum, 2350.0);
+  ASSERT_NEAR(w.m_panes[0]->maximum, 2351.02, 1e-4);
+  // Right of the ticks (they end at x 299) the rows run on, solid or dotted.
+  for (int y : {373, 13}) {
+    int grid = 0;
+    for (int x = 310; x < 600; ++x) grid += LayerPixel(x, y) == Scheme(2);
+    EXPECT_GT(grid, (600 - 310) / 3) << y;
   }
   for (int g : {1, 0}) {
     w.m_panes[0]->gridCount = g;
@@ -218,6 +225,13 @@ TEST_F(TickPaintTest, PriceLinesAndTagsShowOnlyWhileFollowing) {
   const KLinePane& pane = *w.m_panes[0];
   const int plotTop = w.GetPaneTitleHeight(0), plotBottom = w.GetPlotBottom(0);
   const int plotRight = w.GetPlotRight();
+  // By hand: the default two panes share 484 rows less a splitter and the 15-row time strip, the
+  // price pane 3 parts of 3.8: 381 rows, its plot rows 13 .. 375; the scale 2350.00 .. 2351.02.
+  ASSERT_EQ(plotTop, 13);
+  ASSERT_EQ(plotBottom, 375);
+  ASSERT_EQ(pane.minimum, 2350.0);
+  ASSERT_NEAR(pane.maximum, 2351.02, 1e-4);
+  const HandRows rows0{13, 375, 2350.0, 2351.02};
   const float mid = float(pane.minimum + pane.maximum) / 2;
   const struct {
     const char* what;
@@ -257,15 +271,15 @@ TEST_F(TickPaintTest, PriceLinesAndTagsShowOnlyWhileFollowing) {
     if (last && row.lastTagAtTop) EXPECT_EQ(last->rect.top, plotTop) << row.what;
     if (last && !row.lastTagAtTop) {
       const int h = last->rect.bottom - last->rect.top;
-      EXPECT_EQ(last->rect.top, w.ValueY(row.last, 0) - h + h / 2) << row.what;
+      EXPECT_EQ(last->rect.top, rows0.Row(row.last) - h + h / 2) << row.what;
     }
     const DrawTextCall* ask = tagOf(row.ask, [&](const RECT& r) { return r.right == plotRight + 2; });
     const DrawTextCall* bid = tagOf(row.bid, [&](const RECT& r) { return r.right == plotRight + 2; });
     EXPECT_EQ(ask != nullptr, row.askTag) << row.what;
     EXPECT_EQ(bid != nullptr, row.bidTag) << row.what;
-    if (ask) EXPECT_EQ(ask->rect.bottom, w.ValueY(row.ask, 0) - 1) << row.what;  // never moved
-    if (bid) EXPECT_EQ(bid->rect.top, w.ValueY(row.bid, 0) + 2) << row.what;
-    const int yb = w.ValueY(row.bid, 0);
+    if (ask) EXPECT_EQ(ask->rect.bottom, rows0.Row(row.ask) - 1) << row.what;  // never moved
+    if (bid) EXPECT_EQ(bid->rect.top, rows0.Row(row.bid) + 2) << row.what;
+    const int yb = rows0.Row(row.bid);
     bool dotted = false;
     if (yb > plotTop && yb < plotBottom)
       for (int x = 300; x < 320; ++x) dotted = dotted || LayerPixel(x, yb) == Palette(67);
@@ -285,9 +299,11 @@ TEST_F(TickPaintTest, VolumeLinesColourSticksAndSelectionMarks) {
   set.name = u"VOL";
   w.CalcPaneScale(1);
   Paint(&w);
-  // 200 one-pixel sticks from the volume down to the zero row, nothing right of the last.
-  const int top = w.ValueY(7, 1), zero = w.ValueY(0, 1);
-  ASSERT_LT(top, zero);
+  // 200 one-pixel sticks from the volume down to the zero row, nothing right of the last. By hand:
+  // the VOL pane's scale 0 .. 7 (every tick traded 7) over its plot, rows 410 .. 478 (the pane
+  // starts after the price pane's 381 rows, the 15-row strip and a splitter, 13 title rows down).
+  ASSERT_EQ(w.m_panes[1]->maximum, 7.0);
+  const int top = 410, zero = 478;
   int sticks = 0;
   for (int i = w.First(); i <= w.Last(); ++i) {
     bool whole = true;
@@ -308,7 +324,7 @@ TEST_F(TickPaintTest, VolumeLinesColourSticksAndSelectionMarks) {
     w.m_panes[1]->minimum = -10;
     w.m_panes[1]->maximum = 10;
     Paint(&w);
-    const int i = w.First() + 3, x = int(w.IndexToX(i)), y = w.ValueY(2, 1);
+    const int i = w.First() + 3, x = int(w.IndexToX(i)), y = HandRows{410, 478, -10, 10}.Row(2);
     for (int dx = 0; dx < wide; ++dx) EXPECT_EQ(LayerPixel(x + dx, y), rise) << step << " " << dx;
     EXPECT_NE(LayerPixel(x + wide, y), rise) << step;
   }
@@ -326,7 +342,11 @@ TEST_F(TickPaintTest, VolumeLinesColourSticksAndSelectionMarks) {
   w.m_pSelectedSet = &selected;
   Paint(&w);
   std::vector<int> marked, expected;
-  const int y = w.ValueY(1, 1);
+  // The reload left the pane's hand-made lines without a scale (0 .. 0): every value lies on the
+  // plot's last row, 478.
+  ASSERT_EQ(w.m_panes[1]->minimum, 0.0);
+  ASSERT_EQ(w.m_panes[1]->maximum, 0.0);
+  const int y = 478;
   for (int i = w.First(); i <= w.Last(); ++i) {
     if (LayerPixel(w.PointX(i) - 2, y - 2) == Palette(70) && LayerPixel(w.PointX(i) + 1, y + 1) == Palette(70))
       marked.push_back(i);
@@ -354,12 +374,13 @@ TEST_F(TickPaintTest, CheckBoxesBelongToTheLinesTheTitleLists) {
   TitleButton header, first, second;
   header.header = 1;
   w.m_panes[1]->titleButtons = {header, first, second};
-  const int x = w.PointX(w.First() + 100), y = w.ValueY(2, 1);
+  const HandRows sub{410, 478, 0, 10};  // the sub-pane's plot rows, as above
+  const int x = w.PointX(w.First() + 100), y = sub.Row(2);
   for (BYTE shown : {BYTE(0), BYTE(1)}) {
     w.m_panes[1]->titleButtons[2].lineShown = shown;
     Paint(&w);
     EXPECT_EQ(LayerPixel(x, y) == RGB(200, 0, 200), shown != 0) << int(shown);
-    EXPECT_EQ(LayerPixel(w.PointX(w.First() + 3), w.ValueY(7, 1)), RGB(0, 200, 0)) << int(shown);  // the stick stays
+    EXPECT_EQ(LayerPixel(w.PointX(w.First() + 3), sub.Row(7)), RGB(0, 200, 0)) << int(shown);  // the stick stays
   }
 }
 
@@ -473,7 +494,10 @@ TEST_F(TickPaintTest, AClickSelectsALineOrMakesASubPaneCurrent) {
   w.m_panes[2]->maximum = 10;
   w.m_nCurrentSubPane = 1;
   const int i = w.First() + 40;
-  const int liftY = w.ValueY(5, 2);
+  // By hand: 584 rows, two splitters and the strip; the price pane 379 rows, the sub-panes 94
+  // each: pane 1's plot ends on row 483, pane 2's plot runs rows 503 .. 578.
+  const HandRows pane2{503, 578, 0, 10};
+  const int liftY = pane2.Row(5);
   const struct {
     const char* what;
     int x, y;
@@ -482,7 +506,7 @@ TEST_F(TickPaintTest, AClickSelectsALineOrMakesASubPaneCurrent) {
       {"pane 2's title strip: current, nothing selected", 200, w.GetPaneTop(2) + 4, -1, 2},
       {"4 px off the line: selected", w.PointX(i), liftY + 4, 2, 2},
       {"7 px off: nothing", w.PointX(i), liftY + 7, -1, 2},
-      {"a volume line of the VOL pane", w.PointX(i), w.ValueY(0, 1) - 3, 1, 1},
+      {"a volume line of the VOL pane", w.PointX(i), 483 - 3, 1, 1},
       {"the price pane: nothing, the current sub-pane stays", 200, 100, -1, 1},
   };
   for (const auto& c : clicks) {
@@ -499,7 +523,7 @@ TEST_F(TickPaintTest, AClickSelectsALineOrMakesASubPaneCurrent) {
   Paint(&w);
   const int step = (w.VisibleCount() + 9) / 10;
   const int marked = (w.First() + step - 1) / step * step;
-  EXPECT_EQ(LayerPixel(w.PointX(marked) - 2, w.ValueY(float(lift.values[marked]), 2) - 2), Palette(70));
+  EXPECT_EQ(LayerPixel(w.PointX(marked) - 2, pane2.Row(lift.values[marked]) - 2), Palette(70));
 }
 
 TEST_F(TickPaintTest, TheBandIsDrawnNormalisedAndRepaintsOnlyItsEdges) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "HandRows.h"
 #include "TickChartTestKit.h"
 #include "drawlines/DrawLineRecord.h"
 #include "platform/win/ByteReader.h"
@@ -410,6 +411,13 @@ TEST_F(TickWndTest, PricesBetweenTwoXOnlyForAForwardRangeOfVisibleTicks) {
   CTickWnd w;
   Host(w);
   const int f = w.First();
+  // The rows by hand: the default price plot runs rows 13 .. 375; the scale from 2350.00 up a
+  // multiple of three ticks past 2350.50, to 2350.51: 2350.25 falls on row 197 (197.5), 2350.50 on
+  // row 20 (20.1).
+  ASSERT_EQ(w.m_panes[0]->minimum, 2350.0);
+  ASSERT_NEAR(w.m_panes[0]->maximum, 2350.51, 1e-4);
+  const HandRows main{13, 375, 2350.0, 2350.51};
+  EXPECT_EQ((std::vector<int>{main.Row(2350), main.Row(2350.25), main.Row(2350.5)}), (std::vector<int>{375, 197, 20}));
   const struct {
     const char* what;
     int x1, x2;
@@ -421,7 +429,7 @@ TEST_F(TickWndTest, PricesBetweenTwoXOnlyForAForwardRangeOfVisibleTicks) {
     EXPECT_EQ(int(out.size()), row.count) << row.what;
     for (std::size_t k = 0; k < out.size(); ++k) {
       EXPECT_EQ(out[k].x, LONG(row.x1 + k)) << row.what;
-      EXPECT_EQ(out[k].y, w.ValueY(w.Tick(f + row.x1 + int(k)).price, 0)) << row.what;
+      EXPECT_EQ(out[k].y, main.Row(w.Tick(f + row.x1 + int(k)).price)) << row.what;
     }
   }
 }

@@ -30,60 +30,103 @@ const std::regex kCodeLiteralsKeptStatement(
 // Font faces: names, never drawn.
 const std::set<std::string> kCodeLiteralsFontFaces = {"宋体", "微软雅黑"};
 
-// Words that stay in Chinese, file by file ("" keeps every word of the file).
+// Words that stay in Chinese, each named with its file: a literal is kept only where it is listed,
+// exactly as it is written (escapes kept), so a new word in any of these files is found.
 struct CodeLiteralsKept {
   const char* file;
-  const char* words;
+  std::vector<std::string> words;
 };
 const CodeLiteralsKept kCodeLiteralsKept[] = {
-    // Tables that hold each language's words side by side, chosen by language where shown.
-    {"updater/UpdateTexts.cpp", ""},      // the updater's own three-language table
-    {"trading/TradeMessageLog.cpp", ""},  // broker message words and their traditional and English twins
-    {"marketdata/Dict.cpp", ""},          // simplified and traditional product names
-    {"shell/bars/ZKStatusBar.cpp", ""},   // time-zone names in three languages, stored page names
-    {"web/WebPageDlg1.cpp", ""},          // notice categories: the Chinese branch, English answered first
-    {"web/WebPageDlg.cpp", ""},           // caption and skip box chosen by the notice list's language
-    {"web/NewPopDlg.cpp", "查看详情"},
-    {"web/NewPopDlg.cpp", "查看詳情"},
-    {"login/window/DlgLogin.cpp", "简体"},  // each language named in its own script
-    {"login/window/DlgLogin.cpp", "繁體"},
-    {"platform/win/qt/DataExchange.cpp", ""},  // the input refusals in three languages
-    {"platform/win/qt/Font.cpp", ""},          // font faces
-    {"formula/AutoRichEditCtrl.cpp", ""},  // the edit menu's fallback copy; the menu tables hold all three
-    {"web/WebDlgResources.cpp", ""},       // the notice page; its caption and skip box are set by language
+    // Words chosen by language where shown: the other languages' twins beside them.
+    {"trading/TradeMessageLog.cpp",  // the message lines' simplified words: the log writes their twins
+     {"没有设置", "%.2f手", "市价开仓", "挂单开仓", "市价平仓", "止损平仓", "止盈平仓", "系统平仓", "部分平仓", "买入",
+      "卖出", "  止损：", "  止盈：", "%d点", "  挂单价格：", "  手数：", " 取消", "止损", "止盈", " 止损： ",
+      " 止盈： "}},
+    {"marketdata/Dict.cpp", {"期货", "期貨", "认购期权", "认沽期权", "認購期權", "認沽期權"}},  // product names
+    {"shell/bars/ZKStatusBar.cpp",  // stored page names, read back into the interface language
+     {"系统页面（竖）", "系統頁面（豎）", "系统页面（横）", "系統頁面（橫）", "最新页面", "最新頁面"}},
+    {"web/WebPageDlg1.cpp",  // notice categories: the Chinese branch, English answered first
+     {"【重要公告】", "【交易時間安排】", "【交易时间安排】", "【系統維護公告】", "【系统维护公告】", "【最新優惠】",
+      "【最新优惠】", "【存取款通知】", "【新聞早班車】", "【新闻早班车】", "【行情提醒】", "【服務提示】",
+      "【服务提示】", "【直播間快訊】", "【直播间快讯】", "【我的消息】", "目前沒有公告或消息", "目前没有公告或消息"}},
+    {"web/WebPageDlg.cpp",  // caption and skip box chosen by the notice list's language
+     {"最新公告", "没有新消息时不再提示", "沒有新消息時不再提示", "关闭", "關閉"}},
+    {"web/NewPopDlg.cpp", {"查看详情", "查看詳情"}},
+    {"login/window/DlgLogin.cpp", {"简体", "繁體"}},  // each language named in its own script
+    {"platform/win/qt/Font.cpp", {"新宋体", "黑体", "细明体", "新细明体"}},  // font faces
+    {"formula/AutoRichEditCtrl.cpp",  // the edit menu's fallback copy; the menu tables hold all three
+     {R"(popup\t编辑\n)", R"(item\t57643\t撤销(&U)\n)", R"(item\t57635\t剪切(&T)\n)", R"(item\t57634\t复制(&C)\n)",
+      R"(item\t57632\t删除(&D)\n)", R"(item\t57637\t粘贴(&P)\n)", R"(item\t57642\t全选(&A)\n)"}},
     // Template words and samples replaced before anything is shown: the notice pop-up's title, the
-    // report caption's fallback, the formula editor's parameter headers, the usable-period boxes,
-    // the formula test tip's sizing lines.
-    {"web/NewPopDlg.cpp", "最新公告2"},
-    {"web/DlgWkeReport.cpp", "报表"},
-    {"formula/dialogs/KlineDlgEditScreenStock.cpp", ""},  // also the hidden horizon box, stored in the formula
-    {"formula/dialogs/KlineDlgCanUsedPeriod.cpp", ""},
-    {"formula/TaiTestTipWin.cpp", ""},
+    // report caption's fallback, the formula editor's parameter headers and its hidden horizon box
+    // (stored in the formula), the usable-period boxes, the formula test tip's sizing lines.
+    {"web/NewPopDlg.cpp", {"最新公告2"}},
+    {"web/DlgWkeReport.cpp", {"报表"}},
+    {"formula/dialogs/KlineDlgEditScreenStock.cpp", {"参数名", "最大", "最小", "缺省", "画水平线", "长期", "中期", "短期"}},
+    {"formula/dialogs/KlineDlgCanUsedPeriod.cpp",
+     {"闪电图", "分时图", "1分钟线", "5分钟线", "15分钟线", "30分钟线", "1小时线", "2小时线", "4小时线", "日线", "周线",
+      "月线", "任意分", "任意天"}},
+    {"formula/TaiTestTipWin.cpp", {"了解", "力量", "上海"}},
     // Stored or exchanged words: the version notes page the updater writes; the trade summary lines
     // the summary page parses; the names of stored pages, blocks, hot keys, formula categories and
     // indicators, the backup folder, the account pages' keys; the crash record's first line; the
-    // updater's retry notes (replaced by the failure text before any is shown).
-    {"core/VersionNotesPage.cpp", ""},
-    {"trading/PellantDlgSummary.cpp", ""},
-    {"trading/PellantDlgCallbacks.cpp", ""},
-    {"trading/TradeHelperFunctions.cpp", ""},
-    {"core/MarketData.h", ""},
-    {"core/StartupConstants.h", ""},  // the formula tree's command words, read by no window
-    {"core/ConfigHotKeys.cpp", "新订单"},
-    {"kline/KLineViewIndicators.cpp", ""},
-    {"formula/FormulaSet.cpp", "备份"},
-    {"shell/frame/MainFrame.cpp", "最新页面"},
-    {"shell/dialogs/PageManage.cpp", "最新页面"},
-    {"shell/view/MainView.cpp", ""},
-    {"shell/view/MainViewMenus.cpp", ""},
-    {"shell/view/MainViewCommands.cpp", ""},
-    {"quoteboard/ReportView.cpp", "持有品种"},
-    {"quoteboard/SpecificationRows.cpp", "点"},  // the product sheet's points word, replaced when shown
-    {"trading/ProductSheet.cpp", ""},              // the product sheet's own words (the rows name days anew)
-    {"trading/TradeDataSheet.cpp", ""},
-    {"login/window/DlgLogin.cpp", "自选板块"},
-    {"shell/app/CorvaneApp.cpp", "错误报告"},
-    {"updater/UpdateWorker.cpp", ""},
+    // updater's retry notes (replaced by the failure text before any is shown); the product sheet's
+    // own words (the rows name days anew).
+    {"core/VersionNotesPage.cpp",
+     {"<title>无标题文档</title>", "{font-family:宋体;", R"({font-family:\"@宋体\";)", "font-family:宋体;",
+      "mso-bidi-font-family:宋体;", "<p>版本号：<span lang=EN-US>"}},
+    {"trading/PellantDlgSummary.cpp",
+     {"[%04d-%02d-%02d %02d:%02d:%02d] 交易简述：",
+      R"(仓位动态-当日成交,交易账号=\"%s\",单号=\"%s\",方向=\"%s\",手数=\"%s\",产品=\"%s\",价格=\"%s\",类别=\"%s\")",
+      R"(仓位动态-实时动态,交易账号=\"%s\",时间=\"%s\",状态=\"%s\",信息=\"%s\")", "市价开仓成功", "平仓成功",
+      "撤单成功"}},
+    {"trading/TradeHelperFunctions.cpp", {"存款", "取款", "更改密码", "更改个人资料", "客户中心", "推荐好友", "在线客服"}},
+    {"core/MarketData.h", {"自选板块", "持有品种"}},
+    {"core/StartupConstants.h",  // the formula tree's command words, read by no window
+     {"新建公式组", "新建公式", "修改公式", "显示常用指标", "显示所有指标", "显示分类指标", "条件选股", "条件选股测试",
+      "条件选股指示", "显示指标", "K线组合指示"}},
+    {"core/ConfigHotKeys.cpp", {"新订单"}},
+    {"kline/KLineViewIndicators.cpp", {"波段看盘", "波段预警", "股市黑洞", "天河彩虹", "天河飞龙", "天河江龙", "天河魔王"}},
+    {"formula/FormulaSet.cpp", {"备份"}},
+    {"shell/frame/MainFrame.cpp", {"最新页面"}},
+    {"shell/dialogs/PageManage.cpp", {"最新页面"}},
+    {"shell/view/MainView.cpp", {"最新页面", "最新頁面", "系统页面", "系統頁面"}},
+    {"shell/view/MainViewMenus.cpp",
+     {"压力支撑指标", "壓力支撐指標", "启用", "坐标反转", "啟用", "座標反轉", "系统页面", "系統頁面", "最新页面", "最新頁面"}},
+    {"shell/view/MainViewCommands.cpp", {"自选板块", "持有品种", "存款", "取款", "更改密码", "更改个人资料", "在线客服"}},
+    {"quoteboard/ReportView.cpp", {"持有品种"}},
+    {"quoteboard/SpecificationRows.cpp", {"点"}},  // the product sheet's points word, replaced when shown
+    {"trading/ProductSheet.cpp",
+     {"不可交易", "可交易", "参考行情", "仅平仓", "找不到该产品信息", "产品逾期", "非交易时间段", "假期", "未知", "周日",
+      "周一", "周二", "周三", "周四", "周五", "周六"}},
+    {"trading/TradeDataSheet.cpp", {"点", "全部/取消", "所有"}},
+    {"login/window/DlgLogin.cpp", {"自选板块"}},
+    {"shell/app/CorvaneApp.cpp", {"错误报告"}},
+    {"updater/UpdateWorker.cpp", {R"(\n继续尝试下一个升级地址)", R"(\n继续尝试下一个升级地址.)"}},
+};
+
+// Tables that hold each language's word side by side, the English twin last in the row
+// ({u"简", u"繁", u"English"}, {id, u"简", u"English"}): a Chinese literal in such a row is chosen
+// by language where it is shown. Only these files' rows count.
+const std::set<std::string> kCodeLiteralsLanguageRowFiles = {
+    "updater/UpdateTexts.cpp",           // the updater's own three-language table
+    "trading/TradeMessageLog.cpp",       // the failure lines and the English phrases of the message log
+    "shell/bars/ZKStatusBar.cpp",        // time-zone names in three languages
+    "platform/win/qt/DataExchange.cpp",  // the input refusals in three languages
+};
+
+// The message log's simplified-to-traditional word tables ({u"简", u"繁"} rows).
+const std::set<std::string> kCodeLiteralsTwinRowFiles = {"trading/TradeMessageLog.cpp"};
+
+// Whole pages written as one literal: kept when the literal begins and ends as given.
+struct CodeLiteralsKeptPage {
+  const char* file;
+  const char* head;
+  const char* tail;
+};
+const CodeLiteralsKeptPage kCodeLiteralsKeptPages[] = {
+    // The notice page; its caption and skip box are set by language.
+    {"web/WebDlgResources.cpp", "<!DOCTYPE html>\n<html>\n", "</body>\n</html>\n"},
 };
 
 bool CodeLiteralsIsCjk(const std::string& s) {
@@ -134,32 +177,52 @@ std::string CodeLiteralsWalk(const std::string& s, OnLiteral literal) {
   return out;
 }
 
+// Blanks out every match of `pattern` in `code` that `blank` accepts, keeping the newlines (the
+// report counts lines).
+template <typename Accept>
+void CodeLiteralsBlank(std::string& code, const std::regex& pattern, Accept blank) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  for (auto m = std::sregex_iterator(code.begin(), code.end(), pattern); m != std::sregex_iterator(); ++m)
+    if (blank(*m)) spans.push_back({std::size_t(m->position()), std::size_t(m->length())});
+  for (const auto& [from, length] : spans)
+    for (std::size_t i = from; i < from + length; ++i)
+      if (code[i] != '\n') code[i] = ' ';
+}
+
 // "file:line words" for every Chinese literal of `source` that is shown as it is written.
 std::vector<std::string> CodeLiteralsShownAsWritten(const std::string& file, const std::string& source) {
   const std::string literal = R"re(u"((?:[^"\\]|\\.)*)")re";
+  const std::string bare = R"re(u"(?:[^"\\]|\\.)*")re";
   // A LanguageText call holds each language's word; a call over several lines is cut whole.
   static const std::regex triple("LanguageText\\(\\s*" + literal + "\\s*,\\s*" + literal + "\\s*,\\s*" + literal +
                                  "\\s*\\)");
+  // A table row whose last fields are literals, the last of them English: {…, u"简", u"繁", u"English"}.
+  static const std::regex languageRow("\\{[^{}\"]*?(?:" + bare + "\\s*,\\s*){1,4}" + literal + "\\s*\\}");
+  static const std::regex twinRow("\\{\\s*" + bare + "\\s*,\\s*" + bare + "\\s*\\}");
   std::set<std::string> keptWords;
-  for (const CodeLiteralsKept& k : kCodeLiteralsKept) {
-    if (file != k.file) continue;
-    if (*k.words == 0) return {};
-    keptWords.insert(k.words);
-  }
+  for (const CodeLiteralsKept& k : kCodeLiteralsKept)
+    if (file == k.file) keptWords.insert(k.words.begin(), k.words.end());
   std::string code = CodeLiteralsWalk(source, [](const CodeLiteral&) {});
-  // Blank the triples out, keeping the line count for the report.
-  for (std::smatch m; std::regex_search(code, m, triple);) {
-    std::string blank = m.str();
-    for (char& c : blank)
-      if (c != '\n') c = ' ';
-    code.replace(std::size_t(m.position()), blank.size(), blank);
-  }
+  CodeLiteralsBlank(code, triple, [](const std::smatch&) { return true; });
+  if (kCodeLiteralsLanguageRowFiles.count(file))
+    CodeLiteralsBlank(code, languageRow, [](const std::smatch& m) { return !CodeLiteralsIsCjk(m[1].str()); });
+  if (kCodeLiteralsTwinRowFiles.count(file)) CodeLiteralsBlank(code, twinRow, [](const std::smatch&) { return true; });
+  const auto keptPage = [&](const std::string& words) {
+    for (const CodeLiteralsKeptPage& k : kCodeLiteralsKeptPages) {
+      const std::string head = k.head, tail = k.tail;
+      if (file == k.file && words.size() >= head.size() + tail.size() && words.compare(0, head.size(), head) == 0 &&
+          words.compare(words.size() - tail.size(), tail.size(), tail) == 0)
+        return true;
+    }
+    return false;
+  };
   std::vector<CodeLiteral> literals;
   CodeLiteralsWalk(code, [&](const CodeLiteral& l) { literals.push_back(l); });
   std::vector<std::string> found;
   for (const CodeLiteral& l : literals) {
     const std::string& words = l.words;
-    if (!CodeLiteralsIsCjk(words) || keptWords.count(words) || kCodeLiteralsFontFaces.count(words)) continue;
+    if (!CodeLiteralsIsCjk(words) || keptWords.count(words) || kCodeLiteralsFontFaces.count(words) || keptPage(words))
+      continue;
     const std::size_t at = l.at;
     const std::size_t from = code.find_last_of(";{}", at);
     const std::size_t to = code.find(';', at);
@@ -175,7 +238,8 @@ std::vector<std::string> CodeLiteralsShownAsWritten(const std::string& file, con
 TEST(CodeLiterals, TheScanFindsShownWordsAndSkipsTheKeptOnes) {
   struct Case {
     const char* source;
-    const char* found;
+    const char* found;  // the findings, one a line
+    const char* file = "a.cpp";
   } cases[] = {
       {"DrawTextInRect(u\"方    向:\", rc);", "a.cpp:1 方    向:"},
       {"x = 1;\n  label = FormatString(u\" %s 手  \", lots);", "a.cpp:2  %s 手  "},
@@ -189,11 +253,30 @@ TEST(CodeLiterals, TheScanFindsShownWordsAndSkipsTheKeptOnes) {
       // Narrow and raw literals count too; a quote character opens no string.
       {"char q = '\"'; std::string s = std::string(buf) + \"点\";", "a.cpp:1 点"},
       {"const char p[] = R\"P(<b>\"公告\"</b>)P\"; int x = 1'000;", "a.cpp:1 <b>\"公告\"</b>"},
+      // A file keeps the words listed for it, wherever they move in it; a new word there is found,
+      // and a listed word in another file too.
+      {"x = 1;\nif (name == u\"最新页面\") name = LoadLangString(7);", "", "shell/view/MainView.cpp"},
+      {"if (name == u\"最新页面\") SetWindowText(u\"新窗口\");", "shell/view/MainView.cpp:1 新窗口",
+       "shell/view/MainView.cpp"},
+      {"if (name == u\"最新页面\") x = 1;", "shell/view/MainViewStrip.cpp:1 最新页面", "shell/view/MainViewStrip.cpp"},
+      // A language table's row, its English twin last, in a file of such tables; not elsewhere,
+      // nor a row without the English twin.
+      {"{102, u\"出错\", u\"出錯\",\n u\"Error\"},\nShow(u\"升级\");", "updater/UpdateTexts.cpp:3 升级",
+       "updater/UpdateTexts.cpp"},
+      {"{u\"出错\", u\"出錯\"},", "updater/UpdateTexts.cpp:1 出错\nupdater/UpdateTexts.cpp:1 出錯",
+       "updater/UpdateTexts.cpp"},
+      {"{u\"出错\", u\"Error\"},", "a.cpp:1 出错"},
+      // A twin row of the message log's tables; its other words stay listed one by one.
+      {"{u\"买入\", u\"買入\"},\nt += u\"买入\" + u\"新词\";", "trading/TradeMessageLog.cpp:2 新词",
+       "trading/TradeMessageLog.cpp"},
+      // The notice page, whole; a word outside it is found.
+      {"const char16_t* p = uR\"P(<!DOCTYPE html>\n<html>\n<p>公告</p>\n</body>\n</html>\n)P\";\nx = u\"公告\";",
+       "web/WebDlgResources.cpp:7 公告", "web/WebDlgResources.cpp"},
   };
   for (const Case& c : cases) {
     std::string all;
-    for (const std::string& f : CodeLiteralsShownAsWritten("a.cpp", c.source)) all += f;
-    EXPECT_EQ(all, c.found) << c.source;
+    for (const std::string& f : CodeLiteralsShownAsWritten(c.file, c.source)) all += (all.empty() ? "" : "\n") + f;
+    EXPECT_EQ(all, c.found) << c.file << ": " << c.source;
   }
 }
 

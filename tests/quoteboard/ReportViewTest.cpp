@@ -728,6 +728,41 @@ TEST_F(ReportViewTest, DropOnAChartRewritesItsRecord) {
 
 // --- pictures
 
+// The board's horizontal bar follows whether its columns are wider than the grid, also while the
+// frame around it is hidden (the mini window stands in for it and nothing of the frame can be
+// seen): the layout settles. It used to show the bar and lay the board out again for every report
+// of the range, each refit of the columns reporting anew, until the stack ran out.
+TEST_F(ReportViewTest, TheHorizontalBarSettlesWhileTheFrameIsHidden) {
+  Make();
+  const auto barShown = [&] { return (view->m_pScrollBar->GetStyle() & WS_VISIBLE) != 0; };
+  const auto gridRect = [&] {
+    CRect rc;
+    BoardGrid().GetWindowRect(&rc);
+    view->ScreenToClient(&rc);
+    return rc;
+  };
+  EXPECT_FALSE(barShown());
+  host.ShowWindow(SW_HIDE);
+  // 200 px: narrower than the four columns' usual widths (110 + 65 + 65 + 45).
+  view->MoveWindow(0, 0, 200, 600);
+  PumpMessages();
+  EXPECT_TRUE(barShown());
+  CRect bar;
+  view->m_pScrollBar->GetWindowRect(&bar);
+  view->ScreenToClient(&bar);
+  EXPECT_EQ(gridRect().bottom, bar.top) << "the grid does not end where the bar begins";
+  EXPECT_EQ(bar.Width(), 198);
+  // Wide enough again: the bar goes, the grid takes its place.
+  view->MoveWindow(0, 0, 420, 600);
+  PumpMessages();
+  EXPECT_FALSE(barShown());
+  EXPECT_EQ(gridRect().bottom, bar.bottom);
+  host.ShowWindow(SW_SHOW);
+  view->MoveWindow(0, 0, 200, 600);
+  PumpMessages();
+  EXPECT_TRUE(view->m_pScrollBar->IsWindowVisible());
+}
+
 TEST_F(ReportViewTest, BoardPictures) {
   market.page = {Quote("XAUUSD", kReportViewMetals, 2350.10, 2350.45), Quote("XAGUSD", kReportViewMetals, 29.10, 29.14)};
   Make();

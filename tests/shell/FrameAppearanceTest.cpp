@@ -1,12 +1,17 @@
 // The frame's look: the theme switch and its steps, the user's saved appearance and chart mode,
 // skins, the language and Style commands, the tool bar and status bar toggles, full screen with
 // its hint, the chart period tool tips and the trading side's calls.
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
+#include <functional>
 
 #include "FrameLookTestKit.h"
 #include "controls/ColorManager.h"
 #include "core/ClientConfig.h"
 #include "core/LangPublic.h"
+#include "platform/win/qt/DesktopSession.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "shell/app/ShellTradeServices.h"
 #include "shell/frame/FrameSkin.h"
@@ -341,6 +346,37 @@ TEST_F(FrameAppearanceTest, EnteringAndLeavingFullScreenUndoEachOther) {
     EXPECT_TRUE(Checked(menu, 33221, MF_BYCOMMAND));
     EXPECT_FALSE(Grayed(menu, 33221));
     EXPECT_FALSE(Checked(menu, 33226, MF_BYCOMMAND));
+  }
+}
+
+// Without a window manager nothing keeps a strip of the screen for itself: maximised, in full
+// screen and maximised again after it, the frame covers the whole screen as the screen itself
+// measures it (not the work area the frame asks the system for).
+TEST_F(FrameAppearanceTest, WithoutAWindowManagerTheFrameCoversTheWholeScreen) {
+  ASSERT_FALSE(WindowManagerRunning());
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  ASSERT_GT(screen.width(), 100);
+  const CRect whole(screen.left(), screen.top(), screen.left() + screen.width(), screen.top() + screen.height());
+  frame->ShowWindow(SW_RESTORE);
+  frame->MoveWindow(40, 30, 600, 400);
+  PumpMessages();
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    int fullScreen;
+  } rows[] = {
+      {"maximised", [&] { frame->ShowWindow(SW_SHOWMAXIMIZED); }, 0},
+      {"in full screen", [&] { Command(33226); }, 1},
+      {"maximised again after full screen", [&] { Command(33226); }, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.act();
+    PumpMessages();
+    EXPECT_EQ(frame->m_bFullScreen, row.fullScreen);
+    CRect now;
+    frame->GetWindowRect(&now);
+    EXPECT_EQ(R(now), R(whole));
   }
 }
 

@@ -169,6 +169,211 @@ TEST_F(HotKeysTest, EachIdReachesItsTarget) {
   EXPECT_EQ(real->GetDisplayMode(), CKLineView::kModeFullTicks);
 }
 
+// The shipped hot-key table as the user reads it in System > Hot keys (simplified Chinese), one
+// row per entry, with what each entry does: the chart's commands reach the active chart only, the
+// frame's reach the frame whatever is active.
+enum class HotKeysDoes {
+  kChart,      // a command posted to the active chart
+  kFrame,      // a command posted to the main frame
+  kEnterKey,   // an Enter posted to the active page window
+  kMaximise,   // the active page window's maximise message
+  kNewOrder,   // the view's new-order command, run at once
+  kFullTicks,  // the active chart shows its full tick list
+  kClose,      // the main frame is asked to close
+  kNothing,    // left to the windows
+};
+struct HotKeysShipped {
+  const char16_t* name;
+  const char16_t* keys;
+  HotKeysDoes does;
+  UINT command;
+};
+const HotKeysShipped kHotKeysShipped[] = {
+    {u"闪电图", u"0+ENTER", HotKeysDoes::kChart, 33231},
+    {u"分时图", u"CTRL+1", HotKeysDoes::kChart, 33232},
+    {u"1分钟", u"1+ENTER", HotKeysDoes::kChart, 32891},
+    {u"3分钟", u"", HotKeysDoes::kChart, 50243},
+    {u"5分钟", u"2+ENTER", HotKeysDoes::kChart, 32890},
+    {u"15分钟", u"3+ENTER", HotKeysDoes::kChart, 32889},
+    {u"30分钟", u"4+ENTER", HotKeysDoes::kChart, 32888},
+    {u"1小时", u"5+ENTER", HotKeysDoes::kChart, 32892},
+    {u"2小时", u"", HotKeysDoes::kChart, 50244},
+    {u"4小时", u"", HotKeysDoes::kChart, 50245},
+    {u"日线", u"6+ENTER", HotKeysDoes::kChart, 32896},
+    {u"周线", u"7+ENTER", HotKeysDoes::kChart, 32897},
+    {u"月线", u"8+ENTER", HotKeysDoes::kChart, 32898},
+    {u"任意周期", u"D+ENTER", HotKeysDoes::kChart, 32899},
+    {u"成交明细", u"CTRL+2", HotKeysDoes::kFullTicks, 0},
+    {u"系统设置", u"CTRL+O", HotKeysDoes::kFrame, 32933},
+    {u"主图", u"ALT+1", HotKeysDoes::kChart, 33324},
+    {u"+1副图", u"ALT+2", HotKeysDoes::kChart, 33325},
+    {u"+2副图", u"ALT+3", HotKeysDoes::kChart, 33326},
+    {u"+3副图", u"ALT+4", HotKeysDoes::kChart, 33327},
+    {u"+4副图", u"ALT+5", HotKeysDoes::kChart, 33328},
+    {u"数值坐标", u"CTRL+N", HotKeysDoes::kChart, 33365},
+    {u"百分比坐标", u"CTRL+Q", HotKeysDoes::kChart, 33370},
+    {u"坐标翻转", u"CTRL+R", HotKeysDoes::kChart, 33371},
+    {u"指标管理", u"CTRL+F", HotKeysDoes::kFrame, 33333},
+    {u"计算器", u"CTRL+J", HotKeysDoes::kFrame, 33454},
+    {u"画线工具", u"CTRL+X", HotKeysDoes::kChart, 33442},
+    {u"分时/K线切换", u"F5", HotKeysDoes::kEnterKey, 0},
+    {u"窗口最大化", u"F7", HotKeysDoes::kMaximise, 0},
+    {u"下一周期", u"F8", HotKeysDoes::kChart, 33479},
+    {u"即时新闻", u"F9", HotKeysDoes::kFrame, 33237},
+    {u"全屏显示", u"F11", HotKeysDoes::kFrame, 33226},
+    {u"新订单", u"F4", HotKeysDoes::kNewOrder, 0},
+    {u"账户信息", u"F12", HotKeysDoes::kFrame, 33722},
+    {u"报表", u"F3", HotKeysDoes::kFrame, 33723},
+    {u"账户资金", u"F2", HotKeysDoes::kFrame, 33732},
+    {u"退出", u"ALT+F4", HotKeysDoes::kClose, 0},
+    {u"返回", u"ESC", HotKeysDoes::kNothing, 0},
+    {u"页面刷新", u"CTRL+S", HotKeysDoes::kFrame, 32974},
+    {u"上一指标", u"HOME", HotKeysDoes::kChart, 32975},
+    {u"下一指标", u"END", HotKeysDoes::kChart, 32976},
+    {u"上一周期", u"SHIFT+F8", HotKeysDoes::kChart, 32971},
+};
+
+// A key text of the table as the key press that makes it: its modifiers and its key.
+struct HotKeysPress {
+  bool ctrl = false, shift = false, alt = false;
+  UINT vk = 0;
+};
+HotKeysPress HotKeysPressOf(const std::u16string& keys) {
+  HotKeysPress press;
+  std::u16string key = keys;
+  for (;;) {
+    const std::size_t plus = key.find(u'+');
+    if (plus == std::u16string::npos) break;
+    const std::u16string modifier = key.substr(0, plus);
+    press.ctrl = press.ctrl || modifier == u"CTRL";
+    press.shift = press.shift || modifier == u"SHIFT";
+    press.alt = press.alt || modifier == u"ALT";
+    key = key.substr(plus + 1);
+  }
+  if (key == u"ESC") press.vk = VK_ESCAPE;
+  else if (key == u"HOME") press.vk = VK_HOME;
+  else if (key == u"END") press.vk = VK_END;
+  else if (key.size() > 1 && key[0] == u'F') press.vk = UINT(VK_F1 + std::stoi(CString(key.substr(1)).ToUtf8()) - 1);
+  else if (key.size() == 1) press.vk = UINT(key[0]);
+  return press;
+}
+
+TEST_F(HotKeysTest, EveryShippedEntryDoesWhatItsNameSays) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  CWnd* frame = GetMainFrame();
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+  CConfig* config = CConfig::GetInstance();
+  config->LoadHotKeys();
+  config->ApplyLanguageTexts();
+
+  // The table the dialog shows is the table above, row for row.
+  CDlgHotKey::UseEmptyHelpViewForTests(true);
+  std::vector<std::pair<CString, CString>> shown;
+  {
+    CDlgHotKey dialog(frame);
+    CDialog::SetModalAnswerer([&](CDialog&) -> INT_PTR {
+      for (int row = 1; row < dialog.m_grid.GetRowCount(); ++row)
+        shown.push_back({dialog.m_grid.GetItemText(row, 0), dialog.m_grid.GetItemText(row, 1)});
+      dialog.OnCancel();
+      return IDCANCEL;
+    });
+    dialog.DoModal();
+    CDialog::SetModalAnswerer(nullptr);
+  }
+  CDlgHotKey::UseEmptyHelpViewForTests(false);
+  std::vector<std::pair<CString, CString>> written;
+  for (const HotKeysShipped& row : kHotKeysShipped) written.push_back({CString(row.name), CString(row.keys)});
+  EXPECT_EQ(shown, written);
+
+  view->InitDefaultPage();
+  PumpMessages();
+  ASSERT_FALSE(Charts(view).empty());
+  CKLineView* real = Charts(view).front();
+  HotKeysWindow chart(kBusinessKindKLine), board(kBusinessKindQuoteBoard);
+  ASSERT_TRUE(chart.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), view, 201));
+  ASSERT_TRUE(board.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), view, 202));
+  frame->SetActiveWindow();
+  PumpMessages();
+  ASSERT_EQ(::GetActiveWindow(), frame->m_hWnd);
+  HotKeyList items;
+  config->GetHotKeyList(items);
+
+  // The keys as the user gives them: a key press through the application's key filter; "X+ENTER"
+  // through the keyboard wizard, which lists the entry's name for the typed X and runs the name
+  // picked. An entry shipped without keys gets them first, as the dialog would give them.
+  const auto give = [&](const HotKeysShipped& row, HWND target) {
+    std::u16string keys = row.keys;
+    if (keys.empty()) {
+      keys = u"CTRL+9";
+      for (const auto& item : items)
+        if (CString(item->name) == CString(row.name)) std::copy_n(keys.c_str(), keys.size() + 1, item->keys);
+    }
+    const std::size_t enter = keys.find(u"+ENTER");
+    if (enter != std::u16string::npos) {
+      HotKeyList listed;
+      config->ListEnterHotKeys(listed, CString(keys.substr(0, enter)));
+      bool found = false;
+      for (const auto& item : listed) found = found || CString(item->name) == CString(row.name);
+      EXPECT_TRUE(found) << "the wizard does not list it for " << CString(keys.substr(0, enter)).ToUtf8();
+      if (const int id = config->FindHotKeyId(CString(row.name))) DispatchHotKey(id);
+    } else {
+      const HotKeysPress press = HotKeysPressOf(keys);
+      HotKeysModifiers(press.ctrl, press.shift, press.alt);
+      MSG msg{};
+      msg.hwnd = target;
+      msg.message = press.alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+      msg.wParam = press.vk;
+      msg.lParam = MakeKeyLParam(int(press.vk), false, false, press.alt);
+      AfxGetApp()->PreTranslateMessage(&msg);
+      HotKeysModifiers(false, false, false);
+    }
+    for (const auto& item : items)
+      if (CString(item->name) == CString(row.name) && *row.keys == 0) item->keys[0] = 0;
+  };
+  const auto command = [](UINT id) { return HotKeysPosted{WM_COMMAND, MAKEWPARAM(id, 0), 0}; };
+  for (const HotKeysShipped& row : kHotKeysShipped) {
+    SCOPED_TRACE(CString(row.name).ToUtf8() + " " + CString(row.keys).ToUtf8());
+    for (HotKeysWindow* active : {&chart, &board}) {
+      SCOPED_TRACE(active == &chart ? "a chart active" : "a quote board active");
+      SetActiveBusinessWnd(active);
+      HotKeysTake(frame->m_hWnd);
+      HotKeysTake(chart.m_hWnd);
+      HotKeysTake(board.m_hWnd);
+      view->handled.clear();
+      give(row, active->m_hWnd);
+      std::vector<HotKeysPosted> toActive, toFrame;
+      std::vector<UINT> ran;
+      switch (row.does) {
+        case HotKeysDoes::kChart:
+          if (active == &chart) toActive = {command(row.command)};
+          break;
+        case HotKeysDoes::kFrame: toFrame = {command(row.command)}; break;
+        case HotKeysDoes::kEnterKey: toActive = {{WM_KEYDOWN, VK_RETURN, 1}}; break;
+        case HotKeysDoes::kMaximise: toActive = {{0x464, 0, 0}}; break;
+        case HotKeysDoes::kNewOrder: ran = {33763}; break;
+        case HotKeysDoes::kClose: toFrame = {{WM_CLOSE, 0, 0}}; break;
+        case HotKeysDoes::kFullTicks:
+        case HotKeysDoes::kNothing: break;
+      }
+      EXPECT_EQ(HotKeysTake(active->m_hWnd), toActive);
+      EXPECT_EQ(HotKeysTake(active == &chart ? board.m_hWnd : chart.m_hWnd), std::vector<HotKeysPosted>{});
+      EXPECT_EQ(HotKeysTake(frame->m_hWnd), toFrame);
+      EXPECT_EQ(view->handled, ran);
+    }
+    if (row.does == HotKeysDoes::kFullTicks) {
+      // A real chart goes to its full tick list.
+      SetActiveBusinessWnd(real);
+      ASSERT_NE(real->GetDisplayMode(), CKLineView::kModeFullTicks);
+      give(row, real->m_hWnd);
+      EXPECT_EQ(real->GetDisplayMode(), CKLineView::kModeFullTicks);
+    }
+  }
+  SetActiveBusinessWnd(nullptr);
+  chart.DestroyWindow();
+  board.DestroyWindow();
+}
+
 TEST_F(HotKeysTest, TheKeyFilterRunsHotKeysBeforeTheWindows) {
   TestView* view = ShownView();
   ASSERT_NE(view, nullptr);

@@ -146,9 +146,12 @@ TEST_F(IndentCommandsTest, EveryCloseRoadTakesTheChosenRowOfSeveral) {
   ASSERT_EQ(p.m_gridPositions.GetRowCount(), 4);
   const int row = p.FindPositionRow(u"9");
   ASSERT_EQ(row, 2) << "the chosen row is the middle one";
-  const CString chosen = p.PositionOfRow(row)->key;
-  ASSERT_NE(chosen, p.PositionOfRow(1)->key);
-  ASSERT_NE(chosen, CString(u"7")) << "not the lowest number";
+  // The numbers the rows show (the last column): the middle row's is neither the top row's nor the
+  // lowest.
+  const CString chosen = u"9";
+  ASSERT_EQ(p.m_gridPositions.GetItemText(row, 11), chosen);
+  ASSERT_EQ(p.m_gridPositions.GetItemText(1, 11), CString(u"8"));
+  ASSERT_EQ(p.m_gridPositions.GetItemText(3, 11), CString(u"7"));
   const struct {
     const char* road;
     std::function<void()> act;

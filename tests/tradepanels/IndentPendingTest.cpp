@@ -13,6 +13,8 @@
 #include "fakes/RecordingSessionHandler.h"
 #include "platform/netmoor/ZkConSession.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QMenu>
 
@@ -281,6 +283,77 @@ TEST_F(IndentPendingTest, CancelAllSendsOneCancelPerOrderInIdOrderAfterOneQuesti
   EXPECT_EQ(sent, expected);
   for (DWORD r = before + 1; r <= before + 3; ++r) EXPECT_EQ(*Store().FindRequest(r), 8);
   // The session goes with the controller, before its handler.
+  g_pPellantDlg = nullptr;
+  controller.reset();
+}
+
+// Three orders; every road to a cancel or a change from a row takes the row the user chose: the
+// middle one, neither the top row nor the lowest number. The cancels are read where they arrive, on
+// the session's wire.
+TEST_F(IndentPendingTest, EveryCancelRoadTakesTheChosenRowOfSeveral) {
+  Open();
+  MakeController();
+  ScriptedListener listener{nullptr};
+  RecordingSessionHandler handler;
+  controller->m_pSession = CZkConSession::Open(&handler);
+  controller->m_pSession->SetTradeData(&Store());
+  controller->m_pSession->Connect(0, u"127.0.0.1", listener.Port(), 0, CString(), 0, CString(), CString());
+  ASSERT_TRUE(handler.WaitFor("slot0 s0"));
+  for (DWORD id : {51u, 53u, 52u}) Add(Pending(id, 2, 1, 1800.0 + id));
+  ASSERT_EQ(Grid().GetRowCount(), 4);
+  // Newest on top: 52, 53, 51. The middle row shows 53.
+  const int row = 2;
+  ASSERT_EQ(Cell(row, 9), CString(u"53"));
+  ASSERT_EQ(Cell(1, 9), CString(u"52"));
+  ASSERT_EQ(Cell(3, 9), CString(u"51"));
+  shell.boxAnswer = 1;  // every cancel question answered OK
+  const struct {
+    const char* road;
+    std::function<void()> act;
+  } roads[] = {
+      {"the cancel button with the row selected", [&] {
+         Select(row);
+         panel->OnCancelOrderMessage(0, 0);
+       }},
+      {"the row's menu", [&] {
+         SetMenuChooser([](QMenu& menu, const QPoint&) { return FindMenuAction(menu, 1378); });
+         panel->OnPendingNotify(GVN_RCLICK, row, 3);
+         SetMenuChooser({});
+       }},
+      {"a double click on the row", [&] {
+         Grid().SetFocusCell(row, 2);
+         panel->OnPendingNotify(GVN_DBLCLICK, row, 2);
+       }},
+      {"the row's cancel picture", [&] {
+         Grid().SetFocusCell(row, 9);
+         panel->OnPendingNotify(GVN_CELLPICTURECLICK, row, 9);
+       }},
+  };
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.road);
+    Grid().SetSelectedRange(-1, -1, -1, -1);
+    Grid().SetFocusCell(1, 0);
+    Boxes();
+    const DWORD before = TradeRequestSequence;
+    const std::size_t frames = listener.Received().size();
+    r.act();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"T31015|T31018 33"}));
+    ASSERT_EQ(TradeRequestSequence, before + 1) << "no cancel was sent";
+    ASSERT_TRUE(listener.WaitForFrames(frames + 1)) << "no cancel reached the wire";
+    const wire::Frame sentFrame = listener.Received().back();
+    ASSERT_EQ(sentFrame.command, wire::CMD_ORDER_CANCEL);
+    wire::CancelOrderRequest sent;
+    ASSERT_TRUE(wire::Decode(sentFrame.payload, &sent));
+    EXPECT_EQ(sent.orderId, 53u) << "another order's cancel was sent";
+    // The order stays listed until the broker answers; the next road may cancel it again.
+    Store().RemoveRequest(TradeRequestSequence);
+  }
+  // The modify button with the row selected opens the order dialog on that order.
+  Grid().SetSelectedRange(-1, -1, -1, -1);
+  Select(row);
+  journal.clear();
+  panel->OnModifySelectedOrder(0, 0);
+  EXPECT_EQ(Calls(), (Journal{"modify 53 -1 1853.00 0.00 0.00 order", "focus order"}));
   g_pPellantDlg = nullptr;
   controller.reset();
 }

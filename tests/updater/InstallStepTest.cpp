@@ -2,12 +2,16 @@
 // all (failures, cancels and kills at each point of the staging and the commit), the log, the
 // running terminal ended first, the restart, and the straight folder copy.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,6 +66,25 @@ std::string Tree(const std::string& root, bool withStages = true) {
   std::string out;
   for (const auto& [rel, what] : entries) out += rel + ": " + what + "\n";
   return out;
+}
+
+std::string Sha256(const std::string& bytes) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), md, &length, EVP_sha256(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", md[i]);
+    hex += two;
+  }
+  return hex;
+}
+
+// A journal's last change in format 2 or 3, and its end: a new file "vrm3" still staged as f9
+// (the commit had not reached it).
+std::string StagedLast(int format) {
+  return format == 2 ? "F\t9\t0\tvrm3\nE\n" : "F\t9\t0\t6\t" + Sha256("staged") + "\tvrm3\nE\n";
 }
 
 std::vector<std::string> StageFolders(const std::string& root) {
@@ -334,6 +357,68 @@ TEST_F(InstallStepTest, ACommitWhoseStageIsGoneStopsAndDeletesNothing) {
   }
 }
 
+// A damaged or hostile stage as it was found in a program folder: two of the user's files named as
+// new files of an installation (existed 0, no staged copy left), in the previous journal format.
+// The recovery deleted both. Now neither goes, and the undoing says it was not whole.
+TEST_F(InstallStepTest, ARecoveryNeverDeletesWhatItCannotProveItPutThere) {
+  WriteFile(des_ + "/UserData/User.ini", "[account]\r\ncount=1\r\nname1=80001\r\n");
+  WriteFile(des_ + "/DATA/formular.dat", std::string("\x05\0\0\0formulas", 12));
+  const std::string stage = des_ + "/.update-stage-abc123";
+  fs::create_directories(stage + "/new");
+  fs::create_directories(stage + "/old");
+  WriteFile(stage + "/new/f2", "staged");
+  WriteFile(stage + "/journal",
+            "vrm2-install-journal 2\nF\t0\t0\tUserData/User.ini\nF\t1\t0\tDATA/formular.dat\nF\t2\t1\tzzz-not-there\nE\n");
+  RecoverInterruptedInstall(CString::FromUtf8(des_));
+  EXPECT_EQ(ReadFile(des_ + "/UserData/User.ini"), "[account]\r\ncount=1\r\nname1=80001\r\n");
+  EXPECT_EQ(ReadFile(des_ + "/DATA/formular.dat"), std::string("\x05\0\0\0formulas", 12));
+  const std::string log = ReadFile(des_ + "/Update2.log");
+  EXPECT_EQ(log.find("was undone"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"UserData/User.ini\" left as it is"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"DATA/formular.dat\" left as it is"), std::string::npos) << log;
+  EXPECT_NE(log.find("could not be undone whole"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(stage));
+  EXPECT_TRUE(fs::exists(des_ + "/.update-set-aside-abc123/journal"));
+
+  // A journal of the previous format that a killed installation left is still undone where that
+  // loses nothing: the old copy goes back over the new one.
+  const std::string before = Tree(des_, false);
+  WriteFile(des_ + "/lang/x.txt", "new language");
+  const std::string stage2 = des_ + "/.update-stage-def456";
+  WriteFile(stage2 + "/new/f1", "new terminal");
+  WriteFile(stage2 + "/old/f0", "old language", 0444);
+  WriteFile(stage2 + "/journal", "vrm2-install-journal 2\nF\t0\t1\tlang/x.txt\nF\t1\t1\tvrm2\nE\n");
+  RecoverInterruptedInstall(CString::FromUtf8(des_));
+  EXPECT_EQ(Tree(des_, false), before);
+  EXPECT_FALSE(fs::exists(stage2));
+}
+
+// While the commit replaces a file, its name holds the old file or the new one at every moment: a
+// terminal started then finds its executable. The watch sees every name leave its folder.
+TEST_F(InstallStepTest, EveryReplacedNameHoldsAFileThroughoutTheCommit) {
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  std::map<int, std::string> folders;
+  for (const char* folder : {"", "/config", "/lang"})
+    folders[::inotify_add_watch(watch, (des_ + folder).c_str(), IN_MOVED_FROM | IN_DELETE)] = folder;
+  ASSERT_EQ(Install(), InstallOutcome::Installed);
+  ExpectInstalled();
+  std::vector<std::string> gone;
+  alignas(inotify_event) char buffer[65536];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(at);
+      if (e->len) gone.push_back(folders[e->wd] + "/" + e->name);
+      at += sizeof(inotify_event) + e->len;
+    }
+  }
+  ::close(watch);
+  for (const char* replaced : {"/vrm2", "/config/zksvr.ini", "/lang/x.txt"})
+    EXPECT_EQ(std::count(gone.begin(), gone.end(), replaced), 0) << replaced << " left its folder";
+  // The watch sees names go: the stage and the cache folder did.
+  EXPECT_NE(std::count(gone.begin(), gone.end(), "/KData"), 0);
+}
+
 // Journals that name what is not theirs, as a hostile or damaged stage folder holds them. The
 // recovery acts on none of it: the folder outside the program folder and the program folder stay
 // as they were, and an untrusted journal's stage is set aside (renamed, not removed) and logged.
@@ -367,6 +452,34 @@ TEST_F(InstallStepTest, AJournalNamingWhatIsNotItsOwnIsNeverActedOn) {
          fs::remove_all(stage + "/old");
          fs::create_directory_symlink(outside, stage + "/old");
        }, false},
+      // Trusted journals that cannot show a file in place is theirs, or that name the user's own
+      // data: what they name stays.
+      // Each names last a file still staged: the commit had not ended, so it is undone.
+      {"a new file in the previous format, which notes no digest", [&] {
+         stageWith(v2 + "F\t0\t0\tuntouched.txt\nF\t9\t0\tvrm3\nE\n");
+         WriteFile(stage + "/new/f9", "staged");
+       }, true},
+      {"a new file whose digest is another file's", [&] {
+         stageWith("vrm2-install-journal 3\nF\t0\t0\t18\t" + std::string(64, 'a') + "\tuntouched.txt\n" + StagedLast(3));
+         WriteFile(stage + "/new/f9", "staged");
+       }, true},
+      {"the user's settings as a new file with their own digest", [&] {
+         WriteFile(des_ + "/UserData/80001/setting.ini", "[MainGrid]\n");
+         stageWith("vrm2-install-journal 3\nF\t0\t0\t11\t" + Sha256("[MainGrid]\n") +
+                   "\tUserData/80001/setting.ini\n" + StagedLast(3));
+         WriteFile(stage + "/new/f9", "staged");
+       }, true},
+      {"the user folder as a folder of links", [&] {
+         WriteFile(des_ + "/UserData/User.ini", "[account]\n");
+         stageWith(v2 + "M\t0\t1\tUserData\n" + StagedLast(2));
+         fs::create_directory_symlink(outside, stage + "/old/m0");
+         WriteFile(stage + "/new/f9", "staged");
+       }, true},
+      {"a folder of links that holds a file of its own", [&] {
+         stageWith(v2 + "M\t0\t1\tsub\n" + StagedLast(2));
+         fs::create_directory_symlink(outside, stage + "/old/m0");
+         WriteFile(stage + "/new/f9", "staged");
+       }, true},
       // Trusted journals whose paths reach through a link in the program folder: not followed.
       {"a new file through a linked folder", [&] {
          fs::create_directory_symlink(outside, des_ + "/linked");

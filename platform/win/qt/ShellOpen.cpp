@@ -1,6 +1,8 @@
 #include "platform/win/qt/ShellOpen.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <filesystem>
@@ -22,11 +24,36 @@ bool IsWebAddress(const CString& target) {
   return lower.Find(u"http://") == 0 || lower.Find(u"https://") == 0;
 }
 
+// Whether the desktop has a program that takes web addresses, looked for as the toolkit looks for
+// one: without any, the toolkit's opener prints the whole address on the error output (with the
+// sign-on ticket it may carry), so it is not asked.
+bool HasWebOpener() {
+  // A platform without a desktop (offscreen) opens nothing, and its services print the address.
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
+  const auto found = [](const QString& name) { return !name.isEmpty() && !QStandardPaths::findExecutable(name).isEmpty(); };
+  if (found(QStringLiteral("xdg-open"))) return true;
+  QString variable = qEnvironmentVariable("DEFAULT_BROWSER");
+  if (variable.isEmpty()) variable = qEnvironmentVariable("BROWSER");
+  if (found(variable)) return true;
+  for (const char* browser : {"google-chrome", "firefox", "mozilla", "opera"})
+    if (found(QString::fromLatin1(browser))) return true;
+  return false;
+}
+
 HINSTANCE Code(int code) { return reinterpret_cast<HINSTANCE>(std::intptr_t(code)); }
 
 }  // namespace
 
 void SetOpenService(OpenService service) { ShellOpenService() = std::move(service); }
+
+CString AddressToShow(const CString& address) {
+  if (!IsWebAddress(address)) return address;
+  int cut = address.Find(u'?');
+  const int hash = address.Find(u'#');
+  if (cut < 0 || (hash >= 0 && hash < cut)) cut = hash;
+  return cut < 0 ? address : address.Left(cut) + u"?\u2026";
+}
 
 bool IsOpenableTarget(const CString& target, CString* accepted) {
   CString t(target);
@@ -56,17 +83,18 @@ HINSTANCE ShellExecuteW(HWND, const WCHAR* verb, const WCHAR* file, const WCHAR*
   CString accepted;
   if (!IsOpenableTarget(target, &accepted)) {
     bool hasScheme = target.Find(u':') > 0;
-    vlog::Write(2, u"[open] refused to open \"%s\": not a web address or an existing file", target);
+    vlog::Write(2, u"[open] refused to open \"%s\": not a web address or an existing file", AddressToShow(target));
     return Code(hasScheme ? SE_ERR_ACCESSDENIED : SE_ERR_FNF);
   }
   bool opened = false;
   if (ShellOpenService()) {
     opened = ShellOpenService()(accepted);
-  } else {
-    QUrl url = IsWebAddress(accepted) ? QUrl(ToQString(accepted)) : QUrl::fromLocalFile(ToQString(accepted));
-    opened = QDesktopServices::openUrl(url);
+  } else if (!IsWebAddress(accepted)) {
+    opened = QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(accepted)));
+  } else if (HasWebOpener()) {
+    opened = QDesktopServices::openUrl(QUrl(ToQString(accepted)));
   }
-  if (!opened) vlog::Write(2, u"[open] the desktop could not open \"%s\"", accepted);
+  if (!opened) vlog::Write(2, u"[open] the desktop could not open \"%s\"", AddressToShow(accepted));
   return opened ? Code(42) : Code(SE_ERR_NOASSOC);
 }
 

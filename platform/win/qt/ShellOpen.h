@@ -16,6 +16,10 @@ void SetOpenService(OpenService service);
 // path: relative names lie below the program folder); `accepted` receives what the opener gets.
 bool IsOpenableTarget(const CString& target, CString* accepted = nullptr);
 
+// A web address as it may be shown or logged: without its query and fragment, which may carry a
+// sign-on ticket ("?…" marks the cut). Anything else unchanged.
+CString AddressToShow(const CString& address);
+
 constexpr int SE_ERR_FNF = 2;
 constexpr int SE_ERR_ACCESSDENIED = 5;
 constexpr int SE_ERR_NOASSOC = 31;
