@@ -9,6 +9,7 @@
 #include "core/LangPublic.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/UiProbe.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ CDlgMessage::CDlgMessage(CWnd* parent, const WCHAR* firstLabel, const WCHAR* sec
 }
 
 CDlgMessage::~CDlgMessage() {
+  if (m_hWnd) CUiProbe::SetSpotSource(m_hWnd, nullptr);
   delete m_pErrorIcon;
   delete m_pQuestionIcon;
   delete m_pWarningIcon;
@@ -82,6 +84,18 @@ BOOL CDlgMessage::OnInitDialog() {
   CenterWindow();
   SetWindowText(m_strCaption);
   PostMessage(WM_SIZE);
+  // The message as the box draws it, line by line, for a driver outside the program.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    CRect area;
+    GetClientRect(&area);
+    area.top += kTextTop;
+    CString text;
+    for (const CString& line : m_lines) {
+      if (!text.IsEmpty()) text += u"\n";
+      text += line;
+    }
+    return std::vector<UiProbeSpot>{{"message", area, text}};
+  });
   return TRUE;
 }
 

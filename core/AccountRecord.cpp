@@ -1,8 +1,11 @@
 #include "core/AccountRecord.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "core/CommonHelpers.h"
+#include "core/Log.h"
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/PrivateProfile.h"
 
@@ -11,9 +14,9 @@ namespace {
 constexpr DWORD kTextBuffer = 260;
 constexpr char16_t kAccountSection[] = u"account";
 
-CString ReadText(const CString& file, const CString& section, const CString& key) {
+CString ReadText(const CString& file, const CString& section, const CString& key, const char16_t* def = u"") {
   WCHAR buf[kTextBuffer] = {};
-  GetPrivateProfileStringW(section, key, u"", buf, kTextBuffer, file);
+  GetPrivateProfileStringW(section, key, def, buf, kTextBuffer, file);
   return CString(buf);
 }
 
@@ -38,7 +41,7 @@ constexpr ListKeys kLegacyKeys{u"nCheck%d", u"nLang%d", u"nStyle%d", u"LastTime%
 
 void ReadList(const CString& section, const ListKeys& keys, AccountList& list) {
   const CString file = GetUserIniPath();
-  const int count = ReadInt(file, section, u"count");
+  const int count = ReadAccountCount(file, section);
   for (int i = 1; i <= count; ++i) {
     AccountRecord r;
     r.name = ReadText(file, section, FormatString(u"name%d", i));
@@ -53,9 +56,31 @@ void ReadList(const CString& section, const ListKeys& keys, AccountList& list) {
   std::stable_sort(list.begin(), list.end(), CompareAccountsByLastTime);
 }
 
+// Whether the section has a key `key` at all (one with an empty value is there).
+bool HasKey(const CString& file, const CString& section, const CString& key) {
+  constexpr char16_t kAbsent[] = u"\x01";
+  return ReadText(file, section, key, kAbsent) != kAbsent;
+}
+
 }  // namespace
 
 CString GetUserIniPath() { return GetAppDirectory() + u"UserData/User.ini"; }
+
+int ReadAccountCount(const CString& file, const CString& section) {
+  const int declared = ReadInt(file, section, u"count");
+  int entries = 0;
+  while (entries < declared && entries < kMaxRememberedAccounts &&
+         HasKey(file, section, FormatString(u"name%d", entries + 1)))
+    ++entries;
+  if (entries < declared) {
+    // One line for each list and count: the login window reads the list at every opening.
+    static std::set<std::pair<CString, int>> told;
+    if (told.insert({section, declared}).second)
+      WriteLog(1, u"[account] %s [%s] says count=%d; the list ends after %d accounts, the rest is ignored.", file,
+               section, declared, entries);
+  }
+  return entries;
+}
 
 void LoadAccountList(AccountList& list) {
   list.clear();

@@ -25,6 +25,14 @@ using AccountList = std::vector<AccountRecord>;
 // <program folder>UserData/User.ini.
 CString GetUserIniPath();
 
+// The most accounts a list holds. A longer one is no trader's list but a damaged or hostile file.
+constexpr int kMaxRememberedAccounts = 200;
+
+// How many entries of the list in `section` are read: its "count", ending before the first index
+// without a name key (an empty name is there: it only skips its index) and at
+// kMaxRememberedAccounts. A count that promises more is logged once.
+int ReadAccountCount(const CString& file, const CString& section);
+
 // Replaces `list` by the remembered accounts: [account] when the file has a section of exactly
 // that name, else the old lists (Demo, then Real). Newest first; equal times keep file order.
 void LoadAccountList(AccountList& list);

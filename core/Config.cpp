@@ -151,7 +151,8 @@ bool CConfig::SaveAccounts() {
   // A first login on a fresh install has no UserData folder yet; the profile writer makes
   // files, never folders.
   MakeFolders(GetAppDirectory() + u"UserData");
-  const int count = ConfigReadInt(file, kConfigAccountSection, u"count");
+  // A count past the entries the section holds (a damaged file) is written back as what is there.
+  const int count = ReadAccountCount(file, kConfigAccountSection);
   int index = 0;
   for (int i = 1; i <= count && index == 0; ++i)
     if (ConfigReadText(file, kConfigAccountSection, FormatString(u"name%d", i)) == record.name) index = i;

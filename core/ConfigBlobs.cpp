@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/SkinPalette.h"
 #include "core/StoredBlobs.h"
+#include "core/UserUsageHabit.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/win/ByteReader.h"
 #include "platform/win/ByteWriter.h"
@@ -140,11 +141,18 @@ bool CConfig::LoadDefaultColourSchemes() {
 
 namespace {
 
+constexpr int kLargestFontPixels = 200;
+
 bool ApplyFonts(const std::optional<BlobBytes>& bytes, LOGFONTW (&fonts)[CConfig::kFontCount]) {
   if (!bytes) return false;
   ByteReader r(*bytes);
   const std::size_t n = std::min<std::size_t>(bytes->size() / kFontBytes, CConfig::kFontCount);
-  for (std::size_t i = 0; i < n; ++i) fonts[i] = ReadLogFont(r);
+  for (std::size_t i = 0; i < n; ++i) {
+    fonts[i] = ReadLogFont(r);
+    // A saved size no font dialog gives (a damaged blob) would draw text past every window.
+    fonts[i].lfHeight = ClampSavedSize(fonts[i].lfHeight, -kLargestFontPixels, kLargestFontPixels);
+    fonts[i].lfWidth = ClampSavedSize(fonts[i].lfWidth, 0, kLargestFontPixels);
+  }
   fonts[9].lfHeight = -14;
   fonts[9].lfWeight = 400;
   return true;
@@ -207,12 +215,14 @@ bool CConfig::CheckStoredMarker() {
   if (bytes && bytes->size() >= 4) {
     ByteReader r(*bytes);
     const int stored = r.I32();
-    if (stored <= kCurrentMarker - 1) {
+    // No generation is numbered 0 or below: such a marker is damage, and the store with the user's
+    // pages and lists is kept (its marker written anew), never deleted for it.
+    if (stored > 0 && stored <= kCurrentMarker - 1) {
       m_nStoredMarker = m_nStoredMarkerCopy = kCurrentMarker;
       return true;
     }
     // A newer generation keeps its number.
-    m_nStoredMarker = m_nStoredMarkerCopy = stored;
+    m_nStoredMarker = m_nStoredMarkerCopy = std::max(stored, kCurrentMarker);
   } else {
     // A database that never recorded a marker (new, or closed before a save) is kept.
     m_nStoredMarker = m_nStoredMarkerCopy = kCurrentMarker;

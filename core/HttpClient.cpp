@@ -10,6 +10,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/DebugOutput.h"
 #include "platform/win/Paths.h"
+#include "platform/win/RequestLanguage.h"
 
 namespace {
 
@@ -89,6 +90,11 @@ int CHttpClient::Post(const char* header, const char* url, const char* body, std
   // Callers pass a URL or host here too; it goes out as a header line as it is.
   if (header && *header) {
     curl_slist* grown = curl_slist_append(list, header);
+    if (grown) list = grown;
+  }
+  // The service answers (its refusals too) in the interface language.
+  if (const std::string language = RequestAcceptLanguage(); !language.empty()) {
+    curl_slist* grown = curl_slist_append(list, ("Accept-Language: " + language).c_str());
     if (grown) list = grown;
   }
   std::unique_ptr<curl_slist, ListFree> headers(list);

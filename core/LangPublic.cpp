@@ -11,6 +11,8 @@
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/PrivateProfile.h"
+#include "platform/win/RequestLanguage.h"
+#include "platform/win/qt/ToolkitLanguage.h"
 
 namespace {
 
@@ -61,6 +63,9 @@ bool CLangPublic::SetLanguage(int language) {
   m_nLanguage = language;
   if (ILanguageListener* listener = GetLanguageListener()) listener->SetLanguage(language);
   CTextRes::GetInstance()->SetLangType(language);
+  // The toolkit's own windows (file dialogs, standard buttons) and the web requests follow too.
+  UseToolkitLanguage(language);
+  SetRequestLanguage(language);
   NotifyAll(kLanguageChanged, 0);
   return true;
 }

@@ -1,16 +1,23 @@
 #include "core/StoredBlobs.h"
 
+#include "core/Config.h"
+#include "core/DamagedFiles.h"
+#include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/MarketData.h"
 #include "core/StockPublic.h"
+#include "core/UserUsageHabit.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/win/ByteReader.h"
 #include "platform/win/ByteWriter.h"
+#include "platform/win/qt/SystemInfo.h"
 
 namespace {
 
 constexpr int kColumnBytes = 8;            // column id, width
 constexpr int kBlockNameChars = 25;
+// The user's watch lists did not read whole (%d: the lists read, %s: where the blob is kept).
+constexpr UINT kTextWatchListsDamaged = 5166;
 constexpr int kBlockHeadBytes = 2 * kBlockNameChars + 4;  // name, code count
 
 // The column-set blob types with their market codes.
@@ -81,10 +88,13 @@ void LoadMarketList(int type) {
   if (!bytes || bytes->size() < kColumnBytes) return;
   set->clear();
   ByteReader r(*bytes);
+  // No column is wider than the screen, nor of a negative width, whatever the blob says: the board
+  // adds the widths up and lays its columns out by them.
+  const int widest = GetSystemMetrics(SM_CXVIRTUALSCREEN);
   while (r.Need(kColumnBytes)) {
     ColumnEntry column;
     column.nColumnId = r.I32();
-    column.nWidth = r.I32();
+    column.nWidth = ClampSavedSize(r.I32(), 0, widest);
     set->push_back(column);
   }
 }
@@ -119,15 +129,23 @@ bool LoadWatchLists() {
     return false;
   }
 
-  // The counts are checked against the bytes left: a damaged blob gives its complete blocks.
+  // The counts are checked against the bytes left: a damaged blob gives its complete blocks. The
+  // blocks are read while bytes remain, whatever the count says: a wrong count loses none of them.
   ByteReader r(*bytes);
   const std::int32_t count = r.I32();
   std::int32_t loaded = 0;
-  for (; r.Ok() && loaded < count; ++loaded) {
-    if (!r.Need(kBlockHeadBytes)) break;
+  bool cut = false;
+  for (; r.Ok() && r.Remaining() > 0; ++loaded) {
+    if (!r.Need(kBlockHeadBytes)) {
+      cut = true;
+      break;
+    }
     const CString name = r.FixedWide(kBlockNameChars);
     const std::int32_t codeCount = r.I32();
-    if (codeCount < 0 || r.Remaining() / 4 < std::size_t(codeCount)) break;
+    if (codeCount < 0 || r.Remaining() / 4 < std::size_t(codeCount)) {
+      cut = true;
+      break;
+    }
     std::vector<int> codes(static_cast<std::size_t>(codeCount));
     for (int& code : codes) code = r.I32();
 
@@ -135,9 +153,16 @@ bool LoadWatchLists() {
     // The held-products block keeps only its name: its codes last for one session.
     if (!codes.empty() && name != kHeldBlockName) hub->SetWatchBlockCodes(name, codes);
   }
-  if (r.Failed() || count < 0 || loaded < count)
-    WriteLog(2, u"[config] watch-list blob of %d bytes damaged: %d of %d blocks loaded", int(bytes->size()), loaded,
-             count);
+  if (r.Failed() || cut || count != loaded) {
+    WriteLog(2, u"[config] watch-list blob of %d bytes damaged: %d blocks loaded, the blob says %d", int(bytes->size()),
+             loaded, count);
+    // The next save writes what was read: the blob as it was is kept for the user, who is told.
+    const CString account = CConfig::GetInstance()->GetAccountName();
+    const CString kept = KeepDamagedBytes(u"UserData\\" + account + u"\\watchlists",
+                                          std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    NoteDamagedFile(FormatString(LoadTextRes(kTextWatchListsDamaged).GetString(), int(loaded),
+                                 kept.IsEmpty() ? CString(u"-") : kept));
+  }
   hub->MarkWatchListsRead();
   return true;
 }

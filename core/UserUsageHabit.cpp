@@ -187,6 +187,8 @@ int GetUserSettingInt(const CString& section, const CString& key, int def) {
   return UserUsageHabitReadInt(file, section, key, def);
 }
 
+int ClampSavedSize(int value, int lowest, int highest) { return std::clamp(value, lowest, std::max(lowest, highest)); }
+
 void SetUserSettingInt(const CString& section, const CString& key, int value) {
   CString file;
   if (UserFile(Access::Write, file)) UserUsageHabitWriteText(file, section, key, FormatString(u"%d", value));

@@ -74,6 +74,11 @@ class CUserUsageHabit : public CDataBase {
 // writers create the folder (with its parents) first. Integers are written as "%d", texts
 // read up to 259 characters.
 int GetUserSettingInt(const CString& section, const CString& key, int def);
+// A saved size, width or position read back, brought within [lowest, highest]: a damaged or
+// hand-edited file must not give a window more than the screen holds, nor less than it needs.
+// When the screen is smaller than the floor (highest below lowest), the floor wins: the window
+// needs it to lay out what it shows.
+int ClampSavedSize(int value, int lowest, int highest);
 void SetUserSettingInt(const CString& section, const CString& key, int value);
 CString GetUserSettingString(const CString& section, const CString& key, const CString& def);
 void SetUserSettingString(const CString& section, const CString& key, const CString& value);

@@ -2,13 +2,20 @@
 // vrm2-demo-server's standard input (tests in process call the Broker directly):
 //   ignore-logins <seconds>        leave trade logins unanswered for a while (0 answers again)
 //   drop <account>                 close the account's trade connection without a word
-//   drop-next <account> before|after|off
+//   drop-next <account> before|after|hold|off
 //                                  drop the connection of the account's next trading request
-//                                  before executing it, or after executing it and before answering
+//                                  before executing it, or after executing it and before answering,
+//                                  or before executing it with the request held
+//   release-held                   execute the held requests ("ok <count>"); what they open is
+//                                  pushed to the account's live session
 //   disable <account> / enable <account>
 //   force-logout <account> [<reason>]
 //   delete-symbol <name>           the symbol and its trade times
 //   status-code <code>             pushed to every logged-in message session
+//   book <account>                 the account's positions, resting orders and deals, one JSON
+//                                  object after "ok " ({"positions":[{id,symbol,side,lots,price}],
+//                                  "orders":[{id,symbol,side,type,lots,price}],
+//                                  "deals":[{id,position,symbol,side,reason,lots,price}]})
 // Called under the broker's lock.
 #pragma once
 

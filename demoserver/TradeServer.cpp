@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "demoserver/Catalogue.h"
 #include "demoserver/ResultCodes.h"
@@ -62,18 +63,21 @@ TradeServer::TradeServer(BrokerBook& book, IBrokerOutput& out)
 // --- sending
 
 template <class T>
-void TradeServer::Send(SessionId id, WORD cmd, const Cause& cause, const T& payload) {
+void TradeServer::Send(SessionId id, WORD cmd, const Cause& given, const T& payload) {
   if (silenced_ != 0 && id == silenced_) return;
   std::vector<std::uint8_t> bytes;
   if (!Encode(payload, &bytes)) {
     vlog::Write(1, u"Trade server: answer 0x%X does not encode; not sent", cmd);
     return;
   }
+  // A held request's requester is gone: what it causes elsewhere is the broker's own news.
+  const Cause cause = releasing_ ? Own() : given;
   out_.Send(id, cmd, cause.answer ? kFrameAnswer : kFramePush, cause.seq, bytes);
 }
 
-void TradeServer::SendEmpty(SessionId id, WORD cmd, const Cause& cause) {
+void TradeServer::SendEmpty(SessionId id, WORD cmd, const Cause& given) {
   if (silenced_ != 0 && id == silenced_) return;
+  const Cause cause = releasing_ ? Own() : given;
   out_.Send(id, cmd, cause.answer ? kFrameAnswer : kFramePush, cause.seq, {});
 }
 
@@ -197,6 +201,10 @@ void TradeServer::OnFrame(SessionId id, const Frame& frame) {
     dropNext_.erase(armed);
     DropAccount(account->spec.login);
     if (point == DropPoint::kBeforeExecuting) return;
+    if (point == DropPoint::kHold) {
+      held_.push_back({account->spec.login, id, frame});
+      return;
+    }
     // Executed for a connection that is gone: its answers, refusals included, go nowhere.
     silenced_ = id;
   }
@@ -204,21 +212,25 @@ void TradeServer::OnFrame(SessionId id, const Frame& frame) {
     SessionId& s;
     ~Unsilence() { s = 0; }
   } unsilence{silenced_};
+  Execute(id, *account, frame);
+}
+
+void TradeServer::Execute(SessionId id, DemoAccount& account, const Frame& frame) {
   switch (frame.command) {
     case CMD_ORDER_ADD:
-      NewOrder(id, *account, frame);
+      NewOrder(id, account, frame);
       return;
     case CMD_ORDER_UPDATE:
-      CloseOrder(id, *account, frame);
+      CloseOrder(id, account, frame);
       return;
     case CMD_ORDER_MODIFY:
-      ModifyOrder(id, *account, frame);
+      ModifyOrder(id, account, frame);
       return;
     case CMD_ORDER_CANCEL:
-      CancelOrder(id, *account, frame);
+      CancelOrder(id, account, frame);
       return;
     case CMD_POSITION_UPDATE:
-      UpdatePosition(id, *account, frame);
+      UpdatePosition(id, account, frame);
       return;
     default:
       log_.Write(id, 2, u"Trade server: unknown request 0x%X of session %u", frame.command, id);
@@ -895,6 +907,36 @@ bool TradeServer::DropAccount(DWORD login) {
 void TradeServer::DropOnNextRequest(DWORD login, DropPoint point) {
   if (point == DropPoint::kNone) dropNext_.erase(login);
   else dropNext_[login] = point;
+}
+
+std::size_t TradeServer::ReleaseHeld() {
+  std::vector<HeldRequest> held;
+  held.swap(held_);
+  for (const HeldRequest& h : held) {
+    DemoAccount* account = book_.FindAccount(h.login);
+    if (!account) continue;
+    std::set<DWORD> positions, orders;
+    for (const _st_Data2_Pos& p : book_.PositionsOf(h.login)) positions.insert(p.PositionId);
+    for (const VRM2_DATA_ORDER& o : book_.OrdersOf(h.login)) orders.insert(o.id);
+    std::set<DWORD> deals;
+    for (const VRM2_DATA_DEAL& d : book_.DealsOf(h.login)) deals.insert(d.id);
+    silenced_ = h.session;
+    releasing_ = true;
+    Execute(h.session, *account, h.frame);
+    releasing_ = false;
+    silenced_ = 0;
+    // What it opened reaches the account's live session as the answers would have, deal first (a
+    // close already reaches it: the broker tells the account of every close).
+    for (const _st_Data2_Pos& p : book_.PositionsOf(h.login)) {
+      if (positions.count(p.PositionId)) continue;
+      for (const VRM2_DATA_DEAL& d : book_.DealsOf(h.login))
+        if (!deals.count(d.id) && d.posid == p.PositionId) ToAccount(h.login, CMD_DEAL_ADD, Own(), d);
+      ToAccount(h.login, CMD_POSITION_ADD, Own(), p);
+    }
+    for (const VRM2_DATA_ORDER& o : book_.OrdersOf(h.login))
+      if (!orders.count(o.id)) ToAccount(h.login, CMD_ORDER_ADD, Own(), o);
+  }
+  return held.size();
 }
 
 bool TradeServer::SetAccountEnabled(DWORD login, bool enabled) {

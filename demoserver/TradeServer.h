@@ -36,10 +36,16 @@ class TradeServer {
   bool DropAccount(DWORD login);
   // Where the account's next trading request (new, close, modify, cancel, stops) loses its
   // connection: before it is executed (nothing happens), or after it is executed and before any
-  // answer leaves (the book holds the result, the terminal hears nothing).
-  enum class DropPoint { kNone, kBeforeExecuting, kAfterExecuting };
+  // answer leaves (the book holds the result, the terminal hears nothing), or before it is executed
+  // with the request held until ReleaseHeld runs it (a broker that stalled with the request taken).
+  enum class DropPoint { kNone, kBeforeExecuting, kAfterExecuting, kHold };
   // Arms (or with kNone disarms) the drop for the account's next trading request; once only.
   void DropOnNextRequest(DWORD login, DropPoint point);
+  // Executes the held requests, as a stalled broker that goes on does: the connection each came on
+  // is gone, so nothing answers it; what it opened (a position with its deal, a resting order) and
+  // the account's figures are pushed to the account's logged-in session, if any, as the broker's
+  // own changes are (a close reaches it anyway). The number run.
+  std::size_t ReleaseHeld();
   // Pushes CMD_ACCOUNT_GET with the new Enable to the account's session. False for an unknown account.
   bool SetAccountEnabled(DWORD login, bool enabled);
   // Pushes CMD_USER_FORCE_LOGOUT with `reason` and closes the session. False when offline.
@@ -112,6 +118,8 @@ class TradeServer {
   void ModifyOrder(SessionId id, DemoAccount& account, const wire::Frame& frame);
   void CancelOrder(SessionId id, DemoAccount& account, const wire::Frame& frame);
   void UpdatePosition(SessionId id, DemoAccount& account, const wire::Frame& frame);
+  // A trading request of a logged-in account, by its command.
+  void Execute(SessionId id, DemoAccount& account, const wire::Frame& frame);
 
   // checks; each returns kOk or the code to refuse with
   int CheckMarket(const VRM2_DATA_SYMBOL& symbol, bool closing, BrokerQuote* quote) const;
@@ -142,6 +150,13 @@ class TradeServer {
   std::int64_t ignoreLoginsUntil_ = 0;
   std::map<DWORD, DropPoint> dropNext_;  // armed drops by account
   SessionId silenced_ = 0;               // the dropped session a request is being executed for
+  struct HeldRequest {
+    DWORD login = 0;
+    SessionId session = 0;  // the connection it came on, gone since
+    wire::Frame frame;
+  };
+  std::vector<HeldRequest> held_;  // taken by a kHold drop, not yet run
+  bool releasing_ = false;         // a held request runs: nothing it causes is an answer
   std::int64_t dayKey_ = 0;             // the trading day the book is in
   DWORD settlementId_ = 0;
 };

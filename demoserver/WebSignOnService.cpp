@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "demoserver/AccountService.h"
+#include "demoserver/BrokerWords.h"
 #include "demoserver/CustomerService.h"
 #include "demoserver/DemoServer.h"
 
@@ -19,13 +20,14 @@ std::string WebSignOnServiceWrite(const Json::Value& value) {
   return Json::writeString(builder, value);
 }
 
-std::string Failed(const char* code, const char* message) {
+// A refusal, its words in `language` (the terminal shows them to the user as they are).
+std::string Failed(const char* code, const char* message, int language) {
   Json::Value v(Json::objectValue);
   v["code"] = "fail";
   v["mobilePhone"] = "";
   Json::Value error(Json::objectValue);
   error["code"] = code;
-  error["message"] = message;
+  error["message"] = BrokerWord(message, language);
   v["errors"].append(error);
   return WebSignOnServiceWrite(v);
 }
@@ -83,12 +85,13 @@ HttpResponse WebSignOnService::SignOn(const HttpRequest& request) {
   }
   HttpResponse response;
   if (text.empty()) {
-    response.body = Failed("10001", "the parameter cannot be read");
+    response.body = Failed("10001", "the parameter cannot be read", AskedLanguage(request, ""));
     return response;
   }
   std::map<std::string, std::string> fields = SplitPairs(text);
+  const int language = AskedLanguage(request, fields["lang"]);
   if (!IsSignOnTimeStamp(fields["timeStamp"])) {
-    response.body = Failed("10003", "bad timeStamp");
+    response.body = Failed("10003", "bad timeStamp", language);
     return response;
   }
   DWORD login = 0;
@@ -101,7 +104,7 @@ HttpResponse WebSignOnService::SignOn(const HttpRequest& request) {
     return account && account->spec.password == fields["password"];
   });
   if (!known) {
-    response.body = Failed("10002", "wrong account or password");
+    response.body = Failed("10002", "wrong account or password", language);
     return response;
   }
   // The customer that lists the account (none for most demo accounts).
@@ -115,7 +118,7 @@ HttpResponse WebSignOnService::SignOn(const HttpRequest& request) {
   // and the answer says so in words the terminal shows.
   const std::string userType = fields["userType"];
   if (customer == customers.end() && (userType == "DEMO" || userType == "REAL")) {
-    response.body = Failed("10005", userType == "DEMO" ? "no real account" : "no demo account");
+    response.body = Failed("10005", userType == "DEMO" ? "no real account" : "no demo account", language);
     return response;
   }
   Json::Value v(Json::objectValue);
@@ -166,7 +169,7 @@ HttpResponse WebSignOnService::Register(const HttpRequest& request) {
     const auto it = sids_.find(sid);
     if (it == sids_.end() || it->second.expiry <= now) {
       HttpResponse response;
-      response.body = Failed("10004", "the sid is unknown or has expired");
+      response.body = Failed("10004", "the sid is unknown or has expired", AskedLanguage(request, ""));
       return response;
     }
     v["code"] = "success";

@@ -5,10 +5,13 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string_view>
 #include <system_error>
 
+#include "core/DamagedFiles.h"
 #include "core/EnvironmentFiles.h"
+#include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/XmlDocument.h"
 #include "drawlines/DrawLineTools.h"
@@ -19,6 +22,9 @@
 namespace {
 
 constexpr const char16_t* kDrawLineElement = u"DrawLine";
+// A drawn-line file that did not read whole (%s the file, %d lines read, %d it holds, %s the copy
+// the next save keeps).
+constexpr UINT kTextLinesDamaged = 5167;
 
 const char16_t* LineFamilyFolder(LineFamily family) {
   switch (family) {
@@ -225,9 +231,17 @@ DrawLineFile::Read DrawLineFile::Load(const CString& path, std::vector<DrawLineI
     return Read::kUnreadable;
   }
   lines = ParseText(doc, textXor);
-  if (const int elements = CountLineElements(doc); int(lines.size()) < elements)
+  if (const int elements = CountLineElements(doc); int(lines.size()) < elements) {
     WriteLog(2, u"[drawlines] %s: %d lines read of its %d elements; the file is kept aside before it is written again",
              path, int(lines.size()), elements);
+    // The user hears of it once a session for each file (a chart reads its file at every change).
+    static std::set<CString> told;
+    if (told.insert(path).second) {
+      const CString real = CString::FromUtf8(ResolvePath(path));
+      NoteDamagedFile(FormatString(LoadTextRes(kTextLinesDamaged).GetString(), real, int(lines.size()), elements,
+                                   real + u".damaged"));
+    }
+  }
   return Read::kRead;
 }
 

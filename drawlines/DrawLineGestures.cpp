@@ -1,6 +1,7 @@
 #include "drawlines/DrawLineGestures.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "chartwnd/VirtualScreen.h"
 #include "drawlines/DlgDrawlineProprety.h"
@@ -162,41 +163,54 @@ BOOL LineGestureCore::OnLButtonDown(int x, int y) {
       ConfineCursor();
       dragP1 = {x, y};
       m.isMoving = TRUE;
+      pressedPickUp = kPickedLine;
+      pressAt = {x, y};
     } else {
-      dragP2 = {x, y};
-      dragP1.x = coords.SnapX(dragP1.x);
-      dragP2.x = coords.SnapX(dragP2.x);
-      POINT a = current.P1(), b = current.P2();
-      engine->MoveShape(&a, &b, dragP1.x, dragP1.y, dragP2.x, dragP2.y);
-      if (!engine->IsInPane(a.x, a.y) && !engine->IsInPane(b.x, b.y)) {
-        m.isMoving = m.isHovering = m.isPlacing = FALSE;
-        outlineShown = FALSE;
-        ReleaseCursor();
-        Repaint();
-        return FALSE;
-      }
-      DrawLineItem* selected = SelectedLine();
-      if (selected && engine->RemoveShape(engine->HotShape())) {
-        DrawLineShape moved = current;
-        moved.x1 = a.x, moved.y1 = a.y, moved.x2 = b.x, moved.y2 = b.y;
-        if (moved.x1 > coords.EndX()) coords.ShiftToEnd(moved);
-        engine->AddShape(moved.P1(), moved.P2(), moved.type, moved.colour, moved.hasText, &moved);
-        POINT p1 = moved.P1(), p2 = moved.P2();
-        coords.ClampMovedPoints(linetool::IsSingleAnchorTool(moved.type), &p1, &p2, false);
-        selected->points[0] = p1;
-        selected->points[1] = p2;
-        coords.CaptureAnchors(*selected);
-        m.UpdateLinePoints();
-        m.SaveLines();
-      }
-      m.isMoving = outlineShown = FALSE;
-      ReleaseCursor();
-      m.isHovering = FALSE;
-      Repaint();
+      pressedPickUp = kPickedNothing;
+      if (!DropMovedLine(x, y)) return FALSE;
     }
     m.isPlacing = FALSE;
+  } else if (m.onHandle && m.isPlacing && c % 2 == 0) {
+    pressedPickUp = kPickedHandle;
+    pressAt = {x, y};
   }
   return TRUE;
+}
+
+bool LineGestureCore::DropMovedLine(int x, int y) {
+  CFenShiDrawLine* engine = m.Engine();
+  const LineCoords coords = Coords();
+  dragP2 = {x, y};
+  dragP1.x = coords.SnapX(dragP1.x);
+  dragP2.x = coords.SnapX(dragP2.x);
+  POINT a = current.P1(), b = current.P2();
+  engine->MoveShape(&a, &b, dragP1.x, dragP1.y, dragP2.x, dragP2.y);
+  if (!engine->IsInPane(a.x, a.y) && !engine->IsInPane(b.x, b.y)) {
+    m.isMoving = m.isHovering = m.isPlacing = FALSE;
+    outlineShown = FALSE;
+    ReleaseCursor();
+    Repaint();
+    return false;
+  }
+  DrawLineItem* selected = SelectedLine();
+  if (selected && engine->RemoveShape(engine->HotShape())) {
+    DrawLineShape moved = current;
+    moved.x1 = a.x, moved.y1 = a.y, moved.x2 = b.x, moved.y2 = b.y;
+    if (moved.x1 > coords.EndX()) coords.ShiftToEnd(moved);
+    engine->AddShape(moved.P1(), moved.P2(), moved.type, moved.colour, moved.hasText, &moved);
+    POINT p1 = moved.P1(), p2 = moved.P2();
+    coords.ClampMovedPoints(linetool::IsSingleAnchorTool(moved.type), &p1, &p2, false);
+    selected->points[0] = p1;
+    selected->points[1] = p2;
+    coords.CaptureAnchors(*selected);
+    m.UpdateLinePoints();
+    m.SaveLines();
+  }
+  m.isMoving = outlineShown = FALSE;
+  ReleaseCursor();
+  m.isHovering = FALSE;
+  Repaint();
+  return true;
 }
 
 void LineGestureCore::AddLine() {
@@ -348,7 +362,20 @@ DrawLineShape LineGestureCore::MovedOutline(POINT to) {
   return outline;
 }
 
-BOOL LineGestureCore::OnLButtonUp(int, int) {
+BOOL LineGestureCore::OnLButtonUp(int x, int y) {
+  // A press that picked a line or an end up, then a drag: the release puts it down where the
+  // pointer is, as a second click would (a release where the press was leaves it following the
+  // pointer until that click).
+  const int picked = pressedPickUp;
+  pressedPickUp = kPickedNothing;
+  const bool dragged = picked != kPickedNothing && (std::abs(x - pressAt.x) > kDragSlop || std::abs(y - pressAt.y) > kDragSlop);
+  if (dragged && picked == kPickedLine && m.isMoving) {
+    if (!Ready()) return FALSE;
+    DropMovedLine(x, y);
+    m.isPlacing = FALSE;
+    placeClicks = moveClicks = handleReleases = 0;
+    return TRUE;
+  }
   if (Tool() == linetool::kNone && !m.isHovering && !m.onHandle) return FALSE;
   if (!Ready()) return FALSE;
   CDC* dc = BorrowDC(1);
@@ -357,7 +384,14 @@ BOOL LineGestureCore::OnLButtonUp(int, int) {
   const LineCoords coords = Coords();
   if (m.onHandle) {
     const int r = handleReleases++;
-    if (r % 2 == 1) {
+    const bool draggedEnd = dragged && picked == kPickedHandle && m.isPlacing;
+    if (draggedEnd) {
+      // The end follows the pointer to the release.
+      if (handleIndex == 0) dragP1 = {x, y};
+      else dragP2 = {x, y};
+      placeClicks = moveClicks = handleReleases = 0;
+    }
+    if (r % 2 == 1 || draggedEnd) {
       const bool level = current.type == linetool::kHorizontal || current.type == linetool::kVertical;
       const bool in1 = engine->IsInPane(dragP1.x, dragP1.y), in2 = engine->IsInPane(dragP2.x, dragP2.y);
       if ((!in1 && !in2) || (level && !in1)) {
@@ -365,7 +399,7 @@ BOOL LineGestureCore::OnLButtonUp(int, int) {
         outlineShown = FALSE;
         ReleaseCursor();
         Repaint();
-        handleReleases = r;
+        if (!draggedEnd) handleReleases = r;
         GiveBackDC(1, dc);
         return FALSE;
       }

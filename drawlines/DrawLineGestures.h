@@ -76,6 +76,12 @@ class LineGestureCore {
   DrawLineShape current;       // the hot shape as the pointer found it
   int handleIndex = 0;
   int placeClicks = 0, moveClicks = 0, handleReleases = 0;
+  // What the last press picked up (a whole line or one end) and where, so that its release after
+  // a drag puts it down; a release within kDragSlop pixels of the press is a click.
+  enum : int { kPickedNothing, kPickedLine, kPickedHandle };
+  static constexpr int kDragSlop = 3;
+  int pressedPickUp = kPickedNothing;
+  POINT pressAt{};
   // Outlines and rubber bands (new lines take the manager's colour for new lines).
   COLORREF lineColor = 0xFF00FF;
   // What the text input confirmed last; its colour becomes the text line's own.
@@ -99,6 +105,9 @@ class LineGestureCore {
   void GiveBackDC(int layer, CDC* dc);
   COLORREF RubberBandColour() const;
   DrawLineShape MovedOutline(POINT to);
+  // Puts the line being moved down with the pointer at (x, y): stored at its new place, or left
+  // where it was (false) when both its points would lie outside the pane.
+  bool DropMovedLine(int x, int y);
 
   CDrawLineMgr& m;
 };

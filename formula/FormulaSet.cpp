@@ -1,5 +1,6 @@
 #include "formula/FormulaSet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -31,11 +32,24 @@ constexpr std::int32_t kLayoutMarker = -1;
 // What one read of a set file gave.
 struct SetRead {
   std::int32_t declared = 0;  // the count the file gives
+  std::int64_t objects = 0;   // the records the bytes held (null tags included)
   int loaded = 0;
-  bool stopped = false;
+  bool stopped = false;  // a record could not be read (the file ends inside it, or is not a record)
+  // Not as written whole: a record cut or unreadable, a count that is not positive or does not
+  // match the records the bytes hold (a zeroed or overwritten header), or no formula at all (a
+  // save never writes an empty set).
+  bool Damaged() const { return stopped || declared <= 0 || objects != declared || loaded == 0; }
+  // How many of the file's records could not be read, when the count can be trusted for it (a
+  // count past any real set is damage, not formulas); -1 when it cannot.
+  std::int64_t Missing() const {
+    if (declared <= 0 || declared >= 100000 || (stopped && objects >= declared)) return stopped ? -1 : 0;
+    return std::max<std::int64_t>(0, std::int64_t(declared) - objects);
+  }
 };
 
 // Reads every record of the set file `bytes`, handing each to `take` (which owns it from then on).
+// The records are read until the bytes end, whatever the count says: a count that is wrong loses
+// none of the records behind it.
 SetRead ReadSetFile(const CString& path, const std::string& bytes, const std::function<void(CFormularContent*)>& take) {
   SetRead read;
   CArchive ar(bytes.data(), bytes.size());
@@ -47,8 +61,9 @@ SetRead ReadSetFile(const CString& path, const std::string& bytes, const std::fu
       ar >> count;
     }
     read.declared = count;
-    for (std::int32_t i = 0; i < count; ++i) {
+    while (ar.Remaining() > 0) {
       std::unique_ptr<CObject> object = ar.ReadObject(&CFormularContent::classCFormularContent);
+      ++read.objects;
       auto* record = dynamic_cast<CFormularContent*>(object.get());
       if (!record) continue;
       object.release();
@@ -59,6 +74,9 @@ SetRead ReadSetFile(const CString& path, const std::string& bytes, const std::fu
     read.stopped = true;
     WriteLog(1, u"Formula set %s: load stopped after %d formulas (%S).", path, read.loaded, e.what());
   }
+  if (!read.stopped && read.Damaged())
+    WriteLog(1, u"Formula set %s: the file says %d formulas, it holds %lld records.", path, int(read.declared),
+             static_cast<long long>(read.objects));
   SetFormulaLayoutCurrent(false);
   return read;
 }
@@ -104,9 +122,11 @@ void RepairDamagedSet(CFormulaRegistry& registry, const CString& userPath, const
       ++restored;
     });
   }
-  // What the file promised beyond what was read and restored: the user's own formulas (a count
-  // past any real set is damage, not formulas).
-  const int lost = user.declared > user.loaded + restored && user.declared < 100000 ? user.declared - user.loaded - restored : 0;
+  // What the file promised beyond what was read and restored: the user's own formulas. When its
+  // count cannot say (a damaged header with unreadable records behind it), the user hears that
+  // some of them may be lost, without a number.
+  const std::int64_t missing = user.Missing();
+  const int lost = missing > restored ? int(missing - restored) : 0;
   WriteLog(1, u"Formula set %s: %d formulas read, %d built-in formulas taken from the shipped set, %d of the user's lost.",
            userPath, user.loaded, restored, lost);
   // The path as the user finds it in a file manager.
@@ -114,6 +134,7 @@ void RepairDamagedSet(CFormulaRegistry& registry, const CString& userPath, const
   g_notice = FormatString(LoadFormulaText(FormulaText::kSetDamaged).GetString(), user.loaded, shownPath);
   if (restored > 0) g_notice += u"\n" + FormatString(LoadFormulaText(FormulaText::kSetBuiltinsRestored).GetString(), restored);
   if (lost > 0) g_notice += u"\n" + FormatString(LoadFormulaText(FormulaText::kSetOwnLost).GetString(), lost);
+  if (missing < 0) g_notice += u"\n" + LoadFormulaText(FormulaText::kSetOwnUnreadable);
   if (kept.IsEmpty()) return;  // the damaged file stays the only copy of what it holds
   g_damagedPath.Empty();
   Save(registry, userPath);
@@ -131,8 +152,8 @@ void Load(CFormulaRegistry& registry, const CString& userPath, const CString& de
   categories.push_back(LoadFormulaText(FormulaText::kDefaultCategory));
   const SetRead read = ReadSetFile(path, bytes, [&](CFormularContent* record) { Register(registry, record); });
   g_saveVersion = fromUser ? 2 : 0;
-  if (fromUser) g_damagedPath = read.stopped ? userPath : CString();
-  if (fromUser && read.stopped) RepairDamagedSet(registry, userPath, defaultPath, read);
+  if (fromUser) g_damagedPath = read.Damaged() ? userPath : CString();
+  if (fromUser && read.Damaged()) RepairDamagedSet(registry, userPath, defaultPath, read);
   RebuildFormulaGroups(registry);
 }
 

@@ -38,10 +38,12 @@ constexpr int kRunStopped = 5108;  // a function failed or gave no values
 constexpr int kDefaultCategory = 4660;  // the first entry of the category list, the category of a new formula
 // What the user is told once after a damaged formula set file: how many formulas were read and
 // where the damaged file is kept (%d, %s); the built-in formulas taken from the shipped set (%d);
-// the user's own formulas that could not be read (%d).
+// the user's own formulas that could not be read (%d), or that some may not have been read when the
+// file's count cannot tell how many.
 constexpr int kSetDamaged = 5161;
 constexpr int kSetBuiltinsRestored = 5162;
 constexpr int kSetOwnLost = 5163;
+constexpr int kSetOwnUnreadable = 5164;
 }  // namespace FormulaText
 
 // Where texts come from: the application registers the text library's lookup at start-up, tests a

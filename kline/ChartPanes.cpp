@@ -102,18 +102,27 @@ void ShowPaneSplitters(ChartPaneList& panes, CVirtualScreen* screen) {
 int LayoutPaneRows(ChartPaneList& panes, int rows, int minHeight, int gapAfterFirst, int width, CVirtualScreen* screen) {
   int avail = rows;
   double weights = 0;
-  int last = -1;
+  int last = -1, shown = 0;
   for (std::size_t i = 0; i < panes.size(); ++i) {
     const KLinePane& p = *panes[i];
     if (!p.shown) continue;
     if (p.hasSplitter) avail -= 1;
     weights += p.weight;
     last = int(i);
+    ++shown;
   }
+  // A window too low for every pane at its least height shares what it has: no pane reaches
+  // below the rows (under the strips drawn there).
+  const int gap = !panes.empty() && panes[0]->shown ? gapAfterFirst : 0;
+  if (shown > 0 && shown * minHeight > avail - gap) minHeight = std::max(0, (avail - gap) / shown);
+  int after = shown;  // the shown panes from this one on
   for (std::size_t i = 0; i < panes.size(); ++i) {
     KLinePane& p = *panes[i];
     if (!p.shown) continue;
-    const int h = weights > 0 ? int(avail * p.weight / weights) : minHeight;
+    --after;
+    int h = weights > 0 ? int(avail * p.weight / weights) : minHeight;
+    // Room for the panes below at their least height.
+    h = std::min(h, avail - (i == 0 ? gap : 0) - after * minHeight);
     p.height = std::max(h, minHeight);
     avail -= p.height;
     if (i == 0) avail -= gapAfterFirst;

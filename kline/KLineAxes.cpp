@@ -275,6 +275,21 @@ void CKLineWnd::PlanValueAxis(int pane, std::vector<ValueAxisRow>& out) const {
   }
 }
 
+void FitValueAxisLabels(std::vector<ValueAxisRow>& rows, int textHeight, int top, int bottom) {
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rows[a].y < rows[b].y; });
+  if (order.size() > 2) std::rotate(order.begin() + 1, order.end() - 1, order.end());  // top, bottom, the rest
+  std::vector<std::pair<int, int>> kept;  // the kept labels' [top, bottom) spans
+  for (std::size_t i : order) {
+    const int from = rows[i].y - textHeight / 2, to = from + textHeight;
+    bool fits = from >= top && to <= bottom;
+    for (const auto& [a, b] : kept) fits = fits && (to <= a || from >= b);
+    rows[i].labelled = fits;
+    if (fits) kept.push_back({from, to});
+  }
+}
+
 int CKLineWnd::ValueAxisWidthFor(double low, double high) const {
   AxesChartFont font(1);
   MeasureDC measure(&font.font);
@@ -306,6 +321,9 @@ void CKLineWnd::DrawValueAxis(CDC* dc, int pane) {
   TEXTMETRICW tm{};
   dc->GetTextMetrics(&tm);
   const int h = int(tm.tmHeight);
+  // A small pane has no room for every label: those that do not fit are left out, never drawn
+  // over another or into the next pane.
+  FitValueAxisLabels(rows, h, GetPaneTop(pane), GetPaneBottom(pane) + 1);
   for (const ValueAxisRow& row : rows) {
     DrawDashedRowInPaint(dc, pane == 0 ? 2 : 0, GetKLineLeftAxisWidth(), GetKLinePlotRight(), row.y, Scheme(2), 0);
     // The tick and the label (one line, centred on the row) stay within two text heights of it.
@@ -313,6 +331,7 @@ void CKLineWnd::DrawValueAxis(CDC* dc, int pane) {
     if (clip.right <= axisLeft || label.bottom <= clip.top || label.top >= clip.bottom || !reaches(label)) continue;
     dc->MoveTo(axisLeft, row.y);
     dc->LineTo(axisLeft + 4, row.y);
+    if (!row.labelled) continue;
     RECT r{axisLeft + 7, row.y - h / 2, GetKLineValueAxisRight(), row.y - h / 2 + h};
     dc->DrawText(row.text, &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
   }

@@ -381,6 +381,8 @@ int DrawHeader(const CKLineWnd& w, CDC* dc, const CString& text, const std::vect
 
 void CKLineWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
   if (!m_bData || !set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return;
+  // A pane lower than its title row has no room for it: left out, not drawn over the next pane.
+  if (m_panes[std::size_t(pane)]->height < kTitleHeight) return;
   const CFormularContent* formula = KLineDataPort().FindFormula(set->name);
   if (!formula) return;
   TitleFont font;
@@ -408,7 +410,7 @@ void CKLineWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
 }
 
 void CKLineWnd::DrawMainTitle(CDC* dc) {
-  if (!m_bData || !m_panes[0]->shown) return;
+  if (!m_bData || !m_panes[0]->shown || m_panes[0]->height < kTitleHeight) return;
   TitleFont font;
   CFont* old = dc->SelectObject(&font.font);
   dc->SetBkMode(TRANSPARENT);

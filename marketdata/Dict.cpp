@@ -280,18 +280,23 @@ void CDict::AddDictItem(const DictRecord& record) {
     case 2: {  // futures: the month letter is the fourth character
       const char16_t* letter = length > 3 ? std::char_traits<char16_t>::find(kFuturesMonths, 12, code[3]) : nullptr;
       const int month = letter ? int(letter - kFuturesMonths) + 1 : 0;
-      CString sc, tc;
+      CString sc, tc, en;
       if (DictTypeKeyOf(record.typeKey) == 0x20301) {
         sc.Format(u"%s%d/%02d", u"期货", year, month);
         tc.Format(u"%s%d/%02d", u"期貨", year, month);
+        en.Format(u" Futures %d/%02d", year, month);
       } else {
         sc.Format(u"%d/%02d", year, month);
         tc = sc;
+        en.Format(u" %d/%02d", year, month);
       }
       if (entry.strNameGB.IsEmpty()) entry.strNameGB = code;
       if (entry.strNameBig5.IsEmpty()) entry.strNameBig5 = code;
+      if (entry.strNameEn.IsEmpty()) entry.strNameEn = code;
       entry.strNameGB += sc;
       entry.strNameBig5 += tc;
+      // Two months of one future must not read alike in English either.
+      entry.strNameEn += en;
       break;
     }
     case 3: {  // options: underlying, strike, month and side, year digit
@@ -306,6 +311,8 @@ void CDict::AddDictItem(const DictRecord& record) {
       (call ? pair.callCode : pair.putCode) = int(record.codeId);
       entry.strNameGB.AppendFormat(u"%d%s%d/%02d", strike, call ? u"认购期权" : u"认沽期权", year, month);
       entry.strNameBig5.AppendFormat(u"%d%s%d/%02d", strike, call ? u"認購期權" : u"認沽期權", year, month);
+      if (!entry.strNameEn.IsEmpty()) entry.strNameEn += u' ';
+      entry.strNameEn.AppendFormat(u"%d %s %d/%02d", strike, call ? u"Call" : u"Put", year, month);
       break;
     }
     default:

@@ -22,6 +22,7 @@
 #include "trading/TradeHelperFunctions.h"
 #include "trading/TradeHelpers.h"
 #include "trading/TradeOrders.h"
+#include "trading/UnansweredRequests.h"
 
 namespace {
 
@@ -174,6 +175,13 @@ void CDlgFlashTradeShow::OnOrderResult(const VRM2_CHICANG_INDENT* position, int 
 }
 
 void CDlgFlashTradeShow::ShowNotSent() {
+  // Kept to be told at the account's next login too; it has no request id yet (it gets one as it
+  // leaves): the message names it by its order.
+  SentTradeRequest unsent;
+  unsent.kind = kDlgFlashTradeShowOneClickRequest;
+  unsent.order = m_sentOrder;
+  unsent.sentAt = GetServerTime();
+  CUnansweredRequests::Instance().NoteNotSent(DWORD(DlgFlashTradeShowStore().GetUserInfo().accountNumber), unsent);
   StopTimers();
   if (m_dwRequestId) DlgFlashTradeShowStore().RemoveRequest(m_dwRequestId);
   WriteLog(3, u"【撤回请求】requestid=%u,kind=%d,reason=%s", unsigned(m_dwRequestId), kDlgFlashTradeShowOneClickRequest,
@@ -192,9 +200,11 @@ void CDlgFlashTradeShow::ShowNotSent() {
 }
 
 BOOL CDlgFlashTradeShow::TakeLostOutcome(const LostRequestOutcome& outcome) {
-  if (m_bWaiting || m_nResultCode != kResultUnknown || m_dwLostRequestId == 0 ||
-      m_dwLostRequestId != outcome.requestId || !IsWindowVisible())
-    return FALSE;
+  if (m_bWaiting || !IsWindowVisible()) return FALSE;
+  // A one-click order withdrawn unsent had no request id: the panel showing "not sent" told it.
+  if (m_nResultCode == kResultNotSent) return outcome.state == 3 && outcome.requestId == 0;
+  if (m_nResultCode != kResultUnknown || m_dwLostRequestId == 0 || m_dwLostRequestId != outcome.requestId) return FALSE;
+  if (outcome.state == 0) return TRUE;  // still unknown, as the panel says
   m_dwLostRequestId = 0;
   m_nResultCode = ConnectionResultOf(outcome.state);
   m_dwLostTicket = outcome.ticket;

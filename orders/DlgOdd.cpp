@@ -38,6 +38,7 @@
 #include "trading/PellantDlg.h"
 #include "trading/ShellSeam.h"
 #include "trading/TradeData.h"
+#include "trading/TradeHelperFunctions.h"
 #include "trading/TradeHelpers.h"
 #include "trading/TradeStart.h"
 
@@ -752,6 +753,9 @@ BOOL CDlgOdd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) 
     case WM_DESTROY:
     case WM_SHOWWINDOW:
       if (msg == WM_DESTROY || !wParam) {
+        // Hidden as the connection goes (the frame closes every window before the trading side
+        // hears of it): the order was not sent, and the next login says so.
+        if (IsConnectionLost()) KeepUnsent();
         WithdrawUnsent(u"hidden");
         if (m_nWatchCodeId) {
           CDataInterface::GetInstance()->RemoveWatchCode(m_nWatchCodeId, true);

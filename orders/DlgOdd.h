@@ -155,6 +155,9 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   void OnPendingTimeout(int modify);
   // Stops the timers and, while the record waits for its delay, withdraws its registration.
   void WithdrawUnsent(const char16_t* why);
+  // The order waiting out its submit delay as the connection goes is never sent: it is kept to be
+  // told at the account's next login (the road back to the login window hides this dialog).
+  void KeepUnsent();
 
   // --- inputs and products
   void AddProductToList(const ProductEntry* product);

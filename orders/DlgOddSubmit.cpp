@@ -8,6 +8,7 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "marketdata/PriceHelpers.h"
+#include "marketdata/TimeHelpers.h"
 #include "orders/DlgOdd.h"
 #include "orders/OrderDialogServices.h"
 #include "orders/OrderTransport.h"
@@ -19,6 +20,7 @@
 #include "trading/TradeData.h"
 #include "trading/TradeHelpers.h"
 #include "trading/TradeOrders.h"
+#include "trading/UnansweredRequests.h"
 
 namespace {
 
@@ -285,10 +287,22 @@ void CDlgOdd::WithdrawUnsent(const char16_t* why) {
   SubmitAnimationStep = 0;
 }
 
+void CDlgOdd::KeepUnsent() {
+  if (m_nSubmitState != 1 || !m_bSendPending) return;
+  SentTradeRequest unsent;
+  unsent.requestId = m_dwRequestId;
+  unsent.kind = m_nRequestKind;
+  unsent.order = m_submitOrder;
+  unsent.sentAt = GetServerTime();
+  CUnansweredRequests::Instance().NoteNotSent(DWORD(DlgOddSubmitStore().GetUserInfo().accountNumber), unsent);
+}
+
 BOOL CDlgOdd::AbandonAnswer() {
   // Still waiting for its submit delay: withdrawn, and the user is told it was never sent (the
   // dialog would otherwise end hidden, as after a success).
   if (m_nSubmitState == 1 && m_bSendPending) {
+    KeepUnsent();
+    m_dwLostRequestId = m_dwRequestId;
     WithdrawUnsent(u"connection lost");
     ClearResultFields();
     m_bSucceeded = 0;
@@ -322,9 +336,11 @@ BOOL CDlgOdd::AbandonAnswer() {
 }
 
 BOOL CDlgOdd::TakeLostOutcome(const LostRequestOutcome& outcome) {
-  if (m_nSubmitState != 2 || m_nResultCode != kResultUnknown || m_dwLostRequestId == 0 ||
-      m_dwLostRequestId != outcome.requestId || !IsWindowVisible())
+  if (m_nSubmitState != 2 || m_dwLostRequestId == 0 || m_dwLostRequestId != outcome.requestId || !IsWindowVisible())
     return FALSE;
+  if (m_nResultCode == kResultNotSent) return outcome.state == 3;
+  if (m_nResultCode != kResultUnknown) return FALSE;
+  if (outcome.state == 0) return TRUE;  // still unknown, as the dialog says
   m_dwLostRequestId = 0;
   m_nResultCode = ConnectionResultOf(outcome.state);
   m_result.errorText = ConnectionResultText(m_nResultCode, outcome.ticket);

@@ -38,8 +38,10 @@
 #include "trading/ProductSettings.h"
 #include "trading/ShellSeam.h"
 #include "trading/TradeData.h"
+#include "trading/TradeHelperFunctions.h"
 #include "trading/TradeHelpers.h"
 #include "trading/TradeOrders.h"
+#include "trading/UnansweredRequests.h"
 
 namespace {
 
@@ -615,6 +617,16 @@ void CDlgPingCang::OnCloseResult(const _st_Data2_Pos* position, int code, DWORD 
   m_dwRequestId = 0;
 }
 
+void CDlgPingCang::KeepUnsent() {
+  if (m_nSubmitState != 1 || !m_bSendPending) return;
+  SentTradeRequest unsent;
+  unsent.requestId = m_dwRequestId;
+  unsent.kind = kDlgPingCangCloseRequest;
+  unsent.order = m_closeOrder;
+  unsent.sentAt = GetServerTime();
+  CUnansweredRequests::Instance().NoteNotSent(DWORD(DlgPingCangStore().GetUserInfo().accountNumber), unsent);
+}
+
 BOOL CDlgPingCang::AbandonAnswer() {
   if (m_bBatch && m_nSubmitState == 0) {
     // The batch stays in its input while its closes are on their way: any of them unanswered
@@ -631,6 +643,8 @@ BOOL CDlgPingCang::AbandonAnswer() {
   } else {
     // Still waiting for its submit delay: withdrawn, and the user is told it was never sent.
     if (m_nSubmitState == 1 && m_bSendPending) {
+      KeepUnsent();
+      m_dwLostRequestId = m_dwRequestId;
       WithdrawUnsent(u"connection lost");
       m_nResultCode = kResultNotSent;
       m_bSucceeded = FALSE;
@@ -658,9 +672,11 @@ BOOL CDlgPingCang::AbandonAnswer() {
 }
 
 BOOL CDlgPingCang::TakeLostOutcome(const LostRequestOutcome& outcome) {
-  if (m_nSubmitState != 2 || m_nResultCode != kResultUnknown || m_dwLostRequestId == 0 ||
-      m_dwLostRequestId != outcome.requestId || !IsWindowVisible())
+  if (m_nSubmitState != 2 || m_dwLostRequestId == 0 || m_dwLostRequestId != outcome.requestId || !IsWindowVisible())
     return FALSE;
+  if (m_nResultCode == kResultNotSent) return outcome.state == 3;
+  if (m_nResultCode != kResultUnknown) return FALSE;
+  if (outcome.state == 0) return TRUE;  // still unknown, as the dialog says
   m_dwLostRequestId = 0;
   m_nResultCode = ConnectionResultOf(outcome.state);
   m_strErrorText = ConnectionResultText(m_nResultCode, outcome.ticket);
@@ -739,6 +755,7 @@ void CDlgPingCang::ReloadTexts() {
   if (m_bBatch) {
     // The batch keeps its own caption; the grid's titles follow the language.
     SetWindowText(LanguageText(u"批量市价平仓", u"批量市價平倉", u"Close in Batch"));
+    FillBatchProductLists(m_comboProducts[1].GetCurSel());
     if (m_grid.m_hWnd && m_grid.GetColumnCount() == 5) {
       for (int c = 1; c < 5; ++c) m_grid.SetItemText(0, c, DlgPingCangText(30297 + 3 * c));
       m_grid.Invalidate(FALSE);
@@ -950,6 +967,7 @@ BOOL CDlgPingCang::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
     }
     case WM_SHOWWINDOW:
       if (!wParam) {
+        if (IsConnectionLost()) KeepUnsent();
         WithdrawUnsent(u"hidden");
         if (m_nWatchCode) {
           CDataInterface::GetInstance()->RemoveWatchCode(m_nWatchCode, true);

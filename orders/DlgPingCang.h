@@ -91,6 +91,9 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   void StepLots(BOOL up);
   void BeginSubmit();
   void WithdrawUnsent(const char16_t* why);
+  // The close waiting out its submit delay as the connection goes is never sent: it is kept to be
+  // told at the account's next login (the road back to the login window hides this dialog).
+  void KeepUnsent();
   void SetSubmitState(int state);
   void SetCaptionAndBand();
   void RefreshProductInfo();
@@ -174,6 +177,11 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
 
   // Batch close.
   std::string m_strBatchProduct;
+  // The trade symbols behind the product lists' rows, which show the products' names.
+  std::vector<std::string> m_batchSymbols;
+  std::vector<DWORD> m_batchCodes;
+  // Fills both product lists with the products' names in the language now set.
+  void FillBatchProductLists(int selected);
   BOOL m_bBatchBuy = TRUE;
   double m_dRangeLow = 0, m_dRangeHigh = 0;
   double m_dSelectedProfit = 0, m_dSelectedLots = 0;

@@ -92,13 +92,13 @@ void CDlgPingCang::OnBatchClose(const std::string& product, BOOL buySide) {
   int selected = 0, index = 0;
   std::string first;
   m_strBatchProduct.clear();
+  m_batchSymbols.clear();
+  m_batchCodes.clear();
   for (ProductEntry* p : DlgPingCangBatchStore().GetProducts()) {
     if (!p || !p->symbol) continue;
-    const CString name = p->symbol->Name;
-    const int item = m_comboProducts[1].AddString(name);
-    m_comboProducts[1].SetItemData(item, DWORD_PTR(p->codeId));
-    m_comboProducts[0].AddString(name);
-    const std::string gbk = WideToGbk(name.Str());
+    const std::string gbk = WideToGbk(p->symbol->Name.Str());
+    m_batchSymbols.push_back(gbk);
+    m_batchCodes.push_back(p->codeId);
     if (first.empty()) first = gbk;
     if (gbk == product) {
       selected = index;
@@ -106,8 +106,7 @@ void CDlgPingCang::OnBatchClose(const std::string& product, BOOL buySide) {
     }
     ++index;
   }
-  m_comboProducts[0].SetCurSel(selected);
-  m_comboProducts[1].SetCurSel(selected);
+  FillBatchProductLists(selected);
   if (selected < 1 && m_strBatchProduct.empty()) m_strBatchProduct = first;
   SetSubmitState(0);
   SelectBatchProduct(selected);
@@ -115,13 +114,26 @@ void CDlgPingCang::OnBatchClose(const std::string& product, BOOL buySide) {
   Invalidate(FALSE);
 }
 
+void CDlgPingCang::FillBatchProductLists(int selected) {
+  // The lists read as every other window names the product; each row keeps its symbol.
+  const int nameMode = CConfig::GetInstance()->GetSymbolNameMode();
+  for (CTradeComboboxEx& c : m_comboProducts) c.ResetContent();
+  for (std::size_t i = 0; i < m_batchSymbols.size(); ++i) {
+    const CString shown = DlgPingCangBatchStore().GetProductShortName(nameMode, m_batchSymbols[i]);
+    const int item = m_comboProducts[1].AddString(shown);
+    m_comboProducts[1].SetItemData(item, DWORD_PTR(m_batchCodes[i]));
+    m_comboProducts[0].AddString(shown);
+  }
+  m_comboProducts[0].SetCurSel(selected);
+  m_comboProducts[1].SetCurSel(selected);
+}
+
 void CDlgPingCang::SelectBatchProduct(int index) {
   if (index < 0 || index >= m_comboProducts[1].GetCount()) return;
   m_comboProducts[1].SetCurSel(index);
   m_comboProducts[0].SetCurSel(index);
-  CString name;
-  m_comboProducts[1].GetLBText(index, name);
-  m_strBatchProduct = WideToGbk(name.Str());
+  if (std::size_t(index) >= m_batchSymbols.size()) return;
+  m_strBatchProduct = m_batchSymbols[std::size_t(index)];
   m_nDigits = DlgPingCangBatchStore().GetDigits(m_strBatchProduct);
   m_dPriceUnit = std::pow(10.0, -m_nDigits);
   m_pProduct = BatchProduct();

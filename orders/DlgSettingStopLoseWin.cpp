@@ -484,6 +484,7 @@ BOOL CDlgSettingStopLoseWin::TakeLostOutcome(const LostRequestOutcome& outcome) 
   if (m_nState != 2 || m_nResult != kResultUnknown || m_dwLostRequestId == 0 ||
       m_dwLostRequestId != outcome.requestId || !IsWindowVisible())
     return FALSE;
+  if (outcome.state == 0) return TRUE;  // still unknown, as the dialog says
   m_dwLostRequestId = 0;
   m_nResult = ConnectionResultOf(outcome.state);
   m_dwLostTicket = outcome.ticket;

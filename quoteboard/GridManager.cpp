@@ -167,6 +167,8 @@ void CGridManager::RefreshTitles() {
     CString title;
     if (GetKeyTitle(ColumnKey(c), &title)) m_pGrid->SetItemText(m_pGrid->headerRow, c, title.GetString());
   }
+  // The cells hold the new words; the screen shows them once the grid paints again.
+  if (m_pGrid->m_hWnd) m_pGrid->Invalidate(FALSE);
   const int mode = TradeMode();
   if (mode != 1 && mode != 2) return;
   const CString tip = LoadTextRes(mode == 1 ? kClickTipText : kDoubleClickTipText).Left(4);

@@ -117,6 +117,20 @@ void CTradeCell::ComputeItemRects(int width, int height, RECT rects[kItemCount])
   rects[kSpreadBox] = {mid - 13, H - 36, mid + 15, H - 20};
 }
 
+bool CTradeCell::LayOutRangeRow(int left, int right, int lowPriceFrom, int highLabelFrom, const int widths[4],
+                                int x[4]) {
+  constexpr int kLabelGap = 4;   // between a label and its price
+  constexpr int kPriceGap = 8;   // between the low and the high label
+  x[0] = left;
+  x[1] = std::max(lowPriceFrom, left + widths[0] + kLabelGap);
+  x[3] = right - widths[3];
+  x[2] = std::max(highLabelFrom, x[1] + widths[1] + kPriceGap);
+  if (x[2] + widths[2] + kLabelGap <= x[3]) return true;
+  x[0] = x[2] = -1;
+  x[1] = left;
+  return false;
+}
+
 void CTradeCell::SplitPrice(const CString& text, int pointFactor, CString* head, CString* big, CString* tail) {
   // k: the decimal digits of the point factor minus one (1 -> 0, 10 -> 1, 100 -> 2).
   int digitsOfFactor = 1;
@@ -651,10 +665,13 @@ void CTradeCell::OnPaint(CDC* target) {
   // Last price and quote time.
   dc->SetTextColor(kGreyText);
   CRect lastLabel(r[kLastStrip].left + 8, r[kLastStrip].top, r[kLastStrip].right, r[kLastStrip].bottom);
-  dc->DrawText(LoadLangString(kLastText), &lastLabel, kLine);
+  const CString lastText = LoadLangString(kLastText);
+  dc->DrawText(lastText, &lastLabel, kLine);
+  // The price begins after its label, however wide the language's word.
+  const int lastFrom = std::max(r[kLastStrip].left + 38, lastLabel.left + int(dc->GetTextExtent(lastText).cx) + 4);
   dc->SelectObject(Font(8));
   dc->SetTextColor(ColorOfKind(GetLastPriceColor()));
-  CRect lastValue(r[kLastStrip].left + 38, r[kLastStrip].top, r[kLastStrip].right, r[kLastStrip].bottom);
+  CRect lastValue(lastFrom, r[kLastStrip].top, r[kLastStrip].right, r[kLastStrip].bottom);
   // Price values may run past their strip when the font is wider than the strip allows.
   dc->DrawText(m_quote.last < 1e-6 ? CString(u"---") : FormatPrice(m_quote.last, m_nDigits), &lastValue,
                kLine | DT_NOCLIP);
@@ -683,24 +700,43 @@ void CTradeCell::OnPaint(CDC* target) {
     DrawPrice(dc, side == kSell ? m_quote.bid : m_quote.ask, r[side == kSell ? kSellPrice : kBuyPrice]);
   }
 
-  // Day low and high.
+  // Day low and high: measured and laid out so that no label runs into a price, whatever the
+  // language's words and the product's digits.
+  const CString rangeTexts[4] = {LoadLangString(kLowText),
+                                 m_quote.low < 1e-6 ? CString(u"---") : FormatPrice(m_quote.low, m_nDigits),
+                                 LoadLangString(kHighText),
+                                 m_quote.high < 1e-6 ? CString(u"---") : FormatPrice(m_quote.high, m_nDigits)};
+  // The prices in the tile's bold price font, or in the smaller bold one where that leaves no
+  // room for the labels; where even that does not, the labels are left out.
+  int widths[4] = {}, at[4] = {};
+  int priceFont = 8;
+  for (int font : {8, 17}) {
+    priceFont = font;
+    for (int i = 0; i < 4; ++i) {
+      dc->SelectObject(Font(i % 2 == 0 ? 2 : font));
+      widths[i] = int(dc->GetTextExtent(rangeTexts[i]).cx);
+    }
+    if (LayOutRangeRow(r[kLow].left + 8, r[kHigh].right - 8, r[kLow].left + 36, r[kHigh].left, widths, at)) break;
+    if (font == 17) {
+      priceFont = 8;
+      for (int i : {1, 3}) {
+        dc->SelectObject(Font(8));
+        widths[i] = int(dc->GetTextExtent(rangeTexts[i]).cx);
+      }
+      LayOutRangeRow(r[kLow].left + 8, r[kHigh].right - 8, r[kLow].left + 36, r[kHigh].left, widths, at);
+    }
+  }
+  const COLORREF rangeColours[4] = {kGreyText, ColorOfKind(GetRangeColor(m_quote.low)), kGreyText,
+                                    ColorOfKind(GetRangeColor(m_quote.high))};
+  for (int i = 0; i < 4; ++i) {
+    if (at[i] < 0) continue;
+    dc->SelectObject(Font(i % 2 == 0 ? 2 : priceFont));
+    dc->SetTextColor(rangeColours[i]);
+    CRect box(at[i], r[kLow].top, at[i] + widths[i], r[kLow].bottom + 2);
+    dc->DrawText(rangeTexts[i], &box, kLine | DT_NOCLIP);
+  }
   dc->SelectObject(Font(2));
   dc->SetTextColor(kGreyText);
-  CRect lowLabel(r[kLow].left + 8, r[kLow].top, r[kLow].right, r[kLow].bottom + 2);
-  dc->DrawText(LoadLangString(kLowText), &lowLabel, kLine);
-  dc->SelectObject(Font(8));
-  dc->SetTextColor(ColorOfKind(GetRangeColor(m_quote.low)));
-  CRect lowValue(r[kLow].left + 36, r[kLow].top, r[kLow].right, r[kLow].bottom + 2);
-  dc->DrawText(m_quote.low < 1e-6 ? CString(u"---") : FormatPrice(m_quote.low, m_nDigits), &lowValue,
-               kLine | DT_NOCLIP);
-  dc->SetTextColor(ColorOfKind(GetRangeColor(m_quote.high)));
-  CRect highValue(r[kHigh].left + 28, r[kHigh].top, r[kHigh].right - 8, r[kHigh].bottom + 2);
-  dc->DrawText(m_quote.high < 1e-6 ? CString(u"---") : FormatPrice(m_quote.high, m_nDigits), &highValue,
-               DT_RIGHT | kLine | DT_NOCLIP);
-  dc->SetTextColor(kGreyText);
-  dc->SelectObject(Font(2));
-  CRect highLabel(r[kHigh].left, r[kHigh].top, r[kHigh].right, r[kHigh].bottom + 2);
-  dc->DrawText(LoadLangString(kHighText), &highLabel, kLine);
 
   // The spread in points, in the notch the two buttons leave for it.
   dc->FillSolidRect(&r[kSpreadBox], TradeCellPalette(22));

@@ -131,6 +131,12 @@ class CTradeCell : public CVirtualWndBase, public ISkinBtnEventHandler, public I
   // --- pure helpers
   // The item rectangles of a tile of that size.
   static void ComputeItemRects(int width, int height, RECT rects[kItemCount]);
+  // The day's range row: where the low label, the low, the high label and the high begin
+  // (x[0..3]) between `left` and `right`, for texts `widths` wide in that order. The labels come
+  // first beside their prices and never under one; when all four do not fit side by side the
+  // labels are left out (x[0] and x[2] -1), the prices keep the row's two ends, and the answer
+  // is false.
+  static bool LayOutRangeRow(int left, int right, int lowPriceFrom, int highLabelFrom, const int widths[4], int x[4]);
   // Splits a price text into the small head, the big digits and the small tail.
   static void SplitPrice(const CString& text, int pointFactor, CString* head, CString* big, CString* tail);
   // The price as the tile prints it: value + 10^-(digits+2) with `digits` decimals.

@@ -25,6 +25,7 @@
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/DC.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/panes/PaneManager.h"
 #include "tradepanels/IndentHelpers.h"
@@ -251,8 +252,11 @@ void CDlgIndent::RestoreFloatSize() {
   if (!m_hWnd) return;
   int extraWidth = 0, extraHeight = 0;
   GetFloatFrameExtent(&extraWidth, &extraHeight);
-  const int width = std::max(GetUserSettingInt(u"IndentInfo", u"FloatWidth", kFloatMinWidth), kFloatMinWidth);
-  const int height = std::max(GetUserSettingInt(u"IndentInfo", u"FloatHeight", kFloatMinHeight), kFloatMinHeight);
+  // Never more than the screen holds, whatever the file says.
+  const int width = ClampSavedSize(GetUserSettingInt(u"IndentInfo", u"FloatWidth", kFloatMinWidth), kFloatMinWidth,
+                                   GetSystemMetrics(SM_CXVIRTUALSCREEN) - extraWidth);
+  const int height = ClampSavedSize(GetUserSettingInt(u"IndentInfo", u"FloatHeight", kFloatMinHeight), kFloatMinHeight,
+                                    GetSystemMetrics(SM_CYVIRTUALSCREEN) + extraHeight);
   CUserUsageHabit::GetInstance()->SetIndentFloatSize(width, height);
   SetWindowPos(&CWnd::wndTop, 0, 0, width + extraWidth, height - extraHeight, 0);
   CenterWindow();
@@ -490,8 +494,10 @@ void CDlgIndent::DrawTextInRect(const CString& text, const RECT& rect, COLORREF 
 
 void CDlgIndent::DrawTabs(CDC* dc) {
   if (m_nCurPage == 0) {
-    DrawTextInRect(LoadTextRes(kTextOptionLabel), m_rcOptionLabel, DlgIndentPalette(167), dc, 0, 1);
-    DrawTextInRect(LoadTextRes(kTextCloseOption), m_rcOptionPriceLabel, DlgIndentPalette(167), dc, 0, 1);
+    // How positions close, as a caption ("平仓：可成交价格"), not as two words beside the buttons.
+    const CString colon = CTextRes::GetInstance()->GetLangType() == 2 ? CString(u": ") : CString(u"：");
+    DrawTextInRect(LoadTextRes(kTextOptionLabel) + colon + LoadTextRes(kTextCloseOption), m_rcCloseCaption,
+                   DlgIndentPalette(167), dc, 0, 1);
   }
   for (int i = 0; i < kPageCount; ++i) DrawTextInRect(m_strTabCaptions[i], m_rcTabs[i], DlgIndentPalette(89), dc, 0, 0);
 }

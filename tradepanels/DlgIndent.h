@@ -357,8 +357,7 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   CPngButtonEx m_btnCloseOption;  // 5006
   CPngButtonEx m_btnModify;       // 5003
   CPngButtonEx m_btnCancel;       // 5004
-  CRect m_rcOptionLabel;       // text 63509 on page 0
-  CRect m_rcOptionPriceLabel;  // text 7678 on page 0
+  CRect m_rcCloseCaption;      // "平仓：可成交价格" (texts 63509 and 7678) on page 0
   BYTE m_byCloseOption = 1;
   int m_bExpanded = 0;
   int m_nCurPage = 0;

@@ -173,8 +173,7 @@ void CDlgIndent::LayoutControls() {
     place(m_btnModify, l.modifyButton);
     place(m_btnCancel, l.cancelButton);
     if (m_btnCloseOption.m_hWnd) {
-      m_rcOptionLabel = l.optionLabel;
-      m_rcOptionPriceLabel = l.optionPriceLabel;
+      m_rcCloseCaption = l.closeCaption;
     }
     place(m_btnExpand, l.expandBar);
     m_gridSummary[0].MoveWindow(&l.summaries);

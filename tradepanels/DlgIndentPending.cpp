@@ -23,6 +23,7 @@
 #include "trading/PellantDlg.h"
 #include "trading/ShellSeam.h"
 #include "trading/TradeData.h"
+#include "trading/TradeHelpers.h"
 #include "trading/TradeOrders.h"
 #include "trading/TradePanelHelpers.h"
 
@@ -233,7 +234,8 @@ void CDlgIndent::RunPendingCommand(UINT command) {
     return;
   }
   controller->EndOpenDialogs();
-  if (ShowBox(command == kCmdCancelOrder ? 31015 : 63000, 31018, 0x21) != 1) return;
+  const CString question = command == kCmdCancelOrder ? PendingCancelQuestion(order) : LoadTextRes(63000);
+  if (ShowBox(question, 31018, 0x21) != 1) return;
   if (command == kCmdCancelOrder) {
     SendCancel(order.id);
     return;
@@ -298,7 +300,7 @@ LRESULT CDlgIndent::OnCancelOrderMessage(WPARAM, LPARAM) {
   }
   if (!CheckTradeConnected()) return 0;
   if (controller) controller->EndOpenDialogs();
-  if (ShowBox(31015, 31018, 0x21) == 1) SendCancel(order.id);
+  if (ShowBox(PendingCancelQuestion(order), 31018, 0x21) == 1) SendCancel(order.id);
   return 0;
 }
 

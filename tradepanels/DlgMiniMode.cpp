@@ -254,6 +254,8 @@ void CDlgMiniMode::ApplySkin() {
 }
 
 void CDlgMiniMode::ChangeLanguage() {
+  // The title too: the window list and the task bar name the window in the interface language.
+  if (m_hWnd) SetWindowText(CClientConfig::GetInstance()->GetText(3));
   if (m_btnBottom.m_hWnd) m_btnBottom.SetWindowText(LoadTextRes(kDlgMiniBottomText));
   if (m_hWnd) Invalidate(FALSE);
 }
@@ -428,10 +430,7 @@ LRESULT CDlgMiniMode::OnDataUpdate(int kind, LPARAM lParam) {
       RefreshCustomProductList();
       Invalidate(FALSE);
       break;
-    case 23:
-      if (m_btnBottom.m_hWnd) m_btnBottom.SetWindowText(LoadTextRes(kDlgMiniBottomText));
-      Invalidate(FALSE);
-      break;
+    case 23: ChangeLanguage(); break;
     case 174: RefreshAccountWhenShown(); break;
     case 181:
       RefreshAccountWhenShown();

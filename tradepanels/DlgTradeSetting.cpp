@@ -2,6 +2,7 @@
 
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
+#include "controls/SkinResources.h"
 #include "controls/ShowMessageBox.h"
 #include "core/DataChangeKind.h"
 #include "core/LangPublic.h"
@@ -34,6 +35,10 @@ DialogTemplate PageTemplate() {
 }
 
 COLORREF SettingPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+
+// The title strip above the tabs: the dialog's title and its close box, and where it is dragged.
+constexpr int kTitleStripHeight = 21;
+constexpr int kTabBarHeight = 28;
 
 void SettingRadioLook(CTradeSettingRadio& radio) {
   radio.m_clrBk = SettingPalette(148);
@@ -380,6 +385,14 @@ BOOL CDlgTradeSetting::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
       break;
     case WM_USER + 1: break;
     case WM_PAINT: OnPaint(); break;
+    case WM_LBUTTONUP:
+      // The close box cancels, as the Cancel button and Escape do.
+      if (m_bClosePressed && m_nCloseHover == 0) {
+        m_bClosePressed = FALSE;
+        OnCancel();
+        break;
+      }
+      return IBaseSkinDialog::OnWndMsg(msg, wParam, lParam, result);
     case WM_SIZE: {
       const BOOL handled = IBaseSkinDialog::OnWndMsg(msg, wParam, lParam, result);
       Layout();
@@ -397,9 +410,11 @@ void CDlgTradeSetting::Layout() {
   GetClientRect(&client);
   const int w = client.Width(), h = client.Height();
   m_rcClose.SetRect(w - 20, 3, w - 5, 18);
-  if (m_tabs.m_hWnd) m_tabs.MoveWindow(0, 0, w, 28);
-  if (m_page1.m_hWnd) m_page1.MoveWindow(0, 28, w, h - 108);
-  if (m_page2.m_hWnd) m_page2.MoveWindow(0, 28, w, h - 108);
+  // The tabs and the pages below the title strip; the pages end where they ended without it.
+  const int tabsTop = kTitleStripHeight, pagesTop = tabsTop + kTabBarHeight;
+  if (m_tabs.m_hWnd) m_tabs.MoveWindow(0, tabsTop, w, kTabBarHeight);
+  if (m_page1.m_hWnd) m_page1.MoveWindow(0, pagesTop, w, h - 80 - pagesTop);
+  if (m_page2.m_hWnd) m_page2.MoveWindow(0, pagesTop, w, h - 80 - pagesTop);
   if (m_btnRestore.m_hWnd) m_btnRestore.MoveWindow(w - 105, h - 78, 90, 28);
   if (m_btnOk.m_hWnd) m_btnOk.MoveWindow(w / 3 - 40, h - 38, 90, 28);
   if (m_btnCancel.m_hWnd) m_btnCancel.MoveWindow(w / 3 - 40 + 170, h - 38, 90, 28);
@@ -411,4 +426,17 @@ void CDlgTradeSetting::OnPaint() {
   GetClientRect(&client);
   CMemDCLy dc(&paint, &client);
   dc.FillSolidRect(&client, SettingPalette(148));
+  // The title strip: the dialog's title at the left, the close box at the right.
+  CString title;
+  GetWindowText(title);
+  CRect strip(client.left + 10, client.top, client.right - 29, client.top + kTitleStripHeight);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(SettingPalette(153));
+  CFont* oldFont = SkinTitleFont.GetSafeHandle() ? dc.SelectObject(&SkinTitleFont) : nullptr;
+  dc.DrawText(title, &strip, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  if (oldFont) dc.SelectObject(oldFont);
+  const int image = m_nCloseHover != 0 ? 0 : m_bClosePressed ? 2 : 1;
+  if (SkinCloseImages.GetSafeHandle()) SkinCloseImages.Draw(&dc, image, m_rcClose.TopLeft(), ILD_TRANSPARENT);
+  // The cross says what the box does.
+  DrawCloseCross(&dc, m_rcClose, SettingPalette(154));
 }

@@ -60,8 +60,8 @@ IndentLayout LayoutIndentPanel(const CRect& client, int placement, bool expanded
   out.batchButton = button(R - 350, 80);  // left of the close mode, clear of the labels on its right
   out.modifyButton = button(R - 170, 70);
   out.cancelButton = button(R - 90, 70);
-  out.optionLabel = CRect(R - 100, Y + 26, R - 20, Y + 46);
-  out.optionPriceLabel = CRect(R - 170, Y + 26, R - 100, Y + 46);
+  // Right of the close-mode button: one plain caption, not two words that read like commands.
+  out.closeCaption = CRect(R - 180, Y + 26, R - 10, Y + 46);
 
   const int barLeft = expanded ? area.right + 10 : R - 27;
   // Below the tab row's buttons, and below the tabs themselves where it would cover a tab's text.

@@ -27,8 +27,7 @@ struct IndentLayout {
   CRect batchButton;        // 5002
   CRect modifyButton;       // 5003
   CRect cancelButton;       // 5004
-  CRect optionLabel;        // the first label of the button row (text 63509)
-  CRect optionPriceLabel;   // the second (text 7678)
+  CRect closeCaption;       // the button row's caption of how positions close (texts 63509 and 7678)
   CRect expandBar;          // 6001, a bar from the lists' top to the bottom
   CRect summaries;          // 2801 and 2804; empty while collapsed or folded for want of room
 };

@@ -35,7 +35,7 @@ struct QuoteNotice {
 // What the lists of a new login show of a request whose answer a lost session carried away.
 struct LostRequestOutcome {
   DWORD requestId = 0;
-  int state = 0;     // 0 still unknown, 1 executed, 2 not executed
+  int state = 0;     // 0 still unknown, 1 executed, 2 not executed, 3 not sent (withdrawn as the connection went)
   DWORD ticket = 0;  // executed: the position or order it made or acted on
 };
 
@@ -56,8 +56,10 @@ class IOrderDialogBase : public ITradeWindow {
   // when it showed either (the controller keeps it in view).
   virtual BOOL AbandonAnswer() = 0;
   // What the lists of the next login show of the request whose unknown result the dialog shows:
-  // the view says executed (with the ticket) or not executed. TRUE when the dialog showed that
-  // request's unknown result (the outcome is told there); FALSE otherwise.
+  // the view says executed (with the ticket) or not executed; an outcome still unknown (state 0)
+  // leaves the view as it is. TRUE when the dialog, in view, shows that request's unknown result,
+  // or shows it as not sent and the outcome is "not sent" (state 3): the user is told there.
+  // FALSE otherwise.
   virtual BOOL TakeLostOutcome(const LostRequestOutcome& outcome) = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "core/ClientConfig.h"
 #include "core/CommonHelpers.h"
 #include "core/CurrentUser.h"
+#include "core/EnvironmentFiles.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "platform/pingbench/Pingbench.h"
@@ -14,6 +15,7 @@
 #include "marketdata/Dict.h"
 #include "marketdata/MarketData.h"
 #include "marketdata/State.h"
+#include "marketdata/TimeHelpers.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/panelix/ScrollRes.h"
 #include "platform/storvik/Storvik.h"
@@ -428,13 +430,19 @@ void CPellantDlg::ClearSessionCaches() {
 // waiting for one ends its wait and stays in view with the unknown result; the trade windows close
 // as always. A request no dialog waits for (a cancel, a close of the batch) is told in a message.
 void CPellantDlg::CloseTradeWindowsAfterLostAnswers() {
-  // What left and was not answered is looked up again in the lists of the next login.
   CTradeData* store = CTradeData::GetInstance();
-  CUnansweredRequests::Instance().TakeLost(DWORD(store->GetUserInfo().accountNumber), store->CopyRequests(), *store);
+  const std::map<DWORD, int> registered = store->CopyRequests();
   std::vector<IOrderDialogBase*> abandoned;
   IOrderDialogBase* dialogs[] = {m_pDlgOdd.get(), m_pDlgPingCang.get(), m_pDlgStopLose.get(), m_pDlgFlashTrade.get()};
   for (IOrderDialogBase* d : dialogs)
     if (d && d->AbandonAnswer()) abandoned.push_back(d);
+  // What left and was not answered, and what a dialog withdrew unsent, is kept apart from any
+  // dialog (the road back to the login window closes them all) for the account's next login.
+  const DWORD account = DWORD(store->GetUserInfo().accountNumber);
+  CUnansweredRequests& lost = CUnansweredRequests::Instance();
+  CString file;
+  lost.TakeLost(account, registered, *store);
+  if (lost.Holds(account) && LostRequestsFile(&file)) lost.Save(account, file);
   // Hiding withdraws what was never sent: what stays registered went out and is unanswered.
   CloseTradeWindows();
   for (IOrderDialogBase* d : abandoned) ShowTradeWindow(d, SW_SHOW);
@@ -446,17 +454,51 @@ void CPellantDlg::CloseTradeWindowsAfterLostAnswers() {
 
 void CPellantDlg::OnTradeListLoaded() {
   if (!m_bPositionsReceived || !m_bOrdersReceived || !m_bDealsReceived) return;
-  CUnansweredRequests& lost = CUnansweredRequests::Instance();
-  if (lost.LostCount() == 0) return;
-  CTradeData* store = CTradeData::GetInstance();
-  std::vector<LostTradeRequest> told;
-  for (const LostTradeRequest& r : lost.Resolve(DWORD(store->GetUserInfo().accountNumber), *store)) {
-    bool shown = false;
-    IOrderDialogBase* dialogs[] = {m_pDlgOdd.get(), m_pDlgPingCang.get(), m_pDlgStopLose.get(), m_pDlgFlashTrade.get()};
-    for (IOrderDialogBase* d : dialogs) shown = shown || (d && d->TakeLostOutcome(r.outcome));
-    if (!shown) told.push_back(r);
+  SetTimer(trademsg::kTimerLostRequests, 1000);
+}
+
+bool CPellantDlg::LostRequestsFile(CString* path) { return GetUserFilePath(CUnansweredRequests::kFileName, *path, true); }
+
+void CPellantDlg::TellLostRequests() {
+  if (m_bTellingLost) return;  // its box is up: the next tick after it
+  if (m_nSessionState[0] != sessionstate::kLoggedIn || !m_bPositionsReceived || !m_bOrdersReceived || !m_bDealsReceived) {
+    // The next login's lists start it again.
+    KillTimer(trademsg::kTimerLostRequests);
+    return;
   }
-  if (!told.empty()) PostStatusText(CUnansweredRequests::MessageOf(told));
+  CTradeData* store = CTradeData::GetInstance();
+  const DWORD account = DWORD(store->GetUserInfo().accountNumber);
+  CUnansweredRequests& lost = CUnansweredRequests::Instance();
+  CString file;
+  const bool hasFile = LostRequestsFile(&file);
+  if (!m_bLostFileRead) {
+    m_bLostFileRead = TRUE;
+    if (hasFile) lost.Load(account, file);
+  }
+  if (!lost.Holds(account)) {
+    KillTimer(trademsg::kTimerLostRequests);
+    return;
+  }
+  // Told on the window the user is on once the lists are in: the main frame.
+  HWND frame = GetTradeShellServices().GetMainWindow();
+  if (!frame || !::IsWindow(frame) || !::IsWindowVisible(frame)) return;
+  const __int64 now = GetServerTime();
+  std::vector<LostTradeRequest> told = lost.TakeTellable(account, *store, now);
+  if (told.empty()) return;
+  if (hasFile) lost.Save(account, file);
+  // A dialog still showing a request's unknown result tells what became of it there (still
+  // unknown while the broker may take it).
+  IOrderDialogBase* dialogs[] = {m_pDlgOdd.get(), m_pDlgPingCang.get(), m_pDlgStopLose.get(), m_pDlgFlashTrade.get()};
+  std::erase_if(told, [&](const LostTradeRequest& r) {
+    const LostRequestOutcome outcome = r.pending ? LostRequestOutcome{r.sent.requestId, 0, 0} : r.outcome;
+    for (IOrderDialogBase* d : dialogs)
+      if (d && d->TakeLostOutcome(outcome)) return true;
+    return false;
+  });
+  if (told.empty()) return;
+  m_bTellingLost = TRUE;
+  GetTradeShellServices().ShowMessageBox(CUnansweredRequests::MessageOf(told, *store, now), 0, frame);
+  m_bTellingLost = FALSE;
 }
 
 void CPellantDlg::Reset() {
@@ -528,6 +570,7 @@ void CPellantDlg::ResetSessionData() {
   store->ClearSessionLists();
   store->ClearSessionData();
   m_bPositionsReceived = m_bOrdersReceived = m_bDealsReceived = FALSE;
+  m_bLostFileRead = FALSE;
   m_nListRequestState = 0;
   m_dwLastKeepAlive[0] = m_dwLastKeepAlive[1] = 0;
 }

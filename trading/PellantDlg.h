@@ -73,13 +73,21 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // the program's message box; hides and clears every trade window.
   void CloseTradeWindows();
   // CloseTradeWindows for sessions that are going: a dialog waiting for an answer stays in view
-  // with the unknown result; requests no dialog waits for are told in one message.
+  // with the unknown result; what left unanswered, and what a dialog withdrew unsent, is kept in
+  // the account's file for its next login; requests no dialog waits for are told in one message.
   void CloseTradeWindowsAfterLostAnswers();
   // A list of the session arrived in full; once positions, orders and deals all have, the requests
-  // an earlier session of the account carried away unanswered are looked up in them: a dialog
-  // still showing such a request's unknown result says what became of it, and a message tells the
-  // rest.
+  // an earlier session of the account carried away unanswered are told (TellLostRequests).
   void OnTradeListLoaded();
+  // Once the lists of the logged-in account are in and the main frame shows: its lost requests
+  // (this run's and its file's, read once per login) are judged against the lists; one message box
+  // owned by the main frame tells each whose outcome is known (a dialog still showing one's unknown
+  // result tells it there instead) and each not known yet; the latter are judged again on every
+  // tick until their outcome is known, and told then in a second box. Runs on timer 311 (never
+  // inside the dispatcher: the box runs a modal loop), which stops when nothing is left to tell.
+  void TellLostRequests();
+  // The account's file of lost requests (its trade files' folder); false when it has none.
+  static bool LostRequestsFile(CString* path);
   // The first half of CloseTradeWindows alone.
   void EndOpenDialogs();
   void ResetSessionData();
@@ -281,6 +289,8 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   BOOL m_bPositionsReceived = FALSE;
   BOOL m_bOrdersReceived = FALSE;
   BOOL m_bDealsReceived = FALSE;
+  BOOL m_bLostFileRead = FALSE;  // the account's file of lost requests was read for this login
+  BOOL m_bTellingLost = FALSE;   // the box of lost requests is up
   int m_nListRequestState = 0;
   DWORD m_dwAccountId = 0;   // the logged-in account and its group (login information)
   DWORD m_dwGroupId = 0;

@@ -121,6 +121,7 @@ void CPellantDlg::OnLoginInfo(BYTE ret, const VRM2_USERLOGININFO* info) {
     store->ClearSessionLists();
     store->ResetAccountFigures();
     m_bSymbolsLoaded = m_bPositionsReceived = m_bOrdersReceived = m_bDealsReceived = FALSE;
+    m_bLostFileRead = FALSE;
     m_bMainWindowShown = FALSE;
     m_bPositionRowsFilled = m_bOrderRowsFilled = m_bDealRowsFilled = FALSE;
     SetTimer(trademsg::kTimerLoginSettle, 3000);

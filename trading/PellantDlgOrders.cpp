@@ -147,7 +147,9 @@ void CloseOrCancelTradeLine(DWORD code, DWORD id, int lineKind) {
   TradeShellServices& shell = GetTradeShellServices();
   if (lineKind == 4) {
     c->EndOpenDialogs();
-    if (shell.ShowMessageBoxEx(TradeText(31015), TradeText(31018), 0x21) != 1) return;
+    const VRM2_DATA_ORDER* order = Store().FindOrder(id);
+    const CString question = order ? PendingCancelQuestion(*order) : TradeText(31015);
+    if (shell.ShowMessageBoxEx(question, TradeText(31018), 0x21) != 1) return;
     SendCancel(id);
     return;
   }

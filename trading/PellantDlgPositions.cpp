@@ -37,6 +37,13 @@ void PellantDlgPositionsTellKLineViews(const VRM2_CHICANG_INDENT& record, DWORD 
 
 bool IsZeroPrice(int digits, double price) { return PriceEquals(digits, price, 0.0); }
 
+// The symbol the positions summary keys the record's product by (the one its quotes carry).
+std::string SummarySymbolOf(const VRM2_CHICANG_INDENT& record) {
+  if (record.product && record.product->symbol && !record.product->symbol->Name2.IsEmpty())
+    return WideToGbk(record.product->symbol->Name2.Str());
+  return record.symbol;
+}
+
 }  // namespace
 
 void CPellantDlg::UpdatePositionFigures(VRM2_CHICANG_INDENT& record, DWORD positionId) {
@@ -52,6 +59,8 @@ void CPellantDlg::UpdatePositionFigures(VRM2_CHICANG_INDENT& record, DWORD posit
   if (m_pDlgIndent) {
     const VRM2_CHICANG_INDENT* stored = store.FindPositionEntry(record.key);
     m_pDlgIndent->UpdateChiCangList(stored ? *stored : record, 0, 0, 0);
+    // The product's summary row takes the new volume now, not at the product's next quote.
+    RefreshPendingRows(SummarySymbolOf(record));
   }
   PellantDlgPositionsTellKLineViews(record, positionId, 2);
 }
@@ -80,6 +89,8 @@ void CPellantDlg::OnPositionAdded(const _st_Data2_Pos& position, DWORD seq) {
     RecaleChicangProfit(entry);
     store.AddAccountFigures(entry->total, margin);
     AddRowToProductTotals(*entry);
+    // The product's summary row shows the new position now, not at the product's next quote.
+    RefreshPendingRows(SummarySymbolOf(*entry));
   }
   const VRM2_CHICANG_INDENT* entry = store.FindPositionEntry(key);
   const VRM2_DATA_ORDER* entryOrder = m_pDlgOdd ? m_pDlgOdd->StoredOrder() : nullptr;
@@ -171,7 +182,11 @@ void CPellantDlg::OnPositionClosed(const _st_Data2_Pos& position, DWORD seq) {
   if (!store.HasPositionEntries()) store.SetAccountFigures(0, 0);
   // The product totals lose what this record added to them (nothing when it was never added).
   if (known) RemoveRowFromProductTotals(old);
-  if (m_pDlgIndent) m_pDlgIndent->RemoveChiCangList(record);
+  if (m_pDlgIndent) {
+    m_pDlgIndent->RemoveChiCangList(record);
+    // A closed product's summary row goes with its last position, not at the product's next quote.
+    RefreshPendingRows(SummarySymbolOf(record));
+  }
   const VRM2_DATA_ORDER* closing = m_pDlgPingCang ? m_pDlgPingCang->StoredOrder() : nullptr;
   if (IsTradeWindowVisible(m_pDlgPingCang.get()) && closing && closing->posid == position.PositionId)
     m_pDlgPingCang->OnCloseResult(&position, 0, seq);
@@ -196,10 +211,8 @@ void CPellantDlg::FillPositionRowsOnce() {
     m_bPositionRowsFilled = TRUE;
     std::map<DWORD, _st_Data2_Pos> positions;
     PellantDlgPositionsStore().CopyPositions(&positions);
-    for (const auto& [id, position] : positions) {
-      OnPositionAdded(position);
-      if (m_pDlgIndent) m_pDlgIndent->RefreshPendingOrderRows(0, WideToGbk(position.symbol.Str()));
-    }
+    // Each position's product row of the summary follows its addition.
+    for (const auto& [id, position] : positions) OnPositionAdded(position);
   }
   if (HasWindow(m_pDlgIndent.get())) m_pDlgIndent->RefreshSummary();
 }

@@ -219,7 +219,9 @@ void CPellantDlg::_handlerloginconfigcenterresult(UINT message, int queryType, D
     if (combined.empty())
       shown = LoadTextRes(26057);
     else if (std::strtoll(code.c_str(), nullptr, 10) != 0)
-      shown = GetWebServiceErrorText(code, text);
+      // The reply's words are UTF-8 (a Chinese refusal too); the error text takes them in the
+      // program's ANSI form.
+      shown = GetWebServiceErrorText(code, CStringToStdString(PellantSwitchWide(text)));
     else
       shown = PellantSwitchWide(combined);
     PellantSwitchBox(shown, 0);

@@ -125,6 +125,9 @@ void CPellantDlg::OnTimerTick(UINT_PTR id) {
       KillTimer(id);
       RegisterDevice();
       return;
+    case trademsg::kTimerLostRequests:
+      TellLostRequests();
+      return;
     case trademsg::kTimerSecond: {
       HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
       if (owner && ::IsWindowVisible(owner)) KillTimer(id);

@@ -62,13 +62,17 @@ bool ConvertFuturesCode(CString* result, const CString& code) {
       if (kLetters[i] == letter) return FormatString(u"%02d", i + 1);
     return CString();
   };
-  const int length = code.GetLength();
-  const bool brent = length == 3 && code[0] == u'B';
-  const bool wti = length == 4 && code.Left(2) == u"CL";
+  // The oil month codes are read from the first word: an English name carries its contract
+  // month after it ("BZ5 2015/12").
+  const int space = code.Find(u' ');
+  const CString word = space >= 0 ? code.Left(space) : code;
+  const int length = word.GetLength();
+  const bool brent = length == 3 && word[0] == u'B';
+  const bool wti = length == 4 && word.Left(2) == u"CL";
   if (brent || wti) {
     out = CString(brent ? u"UKOil1" : u"USOil1");
-    out += code[length - 1];
-    out += monthNumber(code[length - 2]);
+    out += word[length - 1];
+    out += monthNumber(word[length - 2]);
     return true;
   }
   for (const char16_t* index : {u"HK50", u"JPN225", u"SP500", u"DJ30", u"Tech100", u"CIF", u"CHINA300", u"HSI", u"HS50",

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
+#include "marketdata/State.h"
 #include "platform/win/qt/ShellOpen.h"
 #include "quoteboard/QuoteBoardOrders.h"
 #include "shell/TradeSymbolMapping.h"
@@ -92,6 +93,11 @@ void SetTradeDisclaimerRunner(int (*run)()) { DisclaimerRunner() = run; }
 BOOL IsTradeLoggedOut() {
   if (!g_pPellantDlg) return FALSE;
   return ::IsWindow(g_pPellantDlg->GetSafeHwnd()) && g_pPellantDlg->m_nSessionState[0] != sessionstate::kLoggedIn;
+}
+
+BOOL IsConnectionLost() {
+  // Net state 4: the market connection broke (the frame then goes back to the login window).
+  return IsTradeLoggedOut() || CState::GetInstance()->GetNetState() == 4;
 }
 
 void ShowTradeNotice(int kind) {

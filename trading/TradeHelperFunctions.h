@@ -12,6 +12,9 @@
 
 // FALSE without a controller; TRUE only while its window exists and session 0 is not logged in.
 BOOL IsTradeLoggedOut();
+// The connection is going: session 0 is not logged in, or the market connection broke (the
+// program is on its way back to the login window). What still waits to be sent will not go.
+BOOL IsConnectionLost();
 // The message centre's page of `kind` (empty page name), when the controller's notice flag is set.
 void ShowTradeNotice(int kind);
 // Takes a string and lets it go.

@@ -1,6 +1,8 @@
 #include "trading/TradeHelpers.h"
 
+#include "core/Config.h"
 #include "core/LangPublic.h"
+#include "platform/win/CodePage.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/wire/SessionRecords.h"
 #include "trading/ShellSeam.h"
@@ -86,7 +88,10 @@ CString ConnectionResultText(int code, DWORD ticket) {
 }
 
 int ConnectionResultOf(int outcomeState) {
-  return outcomeState == 1 ? kResultLostExecuted : outcomeState == 2 ? kResultLostNotExecuted : kResultUnknown;
+  return outcomeState == 1   ? kResultLostExecuted
+         : outcomeState == 2 ? kResultLostNotExecuted
+         : outcomeState == 3 ? kResultNotSent
+                             : kResultUnknown;
 }
 
 CString GetErrorTexts(int code, CString* title) {
@@ -116,6 +121,26 @@ CString GetOrderResultText(int kind) {
 }
 
 CString TradeText(UINT id) { return TradeHelpersText(id); }
+
+CString PendingCancelQuestion(const VRM2_DATA_ORDER& order) {
+  const CTradeData* store = CTradeData::GetInstance();
+  const std::string symbol = WideToGbk(order.symbol.Str());
+  const CString name = store->GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), symbol);
+  CString side = TradeHelpersText(order.direction == 1 ? 23558 : 23561);
+  if (order.type == 2 || order.type == 4) {
+    // "Buy Limit" in English, "买入限价" in Chinese.
+    if (CTextRes::GetInstance()->GetLangType() == 2) side += u' ';
+    side += TradeHelpersText(order.type == 2 ? 12042 : 8818);
+  }
+  const int digits = store->GetDigits(store->MapProductName(symbol));
+  const CString price = FormatString(FormatString(u"%%.%df", digits < 0 ? 0 : digits).GetString(), order.price);
+  const CString format = TradeHelpersText(31016);
+  if (format.IsEmpty()) return TradeHelpersText(31015);
+  CString details;
+  details.Format(format.GetString(), FormatString(u"%u", order.id).GetString(), name.GetString(), side.GetString(),
+                 FormatString(u"%.2f", order.volume).GetString(), price.GetString());
+  return TradeHelpersText(31015) + u"\n" + details;
+}
 
 WORD SymbolRangeOfAccountKind(const VRM2_DATA_SYMBOL& symbol, int accountKind, WORD other) {
   switch (accountKind) {

@@ -9,9 +9,14 @@
 struct VRM2_DATA_SYMBOL;
 struct VRM2_CHICANG_INDENT;
 struct ProductEntry;
+struct VRM2_DATA_ORDER;
 
 // The Lexora text of the id in the language now set.
 CString TradeText(UINT id);
+
+// The question asked before a pending order is cancelled: which order it is (ticket, product,
+// side and kind, lots, price at the product's digits), in the language now set.
+CString PendingCancelQuestion(const VRM2_DATA_ORDER& order);
 
 // The symbol's allowed price deviation in points for an account kind: kinds 0, 2 and 4 have
 // their own, any other kind gets `other`.

@@ -53,6 +53,8 @@ constexpr UINT_PTR kTimerMsgSvrReconnect = 206;
 constexpr UINT_PTR kTimerLiveRoom = 300;
 constexpr UINT_PTR kTimerMsgSvrToken = 301;
 constexpr UINT_PTR kTimerDeviceRegistration = 310;
+// The requests a lost session carried away, told over the main frame once the lists are in.
+constexpr UINT_PTR kTimerLostRequests = 311;
 constexpr UINT_PTR kTimerSecond = 401;
 constexpr UINT_PTR kTimerLoginSettle = 501;
 }  // namespace trademsg

@@ -1,10 +1,15 @@
 #include "trading/UnansweredRequests.h"
 
+#include <json/json.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/Log.h"
 #include "platform/lexora/TextRes.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/Files.h"
 #include "trading/TradeData.h"
 #include "trading/TradeOrders.h"
 
@@ -47,6 +52,78 @@ std::vector<VRM2_DATA_DEAL> Fills(const std::vector<VRM2_DATA_DEAL>& deals, cons
 LostRequestOutcome Executed(DWORD request, DWORD ticket) { return {request, 1, ticket}; }
 LostRequestOutcome NotExecuted(DWORD request) { return {request, 2, 0}; }
 LostRequestOutcome Unknown(DWORD request) { return {request, 0, 0}; }
+LostRequestOutcome NotSent(DWORD request) { return {request, 3, 0}; }
+
+// Bounds of the account's file: a file beyond them is no file this program wrote.
+constexpr std::size_t kUnansweredFileBytes = 4 * 1024 * 1024;
+constexpr Json::ArrayIndex kUnansweredDealsKept = 100000;
+
+// Whether the broker may still execute the request at its time `now`: it stamped market requests
+// only (a new market order, a close), and takes them until their expiry.
+bool MayStillExecute(const SentTradeRequest& sent, __int64 now) {
+  if (sent.order.time == 0) return false;
+  return now < sent.order.time + CUnansweredRequests::kBrokerExpirySeconds + CUnansweredRequests::kClockMarginSeconds;
+}
+
+// Whether a request is found executed only by its deal: such a deal of an earlier day is not in the
+// day's deal list, so its absence there says nothing.
+bool JudgedByDeal(int kind) {
+  return kind == requestkind::kMarket || kind == requestkind::kOneClick || kind == requestkind::kClose;
+}
+
+// A price with the digits of its symbol.
+CString PriceText(const CTradeData& store, const CString& symbol, double price) {
+  const int digits = std::clamp(store.GetDigits(WideToGbk(symbol.Str())), 0, 10);
+  return FormatString(FormatString(u"%%.%df", digits).GetString(), price);
+}
+
+// --- the file
+
+Json::Value OrderJson(const VRM2_DATA_ORDER& o) {
+  Json::Value v(Json::objectValue);
+  v["id"] = Json::UInt(o.id);
+  v["refId"] = Json::UInt(o.refId);
+  v["posid"] = Json::UInt(o.posid);
+  v["symbol"] = o.symbol.ToUtf8();
+  v["direction"] = Json::UInt(o.direction);
+  v["type"] = Json::UInt(o.type);
+  v["volume"] = o.volume;
+  v["price"] = o.price;
+  v["time"] = Json::Int64(o.time);
+  return v;
+}
+
+// Reads what OrderJson wrote; false for anything else.
+bool ReadUInt(const Json::Value& v, const char* key, DWORD* out, DWORD max = 0xFFFFFFFFu) {
+  const Json::Value& m = v[key];
+  if (!m.isUInt() || m.asUInt() > max) return false;
+  *out = m.asUInt();
+  return true;
+}
+bool ReadDouble(const Json::Value& v, const char* key, double* out) {
+  const Json::Value& m = v[key];
+  if (!m.isDouble() && !m.isIntegral()) return false;
+  *out = m.asDouble();
+  return std::isfinite(*out);
+}
+bool ReadInt64(const Json::Value& v, const char* key, __int64* out) {
+  const Json::Value& m = v[key];
+  if (!m.isInt64()) return false;
+  *out = m.asInt64();
+  return true;
+}
+bool ReadOrder(const Json::Value& v, VRM2_DATA_ORDER* o) {
+  if (!v.isObject() || !v["symbol"].isString() || v["symbol"].asString().size() > 64) return false;
+  DWORD direction = 0, type = 0;
+  if (!ReadUInt(v, "id", &o->id) || !ReadUInt(v, "refId", &o->refId) || !ReadUInt(v, "posid", &o->posid) ||
+      !ReadUInt(v, "direction", &direction, 255) || !ReadUInt(v, "type", &type, 255) || !ReadDouble(v, "volume", &o->volume) ||
+      !ReadDouble(v, "price", &o->price) || !ReadInt64(v, "time", &o->time))
+    return false;
+  o->symbol = CString::FromUtf8(v["symbol"].asString());
+  o->direction = BYTE(direction);
+  o->type = BYTE(type);
+  return true;
+}
 
 }  // namespace unanswered
 
@@ -61,15 +138,31 @@ void CUnansweredRequests::NoteSent(const SentTradeRequest& request) {
   if (sent_.size() > unanswered::kUnansweredKept) sent_.erase(sent_.begin());
 }
 
-void CUnansweredRequests::TakeLost(DWORD account, const std::map<DWORD, int>& unanswered, const CTradeData& store) {
+void CUnansweredRequests::Keep(Lost lost) {
+  lost_.push_back(std::move(lost));
+  if (lost_.size() > unanswered::kUnansweredKept) lost_.erase(lost_.begin());
+}
+
+void CUnansweredRequests::NoteNotSent(DWORD account, const SentTradeRequest& request) {
+  if (account == 0) return;
+  Lost lost;
+  lost.request.sent = request;
+  lost.request.account = account;
+  lost.request.outcome = unanswered::NotSent(request.requestId);
+  Keep(std::move(lost));
+  WriteLog(3, u"【未发送】requestid=%u,kind=%d,account=%u", unsigned(request.requestId), request.kind, unsigned(account));
+}
+
+bool CUnansweredRequests::TakeLost(DWORD account, const std::map<DWORD, int>& unanswered, const CTradeData& store) {
   std::set<DWORD> deals;
   for (const VRM2_DATA_DEAL& d : store.CopyDealList()) deals.insert(d.id);
   std::map<DWORD, _st_Data2_Pos> positions;
   store.CopyPositions(&positions);
   std::map<DWORD, double> lots;
   for (const auto& [id, p] : positions) lots[id] = p.volume;
+  bool taken = false;
   for (const auto& [id, kind] : unanswered) {
-    const auto sent = std::find_if(sent_.begin(), sent_.end(), [id](const SentTradeRequest& s) { return s.requestId == id; });
+    const auto sent = std::find_if(sent_.begin(), sent_.end(), [id = id](const SentTradeRequest& s) { return s.requestId == id; });
     if (sent == sent_.end()) continue;  // never left: nothing to look for
     Lost lost;
     lost.request.sent = *sent;
@@ -78,21 +171,41 @@ void CUnansweredRequests::TakeLost(DWORD account, const std::map<DWORD, int>& un
     lost.request.outcome = unanswered::Unknown(id);
     lost.dealsBefore = deals;
     lost.lotsBefore = lots;
-    lost_.push_back(std::move(lost));
     sent_.erase(sent);
+    Keep(std::move(lost));
+    taken = true;
     WriteLog(3, u"【结果未知】requestid=%u,kind=%d,account=%u", unsigned(id), kind, unsigned(account));
   }
+  return taken;
 }
 
-std::vector<LostTradeRequest> CUnansweredRequests::Resolve(DWORD account, const CTradeData& store) {
+std::vector<LostTradeRequest> CUnansweredRequests::TakeTellable(DWORD account, const CTradeData& store, __int64 now) {
   std::vector<LostTradeRequest> out;
+  const __int64 dayStart = store.GetDealListTime();
   for (auto it = lost_.begin(); it != lost_.end();) {
     if (it->request.account != account) {
       ++it;
       continue;
     }
     LostTradeRequest r = it->request;
-    r.outcome = Judge(r.sent, it->dealsBefore, it->lotsBefore, store);
+    r.followUp = it->toldNotKnown;
+    if (r.outcome.state != 3) {
+      r.outcome = Judge(r.sent, it->dealsBefore, it->lotsBefore, store);
+      // A fill of an earlier trading day is not in the day's deals: its absence is no answer.
+      if (r.outcome.state == 2 && unanswered::JudgedByDeal(r.sent.kind) && dayStart != 0 && r.sent.sentAt < dayStart)
+        r.outcome.state = 0;
+      r.pending = r.outcome.state != 1 && unanswered::MayStillExecute(r.sent, now);
+    }
+    if (r.pending) {
+      r.decidedAt = r.sent.order.time + kBrokerExpirySeconds + kClockMarginSeconds;
+      if (!it->toldNotKnown) {
+        it->toldNotKnown = true;
+        out.push_back(r);
+        WriteLog(3, u"【结果待定】requestid=%u,kind=%d,until=%lld", unsigned(r.sent.requestId), r.sent.kind, r.decidedAt);
+      }
+      ++it;
+      continue;
+    }
     WriteLog(3, u"【结果查明】requestid=%u,kind=%d,state=%d,ticket=%u", unsigned(r.sent.requestId), r.sent.kind,
              r.outcome.state, unsigned(r.outcome.ticket));
     out.push_back(r);
@@ -101,9 +214,121 @@ std::vector<LostTradeRequest> CUnansweredRequests::Resolve(DWORD account, const 
   return out;
 }
 
+bool CUnansweredRequests::Holds(DWORD account) const {
+  return std::any_of(lost_.begin(), lost_.end(), [account](const Lost& l) { return l.request.account == account; });
+}
+
 void CUnansweredRequests::Clear() {
   sent_.clear();
   lost_.clear();
+}
+
+bool CUnansweredRequests::Save(DWORD account, const CString& file) const {
+  Json::Value requests(Json::arrayValue);
+  for (const Lost& l : lost_) {
+    if (l.request.account != account) continue;
+    const SentTradeRequest& s = l.request.sent;
+    Json::Value v(Json::objectValue);
+    v["account"] = Json::UInt(account);
+    v["request"] = Json::UInt(s.requestId);
+    v["kind"] = s.kind;
+    v["sentAt"] = Json::Int64(s.sentAt);
+    v["state"] = l.request.outcome.state;
+    v["toldNotKnown"] = l.toldNotKnown;
+    v["order"] = unanswered::OrderJson(s.order);
+    v["position"] = Json::UInt(s.position.PositionId);
+    v["stopLoss"] = s.position.StopLoss;
+    v["takeProfit"] = s.position.TakeProfit;
+    v["cancel"] = Json::UInt(s.cancelId);
+    Json::Value deals(Json::arrayValue);
+    for (DWORD id : l.dealsBefore) deals.append(Json::UInt(id));
+    v["dealsBefore"] = deals;
+    Json::Value lots(Json::arrayValue);
+    for (const auto& [id, volume] : l.lotsBefore) {
+      Json::Value pair(Json::arrayValue);
+      pair.append(Json::UInt(id));
+      pair.append(volume);
+      lots.append(pair);
+    }
+    v["lotsBefore"] = lots;
+    requests.append(v);
+  }
+  if (requests.empty()) {
+    if (FileExists(file) && !DeleteFileW(file)) {
+      WriteLog(1, u"[unanswered] %s could not be removed", file);
+      return false;
+    }
+    return true;
+  }
+  Json::Value root(Json::objectValue);
+  root["requests"] = requests;
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  if (!AtomicWriteFile(file, Json::writeString(writer, root))) {
+    WriteLog(1, u"[unanswered] %s could not be written", file);
+    return false;
+  }
+  return true;
+}
+
+bool CUnansweredRequests::Load(DWORD account, const CString& file) {
+  if (!FileExists(file)) return true;
+  std::string bytes;
+  Json::Value root;
+  std::string errors;
+  bool read = ReadWholeFile(file, bytes) && bytes.size() <= unanswered::kUnansweredFileBytes;
+  if (read) {
+    Json::CharReaderBuilder builder;
+    builder["stackLimit"] = 16;
+    std::unique_ptr<Json::CharReader> parser(builder.newCharReader());
+    read = parser->parse(bytes.data(), bytes.data() + bytes.size(), &root, &errors) && root.isObject() &&
+           root["requests"].isArray() && root["requests"].size() <= unanswered::kUnansweredKept;
+  }
+  std::vector<Lost> found;
+  for (Json::ArrayIndex i = 0; read && i < root["requests"].size(); ++i) {
+    const Json::Value& v = root["requests"][i];
+    Lost l;
+    SentTradeRequest& s = l.request.sent;
+    DWORD kind = 0, state = 0, position = 0;
+    read = v.isObject() && unanswered::ReadUInt(v, "account", &l.request.account) && unanswered::ReadUInt(v, "request", &s.requestId) &&
+           unanswered::ReadUInt(v, "kind", &kind, 255) && unanswered::ReadInt64(v, "sentAt", &s.sentAt) &&
+           unanswered::ReadUInt(v, "state", &state, 3) && v["toldNotKnown"].isBool() &&
+           unanswered::ReadOrder(v["order"], &s.order) && unanswered::ReadUInt(v, "position", &position) &&
+           unanswered::ReadDouble(v, "stopLoss", &s.position.StopLoss) &&
+           unanswered::ReadDouble(v, "takeProfit", &s.position.TakeProfit) && unanswered::ReadUInt(v, "cancel", &s.cancelId) &&
+           v["dealsBefore"].isArray() && v["dealsBefore"].size() <= unanswered::kUnansweredDealsKept &&
+           v["lotsBefore"].isArray() && v["lotsBefore"].size() <= unanswered::kUnansweredDealsKept;
+    for (Json::ArrayIndex d = 0; read && d < v["dealsBefore"].size(); ++d) {
+      read = v["dealsBefore"][d].isUInt();
+      if (read) l.dealsBefore.insert(v["dealsBefore"][d].asUInt());
+    }
+    for (Json::ArrayIndex p = 0; read && p < v["lotsBefore"].size(); ++p) {
+      const Json::Value& pair = v["lotsBefore"][p];
+      read = pair.isArray() && pair.size() == 2 && pair[0].isUInt() && pair[1].isNumeric() && std::isfinite(pair[1].asDouble());
+      if (read) l.lotsBefore[pair[0].asUInt()] = pair[1].asDouble();
+    }
+    if (!read) break;
+    s.kind = int(kind);
+    s.position.PositionId = position;
+    l.request.outcome = {s.requestId, int(state), 0};
+    l.toldNotKnown = v["toldNotKnown"].asBool();
+    if (l.request.account == account) found.push_back(std::move(l));
+  }
+  if (!read) {
+    // Never read again as it stands, and never lost: set aside for whoever looks.
+    WriteLog(1, u"[unanswered] %s cannot be read (%s); set aside as .bad", file, CString::FromUtf8(errors));
+    DeleteFileW(file + u".bad");
+    MoveFileW(file, file + u".bad");
+    return false;
+  }
+  for (Lost& l : found) {
+    const bool held = std::any_of(lost_.begin(), lost_.end(), [&](const Lost& h) {
+      return h.request.account == l.request.account && h.request.sent.requestId == l.request.sent.requestId &&
+             h.request.sent.sentAt == l.request.sent.sentAt;
+    });
+    if (!held && lost_.size() < unanswered::kUnansweredKept) lost_.push_back(std::move(l));
+  }
+  return true;
 }
 
 LostRequestOutcome CUnansweredRequests::Judge(const SentTradeRequest& sent, const std::set<DWORD>& dealsBefore,
@@ -174,8 +399,12 @@ CString CUnansweredRequests::Describe(const SentTradeRequest& sent) {
     case requestkind::kMarket:
     case requestkind::kOneClick:
       return FormatString(unanswered::UnansweredText(65662).GetString(), o.symbol, side, o.volume);
-    case requestkind::kNewPending:
-      return FormatString(unanswered::UnansweredText(65665).GetString(), o.symbol, side, o.volume);
+    case requestkind::kNewPending: {
+      // Its price kind: a limit (type 2) or a stop (type 4), at the order's price.
+      const CString kind = unanswered::UnansweredText(o.type == 4 ? 8818 : 8821);
+      return FormatString(unanswered::UnansweredText(65665).GetString(), kind, o.symbol, side, o.volume,
+                          unanswered::PriceText(*CTradeData::GetInstance(), o.symbol, o.price));
+    }
     case requestkind::kModifyPending:
       return FormatString(unanswered::UnansweredText(65668).GetString(), unsigned(o.refId ? o.refId : o.id));
     case requestkind::kClose:
@@ -189,14 +418,64 @@ CString CUnansweredRequests::Describe(const SentTradeRequest& sent) {
   }
 }
 
-CString CUnansweredRequests::MessageOf(const std::vector<LostTradeRequest>& told) {
-  CString text = unanswered::UnansweredText(65650);
+namespace unanswered {
+
+// The position or order the ticket names as the lists hold it now; empty when the request made or
+// acted on neither (a cancel).
+CString ListedText(const LostTradeRequest& r, const CTradeData& store) {
+  const DWORD ticket = r.outcome.ticket;
+  auto price = [&](const CString& symbol, double value) { return PriceText(store, symbol, value); };
+  auto side = [](BYTE direction) { return UnansweredText(direction == 1 ? 23410 : 23413); };
+  switch (r.sent.kind) {
+    case requestkind::kMarket:
+    case requestkind::kOneClick:
+    case requestkind::kClose:
+    case requestkind::kStops: {
+      std::map<DWORD, _st_Data2_Pos> positions;
+      store.CopyPositions(&positions);
+      const auto p = positions.find(ticket);
+      if (p == positions.end()) return UnansweredText(65695);
+      return FormatString(UnansweredText(65689).GetString(), p->second.symbol, side(p->second.direction), p->second.volume,
+                          price(p->second.symbol, p->second.openPrice));
+    }
+    case requestkind::kNewPending:
+    case requestkind::kModifyPending: {
+      const std::map<DWORD, VRM2_DATA_ORDER> orders = store.CopyOrders();
+      const auto o = orders.find(ticket);
+      if (o == orders.end()) return UnansweredText(65695);
+      return FormatString(UnansweredText(65692).GetString(), UnansweredText(o->second.type == 4 ? 8818 : 8821),
+                          o->second.symbol, side(o->second.direction), o->second.volume, price(o->second.symbol, o->second.price));
+    }
+    default:
+      return CString();
+  }
+}
+
+}  // namespace unanswered
+
+CString CUnansweredRequests::MessageOf(const std::vector<LostTradeRequest>& told, const CTradeData& store, __int64 now) {
+  const bool followUps = !told.empty() && std::all_of(told.begin(), told.end(), [](const LostTradeRequest& r) { return r.followUp; });
+  CString text = unanswered::UnansweredText(followUps ? 65686 : 65650);
   for (const LostTradeRequest& r : told) {
     const CString what = Describe(r.sent);
     text += u"\n";
-    if (r.outcome.state == 1) text += FormatString(unanswered::UnansweredText(65653).GetString(), what, unsigned(r.outcome.ticket));
-    else if (r.outcome.state == 2) text += FormatString(unanswered::UnansweredText(65656).GetString(), what);
-    else text += FormatString(unanswered::UnansweredText(65659).GetString(), what);
+    if (r.pending) {
+      const __int64 left = std::max<__int64>(1, r.decidedAt - now);
+      text += FormatString(unanswered::UnansweredText(65683).GetString(), what, int(left));
+      continue;
+    }
+    switch (r.outcome.state) {
+      case 1: {
+        const CString listed = unanswered::ListedText(r, store);
+        text += listed.IsEmpty()
+                    ? FormatString(unanswered::UnansweredText(65653).GetString(), what, unsigned(r.outcome.ticket))
+                    : FormatString(unanswered::UnansweredText(65698).GetString(), what, unsigned(r.outcome.ticket), listed);
+        break;
+      }
+      case 2: text += FormatString(unanswered::UnansweredText(65656).GetString(), what); break;
+      case 3: text += FormatString(unanswered::UnansweredText(65680).GetString(), what); break;
+      default: text += FormatString(unanswered::UnansweredText(65659).GetString(), what); break;
+    }
   }
   return text;
 }

@@ -920,19 +920,50 @@ void RecoverInterruptedInstall(const CString& des) {
   }
 }
 
+namespace install_step {
+
+// The canonical form of a folder's path; empty when it cannot be resolved.
+std::string RealPathOf(const std::string& path) {
+  char real[PATH_MAX];
+  return !path.empty() && realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+// The program folder a running process works on: its VRM2_HOME when set, else its executable's
+// folder; canonical, empty when it cannot be read.
+std::string ProgramFolderOf(DWORD pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  std::string entry;
+  while (std::getline(in, entry, '\0'))
+    if (entry.rfind("VRM2_HOME=", 0) == 0 && entry.size() > 10) return RealPathOf(entry.substr(10));
+  char exe[PATH_MAX];
+  const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+  if (n <= 0) return {};
+  const std::string path(exe, std::size_t(n));
+  return RealPathOf(path.substr(0, path.rfind('/')));
+}
+
+}  // namespace install_step
+
 EndProgramResult EndRunningProgram(const CString& exePath) {
   using namespace install_step;
   DIR* proc = opendir("/proc");
   if (!proc) return EndProgramResult::CannotList;
   closedir(proc);
-  // The path as given and as it resolves: a program started through a link runs as its target.
-  std::set<std::string> paths{exePath.ToUtf8()};
+  // The path as given, and as it resolves: a program started through a link runs as its target.
+  // That target may be shared (a demo folder links a build's programs): a process running it
+  // belongs to this folder only when it runs on it (its VRM2_HOME names the folder), so the
+  // terminals of other folders linked to the same build keep running.
+  const std::string given = exePath.ToUtf8();
   char real[PATH_MAX];
-  if (realpath(exePath.ToUtf8().c_str(), real)) paths.insert(real);
+  const std::string resolved = realpath(given.c_str(), real) ? std::string(real) : std::string();
+  const std::string folder = RealPathOf(given.substr(0, given.rfind('/') == std::string::npos ? 0 : given.rfind('/')));
   std::vector<pid_t> ended;
   for (const RunningProcess& p : ListRunningProcesses()) {
-    if (pid_t(p.pid) == getpid() || !paths.count(p.exePath.ToUtf8())) continue;
-    if (kill(pid_t(p.pid), SIGKILL) == 0) ended.push_back(pid_t(p.pid));
+    if (pid_t(p.pid) == getpid()) continue;
+    const std::string running = p.exePath.ToUtf8();
+    const bool ours = running == given ||
+                      (!resolved.empty() && running == resolved && !folder.empty() && ProgramFolderOf(p.pid) == folder);
+    if (ours && kill(pid_t(p.pid), SIGKILL) == 0) ended.push_back(pid_t(p.pid));
   }
   // Gone means no /proc entry, or one of a process that has ended and waits for its parent.
   const auto alive = [](pid_t pid) {

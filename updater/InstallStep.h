@@ -71,7 +71,9 @@ InstallOutcome InstallExtractedTree(const CString& des, const CString& source, c
 // there is nothing to do.
 void RecoverInterruptedInstall(const CString& des);
 
-// Ends every process running the executable `exePath` (compared by full path, also as it resolves
-// through links; never this process) and waits until each is gone, at most 5 s each.
+// Ends every process running the executable `exePath` (compared by full path; never this process)
+// and waits until each is gone, at most 5 s each. Where `exePath` is a link, a process running its
+// target is ended only when it runs on the link's folder (its VRM2_HOME names it): the target may be
+// shared by other folders, whose terminals keep running.
 enum class EndProgramResult { Ended, CannotList, StillRunning };
 EndProgramResult EndRunningProgram(const CString& exePath);

@@ -22,6 +22,7 @@
 #include "platform/win/ProcessList.h"
 #include "platform/win/Process.h"
 #include "platform/win/qt/MessageBox.h"
+#include "platform/win/qt/ToolkitLanguage.h"
 #include "updater/DlgUpdate.h"
 #include "updater/InstallStep.h"
 
@@ -384,6 +385,8 @@ BOOL CUpdateApp::InitInstance() {
   CMyCommandLineInfo info;
   ParseUpdaterArguments(args, info);
   g_nLanguage = info.m_nLanguage;
+  // The boxes' buttons and the toolkit's other words in the terminal's language too.
+  UseToolkitLanguage(g_nLanguage);
   if (args.empty()) {
     update_app::ShowMessage(LoadUpdateText(kTextParameterError));
     return FALSE;

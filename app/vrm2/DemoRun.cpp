@@ -11,14 +11,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "controls/DlgMessage.h"
+#include "formula/FormulaSet.h"
 #include "login/dialogs/DlgLoginSM.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
+#include "marketdata/FormulaRegistry.h"
 #include "platform/win/Paths.h"
-#include "platform/win/Process.h"
 #include "platform/win/qt/WndHarness.h"
 #include "intraday/FenBiWnd.h"
 #include "intraday/FenbiView.h"
@@ -52,6 +55,20 @@ bool PageFilled() {
     }
   }
   return true;
+}
+
+// The message box on the screen, when one shows (a notice of the start or the login).
+CDlgMessage* ShownMessageBox() {
+  CDlgMessage* found = nullptr;
+  ::EnumWindows(
+      [](HWND h, LPARAM out) -> BOOL {
+        auto* box = dynamic_cast<CDlgMessage*>(CWnd::FromHandlePermanent(h));
+        if (!box || !box->IsWindowVisible()) return TRUE;
+        *reinterpret_cast<CDlgMessage**>(out) = box;
+        return FALSE;
+      },
+      LPARAM(&found));
+  return found;
 }
 
 std::string Env(const char* name, const char* def) {
@@ -90,6 +107,11 @@ void PrintStartFigures() {
 
 void Finish(CCorvaneApp& app, bool shown, const std::string& reason) {
   if (shown) PrintStartFigures();
+  // The indicators the charts can draw: none means the formula file was lost.
+  if (shown) {
+    const CFormulaRegistry* formulas = GetFormulaSetRegistry();
+    std::printf("vrm2: formulas: %d\n", formulas ? formulas->GetFormulaCount() : 0);
+  }
   const std::string png = Env("VRM2_DEMO_PNG", (GetProgramFolder().ToUtf8() + "log/demo-run.png").c_str());
   CWnd* target = nullptr;
   if (shown) {
@@ -105,11 +127,16 @@ void Finish(CCorvaneApp& app, bool shown, const std::string& reason) {
   } else if (written) {
     std::printf("vrm2: login window: %s (%s)\n", png.c_str(), reason.c_str());
   } else {
-    std::printf("vrm2: no picture written (%s)\n", reason.c_str());
+    std::printf("vrm2: no picture written: %s could not be saved%s%s%s\n", png.c_str(), reason.empty() ? "" : " (",
+                reason.c_str(), reason.empty() ? "" : ")");
   }
   std::fflush(stdout);
-  // A run that did not reach the main frame ends with status 3, so the script can tell.
-  if (!(shown && written)) SetProcessExitService([](int) { std::_Exit(3); });
+  // Each outcome its own status, so the script can tell them apart (and from a terminal that was
+  // already running, which ends with CCorvaneApp::kExitHandedOver).
+  app.m_nExitStatus = !written          ? kDemoRunNoPicture
+                      : !shown          ? kDemoRunNoMainFrame
+                      : !reason.empty() ? kDemoRunPageNotFilled
+                                        : 0;
   app.ExitInstance();
 }
 
@@ -140,6 +167,21 @@ void StartDemoRun(CCorvaneApp& app) {
     if (CDlgLoginSM* statement = statementHolder ? statementHolder->ExistingLoginSMDlg() : nullptr;
         statement && statement->m_hWnd && statement->IsWindowVisible())
       statement->PostMessage(CDlgLoginSM::kMsgAgree, CDlgLoginSM::kButtonId, 0);
+    // A message box: the run keeps a picture of it, prints its text and closes it, as a user who
+    // read it would (a second box is a second picture).
+    static std::set<HWND> answered;  // a box answered stays on the screen until its answer is handled
+    if (CDlgMessage* box = ShownMessageBox(); box && answered.insert(box->m_hWnd).second) {
+      static int boxes = 0;
+      const std::string png = Env("VRM2_DEMO_PNG", (GetProgramFolder().ToUtf8() + "log/demo-run.png").c_str());
+      const std::string boxPng = png.substr(0, png.rfind('.')) + "-box" + std::to_string(++boxes) + ".png";
+      CString text = box->m_strMessage;
+      text.Replace(u"\n", u" / ");
+      std::printf("vrm2: message box: %s: %s\n", RenderWindowToPng(box, boxPng) ? boxPng.c_str() : "(no picture)",
+                  text.ToUtf8().c_str());
+      std::fflush(stdout);
+      box->PostMessage(CDlgMessage::WM_FIRST_BUTTON, 0, 0);
+      return;
+    }
     if (app.m_bMainWindowShown) {
       const auto now = std::chrono::steady_clock::now();
       if (*shownAt == std::chrono::steady_clock::time_point{}) *shownAt = now;

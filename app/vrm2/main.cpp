@@ -24,8 +24,10 @@ int main(int argc, char** argv) {
   // A driver outside the program (the real-display tests) asks where the windows are.
   if (const char* probe = std::getenv("VRM2_UI_PROBE"); probe && *probe) CUiProbe::Start(QString::fromLocal8Bit(probe));
   if (!app.InitInstance()) {
+    // A start that failed never ends as a success (a second start that handed over keeps its own).
+    if (app.m_nExitStatus == 0) app.m_nExitStatus = CCorvaneApp::kExitStartFailed;
     app.ExitInstance();
-    return 1;
+    return app.m_nExitStatus;
   }
   if (IsDemoRunRequested()) StartDemoRun(app);
   const int code = QApplication::exec();

@@ -10,6 +10,7 @@
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/CurrentUser.h"
+#include "core/DamagedFiles.h"
 #include "core/DesCipher.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
@@ -59,6 +60,8 @@ constexpr UINT kComboBackgroundBitmap = 117;
 constexpr const char16_t* kCustomBlock = u"自选板块";
 constexpr UINT kTextAccountRefused = 33991;
 constexpr UINT kTextNetworkLink = 60745;  // the login window's network settings link
+// The user's settings store was damaged and put aside (%s: the kept file).
+constexpr UINT kTextStoreDamaged = 5165;
 // The environment choice of a phone login the service could not place (Lexora).
 constexpr UINT kTextChooseEnvironment = 64651;
 constexpr UINT kTextChooseCaption = 43126;
@@ -492,6 +495,9 @@ void CDlgLogin::OnLoginClick(WPARAM wParam, LPARAM) {
   if (!phone && !m_strAccount.IsEmpty()) {
     CStorvik* store = CStorvik::GetInstance();
     store->OpenDb(m_strAccount);
+    // A damaged store was put aside for a fresh one: what it held starts from the defaults.
+    if (const std::string kept = store->TakeKeptAsideUserDb(); !kept.empty())
+      NoteDamagedFile(FormatString(LoadTextRes(kTextStoreDamaged).GetString(), CString::FromUtf8(kept)));
     if (config->CheckStoredMarker()) {
       // A store of an old generation goes; the session gets a fresh one at once.
       store->CloseDb();

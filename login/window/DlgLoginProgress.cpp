@@ -7,6 +7,7 @@
 #include "core/BehaviorStats.h"
 #include "core/Config.h"
 #include "core/CurrentUser.h"
+#include "core/DamagedFiles.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/StatsEventNames.h"
@@ -295,8 +296,12 @@ void CDlgLogin::OpenMainAfterLogin() {
   SetAppLoggedIn(true);
   CBehaviorStats::GetInstance()->TrackEvent(statsevent::kMain, statsevent::kLogin, "", "");
 
-  // A formula file found damaged at this login: the user hears once what was kept and what not.
-  if (const CString notice = TakeFormulaSetNotice(); !notice.IsEmpty()) {
+  // Files found damaged at this start and login (the formula file, the settings store, a watch list,
+  // drawn lines): the user hears once, in one box, what was kept and what not.
+  CString notice = TakeFormulaSetNotice();
+  if (const CString notes = TakeDamagedFileNotes(); !notes.IsEmpty())
+    notice = notice.IsEmpty() ? notes : notice + u"\n" + notes;
+  if (!notice.IsEmpty()) {
     WriteLog(1, u"[login] %s", notice);
     ShowMessageBox(notice, MB_ICONWARNING, AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr);
   }

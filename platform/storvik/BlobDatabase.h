@@ -22,6 +22,8 @@ class BlobDatabase {
   // A user database: writable, damaged files kept aside, schema created when missing.
   // `created` tells whether the database was new (had no tables).
   bool OpenWritable(const std::string& path, bool* created = nullptr);
+  // Where the last OpenWritable put a damaged file aside; empty when it found none.
+  const std::string& KeptAside() const { return db_.KeptAside(); }
   // The shipped default database, read-only.
   bool OpenReadOnly(const std::string& path);
   // A new file with the schema, for the builder.

@@ -157,6 +157,7 @@ bool SqliteDb::Configure() {
 
 bool SqliteDb::OpenWritable(const std::string& path) {
   constexpr int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  keptAside_.clear();
   if (!OpenRaw(path, flags)) return false;
   std::string report;
   int code = SQLITE_OK;
@@ -240,6 +241,7 @@ bool SqliteDb::MoveAside() {
     }
   }
   vlog::Write(2, u"[storvik] damaged database kept as %S", aside);
+  keptAside_ = aside;
   return true;
 }
 

@@ -67,6 +67,8 @@ class SqliteDb {
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
   const std::string& Path() const { return path_; }
+  // Where the last OpenWritable put a damaged file aside; empty when it found none.
+  const std::string& KeptAside() const { return keptAside_; }
 
   bool Exec(const char* sql);
   SqliteStatement Prepare(const char* sql);
@@ -102,4 +104,5 @@ class SqliteDb {
 
   sqlite3* db_ = nullptr;
   std::string path_;
+  std::string keptAside_;
 };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/win/Files.h"
 #include "platform/win/LogSink.h"
@@ -80,11 +81,18 @@ BOOL CStorvik::OpenDb(const CString& account, BOOL* created) {
   }
   std::string path = ResolvePath(folder + u"\\" + kUserDbFile);
   bool isNew = false;
-  if (!user_.OpenWritable(path, &isNew)) return FALSE;
+  const bool opened = user_.OpenWritable(path, &isNew);
+  if (!user_.KeptAside().empty()) keptAside_ = user_.KeptAside();
+  if (!opened) return FALSE;
   userDbPath_ = path;
   if (created) *created = isNew ? TRUE : FALSE;
   vlog::Write(3, u"[storvik] %s database of %s", isNew ? u"created the" : u"opened the", account);
   return TRUE;
+}
+
+std::string CStorvik::TakeKeptAsideUserDb() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::exchange(keptAside_, std::string());
 }
 
 BOOL CStorvik::CloseDb() {

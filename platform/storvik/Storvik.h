@@ -32,6 +32,9 @@ class CStorvik {
   // `created` tells whether the database is new. A name that is not a safe path
   // component is refused and logged. A damaged file is kept aside and replaced.
   BOOL OpenDb(const CString& account, BOOL* created = nullptr);
+  // Where the last OpenDb put the user's damaged database aside (its real path), once: empty when
+  // it found none or it was asked before.
+  std::string TakeKeptAsideUserDb();
   // Closes the user database; user operations give 0 until the next OpenDb.
   BOOL CloseDb();
   // Closes and deletes the database files of the last opened account (with -wal and
@@ -85,7 +88,8 @@ class CStorvik {
   BlobDatabase user_;
   BlobDatabase default_;
   TradeInfoCache trade_;
-  std::string userDbPath_;     // the last opened account's database, for DelUserDb
+  std::string userDbPath_;
+  std::string keptAside_;      // the damaged database the last OpenDb put aside     // the last opened account's database, for DelUserDb
   std::string tradeDbPath_;
   std::string environment_;    // empty until InitTradeInfo
 };

@@ -46,9 +46,10 @@ class CCorvaneApp : public CWinApp {
 
   int m_bMainWindowShown = 0;  // 1 from the first ShowMainWindow on, for the rest of the run
   int m_bStarted = 0;          // 1 once InitInstance completed
-  // The process's exit status: 0, or kExitHandedOver when this start only brought the running
-  // terminal to the front.
+  // The process's exit status: 0, kExitHandedOver when this start only brought the running
+  // terminal to the front, kExitStartFailed when the start-up failed (its box said why).
   static constexpr int kExitHandedOver = 3;
+  static constexpr int kExitStartFailed = 7;
   int m_nExitStatus = 0;
   CString m_strAppPath;        // the program folder, with its trailing separator
 

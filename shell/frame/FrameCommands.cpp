@@ -46,6 +46,7 @@ constexpr int kFrameUrlQqService = 13;
 // Texts: the formula manager's mode texts, the missing calculator and help file.
 constexpr UINT kFrameTextNoCalculator = 4993;  // no desktop calculator installed: the ones looked for
 constexpr UINT kFrameTextHelpMissing = 4992;
+constexpr UINT kFrameTextHelpNotOpened = 4994;  // the help file is there; no program opened it: %s
 
 FrameDialogRunner& FrameDialogRunnerSlot() {
   static FrameDialogRunner runner;
@@ -145,11 +146,15 @@ void FrameCalculator(CMainFrame&) {
   FrameMissing(kFrameTextNoCalculator, CString::FromUtf8(names));
 }
 
+// The program folder's help document in the desktop's viewer: a missing file and a desktop
+// without a program that opens it are told apart.
 void FrameHelpFile(CMainFrame& frame) {
   const CString name = ReadClientIniString(clientini::kHelpPdf);
   const CString path = FrameProgramFile(name);
-  if (path.IsEmpty() || INT_PTR(::ShellExecuteW(frame.m_hWnd, u"open", path, nullptr, nullptr, SW_SHOW)) <= 32)
-    FrameMissing(kFrameTextHelpMissing, GetProgramFolder() + name);
+  if (path.IsEmpty()) return FrameMissing(kFrameTextHelpMissing, GetProgramFolder() + name);
+  if (INT_PTR(::ShellExecuteW(frame.m_hWnd, u"open", path, nullptr, nullptr, SW_SHOW)) > 32) return;
+  WriteLog(1, u"mainframe: the help file was not opened: the desktop has no program that took it");
+  FrameMissing(kFrameTextHelpNotOpened, path);
 }
 
 // After the formula manager: the analysis popup is built again from the changed formulas when the

@@ -32,6 +32,7 @@
 #include "platform/storvik/Storvik.h"
 #include "platform/win/ByteReader.h"
 #include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "quoteboard/ReportView.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/bars/ZKStatusBar.h"
@@ -343,8 +344,12 @@ void CMainView::InitDefaultPage() {
   const double height = std::max(1, rc.Height());
   m_layout.SplitWindow(first, strip, CSeparateBar::kFirstBottom, (height - CToolsView::kHeight) / height);
 
-  int left = GetUserSettingInt(u"MainGrid", u"LeftFrameWidth", kMinLeftFrameWidth);
-  left = std::max(left, kMinLeftFrameWidth);
+  // The widest board that leaves the tick view and a chart beside it on the widest page the screen
+  // holds: a saved width past it (a damaged or hand-edited file) would leave the board alone on
+  // the page, or show neither.
+  const int widestPage = std::max(int(rc.Width()), GetSystemMetrics(SM_CXVIRTUALSCREEN) - 2 * kPageInset);
+  const int left = ClampSavedSize(GetUserSettingInt(u"MainGrid", u"LeftFrameWidth", kMinLeftFrameWidth),
+                                  kMinLeftFrameWidth, widestPage - kRootBarThickness - kTickViewWidth - kMinChartWidth);
   CUserUsageHabit::GetInstance()->m_nLeftFrameWidth = left;
   SetUserSettingInt(u"MainGrid", u"LeftFrameWidth", left);
   board->fixedWidth = left;

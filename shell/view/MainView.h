@@ -36,6 +36,8 @@ class CMainView : public CView, public IMainViewServices {
   static constexpr int kPageInset = 3;
   static constexpr int kMinLeftFrameWidth = 400;
   static constexpr int kTickViewWidth = 300;
+  // The narrowest chart a saved board width leaves on the default page.
+  static constexpr int kMinChartWidth = 400;
   // The view's notification to the status bar and the tool strip's tracking message.
   static constexpr UINT kPageNameMessage = 0x40A;
   static constexpr UINT kToolsStripTrack = 0x7E9;
@@ -124,7 +126,6 @@ class CMainView : public CView, public IMainViewServices {
   struct TradeCalls {
     std::function<void(const CString& menuText)> openAccountPage;
     std::function<void(int kind)> openTradeWebPage;
-    std::function<void()> showIndentPanel;
     std::function<void()> showAccountDialog;
     std::function<void()> showReportWindow;
     std::function<void(int codeId, int side, int range)> openOrderDialog;

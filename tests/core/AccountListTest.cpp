@@ -1,6 +1,12 @@
 // The remembered accounts of UserData/User.ini: the one-time move of the old per-environment
 // lists into [account], recording a login, removing an account, and the readers and writers.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConfigFixture.h"
@@ -177,6 +183,69 @@ TEST_F(AccountListTest, WrittenSectionSkipsEmptyNamesAndReadsBackUnchanged) {
   AccountList back;
   LoadAccountList(back);
   EXPECT_EQ(back, (AccountList{list[0], list[2]}));
+}
+
+// A list whose count is damaged or hostile: the list ends before the first index without a name
+// (an empty name only skips its index) and holds at most kMaxRememberedAccounts; the rest is
+// ignored. A count of 99,999,999 over three accounts read five keys a hundred million times before
+// the login window could show: a watch ends the test when a read does not finish in 20 s.
+TEST_F(AccountListTest, AListEndsAtItsFirstMissingEntryAndHoldsASaneNumberOfAccounts) {
+  std::string many = "[account]\ncount=5000\n";
+  for (int i = 1; i <= 5000; ++i)
+    many += "name" + std::to_string(i) + "=u" + std::to_string(i) + "\nlasttime" + std::to_string(i) + "=" +
+            std::to_string(i) + "\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::size_t accounts;
+  } cases[] = {
+      {"count 99999999 over three accounts",
+       "[INFO]\nnStyle=1\n[account]\ncount=99999999\nname1=alice\nlasttime1=3\nname2=bob\nlasttime2=2\n"
+       "name3=carol\nlasttime3=1\n",
+       3},
+      {"count 2147483647 in the old list", "[Demo]\ncount=2147483647\nname1=alice\n", 1},
+      {"a negative count", "[account]\ncount=-7\nname1=alice\n", 0},
+      {"an index missing: the rest is not the list", "[account]\ncount=4\nname1=a\nname2=\nname3=b\nname5=c\n", 2},
+      {"5000 accounts", many, std::size_t(kMaxRememberedAccounts)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserIni(c.file);
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watch([&] {
+      std::unique_lock lock(m);
+      if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
+        std::fprintf(stderr, "%s: the account list did not load within 20 s\n", c.what);
+        std::abort();
+      }
+    });
+    AccountList list;
+    LoadAccountList(list);
+    {
+      std::lock_guard lock(m);
+      done = true;
+    }
+    cv.notify_one();
+    watch.join();
+    EXPECT_EQ(list.size(), c.accounts);
+  }
+}
+
+// The login recorded over a count of 99,999,999: the account goes after the entries there are and
+// the count becomes what the section holds (it was appended at 100,000,000, where no reader looks).
+TEST_F(AccountListTest, SaveAccountsOverAHugeCountAppendsAfterTheEntriesThere) {
+  vclock::SetTestClock(1700000000000LL);
+  UserIni("[account]\ncount=99999999\nname1=alice\nlasttime1=1\n");
+  Login(u"bob", 0);
+  EXPECT_TRUE(config()->SaveAccounts());
+  EXPECT_EQ(UserIni(),
+            "[account]\ncount=2\nname1=alice\nlasttime1=1\nname2=bob\nlasttime2=1700000000\nlang2=0\nstyle2=0\n"
+            "check2=0\nencrypt2=\n");
+  AccountList list;
+  LoadAccountList(list);
+  EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"bob", u"alice"}));
 }
 
 }  // namespace

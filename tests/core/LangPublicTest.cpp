@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QPushButton>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +15,8 @@
 #include "platform/lexora/TextRes.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/RequestLanguage.h"
+#include "support/GuiApp.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -256,6 +261,25 @@ TEST_F(LangPublicTest, ReleaseFreesTheLibraryAndTheObject) {
   EXPECT_EQ(LoadLangString(100), CString());
   EXPECT_EQ(GetCurrentLanguage(), 2);                          // the current language keeps its value
   EXPECT_EQ(lang()->GetLanguage(), CLangPublic::kNoLanguage);  // a new object
+}
+
+// Beside the program's own words, every switch of language reaches the toolkit's own (the standard
+// buttons of boxes and file dialogs; Debian's Qt translations) and what the web requests ask for.
+TEST_F(LangPublicTest, TheToolkitsWordsAndTheWebRequestsFollowTheLanguage) {
+  EnsureGuiApp();
+  const struct {
+    int language;
+    const char16_t* ok;
+    const char16_t* cancel;
+    const char* accept;
+  } cases[] = {{1, u"確定", u"取消", "zh-TW"}, {2, u"OK", u"Cancel", "en"}, {0, u"确定", u"取消", "zh-CN"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(lang()->SetLanguage(c.language));
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QString::fromUtf16(c.ok)) << c.language;
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf16(c.cancel)) << c.language;
+    EXPECT_EQ(RequestAcceptLanguage(), c.accept) << c.language;
+  }
 }
 
 }  // namespace

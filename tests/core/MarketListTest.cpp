@@ -11,6 +11,7 @@
 #include "core/StockPublic.h"
 #include "core/UserUsageHabit.h"
 #include "fakes/FakeMarketData.h"
+#include "platform/win/qt/SystemInfo.h"
 
 namespace {
 
@@ -56,10 +57,16 @@ TEST_F(MarketListTest, EachColumnBlobFillsItsSet) {
   };
   for (const Case& c : cases) {
     CStockPublic::Release();
-    Put(c.type, Bytes().i32(c.type).i32(60).i32(2).i32(-1).b);
+    Put(c.type, Bytes().i32(c.type).i32(60).i32(2).i32(75).b);
     LoadMarketList(c.type);
-    EXPECT_EQ(CStockPublic::GetInstance()->*c.set, (ColumnSet{{c.type, 60}, {2, -1}})) << c.type;
+    EXPECT_EQ(CStockPublic::GetInstance()->*c.set, (ColumnSet{{c.type, 60}, {2, 75}})) << c.type;
   }
+  // Widths no screen holds (a damaged blob) come back within the screen: the board adds them up.
+  CStockPublic::Release();
+  Put(113, Bytes().i32(1).i32(999999999).i32(2).i32(-5).i32(3).i32(2147483647).b);
+  LoadMarketList(113);
+  const int screen = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  EXPECT_EQ(CStockPublic::GetInstance()->m_setDefault, (ColumnSet{{1, screen}, {2, 0}, {3, screen}}));
 }
 
 TEST_F(MarketListTest, ColumnBlobSizes) {
@@ -151,7 +158,9 @@ TEST_F(MarketListTest, DamagedWatchListBlobsLoadTheirCompleteBlocks) {
       {"a count of 3, bytes for 1.5 blocks", Bytes().i32(3).repeat(one, 1).repeat(halfOfTwo, 1), {u"甲"}},
       {"a code count beyond the bytes", Bytes().i32(2).repeat(one, 1).wide(u"乙", 25).i32(1000000).i32(3), {u"甲"}},
       {"a negative code count", Bytes().i32(1).wide(u"乙", 25).i32(-1).i32(3), {}},
-      {"a negative block count", Bytes().i32(-5).repeat(one, 1), {}},
+      // The count says nothing of the blocks behind it: they are read as far as the bytes go.
+      {"a negative block count", Bytes().i32(-5).repeat(one, 1), {u"甲"}},
+      {"a count of 1 before two blocks", Bytes().i32(1).repeat(one, 1).repeat(two, 1), {u"甲", u"乙"}},
       {"two bytes", Bytes().u8(1).u8(0), {}},
   };
   int expectedLines = 0;

@@ -69,7 +69,7 @@ TEST(ShippedConfig, BothEnvironmentsShipTheToolBarWithItsPictures) {
     const char16_t* nameOther;
     const char16_t* nameTraditional;
   } buttons[] = {
-      {51056, u"存款", u"Deposit", u"存款"},      {51054, u"下单", u"Order", u"下單"},
+      {51056, u"存款", u"Deposit", u"存款"},      {50900, u"下单", u"Order", u"下單"},
       {33244, u"品种", u"Product", u"品種"},      {33443, u"十字", u"Cross", u"十字"},
       {33267, u"叠加", u"Overlay", u"疊加"},      {33324, u"一图", u"1 Pane", u"一圖"},
       {33325, u"二图", u"2 Panes", u"二圖"},      {33326, u"三图", u"3 Panes", u"三圖"},

@@ -231,8 +231,9 @@ TEST_F(StoredBlobTest, StoredMarker) {
   const Case cases[] = {
       {"missing: kept and marked at once", std::nullopt, false, 9},
       {"8: an old generation", Bytes().i32(8), true, 8},
-      {"0", Bytes().i32(0), true, 0},
-      {"-1", Bytes().i32(-1), true, -1},
+      // No generation is numbered 0 or below: a damaged marker keeps the user's store.
+      {"0: damaged, kept and marked anew", Bytes().i32(0), false, 9},
+      {"-1: damaged, kept and marked anew", Bytes().i32(-1), false, 9},
       {"9: current", Bytes().i32(9), false, 9},
       {"12: a newer one keeps its number", Bytes().i32(12), false, 12},
       {"two bytes: not a marker", Bytes().u8(3).u8(0), false, 9},

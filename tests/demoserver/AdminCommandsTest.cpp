@@ -31,7 +31,12 @@ TEST(AdminCommands, EachLineRepliesAndActs) {
       {"drop-next 80001 before", "ok", 0},
       {"drop-next 80001 after", "ok", 0},
       {"drop-next 80001 off", "ok", 0},
-      {"drop-next 80001 sideways", "error: drop-next takes before, after or off", 0},
+      {"drop-next 80001 hold", "ok", 0},
+      {"drop-next 80001 sideways", "error: drop-next takes before, after, hold or off", 0},
+      {"release-held", "ok 0", 0},
+      {"book 80001", "ok {\"positions\":[],\"orders\":[],\"deals\":[]}", 0},
+      {"book 79999", "error: no account 79999", 0},
+      {"book", "error: unknown or malformed command: book", 0},
       {"drop-next 80001", "error: unknown or malformed command: drop-next 80001", 0},
       {"drop", "error: unknown or malformed command: drop", 0},
       {"drop eighty", "error: unknown or malformed command: drop eighty", 0},
@@ -101,6 +106,40 @@ TEST(AdminCommands, TheNextRequestDropsItsConnectionBeforeOrAfterExecuting) {
   ASSERT_EQ(demo::RunAdminCommand(*b.broker, "drop-next 80001 off"), "ok");
   b.Open(s, CoreBroker::Market(u"XAUUSD", 1, 0.10), 7);
   EXPECT_TRUE(b.out.dropped.empty());
+}
+
+// A held request waits in the broker while its connection is gone; released, it is executed and
+// what it opened reaches the account's new session as pushes (sequence 0), deal before position,
+// while nothing goes to the gone connection. The book command lists what it booked.
+TEST(AdminCommands, AHeldRequestRunsWhenReleasedAndItsFillReachesTheNewSession) {
+  CoreBroker b;
+  const SessionId first = b.LoggedIn();
+  ASSERT_EQ(demo::RunAdminCommand(*b.broker, "drop-next 80001 hold"), "ok");
+  b.Request(first, CMD_ORDER_ADD, 7, PendOrderRequest{0, CoreBroker::Market(u"XAUUSD", 1, 0.20)});
+  EXPECT_TRUE(b.Take().empty());
+  EXPECT_EQ(b.out.dropped, std::vector<SessionId>{first});
+  EXPECT_TRUE(b.Book().positions.empty()) << "held, not executed";
+  const SessionId second = b.LoggedIn();
+  ASSERT_EQ(demo::RunAdminCommand(*b.broker, "release-held"), "ok 1");
+  ASSERT_EQ(b.Book().positions.size(), 1u);
+  const _st_Data2_Pos& opened = b.Book().positions.begin()->second;
+  const std::vector<Sent> sent = b.Take();
+  std::vector<WORD> commands;
+  for (const Sent& s : sent) {
+    EXPECT_EQ(s.session, second) << "0x" << std::hex << s.cmd;
+    EXPECT_EQ(s.seq, 0u) << "a push, not an answer";
+    commands.push_back(s.cmd);
+  }
+  ASSERT_EQ(commands, (std::vector<WORD>{CMD_ACCOUNT_UPDATE, CMD_DEAL_ADD, CMD_POSITION_ADD}));
+  EXPECT_EQ(sent[1].As<VRM2_DATA_DEAL>().posid, opened.PositionId);
+  EXPECT_EQ(sent[2].As<_st_Data2_Pos>().PositionId, opened.PositionId);
+  EXPECT_EQ(demo::RunAdminCommand(*b.broker, "release-held"), "ok 0") << "run once";
+  // The book as the admin interface tells it: the position and its opening deal.
+  const std::string book = demo::RunAdminCommand(*b.broker, "book 80001");
+  const std::string id = std::to_string(opened.PositionId);
+  EXPECT_EQ(book.rfind("ok {\"positions\":[{\"id\":" + id + ",\"symbol\":\"XAUUSD\",\"side\":1,\"lots\":0.2,", 0), 0u) << book;
+  EXPECT_NE(book.find("\"orders\":[],\"deals\":[{\"id\":"), std::string::npos) << book;
+  EXPECT_NE(book.find("\"position\":" + id + ",\"symbol\":\"XAUUSD\",\"side\":1,\"reason\":1,\"lots\":0.2,"), std::string::npos) << book;
 }
 
 }  // namespace

@@ -113,14 +113,32 @@ TEST_F(WebSignOnServiceTest, TheSignOnAnswersOnOneLineWithTheCustomersIds) {
       EXPECT_FALSE(v["errors"][0]["message"].asString().empty()) << c.name;
     }
   }
-  // The words of the answers without the customer's other environment.
-  const auto message = [&](const char* type) {
-    return ParseJson(SignOn(std::string("userId=80001&password=demo123&lang=zh_CN&userType=") + type +
-                            "&companyId=1&platTypeKey=ploq&timeStamp=1000"))["errors"][0]["message"]
-        .asString();
+  // The words of the answers without the customer's other environment, in the language asked: the
+  // request's Accept-Language (the terminal's interface language), else the parameter's lang.
+  const struct {
+    const char* type;
+    const char* lang;
+    const char* header;
+    const char* words;
+  } refusals[] = {
+      {"DEMO", "zh_CN", "", "没有真实账户"},
+      {"DEMO", "zh_CN", "Accept-Language: zh-TW", "沒有真實賬戶"},
+      {"DEMO", "zh_CN", "Accept-Language: en-US,en;q=0.9", "no real account"},
+      {"REAL", "zh_TW", "", "沒有模擬賬戶"},
+      {"REAL", "", "", "no demo account"},
+      {"REAL", "zh_CN", "Accept-Language: fr, zh-Hant;q=0.8", "沒有模擬賬戶"},
   };
-  EXPECT_EQ(message("DEMO"), "no real account");
-  EXPECT_EQ(message("REAL"), "no demo account");
+  for (const auto& r : refusals) {
+    const std::string url = demo::HttpBase(server.HttpPort()) + "/loginApi?apiUser=&param=" +
+                            Param(std::string("userId=80001&password=demo123&lang=") + r.lang + "&userType=" + r.type +
+                                  "&companyId=1&platTypeKey=ploq&timeStamp=1000");
+    std::string reply;
+    int length = 0;
+    ASSERT_EQ(CHttpClient::GetInstance()->Post(r.header, url.c_str(), "", reply, length, false, false, false), 0);
+    const Json::Value v = ParseJson(reply);
+    EXPECT_EQ(v["errors"][0]["code"].asString(), "10005") << r.type << " " << r.header;
+    EXPECT_EQ(v["errors"][0]["message"].asString(), r.words) << r.type << " " << r.lang << " " << r.header;
+  }
   // A parameter that cannot be deciphered.
   EXPECT_EQ(ParseJson(Get("/loginApi?apiUser=x&param=AAAA"))["errors"][0]["code"].asString(), "10001");
   EXPECT_EQ(server.WebSignOn().Last().apiUser, "x");
@@ -167,10 +185,12 @@ class ReportPageServiceTest : public WebSignOnServiceTest {
     int status = 0;
     std::string location, body;
   };
-  Reply Fetch(const std::string& pathAndQuery) {
+  Reply Fetch(const std::string& pathAndQuery, const std::string& acceptLanguage = "") {
     httplib::Client client("127.0.0.1", server.HttpPort());
     Reply r;
-    if (auto res = client.Get(pathAndQuery)) {
+    httplib::Headers headers;
+    if (!acceptLanguage.empty()) headers.emplace("Accept-Language", acceptLanguage);
+    if (auto res = client.Get(pathAndQuery, headers)) {
       r.status = res->status;
       r.location = res->get_header_value("Location");
       r.body = res->body;
@@ -195,6 +215,13 @@ TEST_F(ReportPageServiceTest, TheNewsPagesAnswer) {
     EXPECT_EQ(r.status, 200) << path;
     EXPECT_NE(r.body.find("<p id=\"news\">"), std::string::npos) << path;
   }
+  // The video page in the language the browser asks for.
+  const struct {
+    const char* acceptLanguage;
+    const char* title;
+  } videos[] = {{"zh-CN", "<title>直播视频</title>"}, {"zh-TW", "<title>直播視頻</title>"}, {"en", "<title>Live video</title>"}};
+  for (const auto& v : videos)
+    EXPECT_NE(Fetch("/news/video.html", v.acceptLanguage).body.find(v.title), std::string::npos) << v.acceptLanguage;
 }
 
 TEST_F(ReportPageServiceTest, TheLandingTakesOnlyItsOwnTicketsToItsOwnPages) {
@@ -229,7 +256,7 @@ TEST_F(ReportPageServiceTest, TheTradeRecordListsTheDealsOfTheDigestedSession) {
     deal.deal.Symbol = u"XAUUSD";
     deal.deal.direction = 1;  // a buy
     deal.deal.volume = 0.1;
-    deal.deal.price = 2328.5;
+    deal.deal.price = 2349.16;
     b.Book().deals.push_back(deal);
     return 0;
   });
@@ -239,9 +266,24 @@ TEST_F(ReportPageServiceTest, TheTradeRecordListsTheDealsOfTheDigestedSession) {
   for (const std::string& bad : {std::string("12345"), std::string(32, '1'), std::string()}) {
     EXPECT_EQ(Fetch("/tradeRecord.do?locale=zh_CN&AccountSessionID=" + bad).status, 403) << bad;
   }
-  const Reply r = Fetch("/tradeRecord.do?locale=zh_CN&timeZones=GMT%2B8&AccountSessionID=" + digest + "&deviceType=PLOQ");
-  EXPECT_EQ(r.status, 200);
-  EXPECT_NE(r.body.find("<td>4711</td><td>XAUUSD</td><td>buy</td>"), std::string::npos) << r.body;
+  // The terminal's address always names zh_CN; its Accept-Language names the interface language.
+  // Gold's price at gold's two digits.
+  const struct {
+    const char* acceptLanguage;
+    const char* title;
+    const char* row;
+  } pages[] = {
+      {"", "<title>交易记录 80001</title>", "<td>4711</td><td>XAUUSD</td><td>买入</td><td>0.10</td><td>2349.16</td>"},
+      {"zh-TW,zh;q=0.9", "<title>交易記錄 80001</title>", "<td>4711</td><td>XAUUSD</td><td>買入</td><td>0.10</td><td>2349.16</td>"},
+      {"en", "<title>Trade record 80001</title>", "<td>4711</td><td>XAUUSD</td><td>buy</td><td>0.10</td><td>2349.16</td>"},
+  };
+  for (const auto& p : pages) {
+    const Reply r = Fetch("/tradeRecord.do?locale=zh_CN&timeZones=GMT%2B8&AccountSessionID=" + digest + "&deviceType=PLOQ",
+                          p.acceptLanguage);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_NE(r.body.find(p.title), std::string::npos) << r.body;
+    EXPECT_NE(r.body.find(p.row), std::string::npos) << r.body;
+  }
   EXPECT_EQ(server.ReportPages().LastAcceptedSession(), digest);
 }
 
@@ -253,11 +295,20 @@ TEST_F(ReportPageServiceTest, TheAccountReportShowsTheDigestedSessionsFiguresAnd
   const std::string digest = demo::DigestText("0123456789abcdef0123456789abcdef");
   EXPECT_EQ(Fetch("/accountReport.do?AccountSessionID=" + std::string(32, '2')).status, 403) << "an unknown session";
   EXPECT_EQ(Fetch("/accountReport.do?AccountSessionID=12").status, 403) << "no digest";
-  const Reply r = Fetch("/accountReport.do?locale=en&timeZones=GMT%2B0&AccountSessionID=" + digest);
-  EXPECT_EQ(r.status, 200);
-  EXPECT_NE(r.body.find("<title>Account report 80001</title>"), std::string::npos) << r.body;
-  // The demo account's opening balance, as the book gives it.
-  EXPECT_NE(r.body.find("<th>Balance</th><td>100000.00</td>"), std::string::npos) << r.body;
+  // In the locale the address names; the demo account's opening balance, as the book gives it.
+  const struct {
+    const char* locale;
+    const char* title;
+    const char* balance;
+  } reports[] = {{"en", "<title>Account report 80001</title>", "<th>Balance</th><td>100000.00</td>"},
+                 {"zh_TW", "<title>賬戶報表 80001</title>", "<th>餘額</th><td>100000.00</td>"},
+                 {"zh_CN", "<title>账户报表 80001</title>", "<th>余额</th><td>100000.00</td>"}};
+  for (const auto& c : reports) {
+    const Reply r = Fetch(std::string("/accountReport.do?locale=") + c.locale + "&timeZones=GMT%2B0&AccountSessionID=" + digest);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_NE(r.body.find(c.title), std::string::npos) << r.body;
+    EXPECT_NE(r.body.find(c.balance), std::string::npos) << r.body;
+  }
   EXPECT_EQ(server.ReportPages().LastAcceptedSession(), digest);
 }
 

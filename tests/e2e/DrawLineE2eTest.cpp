@@ -1,7 +1,7 @@
 // A trader draws a segment on the intraday chart of the default page with the mouse: the line is
 // stored in the account's file for the product, the tool goes back to "no tool", the line shows
 // its handles under the pointer, and after the terminal is started again the same product's
-// intraday chart shows the line again.
+// intraday chart shows the line again. A line pressed, dragged and released moves with the pointer.
 #include <vector>
 
 #include "ChartE2eKit.h"
@@ -122,6 +122,105 @@ TEST_F(DrawLineE2e, ASegmentDrawnOnTheIntradayChartIsStoredAndShownAfterARestart
   EXPECT_EQ(mgr->m_lines[0].endTime, drawn.endTime);
   EXPECT_EQ(mgr->m_lines[0].endPrice, drawn.endPrice);
   EXPECT_FALSE(Terminal().RenderPng(chart, "e2e-drawline-after-restart.png").empty());
+}
+
+// A segment pressed, dragged and released moves with the pointer and stays where it was
+// released; afterwards nothing follows the pointer. Then one end pressed, dragged and released
+// moves that end alone.
+TEST_F(DrawLineE2e, APressDragReleaseMovesTheLineAndNothingFollowsThePointerAfterwards) {
+  StartTerminal();
+  CKLineView* chart = OpenIntraday();
+  ASSERT_NE(chart, nullptr);
+  TerminalRun& t = Terminal();
+  CDrawLineMgr* mgr = chart->m_fenShiManagers[0];
+  IDrawLineChart* lineChart = mgr->Chart();
+  ASSERT_NE(lineChart, nullptr);
+  const RECT plot = lineChart->PlotRect(0);
+  HWND host = chart->GetScreen()->m_hWnd;
+  CFenShiWnd* intraday = chart->GetFenShiWnd();
+  auto* gestures = dynamic_cast<DrawLineGestures<CFenShiDrawLineMgr>*>(mgr);
+  ASSERT_NE(gestures, nullptr);
+
+  GetKLineWndShared().currentTool[1] = linetool::kSegment;
+  const int lastX = int(lineChart->IndexToX(lineChart->DataCount() - 1));
+  const int x1 = plot.left + (lastX - plot.left) / 4, x2 = plot.left + (lastX - plot.left) / 2;
+  const int y1 = plot.top + (plot.bottom - plot.top) / 3, y2 = plot.top + (plot.bottom - plot.top) / 2;
+  ClickLineEnds(t, host, ChartPointOnScreen(chart, intraday, x1, y1), ChartPointOnScreen(chart, intraday, x2, y2));
+  ASSERT_TRUE(t.RunUntil([&] { return mgr->m_lines.size() == 1; }, 10s)) << "no line was stored";
+  CString path;
+  ASSERT_TRUE(mgr->GetFilePath(path));
+  std::vector<DrawLineItem> before;
+  ASSERT_EQ(DrawLineFile::Load(path, before, 0), DrawLineFile::Read::kRead);
+  ASSERT_EQ(before.size(), 1u);
+
+  // Press on the middle of the line, drag 40 right and 30 down in steps, release.
+  const POINT a0 = mgr->m_lines[0].points[0], b0 = mgr->m_lines[0].points[1];
+  const int mx = (a0.x + b0.x) / 2, my = (a0.y + b0.y) / 2;
+  const POINT mid = ChartPointOnScreen(chart, intraday, mx, my);
+  input::Move(host, mid.x + 10, mid.y + 10);
+  input::Move(host, mid.x, mid.y);
+  ASSERT_TRUE(t.RunUntil([&] { return mgr->isHovering == TRUE; }, 10s)) << "the line is not hovered";
+  const int dx = 40, dy = 30;
+  input::Press(host, mid.x, mid.y);
+  t.RunFor(std::chrono::milliseconds(30));
+  for (int step = 1; step <= 4; ++step) {
+    input::Move(host, mid.x + dx * step / 4, mid.y + dy * step / 4);
+    t.RunFor(std::chrono::milliseconds(30));
+  }
+  input::Release(host, mid.x + dx, mid.y + dy);
+  ASSERT_TRUE(t.RunUntil([&] { return mgr->isMoving == FALSE; }, 10s)) << "the line still follows the pointer";
+  EXPECT_FALSE(gestures->gestures.outlineShown);
+  // Moved by the drag (the x snaps to the nearest minute).
+  const POINT a1 = mgr->m_lines[0].points[0], b1 = mgr->m_lines[0].points[1];
+  EXPECT_NEAR(a1.y - a0.y, dy, 1);
+  EXPECT_NEAR(b1.y - b0.y, dy, 1);
+  EXPECT_NEAR(a1.x - a0.x, dx, 6);
+  EXPECT_NEAR(b1.x - b0.x, dx, 6);
+  std::vector<DrawLineItem> stored;
+  ASSERT_EQ(DrawLineFile::Load(path, stored, 0), DrawLineFile::Read::kRead);
+  ASSERT_EQ(stored.size(), 1u);
+  // The file holds the moved line: 30 pixels down is a lower price.
+  EXPECT_LT(stored[0].beginPrice, before[0].beginPrice);
+  EXPECT_EQ(stored[0].beginTime, mgr->m_lines[0].beginTime);
+  EXPECT_NEAR(stored[0].beginPrice, mgr->m_lines[0].beginPrice, 1e-4);
+  const DrawLineItem dropped = mgr->m_lines[0];
+  t.RunFor(std::chrono::milliseconds(300));
+
+  // Afterwards the pointer wanders off and clicks elsewhere: the line stays put.
+  const POINT away = ChartPointOnScreen(chart, intraday, plot.left + 5, plot.bottom - 5);
+  input::Move(host, away.x, away.y);
+  t.RunFor(std::chrono::milliseconds(50));
+  EXPECT_FALSE(mgr->isMoving);
+  EXPECT_FALSE(gestures->gestures.outlineShown) << "an outline follows the pointer";
+  input::Click(host, away.x, away.y);
+  t.RunFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(mgr->m_lines[0].beginTime, dropped.beginTime);
+  EXPECT_EQ(mgr->m_lines[0].beginPrice, dropped.beginPrice);
+  EXPECT_EQ(mgr->m_lines[0].endTime, dropped.endTime);
+  EXPECT_EQ(mgr->m_lines[0].endPrice, dropped.endPrice);
+  EXPECT_FALSE(t.RenderPng(chart, "e2e-drawline-dragged.png").empty());
+
+  // One end: onto the handle, press, drag 30 up, release: that end moved, the other did not.
+  const POINT b2 = mgr->m_lines[0].points[1];
+  const POINT end = ChartPointOnScreen(chart, intraday, b2.x, b2.y);
+  input::Move(host, end.x - 8, end.y);
+  input::Move(host, end.x, end.y);
+  ASSERT_TRUE(t.RunUntil([&] { return mgr->onHandle == TRUE; }, 10s)) << "the end's handle is not under the pointer";
+  input::Press(host, end.x, end.y);
+  t.RunFor(std::chrono::milliseconds(30));
+  for (int step = 1; step <= 3; ++step) {
+    input::Move(host, end.x, end.y - 10 * step);
+    t.RunFor(std::chrono::milliseconds(30));
+  }
+  input::Release(host, end.x, end.y - 30);
+  ASSERT_TRUE(t.RunUntil([&] { return mgr->onHandle == FALSE && mgr->isPlacing == FALSE; }, 10s))
+      << "the end still follows the pointer";
+  EXPECT_FALSE(gestures->gestures.outlineShown);
+  EXPECT_NEAR(mgr->m_lines[0].points[1].y - b2.y, -30, 1);
+  EXPECT_GT(mgr->m_lines[0].endPrice, dropped.endPrice) << "the end went up";
+  // The other end stays where it was (give or take the snap of its x to the chart's points).
+  EXPECT_NEAR(mgr->m_lines[0].points[0].x, dropped.points[0].x, 4);
+  EXPECT_NEAR(mgr->m_lines[0].points[0].y, dropped.points[0].y, 1);
 }
 
 }  // namespace e2e

@@ -7,6 +7,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "E2eHarness.h"
 #include "core/Config.h"
@@ -77,9 +80,11 @@ TEST_F(E2eTest, TheLoginConfigurationAddressIsAnswered) {
   int length = 0;
   ASSERT_EQ(CHttpClient::GetInstance()->Post("", url.ToUtf8().c_str(), "", reply, length, false, false, false), 0);
   // 80001 belongs to no customer, so the broker answers the switch to the other environment in
-  // its own words.
-  EXPECT_NE(reply.find("\"10005\""), std::string::npos) << reply;
-  EXPECT_NE(reply.find("no demo account"), std::string::npos) << reply;
+  // its own words, in the language the terminal asks in (traditional Chinese here).
+  const QJsonObject error =
+      QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object()["errors"].toArray().first().toObject();
+  EXPECT_EQ(error["code"].toString(), u"10005") << reply;
+  EXPECT_EQ(error["message"].toString(), u"沒有模擬賬戶") << reply;
 }
 
 }  // namespace e2e

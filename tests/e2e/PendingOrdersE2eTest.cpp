@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "E2eHarness.h"
+#include "controls/ShowMessageBox.h"
 #include "core/LangPublic.h"
 #include "demoserver/Broker.h"
 #include "orders/DlgOdd.h"
@@ -75,7 +76,12 @@ TEST_F(PendingOrdersE2e, TheRestingOrderIsListedModifiedFromItsPriceAndCancelled
   input::Key(order->m_hWnd, Qt::Key_Escape);
   ASSERT_TRUE(t.RunUntil([&] { return !order->IsWindowVisible() && g_pPellantDlg->NoTradeDialogOpen(); }, 10s));
 
-  // The row's menu: its cancel item, and OK to the question.
+  // The row's menu: its cancel item, and OK to the question, which names the order.
+  std::vector<CString> questions;
+  SetMessageBoxHook([&](const CString& text, UINT, HWND) {
+    questions.push_back(text);
+    return 1;
+  });
   std::vector<UINT> items;
   SetMenuChooser([&](QMenu& menu, const QPoint&) {
     for (QAction* a : menu.actions()) items.push_back(MenuActionId(a));
@@ -85,6 +91,17 @@ TEST_F(PendingOrdersE2e, TheRestingOrderIsListedModifiedFromItsPriceAndCancelled
   SetMenuChooser({});
   EXPECT_EQ(items, (std::vector<UINT>{1377, 1378}));
   EXPECT_TRUE(t.RunUntil([&] { return BrokerOrders().empty(); })) << "the broker kept the order";
+  SetMessageBoxHook(nullptr);
+  // The broker's order: ticket, gold, a buy limit, its lots, its price at gold's two digits.
+  const int language = CLangPublic::GetInstance()->GetLanguage();
+  const char16_t* const words[3] = {u"确定要撤销该挂单吗？\n单号：%u\n品种：现货黄金\n方向：买入限价\n手数：%.2f\n价格：%.2f",
+                                       u"確定要撤銷該掛單嗎？\n單號：%u\n品種：現貨黃金\n方向：買入限價\n手數：%.2f\n價格：%.2f",
+                                       u"Cancel this pending order?\nTicket: %u\nProduct: Spot Gold\nSide: Buy Limit\nLots: %.2f\nPrice: %.2f"};
+  ASSERT_TRUE(language >= 0 && language <= 2);
+  ASSERT_EQ(resting.type, 2) << "a limit order";
+  ASSERT_EQ(resting.direction, 1) << "a buy";
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], FormatString(words[language], resting.id, resting.volume, resting.price));
   EXPECT_TRUE(t.RunUntil([&] { return panel.FindPendingRow(resting.id) == 0; })) << "the row stayed";
   const std::vector<demo::JournalEntry> cancels = Broker().Server().WithBroker([](demo::Broker& b) {
     return b.Journal().Requests(demo::ServerKind::kTrade, wire::CMD_ORDER_CANCEL);

@@ -119,6 +119,10 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
       << ", the broker " << panelkit::BrokerPositionProfit(Broker(), bought.PositionId).ToUtf8();
   row = panel.FindPositionRow(id);
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-positions-row.png").empty());
+  // The positions summary has the product's row with the bought lots, and the totals row.
+  CtrlDll::CGridCtrl2& summary = panel.m_gridSummary[0];
+  ASSERT_EQ(summary.GetRowCount(), 3) << "the product's row and the totals";
+  EXPECT_EQ(summary.GetItemText(1, 2), FormatString(u"%.2f", bought.volume));
 
   // The stop-loss cell opens the stop-loss dialog for the position.
   auto* stops = dynamic_cast<CDlgSettingStopLoseWin*>(g_pPellantDlg->m_pDlgStopLose.get());
@@ -142,6 +146,9 @@ TEST_F(PositionsE2e, ABoughtPositionIsListedFollowsTheMarketAndClosesFromItsRow)
   ASSERT_TRUE(t.RunUntil([&] { return BrokerPositions().empty() || (closing->m_nSubmitState == 2 && !closing->m_bSucceeded); }));
   EXPECT_TRUE(BrokerPositions().empty()) << "the position stayed open: result " << closing->m_nResultCode;
   EXPECT_TRUE(t.RunUntil([&] { return panel.FindPositionRow(id) == 0; })) << "the row stayed";
+  // The broker's clock stands (no quote comes): the summary drops the product with its last
+  // position, not at the product's next quote.
+  EXPECT_LE(summary.GetRowCount(), 1) << "the summary still lists " << summary.GetItemText(1, 0).ToUtf8();
   ASSERT_NO_FATAL_FAILURE(panelkit::EscapeAnswered(t, *closing));
   EXPECT_FALSE(t.RenderPng(&panel, "e2e-positions-closed.png").empty());
 }

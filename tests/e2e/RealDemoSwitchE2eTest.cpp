@@ -97,8 +97,8 @@ TEST_F(RealDemoSwitchE2e, TheAccountMenuSwitchesFromTheRealToTheDemoAccount) {
 }
 
 // A demo account no customer lists asks for the real environment: the broker answers that there
-// is no real account, and the trader reads the broker's own words, not "the server's data is
-// wrong"; the session stays on the demo account.
+// is no real account, and the trader reads the broker's own words in the interface language (the
+// terminal asks in it), not "the server's data is wrong"; the session stays on the demo account.
 TEST_F(RealDemoSwitchE2e, AnAccountWithoutARealOneIsToldTheBrokersAnswer) {
   StartTerminal();
   TerminalRun& t = Terminal();
@@ -122,11 +122,10 @@ TEST_F(RealDemoSwitchE2e, AnAccountWithoutARealOneIsToldTheBrokersAnswer) {
   SetMenuChooser(nullptr);
   ASSERT_TRUE(t.RunUntil([&] { return !boxes.empty(); }, 30s)) << "no answer shown";
   SetMessageBoxHook(nullptr);
-  EXPECT_GE(boxes.front().Find(u"no real account"), 0) << boxes.front().ToUtf8();
-  EXPECT_LT(boxes.front().Find(CString(u"伺服器返回的資料有誤，請稍後再試")), 0) << "not the bad-reply text";
+  EXPECT_EQ(boxes.front(), CString(u"沒有真實賬戶 10005")) << boxes.front().ToUtf8();
   EXPECT_EQ(CTradeData::GetInstance()->GetCurrentAccount().AccID, 80001u) << "still on the demo account";
   bool logged = false;
-  for (const std::string& line : t.LogTexts()) logged = logged || line.find("no real account") != std::string::npos;
+  for (const std::string& line : t.LogTexts()) logged = logged || line.find("\"10005\"") != std::string::npos;
   EXPECT_TRUE(logged) << "the broker's reply is in the log";
 }
 

@@ -2,7 +2,10 @@
 // itself: the order is never lost from sight nor sent twice. A: dropped as the broker receives it,
 // before executing it; B: executed, the answer lost; C: dropped while the terminal still holds the
 // order for the company's submit delay; D: a pending order resting on the broker across the break.
+// E and F go back to the login window and tell the order at the next login; F: the broker stalls
+// with the order taken, so its outcome is not known yet, and is told again once it is.
 #include <cmath>
+#include <functional>
 
 #include "OrderRoadE2eKit.h"
 #include "controls/ShowMessageBox.h"
@@ -13,6 +16,7 @@
 #include "trading/TradeHelpers.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeOrders.h"
+#include "trading/UnansweredRequests.h"
 
 namespace e2e {
 
@@ -71,6 +75,17 @@ class ReconnectE2e : public E2eTest {
     return account;
   }
   std::size_t OrderRequests(DWORD request) { return roadkit::Received(Broker(), wire::CMD_ORDER_ADD, request); }
+  // The broker's clock moves on by half a minute at a time, the terminal asking it the time as it
+  // does every 30 s, until `done` holds (a market request stamped before is then past the broker's
+  // expiry for the terminal too).
+  bool BrokerTimePassesUntil(const std::function<bool()>& done) {
+    for (int step = 0; step < 20; ++step) {
+      Broker().Advance(30);
+      g_pPellantDlg->SendMessage(WM_TIMER, trademsg::kTimerServerTimeRequest, 0);
+      if (Terminal().RunUntil(done, 3s)) return true;
+    }
+    return false;
+  }
   // What the user does next: the dialog closed, a new market buy, answered, with the next request id.
   void NextOrderWorks() {
     TerminalRun& t = Terminal();
@@ -123,9 +138,21 @@ TEST_F(ReconnectE2e, A_DroppedBeforeTheBrokerExecutesTheOrder) {
   EXPECT_EQ(TradeRequestSequence, request) << "nothing sent again";
   EXPECT_FALSE(order->m_bSucceeded);
   EXPECT_EQ(DealSounds(), 0u) << "no sound for an answer that never came";
-  // The new lists hold no fill of it: the dialog says it was not executed.
-  EXPECT_TRUE(t.RunUntil([&] { return order->m_nResultCode == kResultLostNotExecuted; }, 10s))
+  // The new lists hold no fill of it, but the broker may still take it until its expiry: the
+  // dialog goes on saying the result is unknown (and no box says it again).
+  std::vector<CString> boxes;
+  SetMessageBoxHook([&](const CString& text, UINT, HWND) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  t.RunFor(2s);
+  EXPECT_EQ(order->m_nResultCode, kResultUnknown);
+  EXPECT_TRUE(boxes.empty()) << boxes.front().ToUtf8();
+  // Past the expiry without a fill: the dialog says it was not executed.
+  EXPECT_TRUE(BrokerTimePassesUntil([&] { return order->m_nResultCode == kResultLostNotExecuted; }))
       << "the dialog still says " << order->m_nResultCode;
+  EXPECT_TRUE(boxes.empty()) << "told in the dialog, not again in a box";
+  SetMessageBoxHook(nullptr);
   EXPECT_EQ(order->m_result.errorText, ConnectionResultText(kResultLostNotExecuted, 0));
   EXPECT_TRUE(order->IsWindowVisible());
   EXPECT_FALSE(t.RenderPng(order, "e2e-reconnect-A-dialog.png").empty());
@@ -210,6 +237,75 @@ TEST_F(ReconnectE2e, E_TheBrokerGoneWithAnOrderInFlightIsToldAtTheNextLogin) {
   SetMessageBoxHook(nullptr);
 }
 
+// How the stalled broker's request ends: taken once the terminal has logged in again (its fill
+// reaching the new session), or never (its expiry passes).
+enum class Stalled { kFilledLater, kNeverTaken };
+
+class ReconnectStalledE2e : public ReconnectE2e, public ::testing::WithParamInterface<Stalled> {};
+
+// The broker takes the market order and stalls with it, its connection gone; the terminal goes
+// back to the login window (the market server went too) and logs in again. The lists hold no fill
+// and the broker may still take the order: one box over the main frame says it is not known yet.
+// Then the broker fills it, or its expiry passes: a second box tells the final outcome, in words
+// checked against the broker's book. Each told once.
+TEST_P(ReconnectStalledE2e, F_AnOrderNotKnownYetIsToldAgainWhenItsOutcomeIsKnown) {
+  ASSERT_NO_FATAL_FAILURE(Ready());
+  TerminalRun& t = Terminal();
+  g_pPellantDlg->m_nAutoReconnect = 0;
+  struct Box {
+    CString text;
+    HWND owner;
+  };
+  std::vector<Box> boxes;
+  SetMessageBoxHook([&](const CString& text, UINT, HWND owner) {
+    boxes.push_back({text, owner});
+    return IDOK;
+  });
+  Arm(DropPoint::kHold);
+  ASSERT_NO_FATAL_FAILURE(Confirm(false));
+  const double lots = order->m_submitOrder.volume;
+  ASSERT_TRUE(Dropped());
+  Broker().Server().StopMarket();
+  ASSERT_TRUE(t.RunUntil([&] { return !t.Frame()->IsWindowVisible() && t.Login()->IsWindowVisible(); }))
+      << "the login window did not come back";
+  ASSERT_TRUE(Broker().Server().RestartMarket());
+  boxes.clear();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the next login did not reach the main frame";
+  ASSERT_TRUE(t.RunUntil([&] { return !boxes.empty(); }, 20s)) << "nothing says what became of the order";
+  EXPECT_TRUE(roadkit::BrokerPositions(Broker()).empty()) << "the broker holds the order unexecuted";
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].owner, t.Frame()->m_hWnd) << "the box belongs to the main frame";
+  const CString what = FormatString(u"市價單 XAUUSD 買入 %.2f 手", lots);
+  const CString first = boxes[0].text;
+  EXPECT_EQ(first.Find(CString(u"連線中斷時以下請求沒有得到答覆，重新登入後的清單顯示：\n") + what + u"：結果尚未可知\n伺服器在 "), 0)
+      << first.ToUtf8();
+  EXPECT_GE(first.Find(u" 秒內仍可能執行它，屆時會再告知結果"), 0) << first.ToUtf8();
+  t.RunFor(2s);
+  EXPECT_EQ(boxes.size(), 1u) << "not known yet is told once";
+
+  CString final;
+  if (GetParam() == Stalled::kFilledLater) {
+    ASSERT_EQ(Broker().Server().WithBroker([](demo::Broker& b) { return b.Trade().ReleaseHeld(); }), 1u);
+    ASSERT_EQ(roadkit::BrokerPositions(Broker()).size(), 1u);
+    const _st_Data2_Pos p = roadkit::BrokerPositions(Broker()).front();
+    ASSERT_TRUE(t.RunUntil([&] { return boxes.size() == 2; }, 20s)) << "nothing says the order was executed after all";
+    final = what + FormatString(u"：已執行，單號 #%u\n清單中的持倉：XAUUSD 買入 %.2f 手，開倉價 %.2f", unsigned(p.PositionId), p.volume,
+                                p.openPrice);
+  } else {
+    ASSERT_TRUE(BrokerTimePassesUntil([&] { return boxes.size() == 2; })) << "nothing says the order was not executed";
+    EXPECT_TRUE(roadkit::BrokerPositions(Broker()).empty());
+    final = what + u"：沒有執行";
+  }
+  EXPECT_EQ(boxes[1].owner, t.Frame()->m_hWnd);
+  EXPECT_EQ(boxes[1].text, CString(u"先前結果尚未可知的請求，現在的結果：\n") + final);
+  t.RunFor(2s);
+  EXPECT_EQ(boxes.size(), 2u) << "told once";
+  SetMessageBoxHook(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReconnectStalledE2e, ::testing::Values(Stalled::kFilledLater, Stalled::kNeverTaken),
+                         [](const auto& info) { return info.param == Stalled::kFilledLater ? "FilledLater" : "NeverTaken"; });
+
 class ReconnectDelayedE2e : public ReconnectE2e {
  protected:
   // Long enough that the break is seen well before the order would go, even on a loaded machine.
@@ -236,7 +332,17 @@ TEST_F(ReconnectDelayedE2e, C_DroppedWhileTheOrderWaitsForItsSubmitDelay) {
   EXPECT_EQ(order->m_result.errorText, ConnectionResultText(kResultNotSent, 0));
   EXPECT_EQ(order->m_bSendPending, 0) << "its send stopped";
   EXPECT_FALSE(t.RenderPng(order, "e2e-reconnect-C-dialog.png").empty());
+  std::vector<CString> boxes;
+  SetMessageBoxHook([&](const CString& text, UINT, HWND) {
+    boxes.push_back(text);
+    return IDOK;
+  });
   ASSERT_TRUE(LoggedInAgain());
+  // The dialog in view says it was not sent: no box says it again.
+  t.RunFor(2s);
+  EXPECT_TRUE(boxes.empty()) << boxes.front().ToUtf8();
+  EXPECT_EQ(order->m_nResultCode, kResultNotSent);
+  SetMessageBoxHook(nullptr);
   EXPECT_EQ(OrderRequests(request), 0u);
   EXPECT_TRUE(roadkit::BrokerPositions(Broker()).empty());
   EXPECT_EQ(PanelPositionRows(), 0u);

@@ -1078,13 +1078,14 @@ QJsonArray AskRestartedWindows(const std::string& probe, int n) {
 }
 
 // A user cancels the offered update before it starts: no file changed, and the updater starts the
-// old terminal again, for real (the program folder's terminal, the built program), whose login
-// window shows.
+// old terminal again, for real: the program folder's terminal, which the demo layout links to the
+// built program, and whose login window shows. No box.
 TEST_F(UpdateJobE2e, ACancelStartsTheOldTerminalAgainAndItsLoginWindowShows) {
   ReachSecondStage();
   restartExe = "vrm2";
   const std::string built = fs::canonical(BuiltProgramFolder() + "/vrm2").string();
-  fs::create_symlink(built, program + "vrm2");  // linked as the layout links the program's files
+  std::error_code noFile;
+  ASSERT_EQ(fs::canonical(program + "vrm2", noFile).string(), built) << "the folder's terminal is not the build's";
   const std::string probe = home + "/probe";
   fs::create_directories(probe);
   // What the updater's starts inherit: the program folder (the terminal that started the updater

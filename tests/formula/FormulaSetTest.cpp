@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "FormulaTestSupport.h"
@@ -237,3 +239,74 @@ TEST_F(FormulaSetTest, MissingFilesLeaveTheRegistryAlone) {
 }
 
 }  // namespace
+
+// The shipped set as the user's own file, its header damaged: a zeroed version and count, a count
+// of 0 or 1 before intact records, 64 KiB of random bytes whose count reads -1,269,844,884. Each is
+// a damaged file like one cut short: the original is kept aside byte for byte, every indicator is
+// there (read from the file where its records are intact, else taken from the shipped set), the
+// user is told once, and a save writes the whole set over it, never an empty one.
+TEST_F(FormulaSetTest, AUserFileWhoseHeaderIsDamagedIsRepairedKeptAndToldLikeOneCutShort) {
+  SetFormulaTextLoader(&EnglishText);
+  std::ifstream in(std::string(VRM2_PROGRAM_DIR) + "/DATA/Formular", std::ios::binary);
+  const Bytes shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(shipped.size(), 1000u) << "the build generates DATA/Formular";
+  home_.Write(kDefaultFile, AsString(shipped));
+  CFormulaRegistry whole;
+  SerializeFormularSet(true, whole, u"", GetDefaultFormulaSetPath());
+  const int shippedCount = whole.GetFormulaCount();
+  ASSERT_GT(shippedCount, 50);
+  ASSERT_TRUE(TakeFormulaSetNotice().IsEmpty());
+
+  auto withInt = [&](std::size_t at, std::int32_t v) {
+    Bytes b = shipped;
+    for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(std::uint32_t(v) >> (8 * i));
+    return b;
+  };
+  Bytes zeroed = shipped;
+  std::fill(zeroed.begin(), zeroed.begin() + 8, 0);
+  Bytes random(65536);
+  std::uint32_t x = 2463534242u;  // xorshift: the same bytes on every machine
+  for (auto& b : random) x ^= x << 13, x ^= x >> 17, x ^= x << 5, b = std::uint8_t(x);
+  for (int i = 0; i < 4; ++i) random[4 + std::size_t(i)] = std::uint8_t(std::uint32_t(-1269844884) >> (8 * i));
+
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool recordsRead;  // the file's records come through (only its count was wrong)
+  };
+  const Case cases[] = {
+      {"version and count zeroed", zeroed, false},
+      {"count 0 before intact records", withInt(8, 0), true},
+      {"count -5 before intact records", withInt(8, -5), true},
+      {"count 1 before intact records", withInt(8, 1), true},
+      {"64 KiB of random bytes", random, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(home_.Path("UserData"));
+    registry_->RemoveAllFormulas();
+    home_.Write(kUserFile, AsString(c.file));
+    Load();
+    EXPECT_EQ(registry_->GetFormulaCount(), shippedCount);
+    EXPECT_NE(registry_->FindFormula(u"MACD"), nullptr);
+    EXPECT_EQ(AsBytes(home_.Read(kUserFile + ".damaged")), c.file);
+    const std::string notice = TakeFormulaSetNotice().ToUtf8();
+    const std::string read = c.recordsRead ? std::to_string(shippedCount) : "0";
+    EXPECT_EQ(notice.rfind("The formula file was damaged: " + read + " formulas could be read from it. The damaged file is kept as " +
+                               home_.Path(kUserFile + ".damaged") + ".",
+                           0),
+              0u)
+        << notice;
+    if (!c.recordsRead) {
+      EXPECT_NE(notice.find(std::to_string(shippedCount) + " built-in indicators missing from it were taken"), std::string::npos)
+          << notice;
+      EXPECT_NE(notice.find("Some of your own formulas may not have been read"), std::string::npos) << notice;
+    }
+    EXPECT_TRUE(TakeFormulaSetNotice().IsEmpty());
+    // The file was written whole at once: the next start reads every formula and says nothing.
+    CFormulaRegistry next;
+    SerializeFormularSet(true, next, GetUserFormulaSetPath(), GetDefaultFormulaSetPath());
+    EXPECT_EQ(next.GetFormulaCount(), shippedCount);
+    EXPECT_TRUE(TakeFormulaSetNotice().IsEmpty());
+  }
+}

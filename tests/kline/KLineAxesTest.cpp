@@ -3,6 +3,7 @@
 // colours, the collectors, and selection by pointing at lines, titles, legends and bars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -501,6 +502,99 @@ TEST_F(KLineAxesTest, TheTimeCycleToolRemembersTheBoxsBarOnlyWhileItIsOn) {
   w.BuildCursorInfo();  // the same bar: nothing again
   EXPECT_TRUE(invalidated.empty());
   screen.SetInvalidationObserver(nullptr);
+}
+
+TEST(ValueAxisLabels, ThoseThatDoNotFitAreLeftOutTheEndsFirst) {
+  struct Row {
+    const char* what;
+    std::vector<int> ys;
+    int top, bottom;
+    std::vector<bool> labelled;
+  } rows[] = {
+      {"room for all", {10, 30, 50}, 0, 60, {true, true, true}},
+      {"the middle between the ends", {10, 18, 26}, 0, 40, {true, false, true}},
+      {"RSI's five levels in a small pane", {6, 11, 17, 23, 28}, 0, 34, {true, false, false, false, true}},
+      {"out of the pane", {-2, 20, 38}, 0, 40, {false, true, false}},
+      {"the order of the plan does not matter", {26, 10, 18}, 0, 40, {true, true, false}},
+      {"one row", {20}, 0, 40, {true}},
+  };
+  for (const Row& row : rows) {
+    std::vector<ValueAxisRow> plan;
+    for (int y : row.ys) plan.push_back(ValueAxisRow{y, u"x"});
+    FitValueAxisLabels(plan, 12, row.top, row.bottom);
+    std::vector<bool> labelled;
+    for (const ValueAxisRow& r : plan) labelled.push_back(r.labelled);
+    EXPECT_EQ(labelled, row.labelled) << row.what;
+  }
+}
+
+// A chart four panes high in a small window: the value labels of every pane stay apart and
+// inside their own pane (they once ran into each other: "46.77 -77.96", "78.29K 39.14K 0").
+TEST_F(KLineAxesTest, SmallPanesDrawNoValueLabelOverAnother) {
+  CKLineWnd& w = Open();
+  w.SetPaneCount(4);
+  ASSERT_EQ(w.GetVisiblePaneCount(), 4);
+  for (int pane = 1; pane < 4; ++pane) {
+    KLinePane& sub = *w.m_panes[std::size_t(pane)];
+    sub.minimum = -80, sub.maximum = 80, sub.gridCount = 3;
+  }
+  std::vector<std::pair<int, RECT>> labels;  // pane, text box
+  int pane = 0;
+  SetDrawTextHook([&](HDC, const DrawTextCall& call) { labels.push_back({pane, call.rect}); });
+  screen.InvalidateChild(0, &w, nullptr);
+  CDC* dc = screen.GetChildDC(0, &w);
+  ASSERT_NE(dc, nullptr);
+  for (pane = 0; pane < 4; ++pane) w.DrawValueAxis(dc, pane);
+  screen.ReleaseChildDC(0, dc);
+  SetDrawTextHook(nullptr);
+  ASSERT_FALSE(labels.empty());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const auto& [p, r] = labels[i];
+    EXPECT_GE(r.top, w.GetPaneTop(p)) << "pane " << p << " label at " << r.top;
+    EXPECT_LE(r.bottom, w.GetPaneBottom(p) + 1) << "pane " << p << " label at " << r.top;
+    for (std::size_t j = i + 1; j < labels.size(); ++j)
+      EXPECT_TRUE(r.bottom <= labels[j].second.top || r.top >= labels[j].second.bottom)
+          << "labels at " << r.top << " (pane " << p << ") and " << labels[j].second.top << " (pane "
+          << labels[j].first << ")";
+  }
+  // Each sub-pane keeps a label (its highest at least).
+  for (int sub = 1; sub < 4; ++sub)
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const auto& l) { return l.first == sub; })) << sub;
+}
+
+// A chart of four panes in a window too low for four panes at their least height (a chart of the
+// four-chart page): the panes share the rows, the last one ends above the rows under the panes
+// (the indicator strip's), and each still labels its top value.
+TEST_F(KLineAxesTest, PanesOfALowWindowShareItsRowsAndEndAboveTheStrip) {
+  CKLineWnd& w = Open();
+  w.SetPaneCount(4);
+  ASSERT_EQ(w.GetVisiblePaneCount(), 4);
+  for (int height : {300, 140, 100}) {
+    screen.MoveChild(&w, RECT{0, 0, kWidth, height});
+    w.LayoutPanes();
+    ASSERT_EQ(w.m_nHeight, height);
+    int last = 0;
+    for (int pane = 0; pane < 4; ++pane) {
+      EXPECT_GE(w.GetPaneTop(pane), last) << height << " pane " << pane;
+      last = w.GetPaneBottom(pane);
+    }
+    EXPECT_LE(last, height - CKLineWnd::kBottomRows) << height << ": the last pane runs under the strip";
+  }
+  // Panes lower than a title row show no title rather than one over the next pane.
+  screen.MoveChild(&w, RECT{0, 0, kWidth, 70});
+  w.LayoutPanes();
+  ASSERT_LT(w.m_panes[1]->height, 13);
+  std::vector<std::pair<int, RECT>> titles;
+  int pane = 0;
+  SetDrawTextHook([&](HDC, const DrawTextCall& call) { titles.push_back({pane, call.rect}); });
+  screen.InvalidateChild(0, &w, nullptr);
+  CDC* dc = screen.GetChildDC(0, &w);
+  ASSERT_NE(dc, nullptr);
+  for (pane = 1; pane < 4; ++pane) w.DrawSubPaneTitle(dc, w.m_subSets[std::size_t(pane - 1)].get(), pane);
+  screen.ReleaseChildDC(0, dc);
+  SetDrawTextHook(nullptr);
+  for (const auto& [p, r] : titles)
+    EXPECT_LE(r.bottom, w.GetPaneBottom(p) + 1) << "pane " << p << "'s title runs into the next pane";
 }
 
 TEST_F(KLineAxesTest, TheCollectorsCoverWhatThePaintersDrawAndOnlyLayerTwoIsInvalidated) {

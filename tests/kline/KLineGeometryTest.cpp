@@ -68,8 +68,11 @@ TEST_F(KLineGeometryTest, PanesShareTheHeightWithTheTimeStripAndTheMinimum) {
       {600, {0, 1, 2, 3, 4}, {280, 71, 71, 71, 72}, {295, 367, 439, 511}, 281},
       {300, {0}, {269}, {}, 270},
       {300, {0, 1, 2}, {183, 42, 42}, {198, 241}, 184},
-      // Five panes in 300 rows: every pane keeps 34 and the window overflows at the bottom.
-      {300, {0, 1, 2, 3, 4}, {135, 34, 34, 34, 34}, {150, 185, 220, 255}, 136},
+      // Five panes in 300 rows: the price pane gives way so that every sub-pane keeps 34 and the
+      // last ends on the last row (it once ran 6 rows below, under the indicator strip).
+      {300, {0, 1, 2, 3, 4}, {129, 34, 34, 34, 34}, {144, 179, 214, 249}, 130},
+      // Too few rows for 34 each: the panes share them alike.
+      {150, {0, 1, 2, 3, 4}, {23, 23, 23, 23, 23}, {38, 62, 86, 110}, 24},
       // The last shown pane takes the remainder, whichever index it has.
       {600, {0, 2}, {460, 108}, {475}, 461},
   };

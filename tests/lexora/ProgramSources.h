@@ -18,7 +18,9 @@ inline int ForEachProgramSource(const std::function<void(const std::string& file
   const fs::path root = VRM2_SOURCE_DIR;
   int files = 0;
   for (const fs::directory_entry& top : fs::directory_iterator(root)) {
-    if (!top.is_directory() || kSkipped.count(top.path().filename().string())) continue;
+    const std::string name = top.path().filename().string();
+    // Every build folder ("build", scripts/fuzz's "build-fuzz", ...), as the ignore list has them.
+    if (!top.is_directory() || kSkipped.count(name) || name.rfind("build", 0) == 0) continue;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(top.path())) {
       const std::string ext = e.path().extension().string();
       if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;

@@ -45,15 +45,17 @@ TEST_F(DictTest, FuturesAndOptionsAreNamedFromTheirCodes) {
     DictRecord record;
     std::u16string sc, tc, en;
   } cases[] = {
-      {"futures 0x20301, empty names", Record(1, u"ABCZ5", 1, 3, 2), u"ABCZ5期货2015/12", u"ABCZ5期貨2015/12", u""},
+      {"futures 0x20301, empty names", Record(1, u"ABCZ5", 1, 3, 2), u"ABCZ5期货2015/12", u"ABCZ5期貨2015/12",
+       u"ABCZ5 Futures 2015/12"},
       {"futures of another key", Record(2, u"ABCZ5", 1, 4, 2, u"铜 ", u"", u"Copper"), u"铜2015/12",
-       u"ABCZ52015/12", u"Copper"},
-      {"last character no digit", Record(3, u"ABCZX", 1, 4, 2, u"铜"), u"铜2010/12", u"ABCZX2010/12", u""},
-      {"fourth character no month", Record(4, u"ABCA5", 1, 4, 2, u"铜"), u"铜2015/00", u"ABCA52015/00", u""},
-      {"short futures code", Record(5, u"AB", 1, 4, 2), u"AB2010/00", u"AB2010/00", u""},
-      {"option call", Record(6, u"ABC02350B7", 1, 3, 3), u"2350认购期权2017/02", u"2350認購期權2017/02", u""},
-      {"option put", Record(7, u"ABC02350N7", 1, 3, 3, u"期"), u"期2350认沽期权2017/02", u"2350認沽期權2017/02",
-       u""},
+       u"ABCZ52015/12", u"Copper 2015/12"},
+      {"last character no digit", Record(3, u"ABCZX", 1, 4, 2, u"铜"), u"铜2010/12", u"ABCZX2010/12", u"ABCZX 2010/12"},
+      {"fourth character no month", Record(4, u"ABCA5", 1, 4, 2, u"铜"), u"铜2015/00", u"ABCA52015/00", u"ABCA5 2015/00"},
+      {"short futures code", Record(5, u"AB", 1, 4, 2), u"AB2010/00", u"AB2010/00", u"AB 2010/00"},
+      {"option call", Record(6, u"ABC02350B7", 1, 3, 3), u"2350认购期权2017/02", u"2350認購期權2017/02",
+       u"2350 Call 2017/02"},
+      {"option put", Record(7, u"ABC02350N7", 1, 3, 3, u"期", u"", u"Option"), u"期2350认沽期权2017/02", u"2350認沽期權2017/02",
+       u"Option 2350 Put 2017/02"},
       // A month letter outside both ranges: no side, so neither a suffix nor a chain entry.
       {"option without side", Record(8, u"ABC02350Z7", 1, 3, 3, u"期"), u"期", u"", u""},
       {"other kind takes English", Record(9, u"EURUSD", 1, 3, 8, u"", u"", u"Euro"), u"Euro", u"Euro", u"Euro"},

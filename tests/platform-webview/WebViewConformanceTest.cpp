@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "fakes/FakeWebView.h"
 #include "platform/webview/PlainWebView.h"
 #include "platform/webview/WebView.h"
+#include "platform/win/RequestLanguage.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/qt/Wnd.h"
 #include "platform/win/qt/WndHarness.h"
@@ -511,6 +513,62 @@ TEST(WebViewConformance, EngineStartsWhenAHiddenPageShows) {
   EXPECT_EQ(text, u"one"_qs);
   view.reset();
   DestroyWindow(host);
+#else
+  GTEST_SKIP() << "the engine view is not built (no Qt WebEngine)";
+#endif
+}
+
+// While the engine starts (a second or more at the first page of a run), the local page asked
+// for first, the busy page, stands in its place, drawn by the text renderer: the window is never
+// blank. The remote page that follows is asked for in the interface language, and replaces it.
+TEST(WebViewConformance, EngineShowsTheBusyPageWhileItStartsAndAsksInTheInterfaceLanguage) {
+  EnsureWebApp();
+#ifdef VRM2_HAVE_WEBENGINE
+  if (!EngineAvailable()) GTEST_SKIP() << "the web engine cannot start here (QtWebEngineProcess missing)";
+  httplib::Server server;
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::mutex asked;
+  std::string acceptLanguage = "(not asked)";
+  server.Get("/report", [&](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard<std::mutex> lock(asked);
+      acceptLanguage = req.get_header_value("Accept-Language");
+    }
+    res.set_content("<html><head><title>report</title></head><body>the report</body></html>", "text/html");
+  });
+  std::thread serving([&] { server.listen_after_bind(); });
+  QTemporaryDir dir;
+  const QString busy = dir.filePath(u"busy.html"_qs);
+  WriteText(busy, u"<html><body style=\"background-color:#16181D; color:#9AA3B2\"><p>loading...</p></body></html>"_qs);
+  SetRequestLanguage(2);
+
+  HWND host = CreateWindowExW(0, AfxRegisterWndClass(0), u"report host", WS_POPUP, 0, 0, 420, 320, nullptr, 0,
+                              nullptr, nullptr);
+  auto view = std::make_unique<EngineWebView>();
+  ASSERT_TRUE(view->Create(host, kViewRect, 4059));
+  bool reportCame = false;
+  view->Events().documentComplete = [&](const CString& url) { reportCame = reportCame || url.Find(u"/report") >= 0; };
+  view->Navigate(FromQString(busy));
+  view->Navigate(FromQString(u"http://127.0.0.1:"_qs + QString::number(port) + u"/report"_qs));
+  ShowWindow(host, SW_SHOW);
+  QWidget* window = WidgetOfWindow(view->GetHwnd());
+  ASSERT_NE(window, nullptr);
+  // Asked before the engine had a page: the stand-in shows the busy page's words.
+  QTextBrowser* cover = window->findChild<QTextBrowser*>();
+  ASSERT_NE(cover, nullptr) << "nothing stands in for the page while the engine starts";
+  EXPECT_TRUE(cover->isVisible());
+  EXPECT_EQ(cover->toPlainText().trimmed(), u"loading..."_qs);
+  EXPECT_TRUE(WaitFor([&] { return reportCame; }, 60000)) << "the report never came";
+  EXPECT_TRUE(WaitFor([&] { return window->findChild<QTextBrowser*>() == nullptr; })) << "the stand-in stayed";
+  {
+    std::lock_guard<std::mutex> lock(asked);
+    EXPECT_EQ(acceptLanguage.substr(0, 2), "en") << acceptLanguage;
+  }
+  SetRequestLanguage(-1);
+  view.reset();
+  DestroyWindow(host);
+  server.stop();
+  serving.join();
 #else
   GTEST_SKIP() << "the engine view is not built (no Qt WebEngine)";
 #endif

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include "TileTestKit.h"
 #include "controls/ColorManager.h"
 #include "core/PublicDraw.h"
@@ -584,6 +586,83 @@ TEST_F(TradeCellTest, PricesReachDrawTextInSmallAndBigFonts) {
   EXPECT_NE(find(u"--", r[CTradeCell::kSellPrice]), nullptr);
   EXPECT_NE(find(u"--", r[CTradeCell::kBuyPrice]), nullptr);
   EXPECT_NE(find(u"---", r[CTradeCell::kTimeStrip]), nullptr);
+}
+
+// The day's range row with the real fonts and words: the low's label, the low, the high's label
+// and the high each keep clear of the next (the low once ran into the high's label).
+TEST_F(TradeCellTest, TheRangeRowsLabelsAndPricesNeverTouch) {
+  ScopedTextMetrics realFonts(nullptr);
+  const struct {
+    const char* words;  // the language table's texts 310 and 311
+    const char* product;
+    int digits, factor;
+    double low, high;
+    bool labels;        // whether the row must keep its labels
+  } rows[] = {
+      {"301\t最新价\n310\t最高\n311\t最低\n", "GBPUSD", 5, 10, 1.25912, 1.27022, true},
+      {"301\tLast\n310\tHigh\n311\tLow\n", "GBPUSD", 5, 10, 1.25912, 1.27022, true},
+      {"301\t最新价\n310\t最高\n311\t最低\n", "XAUUSD", 2, 1, 2349.16, 2360.55, true},
+      {"310\t最高\n311\t最低\n", "NAS100", 2, 1, 18250.50, 18391.25, false},
+      {"310\tHigh\n311\tLow\n", "NAS100", 2, 1, 88250.50, 88391.25, false},
+  };
+  RECT r[CTradeCell::kItemCount];
+  CTradeCell::ComputeItemRects(CTradeCell::kWidth, CTradeCell::kHeight, r);
+  for (const auto& row : rows) {
+    CLangPublic::GetInstance()->Release();
+    CTextRes::DestroyInstance();
+    for (const char* lib : {"langGB", "langBig5", "langEn"})
+      home.Write(std::string("lang/") + lib + "/strings.txt", row.words);
+    CLangPublic::GetInstance()->SetLanguage(0);
+    trading.AddProduct(row.product, row.digits, row.factor);
+    TestCell tile;
+    Make(tile);
+    MarketItem q = MakeQuote(row.product, row.low + 0.001, row.low + 0.002, row.low, row.high, row.low, row.low);
+    tile.SetQuote(&q);
+    std::vector<DrawTextCall> calls;
+    std::vector<DrawTextCall> last;  // the last price's strip
+    SetDrawTextHook([&](HDC, const DrawTextCall& call) {
+      if (call.rect.top == r[CTradeCell::kLow].top) calls.push_back(call);
+      if (call.rect.top == r[CTradeCell::kLastStrip].top && call.rect.left < r[CTradeCell::kLastStrip].right)
+        last.push_back(call);
+    });
+    Canvas canvas(CTradeCell::kWidth, CTradeCell::kHeight, RGB(0, 0, 0));
+    tile.OnPaint(&canvas.dc);
+    SetDrawTextHook(nullptr);
+    host.roots.clear();
+
+    // Where each text's ink lies: from its box's left for its width in its own font.
+    const auto spanOf = [&](const DrawTextCall& call) {
+      CFont font;
+      font.CreateFontIndirect(&call.font);
+      CFont* old = canvas.dc.SelectObject(&font);
+      const int width = int(canvas.dc.GetTextExtent(CString(call.text.c_str())).cx);
+      canvas.dc.SelectObject(old);
+      const int left = (call.format & DT_RIGHT) ? int(call.rect.right) - width : int(call.rect.left);
+      return std::pair<int, int>{left, left + width};
+    };
+    // The last price after its label.
+    if (std::string(row.words).rfind("301", 0) == 0) {
+      ASSERT_EQ(last.size(), 2u) << row.product;
+      EXPECT_GE(spanOf(last[1]).first - spanOf(last[0]).second, 3) << row.product << " last price against its label";
+    }
+    std::vector<std::pair<int, int>> spans;
+    std::string seen;
+    for (const DrawTextCall& call : calls) {
+      const auto [left, right] = spanOf(call);
+      spans.push_back({left, right});
+      seen += " [" + TradeCellU8(CString(call.text.c_str())) + " " + std::to_string(left) + ".." +
+              std::to_string(right) + "]";
+    }
+    std::sort(spans.begin(), spans.end());
+    if (row.labels) EXPECT_EQ(spans.size(), 4u) << row.product << seen;
+    else EXPECT_TRUE(spans.size() == 4u || spans.size() == 2u) << row.product << seen;
+    for (std::size_t i = 1; i < spans.size(); ++i)
+      EXPECT_GE(spans[i].first - spans[i - 1].second, 3) << row.product << seen;
+    ASSERT_FALSE(spans.empty());
+    // Inside the tile's frame.
+    EXPECT_GE(spans.front().first, r[CTradeCell::kLow].left) << row.product << seen;
+    EXPECT_LE(spans.back().second, r[CTradeCell::kHigh].right) << row.product << seen;
+  }
 }
 
 TEST_F(TradeCellTest, PicturesOfTilesInBothThemes) {

@@ -1,40 +1,126 @@
 // scripts/demo without a display, on the built tree: it logs in as the demo account, prints the
 // path of a picture of the main frame that exists, and the broker and the terminal have both
-// ended when it returns with status 0.
+// ended when it returns with status 0. Every other outcome ends with a status and words of its own.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/TempHome.h"
 
+namespace {
+
+struct DemoRun {
+  std::string out;
+  int status = -1;  // the script's exit status
+};
+
+// scripts/demo --no-build without a display, with `env` ("NAME=value ...") added.
+DemoRun RunDemoScript(const std::string& demoHome, const std::string& env) {
+  const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM VRM2_BUILD_DIR='") +
+                          VRM2_BUILD_DIR + "' VRM2_DEMO_HOME='" + demoHome + "' " + env + " '" VRM2_SOURCE_DIR
+                          "/scripts/demo' --no-build 2>&1";
+  DemoRun run;
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (!pipe) return run;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, pipe)) run.out += buf;
+  const int raw = ::pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+}  // namespace
+
 TEST(DemoScript, HeadlessRunEndsWithAPictureAndNoProcessLeft) {
   TempHome home;  // the demo program folder
-  const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM VRM2_BUILD_DIR='") +
-                          VRM2_BUILD_DIR + "' VRM2_DEMO_HOME='" + home.Path("demo") +
-                          "' VRM2_DEMO_TIMEOUT=150 '" VRM2_SOURCE_DIR "/scripts/demo' --no-build 2>&1";
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, pipe)) out += buf;
-  const int status = ::pclose(pipe);
+  const DemoRun run = RunDemoScript(home.Path("demo"), "VRM2_DEMO_TIMEOUT=150");
+  const std::string& out = run.out;
 
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(vrm2: main window: (\S+\.png))"))) << out;
   EXPECT_TRUE(std::filesystem::exists(m[1].str())) << out;
   // The picture was taken once the quote board, the chart's history and the tick list had come.
   EXPECT_EQ(out.find("did not come"), std::string::npos) << out;
-  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(run.status, 0) << out;
   EXPECT_NE(out.find("no display"), std::string::npos) << out;
   std::smatch pid;
   ASSERT_TRUE(std::regex_search(out, pid, std::regex(R"("pid": (\d+))"))) << out;
   EXPECT_NE(::kill(std::stoi(pid[1]), 0), 0) << "the broker still runs";
   EXPECT_NE(out.find("vrm2: "), std::string::npos);
+}
+
+// The outcomes that are no picture of a live main window: each its own status and its own words,
+// none taken for another (a login that never ended used to read "a terminal is already running").
+TEST(DemoScript, EachOutcomeHasItsOwnStatusAndWords) {
+  TempHome home;
+  home.MakeDir("run");
+  home.Write("not-a-folder", "a file where the picture's folder should be");
+  const std::string runtime = "XDG_RUNTIME_DIR='" + home.Path("run") + "' ";
+  struct Case {
+    const char* name;
+    std::string env;
+    int status;
+    const char* words;
+  };
+  const auto check = [&](const Case& c) {
+    const DemoRun run = RunDemoScript(home.Path("demo-" + std::to_string(c.status)), c.env);
+    EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.words), std::string::npos) << c.name << "\n" << run.out;
+    if (c.status != 3) {
+      EXPECT_EQ(run.out.find("already running"), std::string::npos) << c.name << "\n" << run.out;
+    }
+  };
+
+  // A terminal already runs on this desktop: its instance channel lies in the same runtime folder.
+  ASSERT_EQ(std::system(("'" VRM2_SOURCE_DIR "/scripts/demo-home' '" VRM2_BUILD_DIR "/bin' '" + home.Path("first") +
+                         "' > /dev/null").c_str()),
+            0);
+  std::string program = std::string(VRM2_BUILD_DIR) + "/bin/vrm2";
+  std::vector<std::string> env = {"VRM2_HOME=" + home.Path("first"), "QT_QPA_PLATFORM=offscreen",
+                                  "XDG_RUNTIME_DIR=" + home.Path("run"), "HOME=" + home.Path(), "PATH=/usr/bin:/bin"};
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {program.data(), nullptr};
+  pid_t first = -1;
+  ASSERT_EQ(posix_spawn(&first, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  const auto listening = [&] {
+    std::error_code ec;
+    return !std::filesystem::is_empty(home.Path("run"), ec);
+  };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!listening() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(listening()) << "the first terminal never listened";
+  check({"handed over", runtime, 3, "demo: a terminal is already running (it was brought to the front)"});
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+
+  const Case alone[] = {
+      // The broker refuses the password: the main window never comes; the login window's picture.
+      {"no main window in time", runtime + "VRM2_DEMO_PASSWORD=wrong VRM2_DEMO_TIMEOUT=8", 4,
+       "demo: the main window did not come within 8 s"},
+      // The main window comes, but its picture cannot be written where it is asked for.
+      {"no picture", runtime + "VRM2_DEMO_TIMEOUT=150 VRM2_DEMO_PNG='" + home.Path("not-a-folder/demo.png") + "'", 6,
+       "demo: no picture could be written"},
+  };
+  for (const Case& c : alone) check(c);
 }
 
 // scripts/demo-home on a folder laid out by an older build: what the build ships replaces the

@@ -73,7 +73,6 @@ class FrameCommandsTest : public MainViewTest {
     CMainView::TradeCalls viewCalls;
     viewCalls.openAccountPage = services.openAccountPage;
     viewCalls.openTradeWebPage = services.openTradeWebPage;
-    viewCalls.showIndentPanel = services.showIndentPanel;
     CMainView::SetTradeCalls(viewCalls);
     SetOpenService([this](const CString& target) {
       seen.push_back("open " + target.ToUtf8());
@@ -256,6 +255,22 @@ TEST_F(FrameCommandsTest, TheCalculatorIsTheDesktopsAndTheHelpFileTheProgramFold
                                                                              (GetProgramFolder() + u"VRM2-help.html").ToUtf8()});
   home.Write("vrm2-HELP.html", "<html>");
   EXPECT_EQ(Send(frame, 32965), std::vector<std::string>{"open " + folder + "vrm2-HELP.html"});
+  // Present, but no program on the desktop takes it: the user reads that, not that it is missing.
+  SetOpenService([](const CString&) { return false; });
+  const struct {
+    int language;
+    std::string words;
+  } notOpened[] = {{2, "The help file could not be opened: the desktop has no program that opens it.\n"},
+                   {1, "無法開啟說明檔案，桌面上沒有可以開啟它的程式：\n"},
+                   {0, "无法打开帮助文件，桌面上没有可以打开它的程序：\n"}};
+  for (const auto& c : notOpened) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
+    EXPECT_EQ(Send(frame, 32965), std::vector<std::string>{"box " + c.words + folder + "vrm2-HELP.html"}) << c.language;
+  }
+  SetOpenService([this](const CString& target) {
+    seen.push_back("open " + target.ToUtf8());
+    return true;
+  });
   CLangPublic::GetInstance()->SetLanguage(0);
 }
 

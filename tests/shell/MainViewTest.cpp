@@ -104,6 +104,44 @@ TEST_F(MainViewTest, TheDefaultPageLaysOutBoardChartsStripAndTickView) {
   }
 }
 
+// A saved board width no drag can give (a damaged or hand-edited setting.ini) is brought within
+// what the page holds, both ways: the board and the chart are on the page, and the width written
+// back is the one shown, so the next start is whole too. 999999999 left a plain grey page.
+TEST_F(MainViewTest, ASavedBoardWidthIsKeptWithinWhatThePageHolds) {
+  CUserUsageHabit::GetInstance()->m_nChartMode = 0;
+  struct Case {
+    const char* stored;
+    int width;  // of the board on the 1274-pixel page
+  } cases[] = {
+      // At most what leaves the bar, the 300-pixel tick view and a 400-pixel chart beside it.
+      {"999999999", 1274 - 2 - 300 - 400},
+      {"2147483647", 1274 - 2 - 300 - 400},
+      {"-2147483648", 400},
+      {"-5", 400},
+      {"500", 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Setting("MainGrid", "LeftFrameWidth", c.stored);
+    rec = AppRecord{};
+    exited = false;
+    LoginWindowHolder::ReviveForTests();
+    TestView* view = ShownView();
+    ASSERT_NE(view, nullptr);
+    view->InitDefaultPage();
+    auto* board = First<CReportView>(view, kBusinessKindQuoteBoard);
+    const std::vector<CKLineView*> charts = Charts(view);
+    ASSERT_TRUE(board && !charts.empty());
+    EXPECT_EQ(Place(view, board), (Rect{3, 3, 3 + c.width, 797}));
+    const Rect chart = Place(view, charts[0]);
+    EXPECT_GE(chart[0], 3 + c.width);
+    EXPECT_GE(chart[2] - chart[0], 400);
+    EXPECT_LE(chart[2], 1277 - 300);
+    EXPECT_EQ(GetUserSettingInt(u"MainGrid", u"LeftFrameWidth", 0), c.width);
+    Exit();
+  }
+}
+
 TEST_F(MainViewTest, TheTickViewRecordIsPatchedByteForByte) {
   const std::uint8_t plain[3] = {1, 3, 8};
   const std::uint8_t marked[3] = {0xFF, 3, 8};

@@ -157,11 +157,19 @@ TEST_F(IndentFrameTest, TheFloatingSizeAddsTheFramesWidthAndTakesOffItsHeight) {
   ASSERT_GT(r.Width(), work.right - work.left);
   EXPECT_EQ(r.left, work.left);
 
+  // A saved size is what the screen holds: a width past it keeps the floor (this screen is
+  // narrower than 1500), a height within it is taken.
   home.Write("UserData/80001/setting.ini", "[IndentInfo]\nFloatWidth=1500\nFloatHeight=400\n");
   p.RestoreFloatSize();
   p.GetWindowRect(&r);
-  EXPECT_EQ(r.Width(), 1516);
+  EXPECT_EQ(r.Width(), 1130 + 16);
   EXPECT_EQ(r.Height(), 360);
+  // A damaged file's sizes: never taller than the screen.
+  home.Write("UserData/80001/setting.ini", "[IndentInfo]\nFloatWidth=999999999\nFloatHeight=999999999\n");
+  p.RestoreFloatSize();
+  p.GetWindowRect(&r);
+  EXPECT_EQ(r.Width(), 1130 + 16);
+  EXPECT_EQ(r.Height(), GetSystemMetrics(SM_CYVIRTUALSCREEN));
 }
 
 TEST_F(IndentFrameTest, EachPageShowsItsListSummaryAndButtons) {
@@ -274,8 +282,7 @@ TEST(IndentLayoutTest, RectanglesForTheClientAreaPlacementAndLanguage) {
   EXPECT_EQ(docked.modifyButton, CRect(1110, 26, 1180, 46));
   EXPECT_EQ(docked.cancelButton, CRect(1190, 26, 1260, 46));
   EXPECT_EQ(docked.batchButton, CRect(930, 26, 1010, 46));
-  EXPECT_EQ(docked.optionLabel, CRect(1180, 26, 1260, 46));
-  EXPECT_EQ(docked.optionPriceLabel, CRect(1110, 26, 1180, 46));
+  EXPECT_EQ(docked.closeCaption, CRect(1100, 26, 1270, 46));
 
   const IndentLayout expanded = LayoutIndentPanel(client, 2, true, false, true);
   EXPECT_EQ(expanded.positions.right, 770);
@@ -507,6 +514,37 @@ TEST_F(IndentFrameTest, AGuestLoginMasksTheAccountOnceWithoutWritingFromThePaint
   SetDrawTextHook(nullptr);
   EXPECT_FALSE(home.Exists("UserData/80001/setting.ini")) << "painting writes nothing";
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), u"游   客"), drawn.end());
+}
+
+// Beside the batch-close and close-mode buttons the positions page says how positions close in
+// one plain caption ("平仓：可成交价格"), right of the buttons and over none of them.
+TEST_F(IndentFrameTest, ThePositionsPageCaptionsItsCloseOptionInOneText) {
+  CDlgIndent& p = Open();
+  p.ShowPositionsPage();
+  p.LayoutControls();
+  std::vector<DrawTextCall> calls;
+  SetDrawTextHook([&](HDC, const DrawTextCall& call) { calls.push_back(call); });
+  RenderWindow(p.m_hWnd);
+  SetDrawTextHook(nullptr);
+  CRect closeMode, batch;
+  p.m_btnCloseMode.GetWindowRect(&closeMode);
+  p.ScreenToClient(&closeMode);
+  p.m_btnBatch.GetWindowRect(&batch);
+  p.ScreenToClient(&batch);
+  std::vector<DrawTextCall> row;  // the panel's own texts on the buttons' row, right of the tabs
+  for (const DrawTextCall& call : calls)
+    if (call.rect.top == closeMode.top && call.rect.left >= p.m_rcTabs[4].right) row.push_back(call);
+  ASSERT_EQ(row.size(), 1u) << "the row's texts: " << [&] {
+    std::string s;
+    for (const DrawTextCall& c : row) s += " [" + CString(c.text.c_str()).ToUtf8() + "]";
+    return s;
+  }();
+  EXPECT_EQ(row[0].text, std::u16string(u"T63509：T7678"));
+  const CRect caption(row[0].rect);
+  CRect overlap;
+  EXPECT_FALSE(overlap.IntersectRect(caption, closeMode)) << "over the close-mode button";
+  EXPECT_FALSE(overlap.IntersectRect(caption, batch)) << "over the batch-close button";
+  EXPECT_GE(caption.left, closeMode.right);
 }
 
 TEST_F(IndentFrameTest, PicturesOfThePagesInBothSkins) {

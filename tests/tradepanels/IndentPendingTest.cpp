@@ -184,8 +184,8 @@ TEST_F(IndentPendingTest, CommandsCheckTheSymbolTheDialogsAndTheConnectionFirst)
       {"modify, not closable", 1377, 1, 2, false, 0, 3, 1, {"T33300|T31018 48"}, {}, 0},
       {"modify, a dialog open", 1377, 1, 1, false, 1, 3, 1, {}, {}, 0},
       {"modify, disconnected", 1377, 1, 1, false, 0, 0, 1, {}, {}, 0},
-      {"cancel, Cancel", 1378, 1, 1, false, 0, 3, 2, {"T31015|T31018 33"}, {}, 0},
-      {"cancel, OK", 1378, 1, 3, false, 0, 3, 1, {"T31015|T31018 33"}, {}, 1},
+      {"cancel, Cancel", 1378, 1, 1, false, 0, 3, 2, {"T31015\nT31016|T31018 33"}, {}, 0},
+      {"cancel, OK", 1378, 1, 3, false, 0, 3, 1, {"T31015\nT31016|T31018 33"}, {}, 1},
       {"cancel all, closed product", 1478, 1, 3, true, 0, 3, 1, {"T30921|T31018 48"}, {}, 0},
   };
   for (const Case& c : cases) {
@@ -238,7 +238,7 @@ TEST_F(IndentPendingTest, CommandsCheckTheSymbolTheDialogsAndTheConnectionFirst)
   Boxes();
   const DWORD before = TradeRequestSequence;
   panel->OnCancelOrderMessage(0, 0);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"T31015|T31018 33"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"T31015\nT31016|T31018 33"}));
   EXPECT_EQ(TradeRequestSequence, before + 1);
 }
 
@@ -337,7 +337,7 @@ TEST_F(IndentPendingTest, EveryCancelRoadTakesTheChosenRowOfSeveral) {
     const DWORD before = TradeRequestSequence;
     const std::size_t frames = listener.Received().size();
     r.act();
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"T31015|T31018 33"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"T31015\nT31016|T31018 33"}));
     ASSERT_EQ(TradeRequestSequence, before + 1) << "no cancel was sent";
     ASSERT_TRUE(listener.WaitForFrames(frames + 1)) << "no cancel reached the wire";
     const wire::Frame sentFrame = listener.Received().back();
@@ -373,9 +373,9 @@ TEST_F(IndentPendingTest, TheGridsClicksAndMenuRunTheCommands) {
       {GVN_CLICK, 1, 4, {"modify 42 -1 1801.00 0.00 0.00 order", "focus order"}, {}},
       {GVN_CLICK, 2, 6, {"modify 41 -1 1800.00 0.00 0.00 order", "focus order"}, {}},
       {GVN_CLICK, 1, 2, {}, {}},
-      {GVN_DBLCLICK, 1, 2, {}, {"T31015|T31018 33"}},
+      {GVN_DBLCLICK, 1, 2, {}, {"T31015\nT31016|T31018 33"}},
       {GVN_DBLCLICK, 1, 5, {}, {}},
-      {GVN_CELLPICTURECLICK, 1, 9, {}, {"T31015|T31018 33"}},
+      {GVN_CELLPICTURECLICK, 1, 9, {}, {"T31015\nT31016|T31018 33"}},
       {GVN_CELLPICTURECLICK, 1, 8, {}, {}},
   };
   for (const Case& c : cases) {
@@ -399,7 +399,7 @@ TEST_F(IndentPendingTest, TheGridsClicksAndMenuRunTheCommands) {
   panel->OnPendingNotify(GVN_RCLICK, 2, 3);
   SetMenuChooser({});
   EXPECT_EQ(items, (std::vector<UINT>{1377, 1378}));
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"T31015|T31018 33"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"T31015\nT31016|T31018 33"}));
   EXPECT_EQ(TradeRequestSequence, before + 1);
   // No menu for a cancelled order; a disabled symbol says so.
   Store().FindOrder(41)->status = 2;

@@ -216,6 +216,24 @@ TEST_F(MiniModeTest, DataChangeKindsAndKeys) {
   }
 }
 
+// The window's title (the window list's and the task bar's name for it) follows every switch of
+// the interface language.
+TEST_F(MiniModeTest, TheTitleFollowsTheInterfaceLanguage) {
+  home.Write("config/zkclt.ini",
+             "[TEXT]\nmain-title=VRM2 交易终端\nmain-titlew=VRM2 Trading Terminal\nmain-titletr=VRM2 交易終端\n");
+  CDlgMiniMode& m = Make();
+  EXPECT_EQ(GetWindowCString(m.m_hWnd), CString(u"VRM2 交易终端"));
+  const struct {
+    int language;
+    const char16_t* title;
+  } switches[] = {{2, u"VRM2 Trading Terminal"}, {1, u"VRM2 交易終端"}, {0, u"VRM2 交易终端"}};
+  for (const auto& s : switches) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(s.language));
+    PumpMessages();
+    EXPECT_EQ(GetWindowCString(m.m_hWnd), CString(s.title)) << s.language;
+  }
+}
+
 TEST_F(MiniModeTest, SkinsPickTheImagesOfTheThemeAndEnvironment) {
   CDlgMiniMode& m = Make();
   const struct {

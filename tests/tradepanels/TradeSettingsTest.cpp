@@ -5,6 +5,7 @@
 #include "core/DataChangeKind.h"
 #include "marketdata/DeepReportData.h"
 #include "platform/win/PrivateProfile.h"
+#include "support/WndTestKit.h"
 #include "tradepanels/DlgTradeSetting.h"
 #include "trading/TradeHelperFunctions.h"
 
@@ -261,6 +262,56 @@ TEST_F(TradeSettingsTest, TheLotsPageDrawsItsWordsInTheInterfaceLanguage) {
     SetDrawTextHook(nullptr);
     for (const std::u16string& word : c.words)
       EXPECT_NE(std::find(drawn.begin(), drawn.end(), word), drawn.end()) << CString(word.c_str()).ToUtf8();
+    dialog.reset();
+  }
+  CLangPublic::GetInstance()->SetLanguage(0);
+  CTextRes::GetInstance()->SetLangType(0);
+}
+
+// The dialog says what it is and can be closed: its title above the tabs, in the interface
+// language, and a close box that cancels as the Cancel button does (the pages back to the store).
+TEST_F(TradeSettingsTest, TheTitleStandsAboveTheTabsAndTheCloseBoxCancels) {
+  // The fixture's tables hold "<language letter><id>": the title is text 62110 of the language.
+  const struct {
+    int language;
+    std::u16string title;
+  } cases[] = {{0, u"T62110"}, {1, u"F62110"}, {2, u"E62110"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    CLangPublic::GetInstance()->SetLanguage(c.language);
+    CTextRes::GetInstance()->SetLangType(c.language);
+    CDlgTradeSetting& d = Open();
+    d.ShowWindow(SW_SHOW);
+    std::vector<DrawTextCall> drawn;
+    SetDrawTextHook([&](HDC, const DrawTextCall& call) { drawn.push_back(call); });
+    d.Invalidate(FALSE);
+    d.UpdateWindow();
+    SetDrawTextHook(nullptr);
+    const auto title = std::find_if(drawn.begin(), drawn.end(), [&](const DrawTextCall& call) { return call.text == c.title; });
+    ASSERT_NE(title, drawn.end()) << "no title drawn";
+    // Where no child window lies over it: above the tab bar.
+    CRect tabs;
+    d.m_tabs.GetWindowRect(&tabs);
+    d.ScreenToClient(&tabs);
+    EXPECT_LE(title->rect.bottom, tabs.top);
+    EXPECT_GE(title->rect.top, 0);
+
+    // A choice on the page, then the close box: hidden, the page shows the stored mode again.
+    d.m_page1.Set(2, 1);
+    CRect client;
+    d.GetClientRect(&client);
+    const CPoint box(client.right - 12, 10);
+    EXPECT_EQ(::ChildWindowFromPoint(d.m_hWnd, box), d.m_hWnd) << "a child window lies over the close box";
+    input::Move(d.m_hWnd, client.CenterPoint().x, 10);  // the pointer comes along the title strip
+    input::Move(d.m_hWnd, box.x, box.y);
+    input::Click(d.m_hWnd, box.x, box.y);
+    PumpMessages();
+    EXPECT_FALSE(d.IsWindowVisible()) << "the close box left the dialog open";
+    int trade = -1, close = -1;
+    d.m_page1.Get(&trade, &close);
+    EXPECT_EQ(trade, 0);
+    EXPECT_EQ(close, 0);
+    EXPECT_EQ(IniInt(u"TradeSet", u"TradeMode"), 0) << "the close box stored the page";
     dialog.reset();
   }
   CLangPublic::GetInstance()->SetLanguage(0);

@@ -114,8 +114,9 @@ TEST_F(PositionsTest, AnAddedPositionBecomesARecordWithItsMoney) {
   EXPECT_DOUBLE_EQ(t->buy[0], 0.10);
   EXPECT_DOUBLE_EQ(t->buy[1], 235.0);
   EXPECT_DOUBLE_EQ(t->buy[2], 21.77);
-  EXPECT_EQ(Calls(), (::Journal{"position add 7 panel", "klines " + Code("101") + " 7 3 1", "account line panel",
-                                 "margin order", "klines reload"}));
+  // The summary's product row follows the new position at once.
+  EXPECT_EQ(Calls(), (::Journal{"position add 7 panel", "klines " + Code("101") + " 7 3 1", "pending rows XAUUSD 0 panel",
+                                 "account line panel", "margin order", "klines reload"}));
 }
 
 TEST_F(PositionsTest, TheDialogWaitingForThePositionIsCompleted) {

@@ -304,7 +304,8 @@ TEST_F(ProductsTest, CodeTexts) {
     const char16_t* out;
   } futures[] = {{u"BZ5", true, u"UKOil1512"}, {u"CLF6", true, u"USOil1601"}, {u"BA5", true, u"UKOil15"},
                  {u"HK50", true, u"HK50"},     {u"XSP500", true, u"XSP500"},  {u"ABC", false, u"ABC"},
-                 {u"CL6", false, u"CL6"}};
+                 {u"CL6", false, u"CL6"},      {u"BZ5 2015/12", true, u"UKOil1512"},
+                 {u"CLF6 Futures 2016/01", true, u"USOil1601"}};
   for (const auto& f : futures) {
     CString out = u"junk";
     EXPECT_EQ(ConvertFuturesCode(&out, f.code), f.ok) << CString(f.code).ToUtf8();

@@ -151,6 +151,9 @@ TEST_F(RealDemoSwitchTest, ConfigReplies) {
       {"error code 0", 0x2215, 2, 200, R"({"mobilePhone":"","errors":[{"code":"0","message":"x"}]})", 1, u"x0", "", false},
       {"error code 1026", 0x2215, 2, 200, R"({"errors":[{"code":"1026","message":"x"}]})", 1,
        GetWebServiceErrorText("1026", "x"), "", false},
+      // The broker's own words in the interface language (the reply is UTF-8), then its code.
+      {"a Chinese refusal", 0x2215, 2, 200, R"({"mobilePhone":"","errors":[{"code":"10005","message":"沒有真實賬戶"}]})", 1,
+       u"沒有真實賬戶 10005", "", false},
       {"no errors", 0x2215, 2, 200, R"({"mobilePhone":""})", 1, u"T26057", "", false},
       {"errors of another type", 0x2215, 2, 200, R"({"mobilePhone":5,"errors":{"code":1}})", 1, u"T26057", "", false},
       {"related 0", 0x2215, 2, 200, R"({"mobilePhone":"13800000001","relatedCustomer":{"demoCustomerNumber":0}})", 1,

@@ -1,6 +1,8 @@
 // Requests a lost session carried away unanswered, looked up in the lists of the next login: for
 // each kind, what makes it executed (and with which ticket), not executed, or still unknown; which
-// requests become lost at all; and the words that tell the user.
+// requests become lost at all; a request the broker may still take told as not known yet, then
+// once more when its outcome is known; the account's file that keeps them; and the words that tell
+// the user.
 #include "ProductsKit.h"
 #include "core/LangPublic.h"
 #include "platform/lexora/TextRes.h"
@@ -16,7 +18,9 @@ class UnansweredRequestsTest : public ProductsTest {
     ProductsTest::SetUp();
     const std::string texts =
         "23410\tT23410\n23413\tT23413\n65650\tT65650\n65653\tT65653 %s %u\n65656\tT65656 %s\n"
-        "65659\tT65659 %s\n65662\tT65662 %s %s %.2f\n65677\tT65677 %u\n";
+        "65659\tT65659 %s\n65662\tT65662 %s %s %.2f\n65665\tT65665 %s %s %s %.2f %s\n65677\tT65677 %u\n"
+        "65680\tT65680 %s\n65683\tT65683 %s %d\n65686\tT65686\n65689\tT65689 %s %s %.2f %s\n"
+        "65692\tT65692 %s %s %s %.2f %s\n65695\tT65695\n65698\tT65698 %s %u %s\n8818\tT8818\n8821\tT8821\n";
     for (const char* lang : {"langGB", "langBig5", "langEn"}) {
       home.Write(std::string("lang/") + lang + "/lexora.txt", texts);
       home.Write(std::string("lang/") + lang + "/strings.txt", "1\tx\n");
@@ -118,14 +122,23 @@ TEST_F(UnansweredRequestsTest, EachKindIsJudgedByWhatTheNewListsHold) {
   }
 }
 
-// Only what left and is still registered becomes lost, and only the account's next login resolves
-// it; the message names each request and its outcome.
-TEST_F(UnansweredRequestsTest, WhatLeftUnansweredIsResolvedAtTheAccountsNextLoginAndTold) {
+// The broker's clock at the send of the requests below.
+constexpr __int64 kSent = 1717581590;
+
+// A market buy of 2.01 XAUUSD as the transport sends it: stamped with its send time.
+SentTradeRequest StampedBuy(DWORD request) {
+  SentTradeRequest s;
+  s.requestId = request, s.kind = requestkind::kMarket, s.sentAt = kSent;
+  s.order.symbol = u"XAUUSD", s.order.direction = 1, s.order.volume = 2.01, s.order.type = 1, s.order.time = kSent;
+  return s;
+}
+
+// Only what left and is still registered becomes lost, and only the account's next login tells it;
+// once the broker's expiry has passed, its outcome is known at once and it is forgotten.
+TEST_F(UnansweredRequestsTest, WhatLeftUnansweredIsToldAtTheAccountsNextLogin) {
   CUnansweredRequests& lost = CUnansweredRequests::Instance();
-  SentTradeRequest market = Sent(requestkind::kMarket, 2.01);
-  market.requestId = 601;
-  SentTradeRequest answered = Sent(requestkind::kMarket, 1.00);
-  answered.requestId = 602;
+  SentTradeRequest market = StampedBuy(601);
+  SentTradeRequest answered = StampedBuy(602);
   SentTradeRequest cancel = Sent(requestkind::kCancel, 0, 200007);
   cancel.requestId = 603;
   for (const SentTradeRequest& s : {market, answered, cancel}) lost.NoteSent(s);
@@ -133,16 +146,128 @@ TEST_F(UnansweredRequestsTest, WhatLeftUnansweredIsResolvedAtTheAccountsNextLogi
   VRM2_DATA_ORDER resting = Order(200007, 1);
   Store().AddOrder(&resting);
   // 602 was answered (no longer registered); 604 never left (withdrawn before its send).
-  lost.TakeLost(80001, {{601, requestkind::kMarket}, {603, requestkind::kCancel}, {604, requestkind::kMarket}}, Store());
+  EXPECT_TRUE(lost.TakeLost(80001, {{601, requestkind::kMarket}, {603, requestkind::kCancel}, {604, requestkind::kMarket}}, Store()));
   EXPECT_EQ(lost.LostCount(), 2u);
-  EXPECT_TRUE(lost.Resolve(80002, Store()).empty()) << "another account's login resolves nothing";
-  // The next login's lists: the market buy filled as 300004; the order still rests.
+  const __int64 later = kSent + 600;
+  EXPECT_TRUE(lost.TakeTellable(80002, Store(), later).empty()) << "another account's login tells nothing";
+  // The next login's lists: the market buy filled as position 300004, which is listed; the order
+  // still rests.
   Store().AddDeal(Deal(9, 300004, 200004, 1, 1, 2.01));
-  const std::vector<LostTradeRequest> told = lost.Resolve(80001, Store());
+  _st_Data2_Pos filled = Position(300004, 2.01);
+  filled.openPrice = 2345.5;
+  Store().AddPosition(filled);
+  Load(Symbol(101, u"XAUUSD", nullptr, 2));  // its prices have two digits
+  const std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), later);
   ASSERT_EQ(told.size(), 2u);
   EXPECT_EQ(lost.LostCount(), 0u);
-  EXPECT_EQ(CUnansweredRequests::MessageOf(told),
-            CString(u"T65650\nT65653 T65662 XAUUSD T23410 2.01 300004\nT65656 T65677 200007"));
+  EXPECT_FALSE(lost.Holds(80001));
+  EXPECT_EQ(CUnansweredRequests::MessageOf(told, Store(), later),
+            CString(u"T65650\nT65698 T65662 XAUUSD T23410 2.01 300004 T65689 XAUUSD T23410 2.01 2345.50\n"
+                    u"T65656 T65677 200007"));
+  EXPECT_TRUE(lost.TakeTellable(80001, Store(), later).empty()) << "told once";
+}
+
+// A request the broker may still take (stamped, younger than its expiry) is told as not known yet,
+// with the seconds left, once; it is told again when the lists show it executed or the expiry has
+// passed; an unstamped request is judged at once.
+TEST_F(UnansweredRequestsTest, ARequestTheBrokerMayStillTakeIsNotKnownYetUntilItsOutcomeIsKnown) {
+  const __int64 decided = kSent + CUnansweredRequests::kBrokerExpirySeconds + CUnansweredRequests::kClockMarginSeconds;
+  const struct {
+    const char* name;
+    bool stamped;
+    bool fillLater;        // the fill shows in the lists after the first telling
+    __int64 second;        // the broker's time of the second look
+    const char16_t* then;  // what the second look tells (empty: nothing)
+  } rows[] = {
+      {"filled while not known yet", true, true, kSent + 30, u"T65686\nT65698 T65662 XAUUSD T23410 2.01 300004 T65695"},
+      {"nothing before the expiry", true, false, decided - 1, u""},
+      {"not executed once the expiry passed", true, false, decided, u"T65686\nT65656 T65662 XAUUSD T23410 2.01"},
+      {"unstamped: judged at once", false, false, kSent + 20, u""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CUnansweredRequests& lost = CUnansweredRequests::Instance();
+    lost.Clear();
+    Reset();
+    SentTradeRequest sent = StampedBuy(701);
+    if (!row.stamped) sent.order.time = 0;
+    lost.NoteSent(sent);
+    lost.TakeLost(80001, {{701, requestkind::kMarket}}, Store());
+    std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 10);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(CUnansweredRequests::MessageOf(told, Store(), kSent + 10),
+              row.stamped ? CString(u"T65650\nT65683 T65662 XAUUSD T23410 2.01 55") : CString(u"T65650\nT65656 T65662 XAUUSD T23410 2.01"));
+    EXPECT_EQ(lost.Holds(80001), row.stamped);
+    EXPECT_TRUE(lost.TakeTellable(80001, Store(), kSent + 11).empty()) << "not known yet is told once";
+    if (row.fillLater) Store().AddDeal(Deal(9, 300004, 200004, 1, 1, 2.01));
+    told = lost.TakeTellable(80001, Store(), row.second);
+    EXPECT_EQ(told.empty() ? CString() : CUnansweredRequests::MessageOf(told, Store(), row.second), CString(row.then));
+    EXPECT_EQ(lost.Holds(80001), row.stamped && CString(row.then).IsEmpty());
+  }
+}
+
+// An order withdrawn unsent as the connection went is told as not sent, at once; an earlier day's
+// request whose fill the day's deals cannot show stays unknown rather than "not executed".
+TEST_F(UnansweredRequestsTest, NotSentAndEarlierDaysAreToldForWhatTheyAre) {
+  CUnansweredRequests& lost = CUnansweredRequests::Instance();
+  Reset();
+  SentTradeRequest unsent = StampedBuy(801);
+  lost.NoteNotSent(80001, unsent);
+  lost.NoteNotSent(0, StampedBuy(802));  // no account to keep it for
+  EXPECT_EQ(lost.LostCount(), 1u);
+  std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 1);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(CUnansweredRequests::MessageOf(told, Store(), kSent + 1), CString(u"T65650\nT65680 T65662 XAUUSD T23410 2.01"));
+
+  SentTradeRequest yesterday = StampedBuy(803);
+  lost.NoteSent(yesterday);
+  lost.TakeLost(80001, {{803, requestkind::kMarket}}, Store());
+  Store().SetDealListTime(kSent + 3600);  // today began an hour after the send
+  told = lost.TakeTellable(80001, Store(), kSent + 86400);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(CUnansweredRequests::MessageOf(told, Store(), kSent + 86400), CString(u"T65650\nT65659 T65662 XAUUSD T23410 2.01"));
+}
+
+// The account's file keeps its lost requests for a later login or run: written whole, read once
+// into what is held (nothing twice, nothing of another account), gone once all is told; a file
+// that is no such file is set aside and read no more.
+TEST_F(UnansweredRequestsTest, TheAccountsFileKeepsItsLostRequestsUntilTheyAreTold) {
+  CUnansweredRequests& lost = CUnansweredRequests::Instance();
+  Reset();
+  Store().AddDeal(Deal(1, 300001, 200001, 1, 1, 1.00));
+  Store().AddPosition(Position(300001, 1.00));
+  lost.NoteSent(StampedBuy(901));
+  lost.TakeLost(80001, {{901, requestkind::kMarket}}, Store());
+  lost.NoteNotSent(80002, StampedBuy(902));
+  const CString file = CString::FromUtf8(home.Path("UnansweredRequests.json"));
+  ASSERT_TRUE(lost.Save(80001, file));
+  ASSERT_TRUE(home.Exists("UnansweredRequests.json"));
+  // The next run: only what the file holds for 80001, once however often it is read.
+  lost.Clear();
+  ASSERT_TRUE(lost.Load(80002, file));
+  EXPECT_EQ(lost.LostCount(), 0u) << "another account's requests are not in its file";
+  ASSERT_TRUE(lost.Load(80001, file));
+  ASSERT_TRUE(lost.Load(80001, file));
+  EXPECT_EQ(lost.LostCount(), 1u);
+  // Its deals of the time it was lost came along: the old deal is no fill of it, the new one is.
+  Store().AddDeal(Deal(2, 300004, 200004, 1, 1, 2.01));
+  std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 600);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].outcome.state, 1);
+  EXPECT_EQ(told[0].outcome.ticket, 300004u);
+  EXPECT_EQ(told[0].sent.order.symbol, CString(u"XAUUSD"));
+  EXPECT_DOUBLE_EQ(told[0].sent.order.volume, 2.01);
+  ASSERT_TRUE(lost.Save(80001, file));
+  EXPECT_FALSE(home.Exists("UnansweredRequests.json")) << "nothing left to tell";
+
+  for (const char* bad : {"not json", "{\"requests\":[{\"account\":80001}]}", "{\"requests\":7}"}) {
+    SCOPED_TRACE(bad);
+    home.Write("UnansweredRequests.json", bad);
+    EXPECT_FALSE(lost.Load(80001, file));
+    EXPECT_EQ(lost.LostCount(), 0u);
+    EXPECT_FALSE(home.Exists("UnansweredRequests.json"));
+    EXPECT_EQ(home.Read("UnansweredRequests.json.bad"), bad) << "kept for whoever looks";
+  }
 }
 
 }  // namespace

@@ -569,6 +569,38 @@ TEST_F(InstallStepTest, TheRunningTerminalOfTheProgramFolderIsEndedFirstAndNoOth
   EXPECT_EQ(ReadFile(des_ + "/vrm2"), "new terminal");
 }
 
+// Folders laid out as a demo folder is link their terminal to one built program: the terminal that
+// runs on the folder being updated is ended, the one running the same program on another folder
+// is not.
+TEST_F(InstallStepTest, ALinkedTerminalIsEndedOnlyWhereItRunsOnTheFolder) {
+  const std::string built = home_.Path("build/vrm2");
+  fs::create_directories(home_.Path("build"));
+  fs::copy_file("/bin/sleep", built);
+  fs::remove(des_ + "/vrm2");
+  fs::create_symlink(built, des_ + "/vrm2");
+  const std::string other = home_.Path("elsewhere");
+  fs::create_directories(other);
+  fs::create_symlink(built, other + "/vrm2");
+  SetProcessStartService(nullptr);
+  const std::string saved = std::getenv("VRM2_HOME") ? std::getenv("VRM2_HOME") : "";
+  const auto startOn = [&](const std::string& folder) {
+    ::setenv("VRM2_HOME", (folder + "/").c_str(), 1);
+    return StartProgram(built, {"60"});
+  };
+  const int mine = startOn(des_), theirs = startOn(other);
+  ::setenv("VRM2_HOME", saved.c_str(), 1);
+  ASSERT_GT(mine, 0);
+  ASSERT_GT(theirs, 0);
+  EXPECT_EQ(EndRunningProgram(CString::FromUtf8(des_ + "/vrm2")), EndProgramResult::Ended);
+  int status = 0;
+  EXPECT_EQ(::waitpid(mine, &status, WNOHANG), mine) << "the folder's terminal still runs";
+  EXPECT_EQ(::waitpid(theirs, nullptr, WNOHANG), 0) << "the other folder's terminal was ended";
+  for (const int pid : {mine, theirs}) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+}
+
 TEST_F(InstallStepTest, LinksIntoABuildAreReplacedNeverWrittenThrough) {
   // A program folder laid out as scripts/demo-home does: files and folders linked into bin/.
   const std::string bin = home_.Path("bin");

@@ -2,6 +2,8 @@
 // a program folder and a temporary directory of the test's own, with the process starts and
 // message boxes recorded.
 #include <gtest/gtest.h>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,6 +21,8 @@
 #include "platform/win/DebugOutput.h"
 #include "platform/win/Process.h"
 #include "platform/win/qt/MessageBox.h"
+#include "platform/win/qt/ToolkitLanguage.h"
+#include "support/GuiApp.h"
 #include "support/TempHome.h"
 #include "updater/InstallStep.h"
 #include "updater/UpdateApp.h"
@@ -254,18 +258,27 @@ TEST_F(UpdaterStageTest, WithoutArgumentsOrWithoutAnAddressTheSecondStageShowsTh
   EXPECT_TRUE(starts_.empty());
 }
 
+// The box in the language of the command line, its button too (the toolkit's word for OK).
 TEST_F(UpdaterStageTest, TheParameterErrorIsInTheLanguageOfTheCommandLine) {
+  EnsureGuiApp();
   moduleFolder_ = program_;
-  const std::pair<const char*, const char*> cases[] = {
-      {"-lang:0", "更新参数错误,请检查软件版本及更新地址！"},
-      {"-lang:1", "更新參數錯誤,請檢查軟體版本及更新地址！"},
-      {"-lang:2", "The update parameters are wrong: check the program's version and the update address."},
+  const struct {
+    const char* language;
+    const char* words;
+    const char16_t* ok;
+  } cases[] = {
+      {"-lang:0", "更新参数错误,请检查软件版本及更新地址！", u"确定"},
+      {"-lang:1", "更新參數錯誤,請檢查軟體版本及更新地址！", u"確定"},
+      {"-lang:2", "The update parameters are wrong: check the program's version and the update address.", u"OK"},
   };
-  for (const auto& [language, words] : cases) {
+  for (const auto& c : cases) {
     boxes_.clear();
-    Run(Args({language, "-version:2.4.0", "-des:/x/"}));
-    EXPECT_EQ(boxes_, std::vector<std::string>{words}) << language;
+    Run(Args({c.language, "-version:2.4.0", "-des:/x/"}));
+    EXPECT_EQ(boxes_, std::vector<std::string>{c.words}) << c.language;
+    QDialogButtonBox buttons(QDialogButtonBox::Ok);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), QString::fromUtf16(c.ok)) << c.language;
   }
+  UseToolkitLanguage(2);
 }
 
 TEST_F(UpdaterStageTest, TheSecondStageRunsTheDialogThenStartsTheCleanStage) {

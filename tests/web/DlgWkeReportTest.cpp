@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include <QWebEngineView>
 
 #include "platform/webview/WebView.h"
+#include "platform/win/RequestLanguage.h"
 #endif
 
 namespace {
@@ -137,7 +139,15 @@ TEST(DlgWkeReport, TheEnginePlugInShowsThePage) {
   EnsureGuiApp();
   httplib::Server server;
   const int port = server.bind_to_any_port("127.0.0.1");
-  server.Get("/tradeRecord.do", [](const httplib::Request&, httplib::Response& res) {
+  // The page is asked for in the interface language, also when it is the first page of the run.
+  SetRequestLanguage(1);
+  std::mutex asked;
+  std::string acceptLanguage = "(none)";
+  server.Get("/tradeRecord.do", [&](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard<std::mutex> lock(asked);
+      acceptLanguage = req.get_header_value("Accept-Language");
+    }
     res.set_content("<html><head><title>Trade record 80001</title></head><body>deals</body></html>", "text/html");
   });
   std::thread thread([&] { server.listen_after_bind(); });
@@ -160,7 +170,9 @@ TEST(DlgWkeReport, TheEnginePlugInShowsThePage) {
   CDialog::SetModalAnswerer(nullptr);
   server.stop();
   thread.join();
+  SetRequestLanguage(-1);
   EXPECT_EQ(title, u"Trade record 80001");
+  EXPECT_EQ(acceptLanguage.substr(0, 5), "zh-TW") << acceptLanguage;
 }
 #endif
 

@@ -296,8 +296,8 @@ TEST_F(OwnedWindowsXreal, UnderAWindowManagerEveryWindowOpensOnTopWithTheKeys) {
   X().Click(*at);
   ASSERT_NO_FATAL_FAILURE(waitDocked("docked by the floating window's button"));
 
-  // In a frame restored to its normal size the tool bar's order button floats the panel wholly
-  // inside the screen.
+  // In a frame restored to its normal size the title bar's order-panel button floats the panel
+  // wholly inside the screen (the tool bar's 下單 opens the order form).
   const UiWindow* restore = l->Find([](const UiWindow& w) { return w.Id() == kOwnedMaximizeButtonId && w.Visible() && w.Child(); });
   ASSERT_NE(restore, nullptr);
   at = Term().Centre(*restore);
@@ -308,19 +308,26 @@ TEST_F(OwnedWindowsXreal, UnderAWindowManagerEveryWindowOpensOnTopWithTheKeys) {
     return g && g->width() < X().Width();
   }, 20s);
   ASSERT_TRUE(l) << "the restore button did not restore the frame";
-  std::optional<FoundSpot> order = FindSpot(*l, [](const UiWindow&, const QJsonObject& spot) {
-    const QString text = spot["text"].toString();
-    return spot["name"].toString().startsWith("toolbar:") && (text == "Order" || text == QStringLiteral("下單") || text == QStringLiteral("下单"));
-  });
-  ASSERT_TRUE(order) << "no order button on the tool bar";
-  at = SpotPoint(*order);
+  // The title bar lays its buttons out again for the restored width: the button is clicked where
+  // it is then, inside the frame.
+  const auto panelButton = [](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) { return w.Id() == kOwnedTradePanelButtonId && w.Visible() && w.Child(); });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* b = panelButton(now);
+    std::optional<QRect> g = X().Geometry(now.ByHwnd(frameHwnd_)->Xid());
+    std::optional<QPoint> c = b ? Term().Centre(*b) : std::nullopt;
+    return g && c && g->contains(*c);
+  }, 20s);
+  ASSERT_TRUE(l) << "no order-panel button on the restored frame's title bar";
+  at = Term().Centre(*panelButton(*l));
   ASSERT_TRUE(at);
   X().Click(*at);
   l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* f = now.ByHwnd(floatingHwnd);
     return f && f->Visible() && OnScreen(f->Xid()) && X().KeyboardFocusRelated(f->Xid());
   }, 20s);
-  ASSERT_TRUE(l) << "the order button did not float the panel with the keyboard";
+  ASSERT_TRUE(l) << "the order-panel button did not float the panel with the keyboard";
   EXPECT_TRUE(OnTopWithKeys(*l->ByHwnd(floatingHwnd), *l->ByHwnd(frameHwnd_)));
   Term().Shot("6-floated-by-order-button");
 

@@ -66,7 +66,7 @@ TEST_F(ToolsHelpXreal, CalculatorHelpQuestionsAndServiceInEachLanguage) {
   const struct {
     const char* item;
     const char* title;
-  } pages[] = {{"General Questions", "Common questions"}, {"Onlie Services", "Online service"}};
+  } pages[] = {{"General Questions", "Common questions"}, {"Online Services", "Online service"}};
   for (const auto& p : pages) {
     before = Term().ProgramCalls("xdg-open").size();
     ASSERT_TRUE(ChooseMenu({"Help"}, {{p.item}})) << "no " << p.item;

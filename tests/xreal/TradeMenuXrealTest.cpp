@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -182,9 +183,32 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
     return !d || !d->Visible();
   }, 10s)) << "Escape left the order dialog open";
 
-  // --- The account report: the broker's page for this session, centred on the screen.
+  // --- The account report: the broker's page for this session, in the terminal's language,
+  // centred on the screen. Its first opening starts the web engine, which takes a second or more:
+  // the window shows the (dark theme's) busy page meanwhile, never a blank white window.
   ASSERT_TRUE(ChooseMenu({"交易"}, {{"報表"}})) << "no report item";
-  l = Term().WaitFor([&](const UiLayout& now) { return PageTitled(now, "Account report 80001") != nullptr; }, 30s);
+  const QString reportTitle = QStringLiteral("賬戶報表 80001");
+  const auto reportCame = [&](const UiLayout& now) { return PageTitled(now, reportTitle) != nullptr; };
+  int blankSamples = 0, busySamples = 0;
+  for (const auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
+    const std::optional<UiLayout> before = Term().Layout();
+    if (!before || reportCame(*before)) break;
+    const UiWindow* window = before->Find([](const UiWindow& w) {
+      return !w.Child() && w.Visible() && w.Xid() && w.Text() == QStringLiteral("賬戶報表");
+    });
+    if (!window || !OnScreen(window->Xid())) continue;
+    const std::optional<QPoint> at = X().Origin(window->Xid());
+    if (!at) continue;
+    const QColor seen = X().Screen().pixelColor(*at + QPoint(window->Rect().left() + 8, window->Rect().bottom() - 8));
+    if (seen == QColor(0x16, 0x18, 0x1D)) ++busySamples;
+    // White while the report had still not come (asked after the picture): a blank window.
+    const std::optional<UiLayout> after = Term().Layout();
+    if (seen == QColor(Qt::white) && after && !reportCame(*after)) ++blankSamples;
+  }
+  EXPECT_EQ(blankSamples, 0) << "the report window stood blank and white before the report came";
+  std::cout << "report window: " << busySamples << " pictures of the busy page, " << blankSamples
+            << " of a blank window before the report\n";
+  l = Term().WaitFor([&](const UiLayout& now) { return PageTitled(now, reportTitle) != nullptr; }, 30s);
   ASSERT_TRUE(l) << "the report window shows no account report; pages shown: " << [&] {
     std::string shown;
     if (const auto last = Term().Layout())
@@ -195,7 +219,7 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
       });
     return shown;
   }();
-  const UiWindow* report = PageTitled(*l, "Account report 80001");
+  const UiWindow* report = PageTitled(*l, reportTitle);
   const UiWindow* reportTop = report->Child() ? l->Find([&](const UiWindow& w) { return w.Xid() == report->Xid() && !w.Child(); }) : report;
   ASSERT_NE(reportTop, nullptr);
   std::optional<QPoint> origin = X().Origin(reportTop->Xid());
@@ -220,23 +244,24 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
       << "the broker served the report to another session";
   // Escape closes it as it opened: with the keyboard, no click into the page first.
   X().Key("Escape");
-  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !PageTitled(now, "Account report 80001"); }, 10s))
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !PageTitled(now, reportTitle); }, 10s))
       << "Escape left the report window open";
 
   // --- The trade record: signed on, the broker's page of the day's deals.
   ASSERT_TRUE(ChooseMenu({"交易"}, {{"交易記錄"}})) << "no trade-record item";
-  l = Term().WaitFor([&](const UiLayout& now) { return PageTitled(now, "Trade record 80001") != nullptr; }, 30s);
+  const QString recordTitle = QStringLiteral("交易記錄 80001");
+  l = Term().WaitFor([&](const UiLayout& now) { return PageTitled(now, recordTitle) != nullptr; }, 30s);
   ASSERT_TRUE(l) << "the trade-record item opened no trade-record page";
   Term().Layout();
   Term().Shot("4-trade-record");
   EXPECT_NE(std::find(digests.begin(), digests.end(), Brk().Server().ReportPages().LastAcceptedSession()), digests.end());
   // The close button of the window's caption closes it.
-  std::optional<QPoint> close = X().CloseButton(PageTitled(*l, "Trade record 80001")->Xid());
+  std::optional<QPoint> close = X().CloseButton(PageTitled(*l, recordTitle)->Xid());
   ASSERT_TRUE(close) << "the trade-record window has no caption";
   X().MoveTo(*close);
   Term().Layout();
   X().Click(*close);
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !PageTitled(now, "Trade record 80001"); }, 10s))
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !PageTitled(now, recordTitle); }, 10s))
       << "the trade-record page stayed open";
 
   // --- The positions row: its menu offers the batch close; the page's button does it.
@@ -266,7 +291,8 @@ TEST_F(TradeMenuXreal, SettingsReportsBatchCloseAccountPagesAndSpecifications) {
     return d && d->Xid() && OnScreen(d->Xid());
   }, 20s);
   ASSERT_TRUE(l) << "the row menu opened no batch close";
-  EXPECT_TRUE(IsGoldName(l->Control(batchDialog(*l)->Hwnd(), kTradeMenuBatchProductId)->Text()))
+  // The product by its name, as the board and the panel name it, not by its code.
+  EXPECT_EQ(l->Control(batchDialog(*l)->Hwnd(), kTradeMenuBatchProductId)->Text(), QStringLiteral("現貨黃金"))
       << l->Control(batchDialog(*l)->Hwnd(), kTradeMenuBatchProductId)->Text().toStdString();
   Term().Shot("5-batch-from-the-menu");
   ASSERT_NO_FATAL_FAILURE(Click(*l->Control(batchDialog(*l)->Hwnd(), kTradeMenuCloseCancelId)));

@@ -14,8 +14,13 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -96,7 +101,7 @@ std::string ShotFolder() {
 // ---------------------------------------------------------------- Child
 
 bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
-                  const std::vector<int>& keep) {
+                  const std::vector<int>& keep, int in, int stdOut) {
   std::vector<char*> args = CStrings(argv), envp = CStrings(env);
   const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) return false;
@@ -107,9 +112,9 @@ bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::s
   }
   if (pid == 0) {
     // Only calls that are safe after fork in a threaded process.
-    ::dup2(out, 1);
+    ::dup2(stdOut >= 0 ? stdOut : out, 1);
     ::dup2(out, 2);
-    const int null = ::open("/dev/null", O_RDONLY);
+    const int null = in >= 0 ? in : ::open("/dev/null", O_RDONLY);
     if (null >= 0) ::dup2(null, 0);
     for (int fd : keep) ::fcntl(fd, F_SETFD, 0);
     ::setpgid(0, 0);
@@ -140,6 +145,12 @@ std::optional<int> Child::WaitExit(std::chrono::milliseconds bound) {
   if (pidfd_ >= 0) ::close(pidfd_);
   pidfd_ = -1;
   return exit_;
+}
+
+void Child::Signal(int signal) {
+  if (pid_ < 0 || exit_) return;
+  ::kill(pid_, signal);
+  if (signal == SIGKILL) WaitExit(10s);
 }
 
 void Child::Stop() {
@@ -503,9 +514,132 @@ demo::BrokerPorts Broker::Ports() const {
   return {server_->TradePort(), server_->MessagePort(), server_->MarketPort(), server_->HttpPort()};
 }
 
+// ---------------------------------------------------------------- BrokerProgram
+
+namespace {
+// Whether nothing listens on 127.0.0.1 `port` (a listener of this test may take it).
+bool PortFree(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(std::uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return free;
+}
+}  // namespace
+
+BrokerProgram::BrokerProgram(std::vector<std::string> args, std::string log) : args_(std::move(args)), log_(std::move(log)) {}
+
+BrokerProgram::~BrokerProgram() {
+  // A stopped program takes no SIGTERM: it goes on first.
+  child_.Signal(SIGCONT);
+  child_.Stop();
+  ClosePipes();
+}
+
+void BrokerProgram::ClosePipes() {
+  if (in_ >= 0) ::close(in_);
+  if (out_ >= 0) ::close(out_);
+  in_ = out_ = -1;
+  read_.clear();
+}
+
+demo::BrokerPorts BrokerProgram::Ports() const { return ports_; }
+
+void BrokerProgram::Pause() { child_.Signal(SIGSTOP); }
+void BrokerProgram::Continue() { child_.Signal(SIGCONT); }
+void BrokerProgram::Kill() {
+  child_.Signal(SIGKILL);
+  ClosePipes();
+}
+
+std::optional<std::string> BrokerProgram::ReadLine(std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    const std::size_t end = read_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = read_.substr(0, end);
+      read_.erase(0, end + 1);
+      return line;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms || out_ < 0 || !WaitReadable(out_, left)) return std::nullopt;
+    char buffer[4096];
+    const ssize_t n = ::read(out_, buffer, sizeof buffer);
+    if (n <= 0) return std::nullopt;  // the program ended
+    read_.append(buffer, std::size_t(n));
+  }
+}
+
+bool BrokerProgram::Start(std::string* why) {
+  const std::string program = BuildDir() + "/bin/vrm2-demo-server";
+  // The first start looks for four free ports in a row; later starts take the same ones again.
+  const bool first = port_ == 0;
+  std::mt19937 pick(std::random_device{}());
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (first) {
+      port_ = WORD(20000 + 4 * (pick() % 10000));
+      if (!PortFree(port_) || !PortFree(port_ + 1) || !PortFree(port_ + 2) || !PortFree(port_ + 3)) continue;
+    }
+    ClosePipes();
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return *why = "no pipe", false;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+      ::close(in[0]);
+      ::close(in[1]);
+      return *why = "no pipe", false;
+    }
+    std::vector<std::string> argv{program, "--port", std::to_string(port_)};
+    argv.insert(argv.end(), args_.begin(), args_.end());
+    // The log of every start is kept, one after the other.
+    const std::string log = log_ + "." + std::to_string(attempt) + (first ? ".first" : ".again");
+    const bool started = child_.Start(argv, EnvironmentWithout({}), log, {}, in[0], out[1]);
+    ::close(in[0]);
+    ::close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+    if (!started) return *why = "cannot start " + program, false;
+    // Its first line names its ports; a port taken meanwhile (or not yet free after a kill) ends it.
+    const std::optional<std::string> line = ReadLine(30s);
+    const QJsonObject ports = line ? QJsonDocument::fromJson(QByteArray::fromStdString(*line)).object() : QJsonObject();
+    if (ports["trade"].toInt() == port_) {
+      ports_ = {WORD(ports["trade"].toInt()), WORD(ports["message"].toInt()), WORD(ports["market"].toInt()),
+                WORD(ports["http"].toInt())};
+      return true;
+    }
+    child_.Stop();
+    *why = "no ports line from " + program + " (see " + log + ")";
+    if (!first) {
+      // The ports a killed program held come free within moments.
+      struct timespec pause{0, 250 * 1000 * 1000};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+  return false;
+}
+
+std::optional<std::string> BrokerProgram::Admin(const std::string& line, std::chrono::milliseconds bound) {
+  if (in_ < 0) return std::nullopt;
+  const std::string command = line + "\n";
+  if (::write(in_, command.data(), command.size()) != ssize_t(command.size())) return std::nullopt;
+  return ReadLine(bound);
+}
+
 // ---------------------------------------------------------------- Terminal
 
-Terminal::Terminal(XServer& x, Broker& broker, const std::string& name) : x_(x), broker_(broker), name_(name) {
+Terminal::Terminal(XServer& x, Broker& broker, const std::string& name)
+    : Terminal(x, name, [&broker] { return broker.Ports(); }) {}
+
+Terminal::Terminal(XServer& x, BrokerProgram& broker, const std::string& name)
+    : Terminal(x, name, [&broker] { return broker.Ports(); }) {}
+
+Terminal::Terminal(XServer& x, const std::string& name, std::function<demo::BrokerPorts()> ports)
+    : x_(x), ports_(std::move(ports)), name_(name) {
   std::replace(name_.begin(), name_.end(), '/', '_');  // parameterised tests' names
   home_ = BuildDir() + "/test-output/xreal/home-" + name_ + "-" + std::to_string(::getpid());
   std::error_code ignored;
@@ -526,7 +660,7 @@ bool Terminal::Start() {
   const std::string layout = "'" VRM2_SOURCE_DIR "/scripts/demo-home' '" + bin + "' '" + home_ + "' > /dev/null";
   if (std::system(layout.c_str()) != 0) return false;
   std::string error;
-  if (!demo::WriteClientHome(home_, broker_.Ports(), &error)) {
+  if (!demo::WriteClientHome(home_, ports_(), &error)) {
     ADD_FAILURE() << error;
     return false;
   }
@@ -674,10 +808,19 @@ void XrealTest::SetUp() {
   x_ = std::make_unique<XServer>();
   std::string why;
   if (!x_->Start(ScreenSize().width(), ScreenSize().height(), &why)) GTEST_SKIP() << "no X server for the real-display suite: " << why;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  if (const std::optional<std::vector<std::string>> args = BrokerProgramArgs()) {
+    std::string file = name;
+    std::replace(file.begin(), file.end(), '/', '_');  // parameterised tests' names
+    brokerProgram_ = std::make_unique<BrokerProgram>(*args, ShotFolder() + "/broker-" + file + "-" + std::to_string(::getpid()) + ".log");
+    ASSERT_TRUE(brokerProgram_->Start(&why)) << why;
+    terminal_ = std::make_unique<Terminal>(*x_, *brokerProgram_, name);
+    return;
+  }
   broker_ = std::make_unique<Broker>();
   ASSERT_TRUE(broker_->Started());
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  terminal_ = std::make_unique<Terminal>(*x_, *broker_, std::string(info->test_suite_name()) + "." + info->name());
+  terminal_ = std::make_unique<Terminal>(*x_, *broker_, name);
 }
 
 void XrealTest::TearDown() {
@@ -685,6 +828,7 @@ void XrealTest::TearDown() {
   terminal_.reset();  // the terminal goes before the broker it is connected to
   wm_.Stop();
   broker_.reset();
+  brokerProgram_.reset();
   x_.reset();
 }
 

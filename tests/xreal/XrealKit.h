@@ -1,6 +1,7 @@
 // The real-display kit: an X server of the test's own (Xvfb on a free display number), optionally
-// a window manager, the demo broker in this process, and the real vrm2 program started against it
-// on that display. The terminal is driven only through the window system (XTest pointer moves,
+// a window manager, the demo broker in this process (or, for a scenario that stops or kills it, as
+// a program of its own: BrokerProgramArgs), and the real vrm2 program started against it on that
+// display. The terminal is driven only through the window system (XTest pointer moves,
 // clicks and keys); where its windows and controls are comes from X (window origins) and from the
 // program's own layout answer (VRM2_UI_PROBE), never from fixed pixels. Screens are saved as PNGs.
 #pragma once
@@ -40,9 +41,12 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   // Starts `argv` with `env`, stdout and stderr to `log`; extra descriptors in `keep` stay open
-  // (as themselves). False when it could not start.
+  // (as themselves). `in` and `out`, when given, become its standard input and output instead of
+  // /dev/null and the log. False when it could not start.
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
-             const std::vector<int>& keep = {});
+             const std::vector<int>& keep = {}, int in = -1, int out = -1);
+  // Sends `signal` to the process (SIGSTOP, SIGCONT, SIGKILL); a kill is reaped here.
+  void Signal(int signal);
   int Pid() const { return pid_; }
   bool Running();
   // Waits for the process to end (at most `bound`); its exit code, or nullopt when it still runs.
@@ -183,10 +187,45 @@ class Broker {
   bool started_ = false;
 };
 
+// The demo broker as a program of its own (bin/vrm2-demo-server), so that a scenario can stop it
+// (SIGSTOP), continue it (SIGCONT), kill it (SIGKILL) and start it again on the same four ports, as
+// happens to a real broker's server. It reads admin commands (demoserver/AdminCommands.h) on its
+// standard input and answers each on one line of its output; its log goes to a file of the test's.
+class BrokerProgram {
+ public:
+  // `args`: options beyond --port (--order-delay 10, --seed 11); `log`: where its log goes.
+  BrokerProgram(std::vector<std::string> args, std::string log);
+  ~BrokerProgram();
+  // Starts the program: the first time on a free block of four ports (P to P + 3), then on the same
+  // ports again. False, with the reason, when it did not print its ports line.
+  bool Start(std::string* why);
+  void Pause();     // SIGSTOP: every port stays open and nothing is answered
+  void Continue();  // SIGCONT
+  void Kill();      // SIGKILL: every connection breaks at once
+  bool Running() { return child_.Running(); }
+  demo::BrokerPorts Ports() const;
+  // One admin command; its reply line ("ok ..." or "error: ..."), nullopt when none came in time.
+  std::optional<std::string> Admin(const std::string& line, std::chrono::milliseconds bound = 20s);
+
+ private:
+  // The next whole line of its output, at most `bound` from now.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds bound);
+  void ClosePipes();
+  std::vector<std::string> args_;
+  std::string log_;
+  WORD port_ = 0;
+  demo::BrokerPorts ports_{};
+  Child child_;
+  int in_ = -1, out_ = -1;  // this side of its standard input and output
+  std::string read_;        // output read and not yet taken as a line
+};
+
 // The real vrm2 program on the test's display, with a program folder of its own.
 class Terminal {
  public:
   Terminal(XServer& x, Broker& broker, const std::string& name);
+  // Pointed at a broker that runs as a program of its own.
+  Terminal(XServer& x, BrokerProgram& broker, const std::string& name);
   ~Terminal();
   bool Start();
   // The interface language the next Start begins in (0, 1, 2), stored as the user's choice;
@@ -215,8 +254,9 @@ class Terminal {
   std::vector<std::string> ProgramCalls(const std::string& name) const;
 
  private:
+  Terminal(XServer& x, const std::string& name, std::function<demo::BrokerPorts()> ports);
   XServer& x_;
-  Broker& broker_;
+  std::function<demo::BrokerPorts()> ports_;
   std::string name_;
   std::string home_;
   std::string probe_;
@@ -257,6 +297,9 @@ class XrealTest : public ::testing::Test {
   void TearDown() override;
   // The size of the test's screen; a scenario overrides it to run on another screen.
   virtual QSize ScreenSize() const { return QSize(1600, 1000); }
+  // A scenario that stops, kills and starts its broker again runs it as a program of its own with
+  // these options (beyond the ports); nullopt, the default, keeps the broker in this process.
+  virtual std::optional<std::vector<std::string>> BrokerProgramArgs() const { return std::nullopt; }
   // Starts a window manager on the display (openbox); false when none is installed.
   bool StartWindowManager();
   // Whether keys typed now reach the window `hwnd`: the program gave it its focus and the X server
@@ -272,6 +315,7 @@ class XrealTest : public ::testing::Test {
   bool ChooseFromPopup(const std::function<bool(const QString&)>& match, std::chrono::milliseconds bound = 10s);
   XServer& X() { return *x_; }
   Broker& Brk() { return *broker_; }
+  BrokerProgram& BrkProgram() { return *brokerProgram_; }
   Terminal& Term() { return *terminal_; }
 
   // The login window's layout once it shows (and the login button is enabled).
@@ -298,6 +342,7 @@ class XrealTest : public ::testing::Test {
  private:
   std::unique_ptr<XServer> x_;
   std::unique_ptr<Broker> broker_;
+  std::unique_ptr<BrokerProgram> brokerProgram_;
   std::unique_ptr<Terminal> terminal_;
   Child wm_;
 };

@@ -7,7 +7,10 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QShowEvent>
+#include <QTextBrowser>
+#include <QTextFrame>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineContextMenuRequest>
@@ -19,7 +22,10 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 #include "platform/webview/WebViewWindow.h"
+#include "platform/win/RequestLanguage.h"
 #include "platform/win/LogSink.h"
 #include "platform/win/qt/MessageBox.h"
 #include "platform/win/qt/NativeWindow.h"
@@ -34,6 +40,28 @@ QString JsString(const QString& s) {
 }
 
 bool IsRemote(const QUrl& url) { return url.scheme() == u"http" || url.scheme() == u"https"; }
+
+// The profile's requests ask for the interface language (a change of language reaches the next
+// load). Set before the profile's first page is made, else that page's first loads go without it.
+void AskInTheInterfaceLanguage(QWebEngineProfile* profile) {
+  const QString language = QString::fromStdString(RequestAcceptLanguage());
+  if (!language.isEmpty() && profile->httpAcceptLanguage() != language) profile->setHttpAcceptLanguage(language);
+}
+
+// The largest local page the stand-in shows (the busy pages are a few hundred bytes).
+constexpr qint64 kLargestCoverPage = 256 * 1024;
+
+// The stand-in's words in the middle of the window, where the busy page puts them (the text
+// renderer knows no table of the window's height).
+void CentreCover(QTextBrowser* page) {
+  QTextFrame* root = page->document()->rootFrame();
+  QTextFrameFormat format = root->frameFormat();
+  format.setTopMargin(0);
+  root->setFrameFormat(format);
+  page->document()->setTextWidth(page->viewport()->width());
+  format.setTopMargin(std::max<qreal>(0, (page->viewport()->height() - page->document()->size().height()) / 2));
+  root->setFrameFormat(format);
+}
 
 // The script every frame gets at document creation: window.external, and clicks reported after
 // the walk up to the nearest anchor and the nearest id. Calls made before the channel is up are
@@ -158,8 +186,23 @@ class EngineHost : public QWidget {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
   }
+  // The stand-in page over the engine view, the host's size (null: none).
+  void SetCover(QTextBrowser* cover) {
+    cover_ = cover;
+    if (!cover_) return;
+    cover_->setGeometry(rect());
+    CentreCover(cover_);
+    cover_->raise();
+    cover_->show();
+  }
 
  protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    if (!cover_) return;
+    cover_->setGeometry(rect());
+    CentreCover(cover_);
+  }
   void showEvent(QShowEvent* e) override {
     QWidget::showEvent(e);
     if (shown_) {
@@ -171,6 +214,7 @@ class EngineHost : public QWidget {
 
  private:
   std::function<void()> shown_;
+  QPointer<QTextBrowser> cover_;
 };
 
 EngineWebView::EngineWebView() {
@@ -190,6 +234,7 @@ void EngineWebView::Start() {
     vlog::Write(1, u"[webview] starting the web engine%s",
                 qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ? u" (sandbox off)" : u"");
   }
+  AskInTheInterfaceLanguage(QWebEngineProfile::defaultProfile());
   view_ = new QWebEngineView(host_);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   page_ = new EngineWebPage(this, view_);
@@ -215,11 +260,13 @@ void EngineWebView::Start() {
   view_->setPage(page_);
   host_->layout()->addWidget(view_);
   view_->show();
+  if (cover_) cover_->raise();
 
   std::weak_ptr<int> alive = alive_;
   QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [this, alive](bool ok) {
     // A failed load is also what a cancelled navigation looks like: no page error, no retry.
     if (alive.expired() || !ok) return;
+    Uncover();
     complete_ = true;
     if (events_.documentComplete) events_.documentComplete(FromQString(page_->url().toString()));
   });
@@ -288,12 +335,44 @@ void EngineWebView::NavigateTo(const QString& text, DWORD flags, bool userInitia
     request.setHeader("Cache-Control", "no-cache");
     request.setHeader("Pragma", "no-cache");
   }
+  if (url.isLocalFile()) CoverWith(url);
   if (!view_) {
     waitingUrl_ = url.toString();
-    waiting_.push_back([this, request] { page_->load(request); });
+    waiting_.push_back([this, request] {
+      AskInTheInterfaceLanguage(page_->profile());
+      page_->load(request);
+    });
     return;
   }
+  AskInTheInterfaceLanguage(page_->profile());
   page_->load(request);
+}
+
+void EngineWebView::CoverWith(const QUrl& url) {
+  if (loadedOnce_ || !host_) return;
+  QFile file(url.toLocalFile());
+  if (file.size() > kLargestCoverPage || !file.open(QIODevice::ReadOnly)) return;
+  auto* page = qobject_cast<QTextBrowser*>(cover_.data());
+  if (!page) {
+    page = new QTextBrowser(host_);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setOpenLinks(false);
+    page->setFocusPolicy(Qt::NoFocus);
+    cover_ = page;
+  }
+  page->setSearchPaths({QFileInfo(url.toLocalFile()).absolutePath()});
+  page->setHtml(QString::fromUtf8(file.readAll()));
+  static_cast<EngineHost*>(host_.data())->SetCover(page);
+}
+
+void EngineWebView::Uncover() {
+  loadedOnce_ = true;
+  if (!cover_) return;
+  if (host_) static_cast<EngineHost*>(host_.data())->SetCover(nullptr);
+  cover_->deleteLater();
+  cover_ = nullptr;
 }
 
 void EngineWebView::LoadHtml(const CString& html, const CString& baseUrl) {

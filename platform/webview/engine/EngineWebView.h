@@ -6,7 +6,10 @@
 // Security: no plug-ins, no pop-up windows, unknown schemes are refused (never handed to the
 // desktop), remote pages never reach file:// resources. Built only with the web engine.
 // The engine starts when the view's window first shows: what the program asks of a page before
-// that (loads, scripts) waits and runs then, in its order.
+// that (loads, scripts) waits and runs then, in its order. Until the engine has loaded its first
+// page (its start takes seconds), a local page asked for (the busy page) is shown in its place by
+// the plain text renderer, so the window never stands empty and white meanwhile.
+// Every request asks for the interface language (RequestAcceptLanguage).
 #pragma once
 
 #include <QObject>
@@ -20,6 +23,7 @@
 
 #include "platform/webview/WebView.h"
 
+class QUrl;
 class QWebEngineView;
 class QWidget;
 class QWebChannel;
@@ -78,14 +82,19 @@ class EngineWebView : public IWebView {
   void Evaluate(const QString& js, std::function<void(const QVariant&)> done);
   // Puts the engine view into the host and runs what waited for it.
   void Start();
+  // Until the engine's first page: the local page at `url` drawn in its place.
+  void CoverWith(const QUrl& url);
+  void Uncover();
 
   HWND hwnd_ = nullptr;
   QPointer<QWidget> host_;  // the view's place in its window, owned by the window once made
   QPointer<QWebEngineView> view_;
   EngineWebPage* page_ = nullptr;  // owned by view_
   EngineBridge* bridge_ = nullptr;  // owned by view_'s channel parent
+  QPointer<QWidget> cover_;  // the stand-in page while the engine starts
   bool silent_ = false;
   bool complete_ = false;
+  bool loadedOnce_ = false;  // the engine finished a page
   std::vector<std::function<void()>> waiting_;  // asked before the engine started
   QString waitingUrl_;                          // the address the waiting load goes to
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

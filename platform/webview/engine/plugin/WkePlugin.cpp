@@ -4,16 +4,22 @@
 // drops the views and a later "initialise" works again.
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWidget>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "platform/win/RequestLanguage.h"
 #include "platform/win/qt/Wnd.h"
 
 #define WKE_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The program's language for web requests, when the program that loads the plug-in has it.
+std::string RequestAcceptLanguage() __attribute__((weak));
 
 namespace {
 
@@ -42,6 +48,13 @@ WKE_EXPORT void wkeInitializeEx(const void*) {}
 WKE_EXPORT void* wkeCreateWebWindow(int, HWND parent, int x, int y, int width, int height) {
   QWidget* host = WidgetOfWindow(parent);
   if (!host) return nullptr;
+  // The pages ask in the interface language (the trade record is often the first page of a run:
+  // the profile learns it before the page is made).
+  if (RequestAcceptLanguage) {
+    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    const QString language = QString::fromStdString(RequestAcceptLanguage());
+    if (!language.isEmpty() && profile->httpAcceptLanguage() != language) profile->setHttpAcceptLanguage(language);
+  }
   auto* view = new QWebEngineView(host);
   auto* page = new WkePage(view);
   QWebEngineSettings* s = page->settings();
