@@ -19,7 +19,6 @@
 #include "shell/app/HotKeys.h"
 #include "chartwnd/TradeWndEx.h"
 #include "controls/grid/InPlaceEdit.h"
-#include "controls/grid/InPlaceList.h"
 #include "intraday/FullFenBiWnd.h"
 #include "quoteboard/TradeCell.h"
 #include "trading/TradeData.h"

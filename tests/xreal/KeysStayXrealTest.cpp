@@ -29,6 +29,8 @@ constexpr int kStayWizardEditId = 15001;  // the keyboard wizard's edit
 constexpr int kStayProductListId = 5103;  // a chart's title bar: its product
 constexpr int kStayModeListId = 5104;     // its display mode (a K-line chart's)
 constexpr int kStayPeriodListId = 5105;   // its period, or the display mode of another chart
+constexpr int kStayTradePanelButtonId = 10015;  // the title bar's "T": floats the order panel
+constexpr int kStayDockButtonId = 20002;        // the floating order panel's dock button
 
 // The products as the first-run language (traditional Chinese) names them.
 const QString kStaySilver = QString::fromUtf8("現貨白銀");
@@ -256,6 +258,23 @@ class KeysStayXreal : public XrealTest {
     return ask > 0 && std::fabs(shown - ask) <= ask * 0.003;
   }
 
+  // The share of light points over the chart's screen `screen` as the user sees it now.
+  double LightShare(const UiLayout& l, const QString& screen) {
+    const UiWindow* s = l.ByHwnd(screen);
+    std::optional<QPoint> origin = s ? X().Origin(s->Xid()) : std::nullopt;
+    if (!s || !origin) return 0;
+    const QRect area = s->Rect().translated(*origin);
+    const QImage shot = X().Screen();
+    int light = 0, all = 0;
+    for (int y = area.top(); y < area.bottom(); y += 7)
+      for (int x = area.left(); x < area.right(); x += 7) {
+        if (!shot.valid(x, y)) continue;
+        ++all;
+        if (qGray(shot.pixel(x, y)) > 200) ++light;
+      }
+    return all ? double(light) / all : 0;
+  }
+
   // Clicks into the middle of a chart's screen and waits until it takes the keys.
   void ClickIntoChart(const QString& screen) {
     std::optional<UiLayout> l = Term().Layout();
@@ -350,7 +369,10 @@ TEST_F(KeysStayXreal, APickReachesTheChartAndTheTickPaneAndAStyleKeepsIt) {
   l = Term().WaitFor([](const UiLayout& now) { return !Charts(now).empty() && Charts(now).front().product == "Spot Gold"; }, 20s);
   ASSERT_TRUE(l) << "the chart left gold with the language";
   ASSERT_TRUE(ChooseMenu({"System"}, {{"Style"}, {"White-Black"}})) << "no style in the System menu";
-  Term().WaitFor([](const UiLayout&) { return false; }, 3s);  // whatever the style change brings comes within it
+  // The style is on once the chart is drawn light; whatever it does to the product it does by then
+  // (the products would have changed before the chart took the new colours).
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return LightShare(now, screen) > 0.5; }, 30s))
+      << "the chart was not drawn in the light style";
   l = Term().Layout();
   ASSERT_TRUE(l);
   EXPECT_TRUE(both("Spot Gold", "XAUUSD")(*l)) << "after the style the chart shows " << Charts(*l).front().product.toStdString()
@@ -441,21 +463,31 @@ TEST_F(KeysStayXreal, APickReachesTheChartsOfAPageWithQuoteCards) {
 // Escape closes the dialog.
 TEST_F(KeysStayXreal, ADialogOpenedOverTheFloatingOrderPanelTakesTheKeys) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  const auto panelButton = [](const UiLayout& now) {
-    return now.Find([](const UiWindow& w) { return w.Id() == 20002 && w.Visible(); });
+  // The floating window's dock button (the docked panel's float button has the same id).
+  const auto floatingPanel = [](const UiLayout& now) -> const UiWindow* {
+    const UiWindow* b = now.Find([&](const UiWindow& w) {
+      const UiWindow* top = w.Id() == kStayDockButtonId && w.Visible() ? now.ByHwnd(w.Parent()) : nullptr;
+      return top && !top->Child() && top->Visible();
+    });
+    return b ? now.ByHwnd(b->Parent()) : nullptr;
   };
-  // The order panel floats and takes the keys.
-  ASSERT_NO_FATAL_FAILURE(ClickSpot("toolbar:51054", [&](const UiLayout& now) {
-    const UiWindow* b = panelButton(now);
-    const UiWindow* top = b ? now.ByHwnd(b->Parent()) : nullptr;
-    return top && !top->Child() && now.active == top->Hwnd() && X().KeyboardFocusRelated(top->Xid());
-  }, "the order panel did not float with the keys"));
+  // The title bar's "T" floats the docked order panel, which takes the keys.
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return Shown(now, kStayTradePanelButtonId) != nullptr; }, 20s);
+  ASSERT_TRUE(l) << "no order-panel button on the title bar";
+  std::optional<QPoint> at = Term().Centre(*Shown(*l, kStayTradePanelButtonId));
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* top = floatingPanel(now);
+    return top && now.active == top->Hwnd() && OnScreen(top->Xid()) && X().KeyboardFocusRelated(top->Xid());
+  }, 30s);
+  ASSERT_TRUE(l) << "the order panel did not float with the keys";
   Term().Shot("1-floating-order-panel");
   const auto productDialog = [](const UiLayout& now) {
     return now.Find([](const UiWindow& w) { return !w.Child() && w.Visible() && w.Text() == QString::fromUtf8("選擇商品"); });
   };
   ASSERT_NO_FATAL_FAILURE(ClickSpot("toolbar:33244", [&](const UiLayout& now) { return productDialog(now) != nullptr; }, "no product dialog"));
-  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+  l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* d = productDialog(now);
     return d && now.active == d->Hwnd() && TakesKeys(now, now.focus) && X().KeyboardFocusRelated(d->Xid());
   }, 20s);
