@@ -479,7 +479,10 @@ TEST_F(KeysStayXreal, ADialogOpenedOverTheFloatingOrderPanelTakesTheKeys) {
   X().Click(*at);
   l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* top = floatingPanel(now);
-    return top && now.active == top->Hwnd() && OnScreen(top->Xid()) && X().KeyboardFocusRelated(top->Xid());
+    // Placed as a floating window (it shows first at the width it had docked, then takes its own).
+    const std::optional<QRect> placed = top ? X().Geometry(top->Xid()) : std::nullopt;
+    return top && now.active == top->Hwnd() && OnScreen(top->Xid()) && X().KeyboardFocusRelated(top->Xid()) && placed &&
+           placed->width() < X().Width() * 9 / 10;
   }, 30s);
   ASSERT_TRUE(l) << "the order panel did not float with the keys";
   Term().Shot("1-floating-order-panel");
