@@ -1,10 +1,10 @@
-// What a trader types stays where he types it, on a real X display under a window manager, keys
-// sent through the X server at a person's pace: numbers typed into the tick panel's lots and points
-// boxes and a quote card's lots box stay in them (a refused key shows the tip and the keys after it
-// go on), the keyboard wizard opens over none of them and the broker books the lots typed; a code
-// picked in the wizard reaches the chart and the tick pane beside it, on the default page and on a
-// page with quote cards; a style change keeps the product; a dialog opened while the floating order
-// panel has the keyboard gets it.
+// What a trader types stays where he types it, on a real X display with and without a window
+// manager, keys sent through the X server at a person's pace: numbers typed into the tick panel's
+// lots and points boxes and a quote card's lots box stay in them (a refused key shows the tip and
+// the keys after it go on), the keyboard wizard opens over none of them and the broker books the
+// lots typed; a code picked in the wizard reaches the chart and the tick pane beside it, on the
+// default page and on a page with quote cards; a style change keeps the product; a dialog opened
+// while the floating order panel has the keyboard gets it.
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
@@ -38,11 +38,12 @@ const QString kStayGold = QString::fromUtf8("現貨黃金");
 
 bool StaySpotNamed(const QJsonObject& s, const char* name) { return s["name"].toString() == name; }
 
-class KeysStayXreal : public XrealTest {
+// With a window manager (openbox), as a trader's desktop has, and without one.
+class KeysStayXreal : public XrealTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     XrealTest::SetUp();
-    if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+    if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
   }
 
   static bool WizardShown(const UiLayout& l) {
@@ -290,7 +291,7 @@ class KeysStayXreal : public XrealTest {
 
 // The tick panel's lots and points boxes and a quote card's lots box keep what is typed into them;
 // the lots typed are the lots a double click on the buy button books.
-TEST_F(KeysStayXreal, TypedNumbersStayInTheirBoxesAndTheLotsTyped) {
+TEST_P(KeysStayXreal, TypedNumbersStayInTheirBoxesAndTheLotsTyped) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(TradeByDoubleClick());
   Term().Shot("1-double-click-trading");
@@ -334,7 +335,7 @@ TEST_F(KeysStayXreal, TypedNumbersStayInTheirBoxesAndTheLotsTyped) {
 
 // On the default page a code picked in the wizard reaches the chart and the tick pane beside it
 // (its title and its buy price); a style change keeps the product on both.
-TEST_F(KeysStayXreal, APickReachesTheChartAndTheTickPaneAndAStyleKeepsIt) {
+TEST_P(KeysStayXreal, APickReachesTheChartAndTheTickPaneAndAStyleKeepsIt) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return Charts(now).size() == 1 && Spot(now, "trade-title"); }, 60s);
   ASSERT_TRUE(l) << "no chart and tick pane on the default page";
@@ -382,7 +383,7 @@ TEST_F(KeysStayXreal, APickReachesTheChartAndTheTickPaneAndAStyleKeepsIt) {
 
 // On a page the trader built, quote cards on top and a tick chart and an intraday chart below
 // (none of them linked), a code picked over the intraday chart reaches both charts.
-TEST_F(KeysStayXreal, APickReachesTheChartsOfAPageWithQuoteCards) {
+TEST_P(KeysStayXreal, APickReachesTheChartsOfAPageWithQuoteCards) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return Charts(now).size() == 1; }, 60s));
   const QString charts = QString::fromUtf8("圖表");
@@ -461,7 +462,7 @@ TEST_F(KeysStayXreal, APickReachesTheChartsOfAPageWithQuoteCards) {
 
 // The floating order panel has the keyboard; the product dialog the tool bar opens takes it:
 // Escape closes the dialog.
-TEST_F(KeysStayXreal, ADialogOpenedOverTheFloatingOrderPanelTakesTheKeys) {
+TEST_P(KeysStayXreal, ADialogOpenedOverTheFloatingOrderPanelTakesTheKeys) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   // The floating window's dock button (the docked panel's float button has the same id).
   const auto floatingPanel = [](const UiLayout& now) -> const UiWindow* {
@@ -499,6 +500,9 @@ TEST_F(KeysStayXreal, ADialogOpenedOverTheFloatingOrderPanelTakesTheKeys) {
   X().Key("Escape");
   EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return productDialog(now) == nullptr; }, 20s)) << "Escape did not close the dialog";
 }
+
+std::string KeysStayWindowManagerName(const ::testing::TestParamInfo<bool>& i) { return i.param ? "Openbox" : "NoWindowManager"; }
+INSTANTIATE_TEST_SUITE_P(, KeysStayXreal, ::testing::Values(false, true), KeysStayWindowManagerName);
 
 }  // namespace
 }  // namespace xreal
