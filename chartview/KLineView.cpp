@@ -799,6 +799,17 @@ void CKLineView::OnLinkage() {
 
 void CKLineView::OnTitleProductRequest(const std::string&) {}
 
+void CKLineView::UpdateCaptionButtons() {
+  OnSkinChanged();
+  // A new look reaches the whole screen at once: a price line painted before the chart takes the
+  // new colours would otherwise land on the old background.
+  if (m_screen.m_hWnd) {
+    CRect all;
+    m_screen.GetClientRect(&all);
+    m_screen.InvalidateLayerRect(0, all);
+  }
+}
+
 void CKLineView::OnSkinChanged() {
   // The command layer runs the whole skin update (palette and drawn lines among its steps).
   if (IKLineViewCommands* commands = GetKLineViewCommands()) {

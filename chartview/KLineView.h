@@ -84,8 +84,8 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   int GetSaveSize() override;
   // At most once in 5000 ms: reloads the current chart's data (0 when too early, else 1).
   BOOL OnPeriodicQuery() override;
-  // The skin update (through the view's command layer).
-  void UpdateCaptionButtons() override { OnSkinChanged(); }
+  // The skin update (through the view's command layer); the whole chart is drawn again.
+  void UpdateCaptionButtons() override;
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

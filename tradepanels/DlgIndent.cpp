@@ -25,6 +25,7 @@
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/DC.h"
+#include "platform/win/qt/UiProbe.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/panes/PaneManager.h"
@@ -113,7 +114,10 @@ CDlgIndent::~CDlgIndent() {
     data->SubscribeMarket(true);
   }
   Clear();
-  if (m_hWnd) DestroyWindow();
+  if (m_hWnd) {
+    CUiProbe::SetSpotSource(m_hWnd, nullptr);
+    DestroyWindow();
+  }
 }
 
 void CDlgIndent::RegisterTemplates() {
@@ -237,6 +241,15 @@ BOOL CDlgIndent::OnInitDialog() {
     ::SetWindowLongW(page, GWL_STYLE, style);
   }
   RestoreFloatSize();
+  // The account line as painted: "account-label:<n>" and "account-value:<n>" with their rows.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    for (int n = 0; n < IndentLayout::kAccountRows; ++n) {
+      spots.push_back({"account-label:" + std::to_string(n), m_rcAccountLabels[n], m_strDrawnAccountLabels[n]});
+      spots.push_back({"account-value:" + std::to_string(n), m_rcAccountValues[n], m_strDrawnAccountValues[n]});
+    }
+    return spots;
+  });
   return TRUE;
 }
 
@@ -512,6 +525,7 @@ void CDlgIndent::DrawAccountLine(CDC* dc) {
     dc->SetTextColor(text);
     CRect labelRect = m_rcAccountLabels[n];
     dc->DrawText(label, &labelRect, format);
+    m_strDrawnAccountLabels[n] = label;
     dc->SelectObject(&m_fontAccountValue);
     const bool masked = m_nAccountHide == 1;
     COLORREF colour = text;
@@ -519,7 +533,8 @@ void CDlgIndent::DrawAccountLine(CDC* dc) {
     if (n == 6) colour = m_clrProfit;
     dc->SetTextColor(masked ? kMaskedColour : colour);
     CRect valueRect = m_rcAccountValues[n];
-    dc->DrawText(masked ? CString(u"******") : m_strAccount[n], &valueRect, format);
+    m_strDrawnAccountValues[n] = masked ? CString(u"******") : m_strAccount[n];
+    dc->DrawText(m_strDrawnAccountValues[n], &valueRect, format);
     dc->SelectObject(old);
   }
 }

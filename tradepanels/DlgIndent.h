@@ -370,6 +370,10 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   CString m_strAccount[IndentLayout::kAccountRows];
   CRect m_rcAccountLabels[IndentLayout::kAccountRows];
   CRect m_rcAccountValues[IndentLayout::kAccountRows];
+  // The label and value texts of the account line as its last painting drew them (masked values
+  // as their stars), offered to a driver outside the program.
+  CString m_strDrawnAccountLabels[IndentLayout::kAccountRows];
+  CString m_strDrawnAccountValues[IndentLayout::kAccountRows];
   CPngButtonEx m_btnAccountHide;  // 5007
   CPngButtonEx m_btnDeposit;      // 5008
   COLORREF m_clrEquity = 0;

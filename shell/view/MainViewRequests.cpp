@@ -292,6 +292,28 @@ BOOL CMainView::ApplyRecordToAll(BusinessWndLayoutRecord* record, IBusinessWnd* 
   return taken;
 }
 
+BOOL CMainView::ApplyPickedProduct(BusinessWndLayoutRecord* record, IBusinessWnd* sender) {
+  if (!record || !IsPageWindow(sender)) return FALSE;
+  // Every window of the page that shows a product: the trader reads the product on the chart and
+  // trades it in the tick view's panel beside it, so they never part.
+  std::vector<IBusinessWnd*> windows;
+  CollectBusinessWnds(m_pRoot, kBusinessKindKLine, windows);
+  CollectBusinessWnds(m_pRoot, kBusinessKindTickView, windows);
+  IBusinessWnd* lastChart = nullptr;
+  bool senderTook = false;
+  for (IBusinessWnd* wnd : windows) {
+    if (!CBusinessLayout::GiveProduct(wnd, *record)) continue;
+    senderTook = senderTook || wnd == sender;
+    if (wnd->GetKind() == kBusinessKindKLine) lastChart = wnd;
+  }
+  if (const int code = record->Get(28)) m_nLastProduct = code;
+  // A maximized window that shows no product (a quote board) gives the page to a chart that does.
+  if (sender == m_layout.m_pMaximized && !senderTook && lastChart) m_layout.SetMaximizedWindow(lastChart);
+  SyncFromLayout();
+  FreeLayoutRecord(record);
+  return TRUE;
+}
+
 void CMainView::ReloadAllChartProducts() {
   std::vector<IBusinessWnd*> charts;
   CollectChartWindows(charts);

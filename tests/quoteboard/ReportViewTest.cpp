@@ -358,6 +358,22 @@ TEST_F(ReportViewTest, Kind26RestoresTheScrollThreeSecondsLaterAndTellsTheMainVi
   SetMainViewInstance(nullptr);
 }
 
+// A new look (the style, a maximized board) repaints the board: the linked windows keep the
+// products they show. Showing the tab again hands its selected row on, as before.
+TEST_F(ReportViewTest, ANewLookKeepsTheLinkedWindowsProducts) {
+  Make();
+  SelectTab(1);
+  BoardGrid().SelectRow(1);
+  PumpMessages();
+  shell.shown.clear();
+  view->UpdateCaptionButtons();
+  PumpMessages();
+  EXPECT_EQ(shell.shown, std::vector<int>{}) << "a new look showed the board's row in the linked windows";
+  view->SendMessage(CReportView::kTabChanged, WPARAM(1), 0);
+  PumpMessages();
+  EXPECT_EQ(shell.shown, std::vector<int>{FakeTrading::Code("XAUUSD")});
+}
+
 TEST_F(ReportViewTest, PeriodicQueryRefreshesAtMostOncePer5000Ms) {
   Make();
   SelectTab(1);
