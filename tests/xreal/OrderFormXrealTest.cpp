@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "XrealKit.h"
 #include "demoserver/Broker.h"
@@ -195,30 +194,26 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
   ASSERT_NO_FATAL_FAILURE(FocusAndEmpty(kOrderFormLotsId));
   X().Type("1");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return BoxText(now, kOrderFormPriceId) == QString::fromStdString(typed); }, 10s));
-  // The first click sends; the second comes as soon as the result page shows, well within the
-  // double-click interval when the broker answers at once.
+  // A double click on the confirm, as a hand gives it: the first click sends, the second reaches
+  // the program while the order is on its way or its result page shows.
   const QString formLabel = l->Control(dialogHwnd, kOrderFormConfirmId)->Text();
-  const auto first = std::chrono::steady_clock::now();
-  X().Click(*confirmAt);
-  while (BrokerOrders().empty() && std::chrono::steady_clock::now() - first < 30s) std::this_thread::sleep_for(5ms);
-  std::this_thread::sleep_for(30ms);  // the answer on its way to the terminal
-  const bool within = std::chrono::steady_clock::now() - first < 400ms;
-  X().Click(*confirmAt);
+  X().DoubleClick(*confirmAt);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerOrders().empty(); }, 30s)) << "no order at the broker";
-  Term().WaitFor([](const UiLayout&) { return false; }, 2000ms);
+  // The result page, once the answer is in: its first button sits where the confirm was.
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* button = now.Control(dialogHwnd, kOrderFormConfirmId);
+    return button && button->Visible() && button->Text() != formLabel;
+  }, 30s);
+  EXPECT_TRUE(l) << "the double click left the form on the screen, not the order's result";
+  // The program took the double click's input long before its answer came (the send waits for
+  // its timer): the page it shows now is the one the double click leaves. It still shows in the
+  // next answer (a second send would have put the progress in its place) and one order left.
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* button = l->Control(dialogHwnd, kOrderFormConfirmId);
+  EXPECT_TRUE(button && button->Visible() && button->Text() != formLabel) << "the result page did not stay";
   EXPECT_EQ(BrokerOrders().size(), 1u) << "the double click placed more than one order";
   EXPECT_EQ(OrderRequests(), 1u);
-  // Within the system's double-click interval (500 ms) the second click leaves the result page as
-  // it is; a slower one is a click of its own (it brings the form back) and is not judged here.
-  if (within) {
-    l = Term().Layout();
-    ASSERT_TRUE(l);
-    const UiWindow* button = l->Control(dialogHwnd, kOrderFormConfirmId);
-    ASSERT_NE(button, nullptr);
-    EXPECT_NE(button->Text(), formLabel) << "the second click brought the form back";
-  } else {
-    std::cout << "the broker answered after 400 ms: the second click was one of its own\n";
-  }
   Term().Shot("3-double-click");
 }
 

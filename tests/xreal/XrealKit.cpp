@@ -92,6 +92,15 @@ std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& drop
 
 }  // namespace
 
+bool WaitUntil(const std::function<bool()>& holds, std::chrono::milliseconds bound) {
+  for (const auto until = std::chrono::steady_clock::now() + bound;;) {
+    if (holds()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    struct timespec pause{0, 20 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 std::string ShotFolder() {
   const std::string dir = BuildDir() + "/test-output/xreal";
   fs::create_directories(dir);
@@ -251,6 +260,15 @@ void XServer::Click(QPoint p, int button) {
   MoveTo(p);
   Press(button);
   Release(button);
+}
+
+void XServer::DoubleClick(QPoint p, int button) {
+  MoveTo(p);
+  for (int i = 0; i < 2; ++i) {
+    XTestFakeButtonEvent(dpy_, unsigned(button), True, CurrentTime);
+    XTestFakeButtonEvent(dpy_, unsigned(button), False, CurrentTime);
+  }
+  XSync(dpy_, False);
 }
 
 void XServer::Key(const char* keysym, bool shift) {
@@ -452,6 +470,43 @@ bool XServer::StackedAbove(unsigned long upper, unsigned long lower) {
   }
   if (children) XFree(children);
   return ia >= 0 && ib >= 0 && ia > ib;
+}
+
+std::vector<unsigned long> XServer::ShownTopLevels() {
+  const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+  const auto hasState = [&](Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(dpy_, w, wmState, 0, 0, False, AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+                     type != None;
+    if (data) XFree(data);
+    return has;
+  };
+  // The client window inside a window manager's frame: the first descendant with WM_STATE.
+  std::function<Window(Window)> client = [&](Window w) -> Window {
+    if (hasState(w)) return w;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) found = client(children[i]);
+    if (children) XFree(children);
+    return found;
+  };
+  std::vector<unsigned long> out;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &count)) return out;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable || a.override_redirect) continue;
+    if (const Window c = client(children[i])) out.push_back(c);
+    else if (a.c_class == InputOutput) out.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return out;
 }
 
 void XServer::CloseWindow(unsigned long xid) {
@@ -836,6 +891,74 @@ bool XrealTest::TakesKeys(const UiLayout& now, const QString& hwnd) {
   if (now.focus != hwnd) return false;
   const UiWindow* w = now.ByHwnd(hwnd);
   return w && w->Xid() != 0 && X().KeyboardFocusRelated(w->Xid());
+}
+
+bool XrealTest::WaitDrawn(const QRect& area, const QImage& before, double share, std::chrono::milliseconds bound) {
+  const QRect r = area.intersected(QRect(0, 0, X().Width(), X().Height())).intersected(before.rect());
+  if (r.isEmpty()) return false;
+  // Most of the area is no longer what was there before.
+  const auto drawn = [&](const QImage& now) {
+    long changed = 0;
+    for (int y = 0; y < r.height(); ++y)
+      for (int x = 0; x < r.width(); ++x)
+        changed += (now.pixel(x, y) | 0xFF000000u) != (before.pixel(r.left() + x, r.top() + y) | 0xFF000000u);
+    return double(changed) > share * double(r.width()) * double(r.height());
+  };
+  std::optional<QImage> last;
+  return Term().WaitFor([&](const UiLayout&) {
+    const QImage now = X().Screen().copy(r);
+    const bool steady = last && *last == now;
+    last = now;
+    return steady && drawn(now);
+  }, bound).has_value();
+}
+
+bool XrealTest::WaitManagerSettled(std::chrono::milliseconds bound) {
+  if (!wm_.Running()) return true;
+  Display* dpy = X().Dpy();
+  // A window of the test's own, never mapped: the manager sets its frame extents when asked, after
+  // whatever it had to do before.
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  const Window probe = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                     CWEventMask, &attributes);
+  const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = probe;
+  e.xclient.message_type = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
+  e.xclient.format = 32;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  XSync(dpy, False);
+  const auto hasExtents = [&] {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(dpy, probe, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+                     type == XA_CARDINAL && count == 4;
+    if (data) XFree(data);
+    return has;
+  };
+  bool answered = false;
+  for (const auto until = std::chrono::steady_clock::now() + bound; !(answered = hasExtents()) && std::chrono::steady_clock::now() < until;) {
+    // The answer comes as a property change of the window: wait for the connection to have news.
+    pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+    ::poll(&p, 1, 50);
+    while (XPending(dpy)) XNextEvent(dpy, &e);
+  }
+  XDestroyWindow(dpy, probe);
+  XSync(dpy, False);
+  return answered;
+}
+
+bool XrealTest::StartBuiltProgram(Child& child, const std::string& name, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{BuildDir() + "/bin/" + name};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = EnvironmentWithout({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  env.push_back("DISPLAY=" + X().Name());
+  return child.Start(argv, env, ShotFolder() + "/" + name + "-" + std::to_string(::getpid()) + ".out");
 }
 
 bool XrealTest::OnScreen(unsigned long xid) { return X().Viewable(xid, wm_.Running()); }
