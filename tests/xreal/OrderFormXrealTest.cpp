@@ -1,10 +1,12 @@
 // The order form on a real X display under a window manager, driven with the real pointer and
 // keys: a key the lots box refuses shows the tip naming what it takes and changes nothing else;
 // an error box of the form is modal to it (the lots box and the confirm behind it take nothing,
-// and no order leaves); a real double click on a pending order's confirm places one order.
+// and no order leaves); a real double click on a pending order's confirm places one order, and a
+// slower one whose second click lands on the result page leaves that page as it is.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 
 #include "XrealKit.h"
 #include "demoserver/Broker.h"
@@ -16,6 +18,10 @@ namespace {
 constexpr int kOrderFormConfirmId = 1362;    // the order dialog's confirm button
 constexpr int kOrderFormLotsId = 1338;       // its lots box
 constexpr int kOrderFormPriceId = 1557;      // its price box (the pending price)
+constexpr int kOrderFormSecondId = 1363;     // the button beside the confirm
+// The program's double-click interval: a second click within it of one that sent an order places
+// nothing.
+constexpr auto kOrderFormDoubleClickInterval = 500ms;
 
 class OrderFormXreal : public XrealTest {
  protected:
@@ -194,10 +200,11 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
   ASSERT_NO_FATAL_FAILURE(FocusAndEmpty(kOrderFormLotsId));
   X().Type("1");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return BoxText(now, kOrderFormPriceId) == QString::fromStdString(typed); }, 10s));
-  // A double click on the confirm, as a hand gives it: the first click sends, the second reaches
-  // the program while the order is on its way or its result page shows.
+  // A quick double click on the confirm, as a hand gives it: the first click sends; the second
+  // reaches the program while the order waits for its send.
   const QString formLabel = l->Control(dialogHwnd, kOrderFormConfirmId)->Text();
   X().DoubleClick(*confirmAt);
+  ASSERT_TRUE(WaitInputTaken()) << "the program did not take the double click";
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerOrders().empty(); }, 30s)) << "no order at the broker";
   // The result page, once the answer is in: its first button sits where the confirm was.
   l = Term().WaitFor([&](const UiLayout& now) {
@@ -205,9 +212,9 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
     return button && button->Visible() && button->Text() != formLabel;
   }, 30s);
   EXPECT_TRUE(l) << "the double click left the form on the screen, not the order's result";
-  // The program took the double click's input long before its answer came (the send waits for
-  // its timer): the page it shows now is the one the double click leaves. It still shows in the
-  // next answer (a second send would have put the progress in its place) and one order left.
+  // The program took the double click before its answer came: the page it shows now is the one
+  // the double click leaves. It still shows in the next answer (a second send would have put the
+  // progress in its place) and one order left.
   l = Term().Layout();
   ASSERT_TRUE(l);
   const UiWindow* button = l->Control(dialogHwnd, kOrderFormConfirmId);
@@ -215,6 +222,58 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
   EXPECT_EQ(BrokerOrders().size(), 1u) << "the double click placed more than one order";
   EXPECT_EQ(OrderRequests(), 1u);
   Term().Shot("3-double-click");
+
+  // 4. A slower double click on a market order's confirm: its second click comes once the result
+  // page shows, within the double-click interval, and lands on the page's first button, which would
+  // bring the form back for a second order. The page stays and no second order leaves. (Within the
+  // toolkit's own pairing interval the button gets the second press as a double click, which it
+  // leaves alone; after it, as a click, which the form's guard leaves alone.)
+  const UiWindow* second = l->Control(dialogHwnd, kOrderFormSecondId);
+  ASSERT_TRUE(second && second->Visible());
+  at = Term().Centre(*second);
+  ASSERT_TRUE(at);
+  X().Click(*at);  // the result page's second button puts the dialog away
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = now.ByHwnd(dialogHwnd);
+    return !d || !d->Visible();
+  }, 20s)) << "the result page's second button left the dialog up";
+  l = Term().WaitFor([&](const UiLayout& now) { return FindGoldBuyPriceCell(now).has_value(); });
+  ASSERT_TRUE(l);
+  at = SpotPoint(*FindGoldBuyPriceCell(*l));
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = now.ByHwnd(dialogHwnd);
+    return d && d->Visible() && OnScreen(d->Xid());
+  }, 20s)) << "the order dialog did not open again";
+  ASSERT_NO_FATAL_FAILURE(FocusAndEmpty(kOrderFormLotsId));
+  X().Type("1");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return BoxText(now, kOrderFormLotsId) == "1"; }, 10s));
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const QString marketLabel = l->Control(dialogHwnd, kOrderFormConfirmId)->Text();
+  const auto resultShown = [&](const UiLayout& now) {
+    const UiWindow* b = now.Control(dialogHwnd, kOrderFormConfirmId);
+    return b && b->Visible() && b->Text() != marketLabel;
+  };
+  const std::optional<std::chrono::milliseconds> gap = X().DoubleClickWhen(*confirmAt, [&] {
+    const std::optional<UiLayout> now = Term().Layout(5s);
+    return now && resultShown(*now);
+  }, kOrderFormDoubleClickInterval);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerPositions().empty(); }, 30s)) << "no position at the broker";
+  if (gap) {
+    std::cout << "the second click came " << gap->count() << " ms after the first\n";
+    // The result page showed before the second click was sent.
+    ASSERT_TRUE(WaitInputTaken()) << "the program did not take the second click";
+    l = Term().Layout();
+    ASSERT_TRUE(l);
+    EXPECT_TRUE(resultShown(*l)) << "the second click brought the form back";
+    EXPECT_EQ(BrokerPositions().size(), 1u) << "the slow double click placed more than one order";
+    EXPECT_EQ(OrderRequests(), 2u) << "the pending order's and the market order's requests only";
+    Term().Shot("4-slow-double-click");
+  } else {
+    std::cout << "the result page came after the double-click interval: the second click was not sent\n";
+  }
 }
 
 }  // namespace

@@ -271,6 +271,24 @@ void XServer::DoubleClick(QPoint p, int button) {
   XSync(dpy_, False);
 }
 
+std::optional<std::chrono::milliseconds> XServer::DoubleClickWhen(QPoint p, const std::function<bool()>& ready,
+                                                                    std::chrono::milliseconds interval) {
+  MoveTo(p);
+  const auto first = std::chrono::steady_clock::now();
+  XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+  XSync(dpy_, False);
+  bool held = false;
+  while (!(held = ready()) && std::chrono::steady_clock::now() - first < interval) {
+  }
+  const auto second = std::chrono::steady_clock::now();
+  if (!held || second - first >= interval) return std::nullopt;
+  XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+  XSync(dpy_, False);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(second - first);
+}
+
 void XServer::Key(const char* keysym, bool shift) {
   const KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(keysym));
   const KeyCode shiftCode = XKeysymToKeycode(dpy_, XK_Shift_L);
@@ -913,6 +931,14 @@ bool XrealTest::WaitDrawn(const QRect& area, const QImage& before, double share,
   }, bound).has_value();
 }
 
+bool XrealTest::WaitInputTaken(std::chrono::milliseconds bound) {
+  constexpr int kMiddle = 0x4;  // Qt::MiddleButton
+  X().Press(2);
+  const bool held = Term().WaitFor([](const UiLayout& now) { return (now.buttons & kMiddle) != 0; }, bound).has_value();
+  X().Release(2);
+  return held && Term().WaitFor([](const UiLayout& now) { return (now.buttons & kMiddle) == 0; }, bound).has_value();
+}
+
 bool XrealTest::WaitManagerSettled(std::chrono::milliseconds bound) {
   if (!wm_.Running()) return true;
   Display* dpy = X().Dpy();
@@ -1063,21 +1089,24 @@ std::pair<int, int> CellOf(const QJsonObject& spot) {
 
 std::optional<FoundSpot> FindGoldBuyPriceCell(const UiLayout& l) {
   constexpr int kBuyPriceData = 2;  // the data kind of the board's column of the price a buy pays
-  const std::optional<FoundSpot> gold = FindSpot(l, [](const UiWindow& w, const QJsonObject& s) {
-    return s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString()) && w.Class() == "MFCGridCtrl";
-  });
-  if (!gold) return std::nullopt;
-  const QString board = gold->window->Hwnd();
-  const int row = CellOf(gold->spot).first;
-  int column = -1;
-  for (const QJsonValue& s : gold->window->o["spots"].toArray()) {
-    const QString name = s.toObject()["name"].toString();
-    if (name.startsWith("head:") && name.section(':', 2).toInt() == kBuyPriceData) column = name.section(':', 1, 1).toInt();
+  // The board is the grid with gold in a row and a column of that price (the orders and positions
+  // lists name gold too).
+  for (const UiWindow& w : l.windows) {
+    if (w.Class() != "MFCGridCtrl" || !w.Visible()) continue;
+    int row = -1, column = -1;
+    for (const QJsonValue& v : w.o["spots"].toArray()) {
+      const QJsonObject s = v.toObject();
+      const QString name = s["name"].toString();
+      if (row < 0 && name.startsWith("cell:") && IsGoldName(s["text"].toString())) row = CellOf(s).first;
+      if (name.startsWith("head:") && name.section(':', 2).toInt() == kBuyPriceData) column = name.section(':', 1, 1).toInt();
+    }
+    if (row < 0 || column < 0) continue;
+    const QString board = w.Hwnd();
+    return FindSpot(l, [&](const UiWindow& g, const QJsonObject& s) {
+      return g.Hwnd() == board && s["name"].toString() == QString("cell:%1,%2").arg(row).arg(column);
+    });
   }
-  if (column < 0) return std::nullopt;
-  return FindSpot(l, [&](const UiWindow& w, const QJsonObject& s) {
-    return w.Hwnd() == board && s["name"].toString() == QString("cell:%1,%2").arg(row).arg(column);
-  });
+  return std::nullopt;
 }
 
 std::optional<QPoint> XrealTest::SpotPoint(const FoundSpot& f) {

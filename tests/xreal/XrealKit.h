@@ -78,6 +78,11 @@ class XServer {
   // flushed once, so that they reach the server (and the program) well within any double-click
   // interval, however loaded the machine.
   void DoubleClick(QPoint p, int button = 1);
+  // A slow double click at `p`: the second press and release once `ready` holds, looked at until
+  // `interval` has passed since the first press. The time between the two presses; nullopt when
+  // `ready` did not hold in time (the second click is then not sent).
+  std::optional<std::chrono::milliseconds> DoubleClickWhen(QPoint p, const std::function<bool()>& ready,
+                                                           std::chrono::milliseconds interval);
   void Press(int button);
   void Release(int button);
   // One key by its X key name ("Return", "Tab", "space", "BackSpace", "a"), with Shift when asked.
@@ -327,6 +332,13 @@ class XrealTest : public ::testing::Test {
   // across a turn of the program's event loop (an answer to a layout request), so paints it had
   // queued are done. False when that did not happen within `bound`.
   bool WaitDrawn(const QRect& area, const QImage& before, double share = 0.5, std::chrono::milliseconds bound = 30s);
+  // Waits until the program has taken all the input sent to it so far: the middle button pressed
+  // after that input shows held in its answer (the window system hands input over in order), and
+  // once it is released again the program has gone round its loop once more, so what the input
+  // posted is handled too. The middle button goes where the pointer is: over a button or a
+  // picture it does nothing (over a text box the toolkit may paste). False when that did not
+  // happen within `bound`.
+  bool WaitInputTaken(std::chrono::milliseconds bound = 30s);
   // Waits until the window manager has dealt with every request and event that reached it before
   // the call (it answers a frame-extents request of a window of the test's own); true at once
   // without a window manager. False when it did not answer within `bound`.
