@@ -163,12 +163,16 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
   l = Term().WaitFor([&](const UiLayout& now) { return OwnedBox(now) && OnScreen(OwnedBox(now)->Xid()); }, 20s);
   ASSERT_TRUE(l) << "no error box owned by the dialog";
   const QString boxHwnd = OwnedBox(*l)->Hwnd();
+  const unsigned long boxXid = OwnedBox(*l)->Xid();
   EXPECT_FALSE(l->ByHwnd(dialogHwnd)->Enabled()) << "the dialog takes input behind its box";
+  EXPECT_EQ(X().TransientFor(boxXid), dialogXid) << "the box does not belong to the dialog";
+  EXPECT_TRUE(X().StackedAbove(boxXid, dialogXid)) << "the box lies below the dialog";
+  EXPECT_TRUE(WaitUntil([&] { return X().KeyboardFocusRelated(boxXid); }, 20s)) << "the box has not the keyboard";
   Term().Shot("2-error-box");
   X().Click(*lotsAt);
   X().Type("5");
   X().Click(*confirmAt);
-  Term().WaitFor([](const UiLayout&) { return false; }, 1500ms);
+  ASSERT_TRUE(WaitInputTaken()) << "the program did not take the clicks and the key";
   l = Term().Layout();
   ASSERT_TRUE(l);
   EXPECT_EQ(BoxText(*l, kOrderFormLotsId), "0") << "the lots box took keys behind the box";
@@ -177,17 +181,16 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
   std::size_t boxes = 0;
   for (const UiWindow& w : l->windows) boxes += w.Visible() && !w.Child() && w.Class() == "#32770" && w.Parent() == dialogHwnd;
   EXPECT_EQ(boxes, 1u) << "a second box stacked up";
-  // The box answered with its own button (it holds the keyboard's Return too).
-  const UiWindow* ok = l->Find([&](const UiWindow& w) { return w.Parent() == boxHwnd && w.Visible() && w.Child() && w.Enabled(); });
-  ASSERT_NE(ok, nullptr) << "no button on the box";
-  at = Term().Centre(*ok);
-  ASSERT_TRUE(at);
-  X().Click(*at);
+  // The clicks behind it neither buried the box nor took its keyboard; Return answers it and the
+  // dialog has the keyboard again.
+  EXPECT_TRUE(X().StackedAbove(boxXid, dialogXid)) << "a click on the dialog buried its box";
+  EXPECT_TRUE(X().KeyboardFocusRelated(boxXid)) << "a click on the dialog took the box's keyboard";
+  X().Key("Return");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* b = now.ByHwnd(boxHwnd);
     const UiWindow* d = now.ByHwnd(dialogHwnd);
-    return (!b || !b->Visible()) && d && d->Enabled();
-  }, 20s)) << "the box did not go, or the dialog stayed disabled";
+    return (!b || !b->Visible()) && d && d->Enabled() && X().KeyboardFocusRelated(dialogXid);
+  }, 20s)) << "Return did not answer the box, or the dialog stayed disabled or without the keyboard";
 
   // 3. The pending tab; a buy limit a dollar below the ask; a real double click on the confirm.
   std::optional<QPoint> origin = X().Origin(dialogXid);
