@@ -8,9 +8,11 @@
 #include <QImage>
 #include <QStandardPaths>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "XrealKit.h"
 
@@ -39,8 +41,21 @@ class NoBrowserXreal : public XrealTest {
     }, 20s);
     ASSERT_TRUE(l) << step << ": no message box";
     const UiWindow* box = MessageBox(*l);
-    const std::optional<QRect> g = X().Geometry(box->Xid());
-    ASSERT_TRUE(g);
+    // The box may still be growing to its text or painting over a menu that just closed: judge
+    // the picture once two captures in a row agree (a cut line stays cut, so this hides nothing).
+    std::optional<QRect> g;
+    QImage shot;
+    const auto settleBy = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+      const std::optional<QRect> now = X().Geometry(box->Xid());
+      ASSERT_TRUE(now) << step << ": the box has no geometry";
+      const QImage picture = X().Screen().copy(*now);
+      if (g && *g == *now && picture == shot) break;
+      g = now;
+      shot = picture;
+      if (std::chrono::steady_clock::now() > settleBy) break;
+      std::this_thread::sleep_for(150ms);  // polling the picture, not waiting blind
+    }
     const QRect screen(0, 0, X().Width(), X().Height());
     EXPECT_TRUE(screen.contains(*g)) << step << ": the box leaves the screen";
     if (const std::optional<QPoint> close = X().CloseButton(box->Xid())) {
@@ -48,7 +63,6 @@ class NoBrowserXreal : public XrealTest {
     }
     // No line runs into the box's sides: beside the text the box shows its background only (a
     // line cut by the box's edge leaves its letters there).
-    const QImage shot = X().Screen().copy(*g);
     const QRgb background = shot.pixel(2, 2);
     int marked = 0;
     for (int y = 30; y < shot.height() - 40; ++y)
