@@ -78,8 +78,6 @@ void MakePanelFont(CFont& font, int height, int weight) {
 
 COLORREF DlgIndentPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
-bool DlgIndentLightTheme() { return CUserUsageHabit::GetInstance()->m_nTheme != 0; }
-
 std::unique_ptr<Gdiplus::Image> PngImage(UINT id) {
   Gdiplus::Image* image = nullptr;
   LoadPngResource(id, &image);
@@ -713,6 +711,8 @@ void CDlgIndent::RelabelRows() {
     m_gridProfit.SetItemText(row, 0, ProductShortName(WideToGbk(d->Symbol.Str())));
     m_gridProfit.SetItemText(row, 1, DirectionText(d->direction));
   }
-  for (CtrlDll::CGridCtrl2* totals : {&m_gridSummary[0], &m_gridSummary[3]})
-    if (totals->GetRowCount() > 1) totals->SetItemText(totals->GetRowCount() - 1, 0, LoadTextRes(31396));
+  // The summaries' product rows and their totals rows.
+  RefreshSummaryRowNames(0);
+  RefreshSummaryRowNames(3);
+  RelabelPendingAndDealSummaries();
 }
