@@ -13,9 +13,9 @@
 #include <string>
 
 #include "bench/ChartBenchKit.h"
+#include "chartview/KLineView.h"
 #include "intraday/FenShiWnd.h"
 #include "intraday/TickWnd.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/State.h"
 #include "platform/win/MessageQueue.h"

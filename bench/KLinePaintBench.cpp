@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "chartbase/KLineDataPort.h"
 #include "chartwnd/VirtualScreen.h"
-#include "kline/KLineDataPort.h"
 #include "kline/KLineWnd.h"
 #include "platform/win/MessageQueue.h"
 

@@ -38,6 +38,13 @@ class IChartView {
   virtual BOOL IsBidLineShown() const = 0;
   virtual BOOL IsAveragePriceLineShown() const = 0;
   virtual BOOL IsTradeLineShown() const = 0;
+  // What the chart windows hand to the view that hosts them: Enter's turn to the next chart,
+  // Page Up and Down's previous and next product, the right button's context menu, and Escape
+  // when the chart has nothing of its own to undo.
+  virtual void ToggleChartMode() = 0;
+  virtual void StepProduct(BOOL forward) = 0;
+  virtual void ShowContextMenu() = 0;
+  virtual void LeaveChartByEscape() = 0;
   // The indicators offered on the intraday and on the tick chart.
   virtual std::vector<CString> GetIntradayIndicatorNames() const = 0;
   virtual std::vector<CString> GetTickIndicatorNames() const = 0;

@@ -539,10 +539,10 @@ void CTradeWndEx::Draw(int layer, CDC* dc) {
   DrawEditFrame(dc);
 }
 
-void CTradeWndEx::DrawTitle(CDC* dc) {
-  if (!m_bHasProduct) return;
+CString CTradeWndEx::TitleText() const {
+  if (!m_bHasProduct) return CString();
   CodeDictItem entry;
-  if (!ChartQuotePort().GetOneDict(m_nProductId, &entry)) return;
+  if (!ChartQuotePort().GetOneDict(m_nProductId, &entry)) return CString();
   const int mode = CConfig::GetInstance()->GetSymbolNameMode();
   CString title = mode == 1 ? entry.strNameBig5 : mode == 2 ? entry.strNameEn : entry.strName;
   if (mode == 2) {
@@ -552,6 +552,13 @@ void CTradeWndEx::DrawTitle(CDC* dc) {
       title = ConvertFuturesCode(&converted, entry.strNameEn) ? converted : AfterLastSlash(product->symbol->Name);
     }
   }
+  return title;
+}
+
+void CTradeWndEx::DrawTitle(CDC* dc) {
+  if (!m_bHasProduct) return;
+  const CString title = TitleText();
+  if (title.IsEmpty()) return;
   CFont* old = dc->SelectObject(&m_fontTitle);
   UINT format = DT_SINGLELINE | DT_VCENTER;
   if (dc->GetTextExtent(title).cx <= m_nWidth) format |= DT_CENTER;

@@ -57,6 +57,8 @@ class CTradeWndEx : public CVirtualWnd, public CPriceButtonExEventHandler {
   // The presets' picture by the theme: PNG 586 in the light theme, 637 otherwise.
   virtual void ApplySkin();
   void Layout();
+  // The product's name as the title draws it (by the name mode); empty without a product.
+  CString TitleText() const;
 
   BOOL RefreshQuote(BOOL newRequest);
   void UpdatePriceButtons();

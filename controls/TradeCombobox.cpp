@@ -55,10 +55,9 @@ void CTradeCombobox::Accept(const CString& text) {
 }
 
 void CTradeCombobox::Refuse() {
+  // The box keeps the keyboard: the keys typed after a refused one go on into it.
   ShowRefusalTip();
   RestoreText();
-  EnableWindow(FALSE);
-  EnableWindow(TRUE);
 }
 
 NumberRule CTradeCombobox::Rule() const {
@@ -106,8 +105,6 @@ void CTradeCombobox::OnEditChange() {
       }
       m_strLastValid = rest;
       WriteText(rest);
-      EnableWindow(FALSE);
-      EnableWindow(TRUE);
       NotifyOwner();
       return;
     }

@@ -59,7 +59,7 @@ class CTradeCombobox : public CComboBox {
   // Accepting: the text becomes the last valid one and the owner hears of it.
   void Accept(const CString& text);
   void NotifyOwner();
-  // Refusing: the last valid text comes back, the box is disabled and enabled again, and the tip
+  // Refusing: the last valid text comes back (the caret after it, the focus kept) and the tip
   // under it names what it takes.
   void Refuse();
   // Writes the box's text with m_bSettingText raised.

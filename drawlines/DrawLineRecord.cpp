@@ -1,6 +1,6 @@
 #include "drawlines/DrawLineRecord.h"
 
-#include "kline/ChartStateStream.h"
+#include "chartbase/ChartStateStream.h"
 #include "platform/win/ByteReader.h"
 #include "platform/win/ByteWriter.h"
 #include "platform/win/qt/LogFontBytes.h"

@@ -73,7 +73,25 @@ void LineCoords::Anchor(int x, int y, std::int32_t* time, double* offset, float*
   } else {
     *offset = s != 0 ? (x - m_chart.IndexToX(f)) / s : 0.0;
   }
-  *price = float(m_chart.ValueAtY(m_pane, y));
+  *price = PriceOfRow(y);
+}
+
+float LineCoords::PriceOfRow(int y) const {
+  const float value = float(m_chart.ValueAtY(m_pane, y));
+  int row = 0;
+  if (!std::isfinite(value) || !m_chart.PriceToY(value, m_pane, &row) || row == y) return value;
+  // The row's value held in a float lies up to half a float step off the row's edge (at 2350 a
+  // step is 0.00024, a tenth of a row on a tight scale), and the row of a price is the whole part
+  // of its height: a hair above the edge is the row above. The float next to it, toward the row's
+  // inside, is the price of the row.
+  const float inside = float(m_chart.ValueAtY(m_pane, row < y ? y + 1 : y - 1));
+  float price = value;
+  for (int step = 0; step < 256 && price != inside; ++step) {
+    price = std::nextafter(price, inside);
+    if (!m_chart.PriceToY(price, m_pane, &row)) break;
+    if (row == y) return price;
+  }
+  return value;
 }
 
 void LineCoords::CaptureAnchors(DrawLineItem& line) const {

@@ -68,6 +68,9 @@ class LineCoords {
   int IndexOfTime(std::int32_t time) const;
   std::int64_t TimeStep() const;
   void Anchor(int x, int y, std::int32_t* time, double* offset, float* price) const;
+  // The price an anchor on row y keeps: the value at the row's height, as the nearest float that
+  // the chart draws on that row again (the value itself when none within a few float steps is).
+  float PriceOfRow(int y) const;
   bool PointOf(std::int32_t time, double offset, float price, POINT* p) const;
 
   LineFamily m_family;

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chartbase/ChartHelpers.h"
 #include "chartwnd/VirtualScreen.h"
-#include "intraday/ChartHelpers.h"
 #include "marketdata/Data.h"
 #include "marketdata/KLineData.h"
 

@@ -1,7 +1,54 @@
-// ChartFamily: what the intraday and tick windows do alike, written once: pointer tracking and
-// confinement, the title buttons, the keys the view acts on, the sub-pane titles, the cursor tags,
-// the cursor box, the quote lines and tags, the indicator lines, the pane geometry and panes,
-// the sub-pane indicators and the saved panes and drawn lines. Each window keeps its members and passes what its family draws otherwise.
+// ChartFamily: what the intraday and tick windows (CFenShiWnd, CTickWnd) do alike, written once
+// as static steps over the window W they are handed. The windows befriend it, so each step reads
+// and writes the window's own members; what a family draws otherwise it passes in (member
+// pointers, callables). A change to a step changes it for both windows.
+//
+// What a family window W must hold for these steps (the contract):
+//   constants  W::kPaneCount (5: the price pane and four sub-panes), W::kTitleRow (the title
+//              line's rows), W::kPlotBottomMargin (rows under a pane's plot).
+//   panes      m_panes: kPaneCount KLinePane records (shown, height, weight, splitter, minimum,
+//              maximum, titleButtons); m_subSets: the four sub-panes' indicator sets (index
+//              pane - 1); m_nCurrentSubPane (1..4 or -1); m_nSelectedPane and m_pSelectedSet
+//              (the selected indicator: both set or -1 and null).
+//   screen     m_pScreen (null off a screen; every step checks it, and that the window is on it,
+//              before it paints or invalidates).
+//   pointer    m_nMouseX/Y and m_dMouseX/Y (the pointer or the key-stepped cross cursor, window
+//              coordinates), m_bMouseInside, m_bCrossCursor, m_bBoxOnLeft.
+//   product    m_bData (a product is bound), m_nId, m_nDigits, m_nRequestId (the market request
+//              running, 0 none), m_quote (MarketItem: buyPrice, sellPrice), m_bShowAskLine,
+//              m_bShowBidLine, m_nChartSlot (the view's chart page).
+//   lines      m_ppDrawLineMgrs: null or kPaneCount drawn-line managers (index = pane).
+//   methods    GetPaneTop, GetPaneTitleHeight, GetPlotBottom, GetVisiblePaneCount, PointX,
+//              ValueY, YToValue, ShownManager, ForEachShownManager, Invalidate(layer),
+//              SaveState(nullptr), ReplayState, LayoutPanes, SetSplitterLimits, ShowPane,
+//              RunSet, CalcPaneScale, LayoutSubPaneTitle, DrawSubPaneTitle, DrawCursorTags,
+//              DrawCrossHair, DrawCursorInfo, BuildCursorInfo, CollectCursorMarks,
+//              StepCrossCursor, PostToView, CancelKey.
+//
+// What each group of steps reads and changes:
+//   pointer and keys  read the managers, panes and title buttons; change the pointer fields,
+//              the cross cursor (saved with SaveState), the selection, the title buttons' lit and
+//              check flags, the clip of the system cursor; they hand Enter, Page Up/Down, the
+//              right button's menu and Escape to the view (IChartView) and repaint layer 2 in
+//              part or layer 0 whole. Nothing here loads data.
+//   titles     LayOutTitleButtons rewrites a sub-pane's titleButtons (measured off screen, kept
+//              when asked); DrawSubPaneTitle and CopyTitleButtons only read them.
+//   cursor and layer 0  read the pointer, panes, quote and sets and draw; PlaceInfoBox alone
+//              changes m_bBoxOnLeft.
+//   the window  CancelRequest and NewRequestSlot change m_nRequestId (a request is cancelled
+//              once); BindProduct sets m_bData, m_nId, m_nDigits and reloads the panes' lines;
+//              CancelOnClose changes nothing.
+//   panes      SetPaneCount, ShowPane, ResetPanes and SplitterMoved change the panes' shown
+//              flags, weights and heights, drop a selection or current sub-pane whose pane hides,
+//              save the state, lay out and repaint; SetPaneCount may rename sub-pane sets.
+//   geometry   PaneTop, PlotBottom, ValueToY, YToValue and PaneAt only read the panes: a pane's
+//              plot runs from its title line to kPlotBottomMargin over its foot, the range laid
+//              straight over it (a flat range on its foot).
+//   sub-panes  RerunSubPanes, RecolourSubPanes and LoadSubIndicators change the sub-pane sets
+//              (and hide a pane whose formula is gone).
+//   saved state  LoadSettings replays a stream (or the snapshot, or the defaults) into the window
+//              and lays it out; ReplayDrawnLine appends to a manager's lines; RecordPanes,
+//              DrawnLineStateSize and WriteWithDrawnLines only read.
 #pragma once
 
 #include <algorithm>
@@ -12,7 +59,18 @@
 #include <utility>
 #include <vector>
 
+#include "chartbase/ChartCursor.h"
+#include "chartbase/ChartDrawing.h"
+#include "chartbase/ChartHelpers.h"
+#include "chartbase/ChartInput.h"
+#include "chartbase/ChartPanes.h"
+#include "chartbase/ChartStateStream.h"
+#include "chartbase/ChartTitleArt.h"
+#include "chartbase/IndicatorLinePainter.h"
+#include "chartbase/KLineDataPort.h"
+#include "chartbase/TGraphics.h"
 #include "chartwnd/ChartValues.h"
+#include "chartwnd/ChartView.h"
 #include "chartwnd/VirtualScreen.h"
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "core/Config.h"
@@ -22,23 +80,13 @@
 #include "drawlines/DrawLineMgr.h"
 #include "drawlines/DrawLineRecord.h"
 #include "formula/ARRAY_BE.h"
-#include "intraday/ChartDrawing.h"
-#include "intraday/ChartHelpers.h"
-#include "kline/ChartCursor.h"
-#include "kline/ChartInput.h"
-#include "kline/ChartPanes.h"
-#include "kline/ChartStateStream.h"
-#include "kline/IndicatorLinePainter.h"
-#include "kline/KLineDataPort.h"
-#include "kline/KLineView.h"
-#include "kline/KLineWnd.h"
-#include "kline/TGraphics.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/MarketData.h"
 #include "marketdata/PriceHelpers.h"
-#include "platform/win/ByteWriter.h"
 #include "platform/panelix/ImageObj.h"
+#include "platform/win/ByteWriter.h"
 #include "platform/win/qt/Brush.h"
+#include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/Pen.h"
 
 // A DC to measure texts on outside painting.
@@ -47,8 +95,7 @@ struct ChartMeasureDC {
   CDC dc;
 };
 
-// The windows befriend it: its members read and write the windows' own state, so a family that
-// changes one of these steps changes it for both.
+// The steps, grouped as the contract above lists them.
 struct ChartFamily {
   static constexpr UINT kIndicatorParamsCommand = kChartIndicatorParamsCommand;
   static constexpr UINT kDeleteIndicatorCommand = kChartDeleteIndicatorCommand;
@@ -167,14 +214,14 @@ struct ChartFamily {
       for (int i = 0; i < W::kPaneCount; ++i)
         if (auto* m = w.ShownManager(i)) taken = m->OnRButtonUp(x, y) || taken;
     if (taken) return;
-    if (CKLineView* view = ChartViewOf(w.m_pScreen)) view->ShowContextMenu();
+    if (IChartView* view = ChartViewOf(w.m_pScreen)) view->ShowContextMenu();
   }
 
   // The keys: Up and Down are the family's (`up`, `down`), Escape ends the cross cursor (else
   // leaves the chart), Left and Right step the cursor, the rest go to the view or delete.
   template <class W>
   static void KeyDown(W& w, UINT key, void (W::*up)(), void (W::*down)()) {
-    CKLineView* view = ChartViewOf(w.m_pScreen);
+    IChartView* view = ChartViewOf(w.m_pScreen);
     switch (key) {
       case VK_UP: (w.*up)(); break;
       case VK_DOWN: (w.*down)(); break;
@@ -233,7 +280,7 @@ struct ChartFamily {
     ChartMeasureDC measure;
     ChartFont font(&measure.dc, 0);
     const int top = w.GetPaneTop(pane);
-    const int headerWidth = measure.dc.GetTextExtent(CKLineWnd::IndicatorHeaderText(set->name, formula, 0)).cx;
+    const int headerWidth = measure.dc.GetTextExtent(ChartIndicatorHeaderText(set->name, formula, 0)).cx;
     LayOutTitleButtonRow(buttons, *set, left, top, W::kTitleRow, headerWidth, kValueButtonWidth,
                          listLines ? &IsListedChartLine : nullptr);
     // The same lines keep their check boxes; a formula with other lines shows them all again.
@@ -250,9 +297,9 @@ struct ChartFamily {
     dc->SetBkMode(TRANSPARENT);
     const int top = w.GetPaneTop(pane);
     const std::vector<TitleButton>& buttons = w.m_panes[std::size_t(pane)]->titleButtons;
-    CImageObj& frame = CKLineWnd::TitleFrameImage();
-    CImageObj& checkBox = CKLineWnd::TitleCheckBoxImage();
-    const CString header = CKLineWnd::IndicatorHeaderText(set->name, KLineDataPort().FindFormula(set->name), 0);
+    CImageObj& frame = ChartTitleFrame();
+    CImageObj& checkBox = ChartTitleCheckBox();
+    const CString header = ChartIndicatorHeaderText(set->name, KLineDataPort().FindFormula(set->name), 0);
     RECT headerRect{left, top, plotRight, top + W::kTitleRow};
     if (!buttons.empty() && buttons[0].laidOut) {
       headerRect = buttons[0].rect;

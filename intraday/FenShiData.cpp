@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chartbase/KLineDataPort.h"
 #include "controls/ColorManager.h"
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
@@ -14,7 +15,6 @@
 #include "formula/FormularContent.h"
 #include "intraday/ChartFamily.h"
 #include "intraday/FenShiWnd.h"
-#include "kline/KLineDataPort.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/TimeHelpers.h"

@@ -9,7 +9,6 @@
 #include "drawlines/FenShiDrawLineMgr.h"
 #include "intraday/ChartFamily.h"
 #include "intraday/FenShiWnd.h"
-#include "kline/KLineView.h"
 #include "platform/win/qt/CursorService.h"
 
 namespace {

@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "chartbase/ChartDrawing.h"
+#include "chartbase/ChartPanes.h"
+#include "chartbase/IndicatorLinePainter.h"
+#include "chartbase/KLineDataPort.h"
+#include "chartbase/TGraphics.h"
 #include "chartwnd/ChartValues.h"
 #include "chartwnd/VirtualScreen.h"
 #include "controls/ColorManager.h"
@@ -15,13 +20,8 @@
 #include "core/IndicatorInfo.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
-#include "intraday/ChartDrawing.h"
 #include "intraday/ChartFamily.h"
 #include "intraday/FenShiWnd.h"
-#include "kline/ChartPanes.h"
-#include "kline/IndicatorLinePainter.h"
-#include "kline/KLineDataPort.h"
-#include "kline/TGraphics.h"
 #include "marketdata/PriceHelpers.h"
 #include "marketdata/TimeHelpers.h"
 #include "platform/win/qt/Brush.h"

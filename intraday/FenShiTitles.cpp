@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chartbase/ChartDrawing.h"
+#include "chartbase/ChartPanes.h"
+#include "chartbase/HitGeometry.h"
+#include "chartbase/KLineDataPort.h"
 #include "chartwnd/ChartValues.h"
 #include "chartwnd/VirtualScreen.h"
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
@@ -13,12 +17,8 @@
 #include "core/IndicatorInfo.h"
 #include "core/LangPublic.h"
 #include "formula/FormularContent.h"
-#include "intraday/ChartDrawing.h"
 #include "intraday/ChartFamily.h"
 #include "intraday/FenShiWnd.h"
-#include "kline/ChartPanes.h"
-#include "kline/HitGeometry.h"
-#include "kline/KLineDataPort.h"
 #include "marketdata/PriceHelpers.h"
 #include "marketdata/TimeHelpers.h"
 #include "platform/panelix/ImageObj.h"
@@ -96,7 +96,7 @@ std::vector<CFenShiWnd::TitleElement> CFenShiWnd::MainTitleElements(CDC* dc) con
   const int at = TitleIndex();
   for (std::size_t s = 0; s < m_mainSets.size(); ++s) {
     const IndicatorResultSet& set = *m_mainSets[s];
-    add(CKLineWnd::IndicatorHeaderText(set.name, KLineDataPort().FindFormula(set.name), 0), title, int(s), true);
+    add(ChartIndicatorHeaderText(set.name, KLineDataPort().FindFormula(set.name), 0), title, int(s), true);
     if (m_points.empty()) continue;
     for (int j = 0; j < set.lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
       const IndicatorLine& line = set.lines[std::size_t(j)];

@@ -1,5 +1,7 @@
 #include "intraday/FenbiView.h"
 
+#include <algorithm>
+
 #include "chartwnd/PalettePort.h"
 #include "core/Config.h"
 #include "core/DataChangeKind.h"
@@ -65,6 +67,14 @@ int CFenbiView::OnCreate() {
       m_screen.GetNodeRect(&r, node);
       ::MapWindowPoints(m_screen.m_hWnd, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
       if (r.right > r.left && r.bottom > r.top) spots.push_back({name, r, button->m_strText});
+    }
+    // The product's name the panel draws at its top.
+    if (const VirtualWndNode* node = m_screen.FindNode(trade); node && node->visible && m_screen.m_hWnd) {
+      RECT r{};
+      m_screen.GetNodeRect(&r, node);
+      r.bottom = std::min(r.bottom, r.top + 40);
+      ::MapWindowPoints(m_screen.m_hWnd, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+      spots.push_back({"trade-title", r, trade->TitleText()});
     }
     return spots;
   });

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chartbase/KLineDataPort.h"
 #include "core/CommonHelpers.h"
 #include "drawlines/TickDrawLineMgr.h"
 #include "formula/FormularContent.h"
 #include "intraday/ChartFamily.h"
 #include "intraday/TickWnd.h"
-#include "kline/KLineDataPort.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 

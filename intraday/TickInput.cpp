@@ -10,7 +10,6 @@
 #include "drawlines/TickDrawLineMgr.h"
 #include "intraday/ChartFamily.h"
 #include "intraday/TickWnd.h"
-#include "kline/KLineView.h"
 #include "platform/win/qt/CursorService.h"
 
 void CTickWnd::PostToView(UINT command) { PostChartCommand(m_pScreen, command); }

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chartbase/ChartDrawing.h"
+#include "chartbase/IndicatorLinePainter.h"
+#include "chartbase/KLineDataPort.h"
+#include "chartbase/TGraphics.h"
 #include "chartwnd/ChartValues.h"
 #include "chartwnd/VirtualScreen.h"
 #include "controls/ColorManager.h"
@@ -14,12 +18,8 @@
 #include "core/UserUsageHabit.h"
 #include "drawlines/TickDrawLineMgr.h"
 #include "formula/FormularContent.h"
-#include "intraday/ChartDrawing.h"
 #include "intraday/ChartFamily.h"
 #include "intraday/TickWnd.h"
-#include "kline/IndicatorLinePainter.h"
-#include "kline/KLineDataPort.h"
-#include "kline/TGraphics.h"
 #include "marketdata/PriceHelpers.h"
 #include "marketdata/TimeHelpers.h"
 #include "platform/win/qt/Brush.h"

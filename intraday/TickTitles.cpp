@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "chartbase/ChartDrawing.h"
+#include "chartbase/ChartPanes.h"
+#include "chartbase/HitGeometry.h"
+#include "chartbase/KLineDataPort.h"
 #include "chartwnd/ChartValues.h"
 #include "chartwnd/VirtualScreen.h"
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
@@ -15,12 +19,8 @@
 #include "core/LangPublic.h"
 #include "core/PriceColor.h"
 #include "formula/FormularContent.h"
-#include "intraday/ChartDrawing.h"
 #include "intraday/ChartFamily.h"
 #include "intraday/TickWnd.h"
-#include "kline/ChartPanes.h"
-#include "kline/HitGeometry.h"
-#include "kline/KLineDataPort.h"
 #include "marketdata/PriceHelpers.h"
 #include "marketdata/TimeHelpers.h"
 #include "platform/panelix/ImageObj.h"

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chartbase/ChartPanes.h"
+#include "chartbase/KLineDataPort.h"
 #include "chartwnd/VirtualScreen.h"
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "core/Config.h"
@@ -14,8 +16,6 @@
 #include "drawlines/TickDrawLineMgr.h"
 #include "formula/FormularContent.h"
 #include "intraday/ChartFamily.h"
-#include "kline/ChartPanes.h"
-#include "kline/KLineDataPort.h"
 #include "marketdata/Data.h"
 #include "platform/win/ByteReader.h"
 #include "platform/win/ByteWriter.h"

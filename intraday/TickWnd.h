@@ -11,12 +11,13 @@
 #include <memory>
 #include <vector>
 
+#include "chartbase/ChartHelpers.h"
+#include "chartbase/ChartPane.h"
+#include "chartbase/ChartShared.h"
+#include "chartbase/ChartStateStream.h"
 #include "chartwnd/ChartWindows.h"
 #include "chartwnd/VirtualSplitterWnd.h"
 #include "chartwnd/VirtualWnd.h"
-#include "intraday/ChartHelpers.h"
-#include "kline/ChartStateStream.h"
-#include "kline/KLineWnd.h"
 #include "marketdata/DetailData.h"
 #include "marketdata/IndicatorResultSet.h"
 #include "marketdata/MarketData.h"

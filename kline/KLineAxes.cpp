@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chartbase/ChartCursor.h"
+#include "chartbase/ChartDrawing.h"
+#include "chartbase/ChartInput.h"
+#include "chartbase/KLineDataPort.h"
 #include "chartwnd/ChartValues.h"
 #include "controls/ColorManager.h"
 #include "core/Config.h"
 #include "core/IndicatorInfo.h"
 #include "core/LangPublic.h"
 #include "formula/FormularContent.h"
-#include "intraday/ChartDrawing.h"
-#include "kline/ChartCursor.h"
-#include "kline/ChartInput.h"
-#include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/MarketHelpers.h"

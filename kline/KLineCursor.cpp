@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chartbase/HitGeometry.h"
+#include "chartbase/KLineDataPort.h"
+#include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "controls/ColorManager.h"
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
-#include "chartwnd/ZhiBiaoSwitchWnd.h"
-#include "kline/HitGeometry.h"
-#include "kline/KLineDataPort.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/PriceHelpers.h"
 #include "platform/win/Clock.h"

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "chartbase/ChartPanes.h"
+#include "chartbase/IndicatorLinePainter.h"
+#include "chartbase/KLineDataPort.h"
 #include "core/Config.h"
 #include "core/IndicatorInfo.h"
 #include "drawlines/KlineDrawLineMgr.h"
 #include "formula/FormularContent.h"
-#include "kline/ChartPanes.h"
-#include "kline/KLineDataPort.h"
-#include "kline/IndicatorLinePainter.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/TimeHelpers.h"
 #include "platform/win/qt/Bitmap.h"
@@ -74,19 +74,6 @@ int IndicatorDigits(const IndicatorInfo* info, bool alt, int productDigits) {
 
 }  // namespace
 
-int RoundNearIntK(float f) {
-  if (!std::isfinite(f)) return 0;
-  constexpr float kLimit = 2.0e9f;
-  if (f > kLimit) return int(kLimit);
-  if (f < -kLimit) return -int(kLimit);
-  const int t = int(f);
-  const float r = f - float(t);
-  if (std::fabs(r - 1.0f) < kSnap) return t + 1;
-  if (std::fabs(r + 1.0f) < kSnap) return t - 1;
-  return t;
-}
-
-bool IsDrawable(double v) { return std::isfinite(v); }
 
 // The value axis always stands at the right: the configuration's value-axis-right switch is set
 // whenever its block is loaded, so there is no left axis to leave room for.

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chartbase/ChartPanes.h"
+#include "chartbase/ChartTitleArt.h"
+#include "chartbase/IndicatorLinePainter.h"
+#include "chartbase/KLineDataPort.h"
 #include "chartwnd/ChartValues.h"
 #include "controls/ColorManager.h"
 #include "controls/TextContrast.h"
@@ -11,9 +15,6 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
-#include "kline/ChartPanes.h"
-#include "kline/IndicatorLinePainter.h"
-#include "kline/KLineDataPort.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/PriceHelpers.h"
 #include "platform/panelix/ImageObj.h"
@@ -32,19 +33,6 @@ constexpr int kValueButtonWidth = 100;
 COLORREF KLineIndicatorPaintPalette(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 COLORREF KLineIndicatorPaintScheme(int entry) { return CConfig::GetInstance()->GetCurrentColourScheme().colours[std::size_t(entry)]; }
 BOOL KLineIndicatorPaintRedUp() { return CUserUsageHabit::GetInstance()->m_nUpDownColorMode != 0 ? TRUE : FALSE; }
-
-// The images every K-line window draws its titles with: [0] white skin, [1] black skin.
-struct TitleImages {
-  CImageObj checkBox[2];
-  CImageObj close[2];
-  CImageObj frame[2];
-  HCURSOR resizeCursor = nullptr;
-};
-TitleImages& Images() {
-  static TitleImages images;
-  return images;
-}
-int SkinSlot() { return CConfig::GetInstance()->IsWhiteStyle() ? 0 : 1; }
 
 struct TitleFont {
   TitleFont() {
@@ -68,37 +56,16 @@ bool IsVolumeSetName(const CString& name) { return name == CString(u"VOL") || na
 
 }  // namespace
 
-void CKLineWnd::LoadResources() {
-  TitleImages& images = Images();
-  CString cursor = GetAppPath();
-  cursor += u"cursor/hLeftright.cur";
-  images.resizeCursor = LoadCursorFromFileW(cursor.GetString());
-  for (int slot = 0; slot < 2; ++slot) {
-    const CString folder = GetImageFolder(slot == 0 ? 1 : 2);
-    images.checkBox[slot].SetImage((folder + u"ZhiBiaoCheckBok.png").GetString(), 2, 0, u"png");
-    images.close[slot].SetImage((folder + u"ZhiBiaoClose.png").GetString(), 2, 0, u"png");
-    images.frame[slot].SetImage((folder + u"ZhiBiaoFrame.png").GetString(), 1, 0, u"png");
-  }
-}
+void CKLineWnd::LoadResources() { LoadChartTitleArt(); }
 
-HCURSOR CKLineWnd::GetLeftRightCursor() { return Images().resizeCursor; }
+HCURSOR CKLineWnd::GetLeftRightCursor() { return ChartTitleArt().resizeCursor; }
 
-CImageObj& CKLineWnd::TitleCheckBoxImage() { return Images().checkBox[SkinSlot()]; }
+CImageObj& CKLineWnd::TitleCheckBoxImage() { return ChartTitleCheckBox(); }
 
-CImageObj& CKLineWnd::TitleFrameImage() { return Images().frame[SkinSlot()]; }
+CImageObj& CKLineWnd::TitleFrameImage() { return ChartTitleFrame(); }
 
 CString CKLineWnd::IndicatorHeaderText(const CString& name, const CFormularContent* formula, int periodKind) {
-  CString text = name;
-  if (!formula || formula->paramCount == 0) return text;
-  text += u"(";
-  for (int i = 0; i < formula->paramCount && i < CFormularContent::kMaxParams; ++i) {
-    if (i) text += u",";
-    CString v;
-    v.Format(u"%.0f", double(GetFormulaParamValue(i, periodKind, formula)));
-    text += v;
-  }
-  text += u")";
-  return text;
+  return ChartIndicatorHeaderText(name, formula, periodKind);
 }
 
 void CKLineWnd::NotifyStripChanged(int state) {
@@ -335,8 +302,8 @@ namespace {
 // Draws a title's listed lines from x on; returns the x after them.
 int DrawLineEntries(const CKLineWnd& w, CDC* dc, const IndicatorResultSet& set, const std::vector<TitleButton>* buttons,
                     int x, int top, int at) {
-  TitleImages& images = Images();
-  const int slot = SkinSlot();
+  TitleArt& images = ChartTitleArt();
+  const int slot = ChartTitleArtSlot();
   int listed = 0;
   for (int j = 0; j < set.lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
     const IndicatorLine& line = set.lines[std::size_t(j)];
@@ -370,7 +337,7 @@ int DrawHeader(const CKLineWnd& w, CDC* dc, const CString& text, const std::vect
   RECT r{x, top, w.GetKLinePlotRight(), top + kTitleHeight};
   if (buttons && !buttons->empty() && (*buttons)[0].laidOut) {
     r = (*buttons)[0].rect;
-    if ((*buttons)[0].highlighted) Images().frame[SkinSlot()].DrawPng(dc, r, 0);
+    if ((*buttons)[0].highlighted) ChartTitleFrame().DrawPng(dc, r, 0);
   }
   dc->SetTextColor(KLineIndicatorPaintPalette(53));
   dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);

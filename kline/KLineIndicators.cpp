@@ -2,9 +2,9 @@
 // chosen by name, computed through the K-line store, removed, and remembered per chart slot.
 #include <algorithm>
 
+#include "chartbase/KLineDataPort.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
-#include "kline/KLineDataPort.h"
 #include "kline/KLineWnd.h"
 
 namespace {

@@ -3,12 +3,11 @@
 // the drawn-line managers and the order lines first.
 #include <algorithm>
 
+#include "chartbase/ChartInput.h"
 #include "chartwnd/ChartView.h"
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "drawlines/KlineDrawLineMgr.h"
-#include "kline/ChartInput.h"
 #include "kline/KLineOrderLines.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "platform/win/Clock.h"
 #include "platform/win/qt/CursorService.h"
@@ -271,13 +270,13 @@ void CKLineWnd::OnRButtonUp(int x, int y) {
     if (!accepted && m_panes[0]->shown && m_pOrderLines) accepted = m_pOrderLines->OnRButtonUp(x, y) != FALSE;
   }
   if (accepted) return;
-  if (CKLineView* view = ChartViewOf(m_pScreen)) view->ShowContextMenu();
+  if (IChartView* view = ChartViewOf(m_pScreen)) view->ShowContextMenu();
 }
 
 // ---------------------------------------------------------------- keys
 
 void CKLineWnd::OnKeyDown(UINT key) {
-  CKLineView* view = ChartViewOf(m_pScreen);
+  IChartView* view = ChartViewOf(m_pScreen);
   const bool ctrl = GetKeyState(VK_CONTROL) < 0;
   switch (key) {
     case VK_UP: ZoomIn(); break;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "chartbase/KLineDataPort.h"
 #include "core/UserUsageHabit.h"
-#include "kline/KLineDataPort.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/DataInterface.h"
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "chartbase/ChartDrawing.h"
 #include "chartwnd/VirtualScreen.h"
 #include "controls/ColorManager.h"
 #include "core/CommonHelpers.h"
@@ -11,7 +12,6 @@
 #include "core/ScopedLock.h"
 #include "core/UserUsageHabit.h"
 #include "drawlines/XorText.h"
-#include "intraday/ChartDrawing.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/MarketHelpers.h"
 #include "marketdata/PriceHelpers.h"

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chartbase/ChartPanes.h"
+#include "chartbase/KLineDataPort.h"
 #include "controls/ColorManager.h"
+#include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
-#include "core/CommonHelpers.h"
 #include "drawlines/KlineDrawLineMgr.h"
-#include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
-#include "kline/ChartPanes.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/PriceHelpers.h"
 #include "platform/win/qt/Bitmap.h"

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chartbase/ChartPanes.h"
+#include "chartbase/ChartTitleArt.h"
+#include "chartbase/KLineDataPort.h"
 #include "chartwnd/TitleWnd.h"
 #include "controls/ColorManager.h"
 #include "core/CommonHelpers.h"
@@ -12,8 +15,6 @@
 #include "drawlines/DrawLineRecord.h"
 #include "drawlines/KlineDrawLineMgr.h"
 #include "formula/FormularContent.h"
-#include "kline/ChartPanes.h"
-#include "kline/KLineDataPort.h"
 #include "kline/KLineOrderLines.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/MarketHelpers.h"
@@ -23,10 +24,7 @@
 
 namespace {
 
-KLineWndShared& Shared() {
-  static KLineWndShared shared;
-  return shared;
-}
+KLineWndShared& Shared() { return GetKLineWndShared(); }
 
 bool IsCustomKind(int kind) {
   return kind == klineperiod::kCustomDays || kind == klineperiod::kCustomMinutes || kind == klineperiod::kCustomHours;
@@ -78,9 +76,6 @@ StateFieldBytes DefaultPaneField() {
 
 }  // namespace
 
-KLineWndShared& GetKLineWndShared() { return Shared(); }
-
-void ResetKLineWndShared() { Shared() = KLineWndShared{}; }
 
 int CKLineWnd::GetPeriodSeconds(int kind, int n) {
   switch (kind) {
@@ -721,14 +716,7 @@ void CKLineWnd::RecalcAllIndicators() {
   RelayoutMainTitle();
 }
 
-void CKLineWnd::AssignLineColours(IndicatorResultSet* set) {
-  if (!set) return;
-  const CColorManager* colours = CColorManager::GetInstance();
-  for (int i = 0; i < set->lineCount && i < IndicatorResultSet::kMaxLines; ++i) {
-    IndicatorLine& line = set->lines[std::size_t(i)];
-    if (line.colour == -1) line.colour = int(colours->GetColor(i < 6 ? 72 + i : 80));
-  }
-}
+void CKLineWnd::AssignLineColours(IndicatorResultSet* set) { AssignDefaultLineColours(set); }
 
 void CKLineWnd::ResetAnchor() {
   if (m_bLinkage && m_bLinkagePending) m_bLinkagePending = FALSE;

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "chartbase/ChartPane.h"
+#include "chartbase/ChartShared.h"
+#include "chartbase/ChartStateStream.h"
 #include "chartwnd/ChartWindows.h"
 #include "chartwnd/VirtualScreen.h"
 #include "chartwnd/VirtualSplitterWnd.h"
 #include "chartwnd/VirtualWnd.h"
 #include "controls/GifPlayer.h"
-#include "kline/ChartStateStream.h"
 #include "marketdata/IndicatorResultSet.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/MarketData.h"
@@ -42,80 +44,12 @@ inline constexpr int kCandle = 0, kBar = 1, kTower = 2, kOpen = 3, kClose = 4, k
 inline constexpr int kCoordPrice = 0, kCoordPercent = 1, kCoordLog = 2;
 }  // namespace klinetype
 
-// One clickable element of a pane's title line: the header (name and parameters) or the entry of
-// one listed line with its check box.
-struct TitleButton {
-  RECT rect{};  // window coordinates
-  BYTE highlighted = 0;
-  BYTE unused1 = 0;
-  BYTE header = 0;
-  BYTE laidOut = 0;    // made by the layout; the painter ignores a button without it
-  BYTE lineShown = 1;  // the check box of a listed line
-  BYTE unused2[3] = {0, 0, 0};
-};
-static_assert(sizeof(TitleButton) == 24);
-
 // A superimposed product and its bars.
 struct OverlayEntry {
   int productId = 0;
   KLineResult series;
   int requestId = 0;
 };
-
-// One pane: the main pane (index 0) or a sub-pane (1..4) with the splitter bar above it.
-struct KLinePane {
-  BOOL shown = FALSE;
-  int height = 0;
-  double weight = 0;       // share of the height when the panes are laid out
-  BOOL hasSplitter = FALSE;
-  int splitterY = 0;
-  CVirtualSplitterWnd splitter;
-  int limitUp = 0;         // how far the splitter may move up and down
-  int limitDown = 0;
-  double minimum = 0;      // value range of the pane (axis values)
-  double maximum = 0;
-  int gridCount = 0;
-  double firstGrid = 0;
-  double gridStep = 0;
-  int repaintMark = -1;    // -1 repaint all, -2 painted, n >= 0 repaint from visible bar n on
-  std::vector<TitleButton> titleButtons;
-};
-
-// Rounds a coordinate computed from a value: truncation, snapped to the next integer when within
-// 0.01 of it. A NaN or infinite value gives 0 (callers test IsDrawable first).
-int RoundNearIntK(float f);
-// False for a NaN or infinite axis value or y: that point is not drawn.
-bool IsDrawable(double v);
-
-// What lives once for all K-line charts: the windows alive now (in creation order), the settings
-// snapshot later windows start from, and the values the chart views share.
-class CKLineWnd;
-struct KLineWndShared {
-  std::vector<CKLineWnd*> liveWindows;
-  StateStream snapshot;   // the short state stream of the last setting change (empty: none yet)
-  int snapshotCount = 0;  // snapshots taken since the program (or the last reset) began
-  // The product and K-line period of the last chart view that closed (0: none yet); a new view
-  // starts with them.
-  int lastClosedProduct = 0;
-  int lastClosedPeriod = 0;
-  // Per chart family (0 K-line, 1 intraday, 2 tick): the current drawing tool (34: none) and
-  // the pane whose drawn-line manager is current.
-  int currentTool[3] = {34, 34, 34};
-  int selectedLinePane[3] = {0, 0, 0};
-  // The time-cycle drawing tool: on while it is active (the drawn-line tools set it), and the
-  // time of the bar it counts from (seconds; 0 = now), which the cursor box and the cursor switch
-  // write.
-  int snailCalendarOn = 0;
-  std::int64_t snailCalendarBase = 0;
-  // The drawing palettes' clicks on their time-cycle button (all palettes count together): an
-  // odd count shows the button selected.
-  int snailPaletteClicks = 0;
-  // The tick chart's calendar switch: only deleting all lines of a tick pane clears it.
-  int tickCalendarOn = 0;
-};
-KLineWndShared& GetKLineWndShared();
-// Forgets the live list and the snapshot (tests, between cases).
-void ResetKLineWndShared();
 
 // One mark of the time strip under the main pane: the first label at the left, a short week tick
 // of daily bars, a period boundary with its label and grid line, or a boundary whose label would

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "chartview/KLineView.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/MarketData.h"
-#include "kline/KLineView.h"
 #include "platform/win/qt/DialogTemplate.h"
 #include "platform/win/qt/WinApp.h"
 #include "quoteboard/QuoteBoardShell.h"
@@ -125,10 +125,8 @@ void CDLGKeyAngel::PickProduct(int codeId) {
   record->Set(kTypeBytesAt, int(entry.byType[0]) | int(entry.byType[1]) << 8 | int(entry.byType[2]) << 16);
   record->Set(kFlagAt, 0);
   // The name stays empty: the record was zeroed.
-  IQuoteBoardShell& shell = QuoteBoardShell();
-  if (!shell.IsLayoutWindow(active)) return;
-  // Taken: the layout frees it; refused: it is freed here.
-  if (shell.ApplyRecordToAll(record.get())) record.release();
+  // Taken: the main view frees it; refused (the active window is on no page): it is freed here.
+  if (QuoteBoardShell().ApplyPickedProduct(record.get())) record.release();
 }
 
 BOOL CDLGKeyAngel::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -23,12 +23,9 @@ class DefaultShell : public IQuoteBoardShell {
     CMainView* view = GetMainView();
     return view ? view->ApplyRecordToAll(record, ::GetActiveBusinessWnd()) : FALSE;
   }
-  bool IsLayoutWindow(IBusinessWnd* wnd) override {
+  BOOL ApplyPickedProduct(BusinessWndLayoutRecord* record) override {
     CMainView* view = GetMainView();
-    if (!view || !wnd) return false;
-    for (const auto& [id, registered] : view->m_layout.m_registry)
-      if (registered == wnd) return true;
-    return false;
+    return view ? view->ApplyPickedProduct(record, ::GetActiveBusinessWnd()) : FALSE;
   }
   void DispatchHotKey(int id) override { ::DispatchHotKey(id); }
   void ApplyHotKeyTexts(CMenu* menu) override {

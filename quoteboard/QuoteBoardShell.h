@@ -17,8 +17,10 @@ class IQuoteBoardShell {
   // Applies a chart record to the linked charts. TRUE: the record was taken (and freed); FALSE:
   // the caller keeps it.
   virtual BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record) = 0;
-  // Whether the main view's layout registers the window.
-  virtual bool IsLayoutWindow(IBusinessWnd* wnd) = 0;
+  // A product the keyboard wizard picked over the active window: every chart and tick view of the
+  // page takes the chart record's product. TRUE: the record was taken (and freed); FALSE (the
+  // active window is no window of the page): the caller keeps it.
+  virtual BOOL ApplyPickedProduct(BusinessWndLayoutRecord* record) = 0;
   // Runs the command bound to a hot key (a non-zero id of CConfig::FindHotKeyId).
   virtual void DispatchHotKey(int id) = 0;
   // Appends the hot-key texts to every entry of the menu.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chartview/KLineView.h"
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
 #include "core/ClientConfig.h"
@@ -11,7 +12,6 @@
 #include "core/Log.h"
 #include "core/MarketData.h"
 #include "core/UserUsageHabit.h"
-#include "kline/KLineView.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/DeepReportData.h"
@@ -394,7 +394,7 @@ BOOL CReportView::OnPeriodicQuery() {
 // ---------------------------------------------------------------------------------------------
 // Showing a tab
 
-void CReportView::OnShowTypeInner() {
+void CReportView::OnShowTypeInner(BOOL handOn) {
   if (!m_pTabBar) return;
   const PageInfo tab = m_pTabBar->GetCurPage();
   if (tab.id == -1) return;
@@ -413,7 +413,7 @@ void CReportView::OnShowTypeInner() {
   }
   ShowTabRows(nullptr, 1);
   FitColumns();
-  RestoreTabScroll();
+  RestoreTabScroll(handOn);
 }
 
 LRESULT CReportView::OnTabChanged(WPARAM position) {
@@ -481,7 +481,7 @@ void CReportView::ApplyTabSort(int sortKey, int ascending) {
   }
 }
 
-void CReportView::RestoreTabScroll() {
+void CReportView::RestoreTabScroll(BOOL handOn) {
   if (!m_pTabBar || !m_gridManager.m_pGrid) return;
   const int cur = m_pTabBar->m_nCurPage;
   if (cur >= 0 && cur < CPageWnd::kMaxPages && m_pTabBar->m_bPageViewSaved[cur]) {
@@ -489,7 +489,7 @@ void CReportView::RestoreTabScroll() {
     if (row > 0 && row < m_gridManager.m_pGrid->GetRowCount()) m_gridManager.m_pGrid->ScrollRowIntoView(row);
   }
   // Until the user works in a saved page's board, its windows keep the products they were left with.
-  const int code = m_bKeepsLinkedProducts ? 0 : GetSelectedProduct();
+  const int code = m_bKeepsLinkedProducts || !handOn ? 0 : GetSelectedProduct();
   if (code > 0) QuoteBoardShell().ShowCodeInLinkedWindows(code);
 }
 

@@ -146,12 +146,14 @@ class CReportView : public IBusinessWnd, public IDragMoveCellHander {
   void FillDefaultWatchList();
   LRESULT OnDataUpdate(WPARAM kind, LPARAM code);
   void RefreshRows(BOOL force, const GridRowRequest* request = nullptr);
-  void OnShowTypeInner();
+  // Shows the current tab's rows again; `handOn` also shows the selected product in the linked
+  // windows (a new tab does, a new look does not).
+  void OnShowTypeInner(BOOL handOn = TRUE);
   LRESULT OnTabChanged(WPARAM position);
   void SetupGridForTab();
   void ShowTabRows(const GridRowRequest* request, int firstRow);
   void ApplyTabSort(int sortKey, int ascending);
-  void RestoreTabScroll();
+  void RestoreTabScroll(BOOL handOn = TRUE);
   void UpdateSubscription();
   BOOL IsSubscriptionStale();
   void OnGridSelChanged();

@@ -421,7 +421,8 @@ void CReportView::UpdateCaptionButtons() {
   m_btnSide.m_brFrame.CreateSolidBrush(white ? 0xCBC4B9 : 0x4C4C4C);
   if (!m_pTabBar) return;
   m_pTabBar->LoadBitmaps();
-  OnShowTypeInner();
+  // A new look changes the colours only: the linked windows keep the products they show.
+  OnShowTypeInner(FALSE);
   m_gridManager.Redraw();
 }
 

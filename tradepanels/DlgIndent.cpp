@@ -25,6 +25,7 @@
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/DC.h"
+#include "platform/win/qt/UiProbe.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/panes/PaneManager.h"
@@ -111,7 +112,10 @@ CDlgIndent::~CDlgIndent() {
     data->SubscribeMarket(true);
   }
   Clear();
-  if (m_hWnd) DestroyWindow();
+  if (m_hWnd) {
+    CUiProbe::SetSpotSource(m_hWnd, nullptr);
+    DestroyWindow();
+  }
 }
 
 void CDlgIndent::RegisterTemplates() {
@@ -235,6 +239,15 @@ BOOL CDlgIndent::OnInitDialog() {
     ::SetWindowLongW(page, GWL_STYLE, style);
   }
   RestoreFloatSize();
+  // The account line as painted: "account-label:<n>" and "account-value:<n>" with their rows.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    for (int n = 0; n < IndentLayout::kAccountRows; ++n) {
+      spots.push_back({"account-label:" + std::to_string(n), m_rcAccountLabels[n], m_strDrawnAccountLabels[n]});
+      spots.push_back({"account-value:" + std::to_string(n), m_rcAccountValues[n], m_strDrawnAccountValues[n]});
+    }
+    return spots;
+  });
   return TRUE;
 }
 
@@ -510,6 +523,7 @@ void CDlgIndent::DrawAccountLine(CDC* dc) {
     dc->SetTextColor(text);
     CRect labelRect = m_rcAccountLabels[n];
     dc->DrawText(label, &labelRect, format);
+    m_strDrawnAccountLabels[n] = label;
     dc->SelectObject(&m_fontAccountValue);
     const bool masked = m_nAccountHide == 1;
     COLORREF colour = text;
@@ -517,7 +531,8 @@ void CDlgIndent::DrawAccountLine(CDC* dc) {
     if (n == 6) colour = m_clrProfit;
     dc->SetTextColor(masked ? kMaskedColour : colour);
     CRect valueRect = m_rcAccountValues[n];
-    dc->DrawText(masked ? CString(u"******") : m_strAccount[n], &valueRect, format);
+    m_strDrawnAccountValues[n] = masked ? CString(u"******") : m_strAccount[n];
+    dc->DrawText(m_strDrawnAccountValues[n], &valueRect, format);
     dc->SelectObject(old);
   }
 }
@@ -696,6 +711,8 @@ void CDlgIndent::RelabelRows() {
     m_gridProfit.SetItemText(row, 0, ProductShortName(WideToGbk(d->Symbol.Str())));
     m_gridProfit.SetItemText(row, 1, DirectionText(d->direction));
   }
-  for (CtrlDll::CGridCtrl2* totals : {&m_gridSummary[0], &m_gridSummary[3]})
-    if (totals->GetRowCount() > 1) totals->SetItemText(totals->GetRowCount() - 1, 0, LoadTextRes(31396));
+  // The summaries' product rows and their totals rows.
+  RefreshSummaryRowNames(0);
+  RefreshSummaryRowNames(3);
+  RelabelPendingAndDealSummaries();
 }

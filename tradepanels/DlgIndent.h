@@ -232,6 +232,8 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   // The pending summary's share of an order (1 added, 0 removed, 2 changed): grid 2802, one row
   // per product and direction with its volume and count.
   void UpdatePendingSummary(int mode, const VRM2_DATA_ORDER& order);
+  static CString PendingSummarySide(BYTE direction);
+  void RelabelPendingAndDealSummaries();
 
   // --- the lists of the trading day (1371, 1373) and the summaries
   // Every deal of the day (newest on top); the closing deals again in the profit list.
@@ -370,6 +372,10 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   CString m_strAccount[IndentLayout::kAccountRows];
   CRect m_rcAccountLabels[IndentLayout::kAccountRows];
   CRect m_rcAccountValues[IndentLayout::kAccountRows];
+  // The label and value texts of the account line as its last painting drew them (masked values
+  // as their stars), offered to a driver outside the program.
+  CString m_strDrawnAccountLabels[IndentLayout::kAccountRows];
+  CString m_strDrawnAccountValues[IndentLayout::kAccountRows];
   CPngButtonEx m_btnAccountHide;  // 5007
   CPngButtonEx m_btnDeposit;      // 5008
   COLORREF m_clrEquity = 0;

@@ -240,6 +240,24 @@ void CDlgIndent::WriteProductSummaryRow(int side, const std::string& symbol, dou
 
 // -- 2802: pending orders by product and direction
 
+CString CDlgIndent::PendingSummarySide(BYTE direction) {
+  return direction == 2 ? LanguageText(u"卖出", u"賣出", u"Sell") : LanguageText(u"买入", u"買入", u"Buy");
+}
+
+// The pending and deal summaries (2802, 2803, no totals row) in the language now set.
+void CDlgIndent::RelabelPendingAndDealSummaries() {
+  for (int row = 1; row < m_gridSummary[1].GetRowCount(); ++row)
+    if (const SummaryRecord* rec = SummaryOfRow(1, row)) {
+      m_gridSummary[1].SetItemText(row, 0, ProductShortName(rec->key));
+      m_gridSummary[1].SetItemText(row, 1, PendingSummarySide(rec->direction));
+    }
+  for (int row = 1; row < m_gridSummary[2].GetRowCount(); ++row)
+    if (const SummaryRecord* rec = SummaryOfRow(2, row)) {
+      m_gridSummary[2].SetItemText(row, 0, Store().GetProductShowName(rec->key));
+      m_gridSummary[2].SetItemText(row, 1, DirectionText(rec->direction));
+    }
+}
+
 void CDlgIndent::UpdatePendingSummary(int mode, const VRM2_DATA_ORDER& order) {
   CtrlDll::CGridCtrl2& grid = m_gridSummary[1];
   const std::string symbol = Narrow(order.symbol);
@@ -258,8 +276,7 @@ void CDlgIndent::UpdatePendingSummary(int mode, const VRM2_DATA_ORDER& order) {
     if (row > 0) {
       ListRowLook(grid, row, 26);
       grid.SetItemText(row, 0, ProductShortName(symbol));
-      grid.SetItemText(row, 1, order.direction == 2 ? LanguageText(u"卖出", u"賣出", u"Sell")
-                                                    : LanguageText(u"买入", u"買入", u"Buy"));
+      grid.SetItemText(row, 1, PendingSummarySide(order.direction));
       grid.SetItemText(row, 2, FormatString(u"%.2f", order.volume));
       grid.SetItemText(row, 3, u"1");
       SummaryRecord record;

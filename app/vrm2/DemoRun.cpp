@@ -15,18 +15,18 @@
 #include <sstream>
 #include <string>
 
+#include "chartview/KLineView.h"
 #include "controls/DlgMessage.h"
 #include "formula/FormulaSet.h"
+#include "intraday/FenBiWnd.h"
+#include "intraday/FenbiView.h"
+#include "kline/KLineWnd.h"
 #include "login/dialogs/DlgLoginSM.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
 #include "marketdata/FormulaRegistry.h"
 #include "platform/win/Paths.h"
 #include "platform/win/qt/WndHarness.h"
-#include "intraday/FenBiWnd.h"
-#include "intraday/FenbiView.h"
-#include "kline/KLineView.h"
-#include "kline/KLineWnd.h"
 #include "quoteboard/ReportView.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/app/DlgDefaultSetting.h"

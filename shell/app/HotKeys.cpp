@@ -2,11 +2,9 @@
 
 #include <functional>
 
-#include "controls/TradeCombobox.h"
-#include "controls/grid/GridCell.h"
+#include "chartview/KLineView.h"
 #include "controls/grid/GridCtrl.h"
 #include "core/Config.h"
-#include "kline/KLineView.h"
 #include "platform/win/qt/Keyboard.h"
 #include "quoteboard/DLGKeyAngel.h"
 #include "shell/app/CorvaneApp.h"
@@ -88,16 +86,15 @@ bool HotKeyServedWindow(HWND wnd, CWnd* main) {
   return dynamic_cast<CFloatingToolbar*>(object) || dynamic_cast<CMiniDockFrameWnd*>(object);
 }
 
-// An edit of a trade combo box inside a grid whose focus cell is being edited.
-bool HotKeyInGridEdit(HWND target) {
-  HWND comboWnd = ::GetParent(target);
-  auto* combo = dynamic_cast<CTradeCombobox*>(CWnd::FromHandlePermanent(comboWnd));
-  if (!combo) return false;
-  auto* grid = dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(::GetParent(comboWnd)));
-  if (!grid) return false;
-  const CCellID cell = grid->GetFocusCell();
-  CGridCellBase* base = cell.row >= 0 && cell.col >= 0 ? grid->GetCell(cell.row, cell.col) : nullptr;
-  return base && base->IsEditing();
+// A box the user types into: an edit (a combo box's edit part and a grid's in-place edit among
+// them), a combo box, a rich edit, a spin box or a date box. Whatever window of the frame holds it,
+// its keys are the user's text: they go to the box, not to the hot keys or the keyboard wizard.
+bool HotKeyTypingBox(HWND target) {
+  WCHAR name[32] = {};
+  if (!target || !::GetClassNameW(target, name, 32)) return false;
+  const CString kind(name);
+  return kind == u"Edit" || kind == u"ComboBox" || kind == u"RichEdit20W" || kind == u"RICHEDIT50W" ||
+         kind == u"msctls_updown32" || kind == u"SysDateTimePick32";
 }
 
 }  // namespace
@@ -188,13 +185,12 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return framework(msg);
   IBusinessWnd* active = GetActiveBusinessWnd();
   if (!active || !active->m_hWnd) return framework(msg);
-  // Windows that keep their keys: a quote list's list, a chart's typed-text children.
-  if (active->KeepsKeys(msg->hwnd)) return framework(msg);
+  // Windows that keep their keys: the boxes the user types into, a quote list's list.
+  if (HotKeyTypingBox(msg->hwnd) || active->KeepsKeys(msg->hwnd)) return framework(msg);
 
   const UINT vk = UINT(msg->wParam);
   const CString text = FormatHotKeyText(vk, msg->lParam);
   const int id = CConfig::GetInstance()->FindHotKeyId(text);
-  bool inGridEdit = false;
   CDLGKeyAngel* wizard = GetKeyWizard();
   // Only the Enter right after an Enter pick is the pick's echo.
   if (wizard && vk != VK_RETURN) wizard->m_nHidden = 0;
@@ -206,8 +202,6 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
   } else if (vk == VK_ESCAPE || msg->lParam == 1) {
     // A key this filter posted goes on unchanged.
   } else if (dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(msg->hwnd)) && (vk == VK_UP || vk == VK_DOWN)) {
-  } else if (HotKeyInGridEdit(msg->hwnd)) {
-    inGridEdit = true;
   } else {
     active->PostMessage(WM_KEYDOWN, vk, 1);
   }
@@ -220,7 +214,7 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
   // The copy of a key this filter posted to the page window opened the wizard already as the
   // key itself: run late (after the user's next keys), it would open it again over a pick.
   const bool reposted = msg->lParam == 1;
-  if (wizard && wizard->m_hWnd && !id && (character || numberPad) && !inGridEdit && !reposted &&
+  if (wizard && wizard->m_hWnd && !id && (character || numberPad) && !reposted &&
       !HotKeyDown(VK_CONTROL) && !HotKeyDown(VK_MENU)) {
     const bool mainRowDigit = vk >= '0' && vk <= '9';
     const bool numLock = (::GetKeyState(VK_NUMLOCK) & 1) != 0;

@@ -5,21 +5,21 @@
 #include <algorithm>
 #include <utility>
 
+#include "chartview/KLineView.h"
 #include "controls/ColorManager.h"
 #include "controls/TradeDraw.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/ImageHelpers.h"
 #include "kline/ChartMenuLayout.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
-#include "shell/app/DocTemplate.h"
-#include "shell/view/BusinessWnd.h"
-#include "shell/view/MainView.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/TextMetrics.h"
 #include "platform/win/qt/UiProbe.h"
+#include "shell/app/DocTemplate.h"
+#include "shell/view/BusinessWnd.h"
+#include "shell/view/MainView.h"
 
 namespace {
 CZKToolBar* g_pToolBar = nullptr;

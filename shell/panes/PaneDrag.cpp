@@ -128,8 +128,9 @@ void CDragWnd::OnPaint() {
   CFont* old = dc.SelectObject(&m_font);
   dc.SetTextColor(PaneDragPalette(88));
   dc.SetBkMode(TRANSPARENT);
-  CRect title(10, 5, 90, 25);
-  dc.DrawText(LoadTextRes(kTitleText), &title, DT_SINGLELINE | DT_VCENTER);
+  // The title reaches to the dock button: the English words are wider than the Chinese ones.
+  CRect title(10, 5, std::max(90, int(client.right) - 72), 25);
+  dc.DrawText(LoadTextRes(kTitleText), &title, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
   dc.SelectObject(old);
   dc.FillSolidRect(0, kTitleHeight, 242, 1, PaneDragPalette(166));
 }

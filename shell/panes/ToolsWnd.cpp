@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chartview/KLineView.h"
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
 #include "controls/PngButtonEx.h"
@@ -9,7 +10,6 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
-#include "kline/KLineView.h"
 #include "platform/win/qt/UiProbe.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/view/MainView.h"

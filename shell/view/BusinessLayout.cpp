@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "chartview/KLineView.h"
 #include "controls/SeparateBar.h"
 #include "core/UserUsageHabit.h"
-#include "kline/KLineView.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
 #include "shell/bars/ZKToolBar.h"
@@ -259,6 +259,30 @@ void CBusinessLayout::SetMaximizedWindow(IBusinessWnd* wnd) {
   SetActiveBusinessWnd(wnd);
 }
 
+BOOL CBusinessLayout::GiveProduct(IBusinessWnd* wnd, const BusinessWndLayoutRecord& from) {
+  constexpr int kFixedSizeAt = 24, kCodeAt = 28, kTypeAt = 32, kFlagAt = 48, kNameAt = 52, kNameBytes = 60;
+  if (!wnd || !wnd->m_hWnd) return FALSE;
+  std::unique_ptr<BusinessWndLayoutRecord> own(wnd->GetLayoutRecord());
+  if (!own) return FALSE;
+  own->Set(kCodeAt, from.Get(kCodeAt));
+  own->Set(kTypeAt, from.Get(kTypeAt) & 0xFFFFFF);
+  // A tick view's record holds the product and its display states: only the product changes.
+  if (wnd->GetKind() == kBusinessKindKLine) {
+    own->Set(BusinessWndLayoutRecord::kTotalSize, own->Get(kFixedSizeAt));
+    own->Set(kFlagAt, from.Get(kFlagAt));
+    if (own->bytes.size() < std::size_t(kNameAt + kNameBytes)) own->bytes.resize(std::size_t(kNameAt + kNameBytes), 0);
+    for (int i = 0; i < kNameBytes; ++i) {
+      const std::size_t at = std::size_t(kNameAt + i);
+      own->bytes[at] = at < from.bytes.size() ? from.bytes[at] : 0;
+    }
+    // The fixed part is all the chart reads back: the states past it are dropped.
+    const int fixed = own->Get(kFixedSizeAt);
+    if (fixed > 0 && own->bytes.size() > std::size_t(fixed)) own->bytes.resize(std::size_t(fixed));
+  }
+  wnd->SetLayoutRecord(own.get());
+  return TRUE;
+}
+
 BOOL CBusinessLayout::ApplyRecordToAll(BusinessWndLayoutRecord* record, IBusinessWnd* sender) {
   // Only charts whose window still lives are reached; the map changes under SetLayoutRecord
   // (the chart joins or leaves the linked charts by the record's linkage), so it is copied first.
@@ -266,26 +290,9 @@ BOOL CBusinessLayout::ApplyRecordToAll(BusinessWndLayoutRecord* record, IBusines
   for (const auto& [hwnd, chart] : m_linkedCharts)
     if (chart && hwnd && ::IsWindow(hwnd) && chart->m_hWnd == hwnd) charts.push_back(chart);
   if (charts.empty() || !record) return FALSE;
-  constexpr int kFixedSizeAt = 24, kCodeAt = 28, kTypeAt = 32, kFlagAt = 48, kNameAt = 52, kNameBytes = 60;
   CKLineView* last = nullptr;
-  for (CKLineView* chart : charts) {
-    std::unique_ptr<BusinessWndLayoutRecord> own(chart->GetLayoutRecord());
-    if (!own) continue;
-    own->Set(BusinessWndLayoutRecord::kTotalSize, own->Get(kFixedSizeAt));
-    own->Set(kCodeAt, record->Get(kCodeAt));
-    own->Set(kTypeAt, record->Get(kTypeAt) & 0xFFFFFF);
-    own->Set(kFlagAt, record->Get(kFlagAt));
-    if (own->bytes.size() < std::size_t(kNameAt + kNameBytes)) own->bytes.resize(std::size_t(kNameAt + kNameBytes), 0);
-    for (int i = 0; i < kNameBytes; ++i) {
-      const std::size_t at = std::size_t(kNameAt + i);
-      own->bytes[at] = at < record->bytes.size() ? record->bytes[at] : 0;
-    }
-    // The fixed part is all the chart reads back: the states past it are dropped.
-    const int fixed = own->Get(kFixedSizeAt);
-    if (fixed > 0 && own->bytes.size() > std::size_t(fixed)) own->bytes.resize(std::size_t(fixed));
-    chart->SetLayoutRecord(own.get());
-    last = chart;
-  }
+  for (CKLineView* chart : charts)
+    if (GiveProduct(chart, *record)) last = chart;
   if (sender && sender == m_pMaximized && last) SetMaximizedWindow(last);
   FreeLayoutRecord(record);
   return TRUE;

@@ -57,6 +57,10 @@ class CBusinessLayout {
   // kept by the caller, when no chart is linked; otherwise the record is freed and 1 returned. A
   // maximized sender hands the maximized state to the last chart handled.
   BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record, IBusinessWnd* sender);
+  // Gives a chart or a tick view the product of a chart record through its own layout record: the
+  // code and type bytes, for a chart also the flag at 48 and the name at 52 with its own states
+  // dropped. FALSE when the window gives no record.
+  static BOOL GiveProduct(IBusinessWnd* wnd, const BusinessWndLayoutRecord& from);
   // The first linked chart (handle order) that is still a live chart window; null when none.
   IBusinessWnd* FindFirstKLineView();
 

@@ -101,7 +101,8 @@ class IBusinessWnd : public CWnd, public ITreeNode {
   // The caption buttons' pictures and colours for the skin and the maximized state.
   virtual void UpdateCaptionButtons();
   // Whether a key addressed to `target` (one of this window's descendants) stays with it instead
-  // of going through the hot keys: typed-text children keep their keys. None by default.
+  // of going through the hot keys. The boxes the user types into keep theirs wherever they are
+  // (the key filter knows them); a window names other children here. None by default.
   virtual BOOL KeepsKeys(HWND target) { return FALSE; }
 
   BOOL PreTranslateMessage(MSG* msg) override;

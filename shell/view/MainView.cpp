@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "chartview/KLineView.h"
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
 #include "controls/SeparateBar.h"
-#include "platform/win/qt/UiProbe.h"
 #include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -23,7 +23,6 @@
 #include "drawlines/TickDrawLineMgr.h"
 #include "intraday/FenbiView.h"
 #include "kline/KLineOrderLines.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
@@ -33,6 +32,7 @@
 #include "platform/win/ByteReader.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/UiProbe.h"
 #include "quoteboard/ReportView.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/bars/ZKStatusBar.h"

@@ -126,6 +126,7 @@ class CMainView : public CView, public IMainViewServices {
   struct TradeCalls {
     std::function<void(const CString& menuText)> openAccountPage;
     std::function<void(int kind)> openTradeWebPage;
+    std::function<void()> showIndentPanel;
     std::function<void()> showAccountDialog;
     std::function<void()> showReportWindow;
     std::function<void(int codeId, int side, int range)> openOrderDialog;
@@ -297,6 +298,10 @@ class CMainView : public CView, public IMainViewServices {
   void CollectChartWindows(std::vector<IBusinessWnd*>& out) const;
   // The linked charts take the product of a quote board's chart record (see the layout's).
   BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record, IBusinessWnd* sender);
+  // A product picked in the keyboard wizard over `sender`, a window of the page: every chart and
+  // tick view of the page takes the record's product. FALSE, the record kept by the caller, when
+  // `sender` is no window of the page; otherwise the record is freed.
+  BOOL ApplyPickedProduct(BusinessWndLayoutRecord* record, IBusinessWnd* sender);
   // Every chart drops its data and asks for its product again (the product lists changed).
   void ReloadAllChartProducts();
   // The first quote board queries now and rebuilds its list (0x401 kind 17).

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "chartview/KLineView.h"
 #include "controls/SeparateBar.h"
 #include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
@@ -15,7 +16,6 @@
 #include "core/Log.h"
 #include "drawlines/DlgZhouQiCiXu.h"
 #include "intraday/FenShiWnd.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
@@ -337,6 +337,7 @@ void CmdTradeWebPage(CMainView&, UINT id) {
 }
 
 void CmdAccountDialog(CMainView&, UINT) { CmdTradeCalls().showAccountDialog(); }
+void CmdIndentPanel(CMainView&, UINT) { CmdTradeCalls().showIndentPanel(); }
 void CmdReportWindow(CMainView&, UINT) { CmdTradeCalls().showReportWindow(); }
 void CmdTradeSettings(CMainView&, UINT) { CmdTradeCalls().showTradeSettings(); }
 
@@ -346,6 +347,10 @@ void CmdBindTradeCalls(CMainView::TradeCalls& calls) {
   if (!calls.openTradeWebPage)
     calls.openTradeWebPage = [](int kind) {
       if (g_pPellantDlg && g_pPellantDlg->m_hWnd) g_pPellantDlg->OpenTradeWebPage(kind);
+    };
+  if (!calls.showIndentPanel)
+    calls.showIndentPanel = [] {
+      if (g_pPellantDlg && g_pPellantDlg->m_hWnd) g_pPellantDlg->ShowIndentPanel();
     };
   if (!calls.showAccountDialog)
     calls.showAccountDialog = [] {
@@ -405,9 +410,10 @@ const CmdRow kCmdTable[] = {
     {33508, 33519, CmdBlockTab},
     {33520, 33530, CmdNamedTab},
     {33712, 33715, CmdAccountPage}, {33716, 33716, CmdSpecifications}, {33719, 33719, CmdAccountPage},
-    // The Trade menu's account information (and its hot key) shows the account's figures; the
-    // order panel stays where the user docked or floated it.
-    {33721, 33722, CmdAccountDialog}, {33732, 33732, CmdAccountDialog},
+    {33721, 33721, CmdAccountDialog}, {33732, 33732, CmdAccountDialog},
+    // The Trade menu's account information (and its hot key): the order panel, whose account
+    // line carries the account's figures.
+    {33722, 33722, CmdIndentPanel},
     {33723, 33723, CmdReportWindow},
     {33841, 33841, CmdNothing},
     {33842, 33846, CmdTradeWebPage},

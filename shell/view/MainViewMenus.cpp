@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "chartview/KLineView.h"
+#include "chartwnd/ChartView.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/HotKeyItem.h"
 #include "core/LangMenu.h"
 #include "core/LangPublic.h"
 #include "core/ScopedLock.h"
-#include "chartwnd/ChartView.h"
 #include "formula/FormulaSet.h"
 #include "formula/FormulaTexts.h"
 #include "formula/FormularContent.h"
-#include "kline/KLineView.h"
 #include "marketdata/Data.h"
 #include "marketdata/FormulaRegistry.h"
 #include "marketdata/KLineData.h"

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "chartview/KLineView.h"
 #include "controls/SeparateBar.h"
 #include "controls/ShowMessageBox.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "intraday/FenbiView.h"
-#include "kline/KLineView.h"
 #include "quoteboard/ReportView.h"
 #include "shell/panes/ToolsView.h"
 #include "shell/view/MainView.h"
@@ -290,6 +290,28 @@ BOOL CMainView::ApplyRecordToAll(BusinessWndLayoutRecord* record, IBusinessWnd* 
   const BOOL taken = m_layout.ApplyRecordToAll(record, sender);
   SyncFromLayout();
   return taken;
+}
+
+BOOL CMainView::ApplyPickedProduct(BusinessWndLayoutRecord* record, IBusinessWnd* sender) {
+  if (!record || !IsPageWindow(sender)) return FALSE;
+  // Every window of the page that shows a product: the trader reads the product on the chart and
+  // trades it in the tick view's panel beside it, so they never part.
+  std::vector<IBusinessWnd*> windows;
+  CollectBusinessWnds(m_pRoot, kBusinessKindKLine, windows);
+  CollectBusinessWnds(m_pRoot, kBusinessKindTickView, windows);
+  IBusinessWnd* lastChart = nullptr;
+  bool senderTook = false;
+  for (IBusinessWnd* wnd : windows) {
+    if (!CBusinessLayout::GiveProduct(wnd, *record)) continue;
+    senderTook = senderTook || wnd == sender;
+    if (wnd->GetKind() == kBusinessKindKLine) lastChart = wnd;
+  }
+  if (const int code = record->Get(28)) m_nLastProduct = code;
+  // A maximized window that shows no product (a quote board) gives the page to a chart that does.
+  if (sender == m_layout.m_pMaximized && !senderTook && lastChart) m_layout.SetMaximizedWindow(lastChart);
+  SyncFromLayout();
+  FreeLayoutRecord(record);
+  return TRUE;
 }
 
 void CMainView::ReloadAllChartProducts() {

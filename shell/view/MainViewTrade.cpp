@@ -1,8 +1,8 @@
 // The main view's answers to the trading side: order lines of the K-line views, the refreshes
 // after product names or the account changed.
+#include "chartview/KLineView.h"
 #include "intraday/FenbiView.h"
 #include "kline/KLineOrderLines.h"
-#include "kline/KLineView.h"
 #include "shell/view/MainView.h"
 
 namespace {

@@ -46,6 +46,10 @@ class TestChartView : public CWnd, public IChartView {
     product = id;
   }
   void SetKlineTypeByCommand(UINT command) override { Add("SetKlineTypeByCommand " + std::to_string(command)); }
+  void ToggleChartMode() override { Add("ToggleChartMode"); }
+  void StepProduct(BOOL forward) override { Add(forward ? "StepProduct forward" : "StepProduct back"); }
+  void ShowContextMenu() override { Add("ShowContextMenu"); }
+  void LeaveChartByEscape() override { Add("LeaveChartByEscape"); }
   BOOL IsAskLineShown() const override { return askLine; }
   BOOL IsBidLineShown() const override { return bidLine; }
   BOOL IsAveragePriceLineShown() const override { return averageLine; }

@@ -40,16 +40,17 @@ class TradeComboTest : public ControlWindowTest {
     box.m_nNotifyMsg = kTradeComboboxNotify;
   }
   static HWND EditOf(CTradeCombobox& box) { return ::GetDlgItem(box.m_hWnd, kComboEditId); }
-  // Types into the box's edit while it keeps the focus; once a refusal takes the focus away,
-  // further keys no longer reach the box, as a user's would not.
+  // Types into the box's edit while it keeps the focus, as a user's keys reach it; a key after the
+  // box lost the focus would no longer reach it.
   static void Type(CTradeCombobox& box, const char* keys) {
     for (const char* k = keys; *k; ++k) {
       // Qt may keep the focus on the combo box itself, which hands keys to its edit.
-      if (::GetFocus() != EditOf(box) && ::GetFocus() != box.m_hWnd) break;
+      if (!HasFocus(box)) break;
       QTest::keyClick(input::Widget(EditOf(box)), *k);
     }
     PumpMessages();
   }
+  static bool HasFocus(CTradeCombobox& box) { return ::GetFocus() == EditOf(box) || ::GetFocus() == box.m_hWnd; }
   static CString Text(CTradeCombobox& box) {
     CString t;
     box.GetWindowText(t);
@@ -57,34 +58,40 @@ class TradeComboTest : public ControlWindowTest {
   }
 };
 
+// A refused key shows the tip and changes nothing else: the box stays enabled with the keyboard,
+// and the keys after it go on into the box.
 TEST_F(TradeComboTest, TypedSequencesKeepOnlyValidAmounts) {
   struct Row {
     const char* typed;
     const char16_t* text;
-    bool disabledOnce;
+    bool tip;
     int notices;
   };
   const Row rows[] = {
-      {"12", u"12", false, 2},    {"05", u"5", true, 2},     {".5", u"0.", true, 0},
-      {"1.234", u"1.23", true, 4}, {"00", u"0", true, 1},     {"1.2.3", u"1.2", true, 3},
-      {"1a", u"1", true, 1},      {"10000", u"1000", false, 4}, {"9999", u"9999", false, 4},
+      {"12", u"12", false, 2},      {"05", u"5", false, 2},      {".5", u"0.5", true, 1},
+      {"1.234", u"1.23", true, 4},  {"00", u"0", true, 1},       {"1.2.3", u"1.23", true, 4},
+      {"1a", u"1", true, 1},        {"10000", u"1000", true, 4}, {"9999", u"9999", false, 4},
   };
   for (const Row& r : rows) {
+    SCOPED_TRACE(r.typed);
+    CInputTip::HideFor(nullptr);
     parent.log.clear();
     CountingCombo box;
     Make(box);
     ::SetFocus(EditOf(box));
     Type(box, r.typed);
-    EXPECT_EQ(Text(box), CString(r.text)) << r.typed;
-    EXPECT_EQ(box.m_strLastValid, CString(r.text)) << r.typed;
-    EXPECT_EQ(box.disabled > 0, r.disabledOnce) << r.typed;
-    EXPECT_EQ(int(Notices(kTradeComboboxNotify).size()), r.notices) << r.typed;
+    EXPECT_EQ(Text(box), CString(r.text));
+    EXPECT_EQ(box.m_strLastValid, CString(r.text));
+    EXPECT_EQ(CInputTip::ShownBox() == box.m_hWnd, r.tip);
+    EXPECT_EQ(int(Notices(kTradeComboboxNotify).size()), r.notices);
+    EXPECT_EQ(box.disabled, 0) << "a refusal must not disable the box";
+    EXPECT_TRUE(HasFocus(box)) << "the box lost the keyboard";
   }
 }
 
 // The one-click lots box (0-9999, two decimals) refuses a key or a paste visibly: the last valid
-// text stays, nothing is reported, and the tip under the box names what it takes. A paste that is
-// a plain number in range goes in whole.
+// text stays, nothing is reported for the refused change, and the tip under the box names what it
+// takes. A paste that is a plain number in range goes in whole.
 TEST_F(TradeComboTest, RefusalsShowTheTipAndPastesAreTakenWhole) {
   const struct {
     const char* name;
@@ -94,8 +101,8 @@ TEST_F(TradeComboTest, RefusalsShowTheTipAndPastesAreTakenWhole) {
     bool tip;
   } rows[] = {
       {"valid lots", "2.5", nullptr, u"2.5", false},
-      {"a letter", "1e3", nullptr, u"1", true},
-      {"a minus", "-1", nullptr, u"", true},
+      {"a letter, and the keys after it", "1e3", nullptr, u"13", true},
+      {"a minus, and the keys after it", "-1", nullptr, u"1", true},
       {"a third decimal", "0.005", nullptr, u"0.00", true},
       {"a pasted number", nullptr, u"12.5", u"12.5", false},
       {"a pasted digit group", nullptr, u"1,000", u"", true},

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "E2eHarness.h"
+#include "chartview/KLineView.h"
 #include "chartwnd/VirtualScreen.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"

@@ -7,12 +7,12 @@
 
 #include "E2eHarness.h"
 #include "OrderPanelE2eKit.h"
+#include "chartview/KLineView.h"
 #include "chartwnd/TitleWnd.h"
 #include "controls/grid/GridCtrl.h"
 #include "core/Config.h"
 #include "intraday/FenbiView.h"
 #include "kline/KLineOrderLines.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "orders/DlgOdd.h"
 #include "orders/DlgPingCang.h"

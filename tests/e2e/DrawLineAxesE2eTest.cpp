@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "ChartE2eKit.h"
+#include "chartview/KLineView.h"
 #include "drawlines/DrawLineMgr.h"
 #include "drawlines/DrawLineTools.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "platform/win/qt/DC.h"
 #include "platform/win/qt/WndHarness.h"
@@ -115,8 +115,8 @@ TEST_F(DrawLineAxesE2e, AHorizontalLineStandsWhereThePercentAndLogAxesPrintItsVa
         << "the line keeps another price; the label " << CString(label.text.c_str()).ToUtf8() << " at " << label.y
         << ", the next " << CString(next.text.c_str()).ToUtf8() << " at " << next.y;
 
-    // Drawn at the label's height: away from the click (no handle there), the only rows of a
-    // column that change are the line's.
+    // Drawn on the row clicked, the label's middle: away from the click (no handle there), the
+    // only row of a column that changes is the line's.
     input::Move(host, at.x, at.y - 60);
     const int column = ChartPointOnScreen(chart, bars, plot.left + 3, 0).x;
     const int top = ChartPointOnScreen(chart, bars, 0, plot.top).y, bottom = ChartPointOnScreen(chart, bars, 0, plot.bottom).y;
@@ -125,7 +125,7 @@ TEST_F(DrawLineAxesE2e, AHorizontalLineStandsWhereThePercentAndLogAxesPrintItsVa
       changed = DrawLineAxesChangedRows(before, RenderWindow(host), column, top, bottom);
       return !changed.empty();
     }, 10s)) << "the line is not drawn in the plot";
-    for (int y : changed) EXPECT_LE(std::abs(y - at.y), 1) << "a line row at " << y << ", the label at " << at.y;
+    EXPECT_EQ(changed, std::vector<int>{at.y}) << "the line is not drawn on the row clicked, the label's " << at.y;
     t.RenderPng(chart, std::string("e2e-drawline-axis-") + axis.name + ".png");
 
     // A click on the line elsewhere selects it: the line menu's delete removes it.

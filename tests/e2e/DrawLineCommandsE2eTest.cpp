@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "ChartE2eKit.h"
+#include "chartview/KLineView.h"
 #include "core/LangPublic.h"
 #include "drawlines/DlgDrawlineProprety.h"
 #include "drawlines/DrawLineFile.h"
 #include "drawlines/DrawLineTools.h"
 #include "drawlines/KlineDrawLineMgr.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
-#include "shell/dialogs/InputText.h"
 #include "platform/win/qt/Menu.h"
+#include "shell/dialogs/InputText.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
 #include "support/WndTestKit.h"

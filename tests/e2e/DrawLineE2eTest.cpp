@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "ChartE2eKit.h"
+#include "chartview/KLineView.h"
 #include "core/XmlDocument.h"
 #include "drawlines/DrawLineFile.h"
 #include "drawlines/DrawLineGestures.h"
 #include "drawlines/DrawLineTools.h"
 #include "drawlines/FenShiDrawLineMgr.h"
-#include "platform/win/qt/CursorService.h"
 #include "intraday/FenShiWnd.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
+#include "platform/win/qt/CursorService.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
 #include "support/WndTestKit.h"

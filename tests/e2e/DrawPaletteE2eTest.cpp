@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "ChartE2eKit.h"
+#include "chartview/KLineView.h"
 #include "drawlines/DlgDrawTool.h"
 #include "drawlines/DrawLineFile.h"
 #include "drawlines/DrawLineTools.h"
 #include "drawlines/KlineDrawLineMgr.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "platform/win/qt/CommonDialog.h"
 #include "shell/view/BusinessWnd.h"

@@ -10,6 +10,7 @@
 
 #include "E2eHarness.h"
 #include "IndicatorE2eKit.h"
+#include "chartview/KLineView.h"
 #include "chartwnd/VirtualScreen.h"
 #include "controls/DlgMessage.h"
 #include "core/Config.h"
@@ -17,7 +18,6 @@
 #include "core/ScopedLock.h"
 #include "formula/FormulaSet.h"
 #include "formula/dialogs/KlineDlgEditScreenStock.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/FormulaRegistry.h"
 #include "shell/view/BusinessWnd.h"

@@ -21,11 +21,11 @@
 
 #include "E2eHarness.h"
 #include "IndicatorE2eKit.h"
+#include "chartview/KLineView.h"
 #include "controls/ShowMessageBox.h"
 #include "core/ScopedLock.h"
 #include "formula/FormulaSet.h"
 #include "formula/dialogs/KlineDlgChangeIndexParam.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/FormulaRegistry.h"
 #include "support/WndTestKit.h"

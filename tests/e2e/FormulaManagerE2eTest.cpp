@@ -10,6 +10,7 @@
 
 #include "E2eHarness.h"
 #include "IndicatorE2eKit.h"
+#include "chartview/KLineView.h"
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -17,7 +18,6 @@
 #include "formula/FormulaSet.h"
 #include "formula/dialogs/KlineDlgEditScreenStock.h"
 #include "formula/dialogs/KlineIndicatorsManage.h"
-#include "kline/KLineView.h"
 #include "marketdata/FormulaRegistry.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"

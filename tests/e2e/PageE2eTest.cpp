@@ -10,12 +10,12 @@
 
 #include "BoardE2eKit.h"
 #include "E2eHarness.h"
+#include "chartview/KLineView.h"
 #include "controls/PageWnd.h"
 #include "controls/SeparateBar.h"
 #include "controls/grid/GridCtrl.h"
 #include "core/StoredBlobs.h"
 #include "intraday/FenbiView.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "platform/storvik/Storvik.h"
 #include "quoteboard/ReportView.h"

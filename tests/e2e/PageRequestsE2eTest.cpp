@@ -7,10 +7,10 @@
 
 #include "BoardE2eKit.h"
 #include "E2eHarness.h"
+#include "chartview/KLineView.h"
 #include "controls/PageWnd.h"
 #include "controls/grid/GridCtrl.h"
 #include "intraday/FenbiView.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "quoteboard/ReportView.h"
 #include "shell/view/MainView.h"

@@ -8,8 +8,8 @@
 
 #include "ChartE2eKit.h"
 #include "E2eHarness.h"
+#include "chartview/KLineView.h"
 #include "controls/ColorManager.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "platform/win/qt/Menu.h"
 #include "shell/bars/ZKToolBar.h"

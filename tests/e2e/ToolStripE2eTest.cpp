@@ -5,9 +5,9 @@
 #include <QMenu>
 
 #include "E2eHarness.h"
+#include "chartview/KLineView.h"
 #include "controls/PngButtonEx.h"
 #include "core/UserUsageHabit.h"
-#include "kline/KLineView.h"
 #include "platform/win/qt/Menu.h"
 #include "shell/panes/ToolsView.h"
 #include "shell/panes/ToolsWnd.h"

@@ -7,20 +7,20 @@
 
 #include "BoardE2eKit.h"
 #include "E2eHarness.h"
+#include "chartview/KLineView.h"
 #include "controls/PageWnd.h"
 #include "controls/grid/GridCtrl.h"
 #include "intraday/FenbiView.h"
-#include "kline/KLineView.h"
+#include "kline/KLineWnd.h"
 #include "orders/DlgOdd.h"
 #include "orders/DlgPingCang.h"
-#include "kline/KLineWnd.h"
 #include "quoteboard/ReportView.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
+#include "support/WndTestKit.h"
 #include "trading/PellantDlg.h"
 #include "trading/TradeData.h"
 #include "trading/TradeOrders.h"
-#include "support/WndTestKit.h"
 
 namespace e2e {
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "ChartE2eKit.h"
+#include "chartview/KLineView.h"
 #include "intraday/FenBiWnd.h"
 #include "intraday/FenShiWnd.h"
 #include "intraday/FenbiView.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/TimeHelpers.h"
 #include "platform/win/qt/DC.h"

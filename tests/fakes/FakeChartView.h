@@ -19,6 +19,10 @@ class FakeChartView : public IBusinessWnd, public IChartView {
   BOOL GetLinkage() const override { return FALSE; }
   void ChangeProduct(int, COLORREF) override {}
   void SetKlineTypeByCommand(UINT) override {}
+  void ToggleChartMode() override {}
+  void StepProduct(BOOL) override {}
+  void ShowContextMenu() override {}
+  void LeaveChartByEscape() override {}
   BOOL IsAskLineShown() const override { return FALSE; }
   BOOL IsBidLineShown() const override { return FALSE; }
   BOOL IsAveragePriceLineShown() const override { return FALSE; }

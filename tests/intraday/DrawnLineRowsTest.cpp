@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "FenShiTestKit.h"
 #include "HandRows.h"
@@ -161,6 +163,123 @@ TEST_F(DrawnLineRowsTickTest, AHorizontalLineStandsOnTheRowOfItsPrice) {
   EXPECT_EQ(main.Row(lines[0].m_lines[0].beginPrice), 199);
   EXPECT_EQ(DrawnLineRowsChanged([&] { return Column(200); }, before), (std::set<int>{199}));
   EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath("tick-horizontal-line.png")));
+}
+
+// --- every row of the price plot, for a product of 2 and one of 5 digits
+
+inline constexpr int kEuro = 0x555245;  // a 5-digit FX product
+
+// One click of the horizontal tool on every row from the plot's first row to `last`: each line
+// keeps the value of its row by hand (within half a row) and is drawn on the row clicked, in a
+// column away from the click. Each line is taken away before the next click.
+template <class Lines, class ColumnAt>
+void DrawnLineRowsEveryRow(CVirtualScreen& screen, int family, int clickX, Lines& lines, ColumnAt column,
+                           const HandRows& hand, int last) {
+  lines.m_lines.clear();
+  lines.UpdateLinePoints();
+  const std::vector<COLORREF> empty = column();
+  const double halfRow = 0.5 * hand.PerRow();
+  std::vector<std::string> off;
+  int clicked = 0;
+  for (int y = int(hand.top); y <= last; ++y, ++clicked) {
+    DrawnLineRowsClick(screen, family, clickX, y);
+    if (lines.m_lines.size() != 1u) {
+      ADD_FAILURE() << "no line was placed at row " << y;
+      return;
+    }
+    const double kept = lines.m_lines[0].beginPrice;
+    EXPECT_NEAR(kept, hand.Value(y), halfRow) << "the line placed at row " << y;
+    const std::set<int> drawn = DrawnLineRowsChanged(column, empty);
+    if (drawn != std::set<int>{y}) {
+      std::string rows;
+      for (int r : drawn) rows += " " + std::to_string(r);
+      off.push_back("row " + std::to_string(y) + " drawn on" + (rows.empty() ? std::string(" none") : rows));
+    }
+    lines.m_lines.clear();
+    lines.UpdateLinePoints();
+  }
+  std::string first;
+  for (std::size_t i = 0; i < off.size() && i < 8; ++i) first += "\n  " + off[i];
+  EXPECT_TRUE(off.empty()) << off.size() << " of " << clicked << " lines are drawn off the row clicked:" << first;
+  // One line left on the chart for the picture: on row 100.
+  DrawnLineRowsClick(screen, family, clickX, 100);
+}
+
+// The intraday chart: a day of each product, its scale the day's widest move from the previous
+// close, up to a multiple of five ticks, either side of it, over the plot's rows 13 .. 478.
+TEST_F(DrawnLineRowsFenShiTest, ALineClickedOnAnyRowIsDrawnOnThatRow) {
+  trade.Know(kEuro, true, u"EURUSD", 5);
+  File({Record(kGold, u"XAUUSD", 1, 3, 8, u"黄金", u"黃金", u"Gold"), Record(kCorn, u"C01", 1, 2, 1, u"玉米", u"玉米", u"Corn"),
+        Record(kEuro, u"EURUSD", 1, 3, 8, u"欧元", u"歐元", u"Euro")});
+  CodeRecord euro{};
+  euro.codeId = kEuro, euro.dayStartMinutes = 18 * 60;
+  CData::GetInstance()->SaveCodeRecord(&euro);
+  Quote(kEuro, 1.08f);
+  struct Case {
+    const char* name;
+    const char* file;
+    int code;
+    float prevClose;
+    std::vector<float> prices;
+    HandRows hand;
+  } cases[] = {
+      {"gold, 2 digits", "gold", kGold, 2350, {2351, 2353, 2349}, {13, 478, 2347, 2353}},
+      {"gold on a quiet day", "gold-quiet", kGold, 2350, {2350.2f, 2350.5f, 2349.9f}, {13, 478, 2349.5, 2350.5}},
+      // A day that moves less than 1% is shown from 1% under its high: 1.0803 less 1% is 1.069497,
+      // 1051 ticks under the close, 1055 on the scale.
+      {"euro, 5 digits", "euro", kEuro, 1.08f, {1.08012f, 1.0803f, 1.0799f}, {13, 478, 1.06945, 1.09055}},
+  };
+  HostWithLines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveDay(kDay, c.prevClose, {Minute(kDay, 1, c.prices[0]), Minute(kDay, 2, c.prices[1]), Minute(kDay, 3, c.prices[2])},
+            0, 0, c.code);
+    w.SetActive(TRUE);
+    w.SetProduct(c.code, FALSE);
+    ASSERT_EQ(w.LoadedDays(), 1);
+    // The window holds its scale in single precision: the hand scale's ends as the chart stores them.
+    ASSERT_EQ(w.m_panes[0]->minimum, double(float(c.hand.lowest)));
+    ASSERT_EQ(w.m_panes[0]->maximum, double(float(c.hand.highest)));
+    const HandRows hand = c.hand.AsStored();
+    DrawnLineRowsEveryRow(*screen, 1, 300, lines[0], [&] { return Column(600); }, hand, 478);
+    EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(std::string("intraday-line-row-100-") + c.file + ".png")));
+    lines[0].m_lines.clear();
+    lines[0].UpdateLinePoints();
+  }
+}
+
+// The tick chart: ticks of each product, the scale from the lowest price to a multiple of three
+// ticks past the highest over the price plot's rows 13 .. 375.
+TEST_F(DrawnLineRowsTickTest, ALineClickedOnAnyRowIsDrawnOnThatRow) {
+  trade.Know(kEuro, true, u"EURUSD", 5);
+  File({Record(kGold, u"XAUUSD", 1, 3, 8, u"黄金", u"黃金", u"Gold"), Record(kCorn, u"C01", 1, 2, 1, u"玉米", u"玉米", u"Corn"),
+        Record(kEuro, u"EURUSD", 1, 3, 8, u"欧元", u"歐元", u"Euro")});
+  Quote(kEuro, 1.08f);
+  struct Case {
+    const char* name;
+    const char* file;
+    int code;
+    std::vector<float> prices;
+    HandRows hand;
+  } cases[] = {
+      {"gold, 2 digits", "gold", kGold, {2350.0f, 2350.5f, 2351.0f}, {13, 375, 2350.0, 2351.02}},
+      {"euro, 5 digits", "euro", kEuro, {1.08f, 1.0805f, 1.081f}, {13, 375, 1.08, 1.08102}},
+  };
+  SaveTicks(kGold, Ticks(1, 300, cases[0].prices));
+  SaveTicks(kEuro, Ticks(1, 300, cases[1].prices));
+  HostWithLines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.SetProduct(c.code, FALSE);
+    ASSERT_TRUE(w.HasTicks());
+    ASSERT_EQ(w.m_panes[0]->minimum, double(float(c.hand.lowest)));
+    ASSERT_EQ(w.m_panes[0]->maximum, double(float(c.hand.highest)));
+    const HandRows hand = c.hand.AsStored();
+    DrawnLineRowsEveryRow(*screen, 2, 100, lines[0], [&] { return Column(200); }, hand, 375);
+    EXPECT_TRUE(RenderWindowToPng(screen.get(), OutputPath(std::string("tick-line-row-100-") + c.file + ".png")));
+    lines[0].m_lines.clear();
+    lines[0].UpdateLinePoints();
+  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "FenShiTestKit.h"
 #include "HandRows.h"
-#include "kline/KLineView.h"
+#include "chartview/KLineView.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/Keyboard.h"
 

@@ -29,6 +29,10 @@ struct HandRows {
   }
   // The value at a row's height.
   double Value(double row) const { return lowest + (bottom - row) * (highest - lowest) / (bottom - top); }
+  // The value one row spans.
+  double PerRow() const { return (highest - lowest) / (bottom - top); }
+  // The scale as a chart holds it: its ends as 32-bit floats (1.0797 is not one).
+  HandRows AsStored() const { return HandRows{top, bottom, double(float(lowest)), double(float(highest))}; }
 };
 
 // The scale a pane's value axis prints, for a test that cannot know the prices by hand (a broker's

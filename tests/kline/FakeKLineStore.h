@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "chartbase/KLineDataPort.h"
 #include "formula/FormularContent.h"
-#include "kline/KLineDataPort.h"
 
 struct FakeKLineRead {
   int codeId;

@@ -8,12 +8,12 @@
 #include <filesystem>
 
 #include "FakeKLineStore.h"
+#include "chartbase/HitGeometry.h"
 #include "chartwnd/ScreenTestKit.h"
 #include "controls/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
-#include "kline/HitGeometry.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/MarketHelpers.h"

@@ -6,14 +6,14 @@
 #include <filesystem>
 
 #include "FakeKLineStore.h"
+#include "chartbase/IndicatorLinePainter.h"
 #include "chartwnd/ScreenTestKit.h"
 #include "controls/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "kline/KLineWnd.h"
 #include "marketdata/MarketHelpers.h"
 #include "marketdata/PriceHelpers.h"
-#include "kline/IndicatorLinePainter.h"
-#include "kline/KLineWnd.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/CursorService.h"

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
+#include "chartview/KLineView.h"
 #include "controls/ColorManager.h"
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
-#include "kline/KLineView.h"
 #include "marketdata/BrokerTestSupport.h"
 #include "marketdata/KLineTestSupport.h"
 #include "platform/win/qt/WndHarness.h"

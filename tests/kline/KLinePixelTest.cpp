@@ -5,10 +5,10 @@
 #include <array>
 
 #include "FakeKLineStore.h"
+#include "chartbase/TGraphics.h"
 #include "chartwnd/ScreenTestKit.h"
 #include "core/Config.h"
 #include "kline/KLineWnd.h"
-#include "kline/TGraphics.h"
 #include "platform/win/MessageQueue.h"
 
 namespace {

@@ -10,20 +10,20 @@
 
 #include <QImage>
 
+#include "KLineViewKit.h"
+#include "chartview/KLineView.h"
 #include "controls/ColorManager.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "drawlines/DrawLineGestures.h"
 #include "drawlines/DrawLineTools.h"
 #include "drawlines/KlineDrawLineMgr.h"
-#include "core/Config.h"
-#include "core/LangPublic.h"
-#include "platform/lexora/TextRes.h"
 #include "formula/FormulaTestSupport.h"
-#include "KLineViewKit.h"
 #include "kline/FormulaDialogOpener.h"
-#include "kline/KLineView.h"
 #include "marketdata/BrokerTestSupport.h"
 #include "marketdata/KLineTestSupport.h"
+#include "platform/lexora/TextRes.h"
 #include "platform/win/qt/WndHarness.h"
 #include "support/GuiApp.h"
 

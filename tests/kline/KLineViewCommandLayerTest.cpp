@@ -4,14 +4,14 @@
 // forwarding, the public setters and the skin update. Posted messages run after the command, so
 // each check drains the queue first.
 #include "KLineViewKit.h"
+#include "chartview/KLineViewCommandLayer.h"
 #include "chartwnd/ChartOrderOpener.h"
 #include "controls/SelectDayDlg.h"
 #include "core/CommonHelpers.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
-#include "kline/KLineViewCommandLayer.h"
-#include "platform/lexora/TextRes.h"
 #include "marketdata/ZiXuan.h"
+#include "platform/lexora/TextRes.h"
 #include "platform/win/Clock.h"
 #include "platform/win/qt/Dialog.h"
 #include "quoteboard/DlgProduct.h"

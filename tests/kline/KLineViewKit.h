@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "FakeKLineStore.h"
+#include "chartbase/KLineDataPort.h"
+#include "chartview/KLineView.h"
+#include "chartview/KLineViewCommands.h"
+#include "chartview/KLineViewPort.h"
 #include "chartwnd/MainViewServices.h"
-#include "kline/KLineDataPort.h"
-#include "shell/view/MainView.h"
 #include "chartwnd/ScreenTestKit.h"
 #include "controls/ShowMessageBox.h"
 #include "core/Config.h"
 #include "core/DataBase.h"
-#include "kline/KLineView.h"
-#include "kline/KLineViewCommands.h"
-#include "kline/KLineViewPort.h"
 #include "platform/win/MessageQueue.h"
+#include "shell/view/MainView.h"
 #include "support/TempHome.h"
 
 namespace viewkit {

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "chartview/KLineView.h"
 #include "chartwnd/ReferenceLineDlg.h"
 #include "core/Config.h"
-#include "kline/KLineView.h"
 #include "marketdata/BrokerTestSupport.h"
 #include "marketdata/KLineTestSupport.h"
 #include "platform/win/qt/WndHarness.h"

@@ -86,7 +86,7 @@ const CodeLiteralsKept kCodeLiteralsKept[] = {
      {"新建公式组", "新建公式", "修改公式", "显示常用指标", "显示所有指标", "显示分类指标", "条件选股", "条件选股测试",
       "条件选股指示", "显示指标", "K线组合指示"}},
     {"core/ConfigHotKeys.cpp", {"新订单"}},
-    {"kline/KLineViewIndicators.cpp", {"波段看盘", "波段预警", "股市黑洞", "天河彩虹", "天河飞龙", "天河江龙", "天河魔王"}},
+    {"chartview/KLineViewIndicators.cpp", {"波段看盘", "波段预警", "股市黑洞", "天河彩虹", "天河飞龙", "天河江龙", "天河魔王"}},
     {"formula/FormulaSet.cpp", {"备份"}},
     {"shell/frame/MainFrame.cpp", {"最新页面"}},
     {"shell/dialogs/PageManage.cpp", {"最新页面"}},

@@ -6,13 +6,13 @@
 #include <filesystem>
 
 #include "QuoteBoardFakes.h"
+#include "chartview/KLineView.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/QuoteInfo.h"
 #include "fakes/FakeKDataLibrary.h"
 #include "fakes/FakeMarketData.h"
 #include "formula/FormularContent.h"
-#include "kline/KLineView.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/KLineData.h"
@@ -136,34 +136,34 @@ TEST_F(KeyWizardPopupTest, OpensAtTheMainWindowsCornerAndHidesWhenDeactivated) {
   EXPECT_EQ(popup.m_nHidden, 0);
 }
 
-TEST_F(KeyWizardPopupTest, AProductPickHandsOneChartRecordToTheLayout) {
+TEST_F(KeyWizardPopupTest, AProductPickHandsOneChartRecordToThePage) {
   struct Case {
     const char* what;
     IBusinessWnd* active;
-    bool inLayout, taken;
+    bool onPage;
     int offers;
+    bool taken;
   } cases[] = {
-      {"no active window", nullptr, true, true, 0},
-      {"active window outside the layout", &board, false, true, 0},
-      {"taken by the layout", &board, true, true, 1},
-      {"refused by the layout: freed here", &board, true, false, 1},
+      {"no active window", nullptr, true, 0, false},
+      {"taken by the page", &board, true, 1, true},
+      {"refused (the active window is on no page): freed here", &board, false, 1, false},
   };
   board.m_bMaximized = TRUE;
   board.m_bLinkage = FALSE;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    shell.offers = 0;
+    shell.pickOffers = 0;
     for (BusinessWndLayoutRecord* r : shell.applied) delete r;
     shell.applied.clear();
-    shell.inLayout = c.inLayout;
-    shell.takeRecords = c.taken;
+    shell.inLayout = c.onPage;
     SetActiveBusinessWnd(c.active);
     Type(u'X', kSilver);
     Pick();
-    EXPECT_EQ(shell.offers, c.offers);
+    EXPECT_EQ(shell.pickOffers, c.offers);
+    EXPECT_EQ(shell.offers, 0) << "the quote board's road to the linked charts is not the wizard's";
     EXPECT_FALSE(popup.IsWindowVisible()) << "an Enter pick hides the popup";
     EXPECT_EQ(popup.m_nHidden, 1);
-    ASSERT_EQ(shell.applied.size(), c.offers && c.taken ? 1u : 0u);
+    ASSERT_EQ(shell.applied.size(), c.taken ? 1u : 0u);
     if (shell.applied.empty()) continue;
     const BusinessWndLayoutRecord& r = *shell.applied[0];
     EXPECT_EQ(r.bytes.size(), 124u);

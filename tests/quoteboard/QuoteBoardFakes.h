@@ -108,7 +108,12 @@ class RecordingShell : public IQuoteBoardShell {
     applied.push_back(record);
     return TRUE;
   }
-  bool IsLayoutWindow(IBusinessWnd*) override { return inLayout; }
+  BOOL ApplyPickedProduct(BusinessWndLayoutRecord* record) override {
+    ++pickOffers;
+    if (!inLayout) return FALSE;
+    applied.push_back(record);
+    return TRUE;
+  }
   void DispatchHotKey(int id) override { hotKeys.push_back(id); }
   void ApplyHotKeyTexts(CMenu*) override { ++hotKeyTexts; }
   void OpenWatchListDialog() override { ++watchDialogs; }
@@ -121,7 +126,7 @@ class RecordingShell : public IQuoteBoardShell {
   std::vector<int> hotKeys;
   std::vector<int> shown;
   std::vector<BusinessWndLayoutRecord*> applied;
-  int hotKeyTexts = 0, watchDialogs = 0, tradeViews = 0, offers = 0;
+  int hotKeyTexts = 0, watchDialogs = 0, tradeViews = 0, offers = 0, pickOffers = 0;
   std::vector<int> specifications;
 };
 

@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "GridTestKit.h"
+#include "chartview/KLineView.h"
 #include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "fakes/FakeTradeDataReader.h"
-#include "kline/KLineView.h"
 #include "marketdata/DeepReportData.h"
 #include "platform/win/qt/Menu.h"
 #include "platform/win/qt/WndHarness.h"
@@ -354,6 +354,22 @@ TEST_F(ReportViewTest, Kind26RestoresTheScrollThreeSecondsLaterAndTellsTheMainVi
   EXPECT_EQ(mainView.Of(WM_USER + 1).size(), 2u);
   EXPECT_EQ(mainView.Of(WM_USER + 1).back().wParam, 30u);
   SetMainViewInstance(nullptr);
+}
+
+// A new look (the style, a maximized board) repaints the board: the linked windows keep the
+// products they show. Showing the tab again hands its selected row on, as before.
+TEST_F(ReportViewTest, ANewLookKeepsTheLinkedWindowsProducts) {
+  Make();
+  SelectTab(1);
+  BoardGrid().SelectRow(1);
+  PumpMessages();
+  shell.shown.clear();
+  view->UpdateCaptionButtons();
+  PumpMessages();
+  EXPECT_EQ(shell.shown, std::vector<int>{}) << "a new look showed the board's row in the linked windows";
+  view->SendMessage(CReportView::kTabChanged, WPARAM(1), 0);
+  PumpMessages();
+  EXPECT_EQ(shell.shown, std::vector<int>{FakeTrading::Code("XAUUSD")});
 }
 
 TEST_F(ReportViewTest, PeriodicQueryRefreshesAtMostOncePer5000Ms) {

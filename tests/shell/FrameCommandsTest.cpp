@@ -74,6 +74,7 @@ class FrameCommandsTest : public MainViewTest {
     CMainView::TradeCalls viewCalls;
     viewCalls.openAccountPage = services.openAccountPage;
     viewCalls.openTradeWebPage = services.openTradeWebPage;
+    viewCalls.showIndentPanel = services.showIndentPanel;
     CMainView::SetTradeCalls(viewCalls);
     SetOpenService([this](const CString& target) {
       seen.push_back("open " + target.ToUtf8());

@@ -17,6 +17,11 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/Keyboard.h"
 #include "shell/app/HotKeys.h"
+#include "chartwnd/TradeWndEx.h"
+#include "controls/grid/InPlaceEdit.h"
+#include "intraday/FullFenBiWnd.h"
+#include "quoteboard/TradeCell.h"
+#include "trading/TradeData.h"
 
 namespace {
 
@@ -181,6 +186,9 @@ struct HotKeysShipped {
   const char16_t* keys;
   HotKeysDoes does;
   UINT command;
+  // For the trade entries, what the frame's command shows: the order panel (whose account line
+  // carries the account's figures), the account summary, the report window.
+  const char* shows = nullptr;
 };
 const HotKeysShipped kHotKeysShipped[] = {
     {u"闪电图", u"0+ENTER", HotKeysDoes::kChart, 33231},
@@ -216,9 +224,9 @@ const HotKeysShipped kHotKeysShipped[] = {
     {u"即时新闻", u"F9", HotKeysDoes::kFrame, 33237},
     {u"全屏显示", u"F11", HotKeysDoes::kFrame, 33226},
     {u"新订单", u"F4", HotKeysDoes::kNewOrder, 0},
-    {u"账户信息", u"F12", HotKeysDoes::kFrame, 33722},
-    {u"报表", u"F3", HotKeysDoes::kFrame, 33723},
-    {u"账户资金", u"F2", HotKeysDoes::kFrame, 33732},
+    {u"账户信息", u"F12", HotKeysDoes::kFrame, 33722, "order panel"},
+    {u"报表", u"F3", HotKeysDoes::kFrame, 33723, "report window"},
+    {u"账户资金", u"F2", HotKeysDoes::kFrame, 33732, "account dialog"},
     {u"退出", u"ALT+F4", HotKeysDoes::kClose, 0},
     {u"返回", u"ESC", HotKeysDoes::kNothing, 0},
     {u"页面刷新", u"CTRL+S", HotKeysDoes::kFrame, 32974},
@@ -354,6 +362,20 @@ TEST_F(HotKeysTest, EveryShippedEntryDoesWhatItsNameSays) {
       EXPECT_EQ(HotKeysTake(active == &chart ? board.m_hWnd : chart.m_hWnd), std::vector<HotKeysPosted>{});
       EXPECT_EQ(HotKeysTake(frame->m_hWnd), toFrame);
       EXPECT_EQ(view->handled, ran);
+    }
+    if (row.shows) {
+      // The frame runs the command the keys gave it: the trade side shows what the entry names.
+      std::vector<std::string> shown;
+      CMainView::TradeCalls calls;
+      calls.showIndentPanel = [&] { shown.push_back("order panel"); };
+      calls.showAccountDialog = [&] { shown.push_back("account dialog"); };
+      calls.showReportWindow = [&] { shown.push_back("report window"); };
+      CMainView::SetTradeCalls(calls);
+      give(row, chart.m_hWnd);
+      for (const HotKeysPosted& posted : HotKeysTake(frame->m_hWnd))
+        frame->SendMessage(posted.message, posted.wParam, posted.lParam);
+      CMainView::SetTradeCalls({});
+      EXPECT_EQ(shown, std::vector<std::string>{row.shows});
     }
     if (row.does == HotKeysDoes::kFullTicks) {
       // A real chart goes to its full tick list.
@@ -616,4 +638,124 @@ TEST_F(HotKeysTest, KeysWithoutAHotKeyOpenTheWizardOrStayWithTheirWindow) {
   grid.DestroyWindow();
   keeper.DestroyWindow();
   chart.DestroyWindow();
+}
+
+// Every box of the frame's windows that the trader types into keeps the keys typed into it: they
+// reach the box (its text shows them), the keyboard wizard stays shut and no page window hears of
+// them. The page is the real default page (chart, tick view, quote board) with one-click trading on.
+TEST_F(HotKeysTest, EveryBoxOfTheFramesWindowsKeepsTheKeysTypedIntoIt) {
+  {
+    TradeSettings settings = CTradeData::GetInstance()->GetTradeSettings();
+    settings.TradeMode = 2;  // double-click trading: the lots boxes take keys
+    CTradeData::GetInstance()->SetTradeSettings(settings);
+  }
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  auto* frame = static_cast<CMainFrame*>(GetMainFrame());
+  CConfig::GetInstance()->LoadHotKeys();
+  CState::GetInstance()->ChangeNetState({1, 1, 0});
+  ASSERT_EQ(app->ShowMainWindow(), 1);
+  CDLGKeyAngel* wizard = GetKeyWizard();
+  ASSERT_NE(wizard, nullptr);
+  view->InitDefaultPage();
+  PumpMessages();
+  const std::vector<CKLineView*> charts = Charts(view);
+  ASSERT_EQ(charts.size(), 1u);
+  CKLineView* chart = charts[0];
+  auto* tick = First<CFenbiView>(view, kBusinessKindTickView);
+  auto* board = First<CReportView>(view, kBusinessKindQuoteBoard);
+  ASSERT_TRUE(tick && board);
+  CTradeWndEx& panel = *tick->GetTradePanel();
+
+  // Boxes that show only on the way there: the tick view's full list with its volume filter
+  // ticked, the board as quote cards, a cell of the quote list being edited.
+  const auto filterBox = [](CFullFenBiWnd* list, bool upper) -> HWND {
+    if (!list || !list->m_filterCheck.m_hWnd) return nullptr;
+    if (list->m_filterCheck.GetCheck() != BST_CHECKED) {
+      list->m_filterCheck.SetCheck(BST_CHECKED);
+      list->OnFilterCheck();
+    }
+    return upper ? list->m_upperEdit.m_hWnd : list->m_lowerEdit.m_hWnd;
+  };
+  const auto tickList = [&](bool upper) {
+    tick->RestoreDisplayState(CFenbiView::kFullListState);
+    PumpMessages();
+    return filterBox(tick->GetFullList(), upper);
+  };
+  const auto cardLots = [&]() -> HWND {
+    board->ShowTileBoard(0);
+    // One card, as a tab with one tradable product shows; one-click trading gives it its lots box.
+    board->m_tileBoard.SetTileCount(1);
+    PumpMessages();
+    const auto& cards = board->m_tileBoard.m_host.m_tiles;
+    CTradeCell* card = cards.empty() ? nullptr : cards.front();
+    if (!card || !card->m_pCombo) return nullptr;
+    card->ApplyTradeSettings();
+    board->m_tileBoard.ShowVolumeBoxes();
+    // The fixture's card has no product the account trades, which keeps the box disabled.
+    card->m_pCombo->EnableWindow(TRUE);
+    card->m_pCombo->m_dMax = 100;
+    PumpMessages();
+    return card->m_pCombo->m_hWnd;
+  };
+  // The quote list's grid with the editor a cell opens over itself.
+  const auto gridOf = [&]() -> CGridCtrl* {
+    board->ShowTileBoard(1);
+    PumpMessages();
+    CGridCtrl* grid = board->m_gridManager.m_pGrid;
+    return grid && grid->m_hWnd ? grid : nullptr;
+  };
+  const auto cellEdit = [&]() -> HWND {
+    CGridCtrl* grid = gridOf();
+    if (!grid) return nullptr;
+    CInPlaceEdit* edit = CInPlaceEdit::Open(grid, CRect(60, 20, 160, 40), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1002, 1, 2, u"", 1, TRUE, 1003);
+    PumpMessages();
+    return edit ? edit->m_hWnd : nullptr;
+  };
+
+  struct Row {
+    const char* name;
+    std::function<HWND()> box;
+    const char* typed;
+    const char16_t* shown;  // null: a list of choices, whose text the keys leave as it was
+  };
+  const Row rows[] = {
+      {"the tick panel's lots box", [&] { return panel.m_editVolume.m_hWnd; }, "15", u"15"},
+      {"the tick panel's points box", [&] { return panel.m_editRange.m_hWnd; }, "25", u"25"},
+      {"the tick view's full list: lowest volume", [&] { return tickList(false); }, "3", u"3"},
+      {"the tick view's full list: highest volume", [&] { return tickList(true); }, "12", u"12"},
+      {"a quote card's lots box", cardLots, "12", u"12"},
+      {"a grid cell's in-place edit", cellEdit, "42", u"42"},
+      {"the status bar's time zone box", [&] { return frame->GetStatusBar()->GetTimeZoneCombo().m_hWnd; }, "8", nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (wizard->IsWindowVisible()) wizard->ShowWindow(SW_HIDE);
+    frame->SetActiveWindow();
+    SetActiveBusinessWnd(chart);
+    PumpMessages();
+    const HWND box = r.box();
+    ASSERT_TRUE(box && ::IsWindowVisible(box) && ::IsWindowEnabled(box)) << "the box is not there to type into";
+    if (r.shown) ::SetWindowTextW(box, u"");
+    const CString before = GetWindowCString(box);
+    // A combo box hands the keyboard to its edit, or keeps it and hands the keys on.
+    const auto holdsKeys = [box] { return ::GetFocus() == box || ::IsChild(box, ::GetFocus()); };
+    ::SetFocus(box);
+    PumpMessages();
+    ASSERT_TRUE(holdsKeys());
+    for (HWND w : {chart->m_hWnd, tick->m_hWnd, board->m_hWnd}) HotKeysTake(w);
+    // Each key goes where the keyboard is, as a user's does.
+    for (const char* k = r.typed; *k; ++k) {
+      QTest::keyClick(input::Widget(::GetFocus()), *k);
+      PumpMessages();
+    }
+    EXPECT_FALSE(wizard->IsWindowVisible()) << "the keyboard wizard opened over the box";
+    EXPECT_TRUE(holdsKeys()) << "the box lost the keyboard";
+    EXPECT_EQ(GetWindowCString(box), r.shown ? CString(r.shown) : before);
+    for (HWND w : {chart->m_hWnd, tick->m_hWnd, board->m_hWnd})
+      EXPECT_EQ(HotKeysTake(w), std::vector<HotKeysPosted>{}) << "a page window heard the keys";
+  }
+  frame->SetFocus();  // the grid's editors end their edit and close
+  PumpMessages();
+  SetActiveBusinessWnd(nullptr);
 }

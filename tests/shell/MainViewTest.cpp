@@ -4,6 +4,7 @@
 #include <array>
 
 #include "MainViewTestKit.h"
+#include "chartview/KLineView.h"
 #include "controls/ColorManager.h"
 #include "controls/SeparateBar.h"
 #include "controls/ShowMessageBox.h"
@@ -12,7 +13,6 @@
 #include "core/UserUsageHabit.h"
 #include "fakes/FakeTradeDataReader.h"
 #include "intraday/FenbiView.h"
-#include "kline/KLineView.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
 #include "platform/storvik/Storvik.h"

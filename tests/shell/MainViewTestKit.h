@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "FrameTestKit.h"
+#include "chartview/KLineView.h"
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "fakes/FakeTradeDataReader.h"
 #include "intraday/FenbiView.h"
-#include "kline/KLineView.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
 #include "platform/win/PrivateProfile.h"

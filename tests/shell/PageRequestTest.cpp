@@ -562,3 +562,94 @@ TEST_F(PageRequestTest, TheWalksReachTheWindowsOfTheirKind) {
   EXPECT_EQ(a->calls, std::vector<std::string>{"UpdateCaptionButtons"});
   EXPECT_EQ(b->calls, std::vector<std::string>{"UpdateCaptionButtons"});
 }
+
+// A product picked in the keyboard wizard reaches every chart and tick view of the page, linked or
+// not, whichever window the keys were typed over: the trader reads it on the chart and trades it
+// in the tick view's panel beside it.
+TEST_F(PageRequestTest, AWizardPickReachesEveryChartAndTickViewOfThePage) {
+  TestView* view = SettledView();
+  ASSERT_NE(view, nullptr);
+  const auto pick = [](int code, int type) {
+    auto* record = new BusinessWndLayoutRecord;
+    record->bytes.assign(124, 0);
+    record->Set(BusinessWndLayoutRecord::kKind, kBusinessKindKLine);
+    record->Set(BusinessWndLayoutRecord::kHeaderSizeAt, BusinessWndLayoutRecord::kHeaderSize);
+    record->Set(BusinessWndLayoutRecord::kTotalSize, 124);
+    record->Set(24, 124);
+    record->Set(28, code);
+    record->Set(32, type);
+    const BOOL taken = QuoteBoardShell().ApplyPickedProduct(record);
+    if (!taken) delete record;
+    PumpMessages();
+    return taken != FALSE;
+  };
+
+  // The default page: the chart (linked), the tick view beside it and the board.
+  view->InitDefaultPage();
+  PumpMessages();
+  std::vector<CKLineView*> charts = Charts(view);
+  auto* tick = First<CFenbiView>(view, kBusinessKindTickView);
+  auto* board = First<CReportView>(view, kBusinessKindQuoteBoard);
+  ASSERT_EQ(charts.size(), 1u);
+  ASSERT_TRUE(tick && board);
+  tick->SetProduct(20);
+  for (CKLineView* chart : charts) chart->ChangeProduct(20, 0x080301);
+  SetActiveBusinessWnd(charts[0]);
+  ASSERT_TRUE(pick(30, 0x090402));
+  EXPECT_EQ(charts[0]->m_nProductId, 30);
+  EXPECT_EQ(tick->m_nProductId, 30);
+  EXPECT_EQ(tick->GetTradePanel()->m_nProductId, 30) << "the panel with the buy and sell buttons";
+  std::unique_ptr<BusinessWndLayoutRecord> kept(tick->GetLayoutRecord());
+  EXPECT_EQ(kept->Get(32) & 0xFFFFFF, 0x090402) << "the tick view keeps the product's type";
+  // Typed over the tick view itself, the chart follows it.
+  SetActiveBusinessWnd(tick);
+  ASSERT_TRUE(pick(20, 0x080301));
+  EXPECT_EQ(charts[0]->m_nProductId, 20);
+  EXPECT_EQ(tick->m_nProductId, 20);
+  // Over a maximized board the page goes to the chart that took the product.
+  view->m_layout.SetMaximizedWindow(board);
+  view->m_pMaximized = board;
+  ASSERT_TRUE(pick(30, 0x090402));
+  EXPECT_EQ(view->m_layout.m_pMaximized, charts[0]);
+  EXPECT_EQ(view->m_pMaximized, charts[0]);
+  view->m_layout.SetMaximizedWindow(nullptr);
+  view->m_pMaximized = nullptr;
+
+  // A page the trader built: quote cards on top, below a tick chart, a tick view and an
+  // intraday chart, none of them linked.
+  view->BuildBlankPage();
+  auto* top = dynamic_cast<IBusinessWnd*>(view->m_pRoot);
+  IBusinessWnd* below = view->SplitActiveWindow(1, top);
+  IBusinessWnd* middle = view->SplitActiveWindow(0, below);
+  IBusinessWnd* left = view->SplitActiveWindow(0, middle);
+  ASSERT_TRUE(below && middle && left);
+  auto* cards = dynamic_cast<CReportView*>(view->SwitchWindowKind(top, kBusinessKindQuoteBoard, nullptr));
+  ASSERT_NE(cards, nullptr);
+  cards->ShowTileBoard(0);
+  auto* tickChart = dynamic_cast<CKLineView*>(view->SwitchWindowKind(left, kBusinessKindKLine, nullptr));
+  auto* intraday = dynamic_cast<CKLineView*>(view->SwitchWindowKind(below, kBusinessKindKLine, nullptr));
+  auto* tickView = new CFenbiView(nullptr);
+  ASSERT_EQ(view->ReplaceBusinessWnd(middle, tickView), tickView);
+  ASSERT_TRUE(tickChart && intraday);
+  PumpMessages();
+  tickChart->SwitchChartMode(CKLineView::kModeTick);
+  intraday->SwitchChartMode(CKLineView::kModeIntraday);
+  tickView->SetProduct(20);
+  ASSERT_FALSE(tickChart->m_bLinkage || intraday->m_bLinkage);
+  SetActiveBusinessWnd(intraday);
+  ASSERT_TRUE(pick(30, 0x090402));
+  EXPECT_EQ(intraday->m_nProductId, 30);
+  EXPECT_EQ(tickChart->m_nProductId, 30);
+  EXPECT_EQ(tickView->m_nProductId, 30);
+  EXPECT_EQ(intraday->m_nDisplayMode, CKLineView::kModeIntraday) << "the pick keeps each chart's mode";
+  EXPECT_EQ(tickChart->m_nDisplayMode, CKLineView::kModeTick);
+
+  // Keys typed over a window of no page pick nothing.
+  IBusinessWnd stray;
+  ASSERT_TRUE(stray.Create(nullptr, u"", WS_CHILD, CRect(0, 0, 10, 10), view, 300));
+  SetActiveBusinessWnd(&stray);
+  EXPECT_FALSE(pick(20, 0x080301));
+  EXPECT_EQ(intraday->m_nProductId, 30);
+  SetActiveBusinessWnd(nullptr);
+  stray.DestroyWindow();
+}

@@ -11,7 +11,9 @@
 #include "core/DataChangeKind.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
+#include "platform/lexora/TextRes.h"
 #include "platform/win/WinMessages.h"
+#include "platform/win/qt/DC.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "platform/win/qt/WndHarness.h"
 #include "platform/wire/MarketRecords.h"
@@ -384,6 +386,48 @@ TEST_F(PaneDockTest, TheFloatingWindowsCaptionButtonsSizesAndStoredSize) {
   GetFloatFrameExtent(&w, &h);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
+}
+
+// The floating window's title reads whole in every language, English's longer words included,
+// and stays clear of the title buttons.
+TEST_F(PaneDockTest, TheFloatingWindowsTitleReadsWholeInEveryLanguage) {
+  CDragWnd& floating = drag.m_floatWnd;
+  Dock();
+  Command(1, nullptr);
+  floating.SetWindowPos(nullptr, 200, 100, 1200, 400, SWP_NOZORDER);
+  PumpMessages();
+  const struct {
+    int language;
+    const char* folder;
+    std::u16string title;
+  } cases[] = {{0, "langGB", u"订单与持仓"}, {1, "langBig5", u"訂單與持倉"}, {2, "langEn", u"Orders and positions"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    home.Write(std::string("lang/") + c.folder + "/lexora.txt", "63503\t" + CString(c.title).ToUtf8() + "\n");
+    CTextRes::DestroyInstance();
+    CTextRes::GetInstance()->SetLangType(c.language);
+    std::vector<DrawTextCall> calls;
+    SetDrawTextHook([&](HDC, const DrawTextCall& call) { calls.push_back(call); });
+    floating.Invalidate(FALSE);
+    EXPECT_TRUE(RenderWindowToPng(&floating, std::string(VRM2_TEST_OUTPUT_DIR) + "/pane-dock-floating-" + c.folder + ".png"));
+    SetDrawTextHook(nullptr);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, c.title);
+    // The title's ink, in its own font, fits its box; the box ends before the dock button.
+    CClientDC dc(&floating);
+    CFont font;
+    font.CreateFontIndirect(&calls[0].font);
+    CFont* old = dc.SelectObject(&font);
+    const int width = int(dc.GetTextExtent(CString(c.title)).cx);
+    dc.SelectObject(old);
+    const CRect box(calls[0].rect);
+    EXPECT_GE(box.Width(), width) << "the title is cut";
+    CRect dock;
+    floating.m_btnDock.GetWindowRect(&dock);
+    floating.ScreenToClient(&dock);
+    EXPECT_LE(box.right, dock.left);
+  }
+  CTextRes::DestroyInstance();
 }
 
 TEST_F(PaneDockTest, TheIndicatorsLieAlongTheFramesClientBottom) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "MainViewTestKit.h"
+#include "chartview/KLineView.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
-#include "kline/KLineView.h"
 #include "platform/win/qt/Menu.h"
 #include "shell/panes/ToolsView.h"
 #include "shell/panes/ToolsWnd.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "marketdata/dialogs/DlgEditBlockName.h"
 #include "MainViewTestKit.h"
+#include "chartview/KLineView.h"
 #include "controls/PageWnd.h"
 #include "controls/SeparateBar.h"
 #include "controls/ShowMessageBox.h"
@@ -16,9 +16,9 @@
 #include "core/MarketData.h"
 #include "core/StoredBlobs.h"
 #include "intraday/FenShiWnd.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/ZiXuan.h"
+#include "marketdata/dialogs/DlgEditBlockName.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/storvik/StorvikTypes.h"
 #include "platform/win/qt/ShellOpen.h"
@@ -43,6 +43,7 @@ class ViewCommandsTest : public MainViewTest {
     CMainView::TradeCalls calls;
     calls.openAccountPage = [this](const CString& text) { seen.push_back("account " + text.ToUtf8()); };
     calls.openTradeWebPage = [this](int kind) { seen.push_back("trade page " + std::to_string(kind)); };
+    calls.showIndentPanel = [this] { seen.push_back("order panel"); };
     calls.showAccountDialog = [this] { seen.push_back("account dialog"); };
     calls.showReportWindow = [this] { seen.push_back("report window"); };
     calls.showSpecifications = [this](int code) { seen.push_back("specifications " + std::to_string(code)); };
@@ -286,7 +287,7 @@ TEST_F(ViewCommandsTest, TradeAccountNewsAndDialogCommands) {
   } cases[] = {
       {33712, {"account 存款"}},       {33713, {"account 取款"}},       {33714, {"account 更改密码"}},
       {33715, {"account 更改个人资料"}}, {33716, {"specifications 3223601"}},   {33719, {"account 在线客服"}},
-      {33721, {"account dialog"}},     {33732, {"account dialog"}},     {33722, {"account dialog"}},
+      {33721, {"account dialog"}},     {33732, {"account dialog"}},     {33722, {"order panel"}},
       {33723, {"report window"}},      {33841, {}},                     {33842, {"trade page -1"}},
       {33843, {"trade page 3"}},       {33844, {"trade page 4"}},       {33845, {"trade page 5"}},
       {33846, {"trade page 6"}},       {33237, {"open https://broker.example/instant"}},

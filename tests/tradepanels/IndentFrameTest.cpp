@@ -437,6 +437,40 @@ TEST_F(IndentFrameTest, ALanguageChangeRelabelsHeadersAndRowNamesAndRebuildsTheM
   EXPECT_TRUE(arrow == u'«' || arrow == u'»') << toggle.ToUtf8();
 }
 
+// The summaries' rows follow a language switch: a trader who turns the panel English reads no
+// Chinese product or side left over in the positions, pending and deal summaries.
+TEST_F(IndentFrameTest, ALanguageChangeRelabelsTheSummaryRows) {
+  CDlgIndent& p = Open();
+  // A gold buy row of the positions summary, then its totals row (a refresh for no product only
+  // adds the totals while positions are held).
+  Store().AddPositionEntry(new VRM2_CHICANG_INDENT(GoldPosition(7002, 1, 2300.5)));
+  p.WriteProductSummaryRow(1, "XAUUSD", 0.10, 2300.5, 5.0, 0);
+  p.RefreshPendingOrderRows(0, "");
+  VRM2_DATA_ORDER order{};
+  order.symbol = CString(u"XAUUSD");
+  order.direction = 1;
+  order.volume = 0.20;
+  p.UpdatePendingSummary(1, order);
+  VRM2_DATA_DEAL deal{};
+  deal.Symbol = CString(u"XAUUSD");
+  deal.direction = 1;
+  deal.Reason = 1;
+  deal.volume = 0.30;
+  p.UpdateDealSummary(deal);
+  EXPECT_EQ(p.m_gridSummary[1].GetItemText(1, 1), CString(u"买入"));
+  ASSERT_EQ(p.m_gridSummary[0].GetRowCount(), 3) << "one product row and the totals row";
+
+  CLangPublic::GetInstance()->SetLanguage(2);
+  CTextRes::GetInstance()->SetLangType(2);
+  p.ChangeLanguage();
+  // The fixture's text table writes English texts as "E" and their number.
+  EXPECT_EQ(p.m_gridSummary[0].GetItemText(1, 1), CString(u"E23558")) << "the positions summary's side";
+  EXPECT_EQ(p.m_gridSummary[0].GetItemText(2, 0), CString(u"E31396")) << "the positions summary's totals";
+  EXPECT_EQ(p.m_gridSummary[1].GetItemText(1, 1), CString(u"Buy")) << "the pending summary's side";
+  EXPECT_EQ(p.m_gridSummary[2].GetItemText(1, 1), CString(u"E23558")) << "the deal summary's side";
+  EXPECT_EQ(p.m_gridSummary[2].GetItemText(1, 0), CString(u"Gold")) << "the deal summary's product";
+}
+
 TEST_F(IndentFrameTest, RecolouringUsesTheSignWithAThresholdOfZero) {
   CDlgIndent& p = Open();
   const COLORREF rise = CColorManager::GetInstance()->GetRiseColor(FALSE);

@@ -142,7 +142,7 @@ class KeysXreal : public XrealTest {
       const QString sofar = QString::fromStdString(text.substr(0, i + 1)).toUpper();
       if (!Term().WaitFor([&](const UiLayout& now) { return KeysWizardOf(now).shown && KeysWizardOf(now).text == sofar; }, 10s))
         return false;
-      std::this_thread::sleep_for(150ms);
+      std::this_thread::sleep_for(150ms);  // a person's pace between keys, on purpose: not a wait
     }
     return true;
   }
@@ -422,6 +422,7 @@ class KeysTableXreal : public KeysXreal, public ::testing::WithParamInterface<bo
         }, 20s);
         break;
       case KeysTarget::kNothing:
+        // Nothing is to come: a while to watch for what should not (no condition to wait on).
         std::this_thread::sleep_for(1500ms);
         done = Term().Layout();
         break;
@@ -434,7 +435,8 @@ class KeysTableXreal : public KeysXreal, public ::testing::WithParamInterface<bo
              << ", active " << (a ? a->Class().toStdString() + " '" + a->Text().toStdString() + "'" : "none")
              << (now ? KeysDescribe(KeysPostedSince(*now, seq)) : "");
     }
-    // Whatever else a slow key brings in comes within a moment: look again after one.
+    // Whatever else a slow key brings in comes within a moment: look again after one (a while to
+    // watch for a second command, which no condition announces).
     std::this_thread::sleep_for(500ms);
     done = Term().Layout();
     ASSERT_TRUE(done);

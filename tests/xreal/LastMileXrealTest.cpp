@@ -1,8 +1,8 @@
 // Small faults a trader met on the screen, each seen mended on a real display under a window
 // manager: the quote board's column titles follow every language switch on the screen and read
 // whole; the English menus offer what the Chinese ones do, with their words spelt right; Trade >
-// 賬戶信息 shows the account's figures and the tool bar's 下單 the order form, while the order
-// panel stays docked.
+// 賬戶信息 shows the order panel with the account's figures, and the tool bar's 下單 the order
+// form.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -55,6 +55,50 @@ bool LastMileHasLatin(const QString& s) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
   return false;
 }
+
+constexpr int kLastMileOrderConfirmId = 1362;   // the order form's confirm button
+
+// The top-level window that holds window `hwnd`.
+QString LastMileTopOf(const UiLayout& l, QString hwnd) {
+  for (int depth = 0; depth < 64; ++depth) {
+    const UiWindow* w = l.ByHwnd(hwnd);
+    if (!w || !w->Child()) return hwnd;
+    hwnd = w->Parent();
+  }
+  return hwnd;
+}
+
+// The order panel: the shown window that draws the account line.
+const UiWindow* LastMilePanel(const UiLayout& l) {
+  return l.Find([](const UiWindow& w) { return w.Visible() && w.Spot("account-value:0").has_value(); });
+}
+
+// The account line as the panel drew it: its eight label and value texts, top to bottom.
+struct LastMileAccountLine {
+  QStringList labels, values;
+};
+std::optional<LastMileAccountLine> LastMileDrawnAccountLine(const UiWindow& panel) {
+  LastMileAccountLine line;
+  for (int n = 0; n < 8; ++n) {
+    const std::optional<QJsonObject> label = panel.Spot(QString("account-label:%1").arg(n));
+    const std::optional<QJsonObject> value = panel.Spot(QString("account-value:%1").arg(n));
+    if (!label || !value) return std::nullopt;
+    // The row lies inside the panel, below the one before it.
+    const QJsonObject r = (*value)["rect"].toObject();
+    const QRect row(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt());
+    if (row.isEmpty() || row.bottom() >= panel.Rect().height() || row.right() >= panel.Rect().width()) return std::nullopt;
+    line.labels << (*label)["text"].toString();
+    line.values << (*value)["text"].toString();
+  }
+  return line;
+}
+
+// The account line's labels as a trader reads them in each interface language.
+const char* const kLastMileAccountLabels[3][8] = {
+    {"账户", "余额", "净值", "强平金额", "已用保证金", "可用保证金", "浮动盈亏", "保证金比例"},
+    {"賬戶", "餘額", "淨值", "強平金額", "已用保證金", "可用保證金", "浮動盈虧", "保證金比例"},
+    {"Account", "Balance", "Equity", "Stop-out", "Used margin", "Free margin", "Floating P/L", "Margin level"},
+};
 
 class LastMileXreal : public XrealTest {
  protected:
@@ -133,6 +177,76 @@ class LastMileXreal : public XrealTest {
           return r.right() - x;
     return -1;
   }
+
+  // A gold position of the demo account, held by the broker before the login: the account has a
+  // margin and a floating profit to show.
+  void SeedGoldPosition() {
+    Brk().Server().WithBroker([](demo::Broker& b) {
+      demo::BrokerBook& book = b.Book();
+      _st_Data2_Pos p;
+      p.PositionId = book.NextPositionId();
+      p.Login = 80001;
+      p.direction = 1;
+      p.UpdateAction = 1;
+      p.volume = 0.10;
+      p.symbol = CString(u"XAUUSD");
+      p.openPrice = 2300.00;
+      p.openTime = p.PositionTime = book.Now();
+      book.positions[p.PositionId] = p;
+      return 0;
+    });
+  }
+
+  // The broker's own figures of 80001 as the account line writes them, in its order: account,
+  // balance, equity, stop-out amount, used margin, free margin, floating profit, margin level.
+  QStringList BrokerAccountLine() {
+    return Brk().Server().WithBroker([](demo::Broker& b) {
+      const demo::AccountFigures f = b.Book().Figures(b.Book().accounts.at(80001));
+      const QString currency = QString::fromStdString(CString(b.Book().group.Currency).ToUtf8());
+      const auto money = [](double v) { return QString::asprintf("%.2f", v); };
+      return QStringList{"80001(" + currency + ")", money(f.balance), money(f.equity), money(f.stopOut),
+                         money(f.margin), money(f.freeMargin), money(f.floating),
+                         f.margin > 0 ? QString::asprintf("%.2f%%", f.marginLevel) : QString("---")};
+    });
+  }
+
+  // Chooses the Trade menu's account information in `language` with the pointer and waits until
+  // the order panel is on the screen, docked in main window `frame` or floating in a window of its
+  // own as `docked` says, and its account line reads the broker's figures of the moment under the
+  // language's labels. The layout of that moment; fails the test otherwise.
+  std::optional<UiLayout> AccountInformationShowsTheFigures(int language, const QStringList& menu, const QStringList& item,
+                                                            const QString& frame, bool docked, const std::string& shot) {
+    QStringList labels;
+    for (const char* label : kLastMileAccountLabels[language]) labels << QString::fromUtf8(label);
+    const bool chosen = ChooseMenu(menu, {item});
+    EXPECT_TRUE(chosen) << "no account information in the Trade menu";
+    if (!chosen) return std::nullopt;
+    std::string seen;
+    QStringList broker;
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* panel = LastMilePanel(now);
+      if (!panel || !now.popups.isEmpty()) return false;
+      const UiWindow* top = now.ByHwnd(LastMileTopOf(now, panel->Hwnd()));
+      if (!top || !top->Visible() || !OnScreen(top->Xid())) return false;
+      // Floating, the panel is held by the floating window (not left on its own on the way).
+      const QString place = top->Hwnd() == frame ? "docked" : top->Hwnd() == panel->Hwnd() ? "on its own" : "floating";
+      seen = "the panel " + place.toStdString();
+      if (place != (docked ? "docked" : "floating")) return false;
+      const std::optional<LastMileAccountLine> line = LastMileDrawnAccountLine(*panel);
+      if (!line) return false;
+      // The broker's figures of the same moment: the market moves the floating profit.
+      broker = BrokerAccountLine();
+      seen += ", labels [" + line->labels.join("|").toStdString() + "] values [" + line->values.join("|").toStdString() + "]";
+      return line->labels == labels && line->values == broker;
+    }, 60s);
+    // The picture once the screen has caught up with the program.
+    Term().Layout();
+    Term().Layout();
+    Term().Shot(shot);
+    EXPECT_TRUE(l) << "the order panel (" << (docked ? "docked" : "floating") << ") did not show the broker's figures ["
+                   << broker.join("|").toStdString() << "]; seen: " << seen;
+    return l;
+  }
 };
 
 TEST_F(LastMileXreal, BoardTitlesFollowEveryLanguageSwitchAndTheEnglishMenusAreWhole) {
@@ -182,70 +296,24 @@ TEST_F(LastMileXreal, BoardTitlesFollowEveryLanguageSwitchAndTheEnglishMenusAreW
   EXPECT_NE(TitleStrip(), traditional);
 }
 
-constexpr int kLastMilePositionsGridId = 1370;  // the order panel's positions list
-constexpr int kLastMileAccountGridId = 1806;    // the account information's figures
-constexpr int kLastMileOrderConfirmId = 1362;   // the order form's confirm button
-
-// The top-level window that holds window `hwnd`.
-QString LastMileTopOf(const UiLayout& l, QString hwnd) {
-  for (int depth = 0; depth < 64; ++depth) {
-    const UiWindow* w = l.ByHwnd(hwnd);
-    if (!w || !w->Child()) return hwnd;
-    hwnd = w->Parent();
-  }
-  return hwnd;
-}
-
-// The shown texts of the cells of window `hwnd`.
-QStringList LastMileCellTexts(const UiLayout& l, const QString& hwnd) {
-  QStringList out;
-  if (const UiWindow* w = l.ByHwnd(hwnd))
-    for (const QJsonValue& v : w->o["spots"].toArray())
-      if (v.toObject()["name"].toString().startsWith("cell:")) out << v.toObject()["text"].toString();
-  return out;
-}
-
-// Trade > 賬戶信息 shows the account's figures (the broker's balance) and leaves the order panel
-// docked where it was; the tool bar's 下單 opens the order form, and the panel stays docked too.
+// Trade > 賬戶信息 shows the order panel, whose account line carries the account's figures (the
+// broker's, with a gold position open) in each interface language; the tool bar's 下單 opens
+// the order form and leaves the panel where it was.
 TEST_F(LastMileXreal, AccountInformationShowsTheAccountAndTheOrderButtonOpensTheOrderForm) {
   ASSERT_TRUE(StartWindowManager()) << "no window manager (openbox) on this machine";
+  SeedGoldPosition();
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  const auto positions = [](const UiLayout& now) {
-    return now.Find([](const UiWindow& w) { return w.Id() == kLastMilePositionsGridId && w.Visible(); });
-  };
-  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return positions(now) != nullptr; });
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return LastMilePanel(now) != nullptr; });
   ASSERT_TRUE(l) << "no order panel";
-  const QString frame = LastMileTopOf(*l, positions(*l)->Hwnd());
-  const auto panelDocked = [&](const UiLayout& now) {
-    const UiWindow* grid = positions(now);
-    return grid && LastMileTopOf(now, grid->Hwnd()) == frame;
-  };
+  const QString frame = LastMileTopOf(*l, LastMilePanel(*l)->Hwnd());
 
-  ASSERT_TRUE(ChooseMenu({"交易"}, {{"賬戶信息"}})) << "no account information in the Trade menu";
-  const double balance = Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().Figures(b.Book().accounts.at(80001)).balance; });
-  const QString balanceText = QString::asprintf("%.2f", balance);
-  const auto account = [&](const UiLayout& now) {
-    return now.Find([&](const UiWindow& w) {
-      return w.Id() == kLastMileAccountGridId && w.Visible() && LastMileCellTexts(now, w.Hwnd()).contains(balanceText);
-    });
-  };
-  l = Term().WaitFor([&](const UiLayout& now) { return account(now) != nullptr && now.popups.isEmpty(); }, 20s);
-  ASSERT_TRUE(l) << "no window shows the account's balance " << balanceText.toStdString();
-  const QStringList cells = LastMileCellTexts(*l, account(*l)->Hwnd());
-  EXPECT_TRUE(cells.contains("80001")) << cells.join(" | ").toStdString();
-  EXPECT_TRUE(panelDocked(*l)) << "the order panel left its dock";
-  const QString accountTop = LastMileTopOf(*l, account(*l)->Hwnd());
-  EXPECT_NE(accountTop, frame) << "the account information is not a window of its own";
-  const UiWindow* top = l->ByHwnd(accountTop);
-  ASSERT_NE(top, nullptr);
-  const unsigned long topXid = top->Xid(), frameXid = l->ByHwnd(frame)->Xid();
-  EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return topXid && OnScreen(topXid) && X().StackedAbove(topXid, frameXid); }, 10s))
-      << "the account information is not on the screen above the main window";
-  Term().Layout();
-  Term().Shot("4-account-information");
-  X().Key("Escape");
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return account(now) == nullptr; }, 10s))
-      << "Escape left the account information open";
+  // The order panel, from its dock to a window of its own above the main window.
+  l = AccountInformationShowsTheFigures(1, {"交易"}, {"賬戶信息"}, frame, false, "4-account-information");
+  ASSERT_TRUE(l);
+  const QString floating = LastMileTopOf(*l, LastMilePanel(*l)->Hwnd());
+  const unsigned long panelXid = l->ByHwnd(floating)->Xid(), frameXid = l->ByHwnd(frame)->Xid();
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return X().StackedAbove(panelXid, frameXid); }, 10s))
+      << "the order panel is not above the main window";
 
   l = Term().WaitFor([](const UiLayout& now) {
     return FindSpot(now, [](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "toolbar:50900"; }).has_value();
@@ -260,9 +328,23 @@ TEST_F(LastMileXreal, AccountInformationShowsTheAccountAndTheOrderButtonOpensThe
   l = Term().WaitFor([](const UiLayout& now) {
     return now.Find([](const UiWindow& w) { return w.Id() == kLastMileOrderConfirmId && w.Visible(); }) != nullptr;
   }, 20s);
-  Term().Shot("5-toolbar-order");
   ASSERT_TRUE(l) << "the tool bar's 下單 opened no order form";
-  EXPECT_TRUE(panelDocked(*l)) << "the order panel left its dock";
+  Term().Layout();
+  Term().Layout();
+  Term().Shot("5-toolbar-order");
+  const UiWindow* panel = LastMilePanel(*l);
+  EXPECT_TRUE(panel && LastMileTopOf(*l, panel->Hwnd()) == floating) << "the order panel left its place";
+  X().Key("Escape");
+  ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) { return w.Id() == kLastMileOrderConfirmId && w.Visible(); }) == nullptr;
+  }, 20s)) << "Escape left the order form open";
+
+  // Simplified Chinese, then English: the panel (docked again, then floating) shows the figures
+  // under the language's labels.
+  ASSERT_TRUE(ChooseMenu({"系統"}, {{"語言"}, {"简体中文"}})) << "no language menu";
+  ASSERT_TRUE(AccountInformationShowsTheFigures(0, {"交易"}, {"账户信息"}, frame, true, "6-account-information-simplified"));
+  ASSERT_TRUE(ChooseMenu({"系统"}, {{"语言"}, {"English"}})) << "no language menu";
+  ASSERT_TRUE(AccountInformationShowsTheFigures(2, {"Transaction"}, {"Account"}, frame, false, "7-account-information-english"));
 }
 
 }  // namespace

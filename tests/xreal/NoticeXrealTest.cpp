@@ -3,8 +3,6 @@
 // the pop-up.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "XrealKit.h"
 
 namespace xreal {
@@ -63,6 +61,7 @@ TEST_F(NoticeXreal, UnderAWindowManagerTheMessageCentreOpensOnTopWithItsTitleAnd
   const UiWindow* popup = l->Find(IsNoticePopup);
   std::optional<QPoint> origin = X().Origin(popup->Xid());
   ASSERT_TRUE(origin);
+  const QImage before = X().Screen();
   X().Click(*origin + popup->Rect().topLeft() + QPoint(250, 121));
   l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* centre = now.Find(IsMessageCentre);
@@ -78,7 +77,7 @@ TEST_F(NoticeXreal, UnderAWindowManagerTheMessageCentreOpensOnTopWithItsTitleAnd
   const std::optional<QRect> area = X().Geometry(centre->Xid());
   ASSERT_TRUE(area);
   EXPECT_TRUE(QRect(0, 0, X().Width(), X().Height()).contains(*area)) << "the message centre leaves the screen";
-  std::this_thread::sleep_for(500ms);  // painted
+  EXPECT_TRUE(WaitDrawn(*area, before)) << "the message centre is not drawn on the screen";
   Term().Shot("message-centre-under-a-window-manager");
   const QString hwnd = centre->Hwnd();
   X().Click(*X().CloseButton(centre->Xid()));

@@ -1,11 +1,12 @@
 // The order form on a real X display under a window manager, driven with the real pointer and
 // keys: a key the lots box refuses shows the tip naming what it takes and changes nothing else;
 // an error box of the form is modal to it (the lots box and the confirm behind it take nothing,
-// and no order leaves); a real double click on a pending order's confirm places one order.
+// and no order leaves); a real double click on a pending order's confirm places one order, and a
+// slower one whose second click lands on the result page leaves that page as it is.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <iostream>
 
 #include "XrealKit.h"
 #include "demoserver/Broker.h"
@@ -17,6 +18,10 @@ namespace {
 constexpr int kOrderFormConfirmId = 1362;    // the order dialog's confirm button
 constexpr int kOrderFormLotsId = 1338;       // its lots box
 constexpr int kOrderFormPriceId = 1557;      // its price box (the pending price)
+constexpr int kOrderFormSecondId = 1363;     // the button beside the confirm
+// The program's double-click interval: a second click within it of one that sent an order places
+// nothing.
+constexpr auto kOrderFormDoubleClickInterval = 500ms;
 
 class OrderFormXreal : public XrealTest {
  protected:
@@ -158,12 +163,16 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
   l = Term().WaitFor([&](const UiLayout& now) { return OwnedBox(now) && OnScreen(OwnedBox(now)->Xid()); }, 20s);
   ASSERT_TRUE(l) << "no error box owned by the dialog";
   const QString boxHwnd = OwnedBox(*l)->Hwnd();
+  const unsigned long boxXid = OwnedBox(*l)->Xid();
   EXPECT_FALSE(l->ByHwnd(dialogHwnd)->Enabled()) << "the dialog takes input behind its box";
+  EXPECT_EQ(X().TransientFor(boxXid), dialogXid) << "the box does not belong to the dialog";
+  EXPECT_TRUE(X().StackedAbove(boxXid, dialogXid)) << "the box lies below the dialog";
+  EXPECT_TRUE(WaitUntil([&] { return X().KeyboardFocusRelated(boxXid); }, 20s)) << "the box has not the keyboard";
   Term().Shot("2-error-box");
   X().Click(*lotsAt);
   X().Type("5");
   X().Click(*confirmAt);
-  Term().WaitFor([](const UiLayout&) { return false; }, 1500ms);
+  ASSERT_TRUE(WaitInputTaken()) << "the program did not take the clicks and the key";
   l = Term().Layout();
   ASSERT_TRUE(l);
   EXPECT_EQ(BoxText(*l, kOrderFormLotsId), "0") << "the lots box took keys behind the box";
@@ -172,17 +181,16 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
   std::size_t boxes = 0;
   for (const UiWindow& w : l->windows) boxes += w.Visible() && !w.Child() && w.Class() == "#32770" && w.Parent() == dialogHwnd;
   EXPECT_EQ(boxes, 1u) << "a second box stacked up";
-  // The box answered with its own button (it holds the keyboard's Return too).
-  const UiWindow* ok = l->Find([&](const UiWindow& w) { return w.Parent() == boxHwnd && w.Visible() && w.Child() && w.Enabled(); });
-  ASSERT_NE(ok, nullptr) << "no button on the box";
-  at = Term().Centre(*ok);
-  ASSERT_TRUE(at);
-  X().Click(*at);
+  // The clicks behind it neither buried the box nor took its keyboard; Return answers it and the
+  // dialog has the keyboard again.
+  EXPECT_TRUE(X().StackedAbove(boxXid, dialogXid)) << "a click on the dialog buried its box";
+  EXPECT_TRUE(X().KeyboardFocusRelated(boxXid)) << "a click on the dialog took the box's keyboard";
+  X().Key("Return");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* b = now.ByHwnd(boxHwnd);
     const UiWindow* d = now.ByHwnd(dialogHwnd);
-    return (!b || !b->Visible()) && d && d->Enabled();
-  }, 20s)) << "the box did not go, or the dialog stayed disabled";
+    return (!b || !b->Visible()) && d && d->Enabled() && X().KeyboardFocusRelated(dialogXid);
+  }, 20s)) << "Return did not answer the box, or the dialog stayed disabled or without the keyboard";
 
   // 3. The pending tab; a buy limit a dollar below the ask; a real double click on the confirm.
   std::optional<QPoint> origin = X().Origin(dialogXid);
@@ -195,31 +203,80 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
   ASSERT_NO_FATAL_FAILURE(FocusAndEmpty(kOrderFormLotsId));
   X().Type("1");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return BoxText(now, kOrderFormPriceId) == QString::fromStdString(typed); }, 10s));
-  // The first click sends; the second comes as soon as the result page shows, well within the
-  // double-click interval when the broker answers at once.
+  // A quick double click on the confirm, as a hand gives it: the first click sends; the second
+  // reaches the program while the order waits for its send.
   const QString formLabel = l->Control(dialogHwnd, kOrderFormConfirmId)->Text();
-  const auto first = std::chrono::steady_clock::now();
-  X().Click(*confirmAt);
-  while (BrokerOrders().empty() && std::chrono::steady_clock::now() - first < 30s) std::this_thread::sleep_for(5ms);
-  std::this_thread::sleep_for(30ms);  // the answer on its way to the terminal
-  const bool within = std::chrono::steady_clock::now() - first < 400ms;
-  X().Click(*confirmAt);
+  X().DoubleClick(*confirmAt);
+  ASSERT_TRUE(WaitInputTaken()) << "the program did not take the double click";
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerOrders().empty(); }, 30s)) << "no order at the broker";
-  Term().WaitFor([](const UiLayout&) { return false; }, 2000ms);
+  // The result page, once the answer is in: its first button sits where the confirm was.
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* button = now.Control(dialogHwnd, kOrderFormConfirmId);
+    return button && button->Visible() && button->Text() != formLabel;
+  }, 30s);
+  EXPECT_TRUE(l) << "the double click left the form on the screen, not the order's result";
+  // The program took the double click before its answer came: the page it shows now is the one
+  // the double click leaves. It still shows in the next answer (a second send would have put the
+  // progress in its place) and one order left.
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* button = l->Control(dialogHwnd, kOrderFormConfirmId);
+  EXPECT_TRUE(button && button->Visible() && button->Text() != formLabel) << "the result page did not stay";
   EXPECT_EQ(BrokerOrders().size(), 1u) << "the double click placed more than one order";
   EXPECT_EQ(OrderRequests(), 1u);
-  // Within the system's double-click interval (500 ms) the second click leaves the result page as
-  // it is; a slower one is a click of its own (it brings the form back) and is not judged here.
-  if (within) {
+  Term().Shot("3-double-click");
+
+  // 4. A slower double click on a market order's confirm: its second click comes once the result
+  // page shows, within the double-click interval, and lands on the page's first button, which would
+  // bring the form back for a second order. The page stays and no second order leaves. (Within the
+  // toolkit's own pairing interval the button gets the second press as a double click, which it
+  // leaves alone; after it, as a click, which the form's guard leaves alone.)
+  const UiWindow* second = l->Control(dialogHwnd, kOrderFormSecondId);
+  ASSERT_TRUE(second && second->Visible());
+  at = Term().Centre(*second);
+  ASSERT_TRUE(at);
+  X().Click(*at);  // the result page's second button puts the dialog away
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = now.ByHwnd(dialogHwnd);
+    return !d || !d->Visible();
+  }, 20s)) << "the result page's second button left the dialog up";
+  l = Term().WaitFor([&](const UiLayout& now) { return FindGoldBuyPriceCell(now).has_value(); });
+  ASSERT_TRUE(l);
+  at = SpotPoint(*FindGoldBuyPriceCell(*l));
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = now.ByHwnd(dialogHwnd);
+    return d && d->Visible() && OnScreen(d->Xid());
+  }, 20s)) << "the order dialog did not open again";
+  ASSERT_NO_FATAL_FAILURE(FocusAndEmpty(kOrderFormLotsId));
+  X().Type("1");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return BoxText(now, kOrderFormLotsId) == "1"; }, 10s));
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const QString marketLabel = l->Control(dialogHwnd, kOrderFormConfirmId)->Text();
+  const auto resultShown = [&](const UiLayout& now) {
+    const UiWindow* b = now.Control(dialogHwnd, kOrderFormConfirmId);
+    return b && b->Visible() && b->Text() != marketLabel;
+  };
+  const std::optional<std::chrono::milliseconds> gap = X().DoubleClickWhen(*confirmAt, [&] {
+    const std::optional<UiLayout> now = Term().Layout(5s);
+    return now && resultShown(*now);
+  }, kOrderFormDoubleClickInterval);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerPositions().empty(); }, 30s)) << "no position at the broker";
+  if (gap) {
+    std::cout << "the second click came " << gap->count() << " ms after the first\n";
+    // The result page showed before the second click was sent.
+    ASSERT_TRUE(WaitInputTaken()) << "the program did not take the second click";
     l = Term().Layout();
     ASSERT_TRUE(l);
-    const UiWindow* button = l->Control(dialogHwnd, kOrderFormConfirmId);
-    ASSERT_NE(button, nullptr);
-    EXPECT_NE(button->Text(), formLabel) << "the second click brought the form back";
+    EXPECT_TRUE(resultShown(*l)) << "the second click brought the form back";
+    EXPECT_EQ(BrokerPositions().size(), 1u) << "the slow double click placed more than one order";
+    EXPECT_EQ(OrderRequests(), 2u) << "the pending order's and the market order's requests only";
+    Term().Shot("4-slow-double-click");
   } else {
-    std::cout << "the broker answered after 400 ms: the second click was one of its own\n";
+    std::cout << "the result page came after the double-click interval: the second click was not sent\n";
   }
-  Term().Shot("3-double-click");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -103,15 +104,20 @@ class OwnedWindowsXreal : public XrealTest {
   // gives the keyboard back to the login window.
   void DeclineUpdateOffer(const std::string& step) {
     // The keyboard the box ends with: a loaded window manager can carry out the login window's own
-    // activation after the box's, and the login window, disabled by the box, hands it back.
+    // activation after the box's, and the login window, disabled by the box, hands it back. The
+    // keyboard is judged once the manager has taken in both windows and dealt with all that came
+    // before, and the program has gone round its loop after that.
     std::optional<UiLayout> l;
     for (const auto until = std::chrono::steady_clock::now() + testwait::Budget(60s);;) {
       l = Term().WaitUntil([&](const UiLayout& now) {
         const UiWindow* box = Box(now);
-        return box && OnScreen(box->Xid()) && X().KeyboardFocusRelated(box->Xid());
+        const UiWindow* owner = box ? now.ByHwnd(box->Parent()) : nullptr;
+        return box && owner && OnScreen(box->Xid()) && OnScreen(owner->Xid()) && X().KeyboardFocusRelated(box->Xid());
       }, until);
       if (!l) break;
-      std::this_thread::sleep_for(500ms);
+      ASSERT_TRUE(WaitManagerSettled()) << "the window manager does not answer";
+      std::optional<UiLayout> settled = Term().Layout();
+      if (settled && Box(*settled)) l = settled;
       if (X().KeyboardFocusRelated(Box(*l)->Xid()) || std::chrono::steady_clock::now() >= until) break;
     }
     ASSERT_TRUE(l) << "no update offer with the keyboard";
@@ -366,6 +372,7 @@ TEST_F(OwnedWindowsXreal, TheScreenshotChosenFromAMenuShowsNoMenu) {
   for (int i = 0; !menu && menuBar(*l)->Spot("menubar:" + QString::number(i)); ++i) {
     const std::optional<QPoint> centre = Term().SpotCentre(*menuBar(*l), "menubar:" + QString::number(i));
     ASSERT_TRUE(centre);
+    const QImage closedBefore = X().Screen();
     X().Click(*centre);
     std::optional<UiLayout> shown = Term().WaitFor([](const UiLayout& now) { return !now.popups.isEmpty(); }, 15s);
     ASSERT_TRUE(shown) << "the menu did not open";
@@ -373,7 +380,8 @@ TEST_F(OwnedWindowsXreal, TheScreenshotChosenFromAMenuShowsNoMenu) {
       if (isShot(v.toObject()["text"].toString()))
         menu = X().Geometry(shown->popups.first().toObject()["xid"].toString().toULong());
     if (menu) {
-      std::this_thread::sleep_for(300ms);  // painted
+      // The menu is drawn in the page's colours: its text and lines are what differs.
+      ASSERT_TRUE(WaitDrawn(*menu, closedBefore, 0.01)) << "the menu is not drawn on the screen";
       open = X().Screen();
       Term().Shot("screenshot-menu-open");
       ASSERT_TRUE(ChooseFromPopup(isShot));
@@ -394,9 +402,19 @@ TEST_F(OwnedWindowsXreal, TheScreenshotChosenFromAMenuShowsNoMenu) {
       if (e.path().extension() == ".bmp" && e.file_size() > 0) file = e.path();
     return !file.empty();
   }, 30s)) << "no screenshot saved";
-  std::this_thread::sleep_for(500ms);  // written whole
-  const QImage picture(QString::fromStdString(file.string()));
-  ASSERT_FALSE(picture.isNull());
+  // Written whole: the file holds as many bytes as its header says (a BMP's size at offset 2) and
+  // reads as a picture of the screen.
+  QImage picture;
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[6] = {};
+    if (!in.read(reinterpret_cast<char*>(head), 6) || head[0] != 'B' || head[1] != 'M') return false;
+    const std::uintmax_t declared = head[2] | head[3] << 8 | head[4] << 16 | std::uintmax_t(head[5]) << 24;
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) != declared || ec) return false;
+    picture = QImage(QString::fromStdString(file.string()));
+    return !picture.isNull() && picture.size() == QSize(X().Width(), X().Height());
+  }, 30s)) << "the screenshot " << file << " was not written whole";
   // The menu's own pixels: those that differ between the screen with the menu and without it
   // (the page behind is as dark as the menu). The screenshot holds the page's, not the menu's.
   const QImage closed = X().Screen();

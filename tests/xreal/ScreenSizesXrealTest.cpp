@@ -228,7 +228,17 @@ TEST_P(ScreenSizesXreal, ThePositionsShowTheirProfitAndTheChartStaysDrawnBehindT
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) {
     return Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001).size(); }) == 2;
   }, 30s)) << "the one-click order was not filled";
-  Term().WaitFor([](const UiLayout&) { return false; }, 2s);  // the result reaches the panel
+  // The answer reaches the terminal before the position it opened: once the positions list shows
+  // the second position the panel has its result, painted after one more turn of the program's loop.
+  ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) {
+    const UiWindow* grid = now.Find([](const UiWindow& w) { return w.Id() == kSizesPositionsGridId && w.Visible(); });
+    if (!grid) return false;
+    // Any cell of the second row in view (the list may be scrolled sideways).
+    for (const QJsonValue& v : grid->o["spots"].toArray())
+      if (v.toObject()["name"].toString().startsWith("cell:2,") && !v.toObject()["text"].toString().isEmpty()) return true;
+    return false;
+  }, 30s)) << "the positions list does not show the one-click position";
+  ASSERT_TRUE(Term().Layout());
   const QImage during = X().Screen();
   Term().Shot("3-one-click-panel");
   // A few candles and the price line move with the quotes; an unpainted chart is a black block.

@@ -38,9 +38,7 @@ TEST_F(TitleBarXreal, TheLogoTheAccountLabelAndMinimiseUnderThePointer) {
   for (const char* want : {"normal", "zoomed"}) {
     std::optional<QPoint> at = logoCentre(*l);
     ASSERT_TRUE(at);
-    X().MoveTo(*at);
-    X().Click(*at);
-    X().Click(*at);
+    X().DoubleClick(*at);
     l = Term().WaitFor([&](const UiLayout& now) { return TitleBarXrealState(now) == want; }, 20s);
     ASSERT_TRUE(l) << "the double click did not make the frame " << want;
     EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return (X().Geometry(frameXid) == screen) == (std::string(want) == "zoomed"); }, 10s))

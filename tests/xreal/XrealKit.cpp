@@ -92,6 +92,15 @@ std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& drop
 
 }  // namespace
 
+bool WaitUntil(const std::function<bool()>& holds, std::chrono::milliseconds bound) {
+  for (const auto until = std::chrono::steady_clock::now() + bound;;) {
+    if (holds()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    struct timespec pause{0, 20 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 std::string ShotFolder() {
   const std::string dir = BuildDir() + "/test-output/xreal";
   fs::create_directories(dir);
@@ -251,6 +260,33 @@ void XServer::Click(QPoint p, int button) {
   MoveTo(p);
   Press(button);
   Release(button);
+}
+
+void XServer::DoubleClick(QPoint p, int button) {
+  MoveTo(p);
+  for (int i = 0; i < 2; ++i) {
+    XTestFakeButtonEvent(dpy_, unsigned(button), True, CurrentTime);
+    XTestFakeButtonEvent(dpy_, unsigned(button), False, CurrentTime);
+  }
+  XSync(dpy_, False);
+}
+
+std::optional<std::chrono::milliseconds> XServer::DoubleClickWhen(QPoint p, const std::function<bool()>& ready,
+                                                                    std::chrono::milliseconds interval) {
+  MoveTo(p);
+  const auto first = std::chrono::steady_clock::now();
+  XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+  XSync(dpy_, False);
+  bool held = false;
+  while (!(held = ready()) && std::chrono::steady_clock::now() - first < interval) {
+  }
+  const auto second = std::chrono::steady_clock::now();
+  if (!held || second - first >= interval) return std::nullopt;
+  XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+  XSync(dpy_, False);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(second - first);
 }
 
 void XServer::Key(const char* keysym, bool shift) {
@@ -452,6 +488,43 @@ bool XServer::StackedAbove(unsigned long upper, unsigned long lower) {
   }
   if (children) XFree(children);
   return ia >= 0 && ib >= 0 && ia > ib;
+}
+
+std::vector<unsigned long> XServer::ShownTopLevels() {
+  const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+  const auto hasState = [&](Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(dpy_, w, wmState, 0, 0, False, AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+                     type != None;
+    if (data) XFree(data);
+    return has;
+  };
+  // The client window inside a window manager's frame: the first descendant with WM_STATE.
+  std::function<Window(Window)> client = [&](Window w) -> Window {
+    if (hasState(w)) return w;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) found = client(children[i]);
+    if (children) XFree(children);
+    return found;
+  };
+  std::vector<unsigned long> out;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &count)) return out;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable || a.override_redirect) continue;
+    if (const Window c = client(children[i])) out.push_back(c);
+    else if (a.c_class == InputOutput) out.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return out;
 }
 
 void XServer::CloseWindow(unsigned long xid) {
@@ -844,6 +917,82 @@ bool XrealTest::TakesKeys(const UiLayout& now, const QString& hwnd) {
   return w && w->Xid() != 0 && X().KeyboardFocusRelated(w->Xid());
 }
 
+bool XrealTest::WaitDrawn(const QRect& area, const QImage& before, double share, std::chrono::milliseconds bound) {
+  const QRect r = area.intersected(QRect(0, 0, X().Width(), X().Height())).intersected(before.rect());
+  if (r.isEmpty()) return false;
+  // Most of the area is no longer what was there before.
+  const auto drawn = [&](const QImage& now) {
+    long changed = 0;
+    for (int y = 0; y < r.height(); ++y)
+      for (int x = 0; x < r.width(); ++x)
+        changed += (now.pixel(x, y) | 0xFF000000u) != (before.pixel(r.left() + x, r.top() + y) | 0xFF000000u);
+    return double(changed) > share * double(r.width()) * double(r.height());
+  };
+  std::optional<QImage> last;
+  return Term().WaitFor([&](const UiLayout&) {
+    const QImage now = X().Screen().copy(r);
+    const bool steady = last && *last == now;
+    last = now;
+    return steady && drawn(now);
+  }, bound).has_value();
+}
+
+bool XrealTest::WaitInputTaken(std::chrono::milliseconds bound) {
+  constexpr int kMiddle = 0x4;  // Qt::MiddleButton
+  X().Press(2);
+  const bool held = Term().WaitFor([](const UiLayout& now) { return (now.buttons & kMiddle) != 0; }, bound).has_value();
+  X().Release(2);
+  return held && Term().WaitFor([](const UiLayout& now) { return (now.buttons & kMiddle) == 0; }, bound).has_value();
+}
+
+bool XrealTest::WaitManagerSettled(std::chrono::milliseconds bound) {
+  if (!wm_.Running()) return true;
+  Display* dpy = X().Dpy();
+  // A window of the test's own, never mapped: the manager sets its frame extents when asked, after
+  // whatever it had to do before.
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  const Window probe = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                     CWEventMask, &attributes);
+  const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = probe;
+  e.xclient.message_type = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
+  e.xclient.format = 32;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  XSync(dpy, False);
+  const auto hasExtents = [&] {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(dpy, probe, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+                     type == XA_CARDINAL && count == 4;
+    if (data) XFree(data);
+    return has;
+  };
+  bool answered = false;
+  for (const auto until = std::chrono::steady_clock::now() + bound; !(answered = hasExtents()) && std::chrono::steady_clock::now() < until;) {
+    // The answer comes as a property change of the window: wait for the connection to have news.
+    pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+    ::poll(&p, 1, 50);
+    while (XPending(dpy)) XNextEvent(dpy, &e);
+  }
+  XDestroyWindow(dpy, probe);
+  XSync(dpy, False);
+  return answered;
+}
+
+bool XrealTest::StartBuiltProgram(Child& child, const std::string& name, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{BuildDir() + "/bin/" + name};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = EnvironmentWithout({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  env.push_back("DISPLAY=" + X().Name());
+  return child.Start(argv, env, ShotFolder() + "/" + name + "-" + std::to_string(::getpid()) + ".out");
+}
+
 bool XrealTest::OnScreen(unsigned long xid) { return X().Viewable(xid, wm_.Running()); }
 
 bool XrealTest::StartWindowManager() {
@@ -946,21 +1095,24 @@ std::pair<int, int> CellOf(const QJsonObject& spot) {
 
 std::optional<FoundSpot> FindGoldBuyPriceCell(const UiLayout& l) {
   constexpr int kBuyPriceData = 2;  // the data kind of the board's column of the price a buy pays
-  const std::optional<FoundSpot> gold = FindSpot(l, [](const UiWindow& w, const QJsonObject& s) {
-    return s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString()) && w.Class() == "MFCGridCtrl";
-  });
-  if (!gold) return std::nullopt;
-  const QString board = gold->window->Hwnd();
-  const int row = CellOf(gold->spot).first;
-  int column = -1;
-  for (const QJsonValue& s : gold->window->o["spots"].toArray()) {
-    const QString name = s.toObject()["name"].toString();
-    if (name.startsWith("head:") && name.section(':', 2).toInt() == kBuyPriceData) column = name.section(':', 1, 1).toInt();
+  // The board is the grid with gold in a row and a column of that price (the orders and positions
+  // lists name gold too).
+  for (const UiWindow& w : l.windows) {
+    if (w.Class() != "MFCGridCtrl" || !w.Visible()) continue;
+    int row = -1, column = -1;
+    for (const QJsonValue& v : w.o["spots"].toArray()) {
+      const QJsonObject s = v.toObject();
+      const QString name = s["name"].toString();
+      if (row < 0 && name.startsWith("cell:") && IsGoldName(s["text"].toString())) row = CellOf(s).first;
+      if (name.startsWith("head:") && name.section(':', 2).toInt() == kBuyPriceData) column = name.section(':', 1, 1).toInt();
+    }
+    if (row < 0 || column < 0) continue;
+    const QString board = w.Hwnd();
+    return FindSpot(l, [&](const UiWindow& g, const QJsonObject& s) {
+      return g.Hwnd() == board && s["name"].toString() == QString("cell:%1,%2").arg(row).arg(column);
+    });
   }
-  if (column < 0) return std::nullopt;
-  return FindSpot(l, [&](const UiWindow& w, const QJsonObject& s) {
-    return w.Hwnd() == board && s["name"].toString() == QString("cell:%1,%2").arg(row).arg(column);
-  });
+  return std::nullopt;
 }
 
 std::optional<QPoint> XrealTest::SpotPoint(const FoundSpot& f) {

@@ -77,6 +77,15 @@ class XServer {
   // Real input through the XTest extension, flushed to the server before the call returns.
   void MoveTo(QPoint p);
   void Click(QPoint p, int button = 1);
+  // A double click as a hand gives it: two presses and releases at `p`, sent back to back and
+  // flushed once, so that they reach the server (and the program) well within any double-click
+  // interval, however loaded the machine.
+  void DoubleClick(QPoint p, int button = 1);
+  // A slow double click at `p`: the second press and release once `ready` holds, looked at until
+  // `interval` has passed since the first press. The time between the two presses; nullopt when
+  // `ready` did not hold in time (the second click is then not sent).
+  std::optional<std::chrono::milliseconds> DoubleClickWhen(QPoint p, const std::function<bool()>& ready,
+                                                           std::chrono::milliseconds interval);
   void Press(int button);
   void Release(int button);
   // One key by its X key name ("Return", "Tab", "space", "BackSpace", "a"), with Shift when asked.
@@ -116,6 +125,9 @@ class XServer {
   // Whether window `upper` is stacked above window `lower`: their top-level windows (or the window
   // manager's frames around them) in the root's stacking order.
   bool StackedAbove(unsigned long upper, unsigned long lower);
+  // The windows the user sees as windows: the mapped client windows (those a window manager took
+  // in, found inside its frames; without one, the root's mapped children), bottom of the stack first.
+  std::vector<unsigned long> ShownTopLevels();
   // Asks top-level window `xid` to close, as a window manager's close button does
   // (WM_DELETE_WINDOW).
   void CloseWindow(unsigned long xid);
@@ -276,6 +288,10 @@ class Terminal {
 // The output folder of the suite's pictures.
 std::string ShotFolder();
 
+// Looks at `holds` until it is true (at most `bound`, looking again every few milliseconds), for
+// what no program's answer tells; false when the bound passed first.
+bool WaitUntil(const std::function<bool()>& holds, std::chrono::milliseconds bound);
+
 // What a browser shows for `url` (an http address on this machine), following redirects: the
 // final status and the page's <title>; status 0 when nothing answered.
 struct FetchedPage {
@@ -318,9 +334,29 @@ class XrealTest : public ::testing::Test {
   bool OnScreen(unsigned long xid);
   // The screen point of a spot's centre.
   std::optional<QPoint> SpotPoint(const FoundSpot& f);
+  // Waits until `area` of the screen shows a window's own drawing: more than `share` of its pixels
+  // differ from `before` (the screen before the window showed; a window drawn in the colours of
+  // what lies behind it differs in its text and lines only) and the picture there stays the same
+  // across a turn of the program's event loop (an answer to a layout request), so paints it had
+  // queued are done. False when that did not happen within `bound`.
+  bool WaitDrawn(const QRect& area, const QImage& before, double share = 0.5, std::chrono::milliseconds bound = 30s);
+  // Waits until the program has taken all the input sent to it so far: the middle button pressed
+  // after that input shows held in its answer (the window system hands input over in order), and
+  // once it is released again the program has gone round its loop once more, so what the input
+  // posted is handled too. The middle button goes where the pointer is: over a button or a
+  // picture it does nothing (over a text box the toolkit may paste). False when that did not
+  // happen within `bound`.
+  bool WaitInputTaken(std::chrono::milliseconds bound = 30s);
+  // Waits until the window manager has dealt with every request and event that reached it before
+  // the call (it answers a frame-extents request of a window of the test's own); true at once
+  // without a window manager. False when it did not answer within `bound`.
+  bool WaitManagerSettled(std::chrono::milliseconds bound = 30s);
   // A click on the entry of the open pop-up whose text `match` takes; false when no pop-up with
   // such an entry opened (within `bound`).
   bool ChooseFromPopup(const std::function<bool(const QString&)>& match, std::chrono::milliseconds bound = 10s);
+  // Starts a built program of the suite's own (bin/<name>, the updater) on the test's display with
+  // `args`, its output to a log beside the pictures. False when it could not start.
+  bool StartBuiltProgram(Child& child, const std::string& name, const std::vector<std::string>& args);
   XServer& X() { return *x_; }
   Broker& Brk() { return *broker_; }
   BrokerProgram& BrkProgram() { return *brokerProgram_; }

@@ -8,8 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "kline/KLineDataPort.h"
-#include "kline/KLineWnd.h"
+#include "chartbase/ChartPane.h"
+#include "chartbase/KLineDataPort.h"
+#include "marketdata/IndicatorResultSet.h"
 
 using ChartPaneList = std::vector<std::unique_ptr<KLinePane>>;
 

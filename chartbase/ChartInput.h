@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "kline/KLineWnd.h"
+#include "chartbase/ChartPane.h"
 
-class CKLineView;
+class IChartView;
 class CVirtualScreen;
 class CVirtualWnd;
 
@@ -16,13 +16,13 @@ constexpr UINT kChartIndicatorParamsCommand = 33416;
 constexpr UINT kChartDeleteIndicatorCommand = 33415;
 
 bool ChartPtIn(const RECT& r, int x, int y);
-// The K-line view that hosts the screen, null without one.
-CKLineView* ChartViewOf(CVirtualScreen* screen);
+// The chart view that hosts the screen, null without one.
+IChartView* ChartViewOf(CVirtualScreen* screen);
 // Posts a command to the view that hosts the screen (nothing without one).
 void PostChartCommand(CVirtualScreen* screen, UINT command);
 // Enter switches the chart mode, Page Up and Page Down step the product (on `view`, which may be
 // null). TRUE when the key is one of these, whether or not a view took it.
-bool HandKeyToView(CKLineView* view, UINT key);
+bool HandKeyToView(IChartView* view, UINT key);
 // Lights the buttons under (x, y) and puts out the others; each button that changed adds its rect.
 void HighlightTitleButtons(std::vector<TitleButton>& buttons, int x, int y, std::vector<RECT>& changed);
 // The band between `start` and `current`: its four edges, one pixel wide and each with both its end

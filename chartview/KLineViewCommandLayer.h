@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "kline/KLineViewCommands.h"
+#include "chartview/KLineViewCommands.h"
 
 class CKLineViewCommandLayer : public IKLineViewCommands {
  public:

@@ -1,6 +1,8 @@
-#include "kline/ChartPanes.h"
+#include "chartbase/ChartPanes.h"
 
 #include <algorithm>
+
+#include "chartwnd/VirtualScreen.h"
 
 void KeepTitleButtonFlags(std::vector<TitleButton>& buttons, const std::vector<TitleButton>& kept) {
   if (kept.size() != buttons.size()) return;

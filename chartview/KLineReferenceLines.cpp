@@ -1,8 +1,8 @@
 // The reference lines of the K-line chart: the window's loader and the view's edit command.
+#include "chartview/KLineView.h"
 #include "chartwnd/ReferenceLineDlg.h"
 #include "controls/ShowMessageBox.h"
 #include "core/LangPublic.h"
-#include "kline/KLineView.h"
 #include "kline/KLineWnd.h"
 #include "kline/ReferenceLineFile.h"
 

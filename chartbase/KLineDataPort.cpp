@@ -1,4 +1,4 @@
-#include "kline/KLineDataPort.h"
+#include "chartbase/KLineDataPort.h"
 
 #include "core/ScopedLock.h"
 #include "marketdata/Data.h"

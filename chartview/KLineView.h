@@ -12,6 +12,7 @@
 
 #include "chartwnd/ChartView.h"
 #include "chartwnd/TitleWnd.h"
+#include "chartwnd/ToolStripChartSettings.h"
 #include "chartwnd/VirtualBorderWnd.h"
 #include "chartwnd/VirtualScreen.h"
 #include "chartwnd/VirtualSplitterWnd.h"
@@ -23,7 +24,6 @@
 #include "intraday/FenShiWnd.h"
 #include "intraday/FullFenBiWnd.h"
 #include "intraday/TickWnd.h"
-#include "chartwnd/ToolStripChartSettings.h"
 #include "kline/ChartMenuLayout.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
@@ -84,8 +84,8 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   int GetSaveSize() override;
   // At most once in 5000 ms: reloads the current chart's data (0 when too early, else 1).
   BOOL OnPeriodicQuery() override;
-  // The skin update (through the view's command layer).
-  void UpdateCaptionButtons() override { OnSkinChanged(); }
+  // The skin update (through the view's command layer); the whole chart is drawn again.
+  void UpdateCaptionButtons() override;
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -102,16 +102,16 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   void ChangeProduct(int productId, int typeWord);
   // The next or previous tradable product of the view's category or watch-list block; linked
   // views follow.
-  virtual void StepProduct(BOOL forward);
+  void StepProduct(BOOL forward) override;
 
   // --- display modes
   // Shows the chart of mode 0, 1 or 2, or the full tick list (4); the current mode does nothing.
   void SwitchChartMode(int mode) override;
   // Enter: K-line -> intraday (on the cursor's day) -> tick -> K-line.
-  virtual void ToggleChartMode();
+  void ToggleChartMode() override;
   // The chart context menu of the display mode at the pointer (the chart windows' right button);
   // the indicator menu while the chart shown has a selected indicator; nothing in mode 4.
-  virtual void ShowContextMenu();
+  void ShowContextMenu() override;
   // The pane-count popup at a client point (the title bar's 0x5F6); one at a time.
   void ShowPaneCountMenu(POINT clientPoint);
   // Appends the chart-combination popup (8006-8008, the current combination checked).
@@ -123,7 +123,7 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   BOOL OnIndicatorCommand(UINT id);
   // Escape on a chart with nothing of its own to undo: back to the mode the view left, or, when
   // there is none, the page asks its parent to leave it (0x464, 11).
-  void LeaveChartByEscape();
+  void LeaveChartByEscape() override;
   // Places every pane for the view's size, flags and mode.
   void RecalcLayout();
   void OnSplitterMoved(int) override { RecalcLayout(); }

@@ -1,4 +1,4 @@
-#include "kline/ChartStateStream.h"
+#include "chartbase/ChartStateStream.h"
 
 #include "core/Log.h"
 #include "marketdata/IndicatorResultSet.h"

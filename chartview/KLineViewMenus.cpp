@@ -3,12 +3,12 @@
 // popup and the pane-count popup.
 #include <algorithm>
 
+#include "chartview/KLineView.h"
 #include "chartwnd/MainViewServices.h"
 #include "core/Config.h"
 #include "core/LangMenu.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
-#include "kline/KLineView.h"
 #include "platform/win/qt/CursorService.h"
 #include "shell/app/CorvaneApp.h"
 

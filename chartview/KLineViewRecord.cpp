@@ -1,11 +1,11 @@
 #include <algorithm>
 
+#include "chartview/KLineView.h"
+#include "chartview/KLineViewPort.h"
 #include "core/Config.h"
 #include "core/Log.h"
 #include "intraday/FenShiWnd.h"
 #include "intraday/TickWnd.h"
-#include "kline/KLineView.h"
-#include "kline/KLineViewPort.h"
 #include "kline/KLineWnd.h"
 
 // The view's record inside a saved page: the page's 24-byte header, then the view block (the

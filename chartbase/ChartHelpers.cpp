@@ -1,14 +1,15 @@
-#include "intraday/ChartHelpers.h"
+#include "chartbase/ChartHelpers.h"
 
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
 
+#include "chartbase/ChartPane.h"
+#include "chartbase/ChartTitleArt.h"
+#include "chartbase/KLineDataPort.h"
 #include "core/IndicatorInfo.h"
 #include "core/LangPublic.h"
 #include "formula/FormularContent.h"
-#include "kline/KLineDataPort.h"
-#include "kline/KLineWnd.h"
 
 float SnapToDigitsWindow(float v, int d, int mode, float window) {
   if (!std::isfinite(v)) return v;
@@ -43,7 +44,7 @@ float SnapToDigitsT(float v, int d, int mode) { return SnapToDigitsWindow(v, d, 
 
 int RoundNearInt(float v) { return RoundNearIntK(v); }
 
-void FillDefaultLineColours(IndicatorResultSet* set) { CKLineWnd::AssignLineColours(set); }
+void FillDefaultLineColours(IndicatorResultSet* set) { AssignDefaultLineColours(set); }
 
 bool IsListedChartLine(const IndicatorLine& line) { return !(line.style == 0 && line.kind == kSeriesStickLine); }
 

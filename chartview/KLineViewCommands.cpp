@@ -1,4 +1,4 @@
-#include "kline/KLineViewCommands.h"
+#include "chartview/KLineViewCommands.h"
 
 namespace {
 IKLineViewCommands* g_commands = nullptr;

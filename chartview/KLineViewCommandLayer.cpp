@@ -1,8 +1,10 @@
-#include "kline/KLineViewCommandLayer.h"
+#include "chartview/KLineViewCommandLayer.h"
 
 #include <ctime>
 #include <vector>
 
+#include "chartview/KLineView.h"
+#include "chartview/KLineViewPort.h"
 #include "chartwnd/ChartOrderOpener.h"
 #include "controls/SelectDayDlg.h"
 #include "controls/ShowMessageBox.h"
@@ -11,8 +13,6 @@
 #include "core/LangPublic.h"
 #include "core/MarketData.h"
 #include "core/UserUsageHabit.h"
-#include "kline/KLineView.h"
-#include "kline/KLineViewPort.h"
 #include "marketdata/ZiXuan.h"
 #include "platform/win/Clock.h"
 #include "quoteboard/DlgProduct.h"

@@ -1,11 +1,11 @@
-#include "kline/IndicatorLinePainter.h"
+#include "chartbase/IndicatorLinePainter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "chartbase/TGraphics.h"
 #include "core/Config.h"
-#include "kline/TGraphics.h"
 #include "platform/win/qt/Bitmap.h"
 #include "platform/win/qt/Brush.h"
 #include "platform/win/qt/Font.h"

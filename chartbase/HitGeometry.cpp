@@ -1,4 +1,4 @@
-#include "kline/HitGeometry.h"
+#include "chartbase/HitGeometry.h"
 
 #include <algorithm>
 #include <cmath>

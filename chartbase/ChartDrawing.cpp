@@ -1,10 +1,10 @@
-#include "intraday/ChartDrawing.h"
+#include "chartbase/ChartDrawing.h"
 
 #include <algorithm>
 
+#include "chartbase/HitGeometry.h"
 #include "controls/ColorManager.h"
 #include "core/Config.h"
-#include "kline/HitGeometry.h"
 #include "marketdata/IndicatorResultSet.h"
 #include "platform/win/qt/Brush.h"
 #include "platform/win/qt/Pen.h"

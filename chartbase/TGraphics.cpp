@@ -1,4 +1,4 @@
-#include "kline/TGraphics.h"
+#include "chartbase/TGraphics.h"
 
 #include <algorithm>
 #include <cmath>

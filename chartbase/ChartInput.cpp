@@ -1,23 +1,23 @@
 // The chart windows' shared input steps that need no window type.
-#include "kline/ChartInput.h"
+#include "chartbase/ChartInput.h"
 
 #include <algorithm>
 
+#include "chartbase/ChartTitleArt.h"
 #include "chartwnd/ChartView.h"
 #include "chartwnd/VirtualScreen.h"
-#include "kline/KLineView.h"
 #include "platform/win/qt/CursorService.h"
 
 bool ChartPtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-CKLineView* ChartViewOf(CVirtualScreen* screen) { return dynamic_cast<CKLineView*>(FindChartViewWnd(screen)); }
+IChartView* ChartViewOf(CVirtualScreen* screen) { return FindChartView(screen); }
 
 void PostChartCommand(CVirtualScreen* screen, UINT command) {
   if (!screen || !screen->m_hWnd) return;
   if (HWND view = ::GetParent(screen->m_hWnd)) ::PostMessageW(view, WM_COMMAND, command, 0);
 }
 
-bool HandKeyToView(CKLineView* view, UINT key) {
+bool HandKeyToView(IChartView* view, UINT key) {
   switch (key) {
     case VK_RETURN:
       if (view) view->ToggleChartMode();
@@ -47,7 +47,7 @@ bool InTimeStrip(int x, int y, int top, int height, int left, int right) {
 
 bool ShowTimeStripCursor(BOOL buttonDown, BOOL dragging, bool onStrip) {
   if (buttonDown ? !dragging : !onStrip) return false;
-  ::SetCursor(CKLineWnd::GetLeftRightCursor());
+  ::SetCursor(ChartTitleArt().resizeCursor);
   return true;
 }
 

@@ -1,8 +1,11 @@
-#include "kline/KLineView.h"
+#include "chartview/KLineView.h"
 
 #include <algorithm>
 #include <set>
 
+#include "chartbase/KLineDataPort.h"
+#include "chartview/KLineViewCommands.h"
+#include "chartview/KLineViewPort.h"
 #include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
 #include "core/CommonHelpers.h"
@@ -15,9 +18,6 @@
 #include "drawlines/DrawLineTools.h"
 #include "formula/FormulaTime.h"
 #include "formula/FormularContent.h"
-#include "kline/KLineDataPort.h"
-#include "kline/KLineViewCommands.h"
-#include "kline/KLineViewPort.h"
 #include "platform/win/Clock.h"
 #include "shell/app/CorvaneApp.h"
 
@@ -798,6 +798,17 @@ void CKLineView::OnLinkage() {
 }
 
 void CKLineView::OnTitleProductRequest(const std::string&) {}
+
+void CKLineView::UpdateCaptionButtons() {
+  OnSkinChanged();
+  // A new look reaches the whole screen at once: a price line painted before the chart takes the
+  // new colours would otherwise land on the old background.
+  if (m_screen.m_hWnd) {
+    CRect all;
+    m_screen.GetClientRect(&all);
+    m_screen.InvalidateLayerRect(0, all);
+  }
+}
 
 void CKLineView::OnSkinChanged() {
   // The command layer runs the whole skin update (palette and drawn lines among its steps).

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <map>
 
+#include "chartbase/KLineDataPort.h"
+#include "chartview/KLineView.h"
+#include "chartview/KLineViewPort.h"
 #include "controls/ShowMessageBox.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -11,9 +14,6 @@
 #include "formula/dialogs/DialogGSGLMM.h"
 #include "formula/dialogs/DialogLOGGSSM.h"
 #include "kline/FormulaDialogOpener.h"
-#include "kline/KLineDataPort.h"
-#include "kline/KLineView.h"
-#include "kline/KLineViewPort.h"
 #include "shell/app/CorvaneApp.h"
 
 namespace {

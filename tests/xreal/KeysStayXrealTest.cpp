@@ -1,0 +1,508 @@
+// What a trader types stays where he types it, on a real X display with and without a window
+// manager, keys sent through the X server at a person's pace: numbers typed into the tick panel's
+// lots and points boxes and a quote card's lots box stay in them (a refused key shows the tip and
+// the keys after it go on), the keyboard wizard opens over none of them and the broker books the
+// lots typed; a code picked in the wizard reaches the chart and the tick pane beside it, on the
+// default page and on a page with quote cards; a style change keeps the product; a dialog opened
+// while the floating order panel has the keyboard gets it.
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+
+#include <cmath>
+#include <string>
+#include <set>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "XrealKit.h"
+#include "demoserver/Broker.h"
+
+namespace xreal {
+namespace {
+
+constexpr int kStayLotsBoxId = 6510;     // the tick panel's lots box
+constexpr int kStayPointsBoxId = 6511;   // its points (price range) box
+constexpr int kStayCardLotsId = 55667;   // a quote card's lots box
+constexpr int kStayWizardEditId = 15001;  // the keyboard wizard's edit
+constexpr int kStayProductListId = 5103;  // a chart's title bar: its product
+constexpr int kStayModeListId = 5104;     // its display mode (a K-line chart's)
+constexpr int kStayPeriodListId = 5105;   // its period, or the display mode of another chart
+constexpr int kStayTradePanelButtonId = 10015;  // the title bar's "T": floats the order panel
+constexpr int kStayDockButtonId = 20002;        // the floating order panel's dock button
+
+// The products as the first-run language (traditional Chinese) names them.
+const QString kStaySilver = QString::fromUtf8("現貨白銀");
+const QString kStayGold = QString::fromUtf8("現貨黃金");
+
+bool StaySpotNamed(const QJsonObject& s, const char* name) { return s["name"].toString() == name; }
+
+// With a window manager (openbox), as a trader's desktop has, and without one.
+class KeysStayXreal : public XrealTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    XrealTest::SetUp();
+    if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  }
+
+  static bool WizardShown(const UiLayout& l) {
+    const UiWindow* edit = l.Find([](const UiWindow& w) { return w.Id() == kStayWizardEditId; });
+    const UiWindow* body = edit ? l.ByHwnd(edit->Parent()) : nullptr;
+    const UiWindow* popup = body ? l.ByHwnd(body->Parent()) : nullptr;
+    return popup && popup->Visible();
+  }
+  static const UiWindow* Shown(const UiLayout& l, int id) {
+    return l.Find([id](const UiWindow& w) { return w.Id() == id && w.Visible(); });
+  }
+  static std::optional<FoundSpot> Spot(const UiLayout& l, const char* name) {
+    return FindSpot(l, [name](const UiWindow&, const QJsonObject& s) { return StaySpotNamed(s, name); });
+  }
+  static QString SpotText(const UiLayout& l, const char* name) {
+    const std::optional<FoundSpot> f = Spot(l, name);
+    return f ? f->spot["text"].toString() : QString("<none>");
+  }
+
+  std::vector<_st_Data2_Pos> Positions() {
+    return Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001); });
+  }
+
+  // Clicks on a spot of the program's windows and waits for `done`.
+  void ClickSpot(const char* name, const std::function<bool(const UiLayout&)>& done, const char* what) {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return Spot(now, name).has_value(); }, 20s);
+    ASSERT_TRUE(l) << "no " << name;
+    std::optional<QPoint> at = SpotPoint(*Spot(*l, name));
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    Term().Layout();
+    X().Click(*at);
+    ASSERT_TRUE(Term().WaitFor(done, 20s)) << what;
+  }
+
+  // Double-click trading from the tick panel's order-mode button, past the disclaimer.
+  void TradeByDoubleClick() {
+    const auto agree = [](const UiLayout& now) {
+      return now.Find([](const UiWindow& w) { return w.Child() && w.Visible() && w.Enabled() && w.Text() == QStringLiteral("同意"); });
+    };
+    const QString doubleClick = QString::fromUtf8("雙擊");
+    for (int step = 0; step < 3; ++step) {
+      std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return Spot(now, "trade-mode").has_value(); }, 20s);
+      ASSERT_TRUE(l) << "no order-mode button on the tick panel";
+      const QString was = SpotText(*l, "trade-mode");
+      if (was.contains(doubleClick)) return;
+      ASSERT_NO_FATAL_FAILURE(ClickSpot("trade-mode", [&](const UiLayout& now) { return agree(now) || SpotText(now, "trade-mode") != was; },
+                                        "the order-mode button did nothing"));
+      l = Term().Layout();
+      ASSERT_TRUE(l);
+      if (const UiWindow* yes = agree(*l)) {
+        std::optional<QPoint> at = Term().Centre(*yes);
+        ASSERT_TRUE(at);
+        X().Click(*at);
+        ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !agree(now) && SpotText(now, "trade-mode") != was; }, 20s))
+            << "the disclaimer did not lead to another order mode";
+      }
+    }
+    FAIL() << "no double-click mode";
+  }
+
+  // Clicks into the box (its edit part, for a combo box) until it takes the keys, then empties it
+  // with End and Backspace as a user does.
+  QString FocusAndEmpty(int id) {
+    QString target;
+    for (int attempt = 0; attempt < 3 && target.isEmpty(); ++attempt) {
+      std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+        const UiWindow* b = Shown(now, id);
+        return b && b->Enabled();
+      }, 20s);
+      if (!l) break;
+      const UiWindow* box = Shown(*l, id);
+      const UiWindow* edit = l->Find([&](const UiWindow& w) { return w.Parent() == box->Hwnd() && w.Class() == "Edit" && w.Visible(); });
+      const UiWindow* into = edit ? edit : box;
+      std::optional<QPoint> at = Term().Centre(*into);
+      if (!at) break;
+      X().Click(*at);
+      const QString boxHwnd = box->Hwnd(), editHwnd = into->Hwnd();
+      if (Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, editHwnd) || TakesKeys(now, boxHwnd); }, 5s)) target = boxHwnd;
+    }
+    if (target.isEmpty()) {
+      ADD_FAILURE() << "box " << id << " took no keys";
+      return target;
+    }
+    X().Key("End");
+    for (int i = 0; i < 8; ++i) X().Key("BackSpace");
+    EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* b = now.ByHwnd(target);
+      return b && b->Text().isEmpty();
+    }, 10s)) << "box " << id << " did not empty";
+    return target;
+  }
+
+  // One key at a time with a person's pause between them.
+  void TypePaced(const std::string& text) {
+    for (char c : text) {
+      X().Type(std::string(1, c));
+      Term().Layout();
+      std::this_thread::sleep_for(150ms);
+    }
+  }
+
+  // Types `typed` into the box and checks what the screen shows: the box's text, no keyboard wizard,
+  // the box still taking the keys, and the input tip when a key was refused.
+  void TypeInto(int id, const std::string& typed, const QString& shown, bool refused) {
+    SCOPED_TRACE("box " + std::to_string(id) + " typed " + typed);
+    const QString box = FocusAndEmpty(id);
+    ASSERT_FALSE(box.isEmpty());
+    TypePaced(typed);
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* b = now.ByHwnd(box);
+      return b && b->Text() == shown;
+    }, 10s);
+    std::optional<UiLayout> now = Term().Layout();
+    ASSERT_TRUE(now);
+    const UiWindow* b = now->ByHwnd(box);
+    EXPECT_TRUE(l) << "the box shows " << (b ? b->Text().toStdString() : "nothing");
+    EXPECT_FALSE(WizardShown(*now)) << "the keyboard wizard opened over the box";
+    const UiWindow* edit = now->Find([&](const UiWindow& w) { return w.Parent() == box && w.Class() == "Edit"; });
+    EXPECT_TRUE(TakesKeys(*now, box) || (edit && TakesKeys(*now, edit->Hwnd()))) << "the box lost the keyboard";
+    if (refused) {
+      const QString tipHead = QString::fromUtf8("只能輸入");
+      EXPECT_TRUE(now->Find([&](const UiWindow& w) { return w.Visible() && !w.Child() && w.Text().startsWith(tipHead); }))
+          << "no tip for the refused key";
+    }
+  }
+
+  // A real double click on the tick panel's buy button; the broker books one more position, of `lots`.
+  void DoubleClickBuy(double lots) {
+    std::set<DWORD> before;
+    for (const _st_Data2_Pos& p : Positions()) before.insert(p.PositionId);
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l && Spot(*l, "trade-buy"));
+    std::optional<QPoint> at = SpotPoint(*Spot(*l, "trade-buy"));
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    Term().Layout();
+    X().Click(*at);
+    X().Click(*at);
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return Positions().size() > before.size(); }, 30s)) << "no position at the broker";
+    const std::vector<_st_Data2_Pos> now = Positions();
+    ASSERT_EQ(now.size(), before.size() + 1) << "the double click bought more than once";
+    for (const _st_Data2_Pos& p : now) {
+      if (!before.count(p.PositionId)) {
+        EXPECT_NEAR(p.volume, lots, 1e-9) << "the broker booked " << p.volume << " lots";
+      }
+    }
+    // The outcome shows in a box of its own; its button closes it.
+    const QString ok = QString::fromUtf8("確定");
+    const auto okButton = [&](const UiLayout& now) {
+      return now.Find([&](const UiWindow& w) {
+        const UiWindow* top = now.ByHwnd(w.Parent());
+        return w.Child() && w.Visible() && w.Text() == ok && top && !top->Child() && top->Visible();
+      });
+    };
+    l = Term().WaitFor([&](const UiLayout& now) { return okButton(now) != nullptr; }, 20s);
+    ASSERT_TRUE(l) << "no outcome of the order";
+    Term().Shot("order-" + QString::number(lots, 'f', 2).toStdString());
+    std::optional<QPoint> okAt = Term().Centre(*okButton(*l));
+    ASSERT_TRUE(okAt);
+    X().Click(*okAt);
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return okButton(now) == nullptr; }, 20s)) << "the outcome stayed";
+  }
+
+  // A chart of the page: its screen (which takes the keys), its product and what its title bar
+  // shows of its display mode and period.
+  struct StayChart {
+    QString screen, product, mode;
+  };
+  static std::vector<StayChart> Charts(const UiLayout& l) {
+    std::vector<StayChart> out;
+    for (const UiWindow& w : l.windows) {
+      if (w.Id() != kStayProductListId || !w.Visible()) continue;
+      StayChart c;
+      c.screen = w.Parent();
+      c.product = w.Text();
+      for (int id : {kStayPeriodListId, kStayModeListId})
+        if (const UiWindow* list = l.Find([&](const UiWindow& m) { return m.Id() == id && m.Parent() == w.Parent() && m.Visible(); }))
+          c.mode += (c.mode.isEmpty() ? "" : " ") + list->Text();
+      out.push_back(c);
+    }
+    return out;
+  }
+
+  // Types a code over the window the keys go to now, at a person's pace, and Enter.
+  void PickByWizard(const std::string& code) {
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      X().Type(code.substr(i, 1));
+      const QString sofar = QString::fromStdString(code.substr(0, i + 1)).toUpper();
+      ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+        const UiWindow* edit = now.Find([](const UiWindow& w) { return w.Id() == kStayWizardEditId; });
+        return WizardShown(now) && edit && edit->Text() == sofar;
+      }, 10s)) << "the wizard does not show " << sofar.toStdString();
+      std::this_thread::sleep_for(150ms);
+    }
+    X().Key("Return");
+    ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return !WizardShown(now); }, 10s)) << "the wizard stayed open";
+  }
+
+  // Whether the tick pane's buy price is the broker's ask of `symbol` (within a few tenths of a
+  // per cent: the price may move between the two reads).
+  bool BuyPriceNear(const UiLayout& l, const char* symbol) {
+    const QString text = SpotText(l, "trade-buy");
+    QString digits;
+    for (QChar c : text)
+      if (c.isDigit() || c == '.') digits += c;
+    const double shown = digits.toDouble();
+    const double ask = Brk().Server().WithBroker([&](demo::Broker& b) {
+      demo::BrokerQuote q;
+      if (const VRM2_DATA_SYMBOL* s = b.Book().FindSymbolByName(CString::FromUtf8(symbol).GetString())) b.Book().Quote(*s, &q);
+      return q.ask;
+    });
+    return ask > 0 && std::fabs(shown - ask) <= ask * 0.003;
+  }
+
+  // The share of light points over the chart's screen `screen` as the user sees it now.
+  double LightShare(const UiLayout& l, const QString& screen) {
+    const UiWindow* s = l.ByHwnd(screen);
+    std::optional<QPoint> origin = s ? X().Origin(s->Xid()) : std::nullopt;
+    if (!s || !origin) return 0;
+    const QRect area = s->Rect().translated(*origin);
+    const QImage shot = X().Screen();
+    int light = 0, all = 0;
+    for (int y = area.top(); y < area.bottom(); y += 7)
+      for (int x = area.left(); x < area.right(); x += 7) {
+        if (!shot.valid(x, y)) continue;
+        ++all;
+        if (qGray(shot.pixel(x, y)) > 200) ++light;
+      }
+    return all ? double(light) / all : 0;
+  }
+
+  // Clicks into the middle of a chart's screen and waits until it takes the keys.
+  void ClickIntoChart(const QString& screen) {
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    const UiWindow* s = l->ByHwnd(screen);
+    ASSERT_NE(s, nullptr);
+    std::optional<QPoint> at = Term().Centre(*s);
+    ASSERT_TRUE(at);
+    X().Click(*at + QPoint(0, s->Rect().height() / 5));
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, screen); }, 20s)) << "a click into the chart did not give it the keys";
+  }
+};
+
+// The tick panel's lots and points boxes and a quote card's lots box keep what is typed into them;
+// the lots typed are the lots a double click on the buy button books.
+TEST_P(KeysStayXreal, TypedNumbersStayInTheirBoxesAndTheLotsTyped) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(TradeByDoubleClick());
+  Term().Shot("1-double-click-trading");
+
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayLotsBoxId, "15", "15", false));
+  ASSERT_NO_FATAL_FAILURE(DoubleClickBuy(15.0));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayLotsBoxId, "0.5", "0.5", false));
+  ASSERT_NO_FATAL_FAILURE(DoubleClickBuy(0.5));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayLotsBoxId, "-1", "1", true));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayLotsBoxId, "1e3", "13", true));
+  Term().Shot("2-lots-box");
+
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayPointsBoxId, "15", "15", false));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayPointsBoxId, "0.5", "05", true));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayPointsBoxId, "-1", "1", true));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayPointsBoxId, "1e3", "13", true));
+  Term().Shot("3-points-box");
+
+  // The quote list (a click on a row of it) becomes quote cards, each with its lots box in
+  // one-click trading.
+  std::optional<UiLayout> l = Term().Layout();
+  ASSERT_TRUE(l);
+  const std::optional<FoundSpot> gold = FindGoldBuyPriceCell(*l);
+  ASSERT_TRUE(gold) << "no quote list";
+  const int goldRow = CellOf(gold->spot).first;
+  std::optional<FoundSpot> name = FindSpot(*l, [&](const UiWindow& w, const QJsonObject& s) {
+    return w.Hwnd() == gold->window->Hwnd() && CellOf(s) == std::make_pair(goldRow, 0);
+  });
+  ASSERT_TRUE(name) << "no name cell on gold's row";
+  std::optional<QPoint> at = SpotPoint(*name);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("圖表")}, {{QString::fromUtf8("報價卡片")}})) << "no quote cards in the Charts menu";
+  ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return Shown(now, kStayCardLotsId) != nullptr; }, 20s)) << "no lots box on the quote cards";
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayCardLotsId, "15", "15", false));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayCardLotsId, "0.5", "0.5", false));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayCardLotsId, "-1", "1", true));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayCardLotsId, "1e3", "13", true));
+  Term().Shot("4-card-lots-box");
+}
+
+// On the default page a code picked in the wizard reaches the chart and the tick pane beside it
+// (its title and its buy price); a style change keeps the product on both.
+TEST_P(KeysStayXreal, APickReachesTheChartAndTheTickPaneAndAStyleKeepsIt) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return Charts(now).size() == 1 && Spot(now, "trade-title"); }, 60s);
+  ASSERT_TRUE(l) << "no chart and tick pane on the default page";
+  const QString screen = Charts(*l).front().screen;
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(screen));
+  Term().Shot("1-default-page");
+
+  const auto both = [&](const QString& product, const char* symbol) {
+    return [&, product, symbol](const UiLayout& now) {
+      const std::vector<StayChart> charts = Charts(now);
+      return charts.size() == 1 && charts.front().product == product && SpotText(now, "trade-title") == product &&
+             BuyPriceNear(now, symbol);
+    };
+  };
+  for (const auto& [code, product, symbol] : {std::tuple{"XAG", kStaySilver, "XAGUSD"}, std::tuple{"XAU", kStayGold, "XAUUSD"}}) {
+    SCOPED_TRACE(code);
+    ASSERT_NO_FATAL_FAILURE(PickByWizard(code));
+    l = Term().WaitFor(both(product, symbol), 30s);
+    std::optional<UiLayout> now = Term().Layout();
+    ASSERT_TRUE(l) << "the chart shows " << (now && !Charts(*now).empty() ? Charts(*now).front().product.toStdString() : "?")
+                   << ", the tick pane " << (now ? SpotText(*now, "trade-title").toStdString() : "?") << " buying at "
+                   << (now ? SpotText(*now, "trade-buy").toStdString() : "?");
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& n) { return TakesKeys(n, screen); }, 20s)) << "the chart lost the keys";
+  }
+  Term().Shot("2-gold-picked");
+
+  // The style (the English menu lists the styles): colours only.
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("系統")}, {{QString::fromUtf8("語言")}, {"English"}})) << "no language menu";
+  ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) {
+    return FindSpot(now, [](const UiWindow&, const QJsonObject& s) { return s["text"].toString().startsWith("System"); }).has_value();
+  }, 20s)) << "no English menu";
+  l = Term().WaitFor([](const UiLayout& now) { return !Charts(now).empty() && Charts(now).front().product == "Spot Gold"; }, 20s);
+  ASSERT_TRUE(l) << "the chart left gold with the language";
+  ASSERT_TRUE(ChooseMenu({"System"}, {{"Style"}, {"White-Black"}})) << "no style in the System menu";
+  // The style is on once the chart is drawn light; whatever it does to the product it does by then
+  // (the products would have changed before the chart took the new colours).
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return LightShare(now, screen) > 0.5; }, 30s))
+      << "the chart was not drawn in the light style";
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  EXPECT_TRUE(both("Spot Gold", "XAUUSD")(*l)) << "after the style the chart shows " << Charts(*l).front().product.toStdString()
+                                             << ", the tick pane " << SpotText(*l, "trade-title").toStdString();
+  Term().Shot("3-after-the-style");
+}
+
+// On a page the trader built, quote cards on top and a tick chart and an intraday chart below
+// (none of them linked), a code picked over the intraday chart reaches both charts.
+TEST_P(KeysStayXreal, APickReachesTheChartsOfAPageWithQuoteCards) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return Charts(now).size() == 1; }, 60s));
+  const QString charts = QString::fromUtf8("圖表");
+  ASSERT_TRUE(ChooseMenu({charts}, {{QString::fromUtf8("新建頁面")}})) << "no new page";
+  // Each pane by a click into it and a menu entry, as a user builds the page. A pane is the page
+  // window whose rectangle `better` prefers (by its top-left): the lowest, the leftmost...
+  const auto inPane = [&](const std::function<bool(QPoint, QPoint)>& better, const QString& item) {
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    const UiWindow* view = nullptr;
+    QRect pane;
+    for (const UiWindow& w : l->windows) {
+      if (!w.Visible()) continue;
+      for (const QJsonValue& v : w.o["spots"].toArray()) {
+        const QJsonObject sp = v.toObject();
+        if (!sp["name"].toString().startsWith("page-window:")) continue;
+        const QJsonObject r = sp["rect"].toObject();
+        const QRect rect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt());
+        if (rect.height() < 50) continue;  // the tool strip
+        if (!view || better(rect.topLeft(), pane.topLeft())) view = &w, pane = rect;
+      }
+    }
+    ASSERT_NE(view, nullptr) << "no page window";
+    std::optional<QPoint> origin = X().Origin(view->Xid());
+    ASSERT_TRUE(origin);
+    X().Click(*origin + view->Rect().topLeft() + pane.center());
+    Term().Layout();
+    ASSERT_TRUE(ChooseMenu({charts}, {{item}})) << "no " << item.toStdString();
+    Term().Layout();
+  };
+  const auto any = [](QPoint, QPoint) { return false; };
+  const auto lower = [](QPoint a, QPoint b) { return a.y() > b.y(); };
+  const auto upper = [](QPoint a, QPoint b) { return a.y() < b.y(); };
+  const auto lowerLeft = [](QPoint a, QPoint b) { return a.y() > b.y() || (a.y() == b.y() && a.x() < b.x()); };
+  const auto lowerRight = [](QPoint a, QPoint b) { return a.y() > b.y() || (a.y() == b.y() && a.x() > b.x()); };
+  ASSERT_NO_FATAL_FAILURE(inPane(any, QString::fromUtf8("上下分割")));
+  ASSERT_NO_FATAL_FAILURE(inPane(lower, QString::fromUtf8("左右分割")));
+  ASSERT_NO_FATAL_FAILURE(inPane(upper, QString::fromUtf8("報價卡片")));
+  ASSERT_NO_FATAL_FAILURE(inPane(lowerLeft, QString::fromUtf8("閃電圖")));
+  ASSERT_NO_FATAL_FAILURE(inPane(lowerRight, QString::fromUtf8("分時圖")));
+  const QString tickMode = QString::fromUtf8("閃電圖"), intradayMode = QString::fromUtf8("分時圖");
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<StayChart> cs = Charts(now);
+    return cs.size() == 2 && ((cs[0].mode == tickMode && cs[1].mode == intradayMode) || (cs[1].mode == tickMode && cs[0].mode == intradayMode));
+  }, 30s);
+  ASSERT_TRUE(l) << "no tick chart and intraday chart on the page";
+  Term().Shot("1-page-with-quote-cards");
+
+  // The intraday chart is the one on the right.
+  QString right;
+  int rightX = -1;
+  for (const StayChart& c : Charts(*l)) {
+    const UiWindow* s = l->ByHwnd(c.screen);
+    if (s && s->Rect().x() > rightX) rightX = s->Rect().x(), right = c.screen;
+  }
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(right));
+  std::vector<QString> modes;
+  for (const StayChart& c : Charts(*l)) modes.push_back(c.mode);
+  for (const auto& [code, product] : {std::pair{"XAG", kStaySilver}, std::pair{"XAU", kStayGold}}) {
+    SCOPED_TRACE(code);
+    ASSERT_NO_FATAL_FAILURE(PickByWizard(code));
+    // Each chart shows the product in its own mode.
+    l = Term().WaitFor([&](const UiLayout& now) {
+      const std::vector<StayChart> cs = Charts(now);
+      return cs.size() == 2 && cs[0].product == product && cs[1].product == product && cs[0].mode == modes[0] &&
+             cs[1].mode == modes[1];
+    }, 30s);
+    std::optional<UiLayout> now = Term().Layout();
+    std::string shown;
+    if (now)
+      for (const StayChart& c : Charts(*now)) shown += " " + c.product.toStdString() + " (" + c.mode.toStdString() + ")";
+    ASSERT_TRUE(l) << "the charts show" << shown;
+  }
+  Term().Shot("2-gold-picked");
+}
+
+// The floating order panel has the keyboard; the product dialog the tool bar opens takes it:
+// Escape closes the dialog.
+TEST_P(KeysStayXreal, ADialogOpenedOverTheFloatingOrderPanelTakesTheKeys) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  // The floating window's dock button (the docked panel's float button has the same id).
+  const auto floatingPanel = [](const UiLayout& now) -> const UiWindow* {
+    const UiWindow* b = now.Find([&](const UiWindow& w) {
+      const UiWindow* top = w.Id() == kStayDockButtonId && w.Visible() ? now.ByHwnd(w.Parent()) : nullptr;
+      return top && !top->Child() && top->Visible();
+    });
+    return b ? now.ByHwnd(b->Parent()) : nullptr;
+  };
+  // The title bar's "T" floats the docked order panel, which takes the keys.
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return Shown(now, kStayTradePanelButtonId) != nullptr; }, 20s);
+  ASSERT_TRUE(l) << "no order-panel button on the title bar";
+  std::optional<QPoint> at = Term().Centre(*Shown(*l, kStayTradePanelButtonId));
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* top = floatingPanel(now);
+    // Placed as a floating window (it shows first at the width it had docked, then takes its own).
+    const std::optional<QRect> placed = top ? X().Geometry(top->Xid()) : std::nullopt;
+    return top && now.active == top->Hwnd() && OnScreen(top->Xid()) && X().KeyboardFocusRelated(top->Xid()) && placed &&
+           placed->width() < X().Width() * 9 / 10;
+  }, 30s);
+  ASSERT_TRUE(l) << "the order panel did not float with the keys";
+  Term().Shot("1-floating-order-panel");
+  const auto productDialog = [](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) { return !w.Child() && w.Visible() && w.Text() == QString::fromUtf8("選擇商品"); });
+  };
+  ASSERT_NO_FATAL_FAILURE(ClickSpot("toolbar:33244", [&](const UiLayout& now) { return productDialog(now) != nullptr; }, "no product dialog"));
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = productDialog(now);
+    return d && now.active == d->Hwnd() && TakesKeys(now, now.focus) && X().KeyboardFocusRelated(d->Xid());
+  }, 20s);
+  Term().Shot("2-product-dialog");
+  ASSERT_TRUE(l) << "the product dialog does not take the keys";
+  X().Key("Escape");
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return productDialog(now) == nullptr; }, 20s)) << "Escape did not close the dialog";
+}
+
+std::string KeysStayWindowManagerName(const ::testing::TestParamInfo<bool>& i) { return i.param ? "Openbox" : "NoWindowManager"; }
+INSTANTIATE_TEST_SUITE_P(, KeysStayXreal, ::testing::Values(false, true), KeysStayWindowManagerName);
+
+}  // namespace
+}  // namespace xreal
