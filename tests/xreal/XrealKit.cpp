@@ -93,7 +93,7 @@ std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& drop
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& holds, std::chrono::milliseconds bound) {
-  for (const auto until = std::chrono::steady_clock::now() + bound;;) {
+  for (const auto until = std::chrono::steady_clock::now() + testwait::Budget(bound);;) {
     if (holds()) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
     struct timespec pause{0, 20 * 1000 * 1000};
@@ -973,7 +973,7 @@ bool XrealTest::WaitManagerSettled(std::chrono::milliseconds bound) {
     return has;
   };
   bool answered = false;
-  for (const auto until = std::chrono::steady_clock::now() + bound; !(answered = hasExtents()) && std::chrono::steady_clock::now() < until;) {
+  for (const auto until = std::chrono::steady_clock::now() + testwait::Budget(bound); !(answered = hasExtents()) && std::chrono::steady_clock::now() < until;) {
     // The answer comes as a property change of the window: wait for the connection to have news.
     pollfd p{ConnectionNumber(dpy), POLLIN, 0};
     ::poll(&p, 1, 50);
