@@ -181,8 +181,9 @@ class KeysStayXreal : public XrealTest, public ::testing::WithParamInterface<boo
     ASSERT_TRUE(at);
     X().MoveTo(*at);
     Term().Layout();
-    X().Click(*at);
-    X().Click(*at);
+    // Both presses go out together: two separate clicks can fall further apart than the
+    // double-click time when the machine is loaded, and then nothing is ordered.
+    X().DoubleClick(*at);
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return Positions().size() > before.size(); }, 30s)) << "no position at the broker";
     const std::vector<_st_Data2_Pos> now = Positions();
     ASSERT_EQ(now.size(), before.size() + 1) << "the double click bought more than once";
