@@ -317,6 +317,13 @@ void CKLineViewCommandLayer::OnBarsCommand(CKLineView& view, UINT id) {
 }
 
 void CKLineViewCommandLayer::OnCrossCursor(CKLineView& view) {
+  // The intraday and tick charts keep their cursor the same way and repaint on the screen.
+  const auto toggleOnScreen = [&view](auto& chart) {
+    chart.m_bCrossCursor = !chart.m_bCrossCursor;
+    chart.SaveState(nullptr);
+    chart.BuildCursorInfo();
+    view.m_screen.InvalidateChild(0, &chart, nullptr);
+  };
   switch (view.m_nDisplayMode) {
     case CKLineView::kModeKLine: {
       CKLineWnd& kline = *view.m_pKLineWnd;
@@ -326,22 +333,8 @@ void CKLineViewCommandLayer::OnCrossCursor(CKLineView& view) {
       kline.ResetPaneTitles();
       break;
     }
-    case CKLineView::kModeIntraday: {
-      CFenShiWnd& intraday = *view.m_pFenShiWnd;
-      intraday.m_bCrossCursor = !intraday.m_bCrossCursor;
-      intraday.SaveState(nullptr);
-      intraday.BuildCursorInfo();
-      view.m_screen.InvalidateChild(0, &intraday, nullptr);
-      break;
-    }
-    case CKLineView::kModeTick: {
-      CTickWnd& tick = *view.m_pTickWnd;
-      tick.m_bCrossCursor = !tick.m_bCrossCursor;
-      tick.SaveState(nullptr);
-      tick.BuildCursorInfo();
-      view.m_screen.InvalidateChild(0, &tick, nullptr);
-      break;
-    }
+    case CKLineView::kModeIntraday: toggleOnScreen(*view.m_pFenShiWnd); break;
+    case CKLineView::kModeTick: toggleOnScreen(*view.m_pTickWnd); break;
     default: break;
   }
 }
