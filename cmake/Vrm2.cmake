@@ -95,10 +95,11 @@ function(vrm2_test label)
       # Listing the tests starts the program: an instrumented one on a loaded machine took more than
       # the default 5 s, and a failed listing stops ctest before it runs anything.
       DISCOVERY_TIMEOUT 120
-      # The properties reach set_tests_properties as one flat list, in which ENVIRONMENT's list
-      # splits apart: whatever must keep its value goes before it.
+      # The properties reach set_tests_properties as one flat list, in which a list value splits
+      # apart (its second item is read as a property name): ENVIRONMENT holds one variable here,
+      # and XdgSandbox turns the web engine's sandbox off in the program itself.
       PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT} ${resources}
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     return()
   endif()
   # The listing is its own build step, redone when the program, the listing script or its

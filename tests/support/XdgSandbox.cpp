@@ -2,6 +2,8 @@
 // folders and the system-wide settings folder point into a fresh temporary folder, set before
 // main() and removed at exit. So no test touches the real desktop (URL handlers, auto-start
 // entries, the single-instance channel), and parallel test programs never see each other.
+// The web engine refuses to start as root (CI) with its sandbox on: every test program, and every
+// terminal it starts, runs with the sandbox off unless the caller chose otherwise.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -13,6 +15,7 @@ namespace {
 class XdgSandbox {
  public:
   XdgSandbox() {
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     std::string pattern = (std::filesystem::temp_directory_path() / "vrm2-xdg-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return;
     root_ = pattern;
