@@ -1,11 +1,12 @@
 // The records the K-line, intraday and tick chart windows keep per pane (its rows, splitter,
-// value range and title buttons) and the rounding of a computed coordinate to a pixel that all
-// three draw with.
+// value range and title buttons), the rounding of a computed coordinate to a pixel that all
+// three draw with, and the rule that leaves out the value labels a small pane has no room for.
 #pragma once
 
 #include <vector>
 
 #include "chartwnd/VirtualSplitterWnd.h"
+#include "platform/win/String.h"
 #include "platform/win/WinTypes.h"
 
 // One clickable element of a pane's title line: the header (name and parameters) or the entry of
@@ -45,3 +46,15 @@ struct KLinePane {
 int RoundNearIntK(float f);
 // False for a NaN or infinite axis value or y: that point is not drawn.
 bool IsDrawable(double v);
+
+// A grid row of a pane's value axis: its y and label.
+struct ValueAxisRow {
+  int y = 0;
+  CString text;
+  bool labelled = true;  // false: the row's label would not fit, only its grid row is drawn
+};
+
+// Leaves out the labels (one text line `textHeight` high, centred on its row) that would lie
+// over another label or outside [top, bottom]: the highest and the lowest row are kept first,
+// then the others from the top, each only where it touches no kept label.
+void FitValueAxisLabels(std::vector<ValueAxisRow>& rows, int textHeight, int top, int bottom);

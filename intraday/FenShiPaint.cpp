@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "chartbase/ChartDrawing.h"
+#include "chartbase/ChartPane.h"
 #include "chartbase/ChartPanes.h"
 #include "chartbase/IndicatorLinePainter.h"
 #include "chartbase/KLineDataPort.h"
@@ -158,11 +159,19 @@ void CFenShiWnd::DrawPriceGrid(CDC* dc) {
   const COLORREF fall = CColorManager::GetInstance()->GetFallColor(redUp);
   CPen grid(PS_SOLID, 1, ChartFamily::Scheme(2)), closeLine(PS_SOLID, 1, kPrevCloseLine);
   CPen* oldPen = dc->SelectObject(&grid);
-  for (const PriceGridRow& row : PlanPriceGrid(close, pane.minimum, pane.maximum, digits)) {
-    const int y = ValueY(row.value, 0);
+  const std::vector<PriceGridRow> rows = PlanPriceGrid(close, pane.minimum, pane.maximum, digits);
+  // A small pane has no room for every row's price and percentage: those that do not fit are left
+  // out (both columns alike), never drawn over another or into the next pane.
+  std::vector<ValueAxisRow> labels;
+  for (const PriceGridRow& row : rows) labels.push_back({ValueY(row.value, 0), CString()});
+  FitValueAxisLabels(labels, h, GetPaneTop(0), GetPaneTop(0) + pane.height + 1);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const PriceGridRow& row = rows[k];
+    const int y = labels[k].y;
     dc->SelectObject(row.side == 0 ? &closeLine : &grid);
     dc->MoveTo(kAxisWidth, y);
     dc->LineTo(m_nWidth - 67, y);
+    if (!labels[k].labelled) continue;
     CString price, percent;
     COLORREF colour;
     if (row.side == 0) {
@@ -273,16 +282,23 @@ void CFenShiWnd::DrawSubPaneGrid(CDC* dc, int pane) {
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(ChartFamily::Scheme(3));
   const int h = dc->GetTextExtent(CString(u"0")).cy;
+  std::vector<ValueAxisRow> rows;
   for (float level : levels) {
     const float value = std::clamp(SnapToDigits(level, digits, 0), float(p.minimum), float(p.maximum));
-    const int y = ValueY(value, pane);
-    dc->MoveTo(kAxisWidth, y);
-    dc->LineTo(m_nWidth - 67, y);
-    CString text;
-    if (info) FormatChartValue(text, info->digitsA, value, digits);
-    else FormatFloatOrDash(text, digits, value, true);
-    RECT r{0, y - h / 2, 62, y - h / 2 + h};
-    dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    ValueAxisRow row{ValueY(value, pane), CString()};
+    if (info) FormatChartValue(row.text, info->digitsA, value, digits);
+    else FormatFloatOrDash(row.text, digits, value, true);
+    rows.push_back(row);
+  }
+  // A small pane has no room for every label: those that do not fit are left out, never drawn
+  // over another or into the next pane.
+  FitValueAxisLabels(rows, h, GetPaneTop(pane), GetPaneTop(pane) + p.height + 1);
+  for (const ValueAxisRow& row : rows) {
+    dc->MoveTo(kAxisWidth, row.y);
+    dc->LineTo(m_nWidth - 67, row.y);
+    if (!row.labelled) continue;
+    RECT r{0, row.y - h / 2, 62, row.y - h / 2 + h};
+    dc->DrawText(row.text, &r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
   }
   dc->SelectObject(oldPen);
 }

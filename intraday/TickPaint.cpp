@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "chartbase/ChartDrawing.h"
+#include "chartbase/ChartPane.h"
 #include "chartbase/IndicatorLinePainter.h"
 #include "chartbase/KLineDataPort.h"
 #include "chartbase/TGraphics.h"
@@ -151,23 +152,30 @@ void CTickWnd::DrawPaneGrid(CDC* dc, int pane) {
   dc->SetBkMode(TRANSPARENT);
   const int h = dc->GetTextExtent(CString(u"0")).cy;
   const COLORREF gridColour = ChartFamily::Scheme(2), labelColour = ChartFamily::Scheme(3);
+  std::vector<ValueAxisRow> rows;
   for (float value : values) {
     float v = SnapToDigitsT(value, d, 0);
     if (std::isfinite(v)) v = std::clamp(v, float(p.minimum), float(p.maximum));
-    const int y = ValueY(v, pane);
-    DrawGridRow(GetTickLeftAxisWidth(), GetPlotRight(), y, gridColour);
-    CString text;
+    ValueAxisRow row{ValueY(v, pane), CString()};
     if (pane == 0) {
-      if (!std::isfinite(v)) text = u"---";
-      else text.Format(u"%0.*f", std::max(d, 0), std::fabs(v) < 1e-8f ? 0.0 : double(v));
+      if (!std::isfinite(v)) row.text = u"---";
+      else row.text.Format(u"%0.*f", std::max(d, 0), std::fabs(v) < 1e-8f ? 0.0 : double(v));
     } else if (info) {
-      FormatChartValue(text, info->digitsA, v, d);
+      FormatChartValue(row.text, info->digitsA, v, d);
     } else {
-      FormatFloatOrDash(text, d, v, true);
+      FormatFloatOrDash(row.text, d, v, true);
     }
+    rows.push_back(row);
+  }
+  // A small pane has no room for every label: those that do not fit are left out, never drawn
+  // over another or into the next pane.
+  FitValueAxisLabels(rows, h, GetPaneTop(pane), GetPaneTop(pane) + p.height + 1);
+  for (const ValueAxisRow& row : rows) {
+    DrawGridRow(GetTickLeftAxisWidth(), GetPlotRight(), row.y, gridColour);
+    if (!row.labelled) continue;
     dc->SetTextColor(labelColour);
-    RECT r{GetValueAxisLeft() + 3, y - h / 2, GetValueAxisLeft() + 65, y - h / 2 + h};
-    dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+    RECT r{GetValueAxisLeft() + 3, row.y - h / 2, GetValueAxisLeft() + 65, row.y - h / 2 + h};
+    dc->DrawText(row.text, &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
   }
 }
 

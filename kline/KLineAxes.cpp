@@ -275,21 +275,6 @@ void CKLineWnd::PlanValueAxis(int pane, std::vector<ValueAxisRow>& out) const {
   }
 }
 
-void FitValueAxisLabels(std::vector<ValueAxisRow>& rows, int textHeight, int top, int bottom) {
-  std::vector<std::size_t> order(rows.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rows[a].y < rows[b].y; });
-  if (order.size() > 2) std::rotate(order.begin() + 1, order.end() - 1, order.end());  // top, bottom, the rest
-  std::vector<std::pair<int, int>> kept;  // the kept labels' [top, bottom) spans
-  for (std::size_t i : order) {
-    const int from = rows[i].y - textHeight / 2, to = from + textHeight;
-    bool fits = from >= top && to <= bottom;
-    for (const auto& [a, b] : kept) fits = fits && (to <= a || from >= b);
-    rows[i].labelled = fits;
-    if (fits) kept.push_back({from, to});
-  }
-}
-
 int CKLineWnd::ValueAxisWidthFor(double low, double high) const {
   AxesChartFont font(1);
   MeasureDC measure(&font.font);

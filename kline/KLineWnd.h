@@ -67,18 +67,6 @@ std::vector<TimeStripMark> PlanTimeStrip(int periodKind, const std::vector<DateP
                                          const std::vector<int>& centres, int left, int plotRight,
                                          const std::function<int(const CString&)>& textWidth);
 
-// A grid row of a pane's value axis: its y and label.
-struct ValueAxisRow {
-  int y = 0;
-  CString text;
-  bool labelled = true;  // false: the row's label would not fit, only its grid row is drawn
-};
-
-// Leaves out the labels (one text line `textHeight` high, centred on its row) that would lie
-// over another label or outside [top, bottom]: the highest and the lowest row are kept first,
-// then the others from the top, each only where it touches no kept label.
-void FitValueAxisLabels(std::vector<ValueAxisRow>& rows, int textHeight, int top, int bottom);
-
 // The cursor's read-outs on the axes: the value tag of the pane under the cursor and the time tag
 // of the bar under it, each with its box (the painted rectangle) or not shown.
 struct CursorTags {

@@ -3,6 +3,9 @@
 // the texts they draw.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -363,6 +366,64 @@ TEST_F(FenShiPaintTest, SelectionMarksFallOnEveryTwentiethPointPerTenDays) {
   w.m_days->daysCopied = 1;
   w.m_pSelectedSet = nullptr;
   EXPECT_EQ(marked(), std::vector<int>{});
+}
+
+// Small panes (a chart of the four-chart page, a small window): the price and percentage columns
+// and the sub-panes' labels keep apart and inside their own pane, the price pane keeps its
+// highest and lowest price, and every sub-pane keeps a label (they once ran into each other).
+TEST_F(FenShiPaintTest, SmallPanesDrawNoAxisLabelOverAnother) {
+  AddFormula(u"HL", u"A:C;", true, false, {20, 50, 80});
+  AddFormula(u"PLAIN", u"A:C;");
+  CFenShiWnd w;
+  Load(w, 2350, {2351, 2353, 2349}, 4);
+  const struct {
+    int height, panes;
+    bool flat;  // the sub-panes' ranges flat: their rows all fall on one row
+  } sizes[] = {{500, 4, false}, {424, 4, false}, {300, 4, false}, {300, 4, true}, {200, 2, false}, {90, 1, false}};
+  for (const auto& size : sizes) {
+    w.SetPaneCount(size.panes);
+    screen->MoveChild(&w, RECT{0, 0, 800, size.height});
+    w.LayoutPanes();
+    Paint(&w);
+    // The sub-panes a trader may have there: KDJ's five levels, a formula's three reference
+    // lines, an even split of a volume's range.
+    const struct {
+      const char16_t* name;
+      double minimum, maximum;
+      int grid;
+    } subs[] = {{u"KDJ", 0, 100, 2}, {u"HL", 0, 100, 2}, {u"PLAIN", 0, 78290, 3}};
+    for (int pane = 1; pane < size.panes; ++pane) {
+      const auto& sub = subs[pane - 1];
+      w.m_subSets[std::size_t(pane - 1)]->Clear();
+      w.m_subSets[std::size_t(pane - 1)]->name = sub.name;
+      KLinePane& p = *w.m_panes[std::size_t(pane)];
+      p.minimum = sub.minimum, p.maximum = size.flat ? sub.minimum : sub.maximum, p.gridCount = sub.grid;
+    }
+    Paint(&w);
+    // The picture of the window alone (the screen keeps rows of a taller size under it).
+    const std::string picture =
+        OutputPath("intraday-small-panes-" + std::to_string(size.height) + (size.flat ? "-flat" : "") + ".png");
+    EXPECT_TRUE(RenderWindow(screen->m_hWnd).copy(0, 0, 800, size.height).save(QString::fromStdString(picture)));
+    const auto labels = PaneTexts(w, [&](CDC* dc, int pane) {
+      if (pane == 0) w.DrawPriceGrid(dc);
+      else w.DrawSubPaneGrid(dc, pane);
+    });
+    const std::string at = std::to_string(size.height) + " rows, price pane " + std::to_string(w.m_panes[0]->height) +
+                           (size.panes > 1 ? ", sub-panes " + std::to_string(w.m_panes[1]->height) : std::string()) +
+                           (size.flat ? ", flat" : "");
+    for (const std::string& fault : CrowdedLabels(w, labels)) ADD_FAILURE() << at << ": " << fault;
+    // By hand: the scale is the previous close 2350 three either side at every height, 0.13% of it.
+    std::vector<std::u16string> prices, percents;
+    for (const auto& [pane, c] : labels)
+      if (pane == 0) (c.rect.left == 0 ? prices : percents).push_back(c.text);
+    for (const char16_t* end : {u"2353.00", u"2347.00"})
+      EXPECT_NE(std::find(prices.begin(), prices.end(), end), prices.end()) << at << ": " << CString(end).ToUtf8();
+    EXPECT_EQ(std::count(percents.begin(), percents.end(), u"0.13%"), 2) << at;
+    EXPECT_EQ(prices.size(), percents.size()) << at << ": a price without its percentage";
+    for (int pane = 1; pane < size.panes; ++pane)
+      EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const auto& l) { return l.first == pane; }))
+          << at << ": sub-pane " << pane << " lost every label";
+  }
 }
 
 TEST_F(FenShiPaintTest, SplittersTakeTheSkinsColourOnShownPanes) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chartwnd/ChartView.h"
@@ -199,6 +200,43 @@ class TickListTest : public DictTest {
     UpdateWindow(screen->m_hWnd);
     SetDrawTextHook(nullptr);
     return texts;
+  }
+  // The texts `paint(dc, pane)` draws for each shown pane of a chart window, each with its pane.
+  template <class W, class Paint>
+  std::vector<std::pair<int, DrawTextCall>> PaneTexts(W& w, Paint paint) {
+    std::vector<std::pair<int, DrawTextCall>> texts;
+    int pane = 0;
+    SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back({pane, c}); });
+    screen->InvalidateChild(0, &w, nullptr);
+    CDC* dc = screen->GetChildDC(0, &w);
+    if (dc)
+      for (pane = 0; pane < W::kPaneCount; ++pane)
+        if (w.m_panes[std::size_t(pane)]->shown) paint(dc, pane);
+    screen->ReleaseChildDC(0, dc);
+    SetDrawTextHook(nullptr);
+    return texts;
+  }
+  // What is wrong with labels drawn for their panes: one reaching out of its pane (above its top
+  // or past the row under its foot, where the next pane begins) and two over each other.
+  template <class W>
+  static std::vector<std::string> CrowdedLabels(const W& w, const std::vector<std::pair<int, DrawTextCall>>& labels) {
+    std::vector<std::string> faults;
+    auto name = [](const std::pair<int, DrawTextCall>& l) {
+      return "'" + CString(l.second.text).ToUtf8() + "' (pane " + std::to_string(l.first) + ", rows " +
+             std::to_string(l.second.rect.top) + ".." + std::to_string(l.second.rect.bottom) + ")";
+    };
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      const RECT& r = labels[i].second.rect;
+      const int top = w.GetPaneTop(labels[i].first);
+      if (r.top < top || r.bottom > top + w.m_panes[std::size_t(labels[i].first)]->height + 1)
+        faults.push_back(name(labels[i]) + " leaves its pane");
+      for (std::size_t j = i + 1; j < labels.size(); ++j) {
+        const RECT& o = labels[j].second.rect;
+        if (r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+          faults.push_back(name(labels[i]) + " over " + name(labels[j]));
+      }
+    }
+    return faults;
   }
   static const DrawTextCall* Find(const std::vector<DrawTextCall>& texts, const std::u16string& text) {
     for (const DrawTextCall& c : texts)

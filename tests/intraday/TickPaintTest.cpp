@@ -4,6 +4,9 @@
 // layer 2; probed by pixel and by the texts drawn.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <algorithm>
 #include <cmath>
 
 #include "HandRows.h"
@@ -190,6 +193,66 @@ TEST_F(TickPaintTest, GridRowsAndValueLabelsFollowThePaneRules) {
     w.m_panes[2]->minimum = 0;
     w.m_panes[2]->maximum = 100;
     EXPECT_EQ(LabelsInPane(w, PaintTexts(w), 2), sub.rows) << CString(sub.name).ToUtf8();
+  }
+}
+
+// Small panes (a chart of the four-chart page, a small window): the value labels keep apart and
+// inside their own pane, the price pane keeps its lowest value and, with more than one row, its
+// highest, and every sub-pane keeps a label.
+TEST_F(TickPaintTest, SmallPanesDrawNoValueLabelOverAnother) {
+  SaveTicks(kGold, Ticks(1, 300, {2350.0f, 2350.25f, 2351.0f}));
+  CFormularContent* lines = AddFormula(u"HL", u"A:C;");
+  lines->hLines[0] = 20, lines->hLines[1] = 50, lines->hLines[2] = 80, lines->hLines[3] = -1e30f;
+  AddFormula(u"PLAIN", u"A:C;");
+  CTickWnd w;
+  Host(w, 800, 600);
+  ASSERT_TRUE(w.HasTicks());
+  const struct {
+    int height, panes;
+    bool flat;  // the sub-panes' ranges flat: their rows all fall on one row
+  } sizes[] = {{600, 4, false}, {424, 4, false}, {300, 4, false}, {300, 4, true}, {200, 2, false}, {90, 1, false}};
+  for (const auto& size : sizes) {
+    w.SetPaneCount(size.panes);
+    screen->MoveChild(&w, RECT{0, 0, 800, size.height});
+    w.LayoutPanes();
+    Paint(&w);
+    // The sub-panes a trader may have there: KDJ's five levels, a formula's three reference
+    // lines, an even split of a volume's range.
+    const struct {
+      const char16_t* name;
+      double minimum, maximum;
+      int grid;
+    } subs[] = {{u"KDJ", 0, 100, 2}, {u"HL", 0, 100, 2}, {u"PLAIN", 0, 78290, 3}};
+    for (int pane = 1; pane < size.panes; ++pane) {
+      const auto& sub = subs[pane - 1];
+      w.m_subSets[std::size_t(pane - 1)]->Clear();
+      w.m_subSets[std::size_t(pane - 1)]->name = sub.name;
+      KLinePane& p = *w.m_panes[std::size_t(pane)];
+      p.minimum = sub.minimum, p.maximum = size.flat ? sub.minimum : sub.maximum, p.gridCount = sub.grid;
+    }
+    Paint(&w);
+    // The picture of the window alone (the screen keeps rows of a taller size under it).
+    const std::string picture =
+        OutputPath("tick-small-panes-" + std::to_string(size.height) + (size.flat ? "-flat" : "") + ".png");
+    EXPECT_TRUE(RenderWindow(screen->m_hWnd).copy(0, 0, 800, size.height).save(QString::fromStdString(picture)));
+    const auto labels = PaneTexts(w, [&](CDC* dc, int pane) { w.DrawPaneGrid(dc, pane); });
+    const std::string at = std::to_string(size.height) + " rows, price pane " + std::to_string(w.m_panes[0]->height) +
+                           (size.panes > 1 ? ", sub-panes " + std::to_string(w.m_panes[1]->height) : std::string()) +
+                           (size.flat ? ", flat" : "");
+    for (const std::string& fault : CrowdedLabels(w, labels)) ADD_FAILURE() << at << ": " << fault;
+    // By hand: the scale runs from the lowest price 2350.00 up a multiple of 3 ticks past the
+    // highest, to 2351.02, at every height.
+    auto drawn = [&](int pane, const std::u16string& text) {
+      return std::any_of(labels.begin(), labels.end(),
+                         [&](const auto& l) { return l.first == pane && l.second.text == text; });
+    };
+    EXPECT_TRUE(drawn(0, u"2350.00")) << at;
+    if (w.m_panes[0]->gridCount > 1) {
+      EXPECT_TRUE(drawn(0, u"2351.02")) << at;
+    }
+    for (int pane = 1; pane < size.panes; ++pane)
+      EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const auto& l) { return l.first == pane; }))
+          << at << ": sub-pane " << pane << " lost every label";
   }
 }
 
