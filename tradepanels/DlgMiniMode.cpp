@@ -290,7 +290,7 @@ void CDlgMiniMode::RecalcLayout() {
     wnd->MoveWindow(rc);
     wnd->ShowWindow(SW_SHOW);
   }
-  if (m_grid.m_hWnd) m_grid.AutoSizeColumns(0, 20);
+  FitListColumns();
   Invalidate(FALSE);
 }
 
