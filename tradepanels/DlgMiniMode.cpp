@@ -165,13 +165,10 @@ void CDlgMiniMode::InitGrid() {
   m_grid.SetFixedRowCount(1);
   m_grid.EnableSelection(FALSE);
   m_grid.editable = FALSE;
-  const CString headers[4] = {LoadTextRes(40609), LoadLangString(339), LoadLangString(338), LoadTextRes(63306)};
   LOGFONTW title{};
   m_fontTitle.GetLogFont(&title);
-  for (int column = 0; column < 4; ++column) {
-    m_grid.SetItemText(0, column, headers[column]);
-    m_grid.SetItemFont(0, column, &title);
-  }
+  for (int column = 0; column < 4; ++column) m_grid.SetItemFont(0, column, &title);
+  RelabelGridHeaders();
   SkinGrid();
   // The optional columns the user switched on last time.
   bool f[6] = {false, false, false, false, false, false};
@@ -257,6 +254,12 @@ void CDlgMiniMode::ChangeLanguage() {
   // The title too: the window list and the task bar name the window in the interface language.
   if (m_hWnd) SetWindowText(CClientConfig::GetInstance()->GetText(3));
   if (m_btnBottom.m_hWnd) m_btnBottom.SetWindowText(LoadTextRes(kDlgMiniBottomText));
+  // The list's headers too: the window is made once and kept hidden between uses.
+  if (m_grid.m_hWnd) {
+    RelabelGridHeaders();
+    FitListColumns();
+    m_grid.Refresh();
+  }
   if (m_hWnd) Invalidate(FALSE);
 }
 

@@ -171,6 +171,8 @@ class CDlgMiniMode : public CDialog, public IDlgMiniMode {
   float OldSlotPrice(int codeId, int column) const;
   // The column carrying an optional column id in its header cell; -1 when none.
   int FindOptionalColumn(UINT id) const;
+  // The header row in the interface language: the four base columns and the optional ones shown.
+  void RelabelGridHeaders();
   void StyleOptionalCells();
 
   Layout m_layout;

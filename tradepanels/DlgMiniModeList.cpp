@@ -132,6 +132,15 @@ int CDlgMiniMode::FindRowByCode(int codeId) const {
   return -1;
 }
 
+void CDlgMiniMode::RelabelGridHeaders() {
+  const CString base[kMiniListBaseColumns] = {LoadTextRes(40609), LoadLangString(339), LoadLangString(338),
+                                              LoadTextRes(63306)};
+  for (int column = 0; column < kMiniListBaseColumns && column < m_grid.GetColumnCount(); ++column)
+    m_grid.SetItemText(0, column, base[column]);
+  for (const MiniListOptional& o : kMiniListOptionals)
+    if (const int at = FindOptionalColumn(o.id); at >= 0) m_grid.SetItemText(0, at, MiniListOptionalHeader(o));
+}
+
 int CDlgMiniMode::FindOptionalColumn(UINT id) const {
   for (int column = kMiniListBaseColumns; column < m_grid.GetColumnCount(); ++column)
     if (m_grid.GetItemData(0, column) == LONG(id)) return column;
@@ -158,14 +167,12 @@ void CDlgMiniMode::RefreshCustomProductList() {
   LOGFONTW title{}, list{};
   m_fontTitle.GetLogFont(&title);
   m_fontList.GetLogFont(&list);
-  const CString headers[kMiniListBaseColumns] = {LoadTextRes(40609), LoadLangString(339), LoadLangString(338),
-                                                 LoadTextRes(63306)};
   for (int column = 0; column < m_grid.GetColumnCount(); ++column) {
     m_grid.SetItemBkColour(0, column, MiniListPalette(95));
     m_grid.SetItemFgColour(0, column, MiniListPalette(98));
     m_grid.SetItemFont(0, column, &title);
-    if (column < kMiniListBaseColumns) m_grid.SetItemText(0, column, headers[column]);
   }
+  RelabelGridHeaders();
   WriteLog(1, u"CDlgMiniMode::RefreshCustomProductList 自选num=%d\n", page->count);
 
   CSubscribeRegistry& registry = CDataInterface::GetInstance()->GetRegistry();

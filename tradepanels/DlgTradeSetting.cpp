@@ -256,14 +256,13 @@ BOOL CDlgTradeSetting::OnInitDialog() {
   m_tabs.m_clrSelBk = SettingPalette(148);
   m_tabs.m_clrText = m_tabs.m_clrTextSel = SettingPalette(154);
   m_tabs.m_clrLine = m_tabs.m_clrSelLine = SettingPalette(156);
-  m_tabs.AddItem(LoadTextRes(40861), FALSE);
-  m_tabs.AddItem(LoadTextRes(40867), TRUE);
+  m_tabs.AddItem(CString(), FALSE);
+  m_tabs.AddItem(CString(), FALSE);
   m_tabs.m_nCurSel = 0;
   const CRect none(0, 0, 0, 0);
-  m_btnOk.Create(LoadTextRes(23711), none, this, kOkButton, kMsgOk);
-  m_btnCancel.Create(LoadTextRes(23714), none, this, kCancelButton, kMsgCancel);
-  m_btnRestore.Create(LanguageText(u"恢复默认设置", u"恢復默認設置", u"Restore Defaults"), none, this, kRestoreButton,
-                      kMsgRestore);
+  m_btnOk.Create(u"", none, this, kOkButton, kMsgOk);
+  m_btnCancel.Create(u"", none, this, kCancelButton, kMsgCancel);
+  m_btnRestore.Create(u"", none, this, kRestoreButton, kMsgRestore);
   if (CBitmap* face = CPublicDraw::GetInstance()->GetBrush(90); face && face->GetSafeHandle()) {
     m_btnOk.SetPictureBitmap(HBITMAP(face->GetSafeHandle()), 35, 35, FALSE);
     m_btnCancel.SetPictureBitmap(HBITMAP(face->GetSafeHandle()), 35, 35, FALSE);
@@ -278,9 +277,31 @@ BOOL CDlgTradeSetting::OnInitDialog() {
   ReloadSettings();
   ShowPage(1);
   CenterWindow();
-  SetWindowText(LoadTextRes(62110));
+  ApplyTexts();
   Layout();
   return TRUE;
+}
+
+void CDlgTradeSetting::ApplyTexts() {
+  SetWindowText(LoadTextRes(62110));
+  const CString tabs[2] = {LoadTextRes(40861), LoadTextRes(40867)};
+  for (std::size_t i = 0; i < m_tabs.m_tabs.size() && i < 2; ++i) m_tabs.m_tabs[i].text = tabs[i];
+  m_tabs.Relayout();
+  m_btnOk.SetWindowText(LoadTextRes(23711));
+  m_btnCancel.SetWindowText(LoadTextRes(23714));
+  m_btnRestore.SetWindowText(LanguageText(u"恢复默认设置", u"恢復默認設置", u"Restore Defaults"));
+}
+
+void CDlgTradeSetting::ChangeLanguage() {
+  if (!m_hWnd) return;
+  // Only the words change: the choices on the pages and the lots typed in the box are the
+  // user's until OK or Cancel, so nothing is read back from the store here.
+  ApplyTexts();
+  m_tabs.Invalidate(FALSE);
+  for (CWnd* w : {static_cast<CWnd*>(&m_btnOk), static_cast<CWnd*>(&m_btnCancel), static_cast<CWnd*>(&m_btnRestore),
+                  static_cast<CWnd*>(&m_page1), static_cast<CWnd*>(&m_page2)})
+    if (w->m_hWnd) w->Invalidate(FALSE);
+  Invalidate(FALSE);
 }
 
 void CDlgTradeSetting::ReloadSettings() {

@@ -92,7 +92,9 @@ class CDlgTradeSetting : public IBaseSkinDialog, public IDlgTradeSetting {
 
   BOOL CreateTradeWindow(UINT templateId, HWND parent) override;
   HWND GetTradeHwnd() const override { return m_hWnd; }
-  void ChangeLanguage() override {}
+  // Relabels the title, tabs and buttons and repaints the pages in the language now set; what
+  // the user chose or typed and has not stored yet stays.
+  void ChangeLanguage() override;
   void ApplySkin() override {
     if (m_hWnd) Invalidate();
   }
@@ -125,5 +127,7 @@ class CDlgTradeSetting : public IBaseSkinDialog, public IDlgTradeSetting {
   int m_nPage = 1;
 
  private:
+  // The title, the tabs' and the buttons' words in the interface language.
+  void ApplyTexts();
   void OnPaint();
 };

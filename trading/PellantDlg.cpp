@@ -590,6 +590,9 @@ void CPellantDlg::ChangeTradeLanguage() {
     if (HasWindow(w)) w->ChangeLanguage();
   if (m_pNoticeDialogs) m_pNoticeDialogs->ChangeLanguage();
   if (HasWindow(m_pDlgIntrest.get())) m_pDlgIntrest->ChangeLanguage();
+  // Windows that can stay open across a switch: the trade settings and the live-show pop-up.
+  if (HasWindow(m_pDlgTradeSetting.get())) m_pDlgTradeSetting->ChangeLanguage();
+  if (HasWindow(m_pDlgLiveRoom.get())) m_pDlgLiveRoom->ChangeLanguage();
   LayoutPanel();
   Invalidate();
 }

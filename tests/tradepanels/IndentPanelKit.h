@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,11 +89,7 @@ class IndentPanelTest : public ::testing::Test {
     ::tzset();
     LoadSkinResources();
     vclock::SetTestClock(kServerTime * 1000, 100000);
-    const std::pair<const char*, const char*> tables[] = {{"langGB", "T"}, {"langBig5", "F"}, {"langEn", "E"}};
-    for (const auto& [lang, prefix] : tables) {
-      home.Write(std::string("lang/") + lang + "/lexora.txt", PanelFixtureTexts(prefix));
-      home.Write(std::string("lang/") + lang + "/strings.txt", PanelFixtureTexts(std::string("S") + prefix, "strings.txt"));
-    }
+    WriteIdTables();
     home.MakeDir("log");
     home.MakeDir("UserData/80001");
     home.Write("config/zkclt.ini", clientIni);
@@ -132,6 +129,11 @@ class IndentPanelTest : public ::testing::Test {
     panes.DestroyWindow();
     owner.DestroyWindow();
     PumpMessages();
+    // The language library outlives the test: the next one finds the id tables in it again.
+    if (programTexts) {
+      WriteIdTables();
+      ReadTextTables();
+    }
     SetTradeShellServices(nullptr);
     SetWebPageWindows(nullptr);
     SetMessageBoxHook(nullptr);
@@ -176,6 +178,34 @@ class IndentPanelTest : public ::testing::Test {
     CColorManager::GetInstance()->m_nSkin = light;
     CUserUsageHabit::GetInstance()->m_nTheme = light;
   }
+  void WriteIdTables() {
+    const std::pair<const char*, const char*> tables[] = {{"langGB", "T"}, {"langBig5", "F"}, {"langEn", "E"}};
+    for (const auto& [lang, prefix] : tables) {
+      home.Write(std::string("lang/") + lang + "/lexora.txt", PanelFixtureTexts(prefix));
+      home.Write(std::string("lang/") + lang + "/strings.txt", PanelFixtureTexts(std::string("S") + prefix, "strings.txt"));
+    }
+  }
+  // The program's own text tables instead of the id tables, for a test of the words a trader
+  // reads; the interface language is simplified Chinese again afterwards.
+  void UseProgramTexts() {
+    for (const char* lang : {"langGB", "langBig5", "langEn"})
+      for (const char* table : {"lexora.txt", "strings.txt"}) {
+        std::ifstream in(std::string(VRM2_SOURCE_DIR "/resources/lang/") + lang + "/" + table);
+        std::stringstream text;
+        text << in.rdbuf();
+        home.Write(std::string("lang/") + lang + "/" + table, text.str());
+      }
+    ReadTextTables();
+    programTexts = true;
+  }
+  // The text tables of the folder read again (the language library is read on a switch: away and
+  // back), in simplified Chinese.
+  static void ReadTextTables() {
+    CTextRes::DestroyInstance();
+    CLangPublic::GetInstance()->SetLanguage(2);
+    CLangPublic::GetInstance()->SetLanguage(0);
+    PumpMessages();
+  }
   std::string Log() const { return home.Read("log/panel.txt"); }
   std::string UserSetting() const { return home.Read("UserData/80001/setting.ini"); }
 
@@ -191,6 +221,7 @@ class IndentPanelTest : public ::testing::Test {
   VRM2_DATA_SYMBOL gold;
   std::vector<std::string> boxes;
   std::unique_ptr<CDlgIndent> panel;
+  bool programTexts = false;
   std::string oldTz;
   bool hadTz = false;
 };

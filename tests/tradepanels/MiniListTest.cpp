@@ -317,6 +317,26 @@ TEST_F(MiniListTest, PicturesWithTwoColumnsAndAFlashInBothThemes) {
   CConfig::GetInstance()->SetStyle(0);
 }
 
+// The list's headers follow every language switch, an optional column's too: the window is made
+// once and kept hidden between uses, so a switch made meanwhile shows when it opens.
+TEST_F(MiniListTest, TheHeadersFollowEveryLanguageSwitch) {
+  UseProgramTexts();
+  CDlgMiniMode& m = Make();
+  m.SetOptionalColumns(true, false, false, false, false, false);
+  ASSERT_EQ(RowTexts(m, 0), (std::vector<CString>{u"名称", u"买入价", u"卖出价", u"点差", u"最高价"}));
+  const struct {
+    int language;
+    std::vector<CString> headers;
+  } switches[] = {{2, {u"Product", u"Bid", u"Ask", u"Spread", u"High"}},
+                  {1, {u"名稱", u"買入價", u"賣出價", u"點差", u"最高價"}},
+                  {0, {u"名称", u"买入价", u"卖出价", u"点差", u"最高价"}}};
+  for (const auto& s : switches) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(s.language));
+    PumpMessages();
+    EXPECT_EQ(RowTexts(m, 0), s.headers) << s.language;
+  }
+}
+
 // The four base columns in the list's width, figures by hand: natural widths where they fit;
 // the padding shared out; the name column down to its title; never below the widest price,
 // spread or the name's title.

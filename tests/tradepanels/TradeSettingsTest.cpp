@@ -317,3 +317,63 @@ TEST_F(TradeSettingsTest, TheTitleStandsAboveTheTabsAndTheCloseBoxCancels) {
   CLangPublic::GetInstance()->SetLanguage(0);
   CTextRes::GetInstance()->SetLangType(0);
 }
+
+// An open dialog follows a language switch: the title, the tabs, the buttons and both pages' words
+// are the new language's, while what the user chose or typed and has not stored stays.
+TEST_F(TradeSettingsTest, AnOpenDialogFollowsALanguageSwitchAndKeepsWhatTheUserChanged) {
+  UseProgramTexts();
+  CDlgTradeSetting& d = Open();
+  d.ShowWindow(SW_SHOW);
+  ASSERT_EQ(GetWindowCString(d.m_hWnd), CString(u"交易设置"));
+
+  // Double-click trading, quick close, and 3.50 fixed lots typed in the box: none of it stored.
+  d.m_page1.SendMessage(WM_COMMAND, CDlgTradeSetting1::kTradeRadios[2], 0);
+  d.m_page1.SendMessage(WM_COMMAND, CDlgTradeSetting1::kCloseRadios[1], 0);
+  d.SendMessage(CDlgTradeSetting::kMsgTab, 1, 0);
+  d.m_page2.SendMessage(WM_COMMAND, CDlgTradeSetting2::kFixedRadio, 0);
+  d.m_page2.m_volume.SetWindowText(u"3.50");
+  const std::string pictures = VRM2_TEST_OUTPUT_DIR "/tradepanels/trade-settings-switch-";
+  EXPECT_TRUE(RenderWindowToPng(d.m_hWnd, pictures + "before.png"));
+
+  // The switch as the program makes it: the language first, then the trading side relabels.
+  CLangPublic::GetInstance()->SetLanguage(2);
+  d.ChangeLanguage();
+
+  // Every word the dialog shows, painted with each page in front.
+  std::vector<std::u16string> drawn;
+  SetDrawTextHook([&](HDC, const DrawTextCall& call) { drawn.push_back(call.text); });
+  for (int tab : {0, 1}) {
+    d.SendMessage(CDlgTradeSetting::kMsgTab, tab, 0);
+    EXPECT_TRUE(RenderWindowToPng(d.m_hWnd, pictures + "after-page" + std::to_string(tab + 1) + ".png"));
+  }
+  SetDrawTextHook(nullptr);
+  for (const char16_t* word :
+       {u"Trade settings", u"Lots", u"OK", u"Cancel", u"Restore Defaults", u"Order mode",
+        u"Close mode", u"Open the order dialog", u"Tap: one click on a price trades at once",
+        u"Dbl: a double click on a price trades at once", u"Confirm before closing", u"Close at once",
+        u"Default lots:", u"Fixed lots:", u"Lots of the last trade"})
+    EXPECT_TRUE(std::count(drawn.begin(), drawn.end(), std::u16string(word)))
+        << "not drawn: " << CString(word).ToUtf8();
+  for (const std::u16string& text : drawn)
+    EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x3000; }))
+        << "a Chinese word left: " << CString(text.c_str()).ToUtf8();
+  EXPECT_EQ(GetWindowCString(d.m_hWnd), CString(u"Trade settings")) << "the window list's name";
+
+  // What the user changed is still there, and still only on the pages.
+  int trade = -1, close = -1;
+  d.m_page1.Get(&trade, &close);
+  EXPECT_EQ(trade, 2);
+  EXPECT_EQ(close, 1);
+  EXPECT_TRUE(d.m_page2.m_fixed.m_bChecked);
+  EXPECT_FALSE(d.m_page2.m_last.m_bChecked);
+  EXPECT_EQ(GetWindowCString(d.m_page2.m_volume.m_hWnd), CString(u"3.50"));
+  EXPECT_EQ(d.m_page2.m_volume.GetCount(), 5) << "the lots choices";
+  EXPECT_EQ(IniInt(u"TradeSet", u"TradeMode"), 0) << "the switch stored the page";
+
+  // And OK stores them as chosen.
+  d.SendMessage(CDlgTradeSetting::kMsgOk, 0, 0);
+  EXPECT_EQ(IniInt(u"TradeSet", u"TradeMode"), 2);
+  EXPECT_EQ(IniInt(u"TradeSet", u"CloseMode"), 1);
+  EXPECT_EQ(IniInt(u"VOLSet", u"IsConstVol"), 1);
+  EXPECT_EQ(IniText(u"VOLSet", u"ConstVol"), CString(u"3.50"));
+}

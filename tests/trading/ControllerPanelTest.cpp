@@ -68,11 +68,16 @@ TEST_F(ControllerTest, ReportPagesByKind) {
 TEST_F(ControllerTest, LanguageChangeRelabelsInOrder) {
   Start(FALSE);
   g_pPellantDlg->m_pNoticeDialogs = web.CreateNoticeDialogs(g_pPellantDlg->m_hWnd);
+  // The trade settings as their menu command leaves them: open.
+  auto* settings = new FakeTradeWindow<NullDlgTradeSetting>(&journal, "settings");
+  g_pPellantDlg->m_pDlgTradeSetting.reset(settings);
+  ASSERT_TRUE(settings->CreateTradeWindow(1701, g_pPellantDlg->m_hWnd));
   journal.clear();
   CLangPublic::GetInstance()->SetLanguage(2);
   g_pPellantDlg->ChangeTradeLanguage();
   EXPECT_EQ(journal, (Journal{"lang report1", "lang report2", "lang report3", "lang close", "lang panel", "lang account",
-                              "lang stoploss", "lang order", "lang oneclick", "lang notices", "lang swap"}));
+                              "lang stoploss", "lang order", "lang oneclick", "lang notices", "lang swap",
+                              "lang settings", "lang live"}));
   EXPECT_EQ(g_nClientType, 1);
   EXPECT_EQ(CTextRes::GetInstance()->GetLangType(), 2);
 }
