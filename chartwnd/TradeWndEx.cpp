@@ -483,6 +483,8 @@ void CTradeWndEx::OnDblClick(int id) {
 
 void CTradeWndEx::OnLanguageChanged() {
   UpdateModeButton();
+  // The buy and sell buttons hold their word with the price: rebuilt now, not at the next quote.
+  UpdatePriceButtons();
   Redraw();
 }
 

@@ -365,6 +365,10 @@ LRESULT CFenbiView::OnDataUpdate(WPARAM kind, LPARAM value) {
     case CLangPublic::kLanguageChanged:
       m_pTradeWnd->OnLanguageChanged();
       ticks();
+      // The lists' column heads are read as they are painted: a switch repaints them even when no
+      // tick came.
+      m_screen.InvalidateChild(0, m_pFullFenBiWnd.get(), nullptr);
+      m_screen.InvalidateChild(0, m_pFenBiWnd.get(), nullptr);
       break;
     case 40:
       m_screen.InvalidateChild(0, m_pFullFenBiWnd.get(), nullptr);

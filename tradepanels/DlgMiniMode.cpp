@@ -257,7 +257,7 @@ void CDlgMiniMode::ChangeLanguage() {
   // The list's headers too: the window is made once and kept hidden between uses.
   if (m_grid.m_hWnd) {
     RelabelGridHeaders();
-    m_grid.AutoSizeColumns(0, 20);
+    FitListColumns();
     m_grid.Refresh();
   }
   if (m_hWnd) Invalidate(FALSE);
@@ -293,7 +293,7 @@ void CDlgMiniMode::RecalcLayout() {
     wnd->MoveWindow(rc);
     wnd->ShowWindow(SW_SHOW);
   }
-  if (m_grid.m_hWnd) m_grid.AutoSizeColumns(0, 20);
+  FitListColumns();
   Invalidate(FALSE);
 }
 

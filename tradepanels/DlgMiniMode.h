@@ -95,6 +95,15 @@ class CDlgMiniMode : public CDialog, public IDlgMiniMode {
   void OnQuoteChanged(int codeId);
   // Rewrites every cell of a data row from the quote; the flash rule of a single-row update.
   void UpdateQuoteRow(int row, const MarketItem& item);
+  // Every column to its widest cell plus padding, then the four base columns laid into the list's
+  // width (FitBaseColumns); the optional columns follow them, shown as the window is widened.
+  void FitListColumns();
+  // The widths of the name, sell, buy and spread columns in `available` pixels: `natural` (the
+  // widest cell plus padding) where they fit; else the padding goes first, the same from each,
+  // down to `tight` (the widest cell), and then the name column narrows down to `nameFloor` (its
+  // header whole; a long name ends in an ellipsis and its title tip shows it whole). Prices,
+  // spreads and headers are never cut: below their sum the columns stay at that sum.
+  static void FitBaseColumns(int available, const int natural[4], const int tight[4], int nameFloor, int out[4]);
   // Adds (flag set) or removes the optional columns 4003-4008.
   void SetOptionalColumns(bool high, bool low, bool time, bool saleRate, bool buyRate, bool change);
   // The first data row carrying the code; -1 when none.

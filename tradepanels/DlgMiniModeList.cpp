@@ -1,6 +1,7 @@
 // The quote list of the mini window: the user's custom products with sell, buy and spread, the
 // optional columns remembered per user, the price flashes, the context menu and the double
 // clicks that open the order entry.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -199,7 +200,7 @@ void CDlgMiniMode::RefreshCustomProductList() {
     }
     WriteQuoteCells(row, item, true);
   }
-  m_grid.AutoSizeColumns(0, 20);
+  FitListColumns();
   m_grid.SetRedraw(TRUE, TRUE);
 
   const std::vector<int> codes(m_listCodes.begin(), m_listCodes.end());
@@ -322,7 +323,7 @@ void CDlgMiniMode::SetOptionalColumns(bool high, bool low, bool time, bool saleR
       m_grid.SetColumnCount(m_grid.GetColumnCount() - 1);
     }
   }
-  m_grid.AutoSizeColumns(0, 20);
+  FitListColumns();
   StyleOptionalCells();
   if (changeAdded) {
     CMarketData* market = CData::GetInstance()->GetMarketData();
@@ -332,8 +333,55 @@ void CDlgMiniMode::SetOptionalColumns(bool high, bool low, bool time, bool saleR
         UpdateQuoteRow(row, item);
     }
   }
-  m_grid.AutoSizeColumns(0, 20);
+  FitListColumns();
   m_grid.SetRedraw(TRUE, TRUE);
+}
+
+void CDlgMiniMode::FitBaseColumns(int available, const int natural[4], const int tight[4], int nameFloor,
+                                  int out[4]) {
+  int naturalSum = 0, tightSum = 0;
+  for (int c = 0; c < kMiniListBaseColumns; ++c) {
+    out[c] = natural[c];
+    naturalSum += natural[c];
+    tightSum += tight[c];
+  }
+  if (naturalSum <= available) return;
+  if (tightSum <= available) {
+    // The room over the widest cells in equal shares, each column up to its own padding; the
+    // name column takes what the others leave.
+    const int share = (available - tightSum) / kMiniListBaseColumns;
+    int others = 0;
+    for (int c = 1; c < kMiniListBaseColumns; ++c) others += out[c] = tight[c] + std::min(share, natural[c] - tight[c]);
+    out[0] = available - others;
+    return;
+  }
+  for (int c = 1; c < kMiniListBaseColumns; ++c) out[c] = tight[c];
+  out[0] = std::max(std::min(nameFloor, tight[0]), available - (tightSum - tight[0]));
+}
+
+void CDlgMiniMode::FitListColumns() {
+  if (!m_grid.m_hWnd) return;
+  // The padding the list's columns keep beside their widest cell where there is room.
+  constexpr int kPadding = 20;
+  // What the grid's own fit adds to a cell's extent (its margins).
+  constexpr int kSlack = 5;
+  m_grid.AutoSizeColumns(0, kPadding);
+  if (m_grid.GetColumnCount() < kMiniListBaseColumns) return;
+  CClientDC dc(nullptr);
+  int natural[kMiniListBaseColumns] = {}, tight[kMiniListBaseColumns] = {}, fitted[kMiniListBaseColumns] = {};
+  for (int c = 0; c < kMiniListBaseColumns; ++c) {
+    for (int row = 0; row < m_grid.GetRowCount(); ++row)
+      if (const CGridCellBase* cell = m_grid.GetCell(row, c))
+        tight[c] = std::max(tight[c], int(cell->GetCellExtent(&dc).cx) + kSlack);
+    natural[c] = tight[c] + kPadding;
+  }
+  const CGridCellBase* nameHeader = m_grid.GetCell(0, 0);
+  const int nameFloor = nameHeader ? int(nameHeader->GetCellExtent(&dc).cx) + kSlack : tight[0];
+  CRect client;
+  m_grid.GetClientRect(&client);
+  FitBaseColumns(client.Width(), natural, tight, nameFloor, fitted);
+  for (int c = 0; c < kMiniListBaseColumns; ++c) m_grid.SetColumnWidth(c, fitted[c]);
+  m_grid.ResetScrollBars();
 }
 
 void CDlgMiniMode::StyleOptionalCells() {

@@ -14,6 +14,7 @@
 #include "core/UserUsageHabit.h"
 #include "fakes/FakeChromePorts.h"
 #include "marketdata/TimeHelpers.h"
+#include "platform/lexora/TextRes.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/qt/TextMetrics.h"
 #include "platform/win/qt/WndHarness.h"
@@ -602,6 +603,18 @@ TEST_F(TradeWndExTest, ColoursArrowsAndButtonBitmapsFollowThemeAndColourMode) {
   EXPECT_EQ(w.m_btnBuy.m_strText, CString(u"买入2011.00"));
   EXPECT_EQ(w.m_btnSell.m_strText, CString(u"卖出2010.10"));
   EXPECT_TRUE(w.m_btnBuy.m_bMediumPriceFont == IsTradableQuoteCode(kGold));
+
+  // A language switch changes the buttons' words at once, with no new quote, and keeps the prices.
+  const struct {
+    int language;
+    const char16_t *buy, *sell;
+  } languages[] = {{2, u"Buy2011.00", u"Sell2010.10"}, {1, u"買入2011.00", u"賣出2010.10"}, {0, u"买入2011.00", u"卖出2010.10"}};
+  for (const auto& l : languages) {
+    CTextRes::GetInstance()->SetLangType(l.language);
+    w.OnLanguageChanged();
+    EXPECT_EQ(w.m_btnBuy.m_strText, CString(l.buy)) << l.language;
+    EXPECT_EQ(w.m_btnSell.m_strText, CString(l.sell)) << l.language;
+  }
 }
 
 TEST_F(TradeWndExTest, DrawsTitleQuoteHeadAndInfoTable) {

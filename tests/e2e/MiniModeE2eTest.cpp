@@ -1,7 +1,9 @@
 // A trader switches to the compact mini window from the title bar, folds its account rows and
 // goes back to the full window with its restore button; chooses gold for the mini list and buys
 // from it.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "E2eHarness.h"
 #include "core/LangPublic.h"
@@ -12,6 +14,7 @@
 #include "orders/DlgOdd.h"
 #include "platform/win/qt/Dialog.h"
 #include "shell/bars/TitlBar.h"
+#include "shell/frame/MainFrame.h"
 #include "support/WndTestKit.h"
 #include "tradepanels/DlgMiniMode.h"
 #include "tradepanels/DlgMiniProduct.h"
@@ -185,6 +188,78 @@ TEST_F(MiniModeE2e, ChoosingGoldForTheMiniListAndBuyingFromIt) {
   ASSERT_TRUE(t.RunUntil([&] { return order->m_hWnd && order->IsWindowVisible(); }, 10s)) << "no order entry";
   EXPECT_EQ(order->m_bBuy, 1);
   EXPECT_EQ(order->m_nQuoteCodeId, goldCode);
+}
+
+
+// Each language picked in the full window, then the mini window dragged to its narrowest: the list's
+// four titles are the language's words, each whole inside its column and inside the list, measured
+// with the font the title is drawn in; the account rows' labels likewise inside their label boxes.
+// (English product names made the name column 149 pixels wide: "Ask" and "Spread" lay past the
+// list's right edge.)
+TEST_F(MiniModeE2e, AtTheNarrowestSizeEveryTitleAndLabelIsWholeInEachLanguage) {
+  struct Row {
+    int language;
+    const char* name;
+    std::vector<std::u16string> titles, labels;
+  };
+  const Row rows[] = {
+      {2, "english", {u"Product", u"Bid", u"Ask", u"Spread"},
+       {u"Account", u"Balance", u"Equity", u"Stop-out", u"Used margin", u"Free margin", u"Floating P/L", u"Margin level"}},
+      {0, "simplified", {u"名称", u"买入价", u"卖出价", u"点差"},
+       {u"账户", u"余额", u"净值", u"强平金额", u"已用保证金", u"可用保证金", u"浮动盈亏", u"保证金比例"}},
+      {1, "traditional", {u"名稱", u"買入價", u"賣出價", u"點差"},
+       {u"賬戶", u"餘額", u"淨值", u"強平金額", u"已用保證金", u"可用保證金", u"浮動盈虧", u"保證金比例"}}};
+  StartTerminal();
+  TerminalRun& t = Terminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
+  CMainFrame* frame = t.Frame();
+  auto* mini = dynamic_cast<CDlgMiniMode*>(g_pMiniMode.get());
+  ASSERT_NE(mini, nullptr);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    frame->SendMessage(WM_COMMAND, ID_LANGUAGE_FIRST + UINT(row.language));
+    ASSERT_TRUE(t.RunUntil([&] { return GetCurrentLanguage() == row.language; }, 10s));
+    ClickCentre(frame->GetTitleBar()->GetTopLogo().Button(CTopLogoWnd::kMiniModeId));
+    ASSERT_TRUE(t.RunUntil([&] { return mini->IsWindowVisible() && !frame->IsWindowVisible(); }, 10s)) << "no mini window";
+    // The user drags the window's edge as far in as it goes.
+    CRect drag;
+    mini->GetWindowRect(&drag);
+    drag.right = drag.left + 1;
+    drag.bottom = drag.top + 1;
+    mini->SendMessage(WM_SIZING, WMSZ_BOTTOMRIGHT, LPARAM(&drag));
+    mini->SetWindowPos(nullptr, 0, 0, drag.Width(), drag.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(t.RunUntil([&] { return mini->m_grid.GetRowCount() > 1; }, 10s)) << "the list has no products";
+    CRect list;
+    mini->m_grid.GetClientRect(&list);
+    ASSERT_GT(list.Width(), 0);
+    ASSERT_GE(mini->m_grid.GetColumnCount(), 4);
+    for (int c = 0; c < 4; ++c) {
+      const CString title = mini->m_grid.GetItemText(0, c);
+      EXPECT_EQ(title, CString(row.titles[std::size_t(c)].c_str())) << c;
+      const CGridCellBase* cell = mini->m_grid.GetCell(0, c);
+      ASSERT_NE(cell, nullptr);
+      CClientDC dc(&mini->m_grid);
+      const std::shared_ptr<CFont> font = cell->GetFontObject();
+      ASSERT_TRUE(font) << "the title has no font of its own";
+      dc.SelectObject(font.get());
+      const int need = int(dc.GetTextExtent(title).cx) + 2 * cell->GetMargin();
+      CRect rc;
+      mini->m_grid.GetCellRect(0, c, &rc);
+      EXPECT_LE(need, rc.Width()) << title.ToUtf8() << " needs " << need << " in a column of " << rc.Width();
+      EXPECT_LE(rc.right, list.right) << title.ToUtf8() << " reaches past the list (" << rc.right << " > " << list.right << ")";
+    }
+    const CDlgMiniMode::Layout& layout = mini->GetLayout();
+    for (std::size_t k = 0; k < row.labels.size(); ++k) {
+      CClientDC dc(mini);
+      dc.SelectObject(&mini->m_fontLabel);
+      const CString label(row.labels[k].c_str());
+      EXPECT_LE(int(dc.GetTextExtent(label).cx), layout.label[k].Width()) << label.ToUtf8();
+    }
+    t.RunFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(t.RenderPng(mini, std::string("e2e-mini-narrowest-") + row.name + ".png").empty());
+    ClickCentre(mini->Button(CDlgMiniMode::kRestoreId));
+    ASSERT_TRUE(t.RunUntil([&] { return frame->IsWindowVisible() && !mini->IsWindowVisible(); }, 10s));
+  }
 }
 
 }  // namespace e2e

@@ -336,3 +336,27 @@ TEST_F(MiniListTest, TheHeadersFollowEveryLanguageSwitch) {
     EXPECT_EQ(RowTexts(m, 0), s.headers) << s.language;
   }
 }
+
+// The four base columns in the list's width, figures by hand: natural widths where they fit;
+// the padding shared out; the name column down to its title; never below the widest price,
+// spread or the name's title.
+TEST(MiniListColumns, TheBaseColumnsFitTheListWidthWithTheirTitlesWhole) {
+  struct Case {
+    int available;
+    int tight[4];
+    int nameFloor;
+    int want[4];
+  };
+  const Case cases[] = {
+      {300, {60, 28, 28, 25}, 40, {80, 48, 48, 45}},   // room for all the padding
+      {181, {60, 28, 28, 25}, 40, {70, 38, 38, 35}},   // 40 over the widest cells: 10 each
+      {196, {149, 48, 48, 45}, 42, {55, 48, 48, 45}},  // a long name ends in an ellipsis
+      {150, {149, 48, 48, 45}, 42, {42, 48, 48, 45}},  // too narrow: the titles stay whole
+  };
+  for (const Case& c : cases) {
+    int natural[4], out[4] = {};
+    for (int k = 0; k < 4; ++k) natural[k] = c.tight[k] + 20;
+    CDlgMiniMode::FitBaseColumns(c.available, natural, c.tight, c.nameFloor, out);
+    EXPECT_EQ(std::vector<int>(out, out + 4), std::vector<int>(c.want, c.want + 4)) << c.available;
+  }
+}

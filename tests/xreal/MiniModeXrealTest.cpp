@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kMiniModeButtonId = 10004;   // the title bar's button to the mini window
 constexpr int kMiniRestoreButtonId = 6502;  // the mini window's button back to the full window
+constexpr int kMiniNarrowestWidth = 200;    // the mini window's narrowest width
 
 class MiniModeXreal : public XrealTest {
  protected:
@@ -71,6 +72,37 @@ TEST_F(MiniModeXreal, TheMiniButtonOnAFolderAfterALongDayOfUse) {
   ASSERT_TRUE(Term().Process().Running()) << "the terminal ended at the mini button";
   ASSERT_TRUE(l) << "the mini window did not take the frame's place";
   Term().Shot("2-mini-window");
+
+  // The user drags the window's right edge in as far as it goes: the list keeps every column
+  // title whole (the folder's interface is English, whose product names are long).
+  {
+    const UiWindow* restore = l->Find([](const UiWindow& w) { return w.Id() == kMiniRestoreButtonId && w.Visible(); });
+    const UiWindow* mini = l->ByHwnd(restore->Parent());
+    ASSERT_NE(mini, nullptr);
+    const unsigned long miniXid = mini->Xid();
+    const std::optional<QRect> before = X().Geometry(miniXid);
+    ASSERT_TRUE(before);
+    const QPoint edge(before->right(), before->top() + before->height() / 2);
+    X().MoveTo(edge);
+    Term().Layout();
+    X().Press(1);
+    Term().Layout();
+    for (int step = 1; step <= 10; ++step) X().MoveTo(edge - QPoint(step * 15, 0));
+    Term().Layout();
+    X().Release(1);
+    EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) {
+      const std::optional<QRect> now = X().Geometry(miniXid);
+      return now && now->width() == kMiniNarrowestWidth;
+    }, 20s)) << "the mini window did not narrow to " << kMiniNarrowestWidth << " pixels";
+    Term().Layout();
+    Term().Layout();
+    Term().Shot("2b-mini-window-at-its-narrowest");
+  }
+  // The buttons moved in with the right edge.
+  l = Term().WaitFor([](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) { return w.Id() == kMiniRestoreButtonId && w.Visible(); }) != nullptr;
+  }, 10s);
+  ASSERT_TRUE(l);
 
   at = Term().Centre(*l->Find([](const UiWindow& w) { return w.Id() == kMiniRestoreButtonId && w.Visible(); }));
   ASSERT_TRUE(at);
