@@ -389,6 +389,8 @@ TEST_P(KeysStayXreal, APickReachesTheChartsOfAPageWithQuoteCards) {
   ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return Charts(now).size() == 1; }, 60s));
   const QString charts = QString::fromUtf8("圖表");
   ASSERT_TRUE(ChooseMenu({charts}, {{QString::fromUtf8("新建頁面")}})) << "no new page";
+  // The new page holds no chart: until it shows, a click would split the default page.
+  ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return Charts(now).empty(); }, 30s)) << "the new page did not show";
   // Each pane by a click into it and a menu entry, as a user builds the page. A pane is the page
   // window whose rectangle `better` prefers (by its top-left): the lowest, the leftmost...
   const auto inPane = [&](const std::function<bool(QPoint, QPoint)>& better, const QString& item) {
