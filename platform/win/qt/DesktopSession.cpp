@@ -1,6 +1,7 @@
 #include "platform/win/qt/DesktopSession.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <string>
 
@@ -16,4 +17,13 @@ bool WindowManagerRunning() {
   const std::string name = "WM_S" + std::to_string(DefaultScreen(display));
   const Atom selection = XInternAtom(display, name.c_str(), False);
   return XGetSelectionOwner(display, selection) != None;
+}
+
+void AnnounceOwner(QWidget* owned, QWidget* owner) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display || !owned || !owner || !owned->windowHandle() || !owner->windowHandle()) return;
+  // Written again even when unchanged: the manager reads the hint anew on every change notice.
+  XSetTransientForHint(display, Window(owned->winId()), Window(owner->winId()));
+  XFlush(display);
 }

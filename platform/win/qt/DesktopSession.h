@@ -5,3 +5,11 @@
 
 // True when an X window manager owns the screen; false on a bare X server and off X (offscreen).
 bool WindowManagerRunning();
+
+class QWidget;
+
+// Tells the window manager again that `owned` belongs to `owner` (both shown top-level windows). A
+// manager that met the owned window before its owner was on the screen took it for a window of its
+// own and would let the owner cover it; told again, it keeps the owned window above. Off X it does
+// nothing.
+void AnnounceOwner(QWidget* owned, QWidget* owner);

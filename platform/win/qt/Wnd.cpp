@@ -144,6 +144,23 @@ void WndRaise(QWidget* top) {
       n->widget->raise();
 }
 
+// An owner that comes on the screen after the windows it owns (the floating order panel restored
+// while the frame still waits for the login) must not cover them. A window manager met those
+// windows while their owner was not on the screen and took them for windows of their own: each is
+// announced again as owned and raised over the owner.
+static void KeepOwnedAbove(NativeWindow* owner) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb") || WndBareX11()) return;
+  for (NativeWindow* n : TopLevels()) {
+    if (n == owner || !n->widget || !n->widget->isVisible()) continue;
+    NativeWindow* direct = WndN(n->parent);
+    bool ownedByShown = false;
+    for (NativeWindow* o = direct; o && !ownedByShown; o = WndN(o->parent)) ownedByShown = o == owner;
+    if (!ownedByShown || !direct || !direct->widget) continue;
+    AnnounceOwner(n->widget, direct->widget->window());
+    n->widget->raise();
+  }
+}
+
 void WndShowMaximized(NativeWindow* n) {
   QWidget* w = n->widget;
   if (w->isWindow() && WndBareX11()) {
@@ -427,6 +444,7 @@ BOOL ShowWindow(HWND h, int cmd) {
       w->activateWindow();
       if (CInputRouter* r = CInputRouter::Instance()) r->SetActive(h);
     }
+    if (!was && w->isWindow() && IsWindow(h)) KeepOwnedAbove(n);
   }
   if (!IsWindow(h)) return was;
   n->SyncGeometry();
