@@ -216,6 +216,31 @@ class TickListTest : public DictTest {
     SetDrawTextHook(nullptr);
     return texts;
   }
+  // A chart window laid out `height` rows high with `panes` panes, its sub-panes holding what a
+  // trader may have there: KDJ's five levels, a formula's three reference lines ("HL"), an even
+  // split of a volume's range ("PLAIN"); `flat` makes each sub-pane's range flat (its rows all on
+  // one row). Painted once before the ranges are set, so that the window's own paint does not set
+  // them back.
+  template <class W>
+  void LayOutSmallPanes(W& w, int height, int panes, bool flat) {
+    w.SetPaneCount(panes);
+    screen->MoveChild(&w, RECT{0, 0, 800, height});
+    w.LayoutPanes();
+    Paint(&w);
+    const struct {
+      const char16_t* name;
+      double minimum, maximum;
+      int grid;
+    } subs[] = {{u"KDJ", 0, 100, 2}, {u"HL", 0, 100, 2}, {u"PLAIN", 0, 78290, 3}};
+    for (int pane = 1; pane < panes; ++pane) {
+      const auto& sub = subs[pane - 1];
+      w.m_subSets[std::size_t(pane - 1)]->Clear();
+      w.m_subSets[std::size_t(pane - 1)]->name = sub.name;
+      auto& p = *w.m_panes[std::size_t(pane)];
+      p.minimum = sub.minimum, p.maximum = flat ? sub.minimum : sub.maximum, p.gridCount = sub.grid;
+    }
+    Paint(&w);
+  }
   // What is wrong with labels drawn for their panes: one reaching out of its pane (above its top
   // or past the row under its foot, where the next pane begins) and two over each other.
   template <class W>

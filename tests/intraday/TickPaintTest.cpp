@@ -212,25 +212,7 @@ TEST_F(TickPaintTest, SmallPanesDrawNoValueLabelOverAnother) {
     bool flat;  // the sub-panes' ranges flat: their rows all fall on one row
   } sizes[] = {{600, 4, false}, {424, 4, false}, {300, 4, false}, {300, 4, true}, {200, 2, false}, {90, 1, false}};
   for (const auto& size : sizes) {
-    w.SetPaneCount(size.panes);
-    screen->MoveChild(&w, RECT{0, 0, 800, size.height});
-    w.LayoutPanes();
-    Paint(&w);
-    // The sub-panes a trader may have there: KDJ's five levels, a formula's three reference
-    // lines, an even split of a volume's range.
-    const struct {
-      const char16_t* name;
-      double minimum, maximum;
-      int grid;
-    } subs[] = {{u"KDJ", 0, 100, 2}, {u"HL", 0, 100, 2}, {u"PLAIN", 0, 78290, 3}};
-    for (int pane = 1; pane < size.panes; ++pane) {
-      const auto& sub = subs[pane - 1];
-      w.m_subSets[std::size_t(pane - 1)]->Clear();
-      w.m_subSets[std::size_t(pane - 1)]->name = sub.name;
-      KLinePane& p = *w.m_panes[std::size_t(pane)];
-      p.minimum = sub.minimum, p.maximum = size.flat ? sub.minimum : sub.maximum, p.gridCount = sub.grid;
-    }
-    Paint(&w);
+    LayOutSmallPanes(w, size.height, size.panes, size.flat);
     // The picture of the window alone (the screen keeps rows of a taller size under it).
     const std::string picture =
         OutputPath("tick-small-panes-" + std::to_string(size.height) + (size.flat ? "-flat" : "") + ".png");
