@@ -85,7 +85,7 @@ std::vector<ChartRegion> RegionsOf(const W& w) {
     const KLinePane& p = *w.m_panes[std::size_t(pane)];
     if (!p.shown || p.height <= 0) continue;
     const int top = w.GetPaneTop(pane);
-    out.push_back({"pane " + std::to_string(pane), RECT{0, top, w.m_nWidth, top + p.height + 1}});
+    out.push_back({"pane " + std::to_string(pane), RECT{0, top, w.m_nWidth, std::min(top + p.height + 1, w.m_nHeight)}});
   }
   const int t = w.m_nTimeStripTop;
   if (t >= 0 && t + kStripRows <= w.m_nHeight) out.push_back({"time strip", RECT{0, t, w.m_nWidth, t + kStripRows}});
