@@ -74,9 +74,9 @@ bool Inside(const RECT& inner, const RECT& outer) {
   return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
 }
 
-// A chart window's panes that have rows and its time strip, from the window's own layout. A
-// pane's labels may reach the row under its foot (the bar over the next pane, or the strip's
-// border); the strip's labels lie in its 15 rows.
+// A chart window's panes that have rows and its time strip (when its top lies in the window),
+// from the window's own layout, within the window. A pane's labels may reach the row under its
+// foot (the bar over the next pane, or the strip's border); the strip's labels lie in its 15 rows.
 template <class W>
 std::vector<ChartRegion> RegionsOf(const W& w) {
   constexpr int kStripRows = 15;
@@ -88,7 +88,7 @@ std::vector<ChartRegion> RegionsOf(const W& w) {
     out.push_back({"pane " + std::to_string(pane), RECT{0, top, w.m_nWidth, std::min(top + p.height + 1, w.m_nHeight)}});
   }
   const int t = w.m_nTimeStripTop;
-  if (t >= 0 && t + kStripRows <= w.m_nHeight) out.push_back({"time strip", RECT{0, t, w.m_nWidth, t + kStripRows}});
+  if (t >= 0 && t < w.m_nHeight) out.push_back({"time strip", RECT{0, t, w.m_nWidth, std::min(t + kStripRows, w.m_nHeight)}});
   return out;
 }
 

@@ -596,7 +596,12 @@ TEST_F(KLineAxesTest, PanesOfALowWindowKeepTheirLeastHeightOrAreLeftOut) {
     }
     EXPECT_EQ(kept, row.kept) << row.height;
     EXPECT_LE(last, row.height) << row.height << ": the last pane runs out of the window";
-    EXPECT_EQ(w.m_bTimeStrip, row.strip) << row.height;
+    // The strip, when it has its rows, lies under the price pane inside the window.
+    const bool strip = w.m_nTimeStripTop < row.height;
+    EXPECT_EQ(strip, row.strip) << row.height;
+    if (strip) {
+      EXPECT_EQ(w.m_nTimeStripTop, w.GetPaneBottom(0) + 1) << row.height;
+    }
     // Nothing is drawn for the panes left out: every text lies in a pane with rows or the strip.
     std::vector<RECT> texts;
     SetDrawTextHook([&](HDC, const DrawTextCall& call) { texts.push_back(call.rect); });
@@ -608,7 +613,7 @@ TEST_F(KLineAxesTest, PanesOfALowWindowKeepTheirLeastHeightOrAreLeftOut) {
     }
     SetDrawTextHook(nullptr);
     auto placed = [&](int y) {
-      if (w.m_bTimeStrip && y >= w.m_nTimeStripTop && y < w.m_nTimeStripTop + CKLineWnd::kTimeStripHeight) return true;
+      if (strip && y >= w.m_nTimeStripTop && y < w.m_nTimeStripTop + CKLineWnd::kTimeStripHeight) return true;
       return std::any_of(kept.begin(), kept.end(), [&](int pane) {
         return y >= w.GetPaneTop(pane) && y <= w.GetPaneBottom(pane);
       });
