@@ -176,8 +176,11 @@ void CFenShiWnd::DrawPriceGrid(CDC* dc) {
   bool room = false;
   if (LastPriceTag(dc, &lastY, &tag, &tagText, &room) && room) taken.push_back({int(tag.top), int(tag.bottom)});
   FitValueAxisLabels(labels, h, GetPaneTop(0), GetPaneTop(0) + pane.height + 1, taken);
+  // A crowded pane keeps the previous close's row alone: eleven rows in a few would hide the line.
+  const bool crowded = ChartFamily::IsCrowded(*this, 0);
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const PriceGridRow& row = rows[k];
+    if (crowded && row.side != 0) continue;
     const int y = labels[k].y;
     dc->SelectObject(row.side == 0 ? &closeLine : &grid);
     dc->MoveTo(kAxisWidth, y);

@@ -3,7 +3,6 @@
 // maximised: chosen from the menus as a trader does, each chart drawn, the screen pictured.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <tuple>
 
 #include "XrealKit.h"
@@ -82,13 +81,7 @@ TEST_P(FourChartsXreal, TheFourChartPageAndFourPanesAreDrawnOnTheScreen) {
   Term().Layout();
   Term().Layout();
   Term().Shot(tag + "-1-default-four-panes");
-  {
-    std::optional<UiLayout> d = Term().Layout();
-    for (const UiWindow* w : FourChartsViews(*d, 0)) {
-      const QRect r = w->Rect();
-      std::printf("default view %d,%d %dx%d\n", r.x(), r.y(), r.width(), r.height());
-    }
-  }
+
 
   // The four-chart page from the layouts menu: two K-lines, the tick chart and the intraday chart.
   ASSERT_TRUE(ChooseMenu({QString::fromUtf8(words.layouts)}, {{QString::fromUtf8(words.fourPage)}}))
@@ -101,11 +94,18 @@ TEST_P(FourChartsXreal, TheFourChartPageAndFourPanesAreDrawnOnTheScreen) {
   Term().Layout();
   Term().Layout();
   Term().Shot(tag + "-2-four-chart-page");
-  for (int mode : {0, 1, 2})
-    for (const UiWindow* w : FourChartsViews(*l, mode)) {
-      const QRect r = w->Rect();
-      std::printf("view mode %d %d,%d %dx%d\n", mode, r.x(), r.y(), r.width(), r.height());
-    }
+  // Each K-line's plot has rows of its own inside its chart (a chart lower than its panes once
+  // laid its plot upside down, over its title and time strip).
+  for (const UiWindow* w : FourChartsViews(*l, 0)) {
+    std::optional<QJsonObject> plot = w->Spot("kline-plot");
+    ASSERT_TRUE(plot) << tag << ": a K-line without its plot";
+    const QJsonObject r = (*plot)["rect"].toObject();
+    const QRect area(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt());
+    EXPECT_GT(area.height(), 0) << tag << ": the plot of a " << w->Rect().width() << " x " << w->Rect().height()
+                                << " chart has no rows";
+    EXPECT_TRUE(QRect(QPoint(0, 0), w->Rect().size()).contains(area))
+        << tag << ": the plot leaves its chart: " << area.y() << ".." << area.bottom();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, FourChartsXreal,
