@@ -3,6 +3,7 @@
 // maximised: chosen from the menus as a trader does, each chart drawn, the screen pictured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "XrealKit.h"
@@ -23,6 +24,12 @@ std::vector<const UiWindow*> FourChartsViews(const UiLayout& l, int mode) {
     if (w.Visible() && m && (*m)["text"].toString().toInt() == mode) out.push_back(&w);
   }
   return out;
+}
+
+// The number a spot of the window shows, -1 without the spot.
+int FourChartsSpotNumber(const UiWindow& w, const QString& name) {
+  const std::optional<QJsonObject> spot = w.Spot(name);
+  return spot ? (*spot)["text"].toString().toInt() : -1;
 }
 
 // The menu words of one language: the layouts menu and its four-chart page, the analysis menu,
@@ -78,7 +85,12 @@ TEST_P(FourChartsXreal, TheFourChartPageAndFourPanesAreDrawnOnTheScreen) {
   ASSERT_TRUE(ChooseMenu({QString::fromUtf8(words.analysis)},
                          {{QString::fromUtf8(words.combinations)}, {QString::fromUtf8(words.fourPanes)}}))
       << "no four panes in the analysis menu";
-  Term().Layout();
+  l = Term().WaitFor([](const UiLayout& now) {
+    const auto charts = FourChartsViews(now, 0);
+    return !charts.empty() && FourChartsSpotNumber(*charts.front(), "kline-panes") == 4 &&
+           FourChartsSpotNumber(*charts.front(), "kline-bars") > 1;
+  }, 30s);
+  ASSERT_TRUE(l) << "the chart did not show four panes of its bars";
   Term().Layout();
   Term().Shot(tag + "-1-default-four-panes");
 
@@ -87,8 +99,10 @@ TEST_P(FourChartsXreal, TheFourChartPageAndFourPanesAreDrawnOnTheScreen) {
   ASSERT_TRUE(ChooseMenu({QString::fromUtf8(words.layouts)}, {{QString::fromUtf8(words.fourPage)}}))
       << "no four-chart page in the menus";
   l = Term().WaitFor([](const UiLayout& now) {
-    return FourChartsViews(now, 0).size() == 2 && FourChartsViews(now, 1).size() == 1 &&
-           FourChartsViews(now, 2).size() == 1;
+    const auto klines = FourChartsViews(now, 0);
+    return klines.size() == 2 && FourChartsViews(now, 1).size() == 1 && FourChartsViews(now, 2).size() == 1 &&
+           std::all_of(klines.begin(), klines.end(),
+                       [](const UiWindow* w) { return FourChartsSpotNumber(*w, "kline-bars") > 1; });
   });
   ASSERT_TRUE(l) << "the four-chart page did not show its four charts";
   Term().Layout();
