@@ -816,12 +816,7 @@ struct ChartFamily {
   // foot when it has none).
   template <class W>
   static void LayOutPaneRows(W& w, bool stripUnderFirst, int spareRows) {
-    PaneRowsPlan plan;
-    plan.rows = w.m_nHeight;
-    plan.minHeight = W::kMinPaneHeight;
-    plan.stripRows = W::kTimeStripHeight;
-    plan.stripUnderFirst = stripUnderFirst;
-    plan.spareRows = spareRows;
+    const PaneRowsPlan plan{w.m_nHeight, W::kMinPaneHeight, W::kTimeStripHeight, stripUnderFirst, spareRows};
     const PaneRowsLaid laid = LayoutPaneRows(w.m_panes, plan, w.m_nWidth, w.m_pScreen);
     w.m_bTimeStrip = laid.strip;
     const int above = stripUnderFirst ? 0 : laid.last;

@@ -221,12 +221,7 @@ BOOL CKLineWnd::HitTest(int x, int y, int* pane, int* part) const {
 
 void CKLineWnd::LayoutPanes() {
   if (m_panes.size() != std::size_t(kPaneCount)) return;
-  PaneRowsPlan plan;
-  plan.rows = m_nHeight;
-  plan.minHeight = kMinPaneHeight;
-  plan.stripRows = kTimeStripHeight;
-  plan.stripUnderFirst = true;
-  plan.spareRows = kBottomRows;
+  const PaneRowsPlan plan{m_nHeight, kMinPaneHeight, kTimeStripHeight, true, kBottomRows};
   m_bTimeStrip = LayoutPaneRows(m_panes, plan, m_nWidth, m_pScreen).strip;
   PlaceTimeStrip();
   SetSplitterLimits();

@@ -30,12 +30,11 @@ namespace {
 // A gold product of the page's own: the fixture's gold holds a quote without ask and bid.
 constexpr int kPageGold = 0x323031;
 
-// The prices the store holds, by hand: the daily series' highest high and lowest low, the weekly
-// series' own, and the quote.
+// The prices the store holds, by hand: the daily series' highest high and lowest low, and the
+// quote.
 constexpr float kDailyHigh = 2412.34f, kDailyLow = 2288.80f;
-constexpr float kWeeklyHigh = 2398.76f, kWeeklyLow = 2301.11f;
 constexpr float kLast = 2350.25f, kAsk = 2350.37f, kBid = 2350.13f, kPrevClose = 2350.00f;
-constexpr std::u16string_view kLastText = u"2350.25";
+constexpr std::u16string_view kLastText = u"2350.25", kHighText = u"2412.34", kLowText = u"2288.80";
 
 // One text as a chart drew it, in the chart window's coordinates.
 struct DrawnText {
@@ -114,8 +113,8 @@ class FourChartPageTest : public FenShiTest {
     CData::GetInstance()->SaveCodeRecord(&session);
     // 20:00 of the trading day: twenty hours of minutes behind.
     At(kDayStart + 20 * 3600 + 30);
-    FillBars(5, 86400, kDailyHigh, kDailyLow, 8, 16);
-    FillBars(6, 7 * 86400, kWeeklyHigh, kWeeklyLow, 5, 9);
+    // The weekly chart builds its bars from these days.
+    FillDays();
     std::vector<UptrendPacketPoint> points;
     for (int m = 1; m <= 20 * 60; ++m) points.push_back(Minute(kDay, m, 2350.0f + float((m * 13) % 21 - 10) * 0.5f, 3));
     ASSERT_NO_FATAL_FAILURE(SaveDay(kDay, kPrevClose, points, 0, 0, kPageGold));
@@ -137,26 +136,26 @@ class FourChartPageTest : public FenShiTest {
     FenShiTest::TearDown();
   }
 
-  // 200 bars of period `kind`, `step` seconds apart and ending before the running day, between
-  // 2340 and 2360 but for one high `n1` bars and one low `n2` bars from the newest; the newest
-  // closes at the last price.
-  static void FillBars(int kind, DWORD step, float high, float low, int n1, int n2) {
+  // 200 daily bars ending the day before the running one, between 2340 and 2360 but for the
+  // highest high 8 bars and the lowest low 16 bars from the newest; the newest closes at the last
+  // price.
+  static void FillDays() {
     constexpr int kCount = 200;
     std::vector<KLinePacketBar> bars(kCount);
     for (int i = 0; i < kCount; ++i) {
       const float base = 2350.0f + float((i * 7) % 11 - 5);
       const float open = i % 2 ? base + 1 : base - 1, close = i % 2 ? base - 1 : base + 1;
       KLinePacketBar& b = bars[std::size_t(i)];
-      b.time = kDay - DWORD(kCount - i) * step;
+      b.time = kDay - DWORD(kCount - i) * 86400;
       b.open = open, b.close = close;
       b.high = std::max(open, close) + 2, b.low = std::min(open, close) - 2;
       b.volume = 100 + float(i % 9) * 10, b.amount = b.volume * close;
     }
-    bars[kCount - std::size_t(n1)].high = high;
-    bars[kCount - std::size_t(n2)].low = low;
+    bars[kCount - 8].high = kDailyHigh;
+    bars[kCount - 16].low = kDailyLow;
     bars.back().close = kLast;
-    const KLinePacket packet{kPageGold, kind, 0, DWORD(bars.size()), bars.data()};
-    CData::GetInstance()->GetKLineData()->SaveKLine(kPageGold, kind, &packet);
+    const KLinePacket packet{kPageGold, klineperiod::kDay, 0, DWORD(bars.size()), bars.data()};
+    CData::GetInstance()->GetKLineData()->SaveKLine(kPageGold, klineperiod::kDay, &packet);
   }
 
   // The page in a host of `width` x `height`, as the main view builds it from a chart of gold:
@@ -222,14 +221,30 @@ class FourChartPageTest : public FenShiTest {
     return texts;
   }
 
+  // A chart window as its screen painted it: its texts, its parts, its picture, its rectangle and
+  // its price pane's.
+  struct ChartPaint {
+    std::vector<DrawnText> texts;
+    std::vector<ChartRegion> regions;
+    QImage picture;
+    RECT window{}, pricePane{};
+  };
+  template <class W>
+  ChartPaint PaintChart(CKLineView& view, W& w) {
+    ChartPaint paint;
+    paint.texts = PaintedTexts(view, w, &paint.picture);
+    paint.regions = RegionsOf(w);
+    paint.window = RECT{0, 0, w.m_nWidth, w.m_nHeight};
+    paint.pricePane = RECT{0, w.GetPaneTop(0), w.m_nWidth, w.GetPaneTop(0) + w.m_panes[0]->height};
+    return paint;
+  }
+
   // What is wrong with the texts of a chart window: a text cut by the box it was drawn into, one
   // outside the window or outside every part that may hold it, one over another, parts over each
   // other; and price pixels (colours `price`) under a text.
   static std::vector<std::string> Faults(const std::vector<DrawnText>& texts, const std::vector<ChartRegion>& regions,
-                                         int width, int height, const QImage& picture,
-                                         const std::vector<COLORREF>& price) {
+                                         const RECT& window, const QImage& picture, const std::vector<COLORREF>& price) {
     std::vector<std::string> faults;
-    const RECT window{0, 0, width, height};
     for (std::size_t i = 0; i < regions.size(); ++i) {
       if (!Inside(regions[i].rect, window)) faults.push_back(regions[i].name + " leaves the window");
       for (std::size_t j = i + 1; j < regions.size(); ++j)
@@ -303,49 +318,46 @@ TEST_F(FourChartPageTest, EveryTextIsWholeInItsPaneAndClearOfTheRestAndThePriceS
         view->GetClientRect(&client);
         EXPECT_EQ(client.right, size.viewWidth) << at;
         EXPECT_EQ(client.bottom, size.viewHeight) << at;
-        QImage picture;
-        std::vector<DrawnText> texts;
-        std::vector<ChartRegion> regions;
-        std::vector<COLORREF> price;
+        ChartPaint paint;
         std::string chart;
-        int width = 0, height = 0, pane0 = 0, pane0Height = 0;
-        const COLORREF lastLine = CColorManager::GetInstance()->GetColor(67);
+        std::vector<COLORREF> price;  // the price line's colours
+        bool extremes = false;        // the highest and lowest prices labelled
         if (view->GetDisplayMode() == CKLineView::kModeKLine) {
           CKLineWnd& w = *view->GetKLineWnd();
-          chart = w.m_nPeriod == 6 ? "weekly K-line" : "daily K-line";
-          texts = PaintedTexts(*view, w, &picture);
-          regions = RegionsOf(w);
+          chart = w.m_nPeriod == klineperiod::kWeek ? "weekly K-line" : "daily K-line";
+          paint = PaintChart(*view, w);
           price = {CColorManager::GetInstance()->GetRiseColor(FALSE), CColorManager::GetInstance()->GetFallColor(FALSE)};
-          width = w.m_nWidth, height = w.m_nHeight, pane0 = w.GetPaneTop(0), pane0Height = w.m_panes[0]->height;
+          extremes = !w.IsPaneCrowded(0);
         } else if (view->GetDisplayMode() == CKLineView::kModeIntraday) {
-          CFenShiWnd& w = *view->GetFenShiWnd();
           chart = "intraday";
-          texts = PaintedTexts(*view, w, &picture);
-          regions = RegionsOf(w);
+          paint = PaintChart(*view, *view->GetFenShiWnd());
           price = {CColorManager::GetInstance()->GetColor(81)};
-          width = w.m_nWidth, height = w.m_nHeight, pane0 = w.GetPaneTop(0), pane0Height = w.m_panes[0]->height;
         } else {
-          CTickWnd& w = *view->GetTickWnd();
           chart = "tick";
-          texts = PaintedTexts(*view, w, &picture);
-          regions = RegionsOf(w);
+          paint = PaintChart(*view, *view->GetTickWnd());
           price = {CColorManager::GetInstance()->GetColor(81)};
-          width = w.m_nWidth, height = w.m_nHeight, pane0 = w.GetPaneTop(0), pane0Height = w.m_panes[0]->height;
         }
-        const std::string where = at + ", " + chart + " (" + std::to_string(width) + "x" + std::to_string(height) + ")";
-        for (const std::string& fault : Faults(texts, regions, width, height, picture, price))
+        const std::string where = at + ", " + chart + " (" + std::to_string(paint.window.right) + "x" +
+                                  std::to_string(paint.window.bottom) + ")";
+        for (const std::string& fault : Faults(paint.texts, paint.regions, paint.window, paint.picture, price))
           ADD_FAILURE() << where << ": " << fault;
-        // The last price, by hand: the quote's 2350.25, on the price pane.
-        const auto last = std::find_if(texts.begin(), texts.end(), [](const DrawnText& t) { return t.text == kLastText; });
-        const RECT pane{0, pane0, width, pane0 + pane0Height};
-        if (last == texts.end()) ADD_FAILURE() << where << ": no last price";
-        else EXPECT_TRUE(Inside(last->Visible(), pane)) << where << ": " << Describe(*last) << " not on the price pane";
+        // By hand: the last price is the quote's 2350.25; the daily bars' highest high 2412.34 and
+        // lowest low 2288.80 (the weekly bars hold the same days), labelled where the price pane has
+        // its least height.
+        std::vector<std::u16string_view> onPricePane = {kLastText};
+        if (extremes) onPricePane.insert(onPricePane.end(), {kHighText, kLowText});
+        for (std::u16string_view text : onPricePane) {
+          const auto found = std::find_if(paint.texts.begin(), paint.texts.end(),
+                                          [&](const DrawnText& t) { return t.text == text; });
+          if (found == paint.texts.end()) ADD_FAILURE() << where << ": no " << Utf8(std::u16string(text));
+          else EXPECT_TRUE(Inside(found->Visible(), paint.pricePane)) << where << ": " << Describe(*found) << " off the price pane";
+        }
         // The price line and the dotted line of the last price on the price pane.
-        const RECT plot{0, pane0, width, pane0 + pane0Height};
         int drawn = 0;
-        for (COLORREF c : price) drawn += Count(picture, plot, c);
+        for (COLORREF c : price) drawn += Count(paint.picture, paint.pricePane, c);
         EXPECT_GT(drawn, 0) << where << ": no price line";
-        EXPECT_GT(Count(picture, plot, lastLine), 0) << where << ": no line of the last price";
+        EXPECT_GT(Count(paint.picture, paint.pricePane, CColorManager::GetInstance()->GetColor(67)), 0)
+            << where << ": no line of the last price";
       }
       const std::string picture = OutputPath(std::string("four-charts-") + size.tag + "-lang" + std::to_string(language) + ".png");
       EXPECT_TRUE(RenderWindow(pageHost.m_hWnd).save(QString::fromStdString(picture)));
