@@ -82,7 +82,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   static constexpr int kPaneCount = 5;
   static constexpr int kAxisWidth = 60;      // the value axis at the right edge, at its narrowest
   static constexpr int kTimeStripHeight = 15;
-  static constexpr int kBottomRows = 16;     // rows under the panes that no pane gets
+  static constexpr int kBottomRows = 16;     // rows under the panes, given to none while there is room
   static constexpr int kTitleRow = 13;
   static constexpr int kMinPaneHeight = 34;
   static constexpr int kMaxBarWidth = 65;
