@@ -14,11 +14,12 @@ void KeepTitleButtonFlags(std::vector<TitleButton>& buttons, const std::vector<T
 }
 
 void LayOutTitleButtonRow(std::vector<TitleButton>& buttons, const IndicatorResultSet& set, int left, int top, int height,
-                          int headerWidth, int valueWidth, bool (*listed)(const IndicatorLine&)) {
+                          int headerWidth, int valueWidth, int right, bool (*listed)(const IndicatorLine&)) {
   TitleButton header;
   header.rect = RECT{left, top, left + headerWidth + 10, top + height};
   header.header = 1;
   header.laidOut = 1;
+  if (header.rect.right > right) return;
   buttons.push_back(header);
   if (!listed) return;
   int x = header.rect.right;
@@ -27,6 +28,7 @@ void LayOutTitleButtonRow(std::vector<TitleButton>& buttons, const IndicatorResu
     TitleButton b;
     b.rect = RECT{x, top, x + valueWidth, top + height};
     b.laidOut = 1;
+    if (b.rect.right > right) return;
     buttons.push_back(b);
     x = b.rect.right;
   }
@@ -101,26 +103,53 @@ void ShowPaneSplitters(ChartPaneList& panes, CVirtualScreen* screen) {
   }
 }
 
-int LayoutPaneRows(ChartPaneList& panes, int rows, int minHeight, int gapAfterFirst, int width, CVirtualScreen* screen) {
+PaneRowsLaid LayoutPaneRows(ChartPaneList& panes, const PaneRowsPlan& plan, int width, CVirtualScreen* screen) {
+  PaneRowsLaid laid;
+  if (panes.empty()) return laid;
+  const bool price = panes[0]->shown != FALSE;
+  int subPanes = 0;
+  for (std::size_t i = 1; i < panes.size(); ++i) subPanes += panes[i]->shown ? 1 : 0;
+  // The rows the price pane and `n` sub-panes (each with its bar) need at their least height.
+  auto need = [&](int n, int strip) { return (price ? plan.minHeight : 0) + n * (plan.minHeight + 1) + strip; };
+  int rows = plan.rows - plan.spareRows;
+  laid.strip = true;
+  int keptSubPanes = subPanes;
+  if (need(subPanes, plan.stripRows) > rows) {
+    rows = plan.rows;
+    laid.strip = need(0, plan.stripRows) <= rows;
+    const int strip = laid.strip ? plan.stripRows : 0;
+    keptSubPanes = 0;
+    while (keptSubPanes < subPanes && need(keptSubPanes + 1, strip) <= rows) ++keptSubPanes;
+  }
+  std::vector<bool> kept(panes.size(), false);
+  kept[0] = price;
+  for (std::size_t i = 1, n = 0; i < panes.size(); ++i)
+    if (panes[i]->shown && n < std::size_t(keptSubPanes)) kept[i] = true, ++n;
+  const int gapAfterFirst = laid.strip && plan.stripUnderFirst ? plan.stripRows : 0;
+  if (laid.strip && !plan.stripUnderFirst) rows -= plan.stripRows;
+
   int avail = rows;
   double weights = 0;
-  int last = -1, shown = 0;
-  for (std::size_t i = 0; i < panes.size(); ++i) {
-    const KLinePane& p = *panes[i];
-    if (!p.shown) continue;
-    if (p.hasSplitter) avail -= 1;
-    weights += p.weight;
-    last = int(i);
-    ++shown;
-  }
-  // A window too low for every pane at its least height shares what it has: no pane reaches
-  // below the rows (under the strips drawn there).
-  const int gap = !panes.empty() && panes[0]->shown ? gapAfterFirst : 0;
-  if (shown > 0 && shown * minHeight > avail - gap) minHeight = std::max(0, (avail - gap) / shown);
-  int after = shown;  // the shown panes from this one on
+  int shown = 0;
   for (std::size_t i = 0; i < panes.size(); ++i) {
     KLinePane& p = *panes[i];
-    if (!p.shown) continue;
+    if (!kept[i]) {
+      p.height = 0;
+      continue;
+    }
+    if (p.hasSplitter) avail -= 1;
+    weights += p.weight;
+    laid.last = int(i);
+    ++shown;
+  }
+  int minHeight = plan.minHeight;
+  // Rows too few for the price pane alone at its least height: it takes them all.
+  const int gap = price ? gapAfterFirst : 0;
+  if (shown > 0 && shown * minHeight > avail - gap) minHeight = std::max(0, (avail - gap) / shown);
+  int after = shown;  // the kept panes from this one on
+  for (std::size_t i = 0; i < panes.size(); ++i) {
+    KLinePane& p = *panes[i];
+    if (!kept[i]) continue;
     --after;
     int h = weights > 0 ? int(avail * p.weight / weights) : minHeight;
     // Room for the panes below at their least height.
@@ -130,14 +159,16 @@ int LayoutPaneRows(ChartPaneList& panes, int rows, int minHeight, int gapAfterFi
     if (i == 0) avail -= gapAfterFirst;
     weights -= p.weight;
   }
-  if (last >= 0) {
-    KLinePane& p = *panes[std::size_t(last)];
+  if (laid.last >= 0) {
+    KLinePane& p = *panes[std::size_t(laid.last)];
     p.height = std::max(p.height + avail, minHeight);
   }
   int y = 0;
   for (std::size_t i = 0; i < panes.size(); ++i) {
     KLinePane& p = *panes[i];
-    if (!p.shown) continue;
+    const bool barShown = kept[i] && p.hasSplitter;
+    if (p.hasSplitter && screen && screen->FindNode(&p.splitter)) screen->ShowChild(&p.splitter, barShown);
+    if (!kept[i]) continue;
     if (p.hasSplitter) {
       p.splitterY = y;
       if (screen && screen->FindNode(&p.splitter)) screen->MoveChild(&p.splitter, RECT{0, y, width, y + 1});
@@ -146,7 +177,7 @@ int LayoutPaneRows(ChartPaneList& panes, int rows, int minHeight, int gapAfterFi
     y += p.height;
     if (i == 0) y += gapAfterFirst;
   }
-  return last;
+  return laid;
 }
 
 void ColourPaneSplitters(ChartPaneList& panes, bool whiteSkin) {
@@ -159,7 +190,7 @@ void SetPaneSplitterLimits(ChartPaneList& panes, int minHeight) {
   std::size_t previous = 0;
   for (std::size_t i = 1; i < panes.size(); ++i) {
     KLinePane& p = *panes[i];
-    if (!p.shown || !p.hasSplitter) continue;
+    if (!PaneHasRows(p) || !p.hasSplitter) continue;
     const KLinePane& above = *panes[previous];
     p.limitUp = above.height - minHeight;
     p.limitDown = p.height - minHeight;

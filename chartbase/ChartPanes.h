@@ -19,9 +19,10 @@ using ChartPaneList = std::vector<std::unique_ptr<KLinePane>>;
 void KeepTitleButtonFlags(std::vector<TitleButton>& buttons, const std::vector<TitleButton>& kept);
 // A title's buttons from (left, top), `height` rows high: the header `headerWidth` wide plus a
 // margin, then a button `valueWidth` wide for each line of `set` that `listed` keeps (none when
-// it is null). They are added to `buttons`.
+// it is null). They are added to `buttons`, up to `right`: a button that would pass it, and
+// every one after it, is not made.
 void LayOutTitleButtonRow(std::vector<TitleButton>& buttons, const IndicatorResultSet& set, int left, int top, int height,
-                          int headerWidth, int valueWidth, bool (*listed)(const IndicatorLine&));
+                          int headerWidth, int valueWidth, int right, bool (*listed)(const IndicatorLine&));
 // Five panes: the price pane shown with weight 3.0 and `mainGridCount` grid rows, four hidden
 // sub-panes with weight 0.8 and 3 grid rows, each bar reporting to `handler`.
 ChartPaneList MakeChartPanes(CVirtualSplitterWndEventHandler* handler, int mainGridCount);
@@ -38,11 +39,27 @@ void ShowPaneCount(ChartPaneList& panes, int n, std::vector<CString> used, const
 void AttachPaneSplitters(ChartPaneList& panes, CVirtualScreen* screen, CVirtualWnd* owner);
 // Shows each sub-pane's splitter bar as its pane shows (screen may be null).
 void ShowPaneSplitters(ChartPaneList& panes, CVirtualScreen* screen);
-// Lays the shown panes out from the top in `rows` (less one row per bar): heights by weight, at
-// least `minHeight`, the last shown pane taking what the rounding left; `gapAfterFirst` rows (a
-// time strip) follow the price pane. Moves the bars on `screen` (may be null) to full `width`.
-// Returns the last shown pane, -1 when none shows.
-int LayoutPaneRows(ChartPaneList& panes, int rows, int minHeight, int gapAfterFirst, int width, CVirtualScreen* screen);
+// What a chart window lays out around its panes.
+struct PaneRowsPlan {
+  int rows = 0;                  // the window's rows
+  int minHeight = 0;             // a pane's least height
+  int stripRows = 0;             // the time strip
+  bool stripUnderFirst = false;  // the strip follows the price pane, else the last pane
+  int spareRows = 0;             // rows under everything that no pane needs while there is room
+};
+// Where the rows went.
+struct PaneRowsLaid {
+  int last = -1;       // the last pane given rows, -1 when none
+  bool strip = false;  // the time strip has its rows
+};
+// Lays the shown panes out from the top (less one row per bar): heights by weight, at least the
+// least height, the last pane taking what the rounding left, the time strip under the price pane
+// or the last pane, the spare rows at the foot. A window too low for all of that gives its rows
+// in the order of what matters: the price pane first, then the time strip, then the sub-panes in
+// order while each keeps its least height; the spare rows go first. A shown pane left out gets no
+// rows (height 0) and its bar hides. Moves and shows the bars on `screen` (may be null) to full
+// `width`.
+PaneRowsLaid LayoutPaneRows(ChartPaneList& panes, const PaneRowsPlan& plan, int width, CVirtualScreen* screen);
 // The bars of the shown panes in the skin's colour: 0x1A1A1A on the white skin, else white.
 void ColourPaneSplitters(ChartPaneList& panes, bool whiteSkin);
 // Each shown sub-pane's bar may move up until the shown pane above keeps `minHeight` rows and

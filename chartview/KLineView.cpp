@@ -956,9 +956,14 @@ std::vector<UiProbeSpot> CKLineView::ProbeSpots() const {
     for (int i = 0; i < strip.DrawnItemCount(); ++i)
       spots.push_back({"strip-item:" + std::to_string(i), place(strip.SlotRect(i)), strip.m_items[std::size_t(i)].name});
   }
-  // The K-line chart's indicator of the selected sub-chart.
-  if (m_nDisplayMode == kModeKLine && m_pKLineWnd)
+  // The K-line chart's indicator of the selected sub-chart, its panes and its bars shown.
+  if (m_nDisplayMode == kModeKLine && m_pKLineWnd) {
     spots.push_back({"kline-indicator", RECT{}, m_pKLineWnd->GetSelectedIndicatorName()});
+    text.Format(u"%d", m_pKLineWnd->GetVisiblePaneCount());
+    spots.push_back({"kline-panes", RECT{}, text});
+    text.Format(u"%d", m_pKLineWnd->BarCount());
+    spots.push_back({"kline-bars", RECT{}, text});
+  }
   if (m_nDisplayMode >= 0 && m_nDisplayMode <= 2)
     for (const auto& tool : m_pTitleWnd->m_tools[m_nDisplayMode])
       if (shown(tool.get(), &r)) spots.push_back({"title-tool:" + std::to_string(tool->m_nId), r, {}});

@@ -71,7 +71,7 @@ std::int32_t WndLineTimeByOffset(const CKLineWnd& w, std::int32_t time, int n) {
 // --- intraday: value axes of 66 on both sides, minutes as data
 
 RECT WndLinePlot(const CFenShiWnd& w, int pane) {
-  return RECT{CFenShiWnd::kAxisWidth, w.GetPaneTop(pane) + CFenShiWnd::kTitleRow, w.m_nWidth - CFenShiWnd::kAxisWidth,
+  return RECT{CFenShiWnd::kAxisWidth, w.GetPaneTitleHeight(pane), w.m_nWidth - CFenShiWnd::kAxisWidth,
               w.GetPlotBottom(pane)};
 }
 bool WndLineRightOfData(const CFenShiWnd& w, int x) {
@@ -89,7 +89,7 @@ std::int32_t WndLineTime(const CFenShiWnd& w, int index) {
 
 RECT WndLinePlot(const CTickWnd& w, int pane) {
   const int left = w.GetTickLeftAxisWidth();
-  return RECT{left, w.GetPaneTop(pane) + CTickWnd::kTitleRow, left + w.m_nWidth - CTickWnd::kAxisWidth,
+  return RECT{left, w.GetPaneTitleHeight(pane), left + w.m_nWidth - CTickWnd::kAxisWidth,
               w.GetPlotBottom(pane)};
 }
 bool WndLineRightOfData(const CTickWnd& w, int x) { return x > w.IndexToX(w.First() + std::max(0, w.VisibleCount())); }

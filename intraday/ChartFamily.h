@@ -5,7 +5,8 @@
 //
 // What a family window W must hold for these steps (the contract):
 //   constants  W::kPaneCount (5: the price pane and four sub-panes), W::kTitleRow (the title
-//              line's rows), W::kPlotBottomMargin (rows under a pane's plot).
+//              line's rows), W::kPlotBottomMargin (rows under a pane's plot), W::kMinPaneHeight
+//              (a pane's least height: a lower pane is crowded and shows its plot alone).
 //   panes      m_panes: kPaneCount KLinePane records (shown, height, weight, splitter, minimum,
 //              maximum, titleButtons); m_subSets: the four sub-panes' indicator sets (index
 //              pane - 1); m_nCurrentSubPane (1..4 or -1); m_nSelectedPane and m_pSelectedSet
@@ -41,9 +42,10 @@
 //   panes      SetPaneCount, ShowPane, ResetPanes and SplitterMoved change the panes' shown
 //              flags, weights and heights, drop a selection or current sub-pane whose pane hides,
 //              save the state, lay out and repaint; SetPaneCount may rename sub-pane sets.
-//   geometry   PaneTop, PlotBottom, ValueToY, YToValue and PaneAt only read the panes: a pane's
-//              plot runs from its title line to kPlotBottomMargin over its foot, the range laid
-//              straight over it (a flat range on its foot).
+//   geometry   PaneTop, PlotTop, PlotBottom, ValueToY, YToValue and PaneAt only read the panes:
+//              a pane's plot runs from its title line to kPlotBottomMargin over its foot (a
+//              crowded pane's from its second row to its last but one), the range laid straight
+//              over it (a flat range on its foot).
 //   sub-panes  RerunSubPanes, RecolourSubPanes and LoadSubIndicators change the sub-pane sets
 //              (and hide a pane whose formula is gone).
 //   saved state  LoadSettings replays a stream (or the snapshot, or the defaults) into the window
@@ -263,25 +265,25 @@ struct ChartFamily {
 
   // --- titles
 
-  // A sub-pane title's buttons from `left`: the header, then (with `listLines`) one value
-  // button per listed line; keepFlags keeps the check boxes of the same lines. The layout
-  // measures where the titles are painted, on the window's layer 2: off the screen the buttons
-  // are dropped, or with `keepOffScreen` left as they are.
+  // A sub-pane title's buttons from `left` up to `right`: the header, then (with `listLines`) one
+  // value button per listed line; keepFlags keeps the check boxes of the same lines. A crowded
+  // pane has none. The layout measures where the titles are painted, on the window's layer 2:
+  // off the screen the buttons are dropped, or with `keepOffScreen` left as they are.
   template <class W>
-  static void LayOutTitleButtons(W& w, IndicatorResultSet* set, int pane, BOOL keepFlags, int left, bool listLines,
-                                 bool keepOffScreen) {
+  static void LayOutTitleButtons(W& w, IndicatorResultSet* set, int pane, BOOL keepFlags, int left, int right,
+                                 bool listLines, bool keepOffScreen) {
     const bool onScreen = w.m_pScreen && w.m_pScreen->FindNode(&w);
     if (!onScreen && keepOffScreen) return;
     std::vector<TitleButton>& buttons = w.m_panes[std::size_t(pane)]->titleButtons;
     const std::vector<TitleButton> kept = buttons;
     buttons.clear();
     const CFormularContent* formula = KLineDataPort().FindFormula(set->name);
-    if (!formula || !onScreen) return;
+    if (!formula || !onScreen || IsCrowded(w, pane)) return;
     ChartMeasureDC measure;
     ChartFont font(&measure.dc, 0);
     const int top = w.GetPaneTop(pane);
     const int headerWidth = measure.dc.GetTextExtent(ChartIndicatorHeaderText(set->name, formula, 0)).cx;
-    LayOutTitleButtonRow(buttons, *set, left, top, W::kTitleRow, headerWidth, kValueButtonWidth,
+    LayOutTitleButtonRow(buttons, *set, left, top, W::kTitleRow, headerWidth, kValueButtonWidth, right,
                          listLines ? &IsListedChartLine : nullptr);
     // The same lines keep their check boxes; a formula with other lines shows them all again.
     if (keepFlags) KeepTitleButtonFlags(buttons, kept);
@@ -289,25 +291,31 @@ struct ChartFamily {
 
   // A sub-pane title between `left` and `plotRight`: the header, then (with points) each listed
   // line's value at the title point (`lineText`) behind its check box, and for a VOL or AMOUNT
-  // set without lines the point's volume or amount (`volumeAt(i)` gives both).
+  // set without lines the point's volume or amount (`volumeAt(i)` gives both); each element
+  // whole or, from the first that is not, none. A crowded pane has no title row.
   template <class W, class LineText, class VolumeAt>
   static void DrawSubPaneTitle(W& w, CDC* dc, IndicatorResultSet* set, int pane, int left, int plotRight,
                                bool hasPoints, LineText lineText, VolumeAt volumeAt) {
+    if (!PaneHasRows(*w.m_panes[std::size_t(pane)]) || IsCrowded(w, pane)) return;
     ChartFont font(dc, 0);
     dc->SetBkMode(TRANSPARENT);
     const int top = w.GetPaneTop(pane);
     const std::vector<TitleButton>& buttons = w.m_panes[std::size_t(pane)]->titleButtons;
     CImageObj& frame = ChartTitleFrame();
     CImageObj& checkBox = ChartTitleCheckBox();
+    TitleLineFit fit(plotRight);
     const CString header = ChartIndicatorHeaderText(set->name, KLineDataPort().FindFormula(set->name), 0);
+    const int headerWidth = dc->GetTextExtent(header).cx;
     RECT headerRect{left, top, plotRight, top + W::kTitleRow};
-    if (!buttons.empty() && buttons[0].laidOut) {
-      headerRect = buttons[0].rect;
-      if (buttons[0].highlighted) frame.DrawPng(dc, headerRect, 0);
-    }
+    const bool headerButton = !buttons.empty() && buttons[0].laidOut;
+    if (headerButton) headerRect = buttons[0].rect;
+    if (!fit.Fits(headerRect.left, headerButton ? std::max<int>(headerWidth, headerRect.right - headerRect.left)
+                                                  : headerWidth))
+      return;
+    if (headerButton && buttons[0].highlighted) frame.DrawPng(dc, headerRect, 0);
     dc->SetTextColor(Palette(51));
     dc->DrawText(header, &headerRect, DT_SINGLELINE | DT_VCENTER);
-    int x = left + dc->GetTextExtent(header).cx + 10;
+    int x = left + headerWidth + 10;
     if (!hasPoints) return;
     const int at = w.TitleIndex();
     int listed = 0;
@@ -316,21 +324,27 @@ struct ChartFamily {
       if (!IsListedChartLine(line)) continue;
       const std::size_t index = std::size_t(++listed);
       CString text = lineText(*set, line, at);
+      const bool button = index < buttons.size() && buttons[index].laidOut;
+      // A title laid out as buttons ends where they do: the layout found no room for more.
+      if (headerButton && !button) return;
+      if (button && !buttons[index].lineShown) text = FormatString(u"%s:%s", line.name.GetString(), u"---");
+      const int width = dc->GetTextExtent(text).cx;
       dc->SetTextColor(COLORREF(line.colour));
-      if (index < buttons.size() && buttons[index].laidOut) {
+      if (button) {
         const TitleButton& b = buttons[index];
-        if (b.highlighted) frame.DrawPng(dc, b.rect, 0);
         const int boxTop = b.rect.top + (b.rect.bottom - b.rect.top - 10) / 2 + 1;
         const RECT box{b.rect.left + 3, boxTop, b.rect.left + 13, boxTop + 10};
-        checkBox.DrawPng(dc, box, b.lineShown ? 1 : 0);
-        if (!b.lineShown) text = FormatString(u"%s:%s", line.name.GetString(), u"---");
         RECT r{box.right + 1, b.rect.top, b.rect.right, b.rect.bottom};
+        if (!fit.Fits(b.rect.left, b.rect.right - b.rect.left, r.left + width <= r.right)) return;
+        if (b.highlighted) frame.DrawPng(dc, b.rect, 0);
+        checkBox.DrawPng(dc, box, b.lineShown ? 1 : 0);
         dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
       } else {
+        if (!fit.Fits(x, width)) return;
         RECT r{x, top, plotRight, top + W::kTitleRow};
         dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
       }
-      x += dc->GetTextExtent(text).cx + 10;
+      x += width + 10;
     }
     if (set->lineCount == 0 && IsVolumeSet(set->name)) {
       const auto [volume, amount] = volumeAt(at);
@@ -342,6 +356,7 @@ struct ChartFamily {
         FormatVolumeOrDash(value, amount);
         text = FormatString(u"AMOUNT:%s", value.GetString());
       }
+      if (!fit.Fits(x, dc->GetTextExtent(text).cx)) return;
       dc->SetTextColor(Scheme(12));
       RECT r{x, top, plotRight, top + W::kTitleRow};
       dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
@@ -391,7 +406,8 @@ struct ChartFamily {
     if (!tags(dc, &value, &valueText, &time, &timeText)) return;
     value.right += 5;
     DrawChartTag(dc, value, valueText, DT_CENTER);
-    DrawChartTag(dc, time, timeText, DT_CENTER);
+    // Without the time strip there is no time tag (an empty box).
+    if (time.right > time.left) DrawChartTag(dc, time, timeText, DT_CENTER);
   }
 
   template <class Tags>
@@ -402,12 +418,14 @@ struct ChartFamily {
     CString valueText, timeText;
     if (!tags(&measure.dc, &value, &valueText, &time, &timeText)) return;
     out.push_back(value);
-    out.push_back(time);
+    if (time.right > time.left) out.push_back(time);
   }
 
   // The time tag at x on the time strip (`top`, `height`), kept left of `right`, 5 pixels wider
-  // than its text.
-  static RECT PlaceTimeTag(CDC* dc, const CString& text, int x, int top, int height, int right) {
+  // than its text; an empty box when the window has no time strip.
+  template <class W>
+  static RECT PlaceTimeTag(const W& w, CDC* dc, const CString& text, int x, int top, int height, int right) {
+    if (!w.m_bTimeStrip) return RECT{};
     const CSize size = dc->GetTextExtent(text);
     RECT r{x, top, x + size.cx, top + height};
     if (r.right > right) OffsetRect(&r, right - r.right, 0);
@@ -467,30 +485,23 @@ struct ChartFamily {
   }
 
   // The ask tag just above its line and the bid tag just below, right-aligned 3 pixels left of
-  // `right`; a tag wholly outside the price pane's plot is left out.
+  // `right`, within the price pane under its title (PlaceQuoteTags).
   template <class W>
   static void DrawAskBidTags(W& w, CDC* dc, int right, float ask, float bid) {
-    const int plotTop = w.GetPaneTitleHeight(0), plotBottom = w.GetPlotBottom(0);
     ChartFont font(dc, 1);
     dc->SetBkMode(TRANSPARENT);
-    const struct {
-      BOOL shown;
-      float price;
-      bool above;
-    } tags[] = {{w.m_bShowAskLine, ask, true}, {w.m_bShowBidLine, bid, false}};
-    for (const auto& tag : tags) {
-      // A price that has no place on the pane has no tag either.
-      if (!tag.shown || !std::isfinite(tag.price)) continue;
-      CString text;
-      FormatFloatOrDash(text, w.m_nDigits, tag.price, false);
-      const CSize size = dc->GetTextExtent(text);
-      const int y = w.ValueY(tag.price, 0);
-      RECT r = tag.above ? RECT{right - 3 - size.cx, y - size.cy - 1, right - 3, y - 1}
-                         : RECT{right - 3 - size.cx, y + 2, right - 3, y + 2 + size.cy};
-      r.right += 5;
-      if (!(plotTop < r.bottom && r.top < plotBottom)) continue;
-      DrawChartTag(dc, r, text, DT_CENTER);
-    }
+    // A price that has no place on the pane has no tag either.
+    CString askText, bidText;
+    FormatFloatOrDash(askText, w.m_nDigits, ask, false);
+    FormatFloatOrDash(bidText, w.m_nDigits, bid, false);
+    QuoteTagPlace askTag{w.m_bShowAskLine && std::isfinite(ask)}, bidTag{w.m_bShowBidLine && std::isfinite(bid)};
+    const int top = PaneTop(w, 0);
+    PlaceQuoteTags(&askTag, dc->GetTextExtent(askText), askTag.shown ? w.ValueY(ask, 0) : 0, &bidTag,
+                   dc->GetTextExtent(bidText), bidTag.shown ? w.ValueY(bid, 0) : 0, false, right,
+                   w.GetPaneTitleHeight(0), w.GetPlotBottom(0), IsCrowded(w, 0) ? top : top + W::kTitleRow,
+                   top + w.m_panes[0]->height);
+    if (askTag.shown) DrawChartTag(dc, askTag.rect, askText, DT_CENTER);
+    if (bidTag.shown) DrawChartTag(dc, bidTag.rect, bidText, DT_CENTER);
   }
 
   // A set's lines over the points first..end (excluded) of a shown pane: VOL and AMOUNT sticks
@@ -648,7 +659,8 @@ struct ChartFamily {
   // The drawn-line manager of a shown pane, null for a hidden pane or without managers.
   template <class W>
   static auto ShownManager(const W& w, int pane) -> std::remove_reference_t<decltype(*w.m_ppDrawLineMgrs)> {
-    if (!w.m_ppDrawLineMgrs || pane < 0 || pane >= W::kPaneCount || !w.m_panes[std::size_t(pane)]->shown) return nullptr;
+    if (!w.m_ppDrawLineMgrs || pane < 0 || pane >= W::kPaneCount || !PaneHasRows(*w.m_panes[std::size_t(pane)]))
+      return nullptr;
     return w.m_ppDrawLineMgrs[pane];
   }
 
@@ -772,25 +784,60 @@ struct ChartFamily {
     return p.hasSplitter ? p.splitterY + 1 : 0;
   }
 
+  // A pane lower than its least height: its title row is left out and its plot takes all but
+  // a row over and under it.
+  template <class W>
+  static bool IsCrowded(const W& w, int pane) {
+    return w.m_panes[std::size_t(pane)]->height < W::kMinPaneHeight;
+  }
+
+  // The plot's first row: under the title row.
+  template <class W>
+  static int PlotTop(const W& w, int pane) {
+    return PaneTop(w, pane) + (IsCrowded(w, pane) ? 1 : W::kTitleRow);
+  }
+
+  // The plot's last row.
   template <class W>
   static int PlotBottom(const W& w, int pane) {
-    return PaneTop(w, pane) + w.m_panes[std::size_t(pane)]->height - W::kPlotBottomMargin;
+    return PaneTop(w, pane) + w.m_panes[std::size_t(pane)]->height - (IsCrowded(w, pane) ? 2 : W::kPlotBottomMargin);
+  }
+
+  // Where the last price's tag `r` (placed by its row) goes: moved into the price pane's plot,
+  // or where the plot is lower than the tag, into the pane; false when the pane is lower too.
+  template <class W>
+  static bool KeepLastPriceTag(const W& w, RECT* r) {
+    const int top = PaneTop(w, 0);
+    return MoveTagInto(r, PlotTop(w, 0), PlotBottom(w, 0)) || MoveTagInto(r, top, top + w.m_panes[0]->height);
+  }
+
+  // The window's rows as its layout plans them, the time strip under the price pane or under
+  // the last pane: the panes' rows, whether the strip has its rows and its top (the window's
+  // foot when it has none).
+  template <class W>
+  static void LayOutPaneRows(W& w, bool stripUnderFirst, int spareRows) {
+    const PaneRowsPlan plan{w.m_nHeight, W::kMinPaneHeight, W::kTimeStripHeight, stripUnderFirst, spareRows};
+    const PaneRowsLaid laid = LayoutPaneRows(w.m_panes, plan, w.m_nWidth, w.m_pScreen);
+    w.m_bTimeStrip = laid.strip;
+    const int above = stripUnderFirst ? 0 : laid.last;
+    w.m_nTimeStripTop = laid.strip && above >= 0 ? PaneTop(w, above) + w.m_panes[std::size_t(above)]->height + 1
+                                                 : laid.strip ? 0 : w.m_nHeight;
   }
 
   // A value's y in its pane: the range maps onto the plot, a flat range onto its bottom.
   template <class W>
   static double ValueToY(const W& w, float value, int pane) {
     const KLinePane& p = *w.m_panes[std::size_t(pane)];
-    const double bottom = PaneTop(w, pane) + p.height - W::kPlotBottomMargin;
+    const double bottom = PlotBottom(w, pane);
     if (std::fabs(p.maximum - p.minimum) < 1e-8) return bottom;
-    return bottom - (value - p.minimum) * (p.height - 19) / (p.maximum - p.minimum);
+    return bottom - (value - p.minimum) * (bottom - PlotTop(w, pane)) / (p.maximum - p.minimum);
   }
 
   template <class W>
   static float YToValue(const W& w, double y, int pane) {
     const KLinePane& p = *w.m_panes[std::size_t(pane)];
-    const double bottom = PaneTop(w, pane) + p.height - W::kPlotBottomMargin;
-    return float((bottom - y) / (p.height - 19) * (p.maximum - p.minimum) + p.minimum);
+    const double bottom = PlotBottom(w, pane);
+    return float((bottom - y) / (bottom - PlotTop(w, pane)) * (p.maximum - p.minimum) + p.minimum);
   }
 
   // The shown pane whose rows hold y; -1 for none.

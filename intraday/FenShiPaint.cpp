@@ -129,16 +129,20 @@ void CFenShiWnd::DrawTimeAxis(CDC* dc) {
   CPen* oldPen = dc->SelectObject(&pen);
   for (int x : plan.lines)
     for (int p = 0; p < kPaneCount; ++p) {
-      if (!m_panes[std::size_t(p)]->shown) continue;
+      if (!PaneHasRows(*m_panes[std::size_t(p)])) continue;
       dc->MoveTo(x, GetPaneTitleHeight(p));
       dc->LineTo(x, GetPlotBottom(p));
     }
   dc->SelectObject(oldPen);
+  // The labels go on the time strip, each whole within the window; without the strip, none.
+  if (!m_bTimeStrip) return;
   ChartFont font(dc, 1);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(ChartFamily::Scheme(3));
   for (const AxisLabel& label : plan.labels) {
-    const int right = label.widened ? m_nWidth + dc->GetTextExtent(label.text).cx : m_nWidth;
+    const int width = dc->GetTextExtent(label.text).cx;
+    if (label.x + width > m_nWidth) continue;
+    const int right = label.widened ? m_nWidth + width : m_nWidth;
     RECT r{label.x, m_nTimeStripTop, right, m_nTimeStripTop + 15};
     dc->DrawText(label.text, &r, DT_SINGLELINE | DT_VCENTER);
   }
@@ -161,12 +165,22 @@ void CFenShiWnd::DrawPriceGrid(CDC* dc) {
   CPen* oldPen = dc->SelectObject(&grid);
   const std::vector<PriceGridRow> rows = PlanPriceGrid(close, pane.minimum, pane.maximum, digits);
   // A small pane has no room for every row's price and percentage: those that do not fit are left
-  // out (both columns alike), never drawn over another or into the next pane.
+  // out (both columns alike), never drawn over another, under the last price's tag (on the
+  // percentage column) or into the next pane.
   std::vector<ValueAxisRow> labels;
   for (const PriceGridRow& row : rows) labels.push_back({ValueY(row.value, 0), CString()});
-  FitValueAxisLabels(labels, h, GetPaneTop(0), GetPaneTop(0) + pane.height + 1);
+  std::vector<std::pair<int, int>> taken;
+  int lastY = 0;
+  RECT tag{};
+  CString tagText;
+  bool room = false;
+  if (LastPriceTag(dc, &lastY, &tag, &tagText, &room) && room) taken.push_back({int(tag.top), int(tag.bottom)});
+  FitValueAxisLabels(labels, h, GetPaneTop(0), GetPaneTop(0) + pane.height + 1, taken);
+  // A crowded pane keeps the previous close's row alone: eleven rows in a few would hide the line.
+  const bool crowded = ChartFamily::IsCrowded(*this, 0);
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const PriceGridRow& row = rows[k];
+    if (crowded && row.side != 0) continue;
     const int y = labels[k].y;
     dc->SelectObject(row.side == 0 ? &closeLine : &grid);
     dc->MoveTo(kAxisWidth, y);
@@ -207,28 +221,34 @@ void CFenShiWnd::DrawPriceLines(CDC* dc) {
   }
 }
 
-void CFenShiWnd::DrawLastPriceLine(CDC* dc) {
-  if (!m_bData || !m_panes[0]->shown || !HasDays() || m_points.empty()) return;
+bool CFenShiWnd::LastPriceTag(CDC* dc, int* y, RECT* tag, CString* text, bool* room) const {
+  if (!m_bData || !m_panes[0]->shown || !HasDays() || m_points.empty()) return false;
   float value;
   if (IsHistoryMode()) {
     value = Point(PointCount() - 1).price;
   } else {
-    if (!m_quote.valid || !ChartFamily::IsLivePrice(m_quote.last)) return;
+    if (!m_quote.valid || !ChartFamily::IsLivePrice(m_quote.last)) return false;
     value = m_quote.last;
   }
-  const int plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
-  const int y = ValueY(value, 0);
-  ChartFamily::DrawQuoteLines(*this, dc, kAxisWidth, m_nWidth - 67, y);
+  *y = ValueY(value, 0);
+  FormatFloatOrDash(*text, m_nDigits, value, false);
+  const CSize size = dc->GetTextExtent(*text);
+  *tag = RECT{m_nWidth - 62, *y - size.cy, m_nWidth - 62 + size.cx, *y};
+  *room = ChartFamily::KeepLastPriceTag(*this, tag);
+  tag->right += 5;
+  return true;
+}
+
+void CFenShiWnd::DrawLastPriceLine(CDC* dc) {
   ChartFont font(dc, 1);
-  dc->SetBkMode(TRANSPARENT);
+  int y = 0;
+  RECT tag{};
   CString text;
-  FormatFloatOrDash(text, m_nDigits, value, false);
-  const CSize size = dc->GetTextExtent(text);
-  RECT r{m_nWidth - 62, y - size.cy, m_nWidth - 62 + size.cx, y};
-  if (r.top < plotTop) OffsetRect(&r, 0, plotTop - r.top);
-  else if (r.bottom > plotBottom) OffsetRect(&r, 0, plotBottom - r.bottom);
-  r.right += 5;
-  DrawChartTag(dc, r, text, DT_LEFT);
+  bool room = false;
+  if (!LastPriceTag(dc, &y, &tag, &text, &room)) return;
+  ChartFamily::DrawQuoteLines(*this, dc, kAxisWidth, m_nWidth - 67, y);
+  dc->SetBkMode(TRANSPARENT);
+  if (room) DrawChartTag(dc, tag, text, DT_LEFT);
 }
 
 void CFenShiWnd::DrawQuoteTags(CDC* dc) {

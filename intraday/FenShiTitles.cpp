@@ -71,12 +71,15 @@ CString CFenShiWnd::LineEntryText(const IndicatorResultSet& set, const Indicator
 
 std::vector<CFenShiWnd::TitleElement> CFenShiWnd::MainTitleElements(CDC* dc) const {
   std::vector<TitleElement> out;
-  if (!m_bData || !m_panes[0]->shown) return out;
+  // A crowded price pane has no title row.
+  if (!m_bData || !PaneHasRows(*m_panes[0]) || ChartFamily::IsCrowded(*this, 0)) return out;
   const int top = GetPaneTop(0);
   int x = kAxisWidth;
+  // Each element whole before the right axis, or (from the first that is not on) none.
+  TitleLineFit fit(m_nWidth - kAxisWidth);
   auto add = [&](CString text, COLORREF colour, int set, bool header) {
     const int w = dc->GetTextExtent(text).cx;
-    out.push_back({RECT{x, top, x + w, top + kTitleRow}, std::move(text), colour, set, header});
+    if (fit.Fits(x, w)) out.push_back({RECT{x, top, x + w, top + kTitleRow}, std::move(text), colour, set, header});
     x += w + 10;
   };
   const COLORREF title = ChartFamily::Palette(51);
@@ -119,7 +122,7 @@ void CFenShiWnd::DrawMainTitle(CDC* dc) {
 
 void CFenShiWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepFlags) {
   if (!set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return;
-  ChartFamily::LayOutTitleButtons(*this, set, pane, keepFlags, kAxisWidth, true, false);
+  ChartFamily::LayOutTitleButtons(*this, set, pane, keepFlags, kAxisWidth, m_nWidth - kAxisWidth, true, false);
 }
 
 void CFenShiWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
@@ -155,7 +158,7 @@ bool CFenShiWnd::CursorTagRects(CDC* dc, RECT* value, CString* valueText, RECT* 
   SplitZoneTime(__int64(Point(i).time), &t);
   if (LoadedDays() == 1) timeText->Format(u"%02d:%02d", t.hour, t.minute);
   else timeText->Format(u"%02d/%02d %02d:%02d", t.month, t.day, t.hour, t.minute);
-  *time = ChartFamily::PlaceTimeTag(dc, *timeText, m_nMouseX, m_nTimeStripTop, 15, m_nWidth);
+  *time = ChartFamily::PlaceTimeTag(*this, dc, *timeText, m_nMouseX, m_nTimeStripTop, 15, m_nWidth);
   return true;
 }
 

@@ -406,7 +406,7 @@ void CFenShiWnd::SaveState(std::uint8_t* buffer) {
 
 int CFenShiWnd::GetPaneTop(int pane) const { return ChartFamily::PaneTop(*this, pane); }
 
-int CFenShiWnd::GetPaneTitleHeight(int pane) const { return GetPaneTop(pane) + kTitleRow; }
+int CFenShiWnd::GetPaneTitleHeight(int pane) const { return ChartFamily::PlotTop(*this, pane); }
 
 int CFenShiWnd::GetPlotBottom(int pane) const { return ChartFamily::PlotBottom(*this, pane); }
 
@@ -430,7 +430,7 @@ BOOL CFenShiWnd::HitTest(int x, int y, int* pane, int* part) const {
     where = 0;
   } else if (x == kAxisTextWidth || x == m_nWidth - kAxisWidth) {
     return FALSE;  // the columns' inner edge
-  } else if (y < GetPaneTop(found) + kTitleRow) {
+  } else if (!ChartFamily::IsCrowded(*this, found) && y < GetPaneTop(found) + kTitleRow) {
     where = 1;
   } else if (y > GetPlotBottom(found)) {
     return FALSE;
@@ -444,8 +444,7 @@ BOOL CFenShiWnd::HitTest(int x, int y, int* pane, int* part) const {
 
 void CFenShiWnd::LayoutPanes() {
   if (m_panes.size() != std::size_t(kPaneCount)) return;
-  const int last = LayoutPaneRows(m_panes, m_nHeight - kTimeStripHeight, kMinPaneHeight, 0, m_nWidth, m_pScreen);
-  m_nTimeStripTop = last >= 0 ? GetPaneTop(last) + m_panes[std::size_t(last)]->height + 1 : 0;
+  ChartFamily::LayOutPaneRows(*this, false, 0);
   SetSplitterLimits();
   ChartFamily::LayOutSubPaneTitles(*this, HasDays());
   ForEachShownManager(0, &CFenShiDrawLineMgr::UpdateLinePoints);
@@ -466,6 +465,7 @@ void CFenShiWnd::Draw(int layer, CDC* dc) {
       DrawQuoteTags(dc);
       for (auto& set : m_mainSets) DrawIndicatorLines(dc, set.get(), 0);
       for (int p = 1; p < kPaneCount; ++p) {
+        if (!PaneHasRows(*m_panes[std::size_t(p)])) continue;
         DrawSubPaneGrid(dc, p);
         DrawIndicatorLines(dc, m_subSets[std::size_t(p - 1)].get(), p);
       }

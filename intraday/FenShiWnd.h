@@ -189,6 +189,10 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   void DrawTimeAxis(CDC* dc);
   void DrawPriceGrid(CDC* dc);
   void DrawLastPriceLine(CDC* dc);
+  // The last price's row (the quote's price, in history mode the last point's) and its tag on the
+  // right axis, measured in `dc`'s font (the second chart font); false when there is no last
+  // price. `*room`: whether the pane has room for the tag.
+  bool LastPriceTag(CDC* dc, int* y, RECT* tag, CString* text, bool* room) const;
   void DrawPriceLines(CDC* dc);
   void DrawQuoteTags(CDC* dc);
   void DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane);
@@ -282,6 +286,7 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   BOOL m_bIndicatorOverlay = FALSE;
   std::vector<std::unique_ptr<IndicatorResultSet>> m_mainSets;  // in insertion order
   int m_nTimeStripTop = 0;
+  bool m_bTimeStrip = true;  // the layout gave the time strip its rows
   BOOL m_bCrossCursor = FALSE;
   int m_nMouseX = -1;
   int m_nMouseY = -1;

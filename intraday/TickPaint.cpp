@@ -65,6 +65,7 @@ void CTickWnd::Draw(int layer, CDC* dc) {
       DrawTickLine(dc);
       DrawQuoteTags(dc);
       for (int k = 1; k < kPaneCount; ++k) {
+        if (!PaneHasRows(*m_panes[std::size_t(k)])) continue;
         DrawPaneGrid(dc, k);
         DrawIndicatorLines(dc, m_subSets[std::size_t(k - 1)].get(), k);
       }
@@ -83,7 +84,7 @@ void CTickWnd::Draw(int layer, CDC* dc) {
 void CTickWnd::DrawBackground(CDC* dc) { dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, ChartFamily::Scheme(0)); }
 
 void CTickWnd::DrawTimeAxis(CDC* dc) {
-  if (!m_bData || !HasTicks()) return;
+  if (!m_bData || !HasTicks() || !m_bTimeStrip) return;
   const int t = m_nTimeStripTop, left = GetTickLeftAxisWidth();
   {
     CPen frame(PS_SOLID, 1, ChartFamily::Scheme(4));
@@ -118,12 +119,15 @@ void CTickWnd::DrawTimeAxis(CDC* dc) {
 }
 
 void CTickWnd::DrawMainTitle(CDC* dc) {
-  if (!m_bData || !m_panes[0]->shown) return;
+  // A crowded price pane has no title row; a title is drawn whole or not at all.
+  if (!m_bData || !PaneHasRows(*m_panes[0]) || ChartFamily::IsCrowded(*this, 0)) return;
   ChartFont font(dc, 0);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(ChartFamily::Palette(51));
+  const CString title = LoadLangString(6028);
+  if (!TitleLineFit(GetPlotRight()).Fits(GetTickLeftAxisWidth(), dc->GetTextExtent(title).cx)) return;
   RECT r{GetTickLeftAxisWidth(), 0, GetPlotRight(), kTitleRow};
-  dc->DrawText(LoadLangString(6028), &r, DT_SINGLELINE | DT_VCENTER);
+  dc->DrawText(title, &r, DT_SINGLELINE | DT_VCENTER);
 }
 
 void CTickWnd::DrawPaneGrid(CDC* dc, int pane) {
@@ -168,8 +172,14 @@ void CTickWnd::DrawPaneGrid(CDC* dc, int pane) {
     rows.push_back(row);
   }
   // A small pane has no room for every label: those that do not fit are left out, never drawn
-  // over another or into the next pane.
-  FitValueAxisLabels(rows, h, GetPaneTop(pane), GetPaneTop(pane) + p.height + 1);
+  // over another, under the last price's tag or into the next pane.
+  std::vector<std::pair<int, int>> taken;
+  int lastY = 0;
+  RECT tag{};
+  CString tagText;
+  bool room = false;
+  if (pane == 0 && LastPriceTag(dc, &lastY, &tag, &tagText, &room) && room) taken.push_back({int(tag.top), int(tag.bottom)});
+  FitValueAxisLabels(rows, h, GetPaneTop(pane), GetPaneTop(pane) + p.height + 1, taken);
   for (const ValueAxisRow& row : rows) {
     DrawGridRow(GetTickLeftAxisWidth(), GetPlotRight(), row.y, gridColour);
     if (!row.labelled) continue;
@@ -184,24 +194,30 @@ void CTickWnd::DrawGridRow(int x1, int x2, int y, COLORREF colour) {
   DrawRowOverBackground(m_pScreen, this, 0, x1, x2, y, colour, false);
 }
 
+bool CTickWnd::LastPriceTag(CDC* dc, int* y, RECT* tag, CString* text, bool* room) const {
+  if (!m_bData || !m_panes[0]->shown || !HasTicks() || m_nAnchorKey != -1) return false;
+  if (!m_quote.valid || !ChartFamily::IsLivePrice(m_quote.last)) return false;
+  *y = ValueY(m_quote.last, 0);
+  FormatFloatOrDash(*text, m_nDigits, m_quote.last, false);
+  const CSize size = dc->GetTextExtent(*text);
+  *tag = RECT{GetValueAxisLeft() + 3, 0, GetValueAxisLeft() + 3 + size.cx, 0};
+  tag->top = *y - size.cy + size.cy / 2;  // centred on the line
+  tag->bottom = tag->top + size.cy;
+  *room = ChartFamily::KeepLastPriceTag(*this, tag);
+  tag->right += 5;
+  return true;
+}
+
 void CTickWnd::DrawLastPriceLine(CDC* dc) {
-  if (!m_bData || !m_panes[0]->shown || !HasTicks() || m_nAnchorKey != -1) return;
-  if (!m_quote.valid || !ChartFamily::IsLivePrice(m_quote.last)) return;
-  const int plotTop = GetPaneTitleHeight(0), plotBottom = GetPlotBottom(0);
   ChartFont font(dc, 1);
-  dc->SetBkMode(TRANSPARENT);
-  const int y = ValueY(m_quote.last, 0);
-  ChartFamily::DrawQuoteLines(*this, dc, GetTickLeftAxisWidth(), GetPlotRight() - 1, y);
+  int y = 0;
+  RECT tag{};
   CString text;
-  FormatFloatOrDash(text, m_nDigits, m_quote.last, false);
-  const CSize size = dc->GetTextExtent(text);
-  RECT r{GetValueAxisLeft() + 3, 0, GetValueAxisLeft() + 3 + size.cx, 0};
-  r.top = y - size.cy + size.cy / 2;  // centred on the line
-  r.bottom = r.top + size.cy;
-  if (r.top < plotTop) OffsetRect(&r, 0, plotTop - r.top);
-  else if (r.bottom > plotBottom) OffsetRect(&r, 0, plotBottom - r.bottom);
-  r.right += 5;
-  DrawChartTag(dc, r, text, DT_LEFT);
+  bool room = false;
+  if (!LastPriceTag(dc, &y, &tag, &text, &room)) return;
+  dc->SetBkMode(TRANSPARENT);
+  ChartFamily::DrawQuoteLines(*this, dc, GetTickLeftAxisWidth(), GetPlotRight() - 1, y);
+  if (room) DrawChartTag(dc, tag, text, DT_LEFT);
 }
 
 void CTickWnd::DrawTickLine(CDC* dc) {

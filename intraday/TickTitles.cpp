@@ -71,7 +71,7 @@ CString CTickWnd::LineValueText(const IndicatorResultSet& set, const IndicatorLi
 
 void CTickWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepFlags) {
   if (!m_bData || !set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return;
-  ChartFamily::LayOutTitleButtons(*this, set, pane, keepFlags, GetTickLeftAxisWidth(), HasTicks(), true);
+  ChartFamily::LayOutTitleButtons(*this, set, pane, keepFlags, GetTickLeftAxisWidth(), GetPlotRight(), HasTicks(), true);
 }
 
 void CTickWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
@@ -108,7 +108,7 @@ bool CTickWnd::CursorTagRects(CDC* dc, bool painted, RECT* value, CString* value
                    : RECT{plotRight - size.cx, m_nMouseY - size.cy, plotRight, m_nMouseY};
   ChartFamily::KeepInPlot(*this, pane, value);
   *timeText = TickTitlesHourMinute(Tick(i).time);
-  *time = ChartFamily::PlaceTimeTag(dc, *timeText, m_nMouseX, m_nTimeStripTop, kTimeStripHeight, plotRight);
+  *time = ChartFamily::PlaceTimeTag(*this, dc, *timeText, m_nMouseX, m_nTimeStripTop, kTimeStripHeight, plotRight);
   return true;
 }
 

@@ -207,7 +207,9 @@ void CTickWnd::ShowPane(int pane, BOOL show) { ChartFamily::ShowPane(*this, pane
 
 void CTickWnd::OnSplitterMoved(int id) {
   ChartFamily::SplitterMoved(*this, id, HasTicks(), &CTickDrawLineMgr::UpdateLinePoints,
-                             [this] { m_nTimeStripTop = m_panes[0]->height + 1; });
+                             [this] {
+                               if (m_bTimeStrip) m_nTimeStripTop = m_panes[0]->height + 1;
+                             });
 }
 
 // --- indicators
@@ -362,7 +364,7 @@ int CTickWnd::GetTickCapacity() const {
 
 int CTickWnd::GetPaneTop(int pane) const { return ChartFamily::PaneTop(*this, pane); }
 
-int CTickWnd::GetPaneTitleHeight(int pane) const { return GetPaneTop(pane) + kTitleRow; }
+int CTickWnd::GetPaneTitleHeight(int pane) const { return ChartFamily::PlotTop(*this, pane); }
 
 int CTickWnd::GetPlotBottom(int pane) const { return ChartFamily::PlotBottom(*this, pane); }
 
@@ -377,7 +379,7 @@ BOOL CTickWnd::HitTest(int x, int y, int* pane, int* part) const {
   int where;
   if (x >= GetValueAxisLeft() && x < GetValueAxisRight()) where = 0;
   else if (x < GetTickLeftAxisWidth() || x >= GetPlotRight()) return FALSE;
-  else if (y < GetPaneTop(found) + kTitleRow) where = 1;
+  else if (!ChartFamily::IsCrowded(*this, found) && y < GetPaneTop(found) + kTitleRow) where = 1;
   else if (y > GetPlotBottom(found)) return FALSE;
   else where = 2;
   if (pane) *pane = found;
@@ -391,8 +393,7 @@ bool CTickWnd::OnTimeStrip(int x, int y) const {
 
 void CTickWnd::LayoutPanes() {
   if (m_panes.size() != std::size_t(kPaneCount)) return;
-  LayoutPaneRows(m_panes, m_nHeight - kBottomRows, kMinPaneHeight, kTimeStripHeight, m_nWidth, m_pScreen);
-  m_nTimeStripTop = m_panes[0]->height + 1;
+  ChartFamily::LayOutPaneRows(*this, true, kBottomRows);
   SetSplitterLimits();
   ChartFamily::LayOutSubPaneTitles(*this, HasTicks());
   for (auto& pane : m_panes)

@@ -145,6 +145,10 @@ class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pub
   // nothing without the layer's pixels.
   void DrawGridRow(int x1, int x2, int y, COLORREF colour);
   void DrawLastPriceLine(CDC* dc);
+  // The quote's last price's row and its tag on the value axis, measured in `dc`'s font (the
+  // second chart font); false when there is no last price. `*room`: whether the pane has room
+  // for the tag.
+  bool LastPriceTag(CDC* dc, int* y, RECT* tag, CString* text, bool* room) const;
   // The price line of the visible ticks (also straight into layer 0 during a time-strip drag).
   void DrawTickLine(CDC* dc);
   void DrawQuoteTags(CDC* dc);
@@ -237,6 +241,7 @@ class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pub
   std::vector<std::unique_ptr<KLinePane>> m_panes;             // five
   std::vector<std::unique_ptr<IndicatorResultSet>> m_subSets;  // four: pane k + 1
   int m_nTimeStripTop = 0;
+  bool m_bTimeStrip = true;  // the layout gave the time strip its rows
   BOOL m_bCrossCursor = FALSE;
   int m_nMouseX = -1;
   int m_nMouseY = -1;

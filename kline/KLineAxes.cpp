@@ -167,7 +167,7 @@ std::vector<TimeStripMark> PlanTimeStrip(int periodKind, const std::vector<DateP
 }
 
 void CKLineWnd::DrawTimeAxis(CDC* dc) {
-  if (!m_bData || !HasBars()) return;
+  if (!m_bData || !HasBars() || !m_bTimeStrip) return;
   AxesChartFont font(1);
   CFont* oldFont = dc->SelectObject(&font.font);
   dc->SetBkMode(TRANSPARENT);
@@ -225,7 +225,7 @@ void CKLineWnd::DrawTimeAxis(CDC* dc) {
 // ---------------------------------------------------------------- value axis
 
 void CKLineWnd::PlanValueAxis(int pane, std::vector<ValueAxisRow>& out) const {
-  if (!m_bData || pane < 0 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown || !HasBars()) return;
+  if (!m_bData || pane < 0 || pane >= kPaneCount || !PaneHasRows(*m_panes[std::size_t(pane)]) || !HasBars()) return;
   const KLinePane& p = *m_panes[std::size_t(pane)];
   const int d = GetPaneDigits(pane, TRUE);
   const IndicatorInfo* info = nullptr;
@@ -307,8 +307,11 @@ void CKLineWnd::DrawValueAxis(CDC* dc, int pane) {
   dc->GetTextMetrics(&tm);
   const int h = int(tm.tmHeight);
   // A small pane has no room for every label: those that do not fit are left out, never drawn
-  // over another or into the next pane.
-  FitValueAxisLabels(rows, h, GetPaneTop(pane), GetPaneBottom(pane) + 1);
+  // over another, under the last price's tag or into the next pane.
+  std::vector<std::pair<int, int>> taken;
+  RECT tag{};
+  if (pane == 0 && GetLastPriceTag(dc, &tag)) taken.push_back({int(tag.top), int(tag.bottom)});
+  FitValueAxisLabels(rows, h, GetPaneTop(pane), GetPaneBottom(pane) + 1, taken);
   for (const ValueAxisRow& row : rows) {
     DrawDashedRowInPaint(dc, pane == 0 ? 2 : 0, GetKLineLeftAxisWidth(), GetKLinePlotRight(), row.y, Scheme(2), 0);
     // The tick and the label (one line, centred on the row) stay within two text heights of it.
@@ -336,7 +339,7 @@ CursorTags CKLineWnd::GetCursorTags() const {
   const bool dragging = m_pOrderLines && m_pOrderLines->m_bDragging;
   tags.pane = pane;
   tags.valueShown = onBar || dragging;
-  tags.timeShown = onBar;
+  tags.timeShown = onBar && m_bTimeStrip;
   AxesChartFont font(1);
   MeasureDC measure(&font.font);
   if (tags.valueShown) {

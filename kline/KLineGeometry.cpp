@@ -101,13 +101,20 @@ int CKLineWnd::GetPaneTop(int pane) const {
 
 int CKLineWnd::GetPaneBottom(int pane) const { return GetPaneTop(pane) + m_panes[std::size_t(pane)]->height; }
 
-int CKLineWnd::GetPlotTop(int pane) const { return GetPaneTop(pane) + (pane == 0 ? 22 : 13); }
+// The rows over a pane's plot: the title row, and in the main pane the room of the highest
+// price's label; the rows under it: the lowest price's label in the main pane.
+static int PlotTopRows(const CKLineWnd& w, int pane) { return w.IsPaneCrowded(pane) ? 1 : pane == 0 ? 22 : 13; }
+static int PlotBottomRows(const CKLineWnd& w, int pane) { return w.IsPaneCrowded(pane) ? 1 : pane == 0 ? 9 : 5; }
+
+int CKLineWnd::GetPlotTop(int pane) const { return GetPaneTop(pane) + PlotTopRows(*this, pane); }
 
 int CKLineWnd::GetPlotBottom(int pane) const {
-  return GetPaneTop(pane) + m_panes[std::size_t(pane)]->height - (pane == 0 ? 9 : 5);
+  return GetPaneTop(pane) + m_panes[std::size_t(pane)]->height - PlotBottomRows(*this, pane);
 }
 
-int CKLineWnd::GetPlotHeight(int pane) const { return m_panes[std::size_t(pane)]->height - (pane == 0 ? 31 : 18); }
+int CKLineWnd::GetPlotHeight(int pane) const {
+  return m_panes[std::size_t(pane)]->height - PlotTopRows(*this, pane) - PlotBottomRows(*this, pane);
+}
 
 BOOL CKLineWnd::IsPaneReversed(int pane) const { return m_bReverse && (pane == 0 || m_bSubReverse); }
 
@@ -155,35 +162,28 @@ double CKLineWnd::ValueToAxis(float value, BOOL raw, int series) const {
   return double(float(std::log10(value)));
 }
 
+// The range runs from the plot's last row (its minimum) up to its first row.
 double CKLineWnd::AxisToY(float v, int pane) const {
   if (!std::isfinite(v)) return std::numeric_limits<double>::quiet_NaN();
   const KLinePane& p = *m_panes[std::size_t(pane)];
-  const int top = GetPaneTop(pane);
-  const int h = p.height;
-  const int m = pane == 0 ? 9 : 0;
-  const int m5 = pane == 0 ? 9 : 5;
-  const double span = h - m - m5 - 14;
+  const int first = GetPlotTop(pane), last = GetPlotBottom(pane) - 1;
+  const double span = last - first;
   const double range = p.maximum - p.minimum;
   if (IsPaneReversed(pane)) {
-    const double y0 = top + m + 13;
-    if (std::fabs(range) < 1e-8) return y0;
-    return y0 + span * (v - p.minimum) / range;
+    if (std::fabs(range) < 1e-8) return first;
+    return first + span * (v - p.minimum) / range;
   }
-  const double y0 = top + h - m5 - 1;
-  if (std::fabs(range) < 1e-8) return y0;
-  return y0 - span * (v - p.minimum) / range;
+  if (std::fabs(range) < 1e-8) return last;
+  return last - span * (v - p.minimum) / range;
 }
 
 float CKLineWnd::YToAxis(double y, int pane) const {
   const KLinePane& p = *m_panes[std::size_t(pane)];
-  const int top = GetPaneTop(pane);
-  const int h = p.height;
-  const int m = pane == 0 ? 9 : 0;
-  const int m5 = pane == 0 ? 9 : 5;
-  const double span = h - m - m5 - 14;
+  const int first = GetPlotTop(pane), last = GetPlotBottom(pane) - 1;
+  const double span = last - first;
   const double range = p.maximum - p.minimum;
-  if (IsPaneReversed(pane)) return float((y - (top + m + 13)) / span * range + p.minimum);
-  return float(((top + h - m5 - 1) - y) / span * range + p.minimum);
+  if (IsPaneReversed(pane)) return float((y - first) / span * range + p.minimum);
+  return float((last - y) / span * range + p.minimum);
 }
 
 float CKLineWnd::YToValue(double y, int pane) const {
@@ -210,8 +210,9 @@ BOOL CKLineWnd::HitTest(int x, int y, int* pane, int* part) const {
   int kind;
   if (x >= GetKLineValueAxisLeft() && x < GetKLineValueAxisRight()) kind = 0;
   else if (x < GetKLineLeftAxisWidth() || x >= GetKLinePlotRight()) return FALSE;
-  else if (y < GetPaneTop(found) + kTitleRow) kind = 1;
-  else if (y >= GetPaneTop(found) + 22 && y < GetPlotBottom(found)) kind = 3;
+  else if (!IsPaneCrowded(found) && y < GetPaneTop(found) + kTitleRow) kind = 1;
+  else if (y >= GetPaneTop(found) + (IsPaneCrowded(found) ? PlotTopRows(*this, found) : 22) && y < GetPlotBottom(found))
+    kind = 3;
   else kind = 2;
   if (pane) *pane = found;
   if (part) *part = kind;
@@ -220,8 +221,9 @@ BOOL CKLineWnd::HitTest(int x, int y, int* pane, int* part) const {
 
 void CKLineWnd::LayoutPanes() {
   if (m_panes.size() != std::size_t(kPaneCount)) return;
-  LayoutPaneRows(m_panes, m_nHeight - kBottomRows, kMinPaneHeight, kTimeStripHeight, m_nWidth, m_pScreen);
-  m_nTimeStripTop = GetPaneTop(0) + m_panes[0]->height + 1;
+  const PaneRowsPlan plan{m_nHeight, kMinPaneHeight, kTimeStripHeight, true, kBottomRows};
+  m_bTimeStrip = LayoutPaneRows(m_panes, plan, m_nWidth, m_pScreen).strip;
+  PlaceTimeStrip();
   SetSplitterLimits();
   RelayoutSubTitles();
   RelayoutMainTitle();

@@ -102,12 +102,12 @@ void CKLineWnd::LayoutSubPaneTitle(IndicatorResultSet* set, int pane, BOOL keepF
   const std::vector<TitleButton> kept = buttons;
   buttons.clear();
   const CFormularContent* formula = KLineDataPort().FindFormula(set->name);
-  if (!formula) return;
+  if (!formula || IsPaneCrowded(pane)) return;
   TitleFont font;
   KLineIndicatorPaintMeasureDC measure(&font.font);
   const int headerWidth = measure.dc.GetTextExtent(IndicatorHeaderText(set->name, formula, m_nPeriod)).cx;
   LayOutTitleButtonRow(buttons, *set, GetKLineLeftAxisWidth(), GetPaneTop(pane), kTitleHeight, headerWidth,
-                       kValueButtonWidth, &IsListedLine);
+                       kValueButtonWidth, GetKLinePlotRight(), &IsListedLine);
   if (keepFlags) KeepTitleButtonFlags(buttons, kept);
 }
 
@@ -115,6 +115,7 @@ void CKLineWnd::LayoutMainTitle(BOOL keepFlags) {
   if (!m_bData || !m_panes[0]->shown) return;
   const std::vector<std::vector<TitleButton>> kept = m_mainTitleButtons;
   m_mainTitleButtons.clear();
+  if (IsPaneCrowded(0)) return;
   TitleFont font;
   KLineIndicatorPaintMeasureDC measure(&font.font);
   const int top = GetPaneTop(0);
@@ -129,17 +130,20 @@ void CKLineWnd::LayoutMainTitle(BOOL keepFlags) {
                        top + kTitleHeight};
     header.header = 1;
     header.laidOut = 1;
-    buttons.push_back(header);
+    // Buttons end where the plot does: one that would pass it, and every one after it, is not made.
+    const int right = GetKLinePlotRight();
+    if (header.rect.right <= right) buttons.push_back(header);
     x = header.rect.right;
-    for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
+    for (int j = 0; j < set->lineCount && j < IndicatorResultSet::kMaxLines && !buttons.empty(); ++j) {
       const IndicatorLine& line = set->lines[std::size_t(j)];
       if (!IsListedLine(line)) continue;
       valueWidth = std::max(valueWidth, int(measure.dc.GetTextExtent(LineTitle(*this, *set, line, at)).cx) + 20);
       TitleButton b;
       b.rect = RECT{x, top, x + valueWidth, top + kTitleHeight};
       b.laidOut = 1;
-      buttons.push_back(b);
       x = b.rect.right;
+      if (b.rect.right > right) break;
+      buttons.push_back(b);
     }
     m_mainTitleButtons.push_back(std::move(buttons));
   }
@@ -299,57 +303,70 @@ void CKLineWnd::DrawIndicatorLines(CDC* dc, IndicatorResultSet* set, int pane, i
 
 namespace {
 
-// Draws a title's listed lines from x on; returns the x after them.
+// Draws a title's listed lines from x on, each whole within its button and the title line or,
+// from the first that is not, none; returns the x after them.
 int DrawLineEntries(const CKLineWnd& w, CDC* dc, const IndicatorResultSet& set, const std::vector<TitleButton>* buttons,
-                    int x, int top, int at) {
+                    int x, int top, int at, TitleLineFit& fit) {
   TitleArt& images = ChartTitleArt();
   const int slot = ChartTitleArtSlot();
+  // A title laid out as buttons ends where they do: the layout found no room for more.
+  const bool laidOut = buttons && !buttons->empty() && (*buttons)[0].laidOut;
   int listed = 0;
   for (int j = 0; j < set.lineCount && j < IndicatorResultSet::kMaxLines; ++j) {
     const IndicatorLine& line = set.lines[std::size_t(j)];
     if (!CKLineWnd::IsListedLine(line)) continue;
     const std::size_t index = std::size_t(++listed);
     CString text = LineTitle(w, set, line, at);
+    const bool button = buttons && index < buttons->size() && (*buttons)[index].laidOut;
+    if (laidOut && !button) {
+      fit.End();
+      break;
+    }
+    if (button && !(*buttons)[index].lineShown) text.Format(u"%s:%s", line.name, CString(u"---"));
+    const int width = dc->GetTextExtent(text).cx;
     // The line keeps its colour; its title stays readable on the chart's background (a light
     // green chosen for the dark style would fade on the light one).
     dc->SetTextColor(ReadableTextColour(COLORREF(line.colour), KLineIndicatorPaintPalette(48)));
-    if (buttons && index < buttons->size() && (*buttons)[index].laidOut) {
+    if (button) {
       const TitleButton& b = (*buttons)[index];
-      if (b.highlighted) images.frame[slot].DrawPng(dc, b.rect, 0);
       const int boxTop = b.rect.top + (b.rect.bottom - b.rect.top - 10) / 2 + 1;
       const RECT box{b.rect.left + 3, boxTop, b.rect.left + 13, boxTop + 10};
-      images.checkBox[slot].DrawPng(dc, box, b.lineShown ? 1 : 0);
-      if (!b.lineShown) text.Format(u"%s:%s", line.name, CString(u"---"));
       RECT r{box.right + 1, b.rect.top, b.rect.right, b.rect.bottom};
+      if (!fit.Fits(b.rect.left, b.rect.right - b.rect.left, r.left + width <= r.right)) break;
+      if (b.highlighted) images.frame[slot].DrawPng(dc, b.rect, 0);
+      images.checkBox[slot].DrawPng(dc, box, b.lineShown ? 1 : 0);
       dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
     } else {
-      RECT r{x, top, w.GetKLinePlotRight(), top + kTitleHeight};
+      if (!fit.Fits(x, width)) break;
+      RECT r{x, top, fit.Right(), top + kTitleHeight};
       dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
     }
-    x += dc->GetTextExtent(text).cx + 10;
+    x += width + 10;
   }
   return x;
 }
 
-// Draws a header from its button (or at x); returns the x after it.
-int DrawHeader(const CKLineWnd& w, CDC* dc, const CString& text, const std::vector<TitleButton>* buttons, int x,
-               int top) {
-  RECT r{x, top, w.GetKLinePlotRight(), top + kTitleHeight};
-  if (buttons && !buttons->empty() && (*buttons)[0].laidOut) {
-    r = (*buttons)[0].rect;
-    if ((*buttons)[0].highlighted) ChartTitleFrame().DrawPng(dc, r, 0);
-  }
+// Draws a header from its button (or at x), whole within the title line or not at all; returns
+// the x after it.
+int DrawHeader(CDC* dc, const CString& text, const std::vector<TitleButton>* buttons, int x, int top,
+               TitleLineFit& fit) {
+  const int width = dc->GetTextExtent(text).cx;
+  RECT r{x, top, fit.Right(), top + kTitleHeight};
+  const bool button = buttons && !buttons->empty() && (*buttons)[0].laidOut;
+  if (button) r = (*buttons)[0].rect;
+  if (!fit.Fits(r.left, button ? std::max<int>(width, r.right - r.left) : width)) return x + width + 10;
+  if (button && (*buttons)[0].highlighted) ChartTitleFrame().DrawPng(dc, r, 0);
   dc->SetTextColor(KLineIndicatorPaintPalette(53));
   dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
-  return x + dc->GetTextExtent(text).cx + 10;
+  return x + width + 10;
 }
 
 }  // namespace
 
 void CKLineWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
-  if (!m_bData || !set || pane < 1 || pane >= kPaneCount || !m_panes[std::size_t(pane)]->shown) return;
-  // A pane lower than its title row has no room for it: left out, not drawn over the next pane.
-  if (m_panes[std::size_t(pane)]->height < kTitleHeight) return;
+  if (!m_bData || !set || pane < 1 || pane >= kPaneCount || !PaneHasRows(*m_panes[std::size_t(pane)])) return;
+  // A crowded pane has no title row: its title is left out, not drawn over its plot.
+  if (IsPaneCrowded(pane)) return;
   const CFormularContent* formula = KLineDataPort().FindFormula(set->name);
   if (!formula) return;
   TitleFont font;
@@ -357,9 +374,10 @@ void CKLineWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
   dc->SetBkMode(TRANSPARENT);
   const int top = GetPaneTop(pane);
   const std::vector<TitleButton>* buttons = &m_panes[std::size_t(pane)]->titleButtons;
-  int x = DrawHeader(*this, dc, IndicatorHeaderText(set->name, formula, m_nPeriod), buttons, GetKLineLeftAxisWidth(), top);
+  TitleLineFit fit(GetKLinePlotRight());
+  int x = DrawHeader(dc, IndicatorHeaderText(set->name, formula, m_nPeriod), buttons, GetKLineLeftAxisWidth(), top, fit);
   const int at = TitleValueIndex();
-  x = DrawLineEntries(*this, dc, *set, buttons, x, top, at);
+  x = DrawLineEntries(*this, dc, *set, buttons, x, top, at, fit);
   if (set->lineCount == 0 && IsVolumeSetName(set->name) && HasBars()) {
     CString value, text;
     if (set->name == CString(u"VOL")) {
@@ -369,38 +387,42 @@ void CKLineWnd::DrawSubPaneTitle(CDC* dc, IndicatorResultSet* set, int pane) {
       FormatVolumeOrDash(value, Bar(at).amount);
       text.Format(u"AMOUNT:%s", value);
     }
-    dc->SetTextColor(KLineIndicatorPaintScheme(12));
-    RECT r{x, top, GetKLinePlotRight(), top + kTitleHeight};
-    dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
+    if (fit.Fits(x, dc->GetTextExtent(text).cx)) {
+      dc->SetTextColor(KLineIndicatorPaintScheme(12));
+      RECT r{x, top, GetKLinePlotRight(), top + kTitleHeight};
+      dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
+    }
   }
   dc->SelectObject(old);
 }
 
 void CKLineWnd::DrawMainTitle(CDC* dc) {
-  if (!m_bData || !m_panes[0]->shown || m_panes[0]->height < kTitleHeight) return;
+  if (!m_bData || !PaneHasRows(*m_panes[0]) || IsPaneCrowded(0)) return;
   TitleFont font;
   CFont* old = dc->SelectObject(&font.font);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(KLineIndicatorPaintPalette(53));
   const int left = GetKLineLeftAxisWidth(), top = GetPaneTop(0);
-  const CString label = kTypeLabels[std::clamp(m_nKlineType, 0, 6)];
-  RECT labelRect{left, top, GetKLinePlotRight(), top + kTitleHeight};
-  dc->DrawText(label, &labelRect, DT_SINGLELINE | DT_VCENTER);
-  int x = left + dc->GetTextExtent(label).cx + 10;
+  TitleLineFit fit(GetKLinePlotRight());
+  // Each element of the line from x, whole or not at all.
+  auto element = [&](const CString& text, int x) {
+    const int width = dc->GetTextExtent(text).cx;
+    if (fit.Fits(x, width)) {
+      RECT r{x, top, GetKLinePlotRight(), top + kTitleHeight};
+      dc->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
+    }
+    return x + width + 10;
+  };
+  int x = element(kTypeLabels[std::clamp(m_nKlineType, 0, 6)], left);
   if (!m_overlays.empty()) {
-    const CString caption = LoadLangString(6077);
-    RECT r{x, top, GetKLinePlotRight(), top + kTitleHeight};
-    dc->DrawText(caption, &r, DT_SINGLELINE | DT_VCENTER);
-    x += dc->GetTextExtent(caption).cx + 10;
+    x = element(LoadLangString(6077), x);
     const int mode = CConfig::GetInstance()->GetSymbolNameMode();
     for (std::size_t n = 0; n < m_overlays.size(); ++n) {
       CodeDictItem dict;
       if (!KLineDataPort().GetOneDict(m_overlays[n]->productId, &dict)) continue;
       const CString& name = mode == 1 ? dict.strNameBig5 : (mode == 2 ? dict.strNameEn : dict.strName);
       dc->SetTextColor(KLineIndicatorPaintScheme(12 + int(std::min<std::size_t>(n, 20))));
-      RECT nr{x, top, GetKLinePlotRight(), top + kTitleHeight};
-      dc->DrawText(name, &nr, DT_SINGLELINE | DT_VCENTER);
-      x += dc->GetTextExtent(name).cx + 10;
+      x = element(name, x);
     }
     dc->SelectObject(old);
     return;
@@ -410,8 +432,8 @@ void CKLineWnd::DrawMainTitle(CDC* dc) {
     const IndicatorResultSet& set = *m_mainSets[i];
     const std::vector<TitleButton>* buttons = i < m_mainTitleButtons.size() ? &m_mainTitleButtons[i] : nullptr;
     const CFormularContent* formula = KLineDataPort().FindFormula(set.name);
-    x = DrawHeader(*this, dc, IndicatorHeaderText(set.name, formula, m_nPeriod), buttons, x, top);
-    x = DrawLineEntries(*this, dc, set, buttons, x, top, at);
+    x = DrawHeader(dc, IndicatorHeaderText(set.name, formula, m_nPeriod), buttons, x, top, fit);
+    x = DrawLineEntries(*this, dc, set, buttons, x, top, at, fit);
   }
   dc->SelectObject(old);
 }

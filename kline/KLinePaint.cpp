@@ -71,6 +71,7 @@ void CKLineWnd::Draw(int layer, CDC* dc) {
     DrawTimeAxis(dc);
     DrawMainPane(dc);
     for (int pane = 1; pane < kPaneCount; ++pane) {
+      if (!PaneHasRows(*m_panes[std::size_t(pane)])) continue;
       DrawValueAxis(dc, pane);
       DrawIndicatorLines(dc, m_subSets[std::size_t(pane - 1)].get(), pane, 0);
     }
@@ -82,7 +83,7 @@ void CKLineWnd::Draw(int layer, CDC* dc) {
     DrawExtremeMarkers(dc);
     if (m_ppDrawLineMgrs)
       for (int i = 0; i < kPaneCount; ++i)
-        if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->Draw(dc);
+        if (PaneHasRows(*m_panes[std::size_t(i)]) && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->Draw(dc);
     if (m_panes[0]->shown && m_pOrderLines) m_pOrderLines->DrawLines(dc);
   } else if (layer == 2) {
     if (m_bData) DrawPriceLines(dc);
@@ -99,7 +100,7 @@ void CKLineWnd::Draw(int layer, CDC* dc) {
   } else if (layer == -1) {
     if (m_ppDrawLineMgrs)
       for (int i = 0; i < kPaneCount; ++i)
-        if (m_panes[std::size_t(i)]->shown && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->DrawOverlay(dc);
+        if (PaneHasRows(*m_panes[std::size_t(i)]) && m_ppDrawLineMgrs[i]) m_ppDrawLineMgrs[i]->DrawOverlay(dc);
     if (m_panes[0]->shown && m_pOrderLines) m_pOrderLines->DrawOverlay(dc);
   }
 }
@@ -109,7 +110,7 @@ void CKLineWnd::DrawBackground(CDC* dc) {
   // The splitter rows between the panes (the bars themselves draw only while dragged).
   for (int i = 1; i < kPaneCount; ++i) {
     const KLinePane& pane = *m_panes[std::size_t(i)];
-    if (pane.shown) dc->FillSolidRect(0, pane.splitterY, m_nWidth, 1, pane.splitter.m_crDragColor);
+    if (PaneHasRows(pane)) dc->FillSolidRect(0, pane.splitterY, m_nWidth, 1, pane.splitter.m_crDragColor);
   }
 }
 
@@ -356,13 +357,16 @@ struct ExtremeMarker {
 
 static std::vector<ExtremeMarker> ExtremeMarkersOf(const CKLineWnd& w, CDC* dc) {
   std::vector<ExtremeMarker> out;
-  if (!w.m_bData || !w.m_panes[0]->shown || !w.HasBars()) return out;
+  // A crowded pane has no room over and under its plot for them.
+  if (!w.m_bData || !w.m_panes[0]->shown || !w.HasBars() || w.IsPaneCrowded(0)) return out;
   int hi = w.m_kline.windowStart, lo = hi;
   for (int i = w.m_kline.windowStart; i < w.m_kline.windowStart + w.m_kline.count; ++i) {
     if (w.Bar(i).high > w.Bar(hi).high) hi = i;
     if (w.Bar(i).low < w.Bar(lo).low) lo = i;
   }
   const bool reversed = w.IsPaneReversed(0);
+  std::vector<RECT> quoteTags;
+  w.CollectQuoteTagRects(quoteTags);
   for (int k = 0; k < 2; ++k) {
     const int i = k == 0 ? hi : lo;
     const float v = k == 0 ? w.Bar(i).high : w.Bar(i).low;
@@ -379,6 +383,12 @@ static std::vector<ExtremeMarker> ExtremeMarkersOf(const CKLineWnd& w, CDC* dc) 
       m.rect.left -= shift;
       m.rect.right -= shift;
     }
+    // The ask and bid tags matter more: a label they would cover is left out.
+    if (std::any_of(quoteTags.begin(), quoteTags.end(), [&](const RECT& tag) {
+          RECT both{};
+          return IntersectRect(&both, &tag, &m.rect) != FALSE;
+        }))
+      continue;
     out.push_back(m);
   }
   return out;
@@ -423,39 +433,31 @@ static bool PriceLinesApply(const CKLineWnd& w) {
 
 static PriceTags PlaceTags(const CKLineWnd& w, CDC* dc) {
   PriceTags t;
-  const int paneTop = w.GetPaneTop(0), paneHeight = w.m_panes[0]->height;
+  const int paneTop = w.GetPaneTop(0), paneBottom = paneTop + w.m_panes[0]->height;
+  const int plotTop = w.GetPlotTop(0), plotBottom = w.GetPlotBottom(0);
   if (PriceLinesApply(w) && w.PriceY(w.m_quote.last, -1, &t.lastY)) {
     FormatFloatOrDash(t.lastText, w.m_nDigits, w.m_quote.last, false);
     const CSize s = dc->GetTextExtent(t.lastText);
     const int x = w.GetKLineValueAxisLeft() + 7;
     t.last = RECT{x, t.lastY + s.cy / 2 - s.cy, x + s.cx, t.lastY + s.cy / 2};
-    if (t.last.top < paneTop + 22) {
-      t.last.top = paneTop + 22;
-      t.last.bottom = t.last.top + s.cy;
-    } else if (t.last.bottom > paneTop + paneHeight - 9) {
-      t.last.bottom = paneTop + paneHeight - 9;
-      t.last.top = t.last.bottom - s.cy;
-    }
+    // Beside the plot, or where the plot is lower than the tag, within the pane; a pane lower
+    // than the tag has no room for it.
+    t.lastShown = MoveTagInto(&t.last, plotTop, plotBottom) || MoveTagInto(&t.last, paneTop, paneBottom);
     t.last.right += 5;
-    t.lastShown = true;
   }
   const float ask = w.m_quote.buyPrice, bid = w.m_quote.sellPrice;
   if (w.m_bData && w.m_panes[0]->shown && w.HasBars() && w.m_kline.atNewest && w.m_quote.valid &&
       IsPriceUsable(ask) && IsPriceUsable(bid)) {
-    const bool reversed = w.IsPaneReversed(0);
-    auto place = [&](float price, bool above, RECT* r, CString* text, int* y) {
-      if (!w.PriceY(price, -1, y)) return false;
-      FormatFloatOrDash(*text, w.m_nDigits, price, false);
-      const CSize s = dc->GetTextExtent(*text);
-      const int right = w.GetKLinePlotRight() - 3;
-      *r = above ? RECT{right - s.cx, *y - s.cy - 1, right, *y - 1} : RECT{right - s.cx, *y + 2, right, *y + 2 + s.cy};
-      r->right += 5;
-      return true;
-    };
-    t.askRow = place(ask, !reversed, &t.ask, &t.askText, &t.askY);
-    t.bidRow = place(bid, reversed, &t.bid, &t.bidText, &t.bidY);
-    t.askShown = t.askRow && w.m_bShowAskLine && paneTop + 22 < t.ask.bottom && t.ask.top < paneTop + paneHeight - 9;
-    t.bidShown = t.bidRow && w.m_bShowBidLine && paneTop + 22 < t.bid.bottom && t.bid.top < paneTop + paneHeight - 9;
+    FormatFloatOrDash(t.askText, w.m_nDigits, ask, false);
+    FormatFloatOrDash(t.bidText, w.m_nDigits, bid, false);
+    t.askRow = w.PriceY(ask, -1, &t.askY);
+    t.bidRow = w.PriceY(bid, -1, &t.bidY);
+    QuoteTagPlace askTag{t.askRow && w.m_bShowAskLine}, bidTag{t.bidRow && w.m_bShowBidLine};
+    PlaceQuoteTags(&askTag, dc->GetTextExtent(t.askText), t.askY, &bidTag, dc->GetTextExtent(t.bidText), t.bidY,
+                   w.IsPaneReversed(0), w.GetKLinePlotRight(), plotTop, plotBottom,
+                   w.IsPaneCrowded(0) ? paneTop : paneTop + CKLineWnd::kTitleRow, paneBottom);
+    t.ask = askTag.rect, t.bid = bidTag.rect;
+    t.askShown = askTag.shown, t.bidShown = bidTag.shown;
   }
   return t;
 }
@@ -464,11 +466,10 @@ void CKLineWnd::DrawPriceLines(CDC* dc) {
   if (!PriceLinesApply(*this)) return;
   const COLORREF colour = KLinePaintPalette(67);
   const int left = GetKLineLeftAxisWidth(), right = GetKLinePlotRight();
-  const int paneTop = GetPaneTop(0), paneHeight = m_panes[0]->height;
   auto row = [&](int y) { DrawDashedRowInPaint(dc, 2, left, right, y, colour, 2); };
   int y;
   if (PriceY(m_quote.last, -1, &y)) row(y);
-  auto inside = [&](int at) { return paneTop + 22 < at && at < paneTop + paneHeight - 9; };
+  auto inside = [&](int at) { return GetPlotTop(0) < at && at < GetPlotBottom(0); };
   if (m_bShowAskLine && IsPriceUsable(m_quote.buyPrice) && PriceY(m_quote.buyPrice, -1, &y) && inside(y)) row(y);
   if (m_bShowBidLine && IsPriceUsable(m_quote.sellPrice) && PriceY(m_quote.sellPrice, -1, &y) && inside(y)) row(y);
 }
@@ -484,6 +485,20 @@ static void DrawTag(CDC* dc, RECT r, const CString& text) {
   dc->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   dc->SelectObject(oldBrush);
   dc->SelectObject(oldPen);
+}
+
+bool CKLineWnd::GetLastPriceTag(CDC* dc, RECT* out) const {
+  const PriceTags t = PlaceTags(*this, dc);
+  *out = t.last;
+  return t.lastShown;
+}
+
+void CKLineWnd::CollectQuoteTagRects(std::vector<RECT>& out) const {
+  KLinePaintChartFont font(1);
+  KLinePaintMeasureDC measure(&font.font);
+  const PriceTags t = PlaceTags(*this, &measure.dc);
+  if (t.askShown) out.push_back(t.ask);
+  if (t.bidShown) out.push_back(t.bid);
 }
 
 void CKLineWnd::DrawLastPriceTag(CDC* dc) {
@@ -517,6 +532,12 @@ void CKLineWnd::CollectPriceLineRects(std::vector<RECT>& out) {
   if (t.lastShown) out.push_back(t.last);
   if (m_bShowAskLine && t.askRow) out.push_back(t.ask);
   if (m_bShowBidLine && t.bidRow) out.push_back(t.bid);
+  // The last price's tag leaves out the value labels it would cover: those a label's height over
+  // and under it show or go as it moves.
+  if (t.lastShown) {
+    const int h = t.last.bottom - t.last.top;
+    out.push_back(RECT{GetKLineValueAxisLeft(), t.last.top - h, m_nWidth, t.last.bottom + h});
+  }
 }
 
 void CKLineWnd::DrawOverlaySelectionMarks(CDC* dc) {
@@ -544,7 +565,7 @@ void CKLineWnd::DrawOverlaySelectionMarks(CDC* dc) {
 void CKLineWnd::DrawLineSelectionMarks(CDC* dc) {
   if (!m_bData || !m_pSelectedSet || m_nSelectedPane < 0 || m_nSelectedPane >= kPaneCount || !HasBars()) return;
   const int pane = m_nSelectedPane;
-  if (!m_panes[std::size_t(pane)]->shown) return;
+  if (!PaneHasRows(*m_panes[std::size_t(pane)])) return;
   const int step = (m_kline.count + 9) / 10;
   const int first = m_kline.windowStart, end = first + m_kline.count;
   for (int l = 0; l < m_pSelectedSet->lineCount && l < IndicatorResultSet::kMaxLines; ++l) {

@@ -221,7 +221,7 @@ void CKLineWnd::OnSplitterMoved(int id) {
   RECT r{};
   m_pScreen->GetChildRect(&r, &m_panes[std::size_t(id)]->splitter);
   const int above = MovePaneSplitter(m_panes, id, r.top);
-  m_nTimeStripTop = GetPaneTop(0) + m_panes[0]->height + 1;
+  PlaceTimeStrip();
   SaveState();
   SetSplitterLimits();
   if (m_ppDrawLineMgrs)

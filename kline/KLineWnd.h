@@ -82,7 +82,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   static constexpr int kPaneCount = 5;
   static constexpr int kAxisWidth = 60;      // the value axis at the right edge, at its narrowest
   static constexpr int kTimeStripHeight = 15;
-  static constexpr int kBottomRows = 16;     // rows under the panes that no pane gets
+  static constexpr int kBottomRows = 16;     // rows under the panes, given to none while there is room
   static constexpr int kTitleRow = 13;
   static constexpr int kMinPaneHeight = 34;
   static constexpr int kMaxBarWidth = 65;
@@ -207,6 +207,10 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   int GetPlotTop(int pane) const;
   int GetPlotBottom(int pane) const;
   int GetPlotHeight(int pane) const;
+  // A pane lower than its least height has room for its plot alone: its title row and the
+  // room for the highest and lowest prices' labels are left out, the plot takes all but a row
+  // over and under it.
+  bool IsPaneCrowded(int pane) const { return m_panes[std::size_t(pane)]->height < kMinPaneHeight; }
   // A value as drawn on the axis of its series (-1 main, 0.. overlay index): price, percent of
   // the first shown open, or log10. NaN when the value cannot be drawn in that mode.
   double ValueToAxis(float value, BOOL raw, int series) const;
@@ -216,6 +220,8 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // Part 0 value axis, 1 title row, 2 margin, 3 plot; FALSE outside every shown pane.
   BOOL HitTest(int x, int y, int* pane, int* part) const;
   void LayoutPanes();
+  // The time strip under the price pane; below the window when the layout left it out.
+  void PlaceTimeStrip() { m_nTimeStripTop = m_bTimeStrip ? GetPaneTop(0) + m_panes[0]->height + 1 : m_nHeight; }
   void SetSplitterLimits();
   void RescalePane(int pane);
   int GetPaneDigits(int pane, BOOL alt) const;
@@ -242,6 +248,11 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // The dashed last, ask and bid rows, written into layer 2's pixels over the background only.
   void DrawPriceLines(CDC* dc);
   void DrawLastPriceTag(CDC* dc);
+  // Where the last price's tag goes on the value axis, measured in `dc`'s font (the second chart
+  // font); false when it is not drawn.
+  bool GetLastPriceTag(CDC* dc, RECT* out) const;
+  // The ask and bid tags as drawn.
+  void CollectQuoteTagRects(std::vector<RECT>& out) const;
   void DrawBidAskTags(CDC* dc);
   void DrawOverlaySelectionMarks(CDC* dc);
   void DrawLineSelectionMarks(CDC* dc);
@@ -433,6 +444,7 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   BOOL m_bIndicatorOverlay = FALSE;
   std::vector<std::unique_ptr<IndicatorResultSet>> m_mainSets;   // in insertion order
   int m_nTimeStripTop = 0;
+  bool m_bTimeStrip = true;  // the layout gave the time strip its rows
   BOOL m_bCrossCursor = FALSE;
   int m_nMouseX = -1;
   int m_nMouseY = -1;

@@ -210,6 +210,30 @@ TEST_F(FenShiPaintTest, AQuoteInsideTheRunningMinuteDrawsAsTheWholeDayWould) {
   EXPECT_TRUE(bytes(running) == bytes(whole)) << running << " and " << whole << " differ";
 }
 
+// A window lower than a pane's least height (the four-chart page on a 1024 x 640 screen): the
+// price pane takes every row, without the time strip, the title row or the grid rows but the
+// previous close's (eleven rows in thirty would hide the price line).
+TEST_F(FenShiPaintTest, ACrowdedPricePaneKeepsThePreviousCloseRowAlone) {
+  CFenShiWnd w;
+  Load(w, 2350, {2351, 2353, 2349});
+  w.m_bShowAskLine = w.m_bShowBidLine = FALSE;
+  screen->MoveChild(&w, RECT{0, 0, 800, 30});
+  w.LayoutPanes();
+  const auto texts = PaintTexts(w);
+  EXPECT_EQ(w.m_panes[0]->height, 30);
+  // By hand: the scale 2347 .. 2353 over the plot's rows 1 .. 28, the previous close halfway.
+  std::vector<int> closeRows, gridRows;
+  for (int y = 0; y < 30; ++y) {
+    if (LayerPixel(405, y) == RGB(0x47, 0x47, 0x47)) closeRows.push_back(y);
+    if (LayerPixel(405, y) == Scheme(2)) gridRows.push_back(y);
+  }
+  ASSERT_EQ(closeRows.size(), 1u);
+  EXPECT_NEAR(closeRows[0], 14.5, 0.5);
+  EXPECT_EQ(gridRows, std::vector<int>{});
+  for (const DrawTextCall& c : texts) EXPECT_LT(c.rect.top, 30) << CString(c.text).ToUtf8() << " under the window";
+  EXPECT_EQ(Find(texts, LoadLangString(6024).Str()), nullptr) << "a title over the plot";
+}
+
 TEST_F(FenShiPaintTest, PriceLinesAndTagsKeepInsideThePlot) {
   CFenShiWnd w;
   Load(w, 2350, {2351, 2353, 2349});

@@ -146,6 +146,8 @@ TEST_F(TickPaintTest, GridRowsAndValueLabelsFollowThePaneRules) {
   Host(w, 800, 600);
   w.SetPaneCount(3);
   ASSERT_TRUE(w.HasTicks());
+  // No last price: its tag would leave out the label it covers.
+  w.m_quote.valid = FALSE;
   const int g0 = w.m_panes[0]->gridCount;
   ASSERT_GT(g0, 1);
   std::vector<DrawTextCall> texts = PaintTexts(w);
@@ -207,6 +209,8 @@ TEST_F(TickPaintTest, SmallPanesDrawNoValueLabelOverAnother) {
   CTickWnd w;
   Host(w, 800, 600);
   ASSERT_TRUE(w.HasTicks());
+  // No last price: its tag would leave out the label it covers (the lowest, at the quote's 2350).
+  w.m_quote.valid = FALSE;
   const struct {
     int height, panes;
     bool flat;  // the sub-panes' ranges flat: their rows all fall on one row

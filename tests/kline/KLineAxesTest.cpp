@@ -562,39 +562,65 @@ TEST_F(KLineAxesTest, SmallPanesDrawNoValueLabelOverAnother) {
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const auto& l) { return l.first == sub; })) << sub;
 }
 
-// A chart of four panes in a window too low for four panes at their least height (a chart of the
-// four-chart page): the panes share the rows, the last one ends above the rows under the panes
-// (the indicator strip's), and each still labels its top value.
-TEST_F(KLineAxesTest, PanesOfALowWindowShareItsRowsAndEndAboveTheStrip) {
+// A chart of four panes in windows too low for four panes at their least height (the charts of
+// the four-chart page): the panes with rows lie one under the other inside the window, each
+// sub-pane kept at its least height and the others left out with their bars hidden, from the
+// last on; a left-out pane's title, labels and lines are not drawn.
+TEST_F(KLineAxesTest, PanesOfALowWindowKeepTheirLeastHeightOrAreLeftOut) {
   CKLineWnd& w = Open();
   w.SetPaneCount(4);
   ASSERT_EQ(w.GetVisiblePaneCount(), 4);
-  for (int height : {300, 140, 100}) {
-    screen.MoveChild(&w, RECT{0, 0, kWidth, height});
+  const struct {
+    int height;
+    std::vector<int> kept;  // the panes given rows
+    bool strip;
+  } rows[] = {{300, {0, 1, 2, 3}, true}, {140, {0, 1, 2}, true}, {100, {0, 1}, true}, {70, {0}, true}, {24, {0}, false}};
+  for (const auto& row : rows) {
+    screen.MoveChild(&w, RECT{0, 0, kWidth, row.height});
     w.LayoutPanes();
-    ASSERT_EQ(w.m_nHeight, height);
+    ASSERT_EQ(w.m_nHeight, row.height);
     int last = 0;
+    std::vector<int> kept;
     for (int pane = 0; pane < 4; ++pane) {
-      EXPECT_GE(w.GetPaneTop(pane), last) << height << " pane " << pane;
+      KLinePane& p = *w.m_panes[std::size_t(pane)];
+      if (const VirtualWndNode* bar = pane > 0 ? screen.FindNode(&p.splitter) : nullptr) {
+        EXPECT_EQ(bar->visible != FALSE, p.height > 0) << row.height << " pane " << pane << "'s bar";
+      }
+      if (p.height == 0) continue;
+      kept.push_back(pane);
+      EXPECT_GE(w.GetPaneTop(pane), last) << row.height << " pane " << pane;
+      if (pane > 0) {
+        EXPECT_GE(p.height, CKLineWnd::kMinPaneHeight) << row.height << " pane " << pane;
+      }
       last = w.GetPaneBottom(pane);
     }
-    EXPECT_LE(last, height - CKLineWnd::kBottomRows) << height << ": the last pane runs under the strip";
+    EXPECT_EQ(kept, row.kept) << row.height;
+    EXPECT_LE(last, row.height) << row.height << ": the last pane runs out of the window";
+    // The strip, when it has its rows, lies under the price pane inside the window.
+    const bool strip = w.m_nTimeStripTop < row.height;
+    EXPECT_EQ(strip, row.strip) << row.height;
+    if (strip) {
+      EXPECT_EQ(w.m_nTimeStripTop, w.GetPaneBottom(0) + 1) << row.height;
+    }
+    // Nothing is drawn for the panes left out: every text lies in a pane with rows or the strip.
+    std::vector<RECT> texts;
+    SetDrawTextHook([&](HDC, const DrawTextCall& call) { texts.push_back(call.rect); });
+    for (int layer : {0, 2}) {
+      CDC* dc = screen.GetChildDC(layer, &w);
+      ASSERT_NE(dc, nullptr);
+      w.Draw(layer, dc);
+      screen.ReleaseChildDC(layer, dc);
+    }
+    SetDrawTextHook(nullptr);
+    auto placed = [&](int y) {
+      if (strip && y >= w.m_nTimeStripTop && y < w.m_nTimeStripTop + CKLineWnd::kTimeStripHeight) return true;
+      return std::any_of(kept.begin(), kept.end(), [&](int pane) {
+        return y >= w.GetPaneTop(pane) && y <= w.GetPaneBottom(pane);
+      });
+    };
+    for (const RECT& r : texts)
+      EXPECT_TRUE(placed((r.top + r.bottom) / 2)) << row.height << ": a text at rows " << r.top << ".." << r.bottom;
   }
-  // Panes lower than a title row show no title rather than one over the next pane.
-  screen.MoveChild(&w, RECT{0, 0, kWidth, 70});
-  w.LayoutPanes();
-  ASSERT_LT(w.m_panes[1]->height, 13);
-  std::vector<std::pair<int, RECT>> titles;
-  int pane = 0;
-  SetDrawTextHook([&](HDC, const DrawTextCall& call) { titles.push_back({pane, call.rect}); });
-  screen.InvalidateChild(0, &w, nullptr);
-  CDC* dc = screen.GetChildDC(0, &w);
-  ASSERT_NE(dc, nullptr);
-  for (pane = 1; pane < 4; ++pane) w.DrawSubPaneTitle(dc, w.m_subSets[std::size_t(pane - 1)].get(), pane);
-  screen.ReleaseChildDC(0, dc);
-  SetDrawTextHook(nullptr);
-  for (const auto& [p, r] : titles)
-    EXPECT_LE(r.bottom, w.GetPaneBottom(p) + 1) << "pane " << p << "'s title runs into the next pane";
 }
 
 TEST_F(KLineAxesTest, TheCollectorsCoverWhatThePaintersDrawAndOnlyLayerTwoIsInvalidated) {

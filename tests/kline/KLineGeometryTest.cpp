@@ -71,8 +71,16 @@ TEST_F(KLineGeometryTest, PanesShareTheHeightWithTheTimeStripAndTheMinimum) {
       // Five panes in 300 rows: the price pane gives way so that every sub-pane keeps 34 and the
       // last ends on the last row (it once ran 6 rows below, under the indicator strip).
       {300, {0, 1, 2, 3, 4}, {129, 34, 34, 34, 34}, {144, 179, 214, 249}, 130},
-      // Too few rows for 34 each: the panes share them alike.
-      {150, {0, 1, 2, 3, 4}, {23, 23, 23, 23, 23}, {38, 62, 86, 110}, 24},
+      // Too few rows for 34 each: the rows under the panes go first, then the sub-panes that do
+      // not keep 34 are left out (no rows), from the last: the price pane keeps its share, the
+      // strip under it and the first sub-panes theirs (they once shared the rows alike, 23 each,
+      // each too low to be read).
+      {150, {0, 1, 2, 3, 4}, {65, 34, 34, 0, 0}, {80, 115}, 66},
+      // A chart of the four-chart page on a 1024 x 640 screen: the price pane takes every row;
+      // the time strip (its top under the window) and the sub-pane are left out.
+      {24, {0, 1}, {24, 0}, {}, 24},
+      // Room for the price pane and the strip, not for a sub-pane as well.
+      {60, {0, 1}, {45, 0}, {}, 46},
       // The last shown pane takes the remainder, whichever index it has.
       {600, {0, 2}, {460, 108}, {475}, 461},
   };
@@ -86,7 +94,7 @@ TEST_F(KLineGeometryTest, PanesShareTheHeightWithTheTimeStripAndTheMinimum) {
     std::vector<int> heights, splitters;
     for (int i : row.shown) {
       heights.push_back(wnd.m_panes[std::size_t(i)]->height);
-      if (i > 0) {
+      if (i > 0 && wnd.m_panes[std::size_t(i)]->height > 0) {
         splitters.push_back(wnd.m_panes[std::size_t(i)]->splitterY);
         EXPECT_EQ(wnd.GetPaneTop(i), wnd.m_panes[std::size_t(i)]->splitterY + 1);
       }

@@ -59,12 +59,13 @@ class KLineIndicatorPaintTest : public ScreenTest {
     delete CConfig::GetInstance();
   }
   COLORREF savedGrid = 0;
-  // A 400 x 300 window with the main pane and one sub-pane; bars 9 wide, all twelve shown.
-  CKLineWnd& Chart(int panes = 2) {
+  // A 400 x 300 window (or `width` wide) with the main pane and one sub-pane; bars 9 wide, all
+  // twelve shown.
+  CKLineWnd& Chart(int panes = 2, int width = 400) {
     for (auto& earlier : windows) screen.ShowChild(earlier.get(), FALSE);
     windows.push_back(std::make_unique<CKLineWnd>());
     CKLineWnd& w = *windows.back();
-    screen.AddChild(&w, nullptr, TRUE, RECT{0, 0, 400, 300});
+    screen.AddChild(&w, nullptr, TRUE, RECT{0, 0, width, 300});
     w.m_nBarWidth = 9, w.m_nBarGap = 4, w.m_nRightBlankBars = 0;
     w.SetActive(TRUE);
     w.SetProduct(kKLineIndicatorPaintGold, FALSE);
@@ -251,7 +252,7 @@ TEST_F(KLineIndicatorPaintTest, TheCurrentPaneFrameNeedsASecondSubPane) {
 }
 
 TEST_F(KLineIndicatorPaintTest, TitleLayoutsAndValues) {
-  CKLineWnd& wnd = Chart();
+  CKLineWnd& wnd = Chart(2, 600);  // room for a header and three value buttons
   IndicatorResultSet& set = Sub(wnd);
   AddLine(set, 0, 0, [](int k) { return 10.0 + k; }).name = u"a";
   AddLine(set, 0, kSeriesDrawLine).name = u"10";  // not listed: no button
@@ -294,7 +295,7 @@ TEST_F(KLineIndicatorPaintTest, TitleTextsAndTheOverlayLegend) {
       if (c.text == text) return &c;
     return nullptr;
   };
-  CKLineWnd& wnd = Chart();
+  CKLineWnd& wnd = Chart(2, 600);  // room for a header and three value buttons
   IndicatorResultSet& set = Sub(wnd);
   AddLine(set, 0, 0, [](int k) { return 10.0 + k; }).name = u"a";
   AddLine(set, 0, 0, [](int k) { return k == 11 ? double(NoValueFloat) : 1.0; }).name = u"b";
@@ -394,7 +395,7 @@ TEST_F(KLineIndicatorPaintTest, HiddenLinesAreNotDrawn) {
 }
 
 TEST_F(KLineIndicatorPaintTest, MainValueButtonsWidenAndNeverShrinkWithinALayout) {
-  CKLineWnd& wnd = Chart();
+  CKLineWnd& wnd = Chart(2, 800);  // room for the three titles
   wnd.m_bIndicatorOverlay = TRUE;
   auto make = [&](const char16_t* name, double value) {
     auto s = std::make_unique<IndicatorResultSet>();
@@ -421,6 +422,16 @@ TEST_F(KLineIndicatorPaintTest, MainValueButtonsWidenAndNeverShrinkWithinALayout
   std::vector<RECT> rects;
   wnd.CollectMainTitleRects(rects);
   EXPECT_EQ(rects.size(), 7u);
+  // In a narrower chart the buttons end at the plot's right edge: the third title has none.
+  CKLineWnd& narrow = Chart(2, 400);
+  narrow.m_bIndicatorOverlay = TRUE;
+  for (auto& set : wnd.m_mainSets) narrow.m_mainSets.push_back(std::move(set));
+  narrow.LayoutMainTitle(FALSE);
+  ASSERT_EQ(narrow.m_mainTitleButtons.size(), 3u);
+  EXPECT_EQ(narrow.m_mainTitleButtons[0].size(), 2u);
+  EXPECT_TRUE(narrow.m_mainTitleButtons[2].empty());
+  for (const auto& title : narrow.m_mainTitleButtons)
+    for (const TitleButton& b : title) EXPECT_LE(b.rect.right, narrow.GetKLinePlotRight());
 }
 
 // The per-style painter over a plain geometry: bar i at x = 10 + 20 i, 9 wide (centre + 4), value v

@@ -304,7 +304,8 @@ TEST_F(KLinePaintTest, PriceRowsOnlyOverTheBackgroundAndTagsInsideThePane) {
   // The last-price tag sits on the value axis; the collector names the same places as the painters.
   std::vector<RECT> rects;
   w.CollectPriceLineRects(rects);
-  ASSERT_EQ(rects.size(), 6u);  // three rows, the last tag, the ask and bid tags
+  // Three rows, the last tag, the ask and bid tags, the value labels beside the last tag.
+  ASSERT_EQ(rects.size(), 7u);
   EXPECT_EQ(rects[3].left, w.GetKLineValueAxisLeft() + 7);
   EXPECT_LT(rects[4].bottom, Y(w, 103.5f));  // ask tag above its row
   EXPECT_GT(rects[5].top, Y(w, 102.5f));     // bid tag below
