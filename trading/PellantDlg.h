@@ -186,6 +186,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   bool NoTradeDialogOpen() const;
   // Shows and raises the first showing one of those three.
   void BringTradeDialogToTop();
+  // The window the controller's message boxes belong to: the main frame while it is shown, else
+  // the window the user works in; never the controller's own hidden window (nullptr: none).
+  HWND VisibleOwner() const;
   // Posts 0x58F with the text (the controller shows it in the message box and frees it).
   void PostStatusText(const CString& text);
   // The server's answers to orders, matched to the requests by their request ids.

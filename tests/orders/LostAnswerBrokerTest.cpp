@@ -46,10 +46,10 @@ class LostAnswerBrokerTest : public OrderRoadTest {
     const auto orders = BrokerOrders();
     return orders.size() == 1 ? orders.front().id : 0;
   }
-  std::size_t UnknownBoxes() {
-    std::size_t n = 0;
-    for (const auto& box : shell.boxes) n += box.text == ResultUnknownText() ? 1 : 0;
-    return n;
+  std::string Boxes() const {
+    std::string out;
+    for (const auto& box : shell.boxes) out += box.text.ToUtf8() + "\n";
+    return out;
   }
 };
 
@@ -152,12 +152,15 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
         dialog = &OneClick();
         break;
     }
+    const std::size_t asked = shell.boxes.size();  // the cancel's question
     ASSERT_TRUE(WaitForTheDrop());
     PumpMessages();
 
-    // The result is unknown and the user is told: the dialog says so and stays in sight (a cancel,
-    // which has no dialog, in a message); the request is no longer waited for.
-    EXPECT_EQ(UnknownBoxes(), row.confirm == Step::kCancel ? 1u : 0u);
+    // The result is unknown and the user is told where it is: the dialog says so, in the words of
+    // its request, and stays in sight. No message says it again now (a cancel, which has no
+    // dialog, is told once the lists of the new login show what became of it); the request is no
+    // longer waited for.
+    EXPECT_EQ(shell.boxes.size(), asked) << Boxes();
     if (dialog) { EXPECT_TRUE(dialog->IsWindowVisible()); }
     switch (row.confirm) {
       case Step::kMarket:
@@ -165,9 +168,13 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
       case Step::kModify:
         EXPECT_EQ(Odd().m_nSubmitState, 2);
         EXPECT_EQ(Odd().m_nResultCode, kResultUnknown);
-        EXPECT_EQ(Odd().m_result.errorText, ResultUnknownText());
+        EXPECT_EQ(Odd().m_result.errorText, ResultUnknownText(row.confirm == Step::kMarket    ? requestkind::kMarket
+                                                              : row.confirm == Step::kPending ? requestkind::kNewPending
+                                                                                              : requestkind::kModifyPending));
         break;
       case Step::kClose:
+        EXPECT_EQ(Close().m_strErrorText, ResultUnknownText(requestkind::kClose));
+        [[fallthrough]];
       case Step::kBatch:
         EXPECT_EQ(Close().m_nSubmitState, 2);
         EXPECT_EQ(Close().m_nResultCode, kResultUnknown);

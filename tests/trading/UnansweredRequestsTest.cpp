@@ -130,6 +130,7 @@ SentTradeRequest StampedBuy(DWORD request) {
   SentTradeRequest s;
   s.requestId = request, s.kind = requestkind::kMarket, s.sentAt = kSent;
   s.order.symbol = u"XAUUSD", s.order.direction = 1, s.order.volume = 2.01, s.order.type = 1, s.order.time = kSent;
+  s.stamp = kSent;
   return s;
 }
 
@@ -190,7 +191,7 @@ TEST_F(UnansweredRequestsTest, ARequestTheBrokerMayStillTakeIsNotKnownYetUntilIt
     lost.Clear();
     Reset();
     SentTradeRequest sent = StampedBuy(701);
-    if (!row.stamped) sent.order.time = 0;
+    if (!row.stamped) sent.order.time = sent.stamp = 0;
     lost.NoteSent(sent);
     lost.TakeLost(80001, {{701, requestkind::kMarket}}, Store());
     std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 10);
