@@ -168,12 +168,17 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
       case Step::kModify:
         EXPECT_EQ(Odd().m_nSubmitState, 2);
         EXPECT_EQ(Odd().m_nResultCode, kResultUnknown);
-        EXPECT_EQ(Odd().m_result.errorText, ResultUnknownText(row.confirm == Step::kMarket    ? requestkind::kMarket
-                                                              : row.confirm == Step::kPending ? requestkind::kNewPending
-                                                                                              : requestkind::kModifyPending));
+        // In the words of the request: a pending order or its change is no fill.
+        EXPECT_EQ(Odd().m_result.errorText,
+                  CString(row.confirm == Step::kMarket
+                              ? u"连接已断开，市价单的结果未知：订单可能已成交，也可能没有成交。重新连接后的列表会显示结果，届时会告知。"
+                          : row.confirm == Step::kPending
+                              ? u"连接已断开，挂单请求的结果未知：挂单可能已经挂出，也可能没有。服务器仍可能执行它；重新连接后的列表会显示结果，届时会告知。"
+                              : u"连接已断开，修改挂单的结果未知：挂单可能已经修改，也可能没有。服务器仍可能执行它；重新连接后的列表会显示结果，届时会告知。"));
         break;
       case Step::kClose:
-        EXPECT_EQ(Close().m_strErrorText, ResultUnknownText(requestkind::kClose));
+        EXPECT_EQ(Close().m_strErrorText,
+                  CString(u"连接已断开，平仓请求的结果未知：持仓可能已经平仓，也可能没有。重新连接后的列表会显示结果，届时会告知。"));
         [[fallthrough]];
       case Step::kBatch:
         EXPECT_EQ(Close().m_nSubmitState, 2);

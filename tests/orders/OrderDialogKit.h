@@ -85,7 +85,7 @@ inline std::string OrderFixtureTexts(const std::map<int, std::string>& overrides
       {65641, "T65641 %u"}, {65653, "T65653 %s %u"}, {65656, "T65656 %s"}, {65659, "T65659 %s"},
       {65662, "T65662 %s %s %.2f"}, {65665, "T65665 %s %s %.2f"}, {65668, "T65668 %u"}, {65671, "T65671 %u %s %.2f"},
       {65674, "T65674 %u"}, {65677, "T65677 %u"}, {65701, "T65701 %s"}, {65704, "T65704 %s"}, {65722, "T65722 %u"},
-      {65728, "T65728 %s %u %.2f %s"}, {65731, "T65731 %s %u %s"}};
+      {65728, "T65728 %s %u %.2f %s"}, {65731, "T65731 %s %u %s"}, {32030, "T32030"}};
   for (const auto& [id, text] : overrides) formatted[id] = text;
   std::string out;
   for (const auto& [id, text] : formatted) out += std::to_string(id) + "\t" + text + "\n";
