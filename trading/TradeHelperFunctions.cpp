@@ -79,7 +79,7 @@ class QuoteBoardOrderOpeners : public IQuoteBoardOrders {
   bool OpenOrderDialogAtPrice(int codeId, int direction, int, double volume) override {
     const int range = AccountKindRangeOfCode(DWORD(codeId));
     if (range < 0) {
-      GetTradeShellServices().ShowMessageBox(TradeText(32030), 0, nullptr);
+      GetTradeShellServices().ShowMessageBox(TradeText(65734), 0, nullptr);
       return false;
     }
     return ::OpenOrderDialogAtPrice(codeId, direction, range, volume) != FALSE;

@@ -364,7 +364,7 @@ TEST_F(TradeHelperFunctionsTest, AQuoteTilesOneClickOrderCarriesTheAccountKindsR
     EXPECT_EQ(QuoteBoardOrders().OpenOrderDialogAtPrice(kGold, 0, 0, 0.1), row.sent) << int(row.kind);
     ASSERT_EQ(OneClick().submitted.size(), row.sent ? 1u : 0u) << int(row.kind);
     if (row.sent) EXPECT_EQ(OneClick().submitted[0].range, row.range) << int(row.kind);
-    else EXPECT_EQ(Boxes(), std::vector<CString>{u"T32030"});
+    else EXPECT_EQ(Boxes(), std::vector<CString>{u"T65734"});
   }
   // No quote yet: no price to send, and the user is told.
   VRM2_ACCOUNT_INFO account = Store().GetCurrentAccount();
