@@ -228,7 +228,8 @@ TEST_F(ReconnectE2e, E_TheBrokerGoneWithAnOrderInFlightIsToldAtTheNextLogin) {
   ASSERT_EQ(boxes.size(), 1u);
   const CString told = boxes.front();
   EXPECT_EQ(told.Find(CString(u"連線中斷時以下請求沒有得到答覆，重新登入後的清單顯示：")), 0) << told.ToUtf8();
-  EXPECT_GE(told.Find(u"XAUUSD"), 0) << told.ToUtf8();
+  // The product as the lists name it.
+  EXPECT_GE(told.Find(u"市價單 現貨黃金 買入"), 0) << told.ToUtf8();
   // "<request>: executed, ticket #<position>" (the request's words before it).
   const CString executed = FormatString(u"：已執行，單號 #%u", unsigned(position));
   EXPECT_GE(told.Find(executed), 0) << told.ToUtf8();
@@ -275,7 +276,7 @@ TEST_P(ReconnectStalledE2e, F_AnOrderNotKnownYetIsToldAgainWhenItsOutcomeIsKnown
   EXPECT_TRUE(roadkit::BrokerPositions(Broker()).empty()) << "the broker holds the order unexecuted";
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].owner, t.Frame()->m_hWnd) << "the box belongs to the main frame";
-  const CString what = FormatString(u"市價單 XAUUSD 買入 %.2f 手", lots);
+  const CString what = FormatString(u"市價單 現貨黃金 買入 %.2f 手", lots);
   const CString first = boxes[0].text;
   EXPECT_EQ(first.Find(CString(u"連線中斷時以下請求沒有得到答覆，重新登入後的清單顯示：\n") + what + u"：結果尚未可知\n伺服器在 "), 0)
       << first.ToUtf8();
@@ -289,7 +290,7 @@ TEST_P(ReconnectStalledE2e, F_AnOrderNotKnownYetIsToldAgainWhenItsOutcomeIsKnown
     ASSERT_EQ(roadkit::BrokerPositions(Broker()).size(), 1u);
     const _st_Data2_Pos p = roadkit::BrokerPositions(Broker()).front();
     ASSERT_TRUE(t.RunUntil([&] { return boxes.size() == 2; }, 20s)) << "nothing says the order was executed after all";
-    final = what + FormatString(u"：已執行，單號 #%u\n清單中的持倉：XAUUSD 買入 %.2f 手，開倉價 %.2f", unsigned(p.PositionId), p.volume,
+    final = what + FormatString(u"：已執行，單號 #%u\n清單中的持倉：現貨黃金 買入 %.2f 手，開倉價 %.2f", unsigned(p.PositionId), p.volume,
                                 p.openPrice);
   } else {
     ASSERT_TRUE(BrokerTimePassesUntil([&] { return boxes.size() == 2; })) << "nothing says the order was not executed";
