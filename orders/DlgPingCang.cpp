@@ -33,6 +33,7 @@
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/qt/DialogTemplate.h"
+#include "platform/win/qt/UiProbe.h"
 #include "platform/win/qt/Edit.h"
 #include "trading/PellantDlg.h"
 #include "trading/ProductSettings.h"
@@ -77,7 +78,10 @@ CDlgPingCang::CDlgPingCang() : IBaseSkinDialog(kTemplateId, nullptr) {
 }
 
 CDlgPingCang::~CDlgPingCang() {
-  if (m_hWnd) DestroyWindow();
+  if (m_hWnd) {
+    CUiProbe::SetSpotSource(m_hWnd, nullptr);
+    DestroyWindow();
+  }
   for (Gdiplus::Image* image : m_pImages) delete image;
   for (Gdiplus::Image* image : m_pArrows) delete image;
   for (Gdiplus::Image* image : m_pRadioImages) delete image;
@@ -114,6 +118,18 @@ BOOL CDlgPingCang::OnInitDialog() {
   for (int i = 0; i < 4; ++i) LoadPngResource(arrows[i], &m_pArrows[i]);
   for (int i = 0; i < 4; ++i) LoadPngResource(radios[i], &m_pRadioImages[i]);
   DlgPingCangStore().AddNotifyWnd(m_hWnd);
+  // The batch's result page as painted, for a driver outside the program: "batch-title" and a
+  // "batch-line:<n>" per close.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    if (!m_bBatch || m_nSubmitState != 2) return spots;
+    CRect client;
+    GetClientRect(&client);
+    spots.push_back({"batch-title", client, BatchResultTitle()});
+    for (std::size_t i = 0; i < m_batchCloses.size(); ++i)
+      spots.push_back({"batch-line:" + std::to_string(i), client, BatchCloseLine(m_batchCloses[i])});
+    return spots;
+  });
   CreateControls();
   SetSubmitState(0);
   ApplySkin();
