@@ -7,24 +7,15 @@
 // again and starts the program again: no box comes back and the account's record is gone.
 #include <filesystem>
 
-#include "OrderRoadE2eKit.h"
-#include "controls/ShowMessageBox.h"
-#include "orders/DlgOdd.h"
+#include "ReconnectE2eKit.h"
 #include "orders/DlgPingCang.h"
-#include "platform/wire/SessionCommands.h"
-#include "trading/TradeHelpers.h"
-#include "trading/TradeMessages.h"
-#include "trading/TradeOrders.h"
-#include "trading/UnansweredRequests.h"
 
 namespace e2e {
 
-using DropPoint = demo::TradeServer::DropPoint;
-
-class ReconnectToldE2e : public E2eTest {
+class ReconnectToldE2e : public ReconnectE2e {
  protected:
   void SetUp() override {
-    E2eTest::SetUp();
+    ReconnectE2e::SetUp();
     SetMessageBoxHook([this](const CString& text, UINT, HWND owner) {
       boxes.push_back({text, owner});
       return IDOK;
@@ -32,37 +23,13 @@ class ReconnectToldE2e : public E2eTest {
   }
   void TearDown() override {
     SetMessageBoxHook(nullptr);
-    E2eTest::TearDown();
+    ReconnectE2e::TearDown();
   }
-  void Ready() {
-    StartTerminal();
-    ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
-    TerminalRun& t = Terminal();
-    std::string why;
-    panel = roadkit::PanelWithGold(t, Broker(), &why);
-    ASSERT_NE(panel, nullptr) << why;
-    ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); }));
-    order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
+  // Ready, with the close dialog at hand.
+  void ReadyToClose() {
+    ASSERT_NO_FATAL_FAILURE(Ready());
     close = dynamic_cast<CDlgPingCang*>(g_pPellantDlg->m_pDlgPingCang.get());
-    ASSERT_NE(order, nullptr);
     ASSERT_NE(close, nullptr);
-    g_pPellantDlg->m_nAutoReconnect = 1;
-  }
-  void Arm(DropPoint point) {
-    Broker().Server().WithBroker([point](demo::Broker& b) {
-      b.Trade().DropOnNextRequest(80001, point);
-      return 0;
-    });
-  }
-  // The order entry of gold for a buy (a limit 1.00 below the ask when `pending`), confirmed.
-  void Confirm(bool pending) {
-    OpenOrderEntry(panelkit::kGold, 1, pending ? 1 : 0, "XAUUSD");
-    ASSERT_TRUE(Terminal().RunUntil([&] { return order->IsWindowVisible() != FALSE; }, 10s)) << "no order dialog";
-    if (pending) {
-      const double ask = roadkit::BrokerGold(Broker()).ask;
-      roadkit::Keys(order->m_editPrice, CRivenalWnd::FormatPrice(ask - 1.00, 2).ToUtf8().c_str());
-    }
-    roadkit::ClickButton(*order, CDlgOdd::kConfirmButton);
   }
   // A confirmed order answered; the dialog put away.
   void Placed(bool pending) {
@@ -71,29 +38,6 @@ class ReconnectToldE2e : public E2eTest {
     ASSERT_TRUE(order->m_bSucceeded) << order->m_result.errorText.ToUtf8();
     order->ShowWindow(SW_HIDE);
     Terminal().RunFor(200ms);
-  }
-  bool Dropped() {
-    return Terminal().RunUntil([] { return g_pPellantDlg->m_nSessionState[0] != sessionstate::kLoggedIn; });
-  }
-  // The countdown cut to one second; the lists of the new login fetched.
-  bool LoggedInAgain() {
-    TerminalRun& t = Terminal();
-    if (!t.RunUntil([] { return g_pPellantDlg->m_nReconnectCountdown > 0; })) return false;
-    g_pPellantDlg->m_nReconnectCountdown = 1;
-    return t.RunUntil([] {
-      return g_pPellantDlg->m_nSessionState[0] == sessionstate::kLoggedIn && g_pPellantDlg->m_bPositionsReceived &&
-             g_pPellantDlg->m_bOrdersReceived && g_pPellantDlg->m_bDealsReceived;
-    });
-  }
-  // The broker's clock moves on half a minute at a time, the terminal asking it the time, until
-  // `done` holds.
-  bool BrokerTimePassesUntil(const std::function<bool()>& done) {
-    for (int step = 0; step < 20; ++step) {
-      Broker().Advance(30);
-      g_pPellantDlg->SendMessage(WM_TIMER, trademsg::kTimerServerTimeRequest, 0);
-      if (Terminal().RunUntil(done, 3s)) return true;
-    }
-    return false;
   }
   // Every box so far was owned by the shown main frame.
   void EveryBoxOwnedByTheFrame() {
@@ -145,8 +89,6 @@ class ReconnectToldE2e : public E2eTest {
     HWND owner;
   };
   std::vector<Box> boxes;
-  CDlgIndent* panel = nullptr;
-  CDlgOdd* order = nullptr;
   CDlgPingCang* close = nullptr;
 };
 
@@ -154,7 +96,7 @@ class ReconnectToldE2e : public E2eTest {
 // answer. Nothing is said at the drop; after the new login one box says the cancel was executed,
 // and the broker's book holds no order.
 TEST_F(ReconnectToldE2e, G_ACancellationIsToldOnceAsExecuted) {
-  ASSERT_NO_FATAL_FAILURE(Ready());
+  ASSERT_NO_FATAL_FAILURE(ReadyToClose());
   TerminalRun& t = Terminal();
   ASSERT_NO_FATAL_FAILURE(Placed(true));
   ASSERT_EQ(roadkit::BrokerOrders(Broker()).size(), 1u);
@@ -186,7 +128,7 @@ TEST_F(ReconnectToldE2e, G_ACancellationIsToldOnceAsExecuted) {
 // broker can no longer carry them out, a second box says they were not executed, and so does the
 // dialog.
 TEST_F(ReconnectToldE2e, H_ABatchCloseIsToldInOneBoxAndTheDialogAgrees) {
-  ASSERT_NO_FATAL_FAILURE(Ready());
+  ASSERT_NO_FATAL_FAILURE(ReadyToClose());
   TerminalRun& t = Terminal();
   for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(Placed(false));
   ASSERT_EQ(roadkit::BrokerPositions(Broker()).size(), 3u);
@@ -259,7 +201,7 @@ class ReconnectHeldE2e : public ReconnectToldE2e, public ::testing::WithParamInt
 // list shows it and the form says executed with its ticket. Never taken: once the broker can no
 // longer place it, the form says it was not executed. No box at any time: the form tells it.
 TEST_P(ReconnectHeldE2e, IJ_AHeldPendingOrderIsNotKnownYetUntilTheBrokerCanNoLongerPlaceIt) {
-  ASSERT_NO_FATAL_FAILURE(Ready());
+  ASSERT_NO_FATAL_FAILURE(ReadyToClose());
   TerminalRun& t = Terminal();
   Arm(DropPoint::kHold);
   boxes.clear();

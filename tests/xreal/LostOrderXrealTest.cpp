@@ -388,10 +388,12 @@ TEST_F(LostOrderDelayedXreal, TheBrokerKilledWhileTheOrderWaitsForItsDelayItIsTo
 class ToldOnceXreal : public LostOrderXreal {
  protected:
   static constexpr int kPendingGridId = 1372;      // the order panel's pending orders
+  static constexpr int kPositionsGridId = 1370;    // and its positions
   static constexpr int kBatchButtonId = 5002;      // the positions page's batch close
   static constexpr int kBatchProductId = 2101;     // the batch close's product list
   static constexpr int kCloseConfirmId = 1364;     // the close dialog's confirm button
   static constexpr int kOrderSecondId = 1363;      // the order dialog's second button
+  static constexpr int kPriceBoxId = 1557;         // the order dialog's price box
 
   // Starts the program (again) and logs `account` in with the pointer and the keys; the login
   // window of a later run shows the account it remembers.
@@ -418,16 +420,20 @@ class ToldOnceXreal : public LostOrderXreal {
     X().Key("Return");
     ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
   }
-  // How often the broker logged `account` in (its log).
+  // How often the broker logged `account` in (its logs, one per start of the program).
   int Logins(const std::string& account) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string file = std::string(info->test_suite_name()) + "." + info->name();
     std::replace(file.begin(), file.end(), '/', '_');
-    std::ifstream in(ShotFolder() + "/broker-" + file + "-" + std::to_string(::getpid()) + ".log");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string prefix = "broker-" + file + "-" + std::to_string(::getpid()) + ".log";
     const std::string line = "Trade server: account " + account + " logged in";
     int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    for (const auto& entry : std::filesystem::directory_iterator(ShotFolder())) {
+      if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    }
     return n;
   }
   // Every message box shown belongs to a window the user sees (the window X holds it transient
@@ -531,7 +537,8 @@ class ToldOnceXreal : public LostOrderXreal {
     ASSERT_NO_FATAL_FAILURE(ClickConfirm());
     std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return Dialog(now) != nullptr; }, 30s);
     ASSERT_TRUE(l) << "no result";
-    ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(Dialog(*l)->Hwnd(), kLostConfirmId)));
+    // "View positions": the dialog goes and the positions page shows.
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(Dialog(*l)->Hwnd(), kOrderSecondId)));
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return Dialog(now) == nullptr; }, 10s)) << "the dialog stayed";
   }
   // The order dialog's window (any state) and the words of its lost result.
@@ -616,10 +623,21 @@ TEST_F(ToldOnceBatchXreal, ABatchCloseIsToldInOneBoxAndTheDialogAgrees) {
   for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(BuyGold());
   ASSERT_EQ(Book("80001")["positions"].toArray().size(), 3);
   ASSERT_NO_FATAL_FAILURE(ShowPanelPage(QString::fromUtf8("持倉")));
-  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) {
-    return now.Find([](const UiWindow& w) { return w.Id() == kBatchButtonId && w.Visible(); }) != nullptr;
+  // A gold position chosen, then the page's batch close.
+  const auto firstRow = [](const UiWindow& w, const QJsonObject& s) {
+    return w.Id() == kPositionsGridId && w.Visible() && s["name"].toString() == "cell:1,0" && !s["text"].toString().isEmpty();
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    return FindSpot(now, firstRow).has_value() &&
+           now.Find([](const UiWindow& w) { return w.Id() == kBatchButtonId && w.Visible(); }) != nullptr;
   }, 20s);
-  ASSERT_TRUE(l) << "the positions page shows no batch close";
+  ASSERT_TRUE(l) << "the positions page shows no position or no batch close";
+  std::optional<QPoint> row = SpotPoint(*FindSpot(*l, firstRow));
+  ASSERT_TRUE(row);
+  X().MoveTo(*row);
+  Term().Layout();
+  X().Click(*row);
+  ASSERT_TRUE(WaitInputTaken());
   ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Find([](const UiWindow& w) { return w.Id() == kBatchButtonId && w.Visible(); })));
   const auto batch = [](const UiLayout& now) {
     return now.Find([&](const UiWindow& w) { return !w.Child() && w.Visible() && now.Control(w.Hwnd(), kBatchProductId); });
@@ -719,6 +737,25 @@ TEST_P(ToldOnceHeldXreal, AHeldPendingOrderIsNotKnownYetThenSettled) {
   Term().Layout();
   X().Click(*tab);
   ASSERT_TRUE(WaitInputTaken());
+  // A buy limit ten dollars below the market: far enough that the broker places it whenever it
+  // takes it, however the price moves meanwhile.
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* price = now.Control(formHwnd, kPriceBoxId);
+    return price && price->Text().toDouble() > 100;
+  }, 20s);
+  ASSERT_TRUE(l) << "the pending price box shows no price";
+  const UiWindow* price = l->Control(formHwnd, kPriceBoxId);
+  const QString priceHwnd = price->Hwnd();
+  const QString limit = QString::number(price->Text().toDouble() - 10.0, 'f', 2);
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*price));
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, priceHwnd); }, 10s)) << "the price box took no keys";
+  X().Key("End");
+  for (int i = 0; i < 12; ++i) X().Key("BackSpace");
+  X().Type(limit.toStdString());
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* b = now.ByHwnd(priceHwnd);
+    return b && b->Text() == limit;
+  }, 10s)) << "the price box does not show " << limit.toStdString();
   Term().Shot("1-pending");
   ASSERT_EQ(BrkProgram().Admin("drop-next 80001 hold"), std::optional<std::string>("ok"));
   const int logins = Logins("80001");
@@ -770,6 +807,163 @@ TEST_P(ToldOnceHeldXreal, AHeldPendingOrderIsNotKnownYetThenSettled) {
 
 INSTANTIATE_TEST_SUITE_P(, ToldOnceHeldXreal, ::testing::Values(ToldOnceHeld::kReleased, ToldOnceHeld::kDropped),
                          [](const auto& info) { return info.param == ToldOnceHeld::kReleased ? "Released" : "Dropped"; });
+
+
+class QuotesOnlyXreal : public ToldOnceXreal, public ::testing::WithParamInterface<int> {
+ protected:
+  // The oil of the energy board (a product of kind 3: quotes only) as the market data names it.
+  static constexpr int kOilCode = 0x31 + 0x34 * 256 + 0x31 * 65536;  // "141"
+
+  // The box that says the product is for quotes only, over a window the user sees; answered.
+  void Refused(const QString& words, const std::string& road) {
+    std::optional<Box> refusal;
+    Watch([&](const UiLayout& now) {
+      for (const UiWindow& w : now.windows)
+        if (w.Visible() && !w.Child() && w.Class() == "#32770" && Spot(&w, "message") == words && w.Xid() && OnScreen(w.Xid())) {
+          refusal = Box{w.Hwnd(), words};
+          return true;
+        }
+      return false;
+    }, 30s);
+    ASSERT_TRUE(refusal) << road << ": no box says the product is for quotes only";
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    const UiWindow* box = l->ByHwnd(refusal->hwnd);
+    ASSERT_NE(box, nullptr);
+    const unsigned long owner = X().TransientFor(box->Xid());
+    EXPECT_TRUE(owner && X().Viewable(owner, false)) << road << ": the box belongs to no window in view";
+    // No order form came up for it.
+    EXPECT_EQ(Dialog(*l), nullptr) << road << ": an order form opened";
+    Term().Shot("refused-" + road);
+    ASSERT_NO_FATAL_FAILURE(Dismiss(*refusal));
+  }
+};
+
+// Crude oil on the energy board is a product for quotes only. Every road to an order on it refuses
+// it in words of its own, in each of the three languages, and sends nothing: its buy price on the
+// board, Trade > New Order, the buy button of the tick pane beside the chart, and that button's
+// one-click order.
+TEST_P(QuotesOnlyXreal, AProductForQuotesOnlyIsRefusedOnEveryRoadNothingSent) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  const int language = GetParam();
+  const QString words[3] = {QString::fromUtf8("该产品只提供报价，不能交易"), QString::fromUtf8("該產品只提供報價，不能交易"),
+                            QStringLiteral("This product is for quotes only and cannot be traded")};
+  const QString oil[3] = {QString::fromUtf8("美国原油"), QString::fromUtf8("美國原油"), QStringLiteral("US Crude Oil WTI")};
+  const QString oneClick[3] = {QString::fromUtf8("单击下单"), QString::fromUtf8("單擊下單"), QStringLiteral("One Click")};
+  const QStringList agree = {QString::fromUtf8("同意"), QStringLiteral("Agree"), QStringLiteral("I Agree")};
+  const QStringList trade = {QString::fromUtf8("交易"), QStringLiteral("Transaction")};
+  const QStringList newOrder = {QString::fromUtf8("新订单"), QString::fromUtf8("新訂單"), QStringLiteral("New Order")};
+  Term().SetStartLanguage(language);
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+
+  // The board's energy page.
+  std::optional<FoundSpot> energy;
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    energy = FindSpot(now, [](const UiWindow& w, const QJsonObject& s) {
+      const QString t = s["text"].toString();
+      return w.Visible() && s["name"].toString().startsWith("page:") && (t == QString::fromUtf8("能源") || t == QStringLiteral("Energy"));
+    });
+    return energy.has_value();
+  }, 30s);
+  ASSERT_TRUE(l) << "the board has no energy page";
+  std::optional<QPoint> at = SpotPoint(*energy);
+  ASSERT_TRUE(at);
+  X().MoveTo(*at);
+  Term().Layout();
+  X().Click(*at);
+  // The oil's row, and its buy price (the column of the price a buy pays).
+  std::optional<FoundSpot> name, price;
+  l = Term().WaitFor([&](const UiLayout& now) {
+    name = FindSpot(now, [&](const UiWindow& w, const QJsonObject& s) {
+      return w.Visible() && s["name"].toString().startsWith("cell:") && s["text"].toString() == oil[language];
+    });
+    if (!name) return false;
+    const UiWindow* grid = name->window;
+    int column = -1;
+    for (const QJsonValue& v : grid->o["spots"].toArray()) {
+      const QString n = v.toObject()["name"].toString();
+      if (n.startsWith("head:") && n.section(':', 2).toInt() == 2) column = n.section(':', 1, 1).toInt();
+    }
+    const int row = CellOf(name->spot).first;
+    price = FindSpot(now, [&](const UiWindow& w, const QJsonObject& s) {
+      return w.Hwnd() == grid->Hwnd() && s["name"].toString() == QString("cell:%1,%2").arg(row).arg(column);
+    });
+    return price.has_value();
+  }, 30s);
+  ASSERT_TRUE(l) << "the energy page lists no " << oil[language].toStdString();
+  Term().Shot("1-energy");
+
+  // Road 1: the board's buy price.
+  at = SpotPoint(*price);
+  ASSERT_TRUE(at);
+  X().MoveTo(*at);
+  Term().Layout();
+  X().Click(*at);
+  ASSERT_NO_FATAL_FAILURE(Refused(words[language], "board"));
+
+  // Road 2: Trade > New Order, the oil being the product in hand.
+  ASSERT_TRUE(ChooseMenu(trade, {newOrder})) << "no new order in the Trade menu";
+  ASSERT_NO_FATAL_FAILURE(Refused(words[language], "menu"));
+
+  // Road 3: the tick pane beside the chart follows the board to the oil; its buy button.
+  const auto tradeSpot = [](const QString& n) { return [n](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == n; }; };
+  l = Term().WaitFor([&](const UiLayout& now) {
+    return FindSpot(now, [](const UiWindow&, const QJsonObject& s) {
+             return s["name"].toString() == "tick-product" && s["text"].toString().toInt() == kOilCode;
+           }).has_value() &&
+           FindSpot(now, tradeSpot("trade-buy")).has_value();
+  }, 30s);
+  ASSERT_TRUE(l) << "the tick pane did not follow the board to the oil";
+  at = SpotPoint(*FindSpot(*l, tradeSpot("trade-buy")));
+  ASSERT_TRUE(at);
+  X().MoveTo(*at);
+  Term().Layout();
+  X().Click(*at);
+  ASSERT_NO_FATAL_FAILURE(Refused(words[language], "tick-pane"));
+
+  // Road 4: the tick pane's one-click order (the order-mode button, past its disclaimer).
+  const auto modeText = [&](const UiLayout& now) {
+    std::optional<FoundSpot> mode = FindSpot(now, tradeSpot("trade-mode"));
+    return mode ? mode->spot["text"].toString() : QString();
+  };
+  const auto agreeButton = [&](const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) { return w.Child() && w.Visible() && w.Enabled() && agree.contains(w.Text()); });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, tradeSpot("trade-mode")).has_value(); }, 30s);
+  ASSERT_TRUE(l) << "no order-mode button on the tick pane";
+  for (int step = 0; step < 3 && modeText(*l) != oneClick[language]; ++step) {
+    const QString was = modeText(*l);
+    at = SpotPoint(*FindSpot(*l, tradeSpot("trade-mode")));
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    Term().Layout();
+    X().Click(*at);
+    l = Term().WaitFor([&](const UiLayout& now) { return agreeButton(now) != nullptr || modeText(now) != was; }, 30s);
+    ASSERT_TRUE(l) << "the order-mode button did nothing";
+    if (const UiWindow* yes = agreeButton(*l)) {
+      ASSERT_NO_FATAL_FAILURE(ClickOn(*yes));
+      l = Term().WaitFor([&](const UiLayout& now) { return !agreeButton(now) && modeText(now) != was; }, 30s);
+      ASSERT_TRUE(l) << "the disclaimer did not lead to another order mode";
+    }
+  }
+  ASSERT_EQ(modeText(*l), oneClick[language]);
+  at = SpotPoint(*FindSpot(*l, tradeSpot("trade-buy")));
+  ASSERT_TRUE(at);
+  X().MoveTo(*at);
+  Term().Layout();
+  X().Click(*at);
+  ASSERT_NO_FATAL_FAILURE(Refused(words[language], "one-click"));
+
+  // Nothing was sent: the broker holds no position and no order of the account.
+  const QJsonObject book = Book("80001");
+  EXPECT_TRUE(book["positions"].toArray().isEmpty());
+  EXPECT_TRUE(book["orders"].toArray().isEmpty());
+  EXPECT_TRUE(book["deals"].toArray().isEmpty());
+  EXPECT_TRUE(hiddenOwned_.empty()) << "a box belonged to a hidden window: " << *hiddenOwned_.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(, QuotesOnlyXreal, ::testing::Values(0, 1, 2),
+                         [](const auto& info) { return std::string(info.param == 0 ? "Simplified" : info.param == 1 ? "Traditional" : "English"); });
 
 }  // namespace
 }  // namespace xreal
