@@ -39,7 +39,8 @@ constexpr auto kLostBrokerExpiry = 60s;
 // The words the terminal uses, in the traditional Chinese interface the kit's terminal starts in.
 const QString kLostTimedOut = QString::fromUtf8("與伺服器的連線逾時，請重新登入。");
 const QString kLostBroken = QString::fromUtf8("網路連線已中斷，請重新登入。");
-const QString kLostGoldBuy = QString::fromUtf8("市價單 XAUUSD 買入 0.30 手");
+// The product as the lists name it.
+const QString kLostGoldBuy = QString::fromUtf8("市價單 現貨黃金 買入 0.30 手");
 const QString kLostNotKnownYet = QString::fromUtf8("結果尚未可知");
 const QString kLostNotExecuted = QString::fromUtf8("沒有執行");
 const QString kLostNotSent = QString::fromUtf8("未送出");
@@ -291,7 +292,7 @@ TEST_P(LostOrderContinuedXreal, TheBrokerStoppedAndContinuedTheOrderIsToldAtTheN
     // Executed, with the broker's ticket and the position as the lists show it now.
     EXPECT_EQ(line, kLostGoldBuy + QString::fromUtf8("：已執行，單號 #%1").arg(p.id)) << box->text.toStdString();
     EXPECT_EQ(OrderLine(box->text, 1),
-              QString::fromUtf8("清單中的持倉：XAUUSD 買入 0.30 手，開倉價 %1").arg(QString::number(p.price, 'f', 2)))
+              QString::fromUtf8("清單中的持倉：現貨黃金 買入 0.30 手，開倉價 %1").arg(QString::number(p.price, 'f', 2)))
         << box->text.toStdString();
   } else {
     // The request was older than the broker's expiry when the box came: final at once.
