@@ -32,7 +32,7 @@ constexpr int kSellLabel = 23561, kBuyLabel = 23558, kLotLabel = 64009;
 constexpr int kPresetPngLight = 586, kPresetPngDark = 637, kModePng = 585;
 constexpr int kArrowIds[8] = {5644, 588, 709, 707, 5646, 587, 710, 708};
 constexpr const char16_t* kPresetTexts[8] = {u"0.05", u"0.1", u"0.5", u"1", u"2", u"5", u"10", u"20"};
-constexpr int kNotAllowedText = 32030;  // the order functions' refusal when the product may not be traded
+constexpr int kNotAllowedText = 65734;  // no range for the account kind or the product: it may not be traded on it
 
 void TradeWndExMakeFont(CFont& font, int height, int weight) {
   font.CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, 136, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,

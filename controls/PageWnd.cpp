@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/UiProbe.h"
 
 namespace {
 
@@ -28,7 +29,10 @@ CPageWnd::CPageWnd() {
 }
 
 CPageWnd::~CPageWnd() {
-  if (m_hWnd) DestroyWindow();
+  if (m_hWnd) {
+    CUiProbe::SetSpotSource(m_hWnd, nullptr);
+    DestroyWindow();
+  }
 }
 
 BOOL CPageWnd::Create(const WCHAR* windowName, DWORD style, const RECT& rect, CWnd* parent) {
@@ -232,6 +236,19 @@ BOOL CPageWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 int CPageWnd::OnCreate() {
   if (Default() == -1) return -1;
+  // The pages on view ("page:<position>" with the page's name), for a driver outside the program.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    CRect client;
+    GetClientRect(&client);
+    CRect inner = client;
+    inner.DeflateRect(1, 1);
+    int x = FirstSlotLeft(client);
+    for (int position = m_nFirstVisible; position < m_nPageCount && x < client.right; ++position, x += kSlotWidth)
+      spots.push_back({"page:" + std::to_string(position), CRect(x, inner.top, x + kSlotWidth, inner.bottom),
+                       m_names[std::size_t(position)]});
+    return spots;
+  });
   CRect client;
   GetClientRect(&client);
   m_btnScrollFirst.Create(u"", CRect(client.left, client.top, client.left + 16, client.bottom), this,

@@ -33,10 +33,11 @@ struct BrokerSetup {
   bool forceUpdate = false;     // the announced version is mandatory
   std::string updateDir;        // the update packages served below "/update/"; empty: none
   int webSidTtl = 3600;         // seconds a web sign-on's sid stays valid
-  // Seconds after its stamp a market request is refused as expired (the terminal has told its user
-  // of a time-out by then); 0: never. A broker on a clock a scenario moves by hand sets 0, since
-  // the terminal reckons the stamp from its own time.
-  int marketRequestTtl = 60;
+  // Seconds after its stamp a trading request is refused as expired (the terminal has told its
+  // user of a time-out by then, and tells a request lost with its connection as not executed once
+  // they have passed); 0: never. A broker on a clock a scenario moves by hand sets 0, since the
+  // terminal reckons the stamp from its own time.
+  int requestTtl = 60;
 };
 
 // The built-in accounts: 80001-80005 with password "demo123", the disabled 80009 and the guest

@@ -28,7 +28,7 @@ enum ResultCode : int {
   kCloseTooLarge = 22,       // a close of more lots than the position holds
   kInvalidPendingPrice = 23, // a pending price on the wrong side of the market or too near it
   kTooManyOrders = 24,       // the account holds as many pending orders as it may
-  kRequestExpired = 25,      // a market request older than the terminal's answer time-out
+  kRequestExpired = 25,      // a trading request older than the terminal's answer time-out
   kWrongLogin = 36,          // wrong account or password (final: the terminal does not retry)
 };
 

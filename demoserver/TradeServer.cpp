@@ -448,16 +448,17 @@ void TradeServer::NewOrder(SessionId id, DemoAccount& account, const Frame& fram
   Refuse(id, frame, kInvalidRequest);
 }
 
-// A market request the terminal stamped with its send time (the broker's clock as the terminal
+// A trading request the terminal stamped with its send time (the broker's clock as the terminal
 // reckons it) is refused once it is older than the terminal's answer time-out: its user has been
-// told the answer is late, and nobody waits for the fill any more.
-bool TradeServer::Expired(const VRM2_DATA_ORDER& request) const {
-  const std::int64_t ttl = book_.Setup().marketRequestTtl;
-  return ttl > 0 && request.time != 0 && book_.Now() - request.time > ttl;
+// told the answer is late, and a request lost with its connection is told as not executed once
+// that time has passed, so it must never be carried out later (a stalled broker going on).
+bool TradeServer::Expired(std::int64_t stamp) const {
+  const std::int64_t ttl = book_.Setup().requestTtl;
+  return ttl > 0 && stamp != 0 && book_.Now() - stamp > ttl;
 }
 
 void TradeServer::MarketOrder(SessionId id, DemoAccount& account, const VRM2_DATA_ORDER& request, const Frame& frame) {
-  if (Expired(request)) return Refuse(id, frame, kRequestExpired);
+  if (Expired(request.time)) return Refuse(id, frame, kRequestExpired);
   const VRM2_DATA_SYMBOL* symbol = book_.FindSymbolByName(request.symbol);
   if (!symbol) return Refuse(id, frame, kUnknownSymbol);
   BrokerQuote quote;
@@ -505,6 +506,7 @@ void TradeServer::MarketOrder(SessionId id, DemoAccount& account, const VRM2_DAT
 }
 
 void TradeServer::PendingOrder(SessionId id, DemoAccount& account, const VRM2_DATA_ORDER& request, const Frame& frame) {
+  if (Expired(request.time)) return Refuse(id, frame, kRequestExpired);
   const VRM2_DATA_SYMBOL* symbol = book_.FindSymbolByName(request.symbol);
   if (!symbol) return Refuse(id, frame, kUnknownSymbol);
   if (request.validity != 1 && request.validity != 2) return Refuse(id, frame, kInvalidRequest);
@@ -546,7 +548,7 @@ void TradeServer::CloseOrder(SessionId id, DemoAccount& account, const Frame& fr
   const VRM2_DATA_ORDER& order = request.order;
   if (order.type != 8) return Refuse(id, frame, kInvalidRequest);
   if (order.accountId != account.spec.login) return Refuse(id, frame, kNotYourAccount);
-  if (Expired(order)) return Refuse(id, frame, kRequestExpired, order.id ? order.id : order.posid);
+  if (Expired(order.time)) return Refuse(id, frame, kRequestExpired, order.id ? order.id : order.posid);
   const DWORD positionId = order.id ? order.id : order.posid;
   const auto it = book_.positions.find(positionId);
   if (it == book_.positions.end() || it->second.Login != account.spec.login) {
@@ -589,6 +591,7 @@ void TradeServer::ModifyOrder(SessionId id, DemoAccount& account, const Frame& f
   VRM2_DATA_ORDER request;
   if (!Read(id, frame, &request)) return;
   const DWORD orderId = request.refId ? request.refId : request.id;
+  if (Expired(request.time)) return Refuse(id, frame, kRequestExpired, orderId);
   const auto it = book_.orders.find(orderId);
   if (it == book_.orders.end() || it->second.accountId != account.spec.login) {
     return Refuse(id, frame, kUnknownOrder, orderId);
@@ -619,6 +622,7 @@ void TradeServer::ModifyOrder(SessionId id, DemoAccount& account, const Frame& f
 void TradeServer::CancelOrder(SessionId id, DemoAccount& account, const Frame& frame) {
   CancelOrderRequest request;
   if (!Read(id, frame, &request)) return;
+  if (Expired(request.time)) return Refuse(id, frame, kRequestExpired, request.orderId);
   const auto it = book_.orders.find(request.orderId);
   if (it == book_.orders.end() || it->second.accountId != account.spec.login) {
     return Refuse(id, frame, kUnknownOrder, request.orderId);
@@ -636,6 +640,7 @@ void TradeServer::UpdatePosition(SessionId id, DemoAccount& account, const Frame
   UpdatePositionRequest request;
   if (!Read(id, frame, &request)) return;
   const DWORD positionId = request.position.PositionId;
+  if (Expired(request.time)) return Refuse(id, frame, kRequestExpired, positionId);
   const auto it = book_.positions.find(positionId);
   if (it == book_.positions.end() || it->second.Login != account.spec.login) {
     return Refuse(id, frame, kUnknownPosition, positionId);

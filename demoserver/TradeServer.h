@@ -44,7 +44,8 @@ class TradeServer {
   // Executes the held requests, as a stalled broker that goes on does: the connection each came on
   // is gone, so nothing answers it; what it opened (a position with its deal, a resting order) and
   // the account's figures are pushed to the account's logged-in session, if any, as the broker's
-  // own changes are (a close reaches it anyway). The number run.
+  // own changes are (a close reaches it anyway). A request held past its time-out is refused as
+  // any late request is, so nothing of it reaches the book. The number run.
   std::size_t ReleaseHeld();
   // Pushes CMD_ACCOUNT_GET with the new Enable to the account's session. False for an unknown account.
   bool SetAccountEnabled(DWORD login, bool enabled);
@@ -111,7 +112,8 @@ class TradeServer {
   void Logout(SessionId id, Session& session, const wire::Frame& frame);
   void AnswerList(SessionId id, Session& session, const wire::Frame& frame);
   void NewOrder(SessionId id, DemoAccount& account, const wire::Frame& frame);
-  bool Expired(const VRM2_DATA_ORDER& request) const;
+  // Whether a request stamped at `stamp` (0: none) reaches execution past the request time-out.
+  bool Expired(std::int64_t stamp) const;
   void MarketOrder(SessionId id, DemoAccount& account, const VRM2_DATA_ORDER& request, const wire::Frame& frame);
   void PendingOrder(SessionId id, DemoAccount& account, const VRM2_DATA_ORDER& request, const wire::Frame& frame);
   void CloseOrder(SessionId id, DemoAccount& account, const wire::Frame& frame);

@@ -28,6 +28,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/qt/ComboBox.h"
 #include "platform/win/qt/DialogTemplate.h"
+#include "platform/win/qt/UiProbe.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/Edit.h"
 #include "platform/win/qt/MessageBox.h"
@@ -80,7 +81,10 @@ CDlgOdd::CDlgOdd() : IBaseSkinDialog(kTemplateId, nullptr) {
 CDlgOdd::~CDlgOdd() {
   delete m_pResultIcon;
   delete m_pFailureIcon;
-  if (m_hWnd) DestroyWindow();
+  if (m_hWnd) {
+    CUiProbe::SetSpotSource(m_hWnd, nullptr);
+    DestroyWindow();
+  }
   for (Gdiplus::Image* image : m_pArrows) delete image;
   for (Gdiplus::Image* image : m_pRadioImages) delete image;
 }
@@ -107,6 +111,22 @@ BOOL CDlgOdd::OnInitDialog() {
   m_bCreated = TRUE;
   SetWindowPos(nullptr, 0, 0, kWidth, kHeightHidden, SWP_NOMOVE | SWP_NOZORDER);
   DlgOddStore().AddNotifyWnd(m_hWnd);
+  // For a driver outside the program: the market and pending tabs ("mode-tab:0", "mode-tab:1")
+  // and the result of a request the connection carried away, as painted ("result-title",
+  // "result-text").
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    if (!m_bModify && m_nSubmitState == 0) {
+      spots.push_back({"mode-tab:0", CRect(10, 5, 90, 30), DlgOddText(23684)});
+      spots.push_back({"mode-tab:1", CRect(90, 5, 170, 30), DlgOddText(16009)});
+    }
+    if (m_nSubmitState != 2 || !IsConnectionResult(m_nResultCode)) return spots;
+    CRect client;
+    GetClientRect(&client);
+    spots.push_back({"result-title", client, ConnectionResultTitle(m_nResultCode)});
+    spots.push_back({"result-text", client, m_result.errorText});
+    return spots;
+  });
   LoadTexts();
   ApplySkin();
   RefreshControls();

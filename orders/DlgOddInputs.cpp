@@ -20,6 +20,7 @@
 #include "platform/win/CodePage.h"
 #include "shell/TradeSymbolMapping.h"
 #include "trading/InterfaceSymbol.h"
+#include "trading/ProductHelpers.h"
 #include "trading/ProductSettings.h"
 #include "trading/ShellSeam.h"
 #include "trading/TradeData.h"
@@ -165,6 +166,17 @@ void CDlgOdd::OnProductSelected() {
   const DWORD id = DWORD(m_comboProduct.GetItemData(selection));
   for (const ProductEntry* entry : DlgOddInputsStore().CopyProductList()) {
     if (!entry->symbol || entry->symbol->id != id) continue;
+    // A product for quotes only cannot be traded: the user is told so, and the list goes back to
+    // the product the form holds, so nothing is ever sent for it.
+    if (IsTradableQuoteCode(int(entry->codeId))) {
+      DWORD held = 0;
+      FindSymbolIdOfProduct(&held, m_strSymbol);
+      for (int i = 0; i < m_comboProduct.GetCount(); ++i)
+        if (held && DWORD(m_comboProduct.GetItemData(i)) == held) m_comboProduct.SetCurSel(i);
+      if (m_comboProduct.GetCurSel() == selection) m_comboProduct.SetCurSel(-1);
+      GetTradeShellServices().ShowMessageBox(TradeText(32030), 0, m_hWnd);
+      return;
+    }
     LoadProduct(entry->symbol);
     ChangeProductInputs();
     ApplyOrderInfo(!m_bPending, TRUE);

@@ -325,7 +325,7 @@ BOOL CDlgOdd::AbandonAnswer() {
   ClearResultFields();
   m_bSucceeded = 0;
   m_nResultCode = kResultUnknown;
-  m_result.errorText = ResultUnknownText();
+  m_result.errorText = ResultUnknownText(m_nRequestKind);
   m_nSubmitState = 2;
   m_dwRequestId = 0;
   SubmitAnimationStep = 0;
@@ -343,7 +343,7 @@ BOOL CDlgOdd::TakeLostOutcome(const LostRequestOutcome& outcome) {
   if (outcome.state == 0) return TRUE;  // still unknown, as the dialog says
   m_dwLostRequestId = 0;
   m_nResultCode = ConnectionResultOf(outcome.state);
-  m_result.errorText = ConnectionResultText(m_nResultCode, outcome.ticket);
+  m_result.errorText = ConnectionResultText(m_nResultCode, outcome.ticket, m_nRequestKind);
   if (outcome.ticket) m_result.id = FormatString(u"%u", unsigned(outcome.ticket));
   UpdateActionButtons();
   Invalidate(FALSE);

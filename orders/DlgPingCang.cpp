@@ -33,6 +33,7 @@
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/qt/DialogTemplate.h"
+#include "platform/win/qt/UiProbe.h"
 #include "platform/win/qt/Edit.h"
 #include "trading/PellantDlg.h"
 #include "trading/ProductSettings.h"
@@ -77,7 +78,10 @@ CDlgPingCang::CDlgPingCang() : IBaseSkinDialog(kTemplateId, nullptr) {
 }
 
 CDlgPingCang::~CDlgPingCang() {
-  if (m_hWnd) DestroyWindow();
+  if (m_hWnd) {
+    CUiProbe::SetSpotSource(m_hWnd, nullptr);
+    DestroyWindow();
+  }
   for (Gdiplus::Image* image : m_pImages) delete image;
   for (Gdiplus::Image* image : m_pArrows) delete image;
   for (Gdiplus::Image* image : m_pRadioImages) delete image;
@@ -114,6 +118,18 @@ BOOL CDlgPingCang::OnInitDialog() {
   for (int i = 0; i < 4; ++i) LoadPngResource(arrows[i], &m_pArrows[i]);
   for (int i = 0; i < 4; ++i) LoadPngResource(radios[i], &m_pRadioImages[i]);
   DlgPingCangStore().AddNotifyWnd(m_hWnd);
+  // The batch's result page as painted, for a driver outside the program: "batch-title" and a
+  // "batch-line:<n>" per close.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    if (!m_bBatch || m_nSubmitState != 2) return spots;
+    CRect client;
+    GetClientRect(&client);
+    spots.push_back({"batch-title", client, BatchResultTitle()});
+    for (std::size_t i = 0; i < m_batchCloses.size(); ++i)
+      spots.push_back({"batch-line:" + std::to_string(i), client, BatchCloseLine(m_batchCloses[i])});
+    return spots;
+  });
   CreateControls();
   SetSubmitState(0);
   ApplySkin();
@@ -430,6 +446,11 @@ LRESULT CDlgPingCang::OnMarketClose() {
         return 0;
       }
       SetSubmitState(0);
+      // Back to the batch's rows as the positions are now.
+      if (m_bBatch) {
+        FillBatchRows(TRUE);
+        UpdateBatchSelection();
+      }
       UpdateControls();
       Invalidate(FALSE);
     }
@@ -568,6 +589,7 @@ void CDlgPingCang::UpdateControls() {
 }
 
 void CDlgPingCang::SetServerOrder(const VRM2_DATA_ORDER& order, DWORD requestId) {
+  if (m_bBatch && order.type == 8) OnBatchCloseAnswer(requestId, 0, order.price);
   if (m_nSubmitState == 1 && requestId == m_dwRequestId) m_keptOrder = order;
 }
 
@@ -590,6 +612,8 @@ ClosingPosition CDlgPingCang::Closing() const {
 }
 
 void CDlgPingCang::OnCloseResult(const _st_Data2_Pos* position, int code, DWORD requestId) {
+  // A batch close refused: its own line says so once the batch is answered.
+  if (m_bBatch && code != 0) OnBatchCloseAnswer(requestId, code, 0);
   // Only the answers of the close this dialog sent.
   if (m_nSubmitState != 1 || m_dwRequestId == 0 || (requestId != 0 && requestId != m_dwRequestId)) return;
   if (m_bSendPending) return;
@@ -628,40 +652,29 @@ void CDlgPingCang::KeepUnsent() {
 }
 
 BOOL CDlgPingCang::AbandonAnswer() {
-  if (m_bBatch && m_nSubmitState == 0) {
-    // The batch stays in its input while its closes are on their way: any of them unanswered
-    // turns it to the unknown result.
-    bool waiting = false;
-    for (const auto& [position, request] : m_batchSent) {
-      if (!DlgPingCangStore().FindRequest(request)) continue;
-      DlgPingCangStore().RemoveRequest(request);
-      WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(request), kDlgPingCangCloseRequest);
-      waiting = true;
-    }
-    m_batchSent.clear();
-    if (!waiting) return FALSE;
-  } else {
-    // Still waiting for its submit delay: withdrawn, and the user is told it was never sent.
-    if (m_nSubmitState == 1 && m_bSendPending) {
-      KeepUnsent();
-      m_dwLostRequestId = m_dwRequestId;
-      WithdrawUnsent(u"connection lost");
-      m_nResultCode = kResultNotSent;
-      m_bSucceeded = FALSE;
-      m_strErrorText = ConnectionResultText(kResultNotSent, 0);
-      SetSubmitState(2);
-      Invalidate(FALSE);
-      return TRUE;
-    }
-    if (m_nSubmitState != 1 || m_bSendPending || m_dwRequestId == 0) return FALSE;
+  // The batch stays in its input while its closes are on their way: any of them unanswered turns
+  // it to the page of their results, those lost not known yet.
+  if (m_bBatch && m_nSubmitState == 0) return AbandonBatchAnswers();
+  // Still waiting for its submit delay: withdrawn, and the user is told it was never sent.
+  if (m_nSubmitState == 1 && m_bSendPending) {
+    KeepUnsent();
     m_dwLostRequestId = m_dwRequestId;
-    StopTimers();
-    DlgPingCangStore().RemoveRequest(m_dwRequestId);
-    WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kDlgPingCangCloseRequest);
+    WithdrawUnsent(u"connection lost");
+    m_nResultCode = kResultNotSent;
+    m_bSucceeded = FALSE;
+    m_strErrorText = ConnectionResultText(kResultNotSent, 0);
+    SetSubmitState(2);
+    Invalidate(FALSE);
+    return TRUE;
   }
+  if (m_nSubmitState != 1 || m_bSendPending || m_dwRequestId == 0) return FALSE;
+  m_dwLostRequestId = m_dwRequestId;
+  StopTimers();
+  DlgPingCangStore().RemoveRequest(m_dwRequestId);
+  WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(m_dwRequestId), kDlgPingCangCloseRequest);
   m_nResultCode = kResultUnknown;
   m_bSucceeded = FALSE;
-  m_strErrorText = ResultUnknownText();
+  m_strErrorText = ResultUnknownText(kDlgPingCangCloseRequest);
   m_keptOrder.id = 0;
   m_keptOrder.posid = 0;
   m_keptPosition.PositionId = 0;
@@ -672,6 +685,7 @@ BOOL CDlgPingCang::AbandonAnswer() {
 }
 
 BOOL CDlgPingCang::TakeLostOutcome(const LostRequestOutcome& outcome) {
+  if (m_bBatch) return TakeBatchLostOutcome(outcome);
   if (m_nSubmitState != 2 || m_dwLostRequestId == 0 || m_dwLostRequestId != outcome.requestId || !IsWindowVisible())
     return FALSE;
   if (m_nResultCode == kResultNotSent) return outcome.state == 3;
@@ -679,7 +693,7 @@ BOOL CDlgPingCang::TakeLostOutcome(const LostRequestOutcome& outcome) {
   if (outcome.state == 0) return TRUE;  // still unknown, as the dialog says
   m_dwLostRequestId = 0;
   m_nResultCode = ConnectionResultOf(outcome.state);
-  m_strErrorText = ConnectionResultText(m_nResultCode, outcome.ticket);
+  m_strErrorText = ConnectionResultText(m_nResultCode, outcome.ticket, kDlgPingCangCloseRequest);
   Invalidate(FALSE);
   return TRUE;
 }
@@ -1000,7 +1014,8 @@ void CDlgPingCang::OnPaint() {
   GetWindowText(caption);
   DrawLabel(&dc, caption, CRect(10, 2, client.right - 30, 22), Palette(112), 0);
   DrawCloseCross(&dc, m_rcClose, m_nHot == 0 ? Palette(113) : Palette(112));
-  if (m_nSubmitState == 2 && !m_bSucceeded) DrawFailure(&dc);
+  if (m_nSubmitState == 2 && m_bBatch) DrawBatchResult(&dc);
+  else if (m_nSubmitState == 2 && !m_bSucceeded) DrawFailure(&dc);
   else if (m_nSubmitState == 2) DrawSuccess(&dc);
   else if (m_bBatch) DrawBatchInput(&dc);
   else DrawSingleInput(&dc);

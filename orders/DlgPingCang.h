@@ -141,6 +141,30 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   DWORD ClosePositionNow(const _st_Data2_Pos& position, double lots, double price, WORD range);
   bool BatchCloseInFlight(DWORD positionId);
 
+  // One close of the batch and what became of it.
+  struct BatchClose {
+    DWORD positionId = 0;
+    DWORD requestId = 0;
+    CString symbol;  // the trade symbol
+    double lots = 0;
+    int state = 0;  // 0 waiting for its answer, 1 closed, 2 refused, 3 lost with the connection
+    double price = 0;  // closed: the close price
+    int code = 0;      // refused: the broker's code
+    LostRequestOutcome outcome;  // lost: what the lists of the new login show of it
+  };
+  // The answer to a batch close (code 0: closed at `price`); once every close the batch sent has
+  // its answer, the dialog shows what became of each.
+  void OnBatchCloseAnswer(DWORD requestId, int code, double price);
+  // The connection went: the closes still waiting are lost; the dialog shows their result as not
+  // known yet. FALSE when none was waiting.
+  BOOL AbandonBatchAnswers();
+  // What the lists of the new login show of a lost batch close; the message over the frame tells
+  // it too, in the same words (so this answers FALSE).
+  BOOL TakeBatchLostOutcome(const LostRequestOutcome& outcome);
+  // The result page of the batch: the title, and one line per close.
+  CString BatchResultTitle() const;
+  CString BatchCloseLine(const BatchClose& close) const;
+
   int m_nSubmitState = 0;
   BOOL m_bBatch = FALSE;
   int m_nResultCode = 0;
@@ -192,6 +216,7 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   std::map<int, std::pair<DWORD, CString>> m_endedEdits;
   BOOL m_bRefillAfterEdit = FALSE;  // the positions changed while a lots cell was being edited
   std::map<DWORD, DWORD> m_batchSent;  // the request id of each position's batch close, by position id
+  std::vector<BatchClose> m_batchCloses;  // the closes the batch sent, until the next batch is sent
 
   CTradeEdit2 m_editLots, m_editBand, m_editHidden[2];
   CPngButtonEx m_btnConfirm, m_btnClose, m_btnStatus;
@@ -211,6 +236,8 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   void OnPaint();
   void DrawSingleInput(CDC* dc);
   void DrawBatchInput(CDC* dc);
+  void DrawBatchResult(CDC* dc);
+  void ShowBatchResult();
   void DrawSuccess(CDC* dc);
   void DrawFailure(CDC* dc);
   void DrawLabel(CDC* dc, const CString& text, const RECT& rc, COLORREF colour, int font, UINT format = 0x8024);

@@ -14,10 +14,15 @@
 #include "core/LangPublic.h"
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
+#include "core/ImageHelpers.h"
+#include "core/Log.h"
+#include "core/PublicDraw.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/PriceHelpers.h"
 #include "marketdata/ProfitHelpers.h"
 #include "orders/DlgPingCang.h"
+#include "orders/OrderDialogServices.h"
+#include "orders/SubmitProgress.h"
 #include "orders/OrderTransport.h"
 #include "platform/netmoor/CommTools.h"
 #include "platform/panelix/RivenalWnd.h"
@@ -28,6 +33,7 @@
 #include "trading/TradeData.h"
 #include "trading/TradeHelpers.h"
 #include "trading/TradeOrders.h"
+#include "trading/UnansweredRequests.h"
 
 namespace {
 
@@ -83,6 +89,8 @@ void CDlgPingCang::OnBatchClose(const std::string& product, BOOL buySide) {
   m_tabBuy.m_nState = buySide ? CMySkinRadioButton::kChecked : CMySkinRadioButton::kUnchecked;
   m_tabSell.m_nState = buySide ? CMySkinRadioButton::kUnchecked : CMySkinRadioButton::kChecked;
   ClearPositions();
+  // What the last batch sent and is still waiting for stays; what was answered was shown.
+  std::erase_if(m_batchCloses, [](const BatchClose& c) { return c.state != 0 || !DlgPingCangBatchStore().FindRequest(c.requestId); });
   SetWindowText(LanguageText(u"批量市价平仓", u"批量市價平倉", u"Close in Batch"));
   m_editBand.m_dMinimum = 0;
   m_editBand.m_nDecimals = 0;
@@ -449,8 +457,17 @@ void CDlgPingCang::SubmitBatch() {
   }
   // The band as shown: points of the price digits.
   const WORD range = WORD(std::clamp(_wtoi(EditText(m_editBand)), 0, 65535));
+  // A confirm while no close of the last one waits starts the result page anew.
+  if (std::none_of(m_batchCloses.begin(), m_batchCloses.end(), [](const BatchClose& c) { return c.state == 0; }))
+    m_batchCloses.clear();
   for (const _st_Data2_Pos& p : chosen) {
-    m_batchSent[p.PositionId] = ClosePositionNow(p, BatchLotsOf(p), p.direction == 1 ? bid : ask, range);
+    BatchClose close;
+    close.positionId = p.PositionId;
+    close.lots = BatchLotsOf(p);
+    const ProductEntry* product = BatchProduct();
+    close.symbol = product && product->symbol ? product->symbol->Name : p.symbol;
+    close.requestId = m_batchSent[p.PositionId] = ClosePositionNow(p, close.lots, p.direction == 1 ? bid : ask, range);
+    m_batchCloses.push_back(close);
     // The row is done with: its tick and typed lots go, so a later confirm never closes the rest
     // of a position the user closed in part.
     m_rowLots.erase(p.PositionId);
@@ -508,4 +525,125 @@ BOOL CDlgPingCang::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     else if (int(notify->hdr.code) == GVN_DBLCLICK && notify->row == 0 && notify->column == 0) UpdateBatchSelection();
   }
   return IBaseSkinDialog::OnNotify(wParam, lParam, result);
+}
+
+// ---------------------------------------------------------------- what became of the closes
+
+void CDlgPingCang::OnBatchCloseAnswer(DWORD requestId, int code, double price) {
+  if (!m_bBatch || m_nSubmitState != 0 || requestId == 0) return;
+  const auto close = std::find_if(m_batchCloses.begin(), m_batchCloses.end(),
+                                  [&](const BatchClose& c) { return c.requestId == requestId && c.state == 0; });
+  if (close == m_batchCloses.end()) return;
+  close->state = code == 0 ? 1 : 2;
+  close->code = code;
+  close->price = price;
+  if (std::none_of(m_batchCloses.begin(), m_batchCloses.end(), [](const BatchClose& c) { return c.state == 0; }))
+    ShowBatchResult();
+}
+
+// Every close of the batch has its answer (or was lost): the page says what became of each, as
+// the single close's result page does.
+void CDlgPingCang::ShowBatchResult() {
+  const bool allClosed = std::all_of(m_batchCloses.begin(), m_batchCloses.end(), [](const BatchClose& c) { return c.state == 1; });
+  const bool lost = std::any_of(m_batchCloses.begin(), m_batchCloses.end(), [](const BatchClose& c) { return c.state == 3; });
+  m_bSucceeded = allClosed ? TRUE : FALSE;
+  m_nResultCode = allClosed ? 0 : lost ? kResultUnknown : 1;
+  if (allClosed) GetOrderDialogServices().ShowIndentAfterClose();
+  PlayTradeSound(1);
+  SetSubmitState(2);
+  Invalidate(FALSE);
+}
+
+BOOL CDlgPingCang::AbandonBatchAnswers() {
+  bool waiting = false;
+  for (BatchClose& c : m_batchCloses) {
+    if (c.state != 0 || !DlgPingCangBatchStore().FindRequest(c.requestId)) continue;
+    DlgPingCangBatchStore().RemoveRequest(c.requestId);
+    WriteLog(3, u"【结果未知】requestid=%u,kind=%d", unsigned(c.requestId), kDlgPingCangBatchCloseRequest);
+    c.state = 3;
+    // Not known yet until the lists of the new login show it.
+    c.outcome = {c.requestId, 0, 0, true};
+    waiting = true;
+  }
+  m_batchSent.clear();
+  // A close no longer registered was answered while the dialog was not looking: it shows as lost,
+  // since nothing here knows its answer.
+  for (BatchClose& c : m_batchCloses)
+    if (c.state == 0) c.state = 3, c.outcome = {c.requestId, 0, 0, true};
+  if (!waiting) return FALSE;
+  ShowBatchResult();
+  return TRUE;
+}
+
+BOOL CDlgPingCang::TakeBatchLostOutcome(const LostRequestOutcome& outcome) {
+  for (BatchClose& c : m_batchCloses) {
+    if (c.state != 3 || c.requestId != outcome.requestId) continue;
+    c.outcome = outcome;
+    if (m_nSubmitState != 2) break;
+    // Closed after all: the page reads as the single close's does once every close is closed.
+    const bool allClosed = std::all_of(m_batchCloses.begin(), m_batchCloses.end(), [](const BatchClose& b) {
+      return b.state == 1 || (b.state == 3 && b.outcome.state == 1);
+    });
+    m_bSucceeded = allClosed ? TRUE : FALSE;
+    m_nResultCode = allClosed ? 0 : kResultUnknown;
+    SetSubmitState(2);
+    Invalidate(FALSE);
+    break;
+  }
+  return FALSE;
+}
+
+CString CDlgPingCang::BatchResultTitle() const {
+  bool unsettled = false, closed = true;
+  for (const BatchClose& c : m_batchCloses) {
+    const int state = c.state == 3 ? (c.outcome.state == 1 ? 1 : c.outcome.state == 0 ? 0 : 2) : c.state;
+    unsettled = unsettled || state == 0;
+    closed = closed && state == 1;
+  }
+  if (unsettled) return ResultUnknownTitle();
+  return DlgPingCangBatchText(closed ? 23681 : 65725);
+}
+
+CString CDlgPingCang::BatchCloseLine(const BatchClose& c) const {
+  const CTradeData& store = DlgPingCangBatchStore();
+  const std::string symbol = WideToGbk(c.symbol.Str());
+  const CString name = store.GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), symbol);
+  switch (c.state) {
+    case 1: {
+      const int digits = std::clamp(store.GetDigits(symbol), 0, 10);
+      return FormatString(DlgPingCangBatchText(65728).GetString(), name, unsigned(c.positionId), c.lots,
+                          FormatString(FormatString(u"%%.%df", digits).GetString(), c.price));
+    }
+    case 2: return FormatString(DlgPingCangBatchText(65731).GetString(), name, unsigned(c.positionId), GetErrorText(c.code));
+    default:
+      // In the words of the message that tells the lost closes.
+      return CUnansweredRequests::OutcomeLine(CUnansweredRequests::DescribeClose(c.positionId, c.symbol, c.lots), c.outcome);
+  }
+}
+
+void CDlgPingCang::DrawBatchResult(CDC* dc) {
+  const bool unsettled = BatchResultTitle() == ResultUnknownTitle();
+  DrawImage(dc, m_pImages[m_bSucceeded ? 0 : unsettled ? 2 : 1], 30, 36);
+  DrawLabel(dc, BatchResultTitle(), CRect(75, 36, 680, 60), Palette(117), 0);
+  CFont* old = dc->SelectObject(&m_fonts[1]);
+  dc->SetTextColor(Palette(112));
+  dc->SetBkMode(TRANSPARENT);
+  CRect client;
+  GetClientRect(&client);
+  int y = 66;
+  // While the connection's loss leaves closes not known yet, what that means comes first.
+  if (unsettled) {
+    DrawWrappedText(dc, ResultUnknownText(kDlgPingCangBatchCloseRequest), CRect(75, y, client.right - 20, y + 60));
+    y += 66;
+  }
+  const int bottom = client.bottom - 40;
+  const int rows = std::max(1, (bottom - y) / 22);
+  const int count = int(m_batchCloses.size());
+  for (int i = 0; i < count && i < rows; ++i) {
+    // The last row that fits says how many more there are when they do not all fit.
+    const CString line = i == rows - 1 && count > rows ? FormatString(u"… (%d)", count - i) : BatchCloseLine(m_batchCloses[std::size_t(i)]);
+    dc->DrawText(line, CRect(75, y, client.right - 20, y + 20), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    y += 22;
+  }
+  dc->SelectObject(old);
 }

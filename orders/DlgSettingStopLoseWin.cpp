@@ -872,7 +872,7 @@ void CDlgSettingStopLoseWin::DrawResultView(CDC* dc) {
   dc->SetTextColor(Palette(112));
   dc->SetBkMode(TRANSPARENT);
   const CString text = m_nResult == -2               ? DlgSettingStopLoseWinText(62141) + u" " + DlgSettingStopLoseWinText(62144) + u" " + DlgSettingStopLoseWinText(62147)
-                       : IsConnectionResult(m_nResult) ? ConnectionResultText(m_nResult, m_dwLostTicket)
+                       : IsConnectionResult(m_nResult) ? ConnectionResultText(m_nResult, m_dwLostTicket, kDlgSettingStopLoseWinStopsRequest)
                                                      : GetErrorText(m_nResult);
   DrawWrappedText(dc, text, CRect(75, 66, 440, 166));
   dc->SelectObject(old);

@@ -12,35 +12,41 @@ class SessionTransport : public IOrderTransport {
   void PendOrder(const VRM2_DATA_ORDER& order) override {
     CZkConSession* s = Session();
     if (!s) return;
-    // A market request (a new order, a close) goes stamped with its send time on the broker's
-    // clock: one that reaches execution after the terminal's answer time-out is refused there.
+    // Every request goes stamped with its send time on the broker's clock: one that reaches
+    // execution after the terminal's answer time-out is refused there, so a request lost with
+    // its connection is known not to be carried out once that time has passed. A change of a
+    // pending order carries the order's own time otherwise: the stamp replaces it.
     VRM2_DATA_ORDER stamped = order;
-    if (order.type == 1 || order.type == 8) stamped.time = GetServerTime();
-    Note(order.requestId, &stamped, nullptr);
+    stamped.time = GetServerTime();
+    Note(order.requestId, &stamped, nullptr, stamped.time);
     s->PendOrder(0, stamped);
   }
   void UpdateOrder(const VRM2_DATA_ORDER& order) override {
     CZkConSession* s = Session();
     if (!s) return;
-    Note(order.requestId, &order, nullptr);
-    s->UpdateOrder(order);
+    VRM2_DATA_ORDER stamped = order;
+    stamped.time = GetServerTime();
+    Note(order.requestId, &stamped, nullptr, stamped.time);
+    s->UpdateOrder(stamped);
   }
   void UpdatePosition(const _st_Data2_Pos& position, DWORD requestId) override {
     CZkConSession* s = Session();
     if (!s) return;
-    Note(requestId, nullptr, &position);
-    s->UpdatePosition(position, requestId);
+    const __int64 stamp = GetServerTime();
+    Note(requestId, nullptr, &position, stamp);
+    s->UpdatePosition(position, requestId, stamp);
   }
 
  private:
   static CZkConSession* Session() { return g_pPellantDlg ? g_pPellantDlg->m_pSession : nullptr; }
   // What left, so that a request the session carries away unanswered can be found again.
-  static void Note(DWORD requestId, const VRM2_DATA_ORDER* order, const _st_Data2_Pos* position) {
+  static void Note(DWORD requestId, const VRM2_DATA_ORDER* order, const _st_Data2_Pos* position, __int64 stamp) {
     SentTradeRequest sent;
     sent.requestId = requestId;
     if (order) sent.order = *order;
     if (position) sent.position = *position;
-    sent.sentAt = GetServerTime();
+    sent.sentAt = stamp;
+    sent.stamp = stamp;
     CUnansweredRequests::Instance().NoteSent(sent);
   }
 };

@@ -239,9 +239,11 @@ BOOL CDlgIndent::OnInitDialog() {
     ::SetWindowLongW(page, GWL_STYLE, style);
   }
   RestoreFloatSize();
-  // The account line as painted: "account-label:<n>" and "account-value:<n>" with their rows.
+  // The account line as painted: "account-label:<n>" and "account-value:<n>" with their rows; the
+  // page tabs as "tab:<n>" with their captions.
   CUiProbe::SetSpotSource(m_hWnd, [this] {
     std::vector<UiProbeSpot> spots;
+    for (int n = 0; n < kPageCount; ++n) spots.push_back({"tab:" + std::to_string(n), m_rcTabs[n], m_strTabCaptions[n]});
     for (int n = 0; n < IndentLayout::kAccountRows; ++n) {
       spots.push_back({"account-label:" + std::to_string(n), m_rcAccountLabels[n], m_strDrawnAccountLabels[n]});
       spots.push_back({"account-value:" + std::to_string(n), m_rcAccountValues[n], m_strDrawnAccountValues[n]});

@@ -37,6 +37,7 @@ struct LostRequestOutcome {
   DWORD requestId = 0;
   int state = 0;     // 0 still unknown, 1 executed, 2 not executed, 3 not sent (withdrawn as the connection went)
   DWORD ticket = 0;  // executed: the position or order it made or acted on
+  bool pending = false;  // state 0: the broker may still carry it out (not known yet)
 };
 
 // What every order dialog shares: its showing flag (1 while open) and its stored order, which the

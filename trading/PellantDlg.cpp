@@ -428,7 +428,9 @@ void CPellantDlg::ClearSessionCaches() {
 
 // The sessions are about to go: no answer to a request in flight will ever come. Each order dialog
 // waiting for one ends its wait and stays in view with the unknown result; the trade windows close
-// as always. A request no dialog waits for (a cancel, a close of the batch) is told in a message.
+// as always. Every request that went unanswered is told once, when the lists of the next login
+// show what became of it (TellLostRequests): a message now would only say it again, without
+// knowing more.
 void CPellantDlg::CloseTradeWindowsAfterLostAnswers() {
   CTradeData* store = CTradeData::GetInstance();
   const std::map<DWORD, int> registered = store->CopyRequests();
@@ -446,10 +448,8 @@ void CPellantDlg::CloseTradeWindowsAfterLostAnswers() {
   // Hiding withdraws what was never sent: what stays registered went out and is unanswered.
   CloseTradeWindows();
   for (IOrderDialogBase* d : abandoned) ShowTradeWindow(d, SW_SHOW);
-  if (store->CountRequests() > 0) {
+  if (store->CountRequests() > 0)
     WriteLog(3, u"【结果未知】%u request(s) without an answer", unsigned(CTradeData::GetInstance()->CountRequests()));
-    PostStatusText(ResultUnknownText());
-  }
 }
 
 void CPellantDlg::OnTradeListLoaded() {
@@ -486,13 +486,13 @@ void CPellantDlg::TellLostRequests() {
   std::vector<LostTradeRequest> told = lost.TakeTellable(account, *store, now);
   if (told.empty()) return;
   if (hasFile) lost.Save(account, file);
-  // A dialog still showing a request's unknown result tells what became of it there (still
-  // unknown while the broker may take it).
+  // A dialog still showing a request's unknown result tells what became of it there (not known
+  // yet while the broker may carry it out); the batch close shows its closes' outcomes beside the
+  // message that tells them.
   IOrderDialogBase* dialogs[] = {m_pDlgOdd.get(), m_pDlgPingCang.get(), m_pDlgStopLose.get(), m_pDlgFlashTrade.get()};
   std::erase_if(told, [&](const LostTradeRequest& r) {
-    const LostRequestOutcome outcome = r.pending ? LostRequestOutcome{r.sent.requestId, 0, 0} : r.outcome;
     for (IOrderDialogBase* d : dialogs)
-      if (d && d->TakeLostOutcome(outcome)) return true;
+      if (d && d->TakeLostOutcome(r.outcome)) return true;
     return false;
   });
   if (told.empty()) return;

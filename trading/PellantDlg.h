@@ -74,7 +74,7 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   void CloseTradeWindows();
   // CloseTradeWindows for sessions that are going: a dialog waiting for an answer stays in view
   // with the unknown result; what left unanswered, and what a dialog withdrew unsent, is kept in
-  // the account's file for its next login; requests no dialog waits for are told in one message.
+  // the account's file for its next login, and told then (no message now).
   void CloseTradeWindowsAfterLostAnswers();
   // A list of the session arrived in full; once positions, orders and deals all have, the requests
   // an earlier session of the account carried away unanswered are told (TellLostRequests).
@@ -82,8 +82,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // Once the lists of the logged-in account are in and the main frame shows: its lost requests
   // (this run's and its file's, read once per login) are judged against the lists; one message box
   // owned by the main frame tells each whose outcome is known (a dialog still showing one's unknown
-  // result tells it there instead) and each not known yet; the latter are judged again on every
-  // tick until their outcome is known, and told then in a second box. Runs on timer 311 (never
+  // result tells it there instead; the batch close shows its closes' outcomes beside the box) and
+  // each not known yet; the latter are judged again on every tick, as the lists change, until
+  // their outcome is known, and told then in a second box. Runs on timer 311 (never
   // inside the dispatcher: the box runs a modal loop), which stops when nothing is left to tell.
   void TellLostRequests();
   // The account's file of lost requests (its trade files' folder); false when it has none.
@@ -186,6 +187,9 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   bool NoTradeDialogOpen() const;
   // Shows and raises the first showing one of those three.
   void BringTradeDialogToTop();
+  // The window the controller's message boxes belong to: the main frame while it is shown, else
+  // the window the user works in; never the controller's own hidden window (nullptr: none).
+  HWND VisibleOwner() const;
   // Posts 0x58F with the text (the controller shows it in the message box and frees it).
   void PostStatusText(const CString& text);
   // The server's answers to orders, matched to the requests by their request ids.

@@ -136,7 +136,18 @@ void CPellantDlg::OnPushMessage(int kind, char* buffer) {
 
 void CPellantDlg::OnStatusText(WPARAM wParam) {
   std::unique_ptr<CString> text(reinterpret_cast<CString*>(wParam));
-  if (text) GetTradeShellServices().ShowMessageBox(*text, 0, m_hWnd);
+  if (text) GetTradeShellServices().ShowMessageBox(*text, 0, VisibleOwner());
+}
+
+// The controller's own window stays hidden: a box it owned would sit behind the frame where
+// nobody sees it. Its boxes belong to the main frame while it is shown, else to the window the
+// user works in (the login window on the way back to it).
+HWND CPellantDlg::VisibleOwner() const {
+  const HWND frame = GetTradeShellServices().GetMainWindow();
+  if (frame && ::IsWindow(frame) && ::IsWindowVisible(frame)) return frame;
+  const HWND active = ::GetForegroundWindow();
+  if (active && active != m_hWnd && ::IsWindowVisible(active)) return active;
+  return nullptr;
 }
 
 void CPellantDlg::OnNoticePushed(WPARAM kind, LPARAM lParam) {

@@ -201,10 +201,12 @@ DWORD SendCancel(DWORD orderId) {
     SentTradeRequest sent;
     sent.requestId = request;
     sent.cancelId = orderId;
-    sent.sentAt = GetServerTime();
+    // The order as listed, so that the cancel can be named by its product.
+    if (const VRM2_DATA_ORDER* order = Store().FindOrder(orderId)) sent.order = *order;
+    sent.sentAt = sent.stamp = GetServerTime();
     CUnansweredRequests::Instance().NoteSent(sent);
     g_pPellantDlg->m_pSession->CancelOrder(orderId, Store().GetUserInfo().accountNumber, request,
-                                           Store().GetAccountGroupId());
+                                           Store().GetAccountGroupId(), sent.stamp);
   }
   return request;
 }
@@ -229,6 +231,11 @@ int AccountKindRangeOfCode(DWORD code) {
 bool SubmitOneClickOrder(DWORD code, int direction, int range, double lots) {
   CPellantDlg* c = g_pPellantDlg;
   if (!c) return false;
+  // A product for quotes only is never ordered, whichever road the order came by.
+  if (IsTradableQuoteCode(int(code))) {
+    c->PostStatusText(TradeText(32030));
+    return false;
+  }
   int state = 404;
   if (!Store().IsSymbolTradableByName(int(code), &state)) {
     c->PostStatusText(GetOrderResultText(state));
@@ -243,7 +250,7 @@ bool SubmitOneClickOrder(DWORD code, int direction, int range, double lots) {
     return false;
   }
   if (!(RoundFloat(4, float(lots)) - RoundFloat(4, 0.0f) > 0.00001f)) {
-    GetTradeShellServices().ShowMessageBox(LanguageText(u"闪电下单手数不能小于等于0！", u"閃電下單手數不能小於等於0！", u"The one-click volume must be above 0!"), 0, c->m_hWnd);
+    GetTradeShellServices().ShowMessageBox(LanguageText(u"闪电下单手数不能小于等于0！", u"閃電下單手數不能小於等於0！", u"The one-click volume must be above 0!"), 0, c->VisibleOwner());
     return false;
   }
   const ProductEntry* product = Store().FindProductByName(UnpackCode3(code));
@@ -262,7 +269,7 @@ bool SubmitOneClickOrder(DWORD code, int direction, int range, double lots) {
   order.price = RoundToDigits(direction == 1 ? product->buyPrice : product->sellPrice, product->symbol->Digits);
   // No quote yet: no price to send (the new-order dialog refuses the same).
   if (!(order.price > 0)) {
-    GetTradeShellServices().ShowMessageBox(LanguageText(u"产品数据装载中...", u"產品數據裝載中...", u"Loading product data..."), 0, c->m_hWnd);
+    GetTradeShellServices().ShowMessageBox(LanguageText(u"产品数据装载中...", u"產品數據裝載中...", u"Loading product data..."), 0, c->VisibleOwner());
     return false;
   }
   order.validity = 1;

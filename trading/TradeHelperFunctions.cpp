@@ -16,6 +16,7 @@
 #include "shell/TradeSymbolMapping.h"
 #include "trading/LoginDlg.h"
 #include "trading/PellantDlg.h"
+#include "trading/ProductHelpers.h"
 #include "trading/ShellSeam.h"
 #include "trading/TradeData.h"
 #include "trading/TradeHelpers.h"
@@ -34,14 +35,15 @@ int DirectionOf(int side) { return side == 0 ? 1 : side == 1 ? 2 : 0; }
 
 // The dictionary's view of a quote code for the order openers: false for an unknown code;
 // `quotesOnly` for a mapped product of kind 3, after the user was told; `symbol` the trade symbol,
-// empty when the code does not map.
+// empty when the code does not map. Every opener of an order passes here, the one-click ones too,
+// so a product for quotes only is refused before anything is sent.
 bool CheckQuoteCode(int codeId, std::string* symbol, bool* quotesOnly) {
   CodeDictItem entry;
   CDict* dict = CData::GetInstance()->GetDict();
   if (!dict || !dict->GetOneDict(codeId, &entry)) return false;
   const bool mapped = CodeIdToTradeSymbol(codeId, *symbol);
   if (!mapped) symbol->clear();
-  *quotesOnly = mapped && entry.byType[2] == 3;
+  *quotesOnly = mapped && (entry.byType[2] == 3 || IsTradableQuoteCode(codeId));
   if (*quotesOnly) GetTradeShellServices().ShowMessageBox(TradeText(32030), 0, nullptr);
   return true;
 }
@@ -77,7 +79,7 @@ class QuoteBoardOrderOpeners : public IQuoteBoardOrders {
   bool OpenOrderDialogAtPrice(int codeId, int direction, int, double volume) override {
     const int range = AccountKindRangeOfCode(DWORD(codeId));
     if (range < 0) {
-      GetTradeShellServices().ShowMessageBox(TradeText(32030), 0, nullptr);
+      GetTradeShellServices().ShowMessageBox(TradeText(65734), 0, nullptr);
       return false;
     }
     return ::OpenOrderDialogAtPrice(codeId, direction, range, volume) != FALSE;

@@ -63,7 +63,15 @@ CString GetErrorText(int code) {
 }
 
 CString ResultUnknownTitle() { return TradeHelpersText(65614); }
-CString ResultUnknownText() { return TradeHelpersText(65617); }
+CString ResultUnknownText(int kind) {
+  switch (kind) {
+    case 3: return TradeHelpersText(65707);  // a new pending order
+    case 4: return TradeHelpersText(65710);  // a change of a pending order
+    case 5: return TradeHelpersText(65713);  // a close
+    case 7: return TradeHelpersText(65716);  // stops
+    default: return TradeHelpersText(65617);  // a market order
+  }
+}
 
 bool IsConnectionResult(int code) {
   return code == kResultUnknown || code == kResultLostExecuted || code == kResultLostNotExecuted || code == kResultNotSent;
@@ -78,12 +86,16 @@ CString ConnectionResultTitle(int code) {
   }
 }
 
-CString ConnectionResultText(int code, DWORD ticket) {
+CString ConnectionResultText(int code, DWORD ticket, int kind) {
+  // A change (of a pending order, a position's stops, a position by its close) leaves the lists
+  // showing no change when it was not executed; a new order leaves nothing in them.
+  const bool change = kind == 4 || kind == 5 || kind == 7;
   switch (code) {
-    case kResultLostExecuted: return FormatString(TradeHelpersText(65641).GetString(), unsigned(ticket));
-    case kResultLostNotExecuted: return TradeHelpersText(65647);
+    case kResultLostExecuted:
+      return FormatString(TradeHelpersText(kind == 5 ? 65722 : 65641).GetString(), unsigned(ticket));
+    case kResultLostNotExecuted: return TradeHelpersText(change ? 65719 : 65647);
     case kResultNotSent: return TradeHelpersText(65635);
-    default: return ResultUnknownText();
+    default: return ResultUnknownText(kind);
   }
 }
 

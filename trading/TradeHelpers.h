@@ -31,9 +31,10 @@ CString GetErrorText(int code);
 // The result a dialog shows when the session that would carry its request's answer is gone (the
 // connection dropped, or the user logged out): the order may or may not have been carried out.
 constexpr int kResultUnknown = -3;
-// Its title and its text, in the program's language.
+// Its title and its text, in the program's language; the text in the words of the request's kind
+// (requestkind: a market order may have been filled, a close may have closed the position...).
 CString ResultUnknownTitle();
-CString ResultUnknownText();
+CString ResultUnknownText(int kind = 1);
 // What the lists of the next login showed of such a request: executed, or not executed; and a
 // request withdrawn before it was sent because the connection dropped.
 constexpr int kResultLostExecuted = -4;
@@ -41,9 +42,10 @@ constexpr int kResultLostNotExecuted = -5;
 constexpr int kResultNotSent = -6;
 // Whether a result is one of the four above (shown without a server code).
 bool IsConnectionResult(int code);
-// The title and the text of those results (the ticket of an executed one).
+// The title and the text of those results (the ticket of an executed one), the text in the words
+// of the request's kind.
 CString ConnectionResultTitle(int code);
-CString ConnectionResultText(int code, DWORD ticket);
+CString ConnectionResultText(int code, DWORD ticket, int kind = 1);
 // The result and ticket a dialog shows for a lost request's outcome (unknown stays unknown).
 int ConnectionResultOf(int outcomeState);
 // The title (into `title`) and the text of a result code, each followed by "(code)".

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/Config.h"
 #include "core/Log.h"
 #include "platform/lexora/TextRes.h"
 #include "platform/win/CodePage.h"
@@ -58,12 +59,15 @@ LostRequestOutcome NotSent(DWORD request) { return {request, 3, 0}; }
 constexpr std::size_t kUnansweredFileBytes = 4 * 1024 * 1024;
 constexpr Json::ArrayIndex kUnansweredDealsKept = 100000;
 
-// Whether the broker may still execute the request at its time `now`: it stamped market requests
-// only (a new market order, a close), and takes them until their expiry.
-bool MayStillExecute(const SentTradeRequest& sent, __int64 now) {
-  if (sent.order.time == 0) return false;
-  return now < sent.order.time + CUnansweredRequests::kBrokerExpirySeconds + CUnansweredRequests::kClockMarginSeconds;
+// The broker's time from which it can no longer carry the request out: its expiry after the
+// stamp, with the margin of the clocks; 0 for a request that carried no stamp.
+__int64 DecidedAt(const SentTradeRequest& sent) {
+  if (sent.stamp == 0) return 0;
+  return sent.stamp + CUnansweredRequests::kBrokerExpirySeconds + CUnansweredRequests::kClockMarginSeconds;
 }
+
+// Whether the broker may still carry the request out at its time `now`.
+bool MayStillExecute(const SentTradeRequest& sent, __int64 now) { return DecidedAt(sent) != 0 && now < DecidedAt(sent); }
 
 // Whether a request is found executed only by its deal: such a deal of an earlier day is not in the
 // day's deal list, so its absence there says nothing.
@@ -75,6 +79,11 @@ bool JudgedByDeal(int kind) {
 CString PriceText(const CTradeData& store, const CString& symbol, double price) {
   const int digits = std::clamp(store.GetDigits(WideToGbk(symbol.Str())), 0, 10);
   return FormatString(FormatString(u"%%.%df", digits).GetString(), price);
+}
+
+// The product as the lists name it (in the language or code the user chose).
+CString ProductText(const CString& symbol) {
+  return CTradeData::GetInstance()->GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), WideToGbk(symbol.Str()));
 }
 
 // --- the file
@@ -197,7 +206,8 @@ std::vector<LostTradeRequest> CUnansweredRequests::TakeTellable(DWORD account, c
       r.pending = r.outcome.state != 1 && unanswered::MayStillExecute(r.sent, now);
     }
     if (r.pending) {
-      r.decidedAt = r.sent.order.time + kBrokerExpirySeconds + kClockMarginSeconds;
+      r.outcome = {r.sent.requestId, 0, 0, true};
+      r.decidedAt = unanswered::DecidedAt(r.sent);
       if (!it->toldNotKnown) {
         it->toldNotKnown = true;
         out.push_back(r);
@@ -233,6 +243,7 @@ bool CUnansweredRequests::Save(DWORD account, const CString& file) const {
     v["request"] = Json::UInt(s.requestId);
     v["kind"] = s.kind;
     v["sentAt"] = Json::Int64(s.sentAt);
+    v["stamp"] = Json::Int64(s.stamp);
     v["state"] = l.request.outcome.state;
     v["toldNotKnown"] = l.toldNotKnown;
     v["order"] = unanswered::OrderJson(s.order);
@@ -307,6 +318,10 @@ bool CUnansweredRequests::Load(DWORD account, const CString& file) {
       read = pair.isArray() && pair.size() == 2 && pair[0].isUInt() && pair[1].isNumeric() && std::isfinite(pair[1].asDouble());
       if (read) l.lotsBefore[pair[0].asUInt()] = pair[1].asDouble();
     }
+    if (!read) break;
+    // A file of an earlier version kept no stamp: only market requests carried one, in the order.
+    if (v.isMember("stamp")) read = unanswered::ReadInt64(v, "stamp", &s.stamp);
+    else s.stamp = s.order.time;
     if (!read) break;
     s.kind = int(kind);
     s.position.PositionId = position;
@@ -398,23 +413,36 @@ CString CUnansweredRequests::Describe(const SentTradeRequest& sent) {
   switch (sent.kind) {
     case requestkind::kMarket:
     case requestkind::kOneClick:
-      return FormatString(unanswered::UnansweredText(65662).GetString(), o.symbol, side, o.volume);
+      return FormatString(unanswered::UnansweredText(65662).GetString(), unanswered::ProductText(o.symbol), side, o.volume);
     case requestkind::kNewPending: {
       // Its price kind: a limit (type 2) or a stop (type 4), at the order's price.
       const CString kind = unanswered::UnansweredText(o.type == 4 ? 8818 : 8821);
-      return FormatString(unanswered::UnansweredText(65665).GetString(), kind, o.symbol, side, o.volume,
-                          unanswered::PriceText(*CTradeData::GetInstance(), o.symbol, o.price));
+      return FormatString(unanswered::UnansweredText(65665).GetString(), kind, unanswered::ProductText(o.symbol), side,
+                          o.volume, unanswered::PriceText(*CTradeData::GetInstance(), o.symbol, o.price));
     }
     case requestkind::kModifyPending:
       return FormatString(unanswered::UnansweredText(65668).GetString(), unsigned(o.refId ? o.refId : o.id));
     case requestkind::kClose:
-      return FormatString(unanswered::UnansweredText(65671).GetString(), unsigned(o.posid ? o.posid : o.id), o.volume);
+      return DescribeClose(o.posid ? o.posid : o.id, o.symbol, o.volume);
     case requestkind::kStops:
       return FormatString(unanswered::UnansweredText(65674).GetString(), unsigned(sent.position.PositionId));
     case requestkind::kCancel:
       return FormatString(unanswered::UnansweredText(65677).GetString(), unsigned(sent.cancelId));
     default:
       return FormatString(u"#%u", unsigned(sent.requestId));
+  }
+}
+
+CString CUnansweredRequests::DescribeClose(DWORD positionId, const CString& symbol, double lots) {
+  return FormatString(unanswered::UnansweredText(65671).GetString(), unsigned(positionId), unanswered::ProductText(symbol), lots);
+}
+
+CString CUnansweredRequests::OutcomeLine(const CString& what, const LostRequestOutcome& outcome) {
+  switch (outcome.state) {
+    case 1: return FormatString(unanswered::UnansweredText(65653).GetString(), what, unsigned(outcome.ticket));
+    case 2: return FormatString(unanswered::UnansweredText(65656).GetString(), what);
+    case 3: return FormatString(unanswered::UnansweredText(65701).GetString(), what);
+    default: return FormatString(unanswered::UnansweredText(outcome.pending ? 65704 : 65659).GetString(), what);
   }
 }
 
@@ -435,8 +463,8 @@ CString ListedText(const LostTradeRequest& r, const CTradeData& store) {
       store.CopyPositions(&positions);
       const auto p = positions.find(ticket);
       if (p == positions.end()) return UnansweredText(65695);
-      return FormatString(UnansweredText(65689).GetString(), p->second.symbol, side(p->second.direction), p->second.volume,
-                          price(p->second.symbol, p->second.openPrice));
+      return FormatString(UnansweredText(65689).GetString(), ProductText(p->second.symbol), side(p->second.direction),
+                          p->second.volume, price(p->second.symbol, p->second.openPrice));
     }
     case requestkind::kNewPending:
     case requestkind::kModifyPending: {
@@ -444,7 +472,8 @@ CString ListedText(const LostTradeRequest& r, const CTradeData& store) {
       const auto o = orders.find(ticket);
       if (o == orders.end()) return UnansweredText(65695);
       return FormatString(UnansweredText(65692).GetString(), UnansweredText(o->second.type == 4 ? 8818 : 8821),
-                          o->second.symbol, side(o->second.direction), o->second.volume, price(o->second.symbol, o->second.price));
+                          ProductText(o->second.symbol), side(o->second.direction), o->second.volume,
+                          price(o->second.symbol, o->second.price));
     }
     default:
       return CString();
@@ -468,13 +497,12 @@ CString CUnansweredRequests::MessageOf(const std::vector<LostTradeRequest>& told
       case 1: {
         const CString listed = unanswered::ListedText(r, store);
         text += listed.IsEmpty()
-                    ? FormatString(unanswered::UnansweredText(65653).GetString(), what, unsigned(r.outcome.ticket))
+                    ? OutcomeLine(what, r.outcome)
                     : FormatString(unanswered::UnansweredText(65698).GetString(), what, unsigned(r.outcome.ticket), listed);
         break;
       }
-      case 2: text += FormatString(unanswered::UnansweredText(65656).GetString(), what); break;
       case 3: text += FormatString(unanswered::UnansweredText(65680).GetString(), what); break;
-      default: text += FormatString(unanswered::UnansweredText(65659).GetString(), what); break;
+      default: text += OutcomeLine(what, r.outcome); break;
     }
   }
   return text;

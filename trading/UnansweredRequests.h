@@ -4,8 +4,9 @@
 // registered become lost, with what the lists showed then, and are kept per account in a file
 // beside the account's other trade files until its next login has its lists: then each is looked
 // up in them and told as executed, not executed, not sent or still unknown. A request the broker
-// may still execute (a stamped market request younger than the broker's expiry) is told as not
-// known yet and judged again once the expiry has passed. UI thread only.
+// may still carry out (one the lists do not show done, stamped less than the broker's expiry ago:
+// the broker refuses every stamped request past it) is told as not known yet and judged again as
+// the lists change, until they show it done or the expiry has passed. UI thread only.
 #pragma once
 
 #include <map>
@@ -17,8 +18,9 @@
 
 class CTradeData;
 
-// A request as it left: its kind (requestkind), the order record (new, modified, close), the
-// position (stops) or the order to cancel, and the broker's clock when it left.
+// A request as it left: its kind (requestkind), the order record (new, modified, close; for a
+// cancel the order as it was listed), the position (stops) or the order to cancel, the broker's
+// clock when it left, and the send time it carried to the broker (0: none).
 struct SentTradeRequest {
   DWORD requestId = 0;
   int kind = 0;
@@ -26,6 +28,7 @@ struct SentTradeRequest {
   _st_Data2_Pos position;
   DWORD cancelId = 0;
   __int64 sentAt = 0;
+  __int64 stamp = 0;
 };
 
 // A lost request with what it is now known to be. `pending`: the lists do not show it executed
@@ -41,8 +44,8 @@ struct LostTradeRequest {
 
 class CUnansweredRequests {
  public:
-  // The broker refuses a stamped market request (a new market order, a close) that reaches
-  // execution more than this many seconds after its stamp: the terminal's own answer time-out.
+  // The broker refuses a stamped request that reaches execution more than this many seconds after
+  // its stamp: the terminal's own answer time-out.
   static constexpr __int64 kBrokerExpirySeconds = 60;
   // Added to it for the terminal's reckoning of the broker's clock, which may lag by a little.
   static constexpr __int64 kClockMarginSeconds = 5;
@@ -80,9 +83,14 @@ class CUnansweredRequests {
   // deals and the positions with their lots) and what is held now.
   static LostRequestOutcome Judge(const SentTradeRequest& sent, const std::set<DWORD>& dealsBefore,
                                   const std::map<DWORD, double>& lotsBefore, const CTradeData& store);
-  // One line naming the request for the user: its price kind, product, side and lots ("market
-  // order XAUUSD buy 0.10 lots").
+  // One line naming the request for the user: its price kind, product (named as the lists name
+  // it), side and lots ("market order Spot Gold buy 0.10 lots").
   static CString Describe(const SentTradeRequest& sent);
+  // "close of #<position> <product> <lots> lots", as Describe names a close.
+  static CString DescribeClose(DWORD positionId, const CString& symbol, double lots);
+  // The request named `what` with its outcome on one line ("...: executed, ticket #n", "...: not
+  // known yet"), as the message's first line of it reads.
+  static CString OutcomeLine(const CString& what, const LostRequestOutcome& outcome);
   // The message that tells the outcomes, one line per request under a heading (`now`: the
   // broker's time, for the seconds left of the requests not known yet; `store`: the position or
   // order as now listed).

@@ -172,12 +172,12 @@ void CZkConSession::PendOrder(int reserved, const VRM2_DATA_ORDER& order) {
 
 void CZkConSession::UpdateOrder(const VRM2_DATA_ORDER& order) { Send(0, CMD_ORDER_MODIFY, order.requestId, order); }
 
-void CZkConSession::CancelOrder(DWORD orderId, DWORD accountId, DWORD requestId, DWORD groupId) {
-  Send(0, CMD_ORDER_CANCEL, requestId, CancelOrderRequest{orderId, accountId, requestId, groupId});
+void CZkConSession::CancelOrder(DWORD orderId, DWORD accountId, DWORD requestId, DWORD groupId, __int64 sentAt) {
+  Send(0, CMD_ORDER_CANCEL, requestId, CancelOrderRequest{orderId, accountId, requestId, groupId, sentAt});
 }
 
-void CZkConSession::UpdatePosition(const _st_Data2_Pos& position, DWORD requestId) {
-  Send(0, CMD_POSITION_UPDATE, requestId, UpdatePositionRequest{requestId, position});
+void CZkConSession::UpdatePosition(const _st_Data2_Pos& position, DWORD requestId, __int64 sentAt) {
+  Send(0, CMD_POSITION_UPDATE, requestId, UpdatePositionRequest{requestId, position, sentAt});
 }
 
 void CZkConSession::GetServerTime(int session) {

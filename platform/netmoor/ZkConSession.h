@@ -95,9 +95,11 @@ class CZkConSession {
   void PendOrder(int reserved, const VRM2_DATA_ORDER& order);
   // Changes the pending order whose id is order.refId.
   void UpdateOrder(const VRM2_DATA_ORDER& order);
-  void CancelOrder(DWORD orderId, DWORD accountId, DWORD requestId, DWORD groupId);
+  // `sentAt` (both here and below): the send time on the broker's clock, which a broker uses to
+  // refuse a request that reaches it too late; 0 carries none.
+  void CancelOrder(DWORD orderId, DWORD accountId, DWORD requestId, DWORD groupId, __int64 sentAt = 0);
   // New stop-loss and take-profit of a position.
-  void UpdatePosition(const _st_Data2_Pos& position, DWORD requestId);
+  void UpdatePosition(const _st_Data2_Pos& position, DWORD requestId, __int64 sentAt = 0);
 
   // --- either session
   // Asks for the server time (trade server: answered through the store and slot 8 of the store).

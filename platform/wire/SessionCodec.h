@@ -198,10 +198,10 @@ template <class IO, Is<PendOrderRequest> R>
 void Fields(IO& io, R& r) { io(r.reserved); io(r.order); }
 
 template <class IO, Is<CancelOrderRequest> R>
-void Fields(IO& io, R& r) { io(r.orderId); io(r.accountId); io(r.requestId); io(r.groupId); }
+void Fields(IO& io, R& r) { io(r.orderId); io(r.accountId); io(r.requestId); io(r.groupId); io(r.time); }
 
 template <class IO, Is<UpdatePositionRequest> R>
-void Fields(IO& io, R& r) { io(r.requestId); io(r.position); }
+void Fields(IO& io, R& r) { io(r.requestId); io(r.position); io(r.time); }
 
 // --- message server
 

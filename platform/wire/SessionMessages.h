@@ -220,12 +220,14 @@ struct CancelOrderRequest {  // CMD_ORDER_CANCEL
   DWORD accountId = 0;
   DWORD requestId = 0;
   DWORD groupId = 0;
+  __int64 time = 0;  // the send time on the broker's clock as the terminal reckons it; 0: none
   friend bool operator==(const CancelOrderRequest&, const CancelOrderRequest&) = default;
 };
 
 struct UpdatePositionRequest {  // CMD_POSITION_UPDATE
   DWORD requestId = 0;
   _st_Data2_Pos position;
+  __int64 time = 0;  // the send time on the broker's clock as the terminal reckons it; 0: none
   friend bool operator==(const UpdatePositionRequest&, const UpdatePositionRequest&) = default;
 };
 

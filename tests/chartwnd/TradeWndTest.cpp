@@ -300,7 +300,7 @@ TEST_F(TradeWndExTest, PriceButtonsActByTradeMode) {
   opener.calls.clear();
   w.OnClick(CTradeWndEx::kBuyId);
   EXPECT_TRUE(opener.calls.empty());
-  EXPECT_EQ(boxes, std::vector<CString>{CString(u"提交失败")});
+  EXPECT_EQ(boxes, std::vector<CString>{CString(u"该产品不能在此账户交易")}) << "nothing was submitted";
 
   // A product the trading store does not know has no range either, whatever the account.
   SetAccountKind(0);
@@ -312,7 +312,7 @@ TEST_F(TradeWndExTest, PriceButtonsActByTradeMode) {
   opener.calls.clear();
   unknown.OnClick(CTradeWndEx::kSellId);
   EXPECT_TRUE(opener.calls.empty());
-  EXPECT_EQ(boxes, std::vector<CString>{CString(u"提交失败")});
+  EXPECT_EQ(boxes, std::vector<CString>{CString(u"该产品不能在此账户交易")});
 }
 
 // The panel's lots box with the inputs every numeric box is tried with: what it shows, whether

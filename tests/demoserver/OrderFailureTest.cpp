@@ -147,6 +147,36 @@ TEST(OrderFailure, EachRefusalNamesTheRequestTheCodeAndTheRequestId) {
          return Make(CMD_ORDER_UPDATE, PendOrderRequest{0, close});
        },
        CMD_ORDER_UPDATE, demo::kRequestExpired},
+      // Every other request the terminal stamps: carried out after the time-out, it would do what
+      // the terminal has told its user was not done.
+      {"a pending order sent 61 s ago", Weekday(),
+       [&](CoreBroker& b, SessionId) {
+         VRM2_DATA_ORDER o = CoreBroker::Pending(u"XAUUSD", 2, 1, 0.1, b.Quote("101").ask - 5);
+         o.time = b.Book().Now() - 61;
+         return Make(CMD_ORDER_ADD, PendOrderRequest{0, o});
+       },
+       CMD_ORDER_ADD, demo::kRequestExpired},
+      {"a change of a pending order sent 61 s ago", Weekday(),
+       [](CoreBroker& b, SessionId) {
+         VRM2_DATA_ORDER o = b.Book().OrdersOf(80002).at(0);
+         o.refId = o.id;
+         o.accountId = 80001;
+         o.time = b.Book().Now() - 61;
+         return Make(CMD_ORDER_MODIFY, o);
+       },
+       CMD_ORDER_MODIFY, demo::kRequestExpired},
+      {"a cancel sent 61 s ago", Weekday(),
+       [](CoreBroker& b, SessionId) {
+         return Make(CMD_ORDER_CANCEL, CancelOrderRequest{b.Book().OrdersOf(80002).at(0).id, 80001, 41, 1, b.Book().Now() - 61});
+       },
+       CMD_ORDER_CANCEL, demo::kRequestExpired},
+      {"stops sent 61 s ago", Weekday(),
+       [&](CoreBroker& b, SessionId s) {
+         _st_Data2_Pos p = openGold(b, s);
+         p.TakeProfit = b.Quote("101").bid + 5.00;
+         return Make(CMD_POSITION_UPDATE, UpdatePositionRequest{41, p, b.Book().Now() - 61});
+       },
+       CMD_POSITION_UPDATE, demo::kRequestExpired},
       {"an order for another account", Weekday(),
        [](CoreBroker&, SessionId) { return MarketOrder(CoreBroker::Market(u"XAUUSD", 1, 0.1, 80002)); }, CMD_ORDER_ADD,
        demo::kNotYourAccount},
@@ -186,6 +216,73 @@ TEST(OrderFailure, MarketOrdersWithinTheTimeOutOrWithoutAStampAreFilled) {
     b.RequestRaw(s, CMD_ORDER_ADD, 41, Make(CMD_ORDER_ADD, PendOrderRequest{0, o}).payload);
     b.Take();
     EXPECT_EQ(b.Book().positions.size(), before + 1) << "age " << age;
+  }
+}
+
+// A broker that stalled with a stamped request taken (its connection gone) and goes on: within the
+// time-out the request is carried out, past it it is dropped and the book never shows it. This is
+// what lets the terminal tell a lost request as not executed once the time-out has passed.
+TEST(OrderFailure, AHeldRequestIsCarriedOutWithinTheTimeOutAndDroppedPastIt) {
+  enum Kind { kPending, kCancel, kStops, kModify };
+  const struct {
+    const char* name;
+    Kind kind;
+    std::int64_t heldFor;
+    bool carriedOut;
+  } rows[] = {
+      {"a pending order released after 40 s", kPending, 40, true},
+      {"a pending order released after 61 s", kPending, 61, false},
+      {"a cancel released after 40 s", kCancel, 40, true},
+      {"a cancel released after 61 s", kCancel, 61, false},
+      {"stops released after 40 s", kStops, 40, true},
+      {"stops released after 61 s", kStops, 61, false},
+      {"a change of a pending order released after 61 s", kModify, 61, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CoreBroker b(Weekday());
+    const SessionId s = b.LoggedIn(80002);  // holds a resting buy limit at 2300.00
+    const VRM2_DATA_ORDER resting = b.Book().OrdersOf(80002).at(0);
+    _st_Data2_Pos position;
+    if (row.kind == kStops) position = b.Open(s, CoreBroker::Market(u"XAUUSD", 1, 0.10, 80002), 40);
+    b.Trade().DropOnNextRequest(80002, demo::TradeServer::DropPoint::kHold);
+    const std::int64_t sent = b.Book().Now();
+    switch (row.kind) {
+      case kPending: {
+        VRM2_DATA_ORDER o = CoreBroker::Pending(u"XAUUSD", 2, 1, 0.1, b.Quote("101").ask - 5, 1, 80002);
+        o.time = sent;
+        b.Request(s, CMD_ORDER_ADD, 41, PendOrderRequest{0, o});
+        break;
+      }
+      case kCancel: b.Request(s, CMD_ORDER_CANCEL, 41, CancelOrderRequest{resting.id, 80002, 41, 1, sent}); break;
+      case kStops: {
+        _st_Data2_Pos p = position;
+        p.TakeProfit = b.Quote("101").bid + 5.00;
+        b.Request(s, CMD_POSITION_UPDATE, 41, UpdatePositionRequest{41, p, sent});
+        break;
+      }
+      case kModify: {
+        VRM2_DATA_ORDER o = resting;
+        o.refId = o.id;
+        o.price = 2299.00;
+        o.time = sent;
+        b.Request(s, CMD_ORDER_MODIFY, 41, o);
+        break;
+      }
+    }
+    b.Take();
+    const auto orders = b.Book().OrdersOf(80002);
+    b.clock.Advance(row.heldFor);
+    EXPECT_EQ(b.Trade().ReleaseHeld(), 1u);
+    const auto now = b.Book().OrdersOf(80002);
+    switch (row.kind) {
+      case kPending: EXPECT_EQ(now.size(), orders.size() + (row.carriedOut ? 1 : 0)); break;
+      case kCancel: EXPECT_EQ(now.size(), orders.size() - (row.carriedOut ? 1 : 0)); break;
+      case kStops:
+        EXPECT_EQ(b.Book().positions.at(position.PositionId).TakeProfit != 0, row.carriedOut);
+        break;
+      case kModify: EXPECT_DOUBLE_EQ(now.at(0).price, row.carriedOut ? 2299.00 : 2300.00); break;
+    }
   }
 }
 

@@ -86,7 +86,7 @@ DemoBrokerRun::DemoBrokerRun(const BrokerOptions& options)
   setup.orderDelay = options.orderDelay;
   // Scenarios move this clock by hand, often far faster than the terminal's own: a request stamped
   // by the terminal would read as minutes old.
-  setup.marketRequestTtl = 0;
+  setup.requestTtl = 0;
   if (options.fixedPrices) {
     prices_ = std::make_unique<demo::FixedPriceSource>();
     server_ = std::make_unique<demo::DemoServer>(setup, clock_, *prices_);

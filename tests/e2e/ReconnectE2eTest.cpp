@@ -4,117 +4,9 @@
 // order for the company's submit delay; D: a pending order resting on the broker across the break.
 // E and F go back to the login window and tell the order at the next login; F: the broker stalls
 // with the order taken, so its outcome is not known yet, and is told again once it is.
-#include <cmath>
-#include <functional>
-
-#include "OrderRoadE2eKit.h"
-#include "controls/ShowMessageBox.h"
-#include "core/LangPublic.h"
-#include "orders/DlgOdd.h"
-#include "platform/wire/SessionCommands.h"
-#include "support/SoundRecorder.h"
-#include "trading/TradeHelpers.h"
-#include "trading/TradeMessages.h"
-#include "trading/TradeOrders.h"
-#include "trading/UnansweredRequests.h"
+#include "ReconnectE2eKit.h"
 
 namespace e2e {
-
-using DropPoint = demo::TradeServer::DropPoint;
-
-class ReconnectE2e : public E2eTest {
- protected:
-  // Logged in, gold quoted as the broker fills it, the panel shown, the reconnection switched on.
-  void Ready() {
-    using namespace roadkit;
-    StartTerminal();
-    ASSERT_TRUE(LogIn(u"80001", u"demo123")) << "the main frame did not show";
-    TerminalRun& t = Terminal();
-    std::string why;
-    panel = PanelWithGold(t, Broker(), &why);
-    ASSERT_NE(panel, nullptr) << why;
-    ASSERT_TRUE(t.RunUntil([&] { return TerminalHasBrokerGold(Broker()); })) << "the terminal's gold lags the broker's";
-    order = dynamic_cast<CDlgOdd*>(g_pPellantDlg->m_pDlgOdd.get());
-    ASSERT_NE(order, nullptr);
-    g_pPellantDlg->m_nAutoReconnect = 1;
-  }
-  void Arm(DropPoint point) {
-    Broker().Server().WithBroker([point](demo::Broker& b) {
-      b.Trade().DropOnNextRequest(80001, point);
-      return 0;
-    });
-  }
-  // The order entry of gold for a buy (a limit 1.00 below the ask when `pending`), confirmed.
-  void Confirm(bool pending) {
-    OpenOrderEntry(panelkit::kGold, 1, pending ? 1 : 0, "XAUUSD");
-    ASSERT_TRUE(Terminal().RunUntil([&] { return order->IsWindowVisible() != FALSE; }, 10s)) << "no order dialog";
-    if (pending) {
-      const double ask = roadkit::BrokerGold(Broker()).ask;
-      roadkit::Keys(order->m_editPrice, CRivenalWnd::FormatPrice(ask - 1.00, 2).ToUtf8().c_str());
-    }
-    roadkit::ClickButton(*order, CDlgOdd::kConfirmButton);
-  }
-  bool Dropped() {
-    return Terminal().RunUntil([] { return g_pPellantDlg->m_nSessionState[0] != sessionstate::kLoggedIn; });
-  }
-  // The countdown cut to one second; the lists of the new login fetched.
-  bool LoggedInAgain() {
-    TerminalRun& t = Terminal();
-    if (!t.RunUntil([] { return g_pPellantDlg->m_nReconnectCountdown > 0; })) return false;
-    g_pPellantDlg->m_nReconnectCountdown = 1;
-    if (!t.RunUntil([] {
-          return g_pPellantDlg->m_nSessionState[0] == sessionstate::kLoggedIn && g_pPellantDlg->m_bPositionsReceived &&
-                 g_pPellantDlg->m_bOrdersReceived && g_pPellantDlg->m_bDealsReceived;
-        }))
-      return false;
-    // The account line shows the broker's account again.
-    const double balance =
-        Broker().Server().WithBroker([](demo::Broker& b) { return b.Book().FindAccount(80001)->spec.balance; });
-    const bool account = t.RunUntil([&] { return std::abs(CTradeData::GetInstance()->GetCurrentAccount().Balance - balance) < 0.005; });
-    EXPECT_TRUE(account) << "balance " << CTradeData::GetInstance()->GetCurrentAccount().Balance << ", the broker's " << balance;
-    return account;
-  }
-  std::size_t OrderRequests(DWORD request) { return roadkit::Received(Broker(), wire::CMD_ORDER_ADD, request); }
-  // The broker's clock moves on by half a minute at a time, the terminal asking it the time as it
-  // does every 30 s, until `done` holds (a market request stamped before is then past the broker's
-  // expiry for the terminal too).
-  bool BrokerTimePassesUntil(const std::function<bool()>& done) {
-    for (int step = 0; step < 20; ++step) {
-      Broker().Advance(30);
-      g_pPellantDlg->SendMessage(WM_TIMER, trademsg::kTimerServerTimeRequest, 0);
-      if (Terminal().RunUntil(done, 3s)) return true;
-    }
-    return false;
-  }
-  // What the user does next: the dialog closed, a new market buy, answered, with the next request id.
-  void NextOrderWorks() {
-    TerminalRun& t = Terminal();
-    order->ShowWindow(SW_HIDE);
-    ASSERT_TRUE(t.RunUntil([&] { return e2e::TerminalHasBrokerGold(Broker()); }));
-    const std::size_t positions = roadkit::BrokerPositions(Broker()).size();
-    const DWORD next = TradeRequestSequence + 1;
-    sounds.calls.clear();
-    ASSERT_NO_FATAL_FAILURE(Confirm(false));
-    ASSERT_TRUE(t.RunUntil([&] { return order->m_nSubmitState == 2; })) << "no result";
-    EXPECT_TRUE(order->m_bSucceeded) << order->m_result.errorText.ToUtf8();
-    EXPECT_EQ(TradeRequestSequence, next);
-    EXPECT_EQ(OrderRequests(next), 1u);
-    EXPECT_EQ(roadkit::BrokerPositions(Broker()).size(), positions + 1);
-    EXPECT_EQ(DealSounds(), 1u) << "an answered order sounds";
-  }
-  // The deal sounds played since the recorder was last cleared.
-  std::size_t DealSounds() const {
-    std::size_t n = 0;
-    for (const SoundRequest& r : sounds.calls) n += r.path.Find(u"deal_build") >= 0 ? 1 : 0;
-    return n;
-  }
-  std::size_t PanelPositionRows() const { return std::size_t(panel->m_gridPositions.GetRowCount() - 1); }
-  std::size_t PanelOrderRows() const { return std::size_t(panel->m_gridPending.GetRowCount() - 1); }
-
-  CDlgIndent* panel = nullptr;
-  CDlgOdd* order = nullptr;
-  SoundRecorder sounds;
-};
 
 // The broker never executes the order: after the new login nothing is held, and nothing was sent
 // again; the dialog says the result is unknown.
@@ -228,7 +120,8 @@ TEST_F(ReconnectE2e, E_TheBrokerGoneWithAnOrderInFlightIsToldAtTheNextLogin) {
   ASSERT_EQ(boxes.size(), 1u);
   const CString told = boxes.front();
   EXPECT_EQ(told.Find(CString(u"連線中斷時以下請求沒有得到答覆，重新登入後的清單顯示：")), 0) << told.ToUtf8();
-  EXPECT_GE(told.Find(u"XAUUSD"), 0) << told.ToUtf8();
+  // The product as the lists name it.
+  EXPECT_GE(told.Find(u"市價單 現貨黃金 買入"), 0) << told.ToUtf8();
   // "<request>: executed, ticket #<position>" (the request's words before it).
   const CString executed = FormatString(u"：已執行，單號 #%u", unsigned(position));
   EXPECT_GE(told.Find(executed), 0) << told.ToUtf8();
@@ -275,7 +168,7 @@ TEST_P(ReconnectStalledE2e, F_AnOrderNotKnownYetIsToldAgainWhenItsOutcomeIsKnown
   EXPECT_TRUE(roadkit::BrokerPositions(Broker()).empty()) << "the broker holds the order unexecuted";
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].owner, t.Frame()->m_hWnd) << "the box belongs to the main frame";
-  const CString what = FormatString(u"市價單 XAUUSD 買入 %.2f 手", lots);
+  const CString what = FormatString(u"市價單 現貨黃金 買入 %.2f 手", lots);
   const CString first = boxes[0].text;
   EXPECT_EQ(first.Find(CString(u"連線中斷時以下請求沒有得到答覆，重新登入後的清單顯示：\n") + what + u"：結果尚未可知\n伺服器在 "), 0)
       << first.ToUtf8();
@@ -289,7 +182,7 @@ TEST_P(ReconnectStalledE2e, F_AnOrderNotKnownYetIsToldAgainWhenItsOutcomeIsKnown
     ASSERT_EQ(roadkit::BrokerPositions(Broker()).size(), 1u);
     const _st_Data2_Pos p = roadkit::BrokerPositions(Broker()).front();
     ASSERT_TRUE(t.RunUntil([&] { return boxes.size() == 2; }, 20s)) << "nothing says the order was executed after all";
-    final = what + FormatString(u"：已執行，單號 #%u\n清單中的持倉：XAUUSD 買入 %.2f 手，開倉價 %.2f", unsigned(p.PositionId), p.volume,
+    final = what + FormatString(u"：已執行，單號 #%u\n清單中的持倉：現貨黃金 買入 %.2f 手，開倉價 %.2f", unsigned(p.PositionId), p.volume,
                                 p.openPrice);
   } else {
     ASSERT_TRUE(BrokerTimePassesUntil([&] { return boxes.size() == 2; })) << "nothing says the order was not executed";

@@ -352,8 +352,8 @@ class FakeTradeShell : public NullTradeShellServices {
     returns.push_back(message);
     j_->push_back("return to login");
   }
-  int ShowMessageBox(const CString& text, int style, HWND) override {
-    boxes.push_back({text, style});
+  int ShowMessageBox(const CString& text, int style, HWND owner) override {
+    boxes.push_back({text, style, {}, owner});
     return plainBoxAnswer;
   }
   int ShowMessageBoxEx(const CString& text, const CString& caption, int style) override {
@@ -396,7 +396,7 @@ class FakeTradeShell : public NullTradeShellServices {
     CString text;
     int style;
     CString caption{};
-    HWND owner = nullptr;  // the window the box is modal to (none: the main window)
+    HWND owner = nullptr;  // the window the box is modal to (none: the window the user works in)
   };
   // Runs while an owned box is up (a test acts on the owner behind the box).
   std::function<void(HWND owner)> onOwnedBox;

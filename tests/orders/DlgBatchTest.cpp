@@ -763,19 +763,29 @@ TEST_F(BatchBrokerTest, TwoClosesAtOnceThenTwoRefused) {
   EXPECT_EQ(grid.Ids(), (std::vector<CString>{FormatString(u"%u", ids[1]), FormatString(u"%u", ids[2])}));
   EXPECT_EQ(grid.Cell(1, 2), CString(u"0.10"));
   EXPECT_EQ(grid.Cell(2, 2), CString(u"0.30"));
-  EXPECT_EQ(Close().m_nSubmitState, 0);
-  Close().UpdateWindow();
-  RenderWindowToPng(&Close(), std::string(VRM2_TEST_OUTPUT_DIR) + "/orders/broker-batch-after.png");
-
   // The rows sent came back unticked; the untouched one stayed as it was.
   EXPECT_EQ(grid.Images(), (std::vector<int>{kNotTicked, kNotTicked, kNotTicked}));
+  // Both answered: the dialog says the close was done, a line for each position with the lots
+  // and the price the broker closed it at, as the single close's result page does.
+  EXPECT_EQ(Close().m_nSubmitState, 2);
+  EXPECT_TRUE(Close().m_bSucceeded);
+  EXPECT_EQ(Close().BatchResultTitle(), CString(u"T23681"));
+  ASSERT_EQ(Close().m_batchCloses.size(), 2u);
+  EXPECT_EQ(Close().BatchCloseLine(Close().m_batchCloses[0]), FormatString(u"T65728 现货黄金 %u 0.10 2350.00", unsigned(ids[0])));
+  EXPECT_EQ(Close().BatchCloseLine(Close().m_batchCloses[1]), FormatString(u"T65728 现货黄金 %u 0.10 2350.00", unsigned(ids[1])));
+  EXPECT_FALSE(Close().m_grid.IsWindowVisible()) << "the page, not the rows";
+  Close().UpdateWindow();
+  RenderWindowToPng(&Close(), std::string(VRM2_TEST_OUTPUT_DIR) + "/orders/broker-batch-after.png");
 
   // Refused: band 1 (0.01, sent as 1 point), the bid moved to 2349.80 after the dialog took its quote.
   const std::size_t deals = Deals();
   const std::size_t lines = TradeMessageLog::GetInstance()->LineCount();
   firstRequest = TradeRequestSequence + 1;
+  // The batch opened again: its rows come ticked.
+  Close().OnBatchClose("XAUUSD", TRUE);
+  PumpMessages();
+  EXPECT_EQ(Close().m_nSubmitState, 0);
   CloseQuote();
-  grid.Notify(GVN_CLICK, 0, 0);
   EXPECT_EQ(Close().m_nSelectedCount, 2);
   prices.SetBid("101", 2349.80);
   Type(Close().m_editBand, u"1");
@@ -789,7 +799,15 @@ TEST_F(BatchBrokerTest, TwoClosesAtOnceThenTwoRefused) {
     if (m.kind == tradekind::kMarketClose && m.title == CString(u"市价平仓") && m.text == FormatString(u"平仓失败！%s", first))
       ++failures;
   EXPECT_EQ(failures, 2);
-  EXPECT_EQ(Close().m_nSubmitState, 0) << "no result view";
+  // The page says neither was closed, and why.
+  EXPECT_EQ(Close().m_nSubmitState, 2);
+  EXPECT_FALSE(Close().m_bSucceeded);
+  EXPECT_EQ(Close().BatchResultTitle(), CString(u"T65725"));
+  ASSERT_EQ(Close().m_batchCloses.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(Close().BatchCloseLine(Close().m_batchCloses[i]), FormatString(u"T65731 现货黄金 %u T26051(17)", unsigned(ids[i + 1])));
+  Close().UpdateWindow();
+  RenderWindowToPng(&Close(), std::string(VRM2_TEST_OUTPUT_DIR) + "/orders/broker-batch-refused.png");
   EXPECT_EQ(Deals(), deals);
   EXPECT_DOUBLE_EQ(BrokerPositions().at(ids[1]).volume, 0.10);
   EXPECT_DOUBLE_EQ(BrokerPositions().at(ids[2]).volume, 0.30);

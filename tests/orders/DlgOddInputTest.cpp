@@ -555,6 +555,34 @@ TEST_F(InputTest, TheProductListFollowsTheCompanyModeAndTheListOrder) {
   }
 }
 
+// A product for quotes only (kind 3 by the first byte of its dictionary type, as the energy
+// board's crude oil) chosen in the list: the form says it cannot be traded, goes back to the
+// product it held, and what a confirm sends is never an order for it.
+TEST_F(InputTest, TheProductListRefusesAProductForQuotesOnly) {
+  AddProduct(Product(2, u"CLWTI", "141"));
+  DictRecord oil = Code("141", u"CLWTI");
+  oil.typeKey[0] = 3;
+  std::vector<DictRecord> dict = {Code("101", u"XAUUSD"), oil};
+  for (DictRecord& d : dict) d.visibilityMask = ~0ull;
+  FileDict(dict);
+  ASSERT_TRUE(Open(1));
+  Boxes();
+  const int oilRow = dlg.m_comboProduct.FindStringExact(-1, u"CLWTI");
+  ASSERT_GE(oilRow, 0) << "listed as the board lists it";
+  dlg.m_comboProduct.SetCurSel(oilRow);
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgOdd::kProductList, CBN_SELCHANGE), LPARAM(dlg.m_comboProduct.m_hWnd));
+  PumpMessages();
+  EXPECT_EQ(Boxes(), std::vector<CString>{T(32030)});
+  CString selected;
+  dlg.m_comboProduct.GetLBText(dlg.m_comboProduct.GetCurSel(), selected);
+  EXPECT_EQ(selected, CString(u"XAUUSD")) << "back to the product the form holds";
+  EXPECT_EQ(dlg.m_strSymbol, "XAUUSD");
+  Type(dlg.m_editLots, u"0.10");
+  Confirm();
+  Wait(1000);
+  for (const SentRequest& r : transport.sent) EXPECT_EQ(r.order.symbol, CString(u"XAUUSD"));
+}
+
 TEST_F(InputTest, TypeTwoProductsFollowTheOthersWhenTheListIsOrdered) {
   AddProduct(Product(2, u"B", "102", 2));
   AddProduct(Product(3, u"C", "103"));

@@ -46,10 +46,10 @@ class LostAnswerBrokerTest : public OrderRoadTest {
     const auto orders = BrokerOrders();
     return orders.size() == 1 ? orders.front().id : 0;
   }
-  std::size_t UnknownBoxes() {
-    std::size_t n = 0;
-    for (const auto& box : shell.boxes) n += box.text == ResultUnknownText() ? 1 : 0;
-    return n;
+  std::string Boxes() const {
+    std::string out;
+    for (const auto& box : shell.boxes) out += box.text.ToUtf8() + "\n";
+    return out;
   }
 };
 
@@ -152,12 +152,15 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
         dialog = &OneClick();
         break;
     }
+    const std::size_t asked = shell.boxes.size();  // the cancel's question
     ASSERT_TRUE(WaitForTheDrop());
     PumpMessages();
 
-    // The result is unknown and the user is told: the dialog says so and stays in sight (a cancel,
-    // which has no dialog, in a message); the request is no longer waited for.
-    EXPECT_EQ(UnknownBoxes(), row.confirm == Step::kCancel ? 1u : 0u);
+    // The result is unknown and the user is told where it is: the dialog says so, in the words of
+    // its request, and stays in sight. No message says it again now (a cancel, which has no
+    // dialog, is told once the lists of the new login show what became of it); the request is no
+    // longer waited for.
+    EXPECT_EQ(shell.boxes.size(), asked) << Boxes();
     if (dialog) { EXPECT_TRUE(dialog->IsWindowVisible()); }
     switch (row.confirm) {
       case Step::kMarket:
@@ -165,9 +168,18 @@ TEST_F(LostAnswerBrokerTest, EachConfirmEndsInAClearViewWhenItsAnswerIsLost) {
       case Step::kModify:
         EXPECT_EQ(Odd().m_nSubmitState, 2);
         EXPECT_EQ(Odd().m_nResultCode, kResultUnknown);
-        EXPECT_EQ(Odd().m_result.errorText, ResultUnknownText());
+        // In the words of the request: a pending order or its change is no fill.
+        EXPECT_EQ(Odd().m_result.errorText,
+                  CString(row.confirm == Step::kMarket
+                              ? u"连接已断开，市价单的结果未知：订单可能已成交，也可能没有成交。重新连接后的列表会显示结果，届时会告知。"
+                          : row.confirm == Step::kPending
+                              ? u"连接已断开，挂单请求的结果未知：挂单可能已经挂出，也可能没有。服务器仍可能执行它；重新连接后的列表会显示结果，届时会告知。"
+                              : u"连接已断开，修改挂单的结果未知：挂单可能已经修改，也可能没有。服务器仍可能执行它；重新连接后的列表会显示结果，届时会告知。"));
         break;
       case Step::kClose:
+        EXPECT_EQ(Close().m_strErrorText,
+                  CString(u"连接已断开，平仓请求的结果未知：持仓可能已经平仓，也可能没有。重新连接后的列表会显示结果，届时会告知。"));
+        [[fallthrough]];
       case Step::kBatch:
         EXPECT_EQ(Close().m_nSubmitState, 2);
         EXPECT_EQ(Close().m_nResultCode, kResultUnknown);

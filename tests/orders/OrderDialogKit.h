@@ -83,8 +83,9 @@ inline std::string OrderFixtureTexts(const std::map<int, std::string>& overrides
       // The numeric boxes' tip and the outcomes of lost requests, with their figures.
       {65620, "T65620 %s %s %d"}, {65623, "T65623 %s %s"}, {65626, "T65626 %s %d"}, {65629, "T65629 %s"},
       {65641, "T65641 %u"}, {65653, "T65653 %s %u"}, {65656, "T65656 %s"}, {65659, "T65659 %s"},
-      {65662, "T65662 %s %s %.2f"}, {65665, "T65665 %s %s %.2f"}, {65668, "T65668 %u"}, {65671, "T65671 %u %.2f"},
-      {65674, "T65674 %u"}, {65677, "T65677 %u"}};
+      {65662, "T65662 %s %s %.2f"}, {65665, "T65665 %s %s %.2f"}, {65668, "T65668 %u"}, {65671, "T65671 %u %s %.2f"},
+      {65674, "T65674 %u"}, {65677, "T65677 %u"}, {65701, "T65701 %s"}, {65704, "T65704 %s"}, {65722, "T65722 %u"},
+      {65728, "T65728 %s %u %.2f %s"}, {65731, "T65731 %s %u %s"}, {32030, "T32030"}};
   for (const auto& [id, text] : overrides) formatted[id] = text;
   std::string out;
   for (const auto& [id, text] : formatted) out += std::to_string(id) + "\t" + text + "\n";
@@ -96,7 +97,7 @@ inline std::string OrderFixtureTexts(const std::map<int, std::string>& overrides
         (id >= 23400 && id < 23800) || (id >= 26000 && id < 26400) || (id >= 30000 && id < 31400) ||
         (id >= 40400 && id < 40420) || (id >= 43100 && id < 43200) || (id >= 46100 && id < 46300) ||
         (id >= 61500 && id < 61700) || (id >= 62000 && id < 62600) || (id >= 63400 && id < 63460) ||
-        (id >= 65600 && id < 65700))
+        (id >= 65600 && id < 65800))
       out += std::to_string(id) + "\tT" + std::to_string(id) + "\n";
   }
   return out;

@@ -276,6 +276,8 @@ TEST_F(IndentPendingTest, CancelAllSendsOneCancelPerOrderInIdOrderAfterOneQuesti
     if (f.command == wire::CMD_ORDER_CANCEL) {
       wire::CancelOrderRequest r;
       ASSERT_TRUE(wire::Decode(f.payload, &r));
+      EXPECT_NE(r.time, 0) << "stamped with its send time";
+      r.time = 0;
       sent.push_back(r);
     }
   const std::vector<wire::CancelOrderRequest> expected = {

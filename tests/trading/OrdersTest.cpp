@@ -188,6 +188,11 @@ TEST_F(OrdersTest, CancelsAndClosesFromChartLines) {
   wire::CancelOrderRequest sent;
   ASSERT_TRUE(wire::Decode(listener.Received().back().payload, &sent));
   EXPECT_EQ(listener.Received().back().command, wire::CMD_ORDER_CANCEL);
+  // Stamped with its send time on the broker's clock (the test's server time), which the broker
+  // holds it to.
+  EXPECT_GE(sent.time, kit::Weekday());
+  EXPECT_LT(sent.time, kit::Weekday() + 60);
+  sent.time = 0;
   EXPECT_EQ(sent, (wire::CancelOrderRequest{41, 80001, before + 1, 3}));
 
   // Closing a position: a product that may not be closed says why; otherwise the close dialog.

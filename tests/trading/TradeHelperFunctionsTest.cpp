@@ -16,6 +16,9 @@ namespace {
 using namespace quotedkit;
 
 const int kIndex = int(PackCode3("131"));
+// A trade product of kind 3 (quotes only) by the first byte of its dictionary type, as the energy
+// board's crude oil is: listed and quoted, but never ordered.
+const int kOil = int(PackCode3("141"));
 
 class TradeHelperFunctionsTest : public QuotedControllerTest {
  protected:
@@ -28,11 +31,18 @@ class TradeHelperFunctionsTest : public QuotedControllerTest {
     ClassifyServerKind();
     SetServerKindKnown(true);
     Load(Symbol(9, u"USDX", u"131", 2));
+    VRM2_DATA_SYMBOL crude = Symbol(10, u"CLWTI", u"141", 2);
+    crude.Name2 = u"CLWTI";
+    Load(crude);
+    TradeAllWeek(10);
+    Store().FindProduct("CLWTI")->buyPrice = 78.55, Store().FindProduct("CLWTI")->sellPrice = 78.50;
     DictRecord index = Code("131", u"USDX");
     index.typeKey[2] = 3;  // quotes only
+    DictRecord oil = Code("141", u"CLWTI");
+    oil.typeKey[0] = 3;  // quotes only
     DictRecord silver = Code("102", u"XAGUSD");
     silver.visibilityMask = 0;  // offered to no company: its trade symbol does not map
-    FileDict({Code("101", u"XAUUSD"), silver, index});
+    FileDict({Code("101", u"XAUUSD"), silver, index, oil});
     TakeQueued(C().m_hWnd, kDataChangeMessage);
     SetOpenService([this](const CString& target) {
       opened.push_back(target);
@@ -78,6 +88,7 @@ TEST_F(TradeHelperFunctionsTest, OpenOrderDialog) {
       {"side 5 leaves it open", kGold, 5, true, {"open XAUUSD 0 0.1 " + gold + " order", "focus order"}, {}},
       {"an unknown code does nothing", int(PackCode3("999")), 0, true, {}, {}},
       {"a quotes-only product", kIndex, 0, true, {}, {u"T32030"}},
+      {"a product of kind 3 by its first type byte", kOil, 0, true, {}, {u"T32030"}},
       {"no mapping (not offered to the company): an empty symbol", kSilver, 0, true,
        {"open  1 0.1 " + std::to_string(kSilver) + " order", "focus order"}, {}},
   };
@@ -103,6 +114,7 @@ TEST_F(TradeHelperFunctionsTest, OpenOrderDialogAtPrice) {
       {"submitted", kGold, 3, 1, TRUE, {}},
       {"the panel refuses", kGold, 3, 0, FALSE, {}},
       {"a quotes-only product", kIndex, 3, 1, FALSE, {u"T32030"}},
+      {"a product of kind 3 by its first type byte: nothing sent", kOil, 3, 1, FALSE, {u"T32030"}},
       {"no trade connection", kGold, 2, 1, FALSE, {u"T60754"}},
       {"an unknown code", int(PackCode3("999")), 3, 1, FALSE, {}},
   };
@@ -352,7 +364,7 @@ TEST_F(TradeHelperFunctionsTest, AQuoteTilesOneClickOrderCarriesTheAccountKindsR
     EXPECT_EQ(QuoteBoardOrders().OpenOrderDialogAtPrice(kGold, 0, 0, 0.1), row.sent) << int(row.kind);
     ASSERT_EQ(OneClick().submitted.size(), row.sent ? 1u : 0u) << int(row.kind);
     if (row.sent) EXPECT_EQ(OneClick().submitted[0].range, row.range) << int(row.kind);
-    else EXPECT_EQ(Boxes(), std::vector<CString>{u"T32030"});
+    else EXPECT_EQ(Boxes(), std::vector<CString>{u"T65734"});
   }
   // No quote yet: no price to send, and the user is told.
   VRM2_ACCOUNT_INFO account = Store().GetCurrentAccount();

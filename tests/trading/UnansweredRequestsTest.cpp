@@ -3,6 +3,9 @@
 // requests become lost at all; a request the broker may still take told as not known yet, then
 // once more when its outcome is known; the account's file that keeps them; and the words that tell
 // the user.
+#include <filesystem>
+#include <functional>
+
 #include "ProductsKit.h"
 #include "core/LangPublic.h"
 #include "platform/lexora/TextRes.h"
@@ -19,6 +22,7 @@ class UnansweredRequestsTest : public ProductsTest {
     const std::string texts =
         "23410\tT23410\n23413\tT23413\n65650\tT65650\n65653\tT65653 %s %u\n65656\tT65656 %s\n"
         "65659\tT65659 %s\n65662\tT65662 %s %s %.2f\n65665\tT65665 %s %s %s %.2f %s\n65677\tT65677 %u\n"
+        "65668\tT65668 %u\n65671\tT65671 %u %s %.2f\n65674\tT65674 %u\n65701\tT65701 %s\n65704\tT65704 %s\n"
         "65680\tT65680 %s\n65683\tT65683 %s %d\n65686\tT65686\n65689\tT65689 %s %s %.2f %s\n"
         "65692\tT65692 %s %s %s %.2f %s\n65695\tT65695\n65698\tT65698 %s %u %s\n8818\tT8818\n8821\tT8821\n";
     for (const char* lang : {"langGB", "langBig5", "langEn"}) {
@@ -54,7 +58,7 @@ class UnansweredRequestsTest : public ProductsTest {
   // A request of `kind` for XAUUSD, buy, `lots`, acting on `target` (the position or order).
   static SentTradeRequest Sent(int kind, double lots, DWORD target = 0) {
     SentTradeRequest s;
-    s.requestId = 501, s.kind = kind, s.sentAt = 1717581590;
+    s.requestId = 501, s.kind = kind, s.sentAt = 1717581590, s.stamp = 1717581590;
     s.order.symbol = u"XAUUSD", s.order.direction = 1, s.order.volume = lots;
     if (kind == requestkind::kClose) s.order.type = 8, s.order.id = target, s.order.posid = target;
     if (kind == requestkind::kModifyPending) s.order.id = target, s.order.refId = target;
@@ -130,6 +134,7 @@ SentTradeRequest StampedBuy(DWORD request) {
   SentTradeRequest s;
   s.requestId = request, s.kind = requestkind::kMarket, s.sentAt = kSent;
   s.order.symbol = u"XAUUSD", s.order.direction = 1, s.order.volume = 2.01, s.order.type = 1, s.order.time = kSent;
+  s.stamp = kSent;
   return s;
 }
 
@@ -156,14 +161,20 @@ TEST_F(UnansweredRequestsTest, WhatLeftUnansweredIsToldAtTheAccountsNextLogin) {
   _st_Data2_Pos filled = Position(300004, 2.01);
   filled.openPrice = 2345.5;
   Store().AddPosition(filled);
-  Load(Symbol(101, u"XAUUSD", nullptr, 2));  // its prices have two digits
+  // Its prices have two digits; the lists name it by its names in the dictionary.
+  FileDict({Code("101", u"XAUUSD", u"现货黄金", u"現貨黃金", u"Spot Gold")});
+  Load(Symbol(101, u"XAUUSD", u"101", 2));
   const std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), later);
   ASSERT_EQ(told.size(), 2u);
   EXPECT_EQ(lost.LostCount(), 0u);
   EXPECT_FALSE(lost.Holds(80001));
   EXPECT_EQ(CUnansweredRequests::MessageOf(told, Store(), later),
-            CString(u"T65650\nT65698 T65662 XAUUSD T23410 2.01 300004 T65689 XAUUSD T23410 2.01 2345.50\n"
+            CString(u"T65650\nT65698 T65662 现货黄金 T23410 2.01 300004 T65689 现货黄金 T23410 2.01 2345.50\n"
                     u"T65656 T65677 200007"));
+  // In English the same product reads as the English lists read it.
+  CConfig::GetInstance()->SetSymbolNameMode(2);
+  EXPECT_EQ(CUnansweredRequests::Describe(market), CString(u"T65662 Spot Gold T23410 2.01"));
+  CConfig::GetInstance()->SetSymbolNameMode(0);
   EXPECT_TRUE(lost.TakeTellable(80001, Store(), later).empty()) << "told once";
 }
 
@@ -190,7 +201,7 @@ TEST_F(UnansweredRequestsTest, ARequestTheBrokerMayStillTakeIsNotKnownYetUntilIt
     lost.Clear();
     Reset();
     SentTradeRequest sent = StampedBuy(701);
-    if (!row.stamped) sent.order.time = 0;
+    if (!row.stamped) sent.order.time = sent.stamp = 0;
     lost.NoteSent(sent);
     lost.TakeLost(80001, {{701, requestkind::kMarket}}, Store());
     std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 10);
@@ -203,6 +214,75 @@ TEST_F(UnansweredRequestsTest, ARequestTheBrokerMayStillTakeIsNotKnownYetUntilIt
     told = lost.TakeTellable(80001, Store(), row.second);
     EXPECT_EQ(told.empty() ? CString() : CUnansweredRequests::MessageOf(told, Store(), row.second), CString(row.then));
     EXPECT_EQ(lost.Holds(80001), row.stamped && CString(row.then).IsEmpty());
+  }
+}
+
+// Every kind the broker may still carry out while the lists do not show it done: a new pending
+// order, a change of one, a cancel, stops. Each is not known yet at the first look (told once),
+// judged again as the lists change, and settled as executed when they show it, or as not executed
+// only once the broker can no longer carry it out (its expiry after the stamp has passed).
+TEST_F(UnansweredRequestsTest, EveryKindNotShownDoneIsNotKnownYetUntilTheListsShowItOrItsExpiryPasses) {
+  using namespace requestkind;
+  const __int64 decided = kSent + CUnansweredRequests::kBrokerExpirySeconds + CUnansweredRequests::kClockMarginSeconds;
+  const struct {
+    const char* name;
+    SentTradeRequest sent;
+    std::function<void()> before;  // the lists of the new login
+    std::function<void()> later;   // what the lists show later (a pushed order, a refresh)
+    __int64 second;                // the broker's time of the second look
+    int state;                     // what the second look tells; -1 nothing yet
+    DWORD ticket;
+  } rows[] = {
+      {"a pending order placed later", Sent(kNewPending, 0.30), [] {}, [] { VRM2_DATA_ORDER o = Order(200009, 501); Store().AddOrder(&o); },
+       kSent + 30, 1, 200009},
+      {"a pending order not placed by the expiry", Sent(kNewPending, 0.30), [] {}, [] {}, decided, 2, 0},
+      {"a pending order: nothing before the expiry", Sent(kNewPending, 0.30), [] {}, [] {}, decided - 1, -1, 0},
+      {"a change carried out later", Sent(kModifyPending, 0.30, 200007),
+       [] { VRM2_DATA_ORDER o = Order(200007, 444); Store().AddOrder(&o); },
+       [] { VRM2_DATA_ORDER o = Order(200007, 501); Store().AddOrder(&o); }, kSent + 30, 1, 200007},
+      {"a change not carried out by the expiry", Sent(kModifyPending, 0.30, 200007),
+       [] { VRM2_DATA_ORDER o = Order(200007, 444); Store().AddOrder(&o); }, [] {}, decided, 2, 0},
+      {"a cancel carried out later", Sent(kCancel, 0, 200007), [] { VRM2_DATA_ORDER o = Order(200007, 1); Store().AddOrder(&o); },
+       [] { Store().RemoveOrder(200007); }, kSent + 30, 1, 200007},
+      {"a cancel not carried out by the expiry", Sent(kCancel, 0, 200007),
+       [] { VRM2_DATA_ORDER o = Order(200007, 1); Store().AddOrder(&o); }, [] {}, decided, 2, 0},
+      {"stops set later", Sent(kStops, 0, 300001), [] { Store().AddPosition(Position(300001, 1.00)); },
+       [] {
+         Store().RemovePosition(300001);
+         Store().AddPosition(Position(300001, 1.00, 2340.00, 2360.00));
+       },
+       kSent + 30, 1, 300001},
+      {"stops not set by the expiry", Sent(kStops, 0, 300001), [] { Store().AddPosition(Position(300001, 1.00)); }, [] {},
+       decided, 2, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CUnansweredRequests& lost = CUnansweredRequests::Instance();
+    lost.Clear();
+    Reset();
+    row.before();
+    lost.NoteSent(row.sent);
+    lost.TakeLost(80001, {{501, row.sent.kind}}, Store());
+    std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 10);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].pending);
+    EXPECT_EQ(told[0].outcome.state, 0);
+    EXPECT_TRUE(told[0].outcome.pending) << "the dialogs learn it is not known yet";
+    EXPECT_EQ(CUnansweredRequests::OutcomeLine(u"R", told[0].outcome), CString(u"T65704 R"));
+    EXPECT_TRUE(lost.TakeTellable(80001, Store(), kSent + 11).empty()) << "not known yet is told once";
+    row.later();
+    told = lost.TakeTellable(80001, Store(), row.second);
+    if (row.state < 0) {
+      EXPECT_TRUE(told.empty());
+      EXPECT_TRUE(lost.Holds(80001));
+      continue;
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].followUp);
+    EXPECT_FALSE(told[0].pending);
+    EXPECT_EQ(told[0].outcome.state, row.state);
+    EXPECT_EQ(told[0].outcome.ticket, row.ticket);
+    EXPECT_FALSE(lost.Holds(80001));
   }
 }
 
@@ -257,8 +337,27 @@ TEST_F(UnansweredRequestsTest, TheAccountsFileKeepsItsLostRequestsUntilTheyAreTo
   EXPECT_EQ(told[0].outcome.ticket, 300004u);
   EXPECT_EQ(told[0].sent.order.symbol, CString(u"XAUUSD"));
   EXPECT_DOUBLE_EQ(told[0].sent.order.volume, 2.01);
+  EXPECT_EQ(told[0].sent.stamp, kSent);
   ASSERT_TRUE(lost.Save(80001, file));
   EXPECT_FALSE(home.Exists("UnansweredRequests.json")) << "nothing left to tell";
+
+  // A file of the version that stamped market requests only, in the order: its stamp is the order's.
+  lost.NoteSent(StampedBuy(903));
+  lost.TakeLost(80001, {{903, requestkind::kMarket}}, Store());
+  ASSERT_TRUE(lost.Save(80001, file));
+  std::string older = home.Read("UnansweredRequests.json");
+  const std::size_t stamp = older.find("\"stamp\":");
+  ASSERT_NE(stamp, std::string::npos);
+  older.erase(stamp, older.find(',', stamp) + 1 - stamp);
+  home.Write("UnansweredRequests.json", older);
+  lost.Clear();
+  ASSERT_TRUE(lost.Load(80001, file));
+  told = lost.TakeTellable(80001, Store(), kSent + 10);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].pending) << "stamped by its order: the broker may still take it";
+  EXPECT_EQ(told[0].sent.stamp, kSent);
+  lost.Clear();
+  std::filesystem::remove(home.Path("UnansweredRequests.json"));
 
   for (const char* bad : {"not json", "{\"requests\":[{\"account\":80001}]}", "{\"requests\":7}"}) {
     SCOPED_TRACE(bad);

@@ -17,8 +17,13 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "XrealKit.h"
 
@@ -34,7 +39,8 @@ constexpr auto kLostBrokerExpiry = 60s;
 // The words the terminal uses, in the traditional Chinese interface the kit's terminal starts in.
 const QString kLostTimedOut = QString::fromUtf8("與伺服器的連線逾時，請重新登入。");
 const QString kLostBroken = QString::fromUtf8("網路連線已中斷，請重新登入。");
-const QString kLostGoldBuy = QString::fromUtf8("市價單 XAUUSD 買入 0.30 手");
+// The product as the lists name it.
+const QString kLostGoldBuy = QString::fromUtf8("市價單 現貨黃金 買入 0.30 手");
 const QString kLostNotKnownYet = QString::fromUtf8("結果尚未可知");
 const QString kLostNotExecuted = QString::fromUtf8("沒有執行");
 const QString kLostNotSent = QString::fromUtf8("未送出");
@@ -286,7 +292,7 @@ TEST_P(LostOrderContinuedXreal, TheBrokerStoppedAndContinuedTheOrderIsToldAtTheN
     // Executed, with the broker's ticket and the position as the lists show it now.
     EXPECT_EQ(line, kLostGoldBuy + QString::fromUtf8("：已執行，單號 #%1").arg(p.id)) << box->text.toStdString();
     EXPECT_EQ(OrderLine(box->text, 1),
-              QString::fromUtf8("清單中的持倉：XAUUSD 買入 0.30 手，開倉價 %1").arg(QString::number(p.price, 'f', 2)))
+              QString::fromUtf8("清單中的持倉：現貨黃金 買入 0.30 手，開倉價 %1").arg(QString::number(p.price, 'f', 2)))
         << box->text.toStdString();
   } else {
     // The request was older than the broker's expiry when the box came: final at once.
@@ -372,6 +378,593 @@ TEST_F(LostOrderDelayedXreal, TheBrokerKilledWhileTheOrderWaitsForItsDelayItIsTo
   ASSERT_NO_FATAL_FAILURE(Dismiss(*box));
   NoFurtherBox(box->hwnd);
 }
+
+
+// The road where the terminal logs in again by itself: the broker (a program of its own, driven by
+// its admin commands) drops the connection after taking a request, or holds the request. Each
+// request is told once: in one box over the main frame, or by the dialog in view; never by a box
+// that belongs to a hidden window (read from the X server: the window the box is transient for);
+// and in words checked against the broker's book. After each, a new login and a new run of the
+// program tell nothing again, and the account's record is gone.
+class ToldOnceXreal : public LostOrderXreal {
+ protected:
+  static constexpr int kPendingGridId = 1372;      // the order panel's pending orders
+  static constexpr int kPositionsGridId = 1370;    // and its positions
+  static constexpr int kBatchButtonId = 5002;      // the positions page's batch close
+  static constexpr int kBatchProductId = 2101;     // the batch close's product list
+  static constexpr int kCloseConfirmId = 1364;     // the close dialog's confirm button
+  static constexpr int kOrderSecondId = 1363;      // the order dialog's second button
+  static constexpr int kPriceBoxId = 1557;         // the order dialog's price box
+
+  // Starts the program (again) and logs `account` in with the pointer and the keys; the login
+  // window of a later run shows the account it remembers.
+  void LogInAs(const std::string& account) {
+    ASSERT_TRUE(Term().Start());
+    std::optional<UiLayout> l = WaitForLoginWindow();
+    ASSERT_TRUE(l);
+    const UiWindow* box = l->Control(loginHwnd_, kAccountBoxId);
+    ASSERT_NE(box, nullptr);
+    if (box->Text() != QString::fromStdString(account)) {
+      ASSERT_NO_FATAL_FAILURE(FillLogin(account, "demo123"));
+    } else {
+      const UiWindow* pass = l->Control(loginHwnd_, kPasswordId);
+      ASSERT_NE(pass, nullptr);
+      const QString hwnd = pass->Hwnd();
+      std::optional<QPoint> at = Term().Centre(*pass);
+      ASSERT_TRUE(at);
+      X().Click(*at);
+      ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, hwnd); }, 10s));
+      X().Key("End");
+      for (int i = 0; i < 20; ++i) X().Key("BackSpace");
+      X().Type("demo123");
+    }
+    X().Key("Return");
+    ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
+  }
+  // How often the broker logged `account` in (its logs, one per start of the program).
+  int Logins(const std::string& account) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string file = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(file.begin(), file.end(), '/', '_');
+    const std::string prefix = "broker-" + file + "-" + std::to_string(::getpid()) + ".log";
+    const std::string line = "Trade server: account " + account + " logged in";
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ShotFolder())) {
+      if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    }
+    return n;
+  }
+  // Every message box shown belongs to a window the user sees (the window X holds it transient
+  // for is viewable); the words of those that did not are kept.
+  void WatchBoxes(const UiLayout& l) {
+    for (const UiWindow& w : l.windows) {
+      if (!w.Visible() || w.Child() || w.Class() != "#32770" || !w.Xid()) continue;
+      const std::optional<QJsonObject> message = w.Spot("message");
+      if (!message || !X().Viewable(w.Xid(), false)) continue;
+      const unsigned long owner = X().TransientFor(w.Xid());
+      if (!owner || !X().Viewable(owner, false)) hiddenOwned_.insert((*message)["text"].toString().toStdString());
+    }
+  }
+  std::optional<UiLayout> Watch(const std::function<bool(const UiLayout&)>& done, std::chrono::milliseconds bound) {
+    return Term().WaitFor([&](const UiLayout& l) {
+      WatchBoxes(l);
+      return done(l);
+    }, bound);
+  }
+  // The shown message boxes' words.
+  static std::vector<QString> ShownBoxes(const UiLayout& l) {
+    std::vector<QString> out;
+    for (const UiWindow& w : l.windows)
+      if (w.Visible() && !w.Child() && w.Class() == "#32770")
+        if (const std::optional<QJsonObject> message = w.Spot("message")) out.push_back((*message)["text"].toString());
+    return out;
+  }
+  // The broker's book of `account`.
+  QJsonObject Book(const std::string& account) {
+    const std::optional<std::string> reply = BrkProgram().Admin("book " + account);
+    if (!reply || reply->rfind("ok ", 0) != 0) return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(reply->substr(3))).object();
+  }
+  std::string RecordPath(const std::string& account) { return Term().Home() + "/UserData/" + account + "/UnansweredRequests.json"; }
+  // The box over the frame, checked to belong to the frame as X has it.
+  std::optional<Box> ToldBox(std::chrono::milliseconds bound, const QString& skip = QString()) {
+    std::optional<Box> box;
+    Watch([&](const UiLayout&) { return (box = BoxOverFrame(1s, skip)).has_value(); }, bound);
+    if (!box) return box;
+    std::optional<UiLayout> l = Term().Layout();
+    if (l) {
+      const UiWindow* b = l->ByHwnd(box->hwnd);
+      const UiWindow* frame = l->ByHwnd(frameHwnd_);
+      if (b && frame) { EXPECT_EQ(X().TransientFor(b->Xid()), frame->Xid()) << "the box belongs to the main frame"; }
+    }
+    return box;
+  }
+  // The user logs in again (the broker drops the session and the terminal logs in by itself), then
+  // ends the program, starts it again and logs in: no box comes back; the record is gone.
+  void NothingComesBack(const std::string& account) {
+    const int before = Logins(account);
+    ASSERT_EQ(BrkProgram().Admin("drop " + account), std::optional<std::string>("ok"));
+    ASSERT_TRUE(Watch([&](const UiLayout&) { return Logins(account) > before; }, 90s)) << "the terminal did not log in again";
+    std::vector<QString> seen;
+    Watch([&](const UiLayout& now) {
+      for (const QString& b : ShownBoxes(now)) seen.push_back(b);
+      return false;
+    }, 8s);
+    EXPECT_TRUE(seen.empty()) << "told again after a new login: " << seen.front().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(RecordPath(account))) << "the record outlived its telling";
+    Term().Shot("8-logged-in-again");
+    Term().Process().Stop();
+    ASSERT_NO_FATAL_FAILURE(LogInAs(account));
+    Watch([&](const UiLayout& now) {
+      for (const QString& b : ShownBoxes(now)) seen.push_back(b);
+      return false;
+    }, 10s);
+    EXPECT_TRUE(seen.empty()) << "told again in a new run: " << seen.front().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(RecordPath(account)));
+    Term().Shot("9-new-run");
+    EXPECT_TRUE(hiddenOwned_.empty()) << "a box belonged to a hidden window: " << *hiddenOwned_.begin();
+  }
+  // A click at a user's pace on a window of the layout.
+  void ClickOn(const UiWindow& w) {
+    std::optional<QPoint> at = Term().Centre(w);
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    Term().Layout();
+    X().Click(*at);
+  }
+  // The order panel's page tab whose caption starts with `caption`, clicked.
+  void ShowPanelPage(const QString& caption) {
+    std::optional<FoundSpot> tab;
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      tab = FindSpot(now, [&](const UiWindow& w, const QJsonObject& s) {
+        return w.Visible() && s["name"].toString().startsWith("tab:") && s["text"].toString().startsWith(caption) &&
+               w.Spot("account-label:0").has_value();
+      });
+      return tab.has_value();
+    }, 30s);
+    ASSERT_TRUE(l) << "the order panel shows no " << caption.toStdString() << " page";
+    std::optional<QPoint> at = SpotPoint(*tab);
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    Term().Layout();
+    X().Click(*at);
+  }
+  // The gold buy the order dialog offers from the board, confirmed and answered; the dialog put away.
+  void BuyGold() {
+    ASSERT_NO_FATAL_FAILURE(OpenGoldBuy());
+    ASSERT_NO_FATAL_FAILURE(ClickConfirm());
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return Dialog(now) != nullptr; }, 30s);
+    ASSERT_TRUE(l) << "no result";
+    // "View positions": the dialog goes and the positions page shows.
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(Dialog(*l)->Hwnd(), kOrderSecondId)));
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return Dialog(now) == nullptr; }, 10s)) << "the dialog stayed";
+  }
+  // The order dialog's window (any state) and the words of its lost result.
+  static const UiWindow* OrderForm(const UiLayout& l) {
+    return l.Find([](const UiWindow& w) { return !w.Child() && w.Visible() && w.Spot("result-text").has_value(); });
+  }
+  static QString Spot(const UiWindow* w, const QString& name) {
+    if (!w) return QString();
+    const std::optional<QJsonObject> s = w->Spot(name);
+    return s ? (*s)["text"].toString() : QString();
+  }
+
+  std::set<std::string> hiddenOwned_;
+};
+
+class ToldOnceCancelXreal : public ToldOnceXreal {};
+
+// 80002's resting buy limit #200001, chosen on the pending page, cancelled from its menu; the broker
+// cancels it and drops the connection before the answer. Nothing is said at the drop; after the
+// automatic login one box over the frame says the cancel was executed; the book holds no order.
+TEST_F(ToldOnceCancelXreal, ACancellationIsToldOnceAsExecuted) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_NO_FATAL_FAILURE(LogInAs("80002"));
+  ASSERT_EQ(Book("80002")["orders"].toArray().size(), 1);
+  const unsigned id = unsigned(Book("80002")["orders"].toArray()[0].toObject()["id"].toInteger());
+  ASSERT_NO_FATAL_FAILURE(ShowPanelPage(QString::fromUtf8("掛單")));
+  const auto row = [&](const UiWindow& w, const QJsonObject& s) {
+    return w.Id() == kPendingGridId && w.Visible() && s["name"].toString().startsWith("cell:1,") &&
+           s["text"].toString() == QString::number(id);
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, row).has_value(); }, 20s);
+  ASSERT_TRUE(l) << "the pending page does not list #" << id;
+  std::optional<QPoint> at = SpotPoint(*FindSpot(*l, row));
+  ASSERT_TRUE(at);
+  ASSERT_EQ(BrkProgram().Admin("drop-next 80002 after"), std::optional<std::string>("ok"));
+  const int logins = Logins("80002");
+  X().MoveTo(*at);
+  Term().Layout();
+  X().Click(*at, 3);
+  ASSERT_TRUE(ChooseFromPopup([](const QString& t) { return t == QString::fromUtf8("撤單"); })) << "the row's menu offers no cancel";
+  // The question, answered with its OK button.
+  QString question;
+  l = Watch([&](const UiLayout& now) {
+    for (const UiWindow& w : now.windows)
+      if (w.Visible() && !w.Child() && w.Class() == "#32770" && Spot(&w, "message").startsWith(QString::fromUtf8("確定要撤銷該掛單嗎？"))) {
+        question = w.Hwnd();
+        return now.Control(question, 1) != nullptr;
+      }
+    return false;
+  }, 20s);
+  ASSERT_TRUE(l) << "no question before the cancel";
+  Term().Shot("1-question");
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(question, 1)));
+  // The connection goes; nothing is told until the lists of the new login show the outcome.
+  std::vector<QString> atTheDrop;
+  ASSERT_TRUE(Watch([&](const UiLayout& now) {
+    for (const QString& b : ShownBoxes(now))
+      if (!b.startsWith(QString::fromUtf8("確定要撤銷"))) atTheDrop.push_back(b);
+    return Logins("80002") > logins;
+  }, 90s)) << "the terminal did not log in again";
+  std::optional<Box> box = ToldBox(60s);
+  ASSERT_TRUE(box) << "no box over the frame tells what became of the cancel";
+  Term().Shot("2-told");
+  for (const QString& b : atTheDrop) EXPECT_EQ(b, box->text) << "told at the drop: " << b.toStdString();
+  EXPECT_EQ(box->text, QString::fromUtf8("連線中斷時以下請求沒有得到答覆，重新登入後的清單顯示：\n撤銷掛單 #%1：已執行，單號 #%1").arg(id));
+  EXPECT_TRUE(Book("80002")["orders"].toArray().isEmpty()) << "the broker holds the order still";
+  ASSERT_NO_FATAL_FAILURE(Dismiss(*box));
+  NoFurtherBox(box->hwnd);
+  ASSERT_NO_FATAL_FAILURE(NothingComesBack("80002"));
+}
+
+class ToldOnceBatchXreal : public ToldOnceXreal {};
+
+// Three gold buys closed in one batch; the broker closes the first and drops the connection (the
+// other two never reach it). After the automatic login one box over the frame tells the three, and
+// the batch dialog in view says the same of each; the broker's book decides which was closed.
+// Once the broker can no longer take the other two, a second box says they were not executed,
+// and the dialog says so too.
+TEST_F(ToldOnceBatchXreal, ABatchCloseIsToldInOneBoxAndTheDialogAgrees) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(BuyGold());
+  ASSERT_EQ(Book("80001")["positions"].toArray().size(), 3);
+  ASSERT_NO_FATAL_FAILURE(ShowPanelPage(QString::fromUtf8("持倉")));
+  // A gold position chosen, then the page's batch close.
+  const auto firstRow = [](const UiWindow& w, const QJsonObject& s) {
+    return w.Id() == kPositionsGridId && w.Visible() && s["name"].toString() == "cell:1,0" && !s["text"].toString().isEmpty();
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    return FindSpot(now, firstRow).has_value() &&
+           now.Find([](const UiWindow& w) { return w.Id() == kBatchButtonId && w.Visible(); }) != nullptr;
+  }, 20s);
+  ASSERT_TRUE(l) << "the positions page shows no position or no batch close";
+  std::optional<QPoint> row = SpotPoint(*FindSpot(*l, firstRow));
+  ASSERT_TRUE(row);
+  X().MoveTo(*row);
+  Term().Layout();
+  X().Click(*row);
+  ASSERT_TRUE(WaitInputTaken());
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Find([](const UiWindow& w) { return w.Id() == kBatchButtonId && w.Visible(); })));
+  const auto batch = [](const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) { return !w.Child() && w.Visible() && now.Control(w.Hwnd(), kBatchProductId); });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return batch(now) && now.Control(batch(now)->Hwnd(), kCloseConfirmId); }, 20s);
+  ASSERT_TRUE(l) << "no batch close";
+  Term().Shot("1-batch");
+  const QString dialog = batch(*l)->Hwnd();
+  ASSERT_EQ(BrkProgram().Admin("drop-next 80001 after"), std::optional<std::string>("ok"));
+  const int logins = Logins("80001");
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(dialog, kCloseConfirmId)));
+  std::vector<QString> atTheDrop;
+  ASSERT_TRUE(Watch([&](const UiLayout& now) {
+    for (const QString& b : ShownBoxes(now)) atTheDrop.push_back(b);
+    return Logins("80001") > logins;
+  }, 90s)) << "the terminal did not log in again";
+  std::optional<Box> box = ToldBox(60s);
+  ASSERT_TRUE(box) << "no box over the frame tells what became of the closes";
+  for (const QString& b : atTheDrop) EXPECT_EQ(b, box->text) << "told at the drop: " << b.toStdString();
+  Term().Shot("2-told");
+  const QJsonArray left = Book("80001")["positions"].toArray();
+  ASSERT_EQ(left.size(), 2) << "the broker closed one";
+  EXPECT_TRUE(box->text.startsWith(kLostHeading + "\n")) << box->text.toStdString();
+  // The dialog in view says of each close what the box says.
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* page = l->ByHwnd(dialog);
+  ASSERT_TRUE(page && page->Visible()) << "the batch close is not in view";
+  int executed = 0, notKnown = 0;
+  for (int i = 0; i < 3; ++i) {
+    const QString line = Spot(page, QString("batch-line:%1").arg(i));
+    ASSERT_FALSE(line.isEmpty()) << "the dialog shows no line " << i;
+    EXPECT_TRUE(box->text.split('\n').contains(line)) << "the box does not say: " << line.toStdString() << "\n" << box->text.toStdString();
+    const unsigned position = QRegularExpression("#(\\d+)").match(line).captured(1).toUInt();
+    bool listed = false;
+    for (const QJsonValue& p : left) listed = listed || unsigned(p.toObject()["id"].toInteger()) == position;
+    // In the product's name, as the lists show it; closed when the book no longer holds it.
+    EXPECT_TRUE(line.contains(QString::fromUtf8("現貨黃金"))) << line.toStdString();
+    if (listed) {
+      EXPECT_TRUE(line.endsWith(QString::fromUtf8("：結果尚未可知"))) << line.toStdString();
+      ++notKnown;
+    } else {
+      EXPECT_TRUE(line.endsWith(QString::fromUtf8("：已執行，單號 #%1").arg(position))) << line.toStdString();
+      ++executed;
+    }
+  }
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(notKnown, 2);
+  ASSERT_NO_FATAL_FAILURE(Dismiss(*box));
+  // Past the broker's expiry: a second box, and the dialog, say the two were not executed.
+  std::optional<Box> second = ToldBox(kLostBrokerExpiry + 40s, box->hwnd);
+  ASSERT_TRUE(second) << "nothing settles the two";
+  Term().Shot("3-settled");
+  EXPECT_TRUE(second->text.startsWith(kLostFollowUp + "\n")) << second->text.toStdString();
+  EXPECT_EQ(Book("80001")["positions"].toArray().size(), 2);
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  page = l->ByHwnd(dialog);
+  ASSERT_TRUE(page);
+  int notExecuted = 0;
+  for (int i = 0; i < 3; ++i) {
+    const QString line = Spot(page, QString("batch-line:%1").arg(i));
+    if (!line.endsWith(QString::fromUtf8("：沒有執行"))) continue;
+    ++notExecuted;
+    EXPECT_TRUE(second->text.split('\n').contains(line)) << line.toStdString() << "\n" << second->text.toStdString();
+  }
+  EXPECT_EQ(notExecuted, 2);
+  EXPECT_EQ(Spot(page, "batch-title"), QString::fromUtf8("部分持倉沒有平倉"));
+  ASSERT_NO_FATAL_FAILURE(Dismiss(*second));
+  X().Key("Escape");
+  ASSERT_NO_FATAL_FAILURE(NothingComesBack("80001"));
+}
+
+// How the held pending order ends: carried out once the terminal has logged in again, or never.
+enum class ToldOnceHeld { kReleased, kDropped };
+
+class ToldOnceHeldXreal : public ToldOnceXreal, public ::testing::WithParamInterface<ToldOnceHeld> {};
+
+// A buy limit the broker takes and holds, its connection dropped. The form in view says the result
+// is not known yet, in a pending order's words, and still after the automatic login (the lists do
+// not show it and the broker may still place it). Released: the broker rests it, the pending page
+// lists it and the form says executed with its ticket. Never released in time: once the broker can
+// no longer place it the form says not executed, and a release then places nothing. No box at all.
+TEST_P(ToldOnceHeldXreal, AHeldPendingOrderIsNotKnownYetThenSettled) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(OpenGoldBuy());
+  // The pending tab: the form offers a buy limit below the market.
+  std::optional<UiLayout> l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* form = Dialog(*l);
+  ASSERT_NE(form, nullptr);
+  const QString formHwnd = form->Hwnd();
+  std::optional<QPoint> tab = Term().SpotCentre(*form, "mode-tab:1");
+  ASSERT_TRUE(tab) << "the form shows no pending tab";
+  X().MoveTo(*tab);
+  Term().Layout();
+  X().Click(*tab);
+  ASSERT_TRUE(WaitInputTaken());
+  // A buy limit ten dollars below the market: far enough that the broker places it whenever it
+  // takes it, however the price moves meanwhile.
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* price = now.Control(formHwnd, kPriceBoxId);
+    return price && price->Text().toDouble() > 100;
+  }, 20s);
+  ASSERT_TRUE(l) << "the pending price box shows no price";
+  const UiWindow* price = l->Control(formHwnd, kPriceBoxId);
+  const QString priceHwnd = price->Hwnd();
+  const QString limit = QString::number(price->Text().toDouble() - 10.0, 'f', 2);
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*price));
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, priceHwnd); }, 10s)) << "the price box took no keys";
+  X().Key("End");
+  for (int i = 0; i < 12; ++i) X().Key("BackSpace");
+  X().Type(limit.toStdString());
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* b = now.ByHwnd(priceHwnd);
+    return b && b->Text() == limit;
+  }, 10s)) << "the price box does not show " << limit.toStdString();
+  Term().Shot("1-pending");
+  ASSERT_EQ(BrkProgram().Admin("drop-next 80001 hold"), std::optional<std::string>("ok"));
+  const int logins = Logins("80001");
+  ASSERT_NO_FATAL_FAILURE(ClickConfirm());
+  const QString unknown = QString::fromUtf8(
+      "連線已斷開，掛單請求的結果未知：掛單可能已經掛出，也可能沒有。伺服器仍可能執行它；重新連線後的清單會顯示結果，屆時會告知。");
+  l = Watch([&](const UiLayout& now) { return Spot(now.ByHwnd(formHwnd), "result-text") == unknown; }, 60s);
+  ASSERT_TRUE(l) << "the form does not say the result is not known: "
+                 << Spot(Term().Layout() ? Term().Layout()->ByHwnd(formHwnd) : nullptr, "result-text").toStdString();
+  ASSERT_TRUE(Watch([&](const UiLayout&) { return Logins("80001") > logins; }, 90s)) << "the terminal did not log in again";
+  // The lists of the new login are in and do not show it: still not known, never "not executed".
+  Watch([&](const UiLayout& now) {
+    EXPECT_EQ(Spot(now.ByHwnd(formHwnd), "result-text"), unknown);
+    return false;
+  }, 8s);
+  EXPECT_TRUE(Book("80001")["orders"].toArray().isEmpty()) << "held, not placed";
+  Term().Shot("2-not-known-yet");
+  if (GetParam() == ToldOnceHeld::kReleased) {
+    ASSERT_EQ(BrkProgram().Admin("release-held"), std::optional<std::string>("ok 1"));
+    const QJsonArray orders = Book("80001")["orders"].toArray();
+    ASSERT_EQ(orders.size(), 1) << "the broker placed nothing";
+    const unsigned id = unsigned(orders[0].toObject()["id"].toInteger());
+    const QString executed = QString::fromUtf8("連線中斷前送出的請求已經執行：單號 #%1（重新登入後的清單中可見）。").arg(id);
+    ASSERT_TRUE(Watch([&](const UiLayout& now) { return Spot(now.ByHwnd(formHwnd), "result-text") == executed; }, 30s))
+        << "the form does not say it was executed";
+    Term().Shot("3-executed");
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*Term().Layout()->Control(formHwnd, kOrderSecondId)));
+    ASSERT_NO_FATAL_FAILURE(ShowPanelPage(QString::fromUtf8("掛單")));
+    EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+      return FindSpot(now, [&](const UiWindow& w, const QJsonObject& s) {
+        return w.Id() == kPendingGridId && w.Visible() && s["text"].toString() == QString::number(id);
+      }).has_value();
+    }, 20s)) << "the pending page does not list #" << id;
+  } else {
+    const QString notExecuted = QString::fromUtf8("連線中斷前送出的請求沒有執行（重新登入後的清單中沒有它），可以重新下單。");
+    ASSERT_TRUE(Watch([&](const UiLayout& now) { return Spot(now.ByHwnd(formHwnd), "result-text") == notExecuted; },
+                      kLostBrokerExpiry + 40s))
+        << "the form does not say it was not executed";
+    Term().Shot("3-not-executed");
+    // The broker can no longer place it: released now, it is dropped.
+    ASSERT_EQ(BrkProgram().Admin("release-held"), std::optional<std::string>("ok 1"));
+    EXPECT_TRUE(Book("80001")["orders"].toArray().isEmpty()) << "placed after the terminal said it was not";
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*Term().Layout()->Control(formHwnd, kOrderSecondId)));
+  }
+  std::optional<Box> box = BoxOverFrame(3s);
+  EXPECT_FALSE(box) << "the form tells it; a box said: " << box->text.toStdString();
+  ASSERT_NO_FATAL_FAILURE(NothingComesBack("80001"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ToldOnceHeldXreal, ::testing::Values(ToldOnceHeld::kReleased, ToldOnceHeld::kDropped),
+                         [](const auto& info) { return info.param == ToldOnceHeld::kReleased ? "Released" : "Dropped"; });
+
+
+class QuotesOnlyXreal : public ToldOnceXreal, public ::testing::WithParamInterface<int> {
+ protected:
+  // The oil of the energy board (a product of kind 3: quotes only) as the market data names it.
+  static constexpr int kOilCode = 0x31 + 0x34 * 256 + 0x31 * 65536;  // "141"
+
+  // The box that says the product is for quotes only, over a window the user sees; answered.
+  void Refused(const QString& words, const std::string& road) {
+    std::optional<Box> refusal;
+    Watch([&](const UiLayout& now) {
+      for (const UiWindow& w : now.windows)
+        if (w.Visible() && !w.Child() && w.Class() == "#32770" && Spot(&w, "message") == words && w.Xid() && OnScreen(w.Xid())) {
+          refusal = Box{w.Hwnd(), words};
+          return true;
+        }
+      return false;
+    }, 30s);
+    ASSERT_TRUE(refusal) << road << ": no box says the product is for quotes only";
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    const UiWindow* box = l->ByHwnd(refusal->hwnd);
+    ASSERT_NE(box, nullptr);
+    const unsigned long owner = X().TransientFor(box->Xid());
+    EXPECT_TRUE(owner && X().Viewable(owner, false)) << road << ": the box belongs to no window in view";
+    // No order form came up for it.
+    EXPECT_EQ(Dialog(*l), nullptr) << road << ": an order form opened";
+    Term().Shot("refused-" + road);
+    ASSERT_NO_FATAL_FAILURE(Dismiss(*refusal));
+  }
+};
+
+// Crude oil on the energy board is a product for quotes only. Every road to an order on it refuses
+// it in words of its own, in each of the three languages, and sends nothing: its buy price on the
+// board, Trade > New Order, the buy button of the tick pane beside the chart, and that button's
+// one-click order.
+TEST_P(QuotesOnlyXreal, AProductForQuotesOnlyIsRefusedOnEveryRoadNothingSent) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  const int language = GetParam();
+  const QString words[3] = {QString::fromUtf8("该产品只提供报价，不能交易"), QString::fromUtf8("該產品只提供報價，不能交易"),
+                            QStringLiteral("This product is for quotes only and cannot be traded")};
+  const QString oil[3] = {QString::fromUtf8("美国原油"), QString::fromUtf8("美國原油"), QStringLiteral("US Crude Oil WTI")};
+  const QString oneClick[3] = {QString::fromUtf8("单击下单"), QString::fromUtf8("單擊下單"), QStringLiteral("One Click")};
+  const QStringList agree = {QString::fromUtf8("同意"), QStringLiteral("Agree"), QStringLiteral("I Agree")};
+  const QStringList trade = {QString::fromUtf8("交易"), QStringLiteral("Transaction")};
+  const QStringList newOrder = {QString::fromUtf8("新订单"), QString::fromUtf8("新訂單"), QStringLiteral("New Order")};
+  Term().SetStartLanguage(language);
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+
+  // The board's energy page.
+  std::optional<FoundSpot> energy;
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    energy = FindSpot(now, [](const UiWindow& w, const QJsonObject& s) {
+      const QString t = s["text"].toString();
+      return w.Visible() && s["name"].toString().startsWith("page:") && (t == QString::fromUtf8("能源") || t == QStringLiteral("Energy"));
+    });
+    return energy.has_value();
+  }, 30s);
+  ASSERT_TRUE(l) << "the board has no energy page";
+  std::optional<QPoint> at = SpotPoint(*energy);
+  ASSERT_TRUE(at);
+  X().MoveTo(*at);
+  Term().Layout();
+  X().Click(*at);
+  // The oil's row, and its buy price (the column of the price a buy pays).
+  std::optional<FoundSpot> name, price;
+  l = Term().WaitFor([&](const UiLayout& now) {
+    name = FindSpot(now, [&](const UiWindow& w, const QJsonObject& s) {
+      return w.Visible() && s["name"].toString().startsWith("cell:") && s["text"].toString() == oil[language];
+    });
+    if (!name) return false;
+    const UiWindow* grid = name->window;
+    int column = -1;
+    for (const QJsonValue& v : grid->o["spots"].toArray()) {
+      const QString n = v.toObject()["name"].toString();
+      if (n.startsWith("head:") && n.section(':', 2).toInt() == 2) column = n.section(':', 1, 1).toInt();
+    }
+    const int row = CellOf(name->spot).first;
+    price = FindSpot(now, [&](const UiWindow& w, const QJsonObject& s) {
+      return w.Hwnd() == grid->Hwnd() && s["name"].toString() == QString("cell:%1,%2").arg(row).arg(column);
+    });
+    return price.has_value();
+  }, 30s);
+  ASSERT_TRUE(l) << "the energy page lists no " << oil[language].toStdString();
+  Term().Shot("1-energy");
+
+  // Road 1: the board's buy price.
+  at = SpotPoint(*price);
+  ASSERT_TRUE(at);
+  X().MoveTo(*at);
+  Term().Layout();
+  X().Click(*at);
+  ASSERT_NO_FATAL_FAILURE(Refused(words[language], "board"));
+
+  // Road 2: Trade > New Order, the oil being the product in hand.
+  ASSERT_TRUE(ChooseMenu(trade, {newOrder})) << "no new order in the Trade menu";
+  ASSERT_NO_FATAL_FAILURE(Refused(words[language], "menu"));
+
+  // Road 3: the tick pane beside the chart follows the board to the oil; its buy button.
+  const auto tradeSpot = [](const QString& n) { return [n](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == n; }; };
+  l = Term().WaitFor([&](const UiLayout& now) {
+    return FindSpot(now, [](const UiWindow&, const QJsonObject& s) {
+             return s["name"].toString() == "tick-product" && s["text"].toString().toInt() == kOilCode;
+           }).has_value() &&
+           FindSpot(now, tradeSpot("trade-buy")).has_value();
+  }, 30s);
+  ASSERT_TRUE(l) << "the tick pane did not follow the board to the oil";
+  at = SpotPoint(*FindSpot(*l, tradeSpot("trade-buy")));
+  ASSERT_TRUE(at);
+  X().MoveTo(*at);
+  Term().Layout();
+  X().Click(*at);
+  ASSERT_NO_FATAL_FAILURE(Refused(words[language], "tick-pane"));
+
+  // Road 4: the tick pane's one-click order (the order-mode button, past its disclaimer).
+  const auto modeText = [&](const UiLayout& now) {
+    std::optional<FoundSpot> mode = FindSpot(now, tradeSpot("trade-mode"));
+    return mode ? mode->spot["text"].toString() : QString();
+  };
+  const auto agreeButton = [&](const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) { return w.Child() && w.Visible() && w.Enabled() && agree.contains(w.Text()); });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, tradeSpot("trade-mode")).has_value(); }, 30s);
+  ASSERT_TRUE(l) << "no order-mode button on the tick pane";
+  for (int step = 0; step < 3 && modeText(*l) != oneClick[language]; ++step) {
+    const QString was = modeText(*l);
+    at = SpotPoint(*FindSpot(*l, tradeSpot("trade-mode")));
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    Term().Layout();
+    X().Click(*at);
+    l = Term().WaitFor([&](const UiLayout& now) { return agreeButton(now) != nullptr || modeText(now) != was; }, 30s);
+    ASSERT_TRUE(l) << "the order-mode button did nothing";
+    if (const UiWindow* yes = agreeButton(*l)) {
+      ASSERT_NO_FATAL_FAILURE(ClickOn(*yes));
+      l = Term().WaitFor([&](const UiLayout& now) { return !agreeButton(now) && modeText(now) != was; }, 30s);
+      ASSERT_TRUE(l) << "the disclaimer did not lead to another order mode";
+    }
+  }
+  ASSERT_EQ(modeText(*l), oneClick[language]);
+  at = SpotPoint(*FindSpot(*l, tradeSpot("trade-buy")));
+  ASSERT_TRUE(at);
+  X().MoveTo(*at);
+  Term().Layout();
+  X().Click(*at);
+  ASSERT_NO_FATAL_FAILURE(Refused(words[language], "one-click"));
+
+  // Nothing was sent: the broker holds no position and no order of the account.
+  const QJsonObject book = Book("80001");
+  EXPECT_TRUE(book["positions"].toArray().isEmpty());
+  EXPECT_TRUE(book["orders"].toArray().isEmpty());
+  EXPECT_TRUE(book["deals"].toArray().isEmpty());
+  EXPECT_TRUE(hiddenOwned_.empty()) << "a box belonged to a hidden window: " << *hiddenOwned_.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(, QuotesOnlyXreal, ::testing::Values(0, 1, 2),
+                         [](const auto& info) { return std::string(info.param == 0 ? "Simplified" : info.param == 1 ? "Traditional" : "English"); });
 
 }  // namespace
 }  // namespace xreal
