@@ -640,9 +640,11 @@ TEST_F(HotKeysTest, KeysWithoutAHotKeyOpenTheWizardOrStayWithTheirWindow) {
   chart.DestroyWindow();
 }
 
-// Every box of the frame's windows that the trader types into keeps the keys typed into it: they
-// reach the box (its text shows them), the keyboard wizard stays shut and no page window hears of
-// them. The page is the real default page (chart, tick view, quote board) with one-click trading on.
+// Every box of the frame's windows that the trader types into takes the keyboard with one click,
+// coming from the chart, and keeps the keys typed into it: they reach the box (its text shows
+// them), the keyboard wizard stays shut and no page window hears of them. A click on the chart then
+// gives the chart the keyboard back. The page is the real default page (chart, tick view, quote
+// board) with one-click trading on.
 TEST_F(HotKeysTest, EveryBoxOfTheFramesWindowsKeepsTheKeysTypedIntoIt) {
   {
     TradeSettings settings = CTradeData::GetInstance()->GetTradeSettings();
@@ -718,15 +720,16 @@ TEST_F(HotKeysTest, EveryBoxOfTheFramesWindowsKeepsTheKeysTypedIntoIt) {
     std::function<HWND()> box;
     const char* typed;
     const char16_t* shown;  // null: a list of choices, whose text the keys leave as it was
+    bool hotKeys;           // whether a hot key (F4, a new order) acts with the caret in the box
   };
   const Row rows[] = {
-      {"the tick panel's lots box", [&] { return panel.m_editVolume.m_hWnd; }, "15", u"15"},
-      {"the tick panel's points box", [&] { return panel.m_editRange.m_hWnd; }, "25", u"25"},
-      {"the tick view's full list: lowest volume", [&] { return tickList(false); }, "3", u"3"},
-      {"the tick view's full list: highest volume", [&] { return tickList(true); }, "12", u"12"},
-      {"a quote card's lots box", cardLots, "12", u"12"},
-      {"a grid cell's in-place edit", cellEdit, "42", u"42"},
-      {"the status bar's time zone box", [&] { return frame->GetStatusBar()->GetTimeZoneCombo().m_hWnd; }, "8", nullptr},
+      {"the tick panel's lots box", [&] { return panel.m_editVolume.m_hWnd; }, "15", u"15", false},
+      {"the tick panel's points box", [&] { return panel.m_editRange.m_hWnd; }, "25", u"25", false},
+      {"the tick view's full list: lowest volume", [&] { return tickList(false); }, "3", u"3", true},
+      {"the tick view's full list: highest volume", [&] { return tickList(true); }, "12", u"12", true},
+      {"a quote card's lots box", cardLots, "12", u"12", true},
+      {"a grid cell's in-place edit", cellEdit, "42", u"42", true},
+      {"the status bar's time zone box", [&] { return frame->GetStatusBar()->GetTimeZoneCombo().m_hWnd; }, "8", nullptr, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -740,9 +743,17 @@ TEST_F(HotKeysTest, EveryBoxOfTheFramesWindowsKeepsTheKeysTypedIntoIt) {
     const CString before = GetWindowCString(box);
     // A combo box hands the keyboard to its edit, or keeps it and hands the keys on.
     const auto holdsKeys = [box] { return ::GetFocus() == box || ::IsChild(box, ::GetFocus()); };
-    ::SetFocus(box);
+    // One click into the middle of the box (its edit part, for a combo box), as the trader gives it
+    // the keyboard; sent to the part itself, since the test's screen is smaller than the page.
+    QWidget* part = input::Widget(box);
+    const QPoint middle = part->rect().center();
+    if (QWidget* inner = part->childAt(middle)) part = inner;
+    QTest::mouseClick(part, Qt::LeftButton, {}, part->mapFrom(input::Widget(box), middle));
     PumpMessages();
-    ASSERT_TRUE(holdsKeys());
+    if (!holdsKeys()) {
+      ADD_FAILURE() << "one click did not give the box the keyboard";
+      continue;
+    }
     for (HWND w : {chart->m_hWnd, tick->m_hWnd, board->m_hWnd}) HotKeysTake(w);
     // Each key goes where the keyboard is, as a user's does.
     for (const char* k = r.typed; *k; ++k) {
@@ -754,7 +765,19 @@ TEST_F(HotKeysTest, EveryBoxOfTheFramesWindowsKeepsTheKeysTypedIntoIt) {
     EXPECT_EQ(GetWindowCString(box), r.shown ? CString(r.shown) : before);
     for (HWND w : {chart->m_hWnd, tick->m_hWnd, board->m_hWnd})
       EXPECT_EQ(HotKeysTake(w), std::vector<HotKeysPosted>{}) << "a page window heard the keys";
+    // A hot key acts from the box, except from the boxes of the tick view's trade panel.
+    view->handled.clear();
+    QTest::keyClick(input::Widget(::GetFocus()), Qt::Key_F4);
+    PumpMessages();
+    EXPECT_EQ(view->handled, r.hotKeys ? std::vector<UINT>{33763} : std::vector<UINT>{}) << "F4 in the box";
+    EXPECT_EQ(GetWindowCString(box), r.shown ? CString(r.shown) : before) << "F4 changed the box";
   }
+  // A click on the chart's own surface takes the keyboard from the last box.
+  QWidget* surface = input::Widget(chart->GetScreen()->m_hWnd);
+  QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+  PumpMessages();
+  EXPECT_EQ(GetActiveBusinessWnd(), chart);
+  EXPECT_EQ(::GetFocus(), chart->GetScreen()->m_hWnd) << "a click on the chart left the keyboard in a box";
   frame->SetFocus();  // the grid's editors end their edit and close
   PumpMessages();
   SetActiveBusinessWnd(nullptr);
