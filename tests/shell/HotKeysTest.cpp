@@ -484,27 +484,75 @@ TEST_F(HotKeysTest, TheDialogEditsTheKeysCellByCell) {
       EXPECT_EQ(grid.GetColumnWidth(1), 248);
       EXPECT_EQ(grid.GetRowHeight(0), 25);
       EXPECT_EQ(grid.GetRowHeight(five), 23);
+      PumpMessages();  // the dialog is shown and active, as the user finds it
+      // As the user edits: one click on the key cell opens its editor; the keys are typed as text
+      // (emptied first with End and Backspace) or pressed; Return ends the edit. A key pressed on a
+      // cell whose editor Escape closed goes straight into the cell.
+      QWidget* surface = input::Widget(grid.m_hWnd);
+      const auto clickCell = [&](int row, int col) {
+        CRect cell;
+        EXPECT_TRUE(grid.GetCellRect(row, col, &cell));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(cell.CenterPoint().x, cell.CenterPoint().y));
+        PumpMessages();
+      };
+      const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(input::Widget(::GetFocus()), k, m);
+        PumpMessages();
+      };
       struct Edit {
         int row;
-        const char16_t* typed;
+        const char* typed;  // null: the keys below are pressed instead
+        Qt::Key pressed;
+        Qt::KeyboardModifiers with;
+        bool escapeFirst;  // the editor closed with Escape before the key is pressed
         const char16_t* kept;
         const char16_t* box;  // the message shown, null for none
       } edits[] = {
-          {five, u" ctrl + 9 ", u"CTRL+9", nullptr},    // normalised
-          {five, u"SHIFT+UP", u"CTRL+9", u"热键格式不正确，请重新输入！"},   // invalid: the old key stays
-          {day, u"ctrl+9", u"6+ENTER", u"该热键已被其他功能使用！"},    // another row's key
-          {empty, u"", u"", nullptr},                   // an empty key
-          {other, u"", u"", nullptr},                   // a second empty key is no duplicate
+          {five, " ctrl + 9 ", {}, {}, false, u"CTRL+9", nullptr},  // normalised
+          {five, "SHIFT+UP", {}, {}, false, u"CTRL+9", u"热键格式不正确，请重新输入！"},  // invalid: the old key stays
+          {day, "ctrl+9", {}, {}, false, u"6+ENTER", u"该热键已被其他功能使用！"},  // another row's key
+          {day, nullptr, Qt::Key_3, Qt::ControlModifier, false, u"CTRL+3", nullptr},  // Ctrl+3 pressed
+          {empty, nullptr, Qt::Key_F6, {}, true, u"F6", nullptr},  // F6 pressed on the selected cell
+          {other, nullptr, Qt::Key_2, Qt::ControlModifier, true, u"", u"该热键已被其他功能使用！"},  // another row's
+          {empty, "", {}, {}, false, u"", nullptr},  // an empty key
+          {other, "", {}, {}, false, u"", nullptr},  // a second empty key is no duplicate
       };
       for (const Edit& e : edits) {
+        SCOPED_TRACE("row " + std::to_string(e.row) + (e.typed ? std::string(" typed ") + e.typed : " pressed " + std::to_string(e.pressed)));
         boxes.clear();
-        grid.FinishCellEdit(e.row, 1, e.typed);
-        EXPECT_EQ(grid.GetItemText(e.row, 1), CString(e.kept)) << CString(e.typed).ToUtf8();
+        clickCell(e.row, 1);
+        if (!grid.editing || !::IsChild(grid.m_hWnd, ::GetFocus())) {
+          ADD_FAILURE() << "one click opened no editor with the keyboard";
+          continue;
+        }
+        if (e.escapeFirst) {
+          key(Qt::Key_Escape);
+          EXPECT_FALSE(grid.editing);
+          EXPECT_TRUE(dialog.IsWindowVisible()) << "Escape in the editor closed the dialog";
+        }
+        if (e.typed) {
+          key(Qt::Key_End);
+          for (int i = 0; i < 12; ++i) key(Qt::Key_Backspace);
+          QTest::keyClicks(input::Widget(::GetFocus()), e.typed);
+          PumpMessages();
+        } else {
+          key(e.pressed, e.with);
+        }
+        if (grid.editing) key(Qt::Key_Return);
+        EXPECT_FALSE(grid.editing);
+        EXPECT_EQ(grid.GetItemText(e.row, 1), CString(e.kept));
         EXPECT_EQ(boxes, e.box ? std::vector<CString>{e.box} : std::vector<CString>{});
       }
       // Names are not edited.
+      clickCell(five, 0);
+      EXPECT_FALSE(grid.editing);
       grid.FinishCellEdit(five, 0, u"x");
       EXPECT_EQ(grid.GetItemText(five, 0), CString(items[std::size_t(five - 1)]->name));
+      // A key being edited when OK is clicked counts.
+      if (ok) {
+        clickCell(empty, 1);
+        key(Qt::Key_F7, Qt::ShiftModifier);
+      }
       // The tabs switch the grid and the help page.
       dialog.SelectTab(1);
       EXPECT_FALSE(grid.IsWindowVisible());
@@ -528,7 +576,10 @@ TEST_F(HotKeysTest, TheDialogEditsTheKeysCellByCell) {
     EXPECT_EQ(dialog.DoModal(), ok ? IDOK : IDCANCEL);
     CDialog::SetModalAnswerer(nullptr);
     EXPECT_EQ(CString(items[std::size_t(five - 1)]->keys), ok ? CString(u"CTRL+9") : CString(u"2+ENTER"));
-    EXPECT_EQ(CString(items[std::size_t(empty - 1)]->keys), CString(u""));
+    EXPECT_EQ(CString(items[std::size_t(day - 1)]->keys), ok ? CString(u"CTRL+3") : CString(u"6+ENTER"));
+    EXPECT_EQ(CString(items[std::size_t(empty - 1)]->keys), ok ? CString(u"SHIFT+F7") : CString(u""));
+    // The keys act at once: the key filter finds the row by its new key.
+    EXPECT_EQ(config->FindHotKeyId(u"CTRL+3"), ok ? 10 : 0);
   }
   SetMessageBoxHook(nullptr);
   CDlgHotKey::UseEmptyHelpViewForTests(false);
