@@ -309,8 +309,11 @@ bool CInputRouter::Deliver(MSG& m, bool* swallowed) {
 }
 
 bool CInputRouter::IsPropagated(QWidget* receiver, QEvent* e) {
-  // Qt hands an event its target ignored on to the target's parent; Windows does not.
+  // Qt hands an event its target ignored on to the target's parent; Windows does not. The
+  // toolkit's own windows (a file dialog) keep Qt's way: their Escape reaches the dialog from the
+  // box that ignored it.
   if (!last_.receiver || last_.receiver == receiver || !receiver->isAncestorOf(last_.receiver)) return false;
+  if (!NativeWindow::Owning(receiver)) return false;
   Signature s;
   s.type = e->type();
   s.timestamp = static_cast<QInputEvent*>(e)->timestamp();
