@@ -88,8 +88,8 @@ bool HotKeyServedWindow(HWND wnd, CWnd* main) {
 
 // A box the user types into: an edit (a combo box's edit part and a grid's in-place edit among
 // them), a combo box, a rich edit, a spin box or a date box. A hot key acts from it as from
-// anywhere; its other keys are the user's text: they go to the box alone, never to the page window
-// as well nor into the keyboard wizard.
+// anywhere, and only as the hot key; its other keys are the user's text: they go to the box alone,
+// never to the page window as well nor into the keyboard wizard.
 bool HotKeyTypingBox(HWND target) {
   WCHAR name[32] = {};
   if (!target || !::GetClassNameW(target, name, 32)) return false;
@@ -199,6 +199,9 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
   if (wizard && vk != VK_RETURN) wizard->m_nHidden = 0;
   if (id) {
     DispatchHotKey(id);
+    // Acted on as a hot key, the key does not act in the box as well (F4 would drop a lots
+    // list over the order form it opened).
+    if (box) return TRUE;
   } else if (wizard && vk == VK_RETURN && wizard->m_nHidden) {
     wizard->m_nHidden = 0;
     return TRUE;

@@ -816,12 +816,18 @@ TEST_F(HotKeysTest, EveryBoxOfTheFramesWindowsKeepsTheKeysTypedIntoIt) {
     EXPECT_EQ(GetWindowCString(box), r.shown ? CString(r.shown) : before);
     for (HWND w : {chart->m_hWnd, tick->m_hWnd, board->m_hWnd})
       EXPECT_EQ(HotKeysTake(w), std::vector<HotKeysPosted>{}) << "a page window heard the keys";
-    // A hot key acts from the box, except from the boxes of the tick view's trade panel.
+    // A hot key acts from the box, except from the boxes of the tick view's trade panel. (A list of
+    // choices opened by the click is closed first, as the user closes it.)
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    PumpMessages();
     view->handled.clear();
     QTest::keyClick(input::Widget(::GetFocus()), Qt::Key_F4);
     PumpMessages();
     EXPECT_EQ(view->handled, r.hotKeys ? std::vector<UINT>{33763} : std::vector<UINT>{}) << "F4 in the box";
     EXPECT_EQ(GetWindowCString(box), r.shown ? CString(r.shown) : before) << "F4 changed the box";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "F4 dropped the box's list as well";
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    PumpMessages();
   }
   // A click on the chart's own surface takes the keyboard from the last box.
   QWidget* surface = input::Widget(chart->GetScreen()->m_hWnd);

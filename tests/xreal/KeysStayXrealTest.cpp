@@ -31,6 +31,7 @@ constexpr int kStayModeListId = 5104;     // its display mode (a K-line chart's)
 constexpr int kStayPeriodListId = 5105;   // its period, or the display mode of another chart
 constexpr int kStayTradePanelButtonId = 10015;  // the title bar's "T": floats the order panel
 constexpr int kStayDockButtonId = 20002;        // the floating order panel's dock button
+constexpr int kStayOrderPriceId = 1557;         // the order form's price box
 
 // The products as the first-run language (traditional Chinese) names them.
 const QString kStaySilver = QString::fromUtf8("現貨白銀");
@@ -105,28 +106,31 @@ class KeysStayXreal : public XrealTest, public ::testing::WithParamInterface<boo
     FAIL() << "no double-click mode";
   }
 
-  // Clicks into the box (its edit part, for a combo box) until it takes the keys, then empties it
-  // with End and Backspace as a user does.
+  // One click into the box (its edit part, for a combo box), as a user gives it the keyboard, then
+  // End and Backspace empty it as a user does.
   QString FocusAndEmpty(int id) {
-    QString target;
-    for (int attempt = 0; attempt < 3 && target.isEmpty(); ++attempt) {
-      std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
-        const UiWindow* b = Shown(now, id);
-        return b && b->Enabled();
-      }, 20s);
-      if (!l) break;
-      const UiWindow* box = Shown(*l, id);
-      const UiWindow* edit = l->Find([&](const UiWindow& w) { return w.Parent() == box->Hwnd() && w.Class() == "Edit" && w.Visible(); });
-      const UiWindow* into = edit ? edit : box;
-      std::optional<QPoint> at = Term().Centre(*into);
-      if (!at) break;
-      X().Click(*at);
-      const QString boxHwnd = box->Hwnd(), editHwnd = into->Hwnd();
-      if (Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, editHwnd) || TakesKeys(now, boxHwnd); }, 5s)) target = boxHwnd;
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* b = Shown(now, id);
+      return b && b->Enabled();
+    }, 20s);
+    if (!l) {
+      ADD_FAILURE() << "box " << id << " is not there to click into";
+      return QString();
     }
-    if (target.isEmpty()) {
-      ADD_FAILURE() << "box " << id << " took no keys";
-      return target;
+    const UiWindow* box = Shown(*l, id);
+    const UiWindow* edit = l->Find([&](const UiWindow& w) { return w.Parent() == box->Hwnd() && w.Class() == "Edit" && w.Visible(); });
+    const UiWindow* into = edit ? edit : box;
+    std::optional<QPoint> at = Term().Centre(*into);
+    if (!at) {
+      ADD_FAILURE() << "box " << id << " is not on the screen";
+      return QString();
+    }
+    X().Click(*at);
+    const QString target = box->Hwnd(), editHwnd = into->Hwnd();
+    if (!Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, editHwnd) || TakesKeys(now, target); }, 10s)) {
+      Term().Shot("box-" + std::to_string(id) + "-took-no-keys");
+      ADD_FAILURE() << "one click into box " << id << " did not give it the keyboard";
+      return QString();
     }
     X().Key("End");
     for (int i = 0; i < 8; ++i) X().Key("BackSpace");
@@ -275,6 +279,23 @@ class KeysStayXreal : public XrealTest, public ::testing::WithParamInterface<boo
         if (qGray(shot.pixel(x, y)) > 200) ++light;
       }
     return all ? double(light) / all : 0;
+  }
+
+  // One click on gold's name in the quote list, and the list takes the keys (its row is chosen).
+  void ClickQuoteRow() {
+    std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return FindGoldBuyPriceCell(now).has_value(); }, 20s);
+    ASSERT_TRUE(l) << "no quote list";
+    const std::optional<FoundSpot> gold = FindGoldBuyPriceCell(*l);
+    const QString grid = gold->window->Hwnd();
+    const int row = CellOf(gold->spot).first;
+    const std::optional<FoundSpot> name = FindSpot(*l, [&](const UiWindow& w, const QJsonObject& s) {
+      return w.Hwnd() == grid && CellOf(s) == std::make_pair(row, 0);
+    });
+    ASSERT_TRUE(name) << "no name cell on gold's row";
+    std::optional<QPoint> at = SpotPoint(*name);
+    ASSERT_TRUE(at);
+    X().Click(*at);
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, grid); }, 20s)) << "the quote list did not take the keys";
   }
 
   // Clicks into the middle of a chart's screen and waits until it takes the keys.
@@ -502,6 +523,60 @@ TEST_P(KeysStayXreal, ADialogOpenedOverTheFloatingOrderPanelTakesTheKeys) {
   ASSERT_TRUE(l) << "the product dialog does not take the keys";
   X().Key("Escape");
   EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return productDialog(now) == nullptr; }, 20s)) << "Escape did not close the dialog";
+}
+
+// The trader reads the chart (or picks a row of the quote list) and clicks ONCE into a box of another
+// page window: the box takes the keyboard at once. What he types stays in it (no keyboard wizard),
+// and the lots he typed are the lots the broker books; the points box and a quote card's lots box
+// the same. With the caret in the card's box F4, the new-order key, opens the order form.
+TEST_P(KeysStayXreal, OneClickIntoABoxFromAnotherWindowGivesItTheKeys) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(TradeByDoubleClick());
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return Charts(now).size() == 1; }, 60s);
+  ASSERT_TRUE(l) << "no chart on the default page";
+  const QString screen = Charts(*l).front().screen;
+
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(screen));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayLotsBoxId, "0.5", "0.5", false));
+  Term().Shot("1-lots-from-the-chart");
+  ASSERT_NO_FATAL_FAILURE(DoubleClickBuy(0.5));
+
+  ASSERT_NO_FATAL_FAILURE(ClickQuoteRow());
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayLotsBoxId, "0.3", "0.3", false));
+  Term().Shot("2-lots-from-the-quote-list");
+  ASSERT_NO_FATAL_FAILURE(DoubleClickBuy(0.3));
+
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(screen));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayPointsBoxId, "15", "15", false));
+  Term().Shot("3-points-from-the-chart");
+
+  // The quote list as quote cards, each with its lots box in one-click trading.
+  ASSERT_NO_FATAL_FAILURE(ClickQuoteRow());
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("圖表")}, {{QString::fromUtf8("報價卡片")}})) << "no quote cards in the Charts menu";
+  ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return Shown(now, kStayCardLotsId) != nullptr; }, 20s)) << "no lots box on the quote cards";
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(screen));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayCardLotsId, "0.5", "0.5", false));
+  Term().Shot("4-card-lots-from-the-chart");
+
+  const auto orderForm = [this](const UiLayout& now) -> const UiWindow* {
+    const UiWindow* price = Shown(now, kStayOrderPriceId);
+    const UiWindow* form = price ? now.ByHwnd(price->Parent()) : nullptr;
+    return form && form->Visible() && !form->Child() && OnScreen(form->Xid()) ? form : nullptr;
+  };
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  ASSERT_EQ(orderForm(*l), nullptr) << "an order form is open already";
+  const QImage beforeF4 = X().Screen();
+  X().Key("F4");
+  l = Term().WaitFor([&](const UiLayout& now) { return orderForm(now) != nullptr; }, 20s);
+  ASSERT_TRUE(l) << "F4 with the caret in a card's lots box opened no order form";
+  const std::optional<QRect> area = X().Geometry(orderForm(*l)->Xid());
+  ASSERT_TRUE(area);
+  // Dark on the dark chart: its frame, texts and buttons differ from what lay there.
+  EXPECT_TRUE(WaitDrawn(*area, beforeF4, 0.15)) << "the order form was not drawn";
+  // The key acted as the new-order key only: the box's list did not drop over the cards.
+  EXPECT_FALSE(X().PointerGrabbed()) << "a pop-up holds the pointer";
+  Term().Shot("5-f4-in-the-card-box");
 }
 
 std::string KeysStayWindowManagerName(const ::testing::TestParamInfo<bool>& i) { return i.param ? "Openbox" : "NoWindowManager"; }
