@@ -9,6 +9,7 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <set>
@@ -32,6 +33,9 @@ constexpr int kStayPeriodListId = 5105;   // its period, or the display mode of 
 constexpr int kStayTradePanelButtonId = 10015;  // the title bar's "T": floats the order panel
 constexpr int kStayDockButtonId = 20002;        // the floating order panel's dock button
 constexpr int kStayOrderPriceId = 1557;         // the order form's price box
+constexpr int kStayHotKeyGridId = 33464;        // the hot-key dialog's table
+constexpr int kStayHotKeyOkId = 1135;           // its OK button
+constexpr int kStayFormulaImportId = 3;         // the formula manager's import button
 
 // The products as the first-run language (traditional Chinese) names them.
 const QString kStaySilver = QString::fromUtf8("現貨白銀");
@@ -577,6 +581,140 @@ TEST_P(KeysStayXreal, OneClickIntoABoxFromAnotherWindowGivesItTheKeys) {
   // The key acted as the new-order key only: the box's list did not drop over the cards.
   EXPECT_FALSE(X().PointerGrabbed()) << "a pop-up holds the pointer";
   Term().Shot("5-f4-in-the-card-box");
+}
+
+// System > 熱鍵定義 by the pointer and the keys: one click on a key cell, the keys pressed, and the
+// cell shows them; a key another row has is refused with its message; OK, and the new key acts over
+// the chart at once.
+TEST_P(KeysStayXreal, TheHotKeyDialogTakesTheKeysPressedOnACell) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return Charts(now).size() == 1; }, 60s);
+  ASSERT_TRUE(l) << "no chart on the default page";
+  const QString screen = Charts(*l).front().screen;
+  const QString periodBefore = Charts(*l).front().mode;
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("系統")}, {{QString::fromUtf8("熱鍵定義")}})) << "no hot-key entry in the System menu";
+  // A key cell by the key it shows (the names are the menus' words).
+  const auto cellOf = [](const UiLayout& now, const QString& keys) -> std::optional<FoundSpot> {
+    const UiWindow* grid = Shown(now, kStayHotKeyGridId);
+    if (!grid) return std::nullopt;
+    return FindSpot(now, [&](const UiWindow& w, const QJsonObject& s) {
+      return w.Hwnd() == grid->Hwnd() && CellOf(s).second == 1 && s["text"].toString() == keys;
+    });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return cellOf(now, "3+ENTER").has_value(); }, 20s);
+  ASSERT_TRUE(l) << "the hot-key dialog did not show its table";
+  const QString grid = Shown(*l, kStayHotKeyGridId)->Hwnd();
+  const QString dialog = Shown(*l, kStayHotKeyGridId)->Parent();
+  // The editor one click opens on a cell: an edit of the grid's, with the keyboard.
+  const auto editor = [&](const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) { return w.Parent() == grid && w.Class() == "Edit" && w.Visible() && TakesKeys(now, w.Hwnd()); });
+  };
+  const auto clickCell = [&](const QString& keys) {
+    std::optional<UiLayout> now = Term().Layout();
+    ASSERT_TRUE(now);
+    const std::optional<FoundSpot> cell = cellOf(*now, keys);
+    ASSERT_TRUE(cell) << "no cell " << keys.toStdString();
+    std::optional<QPoint> at = SpotPoint(*cell);
+    ASSERT_TRUE(at);
+    X().Click(*at);
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& n) { return editor(n) != nullptr; }, 10s)) << "one click on " << keys.toStdString() << " opened no editor";
+  };
+
+  // Ctrl+1 belongs to another row: refused with its message when the edit ends.
+  ASSERT_NO_FATAL_FAILURE(clickCell("2+ENTER"));
+  X().Chord({"Control_L", "1"});
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return editor(now) && editor(now)->Text() == "CTRL+1"; }, 10s))
+      << "the editor does not show the keys pressed";
+  X().Key("Return");
+  const QString refusal = QString::fromUtf8("該熱鍵已被其他功能使用！");
+  // The program's message box: a shown top-level window whose message reads `refusal`.
+  const auto messageBox = [&](const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) {
+      const std::optional<QJsonObject> message = w.Visible() && !w.Child() ? w.Spot("message") : std::nullopt;
+      return message && (*message)["text"].toString() == refusal;
+    });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return messageBox(now) != nullptr; }, 20s);
+  Term().Shot("hotkeys-1-refused");
+  ASSERT_TRUE(l) << "no message for a key another row has";
+  const QString box = messageBox(*l)->Hwnd();
+  const UiWindow* ok = l->Find([&](const UiWindow& w) { return w.Parent() == box && w.Visible() && w.Text() == QString::fromUtf8("確定"); });
+  ASSERT_NE(ok, nullptr);
+  std::optional<QPoint> at = Term().Centre(*ok);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !messageBox(now) && cellOf(now, "2+ENTER"); }, 20s))
+      << "the refused cell lost its key";
+
+  // Ctrl+3 on 15分鐘's cell, then OK.
+  ASSERT_NO_FATAL_FAILURE(clickCell("3+ENTER"));
+  X().Chord({"Control_L", "3"});
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return editor(now) && editor(now)->Text() == "CTRL+3"; }, 10s))
+      << "the editor does not show the keys pressed";
+  Term().Shot("hotkeys-2-ctrl-3");
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* okButton = l->Control(dialog, kStayHotKeyOkId);
+  ASSERT_NE(okButton, nullptr);
+  at = Term().Centre(*okButton);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !Shown(now, kStayHotKeyGridId); }, 20s)) << "OK did not close the dialog";
+
+  // Ctrl+3 over the chart: its period is 15 minutes now.
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(screen));
+  X().Chord({"Control_L", "3"});
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<StayChart> charts = Charts(now);
+    return charts.size() == 1 && charts.front().mode.contains(QString::fromUtf8("15分鐘"));
+  }, 20s);
+  Term().Shot("hotkeys-3-chart-15-minutes");
+  EXPECT_TRUE(l) << "Ctrl+3 over the chart did not show 15 minutes (it showed " << periodBefore.toStdString() << " before)";
+}
+
+// The toolkit's own file dialog (the formula manager's import): the user types into its name box and
+// ONE Escape closes it, leaving the formula manager open.
+TEST_P(KeysStayXreal, OneEscapeClosesTheFileDialog) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("圖表")}, {{QString::fromUtf8("指標管理")}})) << "no formula manager entry";
+  const auto importButton = [](const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) {
+      const UiWindow* top = w.Id() == kStayFormulaImportId && w.Visible() ? now.ByHwnd(w.Parent()) : nullptr;
+      return top && !top->Child() && top->Visible() && now.active == top->Hwnd();
+    });
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return importButton(now) != nullptr; }, 20s);
+  ASSERT_TRUE(l) << "the formula manager did not open";
+  const QString manager = importButton(*l)->Parent();
+  const unsigned long managerXid = l->ByHwnd(manager)->Xid();
+  const std::vector<unsigned long> before = X().ShownTopLevels();
+  const QImage screenBefore = X().Screen();
+  std::optional<QPoint> at = Term().Centre(*importButton(*l));
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  // The file dialog: a window of the toolkit's that came on the screen with the keyboard.
+  unsigned long files = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (unsigned long xid : X().ShownTopLevels())
+      if (std::find(before.begin(), before.end(), xid) == before.end() && X().KeyboardFocusRelated(xid)) files = xid;
+    return files != 0;
+  }, 30s)) << "no file dialog with the keyboard";
+  // Above the formula manager it belongs to, and drawn.
+  EXPECT_TRUE(WaitUntil([&] { return X().StackedAbove(files, managerXid); }, 20s)) << "the file dialog lies below the formula manager";
+  const std::optional<QRect> area = X().Geometry(files);
+  ASSERT_TRUE(area);
+  EXPECT_TRUE(WaitDrawn(*area, screenBefore, 0.3)) << "the file dialog was not drawn";
+  X().Type("abc");
+  Term().Shot("file-dialog-1-open");
+  X().Key("Escape");
+  const auto shown = [&] {
+    const std::vector<unsigned long> now = X().ShownTopLevels();
+    return std::find(now.begin(), now.end(), files) != now.end();
+  };
+  EXPECT_TRUE(WaitUntil([&] { return !shown(); }, 20s)) << "one Escape left the file dialog open";
+  Term().Shot("file-dialog-2-after-escape");
+  l = Term().WaitFor([&](const UiLayout& now) { return now.active == manager; }, 20s);
+  EXPECT_TRUE(l) << "the formula manager did not get the keyboard back";
 }
 
 std::string KeysStayWindowManagerName(const ::testing::TestParamInfo<bool>& i) { return i.param ? "Openbox" : "NoWindowManager"; }
