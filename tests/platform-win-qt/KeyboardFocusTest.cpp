@@ -96,6 +96,29 @@ TEST_F(KeyboardFocusTest, AWindowActivatedAgainGetsBackTheFocusItHad) {
   EXPECT_EQ(::GetFocus(), second.m_hWnd);
 }
 
+// A window taking the activation is told which window had it (WM_ACTIVATE's lParam), as the
+// desktop tells it; the first window activated is told of none.
+TEST_F(KeyboardFocusTest, AnActivatedWindowIsToldWhichWindowHadTheActivation) {
+  RecordingWnd first, second;
+  ASSERT_TRUE(first.CreatePopup({100, 100, 300, 250}));
+  ASSERT_TRUE(second.CreatePopup({400, 100, 600, 250}));
+  first.SetForegroundWindow();
+  KeyboardFocusSettle();
+  second.log.clear();
+  first.log.clear();
+  second.SetForegroundWindow();
+  KeyboardFocusSettle();
+  std::vector<LoggedMsg> told = second.Of(WM_ACTIVATE);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(LOWORD(told.back().wParam), WA_ACTIVE);
+  EXPECT_EQ(HWND(told.back().lParam), first.m_hWnd);
+  first.SetForegroundWindow();
+  KeyboardFocusSettle();
+  told = first.Of(WM_ACTIVATE);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(HWND(told.back().lParam), second.m_hWnd);
+}
+
 // A dialog of the toolkit's own (a file dialog) takes Escape from the box that has the keyboard,
 // however many keys the program's windows had before.
 TEST_F(KeyboardFocusTest, EscapeInAToolkitDialogsBoxClosesTheDialog) {

@@ -717,6 +717,31 @@ TEST_P(KeysStayXreal, OneEscapeClosesTheFileDialog) {
   EXPECT_TRUE(l) << "the formula manager did not get the keyboard back";
 }
 
+// With the trade settings open the user switches the language in the frame's menu: the dialog keeps
+// the keyboard (it is the active window and X gives it the keys), so his next Escape closes it.
+TEST_P(KeysStayXreal, ADialogOpenThroughALanguageSwitchKeepsTheKeys) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("交易")}, {{QString::fromUtf8("交易設置")}})) << "no trade settings entry";
+  const auto settings = [](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) {
+      return !w.Child() && w.Visible() && (w.Text() == QString::fromUtf8("交易設定") || w.Text() == "Trade settings");
+    });
+  };
+  const auto keysThere = [&](const UiLayout& now) {
+    const UiWindow* d = settings(now);
+    return d && now.active == d->Hwnd() && X().KeyboardFocusRelated(d->Xid());
+  };
+  ASSERT_TRUE(Term().WaitFor(keysThere, 20s)) << "the trade settings did not open with the keys";
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("系統")}, {{QString::fromUtf8("語言")}, {"English"}})) << "no language menu";
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return settings(now) && settings(now)->Text() == "Trade settings"; }, 30s))
+      << "the dialog did not turn English";
+  std::optional<UiLayout> l = Term().WaitFor(keysThere, 20s);
+  Term().Shot("language-1-english");
+  ASSERT_TRUE(l) << "after the language switch the keys go elsewhere (active " << (Term().Layout() ? Term().Layout()->active.toStdString() : "?") << ")";
+  X().Key("Escape");
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return settings(now) == nullptr; }, 20s)) << "Escape did not close the dialog";
+}
+
 std::string KeysStayWindowManagerName(const ::testing::TestParamInfo<bool>& i) { return i.param ? "Openbox" : "NoWindowManager"; }
 INSTANTIATE_TEST_SUITE_P(, KeysStayXreal, ::testing::Values(false, true), KeysStayWindowManagerName);
 
