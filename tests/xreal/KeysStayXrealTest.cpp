@@ -742,6 +742,47 @@ TEST_P(KeysStayXreal, ADialogOpenThroughALanguageSwitchKeepsTheKeys) {
   EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return settings(now) == nullptr; }, 20s)) << "Escape did not close the dialog";
 }
 
+// Tab walks the pending-order form's inputs in their reading order (product, price, lots, validity)
+// and comes round again.
+TEST_P(KeysStayXreal, TabWalksThePendingOrderForm) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return Charts(now).size() == 1; }, 60s);
+  ASSERT_TRUE(l) << "no chart on the default page";
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(Charts(*l).front().screen));
+  X().Key("F4");
+  l = Term().WaitFor([](const UiLayout& now) {
+    const UiWindow* price = Shown(now, kStayOrderPriceId);
+    const UiWindow* form = price ? now.ByHwnd(price->Parent()) : nullptr;
+    return form && form->Visible() && !form->Child() && now.active == form->Hwnd();
+  }, 20s);
+  ASSERT_TRUE(l) << "F4 opened no order form";
+  const QString form = Shown(*l, kStayOrderPriceId)->Parent();
+  std::optional<QPoint> origin = X().Origin(l->ByHwnd(form)->Xid());
+  ASSERT_TRUE(origin);
+  X().Click(*origin + QPoint(130, 15));  // the pending tab
+  ASSERT_TRUE(WaitInputTaken());
+  const QString price = FocusAndEmpty(kStayOrderPriceId);
+  ASSERT_FALSE(price.isEmpty());
+  // The control of the form that has the keyboard (a list holds its edit).
+  const auto focused = [&](const UiLayout& now) {
+    const UiWindow* w = now.ByHwnd(now.focus);
+    while (w && w->Parent() != form) w = now.ByHwnd(w->Parent());
+    return w ? w->Id() : 0;
+  };
+  std::vector<int> walked;
+  int at = kStayOrderPriceId;
+  for (int step = 0; step < 8; ++step) {
+    X().Key("Tab");
+    // The keyboard moves on; where it stays, the wait's end says so.
+    l = Term().WaitFor([&](const UiLayout& now) { return focused(now) != at; }, 5s);
+    if (l) at = focused(*l);
+    walked.push_back(at);
+  }
+  Term().Shot("tab-pending-form");
+  constexpr int kLots = 1338, kProduct = 1119, kValidity = 1120;
+  EXPECT_EQ(walked, (std::vector<int>{kLots, kValidity, kProduct, kStayOrderPriceId, kLots, kValidity, kProduct, kStayOrderPriceId}));
+}
+
 std::string KeysStayWindowManagerName(const ::testing::TestParamInfo<bool>& i) { return i.param ? "Openbox" : "NoWindowManager"; }
 INSTANTIATE_TEST_SUITE_P(, KeysStayXreal, ::testing::Values(false, true), KeysStayWindowManagerName);
 
