@@ -783,6 +783,56 @@ TEST_P(KeysStayXreal, TabWalksThePendingOrderForm) {
   EXPECT_EQ(walked, (std::vector<int>{kLots, kValidity, kProduct, kStayOrderPriceId, kLots, kValidity, kProduct, kStayOrderPriceId}));
 }
 
+// The trade settings' lots tab: Tab goes from the fixed-lots box to the tab's two radios and back
+// to the box; Space on a radio chooses it.
+TEST_P(KeysStayXreal, TabWalksTheTradeSettingsLotsTab) {
+  constexpr int kTabBar = 12001, kLastRadio = 4055, kFixedRadio = 4056, kLotsBox = 4057;
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("交易")}, {{QString::fromUtf8("交易設置")}})) << "no trade settings entry";
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* tabs = now.Find([&](const UiWindow& w) { return w.Id() == kTabBar && w.Visible() && w.Spot("tab:1"); });
+    return tabs && X().KeyboardFocusRelated(now.ByHwnd(tabs->Parent())->Xid());
+  }, 20s);
+  ASSERT_TRUE(l) << "the trade settings did not open with the keyboard";
+  const UiWindow* tabs = l->Find([&](const UiWindow& w) { return w.Id() == kTabBar && w.Visible() && w.Spot("tab:1"); });
+  const std::optional<QPoint> lotsTab = Term().SpotCentre(*tabs, "tab:1");
+  ASSERT_TRUE(lotsTab);
+  X().Click(*lotsTab);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return Shown(now, kFixedRadio) != nullptr; }, 20s)) << "no lots tab";
+  // The fixed lots, by the pointer, and then the box.
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  std::optional<QPoint> fixed = Term().Centre(*Shown(*l, kFixedRadio));
+  ASSERT_TRUE(fixed);
+  X().Click(*fixed);
+  const QString box = FocusAndEmpty(kLotsBox);
+  ASSERT_FALSE(box.isEmpty());
+  // The control of the dialog's page that has the keyboard (the box holds its edit).
+  const auto focused = [&](const UiLayout& now) {
+    for (const UiWindow* w = now.ByHwnd(now.focus); w; w = now.ByHwnd(w->Parent()))
+      if (w->Id() == kLastRadio || w->Id() == kFixedRadio || w->Id() == kLotsBox) return w->Id();
+    return 0;
+  };
+  std::vector<int> walked;
+  int at = kLotsBox;
+  for (int step = 0; step < 3; ++step) {
+    X().Key("Tab");
+    l = Term().WaitFor([&](const UiLayout& now) { return focused(now) != at; }, 5s);
+    if (l) at = focused(*l);
+    walked.push_back(at);
+  }
+  Term().Shot("tab-trade-settings");
+  EXPECT_EQ(walked, (std::vector<int>{kLastRadio, kFixedRadio, kLotsBox}));
+  // Back on the first radio, Space chooses the last trade's lots: the fixed lots' mark goes.
+  X().Key("Tab");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return focused(now) == kLastRadio; }, 10s));
+  const auto mark = [&] { return X().Screen().copy(QRect(*fixed - QPoint(14, 8), QSize(28, 16))); };
+  const QImage chosen = mark();
+  X().Key("space");
+  EXPECT_TRUE(WaitUntil([&] { return mark() != chosen; }, 10s)) << "Space did not choose the radio";
+  Term().Shot("tab-trade-settings-space");
+}
+
 std::string KeysStayWindowManagerName(const ::testing::TestParamInfo<bool>& i) { return i.param ? "Openbox" : "NoWindowManager"; }
 INSTANTIATE_TEST_SUITE_P(, KeysStayXreal, ::testing::Values(false, true), KeysStayWindowManagerName);
 
