@@ -302,6 +302,19 @@ class KeysStayXreal : public XrealTest, public ::testing::WithParamInterface<boo
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, grid); }, 20s)) << "the quote list did not take the keys";
   }
 
+  // Tab pressed `steps` times, one at a time, from the control `from`: after each, the control that
+  // `focused` names (the same again where the keyboard stayed: the wait's end says so).
+  std::vector<int> WalkByTab(int from, int steps, const std::function<int(const UiLayout&)>& focused) {
+    std::vector<int> walked;
+    int at = from;
+    for (int step = 0; step < steps; ++step) {
+      X().Key("Tab");
+      if (std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return focused(now) != at; }, 5s)) at = focused(*l);
+      walked.push_back(at);
+    }
+    return walked;
+  }
+
   // Clicks into the middle of a chart's screen and waits until it takes the keys.
   void ClickIntoChart(const QString& screen) {
     std::optional<UiLayout> l = Term().Layout();
@@ -769,15 +782,7 @@ TEST_P(KeysStayXreal, TabWalksThePendingOrderForm) {
     while (w && w->Parent() != form) w = now.ByHwnd(w->Parent());
     return w ? w->Id() : 0;
   };
-  std::vector<int> walked;
-  int at = kStayOrderPriceId;
-  for (int step = 0; step < 8; ++step) {
-    X().Key("Tab");
-    // The keyboard moves on; where it stays, the wait's end says so.
-    l = Term().WaitFor([&](const UiLayout& now) { return focused(now) != at; }, 5s);
-    if (l) at = focused(*l);
-    walked.push_back(at);
-  }
+  const std::vector<int> walked = WalkByTab(kStayOrderPriceId, 8, focused);
   Term().Shot("tab-pending-form");
   constexpr int kLots = 1338, kProduct = 1119, kValidity = 1120;
   EXPECT_EQ(walked, (std::vector<int>{kLots, kValidity, kProduct, kStayOrderPriceId, kLots, kValidity, kProduct, kStayOrderPriceId}));
@@ -813,14 +818,7 @@ TEST_P(KeysStayXreal, TabWalksTheTradeSettingsLotsTab) {
       if (w->Id() == kLastRadio || w->Id() == kFixedRadio || w->Id() == kLotsBox) return w->Id();
     return 0;
   };
-  std::vector<int> walked;
-  int at = kLotsBox;
-  for (int step = 0; step < 3; ++step) {
-    X().Key("Tab");
-    l = Term().WaitFor([&](const UiLayout& now) { return focused(now) != at; }, 5s);
-    if (l) at = focused(*l);
-    walked.push_back(at);
-  }
+  const std::vector<int> walked = WalkByTab(kLotsBox, 3, focused);
   Term().Shot("tab-trade-settings");
   EXPECT_EQ(walked, (std::vector<int>{kLastRadio, kFixedRadio, kLotsBox}));
   // Back on the first radio, Space chooses the last trade's lots: the fixed lots' mark goes.
