@@ -594,6 +594,11 @@ void CKLineView::ToggleSidePage(int which) {
   SetMainGridShown(which, shown != FALSE);
 }
 
+BOOL CKLineView::KeepsKeys(HWND target) {
+  const CFullFenBiWnd* list = m_pFullFenBiWnd.get();
+  return target && list && (target == list->m_lowerEdit.m_hWnd || target == list->m_upperEdit.m_hWnd);
+}
+
 BOOL CKLineView::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
     // The focus chart's own Esc chain runs first; the base window must not leave the page too.

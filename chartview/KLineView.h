@@ -86,6 +86,8 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   BOOL OnPeriodicQuery() override;
   // The skin update (through the view's command layer); the whole chart is drawn again.
   void UpdateCaptionButtons() override;
+  // The full tick list's two volume boxes keep every key typed into them, hot keys included.
+  BOOL KeepsKeys(HWND target) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

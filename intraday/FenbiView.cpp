@@ -384,6 +384,11 @@ LRESULT CFenbiView::OnDataUpdate(WPARAM kind, LPARAM value) {
 
 // ---------------------------------------------------------------- messages
 
+BOOL CFenbiView::KeepsKeys(HWND target) {
+  const CTradeWndEx* panel = m_pTradeWnd.get();
+  return target && panel && (target == panel->m_editVolume.m_hWnd || target == panel->m_editRange.m_hWnd);
+}
+
 BOOL CFenbiView::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
     if (CVirtualWnd* pane = m_screen.GetFocusChild()) pane->OnKeyDown(UINT(msg->wParam));

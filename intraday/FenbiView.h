@@ -55,6 +55,8 @@ class CFenbiView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   BOOL OnPeriodicQuery() override;
   // The skin change: the collapse button's colours and picture, the trade panel, the caption buttons.
   void UpdateCaptionButtons() override;
+  // The trade panel's lots and points boxes keep every key typed into them, hot keys included.
+  BOOL KeepsKeys(HWND target) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 

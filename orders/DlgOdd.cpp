@@ -135,17 +135,19 @@ BOOL CDlgOdd::OnInitDialog() {
 
 void CDlgOdd::CreateControls() {
   const CRect none(0, 0, 10, 10);
+  // Created in the form's reading order, which Tab follows: the product, the price and the lots,
+  // the validity, then the stop-loss and take-profit section below them.
+  m_comboProduct.Create(kComboStyle, CRect(0, 0, 10, 300), this, kProductList);
+  m_comboKind.Create(kComboStyle, CRect(0, 0, 10, 200), this, kPendingKindList);
   m_editPrice.Create(kEditStyle, none, this, kPriceEdit);
   m_editLots.Create(kEditStyle, none, this, kLotsEdit);
+  m_comboValidity.Create(kComboStyle, CRect(0, 0, 10, 100), this, kValidityList);
   m_editStopLoss.Create(kEditStyle, none, this, kStopLossEdit);
   m_editTakeProfit.Create(kEditStyle, none, this, kTakeProfitEdit);
   const UINT hidden[4] = {1560, 1559, 4030, 4031};
   for (int i = 0; i < 4; ++i) m_hiddenEdits[i].Create(WS_CHILD, none, this, hidden[i]);
   for (CTradeEdit2* e : {&m_editPrice, &m_editLots, &m_editStopLoss, &m_editTakeProfit}) e->SetFont(&m_fonts[2]);
 
-  m_comboKind.Create(kComboStyle, CRect(0, 0, 10, 200), this, kPendingKindList);
-  m_comboProduct.Create(kComboStyle, CRect(0, 0, 10, 300), this, kProductList);
-  m_comboValidity.Create(kComboStyle, CRect(0, 0, 10, 100), this, kValidityList);
   for (CTradeComboboxEx* c : {&m_comboKind, &m_comboProduct, &m_comboValidity}) {
     c->SetDropDown(1);
     c->SetAutoSort(0);

@@ -221,6 +221,8 @@ void CDlgPingCang::SetUpBatchGrid() {
   m_grid.SetItemFgColour(0, 0, RGB(0, 0, 0));
   m_grid.SetItemImage(0, 0, kTicked);
   m_grid.editable = TRUE;
+  // One click on a lots cell opens its editor, as one click into any box does.
+  m_grid.editOnDoubleClick = FALSE;
   m_grid.numericMin = 0;
   m_grid.numericMax = 100000;
 }
@@ -271,6 +273,8 @@ void CDlgPingCang::FillBatchRows(BOOL keep) {
     for (int c = 0; c < 5; ++c) {
       m_grid.SetItemBkColour(r, c, back);
       m_grid.SetItemFgColour(r, c, text);
+      // The theme's selection, under which the row's text stays as it is.
+      m_grid.SetItemSelectedBkColour(r, c, Palette(100));
       m_grid.SetItemFont(r, c, &SkinTextLogFont);
       m_grid.SetItemFormat(r, c, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     }
@@ -400,9 +404,11 @@ void CDlgPingCang::OnLotsCellEdited(DWORD positionId, const CString& text) {
   const double lots = _wtof(text);
   m_rowLots[p.PositionId] = lots;
   m_rowVolumes[p.PositionId] = p.volume;
+  // The cell reads as the other lots do, two decimals.
+  const CString shown = text.IsEmpty() ? text : FormatString(u"%.2f", lots);
   for (int r = 1; r < m_grid.GetRowCount(); ++r)
-    if (DWORD(m_grid.GetItemData(r, 0)) == p.PositionId && m_grid.GetItemText(r, kLotsColumn) != text) {
-      m_grid.SetItemText(r, kLotsColumn, text);
+    if (DWORD(m_grid.GetItemData(r, 0)) == p.PositionId && m_grid.GetItemText(r, kLotsColumn) != shown) {
+      m_grid.SetItemText(r, kLotsColumn, shown);
       m_grid.RedrawCell(r, kLotsColumn);
     }
   if (const UINT problem = BatchLotsProblem(p, lots))

@@ -50,7 +50,7 @@ void SettingRadioLook(CTradeSettingRadio& radio) {
 }
 
 void CreateSettingRadio(CTradeSettingRadio& radio, CWnd* page, UINT id, int x, int y) {
-  radio.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, x, y, 32, 20, page->m_hWnd, id);
+  radio.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, x, y, 32, 20, page->m_hWnd, id);
   SettingRadioLook(radio);
 }
 
@@ -76,8 +76,20 @@ void FillPage(CWnd* page, CDC* dc) {
 using namespace dlgtradesetting;
 
 BOOL CTradeSettingRadio::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (msg == WM_LBUTTONUP && GetParent()) GetParent()->SendMessage(WM_COMMAND, WPARAM(GetDlgCtrlID()), LPARAM(m_hWnd));
-  return CRadioEx::OnWndMsg(msg, wParam, lParam, result);
+  // A click, or Space while Tab has brought the keyboard here, chooses the radio.
+  const bool chosen = msg == WM_LBUTTONUP || (msg == WM_KEYDOWN && wParam == VK_SPACE);
+  if (chosen && GetParent()) GetParent()->SendMessage(WM_COMMAND, WPARAM(GetDlgCtrlID()), LPARAM(m_hWnd));
+  if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) Invalidate(FALSE);
+  const BOOL handled = CRadioEx::OnWndMsg(msg, wParam, lParam, result);
+  if (msg == WM_PAINT && ::GetFocus() == m_hWnd) {
+    // The keyboard is here: a frame in the text colour around the radio.
+    CClientDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    CBrush frame(m_clrText);
+    dc.FrameRect(&client, &frame);
+  }
+  return handled;
 }
 
 // ---------------------------------------------------------------- page 1
@@ -148,7 +160,7 @@ BOOL CDlgTradeSetting2::OnInitDialog() {
   CDialog::OnInitDialog();
   CreateSettingRadio(m_last, this, kLastRadio, 48, 46);
   CreateSettingRadio(m_fixed, this, kFixedRadio, 48, 81);
-  m_volume.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(135, 78, 187, 135), this, kVolumeBox);
+  m_volume.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, CRect(135, 78, 187, 135), this, kVolumeBox);
   m_volume.m_bValidate = TRUE;
   m_volume.m_bAllowDecimal = TRUE;
   m_volume.m_nMaxDecimals = 2;
@@ -271,6 +283,8 @@ BOOL CDlgTradeSetting::OnInitDialog() {
     if (HWND button = ::GetDlgItem(m_hWnd, int(id))) ::ShowWindow(button, SW_HIDE);
   m_page1.Create(CDlgTradeSetting1::kTemplateId, this);
   m_page2.Create(CDlgTradeSetting2::kTemplateId, this);
+  // Tab goes through the shown page's radios and box.
+  for (CDialog* page : {static_cast<CDialog*>(&m_page1), static_cast<CDialog*>(&m_page2)}) page->ModifyStyleEx(0, WS_EX_CONTROLPARENT);
   SetWindowPos(nullptr, 0, 0, 800, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   m_page1.Set(0, 0);
   m_page2.Set(false, 1.0);

@@ -6,6 +6,7 @@
 #include "core/LangPublic.h"
 #include "platform/win/Paths.h"
 #include "platform/win/qt/DialogTemplate.h"
+#include "platform/win/qt/Keyboard.h"
 #include "shell/app/HotKeys.h"
 #include "web/ZKHtmlView.h"
 
@@ -30,6 +31,31 @@ DialogTemplate DlgHotKeyTemplate() {
 void CHotKeyGrid::StartCellEdit(int row, int col, POINT point, UINT ch) {
   if (col == 0) return;  // the names are not edited
   CGridCtrl::StartCellEdit(row, col, point, ch);
+}
+
+BOOL CHotKeyGrid::TakePressedKeys(const MSG& msg) {
+  if (!m_pOwner || !m_hWnd || (msg.hwnd != m_hWnd && !::IsChild(m_hWnd, msg.hwnd))) return FALSE;
+  const CCellID cell = editing ? editCell : GetFocusCell();
+  if (cell.row < 1 || cell.row >= GetRowCount() || cell.col != 1) return FALSE;
+  const UINT vk = UINT(msg.wParam);
+  if (vk == VK_CONTROL || vk == VK_MENU || vk == VK_SHIFT) return FALSE;
+  // Plain characters are typed; a function key, or a key held with Ctrl or Alt, is the key itself.
+  const bool functionKey = vk >= VK_F1 && vk <= VK_F12;
+  const bool chord = ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0;
+  if (!functionKey && !chord) return FALSE;
+  const CString keys = FormatHotKeyText(vk, msg.lParam);
+  if (keys.IsEmpty()) return FALSE;
+  if (editing) {
+    // The open editor shows the keys; ending the edit checks them as typed text.
+    if (HWND editor = ::GetFocus(); editor && ::IsChild(m_hWnd, editor)) {
+      ::SetWindowTextW(editor, keys.GetString());
+      ::SendMessageW(editor, EM_SETSEL, WPARAM(keys.GetLength()), LPARAM(keys.GetLength()));
+    }
+    return TRUE;
+  }
+  SetItemText(cell.row, 1, m_pOwner->CheckKeyEdit(cell.row, keys));
+  RedrawCell(cell.row, 1);
+  return TRUE;
 }
 
 void CHotKeyGrid::FinishCellEdit(int row, int col, const WCHAR* text) {
@@ -71,6 +97,8 @@ BOOL CDlgHotKey::OnInitDialog() {
   m_grid.SetColumnWidth(0, kDlgHotKeyNameWidth);
   m_grid.SetColumnWidth(1, kDlgHotKeyKeyWidth);
   m_grid.SetRowHeight(0, kDlgHotKeyHeaderHeight);
+  // A click on a key cell opens its editor.
+  m_grid.editOnDoubleClick = FALSE;
   CConfig::GetInstance()->GetHotKeyList(m_items);
   m_grid.SetRowCount(int(m_items.size()) + 1);
   for (std::size_t i = 0; i < m_items.size(); ++i) {
@@ -78,6 +106,7 @@ BOOL CDlgHotKey::OnInitDialog() {
     m_grid.SetItemText(row, 0, CString(m_items[i]->name));
     m_grid.SetItemText(row, 1, CString(m_items[i]->keys));
     m_grid.SetRowHeight(row, kDlgHotKeyRowHeight);
+    if (CGridCellBase* keys = m_grid.GetCell(row, 1)) keys->SetEditOptions(TRUE, nullptr, FALSE, nullptr);
     m_rowIds.push_back(m_items[i]->id);
   }
 
@@ -140,6 +169,7 @@ void CDlgHotKey::SelectTab(int tab) {
 CString CDlgHotKey::CheckKeyEdit(int row, const CString& typed) {
   const CString old = m_grid.GetItemText(row, 1);
   CString text = typed;
+  m_bRefused = true;
   if (!ValidateHotKeyText(text)) {
     ShowMessageBox(LoadLangString(4934), 0, m_hWnd);
     return old;
@@ -151,10 +181,23 @@ CString CDlgHotKey::CheckKeyEdit(int row, const CString& typed) {
         ShowMessageBox(LoadLangString(50203), 0, m_hWnd);
         return old;
       }
+  m_bRefused = false;
   return text;
 }
 
+BOOL CDlgHotKey::PreTranslateMessage(MSG* msg) {
+  if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && m_grid.TakePressedKeys(*msg)) return TRUE;
+  return CDialog::PreTranslateMessage(msg);
+}
+
 void CDlgHotKey::OnOK() {
+  // A key being edited counts as the user sees it; a refused one keeps the dialog open (its
+  // message said why).
+  if (m_grid.editing) {
+    m_bRefused = false;
+    m_grid.StopEditing();
+    if (m_bRefused) return;
+  }
   for (std::size_t i = 0; i < m_items.size(); ++i) {
     const CString keys = m_grid.GetItemText(int(i) + 1, 1);
     HotKeyItem& item = *m_items[i];

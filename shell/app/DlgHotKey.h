@@ -1,6 +1,7 @@
 // CDlgHotKey: the hot-key table of the user, one row per binding (its function and key), with
-// the key cells editable: an invalid key or one another row has is refused cell by cell, an empty
-// key is always accepted. OK writes the keys into the bindings; a help tab explains the keys.
+// the key cells editable by a click (typed text, or the keys pressed): an invalid key or one another
+// row has is refused cell by cell, an empty key is always accepted. OK writes the keys into the
+// bindings; a help tab explains the keys.
 #pragma once
 
 #include <memory>
@@ -19,6 +20,9 @@ class CDlgHotKey;
 class CHotKeyGrid : public CGridCtrl {
  public:
   CDlgHotKey* m_pOwner = nullptr;
+  // A key pressed on a key cell (a function key, or a key held with Ctrl or Alt) becomes the
+  // cell's text, or the open editor's; TRUE when the key was taken so.
+  BOOL TakePressedKeys(const MSG& msg);
   void StartCellEdit(int row, int col, POINT point, UINT ch) override;
   void FinishCellEdit(int row, int col, const WCHAR* text) override;
 };
@@ -36,6 +40,7 @@ class CDlgHotKey : public CDialog {
 
   BOOL OnInitDialog() override;
   void OnOK() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   // The text a key cell takes after an edit: the normalised text, or the old one with the
@@ -65,4 +70,5 @@ class CDlgHotKey : public CDialog {
 
   CFont m_font;
   int m_nTab = 0;
+  bool m_bRefused = false;  // the last key checked was refused
 };

@@ -87,8 +87,9 @@ bool HotKeyServedWindow(HWND wnd, CWnd* main) {
 }
 
 // A box the user types into: an edit (a combo box's edit part and a grid's in-place edit among
-// them), a combo box, a rich edit, a spin box or a date box. Whatever window of the frame holds it,
-// its keys are the user's text: they go to the box, not to the hot keys or the keyboard wizard.
+// them), a combo box, a rich edit, a spin box or a date box. A hot key acts from it as from
+// anywhere, and only as the hot key; its other keys are the user's text: they go to the box alone,
+// never to the page window as well nor into the keyboard wizard.
 bool HotKeyTypingBox(HWND target) {
   WCHAR name[32] = {};
   if (!target || !::GetClassNameW(target, name, 32)) return false;
@@ -185,8 +186,10 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return framework(msg);
   IBusinessWnd* active = GetActiveBusinessWnd();
   if (!active || !active->m_hWnd) return framework(msg);
-  // Windows that keep their keys: the boxes the user types into, a quote list's list.
-  if (HotKeyTypingBox(msg->hwnd) || active->KeepsKeys(msg->hwnd)) return framework(msg);
+  // Children that keep every key, hot keys included: a quote list's list editors, the boxes of a
+  // chart's full tick list and of the tick-detail view's trade panel.
+  if (active->KeepsKeys(msg->hwnd)) return framework(msg);
+  const bool box = HotKeyTypingBox(msg->hwnd);
 
   const UINT vk = UINT(msg->wParam);
   const CString text = FormatHotKeyText(vk, msg->lParam);
@@ -196,12 +199,17 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
   if (wizard && vk != VK_RETURN) wizard->m_nHidden = 0;
   if (id) {
     DispatchHotKey(id);
+    // Acted on as a hot key, the key does not act in the box as well (F4 would drop a lots
+    // list over the order form it opened).
+    if (box) return TRUE;
   } else if (wizard && vk == VK_RETURN && wizard->m_nHidden) {
     wizard->m_nHidden = 0;
     return TRUE;
   } else if (vk == VK_ESCAPE || msg->lParam == 1) {
     // A key this filter posted goes on unchanged.
   } else if (dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(msg->hwnd)) && (vk == VK_UP || vk == VK_DOWN)) {
+  } else if (box) {
+    // The box's own key (a digit, an arrow, Enter): the page window must not act on it too.
   } else {
     active->PostMessage(WM_KEYDOWN, vk, 1);
   }
@@ -214,7 +222,7 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
   // The copy of a key this filter posted to the page window opened the wizard already as the
   // key itself: run late (after the user's next keys), it would open it again over a pick.
   const bool reposted = msg->lParam == 1;
-  if (wizard && wizard->m_hWnd && !id && (character || numberPad) && !reposted &&
+  if (wizard && wizard->m_hWnd && !id && (character || numberPad) && !reposted && !box &&
       !HotKeyDown(VK_CONTROL) && !HotKeyDown(VK_MENU)) {
     const bool mainRowDigit = vk >= '0' && vk <= '9';
     const bool numLock = (::GetKeyState(VK_NUMLOCK) & 1) != 0;

@@ -277,6 +277,16 @@ void CMainFrame::OnLanguage(UINT id) {
   if (id == ID_LANGUAGE_FIRST + UINT(m_nLanguage)) return;
   // The check marks follow when the language change is announced (kind 23).
   CLangPublic::GetInstance()->ChooseLanguage(int(id - ID_LANGUAGE_FIRST));
+  // A click on the frame's menu takes the activation from the window the user works in (a dialog
+  // left open); the language is a setting, not a place to work: the keyboard goes back to that
+  // window, so his next Escape or Return reaches it. The click's activation of the frame may come
+  // before this command or after it.
+  const HWND active = ::GetActiveWindow();
+  if (active == m_hWnd) {
+    if (IsOtherTopWindow(m_hActiveBefore)) ::SetForegroundWindow(m_hActiveBefore);
+  } else if (IsOtherTopWindow(active)) {
+    m_hLanguageReturn = active;
+  }
 }
 
 void CMainFrame::OnViewToolBar() {

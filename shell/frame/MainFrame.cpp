@@ -440,7 +440,18 @@ const CMainFrame::MessageEntry CMainFrame::kMessageMap[] = {
     {WM_COMMAND_STATE, &CMainFrame::OnCommandState},
 };
 
+bool CMainFrame::IsOtherTopWindow(HWND wnd) const {
+  return wnd && wnd != m_hWnd && ::IsWindow(wnd) && ::IsWindowVisible(wnd) && ::IsWindowEnabled(wnd) &&
+         !(::GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD);
+}
+
 BOOL CMainFrame::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
+    m_hActiveBefore = reinterpret_cast<HWND>(lParam);
+    const HWND back = m_hLanguageReturn;
+    m_hLanguageReturn = nullptr;
+    if (back && back == m_hActiveBefore && IsOtherTopWindow(back)) ::SetForegroundWindow(back);
+  }
   // The menus' update handlers, before a popup of the menu bar shows.
   if (msg == WM_INITMENUPOPUP) {
     OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));

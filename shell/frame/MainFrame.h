@@ -201,6 +201,10 @@ class CMainFrame : public CFrameWnd {
   int m_nSkinCommand = 0;       // the skin command last chosen
   int m_nTheme = 0;             // 0 dark, 1 light
   int m_nLanguage = 0;          // the language carrying the check mark in the language menu
+  // The window the user worked in when he chose a language from the frame's menu; the frame hands
+  // the activation back to it when the menu's click activates the frame.
+  HWND m_hLanguageReturn = nullptr;
+  HWND m_hActiveBefore = nullptr;  // the window active before the frame took the activation
   int m_nLoginInfo = 0;         // 1 once the trading side handled the server's login information
   int m_bFirstRunDialog = 0;    // 1 while the login window shows the first-run dialog
   HWND m_hOpenTradeDlg = nullptr;  // the trade dialog the frame opened; the trading side clears it
@@ -259,6 +263,8 @@ class CMainFrame : public CFrameWnd {
   LRESULT OnSpeedTestResult(WPARAM wParam, LPARAM kind);
   // Kind 23: title, palette caption, the system popup's check marks, menus and texts.
   void OnLanguageChanged();
+  // A shown, enabled top-level window of the program other than the frame.
+  bool IsOtherTopWindow(HWND wnd) const;
 
   CZKStatusBar m_wndStatusBar;
   CZKToolBar m_wndToolBar;

@@ -57,14 +57,14 @@ void ReportCommandState(UINT id, BOOL checked) {
 
 void SetActiveWindowHook(ActiveWindowHook hook) { Hook() = std::move(hook); }
 
-IBusinessWnd* SetActiveBusinessWnd(IBusinessWnd* wnd) {
+IBusinessWnd* SetActiveBusinessWnd(IBusinessWnd* wnd, bool takeKeyboard) {
   // A chart made active again is announced again (the chart menu follows it).
   if (wnd && wnd == g_active && wnd->GetKind() != kBusinessKindKLine) return g_active;
   IBusinessWnd* previous = g_active;
   g_active = wnd;
   if (previous && previous->m_hWnd) previous->Invalidate(FALSE);
   if (wnd && wnd->m_hWnd) {
-    wnd->SetFocus();
+    if (takeKeyboard) wnd->SetFocus();
     wnd->Invalidate();
     if (Hook()) Hook()(wnd);
   }
@@ -200,6 +200,14 @@ void IBusinessWnd::PostRequest(int request) {
   ::PostMessageW(::GetParent(m_hWnd), WM_BUSINESS_REQUEST, WPARAM(request), reinterpret_cast<LPARAM>(this));
 }
 
+bool IBusinessWnd::KeyboardStaysWith(HWND pressed) const {
+  const HWND focus = ::GetFocus();
+  if (!focus || !pressed || pressed == m_hWnd || !::IsChild(m_hWnd, pressed)) return false;
+  // The pressed child has it, one of its parts has it (a list's editor), or the part of this
+  // window that has it holds the pressed child (a combo box holding its edit).
+  return focus == pressed || ::IsChild(pressed, focus) || (::IsChild(m_hWnd, focus) && ::IsChild(focus, pressed));
+}
+
 BOOL IBusinessWnd::PreTranslateMessage(MSG* msg) {
   switch (msg->message) {
     case WM_MOUSELEAVE:
@@ -210,8 +218,11 @@ BOOL IBusinessWnd::PreTranslateMessage(MSG* msg) {
       break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-      // Activation comes before the child under the pointer handles the press.
-      SetActiveBusinessWnd(this);
+      // Activation comes before the child under the pointer handles the press. A press on a child
+      // that holds the keyboard or took it with the press (a box, a grid cell's editor, a list)
+      // leaves it there; a press anywhere else gives this window the keyboard, and a child that
+      // takes it on its press (the chart surface, a grid) takes it from there.
+      SetActiveBusinessWnd(this, !KeyboardStaysWith(msg->hwnd));
       if (m_nHotButton != -1) {
         m_bButtonPressed = TRUE;
         Invalidate();

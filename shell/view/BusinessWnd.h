@@ -128,6 +128,10 @@ class IBusinessWnd : public CWnd, public ITreeNode {
   BOOL m_bDropMarkerShown = FALSE;
 
  protected:
+  // Whether a press on `pressed` leaves the keyboard where it is: the pressed window is a child of
+  // this window that holds the keyboard, holds it in one of its parts, or lies inside the child
+  // that holds it.
+  bool KeyboardStaysWith(HWND pressed) const;
   // Posts WM_BUSINESS_REQUEST (request, this) to the parent.
   void PostRequest(int request);
   virtual int OnCreate();
@@ -139,9 +143,10 @@ class IBusinessWnd : public CWnd, public ITreeNode {
 
 // The active business window: one process-wide pointer, null at start.
 IBusinessWnd* GetActiveBusinessWnd();
-// Makes `wnd` the active window and returns the previous one. Making the active window active
-// again changes nothing, except for a chart (kind 2), which is focused and announced again.
-IBusinessWnd* SetActiveBusinessWnd(IBusinessWnd* wnd);
+// Makes `wnd` the active window and returns the previous one; with `takeKeyboard` the window gets
+// the focus, without it the keyboard stays where it is. Making the active window active again
+// changes nothing, except for a chart (kind 2), which is focused (when asked) and announced again.
+IBusinessWnd* SetActiveBusinessWnd(IBusinessWnd* wnd, bool takeKeyboard = true);
 // The main view's hook, told of each newly active window (none set: nobody is told).
 using ActiveWindowHook = std::function<void(IBusinessWnd*)>;
 void SetActiveWindowHook(ActiveWindowHook hook);

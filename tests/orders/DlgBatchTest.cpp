@@ -136,11 +136,13 @@ class BatchTest : public OrderDialogTest {
 // is the 1.00 lot buy 6001; every buy stays ticked.
 TEST_F(BatchTest, TypedAndPastedCellLotsAreTakenAsShownOrRefusedWithTheTip) {
   const struct {
-    const char16_t* kept;
+    const char16_t* kept;  // in the editor
+    const char16_t* cell;  // in the cell once the edit ended: two decimals, as the lots box
     bool tip;
     double closed;
-  } rows[] = {{u"0.40", false, 0.40}, {u"1", true, 1.00}, {u"13", true, -1}, {u"0.00", true, -1},
-              {u"", true, -1},       {u"", true, -1},     {u"", false, -1}};
+  } rows[] = {{u"0.40", u"0.40", false, 0.40}, {u"1", u"1.00", true, 1.00}, {u"13", u"13.00", true, -1},
+              {u"0.00", u"0.00", true, -1},    {u"", u"", true, -1},        {u"", u"", true, -1},
+              {u"", u"", false, -1}};
   const std::vector<numberbox::Input> inputs = numberbox::Inputs("0.40");
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     SCOPED_TRACE(inputs[i].name);
@@ -159,7 +161,7 @@ TEST_F(BatchTest, TypedAndPastedCellLotsAreTakenAsShownOrRefusedWithTheTip) {
     if (rows[i].tip) { EXPECT_EQ(CInputTip::ShownText(), CString(u"T65620 0.00 1.00 2")); }
     QTest::keyClick(input::Widget(editor), Qt::Key_Return);
     PumpMessages();
-    EXPECT_EQ(grid.Cell(row, 2), CString(rows[i].kept));
+    EXPECT_EQ(grid.Cell(row, 2), CString(rows[i].cell));
     ConfirmBatch();
     Wait(300);
     if (rows[i].closed < 0) {
@@ -582,11 +584,7 @@ TEST_F(BatchTest, LotsTypedWhileTheRowsMoveStayWithTheirPosition) {
   GoldStep(0.1);
   OpenBatch();
   // The editor open on 6003's row when 6000 opens and sorts first: the rows wait for the edit.
-  CRect rc;
-  close.m_grid.GetCellRect(3, 2, &rc);
   grid.Click(3, 2);
-  input::DoubleClick(close.m_grid.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
-  PumpMessages();
   auto* editor = dynamic_cast<CInPlaceEdit*>(close.m_grid.GetCell(3, 2)->GetEditWnd());
   ASSERT_NE(editor, nullptr);
   editor->SetWindowText(u"");
@@ -666,19 +664,37 @@ TEST_F(BatchTest, ScriptedTickOffTypeLotsAndConfirm) {
   OpenBatch();
   grid.Click(2, 0);  // 6002 ticked off
   EXPECT_EQ(grid.Images(), (std::vector<int>{kNotTicked, kTicked, kNotTicked, kTicked}));
-  // The lots cell of 6003 edited in place.
+  // The lots cell of 6003 edited in place: one click opens its editor, the keys typed go into
+  // it and the cell then reads as the lots box does.
   grid.Click(3, 2);
-  CRect rc;
-  close.m_grid.GetCellRect(3, 2, &rc);
-  input::DoubleClick(close.m_grid.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
-  PumpMessages();
   auto* editor = dynamic_cast<CInPlaceEdit*>(close.m_grid.GetCell(3, 2)->GetEditWnd());
-  ASSERT_NE(editor, nullptr);
-  editor->SetWindowText(u"");
-  QTest::keyClicks(input::Widget(editor->m_hWnd), "0.50");
+  ASSERT_NE(editor, nullptr) << "one click opened no editor";
+  ASSERT_EQ(::GetFocus(), editor->m_hWnd);
+  input::Key(editor->m_hWnd, Qt::Key_End);
+  for (int i = 0; i < 4; ++i) input::Key(editor->m_hWnd, Qt::Key_Backspace);
+  QTest::keyClicks(input::Widget(editor->m_hWnd), "0.5");
   input::Key(editor->m_hWnd, Qt::Key_Return);
   PumpMessages();
   EXPECT_EQ(grid.Cell(3, 2), CString(u"0.50"));
+  // The edited cell stays selected, in the dark theme's selection grey (not the row's near-black),
+  // its text as light as the row's.
+  ASSERT_TRUE(close.m_grid.IsCellSelected(3, 2));
+  {
+    CRect cell;
+    close.m_grid.GetCellRect(3, 2, &cell);
+    const QImage shot = RenderWindow(close.m_grid.m_hWnd);
+    std::map<QRgb, int> count;
+    int lightest = 0;
+    for (int y = cell.top + 2; y < cell.bottom - 2; ++y)
+      for (int x = cell.left + 2; x < cell.right - 2; ++x) {
+        const QRgb p = shot.pixel(x, y);
+        ++count[p & 0xFFFFFF];
+        lightest = std::max(lightest, qGray(p));
+      }
+    const auto fill = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    EXPECT_EQ(fill->first, QRgb(0x424242)) << std::hex << fill->first;
+    EXPECT_GE(lightest, 0xC8) << "the text is dimmed";
+  }
   EXPECT_EQ(TextOf(close.m_editLots), CString(u"1.50"));
   EXPECT_TRUE(Boxes().empty());
   BatchPicture("batch-input");

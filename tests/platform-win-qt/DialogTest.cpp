@@ -261,6 +261,30 @@ TEST_F(DialogTest, TabMovesTheFocusAlongTheTabStops) {
   EXPECT_EQ(dlg.okCount + dlg.cancelCount, 0);
 }
 
+// A shown child window holding controls of its own (WS_EX_CONTROLPARENT: a page of a tabbed dialog)
+// lends its tab stops in its place; a hidden page lends none.
+TEST_F(DialogTest, TabGoesThroughTheShownPagesControls) {
+  TestDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_TEST));
+  dlg.ShowWindow(SW_SHOW);
+  CWnd shown, hidden;
+  ASSERT_TRUE(shown.CreateEx(WS_EX_CONTROLPARENT, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 40, 100, 80), &dlg, 50));
+  ASSERT_TRUE(hidden.CreateEx(WS_EX_CONTROLPARENT, nullptr, u"", WS_CHILD, CRect(0, 40, 100, 80), &dlg, 51));
+  CEdit first, second, away;
+  ASSERT_TRUE(first.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 40, 20), &shown, 60));
+  ASSERT_TRUE(second.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(50, 0, 90, 20), &shown, 61));
+  ASSERT_TRUE(away.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 40, 20), &hidden, 62));
+  HWND ok = ::GetDlgItem(dlg.m_hWnd, IDOK), cancel = ::GetDlgItem(dlg.m_hWnd, IDCANCEL);
+  const struct {
+    Qt::KeyboardModifiers mods;
+    HWND focus;
+  } steps[] = {{{}, ok}, {{}, cancel}, {{}, first.m_hWnd}, {{}, second.m_hWnd}, {{}, dlg.Edit()}, {Qt::ShiftModifier, second.m_hWnd}};
+  for (const auto& step : steps) {
+    input::Key(GetFocus(), Qt::Key_Tab, step.mods);
+    EXPECT_EQ(GetFocus(), step.focus);
+  }
+}
+
 TEST_F(DialogTest, DataExchangeRefusesValuesOutOfRange) {
   struct Row {
     int language;  // the refusal reads in the interface language

@@ -1,9 +1,12 @@
 // The keyboard between top-level windows: keys follow the program's focus into a window the
 // window system has not activated yet, the active window going away hands the keyboard to its
-// owner, and a window activated again gets back the focus it had.
+// owner, a window activated again gets back the focus it had, and the toolkit's own dialogs take
+// their keys as the toolkit has them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 
 #include "platform/win/qt/InputRouter.h"
 #include "platform/win/qt/WinApp.h"
@@ -91,6 +94,50 @@ TEST_F(KeyboardFocusTest, AWindowActivatedAgainGetsBackTheFocusItHad) {
   KeyboardFocusSettle();
   EXPECT_EQ(::GetActiveWindow(), frame.m_hWnd);
   EXPECT_EQ(::GetFocus(), second.m_hWnd);
+}
+
+// A window taking the activation is told which window had it (WM_ACTIVATE's lParam), as the
+// desktop tells it; the first window activated is told of none.
+TEST_F(KeyboardFocusTest, AnActivatedWindowIsToldWhichWindowHadTheActivation) {
+  RecordingWnd first, second;
+  ASSERT_TRUE(first.CreatePopup({100, 100, 300, 250}));
+  ASSERT_TRUE(second.CreatePopup({400, 100, 600, 250}));
+  first.SetForegroundWindow();
+  KeyboardFocusSettle();
+  second.log.clear();
+  first.log.clear();
+  second.SetForegroundWindow();
+  KeyboardFocusSettle();
+  std::vector<LoggedMsg> told = second.Of(WM_ACTIVATE);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(LOWORD(told.back().wParam), WA_ACTIVE);
+  EXPECT_EQ(HWND(told.back().lParam), first.m_hWnd);
+  first.SetForegroundWindow();
+  KeyboardFocusSettle();
+  told = first.Of(WM_ACTIVATE);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(HWND(told.back().lParam), second.m_hWnd);
+}
+
+// A dialog of the toolkit's own (a file dialog) takes Escape from the box that has the keyboard,
+// however many keys the program's windows had before.
+TEST_F(KeyboardFocusTest, EscapeInAToolkitDialogsBoxClosesTheDialog) {
+  CInputRouter::Install();
+  RecordingWnd frame;
+  ASSERT_TRUE(frame.CreatePopup({100, 100, 400, 300}));
+  input::Key(frame.m_hWnd, Qt::Key_G);
+  QDialog dialog;
+  auto* name = new QLineEdit(&dialog);
+  dialog.show();
+  dialog.activateWindow();
+  name->setFocus();
+  KeyboardFocusSettle();
+  QTest::keyClicks(name, "a.fnc");
+  EXPECT_EQ(name->text(), QStringLiteral("a.fnc"));
+  QTest::keyClick(name, Qt::Key_Escape);
+  KeyboardFocusSettle();
+  EXPECT_FALSE(dialog.isVisible()) << "Escape left the dialog open";
+  EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
 }
 
 }  // namespace

@@ -351,7 +351,10 @@ TEST_F(FrameAppearanceTest, EnteringAndLeavingFullScreenUndoEachOther) {
 
 // Without a window manager nothing keeps a strip of the screen for itself: maximised, in full
 // screen and maximised again after it, the frame covers the whole screen as the screen itself
-// measures it (not the work area the frame asks the system for).
+// measures it (not the work area the frame asks the system for). This runs on the offscreen
+// platform, where the toolkit places a maximised window itself; the window layer's own placing on
+// a bare X server (no one there maximises a window) is reached only on a real X display, and the
+// real-display title-bar scenario without a window manager is its test.
 TEST_F(FrameAppearanceTest, WithoutAWindowManagerTheFrameCoversTheWholeScreen) {
   ASSERT_FALSE(WindowManagerRunning());
   const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -484,27 +484,75 @@ TEST_F(HotKeysTest, TheDialogEditsTheKeysCellByCell) {
       EXPECT_EQ(grid.GetColumnWidth(1), 248);
       EXPECT_EQ(grid.GetRowHeight(0), 25);
       EXPECT_EQ(grid.GetRowHeight(five), 23);
+      PumpMessages();  // the dialog is shown and active, as the user finds it
+      // As the user edits: one click on the key cell opens its editor; the keys are typed as text
+      // (emptied first with End and Backspace) or pressed; Return ends the edit. A key pressed on a
+      // cell whose editor Escape closed goes straight into the cell.
+      QWidget* surface = input::Widget(grid.m_hWnd);
+      const auto clickCell = [&](int row, int col) {
+        CRect cell;
+        EXPECT_TRUE(grid.GetCellRect(row, col, &cell));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(cell.CenterPoint().x, cell.CenterPoint().y));
+        PumpMessages();
+      };
+      const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(input::Widget(::GetFocus()), k, m);
+        PumpMessages();
+      };
       struct Edit {
         int row;
-        const char16_t* typed;
+        const char* typed;  // null: the keys below are pressed instead
+        Qt::Key pressed;
+        Qt::KeyboardModifiers with;
+        bool escapeFirst;  // the editor closed with Escape before the key is pressed
         const char16_t* kept;
         const char16_t* box;  // the message shown, null for none
       } edits[] = {
-          {five, u" ctrl + 9 ", u"CTRL+9", nullptr},    // normalised
-          {five, u"SHIFT+UP", u"CTRL+9", u"热键格式不正确，请重新输入！"},   // invalid: the old key stays
-          {day, u"ctrl+9", u"6+ENTER", u"该热键已被其他功能使用！"},    // another row's key
-          {empty, u"", u"", nullptr},                   // an empty key
-          {other, u"", u"", nullptr},                   // a second empty key is no duplicate
+          {five, " ctrl + 9 ", {}, {}, false, u"CTRL+9", nullptr},  // normalised
+          {five, "SHIFT+UP", {}, {}, false, u"CTRL+9", u"热键格式不正确，请重新输入！"},  // invalid: the old key stays
+          {day, "ctrl+9", {}, {}, false, u"6+ENTER", u"该热键已被其他功能使用！"},  // another row's key
+          {day, nullptr, Qt::Key_3, Qt::ControlModifier, false, u"CTRL+3", nullptr},  // Ctrl+3 pressed
+          {empty, nullptr, Qt::Key_F6, {}, true, u"F6", nullptr},  // F6 pressed on the selected cell
+          {other, nullptr, Qt::Key_2, Qt::ControlModifier, true, u"", u"该热键已被其他功能使用！"},  // another row's
+          {empty, "", {}, {}, false, u"", nullptr},  // an empty key
+          {other, "", {}, {}, false, u"", nullptr},  // a second empty key is no duplicate
       };
       for (const Edit& e : edits) {
+        SCOPED_TRACE("row " + std::to_string(e.row) + (e.typed ? std::string(" typed ") + e.typed : " pressed " + std::to_string(e.pressed)));
         boxes.clear();
-        grid.FinishCellEdit(e.row, 1, e.typed);
-        EXPECT_EQ(grid.GetItemText(e.row, 1), CString(e.kept)) << CString(e.typed).ToUtf8();
+        clickCell(e.row, 1);
+        if (!grid.editing || !::IsChild(grid.m_hWnd, ::GetFocus())) {
+          ADD_FAILURE() << "one click opened no editor with the keyboard";
+          continue;
+        }
+        if (e.escapeFirst) {
+          key(Qt::Key_Escape);
+          EXPECT_FALSE(grid.editing);
+          EXPECT_TRUE(dialog.IsWindowVisible()) << "Escape in the editor closed the dialog";
+        }
+        if (e.typed) {
+          key(Qt::Key_End);
+          for (int i = 0; i < 12; ++i) key(Qt::Key_Backspace);
+          QTest::keyClicks(input::Widget(::GetFocus()), e.typed);
+          PumpMessages();
+        } else {
+          key(e.pressed, e.with);
+        }
+        if (grid.editing) key(Qt::Key_Return);
+        EXPECT_FALSE(grid.editing);
+        EXPECT_EQ(grid.GetItemText(e.row, 1), CString(e.kept));
         EXPECT_EQ(boxes, e.box ? std::vector<CString>{e.box} : std::vector<CString>{});
       }
       // Names are not edited.
+      clickCell(five, 0);
+      EXPECT_FALSE(grid.editing);
       grid.FinishCellEdit(five, 0, u"x");
       EXPECT_EQ(grid.GetItemText(five, 0), CString(items[std::size_t(five - 1)]->name));
+      // A key being edited when OK is clicked counts.
+      if (ok) {
+        clickCell(empty, 1);
+        key(Qt::Key_F7, Qt::ShiftModifier);
+      }
       // The tabs switch the grid and the help page.
       dialog.SelectTab(1);
       EXPECT_FALSE(grid.IsWindowVisible());
@@ -528,7 +576,10 @@ TEST_F(HotKeysTest, TheDialogEditsTheKeysCellByCell) {
     EXPECT_EQ(dialog.DoModal(), ok ? IDOK : IDCANCEL);
     CDialog::SetModalAnswerer(nullptr);
     EXPECT_EQ(CString(items[std::size_t(five - 1)]->keys), ok ? CString(u"CTRL+9") : CString(u"2+ENTER"));
-    EXPECT_EQ(CString(items[std::size_t(empty - 1)]->keys), CString(u""));
+    EXPECT_EQ(CString(items[std::size_t(day - 1)]->keys), ok ? CString(u"CTRL+3") : CString(u"6+ENTER"));
+    EXPECT_EQ(CString(items[std::size_t(empty - 1)]->keys), ok ? CString(u"SHIFT+F7") : CString(u""));
+    // The keys act at once: the key filter finds the row by its new key.
+    EXPECT_EQ(config->FindHotKeyId(u"CTRL+3"), ok ? 10 : 0);
   }
   SetMessageBoxHook(nullptr);
   CDlgHotKey::UseEmptyHelpViewForTests(false);
@@ -640,9 +691,11 @@ TEST_F(HotKeysTest, KeysWithoutAHotKeyOpenTheWizardOrStayWithTheirWindow) {
   chart.DestroyWindow();
 }
 
-// Every box of the frame's windows that the trader types into keeps the keys typed into it: they
-// reach the box (its text shows them), the keyboard wizard stays shut and no page window hears of
-// them. The page is the real default page (chart, tick view, quote board) with one-click trading on.
+// Every box of the frame's windows that the trader types into takes the keyboard with one click,
+// coming from the chart, and keeps the keys typed into it: they reach the box (its text shows
+// them), the keyboard wizard stays shut and no page window hears of them. A click on the chart then
+// gives the chart the keyboard back. The page is the real default page (chart, tick view, quote
+// board) with one-click trading on.
 TEST_F(HotKeysTest, EveryBoxOfTheFramesWindowsKeepsTheKeysTypedIntoIt) {
   {
     TradeSettings settings = CTradeData::GetInstance()->GetTradeSettings();
@@ -718,15 +771,16 @@ TEST_F(HotKeysTest, EveryBoxOfTheFramesWindowsKeepsTheKeysTypedIntoIt) {
     std::function<HWND()> box;
     const char* typed;
     const char16_t* shown;  // null: a list of choices, whose text the keys leave as it was
+    bool hotKeys;           // whether a hot key (F4, a new order) acts with the caret in the box
   };
   const Row rows[] = {
-      {"the tick panel's lots box", [&] { return panel.m_editVolume.m_hWnd; }, "15", u"15"},
-      {"the tick panel's points box", [&] { return panel.m_editRange.m_hWnd; }, "25", u"25"},
-      {"the tick view's full list: lowest volume", [&] { return tickList(false); }, "3", u"3"},
-      {"the tick view's full list: highest volume", [&] { return tickList(true); }, "12", u"12"},
-      {"a quote card's lots box", cardLots, "12", u"12"},
-      {"a grid cell's in-place edit", cellEdit, "42", u"42"},
-      {"the status bar's time zone box", [&] { return frame->GetStatusBar()->GetTimeZoneCombo().m_hWnd; }, "8", nullptr},
+      {"the tick panel's lots box", [&] { return panel.m_editVolume.m_hWnd; }, "15", u"15", false},
+      {"the tick panel's points box", [&] { return panel.m_editRange.m_hWnd; }, "25", u"25", false},
+      {"the tick view's full list: lowest volume", [&] { return tickList(false); }, "3", u"3", true},
+      {"the tick view's full list: highest volume", [&] { return tickList(true); }, "12", u"12", true},
+      {"a quote card's lots box", cardLots, "12", u"12", true},
+      {"a grid cell's in-place edit", cellEdit, "42", u"42", true},
+      {"the status bar's time zone box", [&] { return frame->GetStatusBar()->GetTimeZoneCombo().m_hWnd; }, "8", nullptr, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -740,9 +794,17 @@ TEST_F(HotKeysTest, EveryBoxOfTheFramesWindowsKeepsTheKeysTypedIntoIt) {
     const CString before = GetWindowCString(box);
     // A combo box hands the keyboard to its edit, or keeps it and hands the keys on.
     const auto holdsKeys = [box] { return ::GetFocus() == box || ::IsChild(box, ::GetFocus()); };
-    ::SetFocus(box);
+    // One click into the middle of the box (its edit part, for a combo box), as the trader gives it
+    // the keyboard; sent to the part itself, since the test's screen is smaller than the page.
+    QWidget* part = input::Widget(box);
+    const QPoint middle = part->rect().center();
+    if (QWidget* inner = part->childAt(middle)) part = inner;
+    QTest::mouseClick(part, Qt::LeftButton, {}, part->mapFrom(input::Widget(box), middle));
     PumpMessages();
-    ASSERT_TRUE(holdsKeys());
+    if (!holdsKeys()) {
+      ADD_FAILURE() << "one click did not give the box the keyboard";
+      continue;
+    }
     for (HWND w : {chart->m_hWnd, tick->m_hWnd, board->m_hWnd}) HotKeysTake(w);
     // Each key goes where the keyboard is, as a user's does.
     for (const char* k = r.typed; *k; ++k) {
@@ -754,7 +816,25 @@ TEST_F(HotKeysTest, EveryBoxOfTheFramesWindowsKeepsTheKeysTypedIntoIt) {
     EXPECT_EQ(GetWindowCString(box), r.shown ? CString(r.shown) : before);
     for (HWND w : {chart->m_hWnd, tick->m_hWnd, board->m_hWnd})
       EXPECT_EQ(HotKeysTake(w), std::vector<HotKeysPosted>{}) << "a page window heard the keys";
+    // A hot key acts from the box, except from the boxes of the tick view's trade panel. (A list of
+    // choices opened by the click is closed first, as the user closes it.)
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    PumpMessages();
+    view->handled.clear();
+    QTest::keyClick(input::Widget(::GetFocus()), Qt::Key_F4);
+    PumpMessages();
+    EXPECT_EQ(view->handled, r.hotKeys ? std::vector<UINT>{33763} : std::vector<UINT>{}) << "F4 in the box";
+    EXPECT_EQ(GetWindowCString(box), r.shown ? CString(r.shown) : before) << "F4 changed the box";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "F4 dropped the box's list as well";
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    PumpMessages();
   }
+  // A click on the chart's own surface takes the keyboard from the last box.
+  QWidget* surface = input::Widget(chart->GetScreen()->m_hWnd);
+  QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+  PumpMessages();
+  EXPECT_EQ(GetActiveBusinessWnd(), chart);
+  EXPECT_EQ(::GetFocus(), chart->GetScreen()->m_hWnd) << "a click on the chart left the keyboard in a box";
   frame->SetFocus();  // the grid's editors end their edit and close
   PumpMessages();
   SetActiveBusinessWnd(nullptr);

@@ -9,6 +9,7 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <set>
@@ -31,6 +32,10 @@ constexpr int kStayModeListId = 5104;     // its display mode (a K-line chart's)
 constexpr int kStayPeriodListId = 5105;   // its period, or the display mode of another chart
 constexpr int kStayTradePanelButtonId = 10015;  // the title bar's "T": floats the order panel
 constexpr int kStayDockButtonId = 20002;        // the floating order panel's dock button
+constexpr int kStayOrderPriceId = 1557;         // the order form's price box
+constexpr int kStayHotKeyGridId = 33464;        // the hot-key dialog's table
+constexpr int kStayHotKeyOkId = 1135;           // its OK button
+constexpr int kStayFormulaImportId = 3;         // the formula manager's import button
 
 // The products as the first-run language (traditional Chinese) names them.
 const QString kStaySilver = QString::fromUtf8("現貨白銀");
@@ -105,28 +110,31 @@ class KeysStayXreal : public XrealTest, public ::testing::WithParamInterface<boo
     FAIL() << "no double-click mode";
   }
 
-  // Clicks into the box (its edit part, for a combo box) until it takes the keys, then empties it
-  // with End and Backspace as a user does.
+  // One click into the box (its edit part, for a combo box), as a user gives it the keyboard, then
+  // End and Backspace empty it as a user does.
   QString FocusAndEmpty(int id) {
-    QString target;
-    for (int attempt = 0; attempt < 3 && target.isEmpty(); ++attempt) {
-      std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
-        const UiWindow* b = Shown(now, id);
-        return b && b->Enabled();
-      }, 20s);
-      if (!l) break;
-      const UiWindow* box = Shown(*l, id);
-      const UiWindow* edit = l->Find([&](const UiWindow& w) { return w.Parent() == box->Hwnd() && w.Class() == "Edit" && w.Visible(); });
-      const UiWindow* into = edit ? edit : box;
-      std::optional<QPoint> at = Term().Centre(*into);
-      if (!at) break;
-      X().Click(*at);
-      const QString boxHwnd = box->Hwnd(), editHwnd = into->Hwnd();
-      if (Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, editHwnd) || TakesKeys(now, boxHwnd); }, 5s)) target = boxHwnd;
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* b = Shown(now, id);
+      return b && b->Enabled();
+    }, 20s);
+    if (!l) {
+      ADD_FAILURE() << "box " << id << " is not there to click into";
+      return QString();
     }
-    if (target.isEmpty()) {
-      ADD_FAILURE() << "box " << id << " took no keys";
-      return target;
+    const UiWindow* box = Shown(*l, id);
+    const UiWindow* edit = l->Find([&](const UiWindow& w) { return w.Parent() == box->Hwnd() && w.Class() == "Edit" && w.Visible(); });
+    const UiWindow* into = edit ? edit : box;
+    std::optional<QPoint> at = Term().Centre(*into);
+    if (!at) {
+      ADD_FAILURE() << "box " << id << " is not on the screen";
+      return QString();
+    }
+    X().Click(*at);
+    const QString target = box->Hwnd(), editHwnd = into->Hwnd();
+    if (!Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, editHwnd) || TakesKeys(now, target); }, 10s)) {
+      Term().Shot("box-" + std::to_string(id) + "-took-no-keys");
+      ADD_FAILURE() << "one click into box " << id << " did not give it the keyboard";
+      return QString();
     }
     X().Key("End");
     for (int i = 0; i < 8; ++i) X().Key("BackSpace");
@@ -275,6 +283,36 @@ class KeysStayXreal : public XrealTest, public ::testing::WithParamInterface<boo
         if (qGray(shot.pixel(x, y)) > 200) ++light;
       }
     return all ? double(light) / all : 0;
+  }
+
+  // One click on gold's name in the quote list, and the list takes the keys (its row is chosen).
+  void ClickQuoteRow() {
+    std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return FindGoldBuyPriceCell(now).has_value(); }, 20s);
+    ASSERT_TRUE(l) << "no quote list";
+    const std::optional<FoundSpot> gold = FindGoldBuyPriceCell(*l);
+    const QString grid = gold->window->Hwnd();
+    const int row = CellOf(gold->spot).first;
+    const std::optional<FoundSpot> name = FindSpot(*l, [&](const UiWindow& w, const QJsonObject& s) {
+      return w.Hwnd() == grid && CellOf(s) == std::make_pair(row, 0);
+    });
+    ASSERT_TRUE(name) << "no name cell on gold's row";
+    std::optional<QPoint> at = SpotPoint(*name);
+    ASSERT_TRUE(at);
+    X().Click(*at);
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, grid); }, 20s)) << "the quote list did not take the keys";
+  }
+
+  // Tab pressed `steps` times, one at a time, from the control `from`: after each, the control that
+  // `focused` names (the same again where the keyboard stayed: the wait's end says so).
+  std::vector<int> WalkByTab(int from, int steps, const std::function<int(const UiLayout&)>& focused) {
+    std::vector<int> walked;
+    int at = from;
+    for (int step = 0; step < steps; ++step) {
+      X().Key("Tab");
+      if (std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return focused(now) != at; }, 5s)) at = focused(*l);
+      walked.push_back(at);
+    }
+    return walked;
   }
 
   // Clicks into the middle of a chart's screen and waits until it takes the keys.
@@ -502,6 +540,295 @@ TEST_P(KeysStayXreal, ADialogOpenedOverTheFloatingOrderPanelTakesTheKeys) {
   ASSERT_TRUE(l) << "the product dialog does not take the keys";
   X().Key("Escape");
   EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return productDialog(now) == nullptr; }, 20s)) << "Escape did not close the dialog";
+}
+
+// The trader reads the chart (or picks a row of the quote list) and clicks ONCE into a box of another
+// page window: the box takes the keyboard at once. What he types stays in it (no keyboard wizard),
+// and the lots he typed are the lots the broker books; the points box and a quote card's lots box
+// the same. With the caret in the card's box F4, the new-order key, opens the order form.
+TEST_P(KeysStayXreal, OneClickIntoABoxFromAnotherWindowGivesItTheKeys) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(TradeByDoubleClick());
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return Charts(now).size() == 1; }, 60s);
+  ASSERT_TRUE(l) << "no chart on the default page";
+  const QString screen = Charts(*l).front().screen;
+
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(screen));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayLotsBoxId, "0.5", "0.5", false));
+  Term().Shot("1-lots-from-the-chart");
+  ASSERT_NO_FATAL_FAILURE(DoubleClickBuy(0.5));
+
+  ASSERT_NO_FATAL_FAILURE(ClickQuoteRow());
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayLotsBoxId, "0.3", "0.3", false));
+  Term().Shot("2-lots-from-the-quote-list");
+  ASSERT_NO_FATAL_FAILURE(DoubleClickBuy(0.3));
+
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(screen));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayPointsBoxId, "15", "15", false));
+  Term().Shot("3-points-from-the-chart");
+
+  // The quote list as quote cards, each with its lots box in one-click trading.
+  ASSERT_NO_FATAL_FAILURE(ClickQuoteRow());
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("圖表")}, {{QString::fromUtf8("報價卡片")}})) << "no quote cards in the Charts menu";
+  ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return Shown(now, kStayCardLotsId) != nullptr; }, 20s)) << "no lots box on the quote cards";
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(screen));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(kStayCardLotsId, "0.5", "0.5", false));
+  Term().Shot("4-card-lots-from-the-chart");
+
+  const auto orderForm = [this](const UiLayout& now) -> const UiWindow* {
+    const UiWindow* price = Shown(now, kStayOrderPriceId);
+    const UiWindow* form = price ? now.ByHwnd(price->Parent()) : nullptr;
+    return form && form->Visible() && !form->Child() && OnScreen(form->Xid()) ? form : nullptr;
+  };
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  ASSERT_EQ(orderForm(*l), nullptr) << "an order form is open already";
+  const QImage beforeF4 = X().Screen();
+  X().Key("F4");
+  l = Term().WaitFor([&](const UiLayout& now) { return orderForm(now) != nullptr; }, 20s);
+  ASSERT_TRUE(l) << "F4 with the caret in a card's lots box opened no order form";
+  const std::optional<QRect> area = X().Geometry(orderForm(*l)->Xid());
+  ASSERT_TRUE(area);
+  // Dark on the dark chart: its frame, texts and buttons differ from what lay there.
+  EXPECT_TRUE(WaitDrawn(*area, beforeF4, 0.15)) << "the order form was not drawn";
+  // The key acted as the new-order key only: the box's list did not drop over the cards.
+  EXPECT_FALSE(X().PointerGrabbed()) << "a pop-up holds the pointer";
+  Term().Shot("5-f4-in-the-card-box");
+}
+
+// System > 熱鍵定義 by the pointer and the keys: one click on a key cell, the keys pressed, and the
+// cell shows them; a key another row has is refused with its message; OK, and the new key acts over
+// the chart at once.
+TEST_P(KeysStayXreal, TheHotKeyDialogTakesTheKeysPressedOnACell) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return Charts(now).size() == 1; }, 60s);
+  ASSERT_TRUE(l) << "no chart on the default page";
+  const QString screen = Charts(*l).front().screen;
+  const QString periodBefore = Charts(*l).front().mode;
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("系統")}, {{QString::fromUtf8("熱鍵定義")}})) << "no hot-key entry in the System menu";
+  // A key cell by the key it shows (the names are the menus' words).
+  const auto cellOf = [](const UiLayout& now, const QString& keys) -> std::optional<FoundSpot> {
+    const UiWindow* grid = Shown(now, kStayHotKeyGridId);
+    if (!grid) return std::nullopt;
+    return FindSpot(now, [&](const UiWindow& w, const QJsonObject& s) {
+      return w.Hwnd() == grid->Hwnd() && CellOf(s).second == 1 && s["text"].toString() == keys;
+    });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return cellOf(now, "3+ENTER").has_value(); }, 20s);
+  ASSERT_TRUE(l) << "the hot-key dialog did not show its table";
+  const QString grid = Shown(*l, kStayHotKeyGridId)->Hwnd();
+  const QString dialog = Shown(*l, kStayHotKeyGridId)->Parent();
+  // The editor one click opens on a cell: an edit of the grid's, with the keyboard.
+  const auto editor = [&](const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) { return w.Parent() == grid && w.Class() == "Edit" && w.Visible() && TakesKeys(now, w.Hwnd()); });
+  };
+  const auto clickCell = [&](const QString& keys) {
+    std::optional<UiLayout> now = Term().Layout();
+    ASSERT_TRUE(now);
+    const std::optional<FoundSpot> cell = cellOf(*now, keys);
+    ASSERT_TRUE(cell) << "no cell " << keys.toStdString();
+    std::optional<QPoint> at = SpotPoint(*cell);
+    ASSERT_TRUE(at);
+    X().Click(*at);
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& n) { return editor(n) != nullptr; }, 10s)) << "one click on " << keys.toStdString() << " opened no editor";
+  };
+
+  // Ctrl+1 belongs to another row: refused with its message when the edit ends.
+  ASSERT_NO_FATAL_FAILURE(clickCell("2+ENTER"));
+  X().Chord({"Control_L", "1"});
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return editor(now) && editor(now)->Text() == "CTRL+1"; }, 10s))
+      << "the editor does not show the keys pressed";
+  X().Key("Return");
+  const QString refusal = QString::fromUtf8("該熱鍵已被其他功能使用！");
+  // The program's message box: a shown top-level window whose message reads `refusal`.
+  const auto messageBox = [&](const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) {
+      const std::optional<QJsonObject> message = w.Visible() && !w.Child() ? w.Spot("message") : std::nullopt;
+      return message && (*message)["text"].toString() == refusal;
+    });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return messageBox(now) != nullptr; }, 20s);
+  Term().Shot("hotkeys-1-refused");
+  ASSERT_TRUE(l) << "no message for a key another row has";
+  const QString box = messageBox(*l)->Hwnd();
+  const UiWindow* ok = l->Find([&](const UiWindow& w) { return w.Parent() == box && w.Visible() && w.Text() == QString::fromUtf8("確定"); });
+  ASSERT_NE(ok, nullptr);
+  std::optional<QPoint> at = Term().Centre(*ok);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !messageBox(now) && cellOf(now, "2+ENTER"); }, 20s))
+      << "the refused cell lost its key";
+
+  // Ctrl+3 on 15分鐘's cell, then OK.
+  ASSERT_NO_FATAL_FAILURE(clickCell("3+ENTER"));
+  X().Chord({"Control_L", "3"});
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return editor(now) && editor(now)->Text() == "CTRL+3"; }, 10s))
+      << "the editor does not show the keys pressed";
+  Term().Shot("hotkeys-2-ctrl-3");
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* okButton = l->Control(dialog, kStayHotKeyOkId);
+  ASSERT_NE(okButton, nullptr);
+  at = Term().Centre(*okButton);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !Shown(now, kStayHotKeyGridId); }, 20s)) << "OK did not close the dialog";
+
+  // Ctrl+3 over the chart: its period is 15 minutes now.
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(screen));
+  X().Chord({"Control_L", "3"});
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<StayChart> charts = Charts(now);
+    return charts.size() == 1 && charts.front().mode.contains(QString::fromUtf8("15分鐘"));
+  }, 20s);
+  Term().Shot("hotkeys-3-chart-15-minutes");
+  EXPECT_TRUE(l) << "Ctrl+3 over the chart did not show 15 minutes (it showed " << periodBefore.toStdString() << " before)";
+}
+
+// The toolkit's own file dialog (the formula manager's import): the user types into its name box and
+// ONE Escape closes it, leaving the formula manager open.
+TEST_P(KeysStayXreal, OneEscapeClosesTheFileDialog) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("圖表")}, {{QString::fromUtf8("指標管理")}})) << "no formula manager entry";
+  const auto importButton = [](const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) {
+      const UiWindow* top = w.Id() == kStayFormulaImportId && w.Visible() ? now.ByHwnd(w.Parent()) : nullptr;
+      return top && !top->Child() && top->Visible() && now.active == top->Hwnd();
+    });
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return importButton(now) != nullptr; }, 20s);
+  ASSERT_TRUE(l) << "the formula manager did not open";
+  const QString manager = importButton(*l)->Parent();
+  const unsigned long managerXid = l->ByHwnd(manager)->Xid();
+  const std::vector<unsigned long> before = X().ShownTopLevels();
+  const QImage screenBefore = X().Screen();
+  std::optional<QPoint> at = Term().Centre(*importButton(*l));
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  // The file dialog: a window of the toolkit's that came on the screen with the keyboard.
+  unsigned long files = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (unsigned long xid : X().ShownTopLevels())
+      if (std::find(before.begin(), before.end(), xid) == before.end() && X().KeyboardFocusRelated(xid)) files = xid;
+    return files != 0;
+  }, 30s)) << "no file dialog with the keyboard";
+  // Above the formula manager it belongs to, and drawn.
+  EXPECT_TRUE(WaitUntil([&] { return X().StackedAbove(files, managerXid); }, 20s)) << "the file dialog lies below the formula manager";
+  const std::optional<QRect> area = X().Geometry(files);
+  ASSERT_TRUE(area);
+  EXPECT_TRUE(WaitDrawn(*area, screenBefore, 0.3)) << "the file dialog was not drawn";
+  X().Type("abc");
+  Term().Shot("file-dialog-1-open");
+  X().Key("Escape");
+  const auto shown = [&] {
+    const std::vector<unsigned long> now = X().ShownTopLevels();
+    return std::find(now.begin(), now.end(), files) != now.end();
+  };
+  EXPECT_TRUE(WaitUntil([&] { return !shown(); }, 20s)) << "one Escape left the file dialog open";
+  Term().Shot("file-dialog-2-after-escape");
+  l = Term().WaitFor([&](const UiLayout& now) { return now.active == manager; }, 20s);
+  EXPECT_TRUE(l) << "the formula manager did not get the keyboard back";
+}
+
+// With the trade settings open the user switches the language in the frame's menu: the dialog keeps
+// the keyboard (it is the active window and X gives it the keys), so his next Escape closes it.
+TEST_P(KeysStayXreal, ADialogOpenThroughALanguageSwitchKeepsTheKeys) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("交易")}, {{QString::fromUtf8("交易設置")}})) << "no trade settings entry";
+  const auto settings = [](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) {
+      return !w.Child() && w.Visible() && (w.Text() == QString::fromUtf8("交易設定") || w.Text() == "Trade settings");
+    });
+  };
+  const auto keysThere = [&](const UiLayout& now) {
+    const UiWindow* d = settings(now);
+    return d && now.active == d->Hwnd() && X().KeyboardFocusRelated(d->Xid());
+  };
+  ASSERT_TRUE(Term().WaitFor(keysThere, 20s)) << "the trade settings did not open with the keys";
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("系統")}, {{QString::fromUtf8("語言")}, {"English"}})) << "no language menu";
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return settings(now) && settings(now)->Text() == "Trade settings"; }, 30s))
+      << "the dialog did not turn English";
+  std::optional<UiLayout> l = Term().WaitFor(keysThere, 20s);
+  Term().Shot("language-1-english");
+  ASSERT_TRUE(l) << "after the language switch the keys go elsewhere (active " << (Term().Layout() ? Term().Layout()->active.toStdString() : "?") << ")";
+  X().Key("Escape");
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return settings(now) == nullptr; }, 20s)) << "Escape did not close the dialog";
+}
+
+// Tab walks the pending-order form's inputs in their reading order (product, price, lots, validity)
+// and comes round again.
+TEST_P(KeysStayXreal, TabWalksThePendingOrderForm) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return Charts(now).size() == 1; }, 60s);
+  ASSERT_TRUE(l) << "no chart on the default page";
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(Charts(*l).front().screen));
+  X().Key("F4");
+  l = Term().WaitFor([](const UiLayout& now) {
+    const UiWindow* price = Shown(now, kStayOrderPriceId);
+    const UiWindow* form = price ? now.ByHwnd(price->Parent()) : nullptr;
+    return form && form->Visible() && !form->Child() && now.active == form->Hwnd();
+  }, 20s);
+  ASSERT_TRUE(l) << "F4 opened no order form";
+  const QString form = Shown(*l, kStayOrderPriceId)->Parent();
+  std::optional<QPoint> origin = X().Origin(l->ByHwnd(form)->Xid());
+  ASSERT_TRUE(origin);
+  X().Click(*origin + QPoint(130, 15));  // the pending tab
+  ASSERT_TRUE(WaitInputTaken());
+  const QString price = FocusAndEmpty(kStayOrderPriceId);
+  ASSERT_FALSE(price.isEmpty());
+  // The control of the form that has the keyboard (a list holds its edit).
+  const auto focused = [&](const UiLayout& now) {
+    const UiWindow* w = now.ByHwnd(now.focus);
+    while (w && w->Parent() != form) w = now.ByHwnd(w->Parent());
+    return w ? w->Id() : 0;
+  };
+  const std::vector<int> walked = WalkByTab(kStayOrderPriceId, 8, focused);
+  Term().Shot("tab-pending-form");
+  constexpr int kLots = 1338, kProduct = 1119, kValidity = 1120;
+  EXPECT_EQ(walked, (std::vector<int>{kLots, kValidity, kProduct, kStayOrderPriceId, kLots, kValidity, kProduct, kStayOrderPriceId}));
+}
+
+// The trade settings' lots tab: Tab goes from the fixed-lots box to the tab's two radios and back
+// to the box; Space on a radio chooses it.
+TEST_P(KeysStayXreal, TabWalksTheTradeSettingsLotsTab) {
+  constexpr int kTabBar = 12001, kLastRadio = 4055, kFixedRadio = 4056, kLotsBox = 4057;
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("交易")}, {{QString::fromUtf8("交易設置")}})) << "no trade settings entry";
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* tabs = now.Find([&](const UiWindow& w) { return w.Id() == kTabBar && w.Visible() && w.Spot("tab:1"); });
+    return tabs && X().KeyboardFocusRelated(now.ByHwnd(tabs->Parent())->Xid());
+  }, 20s);
+  ASSERT_TRUE(l) << "the trade settings did not open with the keyboard";
+  const UiWindow* tabs = l->Find([&](const UiWindow& w) { return w.Id() == kTabBar && w.Visible() && w.Spot("tab:1"); });
+  const std::optional<QPoint> lotsTab = Term().SpotCentre(*tabs, "tab:1");
+  ASSERT_TRUE(lotsTab);
+  X().Click(*lotsTab);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return Shown(now, kFixedRadio) != nullptr; }, 20s)) << "no lots tab";
+  // The fixed lots, by the pointer, and then the box.
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  std::optional<QPoint> fixed = Term().Centre(*Shown(*l, kFixedRadio));
+  ASSERT_TRUE(fixed);
+  X().Click(*fixed);
+  const QString box = FocusAndEmpty(kLotsBox);
+  ASSERT_FALSE(box.isEmpty());
+  // The control of the dialog's page that has the keyboard (the box holds its edit).
+  const auto focused = [&](const UiLayout& now) {
+    for (const UiWindow* w = now.ByHwnd(now.focus); w; w = now.ByHwnd(w->Parent()))
+      if (w->Id() == kLastRadio || w->Id() == kFixedRadio || w->Id() == kLotsBox) return w->Id();
+    return 0;
+  };
+  const std::vector<int> walked = WalkByTab(kLotsBox, 3, focused);
+  Term().Shot("tab-trade-settings");
+  EXPECT_EQ(walked, (std::vector<int>{kLastRadio, kFixedRadio, kLotsBox}));
+  // Back on the first radio, Space chooses the last trade's lots: the fixed lots' mark goes.
+  X().Key("Tab");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return focused(now) == kLastRadio; }, 10s));
+  const auto mark = [&] { return X().Screen().copy(QRect(*fixed - QPoint(14, 8), QSize(28, 16))); };
+  const QImage chosen = mark();
+  X().Key("space");
+  EXPECT_TRUE(WaitUntil([&] { return mark() != chosen; }, 10s)) << "Space did not choose the radio";
+  Term().Shot("tab-trade-settings-space");
 }
 
 std::string KeysStayWindowManagerName(const ::testing::TestParamInfo<bool>& i) { return i.param ? "Openbox" : "NoWindowManager"; }

@@ -8,6 +8,7 @@
 #include "platform/win/Paths.h"
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/NativeWindow.h"
+#include "platform/win/qt/Wnd.h"
 
 namespace {
 
@@ -46,8 +47,11 @@ bool RealFileDialog(const FileDialogRequest& r, CString* path) {
   QString start = r.fileName.IsEmpty() ? folder : folder.isEmpty() ? ToQString(r.fileName) : folder + u'/' + ToQString(r.fileName);
   QFileDialog::Options options;
   if (!(r.flags & OFN_OVERWRITEPROMPT)) options |= QFileDialog::DontConfirmOverwrite;
-  QString chosen = r.open ? QFileDialog::getOpenFileName(nullptr, ToQString(r.title), start, QtFilter(r.filter), nullptr, options)
-                          : QFileDialog::getSaveFileName(nullptr, ToQString(r.title), start, QtFilter(r.filter), nullptr, options);
+  // Over the window it belongs to: a window manager keeps it above that window, not below it.
+  QWidget* owner = WidgetOfWindow(r.owner ? r.owner : GetActiveWindow());
+  if (owner) owner = owner->window();
+  QString chosen = r.open ? QFileDialog::getOpenFileName(owner, ToQString(r.title), start, QtFilter(r.filter), nullptr, options)
+                          : QFileDialog::getSaveFileName(owner, ToQString(r.title), start, QtFilter(r.filter), nullptr, options);
   if (chosen.isEmpty()) return false;
   if (!r.open && !r.defaultExt.IsEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += u'.' + ToQString(r.defaultExt);
   *path = FromQString(chosen);
@@ -74,6 +78,7 @@ INT_PTR CFileDialog::DoModal() {
   request_.flags = m_ofn.Flags;
   request_.initialFolder = m_ofn.lpstrInitialDir ? CString(m_ofn.lpstrInitialDir) : CString();
   request_.title = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString();
+  request_.owner = parent_ && parent_->m_hWnd ? parent_->m_hWnd : nullptr;
   CString chosen;
   bool ok = FileService() ? FileService()(request_, &chosen) : RealFileDialog(request_, &chosen);
   if (!ok) return IDCANCEL;

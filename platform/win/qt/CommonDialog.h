@@ -33,6 +33,7 @@ struct FileDialogRequest {
   CString filter;
   CString title;
   DWORD flags = 0;
+  HWND owner = nullptr;  // the program's window the dialog belongs to (null: the active one)
 };
 // TRUE with the chosen full path, FALSE when cancelled.
 using FileDialogService = std::function<bool(const FileDialogRequest& request, CString* path)>;

@@ -268,14 +268,31 @@ void CDialog::NextDlgCtrl() const { NextDialogTabStop(m_hWnd, ::GetFocus(), fals
 
 void CDialog::PrevDlgCtrl() const { NextDialogTabStop(m_hWnd, ::GetFocus(), true); }
 
+namespace {
+
+// The tab stops of `container` in creation order; a shown child that holds controls of its own
+// (WS_EX_CONTROLPARENT: a page of a tabbed dialog) lends its stops in its place.
+void CollectTabStops(HWND container, std::vector<NativeWindow*>& stops) {
+  for (NativeWindow* n : NativeWindow::All()) {
+    if (n->parent != container) continue;
+    if ((n->exStyle & WS_EX_CONTROLPARENT) && n->IsChild() && n->widget && !n->widget->isHidden() &&
+        !(n->style & WS_DISABLED))
+      CollectTabStops(n->hwnd, stops);
+    else if (IsTabStop(n))
+      stops.push_back(n);
+  }
+}
+
+}  // namespace
+
 HWND NextDialogTabStop(HWND dlg, HWND from, bool previous) {
   std::vector<NativeWindow*> stops;
-  for (NativeWindow* n : NativeWindow::All())
-    if (n->parent == dlg && IsTabStop(n)) stops.push_back(n);
+  CollectTabStops(dlg, stops);
   if (stops.empty()) return nullptr;
   // The focus may sit in a control's own child (a combo box's edit).
   HWND cur = from;
-  while (cur && GetParent(cur) != dlg && IsChild(dlg, cur)) cur = GetParent(cur);
+  const auto isStop = [&](HWND h) { return std::any_of(stops.begin(), stops.end(), [h](NativeWindow* n) { return n->hwnd == h; }); };
+  while (cur && !isStop(cur) && GetParent(cur) != dlg && IsChild(dlg, cur)) cur = GetParent(cur);
   auto it = std::find_if(stops.begin(), stops.end(), [&](NativeWindow* n) { return n->hwnd == cur; });
   NativeWindow* next;
   if (!from) next = stops.front();

@@ -212,6 +212,7 @@ void CInputRouter::Forget(HWND h) {
   }
   if (mouseWnd_ == h) mouseWnd_ = nullptr;
   if (active_ == h) active_ = nullptr;
+  if (previousActive_ == h) previousActive_ = nullptr;
   if (sizeMove_.hwnd == h) sizeMove_ = SizeMove{};
 }
 
@@ -309,8 +310,11 @@ bool CInputRouter::Deliver(MSG& m, bool* swallowed) {
 }
 
 bool CInputRouter::IsPropagated(QWidget* receiver, QEvent* e) {
-  // Qt hands an event its target ignored on to the target's parent; Windows does not.
+  // Qt hands an event its target ignored on to the target's parent; Windows does not. The
+  // toolkit's own windows (a file dialog) keep Qt's way: their Escape reaches the dialog from the
+  // box that ignored it.
   if (!last_.receiver || last_.receiver == receiver || !receiver->isAncestorOf(last_.receiver)) return false;
+  if (!NativeWindow::Owning(receiver)) return false;
   Signature s;
   s.type = e->type();
   s.timestamp = static_cast<QInputEvent*>(e)->timestamp();
@@ -667,12 +671,16 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         }
       }
       if (w->isWindow()) {
-        active_ = n->hwnd;
+        // As the desktop tells it: the window that had the activation before this one, if any (the
+        // program may have named this one active already when it asked for the activation).
+        HWND previous = Active() != n->hwnd ? Active() : previousActive_;
+        if (previous == n->hwnd || !IsWindow(previous)) previous = nullptr;
+        SetActive(n->hwnd);
         // The focus goes back where it was in this window; a window that had none takes it
         // itself, so its keys (Esc to a palette) are its own and not the last window's.
         RestoreFocus(n->hwnd);
         if (HWND f = Focus(); !f || GetAncestorWindow(f) != n->hwnd) SetFocusTo(n->hwnd);
-        n->Send(WM_ACTIVATE, WA_ACTIVE, 0);
+        n->Send(WM_ACTIVATE, WA_ACTIVE, LPARAM(previous));
       }
       break;
     case QEvent::WindowDeactivate:

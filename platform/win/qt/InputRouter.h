@@ -37,7 +37,10 @@ class CInputRouter : public QObject {
   BOOL ReleaseCaptureNow();
   BOOL TrackLeave(const TRACKMOUSEEVENT& tme);
   HWND Active() const;
-  void SetActive(HWND h) { active_ = h; }
+  void SetActive(HWND h) {
+    if (h != active_) previousActive_ = active_;
+    active_ = h;
+  }
   // A press on a caption or edge (or a sent WM_NCLBUTTONDOWN): the window follows the pointer.
   void StartSizeMove(HWND h, int hit);
   bool InSizeMove() const { return sizeMove_.active; }
@@ -93,6 +96,7 @@ class CInputRouter : public QObject {
   HWND focus_ = nullptr;
   HWND capture_ = nullptr;
   HWND active_ = nullptr;
+  HWND previousActive_ = nullptr;  // the active window before the program made another one active
   HWND mouseWnd_ = nullptr;
   struct SizeMove {
     bool active = false;
