@@ -113,6 +113,7 @@ const std::set<std::string> kCodeLiteralsLanguageRowFiles = {
     "trading/TradeMessageLog.cpp",       // the failure lines and the English phrases of the message log
     "shell/bars/ZKStatusBar.cpp",        // time-zone names in three languages
     "platform/win/qt/DataExchange.cpp",  // the input refusals in three languages
+    "platform/win/qt/ToolkitLanguage.cpp",  // the file list's words Qt's catalogues lack
 };
 
 // The message log's simplified-to-traditional word tables ({u"简", u"繁"} rows).

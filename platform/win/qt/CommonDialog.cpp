@@ -8,6 +8,7 @@
 #include "platform/win/Paths.h"
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/NativeWindow.h"
+#include "platform/win/qt/ToolkitLanguage.h"
 
 namespace {
 
@@ -44,10 +45,14 @@ bool RealFileDialog(const FileDialogRequest& r, CString* path) {
   if (Headless()) return false;
   QString folder = r.initialFolder.IsEmpty() ? QString() : QString::fromStdString(ResolvePath(r.initialFolder));
   QString start = r.fileName.IsEmpty() ? folder : folder.isEmpty() ? ToQString(r.fileName) : folder + u'/' + ToQString(r.fileName);
-  QFileDialog::Options options;
-  if (!(r.flags & OFN_OVERWRITEPROMPT)) options |= QFileDialog::DontConfirmOverwrite;
-  QString chosen = r.open ? QFileDialog::getOpenFileName(nullptr, ToQString(r.title), start, QtFilter(r.filter), nullptr, options)
-                          : QFileDialog::getSaveFileName(nullptr, ToQString(r.title), start, QtFilter(r.filter), nullptr, options);
+  QFileDialog dialog(nullptr, ToQString(r.title), start, QtFilter(r.filter));
+  dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(r.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!(r.flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  // The files' dates in the interface language's form, as the dialog's words are.
+  dialog.setProxyModel(NewFileListInLanguage(&dialog));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  QString chosen = dialog.selectedFiles().constFirst();
   if (chosen.isEmpty()) return false;
   if (!r.open && !r.defaultExt.IsEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += u'.' + ToQString(r.defaultExt);
   *path = FromQString(chosen);
