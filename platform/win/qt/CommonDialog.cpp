@@ -3,7 +3,12 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QFontDialog>
+
+#include <algorithm>
 
 #include "platform/win/Paths.h"
 #include "platform/win/qt/GdiObjectData.h"
@@ -24,6 +29,8 @@ FontDialogService& FontService() {
   static FontDialogService s;
   return s;
 }
+
+constexpr int kFileDialogWidth = 900;  // wide enough for the list's columns side by side
 
 // Nobody can answer a dialog without a display.
 bool Headless() { return QGuiApplication::platformName() == QStringLiteral("offscreen") || !qobject_cast<QApplication*>(qApp); }
@@ -49,8 +56,23 @@ bool RealFileDialog(const FileDialogRequest& r, CString* path) {
   dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(r.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!(r.flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  // The files' dates in the interface language's form, as the dialog's words are.
+  // The toolkit's own dialog (the desktop's, where one is offered, would not take the list below).
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // The list with its kinds and dates, as the system's dialogs show it; the files' dates in the
+  // interface language's form, as the dialog's words are; every column as wide as its texts (the
+  // list scrolls sideways where they are wider than the dialog).
+  dialog.setViewMode(QFileDialog::Detail);
   dialog.setProxyModel(NewFileListInLanguage(&dialog));
+  if (auto* list = dialog.findChild<QTreeView*>()) {
+    QHeaderView* titles = list->header();
+    titles->setStretchLastSection(false);
+    titles->setSectionResizeMode(QHeaderView::ResizeToContents);
+  }
+  // Room for the columns: up to nine tenths of the screen's width.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const int room = screen->availableGeometry().width() * 9 / 10;
+    dialog.resize(std::max(dialog.sizeHint().width(), std::min(room, kFileDialogWidth)), dialog.sizeHint().height());
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   QString chosen = dialog.selectedFiles().constFirst();
   if (chosen.isEmpty()) return false;

@@ -513,6 +513,9 @@ QWidget* CInputRouter::KeyTargetElsewhere(QWidget* receiver) const {
 }
 
 bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
+  // A window of the toolkit's own (a file dialog) takes its keys as the toolkit hands them on:
+  // the Escape its text box leaves goes on to the dialog.
+  if (!NativeWindow::Owning(receiver)) return false;
   if (IsPropagated(receiver, e)) {
     e->accept();
     return true;
