@@ -213,7 +213,8 @@ class WholeWordsXreal : public XrealTest, public ::testing::WithParamInterface<b
     const QRect text(cell->left() + 1, cell->top() + 2, end - cell->left() - 1, cell->height() - 4);
     const std::vector<WordsInkColumn> ink = WordsInkColumns(screen, text, WordsBackground(screen, text));
     ASSERT_FALSE(ink.empty()) << language.name << ": no title drawn";
-    EXPECT_LE(ink.back().x, end - 3) << language.name << ": \"" << language.spread.toStdString()
+    // Clear of the button by a few pixels, not against its edge.
+    EXPECT_LE(ink.back().x, end - 5) << language.name << ": \"" << language.spread.toStdString()
                                      << "\" runs under the caption button";
     EXPECT_FALSE(WordsEndsInDots(ink)) << language.name << ": the title is cut";
   }
@@ -296,6 +297,30 @@ TEST_P(WholeWordsXreal, TheBoardTheCardsTheSettingsAndThePeriodBoxReadWholeInEac
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return WordsBoard(now) != nullptr; })) << "no quote board";
   CloseNotice();
+  // The user narrows the board by dragging the strip at its right 50 pixels to the left: its last
+  // column is then narrow enough that a title centred in the whole column would run under the
+  // board's caption button.
+  {
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    const UiWindow* board = l->ByHwnd(WordsBoard(*l)->Parent());
+    ASSERT_NE(board, nullptr);
+    const std::optional<QRect> before = OnScreenRect(*board);
+    ASSERT_TRUE(before);
+    const QPoint strip(before->right() + 2, before->top() + before->height() / 2);
+    X().MoveTo(strip);
+    Term().Layout();
+    X().Press(1);
+    Term().Layout();
+    for (int step = 1; step <= 10; ++step) X().MoveTo(strip - QPoint(step * 5, 0));
+    Term().Layout();
+    X().Release(1);
+    const QString hwnd = board->Hwnd();
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& at) {
+      const UiWindow* b = at.ByHwnd(hwnd);
+      return b && b->Rect().width() <= before->width() - 40;
+    }, 20s)) << "the board did not narrow";
+  }
   const WordsLanguage* now = &kTraditional;
   for (const WordsLanguage* language : {&kEnglish, &kSimplified, &kTraditional}) {
     SCOPED_TRACE(language->name);
