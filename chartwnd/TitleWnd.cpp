@@ -249,14 +249,14 @@ void CTitleWnd::SetCaption(CPngButtonEx& button, const CString& text) {
   button.SetWindowText(text);
   Repaint(button);
   // A new product name may need a wider (or allow a narrower) product button again.
-  if (&button == &m_btnProduct && MeasureTextButtons()) Relayout();
+  if ((&button == &m_btnProduct || &button == &m_btnPeriod) && MeasureTextButtons()) Relayout();
 }
 
 int CTitleWnd::LeftShift(int mode) const {
   if (m_leftPositions.size() < 5) return 0;
   // The right edge of the last button that always shows: the style button in K-line mode,
   // the period button otherwise.
-  const int lastRight = mode == 0 ? m_leftPositions[2] + 73 : m_leftPositions[1] + 60;
+  const int lastRight = (mode == 0 ? m_leftPositions[2] + 73 : m_leftPositions[1] + 60) + PeriodExtra();
   return std::clamp(m_nWidth - lastRight, 0, m_nProductWidth - 129);
 }
 
@@ -270,8 +270,9 @@ void CTitleWnd::LayoutControls() {
   // The product button as wide as its caption allows; the period and style buttons after it.
   const int shift = LeftShift(mode);
   PlaceButton(m_btnProduct, RECT{m_leftPositions[0], 2, m_leftPositions[0] + 129 + shift, 22});
-  PlaceButton(m_btnPeriod, RECT{m_leftPositions[1] + shift, 2, m_leftPositions[1] + shift + 60, 22});
-  PlaceButton(m_btnStyle, RECT{m_leftPositions[2] + shift, 2, m_leftPositions[2] + shift + 73, 22});
+  PlaceButton(m_btnPeriod, RECT{m_leftPositions[1] + shift, 2, m_leftPositions[1] + shift + m_nPeriodWidth, 22});
+  const int style = m_leftPositions[2] + shift + PeriodExtra();
+  PlaceButton(m_btnStyle, RECT{style, 2, style + 73, 22});
   // In a narrow pane the two text buttons leave room for the overflow button; one that would
   // reach beyond the bar goes into the overflow menu and the overflow button takes its place.
   const int room = m_nWidth - (c > 0 ? 27 : 0);
@@ -312,7 +313,7 @@ void CTitleWnd::LayoutControls() {
 void CTitleWnd::TextButtonsAt(int mode, int* indicator, int* settings) const {
   const std::size_t first = mode == 0 ? 3 : 2;
   const int shift = LeftShift(mode);
-  *indicator = m_leftPositions[first] + shift;
+  *indicator = m_leftPositions[first] + shift + PeriodExtra();
   *settings = std::max(m_leftPositions[first + 1] + shift, *indicator + m_nIndicatorWidth + 3);
 }
 
@@ -331,9 +332,12 @@ bool CTitleWnd::MeasureTextButtons() {
   // The product name starts 10 px in and must end before the drop arrow in the last 12 px.
   const int product = width(m_btnProduct, 129, 10 + 16);
   const int indicator = width(m_btnIndicator, 60, 10), settings = width(m_btnSettings, 60, 10);
-  const bool changed =
-      product != m_nProductWidth || indicator != m_nIndicatorWidth || settings != m_nSettingsWidth;
+  // The period's name is centred left of the drop arrow in the last 12 px.
+  const int period = width(m_btnPeriod, 60, 12 + 8);
+  const bool changed = product != m_nProductWidth || indicator != m_nIndicatorWidth ||
+                       settings != m_nSettingsWidth || period != m_nPeriodWidth;
   m_nProductWidth = product;
+  m_nPeriodWidth = period;
   m_nIndicatorWidth = indicator;
   m_nSettingsWidth = settings;
   return changed;

@@ -137,6 +137,10 @@ class CTitleWnd : public CVirtualWnd, public CVirtualButtonEventHandler {
   int m_nIndicatorWidth = 60, m_nSettingsWidth = 60;
   // The product button's width its caption asks for: 129 px, more for a long (English) name.
   int m_nProductWidth = 129;
+  // The period box's width: 60 px, more where the period's name needs it ("Intraday"); the
+  // buttons after it move along by as much.
+  int m_nPeriodWidth = 60;
+  int PeriodExtra() const { return m_nPeriodWidth - 60; }
   std::vector<int> m_leftPositions;  // x of each left-group button in placing order
   // The tool buttons of modes 0, 1, 2 in creation order (the tables walked backwards).
   std::vector<std::unique_ptr<CVirtualButton>> m_tools[3];

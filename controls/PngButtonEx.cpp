@@ -19,6 +19,14 @@ COLORREF Lighten(COLORREF c) {
 
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
+// Half way from `a` to `b`.
+COLORREF MixColour(COLORREF a, COLORREF b) {
+  return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
+}
+
+// A disabled label on its button's normal face: legible, fainter than an enabled one.
+constexpr double kDisabledLabelContrast = 2.0;
+
 }  // namespace
 
 CPngButtonEx::CPngButtonEx() {
@@ -80,6 +88,15 @@ BOOL CPngButtonEx::SetToolTipText(const WCHAR* text, int delayMs) {
   return TRUE;
 }
 
+bool CPngButtonEx::HasDisabledFace() const { return m_image.GetStateCount() > kStateDisabled; }
+
+int CPngButtonEx::FaceState() const {
+  // A strip without a disabled picture shows its normal face: the button keeps its frame and
+  // only its label says it is off, instead of a bare label that reads as text.
+  const int state = CurrentState();
+  return state == kStateDisabled && !HasDisabledFace() ? kStateNormal : state;
+}
+
 int CPngButtonEx::CurrentState() const {
   if (!IsWindowEnabled()) return kStateDisabled;
   if (m_bCheckMode) return m_bChecked ? kStatePressed : kStateNormal;
@@ -134,7 +151,16 @@ void CPngButtonEx::DrawLabel(CDC* dc, RECT rc, UINT format) {
   dc->SetBkMode(TRANSPARENT);
   // Readable on whatever the face under the label shows in the style now.
   const CRect face(rc);
-  dc->SetTextColor(ReadableTextColourAt(dc, IsWindowEnabled() ? m_clrText : m_clrDisabledText, face.CenterPoint()));
+  COLORREF colour = IsWindowEnabled() ? m_clrText : m_clrDisabledText;
+  if (!IsWindowEnabled() && !HasDisabledFace() && m_image.IsLoaded()) {
+    // On the normal face the label alone tells the button is off: dimmed half way to the face,
+    // still legible.
+    const COLORREF under = dc->GetPixel(face.CenterPoint().x, face.CenterPoint().y);
+    if (under != CLR_INVALID) colour = ReadableTextColour(MixColour(colour, under), under, kDisabledLabelContrast);
+  } else {
+    colour = ReadableTextColourAt(dc, colour, face.CenterPoint());
+  }
+  dc->SetTextColor(colour);
   CFont* old = m_pFont ? dc->SelectObject(m_pFont) : nullptr;
   int oldExtra = dc->SetTextCharacterExtra(m_nCharSpacing);
   dc->DrawText(text, &rc, format);
@@ -151,9 +177,9 @@ void CPngButtonEx::DrawButton(CDC* dc, const CRect& rc) {
   } else if (m_bImageNaturalSize && m_image.IsLoaded()) {
     const SIZE size = m_image.GetStateSize();
     const int left = rc.left + (rc.Width() - size.cx) / 2, top = rc.top + (rc.Height() - size.cy) / 2;
-    m_image.DrawPng(dc, CRect(left, top, left + size.cx, top + size.cy), CurrentState());
+    m_image.DrawPng(dc, CRect(left, top, left + size.cx, top + size.cy), FaceState());
   } else {
-    m_image.DrawPng(dc, rc, CurrentState());
+    m_image.DrawPng(dc, rc, FaceState());
   }
 
   if (m_bFrame) dc->FrameRect(&rc, &m_brFrame);

@@ -32,8 +32,11 @@ class CPngButtonEx : public CWnd {
   // Creates the tool tip (width 200, active) or changes its text, and sets its automatic delay.
   // FALSE for a button without a window.
   BOOL SetToolTipText(const WCHAR* text, int delayMs);
-  // The image state the next paint draws.
+  // The button's state: normal, pressed, hover or disabled.
   int CurrentState() const;
+  // The picture of the strip the next paint draws: the state's, or the normal face for a disabled
+  // button whose strip has no disabled picture.
+  int FaceState() const;
 
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -78,5 +81,6 @@ class CPngButtonEx : public CWnd {
   void DrawLabel(CDC* dc, RECT rc, UINT format);
 
  private:
+  bool HasDisabledFace() const;
   CString m_strToolTip;  // the tool's text, set again when the pointer comes back
 };

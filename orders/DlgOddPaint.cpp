@@ -331,7 +331,9 @@ void CDlgOdd::DrawDirectionRow(CDC* dc) {
   const struct {
     double price;
     CRect rect;
-  } prices[2] = {{m_quote.bid, CRect(158, 74, 232, 98)}, {m_quote.ask, CRect(303, 74, 377, 98)}};
+  } prices[2] = {{m_quote.bid, CRect(158, 74, 226, 98)}, {m_quote.ask, CRect(303, 74, 377, 98)}};
+  // Each price's change arrow stands at its box's right end: the sell price's box ends far enough
+  // left of the buy radio (at 240) for its arrow to keep clear of it.
   for (const auto& p : prices) {
     COLORREF colour = Palette(174);
     if (m_bTick) colour = m_bTickUp ? Colors().GetRiseColor(DlgOddPaintRedUp()) : Colors().GetFallColor(DlgOddPaintRedUp());

@@ -32,6 +32,7 @@ DWORD g_lastTabKey = 0;
 
 constexpr int kReportViewWatchListKey = WATCHLIST_PAGE_ID;
 constexpr UINT kMainViewKind30 = 30;
+constexpr int kCaptionButtonGap = 3;  // between the title row's texts and the caption button
 
 CData* ReportViewHub() { return CData::GetInstance(); }
 
@@ -147,6 +148,9 @@ void CReportView::RecalcLayout() {
   if (CGridCtrl* grid = m_gridManager.m_pGrid; grid && grid->m_hWnd) {
     grid->MoveWindow(&body, TRUE);
     grid->ShowWindow(m_nGridMode == 1 ? SW_SHOW : SW_HIDE);
+    // The caption button stands over the title row's right end: the titles keep clear of it.
+    const bool button = m_btnMax.m_hWnd && (m_btnMax.GetStyle() & WS_VISIBLE) && !m_rcCaption[0].IsRectEmpty();
+    grid->fixedRowRightReserve = button ? std::max(0, int(body.right - m_rcCaption[0].left) + kCaptionButtonGap) : 0;
   }
   if (m_tileBoard.m_hWnd) {
     m_tileBoard.MoveWindow(&body, TRUE);

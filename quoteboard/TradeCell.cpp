@@ -630,6 +630,15 @@ void CTradeCell::DrawPrice(CDC* dc, double price, const RECT& rect) {
   dc->SelectObject(oldFont);
 }
 
+RECT CTradeCell::GetNameRect() const {
+  constexpr int kNameInset = 8, kGapBeforeLabel = 4;
+  const RECT& row = m_rcItems[kTitle];
+  const int right = QuickTradeMode() != 0 ? int(m_rcItems[kVolumeLabel].left) - kGapBeforeLabel : int(row.right);
+  return RECT{row.left + kNameInset, row.top, std::max(int(row.left) + kNameInset, right), row.bottom};
+}
+
+RECT CTradeCell::GetLotsLabelRect() const { return QuickTradeMode() != 0 ? m_rcItems[kVolumeLabel] : RECT{}; }
+
 void CTradeCell::OnPaint(CDC* target) {
   const RECT client{0, 0, m_cx, m_cy};
   CMemDCLy memory(target, &client);
@@ -659,8 +668,8 @@ void CTradeCell::OnPaint(CDC* target) {
     }
   }
   if (state > 0 || trading.IsTradableQuoteCode(m_quote.code)) dc->SetTextColor(kGreyText);
-  CRect title(r[kTitle].left + 8, r[kTitle].top, r[kTitle].right, r[kTitle].bottom);
-  dc->DrawText(m_quote.name, &title, kLine);
+  CRect title(GetNameRect());
+  dc->DrawText(m_quote.name, &title, kLine | DT_END_ELLIPSIS);
 
   // Last price and quote time.
   dc->SetTextColor(kGreyText);
@@ -681,7 +690,7 @@ void CTradeCell::OnPaint(CDC* target) {
   dc->DrawText(FormatQuoteTime(), &time, DT_RIGHT | kLine);
 
   if (QuickTradeMode() != 0) {
-    CRect label(r[kVolumeLabel]);
+    CRect label(GetLotsLabelRect());
     dc->DrawText(LoadLangString(kVolumeText), &label, kLine);
     if (m_pCombo) m_pCombo->SetColors(TradeCellPalette(40), TradeCellPalette(41), TradeCellPalette(42), TradeCellPalette(43));
   }

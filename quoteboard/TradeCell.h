@@ -103,6 +103,11 @@ class CTradeCell : public CVirtualWndBase, public ISkinBtnEventHandler, public I
   BOOL IsTradableSymbol() const;
   // Opens the order entry, or sends a one-click order, by the quick-trade mode.
   void StartOrder(BOOL singleClick, BOOL buy);
+  // Where the product's name is drawn, in the tile: the title row left of the lots label while
+  // the label shows (a longer name ends in "..." there).
+  RECT GetNameRect() const;
+  // Where the lots label is drawn, empty while the tile shows none.
+  RECT GetLotsLabelRect() const;
 
   // --- CVirtualWndBase
   void OnSize(int cx, int cy) override;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
 #include "platform/win/qt/ComboBox.h"
 #include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/UiProbe.h"
 #include "platform/win/qt/WindowDC.h"
 
 namespace {
@@ -25,6 +27,7 @@ void SetEmptyRange(HWND h, int bar) {
 CTradeVirtualWnd::CTradeVirtualWnd() = default;
 
 CTradeVirtualWnd::~CTradeVirtualWnd() {
+  if (m_hWnd) CUiProbe::SetSpotSource(m_hWnd, nullptr);
   if (m_pScrollBar) {
     if (m_pScrollBar->m_hWnd) m_pScrollBar->DestroyWindow();
     delete m_pScrollBar;
@@ -50,6 +53,22 @@ BOOL CTradeVirtualWnd::Create(const RECT& rect, CWnd* parent, int) {
   SetEmptyRange(m_hWnd, SB_VERT);
   ShowScrollBar(SB_VERT, FALSE);
   m_dlgTips.Create(this);
+  // Where each shown tile draws its product's name and its lots label, for a driver that reads
+  // the screen.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+      const CTradeCell* tile = m_tiles[i];
+      if (!tile->m_bVisible) continue;
+      CRect name(tile->GetNameRect()), label(tile->GetLotsLabelRect());
+      name.OffsetRect(tile->m_rect.left, tile->m_rect.top);
+      spots.push_back({"tile-name:" + std::to_string(i), name, tile->m_quote.name});
+      if (label.IsRectEmpty()) continue;
+      label.OffsetRect(tile->m_rect.left, tile->m_rect.top);
+      spots.push_back({"tile-lots:" + std::to_string(i), label, CString()});
+    }
+    return spots;
+  });
   return TRUE;
 }
 

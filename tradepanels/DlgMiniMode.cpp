@@ -1,5 +1,6 @@
 #include "tradepanels/DlgMiniMode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -253,7 +254,11 @@ void CDlgMiniMode::ApplySkin() {
 void CDlgMiniMode::ChangeLanguage() {
   // The title too: the window list and the task bar name the window in the interface language.
   if (m_hWnd) SetWindowText(CClientConfig::GetInstance()->GetText(3));
-  if (m_btnBottom.m_hWnd) m_btnBottom.SetWindowText(LoadTextRes(kDlgMiniBottomText));
+  if (m_btnBottom.m_hWnd) {
+    m_btnBottom.SetWindowText(LoadTextRes(kDlgMiniBottomText));
+    // A child paints itself: the dialog's own invalidation below does not reach it.
+    m_btnBottom.Invalidate(FALSE);
+  }
   // The list's headers too: the window is made once and kept hidden between uses.
   if (m_grid.m_hWnd) {
     RelabelGridHeaders();
@@ -268,7 +273,8 @@ void CDlgMiniMode::RecalcLayout() {
   GetClientRect(&c);
   const int w = c.Width(), h = c.Height();
   Layout& l = m_layout;
-  l.logo = CRect(0, 0, w - 81, 32);
+  // The logo's room ends where the title buttons begin.
+  l.logo = CRect(0, 0, w - 105, 32);
   l.close = CRect(w - 27, 1, w - 2, 26);
   l.minimize = CRect(w - 52, 1, w - 27, 26);
   l.restore = CRect(w - 77, 1, w - 52, 26);
@@ -307,11 +313,11 @@ void CDlgMiniMode::OnPaint() {
   dc.FillSolidRect(CRect(0, 32, w, h), DlgMiniPalette(94));
   dc.SetBkMode(TRANSPARENT);
   if (m_bShowLogo) {
-    if (m_pLogo) DrawImage(&dc, m_pLogo, 5, 5);
+    if (m_pLogo) DrawLogo(&dc);
   } else {
     CFont* old = dc.SelectObject(&m_fontTitle);
     dc.SetTextColor(DlgMiniPalette(98));
-    CRect logo(5, 5, 140, 32);
+    CRect logo(5, 5, std::min(140, int(m_layout.logo.right)), 32);
     dc.DrawText(CClientConfig::GetInstance()->GetText(9), &logo, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     dc.SelectObject(old);
   }
@@ -339,6 +345,21 @@ void CDlgMiniMode::OnPaint() {
   }
   CBrush frame(line);
   dc.FrameRect(&client, &frame);
+}
+
+void CDlgMiniMode::DrawLogo(CDC* dc) {
+  // At its own size where it fits left of the title buttons; narrower, it shrinks to fit, never
+  // under them.
+  const int width = int(m_pLogo->GetWidth()), height = int(m_pLogo->GetHeight());
+  const int room = m_layout.logo.right - 5;
+  if (width <= room || width <= 0) {
+    DrawImage(dc, m_pLogo, 5, 5);
+    return;
+  }
+  if (room <= 0) return;
+  const int shrunk = std::max(1, height * room / width);
+  const int top = 5 + (height - shrunk) / 2;
+  DrawImageStretched(dc, m_pLogo, 5, top, 5 + room, top + shrunk);
 }
 
 void CDlgMiniMode::RefreshAccountWhenShown() {

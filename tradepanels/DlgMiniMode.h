@@ -154,6 +154,8 @@ class CDlgMiniMode : public CDialog, public IDlgMiniMode {
   void SkinGrid();
   void LoadLogo(const CString& path);
   void OnPaint();
+  // The logo in the caption strip, left of the title buttons.
+  void DrawLogo(CDC* dc);
   void OnClose();
   void OnRestore();
   void OnDemoReal();

@@ -39,6 +39,8 @@ COLORREF SettingPalette(int entry) { return CColorManager::GetInstance()->GetCol
 // The title strip above the tabs: the dialog's title and its close box, and where it is dragged.
 constexpr int kTitleStripHeight = 21;
 constexpr int kTabBarHeight = 28;
+// The first tab is named after what its page holds: how orders are placed and closed.
+constexpr UINT kOrderModeTab = 40862;
 
 void SettingRadioLook(CTradeSettingRadio& radio) {
   radio.m_clrBk = SettingPalette(148);
@@ -298,7 +300,7 @@ BOOL CDlgTradeSetting::OnInitDialog() {
 
 void CDlgTradeSetting::ApplyTexts() {
   SetWindowText(LoadTextRes(62110));
-  const CString tabs[2] = {LoadTextRes(40861), LoadTextRes(40867)};
+  const CString tabs[2] = {LoadTextRes(kOrderModeTab), LoadTextRes(40867)};
   for (std::size_t i = 0; i < m_tabs.m_tabs.size() && i < 2; ++i) m_tabs.m_tabs[i].text = tabs[i];
   m_tabs.Relayout();
   m_btnOk.SetWindowText(LoadTextRes(23711));

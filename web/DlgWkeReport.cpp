@@ -14,13 +14,15 @@
 
 namespace {
 
-constexpr UINT kTextReportCaption = 2056;  // "Reports" in each interface language
+// The window shows the account's trade records: it is captioned so (Lexora), as the menu entry that
+// opens it reads, not as the account reports of the other report window.
+constexpr UINT kTextTradeRecordCaption = 15003;
 
 DialogTemplate WkeReportTemplate() {
   DialogTemplate t;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
   t.rect = {0, 0, 713, 245};
-  t.caption = u"报表";
+  t.caption = u"交易记录";
   return t;
 }
 
@@ -69,8 +71,8 @@ CDlgWkeReport::~CDlgWkeReport() { FinalizeEngine(); }
 BOOL CDlgWkeReport::OnInitDialog() {
   CDialog::OnInitDialog();
   // The caption in the interface language; the template's words where the table lacks them.
-  const CString caption = LoadLangString(kTextReportCaption);
-  SetWindowText(caption.IsEmpty() ? CString(u"报表") : caption);
+  const CString caption = LoadTextRes(kTextTradeRecordCaption);
+  if (!caption.IsEmpty()) SetWindowText(caption);
   const std::filesystem::path folder =
       m_strSearchFolder.IsEmpty() ? WkeReportExecutableFolder() : m_strSearchFolder.ToUtf8();
   std::filesystem::path plugin = folder / kWkePluginName;

@@ -229,6 +229,12 @@ BOOL CGridCellBase::Draw(CDC* dc, int row, int col, CRect rect, BOOL erase) {
   const int margin = GetMargin();
   rect.left += margin;
   rect.right -= margin;
+  if (row < grid->GetFixedRowCount() && grid->fixedRowRightReserve > 0 && !dc->IsPrinting()) {
+    CRect client;
+    grid->GetClientRect(&client);
+    // The two steps below widen the rectangle by a pixel each.
+    rect.right = std::min<LONG>(rect.right, client.right - grid->fixedRowRightReserve - 2);
+  }
   ++rect.right;
   ++rect.bottom;
 

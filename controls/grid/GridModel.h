@@ -328,6 +328,9 @@ class CGridModel {
   BYTE cellBkBitmapFlag = 0;
   int numericColumn = -1;
   int headerRow = 0;
+  // Pixels at the right end of the client area where a window of the owner stands over the fixed
+  // rows: their texts end before it (0: none).
+  int fixedRowRightReserve = 0;
   int sortKey = 0;
   IDragMoveCellHander* dragHandler = nullptr;
   int checkBoxColumn = -1;

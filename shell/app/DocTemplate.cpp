@@ -5,6 +5,13 @@
 #include "platform/win/qt/WinApp.h"
 #include "shell/frame/ControlBar.h"
 
+namespace {
+
+// Posted to the frame itself by DelayRecalcLayout.
+constexpr UINT WM_FRAME_LAYOUT_DUE = 0x0368;
+
+}  // namespace
+
 CFrameWnd::~CFrameWnd() {
   for (CControlBar* bar : m_listControlBars) bar->m_pDockSite = nullptr;
 }
@@ -39,6 +46,12 @@ BOOL CFrameWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
   if (msg == WM_CREATE) {
     if (m_pCreateSeen) *m_pCreateSeen = true;
     *result = OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+    return TRUE;
+  }
+  if (msg == WM_FRAME_LAYOUT_DUE) {
+    m_bLayoutDue = false;
+    RecalcLayout();
+    if (result) *result = 0;
     return TRUE;
   }
   if (msg == WM_SIZE) {
@@ -106,7 +119,13 @@ void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay) {
     floating->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
     return;
   }
-  if (!delay) RecalcLayout();
+  if (delay) DelayRecalcLayout();
+  else RecalcLayout();
+}
+
+void CFrameWnd::DelayRecalcLayout() {
+  if (m_bLayoutDue || !m_hWnd) return;
+  m_bLayoutDue = PostMessage(WM_FRAME_LAYOUT_DUE, 0, 0) != FALSE;
 }
 
 void CFrameWnd::FloatControlBar(CControlBar* bar, POINT at) {

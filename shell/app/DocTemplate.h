@@ -68,8 +68,12 @@ class CFrameWnd : public CWnd {
   // Places the visible docked bars whose ids lie in [first, last] and gives the child `leftOver`
   // (0: none) what they leave of the client area.
   void RepositionBars(UINT first, UINT last, UINT leftOver);
-  // Shows or hides a bar (docked or floating); the layout follows at once unless `delay`.
+  // Shows or hides a bar (docked or floating); the layout follows at once, or with `delay` once
+  // the messages queued before it are handled (DelayRecalcLayout).
   void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+  // Lays the frame out again once the messages already queued are handled; calls made before
+  // that lay it out once.
+  void DelayRecalcLayout();
   // The edges bars of this frame may dock to.
   void EnableDocking(DWORD alignments) { m_dwDockStyle = alignments; }
   DWORD GetDockStyle() const { return m_dwDockStyle; }
@@ -101,6 +105,7 @@ class CFrameWnd : public CWnd {
  private:
   std::vector<CControlBar*> m_listControlBars;
   DWORD m_dwDockStyle = 0;
+  bool m_bLayoutDue = false;  // a delayed layout is posted and not yet done
   CCreateContext* m_pContext = nullptr;  // only while LoadFrame runs
   bool* m_pCreateSeen = nullptr;         // only while LoadFrame runs
   CView* m_pActiveView = nullptr;

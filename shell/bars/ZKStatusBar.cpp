@@ -279,11 +279,18 @@ void CZKStatusBar::SetNotice(const TradeMessage* record) {
   if (!record) return;
   m_nNoticeTime = record->time;
   m_strNoticeTime = FormatZoneTime(record->time);
-  const int language = CTextRes::GetInstance()->GetLangType();
-  m_strNoticeText = language == 1 ? record->textTrad : language == 2 ? record->textEng : record->text;
+  m_strNoticeWords[0] = record->text;
+  m_strNoticeWords[1] = record->textTrad;
+  m_strNoticeWords[2] = record->textEng;
   m_strNoticeSymbol = record->symbol;
-  ApplyProductNameRule();
+  WordNotice();
   InvalidateNotice();
+}
+
+void CZKStatusBar::WordNotice() {
+  const int language = CTextRes::GetInstance()->GetLangType();
+  m_strNoticeText = m_strNoticeWords[language == 1 || language == 2 ? language : 0];
+  ApplyProductNameRule();
 }
 
 void CZKStatusBar::RefreshNoticeName() {
@@ -296,6 +303,7 @@ void CZKStatusBar::RefreshNoticeName() {
 void CZKStatusBar::ClearNotice() {
   m_strNoticeTime.Empty();
   m_strNoticeText.Empty();
+  for (CString& words : m_strNoticeWords) words.Empty();
   InvalidateNotice();
 }
 
@@ -532,6 +540,8 @@ LRESULT CZKStatusBar::OnDataChange(WPARAM kind) {
         name = LoadTextRes(kZKStatusBarTextSystemVertical);
       else if (name == CString(u"系统页面（横）") || name == CString(u"系統頁面（橫）"))
         name = LoadTextRes(kZKStatusBarTextSystemHorizontal);
+      // The last trade's message in the new language's words.
+      if (!m_strNoticeText.IsEmpty()) WordNotice();
       FillZoneCombo();
       Invalidate(FALSE);
       break;

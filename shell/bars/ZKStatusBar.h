@@ -105,6 +105,8 @@ class CZKStatusBar : public CStatusBar {
   // (Re)fills the zone box in the interface language and selects the user's zone.
   void FillZoneCombo();
   void ApplyProductNameRule();
+  // The notice in the interface language in force, its product named in the user's form.
+  void WordNotice();
   void InvalidateNotice();
   void DrawTip(CDC* dc);
   void DrawLink(CDC* dc);
@@ -118,6 +120,7 @@ class CZKStatusBar : public CStatusBar {
   CString m_strNoticeTime;
   __int64 m_nNoticeTime = 0;  // the message's server time, formatted again when the zone changes
   CString m_strNoticeText;
+  CString m_strNoticeWords[3];  // the message in each interface language, for a language switch
   std::string m_strNoticeSymbol;
   CString m_strIconTip;
   Layout m_layout;

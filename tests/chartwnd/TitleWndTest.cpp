@@ -544,6 +544,54 @@ TEST_F(TitleWndTest, EnglishTextButtonsAreAsWideAsTheirCaptions) {
   EXPECT_EQ(CRect(Record(title->m_btnSettings)->rect), CRect(337, 2, 397, 22));
 }
 
+// The period box reads whole in English: "Intraday" and "Tick" in their modes, a K-line period in
+// the K-line mode (the box was sized for the Chinese word and showed "Intra..."); the buttons
+// after it move along.
+TEST_F(TitleWndTest, EnglishPeriodCaptionsAreWhole) {
+  const int xau = FakeProducts::Code("XAU");
+  products.AddProduct(xau, 0x080306, u"XAUUSD.s");
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
+  const struct {
+    const char* name;
+    int mode, width;
+    const char16_t* caption;
+  } cases[] = {{"intraday-657", 1, 657, u"Intraday"}, {"intraday-420", 1, 420, u"Intraday"},
+               {"tick-657", 2, 657, u"Tick"},         {"kline-657", 0, 657, u"Daily"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTitleWnd& bar = PictureBar(xau, c.mode, c.width);
+    bar.UpdateModeCaption();
+    ASSERT_EQ(TitleWndText(bar.m_btnPeriod), CString(c.caption));
+    std::vector<std::u16string> runs;
+    SetTextRunHook([&](HDC, const TextRun& run) { runs.push_back(run.text); });
+    screen.InvalidateLayerRect(0, RECT{0, 0, kViewWidth, kViewHeight});
+    const QImage image = RenderWindow(view.m_hWnd);
+    SetTextRunHook(nullptr);
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), std::u16string(c.caption)), 1) << "the caption is not drawn whole";
+    const RECT period = Record(bar.m_btnPeriod)->rect;
+    CClientDC dc(&view);
+    CFont* old = dc.SelectObject(&bar.m_font);
+    // Drawn from the left edge, ending before the drop arrow in the last 12 px.
+    EXPECT_LE(int(dc.GetTextExtent(CString(c.caption)).cx) + 12 + 4, int(period.right - period.left));
+    dc.SelectObject(old);
+    std::vector<RECT> after;
+    if (c.mode == 0) after.push_back(Record(bar.m_btnStyle)->rect);
+    for (CPngButtonEx* b : {&bar.m_btnIndicator, &bar.m_btnSettings, &bar.m_btnLink, &bar.m_btnLeftPanel,
+                            &bar.m_btnRightPanel, &bar.m_btnMore})
+      if (Record(*b)->show) after.push_back(Record(*b)->rect);
+    for (int id : ShownTools(c.mode)) after.push_back(ToolRect(c.mode, id));
+    for (const RECT& rc : after) {
+      EXPECT_GE(rc.left, period.right + 3);
+      EXPECT_LE(rc.right, c.width);
+    }
+    EXPECT_TRUE(image.save(QString::fromStdString(OutputPath(std::string("title-period-") + c.name + "-en.png"))));
+  }
+  // Back in Chinese the period box is 60 pixels wide at its place again.
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+  title->UpdateLang();
+  EXPECT_EQ(CRect(Record(title->m_btnPeriod)->rect), CRect(135, 2, 195, 22));
+}
+
 // The rightmost column of the product button that holds a text pixel (not the button's
 // background), leaving out the frame and the drop arrow's box; -1 for none.
 int TitleWndLastTextColumn(const QImage& image, const RECT& rc, COLORREF background) {

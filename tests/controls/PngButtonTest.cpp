@@ -5,6 +5,7 @@
 #include "PngButtonKit.h"
 #include "controls/PngButtonEx.h"
 #include "controls/PngCheckBox.h"
+#include "controls/TextContrast.h"
 #include "platform/win/qt/TextMetrics.h"
 
 namespace {
@@ -167,6 +168,33 @@ TEST_F(PngButtonTest, TextRectangleAndFlags) {
   // at (0.603 + 0.05) / (0.216 + 0.05) = 2.46:1; the label is drawn darker, 343334 (0.033), at
   // (0.216 + 0.05) / (0.033 + 0.05) = 3.19:1.
   EXPECT_EQ(texts.Of(u"下单")[0].textColor, 0x343334u);
+}
+
+// A strip of three pictures has none for the disabled state: a disabled button shows its normal
+// face (a frame, never a bare label that reads as text), with its label fainter than an enabled
+// one's, still legible.
+TEST_F(PngButtonTest, AStripWithoutADisabledPictureShowsTheFaceWithAFainterLabel) {
+  const CString three = WriteStateStrip(home, "img/btn3.png", {kNormal, kPressed, kHover}, 80, 24, true);
+  CPngButtonEx enabled, disabled;
+  for (CPngButtonEx* b : {&enabled, &disabled}) {
+    ASSERT_TRUE(b->Create(u"修改", CRect(10, 10, 90, 34), &parent, kPngButtonId, kPngButtonNotify));
+    ASSERT_TRUE(b->m_image.SetImage(three, 3, CImageObj::kStacked, u"png"));
+    b->m_clrText = b->m_clrDisabledText = RGB(255, 255, 255);
+  }
+  disabled.EnableWindow(FALSE);
+  EXPECT_EQ(disabled.CurrentState(), CPngButtonEx::kStateDisabled);
+  EXPECT_EQ(Probe(enabled, "pngbutton3-enabled"), kNormal);
+  EXPECT_EQ(Probe(disabled, "pngbutton3-disabled"), kNormal) << "no face drawn";
+  DrawTextLog texts;
+  for (CPngButtonEx* b : {&enabled, &disabled}) {
+    b->Invalidate(FALSE);
+    RenderWindow(b->m_hWnd);
+  }
+  const auto calls = texts.Of(u"修改");
+  ASSERT_EQ(calls.size(), 2u);
+  const double on = TextContrastRatio(calls[0].textColor, kNormal), off = TextContrastRatio(calls[1].textColor, kNormal);
+  EXPECT_LT(off, on - 1.0) << "the disabled label reads as strongly as the enabled one";
+  EXPECT_GE(off, 2.0) << "the disabled label is not legible";
 }
 
 TEST_F(PngButtonTest, ClicksPostTheNoticeOnlyWhenReleasedInside) {

@@ -58,10 +58,9 @@ const CodeLiteralsKept kCodeLiteralsKept[] = {
      {R"(popup\t编辑\n)", R"(item\t57643\t撤销(&U)\n)", R"(item\t57635\t剪切(&T)\n)", R"(item\t57634\t复制(&C)\n)",
       R"(item\t57632\t删除(&D)\n)", R"(item\t57637\t粘贴(&P)\n)", R"(item\t57642\t全选(&A)\n)"}},
     // Template words and samples replaced before anything is shown: the notice pop-up's title, the
-    // report caption's fallback, the formula editor's parameter headers and its hidden horizon box
+    // formula editor's parameter headers and its hidden horizon box
     // (stored in the formula), the usable-period boxes, the formula test tip's sizing lines.
     {"web/NewPopDlg.cpp", {"最新公告2"}},
-    {"web/DlgWkeReport.cpp", {"报表"}},
     {"formula/dialogs/KlineDlgEditScreenStock.cpp", {"参数名", "最大", "最小", "缺省", "画水平线", "长期", "中期", "短期"}},
     {"formula/dialogs/KlineDlgCanUsedPeriod.cpp",
      {"闪电图", "分时图", "1分钟线", "5分钟线", "15分钟线", "30分钟线", "1小时线", "2小时线", "4小时线", "日线", "周线",
@@ -113,6 +112,7 @@ const std::set<std::string> kCodeLiteralsLanguageRowFiles = {
     "trading/TradeMessageLog.cpp",       // the failure lines and the English phrases of the message log
     "shell/bars/ZKStatusBar.cpp",        // time-zone names in three languages
     "platform/win/qt/DataExchange.cpp",  // the input refusals in three languages
+    "platform/win/qt/ToolkitLanguage.cpp",  // the file list's words Qt's catalogues lack
 };
 
 // The message log's simplified-to-traditional word tables ({u"简", u"繁"} rows).

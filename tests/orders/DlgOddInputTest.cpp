@@ -1,7 +1,10 @@
 // The new-order dialog as the user meets it: opening for a product or on a pending order, the
 // saved values, the confirm checks in their order, the result actions, the pending price band,
 // the product list and its order, a product's figures, the lots check, keys, captions and quotes.
+#include <QImage>
 #include <QTest>
+
+#include <algorithm>
 
 #include "OrderDialogKit.h"
 #include "platform/win/qt/SystemInfo.h"
@@ -10,6 +13,7 @@
 #include "login/window/LoginWindowHolder.h"
 #include "marketdata/DataInterface.h"
 #include "shell/app/CorvaneApp.h"
+#include "platform/win/qt/WndHarness.h"
 #include "support/WndTestKit.h"
 #include "trading/ProductHelpers.h"
 #include "trading/TradeStart.h"
@@ -733,6 +737,44 @@ TEST_F(InputTest, QuotesAreKeptPerProductAndTheDialogsProductTicks) {
   dlg.m_bModify = 1;
   dlg.SwitchMode(TRUE);
   EXPECT_EQ(dlg.m_bPending, 0);
+}
+
+// The direction row: each price's change arrow keeps clear of what stands right of it (the sell
+// price's arrow touched the buy radio), rising or falling, in both colour orders.
+TEST_F(InputTest, ThePriceArrowsKeepClearOfTheBuyRadio) {
+  ASSERT_TRUE(Open(1));
+  dlg.ShowWindow(SW_SHOW);
+  const QRgb arrows[] = {qRgb(0x1E, 0xB4, 0x3C), qRgb(0xE0, 0x40, 0x3A)};  // the arrows' fills
+  CRect radio;
+  dlg.m_radioBuy.GetWindowRect(&radio);
+  dlg.ScreenToClient(&radio);
+  CRect client;
+  dlg.GetClientRect(&client);
+  const struct {
+    const char* name;
+    double ask;
+  } ticks[] = {{"up", 2350.36}, {"down", 2350.30}};
+  for (const auto& t : ticks) {
+    SCOPED_TRACE(t.name);
+    Quote("XAUUSD", t.ask - 0.35, t.ask);
+    ASSERT_EQ(dlg.m_bTick, 1);
+    dlg.Invalidate(FALSE);
+    const QImage shot = RenderWindow(dlg.m_hWnd).convertToFormat(QImage::Format_RGB32);
+    shot.save(QString::fromStdString(std::string(VRM2_TEST_OUTPUT_DIR) + "/orders/input-direction-arrows-" + t.name + ".png"));
+    // The arrow pixels of the row, left of the radio (the sell price's) and right of it.
+    int sellRight = -1, buyLeft = client.right, buyRight = -1;
+    for (int y = 74; y < 98; ++y)
+      for (int x = 100; x < shot.width(); ++x) {
+        const QRgb c = shot.pixel(x, y);
+        if (c != arrows[0] && c != arrows[1]) continue;
+        if (x < radio.left) sellRight = std::max(sellRight, x);
+        else if (x > radio.right) buyLeft = std::min(buyLeft, x), buyRight = std::max(buyRight, x);
+      }
+    ASSERT_GE(sellRight, 0) << "no arrow by the sell price";
+    EXPECT_LE(sellRight, radio.left - 4) << "the sell price's arrow touches the buy radio";
+    ASSERT_GE(buyRight, 0) << "no arrow by the buy price";
+    EXPECT_LT(buyRight, client.right - 2);
+  }
 }
 
 TEST_F(InputTest, TheSymbolPointSizeIsTheDigitsPowerInSinglePrecision) {

@@ -8,8 +8,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/win/qt/UiProbe.h"
@@ -63,6 +68,47 @@ TEST_F(UiProbeTest, TellsWhereWindowsAndTheirSpotsAreAndAnswersRequests) {
   // A window that is gone is no longer told, and neither are its spots.
   child.DestroyWindow();
   EXPECT_TRUE(UiProbeTestWindow(CUiProbe::LayoutJson(), 7).isEmpty());
+}
+
+// A window of the toolkit's own (as a file dialog is) is told with its title and the cells its
+// lists show, each with its text and its place in the window.
+TEST_F(UiProbeTest, TellsTheToolkitsOwnWindowsAndTheCellsTheirListsShow) {
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("打开"));
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(10, 10, 10, 10);
+  auto* list = new QTreeView;
+  layout->addWidget(list);
+  QStandardItemModel files(2, 2);
+  files.setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("类型")});
+  files.setItem(0, 0, new QStandardItem(QStringLiteral("charts")));
+  files.setItem(0, 1, new QStandardItem(QStringLiteral("文件夹")));
+  files.setItem(1, 0, new QStandardItem(QStringLiteral("logo.png")));
+  files.setItem(1, 1, new QStandardItem(QStringLiteral("PNG 图像")));
+  list->setModel(&files);
+  window.resize(300, 200);
+  window.show();
+  QCoreApplication::processEvents();
+
+  const QJsonArray windows = QJsonDocument::fromJson(CUiProbe::LayoutJson()).object()["toolkitWindows"].toArray();
+  const auto told = std::find_if(windows.begin(), windows.end(), [](const QJsonValue& v) {
+    return v.toObject()["title"].toString() == QStringLiteral("打开");
+  });
+  ASSERT_NE(told, windows.end());
+  const QJsonArray lists = told->toObject()["lists"].toArray();
+  ASSERT_EQ(lists.size(), 1);
+  EXPECT_EQ(lists[0].toObject()["titles"].toArray(), (QJsonArray{QStringLiteral("名称"), QStringLiteral("类型")}));
+  const QJsonArray cells = lists[0].toObject()["cells"].toArray();
+  ASSERT_EQ(cells.size(), 4);
+  const QJsonObject kind = cells[3].toObject();
+  EXPECT_EQ(kind["row"].toInt(), 1);
+  EXPECT_EQ(kind["column"].toInt(), 1);
+  EXPECT_EQ(kind["text"].toString(), QStringLiteral("PNG 图像"));
+  // Inside the list, in the window.
+  const QJsonObject r = kind["rect"].toObject(), l = lists[0].toObject()["rect"].toObject();
+  EXPECT_GE(r["x"].toInt(), l["x"].toInt());
+  EXPECT_GE(r["y"].toInt(), l["y"].toInt() + 1);
+  EXPECT_LE(r["y"].toInt() + r["h"].toInt(), l["y"].toInt() + l["h"].toInt());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QInputMethodEvent>
 #include <QWheelEvent>
 
@@ -248,6 +250,24 @@ TEST_F(WndInputTest, KeysBecomeVirtualKeys) {
     EXPECT_EQ(int(downs[0].wParam), row.vk);
     EXPECT_EQ(w.Of(WM_KEYUP).size(), 1u) << row.vk;
   }
+}
+
+// A window of the toolkit's own (a file dialog) takes its keys as the toolkit hands them on: the
+// Escape its text box leaves goes on to the dialog, which closes (the program's own windows keep
+// the rule that a key is no parent's).
+TEST_F(WndInputTest, TheToolkitsOwnDialogsTakeTheKeysTheirBoxesLeave) {
+  RecordingWnd program;  // a window of the program's: its keys are routed
+  ASSERT_TRUE(program.CreatePopup({100, 100, 300, 250}));
+  QDialog dialog;
+  auto* box = new QLineEdit(&dialog);
+  dialog.show();
+  box->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(dialog.isVisible());
+  QTest::keyClick(box, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(dialog.isVisible()) << "Escape in the dialog's text box left the dialog open";
+  EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
 }
 
 TEST_F(WndInputTest, TextArrivesAsCharactersAndAltKeysAsSystemKeys) {

@@ -207,6 +207,38 @@ TEST_F(ReportViewTest, HeadersFollowALanguageChangeAtOnce) {
   EXPECT_GT(starting(u'e'), 0);
 }
 
+// The board's caption button stands at its top right, over the title row: no title is drawn
+// under it, whatever the board's width (a right-aligned last title ran under it).
+TEST_F(ReportViewTest, NoTitleIsDrawnUnderTheCaptionButton) {
+  for (int width : {260, 420, 700}) {
+    SCOPED_TRACE(width);
+    CReportView& v = Make();
+    v.MoveWindow(0, 0, width, 600);
+    PumpMessages();
+    CGridCtrl& grid = BoardGrid();
+    ASSERT_TRUE(v.m_btnMax.GetStyle() & WS_VISIBLE) << "the caption button shows";
+    CRect button;
+    v.m_btnMax.GetWindowRect(&button);
+    grid.ScreenToClient(&button);
+    std::vector<std::pair<std::u16string, CRect>> titles;
+    SetDrawTextHook([&](HDC, const DrawTextCall& call) { titles.push_back({call.text, CRect(call.rect)}); });
+    grid.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpMessages();
+    SetDrawTextHook(nullptr);
+    const std::u16string last(grid.GetItemText(grid.headerRow, grid.GetColumnCount() - 1).GetString());
+    ASSERT_FALSE(last.empty());
+    int seen = 0;
+    for (const auto& [text, rect] : titles) {
+      if (rect.top >= grid.GetRowHeight(0)) continue;  // a data row
+      ++seen;
+      EXPECT_LE(rect.right, button.left - 2) << CString(text.c_str()).ToUtf8() << " runs under the button";
+    }
+    EXPECT_GE(seen, grid.GetColumnCount());
+    EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [&](const auto& t) { return t.first == last; }));
+    EXPECT_TRUE(RenderWindowToPng(v.m_hWnd, VRM2_TEST_OUTPUT_DIR "/quoteboard/board-titles-" + std::to_string(width) + ".png"));
+  }
+}
+
 TEST_F(ReportViewTest, DefaultTabFollowsTheLastBoardsTabKey) {
   struct Case {
     DWORD lastKey;

@@ -665,6 +665,81 @@ TEST_F(TradeCellTest, TheRangeRowsLabelsAndPricesNeverTouch) {
   }
 }
 
+// The product's name keeps left of the lots label with the real fonts and English words: a name
+// too long for the room ends in "..." before the label, a short one stays whole, and without the
+// label (no quick trading) the long one has the row.
+TEST_F(TradeCellTest, ALongNameEndsInAnEllipsisBeforeTheLotsLabel) {
+  ScopedTextMetrics realFonts(nullptr);
+  CLangPublic::GetInstance()->Release();
+  CTextRes::DestroyInstance();
+  for (const char* lib : {"langGB", "langBig5", "langEn"})
+    home.Write(std::string("lang/") + lib + "/strings.txt", "50285\tLots\n");
+  CLangPublic::GetInstance()->SetLanguage(2);
+  trading.AddProduct("GBPUSD", 5, 10, {0.1, 0.5, 1}, 10, 0.5);
+  const struct {
+    const char16_t* name;
+    int mode;
+    bool ellipsis;
+  } rows[] = {
+      {u"British Pound vs US Dollar", 1, true},
+      {u"Spot Gold", 1, false},
+      {u"British Pound vs US Dollar", 0, false},
+  };
+  RECT r[CTradeCell::kItemCount];
+  CTradeCell::ComputeItemRects(CTradeCell::kWidth, CTradeCell::kHeight, r);
+  for (const auto& row : rows) {
+    const std::string what = TradeCellU8(CString(row.name)) + " mode " + std::to_string(row.mode);
+    trading.settings.TradeMode = row.mode;
+    host.roots.clear();
+    TestCell tile;
+    Make(tile);
+    tile.ApplyTradeSettings();
+    MarketItem q = MakeQuote("GBPUSD", 1.26654, 1.26675, 1.26660, 1.27278, 1.26281, 1.26500, 1700000000, 0, row.name);
+    tile.SetQuote(&q);
+    // Each run the tile draws, with the font of the call that drew it.
+    struct Drawn {
+      std::u16string text;
+      int x;
+      LOGFONTW font;
+    };
+    std::vector<Drawn> drawn;
+    LOGFONTW font{};
+    SetDrawTextHook([&](HDC, const DrawTextCall& call) { font = call.font; });
+    SetTextRunHook([&](HDC, const TextRun& run) { drawn.push_back({run.text, run.x, font}); });
+    Canvas canvas(CTradeCell::kWidth, CTradeCell::kHeight, RGB(0, 0, 0));
+    tile.OnPaint(&canvas.dc);
+    SetTextRunHook(nullptr);
+    SetDrawTextHook(nullptr);
+    const auto inkRight = [&](const Drawn& d) {
+      CFont f;
+      f.CreateFontIndirect(&d.font);
+      CFont* old = canvas.dc.SelectObject(&f);
+      const int width = int(canvas.dc.GetTextExtent(CString(d.text.c_str())).cx);
+      canvas.dc.SelectObject(old);
+      return d.x + width;
+    };
+    const std::u16string full(row.name);
+    const auto name = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) {
+      const std::u16string stem = d.text.ends_with(u"...") ? d.text.substr(0, d.text.size() - 3) : d.text;
+      return !stem.empty() && full.starts_with(stem) && d.x < r[CTradeCell::kTitle].left + 20;
+    });
+    ASSERT_NE(name, drawn.end()) << what;
+    EXPECT_EQ(name->text.ends_with(u"..."), row.ellipsis) << what << ": drawn " << TradeCellU8(CString(name->text.c_str()));
+    if (!row.ellipsis) {
+      EXPECT_EQ(name->text, full) << what;
+    }
+    const auto label = std::find_if(drawn.begin(), drawn.end(), [](const Drawn& d) { return d.text == u"Lots"; });
+    if (row.mode == 0) {
+      EXPECT_EQ(label, drawn.end()) << what;
+      EXPECT_LE(inkRight(*name), r[CTradeCell::kTitle].right) << what;
+      continue;
+    }
+    ASSERT_NE(label, drawn.end()) << what;
+    EXPECT_GE(label->x - inkRight(*name), 3) << what << ": the name runs into the lots label";
+    EXPECT_LE(inkRight(*label), r[CTradeCell::kVolumeCombo].left) << what << ": the label runs into the lots box";
+  }
+}
+
 TEST_F(TradeCellTest, PicturesOfTilesInBothThemes) {
   ScopedTextMetrics realFonts(nullptr);
   // The real texts for the picture.

@@ -227,6 +227,42 @@ TEST_F(FrameAppearanceTest, TheBarTogglesFlipTheBarsAndTheirFixedPositions) {
   }
 }
 
+// A bar hidden from the View menu gives its room to the page: no band stays where it stood, and
+// shown again it takes its room back.
+TEST_F(FrameAppearanceTest, AHiddenBarLeavesNoBandThePageTakesItsRoom) {
+  // The fixture places the view by hand: the frame lays its bars and the page out first.
+  frame->RecalcLayout();
+  PumpMessages();
+  const auto rectIn = [this](CWnd& wnd) {
+    CRect r;
+    wnd.GetWindowRect(&r);
+    frame->ScreenToClient(&r);
+    return r;
+  };
+  const auto edges = [](const CRect& r) { return std::vector<LONG>{r.left, r.top, r.right, r.bottom}; };
+  const CRect page = rectIn(*view), toolBar = rectIn(*frame->GetToolBar()), statusBar = rectIn(*frame->GetStatusBar());
+  ASSERT_GT(toolBar.Height(), 0);
+  ASSERT_GT(statusBar.Height(), 0);
+  ASSERT_EQ(page.top, toolBar.bottom) << "the page starts below the tool bar";
+  ASSERT_EQ(page.bottom, statusBar.top) << "the page ends above the status bar";
+  const struct {
+    const char* name;
+    UINT command;
+    CRect hidden;  // the page with the bar hidden
+  } cases[] = {
+      {"tool bar", 33221, CRect(page.left, toolBar.top, page.right, page.bottom)},
+      {"status bar", 33222, CRect(page.left, page.top, page.right, statusBar.bottom)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Command(c.command);
+    EXPECT_EQ(edges(rectIn(*view)), edges(c.hidden));
+    EXPECT_TRUE(RenderWindowToPng(frame->m_hWnd, VRM2_TEST_OUTPUT_DIR "/shell/frame-" + std::string(c.name) + "-hidden.png"));
+    Command(c.command);
+    EXPECT_EQ(edges(rectIn(*view)), edges(page));
+  }
+}
+
 TEST_F(FrameAppearanceTest, TheViewPopupMarksTheShownBarsAsItOpens) {
   // A menu loaded anew carries no marks; the popup shows the bars' state when it opens.
   view->ReloadMenus();

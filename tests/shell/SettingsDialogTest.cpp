@@ -1,6 +1,13 @@
 // The appearance page (in the settings and as the first-run choice), the system settings with
 // their auto-start and tray switches, the About box, and the commands and the login seam that
 // open them.
+#include <QImage>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+
 #include "FrameLookTestKit.h"
 #include "controls/ColorManager.h"
 #include "core/ClientConfig.h"
@@ -312,6 +319,64 @@ TEST_F(SettingsDialogTest, ApplyRunsThePageTheFrameAndTheSwitchesInOrder) {
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_TRUE(TakeSettings().empty());
   EXPECT_EQ(ZksvrSwitch(u"tray"), "1");
+}
+
+// Where a tile's pixels of one colour lie: whether the mark they draw points up (a narrow tip on
+// top, its stem below) or down; nullopt when the tile has no such pixels.
+std::optional<bool> MarkPointsUp(const QImage& tile, const std::function<bool(QRgb)>& colour) {
+  int top = -1, bottom = -1;
+  std::map<int, int> widths;
+  for (int y = 0; y < tile.height(); ++y)
+    for (int x = 0; x < tile.width(); ++x)
+      if (colour(tile.pixel(x, y))) {
+        ++widths[y];
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  if (top < 0 || widths[top] == widths[bottom]) return std::nullopt;
+  return widths[top] < widths[bottom];
+}
+
+// The appearance pictures say what they choose without words: the theme tiles show a light and a
+// dark window whether chosen or not, and the colour tiles a red and a green mark, the rising one
+// pointing up: red up in the one, green up in the other.
+TEST_F(SettingsDialogTest, TheAppearancePicturesShowTheThemeAndTheRisingColour) {
+  const auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 100 && qBlue(c) < 100; };
+  const auto green = [](QRgb c) { return qGreen(c) > 150 && qRed(c) < 100 && qBlue(c) < 120; };
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    auto& page = dynamic_cast<CDlgDefaultSetting&>(d);
+    for (BOOL chosen : {FALSE, TRUE}) {
+      SCOPED_TRACE(chosen ? "chosen" : "not chosen");
+      for (UINT id : {CDlgDefaultSetting::kWhiteTile, CDlgDefaultSetting::kBlackTile, CDlgDefaultSetting::kRedUpTile,
+                      CDlgDefaultSetting::kRedDownTile}) {
+        page.Tile(id).m_bBoxChecked = chosen;
+        page.Tile(id).Invalidate(FALSE);
+      }
+      PumpMessages();
+      // The theme tiles: the window's body (the colour most of the picture has) light or dark.
+      for (UINT id : {CDlgDefaultSetting::kWhiteTile, CDlgDefaultSetting::kBlackTile}) {
+        const QImage tile = RenderWindow(page.Tile(id).m_hWnd);
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < tile.height(); ++y)
+          for (int x = 0; x < tile.width(); ++x) ++counts[tile.pixel(x, y)];
+        const QRgb body = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                            return a.second < b.second;
+                          })->first;
+        if (id == CDlgDefaultSetting::kWhiteTile) EXPECT_GT(qGray(body), 200);
+        else EXPECT_LT(qGray(body), 70);
+      }
+      const QImage redUp = RenderWindow(page.Tile(CDlgDefaultSetting::kRedUpTile).m_hWnd);
+      const QImage redDown = RenderWindow(page.Tile(CDlgDefaultSetting::kRedDownTile).m_hWnd);
+      EXPECT_EQ(MarkPointsUp(redUp, red), std::optional<bool>(true));
+      EXPECT_EQ(MarkPointsUp(redUp, green), std::optional<bool>(false));
+      EXPECT_EQ(MarkPointsUp(redDown, green), std::optional<bool>(true));
+      EXPECT_EQ(MarkPointsUp(redDown, red), std::optional<bool>(false));
+      EXPECT_TRUE(RenderWindowToPng(&page, SettingsPng(std::string("appearance-pictures-") + (chosen ? "chosen" : "plain") + ".png")));
+    }
+    return IDCANCEL;
+  });
+  CDlgDefaultSettingFirst page;
+  page.DoModal();
 }
 
 TEST_F(SettingsDialogTest, TheSettingsInBothThemes) {

@@ -442,6 +442,39 @@ TEST_F(ZKStatusBarTest, TheNoticeTakesTheLanguageAndTheUsersProductName) {
   EXPECT_TRUE(bar.GetNoticeTime().IsEmpty());
 }
 
+// The last trade's message is worded again at a language switch, in the new language's words and
+// product name, as the bar draws it; the time stays the trade's.
+TEST_F(ZKStatusBarTest, ALanguageSwitchRewordsTheLastTradeMessage) {
+  Load(Symbol(1, u"XAUUSD", u"101"));
+  FileDict({Code("101", u"XAUUSD", u"黄金", u"黃金", u"Gold")});
+  Make(1280);
+  TradeMessage m = GoldMessage();
+  m.textEng = u"Gold Buy 0.10 lots done";
+  const struct {
+    int from, to;
+    const char16_t* want;
+  } switches[] = {
+      {1, 2, u"Gold Buy 0.10 lots done"},
+      {2, 0, u"黄金 买入 0.10 手 成交"},
+      {0, 1, u"黃金 買入 0.10 手 成交"},
+  };
+  for (const auto& s : switches) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(s.from));
+    PumpMessages();
+    bar.SetNotice(&m);
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(s.to));
+    PumpMessages();
+    std::vector<std::u16string> drawn;
+    SetDrawTextHook([&](HDC, const DrawTextCall& call) { drawn.push_back(call.text); });
+    bar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpMessages();
+    SetDrawTextHook(nullptr);
+    EXPECT_EQ(bar.GetNoticeText(), CString(s.want)) << s.from << " -> " << s.to;
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), u"  " + std::u16string(s.want)), 1) << s.from << " -> " << s.to;
+    EXPECT_EQ(bar.GetNoticeTime(), CString(u"2026-12-13 06:00:00"));
+  }
+}
+
 TEST_F(ZKStatusBarTest, TheConnectionIconFollowsTheTradeServerTheQuotesAndTheSession) {
   Make(1280);
   HWND controller = owner.m_hWnd;  // any live window stands for the controller's

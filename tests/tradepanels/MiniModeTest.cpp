@@ -1,10 +1,15 @@
 // The mini window: its making, layout, account rows, buttons, entering and leaving mini mode, the
 // data-change kinds, the skins, and the edge docking's geometry; pictures of both themes.
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "MiniModeKit.h"
 #include "core/DataChangeKind.h"
 #include "platform/win/qt/Sound.h"
+#include "platform/win/qt/WndHarness.h"
 #include "tradepanels/DlgAccount.h"
 #include "tradepanels/DlgMiniMode.h"
 #include "tradepanels/IndentHelpers.h"
@@ -24,7 +29,7 @@ TEST_F(MiniModeTest, MadeHiddenAsAToolWindowWithItsButtonsAndLayout) {
     const char* name;
     CRect got, want;
   } rows[] = {
-      {"logo", l.logo, {0, 0, 159, 32}},        {"close", l.close, {213, 1, 238, 26}},
+      {"logo", l.logo, {0, 0, 135, 32}},        {"close", l.close, {213, 1, 238, 26}},
       {"minimise", l.minimize, {188, 1, 213, 26}}, {"restore", l.restore, {163, 1, 188, 26}},
       {"panel", l.panel, {135, 1, 160, 26}},    {"hide", l.hide, {217, 35, 237, 55}},
       {"demo/real", l.demoReal, {217, 59, 237, 79}}, {"fold", l.fold, {217, 83, 237, 103}},
@@ -231,6 +236,64 @@ TEST_F(MiniModeTest, TheTitleFollowsTheInterfaceLanguage) {
     ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(s.language));
     PumpMessages();
     EXPECT_EQ(GetWindowCString(m.m_hWnd), CString(s.title)) << s.language;
+  }
+}
+
+// The window is kept hidden between uses: shown again after a language switch, its bottom button
+// paints itself in the new language's words too, not only the window around it.
+TEST_F(MiniModeTest, ShownAfterALanguageSwitchTheBottomButtonReadsTheNewLanguage) {
+  UseProgramTexts();
+  const struct {
+    int from, to;
+    const char16_t* bottom;
+  } switches[] = {{2, 0, u"添加自选品种"}, {0, 1, u"添加自選品種"}, {1, 2, u"Add products"}};
+  CDlgMiniMode& m = Make();
+  CPngButtonEx& bottom = m.Button(CDlgMiniMode::kChooserId);
+  for (const auto& s : switches) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(s.from));
+    PumpMessages();
+    m.ShowWindow(SW_SHOW);
+    PumpMessages();
+    m.ShowWindow(SW_HIDE);
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(s.to));
+    PumpMessages();
+    // What the screen gets when the window shows again: the paints the toolkit asks for.
+    std::vector<std::u16string> drawn;
+    SetDrawTextHook([&](HDC, const DrawTextCall& call) { drawn.push_back(call.text); });
+    m.ShowWindow(SW_SHOW);
+    PumpMessages();
+    SetDrawTextHook(nullptr);
+    EXPECT_EQ(GetWindowCString(bottom.m_hWnd), CString(s.bottom));
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), std::u16string(s.bottom)), 1)
+        << s.from << " -> " << s.to << ": the bottom button was not painted anew";
+    m.ShowWindow(SW_HIDE);
+  }
+  CLangPublic::GetInstance()->SetLanguage(0);
+}
+
+// At the narrowest width the logo stays left of the title buttons: none of it shows under or
+// between them (the logo's fill is a colour nothing else in the strip has).
+TEST_F(MiniModeTest, AtTheNarrowestWidthTheLogoStaysLeftOfTheTitleButtons) {
+  home.MakeDir("img");
+  std::filesystem::copy_file(VRM2_PROGRAM_DIR "/img/mini-logo.png", home.Path("img/mini-logo.png"));
+  CDlgMiniMode& m = Make();
+  const QRgb logoFill = qRgb(0xC8, 0xA0, 0x32);  // the dark theme's logo
+  for (int width : {240, 200}) {
+    m.MoveWindow(0, 0, width, 560);
+    m.ShowWindow(SW_SHOW);
+    PumpMessages();
+    const QImage picture = RenderWindow(m.m_hWnd).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    picture.save(QString::fromStdString(VRM2_TEST_OUTPUT_DIR "/tradepanels/mini-title-" + std::to_string(width) + ".png"));
+    const int buttons = m.GetLayout().panel.left;
+    EXPECT_EQ(buttons, width - 105);
+    int logoLeft = width, logoRight = -1;
+    for (int y = 1; y < 32; ++y)
+      for (int x = 0; x < width; ++x)
+        if (picture.pixel(x, y) == logoFill) logoLeft = std::min(logoLeft, x), logoRight = std::max(logoRight, x);
+    EXPECT_LT(logoRight, buttons) << width << " px: the logo reaches under the title buttons";
+    EXPECT_GE(logoRight - logoLeft, 60) << width << " px: the logo is shown";
+    EXPECT_LE(m.GetLayout().logo.right, buttons);
   }
 }
 

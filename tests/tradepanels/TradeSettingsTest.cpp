@@ -318,6 +318,32 @@ TEST_F(TradeSettingsTest, TheTitleStandsAboveTheTabsAndTheCloseBoxCancels) {
   CTextRes::GetInstance()->SetLangType(0);
 }
 
+// The first tab is named after what its page holds (how orders are placed and closed), in each
+// language; the watch-list words of the quote board's command stay off the dialog.
+TEST_F(TradeSettingsTest, TheFirstTabIsNamedAfterItsPageInEveryLanguage) {
+  UseProgramTexts();
+  const struct {
+    int language;
+    const char16_t* tab;
+    const char16_t* watchList;  // the quote board command's words, never a tab here
+  } cases[] = {{0, u"下单方式", u"自选排序"}, {1, u"下單方式", u"自選排序"}, {2, u"Order mode", u"Watch List Order"}};
+  for (const auto& c : cases) {
+    CLangPublic::GetInstance()->SetLanguage(c.language);
+    CDlgTradeSetting& d = Open();
+    d.ShowWindow(SW_SHOW);
+    std::vector<std::u16string> drawn;
+    SetDrawTextHook([&](HDC, const DrawTextCall& call) { drawn.push_back(call.text); });
+    EXPECT_TRUE(RenderWindowToPng(d.m_tabs.m_hWnd, VRM2_TEST_OUTPUT_DIR "/tradepanels/trade-settings-tabs-" +
+                                                       std::to_string(c.language) + ".png"));
+    SetDrawTextHook(nullptr);
+    ASSERT_FALSE(drawn.empty()) << "language " << c.language;
+    EXPECT_EQ(CString(drawn.front().c_str()), CString(c.tab)) << "language " << c.language;
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), std::u16string(c.watchList)), 0) << "language " << c.language;
+    dialog.reset();
+  }
+  CLangPublic::GetInstance()->SetLanguage(0);
+}
+
 // An open dialog follows a language switch: the title, the tabs, the buttons and both pages' words
 // are the new language's, while what the user chose or typed and has not stored stays.
 TEST_F(TradeSettingsTest, AnOpenDialogFollowsALanguageSwitchAndKeepsWhatTheUserChanged) {

@@ -11,10 +11,12 @@
 #include <thread>
 
 #include "core/LangPublic.h"
+#include "platform/lexora/TextRes.h"
 #include "platform/win/qt/Dialog.h"
 #include "support/GuiApp.h"
 #include "support/MessageLoop.h"
 #include "support/TempHome.h"
+#include "platform/lexora/TextRes.h"
 #include "web/DlgWkeReport.h"
 
 #ifdef VRM2_HAVE_WEBENGINE
@@ -82,7 +84,7 @@ TEST(DlgWkeReport, FindsAndCallsThePlugIn) {
       CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
         init = d.GetSafeHwnd() != nullptr;
         ::GetClientRect(d.m_hWnd, &client);
-        EXPECT_EQ(GetWindowCString(d.m_hWnd), CString(u"报表"));
+        EXPECT_EQ(GetWindowCString(d.m_hWnd), CString(u"交易记录"));
         d.SendMessage(WM_CLOSE);
         return IDCANCEL;
       });
@@ -107,14 +109,17 @@ TEST(DlgWkeReport, FindsAndCallsThePlugIn) {
   }
 }
 
-TEST(DlgWkeReport, TheCaptionReadsInTheInterfaceLanguage) {
+// Captioned after the trade records it shows (as the Trade menu's entry reads), in the interface
+// language: not "Reports", the account reports' own window.
+TEST(DlgWkeReport, TheCaptionNamesTheTradeRecordsInTheInterfaceLanguage) {
   EnsureGuiApp();
   TempHome home;
   std::filesystem::copy(VRM2_SOURCE_DIR "/resources/lang", home.Path("lang"), std::filesystem::copy_options::recursive);
+  CTextRes::DestroyInstance();  // the text library reads this home's tables
   const struct {
     int language;
     const char16_t* caption;
-  } rows[] = {{0, u"报表"}, {1, u"報表"}, {2, u"Reports"}};
+  } rows[] = {{0, u"交易记录"}, {1, u"交易記錄"}, {2, u"Trade record"}};
   for (const auto& row : rows) {
     ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(row.language));
     CDlgWkeReport dlg;
@@ -130,6 +135,7 @@ TEST(DlgWkeReport, TheCaptionReadsInTheInterfaceLanguage) {
   }
   ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
   CLangPublic::GetInstance()->Release();
+  CTextRes::DestroyInstance();
 }
 
 #ifdef VRM2_HAVE_WEBENGINE

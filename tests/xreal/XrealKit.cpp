@@ -792,6 +792,7 @@ std::optional<UiLayout> Terminal::Ask(std::chrono::steady_clock::time_point dead
   UiLayout out;
   for (const QJsonValue& w : root["windows"].toArray()) out.windows.push_back(UiWindow{w.toObject()});
   out.popups = root["popups"].toArray();
+  out.toolkitWindows = root["toolkitWindows"].toArray();
   out.posted = root["posted"].toArray();
   out.focus = root["focus"].toString();
   out.active = root["active"].toString();

@@ -162,6 +162,9 @@ struct UiWindow {
 struct UiLayout {
   std::vector<UiWindow> windows;
   QJsonArray popups;
+  // The toolkit's own windows on the screen (a file dialog): each {rect, xid, kind, title, lists},
+  // a list {rect, titles, cells}, a cell {row, column, text, rect} in the window.
+  QJsonArray toolkitWindows;
   // The latest posted commands, keys and closes handed to windows (oldest first), each
   // {seq, hwnd, message, wParam, lParam}; seq grows by one per entry.
   QJsonArray posted;

@@ -3,11 +3,17 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QFontDialog>
+
+#include <algorithm>
 
 #include "platform/win/Paths.h"
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/NativeWindow.h"
+#include "platform/win/qt/ToolkitLanguage.h"
 #include "platform/win/qt/Wnd.h"
 
 namespace {
@@ -24,6 +30,8 @@ FontDialogService& FontService() {
   static FontDialogService s;
   return s;
 }
+
+constexpr int kFileDialogWidth = 900;  // wide enough for the list's columns side by side
 
 // Nobody can answer a dialog without a display.
 bool Headless() { return QGuiApplication::platformName() == QStringLiteral("offscreen") || !qobject_cast<QApplication*>(qApp); }
@@ -45,13 +53,32 @@ bool RealFileDialog(const FileDialogRequest& r, CString* path) {
   if (Headless()) return false;
   QString folder = r.initialFolder.IsEmpty() ? QString() : QString::fromStdString(ResolvePath(r.initialFolder));
   QString start = r.fileName.IsEmpty() ? folder : folder.isEmpty() ? ToQString(r.fileName) : folder + u'/' + ToQString(r.fileName);
-  QFileDialog::Options options;
-  if (!(r.flags & OFN_OVERWRITEPROMPT)) options |= QFileDialog::DontConfirmOverwrite;
   // Over the window it belongs to: a window manager keeps it above that window, not below it.
   QWidget* owner = WidgetOfWindow(r.owner ? r.owner : GetActiveWindow());
   if (owner) owner = owner->window();
-  QString chosen = r.open ? QFileDialog::getOpenFileName(owner, ToQString(r.title), start, QtFilter(r.filter), nullptr, options)
-                          : QFileDialog::getSaveFileName(owner, ToQString(r.title), start, QtFilter(r.filter), nullptr, options);
+  QFileDialog dialog(owner, ToQString(r.title), start, QtFilter(r.filter));
+  dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(r.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!(r.flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  // The toolkit's own dialog (the desktop's, where one is offered, would not take the list below).
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // The list with its kinds and dates, as the system's dialogs show it; the files' dates in the
+  // interface language's form, as the dialog's words are; every column as wide as its texts (the
+  // list scrolls sideways where they are wider than the dialog).
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.setProxyModel(NewFileListInLanguage(&dialog));
+  if (auto* list = dialog.findChild<QTreeView*>()) {
+    QHeaderView* titles = list->header();
+    titles->setStretchLastSection(false);
+    titles->setSectionResizeMode(QHeaderView::ResizeToContents);
+  }
+  // Room for the columns: up to nine tenths of the screen's width.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const int room = screen->availableGeometry().width() * 9 / 10;
+    dialog.resize(std::max(dialog.sizeHint().width(), std::min(room, kFileDialogWidth)), dialog.sizeHint().height());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  QString chosen = dialog.selectedFiles().constFirst();
   if (chosen.isEmpty()) return false;
   if (!r.open && !r.defaultExt.IsEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += u'.' + ToQString(r.defaultExt);
   *path = FromQString(chosen);

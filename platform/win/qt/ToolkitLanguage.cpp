@@ -1,9 +1,14 @@
 #include "platform/win/qt/ToolkitLanguage.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
+#include <cstring>
 #include <memory>
 
 #include "platform/win/LogSink.h"
@@ -11,17 +16,80 @@
 
 namespace {
 
+// The file list's words that Qt's Chinese catalogues do not carry (the kinds of the entries that
+// are no files of a known type).
+class MissingToolkitWords : public QTranslator {
+ public:
+  explicit MissingToolkitWords(int language) : language_(language) {}
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+    (void)disambiguation;
+    (void)n;
+    if (!context || !source || std::strcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+    struct Word {
+      const char16_t* simplified;
+      const char16_t* traditional;
+      const char16_t* english;  // what the toolkit asks for
+    };
+    static const Word kWords[] = {
+        {u"文件夹", u"資料夾", u"Folder"},
+        {u"驱动器", u"磁碟機", u"Drive"},
+        {u"快捷方式", u"捷徑", u"Shortcut"},
+        {u"未知", u"未知", u"Unknown"},
+    };
+    const QString asked = QString::fromUtf8(source);
+    for (const Word& w : kWords)
+      if (asked == QString::fromUtf16(w.english)) return QString::fromUtf16(language_ == 1 ? w.traditional : w.simplified);
+    return QString();
+  }
+
+ private:
+  int language_;
+};
+
 std::unique_ptr<QTranslator> g_toolkitWords;
+std::unique_ptr<QTranslator> g_missingWords;
+
+QLocale LocaleOfLanguage(int language) {
+  switch (language) {
+    case 0: return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+    case 1: return QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan);
+    default: return QLocale(QLocale::English, QLocale::UnitedStates);
+  }
+}
+
+// The modified-time column of the toolkit's file list.
+constexpr int kFileListTimeColumn = 3;
+
+class FileListInLanguage : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (!files || role != Qt::DisplayRole || index.column() != kFileListTimeColumn)
+      return QIdentityProxyModel::data(index, role);
+    const QDateTime time = files->lastModified(mapToSource(index));
+    if (!time.isValid()) return QString();
+    // The locale's short date and a 24-hour time: some locales' short time forms carry marks
+    // this toolkit does not write (Taiwan's day period).
+    const QLocale locale;
+    return locale.toString(time.date(), QLocale::ShortFormat) + u' ' + time.time().toString(QStringLiteral("HH:mm"));
+  }
+};
 
 }  // namespace
 
 bool UseToolkitLanguage(int language) {
   if (!QCoreApplication::instance()) return false;
-  if (g_toolkitWords) {
-    QCoreApplication::removeTranslator(g_toolkitWords.get());
-    g_toolkitWords.reset();
+  QLocale::setDefault(LocaleOfLanguage(language));
+  for (std::unique_ptr<QTranslator>* installed : {&g_toolkitWords, &g_missingWords}) {
+    if (!*installed) continue;
+    QCoreApplication::removeTranslator(installed->get());
+    installed->reset();
   }
   if (language != 0 && language != 1) return true;
+  auto missing = std::make_unique<MissingToolkitWords>(language);
+  if (QCoreApplication::installTranslator(missing.get())) g_missingWords = std::move(missing);
   const QString name = language == 0 ? QStringLiteral("qtbase_zh_CN") : QStringLiteral("qtbase_zh_TW");
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   auto words = std::make_unique<QTranslator>();
@@ -33,3 +101,5 @@ bool UseToolkitLanguage(int language) {
   g_toolkitWords = std::move(words);
   return true;
 }
+
+QAbstractProxyModel* NewFileListInLanguage(QObject* parent) { return new FileListInLanguage(parent); }

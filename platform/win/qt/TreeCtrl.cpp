@@ -26,6 +26,14 @@ class TreeWidget : public QTreeWidget {
   QPointer<NativeWindow> native_;
 };
 
+// An item of the tree: SortChildren orders items by their texts' characters, in one order in every
+// interface language (the toolkit's own order follows its default locale's collation, which
+// follows the interface language).
+class TreeItem : public QTreeWidgetItem {
+ public:
+  bool operator<(const QTreeWidgetItem& other) const override { return text(0) < other.text(0); }
+};
+
 QTreeWidgetItem* I(HTREEITEM h) { return reinterpret_cast<QTreeWidgetItem*>(h); }
 HTREEITEM H(QTreeWidgetItem* it) { return reinterpret_cast<HTREEITEM>(it); }
 
@@ -159,7 +167,7 @@ HTREEITEM CTreeCtrl::InsertItem(const WCHAR* text, int image, int selectedImage,
     for (int i = 0; i < count; ++i)
       if (childAt(i) == a) at = i + 1;
   }
-  auto* it = new QTreeWidgetItem;
+  auto* it = new TreeItem;
   it->setText(0, q);
   if (n->style & TVS_CHECKBOXES) it->setCheckState(0, Qt::Unchecked);
   if (p) p->insertChild(at, it);

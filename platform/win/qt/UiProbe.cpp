@@ -1,6 +1,7 @@
 #include "platform/win/qt/UiProbe.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -102,6 +103,41 @@ void UiProbeNotePosted(const MSG& m) {
   journal.push_back({++g_uiProbePostedSeq, m.hwnd, m.message, m.wParam, m.lParam});
 }
 
+// A window of the toolkit's own (a file dialog): its title and the lists it shows, each with its
+// column titles and the cells in view (text and place in the window).
+QJsonObject UiProbeToolkitWindow(QWidget* top) {
+  QJsonObject o;
+  UiProbePlace(o, top);
+  o["kind"] = QString::fromLatin1(top->metaObject()->className());
+  o["title"] = top->windowTitle();
+  QJsonArray lists;
+  constexpr int kMostRows = 200;
+  for (QAbstractItemView* view : top->findChildren<QAbstractItemView*>()) {
+    QAbstractItemModel* model = view->model();
+    if (!model || !view->isVisible() || qobject_cast<QHeaderView*>(view)) continue;
+    QJsonObject list;
+    list["rect"] = UiProbeRect(QRect(view->mapTo(top, QPoint(0, 0)), view->size()));
+    QJsonArray titles;
+    for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
+      titles.append(model->headerData(column, Qt::Horizontal).toString());
+    list["titles"] = titles;
+    QJsonArray cells;
+    const QRect shown = view->viewport()->rect();
+    for (int row = 0; row < model->rowCount(view->rootIndex()) && row < kMostRows; ++row)
+      for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+        const QModelIndex index = model->index(row, column, view->rootIndex());
+        const QRect r = view->visualRect(index);
+        if (r.isEmpty() || !shown.intersects(r)) continue;
+        cells.append(QJsonObject{{"row", row}, {"column", column}, {"text", index.data().toString()},
+                                 {"rect", UiProbeRect(QRect(view->viewport()->mapTo(top, r.topLeft()), r.size()))}});
+      }
+    list["cells"] = cells;
+    lists.append(list);
+  }
+  o["lists"] = lists;
+  return o;
+}
+
 }  // namespace
 
 CUiProbe::CUiProbe(const QString& folder) : folder_(folder) {}
@@ -174,6 +210,11 @@ QByteArray CUiProbe::LayoutJson() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && (w->windowFlags() & Qt::Popup) == Qt::Popup && !NativeWindow::OfWidget(w)) popups.append(UiProbePopup(w));
 
+  QJsonArray toolkitWindows;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && (w->windowFlags() & Qt::Popup) != Qt::Popup && !NativeWindow::OfWidget(w))
+      toolkitWindows.append(UiProbeToolkitWindow(w));
+
   QJsonArray posted;
   for (const UiProbePosted& p : UiProbeJournal())
     posted.append(QJsonObject{{"seq", qint64(p.seq)}, {"hwnd", UiProbeHandle(p.hwnd)}, {"message", qint64(p.message)},
@@ -182,6 +223,7 @@ QByteArray CUiProbe::LayoutJson() {
   QJsonObject root;
   root["windows"] = windows;
   root["popups"] = popups;
+  root["toolkitWindows"] = toolkitWindows;
   root["posted"] = posted;
   CInputRouter* router = CInputRouter::Instance();
   root["focus"] = UiProbeHandle(router ? router->Focus() : nullptr);

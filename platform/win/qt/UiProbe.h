@@ -1,8 +1,8 @@
 // CUiProbe: answers "where is what" for a program driven from outside (the real-display tests):
 // on each request file dropped into a folder it writes the live windows (handle, parent, class,
 // id, text, visibility, rectangle within its top-level window, the top-level's X window id) and
-// the named spots windows offer, and the latest posted commands, keys and closes that reached a
-// window, as JSON. Started by main() only when VRM2_UI_PROBE names a folder.
+// the named spots windows offer, the toolkit's own windows (file dialogs: title and the lists they
+// show), and the latest posted commands, keys and closes that reached a window, as JSON. Started by main() only when VRM2_UI_PROBE names a folder.
 #pragma once
 
 #include <QObject>

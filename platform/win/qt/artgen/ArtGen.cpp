@@ -37,7 +37,11 @@ struct Entry {
   std::vector<QString> labels;  // one per state (empty: none), in place of `label`
   QColor labelColor = Qt::white;
   QString shape;  // "" a filled rectangle; "arrow-up" / "arrow-down" an arrow in the fill colour;
-                  // "spinner" a ring of dots in the fill colour, the state's own dot in labelColor
+                  // "spinner" a ring of dots in the fill colour, the state's own dot in labelColor;
+                  // "rise-fall" the fill with a rising arrow in `rise` and a falling one in `fall`;
+                  // "window" the fill as a small window: a title strip in labelColor over the two
+                  // arrows of rise-fall
+  QColor rise, fall;  // the arrows of rise-fall and window
   QString glyph;  // a caption button's mark in labelColor: minimize, maximize, restore, close, minimode
   QString file;
   std::vector<int> delays;  // gif: per frame, milliseconds (the last repeats)
@@ -112,6 +116,8 @@ Entry ParseEntry(const QString& line, const QString& where) {
     }
     else if (k == "labelColor") e.labelColor = ParseColor(v, where);
     else if (k == "shape") e.shape = v;
+    else if (k == "rise") e.rise = ParseColor(v, where);
+    else if (k == "fall") e.fall = ParseColor(v, where);
     else if (k == "glyph") e.glyph = v;
     else if (k == "file") e.file = v;
     else if (k == "delay") {
@@ -134,8 +140,10 @@ Entry ParseEntry(const QString& line, const QString& where) {
   if (e.id < 0 && e.file.isEmpty()) Fail(where + ": an entry needs an id or a file");
   if (e.hotX >= 0 && e.kind != "icon") Fail(where + ": only icons have a hot spot");
   if (e.file.endsWith(".cur") && (e.kind != "icon" || e.states != 1)) Fail(where + ": a .cur file is a one-state icon");
-  if (!e.shape.isEmpty() && e.shape != "arrow-up" && e.shape != "arrow-down" && e.shape != "spinner")
-    Fail(where + ": unknown shape " + e.shape);
+  static const QStringList kShapes = {"arrow-up", "arrow-down", "spinner", "rise-fall", "window"};
+  if (!e.shape.isEmpty() && !kShapes.contains(e.shape)) Fail(where + ": unknown shape " + e.shape);
+  if ((e.shape == "rise-fall" || e.shape == "window") && (!e.rise.isValid() || !e.fall.isValid()))
+    Fail(where + ": " + e.shape + " needs rise and fall colours");
   static const QStringList kGlyphs = {"minimize", "maximize", "restore", "close", "minimode"};
   if (!e.glyph.isEmpty() && !kGlyphs.contains(e.glyph)) Fail(where + ": unknown glyph " + e.glyph);
   if (e.hotX >= e.width || e.hotY >= e.height || (e.hotX >= 0) != (e.hotY >= 0)) Fail(where + ": hot spot outside the icon");
@@ -155,6 +163,16 @@ void DrawArrow(QPainter& p, const QRect& r, const QColor& colour, bool up) {
     const int width = half >= 0 ? std::min(w, 2 * half + (w % 2 ? 1 : 2)) : stem;
     p.fillRect(QRect(r.left() + (w - width) / 2, y, width, 1), colour);
   }
+}
+
+// The two arrows of a rise-fall picture side by side in `r`: rising on the left, falling on the
+// right, each a third of the width and up to two thirds of the height, centred in its half.
+void DrawRiseFall(QPainter& p, const QRect& r, const QColor& rise, const QColor& fall) {
+  const int w = std::max(3, r.width() / 3 - 2), h = std::max(4, std::min(r.height() * 2 / 3, w * 2));
+  const int top = r.top() + (r.height() - h) / 2;
+  const int half = r.width() / 2;
+  DrawArrow(p, QRect(r.left() + (half - w) / 2, top, w, h), rise, true);
+  DrawArrow(p, QRect(r.left() + half + (r.width() - half - w) / 2, top, w, h), fall, false);
 }
 
 // A caption button's mark, pixel-exact in a square box centred in the tile's fill (four pixels
@@ -233,7 +251,15 @@ QImage Render(const Entry& e) {
       fill.setAlpha(e.alpha);
       p.setCompositionMode(QPainter::CompositionMode_Source);
       if (e.shape.isEmpty()) p.fillRect(inner, fill);
-      else if (e.shape == "spinner") {
+      else if (e.shape == "rise-fall") {
+        p.fillRect(inner, fill);
+        DrawRiseFall(p, inner.adjusted(2, 2, -2, -2), e.rise, e.fall);
+      } else if (e.shape == "window") {
+        p.fillRect(inner, fill);
+        const int strip = std::max(3, inner.height() / 6);
+        p.fillRect(QRect(inner.left(), inner.top(), inner.width(), strip), e.labelColor);
+        DrawRiseFall(p, inner.adjusted(2, strip + 2, -2, -2), e.rise, e.fall);
+      } else if (e.shape == "spinner") {
         QColor first = e.fills[0];
         first.setAlpha(e.alpha);
         DrawSpinner(p, inner, first, e.labelColor, k);
