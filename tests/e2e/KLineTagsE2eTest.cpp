@@ -45,9 +45,10 @@ Tags DrawnTags(TerminalRun& t, CKLineView* chart, const std::string& png, std::v
   chart->GetScreen()->InvalidateChild(0, w, nullptr);
   t.RenderPng(chart, png);
   SetDrawTextHook(nullptr);
-  // The rows first (one per line), then the last, ask and bid tags.
+  // The rows first (one per line), then the last, ask and bid tags, then the value labels the
+  // last price's tag leaves out.
   Tags out;
-  if (rects.size() < 3) return out;
+  if (rects.size() != 7) return out;
   auto textIn = [&](const RECT& tag) {
     std::u16string found;
     for (const DrawTextCall& c : texts) {
@@ -57,10 +58,9 @@ Tags DrawnTags(TerminalRun& t, CKLineView* chart, const std::string& png, std::v
     return CString(found).ToUtf8();
   };
   if (all) *all = texts;
-  const std::size_t n = rects.size();
-  out.last = textIn(rects[n - 3]);
-  out.ask = textIn(rects[n - 2]);
-  out.bid = textIn(rects[n - 1]);
+  out.last = textIn(rects[3]);
+  out.ask = textIn(rects[4]);
+  out.bid = textIn(rects[5]);
   return out;
 }
 
