@@ -30,6 +30,7 @@
 #include "shell/app/DlgDefaultSetting.h"
 #include "trading/TradeData.h"
 #include "support/GuiApp.h"
+#include "support/TempHome.h"
 
 namespace e2e {
 
@@ -56,11 +57,7 @@ void UseDemoScreen() {
   EnsureGuiApp();
 }
 
-std::string MakeTempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "vrm2-e2e-XXXXXX").string();
-  const char* made = ::mkdtemp(pattern.data());
-  return made ? std::string(made) : std::string();
-}
+std::string MakeTempFolder() { return MakeTestFolder("vrm2-e2e-"); }
 
 }  // namespace
 

@@ -7,12 +7,26 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
+// A new folder "<prefix>XXXXXX" under the temporary folder; empty when none could be made. The log
+// writes the first "ZK" of a line as "QN", so a folder whose random name holds "ZK" would not be
+// found in the log lines that name it: such a name is drawn again.
+inline std::string MakeTestFolder(const std::string& prefix) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (!::mkdtemp(tmpl.data())) return std::string();
+    if (tmpl.find("ZK") == std::string::npos) return tmpl;
+    ::rmdir(tmpl.c_str());
+  }
+  return std::string();
+}
+
 class TempHome {
  public:
   TempHome() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vrm2-test-XXXXXX").string();
-    char* made = ::mkdtemp(tmpl.data());
-    root_ = made ? std::string(made) : tmpl;
+    root_ = MakeTestFolder("vrm2-test-");
+    if (root_.empty()) root_ = (std::filesystem::temp_directory_path() / "vrm2-test-none").string();
     if (const char* old = std::getenv("VRM2_HOME")) old_ = old, hadOld_ = true;
     ::setenv("VRM2_HOME", root_.c_str(), 1);
   }
