@@ -1,7 +1,9 @@
 #include "core/AccountRecord.h"
 
 #include <algorithm>
+#include <climits>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "core/CommonHelpers.h"
@@ -67,17 +69,33 @@ bool HasKey(const CString& file, const CString& section, const CString& key) {
 CString GetUserIniPath() { return GetAppDirectory() + u"UserData/User.ini"; }
 
 int ReadAccountCount(const CString& file, const CString& section) {
-  const int declared = ReadInt(file, section, u"count");
+  // The count as written: plain digits. A negative one or one that is not a number cannot say
+  // where the list ends, so the entries that are there are read, as for a count past them.
+  CString text = ReadText(file, section, u"count");
+  text.Trim();
+  const bool readable = !text.IsEmpty() && std::all_of(text.Str().begin(), text.Str().end(),
+                                                       [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  long long declared = 0;
+  if (readable)
+    for (char16_t c : text.Str()) declared = std::min<long long>(declared * 10 + (c - u'0'), INT_MAX);
+  const bool absent = !readable && !HasKey(file, section, u"count");
+  const long long limit = readable ? declared : absent ? 0 : kMaxRememberedAccounts;
   int entries = 0;
-  while (entries < declared && entries < kMaxRememberedAccounts &&
+  while (entries < limit && entries < kMaxRememberedAccounts &&
          HasKey(file, section, FormatString(u"name%d", entries + 1)))
     ++entries;
-  if (entries < declared) {
-    // One line for each list and count: the login window reads the list at every opening.
-    static std::set<std::pair<CString, int>> told;
-    if (told.insert({section, declared}).second)
-      WriteLog(1, u"[account] %s [%s] says count=%d; the list ends after %d accounts, the rest is ignored.", file,
-               section, declared, entries);
+  if (!absent && (!readable || entries < declared)) {
+    // One line for each list and count: the login window reads the list at every opening. The
+    // key holds the texts themselves: a pair of CStrings orders by their buffers' addresses.
+    static std::set<std::pair<std::u16string, std::u16string>> told;
+    if (told.insert({section.Str(), text.Str()}).second) {
+      if (readable)
+        WriteLog(1, u"[account] %s [%s] says count=%s; the list ends after %d accounts, the rest is ignored.", file,
+                 section, text, entries);
+      else
+        WriteLog(1, u"[account] %s [%s] says count=%s, which is no count; the %d accounts there are read.", file,
+                 section, text, entries);
+    }
   }
   return entries;
 }
