@@ -49,10 +49,18 @@ struct SetRead {
 
 // Reads every record of the set file `bytes`, handing each to `take` (which owns it from then on).
 // The records are read until the bytes end, whatever the count says: a count that is wrong loses
-// none of the records behind it.
+// none of the records behind it. A record counts as read whole only where the next record's tag
+// or the end of the bytes follows it: one followed by bytes that are no record tag was read in a
+// layout it was not written in (a damaged header) or from the wrong place, and is left out.
 SetRead ReadSetFile(const CString& path, const std::string& bytes, const std::function<void(CFormularContent*)>& take) {
   SetRead read;
   CArchive ar(bytes.data(), bytes.size());
+  std::unique_ptr<CFormularContent> pending;  // read, not yet known to end where a record ends
+  auto takePending = [&] {
+    if (!pending) return;
+    take(pending.release());
+    ++read.loaded;
+  };
   try {
     std::int32_t version = 0, count = 0;
     ar >> version >> count;
@@ -67,11 +75,20 @@ SetRead ReadSetFile(const CString& path, const std::string& bytes, const std::fu
       auto* record = dynamic_cast<CFormularContent*>(object.get());
       if (!record) continue;
       object.release();
-      take(record);
-      ++read.loaded;
+      takePending();
+      pending.reset(record);
     }
+    takePending();
   } catch (const CArchiveException& e) {
     read.stopped = true;
+    // A tag that names no object of the set: what was read last did not end at a record's end.
+    const bool noTag = e.m_cause == CArchiveException::badIndex || e.m_cause == CArchiveException::badClass ||
+                       e.m_cause == CArchiveException::badSchema;
+    if (noTag && pending)
+      WriteLog(1, u"Formula set %s: the last record read is not followed by a record and is left out.", path);
+    else
+      takePending();
+    pending.reset();
     WriteLog(1, u"Formula set %s: load stopped after %d formulas (%S).", path, read.loaded, e.what());
   }
   if (!read.stopped && read.Damaged())

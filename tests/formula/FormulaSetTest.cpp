@@ -262,6 +262,8 @@ TEST_F(FormulaSetTest, AUserFileWhoseHeaderIsDamagedIsRepairedKeptAndToldLikeOne
   };
   Bytes zeroed = shipped;
   std::fill(zeroed.begin(), zeroed.begin() + 8, 0);
+  Bytes zeroed12 = shipped;
+  std::fill(zeroed12.begin(), zeroed12.begin() + 12, 0);
   Bytes random(65536);
   std::uint32_t x = 2463534242u;  // xorshift: the same bytes on every machine
   for (auto& b : random) x ^= x << 13, x ^= x >> 17, x ^= x << 5, b = std::uint8_t(x);
@@ -274,6 +276,8 @@ TEST_F(FormulaSetTest, AUserFileWhoseHeaderIsDamagedIsRepairedKeptAndToldLikeOne
   };
   const Case cases[] = {
       {"version and count zeroed", zeroed, false},
+      // The count's two zero words read as null tags, then the first record in the old layout.
+      {"version, layout marker and count zeroed", zeroed12, false},
       {"count 0 before intact records", withInt(8, 0), true},
       {"count -5 before intact records", withInt(8, -5), true},
       {"count 1 before intact records", withInt(8, 1), true},
