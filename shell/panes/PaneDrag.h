@@ -25,8 +25,9 @@ class CDragWnd : public CWnd {
   // The layered pop-up (opacity 255) of the frame, 1040 x 420 at first; FALSE when it failed.
   BOOL Create(CWnd* frame);
 
-  // Takes the panel as its child over the client area; a non-empty rect gives the window that
-  // height and centres it on its owner. Ignored without a panel window or while it holds one.
+  // Takes the panel as its child over the client area; a non-empty rect gives the window its size
+  // (at least the minimum tracking size, at most the work area) and centres it on its owner.
+  // Ignored without a panel window or while it holds one.
   void AttachContent(HWND panel, const RECT& rect);
   // Lets the panel go (it stays a hidden child) and hides; shows are refused until the next take.
   void DetachContent();
