@@ -49,9 +49,3 @@ CString CTextRes::LoadStringW(UINT id, int flag) {
 }
 
 void CTextRes::LoadStringW(CString& text, UINT id, int flag) { text = LoadStringW(id, flag); }
-
-CString CTextRes::LoadStringIn(int language, UINT id) const {
-  if (language < 0 || language >= 3) return CString();
-  const CString* text = m_tables[language].Find(id);
-  return text ? *text : CString();
-}

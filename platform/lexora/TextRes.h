@@ -24,9 +24,6 @@ class CTextRes {
   // is treated alike.
   CString LoadStringW(UINT id, int flag);
   void LoadStringW(CString& text, UINT id, int flag);
-  // The text of `id` in `language` (0-2) whatever the current one: for names a store may hold in
-  // the words of any language. "" for an id that language does not hold or another language.
-  CString LoadStringIn(int language, UINT id) const;
 
   // The folder name of a language's tables below lang/ ("langGB", "langBig5", "langEn"),
   // null outside 0-2.
