@@ -279,6 +279,25 @@ void RebuildFormulaGroups() {
   if (g_registry) RebuildFormulaGroups(*g_registry);
 }
 
+void SetFormulaCategory(CFormulaRegistry& registry, CFormularContent& record, const CString& shown) {
+  const std::size_t language = std::size_t(GetFormulaLanguage());
+  record.category = shown;
+  if (language >= record.categoryByLang.size() || record.categoryByLang[language] == shown) return;
+  if (shown.IsEmpty() || shown == LoadFormulaText(FormulaText::kDefaultCategory)) {
+    record.categoryByLang.fill(CString());
+    return;
+  }
+  CScopedLock guard(registry.Lock());
+  for (int i = 0; i < registry.GetFormulaCount(); ++i) {
+    const CFormularContent* other = registry.GetFormulaAt(i);
+    if (other != &record && other->categoryByLang[language] == shown) {
+      record.categoryByLang = other->categoryByLang;
+      return;
+    }
+  }
+  record.categoryByLang.fill(shown);
+}
+
 void RebuildFormulaGroups(CFormulaRegistry& registry) {
   const std::size_t language = std::size_t(GetFormulaLanguage());
   std::vector<CString>& categories = GetFormulaGroupList(0);
@@ -287,6 +306,13 @@ void RebuildFormulaGroups(CFormulaRegistry& registry) {
   CScopedLock guard(registry.Lock());
   for (int i = 0; i < registry.GetFormulaCount(); ++i) {
     CFormularContent& r = *registry.GetFormulaAt(i);
+    // A category named in one language only was the user's own name: the same in the others.
+    for (const CString& named : r.categoryByLang) {
+      if (named.IsEmpty()) continue;
+      for (CString& slot : r.categoryByLang)
+        if (slot.IsEmpty()) slot = named;
+      break;
+    }
     r.description = r.descriptionByLang[language];
     r.paramGuide = r.paramGuideByLang[language];
     r.explanation = r.explanationByLang[language];
