@@ -194,20 +194,25 @@ int CMainView::OnCreate() {
 
   // The bars between the page's windows, for a driver outside the program: "separator:<n>" in
   // the tree's depth-first order, with its orientation as text; and the page's windows,
-  // "page-window:<n>" in the same order, on their rectangles, with "<kind> <product>" as text.
+  // "page-window:<n>" in the same order, on their rectangles, with "<kind> <product>" as text,
+  // followed by " <display mode> <period>" for a chart.
   CUiProbe::SetSpotSource(m_hWnd, [this] {
     std::vector<UiProbeSpot> spots;
     int bars = 0, windows = 0;
     std::function<void(ITreeNode*)> walk = [&](ITreeNode* node) {
       if (auto* wnd = dynamic_cast<IBusinessWnd*>(node); wnd && wnd->m_hWnd) {
         int product = 0;
-        if (auto* chart = dynamic_cast<CKLineView*>(wnd)) product = chart->m_nProductId;
+        CString chartState;
+        if (auto* chart = dynamic_cast<CKLineView*>(wnd)) {
+          product = chart->m_nProductId;
+          chartState = FormatString(u" %d %d", chart->GetDisplayMode(), chart->GetPeriodKind());
+        }
         if (auto* tick = dynamic_cast<CFenbiView*>(wnd)) product = tick->m_nProductId;
         CRect place;
         wnd->GetWindowRect(&place);
         ScreenToClient(&place);
         spots.push_back({"page-window:" + std::to_string(windows++), place,
-                         FormatString(u"%d %d", wnd->GetKind(), product)});
+                         FormatString(u"%d %d", wnd->GetKind(), product) + chartState});
         return;
       }
       auto* bar = dynamic_cast<CSeparateBar*>(node);
