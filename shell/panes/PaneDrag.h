@@ -22,6 +22,7 @@ class CDragWnd : public CWnd {
 
   CDragWnd();
   ~CDragWnd() override;
+  using CWnd::Create;
   // The layered pop-up (opacity 255) of the frame, 1040 x 420 at first; FALSE when it failed.
   BOOL Create(CWnd* frame);
 
@@ -53,6 +54,7 @@ class CDragAimWnd : public CWnd {
  public:
   CDragAimWnd();
   ~CDragAimWnd() override;
+  using CWnd::Create;
   // The layered pop-up (opacity 180) owned by the floating window.
   BOOL Create(CWnd* owner);
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -64,6 +66,7 @@ class CDragShadowWnd : public CWnd {
  public:
   static constexpr COLORREF kColour = 0xFF9632;
   ~CDragShadowWnd() override;
+  using CWnd::Create;
   // The pop-up owned by the frame, made layered with opacity 50.
   BOOL Create(CWnd* owner);
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

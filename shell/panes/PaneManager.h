@@ -28,6 +28,7 @@ class CPaneManager : public CWnd {
   // The host; null when there is none.
   static CPaneManager* Instance();
 
+  using CWnd::Create;
   // Creates the child window of the view (id 1) and registers it for the language notices.
   // FALSE when it could not be created.
   BOOL Create(CWnd* parent);
