@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/CommonHelpers.h"
 #include "core/Log.h"
@@ -151,13 +152,32 @@ void WriteAccountSection(const CString& file, const CString& section, const Acco
   }
 }
 
+namespace {
+
+// The keys and values of one record as WriteAccountRecord writes them, in its order.
+std::vector<std::pair<CString, CString>> RecordEntries(const AccountRecord& record, int index) {
+  return {{FormatString(u"name%d", index), record.name},
+          {FormatString(u"lasttime%d", index), FormatString(u"%lld", record.lastTime)},
+          {FormatString(u"lang%d", index), FormatString(u"%d", record.lang)},
+          {FormatString(u"style%d", index), FormatString(u"%d", record.style)},
+          {FormatString(u"check%d", index), record.check ? CString(u"1") : CString(u"0")},
+          {FormatString(u"encrypt%d", index), record.encrypted}};
+}
+
+}  // namespace
+
 void WriteAccountRecord(const CString& file, const AccountRecord& record, const CString& section, int index) {
-  WriteText(file, section, FormatString(u"name%d", index), record.name);
-  WriteText(file, section, FormatString(u"lasttime%d", index), FormatString(u"%lld", record.lastTime));
-  WriteText(file, section, FormatString(u"lang%d", index), FormatString(u"%d", record.lang));
-  WriteText(file, section, FormatString(u"style%d", index), FormatString(u"%d", record.style));
-  WriteText(file, section, FormatString(u"check%d", index), record.check ? u"1" : u"0");
-  WriteText(file, section, FormatString(u"encrypt%d", index), record.encrypted);
+  for (const auto& [key, value] : RecordEntries(record, index)) WriteText(file, section, key, value);
+}
+
+void WriteMovedAccounts(const CString& file, const CString& section, const AccountList& list) {
+  std::u16string lines;  // "key=value" lines, each ended by a NUL, the whole by another
+  int index = 0;
+  for (const AccountRecord& record : list)
+    for (const auto& [key, value] : RecordEntries(record, ++index)) lines += (key + u"=" + value).Str() + u'\0';
+  lines += FormatString(u"count=%d", index).Str() + u'\0';
+  lines += u'\0';
+  WritePrivateProfileSectionW(section, lines.c_str(), file);
 }
 
 bool AccountExists(const CString& file, const CString& section) {

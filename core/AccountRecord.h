@@ -55,6 +55,10 @@ int RemoveRememberedAccount(const CString& name);
 void WriteAccountSection(const CString& file, const CString& section, const AccountList& list);
 // Writes one record under `index` (keys name, lasttime, lang, style, check, encrypt).
 void WriteAccountRecord(const CString& file, const AccountRecord& record, const CString& section, int index);
+// Writes `list` as a new `section` in one write of the file: each record as WriteAccountRecord
+// writes it, numbered from 1, then "count". (Key by key, a list of hundreds of accounts rewrote
+// the whole file thousands of times.)
+void WriteMovedAccounts(const CString& file, const CString& section, const AccountList& list);
 
 // True when the file has a section named exactly `section` (case-sensitive; all names seen).
 bool AccountExists(const CString& file, const CString& section);

@@ -58,9 +58,7 @@ bool CConfig::Load() {
   if (AccountExists(file, kConfigAccountSection)) return true;
   AccountList list;
   LoadAccountList(list);
-  int index = 0;
-  for (const AccountRecord& r : list) WriteAccountRecord(file, r, kConfigAccountSection, ++index);
-  WritePrivateProfileStringW(kConfigAccountSection, u"count", FormatString(u"%d", index), file);
+  WriteMovedAccounts(file, kConfigAccountSection, list);
   return true;
 }
 
