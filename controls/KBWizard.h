@@ -21,6 +21,7 @@ class CKBWizard : public CWnd {
   CKBWizard() = default;
   ~CKBWizard() override;
 
+  using CWnd::Create;
   // Creates the wizard in `owner` at `rect`, with its list and edit. FALSE when the window,
   // the list or the edit cannot be made.
   BOOL Create(const RECT* rect, CWnd* owner);

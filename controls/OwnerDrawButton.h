@@ -42,6 +42,7 @@ class COwnerDrawButton : public CWnd {
   COwnerDrawButton();
   ~COwnerDrawButton() override;
 
+  using CWnd::Create;
   // Creates the child window (OWNER_BUTTON_STYLE) and keeps the notify value; FALSE when the
   // window cannot be created, and then the text is not set.
   BOOL Create(const WCHAR* text, const RECT& rect, CWnd* parent, UINT id, UINT notify);

@@ -41,6 +41,7 @@ class CPageWnd : public CWnd {
   CPageWnd();
   ~CPageWnd() override;
 
+  using CWnd::Create;
   // Registers the strip's class and creates it as child 40022; FALSE when it cannot.
   virtual BOOL Create(const WCHAR* windowName, DWORD style, const RECT& rect, CWnd* parent);
 

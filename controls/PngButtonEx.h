@@ -23,6 +23,7 @@ class CPngButtonEx : public CWnd {
   CPngButtonEx();
   ~CPngButtonEx() override;
 
+  using CWnd::Create;
   // Creates the child window (style 0x56002800) with the text; clicks post `notifyMessage`
   // (WPARAM the control id, LPARAM 0) to the parent. FALSE when the window cannot be created.
   BOOL Create(const WCHAR* text, const RECT& rect, CWnd* parent, UINT id, UINT notifyMessage);

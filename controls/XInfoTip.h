@@ -15,6 +15,7 @@ class CXInfoTip : public CWnd {
   CXInfoTip();
   ~CXInfoTip() override;
 
+  using CWnd::Create;
   // The hidden pop-up of the registered class, owned by `parent`. FALSE when it cannot be made.
   BOOL Create(CWnd* parent);
   // Takes the icon (null: none). Its size is twice its hot spot; the bitmaps the icon

@@ -1,8 +1,11 @@
 #include "core/AccountRecord.h"
 
 #include <algorithm>
+#include <climits>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/CommonHelpers.h"
 #include "core/Log.h"
@@ -67,17 +70,33 @@ bool HasKey(const CString& file, const CString& section, const CString& key) {
 CString GetUserIniPath() { return GetAppDirectory() + u"UserData/User.ini"; }
 
 int ReadAccountCount(const CString& file, const CString& section) {
-  const int declared = ReadInt(file, section, u"count");
+  // The count as written: plain digits. A negative one or one that is not a number cannot say
+  // where the list ends, so the entries that are there are read, as for a count past them.
+  CString text = ReadText(file, section, u"count");
+  text.Trim();
+  const bool readable = !text.IsEmpty() && std::all_of(text.Str().begin(), text.Str().end(),
+                                                       [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  long long declared = 0;
+  if (readable)
+    for (char16_t c : text.Str()) declared = std::min<long long>(declared * 10 + (c - u'0'), INT_MAX);
+  const bool absent = !readable && !HasKey(file, section, u"count");
+  const long long limit = readable ? declared : absent ? 0 : kMaxRememberedAccounts;
   int entries = 0;
-  while (entries < declared && entries < kMaxRememberedAccounts &&
+  while (entries < limit && entries < kMaxRememberedAccounts &&
          HasKey(file, section, FormatString(u"name%d", entries + 1)))
     ++entries;
-  if (entries < declared) {
-    // One line for each list and count: the login window reads the list at every opening.
-    static std::set<std::pair<CString, int>> told;
-    if (told.insert({section, declared}).second)
-      WriteLog(1, u"[account] %s [%s] says count=%d; the list ends after %d accounts, the rest is ignored.", file,
-               section, declared, entries);
+  if (!absent && (!readable || entries < declared)) {
+    // One line for each list and count: the login window reads the list at every opening. The
+    // key holds the texts themselves: a pair of CStrings orders by their buffers' addresses.
+    static std::set<std::pair<std::u16string, std::u16string>> told;
+    if (told.insert({section.Str(), text.Str()}).second) {
+      if (readable)
+        WriteLog(1, u"[account] %s [%s] says count=%s; the list ends after %d accounts, the rest is ignored.", file,
+                 section, text, entries);
+      else
+        WriteLog(1, u"[account] %s [%s] says count=%s, which is no count; the %d accounts there are read.", file,
+                 section, text, entries);
+    }
   }
   return entries;
 }
@@ -133,13 +152,32 @@ void WriteAccountSection(const CString& file, const CString& section, const Acco
   }
 }
 
+namespace {
+
+// The keys and values of one record as WriteAccountRecord writes them, in its order.
+std::vector<std::pair<CString, CString>> RecordEntries(const AccountRecord& record, int index) {
+  return {{FormatString(u"name%d", index), record.name},
+          {FormatString(u"lasttime%d", index), FormatString(u"%lld", record.lastTime)},
+          {FormatString(u"lang%d", index), FormatString(u"%d", record.lang)},
+          {FormatString(u"style%d", index), FormatString(u"%d", record.style)},
+          {FormatString(u"check%d", index), record.check ? CString(u"1") : CString(u"0")},
+          {FormatString(u"encrypt%d", index), record.encrypted}};
+}
+
+}  // namespace
+
 void WriteAccountRecord(const CString& file, const AccountRecord& record, const CString& section, int index) {
-  WriteText(file, section, FormatString(u"name%d", index), record.name);
-  WriteText(file, section, FormatString(u"lasttime%d", index), FormatString(u"%lld", record.lastTime));
-  WriteText(file, section, FormatString(u"lang%d", index), FormatString(u"%d", record.lang));
-  WriteText(file, section, FormatString(u"style%d", index), FormatString(u"%d", record.style));
-  WriteText(file, section, FormatString(u"check%d", index), record.check ? u"1" : u"0");
-  WriteText(file, section, FormatString(u"encrypt%d", index), record.encrypted);
+  for (const auto& [key, value] : RecordEntries(record, index)) WriteText(file, section, key, value);
+}
+
+void WriteMovedAccounts(const CString& file, const CString& section, const AccountList& list) {
+  std::u16string lines;  // "key=value" lines, each ended by a NUL, the whole by another
+  int index = 0;
+  for (const AccountRecord& record : list)
+    for (const auto& [key, value] : RecordEntries(record, ++index)) lines += (key + u"=" + value).Str() + u'\0';
+  lines += FormatString(u"count=%d", index).Str() + u'\0';
+  lines += u'\0';
+  WritePrivateProfileSectionW(section, lines.c_str(), file);
 }
 
 bool AccountExists(const CString& file, const CString& section) {

@@ -30,7 +30,9 @@ constexpr int kMaxRememberedAccounts = 200;
 
 // How many entries of the list in `section` are read: its "count", ending before the first index
 // without a name key (an empty name is there: it only skips its index) and at
-// kMaxRememberedAccounts. A count that promises more is logged once.
+// kMaxRememberedAccounts. A count that is negative or not a number is read as one past the cap
+// (the entries there are read); no count key reads none. A count that promises more than is
+// there, or is no number, is logged once per run.
 int ReadAccountCount(const CString& file, const CString& section);
 
 // Replaces `list` by the remembered accounts: [account] when the file has a section of exactly
@@ -53,6 +55,10 @@ int RemoveRememberedAccount(const CString& name);
 void WriteAccountSection(const CString& file, const CString& section, const AccountList& list);
 // Writes one record under `index` (keys name, lasttime, lang, style, check, encrypt).
 void WriteAccountRecord(const CString& file, const AccountRecord& record, const CString& section, int index);
+// Writes `list` as a new `section` in one write of the file: each record as WriteAccountRecord
+// writes it, numbered from 1, then "count". (Key by key, a list of hundreds of accounts rewrote
+// the whole file thousands of times.)
+void WriteMovedAccounts(const CString& file, const CString& section, const AccountList& list);
 
 // True when the file has a section named exactly `section` (case-sensitive; all names seen).
 bool AccountExists(const CString& file, const CString& section);

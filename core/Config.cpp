@@ -58,9 +58,7 @@ bool CConfig::Load() {
   if (AccountExists(file, kConfigAccountSection)) return true;
   AccountList list;
   LoadAccountList(list);
-  int index = 0;
-  for (const AccountRecord& r : list) WriteAccountRecord(file, r, kConfigAccountSection, ++index);
-  WritePrivateProfileStringW(kConfigAccountSection, u"count", FormatString(u"%d", index), file);
+  WriteMovedAccounts(file, kConfigAccountSection, list);
   return true;
 }
 
@@ -151,15 +149,16 @@ bool CConfig::SaveAccounts() {
   // A first login on a fresh install has no UserData folder yet; the profile writer makes
   // files, never folders.
   MakeFolders(GetAppDirectory() + u"UserData");
-  // A count past the entries the section holds (a damaged file) is written back as what is there.
+  // A count past the entries the section holds, or no number at all (a damaged file), is written
+  // back as what is there.
   const int count = ReadAccountCount(file, kConfigAccountSection);
   int index = 0;
   for (int i = 1; i <= count && index == 0; ++i)
     if (ConfigReadText(file, kConfigAccountSection, FormatString(u"name%d", i)) == record.name) index = i;
-  if (index == 0) {
-    index = count + 1;
-    WritePrivateProfileStringW(kConfigAccountSection, u"count", FormatString(u"%d", index), file);
-  }
+  const int written = index == 0 ? count + 1 : count;
+  if (index == 0) index = written;
+  if (ConfigReadText(file, kConfigAccountSection, u"count") != FormatString(u"%d", written))
+    WritePrivateProfileStringW(kConfigAccountSection, u"count", FormatString(u"%d", written), file);
   record.lastTime = _time64(nullptr);
   record.lang = GetCurrentLanguage();
   record.style = m_nStyle;

@@ -113,4 +113,33 @@ CString LoadLangString(UINT id) {
   return text->Left(keep);
 }
 
+std::array<CString, 3> LoadLangStringEach(UINT id) {
+  // The other languages' string tables, read once for the program folder they came from.
+  struct OtherTables {
+    CString folder;
+    CTextTable tables[3];
+    bool read[3] = {};
+  };
+  static OtherTables others;
+  const CString folder = GetProgramFolder() + u"lang/";
+  if (others.folder != folder) others = OtherTables{folder, {}, {}};
+  std::array<CString, 3> texts;
+  for (int language = 0; language < 3; ++language) {
+    const CString* text = nullptr;
+    if (g_library && g_library->Language() == language) {
+      text = g_library->FindString(id);
+    } else {
+      if (!others.read[language]) {
+        others.read[language] = true;
+        CString error;
+        if (!others.tables[language].Load(folder + CTextRes::LanguageFolder(language) + u"/strings.txt", &error))
+          WriteLog(1, u"[lang] texts of language %d not read: %s", language, error);
+      }
+      text = others.tables[language].Find(id);
+    }
+    if (text) texts[std::size_t(language)] = *text;
+  }
+  return texts;
+}
+
 CString LoadTextRes(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }

@@ -3,6 +3,8 @@
 // windows (0x401 kind 23) to read their texts again. UI thread only.
 #pragma once
 
+#include <array>
+
 #include "core/DataBase.h"
 #include "core/LangLibrary.h"
 #include "platform/win/String.h"
@@ -64,6 +66,10 @@ CString LanguagePageName(const char16_t* stem, bool light = false);
 // The text of `id` in the language library's string table, cut to 1023 characters; "" for
 // an id it does not hold and while no library is loaded. Never reads Lexora.
 CString LoadLangString(UINT id);
+// The string-table text of `id` in each language (0 simplified Chinese, 1 traditional Chinese,
+// 2 English; "" where a library does not hold it), for names a store may hold in the words of any
+// language. The libraries not in force are read on first use and kept. UI thread.
+std::array<CString, 3> LoadLangStringEach(UINT id);
 // The text of `id` from Lexora (CTextRes) in its current language; "" for an unknown id.
 // Never reads the language string table.
 CString LoadTextRes(UINT id);

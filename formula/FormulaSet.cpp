@@ -49,10 +49,18 @@ struct SetRead {
 
 // Reads every record of the set file `bytes`, handing each to `take` (which owns it from then on).
 // The records are read until the bytes end, whatever the count says: a count that is wrong loses
-// none of the records behind it.
+// none of the records behind it. A record counts as read whole only where the next record's tag
+// or the end of the bytes follows it: one followed by bytes that are no record tag was read in a
+// layout it was not written in (a damaged header) or from the wrong place, and is left out.
 SetRead ReadSetFile(const CString& path, const std::string& bytes, const std::function<void(CFormularContent*)>& take) {
   SetRead read;
   CArchive ar(bytes.data(), bytes.size());
+  std::unique_ptr<CFormularContent> pending;  // read, not yet known to end where a record ends
+  auto takePending = [&] {
+    if (!pending) return;
+    take(pending.release());
+    ++read.loaded;
+  };
   try {
     std::int32_t version = 0, count = 0;
     ar >> version >> count;
@@ -67,11 +75,20 @@ SetRead ReadSetFile(const CString& path, const std::string& bytes, const std::fu
       auto* record = dynamic_cast<CFormularContent*>(object.get());
       if (!record) continue;
       object.release();
-      take(record);
-      ++read.loaded;
+      takePending();
+      pending.reset(record);
     }
+    takePending();
   } catch (const CArchiveException& e) {
     read.stopped = true;
+    // A tag that names no object of the set: what was read last did not end at a record's end.
+    const bool noTag = e.m_cause == CArchiveException::badIndex || e.m_cause == CArchiveException::badClass ||
+                       e.m_cause == CArchiveException::badSchema;
+    if (noTag && pending)
+      WriteLog(1, u"Formula set %s: the last record read is not followed by a record and is left out.", path);
+    else
+      takePending();
+    pending.reset();
     WriteLog(1, u"Formula set %s: load stopped after %d formulas (%S).", path, read.loaded, e.what());
   }
   if (!read.stopped && read.Damaged())
@@ -262,6 +279,25 @@ void RebuildFormulaGroups() {
   if (g_registry) RebuildFormulaGroups(*g_registry);
 }
 
+void SetFormulaCategory(CFormulaRegistry& registry, CFormularContent& record, const CString& shown) {
+  const std::size_t language = std::size_t(GetFormulaLanguage());
+  record.category = shown;
+  if (language >= record.categoryByLang.size() || record.categoryByLang[language] == shown) return;
+  if (shown.IsEmpty() || shown == LoadFormulaText(FormulaText::kDefaultCategory)) {
+    record.categoryByLang.fill(CString());
+    return;
+  }
+  CScopedLock guard(registry.Lock());
+  for (int i = 0; i < registry.GetFormulaCount(); ++i) {
+    const CFormularContent* other = registry.GetFormulaAt(i);
+    if (other != &record && other->categoryByLang[language] == shown) {
+      record.categoryByLang = other->categoryByLang;
+      return;
+    }
+  }
+  record.categoryByLang.fill(shown);
+}
+
 void RebuildFormulaGroups(CFormulaRegistry& registry) {
   const std::size_t language = std::size_t(GetFormulaLanguage());
   std::vector<CString>& categories = GetFormulaGroupList(0);
@@ -270,6 +306,13 @@ void RebuildFormulaGroups(CFormulaRegistry& registry) {
   CScopedLock guard(registry.Lock());
   for (int i = 0; i < registry.GetFormulaCount(); ++i) {
     CFormularContent& r = *registry.GetFormulaAt(i);
+    // A category named in one language only was the user's own name: the same in the others.
+    for (const CString& named : r.categoryByLang) {
+      if (named.IsEmpty()) continue;
+      for (CString& slot : r.categoryByLang)
+        if (slot.IsEmpty()) slot = named;
+      break;
+    }
     r.description = r.descriptionByLang[language];
     r.paramGuide = r.paramGuideByLang[language];
     r.explanation = r.explanationByLang[language];

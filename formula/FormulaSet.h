@@ -8,6 +8,7 @@
 #include "platform/win/String.h"
 
 class CFormulaRegistry;
+class CFormularContent;
 
 // The registry that SerializeFormularSet(bool) and RebuildFormulaGroups() work on: the market-data
 // hub's K-line store registers its registry at start-up (null before: those calls do nothing).
@@ -52,8 +53,16 @@ void AddFormulaGroupName(const CString& name, int list);
 // Removes the first entry equal to `name` (nothing for an empty name).
 void RemoveFormulaGroupName(const CString& name, int list);
 
+// Gives `record` the category the user picked, named as the interface language names it, in every
+// language: a category that another record (or the record itself) has takes that record's names in
+// each language, the default category (text 4660) none, and a name of the user's own the same name
+// in each. The caller holds the registry's lock.
+void SetFormulaCategory(CFormulaRegistry& registry, CFormularContent& record, const CString& shown);
+
 // Sets every registered record's description, parameter guide, explanation and category from its
-// copies in the current interface language, then rebuilds the category list (text 4660 first).
-// Called after a set load, an import and a language change.
+// copies in the current interface language, then rebuilds the category list (text 4660 first). A
+// category the record has in some languages only (a set written while a category was stored for
+// the language it was picked in) is read as that name in the others, and written so at the next
+// save. Called after a set load, an import and a language change.
 void RebuildFormulaGroups();
 void RebuildFormulaGroups(CFormulaRegistry& registry);

@@ -17,6 +17,7 @@ class CTaiTestTipWin : public CWnd {
 
   CTaiTestTipWin();
 
+  using CWnd::Create;
   // Creates the (hidden, zero-size) top-most tool window owned by `parent`; FALSE when it could
   // not be made. The class "ZTitleTip" is registered once per process.
   BOOL Create(CWnd* parent);

@@ -39,6 +39,7 @@ class CDeepReportWnd : public CWnd {
   // Deletes every active and spare tile (and so their volume boxes) before the host goes.
   ~CDeepReportWnd() override;
 
+  using CWnd::Create;
   // Creates the board as child 50005 of `parent` with its host, registers it with the stores
   // and starts its skin timer; FALSE when the window cannot be made.
   BOOL Create(const RECT& rect, CWnd* parent, int unused);

@@ -31,6 +31,7 @@ class CTradeVirtualWnd : public CWnd, public IVirtualWndHost {
   CTradeVirtualWnd();
   ~CTradeVirtualWnd() override;
 
+  using CWnd::Create;
   // The host as child 55000 of `parent`, with its scroll bar (51001) and tip; FALSE when the
   // window cannot be made.
   BOOL Create(const RECT& rect, CWnd* parent, int unused);

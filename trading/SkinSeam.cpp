@@ -12,6 +12,7 @@ namespace {
 // message to the parent when clicked.
 class PlainNotifyButton : public ISkinButton, public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(HWND parent, UINT id, UINT notifyMessage, UINT, COLORREF, COLORREF) override {
     notify_ = notifyMessage;
     return CreateEx(0, u"Button", u"", WS_CHILD | BS_PUSHBUTTON, 0, 0, 69, 23, parent, id);

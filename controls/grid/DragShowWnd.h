@@ -16,6 +16,7 @@ class CDragShowWnd : public CWnd {
   CDragShowWnd();
   ~CDragShowWnd() override;
 
+  using CWnd::Create;
   // The hidden layered pop-up (double-click class, arrow cursor, button-face background) of
   // 500 x 36 owned by `parent`, at alpha 178. FALSE when it cannot be made.
   BOOL Create(CWnd* parent);

@@ -60,6 +60,7 @@ class CGridCtrl : public CWnd, public CGridModel, public IPrintable {
   CGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0);
   ~CGridCtrl() override;
 
+  using CWnd::Create;
   // Creates the child window, its vertical scroll bar and the drag preview, sizes every row and
   // column to the default cell and starts the flash timer. FALSE when the window or the
   // arrays cannot be made.

@@ -18,6 +18,7 @@ class CTitleTip : public CWnd {
   CTitleTip();
   ~CTitleTip() override;
 
+  using CWnd::Create;
   // Creates the pop-up once, owned by `parent`; TRUE when it exists.
   virtual BOOL Create(CWnd* parent);
   BOOL DestroyWindow() override;

@@ -663,14 +663,14 @@ void CKlineDlgEditScreenStock::OnOK() {
     // All fourteen shown periods; the two slots the dialog does not show keep their values.
     std::memcpy(f->periodEnabled.data(), m_periodFlags.data(), kFormulaPeriodSlotCount);
     f->paramGuide = m_strParamGuide;
-    f->category = category;
+    // The category is kept in every language, so it stays when the language changes.
+    SetFormulaCategory(*registry, *f, category);
     f->isCommon = common ? 1 : 0;
     if (language >= 0 && language < CFormularContent::kLanguages) {
       const std::size_t l = std::size_t(language);
       f->descriptionByLang[l] = description;
       f->paramGuideByLang[l] = m_strParamGuide;
       f->explanationByLang[l] = explanation;
-      if (created) f->categoryByLang[l] = category;
     }
     if (countChanged || namesChanged) f->ResetPeriodParams();
     f->UpdateDeployFlag();

@@ -24,6 +24,7 @@ class CDlgNetTip : public CWnd {
   CDlgNetTip();
   ~CDlgNetTip() override;
 
+  using CWnd::Create;
   // Creates the hidden popup owned by `parent` and registers it with the connection state.
   // FALSE when the window could not be created (the tip then stays without one).
   BOOL Create(CWnd* parent);

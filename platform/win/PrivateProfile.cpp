@@ -53,6 +53,8 @@ struct Line {
 struct IniFile {
   std::vector<Line> lines;
   bool exists = false;
+  std::string raw;      // the bytes the lines were made from
+  bool parsed = false;  // lines, exists and raw are those of a read
 
   void Classify(Line& l) {
     std::u16string_view t = TrimView(l.text);
@@ -75,11 +77,18 @@ struct IniFile {
     l.value = v;
   }
 
+  // Reads the file; its lines are made again only when its bytes differ from the last read's (a
+  // file written moments ago is read at every call, and most of those reads find it as it was).
   void Load(const std::string& path) {
+    std::string read;
+    const bool found = ReadWholeFile(CString::FromUtf8(path), read);
+    if (parsed && found == exists && read == raw) return;
     lines.clear();
-    std::string bytes;
-    exists = ReadWholeFile(CString::FromUtf8(path), bytes);
+    exists = found;
+    raw = std::move(read);
+    parsed = true;
     if (!exists) return;
+    const std::string& bytes = raw;
     std::u16string text;
     if (bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0xFF && std::uint8_t(bytes[1]) == 0xFE) {
       for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)

@@ -169,6 +169,9 @@ class CRect : public RECT {
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
   }
   bool operator!=(const RECT& o) const { return !(*this == o); }
+  // Two CRects compare without a conversion either way (C++20 also tries the reversed order).
+  bool operator==(const CRect& o) const { return *this == static_cast<const RECT&>(o); }
+  bool operator!=(const CRect& o) const { return !(*this == o); }
   operator LPRECT() { return this; }
   operator LPCRECT() const { return this; }
 };

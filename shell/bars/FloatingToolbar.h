@@ -43,6 +43,7 @@ class CFloatingToolbar : public CWnd {
 
   CFloatingToolbar();
   ~CFloatingToolbar() override;
+  using CWnd::Create;
   // Creates the hidden layered pop-up (700 x 50 at 0, 0, opacity 216) owned by `parent`'s
   // top-level window, with one tip per command cell, and registers for the language and the
   // environment notices. FALSE when the window or the tips could not be created.

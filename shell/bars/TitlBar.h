@@ -19,6 +19,7 @@ class CTitlBar : public CToolBar {
   CTitlBar();
   ~CTitlBar() override;
 
+  using CToolBar::Create;
   // Creates the bar docked at the top with the standard tool-bar id, with the title logo and the
   // top logo and account bar. FALSE when the bar or the top logo bar could not be created.
   virtual BOOL Create(CWnd* parent);

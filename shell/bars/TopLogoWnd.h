@@ -34,6 +34,7 @@ class CTopLogoWnd : public CWnd {
   CTopLogoWnd();
   ~CTopLogoWnd() override;
 
+  using CWnd::Create;
   // Creates the bar as a child of the title bar (id 1) with its buttons and registers for the
   // language change. FALSE when the window could not be created.
   BOOL Create(CWnd* parent);

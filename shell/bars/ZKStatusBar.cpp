@@ -191,7 +191,7 @@ int CZKStatusBar::OnCreateBar() {
   if (CMainView* view = GetMainView())
     for (const _LayoutInfo& p : view->m_pageList)
       if (p.selected == 1) {
-        page = p.name;
+        page = ShownPageName(p.name);
         break;
       }
   m_strPageName = page.IsEmpty() ? LoadLangString(kZKStatusBarTextDefaultPage) : page;

@@ -24,6 +24,7 @@ class CZKToolBar : public CToolBar {
   CZKToolBar();
   ~CZKToolBar() override;
 
+  using CToolBar::Create;
   // Creates the bar docked at the top with the standard tool-bar id and loads its buttons.
   // FALSE when the window could not be created.
   virtual BOOL Create(CWnd* parent);

@@ -129,7 +129,7 @@ void CPageManage::FillList() {
       if (page.selected == 1) m_bSystemSelected = FALSE;
   m_listPages.AddString(m_strSystemName);
   if (m_pMainView)
-    for (const _LayoutInfo& page : m_pMainView->m_pageList) m_listPages.AddString(page.name);
+    for (const _LayoutInfo& page : m_pMainView->m_pageList) m_listPages.AddString(ShownPageName(page.name));
 }
 
 CString CPageManage::EntryName(int index) const {
@@ -257,7 +257,7 @@ BOOL CPageManage::SaveCurrentPage() {
       ShowMessageBox(LoadLangString(4745), 0, m_hWnd);
       return FALSE;
     }
-    m_pMainView->ShowPageName(existing->name);
+    m_pMainView->ShowPageName(ShownPageName(existing->name));
     return TRUE;
   }
   const int index = m_listPages.GetCurSel();

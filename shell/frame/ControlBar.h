@@ -87,6 +87,7 @@ class CMiniDockFrameWnd : public CWnd {
   // WM_SETTEXT's text, for instance). The frame then handles the message as changed.
   using MessageFilter = std::function<void(CMiniDockFrameWnd& frame, UINT msg, WPARAM& wParam, LPARAM& lParam)>;
 
+  using CWnd::Create;
   // Creates the hidden floating frame owned by `owner` around `bar`, with its top-left corner at
   // the screen point; the bar becomes its child. FALSE when it could not be created.
   BOOL Create(CWnd* owner, CControlBar* bar, POINT at);

@@ -24,6 +24,7 @@ class CMenuBar : public CWnd {
   CMenuBar();
   ~CMenuBar() override;
 
+  using CWnd::Create;
   // Creates the bar as a child of `parent` (hidden until placed); commands go to `site`.
   // FALSE when the window could not be created.
   BOOL Create(CWnd* parent, CWnd* site, const WCHAR* title, UINT id);

@@ -15,6 +15,7 @@ constexpr UINT SBPS_STRETCH = 0x0800;
 class CStatusBar : public CControlBar {
  public:
   CStatusBar();
+  using CControlBar::Create;
   // Creates the bar (CBRS_BOTTOM by default) with the framework's status-bar id. FALSE when the
   // window could not be created.
   BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT id = AFX_IDW_STATUS_BAR);

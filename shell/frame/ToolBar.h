@@ -32,6 +32,7 @@ constexpr DWORD TBSTYLE_FLAT = 0x0800;
 
 class CToolBar : public CControlBar {
  public:
+  using CControlBar::CreateEx;
   // Creates the bar (see CControlBar::CreateBar); the control style is kept. FALSE when the
   // window could not be created.
   BOOL CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, UINT id);

@@ -66,15 +66,19 @@ void CDragWnd::AttachContent(HWND panel, const RECT& rect) {
   CRect client;
   GetClientRect(&client);
   ::MoveWindow(panel, 0, 0, client.Width(), client.Height(), TRUE);
-  const int height = rect.bottom - rect.top;
-  if (rect.right > rect.left && height > 0) {
-    CRect window;
-    GetWindowRect(&window);
+  if (rect.right > rect.left && rect.bottom > rect.top) {
     RECT work{};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // The rectangle's size, never below the smallest the user can drag the window to (the account
+    // line needs that much) nor past the work area.
+    const int minHeight = m_bCompact ? kCompactMinHeight : kMinHeight;
+    const int width = std::clamp<int>(rect.right - rect.left, kMinWidth, std::max<int>(work.right - work.left, kMinWidth));
+    const int height = std::clamp<int>(rect.bottom - rect.top, minHeight, std::max<int>(work.bottom - work.top, minHeight));
+    CRect window;
+    GetWindowRect(&window);
     if (window.top + height > work.bottom + 100) CenterWindow();
     GetWindowRect(&window);
-    SetWindowPos(nullptr, window.left, window.top, window.Width(), height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(nullptr, window.left, window.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     CenterWindow();
   }
   Layout();

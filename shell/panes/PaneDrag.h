@@ -22,11 +22,13 @@ class CDragWnd : public CWnd {
 
   CDragWnd();
   ~CDragWnd() override;
+  using CWnd::Create;
   // The layered pop-up (opacity 255) of the frame, 1040 x 420 at first; FALSE when it failed.
   BOOL Create(CWnd* frame);
 
-  // Takes the panel as its child over the client area; a non-empty rect gives the window that
-  // height and centres it on its owner. Ignored without a panel window or while it holds one.
+  // Takes the panel as its child over the client area; a non-empty rect gives the window its size
+  // (at least the minimum tracking size, at most the work area) and centres it on its owner.
+  // Ignored without a panel window or while it holds one.
   void AttachContent(HWND panel, const RECT& rect);
   // Lets the panel go (it stays a hidden child) and hides; shows are refused until the next take.
   void DetachContent();
@@ -52,6 +54,7 @@ class CDragAimWnd : public CWnd {
  public:
   CDragAimWnd();
   ~CDragAimWnd() override;
+  using CWnd::Create;
   // The layered pop-up (opacity 180) owned by the floating window.
   BOOL Create(CWnd* owner);
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -63,6 +66,7 @@ class CDragShadowWnd : public CWnd {
  public:
   static constexpr COLORREF kColour = 0xFF9632;
   ~CDragShadowWnd() override;
+  using CWnd::Create;
   // The pop-up owned by the frame, made layered with opacity 50.
   BOOL Create(CWnd* owner);
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -116,7 +116,9 @@ void CPaneManager::FloatPanel(HWND panel) {
     floating->ShowWindow(SW_SHOW);
     Undock();
   } else if (floating && panel && ::IsWindow(panel)) {
-    ::GetWindowRect(panel, &m_rcSaved);
+    RECT place{};
+    ::GetWindowRect(panel, &place);
+    m_rcSaved = FloatRectAt(place);
     floating->MoveWindow(&m_rcSaved, TRUE);
     floating->AttachContent(panel, m_rcSaved);
     floating->m_bAllowShow = TRUE;
@@ -126,12 +128,21 @@ void CPaneManager::FloatPanel(HWND panel) {
 
 void CPaneManager::DockPanel(HWND panel) {
   if (!panel || !::IsWindow(panel) || m_hContent) return;
+  // Docked from the floating window: the window's own rectangle is what the next float gives
+  // back, and its size is the user's floating size (the panel inside it is smaller by the title
+  // band and the frame, and taking the panel's would shrink the window at every round).
+  const bool fromWindow = m_nPrevState == kStateFloating && m_pFloatWnd && m_pFloatWnd->m_hWnd &&
+                          m_pFloatWnd->m_hContent == panel;
   RECT before{};
   ::GetWindowRect(panel, &before);
+  if (fromWindow) {
+    m_pFloatWnd->GetWindowRect(&before);
+    CUserUsageHabit::GetInstance()->SetIndentFloatSize(before.right - before.left, before.bottom - before.top);
+  }
   m_hContent = panel;
   RehostPanelWindow(panel, m_hWnd);
   ::ShowWindow(panel, SW_SHOW);
-  if (m_nPrevState != kStateDocked) m_rcSaved = before;
+  if (m_nPrevState != kStateDocked) m_rcSaved = fromWindow ? before : FloatRectAt(before);
   if (m_pFloatWnd && m_pFloatWnd->m_hWnd) {
     if (m_nPrevState == kStateFloating) m_nCollapsed = m_pFloatWnd->m_bCompact;
     m_pFloatWnd->m_bAllowShow = FALSE;
@@ -140,6 +151,11 @@ void CPaneManager::DockPanel(HWND panel) {
   }
   SetViewBottomHeight(m_nCollapsed ? kCompactHeight : kNormalHeight);
   PlaceContent();
+}
+
+RECT CPaneManager::FloatRectAt(const RECT& place) {
+  const CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+  return RECT{place.left, place.top, place.left + habit->m_nIndentFloatWidth, place.top + habit->m_nIndentFloatHeight};
 }
 
 void CPaneManager::Undock() {

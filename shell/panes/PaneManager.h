@@ -28,6 +28,7 @@ class CPaneManager : public CWnd {
   // The host; null when there is none.
   static CPaneManager* Instance();
 
+  using CWnd::Create;
   // Creates the child window of the view (id 1) and registers it for the language notices.
   // FALSE when it could not be created.
   BOOL Create(CWnd* parent);
@@ -51,7 +52,9 @@ class CPaneManager : public CWnd {
   // The floating window, set by the drag controller.
   CDragWnd* m_pFloatWnd = nullptr;
   HWND m_hContent = nullptr;
-  RECT m_rcSaved{};  // the panel's last window rectangle (screen)
+  // The floating window's rectangle (screen) for the next float: its own when the panel left it,
+  // else the panel's place with the user's floating size.
+  RECT m_rcSaved{};
   int m_nState = kStateDocked;
   int m_nPrevState = kStateDocked;
   int m_nHeight = 0;
@@ -65,6 +68,8 @@ class CPaneManager : public CWnd {
   void OnPaint();
   // The docked panel fills the client area.
   void PlaceContent();
+  // A floating window's rectangle at the top-left of `place`, of the user's floating size.
+  static RECT FloatRectAt(const RECT& place);
 };
 
 // The width and height the floating window adds around its panel (the height with 30 more for

@@ -45,6 +45,7 @@ class CToolsWnd : public CWnd {
   CToolsWnd();
   ~CToolsWnd() override;
 
+  using CWnd::Create;
   // The hidden child of the main view (double-click class, WS_CHILD | WS_CLIPSIBLINGS, id 0).
   BOOL Create(CWnd* mainView);
 

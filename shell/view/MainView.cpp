@@ -104,10 +104,14 @@ void DeletePageNode(ITreeNode* node) {
 }  // namespace
 
 CString StoredPageName(const CString& name) {
-  if (name == kLatestPageBig5) return kMainViewLatestPage;
-  if (name == kSystemPageBig5) return kSystemPage;
-  if (!name.IsEmpty() && name == LoadLangString(kTextLatestPage)) return kMainViewLatestPage;
-  if (!name.IsEmpty() && name == LoadLangString(kTextSystemPage)) return kSystemPage;
+  if (name.IsEmpty()) return name;
+  if (name == kMainViewLatestPage || name == kLatestPageBig5) return kMainViewLatestPage;
+  if (name == kSystemPage || name == kSystemPageBig5) return kSystemPage;
+  // A store may hold the name a page was shown under, in whichever language was in force.
+  for (const CString& shown : LoadLangStringEach(kTextLatestPage))
+    if (name == shown) return kMainViewLatestPage;
+  for (const CString& shown : LoadLangStringEach(kTextSystemPage))
+    if (name == shown) return kSystemPage;
   return name;
 }
 
@@ -119,6 +123,17 @@ CString ShownPageName(const CString& name) {
 }
 
 bool SamePageName(const CString& a, const CString& b) { return StoredPageName(a) == StoredPageName(b); }
+
+void StorePageNames(LayoutInfoList& list) {
+  LayoutInfoList merged;
+  for (_LayoutInfo& page : list) {
+    page.name = StoredPageName(page.name);
+    auto same = std::find_if(merged.begin(), merged.end(), [&](const _LayoutInfo& p) { return p.name == page.name; });
+    if (same == merged.end()) merged.push_back(std::move(page));
+    else same->selected = same->selected || page.selected ? 1 : 0;
+  }
+  list = std::move(merged);
+}
 
 void PatchTickViewRecord(BusinessWndLayoutRecord& record, int code, const std::uint8_t type[3], const CString& tabName,
                          int tabId) {
@@ -179,20 +194,25 @@ int CMainView::OnCreate() {
 
   // The bars between the page's windows, for a driver outside the program: "separator:<n>" in
   // the tree's depth-first order, with its orientation as text; and the page's windows,
-  // "page-window:<n>" in the same order, on their rectangles, with "<kind> <product>" as text.
+  // "page-window:<n>" in the same order, on their rectangles, with "<kind> <product>" as text,
+  // followed by " <display mode> <period>" for a chart.
   CUiProbe::SetSpotSource(m_hWnd, [this] {
     std::vector<UiProbeSpot> spots;
     int bars = 0, windows = 0;
     std::function<void(ITreeNode*)> walk = [&](ITreeNode* node) {
       if (auto* wnd = dynamic_cast<IBusinessWnd*>(node); wnd && wnd->m_hWnd) {
         int product = 0;
-        if (auto* chart = dynamic_cast<CKLineView*>(wnd)) product = chart->m_nProductId;
+        CString chartState;
+        if (auto* chart = dynamic_cast<CKLineView*>(wnd)) {
+          product = chart->m_nProductId;
+          chartState = FormatString(u" %d %d", chart->GetDisplayMode(), chart->GetPeriodKind());
+        }
         if (auto* tick = dynamic_cast<CFenbiView*>(wnd)) product = tick->m_nProductId;
         CRect place;
         wnd->GetWindowRect(&place);
         ScreenToClient(&place);
         spots.push_back({"page-window:" + std::to_string(windows++), place,
-                         FormatString(u"%d %d", wnd->GetKind(), product)});
+                         FormatString(u"%d %d", wnd->GetKind(), product) + chartState});
         return;
       }
       auto* bar = dynamic_cast<CSeparateBar*>(node);
@@ -254,8 +274,7 @@ void CMainView::OnDestroy() {
   m_menuMain.DestroyMenu();
   m_layout.RemoveAll();
   m_layout.m_linkedCharts.clear();
-  for (_LayoutInfo& page : m_pageList)
-    if (StoredPageName(page.name) == kMainViewLatestPage) page.name = kMainViewLatestPage;
+  StorePageNames(m_pageList);
   if (CStorvik* store = CStorvik::GetInstance()) store->SaveUserAllLayoutBlobInfo(1, m_pageList);
 }
 
@@ -434,21 +453,36 @@ void CMainView::BuildBlankPage() {
 
 void CMainView::LoadStartPage() {
   m_nLastChartMode = -1;
-  CString name;
+  CString selected;
   for (const _LayoutInfo& page : m_pageList) {
     if (page.selected == 1) {
-      name = page.name;
+      selected = StoredPageName(page.name);
       break;
     }
   }
-  if (!name.IsEmpty() && name == LoadLangString(kTextLatestPage)) name = kMainViewLatestPage;
 
-  bool shown = false;
-  if (!name.IsEmpty())
-    if (std::optional<BlobBytes> blob = LoadUserPageLayout(name)) shown = LoadPage(*blob) != FALSE;
-  // A page that cannot be opened (no blob of that name, or a damaged one) falls back to the
-  // default page, as the unnamed case does, so the view is never left without a page.
-  if (!shown) {
+  // The selected page; when it cannot be opened (no blob of that name, or a damaged one) the
+  // latest page, then the other saved pages in list order: while a saved page opens, the user's
+  // arrangement is never swapped for the default page.
+  CString name;
+  if (!selected.IsEmpty()) {
+    std::vector<CString> tried;
+    auto open = [&](const CString& candidate) {
+      if (candidate.IsEmpty() || std::find(tried.begin(), tried.end(), candidate) != tried.end()) return false;
+      tried.push_back(candidate);
+      std::optional<BlobBytes> blob = LoadUserPageLayout(candidate);
+      if (!blob || !LoadPage(*blob)) return false;
+      if (candidate != selected)
+        WriteLog(1, u"MainView: the selected page %s cannot be opened; %s opened instead", selected, candidate);
+      name = ShownPageName(candidate);
+      return true;
+    };
+    bool shown = open(selected) || open(kMainViewLatestPage) || open(kLatestPageBig5);
+    for (std::size_t i = 0; !shown && i < m_pageList.size(); ++i) shown = open(StoredPageName(m_pageList[i].name));
+  }
+  // No page selected (the system page is the user's choice), or none opens: the default page,
+  // so the view is never left without a page.
+  if (name.IsEmpty()) {
     name = LoadLangString(kTextDefaultPage);
     std::optional<BlobBytes> blob = LoadDefaultPageLayout();
     if (!blob || !LoadPage(*blob)) InitDefaultPage();
@@ -672,7 +706,7 @@ void CMainView::KeepLatestPageInList(int order) {
     if (SamePageName(page.name, kMainViewLatestPage)) return;
   const bool chosen =
       std::any_of(m_pageList.begin(), m_pageList.end(), [](const _LayoutInfo& p) { return p.selected != 0; });
-  m_pageList.push_back({ShownPageName(kMainViewLatestPage), order, chosen ? 0 : 1});
+  m_pageList.push_back({kMainViewLatestPage, order, chosen ? 0 : 1});
 }
 
 // ---------------------------------------------------------------- the page list
@@ -680,7 +714,7 @@ void CMainView::KeepLatestPageInList(int order) {
 BOOL CMainView::SelectPageByName(const CString& name) {
   BOOL matched = FALSE;
   for (_LayoutInfo& page : m_pageList) {
-    page.selected = page.name == name ? 1 : 0;
+    page.selected = SamePageName(page.name, name) ? 1 : 0;
     matched = matched || page.selected;
   }
   return matched;
@@ -688,20 +722,13 @@ BOOL CMainView::SelectPageByName(const CString& name) {
 
 int CMainView::GetPageOrder(const CString& name) const {
   for (const _LayoutInfo& page : m_pageList)
-    if (page.name == name) return page.order;
+    if (SamePageName(page.name, name)) return page.order;
   return int(m_pageList.size());
 }
 
 void CMainView::CopyPageList(const LayoutInfoList& list) { m_pageList = list; }
 
-void CMainView::LocalisePageNames() {
-  for (_LayoutInfo& page : m_pageList) {
-    if (page.name == kMainViewLatestPage || page.name == kLatestPageBig5) {
-      page.name = ShownPageName(kMainViewLatestPage);
-      return;
-    }
-  }
-}
+void CMainView::LocalisePageNames() { StorePageNames(m_pageList); }
 
 // ---------------------------------------------------------------- layout
 

@@ -159,12 +159,16 @@ class CMainView : public CView, public IMainViewServices {
   void ShowPageName(const CString& name);
 
   // --- the page list
-  // Selects every entry named `name` and unselects the others; TRUE when one matched.
+  // Selects every entry that names the page `name` names (SamePageName) and unselects the
+  // others; TRUE when one matched.
   BOOL SelectPageByName(const CString& name);
-  // The order of the first page named `name`, else the number of pages.
+  // The order of the first entry that names the page `name` names, else the number of pages.
   int GetPageOrder(const CString& name) const;
   void CopyPageList(const LayoutInfoList& list);
-  // The first entry named "最新页面" (or its traditional form) takes text 4630 as its name.
+  // Brings the list's names into the one form the store keeps whatever the language (a name
+  // shown for the latest or the system page in any language becomes its stored name; entries
+  // that then name the same page become one, selected when either was). Names are made shown
+  // only where they are shown.
   void LocalisePageNames();
 
   // --- layout and input
@@ -439,13 +443,16 @@ class CMainView : public CView, public IMainViewServices {
 void PatchTickViewRecord(BusinessWndLayoutRecord& record, int code, const std::uint8_t type[3], const CString& tabName,
                          int tabId);
 
-// Page names as the store keeps them: the latest page is "最新页面" and the system page "系统页面";
-// their traditional forms and their shown names (texts 4630 and 4629) name the same pages.
-// StoredPageName gives the stored form, ShownPageName the shown one (other names stay), and
-// SamePageName compares two names that way.
+// Page names as the store keeps them: the latest page is "最新页面" and the system page "系统页面",
+// whatever the interface language; their traditional forms and their shown names (texts 4630 and
+// 4629) in any of the three languages name the same pages. StoredPageName gives the stored form,
+// ShownPageName the shown one in the language in force (other names stay), SamePageName compares
+// two names that way, and StorePageNames turns a list's names into their stored form, entries
+// naming the same page merged into the first (selected when any of them was).
 CString StoredPageName(const CString& name);
 CString ShownPageName(const CString& name);
 bool SamePageName(const CString& a, const CString& b);
+void StorePageNames(LayoutInfoList& list);
 
 // The one main view while it exists (null before and after): the quote board's drag window looks
 // for its drop target among the view's direct children. Tests may set any window.

@@ -50,8 +50,6 @@ constexpr UINT kMenusTextPrint = 4966;
 constexpr UINT kMenusTextExit = 4153;
 constexpr UINT kMenusTextCloseWindow = 4967;
 constexpr UINT kMenusTextCombo3 = 2037;
-constexpr UINT kMenusTextSystemPage = 4629;
-constexpr UINT kMenusTextLatestPage = 4630;
 // Positions inside the analysis popup.
 constexpr int kAnalysisCommon = 3;
 constexpr int kAnalysisMainChart = 4;
@@ -331,8 +329,7 @@ BOOL CMainView::GetHotKeyText(CString& text) {
 
 void CMainView::CheckPageMenuItem(CMenu* menu, CString name) {
   if (!menu || !menu->GetSafeHmenu()) return;
-  if (name == u"系统页面" || name == u"系統頁面") name = LoadLangString(kMenusTextSystemPage);
-  else if (name == u"最新页面" || name == u"最新頁面") name = LoadLangString(kMenusTextLatestPage);
+  name = ShownPageName(name);
   for (int i = 0, count = int(menu->GetMenuItemCount()); i < count; ++i) {
     const UINT state = menu->GetMenuState(UINT(i), MF_BYPOSITION);
     if (state != kNoMenuItem && (state & MF_CHECKED)) menu->CheckMenuItem(UINT(i), MF_BYPOSITION | MF_UNCHECKED);

@@ -11,6 +11,7 @@
 
 #include "ConfigFixture.h"
 #include "core/AccountRecord.h"
+#include "core/Log.h"
 #include "support/WaitBudget.h"
 
 namespace {
@@ -205,9 +206,15 @@ TEST_F(AccountListTest, AListEndsAtItsFirstMissingEntryAndHoldsASaneNumberOfAcco
        "name3=carol\nlasttime3=1\n",
        3},
       {"count 2147483647 in the old list", "[Demo]\ncount=2147483647\nname1=alice\n", 1},
-      {"a negative count", "[account]\ncount=-7\nname1=alice\n", 0},
+      {"a negative count: the entries there", "[account]\ncount=-7\nname1=alice\n", 1},
+      {"count=-9 over two accounts", "[account]\ncount=-9\nname1=alice\nlasttime1=2\nname2=bob\nlasttime2=1\n", 2},
+      {"count=two over two accounts", "[account]\ncount=two\nname1=alice\nlasttime1=2\nname2=bob\nlasttime2=1\n", 2},
+      {"an empty count over one account", "[account]\ncount=\nname1=alice\n", 1},
+      {"no count key: no list", "[account]\nname1=alice\n", 0},
       {"an index missing: the rest is not the list", "[account]\ncount=4\nname1=a\nname2=\nname3=b\nname5=c\n", 2},
       {"5000 accounts", many, std::size_t(kMaxRememberedAccounts)},
+      {"5000 accounts under count=many", "[account]\ncount=many" + many.substr(many.find('\n', 10)),
+       std::size_t(kMaxRememberedAccounts)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -247,6 +254,50 @@ TEST_F(AccountListTest, SaveAccountsOverAHugeCountAppendsAfterTheEntriesThere) {
   AccountList list;
   LoadAccountList(list);
   EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"bob", u"alice"}));
+}
+
+// A count that is negative or no number (each entry whole): the login window offers both
+// accounts, the login of either keeps both and writes the count that is there, and the log
+// says so once however often the list is read (as for a count past the entries).
+TEST_F(AccountListTest, ACountThatIsNoNumberKeepsEveryAccountThroughALogin) {
+  ASSERT_TRUE(SetLogFileName(u"accounts.txt"));
+  g_nLogLevel = 1;
+  struct Case {
+    const char* count;
+    const char16_t* login;
+    const char* after;
+    std::size_t accounts;
+    std::size_t logLines;  // once per run and count: the second time "abc" is read it is not told
+  } cases[] = {
+      {"9", u"bob", "count=2", 2, 1},
+      {"-5", u"bob", "count=2", 2, 1},
+      {"abc", u"alice", "count=2", 2, 1},
+      {"abc", u"carol", "count=3", 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("count=") + c.count + ", then " + CString(c.login).ToUtf8() + " logs in");
+    home.Write("log/accounts.txt", "");
+    vclock::SetTestClock(1700000000000LL);
+    UserIni(std::string("[account]\ncount=") + c.count +
+            "\nname1=alice\nlasttime1=20\nname2=bob\nlasttime2=10\n");
+    AccountList list;
+    LoadAccountList(list);
+    EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"alice", u"bob"}));
+    LoadAccountList(list);
+    Login(c.login, 0);
+    EXPECT_TRUE(config()->SaveAccounts());
+    EXPECT_NE(UserIni().find(std::string("\n") + c.after + "\n"), std::string::npos) << UserIni();
+    LoadAccountList(list);
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list[0].name, CString(c.login));
+    EXPECT_EQ(list.size(), c.accounts);
+    const std::string log = home.Read("log/accounts.txt");
+    const std::string told = std::string("says count=") + c.count;
+    std::size_t lines = 0;
+    for (std::size_t at = log.find(told); at != std::string::npos; at = log.find(told, at + 1)) ++lines;
+    EXPECT_EQ(lines, c.logLines) << log;
+  }
+  g_nLogLevel = 0;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string_view>
 
 #include "FormulaTestSupport.h"
 #include "formula/FormulaSet.h"
@@ -229,6 +231,54 @@ TEST_F(FormulaSetTest, RebuildTakesTheTextsOfTheCurrentLanguage) {
   EXPECT_EQ(GetFormulaGroupList(0), (std::vector<CString>{u"aaa", u"cat 1", u"text 4660"}));
 }
 
+// A category picked for a formula (the names as the interface language shows them) is kept in
+// every language, so a language switch or the next start shows the same group: a shipped
+// category takes its names in each language, the default category none, a name of the user's
+// own the same name in each. A set written while a category was kept for one language only reads
+// it in every language.
+TEST_F(FormulaSetTest, AFormulasCategoryIsTheSameGroupInEveryLanguage) {
+  auto trend = MakeRecord(u"TREND");
+  trend->categoryByLang = {u"趋势", u"趨勢", u"Trend"};
+  auto mine = MakeRecord(u"MINE");
+  auto old = MakeRecord(u"OLD");
+  old->categoryByLang = {u"", u"", u"Own"};  // picked in English, kept for English only
+  home_.Write(kUserFile, AsString(SetFile({trend.get(), mine.get(), old.get()})));
+  g_testLanguage = 2;
+  Load();
+  CFormularContent& f = *registry_->FindFormula(u"MINE");
+  struct Case {
+    int language;
+    const char16_t* picked;
+    std::array<CString, 3> kept;
+  } cases[] = {
+      {2, u"Trend", {u"趋势", u"趨勢", u"Trend"}},
+      {0, u"趋势", {u"趋势", u"趨勢", u"Trend"}},
+      {1, u"Mine", {u"Mine", u"Mine", u"Mine"}},
+      {2, u"text 4660", {u"", u"", u""}},
+      {0, u"cat 0", {u"cat 0", u"cat 1", u"cat 2"}},  // the record's own category, unchanged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.picked).ToUtf8());
+    g_testLanguage = c.language;
+    if (c.picked == std::u16string_view(u"cat 0")) f.categoryByLang = {u"cat 0", u"cat 1", u"cat 2"};
+    SetFormulaCategory(*registry_, f, c.picked);
+    EXPECT_EQ(f.category, CString(c.picked));
+    EXPECT_EQ(f.categoryByLang, c.kept);
+    // Another language, and the next start in it, show the same group.
+    g_testLanguage = (c.language + 1) % 3;
+    RebuildFormulaGroups();
+    EXPECT_EQ(f.category, c.kept[std::size_t(g_testLanguage)]);
+  }
+
+  EXPECT_EQ(registry_->FindFormula(u"OLD")->categoryByLang, (std::array<CString, 3>{u"Own", u"Own", u"Own"}));
+  Save();
+  registry_->RemoveAllFormulas();
+  g_testLanguage = 0;
+  Load();
+  EXPECT_EQ(registry_->FindFormula(u"OLD")->category, CString(u"Own"));
+  EXPECT_EQ(registry_->FindFormula(u"TREND")->category, CString(u"趋势"));
+}
+
 TEST_F(FormulaSetTest, MissingFilesLeaveTheRegistryAlone) {
   registry_->AddFormula(MakeRecord(u"KEPT").release());
   Load();
@@ -262,6 +312,8 @@ TEST_F(FormulaSetTest, AUserFileWhoseHeaderIsDamagedIsRepairedKeptAndToldLikeOne
   };
   Bytes zeroed = shipped;
   std::fill(zeroed.begin(), zeroed.begin() + 8, 0);
+  Bytes zeroed12 = shipped;
+  std::fill(zeroed12.begin(), zeroed12.begin() + 12, 0);
   Bytes random(65536);
   std::uint32_t x = 2463534242u;  // xorshift: the same bytes on every machine
   for (auto& b : random) x ^= x << 13, x ^= x >> 17, x ^= x << 5, b = std::uint8_t(x);
@@ -274,6 +326,8 @@ TEST_F(FormulaSetTest, AUserFileWhoseHeaderIsDamagedIsRepairedKeptAndToldLikeOne
   };
   const Case cases[] = {
       {"version and count zeroed", zeroed, false},
+      // The count's two zero words read as null tags, then the first record in the old layout.
+      {"version, layout marker and count zeroed", zeroed12, false},
       {"count 0 before intact records", withInt(8, 0), true},
       {"count -5 before intact records", withInt(8, -5), true},
       {"count 1 before intact records", withInt(8, 1), true},

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace fuzzkit {
 
 class Home {
@@ -23,7 +25,14 @@ class Home {
 
  private:
   Home() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vrm2-fuzz-XXXXXX").string();
+    // In memory where the system has it: the readers that write the user's files sync them, and a
+    // sync to a disk at every input would be most of the input's time.
+    std::error_code ec;
+    const std::filesystem::path shm("/dev/shm");
+    const std::filesystem::path base = std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0
+                                           ? shm
+                                           : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "vrm2-fuzz-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     root_ = tmpl;
     ::setenv("VRM2_HOME", root_.c_str(), 1);

@@ -222,6 +222,10 @@ TEST_F(MainViewTest, TheTickViewsCollapseButtonShrinksItsPageToOnePixelAndBack) 
   EXPECT_EQ(tick->savedWidth, 300);
 }
 
+// The page the view opens at start: the selected one, named in the store's form or shown in any of
+// the three languages; when it cannot be opened, the latest page, then the other saved pages in
+// list order; the default page only when no page is selected or none of them opens. The
+// interface language is traditional Chinese.
 TEST_F(MainViewTest, TheStartPage) {
   // A page of one plain window: the tag and its 24-byte header.
   std::vector<BYTE> onePlainWindow(25, 0);
@@ -229,20 +233,36 @@ TEST_F(MainViewTest, TheStartPage) {
   onePlainWindow[1 + 8] = 24;
   onePlainWindow[1 + 12] = 24;
   const std::vector<BYTE> damaged = {1, 2, 3};
+  struct Stored {
+    const char* name;
+    const std::vector<BYTE>* blob;
+  };
   struct Case {
     const char* name;
     LayoutInfoList pages;
-    const char* storedPage;  // a user page blob of this name exists
-    const std::vector<BYTE>* blob;
+    std::vector<Stored> stored;  // the user's page blobs
     std::vector<std::string> calls;
     bool builtIn;
-    bool defaultName;
+    const char16_t* shown;  // the name in the status bar
   } cases[] = {
-      {"latest page by its shown name", {{u"a", 0, 0}, {u"@4630", 1, 1}}, "最新页面", &onePlainWindow,
-       {"view: LoadPage(25 bytes)"}, false, false},
-      {"selected page without a blob", {{u"mine", 0, 1}}, "other", &onePlainWindow, {}, true, true},
-      {"a damaged page", {{u"mine", 0, 1}}, "mine", &damaged, {"view: LoadPage(3 bytes)"}, true, true},
-      {"nothing selected", {{u"mine", 0, 0}}, "mine", &onePlainWindow, {}, true, true},
+      {"latest page by its shown name", {{u"a", 0, 0}, {u"@4630", 1, 1}}, {{"最新页面", &onePlainWindow}},
+       {"view: LoadPage(25 bytes)"}, false, u"最新頁面"},
+      {"latest page by its English name (the old list)", {{u"Latest Page", 0, 1}, {u"最新页面", 1, 0}},
+       {{"最新页面", &onePlainWindow}}, {"view: LoadPage(25 bytes)"}, false, u"最新頁面"},
+      {"latest page by its traditional name", {{u"最新頁面", 0, 1}}, {{"最新页面", &onePlainWindow}},
+       {"view: LoadPage(25 bytes)"}, false, u"最新頁面"},
+      {"selected page without a blob: the latest page", {{u"mine", 0, 1}, {u"最新页面", 1, 0}},
+       {{"最新页面", &onePlainWindow}}, {"view: LoadPage(25 bytes)"}, false, u"最新頁面"},
+      {"selected page without a blob: the next saved page", {{u"mine", 0, 1}, {u"other", 1, 0}},
+       {{"other", &onePlainWindow}}, {"view: LoadPage(25 bytes)"}, false, u"other"},
+      {"selected page without a blob, nothing listed saved", {{u"mine", 0, 1}}, {{"unlisted", &onePlainWindow}}, {},
+       true, u"默認頁面"},
+      {"a damaged page and nothing else", {{u"mine", 0, 1}}, {{"mine", &damaged}}, {"view: LoadPage(3 bytes)"}, true,
+       u"默認頁面"},
+      {"a damaged page, the latest page saved", {{u"mine", 0, 1}}, {{"mine", &damaged}, {"最新页面", &onePlainWindow}},
+       {"view: LoadPage(3 bytes)", "view: LoadPage(25 bytes)"}, false, u"最新頁面"},
+      {"nothing selected: the system page, the user's choice", {{u"mine", 0, 0}}, {{"mine", &onePlainWindow}}, {},
+       true, u"默認頁面"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,8 +272,9 @@ TEST_F(MainViewTest, TheStartPage) {
     TestView* view = ShownView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(CStorvik::GetInstance()->OpenDb(u"80001"));
-    CStorvik::GetInstance()->SavUserLayoutBlobInfo(1, CString::FromUtf8(c.storedPage), 0, 0, c.blob->data(),
-                                                   int(c.blob->size()));
+    for (const Stored& page : c.stored)
+      CStorvik::GetInstance()->SavUserLayoutBlobInfo(1, CString::FromUtf8(page.name), 0, 0, page.blob->data(),
+                                                     int(page.blob->size()));
     view->m_pageList = c.pages;
     for (_LayoutInfo& page : view->m_pageList)
       if (page.name == u"@4630") page.name = LoadLangString(4630);
@@ -267,8 +288,8 @@ TEST_F(MainViewTest, TheStartPage) {
     EXPECT_EQ(view->m_nLastChartMode, c.builtIn ? 0 : -1);
     EXPECT_EQ(First<CReportView>(view, kBusinessKindQuoteBoard) != nullptr, c.builtIn);
     EXPECT_TRUE(view->m_pRoot);
-    // The bar shows the latest page under its name in the language.
-    EXPECT_EQ(GetZKStatusBar()->GetPageName(), CString(c.defaultName ? u"默認頁面" : u"最新頁面"));
+    EXPECT_EQ(GetZKStatusBar()->GetPageName(), CString(c.shown));
+    for (const Stored& page : c.stored) CStorvik::GetInstance()->DelUserLayoutBlobInfo(1, CString::FromUtf8(page.name));
     CStorvik::GetInstance()->CloseDb();
     Exit();
   }
@@ -603,7 +624,8 @@ TEST_F(MainViewTest, DataChangesAnswerOneAndReachWhatTheyConcern) {
               kind == 13 ? 1 : 0);
     EXPECT_EQ(view->commands, kind == 15 ? std::vector<UINT>{33235} : std::vector<UINT>{});
     EXPECT_EQ(toChart, kind == 25 || kind == 29 ? std::vector<WPARAM>{30} : std::vector<WPARAM>{});
-    EXPECT_EQ(view->m_pageList[0].name, CString(kind == 23 ? u"最新頁面" : u"最新页面"));
+    // The list keeps the stored name whatever the language: the shown one is made for showing.
+    EXPECT_EQ(view->m_pageList[0].name, CString(u"最新页面"));
     EXPECT_EQ(view->GetMainMenu() != menuBefore, kind == 23);
   }
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "MainViewTestKit.h"
 #include "PageBlobBytes.h"
@@ -510,19 +511,61 @@ TEST_F(PageBlobTest, TheLatestPageIsStoredAtExitAndNamedInThePageList) {
   }
 }
 
-TEST_F(PageBlobTest, TheLoginLoadsThePageListWithTheLatestPagesShownName) {
+// The login reads the page list in the store's one form, whatever language wrote it: a row that
+// holds the latest page's shown name (the old list wrote "Latest Page" and selected it, beside the
+// row the exit wrote) is the latest page, one row, selected; it is written so at the next exit.
+TEST_F(PageBlobTest, TheLoginLoadsThePageListInTheStoredForm) {
+  struct Case {
+    const char* name;
+    std::vector<std::tuple<const char16_t*, int>> rows;  // the stored list: names and selected flags
+    std::vector<std::pair<CString, int>> loaded;
+  } cases[] = {
+      {"the traditional name", {{u"b", 0}, {u"最新頁面", 1}}, {{u"b", 0}, {u"最新页面", 1}}},
+      {"the English name selected beside the stored one",
+       {{u"Latest Page", 1}, {u"b", 0}, {u"最新页面", 0}},
+       {{u"最新页面", 1}, {u"b", 0}}},
+      {"the system page's shown names", {{u"System Page", 0}, {u"系統頁面", 0}, {u"mine", 1}},
+       {{u"系统页面", 0}, {u"mine", 1}}},
+  };
   TestView* view = OpenView();
   ASSERT_NE(view, nullptr);
-  const BYTE page[1] = {0};
-  CStorvik::GetInstance()->SavUserLayoutBlobInfo(1, u"b", 0, 0, page, 1);
-  CStorvik::GetInstance()->SavUserLayoutBlobInfo(1, u"最新頁面", 1, 1, page, 1);
-  view->m_pageList = {{u"stale", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutInfoList rows;
+    for (const auto& [name, selected] : c.rows) rows.push_back({name, int(rows.size()), selected});
+    ASSERT_TRUE(CStorvik::GetInstance()->SaveUserAllLayoutBlobInfo(1, rows));
+    view->m_pageList = {{u"stale", 0, 0}};
 
-  GetLoginFrame().LoadUserPages();
+    GetLoginFrame().LoadUserPages();
 
-  std::vector<std::pair<CString, int>> names;
-  for (const _LayoutInfo& entry : view->m_pageList) names.push_back({entry.name, entry.selected});
-  EXPECT_EQ(names, (std::vector<std::pair<CString, int>>{{u"b", 0}, {CString(u"最新頁面"), 1}}));
+    std::vector<std::pair<CString, int>> names;
+    for (const _LayoutInfo& entry : view->m_pageList) names.push_back({entry.name, entry.selected});
+    EXPECT_EQ(names, c.loaded);
+  }
+}
+
+// Names a store may hold for the latest and the system page: the stored forms, their traditional
+// forms and the names shown for them in each of the three languages (the interface is traditional
+// Chinese here); any other name is a page of the user's own, compared exactly.
+TEST_F(PageBlobTest, ThePageNamesShownInAnyLanguageNameTheSamePages) {
+  ASSERT_NE(OpenView(), nullptr);
+  struct Case {
+    const char16_t* name;
+    const char16_t* stored;
+    const char16_t* shown;
+  } cases[] = {
+      {u"最新页面", u"最新页面", u"最新頁面"},    {u"最新頁面", u"最新页面", u"最新頁面"},
+      {u"Latest Page", u"最新页面", u"最新頁面"}, {u"系统页面", u"系统页面", u"系統頁面"},
+      {u"System Page", u"系统页面", u"系統頁面"}, {u"mine", u"mine", u"mine"},
+      {u"latest page", u"latest page", u"latest page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.name).ToUtf8());
+    EXPECT_EQ(StoredPageName(c.name), CString(c.stored));
+    EXPECT_EQ(ShownPageName(c.name), CString(c.shown));
+    EXPECT_TRUE(SamePageName(c.name, c.stored));
+  }
+  EXPECT_FALSE(SamePageName(u"Latest Page", u"System Page"));
 }
 
 TEST(PageNames, TheLatestAndSystemPagesAreNamedFourWays) {

@@ -132,15 +132,19 @@ TEST_F(PaneDockTest, TheCommandTableMovesThePanelAndTheStates) {
   EXPECT_EQ(host.heights, std::vector<int>{220});
   EXPECT_EQ(panel.placements, std::vector<int>{2});
   EXPECT_FALSE(floating.IsWindowVisible());
+  // The floating window's next rectangle: at the panel's place, of the user's floating size (the
+  // panel never was in the floating window).
   const RECT saved = host.m_rcSaved;
   EXPECT_EQ(saved.left, 300);
-  EXPECT_EQ(saved.bottom - saved.top, 300);
+  EXPECT_EQ(saved.right - saved.left, 1130);
+  EXPECT_EQ(saved.bottom - saved.top, 320);
   // A second dock while one is docked is ignored (the state still moves).
   Command(2, panel.m_hWnd);
   EXPECT_EQ(host.heights, (std::vector<int>{220}));
 
-  // Float: the docked panel goes to the floating window with its last rectangle, height 0, and
-  // the host's compact flag passes to the window (the previous state was docked).
+  // Float: the docked panel goes to the floating window with that rectangle, raised to the
+  // window's normal minimum height, the view's bottom pane height 0, and the host's compact flag
+  // passes to the window (the previous state was docked).
   host.heights.clear();
   panel.placements.clear();
   host.m_nCollapsed = 0;
@@ -155,7 +159,8 @@ TEST_F(PaneDockTest, TheCommandTableMovesThePanelAndTheStates) {
   EXPECT_EQ(panel.placements, std::vector<int>{1});
   CRect window;
   floating.GetWindowRect(&window);
-  EXPECT_EQ(window.Height(), 300);
+  EXPECT_EQ(window.Width(), 1130);
+  EXPECT_EQ(window.Height(), 420);
   // A float with nothing docked and no panel given changes nothing but the state.
   Command(1, nullptr);
   EXPECT_EQ(floating.m_hContent, panel.m_hWnd);
@@ -386,6 +391,40 @@ TEST_F(PaneDockTest, TheFloatingWindowsCaptionButtonsSizesAndStoredSize) {
   GetFloatFrameExtent(&w, &h);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
+}
+
+// Floating and docking again and again: the floating window comes back at the size it had (the
+// panel inside it is smaller by the title band, and taking the panel's size lost that much at
+// every round), never below its smallest size; the user's size is kept for the next start.
+TEST_F(PaneDockTest, FloatingAndDockingKeepTheFloatingWindowsSize) {
+  CDragWnd& floating = drag.m_floatWnd;
+  Dock();
+  floating.m_bCompact = TRUE;
+  host.m_nCollapsed = 1;
+  std::vector<CSize> sizes;
+  for (int round = 0; round < 4; ++round) {
+    Command(1, nullptr);
+    ASSERT_EQ(floating.m_hContent, panel.m_hWnd);
+    CRect window;
+    floating.GetWindowRect(&window);
+    sizes.push_back(window.Size());
+    if (round == 1) {
+      // The user makes it taller (the test's screen is not wider than 1130); the rounds after
+      // keep that.
+      floating.SetWindowPos(nullptr, 0, 0, 1130, 450, SWP_NOMOVE | SWP_NOZORDER);
+      PumpMessages();
+    }
+    // The ▽ clicked.
+    floating.m_btnDock.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    floating.m_btnDock.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    floating.m_btnDock.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    PumpMessages();
+    ASSERT_EQ(host.GetState(), CPaneManager::kStateDocked) << "round " << round;
+    ASSERT_EQ(host.GetContent(), panel.m_hWnd);
+  }
+  EXPECT_EQ(sizes, (std::vector<CSize>{{1130, 320}, {1130, 320}, {1130, 450}, {1130, 450}}));
+  EXPECT_EQ(CUserUsageHabit::GetInstance()->m_nIndentFloatHeight, 450);
+  EXPECT_EQ(GetUserSettingInt(u"IndentInfo", u"FloatHeight", 0), 450);
 }
 
 // The floating window's title reads whole in every language, English's longer words included,

@@ -5,6 +5,11 @@
 // view and floated the order panel. And on one page: Escape in a chart with nothing to go back to,
 // a tool-bar period button pressed while the quote board is active, and the chart title's page
 // menu opening a saved page.
+// And a page of four charts through English, simplified Chinese, traditional Chinese and English
+// again, each language with a restart: the same page (windows, products, periods) at every start
+// and the page list stored in one form, also after a start on a list the old code left behind
+// (the latest page's English name selected beside its stored name).
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +17,7 @@
 #include <cstdlib>
 
 #include "XrealKit.h"
+#include "platform/storvik/BlobDatabase.h"
 
 namespace xreal {
 namespace {
@@ -28,6 +34,7 @@ struct PagePane {
   int kind = 0;
   int product = 0;
   QRect place;
+  int mode = 0, period = 0;  // a chart's display mode and period
 };
 
 const UiWindow* PageXrealView(const UiLayout& l) {
@@ -44,7 +51,8 @@ std::vector<PagePane> PageXrealShot(const UiLayout& l) {
     const QStringList kindProduct = (*spot)["text"].toString().split(' ');
     const QJsonObject r = (*spot)["rect"].toObject();
     out.push_back({kindProduct.value(0).toInt(), kindProduct.value(1).toInt(),
-                   QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt())});
+                   QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt()), kindProduct.value(2).toInt(),
+                   kindProduct.value(3).toInt()});
   }
   return out;
 }
@@ -52,7 +60,8 @@ std::vector<PagePane> PageXrealShot(const UiLayout& l) {
 std::string PageXrealDescribe(const std::vector<PagePane>& page) {
   std::string s;
   for (const PagePane& p : page)
-    s += "kind " + std::to_string(p.kind) + " product " + std::to_string(p.product) + " at " +
+    s += "kind " + std::to_string(p.kind) + " product " + std::to_string(p.product) + " mode " + std::to_string(p.mode) +
+         " period " + std::to_string(p.period) + " at " +
          std::to_string(p.place.x()) + "," + std::to_string(p.place.y()) + " " + std::to_string(p.place.width()) + "x" +
          std::to_string(p.place.height()) + "\n";
   return s;
@@ -62,7 +71,8 @@ bool PageXrealSame(const std::vector<PagePane>& a, const std::vector<PagePane>& 
   if (a.size() != b.size() || a.empty()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const QRect &p = a[i].place, &q = b[i].place;
-    if (a[i].kind != b[i].kind || a[i].product != b[i].product) return false;
+    if (a[i].kind != b[i].kind || a[i].product != b[i].product || a[i].mode != b[i].mode || a[i].period != b[i].period)
+      return false;
     if (std::abs(p.left() - q.left()) > 1 || std::abs(p.top() - q.top()) > 1 || std::abs(p.right() - q.right()) > 1 ||
         std::abs(p.bottom() - q.bottom()) > 1)
       return false;
@@ -326,6 +336,100 @@ TEST_F(PageRestoreXreal, EscapeAPeriodButtonFromTheBoardAndThePageMenuUnderThePo
   }, 20s);
   EXPECT_TRUE(l) << "the latest page did not open from the page menu";
   Term().Shot("3-latest-page-from-the-menu");
+}
+
+// The page list in the user's store: each row's name and selected flag, in list order.
+std::vector<std::pair<std::u16string, int>> PageXrealStoredList(const std::string& home) {
+  BlobDatabase db;
+  std::vector<std::pair<std::u16string, int>> rows;
+  if (!db.OpenWritable(home + "/UserData/80001/storvik.db")) return rows;
+  LayoutInfoList list;
+  db.LoadList(1, list);
+  for (const _LayoutInfo& page : list) rows.push_back({page.name.Str(), page.selected});
+  return rows;
+}
+
+std::string PageXrealDescribeList(const std::vector<std::pair<std::u16string, int>>& rows) {
+  std::string s;
+  for (const auto& [name, selected] : rows) s += "[" + CString(name).ToUtf8() + (selected ? " selected]" : "]");
+  return s;
+}
+
+// The list holds the latest page once, in its stored form, selected; no name shown for it in
+// any language.
+bool PageXrealListInOneForm(const std::vector<std::pair<std::u16string, int>>& rows) {
+  int latest = 0;
+  for (const auto& [name, selected] : rows) {
+    if (name == u"Latest Page" || name == u"最新頁面") return false;
+    if (name == u"最新页面") latest += selected ? 1 : 100;
+  }
+  return latest == 1;
+}
+
+// English, the four-chart page chosen from the Layouts menu; a restart in English; a start on the
+// page list the old code left behind; then simplified Chinese, traditional Chinese and English
+// again from the language menu, each with a restart. At every start the four-chart page, and
+// after every exit the page list in one form.
+TEST_F(PageRestoreXreal, AFourChartPageComesBackThroughEveryLanguageAndRestart) {
+  ASSERT_TRUE(StartWindowManager()) << "no window manager";
+  Term().SetStartLanguage(2);
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  Term().SetStartLanguage(-1);  // from now on the program's own choice
+  ASSERT_TRUE(SettledPage(false)) << "the default page did not settle";
+  ASSERT_TRUE(ChooseMenu({"Layouts"}, {{"Four Charts Layout"}})) << "no four-chart layout in the Layouts menu";
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> page = PageXrealShot(now);
+    return PageXrealSettled(page) && std::count_if(page.begin(), page.end(), [](const PagePane& p) {
+             return p.kind == kPageXrealChartKind;
+           }) == 4;
+  }, 60s);
+  ASSERT_TRUE(l) << "no page of four charts: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  const std::vector<PagePane> four = PageXrealShot(*l);
+  Term().Shot("four-1-english");
+
+  const auto restartShowsThePage = [&](const std::string& step) {
+    ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
+    const auto rows = PageXrealStoredList(Term().Home());
+    EXPECT_TRUE(PageXrealListInOneForm(rows)) << step << ": the page list after the exit: " << PageXrealDescribeList(rows);
+    ASSERT_NO_FATAL_FAILURE(StartAndLogInAgain());
+    std::optional<UiLayout> again = Term().WaitFor([&](const UiLayout& now) { return PageXrealSame(PageXrealShot(now), four); }, 60s);
+    Term().Shot("four-" + step);
+    ASSERT_TRUE(again) << step << ": before the exit:\n"
+                       << PageXrealDescribe(four) << "after the start:\n"
+                       << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  };
+
+  ASSERT_NO_FATAL_FAILURE(restartShowsThePage("2-english-again"));
+
+  // The list as the old code left it after a restart in English and an exit in another language:
+  // the latest page's English name selected, its stored name beside it, the page under the latter.
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
+  {
+    BlobDatabase db;
+    ASSERT_TRUE(db.OpenWritable(Term().Home() + "/UserData/80001/storvik.db"));
+    ASSERT_TRUE(db.SaveList(1, LayoutInfoList{{u"Latest Page", 0, 1}, {u"最新页面", 1, 0}}));
+  }
+  ASSERT_NO_FATAL_FAILURE(StartAndLogInAgain());
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return PageXrealSame(PageXrealShot(now), four); }, 60s))
+      << "the old list's latest page: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  Term().Shot("four-3-old-list");
+
+  // Each switch from the language menu, done once the menu bar reads in the new language and the
+  // menu has closed.
+  const auto switchTo = [&](const QString& system, const QString& languages, const QString& language, const QString& next) {
+    ASSERT_TRUE(ChooseMenu({system}, {{languages}, {language}})) << "no language menu";
+    const auto inNext = [&](const UiWindow&, const QJsonObject& spot) {
+      return spot["name"].toString().startsWith("menubar:") && spot["text"].toString().startsWith(next);
+    };
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.popups.isEmpty() && FindSpot(now, inNext).has_value(); }, 30s))
+        << "the menu bar did not turn to " << language.toStdString();
+  };
+  ASSERT_NO_FATAL_FAILURE(switchTo("System", "Language", "简体中文", "系统"));
+  ASSERT_NO_FATAL_FAILURE(restartShowsThePage("4-simplified"));
+  ASSERT_NO_FATAL_FAILURE(switchTo("系统", "语言", "繁體中文", "系統"));
+  ASSERT_NO_FATAL_FAILURE(restartShowsThePage("5-traditional"));
+  ASSERT_NO_FATAL_FAILURE(switchTo("系統", "語言", "English", "System"));
+  ASSERT_NO_FATAL_FAILURE(restartShowsThePage("6-english"));
 }
 
 }  // namespace

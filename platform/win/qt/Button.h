@@ -48,6 +48,7 @@ constexpr UINT BN_KILLFOCUS = 7;
 
 class CButton : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(const WCHAR* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int GetCheck() const { return int(SendMessage(BM_GETCHECK)); }
   // No notification: only user clicks and BM_CLICK send BN_CLICKED.

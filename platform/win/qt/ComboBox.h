@@ -62,6 +62,7 @@ constexpr UINT kComboEditId = 1001;
 
 class CComboBox : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int AddString(const WCHAR* s) { return int(SendMessage(CB_ADDSTRING, 0, LPARAM(s))); }
   // index -1 appends.

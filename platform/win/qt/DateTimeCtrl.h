@@ -20,6 +20,7 @@ constexpr DWORD GDT_NONE = 1;
 
 class CDateTimeCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   DWORD GetTime(SYSTEMTIME* time) const { return DWORD(SendMessage(DTM_GETSYSTEMTIME, 0, LPARAM(time))); }
   BOOL SetTime(const SYSTEMTIME* time) { return BOOL(SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(time))); }

@@ -16,6 +16,7 @@ class CDialog : public CWnd {
   explicit CDialog(UINT templateId, CWnd* parent = nullptr);
   ~CDialog() override;
 
+  using CWnd::Create;
   // Modeless: creates the dialog (hidden unless its template has WS_VISIBLE).
   BOOL Create(UINT templateId, CWnd* parent = nullptr);
   // Runs the dialog modally and destroys its window; returns the EndDialog value, -1 when

@@ -53,6 +53,7 @@ constexpr UINT EC_RIGHTMARGIN = 0x0002;
 
 class CEdit : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // end -1: to the end; start -1: no selection.
   void SetSel(int start, int end, BOOL noScroll = FALSE) { SendMessage(EM_SETSEL, WPARAM(start), LPARAM(end)); }

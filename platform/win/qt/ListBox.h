@@ -44,6 +44,7 @@ constexpr UINT LBN_KILLFOCUS = 5;
 
 class CListBox : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int AddString(const WCHAR* s) { return int(SendMessage(LB_ADDSTRING, 0, LPARAM(s))); }
   int InsertString(int index, const WCHAR* s) { return int(SendMessage(LB_INSERTSTRING, WPARAM(index), LPARAM(s))); }

@@ -117,6 +117,7 @@ using LPNMITEMACTIVATE = NMITEMACTIVATE*;
 
 class CListCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int InsertColumn(int col, const WCHAR* heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
   int InsertColumn(int col, const LVCOLUMNW* column);

@@ -8,6 +8,7 @@ constexpr UINT MCM_SETCURSEL = 0x1002;
 
 class CMonthCalCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   BOOL GetCurSel(SYSTEMTIME* date) const { return BOOL(SendMessage(MCM_GETCURSEL, 0, LPARAM(date))); }
   // FALSE for an impossible date.

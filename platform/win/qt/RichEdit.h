@@ -78,6 +78,7 @@ struct POINTL {
 
 class CRichEditCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void SetSel(long start, long end) { SendMessage(EM_SETSEL, WPARAM(start), LPARAM(end)); }
   void SetSel(CHARRANGE& cr) { SendMessage(EM_EXSETSEL, 0, LPARAM(&cr)); }

@@ -10,6 +10,7 @@ constexpr DWORD SBS_VERT = 0x0001;
 
 class CScrollBar : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   BOOL SetScrollInfo(SCROLLINFO* si, BOOL redraw = TRUE) { return ::SetScrollInfo(m_hWnd, SB_CTL, si, redraw); }
   BOOL GetScrollInfo(SCROLLINFO* si, UINT mask = SIF_ALL) const {

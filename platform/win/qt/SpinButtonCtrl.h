@@ -38,6 +38,7 @@ using LPNMUPDOWN = NMUPDOWN*;
 
 class CSpinButtonCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // 16-bit range (UDM_SETRANGE); the default range runs from 100 down to 0.
   void SetRange(short lower, short upper) { SendMessage(UDM_SETRANGE, 0, MAKELPARAM(WORD(upper), WORD(lower))); }

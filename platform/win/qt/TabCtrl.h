@@ -24,6 +24,7 @@ using TCITEM = TCITEMW;
 
 class CTabCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // Returns the index of the new tab, -1 on error.
   int InsertItem(int item, const WCHAR* text);

@@ -60,6 +60,7 @@ struct NMTTDISPINFOW {
 
 class CToolTipCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(CWnd* parent, DWORD style = 0);
   // Without a rectangle and id the whole window is the tool; otherwise the rectangle of
   // `wnd`'s client area with the id.

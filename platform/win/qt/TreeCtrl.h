@@ -97,6 +97,7 @@ using LPNMTREEVIEW = NMTREEVIEWW*;
 
 class CTreeCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // `after`: an item, TVI_FIRST, TVI_LAST or TVI_SORT; null on error.
   HTREEITEM InsertItem(const WCHAR* text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
