@@ -49,13 +49,16 @@ struct SetRead {
 
 // Reads every record of the set file `bytes`, handing each to `take` (which owns it from then on).
 // The records are read until the bytes end, whatever the count says: a count that is wrong loses
-// none of the records behind it. A record counts as read whole only where the next record's tag
-// or the end of the bytes follows it: one followed by bytes that are no record tag was read in a
-// layout it was not written in (a damaged header) or from the wrong place, and is left out.
+// none of the records behind it. In a file without the layout marker, a record counts as read whole
+// only where the next record's tag or the end of the bytes follows it: one followed by bytes that
+// are no record tag was read in a layout it was not written in (a zeroed header loses the marker)
+// and is left out. In a marked file the layout is known, and a record read before a damaged tag is
+// whole.
 SetRead ReadSetFile(const CString& path, const std::string& bytes, const std::function<void(CFormularContent*)>& take) {
   SetRead read;
   CArchive ar(bytes.data(), bytes.size());
   std::unique_ptr<CFormularContent> pending;  // read, not yet known to end where a record ends
+  bool marked = false;
   auto takePending = [&] {
     if (!pending) return;
     take(pending.release());
@@ -66,6 +69,7 @@ SetRead ReadSetFile(const CString& path, const std::string& bytes, const std::fu
     ar >> version >> count;
     if (count == kLayoutMarker) {
       SetFormulaLayoutCurrent(true);
+      marked = true;
       ar >> count;
     }
     read.declared = count;
@@ -84,7 +88,7 @@ SetRead ReadSetFile(const CString& path, const std::string& bytes, const std::fu
     // A tag that names no object of the set: what was read last did not end at a record's end.
     const bool noTag = e.m_cause == CArchiveException::badIndex || e.m_cause == CArchiveException::badClass ||
                        e.m_cause == CArchiveException::badSchema;
-    if (noTag && pending)
+    if (noTag && pending && !marked)
       WriteLog(1, u"Formula set %s: the last record read is not followed by a record and is left out.", path);
     else
       takePending();

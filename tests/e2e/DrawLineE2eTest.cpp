@@ -22,6 +22,11 @@ namespace e2e {
 
 class DrawLineE2e : public E2eTest {
  protected:
+  // The walk starts at a Wednesday noon, with half a day of minutes on the intraday chart: in the
+  // first minutes of a session the data ends a few pixels right of the chart's start, and a line
+  // dragged right stops at the last minute there is (a drag of 40 px moved it 6).
+  DrawLineE2e() { brokerOptions.start = 1797422400; }  // 2026-12-16 12:00 UTC
+
   // Logs in as 80001, makes the default page's chart active with a click and turns it to its
   // intraday chart with Enter unless it shows it already; the chart, or null when a step failed (the failure is recorded).
   CKLineView* OpenIntraday() {

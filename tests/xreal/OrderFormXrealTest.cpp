@@ -182,9 +182,12 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
   for (const UiWindow& w : l->windows) boxes += w.Visible() && !w.Child() && w.Class() == "#32770" && w.Parent() == dialogHwnd;
   EXPECT_EQ(boxes, 1u) << "a second box stacked up";
   // The clicks behind it neither buried the box nor took its keyboard; Return answers it and the
-  // dialog has the keyboard again.
-  EXPECT_TRUE(X().StackedAbove(boxXid, dialogXid)) << "a click on the dialog buried its box";
-  EXPECT_TRUE(X().KeyboardFocusRelated(boxXid)) << "a click on the dialog took the box's keyboard";
+  // dialog has the keyboard again. The window manager gives the clicked dialog the activation and
+  // the program hands it back to the box: on a loaded machine that round trip is still under way
+  // when the program has taken the clicks, so the box is given the time the round trip takes.
+  EXPECT_TRUE(WaitUntil([&] { return X().StackedAbove(boxXid, dialogXid); }, 10s)) << "a click on the dialog buried its box";
+  EXPECT_TRUE(WaitUntil([&] { return X().KeyboardFocusRelated(boxXid); }, 10s))
+      << "a click on the dialog took the box's keyboard";
   X().Key("Return");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* b = now.ByHwnd(boxHwnd);
