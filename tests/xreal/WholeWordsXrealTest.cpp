@@ -284,13 +284,8 @@ class WholeWordsXreal : public XrealTest, public ::testing::WithParamInterface<b
     EXPECT_EQ((*tabs->Spot("tab:0"))["text"].toString(), language.settingsTab) << language.name;
     Term().Layout();
     Term().Shot(Step(std::string(language.name) + "-trade-settings"));
-    const unsigned long dialog = l->ByHwnd(tabs->Parent())->Xid();
+    // Escape closes the dialog, once, as a person presses it.
     X().Key("Escape");
-    if (!Term().WaitFor([&](const UiLayout& at) {
-          const UiWindow* w = at.Find([](const UiWindow& t) { return t.Id() == kWordsSettingsTabBarId && t.Visible(); });
-          return w == nullptr;
-        }, 10s))
-      X().CloseWindow(dialog);  // a window manager's close where Escape reached another window
     ASSERT_TRUE(Term().WaitFor([](const UiLayout& at) {
       return at.Find([](const UiWindow& t) { return t.Id() == kWordsSettingsTabBarId && t.Visible(); }) == nullptr;
     }, 20s)) << "the trade settings stayed open";
