@@ -182,6 +182,18 @@ class WholeWordsXreal : public XrealTest, public ::testing::WithParamInterface<b
     return true;
   }
 
+  // A person's drag with the left button: pressed at `from`, moved left `pixels` in ten steps,
+  // released; the program is asked for its layout between the stages, as a person pauses.
+  void DragLeft(const QPoint& from, int pixels) {
+    X().MoveTo(from);
+    Term().Layout();
+    X().Press(1);
+    Term().Layout();
+    for (int step = 1; step <= 10; ++step) X().MoveTo(from - QPoint(pixels * step / 10, 0));
+    Term().Layout();
+    X().Release(1);
+  }
+
   // ---- the checks, each on the screen
 
   // The board's titles read `language`'s words, and the last one's ink ends before the caption
@@ -272,13 +284,8 @@ class WholeWordsXreal : public XrealTest, public ::testing::WithParamInterface<b
     EXPECT_EQ((*tabs->Spot("tab:0"))["text"].toString(), language.settingsTab) << language.name;
     Term().Layout();
     Term().Shot(Step(std::string(language.name) + "-trade-settings"));
-    const unsigned long dialog = l->ByHwnd(tabs->Parent())->Xid();
+    // Escape closes the dialog, once, as a person presses it.
     X().Key("Escape");
-    if (!Term().WaitFor([&](const UiLayout& at) {
-          const UiWindow* w = at.Find([](const UiWindow& t) { return t.Id() == kWordsSettingsTabBarId && t.Visible(); });
-          return w == nullptr;
-        }, 10s))
-      X().CloseWindow(dialog);  // a window manager's close where Escape reached another window
     ASSERT_TRUE(Term().WaitFor([](const UiLayout& at) {
       return at.Find([](const UiWindow& t) { return t.Id() == kWordsSettingsTabBarId && t.Visible(); }) == nullptr;
     }, 20s)) << "the trade settings stayed open";
@@ -308,13 +315,7 @@ TEST_P(WholeWordsXreal, TheBoardTheCardsTheSettingsAndThePeriodBoxReadWholeInEac
     const std::optional<QRect> before = OnScreenRect(*board);
     ASSERT_TRUE(before);
     const QPoint strip(before->right() + 2, before->top() + before->height() / 2);
-    X().MoveTo(strip);
-    Term().Layout();
-    X().Press(1);
-    Term().Layout();
-    for (int step = 1; step <= 10; ++step) X().MoveTo(strip - QPoint(step * 5, 0));
-    Term().Layout();
-    X().Release(1);
+    DragLeft(strip, 50);
     const QString hwnd = board->Hwnd();
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout& at) {
       const UiWindow* b = at.ByHwnd(hwnd);
@@ -484,13 +485,7 @@ TEST_P(WholeWordsXreal, TheStatusLineAndTheMiniWindowFollowEachSwitch) {
   const std::optional<QRect> before = X().Geometry(miniXid);
   ASSERT_TRUE(before);
   const QPoint edge(before->right(), before->top() + before->height() / 2);
-  X().MoveTo(edge);
-  Term().Layout();
-  X().Press(1);
-  Term().Layout();
-  for (int step = 1; step <= 10; ++step) X().MoveTo(edge - QPoint(step * 15, 0));
-  Term().Layout();
-  X().Release(1);
+  DragLeft(edge, 150);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) {
     const std::optional<QRect> now = X().Geometry(miniXid);
     return now && now->width() == kWordsMiniNarrowest;
