@@ -81,10 +81,10 @@ class PanelFloatXreal : public XrealTest {
       return seen->floating == floating && OnScreen(FloatTopOf(now, FloatPanel(now)->Hwnd())->Xid());
     };
     if (!Term().WaitFor(placed, 30s)) return std::nullopt;
-    // Once the window manager has placed it, the size it keeps.
+    // Once the window manager has placed it, the size it keeps (the program's next answer on a
+    // loaded machine may come late: it is waited for, not taken as a failure).
     WaitManagerSettled();
-    std::optional<UiLayout> l = Term().Layout();
-    return l && placed(*l) ? seen : std::nullopt;
+    return Term().WaitFor(placed, 20s) ? seen : std::nullopt;
   }
 
   // Clicks the placement button on the screen: the docked panel's △ in the main window, or the

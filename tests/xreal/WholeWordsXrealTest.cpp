@@ -482,8 +482,16 @@ TEST_P(WholeWordsXreal, TheStatusLineAndTheMiniWindowFollowEachSwitch) {
   const UiWindow* mini = l->ByHwnd(restore->Parent());
   ASSERT_NE(mini, nullptr);
   const unsigned long miniXid = mini->Xid();
-  const std::optional<QRect> before = X().Geometry(miniXid);
-  ASSERT_TRUE(before);
+  // The hand goes for the edge where the window stands once it has come to rest: on a loaded
+  // machine the window manager or the program may still be placing it when its words are up.
+  WaitManagerSettled();
+  std::optional<QRect> before;
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) {
+    const std::optional<QRect> now = X().Geometry(miniXid);
+    const bool steady = now && before && *now == *before;
+    before = now;
+    return steady;
+  }, 20s)) << "the mini window did not come to rest";
   const QPoint edge(before->right(), before->top() + before->height() / 2);
   DragLeft(edge, 150);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) {
