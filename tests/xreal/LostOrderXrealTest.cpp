@@ -445,7 +445,10 @@ class ToldOnceXreal : public LostOrderXreal {
       const std::optional<QJsonObject> message = w.Spot("message");
       if (!message || !X().Viewable(w.Xid(), false)) continue;
       const unsigned long owner = X().TransientFor(w.Xid());
-      if (!owner || !X().Viewable(owner, false)) hiddenOwned_.insert((*message)["text"].toString().toStdString());
+      const bool ownerShown = owner && X().Viewable(owner, false);
+      // A box answered a moment ago is gone from X before the program's layout says so: its owner
+      // cannot be read then, and it is judged only while it is still on the screen.
+      if (!ownerShown && X().Viewable(w.Xid(), false)) hiddenOwned_.insert((*message)["text"].toString().toStdString());
     }
   }
   std::optional<UiLayout> Watch(const std::function<bool(const UiLayout&)>& done, std::chrono::milliseconds bound) {

@@ -381,6 +381,7 @@ TEST_P(WholeWordsXreal, TheStatusLineAndTheMiniWindowFollowEachSwitch) {
     return confirm && confirm->Enabled();
   }, 20s);
   ASSERT_TRUE(l) << "no order form";
+  const QString formLabel = WordsShown(*l, kWordsOrderConfirmId)->Text();
   ASSERT_TRUE(ClickWindow(*WordsShown(*l, kWordsOrderConfirmId)));
   std::vector<_st_Data2_Pos> positions;
   ASSERT_TRUE(WaitUntil([&] {
@@ -396,6 +397,12 @@ TEST_P(WholeWordsXreal, TheStatusLineAndTheMiniWindowFollowEachSwitch) {
       {2, QString("Spot Gold %1 Market open Buy %2 lots @%3").arg(id, lots, price)},
       {0, QString::fromUtf8("现货黄金 %1 市价开仓 买入 %2手 @%3").arg(id, lots, price)},
   };
+  // The answer is in once the form shows its result page (its first button no longer the
+  // confirm); the trader reads it and puts it away.
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* button = WordsShown(now, kWordsOrderConfirmId);
+    return button && button->Text() != formLabel;
+  }, 30s)) << "the order form shows no result";
   X().Key("Escape");  // the order form's result page
   Term().WaitFor([](const UiLayout& now) { return WordsShown(now, kWordsOrderConfirmId) == nullptr; }, 10s);
 
