@@ -267,6 +267,7 @@ TEST_P(LostOrderContinuedXreal, TheBrokerStoppedAndContinuedTheOrderIsToldAtTheN
     // The broker goes on once the request is older than its expiry.
     Term().WaitFor([&](const UiLayout&) { return SinceConfirm() > kLostBrokerExpiry + 3s; }, kLostBrokerExpiry + 10s);
   }
+  const auto continuedAfter = std::chrono::duration_cast<std::chrono::seconds>(SinceConfirm());
   BrkProgram().Continue();
   // The broker takes what was sent while it stood: a fill, or a refusal that books nothing.
   std::optional<std::vector<LostBookPosition>> book;
@@ -275,7 +276,7 @@ TEST_P(LostOrderContinuedXreal, TheBrokerStoppedAndContinuedTheOrderIsToldAtTheN
     return book && (book->size() == 1 || !filled);
   }, 30s);
   ASSERT_TRUE(book) << "the broker does not answer";
-  ASSERT_EQ(book->size(), filled ? 1u : 0u);
+  ASSERT_EQ(book->size(), filled ? 1u : 0u) << "the broker went on " << continuedAfter.count() << " s after the confirm";
   ASSERT_NO_FATAL_FAILURE(LogInAgain());
   std::optional<Box> box = BoxOverFrame(30s);
   ASSERT_TRUE(box) << "no message box over the main frame tells what became of the order";
