@@ -7,19 +7,25 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // A new folder "<prefix>XXXXXX" under the temporary folder; empty when none could be made. The log
 // writes the first "ZK" of a line as "QN", so a folder whose random name holds "ZK" would not be
-// found in the log lines that name it: such a name is drawn again.
+// found in the log lines that name it: such a folder is renamed with that pair in lower case (a
+// name taken meanwhile keeps the folder where it is).
 inline std::string MakeTestFolder(const std::string& prefix) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
-    if (!::mkdtemp(tmpl.data())) return std::string();
-    if (tmpl.find("ZK") == std::string::npos) return tmpl;
-    ::rmdir(tmpl.c_str());
+  std::string made = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+  if (!::mkdtemp(made.data())) return std::string();
+  const std::size_t cut = made.size() - 6;
+  std::string plain = made;
+  for (std::size_t at = plain.find("ZK", cut); at != std::string::npos; at = plain.find("ZK", at + 2))
+    plain.replace(at, 2, "zk");
+  if (plain != made && ::mkdir(plain.c_str(), 0700) == 0) {
+    ::rmdir(made.c_str());
+    return plain;
   }
-  return std::string();
+  return made;
 }
 
 class TempHome {
