@@ -687,7 +687,7 @@ TEST_P(KeysStayXreal, ACardsLotsBoxTakesEndAndF4OpensTheFormForItsCard) {
   l = Term().WaitFor([&](const UiLayout& now) { return formProduct(now) && !formProduct(now)->Text().isEmpty(); }, 20s);
   Term().Shot("card-3-f4-from-gold");
   ASSERT_TRUE(l) << "F4 in gold's lots box opened no order form";
-  EXPECT_EQ(formProduct(*l)->Text(), kStayGold) << "the order form is for another product";
+  EXPECT_EQ(formProduct(*l)->Text().toStdString(), kStayGold.toStdString()) << "the order form is for another product";
 }
 
 // System > 熱鍵定義 by the pointer and the keys: one click on a key cell, the keys pressed, and the
