@@ -53,16 +53,19 @@ BOOL CTradeVirtualWnd::Create(const RECT& rect, CWnd* parent, int) {
   SetEmptyRange(m_hWnd, SB_VERT);
   ShowScrollBar(SB_VERT, FALSE);
   m_dlgTips.Create(this);
-  // Where each shown tile draws its product's name and its lots label, for a driver that reads
-  // the screen.
+  // Where each shown tile lies (with its product), where it draws its product's name, its buy
+  // button and its lots label, for a driver that reads the screen.
   CUiProbe::SetSpotSource(m_hWnd, [this] {
     std::vector<UiProbeSpot> spots;
     for (std::size_t i = 0; i < m_tiles.size(); ++i) {
       const CTradeCell* tile = m_tiles[i];
       if (!tile->m_bVisible) continue;
-      CRect name(tile->GetNameRect()), label(tile->GetLotsLabelRect());
+      CRect name(tile->GetNameRect()), label(tile->GetLotsLabelRect()), buy(tile->m_rcItems[CTradeCell::kBuyArea]);
       name.OffsetRect(tile->m_rect.left, tile->m_rect.top);
+      buy.OffsetRect(tile->m_rect.left, tile->m_rect.top);
+      spots.push_back({"tile:" + std::to_string(i), CRect(tile->m_rect), tile->m_quote.name});
       spots.push_back({"tile-name:" + std::to_string(i), name, tile->m_quote.name});
+      spots.push_back({"tile-buy:" + std::to_string(i), buy, CString()});
       if (label.IsRectEmpty()) continue;
       label.OffsetRect(tile->m_rect.left, tile->m_rect.top);
       spots.push_back({"tile-lots:" + std::to_string(i), label, CString()});
@@ -492,6 +495,14 @@ BOOL CTradeVirtualWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
       break;
     case WM_NCLBUTTONDOWN:
       if (GetFocus() != this) SetFocus();
+      break;
+    case WM_COMMAND:
+      // The tile whose volume box takes the keyboard is the tile the user works on, as if he had
+      // clicked it: the new-order key and the board's other commands take its product.
+      if (HIWORD(wParam) == CBN_SETFOCUS)
+        for (std::size_t i = 0; i < m_tiles.size(); ++i)
+          if (m_tiles[i]->m_pCombo && m_tiles[i]->m_pCombo->m_hWnd == HWND(lParam) && int(i) != m_nSelected)
+            SetSelected(int(i));
       break;
     default:
       break;

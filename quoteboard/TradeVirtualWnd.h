@@ -1,8 +1,9 @@
 // CTradeVirtualWnd: the tile host, the real window that fills the tile board. It lays the
 // board's tiles out in rows and columns, scrolls them by whole rows with its own bar or the
 // wheel, paints them through one memory DC, places their volume boxes, routes the mouse to the
-// tile under it, reports drags to the view's drag handler and tells the view of scrolls and
-// double clicks (0x17FB). Tile i always shows item i; scrolling only chooses the first shown row.
+// tile under it, selects the tile whose volume box takes the keyboard, reports drags to the
+// view's drag handler and tells the view of scrolls and double clicks (0x17FB). Tile i always
+// shows item i; scrolling only chooses the first shown row.
 #pragma once
 
 #include <vector>

@@ -87,15 +87,53 @@ bool HotKeyServedWindow(HWND wnd, CWnd* main) {
 }
 
 // A box the user types into: an edit (a combo box's edit part and a grid's in-place edit among
-// them), a combo box, a rich edit, a spin box or a date box. A hot key acts from it as from
-// anywhere, and only as the hot key; its other keys are the user's text: they go to the box alone,
-// never to the page window as well nor into the keyboard wizard.
+// them), a combo box, a rich edit, a spin box or a date box. The keys it edits with are its own;
+// another hot key acts from it as from anywhere; its other keys are the user's text: they go to
+// the box alone, never to the page window as well nor into the keyboard wizard.
 bool HotKeyTypingBox(HWND target) {
   WCHAR name[32] = {};
   if (!target || !::GetClassNameW(target, name, 32)) return false;
   const CString kind(name);
   return kind == u"Edit" || kind == u"ComboBox" || kind == u"RichEdit20W" || kind == u"RICHEDIT50W" ||
          kind == u"msctls_updown32" || kind == u"SysDateTimePick32";
+}
+
+// A key a box edits with: a character typed without Ctrl or Alt, the caret, selection and
+// deletion keys (with Ctrl or Shift too), the clipboard and undo chords, and Escape. In a box the
+// key is the box's alone, bound as a hot key or not (End moves the caret, Ctrl+X cuts), as a
+// focused text field overrides the shortcuts it edits with.
+bool HotKeyEditsBox(UINT vk) {
+  if (HotKeyDown(VK_MENU)) return false;
+  switch (vk) {
+    case VK_HOME: case VK_END: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+    case VK_DELETE: case VK_BACK: case VK_INSERT: case VK_ESCAPE:
+      return true;
+    default:
+      break;
+  }
+  if (HotKeyDown(VK_CONTROL)) return vk == 'A' || vk == 'C' || vk == 'V' || vk == 'X' || vk == 'Y' || vk == 'Z';
+  return vk == VK_SPACE || (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') ||
+         (vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) || (vk >= VK_OEM_1 && vk <= VK_OEM_3) ||
+         (vk >= VK_OEM_4 && vk <= VK_OEM_7);
+}
+
+// Whether a box uses Escape itself (a grid cell's editor ends its edit with it): it asks for
+// every key.
+bool HotKeyBoxTakesEscape(HWND target) {
+  return (::SendMessageW(target, WM_GETDLGCODE, VK_ESCAPE, 0) & DLGC_WANTALLKEYS) != 0;
+}
+
+// Whether `vk` drops the list of the box `target` (F4 in a combo box, its edit or a date box):
+// passed on after its hot key acted, the list would open over what the hot key opened.
+bool HotKeyDropsList(HWND target, UINT vk) {
+  if (vk != VK_F4) return false;
+  WCHAR name[32] = {};
+  const auto kind = [&name](HWND w) {
+    name[0] = 0;
+    return w && ::GetClassNameW(w, name, 32) ? CString(name) : CString();
+  };
+  const CString own = kind(target);
+  return own == u"ComboBox" || own == u"SysDateTimePick32" || (own == u"Edit" && kind(::GetParent(target)) == u"ComboBox");
 }
 
 }  // namespace
@@ -121,7 +159,8 @@ BOOL ValidateHotKeyText(CString& text) {
   CString t = text;
   t.Trim();
   t.MakeUpper();
-  if (t.IsEmpty() || t == u"ESC" || HotKeyIsFunctionKey(t)) {
+  // HOME and END alone are shipped keys (previous and next indicator).
+  if (t.IsEmpty() || t == u"ESC" || t == u"HOME" || t == u"END" || HotKeyIsFunctionKey(t)) {
     text = t;
     return TRUE;
   }
@@ -197,11 +236,16 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
   CDLGKeyAngel* wizard = GetKeyWizard();
   // Only the Enter right after an Enter pick is the pick's echo.
   if (wizard && vk != VK_RETURN) wizard->m_nHidden = 0;
+  if (box && HotKeyEditsBox(vk)) {
+    // Escape goes to a box that ends an edit with it, and to nothing else: the page window
+    // behind the box would go back.
+    if (vk == VK_ESCAPE) return HotKeyBoxTakesEscape(msg->hwnd) ? FALSE : TRUE;
+    return framework(msg);
+  }
   if (id) {
     DispatchHotKey(id);
-    // Acted on as a hot key, the key does not act in the box as well (F4 would drop a lots
-    // list over the order form it opened).
-    if (box) return TRUE;
+    // A hot key goes on to the box too, unless there it would undo what it just did.
+    if (box && HotKeyDropsList(msg->hwnd, vk)) return TRUE;
   } else if (wizard && vk == VK_RETURN && wizard->m_nHidden) {
     wizard->m_nHidden = 0;
     return TRUE;

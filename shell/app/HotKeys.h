@@ -9,9 +9,9 @@
 // F1-F12, digits of both rows, letters, UP/DOWN/LEFT/RIGHT/HOME/END/INSERT); Page Up, Page Down
 // and Enter only after a non-empty text. Other keys give the modifiers alone.
 CString FormatHotKeyText(UINT vk, LPARAM lParam);
-// Trims and upper-cases `text` and accepts "", "F1"-"F12", "ESC", a modifier with a digit, a
-// letter or F1-F12 ("CTRL+O"), or a digit or letter with ENTER ("8+ENTER"); the two sides are
-// stored joined by one "+". FALSE (text unchanged) for anything else.
+// Trims and upper-cases `text` and accepts "", "F1"-"F12", "ESC", "HOME", "END", a modifier with
+// a digit, a letter or F1-F12 ("CTRL+O"), or a digit or letter with ENTER ("8+ENTER"); the two
+// sides are stored joined by one "+". FALSE (text unchanged) for anything else.
 BOOL ValidateHotKeyText(CString& text);
 // Runs the action bound to a hot-key id: a command to the active chart or to the main window,
 // a key or message to the active page window, the view's new order, the full tick list, the

@@ -107,6 +107,8 @@ TEST(HotKeyTextTest, TypedKeyTextsAreCheckedAndNormalised) {
       {u"d + enter", true, u"D+ENTER"}, {u"CTRL+SHIFT+A", false, nullptr}, {u"SHIFT+UP", false, nullptr},
       {u"CTRL", false, nullptr},  {u"F13", false, nullptr},    {u"AB+ENTER", false, nullptr},
       {u"A", false, nullptr},     {u"CTRL+", false, nullptr},  {u"+ENTER", false, nullptr},
+      {u"HOME", true, u"HOME"},   {u" end ", true, u"END"},    {u"CTRL+HOME", false, nullptr},
+      {u"UP", false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(CString(c.typed).ToUtf8());
@@ -258,6 +260,64 @@ HotKeysPress HotKeysPressOf(const std::u16string& keys) {
   else if (key.size() > 1 && key[0] == u'F') press.vk = UINT(VK_F1 + std::stoi(CString(key.substr(1)).ToUtf8()) - 1);
   else if (key.size() == 1) press.vk = UINT(key[0]);
   return press;
+}
+
+TEST(HotKeyTextTest, EveryShippedKeyIsAKeyTheDialogTakes) {
+  for (const HotKeysShipped& row : kHotKeysShipped) {
+    SCOPED_TRACE(CString(row.name).ToUtf8() + " " + CString(row.keys).ToUtf8());
+    CString text = row.keys;
+    EXPECT_TRUE(ValidateHotKeyText(text));
+    EXPECT_EQ(text, CString(row.keys));
+  }
+}
+
+// One click on 上一指标's key cell (HOME) opens its editor; OK with the editor open, nothing
+// changed, closes the dialog without a message and keeps HOME and END.
+TEST_F(HotKeysTest, OkWithAShippedKeyInTheEditorClosesTheDialog) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+  CConfig* config = CConfig::GetInstance();
+  config->LoadHotKeys();
+  config->ApplyLanguageTexts();
+  HotKeyList items;
+  config->GetHotKeyList(items);
+  CDlgHotKey::UseEmptyHelpViewForTests(true);
+  std::vector<CString> boxes;
+  SetMessageBoxHook([&](const CString& text, UINT, HWND) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  for (const char16_t* keys : {u"HOME", u"END"}) {
+    SCOPED_TRACE(CString(keys).ToUtf8());
+    boxes.clear();
+    CDlgHotKey dialog(GetMainFrame());
+    constexpr INT_PTR kStillOpen = 99;
+    CDialog::SetModalAnswerer([&](CDialog&) -> INT_PTR {
+      PumpMessages();
+      CHotKeyGrid& grid = dialog.m_grid;
+      int row = -1;
+      for (int r = 1; r < grid.GetRowCount(); ++r)
+        if (grid.GetItemText(r, 1) == CString(keys)) row = r;
+      EXPECT_GT(row, 0) << "no row shows the key";
+      if (row < 0) return kStillOpen;
+      grid.EnsureVisible(row, 1);
+      PumpMessages();
+      CRect cell;
+      EXPECT_TRUE(grid.GetCellRect(row, 1, &cell));
+      QTest::mouseClick(input::Widget(grid.m_hWnd), Qt::LeftButton, {}, QPoint(cell.CenterPoint().x, cell.CenterPoint().y));
+      PumpMessages();
+      EXPECT_TRUE(grid.editing) << "one click opened no editor";
+      dialog.OnOK();
+      return kStillOpen;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK) << "the dialog stayed open";
+    CDialog::SetModalAnswerer(nullptr);
+    EXPECT_EQ(boxes, std::vector<CString>{});
+    EXPECT_EQ(config->FindHotKeyId(keys), CString(keys) == u"HOME" ? 55 : 56);
+  }
+  SetMessageBoxHook(nullptr);
+  CDlgHotKey::UseEmptyHelpViewForTests(false);
 }
 
 TEST_F(HotKeysTest, EveryShippedEntryDoesWhatItsNameSays) {
@@ -443,6 +503,102 @@ TEST_F(HotKeysTest, TheKeyFilterRunsHotKeysBeforeTheWindows) {
   EXPECT_FALSE(key(WM_KEYDOWN, 'O', true, false));
   EXPECT_EQ(HotKeysTake(frame->m_hWnd), std::vector<HotKeysPosted>{});
   dialog.DestroyWindow();
+  chart.DestroyWindow();
+}
+
+// In a box the keys it edits with are its own, bound as hot keys or not: End moves the caret and
+// does not switch the chart's indicator. Escape reaches only a box that ends an edit with it; the
+// page window behind the box never goes back on it. Other hot keys act from a box and go on to
+// it, except F4 in a combo box, which would drop its list over the order form F4 opened.
+TEST_F(HotKeysTest, InABoxTheKeysItEditsWithAreItsOwn) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  CWnd* frame = GetMainFrame();
+  CConfig* config = CConfig::GetInstance();
+  config->LoadHotKeys();
+  // The user bound Ctrl+A to the 3-minute period.
+  HotKeyList items;
+  config->GetHotKeyList(items);
+  for (const auto& item : items)
+    if (item->id == 3) std::copy_n(u"CTRL+A", 7, item->keys);
+  ASSERT_EQ(config->FindHotKeyId(u"CTRL+A"), 3);
+
+  HotKeysWindow chart(kBusinessKindKLine);
+  ASSERT_TRUE(chart.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), view, 201));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 100, 30), &chart, 1));
+  // An editor that ends its edit with Escape, as a grid cell's does: it asks for every key.
+  class CellEditor : public CEdit {
+   public:
+    BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+      if (msg == WM_GETDLGCODE) {
+        *result = DLGC_WANTALLKEYS;
+        return TRUE;
+      }
+      return CEdit::OnWndMsg(msg, wParam, lParam, result);
+    }
+  } cellEditor;
+  ASSERT_TRUE(cellEditor.Create(WS_CHILD | WS_VISIBLE, CRect(10, 40, 100, 60), &chart, 2));
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 70, 100, 90), &chart, 3));
+  const HWND comboEdit = ::GetDlgItem(combo.m_hWnd, kComboEditId);
+  ASSERT_NE(comboEdit, nullptr);
+  SetActiveBusinessWnd(&chart);
+  frame->SetActiveWindow();
+  PumpMessages();
+  ASSERT_EQ(::GetActiveWindow(), frame->m_hWnd);
+
+  const auto command = [](UINT id) { return HotKeysPosted{WM_COMMAND, MAKEWPARAM(id, 0), 0}; };
+  const HotKeysPosted goBack{WM_BUSINESS_REQUEST, kRequestEscape, reinterpret_cast<LPARAM>(static_cast<IBusinessWnd*>(&chart))};
+  struct Row {
+    const char* name;
+    HWND target;
+    UINT vk;
+    bool ctrl, shift;
+    bool swallowed;
+    std::vector<HotKeysPosted> toChart = {}, toFrame = {}, toView = {};
+    std::vector<UINT> ran = {};
+  };
+  const Row rows[] = {
+      {"End in an edit", edit.m_hWnd, VK_END, false, false, false},
+      {"Home in an edit", edit.m_hWnd, VK_HOME, false, false, false},
+      {"Shift+Home in an edit", edit.m_hWnd, VK_HOME, false, true, false},
+      {"Ctrl+X in an edit", edit.m_hWnd, 'X', true, false, false},
+      {"the bound Ctrl+A in an edit", edit.m_hWnd, 'A', true, false, false},
+      {"End in a combo box's edit", comboEdit, VK_END, false, false, false},
+      {"Escape in an edit that does not use it", edit.m_hWnd, VK_ESCAPE, false, false, true},
+      {"Escape in a cell editor", cellEditor.m_hWnd, VK_ESCAPE, false, false, false},
+      {"F4 in an edit", edit.m_hWnd, VK_F4, false, false, false, {}, {}, {}, {33763}},
+      {"Ctrl+O in an edit", edit.m_hWnd, 'O', true, false, false, {}, {command(32933)}},
+      {"F4 in a combo box", combo.m_hWnd, VK_F4, false, false, true, {}, {}, {}, {33763}},
+      {"F4 in a combo box's edit", comboEdit, VK_F4, false, false, true, {}, {}, {}, {33763}},
+      {"End on the chart", chart.m_hWnd, VK_END, false, false, false, {command(32976)}},
+      {"the bound Ctrl+A on the chart", chart.m_hWnd, 'A', true, false, false, {command(50243)}},
+      {"Escape on the chart", chart.m_hWnd, VK_ESCAPE, false, false, false, {}, {}, {goBack}},
+  };
+  HotKeysTake(frame->m_hWnd);
+  HotKeysTake(view->m_hWnd);
+  HotKeysTake(chart.m_hWnd);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    view->handled.clear();
+    HotKeysModifiers(r.ctrl, r.shift, false);
+    MSG msg{};
+    msg.hwnd = r.target;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = r.vk;
+    msg.lParam = MakeKeyLParam(int(r.vk), false, false, false);
+    EXPECT_EQ(AfxGetApp()->PreTranslateMessage(&msg) != FALSE, r.swallowed);
+    HotKeysModifiers(false, false, false);
+    EXPECT_EQ(HotKeysTake(chart.m_hWnd), r.toChart);
+    EXPECT_EQ(HotKeysTake(frame->m_hWnd), r.toFrame);
+    EXPECT_EQ(HotKeysTake(view->m_hWnd), r.toView);
+    EXPECT_EQ(view->handled, r.ran);
+  }
+  SetActiveBusinessWnd(nullptr);
+  combo.DestroyWindow();
+  cellEditor.DestroyWindow();
+  edit.DestroyWindow();
   chart.DestroyWindow();
 }
 
@@ -836,6 +992,190 @@ TEST_F(HotKeysTest, EveryBoxOfTheFramesWindowsKeepsTheKeysTypedIntoIt) {
   EXPECT_EQ(GetActiveBusinessWnd(), chart);
   EXPECT_EQ(::GetFocus(), chart->GetScreen()->m_hWnd) << "a click on the chart left the keyboard in a box";
   frame->SetFocus();  // the grid's editors end their edit and close
+  PumpMessages();
+  SetActiveBusinessWnd(nullptr);
+}
+
+// A quote card's lots box as the trader uses it: one click at its left end (the caret before the
+// old lots) gives it the keyboard and makes its card the selected one. Every key the box edits
+// with changes the box and nothing else on the screen: no window hears of the key, the board keeps
+// its face, tab and chosen card, the page keeps its windows and the chart its product, no wizard,
+// list or form opens and the box keeps the keyboard. F4 from a card's box opens the order form for
+// that card's product, whichever card was chosen before.
+TEST_F(HotKeysTest, KeysTypedIntoACardsLotsBoxChangeTheBoxAlone) {
+  {
+    TradeSettings settings = CTradeData::GetInstance()->GetTradeSettings();
+    settings.TradeMode = 2;  // double-click trading: the cards show their lots boxes
+    CTradeData::GetInstance()->SetTradeSettings(settings);
+  }
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  CConfig::GetInstance()->LoadHotKeys();
+  CState::GetInstance()->ChangeNetState({1, 1, 0});
+  ASSERT_EQ(app->ShowMainWindow(), 1);
+  CDLGKeyAngel* wizard = GetKeyWizard();
+  ASSERT_NE(wizard, nullptr);
+  view->InitDefaultPage();
+  PumpMessages();
+  ASSERT_EQ(Charts(view).size(), 1u);
+  CKLineView* chart = Charts(view).front();
+  auto* board = First<CReportView>(view, kBusinessKindQuoteBoard);
+  ASSERT_NE(board, nullptr);
+  board->ShowTileBoard(0);
+  board->m_tileBoard.SetTileCount(2);
+  PumpMessages();
+  CTradeVirtualWnd& host = board->m_tileBoard.m_host;
+  ASSERT_EQ(host.m_tiles.size(), 2u);
+  for (CTradeCell* card : host.m_tiles) {
+    ASSERT_NE(card->m_pCombo, nullptr);
+    card->ApplyTradeSettings();
+  }
+  board->m_tileBoard.ShowVolumeBoxes();
+  // The fixture's cards show no product the account trades; they are given two, with the box
+  // enabled as for a tradable product.
+  constexpr int kProducts[] = {1001, 1002};
+  for (std::size_t i = 0; i < 2; ++i) {
+    host.m_tiles[i]->m_quote.code = kProducts[i];
+    host.m_tiles[i]->m_pCombo->EnableWindow(TRUE);
+    host.m_tiles[i]->m_pCombo->m_dMax = 100;
+  }
+  PumpMessages();
+  std::vector<int> ordered;  // the products the order form opened for
+  CMainView::TradeCalls calls;
+  calls.openOrderDialog = [&](int product, int, int) { ordered.push_back(product); };
+  CMainView::SetTradeCalls(calls);
+
+  // From the chart, one click at the left end of card `i`'s box, holding "0.10".
+  const auto clickIntoBox = [&](std::size_t i) {
+    QWidget* surface = input::Widget(chart->GetScreen()->m_hWnd);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+    PumpMessages();
+    CTradeCombobox& box = *host.m_tiles[i]->m_pCombo;
+    box.m_strLastValid = u"0.10";
+    box.SetWindowText(u"0.10");
+    box.SetEditSel(0, 0);
+    QWidget* part = input::Widget(box.m_hWnd);
+    const QPoint leftEnd(3, part->height() / 2);
+    QWidget* inner = part->childAt(leftEnd);
+    QWidget* target = inner ? inner : part;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(part, leftEnd));
+    PumpMessages();
+    return box.m_hWnd;
+  };
+  const auto holds = [](HWND box) { return ::GetFocus() == box || ::IsChild(box, ::GetFocus()); };
+
+  // What the screen shows besides the box.
+  struct Screen {
+    int face, tab, chosen;
+    IBusinessWnd* active;
+    std::vector<HWND> pageWindows;
+    int chartProduct, chartMode;
+    bool wizardShown;
+    std::vector<QWidget*> shownTopLevels;
+    bool operator==(const Screen&) const = default;
+  };
+  const auto screen = [&] {
+    Screen s{board->m_nGridMode, board->m_pTabBar ? board->m_pTabBar->m_nCurPage : -1, host.m_nSelected,
+             GetActiveBusinessWnd(), {}, chart->m_nProductId, chart->GetDisplayMode(), wizard->IsWindowVisible() != FALSE,
+             {}};
+    for (int kind = 0; kind <= 16; ++kind) {
+      std::vector<IBusinessWnd*> found;
+      view->CollectBusinessWnds(view->m_pRoot, kind, found);
+      for (IBusinessWnd* w : found) s.pageWindows.push_back(w->m_hWnd);
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) s.shownTopLevels.push_back(w);
+    return s;
+  };
+  // What reached a window other than the box while the keys were typed: a key, a character, a
+  // command, a close or a window request.
+  std::vector<std::pair<HWND, UINT>> heard;
+  HWND typingInto = nullptr;
+  CMessageQueue::Instance().SetDeliveryObserver([&](const MSG& m) {
+    const bool notable = m.message == WM_KEYDOWN || m.message == WM_CHAR || m.message == WM_COMMAND ||
+                         m.message == WM_CLOSE || m.message == WM_BUSINESS_REQUEST;
+    if (notable && typingInto && m.hwnd != typingInto && !::IsChild(typingInto, m.hwnd)) heard.push_back({m.hwnd, m.message});
+  });
+
+  struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers with = {};
+  };
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+  struct Row {
+    const char* name;
+    std::vector<Key> keys;
+    const char16_t* shown;
+    // Tab takes the keyboard on to the next card's box, and so makes that card the chosen one.
+    bool toNextCard = false;
+  } rows[] = {
+      {"End, BackSpace x4, 2", {{Qt::Key_End}, {Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_2}}, u"2"},
+      {"End, Home, 1", {{Qt::Key_End}, {Qt::Key_Home}, {Qt::Key_1}}, u"10.10"},
+      {"End, Left, Left, Delete", {{Qt::Key_End}, {Qt::Key_Left}, {Qt::Key_Left}, {Qt::Key_Delete}}, u"0.0"},
+      {"Right x3, BackSpace", {{Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_Backspace}}, u"0.0"},
+      {"Shift+End, 5", {{Qt::Key_End, Qt::ShiftModifier}, {Qt::Key_5}}, u"5"},
+      {"Ctrl+A, 3", {{Qt::Key_A, ctrl}, {Qt::Key_3}}, u"3"},
+      {"Ctrl+A, Ctrl+X", {{Qt::Key_A, ctrl}, {Qt::Key_X, ctrl}}, u""},
+      {"Ctrl+A, Ctrl+X, Ctrl+V", {{Qt::Key_A, ctrl}, {Qt::Key_X, ctrl}, {Qt::Key_V, ctrl}}, u"0.10"},
+      {"Ctrl+A, Ctrl+C, 7, Ctrl+A, Ctrl+V", {{Qt::Key_A, ctrl}, {Qt::Key_C, ctrl}, {Qt::Key_7}, {Qt::Key_A, ctrl}, {Qt::Key_V, ctrl}}, u"0.10"},
+      {"End, BackSpace, Ctrl+Z", {{Qt::Key_End}, {Qt::Key_Backspace}, {Qt::Key_Z, ctrl}}, u"0.10"},
+      {"Up", {{Qt::Key_Up}}, u"0.10"},
+      {"Down", {{Qt::Key_Down}}, u"0.10"},
+      {"Enter", {{Qt::Key_Return}}, u"0.10"},
+      {"Tab", {{Qt::Key_Tab}}, u"0.10", true},
+      {"Escape", {{Qt::Key_Escape}}, u"0.10"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const HWND box = clickIntoBox(0);
+    ASSERT_TRUE(holds(box)) << "one click did not give the box the keyboard";
+    EXPECT_EQ(host.m_nSelected, 0);
+    EXPECT_EQ(host.m_tiles[0]->m_pCombo->GetEditSel(), 0u) << "the caret is not before the old lots";
+    const Screen before = screen();
+    view->handled.clear();
+    heard.clear();
+    typingInto = box;
+    for (const Key& k : r.keys) {
+      QTest::keyClick(input::Widget(::GetFocus()), k.key, k.with);
+      PumpMessages();
+    }
+    typingInto = nullptr;
+    EXPECT_EQ(GetWindowCString(box), CString(r.shown));
+    Screen expected = before;
+    if (r.toNextCard) {
+      EXPECT_TRUE(holds(host.m_tiles[1]->m_pCombo->m_hWnd)) << "the next card's box did not take the keyboard";
+      expected.chosen = 1;
+    } else {
+      EXPECT_TRUE(holds(box)) << "the box lost the keyboard";
+    }
+    EXPECT_TRUE(screen() == expected) << "the screen changed besides the box";
+    EXPECT_EQ(heard, (std::vector<std::pair<HWND, UINT>>{})) << "a window heard the keys";
+    EXPECT_EQ(view->handled, std::vector<UINT>{});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a list dropped";
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    PumpMessages();
+  }
+  CMessageQueue::Instance().SetDeliveryObserver(nullptr);
+
+  // The first card chosen; from the chart one click into the second card's box, F4: the order
+  // form comes for the second card's product, and the box's list stays shut.
+  for (const std::size_t typed : {std::size_t(1), std::size_t(0)}) {
+    SCOPED_TRACE("into card " + std::to_string(typed));
+    host.SetSelected(int(1 - typed));
+    const HWND box = clickIntoBox(typed);
+    ASSERT_TRUE(holds(box));
+    EXPECT_EQ(host.m_nSelected, int(typed)) << "the card typed into is not the chosen one";
+    EXPECT_EQ(board->GetSelectedProduct(), kProducts[typed]);
+    ordered.clear();
+    QTest::keyClick(input::Widget(::GetFocus()), Qt::Key_F4);
+    PumpMessages();
+    EXPECT_EQ(ordered, std::vector<int>{kProducts[typed]});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "F4 dropped the box's list as well";
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    PumpMessages();
+  }
+  CMainView::SetTradeCalls({});
+  GetMainFrame()->SetFocus();
   PumpMessages();
   SetActiveBusinessWnd(nullptr);
 }

@@ -179,13 +179,14 @@ class KeysStayXreal : public XrealTest, public ::testing::WithParamInterface<boo
     }
   }
 
-  // A real double click on the tick panel's buy button; the broker books one more position, of `lots`.
-  void DoubleClickBuy(double lots) {
+  // A real double click on a buy button (the tick panel's, or the spot named); the broker books one
+  // more position, of `lots`.
+  void DoubleClickBuy(double lots, const char* button = "trade-buy") {
     std::set<DWORD> before;
     for (const _st_Data2_Pos& p : Positions()) before.insert(p.PositionId);
     std::optional<UiLayout> l = Term().Layout();
-    ASSERT_TRUE(l && Spot(*l, "trade-buy"));
-    std::optional<QPoint> at = SpotPoint(*Spot(*l, "trade-buy"));
+    ASSERT_TRUE(l && Spot(*l, button)) << "no " << button;
+    std::optional<QPoint> at = SpotPoint(*Spot(*l, button));
     ASSERT_TRUE(at);
     X().MoveTo(*at);
     Term().Layout();
@@ -313,6 +314,32 @@ class KeysStayXreal : public XrealTest, public ::testing::WithParamInterface<boo
       walked.push_back(at);
     }
     return walked;
+  }
+
+  // A quote card as the screen shows it: its lots box, the box's edit part and the spot of its buy
+  // button; the card is found by its product's name.
+  struct StayCard {
+    QString box, edit;
+    std::string buy;
+  };
+  static std::optional<StayCard> Card(const UiLayout& l, const QString& product) {
+    for (const UiWindow& host : l.windows) {
+      if (!host.Visible()) continue;
+      for (const QJsonValue& v : host.o["spots"].toArray()) {
+        const QJsonObject s = v.toObject();
+        const QString name = s["name"].toString();
+        if (!name.startsWith("tile:") || s["text"].toString() != product) continue;
+        const QJsonObject r = s["rect"].toObject();
+        const QRect tile = QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt()).translated(host.Rect().topLeft());
+        const UiWindow* box = l.Find([&](const UiWindow& w) {
+          return w.Id() == kStayCardLotsId && w.Visible() && w.Parent() == host.Hwnd() && tile.contains(w.Rect().center());
+        });
+        if (!box) return std::nullopt;
+        const UiWindow* edit = l.Find([&](const UiWindow& w) { return w.Parent() == box->Hwnd() && w.Class() == "Edit" && w.Visible(); });
+        return StayCard{box->Hwnd(), edit ? edit->Hwnd() : box->Hwnd(), "tile-buy:" + name.section(':', 1).toStdString()};
+      }
+    }
+    return std::nullopt;
   }
 
   // Clicks into the middle of a chart's screen and waits until it takes the keys.
@@ -594,6 +621,73 @@ TEST_P(KeysStayXreal, OneClickIntoABoxFromAnotherWindowGivesItTheKeys) {
   // The key acted as the new-order key only: the box's list did not drop over the cards.
   EXPECT_FALSE(X().PointerGrabbed()) << "a pop-up holds the pointer";
   Term().Shot("5-f4-in-the-card-box");
+}
+
+// On the quote cards the trader clicks once at the left end of silver's lots box, the caret before
+// its "0.10", and presses End, BackSpace four times and 2: the box reads 2, and a double click on
+// the card's buy button books 2 lots. That made silver's card the chosen one; from the chart he
+// clicks once into gold's lots box and presses F4: the order form comes for gold.
+TEST_P(KeysStayXreal, ACardsLotsBoxTakesEndAndF4OpensTheFormForItsCard) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(TradeByDoubleClick());
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return Charts(now).size() == 1; }, 60s);
+  ASSERT_TRUE(l) << "no chart on the default page";
+  const QString screen = Charts(*l).front().screen;
+  ASSERT_NO_FATAL_FAILURE(ClickQuoteRow());
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("圖表")}, {{QString::fromUtf8("報價卡片")}})) << "no quote cards in the Charts menu";
+  const auto boxText = [](const UiLayout& now, const QString& product) {
+    const std::optional<StayCard> card = Card(now, product);
+    const UiWindow* box = card ? now.ByHwnd(card->box) : nullptr;
+    return box ? box->Text() : QString("<no card>");
+  };
+  const auto silverNow = [&] {
+    const std::optional<UiLayout> now = Term().Layout();
+    return now ? boxText(*now, kStaySilver).toStdString() : std::string("<no answer>");
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return !boxText(now, kStaySilver).isEmpty() && Card(now, kStayGold); }, 30s);
+  Term().Shot("card-1-quote-cards");
+  ASSERT_TRUE(l) << "no lots boxes on silver's and gold's cards (silver's: " << silverNow() << ")";
+  const StayCard silver = *Card(*l, kStaySilver);
+  ASSERT_EQ(boxText(*l, kStaySilver), "0.10") << "silver's lots box does not hold its default lots";
+
+  // One click at the left end of the box's text.
+  const UiWindow* edit = l->ByHwnd(silver.edit);
+  std::optional<QPoint> origin = X().Origin(edit->Xid());
+  ASSERT_TRUE(origin);
+  X().Click(*origin + QPoint(edit->Rect().left() + 3, edit->Rect().center().y()));
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, silver.edit) || TakesKeys(now, silver.box); }, 20s))
+      << "one click did not give silver's lots box the keys";
+  X().Key("End");
+  for (int i = 0; i < 4; ++i) X().Key("BackSpace");
+  X().Type("2");
+  l = Term().WaitFor([&](const UiLayout& now) { return boxText(now, kStaySilver) == "2"; }, 10s);
+  Term().Shot("card-2-lots-typed");
+  ASSERT_TRUE(l) << "silver's lots box reads " << silverNow();
+  ASSERT_NO_FATAL_FAILURE(DoubleClickBuy(2.0, silver.buy.c_str()));
+
+  // From the chart, one click into gold's lots box, and F4.
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(screen));
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const std::optional<StayCard> gold = Card(*l, kStayGold);
+  ASSERT_TRUE(gold);
+  std::optional<QPoint> at = Term().Centre(*l->ByHwnd(gold->edit));
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, gold->edit) || TakesKeys(now, gold->box); }, 20s))
+      << "one click did not give gold's lots box the keys";
+  X().Key("F4");
+  constexpr int kProductListId = 1119;  // the order form's product
+  const auto formProduct = [&](const UiLayout& now) -> const UiWindow* {
+    const UiWindow* price = Shown(now, kStayOrderPriceId);
+    const UiWindow* form = price ? now.ByHwnd(price->Parent()) : nullptr;
+    if (!form || !form->Visible() || form->Child() || !OnScreen(form->Xid())) return nullptr;
+    return now.Control(form->Hwnd(), kProductListId);
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return formProduct(now) && !formProduct(now)->Text().isEmpty(); }, 20s);
+  Term().Shot("card-3-f4-from-gold");
+  ASSERT_TRUE(l) << "F4 in gold's lots box opened no order form";
+  EXPECT_EQ(formProduct(*l)->Text().toStdString(), kStayGold.toStdString()) << "the order form is for another product";
 }
 
 // System > 熱鍵定義 by the pointer and the keys: one click on a key cell, the keys pressed, and the
