@@ -533,7 +533,8 @@ TEST_P(WholeWordsXreal, TheStatusLineAndTheMiniWindowFollowEachSwitch) {
 }
 
 // Simplified Chinese: the formula manager's unavailable buttons are drawn as buttons, and the file
-// dialog its import opens names the kinds of its entries and writes their dates in Chinese.
+// dialog its import opens names the kinds of its entries and writes their sizes and dates in
+// Chinese, its type box the formula files' pattern.
 TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadSimplifiedChinese) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   CloseNotice();
@@ -563,7 +564,9 @@ TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadSimplifiedChinese) 
   }
   Term().Shot(Step("formula-manager-simplified"));
 
-  // Import: the toolkit's file dialog over the program folder.
+  // Import: the toolkit's file dialog over the program folder, which holds two formula files.
+  std::ofstream(Term().Home() + "/small.xj", std::ios::binary) << std::string(131, 'x');
+  std::ofstream(Term().Home() + "/large.xj", std::ios::binary) << std::string(6206, 'x');
   ASSERT_TRUE(ClickWindow(*WordsShown(*l, kImport)));
   QJsonObject list;
   l = Term().WaitFor([&](const UiLayout& now) {
@@ -592,6 +595,19 @@ TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadSimplifiedChinese) 
     EXPECT_EQ(cells.count(2) ? cells.at(2) : QString(), QString::fromUtf8("文件夹")) << name.toStdString();
   }
   EXPECT_GT(folders, 2) << "the dialog lists no folders of the program folder";
+  // The sizes in Chinese words, and the type box names the kind without an empty description.
+  std::map<QString, QString> sizes;
+  for (const auto& [row, cells] : rows)
+    if (cells.count(0) && cells.count(1)) sizes[cells.at(0)] = cells.at(1);
+  EXPECT_EQ(sizes[QStringLiteral("small.xj")].toStdString(), "131 字节");
+  EXPECT_EQ(sizes[QStringLiteral("large.xj")].toStdString(), "6.06 KB");
+  QString typeBox;
+  const std::optional<UiLayout> shown = Term().Layout();
+  ASSERT_TRUE(shown);
+  for (const QJsonValue& w : shown->toolkitWindows)
+    for (const QJsonValue& b : w.toObject()["boxes"].toArray())
+      if (b.toObject()["name"].toString() == QStringLiteral("fileTypeCombo")) typeBox = b.toObject()["text"].toString();
+  EXPECT_EQ(typeBox.toStdString(), "*.xj");
   X().Key("Escape");
   ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) {
     for (const QJsonValue& w : now.toolkitWindows)
