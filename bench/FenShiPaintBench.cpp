@@ -31,8 +31,9 @@ void BM_IntradayLayer0SixDays(benchmark::State& state) {
   w.SetSubChartIndicator(u"MACD");
   w.SetActive(TRUE);
   w.SetProduct(chartbench::kCode, FALSE);
-  w.m_nDayCount = 6;
-  w.UpdateData(chartbench::kCode, FALSE);
+  // Through the chart's own day count, as the user's choice of days goes: the count set behind its
+  // back was never read, a data update of a one-day chart copying only its running minute.
+  w.SetDayCount(6);
   if (w.LoadedDays() != 6) {
     state.SkipWithError("six days did not load");
     return;

@@ -9,7 +9,10 @@
 #include "platform/win/qt/Button.h"
 #include "platform/win/qt/DialogTemplate.h"
 #include "platform/win/qt/Edit.h"
+#include "platform/win/qt/Font.h"
 #include "platform/win/qt/Static.h"
+#include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/WindowDC.h"
 
 namespace {
 
@@ -59,7 +62,43 @@ BOOL CReferenceLineDlg::OnInitDialog() {
   SetWindowText(LoadLangString(6130));
   SetDlgItemText(IDOK, LoadLangString(4649));
   SetDlgItemText(IDCANCEL, LoadLangString(2062));
+  WidenForCaption();
   return result;
+}
+
+int CaptionedWindowWidth(CWnd& wnd, const CString& caption) {
+  NONCLIENTMETRICSW metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  CFont font;
+  font.CreateFontIndirect(&metrics.lfCaptionFont);
+  CClientDC dc(&wnd);
+  CFont* old = dc.SelectObject(&font);
+  const int text = dc.GetTextExtent(caption).cx;
+  dc.SelectObject(old);
+  // The window's icon and three title buttons, each a caption high, and a margin around each.
+  return text + 4 * metrics.iCaptionWidth + 10 * 4;
+}
+
+void CReferenceLineDlg::WidenForCaption() {
+  // 124 dialog units are too narrow for the English caption: the window manager showed
+  // "Refe... Lines". The window widens to hold it, its controls kept in the middle.
+  CString caption;
+  GetWindowText(caption);
+  CRect window;
+  GetWindowRect(&window);
+  const int extra = CaptionedWindowWidth(*this, caption) - window.Width();
+  if (extra <= 0) return;
+  CRect work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int width = window.Width() + extra;
+  const int left = std::max<int>(work.left, std::min<int>(window.left - extra / 2, work.right - width));
+  MoveWindow(left, window.top, width, window.Height());
+  for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+    CRect r;
+    child->GetWindowRect(&r);
+    ScreenToClient(&r);
+    child->MoveWindow(r.left + extra / 2, r.top, r.Width(), r.Height());
+  }
 }
 
 void CReferenceLineDlg::OnOK() {

@@ -22,7 +22,15 @@ class CReferenceLineDlg : public CDialog {
 
   int m_nProductId = 0;
   std::vector<float> m_prices;
+
+ private:
+  // Widens the window, within the work area, where its caption would not show whole.
+  void WidenForCaption();
 };
+
+// The least width of a captioned window whose caption shows whole: the caption in the caption
+// font, the window's icon and three title buttons.
+int CaptionedWindowWidth(CWnd& wnd, const CString& caption);
 
 // Whether a trimmed entry is a plain non-negative number: digits with at most one point and at
 // least one digit ("12", "0.5", "5." yes; "", ".", "1.2.3", "-1", "1e3" no).

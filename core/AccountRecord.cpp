@@ -4,6 +4,8 @@
 #include <climits>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,16 +18,6 @@ namespace {
 
 constexpr DWORD kTextBuffer = 260;
 constexpr char16_t kAccountSection[] = u"account";
-
-CString ReadText(const CString& file, const CString& section, const CString& key, const char16_t* def = u"") {
-  WCHAR buf[kTextBuffer] = {};
-  GetPrivateProfileStringW(section, key, def, buf, kTextBuffer, file);
-  return CString(buf);
-}
-
-int ReadInt(const CString& file, const CString& section, const CString& key) {
-  return int(GetPrivateProfileIntW(section, key, 0, file));
-}
 
 void WriteText(const CString& file, const CString& section, const CString& key, const CString& value) {
   WritePrivateProfileStringW(section, key, value, file);
@@ -42,63 +34,97 @@ struct ListKeys {
 constexpr ListKeys kAccountKeys{u"check%d", u"lang%d", u"style%d", u"lasttime%d", u"encrypt%d"};
 constexpr ListKeys kLegacyKeys{u"nCheck%d", u"nLang%d", u"nStyle%d", u"LastTime%d", u"Encrypt%d"};
 
-void ReadList(const CString& section, const ListKeys& keys, AccountList& list) {
-  const CString file = GetUserIniPath();
-  const int count = ReadAccountCount(file, section);
-  for (int i = 1; i <= count; ++i) {
-    AccountRecord r;
-    r.name = ReadText(file, section, FormatString(u"name%d", i));
-    if (r.name.IsEmpty()) continue;
-    r.check = ReadInt(file, section, FormatString(keys.check, i)) != 0 ? 1 : 0;
-    r.lang = ReadInt(file, section, FormatString(keys.lang, i));
-    r.style = ReadInt(file, section, FormatString(keys.style, i));
-    r.lastTime = _wtoi64(ReadText(file, section, FormatString(keys.lastTime, i)));
-    r.encrypted = ReadText(file, section, FormatString(keys.encrypt, i));
-    list.push_back(std::move(r));
+// The index of a key `prefix`<n> (n from 1 to INT_MAX, plain digits without a leading 0), else 0.
+int KeyIndex(const std::u16string& key, std::u16string_view prefix) {
+  if (key.size() <= prefix.size() || key.size() > prefix.size() + 10) return 0;
+  if (key.compare(0, prefix.size(), prefix) != 0 || key[prefix.size()] == u'0') return 0;
+  long long n = 0;
+  for (std::size_t i = prefix.size(); i < key.size(); ++i) {
+    if (key[i] < u'0' || key[i] > u'9') return 0;
+    n = n * 10 + (key[i] - u'0');
   }
-  std::stable_sort(list.begin(), list.end(), CompareAccountsByLastTime);
+  return n <= INT_MAX ? int(n) : 0;
 }
 
-// Whether the section has a key `key` at all (one with an empty value is there).
-bool HasKey(const CString& file, const CString& section, const CString& key) {
-  constexpr char16_t kAbsent[] = u"\x01";
-  return ReadText(file, section, key, kAbsent) != kAbsent;
+std::u16string LowerAscii(std::u16string s) {
+  for (char16_t& c : s)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+  return s;
+}
+
+// The list of `section` as it stands, read in one pass over the section: every index with a name
+// key, whatever the count says, so a count that is short of the entries, 0, negative or no number
+// loses none, and a huge count or a far index costs nothing.
+StoredAccountList ScanList(const CString& file, const CString& section, const ListKeys& keys) {
+  StoredAccountList out;
+  // Key names compare without regard to case; the first of a key written twice counts.
+  std::unordered_map<std::u16string, std::u16string> values;
+  std::vector<int> indexes;
+  for (const auto& [key, value] : GetProfileSectionEntries(section, file)) {
+    std::u16string lower = LowerAscii(key.Str());
+    const int index = KeyIndex(lower, u"name");
+    if (values.emplace(std::move(lower), value.Str()).second && index > 0) indexes.push_back(index);
+  }
+  std::sort(indexes.begin(), indexes.end());
+  out.highest = indexes.empty() ? 0 : indexes.back();
+  const auto text = [&](const char16_t* format, int i) {
+    const auto it = values.find(LowerAscii(FormatString(format, i).Str()));
+    // As the profile reader with its buffer: a value is cut to its first 259 characters.
+    return it == values.end() ? CString() : CString(it->second.substr(0, kTextBuffer - 1));
+  };
+  for (int i : indexes) {
+    StoredAccount a;
+    a.index = i;
+    AccountRecord& r = a.record;
+    r.name = text(u"name%d", i);
+    if (r.name.IsEmpty()) continue;
+    r.check = _wtoi(text(keys.check, i)) != 0 ? 1 : 0;
+    r.lang = _wtoi(text(keys.lang, i));
+    r.style = _wtoi(text(keys.style, i));
+    r.lastTime = _wtoi64(text(keys.lastTime, i));
+    r.encrypted = text(keys.encrypt, i);
+    out.accounts.push_back(std::move(a));
+  }
+  const std::size_t named = out.accounts.size();
+  if (named > std::size_t(kMaxRememberedAccounts)) {
+    // No trader's list: the newest are kept (equal times: the first in the file), in file order.
+    std::stable_sort(out.accounts.begin(), out.accounts.end(), [](const StoredAccount& a, const StoredAccount& b) {
+      return CompareAccountsByLastTime(a.record, b.record);
+    });
+    out.accounts.resize(std::size_t(kMaxRememberedAccounts));
+    std::sort(out.accounts.begin(), out.accounts.end(),
+              [](const StoredAccount& a, const StoredAccount& b) { return a.index < b.index; });
+  }
+
+  const auto count = values.find(u"count");
+  CString declared = count == values.end() ? CString() : CString(count->second);
+  declared.Trim();
+  const bool number = !declared.IsEmpty() && declared.GetLength() <= 9 &&
+                      std::all_of(declared.Str().begin(), declared.Str().end(),
+                                  [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  out.tidy = number && _wtoi(declared) == out.highest && out.highest <= kMaxRememberedAccounts;
+  if (!out.tidy && (count != values.end() || !indexes.empty())) {
+    // One line for each list and count: the login window reads the list at every opening. The
+    // key holds the texts themselves: a pair of CStrings orders by their buffers' addresses.
+    static std::set<std::pair<std::u16string, std::u16string>> told;
+    if (told.insert({section.Str(), declared.Str()}).second)
+      WriteLog(1, u"[account] %s [%s] says count=%s over %d named entries up to index %d; %d of them are read.", file,
+               section, declared, int(named), out.highest, int(out.accounts.size()));
+  }
+  return out;
+}
+
+void ReadList(const CString& section, const ListKeys& keys, AccountList& list) {
+  for (StoredAccount& a : ScanList(GetUserIniPath(), section, keys).accounts) list.push_back(std::move(a.record));
+  std::stable_sort(list.begin(), list.end(), CompareAccountsByLastTime);
 }
 
 }  // namespace
 
 CString GetUserIniPath() { return GetAppDirectory() + u"UserData/User.ini"; }
 
-int ReadAccountCount(const CString& file, const CString& section) {
-  // The count as written: plain digits. A negative one or one that is not a number cannot say
-  // where the list ends, so the entries that are there are read, as for a count past them.
-  CString text = ReadText(file, section, u"count");
-  text.Trim();
-  const bool readable = !text.IsEmpty() && std::all_of(text.Str().begin(), text.Str().end(),
-                                                       [](char16_t c) { return c >= u'0' && c <= u'9'; });
-  long long declared = 0;
-  if (readable)
-    for (char16_t c : text.Str()) declared = std::min<long long>(declared * 10 + (c - u'0'), INT_MAX);
-  const bool absent = !readable && !HasKey(file, section, u"count");
-  const long long limit = readable ? declared : absent ? 0 : kMaxRememberedAccounts;
-  int entries = 0;
-  while (entries < limit && entries < kMaxRememberedAccounts &&
-         HasKey(file, section, FormatString(u"name%d", entries + 1)))
-    ++entries;
-  if (!absent && (!readable || entries < declared)) {
-    // One line for each list and count: the login window reads the list at every opening. The
-    // key holds the texts themselves: a pair of CStrings orders by their buffers' addresses.
-    static std::set<std::pair<std::u16string, std::u16string>> told;
-    if (told.insert({section.Str(), text.Str()}).second) {
-      if (readable)
-        WriteLog(1, u"[account] %s [%s] says count=%s; the list ends after %d accounts, the rest is ignored.", file,
-                 section, text, entries);
-      else
-        WriteLog(1, u"[account] %s [%s] says count=%s, which is no count; the %d accounts there are read.", file,
-                 section, text, entries);
-    }
-  }
-  return entries;
+StoredAccountList ReadStoredAccounts(const CString& file, const CString& section) {
+  return ScanList(file, section, kAccountKeys);
 }
 
 void LoadAccountList(AccountList& list) {
@@ -170,14 +196,30 @@ void WriteAccountRecord(const CString& file, const AccountRecord& record, const 
   for (const auto& [key, value] : RecordEntries(record, index)) WriteText(file, section, key, value);
 }
 
-void WriteMovedAccounts(const CString& file, const CString& section, const AccountList& list) {
-  std::u16string lines;  // "key=value" lines, each ended by a NUL, the whole by another
+namespace {
+
+// The section's lines as WritePrivateProfileSectionW takes them: "key=value", each ended by a NUL,
+// the whole by another; the records numbered from 1, "count" before or after them.
+std::u16string ListLines(const AccountList& list, bool countFirst) {
+  std::u16string lines;
+  const auto add = [&](const CString& line) { lines += line.Str() + u'\0'; };
+  if (countFirst) add(FormatString(u"count=%d", int(list.size())));
   int index = 0;
   for (const AccountRecord& record : list)
-    for (const auto& [key, value] : RecordEntries(record, ++index)) lines += (key + u"=" + value).Str() + u'\0';
-  lines += FormatString(u"count=%d", index).Str() + u'\0';
+    for (const auto& [key, value] : RecordEntries(record, ++index)) add(key + u"=" + value);
+  if (!countFirst) add(FormatString(u"count=%d", index));
   lines += u'\0';
-  WritePrivateProfileSectionW(section, lines.c_str(), file);
+  return lines;
+}
+
+}  // namespace
+
+void WriteMovedAccounts(const CString& file, const CString& section, const AccountList& list) {
+  WritePrivateProfileSectionW(section, ListLines(list, false).c_str(), file);
+}
+
+void ReplaceAccountSection(const CString& file, const CString& section, const AccountList& list) {
+  WritePrivateProfileSectionW(section, ListLines(list, true).c_str(), file);
 }
 
 bool AccountExists(const CString& file, const CString& section) {

@@ -28,12 +28,27 @@ CString GetUserIniPath();
 // The most accounts a list holds. A longer one is no trader's list but a damaged or hostile file.
 constexpr int kMaxRememberedAccounts = 200;
 
-// How many entries of the list in `section` are read: its "count", ending before the first index
-// without a name key (an empty name is there: it only skips its index) and at
-// kMaxRememberedAccounts. A count that is negative or not a number is read as one past the cap
-// (the entries there are read); no count key reads none. A count that promises more than is
-// there, or is no number, is logged once per run.
-int ReadAccountCount(const CString& file, const CString& section);
+// One list of the file as it stands: its named records, each with its index in the file.
+struct StoredAccount {
+  int index = 0;
+  AccountRecord record;
+};
+struct StoredAccountList {
+  std::vector<StoredAccount> accounts;  // in index order
+  int highest = 0;                      // the highest index with a name key, 0 for none
+  // The count is a plain number naming that highest index, which is at most
+  // kMaxRememberedAccounts: a reader going by the count alone sees every entry, and a record can
+  // be written in place.
+  bool tidy = false;
+};
+
+// The list of `section` read in one pass over the section: every index with a name key, whatever
+// the count says (a count of 0, a negative one, one that is no number or one short of the entries
+// loses none; one past them reads those there), so a huge count or index costs nothing. An empty
+// name only skips its index. Over kMaxRememberedAccounts named records, the newest that many are
+// kept (equal times: the first in the file). A list that is not tidy is logged once per run for
+// each list and count.
+StoredAccountList ReadStoredAccounts(const CString& file, const CString& section);
 
 // Replaces `list` by the remembered accounts: [account] when the file has a section of exactly
 // that name, else the old lists (Demo, then Real). Newest first; equal times keep file order.
@@ -59,6 +74,9 @@ void WriteAccountRecord(const CString& file, const AccountRecord& record, const 
 // writes it, numbered from 1, then "count". (Key by key, a list of hundreds of accounts rewrote
 // the whole file thousands of times.)
 void WriteMovedAccounts(const CString& file, const CString& section, const AccountList& list);
+// Replaces the lines of `section` (where it stands, or as a new one) by "count" and then each
+// record of `list` as WriteAccountRecord writes it, numbered from 1, in one write of the file.
+void ReplaceAccountSection(const CString& file, const CString& section, const AccountList& list);
 
 // True when the file has a section named exactly `section` (case-sensitive; all names seen).
 bool AccountExists(const CString& file, const CString& section);

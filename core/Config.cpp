@@ -149,16 +149,6 @@ bool CConfig::SaveAccounts() {
   // A first login on a fresh install has no UserData folder yet; the profile writer makes
   // files, never folders.
   MakeFolders(GetAppDirectory() + u"UserData");
-  // A count past the entries the section holds, or no number at all (a damaged file), is written
-  // back as what is there.
-  const int count = ReadAccountCount(file, kConfigAccountSection);
-  int index = 0;
-  for (int i = 1; i <= count && index == 0; ++i)
-    if (ConfigReadText(file, kConfigAccountSection, FormatString(u"name%d", i)) == record.name) index = i;
-  const int written = index == 0 ? count + 1 : count;
-  if (index == 0) index = written;
-  if (ConfigReadText(file, kConfigAccountSection, u"count") != FormatString(u"%d", written))
-    WritePrivateProfileStringW(kConfigAccountSection, u"count", FormatString(u"%d", written), file);
   record.lastTime = _time64(nullptr);
   record.lang = GetCurrentLanguage();
   record.style = m_nStyle;
@@ -166,7 +156,33 @@ bool CConfig::SaveAccounts() {
   // A password the user chose not to keep is not stored: the login restores one only with
   // the flag set, so nothing is lost.
   if (record.check) DesEncryptString(password, record.encrypted);
-  WriteAccountRecord(file, record, kConfigAccountSection, index);
+
+  // The login goes in place of its name (the same case) or after the list.
+  const StoredAccountList stored = ReadStoredAccounts(file, kConfigAccountSection);
+  const auto same = std::find_if(stored.accounts.begin(), stored.accounts.end(),
+                                 [&](const StoredAccount& a) { return a.record.name == record.name; });
+  const bool found = same != stored.accounts.end();
+  if (stored.tidy && (found || stored.highest < kMaxRememberedAccounts)) {
+    const int index = found ? same->index : stored.highest + 1;
+    if (!found) WritePrivateProfileStringW(kConfigAccountSection, u"count", FormatString(u"%d", index), file);
+    WriteAccountRecord(file, record, kConfigAccountSection, index);
+    return true;
+  }
+  // A count that does not name the entries there (0, short of them, past them, no number) or a
+  // list full of names: the list is written back whole, numbered from 1 in the file's order, with
+  // the count of what it holds, so no entry stays behind where no reader of the count looks.
+  AccountList list;
+  for (const StoredAccount& a : stored.accounts) list.push_back(a.record);
+  if (found) list[std::size_t(same - stored.accounts.begin())] = record;
+  else list.push_back(record);
+  if (list.size() > std::size_t(kMaxRememberedAccounts)) {
+    // The oldest login makes room (equal times: the first in the file).
+    auto oldest = list.begin();
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if (it->lastTime < oldest->lastTime) oldest = it;
+    list.erase(oldest);
+  }
+  ReplaceAccountSection(file, kConfigAccountSection, list);
   return true;
 }
 

@@ -3,7 +3,9 @@
 // their tags, the indicator lines of the price pane and the sub-panes, the sub-pane grids and the
 // marks on a selected indicator. The time axis and the price grid are planned first, then drawn.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 
@@ -106,6 +108,27 @@ std::vector<PriceGridRow> PlanPriceGrid(float close, double low, double high, in
   return rows;
 }
 
+std::vector<bool> ThinPriceGridRows(const std::vector<int>& ys, std::size_t close, int gap) {
+  std::vector<bool> drawn(ys.size(), false);
+  if (close >= ys.size()) return drawn;
+  std::vector<int> kept;
+  const auto keep = [&](std::size_t k) {
+    for (int y : kept)
+      if (std::abs(ys[k] - y) < gap) return;
+    drawn[k] = true;
+    kept.push_back(ys[k]);
+  };
+  // The close's row, the scale's ends, then the others outward from the close.
+  keep(close);
+  keep(0);
+  keep(ys.size() - 1);
+  for (std::size_t d = 1; d < ys.size(); ++d) {
+    if (d <= close) keep(close - d);
+    if (close + d < ys.size()) keep(close + d);
+  }
+  return drawn;
+}
+
 void CFenShiWnd::DrawBackground(CDC* dc) { dc->FillSolidRect(0, 0, m_nWidth, m_nHeight, ChartFamily::Scheme(0)); }
 
 void CFenShiWnd::DrawTimeAxis(CDC* dc) {
@@ -163,12 +186,26 @@ void CFenShiWnd::DrawPriceGrid(CDC* dc) {
   const COLORREF fall = CColorManager::GetInstance()->GetFallColor(redUp);
   CPen grid(PS_SOLID, 1, ChartFamily::Scheme(2)), closeLine(PS_SOLID, 1, kPrevCloseLine);
   CPen* oldPen = dc->SelectObject(&grid);
-  const std::vector<PriceGridRow> rows = PlanPriceGrid(close, pane.minimum, pane.maximum, digits);
+  const std::vector<PriceGridRow> planned = PlanPriceGrid(close, pane.minimum, pane.maximum, digits);
+  // A low plot cannot show its eleven rows apart: packed a pixel or two apart they make a band that
+  // hides the price line. The rows drawn stand at least a label's height apart (the previous
+  // close's first, then the scale's ends, then the others outward); a crowded pane keeps the
+  // close's row alone.
+  const bool crowded = ChartFamily::IsCrowded(*this, 0);
+  std::vector<int> ys;
+  std::size_t closeRow = 0;
+  for (std::size_t k = 0; k < planned.size(); ++k) {
+    ys.push_back(ValueY(planned[k].value, 0));
+    if (planned[k].side == 0) closeRow = k;
+  }
+  const std::vector<bool> drawn = ThinPriceGridRows(ys, closeRow, crowded ? INT_MAX : h);
+  std::vector<PriceGridRow> rows;
   // A small pane has no room for every row's price and percentage: those that do not fit are left
   // out (both columns alike), never drawn over another, under the last price's tag (on the
   // percentage column) or into the next pane.
   std::vector<ValueAxisRow> labels;
-  for (const PriceGridRow& row : rows) labels.push_back({ValueY(row.value, 0), CString()});
+  for (std::size_t k = 0; k < planned.size(); ++k)
+    if (drawn[k]) rows.push_back(planned[k]), labels.push_back({ys[k], CString()});
   std::vector<std::pair<int, int>> taken;
   int lastY = 0;
   RECT tag{};
@@ -176,11 +213,8 @@ void CFenShiWnd::DrawPriceGrid(CDC* dc) {
   bool room = false;
   if (LastPriceTag(dc, &lastY, &tag, &tagText, &room) && room) taken.push_back({int(tag.top), int(tag.bottom)});
   FitValueAxisLabels(labels, h, GetPaneTop(0), GetPaneTop(0) + pane.height + 1, taken);
-  // A crowded pane keeps the previous close's row alone: eleven rows in a few would hide the line.
-  const bool crowded = ChartFamily::IsCrowded(*this, 0);
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const PriceGridRow& row = rows[k];
-    if (crowded && row.side != 0) continue;
     const int y = labels[k].y;
     dc->SelectObject(row.side == 0 ? &closeLine : &grid);
     dc->MoveTo(kAxisWidth, y);

@@ -71,6 +71,10 @@ struct PriceGridRow {
   int side = 0;
 };
 std::vector<PriceGridRow> PlanPriceGrid(float close, double low, double high, int digits);
+// Which of the grid's rows (on rows `ys`, the previous close's at `close`) are drawn: the close's,
+// then the two ends of the scale, then the others outward from the close, each only where it stands
+// at least `gap` pixels from every row drawn before it.
+std::vector<bool> ThinPriceGridRows(const std::vector<int>& ys, std::size_t close, int gap);
 
 // The day-count title: the language's text with its first "%d" replaced by the count and every
 // other character kept as it stands (the text is never used as a format).

@@ -1,5 +1,6 @@
 #include "quoteboard/DlgSpecifications.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "controls/ColorManager.h"
@@ -11,6 +12,7 @@
 #include "platform/win/qt/DialogTemplate.h"
 #include "platform/win/qt/Resources.h"
 #include "platform/win/qt/Static.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "trading/QuoteBoardSeam.h"
 
 namespace {
@@ -20,6 +22,9 @@ using DlgSpecificationsD = CDlgSpecifications;
 constexpr int kDlgSpecificationsTextEntry = 89;
 constexpr int kDlgSpecificationsBackgroundEntry = 177;
 constexpr COLORREF kDlgSpecificationsNoteText = 0x0001FE;
+// The note's red on a dark background: the light skin's red there reads at a contrast of 2 : 1;
+// this one at 4.9 : 1 on the dark skin's grey.
+constexpr COLORREF kDlgSpecificationsNoteTextOnDark = RGB(0xFF, 0xB0, 0xB0);
 constexpr COLORREF kSelectedBack = 0xFAD4BB;
 constexpr COLORREF kLevelMarginText = 0xEE8541;
 constexpr COLORREF kLevelBack = 0xFFF0E6;
@@ -29,6 +34,10 @@ constexpr int kTipWidth = 1000;
 constexpr int kButtonFrames = 2;
 constexpr int kBlankButtonWidth = 28;
 constexpr int kBlankButtonHeight = 14;
+// The grid's place and its columns' least widths; the columns share 321 pixels of its 340 (the
+// rest is its frame and the scroll bar).
+constexpr int kGridLeft = 5, kGridTop = 40, kGridWidth = 340, kGridHeight = 510;
+constexpr int kItemWidth = 105, kValueWidth = 216;
 
 DialogTemplate SpecificationTemplate() {
   DialogTemplate t;
@@ -79,7 +88,39 @@ BOOL CDlgSpecifications::OnInitDialog() {
   SetDlgItemText(IDOK, LoadTextRes(23711));
   SetDlgItemText(kNoteId, LoadTextRes(64600));
   ShowSpecification(std::string(m_strReply));
+  KeepOnScreen();
   return TRUE;
+}
+
+void CDlgSpecifications::KeepOnScreen() {
+  // The window and the title bar the window manager puts above it within the work area: its 388
+  // dialog units and the bar are taller than a screen of 640 rows, which hid the OK button. The
+  // grid gives up rows (it scrolls), the note and OK move up with its end, and the window is placed
+  // with its title bar on the screen.
+  CRect work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  if (work.Height() <= 0) return;
+  CRect window;
+  GetWindowRect(&window);
+  const int title = GetSystemMetrics(SM_CYCAPTION), frame = title + 2 * GetSystemMetrics(SM_CYFRAME);
+  CRect grid;
+  m_grid.GetWindowRect(&grid);
+  ScreenToClient(&grid);
+  const int cut = std::clamp(window.Height() + frame - work.Height(), 0, std::max(0, grid.Height() - 4 * kRowHeight));
+  if (cut > 0) {
+    m_grid.MoveWindow(grid.left, grid.top, grid.Width(), grid.Height() - cut);
+    for (UINT id : {UINT(kNoteId), UINT(IDOK)})
+      if (CWnd* below = GetDlgItem(int(id))) {
+        CRect r;
+        below->GetWindowRect(&r);
+        ScreenToClient(&r);
+        below->MoveWindow(r.left, r.top - cut, r.Width(), r.Height());
+      }
+    m_grid.ResetScrollBars();
+  }
+  const int height = window.Height() - cut;
+  const int top = std::max<int>(work.top + title, std::min<int>(window.top, work.bottom - height - (frame - title)));
+  MoveWindow(window.left, top, window.Width(), height);
 }
 
 void CDlgSpecifications::InitGrid() {
@@ -89,10 +130,54 @@ void CDlgSpecifications::InitGrid() {
   names.Add(LoadTextRes(63303));
   CGridPublic::GetInstance()->InitGrid(names, &m_grid);
   CPublicDraw::GetInstance()->ApplyGridStyle(&m_grid);
-  m_grid.MoveWindow(5, 40, 340, 510);
+  m_grid.MoveWindow(kGridLeft, kGridTop, kGridWidth, kGridHeight);
   m_grid.ShowWindow(SW_SHOW);
-  m_grid.SetColumnWidth(0, 105);
-  m_grid.SetColumnWidth(1, 216);
+  m_grid.SetColumnWidth(0, kItemWidth);
+  m_grid.SetColumnWidth(1, kValueWidth);
+}
+
+void CDlgSpecifications::FitColumns() {
+  // Each column as wide as its widest text in the interface language (the English items are longer
+  // than 105 pixels), the values taking what the items leave; where both need more than the grid
+  // has, the grid and the window widen, within the screen's work area.
+  const auto needed = [&](int col) {
+    m_grid.AutoSizeColumn(col, GRID_AUTOSIZE_HEADER | GRID_AUTOSIZE_DATA, FALSE);
+    return m_grid.GetColumnWidth(col);
+  };
+  const int items = std::max(kItemWidth, needed(0));
+  int values = std::max(kValueWidth + kItemWidth - items, needed(1));
+  int extra = items + values - (kItemWidth + kValueWidth);
+  CRect window;
+  GetWindowRect(&window);
+  CRect work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  if (extra > 0 && work.Width() > 0) {
+    extra = std::min(extra, std::max(0, work.Width() - window.Width()));
+    values = kItemWidth + kValueWidth + extra - items;
+  }
+  m_grid.SetColumnWidth(0, items);
+  m_grid.SetColumnWidth(1, values);
+  if (extra > 0) {
+    const int width = window.Width() + extra;
+    const int left = work.Width() > 0 ? std::max<int>(work.left, std::min<int>(window.left - extra / 2, work.right - width))
+                                      : window.left - extra / 2;
+    MoveWindow(left, window.top, width, window.Height());
+    m_grid.MoveWindow(kGridLeft, kGridTop, kGridWidth + extra, kGridHeight);
+    for (UINT id : {UINT(kTitleId), UINT(kNoteId)})
+      if (CWnd* text = GetDlgItem(int(id))) {
+        CRect r;
+        text->GetWindowRect(&r);
+        ScreenToClient(&r);
+        text->MoveWindow(r.left, r.top, r.Width() + extra, r.Height());
+      }
+    if (CWnd* ok = GetDlgItem(IDOK)) {
+      CRect r;
+      ok->GetWindowRect(&r);
+      ScreenToClient(&r);
+      ok->MoveWindow(r.left + extra / 2, r.top, r.Width(), r.Height());
+    }
+  }
+  m_grid.ResetScrollBars();
 }
 
 void CDlgSpecifications::AddRow(const CString& label, const CString& value, int row) {
@@ -136,7 +221,7 @@ void CDlgSpecifications::ShowSpecification(const std::string& json) {
   m_strTitle = sheet.title;
   SetWindowText(m_strCaption);
   SetDlgItemText(kTitleId, m_strTitle);
-  m_grid.ResetScrollBars();
+  FitColumns();
   m_grid.Invalidate();
 }
 
@@ -172,7 +257,10 @@ HBRUSH CDlgSpecifications::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
   // The dialog takes the statics' background, so their texts read on it.
   if (dc && ctlColor == CTLCOLOR_STATIC) {
     dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(wnd && wnd->GetDlgCtrlID() == int(kNoteId) ? kDlgSpecificationsNoteText : DlgSpecificationsPalette(kDlgSpecificationsTextEntry));
+    const COLORREF back = DlgSpecificationsPalette(kDlgSpecificationsBackgroundEntry);
+    const bool dark = GetRValue(back) * 299 + GetGValue(back) * 587 + GetBValue(back) * 114 < 128 * 1000;
+    const COLORREF note = dark ? kDlgSpecificationsNoteTextOnDark : kDlgSpecificationsNoteText;
+    dc->SetTextColor(wnd && wnd->GetDlgCtrlID() == int(kNoteId) ? note : DlgSpecificationsPalette(kDlgSpecificationsTextEntry));
   }
   return m_background;
 }

@@ -43,6 +43,10 @@ class CDlgSpecifications : public CDialog {
   void InitGrid();
   void ShowSpecification(const std::string& json);
   void AddRow(const CString& label, const CString& value, int row);
+  // The columns as wide as their texts, the window widened where the grid cannot hold them.
+  void FitColumns();
+  // The window, with the title bar over it, within the work area: lower where the screen is low.
+  void KeepOnScreen();
   void LoadButtonBitmap();
   CBrush m_background;
 };

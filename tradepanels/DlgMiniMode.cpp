@@ -348,18 +348,21 @@ void CDlgMiniMode::OnPaint() {
 }
 
 void CDlgMiniMode::DrawLogo(CDC* dc) {
-  // At its own size where it fits left of the title buttons; narrower, it shrinks to fit, never
-  // under them.
+  // At its own size where it fits left of the title buttons; narrower, it shrinks keeping its
+  // proportions, never under them, its pixels blended (picked ones drop a letter's strokes: "VRM2"
+  // read "VRM?"); below half its size its words cannot be read and it is left out.
   const int width = int(m_pLogo->GetWidth()), height = int(m_pLogo->GetHeight());
   const int room = m_layout.logo.right - 5;
   if (width <= room || width <= 0) {
     DrawImage(dc, m_pLogo, 5, 5);
     return;
   }
-  if (room <= 0) return;
+  if (room * 2 < width) return;
   const int shrunk = std::max(1, height * room / width);
   const int top = 5 + (height - shrunk) / 2;
-  DrawImageStretched(dc, m_pLogo, 5, top, 5 + room, top + shrunk);
+  Gdiplus::Graphics g(dc->GetSafeHdc());
+  g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+  g.DrawImage(m_pLogo, Gdiplus::Rect(5, top, room, shrunk));
 }
 
 void CDlgMiniMode::RefreshAccountWhenShown() {

@@ -448,3 +448,14 @@ std::vector<CString> GetProfileSectionNames(const CString& file) {
     if (l.kind == Line::Section) names.emplace_back(std::u16string(l.name));
   return names;
 }
+
+std::vector<std::pair<CString, CString>> GetProfileSectionEntries(const CString& section, const CString& file) {
+  std::lock_guard<std::mutex> guard(ProfileLock());
+  const IniFile& ini = LoadNamedIni(file);
+  std::vector<std::pair<CString, CString>> entries;
+  const std::size_t h = ini.FindSection(section.Str());
+  if (h == npos) return entries;
+  for (std::size_t i = h + 1, e = ini.SectionEnd(h); i < e; ++i)
+    if (ini.lines[i].kind == Line::Key) entries.emplace_back(CString(ini.lines[i].name), CString(ini.lines[i].value));
+  return entries;
+}

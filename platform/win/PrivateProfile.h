@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/win/String.h"
@@ -37,3 +38,6 @@ std::uint64_t ProfileFilesRead();
 // Whole-value forms for callers that must see everything (no buffer limit).
 CString GetProfileStringValue(const CString& section, const CString& key, const CString& def, const CString& file);
 std::vector<CString> GetProfileSectionNames(const CString& file);
+// Every key of `section` with its value, in file order (a key written twice is listed twice), in
+// one read: for a caller that must see a whole section however many keys it holds.
+std::vector<std::pair<CString, CString>> GetProfileSectionEntries(const CString& section, const CString& file);

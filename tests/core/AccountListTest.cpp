@@ -1,5 +1,6 @@
 // The remembered accounts of UserData/User.ini: the one-time move of the old per-environment
 // lists into [account], recording a login, removing an account, and the readers and writers.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "ConfigFixture.h"
 #include "core/AccountRecord.h"
 #include "core/Log.h"
+#include "platform/win/PrivateProfile.h"
 #include "support/WaitBudget.h"
 
 namespace {
@@ -187,11 +189,12 @@ TEST_F(AccountListTest, WrittenSectionSkipsEmptyNamesAndReadsBackUnchanged) {
   EXPECT_EQ(back, (AccountList{list[0], list[2]}));
 }
 
-// A list whose count is damaged or hostile: the list ends before the first index without a name
-// (an empty name only skips its index) and holds at most kMaxRememberedAccounts; the rest is
-// ignored. A count of 99,999,999 over three accounts read five keys a hundred million times before
-// the login window could show: a watch ends the test when a read does not finish in 20 s.
-TEST_F(AccountListTest, AListEndsAtItsFirstMissingEntryAndHoldsASaneNumberOfAccounts) {
+// A list whose count is damaged or hostile: every entry with a name is read whatever the count
+// says (an empty name only skips its index; holes and far indexes are read), and at most
+// kMaxRememberedAccounts, the newest. A count of 99,999,999 over three accounts read five keys a
+// hundred million times before the login window could show: a watch ends the test when a read
+// does not finish in 20 s.
+TEST_F(AccountListTest, AListHoldsTheEntriesThereWhateverItsCountUpToASaneNumber) {
   std::string many = "[account]\ncount=5000\n";
   for (int i = 1; i <= 5000; ++i)
     many += "name" + std::to_string(i) + "=u" + std::to_string(i) + "\nlasttime" + std::to_string(i) + "=" +
@@ -200,6 +203,8 @@ TEST_F(AccountListTest, AListEndsAtItsFirstMissingEntryAndHoldsASaneNumberOfAcco
     const char* what;
     std::string file;
     std::size_t accounts;
+    const char16_t* newest = nullptr;  // the first of the list read, when given
+    const char16_t* oldest = nullptr;  // and its last
   } cases[] = {
       {"count 99999999 over three accounts",
        "[INFO]\nnStyle=1\n[account]\ncount=99999999\nname1=alice\nlasttime1=3\nname2=bob\nlasttime2=2\n"
@@ -209,12 +214,19 @@ TEST_F(AccountListTest, AListEndsAtItsFirstMissingEntryAndHoldsASaneNumberOfAcco
       {"a negative count: the entries there", "[account]\ncount=-7\nname1=alice\n", 1},
       {"count=-9 over two accounts", "[account]\ncount=-9\nname1=alice\nlasttime1=2\nname2=bob\nlasttime2=1\n", 2},
       {"count=two over two accounts", "[account]\ncount=two\nname1=alice\nlasttime1=2\nname2=bob\nlasttime2=1\n", 2},
+      {"count=1 over three accounts", "[account]\ncount=1\nname1=a\nname2=b\nname3=c\nlasttime3=9\n", 3, u"c"},
       {"an empty count over one account", "[account]\ncount=\nname1=alice\n", 1},
-      {"no count key: no list", "[account]\nname1=alice\n", 0},
-      {"an index missing: the rest is not the list", "[account]\ncount=4\nname1=a\nname2=\nname3=b\nname5=c\n", 2},
-      {"5000 accounts", many, std::size_t(kMaxRememberedAccounts)},
+      {"no count key: the entries there", "[account]\nname1=alice\n", 1},
+      {"holes and an index far past the count",
+       "[account]\ncount=4\nname1=a\nname2=\nname3=b\nname5=c\nNAME2000000000=d\nlasttime2000000000=7\n", 4,
+       u"d"},
+      {"no index: name0, name01, name-1, a 10-digit index, name1x",
+       "[account]\ncount=1\nname0=a\nname01=b\nname-1=c\nname9999999999=d\nname1x=e\n", 0},
+      {"5000 accounts: the newest", many, std::size_t(kMaxRememberedAccounts), u"u5000", u"u4801"},
       {"5000 accounts under count=many", "[account]\ncount=many" + many.substr(many.find('\n', 10)),
-       std::size_t(kMaxRememberedAccounts)},
+       std::size_t(kMaxRememberedAccounts), u"u5000", u"u4801"},
+      {"5000 accounts under count=1", "[account]\ncount=1" + many.substr(many.find('\n', 10)),
+       std::size_t(kMaxRememberedAccounts), u"u5000", u"u4801"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,25 +250,32 @@ TEST_F(AccountListTest, AListEndsAtItsFirstMissingEntryAndHoldsASaneNumberOfAcco
     cv.notify_one();
     watch.join();
     EXPECT_EQ(list.size(), c.accounts);
+    if (c.newest) {
+      EXPECT_EQ(list.front().name, CString(c.newest));
+    }
+    if (c.oldest) {
+      EXPECT_EQ(list.back().name, CString(c.oldest));
+    }
   }
 }
 
 // The login recorded over a count of 99,999,999: the account goes after the entries there are and
-// the count becomes what the section holds (it was appended at 100,000,000, where no reader looks).
+// the list is written back with the count of what it holds (it was appended at 100,000,000, where
+// no reader looks).
 TEST_F(AccountListTest, SaveAccountsOverAHugeCountAppendsAfterTheEntriesThere) {
   vclock::SetTestClock(1700000000000LL);
   UserIni("[account]\ncount=99999999\nname1=alice\nlasttime1=1\n");
   Login(u"bob", 0);
   EXPECT_TRUE(config()->SaveAccounts());
   EXPECT_EQ(UserIni(),
-            "[account]\ncount=2\nname1=alice\nlasttime1=1\nname2=bob\nlasttime2=1700000000\nlang2=0\nstyle2=0\n"
-            "check2=0\nencrypt2=\n");
+            "[account]\ncount=2\nname1=alice\nlasttime1=1\nlang1=0\nstyle1=0\ncheck1=0\nencrypt1=\nname2=bob\n"
+            "lasttime2=1700000000\nlang2=0\nstyle2=0\ncheck2=0\nencrypt2=\n");
   AccountList list;
   LoadAccountList(list);
   EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"bob", u"alice"}));
 }
 
-// A count that is negative or no number (each entry whole): the login window offers both
+// A count that is 0, negative or no number (each entry whole): the login window offers both
 // accounts, the login of either keeps both and writes the count that is there, and the log
 // says so once however often the list is read (as for a count past the entries).
 TEST_F(AccountListTest, ACountThatIsNoNumberKeepsEveryAccountThroughALogin) {
@@ -270,6 +289,7 @@ TEST_F(AccountListTest, ACountThatIsNoNumberKeepsEveryAccountThroughALogin) {
     std::size_t logLines;  // once per run and count: the second time "abc" is read it is not told
   } cases[] = {
       {"9", u"bob", "count=2", 2, 1},
+      {"0", u"bob", "count=2", 2, 1},
       {"-5", u"bob", "count=2", 2, 1},
       {"abc", u"alice", "count=2", 2, 1},
       {"abc", u"carol", "count=3", 3, 0},
@@ -298,6 +318,76 @@ TEST_F(AccountListTest, ACountThatIsNoNumberKeepsEveryAccountThroughALogin) {
     EXPECT_EQ(lines, c.logLines) << log;
   }
   g_nLogLevel = 0;
+}
+
+// A login over a list whose count does not name its entries, or over a full list: the list is
+// written back whole, numbered from 1 in the file's order with its count, so no entry stays past
+// the count (where no reader of the count looks) and a reader of the count alone sees them all.
+// The sections around it stay where they were.
+TEST_F(AccountListTest, ALoginWritesAListItsCountDoesNotNameBackWhole) {
+  const auto entries = [](int from, int to) {
+    std::string out;
+    for (int i = from; i <= to; ++i)
+      out += "name" + std::to_string(i) + "=u" + std::to_string(i) + "\nlasttime" + std::to_string(i) + "=" +
+             std::to_string(i) + "\n";
+    return out;
+  };
+  const auto names = [](int from, int to) {
+    std::vector<std::u16string> out;
+    for (int i = from; i <= to; ++i) out.push_back(CString::FromUtf8("u" + std::to_string(i)).Str());
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string account;  // the [account] section's lines
+    const char16_t* login;
+    std::vector<std::u16string> after;  // the names of the list written, in file order
+  } cases[] = {
+      {"count=0 over two: a new login", "count=0\n" + entries(1, 2), u"carol", {u"u1", u"u2", u"carol"}},
+      {"count=0 over two: the second logs in", "count=0\n" + entries(1, 2), u"u2", {u"u1", u"u2"}},
+      {"count=1 over three", "count=1\n" + entries(1, 3), u"u3", {u"u1", u"u2", u"u3"}},
+      {"a hole and an entry past the count", "count=3\nname1=a\nname3=b\nname7=c\n", u"a", {u"a", u"b", u"c"}},
+      {"250 entries under count=250: the newest 199 and the login", "count=250\n" + entries(1, 250), u"new",
+       [&] {
+         std::vector<std::u16string> v = names(52, 250);
+         v.push_back(u"new");
+         return v;
+       }()},
+      {"5000 entries: the newest 200, the login's in place", "count=5000\n" + entries(1, 5000), u"u4900",
+       names(4801, 5000)},
+      {"a full list of 200: the oldest makes room", "count=200\n" + entries(1, 200), u"new", [&] {
+         std::vector<std::u16string> v = names(2, 200);
+         v.push_back(u"new");
+         return v;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vclock::SetTestClock(1700000000000LL);
+    UserIni("[INFO]\nnStyle=1\n[account]\n" + c.account + "[NEXT]\nkey=1\n");
+    Login(c.login, 0);
+    ASSERT_TRUE(config()->SaveAccounts());
+    const std::string file = UserIni();
+    EXPECT_EQ(file.rfind("[INFO]\nnStyle=1\n[account]\ncount=" + std::to_string(c.after.size()) + "\nname1=", 0), 0u)
+        << file.substr(0, 80);
+    EXPECT_NE(file.find("\n[NEXT]\nkey=1\n"), std::string::npos);
+    // A reader going by the count alone: name1 .. name<count>, and nothing past it.
+    std::vector<std::u16string> written;
+    for (std::size_t i = 1; i <= c.after.size(); ++i)
+      written.push_back(GetProfileStringValue(u"account", FormatString(u"name%d", int(i)), u"", GetUserIniPath()).Str());
+    EXPECT_EQ(written, c.after);
+    EXPECT_EQ(GetProfileStringValue(u"account", FormatString(u"name%d", int(c.after.size()) + 1), u"(none)",
+                                    GetUserIniPath()),
+              CString(u"(none)"));
+    const std::size_t at = std::size_t(std::find(c.after.begin(), c.after.end(), c.login) - c.after.begin()) + 1;
+    EXPECT_EQ(GetProfileStringValue(u"account", FormatString(u"lasttime%d", int(at)), u"", GetUserIniPath()),
+              CString(u"1700000000"));
+    // The login window's list: the same accounts, the login first.
+    AccountList list;
+    LoadAccountList(list);
+    ASSERT_EQ(list.size(), c.after.size());
+    EXPECT_EQ(list.front().name, CString(c.login));
+  }
 }
 
 }  // namespace

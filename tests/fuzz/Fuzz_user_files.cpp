@@ -26,8 +26,11 @@ void ReadUserIni() {
   LoadAccountList(list);
   Check(list.size() <= std::size_t(kMaxRememberedAccounts));
   for (const AccountRecord& r : list) Check(!r.name.IsEmpty());
-  const int count = ReadAccountCount(GetUserIniPath(), u"account");
-  Check(count >= 0 && count <= kMaxRememberedAccounts);
+  const StoredAccountList stored = ReadStoredAccounts(GetUserIniPath(), u"account");
+  Check(stored.accounts.size() <= std::size_t(kMaxRememberedAccounts));
+  for (std::size_t i = 0; i < stored.accounts.size(); ++i)
+    Check(stored.accounts[i].index > 0 && stored.accounts[i].index <= stored.highest &&
+          (i == 0 || stored.accounts[i - 1].index < stored.accounts[i].index));
   CConfig* config = CConfig::GetInstance();
   config->LoadUserIniInfo();
   config->Load();  // moves the old lists into [account] when it is missing

@@ -41,12 +41,13 @@ class FenShiPaintTest : public FenShiTest {
     FenShiTest::TearDown();
   }
   // Gold's running day (minutes 0..10) with the prices given from minute 1 on, on an active
-  // window of 800 x 500 with `panes` panes.
-  void Load(CFenShiWnd& w, float prevClose, const std::vector<float>& prices, int panes = 1, int width = 800) {
+  // window of 800 x 500 (or `width` x `height`) with `panes` panes.
+  void Load(CFenShiWnd& w, float prevClose, const std::vector<float>& prices, int panes = 1, int width = 800,
+            int height = 500) {
     std::vector<UptrendPacketPoint> points;
     for (std::size_t i = 0; i < prices.size(); ++i) points.push_back(Minute(kDay, int(i) + 1, prices[i], float(i + 1)));
     SaveDay(kDay, prevClose, points);
-    Host(w, width, 500);
+    Host(w, width, height);
     w.SetPaneCount(panes);
     w.SetActive(TRUE);
     w.SetProduct(kGold, FALSE);
@@ -158,6 +159,55 @@ TEST_F(FenShiPaintTest, ThePriceGridHasElevenRowsAroundThePreviousClose) {
   EXPECT_EQ(LayerPixel(405, main.Row(close)), Scheme(0));
   EXPECT_EQ(LayerPixel(405, subY), Scheme(0));
   EXPECT_EQ(LayerPixel(w.PointX(5), main.Row(2349)), Palette(81));  // minutes 3..10 at 2349
+}
+
+// A low plot draws the grid rows it can show apart: the previous close's, then the scale's ends,
+// then the others outward, each at least a label's height from those drawn (a plot of 20 rows got
+// all eleven two rows apart: a band that hid the price line).
+TEST_F(FenShiPaintTest, ALowPlotDrawsOnlyTheGridRowsItCanShowApart) {
+  const struct {
+    const char* what;
+    std::vector<int> ys;
+    std::size_t close;
+    std::vector<int> drawn;
+  } rows[] = {
+      {"46 rows apart: all", {478, 431, 385, 338, 292, 245, 199, 152, 106, 59, 13}, 5, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"2 rows apart: the close's alone", {33, 31, 29, 27, 25, 23, 21, 19, 17, 15, 13}, 5, {5}},
+      {"6 rows apart: the close's, the ends and one between on each side",
+       {73, 67, 61, 55, 49, 43, 37, 31, 25, 19, 13}, 5, {0, 3, 5, 7, 10}},
+      {"the close at the scale's bottom: its rows on one",
+       {43, 43, 43, 43, 43, 43, 37, 31, 25, 19, 13}, 5, {5, 7, 10}},
+      {"no close row: none", {33, 31}, 2, {}},
+  };
+  for (const auto& row : rows) {
+    const std::vector<bool> drawn = ThinPriceGridRows(row.ys, row.close, 12);
+    std::vector<int> indexes;
+    for (std::size_t k = 0; k < drawn.size(); ++k)
+      if (drawn[k]) indexes.push_back(int(k));
+    EXPECT_EQ(indexes, row.drawn) << row.what;
+  }
+
+  // On the screen: a window 56 rows high (the bars hidden on a small screen's four-chart page).
+  // By hand: the price pane's 40 rows put its plot on rows 13 .. 34 under the title row; the scale
+  // is the previous close 2350 three either side, so the eleven rows stand 2.1 rows apart and
+  // none but the close's is a label's height from it.
+  CFenShiWnd w;
+  Load(w, 2350, {2351, 2353, 2349}, 1, 800, 56);
+  w.m_bShowAskLine = w.m_bShowBidLine = FALSE;
+  Paint(&w);
+  ASSERT_EQ(w.m_panes[0]->minimum, 2347.0);
+  ASSERT_EQ(w.m_panes[0]->maximum, 2353.0);
+  const HandRows plot{13, 34, 2347, 2353};
+  ASSERT_EQ(w.GetPlotBottom(0), 34);
+  std::vector<int> gridRows;
+  for (int y = 13; y <= 34; ++y) {
+    const COLORREF c = LayerPixel(405, y);
+    if (c == Scheme(2) || c == RGB(0x47, 0x47, 0x47)) gridRows.push_back(y);
+  }
+  EXPECT_EQ(gridRows, std::vector<int>{plot.Row(2350)});
+  // The price line reads on rows of its own: minutes 3 .. 10 at 2349.
+  EXPECT_EQ(LayerPixel(w.PointX(6), plot.Row(2349)), Palette(81));
+  EXPECT_TRUE(RenderWindow(screen->m_hWnd).copy(0, 0, 800, 56).save(QString::fromStdString(OutputPath("intraday-low-plot.png"))));
 }
 
 // A quote inside the running minute: the earlier minutes stay as filed, the last point and the

@@ -256,4 +256,44 @@ TEST_F(FenShiTitlesTest, PointingSelectsLinesAndMainTitleHeadersOnly) {
   }
 }
 
+// Titles longer than a narrow chart (many values, English; text widths from fixed advances of 8
+// pixels): each element is drawn whole before the plot's right edge (the right axis) or not at all,
+// and from the first that is not, none. The main title flows from the left axis; the sub-pane's
+// value boxes are 100 pixels, too few for a long value.
+TEST_F(FenShiTitlesTest, ATitleLongerThanANarrowChartEndsWithItsLastWholeElement) {
+  FixedTextMetrics metrics(8, 16);
+  ScopedTextMetrics useMetrics(&metrics);
+  AddFormula(u"BANDS", u"UPPERBAND:C+1;MIDDLEBAND:C;LOWERBAND:C-1;", true, true);
+  AddFormula(u"SUB", u"FIRSTVALUE:C;SECONDVALUE:C;");
+  CFenShiWnd w;
+  Load(w, 2, 360);
+  w.SetSubChartIndicator(u"BANDS");
+  w.m_nCurrentSubPane = 1;
+  w.SetSubChartIndicator(u"SUB");
+  const int plotRight = 360 - CFenShiWnd::kAxisWidth;
+  const struct {
+    const char* what;
+    int pane;
+    std::vector<std::u16string> drawn;  // by hand: left to right from x 66, 10 pixels apart
+  } rows[] = {
+      // "Intraday" 66..130, the day 140..220, "BANDS" 230..270; "upperband:2353.00" would end at 416.
+      {"the price pane's title", 0, {u"Intraday", u"2024-06-05", u"BANDS"}},
+      // The header's box 66..100, one value box 100..200 ("firstvalue:2353.00" needs 144 of its 86).
+      {"a sub-pane's title", 1, {u"SUB"}},
+  };
+  const auto texts = PaintTexts(w, 2);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const int top = w.GetPaneTop(row.pane);
+    std::vector<std::u16string> drawn;
+    for (const DrawTextCall& c : texts) {
+      if (c.rect.top != top || c.rect.bottom != top + CFenShiWnd::kTitleRow) continue;
+      drawn.push_back(c.text);
+      const int end = c.rect.left + 8 * int(c.text.size());
+      EXPECT_LE(end, std::min<int>(c.rect.right, plotRight)) << CString(c.text).ToUtf8() << " is cut";
+    }
+    EXPECT_EQ(drawn, row.drawn);
+  }
+}
+
 }  // namespace

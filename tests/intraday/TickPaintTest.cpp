@@ -15,6 +15,7 @@
 #include "core/PriceColor.h"
 #include "marketdata/PriceHelpers.h"
 #include "platform/win/qt/DC.h"
+#include "platform/win/qt/TextMetrics.h"
 
 namespace {
 
@@ -631,6 +632,55 @@ TEST_F(TickPaintTest, TheCrossHairRunsAcrossThePlotAndFromTheWindowsTop) {
       {"the column below the cursor", x, y + 40},
   };
   for (const auto& row : rows) EXPECT_EQ(LayerPixel(row.px, row.py, 2), pen) << row.what;
+}
+
+// Titles longer than a narrow chart (English; text widths from fixed advances of 8 pixels): each
+// element is drawn whole before the plot's right edge (the value axis, 66 pixels from the right)
+// or not at all, and from the first that is not, none.
+TEST_F(TickPaintTest, ATitleLongerThanANarrowChartEndsWithItsLastWholeElement) {
+  FixedTextMetrics metrics(8, 16);
+  ScopedTextMetrics useMetrics(&metrics);
+  AddFormula(u"SUB", u"FIRSTVALUE:C;");
+  SaveTicks(kGold, Ticks(1, 300));
+  const struct {
+    const char* what;
+    int width;
+    std::vector<std::u16string> main, sub;  // by hand, left to right
+  } rows[] = {
+      // The plot ends at 170: "Tick Chart" takes 0..80; the sub-pane's header box 0..34 and one
+      // value box 34..134, whose "firstvalue:..." needs 144 of its 86 pixels.
+      {"a value wider than its box", 236, {u"Tick Chart"}, {u"SUB"}},
+      // The plot ends at 74: no room for the 80 pixels of "Tick Chart", nor for a value box.
+      {"a title wider than the plot", 140, {}, {u"SUB"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CTickWnd w;
+    Host(w, row.width, 500);
+    w.SetPaneCount(2);
+    w.m_nCurrentSubPane = 1;
+    w.SetSubChartIndicator(u"SUB");
+    ASSERT_EQ(w.GetPlotRight(), row.width - 66);
+    // The titles are drawn on two layers: a repaint of the lower may draw the upper again.
+    std::vector<DrawTextCall> texts = PaintTexts(w, 0);
+    for (const DrawTextCall& c : PaintTexts(w, 2))
+      if (std::none_of(texts.begin(), texts.end(), [&](const DrawTextCall& t) {
+            return t.text == c.text && EqualRect(&t.rect, &c.rect);
+          }))
+        texts.push_back(c);
+    for (int pane : {0, 1}) {
+      const int top = w.GetPaneTop(pane);
+      std::vector<std::u16string> drawn;
+      for (const DrawTextCall& c : texts) {
+        if (c.rect.top != top || c.rect.bottom != top + CTickWnd::kTitleRow) continue;
+        drawn.push_back(c.text);
+        const int end = c.rect.left + 8 * int(c.text.size());
+        EXPECT_LE(end, std::min<int>(c.rect.right, w.GetPlotRight())) << CString(c.text).ToUtf8() << " is cut";
+      }
+      EXPECT_EQ(drawn, pane == 0 ? row.main : row.sub) << "pane " << pane;
+    }
+    DestroyHost();
+  }
 }
 
 }  // namespace

@@ -381,6 +381,64 @@ TEST_F(KLineIndicatorPaintTest, TitleTextsAndTheOverlayLegend) {
   SetDrawTextHook(nullptr);
 }
 
+// Titles longer than a narrow chart (English; text widths from fixed advances of 8 pixels): each
+// element is drawn whole before the plot's right edge or not at all, and from the first that is
+// not, none. The sub-pane's value boxes are 100 pixels, too few for a long value; the overlay
+// legend flows from the left axis.
+TEST_F(KLineIndicatorPaintTest, ATitleLongerThanANarrowChartEndsWithItsLastWholeElement) {
+  FixedTextMetrics metrics(8, 16);
+  ScopedTextMetrics useMetrics(&metrics);
+  std::error_code ec;
+  std::filesystem::copy(std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "lang", home.Path("lang"),
+                        std::filesystem::copy_options::recursive, ec);
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
+  CConfig::GetInstance()->SetSymbolNameMode(2);
+  constexpr int kDollar = 0x555344, kPound = 0x474250;
+  for (const auto& [id, name] : {std::pair{kDollar, u"US Dollar Index"}, std::pair{kPound, u"British Pound vs US Dollar"}}) {
+    store.AddProduct(id, 3);
+    store.dict[id].strNameEn = name;
+  }
+  std::vector<DrawTextCall> texts;
+  SetDrawTextHook([&](HDC, const DrawTextCall& c) { texts.push_back(c); });
+  CKLineWnd& wnd = Chart(2, 400);
+  IndicatorResultSet& set = Sub(wnd);
+  AddLine(set, 0, 0, [](int k) { return 10.0 + k; }).name = u"upperband";
+  AddLine(set, 0, 0, [](int k) { return 5.0 + k; }).name = u"lowerband";
+  for (int id : {kDollar, kPound}) {
+    wnd.m_overlays.push_back(std::make_unique<OverlayEntry>());
+    wnd.m_overlays.back()->productId = id;
+  }
+  texts.clear();
+  PaintSub(wnd);
+  const int left = wnd.GetKLineLeftAxisWidth(), plotRight = wnd.GetKLinePlotRight();
+  ASSERT_LT(plotRight, left + 422) << "the chart is wide enough for the whole legend";
+  const struct {
+    const char* what;
+    int pane;
+    std::vector<std::u16string> drawn;  // by hand, left to right
+  } rows[] = {
+      // "K" 8, "Overlay" 56, "US Dollar Index" 120 pixels, 10 apart: 214 from the left axis; the
+      // pound's 208 more would end at 422.
+      {"the overlay legend", 0, {u"K", u"Overlay", u"US Dollar Index"}},
+      // The header's box, then value boxes of 100 pixels: "upperband:21.00" needs 120 of its 86.
+      {"a sub-pane's title", 1, {u"IND(12,26,9)"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const int top = wnd.GetPaneTop(row.pane);
+    std::vector<std::u16string> drawn;
+    for (const DrawTextCall& c : texts) {
+      if (c.rect.top != top || c.rect.bottom != top + 13) continue;
+      drawn.push_back(c.text);
+      const int end = c.rect.left + 8 * int(c.text.size());
+      EXPECT_LE(end, std::min<int>(c.rect.right, plotRight)) << CString(c.text).ToUtf8() << " is cut";
+    }
+    EXPECT_EQ(drawn, row.drawn);
+  }
+  CConfig::GetInstance()->SetSymbolNameMode(0);
+  SetDrawTextHook(nullptr);
+}
+
 TEST_F(KLineIndicatorPaintTest, HiddenLinesAreNotDrawn) {
   CKLineWnd& wnd = Chart();
   IndicatorResultSet& set = Sub(wnd);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <cmath>
 #include <filesystem>
 
 #include "TileTestKit.h"
@@ -12,6 +14,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/TimeHelpers.h"
+#include "platform/win/qt/TextMetrics.h"
 #include "platform/win/qt/WndHarness.h"
 #include "quoteboard/DlgSpecifications.h"
 #include "support/WndTestKit.h"
@@ -324,6 +327,94 @@ TEST_F(SpecificationsTest, PicturesOfGoldWithThreeLevelsInBothSkins) {
       EXPECT_TRUE(RenderWindowToPng(&d, name + "-collapsed.png"));
     });
   }
+}
+
+// Each column as wide as its longest words in each language (text widths from fixed advances of 8
+// pixels): the English "Min. stop distance" and "Swap (long/short)" were cut in 105 pixels while
+// the values had room. The Chinese words keep the columns' 105 and 216 pixels. The note under the
+// grid reads on the dark skin's grey, a contrast of at least 4.5 : 1 (its red was 2 : 1); the light
+// skin keeps its red.
+TEST_F(SpecificationsTest, TheItemsShowWholeAndTheNoteReadsOnTheDarkSkin) {
+  FixedTextMetrics metrics(8, 16);
+  ScopedTextMetrics useMetrics(&metrics);
+  std::filesystem::copy(VRM2_PROGRAM_DIR "/lang", home.Path("lang"),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  CLangPublic::GetInstance()->Release();
+  CTextRes::DestroyInstance();
+  // The WCAG contrast of two colours.
+  const auto luminance = [](QRgb c) {
+    const auto linear = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+  };
+  const auto contrast = [&](QRgb a, QRgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+  };
+  const struct {
+    int language, skin;
+    const char16_t* item;  // an item that must show whole
+    bool designWidths;     // the columns keep 105 and 216
+    double noteContrast;   // the least contrast of the note's strokes; 0: the given red
+  } rows[] = {
+      {2, 0, u"Min. stop distance", false, 4.5},
+      {2, 1, u"Swap (long/short)", false, 0},
+      {0, 0, u"止损止盈最小距离", true, 4.5},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.language) + (row.skin ? " light" : " dark"));
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(row.language));
+    CColorManager::GetInstance()->m_nSkin = row.skin;
+    Run(Sheet(), [&](CDlgSpecifications& d) {
+      CGridCtrl& grid = d.m_grid;
+      int items = 0, values = 0;
+      bool found = false;
+      for (int r = 1; r < grid.GetRowCount(); ++r) {
+        items = std::max(items, 8 * grid.GetItemText(r, 0).GetLength());
+        values = std::max(values, 8 * grid.GetItemText(r, 1).GetLength());
+        found = found || grid.GetItemText(r, 0) == CString(row.item);
+      }
+      EXPECT_TRUE(found) << "no item " << CString(row.item).ToUtf8();
+      // Room for the words and a few pixels either side, in a grid that holds both columns.
+      EXPECT_GE(grid.GetColumnWidth(0), items + 8) << "an item is cut";
+      EXPECT_GE(grid.GetColumnWidth(1), values + 8) << "a value is cut";
+      EXPECT_GE(grid.GetColumnWidth(0) + grid.GetColumnWidth(1), 321);
+      CRect inside;
+      grid.GetClientRect(&inside);
+      EXPECT_GE(inside.Width(), grid.GetColumnWidth(0) + grid.GetColumnWidth(1)) << "the grid cuts its columns";
+      if (row.designWidths) {
+        EXPECT_EQ(grid.GetColumnWidth(0), 105);
+        EXPECT_EQ(grid.GetColumnWidth(1), 216);
+      }
+      // The note's strokes: their colour farthest from the background (the colour most of the
+      // note's box has).
+      const QImage picture = RenderWindow(d.m_hWnd).convertToFormat(QImage::Format_RGB32);
+      CRect note;
+      d.GetDlgItem(int(CDlgSpecifications::kNoteId))->GetWindowRect(&note);
+      d.ScreenToClient(&note);
+      std::map<QRgb, int> colours;
+      for (int y = note.top; y < note.bottom; ++y)
+        for (int x = note.left; x < note.right; ++x) ++colours[picture.pixel(x, y)];
+      QRgb background = 0, ink = 0;
+      int most = 0;
+      for (const auto& [colour, count] : colours)
+        if (count > most) most = count, background = colour;
+      for (const auto& [colour, count] : colours)
+        if (contrast(colour, background) > contrast(ink, background) || ink == 0) ink = colour;
+      ASSERT_GT(colours.size(), 1u) << "no note";
+      if (row.noteContrast > 0) {
+        EXPECT_GE(contrast(ink, background), row.noteContrast) << std::hex << "ink " << ink << " on " << background;
+      } else {
+        // Its strongest stroke: the given red but for the smoothing of the letters' edges.
+        EXPECT_LE(std::abs(qRed(ink) - 0xFE) + std::abs(qGreen(ink) - 0x01) + std::abs(qBlue(ink)), 12)
+            << std::hex << "ink " << ink;
+      }
+    });
+  }
+  CColorManager::GetInstance()->m_nSkin = 1;
+  CLangPublic::GetInstance()->SetLanguage(0);
 }
 
 TEST_F(SpecificationsTest, TheControllerOpensTheRegisteredDialogOnlyForASheet) {

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -294,6 +295,86 @@ TEST_F(MiniModeTest, AtTheNarrowestWidthTheLogoStaysLeftOfTheTitleButtons) {
     EXPECT_LT(logoRight, buttons) << width << " px: the logo reaches under the title buttons";
     EXPECT_GE(logoRight - logoLeft, 60) << width << " px: the logo is shown";
     EXPECT_LE(m.GetLayout().logo.right, buttons);
+  }
+}
+
+// Narrower than its own size the logo shrinks keeping its proportions and reads as it does whole:
+// where its letters are, the window's picture of it is close to the logo reduced by hand (each
+// pixel the average of what it covers); picked pixels dropped strokes and read "V?M?" (30 levels
+// off on average, 8 blended). A logo that would shrink below half its size cannot be read and is
+// left out.
+TEST_F(MiniModeTest, TheLogoShrinksReadablyOrIsLeftOut) {
+  const std::string logoFile = home.Path("img/mini-logo.png");
+  QImage wide(300, 22, QImage::Format_ARGB32);
+  wide.fill(qRgb(0xC8, 0xA0, 0x32));
+  const struct {
+    const char* what;
+    int width;
+    bool wideLogo;
+    QSize drawn;  // (0, 0): left out
+  } rows[] = {
+      {"240 px: its own size", 240, false, QSize(130, 22)},
+      {"200 px: 90 of its 130 pixels", 200, false, QSize(90, 15)},
+      {"200 px, a picture of 300 pixels: left out", 200, true, QSize()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(logoFile);
+    if (row.wideLogo) ASSERT_TRUE(wide.save(QString::fromStdString(logoFile)));
+    else std::filesystem::copy_file(VRM2_PROGRAM_DIR "/img/mini-logo.png", logoFile);
+    const QImage logo = QImage(QString::fromStdString(logoFile)).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(logo.isNull());
+    CDlgMiniMode& m = Make();
+    m.MoveWindow(0, 0, row.width, 560);
+    m.ShowWindow(SW_SHOW);
+    PumpMessages();
+    const QImage picture = RenderWindow(m.m_hWnd).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    picture.copy(0, 0, row.width, 33).save(
+        QString::fromStdString(VRM2_TEST_OUTPUT_DIR "/tradepanels/mini-logo-" + std::to_string(row.width) +
+                               (row.wideLogo ? "-wide" : "") + ".png"));
+    const QRgb strip = picture.pixel(2, 30);  // the caption strip, below the logo
+    const int room = row.width - 105;         // the logo's room ends at the first title button
+    if (row.drawn.isEmpty()) {
+      for (int y = 1; y < 32; ++y)
+        for (int x = 1; x < room; ++x) ASSERT_EQ(picture.pixel(x, y), strip) << x << "," << y;
+      continue;
+    }
+    // The logo laid over the strip, reduced by hand to the size drawn, centred on its own rows.
+    const double sx = double(logo.width()) / row.drawn.width(), sy = double(logo.height()) / row.drawn.height();
+    const int top = 5 + (logo.height() - row.drawn.height()) / 2;
+    // Compared where the letters are (where the reduced picture differs from the logo's fill): a
+    // uniform fill matches whatever the sampling.
+    const QRgb fill = logo.pixel(logo.width() / 2, 2);
+    double difference = 0;
+    int letters = 0;
+    for (int y = 0; y < row.drawn.height(); ++y)
+      for (int x = 0; x < row.drawn.width(); ++x) {
+        double sum[3] = {}, area = 0;
+        for (int v = int(y * sy); v < std::min(logo.height(), int(std::ceil((y + 1) * sy))); ++v)
+          for (int u = int(x * sx); u < std::min(logo.width(), int(std::ceil((x + 1) * sx))); ++u) {
+            const double cover = (std::min((x + 1) * sx, u + 1.0) - std::max(x * sx, double(u))) *
+                                 (std::min((y + 1) * sy, v + 1.0) - std::max(y * sy, double(v)));
+            const QRgb p = logo.pixel(u, v);
+            const double a = qAlpha(p) / 255.0;
+            const int over[3] = {qRed(p), qGreen(p), qBlue(p)}, under[3] = {qRed(strip), qGreen(strip), qBlue(strip)};
+            for (int c = 0; c < 3; ++c) sum[c] += cover * (over[c] * a + under[c] * (1 - a));
+            area += cover;
+          }
+        const int want[3] = {int(sum[0] / area + 0.5), int(sum[1] / area + 0.5), int(sum[2] / area + 0.5)};
+        if (std::abs(want[0] - qRed(fill)) + std::abs(want[1] - qGreen(fill)) + std::abs(want[2] - qBlue(fill)) < 60)
+          continue;
+        ++letters;
+        const QRgb got = picture.pixel(5 + x, top + y);
+        difference += (std::abs(qRed(got) - want[0]) + std::abs(qGreen(got) - want[1]) + std::abs(qBlue(got) - want[2])) / 3.0;
+      }
+    ASSERT_GT(letters, 20) << "no letters on the logo";
+    difference /= letters;
+    EXPECT_LT(difference, 15.0) << "the drawn logo's letters differ from the picture's by " << difference << " on average";
+    // Nothing of it right of its room or outside its rows.
+    for (int y = 1; y < 32; ++y)
+      for (int x = 5 + row.drawn.width(); x < room; ++x) EXPECT_EQ(picture.pixel(x, y), strip) << x << "," << y;
+    g_pMiniMode.reset();
   }
 }
 

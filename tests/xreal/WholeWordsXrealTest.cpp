@@ -5,7 +5,8 @@
 // trade after a switch, the mini window after a switch (its bottom button too, and no logo between
 // its title buttons at its narrowest), the file dialog in simplified Chinese (kinds and dates) with
 // the formula manager's unavailable buttons drawn as buttons, and the tool bar and status bar
-// hidden and shown (no band left where they stood).
+// hidden and shown (no band left where they stood), and in English the contract specifications'
+// items and the reference lines' caption.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -37,6 +38,8 @@ constexpr int kWordsMiniBottomId = 6506;      // the mini window's bottom button
 constexpr int kWordsMiniNarrowest = 200;
 constexpr int kWordsManagerDeleteId = 4044;   // the formula manager's buttons (see Buttons below)
 constexpr int kWordsPageId = 0xE900;          // the frame's page (the main view)
+constexpr int kWordsSpecGridId = 10001;       // the contract specifications' grid
+constexpr int kWordsReferenceEditId = 33703;  // the reference lines' first price box
 
 // The three interface languages: the menus' words and the words the screen must show.
 struct WordsLanguage {
@@ -115,6 +118,23 @@ bool WordsEndsInDots(const std::vector<WordsInkColumn>& ink) {
   for (std::size_t i = ink.size() - 2; i < ink.size(); ++i)
     if (ink[i].bottom - ink[i].top > 2) return false;
   return true;
+}
+
+// Whether a text's ink holds an ellipsis anywhere (a window manager cuts a caption in its middle):
+// three dots in a row, each a group of at most three columns as short as a dot, a few columns apart.
+bool WordsHoldsDots(const std::vector<WordsInkColumn>& ink) {
+  int dots = 0, lastEnd = -100;
+  for (std::size_t i = 0; i < ink.size();) {
+    std::size_t j = i;
+    while (j + 1 < ink.size() && ink[j + 1].x == ink[j].x + 1) ++j;
+    bool dot = j - i < 3;
+    for (std::size_t k = i; k <= j && dot; ++k) dot = ink[k].bottom - ink[k].top <= 2;
+    dots = dot ? (dots > 0 && ink[i].x - lastEnd <= 5 ? dots + 1 : 1) : 0;
+    if (dots >= 3) return true;
+    lastEnd = ink[j].x;
+    i = j + 1;
+  }
+  return false;
 }
 
 QRect WordsSpotRect(const QJsonObject& spot) {
@@ -533,7 +553,8 @@ TEST_P(WholeWordsXreal, TheStatusLineAndTheMiniWindowFollowEachSwitch) {
 }
 
 // Simplified Chinese: the formula manager's unavailable buttons are drawn as buttons, and the file
-// dialog its import opens names the kinds of its entries and writes their dates in Chinese.
+// dialog its import opens names the kinds of its entries and writes their sizes and dates in
+// Chinese, its type box the formula files' pattern.
 TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadSimplifiedChinese) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   CloseNotice();
@@ -563,7 +584,9 @@ TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadSimplifiedChinese) 
   }
   Term().Shot(Step("formula-manager-simplified"));
 
-  // Import: the toolkit's file dialog over the program folder.
+  // Import: the toolkit's file dialog over the program folder, which holds two formula files.
+  std::ofstream(Term().Home() + "/small.xj", std::ios::binary) << std::string(131, 'x');
+  std::ofstream(Term().Home() + "/large.xj", std::ios::binary) << std::string(6206, 'x');
   ASSERT_TRUE(ClickWindow(*WordsShown(*l, kImport)));
   QJsonObject list;
   l = Term().WaitFor([&](const UiLayout& now) {
@@ -592,6 +615,19 @@ TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadSimplifiedChinese) 
     EXPECT_EQ(cells.count(2) ? cells.at(2) : QString(), QString::fromUtf8("文件夹")) << name.toStdString();
   }
   EXPECT_GT(folders, 2) << "the dialog lists no folders of the program folder";
+  // The sizes in Chinese words, and the type box names the kind without an empty description.
+  std::map<QString, QString> sizes;
+  for (const auto& [row, cells] : rows)
+    if (cells.count(0) && cells.count(1)) sizes[cells.at(0)] = cells.at(1);
+  EXPECT_EQ(sizes[QStringLiteral("small.xj")].toStdString(), "131 字节");
+  EXPECT_EQ(sizes[QStringLiteral("large.xj")].toStdString(), "6.06 KB");
+  QString typeBox;
+  const std::optional<UiLayout> shown = Term().Layout();
+  ASSERT_TRUE(shown);
+  for (const QJsonValue& w : shown->toolkitWindows)
+    for (const QJsonValue& b : w.toObject()["boxes"].toArray())
+      if (b.toObject()["name"].toString() == QStringLiteral("fileTypeCombo")) typeBox = b.toObject()["text"].toString();
+  EXPECT_EQ(typeBox.toStdString(), "*.xj");
   X().Key("Escape");
   ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) {
     for (const QJsonValue& w : now.toolkitWindows)
@@ -681,6 +717,108 @@ TEST_P(WholeWordsXreal, HidingTheToolBarOrTheStatusBarLeavesNoBand) {
   ASSERT_TRUE(SwitchLanguage(kEnglish, kSimplified));
   ASSERT_NO_FATAL_FAILURE(toggle(kSimplified, true, true, "toolbar-hidden-simplified"));
   ASSERT_NO_FATAL_FAILURE(toggle(kSimplified, false, true, "statusbar-hidden-simplified"));
+}
+
+// English on the small screen: Transaction > Contract Specifications shows every item whole (its
+// column as wide as its words: "Min. stop dist..." and "Swap (long/sh..." were cut in 105 pixels
+// while the values had room) with the window on the screen; Analysis > Reference Lines is wide
+// enough for the window manager to show its caption whole (186 pixels showed "Refe... Lines").
+TEST_P(WholeWordsXreal, TheSpecificationsAndTheReferenceLinesReadWholeInEnglish) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  CloseNotice();
+  ASSERT_TRUE(SwitchLanguage(kTraditional, kEnglish));
+  ASSERT_TRUE(ChooseMenu({kEnglish.trade}, {{"Contract Specifications"}})) << "no specifications in the menu";
+  const auto specGrid = [](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) { return w.Visible() && w.Id() == kWordsSpecGridId && w.Spot("cell:1,0"); });
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* grid = specGrid(now);
+    const UiWindow* dialog = grid ? now.ByHwnd(grid->Parent()) : nullptr;
+    return dialog && dialog->Xid() && OnScreen(dialog->Xid());
+  }, 30s);
+  ASSERT_TRUE(l) << "the contract specifications did not show";
+  if (GetParam()) WaitManagerSettled();
+  QImage screen = SettledScreen();
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* grid = specGrid(*l);
+  ASSERT_NE(grid, nullptr);
+  const UiWindow* dialog = l->ByHwnd(grid->Parent());
+  ASSERT_NE(dialog, nullptr);
+  const std::optional<QRect> whole = OnScreenRect(*dialog);
+  ASSERT_TRUE(whole);
+  EXPECT_TRUE(QRect(QPoint(0, 0), ScreenSize()).contains(*whole)) << "the window runs off the screen";
+  int items = 0;
+  for (const QJsonValue& v : grid->o["spots"].toArray()) {
+    const QJsonObject spot = v.toObject();
+    const auto [row, column] = CellOf(spot);
+    if (row < 1 || column != 0 || spot["text"].toString().isEmpty()) continue;
+    const std::optional<QRect> cell = SpotOnScreen(*grid, spot);
+    ASSERT_TRUE(cell);
+    if (!QRect(QPoint(0, 0), ScreenSize()).contains(*cell)) continue;  // a row scrolled out of view
+    ++items;
+    const QRect text(cell->left() + 1, cell->top() + 2, cell->width() - 2, cell->height() - 4);
+    const std::vector<WordsInkColumn> ink = WordsInkColumns(screen, text, WordsBackground(screen, text));
+    const std::string words = spot["text"].toString().toStdString();
+    ASSERT_FALSE(ink.empty()) << words << ": not drawn";
+    EXPECT_FALSE(WordsEndsInDots(ink)) << words << " is cut";
+    EXPECT_LE(ink.back().x, cell->right() - 2) << words << " runs to its cell's edge";
+  }
+  EXPECT_GT(items, 8) << "the grid shows too few items";
+  Term().Shot(Step("specifications-english"));
+  X().Key("Escape");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return specGrid(now) == nullptr; }, 20s))
+      << "Escape left the specifications open";
+
+  // The chart made active by a click into it brings the Analysis menu.
+  const auto chart = [](const UiLayout& now) {
+    return now.Find([](const UiWindow& w) {
+      const std::optional<QJsonObject> mode = w.Spot("mode");
+      return w.Visible() && mode && (*mode)["text"].toString() == "0" && w.Spot("kline-plot");
+    });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return chart(now) != nullptr; }, 20s);
+  ASSERT_TRUE(l) << "the page shows no K-line chart";
+  const std::optional<QPoint> plot = Term().SpotCentre(*chart(*l), "kline-plot");
+  ASSERT_TRUE(plot);
+  X().Click(*plot);
+  ASSERT_TRUE(ChooseMenu({"Analysis"}, {{"Reference Lines"}})) << "no reference lines in the Analysis menu";
+  const auto referenceWindow = [](const UiLayout& now) {
+    const UiWindow* edit = now.Find([](const UiWindow& w) { return w.Visible() && w.Id() == kWordsReferenceEditId; });
+    return edit ? now.ByHwnd(edit->Parent()) : nullptr;
+  };
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* w = referenceWindow(now);
+    return w && w->Xid() && OnScreen(w->Xid());
+  }, 20s);
+  ASSERT_TRUE(l) << "the reference lines did not show";
+  const UiWindow* reference = referenceWindow(*l);
+  ASSERT_NE(reference, nullptr);
+  EXPECT_EQ(reference->Text().toStdString(), "Reference Lines");
+  const unsigned long referenceXid = reference->Xid();
+  if (GetParam()) {
+    // The window manager's title bar over the window: the caption's ink, left of the buttons.
+    WaitManagerSettled();
+    std::optional<QPoint> close, origin;
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) {
+      close = X().CloseButton(referenceXid);
+      origin = X().Origin(referenceXid);
+      return close && origin;
+    }, 20s)) << "the window manager drew no title bar";
+    screen = SettledScreen();
+    const int bar = 2 * (origin->y() - close->y());
+    const QRect caption(origin->x(), origin->y() - bar + 3, close->x() - bar - origin->x(), bar - 6);
+    const std::vector<WordsInkColumn> ink = WordsInkColumns(screen, caption, WordsBackground(screen, caption));
+    EXPECT_GT(ink.size(), 40u) << "no caption in the title bar";
+    EXPECT_FALSE(WordsHoldsDots(ink)) << "the window manager cut the caption";
+  }
+  const std::optional<QRect> frame = X().Geometry(referenceXid);
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(QRect(QPoint(0, 0), ScreenSize()).contains(*frame)) << "the window runs off the screen";
+  Term().Shot(Step("reference-lines-english"));
+  X().Key("Escape");
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return referenceWindow(now) == nullptr; }, 20s))
+      << "Escape left the reference lines open";
 }
 
 std::string WholeWordsManagerName(const ::testing::TestParamInfo<bool>& info) {

@@ -9,6 +9,7 @@
 #include <QFontDialog>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/win/Paths.h"
 #include "platform/win/qt/GdiObjectData.h"
@@ -37,48 +38,30 @@ constexpr int kFileDialogWidth = 900;  // wide enough for the list's columns sid
 bool Headless() { return QGuiApplication::platformName() == QStringLiteral("offscreen") || !qobject_cast<QApplication*>(qApp); }
 
 // "Text (*.txt)|*.txt|All (*.*)|*.*||" -> "Text (*.txt);;All (*.*)" with the patterns Qt reads.
+// A kind without patterns ("*.xj||") is its own pattern: the box shows it alone, not an empty
+// pair of brackets after it; so does a kind whose description is its patterns.
 QString QtFilter(const CString& filter) {
   QStringList parts = ToQString(filter).split(u'|');
   QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
+  for (int i = 0; i < parts.size(); i += 2) {
     if (parts[i].isEmpty()) break;
-    QString patterns = parts[i + 1];
+    const QString description = parts[i].section(u'(', 0, 0).trimmed();
+    QString patterns = i + 1 < parts.size() ? parts[i + 1].trimmed() : QString();
+    if (patterns.isEmpty()) patterns = description;
     patterns.replace(u';', u' ');
-    out << QStringLiteral("%1 (%2)").arg(parts[i].section(u'(', 0, 0).trimmed(), patterns);
+    out << (description == patterns || description.isEmpty() ? patterns : QStringLiteral("%1 (%2)").arg(description, patterns));
   }
   return out.join(QStringLiteral(";;"));
 }
 
 bool RealFileDialog(const FileDialogRequest& r, CString* path) {
   if (Headless()) return false;
-  QString folder = r.initialFolder.IsEmpty() ? QString() : QString::fromStdString(ResolvePath(r.initialFolder));
-  QString start = r.fileName.IsEmpty() ? folder : folder.isEmpty() ? ToQString(r.fileName) : folder + u'/' + ToQString(r.fileName);
   // Over the window it belongs to: a window manager keeps it above that window, not below it.
   QWidget* owner = WidgetOfWindow(r.owner ? r.owner : GetActiveWindow());
   if (owner) owner = owner->window();
-  QFileDialog dialog(owner, ToQString(r.title), start, QtFilter(r.filter));
-  dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  dialog.setFileMode(r.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  if (!(r.flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  // The toolkit's own dialog (the desktop's, where one is offered, would not take the list below).
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  // The list with its kinds and dates, as the system's dialogs show it; the files' dates in the
-  // interface language's form, as the dialog's words are; every column as wide as its texts (the
-  // list scrolls sideways where they are wider than the dialog).
-  dialog.setViewMode(QFileDialog::Detail);
-  dialog.setProxyModel(NewFileListInLanguage(&dialog));
-  if (auto* list = dialog.findChild<QTreeView*>()) {
-    QHeaderView* titles = list->header();
-    titles->setStretchLastSection(false);
-    titles->setSectionResizeMode(QHeaderView::ResizeToContents);
-  }
-  // Room for the columns: up to nine tenths of the screen's width.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const int room = screen->availableGeometry().width() * 9 / 10;
-    dialog.resize(std::max(dialog.sizeHint().width(), std::min(room, kFileDialogWidth)), dialog.sizeHint().height());
-  }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  QString chosen = dialog.selectedFiles().constFirst();
+  std::unique_ptr<QFileDialog> dialog(NewFileDialog(r, owner));
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+  QString chosen = dialog->selectedFiles().constFirst();
   if (chosen.isEmpty()) return false;
   if (!r.open && !r.defaultExt.IsEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += u'.' + ToQString(r.defaultExt);
   *path = FromQString(chosen);
@@ -86,6 +69,33 @@ bool RealFileDialog(const FileDialogRequest& r, CString* path) {
 }
 
 }  // namespace
+
+QFileDialog* NewFileDialog(const FileDialogRequest& r, QWidget* owner) {
+  QString folder = r.initialFolder.IsEmpty() ? QString() : QString::fromStdString(ResolvePath(r.initialFolder));
+  QString start = r.fileName.IsEmpty() ? folder : folder.isEmpty() ? ToQString(r.fileName) : folder + u'/' + ToQString(r.fileName);
+  auto* dialog = new QFileDialog(owner, ToQString(r.title), start, QtFilter(r.filter));
+  dialog->setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog->setFileMode(r.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!(r.flags & OFN_OVERWRITEPROMPT)) dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  // The toolkit's own dialog (the desktop's, where one is offered, would not take the list below).
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  // The list with its kinds, sizes and dates, as the system's dialogs show it; the files' sizes and
+  // dates in the interface language's words and form, as the dialog's words are; every column as
+  // wide as its texts (the list scrolls sideways where they are wider than the dialog).
+  dialog->setViewMode(QFileDialog::Detail);
+  dialog->setProxyModel(NewFileListInLanguage(dialog));
+  if (auto* list = dialog->findChild<QTreeView*>()) {
+    QHeaderView* titles = list->header();
+    titles->setStretchLastSection(false);
+    titles->setSectionResizeMode(QHeaderView::ResizeToContents);
+  }
+  // Room for the columns: up to nine tenths of the screen's width.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const int room = screen->availableGeometry().width() * 9 / 10;
+    dialog->resize(std::max(dialog->sizeHint().width(), std::min(room, kFileDialogWidth)), dialog->sizeHint().height());
+  }
+  return dialog;
+}
 
 void SetFileDialogService(FileDialogService service) { FileService() = std::move(service); }
 void SetColorDialogService(ColorDialogService service) { ColorService() = std::move(service); }

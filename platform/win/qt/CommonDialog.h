@@ -7,6 +7,9 @@
 
 #include "platform/win/qt/Wnd.h"
 
+class QFileDialog;
+class QWidget;
+
 constexpr DWORD OFN_READONLY = 0x00000001;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
@@ -41,6 +44,10 @@ using ColorDialogService = std::function<bool(COLORREF initial, COLORREF* chosen
 using FontDialogService = std::function<bool(LOGFONTW* font, COLORREF* color)>;
 // Null restores the real dialogs.
 void SetFileDialogService(FileDialogService service);
+// The toolkit's file dialog the real service shows for `request`, made but not shown, owned by the
+// caller (`owner` is its parent): the filter's kinds in its type box, its list with the kinds,
+// sizes and dates of the files in the interface language. Tests read it offscreen.
+QFileDialog* NewFileDialog(const FileDialogRequest& request, QWidget* owner);
 void SetColorDialogService(ColorDialogService service);
 void SetFontDialogService(FontDialogService service);
 

@@ -142,8 +142,16 @@ Status Graphics::SetSmoothingMode(SmoothingMode mode) {
   return last_ = Ok;
 }
 
+Status Graphics::SetInterpolationMode(InterpolationMode mode) {
+  interpolation_ = mode;
+  return last_ = Ok;
+}
+
 namespace {
 bool Smooth(SmoothingMode m) { return m == SmoothingModeHighQuality || m == SmoothingModeAntiAlias; }
+bool Blends(InterpolationMode m) {
+  return m != InterpolationModeDefault && m != InterpolationModeLowQuality && m != InterpolationModeNearestNeighbor;
+}
 QColor QColorOfArgb(const Color& c) { return QColor(c.GetR(), c.GetG(), c.GetB(), c.GetA()); }
 }  // namespace
 
@@ -152,7 +160,7 @@ Status Graphics::DrawFrame(const Gdiplus::Image* image, const RectF& dest, const
   if (!frame) return last_ = InvalidParameter;
   vgdi::DcPainter p(vgdi::DcOf(dc_));
   if (!p.ok()) return last_ = InvalidParameter;
-  p->setRenderHint(QPainter::SmoothPixmapTransform, Smooth(smoothing_));
+  p->setRenderHint(QPainter::SmoothPixmapTransform, Smooth(smoothing_) || Blends(interpolation_));
   p->drawImage(QRectF(dest.X, dest.Y, dest.Width, dest.Height), *frame, QRectF(src.X, src.Y, src.Width, src.Height));
   return last_ = Ok;
 }

@@ -52,6 +52,18 @@ enum SmoothingMode {
   SmoothingModeNone = 3,
   SmoothingModeAntiAlias = 4,
 };
+// How a scaled image is sampled. Default, LowQuality and NearestNeighbor take the nearest pixel;
+// the others blend the neighbours (as the smoothing modes that smooth do).
+enum InterpolationMode {
+  InterpolationModeDefault = 0,
+  InterpolationModeLowQuality = 1,
+  InterpolationModeHighQuality = 2,
+  InterpolationModeBilinear = 3,
+  InterpolationModeBicubic = 4,
+  InterpolationModeNearestNeighbor = 5,
+  InterpolationModeHighQualityBilinear = 6,
+  InterpolationModeHighQualityBicubic = 7,
+};
 enum FontStyle { FontStyleRegular = 0, FontStyleBold = 1, FontStyleItalic = 2, FontStyleUnderline = 4 };
 
 constexpr PROPID PropertyTagFrameDelay = 0x5100;
@@ -192,6 +204,8 @@ class Graphics {
   Status GetLastStatus() const { return last_; }
   Status SetSmoothingMode(SmoothingMode mode);
   SmoothingMode GetSmoothingMode() const { return smoothing_; }
+  Status SetInterpolationMode(InterpolationMode mode);
+  InterpolationMode GetInterpolationMode() const { return interpolation_; }
   Status DrawImage(Image* image, INT x, INT y);
   Status DrawImage(Image* image, INT x, INT y, INT width, INT height);
   Status DrawImage(Image* image, const Rect& dest);
@@ -210,6 +224,7 @@ class Graphics {
   HDC dc_;
   HDC ownedDc_ = nullptr;
   SmoothingMode smoothing_ = SmoothingModeDefault;
+  InterpolationMode interpolation_ = InterpolationModeDefault;
   Status last_ = Ok;
 };
 

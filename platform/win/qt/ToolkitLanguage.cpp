@@ -9,6 +9,7 @@
 #include <QTranslator>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "platform/win/LogSink.h"
@@ -58,17 +59,38 @@ QLocale LocaleOfLanguage(int language) {
   }
 }
 
-// The modified-time column of the toolkit's file list.
+// The size and modified-time columns of the toolkit's file list.
+constexpr int kFileListSizeColumn = 1;
 constexpr int kFileListTimeColumn = 3;
+
+// A file's size in the default locale's language: the toolkit writes it with the machine's locale,
+// and the catalogues of the Chinese locales keep the English "KiB" (and Taiwan's "byte").
+QString SizeInLanguage(qint64 bytes) {
+  const QLocale locale;
+  if (locale.language() != QLocale::Chinese) return locale.formattedDataSize(bytes);
+  const bool traditional = locale.script() == QLocale::TraditionalHanScript;
+  if (bytes < 1024) return locale.toString(bytes) + u' ' + QString::fromUtf16(traditional ? u"位元組" : u"字节");
+  static const char* const kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+  double value = double(bytes) / 1024;
+  int unit = 0;
+  while (value >= 1024 && unit + 1 < int(std::size(kUnits))) value /= 1024, ++unit;
+  return locale.toString(value, 'f', 2) + u' ' + QLatin1String(kUnits[unit]);
+}
 
 class FileListInLanguage : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
   QVariant data(const QModelIndex& index, int role) const override {
     auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-    if (!files || role != Qt::DisplayRole || index.column() != kFileListTimeColumn)
-      return QIdentityProxyModel::data(index, role);
-    const QDateTime time = files->lastModified(mapToSource(index));
+    if (!files || role != Qt::DisplayRole) return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    if (index.column() == kFileListSizeColumn) {
+      // A folder has no size: the toolkit leaves it empty too.
+      if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
+      return SizeInLanguage(files->size(source));
+    }
+    if (index.column() != kFileListTimeColumn) return QIdentityProxyModel::data(index, role);
+    const QDateTime time = files->lastModified(source);
     if (!time.isValid()) return QString();
     // The locale's short date and a 24-hour time: some locales' short time forms carry marks
     // this toolkit does not write (Taiwan's day period).

@@ -16,7 +16,7 @@ class QObject;
 // so), or before the application object exists. UI thread.
 bool UseToolkitLanguage(int language);
 
-// A view of a file dialog's list (a QFileSystemModel) that writes the files' modified times in the
-// default locale's form: the list itself writes them in the machine's, which a running program
-// cannot change. The file dialog takes it with setProxyModel; `parent` owns it.
+// A view of a file dialog's list (a QFileSystemModel) that writes the files' sizes and modified
+// times in the default locale's words and form (字节 / 位元組 and KB, MB, ... in Chinese): the list
+// itself writes them in the machine's, which a running program cannot change. The file dialog takes it with setProxyModel; `parent` owns it.
 QAbstractProxyModel* NewFileListInLanguage(QObject* parent);

@@ -103,8 +103,9 @@ void UiProbeNotePosted(const MSG& m) {
   journal.push_back({++g_uiProbePostedSeq, m.hwnd, m.message, m.wParam, m.lParam});
 }
 
-// A window of the toolkit's own (a file dialog): its title and the lists it shows, each with its
-// column titles and the cells in view (text and place in the window).
+// A window of the toolkit's own (a file dialog): its title, the lists it shows, each with its
+// column titles and the cells in view (text and place in the window), and its drop-down boxes
+// with the text each shows.
 QJsonObject UiProbeToolkitWindow(QWidget* top) {
   QJsonObject o;
   UiProbePlace(o, top);
@@ -135,6 +136,12 @@ QJsonObject UiProbeToolkitWindow(QWidget* top) {
     lists.append(list);
   }
   o["lists"] = lists;
+  QJsonArray boxes;
+  for (QComboBox* box : top->findChildren<QComboBox*>())
+    if (box->isVisible())
+      boxes.append(QJsonObject{{"name", box->objectName()}, {"text", box->currentText()},
+                               {"rect", UiProbeRect(QRect(box->mapTo(top, QPoint(0, 0)), box->size()))}});
+  o["boxes"] = boxes;
   return o;
 }
 
