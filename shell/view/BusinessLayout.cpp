@@ -1,5 +1,6 @@
 #include "shell/view/BusinessLayout.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -79,6 +80,14 @@ CKLineView* CBusinessLayout::CreateKLinePage(int mode, BOOL assign, int code, in
   chart->SetShowBidLine(g_bKLineShowBidLine);
   chart->SetShowAskLine(g_bKLineShowAskLine);
   return chart;
+}
+
+int CBusinessLayout::PickChartNumber(const std::vector<int>& held, int wanted) {
+  const auto free = [&held](int n) { return std::find(held.begin(), held.end(), n) == held.end(); };
+  if (wanted >= 1 && wanted <= 4 && free(wanted)) return wanted;
+  for (int n = 1; n <= 4; ++n)
+    if (free(n)) return n;
+  return 1;
 }
 
 void CBusinessLayout::InitDefaultKLinePage() {

@@ -281,6 +281,11 @@ class CMainView : public CView, public IMainViewServices {
   LRESULT OnSwitchRequest(WPARAM wnd, BusinessWndLayoutRecord* record);
   // Whether wnd is a live window of the current page (found by a walk over the tree).
   bool IsPageWindow(const IBusinessWnd* wnd) const;
+  // Whether every window of the page that shows has what a trader looks at first: a quote board
+  // a quoted row, a chart its history in the chart it shows (more than the live bar of K-lines,
+  // the day's minutes, ticks), a tick view its ticks. A window hidden behind a maximised one or
+  // collapsed is not waited for. False without a page.
+  bool PageShowsItsData() const;
   // Takes the window off the page; when nothing is active then, the maximized window or the
   // root's first window becomes active.
   void CloseBusinessWnd(IBusinessWnd* wnd);
@@ -294,7 +299,9 @@ class CMainView : public CView, public IMainViewServices {
   // Escape: the last record of the window's history comes back; without one nothing changes.
   void GoBack(IBusinessWnd* wnd);
   IBusinessWnd* ReplaceWithReportView(IBusinessWnd* old);
-  IBusinessWnd* ReplaceWithKLineView(IBusinessWnd* old);
+  // The chart takes chart number `wanted` when no other chart of the page holds it, else the
+  // lowest number none holds.
+  IBusinessWnd* ReplaceWithKLineView(IBusinessWnd* old, int wanted = 0);
   // `made` (owned) takes old's node place, area, history, maximized and active state and page
   // roles, and old is destroyed; null, old untouched, when made's window cannot be created.
   virtual IBusinessWnd* ReplaceBusinessWnd(IBusinessWnd* old, IBusinessWnd* made);
