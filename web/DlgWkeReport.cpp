@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -12,7 +11,7 @@
 #include "platform/win/LogSink.h"
 #include "platform/win/Process.h"
 #include "platform/win/qt/DialogTemplate.h"
-#include "platform/win/qt/SystemInfo.h"
+#include "web/WorkAreaFit.h"
 
 namespace {
 
@@ -26,22 +25,6 @@ DialogTemplate WkeReportTemplate() {
   t.rect = {0, 0, 713, 245};
   t.caption = u"交易记录";
   return t;
-}
-
-// The window within the work area with the title bar the window manager puts above it, centred
-// in it: the page is wider than a small screen, and a window past the screen's edge hides its
-// right part and its close box.
-void WkeReportFitToWorkArea(CWnd& wnd) {
-  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int title = GetSystemMetrics(SM_CYCAPTION);
-  CRect window;
-  wnd.GetWindowRect(&window);
-  const int width = std::min(window.Width(), int(work.right - work.left));
-  const int height = std::min(window.Height(), int(work.bottom - work.top) - title);
-  const int x = work.left + (int(work.right - work.left) - width) / 2;
-  const int y = work.top + (int(work.bottom - work.top) - title - height) / 2;
-  wnd.SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::string WkeReportExecutableFolder() {
@@ -91,7 +74,10 @@ BOOL CDlgWkeReport::OnInitDialog() {
   // The caption in the interface language; the template's words where the table lacks them.
   const CString caption = LoadTextRes(kTextTradeRecordCaption);
   if (!caption.IsEmpty()) SetWindowText(caption);
-  WkeReportFitToWorkArea(*this);
+  // The page is wider than a small screen: the window and its close box stay on it.
+  CRect page;
+  GetClientRect(&page);
+  FitToWorkArea(*this, page.Width(), page.Height());
   const std::filesystem::path folder =
       m_strSearchFolder.IsEmpty() ? WkeReportExecutableFolder() : m_strSearchFolder.ToUtf8();
   std::filesystem::path plugin = folder / kWkePluginName;

@@ -7,6 +7,7 @@
 
 #include "chartview/KLineView.h"
 #include "controls/SeparateBar.h"
+#include "core/Log.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
@@ -153,6 +154,7 @@ void CBusinessLayout::BuildFourChartPage() {
   SplitWindow(m_pFirstWnd, weekly, CSeparateBar::kFirstLeft, 0.5);
   CKLineView* intraday = CreateKLinePage(1, TRUE, code, 4);
   SplitWindow(tick, intraday, CSeparateBar::kFirstLeft, 0.5);
+  WriteLog(1, u"BusinessLayout: the four-chart page is built.");
 }
 
 void CBusinessLayout::FreeNodeList(IBusinessWnd* wnd) {

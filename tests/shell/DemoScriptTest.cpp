@@ -68,6 +68,10 @@ TEST(DemoScript, AFourChartPageIsPicturedOnceEachChartShowsItsData) {
   home.Write("demo/UserData/80001/setting.ini",
              "[DefaultMode]\nChartMode=4\nLastTime=1767225600\n[MZSM]\nNotShowAgain=1\n");
   const DemoRun run = RunDemoScript(home.Path("demo"), "VRM2_DEMO_TIMEOUT=150");
+  std::string log;
+  for (const auto& file : std::filesystem::directory_iterator(home.Path("demo/log")))
+    if (file.path().extension() == ".txt") log += home.Read("demo/log/" + file.path().filename().string());
+  ASSERT_NE(log.find("the four-chart page is built"), std::string::npos) << "the run showed another page";
   EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(vrm2: main window: \S+\.png\n)"))) << run.out;
   EXPECT_EQ(run.out.find("did not come"), std::string::npos) << run.out;
   EXPECT_EQ(run.status, 0) << run.out;

@@ -184,23 +184,28 @@ TEST_F(PaneDockTest, TheCommandTableMovesThePanelAndTheStates) {
 
 // A float with nothing docked (the panel reopened floating, or a start with the panel left
 // floating): the given panel goes to the floating window at its place, of the user's floating
-// size, which the panel's compact layout lets be as low as 320.
+// size, which the panel's compact layout lets be as low as 320; a screen smaller than the
+// smallest size bounds it.
 TEST_F(PaneDockTest, AFloatWithoutADockedPanelTakesTheGivenPanelAtItsPlace) {
   CDragWnd& floating = drag.m_floatWnd;
+  const RECT large{0, 0, 1600, 900}, small{0, 0, 1024, 640};
   struct Row {
     const char* name;
     int stateBefore;
     int collapsed;  // the panel's compact layout, as the host keeps it
     CSize saved;    // the user's floating size
+    RECT work;
     CSize window;
   } rows[] = {
-      {"reopened floating", CPaneManager::kStateClosed, 1, {1130, 320}, {1130, 320}},
-      {"a start, the panel left floating", CPaneManager::kStateDocked, 1, {1130, 320}, {1130, 320}},
-      {"a start, a taller size", CPaneManager::kStateDocked, 1, {1130, 500}, {1130, 500}},
-      {"a start, the normal layout", CPaneManager::kStateDocked, 0, {1130, 320}, {1130, 420}},
+      {"reopened floating", CPaneManager::kStateClosed, 1, {1130, 320}, large, {1130, 320}},
+      {"a start, the panel left floating", CPaneManager::kStateDocked, 1, {1130, 320}, large, {1130, 320}},
+      {"a start, a larger size", CPaneManager::kStateDocked, 1, {1200, 500}, large, {1200, 500}},
+      {"a start, the normal layout", CPaneManager::kStateDocked, 0, {1130, 320}, large, {1130, 420}},
+      {"a start on a small screen", CPaneManager::kStateDocked, 1, {1130, 320}, small, {1024, 320}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    drag.work = row.work;
     floating.DetachContent();
     host.m_nState = row.stateBefore;
     host.m_nCollapsed = row.collapsed;
