@@ -28,7 +28,8 @@ class CDragWnd : public CWnd {
   BOOL Create(CWnd* frame);
 
   // Takes the panel as its child over the client area; a non-empty rect gives the window its size
-  // (at least the minimum tracking size, at most the work area) and centres it on its owner.
+  // (at least the minimum tracking size, at most the work area, which wins on a smaller screen)
+  // and centres it on its owner.
   // Ignored without a panel window or while it holds one.
   void AttachContent(HWND panel, const RECT& rect);
   // Lets the panel go (it stays a hidden child) and hides; shows are refused until the next take.

@@ -66,7 +66,9 @@ class CMainView : public CView, public IMainViewServices {
   // Replaces the page by the one the blob holds. A damaged blob (pageblob::CheckPage) is refused
   // with one log line before anything changes: FALSE, and the page shown stays. A window of the
   // blob that cannot be made is replaced by a plain window; a page whose windows cannot be made
-  // at all is refused the same way.
+  // at all is refused the same way. Each chart comes back with its chart number (the per-chart
+  // settings it reads); the charts of a page saved before records kept one get them by their
+  // places, column by column from the left (the four-chart page's slots 1 to 4).
   virtual BOOL LoadPage(const BlobBytes& blob);
   // Stores the current page under `name` (configuration type 1); *size gets its length. FALSE,
   // storing nothing, without a page; otherwise the store's answer.
@@ -77,9 +79,10 @@ class CMainView : public CView, public IMainViewServices {
   // destroyed). `oldStrip`: the window is a tool strip a page of the old form kept as a plain
   // window. The blob must have passed pageblob::CheckPage: the sizes are trusted here.
   ITreeNode* ReadPageNode(const std::uint8_t* data, std::size_t left, std::size_t* consumed, bool oldStrip = false);
-  // The window factory of the page reader: a quote board for kind 1, a chart for kind 2, a tick
-  // view for kind 12 (id 102), a tool strip for kind 13 (id 99, 3 pixels high), a plain window for
-  // any other kind (id 100), created as a child of the view (style 0x56010000) on (0, 0, 10, 10).
+  // The window factory of the page reader: a quote board for kind 1, a chart for kind 2 (with the
+  // chart number its record holds, 1 for none), a tick view for kind 12 (id 102), a tool strip for
+  // kind 13 (id 99, 3 pixels high), a plain window for any other kind (id 100), created as a child
+  // of the view (style 0x56010000) on (0, 0, 10, 10).
   // Null when the window cannot be created. The record is applied later.
   virtual IBusinessWnd* CreateBusinessWnd(const BusinessWndLayoutRecord& record);
   // The user's page list from the store (at login), with the latest page's shown name.

@@ -9,6 +9,9 @@
 // again, each language with a restart: the same page (windows, products, periods) at every start
 // and the page list stored in one form, also after a start on a list the old code left behind
 // (the latest page's English name selected beside its stored name).
+// And the four-chart page's two K-line charts in different pane counts and periods, with the
+// order panel floating: after an exit and a start each chart shows its own panes and period again
+// and the panel floats at the size it had.
 
 #include <gtest/gtest.h>
 
