@@ -66,6 +66,9 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   static constexpr UINT kPaneCountPopup = 0x5F6;
   static constexpr DWORD kRefreshPeriodMs = 5000;
   static constexpr int kTitleHeight = 25, kStripHeight = 17;
+  // Where the view's record keeps its chart number (1..4), so a chart of a saved page comes back
+  // with its own per-chart settings; records written before it was kept hold 0 there.
+  static constexpr int kRecordChartNumberAt = 44;
 
   // Nothing is created as a window yet; chart number 1, no product.
   explicit CKLineView(ITreeNode* parentNode = nullptr);
@@ -74,11 +77,12 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
 
   // --- page-window operations
   int GetKind() override { return kBusinessKindKLine; }
-  // The page's record of the view: the 24-byte header, the view block (product, mode, flags,
-  // watch-list block) and the three chart windows' state streams; the caller frees it.
+  // The page's record of the view: the 24-byte header, the view block (product, mode, chart
+  // number, flags, watch-list block) and the three chart windows' state streams; the caller frees it.
   BusinessWndLayoutRecord* GetLayoutRecord() override;
   // Restores a record from disk or from another window; every length in it is checked first, and
-  // what is damaged is skipped with one log line. Null is ignored.
+  // what is damaged is skipped with one log line. Null is ignored. The chart number stays: the
+  // page code gives it before the window is created.
   void SetLayoutRecord(const BusinessWndLayoutRecord* record) override;
   // The record's length plus the page writer's leading byte.
   int GetSaveSize() override;

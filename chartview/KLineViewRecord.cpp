@@ -9,8 +9,8 @@
 #include "kline/KLineWnd.h"
 
 // The view's record inside a saved page: the page's 24-byte header, then the view block (the
-// offset of the chart-state part, product, type bytes, mode, the flags and the watch-list block
-// name), then size and state stream of the K-line, intraday and tick windows.
+// offset of the chart-state part, product, type bytes, mode, the flags, the chart number and the
+// watch-list block name), then size and state stream of the K-line, intraday and tick windows.
 namespace {
 
 constexpr int kHeader = BusinessWndLayoutRecord::kHeaderSize;  // 24
@@ -56,6 +56,7 @@ BusinessWndLayoutRecord* CKLineView::GetLayoutRecord() {
   record->Set(kTypeAt, m_nProductType & 0xFFFFFF);
   record->Set(kModeAt, m_nDisplayMode);
   record->Set(kInfoBarAt, m_bInfoBar);
+  record->Set(kRecordChartNumberAt, m_nChartNumber);
   // The name field holds 30 units, NUL-terminated when shorter; a longer name (never one of the
   // program's own blocks) saves the view without its block.
   const bool nameFits = m_strWatchBlock.GetLength() <= kNameUnits;

@@ -18,6 +18,7 @@
 #include "trading/TradeData.h"
 #include "trading/TradeHelperFunctions.h"
 #include "web/DlgWkeReport.h"
+#include "web/WorkAreaFit.h"
 
 namespace dlgreporthtml {
 
@@ -128,19 +129,7 @@ BOOL CDlgReportHtml::OnInitDialog() {
   return TRUE;
 }
 
-void CDlgReportHtml::SizeAndCentre(int width, int height) {
-  if (!m_hWnd) return;
-  // Centred in the work area and no larger than it with the title bar the window manager puts
-  // above it: a wide page on a small screen is narrowed, never pushed off the screen's edges.
-  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int title = GetSystemMetrics(SM_CYCAPTION);
-  width = std::min(width, int(work.right - work.left));
-  height = std::min(height, int(work.bottom - work.top) - title);
-  const int x = work.left + (int(work.right - work.left) - width) / 2;
-  const int y = work.top + (int(work.bottom - work.top) - title - height) / 2;
-  SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void CDlgReportHtml::SizeAndCentre(int width, int height) { FitToWorkArea(*this, width, height); }
 
 void CDlgReportHtml::NavigatePage(const CString& url, bool busyFirst) {
   if (!m_view.m_hWnd) return;

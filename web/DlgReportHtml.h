@@ -80,7 +80,8 @@ class CDlgReportHtml : public IBaseSkinDialog, public IDlgReportHtml {
 
  private:
   void MakeSignOn();
-  // Size of the page type, centred on the desktop (no Z-order change).
+  // Size of the page type, within the work area with the window's frame and centred there (no
+  // Z-order change).
   void SizeAndCentre(int width, int height);
   // The busy page first (when asked and the view exists), then `url`.
   void NavigatePage(const CString& url, bool busyFirst);

@@ -11,6 +11,7 @@
 #include "platform/win/LogSink.h"
 #include "platform/win/Process.h"
 #include "platform/win/qt/DialogTemplate.h"
+#include "web/WorkAreaFit.h"
 
 namespace {
 
@@ -73,6 +74,10 @@ BOOL CDlgWkeReport::OnInitDialog() {
   // The caption in the interface language; the template's words where the table lacks them.
   const CString caption = LoadTextRes(kTextTradeRecordCaption);
   if (!caption.IsEmpty()) SetWindowText(caption);
+  // The page is wider than a small screen: the window and its close box stay on it.
+  CRect page;
+  GetClientRect(&page);
+  FitToWorkArea(*this, page.Width(), page.Height());
   const std::filesystem::path folder =
       m_strSearchFolder.IsEmpty() ? WkeReportExecutableFolder() : m_strSearchFolder.ToUtf8();
   std::filesystem::path plugin = folder / kWkePluginName;

@@ -15,19 +15,14 @@
 #include <sstream>
 #include <string>
 
-#include "chartview/KLineView.h"
 #include "controls/DlgMessage.h"
 #include "formula/FormulaSet.h"
-#include "intraday/FenBiWnd.h"
-#include "intraday/FenbiView.h"
-#include "kline/KLineWnd.h"
 #include "login/dialogs/DlgLoginSM.h"
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
 #include "marketdata/FormulaRegistry.h"
 #include "platform/win/Paths.h"
 #include "platform/win/qt/WndHarness.h"
-#include "quoteboard/ReportView.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/app/DlgDefaultSetting.h"
 #include "shell/view/MainView.h"
@@ -36,25 +31,10 @@ namespace {
 
 constexpr UINT kMsgLoginClick = 0x466;
 
-// Whether the default page shows what a trader looks at first: a row of the quote board with a
-// quote, the chart's history (more bars than the live one) and ticks in the tick list.
+// Whether the page shows what a trader looks at first (the windows that show, each its data).
 bool PageFilled() {
   CMainView* view = GetMainView();
-  auto* board = view ? dynamic_cast<CReportView*>(view->m_layout.m_pReportView) : nullptr;
-  if (!board) return false;
-  const MarketItemPage& rows = *board->m_gridManager.m_pRows;
-  bool quoted = false;
-  for (int i = 0; i < rows.count && i < MarketItemPage::kCapacity && !quoted; ++i)
-    quoted = rows.items[i].valid && rows.items[i].precedence != 0;
-  if (!quoted) return false;
-  for (const auto& [id, wnd] : view->m_layout.m_registry) {
-    if (auto* chart = dynamic_cast<CKLineView*>(wnd)) {
-      if (chart->GetKLineWnd() && chart->GetKLineWnd()->BarCount() < 2) return false;
-    } else if (auto* ticks = dynamic_cast<CFenbiView*>(wnd)) {
-      if (ticks->GetTickList() && ticks->GetTickList()->m_buffer.count < 1) return false;
-    }
-  }
-  return true;
+  return view && view->PageShowsItsData();
 }
 
 // The message box on the screen, when one shows (a notice of the start or the login).

@@ -67,13 +67,13 @@ void CDragWnd::AttachContent(HWND panel, const RECT& rect) {
   GetClientRect(&client);
   ::MoveWindow(panel, 0, 0, client.Width(), client.Height(), TRUE);
   if (rect.right > rect.left && rect.bottom > rect.top) {
-    RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT work = WorkArea();
     // The rectangle's size, never below the smallest the user can drag the window to (the account
-    // line needs that much) nor past the work area.
+    // line needs that much) nor past the work area: on a screen smaller than that smallest size
+    // the screen wins, so the window's edges and title buttons stay on it.
     const int minHeight = m_bCompact ? kCompactMinHeight : kMinHeight;
-    const int width = std::clamp<int>(rect.right - rect.left, kMinWidth, std::max<int>(work.right - work.left, kMinWidth));
-    const int height = std::clamp<int>(rect.bottom - rect.top, minHeight, std::max<int>(work.bottom - work.top, minHeight));
+    const int width = std::min<int>(std::max<int>(rect.right - rect.left, kMinWidth), std::max<int>(work.right - work.left, 1));
+    const int height = std::min<int>(std::max<int>(rect.bottom - rect.top, minHeight), std::max<int>(work.bottom - work.top, 1));
     CRect window;
     GetWindowRect(&window);
     if (window.top + height > work.bottom + 100) CenterWindow();
@@ -83,6 +83,13 @@ void CDragWnd::AttachContent(HWND panel, const RECT& rect) {
   }
   Layout();
   ::ShowWindow(panel, SW_SHOW);
+}
+
+RECT CDragWnd::WorkArea() const {
+  RECT work{};
+  if (m_pController) m_pController->GetWorkArea(&work);
+  else ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
 }
 
 void CDragWnd::DetachContent() {
@@ -162,8 +169,10 @@ BOOL CDragWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case kDragWndNcPaint: break;
     case WM_GETMINMAXINFO:
       if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) {
-        info->ptMinTrackSize.x = kMinWidth;
-        info->ptMinTrackSize.y = m_bCompact ? kCompactMinHeight : kMinHeight;
+        // Never more than the work area holds.
+        const RECT work = WorkArea();
+        info->ptMinTrackSize.x = std::min<int>(kMinWidth, std::max<int>(work.right - work.left, 1));
+        info->ptMinTrackSize.y = std::min<int>(m_bCompact ? kCompactMinHeight : kMinHeight, std::max<int>(work.bottom - work.top, 1));
       }
       break;
     case WM_SHOWWINDOW:
@@ -282,6 +291,7 @@ CPaneDragController::~CPaneDragController() {
 
 void CPaneDragController::Create(CWnd* frame, CPaneManager* host) {
   m_pFrame = frame;
+  m_floatWnd.m_pController = this;
   if (m_floatWnd.Create(frame)) {
     m_floatWnd.CenterWindow();
     m_floatWnd.ShowWindow(SW_HIDE);

@@ -11,6 +11,7 @@
 #include "platform/win/qt/Wnd.h"
 
 class CPaneManager;
+class CPaneDragController;
 
 class CDragWnd : public CWnd {
  public:
@@ -27,7 +28,8 @@ class CDragWnd : public CWnd {
   BOOL Create(CWnd* frame);
 
   // Takes the panel as its child over the client area; a non-empty rect gives the window its size
-  // (at least the minimum tracking size, at most the work area) and centres it on its owner.
+  // (at least the minimum tracking size, at most the work area, which wins on a smaller screen)
+  // and centres it on its owner.
   // Ignored without a panel window or while it holds one.
   void AttachContent(HWND panel, const RECT& rect);
   // Lets the panel go (it stays a hidden child) and hides; shows are refused until the next take.
@@ -38,6 +40,8 @@ class CDragWnd : public CWnd {
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   CPaneManager* m_pHost = nullptr;
+  // The controller that owns the window: its work area bounds the window's size.
+  CPaneDragController* m_pController = nullptr;
   HWND m_hContent = nullptr;
   BOOL m_bCompact = FALSE;
   BOOL m_bAllowShow = TRUE;
@@ -48,6 +52,8 @@ class CDragWnd : public CWnd {
  protected:
   void OnPaint();
   void Layout();
+  // The controller's work area (the screen's without one).
+  RECT WorkArea() const;
 };
 
 class CDragAimWnd : public CWnd {
@@ -106,7 +112,7 @@ class CPaneDragController {
   BOOL m_bOverBand = FALSE;
   BOOL m_bCaptureShown = FALSE;  // the capture was taken while the floating window showed
 
- protected:
+  // The screen's work area (tests give their own).
   virtual void GetWorkArea(RECT* out) const;
 };
 

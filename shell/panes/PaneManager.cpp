@@ -116,6 +116,9 @@ void CPaneManager::FloatPanel(HWND panel) {
     floating->ShowWindow(SW_SHOW);
     Undock();
   } else if (floating && panel && ::IsWindow(panel)) {
+    // Not from the dock (a start with the panel left floating): the panel's compact layout, as the
+    // host keeps it, sets the window's least height, so the size the user left it at comes back.
+    floating->m_bCompact = m_nCollapsed;
     RECT place{};
     ::GetWindowRect(panel, &place);
     m_rcSaved = FloatRectAt(place);

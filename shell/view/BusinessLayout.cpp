@@ -1,11 +1,13 @@
 #include "shell/view/BusinessLayout.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <vector>
 
 #include "chartview/KLineView.h"
 #include "controls/SeparateBar.h"
+#include "core/Log.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
@@ -81,6 +83,14 @@ CKLineView* CBusinessLayout::CreateKLinePage(int mode, BOOL assign, int code, in
   return chart;
 }
 
+int CBusinessLayout::PickChartNumber(const std::vector<int>& held, int wanted) {
+  const auto free = [&held](int n) { return std::find(held.begin(), held.end(), n) == held.end(); };
+  if (wanted >= 1 && wanted <= 4 && free(wanted)) return wanted;
+  for (int n = 1; n <= 4; ++n)
+    if (free(n)) return n;
+  return 1;
+}
+
 void CBusinessLayout::InitDefaultKLinePage() {
   auto* chart = dynamic_cast<CKLineView*>(m_pFirstWnd);
   if (!chart) return;
@@ -144,6 +154,7 @@ void CBusinessLayout::BuildFourChartPage() {
   SplitWindow(m_pFirstWnd, weekly, CSeparateBar::kFirstLeft, 0.5);
   CKLineView* intraday = CreateKLinePage(1, TRUE, code, 4);
   SplitWindow(tick, intraday, CSeparateBar::kFirstLeft, 0.5);
+  WriteLog(1, u"BusinessLayout: the four-chart page is built.");
 }
 
 void CBusinessLayout::FreeNodeList(IBusinessWnd* wnd) {

@@ -6,6 +6,7 @@
 
 #include <list>
 #include <map>
+#include <vector>
 
 #include "shell/view/BusinessWnd.h"
 
@@ -30,6 +31,10 @@ class CBusinessLayout {
   // A new chart window (slot 1-4) created as a child of the host and registered; with `assign`
   // it shows `code` in display mode `mode` and joins the linked charts by its linkage setting.
   CKLineView* CreateKLinePage(int mode, BOOL assign, int code, int slot);
+  // The chart number (1..4: the per-chart settings a chart reads and writes) for a chart joining a
+  // page whose other charts hold `held`: `wanted` when it is 1..4 and free, else the lowest free
+  // one; 1 when all four are held (a fifth chart shares the first one's settings).
+  static int PickChartNumber(const std::vector<int>& held, int wanted);
   // Gives the first window, when it is a chart, the first query product.
   void InitDefaultKLinePage();
   // Every registered window leaves the tree (RemoveWindow); registry emptied; no first window.

@@ -21,7 +21,9 @@
 #include "drawlines/FenShiDrawLineMgr.h"
 #include "drawlines/KlineDrawLineMgr.h"
 #include "drawlines/TickDrawLineMgr.h"
+#include "intraday/FenShiWnd.h"
 #include "intraday/FenbiView.h"
+#include "intraday/TickWnd.h"
 #include "kline/KLineOrderLines.h"
 #include "kline/KLineWnd.h"
 #include "marketdata/Data.h"
@@ -195,7 +197,7 @@ int CMainView::OnCreate() {
   // The bars between the page's windows, for a driver outside the program: "separator:<n>" in
   // the tree's depth-first order, with its orientation as text; and the page's windows,
   // "page-window:<n>" in the same order, on their rectangles, with "<kind> <product>" as text,
-  // followed by " <display mode> <period>" for a chart.
+  // followed by " <display mode> <period> <panes shown>" for a chart.
   CUiProbe::SetSpotSource(m_hWnd, [this] {
     std::vector<UiProbeSpot> spots;
     int bars = 0, windows = 0;
@@ -205,7 +207,11 @@ int CMainView::OnCreate() {
         CString chartState;
         if (auto* chart = dynamic_cast<CKLineView*>(wnd)) {
           product = chart->m_nProductId;
-          chartState = FormatString(u" %d %d", chart->GetDisplayMode(), chart->GetPeriodKind());
+          const int mode = chart->GetDisplayMode();
+          const int panes = mode == CKLineView::kModeIntraday ? chart->GetFenShiWnd()->GetVisiblePaneCount()
+                            : mode == CKLineView::kModeTick   ? chart->GetTickWnd()->GetVisiblePaneCount()
+                                                              : chart->GetKLineWnd()->GetVisiblePaneCount();
+          chartState = FormatString(u" %d %d %d", mode, chart->GetPeriodKind(), panes);
         }
         if (auto* tick = dynamic_cast<CFenbiView*>(wnd)) product = tick->m_nProductId;
         CRect place;
@@ -544,7 +550,14 @@ IBusinessWnd* CMainView::CreateBusinessWnd(const BusinessWndLayoutRecord& record
       wnd = board;
       break;
     }
-    case kBusinessKindKLine: wnd = new CKLineView(nullptr); break;
+    case kBusinessKindKLine: {
+      // The chart reads its per-chart settings as it is created: its number comes first.
+      auto* chart = new CKLineView(nullptr);
+      const int number = record.Get(CKLineView::kRecordChartNumberAt);
+      chart->m_nChartNumber = number >= 1 && number <= 4 ? number : 1;
+      wnd = chart;
+      break;
+    }
     case kBusinessKindTickView:
       wnd = new CFenbiView(nullptr);
       id = kTickViewId;
@@ -578,6 +591,41 @@ bool MainViewIsOldToolStrip(const pageblob::BarFields& bar, const std::uint8_t* 
   const int height = bar.area.bottom - bar.area.top;
   const int chart = int(height * bar.ratio - 0.5);
   return height > 0 && height - chart <= CToolsView::kHeight + 1;
+}
+
+// Gives every chart record of a checked page its chart number: a chart keeps the number its
+// record holds; a chart of a page saved before records held one takes, in the order of the
+// charts' places (column by column from the left, each from the top, which is the order of the
+// four-chart page's slots), the lowest number no other chart of the page holds.
+void MainViewNumberCharts(BlobBytes& page) {
+  constexpr std::size_t kNumberAt = CKLineView::kRecordChartNumberAt;
+  const auto readInt = [&page](std::size_t at) {
+    return int(std::uint32_t(page[at]) | std::uint32_t(page[at + 1]) << 8 | std::uint32_t(page[at + 2]) << 16 |
+               std::uint32_t(page[at + 3]) << 24);
+  };
+  struct Unnumbered {
+    std::size_t numberAt;
+    double x, y;
+  };
+  std::vector<Unnumbered> unnumbered;
+  std::vector<int> held;
+  for (const pageblob::WindowPlace& place : pageblob::WindowPlaces(page.data())) {
+    const std::size_t record = place.at + 1;
+    // A record too short to hold the number (none this program writes) keeps the default one.
+    if (readInt(record) != kBusinessKindKLine || pageblob::WindowRecordSize(page.data() + place.at) < kNumberAt + 4)
+      continue;
+    const int number = readInt(record + kNumberAt);
+    if (number >= 1 && number <= 4) held.push_back(number);
+    else unnumbered.push_back({record + kNumberAt, place.x, place.y});
+  }
+  std::stable_sort(unnumbered.begin(), unnumbered.end(), [](const Unnumbered& a, const Unnumbered& b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+  });
+  for (const Unnumbered& chart : unnumbered) {
+    const int number = CBusinessLayout::PickChartNumber(held, 0);
+    held.push_back(number);
+    for (std::size_t i = 0; i < 4; ++i) page[chart.numberAt + i] = std::uint8_t(std::uint32_t(number) >> (8 * i));
+  }
 }
 
 }  // namespace
@@ -632,11 +680,13 @@ BOOL CMainView::LoadPage(const BlobBytes& blob) {
     WriteLog(2, u"MainView: saved page refused (%d bytes): %s", int(blob.size()), why);
     return FALSE;
   }
+  BlobBytes page = blob;
+  MainViewNumberCharts(page);
   // Every window is made before the page shown goes, so a page that cannot be built leaves it.
   m_readWindows.clear();
   m_readCollapsed.clear();
   std::size_t consumed = 0;
-  ITreeNode* root = ReadPageNode(blob.data(), blob.size(), &consumed);
+  ITreeNode* root = ReadPageNode(page.data(), page.size(), &consumed);
   std::vector<ReadWindow> windows = std::move(m_readWindows);
   std::vector<ITreeNode*> collapsed = std::move(m_readCollapsed);
   m_readWindows.clear();

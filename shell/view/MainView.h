@@ -66,7 +66,9 @@ class CMainView : public CView, public IMainViewServices {
   // Replaces the page by the one the blob holds. A damaged blob (pageblob::CheckPage) is refused
   // with one log line before anything changes: FALSE, and the page shown stays. A window of the
   // blob that cannot be made is replaced by a plain window; a page whose windows cannot be made
-  // at all is refused the same way.
+  // at all is refused the same way. Each chart comes back with its chart number (the per-chart
+  // settings it reads); the charts of a page saved before records kept one get them by their
+  // places, column by column from the left (the four-chart page's slots 1 to 4).
   virtual BOOL LoadPage(const BlobBytes& blob);
   // Stores the current page under `name` (configuration type 1); *size gets its length. FALSE,
   // storing nothing, without a page; otherwise the store's answer.
@@ -77,9 +79,10 @@ class CMainView : public CView, public IMainViewServices {
   // destroyed). `oldStrip`: the window is a tool strip a page of the old form kept as a plain
   // window. The blob must have passed pageblob::CheckPage: the sizes are trusted here.
   ITreeNode* ReadPageNode(const std::uint8_t* data, std::size_t left, std::size_t* consumed, bool oldStrip = false);
-  // The window factory of the page reader: a quote board for kind 1, a chart for kind 2, a tick
-  // view for kind 12 (id 102), a tool strip for kind 13 (id 99, 3 pixels high), a plain window for
-  // any other kind (id 100), created as a child of the view (style 0x56010000) on (0, 0, 10, 10).
+  // The window factory of the page reader: a quote board for kind 1, a chart for kind 2 (with the
+  // chart number its record holds, 1 for none), a tick view for kind 12 (id 102), a tool strip for
+  // kind 13 (id 99, 3 pixels high), a plain window for any other kind (id 100), created as a child
+  // of the view (style 0x56010000) on (0, 0, 10, 10).
   // Null when the window cannot be created. The record is applied later.
   virtual IBusinessWnd* CreateBusinessWnd(const BusinessWndLayoutRecord& record);
   // The user's page list from the store (at login), with the latest page's shown name.
@@ -281,6 +284,11 @@ class CMainView : public CView, public IMainViewServices {
   LRESULT OnSwitchRequest(WPARAM wnd, BusinessWndLayoutRecord* record);
   // Whether wnd is a live window of the current page (found by a walk over the tree).
   bool IsPageWindow(const IBusinessWnd* wnd) const;
+  // Whether every window of the page that shows has what a trader looks at first: a quote board
+  // a quoted row, a chart its history in the chart it shows (more than the live bar of K-lines,
+  // the day's minutes, ticks), a tick view its ticks. A window hidden behind a maximised one or
+  // collapsed is not waited for. False without a page.
+  bool PageShowsItsData() const;
   // Takes the window off the page; when nothing is active then, the maximized window or the
   // root's first window becomes active.
   void CloseBusinessWnd(IBusinessWnd* wnd);
@@ -294,7 +302,9 @@ class CMainView : public CView, public IMainViewServices {
   // Escape: the last record of the window's history comes back; without one nothing changes.
   void GoBack(IBusinessWnd* wnd);
   IBusinessWnd* ReplaceWithReportView(IBusinessWnd* old);
-  IBusinessWnd* ReplaceWithKLineView(IBusinessWnd* old);
+  // The chart takes chart number `wanted` when no other chart of the page holds it, else the
+  // lowest number none holds.
+  IBusinessWnd* ReplaceWithKLineView(IBusinessWnd* old, int wanted = 0);
   // `made` (owned) takes old's node place, area, history, maximized and active state and page
   // roles, and old is destroyed; null, old untouched, when made's window cannot be created.
   virtual IBusinessWnd* ReplaceBusinessWnd(IBusinessWnd* old, IBusinessWnd* made);

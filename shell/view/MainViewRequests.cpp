@@ -189,7 +189,7 @@ IBusinessWnd* CMainView::CreateWindowOfKind(IBusinessWnd* wnd, int kind, const B
   }
   IBusinessWnd* now = nullptr;
   if (kind == kBusinessKindQuoteBoard) now = ReplaceWithReportView(wnd);
-  else if (kind == kBusinessKindKLine) now = ReplaceWithKLineView(wnd);
+  else if (kind == kBusinessKindKLine) now = ReplaceWithKLineView(wnd, record->Get(CKLineView::kRecordChartNumberAt));
   // Kinds 3 and 4 have no window: nothing is made.
   if (now && now->m_hWnd) {
     now->SetLayoutRecord(record);
@@ -215,8 +215,17 @@ void CMainView::GoBack(IBusinessWnd* wnd) {
 
 IBusinessWnd* CMainView::ReplaceWithReportView(IBusinessWnd* old) { return ReplaceBusinessWnd(old, new CReportView); }
 
-IBusinessWnd* CMainView::ReplaceWithKLineView(IBusinessWnd* old) {
-  return ReplaceBusinessWnd(old, new CKLineView(old ? old->parent : nullptr));
+IBusinessWnd* CMainView::ReplaceWithKLineView(IBusinessWnd* old, int wanted) {
+  // A chart joining the page gets a number of its own: with another chart's it would read and
+  // write that chart's pane counts, period and linkage.
+  std::vector<IBusinessWnd*> charts;
+  CollectBusinessWnds(m_pRoot, kBusinessKindKLine, charts);
+  std::vector<int> held;
+  for (IBusinessWnd* wnd : charts)
+    if (auto* chart = dynamic_cast<CKLineView*>(wnd); chart && wnd != old) held.push_back(chart->m_nChartNumber);
+  auto* chart = new CKLineView(old ? old->parent : nullptr);
+  chart->m_nChartNumber = CBusinessLayout::PickChartNumber(held, wanted);
+  return ReplaceBusinessWnd(old, chart);
 }
 
 IBusinessWnd* CMainView::ReplaceBusinessWnd(IBusinessWnd* old, IBusinessWnd* made) {

@@ -42,7 +42,33 @@ std::size_t CheckNode(const std::uint8_t* data, std::size_t left, int depth, con
   return kBarNodeSize + first + second;
 }
 
+// Collects the window nodes under the node at `at`, whose part of the unit square starts at (x, y)
+// and is `w` by `h`; the bytes the node takes.
+std::size_t CollectPlaces(const std::uint8_t* data, std::size_t at, double x, double y, double w, double h,
+                          std::vector<WindowPlace>& out) {
+  if (data[at] == kWindowTag) {
+    out.push_back({at, x, y});
+    return 1 + WindowRecordSize(data + at);
+  }
+  const BarFields bar = ReadBar(data + at);
+  // Where each child's part starts: the first child takes the side the orientation names.
+  const bool across = bar.orientation == CSeparateBar::kFirstLeft || bar.orientation == CSeparateBar::kFirstRight;
+  const double cw = across ? w / 2 : w, ch = across ? h : h / 2;
+  const bool firstSecondHalf = bar.orientation == CSeparateBar::kFirstRight || bar.orientation == CSeparateBar::kFirstBottom;
+  const double fx = across && firstSecondHalf ? x + cw : x, fy = !across && firstSecondHalf ? y + ch : y;
+  const double sx = across && !firstSecondHalf ? x + cw : x, sy = !across && !firstSecondHalf ? y + ch : y;
+  const std::size_t first = CollectPlaces(data, at + kBarNodeSize, fx, fy, cw, ch, out);
+  const std::size_t second = CollectPlaces(data, at + kBarNodeSize + first, sx, sy, cw, ch, out);
+  return kBarNodeSize + first + second;
+}
+
 }  // namespace
+
+std::vector<WindowPlace> WindowPlaces(const std::uint8_t* data) {
+  std::vector<WindowPlace> out;
+  if (data) CollectPlaces(data, 0, 0, 0, 1, 1, out);
+  return out;
+}
 
 bool CheckPage(const std::uint8_t* data, std::size_t size, const char16_t** why) {
   if (!data || size == 0) return Refused(why, u"the blob is empty");

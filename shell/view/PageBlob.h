@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/win/WinTypes.h"
 
@@ -41,5 +42,16 @@ bool CheckPage(const std::uint8_t* data, std::size_t size, const char16_t** why)
 // Of a node the check accepted: a window record's total size, a bar's record fields.
 std::size_t WindowRecordSize(const std::uint8_t* node);
 BarFields ReadBar(const std::uint8_t* node);
+
+// One window node of a page the check accepted: where its tag byte is in the blob, and where the
+// window lies in the page's shape: the top-left corner of its part of a unit square in which
+// every bar gives each child half of its side. The shape alone places it, not the ratios, so a
+// dragged splitter does not move one window past another.
+struct WindowPlace {
+  std::size_t at = 0;
+  double x = 0, y = 0;
+};
+// The window nodes of a checked page, in pre-order.
+std::vector<WindowPlace> WindowPlaces(const std::uint8_t* data);
 
 }  // namespace pageblob

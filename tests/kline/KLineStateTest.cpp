@@ -462,6 +462,7 @@ TEST_F(KLineViewRecordTest, TheRecordHoldsHeaderViewBlockAndTheThreeStreams) {
   v.m_bWatchBlock = TRUE;
   v.m_strWatchBlock = u"贵金属";
   v.m_bInfoBar = FALSE;
+  v.m_nChartNumber = 3;
   const Bytes b = RecordOf(v);
   const int k = v.GetKLineWnd()->GetStateSize(TRUE);
   const int f = v.GetFenShiWnd()->GetStateSize(TRUE);
@@ -475,7 +476,7 @@ TEST_F(KLineViewRecordTest, TheRecordHoldsHeaderViewBlockAndTheThreeStreams) {
     int offset, value;
   };
   for (const Field& x : {Field{0, 2}, Field{4, 0}, Field{8, 24}, Field{12, total}, Field{16, 1}, Field{20, 1},
-                         Field{24, 124}, Field{28, kKLineStateGold}, Field{32, kKLineStateType}, Field{36, 0}, Field{40, 0}, Field{44, 0},
+                         Field{24, 124}, Field{28, kKLineStateGold}, Field{32, kKLineStateType}, Field{36, 0}, Field{40, 0}, Field{44, 3},
                          Field{48, 1}, Field{112, 0}, Field{116, 1}, Field{120, 1}, Field{124, k}, Field{128 + k, f},
                          Field{132 + k + f, t}})
     EXPECT_EQ(At(b, x.offset), x.value) << "offset " << x.offset;

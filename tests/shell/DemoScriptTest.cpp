@@ -61,6 +61,22 @@ TEST(DemoScript, HeadlessRunEndsWithAPictureAndNoProcessLeft) {
   EXPECT_NE(out.find("vrm2: "), std::string::npos);
 }
 
+// A user whose page is the four-chart page (two K-line charts, a tick chart, an intraday chart):
+// the run takes its picture once each chart has the data of the chart it shows, and ends with 0.
+TEST(DemoScript, AFourChartPageIsPicturedOnceEachChartShowsItsData) {
+  TempHome home;
+  home.Write("demo/UserData/80001/setting.ini",
+             "[DefaultMode]\nChartMode=4\nLastTime=1767225600\n[MZSM]\nNotShowAgain=1\n");
+  const DemoRun run = RunDemoScript(home.Path("demo"), "VRM2_DEMO_TIMEOUT=150");
+  std::string log;
+  for (const auto& file : std::filesystem::directory_iterator(home.Path("demo/log")))
+    if (file.path().extension() == ".txt") log += home.Read("demo/log/" + file.path().filename().string());
+  ASSERT_NE(log.find("the four-chart page is built"), std::string::npos) << "the run showed another page";
+  EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(vrm2: main window: \S+\.png\n)"))) << run.out;
+  EXPECT_EQ(run.out.find("did not come"), std::string::npos) << run.out;
+  EXPECT_EQ(run.status, 0) << run.out;
+}
+
 // The outcomes that are no picture of a live main window: each its own status and its own words,
 // none taken for another (a login that never ended used to read "a terminal is already running").
 TEST(DemoScript, EachOutcomeHasItsOwnStatusAndWords) {

@@ -12,7 +12,11 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "fakes/FakeTradeDataReader.h"
+#include "intraday/FenBiWnd.h"
+#include "intraday/FenShiWnd.h"
 #include "intraday/FenbiView.h"
+#include "intraday/TickWnd.h"
+#include "kline/KLineWnd.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
 #include "platform/storvik/Storvik.h"
@@ -627,6 +631,78 @@ TEST_F(MainViewTest, DataChangesAnswerOneAndReachWhatTheyConcern) {
     // The list keeps the stored name whatever the language: the shown one is made for showing.
     EXPECT_EQ(view->m_pageList[0].name, CString(u"最新页面"));
     EXPECT_EQ(view->GetMainMenu() != menuBefore, kind == 23);
+  }
+}
+
+// What the unattended demo run waits for before its picture: every window of the page that shows
+// has the data of what it shows: the tick and intraday charts of the four-chart page their ticks
+// and minutes, not K-line bars they never load; a collapsed window or one behind a maximised
+// chart is not waited for.
+TEST_F(MainViewTest, ThePageShowsItsDataWhenEveryWindowThatShowsHasIt) {
+  CUserUsageHabit::GetInstance()->m_nChartMode = 2;
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->PageShowsItsData());  // no page yet
+  view->InitDefaultPage();
+  const std::vector<CKLineView*> charts = Charts(view);
+  ASSERT_EQ(charts.size(), 4u);
+  // In page order: K-lines, weekly K-lines, ticks, intraday.
+  ASSERT_EQ(charts[2]->m_nDisplayMode, CKLineView::kModeTick);
+  ASSERT_EQ(charts[3]->m_nDisplayMode, CKLineView::kModeIntraday);
+  auto* board = First<CReportView>(view, kBusinessKindQuoteBoard);
+  auto* tick = First<CFenbiView>(view, kBusinessKindTickView);
+  ASSERT_TRUE(board && tick && board->m_gridManager.m_pRows);
+  MarketItemPage& rows = *board->m_gridManager.m_pRows;
+  UptrendPoint minute{};
+  // What the windows hold now, given back after each row.
+  const MarketItem firstRow = rows.items[0];
+  const int rowCount = rows.count, tickCount = tick->GetTickList()->m_buffer.count;
+  std::vector<int> barCounts;
+  for (CKLineView* chart : charts) barCounts.push_back(chart->GetKLineWnd()->m_kline.count);
+  const int chartTicks = charts[2]->GetTickWnd()->m_ticks.count;
+  const std::vector<UptrendPoint*> minutes = charts[3]->GetFenShiWnd()->m_points;
+
+  struct Row {
+    const char* name;
+    const char* without;  // the window left without its data: "board", "ticks", "kline", "chart-ticks", "minutes"
+    bool collapseTickView;
+    bool maximiseFirstChart;
+    bool shows;
+  } table[] = {
+      {"each window has the data of what it shows", "", false, false, true},
+      {"the board without a quote", "board", false, false, false},
+      {"the tick view without ticks", "ticks", false, false, false},
+      {"a K-line chart without its history", "kline", false, false, false},
+      {"the tick chart without ticks", "chart-ticks", false, false, false},
+      {"the intraday chart without minutes", "minutes", false, false, false},
+      {"the tick view collapsed, without ticks", "ticks", true, false, true},
+      {"the first chart maximised, another without data", "minutes", false, true, true},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.name);
+    const std::string without = row.without;
+    if (row.collapseTickView) view->SetPaneShown(tick, FALSE);
+    if (row.maximiseFirstChart) view->SendMessage(WM_BUSINESS_REQUEST, kRequestMaximize, LPARAM(charts[0]));
+    // The data each window would have read from its store, taken away again before anything runs.
+    rows.count = std::max(rows.count, 1);
+    rows.items[0].valid = without == "board" ? 0 : 1;
+    rows.items[0].precedence = without == "board" ? 0 : 1;
+    tick->GetTickList()->m_buffer.count = without == "ticks" ? 0 : 1;
+    charts[0]->GetKLineWnd()->m_kline.count = 2;
+    charts[1]->GetKLineWnd()->m_kline.count = without == "kline" ? 1 : 2;
+    charts[2]->GetTickWnd()->m_ticks.count = without == "chart-ticks" ? 0 : 1;
+    if (without != "minutes") charts[3]->GetFenShiWnd()->m_points = {&minute};
+
+    EXPECT_EQ(view->PageShowsItsData(), row.shows);
+
+    rows.items[0] = firstRow;
+    rows.count = rowCount;
+    tick->GetTickList()->m_buffer.count = tickCount;
+    for (std::size_t i = 0; i < charts.size(); ++i) charts[i]->GetKLineWnd()->m_kline.count = barCounts[i];
+    charts[2]->GetTickWnd()->m_ticks.count = chartTicks;
+    charts[3]->GetFenShiWnd()->m_points = minutes;
+    if (row.maximiseFirstChart) view->SendMessage(WM_BUSINESS_REQUEST, kRequestRestore, LPARAM(charts[0]));
+    if (row.collapseTickView) view->SetPaneShown(tick, TRUE);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "core/StoredBlobs.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/win/ByteReader.h"
+#include "platform/win/ByteWriter.h"
 #include "shell/view/PageBlob.h"
 
 using namespace pagebytes;
@@ -397,6 +398,85 @@ TEST_F(PageBlobTest, AChartSavedMaximisedComesBackMaximised) {
   EXPECT_EQ(Place(view, chart), R(client));
   // The menu bar shows the view's menu.
   EXPECT_EQ(GetMainFrame()->GetMenuBar()->GetMenu(), view->GetMainMenu());
+}
+
+namespace {
+
+// A chart's record of its view block alone (no chart states): product 20 in K-lines, chart number
+// `number` (0 as in a record written before the number was kept).
+Bytes ChartNode(int number) {
+  ByteWriter w;
+  w.U8(1);
+  for (int v : {kBusinessKindKLine, 0, 24, 124, 0, 0, 124, 20, 0x080301, 0, 1, number, 0}) w.I32(v);
+  w.Zeros(60);  // no block name
+  for (int v : {0, 1, 1}) w.I32(v);
+  return w.Take();
+}
+
+// Four charts in two rows, each row a bar of two (the four-chart page's shape), top-left first.
+Bytes FourCharts(int topLeft, int topRight, int bottomLeft, int bottomRight, double topRatio = 0.5,
+                 double bottomRatio = 0.5) {
+  return BarNode(BarNode(ChartNode(topLeft), ChartNode(topRight), topRatio),
+                 BarNode(ChartNode(bottomLeft), ChartNode(bottomRight), bottomRatio), 0.5, 0, {3, 3, 1277, 797},
+                 CSeparateBar::kFirstTop);
+}
+
+}  // namespace
+
+// Each chart of a saved page reads its own pane count, period and linkage again: the chart numbers
+// that select them come back with the page (the four-chart page's slots 1 to 4), and a page saved
+// before the numbers were kept gives them by the charts' places, in the order of those slots.
+TEST_F(PageBlobTest, EachChartOfAPageComesBackWithItsOwnChartNumber) {
+  // The K-line pane counts the user set on the four charts.
+  const int panesOf[] = {0, 4, 5, 3, 2};
+  for (int n = 1; n <= 4; ++n)
+    Setting("klineChart", ("ViewCount" + std::to_string(n)).c_str(), std::to_string(panesOf[n]).c_str());
+  TestView* view = OpenView();
+  ASSERT_NE(view, nullptr);
+  const auto numbers = [&] {
+    std::vector<int> out;
+    for (CKLineView* chart : Charts(view)) out.push_back(chart->m_nChartNumber);
+    return out;
+  };
+  const auto checkPanes = [&] {
+    for (CKLineView* chart : Charts(view)) {
+      if (chart->m_nDisplayMode != CKLineView::kModeKLine) continue;
+      EXPECT_EQ(chart->GetKLineWnd()->GetVisiblePaneCount(), panesOf[chart->m_nChartNumber])
+          << "chart " << chart->m_nChartNumber;
+    }
+  };
+
+  // The four-chart page saved and opened: top left 1, top right 3, bottom left 2, bottom right 4.
+  CUserUsageHabit::GetInstance()->m_nChartMode = 2;
+  view->InitDefaultPage();
+  ASSERT_EQ(numbers(), (std::vector<int>{1, 3, 2, 4}));
+  int size = 0;
+  ASSERT_TRUE(view->SavePage(u"four", 0, 0, &size));
+  view->BuildBlankPage();
+  ASSERT_TRUE(view->LoadPage(*Stored(u"four")));
+  EXPECT_EQ(numbers(), (std::vector<int>{1, 3, 2, 4}));
+  checkPanes();
+
+  struct Case {
+    const char* name;
+    Bytes page;
+    std::vector<int> numbers;  // of the page's charts in pre-order
+  } cases[] = {
+      {"four charts with their numbers", FourCharts(1, 3, 2, 4), {1, 3, 2, 4}},
+      {"four charts saved before the numbers were kept", FourCharts(0, 0, 0, 0), {1, 3, 2, 4}},
+      {"the same with each row's splitter dragged apart", FourCharts(0, 0, 0, 0, 0.8, 0.2), {1, 3, 2, 4}},
+      {"a chart keeps its number, the others take the free ones", FourCharts(3, 0, 0, 0), {3, 2, 1, 4}},
+      {"two charts side by side", BarNode(ChartNode(0), ChartNode(0)), {1, 2}},
+      {"two charts, the first on the right", BarNode(ChartNode(0), ChartNode(0), 0.5, 0, {3, 3, 1277, 797}, 0), {2, 1}},
+      {"one chart beside a plain window", BarNode(WindowNode(kBusinessKindPlain), ChartNode(0)), {1}},
+      {"a fifth chart shares the first one's number", BarNode(FourCharts(0, 0, 0, 0), ChartNode(0)), {1, 3, 2, 4, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(view->LoadPage(c.page));
+    EXPECT_EQ(numbers(), c.numbers);
+    checkPanes();
+  }
 }
 
 TEST_F(PageBlobTest, ADamagedBlobIsRefusedAndThePageShownStays) {

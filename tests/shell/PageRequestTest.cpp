@@ -338,6 +338,37 @@ TEST_F(PageRequestTest, EscapeWalksBackThroughTheHistory) {
   EXPECT_EQ(Windows(view).size(), 2u);
 }
 
+// A window made a chart on a page that holds charts takes a chart number none of them holds (with
+// another chart's it would read and write that chart's pane counts, period and linkage); a chart
+// that comes back from a window's history takes its old number again while it is free.
+TEST_F(PageRequestTest, AChartJoiningThePageTakesAChartNumberOfItsOwn) {
+  TestView* view = SettledView();
+  ASSERT_NE(view, nullptr);
+  std::vector<IBusinessWnd*> page = TwoWindowPage(view);
+  const auto chartAt = [&](bool first) {
+    auto* bar = dynamic_cast<CSeparateBar*>(view->m_pRoot);
+    return bar ? dynamic_cast<CKLineView*>(first ? bar->m_pFirst : bar->m_pSecond) : nullptr;
+  };
+  Request(view, kRequestKLineChart, page[0]);
+  ASSERT_NE(chartAt(true), nullptr);
+  EXPECT_EQ(chartAt(true)->m_nChartNumber, 1);
+  Request(view, kRequestIntradayChart, page[1]);
+  ASSERT_NE(chartAt(false), nullptr);
+  EXPECT_EQ(chartAt(false)->m_nChartNumber, 2);
+
+  // The first chart made a quote board and back: number 1 again; with 1 taken meanwhile, the
+  // lowest free one.
+  Request(view, kRequestQuoteBoard, chartAt(true));
+  Request(view, kRequestEscape, dynamic_cast<IBusinessWnd*>(dynamic_cast<CSeparateBar*>(view->m_pRoot)->m_pFirst));
+  ASSERT_NE(chartAt(true), nullptr);
+  EXPECT_EQ(chartAt(true)->m_nChartNumber, 1);
+  Request(view, kRequestQuoteBoard, chartAt(true));
+  chartAt(false)->m_nChartNumber = 1;
+  Request(view, kRequestEscape, dynamic_cast<IBusinessWnd*>(dynamic_cast<CSeparateBar*>(view->m_pRoot)->m_pFirst));
+  ASSERT_NE(chartAt(true), nullptr);
+  EXPECT_EQ(chartAt(true)->m_nChartNumber, 2);
+}
+
 TEST_F(PageRequestTest, ARequestForAWindowNoLongerOnThePageIsDropped) {
   TestView* view = SettledView();
   ASSERT_NE(view, nullptr);

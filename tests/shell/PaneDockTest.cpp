@@ -182,14 +182,46 @@ TEST_F(PaneDockTest, TheCommandTableMovesThePanelAndTheStates) {
   EXPECT_EQ(host.GetState(), 7);
 }
 
+// A float with nothing docked (the panel reopened floating, or a start with the panel left
+// floating): the given panel goes to the floating window at its place, of the user's floating
+// size, which the panel's compact layout lets be as low as 320; a screen smaller than the
+// smallest size bounds it.
 TEST_F(PaneDockTest, AFloatWithoutADockedPanelTakesTheGivenPanelAtItsPlace) {
-  host.m_nState = CPaneManager::kStateClosed;
-  Command(1, panel.m_hWnd);
   CDragWnd& floating = drag.m_floatWnd;
-  EXPECT_EQ(floating.m_hContent, panel.m_hWnd);
-  EXPECT_TRUE(floating.IsWindowVisible());
-  EXPECT_EQ(host.m_rcSaved.left, 300);
-  EXPECT_TRUE(host.heights.empty());
+  const RECT large{0, 0, 1600, 900}, small{0, 0, 1024, 640};
+  struct Row {
+    const char* name;
+    int stateBefore;
+    int collapsed;  // the panel's compact layout, as the host keeps it
+    CSize saved;    // the user's floating size
+    RECT work;
+    CSize window;
+  } rows[] = {
+      {"reopened floating", CPaneManager::kStateClosed, 1, {1130, 320}, large, {1130, 320}},
+      {"a start, the panel left floating", CPaneManager::kStateDocked, 1, {1130, 320}, large, {1130, 320}},
+      {"a start, a larger size", CPaneManager::kStateDocked, 1, {1200, 500}, large, {1200, 500}},
+      {"a start, the normal layout", CPaneManager::kStateDocked, 0, {1130, 320}, large, {1130, 420}},
+      {"a start on a small screen", CPaneManager::kStateDocked, 1, {1130, 320}, small, {1024, 320}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    drag.work = row.work;
+    floating.DetachContent();
+    host.m_nState = row.stateBefore;
+    host.m_nCollapsed = row.collapsed;
+    floating.m_bCompact = !row.collapsed;  // whatever the window last had
+    CUserUsageHabit::GetInstance()->SetIndentFloatSize(row.saved.cx, row.saved.cy);
+
+    Command(1, panel.m_hWnd);
+
+    EXPECT_EQ(floating.m_hContent, panel.m_hWnd);
+    EXPECT_TRUE(floating.IsWindowVisible());
+    if (&row == rows) { EXPECT_EQ(host.m_rcSaved.left, 300); }  // where the panel was
+    EXPECT_TRUE(host.heights.empty());
+    CRect window;
+    floating.GetWindowRect(&window);
+    EXPECT_EQ(window.Size(), row.window);
+  }
 }
 
 TEST_F(PaneDockTest, ClosingStoresThePanelClosedFlagOnceAndUndocksADockedPanel) {

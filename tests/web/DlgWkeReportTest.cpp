@@ -2,9 +2,13 @@
 // with, a plug-in that cannot serve, opening twice; and the real plug-in showing a loopback page.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <dlfcn.h>
 #include <httplib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -136,6 +140,29 @@ TEST(DlgWkeReport, TheCaptionNamesTheTradeRecordsInTheInterfaceLanguage) {
   ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
   CLangPublic::GetInstance()->Release();
   CTextRes::DestroyInstance();
+}
+
+// The page is 1070 x 398 pixels, wider than a small screen (the test's is 800): the window is
+// narrowed to the work area less the borders the window manager puts at its sides (a pixel
+// each) and centred, so its edges and its close box stay on the screen; its height fits and stays.
+TEST(DlgWkeReport, TheWindowFitsTheScreenItOpensOn) {
+  EnsureGuiApp();
+  TempHome home;
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LT(work.width(), 1070);
+  CDlgWkeReport dlg;
+  dlg.m_strSearchFolder = CString::FromUtf8(home.Path("none"));
+  CRect client;
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    d.GetClientRect(&client);
+    d.ClientToScreen(&client);
+    return IDCANCEL;
+  });
+  dlg.DoModal();
+  CDialog::SetModalAnswerer(nullptr);
+  EXPECT_EQ(client.Width(), work.width() - 2);
+  EXPECT_EQ(client.Height(), 398);
+  EXPECT_LE(std::abs(int(client.CenterPoint().x) - work.center().x()), 2);
 }
 
 #ifdef VRM2_HAVE_WEBENGINE

@@ -148,14 +148,16 @@ class ReportPageTest : public ::testing::Test {
     dialog->GetWindowRect(&rc);
     return rc;
   }
-  // Where a page of w x h opens: centred in the screen's available area with room for a title
-  // bar (23 pixels), narrowed or shortened where it would not fit.
+  // Where a page of w x h opens: within the work area with the window manager's
+  // title bar above it and a border of a pixel on its other sides, centred there (the test's
+  // screen has no window manager: the window's rectangle is its client area).
   static CRect Centred(int w, int h) {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    constexpr int kTitle = 23;
-    w = std::min(w, work.width());
-    h = std::min(h, work.height() - kTitle);
-    const int x = work.x() + (work.width() - w) / 2, y = work.y() + (work.height() - kTitle - h) / 2;
+    constexpr int kTitle = 23, kBorder = 1;
+    w = std::min(w, work.width() - 2 * kBorder);
+    h = std::min(h, work.height() - kTitle - kBorder);
+    const int x = work.x() + (work.width() - w - 2 * kBorder) / 2;
+    const int y = work.y() + (work.height() - h - kTitle - kBorder) / 2;
     return CRect(x, y, x + w, y + h);
   }
   static CString Busy(bool light) { return CDlgReportHtml::BusyPageUrl(light); }

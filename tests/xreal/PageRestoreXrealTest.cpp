@@ -9,6 +9,9 @@
 // again, each language with a restart: the same page (windows, products, periods) at every start
 // and the page list stored in one form, also after a start on a list the old code left behind
 // (the latest page's English name selected beside its stored name).
+// And the four-chart page's two K-line charts in different pane counts and periods, with the
+// order panel floating: after an exit and a start each chart shows its own panes and period again
+// and the panel floats at the size it had.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,7 @@ struct PagePane {
   int product = 0;
   QRect place;
   int mode = 0, period = 0;  // a chart's display mode and period
+  int panes = 0;             // and the panes its chart shows
 };
 
 const UiWindow* PageXrealView(const UiLayout& l) {
@@ -52,7 +56,7 @@ std::vector<PagePane> PageXrealShot(const UiLayout& l) {
     const QJsonObject r = (*spot)["rect"].toObject();
     out.push_back({kindProduct.value(0).toInt(), kindProduct.value(1).toInt(),
                    QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt()), kindProduct.value(2).toInt(),
-                   kindProduct.value(3).toInt()});
+                   kindProduct.value(3).toInt(), kindProduct.value(4).toInt()});
   }
   return out;
 }
@@ -61,7 +65,7 @@ std::string PageXrealDescribe(const std::vector<PagePane>& page) {
   std::string s;
   for (const PagePane& p : page)
     s += "kind " + std::to_string(p.kind) + " product " + std::to_string(p.product) + " mode " + std::to_string(p.mode) +
-         " period " + std::to_string(p.period) + " at " +
+         " period " + std::to_string(p.period) + " panes " + std::to_string(p.panes) + " at " +
          std::to_string(p.place.x()) + "," + std::to_string(p.place.y()) + " " + std::to_string(p.place.width()) + "x" +
          std::to_string(p.place.height()) + "\n";
   return s;
@@ -430,6 +434,111 @@ TEST_F(PageRestoreXreal, AFourChartPageComesBackThroughEveryLanguageAndRestart) 
   ASSERT_NO_FATAL_FAILURE(restartShowsThePage("5-traditional"));
   ASSERT_NO_FATAL_FAILURE(switchTo("系統", "語言", "English", "System"));
   ASSERT_NO_FATAL_FAILURE(restartShowsThePage("6-english"));
+}
+
+// The four-chart page in English with its two K-line charts made different, the top left in four
+// panes, the top right in months, and the order panel floated: after System > Exit and a start
+// each chart shows its panes and period again, and the panel floats at the size it had.
+TEST_F(PageRestoreXreal, EachChartOfTheFourChartPageAndTheFloatingPanelComeBackAsTheyWereLeft) {
+  ASSERT_TRUE(StartWindowManager()) << "no window manager";
+  Term().SetStartLanguage(2);
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(SettledPage(false)) << "the default page did not settle";
+  ASSERT_TRUE(ChooseMenu({"Layouts"}, {{"Four Charts Layout"}})) << "no four-chart layout in the Layouts menu";
+  const auto klines = [](const std::vector<PagePane>& page) {
+    std::vector<PagePane> out;
+    for (const PagePane& p : page)
+      if (p.kind == kPageXrealChartKind && p.mode == 0) out.push_back(p);
+    return out;
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> page = PageXrealShot(now);
+    return PageXrealSettled(page) && klines(page).size() == 2;
+  }, 60s);
+  ASSERT_TRUE(l) << "no page of four charts: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+
+  // A click into a K-line's plot (the first K-line in the page's order is the top-left one) makes
+  // its chart the active one.
+  const auto clickPlot = [&](int index) {
+    std::optional<UiLayout> now = Term().Layout();
+    ASSERT_TRUE(now);
+    std::vector<const UiWindow*> plots;
+    for (const UiWindow& w : now->windows)
+      if (w.Visible() && w.Spot("kline-plot")) plots.push_back(&w);
+    std::sort(plots.begin(), plots.end(), [&](const UiWindow* a, const UiWindow* b) {
+      const QPoint pa = X().Origin(a->Xid()).value_or(QPoint()) + a->Rect().topLeft();
+      const QPoint pb = X().Origin(b->Xid()).value_or(QPoint()) + b->Rect().topLeft();
+      return pa.x() != pb.x() ? pa.x() < pb.x() : pa.y() < pb.y();
+    });
+    ASSERT_EQ(plots.size(), 2u);
+    std::optional<QPoint> at = Term().SpotCentre(*plots[std::size_t(index)], "kline-plot");
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    Term().Layout();
+    X().Click(*at);
+    Term().Layout();
+  };
+  // The top-left chart: four panes from the analysis menu.
+  ASSERT_NO_FATAL_FAILURE(clickPlot(0));
+  ASSERT_TRUE(ChooseMenu({"Analysis"}, {{"Combinations"}, {"Four Charts"}})) << "no four panes in the analysis menu";
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> k = klines(PageXrealShot(now));
+    return k.size() == 2 && k[0].panes == 4;
+  }, 30s);
+  ASSERT_TRUE(l) << "the top-left chart did not take four panes: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  // The top-right chart: months from the tool bar.
+  ASSERT_NO_FATAL_FAILURE(clickPlot(1));
+  ClickSpot([](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "toolbar:32898"; }, "monthly button");
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> k = klines(PageXrealShot(now));
+    return k.size() == 2 && k[1].period == 7;
+  }, 30s);
+  ASSERT_TRUE(l) << "the top-right chart did not turn to months: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+
+  // The order panel floated with F12.
+  X().Key("F12");
+  l = SettledPage(true);
+  ASSERT_TRUE(l) << "the order panel did not float";
+  WaitManagerSettled();
+  const auto floatingSize = [&](const UiLayout& now) -> std::optional<QSize> {
+    const UiWindow* grid = now.Find([](const UiWindow& w) { return w.Id() == kPageXrealPositionsId && w.Visible(); });
+    if (!grid || !grid->Xid()) return std::nullopt;
+    const std::optional<QRect> g = X().Geometry(grid->Xid());
+    return g ? std::optional<QSize>(g->size()) : std::nullopt;
+  };
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const std::optional<QSize> floated = floatingSize(*l);
+  ASSERT_TRUE(floated) << "the floating panel's window is not on the screen";
+  const std::vector<PagePane> left = PageXrealShot(*l);
+  const std::vector<PagePane> leftK = klines(left);
+  ASSERT_EQ(leftK.size(), 2u);
+  EXPECT_EQ(leftK[0].panes, 4);
+  EXPECT_EQ(leftK[1].panes, 2) << "the top-right chart took the top-left one's panes";
+  Term().Shot("as-left-1-before-exit");
+
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
+  ASSERT_NO_FATAL_FAILURE(StartAndLogInAgain());
+  const auto sameCharts = [&](const std::vector<PagePane>& now) {
+    if (!PageXrealSame(now, left)) return false;
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (now[i].panes != left[i].panes) return false;
+    return true;
+  };
+  l = Term().WaitFor([&](const UiLayout& now) {
+    return PageXrealPanelFloats(now, frameHwnd_) == true && sameCharts(PageXrealShot(now));
+  }, 60s);
+  Term().Shot("as-left-2-after-start");
+  EXPECT_TRUE(l) << "before the exit:\n"
+                 << PageXrealDescribe(left) << "after the start:\n"
+                 << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  // The floating window once the window manager has placed it.
+  WaitManagerSettled();
+  std::optional<QSize> again;
+  Term().WaitFor([&](const UiLayout& now) { return (again = floatingSize(now)) == floated; }, 20s);
+  ASSERT_TRUE(again) << "the floating panel's window is not on the screen after the start";
+  EXPECT_EQ(*again, *floated) << "the floating panel came back at " << again->width() << "x" << again->height()
+                              << ", left at " << floated->width() << "x" << floated->height();
 }
 
 }  // namespace
