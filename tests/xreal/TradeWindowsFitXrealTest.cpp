@@ -63,10 +63,6 @@ TEST_F(TradeWindowsFitXreal, EveryWindowTheTradeMenuOpensFitsASmallScreen) {
     ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 10s));
   }
   ASSERT_GE(items.size(), 8u);
-  // The specifications sheet is 631 pixels high, its OK button below a 640-pixel screen: it is
-  // opened and closed like the others, its place not yet judged (its dialog lays itself out in
-  // fixed pixels and gets its own small-screen layout).
-  const std::set<QString> notJudged = {QStringLiteral("合约细则")};
   int windows = 0;
   for (const QString& item : items) {
     SCOPED_TRACE(item.toStdString());
@@ -98,7 +94,6 @@ TEST_F(TradeWindowsFitXreal, EveryWindowTheTradeMenuOpensFitsASmallScreen) {
                 << place->height() << "\n";
       const std::optional<QPoint> close = X().CloseButton(xid);
       closeBoxes = closeBoxes && close;
-      if (notJudged.count(item)) continue;
       EXPECT_TRUE(screen.contains(*place)) << item.toStdString() << " opens at " << place->x() << "," << place->y()
                                            << " " << place->width() << "x" << place->height() << " on a 1024x640 screen";
       if (close) {
