@@ -6,6 +6,7 @@
 #include "controls/SkinButtonEx.h"
 #include "controls/SkinCheckBox.h"
 #include "controls/UpdaterSkinButton.h"
+#include "support/WndTestKit.h"
 
 namespace {
 
@@ -199,6 +200,44 @@ TEST_F(SkinButtonTest, ClickTable) {
     }
     EXPECT_FALSE(button.m_bPressed);
     EXPECT_EQ(::GetCapture(), nullptr);
+  }
+}
+
+// The button comes under a pointer that rests where the hand left it (on the parent, on the
+// button before it went): one click there, through the window system, acts.
+TEST_F(SkinButtonTest, OneClickActsOnAButtonThatCameUnderAStillPointer) {
+  struct Row {
+    const char* name;
+    CRect before;  // where the button is when the pointer comes to rest (empty: not made yet)
+    std::function<void(CSkinButton&)> comeUnder;
+  };
+  const CRect place(10, 10, 70, 40);
+  const Row rows[] = {
+      {"shown there", CRect(), [&](CSkinButton& b) { ASSERT_TRUE(b.Create(u"", place, &parent, 7, 0x5001)); }},
+      {"moved there", CRect(100, 100, 160, 130), [&](CSkinButton& b) { b.MoveWindow(&place); }},
+      {"hidden and shown again in place", place,
+       [](CSkinButton& b) {
+         b.ShowWindow(SW_HIDE);
+         PumpMessages();
+         b.ShowWindow(SW_SHOW);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CSkinButton b;
+    if (!row.before.IsRectEmpty()) { ASSERT_TRUE(b.Create(u"", row.before, &parent, 7, 0x5001)); }
+    input::Move(parent.m_hWnd, 200, 200);
+    input::Move(parent.m_hWnd, 20, 20);
+    PumpMessages();
+    ASSERT_NO_FATAL_FAILURE(row.comeUnder(b));
+    PumpMessages();
+    parent.posts.clear();
+    input::Press(parent.m_hWnd, 20, 20);
+    input::Release(parent.m_hWnd, 20, 20);
+    PumpMessages();
+    EXPECT_EQ(std::count_if(parent.posts.begin(), parent.posts.end(), [](const auto& p) { return p.message == 0x5001u; }), 1);
+    b.DestroyWindow();
+    PumpMessages();
   }
 }
 
