@@ -170,7 +170,7 @@ struct ClickCase {
 template <class Button>
 std::vector<PostLogWnd::Entry> RunClicks(Button& b, const std::vector<Step>& steps, PostLogWnd& parent) {
   parent.posts.clear();
-  for (const Step& s : steps) b.SendMessage(s.msg, s.msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(WORD(s.x), WORD(s.y)));
+  for (const Step& s : steps) b.SendMessage(s.msg, s.msg == WM_LBUTTONDOWN || s.msg == WM_LBUTTONDBLCLK ? MK_LBUTTON : 0, MAKELPARAM(WORD(s.x), WORD(s.y)));
   PumpMessages();
   return parent.posts;
 }
@@ -183,6 +183,9 @@ TEST_F(SkinButtonTest, ClickTable) {
       {"press, mouse leave, release",
        {{WM_MOUSEMOVE, 5, 5}, {WM_LBUTTONDOWN, 5, 5}, {WM_MOUSELEAVE, 0, 0}, {WM_LBUTTONUP, 5, 5}}, TRUE, 0},
       {"release without a press", {{WM_MOUSEMOVE, 5, 5}, {WM_LBUTTONUP, 5, 5}}, TRUE, 0},
+      {"two quick clicks (the second press a double click)",
+       {{WM_MOUSEMOVE, 5, 5}, {WM_LBUTTONDOWN, 5, 5}, {WM_LBUTTONUP, 5, 5}, {WM_LBUTTONDBLCLK, 5, 5}, {WM_LBUTTONUP, 5, 5}},
+       TRUE, 2},
       {"disabled", {{WM_MOUSEMOVE, 5, 5}, {WM_LBUTTONDOWN, 5, 5}, {WM_LBUTTONUP, 5, 5}}, FALSE, 0},
   };
   Make();
