@@ -170,7 +170,10 @@ struct ClickCase {
 template <class Button>
 std::vector<PostLogWnd::Entry> RunClicks(Button& b, const std::vector<Step>& steps, PostLogWnd& parent) {
   parent.posts.clear();
-  for (const Step& s : steps) b.SendMessage(s.msg, s.msg == WM_LBUTTONDOWN || s.msg == WM_LBUTTONDBLCLK ? MK_LBUTTON : 0, MAKELPARAM(WORD(s.x), WORD(s.y)));
+  for (const Step& s : steps) {
+    const WPARAM keys = s.msg == WM_LBUTTONDOWN || s.msg == WM_LBUTTONDBLCLK ? MK_LBUTTON : 0;
+    b.SendMessage(s.msg, keys, MAKELPARAM(WORD(s.x), WORD(s.y)));
+  }
   PumpMessages();
   return parent.posts;
 }
@@ -238,7 +241,8 @@ TEST_F(SkinButtonTest, OneClickActsOnAButtonThatCameUnderAStillPointer) {
     input::Press(parent.m_hWnd, 20, 20);
     input::Release(parent.m_hWnd, 20, 20);
     PumpMessages();
-    EXPECT_EQ(std::count_if(parent.posts.begin(), parent.posts.end(), [](const auto& p) { return p.message == 0x5001u; }), 1);
+    const auto clicked = [](const PostLogWnd::Entry& p) { return p.message == 0x5001u; };
+    EXPECT_EQ(std::count_if(parent.posts.begin(), parent.posts.end(), clicked), 1);
     b.DestroyWindow();
     PumpMessages();
   }

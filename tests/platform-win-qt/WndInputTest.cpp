@@ -238,8 +238,8 @@ TEST_F(WndInputTest, AWindowThatCameUnderAStillPointerGetsAMoveThereBeforeThePre
     // A second click in place: the move is had already.
     const size_t again = clicked.log.size();
     ClickAtScreen(clicked.m_hWnd, pointer);
-    EXPECT_EQ(MouseFrom(clicked, again), (std::vector<Expect>{{WM_LBUTTONDOWN, MK_LBUTTON, row.expected.back().x, row.expected.back().y},
-                                                              {WM_LBUTTONUP, 0, row.expected.back().x, row.expected.back().y}}));
+    const int x = row.expected.back().x, y = row.expected.back().y;
+    EXPECT_EQ(MouseFrom(clicked, again), (std::vector<Expect>{{WM_LBUTTONDOWN, MK_LBUTTON, x, y}, {WM_LBUTTONUP, 0, x, y}}));
   }
 }
 

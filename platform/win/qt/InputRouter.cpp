@@ -212,6 +212,7 @@ void CInputRouter::Forget(HWND h) {
   }
   if (mouseWnd_ == h) mouseWnd_ = nullptr;
   if (movedWnd_ == h) movedWnd_ = nullptr;
+  activations_.erase(h);
   if (active_ == h) active_ = nullptr;
   if (previousActive_ == h) previousActive_ = nullptr;
   if (sizeMove_.hwnd == h) sizeMove_ = SizeMove{};
@@ -508,6 +509,24 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
   return true;
 }
 
+// As the desktop's last active pop-up of a window: the enabled window it owns that takes the
+// keyboard, the one in a modal loop first (a box that disabled it), else the one active last.
+NativeWindow* CInputRouter::ActivePopupOf(NativeWindow* owner) const {
+  NativeWindow* best = nullptr;
+  const auto rank = [this](NativeWindow* c) {
+    const auto seen = activations_.find(c->hwnd);
+    return std::make_pair(c->InModalLoop(), seen == activations_.end() ? quint64(0) : seen->second);
+  };
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    NativeWindow* c = NativeWindow::OfWidget(top);
+    if (!c || c == owner || !top->isVisible() || (c->style & WS_DISABLED) || !NativeWindow::TakesKeyboard(top)) continue;
+    bool owned = false;
+    for (HWND o = c->parent; o && !owned; o = N(o) ? N(o)->parent : nullptr) owned = o == owner->hwnd;
+    if (owned && (!best || rank(c) > rank(best))) best = c;
+  }
+  return best;
+}
+
 bool CInputRouter::HadMoveAt(HWND h, POINT at) const {
   return h && movedWnd_ == h && mouseWnd_ == h && movedAt_.x == at.x && movedAt_.y == at.y;
 }
@@ -731,19 +750,16 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
       if (w->isWindow() && (n->style & WS_DISABLED)) {
         // A window disabled by a modal window it owns hands the activation to that window: the
         // window manager may carry out the owner's own activation after the box's (a loaded
-        // program asks for both at once), and the box would lose the keyboard to a window that
-        // takes no input.
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-          NativeWindow* c = NativeWindow::OfWidget(top);
-          if (!c || c == n || !top->isVisible() || (c->style & WS_DISABLED)) continue;
-          bool owned = false;
-          for (HWND o = c->parent; o && !owned; o = N(o) ? N(o)->parent : nullptr) owned = o == n->hwnd;
-          if (!owned) continue;
-          top->activateWindow();
+        // program asks for both at once, and a window shown after the box, such as the main
+        // window at the login, asks for its own), and the box would lose the keyboard to a
+        // window that takes no input.
+        if (NativeWindow* to = ActivePopupOf(n)) {
+          to->widget->activateWindow();
           return;
         }
       }
       if (w->isWindow()) {
+        activations_[n->hwnd] = ++activationCount_;
         // As the desktop tells it: the window that had the activation before this one, if any (the
         // program may have named this one active already when it asked for the activation).
         HWND previous = Active() != n->hwnd ? Active() : previousActive_;

@@ -77,6 +77,8 @@ class CInputRouter : public QObject {
   // under a still pointer. Unless the pointer moves meanwhile, the window under it gets a mouse move
   // there, as the desktop gives one, so that what it keeps from moves (a button's hover) is set.
   void OnEnter(QWidget* receiver, QEvent* e);
+  // The window `owner` hands an activation to while it is disabled; null for none.
+  NativeWindow* ActivePopupOf(NativeWindow* owner) const;
   // Whether window h has had a mouse move at client point `at` since it came under the pointer.
   bool HadMoveAt(HWND h, POINT at) const;
   // `w` (or a window inside it) was shown, hidden or re-hosted: its next press is not where its last
@@ -107,6 +109,9 @@ class CInputRouter : public QObject {
   HWND capture_ = nullptr;
   HWND active_ = nullptr;
   HWND previousActive_ = nullptr;  // the active window before the program made another one active
+  // When each top-level window was last activated (a count of activations).
+  std::map<HWND, quint64> activations_;
+  quint64 activationCount_ = 0;
   HWND mouseWnd_ = nullptr;
   // The window and client point of the last mouse move delivered.
   HWND movedWnd_ = nullptr;

@@ -900,10 +900,7 @@ HWND SetFocus(HWND h) {
   NativeWindow* n = WndN(h);
   if (n && n->widget && r->Focus() == h && n->widget->isVisible()) {
     QWidget* top = n->widget->window();
-    const Qt::WindowFlags f = top->windowFlags();
-    const bool takesKeys = !(f & Qt::WindowDoesNotAcceptFocus) && top->windowType() != Qt::ToolTip &&
-                           top->windowType() != Qt::Popup && !top->testAttribute(Qt::WA_ShowWithoutActivating);
-    if (takesKeys && QApplication::activeWindow() != top) {
+    if (NativeWindow::TakesKeyboard(top) && QApplication::activeWindow() != top) {
       WndRaise(top);
       top->activateWindow();
     }
