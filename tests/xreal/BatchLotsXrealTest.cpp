@@ -138,6 +138,7 @@ TEST_P(BatchLotsXreal, TypedLotsReplaceThePositionsAndTheBrokerClosesThem) {
   ASSERT_TRUE(cell);
   EXPECT_EQ(cell->spot["text"].toString(), QStringLiteral("0.50"));
   const QString dialog = DialogWith(*l, kBatchLotsProductId)->Hwnd();
+  const QString grid = cell->window->Hwnd();
   at = SpotPoint(*cell);
   ASSERT_TRUE(at);
   Click(*at);
@@ -145,7 +146,7 @@ TEST_P(BatchLotsXreal, TypedLotsReplaceThePositionsAndTheBrokerClosesThem) {
   // The editor over the cell holds the keyboard; the lots typed once, a third decimal last.
   l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* f = now.ByHwnd(now.focus);
-    return f && f->Parent() == cell->window->Hwnd() && f->Text() == QStringLiteral("0.50") && TakesKeys(now, now.focus);
+    return f && f->Parent() == grid && f->Text() == QStringLiteral("0.50") && TakesKeys(now, now.focus);
   }, 20s);
   ASSERT_TRUE(l) << "one click on the lots cell opened no editor with the keyboard";
   const QString editor = l->focus;
