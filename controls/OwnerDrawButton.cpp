@@ -101,7 +101,10 @@ BOOL COwnerDrawButton::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
     case WM_PAINT: OnPaint(); break;
     case WM_ERASEBKGND: answer = TRUE; break;
     case WM_MOUSEMOVE: OnMouseMove(UINT(wParam), CPoint(lParam)); break;
-    case WM_LBUTTONDOWN: OnLButtonDown(UINT(wParam), CPoint(lParam)); break;
+    // A second press soon after the first comes as a double click (the class takes them): it is a
+    // press of its own, so each of two quick clicks acts.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: OnLButtonDown(UINT(wParam), CPoint(lParam)); break;
     case WM_LBUTTONUP: OnLButtonUp(UINT(wParam), CPoint(lParam)); break;
     case WM_MOUSELEAVE:
       OnMouseLeave();

@@ -15,6 +15,18 @@ bool g_finishing = false;
 
 bool IsNavigationKey(UINT key) { return key >= VK_PRIOR && key <= VK_DOWN; }  // 0x21-0x28
 
+// A plain number: an optional minus, digits and at most one point, at least one digit.
+bool IsPlainNumber(const CString& text) {
+  int digits = 0, points = 0;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const WCHAR c = text[i];
+    if (c >= u'0' && c <= u'9') ++digits;
+    else if (c == u'.') ++points;
+    else if (!(c == u'-' && i == 0)) return false;
+  }
+  return digits > 0 && points <= 1;
+}
+
 }  // namespace
 
 CInPlaceEdit* CInPlaceEdit::Open(CWnd* parent, const RECT& rect, DWORD style, UINT id, int row, int column,
@@ -45,6 +57,7 @@ BOOL CInPlaceEdit::Build(CWnd* parent, const RECT& rect, DWORD style, UINT id, i
   editRow = row;
   editColumn = column;
   startText = text;
+  openedBy = firstChar;
   editRect = rect;
   spinWanted = wantSpin;
   exitOnArrows = firstChar != 1;
@@ -99,6 +112,10 @@ void CInPlaceEdit::SetEditOptions(const GridEditOptions& o) {
   maxValue = o.maxValue;
   minValue = o.minValue;
   decimals = o.decimals;
+  if (!numericOnly || (openedBy != 1 && openedBy != VK_RETURN) || !m_hWnd) return;
+  CString text;
+  GetWindowText(text);
+  if (text == startText && IsPlainNumber(text)) SetSel(0, -1);
 }
 
 void CInPlaceEdit::SetDigitsOnly(bool on) { ModifyStyle(on ? 0 : ES_NUMBER, on ? ES_NUMBER : 0); }

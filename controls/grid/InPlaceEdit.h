@@ -22,8 +22,8 @@ class CInPlaceEdit : public CEdit, public IInPlaceEditor {
 
   // Opens an editor over `rect` of `parent` (the grid) and gives it the focus; the object owns
   // itself. The first character decides the caret: 1 (F2, a click) or Return keep the text with
-  // the caret at its end, Tab, space and navigation keys select it, Backspace and other
-  // characters are typed into it.
+  // the caret at its end (a numeric cell's number selected, see SetEditOptions), Tab, space and
+  // navigation keys select it, Backspace and other characters are typed into it.
   static CInPlaceEdit* Open(CWnd* parent, const RECT& rect, DWORD style, UINT id, int row, int column,
                             const CString& text, UINT firstChar, BOOL spinWanted, UINT spinId);
   // The factory the grid's cells open editors with (SetInPlaceEditorFactory).
@@ -32,6 +32,8 @@ class CInPlaceEdit : public CEdit, public IInPlaceEditor {
   // IInPlaceEditor
   bool IsWindow() const override { return ::IsWindow(m_hWnd) != FALSE; }
   void SendChar(UINT ch) override { SendMessage(WM_CHAR, ch); }
+  // A numeric cell opened by F2, a click or Return selects its number whole: the user replaces
+  // a number (lots, a price) rather than typing on after it.
   void SetEditOptions(const GridEditOptions& options) override;
   void SetDigitsOnly(bool on) override;
   INumericSpin* GetSpin() override { return spin.get(); }
@@ -61,6 +63,7 @@ class CInPlaceEdit : public CEdit, public IInPlaceEditor {
   int editRow = -1;
   int editColumn = -1;
   CString startText;
+  UINT openedBy = 0;  // the first character Open was given
   UINT lastKey = 0;
   BOOL exitOnArrows = TRUE;
   CRect editRect;

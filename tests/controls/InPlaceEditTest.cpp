@@ -5,6 +5,7 @@
 #include "controls/grid/GridCell.h"
 #include "controls/grid/GridCtrl.h"
 #include "controls/grid/InPlaceEdit.h"
+#include "platform/panelix/InputTip.h"
 #include "platform/win/qt/Keyboard.h"
 #include "platform/win/qt/TextMetrics.h"
 
@@ -117,6 +118,42 @@ TEST_F(InPlaceEditTest, TheFirstCharacterPlacesTheCaretOrIsTyped) {
   }
 }
 
+// A cell whose text is a number the user replaces (lots, a price), opened by a click, F2 or
+// Return, has its number selected: what he types takes its place. Other texts, and numbers opened
+// by other keys, keep the rules above.
+TEST_F(InPlaceEditTest, ANumberOpenedByAClickIsReplacedByWhatIsTyped) {
+  struct Row {
+    const char* what;
+    bool numeric;
+    UINT first;
+    const char16_t* start;
+    std::pair<int, int> sel;  // once the cell's options are in
+    const char16_t* typed;
+    const char16_t* text;
+    bool tip;  // a key was refused: the tip under the editor says why
+  };
+  const Row rows[] = {
+      {"lots, one click, a third decimal last", true, 1, u"0.50", {0, 4}, u"0.205", u"0.20", true},
+      {"a price, Return", true, VK_RETURN, u"1923.45", {0, 7}, u"1900", u"1900", false},
+      {"a whole number, one click", true, 1, u"12", {0, 2}, u"7", u"7", false},
+      {"an empty numeric cell", true, 1, u"", {0, 0}, u"5", u"5", false},
+      {"a text cell, one click", false, 1, u"abc", {3, 3}, u"d", u"abcd", false},
+      {"a number in a text cell", false, 1, u"0.50", {4, 4}, u"1", u"0.501", false},
+  };
+  for (const Row& r : rows) {
+    CInputTip::HideFor(nullptr);
+    CInPlaceEdit* e = Open(r.start, r.first);
+    ASSERT_NE(e, nullptr) << r.what;
+    if (r.numeric) e->SetEditOptions(Numeric(0, 5000, 2));
+    EXPECT_EQ(Sel(e), r.sel) << r.what;
+    for (const char16_t* c = r.typed; *c; ++c) e->SendChar(*c);
+    EXPECT_EQ(Text(e), CString(r.text)) << r.what;
+    EXPECT_EQ(CInputTip::ShownBox() == e->m_hWnd, r.tip) << r.what;
+    e->FinishEdit();
+  }
+  CInputTip::HideFor(nullptr);
+}
+
 TEST_F(InPlaceEditTest, CharacterFilter) {
   struct Row {
     BYTE alnum, numeric, decimal;
@@ -174,6 +211,9 @@ TEST_F(InPlaceEditTest, NumericRules) {
   for (const Row& r : rows) {
     CInPlaceEdit* e = Open(r.start, 1);
     e->SetEditOptions(r.options);
+    // Typed on after the number (the caret put at its end).
+    const int end = Text(e).GetLength();
+    e->SetSel(end, end);
     for (const char16_t* c = r.typed; *c; ++c) e->SendChar(*c);
     EXPECT_EQ(Text(e), CString(r.text)) << r.what;
     if (r.selectedWhole) { EXPECT_EQ(Sel(e), std::make_pair(0, Text(e).GetLength())) << r.what; }

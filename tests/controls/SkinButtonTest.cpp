@@ -6,6 +6,7 @@
 #include "controls/SkinButtonEx.h"
 #include "controls/SkinCheckBox.h"
 #include "controls/UpdaterSkinButton.h"
+#include "support/WndTestKit.h"
 
 namespace {
 
@@ -169,7 +170,10 @@ struct ClickCase {
 template <class Button>
 std::vector<PostLogWnd::Entry> RunClicks(Button& b, const std::vector<Step>& steps, PostLogWnd& parent) {
   parent.posts.clear();
-  for (const Step& s : steps) b.SendMessage(s.msg, s.msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(WORD(s.x), WORD(s.y)));
+  for (const Step& s : steps) {
+    const WPARAM keys = s.msg == WM_LBUTTONDOWN || s.msg == WM_LBUTTONDBLCLK ? MK_LBUTTON : 0;
+    b.SendMessage(s.msg, keys, MAKELPARAM(WORD(s.x), WORD(s.y)));
+  }
   PumpMessages();
   return parent.posts;
 }
@@ -182,6 +186,9 @@ TEST_F(SkinButtonTest, ClickTable) {
       {"press, mouse leave, release",
        {{WM_MOUSEMOVE, 5, 5}, {WM_LBUTTONDOWN, 5, 5}, {WM_MOUSELEAVE, 0, 0}, {WM_LBUTTONUP, 5, 5}}, TRUE, 0},
       {"release without a press", {{WM_MOUSEMOVE, 5, 5}, {WM_LBUTTONUP, 5, 5}}, TRUE, 0},
+      {"two quick clicks (the second press a double click)",
+       {{WM_MOUSEMOVE, 5, 5}, {WM_LBUTTONDOWN, 5, 5}, {WM_LBUTTONUP, 5, 5}, {WM_LBUTTONDBLCLK, 5, 5}, {WM_LBUTTONUP, 5, 5}},
+       TRUE, 2},
       {"disabled", {{WM_MOUSEMOVE, 5, 5}, {WM_LBUTTONDOWN, 5, 5}, {WM_LBUTTONUP, 5, 5}}, FALSE, 0},
   };
   Make();
@@ -199,6 +206,45 @@ TEST_F(SkinButtonTest, ClickTable) {
     }
     EXPECT_FALSE(button.m_bPressed);
     EXPECT_EQ(::GetCapture(), nullptr);
+  }
+}
+
+// The button comes under a pointer that rests where the hand left it (on the parent, on the
+// button before it went): one click there, through the window system, acts.
+TEST_F(SkinButtonTest, OneClickActsOnAButtonThatCameUnderAStillPointer) {
+  struct Row {
+    const char* name;
+    CRect before;  // where the button is when the pointer comes to rest (empty: not made yet)
+    std::function<void(CSkinButton&)> comeUnder;
+  };
+  const CRect place(10, 10, 70, 40);
+  const Row rows[] = {
+      {"shown there", CRect(), [&](CSkinButton& b) { ASSERT_TRUE(b.Create(u"", place, &parent, 7, 0x5001)); }},
+      {"moved there", CRect(100, 100, 160, 130), [&](CSkinButton& b) { b.MoveWindow(&place); }},
+      {"hidden and shown again in place", place,
+       [](CSkinButton& b) {
+         b.ShowWindow(SW_HIDE);
+         PumpMessages();
+         b.ShowWindow(SW_SHOW);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CSkinButton b;
+    if (!row.before.IsRectEmpty()) { ASSERT_TRUE(b.Create(u"", row.before, &parent, 7, 0x5001)); }
+    input::Move(parent.m_hWnd, 200, 200);
+    input::Move(parent.m_hWnd, 20, 20);
+    PumpMessages();
+    ASSERT_NO_FATAL_FAILURE(row.comeUnder(b));
+    PumpMessages();
+    parent.posts.clear();
+    input::Press(parent.m_hWnd, 20, 20);
+    input::Release(parent.m_hWnd, 20, 20);
+    PumpMessages();
+    const auto clicked = [](const PostLogWnd::Entry& p) { return p.message == 0x5001u; };
+    EXPECT_EQ(std::count_if(parent.posts.begin(), parent.posts.end(), clicked), 1);
+    b.DestroyWindow();
+    PumpMessages();
   }
 }
 

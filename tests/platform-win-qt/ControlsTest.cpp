@@ -311,6 +311,20 @@ TEST_F(ControlsTest, TheParentPaintsOwnerDrawnRowsAndColoursTheEdit) {
   EXPECT_EQ(dlg.Widget(IDC_EDIT)->palette().color(QPalette::Base), QColor(255, 255, 200));
 }
 
+// The program invalidates an owner-drawn list when what its rows show changed: the parent draws
+// them again, with the rectangle given or without one.
+TEST_F(ControlsTest, AnInvalidatedOwnerDrawnListHasItsRowsDrawnAgain) {
+  const RECT band{0, 0, 100, 400};  // over the rows
+  for (const RECT* area : {static_cast<const RECT*>(nullptr), &band}) {
+    SCOPED_TRACE(area ? "a rectangle" : "the whole list");
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    dlg.drawnRows.clear();
+    ::InvalidateRect(dlg.Item(IDC_LIST), area, TRUE);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_NE(std::find(dlg.drawnRows.begin(), dlg.drawnRows.end(), 2u), dlg.drawnRows.end());
+  }
+}
+
 TEST_F(ControlsTest, TheMonthCalendarKeepsItsDate) {
   auto* cal = static_cast<CMonthCalCtrl*>(dlg.GetDlgItem(IDC_CALENDAR));
   SYSTEMTIME date{};

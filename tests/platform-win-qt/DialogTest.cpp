@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTimer>
 
 #include "platform/lexora/TextRes.h"
@@ -382,6 +383,77 @@ TEST_F(DialogTest, ADialogClassCopiedFromTheDialogClassMakesDialogsOfItsName) {
   EXPECT_FALSE(EndDialog(owner.m_hWnd, 2));
   dlg.DestroyWindow();
   owner.DestroyWindow();
+}
+
+void DialogTestSettle() {
+  for (int i = 0; i < 5; ++i) {
+    QApplication::processEvents();
+    PumpMessages();
+  }
+}
+
+// The window a modal box disabled is activated all the same (the window system carries out an
+// activation asked for before the box, or the window, shown after the box, asks for its own): it
+// hands the activation to the box, not to another window it owns, so the keys go to the box.
+TEST_F(DialogTest, AnOwnerActivatedUnderItsModalBoxHandsTheActivationToTheBox) {
+  struct Row {
+    const char* name;
+    int show;  // how the owner's other window is shown while the box runs
+  };
+  const Row rows[] = {{"another window of the owner shown with activation", SW_SHOWNORMAL},
+                      {"another window of the owner shown without activation", SW_SHOWNOACTIVATE}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd frame;
+    ASSERT_TRUE(frame.CreatePopup({0, 0, 400, 300}));
+    // Other windows of the owner, made before the box and shown while it runs.
+    CWnd others[3];
+    for (CWnd& other : others)
+      ASSERT_TRUE(other.CreateEx(0, nullptr, u"other", WS_POPUP, 300, 200, 100, 80, frame.m_hWnd, 0));
+    TestDialog box;
+    box.m_pParentWnd = &frame;
+    HWND boxWindow = nullptr, active = nullptr;
+    box.onInit = [](TestDialog& d) { d.PostMessage(WM_USER + 5); };
+    box.onMessage = [&](UINT m, WPARAM, LPARAM) {
+      if (m != WM_USER + 5) return false;
+      boxWindow = box.m_hWnd;
+      for (CWnd& other : others) other.ShowWindow(row.show);
+      if (row.show == SW_SHOWNORMAL) box.SetForegroundWindow();  // the user went back to the box
+      DialogTestSettle();
+      input::Widget(frame.m_hWnd)->activateWindow();
+      DialogTestSettle();
+      active = ::GetActiveWindow();
+      box.EndDialog(IDOK);
+      return true;
+    };
+    EXPECT_EQ(RunModal(box), IDOK);
+    EXPECT_EQ(active, boxWindow);
+    for (CWnd& other : others) other.DestroyWindow();
+  }
+}
+
+// Without a box, a disabled window activated hands the activation to the window it owns that had
+// it last, as the desktop does.
+TEST_F(DialogTest, ADisabledOwnerActivatedHandsTheActivationToItsWindowActiveLast) {
+  for (int last = 0; last < 3; ++last) {
+    SCOPED_TRACE(testing::Message() << "window " << last << " active last");
+    RecordingWnd frame;
+    ASSERT_TRUE(frame.CreatePopup({0, 0, 400, 300}));
+    CWnd owned[3];
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_TRUE(owned[k].CreateEx(0, nullptr, u"owned", WS_POPUP, 20 + 110 * k, 20, 100, 80, frame.m_hWnd, 0));
+      owned[k].ShowWindow(SW_SHOWNORMAL);
+    }
+    DialogTestSettle();
+    owned[last].SetForegroundWindow();
+    DialogTestSettle();
+    ASSERT_EQ(::GetActiveWindow(), owned[last].m_hWnd);
+    frame.EnableWindow(FALSE);
+    input::Widget(frame.m_hWnd)->activateWindow();
+    DialogTestSettle();
+    EXPECT_EQ(::GetActiveWindow(), owned[last].m_hWnd);
+    frame.EnableWindow(TRUE);
+  }
 }
 
 }  // namespace

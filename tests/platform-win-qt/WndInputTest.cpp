@@ -174,6 +174,111 @@ TEST_F(WndInputTest, OneMouseLeavePerArming) {
   }
 }
 
+// The client mouse messages of `w` from entry `from` on, moves included.
+std::vector<Expect> MouseFrom(const RecordingWnd& w, size_t from) {
+  std::vector<Expect> out;
+  for (size_t i = from; i < w.log.size(); ++i)
+    if (const LoggedMsg& m = w.log[i]; m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONDBLCLK)
+      out.push_back({m.message, m.wParam, GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)});
+  return out;
+}
+
+// A click at screen point `at` on the top-level window that holds `h`, the pointer not moved.
+void ClickAtScreen(HWND h, QPoint at) {
+  QWidget* top = input::Widget(h)->window();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at - top->geometry().topLeft());
+}
+
+// The pointer rests on a window; another window comes under it (shown, moved, shown again, or
+// uncovered) and the user clicks where the hand already is. The window system reports no move
+// (the pointer did not move), yet the window clicked gets one at the pointer's place before the
+// press, as the desktop gives it: a button that acts only while hovered acts on that one click.
+TEST_F(WndInputTest, AWindowThatCameUnderAStillPointerGetsAMoveThereBeforeThePress) {
+  const QPoint pointer(110, 120);  // (10, 20) in `first`
+  struct Row {
+    const char* name;
+    std::function<void(RecordingWnd& first, RecordingWnd& second)> comeUnder;
+    bool onSecond;                 // the click lands on `second`
+    std::vector<Expect> expected;  // what the clicked window gets from here on
+  };
+  const std::vector<Row> rows = {
+      {"shown there", [](RecordingWnd&, RecordingWnd& second) { ASSERT_TRUE(second.CreatePopup({100, 100, 200, 200})); },
+       true, {{WM_MOUSEMOVE, 0, 10, 20}, {WM_LBUTTONDOWN, MK_LBUTTON, 10, 20}, {WM_LBUTTONUP, 0, 10, 20}}},
+      {"moved there", [](RecordingWnd& first, RecordingWnd&) { first.MoveWindow(105, 105, 200, 150); },
+       false, {{WM_MOUSEMOVE, 0, 5, 15}, {WM_LBUTTONDOWN, MK_LBUTTON, 5, 15}, {WM_LBUTTONUP, 0, 5, 15}}},
+      {"hidden and shown again",
+       [](RecordingWnd& first, RecordingWnd&) {
+         first.ShowWindow(SW_HIDE);
+         first.ShowWindow(SW_SHOW);
+       },
+       false, {{WM_MOUSEMOVE, 0, 10, 20}, {WM_LBUTTONDOWN, MK_LBUTTON, 10, 20}, {WM_LBUTTONUP, 0, 10, 20}}},
+      {"uncovered by the window clicked over it",
+       [pointer](RecordingWnd&, RecordingWnd& second) {
+         ASSERT_TRUE(second.CreatePopup({100, 100, 200, 200}));
+         ClickAtScreen(second.m_hWnd, pointer);
+         second.DestroyWindow();
+       },
+       false, {{WM_MOUSEMOVE, 0, 10, 20}, {WM_LBUTTONDOWN, MK_LBUTTON, 10, 20}, {WM_LBUTTONUP, 0, 10, 20}}},
+      // The move it had is where the pointer is: nothing is made up.
+      {"nothing came under it", [](RecordingWnd&, RecordingWnd&) {},
+       false, {{WM_LBUTTONDOWN, MK_LBUTTON, 10, 20}, {WM_LBUTTONUP, 0, 10, 20}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd first, second;
+    ASSERT_TRUE(first.CreatePopup({100, 100, 300, 250}));
+    input::Move(first.m_hWnd, 150, 100);
+    input::Move(first.m_hWnd, 10, 20);
+    ASSERT_EQ(MouseFrom(first, 0), (std::vector<Expect>{{WM_MOUSEMOVE, 0, 150, 100}, {WM_MOUSEMOVE, 0, 10, 20}}));
+    ASSERT_NO_FATAL_FAILURE(row.comeUnder(first, second));
+    RecordingWnd& clicked = row.onSecond ? second : first;
+    const size_t from = clicked.log.size();
+    ClickAtScreen(clicked.m_hWnd, pointer);
+    EXPECT_EQ(MouseFrom(clicked, from), row.expected);
+    // A second click in place: the move is had already.
+    const size_t again = clicked.log.size();
+    ClickAtScreen(clicked.m_hWnd, pointer);
+    const int x = row.expected.back().x, y = row.expected.back().y;
+    EXPECT_EQ(MouseFrom(clicked, again), (std::vector<Expect>{{WM_LBUTTONDOWN, MK_LBUTTON, x, y}, {WM_LBUTTONUP, 0, x, y}}));
+  }
+}
+
+// The window system says the pointer entered a window (it was mapped, moved or raised under the
+// pointer): the window under the pointer gets a move there, unless the pointer moved meanwhile
+// (its own move tells) or the window had that move already.
+TEST_F(WndInputTest, AWindowThePointerEnteredWithoutMovingGetsAMoveThere) {
+  struct Row {
+    const char* name;
+    std::function<void(RecordingWnd& w)> after;  // between the enter and the next turn of the loop
+    bool child;                                   // the pointer is over a child window of `w`
+    std::vector<Expect> expected;                 // what the window under the pointer gets
+  };
+  const std::vector<Row> rows = {
+      {"the pointer rests", [](RecordingWnd&) {}, false, {{WM_MOUSEMOVE, 0, 10, 20}}},
+      {"the pointer moves on", [](RecordingWnd& w) { input::Move(w.m_hWnd, 30, 40); }, false, {{WM_MOUSEMOVE, 0, 30, 40}}},
+      {"over a child window", [](RecordingWnd&) {}, true, {{WM_MOUSEMOVE, 0, 5, 15}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd w, child;
+    ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+    if (row.child) { ASSERT_TRUE(child.Create(nullptr, u"child", WS_CHILD | WS_VISIBLE, CRect(5, 5, 60, 60), &w, 7)); }
+    const QPoint global(110, 120);
+    QWidget* widget = input::Widget(w.m_hWnd);
+    QEnterEvent enter(widget->mapFromGlobal(global), widget->mapFromGlobal(global), global);
+    QApplication::sendEvent(widget, &enter);
+    row.after(w);
+    PumpMessages();
+    EXPECT_EQ(MouseFrom(row.child ? child : w, 0), row.expected);
+    if (row.child) { EXPECT_TRUE(MouseFrom(w, 0).empty()); }
+    // The same enter again: the window has had its move there.
+    const size_t from = (row.child ? child : w).log.size();
+    QApplication::sendEvent(widget, &enter);
+    PumpMessages();
+    EXPECT_TRUE(MouseFrom(row.child ? child : w, from).empty());
+  }
+}
+
 TEST_F(WndInputTest, CaptureKeepsTheReleaseOutsideTheWindow) {
   RecordingWnd w;
   w.handler = [&](UINT m, WPARAM, LPARAM, LRESULT*) {

@@ -348,6 +348,32 @@ TEST_F(PageDialogsTest, ManagingOrdersTheListAndChoosesTheDefault) {
   EXPECT_EQ(Names(view), (std::vector<std::string>{"C:1*", "A:2", "B:3"}));
 }
 
+// Set as default moves the default mark in the open list at once: the rows are drawn again, the
+// chosen page with the mark and the old default without it.
+TEST_F(PageDialogsTest, SetAsDefaultRedrawsTheListWithTheMarkOnTheChosenPage) {
+  TestView* view = Page({u"A", u"B"}, u"A");
+  ASSERT_NE(view, nullptr);
+  std::vector<std::u16string> drawn;
+  RunManager(view, FALSE, [&](CPageManage& d) {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    PageDialogsPick(d, 2);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    SetDrawTextHook([&](HDC, const DrawTextCall& call) { drawn.push_back(call.text); });
+    PageDialogsClick(&d, CPageManage::kDefaultId);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    SetDrawTextHook(nullptr);
+  });
+  // What each page's row shows last.
+  const auto last = [&](char16_t page) {
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+      if (!it->empty() && it->front() == page) return *it;
+    return std::u16string();
+  };
+  EXPECT_EQ(last(u'B'), u"B(默認)");
+  EXPECT_EQ(last(u'A'), u"A");
+  EXPECT_EQ(Names(view), (std::vector<std::string>{"A:1", "B:2*"}));
+}
+
 TEST_F(PageDialogsTest, TheManagerAndThePageMenuOpenThePageChosen) {
   TestView* view = Page({u"A", u"B", u"C"});
   ASSERT_NE(view, nullptr);

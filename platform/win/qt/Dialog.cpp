@@ -65,6 +65,7 @@ class DialogNative : public NativeWindow {
   UINT defId = 0;
   HFONT ownFont = nullptr;
   QEventLoop* loop = nullptr;  // the modal loop running for this dialog
+  bool InModalLoop() const override { return loop != nullptr; }
 };
 
 DialogNative* DialogOf(HWND h) { return NativeAs<DialogNative>(h); }

@@ -211,6 +211,8 @@ void CInputRouter::Forget(HWND h) {
     if (NativeWindow* n = N(h); n && n->widget && QWidget::mouseGrabber() == n->widget) n->widget->releaseMouse();
   }
   if (mouseWnd_ == h) mouseWnd_ = nullptr;
+  if (movedWnd_ == h) movedWnd_ = nullptr;
+  activations_.erase(h);
   if (active_ == h) active_ = nullptr;
   if (previousActive_ == h) previousActive_ = nullptr;
   if (sizeMove_.hwnd == h) sizeMove_ = SizeMove{};
@@ -356,26 +358,32 @@ void CInputRouter::TrustEventOrigin(QWidget* receiver, QMouseEvent* e) {
   top->move(top->pos() + (origin - believed));
 }
 
-bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e) {
-  if (IsPropagated(receiver, e)) {
-    e->accept();
-    return true;
+bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
+  if (!enter) {
+    if (IsPropagated(receiver, e)) {
+      e->accept();
+      return true;
+    }
+    Remember(receiver, e);
+    ++pointerEvents_;
   }
-  Remember(receiver, e);
   CCursorService& cursor = CCursorService::Instance();
   QPoint gq = e->globalPosition().toPoint();
   POINT global = cursor.Clamp(POINT{gq.x(), gq.y()});
-  cursor.SetPosition(global);
-  auto& keys = CKeyboardState::Instance();
-  keys.SetDown(VK_LBUTTON, e->buttons() & Qt::LeftButton);
-  keys.SetDown(VK_RBUTTON, e->buttons() & Qt::RightButton);
-  keys.SetDown(VK_MBUTTON, e->buttons() & Qt::MiddleButton);
-  SyncModifiers(e->modifiers());
-
-  TrustEventOrigin(receiver, e);
+  // What the pointer and the buttons are is told by the window system's own events; a move made
+  // up for an enter tells nothing new.
+  if (!enter) {
+    cursor.SetPosition(global);
+    auto& keys = CKeyboardState::Instance();
+    keys.SetDown(VK_LBUTTON, e->buttons() & Qt::LeftButton);
+    keys.SetDown(VK_RBUTTON, e->buttons() & Qt::RightButton);
+    keys.SetDown(VK_MBUTTON, e->buttons() & Qt::MiddleButton);
+    SyncModifiers(e->modifiers());
+    TrustEventOrigin(receiver, e);
+  }
   if (sizeMove_.active) {
     if (e->type() == QEvent::MouseButtonRelease) sizeMove_ = SizeMove{};
-    else if (e->type() == QEvent::MouseMove) SizeMoveTo(global);
+    else if (e->type() == QEvent::MouseMove && !enter) SizeMoveTo(global);
     e->accept();
     return true;
   }
@@ -383,7 +391,13 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e) {
   NativeWindow* own = NativeWindow::Owning(receiver);
   NativeWindow* n = N(Capture());
   bool captured = n != nullptr;
-  if (!captured) {
+  if (enter) {
+    // The deepest window under the pointer in the window entered; a captured pointer's moves
+    // belong to the capture.
+    NativeWindow* under = N(WindowFromPoint(global));
+    if (captured || !own || !under || !under->widget || under->widget->window() != receiver->window()) return false;
+    own = n = under;
+  } else if (!captured) {
     if (!own) return false;  // not a window of the program (a control's pop-up, a menu)
     n = own;
     if (!n->IsQtControl() && !n->Client().contains(n->widget->mapFromGlobal(QPoint(global.x, global.y)))) {
@@ -433,36 +447,114 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e) {
     mouseWnd_ = h;
     LeaveFrom(old);
   }
+  const QPoint cq = n->widget->mapFromGlobal(QPoint(global.x, global.y));
+  const POINT client{cq.x(), cq.y()};
+  // A window that came under a still pointer has had no move there (the window system reports
+  // moves of the pointer only): the one it gets from the enter may not have come yet, and a press
+  // can be the first event the window sees. The move comes first, as the desktop gives it, so a
+  // press is handled with the hover set.
+  const bool moveFirst = !captured && msg != WM_MOUSEMOVE && !HadMoveAt(h, client);
+  if (enter && HadMoveAt(h, client)) return false;
   if (!captured) {
+    SendMessageW(h, WM_SETCURSOR, WPARAM(h), MAKELPARAM(WORD(hit), WORD(moveFirst ? WM_MOUSEMOVE : msg)));
+    if (!IsWindow(h)) {
+      e->accept();
+      return true;
+    }
+  }
+  const auto compose = [&](UINT message, WPARAM keyFlags) {
+    MSG m;
+    m.hwnd = h;
+    m.time = GetTickCount();
+    m.pt = global;
+    if (hit == HTCLIENT || captured) {
+      m.message = message;
+      m.wParam = keyFlags;
+      m.lParam = PointLParam(client.x, client.y);
+    } else {
+      m.message = NonClientOf(message);
+      m.wParam = WPARAM(hit);
+      m.lParam = PointLParam(global.x, global.y);
+    }
+    return m;
+  };
+  const auto send = [&](MSG& m) {
+    if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) movedWnd_ = h, movedAt_ = client;
+    if (observer_) observer_(m);
+    return Deliver(m);
+  };
+  if (moveFirst) {
+    // Without the button the press is about: it is not down yet.
+    MSG move = compose(WM_MOUSEMOVE, MouseKeyFlags(e->buttons() & ~e->button(), e->modifiers()));
+    send(move);
+    if (!IsWindow(h)) {
+      e->accept();
+      return true;
+    }
     SendMessageW(h, WM_SETCURSOR, WPARAM(h), MAKELPARAM(WORD(hit), WORD(msg)));
     if (!IsWindow(h)) {
       e->accept();
       return true;
     }
   }
-  MSG m;
-  m.hwnd = h;
-  m.time = GetTickCount();
-  m.pt = global;
-  if (hit == HTCLIENT || captured) {
-    QPoint c = n->widget->mapFromGlobal(QPoint(global.x, global.y));
-    m.message = msg;
-    m.wParam = MouseKeyFlags(e->buttons(), e->modifiers());
-    m.lParam = PointLParam(c.x(), c.y());
-  } else {
-    m.message = NonClientOf(msg);
-    m.wParam = WPARAM(hit);
-    m.lParam = PointLParam(global.x, global.y);
-    if (!m.message) {
-      e->accept();
-      return true;
-    }
+  MSG m = compose(msg, MouseKeyFlags(e->buttons(), e->modifiers()));
+  if (!m.message) {
+    e->accept();
+    return true;
   }
-  if (observer_) observer_(m);
-  bool pass = Deliver(m);
+  bool pass = send(m);
+  if (enter) return false;
   if (pass && own == n && IsWindow(h)) return false;
   e->accept();
   return true;
+}
+
+// As the desktop's last active pop-up of a window: the enabled window it owns that takes the
+// keyboard, the one in a modal loop first (a box that disabled it), else the one active last.
+NativeWindow* CInputRouter::ActivePopupOf(NativeWindow* owner) const {
+  NativeWindow* best = nullptr;
+  const auto rank = [this](NativeWindow* c) {
+    const auto seen = activations_.find(c->hwnd);
+    return std::make_pair(c->InModalLoop(), seen == activations_.end() ? quint64(0) : seen->second);
+  };
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    NativeWindow* c = NativeWindow::OfWidget(top);
+    if (!c || c == owner || !top->isVisible() || (c->style & WS_DISABLED) || !NativeWindow::TakesKeyboard(top)) continue;
+    bool owned = false;
+    for (HWND o = c->parent; o && !owned; o = N(o) ? N(o)->parent : nullptr) owned = o == owner->hwnd;
+    if (owned && (!best || rank(c) > rank(best))) best = c;
+  }
+  return best;
+}
+
+bool CInputRouter::HadMoveAt(HWND h, POINT at) const {
+  return h && movedWnd_ == h && mouseWnd_ == h && movedAt_.x == at.x && movedAt_.y == at.y;
+}
+
+void CInputRouter::ForgetMoveIn(QWidget* w) {
+  NativeWindow* moved = N(movedWnd_);
+  if (!moved || !moved->widget || moved->widget == w || w->isAncestorOf(moved->widget)) movedWnd_ = nullptr;
+}
+
+void CInputRouter::OnEnter(QWidget* receiver, QEvent* e) {
+  if (!NativeWindow::Owning(receiver)) return;
+  auto* enter = static_cast<QEnterEvent*>(e);
+  const QPointF global = enter->globalPosition();
+  const quint64 seen = pointerEvents_;
+  // After the events the window system handed over with the enter: a pointer that moved brings its
+  // own move.
+  QPointer<QWidget> target(receiver);
+  QMetaObject::invokeMethod(
+      this,
+      [this, target, global, seen] {
+        if (!target || !target->isVisible() || pointerEvents_ != seen || QApplication::mouseButtons() != Qt::NoButton ||
+            QApplication::activePopupWidget())
+          return;
+        QMouseEvent move(QEvent::MouseMove, target->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton,
+                         QApplication::keyboardModifiers());
+        OnMouse(target, &move, true);
+      },
+      Qt::QueuedConnection);
 }
 
 bool CInputRouter::OnWheel(QWidget* receiver, QWheelEvent* e) {
@@ -658,19 +750,16 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
       if (w->isWindow() && (n->style & WS_DISABLED)) {
         // A window disabled by a modal window it owns hands the activation to that window: the
         // window manager may carry out the owner's own activation after the box's (a loaded
-        // program asks for both at once), and the box would lose the keyboard to a window that
-        // takes no input.
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-          NativeWindow* c = NativeWindow::OfWidget(top);
-          if (!c || c == n || !top->isVisible() || (c->style & WS_DISABLED)) continue;
-          bool owned = false;
-          for (HWND o = c->parent; o && !owned; o = N(o) ? N(o)->parent : nullptr) owned = o == n->hwnd;
-          if (!owned) continue;
-          top->activateWindow();
+        // program asks for both at once, and a window shown after the box, such as the main
+        // window at the login, asks for its own), and the box would lose the keyboard to a
+        // window that takes no input.
+        if (NativeWindow* to = ActivePopupOf(n)) {
+          to->widget->activateWindow();
           return;
         }
       }
       if (w->isWindow()) {
+        activations_[n->hwnd] = ++activationCount_;
         // As the desktop tells it: the window that had the activation before this one, if any (the
         // program may have named this one active already when it asked for the activation).
         HWND previous = Active() != n->hwnd ? Active() : previousActive_;
@@ -694,6 +783,15 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         mouseWnd_ = nullptr;
         LeaveFrom(n->hwnd);
       }
+      if (movedWnd_ == n->hwnd) movedWnd_ = nullptr;
+      break;
+    case QEvent::Enter:
+      OnEnter(w, e);
+      break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+      ForgetMoveIn(w);
       break;
     default:
       break;
@@ -730,6 +828,10 @@ bool CInputRouter::eventFilter(QObject* obj, QEvent* e) {
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
     case QEvent::Leave:
+    case QEvent::Enter:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
     case QEvent::FocusIn:
     case QEvent::FocusOut:
       OnWindowEvent(w, e);

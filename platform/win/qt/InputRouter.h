@@ -71,7 +71,19 @@ class CInputRouter : public QObject {
 
  private:
   CInputRouter();
-  bool OnMouse(QWidget* receiver, QMouseEvent* e);
+  // `enter`: a move made up for a window the pointer came into without moving (see OnEnter).
+  bool OnMouse(QWidget* receiver, QMouseEvent* e, bool enter = false);
+  // The window system says the pointer is now over `receiver`: shown, moved, raised or uncovered
+  // under a still pointer. Unless the pointer moves meanwhile, the window under it gets a mouse move
+  // there, as the desktop gives one, so that what it keeps from moves (a button's hover) is set.
+  void OnEnter(QWidget* receiver, QEvent* e);
+  // The window `owner` hands an activation to while it is disabled; null for none.
+  NativeWindow* ActivePopupOf(NativeWindow* owner) const;
+  // Whether window h has had a mouse move at client point `at` since it came under the pointer.
+  bool HadMoveAt(HWND h, POINT at) const;
+  // `w` (or a window inside it) was shown, hidden or re-hosted: its next press is not where its last
+  // move was, whatever the points say.
+  void ForgetMoveIn(QWidget* w);
   // Makes Qt's idea of the receiver's top-level position agree with where the pointer event
   // says the window is.
   void TrustEventOrigin(QWidget* receiver, QMouseEvent* e);
@@ -97,7 +109,16 @@ class CInputRouter : public QObject {
   HWND capture_ = nullptr;
   HWND active_ = nullptr;
   HWND previousActive_ = nullptr;  // the active window before the program made another one active
+  // When each top-level window was last activated (a count of activations).
+  std::map<HWND, quint64> activations_;
+  quint64 activationCount_ = 0;
   HWND mouseWnd_ = nullptr;
+  // The window and client point of the last mouse move delivered.
+  HWND movedWnd_ = nullptr;
+  POINT movedAt_{};
+  // Counts the pointer events of the window system: a move made up for an enter is dropped when
+  // a real one came after the enter.
+  quint64 pointerEvents_ = 0;
   struct SizeMove {
     bool active = false;
     HWND hwnd = nullptr;

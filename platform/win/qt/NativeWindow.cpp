@@ -191,6 +191,11 @@ NativeWindow* NativeWindow::Find(HWND h) {
 
 NativeWindow* NativeWindow::OfWidget(const QObject* w) { return WidgetMap().value(w, nullptr); }
 
+bool NativeWindow::TakesKeyboard(const QWidget* top) {
+  return !(top->windowFlags() & Qt::WindowDoesNotAcceptFocus) && top->windowType() != Qt::ToolTip &&
+         top->windowType() != Qt::Popup && !top->testAttribute(Qt::WA_ShowWithoutActivating);
+}
+
 NativeWindow* NativeWindow::Owning(QWidget* w) {
   for (QWidget* cur = w; cur; cur = cur->parentWidget()) {
     if (NativeWindow* n = OfWidget(cur)) return n;

@@ -43,6 +43,9 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   static NativeWindow* OfWidget(const QObject* w);
   // The native that owns `w`: `w` itself or the closest ancestor within the same window.
   static NativeWindow* Owning(QWidget* w);
+  // Whether top-level widget `top` takes the keyboard when it is activated (not a tip, a pop-up,
+  // nor a window that asked never to be focused or was shown without activation).
+  static bool TakesKeyboard(const QWidget* top);
   // Live natives in creation order.
   static std::vector<NativeWindow*> All();
 
@@ -117,6 +120,8 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   // control's); null when the window has no such bar.
   virtual SCROLLINFO* ScrollInfo(int bar) { return bar == SB_HORZ || bar == SB_VERT ? &ownScroll[bar] : nullptr; }
   virtual void ScrollInfoChanged(int bar) {}
+  // A dialog whose modal loop runs (DoModal has not returned).
+  virtual bool InModalLoop() const { return false; }
 
   // IMessageTarget: every message of the handle; the attached CWnd first.
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

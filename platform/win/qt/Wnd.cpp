@@ -1,5 +1,6 @@
 #include "platform/win/qt/Wnd.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QScreen>
 #include <QWindow>
@@ -728,11 +729,25 @@ UINT GetDlgItemTextW(HWND dlg, int id, WCHAR* buffer, int size) {
 
 // ======================================================================= painting
 
+namespace {
+
+// A control Qt draws repaints `area` of itself; a scrolled control (a list) draws its items in its
+// viewport, a child that the control's own update leaves as it was.
+void UpdateQtControl(QWidget* w, const QRegion& area) {
+  w->update(area);
+  if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(w)) {
+    QWidget* viewport = scrolled->viewport();
+    viewport->update(area.translated(-viewport->mapTo(w, QPoint(0, 0))));
+  }
+}
+
+}  // namespace
+
 BOOL InvalidateRect(HWND h, const RECT* rc, BOOL erase) {
   NativeWindow* n = WndN(h);
   if (!n || !n->widget) return FALSE;
   QRegion area = rc ? QRegion(ToQRect(*rc)) : QRegion(n->Client());
-  if (n->IsQtControl()) n->widget->update(area);
+  if (n->IsQtControl()) UpdateQtControl(n->widget, area);
   else n->Invalidate(area, erase != FALSE);
   return TRUE;
 }
@@ -743,7 +758,7 @@ BOOL InvalidateRgn(HWND h, HRGN rgn, BOOL erase) {
   if (!rgn) return InvalidateRect(h, nullptr, erase);
   auto r = vgdi::RegionOf(rgn);
   if (!r) return FALSE;
-  if (n->IsQtControl()) n->widget->update(r->region);
+  if (n->IsQtControl()) UpdateQtControl(n->widget, r->region);
   else n->Invalidate(r->region, erase != FALSE);
   return TRUE;
 }
@@ -900,10 +915,7 @@ HWND SetFocus(HWND h) {
   NativeWindow* n = WndN(h);
   if (n && n->widget && r->Focus() == h && n->widget->isVisible()) {
     QWidget* top = n->widget->window();
-    const Qt::WindowFlags f = top->windowFlags();
-    const bool takesKeys = !(f & Qt::WindowDoesNotAcceptFocus) && top->windowType() != Qt::ToolTip &&
-                           top->windowType() != Qt::Popup && !top->testAttribute(Qt::WA_ShowWithoutActivating);
-    if (takesKeys && QApplication::activeWindow() != top) {
+    if (NativeWindow::TakesKeyboard(top) && QApplication::activeWindow() != top) {
       WndRaise(top);
       top->activateWindow();
     }
