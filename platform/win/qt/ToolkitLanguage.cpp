@@ -69,7 +69,14 @@ QString SizeInLanguage(qint64 bytes) {
   const QLocale locale;
   if (locale.language() != QLocale::Chinese) return locale.formattedDataSize(bytes);
   const bool traditional = locale.script() == QLocale::TraditionalHanScript;
-  if (bytes < 1024) return locale.toString(bytes) + u' ' + QString::fromUtf16(traditional ? u"位元組" : u"字节");
+  struct Word {
+    const char16_t* simplified;
+    const char16_t* traditional;
+    const char16_t* english;
+  };
+  static const Word kBytes = {u"字节", u"位元組", u"bytes"};
+  if (bytes < 1024)
+    return locale.toString(bytes) + u' ' + QString::fromUtf16(traditional ? kBytes.traditional : kBytes.simplified);
   static const char* const kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
   double value = double(bytes) / 1024;
   int unit = 0;
