@@ -84,7 +84,8 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // owned by the main frame tells each whose outcome is known (a dialog still showing one's unknown
   // result tells it there instead; the batch close shows its closes' outcomes beside the box) and
   // each not known yet; the latter are judged again on every tick, as the lists change, until
-  // their outcome is known, and told then in a second box. Runs on timer 311 (never
+  // their outcome is known (once the broker can no longer carry one out, from lists asked for
+  // again: RecheckLists), and told then in a second box. Runs on timer 311 (never
   // inside the dispatcher: the box runs a modal loop), which stops when nothing is left to tell.
   void TellLostRequests();
   // The account's file of lost requests (its trade files' folder); false when it has none.

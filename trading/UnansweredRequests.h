@@ -6,7 +6,8 @@
 // up in them and told as executed, not executed, not sent or still unknown. A request the broker
 // may still carry out (one the lists do not show done, stamped less than the broker's expiry ago:
 // the broker refuses every stamped request past it) is told as not known yet and judged again as
-// the lists change, until they show it done or the expiry has passed. UI thread only.
+// the lists change, until they show it done or the expiry has passed and lists asked for after it
+// have come. UI thread only.
 #pragma once
 
 #include <map>
