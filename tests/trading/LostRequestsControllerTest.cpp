@@ -27,7 +27,7 @@ class LostRequestsControllerTest : public ControllerTest {
         "65650\tT65650\n65653\tT65653 %s %u\n65656\tT65656 %s\n65659\tT65659 %s\n65662\tT65662 %s %s %.2f\n"
         "65665\tT65665 %s %s %s %.2f %s\n65677\tT65677 %u\n65683\tT65683 %s %d\n65686\tT65686\n"
         "65692\tT65692 %s %s %s %.2f %s\n65695\tT65695\n65698\tT65698 %s %u %s\n8821\tT8821\n"
-        "65668\tT65668 %u\n65674\tT65674 %u\n65689\tT65689 %s %s %.2f %s\n";
+        "65668\tT65668 %u\n65674\tT65674 %u\n65689\tT65689 %s %s %.2f %s\n65671\tT65671 %u %s %.2f\n";
     for (const char* lang : {"langGB", "langBig5", "langEn"})
       home.Write(std::string("lang/") + lang + "/lexora.txt", FixtureTexts() + told);
     CTextRes::DestroyInstance();
@@ -76,10 +76,17 @@ class LostRequestsControllerTest : public ControllerTest {
     return p;
   }
   // The broker's answer to a recheck of the lists, one page of each.
-  static void Relisted(const std::vector<_st_Data2_Pos>& positions, const std::vector<VRM2_DATA_ORDER>& orders) {
+  static void Relisted(const std::vector<_st_Data2_Pos>& positions, const std::vector<VRM2_DATA_ORDER>& orders,
+                       const std::vector<VRM2_DATA_DEAL>& deals = {}) {
     C().OnListsRecheckPage(positions, true);
     C().OnListsRecheckPage(orders, true);
-    C().OnListsRecheckPage(std::vector<VRM2_DATA_DEAL>{}, true);
+    C().OnListsRecheckPage(deals, true);
+  }
+  static VRM2_DATA_DEAL Deal(DWORD id, DWORD position, BYTE reason) {
+    VRM2_DATA_DEAL d;
+    d.id = id, d.posid = position, d.Reason = reason, d.direction = 1, d.Symbol = u"XAUUSD", d.volume = 0.30;
+    d.price = 2312.00, d.time = kLostSent + 20;
+    return d;
   }
   std::string File() const { return home.Read("UserData/80001/UnansweredRequests.json"); }
   bool FileExists() const { return home.Exists("UserData/80001/UnansweredRequests.json"); }
@@ -154,6 +161,8 @@ TEST_F(LostRequestsControllerTest, NotKnownYetIsJudgedAgainAsTheListsChangeAndTo
   change.order.id = change.order.refId = 200007, change.order.price = 2295.00;
   SentTradeRequest stops = Left(706, kStops);
   stops.position = Open(300001, 2290.00);
+  SentTradeRequest closing = Left(708, kClose);
+  closing.order.type = 8, closing.order.id = closing.order.posid = 300001, closing.order.direction = 2;
   const struct {
     const char* name;
     SentTradeRequest sent;
@@ -216,12 +225,28 @@ TEST_F(LostRequestsControllerTest, NotKnownYetIsJudgedAgainAsTheListsChangeAndTo
          ASSERT_TRUE(Store().FindPositionByText(u"300001", &p));
          EXPECT_DOUBLE_EQ(p.StopLoss, 2290.00);
        }},
+      {"a market buy filled, its news lost", Left(707, kMarket), [] {}, timePasses,
+       [] { Relisted({Open(300002)}, {}, {Deal(9001, 300002, 1)}); }, u"T65650\nT65683 T65662 XAUUSD T23410 0.30 60",
+       u"T65686\nT65698 T65662 XAUUSD T23410 0.30 300002 T65689 XAUUSD T23410 0.30 2310.00",
+       [] {
+         _st_Data2_Pos p;
+         EXPECT_TRUE(Store().FindPositionByText(u"300002", &p)) << "the list shows the position";
+       }},
+      {"a close carried out, its news lost", closing, [] { Store().AddPosition(Open(300001)); }, timePasses,
+       [] { Relisted({}, {}, {Deal(9002, 300001, 8)}); }, u"T65650\nT65683 T65671 300001 XAUUSD 0.30 60",
+       u"T65686\nT65698 T65671 300001 XAUUSD 0.30 300001 T65695",
+       [] {
+         _st_Data2_Pos p;
+         EXPECT_FALSE(Store().FindPositionByText(u"300001", &p)) << "the list no longer shows the position";
+       }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     CUnansweredRequests::Instance().Clear();
     for (const auto& [id, o] : Store().CopyOrders()) Store().RemoveOrder(id);
     Store().RemovePosition(300001);
+    Store().RemovePosition(300002);
+    Store().ClearDeals();
     SetTradeServerTime(kLostSent + 5);
     shell.boxes.clear();
     // Sent, and lost with the session.
