@@ -32,7 +32,7 @@ std::string BookOf(const BrokerBook& book, DWORD account) {
   for (const _st_Data2_Pos& p : book.PositionsOf(account)) {
     out += sep + std::string("{\"id\":") + std::to_string(p.PositionId) + ",\"symbol\":\"" + p.symbol.ToUtf8() +
            "\",\"side\":" + std::to_string(int(p.direction)) + ",\"lots\":" + Figure(p.volume) +
-           ",\"price\":" + Figure(p.openPrice) + "}";
+           ",\"price\":" + Figure(p.openPrice) + ",\"sl\":" + Figure(p.StopLoss) + ",\"tp\":" + Figure(p.TakeProfit) + "}";
     sep = ",";
   }
   out += "],\"orders\":[";

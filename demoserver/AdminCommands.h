@@ -13,7 +13,7 @@
 //   delete-symbol <name>           the symbol and its trade times
 //   status-code <code>             pushed to every logged-in message session
 //   book <account>                 the account's positions, resting orders and deals, one JSON
-//                                  object after "ok " ({"positions":[{id,symbol,side,lots,price}],
+//                                  object after "ok " ({"positions":[{id,symbol,side,lots,price,sl,tp}],
 //                                  "orders":[{id,symbol,side,type,lots,price}],
 //                                  "deals":[{id,position,symbol,side,reason,lots,price}]})
 // Called under the broker's lock.

@@ -55,6 +55,10 @@ bool Finite(double v) { return std::isfinite(v); }
 
 CString DecimalText(DWORD v) { return CString::FromUtf8(std::to_string(v)); }
 
+// The answers of a released request that change a record the account's lists already hold: the
+// live session hears them as the requester would have.
+bool RelayedOnRelease(WORD cmd) { return cmd == CMD_ORDER_UPDATE || cmd == CMD_ORDER_CANCEL || cmd == CMD_POSITION_UPDATE; }
+
 }  // namespace
 
 TradeServer::TradeServer(BrokerBook& book, IBrokerOutput& out)
@@ -64,7 +68,10 @@ TradeServer::TradeServer(BrokerBook& book, IBrokerOutput& out)
 
 template <class T>
 void TradeServer::Send(SessionId id, WORD cmd, const Cause& given, const T& payload) {
-  if (silenced_ != 0 && id == silenced_) return;
+  if (silenced_ != 0 && id == silenced_) {
+    if (!releasing_ || releaseTo_ == 0 || !RelayedOnRelease(cmd)) return;
+    id = releaseTo_;
+  }
   std::vector<std::uint8_t> bytes;
   if (!Encode(payload, &bytes)) {
     vlog::Write(1, u"Trade server: answer 0x%X does not encode; not sent", cmd);
@@ -202,7 +209,7 @@ void TradeServer::OnFrame(SessionId id, const Frame& frame) {
     DropAccount(account->spec.login);
     if (point == DropPoint::kBeforeExecuting) return;
     if (point == DropPoint::kHold) {
-      held_.push_back({account->spec.login, id, frame});
+      held_.push_back({account->spec.login, id, frame, book_.Now()});
       return;
     }
     // Executed for a connection that is gone: its answers, refusals included, go nowhere.
@@ -212,6 +219,7 @@ void TradeServer::OnFrame(SessionId id, const Frame& frame) {
     SessionId& s;
     ~Unsilence() { s = 0; }
   } unsilence{silenced_};
+  receivedAt_ = book_.Now();
   Execute(id, *account, frame);
 }
 
@@ -452,9 +460,15 @@ void TradeServer::NewOrder(SessionId id, DemoAccount& account, const Frame& fram
 // reckons it) is refused once it is older than the terminal's answer time-out: its user has been
 // told the answer is late, and a request lost with its connection is told as not executed once
 // that time has passed, so it must never be carried out later (a stalled broker going on).
+// The age counts from the earlier of the stamp and the request's arrival, so neither a stamp ahead
+// of the broker's clock nor one far in the past (the subtraction would overflow) escapes it.
 bool TradeServer::Expired(std::int64_t stamp) const {
   const std::int64_t ttl = book_.Setup().requestTtl;
-  return ttl > 0 && stamp != 0 && book_.Now() - stamp > ttl;
+  if (ttl <= 0 || stamp == 0) return false;
+  const std::int64_t since = std::min(stamp, receivedAt_);
+  std::int64_t age = 0;
+  if (__builtin_sub_overflow(book_.Now(), since, &age)) return true;
+  return age > ttl;
 }
 
 void TradeServer::MarketOrder(SessionId id, DemoAccount& account, const VRM2_DATA_ORDER& request, const Frame& frame) {
@@ -927,11 +941,16 @@ std::size_t TradeServer::ReleaseHeld() {
     for (const VRM2_DATA_DEAL& d : book_.DealsOf(h.login)) deals.insert(d.id);
     silenced_ = h.session;
     releasing_ = true;
+    const auto live = online_.find(h.login);
+    releaseTo_ = live == online_.end() ? 0 : live->second;
+    receivedAt_ = h.receivedAt;
     Execute(h.session, *account, h.frame);
     releasing_ = false;
+    releaseTo_ = 0;
     silenced_ = 0;
     // What it opened reaches the account's live session as the answers would have, deal first (a
-    // close already reaches it: the broker tells the account of every close).
+    // close already reaches it: the broker tells the account of every close; a change, a cancel
+    // and stops were relayed as they were sent).
     for (const _st_Data2_Pos& p : book_.PositionsOf(h.login)) {
       if (positions.count(p.PositionId)) continue;
       for (const VRM2_DATA_DEAL& d : book_.DealsOf(h.login))

@@ -42,10 +42,12 @@ class TradeServer {
   // Arms (or with kNone disarms) the drop for the account's next trading request; once only.
   void DropOnNextRequest(DWORD login, DropPoint point);
   // Executes the held requests, as a stalled broker that goes on does: the connection each came on
-  // is gone, so nothing answers it; what it opened (a position with its deal, a resting order) and
-  // the account's figures are pushed to the account's logged-in session, if any, as the broker's
-  // own changes are (a close reaches it anyway). A request held past its time-out is refused as
-  // any late request is, so nothing of it reaches the book. The number run.
+  // is gone, so nothing answers it; what it opened (a position with its deal, a resting order),
+  // what it changed (an order changed or cancelled, a position's stops, each as its own answer
+  // would have carried it) and the account's figures are pushed to the account's logged-in
+  // session, if any, as the broker's own changes are (a close reaches it anyway). A request held
+  // past its time-out is refused as any late request is, so nothing of it reaches the book. The
+  // number run.
   std::size_t ReleaseHeld();
   // Pushes CMD_ACCOUNT_GET with the new Enable to the account's session. False for an unknown account.
   bool SetAccountEnabled(DWORD login, bool enabled);
@@ -112,7 +114,8 @@ class TradeServer {
   void Logout(SessionId id, Session& session, const wire::Frame& frame);
   void AnswerList(SessionId id, Session& session, const wire::Frame& frame);
   void NewOrder(SessionId id, DemoAccount& account, const wire::Frame& frame);
-  // Whether a request stamped at `stamp` (0: none) reaches execution past the request time-out.
+  // Whether a request stamped at `stamp` (0: none) reaches execution past the request time-out,
+  // its age counted from the earlier of its stamp and the moment it reached the broker.
   bool Expired(std::int64_t stamp) const;
   void MarketOrder(SessionId id, DemoAccount& account, const VRM2_DATA_ORDER& request, const wire::Frame& frame);
   void PendingOrder(SessionId id, DemoAccount& account, const VRM2_DATA_ORDER& request, const wire::Frame& frame);
@@ -156,9 +159,12 @@ class TradeServer {
     DWORD login = 0;
     SessionId session = 0;  // the connection it came on, gone since
     wire::Frame frame;
+    std::int64_t receivedAt = 0;  // the broker's clock when it came
   };
   std::vector<HeldRequest> held_;  // taken by a kHold drop, not yet run
   bool releasing_ = false;         // a held request runs: nothing it causes is an answer
+  SessionId releaseTo_ = 0;        // the live session of the held request's account (0: offline)
+  std::int64_t receivedAt_ = 0;    // when the request being executed reached the broker
   std::int64_t dayKey_ = 0;             // the trading day the book is in
   DWORD settlementId_ = 0;
 };

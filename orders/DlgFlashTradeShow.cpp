@@ -163,6 +163,7 @@ void CDlgFlashTradeShow::OnOrderResult(const VRM2_CHICANG_INDENT* position, int 
   m_bSuccess = code == 0;
   if (code == 0 && position) {
     m_result = *position;
+    m_result.product = nullptr;  // the panel may outlive the store's products (a new login)
     m_strResultName = DlgFlashTradeShowStore().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), position->symbol);
     m_nDigits = DlgFlashTradeShowStore().GetDigits(position->symbol);
     SaveOrderInfo();
@@ -419,7 +420,7 @@ void CDlgFlashTradeShow::OnPaint() {
     for (const CString& s : last) y = piece(s, CRect(x0 - 25, y, x0 + 275, y + 20), 0xFFFF00).bottom + 10;
     dc.SelectObject(old);
   } else {
-    DrawImage(&dc, m_pImages[1], x0, t + 40);
+    DrawImage(&dc, m_pImages[ResultPictureOf(false, m_nResultCode)], x0, t + 40);
     const bool connection = IsConnectionResult(m_nResultCode);
     DrawTextInRect(&dc, connection ? ConnectionResultTitle(m_nResultCode) : DlgFlashTradeShowText(23543),
                    CRect(x0 + 45, t + 45, x0 + 235, t + 75), 1, text);

@@ -81,6 +81,7 @@ CDlgOdd::CDlgOdd() : IBaseSkinDialog(kTemplateId, nullptr) {
 CDlgOdd::~CDlgOdd() {
   delete m_pResultIcon;
   delete m_pFailureIcon;
+  delete m_pWaitIcon;
   if (m_hWnd) {
     CUiProbe::SetSpotSource(m_hWnd, nullptr);
     DestroyWindow();
@@ -103,6 +104,7 @@ BOOL CDlgOdd::OnInitDialog() {
   m_strNotSet = DlgOddText(43141);
   LoadPngResource(503, &m_pResultIcon);
   LoadPngResource(501, &m_pFailureIcon);
+  LoadPngResource(499, &m_pWaitIcon);
   const UINT arrows[4] = {459, 460, 681, 680};
   for (int i = 0; i < 4; ++i) LoadPngResource(arrows[i], &m_pArrows[i]);
   const UINT radios[4] = {463, 464, 461, 462};
@@ -111,15 +113,16 @@ BOOL CDlgOdd::OnInitDialog() {
   m_bCreated = TRUE;
   SetWindowPos(nullptr, 0, 0, kWidth, kHeightHidden, SWP_NOMOVE | SWP_NOZORDER);
   DlgOddStore().AddNotifyWnd(m_hWnd);
-  // For a driver outside the program: the market and pending tabs ("mode-tab:0", "mode-tab:1")
-  // and the result of a request the connection carried away, as painted ("result-title",
-  // "result-text").
+  // For a driver outside the program: the market and pending tabs ("mode-tab:0", "mode-tab:1"),
+  // the picture the result page drew beside its title ("result-icon", its place only) and the
+  // result of a request the connection carried away, as painted ("result-title", "result-text").
   CUiProbe::SetSpotSource(m_hWnd, [this] {
     std::vector<UiProbeSpot> spots;
     if (!m_bModify && m_nSubmitState == 0) {
       spots.push_back({"mode-tab:0", CRect(10, 5, 90, 30), DlgOddText(23684)});
       spots.push_back({"mode-tab:1", CRect(90, 5, 170, 30), DlgOddText(16009)});
     }
+    if (m_nSubmitState == 2 && !m_rcResultIcon.IsRectEmpty()) spots.push_back({"result-icon", m_rcResultIcon, CString()});
     if (m_nSubmitState != 2 || !IsConnectionResult(m_nResultCode)) return spots;
     CRect client;
     GetClientRect(&client);

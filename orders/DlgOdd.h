@@ -316,6 +316,8 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   CFont m_fonts[5];
   Gdiplus::Image* m_pResultIcon = nullptr;
   Gdiplus::Image* m_pFailureIcon = nullptr;
+  Gdiplus::Image* m_pWaitIcon = nullptr;  // a lost request's outcome not known yet
+  CRect m_rcResultIcon;                   // where the result page drew its picture
   Gdiplus::Image* m_pArrows[4] = {};  // 459 up, 460 down, 681 up (red up), 680 down (red up)
   Gdiplus::Image* m_pRadioImages[4] = {};  // 463 unchecked, 464 checked, 461 and 462 locked
 

@@ -487,12 +487,14 @@ void CDlgOdd::DrawPendingResultView(CDC* dc) {
 void CDlgOdd::DrawResultRows(CDC* dc, const RECT rects[5], BOOL market) {
   const RECT& title = rects[0];
   const bool failure = !m_bSucceeded && m_nResultCode != -2;
-  const bool executed = m_nResultCode == kResultLostExecuted;
   if (m_nResultCode == -2 && !m_bSucceeded) {
+    m_rcResultIcon = CRect();
     DrawTimeoutAdvice(dc);
     return;
   }
-  DrawImage(dc, failure && !executed ? m_pFailureIcon : m_pResultIcon, title.left, title.top + 20 - 20);
+  Gdiplus::Image* const pictures[3] = {m_pResultIcon, m_pFailureIcon, m_pWaitIcon};
+  m_rcResultIcon = CRect(title.left, title.top, title.left + 32, title.top + 32);
+  DrawImage(dc, pictures[ResultPictureOf(m_bSucceeded != FALSE, m_nResultCode)], title.left, title.top);
   const UINT titleId = failure ? 46249 : (market ? 46198 : (m_bModify ? 46201 : 46204));
   CRect titleText(title.left + 45, title.top, title.left + 45 + 260, title.bottom);
   const CString titleString = IsConnectionResult(m_nResultCode) ? ConnectionResultTitle(m_nResultCode) : DlgOddPaintText(titleId);

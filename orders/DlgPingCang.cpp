@@ -106,6 +106,16 @@ CString CDlgPingCang::EditText(const CWnd& edit) const {
 
 std::string CDlgPingCang::MappedName() const { return DlgPingCangStore().MapProductName(m_position.symbol); }
 
+ProductEntry* CDlgPingCang::Product() const {
+  if (m_bBatch) return BatchProduct();
+  if (m_position.key.IsEmpty()) return nullptr;
+  CTradeData& store = DlgPingCangStore();
+  if (ProductEntry* found = store.FindProduct(MappedName())) return found;
+  // The position as listed now links the product it was filed under.
+  const VRM2_CHICANG_INDENT* listed = store.FindPositionEntry(m_position.key);
+  return listed ? listed->product : nullptr;
+}
+
 // The range value of the symbol record for the current account type; `other` for other types.
 WORD CDlgPingCang::AccountRange(const VRM2_DATA_SYMBOL& symbol, WORD other) const {
   return SymbolRangeOfAccountKind(symbol, DlgPingCangStore().GetCurrentAccount().Status, other);
@@ -118,13 +128,20 @@ BOOL CDlgPingCang::OnInitDialog() {
   for (int i = 0; i < 4; ++i) LoadPngResource(arrows[i], &m_pArrows[i]);
   for (int i = 0; i < 4; ++i) LoadPngResource(radios[i], &m_pRadioImages[i]);
   DlgPingCangStore().AddNotifyWnd(m_hWnd);
-  // The batch's result page as painted, for a driver outside the program: "batch-title" and a
-  // "batch-line:<n>" per close.
+  // The result page as painted, for a driver outside the program: the picture beside its title
+  // ("result-icon", its place only); the single close's "result-title" and "result-text"; the
+  // batch's "batch-title" and a "batch-line:<n>" per close.
   CUiProbe::SetSpotSource(m_hWnd, [this] {
     std::vector<UiProbeSpot> spots;
-    if (!m_bBatch || m_nSubmitState != 2) return spots;
+    if (m_nSubmitState != 2) return spots;
     CRect client;
     GetClientRect(&client);
+    spots.push_back({"result-icon", kResultIconRect, CString()});
+    if (!m_bBatch) {
+      spots.push_back({"result-title", client, ResultTitle()});
+      spots.push_back({"result-text", client, m_bSucceeded ? CString() : m_strErrorText});
+      return spots;
+    }
     spots.push_back({"batch-title", client, BatchResultTitle()});
     for (std::size_t i = 0; i < m_batchCloses.size(); ++i)
       spots.push_back({"batch-line:" + std::to_string(i), client, BatchCloseLine(m_batchCloses[i])});
@@ -212,22 +229,22 @@ void CDlgPingCang::OpenForPosition(const VRM2_CHICANG_INDENT& position, int, BOO
   WithdrawUnsent(u"reopened");
   StopTimers();
   m_position = position;
-  m_position.product = product;
+  m_position.product = nullptr;
+  m_bBatch = FALSE;
   const std::string name = MappedName();
   m_nContractSize = int(store.GetContractSize(name));
-  if (ProductEntry* found = store.FindProduct(name)) m_pProduct = found;
-  else m_pProduct = product;
+  if (ProductEntry* found = store.FindProduct(name)) product = found;
   m_nDigits = 2;
-  if (const VRM2_DATA_SYMBOL* symbol = m_pProduct->symbol) {
+  if (const VRM2_DATA_SYMBOL* symbol = product->symbol) {
     m_nSymbolId = int(symbol->id);
     m_nDigits = symbol->Digits;
     m_dMinLots = symbol->minVolume;
     m_dProductMaxLots = symbol->maxVolume;
     m_dLotStep = symbol->volumeStep;
   }
-  if (int(m_pProduct->codeId) != m_nWatchCode) {
-    CDataInterface::GetInstance()->ReplaceWatchCode(m_nWatchCode, int(m_pProduct->codeId), true);
-    m_nWatchCode = int(m_pProduct->codeId);
+  if (int(product->codeId) != m_nWatchCode) {
+    CDataInterface::GetInstance()->ReplaceWatchCode(m_nWatchCode, int(product->codeId), true);
+    m_nWatchCode = int(product->codeId);
   }
   m_strShowName = store.GetProductShowName(position.symbol);
   auto quote = m_quotes.find(name);
@@ -249,7 +266,6 @@ void CDlgPingCang::OpenForPosition(const VRM2_CHICANG_INDENT& position, int, BOO
   m_editBand.m_nDecimals = 0;
   m_dPipSize = store.GetPipSize(name);
   m_dPriceUnit = std::pow(10.0, -m_nDigits);
-  m_bBatch = FALSE;
   m_bSucceeded = TRUE;
   m_nResultCode = 0;
   m_radioBuy.m_nState = position.direction == 1 ? CMySkinRadioButton::kCheckedLocked : CMySkinRadioButton::kUncheckedLocked;
@@ -288,7 +304,7 @@ void CDlgPingCang::SetCaptionAndBand() {
 // The band is in points of the product's price digits everywhere the order road shows or sends
 // one: the most the account kind may send, at least 1.
 int CDlgPingCang::BandLimit() const {
-  const ProductEntry* product = m_bBatch ? BatchProduct() : m_pProduct;
+  const ProductEntry* product = Product();
   if (!product || !product->symbol) return 1000;
   const WORD range = AccountRange(*product->symbol, product->symbol->uRange_);
   return range ? range : 1;
@@ -316,7 +332,6 @@ void CDlgPingCang::SaveBand(const CString& section, const CString& text) const {
 void CDlgPingCang::RefreshProductInfo() {
   CTradeData& store = DlgPingCangStore();
   if (m_bBatch) {
-    m_pProduct = BatchProduct();
     m_nDigits = store.GetDigits(m_strBatchProduct);
     m_dPriceUnit = std::pow(10.0, -m_nDigits);
     UpdateBatchRange();
@@ -326,9 +341,9 @@ void CDlgPingCang::RefreshProductInfo() {
   }
   const std::string name = MappedName();
   m_nContractSize = int(store.GetContractSize(name));
-  if (ProductEntry* found = store.FindProduct(name)) m_pProduct = found;
-  if (m_pProduct && m_pProduct->symbol) {
-    const VRM2_DATA_SYMBOL& s = *m_pProduct->symbol;
+  const ProductEntry* product = Product();
+  if (product && product->symbol) {
+    const VRM2_DATA_SYMBOL& s = *product->symbol;
     m_nSymbolId = int(s.id);
     m_nDigits = s.Digits;
     m_dMinLots = s.minVolume;
@@ -343,7 +358,7 @@ void CDlgPingCang::RefreshProductInfo() {
 }
 
 void CDlgPingCang::UpdateEstimate() {
-  m_dEstimate = CalcFloatingProfit(m_position.direction, m_pProduct, m_position.openPrice, _wtof(EditText(m_editLots)));
+  m_dEstimate = CalcFloatingProfit(m_position.direction, Product(), m_position.openPrice, _wtof(EditText(m_editLots)));
 }
 
 void CDlgPingCang::Popup() {
@@ -384,7 +399,8 @@ BOOL CDlgPingCang::ValidateClose(BOOL show) {
   TradeShellServices& shell = GetTradeShellServices();
   UpdateData(TRUE);
   // Never a close for an unknown product.
-  if (!m_pProduct || !m_pProduct->symbol) {
+  const ProductEntry* product = Product();
+  if (!product || !product->symbol) {
     if (show) shell.ShowMessageBox(LanguageText(u"产品数据装载中...", u"產品數據裝載中...", u"Loading product data..."), 0, m_hWnd);
     return FALSE;
   }
@@ -469,7 +485,8 @@ LRESULT CDlgPingCang::OnMarketClose() {
   const int band = _wtoi(EditText(m_editBand));
   const CString section = CString(GbkToWide(MappedName()));
   SaveBand(section, FormatString(u"%d", band));
-  const VRM2_DATA_SYMBOL* symbol = m_pProduct ? m_pProduct->symbol : nullptr;
+  const ProductEntry* product = Product();
+  const VRM2_DATA_SYMBOL* symbol = product ? product->symbol : nullptr;
   // The close carries the band the user set (and sees), in points of the price digits.
   const WORD range = QuickCloseWithoutBand() ? WORD(0) : WORD(std::clamp(band, 0, 65535));
   const double lots = _wtof(EditText(m_editLots));
@@ -1054,9 +1071,15 @@ void CDlgPingCang::DrawSingleInput(CDC* dc) {
   DrawLabel(dc, FormatString(u"%.2f", m_dEstimate), CRect(115, 143, 300, 163), colour, 0);
 }
 
+CString CDlgPingCang::ResultTitle() const {
+  if (m_bSucceeded) return DlgPingCangText(23681);
+  if (m_nResultCode == -2) return DlgPingCangText(7748);
+  return IsConnectionResult(m_nResultCode) ? ConnectionResultTitle(m_nResultCode) : DlgPingCangText(46249);
+}
+
 void CDlgPingCang::DrawSuccess(CDC* dc) {
-  DrawImage(dc, m_pImages[0], 30, 36);
-  DrawLabel(dc, DlgPingCangText(23681), CRect(75, 36, 380, 60), Palette(117), 0);
+  DrawImage(dc, m_pImages[0], kResultIconRect.left, kResultIconRect.top);
+  DrawLabel(dc, ResultTitle(), CRect(75, 36, 380, 60), Palette(117), 0);
   const __int64 time = m_resultPosition.PositionId ? m_resultPosition.PositionTime : m_deal.time;
   DrawLabel(dc, FormatZoneTime(time), CRect(75, 64, 380, 84), Palette(112), 1);
   DrawLabel(dc, ResultNumberLine(), CRect(75, 88, 380, 108), Palette(112), 1);
@@ -1086,11 +1109,8 @@ CString CDlgPingCang::ResultTradeLine() const {
 
 void CDlgPingCang::DrawFailure(CDC* dc) {
   const bool timeout = m_nResultCode == -2;
-  DrawImage(dc, m_pImages[timeout ? 2 : 1], 30, 36);
-  const CString title = timeout                                ? DlgPingCangText(7748)
-                        : IsConnectionResult(m_nResultCode) ? ConnectionResultTitle(m_nResultCode)
-                                                            : DlgPingCangText(46249);
-  DrawLabel(dc, title, CRect(75, 36, 380, 60), Palette(117), 0);
+  DrawImage(dc, m_pImages[ResultPictureOf(false, m_nResultCode)], kResultIconRect.left, kResultIconRect.top);
+  DrawLabel(dc, ResultTitle(), CRect(75, 36, 380, 60), Palette(117), 0);
   CFont* old = dc->SelectObject(&m_fonts[1]);
   dc->SetTextColor(Palette(112));
   dc->SetBkMode(TRANSPARENT);

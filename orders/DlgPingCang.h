@@ -48,6 +48,8 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   static constexpr UINT_PTR kTimerRepeat = 2000;
   static constexpr int kSingleWidth = 412, kSingleHeight = 268;
   static constexpr int kBatchWidth = 718, kBatchHeight = 342;
+  // Where the result pages draw their picture.
+  static constexpr CRect kResultIconRect{30, 36, 62, 68};
   // The batch grid's columns (tick, position, lots, open price, profit) at their usual widths.
   static constexpr int kBatchColumnWidths[5] = {40, 50, 50, 70, 70};
 
@@ -114,6 +116,8 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   // The success page's number line: the product and the closed position's number, the number the
   // positions list shows it under.
   CString ResultNumberLine() const;
+  // The single close's result title, as drawn.
+  CString ResultTitle() const;
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -137,6 +141,10 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   // The lots typed for the position's row, else its whole volume.
   double BatchLotsOf(const _st_Data2_Pos& position) const;
   ProductEntry* BatchProduct() const;
+  // The store's product the dialog works on (the batch's, else the position's), looked up anew on
+  // every call: a new login replaces the store's products, so the dialog, which may stay in view
+  // across it, keeps only the names it finds them by. Null while the products are not loaded.
+  ProductEntry* Product() const;
   // Closes the whole or part of a position at once: one request of its own, registered as kind 5.
   DWORD ClosePositionNow(const _st_Data2_Pos& position, double lots, double price, WORD range);
   bool BatchCloseInFlight(DWORD positionId);
@@ -171,8 +179,7 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   BOOL m_bSucceeded = TRUE;
   DWORD m_dwRequestId = 0;
   DWORD m_dwLostRequestId = 0;  // the request whose unknown result the dialog shows
-  VRM2_CHICANG_INDENT m_position;
-  ProductEntry* m_pProduct = nullptr;
+  VRM2_CHICANG_INDENT m_position;  // as opened, without the store's product pointer
   int m_nSymbolId = 0;
   int m_nDigits = 2;
   double m_dPriceUnit = 0.01;

@@ -144,11 +144,11 @@ void CDlgPingCang::SelectBatchProduct(int index) {
   m_strBatchProduct = m_batchSymbols[std::size_t(index)];
   m_nDigits = DlgPingCangBatchStore().GetDigits(m_strBatchProduct);
   m_dPriceUnit = std::pow(10.0, -m_nDigits);
-  m_pProduct = BatchProduct();
-  m_nSymbolId = m_pProduct && m_pProduct->symbol ? int(m_pProduct->symbol->id) : 0;
-  if (m_pProduct && int(m_pProduct->codeId) != m_nWatchCode) {
-    CDataInterface::GetInstance()->ReplaceWatchCode(m_nWatchCode, int(m_pProduct->codeId), true);
-    m_nWatchCode = int(m_pProduct->codeId);
+  const ProductEntry* batchProduct = BatchProduct();
+  m_nSymbolId = batchProduct && batchProduct->symbol ? int(batchProduct->symbol->id) : 0;
+  if (batchProduct && int(batchProduct->codeId) != m_nWatchCode) {
+    CDataInterface::GetInstance()->ReplaceWatchCode(m_nWatchCode, int(batchProduct->codeId), true);
+    m_nWatchCode = int(batchProduct->codeId);
   }
   // The product's own quote: the last one handed over, else the store's last prices.
   auto quote = m_quotes.find(BatchQuoteKey());
@@ -158,7 +158,7 @@ void CDlgPingCang::SelectBatchProduct(int index) {
   } else {
     m_quote = QuoteNotice();
     m_quote.symbol = m_strBatchProduct;
-    if (m_pProduct) m_quote.bid = m_pProduct->sellPrice, m_quote.ask = m_pProduct->buyPrice;
+    if (batchProduct) m_quote.bid = batchProduct->sellPrice, m_quote.ask = batchProduct->buyPrice;
   }
   m_nBidMove = m_nAskMove = 0;
   m_editBand.m_dMaximum = BandLimit();
@@ -453,7 +453,8 @@ void CDlgPingCang::SubmitBatch() {
       return;
     }
   }
-  const int digits = m_pProduct && m_pProduct->symbol ? m_pProduct->symbol->Digits : m_nDigits;
+  const ProductEntry* batchProduct = BatchProduct();
+  const int digits = batchProduct && batchProduct->symbol ? batchProduct->symbol->Digits : m_nDigits;
   const double bid = RoundByFormat(digits, m_quote.bid), ask = RoundByFormat(digits, m_quote.ask);
   for (const _st_Data2_Pos& p : chosen) {
     if (!((p.direction == 1 ? bid : ask) > 0)) {

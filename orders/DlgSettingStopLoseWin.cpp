@@ -22,6 +22,7 @@
 #include "platform/win/CrtNumbers.h"
 #include "platform/win/qt/DialogTemplate.h"
 #include "platform/win/qt/Edit.h"
+#include "platform/win/qt/UiProbe.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "trading/ProductHelpers.h"
 #include "trading/ShellSeam.h"
@@ -58,7 +59,10 @@ CDlgSettingStopLoseWin::CDlgSettingStopLoseWin() : IBaseSkinDialog(kTemplateId, 
 }
 
 CDlgSettingStopLoseWin::~CDlgSettingStopLoseWin() {
-  if (m_hWnd) DestroyWindow();
+  if (m_hWnd) {
+    CUiProbe::SetSpotSource(m_hWnd, nullptr);
+    DestroyWindow();
+  }
   for (Gdiplus::Image* image : m_pImages) delete image;
 }
 
@@ -80,6 +84,18 @@ BOOL CDlgSettingStopLoseWin::OnInitDialog() {
   SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
   CenterWindow();
   DlgSettingStopLoseWinStore().AddNotifyWnd(m_hWnd);
+  // The result page as painted, for a driver outside the program: "result-title", "result-text"
+  // and the picture beside the title ("result-icon", its place only).
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    if (m_nState != 2) return spots;
+    CRect client;
+    GetClientRect(&client);
+    spots.push_back({"result-title", client, ResultTitle()});
+    spots.push_back({"result-text", client, ResultText()});
+    spots.push_back({"result-icon", kResultIconRect, CString()});
+    return spots;
+  });
   ApplySkin();
   return TRUE;
 }
@@ -167,12 +183,11 @@ void CDlgSettingStopLoseWin::OpenForPosition(const VRM2_CHICANG_INDENT& position
   m_dwSymbolId = 0;
   const double stopLoss = position.stopLoss, takeProfit = position.takeProfit;
   m_position = position;
-  m_position.product = product;
+  m_position.product = nullptr;
   if (kind == -1) {
     m_dStoredStopLoss = stopLoss;
     m_dStoredTakeProfit = takeProfit;
   }
-  m_pProduct = product;
   RefreshProductInfo();
   ConfigureEdits();
   m_chkStopLoss.m_bChecked = m_chkTakeProfit.m_bChecked = FALSE;
@@ -202,15 +217,24 @@ void CDlgSettingStopLoseWin::OpenForPosition(const VRM2_CHICANG_INDENT& position
   Invalidate(FALSE);
 }
 
+ProductEntry* CDlgSettingStopLoseWin::Product() const {
+  if (m_position.key.IsEmpty()) return nullptr;
+  CTradeData& store = DlgSettingStopLoseWinStore();
+  if (ProductEntry* found = store.FindProduct(m_strProduct)) return found;
+  // The position as listed now links the product it was filed under.
+  const VRM2_CHICANG_INDENT* listed = store.FindPositionEntry(m_position.key);
+  return listed ? listed->product : nullptr;
+}
+
 void CDlgSettingStopLoseWin::RefreshProductInfo() {
   CTradeData& store = DlgSettingStopLoseWinStore();
   m_strProduct = store.MapProductName(m_position.symbol);
-  if (ProductEntry* found = store.FindProduct(m_strProduct)) m_pProduct = found;
+  const ProductEntry* product = Product();
   m_strShowName = store.GetProductShowName(m_position.symbol);
   m_dPipSize = store.GetPipSize(m_strProduct);
   m_dPointSize = store.GetPointSize(m_strProduct);
   m_nDigits = store.GetDigits(m_strProduct);
-  const VRM2_DATA_SYMBOL* symbol = m_pProduct ? m_pProduct->symbol : nullptr;
+  const VRM2_DATA_SYMBOL* symbol = product ? product->symbol : nullptr;
   if (symbol) {
     m_nDigits = symbol->Digits;
     m_dwSymbolId = symbol->id;
@@ -307,7 +331,8 @@ static void LevelBand(const CDlgSettingStopLoseWin& d, int side, double price, d
 }
 
 bool CDlgSettingStopLoseWin::ValidateLevel(CString* message, int side, BOOL stopLoss, double value, double price) const {
-  if (!m_pProduct || !m_pProduct->symbol) return false;
+  const ProductEntry* product = Product();
+  if (!product || !product->symbol) return false;
   double level = value;
   if (m_bPipsMode) level = side == 1 ? m_position.openPrice + value * m_dPipSize : m_position.openPrice - value * m_dPipSize;
   double lower = 0, upper = 0;
@@ -610,9 +635,11 @@ void CDlgSettingStopLoseWin::OnQuote(const QuoteNotice& quote, const std::string
     RefreshRangeTexts();
     if (m_hWnd) Invalidate(FALSE);
   }
-  if (!m_hWnd || !IsWindowVisible() || !m_pProduct || !m_pProduct->symbol) return;
+  if (!m_hWnd || !IsWindowVisible()) return;
+  const ProductEntry* product = Product();
+  if (!product || !product->symbol) return;
   // The conversion pair of the profit currency refreshes the estimates.
-  const CString profit = m_pProduct->symbol->strProfitCurrency_, base = m_pProduct->symbol->strBaseCurrency_;
+  const CString profit = product->symbol->strProfitCurrency_, base = product->symbol->strBaseCurrency_;
   if (profit.IsEmpty() || profit == u"USD" || base == u"USD") return;
   CTradeData& store = DlgSettingStopLoseWinStore();
   const std::string direct = WideToGbk((profit + u"USD").Str()), inverse = WideToGbk((u"USD" + profit).Str());
@@ -844,11 +871,25 @@ void CDlgSettingStopLoseWin::DrawInputView(CDC* dc) {
   DrawLabel(dc, m_strTakeProfitEstimate, CRect(214, y, 300, y + 22), colour(m_dTakeProfitEstimate), 0);
 }
 
+CString CDlgSettingStopLoseWin::ResultTitle() const {
+  if (m_nResult == 0) return LanguageText(u"设置止损止盈成功", u"設置止損止盈成功", u"Stop-loss/take-profit set");
+  if (m_nResult == -2) return DlgSettingStopLoseWinText(7748);
+  return IsConnectionResult(m_nResult) ? ConnectionResultTitle(m_nResult) : DlgSettingStopLoseWinText(46255);
+}
+
+CString CDlgSettingStopLoseWin::ResultText() const {
+  if (m_nResult == 0) return CString();
+  if (m_nResult == -2)
+    return DlgSettingStopLoseWinText(62141) + u" " + DlgSettingStopLoseWinText(62144) + u" " + DlgSettingStopLoseWinText(62147);
+  return IsConnectionResult(m_nResult) ? ConnectionResultText(m_nResult, m_dwLostTicket, kDlgSettingStopLoseWinStopsRequest)
+                                       : GetErrorText(m_nResult);
+}
+
 void CDlgSettingStopLoseWin::DrawResultView(CDC* dc) {
+  const CRect icon = kResultIconRect;
+  DrawImage(dc, m_pImages[ResultPictureOf(m_nResult == 0, m_nResult)], icon.left, icon.top);
   if (m_nResult == 0) {
-    DrawImage(dc, m_pImages[0], 30, 38);
-    const CString done = LanguageText(u"设置止损止盈成功", u"設置止損止盈成功", u"Stop-loss/take-profit set");
-    DrawLabel(dc, done, CRect(75, 38, 300, 60), Palette(117), 2);
+    DrawLabel(dc, ResultTitle(), CRect(75, 38, 300, 60), Palette(117), 2);
     DrawLabel(dc, u"#" + m_position.key, CRect(75, 62, 170, 82), Palette(112), 0);
     DrawLabel(dc, FormatZoneTime(m_acknowledged.PositionTime), CRect(175, 62, 440, 82), Palette(112), 0);
     auto level = [&](double v) { return IsSet(v) ? CRivenalWnd::FormatPrice(v, m_nDigits) : DlgSettingStopLoseWinText(43141); };
@@ -863,17 +904,10 @@ void CDlgSettingStopLoseWin::DrawResultView(CDC* dc) {
     dc->SelectObject(old);
     return;
   }
-  DrawImage(dc, m_pImages[1], 30, 38);
-  const CString title = m_nResult == -2                 ? DlgSettingStopLoseWinText(7748)
-                        : IsConnectionResult(m_nResult) ? ConnectionResultTitle(m_nResult)
-                                                        : DlgSettingStopLoseWinText(46255);
-  DrawLabel(dc, title, CRect(75, 38, 440, 60), Palette(117), 2);
+  DrawLabel(dc, ResultTitle(), CRect(75, 38, 440, 60), Palette(117), 2);
   CFont* old = dc->SelectObject(&m_fonts[0]);
   dc->SetTextColor(Palette(112));
   dc->SetBkMode(TRANSPARENT);
-  const CString text = m_nResult == -2               ? DlgSettingStopLoseWinText(62141) + u" " + DlgSettingStopLoseWinText(62144) + u" " + DlgSettingStopLoseWinText(62147)
-                       : IsConnectionResult(m_nResult) ? ConnectionResultText(m_nResult, m_dwLostTicket, kDlgSettingStopLoseWinStopsRequest)
-                                                     : GetErrorText(m_nResult);
-  DrawWrappedText(dc, text, CRect(75, 66, 440, 166));
+  DrawWrappedText(dc, ResultText(), CRect(75, 66, 440, 166));
   dc->SelectObject(old);
 }

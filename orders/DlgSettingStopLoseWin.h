@@ -41,6 +41,8 @@ class CDlgSettingStopLoseWin : public IBaseSkinDialog, public IDlgSettingStopLos
   // Hot areas of the pointer.
   static constexpr int kStopLossUp = 201, kStopLossDown = 202, kTakeProfitUp = 203, kTakeProfitDown = 204;
   static constexpr int kCloseArea = 501;
+  // Where the result page draws its picture.
+  static constexpr CRect kResultIconRect{30, 38, 62, 70};
 
   CDlgSettingStopLoseWin();
   ~CDlgSettingStopLoseWin() override;
@@ -93,10 +95,17 @@ class CDlgSettingStopLoseWin : public IBaseSkinDialog, public IDlgSettingStopLos
   void PipsToPrices(double lossPips, double winPips, double* stopLoss, double* takeProfit) const;
   void EstimateProfits();
   void RefreshProductInfo();
+  // The store's product of the position, looked up anew on every call: a new login replaces the
+  // store's products, and the dialog may stay in view across it (with a result not known yet), so
+  // it keeps only the names it finds the product by. Null while the products are not loaded.
+  ProductEntry* Product() const;
   void StepStopLoss(BOOL up);
   void StepTakeProfit(BOOL up);
   void AutoStep(int area);
   void SetViewMode(int mode);
+  // The result page's title and text, as drawn.
+  CString ResultTitle() const;
+  CString ResultText() const;
   void UpdateButtons();
 
   int m_nState = 0;  // 0 input, 1 submitting, 2 result
@@ -105,9 +114,8 @@ class CDlgSettingStopLoseWin : public IBaseSkinDialog, public IDlgSettingStopLos
   DWORD m_dwRequestId = 0;
   DWORD m_dwLostRequestId = 0;  // the request whose unknown result the dialog shows
   DWORD m_dwLostTicket = 0;
-  VRM2_CHICANG_INDENT m_position;
+  VRM2_CHICANG_INDENT m_position;  // as opened, without the store's product pointer
   double m_dStoredStopLoss = 0, m_dStoredTakeProfit = 0;
-  ProductEntry* m_pProduct = nullptr;
   CString m_strShowName;
   std::string m_strProduct;  // the mapped symbol
   double m_dPipSize = 0, m_dPointSize = 0;

@@ -483,7 +483,9 @@ void CPellantDlg::TellLostRequests() {
   HWND frame = GetTradeShellServices().GetMainWindow();
   if (!frame || !::IsWindow(frame) || !::IsWindowVisible(frame)) return;
   const __int64 now = GetServerTime();
-  std::vector<LostTradeRequest> told = lost.TakeTellable(account, *store, now);
+  bool listsWanted = false;
+  std::vector<LostTradeRequest> told = lost.TakeTellable(account, *store, now, m_llListsAskedAt, &listsWanted);
+  if (listsWanted) RecheckLists();
   if (told.empty()) return;
   if (hasFile) lost.Save(account, file);
   // A dialog still showing a request's unknown result tells what became of it there (not known
@@ -571,6 +573,8 @@ void CPellantDlg::ResetSessionData() {
   store->ClearSessionData();
   m_bPositionsReceived = m_bOrdersReceived = m_bDealsReceived = FALSE;
   m_bLostFileRead = FALSE;
+  m_llListsAskedAt = 0;
+  m_nListsRecheck = 0;
   m_nListRequestState = 0;
   m_dwLastKeepAlive[0] = m_dwLastKeepAlive[1] = 0;
 }

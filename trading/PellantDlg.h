@@ -84,11 +84,24 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   // owned by the main frame tells each whose outcome is known (a dialog still showing one's unknown
   // result tells it there instead; the batch close shows its closes' outcomes beside the box) and
   // each not known yet; the latter are judged again on every tick, as the lists change, until
-  // their outcome is known, and told then in a second box. Runs on timer 311 (never
+  // their outcome is known (once the broker can no longer carry one out, from lists asked for
+  // again: RecheckLists), and told then in a second box. Runs on timer 311 (never
   // inside the dispatcher: the box runs a modal loop), which stops when nothing is left to tell.
   void TellLostRequests();
   // The account's file of lost requests (its trade files' folder); false when it has none.
   static bool LostRequestsFile(CString* path);
+  // Asks the broker for the account's positions, orders and today's deals again (nothing while
+  // such a recheck is awaited, unless it has waited half a minute): a lost request is settled
+  // short of executed only from lists asked for after its time with the broker ran out.
+  void RecheckLists();
+  // A page of the rechecked lists; once the three are in whole, the store, the order panel and
+  // the dialogs in view are brought into line with them (each difference handled as the broker's
+  // own news of it would have been) and they count as the lists of now.
+  void OnListsRecheckPage(const std::vector<_st_Data2_Pos>& positions, bool last);
+  void OnListsRecheckPage(const std::vector<VRM2_DATA_ORDER>& orders, bool last);
+  void OnListsRecheckPage(const std::vector<VRM2_DATA_DEAL>& deals, bool last);
+  bool RecheckingLists() const { return m_nListsRecheck != 0; }
+  void ApplyRecheckedLists();
   // The first half of CloseTradeWindows alone.
   void EndOpenDialogs();
   void ResetSessionData();
@@ -295,6 +308,15 @@ class CPellantDlg : public CDialog, public IZkConSessionHandler {
   BOOL m_bDealsReceived = FALSE;
   BOOL m_bLostFileRead = FALSE;  // the account's file of lost requests was read for this login
   BOOL m_bTellingLost = FALSE;   // the box of lost requests is up
+  // The broker's time at which the lists the store holds were asked for (0: not yet this login).
+  __int64 m_llListsAskedAt = 0;
+  // A recheck of the lists: the lists still awaited (1 positions, 2 orders, 4 deals), when it was
+  // asked for, and the pages so far.
+  int m_nListsRecheck = 0;
+  __int64 m_llRecheckAskedAt = 0;
+  std::vector<_st_Data2_Pos> m_recheckPositions;
+  std::vector<VRM2_DATA_ORDER> m_recheckOrders;
+  std::vector<VRM2_DATA_DEAL> m_recheckDeals;
   int m_nListRequestState = 0;
   DWORD m_dwAccountId = 0;   // the logged-in account and its group (login information)
   DWORD m_dwGroupId = 0;

@@ -42,6 +42,14 @@ class PellantDispatchTarget : public ITradeDispatchTarget {
   void OnKickOut(int session, int code) override { c_.OnKickOut(WPARAM(session), LPARAM(code)); }
   void WriteTradeSummary() override { c_.WriteTradeSummary(); }
   void SetStatusText(const CString& text) override { c_.m_strStatusText = text; }
+  bool RecheckingLists() const override { return c_.RecheckingLists(); }
+  void OnListsRecheckPage(const std::vector<_st_Data2_Pos>& positions, bool last) override {
+    c_.OnListsRecheckPage(positions, last);
+  }
+  void OnListsRecheckPage(const std::vector<VRM2_DATA_ORDER>& orders, bool last) override {
+    c_.OnListsRecheckPage(orders, last);
+  }
+  void OnListsRecheckPage(const std::vector<VRM2_DATA_DEAL>& deals, bool last) override { c_.OnListsRecheckPage(deals, last); }
   void SetOrdersLoaded() override {
     c_.m_bOrdersReceived = TRUE;
     c_.OnTradeListLoaded();

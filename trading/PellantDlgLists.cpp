@@ -12,6 +12,7 @@
 #include "marketdata/DeepReportData.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/MarketHelpers.h"
+#include "marketdata/TimeHelpers.h"
 #include "marketdata/State.h"
 #include "platform/netmoor/GroupListAckCmd.h"
 #include "platform/netmoor/ZkConSession.h"
@@ -122,6 +123,8 @@ void CPellantDlg::OnLoginInfo(BYTE ret, const VRM2_USERLOGININFO* info) {
     store->ResetAccountFigures();
     m_bSymbolsLoaded = m_bPositionsReceived = m_bOrdersReceived = m_bDealsReceived = FALSE;
     m_bLostFileRead = FALSE;
+    m_llListsAskedAt = 0;
+    m_nListsRecheck = 0;
     m_bMainWindowShown = FALSE;
     m_bPositionRowsFilled = m_bOrderRowsFilled = m_bDealRowsFilled = FALSE;
     SetTimer(trademsg::kTimerLoginSettle, 3000);
@@ -308,6 +311,7 @@ void CPellantDlg::LoadAllSymbol(const std::vector<VRM2_DATA_SYMBOL>& symbols, BO
   if (!finished) return;
   CTradeData* store = CTradeData::GetInstance();
   if (m_pSession) {
+    m_llListsAskedAt = GetServerTime();
     m_pSession->GetPositionList(0, m_dwAccountId, 0);
     m_pSession->GetOrderList(0, m_dwAccountId, 0);
   }

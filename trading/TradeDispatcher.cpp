@@ -329,6 +329,13 @@ void CTradeDispatcher::Handle(CAckCmdBase& answer) {
       auto* a = As<COrderListAckCmd>(answer);
       if (!a) break;
       std::vector<VRM2_DATA_ORDER> orders;
+      if (target_.RecheckingLists()) {
+        if (!a->GetList(orders)) break;
+        std::erase_if(orders, [](const VRM2_DATA_ORDER& o) { return !((o.type == 2 || o.type == 4) && (o.status == 1 || o.status == 3)); });
+        if (!a->IsFinish() && session) session->GetOrderList(0, store_.GetCurrentAccount().AccID, a->GetOffset());
+        target_.OnListsRecheckPage(orders, a->IsFinish() != 0);
+        return;
+      }
       if (a->GetList(orders)) {
         for (const VRM2_DATA_ORDER& o : orders) {
           if ((o.type == 2 || o.type == 4) && (o.status == 1 || o.status == 3)) store_.AddOrder(&o);
@@ -378,6 +385,11 @@ void CTradeDispatcher::Handle(CAckCmdBase& answer) {
       VRM2_DATA_DEALTODAYLIST page;
       auto* a = As<CDealTodayListAckCmd>(answer);
       if (!a || !a->GetList(page)) break;
+      if (target_.RecheckingLists()) {
+        if (!a->IsFinish() && session) session->GetDealTodayList(store_.GetCurrentAccount().AccID, a->GetOffset());
+        target_.OnListsRecheckPage(page.list, a->IsFinish() != 0);
+        return;
+      }
       for (const VRM2_DATA_DEAL& deal : page.list) {
         store_.AddDeal(deal);
         LogDeal(u"CMD_DEAL_TODAY_LIST", cmd, deal, false);
@@ -427,6 +439,11 @@ void CTradeDispatcher::Handle(CAckCmdBase& answer) {
       if (!a) break;
       std::vector<_st_Data2_Pos> positions;
       if (!a->GetPosList(positions)) break;
+      if (target_.RecheckingLists()) {
+        if (!a->IsFinish() && session) session->GetPositionList(0, store_.GetCurrentAccount().AccID, a->GetOffset());
+        target_.OnListsRecheckPage(positions, a->IsFinish() != 0);
+        return;
+      }
       for (const _st_Data2_Pos& p : positions) {
         store_.AddPosition(p);
         WriteLog(3,

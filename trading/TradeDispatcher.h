@@ -6,6 +6,8 @@
 // User-interface thread only.
 #pragma once
 
+#include <vector>
+
 #include "platform/netmoor/AckCmdBase.h"
 #include "platform/wire/SessionMessages.h"
 #include "platform/wire/SessionRecords.h"
@@ -61,6 +63,13 @@ class ITradeDispatchTarget {
   virtual void LinkPositionsToProducts() {}
   virtual void WriteTradeSummary() {}
   virtual void SetStatusText(const CString& text) {}
+  // The orders, positions and today's deals asked for again while logged in, to hold the store
+  // against the broker's book: true while their pages are awaited, and then each page goes to
+  // OnListsRecheckPage (`last`: the list's last page) instead of into the store.
+  virtual bool RecheckingLists() const { return false; }
+  virtual void OnListsRecheckPage(const std::vector<_st_Data2_Pos>& positions, bool last) {}
+  virtual void OnListsRecheckPage(const std::vector<VRM2_DATA_ORDER>& orders, bool last) {}
+  virtual void OnListsRecheckPage(const std::vector<VRM2_DATA_DEAL>& deals, bool last) {}
   // The loaded flags of the start-up sequence.
   virtual void SetOrdersLoaded() {}
   virtual void SetPositionsLoaded() {}

@@ -106,6 +106,11 @@ int ConnectionResultOf(int outcomeState) {
                              : kResultUnknown;
 }
 
+int ResultPictureOf(bool succeeded, int code) {
+  if (succeeded || code == kResultLostExecuted) return 0;
+  return code == -2 || code == kResultUnknown ? 2 : 1;
+}
+
 CString GetErrorTexts(int code, CString* title) {
   bool fallback = false;
   UINT id = TitleIdOf(code, &fallback);

@@ -48,6 +48,10 @@ CString ConnectionResultTitle(int code);
 CString ConnectionResultText(int code, DWORD ticket, int kind = 1);
 // The result and ticket a dialog shows for a lost request's outcome (unknown stays unknown).
 int ConnectionResultOf(int outcomeState);
+// The picture a result page shows beside its title: 0 the tick (done, or a lost request found
+// executed), 1 the failure (refused, not executed, not sent), 2 the waiting sign (no answer in time,
+// or a lost request whose outcome is not known yet). `succeeded`: the request was answered done.
+int ResultPictureOf(bool succeeded, int code);
 // The title (into `title`) and the text of a result code, each followed by "(code)".
 CString GetErrorTexts(int code, CString* title);
 // The text of an order result kind: 0, 2, 3 and 405 have their own, any other the general one.

@@ -188,7 +188,9 @@ bool CUnansweredRequests::TakeLost(DWORD account, const std::map<DWORD, int>& un
   return taken;
 }
 
-std::vector<LostTradeRequest> CUnansweredRequests::TakeTellable(DWORD account, const CTradeData& store, __int64 now) {
+std::vector<LostTradeRequest> CUnansweredRequests::TakeTellable(DWORD account, const CTradeData& store, __int64 now,
+                                                                __int64 listsAt, bool* listsWanted) {
+  if (listsWanted) *listsWanted = false;
   std::vector<LostTradeRequest> out;
   const __int64 dayStart = store.GetDealListTime();
   for (auto it = lost_.begin(); it != lost_.end();) {
@@ -204,6 +206,14 @@ std::vector<LostTradeRequest> CUnansweredRequests::TakeTellable(DWORD account, c
       if (r.outcome.state == 2 && unanswered::JudgedByDeal(r.sent.kind) && dayStart != 0 && r.sent.sentAt < dayStart)
         r.outcome.state = 0;
       r.pending = r.outcome.state != 1 && unanswered::MayStillExecute(r.sent, now);
+      // Past its time, yet the lists were asked for before it ran out: they may miss what the
+      // broker did at the last moment. Judged again from lists asked for now.
+      const __int64 decided = unanswered::DecidedAt(r.sent);
+      if (r.outcome.state != 1 && !r.pending && decided != 0 && listsAt < decided) {
+        if (listsWanted) *listsWanted = true;
+        ++it;
+        continue;
+      }
     }
     if (r.pending) {
       r.outcome = {r.sent.requestId, 0, 0, true};
@@ -222,6 +232,12 @@ std::vector<LostTradeRequest> CUnansweredRequests::TakeTellable(DWORD account, c
     it = lost_.erase(it);
   }
   return out;
+}
+
+bool CUnansweredRequests::HoldsCancelOf(DWORD account, DWORD orderId) const {
+  return std::any_of(lost_.begin(), lost_.end(), [&](const Lost& l) {
+    return l.request.account == account && l.request.sent.kind == requestkind::kCancel && l.request.sent.cancelId == orderId;
+  });
 }
 
 bool CUnansweredRequests::Holds(DWORD account) const {

@@ -6,7 +6,8 @@
 // up in them and told as executed, not executed, not sent or still unknown. A request the broker
 // may still carry out (one the lists do not show done, stamped less than the broker's expiry ago:
 // the broker refuses every stamped request past it) is told as not known yet and judged again as
-// the lists change, until they show it done or the expiry has passed. UI thread only.
+// the lists change, until they show it done or the expiry has passed and lists asked for after it
+// have come. UI thread only.
 #pragma once
 
 #include <map>
@@ -65,8 +66,15 @@ class CUnansweredRequests {
   // What to tell now of the lost requests of `account`, judged against the lists in `store` at
   // the broker's time `now`: every request whose outcome is known (then forgotten), and every
   // request not known yet that has not been told so (then kept until it is known). Requests told
-  // as not known yet and still not known are left out.
-  std::vector<LostTradeRequest> TakeTellable(DWORD account, const CTradeData& store, __int64 now);
+  // as not known yet and still not known are left out. `listsAt`: the broker's time at which the
+  // lists `store` holds were asked for. A request they do not show done whose time with the broker
+  // has run out is settled only from lists asked for after that time (the news of what the broker
+  // did may have been lost on its way); until then it is left out and `*listsWanted` is set, so
+  // the caller asks the broker for the lists again.
+  std::vector<LostTradeRequest> TakeTellable(DWORD account, const CTradeData& store, __int64 now, __int64 listsAt,
+                                             bool* listsWanted);
+  // Whether a lost request of `account` cancels order `orderId`.
+  bool HoldsCancelOf(DWORD account, DWORD orderId) const;
   // Whether lost requests of `account` are held (told or not).
   bool Holds(DWORD account) const;
   std::size_t LostCount() const { return lost_.size(); }

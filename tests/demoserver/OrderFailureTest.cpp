@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "BrokerTestKit.h"
 #include "demoserver/ResultCodes.h"
@@ -177,6 +178,21 @@ TEST(OrderFailure, EachRefusalNamesTheRequestTheCodeAndTheRequestId) {
          return Make(CMD_POSITION_UPDATE, UpdatePositionRequest{41, p, b.Book().Now() - 61});
        },
        CMD_POSITION_UPDATE, demo::kRequestExpired},
+      // A stamp far in the past is old, however the subtraction would overflow.
+      {"a market order stamped at the lowest time there is", Weekday(),
+       [&](CoreBroker&, SessionId) {
+         VRM2_DATA_ORDER o = gold(0.1);
+         o.time = std::numeric_limits<std::int64_t>::min();
+         return MarketOrder(o);
+       },
+       CMD_ORDER_ADD, demo::kRequestExpired},
+      {"stops stamped a second before 1970", Weekday(),
+       [&](CoreBroker& b, SessionId s) {
+         _st_Data2_Pos p = openGold(b, s);
+         p.TakeProfit = b.Quote("101").bid + 5.00;
+         return Make(CMD_POSITION_UPDATE, UpdatePositionRequest{41, p, -1});
+       },
+       CMD_POSITION_UPDATE, demo::kRequestExpired},
       {"an order for another account", Weekday(),
        [](CoreBroker&, SessionId) { return MarketOrder(CoreBroker::Market(u"XAUUSD", 1, 0.1, 80002)); }, CMD_ORDER_ADD,
        demo::kNotYourAccount},
@@ -220,23 +236,32 @@ TEST(OrderFailure, MarketOrdersWithinTheTimeOutOrWithoutAStampAreFilled) {
 }
 
 // A broker that stalled with a stamped request taken (its connection gone) and goes on: within the
-// time-out the request is carried out, past it it is dropped and the book never shows it. This is
-// what lets the terminal tell a lost request as not executed once the time-out has passed.
+// time-out the request is carried out and the account's new session hears what it did, in the
+// record its answer would have carried; past it (counted from the earlier of the stamp and the
+// moment the broker took it) it is dropped, the book never shows it and the session hears nothing.
+// This is what lets the terminal tell a lost request as not executed once the time-out has passed.
 TEST(OrderFailure, AHeldRequestIsCarriedOutWithinTheTimeOutAndDroppedPastIt) {
   enum Kind { kPending, kCancel, kStops, kModify };
   const struct {
     const char* name;
     Kind kind;
+    std::int64_t stampAhead;  // how far the stamp lies ahead of the broker's clock
     std::int64_t heldFor;
     bool carriedOut;
+    WORD pushed;  // what the account's new session hears when it is carried out
   } rows[] = {
-      {"a pending order released after 40 s", kPending, 40, true},
-      {"a pending order released after 61 s", kPending, 61, false},
-      {"a cancel released after 40 s", kCancel, 40, true},
-      {"a cancel released after 61 s", kCancel, 61, false},
-      {"stops released after 40 s", kStops, 40, true},
-      {"stops released after 61 s", kStops, 61, false},
-      {"a change of a pending order released after 61 s", kModify, 61, false},
+      {"a pending order released after 40 s", kPending, 0, 40, true, CMD_ORDER_ADD},
+      {"a pending order released after 61 s", kPending, 0, 61, false, 0},
+      {"a cancel released after 40 s", kCancel, 0, 40, true, CMD_ORDER_CANCEL},
+      {"a cancel released after 61 s", kCancel, 0, 61, false, 0},
+      {"stops released after 40 s", kStops, 0, 40, true, CMD_POSITION_UPDATE},
+      {"stops released after 61 s", kStops, 0, 61, false, 0},
+      {"a change of a pending order released after 40 s", kModify, 0, 40, true, CMD_ORDER_UPDATE},
+      {"a change of a pending order released after 61 s", kModify, 0, 61, false, 0},
+      // A stamp ahead of the broker's clock buys no time: the age counts from when it was taken.
+      {"a cancel stamped an hour ahead released after 40 s", kCancel, 3600, 40, true, CMD_ORDER_CANCEL},
+      {"a cancel stamped an hour ahead released after 61 s", kCancel, 3600, 61, false, 0},
+      {"a change stamped an hour ahead released after 61 s", kModify, 3600, 61, false, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -246,7 +271,8 @@ TEST(OrderFailure, AHeldRequestIsCarriedOutWithinTheTimeOutAndDroppedPastIt) {
     _st_Data2_Pos position;
     if (row.kind == kStops) position = b.Open(s, CoreBroker::Market(u"XAUUSD", 1, 0.10, 80002), 40);
     b.Trade().DropOnNextRequest(80002, demo::TradeServer::DropPoint::kHold);
-    const std::int64_t sent = b.Book().Now();
+    const std::int64_t sent = b.Book().Now() + row.stampAhead;
+    const double takeProfit = b.Quote("101").bid + 5.00;
     switch (row.kind) {
       case kPending: {
         VRM2_DATA_ORDER o = CoreBroker::Pending(u"XAUUSD", 2, 1, 0.1, b.Quote("101").ask - 5, 1, 80002);
@@ -257,7 +283,7 @@ TEST(OrderFailure, AHeldRequestIsCarriedOutWithinTheTimeOutAndDroppedPastIt) {
       case kCancel: b.Request(s, CMD_ORDER_CANCEL, 41, CancelOrderRequest{resting.id, 80002, 41, 1, sent}); break;
       case kStops: {
         _st_Data2_Pos p = position;
-        p.TakeProfit = b.Quote("101").bid + 5.00;
+        p.TakeProfit = takeProfit;
         b.Request(s, CMD_POSITION_UPDATE, 41, UpdatePositionRequest{41, p, sent});
         break;
       }
@@ -273,6 +299,8 @@ TEST(OrderFailure, AHeldRequestIsCarriedOutWithinTheTimeOutAndDroppedPastIt) {
     b.Take();
     const auto orders = b.Book().OrdersOf(80002);
     b.clock.Advance(row.heldFor);
+    // The terminal has logged in again meanwhile.
+    const SessionId live = b.LoggedIn(80002);
     EXPECT_EQ(b.Trade().ReleaseHeld(), 1u);
     const auto now = b.Book().OrdersOf(80002);
     switch (row.kind) {
@@ -282,6 +310,42 @@ TEST(OrderFailure, AHeldRequestIsCarriedOutWithinTheTimeOutAndDroppedPastIt) {
         EXPECT_EQ(b.Book().positions.at(position.PositionId).TakeProfit != 0, row.carriedOut);
         break;
       case kModify: EXPECT_DOUBLE_EQ(now.at(0).price, row.carriedOut ? 2299.00 : 2300.00); break;
+    }
+    std::vector<Sent> heard;
+    for (const Sent& x : b.Take()) {
+      EXPECT_EQ(x.session, live) << "0x" << std::hex << x.cmd << " to a session that is gone";
+      if (x.cmd != CMD_ACCOUNT_UPDATE) heard.push_back(x);
+    }
+    if (!row.carriedOut) {
+      EXPECT_TRUE(heard.empty()) << "0x" << std::hex << heard.front().cmd;
+      continue;
+    }
+    ASSERT_EQ(CoreBroker::Commands(heard), std::vector<WORD>{row.pushed});
+    const Sent& push = heard[0];
+    EXPECT_EQ(push.cmd, row.pushed);
+    EXPECT_EQ(push.flags, kFramePush);
+    EXPECT_EQ(push.seq, 0u);
+    switch (row.kind) {
+      case kPending: EXPECT_EQ(push.As<VRM2_DATA_ORDER>().id, now.back().id); break;
+      case kCancel: {
+        const OrderCancel c = push.As<OrderCancel>();
+        EXPECT_EQ(c.orderId, resting.id);
+        EXPECT_EQ(c.seq, 41u) << "the user's cancel, not the system's";
+        break;
+      }
+      case kStops: {
+        const _st_Data2_Pos p = push.As<_st_Data2_Pos>();
+        EXPECT_EQ(p.PositionId, position.PositionId);
+        EXPECT_DOUBLE_EQ(p.TakeProfit, b.Book().positions.at(position.PositionId).TakeProfit);
+        break;
+      }
+      case kModify: {
+        const VRM2_DATA_ORDER o = push.As<VRM2_DATA_ORDER>();
+        EXPECT_EQ(o.id, resting.id);
+        EXPECT_DOUBLE_EQ(o.price, 2299.00);
+        EXPECT_EQ(o.requestId, 41u) << "the change the terminal sent";
+        break;
+      }
     }
   }
 }

@@ -154,7 +154,7 @@ TEST_F(UnansweredRequestsTest, WhatLeftUnansweredIsToldAtTheAccountsNextLogin) {
   EXPECT_TRUE(lost.TakeLost(80001, {{601, requestkind::kMarket}, {603, requestkind::kCancel}, {604, requestkind::kMarket}}, Store()));
   EXPECT_EQ(lost.LostCount(), 2u);
   const __int64 later = kSent + 600;
-  EXPECT_TRUE(lost.TakeTellable(80002, Store(), later).empty()) << "another account's login tells nothing";
+  EXPECT_TRUE(lost.TakeTellable(80002, Store(), later, later, nullptr).empty()) << "another account's login tells nothing";
   // The next login's lists: the market buy filled as position 300004, which is listed; the order
   // still rests.
   Store().AddDeal(Deal(9, 300004, 200004, 1, 1, 2.01));
@@ -164,7 +164,7 @@ TEST_F(UnansweredRequestsTest, WhatLeftUnansweredIsToldAtTheAccountsNextLogin) {
   // Its prices have two digits; the lists name it by its names in the dictionary.
   FileDict({Code("101", u"XAUUSD", u"现货黄金", u"現貨黃金", u"Spot Gold")});
   Load(Symbol(101, u"XAUUSD", u"101", 2));
-  const std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), later);
+  const std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), later, later, nullptr);
   ASSERT_EQ(told.size(), 2u);
   EXPECT_EQ(lost.LostCount(), 0u);
   EXPECT_FALSE(lost.Holds(80001));
@@ -175,7 +175,7 @@ TEST_F(UnansweredRequestsTest, WhatLeftUnansweredIsToldAtTheAccountsNextLogin) {
   CConfig::GetInstance()->SetSymbolNameMode(2);
   EXPECT_EQ(CUnansweredRequests::Describe(market), CString(u"T65662 Spot Gold T23410 2.01"));
   CConfig::GetInstance()->SetSymbolNameMode(0);
-  EXPECT_TRUE(lost.TakeTellable(80001, Store(), later).empty()) << "told once";
+  EXPECT_TRUE(lost.TakeTellable(80001, Store(), later, later, nullptr).empty()) << "told once";
 }
 
 // A request the broker may still take (stamped, younger than its expiry) is told as not known yet,
@@ -204,14 +204,14 @@ TEST_F(UnansweredRequestsTest, ARequestTheBrokerMayStillTakeIsNotKnownYetUntilIt
     if (!row.stamped) sent.order.time = sent.stamp = 0;
     lost.NoteSent(sent);
     lost.TakeLost(80001, {{701, requestkind::kMarket}}, Store());
-    std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 10);
+    std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 10, kSent + 10, nullptr);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(CUnansweredRequests::MessageOf(told, Store(), kSent + 10),
               row.stamped ? CString(u"T65650\nT65683 T65662 XAUUSD T23410 2.01 55") : CString(u"T65650\nT65656 T65662 XAUUSD T23410 2.01"));
     EXPECT_EQ(lost.Holds(80001), row.stamped);
-    EXPECT_TRUE(lost.TakeTellable(80001, Store(), kSent + 11).empty()) << "not known yet is told once";
+    EXPECT_TRUE(lost.TakeTellable(80001, Store(), kSent + 11, kSent + 11, nullptr).empty()) << "not known yet is told once";
     if (row.fillLater) Store().AddDeal(Deal(9, 300004, 200004, 1, 1, 2.01));
-    told = lost.TakeTellable(80001, Store(), row.second);
+    told = lost.TakeTellable(80001, Store(), row.second, row.second, nullptr);
     EXPECT_EQ(told.empty() ? CString() : CUnansweredRequests::MessageOf(told, Store(), row.second), CString(row.then));
     EXPECT_EQ(lost.Holds(80001), row.stamped && CString(row.then).IsEmpty());
   }
@@ -220,7 +220,8 @@ TEST_F(UnansweredRequestsTest, ARequestTheBrokerMayStillTakeIsNotKnownYetUntilIt
 // Every kind the broker may still carry out while the lists do not show it done: a new pending
 // order, a change of one, a cancel, stops. Each is not known yet at the first look (told once),
 // judged again as the lists change, and settled as executed when they show it, or as not executed
-// only once the broker can no longer carry it out (its expiry after the stamp has passed).
+// only once the broker can no longer carry it out (its expiry after the stamp has passed) and the
+// lists were asked for after that.
 TEST_F(UnansweredRequestsTest, EveryKindNotShownDoneIsNotKnownYetUntilTheListsShowItOrItsExpiryPasses) {
   using namespace requestkind;
   const __int64 decided = kSent + CUnansweredRequests::kBrokerExpirySeconds + CUnansweredRequests::kClockMarginSeconds;
@@ -263,15 +264,25 @@ TEST_F(UnansweredRequestsTest, EveryKindNotShownDoneIsNotKnownYetUntilTheListsSh
     row.before();
     lost.NoteSent(row.sent);
     lost.TakeLost(80001, {{501, row.sent.kind}}, Store());
-    std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 10);
+    std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 10, kSent + 10, nullptr);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].pending);
     EXPECT_EQ(told[0].outcome.state, 0);
     EXPECT_TRUE(told[0].outcome.pending) << "the dialogs learn it is not known yet";
     EXPECT_EQ(CUnansweredRequests::OutcomeLine(u"R", told[0].outcome), CString(u"T65704 R"));
-    EXPECT_TRUE(lost.TakeTellable(80001, Store(), kSent + 11).empty()) << "not known yet is told once";
+    EXPECT_TRUE(lost.TakeTellable(80001, Store(), kSent + 11, kSent + 11, nullptr).empty()) << "not known yet is told once";
     row.later();
-    told = lost.TakeTellable(80001, Store(), row.second);
+    // Lists asked for before the expiry passed may miss what the broker did at its last moment:
+    // an outcome short of executed waits for lists asked for later; executed is told at once.
+    bool wanted = false;
+    told = lost.TakeTellable(80001, Store(), row.second, kSent + 11, &wanted);
+    EXPECT_EQ(wanted, row.state == 2);
+    if (row.state == 2) {
+      EXPECT_TRUE(told.empty()) << "settled from lists asked for before its expiry";
+      EXPECT_TRUE(lost.Holds(80001));
+      told = lost.TakeTellable(80001, Store(), row.second, row.second, &wanted);
+      EXPECT_FALSE(wanted);
+    }
     if (row.state < 0) {
       EXPECT_TRUE(told.empty());
       EXPECT_TRUE(lost.Holds(80001));
@@ -295,7 +306,7 @@ TEST_F(UnansweredRequestsTest, NotSentAndEarlierDaysAreToldForWhatTheyAre) {
   lost.NoteNotSent(80001, unsent);
   lost.NoteNotSent(0, StampedBuy(802));  // no account to keep it for
   EXPECT_EQ(lost.LostCount(), 1u);
-  std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 1);
+  std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 1, kSent + 1, nullptr);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(CUnansweredRequests::MessageOf(told, Store(), kSent + 1), CString(u"T65650\nT65680 T65662 XAUUSD T23410 2.01"));
 
@@ -303,7 +314,7 @@ TEST_F(UnansweredRequestsTest, NotSentAndEarlierDaysAreToldForWhatTheyAre) {
   lost.NoteSent(yesterday);
   lost.TakeLost(80001, {{803, requestkind::kMarket}}, Store());
   Store().SetDealListTime(kSent + 3600);  // today began an hour after the send
-  told = lost.TakeTellable(80001, Store(), kSent + 86400);
+  told = lost.TakeTellable(80001, Store(), kSent + 86400, kSent + 86400, nullptr);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(CUnansweredRequests::MessageOf(told, Store(), kSent + 86400), CString(u"T65650\nT65659 T65662 XAUUSD T23410 2.01"));
 }
@@ -331,7 +342,7 @@ TEST_F(UnansweredRequestsTest, TheAccountsFileKeepsItsLostRequestsUntilTheyAreTo
   EXPECT_EQ(lost.LostCount(), 1u);
   // Its deals of the time it was lost came along: the old deal is no fill of it, the new one is.
   Store().AddDeal(Deal(2, 300004, 200004, 1, 1, 2.01));
-  std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 600);
+  std::vector<LostTradeRequest> told = lost.TakeTellable(80001, Store(), kSent + 600, kSent + 600, nullptr);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].outcome.state, 1);
   EXPECT_EQ(told[0].outcome.ticket, 300004u);
@@ -352,7 +363,7 @@ TEST_F(UnansweredRequestsTest, TheAccountsFileKeepsItsLostRequestsUntilTheyAreTo
   home.Write("UnansweredRequests.json", older);
   lost.Clear();
   ASSERT_TRUE(lost.Load(80001, file));
-  told = lost.TakeTellable(80001, Store(), kSent + 10);
+  told = lost.TakeTellable(80001, Store(), kSent + 10, kSent + 10, nullptr);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_TRUE(told[0].pending) << "stamped by its order: the broker may still take it";
   EXPECT_EQ(told[0].sent.stamp, kSent);

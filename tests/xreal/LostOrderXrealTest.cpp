@@ -814,6 +814,386 @@ INSTANTIATE_TEST_SUITE_P(, ToldOnceHeldXreal, ::testing::Values(ToldOnceHeld::kR
                          [](const auto& info) { return info.param == ToldOnceHeld::kReleased ? "Released" : "Dropped"; });
 
 
+// The road of a request of every kind the broker takes and then drops the connection of, or holds:
+// the terminal lives through its automatic login with a dialog of the lost request in view, the
+// dialog or one box tells the request once, as the broker's book has it, and the lists show what
+// the book holds. The picture beside a result's title is read from the screen: the green tick for
+// executed, the red cross for not executed, the orange sign while not known yet (the colours of
+// resources/art, not the program's choice of picture).
+class ToldTrueXreal : public ToldOnceXreal {
+ protected:
+  static constexpr int kStopLossBoxId = 1005;   // the stops dialog's stop-loss tick box
+  static constexpr int kStopLossEditId = 4050;  // and its price box
+  static constexpr int kStopsOkId = 1001;       // its OK (then Back) button
+  static constexpr int kStopsCancelId = 1002;   // its Cancel (then Close) button
+
+  enum class Picture { kExecuted, kFailed, kWaiting, kNone };
+  static const char* Name(Picture p) {
+    return p == Picture::kExecuted ? "executed (green)" : p == Picture::kFailed ? "failed (red)" : p == Picture::kWaiting ? "waiting (orange)" : "none";
+  }
+  // The picture the window drew beside its result's title ("result-icon"), judged by the colours
+  // on the screen: the fill colour of one of the three pictures covering a good part of the spot.
+  Picture DrawnPicture(const UiWindow& w) {
+    const std::optional<QJsonObject> spot = w.Spot("result-icon");
+    const std::optional<QPoint> origin = X().Origin(w.Xid());
+    if (!spot || !origin) return Picture::kNone;
+    const QJsonObject r = (*spot)["rect"].toObject();
+    const QImage screen = X().Screen();
+    const QRect area = QRect(*origin + w.Rect().topLeft() + QPoint(r["x"].toInt(), r["y"].toInt()), QSize(r["w"].toInt(), r["h"].toInt()))
+                           .intersected(screen.rect());
+    const std::pair<Picture, QColor> fills[3] = {
+        {Picture::kExecuted, QColor("#2FA85A")}, {Picture::kFailed, QColor("#D54E3E")}, {Picture::kWaiting, QColor("#F0A02D")}};
+    int counts[3] = {0, 0, 0};
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor c = screen.pixelColor(x, y);
+        for (int i = 0; i < 3; ++i) {
+          const QColor& f = fills[i].second;
+          if (std::abs(c.red() - f.red()) + std::abs(c.green() - f.green()) + std::abs(c.blue() - f.blue()) < 40) ++counts[i];
+        }
+      }
+    const int all = std::max(1, area.width() * area.height());
+    for (int i = 0; i < 3; ++i)
+      if (counts[i] * 4 > all) return fills[i].first;
+    return Picture::kNone;
+  }
+  // Waits until window `hwnd` shows a result titled `title` (with `text`, when given) beside
+  // `picture`; what it showed last when it did not.
+  void ResultShows(const QString& hwnd, const QString& title, const QString& text, Picture picture, std::chrono::milliseconds bound,
+                   const std::string& step) {
+    QString lastTitle, lastText;
+    Picture last = Picture::kNone;
+    const bool shown = Watch([&](const UiLayout& now) {
+      const UiWindow* w = now.ByHwnd(hwnd);
+      if (!w || !w->Visible()) return false;
+      lastTitle = Spot(w, "result-title"), lastText = Spot(w, "result-text");
+      if (lastTitle != title || (!text.isEmpty() && lastText != text)) return false;
+      last = DrawnPicture(*w);
+      return last == picture;
+    }, bound).has_value();
+    Term().Shot(step);
+    ASSERT_TRUE(shown) << step << ": the dialog shows \"" << lastTitle.toStdString() << "\" / \"" << lastText.toStdString()
+                       << "\" beside " << Name(last) << "; expected \"" << title.toStdString() << "\" beside " << Name(picture);
+  }
+  // The terminal runs on, answering, and has logged `account` in again since `before` logins.
+  void LivesThroughTheLogin(const std::string& account, int before) {
+    const bool again = Watch([&](const UiLayout&) { return Logins(account) > before; }, 90s).has_value();
+    ASSERT_TRUE(Term().Process().Running()) << "the terminal ended at the break";
+    ASSERT_TRUE(again) << "the terminal did not log in again";
+    // The lists of the new login are in: the frame is back and the program answers.
+    ASSERT_TRUE(WaitForMainFrame(60s)) << "the main frame did not come back";
+    ASSERT_TRUE(Term().Process().Running()) << "the terminal ended after logging in again";
+  }
+  // The order panel's page `n` (0 positions, 1 pending orders), clicked.
+  void ShowPanelTab(int n) {
+    std::optional<FoundSpot> tab;
+    const QString name = QString("tab:%1").arg(n);
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      tab = FindSpot(now, [&](const UiWindow& w, const QJsonObject& s) {
+        return w.Visible() && s["name"].toString() == name && w.Spot("account-label:0").has_value();
+      });
+      return tab.has_value();
+    }, 30s);
+    ASSERT_TRUE(l) << "the order panel shows no page " << n;
+    std::optional<QPoint> at = SpotPoint(*tab);
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    Term().Layout();
+    X().Click(*at);
+  }
+  // The row of `grid` that shows `key` in a cell in view; -1 when the grid lists none.
+  static int RowOf(const UiLayout& l, int grid, const QString& key) {
+    std::optional<FoundSpot> cell = FindSpot(l, [&](const UiWindow& w, const QJsonObject& s) {
+      return w.Id() == grid && w.Visible() && CellOf(s).first >= 1 && s["text"].toString() == key;
+    });
+    return cell ? CellOf(cell->spot).first : -1;
+  }
+  static int RowOfId(const UiLayout& l, int grid, unsigned id) { return RowOf(l, grid, QString::number(id)); }
+  // Whether `grid`'s row `row` shows `text` in one of its cells.
+  static bool RowShows(const UiLayout& l, int grid, int row, const QString& text) {
+    return FindSpot(l, [&](const UiWindow& w, const QJsonObject& s) {
+             return w.Id() == grid && w.Visible() && CellOf(s).first == row && s["text"].toString() == text;
+           }).has_value();
+  }
+  // The menu of the row that shows `key` (a right click on its first cell), and its item `item`
+  // chosen.
+  void RowMenu(int grid, const QString& key, const QString& item) {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return RowOf(now, grid, key) >= 1; }, 20s);
+    ASSERT_TRUE(l) << "the list shows no row with " << key.toStdString();
+    const int row = RowOf(*l, grid, key);
+    std::optional<FoundSpot> cell = FindSpot(*l, [&](const UiWindow& w, const QJsonObject& s) {
+      return w.Id() == grid && w.Visible() && s["name"].toString() == QString("cell:%1,0").arg(row);
+    });
+    ASSERT_TRUE(cell);
+    std::optional<QPoint> at = SpotPoint(*cell);
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    Term().Layout();
+    X().Click(*at, 3);
+    ASSERT_TRUE(ChooseFromPopup([&](const QString& t) { return t == item; })) << "the row's menu offers no " << item.toStdString();
+  }
+  // Clicks box `id` of dialog `dialog` and types `text` into it over what it held.
+  void TypeInto(const QString& dialog, int id, const QString& text) {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* b = now.Control(dialog, id);
+      return b && b->Enabled();
+    }, 20s);
+    ASSERT_TRUE(l) << "box " << id << " is not there to type into";
+    const UiWindow* box = l->Control(dialog, id);
+    const QString hwnd = box->Hwnd();
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*box));
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, hwnd); }, 10s)) << "box " << id << " took no keys";
+    X().Key("End");
+    for (int i = 0; i < 16; ++i) X().Key("BackSpace");
+    X().Type(text.toStdString());
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* b = now.ByHwnd(hwnd);
+      return b && b->Text() == text;
+    }, 10s)) << "box " << id << " does not show " << text.toStdString();
+  }
+  // The user puts dialog `dialog` away with its button `button`; on a loaded machine the click may
+  // come before the window is ready for it, and the user clicks again while it stays.
+  void PutAway(const QString& dialog, int button) {
+    bool gone = false;
+    for (int attempt = 0; attempt < 3 && !gone; ++attempt) {
+      std::optional<UiLayout> l = Term().Layout();
+      ASSERT_TRUE(l);
+      const UiWindow* b = l->Control(dialog, button);
+      ASSERT_NE(b, nullptr) << "the dialog shows no button " << button;
+      ASSERT_NO_FATAL_FAILURE(ClickOn(*b));
+      gone = Term().WaitFor([&](const UiLayout& now) {
+        const UiWindow* d = now.ByHwnd(dialog);
+        return !d || !d->Visible();
+      }, 5s).has_value();
+    }
+    ASSERT_TRUE(gone) << "the dialog stayed";
+  }
+  // The top-level window holding control `id`, once it shows.
+  std::optional<QString> DialogWith(int id, std::chrono::milliseconds bound = 20s) {
+    std::optional<QString> found;
+    Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* c = now.Find([&](const UiWindow& w) { return w.Id() == id && w.Visible(); });
+      const UiWindow* d = c ? now.ByHwnd(c->Parent()) : nullptr;
+      if (!d || !d->Visible() || !OnScreen(d->Xid())) return false;
+      found = d->Hwnd();
+      return true;
+    }, bound);
+    return found;
+  }
+  // The position or order `id` of the book's list `list`.
+  QJsonObject BookEntry(const std::string& account, const char* list, unsigned id) {
+    for (const QJsonValue& v : Book(account)[list].toArray())
+      if (unsigned(v.toObject()["id"].toInteger()) == id) return v.toObject();
+    return {};
+  }
+};
+
+class ToldTrueStopsXreal : public ToldTrueXreal {};
+
+// In English. A gold buy's stop loss set from the positions list's menu, the broker setting it and
+// then dropping the connection before the answer: the dialog says the result is not known, and
+// the terminal lives through its automatic login (the dialog in view kept no pointer into the
+// products the login loads anew); then the dialog, and nothing else, says the stops were set, as
+// the book has them. The position's close the same way: the close dialog says it was executed and
+// the book holds no position.
+TEST_F(ToldTrueStopsXreal, StopsAndACloseLostAtABreakAreToldOnceAndTheTerminalLives) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  Term().SetStartLanguage(2);
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(BuyGold());
+  const QJsonArray positions = Book("80001")["positions"].toArray();
+  ASSERT_EQ(positions.size(), 1);
+  const unsigned id = unsigned(positions[0].toObject()["id"].toInteger());
+  const double open = positions[0].toObject()["price"].toDouble();
+  ASSERT_NO_FATAL_FAILURE(ShowPanelTab(0));
+  // The positions list names a position by its product and figures: its open price is its own here.
+  const QString openText = QString::number(open, 'f', 2);
+  ASSERT_NO_FATAL_FAILURE(RowMenu(kPositionsGridId, openText, QStringLiteral("Stop loss/take profit")));
+  std::optional<QString> stops = DialogWith(kStopLossBoxId);
+  ASSERT_TRUE(stops) << "no stops dialog";
+  std::optional<UiLayout> l = Term().Layout();
+  ASSERT_TRUE(l);
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*stops, kStopLossBoxId)));
+  // Twenty dollars under the open price: below the market by far more than the nearest level.
+  const QString stopLoss = QString::number(open - 20.0, 'f', 2);
+  ASSERT_NO_FATAL_FAILURE(TypeInto(*stops, kStopLossEditId, stopLoss));
+  Term().Shot("1-stops");
+  ASSERT_EQ(BrkProgram().Admin("drop-next 80001 after"), std::optional<std::string>("ok"));
+  int logins = Logins("80001");
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*stops, kStopsOkId)));
+  ASSERT_NO_FATAL_FAILURE(ResultShows(*stops, QStringLiteral("Result unknown"),
+                                      QStringLiteral("The connection was lost before the answer came: the stops may or may not have been set, "
+                                                     "and the server may still set them. The lists after the reconnection will show it, and "
+                                                     "you will be told."),
+                                      Picture::kWaiting, 60s, "2-stops-unknown"));
+  ASSERT_NO_FATAL_FAILURE(LivesThroughTheLogin("80001", logins));
+  ASSERT_NO_FATAL_FAILURE(ResultShows(
+      *stops, QStringLiteral("Executed"),
+      QString("The request sent before the connection dropped was executed: ticket #%1 (in the lists after the new login).").arg(id),
+      Picture::kExecuted, 30s, "3-stops-executed"));
+  EXPECT_DOUBLE_EQ(BookEntry("80001", "positions", id)["sl"].toDouble(), stopLoss.toDouble()) << "the book holds the stop loss";
+  std::optional<Box> box = BoxOverFrame(3s);
+  EXPECT_FALSE(box) << "the dialog tells it; a box said: " << box->text.toStdString();
+  ASSERT_NO_FATAL_FAILURE(PutAway(*stops, kStopsCancelId));
+
+  // The position closed from the same menu, lost the same way.
+  ASSERT_NO_FATAL_FAILURE(RowMenu(kPositionsGridId, openText, QStringLiteral("Close")));
+  std::optional<QString> close = DialogWith(kCloseConfirmId);
+  ASSERT_TRUE(close) << "no close dialog";
+  Term().Shot("4-close");
+  ASSERT_EQ(BrkProgram().Admin("drop-next 80001 after"), std::optional<std::string>("ok"));
+  logins = Logins("80001");
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*close, kCloseConfirmId)));
+  ASSERT_NO_FATAL_FAILURE(ResultShows(*close, QStringLiteral("Result unknown"), QString(), Picture::kWaiting, 60s, "5-close-unknown"));
+  ASSERT_NO_FATAL_FAILURE(LivesThroughTheLogin("80001", logins));
+  ASSERT_NO_FATAL_FAILURE(ResultShows(
+      *close, QStringLiteral("Executed"),
+      QString("The close sent before the connection dropped was executed: position #%1 (the lists after the new login show it).").arg(id),
+      Picture::kExecuted, 30s, "6-close-executed"));
+  EXPECT_TRUE(Book("80001")["positions"].toArray().isEmpty()) << "the broker holds the position still";
+  box = BoxOverFrame(3s);
+  EXPECT_FALSE(box) << "the dialog tells it; a box said: " << box->text.toStdString();
+  EXPECT_TRUE(hiddenOwned_.empty()) << "a box belonged to a hidden window: " << *hiddenOwned_.begin();
+}
+
+// How the held change and cancel end: carried out within the broker's time, or never.
+enum class ToldTrueHeld { kReleased, kNeverReleased };
+
+class ToldTrueHeldXreal : public ToldTrueXreal, public ::testing::WithParamInterface<ToldTrueHeld> {};
+
+// 80002's resting buy limit #200001 at 2300.00, changed to 2295.00 from its row's menu, then
+// cancelled from it; the broker holds each request and drops the connection. Released within the
+// broker's time (in simplified Chinese): the form says the change was executed, beside the green
+// tick, and the pending list shows 2295.00 as the book does; the cancel is told executed in the
+// box that follows the not-known-yet one, and the list drops the order as the book does. Never
+// released (in traditional Chinese): once the broker can no longer carry either out the form says
+// the change was not executed, beside the red cross, the box says the cancel was not executed,
+// the list keeps the order at 2300.00, and a release then changes nothing in the book.
+TEST_P(ToldTrueHeldXreal, AHeldChangeAndCancelAreToldAsTheBookHasThem) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  const bool released = GetParam() == ToldTrueHeld::kReleased;
+  const auto words = [released](const char* simplified, const char* traditional) {
+    return QString::fromUtf8(released ? simplified : traditional);
+  };
+  Term().SetStartLanguage(released ? 0 : 1);
+  ASSERT_NO_FATAL_FAILURE(LogInAs("80002"));
+  const unsigned id = 200001;
+  ASSERT_DOUBLE_EQ(BookEntry("80002", "orders", id)["price"].toDouble(), 2300.00);
+  ASSERT_NO_FATAL_FAILURE(ShowPanelTab(1));
+
+  // The change, from the row's menu.
+  ASSERT_NO_FATAL_FAILURE(RowMenu(kPendingGridId, QString::number(id), words("修改", "修改")));
+  std::optional<QString> form = DialogWith(kPriceBoxId);
+  ASSERT_TRUE(form) << "no order form for the change";
+  ASSERT_NO_FATAL_FAILURE(TypeInto(*form, kPriceBoxId, QStringLiteral("2295.00")));
+  Term().Shot("1-change");
+  ASSERT_EQ(BrkProgram().Admin("drop-next 80002 hold"), std::optional<std::string>("ok"));
+  int logins = Logins("80002");
+  ASSERT_NO_FATAL_FAILURE(ClickConfirm());
+  ASSERT_NO_FATAL_FAILURE(ResultShows(*form, words("结果未知", "結果未知"),
+                                      words("连接已断开，修改挂单的结果未知：挂单可能已经修改，也可能没有。服务器仍可能执行它；重新连接后的列表会显示结果，届时会告知。",
+                                            "連線已斷開，修改掛單的結果未知：掛單可能已經修改，也可能沒有。伺服器仍可能執行它；重新連線後的清單會顯示結果，屆時會告知。"),
+                                      Picture::kWaiting, 60s, "2-change-unknown"));
+  ASSERT_NO_FATAL_FAILURE(LivesThroughTheLogin("80002", logins));
+  // The lists of the new login are in (the pending list shows the order again) and do not show
+  // the change: still not known yet.
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return RowOfId(now, kPendingGridId, id) >= 1; }, 30s))
+      << "the new login's pending list does not show #" << id;
+  Watch([&](const UiLayout& now) {
+    EXPECT_EQ(Spot(now.ByHwnd(*form), "result-title"), words("结果未知", "結果未知"));
+    return false;
+  }, 3s);
+  QString price;
+  if (released) {
+    ASSERT_EQ(BrkProgram().Admin("release-held"), std::optional<std::string>("ok 1"));
+    ASSERT_DOUBLE_EQ(BookEntry("80002", "orders", id)["price"].toDouble(), 2295.00) << "the broker changed it";
+    ASSERT_NO_FATAL_FAILURE(ResultShows(*form, QString::fromUtf8("已执行"),
+                                        QString::fromUtf8("连接断开前发出的请求已经执行：单号 #%1（重新登录后的列表中可见）。").arg(id),
+                                        Picture::kExecuted, 30s, "3-change-executed"));
+    // Told as the broker's news of the change came, not only once its time had run out.
+    EXPECT_LT(SinceConfirm(), kLostBrokerExpiry) << "the broker's news of the change did not reach the terminal";
+    price = QStringLiteral("2295.00");
+  } else {
+    ASSERT_NO_FATAL_FAILURE(ResultShows(*form, QString::fromUtf8("沒有執行"),
+                                        QString::fromUtf8("連線中斷前送出的請求沒有執行（重新登入後的清單顯示沒有變化），可以再次送出。"),
+                                        Picture::kFailed, kLostBrokerExpiry + 40s, "3-change-not-executed"));
+    EXPECT_GE(SinceConfirm(), kLostBrokerExpiry) << "told before the broker's time ran out";
+    // The broker can no longer carry it out: released now, it changes nothing.
+    ASSERT_EQ(BrkProgram().Admin("release-held"), std::optional<std::string>("ok 1"));
+    EXPECT_DOUBLE_EQ(BookEntry("80002", "orders", id)["price"].toDouble(), 2300.00) << "changed after the terminal said it was not";
+    price = QStringLiteral("2300.00");
+  }
+  // The pending list shows the order as the book has it.
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const int row = RowOfId(now, kPendingGridId, id);
+    return row >= 1 && RowShows(now, kPendingGridId, row, price);
+  }, 20s)) << "the pending list does not show #" << id << " at " << price.toStdString();
+  Term().Shot("4-change-listed");
+  std::optional<Box> box = BoxOverFrame(3s);
+  EXPECT_FALSE(box) << "the form tells it; a box said: " << box->text.toStdString();
+  ASSERT_NO_FATAL_FAILURE(PutAway(*form, kOrderSecondId));
+
+  // The cancel, from the row's menu, and its question answered.
+  std::optional<UiLayout> l;
+  ASSERT_NO_FATAL_FAILURE(RowMenu(kPendingGridId, QString::number(id), words("撤单", "撤單")));
+  QString question;
+  l = Watch([&](const UiLayout& now) {
+    for (const UiWindow& w : now.windows)
+      if (w.Visible() && !w.Child() && w.Class() == "#32770" && Spot(&w, "message").startsWith(words("确定要撤销", "確定要撤銷"))) {
+        question = w.Hwnd();
+        return now.Control(question, 1) != nullptr;
+      }
+    return false;
+  }, 20s);
+  ASSERT_TRUE(l) << "no question before the cancel";
+  ASSERT_EQ(BrkProgram().Admin("drop-next 80002 hold"), std::optional<std::string>("ok"));
+  logins = Logins("80002");
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(question, 1)));
+  confirmedAt_ = std::chrono::steady_clock::now();
+  ASSERT_NO_FATAL_FAILURE(LivesThroughTheLogin("80002", logins));
+  // Not known yet while the broker may still carry it out: one box says so.
+  const QString what = words("撤销挂单 #%1", "撤銷掛單 #%1").arg(id);
+  std::optional<Box> first = ToldBox(60s);
+  ASSERT_TRUE(first) << "no box tells the cancel";
+  Term().Shot("5-cancel-not-known-yet");
+  EXPECT_TRUE(first->text.split('\n').contains(what + words("：结果尚未可知", "：結果尚未可知"))) << first->text.toStdString();
+  ASSERT_NO_FATAL_FAILURE(Dismiss(*first));
+  if (released) {
+    ASSERT_EQ(BrkProgram().Admin("release-held"), std::optional<std::string>("ok 1"));
+  }
+  std::optional<Box> second = ToldBox(released ? 30s : kLostBrokerExpiry + 40s, first->hwnd);
+  ASSERT_TRUE(second) << "nothing settles the cancel";
+  Term().Shot("6-cancel-settled");
+  EXPECT_TRUE(second->text.startsWith(words("先前结果尚未可知的请求，现在的结果：\n", "先前結果尚未可知的請求，現在的結果：\n"))) << second->text.toStdString();
+  if (released) {
+    EXPECT_LT(SinceConfirm(), kLostBrokerExpiry) << "the broker's news of the cancel did not reach the terminal";
+    EXPECT_TRUE(second->text.split('\n').contains(what + QString::fromUtf8("：已执行，单号 #%1").arg(id))) << second->text.toStdString();
+    EXPECT_TRUE(Book("80002")["orders"].toArray().isEmpty()) << "the broker holds the order still";
+  } else {
+    EXPECT_GE(SinceConfirm(), kLostBrokerExpiry) << "told before the broker's time ran out";
+    EXPECT_TRUE(second->text.split('\n').contains(what + QString::fromUtf8("：沒有執行"))) << second->text.toStdString();
+    ASSERT_EQ(BrkProgram().Admin("release-held"), std::optional<std::string>("ok 1"));
+    EXPECT_EQ(Book("80002")["orders"].toArray().size(), 1) << "cancelled after the terminal said it was not";
+  }
+  ASSERT_NO_FATAL_FAILURE(Dismiss(*second));
+  // The list as the book: the order gone, or still at its price.
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const int row = RowOfId(now, kPendingGridId, id);
+    return released ? row < 0 : row >= 1 && RowShows(now, kPendingGridId, row, price);
+  }, 20s)) << "the pending list does not show the book's orders";
+  Term().Shot("7-cancel-listed");
+  NoFurtherBox(second->hwnd);
+  EXPECT_TRUE(hiddenOwned_.empty()) << "a box belonged to a hidden window: " << *hiddenOwned_.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(, ToldTrueHeldXreal, ::testing::Values(ToldTrueHeld::kReleased, ToldTrueHeld::kNeverReleased),
+                         [](const auto& info) { return info.param == ToldTrueHeld::kReleased ? "Released" : "NeverReleased"; });
+
+
 class QuotesOnlyXreal : public ToldOnceXreal, public ::testing::WithParamInterface<int> {
  protected:
   // The oil of the energy board (a product of kind 3: quotes only) as the market data names it.

@@ -1084,7 +1084,8 @@ std::optional<FoundSpot> FindSpot(const UiLayout& l, const std::function<bool(co
 }
 
 bool IsGoldName(const QString& s) {
-  return s == QStringLiteral("现货黄金") || s == QStringLiteral("現貨黃金") || s == QStringLiteral("XAUUSD");
+  return s == QStringLiteral("现货黄金") || s == QStringLiteral("現貨黃金") || s == QStringLiteral("Spot Gold") ||
+         s == QStringLiteral("XAUUSD");
 }
 
 std::pair<int, int> CellOf(const QJsonObject& spot) {
