@@ -203,6 +203,20 @@ class OrderDialogTest : public ::testing::Test {
     ProductSettingsMap::Instance().Set(WideToGbk(s.DipName.Str()), MakeProductSettings(s));
   }
 
+  // A buy of 0.50 XAUUSD opened at 2340.00, position 4001, put into the store.
+  static void StoreHalfLotPosition() {
+    _st_Data2_Pos p;
+    p.PositionId = 4001, p.direction = 1, p.volume = 0.50, p.symbol = u"XAUUSD", p.openPrice = 2340.00;
+    Store().AddPosition(p);
+  }
+  // That position as the positions list hands it to a dialog: linked to the product loaded now.
+  static VRM2_CHICANG_INDENT ListedHalfLotPosition() {
+    VRM2_CHICANG_INDENT d;
+    d.key = u"4001", d.symbol = "XAUUSD", d.volume = 0.50, d.direction = 1, d.openPrice = 2340.00;
+    d.product = Store().FindProduct("XAUUSD");
+    return d;
+  }
+
   // The dialog's quote of a product (bid = the sell price, ask = the buy price).
   void Quote(const std::string& symbol, double bid, double ask) {
     QuoteNotice q;

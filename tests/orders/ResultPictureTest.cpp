@@ -32,15 +32,7 @@ class ResultPictureTest : public OrderDialogTest {
  protected:
   void SetUp() override {
     OrderDialogTest::SetUp();
-    _st_Data2_Pos p;
-    p.PositionId = 4001, p.direction = 1, p.volume = 0.50, p.symbol = u"XAUUSD", p.openPrice = 2340.00;
-    Store().AddPosition(p);
-  }
-  static VRM2_CHICANG_INDENT Listed() {
-    VRM2_CHICANG_INDENT d;
-    d.key = u"4001", d.symbol = "XAUUSD", d.volume = 0.50, d.direction = 1, d.openPrice = 2340.00;
-    d.product = Store().FindProduct("XAUUSD");
-    return d;
+    StoreHalfLotPosition();
   }
 };
 
@@ -86,13 +78,13 @@ TEST_F(ResultPictureTest, ThePictureFollowsTheOutcome) {
           break;
         }
         case kClose:
-          close.OpenForPosition(Listed(), 0, TRUE, 2350.00);
+          close.OpenForPosition(ListedHalfLotPosition(), 0, TRUE, 2350.00);
           close.Popup();
           close.SendMessage(CDlgPingCang::kMsgConfirm);
           dialog = &close, window = &close;
           break;
         case kStops:
-          stops.OpenForPosition(Listed(), -1);
+          stops.OpenForPosition(ListedHalfLotPosition(), -1);
           stops.ResetView(-1);
           stops.m_chkStopLoss.m_bChecked = TRUE;
           stops.SendMessage(CDlgSettingStopLoseWin::kMsgStopLossBox);

@@ -65,6 +65,16 @@ void HotKeysModifiers(bool ctrl, bool shift, bool alt) {
 
 class HotKeysTest : public MainViewTest {
  protected:
+  // The hot-key table as a first login has it, named in simplified Chinese.
+  static HotKeyList ChineseHotKeys() {
+    EXPECT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+    CConfig* config = CConfig::GetInstance();
+    config->LoadHotKeys();
+    config->ApplyLanguageTexts();
+    HotKeyList items;
+    config->GetHotKeyList(items);
+    return items;
+  }
   void TearDown() override {
     CKeyboardState::Instance().Reset();
     MainViewTest::TearDown();
@@ -276,12 +286,7 @@ TEST(HotKeyTextTest, EveryShippedKeyIsAKeyTheDialogTakes) {
 TEST_F(HotKeysTest, OkWithAShippedKeyInTheEditorClosesTheDialog) {
   TestView* view = ShownView();
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
-  CConfig* config = CConfig::GetInstance();
-  config->LoadHotKeys();
-  config->ApplyLanguageTexts();
-  HotKeyList items;
-  config->GetHotKeyList(items);
+  HotKeyList items = ChineseHotKeys();
   CDlgHotKey::UseEmptyHelpViewForTests(true);
   std::vector<CString> boxes;
   SetMessageBoxHook([&](const CString& text, UINT, HWND) {
@@ -314,7 +319,7 @@ TEST_F(HotKeysTest, OkWithAShippedKeyInTheEditorClosesTheDialog) {
     EXPECT_EQ(dialog.DoModal(), IDOK) << "the dialog stayed open";
     CDialog::SetModalAnswerer(nullptr);
     EXPECT_EQ(boxes, std::vector<CString>{});
-    EXPECT_EQ(config->FindHotKeyId(keys), CString(keys) == u"HOME" ? 55 : 56);
+    EXPECT_EQ(CConfig::GetInstance()->FindHotKeyId(keys), CString(keys) == u"HOME" ? 55 : 56);
   }
   SetMessageBoxHook(nullptr);
   CDlgHotKey::UseEmptyHelpViewForTests(false);
@@ -605,12 +610,7 @@ TEST_F(HotKeysTest, InABoxTheKeysItEditsWithAreItsOwn) {
 TEST_F(HotKeysTest, TheDialogEditsTheKeysCellByCell) {
   TestView* view = ShownView();
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
-  CConfig* config = CConfig::GetInstance();
-  config->LoadHotKeys();
-  config->ApplyLanguageTexts();
-  HotKeyList items;
-  config->GetHotKeyList(items);
+  HotKeyList items = ChineseHotKeys();
   ASSERT_GT(items.size(), 10u);
   CDlgHotKey::UseEmptyHelpViewForTests(true);
   std::vector<CString> boxes;
@@ -735,7 +735,7 @@ TEST_F(HotKeysTest, TheDialogEditsTheKeysCellByCell) {
     EXPECT_EQ(CString(items[std::size_t(day - 1)]->keys), ok ? CString(u"CTRL+3") : CString(u"6+ENTER"));
     EXPECT_EQ(CString(items[std::size_t(empty - 1)]->keys), ok ? CString(u"SHIFT+F7") : CString(u""));
     // The keys act at once: the key filter finds the row by its new key.
-    EXPECT_EQ(config->FindHotKeyId(u"CTRL+3"), ok ? 10 : 0);
+    EXPECT_EQ(CConfig::GetInstance()->FindHotKeyId(u"CTRL+3"), ok ? 10 : 0);
   }
   SetMessageBoxHook(nullptr);
   CDlgHotKey::UseEmptyHelpViewForTests(false);

@@ -30,23 +30,6 @@ class BatchLotsXreal : public XrealTest, public ::testing::WithParamInterface<bo
     if (IsSkipped() || HasFatalFailure()) return;
     if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
   }
-  // A buy of 0.50 lots of gold, held by the broker before the login; its id.
-  DWORD SeedHalfLot() {
-    return Brk().Server().WithBroker([](demo::Broker& b) {
-      demo::BrokerBook& book = b.Book();
-      _st_Data2_Pos p;
-      p.PositionId = book.NextPositionId();
-      p.Login = 80001;
-      p.direction = 1;
-      p.UpdateAction = 1;
-      p.volume = 0.50;
-      p.symbol = CString(u"XAUUSD");
-      p.openPrice = 2300.00;
-      p.openTime = p.PositionTime = book.Now();
-      book.positions[p.PositionId] = p;
-      return p.PositionId;
-    });
-  }
   // The lots the broker holds of position `id`; 0 once it is closed whole.
   double BrokerLots(DWORD id) {
     return Brk().Server().WithBroker([id](demo::Broker& b) {
@@ -94,7 +77,7 @@ class BatchLotsXreal : public XrealTest, public ::testing::WithParamInterface<bo
 // 確定: the cell took 0.20 in place of 0.50, the refused key's tip named the cell's rule, and the
 // broker closed 0.20 of the position.
 TEST_P(BatchLotsXreal, TypedLotsReplaceThePositionsAndTheBrokerClosesThem) {
-  const DWORD id = SeedHalfLot();
+  const DWORD id = DWORD(SeedGoldPosition(0.50));
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
 

@@ -178,25 +178,6 @@ class LastMileXreal : public XrealTest {
     return -1;
   }
 
-  // A gold position of the demo account, held by the broker before the login: the account has a
-  // margin and a floating profit to show.
-  void SeedGoldPosition() {
-    Brk().Server().WithBroker([](demo::Broker& b) {
-      demo::BrokerBook& book = b.Book();
-      _st_Data2_Pos p;
-      p.PositionId = book.NextPositionId();
-      p.Login = 80001;
-      p.direction = 1;
-      p.UpdateAction = 1;
-      p.volume = 0.10;
-      p.symbol = CString(u"XAUUSD");
-      p.openPrice = 2300.00;
-      p.openTime = p.PositionTime = book.Now();
-      book.positions[p.PositionId] = p;
-      return 0;
-    });
-  }
-
   // The broker's own figures of 80001 as the account line writes them, in its order: account,
   // balance, equity, stop-out amount, used margin, free margin, floating profit, margin level.
   QStringList BrokerAccountLine() {
@@ -301,7 +282,7 @@ TEST_F(LastMileXreal, BoardTitlesFollowEveryLanguageSwitchAndTheEnglishMenusAreW
 // the order form and leaves the panel where it was.
 TEST_F(LastMileXreal, AccountInformationShowsTheAccountAndTheOrderButtonOpensTheOrderForm) {
   ASSERT_TRUE(StartWindowManager()) << "no window manager (openbox) on this machine";
-  SeedGoldPosition();
+  SeedGoldPosition(0.10);
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return LastMilePanel(now) != nullptr; });
   ASSERT_TRUE(l) << "no order panel";

@@ -59,28 +59,11 @@ bool SizesIsNotice(const UiWindow& w) {
 class ScreenSizesXreal : public XrealTest, public ::testing::WithParamInterface<QSize> {
  protected:
   QSize ScreenSize() const override { return GetParam(); }
-  // A gold position of the demo account, held by the broker before the login.
-  void SeedGoldPosition() {
-    Brk().Server().WithBroker([](demo::Broker& b) {
-      demo::BrokerBook& book = b.Book();
-      _st_Data2_Pos p;
-      p.PositionId = book.NextPositionId();
-      p.Login = 80001;
-      p.direction = 1;
-      p.UpdateAction = 1;
-      p.volume = 0.10;
-      p.symbol = CString(u"XAUUSD");
-      p.openPrice = 2300.00;
-      p.openTime = p.PositionTime = book.Now();
-      book.positions[p.PositionId] = p;
-      return 0;
-    });
-  }
 };
 
 TEST_P(ScreenSizesXreal, ThePositionsShowTheirProfitAndTheChartStaysDrawnBehindTheOneClickPanel) {
   if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-  SeedGoldPosition();
+  SeedGoldPosition(0.10);
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   const std::string size = std::to_string(X().Width()) + "x" + std::to_string(X().Height());
 

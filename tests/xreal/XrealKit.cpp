@@ -29,6 +29,7 @@
 
 #include <httplib.h>
 
+#include "demoserver/Broker.h"
 #include "demoserver/BrokerSetup.h"
 #include "demoserver/ClientHome.h"
 
@@ -995,6 +996,23 @@ bool XrealTest::StartBuiltProgram(Child& child, const std::string& name, const s
 }
 
 bool XrealTest::OnScreen(unsigned long xid) { return X().Viewable(xid, wm_.Running()); }
+
+unsigned long XrealTest::SeedGoldPosition(double lots) {
+  return Brk().Server().WithBroker([lots](demo::Broker& b) {
+    demo::BrokerBook& book = b.Book();
+    _st_Data2_Pos p;
+    p.PositionId = book.NextPositionId();
+    p.Login = 80001;
+    p.direction = 1;
+    p.UpdateAction = 1;
+    p.volume = lots;
+    p.symbol = CString(u"XAUUSD");
+    p.openPrice = 2300.00;
+    p.openTime = p.PositionTime = book.Now();
+    book.positions[p.PositionId] = p;
+    return static_cast<unsigned long>(p.PositionId);
+  });
+}
 
 bool XrealTest::StartWindowManager() {
   if (!ExecutableOnPath("openbox")) return false;

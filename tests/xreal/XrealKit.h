@@ -360,6 +360,9 @@ class XrealTest : public ::testing::Test {
   // Starts a built program of the suite's own (bin/<name>, the updater) on the test's display with
   // `args`, its output to a log beside the pictures. False when it could not start.
   bool StartBuiltProgram(Child& child, const std::string& name, const std::vector<std::string>& args);
+  // A buy of `lots` lots of gold by the demo account 80001 at 2300.00, put into the book of the
+  // broker in this process (before the login, so the terminal lists it); the position's id.
+  unsigned long SeedGoldPosition(double lots);
   XServer& X() { return *x_; }
   Broker& Brk() { return *broker_; }
   BrokerProgram& BrkProgram() { return *brokerProgram_; }

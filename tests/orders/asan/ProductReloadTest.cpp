@@ -14,16 +14,7 @@ class ProductReloadTest : public OrderDialogTest {
   void SetUp() override {
     OrderDialogTest::SetUp();
     gold.strProfitCurrency_ = u"USD", gold.strBaseCurrency_ = u"XAU";
-    _st_Data2_Pos p;
-    p.PositionId = 4001, p.direction = 1, p.volume = 0.50, p.symbol = u"XAUUSD", p.openPrice = 2340.00;
-    Store().AddPosition(p);
-  }
-  // The position as the positions list hands it to a dialog: linked to the product loaded now.
-  static VRM2_CHICANG_INDENT Listed() {
-    VRM2_CHICANG_INDENT d;
-    d.key = u"4001", d.symbol = "XAUUSD", d.volume = 0.50, d.direction = 1, d.openPrice = 2340.00;
-    d.product = Store().FindProduct("XAUUSD");
-    return d;
+    StoreHalfLotPosition();
   }
   // What a new login does to the products: the registry and the store's products cleared as the
   // session goes and again as the login is answered (the first clear's entries are freed then),
@@ -47,7 +38,7 @@ TEST_F(ProductReloadTest, ADialogInViewAcrossANewLoginWorksOnTheNewProducts) {
   } rows[] = {
       {"the stops dialog",
        [](CDlgSettingStopLoseWin& stops, CDlgPingCang&) {
-         stops.OpenForPosition(Listed(), -1);
+         stops.OpenForPosition(ListedHalfLotPosition(), -1);
          stops.ResetView(-1);
        },
        [](CDlgSettingStopLoseWin& stops, CDlgPingCang&) {
@@ -59,7 +50,7 @@ TEST_F(ProductReloadTest, ADialogInViewAcrossANewLoginWorksOnTheNewProducts) {
        SentRequest::kPosition},
       {"the close dialog",
        [](CDlgSettingStopLoseWin&, CDlgPingCang& close) {
-         close.OpenForPosition(Listed(), 0, TRUE, 2350.00);
+         close.OpenForPosition(ListedHalfLotPosition(), 0, TRUE, 2350.00);
          close.Popup();
        },
        [](CDlgSettingStopLoseWin&, CDlgPingCang& close) { close.SendMessage(CDlgPingCang::kMsgConfirm); }, SentRequest::kPend},
