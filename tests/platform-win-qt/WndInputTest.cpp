@@ -252,17 +252,22 @@ TEST_F(WndInputTest, AWindowThePointerEnteredWithoutMovingGetsAMoveThere) {
     std::function<void(RecordingWnd& w)> after;  // between the enter and the next turn of the loop
     bool child;                                   // the pointer is over a child window of `w`
     std::vector<Expect> expected;                 // what the window under the pointer gets
+    POINT lastSeen{110, 120};                     // where the program last saw the pointer
   };
   const std::vector<Row> rows = {
       {"the pointer rests", [](RecordingWnd&) {}, false, {{WM_MOUSEMOVE, 0, 10, 20}}},
       {"the pointer moves on", [](RecordingWnd& w) { input::Move(w.m_hWnd, 30, 40); }, false, {{WM_MOUSEMOVE, 0, 30, 40}}},
       {"over a child window", [](RecordingWnd&) {}, true, {{WM_MOUSEMOVE, 0, 5, 15}}},
+      // The pointer went where the program could not follow it (or the window system names a
+      // place nobody pointed at): nothing is made up, the next real move tells.
+      {"entered away from where the pointer was seen", [](RecordingWnd&) {}, false, {}, {400, 300}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     RecordingWnd w, child;
     ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
     if (row.child) { ASSERT_TRUE(child.Create(nullptr, u"child", WS_CHILD | WS_VISIBLE, CRect(5, 5, 60, 60), &w, 7)); }
+    CCursorService::Instance().SetPosition(row.lastSeen);
     const QPoint global(110, 120);
     QWidget* widget = input::Widget(w.m_hWnd);
     QEnterEvent enter(widget->mapFromGlobal(global), widget->mapFromGlobal(global), global);

@@ -259,6 +259,10 @@ class WholeWordsXreal : public XrealTest, public ::testing::WithParamInterface<b
              !(*host->Spot("tile-name:0"))["text"].toString().isEmpty();
     }, 30s);
     ASSERT_TRUE(l) << language.name << ": no card with a lots label";
+    // The pointer rests where the menu item was, over the bar above the cards: the bar's tool
+    // strip comes up over the first card's name. The user moves it aside to read the cards.
+    if (const UiWindow* board = WordsBoard(*l))
+      if (const std::optional<QRect> at = OnScreenRect(*board)) X().MoveTo(QPoint(at->center().x(), at->bottom() - 30));
     const QImage screen = SettledScreen();
     l = Term().Layout();
     ASSERT_TRUE(l);

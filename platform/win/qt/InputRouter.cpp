@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -540,6 +541,15 @@ void CInputRouter::OnEnter(QWidget* receiver, QEvent* e) {
   if (!NativeWindow::Owning(receiver)) return;
   auto* enter = static_cast<QEnterEvent*>(e);
   const QPointF global = enter->globalPosition();
+  // Only an enter where the program last saw the pointer is a window coming under a still pointer.
+  // Elsewhere the pointer moved where the program could not follow it (over another program's
+  // window, a frame the window manager draws), or the window system has no pointer and names a
+  // place no one pointed at (the offscreen platform keeps one fixed point): the next real move or
+  // press tells the window where the pointer is.
+  CCursorService& cursor = CCursorService::Instance();
+  const POINT seenAt = cursor.Position();
+  const POINT enteredAt = cursor.Clamp(POINT{int(std::lround(global.x())), int(std::lround(global.y()))});
+  if (seenAt.x != enteredAt.x || seenAt.y != enteredAt.y) return;
   const quint64 seen = pointerEvents_;
   // After the events the window system handed over with the enter: a pointer that moved brings its
   // own move.
