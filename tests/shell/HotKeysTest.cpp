@@ -75,6 +75,22 @@ class HotKeysTest : public MainViewTest {
     config->GetHotKeyList(items);
     return items;
   }
+  // The real default page (chart, tick view, quote board) in the shown frame, with double-click
+  // trading on so that the cards' and the panels' lots boxes take keys; the keyboard wizard in
+  // `wizard`. Null when the frame or the wizard did not come.
+  TestView* ShowDefaultPageWithLotsBoxes(CDLGKeyAngel** wizard) {
+    TradeSettings settings = CTradeData::GetInstance()->GetTradeSettings();
+    settings.TradeMode = 2;
+    CTradeData::GetInstance()->SetTradeSettings(settings);
+    TestView* view = ShownView();
+    if (!view) return nullptr;
+    CConfig::GetInstance()->LoadHotKeys();
+    CState::GetInstance()->ChangeNetState({1, 1, 0});
+    if (app->ShowMainWindow() != 1 || !(*wizard = GetKeyWizard())) return nullptr;
+    view->InitDefaultPage();
+    PumpMessages();
+    return view;
+  }
   void TearDown() override {
     CKeyboardState::Instance().Reset();
     MainViewTest::TearDown();
@@ -853,21 +869,10 @@ TEST_F(HotKeysTest, KeysWithoutAHotKeyOpenTheWizardOrStayWithTheirWindow) {
 // gives the chart the keyboard back. The page is the real default page (chart, tick view, quote
 // board) with one-click trading on.
 TEST_F(HotKeysTest, EveryBoxOfTheFramesWindowsKeepsTheKeysTypedIntoIt) {
-  {
-    TradeSettings settings = CTradeData::GetInstance()->GetTradeSettings();
-    settings.TradeMode = 2;  // double-click trading: the lots boxes take keys
-    CTradeData::GetInstance()->SetTradeSettings(settings);
-  }
-  TestView* view = ShownView();
+  CDLGKeyAngel* wizard = nullptr;
+  TestView* view = ShowDefaultPageWithLotsBoxes(&wizard);
   ASSERT_NE(view, nullptr);
   auto* frame = static_cast<CMainFrame*>(GetMainFrame());
-  CConfig::GetInstance()->LoadHotKeys();
-  CState::GetInstance()->ChangeNetState({1, 1, 0});
-  ASSERT_EQ(app->ShowMainWindow(), 1);
-  CDLGKeyAngel* wizard = GetKeyWizard();
-  ASSERT_NE(wizard, nullptr);
-  view->InitDefaultPage();
-  PumpMessages();
   const std::vector<CKLineView*> charts = Charts(view);
   ASSERT_EQ(charts.size(), 1u);
   CKLineView* chart = charts[0];
@@ -1003,20 +1008,9 @@ TEST_F(HotKeysTest, EveryBoxOfTheFramesWindowsKeepsTheKeysTypedIntoIt) {
 // list or form opens and the box keeps the keyboard. F4 from a card's box opens the order form for
 // that card's product, whichever card was chosen before.
 TEST_F(HotKeysTest, KeysTypedIntoACardsLotsBoxChangeTheBoxAlone) {
-  {
-    TradeSettings settings = CTradeData::GetInstance()->GetTradeSettings();
-    settings.TradeMode = 2;  // double-click trading: the cards show their lots boxes
-    CTradeData::GetInstance()->SetTradeSettings(settings);
-  }
-  TestView* view = ShownView();
+  CDLGKeyAngel* wizard = nullptr;
+  TestView* view = ShowDefaultPageWithLotsBoxes(&wizard);
   ASSERT_NE(view, nullptr);
-  CConfig::GetInstance()->LoadHotKeys();
-  CState::GetInstance()->ChangeNetState({1, 1, 0});
-  ASSERT_EQ(app->ShowMainWindow(), 1);
-  CDLGKeyAngel* wizard = GetKeyWizard();
-  ASSERT_NE(wizard, nullptr);
-  view->InitDefaultPage();
-  PumpMessages();
   ASSERT_EQ(Charts(view).size(), 1u);
   CKLineView* chart = Charts(view).front();
   auto* board = First<CReportView>(view, kBusinessKindQuoteBoard);
