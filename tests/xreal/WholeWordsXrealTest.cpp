@@ -556,19 +556,91 @@ TEST_P(WholeWordsXreal, TheStatusLineAndTheMiniWindowFollowEachSwitch) {
   ASSERT_NO_FATAL_FAILURE(closeMini());
 }
 
-// Simplified Chinese: the formula manager's unavailable buttons are drawn as buttons, and the file
-// dialog its import opens names the kinds of its entries and writes their sizes and dates in
-// Chinese, its type box the formula files' pattern.
-TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadSimplifiedChinese) {
+// Each file's size as the dialog's list writes it, by the file's name.
+std::map<QString, QString> WordsSizes(const std::map<int, std::map<int, QString>>& rows) {
+  std::map<QString, QString> sizes;
+  for (const auto& [row, cells] : rows)
+    if (cells.count(0) && cells.count(1)) sizes[cells.at(0)] = cells.at(1);
+  return sizes;
+}
+
+// The formula manager's unavailable buttons are drawn as buttons (simplified Chinese), and the file
+// dialog its import opens writes the files' sizes in the interface language, traditional and
+// simplified; in simplified Chinese it also names the kinds of its entries, writes their dates in
+// Chinese and shows the formula files' pattern in its type box.
+TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadChinese) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   CloseNotice();
-  ASSERT_TRUE(SwitchLanguage(kTraditional, kSimplified));
-  ASSERT_TRUE(ChooseMenu({kSimplified.charts}, {{kSimplified.indicators}})) << "no formula manager in the menu";
   constexpr int kNew = 999, kModify = 1126, kDelete = 1127, kCommon = 4, kImport = 3, kExit = 2;
-  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) {
-    const UiWindow* remove = WordsShown(now, kDelete);
-    return WordsShown(now, kNew) && remove && !remove->Enabled() && remove->Text() == QString::fromUtf8("删除");
-  }, 20s);
+  std::ofstream(Term().Home() + "/small.xj", std::ios::binary) << std::string(131, 'x');
+  std::ofstream(Term().Home() + "/large.xj", std::ios::binary) << std::string(6206, 'x');
+  const auto openManager = [&](const WordsLanguage& language, const char* remove) {
+    EXPECT_TRUE(ChooseMenu({language.charts}, {{language.indicators}})) << language.name << ": no formula manager in the menu";
+    return Term().WaitFor([remove](const UiLayout& now) {
+      const UiWindow* button = WordsShown(now, kDelete);
+      return WordsShown(now, kNew) && button && !button->Enabled() && button->Text() == QString::fromUtf8(remove);
+    }, 20s);
+  };
+  // The import: the toolkit's file dialog over the program folder with its two formula files; its
+  // list (the cells' texts by row and column) once it shows them.
+  const auto importList = [&](const UiWindow& import) {
+    std::map<int, std::map<int, QString>> rows;
+    if (!ClickWindow(import)) return rows;
+    QJsonObject list;
+    const std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      for (const QJsonValue& w : now.toolkitWindows)
+        for (const QJsonValue& v : w.toObject()["lists"].toArray())
+          for (const QJsonValue& c : v.toObject()["cells"].toArray())
+            if (c.toObject()["text"].toString() == QStringLiteral("small.xj")) {
+              list = v.toObject();
+              return true;
+            }
+      return false;
+    }, 30s);
+    if (!l) return rows;
+    Term().Layout();
+    for (const QJsonValue& v : list["cells"].toArray())
+      rows[v.toObject()["row"].toInt()][v.toObject()["column"].toInt()] = v.toObject()["text"].toString();
+    return rows;
+  };
+  const auto closeFileDialog = [&] {
+    X().Key("Escape");
+    return Term().WaitFor([](const UiLayout& now) {
+      for (const QJsonValue& w : now.toolkitWindows)
+        if (w.toObject()["kind"].toString() == "QFileDialog") return false;
+      return true;
+    }, 20s).has_value();
+  };
+  // The manager's exit button closes it.
+  const auto closeManager = [&] {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return WordsShown(now, kNew) != nullptr; }, 10s);
+    ASSERT_TRUE(l);
+    const QString manager = WordsShown(*l, kNew)->Parent();
+    const UiWindow* exit = l->Control(manager, kExit);
+    ASSERT_NE(exit, nullptr) << "no exit button on the manager";
+    ASSERT_TRUE(ClickWindow(*exit));
+    EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* w = now.ByHwnd(manager);
+      return !w || !w->Visible();
+    }, 20s)) << "the manager stayed";
+  };
+
+  // Traditional Chinese, the first login's language: the sizes in its words.
+  {
+    std::optional<UiLayout> l = openManager(kTraditional, "刪除");
+    ASSERT_TRUE(l) << "no formula manager in traditional Chinese";
+    const std::map<QString, QString> sizes = WordsSizes(importList(*WordsShown(*l, kImport)));
+    Term().Shot(Step("file-dialog-traditional"));
+    EXPECT_EQ(sizes.count(QStringLiteral("small.xj")) ? sizes.at(QStringLiteral("small.xj")).toStdString() : "no row",
+              "131 位元組");
+    EXPECT_EQ(sizes.count(QStringLiteral("large.xj")) ? sizes.at(QStringLiteral("large.xj")).toStdString() : "no row",
+              "6.06 KB");
+    ASSERT_TRUE(closeFileDialog()) << "the file dialog stayed";
+    ASSERT_NO_FATAL_FAILURE(closeManager());
+  }
+
+  ASSERT_TRUE(SwitchLanguage(kTraditional, kSimplified));
+  std::optional<UiLayout> l = openManager(kSimplified, "删除");
   ASSERT_TRUE(l) << "no formula manager with its unavailable buttons";
   QImage screen = SettledScreen();
   l = Term().Layout();
@@ -588,25 +660,9 @@ TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadSimplifiedChinese) 
   }
   Term().Shot(Step("formula-manager-simplified"));
 
-  // Import: the toolkit's file dialog over the program folder, which holds two formula files.
-  std::ofstream(Term().Home() + "/small.xj", std::ios::binary) << std::string(131, 'x');
-  std::ofstream(Term().Home() + "/large.xj", std::ios::binary) << std::string(6206, 'x');
-  ASSERT_TRUE(ClickWindow(*WordsShown(*l, kImport)));
-  QJsonObject list;
-  l = Term().WaitFor([&](const UiLayout& now) {
-    for (const QJsonValue& w : now.toolkitWindows)
-      for (const QJsonValue& v : w.toObject()["lists"].toArray())
-        if (v.toObject()["titles"].toArray().contains(QString::fromUtf8("类型")) && !v.toObject()["cells"].toArray().isEmpty()) {
-          list = v.toObject();
-          return true;
-        }
-    return false;
-  }, 30s);
-  ASSERT_TRUE(l) << "no file dialog with its list in simplified Chinese";
-  Term().Layout();
+  const std::map<int, std::map<int, QString>> rows = importList(*WordsShown(*l, kImport));
+  ASSERT_FALSE(rows.empty()) << "no file dialog with its list in simplified Chinese";
   Term().Shot(Step("file-dialog-simplified"));
-  std::map<int, std::map<int, QString>> rows;
-  for (const QJsonValue& v : list["cells"].toArray()) rows[v.toObject()["row"].toInt()][v.toObject()["column"].toInt()] = v.toObject()["text"].toString();
   const QRegularExpression chineseDate(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{2}:\\d{2}$"));
   int folders = 0;
   for (const auto& [row, cells] : rows) {
@@ -620,9 +676,7 @@ TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadSimplifiedChinese) 
   }
   EXPECT_GT(folders, 2) << "the dialog lists no folders of the program folder";
   // The sizes in Chinese words, and the type box names the kind without an empty description.
-  std::map<QString, QString> sizes;
-  for (const auto& [row, cells] : rows)
-    if (cells.count(0) && cells.count(1)) sizes[cells.at(0)] = cells.at(1);
+  std::map<QString, QString> sizes = WordsSizes(rows);
   EXPECT_EQ(sizes[QStringLiteral("small.xj")].toStdString(), "131 字节");
   EXPECT_EQ(sizes[QStringLiteral("large.xj")].toStdString(), "6.06 KB");
   QString typeBox;
@@ -632,28 +686,13 @@ TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadSimplifiedChinese) 
     for (const QJsonValue& b : w.toObject()["boxes"].toArray())
       if (b.toObject()["name"].toString() == QStringLiteral("fileTypeCombo")) typeBox = b.toObject()["text"].toString();
   EXPECT_EQ(typeBox.toStdString(), "*.xj");
-  X().Key("Escape");
-  ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) {
-    for (const QJsonValue& w : now.toolkitWindows)
-      if (w.toObject()["kind"].toString() == "QFileDialog") return false;
-    return true;
-  }, 20s)) << "the file dialog stayed: " << [&] {
+  EXPECT_TRUE(closeFileDialog()) << "the file dialog stayed: " << [&] {
     std::string kinds;
     if (const std::optional<UiLayout> now = Term().Layout())
       for (const QJsonValue& w : now->toolkitWindows) kinds += w.toObject()["kind"].toString().toStdString() + " ";
     return kinds;
   }();
-  // The manager's exit button closes it.
-  l = Term().WaitFor([&](const UiLayout& now) { return WordsShown(now, kNew) != nullptr; }, 10s);
-  ASSERT_TRUE(l);
-  const QString manager = WordsShown(*l, kNew)->Parent();
-  const UiWindow* exit = l->Control(manager, kExit);
-  ASSERT_NE(exit, nullptr) << "no exit button on the manager";
-  ASSERT_TRUE(ClickWindow(*exit));
-  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* w = now.ByHwnd(manager);
-    return !w || !w->Visible();
-  }, 20s)) << "the manager stayed";
+  ASSERT_NO_FATAL_FAILURE(closeManager());
 }
 
 // The tool bar and the status bar hidden from the View menu leave no band: the page takes their
