@@ -19,10 +19,6 @@ constexpr int kBatchLotsGridId = 1376;           // the batch close's positions
 constexpr int kBatchLotsConfirmId = 1364;        // its confirm button (確定)
 constexpr int kBatchLotsColumn = 2;              // the lots column of a batch row
 
-bool BatchLotsIsNotice(const UiWindow& w) {
-  return w.Visible() && !w.Child() && w.Rect().width() == 300 && w.Rect().height() == 165;
-}
-
 class BatchLotsXreal : public XrealTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
@@ -37,17 +33,6 @@ class BatchLotsXreal : public XrealTest, public ::testing::WithParamInterface<bo
         if (p.PositionId == id) return p.volume;
       return 0.0;
     });
-  }
-  // Closes the pushed notice when it pops up (it would hold the keyboard for itself).
-  void CloseNotice() {
-    std::optional<UiLayout> notice = Term().WaitFor([](const UiLayout& now) { return now.Find(BatchLotsIsNotice) != nullptr; }, 30s);
-    if (!notice) return;
-    const QString hwnd = notice->Find(BatchLotsIsNotice)->Hwnd();
-    X().CloseWindow(notice->Find(BatchLotsIsNotice)->Xid());
-    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-      const UiWindow* w = now.ByHwnd(hwnd);
-      return !w || !w->Visible();
-    }, 20s)) << "the notice stayed";
   }
   // A click at a user's pace: the hand comes to the window, presses and lets go once the program
   // has taken the press.

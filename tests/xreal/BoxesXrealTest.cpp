@@ -20,10 +20,6 @@ constexpr int kBoxesWizardEditId = 15001;   // the keyboard wizard's edit
 constexpr int kBoxesCountEditId = 1000;     // the custom period's count box
 constexpr int kBoxesOkId = 1;               // a dialog's OK
 
-bool BoxesIsNotice(const UiWindow& w) {
-  return w.Visible() && !w.Child() && w.Rect().width() == 300 && w.Rect().height() == 165;
-}
-
 class BoxesXreal : public XrealTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
@@ -82,17 +78,6 @@ class BoxesXreal : public XrealTest, public ::testing::WithParamInterface<bool> 
                    : std::string("Return did not answer the box"));
   }
 
-  // Closes the pushed notice when it pops up (it would hold the keyboard for itself).
-  void CloseNotice() {
-    std::optional<UiLayout> notice = Term().WaitFor([](const UiLayout& now) { return now.Find(BoxesIsNotice) != nullptr; }, 30s);
-    if (!notice) return;
-    const QString hwnd = notice->Find(BoxesIsNotice)->Hwnd();
-    X().CloseWindow(notice->Find(BoxesIsNotice)->Xid());
-    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-      const UiWindow* w = now.ByHwnd(hwnd);
-      return !w || !w->Visible();
-    }, 20s)) << "the notice stayed";
-  }
 
   // Pending orders of the demo account, held by the broker before the login: with them the
   // account holds `count` positions and orders.

@@ -11,11 +11,6 @@
 namespace xreal {
 namespace {
 
-// The pushed notice's pop-up.
-bool FourChartsIsNotice(const UiWindow& w) {
-  return w.Visible() && !w.Child() && w.Rect().width() == 300 && w.Rect().height() == 165;
-}
-
 // The chart views of the page by their mode (0 K-line, 1 intraday, 2 tick).
 std::vector<const UiWindow*> FourChartsViews(const UiLayout& l, int mode) {
   std::vector<const UiWindow*> out;
@@ -63,10 +58,10 @@ TEST_P(FourChartsXreal, TheFourChartPageAndFourPanesAreDrawnOnTheScreen) {
 
   // The pushed notice pops up over the bottom right of the screen; the user closes it.
   std::optional<UiLayout> notice =
-      Term().WaitFor([](const UiLayout& now) { return now.Find(FourChartsIsNotice) != nullptr; }, 30s);
+      Term().WaitFor([](const UiLayout& now) { return now.Find(IsPushedNotice) != nullptr; }, 30s);
   if (notice) {
-    X().CloseWindow(notice->Find(FourChartsIsNotice)->Xid());
-    Term().WaitFor([](const UiLayout& now) { return now.Find(FourChartsIsNotice) == nullptr; }, 20s);
+    X().CloseWindow(notice->Find(IsPushedNotice)->Xid());
+    Term().WaitFor([](const UiLayout& now) { return now.Find(IsPushedNotice) == nullptr; }, 20s);
   }
 
   // The default page's chart: clicked into, then four panes from the analysis menu.

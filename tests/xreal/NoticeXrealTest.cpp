@@ -8,10 +8,6 @@
 namespace xreal {
 namespace {
 
-bool IsNoticePopup(const UiWindow& w) {
-  return w.Visible() && !w.Child() && w.Rect().width() == 300 && w.Rect().height() == 165;
-}
-
 bool IsMessageCentre(const UiWindow& w) {
   return w.Visible() && !w.Child() &&
          (w.Text() == QStringLiteral("消息中心") || w.Text() == QStringLiteral("訊息中心") ||
@@ -29,9 +25,9 @@ TEST_F(NoticeXreal, AClickOnTheDetailsLabelOpensTheMessageCentre) {
   X().Key("Return");
   ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";
 
-  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return now.Find(IsNoticePopup) != nullptr; });
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return now.Find(IsPushedNotice) != nullptr; });
   ASSERT_TRUE(l) << "no notice popped up";
-  const UiWindow* popup = l->Find(IsNoticePopup);
+  const UiWindow* popup = l->Find(IsPushedNotice);
   const QString popupHwnd = popup->Hwnd();
   std::optional<QPoint> origin = X().Origin(popup->Xid());
   ASSERT_TRUE(origin);
@@ -54,11 +50,11 @@ TEST_F(NoticeXreal, UnderAWindowManagerTheMessageCentreOpensOnTopWithItsTitleAnd
   if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* p = now.Find(IsNoticePopup);
+    const UiWindow* p = now.Find(IsPushedNotice);
     return p && OnScreen(p->Xid());
   });
   ASSERT_TRUE(l) << "no notice popped up";
-  const UiWindow* popup = l->Find(IsNoticePopup);
+  const UiWindow* popup = l->Find(IsPushedNotice);
   std::optional<QPoint> origin = X().Origin(popup->Xid());
   ASSERT_TRUE(origin);
   const QImage before = X().Screen();

@@ -51,11 +51,6 @@ double SizesChangedShare(const QImage& a, const QImage& b, const QRect& area, co
   return all ? double(changed) / double(all) : 0;
 }
 
-// The pushed notice's pop-up.
-bool SizesIsNotice(const UiWindow& w) {
-  return w.Visible() && !w.Child() && w.Rect().width() == 300 && w.Rect().height() == 165;
-}
-
 class ScreenSizesXreal : public XrealTest, public ::testing::WithParamInterface<QSize> {
  protected:
   QSize ScreenSize() const override { return GetParam(); }
@@ -68,10 +63,10 @@ TEST_P(ScreenSizesXreal, ThePositionsShowTheirProfitAndTheChartStaysDrawnBehindT
   const std::string size = std::to_string(X().Width()) + "x" + std::to_string(X().Height());
 
   // The pushed notice pops up over the bottom right of the screen; the user closes it.
-  std::optional<UiLayout> notice = Term().WaitFor([](const UiLayout& now) { return now.Find(SizesIsNotice) != nullptr; }, 30s);
+  std::optional<UiLayout> notice = Term().WaitFor([](const UiLayout& now) { return now.Find(IsPushedNotice) != nullptr; }, 30s);
   if (notice) {
-    const QString hwnd = notice->Find(SizesIsNotice)->Hwnd();
-    X().CloseWindow(notice->Find(SizesIsNotice)->Xid());
+    const QString hwnd = notice->Find(IsPushedNotice)->Hwnd();
+    X().CloseWindow(notice->Find(IsPushedNotice)->Xid());
     EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
       const UiWindow* w = now.ByHwnd(hwnd);
       return !w || !w->Visible();

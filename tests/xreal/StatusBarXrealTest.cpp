@@ -40,13 +40,10 @@ TEST_F(StatusBarXreal, TheZoneBoxTheLinkAndTheIconUnderThePointer) {
   ASSERT_TRUE(l) << "no status bar with its clock and zone box";
   // The notice pushed at login pops up at the bottom right of the screen, over the end of the
   // status bar where the zone box is: the user closes it first.
-  const auto notice = [](const UiWindow& w) {
-    return w.Visible() && !w.Child() && w.Rect().width() == 300 && w.Rect().height() == 165;
-  };
-  Term().WaitFor([&](const UiLayout& now) { return now.Find(notice) != nullptr; }, 10s);
+  Term().WaitFor([&](const UiLayout& now) { return now.Find(IsPushedNotice) != nullptr; }, 10s);
   for (int closed = 0; closed < 5; ++closed) {
     const std::optional<UiLayout> now = Term().Layout();
-    const UiWindow* popup = now ? now->Find(notice) : nullptr;
+    const UiWindow* popup = now ? now->Find(IsPushedNotice) : nullptr;
     if (!popup) break;
     const QString hwnd = popup->Hwnd();
     if (const std::optional<QPoint> close = X().CloseButton(popup->Xid())) X().Click(*close);

@@ -11,10 +11,6 @@ namespace {
 
 constexpr int kStillPlacementId = 20002;  // the docked panel's △ and the floating window's ▽
 
-bool StillIsNotice(const UiWindow& w) {
-  return w.Visible() && !w.Child() && w.Rect().width() == 300 && w.Rect().height() == 165;
-}
-
 // The order panel: the shown window that draws the account line.
 const UiWindow* StillPanel(const UiLayout& l) {
   return l.Find([](const UiWindow& w) { return w.Visible() && w.Spot("account-value:0").has_value(); });
@@ -36,16 +32,6 @@ class StillPointerXreal : public XrealTest, public ::testing::WithParamInterface
     XrealTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-  }
-  void CloseNotice() {
-    std::optional<UiLayout> notice = Term().WaitFor([](const UiLayout& now) { return now.Find(StillIsNotice) != nullptr; }, 30s);
-    if (!notice) return;
-    const QString hwnd = notice->Find(StillIsNotice)->Hwnd();
-    X().CloseWindow(notice->Find(StillIsNotice)->Xid());
-    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-      const UiWindow* w = now.ByHwnd(hwnd);
-      return !w || !w->Visible();
-    }, 20s)) << "the notice stayed";
   }
   // Whether the order panel floats in a window of its own (`floating`) or lies docked in the frame,
   // shown and placed on the screen.

@@ -15,16 +15,11 @@
 namespace xreal {
 namespace {
 
-// The pushed notice's pop-up (it stands at the bottom right of the screen by design).
-bool FitIsNotice(const UiWindow& w) {
-  return w.Visible() && !w.Child() && w.Rect().width() == 300 && w.Rect().height() == 165;
-}
-
 // The shown top-level windows of the program (each once, by its X window).
 std::set<unsigned long> FitTopLevels(const UiLayout& l) {
   std::set<unsigned long> out;
   for (const UiWindow& w : l.windows)
-    if (w.Visible() && !w.Child() && w.Xid() && !FitIsNotice(w)) out.insert(w.Xid());
+    if (w.Visible() && !w.Child() && w.Xid() && !IsPushedNotice(w)) out.insert(w.Xid());
   return out;
 }
 

@@ -179,20 +179,6 @@ class WholeWordsXreal : public XrealTest, public ::testing::WithParamInterface<b
   bool SwitchLanguage(const WordsLanguage& from, const WordsLanguage& to) {
     return ChooseMenu({from.system}, {{from.language}, {QString::fromUtf8(kWordsLanguageItems[to.id])}});
   }
-  // The pushed notice pops up over the bottom right corner: the user closes it.
-  void CloseNotice() {
-    const auto isNotice = [](const UiWindow& w) {
-      return w.Visible() && !w.Child() && w.Rect().width() == 300 && w.Rect().height() == 165;
-    };
-    std::optional<UiLayout> notice = Term().WaitFor([&](const UiLayout& now) { return now.Find(isNotice) != nullptr; }, 30s);
-    if (!notice) return;
-    const QString hwnd = notice->Find(isNotice)->Hwnd();
-    X().CloseWindow(notice->Find(isNotice)->Xid());
-    EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-      const UiWindow* w = now.ByHwnd(hwnd);
-      return !w || !w->Visible();
-    }, 20s)) << "the notice stayed";
-  }
   bool ClickWindow(const UiWindow& w) {
     const std::optional<QPoint> at = Term().Centre(w);
     if (!at) return false;

@@ -995,6 +995,21 @@ bool XrealTest::StartBuiltProgram(Child& child, const std::string& name, const s
   return child.Start(argv, env, ShotFolder() + "/" + name + "-" + std::to_string(::getpid()) + ".out");
 }
 
+bool IsPushedNotice(const UiWindow& w) {
+  return w.Visible() && !w.Child() && w.Rect().width() == 300 && w.Rect().height() == 165;
+}
+
+void XrealTest::CloseNotice() {
+  std::optional<UiLayout> notice = Term().WaitFor([](const UiLayout& now) { return now.Find(IsPushedNotice) != nullptr; }, 30s);
+  if (!notice) return;
+  const QString hwnd = notice->Find(IsPushedNotice)->Hwnd();
+  X().CloseWindow(notice->Find(IsPushedNotice)->Xid());
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* w = now.ByHwnd(hwnd);
+    return !w || !w->Visible();
+  }, 20s)) << "the notice stayed";
+}
+
 bool XrealTest::OnScreen(unsigned long xid) { return X().Viewable(xid, wm_.Running()); }
 
 unsigned long XrealTest::SeedGoldPosition(double lots) {

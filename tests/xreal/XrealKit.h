@@ -316,6 +316,9 @@ bool IsGoldName(const QString& s);
 std::pair<int, int> CellOf(const QJsonObject& spot);
 // The quote board's cell of gold's buy price (the price a buy pays), when the board shows gold.
 std::optional<FoundSpot> FindGoldBuyPriceCell(const UiLayout& l);
+// The pop-up of the notice the broker pushes at the login (it stands at the bottom right of the
+// screen by design).
+bool IsPushedNotice(const UiWindow& w);
 
 // The common frame of a real-display scenario: display, broker, terminal.
 class XrealTest : public ::testing::Test {
@@ -333,6 +336,9 @@ class XrealTest : public ::testing::Test {
   // gives its top-level window the keyboard (the two are set apart, and keys typed between them
   // went to the window that had the keyboard before).
   bool TakesKeys(const UiLayout& now, const QString& hwnd);
+  // Closes the pushed notice when it pops up within 30 s of now (it would hold the keyboard for
+  // itself and cover the bottom right of the screen), as the user does with its close box.
+  void CloseNotice();
   // Whether the user can see window `xid`: viewable, and placed by the window manager when one runs.
   bool OnScreen(unsigned long xid);
   // The screen point of a spot's centre.
