@@ -34,15 +34,6 @@ class BatchLotsXreal : public XrealTest, public ::testing::WithParamInterface<bo
       return 0.0;
     });
   }
-  // A click at a user's pace: the hand comes to the window, presses and lets go once the program
-  // has taken the press.
-  void Click(QPoint at) {
-    X().MoveTo(at);
-    Term().Layout();
-    X().Press(1);
-    Term().Layout();
-    X().Release(1);
-  }
   // Whether the screen shows tip window `xid` drawn: most of its pixels in the tip's background.
   bool TipDrawn(unsigned long xid) {
     const std::optional<QRect> r = X().Geometry(xid);
@@ -75,14 +66,14 @@ TEST_P(BatchLotsXreal, TypedLotsReplaceThePositionsAndTheBrokerClosesThem) {
   ASSERT_TRUE(l) << "no position row on the order panel";
   std::optional<QPoint> at = SpotPoint(*FindSpot(*l, positionCell));
   ASSERT_TRUE(at);
-  Click(*at);
+  HumanClick(*at);
   l = Term().WaitFor([](const UiLayout& now) {
     return now.Find([](const UiWindow& w) { return w.Id() == kBatchLotsButtonId && w.Visible(); }) != nullptr;
   }, 20s);
   ASSERT_TRUE(l) << "the positions page shows no batch close";
   at = Term().Centre(*l->Find([](const UiWindow& w) { return w.Id() == kBatchLotsButtonId && w.Visible(); }));
   ASSERT_TRUE(at);
-  Click(*at);
+  HumanClick(*at);
 
   // The batch close's row of the position, its lots as the broker holds them.
   const QString idText = QString::number(id);
@@ -109,7 +100,7 @@ TEST_P(BatchLotsXreal, TypedLotsReplaceThePositionsAndTheBrokerClosesThem) {
   const QString grid = cell->window->Hwnd();
   at = SpotPoint(*cell);
   ASSERT_TRUE(at);
-  Click(*at);
+  HumanClick(*at);
 
   // The editor over the cell holds the keyboard; the lots typed once, a third decimal last.
   l = Term().WaitFor([&](const UiLayout& now) {
@@ -139,7 +130,7 @@ TEST_P(BatchLotsXreal, TypedLotsReplaceThePositionsAndTheBrokerClosesThem) {
 
   at = Term().Centre(*l->Control(dialog, kBatchLotsConfirmId));
   ASSERT_TRUE(at);
-  Click(*at);
+  HumanClick(*at);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return std::fabs(BrokerLots(id) - 0.30) < 1e-9; }, 30s))
       << "the broker holds " << BrokerLots(id) << " lots of position " << id << " (0.30 after closing 0.20)";
   // The order panel shows what is left.

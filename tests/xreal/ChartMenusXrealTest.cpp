@@ -41,14 +41,6 @@ QString ChartMenusSpotText(const UiWindow& w, const QString& name) {
 
 class ChartMenusXreal : public XrealTest {
  protected:
-  // A click at a user's pace: the pointer rests, the button is held until the program took it.
-  void HumanClick(QPoint at) {
-    X().MoveTo(at);
-    Term().Layout();
-    X().Press(1);
-    Term().Layout();
-    X().Release(1);
-  }
   void ClickWindow(const UiWindow& w) {
     std::optional<QPoint> at = Term().Centre(w);
     ASSERT_TRUE(at);

@@ -68,11 +68,6 @@ QString LastMileTopOf(const UiLayout& l, QString hwnd) {
   return hwnd;
 }
 
-// The order panel: the shown window that draws the account line.
-const UiWindow* LastMilePanel(const UiLayout& l) {
-  return l.Find([](const UiWindow& w) { return w.Visible() && w.Spot("account-value:0").has_value(); });
-}
-
 // The account line as the panel drew it: its eight label and value texts, top to bottom.
 struct LastMileAccountLine {
   QStringList labels, values;
@@ -205,7 +200,7 @@ class LastMileXreal : public XrealTest {
     std::string seen;
     QStringList broker;
     std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
-      const UiWindow* panel = LastMilePanel(now);
+      const UiWindow* panel = OrderPanelWindow(now);
       if (!panel || !now.popups.isEmpty()) return false;
       const UiWindow* top = now.ByHwnd(LastMileTopOf(now, panel->Hwnd()));
       if (!top || !top->Visible() || !OnScreen(top->Xid())) return false;
@@ -284,14 +279,14 @@ TEST_F(LastMileXreal, AccountInformationShowsTheAccountAndTheOrderButtonOpensThe
   ASSERT_TRUE(StartWindowManager()) << "no window manager (openbox) on this machine";
   SeedGoldPosition(0.10);
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return LastMilePanel(now) != nullptr; });
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return OrderPanelWindow(now) != nullptr; });
   ASSERT_TRUE(l) << "no order panel";
-  const QString frame = LastMileTopOf(*l, LastMilePanel(*l)->Hwnd());
+  const QString frame = LastMileTopOf(*l, OrderPanelWindow(*l)->Hwnd());
 
   // The order panel, from its dock to a window of its own above the main window.
   l = AccountInformationShowsTheFigures(1, {"交易"}, {"賬戶信息"}, frame, false, "4-account-information");
   ASSERT_TRUE(l);
-  const QString floating = LastMileTopOf(*l, LastMilePanel(*l)->Hwnd());
+  const QString floating = LastMileTopOf(*l, OrderPanelWindow(*l)->Hwnd());
   const unsigned long panelXid = l->ByHwnd(floating)->Xid(), frameXid = l->ByHwnd(frame)->Xid();
   EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return X().StackedAbove(panelXid, frameXid); }, 10s))
       << "the order panel is not above the main window";
@@ -313,7 +308,7 @@ TEST_F(LastMileXreal, AccountInformationShowsTheAccountAndTheOrderButtonOpensThe
   Term().Layout();
   Term().Layout();
   Term().Shot("5-toolbar-order");
-  const UiWindow* panel = LastMilePanel(*l);
+  const UiWindow* panel = OrderPanelWindow(*l);
   EXPECT_TRUE(panel && LastMileTopOf(*l, panel->Hwnd()) == floating) << "the order panel left its place";
   X().Key("Escape");
   ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) {

@@ -17,21 +17,6 @@ constexpr int kFloatMinWidth = 1130;      // the floating window's smallest size
 constexpr int kFloatMinHeight = 320;
 constexpr int kFloatAccountRows = 8;
 
-// The order panel: the shown window that draws the account line.
-const UiWindow* FloatPanel(const UiLayout& l) {
-  return l.Find([](const UiWindow& w) { return w.Visible() && w.Spot("account-value:0").has_value(); });
-}
-
-// The top-level window that holds window `hwnd`.
-const UiWindow* FloatTopOf(const UiLayout& l, QString hwnd) {
-  for (int depth = 0; depth < 64; ++depth) {
-    const UiWindow* w = l.ByHwnd(hwnd);
-    if (!w || !w->Child()) return w;
-    hwnd = w->Parent();
-  }
-  return nullptr;
-}
-
 // Where the panel is and what a trader sees of the account line there.
 struct FloatSeen {
   bool floating = false;
@@ -42,8 +27,8 @@ struct FloatSeen {
 class PanelFloatXreal : public XrealTest {
  protected:
   std::optional<FloatSeen> Seen(const UiLayout& l) {
-    const UiWindow* panel = FloatPanel(l);
-    const UiWindow* top = panel ? FloatTopOf(l, panel->Hwnd()) : nullptr;
+    const UiWindow* panel = OrderPanelWindow(l);
+    const UiWindow* top = panel ? TopLevelOf(l, panel->Hwnd()) : nullptr;
     if (!panel || !top || !top->Visible() || top->Xid() == 0) return std::nullopt;
     const std::optional<QRect> geometry = X().Geometry(top->Xid());
     const std::optional<QPoint> origin = X().Origin(top->Xid());
@@ -78,7 +63,7 @@ class PanelFloatXreal : public XrealTest {
       if (!seen) return false;
       *last = std::string(seen->floating ? "floating " : "docked ") + std::to_string(seen->window.width()) + "x" +
               std::to_string(seen->window.height()) + (seen->cut.isEmpty() ? "" : ", cut: " + seen->cut.toStdString());
-      return seen->floating == floating && OnScreen(FloatTopOf(now, FloatPanel(now)->Hwnd())->Xid());
+      return seen->floating == floating && OnScreen(TopLevelOf(now, OrderPanelWindow(now)->Hwnd())->Xid());
     };
     if (!Term().WaitFor(placed, 30s)) return std::nullopt;
     // Once the window manager has placed it, the size it keeps (the program's next answer on a
@@ -92,7 +77,7 @@ class PanelFloatXreal : public XrealTest {
   void ClickPlacement(bool floating) {
     const auto find = [&](const UiLayout& now) {
       return now.Find([&](const UiWindow& w) {
-        const UiWindow* top = w.Id() == kFloatPlacementId && w.Visible() && w.Child() ? FloatTopOf(now, w.Hwnd()) : nullptr;
+        const UiWindow* top = w.Id() == kFloatPlacementId && w.Visible() && w.Child() ? TopLevelOf(now, w.Hwnd()) : nullptr;
         return top && (top->Hwnd() != frameHwnd_) == floating;
       });
     };

@@ -63,15 +63,7 @@ TEST_P(ScreenSizesXreal, ThePositionsShowTheirProfitAndTheChartStaysDrawnBehindT
   const std::string size = std::to_string(X().Width()) + "x" + std::to_string(X().Height());
 
   // The pushed notice pops up over the bottom right of the screen; the user closes it.
-  std::optional<UiLayout> notice = Term().WaitFor([](const UiLayout& now) { return now.Find(IsPushedNotice) != nullptr; }, 30s);
-  if (notice) {
-    const QString hwnd = notice->Find(IsPushedNotice)->Hwnd();
-    X().CloseWindow(notice->Find(IsPushedNotice)->Xid());
-    EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-      const UiWindow* w = now.ByHwnd(hwnd);
-      return !w || !w->Visible();
-    }, 20s)) << "the notice stayed";
-  }
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
 
   // Gold picked on the board: the trade panel beside the chart trades it.
   const auto goldName = [](const UiWindow& w, const QJsonObject& s) {

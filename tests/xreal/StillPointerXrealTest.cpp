@@ -11,21 +11,6 @@ namespace {
 
 constexpr int kStillPlacementId = 20002;  // the docked panel's △ and the floating window's ▽
 
-// The order panel: the shown window that draws the account line.
-const UiWindow* StillPanel(const UiLayout& l) {
-  return l.Find([](const UiWindow& w) { return w.Visible() && w.Spot("account-value:0").has_value(); });
-}
-
-// The top-level window that holds window `hwnd`.
-const UiWindow* StillTopOf(const UiLayout& l, QString hwnd) {
-  for (int depth = 0; depth < 64; ++depth) {
-    const UiWindow* w = l.ByHwnd(hwnd);
-    if (!w || !w->Child()) return w;
-    hwnd = w->Parent();
-  }
-  return nullptr;
-}
-
 class StillPointerXreal : public XrealTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
@@ -36,8 +21,8 @@ class StillPointerXreal : public XrealTest, public ::testing::WithParamInterface
   // Whether the order panel floats in a window of its own (`floating`) or lies docked in the frame,
   // shown and placed on the screen.
   bool Placed(const UiLayout& l, bool floating) {
-    const UiWindow* panel = StillPanel(l);
-    const UiWindow* top = panel ? StillTopOf(l, panel->Hwnd()) : nullptr;
+    const UiWindow* panel = OrderPanelWindow(l);
+    const UiWindow* top = panel ? TopLevelOf(l, panel->Hwnd()) : nullptr;
     return top && top->Visible() && top->Xid() && (top->Hwnd() != frameHwnd_) == floating && OnScreen(top->Xid());
   }
   std::optional<UiLayout> WaitPlaced(bool floating, std::chrono::milliseconds bound = 30s) {
@@ -48,11 +33,11 @@ class StillPointerXreal : public XrealTest, public ::testing::WithParamInterface
   // The floating window's ▽ where the screen shows it.
   std::optional<QRect> DockButton(const UiLayout& l) {
     const UiWindow* button = l.Find([&](const UiWindow& w) {
-      const UiWindow* top = w.Id() == kStillPlacementId && w.Visible() && w.Child() ? StillTopOf(l, w.Hwnd()) : nullptr;
+      const UiWindow* top = w.Id() == kStillPlacementId && w.Visible() && w.Child() ? TopLevelOf(l, w.Hwnd()) : nullptr;
       return top && top->Hwnd() != frameHwnd_;
     });
     if (!button) return std::nullopt;
-    const UiWindow* top = StillTopOf(l, button->Hwnd());
+    const UiWindow* top = TopLevelOf(l, button->Hwnd());
     const std::optional<QPoint> origin = top ? X().Origin(top->Xid()) : std::nullopt;
     if (!origin) return std::nullopt;
     return button->Rect().translated(*origin);

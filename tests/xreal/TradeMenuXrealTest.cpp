@@ -59,13 +59,6 @@ class TradeMenuXreal : public XrealTest {
     ASSERT_TRUE(at);
     HumanClick(*at);
   }
-  void HumanClick(QPoint at) {
-    X().MoveTo(at);
-    Term().Layout();
-    X().Press(1);
-    Term().Layout();
-    X().Release(1);
-  }
   // A shown top-level window that holds control `id`.
   static const UiWindow* DialogWith(const UiLayout& l, int id) {
     return l.Find([&](const UiWindow& w) { return !w.Child() && w.Visible() && l.Control(w.Hwnd(), id); });

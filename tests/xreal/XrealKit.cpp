@@ -999,6 +999,27 @@ bool IsPushedNotice(const UiWindow& w) {
   return w.Visible() && !w.Child() && w.Rect().width() == 300 && w.Rect().height() == 165;
 }
 
+const UiWindow* OrderPanelWindow(const UiLayout& l) {
+  return l.Find([](const UiWindow& w) { return w.Visible() && w.Spot("account-value:0").has_value(); });
+}
+
+const UiWindow* TopLevelOf(const UiLayout& l, QString hwnd) {
+  for (int depth = 0; depth < 64; ++depth) {
+    const UiWindow* w = l.ByHwnd(hwnd);
+    if (!w || !w->Child()) return w;
+    hwnd = w->Parent();
+  }
+  return nullptr;
+}
+
+void XrealTest::HumanClick(QPoint at) {
+  X().MoveTo(at);
+  Term().Layout();
+  X().Press(1);
+  Term().Layout();
+  X().Release(1);
+}
+
 void XrealTest::CloseNotice() {
   std::optional<UiLayout> notice = Term().WaitFor([](const UiLayout& now) { return now.Find(IsPushedNotice) != nullptr; }, 30s);
   if (!notice) return;

@@ -319,6 +319,10 @@ std::optional<FoundSpot> FindGoldBuyPriceCell(const UiLayout& l);
 // The pop-up of the notice the broker pushes at the login (it stands at the bottom right of the
 // screen by design).
 bool IsPushedNotice(const UiWindow& w);
+// The order panel: the shown window that draws the account line.
+const UiWindow* OrderPanelWindow(const UiLayout& l);
+// The top-level window that holds window `hwnd` (null when a window on the way is not in `l`).
+const UiWindow* TopLevelOf(const UiLayout& l, QString hwnd);
 
 // The common frame of a real-display scenario: display, broker, terminal.
 class XrealTest : public ::testing::Test {
@@ -339,6 +343,9 @@ class XrealTest : public ::testing::Test {
   // Closes the pushed notice when it pops up within 30 s of now (it would hold the keyboard for
   // itself and cover the bottom right of the screen), as the user does with its close box.
   void CloseNotice();
+  // A click at a user's pace: the hand comes to the point and rests, the button is held until the
+  // program took the press.
+  void HumanClick(QPoint at);
   // Whether the user can see window `xid`: viewable, and placed by the window manager when one runs.
   bool OnScreen(unsigned long xid);
   // The screen point of a spot's centre.
