@@ -19,13 +19,8 @@ constexpr int kBatchLotsGridId = 1376;           // the batch close's positions
 constexpr int kBatchLotsConfirmId = 1364;        // its confirm button (確定)
 constexpr int kBatchLotsColumn = 2;              // the lots column of a batch row
 
-class BatchLotsXreal : public XrealTest, public ::testing::WithParamInterface<bool> {
+class BatchLotsXreal : public XrealBareOrOpenboxTest {
  protected:
-  void SetUp() override {
-    XrealTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-  }
   // The lots the broker holds of position `id`; 0 once it is closed whole.
   double BrokerLots(DWORD id) {
     return Brk().Server().WithBroker([id](demo::Broker& b) {

@@ -20,14 +20,8 @@ constexpr int kBoxesWizardEditId = 15001;   // the keyboard wizard's edit
 constexpr int kBoxesCountEditId = 1000;     // the custom period's count box
 constexpr int kBoxesOkId = 1;               // a dialog's OK
 
-class BoxesXreal : public XrealTest, public ::testing::WithParamInterface<bool> {
+class BoxesXreal : public XrealBareOrOpenboxTest {
  protected:
-  void SetUp() override {
-    XrealTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-  }
-
   // The shown windows that are not the program's own windows of `l` (a standard box is the
   // toolkit's window) and were not shown in `before`.
   std::vector<unsigned long> NewWindows(const std::vector<unsigned long>& before, const UiLayout* l) {

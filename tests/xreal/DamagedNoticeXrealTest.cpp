@@ -21,14 +21,9 @@ bool DamagedIsBox(const UiWindow& w) {
   return message && (*message)["text"].toString().startsWith(QStringLiteral("指标公式文件已损坏"));
 }
 
-class DamagedNoticeXreal : public XrealTest, public ::testing::WithParamInterface<bool> {
+class DamagedNoticeXreal : public XrealBareOrOpenboxTest {
  protected:
   QSize ScreenSize() const override { return QSize(1024, 640); }
-  void SetUp() override {
-    XrealTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-  }
   // The demo account's formula file: the program's own set cut in the middle.
   void DamageFormulaFile() {
     std::ifstream in(VRM2_BUILD_DIR "/bin/DATA/Formular", std::ios::binary);

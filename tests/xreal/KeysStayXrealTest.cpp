@@ -44,13 +44,8 @@ const QString kStayGold = QString::fromUtf8("現貨黃金");
 bool StaySpotNamed(const QJsonObject& s, const char* name) { return s["name"].toString() == name; }
 
 // With a window manager (openbox), as a trader's desktop has, and without one.
-class KeysStayXreal : public XrealTest, public ::testing::WithParamInterface<bool> {
+class KeysStayXreal : public XrealBareOrOpenboxTest {
  protected:
-  void SetUp() override {
-    XrealTest::SetUp();
-    if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-  }
-
   static bool WizardShown(const UiLayout& l) {
     const UiWindow* edit = l.Find([](const UiWindow& w) { return w.Id() == kStayWizardEditId; });
     const UiWindow* body = edit ? l.ByHwnd(edit->Parent()) : nullptr;

@@ -11,13 +11,8 @@ namespace {
 
 constexpr int kStillPlacementId = 20002;  // the docked panel's △ and the floating window's ▽
 
-class StillPointerXreal : public XrealTest, public ::testing::WithParamInterface<bool> {
+class StillPointerXreal : public XrealBareOrOpenboxTest {
  protected:
-  void SetUp() override {
-    XrealTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-  }
   // Whether the order panel floats in a window of its own (`floating`) or lies docked in the frame,
   // shown and placed on the screen.
   bool Placed(const UiLayout& l, bool floating) {

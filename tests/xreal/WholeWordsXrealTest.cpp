@@ -149,13 +149,9 @@ const UiWindow* WordsShown(const UiLayout& l, int id) {
   return l.Find([id](const UiWindow& w) { return w.Visible() && w.Id() == id; });
 }
 
-class WholeWordsXreal : public XrealTest, public ::testing::WithParamInterface<bool> {
+class WholeWordsXreal : public XrealBareOrOpenboxTest {
  protected:
   QSize ScreenSize() const override { return QSize(1024, 640); }
-  void SetUp() override {
-    XrealTest::SetUp();
-    if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-  }
   std::string Step(const std::string& step) const { return std::string(GetParam() ? "openbox-" : "bare-") + step; }
 
   // Where window `w` is on the screen.

@@ -1020,6 +1020,12 @@ void XrealTest::HumanClick(QPoint at) {
   X().Release(1);
 }
 
+void XrealBareOrOpenboxTest::SetUp() {
+  XrealTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+}
+
 void XrealTest::CloseNotice() {
   std::optional<UiLayout> notice = Term().WaitFor([](const UiLayout& now) { return now.Find(IsPushedNotice) != nullptr; }, 30s);
   if (!notice) return;

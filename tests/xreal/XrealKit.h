@@ -410,4 +410,11 @@ class XrealTest : public ::testing::Test {
   Child wm_;
 };
 
+// A scenario run twice: on the bare X server (parameter false) and under openbox (true); skipped
+// under openbox where it is not installed.
+class XrealBareOrOpenboxTest : public XrealTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override;
+};
+
 }  // namespace xreal
