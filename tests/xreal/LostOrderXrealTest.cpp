@@ -951,22 +951,20 @@ class ToldTrueXreal : public ToldOnceXreal {
       return b && b->Text() == text;
     }, 10s)) << "box " << id << " does not show " << text.toStdString();
   }
-  // The user puts dialog `dialog` away with its button `button`; on a loaded machine the click may
-  // come before the window is ready for it, and the user clicks again while it stays.
+  // The user puts dialog `dialog` away with one click on its button `button`, once he sees the
+  // dialog on the screen with the button available and no pop-up holding the pointer.
   void PutAway(const QString& dialog, int button) {
-    bool gone = false;
-    for (int attempt = 0; attempt < 3 && !gone; ++attempt) {
-      std::optional<UiLayout> l = Term().Layout();
-      ASSERT_TRUE(l);
-      const UiWindow* b = l->Control(dialog, button);
-      ASSERT_NE(b, nullptr) << "the dialog shows no button " << button;
-      ASSERT_NO_FATAL_FAILURE(ClickOn(*b));
-      gone = Term().WaitFor([&](const UiLayout& now) {
-        const UiWindow* d = now.ByHwnd(dialog);
-        return !d || !d->Visible();
-      }, 5s).has_value();
-    }
-    ASSERT_TRUE(gone) << "the dialog stayed";
+    const std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* d = now.ByHwnd(dialog);
+      const UiWindow* b = now.Control(dialog, button);
+      return d && d->Visible() && OnScreen(d->Xid()) && b && b->Visible() && b->Enabled() && !X().PointerGrabbed();
+    }, 20s);
+    ASSERT_TRUE(l) << "the dialog is not on the screen with its button " << button;
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(dialog, button)));
+    EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* d = now.ByHwnd(dialog);
+      return !d || !d->Visible();
+    }, 20s)) << "one click on its button left the dialog up";
   }
   // The top-level window holding control `id`, once it shows.
   std::optional<QString> DialogWith(int id, std::chrono::milliseconds bound = 20s) {
