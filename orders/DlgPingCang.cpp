@@ -108,12 +108,7 @@ std::string CDlgPingCang::MappedName() const { return DlgPingCangStore().MapProd
 
 ProductEntry* CDlgPingCang::Product() const {
   if (m_bBatch) return BatchProduct();
-  if (m_position.key.IsEmpty()) return nullptr;
-  CTradeData& store = DlgPingCangStore();
-  if (ProductEntry* found = store.FindProduct(MappedName())) return found;
-  // The position as listed now links the product it was filed under.
-  const VRM2_CHICANG_INDENT* listed = store.FindPositionEntry(m_position.key);
-  return listed ? listed->product : nullptr;
+  return FindPositionProduct(DlgPingCangStore(), MappedName(), m_position.key);
 }
 
 // The range value of the symbol record for the current account type; `other` for other types.

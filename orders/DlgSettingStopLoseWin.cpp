@@ -218,12 +218,7 @@ void CDlgSettingStopLoseWin::OpenForPosition(const VRM2_CHICANG_INDENT& position
 }
 
 ProductEntry* CDlgSettingStopLoseWin::Product() const {
-  if (m_position.key.IsEmpty()) return nullptr;
-  CTradeData& store = DlgSettingStopLoseWinStore();
-  if (ProductEntry* found = store.FindProduct(m_strProduct)) return found;
-  // The position as listed now links the product it was filed under.
-  const VRM2_CHICANG_INDENT* listed = store.FindPositionEntry(m_position.key);
-  return listed ? listed->product : nullptr;
+  return FindPositionProduct(DlgSettingStopLoseWinStore(), m_strProduct, m_position.key);
 }
 
 void CDlgSettingStopLoseWin::RefreshProductInfo() {

@@ -39,6 +39,15 @@ constexpr int kBlankButtonHeight = 14;
 constexpr int kGridLeft = 5, kGridTop = 40, kGridWidth = 340, kGridHeight = 510;
 constexpr int kItemWidth = 105, kValueWidth = 216;
 
+// Moves a control of the dialog by (dx, dy) and widens it by `grow`.
+void ShiftChild(CWnd* child, int dx, int dy, int grow = 0) {
+  if (!child || !child->GetParent()) return;
+  CRect r;
+  child->GetWindowRect(&r);
+  child->GetParent()->ScreenToClient(&r);
+  child->MoveWindow(r.left + dx, r.top + dy, r.Width() + grow, r.Height());
+}
+
 DialogTemplate SpecificationTemplate() {
   DialogTemplate t;
   t.rect = {0, 0, 229, 388};
@@ -109,13 +118,7 @@ void CDlgSpecifications::KeepOnScreen() {
   const int cut = std::clamp(window.Height() + frame - work.Height(), 0, std::max(0, grid.Height() - 4 * kRowHeight));
   if (cut > 0) {
     m_grid.MoveWindow(grid.left, grid.top, grid.Width(), grid.Height() - cut);
-    for (UINT id : {UINT(kNoteId), UINT(IDOK)})
-      if (CWnd* below = GetDlgItem(int(id))) {
-        CRect r;
-        below->GetWindowRect(&r);
-        ScreenToClient(&r);
-        below->MoveWindow(r.left, r.top - cut, r.Width(), r.Height());
-      }
+    for (UINT id : {UINT(kNoteId), UINT(IDOK)}) ShiftChild(GetDlgItem(int(id)), 0, -cut);
     m_grid.ResetScrollBars();
   }
   const int height = window.Height() - cut;
@@ -163,19 +166,8 @@ void CDlgSpecifications::FitColumns() {
                                       : window.left - extra / 2;
     MoveWindow(left, window.top, width, window.Height());
     m_grid.MoveWindow(kGridLeft, kGridTop, kGridWidth + extra, kGridHeight);
-    for (UINT id : {UINT(kTitleId), UINT(kNoteId)})
-      if (CWnd* text = GetDlgItem(int(id))) {
-        CRect r;
-        text->GetWindowRect(&r);
-        ScreenToClient(&r);
-        text->MoveWindow(r.left, r.top, r.Width() + extra, r.Height());
-      }
-    if (CWnd* ok = GetDlgItem(IDOK)) {
-      CRect r;
-      ok->GetWindowRect(&r);
-      ScreenToClient(&r);
-      ok->MoveWindow(r.left + extra / 2, r.top, r.Width(), r.Height());
-    }
+    for (UINT id : {UINT(kTitleId), UINT(kNoteId)}) ShiftChild(GetDlgItem(int(id)), 0, 0, extra);
+    ShiftChild(GetDlgItem(IDOK), extra / 2, 0);
   }
   m_grid.ResetScrollBars();
 }

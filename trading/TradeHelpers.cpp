@@ -175,3 +175,10 @@ ProductEntry* PositionProductOrLoadingMessage(const VRM2_CHICANG_INDENT& positio
   if (!product) GetTradeShellServices().ShowMessageBox(LanguageText(u"产品数据装载中...", u"產品數據裝載中...", u"Loading product data..."), 0, owner);
   return product;
 }
+
+ProductEntry* FindPositionProduct(const CTradeData& store, const std::string& name, const CString& key) {
+  if (key.IsEmpty()) return nullptr;
+  if (ProductEntry* found = store.FindProduct(name)) return found;
+  const VRM2_CHICANG_INDENT* listed = store.FindPositionEntry(key);
+  return listed ? listed->product : nullptr;
+}

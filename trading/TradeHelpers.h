@@ -3,6 +3,8 @@
 // position dialog opens for.
 #pragma once
 
+#include <string>
+
 #include "platform/win/String.h"
 #include "platform/win/WinMessages.h"
 
@@ -10,6 +12,7 @@ struct VRM2_DATA_SYMBOL;
 struct VRM2_CHICANG_INDENT;
 struct ProductEntry;
 struct VRM2_DATA_ORDER;
+class CTradeData;
 
 // The Lexora text of the id in the language now set.
 CString TradeText(UINT id);
@@ -60,3 +63,8 @@ CString GetOrderResultText(int kind);
 // The product of a position: its own, else the store's product for its mapped symbol. Null while
 // the products are still loading; the user is then told so in a message box over `owner`.
 ProductEntry* PositionProductOrLoadingMessage(const VRM2_CHICANG_INDENT& position, HWND owner);
+// The store's product of position `key`, whose symbol maps to `name`: found by the name, else the
+// one the position as listed now links. For windows that stay in view across a new login (which
+// replaces the store's products): they keep the names and look the product up on every use. Null
+// while the products are not loaded.
+ProductEntry* FindPositionProduct(const CTradeData& store, const std::string& name, const CString& key);

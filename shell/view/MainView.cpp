@@ -599,10 +599,7 @@ bool MainViewIsOldToolStrip(const pageblob::BarFields& bar, const std::uint8_t* 
 // four-chart page's slots), the lowest number no other chart of the page holds.
 void MainViewNumberCharts(BlobBytes& page) {
   constexpr std::size_t kNumberAt = CKLineView::kRecordChartNumberAt;
-  const auto readInt = [&page](std::size_t at) {
-    return int(std::uint32_t(page[at]) | std::uint32_t(page[at + 1]) << 8 | std::uint32_t(page[at + 2]) << 16 |
-               std::uint32_t(page[at + 3]) << 24);
-  };
+  const auto readInt = [&page](std::size_t at) { return int(ByteReader(page.data() + at, 4).I32()); };
   struct Unnumbered {
     std::size_t numberAt;
     double x, y;
