@@ -29,7 +29,8 @@ struct DrawLineAxesLabel {
 };
 
 // The main pane's value-axis labels the chart draws in one whole repaint, of the axis asked for
-// (per cent labels end in "%"; a paint of the axis before the switch may still come).
+// (per cent labels end in "%"; a paint of the axis before the switch may still come), without the
+// price tags drawn on the axis.
 std::vector<DrawLineAxesLabel> DrawLineAxesLabels(TerminalRun& t, CKLineView* chart, bool percent) {
   CKLineWnd* bars = chart->GetKLineWnd();
   const int labelLeft = bars->GetKLineValueAxisLeft() + 7;
@@ -37,7 +38,10 @@ std::vector<DrawLineAxesLabel> DrawLineAxesLabels(TerminalRun& t, CKLineView* ch
   std::vector<DrawLineAxesLabel> labels;
   SetDrawTextHook([&](HDC, const DrawTextCall& call) {
     const bool isPercent = !call.text.empty() && call.text.back() == u'%';
-    if (call.rect.left == labelLeft && call.rect.bottom <= paneBottom && isPercent == percent)
+    // The scale's own labels; not the tags (the last price's, a line's), written centred in their
+    // boxes, which stand where a box fits, a few pixels off their value when a label is near.
+    const bool tag = (call.format & DT_CENTER) != 0;
+    if (call.rect.left == labelLeft && call.rect.bottom <= paneBottom && isPercent == percent && !tag)
       labels.push_back({call.text, (call.rect.top + call.rect.bottom) / 2});
   });
   chart->GetScreen()->InvalidateChild(0, bars, nullptr);
