@@ -418,6 +418,9 @@ class KLineLayoutRoundTripTest : public KLineViewBrokerTest {
     CKLineWnd& w = *view->GetKLineWnd();
     ASSERT_TRUE(PumpUntil([&] {
       if (!w.HasBars()) return false;
+      // The quote travels on its own connection and may come after the bars; the price tags and
+      // the scale that takes them in are drawn once it is in.
+      if (!w.m_quote.valid) return false;
       for (const auto& o : w.m_overlays)
         if (o->series.count <= 0) return false;
       return true;
