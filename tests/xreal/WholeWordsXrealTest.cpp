@@ -13,10 +13,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "XrealKit.h"
@@ -372,6 +374,10 @@ TEST_P(WholeWordsXreal, TheBoardTheCardsTheSettingsAndThePeriodBoxReadWholeInEac
 // narrowest no part of the logo between or under its title buttons.
 TEST_P(WholeWordsXreal, TheStatusLineAndTheMiniWindowFollowEachSwitch) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  // The broker's clock is the wall clock shifted by whole seconds, and the session's first server
+  // time came before the frame showed: the deals of that second are the ones the broker repeats at
+  // a login, and make no message.
+  const std::time_t frameShownAt = std::time(nullptr);
   CloseNotice();
 
   // Gold bought from the board's ask through the order form.
@@ -388,6 +394,9 @@ TEST_P(WholeWordsXreal, TheStatusLineAndTheMiniWindowFollowEachSwitch) {
   }, 20s);
   ASSERT_TRUE(l) << "no order form";
   const QString formLabel = WordsShown(*l, kWordsOrderConfirmId)->Text();
+  // A trader takes more than the login's second to read the form; a machine that runs this
+  // scenario faster waits for the next second, so the trade is news.
+  while (std::time(nullptr) <= frameShownAt) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(ClickWindow(*WordsShown(*l, kWordsOrderConfirmId)));
   std::vector<_st_Data2_Pos> positions;
   ASSERT_TRUE(WaitUntil([&] {
