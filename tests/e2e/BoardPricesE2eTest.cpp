@@ -118,6 +118,7 @@ TEST_F(BoardPricesE2e, GridAndTilesShowTheStoresPricesAcrossAClockStep) {
     Broker().Advance(5);
     Shown second;
     ASSERT_TRUE(t.RunUntil([&] {
+      Broker().TickAgain();
       second = mode.read(*board);
       why = DifferencesFromTheStore(second);
       return second.size() == first.size() && why.empty() && second != first;

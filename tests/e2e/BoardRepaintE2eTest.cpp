@@ -84,8 +84,10 @@ TEST_F(BoardRepaintE2e, ABrokerStepRepaintsOnlyTheCellsThatChanged) {
   // meanwhile, and the refresh below would find nothing left to change.
   Broker().Advance(5);
   const auto bound = std::chrono::steady_clock::now() + testwait::Budget(std::chrono::seconds(60));
-  while (!BoardRepaintStoreMoved(*board) && std::chrono::steady_clock::now() < bound)
+  while (!BoardRepaintStoreMoved(*board) && std::chrono::steady_clock::now() < bound) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Broker().TickAgain();
+  }
   ASSERT_TRUE(BoardRepaintStoreMoved(*board)) << "no new quote reached the store";
 
   // Everything pending is painted; then the refresh of the new quotes.

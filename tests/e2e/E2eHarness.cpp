@@ -116,6 +116,12 @@ demo::BrokerPorts DemoBrokerRun::Ports() const {
 void DemoBrokerRun::Advance(int seconds) {
   clock_.Advance(seconds);
   server_->Tick();
+  ticked_ = std::chrono::steady_clock::now();
+}
+
+void DemoBrokerRun::TickAgain() {
+  if (std::chrono::steady_clock::now() - ticked_ < std::chrono::milliseconds(200)) return;
+  Advance(0);
 }
 
 // ---------------------------------------------------------------- the terminal

@@ -65,10 +65,15 @@ class DemoBrokerRun {
   demo::BrokerPorts Ports() const;
   // Moves the broker's clock on by `seconds` and ticks it once.
   void Advance(int seconds);
+  // Ticks again where the clock stands, at most every 200 ms: the broker skips a connection that
+  // is behind with what it was sent (a login's lists on a loaded machine) and pushes it the newest
+  // quotes at a later tick. A scenario waiting for what one step pushed calls it while it waits.
+  void TickAgain();
   bool Started() const { return started_; }
 
  private:
   demo::ManualClock clock_;
+  std::chrono::steady_clock::time_point ticked_;
   std::unique_ptr<demo::FixedPriceSource> prices_;
   std::unique_ptr<demo::DemoServer> server_;
   bool started_ = false;

@@ -130,6 +130,7 @@ TEST_F(KLineTagsE2e, TheTagsPrintTheStoresAndTheBrokersPrices) {
     // the store's quote.
     MarketItem store;
     ASSERT_TRUE(t.RunUntil([&] {
+      Broker().TickAgain();
       const demo::BrokerQuote broker = BrokerGold();
       if (!CData::GetInstance()->GetMarketData()->GetOneMarket(gold, &store, nullptr, false)) return false;
       return KLineTagsPrice(store.buyPrice, w->m_nDigits) == KLineTagsPrice(broker.ask, w->m_nDigits) &&

@@ -126,7 +126,10 @@ TEST_F(LoginE2e, AnAccountLogsInAndTheSessionIsLive) {
     const DWORD before = GoldQuote().time;
     const int noticesBefore = watcher.notices;
     Broker().Advance(10);
-    EXPECT_TRUE(t.RunUntil([&] { return GoldQuote().time > before && watcher.notices > noticesBefore; }));
+    EXPECT_TRUE(t.RunUntil([&] {
+      Broker().TickAgain();
+      return GoldQuote().time > before && watcher.notices > noticesBefore;
+    }));
   }
 
   std::string missing;
