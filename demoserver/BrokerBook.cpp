@@ -50,6 +50,10 @@ void BrokerBook::AddDefaultData() {
   for (std::size_t i = 0; i < products.size(); ++i) {
     const DWORD id = DWORD(i + 1);
     symbols[id] = MakeSymbol(products[i], id, kGroupId);
+    if (setup_.marketBand > 0) {
+      const WORD band = WORD(setup_.marketBand);
+      symbols[id].uRange_ = symbols[id].uRangeKind4 = symbols[id].uRangeKind2 = band;
+    }
     for (VRM2_TRADETIME_INFO t : MakeTradeTimes(products[i], id, setup_.weekendClosed)) {
       t.ID = NextTradeTimeId();
       tradeTimes[t.ID] = t;

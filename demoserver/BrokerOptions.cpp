@@ -62,6 +62,9 @@ bool ParseBrokerOptions(const std::vector<std::string>& args, BrokerOptions* opt
       if (!value(&v)) return false;
       if (!ParseNumber(v, 0, 255, &delay)) return *error = "bad --order-delay (0-255): " + v, false;
       options->setup.orderDelay = BYTE(delay);
+    } else if (arg == "--market-band") {
+      if (!value(&v)) return false;
+      if (!ParseNumber(v, 1, 65535, &options->setup.marketBand)) return *error = "bad --market-band (1-65535): " + v, false;
     } else if (arg == "--max-orders") {
       if (!value(&v)) return false;
       if (!ParseNumber(v, 1, 100000, &options->setup.maxRestingOrders)) return *error = "bad --max-orders: " + v, false;

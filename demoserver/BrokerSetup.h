@@ -38,6 +38,9 @@ struct BrokerSetup {
   // they have passed); 0: never. A broker on a clock a scenario moves by hand sets 0, since the
   // terminal reckons the stamp from its own time.
   int requestTtl = 60;
+  // Points a market request's price may stand from the fill price (every symbol's range, which
+  // the terminal offers as its largest band and sends by default); 0: the catalogue's.
+  int marketBand = 0;
 };
 
 // The built-in accounts: 80001-80005 with password "demo123", the disabled 80009 and the guest

@@ -22,11 +22,12 @@ TEST(BrokerOptions, ValuesAndDefaults) {
   EXPECT_EQ(defaults.setup.offerVersion, "");
   EXPECT_FALSE(defaults.setup.forceUpdate);
   EXPECT_EQ(defaults.setup.webSidTtl, 3600);
+  EXPECT_EQ(defaults.setup.marketBand, 0);
   EXPECT_EQ(defaults.setup.updateDir, "");
 
   demo::BrokerOptions o;
   ASSERT_TRUE(demo::ParseBrokerOptions({"--seed", "18446744073709551615", "--port", "0", "--page-size", "5",
-                                        "--order-delay", "3", "--weekend-closed", "--max-orders", "7",
+                                        "--order-delay", "3", "--market-band", "500", "--weekend-closed", "--max-orders", "7",
                                         "--max-connections", "9", "--login-timeout", "30", "--upload-dir", "/tmp/up",
                                         "--offer-version", "9.0.0", "--force-update", "--web-sid-ttl", "60",
                                         "--update-dir", "/tmp/packages"},
@@ -36,6 +37,7 @@ TEST(BrokerOptions, ValuesAndDefaults) {
   EXPECT_EQ(o.port, 0);
   EXPECT_EQ(o.setup.pageSize, 5);
   EXPECT_EQ(o.setup.orderDelay, 3);
+  EXPECT_EQ(o.setup.marketBand, 500);
   EXPECT_TRUE(o.setup.weekendClosed);
   EXPECT_EQ(o.setup.maxRestingOrders, 7);
   EXPECT_EQ(o.setup.maxConnections, 9);
@@ -50,7 +52,7 @@ TEST(BrokerOptions, ValuesAndDefaults) {
 TEST(BrokerOptions, BadValuesAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> cases = {
       {"--port", "65533"}, {"--port", "65535"},   {"--port", "-1"},     {"--port", "12ab"},   {"--page-size", "0"},
-      {"--order-delay", "256"}, {"--seed", "x"},   {"--seed"},           {"--verbose"},
+      {"--order-delay", "256"}, {"--market-band", "0"}, {"--market-band", "65536"}, {"--seed", "x"},   {"--seed"},           {"--verbose"},
       {"--max-orders", "0"},    {"--max-connections", "x"}, {"--login-timeout", "0"},
       {"--upload-dir"},         {"--upload-dir", ""},     {"--offer-version", "9.0 beta"},
       {"--offer-version", ""},  {"--web-sid-ttl", "0"}, {"--web-sid-ttl"},

@@ -222,6 +222,24 @@ TEST(OrderFailure, EachRefusalNamesTheRequestTheCodeAndTheRequestId) {
 }
 
 // Within the time-out, or without a stamp, a market order is filled as always.
+// The band the broker is started with is every symbol's range (what the terminal offers as its
+// largest band and sends by default); without one, the catalogue's 100 points.
+TEST(OrderFailure, TheMarketBandIsEverySymbolsRange) {
+  for (const int band : {0, 500}) {
+    demo::BrokerSetup setup;
+    setup.marketBand = band;
+    CoreBroker b(Weekday(), setup);
+    for (const char16_t* name : {u"XAUUSD", u"EURUSD", u"HK50"}) {
+      const VRM2_DATA_SYMBOL* s = b.Book().FindSymbolByName(name);
+      ASSERT_NE(s, nullptr);
+      const int expected = band ? band : 100;
+      EXPECT_EQ(s->uRange_, expected) << band;
+      EXPECT_EQ(s->uRangeKind2, expected) << band;
+      EXPECT_EQ(s->uRangeKind4, expected) << band;
+    }
+  }
+}
+
 TEST(OrderFailure, MarketOrdersWithinTheTimeOutOrWithoutAStampAreFilled) {
   for (std::int64_t age : {-1LL, 0LL, 59LL, 60LL}) {
     CoreBroker b(Weekday());

@@ -577,6 +577,7 @@ ShiftedClock::ShiftedClock() {
 Broker::Broker() {
   demo::BrokerSetup setup;
   setup.seed = 11;
+  setup.marketBand = kScenarioMarketBand;
   server_ = std::make_unique<demo::DemoServer>(setup, clock_);
   started_ = server_->Start("127.0.0.1", 0);
   if (started_) server_->StartTicker(std::chrono::milliseconds(250));
@@ -668,7 +669,8 @@ bool BrokerProgram::Start(std::string* why) {
       ::close(in[1]);
       return *why = "no pipe", false;
     }
-    std::vector<std::string> argv{program, "--port", std::to_string(port_)};
+    std::vector<std::string> argv{program, "--port", std::to_string(port_), "--market-band",
+                                  std::to_string(kScenarioMarketBand)};
     argv.insert(argv.end(), args_.begin(), args_.end());
     // The log of every start is kept, one after the other.
     const std::string log = log_ + "." + std::to_string(attempt) + (first ? ".first" : ".again");

@@ -190,6 +190,12 @@ class ShiftedClock : public demo::IBrokerClock {
   std::int64_t shift_ = 0;
 };
 
+// The market band of the scenarios' brokers, in points (five dollars on gold). The demo walk's
+// gold can jump by more than the default band's dollar between the quote the terminal showed and
+// the fill (about one second in five hundred), and the broker then refuses the order for its price:
+// a scenario that buys or closes at the market is about the terminal, not about that refusal.
+constexpr int kScenarioMarketBand = 500;
+
 // The demo broker in this process, on free ports, ticking on its own thread.
 class Broker {
  public:
