@@ -267,6 +267,12 @@ void CDetailData::AddLiveTick(int codeId, MarketQuoteRecord* quote) {
     tick.time = quote->time;
     int digits = 0;
     tick.price = ProductDigits(codeId, &digits) ? float(RoundToDigits(quote->last, digits)) : quote->last;
+    // The quote of the newest tick the library has already sent (its answer came before the push,
+    // on the other connection) is that tick: listed again it would read as a second trade.
+    if (!entry.ticks.empty()) {
+      const StoredTick& newest = entry.ticks.rbegin()->second;
+      if (!newest.liveBuilt && newest.time == tick.time && newest.price == tick.price) return;
+    }
     BYTE letters[4] = {};
     std::memcpy(letters, &quote->extra4, 3);  // the status letters at offsets 76-78
     std::memcpy(&tick.volume, letters, 4);

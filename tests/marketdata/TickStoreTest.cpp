@@ -208,6 +208,23 @@ TEST_F(TickTest, LiveTicksFollowTheReceivedOnes) {
   EXPECT_EQ(Changes(ticks), (std::vector<std::pair<int, long long>>{{kKindTickAppended, kTickStoreGold}}));
 }
 
+// The push of the tick the library's answer already held (the two come on different connections)
+// lists nothing more; a push of a later tick, or of another price in that second, is a new tick.
+TEST_F(TickTest, APushOfTheNewestReceivedTickIsNotListedTwice) {
+  trade.AddProduct("101", 2);
+  Save(kTickStoreGold, Ticks(1, 5));  // the newest: index 5 at T + 5, 2350.05
+  struct Row {
+    DWORD time;
+    float last;
+    std::size_t held;
+  };
+  for (const Row& row : {Row{T + 5, 2350.05f, 5u}, Row{T + 5, 2350.06f, 6u}, Row{T + 6, 2350.06f, 7u}}) {
+    MarketQuoteRecord q = Quote(row.time, row.last, "T");
+    store->AddLiveTick(kTickStoreGold, &q);
+    EXPECT_EQ(store->CopyTicks(kTickStoreGold).size(), row.held) << row.time - T << " " << row.last;
+  }
+}
+
 class TickReadTest : public TickTest {
  protected:
   void SetUp() override {
