@@ -41,7 +41,6 @@ const QString kLostTimedOut = QString::fromUtf8("與伺服器的連線逾時，�
 const QString kLostBroken = QString::fromUtf8("網路連線已中斷，請重新登入。");
 // The product as the lists name it.
 const QString kLostGoldBuy = QString::fromUtf8("市價單 現貨黃金 買入 0.30 手");
-const QString kLostSilverBuy = QString::fromUtf8("市價單 現貨白銀 買入 0.30 手");
 const QString kLostNotKnownYet = QString::fromUtf8("結果尚未可知");
 const QString kLostNotExecuted = QString::fromUtf8("沒有執行");
 const QString kLostNotSent = QString::fromUtf8("未送出");
@@ -83,12 +82,11 @@ class LostOrderXreal : public XrealTest {
     return confirm ? l.ByHwnd(confirm->Parent()) : nullptr;
   }
 
-  // Gold's ask (or another product's) on the quote board opens the order dialog for a buy; 0.30
-  // lots are typed in.
-  void OpenBuy(const std::function<bool(const QString&)>& isProduct = IsGoldName) {
-    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindBuyPriceCell(now, isProduct).has_value(); });
-    ASSERT_TRUE(l) << "no buy price of the product on the quote board";
-    std::optional<QPoint> at = SpotPoint(*FindBuyPriceCell(*l, isProduct));
+  // Gold's ask on the quote board opens the order dialog for a buy; 0.30 lots are typed in.
+  void OpenGoldBuy() {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindGoldBuyPriceCell(now).has_value(); });
+    ASSERT_TRUE(l) << "no gold buy price on the quote board";
+    std::optional<QPoint> at = SpotPoint(*FindGoldBuyPriceCell(*l));
     ASSERT_TRUE(at);
     X().Click(*at);
     l = Term().WaitFor([&](const UiLayout& now) {
@@ -238,10 +236,10 @@ class LostOrderXreal : public XrealTest {
 
   // The line of the box that names the order and its outcome (the heading is above it), and the
   // line after it (what the outcome means: the position as listed, the seconds left).
-  static QString OrderLine(const QString& text, int after = 0, const QString& order = kLostGoldBuy) {
+  static QString OrderLine(const QString& text, int after = 0) {
     const QStringList lines = text.split('\n');
     for (int i = 0; i < lines.size(); ++i)
-      if (lines[i].startsWith(order)) return i + after < lines.size() ? lines[i + after] : QString();
+      if (lines[i].startsWith(kLostGoldBuy)) return i + after < lines.size() ? lines[i + after] : QString();
     return QString();
   }
 
@@ -257,10 +255,7 @@ class LostOrderContinuedXreal : public LostOrderXreal, public ::testing::WithPar
 TEST_P(LostOrderContinuedXreal, TheBrokerStoppedAndContinuedTheOrderIsToldAtTheNextLogin) {
   if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  // Silver: the broker fills a market buy only within the band of the price it was sent at, and
-  // gold's price leaves its band of a dollar within the half minute the broker stands in about
-  // one run in ten (a refusal for the price, not what this scenario tells); silver's stays inside.
-  ASSERT_NO_FATAL_FAILURE(OpenBuy(IsSilverName));
+  ASSERT_NO_FATAL_FAILURE(OpenGoldBuy());
   BrkProgram().Pause();
   ASSERT_NO_FATAL_FAILURE(ClickConfirm());
   // The market server's keep-alives go unanswered: the terminal gives the connection up.
@@ -288,21 +283,21 @@ TEST_P(LostOrderContinuedXreal, TheBrokerStoppedAndContinuedTheOrderIsToldAtTheN
   Term().Shot("3-told");
   // Under the heading, the order is named by its price kind, product, side and lots.
   EXPECT_TRUE(box->text.startsWith(kLostHeading + "\n")) << box->text.toStdString();
-  const QString line = OrderLine(box->text, 0, kLostSilverBuy);
+  const QString line = OrderLine(box->text);
   ASSERT_FALSE(line.isEmpty()) << box->text.toStdString();
   if (filled) {
     const LostBookPosition& p = book->front();
-    ASSERT_EQ(p.symbol, "XAGUSD");
+    ASSERT_EQ(p.symbol, "XAUUSD");
     ASSERT_EQ(p.side, 1);
     ASSERT_DOUBLE_EQ(p.lots, 0.30);
     // Executed, with the broker's ticket and the position as the lists show it now.
-    EXPECT_EQ(line, kLostSilverBuy + QString::fromUtf8("：已執行，單號 #%1").arg(p.id)) << box->text.toStdString();
-    EXPECT_EQ(OrderLine(box->text, 1, kLostSilverBuy),
-              QString::fromUtf8("清單中的持倉：現貨白銀 買入 0.30 手，開倉價 %1").arg(QString::number(p.price, 'f', 3)))
+    EXPECT_EQ(line, kLostGoldBuy + QString::fromUtf8("：已執行，單號 #%1").arg(p.id)) << box->text.toStdString();
+    EXPECT_EQ(OrderLine(box->text, 1),
+              QString::fromUtf8("清單中的持倉：現貨黃金 買入 0.30 手，開倉價 %1").arg(QString::number(p.price, 'f', 2)))
         << box->text.toStdString();
   } else {
     // The request was older than the broker's expiry when the box came: final at once.
-    EXPECT_EQ(line, kLostSilverBuy + QString::fromUtf8("：") + kLostNotExecuted) << box->text.toStdString();
+    EXPECT_EQ(line, kLostGoldBuy + QString::fromUtf8("：") + kLostNotExecuted) << box->text.toStdString();
   }
   ASSERT_NO_FATAL_FAILURE(Dismiss(*box));
   NoFurtherBox(box->hwnd);
@@ -314,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(, LostOrderContinuedXreal, ::testing::Values(LostContin
 TEST_F(LostOrderXreal, TheBrokerKilledAndStartedAgainTheOrderIsNotKnownYetThenNotExecuted) {
   if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  ASSERT_NO_FATAL_FAILURE(OpenBuy());
+  ASSERT_NO_FATAL_FAILURE(OpenGoldBuy());
   BrkProgram().Pause();
   ASSERT_NO_FATAL_FAILURE(ClickConfirm());
   Term().WaitFor([&](const UiLayout&) { return SinceConfirm() > 3s; }, 10s);
@@ -363,7 +358,7 @@ class LostOrderDelayedXreal : public LostOrderXreal {
 TEST_F(LostOrderDelayedXreal, TheBrokerKilledWhileTheOrderWaitsForItsDelayItIsToldNotSent) {
   if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  ASSERT_NO_FATAL_FAILURE(OpenBuy());
+  ASSERT_NO_FATAL_FAILURE(OpenGoldBuy());
   ASSERT_NO_FATAL_FAILURE(ClickConfirm());
   Term().WaitFor([&](const UiLayout&) { return SinceConfirm() > 3s; }, 10s);
   BrkProgram().Kill();
@@ -543,7 +538,7 @@ class ToldOnceXreal : public LostOrderXreal {
   }
   // The gold buy the order dialog offers from the board, confirmed and answered; the dialog put away.
   void BuyGold() {
-    ASSERT_NO_FATAL_FAILURE(OpenBuy());
+    ASSERT_NO_FATAL_FAILURE(OpenGoldBuy());
     ASSERT_NO_FATAL_FAILURE(ClickConfirm());
     std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return Dialog(now) != nullptr; }, 30s);
     ASSERT_TRUE(l) << "no result";
@@ -734,7 +729,7 @@ class ToldOnceHeldXreal : public ToldOnceXreal, public ::testing::WithParamInter
 TEST_P(ToldOnceHeldXreal, AHeldPendingOrderIsNotKnownYetThenSettled) {
   if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  ASSERT_NO_FATAL_FAILURE(OpenBuy());
+  ASSERT_NO_FATAL_FAILURE(OpenGoldBuy());
   // The pending tab: the form offers a buy limit below the market.
   std::optional<UiLayout> l = Term().Layout();
   ASSERT_TRUE(l);

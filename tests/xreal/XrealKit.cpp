@@ -1150,11 +1150,6 @@ bool IsGoldName(const QString& s) {
          s == QStringLiteral("XAUUSD");
 }
 
-bool IsSilverName(const QString& s) {
-  return s == QStringLiteral("现货白银") || s == QStringLiteral("現貨白銀") || s == QStringLiteral("Spot Silver") ||
-         s == QStringLiteral("XAGUSD");
-}
-
 std::pair<int, int> CellOf(const QJsonObject& spot) {
   const QString name = spot["name"].toString();
   if (!name.startsWith("cell:")) return {-1, -1};
@@ -1162,19 +1157,17 @@ std::pair<int, int> CellOf(const QJsonObject& spot) {
   return parts.size() == 2 ? std::pair{parts[0].toInt(), parts[1].toInt()} : std::pair{-1, -1};
 }
 
-std::optional<FoundSpot> FindGoldBuyPriceCell(const UiLayout& l) { return FindBuyPriceCell(l, IsGoldName); }
-
-std::optional<FoundSpot> FindBuyPriceCell(const UiLayout& l, const std::function<bool(const QString&)>& isProduct) {
+std::optional<FoundSpot> FindGoldBuyPriceCell(const UiLayout& l) {
   constexpr int kBuyPriceData = 2;  // the data kind of the board's column of the price a buy pays
-  // The board is the grid with the product in a row and a column of that price (the orders and
-  // positions lists name the product too).
+  // The board is the grid with gold in a row and a column of that price (the orders and positions
+  // lists name gold too).
   for (const UiWindow& w : l.windows) {
     if (w.Class() != "MFCGridCtrl" || !w.Visible()) continue;
     int row = -1, column = -1;
     for (const QJsonValue& v : w.o["spots"].toArray()) {
       const QJsonObject s = v.toObject();
       const QString name = s["name"].toString();
-      if (row < 0 && name.startsWith("cell:") && isProduct(s["text"].toString())) row = CellOf(s).first;
+      if (row < 0 && name.startsWith("cell:") && IsGoldName(s["text"].toString())) row = CellOf(s).first;
       if (name.startsWith("head:") && name.section(':', 2).toInt() == kBuyPriceData) column = name.section(':', 1, 1).toInt();
     }
     if (row < 0 || column < 0) continue;

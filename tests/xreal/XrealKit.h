@@ -316,15 +316,11 @@ struct FoundSpot {
   QJsonObject spot;
 };
 std::optional<FoundSpot> FindSpot(const UiLayout& l, const std::function<bool(const UiWindow&, const QJsonObject&)>& match);
-// Gold, and silver, as the quote board names them in any of the three languages.
+// Gold as the quote board names it in any of the three languages.
 bool IsGoldName(const QString& s);
-bool IsSilverName(const QString& s);
 // "cell:<row>,<column>" -> {row, column}; {-1, -1} for another name.
 std::pair<int, int> CellOf(const QJsonObject& spot);
-// The quote board's cell of a product's buy price (the price a buy pays), when the board shows
-// the product `isProduct` names.
-std::optional<FoundSpot> FindBuyPriceCell(const UiLayout& l, const std::function<bool(const QString&)>& isProduct);
-// The same for gold.
+// The quote board's cell of gold's buy price (the price a buy pays), when the board shows gold.
 std::optional<FoundSpot> FindGoldBuyPriceCell(const UiLayout& l);
 // The pop-up of the notice the broker pushes at the login (it stands at the bottom right of the
 // screen by design).
