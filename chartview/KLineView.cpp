@@ -153,15 +153,11 @@ int CKLineView::OnCreate() {
   m_screen.AddChild(m_pTitleWnd.get(), nullptr, m_bTitle, none);
   m_screen.AddChild(&m_titleRule, nullptr, m_bTitle, none);
   m_screen.AddChild(m_pKLineWnd.get(), nullptr, FALSE, none);
-  RestoreKLinePanes();
+  RestorePanes(kModeKLine);
   m_screen.AddChild(m_pFenShiWnd.get(), nullptr, FALSE, none);
-  if (HasChartViewCount(1, m_nChartNumber))
-    m_pFenShiWnd->SetPaneCount(CUserUsageHabit::GetInstance()->LoadFenshiViewCount(m_nChartNumber));
-  m_pFenShiWnd->LoadSubIndicators();
+  RestorePanes(kModeIntraday);
   m_screen.AddChild(m_pTickWnd.get(), nullptr, FALSE, none);
-  if (HasChartViewCount(2, m_nChartNumber))
-    m_pTickWnd->SetPaneCount(CUserUsageHabit::GetInstance()->LoadTickViewCount(m_nChartNumber));
-  m_pTickWnd->LoadSubIndicators();
+  RestorePanes(kModeTick);
   m_screen.AddChild(&m_stripRule, nullptr, FALSE, none);
   m_screen.AddChild(m_pSwitchWnd.get(), nullptr, FALSE, none);
   m_screen.AddChild(m_pFullFenBiWnd.get(), nullptr, FALSE, none);
@@ -188,10 +184,24 @@ int CKLineView::OnCreate() {
 
 int CKLineView::CreateBase() { return IBusinessWnd::OnCreate(); }
 
-void CKLineView::RestoreKLinePanes() {
-  if (HasChartViewCount(0, m_nChartNumber))
-    m_pKLineWnd->SetPaneCount(CUserUsageHabit::GetInstance()->LoadKLineViewCount(m_nChartNumber));
-  m_pKLineWnd->LoadSubIndicators();
+void CKLineView::RestorePanes(int mode) {
+  CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+  const bool stored = HasChartViewCount(mode, m_nChartNumber);
+  switch (mode) {
+    case kModeKLine:
+      if (stored) m_pKLineWnd->SetPaneCount(habit->LoadKLineViewCount(m_nChartNumber));
+      m_pKLineWnd->LoadSubIndicators();
+      break;
+    case kModeIntraday:
+      if (stored) m_pFenShiWnd->SetPaneCount(habit->LoadFenshiViewCount(m_nChartNumber));
+      m_pFenShiWnd->LoadSubIndicators();
+      break;
+    case kModeTick:
+      if (stored) m_pTickWnd->SetPaneCount(habit->LoadTickViewCount(m_nChartNumber));
+      m_pTickWnd->LoadSubIndicators();
+      break;
+    default: break;
+  }
 }
 
 void CKLineView::OnRestoreChartSettings() {
