@@ -971,6 +971,17 @@ std::vector<UiProbeSpot> CKLineView::ProbeSpots() const {
     for (int i = 0; i < strip.DrawnItemCount(); ++i)
       spots.push_back({"strip-item:" + std::to_string(i), place(strip.SlotRect(i)), strip.m_items[std::size_t(i)].name});
   }
+  // The chart shown: its sub-panes' indicators, top to bottom.
+  const auto subPanes = [](const auto& panes, const auto& sets) {
+    CString names;
+    for (std::size_t pane = 1; pane < panes.size(); ++pane)
+      if (panes[pane]->shown) names += (names.IsEmpty() ? CString() : CString(u",")) + sets[pane - 1]->name;
+    return names;
+  };
+  if (m_nDisplayMode == kModeKLine) spots.push_back({"sub-panes", RECT{}, subPanes(m_pKLineWnd->m_panes, m_pKLineWnd->m_subSets)});
+  if (m_nDisplayMode == kModeIntraday)
+    spots.push_back({"sub-panes", RECT{}, subPanes(m_pFenShiWnd->m_panes, m_pFenShiWnd->m_subSets)});
+  if (m_nDisplayMode == kModeTick) spots.push_back({"sub-panes", RECT{}, subPanes(m_pTickWnd->m_panes, m_pTickWnd->m_subSets)});
   // The K-line chart's indicator of the selected sub-chart, its panes and its bars shown.
   if (m_nDisplayMode == kModeKLine && m_pKLineWnd) {
     spots.push_back({"kline-indicator", RECT{}, m_pKLineWnd->GetSelectedIndicatorName()});
