@@ -568,10 +568,14 @@ TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadInEachLanguage) {
   std::ofstream(Term().Home() + "/large.xj", std::ios::binary) << std::string(6206, 'x');
   const auto openManager = [&](const WordsLanguage& language, const char* remove) {
     EXPECT_TRUE(ChooseMenu({language.charts}, {{language.indicators}})) << language.name << ": no formula manager in the menu";
-    return Term().WaitFor([remove](const UiLayout& now) {
+    std::optional<UiLayout> shown = Term().WaitFor([this, remove](const UiLayout& now) {
       const UiWindow* button = WordsShown(now, kDelete);
-      return WordsShown(now, kNew) && button && !button->Enabled() && button->Text() == QString::fromUtf8(remove);
+      return WordsShown(now, kNew) && button && !button->Enabled() && button->Text() == QString::fromUtf8(remove) &&
+             OnScreen(button->Xid());
     }, 20s);
+    // Its buttons where the window manager put it: a click aimed before that lands beside it.
+    if (shown && WaitManagerSettled()) shown = Term().Layout();
+    return shown;
   };
   // The import: the toolkit's file dialog over the program folder with its two formula files; its
   // list (the cells' texts by row and column) once it shows them.
