@@ -978,10 +978,14 @@ std::vector<UiProbeSpot> CKLineView::ProbeSpots() const {
       if (panes[pane]->shown) names += (names.IsEmpty() ? CString() : CString(u",")) + sets[pane - 1]->name;
     return names;
   };
-  if (m_nDisplayMode == kModeKLine) spots.push_back({"sub-panes", RECT{}, subPanes(m_pKLineWnd->m_panes, m_pKLineWnd->m_subSets)});
-  if (m_nDisplayMode == kModeIntraday)
-    spots.push_back({"sub-panes", RECT{}, subPanes(m_pFenShiWnd->m_panes, m_pFenShiWnd->m_subSets)});
-  if (m_nDisplayMode == kModeTick) spots.push_back({"sub-panes", RECT{}, subPanes(m_pTickWnd->m_panes, m_pTickWnd->m_subSets)});
+  switch (m_nDisplayMode) {
+    case kModeKLine: spots.push_back({"sub-panes", RECT{}, subPanes(m_pKLineWnd->m_panes, m_pKLineWnd->m_subSets)}); break;
+    case kModeIntraday:
+      spots.push_back({"sub-panes", RECT{}, subPanes(m_pFenShiWnd->m_panes, m_pFenShiWnd->m_subSets)});
+      break;
+    case kModeTick: spots.push_back({"sub-panes", RECT{}, subPanes(m_pTickWnd->m_panes, m_pTickWnd->m_subSets)}); break;
+    default: break;
+  }
   // The K-line chart's indicator of the selected sub-chart, its panes and its bars shown.
   if (m_nDisplayMode == kModeKLine && m_pKLineWnd) {
     spots.push_back({"kline-indicator", RECT{}, m_pKLineWnd->GetSelectedIndicatorName()});
