@@ -153,15 +153,11 @@ int CKLineView::OnCreate() {
   m_screen.AddChild(m_pTitleWnd.get(), nullptr, m_bTitle, none);
   m_screen.AddChild(&m_titleRule, nullptr, m_bTitle, none);
   m_screen.AddChild(m_pKLineWnd.get(), nullptr, FALSE, none);
-  RestoreKLinePanes();
+  RestorePanes(kModeKLine);
   m_screen.AddChild(m_pFenShiWnd.get(), nullptr, FALSE, none);
-  if (HasChartViewCount(1, m_nChartNumber))
-    m_pFenShiWnd->SetPaneCount(CUserUsageHabit::GetInstance()->LoadFenshiViewCount(m_nChartNumber));
-  m_pFenShiWnd->LoadSubIndicators();
+  RestorePanes(kModeIntraday);
   m_screen.AddChild(m_pTickWnd.get(), nullptr, FALSE, none);
-  if (HasChartViewCount(2, m_nChartNumber))
-    m_pTickWnd->SetPaneCount(CUserUsageHabit::GetInstance()->LoadTickViewCount(m_nChartNumber));
-  m_pTickWnd->LoadSubIndicators();
+  RestorePanes(kModeTick);
   m_screen.AddChild(&m_stripRule, nullptr, FALSE, none);
   m_screen.AddChild(m_pSwitchWnd.get(), nullptr, FALSE, none);
   m_screen.AddChild(m_pFullFenBiWnd.get(), nullptr, FALSE, none);
@@ -188,10 +184,24 @@ int CKLineView::OnCreate() {
 
 int CKLineView::CreateBase() { return IBusinessWnd::OnCreate(); }
 
-void CKLineView::RestoreKLinePanes() {
-  if (HasChartViewCount(0, m_nChartNumber))
-    m_pKLineWnd->SetPaneCount(CUserUsageHabit::GetInstance()->LoadKLineViewCount(m_nChartNumber));
-  m_pKLineWnd->LoadSubIndicators();
+void CKLineView::RestorePanes(int mode) {
+  CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+  const bool stored = HasChartViewCount(mode, m_nChartNumber);
+  switch (mode) {
+    case kModeKLine:
+      if (stored) m_pKLineWnd->SetPaneCount(habit->LoadKLineViewCount(m_nChartNumber));
+      m_pKLineWnd->LoadSubIndicators();
+      break;
+    case kModeIntraday:
+      if (stored) m_pFenShiWnd->SetPaneCount(habit->LoadFenshiViewCount(m_nChartNumber));
+      m_pFenShiWnd->LoadSubIndicators();
+      break;
+    case kModeTick:
+      if (stored) m_pTickWnd->SetPaneCount(habit->LoadTickViewCount(m_nChartNumber));
+      m_pTickWnd->LoadSubIndicators();
+      break;
+    default: break;
+  }
 }
 
 void CKLineView::OnRestoreChartSettings() {
@@ -960,6 +970,21 @@ std::vector<UiProbeSpot> CKLineView::ProbeSpots() const {
                        (tab == 0) == (strip.m_bFirstTab != FALSE) ? CString(u"1") : CString(u"0")});
     for (int i = 0; i < strip.DrawnItemCount(); ++i)
       spots.push_back({"strip-item:" + std::to_string(i), place(strip.SlotRect(i)), strip.m_items[std::size_t(i)].name});
+  }
+  // The chart shown: its sub-panes' indicators, top to bottom.
+  const auto subPanes = [](const auto& panes, const auto& sets) {
+    CString names;
+    for (std::size_t pane = 1; pane < panes.size(); ++pane)
+      if (panes[pane]->shown) names += (names.IsEmpty() ? CString() : CString(u",")) + sets[pane - 1]->name;
+    return names;
+  };
+  switch (m_nDisplayMode) {
+    case kModeKLine: spots.push_back({"sub-panes", RECT{}, subPanes(m_pKLineWnd->m_panes, m_pKLineWnd->m_subSets)}); break;
+    case kModeIntraday:
+      spots.push_back({"sub-panes", RECT{}, subPanes(m_pFenShiWnd->m_panes, m_pFenShiWnd->m_subSets)});
+      break;
+    case kModeTick: spots.push_back({"sub-panes", RECT{}, subPanes(m_pTickWnd->m_panes, m_pTickWnd->m_subSets)}); break;
+    default: break;
   }
   // The K-line chart's indicator of the selected sub-chart, its panes and its bars shown.
   if (m_nDisplayMode == kModeKLine && m_pKLineWnd) {

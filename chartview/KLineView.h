@@ -228,7 +228,7 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   int m_nProductId = 0;
   int m_nProductType = 0;      // the three type bytes, low byte first
   int m_nWatchedProduct = 0;   // registered for live quotes
-  int m_nChartNumber = 1;      // 1..4: [Chart<n>] and the ViewCount keys
+  int m_nChartNumber = 1;      // 1..4: [Chart<n>] and the ViewCount keys; 5: a chart beyond the four, no settings
   CToolTipCtrl m_toolTip;
   CDlgDrawTool m_palette;
   CKlineDrawLineMgr* m_klineManagers[5] = {};
@@ -262,9 +262,10 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   // The data-change notice (0x401); always answers 0.
   virtual void OnDataUpdate(int kind, LPARAM lParam);
   void OnRestoreChartSettings();
-  // The K-line window's pane count (where the chart slot stores one) and sub-pane indicators from
-  // setting.ini: at creation and after a saved state reset the panes.
-  void RestoreKLinePanes();
+  // The pane count (where the chart number stores one) and sub-pane indicators of the chart of
+  // `mode` (K-line, intraday, tick) from setting.ini: at creation and after a saved state reset
+  // that chart's panes.
+  void RestorePanes(int mode);
   void OnKeyDown(UINT key);
   // The title bar's notices 0x778, 0x779, 0x4CD, 1934-1940; 0x798 and 0x799 show or hide a side
   // page window and answer FALSE when the request went to the main view instead.

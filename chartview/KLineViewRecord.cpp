@@ -191,14 +191,14 @@ void CKLineView::SetLayoutRecord(const BusinessWndLayoutRecord* record) {
              given, total);
     parts.clear();
   }
+  // Each stream resets its chart's panes: the counts and sub-pane indicators the chart number
+  // keeps in setting.ini are taken again after it.
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::uint8_t* stream = data + parts[i].at;
-    if (i == 0) {
-      m_pKLineWnd->ApplyState(stream, parts[i].size);
-      RestoreKLinePanes();
-    }
+    if (i == 0) m_pKLineWnd->ApplyState(stream, parts[i].size);
     else if (i == 1) m_pFenShiWnd->ApplyState(stream, parts[i].size);
     else m_pTickWnd->LoadSettings(stream, parts[i].size);
+    RestorePanes(i == 0 ? kModeKLine : i == 1 ? kModeIntraday : kModeTick);
   }
   // The tick window's restored state becomes the default of tick charts opened later.
   if (parts.size() == 3) m_pTickWnd->SaveState(nullptr);

@@ -130,7 +130,9 @@ void StartDemoRun(CCorvaneApp& app) {
   const int timeoutS = std::max(1, std::atoi(Env("VRM2_DEMO_TIMEOUT", "60").c_str()));
   LoginWindowHolder* holder = LoginWindowHolder::GetInstance();
   if (CDlgLogin* login = holder ? holder->GetLoginDlg() : nullptr) {
-    login->AutoLogin(u"zh_CN", 0, account, password);
+    // In the language the login window opened in, the folder's: the login stores the language it
+    // logs in with, and the next start of the folder would come up in another.
+    login->FillAccount(account, password);
     login->PostMessage(kMsgLoginClick, 0, 0);
   }
 

@@ -716,6 +716,10 @@ void CDlgLogin::BeginFadeIn() {
 
 void CDlgLogin::AutoLogin(const CString& language, int, const CString& account, const CString& password) {
   OnLanguageChange(CString(language).MakeLower() == u"zh_cn" ? 0 : 1);
+  FillAccount(account, password);
+}
+
+void CDlgLogin::FillAccount(const CString& account, const CString& password) {
   m_comboAccount.SetWindowText(account);
   m_editPassword.SetWindowText(password);
   m_strAccount = account;

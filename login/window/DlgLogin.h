@@ -180,6 +180,8 @@ class CDlgLogin : public CDialog {
   void SetDemoSelection(bool demo) { m_nDemoSelected = demo ? 1 : 0; }
   // Fills the form from a login request (language "zh_CN" without case gives 0, else 1); no click.
   void AutoLogin(const CString& language, int environment, const CString& account, const CString& password);
+  // Fills the account and password boxes only: the window keeps its language; no click.
+  void FillAccount(const CString& account, const CString& password);
 
   // --- state, read by the login progress and tests
   CString m_strAccount;

@@ -88,7 +88,7 @@ int CBusinessLayout::PickChartNumber(const std::vector<int>& held, int wanted) {
   if (wanted >= 1 && wanted <= 4 && free(wanted)) return wanted;
   for (int n = 1; n <= 4; ++n)
     if (free(n)) return n;
-  return 1;
+  return kNoSettingsChartNumber;
 }
 
 void CBusinessLayout::InitDefaultKLinePage() {

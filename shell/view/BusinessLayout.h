@@ -33,8 +33,11 @@ class CBusinessLayout {
   CKLineView* CreateKLinePage(int mode, BOOL assign, int code, int slot);
   // The chart number (1..4: the per-chart settings a chart reads and writes) for a chart joining a
   // page whose other charts hold `held`: `wanted` when it is 1..4 and free, else the lowest free
-  // one; 1 when all four are held (a fifth chart shares the first one's settings).
+  // one; kNoSettingsChartNumber when all four are held.
   static int PickChartNumber(const std::vector<int>& held, int wanted);
+  // The number of a chart beyond the four: it reads the default settings and writes none, so it
+  // never changes what another chart of the page comes back with.
+  static constexpr int kNoSettingsChartNumber = 5;
   // Gives the first window, when it is a chart, the first query product.
   void InitDefaultKLinePage();
   // Every registered window leaves the tree (RemoveWindow); registry emptied; no first window.

@@ -551,10 +551,11 @@ IBusinessWnd* CMainView::CreateBusinessWnd(const BusinessWndLayoutRecord& record
       break;
     }
     case kBusinessKindKLine: {
-      // The chart reads its per-chart settings as it is created: its number comes first.
+      // The chart reads its per-chart settings as it is created: its number comes first. A chart
+      // beyond the four keeps the number that has no settings.
       auto* chart = new CKLineView(nullptr);
       const int number = record.Get(CKLineView::kRecordChartNumberAt);
-      chart->m_nChartNumber = number >= 1 && number <= 4 ? number : 1;
+      chart->m_nChartNumber = number >= 1 && number <= CBusinessLayout::kNoSettingsChartNumber ? number : 1;
       wnd = chart;
       break;
     }
@@ -594,9 +595,10 @@ bool MainViewIsOldToolStrip(const pageblob::BarFields& bar, const std::uint8_t* 
 }
 
 // Gives every chart record of a checked page its chart number: a chart keeps the number its
-// record holds; a chart of a page saved before records held one takes, in the order of the
-// charts' places (column by column from the left, each from the top, which is the order of the
-// four-chart page's slots), the lowest number no other chart of the page holds.
+// record holds; a chart of a page saved before records held one, or a chart beyond the four,
+// takes, in the order of the charts' places (column by column from the left, each from the top,
+// which is the order of the four-chart page's slots), the lowest number no other chart of the
+// page holds (the number without settings when all four are held).
 void MainViewNumberCharts(BlobBytes& page) {
   constexpr std::size_t kNumberAt = CKLineView::kRecordChartNumberAt;
   const auto readInt = [&page](std::size_t at) { return int(ByteReader(page.data() + at, 4).I32()); };

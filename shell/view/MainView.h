@@ -296,14 +296,17 @@ class CMainView : public CView, public IMainViewServices {
   // with text 4735 and nothing changed, when wnd is under 100 pixels in that direction.
   virtual IBusinessWnd* SplitActiveWindow(int orientation, IBusinessWnd* wnd);
   // Replaces wnd by a window of `kind` (1 quote board, 2 chart), keeping wnd's record in its
-  // history; a window already of that kind only takes the record. Null when nothing was made.
+  // history; a window already of that kind only takes the record. Null when nothing was made. A
+  // quote board is left as it is (it opens charts itself).
   IBusinessWnd* SwitchWindowKind(IBusinessWnd* wnd, int kind, BusinessWndLayoutRecord* record);
+  // The same for any window, a quote board too (the chart commands on a page without a chart).
+  IBusinessWnd* TurnWindowInto(IBusinessWnd* wnd, int kind, BusinessWndLayoutRecord* record);
   IBusinessWnd* CreateWindowOfKind(IBusinessWnd* wnd, int kind, const BusinessWndLayoutRecord* record);
   // Escape: the last record of the window's history comes back; without one nothing changes.
   void GoBack(IBusinessWnd* wnd);
   IBusinessWnd* ReplaceWithReportView(IBusinessWnd* old);
   // The chart takes chart number `wanted` when no other chart of the page holds it, else the
-  // lowest number none holds.
+  // lowest number none holds (CBusinessLayout::PickChartNumber).
   IBusinessWnd* ReplaceWithKLineView(IBusinessWnd* old, int wanted = 0);
   // `made` (owned) takes old's node place, area, history, maximized and active state and page
   // roles, and old is destroyed; null, old untouched, when made's window cannot be created.

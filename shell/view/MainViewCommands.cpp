@@ -197,7 +197,8 @@ void CmdBoardWindow(CMainView& view, UINT id) {
 void CmdChartWindow(CMainView& view, UINT id) {
   IBusinessWnd* active = CmdActive();
   if (!active) return;
-  // A board, a tick view or the tool strip does not become a chart: the page's chart switches.
+  // A board, a tick view or the tool strip does not become a chart while the page has one: the
+  // page's chart switches.
   if (active->GetKind() != kBusinessKindPlain && active->GetKind() != kBusinessKindKLine &&
       view.ChartCommandTarget() != active) {
     view.ForwardToActiveWnd(id);
@@ -238,8 +239,9 @@ void CmdChartWindow(CMainView& view, UINT id) {
     view.ForwardToActiveWnd(id);
     return;
   }
-  // A board is never switched (it opens charts itself): the record is made and dropped.
-  if (auto* chart = dynamic_cast<CKLineView*>(view.SwitchWindowKind(active, kBusinessKindKLine, record.release())))
+  // On a page without a chart the active window, a board too, becomes one (Back brings it again):
+  // the menu is the trader's way to a chart there.
+  if (auto* chart = dynamic_cast<CKLineView*>(view.TurnWindowInto(active, kBusinessKindKLine, record.release())))
     chart->SwitchChartMode(mode);
 }
 

@@ -158,8 +158,14 @@ IBusinessWnd* CMainView::SplitActiveWindow(int orientation, IBusinessWnd* wnd) {
 
 IBusinessWnd* CMainView::SwitchWindowKind(IBusinessWnd* wnd, int kind, BusinessWndLayoutRecord* record) {
   std::unique_ptr<BusinessWndLayoutRecord> given(record);
-  // A quote board is never switched: it opens charts itself.
+  // A quote board is not switched here: it opens charts itself.
   if (!wnd || wnd->GetKind() == kBusinessKindQuoteBoard) return nullptr;
+  return TurnWindowInto(wnd, kind, given.release());
+}
+
+IBusinessWnd* CMainView::TurnWindowInto(IBusinessWnd* wnd, int kind, BusinessWndLayoutRecord* record) {
+  std::unique_ptr<BusinessWndLayoutRecord> given(record);
+  if (!wnd) return nullptr;
   std::unique_ptr<BusinessWndLayoutRecord> current(wnd->GetLayoutRecord());
   if (current && current->Get(BusinessWndLayoutRecord::kKind) == kind) {
     wnd->SetLayoutRecord(given.get());  // a null record is ignored

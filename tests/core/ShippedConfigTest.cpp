@@ -76,7 +76,7 @@ TEST(ShippedConfig, BothEnvironmentsShipTheToolBarWithItsPictures) {
       {33327, u"四图", u"4 Panes", u"四圖"},      {32891, u"1分钟", u"1 Min", u"1分鐘"},
       {32890, u"5分钟", u"5 Min", u"5分鐘"},      {32889, u"15分钟", u"15 Min", u"15分鐘"},
       {32888, u"30分钟", u"30 Min", u"30分鐘"},   {32892, u"1小时", u"1 Hour", u"1小時"},
-      {32896, u"日线", u"Day", u"日線"},          {32897, u"周线", u"Week", u"周線"},
+      {32896, u"日线", u"Day", u"日線"},          {32897, u"周线", u"Week", u"週線"},
       {32898, u"月线", u"Month", u"月線"},
   };
   for (const char* env : {"demo", "real"}) {

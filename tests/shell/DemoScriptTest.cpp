@@ -77,6 +77,25 @@ TEST(DemoScript, AFourChartPageIsPicturedOnceEachChartShowsItsData) {
   EXPECT_EQ(run.status, 0) << run.out;
 }
 
+// A folder whose user chose traditional Chinese or English: the run logs in in that language and
+// leaves it the folder's, so the next start of the folder comes up in it again.
+TEST(DemoScript, TheRunLogsInWithTheFoldersLanguage) {
+  const struct {
+    const char* name;
+    int language;
+  } rows[] = {{"traditional Chinese", 1}, {"English", 2}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempHome home;
+    const std::string chosen = "[INFO]\nnLang=" + std::to_string(row.language) + "\n";
+    home.Write("demo/UserData/User.ini", chosen);
+    const DemoRun run = RunDemoScript(home.Path("demo"), "VRM2_DEMO_TIMEOUT=150");
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::string after = home.Read("demo/UserData/User.ini");
+    EXPECT_NE(after.find("nLang=" + std::to_string(row.language) + "\n"), std::string::npos) << after;
+  }
+}
+
 // The outcomes that are no picture of a live main window: each its own status and its own words,
 // none taken for another (a login that never ended used to read "a terminal is already running").
 TEST(DemoScript, EachOutcomeHasItsOwnStatusAndWords) {

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -13,6 +14,9 @@
 #include "core/LangPublic.h"
 #include "core/Log.h"
 #include "core/StoredBlobs.h"
+#include "formula/FormularContent.h"
+#include "marketdata/FormulaRegistry.h"
+#include "marketdata/KLineData.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/win/ByteReader.h"
 #include "platform/win/ByteWriter.h"
@@ -440,7 +444,8 @@ TEST_F(PageBlobTest, EachChartOfAPageComesBackWithItsOwnChartNumber) {
   };
   const auto checkPanes = [&] {
     for (CKLineView* chart : Charts(view)) {
-      if (chart->m_nDisplayMode != CKLineView::kModeKLine) continue;
+      // A chart beyond the four has no count of its own to read.
+      if (chart->m_nDisplayMode != CKLineView::kModeKLine || chart->m_nChartNumber > 4) continue;
       EXPECT_EQ(chart->GetKLineWnd()->GetVisiblePaneCount(), panesOf[chart->m_nChartNumber])
           << "chart " << chart->m_nChartNumber;
     }
@@ -469,7 +474,10 @@ TEST_F(PageBlobTest, EachChartOfAPageComesBackWithItsOwnChartNumber) {
       {"two charts side by side", BarNode(ChartNode(0), ChartNode(0)), {1, 2}},
       {"two charts, the first on the right", BarNode(ChartNode(0), ChartNode(0), 0.5, 0, {3, 3, 1277, 797}, 0), {2, 1}},
       {"one chart beside a plain window", BarNode(WindowNode(kBusinessKindPlain), ChartNode(0)), {1}},
-      {"a fifth chart shares the first one's number", BarNode(FourCharts(0, 0, 0, 0), ChartNode(0)), {1, 3, 2, 4, 1}},
+      {"a fifth chart takes the number without settings", BarNode(FourCharts(0, 0, 0, 0), ChartNode(0)), {1, 3, 2, 4, 5}},
+      {"a fifth chart saved with that number keeps it", BarNode(FourCharts(1, 3, 2, 4), ChartNode(5)), {1, 3, 2, 4, 5}},
+      {"a chart saved beyond the four takes a number freed since",
+       BarNode(BarNode(ChartNode(1), ChartNode(3)), ChartNode(5)), {1, 3, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -477,6 +485,101 @@ TEST_F(PageBlobTest, EachChartOfAPageComesBackWithItsOwnChartNumber) {
     EXPECT_EQ(numbers(), c.numbers);
     checkPanes();
   }
+}
+
+namespace {
+
+// The page's chart that holds chart number `number`, null when none does.
+CKLineView* ChartNumbered(const std::vector<CKLineView*>& charts, int number) {
+  for (CKLineView* chart : charts)
+    if (chart->m_nChartNumber == number) return chart;
+  return nullptr;
+}
+
+}  // namespace
+
+// The four-chart page's tick chart (number 2) left at one pane and its intraday chart (number 4)
+// at two with OBV under the day's prices, as setting.ini keeps them: they show so when the page
+// is built and again when the saved page is opened (at a start, from the page manager), whose
+// chart states would otherwise reset each chart to its default panes.
+TEST_F(PageBlobTest, TheIntradayAndTickChartsComeBackWithTheirOwnPanes) {
+  Setting("tickChart", "ViewCount2", "1");
+  Setting("fenshiChart", "ViewCount4", "2");
+  Setting("fenshiChart", "FuTuZhiBiao4_1", "OBV");
+  TestView* view = OpenView();
+  ASSERT_NE(view, nullptr);
+  auto* obv = new CFormularContent;
+  obv->name = u"OBV";
+  obv->isSystem = 1;
+  CData::GetInstance()->GetKLineData()->GetFormulaRegistry().AddFormula(obv);
+  CUserUsageHabit::GetInstance()->m_nChartMode = 2;
+  view->InitDefaultPage();
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const std::vector<CKLineView*> charts = Charts(view);
+    CKLineView* tick = ChartNumbered(charts, 2);
+    CKLineView* intraday = ChartNumbered(charts, 4);
+    ASSERT_TRUE(tick && intraday);
+    ASSERT_EQ(tick->m_nDisplayMode, CKLineView::kModeTick);
+    ASSERT_EQ(intraday->m_nDisplayMode, CKLineView::kModeIntraday);
+    EXPECT_EQ(tick->GetTickWnd()->GetVisiblePaneCount(), 1);
+    EXPECT_EQ(intraday->GetFenShiWnd()->GetVisiblePaneCount(), 2);
+    EXPECT_EQ(intraday->GetFenShiWnd()->m_subSets[0]->name, CString(u"OBV"));
+  };
+  check("as built");
+  int size = 0;
+  ASSERT_TRUE(view->SavePage(u"four", 0, 0, &size));
+  view->BuildBlankPage();
+  ASSERT_TRUE(view->LoadPage(*Stored(u"four")));
+  check("opened again");
+}
+
+// A fifth chart made on the four-chart page (the top-left chart split, Charts > K-line in the new
+// half) and set to one pane writes nothing of the top-left chart's: saved and opened again, the
+// top-left chart has its four panes.
+TEST_F(PageBlobTest, AFifthChartLeavesTheOtherChartsSettingsAsTheyAre) {
+  Setting("klineChart", "ViewCount1", "4");
+  TestView* view = OpenView();
+  ASSERT_NE(view, nullptr);
+  CUserUsageHabit::GetInstance()->m_nChartMode = 2;
+  view->InitDefaultPage();
+  const std::vector<CKLineView*> four = Charts(view);
+  CKLineView* topLeft = ChartNumbered(four, 1);
+  ASSERT_NE(topLeft, nullptr);
+  ASSERT_EQ(topLeft->GetKLineWnd()->GetVisiblePaneCount(), 4);
+  const auto command = [&](UINT id) {
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    PumpMessages();
+  };
+  SetActiveBusinessWnd(topLeft);
+  command(33209);  // split
+  auto* half = First<IBusinessWnd>(view, kBusinessKindPlain);
+  ASSERT_NE(half, nullptr);
+  SetActiveBusinessWnd(half);
+  command(33233);  // K-line
+  std::vector<CKLineView*> charts = Charts(view);
+  ASSERT_EQ(charts.size(), 5u);
+  CKLineView* fifth = nullptr;
+  for (CKLineView* chart : charts)
+    if (std::find(four.begin(), four.end(), chart) == four.end()) fifth = chart;
+  ASSERT_NE(fifth, nullptr);
+  EXPECT_TRUE(fifth->m_nChartNumber < 1 || fifth->m_nChartNumber > 4) << fifth->m_nChartNumber;
+  SetActiveBusinessWnd(fifth);
+  command(33324);  // one pane
+  EXPECT_EQ(fifth->GetKLineWnd()->GetVisiblePaneCount(), 1);
+  const std::string settings = home.Read("UserData/80001/setting.ini");
+  EXPECT_NE(settings.find("ViewCount1=4"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("ViewCount5"), std::string::npos) << settings;
+
+  int size = 0;
+  ASSERT_TRUE(view->SavePage(u"five", 0, 0, &size));
+  view->BuildBlankPage();
+  ASSERT_TRUE(view->LoadPage(*Stored(u"five")));
+  charts = Charts(view);
+  ASSERT_EQ(charts.size(), 5u);
+  topLeft = ChartNumbered(charts, 1);
+  ASSERT_NE(topLeft, nullptr);
+  EXPECT_EQ(topLeft->GetKLineWnd()->GetVisiblePaneCount(), 4);
 }
 
 TEST_F(PageBlobTest, ADamagedBlobIsRefusedAndThePageShownStays) {

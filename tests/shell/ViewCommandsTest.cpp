@@ -207,8 +207,7 @@ TEST_F(ViewCommandsTest, BusinessWindowCommandsOnTheActiveWindow) {
   Command(view, 33230);
   EXPECT_EQ(view->m_pRoot, board);
   EXPECT_EQ(board->m_nGridMode, 0);
-  // A board is never switched: 33233 changes nothing; 33234 does nothing.
-  Command(view, 33233);
+  // 33234 does nothing.
   Command(view, 33234);
   EXPECT_EQ(view->m_pRoot, board);
 }
@@ -265,13 +264,27 @@ TEST_F(ViewCommandsTest, ChartCommandsWithoutAChartActiveGoToThePagesChart) {
   SetActiveBusinessWnd(board);
   Command(view, 32897);
   EXPECT_EQ(charts[0]->GetKLineWnd()->GetPeriodKind(), 6);
-  // A page without a chart: the board stays a board.
+  // A page without a chart: the board becomes the chart (nothing picked on it: of the first query
+  // product), in the mode of the command; the next chart command switches that chart; Escape
+  // brings the board back.
   view->CloseBusinessWnd(charts[0]);
   PumpMessages();
+  ASSERT_TRUE(Charts(view).empty());
   SetActiveBusinessWnd(board);
+  Command(view, 33233);
+  charts = Charts(view);
+  ASSERT_EQ(charts.size(), 1u) << "the board did not become a chart";
+  EXPECT_EQ(First<IBusinessWnd>(view, kBusinessKindQuoteBoard), nullptr);
+  EXPECT_EQ(GetActiveBusinessWnd(), charts[0]);
+  EXPECT_EQ(charts[0]->m_nProductId, 20);
+  EXPECT_EQ(charts[0]->m_nDisplayMode, CKLineView::kModeKLine);
   Command(view, 33232);
+  EXPECT_EQ(Charts(view), charts) << "the chart was made again";
+  EXPECT_EQ(charts[0]->m_nDisplayMode, CKLineView::kModeIntraday);
+  view->SendMessage(WM_BUSINESS_REQUEST, kRequestEscape, reinterpret_cast<LPARAM>(static_cast<IBusinessWnd*>(charts[0])));
+  PumpMessages();
   EXPECT_TRUE(Charts(view).empty());
-  EXPECT_EQ(First<IBusinessWnd>(view, kBusinessKindQuoteBoard), board);
+  EXPECT_NE(First<IBusinessWnd>(view, kBusinessKindQuoteBoard), nullptr) << "Escape did not bring the board back";
 }
 
 TEST_F(ViewCommandsTest, TradeAccountNewsAndDialogCommands) {

@@ -1,6 +1,7 @@
 // The four-chart page and the default page's chart in four panes, on a small screen (1024 x 640)
 // and a large one (1600 x 1000), in the three languages, under a window manager with the frame
-// maximised: chosen from the menus as a trader does, each chart drawn, the screen pictured.
+// maximised: chosen from the menus as a trader does, each chart drawn, the screen pictured; the
+// tool bar's week button in the menus' word.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,13 +29,15 @@ int FourChartsSpotNumber(const UiWindow& w, const QString& name) {
 }
 
 // The menu words of one language: the layouts menu and its four-chart page, the analysis menu,
-// its combinations and their four-pane entry.
+// its combinations and their four-pane entry; and the tool bar's week button, which says what the
+// menus' week entry says.
 struct FourChartsWords {
   const char* layouts;
   const char* fourPage;
   const char* analysis;
   const char* combinations;
   const char* fourPanes;
+  const char* week;
 };
 
 class FourChartsXreal : public XrealTest, public ::testing::WithParamInterface<std::tuple<QSize, int>> {
@@ -46,9 +49,9 @@ TEST_P(FourChartsXreal, TheFourChartPageAndFourPanesAreDrawnOnTheScreen) {
   if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
   const int language = std::get<1>(GetParam());
   static const FourChartsWords kWords[] = {
-      {"图表", "四图页面", "分析", "视图组合", "四图组合"},
-      {"圖表", "四圖頁面", "分析", "視圖組合", "四圖組合"},
-      {"Layouts", "Four Charts Layout", "Analysis", "Combinations", "Four Charts"},
+      {"图表", "四图页面", "分析", "视图组合", "四图组合", "周线"},
+      {"圖表", "四圖頁面", "分析", "視圖組合", "四圖組合", "週線"},
+      {"Layouts", "Four Charts Layout", "Analysis", "Combinations", "Four Charts", "Week"},
   };
   const FourChartsWords& words = kWords[language];
   const std::string tag = std::to_string(X().Width()) + "x" + std::to_string(X().Height()) + "-lang" +
@@ -62,6 +65,17 @@ TEST_P(FourChartsXreal, TheFourChartPageAndFourPanesAreDrawnOnTheScreen) {
   if (notice) {
     X().CloseWindow(notice->Find(IsPushedNotice)->Xid());
     Term().WaitFor([](const UiLayout& now) { return now.Find(IsPushedNotice) == nullptr; }, 20s);
+  }
+
+  // The tool bar's week button (on the small screen it may have gone behind the bar's arrow).
+  std::optional<UiLayout> bar = Term().Layout();
+  ASSERT_TRUE(bar);
+  const std::optional<FoundSpot> week = FindSpot(*bar, [](const UiWindow&, const QJsonObject& s) {
+    return s["name"].toString() == "toolbar:32897";
+  });
+  if (week || X().Width() >= 1600) {
+    ASSERT_TRUE(week) << "no week button on the tool bar";
+    EXPECT_EQ(week->spot["text"].toString().toStdString(), words.week);
   }
 
   // The default page's chart: clicked into, then four panes from the analysis menu.

@@ -5,19 +5,23 @@
 // view and floated the order panel. And on one page: Escape in a chart with nothing to go back to,
 // a tool-bar period button pressed while the quote board is active, and the chart title's page
 // menu opening a saved page.
+// And a new page of quote cards that Charts > Candles and Intraday turn into a chart.
 // And a page of four charts through English, simplified Chinese, traditional Chinese and English
 // again, each language with a restart: the same page (windows, products, periods) at every start
 // and the page list stored in one form, also after a start on a list the old code left behind
 // (the latest page's English name selected beside its stored name).
-// And the four-chart page's two K-line charts in different pane counts and periods, with the
-// order panel floating: after an exit and a start each chart shows its own panes and period again
-// and the panel floats at the size it had.
+// And the four-chart page's charts in different pane counts and periods (the intraday chart with
+// OBV in its second pane) beside a fifth chart, with the order panel floating: after an exit and a
+// start each chart shows its own panes and period again and the panel floats at the size it had.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "XrealKit.h"
 #include "platform/storvik/BlobDatabase.h"
@@ -342,6 +346,53 @@ TEST_F(PageRestoreXreal, EscapeAPeriodButtonFromTheBoardAndThePageMenuUnderThePo
   Term().Shot("3-latest-page-from-the-menu");
 }
 
+// A new page in English made a page of quote cards, a card picked with one click: Charts > Candles
+// turns the cards into a chart of that card's product (the page had no chart for the command),
+// and Charts > Intraday then switches that chart.
+TEST_F(PageRestoreXreal, ANewPageOfQuoteCardsTakesItsChartFromTheChartsMenu) {
+  ASSERT_TRUE(StartWindowManager()) << "no window manager";
+  Term().SetStartLanguage(2);
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(SettledPage(false)) << "the default page did not settle";
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  const auto onlyWindow = [](const std::vector<PagePane>& page, int kind) { return page.size() == 1 && page[0].kind == kind; };
+
+  ASSERT_TRUE(ChooseMenu({"Layouts"}, {{"New Layout"}})) << "no new layout in the Layouts menu";
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return onlyWindow(PageXrealShot(now), 0); }, 20s))
+      << "no new page: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  // The user clicks into the empty page, then asks for the quote cards there.
+  ClickSpot([](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "page-window:0"; }, "new page");
+  ASSERT_TRUE(ChooseMenu({"Charts"}, {{"Quote Cards"}})) << "no quote cards in the Charts menu";
+  const auto goldCard = [](const UiWindow&, const QJsonObject& s) {
+    return s["name"].toString().startsWith("tile-name:") && IsGoldName(s["text"].toString());
+  };
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    return onlyWindow(PageXrealShot(now), 1) && FindSpot(now, goldCard).has_value();
+  }, 30s)) << "the page shows no quote cards with gold: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  ClickSpot(goldCard, "gold's card");
+  Term().Layout();
+  Term().Shot("cards-1-gold-picked");
+
+  ASSERT_TRUE(ChooseMenu({"Charts"}, {{"Candles"}})) << "no candles in the Charts menu";
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> page = PageXrealShot(now);
+    return onlyWindow(page, kPageXrealChartKind) && page[0].mode == 0 && page[0].product == kPageXrealGold;
+  }, 30s);
+  Term().Shot("cards-2-candles");
+  ASSERT_TRUE(l) << "Charts > Candles did not give the page a chart of gold: "
+                 << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  const QRect place = PageXrealShot(*l)[0].place;
+
+  ASSERT_TRUE(ChooseMenu({"Charts"}, {{"Intraday"}})) << "no intraday in the Charts menu";
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> page = PageXrealShot(now);
+    return onlyWindow(page, kPageXrealChartKind) && page[0].mode == 1 && page[0].product == kPageXrealGold &&
+           page[0].place == place;
+  }, 30s);
+  Term().Shot("cards-3-intraday");
+  EXPECT_TRUE(l) << "Charts > Intraday did not switch the page's chart: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+}
+
 // The page list in the user's store: each row's name and selected flag, in list order.
 std::vector<std::pair<std::u16string, int>> PageXrealStoredList(const std::string& home) {
   BlobDatabase db;
@@ -436,9 +487,11 @@ TEST_F(PageRestoreXreal, AFourChartPageComesBackThroughEveryLanguageAndRestart) 
   ASSERT_NO_FATAL_FAILURE(restartShowsThePage("6-english"));
 }
 
-// The four-chart page in English with its two K-line charts made different, the top left in four
-// panes, the top right in months, and the order panel floated: after System > Exit and a start
-// each chart shows its panes and period again, and the panel floats at the size it had.
+// The four-chart page in English with its charts made different, the top-left K-line in four
+// panes, the top-right one in months, the tick chart in one pane and the intraday chart in two with
+// OBV, a fifth chart (the top-left one split) set to one pane, and the order panel floated: after
+// the exit and a start each chart shows its panes and period again (the top-left one its four: the
+// fifth chart wrote none of its settings), and the panel floats at the size it had.
 TEST_F(PageRestoreXreal, EachChartOfTheFourChartPageAndTheFloatingPanelComeBackAsTheyWereLeft) {
   ASSERT_TRUE(StartWindowManager()) << "no window manager";
   Term().SetStartLanguage(2);
@@ -456,6 +509,8 @@ TEST_F(PageRestoreXreal, EachChartOfTheFourChartPageAndTheFloatingPanelComeBackA
     return PageXrealSettled(page) && klines(page).size() == 2;
   }, 60s);
   ASSERT_TRUE(l) << "no page of four charts: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  // The broker's notice pops up over the bottom right chart: the user closes it.
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
 
   // A click into a K-line's plot (the first K-line in the page's order is the top-left one) makes
   // its chart the active one.
@@ -495,6 +550,111 @@ TEST_F(PageRestoreXreal, EachChartOfTheFourChartPageAndTheFloatingPanelComeBackA
   }, 30s);
   ASSERT_TRUE(l) << "the top-right chart did not turn to months: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
 
+  const std::vector<PagePane> leftK = klines(PageXrealShot(*l));
+  ASSERT_EQ(leftK.size(), 2u);
+  EXPECT_EQ(leftK[0].panes, 4);
+  EXPECT_EQ(leftK[1].panes, 2) << "the top-right chart took the top-left one's panes";
+  Term().Shot("as-left-1-two-klines");
+
+  // The tick chart to one pane and the intraday chart to two with OBV in the second: each made
+  // active by a click into it, then the tool bar's pane buttons and the indicator strip's OBV.
+  const auto chartOfMode = [](const UiLayout& now, int mode) {
+    return now.Find([mode](const UiWindow& w) {
+      const std::optional<QJsonObject> m = w.Spot("mode");
+      return w.Visible() && m && (*m)["text"].toString().toInt() == mode;
+    });
+  };
+  const auto chartSpot = [&](const UiLayout& now, int mode, const QString& name) {
+    const UiWindow* w = chartOfMode(now, mode);
+    const std::optional<QJsonObject> spot = w ? w->Spot(name) : std::nullopt;
+    return spot ? (*spot)["text"].toString() : QString();
+  };
+  const auto panesOfMode = [](const std::vector<PagePane>& page, int mode) {
+    for (const PagePane& p : page)
+      if (p.kind == kPageXrealChartKind && p.mode == mode) return p.panes;
+    return -1;
+  };
+  const auto activate = [&](int mode) {
+    std::optional<UiLayout> now = Term().Layout();
+    ASSERT_TRUE(now);
+    const UiWindow* chart = chartOfMode(*now, mode);
+    ASSERT_NE(chart, nullptr) << "no chart of mode " << mode;
+    std::optional<QPoint> at = Term().Centre(*chart);
+    ASSERT_TRUE(at);
+    HumanClick(*at);
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& after) { return chartSpot(after, mode, "active") == "1"; }, 20s))
+        << "a click did not make the chart of mode " << mode << " active";
+  };
+  const auto toolBar = [](UINT id) {
+    return [id](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == QString("toolbar:%1").arg(id); };
+  };
+  ASSERT_NO_FATAL_FAILURE(activate(2));
+  ClickSpot(toolBar(33324), "one-pane button");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return panesOfMode(PageXrealShot(now), 2) == 1; }, 20s))
+      << "the tick chart did not take one pane: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  ASSERT_NO_FATAL_FAILURE(activate(1));
+  ClickSpot(toolBar(33325), "two-pane button");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return panesOfMode(PageXrealShot(now), 1) == 2; }, 20s))
+      << "the intraday chart did not take two panes: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  ClickSpot([&](const UiWindow& w, const QJsonObject& s) {
+    const std::optional<QJsonObject> m = w.Spot("mode");
+    return m && (*m)["text"].toString() == "1" && s["name"].toString().startsWith("strip-item:") &&
+           s["text"].toString() == "OBV";
+  }, "OBV on the intraday chart's strip");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return chartSpot(now, 1, "sub-panes") == "OBV"; }, 20s))
+      << "the intraday chart's second pane does not show OBV: " << chartSpot(*Term().Layout(), 1, "sub-panes").toStdString();
+
+  // A fifth chart: the top-left chart split, Charts > Candles in the new half, one pane from the
+  // analysis menu. The top-left chart's four panes stay its own.
+  // The menu bar offers the analysis menu while a chart is active; it is rebuilt when the active
+  // window changes, and a menu is chosen from it once it is.
+  const auto analysisOffered = [](const UiLayout& now) {
+    return FindSpot(now, [](const UiWindow&, const QJsonObject& s) {
+             return s["name"].toString().startsWith("menubar:") && s["text"].toString().startsWith("Analysis");
+           }).has_value();
+  };
+  ASSERT_NO_FATAL_FAILURE(clickPlot(0));
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* chart = now.Find([](const UiWindow& w) {
+      const std::optional<QJsonObject> panes = w.Spot("kline-panes");
+      return w.Visible() && panes && (*panes)["text"].toString() == "4";
+    });
+    const std::optional<QJsonObject> active = chart ? chart->Spot("active") : std::nullopt;
+    return active && (*active)["text"].toString() == "1";
+  }, 20s)) << "a click did not make the top-left chart active";
+  ASSERT_TRUE(ChooseMenu({"Layouts"}, {{"Split Left"}})) << "no split in the Layouts menu";
+  const auto plainHalf = [](const UiWindow&, const QJsonObject& s) {
+    return s["name"].toString().startsWith("page-window:") && s["text"].toString().startsWith("0 ");
+  };
+  ClickSpot(plainHalf, "new half of the split");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !analysisOffered(now); }, 20s))
+      << "a click did not make the new half active";
+  ASSERT_TRUE(ChooseMenu({"Charts"}, {{"Candles"}})) << "no candles in the Charts menu";
+  l = Term().WaitFor([&](const UiLayout& now) { return klines(PageXrealShot(now)).size() == 3 && analysisOffered(now); }, 30s);
+  ASSERT_TRUE(l) << "the new half did not become a chart: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  // The new chart took the left half of the split: the K-line furthest to the left.
+  std::size_t fifth = 0;
+  {
+    const std::vector<PagePane> page = PageXrealShot(*l);
+    int leftmost = INT_MAX;
+    for (std::size_t i = 0; i < page.size(); ++i)
+      if (page[i].kind == kPageXrealChartKind && page[i].mode == 0 && page[i].place.left() < leftmost) {
+        leftmost = page[i].place.left();
+        fifth = i;
+      }
+  }
+  ASSERT_TRUE(ChooseMenu({"Analysis"}, {{"Combinations"}, {"One Chart"}})) << "no one pane in the analysis menu";
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<PagePane> page = PageXrealShot(now);
+    return fifth < page.size() && page[fifth].panes == 1;
+  }, 30s);
+  ASSERT_TRUE(l) << "the fifth chart did not take one pane: " << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+  {
+    std::ifstream in(Term().Home() + "/UserData/80001/setting.ini");
+    const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(settings.find("ViewCount1=4"), std::string::npos) << "the fifth chart wrote the top-left one's count:\n"
+                                                                 << settings;
+  }
   // The order panel floated with F12.
   X().Key("F12");
   l = SettledPage(true);
@@ -511,27 +671,28 @@ TEST_F(PageRestoreXreal, EachChartOfTheFourChartPageAndTheFloatingPanelComeBackA
   const std::optional<QSize> floated = floatingSize(*l);
   ASSERT_TRUE(floated) << "the floating panel's window is not on the screen";
   const std::vector<PagePane> left = PageXrealShot(*l);
-  const std::vector<PagePane> leftK = klines(left);
-  ASSERT_EQ(leftK.size(), 2u);
-  EXPECT_EQ(leftK[0].panes, 4);
-  EXPECT_EQ(leftK[1].panes, 2) << "the top-right chart took the top-left one's panes";
+  ASSERT_EQ(klines(left).size(), 3u);
   Term().Shot("as-left-1-before-exit");
 
   ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
   ASSERT_NO_FATAL_FAILURE(StartAndLogInAgain());
+  // Every chart with the panes it was left with, but the fifth: a chart beyond the four keeps no
+  // settings of its own.
   const auto sameCharts = [&](const std::vector<PagePane>& now) {
     if (!PageXrealSame(now, left)) return false;
     for (std::size_t i = 0; i < now.size(); ++i)
-      if (now[i].panes != left[i].panes) return false;
+      if (i != fifth && now[i].panes != left[i].panes) return false;
     return true;
   };
   l = Term().WaitFor([&](const UiLayout& now) {
-    return PageXrealPanelFloats(now, frameHwnd_) == true && sameCharts(PageXrealShot(now));
+    return PageXrealPanelFloats(now, frameHwnd_) == true && sameCharts(PageXrealShot(now)) &&
+           chartSpot(now, 1, "sub-panes") == "OBV";
   }, 60s);
   Term().Shot("as-left-2-after-start");
   EXPECT_TRUE(l) << "before the exit:\n"
                  << PageXrealDescribe(left) << "after the start:\n"
-                 << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+                 << PageXrealDescribe(PageXrealShot(*Term().Layout())) << "the intraday chart's sub-panes: "
+                 << chartSpot(*Term().Layout(), 1, "sub-panes").toStdString();
   // The floating window once the window manager has placed it.
   WaitManagerSettled();
   std::optional<QSize> again;

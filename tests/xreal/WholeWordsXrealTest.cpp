@@ -4,9 +4,9 @@
 // the trade settings' first tab, the English intraday chart's period box, the status line's last
 // trade after a switch, the mini window after a switch (its bottom button too, and no logo between
 // its title buttons at its narrowest), the file dialog in simplified Chinese (kinds and dates) with
-// the formula manager's unavailable buttons drawn as buttons, and the tool bar and status bar
-// hidden and shown (no band left where they stood), and in English the contract specifications'
-// items and the reference lines' caption.
+// the formula manager's unavailable buttons drawn as buttons and in English (its side bar's
+// places), and the tool bar and status bar hidden and shown (no band left where they stood), and
+// in English the contract specifications' items and the reference lines' caption.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -558,8 +558,9 @@ std::map<QString, QString> WordsSizes(const std::map<int, std::map<int, QString>
 // The formula manager's unavailable buttons are drawn as buttons (simplified Chinese), and the file
 // dialog its import opens writes the files' sizes in the interface language, traditional and
 // simplified; in simplified Chinese it also names the kinds of its entries, writes their dates in
-// Chinese and shows the formula files' pattern in its type box.
-TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadChinese) {
+// Chinese and shows the formula files' pattern in its type box; in English its side bar's places
+// read whole.
+TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadInEachLanguage) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   CloseNotice();
   constexpr int kNew = 999, kModify = 1126, kDelete = 1127, kCommon = 4, kImport = 3, kExit = 2;
@@ -567,10 +568,14 @@ TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadChinese) {
   std::ofstream(Term().Home() + "/large.xj", std::ios::binary) << std::string(6206, 'x');
   const auto openManager = [&](const WordsLanguage& language, const char* remove) {
     EXPECT_TRUE(ChooseMenu({language.charts}, {{language.indicators}})) << language.name << ": no formula manager in the menu";
-    return Term().WaitFor([remove](const UiLayout& now) {
+    std::optional<UiLayout> shown = Term().WaitFor([this, remove](const UiLayout& now) {
       const UiWindow* button = WordsShown(now, kDelete);
-      return WordsShown(now, kNew) && button && !button->Enabled() && button->Text() == QString::fromUtf8(remove);
+      return WordsShown(now, kNew) && button && !button->Enabled() && button->Text() == QString::fromUtf8(remove) &&
+             OnScreen(button->Xid());
     }, 20s);
+    // Its buttons where the window manager put it: a click aimed before that lands beside it.
+    if (shown && WaitManagerSettled()) shown = Term().Layout();
+    return shown;
   };
   // The import: the toolkit's file dialog over the program folder with its two formula files; its
   // list (the cells' texts by row and column) once it shows them.
@@ -683,6 +688,46 @@ TEST_P(WholeWordsXreal, TheFileDialogAndTheFormulaManagerReadChinese) {
       for (const QJsonValue& w : now->toolkitWindows) kinds += w.toObject()["kind"].toString().toStdString() + " ";
     return kinds;
   }();
+  ASSERT_NO_FATAL_FAILURE(closeManager());
+
+  // English: the side bar's places read whole ("Computer" was cut to "Com..." where the Chinese
+  // names fit).
+  ASSERT_TRUE(SwitchLanguage(kSimplified, kEnglish));
+  l = openManager(kEnglish, "Delete");
+  ASSERT_TRUE(l) << "no formula manager in English";
+  ASSERT_FALSE(importList(*WordsShown(*l, kImport)).empty()) << "no file dialog with its list in English";
+  screen = SettledScreen();
+  Term().Shot(Step("file-dialog-english"));
+  const std::optional<UiLayout> dialogShown = Term().Layout();
+  ASSERT_TRUE(dialogShown);
+  int places = 0;
+  bool computer = false;
+  for (const QJsonValue& w : dialogShown->toolkitWindows) {
+    if (w.toObject()["kind"].toString() != "QFileDialog") continue;
+    const std::optional<QPoint> origin = X().Origin(w.toObject()["xid"].toString().toULong());
+    ASSERT_TRUE(origin);
+    for (const QJsonValue& v : w.toObject()["lists"].toArray()) {
+      const QJsonObject list = v.toObject();
+      // The side bar: the list of one column (the files' list has four).
+      if (list["titles"].toArray().size() != 1) continue;
+      const QRect bar = WordsSpotRect(list).translated(*origin);
+      for (const QJsonValue& c : list["cells"].toArray()) {
+        const QString name = c.toObject()["text"].toString();
+        const QRect cell = WordsSpotRect(c.toObject()).translated(*origin);
+        // The row from its icon to the bar's right edge.
+        const QRect row(cell.left(), cell.top() + 2, bar.right() - 2 - cell.left(), cell.height() - 4);
+        const std::vector<WordsInkColumn> ink = WordsInkColumns(screen, row, WordsBackground(screen, row));
+        ++places;
+        computer = computer || name == QStringLiteral("Computer");
+        EXPECT_FALSE(ink.empty()) << name.toStdString() << " is not drawn";
+        // An ellipsis anywhere in the row (a name ending in "r" ends in short columns too).
+        EXPECT_FALSE(WordsHoldsDots(ink)) << "the side bar cuts " << name.toStdString();
+      }
+    }
+  }
+  EXPECT_GT(places, 0) << "no side bar in the file dialog";
+  EXPECT_TRUE(computer) << "the side bar does not offer the computer";
+  ASSERT_TRUE(closeFileDialog()) << "the file dialog stayed";
   ASSERT_NO_FATAL_FAILURE(closeManager());
 }
 

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QListView>
 #include <QScreen>
 #include <QTreeView>
 #include <QFontDialog>
@@ -33,6 +34,7 @@ FontDialogService& FontService() {
 }
 
 constexpr int kFileDialogWidth = 900;  // wide enough for the list's columns side by side
+constexpr int kSidebarSlack = 8;       // beside a place's name: the style's margin around the item
 
 // Nobody can answer a dialog without a display.
 bool Headless() { return QGuiApplication::platformName() == QStringLiteral("offscreen") || !qobject_cast<QApplication*>(qApp); }
@@ -88,6 +90,15 @@ QFileDialog* NewFileDialog(const FileDialogRequest& r, QWidget* owner) {
     QHeaderView* titles = list->header();
     titles->setStretchLastSection(false);
     titles->setSectionResizeMode(QHeaderView::ResizeToContents);
+  }
+  // The side bar of places as wide as its widest name ("Computer" read "Com..." where the Chinese
+  // names fit), up to a quarter of the dialog; the user may still widen it.
+  if (auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar")); places && places->model()) {
+    int widest = 0;
+    for (int row = 0; row < places->model()->rowCount(); ++row)
+      widest = std::max(widest, places->sizeHintForIndex(places->model()->index(row, 0)).width());
+    const int room = widest + 2 * places->frameWidth() + places->spacing() + kSidebarSlack;
+    places->setMinimumWidth(std::min(room, kFileDialogWidth / 4));
   }
   // Room for the columns: up to nine tenths of the screen's width.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
