@@ -383,8 +383,9 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
     TrustEventOrigin(receiver, e);
   }
   if (sizeMove_.active) {
-    if (e->type() == QEvent::MouseButtonRelease) sizeMove_ = SizeMove{};
-    else if (e->type() == QEvent::MouseMove && !enter) SizeMoveTo(global);
+    if (!enter && (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease)) SizeMoveTo(global);
+    // The drag ends where the left button that started it comes up, not at another button.
+    if (e->type() == QEvent::MouseButtonRelease && !(e->buttons() & Qt::LeftButton)) sizeMove_ = SizeMove{};
     e->accept();
     return true;
   }
@@ -430,8 +431,18 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
     else msg = (n->cls.style & CS_DBLCLKS) ? dbls[button] : downs[button];  // no CS_DBLCLKS: a second press
   }
 
-  HWND h = n->hwnd;
   int hit = HTCLIENT;
+  HWND covered = nullptr;  // the child window a frame's sizing border lies over at the pointer
+  if (!captured) {
+    // The sizing border of the window's frame is the frame's, whatever child lies under it here:
+    // on the desktop it lies around the client area, where no child reaches.
+    if (NativeWindow* frame = N(GetAncestorWindow(n->hwnd));
+        frame && frame != n && frame->SizingBorderAt(global) != HTNOWHERE && frame->widget && frame->widget->isEnabled()) {
+      covered = n->hwnd;
+      n = frame;
+    }
+  }
+  HWND h = n->hwnd;
   if (!captured) {
     hit = int(SendMessageW(h, WM_NCHITTEST, 0, PointLParam(global.x, global.y)));
     while (hit == HTTRANSPARENT && n->IsChild() && N(n->parent)) {
@@ -462,6 +473,10 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
       e->accept();
       return true;
     }
+    // The frame's shape shows over the child its border lies on (the child's own comes back with
+    // its next WM_SETCURSOR).
+    if (NativeWindow* c = N(covered); c && c->widget && n->widget->testAttribute(Qt::WA_SetCursor))
+      c->widget->setCursor(n->widget->cursor());
   }
   const auto compose = [&](UINT message, WPARAM keyFlags) {
     MSG m;
