@@ -426,9 +426,8 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
   UINT msg = WM_MOUSEMOVE;
   if (e->type() != QEvent::MouseMove) {
     if (button < 0) return false;
-    if (e->type() == QEvent::MouseButtonPress) msg = downs[button];
-    else if (e->type() == QEvent::MouseButtonRelease) msg = ups[button];
-    else msg = (n->cls.style & CS_DBLCLKS) ? dbls[button] : downs[button];  // no CS_DBLCLKS: a second press
+    if (e->type() == QEvent::MouseButtonRelease) msg = ups[button];
+    else msg = downs[button];
   }
 
   int hit = HTCLIENT;
@@ -453,6 +452,15 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
       e->accept();
       return true;
     }
+  }
+  if (button >= 0 && msg == downs[button]) {
+    // A second press is a double click only on the window the first went to, and only for a class
+    // that takes double clicks: a first click that closed its window leaves the window under it a
+    // plain press.
+    if (e->type() == QEvent::MouseButtonDblClick && lastPress_.hwnd == h && lastPress_.button == button &&
+        (n->cls.style & CS_DBLCLKS))
+      msg = dbls[button];
+    lastPress_ = LastPress{h, button};
   }
   if (mouseWnd_ != h) {
     HWND old = mouseWnd_;
