@@ -142,6 +142,7 @@ TEST_F(DesktopMouseWaysTest, ASecondPressIsADoubleClickOnlyOnTheWindowTheFirstWe
     bool onFirst;           // the second press lands on A itself
     bool closeFirst;        // A closes on its first click (B lies under it)
     UINT expected;          // what the window under the second press gets
+    bool menuBetween = false;  // a click on a menu (no window of the program's) comes between
   };
   const Row rows[] = {
       {"same window", [] { return AfxRegisterWndClass(CS_DBLCLKS); }, true, false, WM_LBUTTONDBLCLK},
@@ -150,6 +151,8 @@ TEST_F(DesktopMouseWaysTest, ASecondPressIsADoubleClickOnlyOnTheWindowTheFirstWe
       {"another window", [] { return AfxRegisterWndClass(CS_DBLCLKS); }, false, false, WM_LBUTTONDOWN},
       {"the window under the one the first click closed", [] { return AfxRegisterWndClass(CS_DBLCLKS); }, false, true,
        WM_LBUTTONDOWN},
+      {"same window, a click on a menu between", [] { return AfxRegisterWndClass(CS_DBLCLKS); }, true, false,
+       WM_LBUTTONDOWN, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -162,6 +165,13 @@ TEST_F(DesktopMouseWaysTest, ASecondPressIsADoubleClickOnlyOnTheWindowTheFirstWe
     ASSERT_TRUE(b.CreatePopup(row.closeFirst ? RECT{100, 100, 300, 200} : RECT{300, 100, 500, 200}, row.cls()));
     ASSERT_TRUE(a.CreatePopup({100, 100, 300, 200}, row.cls()));
     input::Click(a.m_hWnd, 50, 50);
+    QWidget menu(nullptr, Qt::Popup);
+    if (row.menuBetween) {
+      menu.setGeometry(400, 400, 100, 100);
+      menu.show();
+      QTest::mouseClick(menu.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+      menu.hide();
+    }
     RecordingWnd& second = row.onFirst ? a : b;
     QWidget* widget = input::Widget(second.m_hWnd);
     const QPoint local(row.onFirst || row.closeFirst ? 50 : 20, 50);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/win/Clock.h"
@@ -368,6 +369,11 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
     Remember(receiver, e);
     ++pointerEvents_;
   }
+  // The press this one may be the second of: the last one delivered, unless a press came between
+  // that no window of the program took (a menu's).
+  LastPress first;
+  if (!enter && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick))
+    first = std::exchange(lastPress_, LastPress{});
   CCursorService& cursor = CCursorService::Instance();
   QPoint gq = e->globalPosition().toPoint();
   POINT global = cursor.Clamp(POINT{gq.x(), gq.y()});
@@ -457,7 +463,7 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
     // A second press is a double click only on the window the first went to, and only for a class
     // that takes double clicks: a first click that closed its window leaves the window under it a
     // plain press.
-    if (e->type() == QEvent::MouseButtonDblClick && lastPress_.hwnd == h && lastPress_.button == button &&
+    if (e->type() == QEvent::MouseButtonDblClick && first.hwnd == h && first.button == button &&
         (n->cls.style & CS_DBLCLKS))
       msg = dbls[button];
     lastPress_ = LastPress{h, button};
