@@ -993,6 +993,7 @@ std::vector<UiProbeSpot> CKLineView::ProbeSpots() const {
     spots.push_back({"kline-panes", RECT{}, text});
     text.Format(u"%d", m_pKLineWnd->BarCount());
     spots.push_back({"kline-bars", RECT{}, text});
+    spots.push_back({"kline-cross", RECT{}, m_pKLineWnd->m_bCrossCursor ? CString(u"1") : CString(u"0")});
   }
   if (m_nDisplayMode >= 0 && m_nDisplayMode <= 2)
     for (const auto& tool : m_pTitleWnd->m_tools[m_nDisplayMode])

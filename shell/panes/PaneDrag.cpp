@@ -150,15 +150,19 @@ BOOL CDragWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
   LRESULT answer = 0;
   switch (msg) {
     case WM_NCHITTEST: {
+      // The sizing border first: it lies around the title strip, not in it. The panel is sized
+      // through its top and bottom edges only: its side edges and corners answer nothing.
+      answer = DefWindowProc(msg, wParam, lParam);
+      if (answer >= HTLEFT && answer <= HTBOTTOMRIGHT) {
+        if (answer != HTTOP && answer != HTBOTTOM) answer = HTNOWHERE;
+        break;
+      }
       POINT p{short(LOWORD(lParam)), short(HIWORD(lParam))};
       ScreenToClient(&p);
       CRect client;
       GetClientRect(&client);
-      if (p.y >= 0 && p.y < kTitleHeight && p.x >= 0 && p.x < client.Width()) {
-        answer = HTCAPTION;
-        break;
-      }
-      return CWnd::OnWndMsg(msg, wParam, lParam, result);
+      if (p.y >= 0 && p.y < kTitleHeight && p.x >= 0 && p.x < client.Width()) answer = HTCAPTION;
+      break;
     }
     case WM_SIZE:
       CWnd::OnWndMsg(msg, wParam, lParam, result);

@@ -358,6 +358,36 @@ TEST(PaneDockSnap, AWindowDraggedOffTheWorkAreaIsPulledBack) {
   }
 }
 
+// The floating window's edges: its top and bottom size it, its sides and corners answer nothing;
+// below the top edge its title strip moves it.
+TEST_F(PaneDockTest, TheFloatingWindowIsSizedThroughItsTopAndBottomEdgesOnly) {
+  CDragWnd& floating = drag.m_floatWnd;
+  Dock();
+  Command(1, nullptr);
+  floating.SetWindowPos(nullptr, 200, 100, 1200, 400, SWP_NOZORDER);
+  PumpMessages();
+  struct Row {
+    const char* name;
+    POINT at;  // in the window
+    LRESULT expected;
+  };
+  const Row rows[] = {
+      {"top edge", {600, 1}, HTTOP},
+      {"bottom edge", {600, 398}, HTBOTTOM},
+      {"left edge", {1, 200}, HTNOWHERE},
+      {"right edge", {1198, 200}, HTNOWHERE},
+      {"top left corner", {1, 1}, HTNOWHERE},
+      {"bottom right corner", {1198, 398}, HTNOWHERE},
+      {"title strip", {600, 10}, HTCAPTION},
+      {"panel", {600, 200}, HTCLIENT},
+  };
+  for (const Row& row : rows) {
+    POINT p = row.at;
+    floating.ClientToScreen(&p);
+    EXPECT_EQ(floating.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), row.expected) << row.name;
+  }
+}
+
 TEST_F(PaneDockTest, TheFloatingWindowsCaptionButtonsSizesAndStoredSize) {
   CDragWnd& floating = drag.m_floatWnd;
   Dock();

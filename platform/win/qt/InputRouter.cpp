@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/win/Clock.h"
@@ -368,6 +369,11 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
     Remember(receiver, e);
     ++pointerEvents_;
   }
+  // The press this one may be the second of: the last one delivered, unless a press came between
+  // that no window of the program took (a menu's).
+  LastPress first;
+  if (!enter && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick))
+    first = std::exchange(lastPress_, LastPress{});
   CCursorService& cursor = CCursorService::Instance();
   QPoint gq = e->globalPosition().toPoint();
   POINT global = cursor.Clamp(POINT{gq.x(), gq.y()});
@@ -383,8 +389,9 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
     TrustEventOrigin(receiver, e);
   }
   if (sizeMove_.active) {
-    if (e->type() == QEvent::MouseButtonRelease) sizeMove_ = SizeMove{};
-    else if (e->type() == QEvent::MouseMove && !enter) SizeMoveTo(global);
+    if (!enter && (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease)) SizeMoveTo(global);
+    // The drag ends where the left button that started it comes up, not at another button.
+    if (e->type() == QEvent::MouseButtonRelease && !(e->buttons() & Qt::LeftButton)) sizeMove_ = SizeMove{};
     e->accept();
     return true;
   }
@@ -425,13 +432,22 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
   UINT msg = WM_MOUSEMOVE;
   if (e->type() != QEvent::MouseMove) {
     if (button < 0) return false;
-    if (e->type() == QEvent::MouseButtonPress) msg = downs[button];
-    else if (e->type() == QEvent::MouseButtonRelease) msg = ups[button];
-    else msg = (n->cls.style & CS_DBLCLKS) ? dbls[button] : downs[button];  // no CS_DBLCLKS: a second press
+    if (e->type() == QEvent::MouseButtonRelease) msg = ups[button];
+    else msg = downs[button];
   }
 
-  HWND h = n->hwnd;
   int hit = HTCLIENT;
+  HWND covered = nullptr;  // the child window a frame's sizing border lies over at the pointer
+  if (!captured) {
+    // The sizing border of the window's frame is the frame's, whatever child lies under it here:
+    // on the desktop it lies around the client area, where no child reaches.
+    if (NativeWindow* frame = N(GetAncestorWindow(n->hwnd));
+        frame && frame != n && frame->SizingBorderAt(global) != HTNOWHERE && frame->widget && frame->widget->isEnabled()) {
+      covered = n->hwnd;
+      n = frame;
+    }
+  }
+  HWND h = n->hwnd;
   if (!captured) {
     hit = int(SendMessageW(h, WM_NCHITTEST, 0, PointLParam(global.x, global.y)));
     while (hit == HTTRANSPARENT && n->IsChild() && N(n->parent)) {
@@ -442,6 +458,15 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
       e->accept();
       return true;
     }
+  }
+  if (button >= 0 && msg == downs[button]) {
+    // A second press is a double click only on the window the first went to, and only for a class
+    // that takes double clicks: a first click that closed its window leaves the window under it a
+    // plain press.
+    if (e->type() == QEvent::MouseButtonDblClick && first.hwnd == h && first.button == button &&
+        (n->cls.style & CS_DBLCLKS))
+      msg = dbls[button];
+    lastPress_ = LastPress{h, button};
   }
   if (mouseWnd_ != h) {
     HWND old = mouseWnd_;
@@ -462,6 +487,10 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
       e->accept();
       return true;
     }
+    // The frame's shape shows over the child its border lies on (the child's own comes back with
+    // its next WM_SETCURSOR).
+    if (NativeWindow* c = N(covered); c && c->widget && n->widget->testAttribute(Qt::WA_SetCursor))
+      c->widget->setCursor(n->widget->cursor());
   }
   const auto compose = [&](UINT message, WPARAM keyFlags) {
     MSG m;

@@ -113,6 +113,12 @@ class CInputRouter : public QObject {
   std::map<HWND, quint64> activations_;
   quint64 activationCount_ = 0;
   HWND mouseWnd_ = nullptr;
+  // The window and button (0 left, 1 right, 2 middle) of the last press, while it was the last one
+  // the window system reported.
+  struct LastPress {
+    HWND hwnd = nullptr;
+    int button = -1;
+  } lastPress_;
   // The window and client point of the last mouse move delivered.
   HWND movedWnd_ = nullptr;
   POINT movedAt_{};

@@ -392,14 +392,41 @@ static HCURSOR CursorOfHit(int hit) {
   }
 }
 
+int NativeWindow::SizingBorderAt(POINT screen) const {
+  if (!widget || IsChild() || !(style & WS_THICKFRAME) || !widget->isWindow()) return HTNOWHERE;
+  if (!(widget->windowFlags() & Qt::FramelessWindowHint) || widget->isMinimized() || widget->isMaximized())
+    return HTNOWHERE;
+  const QPoint p = widget->mapFromGlobal(QPoint(screen.x, screen.y));
+  const int w = widget->width(), h = widget->height();
+  if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h) return HTNOWHERE;
+  const int thick = GetSystemMetrics(SM_CXFRAME);
+  // Along an edge, the stretch next to a corner sizes both ways, as the desktop's corners do.
+  const int corner = std::max(thick, GetSystemMetrics(SM_CXSIZE));
+  const bool left = p.x() < thick, right = p.x() >= w - thick;
+  const bool top = p.y() < thick, bottom = p.y() >= h - thick;
+  const bool nearLeft = p.x() < corner, nearRight = p.x() >= w - corner;
+  const bool nearTop = p.y() < corner, nearBottom = p.y() >= h - corner;
+  if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
+  if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
+  if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
+  if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
+  if (left) return HTLEFT;
+  if (right) return HTRIGHT;
+  if (top) return HTTOP;
+  if (bottom) return HTBOTTOM;
+  return HTNOWHERE;
+}
+
 LRESULT NativeWindow::DefProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (IsQtControl() && IsInputMessage(msg)) {
     PassToQt(msg);
     return 0;
   }
   switch (msg) {
-    case WM_NCHITTEST:
-      return HTCLIENT;
+    case WM_NCHITTEST: {
+      const int border = SizingBorderAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return border != HTNOWHERE ? border : HTCLIENT;
+    }
     case WM_SETCURSOR: {
       // The parent may choose the cursor of its children first.
       if (IsChild() && parent && SendMessageW(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;

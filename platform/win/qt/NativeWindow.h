@@ -142,6 +142,12 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   QWidget* ParentWidget() const;
   // Client rectangle of the widget (0, 0, w, h).
   QRect Client() const { return widget ? widget->rect() : QRect(); }
+  // The sizing border of a top-level window with WS_THICKFRAME that no window manager frames (the
+  // window rectangle is the client rectangle, so the border lies inside it, over what the window
+  // and its children show along the edges): the edge code HTLEFT..HTBOTTOMRIGHT of screen point
+  // `screen` on it; HTNOWHERE off the border, for a minimised or maximised window and for every
+  // other window.
+  int SizingBorderAt(POINT screen) const;
 
   // Painting.
   void Invalidate(const QRegion& area, bool erase);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/InputRouter.h"
 #include "platform/win/qt/NativeWindow.h"
 #include "platform/win/qt/SystemInfo.h"
@@ -11,6 +12,9 @@ namespace {
 
 constexpr UINT_PTR kInitialTimer = 1;
 constexpr UINT_PTR kAutoPopTimer = 2;
+constexpr UINT_PTR kLeaveTimer = 3;
+// How often a tip that shows or waits to show looks whether the pointer is still on its tool.
+constexpr UINT kLeaveCheckMs = 100;
 constexpr int kMargin = 3;
 
 struct Tool {
@@ -43,10 +47,16 @@ class ToolTipNative : public NativeWindow {
     if (CInputRouter* r = CInputRouter::Instance()) r->SetMouseObserver(&ToolTipNative::ObserveMouse);
   }
 
-  // Tools added with TTF_SUBCLASS see their windows' mouse messages without RelayEvent.
+  // Tools added with TTF_SUBCLASS see their windows' mouse messages without RelayEvent. A move in a
+  // window no tool of a tip reaches (one that came over the tool under a still pointer, or one the
+  // pointer went to) means the pointer has left the tip's tool.
   static void ObserveMouse(const MSG& m) {
     std::vector<ToolTipNative*> tips = Tips();
     for (ToolTipNative* t : tips) {
+      if ((m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) && !t->Reaches(m.hwnd) && !IsTip(m.hwnd)) {
+        t->Away();
+        continue;
+      }
       bool watched = std::any_of(t->tools_.begin(), t->tools_.end(), [&](const Tool& tool) {
         return (tool.flags & TTF_SUBCLASS) && (tool.owner == m.hwnd || HWND(tool.id) == m.hwnd);
       });
@@ -64,6 +74,39 @@ class ToolTipNative : public NativeWindow {
         return &t;
     }
     return nullptr;
+  }
+
+  // A tip takes no part in where the pointer is: one under the pointer covers nothing.
+  static bool IsTip(HWND h) { return NativeAs<ToolTipNative>(h) != nullptr; }
+
+  // Whether the messages of window `h` reach a tool of this tip: it is a tool window, a tool's owner
+  // or a window inside an owner (whose messages the owner relays).
+  bool Reaches(HWND h) const {
+    return std::any_of(tools_.begin(), tools_.end(), [h](const Tool& t) {
+      return ((t.flags & TTF_IDISHWND) && HWND(t.id) == h) || t.owner == h || ::IsChild(t.owner, h);
+    });
+  }
+
+  // The pointer left the tool: nothing shows and nothing waits to show.
+  void Away() {
+    if (!shown_ && pending_ < 0) return;
+    Hide();
+    pending_ = -1;
+    KillTimer(hwnd, kInitialTimer);
+    KillTimer(hwnd, kLeaveTimer);
+  }
+
+  // Whether the pointer is still on `tool`: where the tip last saw it, or, when the pointer has been
+  // reported elsewhere since (over a window whose moves no tool sees, a disabled one), on the tool
+  // there.
+  bool PointerOn(int tool) const {
+    const POINT now = CCursorService::Instance().Position();
+    if (now.x == seenAt_.x && now.y == seenAt_.y) return true;
+    const HWND under = WindowFromPoint(now);
+    POINT client = now;
+    if (IsTip(under)) return true;
+    if (!under || !ScreenToClient(under, &client)) return false;
+    return ToolAt(under, client) == tool;
   }
 
   int ToolAt(HWND wnd, POINT client) const {
@@ -106,11 +149,11 @@ class ToolTipNative : public NativeWindow {
   void Moved(int tool, POINT screen) {
     at_ = screen;
     if (tool < 0) {
-      Hide();
-      pending_ = -1;
-      KillTimer(hwnd, kInitialTimer);
+      Away();
       return;
     }
+    seenAt_ = CCursorService::Instance().Position();
+    SetTimer(hwnd, kLeaveTimer, kLeaveCheckMs);
     if (shown_ && tool == current_) return;
     if (shown_) {
       current_ = tool;
@@ -220,12 +263,17 @@ class ToolTipNative : public NativeWindow {
       case WM_TIMER:
         if (wParam == kInitialTimer) {
           KillTimer(hwnd, kInitialTimer);
-          if (pending_ >= 0) {
+          if (pending_ >= 0 && !PointerOn(pending_)) {
+            Away();
+          } else if (pending_ >= 0) {
             current_ = pending_;
             Show();
           }
         } else if (wParam == kAutoPopTimer) {
           Hide();
+        } else if (wParam == kLeaveTimer) {
+          if (!shown_ && pending_ < 0) KillTimer(hwnd, kLeaveTimer);
+          else if (!PointerOn(shown_ ? current_ : pending_)) Away();
         }
         return 0;
       case WM_PAINT:
@@ -248,6 +296,7 @@ class ToolTipNative : public NativeWindow {
   int maxWidth_ = -1;
   int initial_ = 500, autopop_ = 5000, reshow_ = 100;
   POINT at_{};
+  POINT seenAt_{};  // the pointer's position when the tip last saw it move in a tool
   CString title_;
   UINT icon_ = TTI_NONE;
   COLORREF background_ = 0, textColor_ = 0;

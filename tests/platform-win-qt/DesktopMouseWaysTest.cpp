@@ -1,0 +1,254 @@
+// What the desktop does with the pointer on its own, which windows written for it rely on: the
+// sizing border of a window with a sizing frame, a double click only where both presses went, and a
+// tip that goes when the pointer leaves its tool.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+
+#include "platform/win/qt/ToolTipCtrl.h"
+#include "support/WndTestKit.h"
+
+namespace {
+
+// A press at screen point `at` on the top-level window that holds `h`.
+void PressAtScreen(HWND h, QPoint at) {
+  QWidget* top = input::Widget(h)->window();
+  QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, at - top->geometry().topLeft());
+}
+void ReleaseAtScreen(HWND h, QPoint at) {
+  QWidget* top = input::Widget(h)->window();
+  QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, at - top->geometry().topLeft());
+}
+// A pointer move to screen point `at`, as the window system reports it to the window that holds `h`.
+void MoveAtScreen(HWND h, QPoint at) {
+  QWidget* top = input::Widget(h)->window();
+  QTest::mouseMove(top->windowHandle(), at - top->geometry().topLeft());
+}
+
+class DesktopMouseWaysTest : public WndTest {};
+
+// A frame of 300 x 200 at (100, 100) whose child covers everything below its 30-pixel title strip,
+// as a floating panel's window carries the panel. The frame answers HTCAPTION in its strip where
+// the default answers the client area. A press at each point: which code the frame's non-client
+// press carries, or the client press the child gets.
+TEST_F(DesktopMouseWaysTest, TheSizingBorderOfAWindowWithASizingFrameIsTheFrames) {
+  constexpr int kChild = 0;  // the press is the child's, in its client area
+  constexpr DWORD kSizing = WS_POPUP | WS_VISIBLE | WS_THICKFRAME;
+  struct Row {
+    const char* name;
+    DWORD style;
+    QPoint at;     // in the frame
+    int expected;  // the frame's non-client code, or kChild
+  };
+  const Row rows[] = {
+      {"bottom edge", kSizing, {150, 199}, HTBOTTOM},
+      {"three pixels inside the bottom edge", kSizing, {150, 196}, HTBOTTOM},
+      {"four pixels inside the bottom edge", kSizing, {150, 195}, kChild},
+      {"left edge", kSizing, {0, 100}, HTLEFT},
+      {"right edge", kSizing, {299, 100}, HTRIGHT},
+      {"top edge, above the title strip", kSizing, {150, 0}, HTTOP},
+      {"top left corner", kSizing, {1, 1}, HTTOPLEFT},
+      {"top right corner", kSizing, {299, 1}, HTTOPRIGHT},
+      {"bottom left corner", kSizing, {2, 198}, HTBOTTOMLEFT},
+      {"bottom right corner", kSizing, {299, 199}, HTBOTTOMRIGHT},
+      {"bottom edge near its left end", kSizing, {10, 199}, HTBOTTOMLEFT},
+      {"inside", kSizing, {150, 100}, kChild},
+      {"title strip, below the top edge", kSizing, {150, 10}, HTCAPTION},
+      {"a frameless window without a sizing frame", WS_POPUP | WS_VISIBLE, {150, 199}, kChild},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd frame, child;
+    frame.handler = [&frame](UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+      if (m != WM_NCHITTEST) return false;
+      *r = frame.DefWindowProc(m, w, l);
+      POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+      frame.ScreenToClient(&p);
+      if (*r == HTCLIENT && p.y < 30) *r = HTCAPTION;
+      return true;
+    };
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", row.style, 100, 100, 300, 200, nullptr, 0));
+    ASSERT_TRUE(child.Create(nullptr, u"panel", WS_CHILD | WS_VISIBLE, CRect(0, 30, 300, 200), &frame, 1));
+    const QPoint at = row.at + QPoint(100, 100);
+    PressAtScreen(frame.m_hWnd, at);
+    ReleaseAtScreen(frame.m_hWnd, at);
+    const auto nonClient = frame.Of(WM_NCLBUTTONDOWN);
+    const auto client = child.Of(WM_LBUTTONDOWN);
+    EXPECT_EQ(nonClient.size() + client.size(), 1u);
+    const int got = !nonClient.empty() ? int(nonClient[0].wParam) : !client.empty() ? kChild : -1;
+    EXPECT_EQ(got, row.expected);
+    if (!client.empty()) {
+      EXPECT_EQ(GET_X_LPARAM(client[0].lParam), row.at.x());
+      EXPECT_EQ(GET_Y_LPARAM(client[0].lParam), row.at.y() - 30);
+    }
+  }
+}
+
+// The bottom edge of a 300 x 200 frame pressed and dragged: the window follows the pointer, asks
+// for its tracking sizes, hears the edge being dragged, and never gets smaller than it allows; the
+// pointer shows the sizing shape over the edge.
+TEST_F(DesktopMouseWaysTest, DraggingTheBottomEdgeSizesTheWindowWithinItsTrackingSize) {
+  RecordingWnd desk, frame, panel;
+  frame.handler = [](UINT m, WPARAM, LPARAM l, LRESULT* r) {
+    if (m != WM_GETMINMAXINFO) return false;
+    reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{300, 150};
+    *r = 0;
+    return true;
+  };
+  ASSERT_TRUE(desk.CreatePopup({0, 0, 1000, 800}));
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_POPUP | WS_VISIBLE | WS_THICKFRAME, 100, 100, 300, 200, nullptr, 0));
+  ASSERT_TRUE(panel.Create(nullptr, u"panel", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &frame, 1));
+  // Where the window lies on the screen, "left,top right,bottom".
+  const auto place = [&frame] {
+    CRect r;
+    frame.GetWindowRect(&r);
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," + std::to_string(r.bottom);
+  };
+  // Over the edge the sizing shape shows (on the panel that lies under the border here), inside the
+  // panel its own again.
+  MoveAtScreen(frame.m_hWnd, {250, 290});
+  EXPECT_EQ(input::Widget(panel.m_hWnd)->cursor().shape(), Qt::ArrowCursor);
+  MoveAtScreen(frame.m_hWnd, {250, 298});
+  EXPECT_EQ(input::Widget(panel.m_hWnd)->cursor().shape(), Qt::SizeVerCursor);
+  MoveAtScreen(frame.m_hWnd, {250, 290});
+  EXPECT_EQ(input::Widget(panel.m_hWnd)->cursor().shape(), Qt::ArrowCursor);
+  MoveAtScreen(frame.m_hWnd, {250, 298});
+  PressAtScreen(frame.m_hWnd, {250, 298});
+  MoveAtScreen(desk.m_hWnd, {250, 398});  // 100 pixels down, over the window below
+  EXPECT_EQ(place(), "100,100 400,400");
+  MoveAtScreen(frame.m_hWnd, {250, 150});  // far up: the smallest height it allows
+  EXPECT_EQ(place(), "100,100 400,250");
+  MoveAtScreen(desk.m_hWnd, {260, 418});
+  ReleaseAtScreen(desk.m_hWnd, {260, 418});
+  EXPECT_EQ(place(), "100,100 400,420");
+  const auto sizing = frame.Of(WM_SIZING);
+  ASSERT_FALSE(sizing.empty());
+  EXPECT_EQ(sizing.front().wParam, WPARAM(WMSZ_BOTTOM));
+  // Released: the pointer moves on and the window stays.
+  MoveAtScreen(desk.m_hWnd, {260, 500});
+  EXPECT_EQ(place(), "100,100 400,420");
+  EXPECT_TRUE(panel.Of(WM_LBUTTONDOWN).empty());
+}
+
+// A click on window A, then the second press of a double click (as the window system reports it)
+// on a window: a double click only where the first press went, of a class that takes them; on any
+// other window, a press.
+TEST_F(DesktopMouseWaysTest, ASecondPressIsADoubleClickOnlyOnTheWindowTheFirstWentTo) {
+  struct Row {
+    const char* name;
+    const WCHAR* (*cls)();  // the class of both windows
+    bool onFirst;           // the second press lands on A itself
+    bool closeFirst;        // A closes on its first click (B lies under it)
+    UINT expected;          // what the window under the second press gets
+    bool menuBetween = false;  // a click on a menu (no window of the program's) comes between
+  };
+  const Row rows[] = {
+      {"same window", [] { return AfxRegisterWndClass(CS_DBLCLKS); }, true, false, WM_LBUTTONDBLCLK},
+      {"same window of a class without double clicks", [] { return AfxRegisterWndClass(0); }, true, false,
+       WM_LBUTTONDOWN},
+      {"another window", [] { return AfxRegisterWndClass(CS_DBLCLKS); }, false, false, WM_LBUTTONDOWN},
+      {"the window under the one the first click closed", [] { return AfxRegisterWndClass(CS_DBLCLKS); }, false, true,
+       WM_LBUTTONDOWN},
+      {"same window, a click on a menu between", [] { return AfxRegisterWndClass(CS_DBLCLKS); }, true, false,
+       WM_LBUTTONDOWN, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd a, b;
+    a.handler = [&a, &row](UINT m, WPARAM, LPARAM, LRESULT*) {
+      if (m == WM_LBUTTONUP && row.closeFirst) a.DestroyWindow();
+      return false;
+    };
+    // B beside A, or under it.
+    ASSERT_TRUE(b.CreatePopup(row.closeFirst ? RECT{100, 100, 300, 200} : RECT{300, 100, 500, 200}, row.cls()));
+    ASSERT_TRUE(a.CreatePopup({100, 100, 300, 200}, row.cls()));
+    input::Click(a.m_hWnd, 50, 50);
+    QWidget menu(nullptr, Qt::Popup);
+    if (row.menuBetween) {
+      menu.setGeometry(400, 400, 100, 100);
+      menu.show();
+      QTest::mouseClick(menu.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+      menu.hide();
+    }
+    RecordingWnd& second = row.onFirst ? a : b;
+    QWidget* widget = input::Widget(second.m_hWnd);
+    const QPoint local(row.onFirst || row.closeFirst ? 50 : 20, 50);
+    const size_t from = second.log.size();
+    QMouseEvent press(QEvent::MouseButtonDblClick, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(widget, &release);
+    std::vector<UINT> got;
+    for (size_t i = from; i < second.log.size(); ++i)
+      if (UINT m = second.log[i].message; m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_LBUTTONUP) got.push_back(m);
+    EXPECT_EQ(got, (std::vector<UINT>{row.expected, WM_LBUTTONUP}));
+  }
+}
+
+// The tip of a list (a whole-window tool that sees its window's moves itself, shown 100 ms after
+// the pointer rests in it) under a pointer that rests in the list; then what the pointer or the
+// windows do: the tip stays only while the pointer is on the list and nothing covers it.
+TEST_F(DesktopMouseWaysTest, ATipGoesWhenThePointerLeavesItsToolOrAWindowCoversIt) {
+  const QPoint pointer(130, 130);  // (20, 20) in the list
+  struct Row {
+    const char* name;
+    std::function<void(RecordingWnd& list, RecordingWnd& sibling, RecordingWnd& other)> then;
+    bool shown;
+  };
+  const std::vector<Row> rows = {
+      {"the pointer rests", [](RecordingWnd&, RecordingWnd&, RecordingWnd&) {}, true},
+      {"the pointer moves within the list",
+       [](RecordingWnd& list, RecordingWnd&, RecordingWnd&) { input::Move(list.m_hWnd, 50, 30); }, true},
+      {"a window comes over the list under the still pointer",
+       [pointer](RecordingWnd&, RecordingWnd&, RecordingWnd& other) {
+         other.MoveWindow(100, 100, 200, 200);
+         QWidget* widget = input::Widget(other.m_hWnd);
+         QEnterEvent enter(widget->mapFromGlobal(pointer), widget->mapFromGlobal(pointer), pointer);
+         QApplication::sendEvent(widget, &enter);
+       },
+       false},
+      {"the pointer goes to another window",
+       [](RecordingWnd&, RecordingWnd&, RecordingWnd& other) { input::Move(other.m_hWnd, 10, 10); }, false},
+      {"the pointer goes to a disabled window",
+       [](RecordingWnd&, RecordingWnd&, RecordingWnd& other) {
+         other.EnableWindow(FALSE);
+         input::Move(other.m_hWnd, 10, 10);
+       },
+       false},
+      {"the pointer goes to another window of the list's dialog",
+       [](RecordingWnd&, RecordingWnd& sibling, RecordingWnd&) { input::Move(sibling.m_hWnd, 10, 10); }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd dialog, list, sibling, other;
+    ASSERT_TRUE(dialog.CreatePopup({100, 100, 500, 300}));
+    ASSERT_TRUE(list.Create(nullptr, u"list", WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 110), &dialog, 1370));
+    ASSERT_TRUE(sibling.Create(nullptr, u"other list", WS_CHILD | WS_VISIBLE, CRect(220, 10, 390, 110), &dialog, 1371));
+    ASSERT_TRUE(other.CreatePopup({600, 100, 800, 300}));
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(&dialog, TTS_ALWAYSTIP));
+    TOOLINFOW info;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = dialog.m_hWnd;
+    info.uId = UINT_PTR(list.m_hWnd);
+    info.lpszText = const_cast<WCHAR*>(u"平倉確認");
+    ASSERT_TRUE(tip.AddTool(&info));
+    tip.SetDelayTime(TTDT_INITIAL, 100);
+    tip.SetDelayTime(TTDT_AUTOPOP, 0xFFFE);
+    // The hand comes to rest in the list (a move to where the pointer already is reports nothing).
+    MoveAtScreen(list.m_hWnd, pointer - QPoint(10, 10));
+    MoveAtScreen(list.m_hWnd, pointer);
+    vclock::Advance(100);
+    PumpMessages();
+    ASSERT_TRUE(tip.IsWindowVisible());
+    row.then(list, sibling, other);
+    PumpMessages();
+    vclock::Advance(500);
+    PumpMessages();
+    EXPECT_EQ(tip.IsWindowVisible() != FALSE, row.shown);
+  }
+}
+
+}  // namespace
