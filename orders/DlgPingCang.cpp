@@ -163,6 +163,8 @@ void CDlgPingCang::CreateControls() {
   m_btnClose.Create(DlgPingCangText(23714), none, this, kCloseButton, kMsgClose);
   m_btnStatus.Create(SubmitProgressText(2), none, this, kStatusButton, kMsgStatus);
   for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose, &m_btnStatus}) b->m_pFont = &m_fonts[0];
+  // Tab reaches the two buttons, which then take Return or Space as their click.
+  for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose}) b->ModifyStyle(0, WS_TABSTOP);
   const DWORD comboStyle = WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
   m_comboProducts[0].Create(comboStyle, CRect(0, 0, 10, 300), this, kProductList1);
   m_comboProducts[1].Create(comboStyle, CRect(0, 0, 10, 300), this, kProductList2);
@@ -362,6 +364,13 @@ void CDlgPingCang::Popup() {
   if (m_bBatch) ScrollToTopLeft();
   ShowWindow(SW_SHOW);
   BringWindowToTop();
+  // The close of one position opens with the keyboard in its lots, the number selected, whatever
+  // held the keyboard when the dialog last hid (the batch's buttons share the window); the batch
+  // road asks for its band box itself.
+  if (!m_bBatch && m_nSubmitState == 0 && m_editLots.m_hWnd && m_editLots.IsWindowEnabled()) {
+    m_editLots.SetFocus();
+    m_editLots.SetSel(0, -1);
+  }
 }
 
 void CDlgPingCang::ShowWindowEx(int cmd) {
@@ -719,7 +728,8 @@ void CDlgPingCang::OnCloseButton() {
 }
 
 void CDlgPingCang::OnOK() {
-  if (m_nSubmitState == 0) OnMarketClose();
+  // The batch goes out by its confirm button only.
+  if (m_nSubmitState == 0 && !m_bBatch) OnMarketClose();
 }
 
 void CDlgPingCang::OnCancel() {
@@ -729,9 +739,29 @@ void CDlgPingCang::OnCancel() {
 }
 
 BOOL CDlgPingCang::PreTranslateMessage(MSG* msg) {
-  // Return inside a lots cell's editor ends the edit; it does not confirm.
-  const bool cellEditing = m_bBatch && m_grid.m_hWnd && m_grid.editing;
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && !cellEditing) {
+  // A focused button takes Space as its click.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE) {
+    const HWND focus = ::GetFocus();
+    for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose})
+      if (b->m_hWnd && focus == b->m_hWnd && b->IsWindowVisible() && b->IsWindowEnabled()) {
+        PostMessage(b->m_nNotifyMessage, WPARAM(b->GetDlgCtrlID()), 0);
+        return TRUE;
+      }
+  }
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_bBatch && m_nSubmitState == 0) {
+    // The batch goes out by its confirm button only: Return elsewhere would close every ticked
+    // row at the lots it shows, which the trader may not have looked at. Return in a lots cell's
+    // editor ends the edit, on a lots cell it opens the editor, on a button it presses it.
+    const HWND focus = ::GetFocus();
+    if (m_grid.m_hWnd && m_grid.editing) return IBaseSkinDialog::PreTranslateMessage(msg);
+    if (focus == m_grid.m_hWnd && (m_grid.SendMessage(WM_GETDLGCODE, VK_RETURN, LPARAM(msg)) & DLGC_WANTMESSAGE))
+      return IBaseSkinDialog::PreTranslateMessage(msg);
+    for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose})
+      if (b->m_hWnd && focus == b->m_hWnd && b->IsWindowVisible() && b->IsWindowEnabled())
+        PostMessage(b->m_nNotifyMessage, WPARAM(b->GetDlgCtrlID()), 0);
+    return TRUE;
+  }
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
     OnMarketClose();
     if (m_nSubmitState != 1) return TRUE;
   }

@@ -439,7 +439,7 @@ CString CUnansweredRequests::Describe(const SentTradeRequest& sent) {
     case requestkind::kModifyPending:
       return FormatString(unanswered::UnansweredText(65668).GetString(), unsigned(o.refId ? o.refId : o.id));
     case requestkind::kClose:
-      return DescribeClose(o.posid ? o.posid : o.id, o.symbol, o.volume);
+      return DescribeClose(o.posid ? o.posid : o.id, unanswered::ProductText(o.symbol), o.volume);
     case requestkind::kStops:
       return FormatString(unanswered::UnansweredText(65674).GetString(), unsigned(sent.position.PositionId));
     case requestkind::kCancel:
@@ -449,8 +449,8 @@ CString CUnansweredRequests::Describe(const SentTradeRequest& sent) {
   }
 }
 
-CString CUnansweredRequests::DescribeClose(DWORD positionId, const CString& symbol, double lots) {
-  return FormatString(unanswered::UnansweredText(65671).GetString(), unsigned(positionId), unanswered::ProductText(symbol), lots);
+CString CUnansweredRequests::DescribeClose(DWORD positionId, const CString& product, double lots) {
+  return FormatString(unanswered::UnansweredText(65671).GetString(), unsigned(positionId), product, lots);
 }
 
 CString CUnansweredRequests::OutcomeLine(const CString& what, const LostRequestOutcome& outcome) {
