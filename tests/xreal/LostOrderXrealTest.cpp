@@ -33,6 +33,8 @@ namespace {
 constexpr int kLostConfirmId = 1362;  // the order dialog's confirm button
 constexpr int kLostLotsId = 1338;     // its lots box
 constexpr int kLostBoxButton = 1;
+constexpr int kLostChartProductId = 5103;  // the chart's product list
+constexpr int kLostGold = 0x313031;        // XAUUSD's code
 // How long the broker goes on taking a market request after its stamp (demoserver/README.md).
 constexpr auto kLostBrokerExpiry = 60s;
 
@@ -378,6 +380,57 @@ TEST_F(LostOrderDelayedXreal, TheBrokerKilledWhileTheOrderWaitsForItsDelayItIsTo
   EXPECT_TRUE(book->empty());
   ASSERT_NO_FATAL_FAILURE(Dismiss(*box));
   NoFurtherBox(box->hwnd);
+}
+
+// Gold picked on the quote board: the chart, the tick view and its trade panel show it. The broker
+// killed, the login window, the password typed again: the frame comes back with gold on the chart,
+// the tick view and the panel's prices, and keeps it once the new login's quotes have come in.
+TEST_F(LostOrderXreal, TheBrokerKilledTheLoginWindowsLoginKeepsTheChartsOnTheProductChosen) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  const auto goldRow = [](const UiWindow& w, const QJsonObject& s) {
+    return s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString()) && w.Class() == "MFCGridCtrl";
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, goldRow).has_value(); });
+  ASSERT_TRUE(l) << "no gold row on the quote board";
+  std::optional<QPoint> at = SpotPoint(*FindSpot(*l, goldRow));
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  // What the charts show: the chart's product list, the tick view's product and the name its
+  // trade panel draws over the buy and sell prices, with the prices in.
+  QString chart, ticks, panel, price;
+  const auto onGold = [&](const UiLayout& now) {
+    const UiWindow* product = now.Find([](const UiWindow& w) { return w.Id() == kLostChartProductId && w.Visible(); });
+    chart = product ? product->Text() : QString();
+    std::optional<FoundSpot> tick = FindSpot(now, [](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "tick-product"; });
+    ticks = tick ? tick->spot["text"].toString() : QString();
+    std::optional<FoundSpot> title = FindSpot(now, [](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "trade-title"; });
+    panel = title ? title->spot["text"].toString() : QString();
+    std::optional<FoundSpot> buy = FindSpot(now, [](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "trade-buy"; });
+    price = buy ? buy->spot["text"].toString() : QString();
+    // Gold's price on the buy button, not a rate of a currency.
+    const QRegularExpressionMatch figure = QRegularExpression("(\\d+\\.\\d+)").match(price);
+    const bool priced = figure.hasMatch() && figure.captured(1).toDouble() > 1000;
+    return IsGoldName(chart) && ticks.toInt() == kLostGold && IsGoldName(panel) && priced;
+  };
+  const auto shown = [&] {
+    return "chart \"" + chart.toStdString() + "\", tick view " + ticks.toStdString() + ", panel \"" + panel.toStdString() +
+           "\", buy \"" + price.toStdString() + "\"";
+  };
+  ASSERT_TRUE(Term().WaitFor(onGold, 30s)) << "the charts did not follow the board to gold: " << shown();
+  Term().Shot("1-gold");
+
+  BrkProgram().Kill();
+  ASSERT_NO_FATAL_FAILURE(LoginWindowSays(kLostBroken, 60s));
+  std::string why;
+  ASSERT_TRUE(BrkProgram().Start(&why)) << why;
+  ASSERT_NO_FATAL_FAILURE(LogInAgain());
+  ASSERT_TRUE(Term().WaitFor(onGold, 30s)) << "after the login the charts show " << shown();
+  // The new login's lists and quotes keep coming in for a while: the charts stay where they are.
+  const auto since = std::chrono::steady_clock::now();
+  Term().WaitFor([&](const UiLayout& now) { return !onGold(now) || std::chrono::steady_clock::now() - since > 8s; }, 30s);
+  Term().Shot("3-after-login");
+  EXPECT_TRUE(onGold(*Term().Layout())) << "after the login the charts went to " << shown();
 }
 
 
