@@ -26,6 +26,7 @@
 #include <set>
 
 #include "XrealKit.h"
+#include "demoserver/Catalogue.h"
 
 namespace xreal {
 namespace {
@@ -875,6 +876,7 @@ INSTANTIATE_TEST_SUITE_P(, ToldOnceHeldXreal, ::testing::Values(ToldOnceHeld::kR
 // resources/art, not the program's choice of picture).
 class ToldTrueXreal : public ToldOnceXreal {
  protected:
+  static constexpr int kStopsPriceModeId = 1004;  // the stops dialog's "By price" tick box
   static constexpr int kStopLossBoxId = 1005;   // the stops dialog's stop-loss tick box
   static constexpr int kStopLossEditId = 4050;  // and its price box
   static constexpr int kStopsOkId = 1001;       // its OK (then Back) button
@@ -1109,6 +1111,66 @@ TEST_F(ToldTrueStopsXreal, StopsAndACloseLostAtABreakAreToldOnceAndTheTerminalLi
   box = BoxOverFrame(3s);
   EXPECT_FALSE(box) << "the dialog tells it; a box said: " << box->text.toStdString();
   EXPECT_TRUE(hiddenOwned_.empty()) << "a box belonged to a hidden window: " << *hiddenOwned_.begin();
+}
+
+// In English. A gold buy's stop loss set in points ("By price" unticked): 150.55 points below the
+// open price, the broker setting it and dropping the connection before the answer. After the
+// automatic login the dialog says the stops were set, beside the green tick, and the book and
+// the positions list hold the level worked out by hand: the open price less 150.55 pips of the
+// broker's gold, rounded to its digits (the terminal sent it unrounded and then judged the level
+// the broker booked to the cent as another: "not executed").
+TEST_F(ToldTrueStopsXreal, AStopInPointsLostAtABreakIsToldSetAtTheLevelBooked) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  Term().SetStartLanguage(2);
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(BuyGold());
+  const QJsonArray positions = Book("80001")["positions"].toArray();
+  ASSERT_EQ(positions.size(), 1);
+  const unsigned id = unsigned(positions[0].toObject()["id"].toInteger());
+  const double open = positions[0].toObject()["price"].toDouble();
+  // The level by hand: in ten-thousandths, then to the cent, a half up.
+  const VRM2_DATA_SYMBOL gold = demo::MakeSymbol(*demo::FindCatalogueProduct("XAUUSD"), 1, 1);
+  ASSERT_EQ(gold.Digits, 2);
+  const long long ratio = gold.LargePipsRatio ? gold.LargePipsRatio : gold.PipsRatio;  // points of a pip
+  const long long level = std::llround(open * 100) * 100 - 15055 * ratio;  // 150.55 pips of ratio / 100
+  const double expected = double((level + 50) / 100) / 100;
+  const QString expectedText = QString::number(expected, 'f', 2);
+
+  ASSERT_NO_FATAL_FAILURE(ShowPanelTab(0));
+  const QString openText = QString::number(open, 'f', 2);
+  ASSERT_NO_FATAL_FAILURE(RowMenu(kPositionsGridId, openText, QStringLiteral("Stop loss/take profit")));
+  std::optional<QString> stops = DialogWith(kStopLossBoxId);
+  ASSERT_TRUE(stops) << "no stops dialog";
+  std::optional<UiLayout> l = Term().Layout();
+  ASSERT_TRUE(l);
+  std::optional<QPoint> at = Term().Centre(*l->Control(*stops, kStopsPriceModeId));
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  Term().Shot("0-by-points");
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*stops, kStopLossBoxId)));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(*stops, kStopLossEditId, QStringLiteral("150.55")));
+  Term().Shot("1-points");
+  ASSERT_EQ(BrkProgram().Admin("drop-next 80001 after"), std::optional<std::string>("ok"));
+  const int logins = Logins("80001");
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*stops, kStopsOkId)));
+  ASSERT_NO_FATAL_FAILURE(ResultShows(*stops, QStringLiteral("Result unknown"), QString(), Picture::kWaiting, 60s, "2-unknown"));
+  ASSERT_NO_FATAL_FAILURE(LivesThroughTheLogin("80001", logins));
+  ASSERT_NO_FATAL_FAILURE(ResultShows(
+      *stops, QStringLiteral("Executed"),
+      QString("The request sent before the connection dropped was executed: ticket #%1 (in the lists after the new login).").arg(id),
+      Picture::kExecuted, 30s, "3-executed"));
+  EXPECT_DOUBLE_EQ(BookEntry("80001", "positions", id)["sl"].toDouble(), expected)
+      << "the book holds another stop loss than " << expectedText.toStdString();
+  // The positions list shows the level the book holds.
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const int row = RowOf(now, kPositionsGridId, openText);
+    return row >= 1 && RowShows(now, kPositionsGridId, row, expectedText);
+  }, 20s)) << "the positions list does not show the stop loss " << expectedText.toStdString();
+  std::optional<Box> box = BoxOverFrame(3s);
+  EXPECT_FALSE(box) << "the dialog tells it; a box said: " << box->text.toStdString();
+  ASSERT_NO_FATAL_FAILURE(PutAway(*stops, kStopsCancelId));
 }
 
 // How the held change and cancel end: carried out within the broker's time, or never.
