@@ -1041,7 +1041,25 @@ class ToldTrueXreal : public ToldOnceXreal {
   }
 };
 
-class ToldTrueStopsXreal : public ToldTrueXreal {};
+class ToldTrueStopsXreal : public ToldTrueXreal {
+ protected:
+  // Logged in, a gold buy filled (its ticket and open price as the book has them), and its stops
+  // dialog opened from its row's menu on the positions list (the row found by its open price).
+  void OpenStopsOfAGoldBuy(unsigned* id, double* open, QString* openText, std::optional<QString>* stops) {
+    ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+    ASSERT_NO_FATAL_FAILURE(BuyGold());
+    const QJsonArray positions = Book("80001")["positions"].toArray();
+    ASSERT_EQ(positions.size(), 1);
+    *id = unsigned(positions[0].toObject()["id"].toInteger());
+    *open = positions[0].toObject()["price"].toDouble();
+    ASSERT_NO_FATAL_FAILURE(ShowPanelTab(0));
+    // The positions list names a position by its product and figures: its open price is its own here.
+    *openText = QString::number(*open, 'f', 2);
+    ASSERT_NO_FATAL_FAILURE(RowMenu(kPositionsGridId, *openText, QStringLiteral("Stop loss/take profit")));
+    *stops = DialogWith(kStopLossBoxId);
+    ASSERT_TRUE(*stops) << "no stops dialog";
+  }
+};
 
 // In English. A gold buy's stop loss set from the positions list's menu, the broker setting it and
 // then dropping the connection before the answer: the dialog says the result is not known, and
@@ -1052,18 +1070,11 @@ class ToldTrueStopsXreal : public ToldTrueXreal {};
 TEST_F(ToldTrueStopsXreal, StopsAndACloseLostAtABreakAreToldOnceAndTheTerminalLives) {
   if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
   Term().SetStartLanguage(2);
-  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  ASSERT_NO_FATAL_FAILURE(BuyGold());
-  const QJsonArray positions = Book("80001")["positions"].toArray();
-  ASSERT_EQ(positions.size(), 1);
-  const unsigned id = unsigned(positions[0].toObject()["id"].toInteger());
-  const double open = positions[0].toObject()["price"].toDouble();
-  ASSERT_NO_FATAL_FAILURE(ShowPanelTab(0));
-  // The positions list names a position by its product and figures: its open price is its own here.
-  const QString openText = QString::number(open, 'f', 2);
-  ASSERT_NO_FATAL_FAILURE(RowMenu(kPositionsGridId, openText, QStringLiteral("Stop loss/take profit")));
-  std::optional<QString> stops = DialogWith(kStopLossBoxId);
-  ASSERT_TRUE(stops) << "no stops dialog";
+  unsigned id = 0;
+  double open = 0;
+  QString openText;
+  std::optional<QString> stops;
+  ASSERT_NO_FATAL_FAILURE(OpenStopsOfAGoldBuy(&id, &open, &openText, &stops));
   std::optional<UiLayout> l = Term().Layout();
   ASSERT_TRUE(l);
   ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*stops, kStopLossBoxId)));
@@ -1122,12 +1133,11 @@ TEST_F(ToldTrueStopsXreal, StopsAndACloseLostAtABreakAreToldOnceAndTheTerminalLi
 TEST_F(ToldTrueStopsXreal, AStopInPointsLostAtABreakIsToldSetAtTheLevelBooked) {
   if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
   Term().SetStartLanguage(2);
-  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  ASSERT_NO_FATAL_FAILURE(BuyGold());
-  const QJsonArray positions = Book("80001")["positions"].toArray();
-  ASSERT_EQ(positions.size(), 1);
-  const unsigned id = unsigned(positions[0].toObject()["id"].toInteger());
-  const double open = positions[0].toObject()["price"].toDouble();
+  unsigned id = 0;
+  double open = 0;
+  QString openText;
+  std::optional<QString> stops;
+  ASSERT_NO_FATAL_FAILURE(OpenStopsOfAGoldBuy(&id, &open, &openText, &stops));
   // The level by hand: in ten-thousandths, then to the cent, a half up.
   const VRM2_DATA_SYMBOL gold = demo::MakeSymbol(*demo::FindCatalogueProduct("XAUUSD"), 1, 1);
   ASSERT_EQ(gold.Digits, 2);
@@ -1135,12 +1145,6 @@ TEST_F(ToldTrueStopsXreal, AStopInPointsLostAtABreakIsToldSetAtTheLevelBooked) {
   const long long level = std::llround(open * 100) * 100 - 15055 * ratio;  // 150.55 pips of ratio / 100
   const double expected = double((level + 50) / 100) / 100;
   const QString expectedText = QString::number(expected, 'f', 2);
-
-  ASSERT_NO_FATAL_FAILURE(ShowPanelTab(0));
-  const QString openText = QString::number(open, 'f', 2);
-  ASSERT_NO_FATAL_FAILURE(RowMenu(kPositionsGridId, openText, QStringLiteral("Stop loss/take profit")));
-  std::optional<QString> stops = DialogWith(kStopLossBoxId);
-  ASSERT_TRUE(stops) << "no stops dialog";
   std::optional<UiLayout> l = Term().Layout();
   ASSERT_TRUE(l);
   std::optional<QPoint> at = Term().Centre(*l->Control(*stops, kStopsPriceModeId));
