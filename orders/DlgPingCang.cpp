@@ -739,26 +739,25 @@ void CDlgPingCang::OnCancel() {
 }
 
 BOOL CDlgPingCang::PreTranslateMessage(MSG* msg) {
-  // A focused button takes Space as its click.
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE) {
-    const HWND focus = ::GetFocus();
-    for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose})
-      if (b->m_hWnd && focus == b->m_hWnd && b->IsWindowVisible() && b->IsWindowEnabled()) {
-        PostMessage(b->m_nNotifyMessage, WPARAM(b->GetDlgCtrlID()), 0);
-        return TRUE;
-      }
+  const HWND focus = ::GetFocus();
+  // The confirm or cancel button that holds the keyboard, if one does: it takes Return and Space
+  // as its click.
+  CPngButtonEx* focusedButton = nullptr;
+  for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose})
+    if (b->m_hWnd && focus == b->m_hWnd && b->IsWindowVisible() && b->IsWindowEnabled()) focusedButton = b;
+  const auto press = [&] { PostMessage(focusedButton->m_nNotifyMessage, WPARAM(focusedButton->GetDlgCtrlID()), 0); };
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE && focusedButton) {
+    press();
+    return TRUE;
   }
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_bBatch && m_nSubmitState == 0) {
     // The batch goes out by its confirm button only: Return elsewhere would close every ticked
     // row at the lots it shows, which the trader may not have looked at. Return in a lots cell's
     // editor ends the edit, on a lots cell it opens the editor, on a button it presses it.
-    const HWND focus = ::GetFocus();
     if (m_grid.m_hWnd && m_grid.editing) return IBaseSkinDialog::PreTranslateMessage(msg);
     if (focus == m_grid.m_hWnd && (m_grid.SendMessage(WM_GETDLGCODE, VK_RETURN, LPARAM(msg)) & DLGC_WANTMESSAGE))
       return IBaseSkinDialog::PreTranslateMessage(msg);
-    for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose})
-      if (b->m_hWnd && focus == b->m_hWnd && b->IsWindowVisible() && b->IsWindowEnabled())
-        PostMessage(b->m_nNotifyMessage, WPARAM(b->GetDlgCtrlID()), 0);
+    if (focusedButton) press();
     return TRUE;
   }
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
@@ -767,9 +766,8 @@ BOOL CDlgPingCang::PreTranslateMessage(MSG* msg) {
   }
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) {
     const BOOL up = msg->wParam == VK_UP;
-    CWnd* focus = CWnd::GetFocus();
-    if (focus == &m_editLots && !m_bBatch) StepLots(up);
-    else if (focus == &m_editBand) {
+    if (focus == m_editLots.m_hWnd && !m_bBatch) StepLots(up);
+    else if (focus == m_editBand.m_hWnd) {
       if (up) m_editBand.AddValue(1);
       else m_editBand.MinusValue(1.0);
     }
