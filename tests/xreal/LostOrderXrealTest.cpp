@@ -939,6 +939,21 @@ class ToldTrueXreal : public ToldOnceXreal {
     ASSERT_TRUE(WaitForMainFrame(60s)) << "the main frame did not come back";
     ASSERT_TRUE(Term().Process().Running()) << "the terminal ended after logging in again";
   }
+  // Button `button` of `dialog` clicked with the broker set to take the request and drop the
+  // connection before its answer: the dialog says the result is not known (in `unknownText`, when
+  // given), the terminal logs in again by itself, and the dialog then says `executedText` beside
+  // the green tick. `steps`: the names of the two pictures.
+  void DroppedThenToldExecuted(const QString& dialog, int button, const QString& unknownText, const QString& executedText,
+                               const std::pair<std::string, std::string>& steps) {
+    ASSERT_EQ(BrkProgram().Admin("drop-next 80001 after"), std::optional<std::string>("ok"));
+    const int logins = Logins("80001");
+    const std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(dialog, button)));
+    ASSERT_NO_FATAL_FAILURE(ResultShows(dialog, QStringLiteral("Result unknown"), unknownText, Picture::kWaiting, 60s, steps.first));
+    ASSERT_NO_FATAL_FAILURE(LivesThroughTheLogin("80001", logins));
+    ASSERT_NO_FATAL_FAILURE(ResultShows(dialog, QStringLiteral("Executed"), executedText, Picture::kExecuted, 30s, steps.second));
+  }
   // The order panel's page `n` (0 positions, 1 pending orders), clicked.
   void ShowPanelTab(int n) {
     std::optional<FoundSpot> tab;
@@ -1043,21 +1058,37 @@ class ToldTrueXreal : public ToldOnceXreal {
 
 class ToldTrueStopsXreal : public ToldTrueXreal {
  protected:
-  // Logged in, a gold buy filled (its ticket and open price as the book has them), and its stops
-  // dialog opened from its row's menu on the positions list (the row found by its open price).
-  void OpenStopsOfAGoldBuy(unsigned* id, double* open, QString* openText, std::optional<QString>* stops) {
+  // Under a window manager, in English.
+  void SetUp() override {
+    ToldTrueXreal::SetUp();
+    if (HasFatalFailure()) return;
+    if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+    Term().SetStartLanguage(2);
+  }
+  // A gold buy as the book has it (its ticket and open price), the open price as the positions
+  // list shows it, and its stops dialog.
+  struct GoldBuy {
+    unsigned id = 0;
+    double open = 0;
+    QString openText;
+    QString stops;
+  };
+  // Logged in, a gold buy filled, and its stops dialog opened from its row's menu on the positions
+  // list (the row found by its open price).
+  void OpenStopsOfAGoldBuy(GoldBuy* buy) {
     ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
     ASSERT_NO_FATAL_FAILURE(BuyGold());
     const QJsonArray positions = Book("80001")["positions"].toArray();
     ASSERT_EQ(positions.size(), 1);
-    *id = unsigned(positions[0].toObject()["id"].toInteger());
-    *open = positions[0].toObject()["price"].toDouble();
+    buy->id = unsigned(positions[0].toObject()["id"].toInteger());
+    buy->open = positions[0].toObject()["price"].toDouble();
     ASSERT_NO_FATAL_FAILURE(ShowPanelTab(0));
     // The positions list names a position by its product and figures: its open price is its own here.
-    *openText = QString::number(*open, 'f', 2);
-    ASSERT_NO_FATAL_FAILURE(RowMenu(kPositionsGridId, *openText, QStringLiteral("Stop loss/take profit")));
-    *stops = DialogWith(kStopLossBoxId);
-    ASSERT_TRUE(*stops) << "no stops dialog";
+    buy->openText = QString::number(buy->open, 'f', 2);
+    ASSERT_NO_FATAL_FAILURE(RowMenu(kPositionsGridId, buy->openText, QStringLiteral("Stop loss/take profit")));
+    const std::optional<QString> stops = DialogWith(kStopLossBoxId);
+    ASSERT_TRUE(stops) << "no stops dialog";
+    buy->stops = *stops;
   }
 };
 
@@ -1068,56 +1099,36 @@ class ToldTrueStopsXreal : public ToldTrueXreal {
 // the book has them. The position's close the same way: the close dialog says it was executed and
 // the book holds no position.
 TEST_F(ToldTrueStopsXreal, StopsAndACloseLostAtABreakAreToldOnceAndTheTerminalLives) {
-  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-  Term().SetStartLanguage(2);
-  unsigned id = 0;
-  double open = 0;
-  QString openText;
-  std::optional<QString> stops;
-  ASSERT_NO_FATAL_FAILURE(OpenStopsOfAGoldBuy(&id, &open, &openText, &stops));
+  GoldBuy buy;
+  ASSERT_NO_FATAL_FAILURE(OpenStopsOfAGoldBuy(&buy));
+  const auto& [id, open, openText, stops] = buy;
   std::optional<UiLayout> l = Term().Layout();
   ASSERT_TRUE(l);
-  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*stops, kStopLossBoxId)));
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(stops, kStopLossBoxId)));
   // Twenty dollars under the open price: below the market by far more than the nearest level.
   const QString stopLoss = QString::number(open - 20.0, 'f', 2);
-  ASSERT_NO_FATAL_FAILURE(TypeInto(*stops, kStopLossEditId, stopLoss));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(stops, kStopLossEditId, stopLoss));
   Term().Shot("1-stops");
-  ASSERT_EQ(BrkProgram().Admin("drop-next 80001 after"), std::optional<std::string>("ok"));
-  int logins = Logins("80001");
-  l = Term().Layout();
-  ASSERT_TRUE(l);
-  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*stops, kStopsOkId)));
-  ASSERT_NO_FATAL_FAILURE(ResultShows(*stops, QStringLiteral("Result unknown"),
-                                      QStringLiteral("The connection was lost before the answer came: the stops may or may not have been set, "
-                                                     "and the server may still set them. The lists after the reconnection will show it, and "
-                                                     "you will be told."),
-                                      Picture::kWaiting, 60s, "2-stops-unknown"));
-  ASSERT_NO_FATAL_FAILURE(LivesThroughTheLogin("80001", logins));
-  ASSERT_NO_FATAL_FAILURE(ResultShows(
-      *stops, QStringLiteral("Executed"),
+  ASSERT_NO_FATAL_FAILURE(DroppedThenToldExecuted(
+      stops, kStopsOkId,
+      QStringLiteral("The connection was lost before the answer came: the stops may or may not have been set, and the server may "
+                     "still set them. The lists after the reconnection will show it, and you will be told."),
       QString("The request sent before the connection dropped was executed: ticket #%1 (in the lists after the new login).").arg(id),
-      Picture::kExecuted, 30s, "3-stops-executed"));
+      {"2-stops-unknown", "3-stops-executed"}));
   EXPECT_DOUBLE_EQ(BookEntry("80001", "positions", id)["sl"].toDouble(), stopLoss.toDouble()) << "the book holds the stop loss";
   std::optional<Box> box = BoxOverFrame(3s);
   EXPECT_FALSE(box) << "the dialog tells it; a box said: " << box->text.toStdString();
-  ASSERT_NO_FATAL_FAILURE(PutAway(*stops, kStopsCancelId));
+  ASSERT_NO_FATAL_FAILURE(PutAway(stops, kStopsCancelId));
 
   // The position closed from the same menu, lost the same way.
   ASSERT_NO_FATAL_FAILURE(RowMenu(kPositionsGridId, openText, QStringLiteral("Close")));
   std::optional<QString> close = DialogWith(kCloseConfirmId);
   ASSERT_TRUE(close) << "no close dialog";
   Term().Shot("4-close");
-  ASSERT_EQ(BrkProgram().Admin("drop-next 80001 after"), std::optional<std::string>("ok"));
-  logins = Logins("80001");
-  l = Term().Layout();
-  ASSERT_TRUE(l);
-  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*close, kCloseConfirmId)));
-  ASSERT_NO_FATAL_FAILURE(ResultShows(*close, QStringLiteral("Result unknown"), QString(), Picture::kWaiting, 60s, "5-close-unknown"));
-  ASSERT_NO_FATAL_FAILURE(LivesThroughTheLogin("80001", logins));
-  ASSERT_NO_FATAL_FAILURE(ResultShows(
-      *close, QStringLiteral("Executed"),
+  ASSERT_NO_FATAL_FAILURE(DroppedThenToldExecuted(
+      *close, kCloseConfirmId, QString(),
       QString("The close sent before the connection dropped was executed: position #%1 (the lists after the new login show it).").arg(id),
-      Picture::kExecuted, 30s, "6-close-executed"));
+      {"5-close-unknown", "6-close-executed"}));
   EXPECT_TRUE(Book("80001")["positions"].toArray().isEmpty()) << "the broker holds the position still";
   box = BoxOverFrame(3s);
   EXPECT_FALSE(box) << "the dialog tells it; a box said: " << box->text.toStdString();
@@ -1131,13 +1142,9 @@ TEST_F(ToldTrueStopsXreal, StopsAndACloseLostAtABreakAreToldOnceAndTheTerminalLi
 // broker's gold, rounded to its digits (the terminal sent it unrounded and then judged the level
 // the broker booked to the cent as another: "not executed").
 TEST_F(ToldTrueStopsXreal, AStopInPointsLostAtABreakIsToldSetAtTheLevelBooked) {
-  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-  Term().SetStartLanguage(2);
-  unsigned id = 0;
-  double open = 0;
-  QString openText;
-  std::optional<QString> stops;
-  ASSERT_NO_FATAL_FAILURE(OpenStopsOfAGoldBuy(&id, &open, &openText, &stops));
+  GoldBuy buy;
+  ASSERT_NO_FATAL_FAILURE(OpenStopsOfAGoldBuy(&buy));
+  const auto& [id, open, openText, stops] = buy;
   // The level by hand: in ten-thousandths, then to the cent, a half up.
   const VRM2_DATA_SYMBOL gold = demo::MakeSymbol(*demo::FindCatalogueProduct("XAUUSD"), 1, 1);
   ASSERT_EQ(gold.Digits, 2);
@@ -1147,24 +1154,17 @@ TEST_F(ToldTrueStopsXreal, AStopInPointsLostAtABreakIsToldSetAtTheLevelBooked) {
   const QString expectedText = QString::number(expected, 'f', 2);
   std::optional<UiLayout> l = Term().Layout();
   ASSERT_TRUE(l);
-  std::optional<QPoint> at = Term().Centre(*l->Control(*stops, kStopsPriceModeId));
+  std::optional<QPoint> at = Term().Centre(*l->Control(stops, kStopsPriceModeId));
   ASSERT_TRUE(at);
   HumanClick(*at);
   Term().Shot("0-by-points");
-  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*stops, kStopLossBoxId)));
-  ASSERT_NO_FATAL_FAILURE(TypeInto(*stops, kStopLossEditId, QStringLiteral("150.55")));
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(stops, kStopLossBoxId)));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(stops, kStopLossEditId, QStringLiteral("150.55")));
   Term().Shot("1-points");
-  ASSERT_EQ(BrkProgram().Admin("drop-next 80001 after"), std::optional<std::string>("ok"));
-  const int logins = Logins("80001");
-  l = Term().Layout();
-  ASSERT_TRUE(l);
-  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*stops, kStopsOkId)));
-  ASSERT_NO_FATAL_FAILURE(ResultShows(*stops, QStringLiteral("Result unknown"), QString(), Picture::kWaiting, 60s, "2-unknown"));
-  ASSERT_NO_FATAL_FAILURE(LivesThroughTheLogin("80001", logins));
-  ASSERT_NO_FATAL_FAILURE(ResultShows(
-      *stops, QStringLiteral("Executed"),
+  ASSERT_NO_FATAL_FAILURE(DroppedThenToldExecuted(
+      stops, kStopsOkId, QString(),
       QString("The request sent before the connection dropped was executed: ticket #%1 (in the lists after the new login).").arg(id),
-      Picture::kExecuted, 30s, "3-executed"));
+      {"2-unknown", "3-executed"}));
   EXPECT_DOUBLE_EQ(BookEntry("80001", "positions", id)["sl"].toDouble(), expected)
       << "the book holds another stop loss than " << expectedText.toStdString();
   // The positions list shows the level the book holds.
@@ -1174,7 +1174,7 @@ TEST_F(ToldTrueStopsXreal, AStopInPointsLostAtABreakIsToldSetAtTheLevelBooked) {
   }, 20s)) << "the positions list does not show the stop loss " << expectedText.toStdString();
   std::optional<Box> box = BoxOverFrame(3s);
   EXPECT_FALSE(box) << "the dialog tells it; a box said: " << box->text.toStdString();
-  ASSERT_NO_FATAL_FAILURE(PutAway(*stops, kStopsCancelId));
+  ASSERT_NO_FATAL_FAILURE(PutAway(stops, kStopsCancelId));
 }
 
 // How the held change and cancel end: carried out within the broker's time, or never.
